@@ -1,0 +1,149 @@
+#include "platform/base/Resource.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A type or name: an integer id or a string compared without regard to case, as Windows does.
+struct ResourceKey {
+  WORD id = 0;
+  std::string name;
+
+  static ResourceKey From(LPCSTR p)
+  {
+    ResourceKey key;
+    if (IS_INTRESOURCE(p)) {
+      key.id = (WORD)(ULONG_PTR)p;
+    } else if (p[0] == '#') {
+      key.id = (WORD)std::strtoul(p + 1, nullptr, 10);
+    } else {
+      for (const char* s = p; *s; ++s)
+        key.name += (char)((*s >= 'a' && *s <= 'z') ? *s - 32 : *s);
+    }
+    return key;
+  }
+  bool operator==(const ResourceKey& other) const { return id == other.id && name == other.name; }
+};
+
+struct ResourceEntry {
+  ResourceKey type;
+  ResourceKey name;
+  const void* data;
+  DWORD size;
+};
+
+struct ResourceTable {
+  std::mutex lock;
+  std::vector<ResourceEntry*> entries;  // never freed: handles point at them
+};
+
+ResourceTable& Table()
+{
+  static ResourceTable table;
+  return table;
+}
+
+// Windows-1252 for the UTF-16 code units that the string table holds.
+char ToWindows1252(WORD unit)
+{
+  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
+    return (char)unit;
+  static const WORD high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+    0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
+    0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  for (int i = 0; i < 32; ++i)
+    if (high[i] == unit && unit != 0)
+      return (char)(0x80 + i);
+  return (unit >= 0x80 && unit < 0xA0) ? (char)unit : '?';
+}
+
+}  // namespace
+
+void OrvaRegisterResource(LPCSTR lpType, LPCSTR lpName, const void* pData, DWORD dwSize)
+{
+  ResourceTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  ResourceKey type = ResourceKey::From(lpType);
+  ResourceKey name = ResourceKey::From(lpName);
+  for (ResourceEntry* e : table.entries) {
+    if (e->type == type && e->name == name) {
+      e->data = pData;
+      e->size = dwSize;
+      return;
+    }
+  }
+  table.entries.push_back(new ResourceEntry{type, name, pData, dwSize});
+}
+
+HINSTANCE OrvaGetInstanceHandle()
+{
+  static int instance;
+  return reinterpret_cast<HINSTANCE>(&instance);
+}
+
+HRSRC FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType)
+{
+  if (!lpName || !lpType)
+    return nullptr;
+  ResourceTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  ResourceKey type = ResourceKey::From(lpType);
+  ResourceKey name = ResourceKey::From(lpName);
+  for (ResourceEntry* e : table.entries)
+    if (e->type == type && e->name == name)
+      return reinterpret_cast<HRSRC>(e);
+  return nullptr;
+}
+
+HGLOBAL LoadResource(HMODULE, HRSRC hResInfo)
+{
+  return hResInfo ? const_cast<void*>(reinterpret_cast<ResourceEntry*>(hResInfo)->data) : nullptr;
+}
+
+LPVOID LockResource(HGLOBAL hResData)
+{
+  return hResData;
+}
+
+DWORD SizeofResource(HMODULE, HRSRC hResInfo)
+{
+  return hResInfo ? reinterpret_cast<ResourceEntry*>(hResInfo)->size : 0;
+}
+
+BOOL FreeResource(HGLOBAL)
+{
+  return FALSE;
+}
+
+int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
+{
+  if (!lpBuffer || cchBufferMax <= 0)
+    return 0;
+  lpBuffer[0] = '\0';
+  HRSRC hRes = FindResourceA(hInstance, MAKEINTRESOURCE((uID >> 4) + 1), RT_STRING);
+  if (!hRes)
+    return 0;
+  const BYTE* p = static_cast<const BYTE*>(LockResource(LoadResource(hInstance, hRes)));
+  const BYTE* end = p + SizeofResource(hInstance, hRes);
+  // A block holds 16 strings, each a WORD count followed by that many UTF-16 units.
+  for (UINT i = 0; i < 16; ++i) {
+    if (end - p < 2)
+      return 0;
+    WORD count = (WORD)(p[0] | (p[1] << 8));
+    p += 2;
+    if ((size_t)(end - p) < (size_t)count * 2)
+      return 0;
+    if (i == (uID & 15)) {
+      int n = 0;
+      for (; n < count && n < cchBufferMax - 1; ++n)
+        lpBuffer[n] = ToWindows1252((WORD)(p[2 * n] | (p[2 * n + 1] << 8)));
+      lpBuffer[n] = '\0';
+      return n;
+    }
+    p += 2 * count;
+  }
+  return 0;
+}
