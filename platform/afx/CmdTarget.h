@@ -1,0 +1,143 @@
+// CCmdTarget and message maps.
+//
+// A message map is a static table of entries, one per handled message, chained to the map of
+// the base class. An entry holds the message (and for WM_COMMAND the notification code and the
+// range of ids), a signature telling how to call the handler, and the handler as a type-erased
+// member-function pointer. The dispatcher of each kind of target (threads here, windows in the
+// window layer) finds the entry, casts the pointer back to the type its signature names and
+// calls it. New kinds of handlers add a signature to AfxSig and their ON_ macro.
+//
+//   class CMyThread : public CWinThread {
+//     afx_msg void OnStart(WPARAM wParam, LPARAM lParam);
+//     DECLARE_MESSAGE_MAP()
+//   };
+//   BEGIN_MESSAGE_MAP(CMyThread, CWinThread)
+//     ON_THREAD_MESSAGE(WM_APP + 1, OnStart)
+//   END_MESSAGE_MAP()
+#pragma once
+
+#include "platform/afx/Object.h"
+#include "platform/base/MessageQueue.h"
+
+class CCmdTarget;
+class CCmdUI;
+class CWinThread;
+
+#define afx_msg
+
+// The type-erased handler of an entry.
+typedef void (CCmdTarget::*AFX_PMSG)();
+
+// Handler signatures. Letters name the return type, then the arguments:
+// v void, b BOOL, l LRESULT, w WPARAM/UINT, l (after the first) LPARAM.
+enum AfxSig : UINT_PTR {
+  AfxSig_end = 0,
+  AfxSig_vv,  // void (CCmdTarget::*)()                          ON_COMMAND
+  AfxSig_vw,  // void (CCmdTarget::*)(UINT nID)                  ON_COMMAND_RANGE
+  AfxSig_cmdui,  // void (CCmdTarget::*)(CCmdUI*)                ON_UPDATE_COMMAND_UI
+  AfxSig_vwl,  // void (CWinThread::*)(WPARAM, LPARAM)           ON_THREAD_MESSAGE
+  // Window messages (ON_MESSAGE, ON_WM_*) add theirs here.
+};
+
+// Converts handler pointers to and from AFX_PMSG. A pointer cast back to its own type is the
+// pointer it was, which is all the dispatchers do.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+template <class TTo, class TFrom>
+inline TTo AfxCastHandler(TFrom pfn)
+{
+  return reinterpret_cast<TTo>(pfn);
+}
+#pragma GCC diagnostic pop
+
+struct AFX_MSGMAP_ENTRY {
+  UINT nMessage;  // window or thread message; WM_COMMAND for commands
+  UINT nCode;  // notification code of WM_COMMAND entries (CN_COMMAND, CN_UPDATE_COMMAND_UI)
+  UINT nID;  // first command id
+  UINT nLastID;  // last command id (== nID for a single command)
+  UINT_PTR nSig;  // AfxSig
+  AFX_PMSG pfn;
+  const UINT* pnRegisteredMessage;  // entries of registered messages: the variable holding the number
+};
+
+struct AFX_MSGMAP {
+  const AFX_MSGMAP* (*pfnGetBaseMap)();
+  const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+// nMessage of the entries of registered messages (the number is read from pnRegisteredMessage).
+#define AFX_REGISTERED_MESSAGE 0xC000
+
+#define CN_COMMAND 0
+#define CN_UPDATE_COMMAND_UI ((UINT)(-1))
+
+// Reserved for the window layer's command routing details.
+struct AFX_CMDHANDLERINFO {
+  CCmdTarget* pTarget;
+  AFX_PMSG pmf;
+};
+
+#define DECLARE_MESSAGE_MAP() \
+ protected: \
+  static const AFX_MSGMAP* PASCAL GetThisMessageMap(); \
+  const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass) \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() \
+  { \
+    typedef theClass ThisClass; \
+    typedef baseClass TheBaseClass; \
+    (void)sizeof(ThisClass); \
+    static const AFX_MSGMAP_ENTRY _messageEntries[] = {
+#define END_MESSAGE_MAP() \
+  {0, 0, 0, 0, AfxSig_end, (AFX_PMSG)0, nullptr} \
+  } \
+  ; \
+  static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
+  return &messageMap; \
+  }
+
+// Thread messages: afx_msg void memberFxn(WPARAM, LPARAM) of a CWinThread class.
+#define ON_THREAD_MESSAGE(message, memberFxn) \
+  {message, 0, 0, 0, AfxSig_vwl, \
+    AfxCastHandler<AFX_PMSG>(static_cast<void (CWinThread::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn)), \
+    nullptr},
+#define ON_REGISTERED_THREAD_MESSAGE(nMessageVariable, memberFxn) \
+  {AFX_REGISTERED_MESSAGE, 0, 0, 0, AfxSig_vwl, \
+    AfxCastHandler<AFX_PMSG>(static_cast<void (CWinThread::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn)), \
+    &nMessageVariable},
+
+// Commands: afx_msg void memberFxn(); ranges take afx_msg void memberFxn(UINT nID); command UI
+// updates afx_msg void memberFxn(CCmdUI*).
+#define ON_COMMAND(id, memberFxn) \
+  {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), AfxSig_vv, \
+    static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn)), nullptr},
+#define ON_COMMAND_RANGE(id, idLast, memberFxn) \
+  {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), AfxSig_vw, \
+    AfxCastHandler<AFX_PMSG>(static_cast<void (CCmdTarget::*)(UINT)>(&ThisClass::memberFxn)), nullptr},
+#define ON_UPDATE_COMMAND_UI(id, memberFxn) \
+  {WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(id), AfxSig_cmdui, \
+    AfxCastHandler<AFX_PMSG>(static_cast<void (CCmdTarget::*)(CCmdUI*)>(&ThisClass::memberFxn)), nullptr},
+
+class CCmdTarget : public CObject {
+  DECLARE_DYNAMIC(CCmdTarget)
+ public:
+  CCmdTarget() = default;
+
+  // Routes a command (nCode CN_COMMAND) or a command UI update (CN_UPDATE_COMMAND_UI, pExtra the
+  // CCmdUI*) to this object's handler for nID; TRUE when one handled it. When pHandlerInfo is
+  // not NULL the handler is only looked up and reported there, not called.
+  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+
+  // The first entry of a map (without its base maps) for nMessage, or for WM_COMMAND the entry
+  // with that code whose id range holds nID.
+  static const AFX_MSGMAP_ENTRY* PASCAL FindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMessage,
+    UINT nCode, UINT nID);
+  // The same through this object's map and its bases.
+  const AFX_MSGMAP_ENTRY* FindEntry(UINT nMessage, UINT nCode, UINT nID) const;
+
+ protected:
+  static const AFX_MSGMAP* PASCAL GetThisMessageMap();
+  virtual const AFX_MSGMAP* GetMessageMap() const;
+};
