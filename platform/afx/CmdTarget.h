@@ -71,7 +71,7 @@ struct AFX_MSGMAP {
 #define CN_COMMAND 0
 #define CN_UPDATE_COMMAND_UI ((UINT)(-1))
 
-// Reserved for the window layer's command routing details.
+// Filled by OnCmdMsg when it is asked only whether a handler exists.
 struct AFX_CMDHANDLERINFO {
   CCmdTarget* pTarget;
   AFX_PMSG pmf;

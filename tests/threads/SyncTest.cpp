@@ -170,6 +170,7 @@ DWORD WINAPI ReceiveOneMessage(LPVOID)
 
 TEST(Thread, SuspendedThreadKeepsAMessagePostedBeforeItRuns)
 {
+  g_bRoutineRan = false;
   DWORD id = 0;
   HANDLE h = CreateThread(nullptr, 0, ReceiveOneMessage, nullptr, CREATE_SUSPENDED, &id);
   ASSERT_TRUE(h);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -121,6 +122,7 @@ TEST(WinThread, WorkerFunctionExitCodes)
     DWORD exitCode;
   };
   const Case cases[] = {{WorkerReturns, 42, 42}, {WorkerEnds, 43, 43}};
+  g_nUnwound = 0;
   for (const Case& c : cases) {
     UINT param = c.param;
     CWinThread* pThread = AfxBeginThread(c.pfn, &param, THREAD_PRIORITY_HIGHEST, 0, CREATE_SUSPENDED);
@@ -213,4 +215,51 @@ TEST(MessageMap, CommandsReachTheirHandlers)
   EXPECT_TRUE(target.OnCmdMsg(40010, CN_COMMAND, nullptr, &info));  // looked up, not called
   EXPECT_EQ(info.pTarget, &target);
   EXPECT_EQ(target.calls, (std::vector<int>{1000, 40015}));
+}
+
+namespace {
+
+std::atomic<int> g_nHandled{0};
+std::atomic<int> g_nEnded{0};
+
+class CCountingThread : public CWinThread {
+  DECLARE_DYNCREATE(CCountingThread)
+ public:
+  ~CCountingThread() override { ++g_nEnded; }
+  BOOL InitInstance() override { return TRUE; }
+  afx_msg void OnWork(WPARAM, LPARAM) { ++g_nHandled; }
+  DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CCountingThread, CWinThread)
+
+BEGIN_MESSAGE_MAP(CCountingThread, CWinThread)
+  ON_THREAD_MESSAGE(WM_APP + 1, OnWork)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(WinThread, ThreadsStartedAndQuitFromSeveralThreadsAllRunAndEnd)
+{
+  g_nHandled = 0;
+  g_nEnded = 0;
+  const int nStarters = 4, nEach = 10, nPosts = 5;
+  std::vector<std::thread> starters;
+  for (int s = 0; s < nStarters; ++s)
+    starters.emplace_back([] {
+      for (int i = 0; i < nEach; ++i) {
+        CWinThread* pThread = AfxBeginThread(RUNTIME_CLASS(CCountingThread));
+        ASSERT_TRUE(pThread);
+        DWORD id = pThread->m_nThreadID;  // pThread may be gone after the WM_QUIT below
+        for (int k = 0; k < nPosts; ++k)
+          EXPECT_TRUE(PostThreadMessageA(id, WM_APP + 1, 0, 0));
+        EXPECT_TRUE(PostThreadMessageA(id, WM_QUIT, 0, 0));
+      }
+    });
+  for (auto& t : starters)
+    t.join();
+  for (int wait = 0; wait < 500 && g_nEnded < nStarters * nEach; ++wait)
+    Sleep(10);
+  EXPECT_EQ(g_nEnded.load(), nStarters * nEach);
+  EXPECT_EQ(g_nHandled.load(), nStarters * nEach * nPosts);
 }
