@@ -28,6 +28,19 @@
 // installed with CMessageQueue::SetSentMessageHandler (the window procedure) and replied.
 // While it waits, the sender delivers messages sent to itself, so two threads sending to each
 // other do not deadlock.
+//
+// What the window manager does with this:
+//   PostMessage(hWnd, ...)    CMessageQueue::FromThreadId(thread of hWnd)->Post(hWnd, ...);
+//   SendMessage(hWnd, ...)    on the window's own thread, call the window procedure directly;
+//                             from another thread, ->Send(hWnd, ...) on the window's queue;
+//   window procedures         SetSentMessageHandler (one process-wide dispatcher by hWnd);
+//   descendants in filters    SetWindowMatcher (e.g. IsChild);
+//   WM_PAINT and WM_TIMER     a paint and a timer source per thread that owns windows, set
+//                             with GetCurrent()->SetSource on that thread; a timer source
+//                             reports its next due time through GetWakeTimeout;
+//   display input             an input source per UI thread; the backend's thread appends to
+//                             it under the source's own lock and calls Wake.
+// Sources are asked without the queue's lock held, so they may Post and Wake freely.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -137,8 +150,9 @@ class CMessageQueue {
   // Any thread. Appends a posted message (hWnd NULL for a thread message); time and position
   // are stamped now. FALSE when the queue's thread has ended.
   BOOL Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-  // Any thread but the owner. Sends and waits for the reply (see the header comment). FALSE,
-  // with *pResult 0, when the receiving thread ended before replying.
+  // Any thread. Sends and waits for the reply (see the header comment); on the owning thread
+  // the handler is called directly. FALSE, with *pResult 0, when the receiving thread ended
+  // before replying.
   BOOL Send(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   // Owning thread (PostQuitMessage): WM_QUIT after the posted messages.
   void RequestQuit(int nExitCode);
