@@ -807,9 +807,10 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
   } else {
     PutUnits(out, text);
   }
-  if (extra.size() > 0xFFFF)
+  if (extra.size() > 0xFFF0)
     Fail(keyword, "control data larger than 65535 bytes");
-  PutWord(out, (DWORD)extra.size());
+  // The count of DIALOGEX items is the data's size; in DIALOG it includes the count itself.
+  PutWord(out, (DWORD)(extra.empty() || ex ? extra.size() : extra.size() + 2));
   out.insert(out.end(), extra.begin(), extra.end());
 }
 
