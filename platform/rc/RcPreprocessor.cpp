@@ -396,7 +396,7 @@ void CRcPreprocessor::ProcessFile(const std::string& path, const RcLocation& fro
   }
   --m_depth;
   if (!conditions.empty())
-    throw RcError(RcLocation{file, lineNo}, "missing #endif");
+    throw RcError(conditions.back().opened, "#if without #endif");
 }
 
 void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where, const std::string& path,
@@ -453,7 +453,7 @@ void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where
     bool value = false;
     if (active)
       value = name == "if" ? condition() : (IsDefined(singleName()) == (name == "ifdef"));
-    conditions.push_back(Condition{active, active && value, active && value, false});
+    conditions.push_back(Condition{active, active && value, active && value, false, where});
     return;
   }
   if (name == "elif" || name == "else" || name == "endif") {

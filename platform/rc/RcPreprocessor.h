@@ -44,6 +44,7 @@ private:
     bool active;
     bool taken;
     bool seenElse;
+    RcLocation opened;
   };
 
   void ProcessFile(const std::string& path, const RcLocation& from, bool headerOnly);
