@@ -8,8 +8,11 @@ const int kMaxMenuDepth = 32;
 
 // Little-endian reads that fail, and keep failing, once they would pass the end.
 class ResourceReader {
-public:
-  ResourceReader(const void* data, DWORD size) : m_data(static_cast<const BYTE*>(data)), m_size(data ? size : 0) {}
+ public:
+  ResourceReader(const void* data, DWORD size)
+      : m_data(static_cast<const BYTE*>(data)), m_size(data ? size : 0)
+  {
+  }
 
   bool Ok() const { return m_ok; }
   size_t Position() const { return m_pos; }
@@ -17,8 +20,7 @@ public:
 
   WORD Word()
   {
-    if (!Need(2))
-      return 0;
+    if (!Need(2)) return 0;
     WORD v = (WORD)(m_data[m_pos] | (m_data[m_pos + 1] << 8));
     m_pos += 2;
     return v;
@@ -30,14 +32,12 @@ public:
   }
   BYTE Byte()
   {
-    if (!Need(1))
-      return 0;
+    if (!Need(1)) return 0;
     return m_data[m_pos++];
   }
   void Skip(size_t n)
   {
-    if (Need(n))
-      m_pos += n;
+    if (Need(n)) m_pos += n;
   }
   // Aligns to a 4-byte boundary from the start of the resource.
   void Align()
@@ -51,8 +51,7 @@ public:
     std::string s;
     for (;;) {
       WORD unit = Word();
-      if (!m_ok || unit == 0)
-        return s;
+      if (!m_ok || unit == 0) return s;
       s += orva1252::FromUnicode(unit);
     }
   }
@@ -60,8 +59,7 @@ public:
   OrvaNameOrId NameOrId()
   {
     OrvaNameOrId v;
-    if (!Need(2))
-      return v;
+    if (!Need(2)) return v;
     WORD first = (WORD)(m_data[m_pos] | (m_data[m_pos + 1] << 8));
     if (first == 0) {
       m_pos += 2;
@@ -76,11 +74,10 @@ public:
   }
   void Fail() { m_ok = false; }
 
-private:
+ private:
   bool Need(size_t n)
   {
-    if (m_ok && n > m_size - m_pos)
-      m_ok = false;
+    if (m_ok && n > m_size - m_pos) m_ok = false;
     return m_ok;
   }
 
@@ -92,8 +89,7 @@ private:
 
 bool ParseMenuItems(ResourceReader& r, bool extended, int depth, std::vector<OrvaMenuItem>& items)
 {
-  if (depth > kMaxMenuDepth)
-    return false;
+  if (depth > kMaxMenuDepth) return false;
   for (;;) {
     OrvaMenuItem item;
     bool last;
@@ -113,23 +109,18 @@ bool ParseMenuItems(ResourceReader& r, bool extended, int depth, std::vector<Orv
     } else {
       WORD flags = r.Word();
       item.popup = (flags & 0x0010) != 0;
-      if (!item.popup)
-        item.id = r.Word();
+      if (!item.popup) item.id = r.Word();
       item.text = r.String();
       last = (flags & 0x0080) != 0;
       const WORD stateBits = 0x0001 | 0x0002 | 0x0008;  // grayed, disabled, checked
       item.state = flags & stateBits;
       item.type = flags & ~(stateBits | 0x0010 | 0x0080);
-      if (!item.popup && item.id == 0 && item.text.empty() && item.type == 0)
-        item.type = 0x0800;
+      if (!item.popup && item.id == 0 && item.text.empty() && item.type == 0) item.type = 0x0800;
     }
-    if (!r.Ok())
-      return false;
-    if (item.popup && !ParseMenuItems(r, extended, depth + 1, item.children))
-      return false;
+    if (!r.Ok()) return false;
+    if (item.popup && !ParseMenuItems(r, extended, depth + 1, item.children)) return false;
     items.push_back(std::move(item));
-    if (last)
-      return true;
+    if (last) return true;
   }
 }
 
@@ -169,12 +160,10 @@ bool OrvaParseDialogTemplate(const void* pData, DWORD dwSize, OrvaDialogTemplate
     }
     t.faceName = r.String();
   }
-  if (!r.Ok())
-    return false;
+  if (!r.Ok()) return false;
 
   // The smallest item takes 24 bytes, so a count beyond that is damage, not a reason to allocate.
-  if ((size_t)count * 24 > r.Remaining() + 24)
-    return false;
+  if ((size_t)count * 24 > r.Remaining() + 24) return false;
   t.items.reserve(count);
   for (WORD i = 0; i < count; ++i) {
     OrvaDialogItem item;
@@ -198,19 +187,16 @@ bool OrvaParseDialogTemplate(const void* pData, DWORD dwSize, OrvaDialogTemplate
     size_t dataSize = extra;
     if (!t.extended && extra != 0) {
       // In a DLGTEMPLATE the count includes itself.
-      if (extra < 2)
-        return false;
+      if (extra < 2) return false;
       dataSize = extra - 2;
     }
-    if (!r.Ok() || dataSize > r.Remaining())
-      return false;
+    if (!r.Ok() || dataSize > r.Remaining()) return false;
     const BYTE* data = static_cast<const BYTE*>(pData) + r.Position();
     item.creationData.assign(data, data + dataSize);
     r.Skip(dataSize);
     t.items.push_back(std::move(item));
   }
-  if (!r.Ok())
-    return false;
+  if (!r.Ok()) return false;
   result = std::move(t);
   return true;
 }
@@ -221,20 +207,17 @@ bool OrvaParseMenuTemplate(const void* pData, DWORD dwSize, OrvaMenuTemplate& re
   OrvaMenuTemplate t;
   WORD version = r.Word();
   WORD offset = r.Word();
-  if (!r.Ok() || version > 1)
-    return false;
+  if (!r.Ok() || version > 1) return false;
   t.extended = version == 1;
   if (t.extended) {
     // The offset of the first item counts from the end of the offset field.
-    if (offset < 4)
-      return false;
+    if (offset < 4) return false;
     t.helpId = r.Dword();
     r.Skip(offset - 4);
   } else {
     r.Skip(offset);
   }
-  if (!r.Ok() || !ParseMenuItems(r, t.extended, 0, t.items))
-    return false;
+  if (!r.Ok() || !ParseMenuItems(r, t.extended, 0, t.items)) return false;
   result = std::move(t);
   return true;
 }
@@ -250,19 +233,17 @@ bool OrvaParseAcceleratorTable(const void* pData, DWORD dwSize, std::vector<Orva
     e.key = r.Word();
     e.cmd = r.Word();
     r.Word();
-    if (!r.Ok())
-      return false;
+    if (!r.Ok()) return false;
     entries.push_back(e);
-    if (flags & 0x80)
-      break;
-    if (r.Remaining() == 0)
-      return false;  // no entry flagged as the last
+    if (flags & 0x80) break;
+    if (r.Remaining() == 0) return false;  // no entry flagged as the last
   }
   result = std::move(entries);
   return true;
 }
 
-bool OrvaParseIconGroup(const void* pData, DWORD dwSize, BOOL bCursor, std::vector<OrvaIconGroupEntry>& result)
+bool OrvaParseIconGroup(const void* pData, DWORD dwSize, BOOL bCursor,
+                        std::vector<OrvaIconGroupEntry>& result)
 {
   ResourceReader r(pData, dwSize);
   WORD reserved = r.Word();
@@ -289,8 +270,7 @@ bool OrvaParseIconGroup(const void* pData, DWORD dwSize, BOOL bCursor, std::vect
     e.id = r.Word();
     entries.push_back(e);
   }
-  if (!r.Ok())
-    return false;
+  if (!r.Ok()) return false;
   result = std::move(entries);
   return true;
 }

@@ -31,9 +31,9 @@ struct OrvaDialogItem {
   DWORD exStyle = 0;
   DWORD helpId = 0;
   short x = 0, y = 0, cx = 0, cy = 0;  // dialog units
-  DWORD id = 0;  // 16 bits in a DLGTEMPLATE (-1 reads 0xFFFF), 32 bits in a DLGTEMPLATEEX
+  DWORD id = 0;              // 16 bits in a DLGTEMPLATE (-1 reads 0xFFFF), 32 bits in a DLGTEMPLATEEX
   OrvaNameOrId windowClass;  // an ORVA_ATOM_ value or a class name
-  OrvaNameOrId text;  // the window text, or the id of an icon or bitmap resource
+  OrvaNameOrId text;         // the window text, or the id of an icon or bitmap resource
   std::vector<BYTE> creationData;
 };
 
@@ -58,9 +58,9 @@ struct OrvaDialogTemplate {
 bool OrvaParseDialogTemplate(const void* pData, DWORD dwSize, OrvaDialogTemplate& result);
 
 struct OrvaMenuItem {
-  DWORD type = 0;  // MFT_ bits: MF_SEPARATOR, MF_MENUBARBREAK, MF_MENUBREAK, MF_HELP, ...
-  DWORD state = 0;  // MFS_ bits: MF_GRAYED, MF_DISABLED, MF_CHECKED, ...
-  DWORD id = 0;  // 0 for pop-ups of normal templates
+  DWORD type = 0;    // MFT_ bits: MF_SEPARATOR, MF_MENUBARBREAK, MF_MENUBREAK, MF_HELP, ...
+  DWORD state = 0;   // MFS_ bits: MF_GRAYED, MF_DISABLED, MF_CHECKED, ...
+  DWORD id = 0;      // 0 for pop-ups of normal templates
   DWORD helpId = 0;  // pop-ups of extended templates
   bool popup = false;
   std::string text;
@@ -98,4 +98,5 @@ struct OrvaIconGroupEntry {
 };
 
 // An RT_GROUP_ICON (bCursor FALSE) or RT_GROUP_CURSOR directory.
-bool OrvaParseIconGroup(const void* pData, DWORD dwSize, BOOL bCursor, std::vector<OrvaIconGroupEntry>& result);
+bool OrvaParseIconGroup(const void* pData, DWORD dwSize, BOOL bCursor,
+                        std::vector<OrvaIconGroupEntry>& result);

@@ -23,19 +23,16 @@ RcKey IdKey(WORD id)
 bool IEquals(const std::string& a, const char* b)
 {
   size_t n = std::strlen(b);
-  if (a.size() != n)
-    return false;
+  if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i)
-    if (std::toupper((unsigned char)a[i]) != std::toupper((unsigned char)b[i]))
-      return false;
+    if (std::toupper((unsigned char)a[i]) != std::toupper((unsigned char)b[i])) return false;
   return true;
 }
 
 std::string Upper(std::string s)
 {
   for (char& c : s)
-    if (c >= 'a' && c <= 'z')
-      c = (char)(c - 32);
+    if (c >= 'a' && c <= 'z') c = (char)(c - 32);
   return s;
 }
 
@@ -53,22 +50,19 @@ void PutDword(std::vector<BYTE>& out, DWORD v)
 
 void Align4(std::vector<BYTE>& out)
 {
-  while (out.size() % 4)
-    out.push_back(0);
+  while (out.size() % 4) out.push_back(0);
 }
 
 void PutUnits(std::vector<BYTE>& out, const std::vector<WORD>& units)
 {
-  for (WORD u : units)
-    PutWord(out, u);
+  for (WORD u : units) PutWord(out, u);
   PutWord(out, 0);
 }
 
 std::vector<WORD> Widen(const std::string& bytes)
 {
   std::vector<WORD> units;
-  for (char c : bytes)
-    units.push_back(orva1252::ToUnicode((BYTE)c));
+  for (char c : bytes) units.push_back(orva1252::ToUnicode((BYTE)c));
   return units;
 }
 
@@ -116,13 +110,27 @@ DecodedString Decode(const RcToken& t)
     } else if (c == '\\' && i + 1 < s.size()) {
       char e = s[++i];
       switch (e) {
-        case 'n': push('\n', true); break;
-        case 't': push('\t', true); break;
-        case 'r': push('\r', true); break;
-        case 'a': push(0x08, true); break;  // right-aligns the rest of a menu item
-        case '\\': push('\\', true); break;
-        case '"': push('"', true); break;
-        case '\'': push('\'', true); break;
+        case 'n':
+          push('\n', true);
+          break;
+        case 't':
+          push('\t', true);
+          break;
+        case 'r':
+          push('\r', true);
+          break;
+        case 'a':
+          push(0x08, true);
+          break;  // right-aligns the rest of a menu item
+        case '\\':
+          push('\\', true);
+          break;
+        case '"':
+          push('"', true);
+          break;
+        case '\'':
+          push('\'', true);
+          break;
         case 'x':
         case 'X': {
           DWORD v = 0;
@@ -130,7 +138,8 @@ DecodedString Decode(const RcToken& t)
           int maxDigits = t.wide ? 4 : 2;
           while (n < maxDigits && i + 1 < s.size() && std::isxdigit((unsigned char)s[i + 1])) {
             char h = s[++i];
-            v = v * 16 + (DWORD)(std::isdigit((unsigned char)h) ? h - '0' : std::tolower((unsigned char)h) - 'a' + 10);
+            v = v * 16 +
+                (DWORD)(std::isdigit((unsigned char)h) ? h - '0' : std::tolower((unsigned char)h) - 'a' + 10);
             ++n;
           }
           if (n == 0) {
@@ -144,7 +153,8 @@ DecodedString Decode(const RcToken& t)
         default:
           if (e >= '0' && e <= '7') {
             DWORD v = (DWORD)(e - '0');
-            for (int n = 1; n < (t.wide ? 6 : 3) && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7'; ++n)
+            for (int n = 1; n < (t.wide ? 6 : 3) && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7';
+                 ++n)
               v = v * 8 + (DWORD)(s[++i] - '0');
             push(v, true);
           } else {
@@ -204,15 +214,14 @@ const ControlKind kControlKinds[] = {
 
 const char* const kStandardClasses[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
 
-const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "MOVEABLE", "FIXED", "DISCARDABLE", "PURE",
-  "IMPURE", "SHARED", "NONSHARED"};
+const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "MOVEABLE", "FIXED",    "DISCARDABLE",
+                                      "PURE",    "IMPURE",     "SHARED",   "NONSHARED"};
 
 }  // namespace
 
 CRcCompiler::CRcCompiler(const CRcPreprocessor& source) : m_source(source), m_tokens(source.Tokens())
 {
-  if (!m_tokens.empty())
-    m_end.where = m_tokens.back().where;
+  if (!m_tokens.empty()) m_end.where = m_tokens.back().where;
 }
 
 const RcToken& CRcCompiler::Peek(size_t ahead) const
@@ -223,8 +232,7 @@ const RcToken& CRcCompiler::Peek(size_t ahead) const
 const RcToken& CRcCompiler::Next()
 {
   const RcToken& t = Peek();
-  if (m_pos < m_tokens.size())
-    ++m_pos;
+  if (m_pos < m_tokens.size()) ++m_pos;
   return t;
 }
 
@@ -240,16 +248,14 @@ bool CRcCompiler::IsKeyword(const RcToken& t, const char* word) const
 
 bool CRcCompiler::AcceptKeyword(const char* word)
 {
-  if (!IsKeyword(Peek(), word))
-    return false;
+  if (!IsKeyword(Peek(), word)) return false;
   Next();
   return true;
 }
 
 bool CRcCompiler::AcceptPunct(const char* p)
 {
-  if (Peek().kind != RcToken::Punct || Peek().text != p)
-    return false;
+  if (Peek().kind != RcToken::Punct || Peek().text != p) return false;
   Next();
   return true;
 }
@@ -257,9 +263,12 @@ bool CRcCompiler::AcceptPunct(const char* p)
 static std::string Shown(const RcToken& t)
 {
   switch (t.kind) {
-    case RcToken::End: return "end of file";
-    case RcToken::String: return "\"" + t.text + "\"";
-    default: return "'" + t.text + "'";
+    case RcToken::End:
+      return "end of file";
+    case RcToken::String:
+      return "\"" + t.text + "\"";
+    default:
+      return "'" + t.text + "'";
   }
 }
 
@@ -281,8 +290,7 @@ bool CRcCompiler::IsEnd(const RcToken& t) const
 
 void CRcCompiler::ExpectBegin(const char* context)
 {
-  if (!IsBegin(Peek()))
-    Fail(Peek(), std::string("expected BEGIN ") + context + ", found " + Shown(Peek()));
+  if (!IsBegin(Peek())) Fail(Peek(), std::string("expected BEGIN ") + context + ", found " + Shown(Peek()));
   Next();
 }
 
@@ -295,31 +303,36 @@ DWORD CRcCompiler::ParseExpr()
 long long CRcCompiler::ParseBinary(int level)
 {
   static const char* const ops[4][2] = {{"|", nullptr}, {"&", nullptr}, {"+", "-"}, {"*", "/"}};
-  if (level == 4)
-    return ParseUnary();
+  if (level == 4) return ParseUnary();
   long long v = ParseBinary(level + 1);
   for (;;) {
     const RcToken& t = Peek();
-    if (t.kind != RcToken::Punct)
-      return v;
+    if (t.kind != RcToken::Punct) return v;
     const char* op = nullptr;
     for (const char* o : ops[level])
-      if (o && t.text == o)
-        op = o;
-    if (!op)
-      return v;
+      if (o && t.text == o) op = o;
+    if (!op) return v;
     Next();
     long long r = ParseBinary(level + 1);
     DWORD a = (DWORD)v, b = (DWORD)r;
     switch (op[0]) {
-      case '|': v = a | b; break;
-      case '&': v = a & b; break;
-      case '+': v = (DWORD)(a + b); break;
-      case '-': v = (DWORD)(a - b); break;
-      case '*': v = (DWORD)(a * b); break;
+      case '|':
+        v = a | b;
+        break;
+      case '&':
+        v = a & b;
+        break;
+      case '+':
+        v = (DWORD)(a + b);
+        break;
+      case '-':
+        v = (DWORD)(a - b);
+        break;
+      case '*':
+        v = (DWORD)(a * b);
+        break;
       case '/':
-        if (b == 0)
-          Fail(t, "division by zero");
+        if (b == 0) Fail(t, "division by zero");
         v = a / b;
         break;
     }
@@ -339,7 +352,7 @@ long long CRcCompiler::ParseUnary()
   }
   if ((t.kind == RcToken::Punct && t.text == "~") || IsKeyword(t, "NOT")) {
     Next();
-    return (DWORD)~(DWORD)ParseUnary();
+    return (DWORD) ~(DWORD)ParseUnary();
   }
   if (t.kind == RcToken::Punct && t.text == "(") {
     Next();
@@ -351,8 +364,7 @@ long long CRcCompiler::ParseUnary()
     Next();
     return t.value;
   }
-  if (t.kind == RcToken::Name)
-    Fail(t, "undefined symbol '" + t.text + "'");
+  if (t.kind == RcToken::Name) Fail(t, "undefined symbol '" + t.text + "'");
   Fail(t, "expected a number, found " + Shown(t));
 }
 
@@ -396,14 +408,12 @@ RcKey CRcCompiler::ParseNameOrId(const char* context)
     key.name = Upper(t.text);
   } else if (t.kind == RcToken::Number || t.kind == RcToken::Punct) {
     DWORD v = ParseExpr();
-    if (v > 0xFFFF)
-      Fail(t, std::string("id ") + std::to_string(v) + " " + context + " is larger than 65535");
+    if (v > 0xFFFF) Fail(t, std::string("id ") + std::to_string(v) + " " + context + " is larger than 65535");
     key.id = (WORD)v;
   } else {
     Fail(t, std::string("expected a name or id ") + context + ", found " + Shown(t));
   }
-  if (!key.isId && key.name.empty())
-    Fail(t, std::string("empty name ") + context);
+  if (!key.isId && key.name.empty()) Fail(t, std::string("empty name ") + context);
   return key;
 }
 
@@ -412,10 +422,8 @@ void CRcCompiler::SkipMemoryOptions()
   for (;;) {
     bool found = false;
     for (const char* o : kMemoryOptions)
-      if (AcceptKeyword(o))
-        found = true;
-    if (!found)
-      return;
+      if (AcceptKeyword(o)) found = true;
+    if (!found) return;
   }
 }
 
@@ -425,34 +433,27 @@ std::string CRcCompiler::ParseFileName()
   if (t.kind == RcToken::String) {
     Next();
     std::string name = t.text;
-    for (size_t p; (p = name.find("\\\\")) != std::string::npos;)
-      name.replace(p, 2, "/");
+    for (size_t p; (p = name.find("\\\\")) != std::string::npos;) name.replace(p, 2, "/");
     return name;
   }
-  if (t.kind == RcToken::End || !t.lineText)
-    Fail(t, "expected a file name, found " + Shown(t));
+  if (t.kind == RcToken::End || !t.lineText) Fail(t, "expected a file name, found " + Shown(t));
   // A name without quotes runs to the next blank of its line.
   const std::string& line = *t.lineText;
   size_t end = t.column;
-  while (end < line.size() && !std::isspace((unsigned char)line[end]))
-    ++end;
+  while (end < line.size() && !std::isspace((unsigned char)line[end])) ++end;
   std::string name = line.substr(t.column, end - t.column);
-  while (Peek().kind != RcToken::End && Peek().lineText == t.lineText && Peek().column < end)
-    Next();
+  while (Peek().kind != RcToken::End && Peek().lineText == t.lineText && Peek().column < end) Next();
   return name;
 }
 
 std::vector<BYTE> CRcCompiler::ReadDataFile(const RcToken& at, const std::string& name)
 {
   std::string path = m_source.FindFile(name, at.where.file ? *at.where.file : std::string(), true);
-  if (path.empty())
-    Fail(at, "cannot find file '" + name + "'");
+  if (path.empty()) Fail(at, "cannot find file '" + name + "'");
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    Fail(at, "cannot open file '" + path + "'");
+  if (!in) Fail(at, "cannot open file '" + path + "'");
   std::vector<BYTE> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.size() > 0x7FFFFFFF)
-    Fail(at, "file '" + path + "' is too large");
+  if (data.size() > 0x7FFFFFFF) Fail(at, "file '" + path + "' is too large");
   m_dataFiles.push_back(path);
   return data;
 }
@@ -462,8 +463,8 @@ void CRcCompiler::Add(const RcKey& type, const RcKey& name, std::vector<BYTE> da
   auto key = std::make_pair(type, name);
   auto it = m_index.find(key);
   if (it != m_index.end())
-    throw RcError(where, "resource " + name.Describe() + " of type " + type.Describe() + " is defined twice (first at " +
-      m_resources[it->second].where.Describe() + ")");
+    throw RcError(where, "resource " + name.Describe() + " of type " + type.Describe() +
+                           " is defined twice (first at " + m_resources[it->second].where.Describe() + ")");
   m_index[key] = m_resources.size();
   m_resources.push_back(RcResource{type, name, std::move(data), where});
 }
@@ -482,13 +483,11 @@ void CRcCompiler::Compile()
       ParseStringTable();
       continue;
     }
-    if (IsBegin(first) || IsEnd(first))
-      Fail(first, "unexpected " + Shown(first));
+    if (IsBegin(first) || IsEnd(first)) Fail(first, "unexpected " + Shown(first));
     RcLocation where = first.where;
     RcKey name = ParseNameOrId("of a resource");
     const RcToken& type = Next();
-    if (type.kind == RcToken::End)
-      Fail(type, "expected a resource type after " + name.Describe());
+    if (type.kind == RcToken::End) Fail(type, "expected a resource type after " + name.Describe());
     if (IsKeyword(type, "DIALOG") || IsKeyword(type, "DIALOGEX")) {
       ParseDialog(name, IsKeyword(type, "DIALOGEX"), where);
     } else if (IsKeyword(type, "MENU") || IsKeyword(type, "MENUEX")) {
@@ -501,8 +500,7 @@ void CRcCompiler::Compile()
       ParseIconOrCursor(name, IsKeyword(type, "CURSOR"), where);
     } else if (IsKeyword(type, "VERSIONINFO")) {
       m_warnings.push_back(where.Describe() + ": warning: VERSIONINFO " + name.Describe() + " skipped");
-      while (Peek().kind != RcToken::End && !IsBegin(Peek()))
-        Next();
+      while (Peek().kind != RcToken::End && !IsBegin(Peek())) Next();
       SkipBlock();
     } else {
       // RCDATA or a custom type, named by a number or a string.
@@ -511,13 +509,11 @@ void CRcCompiler::Compile()
         typeKey = IdKey(kRtRcData);
       } else if (type.kind == RcToken::Number) {
         typeKey = IdKey((WORD)type.value);
-        if (type.value > 0xFFFF)
-          Fail(type, "resource type " + type.text + " is larger than 65535");
+        if (type.value > 0xFFFF) Fail(type, "resource type " + type.text + " is larger than 65535");
       } else if (type.kind == RcToken::String || type.kind == RcToken::Name) {
         typeKey.isId = false;
         typeKey.name = Upper(type.kind == RcToken::String ? ToBytes(Decode(type)) : type.text);
-        if (typeKey.name.empty())
-          Fail(type, "empty resource type");
+        if (typeKey.name.empty()) Fail(type, "empty resource type");
       } else {
         Fail(type, "expected a resource type, found " + Shown(type));
       }
@@ -541,8 +537,7 @@ void CRcCompiler::SkipBlock()
   int depth = 1;
   while (depth > 0) {
     const RcToken& t = Next();
-    if (t.kind == RcToken::End)
-      Fail(t, "missing END");
+    if (t.kind == RcToken::End) Fail(t, "missing END");
     if (IsBegin(t))
       ++depth;
     else if (IsEnd(t))
@@ -555,13 +550,11 @@ void CRcCompiler::ParseDialog(const RcKey& name, bool ex, const RcLocation& wher
   SkipMemoryOptions();
   DWORD rect[4];
   for (int i = 0; i < 4; ++i) {
-    if (i)
-      ExpectPunct(",", "between the dialog's coordinates");
+    if (i) ExpectPunct(",", "between the dialog's coordinates");
     rect[i] = ParseExpr();
   }
   DWORD helpId = 0;
-  if (ex && AcceptPunct(","))
-    helpId = ParseExpr();
+  if (ex && AcceptPunct(",")) helpId = ParseExpr();
 
   DWORD style = 0, exStyle = 0;
   bool hasStyle = false, hasCaption = false, hasFont = false;
@@ -587,8 +580,7 @@ void CRcCompiler::ParseDialog(const RcKey& name, bool ex, const RcLocation& wher
         weight = ParseExpr();
         if (AcceptPunct(",")) {
           italic = ParseExpr();
-          if (AcceptPunct(","))
-            charset = ParseExpr();
+          if (AcceptPunct(",")) charset = ParseExpr();
         }
       }
       hasFont = true;
@@ -615,8 +607,7 @@ void CRcCompiler::ParseDialog(const RcKey& name, bool ex, const RcLocation& wher
   }
   if (!hasStyle) {
     style = WS_POPUP | WS_BORDER | WS_SYSMENU;
-    if (hasCaption)
-      style |= WS_CAPTION;
+    if (hasCaption) style |= WS_CAPTION;
   }
   if (hasFont)
     style |= DS_SETFONT;
@@ -637,8 +628,7 @@ void CRcCompiler::ParseDialog(const RcKey& name, bool ex, const RcLocation& wher
   }
   countAt = out.size();
   PutWord(out, 0);
-  for (DWORD v : rect)
-    PutWord(out, v & 0xFFFF);
+  for (DWORD v : rect) PutWord(out, v & 0xFFFF);
   if (hasMenu)
     PutNameOrId(out, menu);
   else
@@ -661,11 +651,9 @@ void CRcCompiler::ParseDialog(const RcKey& name, bool ex, const RcLocation& wher
   ExpectBegin("of the dialog's controls");
   DWORD count = 0;
   while (!IsEnd(Peek())) {
-    if (Peek().kind == RcToken::End)
-      Fail(Peek(), "missing END of the dialog");
+    if (Peek().kind == RcToken::End) Fail(Peek(), "missing END of the dialog");
     ParseControl(out, ex);
-    if (++count > 0xFFFF)
-      Fail(Peek(), "too many controls");
+    if (++count > 0xFFFF) Fail(Peek(), "too many controls");
   }
   Next();
   out[countAt] = (BYTE)count;
@@ -676,8 +664,7 @@ void CRcCompiler::ParseDialog(const RcKey& name, bool ex, const RcLocation& wher
 void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
 {
   const RcToken& keyword = Next();
-  if (keyword.kind != RcToken::Name)
-    Fail(keyword, "expected a control, found " + Shown(keyword));
+  if (keyword.kind != RcToken::Name) Fail(keyword, "expected a control, found " + Shown(keyword));
 
   bool textIsId = false;
   std::vector<WORD> text;
@@ -716,8 +703,7 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
         }
     } else {
       DWORD atom = ParseExpr();
-      if (atom > 0xFFFF)
-        Fail(c, "class atom larger than 65535");
+      if (atom > 0xFFFF) Fail(c, "class atom larger than 65535");
       cls = IdKey((WORD)atom);
     }
     comma();
@@ -728,8 +714,7 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
     }
     if (AcceptPunct(",")) {
       exStyle = ParseStyle(0);
-      if (AcceptPunct(","))
-        helpId = ParseExpr();
+      if (AcceptPunct(",")) helpId = ParseExpr();
     }
     optional = false;
   } else if (IsKeyword(keyword, "ICON")) {
@@ -751,12 +736,9 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
   } else {
     const ControlKind* kind = nullptr;
     for (const ControlKind& k : kControlKinds)
-      if (IsKeyword(keyword, k.keyword))
-        kind = &k;
-    if (!kind)
-      Fail(keyword, "unknown control '" + keyword.text + "'");
-    if (kind->hasText)
-      parseText();
+      if (IsKeyword(keyword, k.keyword)) kind = &k;
+    if (!kind) Fail(keyword, "unknown control '" + keyword.text + "'");
+    if (kind->hasText) parseText();
     id = ParseExpr();
     cls = IdKey(kind->atom);
     style = WS_CHILD | WS_VISIBLE | kind->style;
@@ -769,18 +751,15 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
     style = ParseStyle(style);
     if (AcceptPunct(",")) {
       exStyle = ParseStyle(0);
-      if (AcceptPunct(","))
-        helpId = ParseExpr();
+      if (AcceptPunct(",")) helpId = ParseExpr();
     }
   }
-  if (helpId && !ex)
-    Fail(keyword, "a help id needs DIALOGEX");
+  if (helpId && !ex) Fail(keyword, "a help id needs DIALOGEX");
   if (!ex && id > 0xFFFF && id < 0xFFFF8000)
     Fail(keyword, "control id " + std::to_string(id) + " does not fit in 16 bits");
 
   std::vector<BYTE> extra;
-  if (IsBegin(Peek()))
-    ParseUserData(extra);
+  if (IsBegin(Peek())) ParseUserData(extra);
 
   Align4(out);
   if (ex) {
@@ -791,8 +770,7 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
     PutDword(out, style);
     PutDword(out, exStyle);
   }
-  for (DWORD v : rect)
-    PutWord(out, v & 0xFFFF);
+  for (DWORD v : rect) PutWord(out, v & 0xFFFF);
   if (ex)
     PutDword(out, id);
   else
@@ -807,8 +785,7 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
   } else {
     PutUnits(out, text);
   }
-  if (extra.size() > 0xFFF0)
-    Fail(keyword, "control data larger than 65535 bytes");
+  if (extra.size() > 0xFFF0) Fail(keyword, "control data larger than 65535 bytes");
   // The count of DIALOGEX items is the data's size; in DIALOG it includes the count itself.
   PutWord(out, (DWORD)(extra.empty() || ex ? extra.size() : extra.size() + 2));
   out.insert(out.end(), extra.begin(), extra.end());
@@ -847,8 +824,8 @@ void CRcCompiler::ParseMenuItems(std::vector<BYTE>& out, bool ex)
   static const struct {
     const char* keyword;
     WORD flag;
-  } options[] = {{"CHECKED", MF_CHECKED}, {"GRAYED", MF_GRAYED}, {"INACTIVE", MF_DISABLED},
-    {"MENUBARBREAK", MF_MENUBARBREAK}, {"MENUBREAK", MF_MENUBREAK}, {"HELP", MF_HELP}};
+  } options[] = {{"CHECKED", MF_CHECKED},           {"GRAYED", MF_GRAYED},       {"INACTIVE", MF_DISABLED},
+                 {"MENUBARBREAK", MF_MENUBARBREAK}, {"MENUBREAK", MF_MENUBREAK}, {"HELP", MF_HELP}};
   auto parseOptions = [&](WORD& flags) {
     for (;;) {
       size_t save = m_pos;
@@ -861,8 +838,7 @@ void CRcCompiler::ParseMenuItems(std::vector<BYTE>& out, bool ex)
           break;
         }
       if (!found) {
-        if (comma)
-          Fail(Peek(), "unknown menu option " + Shown(Peek()));
+        if (comma) Fail(Peek(), "unknown menu option " + Shown(Peek()));
         m_pos = save;
         return;
       }
@@ -871,11 +847,9 @@ void CRcCompiler::ParseMenuItems(std::vector<BYTE>& out, bool ex)
   // In MENUEX each argument after the text is optional, and may be left empty between commas.
   auto optionalArgs = [&](DWORD* values, int n) {
     for (int i = 0; i < n; ++i) {
-      if (!AcceptPunct(","))
-        return;
+      if (!AcceptPunct(",")) return;
       const RcToken& t = Peek();
-      if (!(t.kind == RcToken::Punct && t.text == ","))
-        values[i] = ParseExpr();
+      if (!(t.kind == RcToken::Punct && t.text == ",")) values[i] = ParseExpr();
     }
   };
 
@@ -884,8 +858,7 @@ void CRcCompiler::ParseMenuItems(std::vector<BYTE>& out, bool ex)
   while (!IsEnd(Peek())) {
     const RcToken& t = Next();
     bool popup = IsKeyword(t, "POPUP");
-    if (!popup && !IsKeyword(t, "MENUITEM"))
-      Fail(t, "expected MENUITEM or POPUP, found " + Shown(t));
+    if (!popup && !IsKeyword(t, "MENUITEM")) Fail(t, "expected MENUITEM or POPUP, found " + Shown(t));
     if (ex) {
       DWORD values[4] = {0, 0, 0, 0};  // id, type, state, help id
       std::vector<WORD> text;
@@ -936,11 +909,9 @@ void CRcCompiler::ParseMenuItems(std::vector<BYTE>& out, bool ex)
         PutUnits(out, text);
       }
     }
-    if (Peek().kind == RcToken::End)
-      Fail(Peek(), "missing END of the menu");
+    if (Peek().kind == RcToken::End) Fail(Peek(), "missing END of the menu");
   }
-  if (lastFlagsAt == SIZE_MAX)
-    Fail(Peek(), "empty menu");
+  if (lastFlagsAt == SIZE_MAX) Fail(Peek(), "empty menu");
   Next();
   out[lastFlagsAt] |= MF_END;
 }
@@ -963,15 +934,14 @@ void CRcCompiler::ParseAccelerators(const RcKey& name, const RcLocation& where)
   static const struct {
     const char* keyword;
     WORD flag;
-  } options[] = {{"ASCII", 0}, {"VIRTKEY", FVIRTKEY}, {"NOINVERT", FNOINVERT}, {"SHIFT", FSHIFT},
-    {"CONTROL", FCONTROL}, {"ALT", FALT}};
+  } options[] = {{"ASCII", 0},      {"VIRTKEY", FVIRTKEY}, {"NOINVERT", FNOINVERT},
+                 {"SHIFT", FSHIFT}, {"CONTROL", FCONTROL}, {"ALT", FALT}};
 
   std::vector<BYTE> out;
   ExpectBegin("of the accelerators");
   while (!IsEnd(Peek())) {
     const RcToken& at = Peek();
-    if (at.kind == RcToken::End)
-      Fail(at, "missing END of the accelerators");
+    if (at.kind == RcToken::End) Fail(at, "missing END of the accelerators");
     DWORD key = 0;
     bool control = false, fromString = false;
     if (at.kind == RcToken::String) {
@@ -979,8 +949,7 @@ void CRcCompiler::ParseAccelerators(const RcKey& name, const RcLocation& where)
       fromString = true;
       if (s.size() == 2 && s[0] == '^') {
         char c = (char)std::toupper((unsigned char)s[1]);
-        if (c < '@' || c > '_')
-          Fail(at, "invalid control character \"" + s + "\"");
+        if (c < '@' || c > '_') Fail(at, "invalid control character \"" + s + "\"");
         key = (DWORD)(c - '@');
         control = true;
       } else if (s.size() == 1) {
@@ -1007,18 +976,14 @@ void CRcCompiler::ParseAccelerators(const RcKey& name, const RcLocation& where)
           break;
         }
       if (!found) {
-        if (comma)
-          Fail(Peek(), "unknown accelerator option " + Shown(Peek()));
+        if (comma) Fail(Peek(), "unknown accelerator option " + Shown(Peek()));
         m_pos = save;
         break;
       }
     }
-    if ((flags & FVIRTKEY) && ascii)
-      Fail(at, "an accelerator cannot be both ASCII and VIRTKEY");
-    if ((flags & FVIRTKEY) && control)
-      Fail(at, "\"^\" keys are ASCII accelerators");
-    if ((flags & FVIRTKEY) && fromString && key >= 'a' && key <= 'z')
-      key -= 32;
+    if ((flags & FVIRTKEY) && ascii) Fail(at, "an accelerator cannot be both ASCII and VIRTKEY");
+    if ((flags & FVIRTKEY) && control) Fail(at, "\"^\" keys are ASCII accelerators");
+    if ((flags & FVIRTKEY) && fromString && key >= 'a' && key <= 'z') key -= 32;
     if (key > 0xFFFF || (id > 0xFFFF && id < 0xFFFF8000))
       Fail(at, "accelerator key or id does not fit in 16 bits");
     PutWord(out, flags);
@@ -1027,8 +992,7 @@ void CRcCompiler::ParseAccelerators(const RcKey& name, const RcLocation& where)
     PutWord(out, 0);
   }
   Next();
-  if (!out.empty())
-    out[out.size() - 8] |= 0x80;
+  if (!out.empty()) out[out.size() - 8] |= 0x80;
   Add(IdKey(kRtAccelerator), name, std::move(out), where);
 }
 
@@ -1051,18 +1015,16 @@ void CRcCompiler::ParseStringTable()
   ExpectBegin("of the string table");
   while (!IsEnd(Peek())) {
     const RcToken& at = Peek();
-    if (at.kind == RcToken::End)
-      Fail(at, "missing END of the string table");
+    if (at.kind == RcToken::End) Fail(at, "missing END of the string table");
     DWORD id = ParseExpr();
-    if (id > 0xFFFF)
-      Fail(at, "string id " + std::to_string(id) + " is larger than 65535");
+    if (id > 0xFFFF) Fail(at, "string id " + std::to_string(id) + " is larger than 65535");
     AcceptPunct(",");
     std::vector<WORD> units = ParseText("for the string table entry");
-    if (units.size() > 0xFFFF)
-      Fail(at, "string longer than 65535 characters");
+    if (units.size() > 0xFFFF) Fail(at, "string longer than 65535 characters");
     auto it = m_strings.find((WORD)id);
     if (it != m_strings.end())
-      Fail(at, "string " + std::to_string(id) + " is defined twice (first at " + it->second.second.Describe() + ")");
+      Fail(at, "string " + std::to_string(id) + " is defined twice (first at " +
+                 it->second.second.Describe() + ")");
     m_strings[(WORD)id] = {std::move(units), at.where};
   }
   Next();
@@ -1083,12 +1045,10 @@ void CRcCompiler::BuildStringBlocks()
         continue;
       }
       PutWord(out, (DWORD)s->second.first.size());
-      for (WORD u : s->second.first)
-        PutWord(out, u);
+      for (WORD u : s->second.first) PutWord(out, u);
     }
     Add(IdKey(kRtString), IdKey((WORD)(block + 1)), std::move(out), where);
-    while (it != m_strings.end() && (it->first >> 4) == block)
-      ++it;
+    while (it != m_strings.end() && (it->first >> 4) == block) ++it;
   }
 }
 
@@ -1097,24 +1057,20 @@ void CRcCompiler::ParseUserData(std::vector<BYTE>& out)
   ExpectBegin("of the data");
   while (!IsEnd(Peek())) {
     const RcToken& t = Peek();
-    if (t.kind == RcToken::End)
-      Fail(t, "missing END of the data");
+    if (t.kind == RcToken::End) Fail(t, "missing END of the data");
     if (t.kind == RcToken::String) {
       Next();
       DecodedString d = Decode(t);
       if (t.wide) {
-        for (WORD u : ToUnits(d))
-          PutWord(out, u);
+        for (WORD u : ToUnits(d)) PutWord(out, u);
       } else {
-        for (char c : ToBytes(d))
-          out.push_back((BYTE)c);
+        for (char c : ToBytes(d)) out.push_back((BYTE)c);
       }
     } else {
       size_t from = m_pos;
       DWORD v = ParseExpr();
       bool isLong = false;
-      for (size_t i = from; i < m_pos; ++i)
-        isLong = isLong || m_tokens[i].isLong;
+      for (size_t i = from; i < m_pos; ++i) isLong = isLong || m_tokens[i].isLong;
       if (isLong)
         PutDword(out, v);
       else
@@ -1131,11 +1087,9 @@ void CRcCompiler::ParseBitmap(const RcKey& name, const RcLocation& where)
   const RcToken& at = Peek();
   std::vector<BYTE> data = ReadDataFile(at, ParseFileName());
   // The resource is the DIB: the file without its 14-byte file header.
-  if (data.size() < 14 + 12 || data[0] != 'B' || data[1] != 'M')
-    Fail(at, "not a bitmap file");
+  if (data.size() < 14 + 12 || data[0] != 'B' || data[1] != 'M') Fail(at, "not a bitmap file");
   DWORD headerSize = ReadDword(data, 14);
-  if (headerSize < 12 || 14 + (size_t)headerSize > data.size())
-    Fail(at, "damaged bitmap file");
+  if (headerSize < 12 || 14 + (size_t)headerSize > data.size()) Fail(at, "damaged bitmap file");
   data.erase(data.begin(), data.begin() + 14);
   Add(IdKey(kRtBitmap), name, std::move(data), where);
 }
@@ -1160,12 +1114,12 @@ void CRcCompiler::ParseIconOrCursor(const RcKey& name, bool cursor, const RcLoca
     size_t e = 6 + (size_t)i * 16;
     DWORD size = ReadDword(file, e + 8), offset = ReadDword(file, e + 12);
     if (size == 0 || offset > file.size() || size > file.size() - offset)
-      Fail(at, std::string("damaged ") + what + " file: image " + std::to_string(i + 1) + " lies outside the file");
+      Fail(at, std::string("damaged ") + what + " file: image " + std::to_string(i + 1) +
+                 " lies outside the file");
     std::vector<BYTE> image(file.begin() + offset, file.begin() + offset + size);
     bool dib = size >= 16 && ReadDword(image, 0) == 40;
     WORD& next = cursor ? m_nextCursorId : m_nextIconId;
-    if (next == 0)
-      Fail(at, std::string("too many ") + what + " images");
+    if (next == 0) Fail(at, std::string("too many ") + what + " images");
     WORD id = next++;
     if (cursor) {
       WORD width = file[e] ? file[e] : 256, height = (WORD)((file[e + 1] ? file[e + 1] : 256) * 2);
@@ -1189,10 +1143,8 @@ void CRcCompiler::ParseIconOrCursor(const RcKey& name, bool cursor, const RcLoca
       Add(IdKey(kRtCursor), IdKey(id), std::move(data), where);
     } else {
       WORD planes = ReadWord(file, e + 4), bits = ReadWord(file, e + 6);
-      if (dib && planes == 0)
-        planes = ReadWord(image, 12);
-      if (dib && bits == 0)
-        bits = ReadWord(image, 14);
+      if (dib && planes == 0) planes = ReadWord(image, 12);
+      if (dib && bits == 0) bits = ReadWord(image, 14);
       group.push_back(file[e]);
       group.push_back(file[e + 1]);
       group.push_back(file[e + 2]);

@@ -15,10 +15,7 @@ struct RcKey {
   WORD id = 0;
   std::string name;
 
-  bool operator<(const RcKey& o) const
-  {
-    return isId != o.isId ? isId : (isId ? id < o.id : name < o.name);
-  }
+  bool operator<(const RcKey& o) const { return isId != o.isId ? isId : (isId ? id < o.id : name < o.name); }
   bool operator==(const RcKey& o) const { return isId == o.isId && id == o.id && name == o.name; }
   std::string Describe() const { return isId ? std::to_string(id) : "\"" + name + "\""; }
 };
@@ -31,7 +28,7 @@ struct RcResource {
 };
 
 class CRcCompiler {
-public:
+ public:
   explicit CRcCompiler(const CRcPreprocessor& source);
 
   // Parses the whole script; throws RcError on the first fault.
@@ -42,7 +39,7 @@ public:
   const std::vector<std::string>& DataFiles() const { return m_dataFiles; }
   const std::vector<std::string>& Warnings() const { return m_warnings; }
 
-private:
+ private:
   const RcToken& Peek(size_t ahead = 0) const;
   const RcToken& Next();
   bool IsKeyword(const RcToken& t, const char* word) const;

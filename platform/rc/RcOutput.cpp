@@ -11,8 +11,7 @@ namespace {
 // A key as the C++ argument of OrvaRegisterResource.
 std::string KeyArgument(const RcKey& key)
 {
-  if (key.isId)
-    return "MAKEINTRESOURCE(" + std::to_string(key.id) + ")";
+  if (key.isId) return "MAKEINTRESOURCE(" + std::to_string(key.id) + ")";
   std::string s = "\"";
   for (unsigned char c : key.name) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ' ') {
@@ -28,10 +27,10 @@ std::string KeyArgument(const RcKey& key)
 
 std::string TypeComment(const RcKey& type)
 {
-  static const char* const names[] = {nullptr, "cursor", "bitmap", "icon", "menu", "dialog", "string block",
-    nullptr, nullptr, "accelerators", "data", nullptr, "cursor group", nullptr, "icon group"};
-  if (type.isId && type.id < std::size(names) && names[type.id])
-    return names[type.id];
+  static const char* const names[] = {nullptr,  "cursor",       "bitmap",       "icon",  "menu",
+                                      "dialog", "string block", nullptr,        nullptr, "accelerators",
+                                      "data",   nullptr,        "cursor group", nullptr, "icon group"};
+  if (type.isId && type.id < std::size(names) && names[type.id]) return names[type.id];
   return "type " + type.Describe();
 }
 
@@ -45,10 +44,8 @@ std::string EscapeForMake(const std::string& path)
 {
   std::string out;
   for (char c : path) {
-    if (c == ' ' || c == '#' || c == ':')
-      out += '\\';
-    if (c == '$')
-      out += '$';
+    if (c == ' ' || c == '#' || c == ':') out += '\\';
+    if (c == '$') out += '$';
     out += c;
   }
   return out;
@@ -57,7 +54,7 @@ std::string EscapeForMake(const std::string& path)
 }  // namespace
 
 std::string RcMakeCppSource(const std::vector<RcResource>& resources, const std::string& function,
-  const std::string& scriptName)
+                            const std::string& scriptName)
 {
   std::ostringstream s;
   s << "// Compiled by orva_rc from " << scriptName << ". Do not edit.\n"
@@ -66,11 +63,9 @@ std::string RcMakeCppSource(const std::vector<RcResource>& resources, const std:
     const RcResource& r = resources[i];
     s << "\n// " << TypeComment(r.type) << " " << r.name.Describe() << "\n";
     s << "alignas(4) const BYTE kResource" << i << "[] = {";
-    if (r.data.empty())
-      s << "0";
+    if (r.data.empty()) s << "0";
     for (size_t j = 0; j < r.data.size(); ++j) {
-      if (j % 20 == 0)
-        s << "\n  ";
+      if (j % 20 == 0) s << "\n  ";
       s << (unsigned)r.data[j] << ",";
     }
     s << "\n};\n";
@@ -89,33 +84,20 @@ std::string RcMakeDepFile(const std::string& target, const std::set<std::string>
 {
   std::string s = EscapeForMake(target) + ":";
   std::set<std::string> absolute;
-  for (const std::string& f : files)
-    absolute.insert(Absolute(f));
-  for (const std::string& f : absolute)
-    s += " \\\n  " + EscapeForMake(f);
+  for (const std::string& f : files) absolute.insert(Absolute(f));
+  for (const std::string& f : absolute) s += " \\\n  " + EscapeForMake(f);
   return s + "\n";
 }
 
-bool RcWriteFileIfChanged(const std::string& path, const std::string& contents)
+bool RcWriteFile(const std::string& path, const std::string& contents)
 {
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::stringstream old;
-      old << in.rdbuf();
-      if (old.str() == contents)
-        return true;
-    }
-  }
   std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out)
-      return false;
+    if (!out) return false;
     out << contents;
     out.flush();
-    if (!out)
-      return false;
+    if (!out) return false;
   }
   return std::rename(temp.c_str(), path.c_str()) == 0;
 }

@@ -10,10 +10,10 @@
 
 // The source defines void <function>(), which registers every resource with OrvaRegisterResource.
 std::string RcMakeCppSource(const std::vector<RcResource>& resources, const std::string& function,
-  const std::string& scriptName);
+                            const std::string& scriptName);
 
 // A make-style rule "target: files..." with absolute paths.
 std::string RcMakeDepFile(const std::string& target, const std::set<std::string>& files);
 
-// Replaces the file only when its contents change; false on an I/O error.
-bool RcWriteFileIfChanged(const std::string& path, const std::string& contents);
+// Writes beside the file, then renames; false on an I/O error.
+bool RcWriteFile(const std::string& path, const std::string& contents);

@@ -23,16 +23,14 @@ std::string DirectoryOf(const std::string& path)
 
 std::string Lower(std::string s)
 {
-  for (char& c : s)
-    c = (char)std::tolower((unsigned char)c);
+  for (char& c : s) c = (char)std::tolower((unsigned char)c);
   return s;
 }
 
 bool IsHeaderName(const std::string& path)
 {
   size_t dot = path.rfind('.');
-  if (dot == std::string::npos)
-    return false;
+  if (dot == std::string::npos) return false;
   std::string ext = Lower(path.substr(dot));
   return ext == ".h" || ext == ".hpp" || ext == ".c" || ext == ".cpp";
 }
@@ -40,12 +38,13 @@ bool IsHeaderName(const std::string& path)
 // Windows headers that scripts include for the names this compiler already knows.
 bool IsKnownSystemHeader(const std::string& name)
 {
-  static const char* const known[] = {"windows.h", "winres.h", "winresrc.h", "afxres.h", "winuser.h",
-    "commctrl.h", "richedit.h", "dlgs.h", "winnt.h", "ntdef.h", "winver.h"};
-  std::string base = Lower(name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1));
+  static const char* const known[] = {"windows.h", "winres.h",   "winresrc.h", "afxres.h",
+                                      "winuser.h", "commctrl.h", "richedit.h", "dlgs.h",
+                                      "winnt.h",   "ntdef.h",    "winver.h"};
+  std::string base =
+    Lower(name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1));
   for (const char* k : known)
-    if (base == k)
-      return true;
+    if (base == k) return true;
   return false;
 }
 
@@ -111,8 +110,11 @@ bool IsNameChar(char c)
 
 // Precedence climbing over the tokens of an #if line.
 class ConditionParser {
-public:
-  ConditionParser(const std::vector<RcToken>& tokens, const RcLocation& where) : m_tokens(tokens), m_where(where) {}
+ public:
+  ConditionParser(const std::vector<RcToken>& tokens, const RcLocation& where)
+      : m_tokens(tokens), m_where(where)
+  {
+  }
 
   long long Parse()
   {
@@ -122,7 +124,7 @@ public:
     return v;
   }
 
-private:
+ private:
   bool Accept(const char* op)
   {
     if (m_pos < m_tokens.size() && m_tokens[m_pos].kind == RcToken::Punct && m_tokens[m_pos].text == op) {
@@ -136,8 +138,7 @@ private:
     long long c = Binary(0);
     if (Accept("?")) {
       long long a = Ternary();
-      if (!Accept(":"))
-        throw RcError(m_where, "missing ':' in #if expression");
+      if (!Accept(":")) throw RcError(m_where, "missing ':' in #if expression");
       long long b = Ternary();
       return c ? a : b;
     }
@@ -145,10 +146,10 @@ private:
   }
   long long Binary(int level)
   {
-    static const std::vector<std::vector<std::string>> levels = {{"||"}, {"&&"}, {"|"}, {"^"}, {"&"},
-      {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
-    if (level == (int)levels.size())
-      return Unary();
+    static const std::vector<std::vector<std::string>> levels = {
+      {"||"},       {"&&"},     {"|"},          {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
+      {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
+    if (level == (int)levels.size()) return Unary();
     long long v = Binary(level + 1);
     for (;;) {
       std::string op;
@@ -157,28 +158,42 @@ private:
           op = o;
           break;
         }
-      if (op.empty())
-        return v;
+      if (op.empty()) return v;
       long long r = Binary(level + 1);
-      if (op == "||") v = v || r;
-      else if (op == "&&") v = v && r;
-      else if (op == "|") v |= r;
-      else if (op == "^") v ^= r;
-      else if (op == "&") v &= r;
-      else if (op == "==") v = v == r;
-      else if (op == "!=") v = v != r;
-      else if (op == "<") v = v < r;
-      else if (op == ">") v = v > r;
-      else if (op == "<=") v = v <= r;
-      else if (op == ">=") v = v >= r;
-      else if (op == "<<") v = (r >= 0 && r < 63) ? v << r : 0;
-      else if (op == ">>") v = (r >= 0 && r < 63) ? v >> r : 0;
-      else if (op == "+") v += r;
-      else if (op == "-") v -= r;
-      else if (op == "*") v *= r;
+      if (op == "||")
+        v = v || r;
+      else if (op == "&&")
+        v = v && r;
+      else if (op == "|")
+        v |= r;
+      else if (op == "^")
+        v ^= r;
+      else if (op == "&")
+        v &= r;
+      else if (op == "==")
+        v = v == r;
+      else if (op == "!=")
+        v = v != r;
+      else if (op == "<")
+        v = v < r;
+      else if (op == ">")
+        v = v > r;
+      else if (op == "<=")
+        v = v <= r;
+      else if (op == ">=")
+        v = v >= r;
+      else if (op == "<<")
+        v = (r >= 0 && r < 63) ? v << r : 0;
+      else if (op == ">>")
+        v = (r >= 0 && r < 63) ? v >> r : 0;
+      else if (op == "+")
+        v += r;
+      else if (op == "-")
+        v -= r;
+      else if (op == "*")
+        v *= r;
       else {
-        if (r == 0)
-          throw RcError(m_where, "division by zero in #if expression");
+        if (r == 0) throw RcError(m_where, "division by zero in #if expression");
         v = op == "/" ? v / r : v % r;
       }
     }
@@ -191,17 +206,13 @@ private:
     if (Accept("~")) return ~Unary();
     if (Accept("(")) {
       long long v = Ternary();
-      if (!Accept(")"))
-        throw RcError(m_where, "missing ')' in #if expression");
+      if (!Accept(")")) throw RcError(m_where, "missing ')' in #if expression");
       return v;
     }
-    if (m_pos >= m_tokens.size())
-      throw RcError(m_where, "incomplete #if expression");
+    if (m_pos >= m_tokens.size()) throw RcError(m_where, "incomplete #if expression");
     const RcToken& t = m_tokens[m_pos++];
-    if (t.kind == RcToken::Number)
-      return t.value;
-    if (t.kind == RcToken::Name)
-      return 0;
+    if (t.kind == RcToken::Number) return t.value;
+    if (t.kind == RcToken::Name) return 0;
     throw RcError(m_where, "unexpected '" + t.text + "' in #if expression");
   }
 
@@ -213,7 +224,7 @@ private:
 }  // namespace
 
 void CRcPreprocessor::Tokenize(const std::shared_ptr<const std::string>& line, const RcLocation& where,
-  std::vector<RcToken>& out)
+                               std::vector<RcToken>& out)
 {
   const std::string& s = *line;
   size_t i = 0;
@@ -235,8 +246,7 @@ void CRcPreprocessor::Tokenize(const std::shared_ptr<const std::string>& line, c
     if (c == '"') {
       size_t j = i + 1;
       for (;;) {
-        if (j >= s.size())
-          throw RcError(where, "unterminated string");
+        if (j >= s.size()) throw RcError(where, "unterminated string");
         if (s[j] == '\\' && j + 1 < s.size()) {
           j += 2;
         } else if (s[j] == '"') {
@@ -260,16 +270,16 @@ void CRcPreprocessor::Tokenize(const std::shared_ptr<const std::string>& line, c
         if (j >= s.size() || !std::isxdigit((unsigned char)s[j]))
           throw RcError(where, "bad number '" + s.substr(i, j - i) + "'");
         for (; j < s.size() && std::isxdigit((unsigned char)s[j]); ++j)
-          v = (v << 4) | (unsigned)(std::isdigit((unsigned char)s[j]) ? s[j] - '0' : (std::tolower((unsigned char)s[j]) - 'a' + 10));
+          v = (v << 4) |
+              (unsigned)(std::isdigit((unsigned char)s[j]) ? s[j] - '0'
+                                                           : (std::tolower((unsigned char)s[j]) - 'a' + 10));
       } else {
-        for (; j < s.size() && std::isdigit((unsigned char)s[j]); ++j)
-          v = v * 10 + (unsigned)(s[j] - '0');
+        for (; j < s.size() && std::isdigit((unsigned char)s[j]); ++j) v = v * 10 + (unsigned)(s[j] - '0');
       }
       if (v > 0xFFFFFFFFull)
         throw RcError(where, "number '" + s.substr(i, j - i) + "' does not fit in 32 bits");
       for (; j < s.size() && std::strchr("lLuU", s[j]); ++j)
-        if (s[j] == 'l' || s[j] == 'L')
-          t.isLong = true;
+        if (s[j] == 'l' || s[j] == 'L') t.isLong = true;
       if (j < s.size() && IsNameChar(s[j]))
         throw RcError(where, "bad token '" + s.substr(i, j + 1 - i) + "'");
       t.kind = RcToken::Number;
@@ -278,8 +288,7 @@ void CRcPreprocessor::Tokenize(const std::shared_ptr<const std::string>& line, c
       i = j;
     } else if (IsNameStart(c)) {
       size_t j = i;
-      while (j < s.size() && IsNameChar(s[j]))
-        ++j;
+      while (j < s.size() && IsNameChar(s[j])) ++j;
       t.kind = RcToken::Name;
       t.text = s.substr(i, j - i);
       i = j;
@@ -288,8 +297,7 @@ void CRcPreprocessor::Tokenize(const std::shared_ptr<const std::string>& line, c
       t.kind = RcToken::Punct;
       t.text = std::string(1, c);
       for (const char* op : twoChar)
-        if (s.compare(i, 2, op) == 0)
-          t.text = op;
+        if (s.compare(i, 2, op) == 0) t.text = op;
       i += t.text.size();
     }
     out.push_back(std::move(t));
@@ -311,23 +319,20 @@ void CRcPreprocessor::Define(const std::string& definition)
   m_macros[name] = std::move(m);
 }
 
-std::string CRcPreprocessor::FindFile(const std::string& rawName, const std::string& fromFile, bool quoted) const
+std::string CRcPreprocessor::FindFile(const std::string& rawName, const std::string& fromFile,
+                                      bool quoted) const
 {
   std::string name = rawName;
   std::replace(name.begin(), name.end(), '\\', '/');
-  for (size_t p; (p = name.find("//")) != std::string::npos;)
-    name.erase(p, 1);
-  if (!name.empty() && name[0] == '/')
-    return FileExists(name) ? name : std::string();
+  for (size_t p; (p = name.find("//")) != std::string::npos;) name.erase(p, 1);
+  if (!name.empty() && name[0] == '/') return FileExists(name) ? name : std::string();
   if (quoted && !fromFile.empty()) {
     std::string candidate = DirectoryOf(fromFile) + "/" + name;
-    if (FileExists(candidate))
-      return candidate;
+    if (FileExists(candidate)) return candidate;
   }
   for (const std::string& dir : m_includeDirs) {
     std::string candidate = dir + "/" + name;
-    if (FileExists(candidate))
-      return candidate;
+    if (FileExists(candidate)) return candidate;
   }
   return std::string();
 }
@@ -344,13 +349,10 @@ void CRcPreprocessor::Run(const std::string& path)
 
 void CRcPreprocessor::ProcessFile(const std::string& path, const RcLocation& from, bool headerOnly)
 {
-  if (m_onceFiles.count(path))
-    return;
-  if (m_depth > 64)
-    throw RcError(from, "#include nested too deeply");
+  if (m_onceFiles.count(path)) return;
+  if (m_depth > 64) throw RcError(from, "#include nested too deeply");
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw RcError(from, "cannot open '" + path + "'");
+  if (!in) throw RcError(from, "cannot open '" + path + "'");
   std::stringstream buffer;
   buffer << in.rdbuf();
   m_files.insert(path);
@@ -370,8 +372,7 @@ void CRcPreprocessor::ProcessFile(const std::string& path, const RcLocation& fro
       std::string part = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
       pos = nl == std::string::npos ? text.size() : nl + 1;
       ++lineNo;
-      if (!part.empty() && part.back() == '\r')
-        part.pop_back();
+      if (!part.empty() && part.back() == '\r') part.pop_back();
       if (!part.empty() && part.back() == '\\' && pos < text.size()) {
         part.pop_back();
         line += part;
@@ -387,27 +388,23 @@ void CRcPreprocessor::ProcessFile(const std::string& path, const RcLocation& fro
       Directive(line.substr(first + 1), where, path, conditions);
       continue;
     }
-    if (!active || headerOnly || first == std::string::npos)
-      continue;
+    if (!active || headerOnly || first == std::string::npos) continue;
     std::vector<RcToken> raw;
     Tokenize(std::make_shared<const std::string>(line), where, raw);
     std::set<std::string> expanding;
     Expand(raw, m_tokens, expanding, nullptr);
   }
   --m_depth;
-  if (!conditions.empty())
-    throw RcError(conditions.back().opened, "#if without #endif");
+  if (!conditions.empty()) throw RcError(conditions.back().opened, "#if without #endif");
 }
 
 void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where, const std::string& path,
-  std::vector<Condition>& conditions)
+                                std::vector<Condition>& conditions)
 {
   size_t i = text.find_first_not_of(" \t");
-  if (i == std::string::npos)
-    return;  // a lone '#'
+  if (i == std::string::npos) return;  // a lone '#'
   size_t j = i;
-  while (j < text.size() && IsNameChar(text[j]))
-    ++j;
+  while (j < text.size() && IsNameChar(text[j])) ++j;
   std::string name = text.substr(i, j - i);
   std::string rest = text.substr(j);
   bool active = conditions.empty() || conditions.back().active;
@@ -424,7 +421,8 @@ void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where
       if (tokens[k].kind == RcToken::Name && tokens[k].text == "defined") {
         bool paren = k + 1 < tokens.size() && tokens[k + 1].text == "(";
         size_t n = k + (paren ? 2 : 1);
-        if (n >= tokens.size() || tokens[n].kind != RcToken::Name || (paren && (n + 1 >= tokens.size() || tokens[n + 1].text != ")")))
+        if (n >= tokens.size() || tokens[n].kind != RcToken::Name ||
+            (paren && (n + 1 >= tokens.size() || tokens[n + 1].text != ")")))
           throw RcError(where, "bad use of 'defined'");
         RcToken t = tokens[k];
         t.kind = RcToken::Number;
@@ -438,34 +436,29 @@ void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where
     std::vector<RcToken> expanded;
     std::set<std::string> expanding;
     Expand(replaced, expanded, expanding, &where);
-    if (expanded.empty())
-      throw RcError(where, "#" + name + " without an expression");
+    if (expanded.empty()) throw RcError(where, "#" + name + " without an expression");
     return EvalCondition(expanded, where) != 0;
   };
   auto singleName = [&]() {
     std::vector<RcToken> tokens = restTokens();
-    if (tokens.empty() || tokens[0].kind != RcToken::Name)
-      throw RcError(where, "#" + name + " needs a name");
+    if (tokens.empty() || tokens[0].kind != RcToken::Name) throw RcError(where, "#" + name + " needs a name");
     return tokens[0].text;
   };
 
   if (name == "ifdef" || name == "ifndef" || name == "if") {
     bool value = false;
-    if (active)
-      value = name == "if" ? condition() : (IsDefined(singleName()) == (name == "ifdef"));
+    if (active) value = name == "if" ? condition() : (IsDefined(singleName()) == (name == "ifdef"));
     conditions.push_back(Condition{active, active && value, active && value, false, where});
     return;
   }
   if (name == "elif" || name == "else" || name == "endif") {
-    if (conditions.empty())
-      throw RcError(where, "#" + name + " without #if");
+    if (conditions.empty()) throw RcError(where, "#" + name + " without #if");
     Condition& c = conditions.back();
     if (name == "endif") {
       conditions.pop_back();
       return;
     }
-    if (c.seenElse)
-      throw RcError(where, "#" + name + " after #else");
+    if (c.seenElse) throw RcError(where, "#" + name + " after #else");
     if (name == "else") {
       c.seenElse = true;
       c.active = c.parentActive && !c.taken;
@@ -475,13 +468,11 @@ void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where
     c.taken = c.taken || c.active;
     return;
   }
-  if (!active)
-    return;
+  if (!active) return;
   if (name == "define") {
     size_t k = rest.find_first_not_of(" \t");
     size_t e = k;
-    while (e < rest.size() && IsNameChar(rest[e]))
-      ++e;
+    while (e < rest.size() && IsNameChar(rest[e])) ++e;
     if (k == std::string::npos || e == k || !IsNameStart(rest[k]))
       throw RcError(where, "#define needs a name");
     Macro m;
@@ -501,20 +492,17 @@ void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where
       throw RcError(where, "#include needs a \"file\" or <file>");
     char close = rest[k] == '"' ? '"' : '>';
     size_t e = rest.find(close, k + 1);
-    if (e == std::string::npos)
-      throw RcError(where, "unterminated file name in #include");
+    if (e == std::string::npos) throw RcError(where, "unterminated file name in #include");
     std::string fileName = rest.substr(k + 1, e - k - 1);
     std::string found = FindFile(fileName, path, close == '"');
     if (found.empty()) {
-      if (IsKnownSystemHeader(fileName))
-        return;
+      if (IsKnownSystemHeader(fileName)) return;
       throw RcError(where, "cannot find include file '" + fileName + "'");
     }
     ProcessFile(found, where, IsHeaderName(found));
   } else if (name == "pragma") {
     std::vector<RcToken> tokens = restTokens();
-    if (!tokens.empty() && tokens[0].text == "once")
-      m_onceFiles.insert(path);
+    if (!tokens.empty() && tokens[0].text == "once") m_onceFiles.insert(path);
   } else if (name == "error") {
     throw RcError(where, "#error" + rest);
   } else if (name == "line") {
@@ -525,7 +513,7 @@ void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where
 }
 
 void CRcPreprocessor::Expand(const std::vector<RcToken>& in, std::vector<RcToken>& out,
-  std::set<std::string>& active, const RcLocation* useSite) const
+                             std::set<std::string>& active, const RcLocation* useSite) const
 {
   for (const RcToken& t : in) {
     if (t.kind == RcToken::Name && !active.count(t.text)) {

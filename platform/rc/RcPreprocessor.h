@@ -11,7 +11,7 @@
 #include "platform/rc/RcToken.h"
 
 class CRcPreprocessor {
-public:
+ public:
   void AddIncludeDir(const std::string& dir) { m_includeDirs.push_back(dir); }
   // NAME or NAME=value from the command line.
   void Define(const std::string& definition);
@@ -32,9 +32,9 @@ public:
   // Evaluates an expression of the #if line (C operators, defined(), undefined names are 0).
   static long long EvalCondition(const std::vector<RcToken>& tokens, const RcLocation& where);
   static void Tokenize(const std::shared_ptr<const std::string>& line, const RcLocation& where,
-    std::vector<RcToken>& out);
+                       std::vector<RcToken>& out);
 
-private:
+ private:
   struct Macro {
     bool function = false;
     std::vector<RcToken> body;
@@ -49,9 +49,9 @@ private:
 
   void ProcessFile(const std::string& path, const RcLocation& from, bool headerOnly);
   void Directive(const std::string& text, const RcLocation& where, const std::string& path,
-    std::vector<Condition>& conditions);
+                 std::vector<Condition>& conditions);
   void Expand(const std::vector<RcToken>& in, std::vector<RcToken>& out, std::set<std::string>& active,
-    const RcLocation* useSite) const;
+              const RcLocation* useSite) const;
 
   std::vector<std::string> m_includeDirs;
   std::map<std::string, Macro> m_macros;

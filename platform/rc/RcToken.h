@@ -11,16 +11,19 @@ struct RcLocation {
   std::shared_ptr<const std::string> file;
   int line = 0;
 
-  std::string Describe() const { return (file ? *file : std::string("<command line>")) + ":" + std::to_string(line); }
+  std::string Describe() const
+  {
+    return (file ? *file : std::string("<command line>")) + ":" + std::to_string(line);
+  }
 };
 
 struct RcToken {
   enum Kind { End, Number, String, Name, Punct };
   Kind kind = End;
-  std::string text;  // the name, the punctuation, or a string's raw contents between the quotes
-  DWORD value = 0;  // a number's value
+  std::string text;     // the name, the punctuation, or a string's raw contents between the quotes
+  DWORD value = 0;      // a number's value
   bool isLong = false;  // a number with an L suffix
-  bool wide = false;  // an L"..." string
+  bool wide = false;    // an L"..." string
   RcLocation where;
   std::shared_ptr<const std::string> lineText;  // the source line, for file names written without quotes
   size_t column = 0;
@@ -28,7 +31,7 @@ struct RcToken {
 
 // A fault in a script: reported as "file:line: error: message".
 class RcError : public std::runtime_error {
-public:
+ public:
   RcError(const RcLocation& where, const std::string& message)
       : std::runtime_error(where.Describe() + ": error: " + message)
   {

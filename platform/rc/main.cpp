@@ -18,17 +18,16 @@ namespace {
 
 int Usage()
 {
-  std::fprintf(stderr, "usage: orva_rc [-I dir]... [-D NAME[=value]]... -n FUNCTION -o OUT.cpp [-d OUT.d] SCRIPT.rc\n");
+  std::fprintf(
+    stderr, "usage: orva_rc [-I dir]... [-D NAME[=value]]... -n FUNCTION -o OUT.cpp [-d OUT.d] SCRIPT.rc\n");
   return 2;
 }
 
 bool IsIdentifier(const std::string& s)
 {
-  if (s.empty() || std::isdigit((unsigned char)s[0]))
-    return false;
+  if (s.empty() || std::isdigit((unsigned char)s[0])) return false;
   for (char c : s)
-    if (!std::isalnum((unsigned char)c) && c != '_')
-      return false;
+    if (!std::isalnum((unsigned char)c) && c != '_') return false;
   return true;
 }
 
@@ -41,8 +40,7 @@ int main(int argc, char** argv)
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* flag) -> std::string {
-      if (arg.size() > 2)
-        return arg.substr(2);
+      if (arg.size() > 2) return arg.substr(2);
       if (i + 1 >= argc) {
         std::fprintf(stderr, "orva_rc: %s needs a value\n", flag);
         std::exit(2);
@@ -66,8 +64,7 @@ int main(int argc, char** argv)
     else
       return Usage();
   }
-  if (script.empty() || output.empty() || function.empty())
-    return Usage();
+  if (script.empty() || output.empty() || function.empty()) return Usage();
   if (!IsIdentifier(function)) {
     std::fprintf(stderr, "orva_rc: '%s' is not a function name\n", function.c_str());
     return 2;
@@ -84,16 +81,15 @@ int main(int argc, char** argv)
     source.Run(script);
     CRcCompiler compiler(source);
     compiler.Compile();
-    for (const std::string& w : compiler.Warnings())
-      std::fprintf(stderr, "%s\n", w.c_str());
-    if (!RcWriteFileIfChanged(output, RcMakeCppSource(compiler.Resources(), function, script))) {
+    for (const std::string& w : compiler.Warnings()) std::fprintf(stderr, "%s\n", w.c_str());
+    if (!RcWriteFile(output, RcMakeCppSource(compiler.Resources(), function, script))) {
       std::fprintf(stderr, "orva_rc: cannot write '%s'\n", output.c_str());
       return 1;
     }
     if (!depFile.empty()) {
       std::set<std::string> files = source.Files();
       files.insert(compiler.DataFiles().begin(), compiler.DataFiles().end());
-      if (!RcWriteFileIfChanged(depFile, RcMakeDepFile(output, files))) {
+      if (!RcWriteFile(depFile, RcMakeDepFile(output, files))) {
         std::fprintf(stderr, "orva_rc: cannot write '%s'\n", depFile.c_str());
         return 1;
       }

@@ -109,32 +109,37 @@ TEST(CompiledResources, DialogExEveryControlKind)
   };
   const DWORD kStatic = (DWORD)-1;
   const Expected expected[] = {
-    {IDOK, Atom(ORVA_ATOM_BUTTON), Name("#@&OK"), kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 0, 143, 7, 50, 14},
+    {IDOK, Atom(ORVA_ATOM_BUTTON), Name("#@&OK"), kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 0, 143, 7, 50,
+     14},
     {IDCANCEL, Atom(ORVA_ATOM_BUTTON), Name("Cancel"), kChild | BS_PUSHBUTTON, 0, 0, 143, 24, 50, 14},
     {kStatic, Atom(ORVA_ATOM_STATIC), Name("&Name:"), kChild | SS_LEFT | WS_GROUP, 0, 0, 7, 9, 40, 8},
     {IDC_RIGHT, Atom(ORVA_ATOM_STATIC), Name("right"), kChild | SS_RIGHT | WS_GROUP, 0, 0, 7, 20, 40, 8},
-    {IDC_CENTRE, Atom(ORVA_ATOM_STATIC), Name("centre"), kChild | SS_CENTER | SS_NOPREFIX, 0, 0, 7, 30, 40, 8},
+    {IDC_CENTRE, Atom(ORVA_ATOM_STATIC), Name("centre"), kChild | SS_CENTER | SS_NOPREFIX, 0, 0, 7, 30, 40,
+     8},
     {IDC_EDIT, Atom(ORVA_ATOM_EDIT), Name(""), kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER,
-      WS_EX_CLIENTEDGE, 42, 50, 7, 80, 14},
-    {IDC_COMBO, Atom(ORVA_ATOM_COMBOBOX), Name(""), kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 0, 50,
-      24, 80, 60},
+     WS_EX_CLIENTEDGE, 42, 50, 7, 80, 14},
+    {IDC_COMBO, Atom(ORVA_ATOM_COMBOBOX), Name(""), kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 0,
+     50, 24, 80, 60},
     {IDC_LIST, Atom(ORVA_ATOM_LISTBOX), Name(""), kChild | LBS_NOTIFY | WS_BORDER, 0, 0, 50, 40, 80, 40},
     {IDC_GROUP, Atom(ORVA_ATOM_BUTTON), Name("Group"), kChild | BS_GROUPBOX, 0, 0, 7, 85, 186, 50},
-    {IDC_CHECK, Atom(ORVA_ATOM_BUTTON), Name("check"), kChild | BS_CHECKBOX | WS_TABSTOP, 0, 0, 12, 95, 60, 10},
-    {IDC_AUTOCHECK, Atom(ORVA_ATOM_BUTTON), Name("auto check"), kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 0, 12,
-      105, 60, 10},
-    {IDC_STATE3, Atom(ORVA_ATOM_BUTTON), Name("three"), kChild | BS_3STATE | WS_TABSTOP, 0, 0, 12, 115, 60, 10},
-    {IDC_AUTO3STATE, Atom(ORVA_ATOM_BUTTON), Name("auto three"), kChild | BS_AUTO3STATE | WS_TABSTOP, 0, 0, 80,
-      95, 60, 10},
-    {IDC_RADIO, Atom(ORVA_ATOM_BUTTON), Name("radio"), kChild | BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP, 0, 0, 80,
-      105, 60, 10},
-    {IDC_AUTORADIO, Atom(ORVA_ATOM_BUTTON), Name("auto radio"), kChild | BS_AUTORADIOBUTTON | WS_TABSTOP, 0, 0,
-      80, 115, 60, 10},
+    {IDC_CHECK, Atom(ORVA_ATOM_BUTTON), Name("check"), kChild | BS_CHECKBOX | WS_TABSTOP, 0, 0, 12, 95, 60,
+     10},
+    {IDC_AUTOCHECK, Atom(ORVA_ATOM_BUTTON), Name("auto check"), kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 0,
+     12, 105, 60, 10},
+    {IDC_STATE3, Atom(ORVA_ATOM_BUTTON), Name("three"), kChild | BS_3STATE | WS_TABSTOP, 0, 0, 12, 115, 60,
+     10},
+    {IDC_AUTO3STATE, Atom(ORVA_ATOM_BUTTON), Name("auto three"), kChild | BS_AUTO3STATE | WS_TABSTOP, 0, 0,
+     80, 95, 60, 10},
+    {IDC_RADIO, Atom(ORVA_ATOM_BUTTON), Name("radio"), kChild | BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP, 0, 0,
+     80, 105, 60, 10},
+    {IDC_AUTORADIO, Atom(ORVA_ATOM_BUTTON), Name("auto radio"), kChild | BS_AUTORADIOBUTTON | WS_TABSTOP, 0,
+     0, 80, 115, 60, 10},
     {IDC_SCROLL, Atom(ORVA_ATOM_SCROLLBAR), Name(""), kChild | SBS_HORZ, 0, 0, 7, 140, 100, 10},
     {IDC_ICON, Atom(ORVA_ATOM_STATIC), Atom(IDI_APP), kChild | SS_ICON, 0, 0, 150, 50, 0, 0},
     {kStatic, Atom(ORVA_ATOM_STATIC), Name("APPICON"), kChild | SS_ICON, 0, 0, 150, 70, 20, 20},
     {IDC_SLIDER, Name("SliderBarControl"), Name("0,15,0"), kChild | WS_TABSTOP, 0, 0, 10, 10, 20, 80},
-    {IDC_SPIN, Name("msctls_updown32"), Name(""), kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0, 0, 0, 0, 0},
+    {IDC_SPIN, Name("msctls_updown32"), Name(""), kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0, 0, 0, 0,
+     0},
     {IDC_PICTURE, Atom(ORVA_ATOM_STATIC), Atom(IDB_PICTURE), WS_CHILD | SS_BITMAP, 0, 0, 1, 2, 3, 4},
     {IDC_OWNERDRAW, Atom(ORVA_ATOM_BUTTON), Name("owner"), kChild | BS_OWNERDRAW, 0, 99, 12, -2, 30, 12},
     {IDC_COMPUTED, Name("MiniWave"), Name("data"), kChild, 0, 0, 1, 1, 1, 1},
@@ -294,8 +299,7 @@ TEST(CompiledResources, AcceleratorTable)
     EXPECT_EQ(a[i].cmd, expected[i].cmd);
   }
   // Only the last entry carries the end flag.
-  for (DWORD at = 0; at < b.size; at += 8)
-    EXPECT_EQ((b.data[at] & 0x80) != 0, at + 8 == b.size);
+  for (DWORD at = 0; at < b.size; at += 8) EXPECT_EQ((b.data[at] & 0x80) != 0, at + 8 == b.size);
 }
 
 TEST(CompiledResources, BitmapsAreFilesWithoutTheirFileHeader)
@@ -362,7 +366,7 @@ TEST(CompiledResources, CustomTypesAndRawData)
 
   Blob raw = Find(RT_RCDATA, MAKEINTRESOURCE(IDR_TABLE));
   EXPECT_EQ(std::vector<BYTE>(raw.data, raw.data + raw.size),
-    (std::vector<BYTE>{1, 0, 2, 0, 0, 0, 'a', 'b', 'c', 0, 0x34, 0x12, 0xFF, 0xFF}));
+            (std::vector<BYTE>{1, 0, 2, 0, 0, 0, 'a', 'b', 'c', 0, 0x34, 0x12, 0xFF, 0xFF}));
 
   Blob numeric = Find(MAKEINTRESOURCE(300), MAKEINTRESOURCE(7));
   EXPECT_EQ(std::vector<BYTE>(numeric.data, numeric.data + numeric.size), (std::vector<BYTE>{5, 0}));
@@ -377,20 +381,24 @@ TEST(CompiledResources, TemplatesFollowTheWindowsByteLayout)
     Blob b = Find(type, name);
     return std::vector<BYTE>(b.data, b.data + b.size);
   };
+  // clang-format off
   // DLGTEMPLATE, then the item at a 4-byte boundary: 16-bit id, class atom, text, no data.
-  EXPECT_EQ(bytes(RT_DIALOG, "TINY"), (std::vector<BYTE>{0, 0, 0, 0x80, 0, 0, 0, 0, 1, 0, 1, 0, 2, 0, 3, 0, 4, 0,
-                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0x50, 0, 0, 0, 0, 6, 0, 7, 0, 8, 0, 9, 0, 5, 0,
-                                        0xFF, 0xFF, 0x80, 0, 'A', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(bytes(RT_DIALOG, "TINY"), (std::vector<BYTE>{
+    0, 0, 0, 0x80,  0, 0, 0, 0,  1, 0,  1, 0, 2, 0, 3, 0, 4, 0,  0, 0,  0, 0,  0, 0,
+    0, 0, 0, 0x50,  0, 0, 0, 0,  6, 0, 7, 0, 8, 0, 9, 0,  5, 0,  0xFF, 0xFF, 0x80, 0,  'A', 0, 0, 0,  0, 0}));
   // DLGTEMPLATEEX with its font (size, weight, italic, charset, face), the item's 32-bit id.
-  EXPECT_EQ(bytes(RT_DIALOG, "TINYEX"),
-    (std::vector<BYTE>{1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0x80, 1, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0,
-      0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 1, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0x50, 6, 0, 7, 0, 8, 0,
-      9, 0, 5, 0, 0, 0, 0xFF, 0xFF, 0x82, 0, 'B', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(bytes(RT_DIALOG, "TINYEX"), (std::vector<BYTE>{
+    1, 0, 0xFF, 0xFF,  0, 0, 0, 0,  0, 0, 0, 0,  0x40, 0, 0, 0x80,  1, 0,  1, 0, 2, 0, 3, 0, 4, 0,
+    0, 0,  0, 0,  0, 0,  9, 0,  0, 0,  0,  1,  'A', 0, 0, 0,  0, 0,
+    0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 2, 0x50,  6, 0, 7, 0, 8, 0, 9, 0,  5, 0, 0, 0,  0xFF, 0xFF, 0x82, 0,
+    'B', 0, 0, 0,  0, 0}));
   // Menu: header, item (flags, id, text), pop-up (flags, text) and its items; MF_END on each level's last.
-  EXPECT_EQ(bytes(RT_MENU, "TINY"), (std::vector<BYTE>{0, 0, 0, 0, 0, 0, 1, 0, 'A', 0, 0, 0, 0x90, 0, 'B', 0, 0,
-                                      0, 0x80, 0, 2, 0, 'C', 0, 0, 0}));
+  EXPECT_EQ(bytes(RT_MENU, "TINY"), (std::vector<BYTE>{
+    0, 0, 0, 0,  0, 0, 1, 0, 'A', 0, 0, 0,  0x90, 0, 'B', 0, 0, 0,  0x80, 0, 2, 0, 'C', 0, 0, 0}));
   // MENUEX: header with the offset 4, items on 4-byte boundaries, a pop-up's help id before its items.
-  EXPECT_EQ(bytes(RT_MENU, "TINYEX"),
-    (std::vector<BYTE>{1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0x81, 0, 'B', 0, 0, 0, 0, 0, 0,
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0x80, 0, 'C', 0, 0, 0}));
+  EXPECT_EQ(bytes(RT_MENU, "TINYEX"), (std::vector<BYTE>{
+    1, 0, 4, 0, 0, 0, 0, 0,
+    0, 0, 0, 0,  0, 0, 0, 0,  3, 0, 0, 0,  0x81, 0,  'B', 0, 0, 0,  0, 0,  0, 0, 0, 0,
+    0, 0, 0, 0,  0, 0, 0, 0,  2, 0, 0, 0,  0x80, 0,  'C', 0, 0, 0}));
+  // clang-format on
 }

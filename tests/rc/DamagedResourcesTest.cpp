@@ -17,15 +17,14 @@ std::vector<BYTE> Load(LPCSTR type, LPCSTR name)
 {
   OrvaRegisterResources_test();
   HRSRC h = FindResource(nullptr, name, type);
-  if (!h)
-    return {};
+  if (!h) return {};
   const BYTE* p = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, h)));
   return std::vector<BYTE>(p, p + SizeofResource(nullptr, h));
 }
 
 // Calls the reader on every strict prefix, each in a buffer of exactly that size.
 void ExpectEveryCutFails(const std::vector<BYTE>& whole, size_t from,
-  const std::function<bool(const void*, DWORD)>& read)
+                         const std::function<bool(const void*, DWORD)>& read)
 {
   ASSERT_FALSE(whole.empty());
   ASSERT_TRUE(read(whole.data(), (DWORD)whole.size()));
@@ -67,22 +66,23 @@ TEST(DamagedResources, EveryCutOfATemplateFails)
 TEST(DamagedResources, CraftedCountsAndNestingFail)
 {
   // A dialog that claims 65535 items and holds none.
-  std::vector<BYTE> dialog = {0, 0, 0, 0x80, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<BYTE> dialog = {0, 0, 0, 0x80, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0,
+                              0, 0, 0, 0,    0, 0, 0, 0, 0,    0,    0, 0};
   OrvaDialogTemplate t;
   EXPECT_FALSE(OrvaParseDialogTemplate(dialog.data(), (DWORD)dialog.size(), t));
   EXPECT_FALSE(OrvaParseDialogTemplate(nullptr, 100, t));
 
   // A DLGTEMPLATE item whose data count (1) is smaller than the count itself.
-  std::vector<BYTE> item = {0, 0, 0, 0x80, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0xFF, 0xFF, 0x80, 0, 0, 0, 1, 0};
+  std::vector<BYTE> item = {0, 0, 0, 0x80, 0, 0, 0, 0, 1,    0,    0,    0, 0, 0, 0, 0, 0,
+                            0, 0, 0, 0,    0, 0, 0, 0, 0,    0,    0x50, 0, 0, 0, 0, 0, 0,
+                            0, 0, 0, 0,    0, 0, 5, 0, 0xFF, 0xFF, 0x80, 0, 0, 0, 1, 0};
   EXPECT_FALSE(OrvaParseDialogTemplate(item.data(), (DWORD)item.size(), t));
   item[item.size() - 2] = 0;
   EXPECT_TRUE(OrvaParseDialogTemplate(item.data(), (DWORD)item.size(), t));
 
   // Pop-ups nested thousands deep, never closed: refused without exhausting the stack.
   std::vector<BYTE> menu = {0, 0, 0, 0};
-  for (int i = 0; i < 5000; ++i)
-    menu.insert(menu.end(), {0x10, 0, 'a', 0, 0, 0});
+  for (int i = 0; i < 5000; ++i) menu.insert(menu.end(), {0x10, 0, 'a', 0, 0, 0});
   OrvaMenuTemplate m;
   EXPECT_FALSE(OrvaParseMenuTemplate(menu.data(), (DWORD)menu.size(), m));
 
