@@ -385,7 +385,7 @@ void CRcPreprocessor::ProcessFile(const std::string& path, const RcLocation& fro
     size_t first = line.find_first_not_of(" \t");
     bool active = conditions.empty() || conditions.back().active;
     if (first != std::string::npos && line[first] == '#') {
-      Directive(line.substr(first + 1), where, path, conditions);
+      Directive(line.substr(first + 1), where, path, headerOnly, conditions);
       continue;
     }
     if (!active || headerOnly || first == std::string::npos) continue;
@@ -399,7 +399,7 @@ void CRcPreprocessor::ProcessFile(const std::string& path, const RcLocation& fro
 }
 
 void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where, const std::string& path,
-                                std::vector<Condition>& conditions)
+                                bool headerOnly, std::vector<Condition>& conditions)
 {
   size_t i = text.find_first_not_of(" \t");
   if (i == std::string::npos) return;  // a lone '#'
@@ -481,7 +481,12 @@ void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where
       // Function-like macros are known to #ifdef but not expanded.
       m.function = true;
     } else {
-      Tokenize(std::make_shared<const std::string>(body), where, m.body);
+      try {
+        Tokenize(std::make_shared<const std::string>(body), where, m.body);
+      } catch (const RcError& e) {
+        m.body.clear();
+        m.fault = std::string(e.what()).substr(where.Describe().size() + 9);
+      }
     }
     m_macros[rest.substr(k, e - k)] = std::move(m);
   } else if (name == "undef") {
@@ -496,7 +501,8 @@ void CRcPreprocessor::Directive(const std::string& text, const RcLocation& where
     std::string fileName = rest.substr(k + 1, e - k - 1);
     std::string found = FindFile(fileName, path, close == '"');
     if (found.empty()) {
-      if (IsKnownSystemHeader(fileName)) return;
+      // Headers shared with C++ code may include the compiler's own headers: those add no ids.
+      if (IsKnownSystemHeader(fileName) || (headerOnly && close == '>')) return;
       throw RcError(where, "cannot find include file '" + fileName + "'");
     }
     ProcessFile(found, where, IsHeaderName(found));
@@ -519,6 +525,9 @@ void CRcPreprocessor::Expand(const std::vector<RcToken>& in, std::vector<RcToken
     if (t.kind == RcToken::Name && !active.count(t.text)) {
       auto it = m_macros.find(t.text);
       if (it != m_macros.end() && !it->second.function) {
+        if (!it->second.fault.empty())
+          throw RcError(useSite ? *useSite : t.where,
+                        "macro '" + t.text + "' cannot be used here: " + it->second.fault);
         active.insert(t.text);
         std::vector<RcToken> body = it->second.body;
         for (RcToken& b : body) {

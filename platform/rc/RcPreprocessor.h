@@ -38,6 +38,7 @@ class CRcPreprocessor {
   struct Macro {
     bool function = false;
     std::vector<RcToken> body;
+    std::string fault;  // why the body does not form tokens (a C++ header's 1.5f): reported on use
   };
   struct Condition {
     bool parentActive;
@@ -48,7 +49,7 @@ class CRcPreprocessor {
   };
 
   void ProcessFile(const std::string& path, const RcLocation& from, bool headerOnly);
-  void Directive(const std::string& text, const RcLocation& where, const std::string& path,
+  void Directive(const std::string& text, const RcLocation& where, const std::string& path, bool headerOnly,
                  std::vector<Condition>& conditions);
   void Expand(const std::vector<RcToken>& in, std::vector<RcToken>& out, std::set<std::string>& active,
               const RcLocation* useSite) const;

@@ -100,6 +100,11 @@ TEST(CompilerProcess, FaultsNameFileAndLine)
      "h.h:2",
      "#if without #endif"},
     {"missing header", "\n\n#include \"gone.h\"\n", {}, "s.rc:3", "cannot find include file 'gone.h'"},
+    {"C++ macro used as a number",
+     "#include \"h.h\"\n1 RCDATA { GAIN }\n",
+     {{"h.h", "#define GAIN 1.5f\n"}},
+     "s.rc:2",
+     "macro 'GAIN' cannot be used here"},
     {"unknown directive", "#bogus\n", {}, "s.rc:1", "unknown directive"},
     {"unknown control",
      "1 DIALOG 0, 0, 10, 10\nBEGIN\n  SLIDER 1, 0, 0, 5, 5\nEND\n",
@@ -139,7 +144,7 @@ TEST(CompilerProcess, DependenciesListHeadersAndDataFiles)
 {
   RcRun run = Compile(
     "#include \"ids.h\"\nIDB_X BITMAP \"pic.bmp\"\n1 VERSIONINFO\nBEGIN\n BLOCK \"x\"\n BEGIN\n END\nEND\n",
-    {{"ids.h", "#define IDB_X 7\n"},
+    {{"ids.h", "#include <vector>\n#define GAIN 1.5f\nstruct Ids {\n  int x;\n};\n#define IDB_X 7\n"},
      {"pic.bmp",
       std::string("BM", 2) + std::string(12, '\0') + std::string("\x0c\0\0\0", 4) + std::string(8, '\0')}});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
