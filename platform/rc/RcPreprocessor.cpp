@@ -98,6 +98,23 @@ std::string StripComments(const std::string& text)
   return out;
 }
 
+// The first multi-byte UTF-8 sequence, which Windows-1252 text almost never contains.
+size_t FindUtf8Sequence(const std::string& text)
+{
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = (unsigned char)text[i];
+    int follow = (c >= 0xC2 && c <= 0xDF)   ? 1
+                 : (c >= 0xE0 && c <= 0xEF) ? 2
+                 : (c >= 0xF0 && c <= 0xF4) ? 3
+                                            : 0;
+    if (follow == 0 || i + follow >= text.size()) continue;
+    bool valid = true;
+    for (int k = 1; k <= follow; ++k) valid = valid && ((unsigned char)text[i + k] & 0xC0) == 0x80;
+    if (valid) return i;
+  }
+  return std::string::npos;
+}
+
 bool IsNameStart(char c)
 {
   return std::isalpha((unsigned char)c) || c == '_';
@@ -357,6 +374,13 @@ void CRcPreprocessor::ProcessFile(const std::string& path, const RcLocation& fro
   buffer << in.rdbuf();
   m_files.insert(path);
   std::string text = StripComments(buffer.str());
+  if (!headerOnly) {
+    size_t at = FindUtf8Sequence(text);
+    if (at != std::string::npos)
+      throw RcError(RcLocation{std::make_shared<const std::string>(path),
+                               1 + (int)std::count(text.begin(), text.begin() + at, '\n')},
+                    "the text is UTF-8; resource scripts are Windows-1252");
+  }
 
   auto file = std::make_shared<const std::string>(path);
   std::vector<Condition> conditions;
