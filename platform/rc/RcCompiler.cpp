@@ -10,6 +10,8 @@
 
 namespace {
 
+const std::streamoff kMaxDataFile = 64 << 20;
+
 const WORD kRtCursor = 1, kRtBitmap = 2, kRtIcon = 3, kRtMenu = 4, kRtDialog = 5, kRtString = 6,
            kRtAccelerator = 9, kRtRcData = 10, kRtGroupCursor = 12, kRtGroupIcon = 14;
 
@@ -452,8 +454,12 @@ std::vector<BYTE> CRcCompiler::ReadDataFile(const RcToken& at, const std::string
   if (path.empty()) Fail(at, "cannot find file '" + name + "'");
   std::ifstream in(path, std::ios::binary);
   if (!in) Fail(at, "cannot open file '" + path + "'");
-  std::vector<BYTE> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.size() > 0x7FFFFFFF) Fail(at, "file '" + path + "' is too large");
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxDataFile) Fail(at, "file '" + path + "' is too large to compile in");
+  in.seekg(0);
+  std::vector<BYTE> data((size_t)size);
+  if (!in.read(reinterpret_cast<char*>(data.data()), size)) Fail(at, "cannot read file '" + path + "'");
   m_dataFiles.push_back(path);
   return data;
 }
