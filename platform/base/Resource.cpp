@@ -1,5 +1,7 @@
 #include "platform/base/Resource.h"
 
+#include "platform/base/CodePage1252.h"
+
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -44,20 +46,6 @@ ResourceTable& Table()
 {
   static ResourceTable table;
   return table;
-}
-
-// Windows-1252 for the UTF-16 code units that the string table holds.
-char ToWindows1252(WORD unit)
-{
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
-    return (char)unit;
-  static const WORD high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
-    0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
-    0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-  for (int i = 0; i < 32; ++i)
-    if (high[i] == unit && unit != 0)
-      return (char)(0x80 + i);
-  return (unit >= 0x80 && unit < 0xA0) ? (char)unit : '?';
 }
 
 }  // namespace
@@ -139,7 +127,7 @@ int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
     if (i == (uID & 15)) {
       int n = 0;
       for (; n < count && n < cchBufferMax - 1; ++n)
-        lpBuffer[n] = ToWindows1252((WORD)(p[2 * n] | (p[2 * n + 1] << 8)));
+        lpBuffer[n] = orva1252::FromUnicode((WORD)(p[2 * n] | (p[2 * n + 1] << 8)));
       lpBuffer[n] = '\0';
       return n;
     }
