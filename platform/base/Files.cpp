@@ -1,0 +1,827 @@
+#include "platform/base/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/base/Text.h"
+
+namespace {
+
+struct FileObject : OrvaKernelObject {
+  int fd = -1;
+  std::string path;
+  bool bDeleteOnClose = false;
+  LONGLONG nPosition = 0;
+
+  BOOL CloseObject() override
+  {
+    BOOL bOk = TRUE;
+    if (bDeleteOnClose) ::unlink(path.c_str());
+    if (::close(fd) != 0 && errno != EINTR) bOk = OrvaFailErrno();
+    return bOk;
+  }
+};
+
+struct FindObject : OrvaKernelObject {
+  std::string folder;
+  std::vector<std::string> names;
+  size_t nNext = 0;
+  BOOL IsClosedByCloseHandle() const override { return FALSE; }
+};
+
+FileObject* FileFromHandle(HANDLE h)
+{
+  return OrvaLookupHandleAs<FileObject>(h);
+}
+
+bool IsValidPath(LPCSTR p)
+{
+  if (!p || !*p) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  return true;
+}
+
+// ENOENT means a missing file when its folder exists, else a missing path.
+DWORD MissingError(const std::string& path)
+{
+  std::string dir;
+  OrvaSplitPath(path.c_str(), &dir, nullptr, nullptr);
+  if (dir.empty()) return ERROR_FILE_NOT_FOUND;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  return ERROR_FILE_NOT_FOUND;
+}
+
+BOOL FailPath(const std::string& path)
+{
+  int e = errno;
+  SetLastError(e == ENOENT ? MissingError(path) : OrvaErrnoToWin32(e));
+  return FALSE;
+}
+
+FILETIME ToFileTime(const struct statx_timestamp& t)
+{
+  return OrvaUnixTimeToFileTime(t.tv_sec, (LONG)t.tv_nsec);
+}
+
+DWORD AttributesOf(const std::string& path, mode_t mode)
+{
+  if (S_ISDIR(mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  if (::access(path.c_str(), W_OK) != 0 && errno == EACCES) return FILE_ATTRIBUTE_READONLY;
+  return FILE_ATTRIBUTE_NORMAL;
+}
+
+// Wildcard match of '*' and '?' without regard to case.
+bool MatchWildcard(const char* pattern, const char* name)
+{
+  const char* starP = nullptr;
+  const char* starN = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      starP = ++pattern;
+      starN = name;
+    } else if (*pattern == '?' ||
+               (*pattern && OrvaToLower1252((BYTE)*pattern) == OrvaToLower1252((BYTE)*name))) {
+      ++pattern;
+      ++name;
+    } else if (starP) {
+      pattern = starP;
+      name = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == 0;
+}
+
+void FillFindData(const std::string& folder, const std::string& name, LPWIN32_FIND_DATAA p)
+{
+  std::memset(p, 0, sizeof(*p));
+  std::string full = folder + name;
+  struct statx sx;
+  if (::statx(AT_FDCWD, full.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+    p->dwFileAttributes = AttributesOf(full, sx.stx_mode);
+    p->ftCreationTime = ToFileTime((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
+    p->ftLastAccessTime = ToFileTime(sx.stx_atime);
+    p->ftLastWriteTime = ToFileTime(sx.stx_mtime);
+    p->nFileSizeHigh = (DWORD)(sx.stx_size >> 32);
+    p->nFileSizeLow = (DWORD)sx.stx_size;
+  }
+  std::snprintf(p->cFileName, sizeof(p->cFileName), "%s", name.c_str());
+}
+
+DWORD CopyOut(const std::string& s, DWORD nBufferLength, LPSTR lpBuffer)
+{
+  if (!lpBuffer || nBufferLength < s.size() + 1) return (DWORD)s.size() + 1;
+  std::memcpy(lpBuffer, s.c_str(), s.size() + 1);
+  return (DWORD)s.size();
+}
+
+bool WriteAll(int fd, const char* p, size_t n, size_t* pWritten)
+{
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::write(fd, p + done, n - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      *pWritten = done;
+      return false;
+    }
+    if (r == 0) {
+      errno = ENOSPC;
+      *pWritten = done;
+      return false;
+    }
+    done += (size_t)r;
+  }
+  *pWritten = done;
+  return true;
+}
+
+BOOL CopyContents(LPCSTR src, LPCSTR dst, bool bFailIfExists)
+{
+  int in = ::open(src, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return FailPath(src);
+  struct stat st;
+  if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    SetLastError(S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : OrvaErrnoToWin32(errno));
+    ::close(in);
+    return FALSE;
+  }
+  int out =
+    ::open(dst, O_WRONLY | O_CREAT | O_CLOEXEC | (bFailIfExists ? O_EXCL : O_TRUNC), st.st_mode & 0777);
+  if (out < 0) {
+    int e = errno;
+    ::close(in);
+    errno = e;
+    SetLastError(e == EEXIST ? ERROR_FILE_EXISTS : (e == ENOENT ? MissingError(dst) : OrvaErrnoToWin32(e)));
+    return FALSE;
+  }
+  std::vector<char> buf(1 << 16);
+  bool ok = true;
+  int e = 0;
+  for (;;) {
+    ssize_t r = ::read(in, buf.data(), buf.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      if (r < 0) {
+        ok = false;
+        e = errno;
+      }
+      break;
+    }
+    size_t written;
+    if (!WriteAll(out, buf.data(), (size_t)r, &written)) {
+      ok = false;
+      e = errno;
+      break;
+    }
+  }
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  ::close(in);
+  if (!ok) {
+    ::unlink(dst);  // an incomplete copy is no copy
+    SetLastError(OrvaErrnoToWin32(e));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::atomic<unsigned> g_nTempSeed{0};
+
+}  // namespace
+
+FILETIME OrvaUnixTimeToFileTime(LONGLONG nSeconds, LONG nNanoseconds)
+{
+  ULONGLONG ticks = (ULONGLONG)(nSeconds + 11644473600LL) * 10000000ULL + (ULONGLONG)(nNanoseconds / 100);
+  FILETIME ft;
+  ft.dwLowDateTime = (DWORD)ticks;
+  ft.dwHighDateTime = (DWORD)(ticks >> 32);
+  return ft;
+}
+
+LONGLONG OrvaFileTimeToUnixTime(const FILETIME& ft)
+{
+  ULONGLONG ticks = ((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
+  return (LONGLONG)(ticks / 10000000ULL) - 11644473600LL;
+}
+
+HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE)
+{
+  if (!IsValidPath(lpFileName)) return INVALID_HANDLE_VALUE;
+  std::string path = lpFileName;
+  bool bRead = (dwDesiredAccess & GENERIC_READ) != 0;
+  bool bWrite = (dwDesiredAccess & GENERIC_WRITE) != 0;
+  int flags = O_CLOEXEC | (bWrite ? (bRead ? O_RDWR : O_WRONLY) : O_RDONLY);
+  mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  DWORD dwExistsError = ERROR_SUCCESS;
+  int fd = -1;
+  switch (dwCreationDisposition) {
+    case CREATE_NEW:
+      fd = ::open(lpFileName, flags | O_CREAT | O_EXCL, mode);
+      if (fd < 0 && errno == EEXIST) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+      }
+      break;
+    case CREATE_ALWAYS:
+    case OPEN_ALWAYS:
+      // Tell an existing file from a new one, as callers read ERROR_ALREADY_EXISTS.
+      for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        fd = ::open(lpFileName, flags | (dwCreationDisposition == CREATE_ALWAYS ? O_TRUNC : 0));
+        if (fd >= 0) {
+          dwExistsError = ERROR_ALREADY_EXISTS;
+          break;
+        }
+        if (errno != ENOENT) break;
+        fd = ::open(lpFileName, flags | O_CREAT | O_EXCL, mode);
+        if (fd < 0 && errno != EEXIST) break;
+      }
+      break;
+    case OPEN_EXISTING:
+      fd = ::open(lpFileName, flags);
+      break;
+    case TRUNCATE_EXISTING:
+      if (!bWrite) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+      }
+      fd = ::open(lpFileName, flags | O_TRUNC);
+      break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+  }
+  if (fd < 0) {
+    FailPath(path);
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  FileObject* pFile = new FileObject;
+  pFile->fd = fd;
+  pFile->path = path;
+  pFile->bDeleteOnClose = (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+  HANDLE h = OrvaRegisterHandle(pFile);
+  SetLastError(dwExistsError);
+  return h;
+}
+
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+              LPOVERLAPPED)
+{
+  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+  FileObject* pFile = FileFromHandle(hFile);
+  if (!pFile) return FALSE;
+  DWORD done = 0;
+  while (done < nNumberOfBytesToRead) {
+    ssize_t r = ::pread(pFile->fd, (char*)lpBuffer + done, nNumberOfBytesToRead - done, pFile->nPosition);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
+      return OrvaFailErrno();
+    }
+    if (r == 0) break;
+    done += (DWORD)r;
+    pFile->nPosition += r;
+  }
+  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
+               LPOVERLAPPED)
+{
+  if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+  FileObject* pFile = FileFromHandle(hFile);
+  if (!pFile) return FALSE;
+  DWORD done = 0;
+  BOOL bOk = TRUE;
+  while (done < nNumberOfBytesToWrite) {
+    ssize_t r =
+      ::pwrite(pFile->fd, (const char*)lpBuffer + done, nNumberOfBytesToWrite - done, pFile->nPosition);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      int e = r == 0 ? ENOSPC : errno;
+      SetLastError((e == ENOSPC || e == EDQUOT || e == EFBIG) ? ERROR_DISK_FULL : OrvaErrnoToWin32(e));
+      bOk = FALSE;
+      break;
+    }
+    done += (DWORD)r;
+    pFile->nPosition += r;
+  }
+  if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+  return bOk;
+}
+
+DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  if (!pFile) return INVALID_SET_FILE_POINTER;
+  LONGLONG distance = lpDistanceToMoveHigh
+                        ? (LONGLONG)(((ULONGLONG)(DWORD)*lpDistanceToMoveHigh << 32) | (DWORD)lDistanceToMove)
+                        : (LONGLONG)lDistanceToMove;
+  LONGLONG base;
+  switch (dwMoveMethod) {
+    case FILE_BEGIN:
+      base = 0;
+      break;
+    case FILE_CURRENT:
+      base = pFile->nPosition;
+      break;
+    case FILE_END: {
+      struct stat st;
+      if (::fstat(pFile->fd, &st) != 0) {
+        OrvaFailErrno();
+        return INVALID_SET_FILE_POINTER;
+      }
+      base = st.st_size;
+      break;
+    }
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_SET_FILE_POINTER;
+  }
+  LONGLONG pos = base + distance;
+  if (pos < 0) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (!lpDistanceToMoveHigh && pos > 0xFFFFFFFELL) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  pFile->nPosition = pos;
+  if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = (LONG)(pos >> 32);
+  SetLastError(NO_ERROR);
+  return (DWORD)pos;
+}
+
+BOOL SetEndOfFile(HANDLE hFile)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  if (!pFile) return FALSE;
+  if (::ftruncate(pFile->fd, pFile->nPosition) != 0) {
+    int e = errno;
+    SetLastError((e == ENOSPC || e == EFBIG) ? ERROR_DISK_FULL : OrvaErrnoToWin32(e));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  struct stat st;
+  if (!pFile || ::fstat(pFile->fd, &st) != 0) {
+    if (pFile) OrvaFailErrno();
+    if (lpFileSizeHigh) *lpFileSizeHigh = 0;
+    return INVALID_FILE_SIZE;
+  }
+  if (lpFileSizeHigh)
+    *lpFileSizeHigh = (DWORD)((ULONGLONG)st.st_size >> 32);
+  else if ((ULONGLONG)st.st_size >= 0xFFFFFFFFULL) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_FILE_SIZE;
+  }
+  SetLastError(NO_ERROR);
+  return (DWORD)st.st_size;
+}
+
+BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION p)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  if (!pFile) return FALSE;
+  struct statx sx;
+  if (::statx(pFile->fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    return OrvaFailErrno();
+  std::memset(p, 0, sizeof(*p));
+  p->dwFileAttributes = AttributesOf(pFile->path, sx.stx_mode);
+  p->ftCreationTime = ToFileTime((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
+  p->ftLastAccessTime = ToFileTime(sx.stx_atime);
+  p->ftLastWriteTime = ToFileTime(sx.stx_mtime);
+  p->dwVolumeSerialNumber = (DWORD)((sx.stx_dev_major << 20) | sx.stx_dev_minor);
+  p->nFileSizeHigh = (DWORD)(sx.stx_size >> 32);
+  p->nFileSizeLow = (DWORD)sx.stx_size;
+  p->nNumberOfLinks = sx.stx_nlink;
+  p->nFileIndexHigh = (DWORD)(sx.stx_ino >> 32);
+  p->nFileIndexLow = (DWORD)sx.stx_ino;
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE hFile)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  if (!pFile) return FALSE;
+  if (::fsync(pFile->fd) != 0 && errno != EINVAL) return OrvaFailErrno();
+  return TRUE;
+}
+
+BOOL DeleteFileA(LPCSTR lpFileName)
+{
+  if (!IsValidPath(lpFileName)) return FALSE;
+  struct stat st;
+  if (::lstat(lpFileName, &st) == 0 && S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (::unlink(lpFileName) != 0) return FailPath(lpFileName);
+  return TRUE;
+}
+
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+{
+  if (!IsValidPath(lpExistingFileName) || !IsValidPath(lpNewFileName)) return FALSE;
+  struct stat st;
+  if (::lstat(lpExistingFileName, &st) != 0) return FailPath(lpExistingFileName);
+  bool bReplace = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!bReplace) {
+    if (::renameat2(AT_FDCWD, lpExistingFileName, AT_FDCWD, lpNewFileName, RENAME_NOREPLACE) == 0)
+      return TRUE;
+    if (errno == EEXIST) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+    if (errno == EINVAL || errno == ENOSYS) {
+      // The file system cannot refuse the replacement itself: check first.
+      struct stat st2;
+      if (::lstat(lpNewFileName, &st2) == 0) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+      }
+      if (::rename(lpExistingFileName, lpNewFileName) == 0) return TRUE;
+    }
+  } else {
+    struct stat st2;
+    if (::stat(lpNewFileName, &st2) == 0 && S_ISDIR(st2.st_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (::rename(lpExistingFileName, lpNewFileName) == 0) return TRUE;
+  }
+  if (errno == EXDEV && (dwFlags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(st.st_mode)) {
+    if (!CopyContents(lpExistingFileName, lpNewFileName, !bReplace)) return FALSE;
+    if (::unlink(lpExistingFileName) != 0) return OrvaFailErrno();
+    return TRUE;
+  }
+  return FailPath(errno == ENOENT ? lpNewFileName : lpExistingFileName);
+}
+
+BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
+{
+  return MoveFileExA(lpExistingFileName, lpNewFileName, MOVEFILE_COPY_ALLOWED);
+}
+
+BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
+{
+  if (!IsValidPath(lpExistingFileName) || !IsValidPath(lpNewFileName)) return FALSE;
+  if (OrvaSameFile(lpExistingFileName, lpNewFileName)) {
+    SetLastError(bFailIfExists ? ERROR_FILE_EXISTS : ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  return CopyContents(lpExistingFileName, lpNewFileName, bFailIfExists);
+}
+
+DWORD GetFileAttributesA(LPCSTR lpFileName)
+{
+  if (!IsValidPath(lpFileName)) return INVALID_FILE_ATTRIBUTES;
+  struct stat st;
+  if (::stat(lpFileName, &st) != 0) {
+    FailPath(lpFileName);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return AttributesOf(lpFileName, st.st_mode);
+}
+
+BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
+{
+  if (!IsValidPath(lpPathName)) return FALSE;
+  if (::mkdir(lpPathName, 0777) != 0)
+    return errno == ENOENT ? (SetLastError(ERROR_PATH_NOT_FOUND), FALSE) : OrvaFailErrno();
+  return TRUE;
+}
+
+BOOL RemoveDirectoryA(LPCSTR lpPathName)
+{
+  if (!IsValidPath(lpPathName)) return FALSE;
+  if (::rmdir(lpPathName) != 0) return FailPath(lpPathName);
+  return TRUE;
+}
+
+HFILE OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle)
+{
+  if (lpReOpenBuff) {
+    std::memset(lpReOpenBuff, 0, sizeof(*lpReOpenBuff));
+    lpReOpenBuff->cBytes = (BYTE)sizeof(OFSTRUCT);
+    lpReOpenBuff->fFixedDisk = 1;
+  }
+  auto fail = [&]() {
+    if (lpReOpenBuff) lpReOpenBuff->nErrCode = (WORD)GetLastError();
+    return HFILE_ERROR;
+  };
+  if (!IsValidPath(lpFileName)) return fail();
+  std::error_code ec;
+  std::string full = std::filesystem::absolute(lpFileName, ec).lexically_normal().string();
+  if (lpReOpenBuff && !ec && full.size() < OFS_MAXPATHNAME)
+    std::memcpy(lpReOpenBuff->szPathName, full.c_str(), full.size() + 1);
+  if (uStyle & OF_DELETE) return DeleteFileA(lpFileName) ? 1 : fail();
+  if (uStyle & OF_EXIST) {
+    struct stat st;
+    if (::stat(lpFileName, &st) != 0) {
+      FailPath(lpFileName);
+      return fail();
+    }
+    return 1;
+  }
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return fail();
+}
+
+DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer)
+{
+  const char* env = std::getenv("TMPDIR");
+  std::string path = (env && *env) ? env : "/tmp";
+  if (path.back() != '/') path += '/';
+  return CopyOut(path, nBufferLength, lpBuffer);
+}
+
+UINT OrvaCreateTempFile(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, std::string& strName)
+{
+  std::string folder = (lpPathName && *lpPathName) ? lpPathName : ".";
+  if (folder.back() != '/') folder += '/';
+  std::string prefix = lpPrefixString ? std::string(lpPrefixString).substr(0, 3) : std::string();
+  unsigned number = uUnique & 0xFFFF;
+  if (number == 0) {
+    // Start somewhere that other running programs are unlikely to use.
+    unsigned seed = (unsigned)::getpid() * 2654435761u +
+                    (unsigned)std::chrono::steady_clock::now().time_since_epoch().count() +
+                    g_nTempSeed.fetch_add(1);
+    number = seed & 0xFFFF;
+  }
+  for (unsigned attempt = 0; attempt < 0x10000; ++attempt, number = (number + 1) & 0xFFFF) {
+    if (number == 0) continue;
+    char tail[16];
+    std::snprintf(tail, sizeof(tail), "%04X.TMP", number);
+    std::string name = folder + prefix + tail;
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      strName = name;
+      SetLastError(NO_ERROR);
+      return number;
+    }
+    if (errno != EEXIST) {
+      FailPath(name);
+      return 0;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return 0;
+}
+
+UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName)
+{
+  std::string name;
+  UINT number = OrvaCreateTempFile(lpPathName, lpPrefixString, uUnique, name);
+  if (number == 0) return 0;
+  if (name.size() >= MAX_PATH) {
+    ::unlink(name.c_str());
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
+  std::memcpy(lpTempFileName, name.c_str(), name.size() + 1);
+  return number;
+}
+
+BOOL GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
+                         PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes)
+{
+  struct statvfs vfs;
+  const char* path = (lpDirectoryName && *lpDirectoryName) ? lpDirectoryName : ".";
+  if (::statvfs(path, &vfs) != 0) return FailPath(path);
+  ULONGLONG unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+  if (lpFreeBytesAvailableToCaller) lpFreeBytesAvailableToCaller->QuadPart = (ULONGLONG)vfs.f_bavail * unit;
+  if (lpTotalNumberOfBytes) lpTotalNumberOfBytes->QuadPart = (ULONGLONG)vfs.f_blocks * unit;
+  if (lpTotalNumberOfFreeBytes) lpTotalNumberOfFreeBytes->QuadPart = (ULONGLONG)vfs.f_bfree * unit;
+  return TRUE;
+}
+
+BOOL GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                       LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters)
+{
+  ULARGE_INTEGER avail, total;
+  if (!GetDiskFreeSpaceExA(lpRootPathName, &avail, &total, nullptr)) return FALSE;
+  // 512-byte sectors; clusters grow until the counts fit 32 bits.
+  ULONGLONG cluster = 4096;
+  while (total.QuadPart / cluster > 0xFFFFFFFFULL) cluster *= 2;
+  if (lpSectorsPerCluster) *lpSectorsPerCluster = (DWORD)(cluster / 512);
+  if (lpBytesPerSector) *lpBytesPerSector = 512;
+  if (lpNumberOfFreeClusters) *lpNumberOfFreeClusters = (DWORD)(avail.QuadPart / cluster);
+  if (lpTotalNumberOfClusters) *lpTotalNumberOfClusters = (DWORD)(total.QuadPart / cluster);
+  return TRUE;
+}
+
+DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
+{
+  std::error_code ec;
+  std::string dir = std::filesystem::current_path(ec).string();
+  if (ec) {
+    SetLastError(OrvaErrnoToWin32(ec.value()));
+    return 0;
+  }
+  return CopyOut(dir, nBufferLength, lpBuffer);
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR lpPathName)
+{
+  if (!IsValidPath(lpPathName)) return FALSE;
+  if (::chdir(lpPathName) != 0)
+    return errno == ENOENT ? (SetLastError(ERROR_PATH_NOT_FOUND), FALSE) : OrvaFailErrno();
+  return TRUE;
+}
+
+HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
+{
+  if (!IsValidPath(lpFileName)) return INVALID_HANDLE_VALUE;
+  std::string dir, name, ext;
+  OrvaSplitPath(lpFileName, &dir, &name, &ext);
+  std::string pattern = name + ext;
+  if (pattern == "*.*") pattern = "*";
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) {
+    SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : OrvaErrnoToWin32(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  FindObject* pFind = new FindObject;
+  pFind->folder = dir;
+  while (struct dirent* e = ::readdir(d))
+    if (MatchWildcard(pattern.c_str(), e->d_name)) pFind->names.push_back(e->d_name);
+  ::closedir(d);
+  if (pFind->names.empty()) {
+    delete pFind;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::sort(pFind->names.begin(), pFind->names.end(), [](const std::string& a, const std::string& b) {
+    return OrvaCompareNoCase(a.c_str(), b.c_str()) < 0;
+  });
+  FillFindData(dir, pFind->names[0], lpFindFileData);
+  pFind->nNext = 1;
+  return OrvaRegisterHandle(pFind);
+}
+
+BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData)
+{
+  FindObject* pFind = OrvaLookupHandleAs<FindObject>(hFindFile);
+  if (!pFind) return FALSE;
+  if (pFind->nNext >= pFind->names.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  FillFindData(pFind->folder, pFind->names[pFind->nNext++], lpFindFileData);
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE hFindFile)
+{
+  if (!OrvaLookupHandleAs<FindObject>(hFindFile)) return FALSE;
+  return OrvaCloseHandleObject(hFindFile);
+}
+
+DWORD GetModuleFileNameA(HMODULE, LPSTR lpFilename, DWORD nSize)
+{
+  std::error_code ec;
+  std::string path = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (ec) {
+    SetLastError(OrvaErrnoToWin32(ec.value()));
+    return 0;
+  }
+  if (nSize == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (path.size() + 1 > nSize) {
+    std::memcpy(lpFilename, path.c_str(), nSize - 1);
+    lpFilename[nSize - 1] = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return nSize;
+  }
+  std::memcpy(lpFilename, path.c_str(), path.size() + 1);
+  SetLastError(NO_ERROR);
+  return (DWORD)path.size();
+}
+
+void OrvaSplitPath(LPCSTR lpPath, std::string* pDir, std::string* pName, std::string* pExt)
+{
+  std::string path = lpPath ? lpPath : "";
+  size_t slash = path.rfind('/');
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < nameStart) dot = path.size();
+  if (pDir) *pDir = path.substr(0, nameStart);
+  if (pName) *pName = path.substr(nameStart, dot - nameStart);
+  if (pExt) *pExt = path.substr(dot);
+}
+
+std::string OrvaMakePath(LPCSTR lpDir, LPCSTR lpName, LPCSTR lpExt)
+{
+  std::string path = lpDir ? lpDir : "";
+  if (!path.empty() && path.back() != '/') path += '/';
+  if (lpName) path += lpName;
+  if (lpExt && *lpExt) {
+    if (*lpExt != '.') path += '.';
+    path += lpExt;
+  }
+  return path;
+}
+
+void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)
+{
+  std::string d, n, e;
+  OrvaSplitPath(path, &d, &n, &e);
+  auto put = [](char* out, const std::string& s, size_t cap) {
+    if (!out) return;
+    size_t len = std::min(s.size(), cap - 1);
+    std::memcpy(out, s.data(), len);
+    out[len] = 0;
+  };
+  if (drive) drive[0] = 0;
+  put(dir, d, _MAX_DIR);
+  put(fname, n, _MAX_FNAME);
+  put(ext, e, _MAX_EXT);
+}
+
+void _makepath(char* path, const char*, const char* dir, const char* fname, const char* ext)
+{
+  std::string s = OrvaMakePath(dir, fname, ext);
+  size_t len = std::min(s.size(), (size_t)_MAX_PATH - 1);
+  std::memcpy(path, s.data(), len);
+  path[len] = 0;
+}
+
+BOOL OrvaFindCompanionFile(LPCSTR lpPath, std::string& strFound)
+{
+  if (!IsValidPath(lpPath)) return FALSE;
+  struct stat st;
+  if (::stat(lpPath, &st) == 0) {
+    strFound = lpPath;
+    return TRUE;
+  }
+  std::string dir, name, ext;
+  OrvaSplitPath(lpPath, &dir, &name, &ext);
+  std::string wanted = name + ext;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::vector<std::string> matches;
+  while (struct dirent* e = ::readdir(d))
+    if (OrvaCompareNoCase(e->d_name, wanted.c_str()) == 0) matches.push_back(e->d_name);
+  ::closedir(d);
+  if (matches.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  std::sort(matches.begin(), matches.end());  // one answer every time when several differ by case
+  strFound = dir + matches.front();
+  return TRUE;
+}
+
+BOOL OrvaSameFile(LPCSTR lpPath1, LPCSTR lpPath2)
+{
+  if (!lpPath1 || !lpPath2) return FALSE;
+  struct stat a, b;
+  bool bHave1 = ::stat(lpPath1, &a) == 0;
+  bool bHave2 = ::stat(lpPath2, &b) == 0;
+  if (bHave1 && bHave2) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  if (bHave1 || bHave2) return FALSE;
+  std::error_code ec1, ec2;
+  auto p1 = std::filesystem::weakly_canonical(lpPath1, ec1);
+  auto p2 = std::filesystem::weakly_canonical(lpPath2, ec2);
+  return !ec1 && !ec2 && p1 == p2;
+}

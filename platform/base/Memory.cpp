@@ -1,0 +1,238 @@
+#include "platform/base/Memory.h"
+
+#include <sys/sysinfo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/base/Handle.h"
+
+namespace {
+
+// A fixed block is preceded by its size; the pointer handed out is the block itself.
+struct FixedHeader {
+  SIZE_T size;
+  SIZE_T pad;  // keeps the data 16-byte aligned
+};
+
+struct MoveableBlock {
+  void* data = nullptr;
+  SIZE_T size = 0;
+  UINT lockCount = 0;
+};
+
+struct MoveableTable {
+  std::mutex lock;
+  std::unordered_map<HGLOBAL, MoveableBlock*> blocks;
+  std::unordered_map<const void*, HGLOBAL> byData;
+};
+
+MoveableTable& Table()
+{
+  static MoveableTable* table = new MoveableTable;
+  return *table;
+}
+
+void* AllocData(SIZE_T size, bool bZero)
+{
+  void* p = bZero ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
+  if (!p) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return p;
+}
+
+FixedHeader* HeaderOf(HGLOBAL h)
+{
+  return reinterpret_cast<FixedHeader*>(h) - 1;
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
+{
+  bool bZero = (uFlags & GMEM_ZEROINIT) != 0;
+  if (uFlags & GMEM_MOVEABLE) {
+    MoveableBlock* block = new MoveableBlock;
+    block->size = dwBytes;
+    block->data = AllocData(dwBytes, bZero);
+    if (!block->data) {
+      delete block;
+      return nullptr;
+    }
+    MoveableTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.blocks[block] = block;
+    table.byData[block->data] = block;
+    return block;
+  }
+  if (dwBytes > (SIZE_T)-1 - sizeof(FixedHeader)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  FixedHeader* header = static_cast<FixedHeader*>(AllocData(sizeof(FixedHeader) + dwBytes, bZero));
+  if (!header) return nullptr;
+  header->size = dwBytes;
+  return header + 1;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
+{
+  if (!hMem) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  bool bZero = (uFlags & GMEM_ZEROINIT) != 0;
+  MoveableTable& table = Table();
+  {
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.blocks.find(hMem);
+    if (it != table.blocks.end()) {
+      MoveableBlock* block = it->second;
+      if (uFlags & GMEM_MODIFY) return hMem;
+      if (block->lockCount > 0 && dwBytes > block->size) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+      void* p = std::realloc(block->data, dwBytes ? dwBytes : 1);
+      if (!p) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+      if (bZero && dwBytes > block->size)
+        std::memset(static_cast<char*>(p) + block->size, 0, dwBytes - block->size);
+      table.byData.erase(block->data);
+      block->data = p;
+      block->size = dwBytes;
+      table.byData[p] = hMem;
+      return hMem;
+    }
+  }
+  FixedHeader* header = HeaderOf(hMem);
+  SIZE_T oldSize = header->size;
+  if (dwBytes <= oldSize) {
+    header->size = dwBytes;
+    return hMem;
+  }
+  if (!(uFlags & GMEM_MOVEABLE) || dwBytes > (SIZE_T)-1 - sizeof(FixedHeader)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  FixedHeader* p = static_cast<FixedHeader*>(std::realloc(header, sizeof(FixedHeader) + dwBytes));
+  if (!p) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (bZero) std::memset(reinterpret_cast<char*>(p + 1) + oldSize, 0, dwBytes - oldSize);
+  p->size = dwBytes;
+  return p + 1;
+}
+
+LPVOID GlobalLock(HGLOBAL hMem)
+{
+  if (!hMem) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  MoveableTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto it = table.blocks.find(hMem);
+  if (it == table.blocks.end()) return hMem;
+  ++it->second->lockCount;
+  return it->second->data;
+}
+
+BOOL GlobalUnlock(HGLOBAL hMem)
+{
+  MoveableTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto it = table.blocks.find(hMem);
+  if (it == table.blocks.end() || it->second->lockCount == 0) {
+    SetLastError(it == table.blocks.end() ? NO_ERROR : ERROR_NOT_LOCKED);
+    return FALSE;
+  }
+  if (--it->second->lockCount > 0) return TRUE;
+  SetLastError(NO_ERROR);
+  return FALSE;
+}
+
+HGLOBAL GlobalFree(HGLOBAL hMem)
+{
+  if (!hMem) return nullptr;
+  MoveableTable& table = Table();
+  {
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.blocks.find(hMem);
+    if (it != table.blocks.end()) {
+      MoveableBlock* block = it->second;
+      table.byData.erase(block->data);
+      table.blocks.erase(it);
+      std::free(block->data);
+      delete block;
+      return nullptr;
+    }
+  }
+  std::free(HeaderOf(hMem));
+  return nullptr;
+}
+
+SIZE_T GlobalSize(HGLOBAL hMem)
+{
+  if (!hMem) return 0;
+  MoveableTable& table = Table();
+  {
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.blocks.find(hMem);
+    if (it != table.blocks.end()) return it->second->size;
+  }
+  return HeaderOf(hMem)->size;
+}
+
+HGLOBAL GlobalHandle(LPCVOID pMem)
+{
+  MoveableTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto it = table.byData.find(pMem);
+  return it != table.byData.end() ? it->second : const_cast<LPVOID>(pMem);
+}
+
+HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes)
+{
+  return GlobalAlloc(uFlags, uBytes);
+}
+HLOCAL LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags)
+{
+  return GlobalReAlloc(hMem, uBytes, uFlags);
+}
+LPVOID LocalLock(HLOCAL hMem)
+{
+  return GlobalLock(hMem);
+}
+BOOL LocalUnlock(HLOCAL hMem)
+{
+  return GlobalUnlock(hMem);
+}
+HLOCAL LocalFree(HLOCAL hMem)
+{
+  return GlobalFree(hMem);
+}
+SIZE_T LocalSize(HLOCAL hMem)
+{
+  return GlobalSize(hMem);
+}
+
+void GlobalMemoryStatus(LPMEMORYSTATUS p)
+{
+  struct sysinfo info;
+  std::memset(p, 0, sizeof(*p));
+  p->dwLength = sizeof(*p);
+  if (::sysinfo(&info) != 0) return;
+  SIZE_T unit = info.mem_unit ? info.mem_unit : 1;
+  p->dwTotalPhys = (SIZE_T)info.totalram * unit;
+  p->dwAvailPhys = (SIZE_T)(info.freeram + info.bufferram) * unit;
+  p->dwTotalPageFile = (SIZE_T)(info.totalram + info.totalswap) * unit;
+  p->dwAvailPageFile = (SIZE_T)(info.freeram + info.bufferram + info.freeswap) * unit;
+  p->dwTotalVirtual = (SIZE_T)1 << 47;
+  p->dwAvailVirtual = p->dwTotalVirtual;
+  p->dwMemoryLoad = p->dwTotalPhys ? (DWORD)(100 - p->dwAvailPhys * 100 / p->dwTotalPhys) : 0;
+}
