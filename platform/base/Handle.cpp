@@ -1,5 +1,7 @@
 #include "platform/base/Handle.h"
 
+#include "platform/base/Sync.h"
+
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -67,6 +69,8 @@ BOOL OrvaCloseHandleObject(HANDLE hObject)
 
 BOOL CloseHandle(HANDLE hObject)
 {
+  // Events and threads live in the synchronisation module's own table.
+  if (OrvaCloseSyncHandle(hObject)) return TRUE;
   OrvaKernelObject* p = OrvaLookupHandle(hObject);
   if (!p) return FALSE;
   if (!p->IsClosedByCloseHandle()) {

@@ -1,5 +1,6 @@
 #include "platform/afx/SyncObjects.h"
 #include "platform/base/MessageQueue.h"
+#include "platform/base/Handle.h"
 #include "platform/base/Sync.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace {
-
-// CloseHandle belongs to the file layer, which asks the sync layer first.
-BOOL CloseSyncHandle(HANDLE h)
-{
-  return OrvaCloseSyncHandle(h);
-}
 
 // TRUE when another thread can take the lock within dwTimeout.
 BOOL LockableFromOtherThread(CCriticalSection& cs, DWORD dwTimeout)
@@ -69,7 +64,7 @@ TEST(CriticalSection, WaiterGetsTheLockWhenTheOwnerLeaves)
   EXPECT_TRUE(released.load());
   lock.Unlock();
   owner.join();
-  CloseSyncHandle(hHeld);
+  CloseHandle(hHeld);
 }
 
 TEST(Interlocked, ReturnValuesAndAtomicity)
@@ -132,13 +127,13 @@ TEST(Event, AutoAndManualResetWithTimeouts)
   EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForSingleObject(hAuto, 0), WAIT_TIMEOUT);
 
-  EXPECT_TRUE(CloseSyncHandle(hAuto));
-  EXPECT_TRUE(CloseSyncHandle(hManual));
+  EXPECT_TRUE(CloseHandle(hAuto));
+  EXPECT_TRUE(CloseHandle(hManual));
   EXPECT_EQ(WaitForSingleObject(hAuto, 0), WAIT_FAILED);
   EXPECT_FALSE(SetEvent(hAuto));
-  EXPECT_FALSE(CloseSyncHandle(hAuto));
+  EXPECT_FALSE(CloseHandle(hAuto));
   int notOurs = 0;
-  EXPECT_FALSE(CloseSyncHandle(&notOurs));
+  EXPECT_FALSE(CloseHandle(&notOurs));
 }
 
 TEST(Event, SetFromAnotherThreadWakesAnInfiniteWait)
@@ -196,6 +191,6 @@ TEST(Thread, SuspendedThreadKeepsAMessagePostedBeforeItRuns)
 
   // The queue ended with the thread.
   EXPECT_FALSE(PostThreadMessageA(id, WM_APP + 1, 0, 0));
-  EXPECT_TRUE(CloseSyncHandle(h));
+  EXPECT_TRUE(CloseHandle(h));
   EXPECT_EQ(ResumeThread(h), DWORD(-1));
 }
