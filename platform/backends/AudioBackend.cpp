@@ -44,7 +44,7 @@ std::shared_ptr<CAudioBackend> OrvaCreateAudioBackend(LPCSTR pszSpec)
     if (!szPaths.empty()) return std::make_shared<CFileAudio>(szPaths, szIn, pace);
   }
   fprintf(stderr, "orva: ORVA_AUDIO=%s is not sdl, null[:fast] or file:[fast:]OUT.wav[,IN.wav]; using sdl\n",
-    szSpec.c_str());
+          szSpec.c_str());
   return CreateSdlOrNull();
 }
 

@@ -55,7 +55,7 @@ class CAudioBackend {
   // Opens device nDevice (-1: the default device) with a PCM format (8-bit unsigned or 16-bit signed,
   // 1 or 2 channels) that the caller has checked. The stream starts stopped.
   virtual Result Open(Direction dir, int nDevice, const WAVEFORMATEX& fmt, CAudioStreamClient* pClient,
-    std::unique_ptr<CAudioStream>& pStream) = 0;
+                      std::unique_ptr<CAudioStream>& pStream) = 0;
 };
 
 // The backend in use; made from ORVA_AUDIO on first use.

@@ -12,8 +12,9 @@ constexpr DWORD kMaxStepFrames = 16384;
 }  // namespace
 
 CClockAudioStream::CClockAudioStream(CAudioBackend::Direction dir, const WAVEFORMATEX& fmt,
-  CAudioStreamClient* pClient, AudioPace pace, std::shared_ptr<CAudioStall> pStall)
-  : m_fmt(fmt), m_dir(dir), m_pClient(pClient), m_pace(pace), m_pStall(std::move(pStall))
+                                     CAudioStreamClient* pClient, AudioPace pace,
+                                     std::shared_ptr<CAudioStall> pStall)
+    : m_fmt(fmt), m_dir(dir), m_pClient(pClient), m_pace(pace), m_pStall(std::move(pStall))
 {
   m_buffer.resize(size_t(kMaxStepFrames) * fmt.nBlockAlign);
 }

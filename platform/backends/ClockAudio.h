@@ -22,7 +22,7 @@ struct CAudioStall {
 class CClockAudioStream : public CAudioStream {
  public:
   CClockAudioStream(CAudioBackend::Direction dir, const WAVEFORMATEX& fmt, CAudioStreamClient* pClient,
-    AudioPace pace, std::shared_ptr<CAudioStall> pStall);
+                    AudioPace pace, std::shared_ptr<CAudioStall> pStall);
   // A derived class calls Stop in its own destructor, before its members go.
   ~CClockAudioStream() override;
 

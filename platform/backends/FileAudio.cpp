@@ -91,7 +91,7 @@ class CWavAppender {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_fd >= 0 && fmt.nChannels == m_fmt.nChannels && fmt.nSamplesPerSec == m_fmt.nSamplesPerSec &&
-      fmt.wBitsPerSample == m_fmt.wBitsPerSample;
+           fmt.wBitsPerSample == m_fmt.wBitsPerSample;
   }
 
   void Append(const BYTE* pData, DWORD nBytes)
@@ -150,10 +150,11 @@ namespace {
 class CFilePlayStream : public CClockAudioStream {
  public:
   CFilePlayStream(const WAVEFORMATEX& fmt, CAudioStreamClient* pClient, AudioPace pace,
-    std::shared_ptr<CAudioStall> pStall, std::shared_ptr<CWavAppender> pOut,
-    std::shared_ptr<std::atomic<bool>> pBusy)
-    : CClockAudioStream(CAudioBackend::play, fmt, pClient, pace, std::move(pStall)), m_pOut(std::move(pOut)),
-      m_pBusy(std::move(pBusy))
+                  std::shared_ptr<CAudioStall> pStall, std::shared_ptr<CWavAppender> pOut,
+                  std::shared_ptr<std::atomic<bool>> pBusy)
+      : CClockAudioStream(CAudioBackend::play, fmt, pClient, pace, std::move(pStall)),
+        m_pOut(std::move(pOut)),
+        m_pBusy(std::move(pBusy))
   {
   }
   ~CFilePlayStream() override
@@ -224,7 +225,8 @@ BOOL ReadWavLayout(int fd, WavLayout& layout, const char*& pszWhy)
   }
   const WAVEFORMATEX& f = layout.fmt;
   if (f.wFormatTag != WAVE_FORMAT_PCM || f.nChannels < 1 || f.nChannels > 2 ||
-      (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) || f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8) {
+      (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) ||
+      f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8) {
     pszWhy = "it is not 8- or 16-bit PCM with 1 or 2 channels";
     return FALSE;
   }
@@ -234,8 +236,10 @@ BOOL ReadWavLayout(int fd, WavLayout& layout, const char*& pszWhy)
 class CFileRecordStream : public CClockAudioStream {
  public:
   CFileRecordStream(const WAVEFORMATEX& fmt, CAudioStreamClient* pClient, AudioPace pace,
-    std::shared_ptr<CAudioStall> pStall, int fd, const WavLayout& layout)
-    : CClockAudioStream(CAudioBackend::record, fmt, pClient, pace, std::move(pStall)), m_fd(fd), m_layout(layout)
+                    std::shared_ptr<CAudioStall> pStall, int fd, const WavLayout& layout)
+      : CClockAudioStream(CAudioBackend::record, fmt, pClient, pace, std::move(pStall)),
+        m_fd(fd),
+        m_layout(layout)
   {
   }
   ~CFileRecordStream() override
@@ -284,9 +288,12 @@ class CFileRecordStream : public CClockAudioStream {
 }  // namespace
 
 CFileAudio::CFileAudio(std::string szOutPath, std::string szInPath, AudioPace pace)
-  : m_szOutPath(std::move(szOutPath)), m_szInPath(std::move(szInPath)), m_pace(pace),
-    m_pStall(std::make_shared<CAudioStall>()), m_pOut(std::make_shared<CWavAppender>()),
-    m_pPlayBusy(std::make_shared<std::atomic<bool>>(false))
+    : m_szOutPath(std::move(szOutPath)),
+      m_szInPath(std::move(szInPath)),
+      m_pace(pace),
+      m_pStall(std::make_shared<CAudioStall>()),
+      m_pOut(std::make_shared<CWavAppender>()),
+      m_pPlayBusy(std::make_shared<std::atomic<bool>>(false))
 {
 }
 
@@ -298,13 +305,14 @@ int CFileAudio::GetDeviceCount(Direction dir)
 }
 
 CAudioBackend::Result CFileAudio::Open(Direction dir, int nDevice, const WAVEFORMATEX& fmt,
-  CAudioStreamClient* pClient, std::unique_ptr<CAudioStream>& pStream)
+                                       CAudioStreamClient* pClient, std::unique_ptr<CAudioStream>& pStream)
 {
   if (nDevice < -1 || nDevice >= GetDeviceCount(dir)) return noDevice;
   if (dir == play) {
     if (m_pPlayBusy->exchange(true)) return allocated;
     if (!m_pOut->IsOpenWith(fmt) && !m_pOut->Create(m_szOutPath, fmt)) {
-      fprintf(stderr, "orva: cannot create the audio output file %s: %s\n", m_szOutPath.c_str(), strerror(errno));
+      fprintf(stderr, "orva: cannot create the audio output file %s: %s\n", m_szOutPath.c_str(),
+              strerror(errno));
       *m_pPlayBusy = false;
       return failed;
     }

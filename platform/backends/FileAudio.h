@@ -19,7 +19,7 @@ class CFileAudio : public CAudioBackend {
   int GetDeviceCount(Direction dir) override;
   std::string GetDeviceName(Direction dir, int nDevice) override { return "file"; }
   Result Open(Direction dir, int nDevice, const WAVEFORMATEX& fmt, CAudioStreamClient* pClient,
-    std::unique_ptr<CAudioStream>& pStream) override;
+              std::unique_ptr<CAudioStream>& pStream) override;
 
   void SetStalled(BOOL bStalled) { m_pStall->m_bStalled = bStalled != FALSE; }
 

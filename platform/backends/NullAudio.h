@@ -12,7 +12,7 @@ class CNullAudio : public CAudioBackend {
   int GetDeviceCount(Direction dir) override { return 1; }
   std::string GetDeviceName(Direction dir, int nDevice) override { return "null"; }
   Result Open(Direction dir, int nDevice, const WAVEFORMATEX& fmt, CAudioStreamClient* pClient,
-    std::unique_ptr<CAudioStream>& pStream) override;
+              std::unique_ptr<CAudioStream>& pStream) override;
 
   // While stalled, no device of this backend moves audio.
   void SetStalled(BOOL bStalled) { m_pStall->m_bStalled = bStalled != FALSE; }

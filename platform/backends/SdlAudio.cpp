@@ -1,15 +1,42 @@
 #include "platform/backends/SdlAudio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
+// The sound libraries under SDL print their own complaints when no card is there; the caller says
+// what matters in one line instead.
+class CQuietStderr {
+ public:
+  CQuietStderr()
+  {
+    fflush(stderr);
+    m_fdSaved = dup(2);
+    int fdNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (m_fdSaved >= 0 && fdNull >= 0) dup2(fdNull, 2);
+    if (fdNull >= 0) close(fdNull);
+  }
+  ~CQuietStderr()
+  {
+    if (m_fdSaved >= 0) {
+      dup2(m_fdSaved, 2);
+      close(m_fdSaved);
+    }
+  }
+
+ private:
+  int m_fdSaved;
+};
+
 class CSdlStream : public CAudioStream {
  public:
   CSdlStream(CAudioBackend::Direction dir, const WAVEFORMATEX& fmt, CAudioStreamClient* pClient)
-    : m_dir(dir), m_nBlockAlign(fmt.nBlockAlign), m_pClient(pClient)
+      : m_dir(dir), m_nBlockAlign(fmt.nBlockAlign), m_pClient(pClient)
   {
   }
   ~CSdlStream() override
@@ -78,6 +105,7 @@ class CSdlStream : public CAudioStream {
 
 std::shared_ptr<CSdlAudio> CSdlAudio::Create(std::string& szWhy)
 {
+  CQuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     szWhy = SDL_GetError();
     return nullptr;
@@ -116,7 +144,7 @@ std::string CSdlAudio::GetDeviceName(Direction dir, int nDevice)
 }
 
 CAudioBackend::Result CSdlAudio::Open(Direction dir, int nDevice, const WAVEFORMATEX& fmt,
-  CAudioStreamClient* pClient, std::unique_ptr<CAudioStream>& pStream)
+                                      CAudioStreamClient* pClient, std::unique_ptr<CAudioStream>& pStream)
 {
   std::string szName;
   if (nDevice >= 0) {

@@ -14,7 +14,7 @@ class CSdlAudio : public CAudioBackend {
   int GetDeviceCount(Direction dir) override;
   std::string GetDeviceName(Direction dir, int nDevice) override;
   Result Open(Direction dir, int nDevice, const WAVEFORMATEX& fmt, CAudioStreamClient* pClient,
-    std::unique_ptr<CAudioStream>& pStream) override;
+              std::unique_ptr<CAudioStream>& pStream) override;
 
  private:
   CSdlAudio() = default;

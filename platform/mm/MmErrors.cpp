@@ -26,8 +26,8 @@ const ErrorText g_texts[] = {
   {MMSYSERR_INVALPARAM, "A parameter passed to the sound device is not valid."},
   {MMSYSERR_HANDLEBUSY, "The sound device is busy with a call from another thread."},
   {WAVERR_BADFORMAT,
-    "The sound device cannot use this format. It plays and records PCM with 8 or 16 bits, mono or stereo, "
-    "at 4000 to 96000 Hz."},
+   "The sound device cannot use this format. It plays and records PCM with 8 or 16 bits, mono or stereo, "
+   "at 4000 to 96000 Hz."},
   {WAVERR_STILLPLAYING, "Sound blocks are still queued on the device."},
   {WAVERR_UNPREPARED, "The sound block was not prepared."},
   {WAVERR_SYNC, "The sound device is synchronous and cannot be opened this way."},

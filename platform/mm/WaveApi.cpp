@@ -24,8 +24,8 @@ std::shared_ptr<CWaveDevice> FindDevice(HANDLE h, bool bInput)
 bool IsPlayableFormat(const WAVEFORMATEX& fmt)
 {
   return fmt.wFormatTag == WAVE_FORMAT_PCM && (fmt.nChannels == 1 || fmt.nChannels == 2) &&
-    (fmt.wBitsPerSample == 8 || fmt.wBitsPerSample == 16) && fmt.nSamplesPerSec >= 4000 &&
-    fmt.nSamplesPerSec <= 96000 && fmt.nBlockAlign == fmt.nChannels * fmt.wBitsPerSample / 8;
+         (fmt.wBitsPerSample == 8 || fmt.wBitsPerSample == 16) && fmt.nSamplesPerSec >= 4000 &&
+         fmt.nSamplesPerSec <= 96000 && fmt.nBlockAlign == fmt.nChannels * fmt.wBitsPerSample / 8;
 }
 
 // The caller's handle variable, HWAVEOUT* or HWAVEIN*.
@@ -38,14 +38,16 @@ void SetHandle(bool bInput, void* phDevice, HANDLE h)
 }
 
 MMRESULT OpenDevice(bool bInput, void* phDevice, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
-  DWORD_PTR dwInstance, DWORD fdwOpen)
+                    DWORD_PTR dwInstance, DWORD fdwOpen)
 {
   // A failed opening leaves no handle behind; a query leaves the variable alone.
   if (phDevice && !(fdwOpen & WAVE_FORMAT_QUERY)) SetHandle(bInput, phDevice, nullptr);
-  if (fdwOpen & ~DWORD(CALLBACK_TYPEMASK | WAVE_FORMAT_QUERY | WAVE_ALLOWSYNC | WAVE_MAPPED | WAVE_FORMAT_DIRECT))
+  if (fdwOpen &
+      ~DWORD(CALLBACK_TYPEMASK | WAVE_FORMAT_QUERY | WAVE_ALLOWSYNC | WAVE_MAPPED | WAVE_FORMAT_DIRECT))
     return MMSYSERR_INVALFLAG;
   switch (fdwOpen & CALLBACK_TYPEMASK) {
-    case CALLBACK_NULL: break;
+    case CALLBACK_NULL:
+      break;
     case CALLBACK_FUNCTION:
       if (!dwCallback) return MMSYSERR_INVALPARAM;
       break;
@@ -53,8 +55,10 @@ MMRESULT OpenDevice(bool bInput, void* phDevice, UINT uDeviceID, LPCWAVEFORMATEX
     case CALLBACK_THREAD:
       if (!CWaveDevice::CanPostMessages()) return MMSYSERR_NOTSUPPORTED;
       break;
-    case CALLBACK_EVENT: return MMSYSERR_NOTSUPPORTED;
-    default: return MMSYSERR_INVALFLAG;
+    case CALLBACK_EVENT:
+      return MMSYSERR_NOTSUPPORTED;
+    default:
+      return MMSYSERR_INVALFLAG;
   }
   if (!pwfx) return MMSYSERR_INVALPARAM;
   std::shared_ptr<CAudioBackend> pBackend = OrvaGetAudioBackend();
@@ -133,7 +137,7 @@ MMRESULT waveOutGetDevCapsA(UINT_PTR uDeviceID, LPWAVEOUTCAPSA pwoc, UINT cbwoc)
 }
 
 MMRESULT waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
-  DWORD_PTR dwInstance, DWORD fdwOpen)
+                     DWORD_PTR dwInstance, DWORD fdwOpen)
 {
   return OpenDevice(false, phwo, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
 }
@@ -143,9 +147,9 @@ MMRESULT waveOutClose(HWAVEOUT hwo)
   return CloseDevice(hwo, false);
 }
 
-#define ORVA_WAVE_CALL(h, bInput, call) \
-  do { \
-    auto pDevice = FindDevice(h, bInput); \
+#define ORVA_WAVE_CALL(h, bInput, call)                    \
+  do {                                                     \
+    auto pDevice = FindDevice(h, bInput);                  \
     return pDevice ? pDevice->call : MMSYSERR_INVALHANDLE; \
   } while (0)
 
@@ -196,7 +200,7 @@ MMRESULT waveInGetDevCapsA(UINT_PTR uDeviceID, LPWAVEINCAPSA pwic, UINT cbwic)
 }
 
 MMRESULT waveInOpen(LPHWAVEIN phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
-  DWORD_PTR dwInstance, DWORD fdwOpen)
+                    DWORD_PTR dwInstance, DWORD fdwOpen)
 {
   return OpenDevice(true, phwi, uDeviceID, pwfx, dwCallback, dwInstance, fdwOpen);
 }

@@ -18,9 +18,12 @@ bool CWaveDevice::CanPostMessages()
 }
 
 CWaveDevice::CWaveDevice(bool bInput, const WAVEFORMATEX& fmt, DWORD fdwCallback, DWORD_PTR dwCallback,
-  DWORD_PTR dwInstance)
-  : m_bInput(bInput), m_fmt(fmt), m_fdwCallback(fdwCallback & CALLBACK_TYPEMASK), m_dwCallback(dwCallback),
-    m_dwInstance(dwInstance)
+                         DWORD_PTR dwInstance)
+    : m_bInput(bInput),
+      m_fmt(fmt),
+      m_fdwCallback(fdwCallback & CALLBACK_TYPEMASK),
+      m_dwCallback(dwCallback),
+      m_dwInstance(dwInstance)
 {
 }
 
@@ -44,15 +47,21 @@ MMRESULT CWaveDevice::Open(std::shared_ptr<CAudioBackend> pBackend, int nDevice,
 {
   m_hDevice = hDevice;
   m_pBackend = std::move(pBackend);
-  CAudioBackend::Result result = m_pBackend->Open(m_bInput ? CAudioBackend::record : CAudioBackend::play,
-    nDevice, m_fmt, this, m_pStream);
+  CAudioBackend::Result result =
+    m_pBackend->Open(m_bInput ? CAudioBackend::record : CAudioBackend::play, nDevice, m_fmt, this, m_pStream);
   switch (result) {
-    case CAudioBackend::ok: break;
-    case CAudioBackend::noDevice: return MMSYSERR_BADDEVICEID;
-    case CAudioBackend::badFormat: return WAVERR_BADFORMAT;
-    case CAudioBackend::allocated: return MMSYSERR_ALLOCATED;
-    case CAudioBackend::noMemory: return MMSYSERR_NOMEM;
-    default: return MMSYSERR_ERROR;
+    case CAudioBackend::ok:
+      break;
+    case CAudioBackend::noDevice:
+      return MMSYSERR_BADDEVICEID;
+    case CAudioBackend::badFormat:
+      return WAVERR_BADFORMAT;
+    case CAudioBackend::allocated:
+      return MMSYSERR_ALLOCATED;
+    case CAudioBackend::noMemory:
+      return MMSYSERR_NOMEM;
+    default:
+      return MMSYSERR_ERROR;
   }
   m_dispatcher = std::thread([this] { DispatchLoop(); });
   {
@@ -77,7 +86,9 @@ MMRESULT CWaveDevice::Close()
   std::lock_guard<std::mutex> control(m_control);
   if (std::this_thread::get_id() == m_dispatcherId) return MMSYSERR_HANDLEBUSY;
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    // Blocks that finished are handed back first; their callbacks may queue new ones.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    DrainLocked(lock);
     if (m_pHead) return WAVERR_STILLPLAYING;
   }
   StopStream();
@@ -199,8 +210,12 @@ MMRESULT CWaveDevice::GetPosition(LPMMTIME pmmt, UINT cbmmt)
   }
   uint64_t nFrames = nBytes / m_fmt.nBlockAlign;
   switch (pmmt->wType) {
-    case TIME_SAMPLES: pmmt->u.sample = DWORD(nFrames); break;
-    case TIME_MS: pmmt->u.ms = DWORD(nFrames * 1000 / m_fmt.nSamplesPerSec); break;
+    case TIME_SAMPLES:
+      pmmt->u.sample = DWORD(nFrames);
+      break;
+    case TIME_MS:
+      pmmt->u.ms = DWORD(nFrames * 1000 / m_fmt.nSamplesPerSec);
+      break;
     default:
       pmmt->wType = TIME_BYTES;
       pmmt->u.cb = DWORD(nBytes);
@@ -318,16 +333,19 @@ void CWaveDevice::Deliver(UINT uMsg, LPWAVEHDR pwh)
   switch (m_fdwCallback) {
     case CALLBACK_FUNCTION:
       if (m_bInput)
-        reinterpret_cast<LPWAVEINPROC>(m_dwCallback)(HWAVEIN(m_hDevice), uMsg, m_dwInstance, DWORD_PTR(pwh), 0);
+        reinterpret_cast<LPWAVEINPROC>(m_dwCallback)(HWAVEIN(m_hDevice), uMsg, m_dwInstance, DWORD_PTR(pwh),
+                                                     0);
       else
-        reinterpret_cast<LPWAVEOUTPROC>(m_dwCallback)(HWAVEOUT(m_hDevice), uMsg, m_dwInstance, DWORD_PTR(pwh), 0);
+        reinterpret_cast<LPWAVEOUTPROC>(m_dwCallback)(HWAVEOUT(m_hDevice), uMsg, m_dwInstance, DWORD_PTR(pwh),
+                                                      0);
       break;
     case CALLBACK_WINDOW:
     case CALLBACK_THREAD:
       if (ORVAMMPOSTPROC pfnPost = g_pfnPost.load())
         pfnPost(m_fdwCallback == CALLBACK_THREAD, m_dwCallback, uMsg, WPARAM(m_hDevice), LPARAM(pwh));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -12,7 +12,7 @@
 class CWaveDevice final : public CAudioStreamClient {
  public:
   CWaveDevice(bool bInput, const WAVEFORMATEX& fmt, DWORD fdwCallback, DWORD_PTR dwCallback,
-    DWORD_PTR dwInstance);
+              DWORD_PTR dwInstance);
   ~CWaveDevice();
 
   // Opens the backend's device nDevice (-1 the default) and says hDevice to the callback.

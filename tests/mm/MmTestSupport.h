@@ -196,7 +196,8 @@ inline void WriteWav(const std::string& szPath, const WAVEFORMATEX& fmt, const s
   memcpy(b.data() + 36, "data", 4);
   put(40, uint32_t(data.size()), 4);
   b.insert(b.end(), data.begin(), data.end());
-  std::ofstream(szPath, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  std::ofstream(szPath, std::ios::binary)
+    .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 // Polls a condition with a generous deadline.

@@ -47,8 +47,8 @@ TEST_P(WaveInFormats, CaptureDeliversTheFileFramesInOrderIntoTheBuffersAdded)
 
   CallbackLog log;
   HWAVEIN hwi = nullptr;
-  ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc), DWORD_PTR(&log),
-                                CALLBACK_FUNCTION | WAVE_ALLOWSYNC));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc),
+                                         DWORD_PTR(&log), CALLBACK_FUNCTION | WAVE_ALLOWSYNC));
   // Together longer than the file: its end is followed by silence.
   const size_t frames[] = {1000, 333, 10000};
   std::vector<std::unique_ptr<Block>> buffers;
@@ -81,8 +81,8 @@ TEST_P(WaveInFormats, CaptureDeliversTheFileFramesInOrderIntoTheBuffersAdded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveInFormats,
-  ::testing::Values(FormatCase{8000, 1, 8}, FormatCase{11025, 2, 8}, FormatCase{44100, 1, 16},
-    FormatCase{48000, 2, 16}));
+                         ::testing::Values(FormatCase{8000, 1, 8}, FormatCase{11025, 2, 8},
+                                           FormatCase{44100, 1, 16}, FormatCase{48000, 2, 16}));
 
 TEST(WaveIn, FileFramesAreConvertedToTheDeviceSampleSizeAndChannels)
 {
@@ -105,11 +105,12 @@ TEST(WaveIn, FileFramesAreConvertedToTheDeviceSampleSizeAndChannels)
     {"m8.wav", PcmFormat(8000, 2, 16), {-32768, -32768, 0, 0, 32512, 32512}},
   };
   for (const Case& c : cases) {
-    BackendScope scope(std::make_shared<CFileAudio>(dir.File("out.wav"), dir.File(c.pszFile), AudioPace::fast));
+    BackendScope scope(
+      std::make_shared<CFileAudio>(dir.File("out.wav"), dir.File(c.pszFile), AudioPace::fast));
     CallbackLog log;
     HWAVEIN hwi = nullptr;
-    ASSERT_EQ(MMSYSERR_NOERROR,
-      waveInOpen(&hwi, 0, &c.fmt, DWORD_PTR(&CallbackLog::InProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&hwi, 0, &c.fmt, DWORD_PTR(&CallbackLog::InProc), DWORD_PTR(&log),
+                                           CALLBACK_FUNCTION));
     Block buffer(c.expected.size() * c.fmt.wBitsPerSample / 8);
     waveInPrepareHeader(hwi, &buffer.hdr, sizeof(WAVEHDR));
     waveInAddBuffer(hwi, &buffer.hdr, sizeof(WAVEHDR));
@@ -128,12 +129,13 @@ TEST(WaveIn, AudioIsLostWhileNoBufferIsQueued)
 {
   TempDir dir;
   RampFile16Mono(dir.File("in.wav"), 8000, 24000);
-  BackendScope scope(std::make_shared<CFileAudio>(dir.File("out.wav"), dir.File("in.wav"), AudioPace::realTime));
+  BackendScope scope(
+    std::make_shared<CFileAudio>(dir.File("out.wav"), dir.File("in.wav"), AudioPace::realTime));
   const WAVEFORMATEX fmt = PcmFormat(8000, 1, 16);
   CallbackLog log;
   HWAVEIN hwi = nullptr;
-  ASSERT_EQ(MMSYSERR_NOERROR,
-    waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc),
+                                         DWORD_PTR(&log), CALLBACK_FUNCTION));
   Block first(size_t(800)), second(size_t(800));
   waveInPrepareHeader(hwi, &first.hdr, sizeof(WAVEHDR));
   waveInPrepareHeader(hwi, &second.hdr, sizeof(WAVEHDR));
@@ -157,12 +159,13 @@ TEST(WaveIn, StopReturnsTheBufferBeingFilledAndResetReturnsTheRest)
 {
   TempDir dir;
   RampFile16Mono(dir.File("in.wav"), 8000, 30000);
-  BackendScope scope(std::make_shared<CFileAudio>(dir.File("out.wav"), dir.File("in.wav"), AudioPace::realTime));
+  BackendScope scope(
+    std::make_shared<CFileAudio>(dir.File("out.wav"), dir.File("in.wav"), AudioPace::realTime));
   const WAVEFORMATEX fmt = PcmFormat(8000, 1, 16);
   CallbackLog log;
   HWAVEIN hwi = nullptr;
-  ASSERT_EQ(MMSYSERR_NOERROR,
-    waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc),
+                                         DWORD_PTR(&log), CALLBACK_FUNCTION));
   // Five seconds each: stopped long before the first is full.
   Block first(size_t(80000)), second(size_t(80000)), tiny(size_t(1));
   for (Block* b : {&first, &second, &tiny}) waveInPrepareHeader(hwi, &b->hdr, sizeof(WAVEHDR));
@@ -200,8 +203,8 @@ TEST(WaveIn, StalledDeviceDeliversNothingUntilItRunsAgain)
   const WAVEFORMATEX fmt = PcmFormat(8000, 1, 16);
   CallbackLog log;
   HWAVEIN hwi = nullptr;
-  ASSERT_EQ(MMSYSERR_NOERROR,
-    waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc),
+                                         DWORD_PTR(&log), CALLBACK_FUNCTION));
   pBackend->SetStalled(TRUE);
   Block buffer(size_t(2000));
   waveInPrepareHeader(hwi, &buffer.hdr, sizeof(WAVEHDR));

@@ -23,8 +23,8 @@ TEST_P(WaveOutFormats, FileDeviceRecordsEveryBlockGaplessAndInOrder)
 
   CallbackLog log;
   HWAVEOUT hwo = nullptr;
-  ASSERT_EQ(MMSYSERR_NOERROR,
-    waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc),
+                                          DWORD_PTR(&log), CALLBACK_FUNCTION));
   // Odd sizes, an empty block and one larger than a device step.
   const size_t frames[] = {1, 257, 0, 1000, 3 * 4096 + 5};
   std::vector<std::unique_ptr<Block>> blocks;
@@ -65,8 +65,8 @@ TEST_P(WaveOutFormats, FileDeviceRecordsEveryBlockGaplessAndInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveOutFormats,
-  ::testing::Values(FormatCase{4000, 1, 8}, FormatCase{22050, 2, 8}, FormatCase{44100, 1, 16},
-    FormatCase{96000, 2, 16}));
+                         ::testing::Values(FormatCase{4000, 1, 8}, FormatCase{22050, 2, 8},
+                                           FormatCase{44100, 1, 16}, FormatCase{96000, 2, 16}));
 
 TEST(WaveOut, CallbackMayUnprepareAndRefillItsBlock)
 {
@@ -93,7 +93,7 @@ TEST(WaveOut, CallbackMayUnprepareAndRefillItsBlock)
     if (nWrites < 8) write(pwh == &blocks[0].hdr ? blocks[0] : blocks[1]);
   };
   ASSERT_EQ(MMSYSERR_NOERROR,
-    waveOutOpen(&hwo, 0, &fmt, DWORD_PTR(&CallbackLog::OutProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
+            waveOutOpen(&hwo, 0, &fmt, DWORD_PTR(&CallbackLog::OutProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
   // Paused, so that only the callback writes once the device runs.
   ASSERT_EQ(MMSYSERR_NOERROR, waveOutPause(hwo));
   write(blocks[0]);
@@ -114,8 +114,8 @@ TEST(WaveOut, ResetReturnsEveryQueuedBlockAndTheDeviceOpensAgain)
 
   CallbackLog log;
   HWAVEOUT hwo = nullptr;
-  ASSERT_EQ(MMSYSERR_NOERROR,
-    waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc),
+                                          DWORD_PTR(&log), CALLBACK_FUNCTION));
   // Five seconds of sound, reset as soon as it is heard.
   std::vector<std::unique_ptr<Block>> blocks;
   std::vector<BYTE> queued;
@@ -149,8 +149,8 @@ TEST(WaveOut, ResetReturnsEveryQueuedBlockAndTheDeviceOpensAgain)
 
   // Opened again with the same format, the device plays on into the same file.
   CallbackLog log2;
-  ASSERT_EQ(MMSYSERR_NOERROR,
-    waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc), DWORD_PTR(&log2), CALLBACK_FUNCTION));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc),
+                                          DWORD_PTR(&log2), CALLBACK_FUNCTION));
   Block tail(PatternBytes(80, 99));
   waveOutPrepareHeader(hwo, &tail.hdr, sizeof(WAVEHDR));
   ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(hwo, &tail.hdr, sizeof(WAVEHDR)));
@@ -192,8 +192,8 @@ TEST(WaveOut, PausedDeviceHoldsItsBlocksUntilRestart)
   BackendScope scope(std::make_shared<CNullAudio>(AudioPace::fast));
   CallbackLog log;
   HWAVEOUT hwo = nullptr;
-  ASSERT_EQ(MMSYSERR_NOERROR,
-    waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc),
+                                          DWORD_PTR(&log), CALLBACK_FUNCTION));
   ASSERT_EQ(MMSYSERR_NOERROR, waveOutPause(hwo));
   ASSERT_EQ(MMSYSERR_NOERROR, waveOutPause(hwo));
   Block blocks[3] = {Block(size_t(4096)), Block(size_t(4096)), Block(size_t(4096))};
@@ -234,11 +234,13 @@ TEST(WaveOut, OpenChecksFormatDeviceAndCallback)
     {"24 bits", PcmFormat(44100, 2, 24), WAVE_MAPPER, 0, WAVERR_BADFORMAT},
     {"3 channels", PcmFormat(44100, 3, 16), WAVE_MAPPER, 0, WAVERR_BADFORMAT},
     {"not PCM", fmtWith([](WAVEFORMATEX& f) { f.wFormatTag = 3; }), WAVE_MAPPER, 0, WAVERR_BADFORMAT},
-    {"wrong block align", fmtWith([](WAVEFORMATEX& f) { f.nBlockAlign = 2; }), WAVE_MAPPER, 0, WAVERR_BADFORMAT},
+    {"wrong block align", fmtWith([](WAVEFORMATEX& f) { f.nBlockAlign = 2; }), WAVE_MAPPER, 0,
+     WAVERR_BADFORMAT},
     {"no such device", PcmFormat(44100, 2, 16), 1, 0, MMSYSERR_BADDEVICEID},
-    {"window callback, no poster", PcmFormat(44100, 2, 16), WAVE_MAPPER, CALLBACK_WINDOW, MMSYSERR_NOTSUPPORTED},
+    {"window callback, no poster", PcmFormat(44100, 2, 16), WAVE_MAPPER, CALLBACK_WINDOW,
+     MMSYSERR_NOTSUPPORTED},
     {"function callback without function", PcmFormat(44100, 2, 16), WAVE_MAPPER, CALLBACK_FUNCTION,
-      MMSYSERR_INVALPARAM},
+     MMSYSERR_INVALPARAM},
     {"unknown flag", PcmFormat(44100, 2, 16), WAVE_MAPPER, 0x100, MMSYSERR_INVALFLAG},
   };
   for (const Case& c : cases) {
@@ -276,11 +278,15 @@ TEST(WaveOut, WindowCallbackPostsOpenDoneAndCloseToTheWindow)
   const WAVEFORMATEX fmt = PcmFormat(22050, 1, 16);
   const DWORD_PTR hwnd = 0x4321;
   HWAVEOUT hwo = nullptr;
-  ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&hwo, WAVE_MAPPER, &fmt, hwnd, 0, CALLBACK_WINDOW | WAVE_ALLOWSYNC));
+  ASSERT_EQ(MMSYSERR_NOERROR,
+            waveOutOpen(&hwo, WAVE_MAPPER, &fmt, hwnd, 0, CALLBACK_WINDOW | WAVE_ALLOWSYNC));
   Block block(size_t(1000));
   waveOutPrepareHeader(hwo, &block.hdr, sizeof(WAVEHDR));
   waveOutWrite(hwo, &block.hdr, sizeof(WAVEHDR));
-  ASSERT_TRUE(Eventually([&] { return (block.hdr.dwFlags & WHDR_DONE) != 0; }));
+  ASSERT_TRUE(Eventually([&] {
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    return g_posted.size() >= 2;
+  }));
   ASSERT_EQ(MMSYSERR_NOERROR, waveOutClose(hwo));
   OrvaSetMmMessagePoster(nullptr);
 
@@ -334,9 +340,10 @@ TEST(WaveApi, DevicesAndNamesComeFromTheBackend)
 
 TEST(WaveApi, ErrorTextsForEveryCodeAndAGeneralOne)
 {
-  const MMRESULT codes[] = {MMSYSERR_ERROR, MMSYSERR_BADDEVICEID, MMSYSERR_ALLOCATED, MMSYSERR_INVALHANDLE,
-    MMSYSERR_NODRIVER, MMSYSERR_NOMEM, MMSYSERR_NOTSUPPORTED, MMSYSERR_INVALFLAG, MMSYSERR_INVALPARAM,
-    WAVERR_BADFORMAT, WAVERR_STILLPLAYING, WAVERR_UNPREPARED};
+  const MMRESULT codes[] = {MMSYSERR_ERROR,        MMSYSERR_BADDEVICEID, MMSYSERR_ALLOCATED,
+                            MMSYSERR_INVALHANDLE,  MMSYSERR_NODRIVER,    MMSYSERR_NOMEM,
+                            MMSYSERR_NOTSUPPORTED, MMSYSERR_INVALFLAG,   MMSYSERR_INVALPARAM,
+                            WAVERR_BADFORMAT,      WAVERR_STILLPLAYING,  WAVERR_UNPREPARED};
   std::set<std::string> seen;
   for (MMRESULT code : codes) {
     char szOut[MAXERRORLENGTH], szIn[MAXERRORLENGTH], szMci[MAXERRORLENGTH];
