@@ -231,7 +231,7 @@ DWORD CWaveDevice::OnAudioPlay(BYTE* pData, DWORD nBytes)
   while (m_pHead) {
     DWORD nLeft = m_pHead->dwBufferLength - m_nHeadBytes;
     DWORD n = nLeft < nBytes - nDone ? nLeft : nBytes - nDone;
-    memcpy(pData + nDone, m_pHead->lpData + m_nHeadBytes, n);
+    if (n) memcpy(pData + nDone, m_pHead->lpData + m_nHeadBytes, n);
     nDone += n;
     m_nHeadBytes += n;
     if (m_nHeadBytes < m_pHead->dwBufferLength) break;

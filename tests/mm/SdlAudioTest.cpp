@@ -23,8 +23,8 @@ TEST(SdlAudio, DummyDriverReturnsBlocksInOrderAndResetReturnsTheRest)
   const WAVEFORMATEX fmt = PcmFormat(22050, 1, 8);
   CallbackLog log;
   HWAVEOUT hwo = nullptr;
-  ASSERT_EQ(MMSYSERR_NOERROR,
-            waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc),
+                                          DWORD_PTR(&log), CALLBACK_FUNCTION));
   // Three short blocks, then ten seconds that the reset cuts off.
   std::vector<std::unique_ptr<Block>> blocks;
   for (size_t n : {1000, 1000, 1000, 220500}) {
@@ -40,8 +40,8 @@ TEST(SdlAudio, DummyDriverReturnsBlocksInOrderAndResetReturnsTheRest)
   EXPECT_EQ(MMSYSERR_NOERROR, waveOutClose(hwo));
 
   HWAVEIN hwi = nullptr;
-  ASSERT_EQ(MMSYSERR_NOERROR,
-            waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc), DWORD_PTR(&log), CALLBACK_FUNCTION));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc),
+                                         DWORD_PTR(&log), CALLBACK_FUNCTION));
   Block buffer(size_t(2205));
   waveInPrepareHeader(hwi, &buffer.hdr, sizeof(WAVEHDR));
   waveInAddBuffer(hwi, &buffer.hdr, sizeof(WAVEHDR));

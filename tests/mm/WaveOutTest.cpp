@@ -57,10 +57,10 @@ TEST_P(WaveOutFormats, FileDeviceRecordsEveryBlockGaplessAndInOrder)
 
   WavContents wav = ReadCanonicalWav(dir.File("out.wav"));
   ASSERT_TRUE(wav.bValid);
-  EXPECT_EQ(fmt.nChannels, wav.fmt.nChannels);
-  EXPECT_EQ(fmt.nSamplesPerSec, wav.fmt.nSamplesPerSec);
-  EXPECT_EQ(fmt.wBitsPerSample, wav.fmt.wBitsPerSample);
-  EXPECT_EQ(fmt.nAvgBytesPerSec, wav.fmt.nAvgBytesPerSec);
+  EXPECT_EQ(WORD(fmt.nChannels), WORD(wav.fmt.nChannels));
+  EXPECT_EQ(DWORD(fmt.nSamplesPerSec), DWORD(wav.fmt.nSamplesPerSec));
+  EXPECT_EQ(WORD(fmt.wBitsPerSample), WORD(wav.fmt.wBitsPerSample));
+  EXPECT_EQ(DWORD(fmt.nAvgBytesPerSec), DWORD(wav.fmt.nAvgBytesPerSec));
   EXPECT_TRUE(wav.data == expected) << wav.data.size() << " bytes written, " << expected.size() << " played";
 }
 
