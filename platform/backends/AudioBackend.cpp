@@ -22,14 +22,14 @@ std::shared_ptr<CAudioBackend> CreateSdlOrNull()
 }
 }  // namespace
 
-std::shared_ptr<CAudioBackend> OrvaCreateAudioBackend(LPCSTR pszSpec)
+std::shared_ptr<CAudioBackend> OrvaCreateAudioBackend(LPCSTR pszSetting)
 {
-  std::string szSpec = pszSpec ? pszSpec : "";
-  if (szSpec.empty() || szSpec == "sdl") return CreateSdlOrNull();
-  if (szSpec == "null") return std::make_shared<CNullAudio>(AudioPace::realTime);
-  if (szSpec == "null:fast") return std::make_shared<CNullAudio>(AudioPace::fast);
-  if (szSpec.rfind("file:", 0) == 0) {
-    std::string szPaths = szSpec.substr(5);
+  std::string szSetting = pszSetting ? pszSetting : "";
+  if (szSetting.empty() || szSetting == "sdl") return CreateSdlOrNull();
+  if (szSetting == "null") return std::make_shared<CNullAudio>(AudioPace::realTime);
+  if (szSetting == "null:fast") return std::make_shared<CNullAudio>(AudioPace::fast);
+  if (szSetting.rfind("file:", 0) == 0) {
+    std::string szPaths = szSetting.substr(5);
     AudioPace pace = AudioPace::realTime;
     if (szPaths.rfind("fast:", 0) == 0) {
       pace = AudioPace::fast;
@@ -44,7 +44,7 @@ std::shared_ptr<CAudioBackend> OrvaCreateAudioBackend(LPCSTR pszSpec)
     if (!szPaths.empty()) return std::make_shared<CFileAudio>(szPaths, szIn, pace);
   }
   fprintf(stderr, "orva: ORVA_AUDIO=%s is not sdl, null[:fast] or file:[fast:]OUT.wav[,IN.wav]; using sdl\n",
-          szSpec.c_str());
+          szSetting.c_str());
   return CreateSdlOrNull();
 }
 

@@ -63,4 +63,4 @@ std::shared_ptr<CAudioBackend> OrvaGetAudioBackend();
 // Replaces the backend in use (tests, start-up). Devices already open keep the one they opened with.
 void OrvaSetAudioBackend(std::shared_ptr<CAudioBackend> pBackend);
 // Makes a backend from an ORVA_AUDIO text (NULL or empty: the default); explains problems on stderr.
-std::shared_ptr<CAudioBackend> OrvaCreateAudioBackend(LPCSTR pszSpec);
+std::shared_ptr<CAudioBackend> OrvaCreateAudioBackend(LPCSTR pszSetting);

@@ -307,7 +307,7 @@ TEST(WaveApi, DevicesAndNamesComeFromTheBackend)
   TempDir dir;
   WriteWav(dir.File("in.wav"), PcmFormat(8000, 1, 8), std::vector<BYTE>(100, 128));
   struct Case {
-    std::string szSpec;
+    std::string szSetting;
     const char* pszBackend;
     UINT nOut, nIn;
     const char* pszName;
@@ -318,11 +318,11 @@ TEST(WaveApi, DevicesAndNamesComeFromTheBackend)
     {"file:fast:" + dir.File("out.wav") + "," + dir.File("in.wav"), "file", 1, 1, "file"},
   };
   for (const Case& c : cases) {
-    auto pBackend = OrvaCreateAudioBackend(c.szSpec.c_str());
-    EXPECT_STREQ(c.pszBackend, pBackend->GetName()) << c.szSpec;
+    auto pBackend = OrvaCreateAudioBackend(c.szSetting.c_str());
+    EXPECT_STREQ(c.pszBackend, pBackend->GetName()) << c.szSetting;
     BackendScope scope(pBackend);
-    EXPECT_EQ(c.nOut, waveOutGetNumDevs()) << c.szSpec;
-    EXPECT_EQ(c.nIn, waveInGetNumDevs()) << c.szSpec;
+    EXPECT_EQ(c.nOut, waveOutGetNumDevs()) << c.szSetting;
+    EXPECT_EQ(c.nIn, waveInGetNumDevs()) << c.szSetting;
     WAVEOUTCAPS caps{};
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutGetDevCaps(0, &caps, sizeof caps));
     EXPECT_STREQ(c.pszName, caps.szPname);
