@@ -133,8 +133,10 @@ CSdlAudio::~CSdlAudio()
 int CSdlAudio::GetDeviceCount(Direction dir)
 {
   int n = SDL_GetNumAudioDevices(dir == record);
-  // Some drivers cannot list their devices; their default device still opens.
-  return n < 0 ? 1 : n;
+  // Some drivers cannot list their devices; their default device still opens (for playback that was
+  // checked when the backend was made).
+  if (n < 0 || (n == 0 && dir == play)) return 1;
+  return n;
 }
 
 std::string CSdlAudio::GetDeviceName(Direction dir, int nDevice)

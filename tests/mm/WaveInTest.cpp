@@ -221,3 +221,99 @@ TEST(WaveIn, StalledDeviceDeliversNothingUntilItRunsAgain)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<BYTE> Chunk(const char* pszId, std::vector<BYTE> body, uint32_t nDeclared = 0xFFFFFFFF)
+{
+  uint32_t n = nDeclared == 0xFFFFFFFF ? uint32_t(body.size()) : nDeclared;
+  std::vector<BYTE> c(pszId, pszId + 4);
+  for (int i = 0; i < 4; i++) c.push_back(BYTE(n >> (8 * i)));
+  c.insert(c.end(), body.begin(), body.end());
+  if (body.size() & 1) c.push_back(0);
+  return c;
+}
+
+std::vector<BYTE> FmtBody(WORD nTag, WORD nChannels, WORD nBits)
+{
+  WORD nAlign = WORD(nChannels * nBits / 8);
+  uint32_t nRate = 8000, nAvg = nRate * nAlign;
+  return {BYTE(nTag),
+          BYTE(nTag >> 8),
+          BYTE(nChannels),
+          0,
+          BYTE(nRate),
+          BYTE(nRate >> 8),
+          0,
+          0,
+          BYTE(nAvg),
+          BYTE(nAvg >> 8),
+          BYTE(nAvg >> 16),
+          0,
+          BYTE(nAlign),
+          0,
+          BYTE(nBits),
+          0};
+}
+
+std::vector<BYTE> Riff(std::vector<std::vector<BYTE>> chunks)
+{
+  std::vector<BYTE> body = {'W', 'A', 'V', 'E'};
+  for (auto& c : chunks) body.insert(body.end(), c.begin(), c.end());
+  std::vector<BYTE> f = Chunk("RIFF", body);
+  return f;
+}
+
+TEST(WaveIn, DamagedInputFileIsRefusedAndAShortDataChunkReadsWhatIsThere)
+{
+  TempDir dir;
+  const std::vector<BYTE> samples = {1, 2, 3, 4, 5, 6};
+  struct Case {
+    const char* pszName;
+    std::vector<BYTE> file;
+    bool bOpens;
+  } cases[] = {
+    {"empty", {}, false},
+    {"not RIFF", {'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, false},
+    {"no data chunk", Riff({Chunk("fmt ", FmtBody(1, 1, 8))}), false},
+    {"no format chunk", Riff({Chunk("data", samples)}), false},
+    {"short format chunk", Riff({Chunk("fmt ", {1, 0, 1, 0}), Chunk("data", samples)}), false},
+    {"two format chunks",
+     Riff({Chunk("fmt ", FmtBody(1, 1, 8)), Chunk("fmt ", FmtBody(1, 2, 16)), Chunk("data", samples)}),
+     false},
+    {"24-bit", Riff({Chunk("fmt ", FmtBody(1, 1, 24)), Chunk("data", samples)}), false},
+    {"not PCM", Riff({Chunk("fmt ", FmtBody(3, 1, 8)), Chunk("data", samples)}), false},
+    {"data past the end", Riff({Chunk("fmt ", FmtBody(1, 1, 8)), Chunk("data", samples, 100000)}), true},
+    {"chunk before format",
+     Riff({Chunk("LIST", {1, 2, 3}), Chunk("fmt ", FmtBody(1, 1, 8)), Chunk("data", samples)}), true},
+  };
+  const WAVEFORMATEX fmt = PcmFormat(8000, 1, 8);
+  for (const Case& c : cases) {
+    std::ofstream(dir.File("in.wav"), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+    BackendScope scope(
+      std::make_shared<CFileAudio>(dir.File("out.wav"), dir.File("in.wav"), AudioPace::fast));
+    CallbackLog log;
+    HWAVEIN hwi = nullptr;
+    MMRESULT mmr = waveInOpen(&hwi, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::InProc), DWORD_PTR(&log),
+                              CALLBACK_FUNCTION);
+    if (!c.bOpens) {
+      EXPECT_EQ(MMRESULT(MMSYSERR_ERROR), mmr) << c.pszName;
+      EXPECT_EQ(nullptr, hwi) << c.pszName;
+      continue;
+    }
+    ASSERT_EQ(MMSYSERR_NOERROR, mmr) << c.pszName;
+    Block buffer(size_t(10));
+    waveInPrepareHeader(hwi, &buffer.hdr, sizeof(WAVEHDR));
+    waveInAddBuffer(hwi, &buffer.hdr, sizeof(WAVEHDR));
+    waveInStart(hwi);
+    ASSERT_TRUE(log.WaitFor(WIM_DATA, 1));
+    std::vector<BYTE> expected = samples;
+    expected.resize(10, 0x80);
+    EXPECT_TRUE(buffer.data == expected) << c.pszName;
+    waveInReset(hwi);
+    EXPECT_EQ(MMSYSERR_NOERROR, waveInClose(hwi));
+  }
+}
+
+}  // namespace

@@ -160,6 +160,32 @@ TEST(WaveOut, ResetReturnsEveryQueuedBlockAndTheDeviceOpensAgain)
   EXPECT_TRUE(ReadCanonicalWav(dir.File("out.wav")).data == heard);
 }
 
+TEST(WaveOut, FileDeviceServesOnePlayerAndStartsAnewForAnotherFormat)
+{
+  TempDir dir;
+  BackendScope scope(std::make_shared<CFileAudio>(dir.File("out.wav"), "", AudioPace::fast));
+  auto play = [&](const WAVEFORMATEX& fmt, const std::vector<BYTE>& bytes) {
+    CallbackLog log;
+    HWAVEOUT hwo = nullptr, hwo2 = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&hwo, 0, &fmt, DWORD_PTR(&CallbackLog::OutProc), DWORD_PTR(&log),
+                                            CALLBACK_FUNCTION));
+    EXPECT_EQ(MMRESULT(MMSYSERR_ALLOCATED), waveOutOpen(&hwo2, 0, &fmt, 0, 0, CALLBACK_NULL));
+    Block block(bytes);
+    waveOutPrepareHeader(hwo, &block.hdr, sizeof(WAVEHDR));
+    waveOutWrite(hwo, &block.hdr, sizeof(WAVEHDR));
+    ASSERT_TRUE(log.WaitFor(WOM_DONE, 1));
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutClose(hwo));
+  };
+  play(PcmFormat(44100, 2, 16), PatternBytes(400, 1));
+  const std::vector<BYTE> eightBit = PatternBytes(300, 2);
+  play(PcmFormat(11025, 1, 8), eightBit);
+  WavContents wav = ReadCanonicalWav(dir.File("out.wav"));
+  ASSERT_TRUE(wav.bValid);
+  EXPECT_EQ(8, wav.fmt.wBitsPerSample);
+  EXPECT_EQ(1, wav.fmt.nChannels);
+  EXPECT_TRUE(wav.data == eightBit);
+}
+
 TEST(WaveOut, QueuedBlocksKeepTheDeviceAndTheirHeaders)
 {
   const WAVEFORMATEX fmt = PcmFormat(8000, 1, 16);
