@@ -1,0 +1,123 @@
+#include "platform/backends/ClockAudio.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr auto kTick = std::chrono::milliseconds(4);
+// Fast devices move at most this many frames at a time; real-time ones catch up at most this far
+// after the thread was held up (the rest is time the device lost, as after an overrun).
+constexpr DWORD kMaxStepFrames = 16384;
+}  // namespace
+
+CClockAudioStream::CClockAudioStream(CAudioBackend::Direction dir, const WAVEFORMATEX& fmt,
+                                     CAudioStreamClient* pClient, AudioPace pace,
+                                     std::shared_ptr<CAudioStall> pStall)
+    : m_fmt(fmt), m_dir(dir), m_pClient(pClient), m_pace(pace), m_pStall(std::move(pStall))
+{
+  m_buffer.resize(size_t(kMaxStepFrames) * fmt.nBlockAlign);
+}
+
+CClockAudioStream::~CClockAudioStream()
+{
+  Stop();
+}
+
+void CClockAudioStream::Start()
+{
+  if (m_thread.joinable()) return;
+  m_bStop = false;
+  m_bWoken = false;
+  m_thread = std::thread([this] { Run(); });
+}
+
+void CClockAudioStream::Stop()
+{
+  if (!m_thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bStop = true;
+  }
+  m_cv.notify_all();
+  m_thread.join();
+}
+
+void CClockAudioStream::Wake()
+{
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bWoken = true;
+  }
+  m_cv.notify_all();
+}
+
+void CClockAudioStream::OnRecord(BYTE* pData, DWORD nBytes)
+{
+  memset(pData, m_fmt.wBitsPerSample == 8 ? 0x80 : 0, nBytes);
+}
+
+DWORD CClockAudioStream::Step(DWORD nFrames)
+{
+  DWORD nBytes = nFrames * m_fmt.nBlockAlign;
+  if (m_dir == CAudioBackend::play) {
+    DWORD nGot = m_pClient->OnAudioPlay(m_buffer.data(), nBytes);
+    if (nGot > nBytes) nGot = nBytes;
+    if (nGot) OnPlayed(m_buffer.data(), nGot);
+    return (nGot + m_fmt.nBlockAlign - 1) / m_fmt.nBlockAlign;
+  }
+  OnRecord(m_buffer.data(), nBytes);
+  m_pClient->OnAudioRecord(m_buffer.data(), nBytes);
+  return nFrames;
+}
+
+void CClockAudioStream::Run()
+{
+  const double dRate = m_fmt.nSamplesPerSec;
+  Clock::time_point start = Clock::now();
+  uint64_t nDone = 0;  // frames moved since start
+  std::unique_lock<std::mutex> lock(m_mutex);
+  while (!m_bStop) {
+    if (m_pace == AudioPace::fast) {
+      DWORD nFrames = kMaxStepFrames;
+      if (m_dir == CAudioBackend::record) {
+        lock.unlock();
+        DWORD nRoom = m_pClient->GetRecordRoom() / m_fmt.nBlockAlign;
+        lock.lock();
+        if (nRoom < nFrames) nFrames = nRoom;
+      }
+      DWORD nMoved = 0;
+      if (nFrames && !m_pStall->m_bStalled) {
+        lock.unlock();
+        nMoved = Step(nFrames);
+        lock.lock();
+      }
+      if (nMoved == 0) {
+        // Nothing to move: wait for the client (the timeout also ends a stall).
+        m_cv.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_bStop || m_bWoken; });
+        m_bWoken = false;
+      }
+      continue;
+    }
+    m_cv.wait_for(lock, kTick, [this] { return m_bStop; });
+    if (m_bStop) break;
+    Clock::time_point now = Clock::now();
+    double dElapsed = std::chrono::duration<double>(now - start).count();
+    uint64_t nDue = uint64_t(dElapsed * dRate);
+    if (m_pStall->m_bStalled || nDue < nDone) {
+      // A stalled device loses the time it stands still.
+      start = now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nDone / dRate));
+      continue;
+    }
+    uint64_t nFrames = nDue - nDone;
+    if (nFrames > kMaxStepFrames) {
+      nDone = nDue - kMaxStepFrames;
+      nFrames = kMaxStepFrames;
+    }
+    if (nFrames == 0) continue;
+    lock.unlock();
+    Step(DWORD(nFrames));
+    lock.lock();
+    nDone += nFrames;
+  }
+}

@@ -1,0 +1,56 @@
+// Streams of the devices without hardware (null, file): a thread driven by a virtual clock moves the
+// audio. In real time it moves the frames that are due every few milliseconds, as a sound card would;
+// fast, it moves data as soon as the client has some to play or room to record into.
+#pragma once
+
+#include "platform/backends/AudioBackend.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+enum class AudioPace { realTime, fast };
+
+// Shared by a backend and its streams: while stalled, every device of the backend stops moving audio
+// (a device that no longer returns blocks or delivers recordings).
+struct CAudioStall {
+  std::atomic<bool> m_bStalled{false};
+};
+
+class CClockAudioStream : public CAudioStream {
+ public:
+  CClockAudioStream(CAudioBackend::Direction dir, const WAVEFORMATEX& fmt, CAudioStreamClient* pClient,
+                    AudioPace pace, std::shared_ptr<CAudioStall> pStall);
+  // A derived class calls Stop in its own destructor, before its members go.
+  ~CClockAudioStream() override;
+
+  void Start() override;
+  void Stop() override;
+  void Wake() override;
+
+ protected:
+  // Playback: the client gave these bytes for the frames of one step.
+  virtual void OnPlayed(const BYTE* pData, DWORD nBytes) {}
+  // Capture: fills nBytes (whole frames) with what the device hears.
+  virtual void OnRecord(BYTE* pData, DWORD nBytes);
+
+  const WAVEFORMATEX m_fmt;
+
+ private:
+  void Run();
+  // Moves up to nFrames; returns the frames moved.
+  DWORD Step(DWORD nFrames);
+
+  const CAudioBackend::Direction m_dir;
+  CAudioStreamClient* const m_pClient;
+  const AudioPace m_pace;
+  const std::shared_ptr<CAudioStall> m_pStall;
+  std::vector<BYTE> m_buffer;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_bStop = false;
+  bool m_bWoken = false;
+  std::thread m_thread;
+};
