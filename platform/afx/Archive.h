@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <unordered_map>
 #include <vector>
 
@@ -51,7 +52,11 @@ class CArchive {
   CArchive& operator<<(BYTE by) { return WriteValue(by); }
   CArchive& operator<<(char ch) { return WriteValue((BYTE)ch); }
   CArchive& operator<<(signed char ch) { return WriteValue((BYTE)ch); }
-  CArchive& operator<<(bool b) { return WriteValue((BYTE)(b ? 1 : 0)); }
+  // Exactly bool: a pointer must not turn into one.
+  template <class T>
+  requires std::same_as<T, bool> CArchive& operator<<(T b) { return WriteValue((BYTE)(b ? 1 : 0)); }
+  // A string literal is stored as a CString.
+  CArchive& operator<<(LPCSTR lpsz);
   CArchive& operator<<(WORD w) { return WriteValue(w); }
   CArchive& operator<<(SHORT n) { return WriteValue((WORD)n); }
   CArchive& operator<<(LONG l) { return WriteValue(l); }

@@ -103,7 +103,8 @@ class CMap : public CObject {
   {
     CAssoc* p = (CAssoc*)rNextPosition;
     if (!p) throw std::out_of_range("CMap: no entry");
-    if (rNextPosition == BEFORE_START_POSITION) p = FirstFrom(0);
+    if (rNextPosition == BEFORE_START_POSITION && !(p = FirstFrom(0)))
+      throw std::out_of_range("CMap: no entry");
     rKey = p->key;
     rValue = p->value;
     CAssoc* pNext = p->pNext ? p->pNext : FirstFrom(p->nHashValue % m_buckets.size() + 1);

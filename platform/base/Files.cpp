@@ -29,7 +29,11 @@ struct FileObject : OrvaKernelObject {
   BOOL CloseObject() override
   {
     BOOL bOk = TRUE;
-    if (bDeleteOnClose) ::unlink(path.c_str());
+    // Only the file itself: another file that took its name since is left alone.
+    struct stat own, named;
+    if (bDeleteOnClose && ::fstat(fd, &own) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        own.st_dev == named.st_dev && own.st_ino == named.st_ino)
+      ::unlink(path.c_str());
     if (::close(fd) != 0 && errno != EINTR) bOk = OrvaFailErrno();
     return bOk;
   }
@@ -303,7 +307,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
     if (r < 0) {
       if (errno == EINTR) continue;
       if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
-      return OrvaFailErrno();
+      SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED : OrvaErrnoToWin32(errno));
+      return FALSE;
     }
     if (r == 0) break;
     done += (DWORD)r;
@@ -327,7 +332,10 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       int e = r == 0 ? ENOSPC : errno;
-      SetLastError((e == ENOSPC || e == EDQUOT || e == EFBIG) ? ERROR_DISK_FULL : OrvaErrnoToWin32(e));
+      if (e == ENOSPC || e == EDQUOT || e == EFBIG)
+        SetLastError(ERROR_DISK_FULL);
+      else
+        SetLastError(e == EBADF ? ERROR_ACCESS_DENIED : OrvaErrnoToWin32(e));
       bOk = FALSE;
       break;
     }

@@ -169,6 +169,14 @@ TEST_F(FilesTest, DeleteOnCloseAndFileInformation)
   EXPECT_TRUE(Exists(p));
   CloseHandle(h);
   EXPECT_FALSE(Exists(p));
+
+  // A file that took the name meanwhile is not the one to delete.
+  h = CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::filesystem::rename(p, Path("moved.tmp"));
+  Put("t.tmp", "user data");
+  CloseHandle(h);
+  EXPECT_EQ(Get(p), "user data");
 }
 
 TEST_F(FilesTest, TempFileNamesNeverNameAnExistingFile)
