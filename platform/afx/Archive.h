@@ -18,6 +18,7 @@ class CArchive {
   enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
 
   CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
+  // Flushes what is stored but cannot report a failure: call Close() to learn of write errors.
   ~CArchive();
 
   BOOL IsLoading() const { return (m_nMode & load) != 0; }

@@ -743,6 +743,21 @@ DWORD GetModuleFileNameA(HMODULE, LPSTR lpFilename, DWORD nSize)
   return (DWORD)path.size();
 }
 
+char* _getcwd(char* buffer, int maxlen)
+{
+  return ::getcwd(buffer, (size_t)std::max(maxlen, 0));
+}
+
+int _chdir(const char* dirname)
+{
+  return ::chdir(dirname);
+}
+
+int _access(const char* path, int mode)
+{
+  return ::access(path, ((mode & 2) ? W_OK : 0) | ((mode & 4) ? R_OK : 0) | F_OK);
+}
+
 void OrvaSplitPath(LPCSTR lpPath, std::string* pDir, std::string* pName, std::string* pExt)
 {
   std::string path = lpPath ? lpPath : "";

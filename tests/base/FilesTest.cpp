@@ -11,6 +11,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -328,4 +329,13 @@ TEST_F(FilesTest, MoveCopyAndDelete)
   DWORD spc, bps, freeClusters, total;
   EXPECT_TRUE(GetDiskFreeSpaceA(Path("sub").c_str(), &spc, &bps, &freeClusters, &total));
   EXPECT_GT((ULONGLONG)spc * bps * total, 0u);
+}
+
+TEST(LastError, IsKeptPerThread)
+{
+  SetLastError(ERROR_DISK_FULL);
+  DWORD other = 1;
+  std::thread([&] { other = GetLastError(); }).join();
+  EXPECT_EQ(other, 0u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
 }
