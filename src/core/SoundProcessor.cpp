@@ -184,7 +184,7 @@ int CSoundProcessor::Process()
       Sleep(1);
       continue;
     }
-    int nWanted = 4096 / WORD(m_input.GetBlockAlign());
+    int nWanted = 4096 / std::max<int>(WORD(m_input.GetBlockAlign()), 1);
     int nRead;
     {
       CCountedLockScope scope(m_engineLock);
