@@ -534,14 +534,15 @@ BOOL Blit(Dc* dst, int x, int y, int w, int h, const BlitSource& src, int sx, in
   if (w == 0 || h == 0)
     return TRUE;
   bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
+  // A negative extent runs leftwards (upwards) from its start pixel, which it includes.
   if (w < 0)
-    x += w, w = -w;
+    x += w + 1, w = -w;
   if (h < 0)
-    y += h, h = -h;
+    y += h + 1, h = -h;
   if (sw < 0)
-    sx += sw, sw = -sw;
+    sx += sw + 1, sw = -sw;
   if (sh < 0)
-    sy += sh, sh = -sh;
+    sy += sh + 1, sh = -sh;
   if (usesSrc && (sw == 0 || sh == 0))
     return TRUE;
   Painter p(dst);
