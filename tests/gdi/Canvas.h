@@ -54,13 +54,13 @@ struct Canvas {
     }
     return s;
   }
-  // Columns and rows that hold a pixel other than the background.
-  RECT Ink(COLORREF background) const
+  // Columns and rows that hold a pixel other than the background (or, with match, of that colour).
+  RECT Ink(COLORREF background, bool match = false) const
   {
     RECT r{width, height, 0, 0};
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        if (At(x, y) != background) {
+        if ((At(x, y) == background) == match) {
           r.left = std::min<LONG>(r.left, x);
           r.top = std::min<LONG>(r.top, y);
           r.right = std::max<LONG>(r.right, x + 1);
