@@ -30,21 +30,17 @@ void DefaultColorTable(int bitCount, std::vector<RGBQUAD>& colors)
     add(255, 255, 255);
     return;
   }
-  if (bitCount > 8)
-    return;
-  static const BYTE vga[16][3] = {{0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128},
-    {0, 128, 128}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {0, 0, 255},
-    {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-  for (auto& c : vga)
-    add(c[0], c[1], c[2]);
-  if (bitCount == 4)
-    return;
+  if (bitCount > 8) return;
+  static const BYTE vga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                  {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                                  {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                  {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  for (auto& c : vga) add(c[0], c[1], c[2]);
+  if (bitCount == 4) return;
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b)
-        add(r * 51, g * 51, b * 51);
-  for (int i = 0; i < 24; ++i)
-    add(8 + i * 10, 8 + i * 10, 8 + i * 10);
+      for (int b = 0; b < 6; ++b) add(r * 51, g * 51, b * 51);
+  for (int i = 0; i < 24; ++i) add(8 + i * 10, 8 + i * 10, 8 + i * 10);
 }
 
 namespace {
@@ -77,37 +73,31 @@ int MaskBits(DWORD mask)
 
 BYTE Channel(DWORD v, DWORD mask)
 {
-  if (!mask)
-    return 0;
+  if (!mask) return 0;
   int bits = MaskBits(mask);
   DWORD c = (v & mask) >> MaskShift(mask);
-  if (bits >= 8)
-    return (BYTE)(c >> (bits - 8));
+  if (bits >= 8) return (BYTE)(c >> (bits - 8));
   return (BYTE)((c * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1));
 }
 
 }  // namespace
 
 bool DecodeDib(const BITMAPINFO* bmi, const void* bits, size_t cbAvailable, UINT usage,
-  std::vector<DWORD>& out, int& width, int& height)
+               std::vector<DWORD>& out, int& width, int& height)
 {
-  if (!bmi || !bits)
-    return false;
+  if (!bmi || !bits) return false;
   const BITMAPINFOHEADER& bih = bmi->bmiHeader;
   int bpp = bih.biBitCount;
   if (bih.biSize < sizeof(BITMAPINFOHEADER) || bih.biWidth <= 0 || bih.biHeight == 0 || bih.biWidth > 32767 ||
-    bih.biHeight > 32767 || bih.biHeight < -32767)
+      bih.biHeight > 32767 || bih.biHeight < -32767)
     return false;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-    return false;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
   bool fields = bih.biCompression == BI_BITFIELDS;
-  if (bih.biCompression != BI_RGB && !(fields && (bpp == 16 || bpp == 32)))
-    return false;
+  if (bih.biCompression != BI_RGB && !(fields && (bpp == 16 || bpp == 32))) return false;
   width = bih.biWidth;
   height = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
   size_t stride = (size_t)DibStride(width, bpp);
-  if (stride * height > cbAvailable)
-    return false;
+  if (stride * height > cbAvailable) return false;
   const BYTE* tableBase = (const BYTE*)bmi + bih.biSize;
   std::vector<DWORD> palette;
   if (bpp <= 8) {
@@ -117,15 +107,14 @@ bool DecodeDib(const BITMAPINFO* bmi, const void* bits, size_t cbAvailable, UINT
       std::vector<RGBQUAD> def;
       DefaultColorTable(8, def);
       const WORD* idx = (const WORD*)tableBase;
-      for (int i = 0; i < n; ++i)
-        palette[i] = QuadPixel(def[idx[i] & 0xFF]);
+      for (int i = 0; i < n; ++i) palette[i] = QuadPixel(def[idx[i] & 0xFF]);
     } else {
       const RGBQUAD* q = (const RGBQUAD*)tableBase;
-      for (int i = 0; i < n; ++i)
-        palette[i] = QuadPixel(q[i]);
+      for (int i = 0; i < n; ++i) palette[i] = QuadPixel(q[i]);
     }
   }
-  DWORD rmask = bpp == 16 ? 0x7C00 : 0xFF0000, gmask = bpp == 16 ? 0x03E0 : 0xFF00, bmask = bpp == 16 ? 0x1F : 0xFF;
+  DWORD rmask = bpp == 16 ? 0x7C00 : 0xFF0000, gmask = bpp == 16 ? 0x03E0 : 0xFF00,
+        bmask = bpp == 16 ? 0x1F : 0xFF;
   if (fields) {
     const DWORD* m = (const DWORD*)tableBase;
     rmask = m[0], gmask = m[1], bmask = m[2];
@@ -157,8 +146,9 @@ bool DecodeDib(const BITMAPINFO* bmi, const void* bits, size_t cbAvailable, UINT
         default: {
           DWORD v;
           std::memcpy(&v, src + 4 * x, 4);
-          dst[x] = fields ? ((DWORD)Channel(v, rmask) << 16) | ((DWORD)Channel(v, gmask) << 8) | Channel(v, bmask)
-                          : (v & 0xFFFFFF);
+          dst[x] = fields
+                     ? ((DWORD)Channel(v, rmask) << 16) | ((DWORD)Channel(v, gmask) << 8) | Channel(v, bmask)
+                     : (v & 0xFFFFFF);
         }
       }
     }
@@ -167,13 +157,12 @@ bool DecodeDib(const BITMAPINFO* bmi, const void* bits, size_t cbAvailable, UINT
 }
 
 void EncodeDibRows(const DWORD* src, ptrdiff_t srcStride, int width, int rows, int bitCount,
-  const RGBQUAD* colors, int colorCount, BYTE* dst, ptrdiff_t dstStride)
+                   const RGBQUAD* colors, int colorCount, BYTE* dst, ptrdiff_t dstStride)
 {
   DWORD lastPixel = 0xFFFFFFFF;
   int lastIndex = 0;
   auto nearest = [&](DWORD p) {
-    if (p == lastPixel)
-      return lastIndex;
+    if (p == lastPixel) return lastIndex;
     int best = 0, bestDist = 1 << 30;
     int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     for (int i = 0; i < colorCount; ++i) {
@@ -196,8 +185,7 @@ void EncodeDibRows(const DWORD* src, ptrdiff_t srcStride, int width, int rows, i
       DWORD p = s[x] & 0xFFFFFF;
       switch (bitCount) {
         case 1:
-          if (nearest(p) & 1)
-            d[x >> 3] |= (BYTE)(0x80 >> (x & 7));
+          if (nearest(p) & 1) d[x >> 3] |= (BYTE)(0x80 >> (x & 7));
           break;
         case 4:
           d[x >> 1] |= (BYTE)((nearest(p) & 15) << ((x & 1) ? 0 : 4));
@@ -225,8 +213,7 @@ void EncodeDibRows(const DWORD* src, ptrdiff_t srcStride, int width, int rows, i
 
 void Bitmap::PullDib()
 {
-  if (!dibSection || dibHeader.biBitCount == 32)
-    return;
+  if (!dibSection || dibHeader.biBitCount == 32) return;
   // Decode the caller's bits through a BITMAPINFO with our colour table.
   std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD) + 12);
   std::memcpy(info.data(), &dibHeader, sizeof(dibHeader));
@@ -241,13 +228,12 @@ void Bitmap::PullDib()
 
 void Bitmap::PushDib()
 {
-  if (!dibSection || dibHeader.biBitCount == 32)
-    return;
+  if (!dibSection || dibHeader.biBitCount == 32) return;
   int w = surface.width, h = surface.height;
   ptrdiff_t stride = DibStride(w, dibHeader.biBitCount);
   BYTE* first = dibHeader.biHeight > 0 ? dibView + stride * (h - 1) : dibView;
   EncodeDibRows(store.data(), w, w, h, dibHeader.biBitCount, dibColors.data(), (int)dibColors.size(), first,
-    dibHeader.biHeight > 0 ? -stride : stride);
+                dibHeader.biHeight > 0 ? -stride : stride);
 }
 
 }  // namespace gdi
@@ -260,8 +246,7 @@ namespace {
 
 HBITMAP Publish(Bitmap* b)
 {
-  if (!b)
-    return nullptr;
+  if (!b) return nullptr;
   Register(b);
   return (HBITMAP)b;
 }
@@ -271,8 +256,7 @@ void Fill(Bitmap* b, const std::vector<DWORD>& pixels)
   for (int y = 0; y < b->surface.height; ++y) {
     DWORD* row = b->surface.Row(y);
     const DWORD* src = &pixels[(size_t)y * b->surface.width];
-    for (int x = 0; x < b->surface.width; ++x)
-      row[x] = b->Mono() ? MonoOf(src[x]) : src[x];
+    for (int x = 0; x < b->surface.width; ++x) row[x] = b->Mono() ? MonoOf(src[x]) : src[x];
   }
 }
 
@@ -288,8 +272,7 @@ size_t PackedHeaderSize(const BITMAPINFOHEADER* bih, size_t size)
   if (size < sizeof(BITMAPINFOHEADER) || bih->biSize < sizeof(BITMAPINFOHEADER) || bih->biSize > size)
     return 0;
   size_t n = bih->biSize + (size_t)DibColorCount(*bih) * sizeof(RGBQUAD);
-  if (bih->biCompression == BI_BITFIELDS && bih->biSize == sizeof(BITMAPINFOHEADER))
-    n += 12;
+  if (bih->biCompression == BI_BITFIELDS && bih->biSize == sizeof(BITMAPINFOHEADER)) n += 12;
   return n <= size ? n : 0;
 }
 
@@ -300,11 +283,10 @@ std::vector<BYTE> NormalizedInfo(const BITMAPINFO* bmi)
   const BITMAPINFOHEADER& bih = bmi->bmiHeader;
   std::memcpy(info.data(), &bih, sizeof(BITMAPINFOHEADER));
   size_t table = (size_t)DibColorCount(bih) * sizeof(RGBQUAD);
-  if (bih.biCompression == BI_BITFIELDS)
-    table = std::max<size_t>(table, 12);
+  if (bih.biCompression == BI_BITFIELDS) table = std::max<size_t>(table, 12);
   if (bih.biSize >= sizeof(BITMAPINFOHEADER))
     std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), (const BYTE*)bmi + bih.biSize,
-      std::min(table, info.size() - sizeof(BITMAPINFOHEADER)));
+                std::min(table, info.size() - sizeof(BITMAPINFOHEADER)));
   ((BITMAPINFOHEADER*)info.data())->biSize = sizeof(BITMAPINFOHEADER);
   return info;
 }
@@ -314,13 +296,10 @@ std::vector<BYTE> NormalizedInfo(const BITMAPINFO* bmi)
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits)
 {
   GDI_LOCK;
-  if (nPlanes != 1 && nPlanes != 0)
-    return nullptr;
-  if (nWidth == 0 || nHeight == 0)
-    return Publish(NewBitmap(1, 1, 1));
+  if (nPlanes != 1 && nPlanes != 0) return nullptr;
+  if (nWidth == 0 || nHeight == 0) return Publish(NewBitmap(1, 1, 1));
   Bitmap* b = NewBitmap(nWidth, nHeight, nBitCount == 1 ? 1 : 32);
-  if (!b)
-    return nullptr;
+  if (!b) return nullptr;
   if (lpBits) {
     const BYTE* src = (const BYTE*)lpBits;
     if (nBitCount == 1) {
@@ -343,26 +322,21 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy)
 {
   GDI_LOCK;
-  if (!GetDc(hdc))
-    return nullptr;
-  if (cx == 0 || cy == 0)
-    return Publish(NewBitmap(1, 1, 1));
+  if (!GetDc(hdc)) return nullptr;
+  if (cx == 0 || cy == 0) return Publish(NewBitmap(1, 1, 1));
   return Publish(NewBitmap(cx, cy, DcIsMono(hdc) ? 1 : 32));
 }
 
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
-  const BITMAPINFO* pbmi, UINT iUsage)
+                       const BITMAPINFO* pbmi, UINT iUsage)
 {
   GDI_LOCK;
-  if (!pbmih || pbmih->biWidth <= 0 || pbmih->biHeight == 0)
-    return nullptr;
+  if (!pbmih || pbmih->biWidth <= 0 || pbmih->biHeight == 0) return nullptr;
   bool mono = !hdc || DcIsMono(hdc);
-  if (hdc && !GetDc(hdc))
-    return nullptr;
+  if (hdc && !GetDc(hdc)) return nullptr;
   int h = pbmih->biHeight < 0 ? -pbmih->biHeight : pbmih->biHeight;
   Bitmap* b = NewBitmap(pbmih->biWidth, h, mono ? 1 : 32);
-  if (!b)
-    return nullptr;
+  if (!b) return nullptr;
   if (flInit & CBM_INIT) {
     std::vector<DWORD> pixels;
     int w, hh;
@@ -370,30 +344,26 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, con
       delete b;
       return nullptr;
     }
-    if (w == b->surface.width && hh == b->surface.height)
-      Fill(b, pixels);
+    if (w == b->surface.width && hh == b->surface.height) Fill(b, pixels);
   }
   return Publish(b);
 }
 
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
-  DWORD offset)
+                         DWORD offset)
 {
   GDI_LOCK;
-  if (ppvBits)
-    *ppvBits = nullptr;
-  if (!pbmi || hSection)
-    return nullptr;
+  if (ppvBits) *ppvBits = nullptr;
+  if (!pbmi || hSection) return nullptr;
   const BITMAPINFOHEADER& bih = pbmi->bmiHeader;
   int bpp = bih.biBitCount;
   if (bih.biSize < sizeof(BITMAPINFOHEADER) || bih.biWidth <= 0 || bih.biHeight == 0 ||
-    (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) ||
-    (bih.biCompression != BI_RGB && bih.biCompression != BI_BITFIELDS))
+      (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) ||
+      (bih.biCompression != BI_RGB && bih.biCompression != BI_BITFIELDS))
     return nullptr;
   int h = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
   Bitmap* b = NewBitmap(bih.biWidth, h, 32);
-  if (!b)
-    return nullptr;
+  if (!b) return nullptr;
   b->dibSection = true;
   b->dibHeader = bih;
   b->dibHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -404,8 +374,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppv
     if (usage == DIB_PAL_COLORS) {
       std::vector<RGBQUAD> def;
       DefaultColorTable(8, def);
-      for (int i = 0; i < n; ++i)
-        b->dibColors.push_back(def[((const WORD*)q)[i] & 0xFF]);
+      for (int i = 0; i < n; ++i) b->dibColors.push_back(def[((const WORD*)q)[i] & 0xFF]);
     } else {
       b->dibColors.assign(q, q + n);
     }
@@ -420,8 +389,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppv
     b->surface.pixels = bih.biHeight > 0 ? bits + (size_t)(h - 1) * bih.biWidth : bits;
     b->surface.stride = bih.biHeight > 0 ? -(ptrdiff_t)bih.biWidth : bih.biWidth;
   }
-  if (ppvBits)
-    *ppvBits = b->dibView;
+  if (ppvBits) *ppvBits = b->dibView;
   return Publish(b);
 }
 
@@ -429,8 +397,7 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
 {
   GDI_LOCK;
   Bitmap* b = Get<Bitmap>(hbm, OBJ_BITMAP);
-  if (!GetDc(hdc) || !b || !lpbmi)
-    return 0;
+  if (!GetDc(hdc) || !b || !lpbmi) return 0;
   BITMAPINFOHEADER& bih = lpbmi->bmiHeader;
   int w = b->surface.width, h = b->surface.height;
   if (bih.biBitCount == 0) {
@@ -441,14 +408,11 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
     bih.biCompression = BI_RGB;
     bih.biSizeImage = (DWORD)DibStride(w, bih.biBitCount) * h;
     bih.biClrUsed = 0;
-    if (!lpvBits)
-      return 1;
+    if (!lpvBits) return 1;
   }
   int bpp = bih.biBitCount;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-    return 0;
-  if (bih.biWidth != w)
-    bih.biWidth = w;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  if (bih.biWidth != w) bih.biWidth = w;
   std::vector<RGBQUAD> colors;
   if (bpp <= 8) {
     if (b->dibSection && b->dibHeader.biBitCount == bpp && !b->dibColors.empty())
@@ -460,10 +424,8 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
   }
   bih.biSizeImage = (DWORD)DibStride(w, bpp) * h;
   bih.biCompression = BI_RGB;
-  if (!lpvBits)
-    return h;
-  if (start >= (UINT)h)
-    return 0;
+  if (!lpvBits) return h;
+  if (start >= (UINT)h) return 0;
   int lines = (int)std::min<UINT>(cLines, (UINT)h - start);
   b->PullDib();
   bool bottomUp = bih.biHeight > 0;
@@ -473,40 +435,35 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPB
     int scan = (int)start + i;
     int row = bottomUp ? h - 1 - scan : scan;
     EncodeDibRows(b->surface.Row(row), 0, w, 1, bpp, colors.data(), (int)colors.size(),
-      (BYTE*)lpvBits + stride * i, stride);
+                  (BYTE*)lpvBits + stride * i, stride);
   }
   return lines;
 }
 
 int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi,
-  UINT ColorUse)
+              UINT ColorUse)
 {
   GDI_LOCK;
   Bitmap* b = Get<Bitmap>(hbm, OBJ_BITMAP);
-  if (!b || !lpbmi || !lpBits)
-    return 0;
+  if (!b || !lpbmi || !lpBits) return 0;
   int h = b->surface.height;
   bool bottomUp = lpbmi->bmiHeader.biHeight > 0;
   // Decode just the given scan lines as a DIB of that height.
-  if (lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
-    return 0;
+  if (lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
   std::vector<BYTE> info = NormalizedInfo(lpbmi);
   BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)info.data();
   int lines = (int)std::min<UINT>(cLines, (UINT)std::max(0, h - (int)start));
-  if (lines <= 0)
-    return 0;
+  if (lines <= 0) return 0;
   bih->biHeight = bottomUp ? lines : -lines;
   std::vector<DWORD> pixels;
   int w, hh;
-  if (!DecodeDib((const BITMAPINFO*)info.data(), lpBits, SIZE_MAX, ColorUse, pixels, w, hh))
-    return 0;
+  if (!DecodeDib((const BITMAPINFO*)info.data(), lpBits, SIZE_MAX, ColorUse, pixels, w, hh)) return 0;
   b->PullDib();
   int cw = std::min(w, b->surface.width);
   for (int i = 0; i < hh; ++i) {
     int scan = (int)start + (bottomUp ? hh - 1 - i : i);
     int row = bottomUp ? h - 1 - scan : scan;
-    if (row < 0 || row >= h)
-      continue;
+    if (row < 0 || row >= h) continue;
     for (int x = 0; x < cw; ++x) {
       DWORD p = pixels[(size_t)i * w + x];
       b->surface.Row(row)[x] = b->Mono() ? MonoOf(p) : p;
@@ -524,30 +481,23 @@ struct BlitSource {
   COLORREF bkColor = 0xFFFFFF;  // colour pixels of this colour become white on a monochrome target
 };
 
-BOOL Blit(Dc* dst, int x, int y, int w, int h, const BlitSource& src, int sx, int sy, int sw, int sh, DWORD rop)
+BOOL Blit(Dc* dst, int x, int y, int w, int h, const BlitSource& src, int sx, int sy, int sw, int sh,
+          DWORD rop)
 {
   BYTE code = (BYTE)(rop >> 16);
   bool usesSrc = ((code >> 2) ^ code) & 0x33;
   bool usesPat = ((code >> 4) ^ code) & 0x0F;
-  if (usesSrc && !src.surface)
-    return FALSE;
-  if (w == 0 || h == 0)
-    return TRUE;
+  if (usesSrc && !src.surface) return FALSE;
+  if (w == 0 || h == 0) return TRUE;
   bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
   // A negative extent runs leftwards (upwards) from its start pixel, which it includes.
-  if (w < 0)
-    x += w + 1, w = -w;
-  if (h < 0)
-    y += h + 1, h = -h;
-  if (sw < 0)
-    sx += sw + 1, sw = -sw;
-  if (sh < 0)
-    sy += sh + 1, sh = -sh;
-  if (usesSrc && (sw == 0 || sh == 0))
-    return TRUE;
+  if (w < 0) x += w + 1, w = -w;
+  if (h < 0) y += h + 1, h = -h;
+  if (sw < 0) sx += sw + 1, sw = -sw;
+  if (sh < 0) sy += sh + 1, sh = -sh;
+  if (usesSrc && (sw == 0 || sh == 0)) return TRUE;
   Painter p(dst);
-  if (!p.Ok())
-    return TRUE;
+  if (!p.Ok()) return TRUE;
   // The source is copied first, so a blit within one surface reads the pixels as they were.
   std::vector<DWORD> copy;
   std::vector<char> valid;
@@ -556,13 +506,11 @@ BOOL Blit(Dc* dst, int x, int y, int w, int h, const BlitSource& src, int sx, in
     valid.assign((size_t)sw * sh, 0);
     for (int j = 0; j < sh; ++j) {
       int yy = sy + j;
-      if (yy < 0 || yy >= src.surface->height)
-        continue;
+      if (yy < 0 || yy >= src.surface->height) continue;
       const DWORD* row = src.surface->Row(yy);
       for (int i = 0; i < sw; ++i) {
         int xx = sx + i;
-        if (xx < 0 || xx >= src.surface->width)
-          continue;
+        if (xx < 0 || xx >= src.surface->width) continue;
         DWORD s = row[xx];
         if (src.mono && !dst->Mono())
           s = s ? p.Pixel(dst->s.bkColor) : p.Pixel(dst->s.textColor);
@@ -577,8 +525,7 @@ BOOL Blit(Dc* dst, int x, int y, int w, int h, const BlitSource& src, int sx, in
   int ox = p.dx(), oy = p.dy();
   for (int j = 0; j < h; ++j) {
     int srcRow = usesSrc ? (int)((int64_t)j * sh / h) : 0;
-    if (flipY)
-      srcRow = sh - 1 - srcRow;
+    if (flipY) srcRow = sh - 1 - srcRow;
     int yy = y + j + oy;
     p.ClipSpans(yy, x + ox, x + w + ox, [&](DWORD* row, int a, int b) {
       for (int xx = a; xx < b; ++xx) {
@@ -586,15 +533,12 @@ BOOL Blit(Dc* dst, int x, int y, int w, int h, const BlitSource& src, int sx, in
         DWORD s = 0, pat = 0;
         if (usesSrc) {
           int srcCol = (int)((int64_t)i * sw / w);
-          if (flipX)
-            srcCol = sw - 1 - srcCol;
+          if (flipX) srcCol = sw - 1 - srcCol;
           size_t k = (size_t)srcRow * sw + srcCol;
-          if (!valid[k])
-            continue;
+          if (!valid[k]) continue;
           s = copy[k];
         }
-        if (usesPat && !p.BrushPixel(brush, xx, yy, pat))
-          pat = 0;
+        if (usesPat && !p.BrushPixel(brush, xx, yy, pat)) pat = 0;
         row[xx] = Rop3(code, pat, s, row[xx]);
       }
     });
@@ -605,13 +549,11 @@ BOOL Blit(Dc* dst, int x, int y, int w, int h, const BlitSource& src, int sx, in
 BlitSource SourceOf(Dc* dc)
 {
   BlitSource s;
-  if (!dc)
-    return s;
+  if (!dc) return s;
   s.surface = dc->Surface();
   s.mono = dc->Mono();
   s.bkColor = dc->s.bkColor;
-  if (dc->memory && dc->s.bitmap)
-    dc->s.bitmap->PullDib();
+  if (dc->memory && dc->s.bitmap) dc->s.bitmap->PullDib();
   return s;
 }
 
@@ -621,8 +563,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 {
   GDI_LOCK;
   Dc* dst = GetDc(hdc);
-  if (!dst)
-    return FALSE;
+  if (!dst) return FALSE;
   Dc* src = GetDc(hdcSrc);
   BlitSource s = SourceOf(src);
   int sx = src ? x1 + src->Dx() : x1, sy = src ? y1 + src->Dy() : y1;
@@ -630,12 +571,11 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
 }
 
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
-  int wSrc, int hSrc, DWORD rop)
+                int wSrc, int hSrc, DWORD rop)
 {
   GDI_LOCK;
   Dc* dst = GetDc(hdcDest);
-  if (!dst)
-    return FALSE;
+  if (!dst) return FALSE;
   Dc* src = GetDc(hdcSrc);
   BlitSource s = SourceOf(src);
   int sx = src ? xSrc + src->Dx() : xSrc, sy = src ? ySrc + src->Dy() : ySrc;
@@ -643,45 +583,40 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
 }
 
 int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
-  int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop)
+                  int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
+                  DWORD rop)
 {
   GDI_LOCK;
   Dc* dst = GetDc(hdc);
   std::vector<DWORD> pixels;
   int w, h;
-  if (!dst || !DecodeDib(lpbmi, lpBits, SIZE_MAX, iUsage, pixels, w, h))
-    return 0;
+  if (!dst || !DecodeDib(lpbmi, lpBits, SIZE_MAX, iUsage, pixels, w, h)) return 0;
   OrvaSurface surf{w, h, pixels.data(), w, false};
   BlitSource s;
   s.surface = &surf;
   // A bottom-up DIB measures the source rectangle from its bottom row.
   int sy = lpbmi->bmiHeader.biHeight > 0 ? h - ySrc - SrcHeight : ySrc;
-  if (!Blit(dst, xDest, yDest, DestWidth, DestHeight, s, xSrc, sy, SrcWidth, SrcHeight, rop))
-    return 0;
+  if (!Blit(dst, xDest, yDest, DestWidth, DestHeight, s, xSrc, sy, SrcWidth, SrcHeight, rop)) return 0;
   return SrcHeight < 0 ? -SrcHeight : SrcHeight;
 }
 
 int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT StartScan,
-  UINT cLines, const void* lpvBits, const BITMAPINFO* lpbmi, UINT ColorUse)
+                      UINT cLines, const void* lpvBits, const BITMAPINFO* lpbmi, UINT ColorUse)
 {
   GDI_LOCK;
   Dc* dst = GetDc(hdc);
-  if (!dst || !lpbmi)
-    return 0;
-  if (lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
-    return 0;
+  if (!dst || !lpbmi) return 0;
+  if (lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
   std::vector<BYTE> info = NormalizedInfo(lpbmi);
   BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)info.data();
   bool bottomUp = lpbmi->bmiHeader.biHeight > 0;
   int fullHeight = bottomUp ? lpbmi->bmiHeader.biHeight : -lpbmi->bmiHeader.biHeight;
   int lines = (int)std::min<UINT>(cLines, (UINT)std::max(0, fullHeight - (int)StartScan));
-  if (lines <= 0)
-    return 0;
+  if (lines <= 0) return 0;
   bih->biHeight = bottomUp ? lines : -lines;
   std::vector<DWORD> pixels;
   int dw, dh;
-  if (!DecodeDib((const BITMAPINFO*)info.data(), lpvBits, SIZE_MAX, ColorUse, pixels, dw, dh))
-    return 0;
+  if (!DecodeDib((const BITMAPINFO*)info.data(), lpvBits, SIZE_MAX, ColorUse, pixels, dw, dh)) return 0;
   // Place the band in a full-height image so source coordinates keep their meaning.
   std::vector<DWORD> full((size_t)dw * fullHeight, 0);
   for (int i = 0; i < dh; ++i) {
@@ -703,8 +638,7 @@ HBITMAP BitmapFromPackedDib(const BYTE* data, size_t size, bool dibSection)
 {
   const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)data;
   size_t header = PackedHeaderSize(bih, size);
-  if (!header)
-    return nullptr;
+  if (!header) return nullptr;
   std::vector<DWORD> pixels;
   int w, h;
   if (!DecodeDib((const BITMAPINFO*)data, data + header, size - header, DIB_RGB_COLORS, pixels, w, h))
@@ -719,14 +653,12 @@ HBITMAP BitmapFromPackedDib(const BYTE* data, size_t size, bool dibSection)
     bi.bmiHeader.biClrUsed = 0;
     HBITMAP hbm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
     b = Get<Bitmap>(hbm, OBJ_BITMAP);
-    if (!b)
-      return nullptr;
+    if (!b) return nullptr;
     Fill(b, pixels);
     return hbm;
   }
   b = NewBitmap(w, h, 32);
-  if (!b)
-    return nullptr;
+  if (!b) return nullptr;
   Fill(b, pixels);
   return Publish(b);
 }
@@ -736,42 +668,36 @@ HBITMAP BitmapFromPackedDib(const BYTE* data, size_t size, bool dibSection)
 HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName)
 {
   HRSRC res = FindResourceA(hInstance, lpBitmapName, RT_BITMAP);
-  if (!res)
-    return nullptr;
+  if (!res) return nullptr;
   const BYTE* data = (const BYTE*)LockResource(LoadResource(hInstance, res));
   DWORD size = SizeofResource(hInstance, res);
-  if (!data)
-    return nullptr;
+  if (!data) return nullptr;
   GDI_LOCK;
   return BitmapFromPackedDib(data, size, false);
 }
 
 HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
 {
-  if (type != IMAGE_BITMAP || !name)
-    return nullptr;
+  if (type != IMAGE_BITMAP || !name) return nullptr;
   bool dib = (fuLoad & LR_CREATEDIBSECTION) != 0;
   if (!(fuLoad & LR_LOADFROMFILE)) {
     HRSRC res = FindResourceA(hInst, name, RT_BITMAP);
-    if (!res)
-      return nullptr;
+    if (!res) return nullptr;
     const BYTE* data = (const BYTE*)LockResource(LoadResource(hInst, res));
-    if (!data)
-      return nullptr;
+    if (!data) return nullptr;
     GDI_LOCK;
     return BitmapFromPackedDib(data, SizeofResource(hInst, res), dib);
   }
   FILE* f = std::fopen(name, "rb");
-  if (!f)
-    return nullptr;
+  if (!f) return nullptr;
   std::vector<BYTE> file;
   BYTE buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0 && file.size() < ((size_t)1 << 30))
     file.insert(file.end(), buf, buf + n);
   std::fclose(f);
-  if (file.size() < sizeof(BITMAPFILEHEADER) || file[0] != 'B' || file[1] != 'M')
-    return nullptr;
+  if (file.size() < sizeof(BITMAPFILEHEADER) || file[0] != 'B' || file[1] != 'M') return nullptr;
   GDI_LOCK;
-  return BitmapFromPackedDib(file.data() + sizeof(BITMAPFILEHEADER), file.size() - sizeof(BITMAPFILEHEADER), dib);
+  return BitmapFromPackedDib(file.data() + sizeof(BITMAPFILEHEADER), file.size() - sizeof(BITMAPFILEHEADER),
+                             dib);
 }

@@ -40,14 +40,12 @@ struct PenStyle {
       default:
         break;
     }
-    if (runs)
-      left = runs[0];
+    if (runs) left = runs[0];
   }
   // Whether the next pixel is on; advances.
   bool Next()
   {
-    if (!runs)
-      return true;
+    if (!runs) return true;
     bool on = index % 2 == 0;
     if (--left == 0) {
       index = (index + 1) % count;
@@ -108,8 +106,7 @@ class LineDrawer {
 
   void Line(int x0, int y0, int x1, int y1)
   {
-    if (!PenVisible(m_pen) || !m_p.Ok())
-      return;
+    if (!PenVisible(m_pen) || !m_p.Ok()) return;
     int ox = m_p.dx(), oy = m_p.dy();
     Dc* dc = m_p.dc();
     if (PenWidth(m_pen) > 1) {
@@ -130,8 +127,7 @@ class LineDrawer {
   }
   void Finish()
   {
-    if (!m_wideUsed)
-      return;
+    if (!m_wideUsed) return;
     DWORD pixel = m_p.Pixel(m_pen->color);
     int rop = m_p.dc()->s.rop2;
     m_wide.ForEach([&](int y, int a, int b) { m_p.SolidSpan(y, a, b, pixel, rop); });
@@ -148,23 +144,20 @@ class LineDrawer {
 };
 
 // The x-interval of a rectangle with elliptic corners (radii rw, rh) on the row at height py.
-bool RowExtent(double l, double t, double r, double b, double rw, double rh, double py, double& xa, double& xb)
+bool RowExtent(double l, double t, double r, double b, double rw, double rh, double py, double& xa,
+               double& xb)
 {
-  if (py < t || py > b || r <= l || b <= t)
-    return false;
+  if (py < t || py > b || r <= l || b <= t) return false;
   xa = l;
   xb = r;
-  if (rw <= 0 || rh <= 0)
-    return true;
+  if (rw <= 0 || rh <= 0) return true;
   double dy = 0;
   if (py < t + rh)
     dy = t + rh - py;
   else if (py > b - rh)
     dy = py - (b - rh);
-  if (dy <= 0)
-    return true;
-  if (dy > rh)
-    return false;
+  if (dy <= 0) return true;
+  if (dy > rh) return false;
   double half = rw * std::sqrt(std::max(0.0, 1.0 - (dy / rh) * (dy / rh)));
   xa = l + rw - half;
   xb = r - rw + half;
@@ -181,8 +174,8 @@ void PixelRange(double xa, double xb, int& a, int& b)
 enum class Cut { None, Arc, Pie, Chord };
 
 struct ShapeSpec {
-  int l, t, r, b;    // logical box, right and bottom excluded
-  double rw, rh;     // corner radii
+  int l, t, r, b;  // logical box, right and bottom excluded
+  double rw, rh;   // corner radii
   Cut cut = Cut::None;
   POINT start{}, end{};
 };
@@ -192,15 +185,11 @@ BOOL DrawShape(HDC hdc, ShapeSpec sp)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return FALSE;
+  if (!dc) return FALSE;
   Painter p(dc);
-  if (!p.Ok())
-    return TRUE;
-  if (sp.l > sp.r)
-    std::swap(sp.l, sp.r);
-  if (sp.t > sp.b)
-    std::swap(sp.t, sp.b);
+  if (!p.Ok()) return TRUE;
+  if (sp.l > sp.r) std::swap(sp.l, sp.r);
+  if (sp.t > sp.b) std::swap(sp.t, sp.b);
   const Pen* pen = dc->s.pen;
   bool hasPen = PenVisible(pen);
   double l = sp.l + p.dx(), t = sp.t + p.dy(), r = sp.r + p.dx(), b = sp.b + p.dy();
@@ -214,20 +203,17 @@ BOOL DrawShape(HDC hdc, ShapeSpec sp)
     l -= grow, t -= grow, r += grow, b += grow;
   }
   double rw = std::min(sp.rw, (r - l) / 2), rh = std::min(sp.rh, (b - t) / 2);
-  if (rw <= 0 || rh <= 0)
-    rw = rh = 0;
+  if (rw <= 0 || rh <= 0) rw = rh = 0;
   double il = l + pw, it = t + pw, ir = r - pw, ib = b - pw;
   double irw = std::max(0.0, rw - pw), irh = std::max(0.0, rh - pw);
-  if (rw > 0 && (irw <= 0 || irh <= 0))
-    irw = irh = 0;
+  if (rw > 0 && (irw <= 0 || irh <= 0)) irw = irh = 0;
 
   // Angles are taken about the centre of the box with y upwards.
   double cx = (sp.l + sp.r) / 2.0 + p.dx(), cy = (sp.t + sp.b) / 2.0 + p.dy();
   double a0 = std::atan2(cy - (sp.start.y + p.dy()), (sp.start.x + p.dx()) - cx);
   double a1 = std::atan2(cy - (sp.end.y + p.dy()), (sp.end.x + p.dx()) - cx);
   double sweep = std::fmod(a1 - a0 + 4 * kPi, 2 * kPi);
-  if (sweep == 0)
-    sweep = 2 * kPi;
+  if (sweep == 0) sweep = 2 * kPi;
   double erx = (r - l) / 2, ery = (b - t) / 2;
   auto onEllipse = [&](double a, double& x, double& y) {
     double ux = std::cos(a), uy = -std::sin(a);
@@ -238,12 +224,14 @@ BOOL DrawShape(HDC hdc, ShapeSpec sp)
   double sx, sy, ex, ey;
   onEllipse(a0, sx, sy);
   onEllipse(a1, ex, ey);
+  // The chord keeps the side of its line where the arc's middle lies.
+  double mx, my;
+  onEllipse(a0 + sweep / 2, mx, my);
+  double chordSide = (ex - sx) * (my - sy) - (ey - sy) * (mx - sx);
   auto keep = [&](int x, int y) {
-    if (sp.cut == Cut::None)
-      return true;
+    if (sp.cut == Cut::None) return true;
     double px = x + 0.5, py = y + 0.5;
-    if (sp.cut == Cut::Chord)
-      return (ex - sx) * (py - sy) - (ey - sy) * (px - sx) <= 0;
+    if (sp.cut == Cut::Chord) return ((ex - sx) * (py - sy) - (ey - sy) * (px - sx)) * chordSide >= 0;
     double a = std::atan2(cy - py, px - cx);
     return std::fmod(a - a0 + 4 * kPi, 2 * kPi) <= sweep;
   };
@@ -253,8 +241,7 @@ BOOL DrawShape(HDC hdc, ShapeSpec sp)
   int y0 = (int)std::floor(t), y1 = (int)std::ceil(b);
   for (int y = y0; y < y1; ++y) {
     double py = y + 0.5, xa, xb, ia, ib2;
-    if (!RowExtent(l, t, r, b, rw, rh, py, xa, xb))
-      continue;
+    if (!RowExtent(l, t, r, b, rw, rh, py, xa, xb)) continue;
     int oa, ob;
     PixelRange(xa, xb, oa, ob);
     int na = ob, nb = ob;
@@ -262,8 +249,7 @@ BOOL DrawShape(HDC hdc, ShapeSpec sp)
       PixelRange(ia, ib2, na, nb);
       na = std::max(na, oa);
       nb = std::min(nb, ob);
-      if (na >= nb)
-        na = nb = ob;
+      if (na >= nb) na = nb = ob;
     }
     if (!hasPen) {
       na = oa;
@@ -275,11 +261,9 @@ BOOL DrawShape(HDC hdc, ShapeSpec sp)
         return;
       }
       for (int x = a; x < bEnd; ++x)
-        if (keep(x, y))
-          set.Add(y, x, x + 1);
+        if (keep(x, y)) set.Add(y, x, x + 1);
     };
-    if (sp.cut != Cut::Arc)
-      addFiltered(inside, na, nb);
+    if (sp.cut != Cut::Arc) addFiltered(inside, na, nb);
     if (hasPen) {
       addFiltered(outline, oa, na);
       addFiltered(outline, nb, ob);
@@ -289,7 +273,7 @@ BOOL DrawShape(HDC hdc, ShapeSpec sp)
   if (hasPen && (sp.cut == Cut::Pie || sp.cut == Cut::Chord)) {
     auto addLine = [&](double x0, double yA, double x1, double yB) {
       WalkLine((int)std::floor(x0), (int)std::floor(yA), (int)std::floor(x1), (int)std::floor(yB),
-        [&](int x, int y) { outline.AddDisk(x, y, pw); });
+               [&](int x, int y) { outline.AddDisk(x, y, pw); });
     };
     if (sp.cut == Cut::Pie) {
       addLine(cx, cy, sx, sy);
@@ -317,13 +301,10 @@ BOOL DrawShape(HDC hdc, ShapeSpec sp)
 int BrushFillRect(Dc* dc, const RECT& rc, const Brush* brush, int rop2)
 {
   Painter p(dc);
-  if (!p.Ok())
-    return TRUE;
+  if (!p.Ok()) return TRUE;
   RECT r = rc;
-  if (r.left > r.right)
-    std::swap(r.left, r.right);
-  if (r.top > r.bottom)
-    std::swap(r.top, r.bottom);
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
   // Ops that ignore the pattern draw even with a null brush.
   int t = rop2 - 1;
   bool noPattern = (t & 3) == ((t >> 2) & 3);
@@ -350,10 +331,8 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return FALSE;
-  if (lppt)
-    *lppt = dc->s.current;
+  if (!dc) return FALSE;
+  if (lppt) *lppt = dc->s.current;
   dc->s.current = POINT{x, y};
   return TRUE;
 }
@@ -362,8 +341,7 @@ BOOL LineTo(HDC hdc, int x, int y)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return FALSE;
+  if (!dc) return FALSE;
   {
     Painter p(dc);
     LineDrawer lines(p);
@@ -377,12 +355,10 @@ BOOL Polyline(HDC hdc, const POINT* apt, int cpt)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || !apt || cpt < 2)
-    return FALSE;
+  if (!dc || !apt || cpt < 2) return FALSE;
   Painter p(dc);
   LineDrawer lines(p);
-  for (int i = 1; i < cpt; ++i)
-    lines.Line(apt[i - 1].x, apt[i - 1].y, apt[i].x, apt[i].y);
+  for (int i = 1; i < cpt; ++i) lines.Line(apt[i - 1].x, apt[i - 1].y, apt[i].x, apt[i].y);
   return TRUE;
 }
 
@@ -390,8 +366,7 @@ BOOL PolylineTo(HDC hdc, const POINT* apt, DWORD cpt)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || !apt)
-    return FALSE;
+  if (!dc || !apt) return FALSE;
   {
     Painter p(dc);
     LineDrawer lines(p);
@@ -401,19 +376,16 @@ BOOL PolylineTo(HDC hdc, const POINT* apt, DWORD cpt)
       cur = apt[i];
     }
   }
-  if (cpt)
-    dc->s.current = apt[cpt - 1];
+  if (cpt) dc->s.current = apt[cpt - 1];
   return TRUE;
 }
 
 BOOL PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz)
 {
   GDI_LOCK;
-  if (!apt || !asz)
-    return FALSE;
+  if (!apt || !asz) return FALSE;
   for (DWORD i = 0; i < csz; ++i) {
-    if (asz[i] < 2 || !Polyline(hdc, apt, (int)asz[i]))
-      return FALSE;
+    if (asz[i] < 2 || !Polyline(hdc, apt, (int)asz[i])) return FALSE;
     apt += asz[i];
   }
   return TRUE;
@@ -423,11 +395,9 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || !apt || cpt < 2)
-    return FALSE;
+  if (!dc || !apt || cpt < 2) return FALSE;
   Painter p(dc);
-  if (!p.Ok())
-    return TRUE;
+  if (!p.Ok()) return TRUE;
   // Scan lines through pixel centres; crossings with their winding direction.
   int ymin = apt[0].y, ymax = apt[0].y;
   for (int i = 1; i < cpt; ++i) {
@@ -441,13 +411,10 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
     xs.clear();
     for (int i = 0; i < cpt; ++i) {
       POINT a = apt[i], b = apt[(i + 1) % cpt];
-      if (a.y == b.y)
-        continue;
+      if (a.y == b.y) continue;
       int dir = a.y < b.y ? 1 : -1;
-      if (dir < 0)
-        std::swap(a, b);
-      if (py < a.y || py >= b.y)
-        continue;
+      if (dir < 0) std::swap(a, b);
+      if (py < a.y || py >= b.y) continue;
       xs.push_back({a.x + (py - a.y) * (double)(b.x - a.x) / (b.y - a.y), dir});
     }
     std::sort(xs.begin(), xs.end());
@@ -455,15 +422,13 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
     for (size_t k = 0; k + 1 < xs.size(); ++k) {
       count += winding ? xs[k].second : 1;
       bool in = winding ? count != 0 : (count % 2) == 1;
-      if (!in)
-        continue;
+      if (!in) continue;
       int a = (int)std::ceil(xs[k].first - 0.5), bEnd = (int)std::ceil(xs[k + 1].first - 0.5);
       p.BrushSpan(y + p.dy(), a + p.dx(), bEnd + p.dx(), dc->s.brush, dc->s.rop2);
     }
   }
   LineDrawer lines(p);
-  for (int i = 0; i < cpt; ++i)
-    lines.Line(apt[i].x, apt[i].y, apt[(i + 1) % cpt].x, apt[(i + 1) % cpt].y);
+  for (int i = 0; i < cpt; ++i) lines.Line(apt[i].x, apt[i].y, apt[(i + 1) % cpt].x, apt[(i + 1) % cpt].y);
   return TRUE;
 }
 
@@ -510,11 +475,9 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return CLR_INVALID;
+  if (!dc) return CLR_INVALID;
   Painter p(dc);
-  if (!p.Ok() || !RectsContain(p.clip(), x + p.dx(), y + p.dy()))
-    return CLR_INVALID;
+  if (!p.Ok() || !RectsContain(p.clip(), x + p.dx(), y + p.dy())) return CLR_INVALID;
   DWORD pixel = p.Pixel(color);
   p.Plot(x + p.dx(), y + p.dy(), pixel, R2_COPYPEN);
   return ColorOf(pixel);
@@ -529,12 +492,10 @@ COLORREF GetPixel(HDC hdc, int x, int y)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return CLR_INVALID;
+  if (!dc) return CLR_INVALID;
   Painter p(dc);
   int sx = x + p.dx(), sy = y + p.dy();
-  if (!p.Ok() || !RectsContain(p.clip(), sx, sy))
-    return CLR_INVALID;
+  if (!p.Ok() || !RectsContain(p.clip(), sx, sy)) return CLR_INVALID;
   return ColorOf(p.surface()->Row(sy)[sx]);
 }
 
@@ -543,8 +504,7 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
   GDI_LOCK;
   Dc* dc = GetDc(hDC);
   Brush* brush = BrushOf(hbr);
-  if (!dc || !lprc || !brush)
-    return FALSE;
+  if (!dc || !lprc || !brush) return FALSE;
   return BrushFillRect(dc, *lprc, brush, R2_COPYPEN);
 }
 
@@ -553,11 +513,9 @@ int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
   GDI_LOCK;
   Dc* dc = GetDc(hDC);
   Brush* brush = BrushOf(hbr);
-  if (!dc || !lprc || !brush)
-    return FALSE;
+  if (!dc || !lprc || !brush) return FALSE;
   RECT r = *lprc;
-  if (IsRectEmpty(&r))
-    return TRUE;
+  if (IsRectEmpty(&r)) return TRUE;
   BrushFillRect(dc, RECT{r.left, r.top, r.right, r.top + 1}, brush, R2_COPYPEN);
   if (r.bottom - r.top > 1)
     BrushFillRect(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, brush, R2_COPYPEN);
@@ -573,8 +531,7 @@ BOOL InvertRect(HDC hDC, const RECT* lprc)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hDC);
-  if (!dc || !lprc)
-    return FALSE;
+  if (!dc || !lprc) return FALSE;
   Painter p(dc);
   for (int y = lprc->top; y < lprc->bottom; ++y)
     p.SolidSpan(y + p.dy(), lprc->left + p.dx(), lprc->right + p.dx(), 0, R2_NOT);
@@ -585,26 +542,21 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hDC);
-  if (!dc || !lprc)
-    return FALSE;
+  if (!dc || !lprc) return FALSE;
   RECT r = *lprc;
-  if (IsRectEmpty(&r))
-    return TRUE;
+  if (IsRectEmpty(&r)) return TRUE;
   Painter p(dc);
   // Every other pixel of the frame, each pixel once, inverted: drawing it twice removes it.
   auto dot = [&](int x, int y) {
-    if (((x + y) & 1) == 0)
-      p.Plot(x + p.dx(), y + p.dy(), 0xFFFFFF, R2_XORPEN);
+    if (((x + y) & 1) == 0) p.Plot(x + p.dx(), y + p.dy(), 0xFFFFFF, R2_XORPEN);
   };
   for (int x = r.left; x < r.right; ++x) {
     dot(x, r.top);
-    if (r.bottom - 1 > r.top)
-      dot(x, r.bottom - 1);
+    if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
   }
   for (int y = r.top + 1; y < r.bottom - 1; ++y) {
     dot(r.left, y);
-    if (r.right - 1 > r.left)
-      dot(r.right - 1, y);
+    if (r.right - 1 > r.left) dot(r.right - 1, y);
   }
   return TRUE;
 }
@@ -613,49 +565,34 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || !qrc)
-    return FALSE;
+  if (!dc || !qrc) return FALSE;
   RECT rc = *qrc;
   Painter p(dc);
   auto fill = [&](LONG l, LONG t, LONG r, LONG b, int color) {
     DWORD pixel = p.Pixel(GetSysColor(color));
-    for (LONG y = t; y < b; ++y)
-      p.SolidSpan(y + p.dy(), l + p.dx(), r + p.dx(), pixel, R2_COPYPEN);
+    for (LONG y = t; y < b; ++y) p.SolidSpan(y + p.dy(), l + p.dx(), r + p.dx(), pixel, R2_COPYPEN);
   };
   // One ring of the edge: top and left in one colour, bottom and right (with both end corners) in another.
   auto ring = [&](int tl, int br) {
-    if (rc.right <= rc.left || rc.bottom <= rc.top)
-      return;
-    if (grfFlags & BF_BOTTOM)
-      fill(rc.left, rc.bottom - 1, rc.right, rc.bottom, br);
-    if (grfFlags & BF_RIGHT)
-      fill(rc.right - 1, rc.top, rc.right, rc.bottom, br);
+    if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+    if (grfFlags & BF_BOTTOM) fill(rc.left, rc.bottom - 1, rc.right, rc.bottom, br);
+    if (grfFlags & BF_RIGHT) fill(rc.right - 1, rc.top, rc.right, rc.bottom, br);
     LONG bottom = (grfFlags & BF_BOTTOM) ? rc.bottom - 1 : rc.bottom;
     LONG right = (grfFlags & BF_RIGHT) ? rc.right - 1 : rc.right;
-    if (grfFlags & BF_TOP)
-      fill(rc.left, rc.top, right, rc.top + 1, tl);
-    if (grfFlags & BF_LEFT)
-      fill(rc.left, rc.top, rc.left + 1, bottom, tl);
-    if (grfFlags & BF_LEFT)
-      rc.left++;
-    if (grfFlags & BF_TOP)
-      rc.top++;
-    if (grfFlags & BF_RIGHT)
-      rc.right--;
-    if (grfFlags & BF_BOTTOM)
-      rc.bottom--;
+    if (grfFlags & BF_TOP) fill(rc.left, rc.top, right, rc.top + 1, tl);
+    if (grfFlags & BF_LEFT) fill(rc.left, rc.top, rc.left + 1, bottom, tl);
+    if (grfFlags & BF_LEFT) rc.left++;
+    if (grfFlags & BF_TOP) rc.top++;
+    if (grfFlags & BF_RIGHT) rc.right--;
+    if (grfFlags & BF_BOTTOM) rc.bottom--;
   };
   UINT outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
   if (grfFlags & BF_MONO) {
-    if (outer || inner)
-      ring(COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
-    if (outer && inner)
-      ring(COLOR_WINDOW, COLOR_WINDOW);
+    if (outer || inner) ring(COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
+    if (outer && inner) ring(COLOR_WINDOW, COLOR_WINDOW);
   } else if (grfFlags & BF_FLAT) {
-    if (outer || inner)
-      ring(COLOR_BTNSHADOW, COLOR_BTNSHADOW);
-    if (outer && inner)
-      ring(COLOR_BTNFACE, COLOR_BTNFACE);
+    if (outer || inner) ring(COLOR_BTNSHADOW, COLOR_BTNSHADOW);
+    if (outer && inner) ring(COLOR_BTNFACE, COLOR_BTNFACE);
   } else {
     bool soft = (grfFlags & BF_SOFT) != 0;
     if (outer == BDR_RAISEDOUTER)
@@ -669,8 +606,7 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
   }
   if ((grfFlags & BF_MIDDLE) && rc.right > rc.left && rc.bottom > rc.top)
     fill(rc.left, rc.top, rc.right, rc.bottom, (grfFlags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
-  if (grfFlags & BF_ADJUST)
-    *qrc = rc;
+  if (grfFlags & BF_ADJUST) *qrc = rc;
   return TRUE;
 }
 
@@ -678,11 +614,9 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return FALSE;
+  if (!dc) return FALSE;
   BYTE code = (BYTE)(rop >> 16);
-  if (((code >> 2) ^ code) & 0x33)
-    return FALSE;  // uses a source
+  if (((code >> 2) ^ code) & 0x33) return FALSE;  // uses a source
   // Without a source the ternary op reduces to a binary one of pattern and destination.
   int t = (code & 1) | ((code >> 1) & 1) << 1 | ((code >> 4) & 1) << 2 | ((code >> 5) & 1) << 3;
   BrushFillRect(dc, RECT{x, y, x + w, y + h}, dc->s.brush, t + 1);
@@ -693,10 +627,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
 static BOOL FillRects(HDC hdc, const RectList& rects, const Brush* brush, int rop2)
 {
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return FALSE;
-  for (const RECT& r : rects)
-    BrushFillRect(dc, r, brush, rop2);
+  if (!dc) return FALSE;
+  for (const RECT& r : rects) BrushFillRect(dc, r, brush, rop2);
   return TRUE;
 }
 
@@ -720,8 +652,7 @@ BOOL InvertRgn(HDC hdc, HRGN hrgn)
 {
   GDI_LOCK;
   Region* rg = Get<Region>(hrgn, OBJ_REGION);
-  if (!rg)
-    return FALSE;
+  if (!rg) return FALSE;
   static Brush black;
   return FillRects(hdc, rg->rects, &black, R2_NOT);
 }
@@ -731,8 +662,7 @@ BOOL FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h)
   GDI_LOCK;
   Region* rg = Get<Region>(hrgn, OBJ_REGION);
   Brush* brush = BrushOf(hbr);
-  if (!rg || !brush || w <= 0 || h <= 0)
-    return FALSE;
+  if (!rg || !brush || w <= 0 || h <= 0) return FALSE;
   // The region less the part of it that stays inside when moved by the frame's width and height.
   RectList core = rg->rects;
   const int moves[4][2] = {{w, 0}, {-w, 0}, {0, h}, {0, -h}};
@@ -778,8 +708,7 @@ DWORD GetSysColor(int nIndex)
     RGB(16, 132, 208),   // COLOR_GRADIENTACTIVECAPTION
     RGB(181, 181, 181),  // COLOR_GRADIENTINACTIVECAPTION
   };
-  if (nIndex < 0 || nIndex >= (int)(sizeof(colors) / sizeof(colors[0])))
-    return 0;
+  if (nIndex < 0 || nIndex >= (int)(sizeof(colors) / sizeof(colors[0]))) return 0;
   return colors[nIndex];
 }
 
@@ -787,8 +716,7 @@ HBRUSH GetSysColorBrush(int nIndex)
 {
   GDI_LOCK;
   static Brush* brushes[COLOR_GRADIENTINACTIVECAPTION + 1] = {};
-  if (nIndex < 0 || nIndex > COLOR_GRADIENTINACTIVECAPTION)
-    return nullptr;
+  if (nIndex < 0 || nIndex > COLOR_GRADIENTINACTIVECAPTION) return nullptr;
   if (!brushes[nIndex]) {
     Brush* b = new Brush;
     b->color = GetSysColor(nIndex);

@@ -27,8 +27,7 @@ struct Layout {
     for (size_t i = 0; i <= s.size(); ++i) {
       if (i == s.size() || (s[i] == '\t' && (format & DT_EXPANDTABS))) {
         x += MeasureText(fi, s.data() + start, (int)(i - start), nullptr);
-        if (i < s.size())
-          x = (x / tabWidth + 1) * tabWidth;
+        if (i < s.size()) x = (x / tabWidth + 1) * tabWidth;
         start = i + 1;
       }
     }
@@ -102,10 +101,8 @@ std::vector<TextLine> WrapLine(const TextLine& line, const Layout& lay, int widt
     size_t end = start, best = 0;
     while (end < s.size()) {
       size_t next = s.find(' ', end);
-      if (next == std::string::npos)
-        next = s.size();
-      if (lay.Width(s.substr(start, next - start)) > width)
-        break;
+      if (next == std::string::npos) next = s.size();
+      if (lay.Width(s.substr(start, next - start)) > width) break;
       best = next;
       end = next + 1;
     }
@@ -115,21 +112,17 @@ std::vector<TextLine> WrapLine(const TextLine& line, const Layout& lay, int widt
     }
     out.push_back(Sub(line, start, best));
     start = best;
-    while (start < s.size() && s[start] == ' ')
-      ++start;
-    if (start >= s.size())
-      break;
+    while (start < s.size() && s[start] == ' ') ++start;
+    if (start >= s.size()) break;
   }
   return out;
 }
 
 void EndEllipsis(TextLine& line, const Layout& lay, int width)
 {
-  if (lay.Width(line.text) <= width)
-    return;
+  if (lay.Width(line.text) <= width) return;
   size_t n = line.text.size();
-  while (n > 0 && lay.Width(line.text.substr(0, n) + "...") > width)
-    --n;
+  while (n > 0 && lay.Width(line.text.substr(0, n) + "...") > width) --n;
   line = Sub(line, 0, n);
   line.text += "...";
   line.marked.resize(line.text.size(), false);
@@ -137,8 +130,7 @@ void EndEllipsis(TextLine& line, const Layout& lay, int width)
 
 void PathEllipsis(TextLine& line, const Layout& lay, int width)
 {
-  if (lay.Width(line.text) <= width)
-    return;
+  if (lay.Width(line.text) <= width) return;
   size_t sep = line.text.find_last_of("\\/");
   if (sep == std::string::npos) {
     EndEllipsis(line, lay, width);
@@ -146,13 +138,11 @@ void PathEllipsis(TextLine& line, const Layout& lay, int width)
   }
   std::string tail = line.text.substr(sep);
   size_t n = sep;
-  while (n > 0 && lay.Width(line.text.substr(0, n) + "..." + tail) > width)
-    --n;
+  while (n > 0 && lay.Width(line.text.substr(0, n) + "..." + tail) > width) --n;
   TextLine r;
   r.text = line.text.substr(0, n) + "..." + tail;
   r.marked.assign(r.text.size(), false);
-  if (n == 0)
-    EndEllipsis(r, lay, width);
+  if (n == 0) EndEllipsis(r, lay, width);
   line = r;
 }
 
@@ -162,11 +152,9 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
 {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Dc* dc = GetDc(hdc);
-  if (!dc || !lprc || !lpchText || !dc->s.font)
-    return 0;
+  if (!dc || !lprc || !lpchText || !dc->s.font) return 0;
   FontInstance* fi = ResolveFont(dc->s.font);
-  if (cchText < 0)
-    cchText = (int)std::strlen(lpchText);
+  if (cchText < 0) cchText = (int)std::strlen(lpchText);
   TEXTMETRICA tm;
   GetMetrics(fi, &tm);
   int tabChars = (format & DT_TABSTOP) ? (int)((format >> 8) & 0xFF) : 8;
@@ -178,8 +166,7 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
   std::vector<TextLine> lines;
   for (TextLine& l : SplitLines(all, format)) {
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
-      for (TextLine& w : WrapLine(l, lay, width))
-        lines.push_back(w);
+      for (TextLine& w : WrapLine(l, lay, width)) lines.push_back(w);
     } else {
       lines.push_back(l);
     }
@@ -193,10 +180,8 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
   int height = lineHeight * (int)lines.size();
   if (format & DT_CALCRECT) {
     int widest = 0;
-    for (TextLine& l : lines)
-      widest = std::max(widest, lay.Width(l.text));
-    if (!(format & DT_WORDBREAK) || widest > width || lines.size() <= 1)
-      lprc->right = lprc->left + widest;
+    for (TextLine& l : lines) widest = std::max(widest, lay.Width(l.text));
+    if (!(format & DT_WORDBREAK) || widest > width || lines.size() <= 1) lprc->right = lprc->left + widest;
     lprc->bottom = lprc->top + height;
     return height;
   }
@@ -244,13 +229,11 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
       DWORD fg = p.Pixel(dc->s.textColor);
       int yy = top + tm.tmAscent + UnderlinePosition(fi) + p.dy();
       for (size_t i = 0; i < l.text.size(); ++i) {
-        if (!l.marked[i])
-          continue;
+        if (!l.marked[i]) continue;
         char c = l.text[i];
         int a = charX[i] + p.dx(), b = a + MeasureText(fi, &c, 1, nullptr);
         if (!(format & DT_NOCLIP)) {
-          if (yy < lprc->top + p.dy() || yy >= lprc->bottom + p.dy())
-            continue;
+          if (yy < lprc->top + p.dy() || yy >= lprc->bottom + p.dy()) continue;
           a = std::max<int>(a, lprc->left + p.dx());
           b = std::min<int>(b, lprc->right + p.dx());
         }

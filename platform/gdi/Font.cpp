@@ -29,7 +29,7 @@ struct FaceInfo {
 };
 
 const int kSansSerifSizes[] = {11, 13, 16, 19, 24, 32};
-const int kSystemSizes[] = {13};
+const int kSystemSizes[] = {14};
 
 const FaceInfo kFaces[] = {
   {"MS Sans Serif", Family::Sans, kSansSerifSizes, 6, false},
@@ -52,49 +52,48 @@ const FaceInfo kFaces[] = {
 // Font files, most wanted first, for each family in the order regular, bold, italic, bold italic.
 const char* const kFiles[3][4][4] = {
   {{"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-     "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr},
-    {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
-      "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", nullptr},
-    {"/usr/share/fonts/truetype/liberation/LiberationSans-Italic.ttf",
-      "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf",
-      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf", nullptr},
-    {"/usr/share/fonts/truetype/liberation/LiberationSans-BoldItalic.ttf",
-      "/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf",
-      "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf", nullptr}},
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr},
+   {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", nullptr},
+   {"/usr/share/fonts/truetype/liberation/LiberationSans-Italic.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf", nullptr},
+   {"/usr/share/fonts/truetype/liberation/LiberationSans-BoldItalic.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf", nullptr}},
   {{"/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
-     "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", nullptr},
-    {"/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf",
-      "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf",
-      "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", nullptr},
-    {"/usr/share/fonts/truetype/liberation/LiberationSerif-Italic.ttf",
-      "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf",
-      "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", nullptr},
-    {"/usr/share/fonts/truetype/liberation/LiberationSerif-BoldItalic.ttf",
-      "/usr/share/fonts/truetype/liberation2/LiberationSerif-BoldItalic.ttf",
-      "/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf", nullptr}},
+    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", nullptr},
+   {"/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", nullptr},
+   {"/usr/share/fonts/truetype/liberation/LiberationSerif-Italic.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", nullptr},
+   {"/usr/share/fonts/truetype/liberation/LiberationSerif-BoldItalic.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSerif-BoldItalic.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf", nullptr}},
   {{"/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf",
-     "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", nullptr},
-    {"/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf",
-      "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf",
-      "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", nullptr},
-    {"/usr/share/fonts/truetype/liberation/LiberationMono-Italic.ttf",
-      "/usr/share/fonts/truetype/liberation2/LiberationMono-Italic.ttf",
-      "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", nullptr},
-    {"/usr/share/fonts/truetype/liberation/LiberationMono-BoldItalic.ttf",
-      "/usr/share/fonts/truetype/liberation2/LiberationMono-BoldItalic.ttf",
-      "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf", nullptr}},
+    "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", nullptr},
+   {"/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", nullptr},
+   {"/usr/share/fonts/truetype/liberation/LiberationMono-Italic.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationMono-Italic.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", nullptr},
+   {"/usr/share/fonts/truetype/liberation/LiberationMono-BoldItalic.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationMono-BoldItalic.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf", nullptr}},
 };
 
 const char* FindFile(Family family, bool bold, bool italic)
 {
   const char* const* list = kFiles[(int)family][(bold ? 1 : 0) + (italic ? 2 : 0)];
   for (int i = 0; list[i]; ++i)
-    if (access(list[i], R_OK) == 0)
-      return list[i];
+    if (access(list[i], R_OK) == 0) return list[i];
   // Any style of the family, then any family.
   for (int f = 0; f < 3; ++f)
     for (int s = 0; s < 4; ++s)
@@ -112,9 +111,10 @@ bool SameFace(const char* a, const char* b)
 // Windows-1252 to Unicode.
 unsigned ToUnicode(unsigned char c)
 {
-  static const unsigned short high[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
-    0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+  static const unsigned short high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                          0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
   return c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c;
 }
 
@@ -122,8 +122,7 @@ FT_Library Library()
 {
   static FT_Library lib = [] {
     FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l))
-      l = nullptr;
+    if (FT_Init_FreeType(&l)) l = nullptr;
     return l;
   }();
   return lib;
@@ -154,19 +153,16 @@ struct FontInstance {
   Glyph& GlyphOf(unsigned char c)
   {
     Glyph& g = glyphs[c];
-    if (g.loaded)
-      return g;
+    if (g.loaded) return g;
     g.loaded = true;
     if (!face) {
       g.advance = std::max(1, em / 2);
       return g;
     }
     FT_UInt index = FT_Get_Char_Index(face, ToUnicode(c));
-    if (!index && c != ' ')
-      index = FT_Get_Char_Index(face, '?');
+    if (!index && c != ' ') index = FT_Get_Char_Index(face, '?');
     FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
-    if (FT_Load_Glyph(face, index, flags))
-      return g;
+    if (FT_Load_Glyph(face, index, flags)) return g;
     FT_GlyphSlot slot = face->glyph;
     g.advance = (int)((slot->advance.x + 32) >> 6);
     g.left = slot->bitmap_left;
@@ -188,15 +184,13 @@ struct FontInstance {
 
 FontInstance* ResolveFont(Font* font)
 {
-  if (font->instance)
-    return font->instance;
+  if (font->instance) return font->instance;
   const LOGFONTA& lf = font->lf;
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
   const FaceInfo* info = nullptr;
   for (const FaceInfo& f : kFaces)
-    if (SameFace(f.name, name))
-      info = &f;
+    if (SameFace(f.name, name)) info = &f;
   Family family = Family::Sans;
   std::string reported;
   if (info) {
@@ -219,13 +213,13 @@ FontInstance* ResolveFont(Font* font)
   const char* file = FindFile(family, bold, italic);
   static bool warned = false;
   if (!file && !warned) {
-    std::fprintf(stderr, "No TrueType font found (looked in /usr/share/fonts/truetype/liberation and "
-                         "dejavu); install fonts-liberation or fonts-dejavu-core. Text will not be drawn.\n");
+    std::fprintf(stderr,
+                 "No TrueType font found (looked in /usr/share/fonts/truetype/liberation and "
+                 "dejavu); install fonts-liberation or fonts-dejavu-core. Text will not be drawn.\n");
     warned = true;
   }
   FT_Face face = nullptr;
-  if (file && Library() && FT_New_Face(Library(), file, 0, &face))
-    face = nullptr;
+  if (file && Library() && FT_New_Face(Library(), file, 0, &face)) face = nullptr;
 
   double upem = face ? face->units_per_EM : 2048;
   double ascent = 0.905 * upem, descent = 0.212 * upem;
@@ -248,21 +242,19 @@ FontInstance* ResolveFont(Font* font)
   if (info && info->sizes) {
     int pick = info->sizes[0];
     for (int i = 0; i < info->sizeCount; ++i)
-      if (info->sizes[i] <= em)
-        pick = info->sizes[i];
+      if (info->sizes[i] <= em) pick = info->sizes[i];
     if (lf.lfHeight > 0) {
       // Cell heights of those sizes.
       pick = info->sizes[0];
       for (int i = 0; i < info->sizeCount; ++i)
-        if ((int)std::ceil(info->sizes[i] * (ascent + descent) / upem) <= lf.lfHeight)
-          pick = info->sizes[i];
+        if ((int)std::ceil(info->sizes[i] * (ascent + descent) / upem) <= lf.lfHeight) pick = info->sizes[i];
     }
     em = pick;
   }
   em = std::clamp(em, 1, 1000);
 
   std::string key = std::string(file ? file : "-") + "|" + std::to_string(em) + "|" + reported + "|" +
-    std::to_string(lf.lfQuality == NONANTIALIASED_QUALITY);
+                    std::to_string(lf.lfQuality == NONANTIALIASED_QUALITY);
   static std::map<std::string, FontInstance*> cache;
   FontInstance*& fi = cache[key];
   if (!fi) {
@@ -272,8 +264,7 @@ FontInstance* ResolveFont(Font* font)
     fi->em = em;
     fi->mono = lf.lfQuality == NONANTIALIASED_QUALITY;
     fi->reportedName = reported;
-    if (fi->face)
-      FT_Set_Pixel_Sizes(fi->face, 0, em);
+    if (fi->face) FT_Set_Pixel_Sizes(fi->face, 0, em);
     TEXTMETRICA& tm = fi->tm;
     double scale = em / upem;
     tm.tmAscent = (LONG)std::ceil(ascent * scale - 0.01);
@@ -284,8 +275,7 @@ FontInstance* ResolveFont(Font* font)
     int avg = 0;
     if (fi->face) {
       TT_OS2* os2 = (TT_OS2*)FT_Get_Sfnt_Table(fi->face, FT_SFNT_OS2);
-      if (os2)
-        avg = (int)std::lround(os2->xAvgCharWidth * scale);
+      if (os2) avg = (int)std::lround(os2->xAvgCharWidth * scale);
       tm.tmMaxCharWidth = (LONG)std::ceil(fi->face->max_advance_width * scale);
       TT_Postscript* post = (TT_Postscript*)FT_Get_Sfnt_Table(fi->face, FT_SFNT_POST);
       if (post) {
@@ -307,15 +297,14 @@ FontInstance* ResolveFont(Font* font)
     int fam = family == Family::Serif ? FF_ROMAN : family == Family::Mono ? FF_MODERN : FF_SWISS;
     // The pitch bit is set for variable-pitch fonts.
     tm.tmPitchAndFamily = (BYTE)(fam | (family == Family::Mono ? 0 : TMPF_FIXED_PITCH) |
-      (info && info->sizes ? 0 : TMPF_TRUETYPE | TMPF_VECTOR));
+                                 (info && info->sizes ? 0 : TMPF_TRUETYPE | TMPF_VECTOR));
   }
-  if (face)
-    FT_Done_Face(face);
+  if (face) FT_Done_Face(face);
   // Per-font flags that do not change the glyphs.
   FontInstance* shared = fi;
   if (lf.lfUnderline || lf.lfStrikeOut || lf.lfItalic) {
     std::string k2 = key + "|" + std::to_string(lf.lfUnderline != 0) + std::to_string(lf.lfStrikeOut != 0) +
-      std::to_string(lf.lfItalic != 0);
+                     std::to_string(lf.lfItalic != 0);
     FontInstance*& v = cache[k2];
     if (!v) {
       v = new FontInstance;
@@ -341,8 +330,7 @@ int MeasureText(FontInstance* fi, const char* text, int len, int* advances)
   int w = 0;
   for (int i = 0; i < len; ++i) {
     int a = fi->GlyphOf((unsigned char)text[i]).advance;
-    if (advances)
-      advances[i] = a;
+    if (advances) advances[i] = a;
     w += a;
   }
   return w;
@@ -369,7 +357,7 @@ int UnderlineThickness(FontInstance* fi)
 }
 
 void DrawGlyphs(Painter& p, FontInstance* fi, int x, int baseline, const char* text, int len, const INT* dx,
-  DWORD pixel, const RECT* clipSurface)
+                DWORD pixel, const RECT* clipSurface)
 {
   bool mono = p.dc()->Mono();
   int pen = x;
@@ -380,8 +368,7 @@ void DrawGlyphs(Painter& p, FontInstance* fi, int x, int baseline, const char* t
       int y = gy + row;
       int x0 = gx, x1 = gx + g.width;
       if (clipSurface) {
-        if (y < clipSurface->top || y >= clipSurface->bottom)
-          continue;
+        if (y < clipSurface->top || y >= clipSurface->bottom) continue;
         x0 = std::max<int>(x0, clipSurface->left);
         x1 = std::min<int>(x1, clipSurface->right);
       }
@@ -389,8 +376,7 @@ void DrawGlyphs(Painter& p, FontInstance* fi, int x, int baseline, const char* t
       p.ClipSpans(y, x0, x1, [&](DWORD* out, int a, int b) {
         for (int xx = a; xx < b; ++xx) {
           unsigned c = cov[xx - gx];
-          if (!c)
-            continue;
+          if (!c) continue;
           if (c == 255 || (mono && c >= 128)) {
             out[xx] = pixel;
           } else if (!mono) {
@@ -416,8 +402,7 @@ using namespace gdi;
 
 HFONT CreateFontIndirectA(const LOGFONTA* lplf)
 {
-  if (!lplf)
-    return nullptr;
+  if (!lplf) return nullptr;
   Font* f = new Font;
   f->lf = *lplf;
   f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
@@ -426,8 +411,8 @@ HFONT CreateFontIndirectA(const LOGFONTA* lplf)
 }
 
 HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
-  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
-  DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName)
+                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
+                  DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName)
 {
   LOGFONTA lf{};
   lf.lfHeight = cHeight;
@@ -443,8 +428,7 @@ HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, in
   lf.lfClipPrecision = (BYTE)iClipPrecision;
   lf.lfQuality = (BYTE)iQuality;
   lf.lfPitchAndFamily = (BYTE)iPitchAndFamily;
-  if (pszFaceName)
-    std::strncpy(lf.lfFaceName, pszFaceName, LF_FACESIZE - 1);
+  if (pszFaceName) std::strncpy(lf.lfFaceName, pszFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectA(&lf);
 }
 
@@ -461,8 +445,7 @@ BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm)
 {
   GDI_LOCK;
   FontInstance* fi = DcFont(GetDc(hdc));
-  if (!fi || !lptm)
-    return FALSE;
+  if (!fi || !lptm) return FALSE;
   GetMetrics(fi, lptm);
   return TRUE;
 }
@@ -471,14 +454,11 @@ int GetTextFaceA(HDC hdc, int c, LPSTR lpName)
 {
   GDI_LOCK;
   FontInstance* fi = DcFont(GetDc(hdc));
-  if (!fi)
-    return 0;
+  if (!fi) return 0;
   const char* name = FontFaceName(fi);
   int len = (int)std::strlen(name);
-  if (!lpName)
-    return len + 1;
-  if (c <= 0)
-    return 0;
+  if (!lpName) return len + 1;
+  if (c <= 0) return 0;
   int n = std::min(len, c - 1);
   std::memcpy(lpName, name, n);
   lpName[n] = 0;
@@ -489,8 +469,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl)
 {
   GDI_LOCK;
   FontInstance* fi = DcFont(GetDc(hdc));
-  if (!fi || !psizl || c < 0 || (!lpString && c > 0))
-    return FALSE;
+  if (!fi || !psizl || c < 0 || (!lpString && c > 0)) return FALSE;
   psizl->cx = MeasureText(fi, lpString, c, nullptr);
   psizl->cy = fi->tm.tmHeight;
   return TRUE;
@@ -502,24 +481,20 @@ BOOL GetTextExtentPointA(HDC hdc, LPCSTR lpString, int c, LPSIZE lpsz)
 }
 
 BOOL GetTextExtentExPointA(HDC hdc, LPCSTR lpszString, int cchString, int nMaxExtent, LPINT lpnFit,
-  LPINT lpnDx, LPSIZE lpSize)
+                           LPINT lpnDx, LPSIZE lpSize)
 {
   GDI_LOCK;
   FontInstance* fi = DcFont(GetDc(hdc));
-  if (!fi || !lpSize || cchString < 0 || (!lpszString && cchString > 0))
-    return FALSE;
+  if (!fi || !lpSize || cchString < 0 || (!lpszString && cchString > 0)) return FALSE;
   std::vector<int> adv(cchString);
   MeasureText(fi, lpszString, cchString, adv.data());
   int total = 0, fit = 0;
   for (int i = 0; i < cchString; ++i) {
     total += adv[i];
-    if (lpnDx)
-      lpnDx[i] = total;
-    if (total <= nMaxExtent)
-      fit = i + 1;
+    if (lpnDx) lpnDx[i] = total;
+    if (total <= nMaxExtent) fit = i + 1;
   }
-  if (lpnFit)
-    *lpnFit = fit;
+  if (lpnFit) *lpnFit = fit;
   lpSize->cx = total;
   lpSize->cy = fi->tm.tmHeight;
   return TRUE;
@@ -529,8 +504,7 @@ BOOL GetCharWidthA(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer)
 {
   GDI_LOCK;
   FontInstance* fi = DcFont(GetDc(hdc));
-  if (!fi || !lpBuffer || iFirst > iLast || iLast > 255)
-    return FALSE;
+  if (!fi || !lpBuffer || iFirst > iLast || iLast > 255) return FALSE;
   for (UINT c = iFirst; c <= iLast; ++c) {
     char ch = (char)c;
     lpBuffer[c - iFirst] = MeasureText(fi, &ch, 1, nullptr);
@@ -539,16 +513,14 @@ BOOL GetCharWidthA(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer)
 }
 
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString, UINT c,
-  const INT* lpDx)
+                 const INT* lpDx)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
   FontInstance* fi = DcFont(dc);
-  if (!fi || (!lpString && c > 0))
-    return FALSE;
+  if (!fi || (!lpString && c > 0)) return FALSE;
   Painter p(dc);
-  if (!p.Ok())
-    return TRUE;
+  if (!p.Ok()) return TRUE;
   UINT align = dc->s.textAlign;
   if (align & TA_UPDATECP) {
     x = dc->s.current.x;
@@ -556,8 +528,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
   }
   int width = 0;
   if (lpDx) {
-    for (UINT i = 0; i < c; ++i)
-      width += lpDx[i];
+    for (UINT i = 0; i < c; ++i) width += lpDx[i];
   } else {
     width = MeasureText(fi, lpString, (int)c, nullptr);
   }
@@ -587,30 +558,26 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
   }
   if (dc->s.bkMode == OPAQUE && c > 0) {
     RECT box{left + p.dx(), top + p.dy(), left + width + p.dx(), top + tm.tmHeight + p.dy()};
-    if (clipped)
-      IntersectRect(&box, &box, &clipRect);
-    for (LONG yy = box.top; yy < box.bottom; ++yy)
-      p.SolidSpan(yy, box.left, box.right, bk, R2_COPYPEN);
+    if (clipped) IntersectRect(&box, &box, &clipRect);
+    for (LONG yy = box.top; yy < box.bottom; ++yy) p.SolidSpan(yy, box.left, box.right, bk, R2_COPYPEN);
   }
   DWORD fg = p.Pixel(dc->s.textColor);
-  DrawGlyphs(p, fi, left + p.dx(), baseline + p.dy(), lpString, (int)c, lpDx, fg, clipped ? &clipRect : nullptr);
+  DrawGlyphs(p, fi, left + p.dx(), baseline + p.dy(), lpString, (int)c, lpDx, fg,
+             clipped ? &clipRect : nullptr);
   auto line = [&](int yTop, int thick) {
     for (int k = 0; k < thick; ++k) {
       int yy = yTop + k + p.dy();
       int a = left + p.dx(), b = left + width + p.dx();
       if (clipped) {
-        if (yy < clipRect.top || yy >= clipRect.bottom)
-          continue;
+        if (yy < clipRect.top || yy >= clipRect.bottom) continue;
         a = std::max<int>(a, clipRect.left);
         b = std::min<int>(b, clipRect.right);
       }
       p.SolidSpan(yy, a, b, fg, R2_COPYPEN);
     }
   };
-  if (tm.tmUnderlined)
-    line(baseline + UnderlinePosition(fi), UnderlineThickness(fi));
-  if (tm.tmStruckOut)
-    line(baseline - tm.tmAscent / 3, UnderlineThickness(fi));
+  if (tm.tmUnderlined) line(baseline + UnderlinePosition(fi), UnderlineThickness(fi));
+  if (tm.tmStruckOut) line(baseline - tm.tmAscent / 3, UnderlineThickness(fi));
   if (align & TA_UPDATECP) {
     if ((align & TA_CENTER) == TA_CENTER)
       ;
@@ -624,7 +591,6 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
 
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
 {
-  if (c < 0)
-    return FALSE;
+  if (c < 0) return FALSE;
   return ExtTextOutA(hdc, x, y, 0, nullptr, lpString, (UINT)c, nullptr);
 }

@@ -187,17 +187,13 @@ class Painter {
   template <class F>
   void ClipSpans(int y, int x0, int x1, F f)
   {
-    if (!m_surface || y < m_box.top || y >= m_box.bottom || x1 <= m_box.left || x0 >= m_box.right)
-      return;
+    if (!m_surface || y < m_box.top || y >= m_box.bottom || x1 <= m_box.left || x0 >= m_box.right) return;
     DWORD* row = m_surface->Row(y);
     for (const RECT& r : m_clip) {
-      if (r.top > y)
-        break;
-      if (y >= r.bottom)
-        continue;
+      if (r.top > y) break;
+      if (y >= r.bottom) continue;
       int a = x0 > r.left ? x0 : (int)r.left, b = x1 < r.right ? x1 : (int)r.right;
-      if (a < b)
-        f(row, a, b);
+      if (a < b) f(row, a, b);
     }
   }
   void ClipToRect(const RECT& rc);  // surface coordinates
@@ -224,8 +220,7 @@ class SpanSet {
   {
     Normalize();
     for (const auto& row : m_rows)
-      for (const auto& span : row.second)
-        f(row.first, span.first, span.second);
+      for (const auto& span : row.second) f(row.first, span.first, span.second);
   }
   bool Contains(int x, int y);
 
@@ -240,9 +235,9 @@ class SpanSet {
 int DibColorCount(const BITMAPINFOHEADER& bih);
 int DibStride(int width, int bitCount);
 bool DecodeDib(const BITMAPINFO* bmi, const void* bits, size_t cbAvailable, UINT usage,
-  std::vector<DWORD>& out, int& width, int& height);
+               std::vector<DWORD>& out, int& width, int& height);
 void EncodeDibRows(const DWORD* src, ptrdiff_t srcStride, int width, int rows, int bitCount,
-  const RGBQUAD* colors, int colorCount, BYTE* dst, ptrdiff_t dstStride);
+                   const RGBQUAD* colors, int colorCount, BYTE* dst, ptrdiff_t dstStride);
 void DefaultColorTable(int bitCount, std::vector<RGBQUAD>& colors);
 
 Bitmap* NewBitmap(int width, int height, int bitsPixel);
@@ -255,7 +250,7 @@ FontInstance* ResolveFont(Font* font);
 int MeasureText(FontInstance* fi, const char* text, int len, int* advances);
 void GetMetrics(FontInstance* fi, TEXTMETRICA* tm);
 void DrawGlyphs(Painter& p, FontInstance* fi, int x, int baseline, const char* text, int len, const INT* dx,
-  DWORD pixel, const RECT* clipSurface);
+                DWORD pixel, const RECT* clipSurface);
 const char* FontFaceName(FontInstance* fi);
 int UnderlinePosition(FontInstance* fi);  // below the baseline
 int UnderlineThickness(FontInstance* fi);

@@ -89,15 +89,11 @@ Stock& TheStock()
 
 bool InUse(Object* o)
 {
-  auto uses = [o](const DcState& s) {
-    return s.pen == o || s.brush == o || s.font == o || s.bitmap == o;
-  };
+  auto uses = [o](const DcState& s) { return s.pen == o || s.brush == o || s.font == o || s.bitmap == o; };
   for (Dc* dc : AllDcs()) {
-    if (uses(dc->s))
-      return true;
+    if (uses(dc->s)) return true;
     for (const DcState& s : dc->saved)
-      if (uses(s))
-        return true;
+      if (uses(s)) return true;
   }
   return false;
 }
@@ -114,29 +110,24 @@ void Register(Object* o)
 {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Live().insert(o);
-  if (o->type == OBJ_DC || o->type == OBJ_MEMDC)
-    AllDcs().push_back(static_cast<Dc*>(o));
+  if (o->type == OBJ_DC || o->type == OBJ_MEMDC) AllDcs().push_back(static_cast<Dc*>(o));
 }
 
 Object* Find(HGDIOBJ h, DWORD type)
 {
-  if (!h)
-    return nullptr;
+  if (!h) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(Lock());
   TheStock();
   Object* o = (Object*)h;
-  if (!Live().count(o))
-    return nullptr;
-  if (type && o->type != type)
-    return nullptr;
+  if (!Live().count(o)) return nullptr;
+  if (type && o->type != type) return nullptr;
   return o;
 }
 
 Dc* GetDc(HDC hdc)
 {
   Object* o = Find(hdc, 0);
-  if (!o || (o->type != OBJ_DC && o->type != OBJ_MEMDC))
-    return nullptr;
+  if (!o || (o->type != OBJ_DC && o->type != OBJ_MEMDC)) return nullptr;
   return static_cast<Dc*>(o);
 }
 
@@ -157,19 +148,16 @@ DcState DefaultState()
 
 OrvaSurface* Dc::Surface() const
 {
-  if (memory)
-    return s.bitmap ? &s.bitmap->surface : nullptr;
+  if (memory) return s.bitmap ? &s.bitmap->surface : nullptr;
   return windowSurface;
 }
 
 RectList Dc::EffectiveClip() const
 {
   OrvaSurface* surf = Surface();
-  if (!surf)
-    return RectList();
+  if (!surf) return RectList();
   RectList r = RectsFrom(RECT{0, 0, surf->width, surf->height});
-  if (hasVisible && !memory)
-    r = CombineRects(r, visible, RGN_AND);
+  if (hasVisible && !memory) r = CombineRects(r, visible, RGN_AND);
   if (s.hasClip) {
     RectList c = s.clip;
     OffsetRects(c, origin.x, origin.y);
@@ -213,8 +201,7 @@ OrvaSurface* OrvaGetScreenSurface()
 HDC OrvaCreateDC(OrvaSurface* surface, POINT ptOrigin, HRGN hrgnVisible)
 {
   GDI_LOCK;
-  if (!surface)
-    return nullptr;
+  if (!surface) return nullptr;
   Dc* dc = new Dc;
   dc->windowSurface = surface;
   dc->origin = ptOrigin;
@@ -231,8 +218,7 @@ BOOL OrvaSetDCOrigin(HDC hdc, POINT ptOrigin)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || dc->memory)
-    return FALSE;
+  if (!dc || dc->memory) return FALSE;
   dc->origin = ptOrigin;
   return TRUE;
 }
@@ -241,8 +227,7 @@ BOOL OrvaSetDCVisibleRegion(HDC hdc, HRGN hrgnVisible)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || dc->memory)
-    return FALSE;
+  if (!dc || dc->memory) return FALSE;
   Region* r = Get<Region>(hrgnVisible, OBJ_REGION);
   dc->hasVisible = r != nullptr;
   dc->visible = r ? r->rects : RectList();
@@ -267,8 +252,7 @@ BOOL OrvaResetDC(HDC hdc)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return FALSE;
+  if (!dc) return FALSE;
   Bitmap* bm = dc->s.bitmap;
   dc->saved.clear();
   dc->s = DefaultState();
@@ -279,8 +263,7 @@ BOOL OrvaResetDC(HDC hdc)
 HDC CreateCompatibleDC(HDC hdc)
 {
   GDI_LOCK;
-  if (hdc && !GetDc(hdc))
-    return nullptr;
+  if (hdc && !GetDc(hdc)) return nullptr;
   Dc* dc = new Dc;
   dc->type = OBJ_MEMDC;
   dc->memory = true;
@@ -294,8 +277,7 @@ BOOL DeleteDC(HDC hdc)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return FALSE;
+  if (!dc) return FALSE;
   if (dc->s.bitmap && dc->s.bitmap->selectedIn == dc) {
     dc->s.bitmap->PushDib();
     dc->s.bitmap->selectedIn = nullptr;
@@ -311,8 +293,7 @@ int SaveDC(HDC hdc)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return 0;
+  if (!dc) return 0;
   dc->saved.push_back(dc->s);
   return (int)dc->saved.size();
 }
@@ -321,12 +302,10 @@ BOOL RestoreDC(HDC hdc, int nSavedDC)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return FALSE;
+  if (!dc) return FALSE;
   int n = (int)dc->saved.size();
   int level = nSavedDC < 0 ? n + 1 + nSavedDC : nSavedDC;
-  if (level < 1 || level > n)
-    return FALSE;
+  if (level < 1 || level > n) return FALSE;
   Bitmap* before = dc->s.bitmap;
   dc->s = dc->saved[level - 1];
   dc->saved.resize(level - 1);
@@ -335,8 +314,7 @@ BOOL RestoreDC(HDC hdc, int nSavedDC)
       before->PushDib();
       before->selectedIn = nullptr;
     }
-    if (dc->s.bitmap && !dc->s.bitmap->stock)
-      dc->s.bitmap->selectedIn = dc;
+    if (dc->s.bitmap && !dc->s.bitmap->stock) dc->s.bitmap->selectedIn = dc;
   }
   return TRUE;
 }
@@ -346,8 +324,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
   Object* o = Find(h, 0);
-  if (!dc || !o)
-    return nullptr;
+  if (!dc || !o) return nullptr;
   switch (o->type) {
     case OBJ_PEN: {
       HGDIOBJ old = Handle(dc->s.pen);
@@ -366,16 +343,14 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     }
     case OBJ_BITMAP: {
       Bitmap* b = static_cast<Bitmap*>(o);
-      if (!dc->memory || (b->selectedIn && b->selectedIn != dc))
-        return nullptr;
+      if (!dc->memory || (b->selectedIn && b->selectedIn != dc)) return nullptr;
       Bitmap* old = dc->s.bitmap;
       if (old && old->selectedIn == dc) {
         old->PushDib();
         old->selectedIn = nullptr;
       }
       dc->s.bitmap = b;
-      if (!b->stock)
-        b->selectedIn = dc;
+      if (!b->stock) b->selectedIn = dc;
       return Handle(old);
     }
     case OBJ_REGION:
@@ -389,12 +364,9 @@ BOOL DeleteObject(HGDIOBJ ho)
 {
   GDI_LOCK;
   Object* o = Find(ho, 0);
-  if (!o || o->type == OBJ_DC || o->type == OBJ_MEMDC)
-    return FALSE;
-  if (o->stock)
-    return TRUE;
-  if (InUse(o))
-    return FALSE;
+  if (!o || o->type == OBJ_DC || o->type == OBJ_MEMDC) return FALSE;
+  if (o->stock) return TRUE;
+  if (InUse(o)) return FALSE;
   Live().erase(o);
   delete o;
   return TRUE;
@@ -409,8 +381,7 @@ DWORD GetObjectType(HGDIOBJ h)
 HGDIOBJ GetStockObject(int i)
 {
   GDI_LOCK;
-  if (i < 0 || i >= 18)
-    return nullptr;
+  if (i < 0 || i >= 18) return nullptr;
   return Handle(TheStock().objects[i]);
 }
 
@@ -418,8 +389,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return nullptr;
+  if (!dc) return nullptr;
   switch (type) {
     case OBJ_PEN:
       return Handle(dc->s.pen);
@@ -438,14 +408,11 @@ int GetObjectA(HGDIOBJ h, int c, LPVOID pv)
 {
   GDI_LOCK;
   Object* o = Find(h, 0);
-  if (!o)
-    return 0;
+  if (!o) return 0;
   auto copy = [c, pv](const void* src, int size) {
-    if (!pv)
-      return size;
+    if (!pv) return size;
     int n = std::min(c, size);
-    if (n <= 0)
-      return 0;
+    if (n <= 0) return 0;
     std::memcpy(pv, src, n);
     return n;
   };
@@ -458,7 +425,7 @@ int GetObjectA(HGDIOBJ h, int c, LPVOID pv)
     case OBJ_BRUSH: {
       Brush* b = static_cast<Brush*>(o);
       LOGBRUSH lb{(UINT)b->style, b->color,
-        b->style == BS_HATCHED ? (ULONG_PTR)b->hatch : (ULONG_PTR)b->patternBitmap};
+                  b->style == BS_HATCHED ? (ULONG_PTR)b->hatch : (ULONG_PTR)b->patternBitmap};
       return copy(&lb, sizeof(lb));
     }
     case OBJ_FONT:
@@ -474,8 +441,7 @@ int GetObjectA(HGDIOBJ h, int c, LPVOID pv)
         ds.dsBm.bmWidthBytes = DibStride(b->surface.width, b->dibHeader.biBitCount);
         ds.dsBm.bmBits = b->dibView;
         ds.dsBmih = b->dibHeader;
-        if (c >= (int)sizeof(DIBSECTION))
-          return copy(&ds, sizeof(ds));
+        if (c >= (int)sizeof(DIBSECTION)) return copy(&ds, sizeof(ds));
       } else {
         ds.dsBm.bmBitsPixel = (WORD)b->bitsPixel;
         ds.dsBm.bmWidthBytes = b->Mono() ? ((b->surface.width + 15) / 16) * 2 : b->surface.width * 4;
@@ -492,16 +458,14 @@ BOOL GdiFlush()
 {
   GDI_LOCK;
   for (Object* o : Live())
-    if (o->type == OBJ_BITMAP)
-      static_cast<Bitmap*>(o)->PushDib();
+    if (o->type == OBJ_BITMAP) static_cast<Bitmap*>(o)->PushDib();
   return TRUE;
 }
 
 HPEN CreatePen(int iStyle, int cWidth, COLORREF color)
 {
   int style = iStyle & PS_STYLE_MASK;
-  if (style > PS_INSIDEFRAME)
-    return nullptr;
+  if (style > PS_INSIDEFRAME) return nullptr;
   Pen* p = new Pen;
   p->style = style;
   p->width = std::max(0, cWidth);
@@ -525,8 +489,7 @@ HBRUSH CreateSolidBrush(COLORREF color)
 
 HBRUSH CreateHatchBrush(int iHatch, COLORREF color)
 {
-  if (iHatch < HS_HORIZONTAL || iHatch > HS_DIAGCROSS)
-    return nullptr;
+  if (iHatch < HS_HORIZONTAL || iHatch > HS_DIAGCROSS) return nullptr;
   Brush* b = new Brush;
   b->style = BS_HATCHED;
   b->hatch = iHatch;
@@ -539,8 +502,7 @@ HBRUSH CreatePatternBrush(HBITMAP hbm)
 {
   GDI_LOCK;
   Bitmap* bm = Get<Bitmap>(hbm, OBJ_BITMAP);
-  if (!bm)
-    return nullptr;
+  if (!bm) return nullptr;
   bm->PullDib();
   Brush* b = new Brush;
   b->style = BS_PATTERN;
@@ -558,8 +520,7 @@ HBRUSH CreatePatternBrush(HBITMAP hbm)
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush)
 {
-  if (!plbrush)
-    return nullptr;
+  if (!plbrush) return nullptr;
   switch (plbrush->lbStyle) {
     case BS_SOLID:
       return CreateSolidBrush(plbrush->lbColor);
@@ -582,10 +543,8 @@ BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return FALSE;
-  if (lppt)
-    *lppt = dc->s.brushOrg;
+  if (!dc) return FALSE;
+  if (lppt) *lppt = dc->s.brushOrg;
   dc->s.brushOrg = POINT{x, y};
   return TRUE;
 }
@@ -594,36 +553,35 @@ BOOL GetBrushOrgEx(HDC hdc, LPPOINT lppt)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || !lppt)
-    return FALSE;
+  if (!dc || !lppt) return FALSE;
   *lppt = dc->s.brushOrg;
   return TRUE;
 }
 
 // Attribute setters return the previous value, or the failure value Windows gives.
-#define DC_ATTRIBUTE(Set, GetName, type, field, fail, check)   \
-  type Set(HDC hdc, type value)                                 \
-  {                                                             \
-    GDI_LOCK;                                                   \
-    Dc* dc = GetDc(hdc);                                        \
-    if (!dc || !(check))                                        \
-      return fail;                                              \
-    type old = (type)dc->s.field;                               \
-    dc->s.field = value;                                        \
-    return old;                                                 \
-  }                                                             \
-  type GetName(HDC hdc)                                         \
-  {                                                             \
-    GDI_LOCK;                                                   \
-    Dc* dc = GetDc(hdc);                                        \
-    return dc ? (type)dc->s.field : fail;                       \
+#define DC_ATTRIBUTE(Set, GetName, type, field, fail, check) \
+  type Set(HDC hdc, type value)                              \
+  {                                                          \
+    GDI_LOCK;                                                \
+    Dc* dc = GetDc(hdc);                                     \
+    if (!dc || !(check)) return fail;                        \
+    type old = (type)dc->s.field;                            \
+    dc->s.field = value;                                     \
+    return old;                                              \
+  }                                                          \
+  type GetName(HDC hdc)                                      \
+  {                                                          \
+    GDI_LOCK;                                                \
+    Dc* dc = GetDc(hdc);                                     \
+    return dc ? (type)dc->s.field : fail;                    \
   }
 
 DC_ATTRIBUTE(SetTextColor, GetTextColor, COLORREF, textColor, CLR_INVALID, true)
 DC_ATTRIBUTE(SetBkColor, GetBkColor, COLORREF, bkColor, CLR_INVALID, true)
 DC_ATTRIBUTE(SetBkMode, GetBkMode, int, bkMode, 0, value == TRANSPARENT || value == OPAQUE)
 DC_ATTRIBUTE(SetROP2, GetROP2, int, rop2, 0, value >= R2_BLACK && value <= R2_WHITE)
-DC_ATTRIBUTE(SetStretchBltMode, GetStretchBltMode, int, stretchMode, 0, value >= BLACKONWHITE && value <= HALFTONE)
+DC_ATTRIBUTE(SetStretchBltMode, GetStretchBltMode, int, stretchMode, 0,
+             value >= BLACKONWHITE && value <= HALFTONE)
 DC_ATTRIBUTE(SetPolyFillMode, GetPolyFillMode, int, polyFillMode, 0, value == ALTERNATE || value == WINDING)
 DC_ATTRIBUTE(SetTextAlign, GetTextAlign, UINT, textAlign, GDI_ERROR, true)
 
@@ -644,11 +602,9 @@ BOOL SetPoint(HDC hdc, POINT DcState::*field, int x, int y, bool relative, LPPOI
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return FALSE;
+  if (!dc) return FALSE;
   POINT& p = dc->s.*field;
-  if (lppt)
-    *lppt = p;
+  if (lppt) *lppt = p;
   if (relative) {
     p.x += x;
     p.y += y;
@@ -662,8 +618,7 @@ BOOL GetPoint(HDC hdc, POINT DcState::*field, LPPOINT lppt)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || !lppt)
-    return FALSE;
+  if (!dc || !lppt) return FALSE;
   *lppt = dc->s.*field;
   return TRUE;
 }
@@ -709,8 +664,7 @@ BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || (!lppt && c > 0))
-    return FALSE;
+  if (!dc || (!lppt && c > 0)) return FALSE;
   for (int i = 0; i < c; ++i) {
     lppt[i].x += dc->s.viewportOrg.x - dc->s.windowOrg.x;
     lppt[i].y += dc->s.viewportOrg.y - dc->s.windowOrg.y;
@@ -722,8 +676,7 @@ BOOL DPtoLP(HDC hdc, LPPOINT lppt, int c)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || (!lppt && c > 0))
-    return FALSE;
+  if (!dc || (!lppt && c > 0)) return FALSE;
   for (int i = 0; i < c; ++i) {
     lppt[i].x -= dc->s.viewportOrg.x - dc->s.windowOrg.x;
     lppt[i].y -= dc->s.viewportOrg.y - dc->s.windowOrg.y;
@@ -750,12 +703,10 @@ int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return ERROR;
+  if (!dc) return ERROR;
   Region* r = Get<Region>(hrgn, OBJ_REGION);
   if (!r) {
-    if (mode != RGN_COPY || hrgn)
-      return ERROR;
+    if (mode != RGN_COPY || hrgn) return ERROR;
     dc->s.hasClip = false;
     dc->s.clip.clear();
     return ClipResult(dc);
@@ -763,13 +714,12 @@ int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode)
   if (mode == RGN_COPY) {
     dc->s.clip = r->rects;
   } else {
-    if (mode < RGN_AND || mode > RGN_DIFF)
-      return ERROR;
+    if (mode < RGN_AND || mode > RGN_DIFF) return ERROR;
     RectList current = dc->s.clip;
     if (!dc->s.hasClip) {
       OrvaSurface* surf = dc->Surface();
       current = surf ? RectsFrom(RECT{-dc->origin.x, -dc->origin.y, surf->width - dc->origin.x,
-                                   surf->height - dc->origin.y})
+                                      surf->height - dc->origin.y})
                      : RectList();
     }
     dc->s.clip = CombineRects(current, r->rects, mode);
@@ -784,8 +734,7 @@ int ClipWithRect(HDC hdc, int left, int top, int right, int bottom, int mode)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return ERROR;
+  if (!dc) return ERROR;
   int dx = dc->s.viewportOrg.x - dc->s.windowOrg.x, dy = dc->s.viewportOrg.y - dc->s.windowOrg.y;
   Region r;
   r.rects = RectsFrom(RECT{left + dx, top + dy, right + dx, bottom + dy});
@@ -811,10 +760,8 @@ int OffsetClipRgn(HDC hdc, int x, int y)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return ERROR;
-  if (dc->s.hasClip)
-    OffsetRects(dc->s.clip, x, y);
+  if (!dc) return ERROR;
+  if (dc->s.hasClip) OffsetRects(dc->s.clip, x, y);
   return ClipResult(dc);
 }
 
@@ -822,12 +769,10 @@ int GetClipBox(HDC hdc, LPRECT lprect)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || !lprect)
-    return ERROR;
+  if (!dc || !lprect) return ERROR;
   RectList clip = dc->EffectiveClip();
   RECT box = BoundsOf(clip);
-  if (!clip.empty())
-    OffsetRect(&box, -dc->Dx(), -dc->Dy());
+  if (!clip.empty()) OffsetRect(&box, -dc->Dx(), -dc->Dy());
   *lprect = box;
   return RegionKind(clip);
 }
@@ -837,10 +782,8 @@ int GetClipRgn(HDC hdc, HRGN hrgn)
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
   Region* r = Get<Region>(hrgn, OBJ_REGION);
-  if (!dc || !r)
-    return -1;
-  if (!dc->s.hasClip)
-    return 0;
+  if (!dc || !r) return -1;
+  if (!dc->s.hasClip) return 0;
   r->rects = dc->s.clip;
   return 1;
 }
@@ -856,14 +799,12 @@ BOOL RectVisible(HDC hdc, const RECT* lprect)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc || !lprect)
-    return FALSE;
+  if (!dc || !lprect) return FALSE;
   RECT r = *lprect;
   OffsetRect(&r, dc->Dx(), dc->Dy());
   RECT tmp;
   for (const RECT& c : dc->EffectiveClip())
-    if (IntersectRect(&tmp, &c, &r))
-      return TRUE;
+    if (IntersectRect(&tmp, &c, &r)) return TRUE;
   return FALSE;
 }
 
@@ -871,8 +812,7 @@ int GetDeviceCaps(HDC hdc, int index)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
-  if (!dc)
-    return 0;
+  if (!dc) return 0;
   int width = g_screen ? g_screen->width : 1024;
   int height = g_screen ? g_screen->height : 768;
   if (!dc->memory && dc->windowSurface) {

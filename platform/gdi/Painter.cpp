@@ -20,14 +20,10 @@ DWORD Rop2(int rop2, DWORD pen, DWORD dst)
       // The four bits of (rop2 - 1) give the result for (pen, dst) = (0,0), (0,1), (1,0), (1,1).
       int t = rop2 - 1;
       DWORD r = 0;
-      if (t & 1)
-        r |= ~pen & ~dst;
-      if (t & 2)
-        r |= ~pen & dst;
-      if (t & 4)
-        r |= pen & ~dst;
-      if (t & 8)
-        r |= pen & dst;
+      if (t & 1) r |= ~pen & ~dst;
+      if (t & 2) r |= ~pen & dst;
+      if (t & 4) r |= pen & ~dst;
+      if (t & 8) r |= pen & dst;
       return r & 0xFFFFFF;
     }
   }
@@ -50,8 +46,7 @@ DWORD Rop3(BYTE code, DWORD pat, DWORD src, DWORD dst)
       // Bit (p<<2 | s<<1 | d) of the code is the result for those operand bits.
       DWORD r = 0;
       for (int i = 0; i < 8; ++i) {
-        if (!(code & (1 << i)))
-          continue;
+        if (!(code & (1 << i))) continue;
         r |= ((i & 4) ? pat : ~pat) & ((i & 2) ? src : ~src) & ((i & 1) ? dst : ~dst);
       }
       return r & 0xFFFFFF;
@@ -61,11 +56,9 @@ DWORD Rop3(BYTE code, DWORD pat, DWORD src, DWORD dst)
 
 Painter::Painter(Dc* dc) : m_dc(dc)
 {
-  if (!dc)
-    return;
+  if (!dc) return;
   m_surface = dc->Surface();
-  if (!m_surface)
-    return;
+  if (!m_surface) return;
   if (dc->memory && dc->s.bitmap && dc->s.bitmap->dibSection) {
     m_dib = dc->s.bitmap;
     m_dib->PullDib();
@@ -79,8 +72,7 @@ Painter::Painter(Dc* dc) : m_dc(dc)
 
 Painter::~Painter()
 {
-  if (m_dib)
-    m_dib->PushDib();
+  if (m_dib) m_dib->PushDib();
 }
 
 DWORD Painter::Pixel(COLORREF c) const
@@ -98,30 +90,24 @@ void Painter::ClipToRect(const RECT& rc)
 template <class F>
 static void ForClipped(const RectList& clip, const RECT& box, int y, int x0, int x1, F f)
 {
-  if (y < box.top || y >= box.bottom || x1 <= box.left || x0 >= box.right || x0 >= x1)
-    return;
+  if (y < box.top || y >= box.bottom || x1 <= box.left || x0 >= box.right || x0 >= x1) return;
   for (const RECT& r : clip) {
-    if (r.top > y)
-      break;
-    if (y >= r.bottom)
-      continue;
+    if (r.top > y) break;
+    if (y >= r.bottom) continue;
     int a = std::max<int>(x0, r.left), b = std::min<int>(x1, r.right);
-    if (a < b)
-      f(a, b);
+    if (a < b) f(a, b);
   }
 }
 
 void Painter::SolidSpan(int y, int x0, int x1, DWORD pixel, int rop2)
 {
-  if (!m_surface || rop2 == R2_NOP)
-    return;
+  if (!m_surface || rop2 == R2_NOP) return;
   DWORD* row = m_surface->Row(y < 0 ? 0 : y);
   ForClipped(m_clip, m_box, y, x0, x1, [&](int a, int b) {
     if (rop2 == R2_COPYPEN) {
       std::fill(row + a, row + b, pixel);
     } else {
-      for (int x = a; x < b; ++x)
-        row[x] = Rop2(rop2, pixel, row[x]);
+      for (int x = a; x < b; ++x) row[x] = Rop2(rop2, pixel, row[x]);
     }
   });
 }
@@ -148,8 +134,7 @@ static bool HatchBit(int hatch, int x, int y)
 
 bool Painter::BrushPixel(const Brush* brush, int x, int y, DWORD& p) const
 {
-  if (!brush || brush->style == BS_NULL)
-    return false;
+  if (!brush || brush->style == BS_NULL) return false;
   if (brush->style == BS_SOLID) {
     p = Pixel(brush->color);
     return true;
@@ -157,14 +142,12 @@ bool Painter::BrushPixel(const Brush* brush, int x, int y, DWORD& p) const
   int ox = m_dc->origin.x + m_dc->s.brushOrg.x, oy = m_dc->origin.y + m_dc->s.brushOrg.y;
   if (brush->style == BS_HATCHED) {
     bool on = HatchBit(brush->hatch, ((x - ox) % 8 + 8) % 8, ((y - oy) % 8 + 8) % 8);
-    if (!on && m_dc->s.bkMode == TRANSPARENT)
-      return false;
+    if (!on && m_dc->s.bkMode == TRANSPARENT) return false;
     p = on ? Pixel(brush->color) : Pixel(m_dc->s.bkColor);
     return true;
   }
   int w = brush->patternWidth, h = brush->patternHeight;
-  if (w <= 0 || h <= 0)
-    return false;
+  if (w <= 0 || h <= 0) return false;
   p = brush->pattern[(size_t)(((y - oy) % h + h) % h) * w + ((x - ox) % w + w) % w];
   if (brush->patternMono)
     p = p ? Pixel(m_dc->s.bkColor) : Pixel(m_dc->s.textColor);
@@ -175,8 +158,7 @@ bool Painter::BrushPixel(const Brush* brush, int x, int y, DWORD& p) const
 
 void Painter::BrushSpan(int y, int x0, int x1, const Brush* brush, int rop2)
 {
-  if (!m_surface || !brush || brush->style == BS_NULL || rop2 == R2_NOP)
-    return;
+  if (!m_surface || !brush || brush->style == BS_NULL || rop2 == R2_NOP) return;
   if (brush->style == BS_SOLID) {
     SolidSpan(y, x0, x1, Pixel(brush->color), rop2);
     return;
@@ -184,8 +166,7 @@ void Painter::BrushSpan(int y, int x0, int x1, const Brush* brush, int rop2)
   ClipSpans(y, x0, x1, [&](DWORD* row, int a, int b) {
     for (int x = a; x < b; ++x) {
       DWORD p;
-      if (BrushPixel(brush, x, y, p))
-        row[x] = Rop2(rop2, p, row[x]);
+      if (BrushPixel(brush, x, y, p)) row[x] = Rop2(rop2, p, row[x]);
     }
   });
 }
@@ -197,8 +178,7 @@ void Painter::Plot(int x, int y, DWORD pixel, int rop2)
 
 void SpanSet::Add(int y, int x0, int x1)
 {
-  if (x0 >= x1)
-    return;
+  if (x0 >= x1) return;
   m_rows[y].push_back({x0, x1});
   m_normal = false;
 }
@@ -224,15 +204,13 @@ void SpanSet::AddDisk(int cx, int cy, int width)
         b = std::max(b, dx);
       }
     }
-    if (a <= b)
-      Add(cy + dy, cx + a, cx + b + 1);
+    if (a <= b) Add(cy + dy, cx + a, cx + b + 1);
   }
 }
 
 void SpanSet::Normalize()
 {
-  if (m_normal)
-    return;
+  if (m_normal) return;
   for (auto& row : m_rows) {
     auto& v = row.second;
     std::sort(v.begin(), v.end());
@@ -252,11 +230,9 @@ bool SpanSet::Contains(int x, int y)
 {
   Normalize();
   auto it = m_rows.find(y);
-  if (it == m_rows.end())
-    return false;
+  if (it == m_rows.end()) return false;
   for (auto& s : it->second)
-    if (x >= s.first && x < s.second)
-      return true;
+    if (x >= s.first && x < s.second) return true;
   return false;
 }
 

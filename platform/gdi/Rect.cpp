@@ -2,8 +2,7 @@
 
 BOOL SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom)
 {
-  if (!lprc)
-    return FALSE;
+  if (!lprc) return FALSE;
   *lprc = RECT{xLeft, yTop, xRight, yBottom};
   return TRUE;
 }
@@ -15,16 +14,14 @@ BOOL SetRectEmpty(LPRECT lprc)
 
 BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc)
 {
-  if (!lprcDst || !lprcSrc)
-    return FALSE;
+  if (!lprcDst || !lprcSrc) return FALSE;
   *lprcDst = *lprcSrc;
   return TRUE;
 }
 
 BOOL InflateRect(LPRECT lprc, int dx, int dy)
 {
-  if (!lprc)
-    return FALSE;
+  if (!lprc) return FALSE;
   lprc->left -= dx;
   lprc->right += dx;
   lprc->top -= dy;
@@ -34,8 +31,7 @@ BOOL InflateRect(LPRECT lprc, int dx, int dy)
 
 BOOL OffsetRect(LPRECT lprc, int dx, int dy)
 {
-  if (!lprc)
-    return FALSE;
+  if (!lprc) return FALSE;
   lprc->left += dx;
   lprc->right += dx;
   lprc->top += dy;
@@ -50,10 +46,9 @@ BOOL IsRectEmpty(const RECT* lprc)
 
 BOOL IntersectRect(LPRECT lprcDst, const RECT* a, const RECT* b)
 {
-  if (!lprcDst || !a || !b)
-    return FALSE;
+  if (!lprcDst || !a || !b) return FALSE;
   RECT r{a->left > b->left ? a->left : b->left, a->top > b->top ? a->top : b->top,
-    a->right < b->right ? a->right : b->right, a->bottom < b->bottom ? a->bottom : b->bottom};
+         a->right < b->right ? a->right : b->right, a->bottom < b->bottom ? a->bottom : b->bottom};
   if (IsRectEmpty(&r)) {
     SetRectEmpty(lprcDst);
     return FALSE;
@@ -64,8 +59,7 @@ BOOL IntersectRect(LPRECT lprcDst, const RECT* a, const RECT* b)
 
 BOOL UnionRect(LPRECT lprcDst, const RECT* a, const RECT* b)
 {
-  if (!lprcDst || !a || !b)
-    return FALSE;
+  if (!lprcDst || !a || !b) return FALSE;
   bool ea = IsRectEmpty(a), eb = IsRectEmpty(b);
   if (ea && eb) {
     SetRectEmpty(lprcDst);
@@ -80,15 +74,14 @@ BOOL UnionRect(LPRECT lprcDst, const RECT* a, const RECT* b)
     return TRUE;
   }
   *lprcDst = RECT{a->left < b->left ? a->left : b->left, a->top < b->top ? a->top : b->top,
-    a->right > b->right ? a->right : b->right, a->bottom > b->bottom ? a->bottom : b->bottom};
+                  a->right > b->right ? a->right : b->right, a->bottom > b->bottom ? a->bottom : b->bottom};
   return TRUE;
 }
 
 // The first rectangle less the second, where the remainder is still a rectangle.
 BOOL SubtractRect(LPRECT lprcDst, const RECT* a, const RECT* b)
 {
-  if (!lprcDst || !a || !b)
-    return FALSE;
+  if (!lprcDst || !a || !b) return FALSE;
   RECT r = *a;
   RECT cut;
   if (IntersectRect(&cut, a, b)) {

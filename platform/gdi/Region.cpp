@@ -8,12 +8,9 @@ RectList RectsFrom(const RECT& rc)
 {
   RectList rl;
   RECT r = rc;
-  if (r.left > r.right)
-    std::swap(r.left, r.right);
-  if (r.top > r.bottom)
-    std::swap(r.top, r.bottom);
-  if (r.right > r.left && r.bottom > r.top)
-    rl.push_back(r);
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  if (r.right > r.left && r.bottom > r.top) rl.push_back(r);
   return rl;
 }
 
@@ -26,10 +23,8 @@ Spans SpansAt(const RectList& rl, LONG y)
 {
   Spans s;
   for (const RECT& r : rl) {
-    if (r.top > y)
-      break;
-    if (y < r.bottom)
-      s.push_back({r.left, r.right});
+    if (r.top > y) break;
+    if (y < r.bottom) s.push_back({r.left, r.right});
   }
   return s;
 }
@@ -66,13 +61,11 @@ Spans CombineSpans(const Spans& a, const Spans& b, int mode)
   Spans out;
   auto inside = [](const Spans& s, LONG x) {
     for (auto& p : s)
-      if (x >= p.first && x < p.second)
-        return true;
+      if (x >= p.first && x < p.second) return true;
     return false;
   };
   for (size_t i = 0; i + 1 < xs.size(); ++i) {
-    if (!Op(mode, inside(a, xs[i]), inside(b, xs[i])))
-      continue;
+    if (!Op(mode, inside(a, xs[i]), inside(b, xs[i]))) continue;
     if (!out.empty() && out.back().second == xs[i])
       out.back().second = xs[i + 1];
     else
@@ -105,18 +98,16 @@ RectList CombineRects(const RectList& a, const RectList& b, int mode)
   for (size_t i = 0; i + 1 < ys.size(); ++i) {
     LONG y0 = ys[i], y1 = ys[i + 1];
     Spans s = CombineSpans(SpansAt(a, y0), mode == RGN_COPY ? Spans() : SpansAt(b, y0),
-      mode == RGN_COPY ? RGN_OR : mode);
+                           mode == RGN_COPY ? RGN_OR : mode);
     if (s.empty()) {
       prev.clear();
       continue;
     }
     if (!prev.empty() && prevBottom == y0 && s == prev) {
-      for (size_t k = prevStart; k < out.size(); ++k)
-        out[k].bottom = y1;
+      for (size_t k = prevStart; k < out.size(); ++k) out[k].bottom = y1;
     } else {
       prevStart = out.size();
-      for (auto& sp : s)
-        out.push_back(RECT{sp.first, y0, sp.second, y1});
+      for (auto& sp : s) out.push_back(RECT{sp.first, y0, sp.second, y1});
       prev = s;
     }
     prevBottom = y1;
@@ -126,8 +117,7 @@ RectList CombineRects(const RectList& a, const RectList& b, int mode)
 
 RECT BoundsOf(const RectList& rl)
 {
-  if (rl.empty())
-    return RECT{0, 0, 0, 0};
+  if (rl.empty()) return RECT{0, 0, 0, 0};
   RECT b = rl.front();
   for (const RECT& r : rl) {
     b.left = std::min(b.left, r.left);
@@ -139,17 +129,14 @@ RECT BoundsOf(const RectList& rl)
 
 void OffsetRects(RectList& rl, int dx, int dy)
 {
-  for (RECT& r : rl)
-    OffsetRect(&r, dx, dy);
+  for (RECT& r : rl) OffsetRect(&r, dx, dy);
 }
 
 bool RectsContain(const RectList& rl, int x, int y)
 {
   for (const RECT& r : rl) {
-    if (r.top > y)
-      break;
-    if (y < r.bottom && x >= r.left && x < r.right)
-      return true;
+    if (r.top > y) break;
+    if (y < r.bottom && x >= r.left && x < r.right) return true;
   }
   return false;
 }
@@ -180,8 +167,7 @@ BOOL SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom)
 {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Region* r = Get<Region>(hrgn, OBJ_REGION);
-  if (!r)
-    return FALSE;
+  if (!r) return FALSE;
   r->rects = RectsFrom(RECT{left, top, right, bottom});
   return TRUE;
 }
@@ -192,8 +178,7 @@ int CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode)
   Region* d = Get<Region>(hrgnDst, OBJ_REGION);
   Region* a = Get<Region>(hrgnSrc1, OBJ_REGION);
   Region* b = iMode == RGN_COPY ? a : Get<Region>(hrgnSrc2, OBJ_REGION);
-  if (!d || !a || !b || iMode < RGN_AND || iMode > RGN_COPY)
-    return ERROR;
+  if (!d || !a || !b || iMode < RGN_AND || iMode > RGN_COPY) return ERROR;
   d->rects = iMode == RGN_COPY ? a->rects : CombineRects(a->rects, b->rects, iMode);
   return RegionKind(d->rects);
 }
@@ -202,8 +187,7 @@ int OffsetRgn(HRGN hrgn, int x, int y)
 {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Region* r = Get<Region>(hrgn, OBJ_REGION);
-  if (!r)
-    return ERROR;
+  if (!r) return ERROR;
   OffsetRects(r->rects, x, y);
   return RegionKind(r->rects);
 }
@@ -219,12 +203,10 @@ BOOL RectInRegion(HRGN hrgn, const RECT* lprect)
 {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Region* r = Get<Region>(hrgn, OBJ_REGION);
-  if (!r || !lprect)
-    return FALSE;
+  if (!r || !lprect) return FALSE;
   RECT tmp;
   for (const RECT& rc : r->rects)
-    if (IntersectRect(&tmp, &rc, lprect))
-      return TRUE;
+    if (IntersectRect(&tmp, &rc, lprect)) return TRUE;
   return FALSE;
 }
 
@@ -232,8 +214,7 @@ int GetRgnBox(HRGN hrgn, LPRECT lprc)
 {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Region* r = Get<Region>(hrgn, OBJ_REGION);
-  if (!r || !lprc)
-    return ERROR;
+  if (!r || !lprc) return ERROR;
   *lprc = BoundsOf(r->rects);
   return RegionKind(r->rects);
 }
@@ -243,12 +224,9 @@ BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2)
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Region* a = Get<Region>(hrgn1, OBJ_REGION);
   Region* b = Get<Region>(hrgn2, OBJ_REGION);
-  if (!a || !b)
-    return FALSE;
-  if (a->rects.size() != b->rects.size())
-    return FALSE;
+  if (!a || !b) return FALSE;
+  if (a->rects.size() != b->rects.size()) return FALSE;
   for (size_t i = 0; i < a->rects.size(); ++i)
-    if (!EqualRect(&a->rects[i], &b->rects[i]))
-      return FALSE;
+    if (!EqualRect(&a->rects[i], &b->rects[i])) return FALSE;
   return TRUE;
 }

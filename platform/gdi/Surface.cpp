@@ -7,8 +7,7 @@
 
 OrvaSurface* OrvaCreateSurface(int width, int height)
 {
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
-    return nullptr;
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
   OrvaSurface* s = new OrvaSurface;
   s->width = width;
   s->height = height;
@@ -20,24 +19,19 @@ OrvaSurface* OrvaCreateSurface(int width, int height)
 
 void OrvaDestroySurface(OrvaSurface* surface)
 {
-  if (!surface)
-    return;
-  if (surface->owned)
-    delete[] surface->pixels;
+  if (!surface) return;
+  if (surface->owned) delete[] surface->pixels;
   delete surface;
 }
 
 BOOL OrvaSaveSurfacePng(const OrvaSurface* surface, const char* path, const RECT* lprc)
 {
-  if (!surface || !path)
-    return FALSE;
+  if (!surface || !path) return FALSE;
   RECT r{0, 0, surface->width, surface->height};
-  if (lprc && !IntersectRect(&r, &r, lprc))
-    return FALSE;
+  if (lprc && !IntersectRect(&r, &r, lprc)) return FALSE;
   int w = r.right - r.left, h = r.bottom - r.top;
   FILE* f = std::fopen(path, "wb");
-  if (!f)
-    return FALSE;
+  if (!f) return FALSE;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -48,7 +42,7 @@ BOOL OrvaSaveSurfacePng(const OrvaSurface* surface, const char* path, const RECT
   }
   png_init_io(png, f);
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-    PNG_FILTER_TYPE_DEFAULT);
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   std::vector<png_byte> row((size_t)w * 3);
   for (int y = r.top; y < r.bottom; ++y) {
@@ -65,8 +59,7 @@ BOOL OrvaSaveSurfacePng(const OrvaSurface* surface, const char* path, const RECT
   png_destroy_write_struct(&png, &info);
   bool ok = std::fflush(f) == 0;
   ok = std::fclose(f) == 0 && ok;
-  if (!ok)
-    std::remove(path);
+  if (!ok) std::remove(path);
   return ok;
 }
 
@@ -74,8 +67,7 @@ BOOL OrvaSaveBitmapPng(HBITMAP hbm, const char* path)
 {
   std::lock_guard<std::recursive_mutex> guard(gdi::Lock());
   gdi::Bitmap* b = gdi::Get<gdi::Bitmap>(hbm, OBJ_BITMAP);
-  if (!b)
-    return FALSE;
+  if (!b) return FALSE;
   b->PullDib();
   return OrvaSaveSurfacePng(&b->surface, path, nullptr);
 }

@@ -106,8 +106,7 @@ TEST(Blit, StretchAndMirrorAndClipToTheSource)
   EXPECT_EQ(dst.At(0, 1), RGB(7, 7, 7));
   // Overlapping blit within one bitmap reads the pixels as they were.
   Canvas row(4, 1);
-  for (int x = 0; x < 4; ++x)
-    SetPixelV(row.dc, x, 0, RGB(x * 50, 0, 0));
+  for (int x = 0; x < 4; ++x) SetPixelV(row.dc, x, 0, RGB(x * 50, 0, 0));
   BitBlt(row.dc, 1, 0, 3, 1, row.dc, 0, 0, SRCCOPY);
   EXPECT_EQ(row.At(1, 0), RGB(0, 0, 0));
   EXPECT_EQ(row.At(2, 0), RGB(50, 0, 0));
@@ -167,10 +166,10 @@ TEST(Blit, DibsDecodeEncodeAndLoadFromResources)
   bi.bmiHeader.biBitCount = 24;
   BYTE out[2 * 12] = {};
   EXPECT_EQ(GetDIBits(mem, hbm, 0, 2, out, &bi, DIB_RGB_COLORS), 2);
-  EXPECT_EQ(out[0], 255);                         // bottom-left white
-  EXPECT_EQ(out[12 + 2], 255);                    // top-left red (B, G, R)
-  EXPECT_EQ(out[12 + 3 + 1], 255);                // top-middle green
-  EXPECT_EQ(out[12 + 6], 255);                    // top-right blue
+  EXPECT_EQ(out[0], 255);                          // bottom-left white
+  EXPECT_EQ(out[12 + 2], 255);                     // top-left red (B, G, R)
+  EXPECT_EQ(out[12 + 3 + 1], 255);                 // top-middle green
+  EXPECT_EQ(out[12 + 6], 255);                     // top-right blue
   SelectObject(mem, GetStockObject(BLACK_BRUSH));  // not a bitmap: keeps hbm selected
   DeleteDC(mem);
   DeleteObject(hbm);
@@ -215,12 +214,14 @@ TEST(Blit, StretchDIBitsPlacesABottomUpDib)
 {
   PackedDib dib = MakeDib();
   Canvas dst(6, 4, RGB(1, 1, 1));
-  EXPECT_EQ(StretchDIBits(dst.dc, 0, 0, 6, 4, 0, 0, 3, 2, dib.bits, (BITMAPINFO*)&dib, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(
+    StretchDIBits(dst.dc, 0, 0, 6, 4, 0, 0, 3, 2, dib.bits, (BITMAPINFO*)&dib, DIB_RGB_COLORS, SRCCOPY), 2);
   EXPECT_EQ(dst.At(0, 0), RGB(255, 0, 0));
   EXPECT_EQ(dst.At(5, 1), RGB(0, 0, 255));
   EXPECT_EQ(dst.At(3, 3), RGB(255, 255, 255));
   dst.Fill(RGB(1, 1, 1));
-  EXPECT_EQ(SetDIBitsToDevice(dst.dc, 1, 1, 3, 2, 0, 0, 0, 2, dib.bits, (BITMAPINFO*)&dib, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(SetDIBitsToDevice(dst.dc, 1, 1, 3, 2, 0, 0, 0, 2, dib.bits, (BITMAPINFO*)&dib, DIB_RGB_COLORS),
+            2);
   EXPECT_EQ(dst.At(1, 1), RGB(255, 0, 0));
   EXPECT_EQ(dst.At(3, 2), RGB(255, 255, 255));
   EXPECT_EQ(dst.At(0, 0), RGB(1, 1, 1));

@@ -48,8 +48,7 @@ struct Canvas {
   {
     std::string s;
     for (int y = r.top; y < r.bottom; ++y) {
-      for (int x = r.left; x < r.right; ++x)
-        s += At(x, y) == background ? '.' : '#';
+      for (int x = r.left; x < r.right; ++x) s += At(x, y) == background ? '.' : '#';
       s += '\n';
     }
     return s;
@@ -72,8 +71,7 @@ struct Canvas {
   {
     std::vector<DWORD> v;
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        v.push_back(At(x, y));
+      for (int x = 0; x < width; ++x) v.push_back(At(x, y));
     return v;
   }
 };

@@ -29,7 +29,7 @@ TEST(Clip, WindowDcDrawsOnlyWhereVisibleAndClipped)
   // Clip region in device coordinates, narrowed further by IntersectClipRect and ExcludeClipRect.
   HRGN clip = CreateRectRgn(2, 2, 12, 12);
   EXPECT_EQ(SelectClipRgn(dc, clip), COMPLEXREGION);  // with the covered corner taken out
-  DeleteObject(clip);  // the DC keeps its own copy
+  DeleteObject(clip);                                 // the DC keeps its own copy
   IntersectClipRect(dc, 0, 0, 8, 20);
   ExcludeClipRect(dc, 4, 4, 6, 6);
   FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
@@ -60,7 +60,6 @@ TEST(Clip, WindowDcDrawsOnlyWhereVisibleAndClipped)
   EXPECT_EQ(box.top, 2);
 
   DeleteDC(dc);
-  for (HRGN r : {visible, covered, moved})
-    DeleteObject(r);
+  for (HRGN r : {visible, covered, moved}) DeleteObject(r);
   OrvaDestroySurface(screen);
 }

@@ -85,11 +85,10 @@ TEST(Draw, XorFiguresDrawnTwiceLeaveThePictureUnchanged)
   Canvas c(60, 40);
   // A busy background.
   for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 60; ++x)
-      SetPixelV(c.dc, x, y, RGB(x * 4, y * 6, (x ^ y) * 3));
+    for (int x = 0; x < 60; ++x) SetPixelV(c.dc, x, y, RGB(x * 4, y * 6, (x ^ y) * 3));
   std::vector<DWORD> before = c.Pixels();
   HPEN pens[] = {CreatePen(PS_SOLID, 1, RGB(255, 255, 0)), CreatePen(PS_DOT, 1, RGB(0, 255, 255)),
-    CreatePen(PS_SOLID, 3, RGB(255, 0, 255))};
+                 CreatePen(PS_SOLID, 3, RGB(255, 0, 255))};
   const POINT zigzag[] = {{2, 2}, {30, 20}, {2, 38}, {55, 30}, {55, 2}, {2, 2}};
   SetROP2(c.dc, R2_XORPEN);
   SelectObject(c.dc, GetStockObject(NULL_BRUSH));
@@ -116,8 +115,7 @@ TEST(Draw, XorFiguresDrawnTwiceLeaveThePictureUnchanged)
   DrawFocusRect(c.dc, &focus);
   EXPECT_EQ(c.Pixels(), before);
   SelectObject(c.dc, GetStockObject(BLACK_PEN));
-  for (HPEN pen : pens)
-    DeleteObject(pen);
+  for (HPEN pen : pens) DeleteObject(pen);
 }
 
 TEST(Draw, BinaryRasterOpsCombinePenAndDestination)
@@ -167,12 +165,12 @@ TEST(Draw, FillFrameInvertAndEdgesUseTheirRectangles)
   RECT r{2, 2, 8, 6};
   FrameRect(c.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
   EXPECT_EQ(c.Mask(RECT{1, 1, 9, 7}, kWhite),
-    "........\n"
-    ".######.\n"
-    ".#....#.\n"
-    ".#....#.\n"
-    ".######.\n"
-    "........\n");
+            "........\n"
+            ".######.\n"
+            ".#....#.\n"
+            ".#....#.\n"
+            ".######.\n"
+            "........\n");
   InvertRect(c.dc, &r);
   EXPECT_EQ(c.At(2, 2), kWhite);
   EXPECT_EQ(c.At(3, 3), kBlack);
@@ -197,12 +195,20 @@ TEST(Draw, SystemColoursAreTheClassicScheme)
     int index;
     COLORREF color;
   } cases[] = {
-    {COLOR_BTNFACE, RGB(192, 192, 192)}, {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
-    {COLOR_3DLIGHT, RGB(223, 223, 223)}, {COLOR_BTNSHADOW, RGB(128, 128, 128)}, {COLOR_3DDKSHADOW, 0},
-    {COLOR_WINDOW, RGB(255, 255, 255)}, {COLOR_WINDOWTEXT, 0}, {COLOR_ACTIVECAPTION, RGB(0, 0, 128)},
-    {COLOR_CAPTIONTEXT, RGB(255, 255, 255)}, {COLOR_INACTIVECAPTION, RGB(128, 128, 128)},
-    {COLOR_INACTIVECAPTIONTEXT, RGB(192, 192, 192)}, {COLOR_DESKTOP, RGB(0, 128, 128)},
-    {COLOR_INFOBK, RGB(255, 255, 225)}, {COLOR_GRAYTEXT, RGB(128, 128, 128)},
+    {COLOR_BTNFACE, RGB(192, 192, 192)},
+    {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+    {COLOR_3DLIGHT, RGB(223, 223, 223)},
+    {COLOR_BTNSHADOW, RGB(128, 128, 128)},
+    {COLOR_3DDKSHADOW, 0},
+    {COLOR_WINDOW, RGB(255, 255, 255)},
+    {COLOR_WINDOWTEXT, 0},
+    {COLOR_ACTIVECAPTION, RGB(0, 0, 128)},
+    {COLOR_CAPTIONTEXT, RGB(255, 255, 255)},
+    {COLOR_INACTIVECAPTION, RGB(128, 128, 128)},
+    {COLOR_INACTIVECAPTIONTEXT, RGB(192, 192, 192)},
+    {COLOR_DESKTOP, RGB(0, 128, 128)},
+    {COLOR_INFOBK, RGB(255, 255, 225)},
+    {COLOR_GRAYTEXT, RGB(128, 128, 128)},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(GetSysColor(k.index), k.color) << k.index;
@@ -267,8 +273,7 @@ TEST(Draw, BrushesPaintHatchesAndPatterns)
   RECT r{0, 0, 16, 16};
   FillRect(c.dc, &r, hatch);
   int blue = 0;
-  for (DWORD p : c.Pixels())
-    blue += p == RGB(0, 0, 255);
+  for (DWORD p : c.Pixels()) blue += p == RGB(0, 0, 255);
   EXPECT_EQ(blue, 4 * 15);  // per 8 x 8 cell a row and a column of 8 sharing one pixel
   // An 8 x 8 monochrome pattern takes the DC's text (0 bits) and background (1 bits) colours.
   WORD bits[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};

@@ -31,11 +31,11 @@ TEST(Rect, HelpersFollowExcludedRightAndBottomEdges)
     RECT src, cut, expect;
     BOOL nonEmpty;
   } cases[] = {
-    {{0, 0, 10, 10}, {0, 0, 4, 10}, {4, 0, 10, 10}, TRUE},   // left strip removed
-    {{0, 0, 10, 10}, {6, -5, 20, 20}, {0, 0, 6, 10}, TRUE},  // right part removed
-    {{0, 0, 10, 10}, {0, 7, 10, 10}, {0, 0, 10, 7}, TRUE},   // bottom removed
-    {{0, 0, 10, 10}, {3, 3, 6, 6}, {0, 0, 10, 10}, TRUE},    // hole: not a rectangle, unchanged
-    {{0, 0, 10, 10}, {-1, -1, 11, 11}, {0, 0, 0, 0}, FALSE}, // all removed
+    {{0, 0, 10, 10}, {0, 0, 4, 10}, {4, 0, 10, 10}, TRUE},    // left strip removed
+    {{0, 0, 10, 10}, {6, -5, 20, 20}, {0, 0, 6, 10}, TRUE},   // right part removed
+    {{0, 0, 10, 10}, {0, 7, 10, 10}, {0, 0, 10, 7}, TRUE},    // bottom removed
+    {{0, 0, 10, 10}, {3, 3, 6, 6}, {0, 0, 10, 10}, TRUE},     // hole: not a rectangle, unchanged
+    {{0, 0, 10, 10}, {-1, -1, 11, 11}, {0, 0, 0, 0}, FALSE},  // all removed
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SubtractRect(&out, &c.src, &c.cut), c.nonEmpty);
@@ -66,10 +66,8 @@ TEST(Region, CombineModesGiveTheExpectedPixels)
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CombineRgn(d, a, b, c.mode), c.kind) << c.mode;
-    for (const POINT& p : c.in)
-      EXPECT_TRUE(PtInRegion(d, p.x, p.y)) << c.mode << " " << p.x << "," << p.y;
-    for (const POINT& p : c.out)
-      EXPECT_FALSE(PtInRegion(d, p.x, p.y)) << c.mode << " " << p.x << "," << p.y;
+    for (const POINT& p : c.in) EXPECT_TRUE(PtInRegion(d, p.x, p.y)) << c.mode << " " << p.x << "," << p.y;
+    for (const POINT& p : c.out) EXPECT_FALSE(PtInRegion(d, p.x, p.y)) << c.mode << " " << p.x << "," << p.y;
   }
   // Two halves of a rectangle join into one rectangle and equal it.
   HRGN left = CreateRectRgn(0, 0, 5, 10), right = CreateRectRgn(5, 0, 10, 10);
@@ -90,6 +88,5 @@ TEST(Region, CombineModesGiveTheExpectedPixels)
   EXPECT_FALSE(PtInRegion(d, 104, 4));
   EXPECT_EQ(CombineRgn(d, a, a, RGN_DIFF), NULLREGION);
   EXPECT_EQ(CombineRgn(d, a, nullptr, RGN_AND), ERROR);
-  for (HRGN r : {a, b, d, left, right, hole})
-    EXPECT_TRUE(DeleteObject(r));
+  for (HRGN r : {a, b, d, left, right, hole}) EXPECT_TRUE(DeleteObject(r));
 }

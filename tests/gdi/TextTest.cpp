@@ -47,8 +47,8 @@ TEST(Text, EveryMappedFaceMeasuresAndInksWhatItMeasures)
     int weight;
   } cases[] = {
     {"MS Sans Serif", -11, FW_NORMAL}, {"MS Sans Serif", -8, FW_BOLD}, {"Small Fonts", -9, FW_NORMAL},
-    {"Small Fonts", -9, FW_BOLD}, {"Arial", -12, FW_NORMAL}, {"Times New Roman", -14, FW_NORMAL},
-    {"Courier New", -12, FW_NORMAL}, {"System", 0, FW_NORMAL}, {"No Such Face", -12, FW_NORMAL},
+    {"Small Fonts", -9, FW_BOLD},      {"Arial", -12, FW_NORMAL},      {"Times New Roman", -14, FW_NORMAL},
+    {"Courier New", -12, FW_NORMAL},   {"System", 0, FW_NORMAL},       {"No Such Face", -12, FW_NORMAL},
   };
   for (const Case& k : cases) {
     Canvas c(300, 40);
@@ -91,8 +91,7 @@ TEST(Text, EveryMappedFaceMeasuresAndInksWhatItMeasures)
   GetTextFace(c.dc, sizeof(face), face);
   EXPECT_STREQ(face, "Times New Roman");
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
-  for (HFONT f : {normal, bold, big})
-    DeleteObject(f);
+  for (HFONT f : {normal, bold, big}) DeleteObject(f);
 }
 
 TEST(Text, AlignmentPlacesTheTextAroundTheReferencePoint)
