@@ -144,6 +144,7 @@ struct FontInstance {
   FT_Face face = nullptr;
   int em = 0;
   bool mono = false;
+  bool rawCodes = false;  // fonts added by the program are looked up by byte code first
   std::string reportedName;
   TEXTMETRICA tm{};
   int underlinePos = 1;
@@ -159,7 +160,8 @@ struct FontInstance {
       g.advance = std::max(1, em / 2);
       return g;
     }
-    FT_UInt index = FT_Get_Char_Index(face, ToUnicode(c));
+    FT_UInt index = rawCodes ? FT_Get_Char_Index(face, c) : 0;
+    if (!index) index = FT_Get_Char_Index(face, ToUnicode(c));
     if (!index && c != ' ') index = FT_Get_Char_Index(face, '?');
     FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
     if (FT_Load_Glyph(face, index, flags)) return g;
@@ -182,12 +184,102 @@ struct FontInstance {
   }
 };
 
+namespace {
+
+// Faces of font files the program added with AddFontResource.
+struct AddedFace {
+  std::string family;
+  std::string file;
+  int index;
+  bool scalable;
+  int strikeHeight;
+};
+
+std::vector<AddedFace>& Added()
+{
+  static std::vector<AddedFace> added;
+  return added;
+}
+
+std::map<std::string, FontInstance*>& InstanceCache()
+{
+  static std::map<std::string, FontInstance*> cache;
+  return cache;
+}
+
+FontInstance* ResolveAdded(const LOGFONTA& lf, const char* name)
+{
+  const AddedFace* pick = nullptr;
+  for (const AddedFace& a : Added()) {
+    if (!SameFace(a.family.c_str(), name)) continue;
+    // Bitmap faces: the largest strike not taller than asked for, else the smallest.
+    int want = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    if (!pick || a.scalable) {
+      pick = &a;
+    } else if (!pick->scalable) {
+      bool fits = a.strikeHeight <= want, pickFits = pick->strikeHeight <= want;
+      if ((fits && (!pickFits || a.strikeHeight > pick->strikeHeight)) ||
+          (!fits && !pickFits && a.strikeHeight < pick->strikeHeight))
+        pick = &a;
+    }
+  }
+  if (!pick) return nullptr;
+  FT_Face face = nullptr;
+  if (!Library() || FT_New_Face(Library(), pick->file.c_str(), pick->index, &face)) return nullptr;
+  int em = 0;
+  if (pick->scalable) {
+    double upem = face->units_per_EM, height = face->ascender - face->descender;
+    em = lf.lfHeight < 0
+           ? -lf.lfHeight
+           : (int)std::lround((lf.lfHeight ? lf.lfHeight : 16) * upem / (height > 0 ? height : upem));
+    em = std::clamp(em, 1, 1000);
+  }
+  std::string key = pick->file + "#" + std::to_string(pick->index) + "|" + std::to_string(em);
+  FontInstance*& fi = InstanceCache()[key];
+  if (fi) {
+    FT_Done_Face(face);
+    return fi;
+  }
+  fi = new FontInstance;
+  fi->face = face;
+  fi->rawCodes = true;
+  fi->reportedName = pick->family;
+  if (pick->scalable)
+    FT_Set_Pixel_Sizes(face, 0, em);
+  else
+    FT_Select_Size(face, 0);
+  const FT_Size_Metrics& m = face->size->metrics;
+  fi->em = m.y_ppem;
+  TEXTMETRICA& tm = fi->tm;
+  tm.tmAscent = (LONG)((m.ascender + 63) >> 6);
+  tm.tmDescent = (LONG)((-m.descender + 63) >> 6);
+  tm.tmHeight = tm.tmAscent + tm.tmDescent;
+  tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - m.y_ppem);
+  tm.tmMaxCharWidth = (LONG)((m.max_advance + 63) >> 6);
+  tm.tmAveCharWidth = std::max(1, fi->GlyphOf('x').advance);
+  tm.tmWeight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL;
+  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFF;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  tm.tmPitchAndFamily =
+    (BYTE)((FT_IS_FIXED_WIDTH(face) ? 0 : TMPF_FIXED_PITCH) | (pick->scalable ? TMPF_TRUETYPE : 0));
+  return fi;
+}
+
+}  // namespace
+
 FontInstance* ResolveFont(Font* font)
 {
   if (font->instance) return font->instance;
   const LOGFONTA& lf = font->lf;
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
+  if (FontInstance* added = ResolveAdded(lf, name)) {
+    font->instance = added;
+    return added;
+  }
   const FaceInfo* info = nullptr;
   for (const FaceInfo& f : kFaces)
     if (SameFace(f.name, name)) info = &f;
@@ -255,7 +347,7 @@ FontInstance* ResolveFont(Font* font)
 
   std::string key = std::string(file ? file : "-") + "|" + std::to_string(em) + "|" + reported + "|" +
                     std::to_string(lf.lfQuality == NONANTIALIASED_QUALITY);
-  static std::map<std::string, FontInstance*> cache;
+  std::map<std::string, FontInstance*>& cache = InstanceCache();
   FontInstance*& fi = cache[key];
   if (!fi) {
     fi = new FontInstance;
@@ -593,4 +685,39 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
 {
   if (c < 0) return FALSE;
   return ExtTextOutA(hdc, x, y, 0, nullptr, lpString, (UINT)c, nullptr);
+}
+
+int AddFontResourceA(LPCSTR lpFileName)
+{
+  GDI_LOCK;
+  if (!lpFileName || !Library()) return 0;
+  FT_Face probe = nullptr;
+  if (FT_New_Face(Library(), lpFileName, -1, &probe)) return 0;
+  int faces = (int)probe->num_faces;
+  FT_Done_Face(probe);
+  int added = 0;
+  for (int i = 0; i < faces; ++i) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(Library(), lpFileName, i, &face)) continue;
+    if (face->family_name) {
+      bool scalable = FT_IS_SCALABLE(face);
+      int strike = !scalable && face->num_fixed_sizes > 0 ? face->available_sizes[0].height : 0;
+      Added().push_back(AddedFace{face->family_name, lpFileName, i, scalable, strike});
+      ++added;
+    }
+    FT_Done_Face(face);
+  }
+  return added;
+}
+
+BOOL RemoveFontResourceA(LPCSTR lpFileName)
+{
+  GDI_LOCK;
+  if (!lpFileName) return FALSE;
+  auto& added = Added();
+  size_t before = added.size();
+  added.erase(
+    std::remove_if(added.begin(), added.end(), [&](const AddedFace& a) { return a.file == lpFileName; }),
+    added.end());
+  return added.size() != before;
 }

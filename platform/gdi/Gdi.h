@@ -578,6 +578,12 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
 #define ExtTextOut ExtTextOutA
 int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
 #define DrawText DrawTextA
+// Adds the faces of a font file (TrueType, or the bitmap fonts of a .FON file) under their family names
+// until it is removed; returns the number of faces added.
+int AddFontResourceA(LPCSTR lpFileName);
+#define AddFontResource AddFontResourceA
+BOOL RemoveFontResourceA(LPCSTR lpFileName);
+#define RemoveFontResource RemoveFontResourceA
 UINT SetTextAlign(HDC hdc, UINT align);
 UINT GetTextAlign(HDC hdc);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -230,4 +231,29 @@ TEST(Text, DrawTextAlignsWrapsAndShortens)
   EXPECT_EQ(tab.right, 8 * tm.tmAveCharWidth + b.cx);
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
+}
+
+TEST(Text, AddedFontFilesAreFoundByTheirFamilyName)
+{
+  const char* file = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  FILE* probe = std::fopen(file, "rb");
+  if (!probe) GTEST_SKIP() << "no " << file;
+  std::fclose(probe);
+  EXPECT_EQ(AddFontResource("/nonexistent/ORVAFONT.FON"), 0);
+  ASSERT_EQ(AddFontResource(file), 1);
+  Canvas c(4, 4);
+  HFONT font = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans Mono");
+  SelectObject(c.dc, font);
+  char face[LF_FACESIZE];
+  GetTextFace(c.dc, sizeof(face), face);
+  EXPECT_STREQ(face, "DejaVu Sans Mono");
+  SIZE narrow, wide;
+  GetTextExtentPoint32(c.dc, "iiii", 4, &narrow);
+  GetTextExtentPoint32(c.dc, "WWWW", 4, &wide);
+  EXPECT_EQ(narrow.cx, wide.cx);
+  EXPECT_GT(narrow.cx, 0);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+  EXPECT_TRUE(RemoveFontResource(file));
+  EXPECT_FALSE(RemoveFontResource(file));
 }
