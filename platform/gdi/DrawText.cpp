@@ -181,7 +181,7 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
   if (format & DT_CALCRECT) {
     int widest = 0;
     for (TextLine& l : lines) widest = std::max(widest, lay.Width(l.text));
-    if (!(format & DT_WORDBREAK) || widest > width || lines.size() <= 1) lprc->right = lprc->left + widest;
+    lprc->right = lprc->left + widest;
     lprc->bottom = lprc->top + height;
     return height;
   }

@@ -119,8 +119,13 @@ struct Dc : Object {
   // Logical to surface coordinates.
   int Dx() const { return origin.x + s.viewportOrg.x - s.windowOrg.x; }
   int Dy() const { return origin.y + s.viewportOrg.y - s.windowOrg.y; }
-  // The pixels drawing may touch, in surface coordinates.
-  RectList EffectiveClip() const;
+  // The pixels drawing may touch, in surface coordinates; cached until Invalidate.
+  const RectList& EffectiveClip() const;
+  void Invalidate() { clipValid = false; }
+
+ private:
+  mutable RectList clipCache;
+  mutable bool clipValid = false;
 };
 
 // The registry of live objects; every handle passed in is checked against it.

@@ -152,18 +152,22 @@ OrvaSurface* Dc::Surface() const
   return windowSurface;
 }
 
-RectList Dc::EffectiveClip() const
+const RectList& Dc::EffectiveClip() const
 {
+  if (clipValid) return clipCache;
+  clipCache.clear();
   OrvaSurface* surf = Surface();
-  if (!surf) return RectList();
-  RectList r = RectsFrom(RECT{0, 0, surf->width, surf->height});
-  if (hasVisible && !memory) r = CombineRects(r, visible, RGN_AND);
-  if (s.hasClip) {
-    RectList c = s.clip;
-    OffsetRects(c, origin.x, origin.y);
-    r = CombineRects(r, c, RGN_AND);
+  if (surf) {
+    clipCache = RectsFrom(RECT{0, 0, surf->width, surf->height});
+    if (hasVisible && !memory) clipCache = CombineRects(clipCache, visible, RGN_AND);
+    if (s.hasClip) {
+      RectList c = s.clip;
+      OffsetRects(c, origin.x, origin.y);
+      clipCache = CombineRects(clipCache, c, RGN_AND);
+    }
   }
-  return r;
+  clipValid = true;
+  return clipCache;
 }
 
 Bitmap* NewBitmap(int width, int height, int bitsPixel)
@@ -220,6 +224,7 @@ BOOL OrvaSetDCOrigin(HDC hdc, POINT ptOrigin)
   Dc* dc = GetDc(hdc);
   if (!dc || dc->memory) return FALSE;
   dc->origin = ptOrigin;
+  dc->Invalidate();
   return TRUE;
 }
 
@@ -231,6 +236,7 @@ BOOL OrvaSetDCVisibleRegion(HDC hdc, HRGN hrgnVisible)
   Region* r = Get<Region>(hrgnVisible, OBJ_REGION);
   dc->hasVisible = r != nullptr;
   dc->visible = r ? r->rects : RectList();
+  dc->Invalidate();
   return TRUE;
 }
 
@@ -257,6 +263,7 @@ BOOL OrvaResetDC(HDC hdc)
   dc->saved.clear();
   dc->s = DefaultState();
   dc->s.bitmap = bm;
+  dc->Invalidate();
   return TRUE;
 }
 
@@ -309,6 +316,7 @@ BOOL RestoreDC(HDC hdc, int nSavedDC)
   Bitmap* before = dc->s.bitmap;
   dc->s = dc->saved[level - 1];
   dc->saved.resize(level - 1);
+  dc->Invalidate();
   if (dc->memory && before != dc->s.bitmap) {
     if (before && before->selectedIn == dc) {
       before->PushDib();
@@ -350,6 +358,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
         old->selectedIn = nullptr;
       }
       dc->s.bitmap = b;
+      dc->Invalidate();
       if (!b->stock) b->selectedIn = dc;
       return Handle(old);
     }
@@ -709,6 +718,7 @@ int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode)
     if (mode != RGN_COPY || hrgn) return ERROR;
     dc->s.hasClip = false;
     dc->s.clip.clear();
+    dc->Invalidate();
     return ClipResult(dc);
   }
   if (mode == RGN_COPY) {
@@ -725,6 +735,7 @@ int ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode)
     dc->s.clip = CombineRects(current, r->rects, mode);
   }
   dc->s.hasClip = true;
+  dc->Invalidate();
   return ClipResult(dc);
 }
 
@@ -762,6 +773,7 @@ int OffsetClipRgn(HDC hdc, int x, int y)
   Dc* dc = GetDc(hdc);
   if (!dc) return ERROR;
   if (dc->s.hasClip) OffsetRects(dc->s.clip, x, y);
+  dc->Invalidate();
   return ClipResult(dc);
 }
 

@@ -290,3 +290,44 @@ TEST(Draw, BrushesPaintHatchesAndPatterns)
   DeleteObject(pattern);
   DeleteObject(mono);
 }
+
+TEST(Draw, PolygonFillModesAndArcsGoCounterClockwise)
+{
+  Canvas c(60, 60);
+  const POINT star[] = {{30, 2}, {45, 57}, {2, 22}, {58, 22}, {15, 57}};
+  SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+  SelectObject(c.dc, GetStockObject(NULL_PEN));
+  Polygon(c.dc, star, 5);
+  EXPECT_EQ(c.At(30, 32), kWhite);  // the centre is crossed twice
+  EXPECT_EQ(c.At(30, 10), kBlack);
+  SetPolyFillMode(c.dc, WINDING);
+  Polygon(c.dc, star, 5);
+  EXPECT_EQ(c.At(30, 32), kBlack);
+
+  // From the right-hand point to the left-hand one counter-clockwise is the upper half.
+  struct Case {
+    int which;  // 0 Arc, 1 Pie, 2 Chord
+    POINT inkAt, clearAt;
+  } cases[] = {
+    {0, {30, 1}, {30, 58}},
+    {1, {30, 20}, {30, 40}},
+    {2, {30, 20}, {30, 40}},
+  };
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  for (const Case& k : cases) {
+    c.Fill(kWhite);
+    if (k.which == 0)
+      Arc(c.dc, 1, 1, 59, 59, 59, 30, 1, 30);
+    else if (k.which == 1)
+      Pie(c.dc, 1, 1, 59, 59, 59, 30, 1, 30);
+    else
+      Chord(c.dc, 1, 1, 59, 59, 59, 30, 1, 30);
+    EXPECT_EQ(c.At(k.inkAt.x, k.inkAt.y), kBlack) << k.which;
+    EXPECT_EQ(c.At(k.clearAt.x, k.clearAt.y), kWhite) << k.which;
+  }
+  // From the left-hand point to the right-hand one: the lower half.
+  c.Fill(kWhite);
+  Arc(c.dc, 1, 1, 59, 59, 1, 30, 59, 30);
+  EXPECT_EQ(c.At(30, 58), kBlack);
+  EXPECT_EQ(c.At(30, 1), kWhite);
+}
