@@ -523,20 +523,48 @@ BOOL Blit(Dc* dst, int x, int y, int w, int h, const BlitSource& src, int sx, in
   }
   const Brush* brush = dst->s.brush;
   int ox = p.dx(), oy = p.dy();
+  // Shrinking in the BLACKONWHITE (WHITEONBLACK) mode ANDs (ORs) the source pixels that fall together,
+  // so thin black (white) lines survive; otherwise one source pixel stands for each target pixel.
+  int mode = dst->s.stretchMode;
+  bool merge = usesSrc && (sw > w || sh > h) && (mode == BLACKONWHITE || mode == WHITEONBLACK);
+  auto span = [](int i, int n, int extent, bool flip, int& lo, int& hi) {
+    lo = (int)((int64_t)i * extent / n);
+    hi = std::max(lo + 1, (int)((int64_t)(i + 1) * extent / n));
+    if (flip) {
+      int t = extent - hi;
+      hi = extent - lo;
+      lo = t;
+    }
+  };
   for (int j = 0; j < h; ++j) {
-    int srcRow = usesSrc ? (int)((int64_t)j * sh / h) : 0;
-    if (flipY) srcRow = sh - 1 - srcRow;
+    int r0 = 0, r1 = 1;
+    if (usesSrc) span(j, h, sh, flipY, r0, r1);
+    if (!merge) {
+      if (flipY) r0 = r1 - 1;
+      r1 = r0 + 1;
+    }
     int yy = y + j + oy;
     p.ClipSpans(yy, x + ox, x + w + ox, [&](DWORD* row, int a, int b) {
       for (int xx = a; xx < b; ++xx) {
         int i = xx - x - ox;
         DWORD s = 0, pat = 0;
         if (usesSrc) {
-          int srcCol = (int)((int64_t)i * sw / w);
-          if (flipX) srcCol = sw - 1 - srcCol;
-          size_t k = (size_t)srcRow * sw + srcCol;
-          if (!valid[k]) continue;
-          s = copy[k];
+          int c0, c1;
+          span(i, w, sw, flipX, c0, c1);
+          if (!merge) {
+            if (flipX) c0 = c1 - 1;
+            c1 = c0 + 1;
+          }
+          bool any = false;
+          s = mode == WHITEONBLACK ? 0 : 0xFFFFFF;
+          for (int rr = r0; rr < r1; ++rr)
+            for (int cc = c0; cc < c1; ++cc) {
+              size_t k = (size_t)rr * sw + cc;
+              if (!valid[k]) continue;
+              s = !merge ? copy[k] : mode == WHITEONBLACK ? (s | copy[k]) : (s & copy[k]);
+              any = true;
+            }
+          if (!any) continue;
         }
         if (usesPat && !p.BrushPixel(brush, xx, yy, pat)) pat = 0;
         row[xx] = Rop3(code, pat, s, row[xx]);
@@ -696,8 +724,17 @@ HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT 
   while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0 && file.size() < ((size_t)1 << 30))
     file.insert(file.end(), buf, buf + n);
   std::fclose(f);
-  if (file.size() < sizeof(BITMAPFILEHEADER) || file[0] != 'B' || file[1] != 'M') return nullptr;
+  if (file.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || file[0] != 'B' || file[1] != 'M')
+    return nullptr;
+  // The pixels start at the header's offset, which may leave a gap after the colour table.
+  BITMAPFILEHEADER fh;
+  std::memcpy(&fh, file.data(), sizeof(fh));
+  const BYTE* info = file.data() + sizeof(BITMAPFILEHEADER);
+  size_t header = PackedHeaderSize((const BITMAPINFOHEADER*)info, file.size() - sizeof(BITMAPFILEHEADER));
+  if (!header || fh.bfOffBits < sizeof(BITMAPFILEHEADER) + header || fh.bfOffBits > file.size())
+    return nullptr;
+  std::vector<BYTE> packed(info, info + header);
+  packed.insert(packed.end(), file.begin() + fh.bfOffBits, file.end());
   GDI_LOCK;
-  return BitmapFromPackedDib(file.data() + sizeof(BITMAPFILEHEADER), file.size() - sizeof(BITMAPFILEHEADER),
-                             dib);
+  return BitmapFromPackedDib(packed.data(), packed.size(), dib);
 }

@@ -198,13 +198,24 @@ class Painter {
       if (r.top > y) break;
       if (y >= r.bottom) continue;
       int a = x0 > r.left ? x0 : (int)r.left, b = x1 < r.right ? x1 : (int)r.right;
-      if (a < b) f(row, a, b);
+      if (a < b) {
+        Touch(y, a, b);
+        f(row, a, b);
+      }
     }
   }
   void ClipToRect(const RECT& rc);  // surface coordinates
 
  private:
+  void Touch(int y, int a, int b)
+  {
+    if (a < m_touched.left) m_touched.left = a;
+    if (b > m_touched.right) m_touched.right = b;
+    if (y < m_touched.top) m_touched.top = y;
+    if (y + 1 > m_touched.bottom) m_touched.bottom = y + 1;
+  }
   Dc* m_dc;
+  RECT m_touched{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
   OrvaSurface* m_surface = nullptr;
   Bitmap* m_dib = nullptr;
   RectList m_clip;

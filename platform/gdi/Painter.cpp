@@ -72,6 +72,8 @@ Painter::Painter(Dc* dc) : m_dc(dc)
 
 Painter::~Painter()
 {
+  if (m_surface && m_touched.left < m_touched.right)
+    UnionRect(&m_surface->dirty, &m_surface->dirty, &m_touched);
   if (m_dib) m_dib->PushDib();
 }
 
@@ -104,6 +106,7 @@ void Painter::SolidSpan(int y, int x0, int x1, DWORD pixel, int rop2)
   if (!m_surface || rop2 == R2_NOP) return;
   DWORD* row = m_surface->Row(y < 0 ? 0 : y);
   ForClipped(m_clip, m_box, y, x0, x1, [&](int a, int b) {
+    Touch(y, a, b);
     if (rop2 == R2_COPYPEN) {
       std::fill(row + a, row + b, pixel);
     } else {

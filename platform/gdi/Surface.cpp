@@ -24,6 +24,16 @@ void OrvaDestroySurface(OrvaSurface* surface)
   delete surface;
 }
 
+BOOL OrvaTakeSurfaceDirty(OrvaSurface* surface, LPRECT lprc)
+{
+  std::lock_guard<std::recursive_mutex> guard(gdi::Lock());
+  if (!surface) return FALSE;
+  RECT r = surface->dirty;
+  SetRectEmpty(&surface->dirty);
+  if (lprc) *lprc = r;
+  return !IsRectEmpty(&r);
+}
+
 BOOL OrvaSaveSurfacePng(const OrvaSurface* surface, const char* path, const RECT* lprc)
 {
   if (!surface || !path) return FALSE;

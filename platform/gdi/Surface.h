@@ -12,6 +12,8 @@ struct OrvaSurface {
   DWORD* pixels = nullptr;
   ptrdiff_t stride = 0;
   bool owned = false;
+  // The part that drawing has changed since the last OrvaTakeSurfaceDirty (empty when none).
+  RECT dirty{0, 0, 0, 0};
 
   DWORD* Row(int y) const { return pixels + y * stride; }
 };
@@ -19,6 +21,10 @@ struct OrvaSurface {
 // A surface with its own zeroed (black) memory; NULL when the size is impossible.
 OrvaSurface* OrvaCreateSurface(int width, int height);
 void OrvaDestroySurface(OrvaSurface* surface);
+
+// Returns the changed part of a surface and starts a new one; FALSE when nothing changed. Display
+// backends present that part of the screen.
+BOOL OrvaTakeSurfaceDirty(OrvaSurface* surface, LPRECT lprc);
 
 // The surface that stands for the screen: GetDeviceCaps(HORZRES/VERTRES) and compatible bitmaps
 // follow it. Without one the screen is 1024 x 768.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 TEST(Blit, TernaryRasterOpsOnKnownPixels)
 {
@@ -225,4 +228,63 @@ TEST(Blit, StretchDIBitsPlacesABottomUpDib)
   EXPECT_EQ(dst.At(1, 1), RGB(255, 0, 0));
   EXPECT_EQ(dst.At(3, 2), RGB(255, 255, 255));
   EXPECT_EQ(dst.At(0, 0), RGB(1, 1, 1));
+}
+
+TEST(Blit, ShrinkingInBlackOnWhiteModeKeepsThinBlackLines)
+{
+  Canvas src(8, 8);
+  MoveToEx(src.dc, 0, 3, nullptr);  // a black line on row 3, which halving skips
+  LineTo(src.dc, 8, 3);
+  Canvas dst(4, 4, RGB(1, 2, 3));
+  struct Case {
+    int mode;
+    bool lineKept;
+  } cases[] = {{BLACKONWHITE, true}, {COLORONCOLOR, false}};
+  for (const Case& k : cases) {
+    SetStretchBltMode(dst.dc, k.mode);
+    StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 8, 8, SRCCOPY);
+    EXPECT_EQ(dst.At(2, 1) == RGB(0, 0, 0), k.lineKept) << k.mode;
+    EXPECT_EQ(dst.At(2, 3), RGB(255, 255, 255)) << k.mode;
+  }
+}
+
+TEST(Blit, LoadImageReadsABitmapFileAndRefusesADamagedOne)
+{
+  PackedDib dib = MakeDib();
+  // A file with a gap between the colour table and the pixels, as the offset field allows.
+  std::vector<BYTE> file;
+  auto append = [&](const void* data, size_t n) {
+    size_t at = file.size();
+    file.resize(at + n);
+    std::memcpy(file.data() + at, data, n);
+  };
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = (DWORD)(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 16 * 4 + 6);
+  fh.bfSize = fh.bfOffBits + 8;
+  const BYTE gap[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  append(&fh, sizeof(fh));
+  append(&dib, sizeof(BITMAPINFOHEADER) + 16 * 4);
+  append(gap, sizeof(gap));
+  append(dib.bits, 8);
+  std::string path = ::testing::TempDir() + "gdi-load-image.bmp";
+  auto write = [&](size_t n) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, n, f);
+    std::fclose(f);
+  };
+  write(file.size());
+  HBITMAP hbm = (HBITMAP)LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  ASSERT_NE(hbm, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, hbm);
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 2, 1), RGB(255, 255, 255));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(hbm);
+  write(file.size() - 3);  // pixels cut short
+  EXPECT_EQ(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+  std::remove(path.c_str());
 }

@@ -13,7 +13,14 @@ TEST(Clip, WindowDcDrawsOnlyWhereVisibleAndClipped)
   HDC dc = OrvaCreateDC(screen, POINT{10, 5}, visible);
   ASSERT_NE(dc, nullptr);
   RECT all{-10, -5, 30, 25};
+  OrvaTakeSurfaceDirty(screen, nullptr);
   FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  // The display is told which part changed.
+  RECT dirty;
+  EXPECT_TRUE(OrvaTakeSurfaceDirty(screen, &dirty));
+  RECT visibleBox{10, 5, 30, 25};
+  EXPECT_TRUE(EqualRect(&dirty, &visibleBox));
+  EXPECT_FALSE(OrvaTakeSurfaceDirty(screen, &dirty));
   EXPECT_EQ(screen->Row(5)[10], 0xFFFFFFu);
   EXPECT_EQ(screen->Row(4)[10], 0u);
   EXPECT_EQ(screen->Row(5)[25], 0u);  // under the covering window
