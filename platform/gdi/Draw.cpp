@@ -173,7 +173,7 @@ void PixelRange(double xa, double xb, int& a, int& b)
 
 enum class Cut { None, Arc, Pie, Chord };
 
-struct ShapeSpec {
+struct ShapeParams {
   int l, t, r, b;  // logical box, right and bottom excluded
   double rw, rh;   // corner radii
   Cut cut = Cut::None;
@@ -181,7 +181,7 @@ struct ShapeSpec {
 };
 
 // Rectangle, RoundRect, Ellipse, Arc, Pie and Chord: interior with the brush, outline with the pen.
-BOOL DrawShape(HDC hdc, ShapeSpec sp)
+BOOL DrawShape(HDC hdc, ShapeParams sp)
 {
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
@@ -434,23 +434,23 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
-  return DrawShape(hdc, ShapeSpec{left, top, right, bottom, 0, 0});
+  return DrawShape(hdc, ShapeParams{left, top, right, bottom, 0, 0});
 }
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)
 {
-  return DrawShape(hdc, ShapeSpec{left, top, right, bottom, std::abs(width) / 2.0, std::abs(height) / 2.0});
+  return DrawShape(hdc, ShapeParams{left, top, right, bottom, std::abs(width) / 2.0, std::abs(height) / 2.0});
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
   return DrawShape(
-    hdc, ShapeSpec{left, top, right, bottom, std::abs(right - left) / 2.0, std::abs(bottom - top) / 2.0});
+    hdc, ShapeParams{left, top, right, bottom, std::abs(right - left) / 2.0, std::abs(bottom - top) / 2.0});
 }
 
 static BOOL Curved(HDC hdc, Cut cut, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-  ShapeSpec sp{x1, y1, x2, y2, std::abs(x2 - x1) / 2.0, std::abs(y2 - y1) / 2.0, cut};
+  ShapeParams sp{x1, y1, x2, y2, std::abs(x2 - x1) / 2.0, std::abs(y2 - y1) / 2.0, cut};
   sp.start = POINT{x3, y3};
   sp.end = POINT{x4, y4};
   return DrawShape(hdc, sp);

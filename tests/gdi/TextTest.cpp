@@ -38,6 +38,21 @@ TEST(Text, DialogFontGivesBaseUnitsOfSixByThirteen)
     SelectObject(c.dc, old);
     DeleteObject(font);
   }
+  // A copy made from a font's LOGFONT with another weight measures like a fresh one.
+  HFONT bold = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  LOGFONT lf;
+  ASSERT_EQ(GetObject(bold, sizeof(lf), &lf), (int)sizeof(lf));
+  EXPECT_EQ(lf.lfHeight, -11);
+  EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
+  lf.lfWeight = FW_NORMAL;
+  HFONT copy = CreateFontIndirect(&lf);
+  SelectObject(c.dc, copy);
+  SIZE units = BaseUnits(c.dc);
+  EXPECT_EQ(units.cx, 6);
+  EXPECT_EQ(units.cy, 13);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(copy);
+  DeleteObject(bold);
 }
 
 TEST(Text, EveryMappedFaceMeasuresAndInksWhatItMeasures)
