@@ -422,7 +422,12 @@ typedef TEXTMETRICA* LPTEXTMETRIC;
 #define SIZEPALETTE 104
 #define NUMRESERVED 106
 #define COLORRES 108
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
 #define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
 #define RC_BITBLT 1
 #define RC_BITMAP64 8
 #define RC_DI_BITMAP 0x0080
@@ -586,6 +591,23 @@ BOOL RemoveFontResourceA(LPCSTR lpFileName);
 #define RemoveFontResource RemoveFontResourceA
 UINT SetTextAlign(HDC hdc, UINT align);
 UINT GetTextAlign(HDC hdc);
+
+// Printing: a printer DC (see OrvaCreatePrinterDC) draws pages of a document.
+struct DOCINFOA {
+  int cbSize;
+  LPCSTR lpszDocName;
+  LPCSTR lpszOutput;
+  LPCSTR lpszDatatype;
+  DWORD fwType;
+};
+typedef DOCINFOA DOCINFO;
+#define SP_ERROR (-1)
+int StartDocA(HDC hdc, const DOCINFOA* lpdi);
+#define StartDoc StartDocA
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+int EndDoc(HDC hdc);
+int AbortDoc(HDC hdc);
 
 // System colours.
 DWORD GetSysColor(int nIndex);

@@ -107,7 +107,9 @@ struct DcState {
 struct Dc : Object {
   Dc() : Object(OBJ_DC) {}
   bool memory = false;
-  OrvaSurface* windowSurface = nullptr;  // DCs of the window manager
+  bool printer = false;  // a page surface of its own, written to a PDF file page by page
+  int dpi = 96;
+  OrvaSurface* windowSurface = nullptr;  // DCs of the window manager and printers
   POINT origin{0, 0};
   bool hasVisible = false;
   RectList visible;  // surface coordinates
@@ -257,6 +259,9 @@ void EncodeDibRows(const DWORD* src, ptrdiff_t srcStride, int width, int rows, i
 void DefaultColorTable(int bitCount, std::vector<RGBQUAD>& colors);
 
 Bitmap* NewBitmap(int width, int height, int bitsPixel);
+
+// Ends a printer DC's job (discarding an unfinished document) and frees its page.
+void ClosePrinter(Dc* dc);
 
 // Text.
 struct TextRun {

@@ -285,6 +285,7 @@ BOOL DeleteDC(HDC hdc)
   GDI_LOCK;
   Dc* dc = GetDc(hdc);
   if (!dc) return FALSE;
+  if (dc->printer) ClosePrinter(dc);
   if (dc->s.bitmap && dc->s.bitmap->selectedIn == dc) {
     dc->s.bitmap->PushDib();
     dc->s.bitmap->selectedIn = nullptr;
@@ -835,11 +836,18 @@ int GetDeviceCaps(HDC hdc, int index)
     case DRIVERVERSION:
       return 0x400;
     case TECHNOLOGY:
-      return DT_RASDISPLAY;
+      return dc->printer ? DT_RASPRINTER : DT_RASDISPLAY;
+    case PHYSICALWIDTH:
+      return dc->printer ? width : 0;
+    case PHYSICALHEIGHT:
+      return dc->printer ? height : 0;
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY:
+      return 0;
     case HORZSIZE:
-      return width * 254 / 960;
+      return width * 254 / (dc->dpi * 10);
     case VERTSIZE:
-      return height * 254 / 960;
+      return height * 254 / (dc->dpi * 10);
     case HORZRES:
       return width;
     case VERTRES:
@@ -863,7 +871,7 @@ int GetDeviceCaps(HDC hdc, int index)
       return 51;
     case LOGPIXELSX:
     case LOGPIXELSY:
-      return 96;
+      return dc->dpi;
     case SIZEPALETTE:
     case NUMRESERVED:
       return 0;

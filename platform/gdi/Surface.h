@@ -44,6 +44,12 @@ POINT OrvaGetDCOrigin(HDC hdc);
 BOOL OrvaResetDC(HDC hdc);
 OrvaSurface* OrvaGetDCSurface(HDC hdc);
 
+// A printer that writes PDF: pages of the given size in pixels at dpi dots per inch (A4 at 300 dpi is
+// 2480 x 3508), each drawn on a white surface and stored as an image page of the file named by
+// pdfPath (or by DOCINFO's lpszOutput). The file appears complete at EndDoc; AbortDoc and
+// failures leave no file. Free it with DeleteDC.
+HDC OrvaCreatePrinterDC(LPCSTR pdfPath, int width, int height, int dpi);
+
 // Writes a surface, or the part of it inside lprc (NULL = all), as an RGB PNG file.
 BOOL OrvaSaveSurfacePng(const OrvaSurface* surface, const char* path, const RECT* lprc);
 // The same for the bitmap of a memory DC or a bitmap handle.
