@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -157,8 +158,14 @@ int EndPage(HDC hdc)
   }
   // The page is its image scaled to the page size in points.
   double wpt = s->width * 72.0 / dc->dpi, hpt = s->height * 72.0 / dc->dpi;
-  char size[64];
-  std::snprintf(size, sizeof(size), "%.2f 0 0 %.2f", wpt, hpt);
+  // Numbers written without the C library's locale-dependent decimal point.
+  auto number = [](double v) {
+    long h = std::lround(v * 100);
+    char buf[32];
+    std::snprintf(buf, sizeof(buf), "%ld.%02ld", h / 100, h % 100);
+    return std::string(buf);
+  };
+  std::string size = number(wpt) + " 0 0 " + number(hpt);
   int image = job->Reserve(), content = job->Reserve(), page = job->Reserve();
   job->Begin(image);
   job->Write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(s->width) + " /Height " +
@@ -167,15 +174,13 @@ int EndPage(HDC hdc)
              std::to_string(packedSize) + " >>\nstream\n");
   job->Write(packed.data(), packedSize);
   job->Write("\nendstream\nendobj\n");
-  std::string draw = std::string("q ") + size + " 0 0 cm /Im0 Do Q\n";
+  std::string draw = "q " + size + " 0 0 cm /Im0 Do Q\n";
   job->Begin(content);
   job->Write("<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw + "endstream\nendobj\n");
-  char box[64];
-  std::snprintf(box, sizeof(box), "[0 0 %.2f %.2f]", wpt, hpt);
+  std::string box = "[0 0 " + number(wpt) + " " + number(hpt) + "]";
   job->Begin(page);
-  job->Write("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) +
-             " /Resources << /XObject << /Im0 " + std::to_string(image) + " 0 R >> >> /Contents " +
-             std::to_string(content) + " 0 R >>\nendobj\n");
+  job->Write("<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Resources << /XObject << /Im0 " +
+             std::to_string(image) + " 0 R >> >> /Contents " + std::to_string(content) + " 0 R >>\nendobj\n");
   job->pages.push_back(page);
   return job->ok ? 1 : SP_ERROR;
 }
