@@ -89,24 +89,10 @@ void Painter::ClipToRect(const RECT& rc)
   m_box = BoundsOf(m_clip);
 }
 
-template <class F>
-static void ForClipped(const RectList& clip, const RECT& box, int y, int x0, int x1, F f)
-{
-  if (y < box.top || y >= box.bottom || x1 <= box.left || x0 >= box.right || x0 >= x1) return;
-  for (const RECT& r : clip) {
-    if (r.top > y) break;
-    if (y >= r.bottom) continue;
-    int a = std::max<int>(x0, r.left), b = std::min<int>(x1, r.right);
-    if (a < b) f(a, b);
-  }
-}
-
 void Painter::SolidSpan(int y, int x0, int x1, DWORD pixel, int rop2)
 {
   if (!m_surface || rop2 == R2_NOP) return;
-  DWORD* row = m_surface->Row(y < 0 ? 0 : y);
-  ForClipped(m_clip, m_box, y, x0, x1, [&](int a, int b) {
-    Touch(y, a, b);
+  ClipSpans(y, x0, x1, [&](DWORD* row, int a, int b) {
     if (rop2 == R2_COPYPEN) {
       std::fill(row + a, row + b, pixel);
     } else {
