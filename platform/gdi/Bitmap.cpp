@@ -662,8 +662,12 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
 
 namespace {
 
-HBITMAP BitmapFromPackedDib(const BYTE* data, size_t size, bool dibSection)
+HBITMAP BitmapFromPackedDib(const BYTE* bytes, size_t size, bool dibSection)
 {
+  // An aligned copy: compiled-in tables and file buffers need not be aligned for the header's fields.
+  std::vector<DWORD> aligned((size + 3) / 4);
+  if (size) std::memcpy(aligned.data(), bytes, size);
+  const BYTE* data = (const BYTE*)aligned.data();
   const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)data;
   size_t header = PackedHeaderSize(bih, size);
   if (!header) return nullptr;
@@ -730,7 +734,9 @@ HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT 
   BITMAPFILEHEADER fh;
   std::memcpy(&fh, file.data(), sizeof(fh));
   const BYTE* info = file.data() + sizeof(BITMAPFILEHEADER);
-  size_t header = PackedHeaderSize((const BITMAPINFOHEADER*)info, file.size() - sizeof(BITMAPFILEHEADER));
+  BITMAPINFOHEADER bih;
+  std::memcpy(&bih, info, sizeof(bih));
+  size_t header = PackedHeaderSize(&bih, file.size() - sizeof(BITMAPFILEHEADER));
   if (!header || fh.bfOffBits < sizeof(BITMAPFILEHEADER) + header || fh.bfOffBits > file.size())
     return nullptr;
   std::vector<BYTE> packed(info, info + header);

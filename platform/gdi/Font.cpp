@@ -203,8 +203,8 @@ std::vector<AddedFace>& Added()
 
 std::map<std::string, FontInstance*>& InstanceCache()
 {
-  static std::map<std::string, FontInstance*> cache;
-  return cache;
+  static auto* cache = new std::map<std::string, FontInstance*>;  // lives as long as the program
+  return *cache;
 }
 
 FontInstance* ResolveAdded(const LOGFONTA& lf, const char* name)

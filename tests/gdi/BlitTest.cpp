@@ -203,7 +203,7 @@ TEST(Blit, DibsDecodeEncodeAndLoadFromResources)
   DeleteObject(section);
 
   // Damaged headers load nothing.
-  PackedDib bad = dib;
+  static PackedDib bad = dib;
   bad.bih.biBitCount = 7;
   OrvaRegisterResource(RT_BITMAP, MAKEINTRESOURCE(382), &bad, sizeof(bad));
   EXPECT_EQ(LoadBitmap(nullptr, MAKEINTRESOURCE(382)), nullptr);
