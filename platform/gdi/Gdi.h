@@ -532,7 +532,24 @@ HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT 
 #define LoadImage LoadImageA
 
 // Regions and clipping.
+struct RGNDATAHEADER {
+  DWORD dwSize;
+  DWORD iType;
+  DWORD nCount;
+  DWORD nRgnSize;
+  RECT rcBound;
+};
+struct RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];
+};
+typedef RGNDATA* LPRGNDATA;
+#define RDH_RECTANGLES 1
+
 HRGN CreateRectRgn(int x1, int y1, int x2, int y2);
+// The region's rectangles (top to bottom, left to right) after the header; returns the size needed
+// when lpRgnData is NULL, 0 when nCount is too small.
+DWORD GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData);
 HRGN CreateRectRgnIndirect(const RECT* lprect);
 BOOL SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom);
 int CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode);

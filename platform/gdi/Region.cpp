@@ -1,6 +1,7 @@
 #include "platform/gdi/GdiPrivate.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace gdi {
 
@@ -229,4 +230,22 @@ BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2)
   for (size_t i = 0; i < a->rects.size(); ++i)
     if (!EqualRect(&a->rects[i], &b->rects[i])) return FALSE;
   return TRUE;
+}
+
+DWORD GetRegionData(HRGN hrgn, DWORD nCount, LPRGNDATA lpRgnData)
+{
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  Region* r = Get<Region>(hrgn, OBJ_REGION);
+  if (!r) return 0;
+  DWORD rects = (DWORD)(r->rects.size() * sizeof(RECT));
+  DWORD size = (DWORD)sizeof(RGNDATAHEADER) + rects;
+  if (!lpRgnData) return size;
+  if (nCount < size) return 0;
+  lpRgnData->rdh.dwSize = sizeof(RGNDATAHEADER);
+  lpRgnData->rdh.iType = RDH_RECTANGLES;
+  lpRgnData->rdh.nCount = (DWORD)r->rects.size();
+  lpRgnData->rdh.nRgnSize = rects;
+  lpRgnData->rdh.rcBound = BoundsOf(r->rects);
+  std::memcpy(lpRgnData->Buffer, r->rects.data(), rects);
+  return size;
 }

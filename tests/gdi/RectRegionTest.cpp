@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 bool Same(const RECT& a, const RECT& b)
@@ -83,6 +85,16 @@ TEST(Region, CombineModesGiveTheExpectedPixels)
   RECT probe{3, 3, 6, 6}, probe2{2, 2, 4, 4};
   EXPECT_FALSE(RectInRegion(d, &probe));
   EXPECT_TRUE(RectInRegion(d, &probe2));
+  // Its rectangles, in bands: above, beside and below the hole.
+  DWORD need = GetRegionData(d, 0, nullptr);
+  std::vector<char> buf(need);
+  ASSERT_EQ(GetRegionData(d, need, (LPRGNDATA)buf.data()), need);
+  const RGNDATA* data = (const RGNDATA*)buf.data();
+  ASSERT_EQ(data->rdh.nCount, 4u);
+  const RECT* rects = (const RECT*)data->Buffer;
+  const RECT expect[4] = {{0, 0, 10, 3}, {0, 3, 3, 6}, {6, 3, 10, 6}, {0, 6, 10, 10}};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(EqualRect(&rects[i], &expect[i])) << i;
+  EXPECT_EQ(GetRegionData(d, need - 1, (LPRGNDATA)buf.data()), 0u);
   OffsetRgn(d, 100, 0);
   EXPECT_TRUE(PtInRegion(d, 100, 0));
   EXPECT_FALSE(PtInRegion(d, 104, 4));
