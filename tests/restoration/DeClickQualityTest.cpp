@@ -99,24 +99,3 @@ TEST(DeClickQuality, MusicWithClicksOfOneToThirtySamples)
         f.interventions);
 }
 
-TEST(DeClickQuality, Explore)
-{
-    const int nFrames = 44100 * 6;
-    for (int maxLen : {1, 2, 4, 8, 16, 30}) {
-        std::vector<double> clean = MusicLike(nFrames, 11);
-        std::vector<double> dirty = clean;
-        std::vector<Click> clicks = PlantClicks(dirty, 12, maxLen);
-        CMemoryRestoreIO io(1, 44100);
-        io.m_source = ToSamples(dirty);
-        CDeClickEngine engine;
-        engine.SetIO(&io);
-        CDeClickParams params = QuietParams();
-        CDeClickResults results;
-        engine.Run(&params, &results, "in.wav", "out.wav", "out.det");
-        double e1 = 0, e2 = 0; long c = 0, marked = 0;
-        for (const Click& k : clicks) for (int t = k.pos; t < k.pos + k.len; t++) {
-            double e = io.m_output[t] - clean[t]; e1 += e * e; c++; marked += (io.m_detection[t] & 2) != 0;
-            double s = clean[t]; e2 += s * s; }
-        std::printf("maxlen %d: residual %.1f signal %.1f recall %.3f\n", maxLen, std::sqrt(e1 / c), std::sqrt(e2 / c), (double)marked / c);
-    }
-}

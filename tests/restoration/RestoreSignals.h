@@ -37,8 +37,11 @@ inline std::vector<double> MusicLike(int nFrames, unsigned seed, double rate = 4
     std::vector<double> out(nFrames);
     for (int n = 0; n < nFrames; n++) {
         const double t = n / rate;
-        const double sinceAttack = std::fmod(t, 0.5);
-        const double attack = 1.0 - std::exp(-sinceAttack / 0.01);
+        // Attacks of 10 ms every half second, decaying back without a jump.
+        const double since = std::fmod(t, 0.5);
+        const double tail = std::exp(-0.49 / 0.15);
+        const double g = since < 0.01 ? since / 0.01 : (std::exp(-(since - 0.01) / 0.15) - tail) / (1.0 - tail);
+        const double attack = 0.3 + 0.7 * g;
         double s = 0.0;
         for (int k = 0; k < 5; k++)
             s += amp[k] * attack * (0.75 + 0.25 * std::sin(2 * M_PI * env[k] * t)) *
