@@ -932,13 +932,13 @@ void CRestoreCore::RepairLargeBlock(LONG n, float& s, WORD& pulse)
     float a[4];
     WORD pf;
     if (!bAfter) {
-        const int pos = (int)((m_r0 + m_nShift) & RMASK);
+        const int pos = (int)((m_r0 + 1 + m_nShift) & RMASK);
         r = m_res0[pos];
         for (int k = 0; k < 4; k++)
             a[k] = m_coef0[k * RING + pos];
         pf = m_pulse0[pos];
     } else {
-        const int pos = (int)((m_li + m_nShift) & RMASK);
+        const int pos = (int)((m_li + 1 + m_nShift) & RMASK);
         r = m_res1[pos];
         for (int k = 0; k < 4; k++)
             a[k] = m_coef1[k * RING + pos];

@@ -93,9 +93,29 @@ TEST(DeClickQuality, MusicWithClicksOfOneToThirtySamples)
     ASSERT_EQ(io.m_detection.size(), io.m_source.size());
 
     const Figures f = Measure(clean, clicks, io.m_source, io.m_output, io.m_detection, results.m_nInterventions);
+    // Short clicks alone: 1 to 4 samples.
+    double shortErr = 0, shortClick = 0;
+    long shortCount = 0;
+    for (const Click& c : clicks) {
+        if (c.len > 4)
+            continue;
+        for (int t = c.pos; t < c.pos + c.len; t++) {
+            shortErr += std::pow(io.m_output[t] - clean[t], 2);
+            shortClick += std::pow(io.m_source[t] - clean[t], 2);
+            shortCount++;
+        }
+    }
+    const double shortResidual = std::sqrt(shortErr / shortCount), shortClicks = std::sqrt(shortClick / shortCount);
     std::printf("clicks %zu: detection %.3f, false alarms %.2f/s, residual rms %.1f (clicks %.1f), "
-                "max unmarked error %.0f, interventions %d\n",
-        clicks.size(), f.detectionRate, f.falseAlarmsPerSecond, f.residualRms, f.clickRms, f.maxUnmarkedError,
-        f.interventions);
-}
+                "short clicks residual %.1f (clicks %.1f), max unmarked error %.0f, interventions %d\n",
+        clicks.size(), f.detectionRate, f.falseAlarmsPerSecond, f.residualRms, f.clickRms, shortResidual,
+        shortClicks, f.maxUnmarkedError, f.interventions);
 
+    ASSERT_GT(clicks.size(), 150u);
+    EXPECT_GE(f.detectionRate, 0.97);
+    EXPECT_LE(f.falseAlarmsPerSecond, 35.0);
+    EXPECT_LE(f.residualRms, 0.35 * f.clickRms);
+    EXPECT_LE(shortResidual, 0.05 * shortClicks);
+    EXPECT_LE(f.maxUnmarkedError, 1.0);
+    EXPECT_GE(f.interventions, (int)(f.detectionRate * clicks.size()));
+}
