@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define ORVA_HAVE_MXCSR 1
+#endif
 
 namespace {
 
@@ -28,6 +32,21 @@ void* BudgetAlloc(size_t nBytes, int& nBudget)
 }
 
 }  // namespace
+
+CDenormalGuard::CDenormalGuard()
+{
+#ifdef ORVA_HAVE_MXCSR
+    m_nSaved = _mm_getcsr();
+    _mm_setcsr(m_nSaved | 0x8040);  // flush to zero, denormals are zero
+#endif
+}
+
+CDenormalGuard::~CDenormalGuard()
+{
+#ifdef ORVA_HAVE_MXCSR
+    _mm_setcsr(m_nSaved);
+#endif
+}
 
 // ---------------------------------------------------------------------------
 // Blocks
@@ -326,6 +345,7 @@ int CReTouchEngine::Run(CDeClickParams* pParams, CDeClickResults* pResults, cons
     m_pParams = pParams;
     if (!m_pIO || !pParams)
         return RESTORE_FAILED;
+    CDenormalGuard denormals;
     if (AllocateBuffers()) {
         FreeBuffers();
         return RESTORE_FAILED;

@@ -23,6 +23,18 @@ struct CRestoreBlocks {
     void Free();
 };
 
+// Flushes denormals to zero on the calling thread while a run lasts.
+class CDenormalGuard {
+public:
+    CDenormalGuard();
+    ~CDenormalGuard();
+    CDenormalGuard(const CDenormalGuard&) = delete;
+    CDenormalGuard& operator=(const CDenormalGuard&) = delete;
+
+private:
+    unsigned m_nSaved = 0;
+};
+
 // Detection-file scan shared by the mono engines and the pairs.
 int ScanDetectionFile(CRestoreIO* pIO, LONG nFirst, LONG nLast, int nMaxAlarm, const char* pszDetection,
     int nChannels, int nChunk, int nBufferSize);

@@ -466,6 +466,26 @@ void CRestoreCore::UpdateAR4Coefficients()
 
 BOOL CRestoreCore::IsStable(const float* a, int p)
 {
+    // Step-down recursion on scaled polynomials: B = A * s, so that each stage
+    // needs no division; |k| <= 0.999 becomes |B[m]| <= 0.999 s.
+    if (p <= 4) {
+        float B[5];
+        for (int i = 1; i <= p; i++)
+            B[i] = -a[i - 1];
+        float s = 1.0f;
+        for (int m = p; m >= 1; m--) {
+            const float k = B[m];
+            if (std::fabs(k) > 0.999f * s)
+                return FALSE;
+            float C[5];
+            for (int i = 1; i < m; i++)
+                C[i] = s * B[i] - k * B[m - i];
+            for (int i = 1; i < m; i++)
+                B[i] = C[i];
+            s = s * s - k * k;
+        }
+        return TRUE;
+    }
     float A[11];
     for (int i = 1; i <= p; i++)
         A[i] = -a[i - 1];
@@ -474,9 +494,9 @@ BOOL CRestoreCore::IsStable(const float* a, int p)
         if (std::fabs(k) > 0.999f)
             return FALSE;
         float B[11];
-        const float d = 1.0f - k * k;
+        const float inv = 1.0f / (1.0f - k * k);
         for (int i = 1; i < m; i++)
-            B[i] = (A[i] - k * A[m - i]) / d;
+            B[i] = (A[i] - k * A[m - i]) * inv;
         for (int i = 1; i < m; i++)
             A[i] = B[i];
     }
@@ -791,15 +811,20 @@ void CRestoreCore::BuildPeriodHistogram()
     std::memset(m_hist, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
     std::memset(m_pairCount, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
     m_nLags = 0;
+    // The merged list is in time order, so the distance grows with k: the
+    // first partner at MIN_PERIOD or more only moves forward with i.
+    int kFirst = 1;
     for (int i = 0; i < nMerged; i++) {
         const int pi = m_mergedPos[i];
         const int si = m_mergedSign[i];
-        for (int k = i; k < nMerged; k++) {
-            int d = m_mergedPos[k] - pi;
-            if (d < 0)
-                d += FRAME;
-            if (d < MIN_PERIOD || d > MAX_PERIOD)
-                continue;
+        if (kFirst <= i)
+            kFirst = i + 1;
+        while (kFirst < nMerged && ((m_mergedPos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
+            kFirst++;
+        for (int k = kFirst; k < nMerged; k++) {
+            const int d = (m_mergedPos[k] - pi) & (FRAME - 1);
+            if (d > MAX_PERIOD)
+                break;
             if (m_mergedSign[k] != si) {
                 m_hist[d]--;
             } else {

@@ -78,6 +78,7 @@ int CReTouchStereoEngine::Run(CDeClickParams* pParams, CDeClickResults* pResults
 {
     if (!m_pIO || !pParams)
         return RESTORE_FAILED;
+    CDenormalGuard denormals;
     CReTouchChannelEngine* pLeft = m_pChannels[0];
     CReTouchChannelEngine* pRight = m_pChannels[1];
 
