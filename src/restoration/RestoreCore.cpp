@@ -351,7 +351,7 @@ void CRestoreCore::CloseAlarm(LONG n)
     m_L = P + 1;
 }
 
-void CRestoreCore::Emit(int i, float level, WORD flags, BOOL bRegular)
+[[gnu::always_inline]] inline void CRestoreCore::Emit(int i, float level, WORD flags, BOOL bRegular)
 {
     const float xi = m_x[i];
     float out = m_fPreEmphasis * m_fPrevOut + level + xi;
@@ -429,33 +429,49 @@ void CRestoreCore::UpdateAR4Gain()
     m_fLambda = lambda;
     const float mu = 1.0f / lambda;
     const float p0 = m_x[0], p1 = m_x[1], p2 = m_x[2], p3 = m_x[3];
-    float f[4];
-    f[0] = p0;
-    f[1] = p1 + m_U01 * p0;
-    f[2] = p2 + m_U02 * p0 + m_U12 * p1;
-    f[3] = p3 + m_U03 * p0 + m_U13 * p1 + m_U23 * p2;
-    float g[4];
-    for (int j = 0; j < 4; j++) {
-        g[j] = mu * m_D[j] * f[j];
-        m_b[j] = g[j];
-    }
-    float alpha = lambda + g[0] * f[0];
-    m_D[0] = mu * m_D[0] / alpha;
-    float* U[4][4] = {{nullptr, &m_U01, &m_U02, &m_U03},
-                      {nullptr, nullptr, &m_U12, &m_U13},
-                      {nullptr, nullptr, nullptr, &m_U23},
-                      {nullptr, nullptr, nullptr, nullptr}};
-    for (int j = 1; j < 4; j++) {
-        const float alphaNext = alpha + g[j] * f[j];
-        m_D[j] = mu * m_D[j] * alpha / alphaNext;
-        for (int i = 0; i < j; i++) {
-            const float u = *U[i][j];
-            *U[i][j] = u - (f[j] / alpha) * m_b[i];
-            m_b[i] = m_b[i] + u * g[j];
-        }
-        alpha = alphaNext;
-    }
-    m_fInvAlpha = 1.0f / alpha;
+    const float f0 = p0;
+    const float f1 = p1 + m_U01 * p0;
+    const float f2 = p2 + m_U02 * p0 + m_U12 * p1;
+    const float f3 = p3 + m_U03 * p0 + m_U13 * p1 + m_U23 * p2;
+    const float g0 = mu * m_D[0] * f0, g1 = mu * m_D[1] * f1, g2 = mu * m_D[2] * f2, g3 = mu * m_D[3] * f3;
+    float b0 = g0, b1 = g1, b2 = g2, b3 = g3;
+    const float alpha1 = lambda + g0 * f0;
+    m_D[0] = mu * m_D[0] / alpha1;
+    float u;
+    // j = 1
+    const float alpha2 = alpha1 + g1 * f1;
+    m_D[1] = mu * m_D[1] * alpha1 / alpha2;
+    u = m_U01;
+    m_U01 = u - (f1 / alpha1) * b0;
+    b0 = b0 + u * g1;
+    // j = 2
+    const float alpha3 = alpha2 + g2 * f2;
+    m_D[2] = mu * m_D[2] * alpha2 / alpha3;
+    const float r2 = f2 / alpha2;
+    u = m_U02;
+    m_U02 = u - r2 * b0;
+    b0 = b0 + u * g2;
+    u = m_U12;
+    m_U12 = u - r2 * b1;
+    b1 = b1 + u * g2;
+    // j = 3
+    const float alpha4 = alpha3 + g3 * f3;
+    m_D[3] = mu * m_D[3] * alpha3 / alpha4;
+    const float r3 = f3 / alpha3;
+    u = m_U03;
+    m_U03 = u - r3 * b0;
+    b0 = b0 + u * g3;
+    u = m_U13;
+    m_U13 = u - r3 * b1;
+    b1 = b1 + u * g3;
+    u = m_U23;
+    m_U23 = u - r3 * b2;
+    b2 = b2 + u * g3;
+    m_b[0] = b0;
+    m_b[1] = b1;
+    m_b[2] = b2;
+    m_b[3] = b3;
+    m_fInvAlpha = 1.0f / alpha4;
 }
 
 void CRestoreCore::UpdateAR4Coefficients()
@@ -468,23 +484,29 @@ BOOL CRestoreCore::IsStable(const float* a, int p)
 {
     // Step-down recursion on scaled polynomials: B = A * s, so that each stage
     // needs no division; |k| <= 0.999 becomes |B[m]| <= 0.999 s.
-    if (p <= 4) {
-        float B[5];
-        for (int i = 1; i <= p; i++)
-            B[i] = -a[i - 1];
+    if (p == 4) {
+        float b1 = -a[0], b2 = -a[1], b3 = -a[2];
+        float k = -a[3];
         float s = 1.0f;
-        for (int m = p; m >= 1; m--) {
-            const float k = B[m];
-            if (std::fabs(k) > 0.999f * s)
-                return FALSE;
-            float C[5];
-            for (int i = 1; i < m; i++)
-                C[i] = s * B[i] - k * B[m - i];
-            for (int i = 1; i < m; i++)
-                B[i] = C[i];
-            s = s * s - k * k;
-        }
-        return TRUE;
+        if (std::fabs(k) > 0.999f)
+            return FALSE;
+        // m = 4 -> 3
+        float c1 = s * b1 - k * b3, c2 = s * b2 - k * b2, c3 = s * b3 - k * b1;
+        s = s * s - k * k;
+        k = c3;
+        if (std::fabs(k) > 0.999f * s)
+            return FALSE;
+        // m = 3 -> 2
+        b1 = s * c1 - k * c2;
+        b2 = s * c2 - k * c1;
+        s = s * s - k * k;
+        k = b2;
+        if (std::fabs(k) > 0.999f * s)
+            return FALSE;
+        // m = 2 -> 1
+        c1 = s * b1 - k * b1;
+        s = s * s - k * k;
+        return std::fabs(c1) <= 0.999f * s;
     }
     float A[11];
     for (int i = 1; i <= p; i++)
@@ -610,8 +632,7 @@ void CRestoreCore::ResetModel()
 void CRestoreCore::ShiftRegressor(int L)
 {
     m_xp[0] = m_fPred;
-    for (int i = 1; i <= L; i++)
-        m_xp[i] = m_x[i - 1];
+    std::memcpy(m_xp + 1, m_x, sizeof(float) * L);
 }
 
 void CRestoreCore::PredictState(int L)
@@ -651,16 +672,19 @@ void CRestoreCore::UpdateCovariance(int L)
     }
 }
 
-void CRestoreCore::UpdateState(int L)
+[[gnu::always_inline]] inline void CRestoreCore::UpdateState(int L)
 {
+    float* __restrict x = m_x;
+    const float* __restrict xp = m_xp;
     if (!m_bUnknown) {
+        const float* __restrict K = m_K;
         const float e = m_fErr;
         for (int i = 0; i < L; i++)
-            m_x[i] = m_xp[i] + m_K[i] * e;
-        m_fEps = m_x[0] - m_xp[0];
+            x[i] = xp[i] + K[i] * e;
+        m_fEps = x[0] - xp[0];
     } else {
         for (int i = 0; i < L; i++)
-            m_x[i] = m_xp[i];
+            x[i] = xp[i];
         m_fEps = 0.0f;
     }
 }
@@ -701,7 +725,7 @@ void CRestoreCore::CheckAR4Stability(LONG index)
     }
 }
 
-void CRestoreCore::AnalyzeSample(float y, LONG n)
+[[gnu::always_inline]] inline void CRestoreCore::AnalyzeSample(float y, LONG n)
 {
     m_j = (m_j + 1) & (FRAME - 1);
     m_pl = (m_pl - y) * 0.95f + y;

@@ -112,7 +112,7 @@ private:
     void ShiftRegressor(int L);
     void PredictState(int L);
     void UpdateCovariance(int L);
-    void UpdateState(int L);
+    inline void UpdateState(int L);
     void SaveSnapshot(int L);
     void RestoreSnapshot();
     void UpdateAR4Gain();
@@ -122,9 +122,9 @@ private:
     void UpdateErrorVariance();
     void UpdateAlarmCounters();
     void CloseAlarm(LONG n);
-    void Emit(int i, float level, WORD flags, BOOL bRegular);
+    inline void Emit(int i, float level, WORD flags, BOOL bRegular);
     void AdaptPostFilter();
-    void AnalyzeSample(float y, LONG n);
+    inline void AnalyzeSample(float y, LONG n);
     void AnalyzeBlock(int nCount);
     void BuildPeriodHistogram();
     void CheckAR4Stability(LONG index);

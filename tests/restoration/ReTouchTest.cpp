@@ -225,7 +225,8 @@ TEST(ReTouch, DetectionFileCheck)
         EXPECT_EQ(8, engine.CheckDetectionFile(-1, -1, 50, "in.det"));
         // The scan covers bytes 0 to length - 2: n = length - 2 bytes.
         EXPECT_EQ(nLength > 30001 ? 1u : 0u, io.m_progressKinds.size()) << nLength;
-        if (!io.m_progressKinds.empty())
+        if (!io.m_progressKinds.empty()) {
             EXPECT_EQ(RESTORE_PROGRESS_SCAN, io.m_progressKinds[0]);
+        }
     }
 }
