@@ -49,6 +49,8 @@ BOOL CMemoryRestoreIO::OpenFiles(const CRestoreOpenRequest& request)
 int CMemoryRestoreIO::ReadSource(LONG nFrame, SHORT* pFrames, int nFrames)
 {
     const LONG nLength = GetSourceLength();
+    if (m_bPortMode && nFrame >= nLength)
+        throw m_nStopCode;
     if (nFrame < 0 || nFrame >= nLength || nFrames <= 0)
         return 0;
     const int nGot = (int)std::min<LONG>(nFrames, nLength - nFrame);

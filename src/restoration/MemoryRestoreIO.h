@@ -24,6 +24,7 @@ public:
     BOOL m_bFailOpen = FALSE;
     BOOL m_bFailClose = FALSE;
     int m_nCancelAtPercent = -1;   // SetPercent answers Cancel from this percent on
+    int m_nStopCode = 1;           // port mode: thrown by a read past the end, as a processor stops an engine
 
     // What the engine did.
     CRestoreOpenRequest m_request;

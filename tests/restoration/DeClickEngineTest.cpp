@@ -329,3 +329,72 @@ TEST(DeClickEngine, SecondOutputNameStaysBesideTheOutput)
     engine.SetParameters(nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ("renov_f.wav", engine.GetSecondOutputName());
 }
+
+TEST(DeClickEngine, RangeRunRewritesOnlyTheRangeInPlace)
+{
+    const int nFrames = 60000;
+    std::vector<double> clean = CleanTones(nFrames, 6), x = clean;
+    for (int t : {15000, 25000, 35000})
+        x[t] += 3000.0;
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = ToSamples(x);
+    io.m_output.assign(nFrames, 7);       // an earlier result
+    io.m_detection.assign(nFrames, 0x01);
+    io.m_bDetectionExists = TRUE;
+    CDeClickParams params = StrictParams();
+    params.m_bRangeGiven = 1;
+    params.m_nRangeStart = -20000;  // a marked block stores negated frames
+    params.m_nRangeEnd = -30000;
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+    ASSERT_EQ(RESTORE_PROGRESS_PLAIN, io.m_progressKinds.at(0));
+    ASSERT_EQ((size_t)nFrames, io.m_output.size());
+    for (int t = 0; t < nFrames; t++) {
+        const BOOL bInRange = t >= 20000 && t <= 30000;
+        if (!bInRange) {
+            ASSERT_EQ(7, io.m_output[t]) << t;
+            ASSERT_EQ(0x01, io.m_detection[t]) << t;
+        } else if (t != 25000) {
+            ASSERT_NEAR(io.m_source[t], io.m_output[t], 1) << t;
+            ASSERT_EQ(0, io.m_detection[t] & 0x02) << t;
+        }
+    }
+    EXPECT_EQ(0x02, io.m_detection[25000]);
+    EXPECT_NEAR(clean[25000], io.m_output[25000], 40.0);
+}
+
+TEST(DeClickEngine, PortModeStopsOnTheProcessorsCode)
+{
+    const int nFrames = 50000;
+    std::vector<double> x = CleanTones(nFrames, 7);
+    x[20000] += 3000.0;
+    CDeClickParams params = StrictParams();
+    CMemoryRestoreIO file(1, 44100), port(1, 44100);
+    file.m_source = port.m_source = ToSamples(x);
+    port.m_bPortMode = TRUE;
+    port.m_nStopCode = 77;
+    CDeClickEngine fileEngine;
+    fileEngine.SetIO(&file);
+    ASSERT_EQ(RESTORE_DONE, fileEngine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+
+    int nCaught = 0;
+    {
+        CDeClickEngine engine;
+        engine.SetIO(&port);
+        try {
+            engine.Run(&params, nullptr, nullptr, nullptr, nullptr);
+        } catch (int nCode) {
+            nCaught = nCode;
+        }
+    }  // the destructor frees what the interrupted run held
+    EXPECT_EQ(77, nCaught);
+    EXPECT_EQ(0, port.m_nOpens);
+    EXPECT_EQ(0, port.m_nCloses);
+    EXPECT_TRUE(port.m_detection.empty());
+    EXPECT_TRUE(port.m_progressKinds.empty());
+    // The blocks written through the port are what the file run wrote.
+    ASSERT_GE(port.m_output.size(), 16384u);
+    for (size_t t = 0; t < port.m_output.size(); t++)
+        ASSERT_EQ(file.m_output[t], port.m_output[t]) << t;
+}

@@ -135,8 +135,9 @@ TEST(Interpolator, GapEstimateEqualsLeastSquaresArInterpolation)
         EXPECT_GT(moved, 5.0) << "gap of " << g.count << " at " << g.first;
         // Outside the gaps the samples pass within the float rounding and truncation.
         for (int t = g.first - 50; t < g.first + g.count + 50; t++) {
-            if (t < g.first || t >= g.first + g.count)
+            if (t < g.first || t >= g.first + g.count) {
                 EXPECT_NEAR(io.m_source[t], io.m_output[t], 1) << t;
+            }
         }
     }
 }
