@@ -645,9 +645,7 @@ int CReTouchEngine::CompleteOutputs()
     ReportProgress(m_bReportRun ? 1.0 : 0.99);
     const BOOL bPort = IsPortMode();
     CRestoreBlocks& blk = *m_pBlocks;
-    const int ch = m_nChannels;
     BOOL bOk = !m_bFailed;
-    BOOL bTail = FALSE;
     const int nFrames = m_core.m_ob;
     if (bOk && nFrames > 0)
         bOk = WriteBlocks(nFrames, FALSE);
@@ -665,7 +663,6 @@ int CReTouchEngine::CompleteOutputs()
                 bOk = m_pIO->WriteAudio(RESTORE_SECOND_OUTPUT, m_pIn, nGot) == nGot;
             pos += nGot;
         }
-        bTail = TRUE;
         if (bOk && m_core.m_bWriteFlags) {
             std::memset(blk.m_pFlags, 0, OUT_BLOCK);
             LONG nMarks = blk.m_nMarksWritten;
@@ -680,8 +677,6 @@ int CReTouchEngine::CompleteOutputs()
             m_pIO->ErrorMessage(IDS_DISK_FULL, kDiskFull);
         }
     }
-    (void)bTail;
-    (void)ch;
     if (!bPort && !m_pIO->CloseFiles()) {
         m_pIO->ErrorMessage(0, kCloseError);
         m_bFailed = TRUE;

@@ -631,8 +631,19 @@ void CRestoreCore::ResetModel()
 
 void CRestoreCore::ShiftRegressor(int L)
 {
-    m_xp[0] = m_fPred;
-    std::memcpy(m_xp + 1, m_x, sizeof(float) * L);
+    float* __restrict xp = m_xp;
+    const float* __restrict x = m_x;
+    xp[0] = m_fPred;
+    if (L == P + 1) {
+        xp[1] = x[0];
+        xp[2] = x[1];
+        xp[3] = x[2];
+        xp[4] = x[3];
+        xp[5] = x[4];
+    } else {
+        for (int i = 1; i <= L; i++)
+            xp[i] = x[i - 1];
+    }
 }
 
 void CRestoreCore::PredictState(int L)
@@ -679,8 +690,16 @@ void CRestoreCore::UpdateCovariance(int L)
     if (!m_bUnknown) {
         const float* __restrict K = m_K;
         const float e = m_fErr;
-        for (int i = 0; i < L; i++)
-            x[i] = xp[i] + K[i] * e;
+        if (L == P + 1) {
+            x[0] = xp[0] + K[0] * e;
+            x[1] = xp[1] + K[1] * e;
+            x[2] = xp[2] + K[2] * e;
+            x[3] = xp[3] + K[3] * e;
+            x[4] = xp[4] + K[4] * e;
+        } else {
+            for (int i = 0; i < L; i++)
+                x[i] = xp[i] + K[i] * e;
+        }
         m_fEps = x[0] - xp[0];
     } else {
         for (int i = 0; i < L; i++)

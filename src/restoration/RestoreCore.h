@@ -36,7 +36,7 @@ public:
     CRestoreCore(const CRestoreCore&) = delete;
     CRestoreCore& operator=(const CRestoreCore&) = delete;
 
-    // Work buffers. nBudget counts allocations before one fails (tests); -1: no limit.
+    // Work buffers, zero-filled; m_nAllocBudget counts allocations before one fails (tests).
     BOOL Allocate();
     void Free();
     BOOL IsAllocated() const { return m_pMemory != nullptr; }
@@ -217,5 +217,5 @@ private:
     float* m_lagSums = nullptr;  // MAX_LAG + 1
 
 public:
-    int m_nAllocBudget = -1;
+    int m_nAllocBudget = -1;  // -1: no limit
 };
