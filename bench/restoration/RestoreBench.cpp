@@ -38,7 +38,7 @@ std::vector<SHORT> Material(int nFrames, unsigned seed)
     return out;
 }
 
-void Run(benchmark::State& state, int nChannels, BOOL bPostFilter)
+void Run(benchmark::State& state, int nChannels, BOOL bPostFilter, BOOL bPulses = TRUE)
 {
     const int nFrames = kRate * kSeconds;
     std::vector<SHORT> source;
@@ -53,6 +53,7 @@ void Run(benchmark::State& state, int nChannels, BOOL bPostFilter)
     }
     CDeClickParams params;
     params.m_bPostFilterOff = bPostFilter ? 0 : 1;
+    params.m_bSpeechMusic = bPulses ? 1 : 0;
     for (auto _ : state) {
         CMemoryRestoreIO io(nChannels, kRate);
         io.m_source = source;
@@ -73,10 +74,12 @@ void Run(benchmark::State& state, int nChannels, BOOL bPostFilter)
 
 void BM_DeClickMono(benchmark::State& state) { Run(state, 1, FALSE); }
 void BM_DeClickMonoPostFilter(benchmark::State& state) { Run(state, 1, TRUE); }
+void BM_DeClickMonoNoPulses(benchmark::State& state) { Run(state, 1, FALSE, FALSE); }
 void BM_DeClickStereo(benchmark::State& state) { Run(state, 2, FALSE); }
 
 }  // namespace
 
 BENCHMARK(BM_DeClickMono)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeClickMonoPostFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeClickMonoNoPulses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeClickStereo)->Unit(benchmark::kMillisecond);
