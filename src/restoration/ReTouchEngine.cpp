@@ -583,7 +583,8 @@ int CReTouchEngine::Process(LONG nStart, LONG nEnd, BOOL bReport)
     if (!m_bStarted) {
         m_bFailed = FALSE;
         if (!StartProcessing(nStart, nEnd)) {
-            if (!IsPortMode() && (!bChannel || m_nChannel == 0))
+            // The run ends here; whatever the left channel or this engine opened is closed.
+            if (!IsPortMode())
                 m_pIO->CloseFiles();
             return 1;
         }
