@@ -1,6 +1,8 @@
 #include "core/DoubleFeedSoundProcessor.h"
 
-#include "core/CyclicBuffer.h"
+#include "platform/afx/Archive.h"
+
+#include "core/Buffer.h"
 #include "core/Feed.h"
 #include "core/LockScope.h"
 #include "platform/base/Sync.h"

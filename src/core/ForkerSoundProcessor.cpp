@@ -1,5 +1,7 @@
 #include "core/ForkerSoundProcessor.h"
 
+#include "platform/afx/Archive.h"
+
 #include "core/LockScope.h"
 #include "core/WaveBufferFeed.h"
 #include "platform/base/Sync.h"
@@ -269,7 +271,7 @@ int CForkerSoundProcessor::AttachFeed(CFeed* pFeed)
       m_pOldChildFeed->m_buffer.SetFormat(&m_input.m_format);
     if (m_pChild) {
       WAVEFORMATEX format = {};
-      m_input.m_format.GetFormat(&format);
+      m_input.m_format.GetFormat(format);
       m_pChild->SetInputFormat(&format, FALSE);
       WAVEFORMATEX result = {};
       m_pChild->GetOutputBufferFormat(&result);

@@ -195,7 +195,7 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
         if (!whole.Open(strTemp2, 0) || !whole.IsHeaderValid())
           AfxThrowFileException(CFileException::generic, -1, strTemp2);
         WAVEFORMATEX format = {};
-        whole.GetFormat(&format);
+        whole.GetFormat(format);
         CWaveFileSink sink(lpszDestination, nullptr);
         sink.SetFormat(&format);
         sink.SetStartFrame(m_nStartFrame == -1 ? 0 : m_nStartFrame);

@@ -1,6 +1,8 @@
 #include "core/SoundProcessor.h"
 
-#include "core/CyclicBuffer.h"
+#include "platform/afx/Archive.h"
+
+#include "core/Buffer.h"
 #include "core/Feed.h"
 #include "core/LockScope.h"
 #include "core/Sink.h"
@@ -54,9 +56,9 @@ int PortOutputPosProc(void* pUser)
 {
   return static_cast<CSoundProcessor*>(pUser)->GetOutputPos();
 }
-void PortInputHeaderProc(CWaveHeader* pHeader, void* pUser)
+void PortInputHeaderProc(CWaveHeader& header, void* pUser)
 {
-  static_cast<CSoundProcessor*>(pUser)->GetInputHeader(pHeader);
+  static_cast<CSoundProcessor*>(pUser)->GetInputHeader(&header);
 }
 
 }  // namespace
@@ -330,25 +332,25 @@ int CSoundProcessor::InitOutputFormat()
 
 WAVEFORMATEX* CSoundProcessor::GetInputBufferFormat(WAVEFORMATEX* pOut)
 {
-  m_input.m_format.GetFormat(pOut);
+  m_input.m_format.GetFormat(*pOut);
   return pOut;
 }
 
 WAVEFORMATEX* CSoundProcessor::GetOutputBufferFormat(WAVEFORMATEX* pOut)
 {
-  m_output.m_format.GetFormat(pOut);
+  m_output.m_format.GetFormat(*pOut);
   return pOut;
 }
 
 WAVEFORMATEX* CSoundProcessor::GetSourceFormat(WAVEFORMATEX* pOut)
 {
-  m_sourceFormat.GetFormat(pOut);
+  m_sourceFormat.GetFormat(*pOut);
   return pOut;
 }
 
 WAVEFORMATEX* CSoundProcessor::GetResultFormat(WAVEFORMATEX* pOut)
 {
-  m_resultFormat.GetFormat(pOut);
+  m_resultFormat.GetFormat(*pOut);
   return pOut;
 }
 
@@ -443,7 +445,7 @@ int CSoundProcessor::AttachSink(CSink* pSink)
   m_pfnSinkTransfer = CallSinkTransfer;
   if (pSink->IsReady() == 1) {
     WAVEFORMATEX format = {};
-    m_resultFormat.GetFormat(&format);
+    m_resultFormat.GetFormat(format);
     pSink->SetFormat(&format);
   }
   return 1;

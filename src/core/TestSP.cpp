@@ -1,5 +1,7 @@
 #include "core/TestSP.h"
 
+#include "platform/afx/Archive.h"
+
 #include "core/LockScope.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/WaveBufferFeed.h"
 
-#include "core/CyclicBuffer.h"
+#include "core/Buffer.h"
 #include "core/LockScope.h"
 #include "core/SoundProcessor.h"
 #include "platform/base/Sync.h"
@@ -18,7 +18,7 @@ CWaveBufferFeed::CWaveBufferFeed() : m_buffer(65536, RUNTIME_CLASS(CCyclicBuffer
 
 int CWaveBufferFeed::GetFormat(WAVEFORMATEX* pFormat)
 {
-  m_buffer.m_format.GetFormat(pFormat);
+  m_buffer.m_format.GetFormat(*pFormat);
   pFormat->cbSize = 0;
   return 18;
 }
@@ -62,7 +62,7 @@ CWaveBufferSink::CWaveBufferSink() : m_buffer(65536, RUNTIME_CLASS(CCyclicBuffer
 
 int CWaveBufferSink::GetFormat(WAVEFORMATEX* pFormat)
 {
-  m_buffer.m_format.GetFormat(pFormat);
+  m_buffer.m_format.GetFormat(*pFormat);
   pFormat->cbSize = 0;
   return 18;
 }

@@ -36,7 +36,7 @@ void CWaveFileFeed::Close()
 
 int CWaveFileFeed::GetFormat(WAVEFORMATEX* pFormat)
 {
-  m_file.GetFormat(pFormat);
+  m_file.GetFormat(*pFormat);
   pFormat->cbSize = 0;
   return 18;
 }
@@ -70,7 +70,7 @@ void CWaveFileFeed::SetRange(int nFirst, int nEnd)
   CCountedLockScope scope(m_lock);
   m_nFirst = nFirst;
   m_nEnd = nEnd;
-  if (!m_file.GetName().IsEmpty())
+  if (!(m_file.GetName()[0] == 0))
     m_file.Seek(nFirst, 0);
 }
 

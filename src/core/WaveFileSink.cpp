@@ -48,12 +48,12 @@ int CWaveFileSink::Open(LPCSTR lpszName, const CWaveHeader* pHeader)
 
 BOOL CWaveFileSink::IsOpen()
 {
-  return !m_file.GetName().IsEmpty();
+  return !(m_file.GetName()[0] == 0);
 }
 
 int CWaveFileSink::GetFormat(WAVEFORMATEX* pFormat)
 {
-  m_file.GetFormatOrDefault(pFormat);
+  m_file.GetFormatOrDefault(*pFormat);
   pFormat->cbSize = 0;
   return 18;
 }
@@ -67,7 +67,7 @@ int CWaveFileSink::AttachTo(CSoundProcessor* pProcessor)
 BOOL CWaveFileSink::SetFormat(const WAVEFORMATEX* pFormat)
 {
   WAVEFORMATEX current = {};
-  m_file.GetFormatOrDefault(&current);
+  m_file.GetFormatOrDefault(current);
   CWaveHeader now(current);
   CWaveHeader wanted(*pFormat);
   if (now.IsSameFormat(wanted))

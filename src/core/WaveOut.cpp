@@ -153,7 +153,7 @@ BOOL PlayWaveFileRange(LPCSTR lpszName, CWnd* pOwner, int nFirst, int nEnd, PLAY
   if (nEnd == -1)
     nEnd = file.GetLength();
   WAVEFORMATEX format = {};
-  file.GetFormat(&format);
+  file.GetFormat(format);
   int nAlign = std::max<int>(format.nBlockAlign, 1);
   std::vector<BYTE> block(8192);
   int nBlockFrames = std::max(1, 8192 / nAlign);

@@ -138,7 +138,7 @@ int CWavePlaySink::Transfer(CTransferRequest* pRequest)
   CWaveBuffer* pOutput = pRequest->m_pOutput;
   if (!m_hDevice && !m_bResetting) {
     WAVEFORMATEX format = {};
-    pOutput->m_format.GetFormat(&format);
+    pOutput->m_format.GetFormat(format);
     OpenDevice(&format);
   }
   // At most 5 blocks in the device. A device that stops returning blocks must not hold the processor

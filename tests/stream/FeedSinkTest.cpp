@@ -2,7 +2,7 @@
 #include "MemoryEnds.h"
 #include "StreamTestSupport.h"
 
-#include "core/CyclicBuffer.h"
+#include "core/Buffer.h"
 #include "core/LockScope.h"
 #include "core/WaveBufferFeed.h"
 #include "core/WaveFileFeed.h"

@@ -5,7 +5,7 @@
 #include "core/SoundEngineBase.h"
 #include "core/TestSP.h"
 #include "core/WaveBuffer.h"
-#include "core/CyclicBuffer.h"
+#include "core/Buffer.h"
 #include "platform/afx/Exception.h"
 
 TEST(WaveBufferTest, PartialFramesAreNoData)

@@ -232,7 +232,7 @@ std::vector<int16_t> ReverseFrames(const std::vector<int16_t>& in, int nChannels
 
 std::vector<int16_t> Ramp(int nSamples, int nStep)
 {
-  std::vector<int16_t> v(size_t(nSamples));
+  std::vector<int16_t> v(static_cast<size_t>(nSamples));
   std::mt19937 rng(12345);
   for (int i = 0; i < nSamples; i++)
     v[size_t(i)] = int16_t((i * nStep) % 60000 - 30000 + int(rng() % 64));
