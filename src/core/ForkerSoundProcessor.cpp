@@ -151,25 +151,30 @@ int CForkerSoundProcessor::Process()
     int nMoved = 0;
     int nRelayed = 0;
 
-    // Input to the child (and to the old child while it is drained).
+    // Input to the child (and to the old child while it is drained). Only this thread fills those
+    // buffers, so their free space can only grow while Read runs.
     if (m_pChildFeed && !bInputClosed) {
-      CWaveBuffer& feedBuffer = m_pChildFeed->m_buffer;
-      CCountedLockScope feedScope(feedBuffer.m_lock);
-      int n = std::min(nMax, feedBuffer.GetFreeFrames());
-      if (m_bSwitching && m_pOldChildFeed)
+      int n;
+      {
+        CCountedLockScope feedScope(m_pChildFeed->m_buffer.m_lock);
+        n = std::min(nMax, m_pChildFeed->m_buffer.GetFreeFrames());
+      }
+      if (m_bSwitching && m_pOldChildFeed) {
+        CCountedLockScope oldScope(m_pOldChildFeed->m_buffer.m_lock);
         n = std::min(n, m_pOldChildFeed->m_buffer.GetFreeFrames());
+      }
       if (n > 0) {
         int nRead = Read(block.data(), n);
         if (nRead > 0) {
-          feedBuffer.Seek(feedBuffer.GetFrameCount());
-          feedBuffer.Write(block.data(), nRead);
-          feedBuffer.Seek(0);
-          if (m_bSwitching && m_pOldChildFeed) {
-            CWaveBuffer& oldBuffer = m_pOldChildFeed->m_buffer;
-            CCountedLockScope oldScope(oldBuffer.m_lock);
-            oldBuffer.Seek(oldBuffer.GetFrameCount());
-            oldBuffer.Write(block.data(), nRead);
-            oldBuffer.Seek(0);
+          // The children as they are now: a switch may have come while reading.
+          for (CWaveBufferFeed* pFeed : {m_pChildFeed, m_bSwitching ? m_pOldChildFeed : nullptr}) {
+            if (!pFeed)
+              continue;
+            CWaveBuffer& buffer = pFeed->m_buffer;
+            CCountedLockScope scope(buffer.m_lock);
+            buffer.Seek(buffer.GetFrameCount());
+            buffer.Write(block.data(), nRead);
+            buffer.Seek(0);
           }
           nMoved = nRead;
         }

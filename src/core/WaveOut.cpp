@@ -2,6 +2,7 @@
 
 #include "core/WaveFile.h"
 #include "core/WavePlaySink.h"
+#include "platform/base/Files.h"
 #include "platform/base/Memory.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
@@ -146,7 +147,9 @@ BOOL PlayWaveFileRange(LPCSTR lpszName, CWnd* pOwner, int nFirst, int nEnd, PLAY
 {
   CWaveFile file;
   file.SetConvert8Bit(FALSE);
-  if (!file.Open(lpszName, 0) || !file.IsHeaderValid())
+  // Reading never creates a missing file.
+  if (GetFileAttributesA(lpszName) == INVALID_FILE_ATTRIBUTES || !file.Open(lpszName, 0) ||
+      !file.IsHeaderValid())
     return FALSE;
   if (nFirst == -1)
     nFirst = 0;

@@ -88,14 +88,14 @@ TEST_F(FeedSinkTest, FileFeedRangesLoopsAndPadding)
     EXPECT_TRUE(run.samples == span(100, 200));
     EXPECT_EQ(0, run.nEndCall);
   }
-  {  // Looping over the range: 100 .. 199 again and again, no end.
+  {  // Looping over the range: 100 .. 199 again and again (a transfer stops at the range's end), no end.
     CIdleProcessor processor;
     CWaveFileFeed feed(Path("src.wav").c_str());
     feed.AttachTo(&processor);
     feed.m_bLoop = TRUE;
     feed.m_nBlock = 250;
     feed.SetRange(100, 200);
-    FeedRun run = Drain(feed, processor, 4);
+    FeedRun run = Drain(feed, processor, 10);
     EXPECT_EQ(-1, run.nEndCall);
     ASSERT_EQ(1000u, run.samples.size());
     for (size_t i = 0; i < run.samples.size(); i++)

@@ -45,10 +45,14 @@ std::vector<int16_t> Slice(const std::vector<int16_t>& v, int nChannels, int nFi
   return std::vector<int16_t>(v.begin() + size_t(nFirst) * nChannels, v.begin() + size_t(nEnd) * nChannels);
 }
 
-// What two passes give: forwards, then backwards in time, each pass at the adjusted gain.
-std::vector<int16_t> TwoPassReference(const std::vector<int16_t>& in, int nChannels, float fGain, float fSmooth)
+// What two passes give: forwards, then backwards in time, each pass at the adjusted gain. The
+// intermediate file has the result's sample size.
+std::vector<int16_t> TwoPassReference(const std::vector<int16_t>& in, int nChannels, float fGain, float fSmooth,
+                                      int nBits = 16)
 {
   std::vector<int16_t> first = GainReference(in, nChannels, fGain, fSmooth);
+  if (nBits == 8)
+    first = WavData::FromSamples(nChannels, 8000, 8, first).Samples();
   return ReverseFrames(GainReference(ReverseFrames(first, nChannels), nChannels, fGain, fSmooth), nChannels);
 }
 
@@ -138,7 +142,7 @@ TEST_F(RunnerTest, WholeFileEightBitResultsAndOldTailCut)
     EXPECT_EQ(0, nResult);
     EXPECT_TRUE(WaitFor([&] { return CGainProcessor::s_nDestroyed == nDestroyed + 1; }))
       << "the processor thread ends";
-    std::vector<int16_t> processed = bTwoPass ? TwoPassReference(source, 1, params.m_fGain, params.m_fSmooth)
+    std::vector<int16_t> processed = bTwoPass ? TwoPassReference(source, 1, params.m_fGain, params.m_fSmooth, 8)
                                               : GainReference(source, 1, params.m_fGain, params.m_fSmooth);
     WavData expected = WavData::FromSamples(1, 11025, 8, processed);
     WavData result = ReadWav(Path("dst.wav"));

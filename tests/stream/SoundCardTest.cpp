@@ -68,6 +68,7 @@ TEST_F(SoundCardTest, PlayWaveFileRangePlaysItsLastBlocks)
     EXPECT_DOUBLE_EQ(1.0, progress.back());
   }
   EXPECT_FALSE(PlayWaveFileRange(Path("missing.wav").c_str(), nullptr, -1, -1, nullptr, 0, FALSE));
+  EXPECT_FALSE(std::filesystem::exists(Path("missing.wav")));
 }
 
 TEST_F(SoundCardTest, PlaySinkPlaysAllButTheFirstTwoBlocks)
