@@ -166,6 +166,8 @@ BOOL PlayWaveFileRange(LPCSTR lpszName, CWnd* pOwner, int nFirst, int nEnd, PLAY
   CWaveOut* pOut = static_cast<CWaveOut*>(AfxBeginThread(RUNTIME_CLASS(CWaveOut), THREAD_PRIORITY_NORMAL));
   if (!pOut)
     return FALSE;
+  // Waited for below, so that the device is closed when this returns.
+  pOut->m_bAutoDelete = FALSE;
   pOut->Open(&format);
   BOOL bResult = TRUE;
   BOOL bCancelled = FALSE;
@@ -190,6 +192,8 @@ BOOL PlayWaveFileRange(LPCSTR lpszName, CWnd* pOwner, int nFirst, int nEnd, PLAY
   if (!bCancelled && bResult)
     pOut->WaitUntilPlayed();
   PostThreadMessage(pOut->m_nThreadID, WM_QUIT, 0, 0);
+  WaitForSingleObject(pOut->m_hThread, INFINITE);
+  delete pOut;
   file.Close();
   return bResult;
 }

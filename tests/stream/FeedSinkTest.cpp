@@ -202,7 +202,10 @@ TEST_F(FeedSinkTest, MemoryFeedWaitsForTheFramesAndEndsWhenClosed)
     feed.Transfer(&request);
     bDone = true;
   });
-  EXPECT_TRUE(WaitFor([&] { return processor.m_input.GetFrameCount() == 100; }));
+  EXPECT_TRUE(WaitFor([&] {
+    CCountedLockScope scope(processor.m_input.m_lock);
+    return processor.m_input.GetFrameCount() == 100;
+  }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(bDone) << "the rest of the block is awaited";
   {
