@@ -140,6 +140,7 @@ int CForkerSoundProcessor::Process()
     return 0;
   std::vector<BYTE> block(65536);
   BOOL bInputClosed = FALSE;
+  BOOL bInputDry = FALSE;
   while (!m_bStop) {
     if (IsInputOnHold() && !m_bSwitching) {
       Sleep(1);
@@ -178,9 +179,11 @@ int CForkerSoundProcessor::Process()
           }
           nMoved = nRead;
         }
+        // The end of the feed leaves frames in the input buffer until a read comes back short.
+        bInputDry = nRead < n && m_bEndOfInput;
       }
     }
-    if (m_bEndOfInput && !bInputClosed) {
+    if (bInputDry && !bInputClosed) {
       // No more input: let the children deliver what they still hold, then finish.
       if (m_pChildFeed)
         m_pChildFeed->SetClosed(TRUE);
