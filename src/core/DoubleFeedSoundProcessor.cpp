@@ -24,8 +24,7 @@ CDoubleFeedSoundProcessor::~CDoubleFeedSoundProcessor() = default;
 
 int CDoubleFeedSoundProcessor::AttachFeed(CFeed* pFeed)
 {
-  if (!m_bSecondInput)
-    return CSoundProcessor::AttachFeed(pFeed);
+  if (!m_bSecondInput) return CSoundProcessor::AttachFeed(pFeed);
   m_pSecondFeed = pFeed;
   m_pfnSecondFeedTransfer = CallFeedTransfer;
   if (pFeed->IsReady() == 1) {
@@ -67,8 +66,7 @@ int CDoubleFeedSoundProcessor::ReadInputs(void* pFirst, void* pSecond, int nFram
       nWanted -= nRead;
       nSecond += nRead;
     }
-    if (nWanted == 0 || bSecondEnded || !m_pSecondFeed)
-      break;
+    if (nWanted == 0 || bSecondEnded || !m_pSecondFeed) break;
     int nPosition = m_secondInput.GetPosition();
     int nHeldBefore = m_secondInput.GetFrameCount();
     m_secondInput.Seek(nHeldBefore);
@@ -88,8 +86,7 @@ int CDoubleFeedSoundProcessor::ReadInputs(void* pFirst, void* pSecond, int nFram
       scope.Lock();
     }
   }
-  if (bSecondEnded)
-    m_bEndOfInput = TRUE;
+  if (bSecondEnded) m_bEndOfInput = TRUE;
   int nResult = std::min(nFirst, nSecond);
   m_nFramesRead += nResult;
   return nResult;

@@ -11,8 +11,7 @@ CFeed::CFeed() : m_lock(&m_section) {}
 BOOL WaitWhileOnHold(const std::atomic<BOOL>& bHold, CTransferRequest* pRequest)
 {
   while (bHold) {
-    if (pRequest && pRequest->m_pProcessor && pRequest->m_pProcessor->IsStopped())
-      return FALSE;
+    if (pRequest && pRequest->m_pProcessor && pRequest->m_pProcessor->IsStopped()) return FALSE;
     StreamPumpMessages();
     Sleep(1);
   }

@@ -26,8 +26,8 @@ class CFeed : public CFormatDescriptor {
   BOOL IsOnHold() const { return m_bHold; }
 
   std::atomic<LONG> m_nDelivered{0};  // frames delivered so far
-  LONG m_nBlock = 8192;  // most frames delivered by one transfer
-  std::atomic<BOOL> m_bHold{FALSE};  // while set, a transfer waits before delivering
+  LONG m_nBlock = 8192;               // most frames delivered by one transfer
+  std::atomic<BOOL> m_bHold{FALSE};   // while set, a transfer waits before delivering
   CCriticalSection m_section;
   CCountedLock m_lock;
 };

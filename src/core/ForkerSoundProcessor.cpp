@@ -11,17 +11,18 @@
 
 IMPLEMENT_SERIAL(CForkerSoundProcessor, CSoundProcessor, 1)
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CForkerSoundProcessor, CSoundProcessor)
   ON_THREAD_MESSAGE(WM_PROCESSOR_START, OnForkerStart)
 END_MESSAGE_MAP()
+// clang-format on
 
 namespace {
 
 // Terminates a child thread and deletes the memory ends it used.
 void DropChild(CSoundProcessor* pChild, CWaveBufferFeed* pFeed, CWaveBufferSink* pSink)
 {
-  if (pChild)
-    pChild->Terminate();
+  if (pChild) pChild->Terminate();
   delete pFeed;
   delete pSink;
 }
@@ -55,8 +56,7 @@ void CForkerSoundProcessor::OnForkerStart(WPARAM wParam, LPARAM lParam)
   m_bBusy = TRUE;
   {
     CCountedLockScope scope(m_engineLock);
-    if (m_pChild)
-      PostThreadMessage(m_pChild->m_nThreadID, WM_PROCESSOR_START, 0, 0);
+    if (m_pChild) PostThreadMessage(m_pChild->m_nThreadID, WM_PROCESSOR_START, 0, 0);
   }
   RunStart();
 }
@@ -64,8 +64,7 @@ void CForkerSoundProcessor::OnForkerStart(WPARAM wParam, LPARAM lParam)
 void CForkerSoundProcessor::SetChild(CSoundProcessor* pNew)
 {
   CCountedLockScope scope(m_engineLock);
-  if (pNew == m_pChild)
-    return;
+  if (pNew == m_pChild) return;
   BOOL bHadChild = m_pChild != nullptr;
   CSoundProcessor* pPreviousOld = m_pOldChild;
   CWaveBufferFeed* pDropFeed = nullptr;
@@ -117,8 +116,7 @@ void CForkerSoundProcessor::SetChild(CSoundProcessor* pNew)
     }
     pNew->AttachFeed(m_pChildFeed);
     pNew->AttachSink(m_pChildSink);
-    if (m_bBusy)
-      PostThreadMessage(pNew->m_nThreadID, WM_PROCESSOR_START, 0, 0);
+    if (m_bBusy) PostThreadMessage(pNew->m_nThreadID, WM_PROCESSOR_START, 0, 0);
   }
 }
 
@@ -136,8 +134,7 @@ void CForkerSoundProcessor::EndSwitch()
 
 int CForkerSoundProcessor::Process()
 {
-  if (m_bStop)
-    return 0;
+  if (m_bStop) return 0;
   std::vector<BYTE> block(65536);
   BOOL bInputClosed = FALSE;
   BOOL bInputDry = FALSE;
@@ -169,8 +166,7 @@ int CForkerSoundProcessor::Process()
         if (nRead > 0) {
           // The children as they are now: a switch may have come while reading.
           for (CWaveBufferFeed* pFeed : {m_pChildFeed, m_bSwitching ? m_pOldChildFeed : nullptr}) {
-            if (!pFeed)
-              continue;
+            if (!pFeed) continue;
             CWaveBuffer& buffer = pFeed->m_buffer;
             CCountedLockScope scope(buffer.m_lock);
             buffer.Seek(buffer.GetFrameCount());
@@ -185,10 +181,8 @@ int CForkerSoundProcessor::Process()
     }
     if (bInputDry && !bInputClosed) {
       // No more input: let the children deliver what they still hold, then finish.
-      if (m_pChildFeed)
-        m_pChildFeed->SetClosed(TRUE);
-      if (m_pOldChildFeed)
-        m_pOldChildFeed->SetClosed(TRUE);
+      if (m_pChildFeed) m_pChildFeed->SetClosed(TRUE);
+      if (m_pOldChildFeed) m_pOldChildFeed->SetClosed(TRUE);
       bInputClosed = TRUE;
     }
 
@@ -198,42 +192,35 @@ int CForkerSoundProcessor::Process()
       CWaveBuffer& sinkBuffer = pSink->m_buffer;
       CCountedLockScope sinkScope(sinkBuffer.m_lock);
       int nWant = nMax;
-      if (m_bSwitching)
-        nWant = std::min<int>(nWant, m_nDrainTotal - m_nDrained);
+      if (m_bSwitching) nWant = std::min<int>(nWant, m_nDrainTotal - m_nDrained);
       if (nWant > 0) {
         sinkBuffer.Seek(0);
         int nRead = sinkBuffer.Read(block.data(), nWant);
-        if (nRead > 0)
-          sinkBuffer.Discard(nRead);
+        if (nRead > 0) sinkBuffer.Discard(nRead);
         sinkBuffer.Seek(0);
         nRelayed = std::max(0, nRead);
       }
     }
-    if (nRelayed > 0 && !m_bStop)
-      Write(block.data(), nRelayed);
+    if (nRelayed > 0 && !m_bStop) Write(block.data(), nRelayed);
     if (m_bSwitching) {
       m_nDrained += nRelayed;
-      BOOL bOldDone = m_pOldChild && m_pOldChild->IsFinished() && m_pOldChildSink->m_buffer.GetFrameCount() == 0;
-      if (m_nDrained >= m_nDrainTotal || bOldDone)
-        EndSwitch();
+      BOOL bOldDone =
+        m_pOldChild && m_pOldChild->IsFinished() && m_pOldChildSink->m_buffer.GetFrameCount() == 0;
+      if (m_nDrained >= m_nDrainTotal || bOldDone) EndSwitch();
     }
     BOOL bDone = bInputClosed && !m_bSwitching &&
                  (!m_pChild || (m_pChild->IsFinished() && m_pChildSink->m_buffer.GetFrameCount() == 0));
     engine.Unlock();
-    if (bDone)
-      break;
-    if (nMoved == 0 && nRelayed == 0)
-      Sleep(1);
+    if (bDone) break;
+    if (nMoved == 0 && nRelayed == 0) Sleep(1);
   }
   return 0;
 }
 
 BOOL CForkerSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  if (!m_pChild)
-    return FALSE;
-  if (m_pChild->CanApplyParameters(pParams))
-    return m_pChild->SetParameters(pParams);
+  if (!m_pChild) return FALSE;
+  if (m_pChild->CanApplyParameters(pParams)) return m_pChild->SetParameters(pParams);
   if (m_pfnChildFactory) {
     CSoundProcessor* pNew = m_pfnChildFactory();
     if (pNew) {
@@ -253,14 +240,11 @@ void CForkerSoundProcessor::SetBypass(BOOL bBypass)
       return;
     }
     if (bBypass && !m_bBypass) {
-      if (IsOfChildClass(m_pChild) && m_pChildParams)
-        m_pChild->GetParameters(m_pChildParams);
-      if (CSoundProcessor* pThrough = StartSoundProcessor())
-        SetChild(pThrough);
+      if (IsOfChildClass(m_pChild) && m_pChildParams) m_pChild->GetParameters(m_pChildParams);
+      if (CSoundProcessor* pThrough = StartSoundProcessor()) SetChild(pThrough);
     } else if (!bBypass && m_bBypass && m_pfnChildFactory) {
       if (CSoundProcessor* pNew = m_pfnChildFactory()) {
-        if (IsOfChildClass(pNew) && m_pChildParams)
-          pNew->SetParameters(m_pChildParams);
+        if (IsOfChildClass(pNew) && m_pChildParams) pNew->SetParameters(m_pChildParams);
         SetChild(pNew);
       }
     }
@@ -273,18 +257,15 @@ int CForkerSoundProcessor::AttachFeed(CFeed* pFeed)
   CSoundProcessor::AttachFeed(pFeed);
   if (pFeed->IsReady() == 1) {
     // The children work on the frames of this processor's input buffer (8-bit input widened).
-    if (m_pChildFeed)
-      m_pChildFeed->m_buffer.SetFormat(&m_input.m_format);
-    if (m_pOldChildFeed)
-      m_pOldChildFeed->m_buffer.SetFormat(&m_input.m_format);
+    if (m_pChildFeed) m_pChildFeed->m_buffer.SetFormat(&m_input.m_format);
+    if (m_pOldChildFeed) m_pOldChildFeed->m_buffer.SetFormat(&m_input.m_format);
     if (m_pChild) {
       WAVEFORMATEX format = {};
       m_input.m_format.GetFormat(format);
       m_pChild->SetInputFormat(&format, FALSE);
       WAVEFORMATEX result = {};
       m_pChild->GetOutputBufferFormat(&result);
-      if (m_pChildSink)
-        m_pChildSink->SetFormat(&result);
+      if (m_pChildSink) m_pChildSink->SetFormat(&result);
       InitOutputFormat();
     }
   }
@@ -312,8 +293,7 @@ int CForkerSoundProcessor::InitOutputFormat()
 
 void CForkerSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  if (m_pChild)
-    m_pChild->GetParameters(pParams);
+  if (m_pChild) m_pChild->GetParameters(pParams);
 }
 
 int CForkerSoundProcessor::GetParametersSize()
@@ -328,8 +308,7 @@ CProcessParams* CForkerSoundProcessor::CreateParameters()
 
 CString* CForkerSoundProcessor::GetName(CString* pName)
 {
-  if (m_pChild)
-    return m_pChild->GetName(pName);
+  if (m_pChild) return m_pChild->GetName(pName);
   pName->Empty();
   return pName;
 }

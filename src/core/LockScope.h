@@ -8,8 +8,7 @@ class CCountedLockScope {
   explicit CCountedLockScope(CCountedLock& lock) : m_lock(lock) { m_lock.Lock(INFINITE); }
   ~CCountedLockScope()
   {
-    if (m_bHeld)
-      m_lock.Unlock();
+    if (m_bHeld) m_lock.Unlock();
   }
   void Unlock()
   {

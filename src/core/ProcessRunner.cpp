@@ -25,8 +25,7 @@ int Percent(long long nDone, long long nTotal)
 BOOL ReverseFile(LPCSTR lpszName)
 {
   CWaveFile file;
-  if (!file.Open(lpszName, 2) || !file.IsHeaderValid())
-    return FALSE;
+  if (!file.Open(lpszName, 2) || !file.IsHeaderValid()) return FALSE;
   int nLength = file.GetLength();
   BOOL bOk = nLength <= 1 || ReverseRangeInPlace(0, nLength - 1, &file, nullptr);
   file.Close();
@@ -51,8 +50,7 @@ void CProcessRunner::TerminateProcessor()
 {
   CSoundProcessor* pProcessor = m_pProcessor;
   m_pProcessor = nullptr;
-  if (pProcessor)
-    pProcessor->Terminate();
+  if (pProcessor) pProcessor->Terminate();
 }
 
 CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFileSink* pSink,
@@ -80,12 +78,10 @@ CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFi
         return passCancelled;
       }
     }
-    if (pfnProgress)
-      pfnProgress(nLength > 0 ? double(nPos) / nLength : 0.0);
+    if (pfnProgress) pfnProgress(nLength > 0 ? double(nPos) / nLength : 0.0);
     Sleep(100);
   }
-  if (m_pProcessor->HasError() || pSink->m_bStopped)
-    return passFailed;
+  if (m_pProcessor->HasError() || pSink->m_bStopped) return passFailed;
   return passOk;
 }
 
@@ -100,8 +96,8 @@ void CProcessRunner::FinishSink(CWaveFileSink* pSink, BOOL bWholeFile)
   pSink->Flush();
 }
 
-int CProcessRunner::Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDialog, RUNPROGRESSPROC pfnProgress,
-                        BOOL bKeepProcessor)
+int CProcessRunner::Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDialog,
+                        RUNPROGRESSPROC pfnProgress, BOOL bKeepProcessor)
 {
   int nResult = 1;
   std::unique_ptr<CWaveFileFeed> pFeed;
@@ -110,16 +106,12 @@ int CProcessRunner::Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDia
   try {
     if (m_pProcessor) {
       pFeed.reset(new CWaveFileFeed(lpszSource));
-      if (m_nFirst != -1)
-        pFeed->SetRange(m_nFirst, m_nEnd);
+      if (m_nFirst != -1) pFeed->SetRange(m_nFirst, m_nEnd);
       pSink.reset(new CWaveFileSink(lpszDestination, nullptr));
-      if (m_nStartFrame != -1)
-        pSink->SetStartFrame(m_nStartFrame);
-      if (m_bWindow)
-        pSink->SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
+      if (m_nStartFrame != -1) pSink->SetStartFrame(m_nStartFrame);
+      if (m_bWindow) pSink->SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
       RUNPROGRESSFACTORY pfnFactory = g_pfnRunProgressFactory;
-      if (bShowDialog && pfnFactory)
-        pDialog.reset(pfnFactory(m_pTitle));
+      if (bShowDialog && pfnFactory) pDialog.reset(pfnFactory(m_pTitle));
       PassResult result = RunPass(pFeed.get(), pSink.get(), pDialog.get(), percentRange, pfnProgress);
       if (result == passOk) {
         FinishSink(pSink.get(), m_nStartFrame == -1 && !m_bWindow);
@@ -133,8 +125,7 @@ int CProcessRunner::Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDia
   pDialog.reset();
   pSink.reset();
   pFeed.reset();
-  if (!bKeepProcessor)
-    TerminateProcessor();
+  if (!bKeepProcessor) TerminateProcessor();
   return nResult;
 }
 
@@ -146,11 +137,9 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
   CString strTemp2;
   std::unique_ptr<CRunProgress> pDialog;
   try {
-    if (!m_pProcessor)
-      AfxThrowFileException(CFileException::generic);
+    if (!m_pProcessor) AfxThrowFileException(CFileException::generic);
     RUNPROGRESSFACTORY pfnFactory = g_pfnRunProgressFactory;
-    if (bShowDialog && pfnFactory)
-      pDialog.reset(pfnFactory(m_pTitle));
+    if (bShowDialog && pfnFactory) pDialog.reset(pfnFactory(m_pTitle));
     strTemp = CWaveFile::MakeTempName();
     DeleteFileA(strTemp);  // the temporary files are made here, fresh
 
@@ -158,15 +147,12 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
     PassResult result;
     {
       CWaveFileFeed feed(lpszSource);
-      if (m_nFirst != -1)
-        feed.SetRange(m_nFirst, m_nEnd);
+      if (m_nFirst != -1) feed.SetRange(m_nFirst, m_nEnd);
       CWaveFileSink sink(strTemp, nullptr);
       result = RunPass(&feed, &sink, pDialog.get(), percentForward, nullptr);
-      if (result == passOk)
-        FinishSink(&sink, TRUE);
+      if (result == passOk) FinishSink(&sink, TRUE);
     }
-    if (result == passOk && !ReverseFile(strTemp))
-      result = passFailed;
+    if (result == passOk && !ReverseFile(strTemp)) result = passFailed;
 
     if (result == passOk) {
       // Backwards through it. A destination written whole takes the result directly; a part of a file
@@ -183,13 +169,11 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
         CWaveFileFeed feed(strTemp);
         CWaveFileSink sink(lpszTarget, nullptr);
         result = RunPass(&feed, &sink, pDialog.get(), percentCountdown, pfnProgress);
-        if (result != passFailed)
-          FinishSink(&sink, TRUE);
+        if (result != passFailed) FinishSink(&sink, TRUE);
       }
       DeleteFileA(strTemp);
       strTemp.Empty();
-      if (result != passFailed && !ReverseFile(lpszTarget))
-        result = passFailed;
+      if (result != passFailed && !ReverseFile(lpszTarget)) result = passFailed;
       if (result == passOk && !bDirect) {
         CWaveFile whole;
         if (!whole.Open(strTemp2, 0) || !whole.IsHeaderValid())
@@ -199,15 +183,12 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
         CWaveFileSink sink(lpszDestination, nullptr);
         sink.SetFormat(&format);
         sink.SetStartFrame(m_nStartFrame == -1 ? 0 : m_nStartFrame);
-        if (m_bWindow)
-          sink.SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
+        if (m_bWindow) sink.SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
         std::vector<BYTE> block(size_t(16384) * whole.GetUnitSize());
         for (;;) {
           int n = whole.Read(block.data(), 16384);
-          if (n < 0)
-            AfxThrowFileException(CFileException::generic, -1, strTemp2);
-          if (n == 0)
-            break;
+          if (n < 0) AfxThrowFileException(CFileException::generic, -1, strTemp2);
+          if (n == 0) break;
           if (sink.GetFile().Write(block.data(), n) != n)
             AfxThrowFileException(CFileException::generic, -1, lpszDestination);
         }
@@ -215,19 +196,15 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
         sink.Flush();
       }
     }
-    if (result == passOk)
-      nResult = 0;
+    if (result == passOk) nResult = 0;
   } catch (CException* e) {
     e->Delete();
     nResult = 1;
   }
-  if (!strTemp.IsEmpty())
-    DeleteFileA(strTemp);
-  if (!strTemp2.IsEmpty())
-    DeleteFileA(strTemp2);
+  if (!strTemp.IsEmpty()) DeleteFileA(strTemp);
+  if (!strTemp2.IsEmpty()) DeleteFileA(strTemp2);
   pDialog.reset();
-  if (!bKeepProcessor)
-    TerminateProcessor();
+  if (!bKeepProcessor) TerminateProcessor();
   return nResult;
 }
 

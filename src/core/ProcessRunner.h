@@ -43,9 +43,9 @@ class CProcessRunner : public CObject {
 
   CSoundProcessor* m_pProcessor;
   CWnd* m_pTitle = nullptr;  // owner of the progress dialog
-  LONG m_nFirst = -1;  // first source frame; -1: the whole file
-  LONG m_nEnd = -1;  // frame after the last source frame; -1: to the end
-  LONG m_nStartFrame = -1;  // destination frame where writing starts; -1: the first
+  LONG m_nFirst = -1;        // first source frame; -1: the whole file
+  LONG m_nEnd = -1;          // frame after the last source frame; -1: to the end
+  LONG m_nStartFrame = -1;   // destination frame where writing starts; -1: the first
   BOOL m_bWindow = FALSE;
   LONG m_nWindowFirst = 0;
   LONG m_nWindowEnd = 0;

@@ -6,8 +6,7 @@ CRealTimeParamsCache::~CRealTimeParamsCache()
 {
   for (INT_PTR i = 0; i < m_entries.GetSize(); i++) {
     CRealTimeParamsEntry* pEntry = m_entries[i];
-    if (pEntry->m_bOwned)
-      delete pEntry->m_pParams;
+    if (pEntry->m_bOwned) delete pEntry->m_pParams;
     delete pEntry;
   }
 }
@@ -17,8 +16,7 @@ CProcessParams* CRealTimeParamsCache::Lookup(CSoundProcessor* pProcessor)
   CString strName;
   pProcessor->GetName(&strName);
   for (INT_PTR i = 0; i < m_entries.GetSize(); i++) {
-    if (m_entries[i]->m_strName == strName)
-      return m_entries[i]->m_pParams;
+    if (m_entries[i]->m_strName == strName) return m_entries[i]->m_pParams;
   }
   auto* pEntry = new CRealTimeParamsEntry;
   pEntry->m_pParams = pProcessor->CreateParameters();
@@ -29,8 +27,7 @@ CProcessParams* CRealTimeParamsCache::Lookup(CSoundProcessor* pProcessor)
 
 void CRealTimeParamsCache::SetOwned(BOOL bOwned)
 {
-  for (INT_PTR i = 0; i < m_entries.GetSize(); i++)
-    m_entries[i]->m_bOwned = bOwned;
+  for (INT_PTR i = 0; i < m_entries.GetSize(); i++) m_entries[i]->m_bOwned = bOwned;
 }
 
 CRealTimeParamsCache& GetRealTimeParamsCache()

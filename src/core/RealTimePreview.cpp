@@ -20,35 +20,28 @@ void CRealTimePreview::TerminateProcessor()
   // reach the object that deletes itself.
   CSoundProcessor* pProcessor = m_pProcessor;
   m_pProcessor = nullptr;
-  if (pProcessor)
-    pProcessor->Terminate();
+  if (pProcessor) pProcessor->Terminate();
 }
 
 void CRealTimePreview::CreateProcessor()
 {
   TerminateProcessor();
-  if (!m_pfnFactory)
-    return;
+  if (!m_pfnFactory) return;
   m_pProcessor = m_pfnFactory();
-  if (m_pProcessor)
-    m_pProcessor->SetBufferSizes(0x20000, 8192);
+  if (m_pProcessor) m_pProcessor->SetBufferSizes(0x20000, 8192);
 }
 
 BOOL CRealTimePreview::Start()
 {
-  if (!m_pProcessor)
-    return FALSE;
+  if (!m_pProcessor) return FALSE;
   try {
     m_feed.m_nBlock = 8192;
     m_feed.Open(m_strSource);
     m_feed.m_nDelivered = 0;
-    if (!m_feed.AttachTo(m_pProcessor))
-      return FALSE;
+    if (!m_feed.AttachTo(m_pProcessor)) return FALSE;
     m_feed.m_bLoop = TRUE;
-    if (m_nSeekStart >= 0)
-      m_feed.Seek(m_nSeekStart);
-    if (!m_sink.AttachTo(m_pProcessor))
-      return FALSE;
+    if (m_nSeekStart >= 0) m_feed.Seek(m_nSeekStart);
+    if (!m_sink.AttachTo(m_pProcessor)) return FALSE;
     m_sink.m_nFramesPlayed = 0;
     m_pProcessor->ResetCounters();
     PostThreadMessage(m_pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);
@@ -78,8 +71,7 @@ int CRealTimePreview::SetParameters(CProcessParams* pParams)
 {
   if (m_pProcessor) {
     m_pProcessor->SetParameters(pParams);
-    if (!m_pProcessor->IsBypassed())
-      m_nChangeMark = m_pProcessor->GetFramesRead();
+    if (!m_pProcessor->IsBypassed()) m_nChangeMark = m_pProcessor->GetFramesRead();
   }
   return 0;
 }
@@ -122,27 +114,23 @@ int CRealTimePreview::GetPosition()
         int nSpan = (nEnd >= 0 ? nEnd : m_feed.GetLength()) - nFirst;
         if (nSpan > 0) {
           // The heard frame lies before the wrap (possibly several loops back).
-          while (nPos < nLow)
-            nPos += nSpan;
+          while (nPos < nLow) nPos += nSpan;
         }
       } else {
         int nLength = m_feed.GetLength();
         if (nLength > 0) {
-          while (nPos < nLow)
-            nPos += nLength;
+          while (nPos < nLow) nPos += nLength;
         }
       }
     }
-    if (nPos < 0)
-      nPos = 0;
+    if (nPos < 0) nPos = 0;
   }
   return nPos;
 }
 
 BOOL CRealTimePreview::IsFinished()
 {
-  if (m_pProcessor && m_pProcessor->ChangesLength())
-    return m_pProcessor->IsOutputComplete();
+  if (m_pProcessor && m_pProcessor->ChangesLength()) return m_pProcessor->IsOutputComplete();
   return m_sink.GetFramesPlayed() > m_nChangeMark;
 }
 
@@ -156,15 +144,13 @@ CMixRealTimePreview::~CMixRealTimePreview()
 BOOL CMixRealTimePreview::Start()
 {
   CDoubleFeedSoundProcessor* pMix = DYNAMIC_DOWNCAST(CDoubleFeedSoundProcessor, m_pProcessor);
-  if (!pMix)
-    return FALSE;
+  if (!pMix) return FALSE;
   try {
     m_feed.m_nBlock = 8192;
     m_feed.Open(m_strSource);
     m_feed.m_nDelivered = 0;
     pMix->SetSecondInputSwitch(FALSE);
-    if (!m_feed.AttachTo(pMix))
-      return FALSE;
+    if (!m_feed.AttachTo(pMix)) return FALSE;
     m_feed.m_bLoop = TRUE;
     m_secondFeed.m_nBlock = 8192;
     m_secondFeed.Open(m_strSecondSource);
@@ -172,11 +158,9 @@ BOOL CMixRealTimePreview::Start()
     pMix->SetSecondInputSwitch(TRUE);
     BOOL bAttached = m_secondFeed.AttachTo(pMix);
     pMix->SetSecondInputSwitch(FALSE);
-    if (!bAttached)
-      return FALSE;
+    if (!bAttached) return FALSE;
     m_secondFeed.m_bLoop = TRUE;
-    if (!m_sink.AttachTo(pMix))
-      return FALSE;
+    if (!m_sink.AttachTo(pMix)) return FALSE;
     m_sink.m_nFramesPlayed = 0;
     pMix->ResetCounters();
     PostThreadMessage(pMix->m_nThreadID, WM_PROCESSOR_START, 0, 0);

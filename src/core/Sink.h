@@ -24,7 +24,7 @@ class CSink : public CFormatDescriptor {
   // TRUE when nothing handed over is still pending; the base returns 0.
   virtual BOOL IsDrained() { return FALSE; }
 
-  std::atomic<LONG> m_nReceived{0};  // frames handed to the sink
+  std::atomic<LONG> m_nReceived{0};     // frames handed to the sink
   std::atomic<BOOL> m_bStopped{FALSE};  // once set the sink takes no more frames
-  std::atomic<BOOL> m_bHold{FALSE};  // while set, the base transfer waits
+  std::atomic<BOOL> m_bHold{FALSE};     // while set, the base transfer waits
 };

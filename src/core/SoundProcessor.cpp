@@ -16,9 +16,11 @@
 
 IMPLEMENT_SERIAL(CSoundProcessor, CWinThread, 1)
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CSoundProcessor, CWinThread)
   ON_THREAD_MESSAGE(WM_PROCESSOR_START, OnStart)
 END_MESSAGE_MAP()
+// clang-format on
 
 namespace {
 
@@ -64,10 +66,10 @@ void PortInputHeaderProc(CWaveHeader& header, void* pUser)
 }  // namespace
 
 CSoundProcessor::CSoundProcessor()
-  : m_bufferLock(&m_bufferSection),
-    m_engineLock(&m_engineSection),
-    m_input(65536, RUNTIME_CLASS(CCyclicBuffer)),
-    m_output(65536, RUNTIME_CLASS(CCyclicBuffer))
+    : m_bufferLock(&m_bufferSection),
+      m_engineLock(&m_engineSection),
+      m_input(65536, RUNTIME_CLASS(CCyclicBuffer)),
+      m_output(65536, RUNTIME_CLASS(CCyclicBuffer))
 {
   m_bAutoDelete = TRUE;
 }
@@ -108,8 +110,7 @@ void CSoundProcessor::Rewind()
 
 void CSoundProcessor::ReportError(UINT nId)
 {
-  if (m_bShowMessages != 1)
-    return;
+  if (m_bShowMessages != 1) return;
   CString text;
   text.LoadString(nId);
   StreamErrorBox(text);
@@ -132,19 +133,16 @@ void CSoundProcessor::RunStart()
     m_bFinished = FALSE;
     m_bStop = FALSE;
     m_bEndOfInput = FALSE;
-    if (m_bTerminating)
-      m_bStop = TRUE;
+    if (m_bTerminating) m_bStop = TRUE;
   }
   try {
-    if (!m_bStop)
-      Process();
+    if (!m_bStop) Process();
     m_bBusy = FALSE;
     // Hand the rest of the output to the sink.
     while (m_pSink && !m_bStop) {
       CCountedLockScope scope(m_bufferLock);
       int nBefore = m_output.GetFrameCount();
-      if (nBefore <= 0)
-        break;
+      if (nBefore <= 0) break;
       if (!TransferToSink()) {
         m_bStop = TRUE;
         break;
@@ -191,13 +189,11 @@ int CSoundProcessor::Process()
     {
       CCountedLockScope scope(m_engineLock);
       nRead = Read(block, nWanted);
-      if (!m_bStop && nRead > 0)
-        Write(block, nRead);
+      if (!m_bStop && nRead > 0) Write(block, nRead);
     }
     if (nRead < nWanted) {
       // The input is exhausted: a feed that ended has nothing more; a memory feed may have more later.
-      if (m_bEndOfInput)
-        break;
+      if (m_bEndOfInput) break;
       Sleep(1);
     }
   }
@@ -245,8 +241,7 @@ int CSoundProcessor::Read(void* pFrames, int nFrames)
       nWanted -= nRead;
       nDone += nRead;
     }
-    if (nWanted == 0 || m_bEndOfInput || !m_pFeed)
-      break;
+    if (nWanted == 0 || m_bEndOfInput || !m_pFeed) break;
     int nPosition = m_input.GetPosition();
     int nHeldBefore = m_input.GetFrameCount();
     m_input.Seek(nHeldBefore);
@@ -284,15 +279,13 @@ int CSoundProcessor::Write(const void* pFrames, int nFrames)
     pSrc += nTaken * nAlign;
     nLeft -= nTaken;
     nDone += nTaken;
-    if (nLeft == 0 || !m_pSink)
-      break;
+    if (nLeft == 0 || !m_pSink) break;
     int nBefore = m_output.GetFrameCount();
     if (!TransferToSink()) {
       m_bStop = TRUE;
       break;
     }
-    if (m_bStop)
-      break;
+    if (m_bStop) break;
     if (m_output.GetFrameCount() >= nBefore) {
       // The sink took nothing (a memory sink whose reader is behind): let it catch up.
       scope.Unlock();
@@ -372,8 +365,7 @@ CStreamPort* CSoundProcessor::GetPort(CStreamPort* pPort)
 int CSoundProcessor::PortRead(void* pFrames, int nFrames)
 {
   int nRead = Read(pFrames, nFrames);
-  if (nRead == 0)
-    m_bStop = TRUE;
+  if (nRead == 0) m_bStop = TRUE;
   return nRead;
 }
 
@@ -459,5 +451,6 @@ CString* CSoundProcessor::GetName(CString* pName)
 
 CSoundProcessor* StartSoundProcessor()
 {
-  return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CSoundProcessor), THREAD_PRIORITY_NORMAL));
+  return static_cast<CSoundProcessor*>(
+    AfxBeginThread(RUNTIME_CLASS(CSoundProcessor), THREAD_PRIORITY_NORMAL));
 }

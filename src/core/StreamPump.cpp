@@ -8,8 +8,7 @@ std::atomic<STREAMPUMPPROC> g_pfnStreamPump{nullptr};
 
 void StreamPumpMessages()
 {
-  if (STREAMPUMPPROC pfn = g_pfnStreamPump.load())
-    pfn();
+  if (STREAMPUMPPROC pfn = g_pfnStreamPump.load()) pfn();
 }
 
 STREAMPUMPPROC SetStreamPump(STREAMPUMPPROC pfnPump)

@@ -21,14 +21,11 @@ int CTestSP::Process()
       nRepeat = std::min<int>(std::max<int>(m_nRepeat, 1), 4);
     }
     int nRead = Read(in.data(), 4096);
-    if (m_bStop || nRead <= 0)
-      break;
+    if (m_bStop || nRead <= 0) break;
     int k = 0;
     for (int i = 0; i < nRead; i++)
-      for (int j = 0; j < nRepeat; j++)
-        out[k++] = in[i];
-    if (Write(out.data(), k) < k)
-      break;
+      for (int j = 0; j < nRepeat; j++) out[k++] = in[i];
+    if (Write(out.data(), k) < k) break;
   }
   return 0;
 }

@@ -50,8 +50,7 @@ int CWaveBufferFeed::Transfer(CTransferRequest* pRequest)
       break;
     }
     scope.Unlock();
-    if (pRequest->m_pProcessor->IsStopped())
-      return 1;
+    if (pRequest->m_pProcessor->IsStopped()) return 1;
     Sleep(1);
     scope.Lock();
   }
@@ -80,8 +79,7 @@ int CWaveBufferSink::Transfer(CTransferRequest* pRequest)
   CCountedLockScope scope(m_buffer.m_lock);
   CCountedLockScope outputScope(pOutput->m_lock);
   int nFrames = pOutput->GetFrameCount();
-  if (m_bStopped || nFrames <= 0)
-    return 1;
+  if (m_bStopped || nFrames <= 0) return 1;
   std::vector<BYTE> block(size_t(nFrames) * pOutput->GetBlockAlign());
   pOutput->Seek(0);
   int nRead = pOutput->Read(block.data(), nFrames);

@@ -24,7 +24,8 @@ void CWaveFileFeed::Open(LPCSTR lpszName)
 {
   // The source is only read: open it read-only, so that read-only files can be processed, and never
   // create a missing one.
-  if (GetFileAttributesA(lpszName) == INVALID_FILE_ATTRIBUTES || !m_file.Open(lpszName, 0) || !m_file.IsHeaderValid())
+  if (GetFileAttributesA(lpszName) == INVALID_FILE_ATTRIBUTES || !m_file.Open(lpszName, 0) ||
+      !m_file.IsHeaderValid())
     AfxThrowFileException(CFileException::generic, -1, lpszName);
 }
 
@@ -70,8 +71,7 @@ void CWaveFileFeed::SetRange(int nFirst, int nEnd)
   CCountedLockScope scope(m_lock);
   m_nFirst = nFirst;
   m_nEnd = nEnd;
-  if (!(m_file.GetName()[0] == 0))
-    m_file.Seek(nFirst, 0);
+  if (!(m_file.GetName()[0] == 0)) m_file.Seek(nFirst, 0);
 }
 
 int CWaveFileFeed::SetPadding(int nFrames)
@@ -102,22 +102,18 @@ int CWaveFileFeed::Transfer(CTransferRequest* pRequest)
     int nAsk = nWant;
     if (m_nEnd >= 0) {
       int nPos = m_file.GetPosition();
-      if (nPos + nAsk > m_nEnd)
-        nAsk = std::max(0, int(m_nEnd) - nPos);
+      if (nPos + nAsk > m_nEnd) nAsk = std::max(0, int(m_nEnd) - nPos);
     }
     if (nAsk == 0 && m_nPadding == 0) {
-      if (!m_bLoop)
-        pRequest->m_bEnd = TRUE;
+      if (!m_bLoop) pRequest->m_bEnd = TRUE;
       break;
     }
     int n = 0;
     if (nAsk > 0) {
       block.resize(size_t(nAsk) * nFrameSize);
       n = m_file.Read(block.data(), nAsk);
-      if (n < 0)
-        AfxThrowFileException(CFileException::generic, -1, m_file.GetName());
-      if (n > 0)
-        n = pInput->Write(block.data(), n);
+      if (n < 0) AfxThrowFileException(CFileException::generic, -1, m_file.GetName());
+      if (n > 0) n = pInput->Write(block.data(), n);
     }
     if (n < nWant) {
       if (m_bLoop && m_file.GetPosition() != 0 && (n > 0 || ++nEmptyRounds < 2)) {
@@ -130,15 +126,13 @@ int CWaveFileFeed::Transfer(CTransferRequest* pRequest)
         nSilent = pInput->Write(block.data(), nSilent);
         m_nPadding -= nSilent;
         n += nSilent;
-        if (m_nPadding == 0)
-          pRequest->m_bEnd = TRUE;
+        if (m_nPadding == 0) pRequest->m_bEnd = TRUE;
       } else {
         pRequest->m_bEnd = TRUE;
       }
     }
     nAppended += n;
-    if (n == nAsk || pRequest->m_bEnd || nWant <= 0)
-      break;
+    if (n == nAsk || pRequest->m_bEnd || nWant <= 0) break;
   }
   m_nDelivered += nAppended;
   int nLength = m_file.GetLength();

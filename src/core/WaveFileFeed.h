@@ -35,6 +35,6 @@ class CWaveFileFeed : public CFeed {
   CWaveFile m_file;
   BOOL m_bLoop = FALSE;
   LONG m_nFirst = -1;  // first frame of the range; -1: none
-  LONG m_nEnd = -1;  // frame after the range; -1: to the end of the file
+  LONG m_nEnd = -1;    // frame after the range; -1: to the end of the file
   LONG m_nPadding = 0;
 };

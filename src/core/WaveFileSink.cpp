@@ -29,20 +29,17 @@ CWaveFileSink::~CWaveFileSink()
 
 void CWaveFileSink::OpenFile(LPCSTR lpszName, const CWaveHeader* pHeader, int nMode)
 {
-  if (!m_file.Open(lpszName, nMode))
-    AfxThrowFileException(CFileException::generic, -1, lpszName);
+  if (!m_file.Open(lpszName, nMode)) AfxThrowFileException(CFileException::generic, -1, lpszName);
   if (pHeader) {
     m_file.SetHeader(*pHeader);
-    if (m_file.FlushHeader() != 44)
-      AfxThrowFileException(CFileException::generic, -1, lpszName);
+    if (m_file.FlushHeader() != 44) AfxThrowFileException(CFileException::generic, -1, lpszName);
   }
 }
 
 int CWaveFileSink::Open(LPCSTR lpszName, const CWaveHeader* pHeader)
 {
   OpenFile(lpszName, pHeader, 0x1002);
-  if (m_nStartFrame >= 0)
-    return m_file.Seek(m_nStartFrame, 0);
+  if (m_nStartFrame >= 0) return m_file.Seek(m_nStartFrame, 0);
   return m_nStartFrame;
 }
 
@@ -70,20 +67,17 @@ BOOL CWaveFileSink::SetFormat(const WAVEFORMATEX* pFormat)
   m_file.GetFormatOrDefault(current);
   CWaveHeader now(current);
   CWaveHeader wanted(*pFormat);
-  if (now.IsSameFormat(wanted))
-    return TRUE;
+  if (now.IsSameFormat(wanted)) return TRUE;
   m_file.SetHeaderFields(wanted);
   m_file.FlushHeader();
-  if (m_bWindow)
-    m_file.SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
+  if (m_bWindow) m_file.SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
   return TRUE;
 }
 
 void CWaveFileSink::SetStartFrame(int nFrame)
 {
   m_nStartFrame = nFrame;
-  if (IsOpen())
-    m_file.Seek(nFrame, 0);
+  if (IsOpen()) m_file.Seek(nFrame, 0);
 }
 
 BOOL CWaveFileSink::SetWriteWindow(BOOL bOn, int nFirst, int nEnd)
@@ -92,16 +86,14 @@ BOOL CWaveFileSink::SetWriteWindow(BOOL bOn, int nFirst, int nEnd)
   m_bWindow = bOn;
   m_nWindowFirst = nFirst;
   m_nWindowEnd = nEnd;
-  if (IsOpen())
-    m_file.SetWriteWindow(bOn, nFirst, nEnd);
+  if (IsOpen()) m_file.SetWriteWindow(bOn, nFirst, nEnd);
   return bPrevious;
 }
 
 int CWaveFileSink::Flush()
 {
   m_file.GetLength();
-  if (m_file.FlushHeader() != 44)
-    AfxThrowFileException(CFileException::generic, -1, m_file.GetName());
+  if (m_file.FlushHeader() != 44) AfxThrowFileException(CFileException::generic, -1, m_file.GetName());
   return 44;
 }
 
@@ -109,8 +101,7 @@ int CWaveFileSink::Transfer(CTransferRequest* pRequest)
 {
   CWaveBuffer* pOutput = pRequest->m_pOutput;
   int nFrames = pOutput->GetFrameCount();
-  if (m_bStopped || nFrames <= 0)
-    return 1;
+  if (m_bStopped || nFrames <= 0) return 1;
   std::vector<BYTE> block(size_t(nFrames) * pOutput->GetBlockAlign());
   pOutput->Seek(0);
   int nRead = pOutput->Read(block.data(), nFrames);

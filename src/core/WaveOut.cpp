@@ -40,14 +40,13 @@ int CWaveOut::ExitInstance()
   return CWinThread::ExitInstance();
 }
 
-void CALLBACK CWaveOut::WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1, DWORD_PTR)
+void CALLBACK CWaveOut::WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
+                                    DWORD_PTR)
 {
-  if (uMsg != WOM_DONE)
-    return;
+  if (uMsg != WOM_DONE) return;
   CWaveOut* pOut = reinterpret_cast<CWaveOut*>(dwInstance);
   LPWAVEHDR pHeader = reinterpret_cast<LPWAVEHDR>(dwParam1);
-  if (!pOut->m_bResetting)
-    waveOutUnprepareHeader(hwo, pHeader, sizeof(WAVEHDR));
+  if (!pOut->m_bResetting) waveOutUnprepareHeader(hwo, pHeader, sizeof(WAVEHDR));
   if (pOut->m_format.nBlockAlign > 0)
     pOut->m_nFramesPlayed += LONG(pHeader->dwBufferLength / pOut->m_format.nBlockAlign);
   FreeBlock(pHeader);
@@ -57,8 +56,7 @@ void CALLBACK CWaveOut::WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwInstanc
 void CWaveOut::CloseDevice()
 {
   HWAVEOUT hDevice = m_hDevice;
-  if (!hDevice)
-    return;
+  if (!hDevice) return;
   m_bResetting = TRUE;
   waveOutReset(hDevice);
   waveOutClose(hDevice);
@@ -103,12 +101,10 @@ BOOL CWaveOut::WaitForQueue(LONG nMost)
 
 int CWaveOut::Write(const void* pFrames, int nFrames)
 {
-  if (!m_hDevice && !Open(&m_format))
-    return 0;
+  if (!m_hDevice && !Open(&m_format)) return 0;
   DWORD nBytes = DWORD(std::max(nFrames, 0)) * m_format.nBlockAlign;
   HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE, nBytes ? nBytes : 1);
-  if (!hMem)
-    return 0;
+  if (!hMem) return 0;
   LPWAVEHDR pHeader = new WAVEHDR();
   pHeader->lpData = static_cast<LPSTR>(GlobalLock(hMem));
   pHeader->dwBufferLength = nBytes;
@@ -121,13 +117,11 @@ int CWaveOut::Write(const void* pFrames, int nFrames)
   }
   HWAVEOUT hDevice = m_hDevice;
   MMRESULT nResult = waveOutRestart(hDevice);
-  if (nResult == MMSYSERR_NOERROR)
-    nResult = waveOutPrepareHeader(hDevice, pHeader, sizeof(WAVEHDR));
+  if (nResult == MMSYSERR_NOERROR) nResult = waveOutPrepareHeader(hDevice, pHeader, sizeof(WAVEHDR));
   if (nResult == MMSYSERR_NOERROR) {
     m_nQueued++;
     nResult = waveOutWrite(hDevice, pHeader, sizeof(WAVEHDR));
-    if (nResult != MMSYSERR_NOERROR)
-      m_nQueued--;
+    if (nResult != MMSYSERR_NOERROR) m_nQueued--;
   }
   if (nResult != MMSYSERR_NOERROR) {
     FreeBlock(pHeader);
@@ -151,21 +145,17 @@ BOOL PlayWaveFileRange(LPCSTR lpszName, CWnd* pOwner, int nFirst, int nEnd, PLAY
   if (GetFileAttributesA(lpszName) == INVALID_FILE_ATTRIBUTES || !file.Open(lpszName, 0) ||
       !file.IsHeaderValid())
     return FALSE;
-  if (nFirst == -1)
-    nFirst = 0;
-  if (nEnd == -1)
-    nEnd = file.GetLength();
+  if (nFirst == -1) nFirst = 0;
+  if (nEnd == -1) nEnd = file.GetLength();
   WAVEFORMATEX format = {};
   file.GetFormat(format);
   int nAlign = std::max<int>(format.nBlockAlign, 1);
   std::vector<BYTE> block(8192);
   int nBlockFrames = std::max(1, 8192 / nAlign);
-  if (int(block.size()) < nBlockFrames * nAlign)
-    block.resize(size_t(nBlockFrames) * nAlign);
+  if (int(block.size()) < nBlockFrames * nAlign) block.resize(size_t(nBlockFrames) * nAlign);
 
   CWaveOut* pOut = static_cast<CWaveOut*>(AfxBeginThread(RUNTIME_CLASS(CWaveOut), THREAD_PRIORITY_NORMAL));
-  if (!pOut)
-    return FALSE;
+  if (!pOut) return FALSE;
   // Waited for below, so that the device is closed when this returns.
   pOut->m_bAutoDelete = FALSE;
   pOut->Open(&format);
@@ -189,8 +179,7 @@ BOOL PlayWaveFileRange(LPCSTR lpszName, CWnd* pOwner, int nFirst, int nEnd, PLAY
     }
   }
   // The last blocks are heard before the device is reset (unless the user cancelled).
-  if (!bCancelled && bResult)
-    pOut->WaitUntilPlayed();
+  if (!bCancelled && bResult) pOut->WaitUntilPlayed();
   PostThreadMessage(pOut->m_nThreadID, WM_QUIT, 0, 0);
   WaitForSingleObject(pOut->m_hThread, INFINITE);
   delete pOut;

@@ -19,8 +19,7 @@ namespace {
 LPWAVEHDR AllocBlock(DWORD nBytes)
 {
   HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE, nBytes ? nBytes : 1);
-  if (!hMem)
-    AfxThrowMemoryException();
+  if (!hMem) AfxThrowMemoryException();
   LPWAVEHDR pHeader = new WAVEHDR();
   pHeader->lpData = static_cast<LPSTR>(GlobalLock(hMem));
   pHeader->dwBufferLength = nBytes;
@@ -48,15 +47,12 @@ CWavePlaySink::~CWavePlaySink()
 void CALLBACK CWavePlaySink::WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
                                          DWORD_PTR)
 {
-  if (uMsg != WOM_DONE)
-    return;
+  if (uMsg != WOM_DONE) return;
   CWavePlaySink* pSink = reinterpret_cast<CWavePlaySink*>(dwInstance);
   LPWAVEHDR pHeader = reinterpret_cast<LPWAVEHDR>(dwParam1);
-  if (!pSink->m_bResetting)
-    waveOutUnprepareHeader(hwo, pHeader, sizeof(WAVEHDR));
+  if (!pSink->m_bResetting) waveOutUnprepareHeader(hwo, pHeader, sizeof(WAVEHDR));
   int nAlign = pSink->m_format.nBlockAlign;
-  if (nAlign > 0)
-    pSink->m_nFramesPlayed += LONG(pHeader->dwBufferLength / nAlign);
+  if (nAlign > 0) pSink->m_nFramesPlayed += LONG(pHeader->dwBufferLength / nAlign);
   FreeBlock(pHeader);
   pSink->m_nQueued--;
 }
@@ -64,15 +60,12 @@ void CALLBACK CWavePlaySink::WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwIn
 void CWavePlaySink::CloseDevice()
 {
   HWAVEOUT hDevice = m_hDevice;
-  if (!hDevice)
-    return;
+  if (!hDevice) return;
   m_bResetting = TRUE;
   MMRESULT nResult = waveOutReset(hDevice);
-  if (nResult != MMSYSERR_NOERROR)
-    StreamMciErrorBox(nResult);
+  if (nResult != MMSYSERR_NOERROR) StreamMciErrorBox(nResult);
   nResult = waveOutClose(hDevice);
-  if (nResult != MMSYSERR_NOERROR)
-    StreamMciErrorBox(nResult);
+  if (nResult != MMSYSERR_NOERROR) StreamMciErrorBox(nResult);
   m_hDevice = nullptr;
 }
 
@@ -86,8 +79,7 @@ int CWavePlaySink::OpenDevice(const WAVEFORMATEX* pFormat)
 {
   if (m_hDevice) {
     CWaveHeader now(m_format);
-    if (now.IsSameFormat(CWaveHeader(*pFormat)))
-      return 1;
+    if (now.IsSameFormat(CWaveHeader(*pFormat))) return 1;
     CloseDevice();
   }
   WAVEFORMATEX format = *pFormat;
@@ -133,8 +125,7 @@ int CWavePlaySink::AttachTo(CSoundProcessor* pProcessor)
 int CWavePlaySink::Transfer(CTransferRequest* pRequest)
 {
   CSink::Transfer(pRequest);
-  if (m_bStopped)
-    return 1;
+  if (m_bStopped) return 1;
   CWaveBuffer* pOutput = pRequest->m_pOutput;
   if (!m_hDevice && !m_bResetting) {
     WAVEFORMATEX format = {};
@@ -160,8 +151,7 @@ int CWavePlaySink::Transfer(CTransferRequest* pRequest)
     const short* pIn = reinterpret_cast<const short*>(pHeader->lpData);
     BYTE* pOut = reinterpret_cast<BYTE*>(pHeader->lpData);
     DWORD nSamples = nBytes / 2;
-    for (DWORD i = 0; i < nSamples; i++)
-      pOut[i] = BYTE(pIn[i] / 256 + 128);
+    for (DWORD i = 0; i < nSamples; i++) pOut[i] = BYTE(pIn[i] / 256 + 128);
     pHeader->dwBufferLength = nSamples;
     pHeader->dwBytesRecorded = nSamples;
   }
@@ -169,13 +159,11 @@ int CWavePlaySink::Transfer(CTransferRequest* pRequest)
   if (m_nNextIndex >= 2 && !m_bResetting && hDevice) {
     pHeader->dwUser = DWORD_PTR(m_nNextIndex);
     MMRESULT nResult = waveOutRestart(hDevice);
-    if (nResult == MMSYSERR_NOERROR)
-      nResult = waveOutPrepareHeader(hDevice, pHeader, sizeof(WAVEHDR));
+    if (nResult == MMSYSERR_NOERROR) nResult = waveOutPrepareHeader(hDevice, pHeader, sizeof(WAVEHDR));
     if (nResult == MMSYSERR_NOERROR) {
       m_nQueued++;
       nResult = waveOutWrite(hDevice, pHeader, sizeof(WAVEHDR));
-      if (nResult != MMSYSERR_NOERROR)
-        m_nQueued--;
+      if (nResult != MMSYSERR_NOERROR) m_nQueued--;
     }
     if (nResult != MMSYSERR_NOERROR) {
       pRequest->m_bAbort = TRUE;

@@ -64,15 +64,13 @@ void CWaveRecordFeed::SetFormat(const WAVEFORMATEX* pFormat)
 {
   m_format = *pFormat;
   m_format.cbSize = 0;
-  if (!m_hDevice)
-    OpenDevice(&m_format);
+  if (!m_hDevice) OpenDevice(&m_format);
 }
 
 void CALLBACK CWaveRecordFeed::WaveInProc(HWAVEIN hwi, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
                                           DWORD_PTR)
 {
-  if (uMsg != WIM_DATA)
-    return;
+  if (uMsg != WIM_DATA) return;
   CWaveRecordFeed* pFeed = reinterpret_cast<CWaveRecordFeed*>(dwInstance);
   LPWAVEHDR pHeader = reinterpret_cast<LPWAVEHDR>(dwParam1);
   waveInUnprepareHeader(hwi, pHeader, sizeof(WAVEHDR));
@@ -85,8 +83,7 @@ void CALLBACK CWaveRecordFeed::WaveInProc(HWAVEIN hwi, UINT uMsg, DWORD_PTR dwIn
       bKept = TRUE;
     }
   }
-  if (!bKept)
-    FreeBlock(pHeader);
+  if (!bKept) FreeBlock(pHeader);
   pFeed->m_nOutstanding--;
 }
 
@@ -98,13 +95,11 @@ int CWaveRecordFeed::OpenDevice(const WAVEFORMATEX* pFormat)
   HWAVEIN hDevice = nullptr;
   MMRESULT nResult = waveInOpen(&hDevice, WAVE_MAPPER, &format, DWORD_PTR(&CWaveRecordFeed::WaveInProc),
                                 DWORD_PTR(this), CALLBACK_FUNCTION | WAVE_ALLOWSYNC);
-  if (nResult != MMSYSERR_NOERROR)
-    ThrowDeviceError(nResult);
+  if (nResult != MMSYSERR_NOERROR) ThrowDeviceError(nResult);
   m_hDevice = hDevice;
   m_nOutstanding = 0;
   m_nNextIndex = 0;
-  while (m_nOutstanding < m_nKeep)
-    AddBuffer();
+  while (m_nOutstanding < m_nKeep) AddBuffer();
   waveInStart(hDevice);
   return 1;
 }
@@ -112,8 +107,7 @@ int CWaveRecordFeed::OpenDevice(const WAVEFORMATEX* pFormat)
 void CWaveRecordFeed::AddBuffer()
 {
   HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE, m_nBufferBytes);
-  if (!hMem)
-    AfxThrowMemoryException();
+  if (!hMem) AfxThrowMemoryException();
   LPWAVEHDR pHeader = new WAVEHDR();
   pHeader->lpData = static_cast<LPSTR>(GlobalLock(hMem));
   pHeader->dwBufferLength = m_nBufferBytes;
@@ -154,37 +148,31 @@ int CWaveRecordFeed::CloseDevice()
     std::lock_guard<std::mutex> guard(m_filledMutex);
     filled.swap(m_filled);
   }
-  for (LPWAVEHDR pHeader : filled)
-    FreeBlock(pHeader);
+  for (LPWAVEHDR pHeader : filled) FreeBlock(pHeader);
   return 1;
 }
 
 int CWaveRecordFeed::Transfer(CTransferRequest* pRequest)
 {
   CFeed::Transfer(pRequest);
-  if (!m_hDevice)
-    OpenDevice(&m_format);
+  if (!m_hDevice) OpenDevice(&m_format);
   CWaveBuffer* pInput = pRequest->m_pInput;
   int nAlign = std::max<int>(m_format.nBlockAlign, 1);
   int nWanted = std::min<int>(m_nBlock, pInput->GetFreeFrames());
-  if (nWanted < 1)
-    return 0;
+  if (nWanted < 1) return 0;
   DWORD dwWaitStart = GetTickCount();
   while (nWanted > 0) {
     pInput->Seek(pInput->GetFrameCount());
     LPWAVEHDR pHeader = nullptr;
     {
       std::lock_guard<std::mutex> guard(m_filledMutex);
-      if (!m_filled.empty())
-        pHeader = m_filled.front();
+      if (!m_filled.empty()) pHeader = m_filled.front();
     }
     if (!pHeader) {
-      if (m_nOutstanding <= 0)
-        AddBuffer();
+      if (m_nOutstanding <= 0) AddBuffer();
       // Nothing recorded yet. A stop of the processor, or a device that delivers nothing for a long
       // time, ends the wait.
-      if (pRequest->m_pProcessor && pRequest->m_pProcessor->IsStopped())
-        break;
+      if (pRequest->m_pProcessor && pRequest->m_pProcessor->IsStopped()) break;
       if (GetTickCount() - dwWaitStart > kStallTimeoutMs) {
         pRequest->m_bAbort = TRUE;
         break;
@@ -201,8 +189,7 @@ int CWaveRecordFeed::Transfer(CTransferRequest* pRequest)
       nLeft -= nTaken * nAlign;
       nWanted -= nTaken;
       pHeader->dwUser = DWORD_PTR(nLeft);
-      if (nTaken == 0 && nLeft >= nAlign)
-        break;  // the input buffer is full
+      if (nTaken == 0 && nLeft >= nAlign) break;  // the input buffer is full
     }
     if (nLeft < nAlign) {
       {
@@ -215,8 +202,7 @@ int CWaveRecordFeed::Transfer(CTransferRequest* pRequest)
   // Keep 8 buffers with the device, more while filled ones wait.
   for (;;) {
     LONG nFilled = GetFilledCount();
-    if (DWORD(m_nOutstanding - nFilled) >= DWORD(m_nKeep))
-      break;
+    if (DWORD(m_nOutstanding - nFilled) >= DWORD(m_nKeep)) break;
     AddBuffer();
   }
   return 1;

@@ -42,8 +42,7 @@ FeedRun Drain(CFeed& feed, CSoundProcessor& processor, int nMaxCalls)
     input.Read(block.data(), n);
     run.samples.insert(run.samples.end(), block.begin(), block.end());
     run.nCalls++;
-    if (request.m_bEnd)
-      run.nEndCall = i;
+    if (request.m_bEnd) run.nEndCall = i;
   }
   return run;
 }
@@ -53,8 +52,7 @@ int AccessModeOf(const std::string& path)
 {
   for (auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code ec;
-    if (std::filesystem::read_symlink(entry.path(), ec) != std::filesystem::path(path))
-      continue;
+    if (std::filesystem::read_symlink(entry.path(), ec) != std::filesystem::path(path)) continue;
     std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
     std::string key;
     while (info >> key) {
@@ -98,8 +96,7 @@ TEST_F(FeedSinkTest, FileFeedRangesLoopsAndPadding)
     FeedRun run = Drain(feed, processor, 10);
     EXPECT_EQ(-1, run.nEndCall);
     ASSERT_EQ(1000u, run.samples.size());
-    for (size_t i = 0; i < run.samples.size(); i++)
-      ASSERT_EQ(data[100 + i % 100], run.samples[i]) << i;
+    for (size_t i = 0; i < run.samples.size(); i++) ASSERT_EQ(data[100 + i % 100], run.samples[i]) << i;
   }
   {  // A looping feed over an empty file ends at once.
     CIdleProcessor processor;

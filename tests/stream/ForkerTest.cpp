@@ -44,7 +44,8 @@ TEST_F(ForkerTest, EndOfInputCollectsWhatTheChildHolds)
   ASSERT_TRUE(RunToEnd(pForker, &feed, &sink));
   EXPECT_TRUE(sink.Samples() == GainReference(ramp, 2, 0.5f, 0.0f));
   pForker->Terminate();
-  EXPECT_TRUE(WaitFor([&] { return CGainProcessor::s_nDestroyed == nDestroyed + 1; })) << "the child ends too";
+  EXPECT_TRUE(WaitFor([&] { return CGainProcessor::s_nDestroyed == nDestroyed + 1; }))
+    << "the child ends too";
 }
 
 TEST_F(ForkerTest, SwitchesChildrenWithoutAGap)
@@ -68,8 +69,7 @@ TEST_F(ForkerTest, SwitchesChildrenWithoutAGap)
   const float gains[] = {0.5f, 1.0f, 0.5f, 0.25f};
   size_t nStage = 0;
   for (size_t i = 0; i < out.size(); i++) {
-    while (nStage < 4 && out[i] != Scaled(ramp[i], gains[nStage]))
-      nStage++;
+    while (nStage < 4 && out[i] != Scaled(ramp[i], gains[nStage])) nStage++;
     ASSERT_LT(nStage, 4u) << "frame " << i;
   }
   EXPECT_EQ(3u, nStage) << "the last setting is heard";

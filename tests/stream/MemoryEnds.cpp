@@ -7,7 +7,7 @@
 #include <algorithm>
 
 CVectorFeed::CVectorFeed(std::vector<int16_t> samples, int nChannels, int nRate, int nBits)
-  : m_samples(std::move(samples)), m_nChannels(nChannels), m_nRate(nRate), m_nBits(nBits)
+    : m_samples(std::move(samples)), m_nChannels(nChannels), m_nRate(nRate), m_nBits(nBits)
 {
 }
 
@@ -30,8 +30,7 @@ int CVectorFeed::Transfer(CTransferRequest* pRequest)
   size_t nFrames = m_samples.size() / m_nChannels;
   if (m_nGate >= 0 && m_nNext >= size_t(m_nGate) && !m_bGateOpen) {
     m_bAtGate = true;
-    while (!m_bGateOpen && !pRequest->m_pProcessor->IsStopped())
-      Sleep(1);
+    while (!m_bGateOpen && !pRequest->m_pProcessor->IsStopped()) Sleep(1);
     m_bAtGate = false;
   }
   size_t n = std::min<size_t>(size_t(m_chunks[m_nChunk++ % m_chunks.size()]), nFrames - m_nNext);
@@ -47,12 +46,10 @@ int CVectorFeed::Transfer(CTransferRequest* pRequest)
   n = std::min<size_t>(n, size_t(pRequest->m_pInput->GetFreeFrames()));
   if (m_nGate >= 0 && !m_bGateOpen && m_nNext < size_t(m_nGate))
     n = std::min<size_t>(n, size_t(m_nGate) - m_nNext);
-  if (n > 0)
-    pRequest->m_pInput->Write(&m_samples[m_nNext * m_nChannels], int(n));
+  if (n > 0) pRequest->m_pInput->Write(&m_samples[m_nNext * m_nChannels], int(n));
   m_nNext += n;
   m_nDelivered += LONG(n);
-  if (m_nNext >= nFrames)
-    pRequest->m_bEnd = TRUE;
+  if (m_nNext >= nFrames) pRequest->m_bEnd = TRUE;
   return 1;
 }
 
@@ -63,8 +60,7 @@ int CVectorSink::Transfer(CTransferRequest* pRequest)
       pRequest->m_bAbort = TRUE;
       return 1;
     }
-    if (m_mode == throwFirst)
-      AfxThrowFileException(CFileException::diskFull);
+    if (m_mode == throwFirst) AfxThrowFileException(CFileException::diskFull);
   }
   CWaveBuffer* pOutput = pRequest->m_pOutput;
   int nFrames = pOutput->GetFrameCount();

@@ -24,7 +24,7 @@ class CVectorFeed : public CFeed {
   int m_nChannels;
   int m_nRate;
   int m_nBits;
-  size_t m_nNext = 0;  // next frame
+  size_t m_nNext = 0;                                     // next frame
   std::vector<int> m_chunks = {1000, 37, 8192, 5, 3000};  // chunk sizes, used in turn
   size_t m_nChunk = 0;
   LONG m_nGate = -1;  // frame at which delivery waits until m_bGateOpen

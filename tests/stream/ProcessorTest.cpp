@@ -149,7 +149,8 @@ TEST(ProcessorTest, TerminateReturnsPromptlyAndFreesTheThread)
       pFeed->AttachTo(pProcessor);
       pSink->AttachTo(pProcessor);
       PostThreadMessage(pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);
-      EXPECT_TRUE(WaitFor([&] { return nCase == 1 ? pFeed->m_bAtGate.load() : pProcessor->IsBusy() != FALSE; }));
+      EXPECT_TRUE(
+        WaitFor([&] { return nCase == 1 ? pFeed->m_bAtGate.load() : pProcessor->IsBusy() != FALSE; }));
     }
     auto start = std::chrono::steady_clock::now();
     pProcessor->Terminate();
@@ -182,8 +183,7 @@ TEST(ProcessorTest, ParametersChangeBetweenBlocksAndBypassPassesInput)
   ASSERT_TRUE(WaitFor([&] { return pProcessor->IsFinished() != FALSE; }));
   std::vector<int16_t> out = sink.Samples();
   ASSERT_EQ(input.size(), out.size());
-  for (size_t i = 0; i < out.size(); i++)
-    ASSERT_EQ(i < 8192 ? 500 : 2000, out[i]) << i;
+  for (size_t i = 0; i < out.size(); i++) ASSERT_EQ(i < 8192 ? 500 : 2000, out[i]) << i;
   pProcessor->Terminate();
 
   // Bypass: the input unchanged, whatever the parameters.
@@ -208,8 +208,7 @@ TEST(ProcessorTest, TestProcessorRepeatsEverySample)
   ASSERT_TRUE(RunToEnd(pProcessor, &feed, &sink));
   std::vector<int16_t> out = sink.Samples();
   ASSERT_EQ(10000u, out.size());
-  for (size_t i = 0; i < out.size(); i++)
-    ASSERT_EQ(ramp[i / 2], out[i]);
+  for (size_t i = 0; i < out.size(); i++) ASSERT_EQ(ramp[i / 2], out[i]);
   pProcessor->Terminate();
 }
 

@@ -47,12 +47,11 @@ std::vector<int16_t> Slice(const std::vector<int16_t>& v, int nChannels, int nFi
 
 // What two passes give: forwards, then backwards in time, each pass at the adjusted gain. The
 // intermediate file has the result's sample size.
-std::vector<int16_t> TwoPassReference(const std::vector<int16_t>& in, int nChannels, float fGain, float fSmooth,
-                                      int nBits = 16)
+std::vector<int16_t> TwoPassReference(const std::vector<int16_t>& in, int nChannels, float fGain,
+                                      float fSmooth, int nBits = 16)
 {
   std::vector<int16_t> first = GainReference(in, nChannels, fGain, fSmooth);
-  if (nBits == 8)
-    first = WavData::FromSamples(nChannels, 8000, 8, first).Samples();
+  if (nBits == 8) first = WavData::FromSamples(nChannels, 8000, 8, first).Samples();
   return ReverseFrames(GainReference(ReverseFrames(first, nChannels), nChannels, fGain, fSmooth), nChannels);
 }
 
@@ -99,14 +98,16 @@ TEST_F(RunnerTest, RangeIntoWriteWindowOneAndTwoPassesEqualReference)
     runner.m_bWindow = TRUE;
     runner.m_nWindowFirst = nWinFirst;
     runner.m_nWindowEnd = nWinEnd;
-    int nResult = bTwoPass ? runner.RunTwoPass(Path("src.wav").c_str(), Path("dst.wav").c_str(), FALSE, nullptr, FALSE)
-                           : runner.Run(Path("src.wav").c_str(), Path("dst.wav").c_str(), FALSE, nullptr, FALSE);
+    int nResult =
+      bTwoPass ? runner.RunTwoPass(Path("src.wav").c_str(), Path("dst.wav").c_str(), FALSE, nullptr, FALSE)
+               : runner.Run(Path("src.wav").c_str(), Path("dst.wav").c_str(), FALSE, nullptr, FALSE);
     EXPECT_EQ(0, nResult);
     EXPECT_EQ(nullptr, runner.m_pProcessor);
 
     std::vector<int16_t> range = Slice(source, nChannels, nFirst, nEnd);
-    std::vector<int16_t> processed = bTwoPass ? TwoPassReference(range, nChannels, params.m_fGain, params.m_fSmooth)
-                                              : GainReference(range, nChannels, params.m_fGain, params.m_fSmooth);
+    std::vector<int16_t> processed = bTwoPass
+                                       ? TwoPassReference(range, nChannels, params.m_fGain, params.m_fSmooth)
+                                       : GainReference(range, nChannels, params.m_fGain, params.m_fSmooth);
     std::vector<int16_t> expected = old;
     for (int f = nWinFirst; f < nWinEnd; f++)
       for (int c = 0; c < nChannels; c++)
@@ -142,8 +143,9 @@ TEST_F(RunnerTest, WholeFileEightBitResultsAndOldTailCut)
     EXPECT_EQ(0, nResult);
     EXPECT_TRUE(WaitFor([&] { return CGainProcessor::s_nDestroyed == nDestroyed + 1; }))
       << "the processor thread ends";
-    std::vector<int16_t> processed = bTwoPass ? TwoPassReference(source, 1, params.m_fGain, params.m_fSmooth, 8)
-                                              : GainReference(source, 1, params.m_fGain, params.m_fSmooth);
+    std::vector<int16_t> processed = bTwoPass
+                                       ? TwoPassReference(source, 1, params.m_fGain, params.m_fSmooth, 8)
+                                       : GainReference(source, 1, params.m_fGain, params.m_fSmooth);
     WavData expected = WavData::FromSamples(1, 11025, 8, processed);
     WavData result = ReadWav(Path("dst.wav"));
     EXPECT_EQ(8, result.nBits);
@@ -151,8 +153,7 @@ TEST_F(RunnerTest, WholeFileEightBitResultsAndOldTailCut)
     EXPECT_EQ(11025, result.nRate);
     EXPECT_TRUE(result.bytes == expected.bytes);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    for (double d : progress)
-      EXPECT_LE(d, 1.0);
+    for (double d : progress) EXPECT_LE(d, 1.0);
     EXPECT_EQ(2u, FileCount());
   }
 }
@@ -173,7 +174,8 @@ TEST_F(RunnerTest, FailuresAreReported)
   // A processor that ends with an error.
   CSoundProcessor* pFailing =
     static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CFailingProcessor), THREAD_PRIORITY_NORMAL));
-  EXPECT_NE(0, RunProcessorFileToFile(pFailing, &params, Path("src.wav").c_str(), Path("dst.wav").c_str(), nullptr));
+  EXPECT_NE(
+    0, RunProcessorFileToFile(pFailing, &params, Path("src.wav").c_str(), Path("dst.wav").c_str(), nullptr));
 
   // A full disk: the file system refuses to grow the destination past 40000 bytes.
   signal(SIGXFSZ, SIG_IGN);
@@ -199,8 +201,9 @@ TEST_F(RunnerTest, CancelInTheProgressDialogEndsTheRun)
   for (BOOL bTwoPass : {FALSE, TRUE}) {
     int nDestroyed = CGainProcessor::s_nDestroyed;
     CProcessRunner runner(StartGainProcessor());
-    int nResult = bTwoPass ? runner.RunTwoPass(Path("src.wav").c_str(), Path("dst.wav").c_str(), TRUE, nullptr, FALSE)
-                           : runner.Run(Path("src.wav").c_str(), Path("dst.wav").c_str(), TRUE, nullptr, FALSE);
+    int nResult =
+      bTwoPass ? runner.RunTwoPass(Path("src.wav").c_str(), Path("dst.wav").c_str(), TRUE, nullptr, FALSE)
+               : runner.Run(Path("src.wav").c_str(), Path("dst.wav").c_str(), TRUE, nullptr, FALSE);
     EXPECT_NE(0, nResult);
     EXPECT_TRUE(WaitFor([&] { return CGainProcessor::s_nDestroyed == nDestroyed + 1; }));
   }

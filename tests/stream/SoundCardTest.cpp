@@ -55,12 +55,13 @@ TEST_F(SoundCardTest, PlayWaveFileRangePlaysItsLastBlocks)
     std::vector<double> progress;
     static std::vector<double>* s_pProgress;
     s_pProgress = &progress;
-    EXPECT_TRUE(PlayWaveFileRange(Path("src.wav").c_str(), nullptr, c.nFirst, c.nEnd,
-                                  [](double d, DWORD_PTR) {
-                                    s_pProgress->push_back(d);
-                                    return 0;
-                                  },
-                                  0, FALSE));
+    EXPECT_TRUE(PlayWaveFileRange(
+      Path("src.wav").c_str(), nullptr, c.nFirst, c.nEnd,
+      [](double d, DWORD_PTR) {
+        s_pProgress->push_back(d);
+        return 0;
+      },
+      0, FALSE));
     WavData played = ReadWav(Path("played.wav"));
     EXPECT_EQ(c.nBits, played.nBits);
     EXPECT_TRUE(played.bytes == Frames(source, c.nFirst < 0 ? 0 : c.nFirst, c.nEnd < 0 ? 30000 : c.nEnd));

@@ -12,8 +12,7 @@ namespace {
 
 void Put32(std::vector<uint8_t>& v, uint32_t x)
 {
-  for (int i = 0; i < 4; i++)
-    v.push_back(uint8_t(x >> (8 * i)));
+  for (int i = 0; i < 4; i++) v.push_back(uint8_t(x >> (8 * i)));
 }
 void Put16(std::vector<uint8_t>& v, uint16_t x)
 {
@@ -35,11 +34,9 @@ std::vector<int16_t> WavData::Samples() const
 {
   std::vector<int16_t> s;
   if (nBits == 8) {
-    for (uint8_t b : bytes)
-      s.push_back(int16_t((int(b) - 128) * 256));
+    for (uint8_t b : bytes) s.push_back(int16_t((int(b) - 128) * 256));
   } else {
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-      s.push_back(int16_t(Get16(&bytes[i])));
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) s.push_back(int16_t(Get16(&bytes[i])));
   }
   return s;
 }
@@ -85,8 +82,7 @@ WavData ReadWav(const std::string& path)
   std::vector<uint8_t> v((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   WavData w;
   EXPECT_GE(v.size(), 44u) << path;
-  if (v.size() < 44)
-    return w;
+  if (v.size() < 44) return w;
   EXPECT_EQ(0, memcmp(v.data(), "RIFF", 4));
   EXPECT_EQ(0, memcmp(v.data() + 36, "data", 4));
   EXPECT_EQ(Get32(&v[4]), v.size() - 8) << "RIFF size of " << path;
@@ -103,8 +99,8 @@ void StreamTest::SetUp()
 {
   static std::atomic<int> s_nCounter{0};
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  m_dir = std::filesystem::temp_directory_path() /
-          ("orva-stream-" + std::to_string(getpid()) + "-" + std::to_string(s_nCounter++) + "-" + info->name());
+  m_dir = std::filesystem::temp_directory_path() / ("orva-stream-" + std::to_string(getpid()) + "-" +
+                                                    std::to_string(s_nCounter++) + "-" + info->name());
   std::filesystem::create_directories(m_dir);
 }
 
@@ -118,8 +114,7 @@ bool WaitFor(const std::function<bool()>& pred, int nSeconds)
 {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
   while (!pred()) {
-    if (std::chrono::steady_clock::now() > end)
-      return pred();
+    if (std::chrono::steady_clock::now() > end) return pred();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
@@ -133,8 +128,7 @@ BOOL CGainParams::IsEqual(const CProcessParams* pOther) const
 
 void CGainParams::AdjustForLinearPhase()
 {
-  if (m_bLinearPhase)
-    m_fGain = std::sqrt(m_fGain);
+  if (m_bLinearPhase) m_fGain = std::sqrt(m_fGain);
 }
 
 IMPLEMENT_DYNCREATE(CGainProcessor, CSoundProcessor)
@@ -152,8 +146,7 @@ CGainProcessor::~CGainProcessor()
 BOOL CGainProcessor::SetParameters(CProcessParams* pParams)
 {
   const CGainParams* p = dynamic_cast<const CGainParams*>(pParams);
-  if (!p)
-    return FALSE;
+  if (!p) return FALSE;
   CCountedLockScope scope(m_engineLock);
   m_params.m_fGain = p->m_fGain;
   m_params.m_fSmooth = p->m_fSmooth;
@@ -180,8 +173,7 @@ int CGainProcessor::Process()
   m_state.assign(size_t(nChannels), 0.0f);
   while (!m_bStop) {
     int nRead = Read(in.data(), nBlock);
-    if (nRead <= 0)
-      break;
+    if (nRead <= 0) break;
     {
       CCountedLockScope scope(m_engineLock);
       if (IsBypassed()) {
@@ -196,8 +188,7 @@ int CGainProcessor::Process()
         }
       }
     }
-    if (Write(out.data(), nRead) < nRead || nRead < nBlock)
-      break;
+    if (Write(out.data(), nRead) < nRead || nRead < nBlock) break;
   }
   return 0;
 }
@@ -225,8 +216,7 @@ std::vector<int16_t> ReverseFrames(const std::vector<int16_t>& in, int nChannels
   std::vector<int16_t> out(in.size());
   size_t nFrames = in.size() / nChannels;
   for (size_t f = 0; f < nFrames; f++)
-    for (int c = 0; c < nChannels; c++)
-      out[f * nChannels + c] = in[(nFrames - 1 - f) * nChannels + c];
+    for (int c = 0; c < nChannels; c++) out[f * nChannels + c] = in[(nFrames - 1 - f) * nChannels + c];
   return out;
 }
 
@@ -234,7 +224,6 @@ std::vector<int16_t> Ramp(int nSamples, int nStep)
 {
   std::vector<int16_t> v(static_cast<size_t>(nSamples));
   std::mt19937 rng(12345);
-  for (int i = 0; i < nSamples; i++)
-    v[size_t(i)] = int16_t((i * nStep) % 60000 - 30000 + int(rng() % 64));
+  for (int i = 0; i < nSamples; i++) v[size_t(i)] = int16_t((i * nStep) % 60000 - 30000 + int(rng() % 64));
   return v;
 }
