@@ -5,7 +5,7 @@
 #include "ui/PathNames.h"
 
 CString FitPathToWidth(LPCSTR lpszText, LPCSTR lpszPrefix, LPCSTR lpszSuffix, int nWidth,
-  const CTextMeasure& measure)
+                       const CTextMeasure& measure)
 {
   CString strText = lpszText ? lpszText : "";
   CString strPrefix = lpszPrefix ? lpszPrefix : "";
@@ -21,7 +21,8 @@ CString FitPathToWidth(LPCSTR lpszText, LPCSTR lpszPrefix, LPCSTR lpszSuffix, in
   std::vector<CString> elements;
   elements.push_back(parts[0]);
   bool bRooted = !parts[1].IsEmpty() && (parts[1][0] == '/' || parts[1][0] == '\\');
-  for (size_t i = 0; i < folders.size(); ++i) elements.push_back(i == 0 && bRooted ? "/" + folders[i] : folders[i]);
+  for (size_t i = 0; i < folders.size(); ++i)
+    elements.push_back(i == 0 && bRooted ? "/" + folders[i] : folders[i]);
   int nComponents = (int)folders.size();
   for (int k = nComponents - 1; k >= 0; --k) {
     CString strHead;

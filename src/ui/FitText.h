@@ -12,4 +12,4 @@ typedef std::function<int(LPCSTR lpszText)> CTextMeasure;
 // "..." takes the place of the folders nearest the name, then of all of them, then the name is cut
 // from the right. Either affix may be NULL.
 CString FitPathToWidth(LPCSTR lpszText, LPCSTR lpszPrefix, LPCSTR lpszSuffix, int nWidth,
-  const CTextMeasure& measure);
+                       const CTextMeasure& measure);

@@ -13,7 +13,10 @@ struct DetRun {
   int32_t start;
   int length;
   int value;
-  bool operator==(const DetRun& o) const { return start == o.start && length == o.length && value == o.value; }
+  bool operator==(const DetRun& o) const
+  {
+    return start == o.start && length == o.length && value == o.value;
+  }
 };
 
 // The runs of block b as they lie in the file.

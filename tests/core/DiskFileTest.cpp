@@ -182,9 +182,9 @@ TEST(DiskFile, RangeInsertionAndDeletionMatchAByteArray)
   struct Case {
     bool insert;
     int first, count;
-  } cases[] = {{false, 0, 1000},     {true, 0, 70000},     {false, 5000, 100000}, {true, 10, 3},
-    {true, -1, 500},    {false, -2, 10},      {false, -1, 0},        {true, 12345, 140000},
-    {false, 100, 999999}};
+  } cases[] = {{false, 0, 1000}, {true, 0, 70000},      {false, 5000, 100000},
+               {true, 10, 3},    {true, -1, 500},       {false, -2, 10},
+               {false, -1, 0},   {true, 12345, 140000}, {false, 100, 999999}};
   for (const Case& c : cases) {
     int size = (int)model.size();
     int first = c.first == -1 ? size : c.first == -2 ? size - c.count : c.first;

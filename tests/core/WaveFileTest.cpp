@@ -384,7 +384,7 @@ TEST(WaveFile, EnvelopeOf8BitDataReadRawIsInBytes)
   w.channels = 1;
   w.bits = 8;
   Bytes data(200, 128);
-  data[0] = 7;     // the first frame is the column's minimum
+  data[0] = 7;  // the first frame is the column's minimum
   data[150] = 250;
   WriteAll(path, BuildWave(w, data));
   CWaveFile f;

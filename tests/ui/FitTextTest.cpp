@@ -26,12 +26,13 @@ TEST(FitText, PathsGiveUpFoldersNearestTheNameFirst)
     {6 * 30, "[/home/user/.../take.wav]"},        // the two folders nearest the name go first
     {6 * 25, "[/home/.../take.wav]"},             // a candidate must be narrower than the width
     {6 * 20, "[.../take.wav]"},
-    {6 * 14, "[.../take.wav]"},                   // then cut from the right while wider
+    {6 * 14, "[.../take.wav]"},  // then cut from the right while wider
     {6 * 12, "[.../tak...]"},
     {6 * 5, "[...]"},
     {1, "[...]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FitPathToWidth(path, "[", "]", c.width, Measure), c.fitted) << c.width;
+  for (const Case& c : cases)
+    EXPECT_EQ(FitPathToWidth(path, "[", "]", c.width, Measure), c.fitted) << c.width;
 }
 
 TEST(FitText, EmptyTextAndMissingAffixes)

@@ -42,7 +42,10 @@ TEST(TransparentBitmap, DestinationShowsWhereTheMaskIsWhite)
     COLORREF dest[4];
     COLORREF image[4];
   } cases[] = {
-    {"all white", {kWhite, kWhite, kWhite, kWhite}, {grey, grey, grey, grey}, {kBlack, kBlack, kBlack, kBlack}},
+    {"all white",
+     {kWhite, kWhite, kWhite, kWhite},
+     {grey, grey, grey, grey},
+     {kBlack, kBlack, kBlack, kBlack}},
     {"all black", {kBlack, kBlack, kBlack, kBlack}, {red, green, blue, red}, {red, green, blue, red}},
     {"mixed", {kBlack, kWhite, kBlack, kWhite}, {red, grey, blue, grey}, {red, kBlack, blue, kBlack}},
   };
