@@ -104,7 +104,7 @@ public:
     if (m_nFailAfterFrames >= 0 && m_nReadPos / nFrame >= size_t(m_nFailAfterFrames)) return -1;
     size_t n = std::min<size_t>(size_t(nFrames), (m_input.size() - m_nReadPos) / nFrame);
     if (!m_pieces.empty()) n = std::min<size_t>(n, size_t(m_pieces[m_nPiece++ % m_pieces.size()]));
-    std::memcpy(pBuffer, m_input.data() + m_nReadPos, n * nFrame);
+    if (n > 0) std::memcpy(pBuffer, m_input.data() + m_nReadPos, n * nFrame);
     m_nReadPos += n * nFrame;
     ++m_nReads;
     return int(n);
@@ -126,7 +126,7 @@ public:
   std::vector<T> Output() const
   {
     std::vector<T> v(m_output.size() / sizeof(T));
-    std::memcpy(v.data(), m_output.data(), v.size() * sizeof(T));
+    if (!v.empty()) std::memcpy(v.data(), m_output.data(), v.size() * sizeof(T));
     return v;
   }
 
