@@ -19,6 +19,9 @@ public:
   // overall factor. pGains holds ten band gains; bands above the bank's count are unused.
   int Process(const float* pGains, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
     float* pAccumulator, int nAccOffset, float fOverall);
+  // The same, one splitter pass after the other (the reference of Process).
+  int ProcessBySplitter(const float* pGains, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+    float* pAccumulator, int nAccOffset, float fOverall);
 
   BOOL IsOk() const { return m_bOk; }
   int GetSplitterCount() const { return m_nSplitters; }
