@@ -36,7 +36,6 @@ CResamplerKernel::CResamplerKernel(int nSourceRate, int nDestinationRate, int nO
   : m_nSourceRate(nSourceRate), m_nDestinationRate(nDestinationRate), m_nOrder(nOrder)
 {
   m_forward.assign(HISTORY, 0.0f);
-  m_backward.assign(HISTORY, 0.0f);
   SetRatio();
 }
 
@@ -87,31 +86,48 @@ void CResamplerKernel::DesignLowPass(int nOrder)
 void CResamplerKernel::ConvertGeneral(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
   int& nProduced)
 {
+  ConvertGeneralPair(nullptr, pIn, nIn, pOut, nCap, nConsumed, nProduced);
+}
+
+void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut, int nCap,
+  int& nConsumed, int& nProduced)
+{
+  // The weights depend on the counters alone, which both channels of a stereo pair share:
+  // they are computed once for the two.
   const int s = m_nStride, c = m_nChannel;
+  const int c2 = pOther ? pOther->m_nChannel : 0;
   int consumed = 0, produced = 0;
   int n = m_nInputCounter, k = m_nOutputCounter;
   const double ratio = m_dRatio;
+  double t = 1.0 + double(k - 1) / ratio;
   for (; consumed < nIn - 4; ++consumed, ++n) {
-    const float p0 = pIn[(consumed + 0) * s + c], p1 = pIn[(consumed + 1) * s + c];
-    const float p2 = pIn[(consumed + 2) * s + c], p3 = pIn[(consumed + 3) * s + c];
-    for (;;) {
-      const double t = 1.0 + double(k - 1) / ratio;
-      if (!(t < double(n) + 1.0)) break;
+    if (!(t < double(n) + 1.0)) continue;
+    const SHORT* w = pIn + consumed * s;
+    const float p0 = w[c], p1 = w[s + c], p2 = w[2 * s + c], p3 = w[3 * s + c];
+    const float q0 = w[c2], q1 = w[s + c2], q2 = w[2 * s + c2], q3 = w[3 * s + c2];
+    do {
       if (produced >= nCap) goto done;
-      const float f = float(t - std::floor(t));
+      // t >= 1, so truncation is the floor.
+      const float f = float(t - double((long long)t));
       const float f2 = f * f, f3 = f2 * f;
       const float w0 = (-f3 + 2.0f * f2 - f) / 2.0f;
       const float w2 = (-3.0f * f3 + 4.0f * f2 + f) / 2.0f;
       const float w3 = (f3 - f2) / 2.0f;
       const float w1 = 1.0f - (w0 + w2 + w3);
       pOut[produced * s + c] = ToSample(w0 * p0 + w1 * p1 + w2 * p2 + w3 * p3);
+      if (pOther) pOut[produced * s + c2] = ToSample(w0 * q0 + w1 * q1 + w2 * q2 + w3 * q3);
       ++produced;
       ++k;
-    }
+      t = 1.0 + double(k - 1) / ratio;
+    } while (t < double(n) + 1.0);
   }
 done:
   m_nInputCounter = n;
   m_nOutputCounter = k;
+  if (pOther) {
+    pOther->m_nInputCounter = n;
+    pOther->m_nOutputCounter = k;
+  }
   nConsumed = consumed;
   nProduced = produced;
 }
@@ -173,68 +189,123 @@ void CResamplerKernel::ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, in
   nProduced = produced;
 }
 
-float CResamplerKernel::Forward(int nStage, float x)
-{
-  const STAGE& g = m_stages[nStage];
-  float* xs = m_fx[nStage];
-  float* ys = m_fy[nStage];
-  const float y = 4.0f * (g.b0 * (x + 4.0f * xs[0] + 6.0f * xs[1] + 4.0f * xs[2] + xs[3]) -
-                          (g.a1 * ys[0] + g.a2 * ys[1] + g.a3 * ys[2] + g.a4 * ys[3]));
-  xs[3] = xs[2];
-  xs[2] = xs[1];
-  xs[1] = xs[0];
-  xs[0] = x;
-  ys[3] = ys[2];
-  ys[2] = ys[1];
-  ys[1] = ys[0];
-  ys[0] = y;
-  return y;
-}
-
 void CResamplerKernel::Process(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
 {
-  const int s = m_nStride, c = m_nChannel;
-  if (m_bFresh) {
-    DesignLowPass(m_nOrder);
-    std::memset(m_fx, 0, sizeof m_fx);
-    std::memset(m_fy, 0, sizeof m_fy);
-    m_nHeld = 0;
-    m_bFresh = FALSE;
+  CResamplerKernel* kernels[1] = {this};
+  ProcessKernels(kernels, 1, pIn, nCount, pOut, nDelivered, bLast);
+}
+
+void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn, int nCount,
+  SHORT* pOut, int& nDelivered, BOOL bLast)
+{
+  // The channels run side by side in vector lanes, each lane with the operations of one
+  // kernel's filter; the stages of a pass run in one loop with their state in registers.
+  typedef float v4sf __attribute__((vector_size(16)));
+  for (int k = 0; k < nKernels; ++k) {
+    CResamplerKernel& K = *pKernels[k];
+    if (K.m_bFresh) {
+      K.DesignLowPass(K.m_nOrder);
+      std::memset(K.m_fx, 0, sizeof K.m_fx);
+      std::memset(K.m_fy, 0, sizeof K.m_fy);
+      K.m_nHeld = 0;
+      K.m_bFresh = FALSE;
+    }
+    for (int st = K.m_nStages; st < MAX_STAGES; ++st) std::memset(K.m_stages + st, 0, sizeof(STAGE));
   }
-  if (nCount > HISTORY - m_nHeld) nCount = HISTORY - m_nHeld;
-  // Forward passes continue from the previous call; the held samples keep their values.
-  float* fwd = m_forward.data();
-  for (int i = 0; i < nCount; ++i) {
-    float v = pIn[i * s + c];
-    for (int st = 0; st < m_nStages; ++st) v = Forward(st, v);
-    fwd[m_nHeld + i] = v;
-  }
-  const int total = m_nHeld + nCount;
-  // Backward passes over everything held, from rest at its end.
-  float* bwd = m_backward.data();
-  std::memcpy(bwd, fwd, sizeof(float) * size_t(total));
-  for (int st = 0; st < m_nStages; ++st) {
-    const STAGE& g = m_stages[st];
-    float x1 = 0, x2 = 0, x3 = 0, x4 = 0, y1 = 0, y2 = 0, y3 = 0, y4 = 0;
-    for (int i = total - 1; i >= 0; --i) {
-      const float x = bwd[i];
-      const float y = 4.0f * (g.b0 * (x + 4.0f * x1 + 6.0f * x2 + 4.0f * x3 + x4) -
-                              (g.a1 * y1 + g.a2 * y2 + g.a3 * y3 + g.a4 * y4));
-      x4 = x3;
-      x3 = x2;
-      x2 = x1;
-      x1 = x;
-      y4 = y3;
-      y3 = y2;
-      y2 = y1;
-      y1 = y;
-      bwd[i] = y;
+  CResamplerKernel& K0 = *pKernels[0];
+  const int nHeld = K0.m_nHeld;
+  if (nCount > HISTORY - nHeld) nCount = HISTORY - nHeld;
+  const bool bTwo = K0.m_nStages == 2;
+
+  v4sf b0[2] = {}, a1[2] = {}, a2[2] = {}, a3[2] = {}, a4[2] = {};
+  v4sf xs[2][4] = {}, ys[2][4] = {};
+  for (int k = 0; k < nKernels; ++k) {
+    const CResamplerKernel& K = *pKernels[k];
+    for (int st = 0; st < 2; ++st) {
+      b0[st][k] = K.m_stages[st].b0;
+      a1[st][k] = K.m_stages[st].a1;
+      a2[st][k] = K.m_stages[st].a2;
+      a3[st][k] = K.m_stages[st].a3;
+      a4[st][k] = K.m_stages[st].a4;
+      for (int j = 0; j < 4; ++j) {
+        xs[st][j][k] = K.m_fx[st][j];
+        ys[st][j][k] = K.m_fy[st][j];
+      }
     }
   }
+  const v4sf four = {4.0f, 4.0f, 4.0f, 4.0f}, six = {6.0f, 6.0f, 6.0f, 6.0f};
+  const v4sf g0b0 = b0[0], g0a1 = a1[0], g0a2 = a2[0], g0a3 = a3[0], g0a4 = a4[0];
+  const v4sf g1b0 = b0[1], g1a1 = a1[1], g1a2 = a2[1], g1a3 = a3[1], g1a4 = a4[1];
+  float* fwd[2] = {K0.m_forward.data(), nKernels > 1 ? pKernels[1]->m_forward.data() : nullptr};
+  const int s = K0.m_nStride;
+  int chan[2] = {0, 0};
+  for (int k = 0; k < nKernels; ++k) chan[k] = pKernels[k]->m_nChannel;
+  const int total = nHeld + nCount;
   const int deliver = bLast ? total : (total > OVERLAP ? total - OVERLAP : 0);
-  for (int i = 0; i < deliver; ++i) pOut[i * s + c] = ToSample(bwd[i]);
-  m_nHeld = total - deliver;
-  std::memmove(fwd, fwd + deliver, sizeof(float) * size_t(m_nHeld));
+
+  // One pass of both stages over [from, to) stepping by dir; state in locals.
+  auto pass = [&](int nFirst, int nEnd, int nDir, v4sf (&X)[2][4], v4sf (&Y)[2][4], auto load, auto store) {
+    v4sf ax0 = X[0][0], ax1 = X[0][1], ax2 = X[0][2], ax3 = X[0][3];
+    v4sf ay0 = Y[0][0], ay1 = Y[0][1], ay2 = Y[0][2], ay3 = Y[0][3];
+    v4sf bx0 = X[1][0], bx1 = X[1][1], bx2 = X[1][2], bx3 = X[1][3];
+    v4sf by0 = Y[1][0], by1 = Y[1][1], by2 = Y[1][2], by3 = Y[1][3];
+    for (int i = nFirst; i != nEnd; i += nDir) {
+      const v4sf in = load(i);
+      const v4sf y = four * (g0b0 * (in + four * ax0 + six * ax1 + four * ax2 + ax3) -
+                             (g0a1 * ay0 + g0a2 * ay1 + g0a3 * ay2 + g0a4 * ay3));
+      ax3 = ax2, ax2 = ax1, ax1 = ax0, ax0 = in;
+      ay3 = ay2, ay2 = ay1, ay1 = ay0, ay0 = y;
+      v4sf v = y;
+      if (bTwo) {
+        v = four * (g1b0 * (y + four * bx0 + six * bx1 + four * bx2 + bx3) -
+                    (g1a1 * by0 + g1a2 * by1 + g1a3 * by2 + g1a4 * by3));
+        bx3 = bx2, bx2 = bx1, bx1 = bx0, bx0 = y;
+        by3 = by2, by2 = by1, by1 = by0, by0 = v;
+      }
+      store(i, v);
+    }
+    X[0][0] = ax0, X[0][1] = ax1, X[0][2] = ax2, X[0][3] = ax3;
+    Y[0][0] = ay0, Y[0][1] = ay1, Y[0][2] = ay2, Y[0][3] = ay3;
+    X[1][0] = bx0, X[1][1] = bx1, X[1][2] = bx2, X[1][3] = bx3;
+    Y[1][0] = by0, Y[1][1] = by1, Y[1][2] = by2, Y[1][3] = by3;
+  };
+
+  // Forward passes continue from the previous call; the held samples keep their values.
+  if (nKernels == 2) {
+    pass(0, nCount, 1, xs, ys, [&](int i) { return v4sf{float(pIn[i * s + chan[0]]), float(pIn[i * s + chan[1]]), 0, 0}; },
+      [&](int i, v4sf v) { fwd[0][nHeld + i] = v[0], fwd[1][nHeld + i] = v[1]; });
+  } else {
+    pass(0, nCount, 1, xs, ys, [&](int i) { return v4sf{float(pIn[i * s + chan[0]]), 0, 0, 0}; },
+      [&](int i, v4sf v) { fwd[0][nHeld + i] = v[0]; });
+  }
+  for (int k = 0; k < nKernels; ++k) {
+    CResamplerKernel& K = *pKernels[k];
+    for (int st = 0; st < 2; ++st)
+      for (int j = 0; j < 4; ++j) {
+        K.m_fx[st][j] = xs[st][j][k];
+        K.m_fy[st][j] = ys[st][j][k];
+      }
+  }
+
+  // Backward passes over everything held, from rest at its end; the second stage takes each
+  // value of the first as soon as it is computed.
+  v4sf bx[2][4] = {}, by[2][4] = {};
+  if (nKernels == 2) {
+    pass(total - 1, -1, -1, bx, by, [&](int i) { return v4sf{fwd[0][i], fwd[1][i], 0, 0}; },
+      [&](int i, v4sf v) {
+        if (i < deliver) pOut[i * s + chan[0]] = ToSample(v[0]), pOut[i * s + chan[1]] = ToSample(v[1]);
+      });
+  } else {
+    pass(total - 1, -1, -1, bx, by, [&](int i) { return v4sf{fwd[0][i], 0, 0, 0}; },
+      [&](int i, v4sf v) {
+        if (i < deliver) pOut[i * s + chan[0]] = ToSample(v[0]);
+      });
+  }
+  for (int k = 0; k < nKernels; ++k) {
+    CResamplerKernel& K = *pKernels[k];
+    K.m_nHeld = total - deliver;
+    std::memmove(fwd[k], fwd[k] + deliver, sizeof(float) * size_t(K.m_nHeld));
+  }
   nDelivered = deliver;
 }
 
@@ -276,6 +347,12 @@ void CResampler::SetRates(int nDestinationRate, int nOrder)
     k->SetRatio();
     k->DesignLowPass(nOrder);
   }
+}
+
+void CResampler::FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
+{
+  CResamplerKernel* kernels[2] = {m_pKernels[0].get(), m_pKernels[1].get()};
+  CResamplerKernel::ProcessKernels(kernels, kernels[1] ? 2 : 1, pIn, nCount, pOut, nDelivered, bLast);
 }
 
 int CResampler::WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames)
@@ -367,14 +444,12 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutput
         nConv = nKept + 3;
       } else {
         int nDelivered = 0;
-        for (auto& k : m_pKernels)
-          if (k) k->Process(zeros, 3, m_input.data() + size_t(nKept) * ch, nDelivered, TRUE);
+        FilterKernels(zeros, 3, m_input.data() + size_t(nKept) * ch, nDelivered, TRUE);
         nConv = nKept + nDelivered;
       }
     } else if (bPre) {
       int nDelivered = 0;
-      for (auto& k : m_pKernels)
-        if (k) k->Process(m_filter.data(), nLead + nGot, m_input.data() + size_t(nKept) * ch, nDelivered, FALSE);
+      FilterKernels(m_filter.data(), nLead + nGot, m_input.data() + size_t(nKept) * ch, nDelivered, FALSE);
       nConv = nKept + nDelivered;
     } else {
       nConv = nKept + nLead + nGot;
@@ -399,15 +474,22 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutput
         case CONVERT_INTEGER:
           k->ConvertInteger(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
           break;
-        default: k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced); break;
+        default:
+          if (m_pKernels[1]) {
+            m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(), BLOCK_FRAMES,
+              nConsumed, nProduced);
+            goto converted;
+          }
+          k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+          break;
         }
       }
+    converted:;
     }
     int nResult = nProduced;
     if (bPost && !bPassThrough) {
       int nDelivered = 0;
-      for (auto& k : m_pKernels)
-        if (k) k->Process(m_output.data(), nProduced, m_filter.data(), nDelivered, bNothingRead);
+      FilterKernels(m_output.data(), nProduced, m_filter.data(), nDelivered, bNothingRead);
       pResult = m_filter.data();
       nResult = nDelivered;
     }

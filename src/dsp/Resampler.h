@@ -38,12 +38,19 @@ public:
 
   // Each takes (input, input frames, output, output capacity, out consumed, out produced).
   void ConvertGeneral(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
+  // ConvertGeneral for this kernel's channel and, when given, the other kernel's channel of
+  // the same interleaved buffers; both kernels' counters advance alike.
+  void ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity,
+    int& nConsumed, int& nProduced);
   void ConvertBy2(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   void ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   void ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   // Zero-phase low-pass of a block. Without the last flag it delivers 1000 samples fewer
   // than it holds (they come out of the next call); with it, everything.
   void Process(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
+  // Process for one or two kernels of the same design over the same interleaved buffers.
+  static void ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn, int nCount,
+    SHORT* pOut, int& nDelivered, BOOL bLast);
 
   // Both counters back to 1, ratio = destination / source.
   void SetRatio();
@@ -69,8 +76,6 @@ private:
   struct SECTION {
     float d, beta, gamma, alpha;
   };
-  float Forward(int nStage, float x);
-
   SECTION m_sections[4] = {};
   STAGE m_stages[MAX_STAGES] = {};
   int m_nStages = 0;
@@ -79,7 +84,6 @@ private:
   float m_fy[MAX_STAGES][4] = {};
   int m_nHeld = 0;
   std::vector<float> m_forward;  // held forward values, then the block's
-  std::vector<float> m_backward;
 };
 
 class CResamplerStereoKernel : public CResamplerKernel {
@@ -114,6 +118,8 @@ public:
 
 protected:
   int RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat);
+  // The zero-phase low-pass of every kernel over interleaved frames.
+  void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
   // Writes converted frames (the kernels' channels); returns the frames taken.
   virtual int WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames);
 
