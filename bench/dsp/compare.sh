@@ -7,10 +7,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
 command -v sox >/dev/null || { echo "compare.sh: sox is not installed" >&2; exit 1; }
-if [ ! -x "$build/bench/dsp/dsp_compare" ] || [ ! -x "$build/bench/dsp/bench_dsp" ]; then
+if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVA_BENCH=ON >/dev/null
-  cmake --build "$build" -j8 --target dsp_compare bench_dsp >/dev/null
 fi
+cmake --build "$build" -j8 --target dsp_compare bench_dsp >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 seconds=${ORVA_COMPARE_SECONDS:-60}
