@@ -92,40 +92,74 @@ void CResamplerKernel::ConvertGeneral(const SHORT* pIn, int nIn, SHORT* pOut, in
 void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut, int nCap,
   int& nConsumed, int& nProduced)
 {
-  // The weights depend on the counters alone, which both channels of a stereo pair share:
-  // they are computed once for the two.
+  // Output k lies at t = 1 + (k - 1) / ratio and is made in input step floor(t) from the four
+  // frames from that step on; the steps of this call are those below n0 + nIn - 4. Outputs
+  // are independent, so four are computed side by side, each with the scalar operations.
+  // The weights depend on the counters alone and serve both channels of a stereo pair.
+  typedef double v2df __attribute__((vector_size(16)));
+  typedef float v4sf __attribute__((vector_size(16)));
   const int s = m_nStride, c = m_nChannel;
   const int c2 = pOther ? pOther->m_nChannel : 0;
-  int consumed = 0, produced = 0;
-  int n = m_nInputCounter, k = m_nOutputCounter;
+  const int n0 = m_nInputCounter;
+  const int nSteps = nIn - 4 > 0 ? nIn - 4 : 0;
+  const long long nLimit = (long long)n0 + nSteps;
   const double ratio = m_dRatio;
-  double t = 1.0 + double(k - 1) / ratio;
-  for (; consumed < nIn - 4; ++consumed, ++n) {
-    if (!(t < double(n) + 1.0)) continue;
-    const SHORT* w = pIn + consumed * s;
-    const float p0 = w[c], p1 = w[s + c], p2 = w[2 * s + c], p3 = w[3 * s + c];
-    const float q0 = w[c2], q1 = w[s + c2], q2 = w[2 * s + c2], q3 = w[3 * s + c2];
-    do {
-      if (produced >= nCap) goto done;
-      // t >= 1, so truncation is the floor.
-      const float f = float(t - double((long long)t));
-      const float f2 = f * f, f3 = f2 * f;
-      const float w0 = (-f3 + 2.0f * f2 - f) / 2.0f;
-      const float w2 = (-3.0f * f3 + 4.0f * f2 + f) / 2.0f;
-      const float w3 = (f3 - f2) / 2.0f;
-      const float w1 = 1.0f - (w0 + w2 + w3);
-      pOut[produced * s + c] = ToSample(w0 * p0 + w1 * p1 + w2 * p2 + w3 * p3);
-      if (pOther) pOut[produced * s + c2] = ToSample(w0 * q0 + w1 * q1 + w2 * q2 + w3 * q3);
-      ++produced;
-      ++k;
-      t = 1.0 + double(k - 1) / ratio;
-    } while (t < double(n) + 1.0);
+  int k = m_nOutputCounter, produced = 0;
+  const v2df one = {1.0, 1.0}, vratio = {ratio, ratio};
+  const v4sf two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f},
+             four = {4.0f, 4.0f, 4.0f, 4.0f}, unit = {1.0f, 1.0f, 1.0f, 1.0f};
+  while (produced + 4 <= nCap) {
+    const v2df ka = {double(k - 1), double(k)}, kb = {double(k + 1), double(k + 2)};
+    const v2df ta = one + ka / vratio, tb = one + kb / vratio;
+    const long long st[4] = {(long long)ta[0], (long long)ta[1], (long long)tb[0], (long long)tb[1]};
+    if (st[3] >= nLimit) break;
+    const v4sf f = {float(ta[0] - double(st[0])), float(ta[1] - double(st[1])), float(tb[0] - double(st[2])),
+      float(tb[1] - double(st[3]))};
+    const v4sf f2 = f * f, f3 = f2 * f;
+    const v4sf w0 = (-f3 + two * f2 - f) / two;
+    const v4sf w2 = (-three * f3 + four * f2 + f) / two;
+    const v4sf w3 = (f3 - f2) / two;
+    const v4sf w1 = unit - (w0 + w2 + w3);
+    v4sf p0, p1, p2, p3, q0, q1, q2, q3;
+    for (int l = 0; l < 4; ++l) {
+      const SHORT* w = pIn + (st[l] - n0) * s;
+      p0[l] = w[c], p1[l] = w[s + c], p2[l] = w[2 * s + c], p3[l] = w[3 * s + c];
+      q0[l] = w[c2], q1[l] = w[s + c2], q2[l] = w[2 * s + c2], q3[l] = w[3 * s + c2];
+    }
+    const v4sf y = w0 * p0 + w1 * p1 + w2 * p2 + w3 * p3;
+    for (int l = 0; l < 4; ++l) pOut[(produced + l) * s + c] = ToSample(y[l]);
+    if (pOther) {
+      const v4sf z = w0 * q0 + w1 * q1 + w2 * q2 + w3 * q3;
+      for (int l = 0; l < 4; ++l) pOut[(produced + l) * s + c2] = ToSample(z[l]);
+    }
+    produced += 4;
+    k += 4;
   }
-done:
-  m_nInputCounter = n;
+  for (; produced < nCap; ++produced, ++k) {
+    const double t = 1.0 + double(k - 1) / ratio;
+    const long long st = (long long)t;
+    if (st >= nLimit) break;
+    const float f = float(t - double(st));
+    const float f2 = f * f, f3 = f2 * f;
+    const float w0 = (-f3 + 2.0f * f2 - f) / 2.0f;
+    const float w2 = (-3.0f * f3 + 4.0f * f2 + f) / 2.0f;
+    const float w3 = (f3 - f2) / 2.0f;
+    const float w1 = 1.0f - (w0 + w2 + w3);
+    const SHORT* w = pIn + (st - n0) * s;
+    pOut[produced * s + c] = ToSample(w0 * w[c] + w1 * w[s + c] + w2 * w[2 * s + c] + w3 * w[3 * s + c]);
+    if (pOther)
+      pOut[produced * s + c2] = ToSample(w0 * w[c2] + w1 * w[s + c2] + w2 * w[2 * s + c2] + w3 * w[3 * s + c2]);
+  }
+  // With the output full, the steps end where the next output would be made.
+  int consumed = nSteps;
+  if (produced >= nCap) {
+    const long long st = (long long)(1.0 + double(k - 1) / ratio);
+    if (st - n0 < consumed) consumed = int(st - n0);
+  }
+  m_nInputCounter = n0 + consumed;
   m_nOutputCounter = k;
   if (pOther) {
-    pOther->m_nInputCounter = n;
+    pOther->m_nInputCounter = m_nInputCounter;
     pOther->m_nOutputCounter = k;
   }
   nConsumed = consumed;
