@@ -36,6 +36,7 @@ public:
 
 private:
   void FilterChannel(const float* pSrc, float* pDst, int nFrames, int nNotch, int nChannel);
+  void FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch);
   void FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut);
   UINT HarmonicNumber(int i) const;
 

@@ -177,3 +177,22 @@ TEST(NotchBankTest, AnyPiecesGiveTheSameOutput)
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(results[0], results[2]);
 }
+
+TEST(NotchBankTest, StereoChannelsMatchTwoMonoBanks)
+{
+  const auto left = Noise(5000, 20000, 31), right = Noise(5000, 20000, 32);
+  std::vector<int16_t> stereo(10000);
+  for (size_t i = 0; i < 5000; ++i) stereo[2 * i] = left[i], stereo[2 * i + 1] = right[i];
+  CNotchBank both(Format(44100, 2, 16), 4, 60, 10.0), l(Format(44100, 1, 16), 4, 60, 10.0),
+    r(Format(44100, 1, 16), 4, 60, 10.0);
+  both.Design();
+  l.Design();
+  r.Design();
+  std::vector<int16_t> out(10000);
+  both.Process(stereo.data(), 20000, out.data());
+  const auto outL = Notch(l, left), outR = Notch(r, right);
+  for (size_t i = 0; i < 5000; ++i) {
+    ASSERT_EQ(out[2 * i], outL[i]) << i;
+    ASSERT_EQ(out[2 * i + 1], outR[i]) << i;
+  }
+}
