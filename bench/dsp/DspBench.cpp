@@ -32,15 +32,16 @@ std::vector<int16_t> Audio(int nFrames, int nChannels)
   for (size_t i = 0; i < v.size(); ++i) {
     s = s * 1664525u + 1013904223u;
     const double t = double(i / nChannels) / kRate;
-    v[i] = int16_t(8000 * std::sin(2 * 3.141592653589793 * 440 * t) + 3000 * std::sin(2 * 3.141592653589793 * 50 * t) +
-                   int((s >> 16) % 4001) - 2000);
+    v[i] = int16_t(8000 * std::sin(2 * 3.141592653589793 * 440 * t) +
+                   3000 * std::sin(2 * 3.141592653589793 * 50 * t) + int((s >> 16) % 4001) - 2000);
   }
   return v;
 }
 
 WAVEFORMATEX Format(int nRate, int nChannels)
 {
-  WAVEFORMATEX f = {WAVE_FORMAT_PCM, WORD(nChannels), DWORD(nRate), DWORD(nRate * 2 * nChannels), WORD(2 * nChannels), 16, 0};
+  WAVEFORMATEX f = {
+    WAVE_FORMAT_PCM, WORD(nChannels), DWORD(nRate), DWORD(nRate * 2 * nChannels), WORD(2 * nChannels), 16, 0};
   return f;
 }
 
@@ -176,8 +177,11 @@ void BM_NotchBank(benchmark::State& state)
 BENCHMARK(BM_NotchBank)->Arg(1)->Arg(8);
 
 class CBenchIO : public CEngineIO {
-public:
-  explicit CBenchIO(const std::vector<int16_t>& in, int nRate) : m_in(in), m_nRate(nRate) { m_out.resize(in.size() * 4); }
+ public:
+  explicit CBenchIO(const std::vector<int16_t>& in, int nRate) : m_in(in), m_nRate(nRate)
+  {
+    m_out.resize(in.size() * 4);
+  }
   int Read(void* p, int n) override
   {
     const int left = int((m_in.size() - m_pos) / 2);

@@ -25,7 +25,7 @@ WAVEFORMATEX Stereo(int nRate)
 }
 
 class CArrayIO : public CEngineIO {
-public:
+ public:
   CArrayIO(const std::vector<int16_t>& in, std::vector<int16_t>& out) : m_in(in), m_out(out) {}
   int Read(void* p, int n) override
   {

@@ -6,12 +6,12 @@
 #include "dsp/SpectrumTools.h"
 
 CNotchBank::CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBaseFrequency, double dBandwidth,
-  int nBlockLength)
-  : m_format(format),
-    m_nBlockLength(nBlockLength > 0 ? nBlockLength : 4096),
-    m_nBaseFrequency(nBaseFrequency),
-    m_dBandwidth(dBandwidth),
-    m_nMultiplicity(nMultiplicity)
+                       int nBlockLength)
+    : m_format(format),
+      m_nBlockLength(nBlockLength > 0 ? nBlockLength : 4096),
+      m_nBaseFrequency(nBaseFrequency),
+      m_dBandwidth(dBandwidth),
+      m_nMultiplicity(nMultiplicity)
 {
   m_nChannels = format.nChannels == 2 ? 2 : 1;
   m_nBytesPerSample = format.wBitsPerSample == 8 ? 1 : 2;
@@ -29,9 +29,12 @@ CNotchBank::~CNotchBank() = default;
 UINT CNotchBank::HarmonicNumber(int i) const
 {
   switch (m_nHarmonicSet) {
-  case HARMONICS_EVEN: return UINT(2 * (i + 1));
-  case HARMONICS_ALL: return UINT(1 + i);
-  default: return i == 0 ? 1u : UINT(2 * i + 1);
+    case HARMONICS_EVEN:
+      return UINT(2 * (i + 1));
+    case HARMONICS_ALL:
+      return UINT(1 + i);
+    default:
+      return i == 0 ? 1u : UINT(2 * i + 1);
   }
 }
 
@@ -162,8 +165,10 @@ int CNotchBank::Process(const void* pIn, int nBytes, void* pOut)
     for (int i = 0; i < m_nActive; ++i) {
       const float* src = (i % 2 == 0) ? A : B;
       float* dst = (i % 2 == 0) ? B : A;
-      if (m_nChannels == 2) FilterChannelPair(src, dst, n, i);
-      else FilterChannel(src, dst, n, i, 0);
+      if (m_nChannels == 2)
+        FilterChannelPair(src, dst, n, i);
+      else
+        FilterChannel(src, dst, n, i, 0);
     }
     FloatChannelsToSamples(m_nActive % 2 == 1 ? B : A, n, out + size_t(done) * nFrameBytes);
     done += n;

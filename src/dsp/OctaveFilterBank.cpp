@@ -4,14 +4,17 @@
 #include <new>
 
 namespace {
-const float kNominal[COctaveFilterBank::MAX_SPLITTERS] = {31.5f, 63.0f, 125.0f, 250.0f, 500.0f, 1000.0f,
-  2000.0f, 4000.0f, 8000.0f};
+const float kNominal[COctaveFilterBank::MAX_SPLITTERS] = {31.5f,   63.0f,   125.0f,  250.0f, 500.0f,
+                                                          1000.0f, 2000.0f, 4000.0f, 8000.0f};
 }
 
 COctaveFilterBank::COctaveFilterBank(float fRate, int nChannelMode) : m_fRate(fRate)
 {
   m_channel.Init(nChannelMode, 2, 0.0f);
-  const double R = fRate <= 11025.0f ? 11025.0 : fRate <= 22050.0f ? 22050.0 : fRate <= 44100.0f ? 44100.0 : fRate;
+  const double R = fRate <= 11025.0f   ? 11025.0
+                   : fRate <= 22050.0f ? 22050.0
+                   : fRate <= 44100.0f ? 44100.0
+                                       : fRate;
   m_nSplitters = fRate <= 11025.0f ? 7 : fRate <= 22050.0f ? 8 : 9;
   m_bOk = TRUE;
   for (int k = 0; k < m_nSplitters; ++k) {
@@ -48,7 +51,8 @@ typedef float v4sf __attribute__((vector_size(16)));
 
 inline float SampleAt(BOOL b16Bit, const void* p, int i)
 {
-  return b16Bit ? float(static_cast<const int16_t*>(p)[i]) : float(int(static_cast<const uint8_t*>(p)[i]) - 128);
+  return b16Bit ? float(static_cast<const int16_t*>(p)[i])
+                : float(int(static_cast<const uint8_t*>(p)[i]) - 128);
 }
 
 inline void StoreSample(BOOL b16Bit, void* p, int i, float v)
@@ -65,7 +69,7 @@ inline void StoreSample(BOOL b16Bit, void* p, int i, float v)
 }  // namespace
 
 int COctaveFilterBank::Process(const float* G, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
-  void* pOut, float* pAcc, int nAccOffset, float fOverall)
+                               void* pOut, float* pAcc, int nAccOffset, float fOverall)
 {
   if (!m_bOk) return 0;
   // The splitters run side by side in vector lanes, each lane with exactly the operations of
@@ -110,7 +114,8 @@ int COctaveFilterBank::Process(const float* G, BOOL b16Bit, const void* pIn, int
       x2[v] = p1;
       x1[v] = in;
       for (int j = 0; j < SECTIONS; ++j) {
-        const v4sf out = two * (alpha[v][j] * (in + two * p1 + p2) + gamma[v][j] * y1[v][j] - beta[v][j] * y2[v][j]);
+        const v4sf out =
+          two * (alpha[v][j] * (in + two * p1 + p2) + gamma[v][j] * y1[v][j] - beta[v][j] * y2[v][j]);
         p1 = y1[v][j];
         p2 = y2[v][j];
         y2[v][j] = y1[v][j];
@@ -137,8 +142,8 @@ int COctaveFilterBank::Process(const float* G, BOOL b16Bit, const void* pIn, int
   return 0;
 }
 
-int COctaveFilterBank::ProcessBySplitter(const float* G, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
-  void* pOut, float* pAcc, int nAccOffset, float fOverall)
+int COctaveFilterBank::ProcessBySplitter(const float* G, BOOL b16Bit, const void* pIn, int nInOffset,
+                                         int nFrames, void* pOut, float* pAcc, int nAccOffset, float fOverall)
 {
   if (!m_bOk) return 0;
   const int S = m_nSplitters;
@@ -150,8 +155,9 @@ int COctaveFilterBank::ProcessBySplitter(const float* G, BOOL b16Bit, const void
     pAcc[nAccOffset + idx] = T * x;
   }
   for (int k = 0; k < S - 1; ++k)
-    m_pSplitters[k]->FilterWithGain(G[k] - G[k + 1], b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, 1, 0.0f);
-  m_pSplitters[S - 1]->FilterWithGain(G[S - 1] - G[S], b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, 2,
-    1.0f / fOverall);
+    m_pSplitters[k]->FilterWithGain(G[k] - G[k + 1], b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset,
+                                    1, 0.0f);
+  m_pSplitters[S - 1]->FilterWithGain(G[S - 1] - G[S], b16Bit, pIn, nInOffset, nFrames, pOut, pAcc,
+                                      nAccOffset, 2, 1.0f / fOverall);
   return 0;
 }

@@ -175,9 +175,10 @@ void CRealFFT::ForwardButterflies(int L, int nStage)
         const int i1 = i + j, i2 = i1 + Q - 2 * j + 2 - 3;  // lowest of the four I2
         const v4sf cc1 = Load(m_cc1 + t0 + j - 2), ss1 = Load(m_ss1 + t0 + j - 2);
         const v4sf cc3 = Load(m_cc3 + t0 + j - 2), ss3 = Load(m_ss3 + t0 + j - 2);
-        const v4sf x1 = Load(x + i1), x3 = Load(x + i1 + Q), x5 = Load(x + i1 + 2 * Q), x7 = Load(x + i1 + 3 * Q);
-        const v4sf x2 = LoadReversed(x + i2), x4 = LoadReversed(x + i2 + Q), x6 = LoadReversed(x + i2 + 2 * Q),
-                   x8 = LoadReversed(x + i2 + 3 * Q);
+        const v4sf x1 = Load(x + i1), x3 = Load(x + i1 + Q), x5 = Load(x + i1 + 2 * Q),
+                   x7 = Load(x + i1 + 3 * Q);
+        const v4sf x2 = LoadReversed(x + i2), x4 = LoadReversed(x + i2 + Q),
+                   x6 = LoadReversed(x + i2 + 2 * Q), x8 = LoadReversed(x + i2 + 3 * Q);
         const v4sf t1 = x5 * cc1 + x6 * ss1;
         const v4sf t2 = x6 * cc1 - x5 * ss1;
         v4sf t3 = x7 * cc3 + x8 * ss3;
@@ -258,9 +259,10 @@ void CRealFFT::InverseButterflies(int L, int nStage)
         const int i1 = i + j, i2 = i1 + Q - 2 * j + 2 - 3;
         const v4sf cc1 = Load(m_cc1 + t0 + j - 2), ss1 = Load(m_ss1 + t0 + j - 2);
         const v4sf cc3 = Load(m_cc3 + t0 + j - 2), ss3 = Load(m_ss3 + t0 + j - 2);
-        const v4sf x1 = Load(x + i1), x3 = Load(x + i1 + Q), x5 = Load(x + i1 + 2 * Q), x7 = Load(x + i1 + 3 * Q);
-        const v4sf x2 = LoadReversed(x + i2), x4 = LoadReversed(x + i2 + Q), x6 = LoadReversed(x + i2 + 2 * Q),
-                   x8 = LoadReversed(x + i2 + 3 * Q);
+        const v4sf x1 = Load(x + i1), x3 = Load(x + i1 + Q), x5 = Load(x + i1 + 2 * Q),
+                   x7 = Load(x + i1 + 3 * Q);
+        const v4sf x2 = LoadReversed(x + i2), x4 = LoadReversed(x + i2 + Q),
+                   x6 = LoadReversed(x + i2 + 2 * Q), x8 = LoadReversed(x + i2 + 3 * Q);
         const v4sf a = x1 - x4;
         const v4sf b = x2 - x3;
         const v4sf c = x5 + x8;

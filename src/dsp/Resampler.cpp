@@ -8,8 +8,10 @@ namespace {
 
 inline SHORT ToSample(float v)
 {
-  if (v > 32767.0f) v = 32767.0f;
-  else if (v < -32768.0f) v = -32768.0f;
+  if (v > 32767.0f)
+    v = 32767.0f;
+  else if (v < -32768.0f)
+    v = -32768.0f;
   return SHORT(int(v));
 }
 
@@ -33,14 +35,15 @@ int CDCount(double dFrames, int nSourceRate)
 // Kernel
 
 CResamplerKernel::CResamplerKernel(int nSourceRate, int nDestinationRate, int nOrder)
-  : m_nSourceRate(nSourceRate), m_nDestinationRate(nDestinationRate), m_nOrder(nOrder)
+    : m_nSourceRate(nSourceRate), m_nDestinationRate(nDestinationRate), m_nOrder(nOrder)
 {
   m_forward.assign(HISTORY, 0.0f);
   SetRatio();
 }
 
-CResamplerStereoKernel::CResamplerStereoKernel(int nSourceRate, int nDestinationRate, int nOrder, int nChannel)
-  : CResamplerKernel(nSourceRate, nDestinationRate, nOrder)
+CResamplerStereoKernel::CResamplerStereoKernel(int nSourceRate, int nDestinationRate, int nOrder,
+                                               int nChannel)
+    : CResamplerKernel(nSourceRate, nDestinationRate, nOrder)
 {
   m_nStride = 2;
   m_nChannel = nChannel;
@@ -84,13 +87,13 @@ void CResamplerKernel::DesignLowPass(int nOrder)
 }
 
 void CResamplerKernel::ConvertGeneral(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
-  int& nProduced)
+                                      int& nProduced)
 {
   ConvertGeneralPair(nullptr, pIn, nIn, pOut, nCap, nConsumed, nProduced);
 }
 
-void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut, int nCap,
-  int& nConsumed, int& nProduced)
+void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut,
+                                          int nCap, int& nConsumed, int& nProduced)
 {
   // Output k lies at t = 1 + (k - 1) / ratio and is made in input step floor(t) from the four
   // frames from that step on; the steps of this call are those below n0 + nIn - 4. Outputs
@@ -114,7 +117,7 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
     const long long st[4] = {(long long)ta[0], (long long)ta[1], (long long)tb[0], (long long)tb[1]};
     if (st[3] >= nLimit) break;
     const v4sf f = {float(ta[0] - double(st[0])), float(ta[1] - double(st[1])), float(tb[0] - double(st[2])),
-      float(tb[1] - double(st[3]))};
+                    float(tb[1] - double(st[3]))};
     const v4sf f2 = f * f, f3 = f2 * f;
     const v4sf w0 = (-f3 + two * f2 - f) / two;
     const v4sf w2 = (-three * f3 + four * f2 + f) / two;
@@ -148,7 +151,8 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
     const SHORT* w = pIn + (st - n0) * s;
     pOut[produced * s + c] = ToSample(w0 * w[c] + w1 * w[s + c] + w2 * w[2 * s + c] + w3 * w[3 * s + c]);
     if (pOther)
-      pOut[produced * s + c2] = ToSample(w0 * w[c2] + w1 * w[s + c2] + w2 * w[2 * s + c2] + w3 * w[3 * s + c2]);
+      pOut[produced * s + c2] =
+        ToSample(w0 * w[c2] + w1 * w[s + c2] + w2 * w[2 * s + c2] + w3 * w[3 * s + c2]);
   }
   // With the output full, the steps end where the next output would be made.
   int consumed = nSteps;
@@ -167,7 +171,7 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
 }
 
 void CResamplerKernel::ConvertBy2(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
-  int& nProduced)
+                                  int& nProduced)
 {
   const int s = m_nStride, c = m_nChannel;
   int consumed = 0, produced = 0;
@@ -185,7 +189,7 @@ void CResamplerKernel::ConvertBy2(const SHORT* pIn, int nIn, SHORT* pOut, int nC
 }
 
 void CResamplerKernel::ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
-  int& nProduced)
+                                  int& nProduced)
 {
   const int s = m_nStride, c = m_nChannel;
   int consumed = 0, produced = 0;
@@ -205,7 +209,7 @@ void CResamplerKernel::ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nC
 }
 
 void CResamplerKernel::ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
-  int& nProduced)
+                                      int& nProduced)
 {
   const int s = m_nStride, c = m_nChannel;
   int b = m_nDestinationRate > 0 ? m_nSourceRate / m_nDestinationRate : 1;
@@ -229,8 +233,8 @@ void CResamplerKernel::Process(const SHORT* pIn, int nCount, SHORT* pOut, int& n
   ProcessKernels(kernels, 1, pIn, nCount, pOut, nDelivered, bLast);
 }
 
-void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn, int nCount,
-  SHORT* pOut, int& nDelivered, BOOL bLast)
+void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn,
+                                      int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
 {
   // The channels run side by side in vector lanes, each lane with the operations of one
   // kernel's filter; the stages of a pass run in one loop with their state in registers.
@@ -278,7 +282,7 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
   const int deliver = bLast ? total : (total > OVERLAP ? total - OVERLAP : 0);
 
   // One pass of both stages over [from, to) stepping by dir; state in locals.
-  auto pass = [&](int nFirst, int nEnd, int nDir, v4sf (&X)[2][4], v4sf (&Y)[2][4], auto load, auto store) {
+  auto pass = [&](int nFirst, int nEnd, int nDir, v4sf(&X)[2][4], v4sf(&Y)[2][4], auto load, auto store) {
     v4sf ax0 = X[0][0], ax1 = X[0][1], ax2 = X[0][2], ax3 = X[0][3];
     v4sf ay0 = Y[0][0], ay1 = Y[0][1], ay2 = Y[0][2], ay3 = Y[0][3];
     v4sf bx0 = X[1][0], bx1 = X[1][1], bx2 = X[1][2], bx3 = X[1][3];
@@ -306,10 +310,18 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
 
   // Forward passes continue from the previous call; the held samples keep their values.
   if (nKernels == 2) {
-    pass(0, nCount, 1, xs, ys, [&](int i) { return v4sf{float(pIn[i * s + chan[0]]), float(pIn[i * s + chan[1]]), 0, 0}; },
+    pass(
+      0, nCount, 1, xs, ys,
+      [&](int i) {
+        return v4sf{float(pIn[i * s + chan[0]]), float(pIn[i * s + chan[1]]), 0, 0};
+      },
       [&](int i, v4sf v) { fwd[0][nHeld + i] = v[0], fwd[1][nHeld + i] = v[1]; });
   } else {
-    pass(0, nCount, 1, xs, ys, [&](int i) { return v4sf{float(pIn[i * s + chan[0]]), 0, 0, 0}; },
+    pass(
+      0, nCount, 1, xs, ys,
+      [&](int i) {
+        return v4sf{float(pIn[i * s + chan[0]]), 0, 0, 0};
+      },
       [&](int i, v4sf v) { fwd[0][nHeld + i] = v[0]; });
   }
   for (int k = 0; k < nKernels; ++k) {
@@ -325,12 +337,20 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
   // value of the first as soon as it is computed.
   v4sf bx[2][4] = {}, by[2][4] = {};
   if (nKernels == 2) {
-    pass(total - 1, -1, -1, bx, by, [&](int i) { return v4sf{fwd[0][i], fwd[1][i], 0, 0}; },
+    pass(
+      total - 1, -1, -1, bx, by,
+      [&](int i) {
+        return v4sf{fwd[0][i], fwd[1][i], 0, 0};
+      },
       [&](int i, v4sf v) {
         if (i < deliver) pOut[i * s + chan[0]] = ToSample(v[0]), pOut[i * s + chan[1]] = ToSample(v[1]);
       });
   } else {
-    pass(total - 1, -1, -1, bx, by, [&](int i) { return v4sf{fwd[0][i], 0, 0, 0}; },
+    pass(
+      total - 1, -1, -1, bx, by,
+      [&](int i) {
+        return v4sf{fwd[0][i], 0, 0, 0};
+      },
       [&](int i, v4sf v) {
         if (i < deliver) pOut[i * s + chan[0]] = ToSample(v[0]);
       });
@@ -346,7 +366,10 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
 // Engine
 
 CResampler::CResampler(int nSourceRate, int nDestinationRate, int nOrder, BOOL bStereo)
-  : m_nSourceRate(nSourceRate), m_nDestinationRate(nDestinationRate), m_nOrder(nOrder), m_nChannels(bStereo ? 2 : 1)
+    : m_nSourceRate(nSourceRate),
+      m_nDestinationRate(nDestinationRate),
+      m_nOrder(nOrder),
+      m_nChannels(bStereo ? 2 : 1)
 {
   if (bStereo) {
     m_pKernels[0].reset(new CResamplerStereoKernel(nSourceRate, nDestinationRate, nOrder, 0));
@@ -416,7 +439,8 @@ int ReadFull(CEngineIO& io, SHORT* pBuffer, int nFrames, int nChannels)
 
 int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat)
 {
-  WAVEFORMATEX format = {WAVE_FORMAT_PCM, WORD(m_nChannels), DWORD(m_nSourceRate), 0, WORD(2 * m_nChannels), 16, 0};
+  WAVEFORMATEX format = {
+    WAVE_FORMAT_PCM, WORD(m_nChannels), DWORD(m_nSourceRate), 0, WORD(2 * m_nChannels), 16, 0};
   io.GetInputFormat(format);
   m_nSourceRate = int(format.nSamplesPerSec);
   for (auto& k : m_pKernels) {
@@ -429,8 +453,10 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutput
   }
   CResamplerKernel& k0 = *m_pKernels[0];
   const double dSpan = double(m_nEndFrame) - double(m_nFirstFrame);
-  if (bCDFormat) nOutputCount = CDCount(dSpan, m_nSourceRate);
-  else if (nOutputCount < 0) nOutputCount = CountFor(dSpan, k0.m_dRatio);
+  if (bCDFormat)
+    nOutputCount = CDCount(dSpan, m_nSourceRate);
+  else if (nOutputCount < 0)
+    nOutputCount = CountFor(dSpan, k0.m_dRatio);
   const BOOL bSmallOutput = nOutputCount <= 100;
 
   const int ch = m_nChannels;
@@ -503,19 +529,23 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutput
       for (auto& k : m_pKernels) {
         if (!k) continue;
         switch (kind) {
-        case CONVERT_BY2: k->ConvertBy2(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced); break;
-        case CONVERT_BY4: k->ConvertBy4(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced); break;
-        case CONVERT_INTEGER:
-          k->ConvertInteger(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-          break;
-        default:
-          if (m_pKernels[1]) {
-            m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(), BLOCK_FRAMES,
-              nConsumed, nProduced);
-            goto converted;
-          }
-          k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-          break;
+          case CONVERT_BY2:
+            k->ConvertBy2(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
+          case CONVERT_BY4:
+            k->ConvertBy4(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
+          case CONVERT_INTEGER:
+            k->ConvertInteger(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
+          default:
+            if (m_pKernels[1]) {
+              m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(),
+                                                BLOCK_FRAMES, nConsumed, nProduced);
+              goto converted;
+            }
+            k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
         }
       }
     converted:;

@@ -30,7 +30,7 @@ enum {
 
 // One channel of mono samples (the stereo kernel reads and writes every second sample).
 class CResamplerKernel {
-public:
+ public:
   enum { OVERLAP = 1000, HISTORY = 21000, MAX_STAGES = 2 };
 
   CResamplerKernel(int nSourceRate, int nDestinationRate, int nOrder);
@@ -41,7 +41,7 @@ public:
   // ConvertGeneral for this kernel's channel and, when given, the other kernel's channel of
   // the same interleaved buffers; both kernels' counters advance alike.
   void ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity,
-    int& nConsumed, int& nProduced);
+                          int& nConsumed, int& nProduced);
   void ConvertBy2(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   void ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   void ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
@@ -50,7 +50,7 @@ public:
   void Process(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
   // Process for one or two kernels of the same design over the same interleaved buffers.
   static void ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn, int nCount,
-    SHORT* pOut, int& nDelivered, BOOL bLast);
+                             SHORT* pOut, int& nDelivered, BOOL bLast);
 
   // Both counters back to 1, ratio = destination / source.
   void SetRatio();
@@ -65,11 +65,11 @@ public:
   float m_fCutoff = 1.0f;
   BOOL m_bFresh = TRUE;
 
-protected:
+ protected:
   int m_nStride = 1;
   int m_nChannel = 0;
 
-private:
+ private:
   struct STAGE {
     float a1, a2, a3, a4, b0;
   };
@@ -87,14 +87,14 @@ private:
 };
 
 class CResamplerStereoKernel : public CResamplerKernel {
-public:
+ public:
   CResamplerStereoKernel(int nSourceRate, int nDestinationRate, int nOrder, int nChannel);
 };
 
 // The engine. The caller sets the range (first frame, end frame not converted); in port mode
 // the range is 0 to INT_MAX and the end of the input ends the stream.
 class CResampler {
-public:
+ public:
   enum { BLOCK_FRAMES = 4096, BUFFER_FRAMES = 4096 + 2000 };
 
   CResampler(int nSourceRate, int nDestinationRate, int nOrder, BOOL bStereo);
@@ -116,7 +116,7 @@ public:
   int m_nLastKind = -1;
   int m_nLastFilter = 0;
 
-protected:
+ protected:
   int RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat);
   // The zero-phase low-pass of every kernel over interleaved frames.
   void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);

@@ -11,7 +11,8 @@ using namespace dsptest;
 
 namespace {
 
-std::vector<int16_t> Equalize(const EQUALIZERSETTINGS& s, const std::vector<int16_t>& in, int nRate, int nChannels)
+std::vector<int16_t> Equalize(const EQUALIZERSETTINGS& s, const std::vector<int16_t>& in, int nRate,
+                              int nChannels)
 {
   CEqualizerEngine eq;
   EXPECT_TRUE(eq.Init(s, Format(nRate, nChannels, 16)));
@@ -45,11 +46,12 @@ TEST(EqualizerTest, ABandStepCutsItsOctave)
   EQUALIZERSETTINGS s;
   s.nBand[9] = 6;  // 6 dB cut, factor 0.891250938^6 = 0.501
   const int rate = 44100;
-  for (auto [f, expectedDb, tol] : {std::tuple{16000.0, -6.0, 0.1}, std::tuple{100.0, 0.0, 0.3},
-         std::tuple{1000.0, 0.0, 0.3}}) {
+  for (auto [f, expectedDb, tol] :
+       {std::tuple{16000.0, -6.0, 0.1}, std::tuple{100.0, 0.0, 0.3}, std::tuple{1000.0, 0.0, 0.3}}) {
     const auto in = Sine(44100, f, rate, 10000);
     const auto out = Equalize(s, in, rate, 1);
-    const double db = ToDb(ToneAmplitude(out, f, rate, 22050, 22050) / ToneAmplitude(in, f, rate, 22050, 22050));
+    const double db =
+      ToDb(ToneAmplitude(out, f, rate, 22050, 22050) / ToneAmplitude(in, f, rate, 22050, 22050));
     EXPECT_NEAR(db, expectedDb, tol) << f;
   }
   // Overall gain in decibels.
@@ -144,8 +146,9 @@ TEST(EqualizerTest, GainChangesBetweenBlocksWithoutAReset)
   // gains acting on a continuing signal (no restart from silence).
   EXPECT_EQ(outB[4095], outA[4095]);
   EXPECT_NEAR(outB[4096], 0.316 * outA[4096], 300);
-  EXPECT_NEAR(ToneAmplitude(outB, 16000, 44100, 4096 + 2048, 2048) / ToneAmplitude(outA, 16000, 44100, 4096 + 2048, 2048),
-    std::pow(0.891250938, 10), 0.01);
+  EXPECT_NEAR(ToneAmplitude(outB, 16000, 44100, 4096 + 2048, 2048) /
+                ToneAmplitude(outA, 16000, 44100, 4096 + 2048, 2048),
+              std::pow(0.891250938, 10), 0.01);
 }
 
 TEST(EqualizerTest, BankGivesTheSameOutputInAnyPieces)
@@ -196,4 +199,16 @@ TEST(EqualizerTest, VectorBankEqualsSplitterBySplitterPasses)
   a.Process(gains, FALSE, in8.data(), 0, 3000, fast8.data(), acc.data(), 0, 0.5f);
   b.ProcessBySplitter(gains, FALSE, in8.data(), 0, 3000, slow8.data(), acc.data(), 0, 0.5f);
   EXPECT_EQ(fast8, slow8);
+}
+
+TEST(EqualizerTest, LinearPhaseFlagDoesNotChangeTheGains)
+{
+  // The record halves its own steps before a two-pass run; the engine must not halve again.
+  EQUALIZERSETTINGS plain, linear;
+  plain.nBand[9] = 6;
+  plain.nGain = -4;
+  linear = plain;
+  linear.nLinearPhase = 1;
+  const auto in = Noise(6000, 10000, 44);
+  EXPECT_EQ(Equalize(linear, in, 44100, 1), Equalize(plain, in, 44100, 1));
 }
