@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 inline SHORT ToSample(float v)
@@ -109,6 +114,10 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
   const double ratio = m_dRatio;
   int k = m_nOutputCounter, produced = 0;
   const v2df one = {1.0, 1.0}, vratio = {ratio, ratio};
+  const bool bStereoPair = pOther && s == 2 && c == 0 && c2 == 1;
+  const bool bMono = !pOther && s == 1;
+  (void)bStereoPair;
+  (void)bMono;
   const v4sf two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f},
              four = {4.0f, 4.0f, 4.0f, 4.0f}, unit = {1.0f, 1.0f, 1.0f, 1.0f};
   while (produced + 4 <= nCap) {
@@ -123,6 +132,43 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
     const v4sf w2 = (-three * f3 + four * f2 + f) / two;
     const v4sf w3 = (f3 - f2) / two;
     const v4sf w1 = unit - (w0 + w2 + w3);
+#if defined(__SSE2__)
+    // Interleaved stereo with both channels, or mono: each lane's window of four frames is
+    // one load; a transpose makes the p vectors, and the four results leave as one store.
+    if (bStereoPair || bMono) {
+      __m128 rows[4][2];
+      for (int l = 0; l < 4; ++l) {
+        const SHORT* w = pIn + (st[l] - n0) * s;
+        const __m128i v = bStereoPair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(w))
+                                      : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
+        rows[l][0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+        rows[l][1] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));
+      }
+      const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+      if (bStereoPair) {
+        // Rows (L0 R0 L1 R1) and (L2 R2 L3 R3) of each lane.
+        __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
+        __m128 b0 = rows[0][1], b1 = rows[1][1], b2 = rows[2][1], b3 = rows[3][1];
+        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+        _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+        const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a2) + w2 * v4sf(b0) + w3 * v4sf(b2);
+        const v4sf z = w0 * v4sf(a1) + w1 * v4sf(a3) + w2 * v4sf(b1) + w3 * v4sf(b3);
+        const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
+        const __m128i zi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(z), lo), hi));
+        const __m128i frames = _mm_packs_epi32(_mm_unpacklo_epi32(yi, zi), _mm_unpackhi_epi32(yi, zi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + produced * 2), frames);
+      } else {
+        __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
+        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+        const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a1) + w2 * v4sf(a2) + w3 * v4sf(a3);
+        const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + produced), _mm_packs_epi32(yi, yi));
+      }
+      produced += 4;
+      k += 4;
+      continue;
+    }
+#endif
     v4sf p0, p1, p2, p3, q0, q1, q2, q3;
     for (int l = 0; l < 4; ++l) {
       const SHORT* w = pIn + (st[l] - n0) * s;
