@@ -68,13 +68,13 @@ inline int WriteSample(BOOL b16Bit, void* p, int i, float v)
   if (b16Bit) {
     if (v > 32767.0f)
       v = 32767.0f, clipped = 1;
-    else if (v < -32768.0f)
+    else if (!(v >= -32768.0f))  // also NaN
       v = -32768.0f, clipped = 1;
     static_cast<int16_t*>(p)[i] = int16_t(int(v));
   } else {
     if (v > 127.0f)
       v = 127.0f, clipped = 1;
-    else if (v < -128.0f)
+    else if (!(v >= -128.0f))
       v = -128.0f, clipped = 1;
     static_cast<uint8_t*>(p)[i] = uint8_t(int(v + 128.0f));
   }

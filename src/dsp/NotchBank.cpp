@@ -138,13 +138,13 @@ void CNotchBank::FloatChannelsToSamples(const float* pSrc, int nFrames, void* pO
     if (m_nBytesPerSample == 2) {
       int16_t* o = static_cast<int16_t*>(pOut);
       for (int i = 0; i < nFrames; ++i) {
-        const float v = s[i] > 32767.0f ? 32767.0f : (s[i] < -32768.0f ? -32768.0f : s[i]);
+        const float v = s[i] > 32767.0f ? 32767.0f : (!(s[i] >= -32768.0f) ? -32768.0f : s[i]);
         o[i * nCh + c] = int16_t(int(v));
       }
     } else {
       uint8_t* o = static_cast<uint8_t*>(pOut);
       for (int i = 0; i < nFrames; ++i) {
-        const float v = s[i] > 127.0f ? 127.0f : (s[i] < -128.0f ? -128.0f : s[i]);
+        const float v = s[i] > 127.0f ? 127.0f : (!(s[i] >= -128.0f) ? -128.0f : s[i]);
         o[i * nCh + c] = uint8_t(int(v) + 128);
       }
     }

@@ -58,10 +58,10 @@ inline float SampleAt(BOOL b16Bit, const void* p, int i)
 inline void StoreSample(BOOL b16Bit, void* p, int i, float v)
 {
   if (b16Bit) {
-    v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+    v = v > 32767.0f ? 32767.0f : (!(v >= -32768.0f) ? -32768.0f : v);
     static_cast<int16_t*>(p)[i] = int16_t(int(v));
   } else {
-    v = v > 127.0f ? 127.0f : (v < -128.0f ? -128.0f : v);
+    v = v > 127.0f ? 127.0f : (!(v >= -128.0f) ? -128.0f : v);
     static_cast<uint8_t*>(p)[i] = uint8_t(int(v + 128.0f));
   }
 }

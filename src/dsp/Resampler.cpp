@@ -15,7 +15,7 @@ inline SHORT ToSample(float v)
 {
   if (v > 32767.0f)
     v = 32767.0f;
-  else if (v < -32768.0f)
+  else if (!(v >= -32768.0f))  // also NaN
     v = -32768.0f;
   return SHORT(int(v));
 }
