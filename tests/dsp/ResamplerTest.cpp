@@ -250,16 +250,20 @@ TEST(CDFormatTest, PortModeDeliversTheEndOfTheStream)
     const int frames = 7777;
     std::vector<int16_t> in(frames, -6000);
     std::vector<std::vector<int16_t>> outs;
-    for (int end : {frames, INT_MAX}) {
+    // File mode with whole reads, then port mode in odd pieces and one frame at a time.
+    const std::vector<int> patterns[] = {{}, {1000, 333}, {1}};
+    for (int run = 0; run < 3; ++run) {
+      const int end = run == 0 ? frames : INT_MAX;
       CMemoryIO io(Format(src, 1, 16), in);
       io.m_nOutFrameBytes = 4;
-      io.m_pieces = {1000, 333};
+      io.m_pieces = patterns[run];
       CCDFormatResampler cd(src, 8, CD_INVERT_LEFT, FALSE);
       cd.m_nEndFrame = end;
       ASSERT_EQ(cd.Run(io, nullptr), RESAMPLE_COMPLETE);
       outs.push_back(io.Output<int16_t>());
     }
     EXPECT_EQ(outs[1], outs[0]) << src;
+    EXPECT_EQ(outs[2], outs[0]) << src;
     const size_t expected = size_t(double(frames) * 44100 / src);
     EXPECT_GE(outs[1].size() / 2, expected) << src;
     EXPECT_NEAR(outs[1][2 * (expected - 100) + 1], -6000, 60) << src;
