@@ -30,6 +30,13 @@ inline void StoreReversed(float* p, v4sf v)
 {
   Store(p, __builtin_shuffle(v, v4si{3, 2, 1, 0}));
 }
+// v, or with bPartial v's first three lanes and the fourth lane of orig.
+inline v4sf Keep(bool bPartial, v4sf v, v4sf orig)
+{
+  if (!bPartial) return v;
+  const v4si mask = {-1, -1, -1, 0};
+  return v4sf((v4si(v) & mask) | (v4si(orig) & ~mask));
+}
 
 }  // namespace
 
@@ -171,7 +178,11 @@ void CRealFFT::ForwardButterflies(int L, int nStage)
       int j = 2;
       // Four consecutive j at once: their I1, I3, I5, I7 ascend and I2, I4, I6, I8 descend
       // through memory; each lane does the scalar butterfly's operations.
-      for (; j + 3 <= H; j += 4) {
+      // With three j left (H >= 8 always ends so; H = 4 has just three) the fourth lane is
+      // j = H + 1, whose I1 and I2 are both the H-shifted butterfly's I1: that lane writes
+      // back what it read, so memory there keeps its value.
+      for (; j + 3 <= H || (H >= 4 && j + 2 == H); j += 4) {
+        const bool bPartial = j + 3 > H;
         const int i1 = i + j, i2 = i1 + Q - 2 * j + 2 - 3;  // lowest of the four I2
         const v4sf cc1 = Load(m_cc1 + t0 + j - 2), ss1 = Load(m_ss1 + t0 + j - 2);
         const v4sf cc3 = Load(m_cc3 + t0 + j - 2), ss3 = Load(m_ss3 + t0 + j - 2);
@@ -187,14 +198,14 @@ void CRealFFT::ForwardButterflies(int L, int nStage)
         const v4sf t6 = t2 + t4;
         t3 = t1 - t3;
         t4 = t2 - t4;
-        Store(x + i1 + 2 * Q, t6 - x4);
-        StoreReversed(x + i2 + 3 * Q, t6 + x4);
-        StoreReversed(x + i2 + 2 * Q, -x3 - t3);
-        Store(x + i1 + 3 * Q, x3 - t3);
-        StoreReversed(x + i2 + Q, x1 - t5);
-        Store(x + i1, x1 + t5);
-        Store(x + i1 + Q, x2 + t4);
-        StoreReversed(x + i2, x2 - t4);
+        Store(x + i1 + 2 * Q, Keep(bPartial, t6 - x4, x5));
+        StoreReversed(x + i2 + 3 * Q, Keep(bPartial, t6 + x4, x8));
+        StoreReversed(x + i2 + 2 * Q, Keep(bPartial, -x3 - t3, x6));
+        Store(x + i1 + 3 * Q, Keep(bPartial, x3 - t3, x7));
+        StoreReversed(x + i2 + Q, Keep(bPartial, x1 - t5, x4));
+        Store(x + i1, Keep(bPartial, x1 + t5, x1));
+        Store(x + i1 + Q, Keep(bPartial, x2 + t4, x3));
+        StoreReversed(x + i2, Keep(bPartial, x2 - t4, x2));
       }
       for (; j <= H; ++j) {
         const float cc1 = m_cc1[t0 + j - 2], ss1 = m_ss1[t0 + j - 2];
@@ -255,7 +266,8 @@ void CRealFFT::InverseButterflies(int L, int nStage)
   for (int is = 0, id = 2 * L; is < n; is = 2 * id - L, id *= 4) {
     for (int i = is; i < n; i += id) {
       int j = 2;
-      for (; j + 3 <= H; j += 4) {
+      for (; j + 3 <= H || (H >= 4 && j + 2 == H); j += 4) {
+        const bool bPartial = j + 3 > H;
         const int i1 = i + j, i2 = i1 + Q - 2 * j + 2 - 3;
         const v4sf cc1 = Load(m_cc1 + t0 + j - 2), ss1 = Load(m_ss1 + t0 + j - 2);
         const v4sf cc3 = Load(m_cc3 + t0 + j - 2), ss3 = Load(m_ss3 + t0 + j - 2);
@@ -267,15 +279,15 @@ void CRealFFT::InverseButterflies(int L, int nStage)
         const v4sf b = x2 - x3;
         const v4sf c = x5 + x8;
         const v4sf d = x6 + x7;
-        Store(x + i1, x1 + x4);
-        StoreReversed(x + i2, x2 + x3);
-        StoreReversed(x + i2 + Q, x8 - x5);
-        Store(x + i1 + Q, x7 - x6);
+        Store(x + i1, Keep(bPartial, x1 + x4, x1));
+        StoreReversed(x + i2, Keep(bPartial, x2 + x3, x2));
+        StoreReversed(x + i2 + Q, Keep(bPartial, x8 - x5, x4));
+        Store(x + i1 + Q, Keep(bPartial, x7 - x6, x3));
         const v4sf p = a - d, q = a + d, rr = b - c, s = b + c;
-        Store(x + i1 + 2 * Q, p * cc1 + rr * ss1);
-        StoreReversed(x + i2 + 2 * Q, p * ss1 - rr * cc1);
-        Store(x + i1 + 3 * Q, q * cc3 - s * ss3);
-        StoreReversed(x + i2 + 3 * Q, q * ss3 + s * cc3);
+        Store(x + i1 + 2 * Q, Keep(bPartial, p * cc1 + rr * ss1, x5));
+        StoreReversed(x + i2 + 2 * Q, Keep(bPartial, p * ss1 - rr * cc1, x6));
+        Store(x + i1 + 3 * Q, Keep(bPartial, q * cc3 - s * ss3, x7));
+        StoreReversed(x + i2 + 3 * Q, Keep(bPartial, q * ss3 + s * cc3, x8));
       }
       for (; j <= H; ++j) {
         const float cc1 = m_cc1[t0 + j - 2], ss1 = m_ss1[t0 + j - 2];
