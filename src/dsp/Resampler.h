@@ -92,7 +92,9 @@ class CResamplerStereoKernel : public CResamplerKernel {
 };
 
 // The engine. The caller sets the range (first frame, end frame not converted); in port mode
-// the range is 0 to INT_MAX and the end of the input ends the stream.
+// the range is 0 to INT_MAX and the end of the input ends the stream. Reads fill each block
+// until the input ends (0) or fails (-1), so the output does not depend on how the input is
+// delivered. In file mode the caller positions the source at the first frame.
 class CResampler {
  public:
   enum { BLOCK_FRAMES = 4096, BUFFER_FRAMES = 4096 + 2000 };
