@@ -1,0 +1,104 @@
+#include "WindowsTestSupport.h"
+
+#include "platform/backends/FileAudio.h"
+
+#include <cstring>
+
+namespace {
+// The data chunk of a canonical file written by the file audio device.
+std::vector<uint8_t> DataOf(const std::string& path)
+{
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  return bytes.size() < 44 ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
+}
+
+class PlayTest : public WindowsTest {
+ protected:
+  void SetUp() override
+  {
+    WindowsTest::SetUp();
+    out = Path("played.wav");
+    OrvaSetAudioBackend(std::make_shared<CFileAudio>(out, "", AudioPace::fast));
+  }
+  void TearDown() override
+  {
+    OrvaSetAudioBackend(nullptr);
+    WindowsTest::TearDown();
+  }
+  std::string out;
+};
+}  // namespace
+
+TEST_F(PlayTest, PlayBlockWritesExactlyTheBlockFrames)
+{
+  std::string path = Path("music.wav");
+  auto value = [](int f, int c) { return (f * 7 + c * 1000) & 0x7FFF; };
+  WriteWav(path, 2, 16, 22050, 20000, value);
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetCursor(300, 1, 1, 0);
+  pWnd->SetBlock(1000, 5000, 0, 1);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_BLOCK);
+  EXPECT_EQ(pWnd->GetLastPlayCommand(), ID_PLAY_BLOCK);
+  // The frames from the smaller block end up to, not including, the larger one.
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t(4000 * 4));
+  for (int f = 0; f < 4000; f += 397) {
+    short s[2];
+    std::memcpy(s, &data[size_t(f) * 4], 4);
+    EXPECT_EQ(s[0], value(1000 + f, 0));
+    EXPECT_EQ(s[1], value(1000 + f, 1));
+  }
+  // The natural end puts the cursor back.
+  EXPECT_EQ(pWnd->GetCursor(), 300);
+}
+
+TEST_F(PlayTest, RightChannelViewPlaysTheRightChannelAsMono)
+{
+  std::string path = Path("lr.wav");
+  WriteWav(path, 2, 16, 8000, 3000, [](int f, int c) { return c == 0 ? 1000 : -f; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetChannelView(1, FALSE);
+  pWnd->Play(0, 2999);
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t(2999 * 2));
+  short s;
+  std::memcpy(&s, &data[2 * 1234], 2);
+  EXPECT_EQ(s, -1234);
+}
+
+TEST_F(PlayTest, PlaybackWithVeryShortBlocksStillEnds)
+{
+  // 8-bit mono at 4000 Hz with 5000 buffers a second (a value from a damaged setup file): a block
+  // would hold no frame at all.
+  std::string path = Path("slow.wav");
+  WriteWav(path, 1, 8, 4000, 100, [](int f, int) { return 100 + f; });
+  host.buffersPerSecond = 5000;
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_ALL);
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), 99u);
+  EXPECT_EQ(data[0], 100);
+  EXPECT_EQ(data[98], 198);
+}
+
+TEST_F(PlayTest, RangeListPlaysEachPairOnce)
+{
+  std::string path = Path("cut.wav");
+  WriteWav(path, 1, 16, 8000, 4000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  CWaveWnd::s_bLoop = TRUE;  // a range list is never repeated
+  const int list[] = {100, 200, 1000, 1050, -1};
+  pWnd->Play(-1, -1, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE, list);
+  CWaveWnd::s_bLoop = FALSE;
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t(150 * 2));
+  short s;
+  std::memcpy(&s, &data[2 * 99], 2);
+  EXPECT_EQ(s, 199);
+  std::memcpy(&s, &data[2 * 100], 2);
+  EXPECT_EQ(s, 1000);
+}
