@@ -362,6 +362,11 @@ CArchive& operator>>(CArchive& ar, CString& s)
   return ar;
 }
 
+CArchive& CArchive::operator<<(LPCSTR lpsz)
+{
+  return ::operator<<(*this, CString(lpsz));
+}
+
 CArchive& operator<<(CArchive& ar, const CObject* pOb)
 {
   ar.WriteObject(pOb);

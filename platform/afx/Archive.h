@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,7 @@ class CArchive {
   enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
 
   CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
+  // Flushes what is stored but cannot report a failure: call Close() to learn of write errors.
   ~CArchive();
 
   BOOL IsLoading() const { return (m_nMode & load) != 0; }
@@ -51,7 +53,11 @@ class CArchive {
   CArchive& operator<<(BYTE by) { return WriteValue(by); }
   CArchive& operator<<(char ch) { return WriteValue((BYTE)ch); }
   CArchive& operator<<(signed char ch) { return WriteValue((BYTE)ch); }
-  CArchive& operator<<(bool b) { return WriteValue((BYTE)(b ? 1 : 0)); }
+  // Exactly bool: a pointer must not turn into one.
+  template <class T>
+  requires std::same_as<T, bool> CArchive& operator<<(T b) { return WriteValue((BYTE)(b ? 1 : 0)); }
+  // A string literal is stored as a CString.
+  CArchive& operator<<(LPCSTR lpsz);
   CArchive& operator<<(WORD w) { return WriteValue(w); }
   CArchive& operator<<(SHORT n) { return WriteValue((WORD)n); }
   CArchive& operator<<(LONG l) { return WriteValue(l); }

@@ -89,10 +89,10 @@ class CObject {
 };
 
 // Casts that check the run-time class, as DYNAMIC_DOWNCAST does.
-template <class T>
-T* DynamicDowncast(CObject* pObject)
+inline CObject* DynamicDowncast(const CRuntimeClass* pClass, CObject* pObject)
 {
-  return pObject && pObject->IsKindOf(RUNTIME_CLASS(T)) ? static_cast<T*>(pObject) : nullptr;
+  return pObject && pObject->IsKindOf(pClass) ? pObject : nullptr;
 }
-#define DYNAMIC_DOWNCAST(class_name, object) DynamicDowncast<class_name>(object)
+#define DYNAMIC_DOWNCAST(class_name, object) \
+  (static_cast<class_name*>(DynamicDowncast(RUNTIME_CLASS(class_name), (object))))
 #define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))

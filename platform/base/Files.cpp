@@ -29,7 +29,11 @@ struct FileObject : OrvaKernelObject {
   BOOL CloseObject() override
   {
     BOOL bOk = TRUE;
-    if (bDeleteOnClose) ::unlink(path.c_str());
+    // Only the file itself: another file that took its name since is left alone.
+    struct stat own, named;
+    if (bDeleteOnClose && ::fstat(fd, &own) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        own.st_dev == named.st_dev && own.st_ino == named.st_ino)
+      ::unlink(path.c_str());
     if (::close(fd) != 0 && errno != EINTR) bOk = OrvaFailErrno();
     return bOk;
   }
@@ -303,7 +307,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
     if (r < 0) {
       if (errno == EINTR) continue;
       if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
-      return OrvaFailErrno();
+      SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED : OrvaErrnoToWin32(errno));
+      return FALSE;
     }
     if (r == 0) break;
     done += (DWORD)r;
@@ -327,7 +332,10 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       int e = r == 0 ? ENOSPC : errno;
-      SetLastError((e == ENOSPC || e == EDQUOT || e == EFBIG) ? ERROR_DISK_FULL : OrvaErrnoToWin32(e));
+      if (e == ENOSPC || e == EDQUOT || e == EFBIG)
+        SetLastError(ERROR_DISK_FULL);
+      else
+        SetLastError(e == EBADF ? ERROR_ACCESS_DENIED : OrvaErrnoToWin32(e));
       bOk = FALSE;
       break;
     }
@@ -733,6 +741,21 @@ DWORD GetModuleFileNameA(HMODULE, LPSTR lpFilename, DWORD nSize)
   std::memcpy(lpFilename, path.c_str(), path.size() + 1);
   SetLastError(NO_ERROR);
   return (DWORD)path.size();
+}
+
+char* _getcwd(char* buffer, int maxlen)
+{
+  return ::getcwd(buffer, (size_t)std::max(maxlen, 0));
+}
+
+int _chdir(const char* dirname)
+{
+  return ::chdir(dirname);
+}
+
+int _access(const char* path, int mode)
+{
+  return ::access(path, ((mode & 2) ? W_OK : 0) | ((mode & 4) ? R_OK : 0) | F_OK);
 }
 
 void OrvaSplitPath(LPCSTR lpPath, std::string* pDir, std::string* pName, std::string* pExt)

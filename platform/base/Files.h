@@ -180,6 +180,11 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 #define FindNextFile FindNextFileA
 #define GetModuleFileName GetModuleFileNameA
 
+// The C runtime's folder calls.
+char* _getcwd(char* buffer, int maxlen);
+int _chdir(const char* dirname);
+int _access(const char* path, int mode);  // mode 0 existence, 2 write, 4 read, 6 both
+
 // FILETIME counts 100-ns ticks since 1601-01-01 UTC.
 FILETIME OrvaUnixTimeToFileTime(LONGLONG nSeconds, LONG nNanoseconds);
 LONGLONG OrvaFileTimeToUnixTime(const FILETIME& ft);

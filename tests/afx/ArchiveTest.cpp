@@ -85,11 +85,11 @@ TEST(CArchive, PrimitivesAreLittleEndian)
   {
     CArchive ar(&f, CArchive::store);
     ar << (BYTE)0x12 << (WORD)0x3456 << (LONG)-2 << (DWORD)0x89ABCDEF << 1.5f << -2.0 << (SHORT)-1
-       << (LONGLONG)0x0102030405060708LL << 'z';
+       << (LONGLONG)0x0102030405060708LL << 'z' << true << "hi";
   }
-  const std::vector<BYTE> want = {0x12, 0x56, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0,
-                                  0,    0xC0, 0x3F, 0,    0,    0,    0,    0,    0,    0,    0xC0, 0xFF,
-                                  0xFF, 8,    7,    6,    5,    4,    3,    2,    1,    'z'};
+  const std::vector<BYTE> want = {0x12, 0x56, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0,    0,
+                                  0xC0, 0x3F, 0,    0,    0,    0,    0,    0,    0,    0xC0, 0xFF, 0xFF, 8,
+                                  7,    6,    5,    4,    3,    2,    1,    'z',  1,    2,    'h',  'i'};
   EXPECT_EQ(Bytes(f), want);
 
   CArchive ar(&f, CArchive::load);
@@ -102,7 +102,11 @@ TEST(CArchive, PrimitivesAreLittleEndian)
   SHORT sh;
   LONGLONG ll;
   char c;
-  ar >> b >> w >> l >> dw >> fl >> d >> sh >> ll >> c;
+  bool flag;
+  CString text;
+  ar >> b >> w >> l >> dw >> fl >> d >> sh >> ll >> c >> flag >> text;
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(text, "hi");
   EXPECT_EQ(b, 0x12);
   EXPECT_EQ(w, 0x3456);
   EXPECT_EQ(l, -2);

@@ -166,3 +166,23 @@ TEST(CString, BufferAccess)
   s.ReleaseBuffer(0);
   EXPECT_TRUE(s.IsEmpty());
 }
+
+TEST(CString, LoadFromTheStringTable)
+{
+  // A string block for ids 5152..5167 with id 5165 = "Couldn't open a file %s."
+  static BYTE block[2 * 16 + 2 * 24] = {};
+  const char text[] = "Couldn't open a file %s.";
+  BYTE* p = block + 2 * 13;  // ids 5152..5164 are empty
+  *p = (BYTE)(sizeof(text) - 1);
+  p += 2;
+  for (const char* c = text; *c; ++c, p += 2) *p = (BYTE)*c;
+  OrvaRegisterResource(RT_STRING, MAKEINTRESOURCE(5165 / 16 + 1), block, sizeof(block));
+
+  CString s;
+  EXPECT_TRUE(s.LoadString(5165));
+  EXPECT_EQ(s, text);
+  s.Format(5165, CString("a.wav"));
+  EXPECT_EQ(s, "Couldn't open a file a.wav.");
+  EXPECT_FALSE(s.LoadString(5166));
+  EXPECT_TRUE(s.IsEmpty());
+}

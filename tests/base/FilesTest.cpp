@@ -11,6 +11,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -169,6 +170,14 @@ TEST_F(FilesTest, DeleteOnCloseAndFileInformation)
   EXPECT_TRUE(Exists(p));
   CloseHandle(h);
   EXPECT_FALSE(Exists(p));
+
+  // A file that took the name meanwhile is not the one to delete.
+  h = CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::filesystem::rename(p, Path("moved.tmp"));
+  Put("t.tmp", "user data");
+  CloseHandle(h);
+  EXPECT_EQ(Get(p), "user data");
 }
 
 TEST_F(FilesTest, TempFileNamesNeverNameAnExistingFile)
@@ -320,4 +329,13 @@ TEST_F(FilesTest, MoveCopyAndDelete)
   DWORD spc, bps, freeClusters, total;
   EXPECT_TRUE(GetDiskFreeSpaceA(Path("sub").c_str(), &spc, &bps, &freeClusters, &total));
   EXPECT_GT((ULONGLONG)spc * bps * total, 0u);
+}
+
+TEST(LastError, IsKeptPerThread)
+{
+  SetLastError(ERROR_DISK_FULL);
+  DWORD other = 1;
+  std::thread([&] { other = GetLastError(); }).join();
+  EXPECT_EQ(other, 0u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
 }

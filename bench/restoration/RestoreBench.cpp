@@ -1,0 +1,85 @@
+// Throughput of the DeClick engines on the per-channel core, in seconds of
+// 44.1 kHz audio per CPU second: music-like material with one click a second.
+
+#include "restoration/MemoryRestoreIO.h"
+#include "restoration/ReTouchEngine.h"
+#include "restoration/StereoEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+const int kRate = 44100;
+const int kSeconds = 20;
+
+std::vector<SHORT> Material(int nFrames, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const double freq[5] = {220.0, 330.0, 495.0, 880.0, 1320.0};
+    const double amp[5] = {3000.0, 2000.0, 1400.0, 900.0, 500.0};
+    std::vector<SHORT> out(nFrames);
+    double bed = 0.0;
+    for (int n = 0; n < nFrames; n++) {
+        const double t = (double)n / kRate;
+        double s = 0.0;
+        for (int k = 0; k < 5; k++)
+            s += amp[k] * (0.75 + 0.25 * std::sin(2 * M_PI * (0.5 + k * 0.6) * t)) * std::sin(2 * M_PI * freq[k] * t);
+        bed = 0.9 * bed + 40.0 * gauss(rng);
+        s += bed + 4.0 * gauss(rng);
+        if (n % kRate == kRate / 2)
+            s += 3000.0 * (rng() & 1 ? 1 : -1);
+        out[n] = (SHORT)std::lround(std::max(-32767.0, std::min(32767.0, s)));
+    }
+    return out;
+}
+
+void Run(benchmark::State& state, int nChannels, BOOL bPostFilter, BOOL bPulses = TRUE)
+{
+    const int nFrames = kRate * kSeconds;
+    std::vector<SHORT> source;
+    if (nChannels == 1) {
+        source = Material(nFrames, 1);
+    } else {
+        const std::vector<SHORT> l = Material(nFrames, 1), r = Material(nFrames, 2);
+        for (int n = 0; n < nFrames; n++) {
+            source.push_back(l[n]);
+            source.push_back(r[n]);
+        }
+    }
+    CDeClickParams params;
+    params.m_bPostFilterOff = bPostFilter ? 0 : 1;
+    params.m_bSpeechMusic = bPulses ? 1 : 0;
+    for (auto _ : state) {
+        CMemoryRestoreIO io(nChannels, kRate);
+        io.m_source = source;
+        io.m_output.reserve(source.size());
+        io.m_detection.reserve(nFrames);
+        CDeClickEngine mono;
+        CDeClickStereoEngine pair;
+        CRestoreEngine& engine = nChannels == 1 ? (CRestoreEngine&)mono : (CRestoreEngine&)pair;
+        engine.SetIO(&io);
+        const int nResult = engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det");
+        benchmark::DoNotOptimize(nResult);
+        benchmark::DoNotOptimize(io.m_output.data());
+    }
+    // Seconds of audio (per channel) restored per CPU second.
+    state.counters["audio_s_per_cpu_s"] =
+        benchmark::Counter((double)kSeconds * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_DeClickMono(benchmark::State& state) { Run(state, 1, FALSE); }
+void BM_DeClickMonoPostFilter(benchmark::State& state) { Run(state, 1, TRUE); }
+void BM_DeClickMonoNoPulses(benchmark::State& state) { Run(state, 1, FALSE, FALSE); }
+void BM_DeClickStereo(benchmark::State& state) { Run(state, 2, FALSE); }
+
+}  // namespace
+
+BENCHMARK(BM_DeClickMono)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeClickMonoPostFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeClickMonoNoPulses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeClickStereo)->Unit(benchmark::kMillisecond);

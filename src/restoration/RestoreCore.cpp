@@ -1,0 +1,1060 @@
+#include "restoration/RestoreCore.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+// Carves aligned arrays out of one block; with a null base it only measures.
+class CCarver {
+public:
+    explicit CCarver(char* pBase) : m_pBase(pBase) {}
+    template <typename T>
+    T* Take(size_t nCount)
+    {
+        m_nUsed = (m_nUsed + 15) & ~size_t(15);
+        T* p = m_pBase ? reinterpret_cast<T*>(m_pBase + m_nUsed) : nullptr;
+        m_nUsed += nCount * sizeof(T);
+        return p;
+    }
+    size_t Used() const { return m_nUsed; }
+
+private:
+    char* m_pBase;
+    size_t m_nUsed = 0;
+};
+
+inline float Clamp32767(float v)
+{
+    if (v > 32767.0f)
+        return 32767.0f;
+    if (v < -32767.0f)
+        return -32767.0f;
+    return v;
+}
+
+}  // namespace
+
+CRestoreCore::CRestoreCore() = default;
+
+CRestoreCore::~CRestoreCore() { Free(); }
+
+BOOL CRestoreCore::Allocate()
+{
+    if (m_pMemory)
+        return TRUE;
+    if (m_nAllocBudget == 0)
+        return FALSE;
+    if (m_nAllocBudget > 0)
+        m_nAllocBudget--;
+    for (int pass = 0; pass < 2; pass++) {
+        char* pBase = static_cast<char*>(m_pMemory);
+        CCarver c(pBase);
+        m_P = c.Take<float>(N * N);
+        m_Psave = c.Take<float>(N * N);
+        m_x = c.Take<float>(N);
+        m_xp = c.Take<float>(N + 1);
+        m_K = c.Take<float>(N);
+        m_xpSave = c.Take<float>(N);
+        m_look = c.Take<float>(RING);
+        m_detRing = c.Take<WORD>(RING);
+        m_proc = c.Take<float>(N);
+        m_levelRing = c.Take<float>(RING);
+        m_alarm = c.Take<WORD>(N + 1);
+        m_pulseRing = c.Take<WORD>(RING);
+        for (int h = 0; h < 2; h++) {
+            m_candSign[h] = c.Take<SHORT>(HALF);
+            m_candPos[h] = c.Take<SHORT>(HALF);
+        }
+        m_mergedSign = c.Take<SHORT>(FRAME);
+        m_mergedPos = c.Take<SHORT>(FRAME);
+        m_frameFlags = c.Take<WORD>(FRAME);
+        m_hist = c.Take<SHORT>(MAX_PERIOD + 1);
+        m_pairCount = c.Take<SHORT>(MAX_PERIOD + 1);
+        m_pairs = c.Take<SHORT>((MAX_PERIOD + 1) * 2 * MAX_PAIRS);
+        m_lags = c.Take<SHORT>(MAX_PERIOD + 1);
+        m_res0 = c.Take<float>(RING);
+        m_sig0 = c.Take<float>(RING);
+        m_coef0 = c.Take<float>(4 * RING);
+        m_pulse0 = c.Take<WORD>(RING);
+        m_res1 = c.Take<float>(RING);
+        m_sig1 = c.Take<float>(RING);
+        m_coef1 = c.Take<float>(4 * RING);
+        m_lagSums = c.Take<float>(MAX_LAG + 1);
+        if (pass == 0) {
+            m_pMemory = std::calloc(1, c.Used() + 16);
+            if (!m_pMemory)
+                return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CRestoreCore::Free()
+{
+    std::free(m_pMemory);
+    m_pMemory = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Start of a run
+
+void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
+{
+    // Zero every ring and matrix: a run starts from a clean state.
+    std::memset(m_P, 0, sizeof(float) * N * N);
+    std::memset(m_Psave, 0, sizeof(float) * N * N);
+    std::memset(m_look, 0, sizeof(float) * RING);
+    std::memset(m_detRing, 0, sizeof(WORD) * RING);
+    std::memset(m_proc, 0, sizeof(float) * N);
+    std::memset(m_levelRing, 0, sizeof(float) * RING);
+    std::memset(m_alarm, 0, sizeof(WORD) * (N + 1));
+    std::memset(m_pulseRing, 0, sizeof(WORD) * RING);
+    std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
+    std::memset(m_res0, 0, sizeof(float) * RING);
+    std::memset(m_sig0, 0, sizeof(float) * RING);
+    std::memset(m_coef0, 0, sizeof(float) * 4 * RING);
+    std::memset(m_pulse0, 0, sizeof(WORD) * RING);
+    std::memset(m_res1, 0, sizeof(float) * RING);
+    std::memset(m_sig1, 0, sizeof(float) * RING);
+    std::memset(m_coef1, 0, sizeof(float) * 4 * RING);
+
+    std::memset(m_Q, 0, sizeof(m_Q));
+    for (int i = 0; i < 4; i++)
+        m_Q[i * 5] = 1000.0f;
+    m_L = P + 1;
+    m_bOutlier = FALSE;
+    m_pi = m_lvi = m_ai = m_di = m_r0 = 0;
+    m_nCand[0] = m_nCand[1] = 0;
+    m_nLags = 0;
+    m_pl = 0.0f;
+    m_fPower = 0.0f;
+    m_fEnergy = 1.0f;
+    for (int i = 0; i < 4; i++) {
+        m_u[i] = m_c[i] = m_h[i] = m_m[i] = m_H[i] = 0.0f;
+    }
+    m_bTracking = m_bInBlock = m_bBlockSeen = m_bNewestInBlock = FALSE;
+    m_nBlockStart = m_nBlockEnd = m_nTrackEnd = m_nGuardEnd = m_nNextDist = 0;
+    m_nShift = 0;
+    m_fStartLevel = m_fEndLevel = 0.0f;
+    m_fLambda = 1.0f;
+
+    // Pre-emphasis of the look-ahead ring.
+    m_fPrevIn = 0.0f;
+    if (nRead > LOOKAHEAD)
+        nRead = LOOKAHEAD;
+    for (int i = 0; i < nRead; i++) {
+        float x = pRing[i];
+        m_look[i] = x - m_fPreEmphasis * m_fPrevIn;
+        m_fPrevIn = x;
+    }
+
+    float start[P] = {};
+    if (nRead >= 100)
+        EstimateAR4(m_look, start);
+    if (!m_bFreezeModel) {
+        for (int i = 0; i < P; i++) {
+            m_aStable[i] = start[i];
+            m_a[i] = 0.0f;
+        }
+    }
+    for (int i = 0; i < P; i++) {
+        m_cStable[i] = start[i];
+        m_c[i] = 0.0f;
+    }
+
+    if (pMarks) {
+        for (int i = 0; i < LOOKAHEAD; i++)
+            m_detRing[i] = pMarks[i];
+        m_di = LOOKAHEAD - 1;
+    }
+
+    m_j = FRAME - 1;
+    m_r1 = 0;
+    if (m_bPulseMode && nRead == LOOKAHEAD)
+        AnalyzeBlock(LOOKAHEAD);
+    m_r1 = LOOKAHEAD - 1;
+
+    m_li = LOOKAHEAD - 1;
+    for (int i = 0; i < P; i++)
+        m_D[i] = 1000.0f;
+    m_U01 = m_U02 = m_U12 = m_U03 = m_U13 = m_U23 = 0.0f;
+    ResetModel();
+    m_nCycle = m_nHold = 0;
+    m_bModelUpdate = TRUE;
+    m_fLevel = 0.0f;
+    m_fErrVar = 0.0f;
+    m_fErrVarSlow = 0.0f;
+
+    m_fBeta = 0.0f;
+    m_fNorm = 1.0f;
+    m_fMeasure = 0.0f;
+    m_fPrevOut = m_fPrevOut2 = 0.0f;
+    m_ob = m_fb = 0;
+    m_nOutCounter = m_nDetCounter = 0;
+    m_nInterventions = 0;
+    m_wPulse = 0;
+    m_curMark = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Per-sample loop
+
+BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
+{
+    const LONG F = m_nFirst;
+    const BOOL bBlocks = m_bReTouch && m_bRepairMarks && m_bLargeBlocks;
+
+    float y = x - m_fPreEmphasis * m_fPrevIn;
+    m_fPrevIn = x;
+
+    if (m_bRepairMarks) {
+        m_di = (m_di + 1) & RMASK;
+        m_detRing[m_di] = mark;
+        m_curMark = (BYTE)m_detRing[(m_di + 1) & RMASK];
+        if (bBlocks)
+            TrackLargeBlock(n, m_curMark);
+    }
+
+    m_li = (m_li + 1) & RMASK;
+    m_look[m_li] = y;
+    if (m_bPulseMode)
+        AnalyzeSample(y, n);
+
+    const int cur = (m_li + 1) & RMASK;
+    float s = m_look[cur];
+    m_wPulse = m_bPulseMode ? m_pulseRing[cur] : 0;
+    if (bBlocks)
+        RepairLargeBlock(n, s, m_wPulse);
+
+    m_pi = (m_pi + 1) & SMASK;
+    m_proc[m_pi] = s;
+    float v = s - m_fLevel;
+    m_lvi = (m_lvi + 1) & RMASK;
+    m_levelRing[m_lvi] = m_fLevel;
+
+    PredictionError(v);
+    ShiftRegressor(m_L);
+    const BOOL bZeroR = m_fR == 0.0f;
+    if (n <= F + 19 || (bZeroR ? m_nExtSum != 0 : m_bModelUpdate))
+        PredictState(m_L);
+
+    m_bOutlier = FALSE;
+    if (!m_bDetectionOff || (bBlocks && m_bTracking)) {
+        if (!DetectOutlier())
+            return FALSE;
+    }
+    if (bBlocks && m_nLargeBlockMode == 0)
+        StoreBlockResidual(v);
+
+    m_bUnknown = FALSE;
+    if (n > F + 300) {
+        m_bUnknown = m_bOutlier;
+        if (bBlocks) {
+            if (!m_bTracking && (m_bInBlock || (m_curMark & m_bitAlarm)))
+                m_bUnknown = TRUE;
+        } else if (m_bRepairMarks && (m_curMark & m_bitAlarm)) {
+            m_bUnknown = TRUE;
+        }
+    }
+
+    if (m_bUnknown || m_L > P + 1)
+        m_L++;
+    if (m_L > m_nMaxAlarm + 5)
+        m_bUnknown = FALSE;
+    if (bZeroR) {
+        m_nExtSum -= m_ext[m_nExtPos];
+        m_ext[m_nExtPos] = (WORD)(m_bUnknown ? 1 : 0);
+        m_nExtSum += m_ext[m_nExtPos];
+        m_nExtPos = m_nExtPos == 5 ? 0 : m_nExtPos + 1;
+    }
+    if (m_L == P + 2)
+        SaveSnapshot(m_L);
+    if (n > F + 300)
+        UpdateAlarmCounters();
+    if (!m_bUnknown && m_wPulse == 0)
+        UpdateErrorVariance();
+
+    const BOOL bAdapt = m_L == P + 1 && m_bModelUpdate && !m_bFreezeModel;
+    if (bAdapt)
+        UpdateAR4Gain();
+    if (!m_bUnknown && (n < F + 19 || (bZeroR ? m_nExtSum != 0 : m_bModelUpdate)))
+        UpdateCovariance(m_L);
+    UpdateState(m_L);
+    if (bBlocks && (m_bTracking || m_bInBlock))
+        InterpolateBlockLevel(n);
+    if (m_L == P + 1) {
+        if (!bBlocks || (!m_bTracking && !m_bInBlock))
+            m_fLevel = m_fLambda * m_fLevel + (1.0f - m_fLambda) * s;
+    }
+    if (bAdapt) {
+        UpdateAR4Coefficients();
+        CheckModelStability(n);
+    }
+
+    WORD flags = (WORD)(m_bUnknown ? 1 : 0);
+    if (m_bPulseMode && !m_bRepairMarks && m_wPulse)
+        flags |= 2;
+    m_ai = (m_ai + 1) & SMASK;
+    m_alarm[m_ai] = flags;
+
+    if (m_L > P + 1) {
+        int nUnknown = 0;
+        for (int k = 0; k <= P; k++)
+            nUnknown += m_alarm[(m_ai - k) & SMASK] & 1;
+        if (nUnknown == 0 || m_L == N - 2)
+            CloseAlarm(n);
+    }
+
+    if (m_L == P + 1 || n + 1 == m_nLoopEnd) {
+        if (n >= F + P)
+            Emit(P, m_levelRing[(m_lvi - P) & RMASK], m_alarm[(m_ai - P) & SMASK], TRUE);
+    }
+    if (m_L == P + 1 && m_bPostFilter)
+        AdaptPostFilter();
+    return TRUE;
+}
+
+void CRestoreCore::CloseAlarm(LONG n)
+{
+    const int A = m_L - 2 * (P + 1);
+    if (A >= 1) {
+        int c = 0;
+        for (int k = P + 1; k <= P + A; k++) {
+            WORD& f = m_alarm[(m_ai - k) & SMASK];
+            c += f & 1;
+            f |= 1;
+        }
+        m_nInterventions++;
+        if (c != A) {
+            // Observed samples lay between unknown ones: re-run the interval as one gap.
+            float vLast = m_fErr + m_fPred;
+            RestoreSnapshot();
+            for (int k = A + P - 1; k >= 0; k--) {
+                m_bUnknown = (m_alarm[(m_ai - k) & SMASK] & 1) != 0;
+                if (!m_bUnknown)
+                    vLast = m_proc[(m_pi - k) & SMASK] - m_fLevel;
+                PredictionError(vLast);
+                ShiftRegressor(m_L);
+                PredictState(m_L);
+                m_L++;
+                if (!m_bUnknown)
+                    UpdateCovariance(m_L);
+                UpdateState(m_L);
+            }
+        }
+        for (int i = m_L - 2; i >= P + 1; i--)
+            Emit(i, m_levelRing[(m_lvi - i) & RMASK], m_alarm[(m_ai - i) & SMASK], FALSE);
+    }
+    m_L = P + 1;
+}
+
+[[gnu::always_inline]] inline void CRestoreCore::Emit(int i, float level, WORD flags, BOOL bRegular)
+{
+    const float xi = m_x[i];
+    float out = m_fPreEmphasis * m_fPrevOut + level + xi;
+    m_fPrevOut = out;
+    const float o1 = Clamp32767(out);
+    const BOOL bInWindow = m_nOutCounter >= m_nWinLo && m_nOutCounter <= m_nWinHi;
+    const int pos = m_ob * m_nStride + m_nOffset;
+    if (!m_bPostFilter) {
+        if (bInWindow) {
+            m_pOut[pos] = (SHORT)o1;
+            m_ob++;
+        }
+    } else {
+        const float b = m_fBeta;
+        float f = ((((m_x[i - 4] + m_H[0]) * b + m_x[i - 3] + m_H[1]) * b + m_x[i - 2] + m_H[2]) * b +
+                      m_x[i - 1] + m_H[3]) * b + xi;
+        m_H[0] = m_H[1];
+        m_H[1] = m_H[2];
+        m_H[2] = m_H[3];
+        m_H[3] = xi;
+        float pf = f / m_fNorm;
+        if (bRegular) {
+            float d = std::fabs(pf - xi) / std::sqrt(m_fErrVarSlow + 500.0f);
+            m_fMeasure = (m_fMeasure - d) * 0.95f + d;
+        }
+        float out2 = m_fPreEmphasis * m_fPrevOut2 + level + pf;
+        m_fPrevOut2 = out2;
+        const float o2 = Clamp32767(out2);
+        if (bInWindow) {
+            m_pOut[pos] = (SHORT)o2;
+            if (m_bSecondOutput)
+                m_pOut2[pos] = (SHORT)o1;
+            m_ob++;
+        }
+    }
+    m_nOutCounter++;
+    if (m_bWriteFlags) {
+        if (m_nDetCounter >= m_nWinLo && m_nDetCounter <= m_nWinHi) {
+            BYTE bits = (BYTE)(((flags & 1) ? m_bitAlarm : 0) | ((flags & 2) ? m_bitPulse : 0));
+            BYTE& byte = m_pFlags[m_fb];
+            byte = (BYTE)((byte & ~(m_bitAlarm | m_bitBlock | m_bitPulse)) | bits);
+            m_fb++;
+        }
+        m_nDetCounter++;
+    }
+}
+
+void CRestoreCore::AdaptPostFilter()
+{
+    if (m_fPfThreshold < m_fMeasure) {
+        m_fBeta += m_fPfStepDown;
+        if (m_fBeta <= 0.0f)
+            m_fBeta = 0.0f;
+    } else {
+        m_fBeta += m_fPfStepUp;
+        if (m_fBeta >= 1.0f)
+            m_fBeta = 1.0f;
+    }
+    const float b = m_fBeta;
+    m_fNorm = ((((b + 1.0f) * b + 1.0f) * b + 1.0f) * b) * 2.0f + 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// AR model
+
+void CRestoreCore::PredictionError(float v)
+{
+    m_fPred = m_a[0] * m_x[0] + m_a[1] * m_x[1] + m_a[2] * m_x[2] + m_a[3] * m_x[3];
+    m_fErr = v - m_fPred;
+}
+
+void CRestoreCore::UpdateAR4Gain()
+{
+    const float lambda = m_D[0] < 0.01f ? 0.98f : 1.0f;
+    m_fLambda = lambda;
+    const float mu = 1.0f / lambda;
+    const float p0 = m_x[0], p1 = m_x[1], p2 = m_x[2], p3 = m_x[3];
+    const float f0 = p0;
+    const float f1 = p1 + m_U01 * p0;
+    const float f2 = p2 + m_U02 * p0 + m_U12 * p1;
+    const float f3 = p3 + m_U03 * p0 + m_U13 * p1 + m_U23 * p2;
+    const float g0 = mu * m_D[0] * f0, g1 = mu * m_D[1] * f1, g2 = mu * m_D[2] * f2, g3 = mu * m_D[3] * f3;
+    float b0 = g0, b1 = g1, b2 = g2, b3 = g3;
+    const float alpha1 = lambda + g0 * f0;
+    m_D[0] = mu * m_D[0] / alpha1;
+    float u;
+    // j = 1
+    const float alpha2 = alpha1 + g1 * f1;
+    m_D[1] = mu * m_D[1] * alpha1 / alpha2;
+    u = m_U01;
+    m_U01 = u - (f1 / alpha1) * b0;
+    b0 = b0 + u * g1;
+    // j = 2
+    const float alpha3 = alpha2 + g2 * f2;
+    m_D[2] = mu * m_D[2] * alpha2 / alpha3;
+    const float r2 = f2 / alpha2;
+    u = m_U02;
+    m_U02 = u - r2 * b0;
+    b0 = b0 + u * g2;
+    u = m_U12;
+    m_U12 = u - r2 * b1;
+    b1 = b1 + u * g2;
+    // j = 3
+    const float alpha4 = alpha3 + g3 * f3;
+    m_D[3] = mu * m_D[3] * alpha3 / alpha4;
+    const float r3 = f3 / alpha3;
+    u = m_U03;
+    m_U03 = u - r3 * b0;
+    b0 = b0 + u * g3;
+    u = m_U13;
+    m_U13 = u - r3 * b1;
+    b1 = b1 + u * g3;
+    u = m_U23;
+    m_U23 = u - r3 * b2;
+    b2 = b2 + u * g3;
+    m_b[0] = b0;
+    m_b[1] = b1;
+    m_b[2] = b2;
+    m_b[3] = b3;
+    m_fInvAlpha = 1.0f / alpha4;
+}
+
+void CRestoreCore::UpdateAR4Coefficients()
+{
+    for (int i = 0; i < P; i++)
+        m_a[i] += m_b[i] * m_fInvAlpha * m_fEps;
+}
+
+BOOL CRestoreCore::IsStable(const float* a, int p)
+{
+    // Step-down recursion on scaled polynomials: B = A * s, so that each stage
+    // needs no division; |k| <= 0.999 becomes |B[m]| <= 0.999 s.
+    if (p == 4) {
+        float b1 = -a[0], b2 = -a[1], b3 = -a[2];
+        float k = -a[3];
+        float s = 1.0f;
+        if (std::fabs(k) > 0.999f)
+            return FALSE;
+        // m = 4 -> 3
+        float c1 = s * b1 - k * b3, c2 = s * b2 - k * b2, c3 = s * b3 - k * b1;
+        s = s * s - k * k;
+        k = c3;
+        if (std::fabs(k) > 0.999f * s)
+            return FALSE;
+        // m = 3 -> 2
+        b1 = s * c1 - k * c2;
+        b2 = s * c2 - k * c1;
+        s = s * s - k * k;
+        k = b2;
+        if (std::fabs(k) > 0.999f * s)
+            return FALSE;
+        // m = 2 -> 1
+        c1 = s * b1 - k * b1;
+        s = s * s - k * k;
+        return std::fabs(c1) <= 0.999f * s;
+    }
+    float A[11];
+    for (int i = 1; i <= p; i++)
+        A[i] = -a[i - 1];
+    for (int m = p; m >= 1; m--) {
+        const float k = A[m];
+        if (std::fabs(k) > 0.999f)
+            return FALSE;
+        float B[11];
+        const float inv = 1.0f / (1.0f - k * k);
+        for (int i = 1; i < m; i++)
+            B[i] = (A[i] - k * A[m - i]) * inv;
+        for (int i = 1; i < m; i++)
+            A[i] = B[i];
+    }
+    return TRUE;
+}
+
+void CRestoreCore::CheckModelStability(LONG n)
+{
+    if (IsStable(m_a, P)) {
+        for (int i = 0; i < P; i++)
+            m_aStable[i] = m_a[i];
+    } else if (n > m_nFirst + 100) {
+        for (int i = 0; i < P; i++)
+            m_a[i] = m_aStable[i];
+    }
+}
+
+void CRestoreCore::ReflectionToAR(const float* k, float* A)
+{
+    // A[1..4]; A[0] unused.
+    A[1] = k[0];
+    for (int m = 2; m <= 4; m++) {
+        float prev[5];
+        for (int i = 1; i < m; i++)
+            prev[i] = A[i];
+        A[m] = k[m - 1];
+        for (int i = 1; i < m; i++)
+            A[i] = prev[i] + k[m - 1] * prev[m - i];
+    }
+}
+
+void CRestoreCore::EstimateAR4(const float* r, float* pCoefficients)
+{
+    float f[100], b[100], k[4];
+    for (int i = 0; i < 100; i++)
+        f[i] = b[i] = r[i];
+    for (int m = 1; m <= 4; m++) {
+        float sfb = 0.0f, sff = 0.0f, sbb = 0.0f;
+        for (int i = m; i < 100; i++) {
+            sfb += f[i] * b[i - 1];
+            sff += f[i] * f[i];
+            sbb += b[i - 1] * b[i - 1];
+        }
+        const float q = std::sqrt(sbb * sff);
+        const float km = q <= 1e-6f ? 0.0f : -sfb / q;
+        k[m - 1] = km;
+        if (m < 4) {
+            for (int i = 99; i >= m; i--) {
+                const float fi = f[i], bi = b[i - 1];
+                f[i] = fi + km * bi;
+                b[i] = km * fi + bi;
+            }
+        }
+    }
+    float A[5];
+    ReflectionToAR(k, A);
+    for (int i = 0; i < 4; i++)
+        pCoefficients[i] = -A[i + 1];
+}
+
+// ---------------------------------------------------------------------------
+// Outlier test and schedule
+
+BOOL CRestoreCore::DetectOutlier()
+{
+    const float v = m_fErrVar * m_g;
+    if (v < 0.0f)
+        return FALSE;
+    const float T = std::sqrt(v) * ((m_bPulseMode && m_wPulse) ? m_fPulseThreshold : m_fThreshold);
+    if (T * T < m_fErr * m_fErr)
+        m_bOutlier = TRUE;
+    return TRUE;
+}
+
+void CRestoreCore::UpdateErrorVariance()
+{
+    const float f = m_fErr * m_fErr / m_g;
+    m_fErrVar = (m_fErrVar - f) * m_fVarForget + f;
+    m_fErrVarSlow = (m_fErrVarSlow - f) * 0.866f + f;
+}
+
+void CRestoreCore::UpdateAlarmCounters()
+{
+    m_bModelUpdate = FALSE;
+    if (m_L > P + 1)
+        m_nHold = 10;
+    if (m_nCycle == 0)
+        m_nCycle = 5;
+    if (m_nCycle > 0)
+        m_nCycle--;
+    if (m_nHold > 0)
+        m_nHold--;
+    m_bModelUpdate = m_nCycle == 0 || m_nHold > 0;
+}
+
+// ---------------------------------------------------------------------------
+// State-space interpolator
+
+void CRestoreCore::ResetModel()
+{
+    std::memset(m_x, 0, sizeof(float) * N);
+    std::memset(m_P, 0, sizeof(float) * N * N);
+    for (int i = 0; i < 6; i++)
+        m_ext[i] = 0;
+    m_nExtSum = 0;
+    m_nExtPos = 0;
+    m_o = 1;
+    m_g = 1.0f;
+}
+
+void CRestoreCore::ShiftRegressor(int L)
+{
+    float* __restrict xp = m_xp;
+    const float* __restrict x = m_x;
+    xp[0] = m_fPred;
+    if (L == P + 1) {
+        xp[1] = x[0];
+        xp[2] = x[1];
+        xp[3] = x[2];
+        xp[4] = x[3];
+        xp[5] = x[4];
+    } else {
+        for (int i = 1; i <= L; i++)
+            xp[i] = x[i - 1];
+    }
+}
+
+void CRestoreCore::PredictState(int L)
+{
+    m_o = (m_o - 1) & SMASK;
+    const int base = m_o + 1;  // ring index of old entry 0
+    float t[N];
+    t[0] = t[1] = t[2] = t[3] = 0.0f;
+    for (int i = 0; i < L; i++) {
+        float sum = 0.0f;
+        for (int j = 0; j < P; j++)
+            sum += m_a[j] * (j >= i ? Pr(base + j, base + i) : Pr(base + i, base + j));
+        t[i] = sum;
+    }
+    float v = 0.0f;
+    for (int j = 0; j < P; j++)
+        v += m_a[j] * t[j];
+    for (int i = 0; i < L; i++)
+        Pr(base + i, m_o) = t[i];
+    Pr(m_o, m_o) = v + 1.0f;
+    m_g = v + 1.0f + m_fR;
+}
+
+void CRestoreCore::UpdateCovariance(int L)
+{
+    float h[N];
+    const float invG = 1.0f / m_g;
+    for (int i = 0; i < L; i++) {
+        h[i] = Pr(m_o + i, m_o);
+        m_K[i] = h[i] * invG;
+    }
+    for (int i = 0; i < L; i++) {
+        float* row = &m_P[((m_o + i) & SMASK) << 7];
+        const float hi = h[i];
+        for (int j = 0; j <= i; j++)
+            row[(m_o + j) & SMASK] -= m_K[j] * hi;
+    }
+}
+
+[[gnu::always_inline]] inline void CRestoreCore::UpdateState(int L)
+{
+    float* __restrict x = m_x;
+    const float* __restrict xp = m_xp;
+    if (!m_bUnknown) {
+        const float* __restrict K = m_K;
+        const float e = m_fErr;
+        if (L == P + 1) {
+            x[0] = xp[0] + K[0] * e;
+            x[1] = xp[1] + K[1] * e;
+            x[2] = xp[2] + K[2] * e;
+            x[3] = xp[3] + K[3] * e;
+            x[4] = xp[4] + K[4] * e;
+        } else {
+            for (int i = 0; i < L; i++)
+                x[i] = xp[i] + K[i] * e;
+        }
+        m_fEps = x[0] - xp[0];
+    } else {
+        for (int i = 0; i < L; i++)
+            x[i] = xp[i];
+        m_fEps = 0.0f;
+    }
+}
+
+void CRestoreCore::SaveSnapshot(int L)
+{
+    for (int i = 0; i < L; i++) {
+        m_xpSave[i] = m_xp[i];
+        for (int j = 0; j <= i; j++)
+            m_Psave[i * N + j] = Pr(m_o + i, m_o + j);
+    }
+}
+
+void CRestoreCore::RestoreSnapshot()
+{
+    m_L = P + 2;
+    m_o = 0;
+    for (int i = 0; i < m_L; i++) {
+        m_xp[i] = m_xpSave[i];
+        for (int j = 0; j <= i; j++)
+            Pr(i, j) = m_Psave[i * N + j];
+    }
+    m_bUnknown = TRUE;
+    UpdateState(m_L);
+}
+
+// ---------------------------------------------------------------------------
+// Pulse analysis
+
+void CRestoreCore::CheckAR4Stability(LONG index)
+{
+    if (IsStable(m_c, 4)) {
+        for (int i = 0; i < 4; i++)
+            m_cStable[i] = m_c[i];
+    } else if (index > m_nReadStart + 100) {
+        for (int i = 0; i < 4; i++)
+            m_c[i] = m_cStable[i];
+    }
+}
+
+[[gnu::always_inline]] inline void CRestoreCore::AnalyzeSample(float y, LONG n)
+{
+    m_j = (m_j + 1) & (FRAME - 1);
+    m_pl = (m_pl - y) * 0.95f + y;
+    const float r = (y - m_pl) - (m_c[0] * m_u[0] + m_c[1] * m_u[1] + m_c[2] * m_u[2] + m_c[3] * m_u[3]);
+    if (m_bLargeBlocks && m_nLargeBlockMode == 1) {
+        m_r1 = (m_r1 + 1) & RMASK;
+        if (m_bNewestInBlock) {
+            m_res1[m_r1] = 0.0f;
+            m_sig1[m_r1] = 0.0f;
+            m_u[0] = 0.0f;
+        } else {
+            m_res1[m_r1] = r;
+            m_sig1[m_r1] = y - m_pl;
+        }
+        for (int k = 0; k < 4; k++)
+            m_coef1[k * RING + m_r1] = m_c[k];
+    }
+    if (!m_bNewestInBlock) {
+        m_fPower = 0.95f * m_fPower + 0.05f * r * r;
+        m_fEnergy = m_u[0] * m_u[0] + m_fLambda * m_fEnergy;
+        if (m_fEnergy > 1000.0f) {
+            const float step = r / m_fEnergy;
+            for (int i = 0; i < 4; i++)
+                m_c[i] += step * m_u[i];
+        }
+        if (m_bReTouch)
+            CheckAR4Stability(n);
+        if (m_fPower * m_fPulseAnalysisThreshold < r * r) {
+            const int h = m_j < HALF ? 0 : 1;
+            if (m_nCand[h] < HALF) {
+                m_candSign[h][m_nCand[h]] = (SHORT)(r > 0.0f ? 1 : -1);
+                m_candPos[h][m_nCand[h]] = (SHORT)m_j;
+                m_nCand[h]++;
+            }
+        }
+    }
+    m_u[3] = m_u[2];
+    m_u[2] = m_u[1];
+    m_u[1] = m_u[0];
+    m_u[0] = y - m_pl;
+
+    if (m_j == HALF - 1 || m_j == FRAME - 1) {
+        BuildPeriodHistogram();
+        int a = (m_li - FRAME) & RMASK, b = m_j;
+        for (int s = 0; s < HALF; s++) {
+            a = (a + 1) & RMASK;
+            b = (b + 1) & (FRAME - 1);
+            m_pulseRing[a] |= m_frameFlags[b];
+        }
+        for (int s = 0; s < HALF; s++) {
+            a = (a + 1) & RMASK;
+            b = (b + 1) & (FRAME - 1);
+            m_pulseRing[a] = m_frameFlags[b];
+        }
+    }
+}
+
+void CRestoreCore::AnalyzeBlock(int nCount)
+{
+    for (int i = 0; i < nCount; i++) {
+        const float y = m_look[i];
+        m_j = (m_j + 1) & (FRAME - 1);
+        m_pl = 0.05f * y + 0.95f * m_pl;
+        const float r = (y - m_pl) - (m_c[0] * m_u[0] + m_c[1] * m_u[1] + m_c[2] * m_u[2] + m_c[3] * m_u[3]);
+        if (m_bLargeBlocks && m_nLargeBlockMode == 1) {
+            m_res1[i] = r;
+            m_sig1[i] = m_u[0];
+            for (int k = 0; k < 4; k++)
+                m_coef1[k * RING + i] = m_c[k];
+        }
+        m_fPower = 0.05f * r * r + 0.95f * m_fPower;
+        m_fEnergy = m_fLambda * m_fEnergy + m_u[0] * m_u[0] + m_u[1] * m_u[1] + m_u[2] * m_u[2] + m_u[3] * m_u[3];
+        float w[4];
+        for (int a = 0; a < 4; a++)
+            w[a] = m_Q[a * 4] * m_u[0] + m_Q[a * 4 + 1] * m_u[1] + m_Q[a * 4 + 2] * m_u[2] + m_Q[a * 4 + 3] * m_u[3];
+        const float alpha = m_u[0] * w[0] + m_u[1] * w[1] + m_u[2] * w[2] + m_u[3] * w[3] + m_fLambda;
+        float k[4];
+        for (int a = 0; a < 4; a++)
+            k[a] = w[a] / alpha;
+        for (int a = 0; a < 4; a++)
+            for (int b = 0; b < 4; b++)
+                m_Q[a * 4 + b] = (m_Q[a * 4 + b] - k[a] * w[b]) / m_fLambda;
+        for (int a = 0; a < 4; a++)
+            m_c[a] += k[a] * r;
+        CheckAR4Stability(i);
+        m_u[3] = m_u[2];
+        m_u[2] = m_u[1];
+        m_u[1] = m_u[0];
+        m_u[0] = y - m_pl;
+        if (m_j == HALF - 1 || m_j == FRAME - 1)
+            BuildPeriodHistogram();
+    }
+}
+
+void CRestoreCore::BuildPeriodHistogram()
+{
+    const int first = m_j == HALF - 1 ? 1 : 0;
+    int nMerged = 0;
+    for (int h : {first, 1 - first}) {
+        for (int i = 0; i < m_nCand[h]; i++) {
+            m_mergedSign[nMerged] = m_candSign[h][i];
+            m_mergedPos[nMerged] = m_candPos[h][i];
+            nMerged++;
+        }
+    }
+    std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
+    std::memset(m_hist, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
+    std::memset(m_pairCount, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
+    m_nLags = 0;
+    // The merged list is in time order, so the distance grows with k: the
+    // first partner at MIN_PERIOD or more only moves forward with i.
+    int kFirst = 1;
+    for (int i = 0; i < nMerged; i++) {
+        const int pi = m_mergedPos[i];
+        const int si = m_mergedSign[i];
+        if (kFirst <= i)
+            kFirst = i + 1;
+        while (kFirst < nMerged && ((m_mergedPos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
+            kFirst++;
+        for (int k = kFirst; k < nMerged; k++) {
+            const int d = (m_mergedPos[k] - pi) & (FRAME - 1);
+            if (d > MAX_PERIOD)
+                break;
+            if (m_mergedSign[k] != si) {
+                m_hist[d]--;
+            } else {
+                m_hist[d]++;
+                if (m_pairCount[d] < MAX_PAIRS) {
+                    SHORT* pair = &m_pairs[(d * MAX_PAIRS + m_pairCount[d]) * 2];
+                    pair[0] = (SHORT)pi;
+                    pair[1] = m_mergedPos[k];
+                    if (m_pairCount[d] == 0)
+                        m_lags[m_nLags++] = (SHORT)d;
+                    m_pairCount[d]++;
+                }
+            }
+        }
+    }
+    for (int l = 0; l < m_nLags; l++) {
+        const int d = m_lags[l];
+        if (m_hist[d] < MIN_PULSES)
+            continue;
+        for (int q = 0; q < m_pairCount[d]; q++) {
+            const SHORT* pair = &m_pairs[(d * MAX_PAIRS + q) * 2];
+            m_frameFlags[pair[0]] = 1;
+            m_frameFlags[pair[1]] = 1;
+        }
+    }
+    m_nCand[first] = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Large blocks
+
+void CRestoreCore::TrackLargeBlock(LONG n, BYTE mark)
+{
+    m_bNewestInBlock = (m_detRing[m_di] & m_bitBlock) != 0;
+    if ((mark & m_bitBlock) && !m_bTracking && !m_bBlockSeen) {
+        const int cur = (m_di + 1) & RMASK;
+        int u = 1;
+        int k = 1;
+        while (k < RING && (m_detRing[(cur + k) & RMASK] & m_bitBlock)) {
+            u++;
+            k++;
+        }
+        if (u > BLOCK_TAIL + 5) {
+            m_nBlockStart = n;
+            m_nBlockEnd = n + u - 1;
+            m_nTrackEnd = m_nBlockEnd - BLOCK_TAIL;
+            m_nGuardEnd = m_nBlockEnd + BLOCK_GUARD;
+            m_bTracking = m_bInBlock = m_bBlockSeen = TRUE;
+            m_nNextDist = 0;
+            for (; k < RING; k++) {
+                if (m_detRing[(cur + k) & RMASK] & m_bitBlock) {
+                    m_nNextDist = k - u + 1;
+                    break;
+                }
+            }
+        }
+    }
+    if (m_bTracking && n > m_nTrackEnd)
+        m_bTracking = FALSE;
+    if (m_bInBlock && n > m_nBlockEnd)
+        m_bInBlock = FALSE;
+    if (m_bBlockSeen && n > m_nGuardEnd)
+        m_bBlockSeen = FALSE;
+}
+
+int CRestoreCore::ChooseLag(const float* pSums, int nLags)
+{
+    float prev = 0.0f, best = 0.0f;
+    int nBest = 0;
+    BOOL bCandidate = FALSE;
+    for (int tau = 1; tau <= nLags; tau++) {
+        const float q = pSums[tau];
+        if (tau > 1 && q < prev) {
+            if (!bCandidate || q < best) {
+                best = q;
+                nBest = tau;
+            }
+            bCandidate = TRUE;
+        } else if (!bCandidate) {
+            best = q;
+            nBest = 0;
+        }
+        prev = q;
+    }
+    return nBest;
+}
+
+void CRestoreCore::RepairLargeBlock(LONG n, float& s, WORD& pulse)
+{
+    if (!m_bTracking && !m_bInBlock)
+        return;
+    const BOOL bAfter = m_nLargeBlockMode == 1;
+    if (n == m_nBlockStart) {
+        int nLags = MAX_LAG;
+        int w2;
+        const float* ring;
+        if (!bAfter) {
+            ring = m_sig0;
+            w2 = m_r0 - (LAG_WINDOW - 1);
+        } else {
+            // The windows after the block must stay inside the look-ahead.
+            ring = m_sig1;
+            const int u = (int)(m_nBlockEnd + 1 - n);
+            w2 = m_li + 1 + u;
+            const int reach = LOOKAHEAD - (LAG_WINDOW - 1) - u;
+            if (nLags > reach)
+                nLags = reach;
+        }
+        if (nLags < 0)
+            nLags = 0;
+        for (int tau = 1; tau <= nLags; tau++) {
+            const int w1 = bAfter ? w2 + tau : w2 - tau;
+            float sum = 0.0f;
+            for (int q = 0; q < LAG_WINDOW; q++) {
+                const float d = ring[(w1 + q) & RMASK] - ring[(w2 + q) & RMASK];
+                sum += d * d;
+            }
+            m_lagSums[tau] = sum;
+        }
+        const int T = ChooseLag(m_lagSums, nLags);
+        const LONG len = m_nBlockEnd - m_nBlockStart;
+        LONG D = T ? (len / T + 1) * T : len;
+        m_nShift = bAfter ? D : -D;
+        m_nLastPeriod = T;
+        m_nLastShift = m_nShift;
+        for (int i = 0; i < 4; i++)
+            m_m[i] = m_x[i];
+    }
+    float r;
+    float a[4];
+    WORD pf;
+    if (!bAfter) {
+        const int pos = (int)((m_r0 + 1 + m_nShift) & RMASK);
+        r = m_res0[pos];
+        for (int k = 0; k < 4; k++)
+            a[k] = m_coef0[k * RING + pos];
+        pf = m_pulse0[pos];
+    } else {
+        const int pos = (int)((m_li + 1 + m_nShift) & RMASK);
+        r = m_res1[pos];
+        for (int k = 0; k < 4; k++)
+            a[k] = m_coef1[k * RING + pos];
+        pf = m_pulseRing[(m_li + 1 + m_nShift) & RMASK];
+    }
+    const float level = m_fLevel;
+    const float v = r + a[0] * m_m[0] + a[1] * m_m[1] + a[2] * m_m[2] + a[3] * m_m[3] + level;
+    m_m[3] = m_m[2];
+    m_m[2] = m_m[1];
+    m_m[1] = m_m[0];
+    m_m[0] = v - level;
+    s = v;
+    pulse = pf;
+}
+
+void CRestoreCore::StoreBlockResidual(float v)
+{
+    const float res = v - (m_a[0] * m_h[0] + m_a[1] * m_h[1] + m_a[2] * m_h[2] + m_a[3] * m_h[3]);
+    m_r0 = (m_r0 + 1) & RMASK;
+    m_res0[m_r0] = res;
+    m_sig0[m_r0] = v;
+    m_pulse0[m_r0] = m_wPulse;
+    for (int k = 0; k < 4; k++)
+        m_coef0[k * RING + m_r0] = m_a[k];
+    m_h[3] = m_h[2];
+    m_h[2] = m_h[1];
+    m_h[1] = m_h[0];
+    m_h[0] = v;
+}
+
+void CRestoreCore::InterpolateBlockLevel(LONG n)
+{
+    if (n == m_nBlockStart) {
+        m_fStartLevel = m_fLevel;
+        if (m_nNextDist >= 1 && m_nNextDist <= 100) {
+            m_fEndLevel = m_fLevel;
+        } else {
+            float sum = 0.0f;
+            const LONG first = m_nBlockEnd - n;
+            for (int q = 0; q < 100; q++) {
+                LONG off = first + q;
+                if (off > LOOKAHEAD)
+                    off = LOOKAHEAD;
+                sum += m_look[(m_li + 1 + off) & RMASK];
+            }
+            m_fEndLevel = sum * 0.01f;
+        }
+    }
+    m_fLevel = m_fStartLevel +
+               (m_fEndLevel - m_fStartLevel) * (float)(n - m_nBlockStart) / (float)(m_nBlockEnd - m_nBlockStart);
+}

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <cstddef>
+
+// The per-channel DeClick/ReTouch core: adaptive AR(4) model, outlier test and
+// model-update schedule, fixed-lag state-space interpolator, alarm control,
+// pulse analysis, large-block repair and the emission of restored samples.
+// The mono engine runs one; a stereo pair runs one per channel. All state
+// lives in arrays carved from one zero-filled allocation; Step does no
+// allocation and no virtual call.
+class CRestoreCore {
+public:
+    enum {
+        N = 128,            // state capacity
+        P = 4,              // AR order
+        SMASK = 127,        // short rings
+        RING = 2048,        // long rings
+        RMASK = 2047,
+        LOOKAHEAD = 2047,   // samples read before the restored one
+        FRAME = 1024,       // pulse-analysis frame
+        HALF = 512,
+        MIN_PERIOD = 50,
+        MAX_PERIOD = 300,   // maximum pulse period
+        MAX_PAIRS = 40,
+        MIN_PULSES = 5,
+        BLOCK_TAIL = 10,
+        BLOCK_GUARD = 100,
+        MAX_LAG = 500,
+        LAG_WINDOW = 200
+    };
+
+    CRestoreCore();
+    ~CRestoreCore();
+    CRestoreCore(const CRestoreCore&) = delete;
+    CRestoreCore& operator=(const CRestoreCore&) = delete;
+
+    // Work buffers, zero-filled; m_nAllocBudget counts allocations before one fails (tests).
+    BOOL Allocate();
+    void Free();
+    BOOL IsAllocated() const { return m_pMemory != nullptr; }
+
+    // Settings (SetParameters of the engines).
+    int m_nMaxAlarm = 50;
+    float m_fR = 0.0f;
+    float m_fThreshold = 3.5f;
+    float m_fPulseThreshold = 10.0f;
+    float m_fPulseAnalysisThreshold = 3.5f;
+    float m_fVarForget = 0.98f;
+    float m_fPfThreshold = 0.4f;
+    BOOL m_bPostFilter = TRUE;
+    float m_fPfStepDown = -0.005f;
+    float m_fPfStepUp = 0.0005f;
+    float m_fPreEmphasis = 0.0f;
+    BOOL m_bPulseMode = TRUE;
+    BOOL m_bDetectionOff = FALSE;
+    BOOL m_bSecondOutput = FALSE;
+    BOOL m_bLargeBlocks = FALSE;
+    int m_nLargeBlockMode = 0;
+    BOOL m_bReTouch = TRUE;       // the ReTouch loop and pulse-analysis variant
+    BOOL m_bRepairMarks = FALSE;  // the marks decide which samples are repaired
+
+    // Detection bits of the channel.
+    BYTE m_bitAlarm = 0x02;
+    BYTE m_bitBlock = 0x04;
+    BYTE m_bitPulse = 0x40;
+
+    // Emission targets: sample k goes to pOut[k * nStride + nOffset].
+    SHORT* m_pOut = nullptr;
+    SHORT* m_pOut2 = nullptr;
+    BYTE* m_pFlags = nullptr;
+    int m_nStride = 1;
+    int m_nOffset = 0;
+    int m_ob = 0;  // output index
+    int m_fb = 0;  // flag index
+    LONG m_nOutCounter = 0, m_nDetCounter = 0;
+    LONG m_nWinLo = -1, m_nWinHi = 0x7fffffff;
+    BOOL m_bWriteFlags = TRUE;
+
+    // Run state that the drivers read.
+    LONG m_nInterventions = 0;
+    LONG m_nFirst = 0;      // F
+    LONG m_nReadStart = 0;  // S
+    LONG m_nLoopEnd = 0;    // E
+
+    // Starts a run: ring holds the first nRead (<= 2047) raw samples from the
+    // read start; pMarks the detection bytes of the same frames in repair-marks
+    // mode (else null).
+    void Start(const float* pRing, int nRead, const BYTE* pMarks);
+    // One loop index n: x is the raw input of frame n, mark its detection byte
+    // (repair-marks mode). Returns FALSE after a numerical error.
+    BOOL Step(LONG n, float x, BYTE mark);
+
+    // Pieces exposed for tests.
+    static void EstimateAR4(const float* r, float* pCoefficients);
+    static void ReflectionToAR(const float* k, float* A);
+    static BOOL IsStable(const float* a, int p);
+    static int ChooseLag(const float* pSums, int nLags);
+
+    // Test hooks: freeze the AR model, or read the model and the last output state.
+    BOOL m_bFreezeModel = FALSE;
+    float m_a[P] = {};
+    float m_aStable[P] = {};
+    float m_fErrVar = 0.0f;
+    int m_nLastPeriod = 0;  // period chosen by the last large-block search (0 none)
+    LONG m_nLastShift = 0;
+
+private:
+    void ResetModel();
+    void PredictionError(float v);
+    void ShiftRegressor(int L);
+    void PredictState(int L);
+    void UpdateCovariance(int L);
+    inline void UpdateState(int L);
+    void SaveSnapshot(int L);
+    void RestoreSnapshot();
+    void UpdateAR4Gain();
+    void UpdateAR4Coefficients();
+    void CheckModelStability(LONG n);
+    BOOL DetectOutlier();
+    void UpdateErrorVariance();
+    void UpdateAlarmCounters();
+    void CloseAlarm(LONG n);
+    inline void Emit(int i, float level, WORD flags, BOOL bRegular);
+    void AdaptPostFilter();
+    inline void AnalyzeSample(float y, LONG n);
+    void AnalyzeBlock(int nCount);
+    void BuildPeriodHistogram();
+    void CheckAR4Stability(LONG index);
+    void TrackLargeBlock(LONG n, BYTE mark);
+    void RepairLargeBlock(LONG n, float& s, WORD& pulse);
+    void StoreBlockResidual(float v);
+    void InterpolateBlockLevel(LONG n);
+
+    float& Pr(int row, int col) { return m_P[((row & SMASK) << 7) + (col & SMASK)]; }
+    float& Pe(int i, int j) { return i >= j ? Pr(m_o + i, m_o + j) : Pr(m_o + j, m_o + i); }
+
+    void* m_pMemory = nullptr;
+
+    // Model.
+    float m_D[P] = {}, m_U01 = 0, m_U02 = 0, m_U12 = 0, m_U03 = 0, m_U13 = 0, m_U23 = 0;
+    float m_b[P] = {};
+    float m_fInvAlpha = 0.0f;
+    float m_fLambda = 1.0f;
+    float m_fLevel = 0.0f;
+    float m_fPrevIn = 0.0f;
+    float m_fPred = 0.0f, m_fErr = 0.0f;
+
+    // Interpolator.
+    float* m_P = nullptr;        // N x N ring-indexed lower triangle
+    float* m_Psave = nullptr;    // N x N snapshot
+    float* m_x = nullptr;        // N
+    float* m_xp = nullptr;       // N + 1
+    float* m_K = nullptr;        // N
+    float* m_xpSave = nullptr;   // N
+    int m_o = 1;
+    int m_L = 5;
+    float m_g = 1.0f;
+    float m_fEps = 0.0f;
+    BOOL m_bUnknown = FALSE;
+    WORD m_ext[6] = {};
+    int m_nExtPos = 0;
+    int m_nExtSum = 0;
+    BOOL m_bPredicted = FALSE;
+
+    // Detection and schedule.
+    float m_fErrVarSlow = 0.0f;
+    WORD m_wPulse = 0;
+    BOOL m_bOutlier = FALSE;
+    BOOL m_bModelUpdate = TRUE;
+    int m_nCycle = 0, m_nHold = 0;
+
+    // Rings.
+    float* m_look = nullptr;      // 2048 pre-emphasised inputs
+    WORD* m_detRing = nullptr;    // 2048 marks
+    float* m_proc = nullptr;      // 128 processed samples
+    float* m_levelRing = nullptr; // 2048 levels
+    WORD* m_alarm = nullptr;      // 128 alarm flags
+    WORD* m_pulseRing = nullptr;  // 2048 pulse flags
+    int m_li = 0, m_di = 0, m_pi = 0, m_lvi = 0, m_ai = 0;
+    BYTE m_curMark = 0;
+
+    // Emission.
+    float m_fBeta = 0.0f, m_fNorm = 1.0f, m_fMeasure = 0.0f;
+    float m_H[4] = {};
+    float m_fPrevOut = 0.0f, m_fPrevOut2 = 0.0f;
+
+    // Pulse model.
+    float m_pl = 0.0f, m_u[4] = {}, m_c[4] = {}, m_cStable[4] = {};
+    float m_fPower = 0.0f, m_fEnergy = 1.0f;
+    float m_Q[16] = {};
+    int m_j = 1023;
+    SHORT* m_candSign[2] = {};  // 512 each
+    SHORT* m_candPos[2] = {};
+    int m_nCand[2] = {};
+    SHORT* m_mergedSign = nullptr;  // 1024
+    SHORT* m_mergedPos = nullptr;
+    WORD* m_frameFlags = nullptr;   // 1024
+    SHORT* m_hist = nullptr;        // MAX_PERIOD + 1
+    SHORT* m_pairCount = nullptr;   // MAX_PERIOD + 1
+    SHORT* m_pairs = nullptr;       // (MAX_PERIOD + 1) x 2 MAX_PAIRS
+    SHORT* m_lags = nullptr;        // MAX_PERIOD + 1
+    int m_nLags = 0;
+
+    // Large blocks.
+    float* m_res0 = nullptr; float* m_sig0 = nullptr; float* m_coef0 = nullptr;  // coef: 4 x 2048
+    WORD* m_pulse0 = nullptr;
+    float* m_res1 = nullptr; float* m_sig1 = nullptr; float* m_coef1 = nullptr;
+    int m_r0 = 0, m_r1 = 0;
+    float m_h[4] = {};
+    BOOL m_bTracking = FALSE, m_bInBlock = FALSE, m_bBlockSeen = FALSE, m_bNewestInBlock = FALSE;
+    LONG m_nBlockStart = 0, m_nBlockEnd = 0, m_nTrackEnd = 0, m_nGuardEnd = 0, m_nNextDist = 0;
+    LONG m_nShift = 0;
+    float m_m[4] = {};
+    float m_fStartLevel = 0.0f, m_fEndLevel = 0.0f;
+    float* m_lagSums = nullptr;  // MAX_LAG + 1
+
+public:
+    int m_nAllocBudget = -1;  // -1: no limit
+};

@@ -1,0 +1,333 @@
+#include "Canvas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kBlack = RGB(0, 0, 0);
+
+}  // namespace
+
+TEST(Draw, LineExcludesItsEndPointAndDotsRunThreeOnThreeOff)
+{
+  Canvas c(40, 8);
+  HPEN pen = CreatePen(PS_SOLID, 1, kBlack);
+  HGDIOBJ old = SelectObject(c.dc, pen);
+  MoveToEx(c.dc, 2, 1, nullptr);
+  LineTo(c.dc, 10, 1);
+  EXPECT_EQ(c.At(2, 1), kBlack);
+  EXPECT_EQ(c.At(9, 1), kBlack);
+  EXPECT_EQ(c.At(10, 1), kWhite);
+  POINT cur;
+  GetCurrentPositionEx(c.dc, &cur);
+  EXPECT_EQ(cur.x, 10);
+
+  HPEN dot = CreatePen(PS_DOT, 1, kBlack);
+  SelectObject(c.dc, dot);
+  SetBkMode(c.dc, TRANSPARENT);
+  MoveToEx(c.dc, 0, 3, nullptr);
+  LineTo(c.dc, 15, 3);
+  RECT row{0, 3, 16, 4};
+  EXPECT_EQ(c.Mask(row, kWhite), "###...###...###.\n");
+  // Opaque mode fills the gaps with the background colour.
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, RGB(255, 0, 0));
+  MoveToEx(c.dc, 0, 5, nullptr);
+  LineTo(c.dc, 12, 5);
+  EXPECT_EQ(c.At(0, 5), kBlack);
+  EXPECT_EQ(c.At(3, 5), RGB(255, 0, 0));
+  SelectObject(c.dc, old);
+  DeleteObject(pen);
+  DeleteObject(dot);
+}
+
+TEST(Draw, RectangleAndEllipseStayInsideTheirBox)
+{
+  Canvas c(20, 20);
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(c.dc, red);
+  Rectangle(c.dc, 2, 3, 8, 7);
+  RECT ink = c.Ink(kWhite);
+  EXPECT_EQ(ink.left, 2);
+  EXPECT_EQ(ink.top, 3);
+  EXPECT_EQ(ink.right, 8);
+  EXPECT_EQ(ink.bottom, 7);
+  EXPECT_EQ(c.At(2, 3), kBlack);
+  EXPECT_EQ(c.At(3, 4), RGB(255, 0, 0));
+  // Without a pen the filled area is one pixel smaller to the right and below.
+  c.Fill(kWhite);
+  SelectObject(c.dc, GetStockObject(NULL_PEN));
+  Rectangle(c.dc, 2, 3, 8, 7);
+  ink = c.Ink(kWhite);
+  EXPECT_EQ(ink.right, 7);
+  EXPECT_EQ(ink.bottom, 6);
+  EXPECT_EQ(c.At(2, 3), RGB(255, 0, 0));
+
+  c.Fill(kWhite);
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  Ellipse(c.dc, 1, 1, 17, 11);
+  ink = c.Ink(kWhite);
+  EXPECT_EQ(ink.left, 1);
+  EXPECT_EQ(ink.top, 1);
+  EXPECT_EQ(ink.right, 17);
+  EXPECT_EQ(ink.bottom, 11);
+  EXPECT_EQ(c.At(1, 1), kWhite);  // corners stay clear
+  EXPECT_EQ(c.At(9, 6), RGB(255, 0, 0));
+  SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+// XOR figures must vanish when drawn a second time: every pixel is touched exactly once.
+TEST(Draw, XorFiguresDrawnTwiceLeaveThePictureUnchanged)
+{
+  Canvas c(60, 40);
+  // A busy background.
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) SetPixelV(c.dc, x, y, RGB(x * 4, y * 6, (x ^ y) * 3));
+  std::vector<DWORD> before = c.Pixels();
+  HPEN pens[] = {CreatePen(PS_SOLID, 1, RGB(255, 255, 0)), CreatePen(PS_DOT, 1, RGB(0, 255, 255)),
+                 CreatePen(PS_SOLID, 3, RGB(255, 0, 255))};
+  const POINT zigzag[] = {{2, 2}, {30, 20}, {2, 38}, {55, 30}, {55, 2}, {2, 2}};
+  SetROP2(c.dc, R2_XORPEN);
+  SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+  for (HPEN pen : pens) {
+    SelectObject(c.dc, pen);
+    for (int pass = 0; pass < 2; ++pass) {
+      Rectangle(c.dc, 5, 5, 50, 30);
+      Ellipse(c.dc, 10, 8, 40, 35);
+      Polyline(c.dc, zigzag, 6);
+      MoveToEx(c.dc, 0, 39, nullptr);
+      LineTo(c.dc, 59, 0);
+    }
+    EXPECT_EQ(c.Pixels(), before);
+  }
+  SetROP2(c.dc, R2_NOT);
+  SelectObject(c.dc, pens[0]);
+  RoundRect(c.dc, 3, 3, 45, 30, 10, 10);
+  EXPECT_NE(c.Pixels(), before);
+  RoundRect(c.dc, 3, 3, 45, 30, 10, 10);
+  EXPECT_EQ(c.Pixels(), before);
+  RECT focus{4, 4, 33, 21};
+  DrawFocusRect(c.dc, &focus);
+  EXPECT_NE(c.At(4, 4), before[4 * 60 + 4]);
+  DrawFocusRect(c.dc, &focus);
+  EXPECT_EQ(c.Pixels(), before);
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  for (HPEN pen : pens) DeleteObject(pen);
+}
+
+TEST(Draw, BinaryRasterOpsCombinePenAndDestination)
+{
+  const DWORD P = 0x0F33CC, D = 0x5555AA;  // COLORREF values
+  struct Case {
+    int rop2;
+    DWORD expect;
+  } cases[] = {
+    {R2_BLACK, 0},
+    {R2_NOTMERGEPEN, ~(P | D)},
+    {R2_MASKNOTPEN, ~P & D},
+    {R2_NOTCOPYPEN, ~P},
+    {R2_MASKPENNOT, P & ~D},
+    {R2_NOT, ~D},
+    {R2_XORPEN, P ^ D},
+    {R2_NOTMASKPEN, ~(P & D)},
+    {R2_MASKPEN, P & D},
+    {R2_NOTXORPEN, ~(P ^ D)},
+    {R2_NOP, D},
+    {R2_MERGENOTPEN, ~P | D},
+    {R2_COPYPEN, P},
+    {R2_MERGEPENNOT, P | ~D},
+    {R2_MERGEPEN, P | D},
+    {R2_WHITE, 0xFFFFFF},
+  };
+  Canvas c(4, 4, D);
+  HPEN pen = CreatePen(PS_SOLID, 1, P);
+  SelectObject(c.dc, pen);
+  for (const Case& k : cases) {
+    c.Fill(D);
+    EXPECT_EQ(SetROP2(c.dc, k.rop2) >= R2_BLACK, true);
+    EXPECT_EQ(GetROP2(c.dc), k.rop2);
+    MoveToEx(c.dc, 0, 1, nullptr);
+    LineTo(c.dc, 3, 1);
+    EXPECT_EQ(c.At(1, 1), k.expect & 0xFFFFFF) << "R2 mode " << k.rop2;
+    EXPECT_EQ(c.At(1, 2), D);
+  }
+  SetROP2(c.dc, R2_COPYPEN);
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
+TEST(Draw, FillFrameInvertAndEdgesUseTheirRectangles)
+{
+  Canvas c(12, 12);
+  RECT r{2, 2, 8, 6};
+  FrameRect(c.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(c.Mask(RECT{1, 1, 9, 7}, kWhite),
+            "........\n"
+            ".######.\n"
+            ".#....#.\n"
+            ".#....#.\n"
+            ".######.\n"
+            "........\n");
+  InvertRect(c.dc, &r);
+  EXPECT_EQ(c.At(2, 2), kWhite);
+  EXPECT_EQ(c.At(3, 3), kBlack);
+  // A system colour index plus one stands for its brush.
+  FillRect(c.dc, &r, (HBRUSH)(COLOR_BTNFACE + 1));
+  EXPECT_EQ(c.At(7, 5), RGB(192, 192, 192));
+
+  RECT e{0, 0, 6, 6};
+  DrawEdge(c.dc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+  EXPECT_EQ(c.At(0, 0), GetSysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(c.At(5, 0), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(c.At(1, 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(c.At(4, 4), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(c.At(2, 2), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(e.left, 2);
+  EXPECT_EQ(e.right, 4);
+}
+
+TEST(Draw, SystemColoursAreTheClassicScheme)
+{
+  struct Case {
+    int index;
+    COLORREF color;
+  } cases[] = {
+    {COLOR_BTNFACE, RGB(192, 192, 192)},
+    {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+    {COLOR_3DLIGHT, RGB(223, 223, 223)},
+    {COLOR_BTNSHADOW, RGB(128, 128, 128)},
+    {COLOR_3DDKSHADOW, 0},
+    {COLOR_WINDOW, RGB(255, 255, 255)},
+    {COLOR_WINDOWTEXT, 0},
+    {COLOR_ACTIVECAPTION, RGB(0, 0, 128)},
+    {COLOR_CAPTIONTEXT, RGB(255, 255, 255)},
+    {COLOR_INACTIVECAPTION, RGB(128, 128, 128)},
+    {COLOR_INACTIVECAPTIONTEXT, RGB(192, 192, 192)},
+    {COLOR_DESKTOP, RGB(0, 128, 128)},
+    {COLOR_INFOBK, RGB(255, 255, 225)},
+    {COLOR_GRAYTEXT, RGB(128, 128, 128)},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(GetSysColor(k.index), k.color) << k.index;
+    LOGBRUSH lb;
+    ASSERT_EQ(GetObject(GetSysColorBrush(k.index), sizeof(lb), &lb), (int)sizeof(lb));
+    EXPECT_EQ(lb.lbColor, k.color);
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 1);  // a new memory DC holds a 1 x 1 monochrome bitmap
+  EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_BITBLT);
+  DeleteDC(dc);
+}
+
+TEST(Draw, ObjectsSelectRestoreAndRefuseDeletionWhileSelected)
+{
+  Canvas c(4, 4);
+  HPEN pen = CreatePen(PS_DASH, 2, RGB(1, 2, 3));
+  HGDIOBJ old = SelectObject(c.dc, pen);
+  EXPECT_EQ(old, GetStockObject(BLACK_PEN));
+  EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), (HGDIOBJ)pen);
+  EXPECT_FALSE(DeleteObject(pen));
+  LOGPEN lp;
+  ASSERT_EQ(GetObject(pen, sizeof(lp), &lp), (int)sizeof(lp));
+  EXPECT_EQ(lp.lopnStyle, (UINT)PS_DASH);
+  EXPECT_EQ(lp.lopnWidth.x, 2);
+  EXPECT_EQ(lp.lopnColor, RGB(1, 2, 3));
+
+  int level = SaveDC(c.dc);
+  SelectObject(c.dc, GetStockObject(WHITE_PEN));
+  SetTextColor(c.dc, RGB(9, 9, 9));
+  SetViewportOrgEx(c.dc, 5, 5, nullptr);
+  EXPECT_TRUE(RestoreDC(c.dc, level));
+  EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), (HGDIOBJ)pen);
+  EXPECT_EQ(GetTextColor(c.dc), 0u);
+  POINT org;
+  GetViewportOrgEx(c.dc, &org);
+  EXPECT_EQ(org.x, 0);
+  EXPECT_FALSE(RestoreDC(c.dc, 1));
+  SelectObject(c.dc, old);
+  EXPECT_TRUE(DeleteObject(pen));
+  EXPECT_FALSE(DeleteObject(pen));
+  EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_BRUSH)));  // stock objects stay
+  EXPECT_NE(GetObjectType(GetStockObject(BLACK_BRUSH)), 0u);
+
+  // A bitmap lives in one DC at a time.
+  BITMAP bm;
+  ASSERT_EQ(GetObject(c.bitmap, sizeof(bm), &bm), (int)sizeof(bm));
+  EXPECT_EQ(bm.bmWidth, 4);
+  EXPECT_EQ(bm.bmBitsPixel, 32);
+  HDC other = CreateCompatibleDC(c.dc);
+  EXPECT_EQ(SelectObject(other, c.bitmap), nullptr);
+  DeleteDC(other);
+}
+
+TEST(Draw, BrushesPaintHatchesAndPatterns)
+{
+  Canvas c(16, 16);
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 255));
+  SetBkMode(c.dc, TRANSPARENT);
+  RECT r{0, 0, 16, 16};
+  FillRect(c.dc, &r, hatch);
+  int blue = 0;
+  for (DWORD p : c.Pixels()) blue += p == RGB(0, 0, 255);
+  EXPECT_EQ(blue, 4 * 15);  // per 8 x 8 cell a row and a column of 8 sharing one pixel
+  // An 8 x 8 monochrome pattern takes the DC's text (0 bits) and background (1 bits) colours.
+  WORD bits[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+  HBITMAP mono = CreateBitmap(8, 8, 1, 1, bits);
+  HBRUSH pattern = CreatePatternBrush(mono);
+  SetTextColor(c.dc, RGB(255, 0, 0));
+  SetBkColor(c.dc, RGB(0, 255, 0));
+  FillRect(c.dc, &r, pattern);
+  EXPECT_EQ(c.At(0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(c.At(1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(8, 8), RGB(0, 255, 0));
+  DeleteObject(hatch);
+  DeleteObject(pattern);
+  DeleteObject(mono);
+}
+
+TEST(Draw, PolygonFillModesAndArcsGoCounterClockwise)
+{
+  Canvas c(60, 60);
+  const POINT star[] = {{30, 2}, {45, 57}, {2, 22}, {58, 22}, {15, 57}};
+  SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+  SelectObject(c.dc, GetStockObject(NULL_PEN));
+  Polygon(c.dc, star, 5);
+  EXPECT_EQ(c.At(30, 32), kWhite);  // the centre is crossed twice
+  EXPECT_EQ(c.At(30, 10), kBlack);
+  SetPolyFillMode(c.dc, WINDING);
+  Polygon(c.dc, star, 5);
+  EXPECT_EQ(c.At(30, 32), kBlack);
+
+  // From the right-hand point to the left-hand one counter-clockwise is the upper half.
+  struct Case {
+    int which;  // 0 Arc, 1 Pie, 2 Chord
+    POINT inkAt, clearAt;
+  } cases[] = {
+    {0, {30, 1}, {30, 58}},
+    {1, {30, 20}, {30, 40}},
+    {2, {30, 20}, {30, 40}},
+  };
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  for (const Case& k : cases) {
+    c.Fill(kWhite);
+    if (k.which == 0)
+      Arc(c.dc, 1, 1, 59, 59, 59, 30, 1, 30);
+    else if (k.which == 1)
+      Pie(c.dc, 1, 1, 59, 59, 59, 30, 1, 30);
+    else
+      Chord(c.dc, 1, 1, 59, 59, 59, 30, 1, 30);
+    EXPECT_EQ(c.At(k.inkAt.x, k.inkAt.y), kBlack) << k.which;
+    EXPECT_EQ(c.At(k.clearAt.x, k.clearAt.y), kWhite) << k.which;
+  }
+  // From the left-hand point to the right-hand one: the lower half.
+  c.Fill(kWhite);
+  Arc(c.dc, 1, 1, 59, 59, 1, 30, 59, 30);
+  EXPECT_EQ(c.At(30, 58), kBlack);
+  EXPECT_EQ(c.At(30, 1), kWhite);
+}
