@@ -422,6 +422,15 @@ void CDeHissEngine::ComputeGains(int nRow)
   }
 }
 
+// Frames read only to fill the ring of a short run take the gains of the run's last frame.
+void CDeHissEngine::CopyGainRow(int nFrom, int nTo)
+{
+  for (int c = 0; c < m_nChannels; ++c) {
+    Channel& ch = m_ch[c];
+    std::copy_n(Row(ch.gainRing, nFrom, m_nRowB), m_nRowB, Row(ch.gainRing, nTo, m_nRowB));
+  }
+}
+
 void CDeHissEngine::RecomputeGainSum()
 {
   for (int c = 0; c < m_nChannels; ++c) std::fill(m_ch[c].gainSum.begin(), m_ch[c].gainSum.end(), 0.0f);
@@ -679,7 +688,10 @@ BOOL CDeHissEngine::Process(float* pRatio)
     }
     ReadNextBlock();
     AnalyseFrame(row);
-    ComputeGains(row);
+    if (f <= pl.m_nTotal)
+      ComputeGains(row);
+    else
+      CopyGainRow(RowOf(pl.m_nTotal), row);
     if (f % 100 == 0)
       RecomputeGainSum();
     else if (f > RING_ROWS)

@@ -98,6 +98,7 @@ private:
   void AnalyseFrame(int nRow);
   void ComputeGains(int nRow);
   void RecomputeGainSum();
+  void CopyGainRow(int nFrom, int nTo);
   void AddGainRow(int nRow, float fSign);
   void SynthesiseRow(int nRow);
   void SmoothJunction(int nMode);
