@@ -273,3 +273,49 @@ BOOL CNoisePrintManager::SaveNoisePrintSample(CWaveView& view, int n)
   if (!proc) return FALSE;
   return proc(view, std::min(bs, be), int(half), GetNoisePrintSamplePath(n));
 }
+
+BOOL CNoisePrintManager::ImportNoisePrint(const char* pszPath, CDeHissProgress& messages)
+{
+  CNoisePrint print;
+  CNoisePrint::EImport result = CNoisePrint::IMPORT_DAMAGED;
+  CFile file;
+  if (file.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite)) {
+    result = print.ReadExportFile(file);
+    file.Abort();
+  }
+  if (result == CNoisePrint::IMPORT_NOT_A_PRINT) {
+    messages.ErrorMessage(IDS_NOISEPRINT_NOT_A_PRINT);
+    return FALSE;
+  }
+  if (result != CNoisePrint::IMPORT_OK) {
+    messages.ErrorMessage(IDS_NOISEPRINT_READ_FAILED);
+    return FALSE;
+  }
+  GetCurrentNoisePrint() = print;
+  GetCurrentNoiseModels().m_bLoaded = 1;
+  return TRUE;
+}
+
+BOOL CNoisePrintManager::ExportNoisePrint(const char* pszPath, CNoisePrint& print, CDeHissProgress& messages)
+{
+  BOOL bOk = FALSE;
+  BOOL bCreated = FALSE;
+  try {
+    CFile file;
+    if (file.Open(pszPath, CFile::modeCreate | CFile::modeWrite)) {
+      bCreated = TRUE;
+      bOk = print.WriteExportFile(file);
+      file.Close();
+    }
+  } catch (CException* e) {
+    e->Delete();
+    bOk = FALSE;
+  }
+  if (!bOk) {
+    if (bCreated) DeleteFileA(pszPath);
+    messages.ErrorMessage(IDS_NOISEPRINT_WRITE_FAILED);
+    return FALSE;
+  }
+  messages.InfoMessage(DeHissLoadString(IDS_NOISEPRINT_EXPORTED));
+  return TRUE;
+}

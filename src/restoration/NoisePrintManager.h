@@ -49,6 +49,11 @@ public:
   std::vector<CString> GetNames() const;
 
   static BOOL SaveNoisePrintSample(CWaveView& view, int n);
+  // The file work of the manager's Import and Export buttons. Import reads an ".npt" file into
+  // the current noiseprint (and marks it loaded) only when the whole file is good; Export writes
+  // the print and removes a partial file. Both say what went wrong; FALSE then.
+  static BOOL ImportNoisePrint(const char* pszPath, CDeHissProgress& messages);
+  static BOOL ExportNoisePrint(const char* pszPath, CNoisePrint& print, CDeHissProgress& messages);
   static CString GetNoisePrintLibraryPath();
   static CString GetNoisePrintSamplePath(LONG n);
 

@@ -378,3 +378,40 @@ TEST(NoisePrintLibrary, DamagedLibraryKeepsWholeEntriesAndSaysSo)
   EXPECT_EQ(empty.GetCount(), 0);
   EXPECT_EQ(r.errors.size(), 1u);
 }
+
+TEST(NoisePrintLibrary, ImportAndExportSayWhenTheyFail)
+{
+  CProgramFolder folder;
+  CRecorder r;
+  CNoisePrint print = NoisePrintOf(1);
+  const std::string good = folder.File("hiss.npt");
+  ASSERT_TRUE(CNoisePrintManager::ExportNoisePrint(good.c_str(), print, r));
+  EXPECT_TRUE(r.errors.empty());
+
+  // An export that cannot be written says so and leaves no file.
+  const std::string bad = folder.File("missing-folder/hiss.npt");
+  EXPECT_FALSE(CNoisePrintManager::ExportNoisePrint(bad.c_str(), print, r));
+  EXPECT_EQ(r.errors, std::vector<UINT>{IDS_NOISEPRINT_WRITE_FAILED});
+  EXPECT_FALSE(std::filesystem::exists(bad));
+
+  // Imports of a cut file and of a file of another kind say so and keep the current print.
+  std::vector<BYTE> bytes = FileBytes(good);
+  const std::string cut = folder.File("cut.npt"), other = folder.File("other.npt");
+  std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 900);
+  std::ofstream(other, std::ios::binary).write("RIFF1234WAVEfmt ", 16);
+  GetCurrentNoisePrint() = CNoisePrint();
+  GetCurrentNoisePrint().SetName("Kept");
+  struct Case { std::string path; UINT error; };
+  const Case cases[] = {{cut, IDS_NOISEPRINT_READ_FAILED}, {other, IDS_NOISEPRINT_NOT_A_PRINT},
+    {folder.File("absent.npt"), IDS_NOISEPRINT_READ_FAILED}};
+  for (const Case& c : cases) {
+    r.errors.clear();
+    EXPECT_FALSE(CNoisePrintManager::ImportNoisePrint(c.path.c_str(), r)) << c.path;
+    EXPECT_EQ(r.errors, std::vector<UINT>{c.error}) << c.path;
+    EXPECT_EQ(GetCurrentNoisePrint().GetName(), CString("Kept"));
+  }
+  r.errors.clear();
+  ASSERT_TRUE(CNoisePrintManager::ImportNoisePrint(good.c_str(), r));
+  EXPECT_EQ(GetCurrentNoisePrint().GetName(), CString("Tape hiss"));
+  EXPECT_EQ(GetCurrentNoiseModels().m_bLoaded, 1);
+}
