@@ -15,7 +15,7 @@
 #include "restoration/NoisePrintEstimate.h"
 #include "restoration/NoisePrintManager.h"
 
-void OrvaRegisterResources_noiseprint();
+#include "resources/ProgramResources.h"
 
 using namespace dehisstest;
 
@@ -219,7 +219,7 @@ TEST(NoisePrint, CraftedStreamsAreRefused)
 
 TEST(NoisePrint, BuiltInDefaultLoads)
 {
-  OrvaRegisterResources_noiseprint();
+  OrvaLoadProgramResources();
   WAVEFORMATEX stereo = {};
   stereo.nChannels = 2;
   stereo.nSamplesPerSec = 44100;
