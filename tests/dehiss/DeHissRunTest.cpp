@@ -279,3 +279,45 @@ TEST(DeHissRun, DeNoiseWithoutCurvesForTheRecordingIsRefused)
   engine.SetPrintChannelSwitch(0);
   EXPECT_TRUE(engine.Init(&p));
 }
+
+namespace {
+
+CDeHissEngine* g_pEngine = nullptr;
+CDeHissParams* g_pNewParams = nullptr;
+
+int SwitchAtHalf(double dFraction)
+{
+  if (dFraction >= 0.5 && g_pNewParams) {
+    g_pEngine->UpdateParameters(g_pNewParams);
+    g_pNewParams = nullptr;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// New settings between two frames take effect at once and the run goes on to the end.
+TEST(DeHissRun, UpdateParametersBetweenFramesTakesEffectAtOnce)
+{
+  const int frames = 200000;
+  CMemoryDeHissIO io(1, 22050, 16);
+  io.SetSource16(ToShort(WhiteNoise(frames, 100.0, 41)));
+  CDeHissParams p = Range(0, frames);
+  p.m_nHissColour = 0;
+  p.m_fStrength = 1.0f;
+  p.m_pProgress = SwitchAtHalf;
+  CDeHissParams stronger = p;
+  stronger.m_fStrength = 6.0f;
+  stronger.m_nSmoothing = 5;
+  CDeHissEngine engine(io, &p);
+  g_pEngine = &engine;
+  g_pNewParams = &stronger;
+  ASSERT_TRUE(engine.Process(nullptr));
+  EXPECT_EQ(engine.GetSmoothing(), 33);
+  const std::vector<SHORT> out = io.Result16();
+  ASSERT_EQ(out.size(), size_t(frames));
+  const double before = Db(Rms(io.Result16(), 20000, 60000) / 100.0);
+  const double after = Db(Rms(io.Result16(), 130000, 60000) / 100.0);
+  EXPECT_NEAR(before, 0.0, 1.0);
+  EXPECT_LT(after, -10.0);
+}
