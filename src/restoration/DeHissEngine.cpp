@@ -95,6 +95,7 @@ BOOL CDeHissEngine::Init(CDeHissParams* pParams)
   m_fMin = m_b16Bit ? -32768.0f : -128.0f;
   m_fA = m_format.nSamplesPerSec == 11025 ? 0.97f : (m_format.nSamplesPerSec == 44100 ? 0.99f : 0.98f);
 
+  m_nSizeIndex = pParams->m_nFrameSize >= 0 && pParams->m_nFrameSize < 5 ? pParams->m_nFrameSize : 1;
   m_nN = DeHissFrameSize(pParams->m_nFrameSize);
   m_nL = DeHissModelLength(pParams->m_nFrameSize);
   m_nB = m_nN / 2 + 1;
@@ -185,7 +186,7 @@ BOOL CDeHissEngine::SetupNoiseReference()
   if (m_bDeNoise) {
     // The print's curves span 0 .. Nyquist whatever their length: bin k reads the curve at its
     // own frequency, interpolated, the top bin included.
-    const int sizeIndex = p.m_nFrameSize >= 0 && p.m_nFrameSize < 5 ? p.m_nFrameSize : 1;
+    const int sizeIndex = m_nSizeIndex;
     for (int c = 0; c < m_nChannels; ++c) {
       const int set = m_pPrint->SetForChannel(c, !m_bMono, m_nPrintChannelSwitch);
       const CGraphCurve* pCurve = m_pPrint->ModelCurve(set, sizeIndex);

@@ -126,6 +126,7 @@ private:
   BOOL m_bWriteExisting = FALSE, m_bPortMode = FALSE, m_bResultOpen = FALSE;
   int m_nN = 512, m_nL = 512, m_nB = 257, m_nR = 15, m_nO = 128, m_nS = 384, m_nO2 = 64;
   int m_nRowN = 0, m_nRowB = 0;
+  int m_nSizeIndex = 2;  // frame-size index of Init; a run keeps its frame size
   float m_fA = 0.98f, m_fInvR = 1.0f / 15;
   float m_fColour = 0.0f, m_fK = 1.0f, m_fT = 0.0f;
   BOOL m_bWhite = TRUE;

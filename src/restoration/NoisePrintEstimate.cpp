@@ -1,7 +1,6 @@
 #include "restoration/NoisePrintEstimate.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -10,11 +9,8 @@
 #include "dsp/WaveView.h"
 #include "restoration/DeHissIO.h"
 #include "restoration/NoisePrint.h"
-#include "restoration/NoisePrintManager.h"
 
 namespace {
-
-std::atomic<NOISEPRINTSAMPLEPROC> g_pSampleWriter{nullptr};
 
 float ChannelSample(const BYTE* p, int i, int nAlign, int nChannel, bool b16)
 {
@@ -38,16 +34,6 @@ CString& CurrentNoisePrintName()
 {
   static CString name("none");
   return name;
-}
-
-void SetNoisePrintSampleWriter(NOISEPRINTSAMPLEPROC pProc)
-{
-  g_pSampleWriter.store(pProc);
-}
-
-NOISEPRINTSAMPLEPROC GetNoisePrintSampleWriter()
-{
-  return g_pSampleWriter.load();
 }
 
 int EstimateNoisePrintFromBlock(CNoiseEstimateRequest& req, CDeHissProgress& progress)
@@ -164,55 +150,4 @@ int EstimateNoisePrintFromBlock(CNoiseEstimateRequest& req, CDeHissProgress& pro
     }
   }
   return bCancelled ? 1 : 0;
-}
-
-BOOL TakeNoisePrint(CWaveView& view, CDeHissProgress& progress)
-{
-  LONG bs = -1, be = -1;
-  view.GetBlock(bs, be);
-  if (bs < 0 || be < 0 || bs == be) {
-    progress.ErrorMessage(IDS_NOISEPRINT_MARK_BLOCK);
-    return FALSE;
-  }
-  CCurrentNoiseModels& cur = GetCurrentNoiseModels();
-  CNoisePrint& print = GetCurrentNoisePrint();
-  CNoiseEstimateRequest req;
-  req.m_pSource = &view;
-  req.m_nStart = std::min(bs, be);
-  req.m_nEnd = std::max(bs, be);
-  req.m_nChannel = 1;
-  BOOL bOk = EstimateNoisePrintFromBlock(req, progress) == 0;
-  if (bOk) {
-    if (view.GetChannels() == 1) {
-      std::copy(cur.m_left, cur.m_left + 5, cur.m_right);
-    } else {
-      req.m_nChannel = 0;
-      bOk = EstimateNoisePrintFromBlock(req, progress) == 0;
-    }
-  }
-  if (bOk && cur.m_bLoaded) {
-    bool allValid = true;
-    for (int s = 0; s < 5; ++s) allValid = allValid && cur.m_left[s].m_nValid && cur.m_right[s].m_nValid;
-    if (!allValid) {
-      bOk = print.Take(&view, TRUE, -1);
-    } else {
-      print.LoadSettings(&view);
-      print.Rebuild(-1);
-      bOk = print.ComputeFromSelection(view);
-    }
-  }
-  if (!bOk) {
-    cur.m_bLoaded = 0;
-    print.m_raw.bHasSample = 0;
-    print.SetName(DeHissLoadString(IDS_NOISEPRINT_NONE));
-    CurrentNoisePrintName() = DeHissLoadString(IDS_NOISEPRINT_NONE);
-    return FALSE;
-  }
-  cur.m_bLoaded = 1;
-  print.SetName(DeHissLoadString(IDS_NOISEPRINT_ANONYMOUS));
-  CurrentNoisePrintName() = DeHissLoadString(IDS_NOISEPRINT_ANONYMOUS);
-  const BOOL bSample = CNoisePrintManager::SaveNoisePrintSample(view, 0);
-  print.m_raw.nSampleNumber = 0;
-  print.m_raw.bHasSample = bSample ? 1 : 0;
-  return TRUE;
 }

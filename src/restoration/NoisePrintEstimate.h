@@ -29,9 +29,3 @@ BOOL TakeNoisePrint(CWaveView& view, CDeHissProgress& progress);
 
 // The name of the current noiseprint as the user sees it ("Anonymous", "none" or a library name).
 CString& CurrentNoisePrintName();
-
-// Writes frames of a view into an audition sample file; installed by the file layer (FALSE when
-// none is installed or the file cannot be written).
-typedef BOOL (*NOISEPRINTSAMPLEPROC)(CWaveView& view, LONG nFirst, int nFrames, const char* pszPath);
-void SetNoisePrintSampleWriter(NOISEPRINTSAMPLEPROC pProc);
-NOISEPRINTSAMPLEPROC GetNoisePrintSampleWriter();

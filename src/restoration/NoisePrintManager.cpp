@@ -1,9 +1,11 @@
 #include "restoration/NoisePrintManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 
+#include "core/WaveFile.h"
 #include "dsp/WaveView.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
@@ -28,6 +30,12 @@ bool FileExists(const char* pszPath)
 void SetNoisePrintNameProc(NOISEPRINTNAMEPROC pProc)
 {
   g_pNameProc.store(pProc);
+}
+
+CNoisePrintLibraryState::~CNoisePrintLibraryState()
+{
+  // The working copy "0.nps" belongs to this run of the program.
+  if (m_bWorkingSampleMade) DeleteFileA(CNoisePrintManager::GetNoisePrintSamplePath(0));
 }
 
 CNoisePrintLibraryState& GetNoisePrintLibraryState()
@@ -176,9 +184,12 @@ int CNoisePrintManager::Select(int n)
   current = entry;
   current.m_raw.nSampleNumber = 0;
   current.m_raw.bHasSample = entry.m_raw.bHasSample;
-  if (entry.m_raw.bHasSample &&
-      !CopyFileA(GetNoisePrintSamplePath(entry.m_raw.nSampleNumber), GetNoisePrintSamplePath(0), FALSE))
-    current.m_raw.bHasSample = 0;
+  if (entry.m_raw.bHasSample) {
+    if (CopyFileA(GetNoisePrintSamplePath(entry.m_raw.nSampleNumber), GetNoisePrintSamplePath(0), FALSE))
+      state.m_bWorkingSampleMade = TRUE;
+    else
+      current.m_raw.bHasSample = 0;
+  }
   return n;
 }
 
@@ -267,11 +278,32 @@ BOOL CNoisePrintManager::SaveNoisePrintSample(CWaveView& view, int n)
 {
   LONG bs = -1, be = -1;
   view.GetBlock(bs, be);
-  const LONG half = LONG(view.GetSampleRate() / 2);
+  const int half = int(view.GetSampleRate() / 2);
   if (bs < 0 || be < 0 || std::labs(long(be) - long(bs)) < half) return FALSE;
-  NOISEPRINTSAMPLEPROC proc = GetNoisePrintSampleWriter();
-  if (!proc) return FALSE;
-  return proc(view, std::min(bs, be), int(half), GetNoisePrintSamplePath(n));
+  WAVEFORMATEX format = {};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = view.GetChannels();
+  format.nSamplesPerSec = view.GetSampleRate();
+  format.wBitsPerSample = view.GetBitsPerSample();
+  format.nBlockAlign = WORD(format.nChannels * (format.wBitsPerSample / 8));
+  format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+  std::vector<BYTE> frames(size_t(half) * format.nBlockAlign);
+  if (view.ReadFrames(std::min(bs, be), half, frames.data()) != half) return FALSE;
+  const CString path = GetNoisePrintSamplePath(n);
+  CWaveFile file;
+  const BOOL bShow = g_bShowFileErrors;
+  g_bShowFileErrors = FALSE;
+  BOOL bOk = file.Open(path, DISKFILE_MODE_READWRITE | DISKFILE_MODE_CREATE);
+  if (bOk) {
+    GetNoisePrintLibraryState().m_bWorkingSampleMade = TRUE;
+    file.SetHeader(CWaveHeader(format));
+    file.SetConvert8Bit(FALSE);
+    bOk = file.Write(frames.data(), half) == half && file.FlushHeader() >= 44;
+    bOk = file.Close() != 0 && bOk;
+  }
+  g_bShowFileErrors = bShow;
+  if (!bOk) DeleteFileA(path);
+  return bOk;
 }
 
 BOOL CNoisePrintManager::ImportNoisePrint(const char* pszPath, CDeHissProgress& messages)

@@ -20,6 +20,11 @@ void SetNoisePrintNameProc(NOISEPRINTNAMEPROC pProc);
 struct CNoisePrintLibraryState {
   int m_nCurrentIndex = -1;   // the entry last made current; -1 when none
   LONG m_nNextSample = 1;     // number of the next stored audition sample
+  BOOL m_bWorkingSampleMade = FALSE;  // "0.nps" was written: deleted at exit
+
+  CNoisePrintLibraryState() = default;
+  CNoisePrintLibraryState& operator=(const CNoisePrintLibraryState&) = default;
+  ~CNoisePrintLibraryState();
 };
 CNoisePrintLibraryState& GetNoisePrintLibraryState();
 

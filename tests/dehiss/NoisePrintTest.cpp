@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "DeHissTestSupport.h"
 #include "platform/afx/Archive.h"
@@ -65,22 +66,45 @@ CNoisePrint NoisePrintOf(int channels)
   return print;
 }
 
+// A program folder of its own for a test; the previous one comes back afterwards.
 class CProgramFolder {
 public:
-  CProgramFolder()
+  explicit CProgramFolder(const char* pszName = "test")
   {
-    m_path = std::filesystem::temp_directory_path() / ("orva-dehiss-" + std::to_string(::getpid()));
+    if (const char* old = std::getenv("ORVA_HOME")) m_old = old;
+    m_path = std::filesystem::temp_directory_path() / ("orva-dehiss-" + std::to_string(::getpid())) / pszName;
     std::filesystem::remove_all(m_path);
     std::filesystem::create_directories(m_path);
     setenv("ORVA_HOME", m_path.c_str(), 1);
     GetNoisePrintLibraryState() = CNoisePrintLibraryState();
   }
-  ~CProgramFolder() { std::filesystem::remove_all(m_path); }
+  ~CProgramFolder()
+  {
+    std::filesystem::remove_all(m_path);
+    if (!m_old.empty()) setenv("ORVA_HOME", m_old.c_str(), 1);
+  }
   std::string File(const char* name) const { return (m_path / name).string(); }
 
 private:
   std::filesystem::path m_path;
+  std::string m_old;
 };
+
+// Takes and libraries write into the program folder: every test of this program gets a
+// temporary one, never the user's.
+class CTemporaryHome : public testing::Environment {
+public:
+  void SetUp() override { m_pFolder = std::make_unique<CProgramFolder>("home"); }
+  void TearDown() override
+  {
+    m_pFolder.reset();
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("orva-dehiss-" + std::to_string(::getpid())));
+  }
+
+private:
+  std::unique_ptr<CProgramFolder> m_pFolder;
+};
+testing::Environment* const g_pHome = testing::AddGlobalTestEnvironment(new CTemporaryHome);
 
 std::vector<BYTE> FileBytes(const std::string& path)
 {
@@ -414,4 +438,53 @@ TEST(NoisePrintLibrary, ImportAndExportSayWhenTheyFail)
   ASSERT_TRUE(CNoisePrintManager::ImportNoisePrint(good.c_str(), r));
   EXPECT_EQ(GetCurrentNoisePrint().GetName(), CString("Tape hiss"));
   EXPECT_EQ(GetCurrentNoiseModels().m_bLoaded, 1);
+}
+
+// A take from a block of half a second or more writes the working sample "0.nps"; the library
+// keeps a copy per entry, brings it back on Select and deletes it on Remove.
+TEST(NoisePrintLibrary, AuditionSamplesFollowTheEntries)
+{
+  CProgramFolder folder;
+  CMemoryWaveView view(1, 22050, 16);
+  view.SetFrames16(ToShort(WhiteNoise(22050, 300.0, 8)));
+  view.m_nBlockStart = 20000;
+  view.m_nBlockEnd = 2000;
+  CRecorder r;
+  ASSERT_TRUE(TakeNoisePrint(view, r));
+  EXPECT_EQ(GetCurrentNoisePrint().m_raw.bHasSample, 1);
+  EXPECT_EQ(CurrentNoisePrintName(), CString("Anonymous"));
+  EXPECT_EQ(std::filesystem::file_size(folder.File("0.nps")), 44u + 2u * 11025u);
+
+  CNoisePrintManager library(&r);
+  ASSERT_EQ(library.Add("Hum"), 0);
+  EXPECT_EQ(library.GetAt(0)->m_raw.nSampleNumber, 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.File("1.nps")));
+  std::filesystem::remove(folder.File("0.nps"));
+  EXPECT_EQ(library.Select(0), 0);
+  EXPECT_TRUE(std::filesystem::exists(folder.File("0.nps")));
+  EXPECT_EQ(library.Remove(0), -1);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("1.nps")));
+
+  // A block shorter than half a second gives no sample.
+  view.m_nBlockStart = 0;
+  view.m_nBlockEnd = 9000;
+  ASSERT_TRUE(TakeNoisePrint(view, r));
+  EXPECT_EQ(GetCurrentNoisePrint().m_raw.bHasSample, 0);
+}
+
+TEST(NoisePrintLibrary, FailedSaveKeepsTheOldLibraryAndSaysSo)
+{
+  CProgramFolder folder;
+  GetCurrentNoisePrint() = NoisePrintOf(1);
+  GetCurrentNoiseModels().m_bLoaded = 1;
+  CRecorder r;
+  CNoisePrintManager library(&r);
+  library.Add("Kept");
+  ASSERT_TRUE(library.Save());
+  const std::vector<BYTE> before = FileBytes(folder.File("orvawin.npl"));
+  library.Add("Lost");
+  std::filesystem::create_directory(folder.File("orvawin.npl.new"));  // the file beside cannot be made
+  EXPECT_FALSE(library.Save());
+  EXPECT_EQ(r.errors, std::vector<UINT>{IDS_NOISEPRINT_WRITE_FAILED});
+  EXPECT_EQ(FileBytes(folder.File("orvawin.npl")), before);
 }
