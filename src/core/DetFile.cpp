@@ -54,7 +54,8 @@ CDetFile::CDetFile() = default;
 
 LONGLONG CDetFile::BlockOffset(int nBlock)
 {
-  return headerSize + directorySize + (LONGLONG)nBlock * blockSize + (LONGLONG)(nBlock / groupBlocks) * directorySize;
+  return headerSize + directorySize + (LONGLONG)nBlock * blockSize +
+         (LONGLONG)(nBlock / groupBlocks) * directorySize;
 }
 
 LONGLONG CDetFile::DirectoryOffset(int nGroup)
@@ -127,7 +128,9 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
   }
   if (!bOk) {
     m_firsts.clear();
-    if (bReport) MessageBoxA(nullptr, LoadProgramString(IDS_CANT_READ_HEADER), LoadProgramString(IDS_APP_CAPTION), MB_ICONSTOP);
+    if (bReport)
+      MessageBoxA(nullptr, LoadProgramString(IDS_CANT_READ_HEADER), LoadProgramString(IDS_APP_CAPTION),
+                  MB_ICONSTOP);
     return FALSE;
   }
   m_bValid = TRUE;
@@ -237,7 +240,8 @@ BOOL CDetFile::StoreBlock(int nBlock, Block& block)
   }
   m_nCachedBlock = -1;
   m_firsts[nBlock] = block.nFirst;
-  if (!WriteAt(BlockOffset(nBlock), raw.data(), blockSize) || !WriteDirectory(nBlock / groupBlocks)) return FALSE;
+  if (!WriteAt(BlockOffset(nBlock), raw.data(), blockSize) || !WriteDirectory(nBlock / groupBlocks))
+    return FALSE;
   m_cache = block;
   m_nCachedBlock = nBlock;
   return TRUE;
@@ -257,7 +261,8 @@ BOOL CDetFile::InsertBlocksAfter(int nBlock, int nCount)
   int nOld = (int)m_firsts.size();
   std::vector<BYTE> raw(blockSize);
   for (int b = nOld - 1; b > nBlock; --b)
-    if (!ReadAt(BlockOffset(b), raw.data(), blockSize) || !WriteAt(BlockOffset(b + nCount), raw.data(), blockSize))
+    if (!ReadAt(BlockOffset(b), raw.data(), blockSize) ||
+        !WriteAt(BlockOffset(b + nCount), raw.data(), blockSize))
       return FALSE;
   m_firsts.insert(m_firsts.begin() + nBlock + 1, nCount, m_firsts[nBlock]);
   m_nCachedBlock = -1;
@@ -268,7 +273,7 @@ BOOL CDetFile::InsertBlocksAfter(int nBlock, int nCount)
 }
 
 int CDetFile::Code(const BYTE* d, int nCount, int nStart, size_t nMaxEntries, std::vector<Entry>& out,
-  bool& bFinished)
+                   bool& bFinished)
 {
   size_t nBase = out.size();
   Entry run{nStart, 1, d[0]};
@@ -323,8 +328,8 @@ BOOL CDetFile::Append(const BYTE* pData, int nCount)
   for (int nDone = 0;;) {
     if (block.entries.size() < appendEntries) {
       bool bFinished;
-      int nUsed =
-        Code(pData + nDone, nCount - nDone, m_nLength, appendEntries - block.entries.size(), block.entries, bFinished);
+      int nUsed = Code(pData + nDone, nCount - nDone, m_nLength, appendEntries - block.entries.size(),
+                       block.entries, bFinished);
       if (!StoreBlock(b, block)) return FALSE;
       nDone += nUsed;
       m_nLength += nUsed;
@@ -378,8 +383,10 @@ BOOL CDetFile::Redistribute(int nFirstBlock, int nLastBlock, std::vector<Entry>&
   int nPrevEnd = nFirstPosition;
   for (LONGLONG t = 0; t < nBlocks; ++t) {
     Block block;
-    block.entries.assign(entries.begin() + t * nEntries / nBlocks, entries.begin() + (t + 1) * nEntries / nBlocks);
-    block.nFirst = t == 0 ? nFirstPosition : (block.entries.empty() ? nPrevEnd : block.entries.front().nStart);
+    block.entries.assign(entries.begin() + t * nEntries / nBlocks,
+                         entries.begin() + (t + 1) * nEntries / nBlocks);
+    block.nFirst =
+      t == 0 ? nFirstPosition : (block.entries.empty() ? nPrevEnd : block.entries.front().nStart);
     if (!StoreBlock(nFirstBlock + (int)t, block)) return FALSE;
     nPrevEnd = block.nEnd;
   }
@@ -449,7 +456,8 @@ BOOL CDetFile::Truncate()
         else if (e.nStart < nPos)
           kept.push_back(Entry{e.nStart, nPos - e.nStart, e.nValue});
       }
-      bool bChanged = kept.size() != block.entries.size() || (!kept.empty() && kept.back().End() != block.nEnd);
+      bool bChanged =
+        kept.size() != block.entries.size() || (!kept.empty() && kept.back().End() != block.nEnd);
       block.entries.swap(kept);
       if (bChanged && !StoreBlock(b, block)) return FALSE;
       nPrevEnd = block.entries.empty() ? block.nFirst : block.entries.back().End();

@@ -76,7 +76,7 @@ class CDetFile : public CDiskFile {
   // Codes flags d[0 .. nCount) starting at position nStart into at most nMaxEntries runs;
   // returns the flags consumed and whether the stretch was finished.
   static int Code(const BYTE* d, int nCount, int nStart, size_t nMaxEntries, std::vector<Entry>& out,
-    bool& bFinished);
+                  bool& bFinished);
 
   BOOL ReadAt(LONGLONG nOffset, void* pData, int nBytes);
   BOOL WriteAt(LONGLONG nOffset, const void* pData, int nBytes);

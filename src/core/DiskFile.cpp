@@ -163,8 +163,8 @@ CString CDiskFile::MakeTempFileName(LPCSTR lpszExt)
     if (nNumber == 0) return CString();
     if (!lpszExt) return strTmp;
     std::string strName = strTmp.substr(0, strTmp.rfind('.') + 1) + lpszExt;
-    HANDLE h =
-      CreateFileA(strName.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(strName.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     DWORD dwError = GetLastError();
     DeleteFileA(strTmp.c_str());
     if (h != INVALID_HANDLE_VALUE) {
@@ -266,7 +266,8 @@ int CDiskFile::Read(void* pBuffer, int nCount)
   m_nReadIndex = 0;
   BOOL bReopened = Unpark();
   DWORD dwRead = 0;
-  if (nCount > nFromBuffer && !ReadFile(m_hFile, pOut + nFromBuffer, (DWORD)(nCount - nFromBuffer), &dwRead, nullptr)) {
+  if (nCount > nFromBuffer &&
+      !ReadFile(m_hFile, pOut + nFromBuffer, (DWORD)(nCount - nFromBuffer), &dwRead, nullptr)) {
     m_nPosition += nFromBuffer;
     ReportError(IDS_ERROR_READING_FILE);
     m_bStatus = FALSE;
@@ -306,7 +307,8 @@ int CDiskFile::Write(const void* pBuffer, int nCount)
   } else {
     LONGLONG a = std::max<LONGLONG>(p, m_nWindowFirst), b = std::min<LONGLONG>(p + nCount, m_nWindowEnd);
     if (a < b) {
-      bOk = (a == p || SeekSystem(a)) && WriteFile(m_hFile, pIn + (a - p), (DWORD)(b - a), &dwWritten, nullptr);
+      bOk =
+        (a == p || SeekSystem(a)) && WriteFile(m_hFile, pIn + (a - p), (DWORD)(b - a), &dwWritten, nullptr);
     }
     if (bOk) bOk = SeekSystem(p + nCount);
   }
@@ -367,7 +369,8 @@ LONGLONG CDiskFile::GetSize64()
   DWORD dwHigh = 0;
   DWORD dwLow = GetFileSize(m_hFile, &dwHigh);
   LONGLONG nSize = m_nCachedSize;
-  if (dwLow != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) nSize = (LONGLONG)(((ULONGLONG)dwHigh << 32) | dwLow);
+  if (dwLow != INVALID_FILE_SIZE || GetLastError() == NO_ERROR)
+    nSize = (LONGLONG)(((ULONGLONG)dwHigh << 32) | dwLow);
   if (bReopened && m_bParking) Park();
   return nSize;
 }

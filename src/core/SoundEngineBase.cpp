@@ -17,8 +17,7 @@ int CSoundEngineBase::Read(void* pBuffer, int nFrames)
 
 int CSoundEngineBase::Write(const void* pBuffer, int nFrames)
 {
-  if (m_port.m_bActive)
-    return m_port.m_pfnWrite ? m_port.m_pfnWrite(pBuffer, nFrames, m_port.m_pUser) : 0;
+  if (m_port.m_bActive) return m_port.m_pfnWrite ? m_port.m_pfnWrite(pBuffer, nFrames, m_port.m_pUser) : 0;
   return m_pDest ? m_pDest->Write(pBuffer, nFrames) : 0;
 }
 

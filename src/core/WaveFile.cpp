@@ -117,7 +117,8 @@ BOOL CWaveFile::ReadHeader()
   DWORD dwDataSize = 0;
   while (nDataOffset < 0) {
     BYTE chunk[8];
-    if (nPos + 8 > nFileSize || CDiskFile::Seek((int)nPos, FILE_BEGIN) == -1 || CDiskFile::Read(chunk, 8) != 8)
+    if (nPos + 8 > nFileSize || CDiskFile::Seek((int)nPos, FILE_BEGIN) == -1 ||
+        CDiskFile::Read(chunk, 8) != 8)
       return FALSE;
     DWORD dwSize = GetLE32(chunk + 4);
     LONGLONG nBody = nPos + 8, nEnd = nBody + dwSize;

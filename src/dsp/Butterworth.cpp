@@ -57,7 +57,8 @@ inline float RunChainFixed(const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s, float
 
 inline float ReadSample(BOOL b16Bit, const void* p, int i)
 {
-  return b16Bit ? float(static_cast<const int16_t*>(p)[i]) : float(int(static_cast<const uint8_t*>(p)[i]) - 128);
+  return b16Bit ? float(static_cast<const int16_t*>(p)[i])
+                : float(int(static_cast<const uint8_t*>(p)[i]) - 128);
 }
 
 // Clamps to the format's range (reporting it), truncates toward zero and stores.
@@ -65,20 +66,24 @@ inline int WriteSample(BOOL b16Bit, void* p, int i, float v)
 {
   int clipped = 0;
   if (b16Bit) {
-    if (v > 32767.0f) v = 32767.0f, clipped = 1;
-    else if (v < -32768.0f) v = -32768.0f, clipped = 1;
+    if (v > 32767.0f)
+      v = 32767.0f, clipped = 1;
+    else if (!(v >= -32768.0f))  // also NaN
+      v = -32768.0f, clipped = 1;
     static_cast<int16_t*>(p)[i] = int16_t(int(v));
   } else {
-    if (v > 127.0f) v = 127.0f, clipped = 1;
-    else if (v < -128.0f) v = -128.0f, clipped = 1;
+    if (v > 127.0f)
+      v = 127.0f, clipped = 1;
+    else if (!(v >= -128.0f))
+      v = -128.0f, clipped = 1;
     static_cast<uint8_t*>(p)[i] = uint8_t(int(v + 128.0f));
   }
   return clipped;
 }
 
 template <bool B16, typename Step>
-int RunFrames(const CFilterChannel& ch, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset,
-  Step step)
+int RunFrames(const CFilterChannel& ch, const void* pIn, int nInOffset, int nFrames, void* pOut,
+              int nOutOffset, Step step)
 {
   int clipped = 0;
   for (int k = 0, idx = ch.m_nStart; k < nFrames; ++k, idx += ch.m_nStride)
@@ -87,8 +92,8 @@ int RunFrames(const CFilterChannel& ch, const void* pIn, int nInOffset, int nFra
 }
 
 template <typename Step>
-int RunFramesAny(BOOL b16Bit, const CFilterChannel& ch, const void* pIn, int nInOffset, int nFrames, void* pOut,
-  int nOutOffset, Step step)
+int RunFramesAny(BOOL b16Bit, const CFilterChannel& ch, const void* pIn, int nInOffset, int nFrames,
+                 void* pOut, int nOutOffset, Step step)
 {
   return b16Bit ? RunFrames<true>(ch, pIn, nInOffset, nFrames, pOut, nOutOffset, step)
                 : RunFrames<false>(ch, pIn, nInOffset, nFrames, pOut, nOutOffset, step);
@@ -96,26 +101,26 @@ int RunFramesAny(BOOL b16Bit, const CFilterChannel& ch, const void* pIn, int nIn
 
 template <Kind K>
 int FilterChain(BOOL b16Bit, const CFilterChannel& ch, const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s,
-  const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset)
+                const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset)
 {
   switch (ch.m_nSections) {
-  case 1:
-    return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-      [&](float x) { return RunChainFixed<K, 1>(c, s, x); });
-  case 2:
-    return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-      [&](float x) { return RunChainFixed<K, 2>(c, s, x); });
-  case 4:
-    return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-      [&](float x) { return RunChainFixed<K, 4>(c, s, x); });
-  case 7:
-    return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-      [&](float x) { return RunChainFixed<K, 7>(c, s, x); });
-  default: {
-    const int n = ch.m_nSections;
-    return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-      [&](float x) { return RunChain<K>(c, s, n, x); });
-  }
+    case 1:
+      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                          [&](float x) { return RunChainFixed<K, 1>(c, s, x); });
+    case 2:
+      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                          [&](float x) { return RunChainFixed<K, 2>(c, s, x); });
+    case 4:
+      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                          [&](float x) { return RunChainFixed<K, 4>(c, s, x); });
+    case 7:
+      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                          [&](float x) { return RunChainFixed<K, 7>(c, s, x); });
+    default: {
+      const int n = ch.m_nSections;
+      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                          [&](float x) { return RunChain<K>(c, s, n, x); });
+    }
   }
 }
 
@@ -157,24 +162,29 @@ void CButterworthLP::Reset()
   std::memset(&m_state, 0, sizeof m_state);
 }
 
-int CButterworthLP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset)
+int CButterworthLP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+                           int nOutOffset)
 {
   m_b16Bit = b16Bit;
   return FilterChain<LOWPASS>(b16Bit, *this, m_chain, m_state, pIn, nInOffset, nFrames, pOut, nOutOffset);
 }
 
 int CButterworthLP::FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
-  void* pOut, float* pAcc, int nAccOffset, int nMode, float fDivisor)
+                                   void* pOut, float* pAcc, int nAccOffset, int nMode, float fDivisor)
 {
   if (fGain == 0.0f) fGain = 0.00001f;
   m_b16Bit = b16Bit;
   int clipped = 0;
   for (int k = 0, idx = m_nStart; k < nFrames; ++k, idx += m_nStride) {
-    const float y = RunChainFixed<LOWPASS, 4>(m_chain, m_state, ReadSample(b16Bit, pIn, nInOffset + idx) * fGain);
+    const float y =
+      RunChainFixed<LOWPASS, 4>(m_chain, m_state, ReadSample(b16Bit, pIn, nInOffset + idx) * fGain);
     float& acc = pAcc[nAccOffset + idx];
-    if (nMode == 0) acc = y;
-    else if (nMode == 1) acc += y;
-    else clipped |= WriteSample(b16Bit, pOut, nInOffset + idx, (y + acc) / fDivisor);
+    if (nMode == 0)
+      acc = y;
+    else if (nMode == 1)
+      acc += y;
+    else
+      clipped |= WriteSample(b16Bit, pOut, nInOffset + idx, (y + acc) / fDivisor);
   }
   return clipped;
 }
@@ -203,7 +213,8 @@ void CButterworthHP::Reset()
   std::memset(&m_state, 0, sizeof m_state);
 }
 
-int CButterworthHP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset)
+int CButterworthHP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+                           int nOutOffset)
 {
   return FilterChain<HIGHPASS>(b16Bit, *this, m_chain, m_state, pIn, nInOffset, nFrames, pOut, nOutOffset);
 }
@@ -235,7 +246,8 @@ void CButterworthBP::Reset()
   std::memset(&m_highState, 0, sizeof m_highState);
 }
 
-int CButterworthBP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset)
+int CButterworthBP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+                           int nOutOffset)
 {
   const int n = m_nSections;
   return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
@@ -264,7 +276,8 @@ void CButterworthBS::ComputeSections()
   DesignChain(HIGHPASS, m_nSections, m_d, m_w2, m_highChain);
 }
 
-int CButterworthBS::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset)
+int CButterworthBS::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+                           int nOutOffset)
 {
   const int n = m_nSections;
   return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
@@ -310,7 +323,8 @@ void CNotchSection::Reset()
   std::memset(m_y2, 0, sizeof m_y2);
 }
 
-int CNotchSection::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset)
+int CNotchSection::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+                          int nOutOffset)
 {
   const int n = m_nSections;
   return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float xf) {
@@ -318,7 +332,8 @@ int CNotchSection::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFram
     m_x2 = x1;
     m_x1 = x;
     for (int j = 0; j < n; ++j) {
-      const double y = 2.0 * (m_alpha[j] * (x + m_delta[j] * x1 + x2) + m_gamma[j] * m_y1[j] - m_beta[j] * m_y2[j]);
+      const double y =
+        2.0 * (m_alpha[j] * (x + m_delta[j] * x1 + x2) + m_gamma[j] * m_y1[j] - m_beta[j] * m_y2[j]);
       x1 = m_y1[j];
       x2 = m_y2[j];
       m_y2[j] = m_y1[j];

@@ -25,19 +25,19 @@ struct BUTTERWORTHSTATE {
 
 // Fields shared by the five classes.
 class CFilterChannel {
-public:
+ public:
   int m_nSections = 0;
   int m_nStride = 1;
   int m_nStart = 0;
 
-protected:
+ protected:
   void SetChannelMode(int nMode);
   // Sections a cascade of the given order runs: order / 2, at least 1 and at most the room.
   static int SectionCount(int nOrder, int nMax);
 };
 
 class CButterworthLP : public CFilterChannel {
-public:
+ public:
   CButterworthLP* Init(int nChannelMode, int nOrder, float w);
   void ComputeSections();
   void Reset();
@@ -46,7 +46,7 @@ public:
   // four sections into the accumulator: mode 0 stores, 1 adds, 2 writes (y + acc) / divisor
   // as a sample. Returns 1 when mode 2 clipped a sample.
   int FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
-    float* pAccumulator, int nAccOffset, int nMode, float fDivisor);
+                     float* pAccumulator, int nAccOffset, int nMode, float fDivisor);
 
   BOOL m_b16Bit = TRUE;
   float m_d[FILTER_MAX_SECTIONS] = {};
@@ -57,7 +57,7 @@ public:
 };
 
 class CButterworthHP : public CFilterChannel {
-public:
+ public:
   CButterworthHP* Init(int nChannelMode, int nOrder, float w);
   void ComputeSections();
   void Reset();
@@ -72,7 +72,7 @@ public:
 
 // Low-pass at the upper edge w2 followed by a high-pass at the lower edge w1.
 class CButterworthBP : public CFilterChannel {
-public:
+ public:
   CButterworthBP* Init(int nChannelMode, int nOrder, float w1, float w2);
   void ComputeSections();
   void Reset();
@@ -87,7 +87,7 @@ public:
 
 // Sum of a low-pass at the lower edge w1 and a high-pass at the upper edge w2.
 class CButterworthBS : public CButterworthBP {
-public:
+ public:
   CButterworthBS* Init(int nChannelMode, int nOrder, float w1, float w2);
   void ComputeSections();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);
@@ -95,7 +95,7 @@ public:
 
 // Notch at w with quality q = f / bandwidth, in double precision.
 class CNotchSection : public CFilterChannel {
-public:
+ public:
   CNotchSection* Init(int nChannelMode, int nOrder, double w, double q);
   void ComputeSections();
   void Reset();

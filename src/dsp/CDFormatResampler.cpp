@@ -1,7 +1,7 @@
 #include "dsp/CDFormatResampler.h"
 
 CCDFormatResampler::CCDFormatResampler(int nSourceRate, int nOrder, int nInversion, BOOL bStereo)
-  : CResampler(nSourceRate, 44100, nOrder, bStereo), m_nInversion(nInversion), m_bStereoSource(bStereo)
+    : CResampler(nSourceRate, 44100, nOrder, bStereo), m_nInversion(nInversion), m_bStereoSource(bStereo)
 {
   m_stereo.assign(size_t(BUFFER_FRAMES) * 2, 0);
 }

@@ -10,7 +10,7 @@
 enum { CD_INVERT_NONE = 0, CD_INVERT_LEFT = 1, CD_INVERT_RIGHT = 2 };
 
 class CCDFormatResampler : public CResampler {
-public:
+ public:
   CCDFormatResampler(int nSourceRate, int nOrder, int nInversion, BOOL bStereo);
   ~CCDFormatResampler() override;
 
@@ -18,10 +18,10 @@ public:
   void SetParameters(int nOrder, int nInversion);
   int Run(CEngineIO& io, RESAMPLECALLBACK pCallback);
 
-protected:
+ protected:
   int WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames) override;
 
-private:
+ private:
   int m_nInversion;
   BOOL m_bStereoSource;
   std::vector<SHORT> m_stereo;

@@ -12,7 +12,7 @@ struct FFTCOMPLEX {
 };
 
 class CComplexFFT {
-public:
+ public:
   enum { MAX_POINTS = 2048 };
 
   CComplexFFT();
@@ -41,7 +41,7 @@ public:
   FFTCOMPLEX* GetWork() const { return m_pB; }
   int GetPoints() const { return m_nPoints; }
 
-private:
+ private:
   void RunPasses();
 
   BOOL m_bOk = FALSE;

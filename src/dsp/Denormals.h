@@ -6,7 +6,7 @@
 #endif
 
 class CDenormalGuard {
-public:
+ public:
   CDenormalGuard()
   {
 #if defined(__SSE__) || defined(__x86_64__)
@@ -23,6 +23,6 @@ public:
   CDenormalGuard(const CDenormalGuard&) = delete;
   CDenormalGuard& operator=(const CDenormalGuard&) = delete;
 
-private:
+ private:
   unsigned m_nSaved = 0;
 };

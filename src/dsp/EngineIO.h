@@ -5,7 +5,7 @@
 #include "platform/base/WinTypes.h"
 
 class CEngineIO {
-public:
+ public:
   virtual ~CEngineIO() = default;
 
   // Fills the buffer with up to nFrames interleaved input frames; returns the frames
@@ -23,12 +23,12 @@ public:
 
 // Holds the engine lock of an I/O for one block.
 class CEngineBlockLock {
-public:
+ public:
   explicit CEngineBlockLock(CEngineIO& io) : m_io(io) { m_io.LockBlock(); }
   ~CEngineBlockLock() { m_io.UnlockBlock(); }
   CEngineBlockLock(const CEngineBlockLock&) = delete;
   CEngineBlockLock& operator=(const CEngineBlockLock&) = delete;
 
-private:
+ private:
   CEngineIO& m_io;
 };

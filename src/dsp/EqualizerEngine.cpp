@@ -76,7 +76,8 @@ void CEqualizerEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
   if (nFrames > BLOCK_FRAMES) nFrames = BLOCK_FRAMES;
   const float f = std::pow(10.0f, float(m_nGain) / 20.0f);
   m_pBanks[0]->Process(m_gainFactors, m_b16Bit, pIn, 0, nFrames, pOut, m_accumulator.data(), 0, f);
-  if (m_bStereo) m_pBanks[1]->Process(m_gainFactors, m_b16Bit, pIn, 0, nFrames, pOut, m_accumulator.data(), 0, f);
+  if (m_bStereo)
+    m_pBanks[1]->Process(m_gainFactors, m_b16Bit, pIn, 0, nFrames, pOut, m_accumulator.data(), 0, f);
   if (BlockHasClippedSamples(pOut, nFrames, m_b16Bit, !m_bStereo)) m_bClipped = TRUE;
 }
 
@@ -88,8 +89,10 @@ void CEqualizerEngine::ProcessBlock(CEngineIO& io)
     CEngineBlockLock lock(io);
     int n = io.Read(m_inBlock.data(), BLOCK_FRAMES);
     if (n < 0) n = 0;
-    if (m_bBypass) std::memcpy(m_outBlock.data(), m_inBlock.data(), size_t(n) * nFrameBytes);
-    else ProcessFrames(m_inBlock.data(), m_outBlock.data(), n);
+    if (m_bBypass)
+      std::memcpy(m_outBlock.data(), m_inBlock.data(), size_t(n) * nFrameBytes);
+    else
+      ProcessFrames(m_inBlock.data(), m_outBlock.data(), n);
     if (n > 0 && io.Write(m_outBlock.data(), n) == 0) m_bStop = TRUE;
     if (n < BLOCK_FRAMES) m_bStop = TRUE;
   }

@@ -20,7 +20,7 @@ struct EQUALIZERSETTINGS {
 };
 
 class CEqualizerEngine {
-public:
+ public:
   enum { BLOCK_FRAMES = 4096, MAX_BANDS = 10 };
 
   CEqualizerEngine() = default;
@@ -49,7 +49,7 @@ public:
   const float* GetGainFactors() const { return m_gainFactors; }
   int GetBankSplitters() const { return m_pBanks[0] ? m_pBanks[0]->GetSplitterCount() : 0; }
 
-private:
+ private:
   BOOL TakeSettings(const EQUALIZERSETTINGS& settings);
 
   BOOL m_bStereo = FALSE;

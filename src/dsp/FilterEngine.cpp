@@ -31,9 +31,12 @@ int CFilterEngine::ParameterSize(int nKind)
 int CFilterEngine::OrderOfOption(int nOption)
 {
   switch (nOption) {
-  case 1: return 8;
-  case 2: return 14;
-  default: return 4;
+    case 1:
+      return 8;
+    case 2:
+      return 14;
+    default:
+      return 4;
   }
 }
 
@@ -52,18 +55,18 @@ void CFilterEngine::TakeParameters(const void* pParameters)
   }
   const BYTE* p = m_parameters;
   switch (m_nKind) {
-  case FILTER_KIND_BANDPASS:
-  case FILTER_KIND_BANDSTOP:
-    m_fLower = ReadFloat(p);
-    m_fUpper = ReadFloat(p + 4);
-    m_nOption = ReadInt(p + 8);
-    m_nLinearPhase = ReadInt(p + 12);
-    break;
-  default:  // low-pass, high-pass, notch (option = width index)
-    m_fFrequency = ReadFloat(p);
-    m_nOption = ReadInt(p + 4);
-    m_nLinearPhase = ReadInt(p + 8);
-    break;
+    case FILTER_KIND_BANDPASS:
+    case FILTER_KIND_BANDSTOP:
+      m_fLower = ReadFloat(p);
+      m_fUpper = ReadFloat(p + 4);
+      m_nOption = ReadInt(p + 8);
+      m_nLinearPhase = ReadInt(p + 12);
+      break;
+    default:  // low-pass, high-pass, notch (option = width index)
+      m_fFrequency = ReadFloat(p);
+      m_nOption = ReadInt(p + 4);
+      m_nLinearPhase = ReadInt(p + 8);
+      break;
   }
   m_nLinearPhase = 0;
 }
@@ -106,16 +109,23 @@ BOOL CFilterEngine::Start(const void* pParameters, const WAVEFORMATEX& format)
     for (int c = 0; c < m_nChannels; ++c) {
       const int mode = m_bStereo ? c + 1 : 0;
       switch (m_nKind) {
-      case FILTER_KIND_LOWPASS: m_pLowPass[c].reset((new CButterworthLP)->Init(mode, m_nOrder, m_w)); break;
-      case FILTER_KIND_HIGHPASS: m_pHighPass[c].reset((new CButterworthHP)->Init(mode, m_nOrder, m_w)); break;
-      case FILTER_KIND_BANDPASS:
-        m_pBandPass[c].reset((new CButterworthBP)->Init(mode, m_nOrder, m_w1, m_w2));
-        break;
-      case FILTER_KIND_NOTCH: m_pNotch[c].reset((new CNotchSection)->Init(mode, 2, m_w, m_q)); break;
-      case FILTER_KIND_BANDSTOP:
-        m_pBandStop[c].reset((new CButterworthBS)->Init(mode, m_nOrder, m_w1, m_w2));
-        break;
-      default: return FALSE;
+        case FILTER_KIND_LOWPASS:
+          m_pLowPass[c].reset((new CButterworthLP)->Init(mode, m_nOrder, m_w));
+          break;
+        case FILTER_KIND_HIGHPASS:
+          m_pHighPass[c].reset((new CButterworthHP)->Init(mode, m_nOrder, m_w));
+          break;
+        case FILTER_KIND_BANDPASS:
+          m_pBandPass[c].reset((new CButterworthBP)->Init(mode, m_nOrder, m_w1, m_w2));
+          break;
+        case FILTER_KIND_NOTCH:
+          m_pNotch[c].reset((new CNotchSection)->Init(mode, 2, m_w, m_q));
+          break;
+        case FILTER_KIND_BANDSTOP:
+          m_pBandStop[c].reset((new CButterworthBS)->Init(mode, m_nOrder, m_w1, m_w2));
+          break;
+        default:
+          return FALSE;
       }
     }
   } catch (const std::bad_alloc&) {
@@ -146,21 +156,21 @@ void CFilterEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
   }
   for (int c = 0; c < m_nChannels; ++c) {
     switch (m_nKind) {
-    case FILTER_KIND_LOWPASS:
-      if (m_pLowPass[c]) m_pLowPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
-      break;
-    case FILTER_KIND_HIGHPASS:
-      if (m_pHighPass[c]) m_pHighPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
-      break;
-    case FILTER_KIND_BANDPASS:
-      if (m_pBandPass[c]) m_pBandPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
-      break;
-    case FILTER_KIND_NOTCH:
-      if (m_pNotch[c]) m_pNotch[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
-      break;
-    case FILTER_KIND_BANDSTOP:
-      if (m_pBandStop[c]) m_pBandStop[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
-      break;
+      case FILTER_KIND_LOWPASS:
+        if (m_pLowPass[c]) m_pLowPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
+        break;
+      case FILTER_KIND_HIGHPASS:
+        if (m_pHighPass[c]) m_pHighPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
+        break;
+      case FILTER_KIND_BANDPASS:
+        if (m_pBandPass[c]) m_pBandPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
+        break;
+      case FILTER_KIND_NOTCH:
+        if (m_pNotch[c]) m_pNotch[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
+        break;
+      case FILTER_KIND_BANDSTOP:
+        if (m_pBandStop[c]) m_pBandStop[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
+        break;
     }
   }
 }

@@ -20,7 +20,7 @@ enum {
 };
 
 class CFilterEngine {
-public:
+ public:
   enum { BLOCK_FRAMES = 8192 };
 
   CFilterEngine() = default;
@@ -54,7 +54,7 @@ public:
   float GetNotchQuality() const { return m_q; }
   float GetW() const { return m_w; }
 
-private:
+ private:
   void TakeParameters(const void* pParameters);
   void ComputeDesign();
   void ResetFilters();

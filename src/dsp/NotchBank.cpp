@@ -6,12 +6,12 @@
 #include "dsp/SpectrumTools.h"
 
 CNotchBank::CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBaseFrequency, double dBandwidth,
-  int nBlockLength)
-  : m_format(format),
-    m_nBlockLength(nBlockLength > 0 ? nBlockLength : 4096),
-    m_nBaseFrequency(nBaseFrequency),
-    m_dBandwidth(dBandwidth),
-    m_nMultiplicity(nMultiplicity)
+                       int nBlockLength)
+    : m_format(format),
+      m_nBlockLength(nBlockLength > 0 ? nBlockLength : 4096),
+      m_nBaseFrequency(nBaseFrequency),
+      m_dBandwidth(dBandwidth),
+      m_nMultiplicity(nMultiplicity)
 {
   m_nChannels = format.nChannels == 2 ? 2 : 1;
   m_nBytesPerSample = format.wBitsPerSample == 8 ? 1 : 2;
@@ -29,9 +29,12 @@ CNotchBank::~CNotchBank() = default;
 UINT CNotchBank::HarmonicNumber(int i) const
 {
   switch (m_nHarmonicSet) {
-  case HARMONICS_EVEN: return UINT(2 * (i + 1));
-  case HARMONICS_ALL: return UINT(1 + i);
-  default: return i == 0 ? 1u : UINT(2 * i + 1);
+    case HARMONICS_EVEN:
+      return UINT(2 * (i + 1));
+    case HARMONICS_ALL:
+      return UINT(1 + i);
+    default:
+      return i == 0 ? 1u : UINT(2 * i + 1);
   }
 }
 
@@ -99,6 +102,33 @@ void CNotchBank::FilterChannel(const float* pSrc, float* pDst, int nFrames, int 
   yh[1] = y1;
 }
 
+void CNotchBank::FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch)
+{
+  // Both channels' recurrences in one loop: two independent chains, the same operations.
+  const float c0 = m_c0[nNotch], c1 = m_c1[nNotch], c2 = m_c2[nNotch];
+  float* xa = &m_inHistory[size_t(2 * nNotch) * 2];
+  float* ya = &m_outHistory[size_t(2 * nNotch) * 2];
+  float* xb = &m_inHistory[size_t(2 * nNotch + 1) * 2];
+  float* yb = &m_outHistory[size_t(2 * nNotch + 1) * 2];
+  float ax2 = xa[0], ax1 = xa[1], ay2 = ya[0], ay1 = ya[1];
+  float bx2 = xb[0], bx1 = xb[1], by2 = yb[0], by1 = yb[1];
+  const float* sa = pSrc;
+  const float* sb = pSrc + nFrames;
+  float* da = pDst;
+  float* db = pDst + nFrames;
+  for (int n = 0; n < nFrames; ++n) {
+    const float xa0 = sa[n], xb0 = sb[n];
+    const float ya0 = c0 * (xa0 + ax2) + c1 * (ax1 - ay1) - c2 * ay2;
+    const float yb0 = c0 * (xb0 + bx2) + c1 * (bx1 - by1) - c2 * by2;
+    da[n] = ya0;
+    db[n] = yb0;
+    ax2 = ax1, ax1 = xa0, ay2 = ay1, ay1 = ya0;
+    bx2 = bx1, bx1 = xb0, by2 = by1, by1 = yb0;
+  }
+  xa[0] = ax2, xa[1] = ax1, ya[0] = ay2, ya[1] = ay1;
+  xb[0] = bx2, xb[1] = bx1, yb[0] = by2, yb[1] = by1;
+}
+
 void CNotchBank::FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut)
 {
   // Clamped to the format's range: a notch's output can exceed the input's peak.
@@ -108,13 +138,13 @@ void CNotchBank::FloatChannelsToSamples(const float* pSrc, int nFrames, void* pO
     if (m_nBytesPerSample == 2) {
       int16_t* o = static_cast<int16_t*>(pOut);
       for (int i = 0; i < nFrames; ++i) {
-        const float v = s[i] > 32767.0f ? 32767.0f : (s[i] < -32768.0f ? -32768.0f : s[i]);
+        const float v = s[i] > 32767.0f ? 32767.0f : (!(s[i] >= -32768.0f) ? -32768.0f : s[i]);
         o[i * nCh + c] = int16_t(int(v));
       }
     } else {
       uint8_t* o = static_cast<uint8_t*>(pOut);
       for (int i = 0; i < nFrames; ++i) {
-        const float v = s[i] > 127.0f ? 127.0f : (s[i] < -128.0f ? -128.0f : s[i]);
+        const float v = s[i] > 127.0f ? 127.0f : (!(s[i] >= -128.0f) ? -128.0f : s[i]);
         o[i * nCh + c] = uint8_t(int(v) + 128);
       }
     }
@@ -135,7 +165,10 @@ int CNotchBank::Process(const void* pIn, int nBytes, void* pOut)
     for (int i = 0; i < m_nActive; ++i) {
       const float* src = (i % 2 == 0) ? A : B;
       float* dst = (i % 2 == 0) ? B : A;
-      for (int c = 0; c < m_nChannels; ++c) FilterChannel(src + size_t(c) * n, dst + size_t(c) * n, n, i, c);
+      if (m_nChannels == 2)
+        FilterChannelPair(src, dst, n, i);
+      else
+        FilterChannel(src, dst, n, i, 0);
     }
     FloatChannelsToSamples(m_nActive % 2 == 1 ? B : A, n, out + size_t(done) * nFrameBytes);
     done += n;

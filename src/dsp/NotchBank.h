@@ -8,13 +8,13 @@
 #include "platform/base/WinTypes.h"
 
 class CNotchBank {
-public:
+ public:
   enum { HARMONICS_ODD = 0, HARMONICS_EVEN = 1, HARMONICS_ALL = 2 };
 
   // Block length in bytes (4096 by default) sizes the work buffers; longer blocks are
   // processed in pieces of that size.
   CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBaseFrequency, double dBandwidth,
-    int nBlockLength = 4096);
+             int nBlockLength = 4096);
   virtual ~CNotchBank();
 
   // Caps the multiplicity to rate / 2 / f0 and designs every notch; notches whose harmonic
@@ -34,8 +34,9 @@ public:
   double GetNotchFrequency(int i) const;
   const float* GetCoefficients(int i, float c[3]) const;
 
-private:
+ private:
   void FilterChannel(const float* pSrc, float* pDst, int nFrames, int nNotch, int nChannel);
+  void FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch);
   void FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut);
   UINT HarmonicNumber(int i) const;
 

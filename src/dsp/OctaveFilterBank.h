@@ -7,7 +7,7 @@
 #include "dsp/Butterworth.h"
 
 class COctaveFilterBank {
-public:
+ public:
   enum { MAX_SPLITTERS = 9, BANDS = 10 };
 
   COctaveFilterBank(float fRate, int nChannelMode);
@@ -18,13 +18,16 @@ public:
   // Filters the bank's channel of the block: output = (sum of band gains applied) times the
   // overall factor. pGains holds ten band gains; bands above the bank's count are unused.
   int Process(const float* pGains, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
-    float* pAccumulator, int nAccOffset, float fOverall);
+              float* pAccumulator, int nAccOffset, float fOverall);
+  // The same, one splitter pass after the other (the reference of Process).
+  int ProcessBySplitter(const float* pGains, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
+                        void* pOut, float* pAccumulator, int nAccOffset, float fOverall);
 
   BOOL IsOk() const { return m_bOk; }
   int GetSplitterCount() const { return m_nSplitters; }
   const CButterworthLP* GetSplitter(int k) const { return m_pSplitters[k].get(); }
 
-private:
+ private:
   float m_fRate;
   std::unique_ptr<CButterworthLP> m_pSplitters[MAX_SPLITTERS];
   CButterworthLP m_channel;  // stride and start of the bank's channel

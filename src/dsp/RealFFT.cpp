@@ -1,9 +1,44 @@
 #include "dsp/RealFFT.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "dsp/DspMessages.h"
+
+namespace {
+
+typedef float v4sf __attribute__((vector_size(16)));
+typedef int v4si __attribute__((vector_size(16)));
+
+inline v4sf Load(const float* p)
+{
+  v4sf v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store(float* p, v4sf v)
+{
+  std::memcpy(p, &v, sizeof v);
+}
+// Four floats from p[3], p[2], p[1], p[0].
+inline v4sf LoadReversed(const float* p)
+{
+  return __builtin_shuffle(Load(p), v4si{3, 2, 1, 0});
+}
+inline void StoreReversed(float* p, v4sf v)
+{
+  Store(p, __builtin_shuffle(v, v4si{3, 2, 1, 0}));
+}
+// v, or with bPartial v's first three lanes and the fourth lane of orig.
+inline v4sf Keep(bool bPartial, v4sf v, v4sf orig)
+{
+  if (!bPartial) return v;
+  const v4si mask = {-1, -1, -1, 0};
+  return v4sf((v4si(v) & mask) | (v4si(orig) & ~mask));
+}
+
+}  // namespace
 
 CRealFFT::CRealFFT(int nPoints, float* pBuffer)
 {
@@ -138,11 +173,43 @@ void CRealFFT::ForwardButterflies(int L, int nStage)
   }
   if (H <= 1) return;
   const int t0 = m_twiddleStart[nStage];
-  for (int j = 2; j <= H; ++j) {
-    const float cc1 = m_cc1[t0 + j - 2], ss1 = m_ss1[t0 + j - 2];
-    const float cc3 = m_cc3[t0 + j - 2], ss3 = m_ss3[t0 + j - 2];
-    for (int is = 0, id = 2 * L; is < n; is = 2 * id - L, id *= 4) {
-      for (int i = is; i < n; i += id) {
+  for (int is = 0, id = 2 * L; is < n; is = 2 * id - L, id *= 4) {
+    for (int i = is; i < n; i += id) {
+      int j = 2;
+      // Four consecutive j at once: their I1, I3, I5, I7 ascend and I2, I4, I6, I8 descend
+      // through memory; each lane does the scalar butterfly's operations.
+      // With three j left (H >= 8 always ends so; H = 4 has just three) the fourth lane is
+      // j = H + 1, whose I1 and I2 are both the H-shifted butterfly's I1: that lane writes
+      // back what it read, so memory there keeps its value.
+      for (; j + 3 <= H || (H >= 4 && j + 2 == H); j += 4) {
+        const bool bPartial = j + 3 > H;
+        const int i1 = i + j, i2 = i1 + Q - 2 * j + 2 - 3;  // lowest of the four I2
+        const v4sf cc1 = Load(m_cc1 + t0 + j - 2), ss1 = Load(m_ss1 + t0 + j - 2);
+        const v4sf cc3 = Load(m_cc3 + t0 + j - 2), ss3 = Load(m_ss3 + t0 + j - 2);
+        const v4sf x1 = Load(x + i1), x3 = Load(x + i1 + Q), x5 = Load(x + i1 + 2 * Q),
+                   x7 = Load(x + i1 + 3 * Q);
+        const v4sf x2 = LoadReversed(x + i2), x4 = LoadReversed(x + i2 + Q),
+                   x6 = LoadReversed(x + i2 + 2 * Q), x8 = LoadReversed(x + i2 + 3 * Q);
+        const v4sf t1 = x5 * cc1 + x6 * ss1;
+        const v4sf t2 = x6 * cc1 - x5 * ss1;
+        v4sf t3 = x7 * cc3 + x8 * ss3;
+        v4sf t4 = x8 * cc3 - x7 * ss3;
+        const v4sf t5 = t1 + t3;
+        const v4sf t6 = t2 + t4;
+        t3 = t1 - t3;
+        t4 = t2 - t4;
+        Store(x + i1 + 2 * Q, Keep(bPartial, t6 - x4, x5));
+        StoreReversed(x + i2 + 3 * Q, Keep(bPartial, t6 + x4, x8));
+        StoreReversed(x + i2 + 2 * Q, Keep(bPartial, -x3 - t3, x6));
+        Store(x + i1 + 3 * Q, Keep(bPartial, x3 - t3, x7));
+        StoreReversed(x + i2 + Q, Keep(bPartial, x1 - t5, x4));
+        Store(x + i1, Keep(bPartial, x1 + t5, x1));
+        Store(x + i1 + Q, Keep(bPartial, x2 + t4, x3));
+        StoreReversed(x + i2, Keep(bPartial, x2 - t4, x2));
+      }
+      for (; j <= H; ++j) {
+        const float cc1 = m_cc1[t0 + j - 2], ss1 = m_ss1[t0 + j - 2];
+        const float cc3 = m_cc3[t0 + j - 2], ss3 = m_ss3[t0 + j - 2];
         const int i1 = i + j, i2 = i1 + Q - 2 * j + 2, i3 = i1 + Q, i4 = i2 + Q, i5 = i3 + Q, i6 = i4 + Q,
                   i7 = i5 + Q, i8 = i6 + Q;
         float t1 = x[i5] * cc1 + x[i6] * ss1;
@@ -196,11 +263,35 @@ void CRealFFT::InverseButterflies(int L, int nStage)
   }
   if (H <= 1) return;
   const int t0 = m_twiddleStart[nStage];
-  for (int j = 2; j <= H; ++j) {
-    const float cc1 = m_cc1[t0 + j - 2], ss1 = m_ss1[t0 + j - 2];
-    const float cc3 = m_cc3[t0 + j - 2], ss3 = m_ss3[t0 + j - 2];
-    for (int is = 0, id = 2 * L; is < n; is = 2 * id - L, id *= 4) {
-      for (int i = is; i < n; i += id) {
+  for (int is = 0, id = 2 * L; is < n; is = 2 * id - L, id *= 4) {
+    for (int i = is; i < n; i += id) {
+      int j = 2;
+      for (; j + 3 <= H || (H >= 4 && j + 2 == H); j += 4) {
+        const bool bPartial = j + 3 > H;
+        const int i1 = i + j, i2 = i1 + Q - 2 * j + 2 - 3;
+        const v4sf cc1 = Load(m_cc1 + t0 + j - 2), ss1 = Load(m_ss1 + t0 + j - 2);
+        const v4sf cc3 = Load(m_cc3 + t0 + j - 2), ss3 = Load(m_ss3 + t0 + j - 2);
+        const v4sf x1 = Load(x + i1), x3 = Load(x + i1 + Q), x5 = Load(x + i1 + 2 * Q),
+                   x7 = Load(x + i1 + 3 * Q);
+        const v4sf x2 = LoadReversed(x + i2), x4 = LoadReversed(x + i2 + Q),
+                   x6 = LoadReversed(x + i2 + 2 * Q), x8 = LoadReversed(x + i2 + 3 * Q);
+        const v4sf a = x1 - x4;
+        const v4sf b = x2 - x3;
+        const v4sf c = x5 + x8;
+        const v4sf d = x6 + x7;
+        Store(x + i1, Keep(bPartial, x1 + x4, x1));
+        StoreReversed(x + i2, Keep(bPartial, x2 + x3, x2));
+        StoreReversed(x + i2 + Q, Keep(bPartial, x8 - x5, x4));
+        Store(x + i1 + Q, Keep(bPartial, x7 - x6, x3));
+        const v4sf p = a - d, q = a + d, rr = b - c, s = b + c;
+        Store(x + i1 + 2 * Q, Keep(bPartial, p * cc1 + rr * ss1, x5));
+        StoreReversed(x + i2 + 2 * Q, Keep(bPartial, p * ss1 - rr * cc1, x6));
+        Store(x + i1 + 3 * Q, Keep(bPartial, q * cc3 - s * ss3, x7));
+        StoreReversed(x + i2 + 3 * Q, Keep(bPartial, q * ss3 + s * cc3, x8));
+      }
+      for (; j <= H; ++j) {
+        const float cc1 = m_cc1[t0 + j - 2], ss1 = m_ss1[t0 + j - 2];
+        const float cc3 = m_cc3[t0 + j - 2], ss3 = m_ss3[t0 + j - 2];
         const int i1 = i + j, i2 = i1 + Q - 2 * j + 2, i3 = i1 + Q, i4 = i2 + Q, i5 = i3 + Q, i6 = i4 + Q,
                   i7 = i5 + Q, i8 = i6 + Q;
         const float a = x[i1] - x[i4];

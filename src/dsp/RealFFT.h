@@ -7,7 +7,7 @@
 #include "platform/base/WinTypes.h"
 
 class CRealFFT {
-public:
+ public:
   enum { MAX_POINTS = 2048 };
 
   CRealFFT() = default;
@@ -22,7 +22,7 @@ public:
   int GetPoints() const { return m_nPoints; }
   float* GetBuffer() const { return m_pBuffer; }
 
-private:
+ private:
   void BitReverse();
   void ForwardButterflies(int nLength, int nStage);
   void InverseButterflies(int nLength, int nStage);

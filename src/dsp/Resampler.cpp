@@ -4,12 +4,19 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 inline SHORT ToSample(float v)
 {
-  if (v > 32767.0f) v = 32767.0f;
-  else if (v < -32768.0f) v = -32768.0f;
+  if (v > 32767.0f)
+    v = 32767.0f;
+  else if (!(v >= -32768.0f))  // also NaN
+    v = -32768.0f;
   return SHORT(int(v));
 }
 
@@ -33,15 +40,15 @@ int CDCount(double dFrames, int nSourceRate)
 // Kernel
 
 CResamplerKernel::CResamplerKernel(int nSourceRate, int nDestinationRate, int nOrder)
-  : m_nSourceRate(nSourceRate), m_nDestinationRate(nDestinationRate), m_nOrder(nOrder)
+    : m_nSourceRate(nSourceRate), m_nDestinationRate(nDestinationRate), m_nOrder(nOrder)
 {
   m_forward.assign(HISTORY, 0.0f);
-  m_backward.assign(HISTORY, 0.0f);
   SetRatio();
 }
 
-CResamplerStereoKernel::CResamplerStereoKernel(int nSourceRate, int nDestinationRate, int nOrder, int nChannel)
-  : CResamplerKernel(nSourceRate, nDestinationRate, nOrder)
+CResamplerStereoKernel::CResamplerStereoKernel(int nSourceRate, int nDestinationRate, int nOrder,
+                                               int nChannel)
+    : CResamplerKernel(nSourceRate, nDestinationRate, nOrder)
 {
   m_nStride = 2;
   m_nChannel = nChannel;
@@ -85,39 +92,132 @@ void CResamplerKernel::DesignLowPass(int nOrder)
 }
 
 void CResamplerKernel::ConvertGeneral(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
-  int& nProduced)
+                                      int& nProduced)
 {
+  ConvertGeneralPair(nullptr, pIn, nIn, pOut, nCap, nConsumed, nProduced);
+}
+
+void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut,
+                                          int nCap, int& nConsumed, int& nProduced)
+{
+  // Output k lies at t = 1 + (k - 1) / ratio and is made in input step floor(t) from the four
+  // frames from that step on; the steps of this call are those below n0 + nIn - 4. Outputs
+  // are independent, so four are computed side by side, each with the scalar operations.
+  // The weights depend on the counters alone and serve both channels of a stereo pair.
+  typedef double v2df __attribute__((vector_size(16)));
+  typedef float v4sf __attribute__((vector_size(16)));
   const int s = m_nStride, c = m_nChannel;
-  int consumed = 0, produced = 0;
-  int n = m_nInputCounter, k = m_nOutputCounter;
+  const int c2 = pOther ? pOther->m_nChannel : 0;
+  const int n0 = m_nInputCounter;
+  const int nSteps = nIn - 4 > 0 ? nIn - 4 : 0;
+  const long long nLimit = (long long)n0 + nSteps;
   const double ratio = m_dRatio;
-  for (; consumed < nIn - 4; ++consumed, ++n) {
-    const float p0 = pIn[(consumed + 0) * s + c], p1 = pIn[(consumed + 1) * s + c];
-    const float p2 = pIn[(consumed + 2) * s + c], p3 = pIn[(consumed + 3) * s + c];
-    for (;;) {
-      const double t = 1.0 + double(k - 1) / ratio;
-      if (!(t < double(n) + 1.0)) break;
-      if (produced >= nCap) goto done;
-      const float f = float(t - std::floor(t));
-      const float f2 = f * f, f3 = f2 * f;
-      const float w0 = (-f3 + 2.0f * f2 - f) / 2.0f;
-      const float w2 = (-3.0f * f3 + 4.0f * f2 + f) / 2.0f;
-      const float w3 = (f3 - f2) / 2.0f;
-      const float w1 = 1.0f - (w0 + w2 + w3);
-      pOut[produced * s + c] = ToSample(w0 * p0 + w1 * p1 + w2 * p2 + w3 * p3);
-      ++produced;
-      ++k;
+  int k = m_nOutputCounter, produced = 0;
+  const v2df one = {1.0, 1.0}, vratio = {ratio, ratio};
+  const bool bStereoPair = pOther && s == 2 && c == 0 && c2 == 1;
+  const bool bMono = !pOther && s == 1;
+  (void)bStereoPair;
+  (void)bMono;
+  const v4sf two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f},
+             four = {4.0f, 4.0f, 4.0f, 4.0f}, unit = {1.0f, 1.0f, 1.0f, 1.0f};
+  while (produced + 4 <= nCap) {
+    const v2df ka = {double(k - 1), double(k)}, kb = {double(k + 1), double(k + 2)};
+    const v2df ta = one + ka / vratio, tb = one + kb / vratio;
+    const long long st[4] = {(long long)ta[0], (long long)ta[1], (long long)tb[0], (long long)tb[1]};
+    if (st[3] >= nLimit) break;
+    const v4sf f = {float(ta[0] - double(st[0])), float(ta[1] - double(st[1])), float(tb[0] - double(st[2])),
+                    float(tb[1] - double(st[3]))};
+    const v4sf f2 = f * f, f3 = f2 * f;
+    const v4sf w0 = (-f3 + two * f2 - f) / two;
+    const v4sf w2 = (-three * f3 + four * f2 + f) / two;
+    const v4sf w3 = (f3 - f2) / two;
+    const v4sf w1 = unit - (w0 + w2 + w3);
+#if defined(__SSE2__)
+    // Interleaved stereo with both channels, or mono: each lane's window of four frames is
+    // one load; a transpose makes the p vectors, and the four results leave as one store.
+    if (bStereoPair || bMono) {
+      __m128 rows[4][2];
+      for (int l = 0; l < 4; ++l) {
+        const SHORT* w = pIn + (st[l] - n0) * s;
+        const __m128i v = bStereoPair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(w))
+                                      : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
+        rows[l][0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+        rows[l][1] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));
+      }
+      const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+      if (bStereoPair) {
+        // Rows (L0 R0 L1 R1) and (L2 R2 L3 R3) of each lane.
+        __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
+        __m128 b0 = rows[0][1], b1 = rows[1][1], b2 = rows[2][1], b3 = rows[3][1];
+        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+        _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+        const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a2) + w2 * v4sf(b0) + w3 * v4sf(b2);
+        const v4sf z = w0 * v4sf(a1) + w1 * v4sf(a3) + w2 * v4sf(b1) + w3 * v4sf(b3);
+        const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
+        const __m128i zi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(z), lo), hi));
+        const __m128i frames = _mm_packs_epi32(_mm_unpacklo_epi32(yi, zi), _mm_unpackhi_epi32(yi, zi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + produced * 2), frames);
+      } else {
+        __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
+        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+        const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a1) + w2 * v4sf(a2) + w3 * v4sf(a3);
+        const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + produced), _mm_packs_epi32(yi, yi));
+      }
+      produced += 4;
+      k += 4;
+      continue;
     }
+#endif
+    v4sf p0, p1, p2, p3, q0, q1, q2, q3;
+    for (int l = 0; l < 4; ++l) {
+      const SHORT* w = pIn + (st[l] - n0) * s;
+      p0[l] = w[c], p1[l] = w[s + c], p2[l] = w[2 * s + c], p3[l] = w[3 * s + c];
+      q0[l] = w[c2], q1[l] = w[s + c2], q2[l] = w[2 * s + c2], q3[l] = w[3 * s + c2];
+    }
+    const v4sf y = w0 * p0 + w1 * p1 + w2 * p2 + w3 * p3;
+    for (int l = 0; l < 4; ++l) pOut[(produced + l) * s + c] = ToSample(y[l]);
+    if (pOther) {
+      const v4sf z = w0 * q0 + w1 * q1 + w2 * q2 + w3 * q3;
+      for (int l = 0; l < 4; ++l) pOut[(produced + l) * s + c2] = ToSample(z[l]);
+    }
+    produced += 4;
+    k += 4;
   }
-done:
-  m_nInputCounter = n;
+  for (; produced < nCap; ++produced, ++k) {
+    const double t = 1.0 + double(k - 1) / ratio;
+    const long long st = (long long)t;
+    if (st >= nLimit) break;
+    const float f = float(t - double(st));
+    const float f2 = f * f, f3 = f2 * f;
+    const float w0 = (-f3 + 2.0f * f2 - f) / 2.0f;
+    const float w2 = (-3.0f * f3 + 4.0f * f2 + f) / 2.0f;
+    const float w3 = (f3 - f2) / 2.0f;
+    const float w1 = 1.0f - (w0 + w2 + w3);
+    const SHORT* w = pIn + (st - n0) * s;
+    pOut[produced * s + c] = ToSample(w0 * w[c] + w1 * w[s + c] + w2 * w[2 * s + c] + w3 * w[3 * s + c]);
+    if (pOther)
+      pOut[produced * s + c2] =
+        ToSample(w0 * w[c2] + w1 * w[s + c2] + w2 * w[2 * s + c2] + w3 * w[3 * s + c2]);
+  }
+  // With the output full, the steps end where the next output would be made.
+  int consumed = nSteps;
+  if (produced >= nCap) {
+    const long long st = (long long)(1.0 + double(k - 1) / ratio);
+    if (st - n0 < consumed) consumed = int(st - n0);
+  }
+  m_nInputCounter = n0 + consumed;
   m_nOutputCounter = k;
+  if (pOther) {
+    pOther->m_nInputCounter = m_nInputCounter;
+    pOther->m_nOutputCounter = k;
+  }
   nConsumed = consumed;
   nProduced = produced;
 }
 
 void CResamplerKernel::ConvertBy2(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
-  int& nProduced)
+                                  int& nProduced)
 {
   const int s = m_nStride, c = m_nChannel;
   int consumed = 0, produced = 0;
@@ -135,7 +235,7 @@ void CResamplerKernel::ConvertBy2(const SHORT* pIn, int nIn, SHORT* pOut, int nC
 }
 
 void CResamplerKernel::ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
-  int& nProduced)
+                                  int& nProduced)
 {
   const int s = m_nStride, c = m_nChannel;
   int consumed = 0, produced = 0;
@@ -155,7 +255,7 @@ void CResamplerKernel::ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nC
 }
 
 void CResamplerKernel::ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
-  int& nProduced)
+                                      int& nProduced)
 {
   const int s = m_nStride, c = m_nChannel;
   int b = m_nDestinationRate > 0 ? m_nSourceRate / m_nDestinationRate : 1;
@@ -173,75 +273,149 @@ void CResamplerKernel::ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, in
   nProduced = produced;
 }
 
-float CResamplerKernel::Forward(int nStage, float x)
-{
-  const STAGE& g = m_stages[nStage];
-  float* xs = m_fx[nStage];
-  float* ys = m_fy[nStage];
-  const float y = 4.0f * (g.b0 * (x + 4.0f * xs[0] + 6.0f * xs[1] + 4.0f * xs[2] + xs[3]) -
-                          (g.a1 * ys[0] + g.a2 * ys[1] + g.a3 * ys[2] + g.a4 * ys[3]));
-  xs[3] = xs[2];
-  xs[2] = xs[1];
-  xs[1] = xs[0];
-  xs[0] = x;
-  ys[3] = ys[2];
-  ys[2] = ys[1];
-  ys[1] = ys[0];
-  ys[0] = y;
-  return y;
-}
-
 void CResamplerKernel::Process(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
 {
-  const int s = m_nStride, c = m_nChannel;
-  if (m_bFresh) {
-    DesignLowPass(m_nOrder);
-    std::memset(m_fx, 0, sizeof m_fx);
-    std::memset(m_fy, 0, sizeof m_fy);
-    m_nHeld = 0;
-    m_bFresh = FALSE;
+  CResamplerKernel* kernels[1] = {this};
+  ProcessKernels(kernels, 1, pIn, nCount, pOut, nDelivered, bLast);
+}
+
+void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn,
+                                      int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
+{
+  // The channels run side by side in vector lanes, each lane with the operations of one
+  // kernel's filter; the stages of a pass run in one loop with their state in registers.
+  typedef float v4sf __attribute__((vector_size(16)));
+  for (int k = 0; k < nKernels; ++k) {
+    CResamplerKernel& K = *pKernels[k];
+    if (K.m_bFresh) {
+      K.DesignLowPass(K.m_nOrder);
+      std::memset(K.m_fx, 0, sizeof K.m_fx);
+      std::memset(K.m_fy, 0, sizeof K.m_fy);
+      K.m_nHeld = 0;
+      K.m_bFresh = FALSE;
+    }
+    for (int st = K.m_nStages; st < MAX_STAGES; ++st) std::memset(K.m_stages + st, 0, sizeof(STAGE));
   }
-  if (nCount > HISTORY - m_nHeld) nCount = HISTORY - m_nHeld;
-  // Forward passes continue from the previous call; the held samples keep their values.
-  float* fwd = m_forward.data();
-  for (int i = 0; i < nCount; ++i) {
-    float v = pIn[i * s + c];
-    for (int st = 0; st < m_nStages; ++st) v = Forward(st, v);
-    fwd[m_nHeld + i] = v;
-  }
-  const int total = m_nHeld + nCount;
-  // Backward passes over everything held, from rest at its end.
-  float* bwd = m_backward.data();
-  std::memcpy(bwd, fwd, sizeof(float) * size_t(total));
-  for (int st = 0; st < m_nStages; ++st) {
-    const STAGE& g = m_stages[st];
-    float x1 = 0, x2 = 0, x3 = 0, x4 = 0, y1 = 0, y2 = 0, y3 = 0, y4 = 0;
-    for (int i = total - 1; i >= 0; --i) {
-      const float x = bwd[i];
-      const float y = 4.0f * (g.b0 * (x + 4.0f * x1 + 6.0f * x2 + 4.0f * x3 + x4) -
-                              (g.a1 * y1 + g.a2 * y2 + g.a3 * y3 + g.a4 * y4));
-      x4 = x3;
-      x3 = x2;
-      x2 = x1;
-      x1 = x;
-      y4 = y3;
-      y3 = y2;
-      y2 = y1;
-      y1 = y;
-      bwd[i] = y;
+  CResamplerKernel& K0 = *pKernels[0];
+  const int nHeld = K0.m_nHeld;
+  if (nCount > HISTORY - nHeld) nCount = HISTORY - nHeld;
+  const bool bTwo = K0.m_nStages == 2;
+
+  v4sf b0[2] = {}, a1[2] = {}, a2[2] = {}, a3[2] = {}, a4[2] = {};
+  v4sf xs[2][4] = {}, ys[2][4] = {};
+  for (int k = 0; k < nKernels; ++k) {
+    const CResamplerKernel& K = *pKernels[k];
+    for (int st = 0; st < 2; ++st) {
+      b0[st][k] = K.m_stages[st].b0;
+      a1[st][k] = K.m_stages[st].a1;
+      a2[st][k] = K.m_stages[st].a2;
+      a3[st][k] = K.m_stages[st].a3;
+      a4[st][k] = K.m_stages[st].a4;
+      for (int j = 0; j < 4; ++j) {
+        xs[st][j][k] = K.m_fx[st][j];
+        ys[st][j][k] = K.m_fy[st][j];
+      }
     }
   }
+  const v4sf four = {4.0f, 4.0f, 4.0f, 4.0f}, six = {6.0f, 6.0f, 6.0f, 6.0f};
+  const v4sf g0b0 = b0[0], g0a1 = a1[0], g0a2 = a2[0], g0a3 = a3[0], g0a4 = a4[0];
+  const v4sf g1b0 = b0[1], g1a1 = a1[1], g1a2 = a2[1], g1a3 = a3[1], g1a4 = a4[1];
+  float* fwd[2] = {K0.m_forward.data(), nKernels > 1 ? pKernels[1]->m_forward.data() : nullptr};
+  const int s = K0.m_nStride;
+  int chan[2] = {0, 0};
+  for (int k = 0; k < nKernels; ++k) chan[k] = pKernels[k]->m_nChannel;
+  const int total = nHeld + nCount;
   const int deliver = bLast ? total : (total > OVERLAP ? total - OVERLAP : 0);
-  for (int i = 0; i < deliver; ++i) pOut[i * s + c] = ToSample(bwd[i]);
-  m_nHeld = total - deliver;
-  std::memmove(fwd, fwd + deliver, sizeof(float) * size_t(m_nHeld));
+
+  // One pass of both stages over [from, to) stepping by dir; state in locals.
+  auto pass = [&](int nFirst, int nEnd, int nDir, v4sf(&X)[2][4], v4sf(&Y)[2][4], auto load, auto store) {
+    v4sf ax0 = X[0][0], ax1 = X[0][1], ax2 = X[0][2], ax3 = X[0][3];
+    v4sf ay0 = Y[0][0], ay1 = Y[0][1], ay2 = Y[0][2], ay3 = Y[0][3];
+    v4sf bx0 = X[1][0], bx1 = X[1][1], bx2 = X[1][2], bx3 = X[1][3];
+    v4sf by0 = Y[1][0], by1 = Y[1][1], by2 = Y[1][2], by3 = Y[1][3];
+    for (int i = nFirst; i != nEnd; i += nDir) {
+      const v4sf in = load(i);
+      const v4sf y = four * (g0b0 * (in + four * ax0 + six * ax1 + four * ax2 + ax3) -
+                             (g0a1 * ay0 + g0a2 * ay1 + g0a3 * ay2 + g0a4 * ay3));
+      ax3 = ax2, ax2 = ax1, ax1 = ax0, ax0 = in;
+      ay3 = ay2, ay2 = ay1, ay1 = ay0, ay0 = y;
+      v4sf v = y;
+      if (bTwo) {
+        v = four * (g1b0 * (y + four * bx0 + six * bx1 + four * bx2 + bx3) -
+                    (g1a1 * by0 + g1a2 * by1 + g1a3 * by2 + g1a4 * by3));
+        bx3 = bx2, bx2 = bx1, bx1 = bx0, bx0 = y;
+        by3 = by2, by2 = by1, by1 = by0, by0 = v;
+      }
+      store(i, v);
+    }
+    X[0][0] = ax0, X[0][1] = ax1, X[0][2] = ax2, X[0][3] = ax3;
+    Y[0][0] = ay0, Y[0][1] = ay1, Y[0][2] = ay2, Y[0][3] = ay3;
+    X[1][0] = bx0, X[1][1] = bx1, X[1][2] = bx2, X[1][3] = bx3;
+    Y[1][0] = by0, Y[1][1] = by1, Y[1][2] = by2, Y[1][3] = by3;
+  };
+
+  // Forward passes continue from the previous call; the held samples keep their values.
+  if (nKernels == 2) {
+    pass(
+      0, nCount, 1, xs, ys,
+      [&](int i) {
+        return v4sf{float(pIn[i * s + chan[0]]), float(pIn[i * s + chan[1]]), 0, 0};
+      },
+      [&](int i, v4sf v) { fwd[0][nHeld + i] = v[0], fwd[1][nHeld + i] = v[1]; });
+  } else {
+    pass(
+      0, nCount, 1, xs, ys,
+      [&](int i) {
+        return v4sf{float(pIn[i * s + chan[0]]), 0, 0, 0};
+      },
+      [&](int i, v4sf v) { fwd[0][nHeld + i] = v[0]; });
+  }
+  for (int k = 0; k < nKernels; ++k) {
+    CResamplerKernel& K = *pKernels[k];
+    for (int st = 0; st < 2; ++st)
+      for (int j = 0; j < 4; ++j) {
+        K.m_fx[st][j] = xs[st][j][k];
+        K.m_fy[st][j] = ys[st][j][k];
+      }
+  }
+
+  // Backward passes over everything held, from rest at its end; the second stage takes each
+  // value of the first as soon as it is computed.
+  v4sf bx[2][4] = {}, by[2][4] = {};
+  if (nKernels == 2) {
+    pass(
+      total - 1, -1, -1, bx, by,
+      [&](int i) {
+        return v4sf{fwd[0][i], fwd[1][i], 0, 0};
+      },
+      [&](int i, v4sf v) {
+        if (i < deliver) pOut[i * s + chan[0]] = ToSample(v[0]), pOut[i * s + chan[1]] = ToSample(v[1]);
+      });
+  } else {
+    pass(
+      total - 1, -1, -1, bx, by,
+      [&](int i) {
+        return v4sf{fwd[0][i], 0, 0, 0};
+      },
+      [&](int i, v4sf v) {
+        if (i < deliver) pOut[i * s + chan[0]] = ToSample(v[0]);
+      });
+  }
+  for (int k = 0; k < nKernels; ++k) {
+    CResamplerKernel& K = *pKernels[k];
+    K.m_nHeld = total - deliver;
+    std::memmove(fwd[k], fwd[k] + deliver, sizeof(float) * size_t(K.m_nHeld));
+  }
   nDelivered = deliver;
 }
 
 // Engine
 
 CResampler::CResampler(int nSourceRate, int nDestinationRate, int nOrder, BOOL bStereo)
-  : m_nSourceRate(nSourceRate), m_nDestinationRate(nDestinationRate), m_nOrder(nOrder), m_nChannels(bStereo ? 2 : 1)
+    : m_nSourceRate(nSourceRate),
+      m_nDestinationRate(nDestinationRate),
+      m_nOrder(nOrder),
+      m_nChannels(bStereo ? 2 : 1)
 {
   if (bStereo) {
     m_pKernels[0].reset(new CResamplerStereoKernel(nSourceRate, nDestinationRate, nOrder, 0));
@@ -278,6 +452,12 @@ void CResampler::SetRates(int nDestinationRate, int nOrder)
   }
 }
 
+void CResampler::FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
+{
+  CResamplerKernel* kernels[2] = {m_pKernels[0].get(), m_pKernels[1].get()};
+  CResamplerKernel::ProcessKernels(kernels, kernels[1] ? 2 : 1, pIn, nCount, pOut, nDelivered, bLast);
+}
+
 int CResampler::WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames)
 {
   return io.Write(pFrames, nFrames);
@@ -305,7 +485,8 @@ int ReadFull(CEngineIO& io, SHORT* pBuffer, int nFrames, int nChannels)
 
 int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat)
 {
-  WAVEFORMATEX format = {WAVE_FORMAT_PCM, WORD(m_nChannels), DWORD(m_nSourceRate), 0, WORD(2 * m_nChannels), 16, 0};
+  WAVEFORMATEX format = {
+    WAVE_FORMAT_PCM, WORD(m_nChannels), DWORD(m_nSourceRate), 0, WORD(2 * m_nChannels), 16, 0};
   io.GetInputFormat(format);
   m_nSourceRate = int(format.nSamplesPerSec);
   for (auto& k : m_pKernels) {
@@ -318,8 +499,10 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutput
   }
   CResamplerKernel& k0 = *m_pKernels[0];
   const double dSpan = double(m_nEndFrame) - double(m_nFirstFrame);
-  if (bCDFormat) nOutputCount = CDCount(dSpan, m_nSourceRate);
-  else if (nOutputCount < 0) nOutputCount = CountFor(dSpan, k0.m_dRatio);
+  if (bCDFormat)
+    nOutputCount = CDCount(dSpan, m_nSourceRate);
+  else if (nOutputCount < 0)
+    nOutputCount = CountFor(dSpan, k0.m_dRatio);
   const BOOL bSmallOutput = nOutputCount <= 100;
 
   const int ch = m_nChannels;
@@ -367,14 +550,12 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutput
         nConv = nKept + 3;
       } else {
         int nDelivered = 0;
-        for (auto& k : m_pKernels)
-          if (k) k->Process(zeros, 3, m_input.data() + size_t(nKept) * ch, nDelivered, TRUE);
+        FilterKernels(zeros, 3, m_input.data() + size_t(nKept) * ch, nDelivered, TRUE);
         nConv = nKept + nDelivered;
       }
     } else if (bPre) {
       int nDelivered = 0;
-      for (auto& k : m_pKernels)
-        if (k) k->Process(m_filter.data(), nLead + nGot, m_input.data() + size_t(nKept) * ch, nDelivered, FALSE);
+      FilterKernels(m_filter.data(), nLead + nGot, m_input.data() + size_t(nKept) * ch, nDelivered, FALSE);
       nConv = nKept + nDelivered;
     } else {
       nConv = nKept + nLead + nGot;
@@ -394,20 +575,31 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutput
       for (auto& k : m_pKernels) {
         if (!k) continue;
         switch (kind) {
-        case CONVERT_BY2: k->ConvertBy2(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced); break;
-        case CONVERT_BY4: k->ConvertBy4(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced); break;
-        case CONVERT_INTEGER:
-          k->ConvertInteger(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-          break;
-        default: k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced); break;
+          case CONVERT_BY2:
+            k->ConvertBy2(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
+          case CONVERT_BY4:
+            k->ConvertBy4(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
+          case CONVERT_INTEGER:
+            k->ConvertInteger(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
+          default:
+            if (m_pKernels[1]) {
+              m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(),
+                                                BLOCK_FRAMES, nConsumed, nProduced);
+              goto converted;
+            }
+            k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
         }
       }
+    converted:;
     }
     int nResult = nProduced;
     if (bPost && !bPassThrough) {
       int nDelivered = 0;
-      for (auto& k : m_pKernels)
-        if (k) k->Process(m_output.data(), nProduced, m_filter.data(), nDelivered, bNothingRead);
+      FilterKernels(m_output.data(), nProduced, m_filter.data(), nDelivered, bNothingRead);
       pResult = m_filter.data();
       nResult = nDelivered;
     }

@@ -30,7 +30,7 @@ enum {
 
 // One channel of mono samples (the stereo kernel reads and writes every second sample).
 class CResamplerKernel {
-public:
+ public:
   enum { OVERLAP = 1000, HISTORY = 21000, MAX_STAGES = 2 };
 
   CResamplerKernel(int nSourceRate, int nDestinationRate, int nOrder);
@@ -38,12 +38,19 @@ public:
 
   // Each takes (input, input frames, output, output capacity, out consumed, out produced).
   void ConvertGeneral(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
+  // ConvertGeneral for this kernel's channel and, when given, the other kernel's channel of
+  // the same interleaved buffers; both kernels' counters advance alike.
+  void ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity,
+                          int& nConsumed, int& nProduced);
   void ConvertBy2(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   void ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   void ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   // Zero-phase low-pass of a block. Without the last flag it delivers 1000 samples fewer
   // than it holds (they come out of the next call); with it, everything.
   void Process(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
+  // Process for one or two kernels of the same design over the same interleaved buffers.
+  static void ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn, int nCount,
+                             SHORT* pOut, int& nDelivered, BOOL bLast);
 
   // Both counters back to 1, ratio = destination / source.
   void SetRatio();
@@ -58,19 +65,17 @@ public:
   float m_fCutoff = 1.0f;
   BOOL m_bFresh = TRUE;
 
-protected:
+ protected:
   int m_nStride = 1;
   int m_nChannel = 0;
 
-private:
+ private:
   struct STAGE {
     float a1, a2, a3, a4, b0;
   };
   struct SECTION {
     float d, beta, gamma, alpha;
   };
-  float Forward(int nStage, float x);
-
   SECTION m_sections[4] = {};
   STAGE m_stages[MAX_STAGES] = {};
   int m_nStages = 0;
@@ -79,18 +84,19 @@ private:
   float m_fy[MAX_STAGES][4] = {};
   int m_nHeld = 0;
   std::vector<float> m_forward;  // held forward values, then the block's
-  std::vector<float> m_backward;
 };
 
 class CResamplerStereoKernel : public CResamplerKernel {
-public:
+ public:
   CResamplerStereoKernel(int nSourceRate, int nDestinationRate, int nOrder, int nChannel);
 };
 
 // The engine. The caller sets the range (first frame, end frame not converted); in port mode
-// the range is 0 to INT_MAX and the end of the input ends the stream.
+// the range is 0 to INT_MAX and the end of the input ends the stream. Reads fill each block
+// until the input ends (0) or fails (-1), so the output does not depend on how the input is
+// delivered. In file mode the caller positions the source at the first frame.
 class CResampler {
-public:
+ public:
   enum { BLOCK_FRAMES = 4096, BUFFER_FRAMES = 4096 + 2000 };
 
   CResampler(int nSourceRate, int nDestinationRate, int nOrder, BOOL bStereo);
@@ -112,8 +118,10 @@ public:
   int m_nLastKind = -1;
   int m_nLastFilter = 0;
 
-protected:
+ protected:
   int RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat);
+  // The zero-phase low-pass of every kernel over interleaved frames.
+  void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
   // Writes converted frames (the kernels' channels); returns the frames taken.
   virtual int WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames);
 

@@ -10,7 +10,7 @@
 #include "platform/base/WinTypes.h"
 
 class CSpectralEstimator {
-public:
+ public:
   enum { METHOD_NORMALISED = 0, METHOD_BURG = 1, SPECTRUM_POINTS = 2048 };
 
   CSpectralEstimator(int nMethod, int nOrder, int nFrameLength, int bSmoothing);
@@ -43,7 +43,7 @@ public:
   float m_fErrorPower = 0.0f;
   float m_fStabilityLimit = 0.99f;
 
-private:
+ private:
   template <typename T, typename R>
   BOOL Lattice(const T* pFrame, R* pResidual, bool bChecked);
 

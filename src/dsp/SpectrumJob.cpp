@@ -29,7 +29,7 @@ void PlaceFrame(LONG nCentre, int L, LONG nLength, LONG& nStart, LONG& nEnd)
 }  // namespace
 
 CSpectrumJob::CSpectrumJob(CWaveView& view, const CSpectrumRequest& request)
-  : m_request(request), m_view(view)
+    : m_request(request), m_view(view)
 {
   m_bMono = view.GetChannels() != 2;
   m_b16Bit = view.GetBitsPerSample() == 16;
@@ -88,7 +88,7 @@ int CSpectrumJob::Run()
     if (!pFFT->IsOk()) return 0;
     const int nOrder = r.m_nAROrderIndex > 0 ? 4 * r.m_nAROrderIndex : 20;
     pEstimator.reset(new CSpectralEstimator(CSpectralEstimator::METHOD_BURG, nOrder, nARLen > 1 ? nARLen : 2,
-      r.m_nAROrderIndex > 0 ? 0 : 1));
+                                            r.m_nAROrderIndex > 0 ? 0 : 1));
     if (!pEstimator->IsOk()) return 0;
   } catch (const std::bad_alloc&) {
     DspErrorBox(IDS_DSP_OUT_OF_MEMORY);

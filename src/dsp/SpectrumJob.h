@@ -11,17 +11,17 @@ class CComplexFFT;
 class CSpectralEstimator;
 
 struct CSpectrumRequest {
-  int m_nCentre = 0;          // frame analysed when no range is given
+  int m_nCentre = 0;  // frame analysed when no range is given
   int m_nFFTFrameLength = 1024;
   int m_nARFrameLength = 1024;
-  int m_nRangeStart = -1;     // -1: one frame at the centre
-  int m_nRangeEnd = -1;       // last frame of the range
-  int m_nAROrderIndex = 0;    // 0: order 20 with averaging; k > 0: order 4k
-  int m_nPoints = 512;        // values per curve; 2 x points <= 2048
+  int m_nRangeStart = -1;   // -1: one frame at the centre
+  int m_nRangeEnd = -1;     // last frame of the range
+  int m_nAROrderIndex = 0;  // 0: order 20 with averaging; k > 0: order 4k
+  int m_nPoints = 512;      // values per curve; 2 x points <= 2048
   BOOL m_bFFT = TRUE;
   BOOL m_bAR = FALSE;
   BOOL m_bWindowing = FALSE;
-  int m_nScale = 0;           // the clients' display scale; not read here
+  int m_nScale = 0;  // the clients' display scale; not read here
   double* m_pFFTLeft = nullptr;
   double* m_pFFTRight = nullptr;
   double* m_pARLeft = nullptr;
@@ -30,7 +30,7 @@ struct CSpectrumRequest {
 };
 
 class CSpectrumJob {
-public:
+ public:
   enum { CURVE_FFT_LEFT = 0, CURVE_FFT_RIGHT = 1, CURVE_AR_LEFT = 2, CURVE_AR_RIGHT = 3 };
 
   CSpectrumJob(CWaveView& view, const CSpectrumRequest& request);
@@ -41,7 +41,7 @@ public:
   // 1 when the curves are computed; 0 on any failure (the outputs are then undefined).
   int Run();
 
-private:
+ private:
   void ExtractChannel(int nCurve, const BYTE* pRaw, int nFrames);
   void FFTFrame(int nCurve, BOOL bAccumulate, BOOL bSingle);
   void ARFrame(int nCurve, BOOL bAccumulate, BOOL bSingle);

@@ -12,14 +12,14 @@ void ApplyFrequencyWindow(const float* pInput, float* pOutput, int nStride, int 
   for (int k = 0; k < nBins; ++k) {
     const int b = k * s;
     pOutput[2 * b] = re(b) + c1 * (re(b - s) + re(b + s)) + c2 * (re(b - 2 * s) + re(b + 2 * s)) +
-      c3 * (re(b - 3 * s) + re(b + 3 * s));
+                     c3 * (re(b - 3 * s) + re(b + 3 * s));
     pOutput[2 * b + 1] = im(b) + c1 * (im(b - s) + im(b + s)) + c2 * (im(b - 2 * s) + im(b + 2 * s)) +
-      c3 * (im(b - 3 * s) + im(b + 3 * s));
+                         c3 * (im(b - 3 * s) + im(b + 3 * s));
   }
 }
 
 void SamplesToFloatChannels(int nFrames, int nChannels, int nBitsPerSample, const void* pSamples,
-  float* pOutput)
+                            float* pOutput)
 {
   const int nCh = nChannels == 2 ? 2 : 1;
   if (nBitsPerSample == 8) {

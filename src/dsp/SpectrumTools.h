@@ -12,4 +12,4 @@ void ApplyFrequencyWindow(const float* pInput, float* pOutput, int nStride, int 
 // Converts 8-bit (byte - 128) or 16-bit samples, mono or interleaved stereo, to floats:
 // the first channel's frames, then for stereo the second channel's frames. No scaling.
 void SamplesToFloatChannels(int nFrames, int nChannels, int nBitsPerSample, const void* pSamples,
-  float* pOutput);
+                            float* pOutput);

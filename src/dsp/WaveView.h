@@ -5,7 +5,7 @@
 #include "platform/base/WinTypes.h"
 
 class CWaveView {
-public:
+ public:
   virtual ~CWaveView() = default;
 
   virtual WORD GetChannels() const = 0;

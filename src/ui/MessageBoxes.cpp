@@ -1,5 +1,6 @@
 #include "ui/MessageBoxes.h"
 
+#include "platform/base/System.h"
 #include "platform/mm/WaveApi.h"
 #include "platform/user/MessageBox.h"
 #include "resources/ProgramResources.h"
@@ -62,12 +63,24 @@ void MciErrorBox(DWORD dwError)
   AppMessageBox(szText, MB_ICONSTOP);
 }
 
+namespace {
+
+OSVERSIONINFOA GetVersionInfo()
+{
+  OSVERSIONINFOA info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  GetVersionExA(&info);
+  return info;
+}
+
+}  // namespace
+
 BOOL IsNewShell()
 {
-  return TRUE;
+  return GetVersionInfo().dwMajorVersion > 3;
 }
 
 BOOL IsWindowsNT()
 {
-  return TRUE;
+  return GetVersionInfo().dwPlatformId == VER_PLATFORM_WIN32_NT;
 }

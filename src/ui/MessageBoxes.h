@@ -19,6 +19,6 @@ void MciErrorBox(DWORD dwError);
 // String nID of the program's string table; empty when the table has no such string.
 CString LoadProgramString(UINT nID);
 
-// Operating-system tests of the program; this platform is a new-shell, NT-like system.
+// Tests of the system version: a shell of version 4 or later, the NT platform.
 BOOL IsNewShell();
 BOOL IsWindowsNT();

@@ -174,7 +174,8 @@ int GetFileKind(LPCSTR lpszPath)
   static const struct {
     const char* ext;
     int kind;
-  } kinds[] = {{"WAV", FILE_KIND_WAV}, {"DET", FILE_KIND_DET}, {"SFM", FILE_KIND_SFM}, {"DGR", FILE_KIND_DGR}};
+  } kinds[] = {
+    {"WAV", FILE_KIND_WAV}, {"DET", FILE_KIND_DET}, {"SFM", FILE_KIND_SFM}, {"DGR", FILE_KIND_DGR}};
   for (const auto& k : kinds)
     if (OrvaCompareNoCase(ext.c_str(), k.ext) == 0) return k.kind;
   return FILE_KIND_OTHER;

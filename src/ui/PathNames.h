@@ -7,7 +7,8 @@
 
 #include "platform/afx/String.h"
 
-// parts becomes exactly 4 long: drive (empty), folder (with its trailing '/'), name, extension (with its dot).
+// parts becomes exactly 4 long: drive (empty), folder (with its trailing '/'), name, extension (with its
+// dot).
 void SplitPath(LPCSTR lpszPath, std::vector<CString>& parts);
 // The folder's components split at '/', empty ones skipped; with bConvert every '\' counts as '/'.
 int SplitFolder(LPCSTR lpszFolder, std::vector<CString>& parts, BOOL bConvert);

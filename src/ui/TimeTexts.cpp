@@ -24,7 +24,8 @@ CString FormatPackedDate(LONG nPacked)
 
 CString FormatPackedTime(LONG nPacked, BOOL bHundredths, BOOL bSeconds)
 {
-  LONG h = nPacked / 1000000, m = (nPacked % 1000000) / 10000, s = (nPacked % 10000) / 100, hs = nPacked % 100;
+  LONG h = nPacked / 1000000, m = (nPacked % 1000000) / 10000, s = (nPacked % 10000) / 100,
+       hs = nPacked % 100;
   CString t;
   if (bHundredths)
     t.Format("%02ld:%02ld:%02ld.%02ld", h, m, s, hs);

@@ -26,7 +26,7 @@ int SeekCause(CBuffer& b, int position)
 TEST(Buffer, CreatedFromTheirClassesWith64KB)
 {
   for (const CRuntimeClass* pClass :
-    {RUNTIME_CLASS(CBuffer), RUNTIME_CLASS(CAutosizeBuffer), RUNTIME_CLASS(CCyclicBuffer)}) {
+       {RUNTIME_CLASS(CBuffer), RUNTIME_CLASS(CAutosizeBuffer), RUNTIME_CLASS(CCyclicBuffer)}) {
     CBuffer* b = static_cast<CBuffer*>(pClass->CreateObject());
     EXPECT_EQ(b->GetCapacity(), 65536) << pClass->m_lpszClassName;
     EXPECT_EQ(b->GetLength(), 0);

@@ -76,7 +76,7 @@ struct WaveLayout {
   uint16_t channels = 2;
   uint32_t rate = 44100;
   uint16_t bits = 16;
-  uint32_t fmtLength = 16;   // 18 adds a cbSize field of 0
+  uint32_t fmtLength = 16;  // 18 adds a cbSize field of 0
   bool listBeforeData = false;
   bool chunkAfterData = false;
 };

@@ -13,7 +13,10 @@ struct DetRun {
   int32_t start;
   int length;
   int value;
-  bool operator==(const DetRun& o) const { return start == o.start && length == o.length && value == o.value; }
+  bool operator==(const DetRun& o) const
+  {
+    return start == o.start && length == o.length && value == o.value;
+  }
 };
 
 // The runs of block b as they lie in the file.
@@ -274,4 +277,25 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
     f.Seek(10, FILE_BEGIN);
     EXPECT_EQ(f.Write(buf.data(), 10), -1);
   }
+}
+
+TEST(DetFile, RecheckReadsAChangeMadeByAnotherObject)
+{
+  CScratchFolder dir;
+  std::string path = dir / "shared.det";
+  CDetFile viewer, editor;
+  ASSERT_TRUE(editor.Open(path.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+  std::vector<uint8_t> flags(100, 0);
+  editor.Write(flags.data(), 100);
+  ASSERT_TRUE(viewer.Open(path.c_str(), DISKFILE_MODE_READ));
+  EXPECT_TRUE(viewer.IsDetFile());
+  flags.assign(5000, 0x10);
+  editor.Write(flags.data(), 5000);
+  EXPECT_EQ(viewer.GetLength(), 100);
+  ASSERT_TRUE(viewer.RecheckHeader());
+  EXPECT_EQ(viewer.GetLength(), 5100);
+  std::vector<uint8_t> back(5100);
+  ASSERT_EQ(viewer.Read(back.data(), 5100), 5100);
+  EXPECT_EQ(back[100], 0x10);
+  EXPECT_EQ(back[99], 0);
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "CoreTestSupport.h"
+#include "platform/afx/Time.h"
 #include "platform/user/MessageBox.h"
 
 namespace {
@@ -181,9 +182,9 @@ TEST(DiskFile, RangeInsertionAndDeletionMatchAByteArray)
   struct Case {
     bool insert;
     int first, count;
-  } cases[] = {{false, 0, 1000},     {true, 0, 70000},     {false, 5000, 100000}, {true, 10, 3},
-    {true, -1, 500},    {false, -2, 10},      {false, -1, 0},        {true, 12345, 140000},
-    {false, 100, 999999}};
+  } cases[] = {{false, 0, 1000}, {true, 0, 70000},      {false, 5000, 100000},
+               {true, 10, 3},    {true, -1, 500},       {false, -2, 10},
+               {false, -1, 0},   {true, 12345, 140000}, {false, 100, 999999}};
   for (const Case& c : cases) {
     int size = (int)model.size();
     int first = c.first == -1 ? size : c.first == -2 ? size - c.count : c.first;
@@ -272,4 +273,24 @@ TEST(DiskFile, DeleteOnCloseDeletesAClosedFileButNotAParkedOne)
     EXPECT_TRUE(std::filesystem::exists(parked));
   }
   EXPECT_FALSE(std::filesystem::exists(parked));
+}
+
+TEST(DiskFile, CreationTimeAndRecreatingATemporaryFile)
+{
+  CScratchFolder dir;
+  CDiskFile f;
+  ASSERT_TRUE(f.OpenTemp());
+  int y = 0, mo = 0, d = 0, h = -1, mi = -1, s = -1;
+  f.GetTimes(y, mo, d, h, mi, s);
+  EXPECT_EQ(y, CTime::GetCurrentTime().GetYear());
+  EXPECT_TRUE(mo >= 1 && mo <= 12 && d >= 1 && h >= 0 && mi >= 0 && s >= 0);
+  // Emptying a temporary file keeps it; closing it deletes it.
+  f.SetDeleteOnClose(TRUE);
+  f.Write("abc", 3);
+  std::string name = f.GetName();
+  ASSERT_TRUE(f.Recreate());
+  EXPECT_TRUE(std::filesystem::exists(name));
+  EXPECT_EQ(f.GetLength(), 0);
+  f.Close();
+  EXPECT_FALSE(std::filesystem::exists(name));
 }

@@ -20,6 +20,13 @@ CWaveHeader Format(int channels, int bits, int rate = 44100)
   return h;
 }
 
+WaveLayout Format1Channel()
+{
+  WaveLayout w;
+  w.channels = 1;
+  return w;
+}
+
 std::vector<int16_t> ReadFrames(CWaveFile& f, int first, int count, int channels)
 {
   std::vector<int16_t> out((size_t)count * channels);
@@ -377,7 +384,7 @@ TEST(WaveFile, EnvelopeOf8BitDataReadRawIsInBytes)
   w.channels = 1;
   w.bits = 8;
   Bytes data(200, 128);
-  data[0] = 7;     // the first frame is the column's minimum
+  data[0] = 7;  // the first frame is the column's minimum
   data[150] = 250;
   WriteAll(path, BuildWave(w, data));
   CWaveFile f;
@@ -429,4 +436,64 @@ TEST(WaveFile, RecreateEmptiesAndKeepsTheFormat)
   EXPECT_EQ(f.Header().m_nSamplesPerSec, 8000u);
   f.Close();
   EXPECT_EQ(ReadAll(path).size(), 44u);
+}
+
+TEST(WaveFile, WriteWindowInFramesAndOddChunkPadding)
+{
+  CScratchFolder dir;
+  std::string path = dir / "window.wav";
+  // An odd-sized chunk before the format chunk is followed by its pad byte.
+  Bytes b;
+  PutId(b, "RIFF");
+  Put32(b, 0);
+  PutId(b, "WAVE");
+  PutId(b, "junk");
+  Put32(b, 3);
+  b.insert(b.end(), {1, 2, 3, 0});
+  Bytes rest = BuildWave(Format1Channel(), Samples16(std::vector<int16_t>(10, 0)));
+  b.insert(b.end(), rest.begin() + 12, rest.end());
+  uint32_t riff = (uint32_t)b.size() - 8;
+  for (int i = 0; i < 4; ++i) b[4 + i] = (uint8_t)(riff >> (8 * i));
+  WriteAll(path, b);
+  CWaveFile f;
+  ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+  ASSERT_EQ(f.GetLength(), 10);
+  f.SetWriteWindow(TRUE, 3, 6);
+  std::vector<int16_t> ones(10, 1);
+  f.Seek(0, FILE_BEGIN);
+  EXPECT_EQ(f.Write(ones.data(), 10), 10);
+  EXPECT_EQ(f.GetPosition(), 10);
+  f.SetWriteWindow(FALSE, 0, 0);
+  EXPECT_EQ(ReadFrames(f, 0, 10, 1), (std::vector<int16_t>{0, 0, 0, 1, 1, 1, 0, 0, 0, 0}));
+}
+
+TEST(WaveFile, TemporaryNamesNeverTakeAnExistingFile)
+{
+  CScratchFolder dir;
+  std::string user = dir / "orv0005.wav";
+  WriteAll(user, Bytes{'u', 's', 'e', 'r'});
+  g_nTempFileCounter = 5;
+  CWaveFile f;
+  ASSERT_TRUE(f.OpenTemp());
+  EXPECT_NE(std::string(f.GetName()), user);
+  f.CloseAndDelete();
+  EXPECT_EQ(ReadAll(user), (Bytes{'u', 's', 'e', 'r'}));
+}
+
+TEST(WaveFile, ProbingTheHeaderOfAMissingFileCreatesNothing)
+{
+  CScratchFolder dir;
+  std::string path = dir / "none.wav";
+  COrvaMessageBoxScript boxes;
+  g_bShowFileErrors = FALSE;
+  CWaveHeader h;
+  EXPECT_FALSE(ReadWaveFileHeader(path.c_str(), h));
+  g_bShowFileErrors = TRUE;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  WaveLayout w;
+  w.rate = 8000;
+  WriteAll(path, BuildWave(w, Samples16({1, 2})));
+  EXPECT_TRUE(ReadWaveFileHeader(path.c_str(), h));
+  EXPECT_EQ(h.m_nSamplesPerSec, 8000u);
 }

@@ -62,9 +62,10 @@ TEST(ButterworthTest, LowAndHighPassFollowTheAnalogPrototype)
     int nOrder;
   };
   const double fc = 1000;
-  for (const Case c : {Case{true, 2}, Case{true, 4}, Case{true, 8}, Case{true, 14}, Case{false, 4}, Case{false, 8},
-         Case{false, 14}}) {
-    const FilterRun run = c.bLow ? Make<CButterworthLP>(c.nOrder, W(fc)) : Make<CButterworthHP>(c.nOrder, W(fc));
+  for (const Case c : {Case{true, 2}, Case{true, 4}, Case{true, 8}, Case{true, 14}, Case{false, 4},
+                       Case{false, 8}, Case{false, 14}}) {
+    const FilterRun run =
+      c.bLow ? Make<CButterworthLP>(c.nOrder, W(fc)) : Make<CButterworthHP>(c.nOrder, W(fc));
     // Cut-off: -3 dB.
     const double atCutoff = ToDb(MeasureGain(run, fc));
     EXPECT_NEAR(atCutoff, -3.01, 0.1) << (c.bLow ? "LP " : "HP ") << c.nOrder;
@@ -73,7 +74,8 @@ TEST(ButterworthTest, LowAndHighPassFollowTheAnalogPrototype)
     const double fPass = c.bLow ? fc / 3 : fc * 3;
     for (double f : {fStop, fPass}) {
       const double expected = c.bLow ? AnalogLP(f, fc, c.nOrder) : AnalogHP(f, fc, c.nOrder);
-      EXPECT_NEAR(ToDb(MeasureGain(run, f)), ToDb(expected), 0.5) << (c.bLow ? "LP " : "HP ") << c.nOrder << " at " << f;
+      EXPECT_NEAR(ToDb(MeasureGain(run, f)), ToDb(expected), 0.5)
+        << (c.bLow ? "LP " : "HP ") << c.nOrder << " at " << f;
     }
   }
 }

@@ -29,7 +29,8 @@ inline WAVEFORMATEX Format(int nRate, int nChannels, int nBits)
 inline std::vector<int16_t> Sine(int nFrames, double dFreq, double dRate, double dAmp, double dPhase = 0)
 {
   std::vector<int16_t> v(static_cast<size_t>(nFrames));
-  for (int i = 0; i < nFrames; ++i) v[size_t(i)] = int16_t(std::lround(dAmp * std::sin(2 * kPi * dFreq * i / dRate + dPhase)));
+  for (int i = 0; i < nFrames; ++i)
+    v[size_t(i)] = int16_t(std::lround(dAmp * std::sin(2 * kPi * dFreq * i / dRate + dPhase)));
   return v;
 }
 
@@ -48,7 +49,7 @@ inline std::vector<int16_t> Noise(int nSamples, int nAmp, uint32_t nSeed = 1)
 // Amplitude of the component at dFreq in samples [first, first + count) by projection.
 template <typename T>
 double ToneAmplitude(const std::vector<T>& x, double dFreq, double dRate, size_t nFirst, size_t nCount,
-  size_t nStride = 1, size_t nOffset = 0)
+                     size_t nStride = 1, size_t nOffset = 0)
 {
   double a = 0, b = 0;
   for (size_t i = 0; i < nCount; ++i) {
@@ -70,8 +71,10 @@ double ZeroCrossingFrequency(const std::vector<T>& x, double dRate, size_t nFirs
     const double a = x[i - 1], b = x[i];
     if (a < 0 && b >= 0) {
       const double t = double(i - 1) + (-a) / (b - a);
-      if (first < 0) first = t;
-      else ++crossings;
+      if (first < 0)
+        first = t;
+      else
+        ++crossings;
       last = t;
     }
   }
@@ -86,7 +89,7 @@ inline double ToDb(double v)
 // An engine stream over memory: input frames delivered in pieces of a repeating size
 // pattern, output collected; optional limits to make reads fail or writes fall short.
 class CMemoryIO : public CEngineIO {
-public:
+ public:
   CMemoryIO(const WAVEFORMATEX& format, const void* pInput, size_t nBytes) : m_format(format)
   {
     const BYTE* p = static_cast<const BYTE*>(pInput);
@@ -94,7 +97,7 @@ public:
   }
   template <typename T>
   CMemoryIO(const WAVEFORMATEX& format, const std::vector<T>& input)
-    : CMemoryIO(format, input.data(), input.size() * sizeof(T))
+      : CMemoryIO(format, input.data(), input.size() * sizeof(T))
   {
   }
 
@@ -104,7 +107,7 @@ public:
     if (m_nFailAfterFrames >= 0 && m_nReadPos / nFrame >= size_t(m_nFailAfterFrames)) return -1;
     size_t n = std::min<size_t>(size_t(nFrames), (m_input.size() - m_nReadPos) / nFrame);
     if (!m_pieces.empty()) n = std::min<size_t>(n, size_t(m_pieces[m_nPiece++ % m_pieces.size()]));
-    std::memcpy(pBuffer, m_input.data() + m_nReadPos, n * nFrame);
+    if (n > 0) std::memcpy(pBuffer, m_input.data() + m_nReadPos, n * nFrame);
     m_nReadPos += n * nFrame;
     ++m_nReads;
     return int(n);
@@ -126,16 +129,16 @@ public:
   std::vector<T> Output() const
   {
     std::vector<T> v(m_output.size() / sizeof(T));
-    std::memcpy(v.data(), m_output.data(), v.size() * sizeof(T));
+    if (!v.empty()) std::memcpy(v.data(), m_output.data(), v.size() * sizeof(T));
     return v;
   }
 
   WAVEFORMATEX m_format;
   std::vector<BYTE> m_input, m_output;
-  std::vector<int> m_pieces;      // sizes of successive reads (repeating); empty: as asked
-  size_t m_nOutFrameBytes = 0;    // output frame size when it differs from the input's
-  int m_nFailAfterFrames = -1;    // reads fail once this many frames were delivered
-  int m_nWriteLimit = -1;         // total output frames accepted
+  std::vector<int> m_pieces;    // sizes of successive reads (repeating); empty: as asked
+  size_t m_nOutFrameBytes = 0;  // output frame size when it differs from the input's
+  int m_nFailAfterFrames = -1;  // reads fail once this many frames were delivered
+  int m_nWriteLimit = -1;       // total output frames accepted
   size_t m_nReadPos = 0;
   size_t m_nPiece = 0;
   int m_nReads = 0;

@@ -11,7 +11,8 @@ using namespace dsptest;
 
 namespace {
 
-std::vector<int16_t> Equalize(const EQUALIZERSETTINGS& s, const std::vector<int16_t>& in, int nRate, int nChannels)
+std::vector<int16_t> Equalize(const EQUALIZERSETTINGS& s, const std::vector<int16_t>& in, int nRate,
+                              int nChannels)
 {
   CEqualizerEngine eq;
   EXPECT_TRUE(eq.Init(s, Format(nRate, nChannels, 16)));
@@ -45,11 +46,12 @@ TEST(EqualizerTest, ABandStepCutsItsOctave)
   EQUALIZERSETTINGS s;
   s.nBand[9] = 6;  // 6 dB cut, factor 0.891250938^6 = 0.501
   const int rate = 44100;
-  for (auto [f, expectedDb, tol] : {std::tuple{16000.0, -6.0, 0.1}, std::tuple{100.0, 0.0, 0.3},
-         std::tuple{1000.0, 0.0, 0.3}}) {
+  for (auto [f, expectedDb, tol] :
+       {std::tuple{16000.0, -6.0, 0.1}, std::tuple{100.0, 0.0, 0.3}, std::tuple{1000.0, 0.0, 0.3}}) {
     const auto in = Sine(44100, f, rate, 10000);
     const auto out = Equalize(s, in, rate, 1);
-    const double db = ToDb(ToneAmplitude(out, f, rate, 22050, 22050) / ToneAmplitude(in, f, rate, 22050, 22050));
+    const double db =
+      ToDb(ToneAmplitude(out, f, rate, 22050, 22050) / ToneAmplitude(in, f, rate, 22050, 22050));
     EXPECT_NEAR(db, expectedDb, tol) << f;
   }
   // Overall gain in decibels.
@@ -144,8 +146,9 @@ TEST(EqualizerTest, GainChangesBetweenBlocksWithoutAReset)
   // gains acting on a continuing signal (no restart from silence).
   EXPECT_EQ(outB[4095], outA[4095]);
   EXPECT_NEAR(outB[4096], 0.316 * outA[4096], 300);
-  EXPECT_NEAR(ToneAmplitude(outB, 16000, 44100, 4096 + 2048, 2048) / ToneAmplitude(outA, 16000, 44100, 4096 + 2048, 2048),
-    std::pow(0.891250938, 10), 0.01);
+  EXPECT_NEAR(ToneAmplitude(outB, 16000, 44100, 4096 + 2048, 2048) /
+                ToneAmplitude(outA, 16000, 44100, 4096 + 2048, 2048),
+              std::pow(0.891250938, 10), 0.01);
 }
 
 TEST(EqualizerTest, BankGivesTheSameOutputInAnyPieces)
@@ -168,4 +171,44 @@ TEST(EqualizerTest, BankGivesTheSameOutputInAnyPieces)
   }
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(results[0], results[2]);
+}
+
+TEST(EqualizerTest, VectorBankEqualsSplitterBySplitterPasses)
+{
+  float gains[10];
+  for (int k = 0; k < 10; ++k) gains[k] = float(std::pow(0.891250938, (k * 5) % 11 - 5));
+  gains[3] = gains[4];  // a difference of 0 becomes 0.00001
+  for (float rate : {8000.0f, 22050.0f, 48000.0f}) {
+    const auto in = Noise(2 * 5000, 30000, uint32_t(rate));
+    std::vector<int16_t> fast(in.size()), slow(in.size());
+    std::vector<float> accFast(in.size()), accSlow(in.size());
+    COctaveFilterBank a(rate, 1), b(rate, 1), c(rate, 2), d(rate, 2);
+    for (int block = 0; block < 2; ++block) {
+      const int off = 2 * 2500 * block;
+      a.Process(gains, TRUE, in.data(), off, 2500, fast.data(), accFast.data(), off, 2.0f);
+      c.Process(gains, TRUE, in.data(), off, 2500, fast.data(), accFast.data(), off, 2.0f);
+      b.ProcessBySplitter(gains, TRUE, in.data(), off, 2500, slow.data(), accSlow.data(), off, 2.0f);
+      d.ProcessBySplitter(gains, TRUE, in.data(), off, 2500, slow.data(), accSlow.data(), off, 2.0f);
+    }
+    EXPECT_EQ(fast, slow) << rate;
+  }
+  std::vector<uint8_t> in8(3000), fast8(3000), slow8(3000);
+  for (size_t i = 0; i < in8.size(); ++i) in8[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.05));
+  std::vector<float> acc(3000);
+  COctaveFilterBank a(11025, 0), b(11025, 0);
+  a.Process(gains, FALSE, in8.data(), 0, 3000, fast8.data(), acc.data(), 0, 0.5f);
+  b.ProcessBySplitter(gains, FALSE, in8.data(), 0, 3000, slow8.data(), acc.data(), 0, 0.5f);
+  EXPECT_EQ(fast8, slow8);
+}
+
+TEST(EqualizerTest, LinearPhaseFlagDoesNotChangeTheGains)
+{
+  // The record halves its own steps before a two-pass run; the engine must not halve again.
+  EQUALIZERSETTINGS plain, linear;
+  plain.nBand[9] = 6;
+  plain.nGain = -4;
+  linear = plain;
+  linear.nLinearPhase = 1;
+  const auto in = Noise(6000, 10000, 44);
+  EXPECT_EQ(Equalize(linear, in, 44100, 1), Equalize(plain, in, 44100, 1));
 }

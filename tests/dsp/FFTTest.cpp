@@ -20,7 +20,7 @@ void RecordMessage(UINT nId)
 }
 
 class FFTTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override
   {
     g_messages.clear();
@@ -35,7 +35,8 @@ std::vector<std::complex<double>> DirectDFT(const std::vector<std::complex<doubl
   std::vector<std::complex<double>> X(n);
   for (size_t k = 0; k < n; ++k) {
     std::complex<double> s = 0;
-    for (size_t t = 0; t < n; ++t) s += x[t] * std::polar(1.0, sign * 2 * kPi * double((t * k) % n) / double(n));
+    for (size_t t = 0; t < n; ++t)
+      s += x[t] * std::polar(1.0, sign * 2 * kPi * double((t * k) % n) / double(n));
     X[k] = s;
   }
   return X;
@@ -72,14 +73,17 @@ TEST_F(FFTTest, RealForwardMatchesDirectDFTAtEverySize)
     for (float v : frame) rms += double(v) * v;
     rms = std::sqrt(rms / n);
     double worst = 0;
-    for (int k = 0; k <= n / 2; ++k) worst = std::max(worst, std::abs(buf[size_t(k) + 1] - X[size_t(k)].real()));
-    for (int k = 1; k < n / 2; ++k) worst = std::max(worst, std::abs(buf[size_t(n - k) + 1] - X[size_t(k)].imag()));
+    for (int k = 0; k <= n / 2; ++k)
+      worst = std::max(worst, std::abs(buf[size_t(k) + 1] - X[size_t(k)].real()));
+    for (int k = 1; k < n / 2; ++k)
+      worst = std::max(worst, std::abs(buf[size_t(n - k) + 1] - X[size_t(k)].imag()));
     EXPECT_LT(worst, Bound(n, rms)) << "n = " << n;
     EXPECT_EQ(buf[0], 12345.0f) << "position 0 touched at n = " << n;
 
     fft.Inverse(nullptr);
     double back = 0;
-    for (int i = 0; i < n; ++i) back = std::max(back, double(std::abs(buf[size_t(i) + 1] - frame[size_t(i)])));
+    for (int i = 0; i < n; ++i)
+      back = std::max(back, double(std::abs(buf[size_t(i) + 1] - frame[size_t(i)])));
     EXPECT_LT(back, 1e-6 * 10000 * std::log2(double(n) + 1) * 4) << "n = " << n;
     EXPECT_EQ(buf[0], 12345.0f);
   }
@@ -169,7 +173,8 @@ TEST_F(FFTTest, ComplexTransformsMatchDirectDFTAtEverySize)
     EXPECT_LT(worst, bound) << "real input, n = " << n;
     fft.TransformShort(shortIn.data());
     double diff = 0;
-    for (int k = 0; k < n; ++k) diff = std::max(diff, double(std::abs(fft.GetResult()[k].re - float(Xr[size_t(k)].real()))));
+    for (int k = 0; k < n; ++k)
+      diff = std::max(diff, double(std::abs(fft.GetResult()[k].re - float(Xr[size_t(k)].real()))));
     EXPECT_LT(diff, bound) << "16-bit input, n = " << n;
   }
 }

@@ -79,9 +79,11 @@ TEST(FilterEngineTest, StreamEqualsOneFilterCallInAnyPieces)
     int kind;
     std::vector<BYTE> params;
   };
-  const Kind kinds[] = {{FILTER_KIND_LOWPASS, Params(2000, 1, 0)}, {FILTER_KIND_HIGHPASS, Params(200, 2, 0)},
-    {FILTER_KIND_BANDPASS, BandParams(300, 3000, 0)}, {FILTER_KIND_NOTCH, Params(1000, 6, 0)},
-    {FILTER_KIND_BANDSTOP, BandParams(300, 3000, 1)}};
+  const Kind kinds[] = {{FILTER_KIND_LOWPASS, Params(2000, 1, 0)},
+                        {FILTER_KIND_HIGHPASS, Params(200, 2, 0)},
+                        {FILTER_KIND_BANDPASS, BandParams(300, 3000, 0)},
+                        {FILTER_KIND_NOTCH, Params(1000, 6, 0)},
+                        {FILTER_KIND_BANDSTOP, BandParams(300, 3000, 1)}};
   for (const Kind& k : kinds) {
     std::vector<int16_t> whole(in.size());
     {

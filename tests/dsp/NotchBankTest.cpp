@@ -16,7 +16,8 @@ double Response(const CNotchBank& bank, int i, double f, double rate)
   float c[3];
   bank.GetCoefficients(i, c);
   const std::complex<double> z1 = std::polar(1.0, -2 * kPi * f / rate), z2 = z1 * z1;
-  return std::abs((double(c[0]) + double(c[1]) * z1 + double(c[0]) * z2) / (1.0 + double(c[1]) * z1 + double(c[2]) * z2));
+  return std::abs((double(c[0]) + double(c[1]) * z1 + double(c[0]) * z2) /
+                  (1.0 + double(c[1]) * z1 + double(c[2]) * z2));
 }
 
 std::vector<int16_t> Notch(CNotchBank& bank, const std::vector<int16_t>& in)
@@ -56,8 +57,9 @@ TEST(NotchBankTest, HarmonicSetsAndTheCap)
     int set;
     std::vector<double> freqs;
   };
-  for (const Case& c : {Case{CNotchBank::HARMONICS_ODD, {60, 180, 300}}, Case{CNotchBank::HARMONICS_EVEN, {120, 240, 360}},
-         Case{CNotchBank::HARMONICS_ALL, {60, 120, 180}}}) {
+  for (const Case& c :
+       {Case{CNotchBank::HARMONICS_ODD, {60, 180, 300}}, Case{CNotchBank::HARMONICS_EVEN, {120, 240, 360}},
+        Case{CNotchBank::HARMONICS_ALL, {60, 120, 180}}}) {
     CNotchBank bank(Format(44100, 2, 16), 3, 60, 10.0);
     bank.SetHarmonicSet(c.set);
     bank.Design();
@@ -176,4 +178,23 @@ TEST(NotchBankTest, AnyPiecesGiveTheSameOutput)
   }
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(results[0], results[2]);
+}
+
+TEST(NotchBankTest, StereoChannelsMatchTwoMonoBanks)
+{
+  const auto left = Noise(5000, 20000, 31), right = Noise(5000, 20000, 32);
+  std::vector<int16_t> stereo(10000);
+  for (size_t i = 0; i < 5000; ++i) stereo[2 * i] = left[i], stereo[2 * i + 1] = right[i];
+  CNotchBank both(Format(44100, 2, 16), 4, 60, 10.0), l(Format(44100, 1, 16), 4, 60, 10.0),
+    r(Format(44100, 1, 16), 4, 60, 10.0);
+  both.Design();
+  l.Design();
+  r.Design();
+  std::vector<int16_t> out(10000);
+  both.Process(stereo.data(), 20000, out.data());
+  const auto outL = Notch(l, left), outR = Notch(r, right);
+  for (size_t i = 0; i < 5000; ++i) {
+    ASSERT_EQ(out[2 * i], outL[i]) << i;
+    ASSERT_EQ(out[2 * i + 1], outR[i]) << i;
+  }
 }

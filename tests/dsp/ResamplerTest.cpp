@@ -21,7 +21,7 @@ struct Result {
 // Runs a resampler over interleaved input; end frame -1 stands for port mode (range 0 to
 // INT_MAX, the end of the input ends the stream).
 Result Resample(const std::vector<int16_t>& in, int src, int dst, int order, int channels, int endFrame,
-  const std::vector<int>& pieces = {}, int outCount = -1)
+                const std::vector<int>& pieces = {}, int outCount = -1)
 {
   CMemoryIO io(Format(src, channels, 16), in);
   io.m_pieces = pieces;
@@ -61,15 +61,12 @@ TEST(ResamplerTest, ConversionKindAndFilterPlacement)
     int src, dst, frames, kind, filter;
   };
   const Case cases[] = {
-    {22050, 44100, 20000, CONVERT_BY2, 1},
-    {11025, 44100, 20000, CONVERT_BY4, 1},
-    {44100, 22050, 20000, CONVERT_INTEGER, -1},
-    {44100, 48000, 20000, CONVERT_GENERAL, 1},
-    {48000, 44100, 20000, CONVERT_GENERAL, -1},
-    {44100, 44100, 20000, CONVERT_INTEGER, 0},
+    {22050, 44100, 20000, CONVERT_BY2, 1},      {11025, 44100, 20000, CONVERT_BY4, 1},
+    {44100, 22050, 20000, CONVERT_INTEGER, -1}, {44100, 48000, 20000, CONVERT_GENERAL, 1},
+    {48000, 44100, 20000, CONVERT_GENERAL, -1}, {44100, 44100, 20000, CONVERT_INTEGER, 0},
     {50000, 48000, 20000, CONVERT_GENERAL, 0},  // ratio 0.96
     {40000, 42000, 20000, CONVERT_GENERAL, 0},  // ratio 1.05
-    {22050, 44100, 50, CONVERT_BY2, 0},          // an output of 100 frames or fewer
+    {22050, 44100, 50, CONVERT_BY2, 0},         // an output of 100 frames or fewer
   };
   for (const Case& c : cases) {
     const auto in = Noise(c.frames, 1000, 1);
@@ -86,8 +83,8 @@ TEST(ResamplerTest, SineKeepsFrequencyAndAmplitude)
   struct Case {
     int src, dst;
   };
-  for (const Case c : {Case{44100, 48000}, Case{48000, 44100}, Case{22050, 44100}, Case{11025, 44100}, Case{44100, 22050},
-         Case{32000, 44100}}) {
+  for (const Case c : {Case{44100, 48000}, Case{48000, 44100}, Case{22050, 44100}, Case{11025, 44100},
+                       Case{44100, 22050}, Case{32000, 44100}}) {
     for (int order : {4, 8}) {
       const int n = c.src;  // one second
       const auto left = Sine(n, 1000, c.src, 10000), right = Sine(n, 1000, c.src, 5000, 1.0);
@@ -132,7 +129,7 @@ TEST(ResamplerTest, PortModeDeliversTheEndOfTheStream)
     int src, dst, frames;
   };
   for (const Case c : {Case{44100, 48000, 10001}, Case{48000, 44100, 9999}, Case{22050, 44100, 4095},
-         Case{44100, 22050, 12345}, Case{11025, 44100, 777}, Case{44100, 44100, 5000}}) {
+                       Case{44100, 22050, 12345}, Case{11025, 44100, 777}, Case{44100, 44100, 5000}}) {
     std::vector<int16_t> in(size_t(c.frames), 8000);
     const Result file = Resample(in, c.src, c.dst, 8, 1, c.frames);
     const Result port = Resample(in, c.src, c.dst, 8, 1, -1);
@@ -195,7 +192,8 @@ TEST(CDFormatTest, MonoBecomesStereoWithTheChosenSideInverted)
     int mode;
     int leftSign, rightSign;
   };
-  for (const Case c : {Case{CD_INVERT_NONE, 1, 1}, Case{CD_INVERT_LEFT, -1, 1}, Case{CD_INVERT_RIGHT, 1, -1}}) {
+  for (const Case c :
+       {Case{CD_INVERT_NONE, 1, 1}, Case{CD_INVERT_LEFT, -1, 1}, Case{CD_INVERT_RIGHT, 1, -1}}) {
     // Without the filter the doubled frames carry the source samples unchanged.
     CMemoryIO io(Format(22050, 1, 16), in);
     io.m_nOutFrameBytes = 4;
@@ -204,7 +202,9 @@ TEST(CDFormatTest, MonoBecomesStereoWithTheChosenSideInverted)
     ASSERT_EQ(cd.Run(io, nullptr), RESAMPLE_COMPLETE);
     const auto out = io.Output<int16_t>();
     ASSERT_GE(out.size(), 2u * 12000);
-    auto signed16 = [](int sign, int16_t x) { return sign > 0 ? x : (x == -32768 ? int16_t(32767) : int16_t(-x)); };
+    auto signed16 = [](int sign, int16_t x) {
+      return sign > 0 ? x : (x == -32768 ? int16_t(32767) : int16_t(-x));
+    };
     for (size_t i = 0; i < 12000; ++i) {
       const int16_t x = c.mode == CD_INVERT_LEFT ? out[2 * i + 1] : out[2 * i];
       ASSERT_EQ(out[2 * i], signed16(c.leftSign, x)) << i;
@@ -250,16 +250,20 @@ TEST(CDFormatTest, PortModeDeliversTheEndOfTheStream)
     const int frames = 7777;
     std::vector<int16_t> in(frames, -6000);
     std::vector<std::vector<int16_t>> outs;
-    for (int end : {frames, INT_MAX}) {
+    // File mode with whole reads, then port mode in odd pieces and one frame at a time.
+    const std::vector<int> patterns[] = {{}, {1000, 333}, {1}};
+    for (int run = 0; run < 3; ++run) {
+      const int end = run == 0 ? frames : INT_MAX;
       CMemoryIO io(Format(src, 1, 16), in);
       io.m_nOutFrameBytes = 4;
-      io.m_pieces = {1000, 333};
+      io.m_pieces = patterns[run];
       CCDFormatResampler cd(src, 8, CD_INVERT_LEFT, FALSE);
       cd.m_nEndFrame = end;
       ASSERT_EQ(cd.Run(io, nullptr), RESAMPLE_COMPLETE);
       outs.push_back(io.Output<int16_t>());
     }
     EXPECT_EQ(outs[1], outs[0]) << src;
+    EXPECT_EQ(outs[2], outs[0]) << src;
     const size_t expected = size_t(double(frames) * 44100 / src);
     EXPECT_GE(outs[1].size() / 2, expected) << src;
     EXPECT_NEAR(outs[1][2 * (expected - 100) + 1], -6000, 60) << src;

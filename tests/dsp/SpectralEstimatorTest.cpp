@@ -16,7 +16,8 @@ std::vector<float> AR2Process(int n, float a1, float a2, uint32_t seed)
 {
   const auto e = Noise(n + 200, 1000, seed);
   std::vector<float> x(static_cast<size_t>(n) + 200, 0.0f);
-  for (int t = 2; t < n + 200; ++t) x[size_t(t)] = -a1 * x[size_t(t - 1)] - a2 * x[size_t(t - 2)] + e[size_t(t)];
+  for (int t = 2; t < n + 200; ++t)
+    x[size_t(t)] = -a1 * x[size_t(t - 1)] - a2 * x[size_t(t - 2)] + e[size_t(t)];
   return std::vector<float>(x.begin() + 200, x.end());
 }
 
@@ -86,7 +87,8 @@ TEST(SpectralEstimatorTest, OrderAveragingKeepsTheFirstFourCoefficients)
   smooth.AnalyseShort(xs.data());
   for (int i = 0; i < 4; ++i) EXPECT_EQ(plain.Reflection()[i], smooth.Reflection()[i]);
   // Higher orders are shrunk toward 0.
-  for (int i = 4; i < 20; ++i) EXPECT_LE(std::fabs(smooth.Reflection()[i]), std::fabs(plain.Reflection()[i]) + 1e-7f);
+  for (int i = 4; i < 20; ++i)
+    EXPECT_LE(std::fabs(smooth.Reflection()[i]), std::fabs(plain.Reflection()[i]) + 1e-7f);
 }
 
 TEST(SpectralEstimatorTest, FloatAnalysisRefusesSilenceAndUnstableModels)

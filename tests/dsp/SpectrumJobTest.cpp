@@ -14,9 +14,9 @@ namespace {
 
 // A wave view over frames in memory; records the reads.
 class CMemoryWaveView : public CWaveView {
-public:
+ public:
   CMemoryWaveView(int nRate, int nChannels, int nBits, std::vector<BYTE> data)
-    : m_nRate(nRate), m_nChannels(nChannels), m_nBits(nBits), m_data(std::move(data))
+      : m_nRate(nRate), m_nChannels(nChannels), m_nBits(nBits), m_data(std::move(data))
   {
   }
   WORD GetChannels() const override { return WORD(m_nChannels); }
@@ -46,8 +46,8 @@ std::vector<BYTE> Bytes(const std::vector<int16_t>& v)
   return b;
 }
 
-CSpectrumRequest Request(int centre, int len, int points, double* fl, double* fr = nullptr, double* al = nullptr,
-  double* ar = nullptr)
+CSpectrumRequest Request(int centre, int len, int points, double* fl, double* fr = nullptr,
+                         double* al = nullptr, double* ar = nullptr)
 {
   CSpectrumRequest r;
   r.m_nCentre = centre;
@@ -128,8 +128,8 @@ TEST(SpectrumJobTest, FramesAreCutToTheFileAndRangesAveraged)
     r.m_nRangeEnd = 5999;
     CSpectrumJob job(view, r);
     ASSERT_EQ(job.Run(), 1);
-    EXPECT_EQ(view.m_reads, (std::vector<std::pair<LONG, int>>{{5499 - 1023, 2048}, {5000, 256}, {5256, 256},
-                              {5512, 256}}));
+    EXPECT_EQ(view.m_reads, (std::vector<std::pair<LONG, int>>{
+                              {5499 - 1023, 2048}, {5000, 256}, {5256, 256}, {5512, 256}}));
   }
   {
     // A single frame of 50 frames or fewer after cutting fails.
@@ -210,7 +210,8 @@ TEST(SpectrumToolsTest, FrequencyWindowAndChannelSplit)
   ApplyFrequencyWindow(in.data(), out.data(), 2, 16);
   auto expected = [&](int b, int part) {
     auto v = [&](int bin) { return in[size_t(2 * std::abs(bin) + part)]; };
-    return v(b) - 0.1817f * (v(b - 2) + v(b + 2)) - 0.1707f * (v(b - 4) + v(b + 4)) - 0.1476f * (v(b - 6) + v(b + 6));
+    return v(b) - 0.1817f * (v(b - 2) + v(b + 2)) - 0.1707f * (v(b - 4) + v(b + 4)) -
+           0.1476f * (v(b - 6) + v(b + 6));
   };
   for (int k = 0; k < 16; ++k) {
     const bool written = k % 2 == 0 && k < 8;

@@ -48,3 +48,9 @@ TEST(MessageBoxes, MultimediaErrorsShowTheSystemText)
     EXPECT_EQ(boxes.Boxes()[0].type, (UINT)MB_ICONSTOP);
   }
 }
+
+TEST(MessageBoxes, SystemVersionTests)
+{
+  EXPECT_TRUE(IsNewShell());
+  EXPECT_TRUE(IsWindowsNT());
+}

@@ -9,8 +9,8 @@ TEST(PathNames, Joining)
   struct Case {
     const char *a, *b, *joined;
   } cases[] = {
-    {"/waves/", "x", "/waves/x"}, {"a", "b", "a/b"},   {"a/", "/b", "a//b"},
-    {"", "b", "b"},               {"a", "", "a"},      {"a\\", "b", "a\\b"},
+    {"/waves/", "x", "/waves/x"}, {"a", "b", "a/b"}, {"a/", "/b", "a//b"}, {"", "b", "b"}, {"a", "", "a"},
+    {"a\\", "b", "a\\b"},
   };
   for (const Case& c : cases) EXPECT_EQ(JoinPath(c.a, c.b), c.joined) << c.a << " + " << c.b;
 }
@@ -20,10 +20,8 @@ TEST(PathNames, Composing)
   struct Case {
     const char *drive, *folder, *name, *ext, *path;
   } cases[] = {
-    {nullptr, "/waves", "a", "WAV", "/waves/a.WAV"},
-    {"", "/waves/", "a", ".wav", "/waves/a.wav"},
-    {nullptr, "/waves", nullptr, "wav", "/waves.wav"},
-    {nullptr, nullptr, "a", "", "a"},
+    {nullptr, "/waves", "a", "WAV", "/waves/a.WAV"},   {"", "/waves/", "a", ".wav", "/waves/a.wav"},
+    {nullptr, "/waves", nullptr, "wav", "/waves.wav"}, {nullptr, nullptr, "a", "", "a"},
     {nullptr, "rel", "a.", "wav", "rel/a.wav"},
   };
   for (const Case& c : cases) EXPECT_EQ(MakePath(c.drive, c.folder, c.name, c.ext), c.path) << c.path;
@@ -80,9 +78,13 @@ TEST(PathNames, ComparisonsAndKinds)
   struct Case {
     const char* path;
     int kind;
-  } cases[] = {{"x.Wav", FILE_KIND_WAV}, {"a.DET", FILE_KIND_DET}, {"t.sfm", FILE_KIND_SFM},
-    {"g.Dgr", FILE_KIND_DGR},           {"x.wav.bak", 0},          {"noext", 0},
-    {"dot.", 0}};
+  } cases[] = {{"x.Wav", FILE_KIND_WAV},
+               {"a.DET", FILE_KIND_DET},
+               {"t.sfm", FILE_KIND_SFM},
+               {"g.Dgr", FILE_KIND_DGR},
+               {"x.wav.bak", 0},
+               {"noext", 0},
+               {"dot.", 0}};
   for (const Case& c : cases) EXPECT_EQ(GetFileKind(c.path), c.kind) << c.path;
 }
 
