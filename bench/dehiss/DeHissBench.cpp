@@ -25,7 +25,8 @@ std::vector<SHORT> Material(int frames, int channels)
 {
   std::vector<double> x = WhiteNoise(frames * channels, 100.0, 1);
   for (int i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c) x[size_t(i * channels + c)] += 6000 * std::sin(2 * kPi * (440.0 + 110 * c) * i / kRate);
+    for (int c = 0; c < channels; ++c)
+      x[size_t(i * channels + c)] += 6000 * std::sin(2 * kPi * (440.0 + 110 * c) * i / kRate);
   return ToShort(x);
 }
 
@@ -61,10 +62,22 @@ void Run(benchmark::State& state, bool bDeNoise)
     benchmark::Counter(double(seconds) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_DeHiss(benchmark::State& state) { Run(state, false); }
-void BM_DeNoise(benchmark::State& state) { Run(state, true); }
+void BM_DeHiss(benchmark::State& state)
+{
+  Run(state, false);
+}
+void BM_DeNoise(benchmark::State& state)
+{
+  Run(state, true);
+}
 
 }  // namespace
 
-BENCHMARK(BM_DeHiss)->Args({1, 2})->Args({2, 2})->Args({1, 0})->Args({1, 4})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DeHiss)
+  ->Args({1, 2})
+  ->Args({2, 2})
+  ->Args({1, 0})
+  ->Args({1, 4})
+  ->Unit(benchmark::kMillisecond)
+  ->MeasureProcessCPUTime();
 BENCHMARK(BM_DeNoise)->Args({1, 2})->Args({2, 2})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

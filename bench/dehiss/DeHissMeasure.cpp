@@ -59,7 +59,8 @@ double HighBandEnergy(const std::vector<double>& x, size_t first, size_t count)
   for (size_t at = first; at + 2048 <= first + count; at += 2048) {
     for (int i = 0; i < 2048; ++i) b[size_t(i + 1)] = float(x[at + size_t(i)]);
     fft.Forward(b.data());
-    for (int k = k0; k <= 1024; ++k) e += double(b[size_t(k)]) * b[size_t(k)] + double(b[size_t(2050 - k)]) * b[size_t(2050 - k)];
+    for (int k = k0; k <= 1024; ++k)
+      e += double(b[size_t(k)]) * b[size_t(k)] + double(b[size_t(2050 - k)]) * b[size_t(2050 - k)];
   }
   return e;
 }
@@ -129,12 +130,17 @@ int main(int argc, char** argv)
     const size_t n = std::min({clean.size(), noisy.size(), out.size()});
     if (n < size_t(3 * kRate)) return 1;
     const size_t lead = 2 * kRate, music = n - lead - kRate / 2;
-    const double in = SegSnr(clean, noisy, lead + kRate / 4, music), res = SegSnr(clean, out, lead + kRate / 4, music);
-    const double red = Db(Rms(noisy, kRate / 2, kRate * 14 / 10) / std::max(Rms(out, kRate / 2, kRate * 14 / 10), 1e-9));
-    const double hf = 10 * std::log10(HighBandEnergy(out, lead + kRate / 4, music) / HighBandEnergy(clean, lead + kRate / 4, music));
-    std::printf("segSNR in %6.2f out %6.2f gain %+6.2f dB | noise-only %+6.2f dB | >4 kHz %+6.2f dB\n", in, res, res - in, red, hf);
+    const double in = SegSnr(clean, noisy, lead + kRate / 4, music),
+                 res = SegSnr(clean, out, lead + kRate / 4, music);
+    const double red =
+      Db(Rms(noisy, kRate / 2, kRate * 14 / 10) / std::max(Rms(out, kRate / 2, kRate * 14 / 10), 1e-9));
+    const double hf = 10 * std::log10(HighBandEnergy(out, lead + kRate / 4, music) /
+                                      HighBandEnergy(clean, lead + kRate / 4, music));
+    std::printf("segSNR in %6.2f out %6.2f gain %+6.2f dB | noise-only %+6.2f dB | >4 kHz %+6.2f dB\n", in,
+                res, res - in, red, hf);
     return 0;
   }
-  std::fprintf(stderr, "usage: dehiss_measure make CLEAN NOISY SNR SECONDS | compare CLEAN NOISY PROCESSED\n");
+  std::fprintf(stderr,
+               "usage: dehiss_measure make CLEAN NOISY SNR SECONDS | compare CLEAN NOISY PROCESSED\n");
   return 2;
 }

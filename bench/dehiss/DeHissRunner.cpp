@@ -18,7 +18,7 @@ namespace {
 
 // The first seconds of an open wave file as a wave view with that stretch selected.
 class CFileView : public CWaveView {
-public:
+ public:
   CFileView(CWaveFile& file, LONG nBlockEnd) : m_file(file), m_nBlockEnd(nBlockEnd) {}
   WORD GetChannels() const override { return m_file.Header().m_nChannels; }
   WORD GetBitsPerSample() const override { return m_file.Header().m_wBitsPerSample; }
@@ -36,13 +36,16 @@ public:
   }
   LONG GetCursor() const override { return 0; }
 
-private:
+ private:
   CWaveFile& m_file;
   LONG m_nBlockEnd;
 };
 
 struct CConsole : CDeHissProgress {
-  void ErrorMessage(UINT nId) override { std::fprintf(stderr, "dehiss_runner: %s\n", (LPCSTR)DeHissLoadString(nId)); }
+  void ErrorMessage(UINT nId) override
+  {
+    std::fprintf(stderr, "dehiss_runner: %s\n", (LPCSTR)DeHissLoadString(nId));
+  }
   void InfoMessage(const char*) override {}
 };
 
@@ -57,9 +60,12 @@ int main(int argc, char** argv)
   BOOL bDeNoise = FALSE;
   float fGain = 1.0f, fWeight = 1.0f;
   for (int i = 3; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--denoise")) bDeNoise = TRUE;
-    else if (!std::strcmp(argv[i], "--gain") && i + 1 < argc) fGain = float(std::atof(argv[++i]));
-    else if (!std::strcmp(argv[i], "--weight") && i + 1 < argc) fWeight = float(std::atof(argv[++i]));
+    if (!std::strcmp(argv[i], "--denoise"))
+      bDeNoise = TRUE;
+    else if (!std::strcmp(argv[i], "--gain") && i + 1 < argc)
+      fGain = float(std::atof(argv[++i]));
+    else if (!std::strcmp(argv[i], "--weight") && i + 1 < argc)
+      fWeight = float(std::atof(argv[++i]));
   }
   CWaveFile source;
   if (!source.Open(argv[1], DISKFILE_MODE_READ)) return 1;

@@ -22,7 +22,7 @@
 namespace {
 
 class CQuietProgress : public CDeHissProgress {
-public:
+ public:
   void ErrorMessage(UINT nId) override { std::fprintf(stderr, "MakeDefaultNoisePrint: message %u\n", nId); }
 };
 
@@ -36,7 +36,8 @@ std::vector<SHORT> MakeHiss(int nFrames)
   std::vector<SHORT> v(static_cast<size_t>(nFrames));
   double previous = 0.0;
   for (int i = 0; i < nFrames; ++i) {
-    const double w = 30.0 * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * 3.141592653589793 * uniform());
+    const double w =
+      30.0 * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * 3.141592653589793 * uniform());
     v[size_t(i)] = SHORT(std::lround(w - 0.5 * previous));
     previous = w;
   }

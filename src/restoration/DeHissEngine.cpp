@@ -20,7 +20,7 @@ double NowSeconds()
 
 // Holds the port's frame lock for one frame, also when the read call-back throws.
 class CFrameLock {
-public:
+ public:
   CFrameLock(CDeHissIO& io, BOOL bPort) : m_io(io), m_bPort(bPort)
   {
     if (m_bPort) m_io.LockFrame();
@@ -30,7 +30,7 @@ public:
     if (m_bPort) m_io.UnlockFrame();
   }
 
-private:
+ private:
   CDeHissIO& m_io;
   BOOL m_bPort;
 };
@@ -76,8 +76,8 @@ BOOL CDeHissEngine::Init(CDeHissParams* pParams)
   m_bWriteExisting = pParams->m_bWriteExisting;
 
   if (!m_bPortMode) {
-    EDeHissResult kind = m_bTemp ? DEHISS_RESULT_TEMPORARY
-                                 : (m_bWriteExisting ? DEHISS_RESULT_EXISTING : DEHISS_RESULT_NEW);
+    EDeHissResult kind =
+      m_bTemp ? DEHISS_RESULT_TEMPORARY : (m_bWriteExisting ? DEHISS_RESULT_EXISTING : DEHISS_RESULT_NEW);
     CString strTemp;
     const BOOL bOpened = m_io.OpenResult(kind, pParams->m_strOutput, strTemp);
     if (m_bTemp) {
@@ -172,12 +172,23 @@ BOOL CDeHissEngine::SetupNoiseReference()
     double shape = 1.0;
     const double c = std::max(0.0, std::cos(x));
     switch (carving) {
-    case 1: shape = std::pow(c, 0.25); break;
-    case 2: shape = std::sqrt(c); break;
-    case 3: shape = c; break;
-    case 4: shape = c * c; break;
-    case 5: shape = c * c * c * c; break;
-    default: break;
+      case 1:
+        shape = std::pow(c, 0.25);
+        break;
+      case 2:
+        shape = std::sqrt(c);
+        break;
+      case 3:
+        shape = c;
+        break;
+      case 4:
+        shape = c * c;
+        break;
+      case 5:
+        shape = c * c * c * c;
+        break;
+      default:
+        break;
     }
     for (int ch = 0; ch < m_nChannels; ++ch) m_ch[ch].weights[size_t(k)] = float(shape) / float(m_nR);
   }
@@ -332,7 +343,7 @@ int CDeHissEngine::ReadFrames(BYTE* pBuffer, int nFrames)
   if (n < nFrames) {
     // Past the end of the input the frames are silence.
     std::memset(pBuffer + size_t(n) * m_format.nBlockAlign, m_b16Bit ? 0 : 0x80,
-      size_t(nFrames - n) * m_format.nBlockAlign);
+                size_t(nFrames - n) * m_format.nBlockAlign);
   }
   return n;
 }
@@ -369,7 +380,8 @@ void CDeHissEngine::ReadFirstBlocks()
   ReadFrames(m_input.data(), m_nO);
   for (int c = 0; c < m_nChannels; ++c) {
     Channel& ch = m_ch[c];
-    for (int i = 0; i < m_nO; ++i) Split(ch, SampleAt(m_input.data(), i, c), ch.carriedHigh[size_t(i + 1)], ch.carriedLow[size_t(i + 1)]);
+    for (int i = 0; i < m_nO; ++i)
+      Split(ch, SampleAt(m_input.data(), i, c), ch.carriedHigh[size_t(i + 1)], ch.carriedLow[size_t(i + 1)]);
   }
   m_nFrame = 0;
   m_nCentre = (66 - m_nR / 2) % RING_ROWS;
@@ -476,7 +488,8 @@ void CDeHissEngine::SmoothJunction(int nMode)
   for (int c = 0; c < m_nChannels; ++c) {
     Channel& ch = m_ch[c];
     const float* x = ch.transform.data();
-    if (m_pEstimator->Autocorrelation(x + m_nO2)) std::copy(m_pEstimator->Predictor(), m_pEstimator->Predictor() + 4, ch.a);
+    if (m_pEstimator->Autocorrelation(x + m_nO2))
+      std::copy(m_pEstimator->Predictor(), m_pEstimator->Predictor() + 4, ch.a);
     const float a1 = ch.a[0], a2 = ch.a[1], a3 = ch.a[2], a4 = ch.a[3];
     int i0 = nMode == 0 ? m_nO2 + 1 : (nMode == 1 ? 1 : m_nS + 1);
     float y1 = ch.hist[3], y2 = ch.hist[2], y3 = ch.hist[1], y4 = ch.hist[0];
@@ -646,7 +659,8 @@ BOOL CDeHissEngine::FlushTail()
     }
     SynthesiseRow(RowOf(u + 1));
     SmoothJunction(0);
-    if (!WriteOutput(ConvertOutput(RowOf(u + 1), m_nO2 + 1, m_nO2 + int(std::min<LONGLONG>(t, m_nS)), FALSE, 0)))
+    if (!WriteOutput(
+          ConvertOutput(RowOf(u + 1), m_nO2 + 1, m_nO2 + int(std::min<LONGLONG>(t, m_nS)), FALSE, 0)))
       return FALSE;
   }
   return TRUE;
@@ -752,7 +766,8 @@ void CDeHissEngine::Finish(BOOL bInterrupted, float* pRatio, double dStart)
   if (pRatio) *pRatio = float(ratio);
   if (!m_bTemp && !m_bWriteExisting && m_pParams->m_pSourceWindow && !m_bWriteFailed && !m_bPortMode) {
     CString text;
-    text.Format("%s Processing time for %d samples = %d min.  %d sec.\rProcessing time / play time ratio = %4.1f.",
+    text.Format(
+      "%s Processing time for %d samples = %d min.  %d sec.\rProcessing time / play time ratio = %4.1f.",
       bInterrupted ? "Processing interrupted by user." : "Processing completed succesfully.", int(m_nWritten),
       minutes, seconds, ratio);
     m_io.InfoMessage(text);

@@ -26,20 +26,20 @@ struct CDeHissPlan {
   LONG m_nReadStart = 0;
   LONGLONG m_nEnd = 0;
   LONGLONG m_nSourceFrames = 0;
-  int m_nPre = 0;           // look-back frames, 0..16
+  int m_nPre = 0;  // look-back frames, 0..16
   LONGLONG m_nFirstRead = 0;
-  LONGLONG m_nSteps = 0;    // n
+  LONGLONG m_nSteps = 0;  // n
   LONGLONG m_nPlannedEnd = 0;
   LONGLONG m_nRemainder = 0;
-  int m_nPost = 0;          // look-ahead frames, 0..16
-  LONGLONG m_nTotal = 0;    // frames of the run
+  int m_nPost = 0;        // look-ahead frames, 0..16
+  LONGLONG m_nTotal = 0;  // frames of the run
   LONGLONG m_nShortLength = 0;
-  char m_cShortFlag = 0;    // 'A', 'B', 'C' or 0
+  char m_cShortFlag = 0;  // 'A', 'B', 'C' or 0
   BOOL m_bLookBack = FALSE;
 };
 
 class CDeHissEngine {
-public:
+ public:
   enum { RING_ROWS = 33, MAX_LOOK = 16 };
 
   explicit CDeHissEngine(CDeHissIO& io);
@@ -71,13 +71,14 @@ public:
   int GetOverlap() const { return m_nO; }
   int GetSmoothing() const { return m_nR; }
 
-private:
+ private:
   struct Channel {
     std::vector<float> lowRing, specRing, powRing, gainRing, highRing;
-    std::vector<float> frameHigh, frameLow, transform, noise, gainSum, carriedHigh, carriedLow, weights, joinOut;
+    std::vector<float> frameHigh, frameLow, transform, noise, gainSum, carriedHigh, carriedLow, weights,
+      joinOut;
     float a[4] = {};
-    float hist[4] = {};     // y[-4] .. y[-1]
-    float readHist[4] = {}; // the four values before the read start
+    float hist[4] = {};      // y[-4] .. y[-1]
+    float readHist[4] = {};  // the four values before the read start
     float lowState = 0.0f;
     float P = 1.0f, C = 1.0f;
   };
@@ -134,7 +135,7 @@ private:
   CDeHissPlan m_plan;
   LONGLONG m_nWritten = 0;
   LONGLONG m_nWriteLimit = 0;
-  LONGLONG m_nFrame = 0;   // f
+  LONGLONG m_nFrame = 0;  // f
   LONGLONG m_nRunFrames = 0;
   int m_nCentre = 0;
   BOOL m_bWriteFailed = FALSE;

@@ -42,7 +42,8 @@ BOOL CDeHissEngineIO::OpenResult(EDeHissResult kind, const CString& strName, CSt
     bOk = m_result.OpenTemp();
     if (bOk) strTempName = m_result.GetName();
   } else {
-    bOk = m_result.Open(strName, DISKFILE_MODE_READWRITE | (kind == DEHISS_RESULT_NEW ? DISKFILE_MODE_CREATE : 0));
+    bOk = m_result.Open(strName,
+                        DISKFILE_MODE_READWRITE | (kind == DEHISS_RESULT_NEW ? DISKFILE_MODE_CREATE : 0));
   }
   if (!bOk) return FALSE;
   if (m_pSource && kind != DEHISS_RESULT_EXISTING) m_result.SetHeader(m_pSource->Header());

@@ -9,7 +9,7 @@
 #include "restoration/DeHissIO.h"
 
 class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
-public:
+ public:
   // File mode over an open source file (borrowed); port mode when the port is filled instead.
   explicit CDeHissEngineIO(CWaveFile* pSource = nullptr);
   ~CDeHissEngineIO() override;
@@ -29,7 +29,7 @@ public:
 
   CWaveFile& Result() { return m_result; }
 
-private:
+ private:
   CWaveFile m_result;
   BOOL m_bOldConvert = TRUE;
   BOOL m_bOldParking = FALSE;

@@ -12,7 +12,7 @@
 #include "restoration/DeHissMessages.h"
 
 class CDeHissProgress {
-public:
+ public:
   virtual ~CDeHissProgress() = default;
 
   // A progress window over the caller: timed for result runs, plain for test runs and scans.
@@ -27,7 +27,7 @@ public:
 enum EDeHissResult { DEHISS_RESULT_NEW = 0, DEHISS_RESULT_EXISTING = 1, DEHISS_RESULT_TEMPORARY = 2 };
 
 class CDeHissIO : public CDeHissProgress {
-public:
+ public:
   virtual BOOL IsPortMode() = 0;
   // Format of the input (channels, rate, bits, block align); FALSE when there is no source.
   virtual BOOL GetInputFormat(WAVEFORMATEX& format) = 0;

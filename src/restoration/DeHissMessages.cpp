@@ -13,7 +13,8 @@ const MessageText g_texts[] = {
   {IDS_DEHISS_DISK_FULL, "Disk full."},
   {IDS_DEHISS_STEREO, "stereo"},
   {IDS_DEHISS_MONO, "mono"},
-  {IDS_NOISEPRINT_BLOCK_TOO_SMALL, "The selected block is too small - it should contain at least 2048 samples."},
+  {IDS_NOISEPRINT_BLOCK_TOO_SMALL,
+   "The selected block is too small - it should contain at least 2048 samples."},
   {IDS_DEHISS_NO_PARENT_WINDOW, "Choose the parent window for this function !"},
   {IDS_DEHISS_RESULT_OPEN_FAILED, "Error while opening the result file."},
   {IDS_NOISEPRINT_MARK_BLOCK, "Mark the block before processing !"},
@@ -30,7 +31,7 @@ const MessageText g_texts[] = {
   {IDS_NOISEPRINT_READ_FAILED, "The noiseprint file is damaged or incomplete; nothing was loaded."},
   {IDS_NOISEPRINT_WRITE_FAILED, "The noiseprint could not be written completely."},
   {IDS_NOISEPRINT_LIBRARY_DAMAGED,
-    "The noiseprint library is damaged; only the noiseprints before the damage were loaded."},
+   "The noiseprint library is damaged; only the noiseprints before the damage were loaded."},
   {IDS_NOISEPRINT_NAME_TOO_LONG, "The name is too long: a noiseprint name holds at most 31 characters."},
   {IDS_NOISEPRINT_NO_CURVES, "The current noiseprint has no curves for this recording."},
 };

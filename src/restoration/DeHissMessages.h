@@ -6,9 +6,9 @@
 #include "platform/base/WinTypes.h"
 
 enum : UINT {
-  IDS_DEHISS_DISK_FULL = 5017,           // "Disk full."
-  IDS_DEHISS_STEREO = 5143,              // "stereo"
-  IDS_DEHISS_MONO = 5144,                // "mono"
+  IDS_DEHISS_DISK_FULL = 5017,  // "Disk full."
+  IDS_DEHISS_STEREO = 5143,     // "stereo"
+  IDS_DEHISS_MONO = 5144,       // "mono"
   IDS_NOISEPRINT_BLOCK_TOO_SMALL = 5254,
   IDS_DEHISS_NO_PARENT_WINDOW = 5255,
   IDS_DEHISS_RESULT_OPEN_FAILED = 5256,

@@ -12,27 +12,27 @@ class CWaveFile;
 typedef int (*DEHISSPROGRESSPROC)(double dFraction);
 
 struct CDeHissParams {
-  CWaveView* m_pSourceWindow = nullptr;   // receives the timing report; NULL without a window
+  CWaveView* m_pSourceWindow = nullptr;  // receives the timing report; NULL without a window
   HWND m_hProgressParent = nullptr;
-  CWaveFile* m_pSourceFile = nullptr;     // NULL: the source window's file
+  CWaveFile* m_pSourceFile = nullptr;        // NULL: the source window's file
   DEHISSPROGRESSPROC m_pProgress = nullptr;  // non-zero answer stops the run
   CString m_strOutput;
-  CString m_strTempName;                  // out
+  CString m_strTempName;  // out
   BOOL m_bTempOutput = FALSE;
-  BOOL m_bTempCreated = FALSE;            // out
-  BOOL m_bResultShown = FALSE;            // leave the result file open at the end
-  int m_nFramesWritten = 0;               // out, temporary runs
-  BOOL m_bWriteExisting = FALSE;          // overwrite the range of an existing copy of the source
+  BOOL m_bTempCreated = FALSE;    // out
+  BOOL m_bResultShown = FALSE;    // leave the result file open at the end
+  int m_nFramesWritten = 0;       // out, temporary runs
+  BOOL m_bWriteExisting = FALSE;  // overwrite the range of an existing copy of the source
   int m_nStart = -1;
   int m_nEnd = -1;
-  int m_nSmoothing = 2;                   // 3, 9, 15, 21, 27, 33 frames
-  int m_nFrameSize = 2;                   // 128, 256, 512, 1024, 2048 points
-  int m_nOverlay = 2;                     // N/8, 3N/16, N/4, 3N/8, N/2
-  int m_nCarving = 2;                     // none, cos^(1/4), cos^(1/2), cos, cos^2, cos^4
-  int m_nHissColour = 3;                  // 0, -0.1, -0.3, -0.5, -0.7, -0.9
+  int m_nSmoothing = 2;   // 3, 9, 15, 21, 27, 33 frames
+  int m_nFrameSize = 2;   // 128, 256, 512, 1024, 2048 points
+  int m_nOverlay = 2;     // N/8, 3N/16, N/4, 3N/8, N/2
+  int m_nCarving = 2;     // none, cos^(1/4), cos^(1/2), cos, cos^2, cos^4
+  int m_nHissColour = 3;  // 0, -0.1, -0.3, -0.5, -0.7, -0.9
   BOOL m_bDeNoise = FALSE;
-  float m_fStrength = 1.0f;               // "Gain" (DeHiss) or "Weight" (DeNoise)
-  int m_nWeightChoice = 2;                // the dialogs' preset entry; not read by the engine
+  float m_fStrength = 1.0f;  // "Gain" (DeHiss) or "Weight" (DeNoise)
+  int m_nWeightChoice = 2;   // the dialogs' preset entry; not read by the engine
 };
 
 // Values of the record's indexes, with the fall-backs for indexes out of range.
@@ -53,11 +53,16 @@ inline int DeHissSmoothingFrames(int nIndex)
 inline int DeHissOverlap(int nIndex, int N)
 {
   switch (nIndex) {
-  case 0: return N / 8;
-  case 1: return 3 * N / 16;
-  case 3: return 3 * N / 8;
-  case 4: return N / 2;
-  default: return N / 4;
+    case 0:
+      return N / 8;
+    case 1:
+      return 3 * N / 16;
+    case 3:
+      return 3 * N / 8;
+    case 4:
+      return N / 2;
+    default:
+      return N / 4;
   }
 }
 inline float DeHissColourValue(int nIndex)

@@ -8,7 +8,7 @@
 #include "restoration/DeHissIO.h"
 
 class CMemoryDeHissIO : public CDeHissIO {
-public:
+ public:
   CMemoryDeHissIO(int nChannels, int nRate, int nBits);
 
   // Contents, interleaved frames as stored.
@@ -53,7 +53,7 @@ public:
   void LockFrame() override;
   void UnlockFrame() override { m_nLocks--; }
 
-private:
+ private:
   WAVEFORMATEX m_format = {};
   LONG m_nInput = 0;
   LONG m_nOutput = 0;

@@ -9,8 +9,11 @@
 #include "dsp/WaveView.h"
 
 class CMemoryWaveView : public CWaveView {
-public:
-  CMemoryWaveView(int nChannels, int nRate, int nBits) : m_nChannels(nChannels), m_nRate(nRate), m_nBits(nBits) {}
+ public:
+  CMemoryWaveView(int nChannels, int nRate, int nBits)
+      : m_nChannels(nChannels), m_nRate(nRate), m_nBits(nBits)
+  {
+  }
 
   std::vector<BYTE> m_frames;  // interleaved, as stored
   LONG m_nBlockStart = -1, m_nBlockEnd = -1, m_nCursor = 0;
@@ -39,7 +42,7 @@ public:
   }
   LONG GetCursor() const override { return m_nCursor; }
 
-private:
+ private:
   size_t Align() const { return size_t(m_nChannels * (m_nBits / 8)); }
   int m_nChannels, m_nRate, m_nBits;
 };

@@ -99,7 +99,8 @@ void CNoisePrintBase::LoadSettings(const CWaveView* pSource)
   std::memset(m_raw.szSource, 0, sizeof(m_raw.szSource));
   const CString& src = cur.m_strSource;
   // A path longer than the field is not stored rather than stored cut.
-  if (src.GetLength() < int(sizeof(m_raw.szSource))) std::memcpy(m_raw.szSource, (LPCSTR)src, size_t(src.GetLength()));
+  if (src.GetLength() < int(sizeof(m_raw.szSource)))
+    std::memcpy(m_raw.szSource, (LPCSTR)src, size_t(src.GetLength()));
   m_raw.nBits = pSource ? SHORT(pSource->GetBitsPerSample()) : 16;
   m_raw.nSampleRate = pSource ? LONG(pSource->GetSampleRate()) : 22050;
   m_raw.nChannels = pSource ? SHORT(pSource->GetChannels()) : 1;
@@ -168,7 +169,8 @@ void CNoisePrint::ReadUnchecked(CArchive& ar)
   if (ar.Read(&m_raw, sizeof(m_raw)) != sizeof(m_raw)) throw CBadStream();
   const NOISEPRINTRAW& r = m_raw;
   if (r.nVersion < 33 || r.nVersion > CURRENT_VERSION) throw CBadStream();
-  if (!HasTerminator(r.szName, sizeof(r.szName)) || !HasTerminator(r.szSource, sizeof(r.szSource))) throw CBadStream();
+  if (!HasTerminator(r.szName, sizeof(r.szName)) || !HasTerminator(r.szSource, sizeof(r.szSource)))
+    throw CBadStream();
   if (r.nChannels < 1 || r.nChannels > 2) throw CBadStream();
   if (r.nVersion < 34) {
     Rebuild(-1);
@@ -298,7 +300,8 @@ void CNoisePrint::RebuildCurves(int nSet)
   for (int s = 0; s < NOISEPRINT_SIZES; ++s) {
     const int N = NoisePrintFFTSize(s), L = NoisePrintModelLength(s), l = L / 2;
     CSpectralEstimator est(0, 20, L, 1);
-    std::vector<double> left(static_cast<size_t>(l)), right(static_cast<size_t>(l)), avg(static_cast<size_t>(l));
+    std::vector<double> left(static_cast<size_t>(l)), right(static_cast<size_t>(l)),
+      avg(static_cast<size_t>(l));
     est.m_fErrorPower = float(L - 20) * m_raw.left[s].m_fLevel;
     est.ARSpectrum(L, m_raw.left[s].m_a);
     for (int k = 0; k < l; ++k) left[size_t(k)] = est.Spectrum()[k];
@@ -314,7 +317,8 @@ void CNoisePrint::RebuildCurves(int nSet)
       const std::vector<double>& src = mono ? left : (set == 0 ? avg : (set == 1 ? left : right));
       std::vector<double> dB(static_cast<size_t>(l));
       // A model without level gives no power: shown at the bottom of the range.
-      for (int k = 0; k < l; ++k) dB[size_t(k)] = std::max(-120.0, 10.0 * std::log10(src[size_t(k)] * 5.0 / N) - 111.0);
+      for (int k = 0; k < l; ++k)
+        dB[size_t(k)] = std::max(-120.0, 10.0 * std::log10(src[size_t(k)] * 5.0 / N) - 111.0);
       CGraphCurve curve;
       curve.SetValues(dB.data(), l);
       curve.SetRange(-120.0, 20.0);
@@ -464,7 +468,9 @@ BOOL CNoisePrint::ComputeFromSelection(CWaveView& view)
     for (int set = 0; set < sets; ++set) {
       std::vector<double> v(static_cast<size_t>(n));
       for (int i = 0; i < n; ++i) {
-        const double x = !stereo || set == 1 ? left[size_t(i)] : (set == 2 ? right[size_t(i)] : (left[size_t(i)] + right[size_t(i)]) / 2);
+        const double x = !stereo || set == 1
+                           ? left[size_t(i)]
+                           : (set == 2 ? right[size_t(i)] : (left[size_t(i)] + right[size_t(i)]) / 2);
         v[size_t(i)] = 10.0 * std::log10(x) - 111.0;
       }
       CGraphCurve& c = m_spectrum[set][size_t(s)];

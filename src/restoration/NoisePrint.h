@@ -47,11 +47,22 @@ struct NOISEPRINTRAW {
 static_assert(sizeof(NOISEPRINTRAW) == 1498, "noiseprint raw block is 1498 bytes");
 #pragma pack(pop)
 
-enum { NOISEPRINT_SIZES = 5, NOISEPRINT_MAX_SETS = 3, NOISEPRINT_NAME_MAX = 31, NOISEPRINT_MAX_POINTS = 2048 };
+enum {
+  NOISEPRINT_SIZES = 5,
+  NOISEPRINT_MAX_SETS = 3,
+  NOISEPRINT_NAME_MAX = 31,
+  NOISEPRINT_MAX_POINTS = 2048
+};
 
 // FFT sizes and model lengths of the noiseprint code, by size index 0..4.
-inline int NoisePrintFFTSize(int s) { return 128 << s; }
-inline int NoisePrintModelLength(int s) { return s == 0 ? 256 : (128 << s); }
+inline int NoisePrintFFTSize(int s)
+{
+  return 128 << s;
+}
+inline int NoisePrintModelLength(int s)
+{
+  return s == 0 ? 256 : (128 << s);
+}
 
 // The program-wide models of the last estimation.
 struct CCurrentNoiseModels {
@@ -70,7 +81,7 @@ CCurrentNoiseModels& GetCurrentNoiseModels();
 extern int g_nNoisePrintChannelSwitch;
 
 class CNoisePrintBase {
-public:
+ public:
   CNoisePrintBase();
   CNoisePrintBase(const CNoisePrintBase&) = default;
   CNoisePrintBase& operator=(const CNoisePrintBase&) = default;
@@ -92,7 +103,7 @@ public:
 };
 
 class CNoisePrint : public CNoisePrintBase {
-public:
+ public:
   enum { CURRENT_VERSION = 39 };
 
   CNoisePrint();
@@ -133,7 +144,7 @@ public:
   int m_bDefaultOrigin = 0;
   int m_bSpectrumOrigin = 0;
 
-private:
+ private:
   void ReadUnchecked(CArchive& ar);
 };
 

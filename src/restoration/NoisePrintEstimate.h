@@ -11,12 +11,12 @@ class CDeHissProgress;
 struct CNoiseEstimateRequest {
   CWaveView* m_pSource = nullptr;
   HWND m_hParent = nullptr;
-  int m_bMono = 0;          // out
-  int m_nChannel = 1;       // 1: left (or only) channel, 0: right
+  int m_bMono = 0;     // out
+  int m_nChannel = 1;  // 1: left (or only) channel, 0: right
   LONG m_nStart = 0;
-  LONG m_nEnd = 0;          // included
+  LONG m_nEnd = 0;  // included
   int m_nSpectrumSize = 512;
-  float m_fLevel = 0.0f;    // out
+  float m_fLevel = 0.0f;         // out
   float* m_pSpectrum = nullptr;  // receives the model spectrum at positions 1 .. N/2 + 1
 };
 

@@ -99,8 +99,10 @@ BOOL CNoisePrintManager::Load()
     if (!bDamaged) {
       LONG next = 0;
       ar >> next;
-      if (next < 1) bDamaged = TRUE;
-      else nextSample = next;
+      if (next < 1)
+        bDamaged = TRUE;
+      else
+        nextSample = next;
     }
   } catch (CException* e) {
     e->Delete();
@@ -265,7 +267,8 @@ int CNoisePrintManager::Remove(int n)
   if (n == -1) n = GetNoisePrintLibraryState().m_nCurrentIndex;
   if (n < 0 || n >= GetCount()) return -1;
   const CNoisePrint& p = m_prints[size_t(n)];
-  if (p.m_raw.bHasSample && p.m_raw.nSampleNumber > 0) DeleteFileA(GetNoisePrintSamplePath(p.m_raw.nSampleNumber));
+  if (p.m_raw.bHasSample && p.m_raw.nSampleNumber > 0)
+    DeleteFileA(GetNoisePrintSamplePath(p.m_raw.nSampleNumber));
   m_prints.erase(m_prints.begin() + n);
   if (m_prints.empty()) {
     GetCurrentNoiseModels().m_bLoaded = 0;

@@ -18,8 +18,8 @@ void SetNoisePrintNameProc(NOISEPRINTNAMEPROC pProc);
 
 // Program-wide state of the library.
 struct CNoisePrintLibraryState {
-  int m_nCurrentIndex = -1;   // the entry last made current; -1 when none
-  LONG m_nNextSample = 1;     // number of the next stored audition sample
+  int m_nCurrentIndex = -1;           // the entry last made current; -1 when none
+  LONG m_nNextSample = 1;             // number of the next stored audition sample
   BOOL m_bWorkingSampleMade = FALSE;  // "0.nps" was written: deleted at exit
 
   CNoisePrintLibraryState() = default;
@@ -31,7 +31,7 @@ CNoisePrintLibraryState& GetNoisePrintLibraryState();
 class CNoisePrintManager : public CObject {
   DECLARE_DYNCREATE(CNoisePrintManager)
 
-public:
+ public:
   // Loads the library; messages go to the progress object's message calls (the default boxes
   // without one).
   explicit CNoisePrintManager(CDeHissProgress* pMessages = nullptr);
@@ -62,7 +62,7 @@ public:
   static CString GetNoisePrintLibraryPath();
   static CString GetNoisePrintSamplePath(LONG n);
 
-private:
+ private:
   BOOL CheckName(const CString& strName, int nOwnIndex);
   void Error(UINT nId);
 

@@ -92,7 +92,7 @@ int CGraphCurve::ClampIndex(int nIndex) const
 int CGraphCurve::AddHandle(int nIndex)
 {
   auto it = std::lower_bound(m_handles.begin(), m_handles.end(), nIndex,
-    [](const CSampleRange& h, int i) { return h.first < i; });
+                             [](const CSampleRange& h, int i) { return h.first < i; });
   const int nPosition = int(it - m_handles.begin());
   if (it == m_handles.end() || it->first != nIndex) m_handles.insert(it, CSampleRange{nIndex, 0});
   return nPosition;
@@ -106,7 +106,8 @@ void CGraphCurve::RemoveHandle(int nPosition)
 
 void CGraphCurve::LockHandle(int nPosition, BOOL bLocked)
 {
-  if (nPosition >= 0 && nPosition < int(m_handles.size())) m_handles[size_t(nPosition)].second = bLocked ? 1 : 0;
+  if (nPosition >= 0 && nPosition < int(m_handles.size()))
+    m_handles[size_t(nPosition)].second = bLocked ? 1 : 0;
 }
 
 void CGraphCurve::Serialize(CArchive& ar, int nMaxPoints)

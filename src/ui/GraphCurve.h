@@ -20,7 +20,7 @@ struct CSampleRange {
 };
 
 class CGraphCurve {
-public:
+ public:
   enum { DEFAULT_MAX_POINTS = 65536 };
 
   CGraphCurve() = default;
@@ -64,7 +64,7 @@ public:
   BOOL IsEdited() const { return m_bEdited; }
   void SetEdited(BOOL bEdited) { m_bEdited = bEdited; }
 
-private:
+ private:
   LONG m_nCount = 0;
   std::vector<double> m_values;
   double m_dMinimum = 0.0;

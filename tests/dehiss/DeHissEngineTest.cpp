@@ -18,7 +18,8 @@ std::vector<SHORT> TestSignal(int frames, int channels, uint64_t seed)
 {
   std::vector<double> n = WhiteNoise(frames * channels, 800.0, seed);
   for (int i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c) n[size_t(i * channels + c)] += 6000.0 * std::sin(2 * kPi * (440.0 + 300 * c) * i / 22050.0);
+    for (int c = 0; c < channels; ++c)
+      n[size_t(i * channels + c)] += 6000.0 * std::sin(2 * kPi * (440.0 + 300 * c) * i / 22050.0);
   return ToShort(n);
 }
 
@@ -49,8 +50,11 @@ TEST(DeHissEngine, DefaultRecordGivesDocumentedSettings)
   EXPECT_EQ(engine.GetOverlap(), 128);
   EXPECT_EQ(engine.GetSmoothing(), 15);
 
-  struct Case { int size, overlay, n, o, s; };
-  const Case cases[] = {{0, 1, 128, 24, 104}, {1, 0, 256, 32, 224}, {4, 4, 2048, 1024, 1024}, {7, 9, 256, 64, 192}};
+  struct Case {
+    int size, overlay, n, o, s;
+  };
+  const Case cases[] = {
+    {0, 1, 128, 24, 104}, {1, 0, 256, 32, 224}, {4, 4, 2048, 1024, 1024}, {7, 9, 256, 64, 192}};
   for (const Case& c : cases) {
     CDeHissParams q;
     q.m_nStart = 0;
@@ -69,10 +73,14 @@ TEST(DeHissEngine, DefaultRecordGivesDocumentedSettings)
 // ring and centre rows, the joins and which frames are written.
 TEST(DeHissEngine, TransparentWhenThereIsNothingToRemove)
 {
-  struct Case { int channels, bits, size, overlay; };
-  const Case cases[] = {{1, 16, 0, 1}, {1, 16, 2, 2}, {1, 16, 4, 4}, {2, 16, 1, 0}, {2, 16, 3, 3}, {1, 8, 2, 2}};
+  struct Case {
+    int channels, bits, size, overlay;
+  };
+  const Case cases[] = {{1, 16, 0, 1}, {1, 16, 2, 2}, {1, 16, 4, 4},
+                        {2, 16, 1, 0}, {2, 16, 3, 3}, {1, 8, 2, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.channels << " ch " << c.bits << " bits size " << c.size << " overlay " << c.overlay);
+    SCOPED_TRACE(testing::Message() << c.channels << " ch " << c.bits << " bits size " << c.size
+                                    << " overlay " << c.overlay);
     const int frames = 30000;
     CMemoryDeHissIO io(c.channels, 22050, c.bits);
     std::vector<SHORT> src = TestSignal(frames, c.channels, 2);

@@ -39,15 +39,16 @@ std::string WriteWave(const std::string& path, const std::vector<SHORT>& samples
 }
 
 class CFolder {
-public:
-  CFolder() : m_path(std::filesystem::temp_directory_path() / ("orva-dehiss-files-" + std::to_string(::getpid())))
+ public:
+  CFolder()
+      : m_path(std::filesystem::temp_directory_path() / ("orva-dehiss-files-" + std::to_string(::getpid())))
   {
     std::filesystem::create_directories(m_path);
   }
   ~CFolder() { std::filesystem::remove_all(m_path); }
   std::string File(const char* name) const { return (m_path / name).string(); }
 
-private:
+ private:
   std::filesystem::path m_path;
 };
 
@@ -58,7 +59,8 @@ TEST(DeHissFiles, NamedAndTemporaryResultsHaveTheSourceFormatAndLength)
   CFolder folder;
   const int frames = 30000;
   for (int bits : {16, 8}) {
-    const std::string src = WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(2 * frames, 2000.0, 4)), 2, bits);
+    const std::string src =
+      WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(2 * frames, 2000.0, 4)), 2, bits);
     for (BOOL temp : {FALSE, TRUE}) {
       CWaveFile source;
       ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));

@@ -38,7 +38,8 @@ std::vector<double> Signal(bool bMusic)
       continue;
     }
     for (int k = 0; k < 5; ++k)
-      s[size_t(i)] += 1800 * (1.0 + 0.4 * std::sin(2 * kPi * (0.5 + 0.6 * k) * t)) * std::sin(2 * kPi * partials[k] * t);
+      s[size_t(i)] +=
+        1800 * (1.0 + 0.4 * std::sin(2 * kPi * (0.5 + 0.6 * k) * t)) * std::sin(2 * kPi * partials[k] * t);
   }
   return s;
 }
@@ -48,7 +49,8 @@ struct Figures {
   double signalChange;        // dB of the signal's level in the output against the input
 };
 
-Figures Measure(const std::vector<double>& signal, const std::vector<double>& noise, const CDeHissParams& params)
+Figures Measure(const std::vector<double>& signal, const std::vector<double>& noise,
+                const CDeHissParams& params)
 {
   std::vector<double> x(signal.size());
   for (size_t i = 0; i < x.size(); ++i) x[i] = signal[i] + noise[i];
@@ -95,7 +97,11 @@ void TakePrintFromLeadIn(const std::vector<double>& signal, const std::vector<do
 TEST(DeHissQuality, DeHissReducesWhiteNoiseAndKeepsTheSignalLevel)
 {
   const std::vector<double> noise = WhiteNoise(kFrames, 100.0, 7);  // -50 dBFS
-  struct Case { bool music; float strength; double minReduction; };
+  struct Case {
+    bool music;
+    float strength;
+    double minReduction;
+  };
   // Measured: tone and music 16.7 dB at 5.5, music 12.7 dB at 5.0.
   const Case cases[] = {{false, 5.5f, 14.0}, {true, 5.5f, 14.0}, {true, 5.0f, 10.0}};
   for (const Case& c : cases) {
@@ -103,8 +109,8 @@ TEST(DeHissQuality, DeHissReducesWhiteNoiseAndKeepsTheSignalLevel)
     p.m_nHissColour = 0;
     p.m_fStrength = c.strength;
     const Figures f = Measure(Signal(c.music), noise, p);
-    std::printf("DeHiss %s gain %.1f: noise-only %.2f dB, signal %+.3f dB\n", c.music ? "music" : "tone", c.strength,
-      f.noiseOnlyReduction, f.signalChange);
+    std::printf("DeHiss %s gain %.1f: noise-only %.2f dB, signal %+.3f dB\n", c.music ? "music" : "tone",
+                c.strength, f.noiseOnlyReduction, f.signalChange);
     EXPECT_GT(f.noiseOnlyReduction, c.minReduction);
     EXPECT_NEAR(f.signalChange, 0.0, 0.1);
   }
@@ -112,12 +118,18 @@ TEST(DeHissQuality, DeHissReducesWhiteNoiseAndKeepsTheSignalLevel)
 
 TEST(DeNoiseQuality, DeNoiseAgainstAPrintOfTheNoiseReducesIt)
 {
-  struct Case { bool coloured; bool music; float weight; double minReduction; };
+  struct Case {
+    bool coloured;
+    bool music;
+    float weight;
+    double minReduction;
+  };
   // Measured: white 4.0 dB, coloured 5.0 dB at weight 50; the reference of a print made from
   // models lies far below the noise's bin power, so small weights remove little.
   const Case cases[] = {{false, false, 50.0f, 3.0}, {true, false, 50.0f, 3.5}, {true, true, 50.0f, 3.5}};
   for (const Case& c : cases) {
-    const std::vector<double> noise = c.coloured ? ColouredNoise(kFrames, 100.0, 3000, kRate, 9) : WhiteNoise(kFrames, 100.0, 9);
+    const std::vector<double> noise =
+      c.coloured ? ColouredNoise(kFrames, 100.0, 3000, kRate, 9) : WhiteNoise(kFrames, 100.0, 9);
     const std::vector<double> signal = Signal(c.music);
     TakePrintFromLeadIn(signal, noise);
     CDeHissParams p;
@@ -125,8 +137,9 @@ TEST(DeNoiseQuality, DeNoiseAgainstAPrintOfTheNoiseReducesIt)
     p.m_nCarving = 0;
     p.m_fStrength = c.weight;
     const Figures f = Measure(signal, noise, p);
-    std::printf("DeNoise %s noise, %s, weight %.0f: noise-only %.2f dB, signal %+.3f dB\n", c.coloured ? "coloured" : "white",
-      c.music ? "music" : "tone", c.weight, f.noiseOnlyReduction, f.signalChange);
+    std::printf("DeNoise %s noise, %s, weight %.0f: noise-only %.2f dB, signal %+.3f dB\n",
+                c.coloured ? "coloured" : "white", c.music ? "music" : "tone", c.weight, f.noiseOnlyReduction,
+                f.signalChange);
     EXPECT_GT(f.noiseOnlyReduction, c.minReduction);
     EXPECT_NEAR(f.signalChange, 0.0, 0.1);
   }

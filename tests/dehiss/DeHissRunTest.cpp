@@ -8,6 +8,7 @@
 #include "dsp/RealFFT.h"
 #include "restoration/DeHissEngine.h"
 #include "restoration/MemoryDeHissIO.h"
+#include "restoration/MemoryWaveView.h"
 #include "restoration/NoisePrint.h"
 
 using namespace dehisstest;
@@ -37,10 +38,13 @@ void BandEnergies(const std::vector<SHORT>& x, size_t first, size_t count, doubl
     for (int i = 0; i < 1024; ++i) buf[size_t(i + 1)] = x[b + size_t(i)];
     fft.Forward(buf.data());
     for (int k = 2; k <= 512; ++k) {
-      const double p = double(buf[size_t(k)]) * buf[size_t(k)] + double(buf[size_t(1026 - k)]) * buf[size_t(1026 - k)];
+      const double p =
+        double(buf[size_t(k)]) * buf[size_t(k)] + double(buf[size_t(1026 - k)]) * buf[size_t(1026 - k)];
       // Keep clear of the edge of the step in the reference.
-      if (k < 200) low += p;
-      else if (k > 312) high += p;
+      if (k < 200)
+        low += p;
+      else if (k > 312)
+        high += p;
     }
   }
 }
@@ -49,7 +53,10 @@ void BandEnergies(const std::vector<SHORT>& x, size_t first, size_t count, doubl
 
 TEST(DeHissRun, RangesWithTooLittleMaterialAreRefused)
 {
-  struct Case { int frames, start, end; std::vector<UINT> errors; };
+  struct Case {
+    int frames, start, end;
+    std::vector<UINT> errors;
+  };
   const Case cases[] = {
     {100000, 1000, 3000, {IDS_DEHISS_LEFT_TOO_SHORT}},
     {100000, 95000, 97000, {IDS_DEHISS_RIGHT_TOO_SHORT}},
@@ -69,7 +76,10 @@ TEST(DeHissRun, RangesWithTooLittleMaterialAreRefused)
 // A range shorter than one step inside a long file writes exactly its frames.
 TEST(DeHissRun, ShortRangesWriteExactlyTheirLength)
 {
-  struct Case { int length; char flag; };
+  struct Case {
+    int length;
+    char flag;
+  };
   const Case cases[] = {{31, 'A'}, {200, 'B'}, {480, 'C'}};
   for (const Case& c : cases) {
     CMemoryDeHissIO io(1, 22050, 16);
@@ -148,10 +158,15 @@ TEST(DeHissRun, CancelKeepsAValidResultAndTheRatioNeverDividesByZero)
     io.SetSource16(Noise(80000));
     io.m_nCancelAtPercent = at;
     CDeHissParams p = Range(0, 80000);
+    CMemoryWaveView window(1, 22050, 16);
+    p.m_pSourceWindow = &window;
     CDeHissEngine engine(io, &p);
     float ratio = -1;
     EXPECT_TRUE(engine.Process(&ratio));
     EXPECT_TRUE(engine.IsInterrupted());
+    ASSERT_EQ(io.m_infos.size(), 1u);
+    EXPECT_EQ(io.m_infos[0].rfind("Processing interrupted by user. Processing time for ", 0), 0u)
+      << io.m_infos[0];
     EXPECT_EQ(io.m_nProgressOpen, 0);
     EXPECT_FALSE(io.m_bResultOpen);
     EXPECT_TRUE(std::isfinite(ratio));
@@ -170,7 +185,7 @@ namespace {
 
 // A port that stops the engine as a processor does: by throwing out of the read call-back.
 class CStoppingPort : public CMemoryDeHissIO {
-public:
+ public:
   CStoppingPort() : CMemoryDeHissIO(2, 44100, 16) { m_bPortMode = TRUE; }
   int m_nReadsLeft = 200;
   int Read(void* pBuffer, int nFrames) override
@@ -256,7 +271,11 @@ TEST(DeHissRun, DeNoiseWithoutCurvesForTheRecordingIsRefused)
     const double v[4] = {-80, -80, -80, -80};
     c.SetValues(v, 4);
   }
-  struct Case { const CNoisePrint* print; int channels; int channelSwitch; };
+  struct Case {
+    const CNoisePrint* print;
+    int channels;
+    int channelSwitch;
+  };
   const Case cases[] = {{&empty, 1, 0}, {&mono, 2, 1}};
   for (const Case& c : cases) {
     CMemoryDeHissIO io(c.channels, 22050, 16);

@@ -13,7 +13,7 @@ constexpr double kPi = 3.141592653589793;
 
 // Seeded Gaussian noise.
 class CGauss {
-public:
+ public:
   explicit CGauss(uint64_t seed) : m_state(seed * 2654435761ULL + 1) {}
   double Next()
   {
@@ -21,7 +21,7 @@ public:
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(2 * kPi * u2);
   }
 
-private:
+ private:
   double Uniform()
   {
     m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;

@@ -68,7 +68,7 @@ CNoisePrint NoisePrintOf(int channels)
 
 // A program folder of its own for a test; the previous one comes back afterwards.
 class CProgramFolder {
-public:
+ public:
   explicit CProgramFolder(const char* pszName = "test")
   {
     if (const char* old = std::getenv("ORVA_HOME")) m_old = old;
@@ -85,7 +85,7 @@ public:
   }
   std::string File(const char* name) const { return (m_path / name).string(); }
 
-private:
+ private:
   std::filesystem::path m_path;
   std::string m_old;
 };
@@ -93,15 +93,16 @@ private:
 // Takes and libraries write into the program folder: every test of this program gets a
 // temporary one, never the user's.
 class CTemporaryHome : public testing::Environment {
-public:
+ public:
   void SetUp() override { m_pFolder = std::make_unique<CProgramFolder>("home"); }
   void TearDown() override
   {
     m_pFolder.reset();
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("orva-dehiss-" + std::to_string(::getpid())));
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                ("orva-dehiss-" + std::to_string(::getpid())));
   }
 
-private:
+ private:
   std::unique_ptr<CProgramFolder> m_pFolder;
 };
 testing::Environment* const g_pHome = testing::AddGlobalTestEnvironment(new CTemporaryHome);
@@ -173,7 +174,8 @@ TEST(NoisePrint, OlderVersionsLoadAndAreWrittenAsTheCurrentOne)
   CNoisePrint bare;
   bare.m_raw = print.m_raw;
   bare.m_raw.nVersion = 33;
-  std::vector<BYTE> bytes(reinterpret_cast<BYTE*>(&bare.m_raw), reinterpret_cast<BYTE*>(&bare.m_raw) + sizeof(NOISEPRINTRAW));
+  std::vector<BYTE> bytes(reinterpret_cast<BYTE*>(&bare.m_raw),
+                          reinterpret_cast<BYTE*>(&bare.m_raw) + sizeof(NOISEPRINTRAW));
   CNoisePrint loaded;
   ASSERT_TRUE(ReadBytes(loaded, bytes));
   EXPECT_EQ(loaded.m_raw.nVersion, 39);
@@ -207,7 +209,10 @@ TEST(NoisePrint, CraftedStreamsAreRefused)
   const size_t afterRaw = sizeof(NOISEPRINTRAW);
   std::vector<BYTE> noTerminator = good;
   std::memset(noTerminator.data() + 2, 'x', 32);
-  struct Case { const char* what; std::vector<BYTE> bytes; };
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+  };
   const Case cases[] = {
     {"short raw block", std::vector<BYTE>(good.begin(), good.begin() + 1000)},
     {"cut in the curves", std::vector<BYTE>(good.begin(), good.end() - 700)},
@@ -217,7 +222,12 @@ TEST(NoisePrint, CraftedStreamsAreRefused)
     {"curve count 1e9", patch(afterRaw + 8, 1000000000)},
     {"point count 1e8", patch(afterRaw + 12, 100000000)},
     {"point count -5", patch(afterRaw + 12, -5)},
-    {"version 77", [&] { std::vector<BYTE> b = good; b[0] = 77; return b; }()},
+    {"version 77",
+     [&] {
+       std::vector<BYTE> b = good;
+       b[0] = 77;
+       return b;
+     }()},
     {"name without terminator", noTerminator},
   };
   for (const Case& c : cases) {
@@ -348,7 +358,11 @@ TEST(NoisePrintLibrary, EmptyLibraryNamesAndRemoval)
   GetCurrentNoiseModels().m_bLoaded = 1;
   CNoisePrintManager library(&r);
   ASSERT_EQ(library.Add("Default"), 0);
-  struct Case { const char* name; int result; UINT error; };
+  struct Case {
+    const char* name;
+    int result;
+    UINT error;
+  };
   const Case cases[] = {
     {"none", -1, IDS_NOISEPRINT_INVALID_NAME},
     {"Anonymous", -1, IDS_NOISEPRINT_INVALID_NAME},
@@ -388,7 +402,8 @@ TEST(NoisePrintLibrary, DamagedLibraryKeepsWholeEntriesAndSaysSo)
   std::vector<BYTE> bytes = FileBytes(folder.File("orvawin.npl"));
   bytes[0] = 5;  // claims five entries
   bytes.resize(bytes.size() - 4);
-  std::ofstream(folder.File("orvawin.npl"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(folder.File("orvawin.npl"), std::ios::binary)
+    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   CRecorder r;
   CNoisePrintManager library(&r);
   EXPECT_EQ(library.GetCount(), 2);
@@ -425,9 +440,13 @@ TEST(NoisePrintLibrary, ImportAndExportSayWhenTheyFail)
   std::ofstream(other, std::ios::binary).write("RIFF1234WAVEfmt ", 16);
   GetCurrentNoisePrint() = CNoisePrint();
   GetCurrentNoisePrint().SetName("Kept");
-  struct Case { std::string path; UINT error; };
-  const Case cases[] = {{cut, IDS_NOISEPRINT_READ_FAILED}, {other, IDS_NOISEPRINT_NOT_A_PRINT},
-    {folder.File("absent.npt"), IDS_NOISEPRINT_READ_FAILED}};
+  struct Case {
+    std::string path;
+    UINT error;
+  };
+  const Case cases[] = {{cut, IDS_NOISEPRINT_READ_FAILED},
+                        {other, IDS_NOISEPRINT_NOT_A_PRINT},
+                        {folder.File("absent.npt"), IDS_NOISEPRINT_READ_FAILED}};
   for (const Case& c : cases) {
     r.errors.clear();
     EXPECT_FALSE(CNoisePrintManager::ImportNoisePrint(c.path.c_str(), r)) << c.path;
