@@ -77,7 +77,9 @@ TEST(DeHissFiles, NamedAndTemporaryResultsHaveTheSourceFormatAndLength)
       }
       const CString result = temp ? p.m_strTempName : p.m_strOutput;
       EXPECT_EQ(p.m_bTempCreated, temp);
-      if (temp) EXPECT_EQ(p.m_nFramesWritten, frames);
+      if (temp) {
+        EXPECT_EQ(p.m_nFramesWritten, frames);
+      }
       CWaveFile out;
       ASSERT_TRUE(out.Open(result, DISKFILE_MODE_READ)) << bits << " " << temp;
       EXPECT_EQ(out.GetLength(), frames);
