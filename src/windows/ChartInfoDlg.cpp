@@ -8,7 +8,7 @@ const int kWidth = 88;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CChartInfoDlg, CWnd)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CChartInfoDlg::CChartInfoDlg(UINT nTemplate) : m_nTemplate(nTemplate) {}
@@ -16,7 +16,8 @@ CChartInfoDlg::CChartInfoDlg(UINT nTemplate) : m_nTemplate(nTemplate) {}
 const CChartInfoDlg::Row* CChartInfoDlg::Rows() const
 {
   static const Row mono[] = {{"t:", 101}, {"FS:", 102}, {"S(t):", 106}, {"BS:", 103}, {"BE:", 104}};
-  static const Row stereo[] = {{"t:", 101}, {"FS:", 102}, {"L(t):", 106}, {"R(t):", 107}, {"BS:", 103}, {"BE:", 104}};
+  static const Row stereo[] = {{"t:", 101},    {"FS:", 102}, {"L(t):", 106},
+                               {"R(t):", 107}, {"BS:", 103}, {"BE:", 104}};
   static const Row binary[] = {{"t:", 101}, {"FS:", 102}, {"BS:", 103}, {"BE:", 104}};
   return m_nTemplate == IDD_INFOBAR_STEREO ? stereo : m_nTemplate == IDD_INFOBAR_BINARY ? binary : mono;
 }
@@ -38,7 +39,7 @@ BOOL CChartInfoDlg::Create(CWnd* pParent)
   CSize size = GetFrameSize(FALSE);
   LPCSTR lpszClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1));
   return CreateEx(0, lpszClass, "", WS_CHILD | WS_BORDER | WS_CLIPSIBLINGS, 0, 0, size.cx, size.cy,
-    pParent->GetSafeHwnd(), (HMENU)(UINT_PTR)m_nTemplate);
+                  pParent->GetSafeHwnd(), (HMENU)(UINT_PTR)m_nTemplate);
 }
 
 void CChartInfoDlg::SetField(int nID, LPCSTR lpszText)

@@ -26,24 +26,24 @@ BOOL KeyDown(int vk)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CChartWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_PAINT()
-  ON_WM_DESTROY()
-  ON_WM_HSCROLL()
-  ON_WM_VSCROLL()
-  ON_WM_SIZE()
-  ON_WM_KEYDOWN()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_MOUSEMOVE()
-  ON_WM_RBUTTONDOWN()
-  ON_WM_TIMER()
-  ON_WM_CLOSE()
-  ON_COMMAND(ID_CHART_INFO, OnInfo)
-  ON_COMMAND_RANGE(ID_CHART_RES_1, ID_CHART_RES_1000, OnResolution)
-  ON_COMMAND(ID_CHART_FIT_TO_SIZE, OnFitToSizeCmd)
-  ON_COMMAND(ID_CHART_BLOCK_START, OnBlockStart)
-  ON_COMMAND(ID_CHART_BLOCK_END, OnBlockEnd)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_DESTROY()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_SIZE()
+ON_WM_KEYDOWN()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONDOWN()
+ON_WM_TIMER()
+ON_WM_CLOSE()
+ON_COMMAND(ID_CHART_INFO, OnInfo)
+ON_COMMAND_RANGE(ID_CHART_RES_1, ID_CHART_RES_1000, OnResolution)
+ON_COMMAND(ID_CHART_FIT_TO_SIZE, OnFitToSizeCmd)
+ON_COMMAND(ID_CHART_BLOCK_START, OnBlockStart)
+ON_COMMAND(ID_CHART_BLOCK_END, OnBlockEnd)
 END_MESSAGE_MAP()
 
 CChartWnd::CChartWnd() = default;
@@ -63,16 +63,18 @@ CString CChartWnd::RegisterWndClass()
     static HBRUSH hBackground = nullptr;
     if (hBackground) ::DeleteObject(hBackground);
     hBackground = ::CreateSolidBrush(g_ChartColors[chartBackground]);
-    SetWndClassName(AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_IBEAM), hBackground));
+    SetWndClassName(
+      AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_IBEAM), hBackground));
   }
   return GetWndClassName();
 }
 
-BOOL CChartWnd::Create(LPCSTR lpszClassName, LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent)
+BOOL CChartWnd::Create(LPCSTR lpszClassName, LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParent)
 {
   CString className = lpszClassName ? CString(lpszClassName) : RegisterWndClass();
   DWORD style = dwStyle | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_HSCROLL | WS_SYSMENU |
-    WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+                WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
   if (!CreateEx(0, className, lpszCaption, style, rect, pParent, 0)) return FALSE;
   ApplyColors();
   CreateInfoBar();
@@ -225,12 +227,24 @@ void CChartWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
         pos += nSBCode == SB_LINELEFT ? -1 : 1;
       }
       break;
-    case SB_PAGELEFT: pos -= 5; break;
-    case SB_PAGERIGHT: pos += 5; break;
-    case SB_LEFT: pos = 0; break;
-    case SB_RIGHT: pos = m_nMaxScrollPos; break;
-    case SB_THUMBPOSITION: pos = int(nPos); break;
-    default: bChange = bDone = FALSE; break;
+    case SB_PAGELEFT:
+      pos -= 5;
+      break;
+    case SB_PAGERIGHT:
+      pos += 5;
+      break;
+    case SB_LEFT:
+      pos = 0;
+      break;
+    case SB_RIGHT:
+      pos = m_nMaxScrollPos;
+      break;
+    case SB_THUMBPOSITION:
+      pos = int(nPos);
+      break;
+    default:
+      bChange = bDone = FALSE;
+      break;
   }
   if (bChange) {
     SetHScrollPos(pos);
@@ -250,14 +264,29 @@ void CChartWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
   if (m_nVScrollMax == 0) return;
   int pos = m_nVScrollPos;
   switch (nSBCode) {
-    case SB_LINEUP: pos -= 1; break;
-    case SB_LINEDOWN: pos += 1; break;
-    case SB_PAGEUP: pos -= 3; break;
-    case SB_PAGEDOWN: pos += 3; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = m_nVScrollMax; break;
-    case SB_THUMBPOSITION: pos = int(nPos); break;
-    default: return;
+    case SB_LINEUP:
+      pos -= 1;
+      break;
+    case SB_LINEDOWN:
+      pos += 1;
+      break;
+    case SB_PAGEUP:
+      pos -= 3;
+      break;
+    case SB_PAGEDOWN:
+      pos += 3;
+      break;
+    case SB_TOP:
+      pos = 0;
+      break;
+    case SB_BOTTOM:
+      pos = m_nVScrollMax;
+      break;
+    case SB_THUMBPOSITION:
+      pos = int(nPos);
+      break;
+    default:
+      return;
   }
   SetVScrollPos(pos);
   OnVScrollPosChanged();
@@ -396,13 +425,15 @@ BOOL CChartWnd::IsCursorLineInView()
 void CChartWnd::EnsureCursorVisible()
 {
   if (m_bCursorInView) return;
-  ScrollToSample(Clamp64(LONGLONG(m_nCursor) - LONGLONG(VisibleColumns()) * m_nResolution / 2, INT_MIN, INT_MAX), 0);
+  ScrollToSample(
+    Clamp64(LONGLONG(m_nCursor) - LONGLONG(VisibleColumns()) * m_nResolution / 2, INT_MIN, INT_MAX), 0);
   UpdateScrollRange();
 }
 
 void CChartWnd::CenterOnCursor()
 {
-  int target = Clamp64(LONGLONG(m_nCursor) - LONGLONG(VisibleColumns()) * m_nResolution / 2, INT_MIN, INT_MAX);
+  int target =
+    Clamp64(LONGLONG(m_nCursor) - LONGLONG(VisibleColumns()) * m_nResolution / 2, INT_MIN, INT_MAX);
   if (target == m_nFirstVisible) return;
   ScrollToSample(target, 0);
   UpdateScrollRange();
@@ -513,10 +544,10 @@ void CChartWnd::GoToBlockEdge(int nEdge)
 
 void CChartWnd::UpdateOverview()
 {
-  LONGLONG last = std::min<LONGLONG>(LONGLONG(m_nFirstVisible) + LONGLONG(GetVisibleWidth() - 2) * m_nResolution,
-    GetLength());
+  LONGLONG last = std::min<LONGLONG>(
+    LONGLONG(m_nFirstVisible) + LONGLONG(GetVisibleWidth() - 2) * m_nResolution, GetLength());
   GetChartHost().SetOverview(m_nFirstVisible, int(last), m_nCursor, m_bBlock ? m_nBlockA : 0,
-    m_bBlock ? m_nBlockB : 0);
+                             m_bBlock ? m_nBlockB : 0);
 }
 
 void CChartWnd::ExtendModifiedRange(int a, int b)
@@ -586,7 +617,8 @@ void CChartWnd::OnSizeChart(UINT nType, int cx, int cy)
   if (m_pInfoBar && m_pInfoBar->m_hWnd) {
     CRect bar;
     m_pInfoBar->GetWindowRect(&bar);
-    m_pInfoBar->SetWindowPos(nullptr, cx - bar.Width() - 2, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pInfoBar->SetWindowPos(nullptr, cx - bar.Width() - 2, 2, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_pInfoBar->ShowWindow(m_bInfoBarShown && cx >= bar.Width() ? SW_SHOWNA : SW_HIDE);
   }
   UpdateScrollRange();
@@ -600,8 +632,10 @@ CString CChartWnd::FormatTime(int nSample)
       text.Format("%d", nSample);
       return text;
     }
-    case 1: return FormatSampleTime(nSample, GetSampleRate());
-    default: return CString();
+    case 1:
+      return FormatSampleTime(nSample, GetSampleRate());
+    default:
+      return CString();
   }
 }
 
@@ -609,8 +643,12 @@ void CChartWnd::UpdateInfoField(int nField)
 {
   if (!m_pInfoBar) return;
   switch (nField) {
-    case 1: m_pInfoBar->SetField(101, FormatTime(m_nCursor)); break;
-    case 2: m_pInfoBar->SetField(102, FormatTime(GetLength())); break;
+    case 1:
+      m_pInfoBar->SetField(101, FormatTime(m_nCursor));
+      break;
+    case 2:
+      m_pInfoBar->SetField(102, FormatTime(GetLength()));
+      break;
     case 4: {
       if (m_bBlock) {
         m_pInfoBar->SetField(103, FormatTime(std::min(m_nBlockA, m_nBlockB)));
@@ -625,7 +663,8 @@ void CChartWnd::UpdateInfoField(int nField)
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -804,9 +843,15 @@ void CChartWnd::HandleKey(UINT nChar, UINT, UINT nFlags)
   LONGLONG step = (nFlags & 0x2000) ? 100LL * m_nResolution : bCtrl ? 10LL * m_nResolution : m_nResolution;
   BOOL bExtend = bShift;
   switch (nChar) {
-    case VK_TAB: CenterOnCursor(); return;
-    case VK_LEFT: SetCursor(Clamp64(m_nCursor - step, INT_MIN, INT_MAX), 1, 1, 1); break;
-    case VK_RIGHT: SetCursor(Clamp64(m_nCursor + step, INT_MIN, INT_MAX), 1, 1, 1); break;
+    case VK_TAB:
+      CenterOnCursor();
+      return;
+    case VK_LEFT:
+      SetCursor(Clamp64(m_nCursor - step, INT_MIN, INT_MAX), 1, 1, 1);
+      break;
+    case VK_RIGHT:
+      SetCursor(Clamp64(m_nCursor + step, INT_MIN, INT_MAX), 1, 1, 1);
+      break;
     case VK_HOME:
       SetHScrollPos(0);
       OnHScrollPosChanged();
@@ -833,7 +878,8 @@ void CChartWnd::HandleKey(UINT nChar, UINT, UINT nFlags)
         SetResolution(m_nResolution / (bCtrl ? 10 : 2));
       }
       break;
-    default: return;
+    default:
+      return;
   }
   if (bExtend) {
     m_nAnchor = nAnchor;
@@ -860,7 +906,8 @@ void CChartWnd::OnLButtonDown(UINT nFlags, CPoint point)
 {
   if (!m_bActive) return;
   m_bKeyExtension = FALSE;
-  if (point.x <= m_nLeftMargin || point.x >= m_nClientWidth || point.y < 0 || point.y >= m_nClientHeight) return;
+  if (point.x <= m_nLeftMargin || point.x >= m_nClientWidth || point.y < 0 || point.y >= m_nClientHeight)
+    return;
   int s = PixelToSample(point.x);
   if (m_nEdgeHover != 0 && m_bBlock) {
     ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
@@ -917,11 +964,11 @@ void CChartWnd::StartDragStep(UINT, CPoint point)
     // Only the strip between the old and the new moving edge changes.
     CRect strip;
     if (oldRect.left == newRect.left) {
-      strip.SetRect(std::min(oldRect.right, newRect.right), oldRect.top, std::max(oldRect.right, newRect.right),
-        oldRect.bottom);
+      strip.SetRect(std::min(oldRect.right, newRect.right), oldRect.top,
+                    std::max(oldRect.right, newRect.right), oldRect.bottom);
     } else {
       strip.SetRect(std::min(oldRect.left, newRect.left), oldRect.top, std::max(oldRect.left, newRect.left),
-        oldRect.bottom);
+                    oldRect.bottom);
     }
     strip.InflateRect(1, 0);
     InvalidateRect(&strip, FALSE);
@@ -985,8 +1032,8 @@ void CChartWnd::OnTimer(UINT_PTR nIDEvent)
     return;
   }
   UINT flags = (KeyDown(VK_CONTROL) ? MK_CONTROL : 0) | (KeyDown(VK_LBUTTON) ? MK_LBUTTON : 0) |
-    (KeyDown(VK_MBUTTON) ? MK_MBUTTON : 0) | (KeyDown(VK_RBUTTON) ? MK_RBUTTON : 0) |
-    (KeyDown(VK_SHIFT) ? MK_SHIFT : 0);
+               (KeyDown(VK_MBUTTON) ? MK_MBUTTON : 0) | (KeyDown(VK_RBUTTON) ? MK_RBUTTON : 0) |
+               (KeyDown(VK_SHIFT) ? MK_SHIFT : 0);
   if (m_bDragging) StartDragStep(flags, pt);
 }
 

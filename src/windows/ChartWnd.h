@@ -106,7 +106,8 @@ class CChartWnd : public CChartFrameBase {
   virtual int SampleToPixel(int nSample);
   virtual int GetFirstSample() { return 0; }
   virtual int GetLastSample() { return GetLength() > 0 ? GetLength() - 1 : 0; }
-  virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent);
+  virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect,
+                      CWnd* pParent);
   virtual CString RegisterWndClass();
   virtual void SetResolution(int nResolution);
   virtual int ApplyResolution(int nResolution);

@@ -87,8 +87,9 @@ void CWaveWnd::ApplyClickMarkers(BYTE* pBlock, int nFrames, int nFirst, int nByt
   }
 }
 
-void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const POINT* pPosition, BOOL bShowName,
-  BOOL bLoopable, const CWaveHeader* pRawFormat, BOOL bFollow, const int* pRangeList)
+void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const POINT* pPosition,
+                    BOOL bShowName, BOOL bLoopable, const CWaveHeader* pRawFormat, BOOL bFollow,
+                    const int* pRangeList)
 {
   CChartHost& host = GetChartHost();
   if (!host.IsPlayAndShow() || lpszPath) bFollow = FALSE;
@@ -148,7 +149,7 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     HWND hCallback = pOwner ? pOwner->GetSafeHwnd() : m_hWnd;
     HWAVEOUT hwo = nullptr;
     MMRESULT rc = waveOutOpen(&hwo, UINT(host.GetPlayDevice()), &fmt, DWORD_PTR(hCallback), 0,
-      CALLBACK_WINDOW | WAVE_ALLOWSYNC);
+                              CALLBACK_WINDOW | WAVE_ALLOWSYNC);
     if (rc != MMSYSERR_NOERROR) {
       MciErrorBox(rc);
       return;
@@ -171,8 +172,8 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     BOOL done = FALSE, stopped = FALSE, restart = FALSE, keepPosition = FALSE;
     m_bPlayFlag = remaining >= 1;
     int visibleFirst = m_nFirstVisible;
-    int visibleLast = int(std::min<LONGLONG>(INT_MAX,
-      m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution));
+    int visibleLast = int(std::min<LONGLONG>(
+      INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution));
     (void)visibleFirst;
     (void)visibleLast;
 
@@ -275,7 +276,8 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
           if (!stopped && position < last) showPosition();
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
 
@@ -441,6 +443,6 @@ void CWaveWnd::PlayRange(int nFirst, int nLast)
   }
   float h = float(m_nSampleRate) * GetChartHost().GetLocalPlayTime() / 2.0f;
   int list[5] = {std::max(0, int(float(nFirst) - h)), nFirst, nLast,
-    int(std::min<double>(double(float(nLast) + h), GetLength() - 1)), -1};
+                 int(std::min<double>(double(float(nLast) + h), GetLength() - 1)), -1};
   Play(-1, -1, m_hWnd ? nullptr : (LPCSTR)m_strPath, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE, list);
 }

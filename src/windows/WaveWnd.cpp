@@ -15,19 +15,19 @@ int CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
 BOOL CWaveWnd::s_bLoop = FALSE;
 
 BEGIN_MESSAGE_MAP(CWaveWnd, CChartWnd)
-  ON_WM_GETMINMAXINFO()
-  ON_COMMAND(ID_PLAY_ALL, OnPlayAll)
-  ON_COMMAND(ID_PLAY_BLOCK, OnPlayBlock)
-  ON_COMMAND(ID_PLAY_WINDOW, OnPlayWindow)
-  ON_COMMAND(ID_PLAY_LOCAL, OnPlayLocal)
-  ON_COMMAND(ID_PLAY_FROM_CURSOR, OnPlayFromCursor)
-  ON_COMMAND(ID_PLAY_NEXT_LOCAL, OnPlayNextLocal)
-  ON_COMMAND(ID_PLAY_PREVIOUS_LOCAL, OnPlayPreviousLocal)
-  ON_COMMAND(ID_PLAY_LOOP, OnLoop)
-  ON_COMMAND(ID_PLAY_REPEAT, OnRepeatPlay)
-  ON_COMMAND(ID_PLAY_SELECT_LOCAL, OnSelectLocalBlock)
-  ON_COMMAND(ID_VIEW_RIGHT_CHANNEL, OnViewRightChannel)
-  ON_COMMAND(ID_VIEW_LEFT_CHANNEL, OnViewLeftChannel)
+ON_WM_GETMINMAXINFO()
+ON_COMMAND(ID_PLAY_ALL, OnPlayAll)
+ON_COMMAND(ID_PLAY_BLOCK, OnPlayBlock)
+ON_COMMAND(ID_PLAY_WINDOW, OnPlayWindow)
+ON_COMMAND(ID_PLAY_LOCAL, OnPlayLocal)
+ON_COMMAND(ID_PLAY_FROM_CURSOR, OnPlayFromCursor)
+ON_COMMAND(ID_PLAY_NEXT_LOCAL, OnPlayNextLocal)
+ON_COMMAND(ID_PLAY_PREVIOUS_LOCAL, OnPlayPreviousLocal)
+ON_COMMAND(ID_PLAY_LOOP, OnLoop)
+ON_COMMAND(ID_PLAY_REPEAT, OnRepeatPlay)
+ON_COMMAND(ID_PLAY_SELECT_LOCAL, OnSelectLocalBlock)
+ON_COMMAND(ID_VIEW_RIGHT_CHANNEL, OnViewRightChannel)
+ON_COMMAND(ID_VIEW_LEFT_CHANNEL, OnViewLeftChannel)
 END_MESSAGE_MAP()
 
 CWaveWnd::CWaveWnd()
@@ -131,7 +131,8 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   }
 }
 
-CWaveWnd* CWaveWnd::OpenWindow(LPCSTR lpszPath, const CWaveHeader* pRawFormat, CWnd* pParent, const RECT& rect)
+CWaveWnd* CWaveWnd::OpenWindow(LPCSTR lpszPath, const CWaveHeader* pRawFormat, CWnd* pParent,
+                               const RECT& rect)
 {
   auto* pWnd = new CWaveWnd(lpszPath, pRawFormat);
   if (!pWnd->IsOpened()) {
@@ -193,7 +194,8 @@ void CWaveWnd::UpdateFormat()
     CreateInfoBar();
     for (int i = 1; i <= 3; ++i) UpdateInfoField(i);
     if (m_pInfoBar && m_pInfoBar->m_hWnd)
-      m_pInfoBar->SetWindowPos(nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      m_pInfoBar->SetWindowPos(nullptr, topLeft.x, topLeft.y, 0, 0,
+                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_hWnd) SetFocus();
   }
   // The block align, not a fixed 4 or 2: an 8-bit stereo file has 2 bytes per frame.
@@ -249,7 +251,7 @@ void CWaveWnd::CreateInfoBar()
   if (m_pInfoBar->m_hWnd) {
     m_pInfoBar->GetWindowRect(&bar);
     m_pInfoBar->SetWindowPos(nullptr, m_nClientWidth - bar.Width() - 2, 2, 0, 0,
-      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_pInfoBar->ShowWindow(m_bInfoBarShown ? SW_SHOWNA : SW_HIDE);
   }
 }
@@ -350,5 +352,5 @@ void CWaveWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
   CWnd::OnGetMinMaxInfo(lpMMI);
   lpMMI->ptMinTrackSize.x = std::max<LONG>(lpMMI->ptMinTrackSize.x, m_nLeftMargin + 100);
   lpMMI->ptMinTrackSize.y = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFRAME) +
-    ::GetSystemMetrics(SM_CYHSCROLL) + m_nBottomMargin + 30;
+                            ::GetSystemMetrics(SM_CYHSCROLL) + m_nBottomMargin + 30;
 }

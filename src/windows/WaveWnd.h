@@ -43,7 +43,8 @@ class CWaveWnd : public CChartWnd {
 
   // Opens a file and shows it in a new window; NULL (after the file layer's message) when the file
   // cannot be opened or shown.
-  static CWaveWnd* OpenWindow(LPCSTR lpszPath, const CWaveHeader* pRawFormat, CWnd* pParent, const RECT& rect);
+  static CWaveWnd* OpenWindow(LPCSTR lpszPath, const CWaveHeader* pRawFormat, CWnd* pParent,
+                              const RECT& rect);
   // Creates the window (after construction) and shows the file.
   virtual BOOL CreateChart(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent);
   virtual BOOL IsRawFile() { return m_bRaw; }
@@ -99,9 +100,9 @@ class CWaveWnd : public CChartWnd {
   int GetColumnsRead() const { return m_nColumnsRead; }
 
   // ---- playback
-  void Play(int nFirst, int nLast, LPCSTR lpszPath = nullptr, CWnd* pOwner = nullptr, const POINT* pPosition = nullptr,
-    BOOL bShowName = FALSE, BOOL bLoopable = TRUE, const CWaveHeader* pRawFormat = nullptr, BOOL bFollow = FALSE,
-    const int* pRangeList = nullptr);
+  void Play(int nFirst, int nLast, LPCSTR lpszPath = nullptr, CWnd* pOwner = nullptr,
+            const POINT* pPosition = nullptr, BOOL bShowName = FALSE, BOOL bLoopable = TRUE,
+            const CWaveHeader* pRawFormat = nullptr, BOOL bFollow = FALSE, const int* pRangeList = nullptr);
   void PlayRange(int nFirst, int nLast);
   int GetLastPlayCommand() const { return m_nLastPlayCommand; }
   void SetLastPlayCommand(int nCommand);

@@ -38,7 +38,9 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
 {
   HCURSOR hOldCursor = m_hWnd ? ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)) : nullptr;
   int nLength = GetLength();
-  LONGLONG first = nMode == 1 ? LONGLONG(m_nFirstVisible) + nSample : nMode == 2 ? LONGLONG(nLength) - nSample : nSample;
+  LONGLONG first = nMode == 1   ? LONGLONG(m_nFirstVisible) + nSample
+                   : nMode == 2 ? LONGLONG(nLength) - nSample
+                                : nSample;
   m_nFirstVisible = int(std::max<LONGLONG>(0, std::min<LONGLONG>(first, INT_MAX)));
   if (m_hWnd && IsIconic()) {
     if (hOldCursor) ::SetCursor(hOldCursor);
@@ -76,8 +78,9 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
     if (count > 0 && m_file.IsOpened()) {
       BOOL bFast = m_nResolution >= 100 && GetChartHost().IsTurboPlotting();
       BOOL bConvert = m_file.SetConvert8Bit(!m_b8Bit);
-      int done = m_file.ReadEnvelope(int(m_nFirstVisible + LONGLONG(from) * m_nResolution), count, m_nResolution,
-        m_min.data() + size_t(from) * bpf, m_max.data() + size_t(from) * bpf, bFast);
+      int done =
+        m_file.ReadEnvelope(int(m_nFirstVisible + LONGLONG(from) * m_nResolution), count, m_nResolution,
+                            m_min.data() + size_t(from) * bpf, m_max.data() + size_t(from) * bpf, bFast);
       m_file.SetConvert8Bit(bConvert);
       if (done > 0) m_nColumnsRead += done;
     }
@@ -89,7 +92,8 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
   if (hOldCursor) ::SetCursor(hOldCursor);
   UpdateCursorLine();
   if (m_bSyncOn) GetChartHost().Synchronize(this, syncCursor);
-  if ((m_nResolution != m_nCachedResolution || m_nFirstVisible != m_nCachedFirst) && m_bActive) UpdateOverview();
+  if ((m_nResolution != m_nCachedResolution || m_nFirstVisible != m_nCachedFirst) && m_bActive)
+    UpdateOverview();
   if (m_nSamplesPerUnit > 0) SetHScrollPos(m_nFirstVisible / m_nSamplesPerUnit);
   m_nCachedResolution = m_nResolution;
   m_nCachedFirst = m_nFirstVisible;
@@ -155,7 +159,8 @@ void CWaveWnd::DrawChart(CDC* pDC)
 {
   if (m_nResolution < 1) OnFitToSize();
   SetDrawRange(m_nFirstVisible,
-    int(std::min<LONGLONG>(INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution)));
+               int(std::min<LONGLONG>(
+                 INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution)));
   SetValueRange(m_nBottom, m_nTop);
   const int chartHeight = m_nClientHeight - m_nBottomMargin;
   if (!m_bStereo || m_nChannelView != 0) {
@@ -204,7 +209,8 @@ void CWaveWnd::DrawChart(CDC* pDC)
     }
     for (int i = 0; i < n; ++i) {
       int saved = pDC->SaveDC();
-      pDC->IntersectClipRect(m_nLeftMargin, bands[i].top + 1, m_nClientWidth, bands[i].top + bands[i].height - 1);
+      pDC->IntersectClipRect(m_nLeftMargin, bands[i].top + 1, m_nClientWidth,
+                             bands[i].top + bands[i].height - 1);
       DrawBand(pDC, bands[i].channel, bands[i].top, bands[i].height, from, to);
       pDC->RestoreDC(saved);
     }
@@ -338,7 +344,8 @@ void CWaveWnd::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags)
         return;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   CChartWnd::HandleKey(nChar, nRepCnt, nFlags);
 }

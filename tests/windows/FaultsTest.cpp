@@ -32,12 +32,13 @@ TEST_F(WindowsTest, OnlyFormatsTheWindowCanDrawAreShown)
   struct {
     int channels, bits;
     bool shown;
-  } cases[] = {{1, 8, true}, {2, 8, true}, {1, 16, true}, {2, 16, true}, {4, 16, false}, {1, 24, false}, {3, 8, false}};
+  } cases[] = {{1, 8, true},   {2, 8, true},   {1, 16, true}, {2, 16, true},
+               {4, 16, false}, {1, 24, false}, {3, 8, false}};
   for (auto c : cases) {
-    std::string path = Path(("f" + std::to_string(c.channels) + "x" + std::to_string(c.bits) + ".wav").c_str());
-    WriteWav(path, c.channels, c.bits, 8000, 3000, [&](int f, int ch) {
-      return c.bits == 8 ? 40 + ch * 100 + (f & 1) : (ch + 1) * 1000;
-    });
+    std::string path =
+      Path(("f" + std::to_string(c.channels) + "x" + std::to_string(c.bits) + ".wav").c_str());
+    WriteWav(path, c.channels, c.bits, 8000, 3000,
+             [&](int f, int ch) { return c.bits == 8 ? 40 + ch * 100 + (f & 1) : (ch + 1) * 1000; });
     COrvaMessageBoxScript boxes;
     CWaveWnd* pWnd = Open(path, 600, 300);
     EXPECT_EQ(pWnd != nullptr, c.shown) << c.channels << " x " << c.bits;

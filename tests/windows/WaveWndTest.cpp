@@ -33,7 +33,8 @@ TEST_F(WindowsTest, StereoFileShowsBothChannelsInTwoBands)
 {
   std::string path = Path("stereo.wav");
   // Left loud, right quiet: each band shows its own channel's extent.
-  WriteWav(path, 2, 16, 44100, 20000, [](int f, int c) { return c == 0 ? Sine(f, 400, 30000) : Sine(f, 1000, 6000); });
+  WriteWav(path, 2, 16, 44100, 20000,
+           [](int f, int c) { return c == 0 ? Sine(f, 400, 30000) : Sine(f, 1000, 6000); });
   CWaveWnd* pWnd = Open(path, 800, 412);
   ASSERT_NE(pWnd, nullptr);
   pWnd->OnFitToSize();

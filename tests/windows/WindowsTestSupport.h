@@ -24,7 +24,7 @@ inline void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes)
 
 // A canonical PCM file; sample(frame, channel) gives the value (16-bit signed or 8-bit unsigned).
 inline void WriteWav(const std::string& path, int channels, int bits, int rate, int frames,
-  const std::function<int(int, int)>& sample)
+                     const std::function<int(int, int)>& sample)
 {
   std::vector<uint8_t> data;
   for (int f = 0; f < frames; ++f)
@@ -44,7 +44,8 @@ inline void WriteWav(const std::string& path, int channels, int bits, int rate, 
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   PutLe(out, uint32_t(data.size()), 4);
   out.insert(out.end(), data.begin(), data.end());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+  std::ofstream(path, std::ios::binary)
+    .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path)
@@ -70,7 +71,8 @@ class WindowsTest : public ::testing::Test {
     ASSERT_TRUE(OrvaStartHeadless(1024, 768));
     SetChartHost(&host);
     dir = std::filesystem::temp_directory_path() /
-      ("orva_windows_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          ("orva_windows_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     frame = new CFrameWnd;
     ASSERT_TRUE(frame->CreateEx(0, nullptr, "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700, nullptr, nullptr));
