@@ -102,3 +102,26 @@ TEST_F(PlayTest, RangeListPlaysEachPairOnce)
   std::memcpy(&s, &data[2 * 100], 2);
   EXPECT_EQ(s, 1000);
 }
+
+TEST_F(PlayTest, EscapeKeepsThePositionAndSpaceRestoresTheCursor)
+{
+  std::string path = Path("stop.wav");
+  WriteWav(path, 1, 16, 8000, 40000, [](int f, int) { return f & 0x7FFF; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  struct {
+    UINT key;
+    bool keeps;
+  } cases[] = {{VK_ESCAPE, true}, {VK_SPACE, false}};
+  for (auto c : cases) {
+    pWnd->SetCursor(100, 1, 1, 0);
+    // The key waits in the queue: the loop takes it before the first block comes back.
+    pWnd->PostMessage(WM_KEYDOWN, c.key, 0);
+    pWnd->SendMessage(WM_COMMAND, ID_PLAY_FROM_CURSOR);
+    EXPECT_LT(DataOf(out).size(), size_t(39900 * 2)) << c.key;
+    if (c.keeps)
+      EXPECT_GT(pWnd->GetCursor(), 100);
+    else
+      EXPECT_EQ(pWnd->GetCursor(), 100);
+  }
+}

@@ -240,3 +240,36 @@ TEST_F(WindowsTest, DamagedFileGivesItsMessageAndNoWindow)
   EXPECT_EQ(::GetWindow(frame->m_hWnd, GW_CHILD), nullptr);
   EXPECT_TRUE(std::filesystem::exists(path));
 }
+
+TEST_F(WindowsTest, ReloadFollowsAFormatChangeOnDisk)
+{
+  std::string path = Path("edit.wav");
+  WriteWav(path, 2, 16, 44100, 8000, [](int f, int c) { return c ? -f : f; });
+  CWaveWnd* pWnd = Open(path, 700, 300);
+  ASSERT_NE(pWnd, nullptr);
+  CRect before;
+  pWnd->GetInfoBar()->GetWindowRect(&before);
+  pWnd->SetCursor(7000, 1, 1, 0);
+  // The file becomes a shorter mono file underneath the window.
+  pWnd->GetWaveFile().Close();
+  WriteWav(path, 1, 16, 22050, 3000, [](int f, int) { return 3 * f; });
+  ASSERT_TRUE(pWnd->GetWaveFile().Open(path.c_str(), DISKFILE_MODE_READWRITE));
+  host.features.clear();
+  pWnd->Reload();
+  OrvaRunUntilIdle();
+  EXPECT_FALSE(pWnd->IsStereo());
+  EXPECT_EQ(pWnd->GetSampleRate(), 22050);
+  EXPECT_EQ(pWnd->GetCursor(), 2999);
+  ASSERT_NE(pWnd->GetInfoBar(), nullptr);
+  EXPECT_EQ(pWnd->GetInfoBar()->GetTemplate(), (UINT)IDD_INFOBAR_MONO);
+  CRect after;
+  pWnd->GetInfoBar()->GetWindowRect(&after);
+  EXPECT_EQ(after.TopLeft(), before.TopLeft());
+  EXPECT_EQ(pWnd->GetInfoBar()->GetField(102), "0.136");
+  EXPECT_EQ(host.features.back(), (int)syncAll);
+  int left, right;
+  pWnd->SetResolution(1);
+  pWnd->SetCursor(100, 1, 1, 1);
+  pWnd->GetSamplesAtCursor(left, right);
+  EXPECT_EQ(left, 300);
+}
