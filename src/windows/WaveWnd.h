@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/WaveFile.h"
+#include "platform/afx/File.h"
 #include "windows/ChartWnd.h"
 
 #include <vector>
@@ -99,6 +100,19 @@ class CWaveWnd : public CChartWnd {
   // Columns read from the file since construction (each scroll reads only the new ones).
   int GetColumnsRead() const { return m_nColumnsRead; }
 
+  // ---- the wave part of the window-state record (WINDOWSTATE_SIZE bytes, little-endian)
+  enum { WINDOWSTATE_SIZE = 4796, WINDOWSTATE_PATH_SIZE = 144 };
+  // Writes size, kind, path and the wave fields over a record whose common part is written; FALSE
+  // (nothing written) for a path that does not fit the record's path field.
+  BOOL SaveWaveState(BYTE* pRecord);
+  // Takes the wave fields of a record of that version, each held within its limits.
+  void LoadWaveState(const BYTE* pRecord, int nVersion);
+  // The numbered markers after the record: as many 4-byte positions as the record's count.
+  BOOL WriteExtraState(CFile& file);
+  BOOL ReadExtraState(const BYTE* pRecord, CFile& file);
+  std::vector<int>& GetNumberedMarkers() { return m_numberedMarkers; }
+  int GetAnalysisFirst() const { return m_nFrameFirst; }
+
   // ---- playback
   void Play(int nFirst, int nLast, LPCSTR lpszPath = nullptr, CWnd* pOwner = nullptr,
             const POINT* pPosition = nullptr, BOOL bShowName = FALSE, BOOL bLoopable = TRUE,
@@ -174,6 +188,16 @@ class CWaveWnd : public CChartWnd {
   int m_nHighestClickMarker = -1;
   int m_markerPos[32];
   short m_markerValue[32];
+
+  // analysis frame and numbered markers
+  int m_nFrameFirst = -1;
+  int m_nFrameLast = -1;
+  int m_nFrameFlag = 0;
+  int m_nHighestSecondBank = -1;
+  BOOL m_bSource = FALSE;
+  BOOL m_bDestination = FALSE;
+  std::vector<int> m_numberedMarkers;
+  int m_nStateVersion = INT_MAX;  // of the record last loaded
 
   static CString s_strClassName;
 
