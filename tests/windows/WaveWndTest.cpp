@@ -273,3 +273,47 @@ TEST_F(WindowsTest, ReloadFollowsAFormatChangeOnDisk)
   pWnd->GetSamplesAtCursor(left, right);
   EXPECT_EQ(left, 300);
 }
+
+TEST_F(WindowsTest, DraggingABlockEdgeMovesOnlyThatEdge)
+{
+  std::string path = Path("edge.wav");
+  WriteWav(path, 1, 16, 44100, 100000, [](int f, int) { return Sine(f, 700, 12000); });
+  CWaveWnd* pWnd = Open(path, 800, 300);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(100);
+  pWnd->SetBlock(20000, 40000, 0, 1);  // columns 280 and 480
+  OrvaRunUntilIdle();
+  // Pressed 3 pixels right of the start edge and dragged past the other edge: the block turns round
+  // on its end.
+  POINT a = Screen(pWnd, 283, 150), b = Screen(pWnd, 580, 150);
+  OrvaDrag(a.x, a.y, b.x, b.y);
+  OrvaRunUntilIdle();
+  ASSERT_TRUE(pWnd->HasBlock());
+  EXPECT_EQ(pWnd->GetBlockStart(), 40000);
+  EXPECT_EQ(pWnd->GetBlockEnd(), 50000);
+}
+
+TEST_F(WindowsTest, DraggingLeftOfTheChartScrollsTowardsTheStart)
+{
+  std::string path = Path("auto.wav");
+  WriteWav(path, 1, 16, 44100, 200000, [](int f, int) { return Sine(f, 700, 12000); });
+  CWaveWnd* pWnd = Open(path, 800, 300);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(10);
+  pWnd->ScrollToSample(100000, 0);
+  OrvaRunUntilIdle();
+  POINT a = Screen(pWnd, 400, 150), out = Screen(pWnd, 20, 150);
+  OrvaInjectMouseButton(a.x, a.y, VK_LBUTTON, TRUE);
+  OrvaInjectMouseMove(out.x, out.y);
+  OrvaRunFor(700);
+  EXPECT_LT(pWnd->GetFirstVisible(), 100000 - 10 * 300);  // moved on by more than one drag step
+  OrvaInjectMouseButton(out.x, out.y, VK_LBUTTON, FALSE);
+  OrvaRunUntilIdle();
+  int first = pWnd->GetFirstVisible();
+  ASSERT_TRUE(pWnd->HasBlock());
+  EXPECT_EQ(pWnd->GetBlockEnd(), 100000 + 320 * 10);
+  EXPECT_LT(pWnd->GetBlockStart(), 100000 - 10 * 300);
+  // Released: no more scrolling.
+  OrvaRunFor(450);
+  EXPECT_EQ(pWnd->GetFirstVisible(), first);
+}
