@@ -183,9 +183,7 @@ bool PressedButton(const Wnd* w, int hit)
 
 void RepaintFrame(Wnd* w)
 {
-  HWND h = w->hwnd;
   NcPaint(w, nullptr);
-  (void)h;
 }
 
 void EndTracking(bool notify)

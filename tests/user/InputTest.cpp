@@ -301,3 +301,53 @@ TEST_F(InputTest, CaptionButtonsMinimiseMaximiseAndClose)
   EXPECT_FALSE(IsWindow(top));
   EXPECT_EQ(LogOf(top, WM_CLOSE).size(), 1u);
 }
+
+TEST_F(InputTest, KeyStateFollowsRetrievalAndTheAsyncStateFollowsTheDevice)
+{
+  HWND w = MakeWindow("W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 100);
+  OrvaRunUntilIdle();
+  SetFocus(w);
+  OrvaInjectKey(VK_SHIFT, TRUE);
+  EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);  // not yet taken from the queue
+  OrvaRunUntilIdle();
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  OrvaInjectKey(VK_SHIFT, FALSE);
+  OrvaRunUntilIdle();
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0);
+  // Toggle keys keep their toggle in the low bit.
+  OrvaPressKey(VK_CAPITAL);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+  Log().clear();
+  OrvaType("a");
+  OrvaRunUntilIdle();
+  auto chars = LogOf(w, WM_CHAR);
+  ASSERT_EQ(chars.size(), 1u);
+  EXPECT_EQ(chars[0].wParam, WPARAM('A'));
+}
+
+TEST_F(InputTest, ClipCursorKeepsThePointerInside)
+{
+  HWND w = MakeWindow("W", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100);
+  OrvaRunUntilIdle();
+  RECT clip = {100, 100, 300, 200};
+  ClipCursor(&clip);
+  OrvaInjectMouseMove(500, 20);
+  OrvaRunUntilIdle();
+  POINT pt;
+  GetCursorPos(&pt);
+  EXPECT_EQ(pt.x, 299);
+  EXPECT_EQ(pt.y, 100);
+  auto moves = LogOf(w, WM_MOUSEMOVE);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 199);
+  ClipCursor(nullptr);
+  OrvaInjectMouseMove(500, 20);
+  OrvaRunUntilIdle();
+  GetCursorPos(&pt);
+  EXPECT_EQ(pt.x, 500);
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+}
