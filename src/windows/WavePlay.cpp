@@ -108,7 +108,12 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
   FileStates states;
   if (lpszPath) {
     pPathFile = std::make_unique<CWaveFile>();
-    if (!pPathFile->OpenAs(lpszPath, DISKFILE_MODE_READ, pRawFormat) || pPathFile->GetLength() < 1) return;
+    // A file that cannot be played is passed over silently.
+    BOOL bShow = g_bShowFileErrors;
+    g_bShowFileErrors = FALSE;
+    BOOL bOk = pPathFile->OpenAs(lpszPath, DISKFILE_MODE_READ, pRawFormat) && pPathFile->GetLength() >= 1;
+    g_bShowFileErrors = bShow;
+    if (!bOk) return;
     pFile = pPathFile.get();
   } else if (!m_file.IsOpened() || GetLength() < 1) {
     return;

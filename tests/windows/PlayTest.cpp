@@ -1,6 +1,7 @@
 #include "WindowsTestSupport.h"
 
 #include "platform/backends/FileAudio.h"
+#include "platform/user/MessageBox.h"
 
 #include <cstring>
 
@@ -124,4 +125,54 @@ TEST_F(PlayTest, EscapeKeepsThePositionAndSpaceRestoresTheCursor)
     else
       EXPECT_EQ(pWnd->GetCursor(), 100);
   }
+}
+
+TEST_F(PlayTest, LocalStepsWalkThroughTheFileUpToItsEnd)
+{
+  std::string path = Path("local.wav");
+  WriteWav(path, 1, 16, 8000, 40000, [](int f, int) { return f & 0x7FFF; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  COrvaMessageBoxScript boxes;
+  pWnd->SetResolution(1);
+  pWnd->SetCursor(10000, 1, 1, 1);
+  // Two seconds of local play time: 8000 frames each side of the cursor, steps of 16000.
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_LOCAL);       // 2000 .. 18000
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_NEXT_LOCAL);  // 18000 .. 34000
+  EXPECT_EQ(pWnd->GetCursor(), 26000);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_NEXT_LOCAL);  // 34000 .. 39999
+  EXPECT_TRUE(boxes.Boxes().empty());
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_NEXT_LOCAL);
+  EXPECT_EQ(boxes.LastText(), "Already at the end of the file.");
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t((16000 + 16000 + 5999) * 2));
+  short s;
+  std::memcpy(&s, &data[2 * 16000], 2);
+  EXPECT_EQ(s, 18000);
+  // Moving the cursor starts the steps around it again; at frame 0 there is no previous step.
+  pWnd->SetCursor(5000, 1, 1, 1);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_PREVIOUS_LOCAL);  // 0 .. 16000
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_PREVIOUS_LOCAL);
+  EXPECT_EQ(boxes.LastText(), "Already at the beginning of the file.");
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+}
+
+TEST_F(PlayTest, AFileNamedByTheCallerPlaysWithoutTouchingTheView)
+{
+  std::string own = Path("own.wav"), other = Path("other.wav");
+  WriteWav(own, 1, 16, 8000, 1000, [](int, int) { return 0; });
+  WriteWav(other, 1, 16, 8000, 3000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(own);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetCursor(500, 1, 1, 0);
+  COrvaMessageBoxScript boxes;
+  pWnd->Play(0, -1, other.c_str());
+  EXPECT_EQ(DataOf(out).size(), size_t(2999 * 2));
+  EXPECT_EQ(pWnd->GetCursor(), 500);
+  // A name that cannot be opened plays nothing and leaves nothing behind.
+  HWND hBefore = ::GetWindow(frame->m_hWnd, GW_CHILD);
+  pWnd->Play(0, -1, Path("missing.wav").c_str());
+  EXPECT_EQ(DataOf(out).size(), size_t(2999 * 2));
+  EXPECT_EQ(::GetWindow(frame->m_hWnd, GW_CHILD), hBefore);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
