@@ -317,3 +317,27 @@ TEST_F(WindowsTest, DraggingLeftOfTheChartScrollsTowardsTheStart)
   OrvaRunFor(450);
   EXPECT_EQ(pWnd->GetFirstVisible(), first);
 }
+
+TEST_F(WindowsTest, ScrollBarActionsReportOnceAndCtrlArrowMovesOneColumn)
+{
+  std::string path = Path("sync.wav");
+  WriteWav(path, 1, 16, 44100, 100000, [](int f, int) { return Sine(f, 700, 12000); });
+  CWaveWnd* pWnd = Open(path, 580, 300);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(10);
+  pWnd->ScrollToSample(20000, 0);
+  host.features.clear();
+  OrvaInjectKey(VK_CONTROL, TRUE);
+  OrvaRunUntilIdle();
+  pWnd->SendMessage(WM_HSCROLL, SB_LINERIGHT);
+  OrvaInjectKey(VK_CONTROL, FALSE);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(pWnd->GetFirstVisible(), 20010);
+  EXPECT_EQ(host.features, (std::vector<int>{syncScroll}));
+  // Without Ctrl an arrow is one scroll unit; thumb tracking does nothing.
+  host.features.clear();
+  pWnd->SendMessage(WM_HSCROLL, SB_LINERIGHT);
+  EXPECT_EQ(pWnd->GetFirstVisible(), (20010 / 625 + 1) * 625);
+  pWnd->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3));
+  EXPECT_EQ(host.features, (std::vector<int>{syncScroll}));
+}
