@@ -367,6 +367,34 @@ TEST_F(EngineFilesTest, ResampleFileConvertsTheWholeFileIntoAnEmptiedDestination
   EXPECT_EQ(ResampleFile(&unopened, &dest, 44100, 8, NeverStop, -1), RESAMPLE_SHORT_READ);
 }
 
+TEST_F(EngineFilesTest, ResampleFileKeepsAnEightBitFileEightBit)
+{
+  const int frames = 3000;
+  std::vector<BYTE> in(frames);
+  std::vector<int16_t> widened(frames);
+  const auto noise = Noise(frames, 120, 13);
+  for (int i = 0; i < frames; ++i) {
+    in[size_t(i)] = BYTE(128 + noise[size_t(i)]);
+    widened[size_t(i)] = int16_t(noise[size_t(i)] * 256);
+  }
+  MakeWave(m_folder / "in8.wav", Format(11025, 1, 8), in.data(), frames);
+  const auto expected = ResampleArray(widened, Format(11025, 1, 16), 22050, 8, 0, frames);
+
+  CWaveFile source, dest;
+  ASSERT_TRUE(source.Open((m_folder / "in8.wav").c_str(), DISKFILE_MODE_READ));
+  ASSERT_TRUE(dest.Open((m_folder / "out8.wav").c_str(), DISKFILE_MODE_READWRITE | DISKFILE_MODE_CREATE));
+  EXPECT_EQ(ResampleFile(&source, &dest, 22050, 8, NeverStop, -1), RESAMPLE_COMPLETE);
+  source.Close();
+  EXPECT_EQ(dest.FlushHeader(), 44);
+  ASSERT_TRUE(dest.Close());
+  CWaveHeader h;
+  const auto out = ReadWave<BYTE>(m_folder / "out8.wav", &h);
+  EXPECT_EQ(h.m_wBitsPerSample, 8);
+  EXPECT_EQ(h.m_nAvgBytesPerSec, 22050u);
+  ASSERT_EQ(out.size(), expected.size());
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], BYTE(expected[i] / 256 + 128)) << i;
+}
+
 TEST_F(EngineFilesTest, CDFormatResamplerOnFilesAndPortEqualsArrayOutput)
 {
   const WAVEFORMATEX format = Format(22050, 1, 16);
