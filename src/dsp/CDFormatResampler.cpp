@@ -1,7 +1,7 @@
 #include "dsp/CDFormatResampler.h"
 
-CCDFormatResampler::CCDFormatResampler(CWnd* pProgressParent, CWaveFile* pSource, CWaveFile* pDest, int nOrder,
-                                       int nInversion, BOOL bStereo)
+CCDFormatResampler::CCDFormatResampler(CWnd* pProgressParent, CWaveFile* pSource, CWaveFile* pDest,
+                                       int nOrder, int nInversion, BOOL bStereo)
     : CResampler(pProgressParent, pSource, pDest, 44100, nOrder, bStereo),
       m_nInversion(nInversion),
       m_bStereoSource(bStereo)

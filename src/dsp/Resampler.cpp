@@ -499,7 +499,8 @@ int ResampleFile(CWaveFile* pSource, CWaveFile* pDest, int nDestinationRate, int
   if (!pDest) return RESAMPLE_SHORT_WRITE;
   header.m_nSamplesPerSec = DWORD(nDestinationRate);
   header.m_nAvgBytesPerSec = DWORD(header.m_nBlockAlign) * DWORD(nDestinationRate);
-  if (!pDest->Recreate() || !pDest->SetHeader(header) || pDest->FlushHeader() <= 0) return RESAMPLE_SHORT_WRITE;
+  if (!pDest->Recreate() || !pDest->SetHeader(header) || pDest->FlushHeader() <= 0)
+    return RESAMPLE_SHORT_WRITE;
   CResampler resampler(nullptr, pSource, pDest, nDestinationRate, nOrder, header.m_nChannels == 2);
   // The whole file: the end frame is not converted.
   resampler.m_nFirstFrame = 0;
@@ -522,8 +523,8 @@ int ReadFull(CEngineIO& io, SHORT* pBuffer, int nFrames, int nChannels)
 }
 }  // namespace
 
-int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress, int nOutputCount,
-                          BOOL bCDFormat)
+int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress,
+                          int nOutputCount, BOOL bCDFormat)
 {
   WAVEFORMATEX format = {
     WAVE_FORMAT_PCM, WORD(m_nChannels), DWORD(m_nSourceRate), 0, WORD(2 * m_nChannels), 16, 0};

@@ -98,7 +98,9 @@ struct MemoryPort {
       self->output.insert(self->output.end(), b, b + size_t(nFrames) * self->outFrameBytes);
       return nFrames;
     };
-    port.m_pfnGetInputHeader = [](CWaveHeader& h, void* pUser) { h = static_cast<MemoryPort*>(pUser)->header; };
+    port.m_pfnGetInputHeader = [](CWaveHeader& h, void* pUser) {
+      h = static_cast<MemoryPort*>(pUser)->header;
+    };
   }
   template <typename T>
   std::vector<T> Output() const
