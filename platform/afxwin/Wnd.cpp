@@ -275,6 +275,17 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   return hWnd != nullptr;
 }
 
+void AfxHookWindowCreate(CWnd* pWnd)
+{
+  AfxInitWindowLayer();
+  t_pWndInit = pWnd;
+}
+
+void AfxUnhookWindowCreate()
+{
+  t_pWndInit = nullptr;
+}
+
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
   if (!cs.lpszClass) {

@@ -141,6 +141,7 @@ bool NeedsPaint(const Wnd* w)
 
 void OnWindowGone(Wnd* w)
 {
+  ScrollForget(w->hwnd);
   if (w->hrgnUpdate) {
     DeleteObject(w->hrgnUpdate);
     w->hrgnUpdate = nullptr;
