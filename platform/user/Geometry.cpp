@@ -282,7 +282,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     return FALSE;
   BOOL wasVisible = w->Visible();
   bool top = !w->Child();
-  UINT activate = top ? 0 : SWP_NOACTIVATE;
+  // Showing a child leaves its place among its siblings (the tab order of dialogs).
+  UINT activate = top ? 0 : SWP_NOACTIVATE | SWP_NOZORDER;
   auto saveNormal = [&]() {
     if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
       w->rcNormal = w->rcWindow;
@@ -526,6 +527,9 @@ static Wnd* DeepestAt(Wnd* w, POINT pt)
     if (c->style & WS_DISABLED)
       return w;
     if (c->exStyle & WS_EX_TRANSPARENT)
+      continue;
+    // Windows of this thread that answer HTTRANSPARENT (group boxes, labels) let the point through.
+    if (c->threadId == GetCurrentThreadId() && Send(c, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTTRANSPARENT)
       continue;
     return DeepestAt(c, pt);
   }
