@@ -166,8 +166,8 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
     SelectObject(hdc, oldFont);
     return;
   }
-  FillRect(hdc, &rc, hbr);
   if (type == BS_GROUPBOX) {
+    // Only the frame and the title: the controls inside show through.
     TEXTMETRICA tm = {};
     GetTextMetricsA(hdc, &tm);
     RECT frame = rc;
@@ -189,6 +189,7 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
     SelectObject(hdc, oldFont);
     return;
   }
+  FillRect(hdc, &rc, hbr);
   // Check boxes and radio buttons: the box at the left (right with BS_LEFTTEXT), centred in height.
   const int box = 13;
   bool leftText = (style & (BS_LEFTTEXT | BS_RIGHTBUTTON)) != 0;
@@ -277,6 +278,11 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(h, msg, wParam, lParam);
   DWORD type = TypeOf(h);
   switch (msg) {
+    case WM_NCCREATE:
+      if (type == BS_GROUPBOX)
+        if (Wnd* w = FromHandle(h))
+          w->exStyle |= WS_EX_TRANSPARENT;
+      return DefWindowProcA(h, msg, wParam, lParam);
     case WM_NCDESTROY:
       FreeCtlState<ButtonState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);

@@ -251,6 +251,11 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   if (!s)
     return DefWindowProcA(h, msg, wParam, lParam);
   switch (msg) {
+    case WM_NCCREATE:
+      // The scroll styles are the list's; the combo itself shows no scroll bar.
+      if (Wnd* w = FromHandle(h))
+        w->style &= ~(WS_VSCROLL | WS_HSCROLL);
+      return DefWindowProcA(h, msg, wParam, lParam);
     case WM_CREATE: {
       const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
       DWORD kind = cs->style & 3;

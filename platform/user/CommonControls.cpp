@@ -243,8 +243,34 @@ void PaintTrack(HWND h, TrackState* s, HDC hdc)
       }
     }
   }
-  if (!(StyleOf(h) & TBS_NOTHUMB))
-    DrawButtonFace(hdc, thumb, false);
+  if (!(StyleOf(h) & TBS_NOTHUMB)) {
+    if (Vertical(h) || (StyleOf(h) & (TBS_BOTH | TBS_TOP))) {
+      DrawButtonFace(hdc, thumb, false);
+    } else {
+      // Pointing down at the ticks.
+      int l = thumb.left, t = thumb.top, r = thumb.right - 1, b = thumb.bottom - 1, mid = (l + r) / 2;
+      int shoulder = b - (r - l) / 2;
+      POINT shape[5] = {{l, t}, {r, t}, {r, shoulder}, {mid, b}, {l, shoulder}};
+      HGDIOBJ oldBrush = SelectObject(hdc, GetSysColorBrush(COLOR_BTNFACE));
+      HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(NULL_PEN));
+      Polygon(hdc, shape, 5);
+      auto line = [&](int color, POINT a, POINT c, POINT d) {
+        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(color));
+        SelectObject(hdc, pen);
+        MoveToEx(hdc, a.x, a.y, nullptr);
+        LineTo(hdc, c.x, c.y);
+        LineTo(hdc, d.x, d.y);
+        SelectObject(hdc, GetStockObject(NULL_PEN));
+        DeleteObject(pen);
+      };
+      line(COLOR_BTNHIGHLIGHT, POINT{l, shoulder}, POINT{l, t}, POINT{r, t});
+      line(COLOR_BTNHIGHLIGHT, POINT{l, shoulder}, POINT{mid, b}, POINT{mid, b});
+      line(COLOR_3DDKSHADOW, POINT{r, t}, POINT{r, shoulder}, POINT{mid, b});
+      line(COLOR_BTNSHADOW, POINT{r - 1, t + 1}, POINT{r - 1, shoulder}, POINT{mid, b - 1});
+      SelectObject(hdc, oldBrush);
+      SelectObject(hdc, oldPen);
+    }
+  }
   if (s->focus) {
     RECT f = rc;
     DrawFocusRect(hdc, &f);

@@ -36,12 +36,11 @@ void DrawArrow(HDC hdc, const RECT& rc, int dir, bool enabled)
     HBRUSH b = GetSysColorBrush(color);
     for (int i = 0; i < 4; ++i) {
       RECT r;
-      int half = 3 - i;
       switch (dir) {
-        case 0: r = {cx - half, cy - 2 + i, cx + half + 1, cy - 1 + i}; break;
-        case 1: r = {cx - half, cy + 1 - i, cx + half + 1, cy + 2 - i}; break;
-        case 2: r = {cx - 2 + i, cy - half, cx - 1 + i, cy + half + 1}; break;
-        default: r = {cx + 1 - i, cy - half, cx + 2 - i, cy + half + 1}; break;
+        case 0: r = {cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i}; break;
+        case 1: r = {cx - i, cy + 1 - i, cx + i + 1, cy + 2 - i}; break;
+        case 2: r = {cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1}; break;
+        default: r = {cx + 1 - i, cy - i, cx + 2 - i, cy + i + 1}; break;
       }
       OffsetRect(&r, ox, oy);
       FillRect(hdc, &r, b);

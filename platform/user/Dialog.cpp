@@ -388,6 +388,11 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
     const char* text = item.text.isId ? "" : item.text.name.c_str();
     DWORD s = item.style | WS_CHILD;
     DWORD cs = item.exStyle | WS_EX_NOPARENTNOTIFY;
+    // The 3-D look: a bordered control gets a sunken edge instead.
+    if (s & WS_BORDER) {
+      s &= ~WS_BORDER;
+      cs |= WS_EX_CLIENTEDGE;
+    }
     // A combo box's height in a template is its height dropped down.
     HWND hCtl = CreateWindowExA(cs, itemClass.c_str(), text, s, r.left, r.top, r.right - r.left, r.bottom - r.top,
       hDlg, (HMENU)(UINT_PTR)item.id, hInstance,

@@ -50,6 +50,7 @@ class CEveryDialog : public CDialog {
       SendDlgItemMessage(IDC_FILES, LB_ADDSTRING, 0, (LPARAM)s);
     ::SetScrollRange(::GetDlgItem(m_hWnd, IDC_SCROLL), SB_CTL, 0, 100, FALSE);
     SendDlgItemMessage(IDC_PROGRESS, PBM_SETPOS, 60);
+    SendDlgItemMessage(IDC_TRACK, TBM_SETTICFREQ, 10);
     SendDlgItemMessage(IDC_TRACK, TBM_SETPOS, TRUE, 40);
     for (const char* s : {"General", "Advanced"}) {
       TCITEMA it = {TCIF_TEXT, 0, 0, (LPSTR)s, 0, 0, 0};
