@@ -68,8 +68,13 @@ BOOL CDialog::CreateFromTemplate(LPCSTR lpszTemplateName, LPCDLGTEMPLATEA lpTemp
   HWND hParent = hWndOwner ? hWndOwner : pParentWnd->GetSafeHwnd();
   if (!hParent && !(t.style & WS_CHILD))
     hParent = AfxGetMainWnd()->GetSafeHwnd();
+  return CreateFromParsed(t, hParent, bModal);
+}
+
+BOOL CDialog::CreateFromParsed(const OrvaDialogTemplate& t, HWND hParent, BOOL bModal)
+{
   AfxHookWindowCreate(this);
-  HWND hWnd = OrvaCreateDialogFromTemplate(hInst, t, hParent, AfxDlgProc, 0, bModal);
+  HWND hWnd = OrvaCreateDialogFromTemplate(AfxGetResourceHandle(), t, hParent, AfxDlgProc, 0, bModal);
   AfxUnhookWindowCreate();
   if (!hWnd) {
     if (m_hWnd)

@@ -9,6 +9,7 @@
 
 #include "platform/afxwin/DataExchange.h"
 #include "platform/afxwin/Wnd.h"
+#include "platform/base/ResourceFormats.h"
 
 class CDialog : public CWnd {
   DECLARE_DYNAMIC(CDialog)
@@ -50,6 +51,8 @@ class CDialog : public CWnd {
  protected:
   BOOL CreateFromTemplate(LPCSTR lpszTemplateName, LPCDLGTEMPLATEA lpTemplate, CWnd* pParentWnd, BOOL bModal,
     HWND hWndOwner);
+  // Creates the window of a parsed template (property sheets build theirs, pages change theirs).
+  BOOL CreateFromParsed(const OrvaDialogTemplate& t, HWND hParent, BOOL bModal);
   HWND PreModal();
 
   afx_msg LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);

@@ -73,11 +73,6 @@ void BaseUnitsOf(HFONT font, int* cx, int* cy)
     *cy = 13;
 }
 
-bool IsDialogWindow(HWND hWnd)
-{
-  return Data(hWnd) != nullptr;
-}
-
 LRESULT CallDlgProc(HWND hDlg, DlgData* d, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled)
 {
   *handled = false;
@@ -98,6 +93,35 @@ LRESULT CallDlgProc(HWND hDlg, DlgData* d, UINT msg, WPARAM wParam, LPARAM lPara
         return r;
       return GetWindowLongA(hDlg, DWL_MSGRESULT);
   }
+}
+
+// The items of a dialog in tab order; the controls of child dialogs (WS_EX_CONTROLPARENT, as
+// property pages are) count as the parent's own.
+void CollectItems(HWND hParent, std::vector<HWND>& items)
+{
+  for (HWND h = GetWindow(hParent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    DWORD s = GetWindowLongA(h, GWL_STYLE);
+    if ((GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && (s & WS_VISIBLE) && !(s & WS_DISABLED))
+      CollectItems(h, items);
+    else
+      items.push_back(h);
+  }
+}
+
+std::vector<HWND> Items(HWND hDlg)
+{
+  std::vector<HWND> items;
+  CollectItems(hDlg, items);
+  return items;
+}
+
+// The item that holds a window (the window itself, or the item it belongs to).
+HWND ItemOf(const std::vector<HWND>& items, HWND h)
+{
+  for (; h; h = GetParent(h))
+    if (std::find(items.begin(), items.end(), h) != items.end())
+      return h;
+  return nullptr;
 }
 
 HWND FirstTabItem(HWND hDlg)
@@ -162,15 +186,13 @@ char Mnemonic(const std::string& text)
 bool HandleMnemonic(HWND hDlg, char ch)
 {
   ch = char(std::tolower((unsigned char)ch));
-  std::vector<HWND> items;
-  for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-    items.push_back(h);
+  std::vector<HWND> items = Items(hDlg);
   if (items.empty())
     return false;
-  HWND focus = GetFocus();
+  HWND focus = ItemOf(items, GetFocus());
   size_t start = 0;
   for (size_t i = 0; i < items.size(); ++i)
-    if (items[i] == focus || IsChild(items[i], focus))
+    if (items[i] == focus)
       start = i + 1;
   for (size_t k = 0; k < items.size(); ++k) {
     HWND h = items[(start + k) % items.size()];
@@ -209,13 +231,6 @@ bool HandleMnemonic(HWND hDlg, char ch)
     return true;
   }
   return false;
-}
-
-HWND ControlOf(HWND hDlg, HWND h)
-{
-  while (h && GetParent(h) != hDlg)
-    h = GetParent(h);
-  return h;
 }
 
 void SendCommand(HWND hDlg, int id)
@@ -599,7 +614,7 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
       if (lParam)
         target = (HWND)wParam;
       else
-        target = GetNextDlgTabItem(hDlg, ControlOf(hDlg, GetFocus()), wParam != 0);
+        target = GetNextDlgTabItem(hDlg, GetFocus(), wParam != 0);
       SetDlgFocus(hDlg, target);
       return 0;
     }
@@ -648,9 +663,8 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 {
-  std::vector<HWND> items;
-  for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-    items.push_back(h);
+  std::vector<HWND> items = Items(hDlg);
+  hCtl = ItemOf(items, hCtl);
   if (items.empty())
     return nullptr;
   int n = int(items.size());
@@ -671,8 +685,10 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 
 HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 {
+  // A group is made of siblings: those of the control (inside a child dialog, its own).
+  HWND container = hCtl && GetParent(hCtl) ? GetParent(hCtl) : hDlg;
   std::vector<HWND> items;
-  for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+  for (HWND h = GetWindow(container, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
     items.push_back(h);
   int n = int(items.size());
   int at = -1;
@@ -717,7 +733,7 @@ BOOL IsDialogMessageA(HWND hDlg, MSG* lpMsg)
         case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: {
           if (code & DLGC_WANTARROWS)
             break;
-          HWND ctl = ControlOf(hDlg, lpMsg->hwnd);
+          HWND ctl = ItemOf(Items(hDlg), lpMsg->hwnd);
           HWND next = GetNextDlgGroupItem(hDlg, ctl, lpMsg->wParam == VK_LEFT || lpMsg->wParam == VK_UP);
           if (next && next != ctl) {
             SetDlgFocus(hDlg, next);
