@@ -11,11 +11,20 @@ class CSpinButtonCtrl : public CWnd {
   {
     return CWnd::Create(UPDOWN_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
   }
-  BOOL SetAccel(int nAccel, UDACCEL* pAccel) { return BOOL(SendMessage(UDM_SETACCEL, WPARAM(nAccel), (LPARAM)pAccel)); }
-  UINT GetAccel(int nAccel, UDACCEL* pAccel) const { return UINT(SendMessage(UDM_GETACCEL, WPARAM(nAccel), (LPARAM)pAccel)); }
+  BOOL SetAccel(int nAccel, UDACCEL* pAccel)
+  {
+    return BOOL(SendMessage(UDM_SETACCEL, WPARAM(nAccel), (LPARAM)pAccel));
+  }
+  UINT GetAccel(int nAccel, UDACCEL* pAccel) const
+  {
+    return UINT(SendMessage(UDM_GETACCEL, WPARAM(nAccel), (LPARAM)pAccel));
+  }
   int SetBase(int nBase) { return int(SendMessage(UDM_SETBASE, WPARAM(nBase))); }
   UINT GetBase() const { return UINT(SendMessage(UDM_GETBASE)); }
-  CWnd* SetBuddy(CWnd* pWndBuddy) { return FromHandle((HWND)SendMessage(UDM_SETBUDDY, (WPARAM)pWndBuddy->GetSafeHwnd())); }
+  CWnd* SetBuddy(CWnd* pWndBuddy)
+  {
+    return FromHandle((HWND)SendMessage(UDM_SETBUDDY, (WPARAM)pWndBuddy->GetSafeHwnd()));
+  }
   CWnd* GetBuddy() const { return FromHandle((HWND)SendMessage(UDM_GETBUDDY)); }
   int SetPos(int nPos) { return int(short(LOWORD(SendMessage(UDM_SETPOS, 0, MAKELPARAM(nPos, 0))))); }
   int GetPos() const { return int(SendMessage(UDM_GETPOS)); }
@@ -28,7 +37,10 @@ class CSpinButtonCtrl : public CWnd {
     lower = short(HIWORD(r));
     upper = short(LOWORD(r));
   }
-  void GetRange32(int& lower, int& upper) const { SendMessage(UDM_GETRANGE32, (WPARAM)&lower, (LPARAM)&upper); }
+  void GetRange32(int& lower, int& upper) const
+  {
+    SendMessage(UDM_GETRANGE32, (WPARAM)&lower, (LPARAM)&upper);
+  }
 };
 
 class CSliderCtrl : public CWnd {
@@ -94,13 +106,25 @@ class CTabCtrl : public CWnd {
     return CWnd::Create(WC_TABCONTROL, nullptr, dwStyle, rect, pParentWnd, nID);
   }
   int GetItemCount() const { return int(SendMessage(TCM_GETITEMCOUNT)); }
-  BOOL GetItem(int nItem, TCITEM* pTabCtrlItem) const { return BOOL(SendMessage(TCM_GETITEMA, WPARAM(nItem), (LPARAM)pTabCtrlItem)); }
-  BOOL SetItem(int nItem, TCITEM* pTabCtrlItem) { return BOOL(SendMessage(TCM_SETITEMA, WPARAM(nItem), (LPARAM)pTabCtrlItem)); }
-  BOOL GetItemRect(int nItem, LPRECT lpRect) const { return BOOL(SendMessage(TCM_GETITEMRECT, WPARAM(nItem), (LPARAM)lpRect)); }
+  BOOL GetItem(int nItem, TCITEM* pTabCtrlItem) const
+  {
+    return BOOL(SendMessage(TCM_GETITEMA, WPARAM(nItem), (LPARAM)pTabCtrlItem));
+  }
+  BOOL SetItem(int nItem, TCITEM* pTabCtrlItem)
+  {
+    return BOOL(SendMessage(TCM_SETITEMA, WPARAM(nItem), (LPARAM)pTabCtrlItem));
+  }
+  BOOL GetItemRect(int nItem, LPRECT lpRect) const
+  {
+    return BOOL(SendMessage(TCM_GETITEMRECT, WPARAM(nItem), (LPARAM)lpRect));
+  }
   int GetCurSel() const { return int(SendMessage(TCM_GETCURSEL)); }
   int SetCurSel(int nItem) { return int(SendMessage(TCM_SETCURSEL, WPARAM(nItem))); }
   int GetCurFocus() const { return int(SendMessage(TCM_GETCURFOCUS)); }
-  LONG InsertItem(int nItem, TCITEM* pTabCtrlItem) { return LONG(SendMessage(TCM_INSERTITEMA, WPARAM(nItem), (LPARAM)pTabCtrlItem)); }
+  LONG InsertItem(int nItem, TCITEM* pTabCtrlItem)
+  {
+    return LONG(SendMessage(TCM_INSERTITEMA, WPARAM(nItem), (LPARAM)pTabCtrlItem));
+  }
   LONG InsertItem(int nItem, LPCSTR lpszItem)
   {
     TCITEMA it = {};
@@ -111,14 +135,18 @@ class CTabCtrl : public CWnd {
   BOOL DeleteItem(int nItem) { return BOOL(SendMessage(TCM_DELETEITEM, WPARAM(nItem))); }
   BOOL DeleteAllItems() { return BOOL(SendMessage(TCM_DELETEALLITEMS)); }
   void AdjustRect(BOOL bLarger, LPRECT lpRect) { SendMessage(TCM_ADJUSTRECT, bLarger, (LPARAM)lpRect); }
-  int HitTest(TCHITTESTINFO* pHitTestInfo) const { return int(SendMessage(TCM_HITTEST, 0, (LPARAM)pHitTestInfo)); }
+  int HitTest(TCHITTESTINFO* pHitTestInfo) const
+  {
+    return int(SendMessage(TCM_HITTEST, 0, (LPARAM)pHitTestInfo));
+  }
 };
 
 class CToolTipCtrl : public CWnd {
   DECLARE_DYNAMIC(CToolTipCtrl)
  public:
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
-  BOOL AddTool(CWnd* pWnd, LPCSTR lpszText = LPSTR_TEXTCALLBACKA, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
+  BOOL AddTool(CWnd* pWnd, LPCSTR lpszText = LPSTR_TEXTCALLBACKA, LPCRECT lpRectTool = nullptr,
+               UINT_PTR nIDTool = 0);
   BOOL AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
   void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
   void UpdateTipText(LPCSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool = 0);

@@ -18,8 +18,7 @@ void CListBox::GetText(int nIndex, CString& rString) const
 {
   int n = GetTextLen(nIndex);
   rString.Empty();
-  if (n < 0)
-    return;
+  if (n < 0) return;
   GetText(nIndex, rString.GetBuffer(n + 1));
   rString.ReleaseBuffer();
 }
@@ -28,8 +27,7 @@ void CComboBox::GetLBText(int nIndex, CString& rString) const
 {
   int n = GetLBTextLen(nIndex);
   rString.Empty();
-  if (n < 0)
-    return;
+  if (n < 0) return;
   GetLBText(nIndex, rString.GetBuffer(n + 1));
   rString.ReleaseBuffer();
 }
@@ -37,7 +35,7 @@ void CComboBox::GetLBText(int nIndex, CString& rString) const
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)
 {
   return CWnd::CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | dwStyle, 0, 0, 0, 0,
-    pParentWnd->GetSafeHwnd(), nullptr);
+                        pParentWnd->GetSafeHwnd(), nullptr);
 }
 
 void CToolTipCtrl::FillInToolInfo(TOOLINFOA& ti, CWnd* pWnd, UINT_PTR nIDTool) const
@@ -58,8 +56,7 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCSTR lpszText, LPCRECT lpRectTool, UINT
 {
   TOOLINFOA ti;
   FillInToolInfo(ti, pWnd, nIDTool);
-  if (lpRectTool)
-    ti.rect = *lpRectTool;
+  if (lpRectTool) ti.rect = *lpRectTool;
   ti.lpszText = (LPSTR)lpszText;
   return BOOL(SendMessage(TTM_ADDTOOLA, 0, (LPARAM)&ti));
 }
@@ -68,8 +65,7 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool, UINT_PT
 {
   TOOLINFOA ti;
   FillInToolInfo(ti, pWnd, nIDTool);
-  if (lpRectTool)
-    ti.rect = *lpRectTool;
+  if (lpRectTool) ti.rect = *lpRectTool;
   ti.hinst = OrvaGetInstanceHandle();
   ti.lpszText = (LPSTR)MAKEINTRESOURCE(nIDText);
   return BOOL(SendMessage(TTM_ADDTOOLA, 0, (LPARAM)&ti));

@@ -55,19 +55,14 @@ CString WindowText(HWND h)
 bool ParseLong(const char* text, bool allowSign, long long lo, long long hi, long long* out)
 {
   const char* p = text;
-  while (*p == ' ' || *p == '\t')
-    ++p;
-  if (!allowSign && *p == '-')
-    return false;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (!allowSign && *p == '-') return false;
   errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(p, &end, 10);
-  if (end == p || errno == ERANGE)
-    return false;
-  while (*end == ' ' || *end == '\t')
-    ++end;
-  if (*end || v < lo || v > hi)
-    return false;
+  if (end == p || errno == ERANGE) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end || v < lo || v > hi) return false;
   *out = v;
   return true;
 }
@@ -75,29 +70,25 @@ bool ParseLong(const char* text, bool allowSign, long long lo, long long hi, lon
 bool ParseDouble(const char* text, double* out)
 {
   const char* p = text;
-  while (*p == ' ' || *p == '\t')
-    ++p;
+  while (*p == ' ' || *p == '\t') ++p;
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(p, &end);
-  if (end == p || errno == ERANGE)
-    return false;
-  while (*end == ' ' || *end == '\t')
-    ++end;
-  if (*end)
-    return false;
+  if (end == p || errno == ERANGE) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end) return false;
   *out = v;
   return true;
 }
 
 template <class T>
-void TextInteger(CDataExchange* pDX, int nIDC, T& value, bool isSigned, long long lo, long long hi, UINT failId)
+void TextInteger(CDataExchange* pDX, int nIDC, T& value, bool isSigned, long long lo, long long hi,
+                 UINT failId)
 {
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
     long long v = 0;
-    if (!ParseLong(WindowText(h), isSigned, lo, hi, &v))
-      Tell(pDX, AfxStandardPrompt(failId), failId);
+    if (!ParseLong(WindowText(h), isSigned, lo, hi, &v)) Tell(pDX, AfxStandardPrompt(failId), failId);
     value = T(v);
   } else {
     char text[32];
@@ -114,8 +105,7 @@ void TextReal(CDataExchange* pDX, int nIDC, double& value, int digits)
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
     double v = 0;
-    if (!ParseDouble(WindowText(h), &v))
-      Tell(pDX, AfxStandardPrompt(AFX_IDP_PARSE_REAL), AFX_IDP_PARSE_REAL);
+    if (!ParseDouble(WindowText(h), &v)) Tell(pDX, AfxStandardPrompt(AFX_IDP_PARSE_REAL), AFX_IDP_PARSE_REAL);
     value = v;
   } else {
     char text[64];
@@ -127,8 +117,7 @@ void TextReal(CDataExchange* pDX, int nIDC, double& value, int digits)
 template <class T>
 void MinMax(CDataExchange* pDX, T value, T minVal, T maxVal, UINT nID, const char* format)
 {
-  if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
-    return;
+  if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
   char lo[64], hi[64];
   std::snprintf(lo, sizeof lo, format, minVal);
   std::snprintf(hi, sizeof hi, format, maxVal);
@@ -140,16 +129,14 @@ void MinMax(CDataExchange* pDX, T value, T minVal, T maxVal, UINT nID, const cha
 CString AfxStandardPrompt(UINT nID)
 {
   CString s;
-  if (s.LoadString(nID))
-    return s;
+  if (s.LoadString(nID)) return s;
   for (const Prompt& p : kPrompts)
-    if (p.id == nID)
-      return CString(p.text);
+    if (p.id == nID) return CString(p.text);
   return CString();
 }
 
 CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
-  : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd)
+    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd)
 {
 }
 
@@ -215,8 +202,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, float& value)
   double d = value;
   TextReal(pDX, nIDC, d, FLT_DIG);
   if (pDX->m_bSaveAndValidate) {
-    if (d > FLT_MAX || d < -FLT_MAX)
-      Tell(pDX, AfxStandardPrompt(AFX_IDP_PARSE_REAL), AFX_IDP_PARSE_REAL);
+    if (d > FLT_MAX || d < -FLT_MAX) Tell(pDX, AfxStandardPrompt(AFX_IDP_PARSE_REAL), AFX_IDP_PARSE_REAL);
     value = float(d);
   }
 }
@@ -247,18 +233,14 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
 {
   HWND h = pDX->PrepareCtrl(nIDC);
-  if (pDX->m_bSaveAndValidate)
-    value = -1;
+  if (pDX->m_bSaveAndValidate) value = -1;
   // The radio buttons of the group that starts at the control.
   int index = 0;
   for (HWND b = h; b; b = ::GetWindow(b, GW_HWNDNEXT)) {
-    if (b != h && (::GetWindowLongA(b, GWL_STYLE) & WS_GROUP))
-      break;
-    if (!(::SendMessageA(b, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
-      continue;
+    if (b != h && (::GetWindowLongA(b, GWL_STYLE) & WS_GROUP)) break;
+    if (!(::SendMessageA(b, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
     if (pDX->m_bSaveAndValidate) {
-      if (::SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED)
-        value = index;
+      if (::SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
     } else {
       ::SendMessageA(b, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
     }
@@ -357,11 +339,9 @@ void DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
 {
-  if (rControl.m_hWnd)
-    return;
+  if (rControl.m_hWnd) return;
   HWND h = pDX->PrepareCtrl(nIDC);
-  if (!rControl.SubclassWindow(h))
-    AfxThrowUserException();
+  if (!rControl.SubclassWindow(h)) AfxThrowUserException();
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
@@ -391,8 +371,7 @@ void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal)
 
 void DDV_MinMaxFloat(CDataExchange* pDX, float const& value, float minVal, float maxVal)
 {
-  if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
-    return;
+  if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
   char lo[64], hi[64];
   std::snprintf(lo, sizeof lo, "%.*g", FLT_DIG, double(minVal));
   std::snprintf(hi, sizeof hi, "%.*g", FLT_DIG, double(maxVal));
@@ -401,8 +380,7 @@ void DDV_MinMaxFloat(CDataExchange* pDX, float const& value, float minVal, float
 
 void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, double maxVal)
 {
-  if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
-    return;
+  if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) return;
   char lo[64], hi[64];
   std::snprintf(lo, sizeof lo, "%.*g", DBL_DIG, minVal);
   std::snprintf(hi, sizeof hi, "%.*g", DBL_DIG, maxVal);
@@ -412,8 +390,7 @@ void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, do
 void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars)
 {
   if (!pDX->m_bSaveAndValidate) {
-    if (pDX->m_hWndLastControl)
-      ::SendMessageA(pDX->m_hWndLastControl, EM_LIMITTEXT, WPARAM(nChars), 0);
+    if (pDX->m_hWndLastControl) ::SendMessageA(pDX->m_hWndLastControl, EM_LIMITTEXT, WPARAM(nChars), 0);
     return;
   }
   if (value.GetLength() > nChars) {

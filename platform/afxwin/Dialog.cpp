@@ -7,9 +7,9 @@
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-  ON_COMMAND(IDOK, OnOK)
-  ON_COMMAND(IDCANCEL, OnCancel)
-  ON_WM_CLOSE()
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -44,30 +44,27 @@ CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pPare
 }
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-  : m_lpszTemplateName(MAKEINTRESOURCE(nIDTemplate)), m_nIDHelp(nIDTemplate), m_pParentWnd(pParentWnd)
+    : m_lpszTemplateName(MAKEINTRESOURCE(nIDTemplate)), m_nIDHelp(nIDTemplate), m_pParentWnd(pParentWnd)
 {
 }
 
 CDialog::~CDialog()
 {
-  if (m_hWnd && ::IsWindow(m_hWnd))
-    DestroyWindow();
+  if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
 }
 
 BOOL CDialog::CreateFromTemplate(LPCSTR lpszTemplateName, LPCDLGTEMPLATEA lpTemplate, CWnd* pParentWnd,
-  BOOL bModal, HWND hWndOwner)
+                                 BOOL bModal, HWND hWndOwner)
 {
   OrvaDialogTemplate t;
   HINSTANCE hInst = AfxGetResourceHandle();
   if (lpTemplate) {
-    if (!OrvaParseDialogTemplate(lpTemplate, 0x10000, t))
-      return FALSE;
+    if (!OrvaParseDialogTemplate(lpTemplate, 0x10000, t)) return FALSE;
   } else if (!lpszTemplateName || !OrvaLoadDialogTemplate(hInst, lpszTemplateName, t)) {
     return FALSE;
   }
   HWND hParent = hWndOwner ? hWndOwner : pParentWnd->GetSafeHwnd();
-  if (!hParent && !(t.style & WS_CHILD))
-    hParent = AfxGetMainWnd()->GetSafeHwnd();
+  if (!hParent && !(t.style & WS_CHILD)) hParent = AfxGetMainWnd()->GetSafeHwnd();
   return CreateFromParsed(t, hParent, bModal);
 }
 
@@ -77,8 +74,7 @@ BOOL CDialog::CreateFromParsed(const OrvaDialogTemplate& t, HWND hParent, BOOL b
   HWND hWnd = OrvaCreateDialogFromTemplate(AfxGetResourceHandle(), t, hParent, AfxDlgProc, 0, bModal);
   AfxUnhookWindowCreate();
   if (!hWnd) {
-    if (m_hWnd)
-      Detach();
+    if (m_hWnd) Detach();
     return FALSE;
   }
   return TRUE;
@@ -91,10 +87,8 @@ BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd)
     lpszTemplateName = m_strTemplateName.c_str();
   }
   m_lpszTemplateName = lpszTemplateName;
-  if (IS_INTRESOURCE(lpszTemplateName) && !m_nIDHelp)
-    m_nIDHelp = UINT(UINT_PTR(lpszTemplateName));
-  if (pParentWnd)
-    m_pParentWnd = pParentWnd;
+  if (IS_INTRESOURCE(lpszTemplateName) && !m_nIDHelp) m_nIDHelp = UINT(UINT_PTR(lpszTemplateName));
+  if (pParentWnd) m_pParentWnd = pParentWnd;
   return CreateFromTemplate(lpszTemplateName, nullptr, m_pParentWnd, FALSE, nullptr);
 }
 
@@ -105,16 +99,14 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
 
 BOOL CDialog::CreateIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd)
 {
-  if (pParentWnd)
-    m_pParentWnd = pParentWnd;
+  if (pParentWnd) m_pParentWnd = pParentWnd;
   return CreateFromTemplate(nullptr, lpDialogTemplate, m_pParentWnd, FALSE, nullptr);
 }
 
 BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd)
 {
   m_lpDialogTemplate = lpDialogTemplate;
-  if (pParentWnd)
-    m_pParentWnd = pParentWnd;
+  if (pParentWnd) m_pParentWnd = pParentWnd;
   return TRUE;
 }
 
@@ -122,16 +114,14 @@ HWND CDialog::PreModal()
 {
   CWnd* pParent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
   HWND h = pParent->GetSafeHwnd();
-  while (h && (::GetWindowLongA(h, GWL_STYLE) & WS_CHILD))
-    h = ::GetParent(h);
+  while (h && (::GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) h = ::GetParent(h);
   return h;
 }
 
 INT_PTR CDialog::DoModal()
 {
   HWND hOwner = PreModal();
-  if (!CreateFromTemplate(m_lpszTemplateName, m_lpDialogTemplate, m_pParentWnd, TRUE, hOwner))
-    return -1;
+  if (!CreateFromTemplate(m_lpszTemplateName, m_lpDialogTemplate, m_pParentWnd, TRUE, hOwner)) return -1;
   HWND hWnd = m_hWnd;
   return OrvaRunModalDialog(hWnd, hOwner, ModalFilter);
 }
@@ -149,8 +139,7 @@ BOOL CDialog::OnInitDialog()
 
 void CDialog::OnOK()
 {
-  if (!UpdateData(TRUE))
-    return;
+  if (!UpdateData(TRUE)) return;
   EndDialog(IDOK);
 }
 
@@ -171,10 +160,8 @@ LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM)
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg)
 {
-  if (!m_hWnd || pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST)
-    return FALSE;
-  if (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd))
-    return FALSE;
+  if (!m_hWnd || pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
+  if (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd)) return FALSE;
   return ::IsDialogMessageA(m_hWnd, pMsg);
 }
 
@@ -184,8 +171,7 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const
 {
   HWND h = ::GetDlgItem(m_hWnd, nID);
   rString.Empty();
-  if (!h)
-    return 0;
+  if (!h) return 0;
   int n = ::GetWindowTextLengthA(h);
   ::GetWindowTextA(h, rString.GetBuffer(n + 1), n + 1);
   rString.ReleaseBuffer();
@@ -195,8 +181,7 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const
 int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const
 {
   for (int id = nIDFirstButton; id <= nIDLastButton; ++id)
-    if (::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED)
-      return id;
+    if (::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED) return id;
   return 0;
 }
 
@@ -217,8 +202,7 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 {
   HWND hOwner = ::GetActiveWindow();
-  if (!hOwner && m_pMainWnd)
-    hOwner = m_pMainWnd->GetSafeHwnd();
+  if (!hOwner && m_pMainWnd) hOwner = m_pMainWnd->GetSafeHwnd();
   // Boxes without an icon get the one that suits their buttons.
   if (!(nType & MB_ICONMASK)) {
     UINT kind = nType & MB_TYPEMASK;
@@ -232,8 +216,7 @@ int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 
 int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT nIDHelp)
 {
-  if (CWinApp* pApp = AfxGetApp())
-    return pApp->DoMessageBox(lpszText, nType, nIDHelp);
+  if (CWinApp* pApp = AfxGetApp()) return pApp->DoMessageBox(lpszText, nType, nIDHelp);
   return ::MessageBoxA(::GetActiveWindow(), lpszText, AfxGetAppName(), nType);
 }
 
@@ -241,7 +224,6 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
 {
   CString text;
   text.LoadString(nIDPrompt);
-  if (nIDHelp == UINT(-1))
-    nIDHelp = nIDPrompt;
+  if (nIDHelp == UINT(-1)) nIDHelp = nIDPrompt;
   return AfxMessageBox((LPCSTR)text, nType, nIDHelp);
 }

@@ -35,7 +35,10 @@ class CDialog : public CWnd {
 
   void NextDlgCtrl() const { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
   void PrevDlgCtrl() const { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 1, 0); }
-  void GotoDlgCtrl(CWnd* pWndCtrl) { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, (WPARAM)pWndCtrl->GetSafeHwnd(), 1); }
+  void GotoDlgCtrl(CWnd* pWndCtrl)
+  {
+    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, (WPARAM)pWndCtrl->GetSafeHwnd(), 1);
+  }
   void SetDefID(UINT nID) { ::SendMessageA(m_hWnd, DM_SETDEFID, nID, 0); }
   DWORD GetDefID() const { return DWORD(::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0)); }
   void MapDialogRect(LPRECT lpRect) const { ::MapDialogRect(m_hWnd, lpRect); }
@@ -50,7 +53,7 @@ class CDialog : public CWnd {
 
  protected:
   BOOL CreateFromTemplate(LPCSTR lpszTemplateName, LPCDLGTEMPLATEA lpTemplate, CWnd* pParentWnd, BOOL bModal,
-    HWND hWndOwner);
+                          HWND hWndOwner);
   // Creates the window of a parsed template (property sheets build theirs, pages change theirs).
   BOOL CreateFromParsed(const OrvaDialogTemplate& t, HWND hParent, BOOL bModal);
   HWND PreModal();

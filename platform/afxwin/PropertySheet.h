@@ -25,7 +25,11 @@ class CPropertyPage : public CDialog {
 
   virtual BOOL OnSetActive() { return TRUE; }
   virtual BOOL OnKillActive() { return UpdateData(TRUE); }
-  virtual BOOL OnApply() { OnOK(); return TRUE; }
+  virtual BOOL OnApply()
+  {
+    OnOK();
+    return TRUE;
+  }
   // A page's OK and Cancel end nothing: the sheet does.
   void OnOK() override {}
   void OnCancel() override {}
@@ -50,14 +54,21 @@ class CPropertySheet : public CDialog {
   void AddPage(CPropertyPage* pPage) { m_pages.push_back(pPage); }
   void RemovePage(int nPage);
   int GetPageCount() const { return int(m_pages.size()); }
-  CPropertyPage* GetPage(int nPage) const { return nPage >= 0 && nPage < GetPageCount() ? m_pages[size_t(nPage)] : nullptr; }
+  CPropertyPage* GetPage(int nPage) const
+  {
+    return nPage >= 0 && nPage < GetPageCount() ? m_pages[size_t(nPage)] : nullptr;
+  }
   int GetActiveIndex() const { return m_nActive; }
   CPropertyPage* GetActivePage() const { return GetPage(m_nActive); }
   int GetPageIndex(CPropertyPage* pPage) const;
   BOOL SetActivePage(int nPage);
   BOOL SetActivePage(CPropertyPage* pPage) { return SetActivePage(GetPageIndex(pPage)); }
   CTabCtrl* GetTabControl() const { return (CTabCtrl*)&m_tab; }
-  void SetTitle(LPCSTR lpszText) { m_strCaption = lpszText ? lpszText : ""; if (m_hWnd) SetWindowText(lpszText); }
+  void SetTitle(LPCSTR lpszText)
+  {
+    m_strCaption = lpszText ? lpszText : "";
+    if (m_hWnd) SetWindowText(lpszText);
+  }
 
   INT_PTR DoModal() override;
   BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = DWORD(-1), DWORD dwExStyle = 0);

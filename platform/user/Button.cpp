@@ -20,7 +20,6 @@ DWORD TypeOf(HWND h)
   return StyleOf(h) & BS_TYPEMASK;
 }
 
-
 bool IsRadioType(DWORD t)
 {
   return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON;
@@ -28,7 +27,8 @@ bool IsRadioType(DWORD t)
 
 bool IsPushType(DWORD t)
 {
-  return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW || t == BS_USERBUTTON || t == BS_PUSHBOX;
+  return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW || t == BS_USERBUTTON ||
+         t == BS_PUSHBOX;
 }
 
 void DrawCheckMark(HDC hdc, int x, int y, int color)
@@ -51,7 +51,7 @@ void DrawCheckBox(HDC hdc, RECT box, UINT check, bool pushed, bool enabled)
   FillSys(hdc, box, pushed || !enabled || check == BST_INDETERMINATE ? COLOR_BTNFACE : COLOR_WINDOW);
   if (check)
     DrawCheckMark(hdc, box.left + 1, box.top + 2,
-      check == BST_INDETERMINATE || !enabled ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
+                  check == BST_INDETERMINATE || !enabled ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
 }
 
 // A 12-pixel radio circle drawn from rows of pixels, as the classic look has it.
@@ -68,12 +68,23 @@ void DrawRadio(HDC hdc, int x, int y, bool checked, bool pushed, bool enabled)
       char k = kRows[r][c];
       COLORREF col;
       switch (k) {
-        case 'a': col = GetSysColor(COLOR_BTNSHADOW); break;
-        case 'b': col = GetSysColor(COLOR_3DDKSHADOW); break;
-        case 'l': col = GetSysColor(COLOR_3DLIGHT); break;
-        case 'h': col = GetSysColor(COLOR_BTNHIGHLIGHT); break;
-        case 'w': col = face; break;
-        default: continue;
+        case 'a':
+          col = GetSysColor(COLOR_BTNSHADOW);
+          break;
+        case 'b':
+          col = GetSysColor(COLOR_3DDKSHADOW);
+          break;
+        case 'l':
+          col = GetSysColor(COLOR_3DLIGHT);
+          break;
+        case 'h':
+          col = GetSysColor(COLOR_BTNHIGHLIGHT);
+          break;
+        case 'w':
+          col = face;
+          break;
+        default:
+          continue;
       }
       SetPixelV(hdc, x + c, y + r, col);
     }
@@ -82,8 +93,7 @@ void DrawRadio(HDC hdc, int x, int y, bool checked, bool pushed, bool enabled)
     static const char* const kDot[4] = {".xx.", "xxxx", "xxxx", ".xx."};
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < 4; ++c)
-        if (kDot[r][c] == 'x')
-          SetPixelV(hdc, x + 4 + c, y + 4 + r, dot);
+        if (kDot[r][c] == 'x') SetPixelV(hdc, x + 4 + c, y + 4 + r, dot);
   }
 }
 
@@ -97,8 +107,7 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
   std::string text;
   {
     Wnd* w = FromHandle(h);
-    if (w)
-      text = w->text;
+    if (w) text = w->text;
   }
   HGDIOBJ oldFont = SelectObject(hdc, FontOf(s->font));
   if (type == BS_OWNERDRAW) {
@@ -106,14 +115,13 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
     dis.CtlType = ODT_BUTTON;
     dis.CtlID = UINT(GetDlgCtrlID(h));
     dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED) |
-      (s->check == BST_CHECKED ? ODS_CHECKED : 0);
+    dis.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0) |
+                    (enabled ? 0 : ODS_DISABLED) | (s->check == BST_CHECKED ? ODS_CHECKED : 0);
     dis.hwndItem = h;
     dis.hDC = hdc;
     dis.rcItem = rc;
     HWND parent = GetParent(h);
-    if (parent)
-      SendMessageA(parent, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+    if (parent) SendMessageA(parent, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
     SelectObject(hdc, oldFont);
     return;
   }
@@ -137,8 +145,7 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
       DrawButtonFace(hdc, r, pushed);
     }
     RECT tr = r;
-    if (pushed)
-      OffsetRect(&tr, 1, 1);
+    if (pushed) OffsetRect(&tr, 1, 1);
     if ((style & (BS_BITMAP | BS_ICON)) && s->image && s->imageType == IMAGE_BITMAP) {
       BITMAP bm = {};
       GetObjectA(s->image, sizeof bm, &bm);
@@ -150,8 +157,7 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
       DeleteDC(mem);
     } else {
       UINT fmt = DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix;
-      if (style & BS_MULTILINE)
-        fmt = DT_CENTER | DT_WORDBREAK;
+      if (style & BS_MULTILINE) fmt = DT_CENTER | DT_WORDBREAK;
       SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
       if (enabled)
         DrawTextA(hdc, text.c_str(), -1, &tr, fmt);
@@ -199,10 +205,10 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
     DrawRadio(hdc, bx, by, s->check == BST_CHECKED, s->pushed, enabled);
   else
     DrawCheckBox(hdc, RECT{bx, by, bx + box, by + box}, s->check, s->pushed, enabled);
-  RECT tr = leftText ? RECT{rc.left, rc.top, bx - 4, rc.bottom} : RECT{bx + box + 4, rc.top, rc.right, rc.bottom};
+  RECT tr =
+    leftText ? RECT{rc.left, rc.top, bx - 4, rc.bottom} : RECT{bx + box + 4, rc.top, rc.right, rc.bottom};
   UINT fmt = DT_VCENTER | DT_SINGLELINE | (leftText ? DT_RIGHT : DT_LEFT);
-  if (style & BS_MULTILINE)
-    fmt = DT_WORDBREAK | (leftText ? DT_RIGHT : DT_LEFT);
+  if (style & BS_MULTILINE) fmt = DT_WORDBREAK | (leftText ? DT_RIGHT : DT_LEFT);
   if (enabled)
     DrawTextA(hdc, text.c_str(), -1, &tr, fmt);
   else
@@ -241,32 +247,30 @@ void Clicked(HWND h, ButtonState* s)
         HWND first = h;
         for (HWND p = h; p; p = GetWindow(p, GW_HWNDPREV)) {
           first = p;
-          if (StyleOf(p) & WS_GROUP)
-            break;
+          if (StyleOf(p) & WS_GROUP) break;
         }
         for (HWND p = first; p; p = GetWindow(p, GW_HWNDNEXT)) {
-          if (p != first && (StyleOf(p) & WS_GROUP))
-            break;
-          if (p != h && TypeOf(p) == BS_AUTORADIOBUTTON && SendMessageA(p, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+          if (p != first && (StyleOf(p) & WS_GROUP)) break;
+          if (p != h && TypeOf(p) == BS_AUTORADIOBUTTON &&
+              SendMessageA(p, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
             SendMessageA(p, BM_SETCHECK, BST_UNCHECKED, 0);
         }
       }
       SendMessageA(h, BM_SETCHECK, BST_CHECKED, 0);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   NotifyParent(h, BN_CLICKED);
 }
 
 void SetPushed(HWND h, ButtonState* s, bool pushed)
 {
-  if (s->pushed == pushed)
-    return;
+  if (s->pushed == pushed) return;
   s->pushed = pushed;
   InvalidateRect(h, nullptr, FALSE);
-  if (StyleOf(h) & BS_NOTIFY)
-    NotifyParent(h, pushed ? BN_HILITE : BN_UNHILITE);
+  if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, pushed ? BN_HILITE : BN_UNHILITE);
 }
 
 }  // namespace
@@ -274,31 +278,24 @@ void SetPushed(HWND h, ButtonState* s, bool pushed)
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   ButtonState* s = CtlStateFor<ButtonState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   DWORD type = TypeOf(h);
   switch (msg) {
     case WM_NCCREATE:
       if (type == BS_GROUPBOX)
-        if (Wnd* w = FromHandle(h))
-          w->exStyle |= WS_EX_TRANSPARENT;
+        if (Wnd* w = FromHandle(h)) w->exStyle |= WS_EX_TRANSPARENT;
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_NCDESTROY:
       FreeCtlState<ButtonState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
-      if (type == BS_GROUPBOX)
-        return DLGC_STATIC;
-      if (IsRadioType(type))
-        return DLGC_BUTTON | DLGC_RADIOBUTTON;
-      if (type == BS_DEFPUSHBUTTON)
-        return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-      if (IsPushType(type))
-        return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+      if (type == BS_GROUPBOX) return DLGC_STATIC;
+      if (IsRadioType(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+      if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+      if (IsPushType(type)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
       return DLGC_BUTTON;
     case WM_NCHITTEST:
-      if (type == BS_GROUPBOX)
-        return HTTRANSPARENT;
+      if (type == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
@@ -311,8 +308,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETFONT:
       s->font = (HFONT)wParam;
-      if (lParam)
-        InvalidateRect(h, nullptr, TRUE);
+      if (lParam) InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
       return (LRESULT)s->font;
@@ -325,21 +321,18 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
       s->focus = true;
       InvalidateRect(h, nullptr, FALSE);
-      if (StyleOf(h) & BS_NOTIFY)
-        NotifyParent(h, BN_SETFOCUS);
+      if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, BN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       s->focus = false;
       if (s->tracking) {
         s->tracking = false;
-        if (GetCapture() == h)
-          ReleaseCapture();
+        if (GetCapture() == h) ReleaseCapture();
       }
       s->spaceDown = false;
       SetPushed(h, s, false);
       InvalidateRect(h, nullptr, FALSE);
-      if (StyleOf(h) & BS_NOTIFY)
-        NotifyParent(h, BN_KILLFOCUS);
+      if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
       return 0;
     case WM_LBUTTONDBLCLK:
       if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON || type == BS_OWNERDRAW ||
@@ -349,10 +342,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       }
       [[fallthrough]];
     case WM_LBUTTONDOWN:
-      if (type == BS_GROUPBOX)
-        return 0;
-      if (GetFocus() != h)
-        SetFocus(h);
+      if (type == BS_GROUPBOX) return 0;
+      if (GetFocus() != h) SetFocus(h);
       SetCapture(h);
       s->tracking = true;
       SetPushed(h, s, true);
@@ -371,8 +362,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         bool wasPushed = s->pushed;
         SetPushed(h, s, false);
         ReleaseCapture();
-        if (wasPushed)
-          Clicked(h, s);
+        if (wasPushed) Clicked(h, s);
       }
       return 0;
     case WM_CAPTURECHANGED:
@@ -407,10 +397,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return s->check;
     case BM_SETCHECK: {
       UINT c = UINT(wParam);
-      if (c > BST_INDETERMINATE)
-        c = BST_CHECKED;
-      if (c == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
-        c = BST_CHECKED;
+      if (c > BST_INDETERMINATE) c = BST_CHECKED;
+      if (c == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE) c = BST_CHECKED;
       if (c != s->check) {
         s->check = c;
         InvalidateRect(h, nullptr, FALSE);
@@ -420,8 +408,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         DWORD st = StyleOf(h);
         DWORD next = c == BST_CHECKED ? (st | WS_TABSTOP) : (st & ~WS_TABSTOP);
         if (next != st)
-          if (Wnd* w = FromHandle(h))
-            w->style = next;
+          if (Wnd* w = FromHandle(h)) w->style = next;
       }
       return 0;
     }
@@ -433,10 +420,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case BM_SETSTYLE: {
       DWORD st = (StyleOf(h) & ~BS_TYPEMASK) | (DWORD(wParam) & BS_TYPEMASK);
       Wnd* w = FromHandle(h);
-      if (w)
-        w->style = st;
-      if (lParam)
-        InvalidateRect(h, nullptr, TRUE);
+      if (w) w->style = st;
+      if (lParam) InvalidateRect(h, nullptr, TRUE);
       return 0;
     }
     case BM_SETIMAGE: {

@@ -51,8 +51,7 @@ LRESULT List(ComboState* s, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0)
 std::string ItemText(ComboState* s, int i)
 {
   int len = int(List(s, LB_GETTEXTLEN, WPARAM(i)));
-  if (len < 0)
-    return std::string();
+  if (len < 0) return std::string();
   std::string t(size_t(len) + 1, '\0');
   List(s, LB_GETTEXT, WPARAM(i), (LPARAM)t.data());
   t.resize(strlen(t.c_str()));
@@ -66,8 +65,7 @@ void ShowSelection(HWND h, ComboState* s)
   if (s->edit) {
     std::string t = cur >= 0 ? ItemText(s, cur) : std::string();
     SendMessageA(s->edit, WM_SETTEXT, 0, (LPARAM)t.c_str());
-    if (s->focus || GetFocus() == s->edit)
-      SendMessageA(s->edit, EM_SETSEL, 0, -1);
+    if (s->focus || GetFocus() == s->edit) SendMessageA(s->edit, EM_SETSEL, 0, -1);
   }
   InvalidateRect(h, nullptr, FALSE);
 }
@@ -78,10 +76,8 @@ void Layout(HWND h, ComboState* s)
   GetClientRect(h, &rc);
   int fh = FieldHeight(s->font);
   if (Kind(h) == CBS_SIMPLE) {
-    if (s->edit)
-      MoveWindow(s->edit, 3, 3, rc.right - 6, fh - 6, TRUE);
-    if (s->list)
-      MoveWindow(s->list, 0, fh, rc.right, std::max(0, int(rc.bottom) - fh), TRUE);
+    if (s->edit) MoveWindow(s->edit, 3, 3, rc.right - 6, fh - 6, TRUE);
+    if (s->list) MoveWindow(s->list, 0, fh, rc.right, std::max(0, int(rc.bottom) - fh), TRUE);
   } else if (s->edit) {
     MoveWindow(s->edit, 3, 3, rc.right - 6 - ButtonWidth(), rc.bottom - 6, TRUE);
   }
@@ -89,12 +85,10 @@ void Layout(HWND h, ComboState* s)
 
 void CloseUp(HWND h, ComboState* s, bool accept)
 {
-  if (!s->dropped)
-    return;
+  if (!s->dropped) return;
   s->dropped = false;
   ShowWindow(s->list, SW_HIDE);
-  if (GetCapture() == h)
-    ReleaseCapture();
+  if (GetCapture() == h) ReleaseCapture();
   int cur = int(List(s, LB_GETCURSEL));
   if (!accept) {
     List(s, LB_SETCURSEL, WPARAM(s->selOnDrop));
@@ -104,29 +98,25 @@ void CloseUp(HWND h, ComboState* s, bool accept)
       ShowSelection(h, s);
       NotifyParent(h, CBN_SELCHANGE);
     }
-    if (IsWindow(h))
-      NotifyParent(h, CBN_SELENDOK);
+    if (IsWindow(h)) NotifyParent(h, CBN_SELENDOK);
   }
-  if (IsWindow(h))
-    NotifyParent(h, CBN_CLOSEUP);
-  if (IsWindow(h))
-    InvalidateRect(h, nullptr, FALSE);
+  if (IsWindow(h)) NotifyParent(h, CBN_CLOSEUP);
+  if (IsWindow(h)) InvalidateRect(h, nullptr, FALSE);
 }
 
 void DropDown(HWND h, ComboState* s)
 {
-  if (s->dropped || Kind(h) == CBS_SIMPLE || !s->list)
-    return;
+  if (s->dropped || Kind(h) == CBS_SIMPLE || !s->list) return;
   NotifyParent(h, CBN_DROPDOWN);
-  if (!IsWindow(h))
-    return;
+  if (!IsWindow(h)) return;
   RECT wr;
   GetWindowRect(h, &wr);
   int count = int(List(s, LB_GETCOUNT));
   int ih = int(List(s, LB_GETITEMHEIGHT));
-  int height = std::max(ih, std::min(std::max(count, 1) * ih, s->droppedHeight - int(wr.bottom - wr.top))) + 2;
+  int height =
+    std::max(ih, std::min(std::max(count, 1) * ih, s->droppedHeight - int(wr.bottom - wr.top))) + 2;
   SetWindowPos(s->list, HWND_TOPMOST, wr.left, wr.bottom, wr.right - wr.left, height,
-    SWP_NOACTIVATE | SWP_SHOWWINDOW);
+               SWP_NOACTIVATE | SWP_SHOWWINDOW);
   s->dropped = true;
   s->selOnDrop = int(List(s, LB_GETCURSEL));
   List(s, LB_SETTOPINDEX, WPARAM(std::max(0, s->selOnDrop)));
@@ -151,8 +141,7 @@ void Paint(HWND h, ComboState* s, HDC hdc)
   if (kind != CBS_SIMPLE) {
     RECT b = {edge.right - ButtonWidth(), edge.top, edge.right, edge.bottom};
     DrawButtonFace(hdc, b, s->dropped && s->pressedInside);
-    if (s->dropped && s->pressedInside)
-      OffsetRect(&b, 1, 1);
+    if (s->dropped && s->pressedInside) OffsetRect(&b, 1, 1);
     DrawArrow(hdc, b, 1, enabled);
     edge.right -= ButtonWidth();
   }
@@ -163,8 +152,7 @@ void Paint(HWND h, ComboState* s, HDC hdc)
     HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
     SetBkMode(hdc, TRANSPARENT);
     bool hilite = s->focus && !s->dropped;
-    if (hilite)
-      FillSys(hdc, tr, COLOR_HIGHLIGHT);
+    if (hilite) FillSys(hdc, tr, COLOR_HIGHLIGHT);
     DWORD style = StyleOf(h);
     if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
       DRAWITEMSTRUCT dis = {};
@@ -172,22 +160,23 @@ void Paint(HWND h, ComboState* s, HDC hdc)
       dis.CtlID = UINT(GetDlgCtrlID(h));
       dis.itemID = UINT(cur);
       dis.itemAction = ODA_DRAWENTIRE;
-      dis.itemState = ODS_COMBOBOXEDIT | (hilite ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+      dis.itemState =
+        ODS_COMBOBOXEDIT | (hilite ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
       dis.hwndItem = h;
       dis.hDC = hdc;
       dis.rcItem = tr;
       dis.itemData = cur >= 0 ? ULONG_PTR(List(s, LB_GETITEMDATA, WPARAM(cur))) : 0;
-      if (HWND parent = GetParent(h))
-        SendMessageA(parent, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+      if (HWND parent = GetParent(h)) SendMessageA(parent, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
     } else if (cur >= 0) {
       std::string t = ItemText(s, cur);
-      SetTextColor(hdc, GetSysColor(!enabled ? COLOR_GRAYTEXT : hilite ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      SetTextColor(hdc, GetSysColor(!enabled ? COLOR_GRAYTEXT
+                                    : hilite ? COLOR_HIGHLIGHTTEXT
+                                             : COLOR_WINDOWTEXT));
       RECT textRect = tr;
       textRect.left += 2;
       DrawTextA(hdc, t.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
     }
-    if (hilite)
-      DrawFocusRect(hdc, &tr);
+    if (hilite) DrawFocusRect(hdc, &tr);
     SelectObject(hdc, old);
   }
 }
@@ -196,15 +185,12 @@ void Paint(HWND h, ComboState* s, HDC hdc)
 void UserSelect(HWND h, ComboState* s, int i)
 {
   int n = int(List(s, LB_GETCOUNT));
-  if (n == 0)
-    return;
+  if (n == 0) return;
   i = std::clamp(i, 0, n - 1);
-  if (i == int(List(s, LB_GETCURSEL)))
-    return;
+  if (i == int(List(s, LB_GETCURSEL))) return;
   List(s, LB_SETCURSEL, WPARAM(i));
   ShowSelection(h, s);
-  if (!s->dropped)
-    NotifyParent(h, CBN_SELCHANGE);
+  if (!s->dropped) NotifyParent(h, CBN_SELCHANGE);
 }
 
 void KeyDown(HWND h, ComboState* s, WPARAM vk, bool alt)
@@ -227,19 +213,26 @@ void KeyDown(HWND h, ComboState* s, WPARAM vk, bool alt)
     return;
   }
   switch (vk) {
-    case VK_UP: UserSelect(h, s, cur < 0 ? 0 : cur - 1); break;
-    case VK_DOWN: UserSelect(h, s, cur < 0 ? 0 : cur + 1); break;
-    case VK_PRIOR: UserSelect(h, s, cur - 8); break;
-    case VK_NEXT: UserSelect(h, s, cur + 8); break;
+    case VK_UP:
+      UserSelect(h, s, cur < 0 ? 0 : cur - 1);
+      break;
+    case VK_DOWN:
+      UserSelect(h, s, cur < 0 ? 0 : cur + 1);
+      break;
+    case VK_PRIOR:
+      UserSelect(h, s, cur - 8);
+      break;
+    case VK_NEXT:
+      UserSelect(h, s, cur + 8);
+      break;
     case VK_HOME:
-      if (!s->edit)
-        UserSelect(h, s, 0);
+      if (!s->edit) UserSelect(h, s, 0);
       break;
     case VK_END:
-      if (!s->edit)
-        UserSelect(h, s, n - 1);
+      if (!s->edit) UserSelect(h, s, n - 1);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -248,13 +241,11 @@ void KeyDown(HWND h, ComboState* s, WPARAM vk, bool alt)
 LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   ComboState* s = CtlStateFor<ComboState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   switch (msg) {
     case WM_NCCREATE:
       // The scroll styles are the list's; the combo itself shows no scroll bar.
-      if (Wnd* w = FromHandle(h))
-        w->style &= ~(WS_VSCROLL | WS_HSCROLL);
+      if (Wnd* w = FromHandle(h)) w->style &= ~(WS_VSCROLL | WS_HSCROLL);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_CREATE: {
       const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
@@ -263,30 +254,29 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       int fh = FieldHeight(nullptr);
       if (kind != CBS_SIMPLE)
         SetWindowPos(h, nullptr, 0, 0, cs->cx, fh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      DWORD ls = WS_VSCROLL | LBS_NOTIFY | (cs->style & (CBS_SORT | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS));
-      if (cs->style & CBS_SORT)
-        ls |= LBS_SORT;
+      DWORD ls = WS_VSCROLL | LBS_NOTIFY |
+                 (cs->style & (CBS_SORT | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS));
+      if (cs->style & CBS_SORT) ls |= LBS_SORT;
       if (kind == CBS_SIMPLE)
-        s->list = CreateWindowExA(WS_EX_CLIENTEDGE, "ComboLBox", "", WS_CHILD | WS_VISIBLE | ls, 0, fh, cs->cx,
-          std::max(0, cs->cy - fh), h, (HMENU)(UINT_PTR)kListId, cs->hInstance, (LPVOID)h);
+        s->list =
+          CreateWindowExA(WS_EX_CLIENTEDGE, "ComboLBox", "", WS_CHILD | WS_VISIBLE | ls, 0, fh, cs->cx,
+                          std::max(0, cs->cy - fh), h, (HMENU)(UINT_PTR)kListId, cs->hInstance, (LPVOID)h);
       else
-        s->list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | WS_BORDER | ls, 0, 0,
-          cs->cx, 10, h, nullptr, cs->hInstance, (LPVOID)h);
+        s->list =
+          CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | WS_BORDER | ls, 0, 0,
+                          cs->cx, 10, h, nullptr, cs->hInstance, (LPVOID)h);
       if (kind != CBS_DROPDOWNLIST) {
         DWORD es = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-        if (cs->style & CBS_UPPERCASE)
-          es |= ES_UPPERCASE;
-        if (cs->style & CBS_LOWERCASE)
-          es |= ES_LOWERCASE;
+        if (cs->style & CBS_UPPERCASE) es |= ES_UPPERCASE;
+        if (cs->style & CBS_LOWERCASE) es |= ES_LOWERCASE;
         s->edit = CreateWindowExA(0, WC_EDIT, cs->lpszName ? cs->lpszName : "", es, 0, 0, 10, 10, h,
-          (HMENU)(UINT_PTR)kEditId, cs->hInstance, nullptr);
+                                  (HMENU)(UINT_PTR)kEditId, cs->hInstance, nullptr);
       }
       Layout(h, s);
       return 0;
     }
     case WM_DESTROY:
-      if (s->list && IsWindow(s->list) && Kind(h) != CBS_SIMPLE)
-        DestroyWindow(s->list);
+      if (s->list && IsWindow(s->list) && Kind(h) != CBS_SIMPLE) DestroyWindow(s->list);
       s->list = nullptr;
       return 0;
     case WM_NCDESTROY:
@@ -308,15 +298,13 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETFONT: {
       s->font = (HFONT)wParam;
-      if (s->edit)
-        SendMessageA(s->edit, WM_SETFONT, wParam, lParam);
-      if (s->list)
-        SendMessageA(s->list, WM_SETFONT, wParam, lParam);
+      if (s->edit) SendMessageA(s->edit, WM_SETFONT, wParam, lParam);
+      if (s->list) SendMessageA(s->list, WM_SETFONT, wParam, lParam);
       if (Kind(h) != CBS_SIMPLE) {
         RECT wr;
         GetWindowRect(h, &wr);
         SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, FieldHeight(s->font),
-          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
       Layout(h, s);
       InvalidateRect(h, nullptr, TRUE);
@@ -325,27 +313,22 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETFONT:
       return (LRESULT)s->font;
     case WM_ENABLE:
-      if (s->edit)
-        EnableWindow(s->edit, BOOL(wParam));
+      if (s->edit) EnableWindow(s->edit, BOOL(wParam));
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_SETTEXT:
-      if (s->edit)
-        return SendMessageA(s->edit, msg, wParam, lParam);
+      if (s->edit) return SendMessageA(s->edit, msg, wParam, lParam);
       {
         int i = int(List(s, LB_FINDSTRINGEXACT, WPARAM(-1), lParam));
-        if (i < 0)
-          return CB_ERR;
+        if (i < 0) return CB_ERR;
         List(s, LB_SETCURSEL, WPARAM(i));
         InvalidateRect(h, nullptr, FALSE);
         return TRUE;
       }
     case WM_GETTEXT:
-      if (s->edit)
-        return SendMessageA(s->edit, msg, wParam, lParam);
+      if (s->edit) return SendMessageA(s->edit, msg, wParam, lParam);
       {
-        if (!lParam || !wParam)
-          return 0;
+        if (!lParam || !wParam) return 0;
         int cur = int(List(s, LB_GETCURSEL));
         std::string t = cur >= 0 ? ItemText(s, cur) : std::string();
         size_t n = std::min(t.size(), size_t(wParam) - 1);
@@ -354,8 +337,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return LRESULT(n);
       }
     case WM_GETTEXTLENGTH:
-      if (s->edit)
-        return SendMessageA(s->edit, msg, wParam, lParam);
+      if (s->edit) return SendMessageA(s->edit, msg, wParam, lParam);
       {
         int cur = int(List(s, LB_GETCURSEL));
         return cur >= 0 ? List(s, LB_GETTEXTLEN, WPARAM(cur)) : 0;
@@ -370,8 +352,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       NotifyParent(h, CBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
-      if (s->edit && (HWND)wParam == s->edit)
-        return 0;
+      if (s->edit && (HWND)wParam == s->edit) return 0;
       CloseUp(h, s, false);
       s->focus = false;
       InvalidateRect(h, nullptr, FALSE);
@@ -380,8 +361,12 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
       if ((HWND)lParam == s->edit && s->edit) {
         switch (HIWORD(wParam)) {
-          case EN_CHANGE: NotifyParent(h, CBN_EDITCHANGE); break;
-          case EN_UPDATE: NotifyParent(h, CBN_EDITUPDATE); break;
+          case EN_CHANGE:
+            NotifyParent(h, CBN_EDITCHANGE);
+            break;
+          case EN_UPDATE:
+            NotifyParent(h, CBN_EDITUPDATE);
+            break;
           case EN_SETFOCUS:
             if (!s->focus) {
               s->focus = true;
@@ -397,7 +382,8 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
             }
             break;
           }
-          default: break;
+          default:
+            break;
         }
       } else if ((HWND)lParam == s->list && HIWORD(wParam) == LBN_SELCHANGE && !s->dropped) {
         ShowSelection(h, s);
@@ -420,8 +406,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         CloseUp(h, s, false);
         return 0;
       }
-      if (GetFocus() != h && GetFocus() != s->edit)
-        SetFocus(h);
+      if (GetFocus() != h && GetFocus() != s->edit) SetFocus(h);
       RECT rc;
       GetClientRect(h, &rc);
       bool onButton = pt.x >= rc.right - ButtonWidth() - 2;
@@ -441,8 +426,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
           POINT lp = sp;
           ScreenToClient(s->list, &lp);
           LRESULT r = List(s, LB_ITEMFROMPOINT, 0, MAKELPARAM(lp.x, lp.y));
-          if (!HIWORD(r))
-            List(s, LB_SETCURSEL, LOWORD(r));
+          if (!HIWORD(r)) List(s, LB_SETCURSEL, LOWORD(r));
         }
       }
       return 0;
@@ -459,8 +443,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
           POINT lp = sp;
           ScreenToClient(s->list, &lp);
           LRESULT r = List(s, LB_ITEMFROMPOINT, 0, MAKELPARAM(lp.x, lp.y));
-          if (!HIWORD(r))
-            List(s, LB_SETCURSEL, LOWORD(r));
+          if (!HIWORD(r)) List(s, LB_SETCURSEL, LOWORD(r));
           CloseUp(h, s, true);
         } else if (!wasPressed) {
           CloseUp(h, s, false);
@@ -468,8 +451,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       }
       return 0;
     case WM_CAPTURECHANGED:
-      if (s->dropped && (HWND)lParam != h)
-        CloseUp(h, s, false);
+      if (s->dropped && (HWND)lParam != h) CloseUp(h, s, false);
       return 0;
     case WM_MOUSEWHEEL:
       if (!s->dropped)
@@ -485,8 +467,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       }
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_CHAR:
-      if (s->edit)
-        return SendMessageA(s->edit, msg, wParam, lParam);
+      if (s->edit) return SendMessageA(s->edit, msg, wParam, lParam);
       if (wParam >= 32) {
         int n = int(List(s, LB_GETCOUNT));
         int cur = int(List(s, LB_GETCURSEL));
@@ -501,23 +482,35 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         }
       }
       return 0;
-    case CB_ADDSTRING: return List(s, LB_ADDSTRING, wParam, lParam);
-    case CB_INSERTSTRING: return List(s, LB_INSERTSTRING, wParam, lParam);
-    case CB_DELETESTRING: return List(s, LB_DELETESTRING, wParam, lParam);
-    case CB_GETCOUNT: return List(s, LB_GETCOUNT);
-    case CB_GETLBTEXT: return List(s, LB_GETTEXT, wParam, lParam);
-    case CB_GETLBTEXTLEN: return List(s, LB_GETTEXTLEN, wParam);
-    case CB_FINDSTRING: return List(s, LB_FINDSTRING, wParam, lParam);
-    case CB_FINDSTRINGEXACT: return List(s, LB_FINDSTRINGEXACT, wParam, lParam);
-    case CB_GETITEMDATA: return List(s, LB_GETITEMDATA, wParam);
-    case CB_SETITEMDATA: return List(s, LB_SETITEMDATA, wParam, lParam);
-    case CB_GETITEMHEIGHT: return int(wParam) == -1 ? FieldHeight(s->font) - 6 : List(s, LB_GETITEMHEIGHT, wParam);
-    case CB_SETITEMHEIGHT: return List(s, LB_SETITEMHEIGHT, wParam, lParam);
-    case CB_GETCURSEL: return List(s, LB_GETCURSEL);
+    case CB_ADDSTRING:
+      return List(s, LB_ADDSTRING, wParam, lParam);
+    case CB_INSERTSTRING:
+      return List(s, LB_INSERTSTRING, wParam, lParam);
+    case CB_DELETESTRING:
+      return List(s, LB_DELETESTRING, wParam, lParam);
+    case CB_GETCOUNT:
+      return List(s, LB_GETCOUNT);
+    case CB_GETLBTEXT:
+      return List(s, LB_GETTEXT, wParam, lParam);
+    case CB_GETLBTEXTLEN:
+      return List(s, LB_GETTEXTLEN, wParam);
+    case CB_FINDSTRING:
+      return List(s, LB_FINDSTRING, wParam, lParam);
+    case CB_FINDSTRINGEXACT:
+      return List(s, LB_FINDSTRINGEXACT, wParam, lParam);
+    case CB_GETITEMDATA:
+      return List(s, LB_GETITEMDATA, wParam);
+    case CB_SETITEMDATA:
+      return List(s, LB_SETITEMDATA, wParam, lParam);
+    case CB_GETITEMHEIGHT:
+      return int(wParam) == -1 ? FieldHeight(s->font) - 6 : List(s, LB_GETITEMHEIGHT, wParam);
+    case CB_SETITEMHEIGHT:
+      return List(s, LB_SETITEMHEIGHT, wParam, lParam);
+    case CB_GETCURSEL:
+      return List(s, LB_GETCURSEL);
     case CB_RESETCONTENT:
       List(s, LB_RESETCONTENT);
-      if (s->edit)
-        SendMessageA(s->edit, WM_SETTEXT, 0, (LPARAM) "");
+      if (s->edit) SendMessageA(s->edit, WM_SETTEXT, 0, (LPARAM) "");
       InvalidateRect(h, nullptr, FALSE);
       return CB_OKAY;
     case CB_SETCURSEL: {
@@ -527,8 +520,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case CB_SELECTSTRING: {
       LRESULT r = List(s, LB_SELECTSTRING, wParam, lParam);
-      if (r >= 0)
-        ShowSelection(h, s);
+      if (r >= 0) ShowSelection(h, s);
       return r;
     }
     case CB_SHOWDROPDOWN:
@@ -544,7 +536,8 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case CB_GETEDITSEL:
       return s->edit ? SendMessageA(s->edit, EM_GETSEL, wParam, lParam) : CB_ERR;
     case CB_SETEDITSEL:
-      return s->edit ? SendMessageA(s->edit, EM_SETSEL, WPARAM(short(LOWORD(lParam))), LPARAM(short(HIWORD(lParam))))
+      return s->edit ? SendMessageA(s->edit, EM_SETSEL, WPARAM(short(LOWORD(lParam))),
+                                    LPARAM(short(HIWORD(lParam))))
                      : CB_ERR;
     case CB_GETDROPPEDCONTROLRECT:
       if (lParam) {

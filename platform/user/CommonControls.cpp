@@ -41,8 +41,7 @@ bool Horizontal(HWND h)
 
 void UpdateBuddy(HWND h, UpDownState* s)
 {
-  if (!s->buddy || !(StyleOf(h) & UDS_SETBUDDYINT))
-    return;
+  if (!s->buddy || !(StyleOf(h) & UDS_SETBUDDYINT)) return;
   char text[32];
   if (s->base == 16) {
     std::snprintf(text, sizeof text, "0x%X", unsigned(s->pos));
@@ -51,11 +50,9 @@ void UpdateBuddy(HWND h, UpDownState* s)
     if (!(StyleOf(h) & UDS_NOTHOUSANDS)) {
       std::string digits = text, out;
       bool neg = digits[0] == '-';
-      if (neg)
-        digits.erase(0, 1);
+      if (neg) digits.erase(0, 1);
       for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0)
-          out += ',';
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
         out += digits[i];
       }
       std::snprintf(text, sizeof text, "%s%s", neg ? "-" : "", out.c_str());
@@ -67,18 +64,15 @@ void UpdateBuddy(HWND h, UpDownState* s)
 // Reads the position back from the buddy's text; FALSE when it is not a number.
 bool ReadBuddy(HWND h, UpDownState* s)
 {
-  if (!s->buddy || !(StyleOf(h) & UDS_SETBUDDYINT))
-    return true;
+  if (!s->buddy || !(StyleOf(h) & UDS_SETBUDDYINT)) return true;
   char text[64];
   GetWindowTextA(s->buddy, text, sizeof text);
   std::string digits;
   for (const char* p = text; *p; ++p)
-    if (*p != ',')
-      digits += *p;
+    if (*p != ',') digits += *p;
   char* end = nullptr;
   long v = std::strtol(digits.c_str(), &end, s->base == 16 ? 16 : 10);
-  if (digits.empty() || (end && *end))
-    return false;
+  if (digits.empty() || (end && *end)) return false;
   int lo = std::min(s->lower, s->upper), hi = std::max(s->lower, s->upper);
   s->pos = std::clamp(int(v), lo, hi);
   return true;
@@ -87,8 +81,7 @@ bool ReadBuddy(HWND h, UpDownState* s)
 void Attach(HWND h, UpDownState* s, HWND buddy)
 {
   s->buddy = buddy;
-  if (!buddy)
-    return;
+  if (!buddy) return;
   DWORD style = StyleOf(h);
   if (style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) {
     HWND parent = GetParent(h);
@@ -100,8 +93,7 @@ void Attach(HWND h, UpDownState* s, HWND buddy)
     RECT me;
     GetWindowRect(h, &me);
     int w = me.right - me.left;
-    if (w <= 0)
-      w = GetSystemMetrics(SM_CXVSCROLL);
+    if (w <= 0) w = GetSystemMetrics(SM_CXVSCROLL);
     // The arrows sit over the buddy's edge, which shrinks to make room.
     if (style & UDS_ALIGNRIGHT) {
       MoveWindow(buddy, tl.x, tl.y, bw - w + 2, bh, TRUE);
@@ -119,31 +111,25 @@ void Step(HWND h, UpDownState* s, int dir)
   DWORD elapsed = (GetTickCount() - s->pressTick) / 1000;
   int inc = 1;
   for (const UDACCEL& a : s->accel)
-    if (elapsed >= a.nSec)
-      inc = int(a.nInc);
-  if (s->upper < s->lower)
-    dir = -dir;
+    if (elapsed >= a.nSec) inc = int(a.nInc);
+  if (s->upper < s->lower) dir = -dir;
   NMUPDOWN nm = {};
   nm.iPos = s->pos;
   nm.iDelta = dir * inc;
-  if (NotifyCode(h, UDN_DELTAPOS, &nm.hdr))
-    return;
-  if (!IsWindow(h))
-    return;
+  if (NotifyCode(h, UDN_DELTAPOS, &nm.hdr)) return;
+  if (!IsWindow(h)) return;
   int lo = std::min(s->lower, s->upper), hi = std::max(s->lower, s->upper);
   int next = s->pos + nm.iDelta;
-  if (next > hi)
-    next = (StyleOf(h) & UDS_WRAP) ? lo : hi;
-  if (next < lo)
-    next = (StyleOf(h) & UDS_WRAP) ? hi : lo;
+  if (next > hi) next = (StyleOf(h) & UDS_WRAP) ? lo : hi;
+  if (next < lo) next = (StyleOf(h) & UDS_WRAP) ? hi : lo;
   if (next != s->pos) {
     s->pos = next;
     UpdateBuddy(h, s);
   }
   HWND parent = GetParent(h);
   if (parent)
-    SendMessageA(parent, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, s->pos & 0xFFFF),
-      (LPARAM)h);
+    SendMessageA(parent, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL,
+                 MAKEWPARAM(SB_THUMBPOSITION, s->pos & 0xFFFF), (LPARAM)h);
 }
 
 void PaintUpDown(HWND h, UpDownState* s, HDC hdc)
@@ -192,13 +178,15 @@ void TrackLayout(HWND h, TrackState* s, RECT* channel, RECT* thumb)
     int cy = std::min(int(rc.bottom) / 2, 12);
     *channel = RECT{rc.left + 8, cy - 2, rc.right - 8, cy + 2};
     int span = channel->right - channel->left - thumbShort;
-    int x = channel->left + (s->max > s->min ? int((long long)span * (s->pos - s->min) / (s->max - s->min)) : 0);
+    int x =
+      channel->left + (s->max > s->min ? int((long long)span * (s->pos - s->min) / (s->max - s->min)) : 0);
     *thumb = RECT{x, cy - thumbLong / 2, x + thumbShort, cy - thumbLong / 2 + thumbLong};
   } else {
     int cx = std::min(int(rc.right) / 2, 12);
     *channel = RECT{cx - 2, rc.top + 8, cx + 2, rc.bottom - 8};
     int span = channel->bottom - channel->top - thumbShort;
-    int y = channel->top + (s->max > s->min ? int((long long)span * (s->pos - s->min) / (s->max - s->min)) : 0);
+    int y =
+      channel->top + (s->max > s->min ? int((long long)span * (s->pos - s->min) / (s->max - s->min)) : 0);
     *thumb = RECT{cx - thumbLong / 2, y, cx - thumbLong / 2 + thumbLong, y + thumbShort};
   }
 }
@@ -207,8 +195,10 @@ void TrackNotify(HWND h, TrackState* s, int code)
 {
   HWND parent = GetParent(h);
   if (parent)
-    SendMessageA(parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL,
-      MAKEWPARAM(code, (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? (s->pos & 0xFFFF) : 0), (LPARAM)h);
+    SendMessageA(
+      parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL,
+      MAKEWPARAM(code, (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? (s->pos & 0xFFFF) : 0),
+      (LPARAM)h);
 }
 
 void TrackSet(HWND h, TrackState* s, int pos)
@@ -291,25 +281,25 @@ void PaintProgress(HWND h, ProgressState* s, HDC hdc)
   FillSys(hdc, rc, COLOR_BTNFACE);
   DrawEdge(hdc, &rc, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   InflateRect(&rc, -1, -1);
-  if (s->max <= s->min)
-    return;
+  if (s->max <= s->min) return;
   bool vert = (StyleOf(h) & PBS_VERTICAL) != 0;
   int length = vert ? rc.bottom - rc.top : rc.right - rc.left;
   int filled = int((long long)length * (std::clamp(s->pos, s->min, s->max) - s->min) / (s->max - s->min));
   HBRUSH brush = s->bar == CLR_DEFAULT ? GetSysColorBrush(COLOR_HIGHLIGHT) : CreateSolidBrush(s->bar);
   if (StyleOf(h) & PBS_SMOOTH) {
-    RECT r = vert ? RECT{rc.left, rc.bottom - filled, rc.right, rc.bottom} : RECT{rc.left, rc.top, rc.left + filled, rc.bottom};
+    RECT r = vert ? RECT{rc.left, rc.bottom - filled, rc.right, rc.bottom}
+                  : RECT{rc.left, rc.top, rc.left + filled, rc.bottom};
     FillRect(hdc, &r, brush);
   } else {
     int block = std::max(2, ((vert ? rc.right - rc.left : rc.bottom - rc.top) * 2) / 3);
     for (int at = 0; at < filled; at += block + 2) {
       int end = std::min(at + block, length);
-      RECT r = vert ? RECT{rc.left, rc.bottom - end, rc.right, rc.bottom - at} : RECT{rc.left + at, rc.top, rc.left + end, rc.bottom};
+      RECT r = vert ? RECT{rc.left, rc.bottom - end, rc.right, rc.bottom - at}
+                    : RECT{rc.left + at, rc.top, rc.left + end, rc.bottom};
       FillRect(hdc, &r, brush);
     }
   }
-  if (s->bar != CLR_DEFAULT)
-    DeleteObject(brush);
+  if (s->bar != CLR_DEFAULT) DeleteObject(brush);
 }
 
 // ---- tab control
@@ -358,15 +348,12 @@ std::vector<RECT> TabRects(HWND h, TabState* s)
 
 void TabSelect(HWND h, TabState* s, int i, bool notify)
 {
-  if (i < 0 || i >= int(s->items.size()) || i == s->cur)
-    return;
+  if (i < 0 || i >= int(s->items.size()) || i == s->cur) return;
   NMHDR hdr = {};
-  if (notify && NotifyCode(h, TCN_SELCHANGING, &hdr))
-    return;
+  if (notify && NotifyCode(h, TCN_SELCHANGING, &hdr)) return;
   s->cur = i;
   InvalidateRect(h, nullptr, TRUE);
-  if (notify)
-    NotifyCode(h, TCN_SELCHANGE, &hdr);
+  if (notify) NotifyCode(h, TCN_SELCHANGE, &hdr);
 }
 
 void PaintTab(HWND h, TabState* s, HDC hdc)
@@ -391,8 +378,7 @@ void PaintTab(HWND h, TabState* s, HDC hdc)
   for (int i = 0; i < int(rects.size()); ++i) {
     RECT r = rects[size_t(i)];
     bool sel = i == s->cur;
-    if (sel)
-      InflateRect(&r, 2, 0), r.top -= 2, r.bottom += 1;
+    if (sel) InflateRect(&r, 2, 0), r.top -= 2, r.bottom += 1;
     FillSys(hdc, r.left + 1, r.top + 1, r.right - 1, r.bottom, COLOR_BTNFACE);
     FillSys(hdc, r.left, r.top + 2, r.left + 1, r.bottom, COLOR_BTNHIGHLIGHT);
     FillSys(hdc, r.left + 2, r.top, r.right - 2, r.top + 1, COLOR_BTNHIGHLIGHT);
@@ -400,8 +386,7 @@ void PaintTab(HWND h, TabState* s, HDC hdc)
     FillSys(hdc, r.right - 1, r.top + 2, r.right, r.bottom, COLOR_3DDKSHADOW);
     FillSys(hdc, r.right - 2, r.top + 1, r.right - 1, r.bottom, COLOR_BTNSHADOW);
     RECT tr = r;
-    if (!sel)
-      tr.top += 1;
+    if (!sel) tr.top += 1;
     DrawTextA(hdc, s->items[size_t(i)].text.c_str(), -1, &tr, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     if (sel && s->focus) {
       RECT f = tr;
@@ -443,8 +428,7 @@ int ToolAt(TipState* s, HWND hwnd, POINT ptClient)
   for (size_t i = 0; i < s->tools.size(); ++i) {
     const Tool& t = s->tools[i];
     if (t.flags & TTF_IDISHWND) {
-      if ((HWND)t.id == hwnd)
-        return int(i);
+      if ((HWND)t.id == hwnd) return int(i);
     } else if (t.hwnd == hwnd && PtInRect(&t.rect, ptClient)) {
       return int(i);
     }
@@ -458,15 +442,13 @@ void HideTip(HWND h, TipState* s)
   if (s->shown) {
     s->shown = false;
     ShowWindow(h, SW_HIDE);
-    if (g_activeTip == h)
-      g_activeTip = nullptr;
+    if (g_activeTip == h) g_activeTip = nullptr;
   }
 }
 
 void ShowTip(HWND h, TipState* s)
 {
-  if (s->current < 0 || s->current >= int(s->tools.size()) || !s->active)
-    return;
+  if (s->current < 0 || s->current >= int(s->tools.size()) || !s->active) return;
   Tool& t = s->tools[size_t(s->current)];
   s->text = t.text;
   if (t.callback) {
@@ -477,8 +459,7 @@ void ShowTip(HWND h, TipState* s)
     di.lParam = t.param;
     di.uFlags = t.flags;
     HWND target = t.hwnd ? t.hwnd : GetParent(h);
-    if (target)
-      SendMessageA(target, WM_NOTIFY, t.id, (LPARAM)&di);
+    if (target) SendMessageA(target, WM_NOTIFY, t.id, (LPARAM)&di);
     if (di.lpszText && !IS_INTRESOURCE(di.lpszText))
       s->text = di.lpszText;
     else if (di.lpszText && di.hinst) {
@@ -488,8 +469,7 @@ void ShowTip(HWND h, TipState* s)
     } else
       s->text = di.szText;
   }
-  if (s->text.empty())
-    return;
+  if (s->text.empty()) return;
   HDC hdc = GetDC(h);
   HFONT old = SelectCtlFont(hdc, s->font);
   RECT calc = {0, 0, 0, 0};
@@ -502,8 +482,7 @@ void ShowTip(HWND h, TipState* s)
   RECT work;
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   int x = std::min(int(pt.x), int(work.right) - w), y = pt.y + 20;
-  if (y + hgt > work.bottom)
-    y = pt.y - hgt - 4;
+  if (y + hgt > work.bottom) y = pt.y - hgt - 4;
   SetWindowPos(h, HWND_TOPMOST, x, y, w, hgt, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   InvalidateRect(h, nullptr, TRUE);
   s->shown = true;
@@ -512,8 +491,7 @@ void ShowTip(HWND h, TipState* s)
 
 void Relay(HWND h, TipState* s, const MSG* m)
 {
-  if (!m)
-    return;
+  if (!m) return;
   switch (m->message) {
     case WM_MOUSEMOVE: {
       POINT pt = {GET_X_LPARAM(m->lParam), GET_Y_LPARAM(m->lParam)};
@@ -521,16 +499,20 @@ void Relay(HWND h, TipState* s, const MSG* m)
       if (tool != s->current) {
         HideTip(h, s);
         s->current = tool;
-        if (tool >= 0 && s->active)
-          SetTimer(h, 1, UINT(s->initial), nullptr);
+        if (tool >= 0 && s->active) SetTimer(h, 1, UINT(s->initial), nullptr);
       }
       break;
     }
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONUP:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
     case WM_MBUTTONUP:
       HideTip(h, s);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -545,8 +527,7 @@ LRESULT CALLBACK RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   if (msg == WM_NCDESTROY) {
     RemovePropA(hwnd, kRelayProp);
     RemovePropA(hwnd, kRelayProc);
-    if (old)
-      SetWindowLongPtrA(hwnd, GWL_WNDPROC, (LONG_PTR)old);
+    if (old) SetWindowLongPtrA(hwnd, GWL_WNDPROC, (LONG_PTR)old);
   }
   return old ? CallWindowProcA(old, hwnd, msg, wParam, lParam) : DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -556,8 +537,7 @@ LRESULT CALLBACK RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   UpDownState* s = CtlStateFor<UpDownState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   switch (msg) {
     case WM_CREATE:
       if (StyleOf(h) & UDS_AUTOBUDDY) {
@@ -590,8 +570,7 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       SetCapture(h);
       InvalidateRect(h, nullptr, FALSE);
       Step(h, s, s->pressed);
-      if (IsWindow(h))
-        SetTimer(h, 1, 400, nullptr);
+      if (IsWindow(h)) SetTimer(h, 1, 400, nullptr);
       return 0;
     }
     case WM_TIMER:
@@ -605,12 +584,11 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       if (s->pressed) {
         s->pressed = 0;
         KillTimer(h, 1);
-        if (msg == WM_LBUTTONUP)
-          ReleaseCapture();
+        if (msg == WM_LBUTTONUP) ReleaseCapture();
         InvalidateRect(h, nullptr, FALSE);
         if (HWND parent = GetParent(h))
-          SendMessageA(parent, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, s->pos & 0xFFFF),
-            (LPARAM)h);
+          SendMessageA(parent, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL,
+                       MAKEWPARAM(SB_ENDSCROLL, s->pos & 0xFFFF), (LPARAM)h);
       }
       return 0;
     case UDM_SETRANGE:
@@ -624,10 +602,8 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       s->upper = int(lParam);
       return 0;
     case UDM_GETRANGE32:
-      if (wParam)
-        *(int*)wParam = s->lower;
-      if (lParam)
-        *(int*)lParam = s->upper;
+      if (wParam) *(int*)wParam = s->lower;
+      if (lParam) *(int*)lParam = s->upper;
       return 0;
     case UDM_SETPOS:
     case UDM_SETPOS32: {
@@ -643,8 +619,7 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case UDM_GETPOS32: {
       bool ok = ReadBuddy(h, s);
-      if (lParam)
-        *(BOOL*)lParam = !ok;
+      if (lParam) *(BOOL*)lParam = !ok;
       return s->pos;
     }
     case UDM_SETBUDDY: {
@@ -655,20 +630,17 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case UDM_GETBUDDY:
       return (LRESULT)s->buddy;
     case UDM_SETACCEL:
-      if (!lParam || wParam == 0)
-        return FALSE;
+      if (!lParam || wParam == 0) return FALSE;
       s->accel.assign((const UDACCEL*)lParam, (const UDACCEL*)lParam + wParam);
       return TRUE;
     case UDM_GETACCEL: {
       size_t n = std::min<size_t>(wParam, s->accel.size());
-      if (lParam)
-        std::copy(s->accel.begin(), s->accel.begin() + long(n), (UDACCEL*)lParam);
+      if (lParam) std::copy(s->accel.begin(), s->accel.begin() + long(n), (UDACCEL*)lParam);
       return LRESULT(s->accel.size());
     }
     case UDM_SETBASE: {
       int old = s->base;
-      if (wParam != 10 && wParam != 16)
-        return 0;
+      if (wParam != 10 && wParam != 16) return 0;
       s->base = int(wParam);
       UpdateBuddy(h, s);
       return old;
@@ -683,8 +655,7 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   TrackState* s = CtlStateFor<TrackState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   auto along = [&](LPARAM lp) { return Vertical(h) ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp); };
   switch (msg) {
     case WM_NCDESTROY:
@@ -734,8 +705,7 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         int pos = s->min + (span > 0 ? int(((long long)at * (s->max - s->min) + span / 2) / span) : 0);
         int before = s->pos;
         TrackSet(h, s, pos);
-        if (s->pos != before)
-          TrackNotify(h, s, TB_THUMBTRACK);
+        if (s->pos != before) TrackNotify(h, s, TB_THUMBTRACK);
       }
       return 0;
     case WM_LBUTTONUP:
@@ -749,13 +719,34 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: {
       int code = -1, to = s->pos;
       switch (wParam) {
-        case VK_LEFT: case VK_UP: code = TB_LINEUP; to -= s->line; break;
-        case VK_RIGHT: case VK_DOWN: code = TB_LINEDOWN; to += s->line; break;
-        case VK_PRIOR: code = TB_PAGEUP; to -= s->page; break;
-        case VK_NEXT: code = TB_PAGEDOWN; to += s->page; break;
-        case VK_HOME: code = TB_TOP; to = s->min; break;
-        case VK_END: code = TB_BOTTOM; to = s->max; break;
-        default: break;
+        case VK_LEFT:
+        case VK_UP:
+          code = TB_LINEUP;
+          to -= s->line;
+          break;
+        case VK_RIGHT:
+        case VK_DOWN:
+          code = TB_LINEDOWN;
+          to += s->line;
+          break;
+        case VK_PRIOR:
+          code = TB_PAGEUP;
+          to -= s->page;
+          break;
+        case VK_NEXT:
+          code = TB_PAGEDOWN;
+          to += s->page;
+          break;
+        case VK_HOME:
+          code = TB_TOP;
+          to = s->min;
+          break;
+        case VK_END:
+          code = TB_BOTTOM;
+          to = s->max;
+          break;
+        default:
+          break;
       }
       if (code >= 0) {
         TrackSet(h, s, to);
@@ -764,9 +755,12 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       }
       return 0;
     }
-    case TBM_GETPOS: return s->pos;
-    case TBM_GETRANGEMIN: return s->min;
-    case TBM_GETRANGEMAX: return s->max;
+    case TBM_GETPOS:
+      return s->pos;
+    case TBM_GETRANGEMIN:
+      return s->min;
+    case TBM_GETRANGEMAX:
+      return s->max;
     case TBM_SETPOS:
       TrackSet(h, s, int(lParam));
       return 0;
@@ -795,20 +789,23 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       s->page = int(lParam);
       return old;
     }
-    case TBM_GETPAGESIZE: return s->page;
+    case TBM_GETPAGESIZE:
+      return s->page;
     case TBM_SETLINESIZE: {
       int old = s->line;
       s->line = int(lParam);
       return old;
     }
-    case TBM_GETLINESIZE: return s->line;
-    case TBM_CLEARTICS: case TBM_SETTIC: return TRUE;
+    case TBM_GETLINESIZE:
+      return s->line;
+    case TBM_CLEARTICS:
+    case TBM_SETTIC:
+      return TRUE;
     case TBM_GETTHUMBRECT:
     case TBM_GETCHANNELRECT: {
       RECT channel, thumb;
       TrackLayout(h, s, &channel, &thumb);
-      if (lParam)
-        *(RECT*)lParam = msg == TBM_GETTHUMBRECT ? thumb : channel;
+      if (lParam) *(RECT*)lParam = msg == TBM_GETTHUMBRECT ? thumb : channel;
       return 0;
     }
     default:
@@ -819,13 +816,11 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   ProgressState* s = CtlStateFor<ProgressState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   auto setPos = [&](int v) {
     int old = s->pos;
     s->pos = std::clamp(v, s->min, std::max(s->min, s->max));
-    if (s->pos != old)
-      InvalidateRect(h, nullptr, FALSE);
+    if (s->pos != old) InvalidateRect(h, nullptr, FALSE);
     return old;
   };
   switch (msg) {
@@ -856,9 +851,12 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         ((PBRANGE*)lParam)->iHigh = s->max;
       }
       return wParam ? s->min : s->max;
-    case PBM_SETPOS: return setPos(int(wParam));
-    case PBM_DELTAPOS: return setPos(s->pos + int(wParam));
-    case PBM_GETPOS: return s->pos;
+    case PBM_SETPOS:
+      return setPos(int(wParam));
+    case PBM_DELTAPOS:
+      return setPos(s->pos + int(wParam));
+    case PBM_GETPOS:
+      return s->pos;
     case PBM_SETSTEP: {
       int old = s->step;
       s->step = int(wParam);
@@ -866,8 +864,7 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case PBM_STEPIT: {
       int next = s->pos + s->step;
-      if (next > s->max)
-        next = s->min + (next - s->max);
+      if (next > s->max) next = s->min + (next - s->max);
       return setPos(next);
     }
     case PBM_SETBARCOLOR: {
@@ -884,8 +881,7 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   TabState* s = CtlStateFor<TabState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   int n = int(s->items.size());
   switch (msg) {
     case WM_NCDESTROY:
@@ -904,8 +900,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETFONT:
       s->font = (HFONT)wParam;
-      if (lParam)
-        InvalidateRect(h, nullptr, TRUE);
+      if (lParam) InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
       return (LRESULT)s->font;
@@ -919,8 +914,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       std::vector<RECT> rects = TabRects(h, s);
       for (int i = 0; i < int(rects.size()); ++i)
         if (PtInRect(&rects[size_t(i)], pt)) {
-          if (!(StyleOf(h) & TCS_FOCUSNEVER))
-            SetFocus(h);
+          if (!(StyleOf(h) & TCS_FOCUSNEVER)) SetFocus(h);
           TabSelect(h, s, i, true);
           break;
         }
@@ -936,15 +930,11 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return n;
     case TCM_INSERTITEMA: {
       const TCITEMA* it = (const TCITEMA*)lParam;
-      if (!it)
-        return -1;
+      if (!it) return -1;
       TabItem item;
-      if ((it->mask & TCIF_TEXT) && it->pszText)
-        item.text = it->pszText;
-      if (it->mask & TCIF_PARAM)
-        item.param = it->lParam;
-      if (it->mask & TCIF_IMAGE)
-        item.image = it->iImage;
+      if ((it->mask & TCIF_TEXT) && it->pszText) item.text = it->pszText;
+      if (it->mask & TCIF_PARAM) item.param = it->lParam;
+      if (it->mask & TCIF_IMAGE) item.image = it->iImage;
       int at = std::clamp(int(wParam), 0, n);
       s->items.insert(s->items.begin() + at, item);
       if (s->cur < 0)
@@ -957,35 +947,27 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case TCM_SETITEMA:
     case TCM_GETITEMA: {
       TCITEMA* it = (TCITEMA*)lParam;
-      if (!it || int(wParam) < 0 || int(wParam) >= n)
-        return FALSE;
+      if (!it || int(wParam) < 0 || int(wParam) >= n) return FALSE;
       TabItem& item = s->items[wParam];
       if (msg == TCM_SETITEMA) {
-        if ((it->mask & TCIF_TEXT) && it->pszText)
-          item.text = it->pszText;
-        if (it->mask & TCIF_PARAM)
-          item.param = it->lParam;
-        if (it->mask & TCIF_IMAGE)
-          item.image = it->iImage;
+        if ((it->mask & TCIF_TEXT) && it->pszText) item.text = it->pszText;
+        if (it->mask & TCIF_PARAM) item.param = it->lParam;
+        if (it->mask & TCIF_IMAGE) item.image = it->iImage;
         InvalidateRect(h, nullptr, TRUE);
       } else {
         if ((it->mask & TCIF_TEXT) && it->pszText && it->cchTextMax > 0) {
           std::strncpy(it->pszText, item.text.c_str(), size_t(it->cchTextMax - 1));
           it->pszText[it->cchTextMax - 1] = 0;
         }
-        if (it->mask & TCIF_PARAM)
-          it->lParam = item.param;
-        if (it->mask & TCIF_IMAGE)
-          it->iImage = item.image;
+        if (it->mask & TCIF_PARAM) it->lParam = item.param;
+        if (it->mask & TCIF_IMAGE) it->iImage = item.image;
       }
       return TRUE;
     }
     case TCM_DELETEITEM:
-      if (int(wParam) < 0 || int(wParam) >= n)
-        return FALSE;
+      if (int(wParam) < 0 || int(wParam) >= n) return FALSE;
       s->items.erase(s->items.begin() + int(wParam));
-      if (s->cur >= int(s->items.size()))
-        s->cur = int(s->items.size()) - 1;
+      if (s->cur >= int(s->items.size())) s->cur = int(s->items.size()) - 1;
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     case TCM_DELETEALLITEMS:
@@ -999,23 +981,20 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case TCM_SETCURSEL:
     case TCM_SETCURFOCUS: {
       int old = s->cur;
-      if (int(wParam) < 0 || int(wParam) >= n)
-        return -1;
+      if (int(wParam) < 0 || int(wParam) >= n) return -1;
       s->cur = int(wParam);
       InvalidateRect(h, nullptr, TRUE);
       return old;
     }
     case TCM_GETITEMRECT: {
       std::vector<RECT> rects = TabRects(h, s);
-      if (!lParam || int(wParam) < 0 || int(wParam) >= n)
-        return FALSE;
+      if (!lParam || int(wParam) < 0 || int(wParam) >= n) return FALSE;
       *(RECT*)lParam = rects[wParam];
       return TRUE;
     }
     case TCM_HITTEST: {
       TCHITTESTINFO* hi = (TCHITTESTINFO*)lParam;
-      if (!hi)
-        return -1;
+      if (!hi) return -1;
       std::vector<RECT> rects = TabRects(h, s);
       for (int i = 0; i < int(rects.size()); ++i)
         if (PtInRect(&rects[size_t(i)], hi->pt)) {
@@ -1027,8 +1006,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case TCM_ADJUSTRECT: {
       RECT* r = (RECT*)lParam;
-      if (!r)
-        return 0;
+      if (!r) return 0;
       int top = TabHeight(h, s) + 2;
       if (wParam) {
         r->left -= 4, r->right += 4, r->bottom += 4, r->top -= top + 2;
@@ -1045,18 +1023,15 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   TipState* s = CtlStateFor<TipState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   auto find = [&](const TOOLINFOA* ti) {
     for (size_t i = 0; i < s->tools.size(); ++i)
-      if (s->tools[i].hwnd == ti->hwnd && s->tools[i].id == ti->uId)
-        return int(i);
+      if (s->tools[i].hwnd == ti->hwnd && s->tools[i].id == ti->uId) return int(i);
     return -1;
   };
   switch (msg) {
     case WM_NCDESTROY:
-      if (g_activeTip == h)
-        g_activeTip = nullptr;
+      if (g_activeTip == h) g_activeTip = nullptr;
       FreeCtlState<TipState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_NCHITTEST:
@@ -1093,8 +1068,7 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case TTM_ACTIVATE:
       s->active = wParam != 0;
-      if (!s->active)
-        HideTip(h, s);
+      if (!s->active) HideTip(h, s);
       return 0;
     case TTM_SETDELAYTIME:
       if (wParam == TTDT_INITIAL || wParam == TTDT_AUTOMATIC)
@@ -1102,8 +1076,7 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case TTM_ADDTOOLA: {
       const TOOLINFOA* ti = (const TOOLINFOA*)lParam;
-      if (!ti)
-        return FALSE;
+      if (!ti) return FALSE;
       Tool t;
       t.flags = ti->uFlags;
       t.hwnd = ti->hwnd;
@@ -1132,8 +1105,7 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       const TOOLINFOA* ti = (const TOOLINFOA*)lParam;
       int i = ti ? find(ti) : -1;
       if (i >= 0) {
-        if (i == s->current)
-          HideTip(h, s), s->current = -1;
+        if (i == s->current) HideTip(h, s), s->current = -1;
         s->tools.erase(s->tools.begin() + i);
       }
       return 0;
@@ -1141,8 +1113,7 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case TTM_NEWTOOLRECTA: {
       const TOOLINFOA* ti = (const TOOLINFOA*)lParam;
       int i = ti ? find(ti) : -1;
-      if (i >= 0)
-        s->tools[size_t(i)].rect = ti->rect;
+      if (i >= 0) s->tools[size_t(i)].rect = ti->rect;
       return 0;
     }
     case TTM_UPDATETIPTEXTA: {

@@ -10,10 +10,8 @@ HBRUSH ControlBrush(HWND h, HDC hdc, UINT ctlColorMsg)
 {
   HWND parent = GetParent(h);
   HBRUSH hbr = nullptr;
-  if (parent)
-    hbr = (HBRUSH)SendMessageA(parent, ctlColorMsg, (WPARAM)hdc, (LPARAM)h);
-  if (!hbr)
-    hbr = (HBRUSH)DefWindowProcA(h, ctlColorMsg, (WPARAM)hdc, (LPARAM)h);
+  if (parent) hbr = (HBRUSH)SendMessageA(parent, ctlColorMsg, (WPARAM)hdc, (LPARAM)h);
+  if (!hbr) hbr = (HBRUSH)DefWindowProcA(h, ctlColorMsg, (WPARAM)hdc, (LPARAM)h);
   return hbr;
 }
 
@@ -37,10 +35,18 @@ void DrawArrow(HDC hdc, const RECT& rc, int dir, bool enabled)
     for (int i = 0; i < 4; ++i) {
       RECT r;
       switch (dir) {
-        case 0: r = {cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i}; break;
-        case 1: r = {cx - i, cy + 1 - i, cx + i + 1, cy + 2 - i}; break;
-        case 2: r = {cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1}; break;
-        default: r = {cx + 1 - i, cy - i, cx + 2 - i, cy + i + 1}; break;
+        case 0:
+          r = {cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i};
+          break;
+        case 1:
+          r = {cx - i, cy + 1 - i, cx + i + 1, cy + 2 - i};
+          break;
+        case 2:
+          r = {cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1};
+          break;
+        default:
+          r = {cx + 1 - i, cy - i, cx + 2 - i, cy + i + 1};
+          break;
       }
       OffsetRect(&r, ox, oy);
       FillRect(hdc, &r, b);
@@ -62,8 +68,7 @@ void DrawButtonFace(HDC hdc, RECT rc, bool pressed)
     // Outer ring highlight / dark shadow, inner ring light / shadow.
     const int rings[2][2] = {{COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW}, {COLOR_3DLIGHT, COLOR_BTNSHADOW}};
     for (const auto& ring : rings) {
-      if (rc.right - rc.left < 2 || rc.bottom - rc.top < 2)
-        break;
+      if (rc.right - rc.left < 2 || rc.bottom - rc.top < 2) break;
       FillSys(hdc, rc.left, rc.bottom - 1, rc.right, rc.bottom, ring[1]);
       FillSys(hdc, rc.right - 1, rc.top, rc.right, rc.bottom, ring[1]);
       FillSys(hdc, rc.left, rc.top, rc.right - 1, rc.top + 1, ring[0]);
@@ -171,8 +176,7 @@ BOOL EmptyClipboard()
 
 HANDLE SetClipboardData(UINT uFormat, HANDLE hMem)
 {
-  if (uFormat != CF_TEXT || !hMem)
-    return nullptr;
+  if (uFormat != CF_TEXT || !hMem) return nullptr;
   const char* p = (const char*)GlobalLock((HGLOBAL)hMem);
   std::string text = p ? std::string(p, strnlen(p, GlobalSize((HGLOBAL)hMem))) : std::string();
   GlobalUnlock((HGLOBAL)hMem);
@@ -184,10 +188,8 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem)
 HANDLE GetClipboardData(UINT uFormat)
 {
   std::lock_guard<std::mutex> guard(user::g_clipLock);
-  if (uFormat != CF_TEXT || !user::g_clipHas)
-    return nullptr;
-  if (user::g_clipHandle)
-    GlobalFree(user::g_clipHandle);
+  if (uFormat != CF_TEXT || !user::g_clipHas) return nullptr;
+  if (user::g_clipHandle) GlobalFree(user::g_clipHandle);
   user::g_clipHandle = GlobalAlloc(GMEM_MOVEABLE, user::g_clipText.size() + 1);
   char* p = (char*)GlobalLock(user::g_clipHandle);
   std::memcpy(p, user::g_clipText.c_str(), user::g_clipText.size() + 1);

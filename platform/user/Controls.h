@@ -17,10 +17,6 @@
 #define WC_SCROLLBAR "ScrollBar"
 #define WC_DIALOG "#32770"
 
-
-
-
-
 // ---- buttons
 
 #define BM_GETCHECK 0x00F0

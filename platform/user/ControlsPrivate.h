@@ -17,8 +17,7 @@ template <class T>
 T* CtlState(HWND hWnd)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || w->extra.size() < sizeof(void*))
-    return nullptr;
+  if (!w || w->extra.size() < sizeof(void*)) return nullptr;
   T* p = nullptr;
   std::memcpy(&p, w->extra.data(), sizeof p);
   return p;
@@ -28,8 +27,7 @@ template <class T>
 void SetCtlState(HWND hWnd, T* p)
 {
   Wnd* w = FromHandle(hWnd);
-  if (w && w->extra.size() >= sizeof(void*))
-    std::memcpy(w->extra.data(), &p, sizeof p);
+  if (w && w->extra.size() >= sizeof(void*)) std::memcpy(w->extra.data(), &p, sizeof p);
 }
 
 // Gets or creates the state (on the first message), frees it at WM_NCDESTROY; NULL afterwards.
@@ -61,8 +59,7 @@ inline DWORD StyleOf(HWND h)
 inline void NotifyParent(HWND h, UINT code)
 {
   HWND parent = GetParent(h);
-  if (parent)
-    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), (LPARAM)h);
+  if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), (LPARAM)h);
 }
 
 // The brush a parent gives for painting a control (WM_CTLCOLOR...), with the DC's colours set.
@@ -78,7 +75,6 @@ void DrawButtonFace(HDC hdc, RECT rc, bool pressed);
 void DrawDisabledText(HDC hdc, const char* text, RECT rc, UINT format);
 // The control's font (WM_SETFONT), else the dialog font.
 HFONT FontOf(HFONT set);
-
 
 // The procedures of the classes.
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);

@@ -30,8 +30,7 @@ const int kExtraBytes = 24;
 DlgData* Data(HWND hDlg)
 {
   user::Wnd* w = user::FromHandle(hDlg);
-  if (!w || w->extra.size() < size_t(kExtraBytes))
-    return nullptr;
+  if (!w || w->extra.size() < size_t(kExtraBytes)) return nullptr;
   DlgData* d = nullptr;
   std::memcpy(&d, &w->extra[kDataSlot], sizeof d);
   return d;
@@ -40,8 +39,7 @@ DlgData* Data(HWND hDlg)
 void SetData(HWND hDlg, DlgData* d)
 {
   user::Wnd* w = user::FromHandle(hDlg);
-  if (w && w->extra.size() >= size_t(kExtraBytes))
-    std::memcpy(&w->extra[kDataSlot], &d, sizeof d);
+  if (w && w->extra.size() >= size_t(kExtraBytes)) std::memcpy(&w->extra[kDataSlot], &d, sizeof d);
 }
 
 int ScaleDiv(int a, int b, int c)
@@ -67,30 +65,33 @@ void BaseUnitsOf(HFONT font, int* cx, int* cy)
   DeleteDC(hdc);
   *cx = (size.cx / 26 + 1) / 2;
   *cy = tm.tmHeight;
-  if (*cx <= 0)
-    *cx = 6;
-  if (*cy <= 0)
-    *cy = 13;
+  if (*cx <= 0) *cx = 6;
+  if (*cy <= 0) *cy = 13;
 }
 
 LRESULT CallDlgProc(HWND hDlg, DlgData* d, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled)
 {
   *handled = false;
-  if (!d || !d->proc)
-    return 0;
+  if (!d || !d->proc) return 0;
   SetWindowLongA(hDlg, DWL_MSGRESULT, 0);
   INT_PTR r = d->proc(hDlg, msg, wParam, lParam);
-  if (!r)
-    return 0;
+  if (!r) return 0;
   *handled = true;
   switch (msg) {
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC: case WM_COMPAREITEM:
-    case WM_VKEYTOITEM: case WM_CHARTOITEM: case WM_INITDIALOG:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_INITDIALOG:
       return r;
     default:
-      if (!IsWindow(hDlg))
-        return r;
+      if (!IsWindow(hDlg)) return r;
       return GetWindowLongA(hDlg, DWL_MSGRESULT);
   }
 }
@@ -119,8 +120,7 @@ std::vector<HWND> Items(HWND hDlg)
 HWND ItemOf(const std::vector<HWND>& items, HWND h)
 {
   for (; h; h = GetParent(h))
-    if (std::find(items.begin(), items.end(), h) != items.end())
-      return h;
+    if (std::find(items.begin(), items.end(), h) != items.end()) return h;
   return nullptr;
 }
 
@@ -149,15 +149,12 @@ void ShowDefault(HWND hDlg, HWND hNewDefault)
 
 void SetDlgFocus(HWND hDlg, HWND hCtl)
 {
-  if (!hCtl)
-    return;
+  if (!hCtl) return;
   LRESULT code = SendMessageA(hCtl, WM_GETDLGCODE, 0, 0);
   SetFocus(hCtl);
-  if (code & DLGC_HASSETSEL)
-    SendMessageA(hCtl, EM_SETSEL, 0, -1);
+  if (code & DLGC_HASSETSEL) SendMessageA(hCtl, EM_SETSEL, 0, -1);
   DlgData* d = Data(hDlg);
-  if (!d)
-    return;
+  if (!d) return;
   // The focused push button shows as default; elsewhere the dialog's default button does.
   HWND def = nullptr;
   if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
@@ -187,25 +184,20 @@ bool HandleMnemonic(HWND hDlg, char ch)
 {
   ch = char(std::tolower((unsigned char)ch));
   std::vector<HWND> items = Items(hDlg);
-  if (items.empty())
-    return false;
+  if (items.empty()) return false;
   HWND focus = ItemOf(items, GetFocus());
   size_t start = 0;
   for (size_t i = 0; i < items.size(); ++i)
-    if (items[i] == focus)
-      start = i + 1;
+    if (items[i] == focus) start = i + 1;
   for (size_t k = 0; k < items.size(); ++k) {
     HWND h = items[(start + k) % items.size()];
-    if (!IsWindowVisible(h))
-      continue;
+    if (!IsWindowVisible(h)) continue;
     LRESULT code = SendMessageA(h, WM_GETDLGCODE, 0, 0);
     DWORD style = GetWindowLongA(h, GWL_STYLE);
-    if ((code & DLGC_STATIC) && (style & SS_NOPREFIX))
-      continue;
+    if ((code & DLGC_STATIC) && (style & SS_NOPREFIX)) continue;
     char text[256];
     GetWindowTextA(h, text, sizeof text);
-    if (Mnemonic(text) != ch)
-      continue;
+    if (Mnemonic(text) != ch) continue;
     if (code & DLGC_STATIC) {
       // A label: the next control that takes the focus.
       for (HWND n = GetWindow(h, GW_HWNDNEXT); n; n = GetWindow(n, GW_HWNDNEXT)) {
@@ -217,12 +209,10 @@ bool HandleMnemonic(HWND hDlg, char ch)
       }
       return true;
     }
-    if (!IsWindowEnabled(h))
-      continue;
+    if (!IsWindowEnabled(h)) continue;
     if (code & DLGC_BUTTON) {
       DWORD type = style & BS_TYPEMASK;
-      if (type == BS_GROUPBOX)
-        continue;
+      if (type == BS_GROUPBOX) continue;
       SetDlgFocus(hDlg, h);
       SendMessageA(h, BM_CLICK, 0, 0);
       return true;
@@ -236,8 +226,7 @@ bool HandleMnemonic(HWND hDlg, char ch)
 void SendCommand(HWND hDlg, int id)
 {
   HWND ctl = GetDlgItem(hDlg, id);
-  if (ctl && !IsWindowEnabled(ctl))
-    return;
+  if (ctl && !IsWindowEnabled(ctl)) return;
   SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)ctl);
 }
 
@@ -249,8 +238,7 @@ LRESULT CALLBACK DialogClassProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPar
 void RegisterDialogClass()
 {
   static bool done = false;
-  if (done)
-    return;
+  if (done) return;
   done = true;
   WNDCLASSA wc = {};
   wc.style = CS_DBLCLKS | CS_SAVEBITS;
@@ -264,13 +252,20 @@ void RegisterDialogClass()
 LPCSTR AtomClassName(WORD atom)
 {
   switch (atom) {
-    case ORVA_ATOM_BUTTON: return WC_BUTTON;
-    case ORVA_ATOM_EDIT: return WC_EDIT;
-    case ORVA_ATOM_STATIC: return WC_STATIC;
-    case ORVA_ATOM_LISTBOX: return WC_LISTBOX;
-    case ORVA_ATOM_SCROLLBAR: return WC_SCROLLBAR;
-    case ORVA_ATOM_COMBOBOX: return WC_COMBOBOX;
-    default: return nullptr;
+    case ORVA_ATOM_BUTTON:
+      return WC_BUTTON;
+    case ORVA_ATOM_EDIT:
+      return WC_EDIT;
+    case ORVA_ATOM_STATIC:
+      return WC_STATIC;
+    case ORVA_ATOM_LISTBOX:
+      return WC_LISTBOX;
+    case ORVA_ATOM_SCROLLBAR:
+      return WC_SCROLLBAR;
+    case ORVA_ATOM_COMBOBOX:
+      return WC_COMBOBOX;
+    default:
+      return nullptr;
   }
 }
 
@@ -278,7 +273,8 @@ LPCSTR AtomClassName(WORD atom)
 
 HFONT OrvaDialogFont()
 {
-  static HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  static HFONT font =
+    CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
   return font;
 }
 
@@ -295,16 +291,14 @@ OrvaHelpProc OrvaGetHelpProc()
 LONG GetDialogBaseUnits()
 {
   static int cx = 0, cy = 0;
-  if (!cx)
-    BaseUnitsOf(OrvaDialogFont(), &cx, &cy);
+  if (!cx) BaseUnitsOf(OrvaDialogFont(), &cx, &cy);
   return MAKELONG(cx, cy);
 }
 
 BOOL MapDialogRect(HWND hDlg, LPRECT lpRect)
 {
   DlgData* d = Data(hDlg);
-  if (!d || !lpRect)
-    return FALSE;
+  if (!d || !lpRect) return FALSE;
   lpRect->left = ScaleDiv(lpRect->left, d->baseX, 4);
   lpRect->right = ScaleDiv(lpRect->right, d->baseX, 4);
   lpRect->top = ScaleDiv(lpRect->top, d->baseY, 8);
@@ -315,14 +309,13 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect)
 BOOL OrvaLoadDialogTemplate(HINSTANCE hInstance, LPCSTR lpTemplateName, OrvaDialogTemplate& t)
 {
   HRSRC res = FindResourceA(hInstance, lpTemplateName, RT_DIALOG);
-  if (!res)
-    return FALSE;
+  if (!res) return FALSE;
   const void* p = LockResource(LoadResource(hInstance, res));
   return p && OrvaParseDialogTemplate(p, SizeofResource(hInstance, res), t);
 }
 
 HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate& t, HWND hWndParent,
-  DLGPROC lpDialogFunc, LPARAM dwInitParam, BOOL bModal)
+                                  DLGPROC lpDialogFunc, LPARAM dwInitParam, BOOL bModal)
 {
   OrvaRegisterControlClasses();
   RegisterDialogClass();
@@ -330,20 +323,17 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
   d->proc = lpDialogFunc;
   if (t.hasFont && t.pointSize != 0x7FFF) {
     int height = -ScaleDiv(t.pointSize, 96, 72);
-    d->font = CreateFontA(height, 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset, 0, 0, 0, 0,
-      t.faceName.c_str());
+    d->font = CreateFontA(height, 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset, 0, 0,
+                          0, 0, t.faceName.c_str());
     d->ownFont = d->font != nullptr;
   }
-  if (!d->font)
-    d->font = OrvaDialogFont();
+  if (!d->font) d->font = OrvaDialogFont();
   BaseUnitsOf(d->font, &d->baseX, &d->baseY);
 
   DWORD style = t.style & ~WS_VISIBLE;
   DWORD exStyle = t.exStyle;
-  if (t.style & DS_MODALFRAME)
-    exStyle |= WS_EX_DLGMODALFRAME;
-  if ((style & WS_CHILD) && (style & DS_CONTROL))
-    exStyle |= WS_EX_CONTROLPARENT;
+  if (t.style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+  if ((style & WS_CHILD) && (style & DS_CONTROL)) exStyle |= WS_EX_CONTROLPARENT;
   RECT rc = {0, 0, ScaleDiv(t.cx, d->baseX, 4), ScaleDiv(t.cy, d->baseY, 8)};
   AdjustWindowRectEx(&rc, style, FALSE, exStyle);
   int x = ScaleDiv(t.x, d->baseX, 4), y = ScaleDiv(t.y, d->baseY, 8);
@@ -370,20 +360,17 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
     y = std::max(work.top, std::min(y, int(work.bottom) - h));
   }
   std::string cls = t.windowClass.IsEmpty() ? std::string(WC_DIALOG) : t.windowClass.name;
-  if (t.windowClass.isId)
-    cls = WC_DIALOG;
+  if (t.windowClass.isId) cls = WC_DIALOG;
   t_creating = d;
   HWND hDlg = CreateWindowExA(exStyle, cls.c_str(), t.caption.c_str(), style, x, y, w, h, hWndParent, nullptr,
-    hInstance, (LPVOID)dwInitParam);
+                              hInstance, (LPVOID)dwInitParam);
   t_creating = nullptr;
   if (!hDlg) {
-    if (d->ownFont)
-      DeleteObject(d->font);
+    if (d->ownFont) DeleteObject(d->font);
     delete d;
     return nullptr;
   }
-  if (!Data(hDlg))
-    SetData(hDlg, d);
+  if (!Data(hDlg)) SetData(hDlg, d);
   SendMessageA(hDlg, WM_SETFONT, (WPARAM)d->font, FALSE);
 
   for (const OrvaDialogItem& item : t.items) {
@@ -409,11 +396,12 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
       cs |= WS_EX_CLIENTEDGE;
     }
     // A combo box's height in a template is its height dropped down.
-    HWND hCtl = CreateWindowExA(cs, itemClass.c_str(), text, s, r.left, r.top, r.right - r.left, r.bottom - r.top,
-      hDlg, (HMENU)(UINT_PTR)item.id, hInstance,
-      item.creationData.empty() ? nullptr : (LPVOID)item.creationData.data());
+    HWND hCtl = CreateWindowExA(cs, itemClass.c_str(), text, s, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, hDlg, (HMENU)(UINT_PTR)item.id, hInstance,
+                                item.creationData.empty() ? nullptr : (LPVOID)item.creationData.data());
     if (!hCtl) {
-      std::fprintf(stderr, "dialog: cannot create control %u of class \"%s\"\n", unsigned(item.id), itemClass.c_str());
+      std::fprintf(stderr, "dialog: cannot create control %u of class \"%s\"\n", unsigned(item.id),
+                   itemClass.c_str());
       if (!(t.style & DS_NOFAILCREATE)) {
         DestroyWindow(hDlg);
         return nullptr;
@@ -433,8 +421,7 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
         }
       }
     }
-    if (!IsWindow(hDlg))
-      return nullptr;
+    if (!IsWindow(hDlg)) return nullptr;
     LRESULT code = SendMessageA(hCtl, WM_GETDLGCODE, 0, 0);
     if ((code & DLGC_DEFPUSHBUTTON) && !d->hasDefId) {
       d->defId = WORD(item.id);
@@ -443,47 +430,39 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
   }
   HWND first = FirstTabItem(hDlg);
   LRESULT setFocus = SendMessageA(hDlg, WM_INITDIALOG, (WPARAM)first, dwInitParam);
-  if (!IsWindow(hDlg))
-    return nullptr;
+  if (!IsWindow(hDlg)) return nullptr;
   if (setFocus) {
     first = FirstTabItem(hDlg);
-    if (first)
-      SetDlgFocus(hDlg, first);
+    if (first) SetDlgFocus(hDlg, first);
   }
-  if ((t.style & WS_VISIBLE) && !bModal)
-    ShowWindow(hDlg, SW_SHOWNORMAL);
+  if ((t.style & WS_VISIBLE) && !bModal) ShowWindow(hDlg, SW_SHOWNORMAL);
   return hDlg;
 }
 
 HWND CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTemplate, HWND hWndParent,
-  DLGPROC lpDialogFunc, LPARAM dwInitParam)
+                                DLGPROC lpDialogFunc, LPARAM dwInitParam)
 {
   OrvaDialogTemplate t;
-  if (!lpTemplate || !OrvaParseDialogTemplate(lpTemplate, 0x10000, t))
-    return nullptr;
+  if (!lpTemplate || !OrvaParseDialogTemplate(lpTemplate, 0x10000, t)) return nullptr;
   return OrvaCreateDialogFromTemplate(hInstance, t, hWndParent, lpDialogFunc, dwInitParam, FALSE);
 }
 
 HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
-  LPARAM dwInitParam)
+                        LPARAM dwInitParam)
 {
   OrvaDialogTemplate t;
-  if (!OrvaLoadDialogTemplate(hInstance, lpTemplateName, t))
-    return nullptr;
+  if (!OrvaLoadDialogTemplate(hInstance, lpTemplateName, t)) return nullptr;
   return OrvaCreateDialogFromTemplate(hInstance, t, hWndParent, lpDialogFunc, dwInitParam, FALSE);
 }
 
 INT_PTR OrvaRunModalDialog(HWND hDlg, HWND hWndOwner, BOOL (*pfnFilter)(HWND, MSG*))
 {
   DlgData* d = Data(hDlg);
-  if (!d)
-    return -1;
+  if (!d) return -1;
   HWND owner = hWndOwner;
-  while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD))
-    owner = GetParent(owner);
+  while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
   bool disabled = owner && IsWindowEnabled(owner);
-  if (disabled)
-    EnableWindow(owner, FALSE);
+  if (disabled) EnableWindow(owner, FALSE);
   if (!d->ended) {
     ShowWindow(hDlg, SW_SHOWNORMAL);
     SetActiveWindow(hDlg);
@@ -510,32 +489,28 @@ INT_PTR OrvaRunModalDialog(HWND hDlg, HWND hWndOwner, BOOL (*pfnFilter)(HWND, MS
     }
   }
   INT_PTR result = IsWindow(hDlg) && d->ended ? d->result : -1;
-  if (disabled)
-    EnableWindow(owner, TRUE);
+  if (disabled) EnableWindow(owner, TRUE);
   if (IsWindow(hDlg)) {
-    if (owner && GetActiveWindow() == hDlg)
-      SetActiveWindow(owner);
+    if (owner && GetActiveWindow() == hDlg) SetActiveWindow(owner);
     DestroyWindow(hDlg);
   }
   return result;
 }
 
 INT_PTR DialogBoxIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA hDialogTemplate, HWND hWndParent,
-  DLGPROC lpDialogFunc, LPARAM dwInitParam)
+                                DLGPROC lpDialogFunc, LPARAM dwInitParam)
 {
   OrvaDialogTemplate t;
-  if (!hDialogTemplate || !OrvaParseDialogTemplate(hDialogTemplate, 0x10000, t))
-    return -1;
+  if (!hDialogTemplate || !OrvaParseDialogTemplate(hDialogTemplate, 0x10000, t)) return -1;
   HWND hDlg = OrvaCreateDialogFromTemplate(hInstance, t, hWndParent, lpDialogFunc, dwInitParam, TRUE);
   return hDlg ? OrvaRunModalDialog(hDlg, hWndParent, nullptr) : -1;
 }
 
 INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
-  LPARAM dwInitParam)
+                        LPARAM dwInitParam)
 {
   OrvaDialogTemplate t;
-  if (!OrvaLoadDialogTemplate(hInstance, lpTemplateName, t))
-    return -1;
+  if (!OrvaLoadDialogTemplate(hInstance, lpTemplateName, t)) return -1;
   HWND hDlg = OrvaCreateDialogFromTemplate(hInstance, t, hWndParent, lpDialogFunc, dwInitParam, TRUE);
   return hDlg ? OrvaRunModalDialog(hDlg, hWndParent, nullptr) : -1;
 }
@@ -543,14 +518,12 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
 BOOL EndDialog(HWND hDlg, INT_PTR nResult)
 {
   DlgData* d = Data(hDlg);
-  if (!d)
-    return FALSE;
+  if (!d) return FALSE;
   d->ended = true;
   d->result = nResult;
   // The owner comes back before the dialog hides, so activation returns to it.
   HWND owner = GetWindow(hDlg, GW_OWNER);
-  if (owner)
-    EnableWindow(owner, TRUE);
+  if (owner) EnableWindow(owner, TRUE);
   ShowWindow(hDlg, SW_HIDE);
   PostMessageA(hDlg, WM_NULL, 0, 0);  // wakes the modal loop
   return TRUE;
@@ -565,18 +538,15 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
   }
   bool handled = false;
   LRESULT r = CallDlgProc(hDlg, d, msg, wParam, lParam, &handled);
-  if (handled)
-    return r;
-  if (!IsWindow(hDlg))
-    return 0;
+  if (handled) return r;
+  if (!IsWindow(hDlg)) return 0;
   d = Data(hDlg);
   switch (msg) {
     case WM_INITDIALOG:
       return !d || !d->proc;  // without a procedure the first control gets the focus
     case WM_ERASEBKGND: {
       HBRUSH hbr = (HBRUSH)SendMessageA(hDlg, WM_CTLCOLORDLG, wParam, (LPARAM)hDlg);
-      if (!hbr)
-        hbr = GetSysColorBrush(COLOR_BTNFACE);
+      if (!hbr) hbr = GetSysColorBrush(COLOR_BTNFACE);
       RECT rc;
       GetClientRect(hDlg, &rc);
       FillRect((HDC)wParam, &rc, hbr);
@@ -589,8 +559,7 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_SETFONT:
-      if (d && wParam)
-        d->font = (HFONT)wParam;
+      if (d && wParam) d->font = (HFONT)wParam;
       return 0;
     case WM_GETFONT:
       return d ? (LRESULT)d->font : 0;
@@ -599,8 +568,7 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case DM_SETDEFID:
       if (d) {
         HWND old = d->hasDefId ? GetDlgItem(hDlg, d->defId) : nullptr;
-        if (old)
-          SendMessageA(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        if (old) SendMessageA(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
         d->defId = WORD(wParam);
         d->hasDefId = true;
         HWND nd = GetDlgItem(hDlg, int(wParam));
@@ -619,31 +587,26 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_ACTIVATE:
-      if (!d)
-        return 0;
+      if (!d) return 0;
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND f = GetFocus();
-        if (f && IsChild(hDlg, f))
-          d->focusSave = f;
+        if (f && IsChild(hDlg, f)) d->focusSave = f;
       } else {
-        HWND f = d->focusSave && IsWindow(d->focusSave) && IsChild(hDlg, d->focusSave) ? d->focusSave : nullptr;
-        if (!f && (!GetFocus() || !IsChild(hDlg, GetFocus())))
-          f = FirstTabItem(hDlg);
-        if (f)
-          SetFocus(f);
+        HWND f =
+          d->focusSave && IsWindow(d->focusSave) && IsChild(hDlg, d->focusSave) ? d->focusSave : nullptr;
+        if (!f && (!GetFocus() || !IsChild(hDlg, GetFocus()))) f = FirstTabItem(hDlg);
+        if (f) SetFocus(f);
       }
       return 0;
     case WM_SETFOCUS: {
       HWND f = d && d->focusSave && IsWindow(d->focusSave) ? d->focusSave : FirstTabItem(hDlg);
-      if (f)
-        SetDlgFocus(hDlg, f);
+      if (f) SetDlgFocus(hDlg, f);
       return 0;
     }
     case WM_SHOWWINDOW:
       if (!wParam && d) {
         HWND f = GetFocus();
-        if (f && IsChild(hDlg, f))
-          d->focusSave = f;
+        if (f && IsChild(hDlg, f)) d->focusSave = f;
       }
       return DefWindowProcA(hDlg, msg, wParam, lParam);
     case WM_COMMAND:
@@ -651,8 +614,7 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY:
       if (d) {
         SetData(hDlg, nullptr);
-        if (d->ownFont)
-          DeleteObject(d->font);
+        if (d->ownFont) DeleteObject(d->font);
         delete d;
       }
       return DefWindowProcA(hDlg, msg, wParam, lParam);
@@ -665,20 +627,16 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 {
   std::vector<HWND> items = Items(hDlg);
   hCtl = ItemOf(items, hCtl);
-  if (items.empty())
-    return nullptr;
+  if (items.empty()) return nullptr;
   int n = int(items.size());
   int start = -1;
   for (int i = 0; i < n; ++i)
-    if (items[i] == hCtl)
-      start = i;
-  if (start < 0)
-    start = bPrevious ? 0 : n - 1;
+    if (items[i] == hCtl) start = i;
+  if (start < 0) start = bPrevious ? 0 : n - 1;
   for (int k = 1; k <= n; ++k) {
     int i = bPrevious ? (start - k + n * 2) % n : (start + k) % n;
     DWORD s = GetWindowLongA(items[i], GWL_STYLE);
-    if ((s & WS_TABSTOP) && (s & WS_VISIBLE) && !(s & WS_DISABLED))
-      return items[i];
+    if ((s & WS_TABSTOP) && (s & WS_VISIBLE) && !(s & WS_DISABLED)) return items[i];
   }
   return hCtl;
 }
@@ -688,57 +646,51 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
   // A group is made of siblings: those of the control (inside a child dialog, its own).
   HWND container = hCtl && GetParent(hCtl) ? GetParent(hCtl) : hDlg;
   std::vector<HWND> items;
-  for (HWND h = GetWindow(container, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-    items.push_back(h);
+  for (HWND h = GetWindow(container, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) items.push_back(h);
   int n = int(items.size());
   int at = -1;
   for (int i = 0; i < n; ++i)
-    if (items[i] == hCtl)
-      at = i;
-  if (at < 0)
-    return n ? items[0] : nullptr;
+    if (items[i] == hCtl) at = i;
+  if (at < 0) return n ? items[0] : nullptr;
   // The group: from the last WS_GROUP item at or before hCtl up to the next WS_GROUP item.
   int first = at;
-  while (first > 0 && !(GetWindowLongA(items[first], GWL_STYLE) & WS_GROUP))
-    --first;
+  while (first > 0 && !(GetWindowLongA(items[first], GWL_STYLE) & WS_GROUP)) --first;
   int last = at;
-  while (last + 1 < n && !(GetWindowLongA(items[last + 1], GWL_STYLE) & WS_GROUP))
-    ++last;
+  while (last + 1 < n && !(GetWindowLongA(items[last + 1], GWL_STYLE) & WS_GROUP)) ++last;
   int count = last - first + 1;
   for (int k = 1; k <= count; ++k) {
     int i = first + (bPrevious ? (at - first - k + count * 2) % count : (at - first + k) % count);
     DWORD s = GetWindowLongA(items[i], GWL_STYLE);
-    if ((s & WS_VISIBLE) && !(s & WS_DISABLED))
-      return items[i];
+    if ((s & WS_VISIBLE) && !(s & WS_DISABLED)) return items[i];
   }
   return hCtl;
 }
 
 BOOL IsDialogMessageA(HWND hDlg, MSG* lpMsg)
 {
-  if (!lpMsg || !hDlg || (lpMsg->hwnd != hDlg && !IsChild(hDlg, lpMsg->hwnd)))
-    return FALSE;
+  if (!lpMsg || !hDlg || (lpMsg->hwnd != hDlg && !IsChild(hDlg, lpMsg->hwnd))) return FALSE;
   switch (lpMsg->message) {
     case WM_KEYDOWN: {
       LRESULT code = SendMessageA(lpMsg->hwnd, WM_GETDLGCODE, lpMsg->wParam, (LPARAM)lpMsg);
-      if (code & (DLGC_WANTMESSAGE))
-        break;
+      if (code & (DLGC_WANTMESSAGE)) break;
       bool shift = GetKeyState(VK_SHIFT) < 0;
       switch (lpMsg->wParam) {
         case VK_TAB:
-          if (code & DLGC_WANTTAB)
-            break;
+          if (code & DLGC_WANTTAB) break;
           SendMessageA(hDlg, WM_NEXTDLGCTL, shift, 0);
           return TRUE;
-        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: {
-          if (code & DLGC_WANTARROWS)
-            break;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN: {
+          if (code & DLGC_WANTARROWS) break;
           HWND ctl = ItemOf(Items(hDlg), lpMsg->hwnd);
           HWND next = GetNextDlgGroupItem(hDlg, ctl, lpMsg->wParam == VK_LEFT || lpMsg->wParam == VK_UP);
           if (next && next != ctl) {
             SetDlgFocus(hDlg, next);
             LRESULT nc = SendMessageA(next, WM_GETDLGCODE, 0, 0);
-            if ((nc & DLGC_RADIOBUTTON) && (GetWindowLongA(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+            if ((nc & DLGC_RADIOBUTTON) &&
+                (GetWindowLongA(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
               SendMessageA(next, BM_CLICK, 0, 0);
           }
           return TRUE;
@@ -758,28 +710,26 @@ BOOL IsDialogMessageA(HWND hDlg, MSG* lpMsg)
         case VK_ESCAPE:
           SendCommand(hDlg, IDCANCEL);
           return TRUE;
-        default: break;
+        default:
+          break;
       }
       break;
     }
     case WM_CHAR: {
       LRESULT code = SendMessageA(lpMsg->hwnd, WM_GETDLGCODE, lpMsg->wParam, (LPARAM)lpMsg);
       if (lpMsg->wParam == '\t' || lpMsg->wParam == '\r' || lpMsg->wParam == 27) {
-        if (!(code & (DLGC_WANTMESSAGE | DLGC_WANTCHARS)))
-          return TRUE;  // the key did its work already
+        if (!(code & (DLGC_WANTMESSAGE | DLGC_WANTCHARS))) return TRUE;  // the key did its work already
         break;
       }
-      if (code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE))
-        break;
-      if (HandleMnemonic(hDlg, char(lpMsg->wParam)))
-        return TRUE;
+      if (code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE)) break;
+      if (HandleMnemonic(hDlg, char(lpMsg->wParam))) return TRUE;
       break;
     }
     case WM_SYSCHAR:
-      if (HandleMnemonic(hDlg, char(lpMsg->wParam)))
-        return TRUE;
+      if (HandleMnemonic(hDlg, char(lpMsg->wParam))) return TRUE;
       break;
-    default: break;
+    default:
+      break;
   }
   TranslateMessage(lpMsg);
   DispatchMessageA(lpMsg);
@@ -796,8 +746,7 @@ UINT GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax)
 {
   HWND h = GetDlgItem(hDlg, nIDDlgItem);
   if (!h) {
-    if (lpString && cchMax > 0)
-      lpString[0] = 0;
+    if (lpString && cchMax > 0) lpString[0] = 0;
     return 0;
   }
   return UINT(GetWindowTextA(h, lpString, cchMax));
@@ -815,46 +764,35 @@ BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned)
 
 UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned)
 {
-  if (lpTranslated)
-    *lpTranslated = FALSE;
+  if (lpTranslated) *lpTranslated = FALSE;
   char text[64];
-  if (!GetDlgItemTextA(hDlg, nIDDlgItem, text, sizeof text))
-    return 0;
+  if (!GetDlgItemTextA(hDlg, nIDDlgItem, text, sizeof text)) return 0;
   const char* p = text;
-  while (*p == ' ')
-    ++p;
+  while (*p == ' ') ++p;
   bool neg = false;
   if (*p == '-' && bSigned) {
     neg = true;
     ++p;
   }
-  if (*p < '0' || *p > '9')
-    return 0;
+  if (*p < '0' || *p > '9') return 0;
   long long v = 0;
   while (*p >= '0' && *p <= '9') {
     v = v * 10 + (*p - '0');
-    if (v > 0xFFFFFFFFLL)
-      return 0;
+    if (v > 0xFFFFFFFFLL) return 0;
     ++p;
   }
-  while (*p == ' ')
-    ++p;
-  if (*p)
-    return 0;
-  if (neg)
-    v = -v;
-  if (bSigned ? (v < INT32_MIN || v > INT32_MAX) : v > 0xFFFFFFFFLL)
-    return 0;
-  if (lpTranslated)
-    *lpTranslated = TRUE;
+  while (*p == ' ') ++p;
+  if (*p) return 0;
+  if (neg) v = -v;
+  if (bSigned ? (v < INT32_MIN || v > INT32_MAX) : v > 0xFFFFFFFFLL) return 0;
+  if (lpTranslated) *lpTranslated = TRUE;
   return UINT(v);
 }
 
 BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck)
 {
   HWND h = GetDlgItem(hDlg, nIDButton);
-  if (!h)
-    return FALSE;
+  if (!h) return FALSE;
   SendMessageA(h, BM_SETCHECK, uCheck, 0);
   return TRUE;
 }

@@ -35,13 +35,13 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef const void* LPCDLGTEMPLATEA;
 
 HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
-  LPARAM dwInitParam);
+                        LPARAM dwInitParam);
 HWND CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTemplate, HWND hWndParent,
-  DLGPROC lpDialogFunc, LPARAM dwInitParam);
+                                DLGPROC lpDialogFunc, LPARAM dwInitParam);
 INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
-  LPARAM dwInitParam);
+                        LPARAM dwInitParam);
 INT_PTR DialogBoxIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA hDialogTemplate, HWND hWndParent,
-  DLGPROC lpDialogFunc, LPARAM dwInitParam);
+                                DLGPROC lpDialogFunc, LPARAM dwInitParam);
 inline HWND CreateDialogA(HINSTANCE h, LPCSTR name, HWND parent, DLGPROC proc)
 {
   return CreateDialogParamA(h, name, parent, proc, 0);
@@ -97,7 +97,7 @@ HFONT OrvaDialogFont();
 // Creates the dialog of a parsed template; the framework's CDialog passes its own procedure.
 struct OrvaDialogTemplate;
 HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate& t, HWND hWndParent,
-  DLGPROC lpDialogFunc, LPARAM dwInitParam, BOOL bModal);
+                                  DLGPROC lpDialogFunc, LPARAM dwInitParam, BOOL bModal);
 // Runs the modal loop of a dialog already created (owner disabled until EndDialog; WM_ENTERIDLE to the
 // owner whenever the queue runs empty) and destroys it; returns the EndDialog code, -1 on failure.
 // pfnFilter (NULL: IsDialogMessage) takes each message first; FALSE lets it be dispatched.

@@ -19,8 +19,8 @@ struct EditState {
   bool focus = false;
   bool tracking = false;
   HFONT font = nullptr;
-  int scrollX = 0;     // single line: pixels scrolled off the left
-  int firstLine = 0;   // multi-line: first visible line
+  int scrollX = 0;    // single line: pixels scrolled off the left
+  int firstLine = 0;  // multi-line: first visible line
   char password = 0;
   std::string undo;
   bool canUndo = false;
@@ -46,18 +46,15 @@ std::vector<int> LineStarts(const std::string& t)
 {
   std::vector<int> starts{0};
   for (size_t i = 0; i < t.size(); ++i)
-    if (t[i] == '\n')
-      starts.push_back(int(i + 1));
+    if (t[i] == '\n') starts.push_back(int(i + 1));
   return starts;
 }
 
 int LineEnd(const std::string& t, int start)
 {
   size_t e = t.find('\n', size_t(start));
-  if (e == std::string::npos)
-    return int(t.size());
-  if (e > size_t(start) && t[e - 1] == '\r')
-    --e;
+  if (e == std::string::npos) return int(t.size());
+  if (e > size_t(start) && t[e - 1] == '\r') --e;
   return int(e);
 }
 
@@ -66,8 +63,7 @@ int LineOf(const std::string& t, int pos)
   std::vector<int> starts = LineStarts(t);
   int line = 0;
   for (size_t i = 0; i < starts.size(); ++i)
-    if (starts[i] <= pos)
-      line = int(i);
+    if (starts[i] <= pos) line = int(i);
   return line;
 }
 
@@ -96,9 +92,9 @@ Metrics MetricsOf(HWND h, EditState* s, HDC hdc)
     m.format.top += 1;
   } else {
     int top = (rc.bottom - m.lineHeight) / 2;
-    if (top < 0)
-      top = 0;
-    if (!(GetWindowLongA(h, GWL_EXSTYLE) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) && !(StyleOf(h) & WS_BORDER))
+    if (top < 0) top = 0;
+    if (!(GetWindowLongA(h, GWL_EXSTYLE) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) &&
+        !(StyleOf(h) & WS_BORDER))
       top = 0;
     m.format.top = top;
   }
@@ -108,8 +104,7 @@ Metrics MetricsOf(HWND h, EditState* s, HDC hdc)
 
 int TextWidth(HDC hdc, const std::string& text, int from, int to)
 {
-  if (to <= from)
-    return 0;
+  if (to <= from) return 0;
   SIZE sz = {};
   GetTextExtentPoint32A(hdc, text.c_str() + from, to - from, &sz);
   return sz.cx;
@@ -130,8 +125,7 @@ int PosFromPoint(HWND h, EditState* s, HDC hdc, POINT pt)
   int x = pt.x - m.format.left + (Multi(h) ? 0 : s->scrollX);
   for (int i = start; i < end; ++i) {
     int a = TextWidth(hdc, shown, start, i), b = TextWidth(hdc, shown, start, i + 1);
-    if (x < (a + b) / 2)
-      return i;
+    if (x < (a + b) / 2) return i;
   }
   return end;
 }
@@ -154,12 +148,9 @@ void ScrollCaretIntoView(HWND h, EditState* s)
   } else {
     int width = m.format.right - m.format.left;
     int x = TextWidth(hdc, shown, 0, s->caret);
-    if (x - s->scrollX > width - 1)
-      s->scrollX = x - width + width / 4;
-    if (x < s->scrollX)
-      s->scrollX = std::max(0, x - width / 4);
-    if (s->caret == 0)
-      s->scrollX = 0;
+    if (x - s->scrollX > width - 1) s->scrollX = x - width + width / 4;
+    if (x < s->scrollX) s->scrollX = std::max(0, x - width / 4);
+    if (s->caret == 0) s->scrollX = 0;
   }
   SelectObject(hdc, old);
   ReleaseDC(h, hdc);
@@ -170,11 +161,9 @@ void Changed(HWND h, EditState* s, bool byUser)
   DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());  // keeps the window text in step
   ScrollCaretIntoView(h, s);
   InvalidateRect(h, nullptr, TRUE);
-  if (byUser)
-    s->modified = true;
+  if (byUser) s->modified = true;
   NotifyParent(h, EN_UPDATE);
-  if (IsWindow(h))
-    NotifyParent(h, EN_CHANGE);
+  if (IsWindow(h)) NotifyParent(h, EN_CHANGE);
 }
 
 void SetSel(HWND h, EditState* s, int anchor, int caret)
@@ -189,8 +178,7 @@ void SetSel(HWND h, EditState* s, int anchor, int caret)
 // Does the text still fit a single-line edit without ES_AUTOHSCROLL?
 bool Fits(HWND h, EditState* s, const std::string& text)
 {
-  if (Multi(h) || (StyleOf(h) & ES_AUTOHSCROLL))
-    return true;
+  if (Multi(h) || (StyleOf(h) & ES_AUTOHSCROLL)) return true;
   HDC hdc = GetDC(h);
   HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
   Metrics m = MetricsOf(h, s, hdc);
@@ -206,13 +194,11 @@ bool ReplaceSel(HWND h, EditState* s, std::string insert, bool byUser, bool canU
 {
   if (!Multi(h)) {
     size_t nl = insert.find_first_of("\r\n");
-    if (nl != std::string::npos)
-      insert.resize(nl);
+    if (nl != std::string::npos) insert.resize(nl);
   }
   int a = SelMin(s), b = SelMax(s);
   int room = s->limit - (int(s->text.size()) - (b - a));
-  if (room < 0)
-    room = 0;
+  if (room < 0) room = 0;
   bool clipped = false;
   if (int(insert.size()) > room) {
     insert.resize(size_t(room));
@@ -223,10 +209,8 @@ bool ReplaceSel(HWND h, EditState* s, std::string insert, bool byUser, bool canU
     MessageBeep(0);
     return false;
   }
-  if (clipped)
-    NotifyParent(h, EN_MAXTEXT);
-  if (insert.empty() && a == b)
-    return false;
+  if (clipped) NotifyParent(h, EN_MAXTEXT);
+  if (insert.empty() && a == b) return false;
   if (canUndo) {
     s->undo = s->text;
     s->canUndo = true;
@@ -239,8 +223,7 @@ bool ReplaceSel(HWND h, EditState* s, std::string insert, bool byUser, bool canU
 
 void Copy(EditState* s)
 {
-  if (s->password || SelMin(s) == SelMax(s))
-    return;
+  if (s->password || SelMin(s) == SelMax(s)) return;
   OrvaSetClipboardText(s->text.substr(size_t(SelMin(s)), size_t(SelMax(s) - SelMin(s))).c_str());
 }
 
@@ -251,8 +234,7 @@ bool ReadOnly(HWND h)
 
 void Paste(HWND h, EditState* s)
 {
-  if (ReadOnly(h) || !IsClipboardFormatAvailable(CF_TEXT))
-    return;
+  if (ReadOnly(h) || !IsClipboardFormatAvailable(CF_TEXT)) return;
   std::string t = OrvaGetClipboardText();
   if (StyleOf(h) & ES_NUMBER)
     for (char c : t)
@@ -270,20 +252,16 @@ bool IsWordChar(char c)
 
 int WordLeft(const std::string& t, int p)
 {
-  while (p > 0 && !IsWordChar(t[size_t(p - 1)]))
-    --p;
-  while (p > 0 && IsWordChar(t[size_t(p - 1)]))
-    --p;
+  while (p > 0 && !IsWordChar(t[size_t(p - 1)])) --p;
+  while (p > 0 && IsWordChar(t[size_t(p - 1)])) --p;
   return p;
 }
 
 int WordRight(const std::string& t, int p)
 {
   int n = int(t.size());
-  while (p < n && IsWordChar(t[size_t(p)]))
-    ++p;
-  while (p < n && !IsWordChar(t[size_t(p)]))
-    ++p;
+  while (p < n && IsWordChar(t[size_t(p)])) ++p;
+  while (p < n && !IsWordChar(t[size_t(p)])) ++p;
   return p;
 }
 
@@ -309,8 +287,7 @@ void Paint(HWND h, EditState* s, HDC hdc)
   int firstLine = Multi(h) ? s->firstLine : 0;
   for (int line = firstLine; line < int(starts.size()); ++line) {
     int y = m.format.top + (line - firstLine) * m.lineHeight;
-    if (y >= rc.bottom)
-      break;
+    if (y >= rc.bottom) break;
     int start = starts[size_t(line)], end = LineEnd(shown, start);
     int x0 = m.format.left - (Multi(h) ? 0 : s->scrollX);
     int lineWidth = TextWidth(hdc, shown, start, end);
@@ -324,7 +301,8 @@ void Paint(HWND h, EditState* s, HDC hdc)
     TextOutA(hdc, x0, y, shown.c_str() + start, end - start);
     int sa = std::max(a, start), sb = std::min(b, end);
     if (showSel && sa < sb) {
-      RECT sr = {x0 + TextWidth(hdc, shown, start, sa), y, x0 + TextWidth(hdc, shown, start, sb), y + m.lineHeight};
+      RECT sr = {x0 + TextWidth(hdc, shown, start, sa), y, x0 + TextWidth(hdc, shown, start, sb),
+                 y + m.lineHeight};
       FillRect(hdc, &sr, GetSysColorBrush(COLOR_HIGHLIGHT));
       SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
       TextOutA(hdc, sr.left, y, shown.c_str() + sa, sb - sa);
@@ -353,54 +331,61 @@ void KeyDown(HWND h, EditState* s, WPARAM vk)
       if (!shift && s->anchor != s->caret)
         MoveCaret(h, s, SelMin(s), false);
       else
-        MoveCaret(h, s, ctrl ? WordLeft(t, s->caret) : std::max(0, s->caret - ((s->caret >= 2 && t[size_t(s->caret - 1)] == '\n' && t[size_t(s->caret - 2)] == '\r') ? 2 : 1)), shift);
+        MoveCaret(h, s,
+                  ctrl ? WordLeft(t, s->caret)
+                       : std::max(0, s->caret - ((s->caret >= 2 && t[size_t(s->caret - 1)] == '\n' &&
+                                                  t[size_t(s->caret - 2)] == '\r')
+                                                   ? 2
+                                                   : 1)),
+                  shift);
       break;
     case VK_RIGHT:
       if (!shift && s->anchor != s->caret)
         MoveCaret(h, s, SelMax(s), false);
       else
-        MoveCaret(h, s, ctrl ? WordRight(t, s->caret) : std::min(n, s->caret + ((s->caret + 1 < n && t[size_t(s->caret)] == '\r' && t[size_t(s->caret + 1)] == '\n') ? 2 : 1)), shift);
+        MoveCaret(h, s,
+                  ctrl ? WordRight(t, s->caret)
+                       : std::min(n, s->caret + ((s->caret + 1 < n && t[size_t(s->caret)] == '\r' &&
+                                                  t[size_t(s->caret + 1)] == '\n')
+                                                   ? 2
+                                                   : 1)),
+                  shift);
       break;
     case VK_HOME: {
       int p = 0;
-      if (Multi(h) && !ctrl)
-        p = LineStarts(t)[size_t(LineOf(t, s->caret))];
+      if (Multi(h) && !ctrl) p = LineStarts(t)[size_t(LineOf(t, s->caret))];
       MoveCaret(h, s, p, shift);
       break;
     }
     case VK_END: {
       int p = n;
-      if (Multi(h) && !ctrl)
-        p = LineEnd(t, LineStarts(t)[size_t(LineOf(t, s->caret))]);
+      if (Multi(h) && !ctrl) p = LineEnd(t, LineStarts(t)[size_t(LineOf(t, s->caret))]);
       MoveCaret(h, s, p, shift);
       break;
     }
     case VK_UP:
     case VK_DOWN: {
-      if (!Multi(h))
-        break;
+      if (!Multi(h)) break;
       std::vector<int> starts = LineStarts(t);
       int line = LineOf(t, s->caret);
       int col = s->caret - starts[size_t(line)];
       int target = line + (vk == VK_UP ? -1 : 1);
-      if (target < 0 || target >= int(starts.size()))
-        break;
+      if (target < 0 || target >= int(starts.size())) break;
       int st = starts[size_t(target)];
       MoveCaret(h, s, std::min(st + col, LineEnd(t, st)), shift);
       break;
     }
     case VK_DELETE:
-      if (ReadOnly(h))
-        break;
+      if (ReadOnly(h)) break;
       if (shift) {
         Copy(s);
         ReplaceSel(h, s, "", true, true);
         break;
       }
       if (s->anchor == s->caret) {
-        if (s->caret >= n)
-          break;
-        int len = (s->caret + 1 < n && t[size_t(s->caret)] == '\r' && t[size_t(s->caret + 1)] == '\n') ? 2 : 1;
+        if (s->caret >= n) break;
+        int len =
+          (s->caret + 1 < n && t[size_t(s->caret)] == '\r' && t[size_t(s->caret + 1)] == '\n') ? 2 : 1;
         s->anchor = s->caret + len;
       }
       ReplaceSel(h, s, "", true, true);
@@ -411,7 +396,8 @@ void KeyDown(HWND h, EditState* s, WPARAM vk)
       else if (shift)
         Paste(h, s);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -422,38 +408,43 @@ void Char(HWND h, EditState* s, char ch)
     case 1:  // Ctrl+A
       SetSel(h, s, 0, int(s->text.size()));
       return;
-    case 3: Copy(s); return;
-    case 22: Paste(h, s); return;
+    case 3:
+      Copy(s);
+      return;
+    case 22:
+      Paste(h, s);
+      return;
     case 24:
       if (!ReadOnly(h)) {
         Copy(s);
         ReplaceSel(h, s, "", true, true);
       }
       return;
-    case 26: SendMessageA(h, EM_UNDO, 0, 0); return;
+    case 26:
+      SendMessageA(h, EM_UNDO, 0, 0);
+      return;
     case '\b':
-      if (ReadOnly(h))
-        return;
+      if (ReadOnly(h)) return;
       if (s->anchor == s->caret) {
-        if (s->caret == 0)
-          return;
-        int len = (s->caret >= 2 && s->text[size_t(s->caret - 1)] == '\n' && s->text[size_t(s->caret - 2)] == '\r') ? 2 : 1;
+        if (s->caret == 0) return;
+        int len =
+          (s->caret >= 2 && s->text[size_t(s->caret - 1)] == '\n' && s->text[size_t(s->caret - 2)] == '\r')
+            ? 2
+            : 1;
         s->anchor = s->caret - len;
       }
       ReplaceSel(h, s, "", true, true);
       return;
     case '\r':
-      if (Multi(h) && !ReadOnly(h))
-        ReplaceSel(h, s, "\r\n", true, true);
+      if (Multi(h) && !ReadOnly(h)) ReplaceSel(h, s, "\r\n", true, true);
       return;
     case '\t':
-      if (Multi(h) && !ReadOnly(h) && (style & ES_WANTRETURN))
-        ReplaceSel(h, s, "\t", true, true);
+      if (Multi(h) && !ReadOnly(h) && (style & ES_WANTRETURN)) ReplaceSel(h, s, "\t", true, true);
       return;
-    default: break;
+    default:
+      break;
   }
-  if ((unsigned char)ch < 32 || ch == 127)
-    return;
+  if ((unsigned char)ch < 32 || ch == 127) return;
   if (ReadOnly(h)) {
     MessageBeep(0);
     return;
@@ -474,17 +465,14 @@ void Char(HWND h, EditState* s, char ch)
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   EditState* s = CtlStateFor<EditState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   switch (msg) {
     case WM_NCCREATE: {
       const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-        s->text = cs->lpszName;
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->text = cs->lpszName;
       if (!(cs && (cs->style & ES_MULTILINE)) && s->text.find_first_of("\r\n") != std::string::npos)
         s->text.resize(s->text.find_first_of("\r\n"));
-      if (cs && (cs->style & ES_PASSWORD))
-        s->password = '*';
+      if (cs && (cs->style & ES_PASSWORD)) s->password = '*';
       return DefWindowProcA(h, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
@@ -492,16 +480,13 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
-      if (Multi(h) && (StyleOf(h) & ES_WANTRETURN))
-        code |= DLGC_WANTALLKEYS;
+      if (Multi(h) && (StyleOf(h) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
       const MSG* m = (const MSG*)lParam;
-      if (m && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE)
-        code &= ~DLGC_WANTALLKEYS;
+      if (m && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) code &= ~DLGC_WANTALLKEYS;
       // The edit of a dropped combo box lets Enter and Esc close the list.
       HWND parent = GetParent(h);
       char cls[16] = "";
-      if (parent)
-        GetClassNameA(parent, cls, sizeof cls);
+      if (parent) GetClassNameA(parent, cls, sizeof cls);
       if (strcasecmp(cls, WC_COMBOBOX) == 0 && SendMessageA(parent, CB_GETDROPPEDSTATE, 0, 0))
         code |= DLGC_WANTALLKEYS;
       return code;
@@ -517,15 +502,13 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETFONT:
       s->font = (HFONT)wParam;
-      if (lParam)
-        InvalidateRect(h, nullptr, TRUE);
+      if (lParam) InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
       return (LRESULT)s->font;
     case WM_SETTEXT: {
       std::string t = lParam ? (const char*)lParam : "";
-      if (!Multi(h) && t.find_first_of("\r\n") != std::string::npos)
-        t.resize(t.find_first_of("\r\n"));
+      if (!Multi(h) && t.find_first_of("\r\n") != std::string::npos) t.resize(t.find_first_of("\r\n"));
       s->text = t;
       s->anchor = s->caret = 0;
       s->scrollX = 0;
@@ -536,14 +519,12 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       InvalidateRect(h, nullptr, TRUE);
       if (!Multi(h)) {
         NotifyParent(h, EN_UPDATE);
-        if (IsWindow(h))
-          NotifyParent(h, EN_CHANGE);
+        if (IsWindow(h)) NotifyParent(h, EN_CHANGE);
       }
       return TRUE;
     }
     case WM_GETTEXT: {
-      if (!lParam || wParam == 0)
-        return 0;
+      if (!lParam || wParam == 0) return 0;
       size_t n = std::min(s->text.size(), size_t(wParam) - 1);
       std::memcpy((char*)lParam, s->text.data(), n);
       ((char*)lParam)[n] = 0;
@@ -566,8 +547,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       NotifyParent(h, EN_KILLFOCUS);
       return 0;
     case WM_LBUTTONDOWN: {
-      if (GetFocus() != h)
-        SetFocus(h);
+      if (GetFocus() != h) SetFocus(h);
       HDC hdc = GetDC(h);
       HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
       int p = PosFromPoint(h, s, hdc, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -581,8 +561,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK: {
       int a = WordLeft(s->text, std::min(int(s->text.size()), s->caret + 1));
       int b = a;
-      while (b < int(s->text.size()) && IsWordChar(s->text[size_t(b)]))
-        ++b;
+      while (b < int(s->text.size()) && IsWordChar(s->text[size_t(b)])) ++b;
       SetSel(h, s, a, b);
       return 0;
     }
@@ -609,11 +588,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       // In a combo box the list keys belong to the combo.
       HWND parent = GetParent(h);
       char cls[16] = "";
-      if (parent)
-        GetClassNameA(parent, cls, sizeof cls);
+      if (parent) GetClassNameA(parent, cls, sizeof cls);
       if (strcasecmp(cls, WC_COMBOBOX) == 0 &&
-          (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_RETURN || wParam == VK_ESCAPE ||
-            wParam == VK_PRIOR || wParam == VK_NEXT))
+          (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_RETURN ||
+           wParam == VK_ESCAPE || wParam == VK_PRIOR || wParam == VK_NEXT))
         return SendMessageA(parent, msg, wParam, lParam);
       KeyDown(h, s, wParam);
       return 0;
@@ -621,8 +599,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN: {
       HWND parent = GetParent(h);
       char cls[16] = "";
-      if (parent)
-        GetClassNameA(parent, cls, sizeof cls);
+      if (parent) GetClassNameA(parent, cls, sizeof cls);
       if (strcasecmp(cls, WC_COMBOBOX) == 0 && (wParam == VK_DOWN || wParam == VK_UP))
         return SendMessageA(parent, msg, wParam, lParam);
       return DefWindowProcA(h, msg, wParam, lParam);
@@ -643,8 +620,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       Paste(h, s);
       return 0;
     case WM_CLEAR:
-      if (!ReadOnly(h))
-        ReplaceSel(h, s, "", true, true);
+      if (!ReadOnly(h)) ReplaceSel(h, s, "", true, true);
       return 0;
     case EM_UNDO:
     case WM_UNDO:
@@ -663,10 +639,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case EM_GETSEL: {
       DWORD a = DWORD(SelMin(s)), b = DWORD(SelMax(s));
-      if (wParam)
-        *(DWORD*)wParam = a;
-      if (lParam)
-        *(DWORD*)lParam = b;
+      if (wParam) *(DWORD*)wParam = a;
+      if (lParam) *(DWORD*)lParam = b;
       return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
     }
     case EM_SETSEL: {
@@ -676,10 +650,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         SetSel(h, s, s->caret, s->caret);  // no selection
         return 0;
       }
-      if (b < 0)
-        b = n;
-      if (a < 0)
-        a = n;
+      if (b < 0) b = n;
+      if (a < 0) a = n;
       SetSel(h, s, a, b);
       return 0;
     }
@@ -697,8 +669,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return s->limit;
     case EM_SETREADONLY: {
       DWORD st = StyleOf(h);
-      if (Wnd* w = FromHandle(h))
-        w->style = wParam ? (st | ES_READONLY) : (st & ~ES_READONLY);
+      if (Wnd* w = FromHandle(h)) w->style = wParam ? (st | ES_READONLY) : (st & ~ES_READONLY);
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
@@ -726,8 +697,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case EM_GETLINE: {
       std::vector<int> starts = LineStarts(s->text);
       int line = Multi(h) ? int(wParam) : 0;
-      if (!lParam || line < 0 || line >= int(starts.size()))
-        return 0;
+      if (!lParam || line < 0 || line >= int(starts.size())) return 0;
       WORD max = *(WORD*)lParam;
       int start = starts[size_t(line)], len = LineEnd(s->text, start) - start;
       len = std::min<int>(len, max);
@@ -749,8 +719,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case EM_GETPASSWORDCHAR:
       return (unsigned char)s->password;
     case EM_GETRECT: {
-      if (!lParam)
-        return 0;
+      if (!lParam) return 0;
       HDC hdc = GetDC(h);
       HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
       Metrics m = MetricsOf(h, s, hdc);

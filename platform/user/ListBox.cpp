@@ -44,8 +44,7 @@ bool MultiSel(HWND h)
 
 int ItemHeight(HWND h, ListState* s)
 {
-  if (s->itemHeight > 0)
-    return s->itemHeight;
+  if (s->itemHeight > 0) return s->itemHeight;
   HDC hdc = GetDC(h);
   HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
   TEXTMETRICA tm = {};
@@ -64,11 +63,10 @@ int Visible(HWND h, ListState* s)
 
 void UpdateScroll(HWND h, ListState* s)
 {
-  if (!(Style(h) & WS_VSCROLL))
-    return;
-  SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, int(s->items.size()) - 1, UINT(Visible(h, s)), s->top, 0};
-  if (Style(h) & LBS_DISABLENOSCROLL)
-    si.fMask |= SIF_DISABLENOSCROLL;
+  if (!(Style(h) & WS_VSCROLL)) return;
+  SCROLLINFO si = {
+    sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, int(s->items.size()) - 1, UINT(Visible(h, s)), s->top, 0};
+  if (Style(h) & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
   SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
 
@@ -85,8 +83,7 @@ void SetTop(HWND h, ListState* s, int top)
 
 void EnsureVisible(HWND h, ListState* s, int i)
 {
-  if (i < 0)
-    return;
+  if (i < 0) return;
   int vis = Visible(h, s);
   if (i < s->top)
     SetTop(h, s, i);
@@ -105,8 +102,7 @@ void Notify(HWND h, ListState* s, UINT code)
     SendMessageA(s->combo, WM_COMMAND, MAKEWPARAM(1000, code), (LPARAM)h);
     return;
   }
-  if ((Style(h) & LBS_NOTIFY) || code == LBN_SETFOCUS || code == LBN_KILLFOCUS)
-    NotifyParent(h, code);
+  if ((Style(h) & LBS_NOTIFY) || code == LBN_SETFOCUS || code == LBN_KILLFOCUS) NotifyParent(h, code);
 }
 
 int Insert(HWND h, ListState* s, int at, LPARAM lParam, bool sorted)
@@ -128,14 +124,12 @@ int Insert(HWND h, ListState* s, int at, LPARAM lParam, bool sorted)
     at = n;
   }
   s->items.insert(s->items.begin() + at, item);
-  if (s->cur >= at)
-    ++s->cur;
+  if (s->cur >= at) ++s->cur;
   if (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
     if (s->itemHeight <= 0) {
-      MEASUREITEMSTRUCT mis = {ODT_LISTBOX, UINT(GetDlgCtrlID(h)), UINT(at), 0, UINT(ItemHeight(h, s)),
-        item.data};
-      if (HWND parent = GetParent(h))
-        SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+      MEASUREITEMSTRUCT mis = {ODT_LISTBOX, UINT(GetDlgCtrlID(h)),  UINT(at),
+                               0,           UINT(ItemHeight(h, s)), item.data};
+      if (HWND parent = GetParent(h)) SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
       s->itemHeight = int(mis.itemHeight);
     }
   }
@@ -155,7 +149,8 @@ void DrawItem(HWND h, ListState* s, HDC hdc, int i, const RECT& r)
     dis.CtlID = UINT(GetDlgCtrlID(h));
     dis.itemID = UINT(i);
     dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+    dis.itemState =
+      (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
     dis.hwndItem = h;
     dis.hDC = hdc;
     dis.rcItem = r;
@@ -163,8 +158,7 @@ void DrawItem(HWND h, ListState* s, HDC hdc, int i, const RECT& r)
     HWND target = s->combo ? GetParent(s->combo) : GetParent(h);
     if (s->combo)
       dis.CtlType = ODT_COMBOBOX, dis.CtlID = UINT(GetDlgCtrlID(s->combo)), dis.hwndItem = s->combo;
-    if (target)
-      SendMessageA(target, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+    if (target) SendMessageA(target, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
     return;
   }
   if (sel) {
@@ -176,7 +170,7 @@ void DrawItem(HWND h, ListState* s, HDC hdc, int i, const RECT& r)
   RECT tr = r;
   tr.left += 2;
   DrawTextA(hdc, it.text.c_str(), -1, &tr,
-    DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((Style(h) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((Style(h) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
   if (focus) {
     RECT fr = r;
     DrawFocusRect(hdc, &fr);
@@ -194,8 +188,7 @@ void Paint(HWND h, ListState* s, HDC hdc)
   int ih = ItemHeight(h, s);
   for (int i = s->top; i < int(s->items.size()); ++i) {
     int y = (i - s->top) * ih;
-    if (y >= rc.bottom)
-      break;
+    if (y >= rc.bottom) break;
     DrawItem(h, s, hdc, i, RECT{0, y, rc.right, y + ih});
   }
   if (s->focus && s->items.empty() && !s->combo) {
@@ -209,8 +202,7 @@ void Paint(HWND h, ListState* s, HDC hdc)
 void UserSelect(HWND h, ListState* s, int i, bool shift, bool ctrl, bool toggle)
 {
   int n = int(s->items.size());
-  if (n == 0)
-    return;
+  if (n == 0) return;
   i = std::clamp(i, 0, n - 1);
   DWORD style = Style(h);
   bool changed = false;
@@ -251,8 +243,7 @@ void UserSelect(HWND h, ListState* s, int i, bool shift, bool ctrl, bool toggle)
   s->cur = i;
   EnsureVisible(h, s, i);
   InvalidateRect(h, nullptr, TRUE);
-  if (changed)
-    Notify(h, s, LBN_SELCHANGE);
+  if (changed) Notify(h, s, LBN_SELCHANGE);
 }
 
 int ItemAt(HWND h, ListState* s, int y)
@@ -266,8 +257,7 @@ int ItemAt(HWND h, ListState* s, int y)
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   ListState* s = CtlStateFor<ListState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   int n = int(s->items.size());
   auto valid = [&](WPARAM i) { return int(i) >= 0 && int(i) < n; };
   switch (msg) {
@@ -275,8 +265,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
       char cls[16] = "";
       GetClassNameA(h, cls, sizeof cls);
-      if (strcasecmp(cls, "ComboLBox") == 0 && cs)
-        s->combo = (HWND)cs->lpCreateParams;
+      if (strcasecmp(cls, "ComboLBox") == 0 && cs) s->combo = (HWND)cs->lpCreateParams;
       return DefWindowProcA(h, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
@@ -298,11 +287,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_SETFONT:
       s->font = (HFONT)wParam;
-      if (!(Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
-        s->itemHeight = 0;
+      if (!(Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) s->itemHeight = 0;
       UpdateScroll(h, s);
-      if (lParam)
-        InvalidateRect(h, nullptr, TRUE);
+      if (lParam) InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
       return (LRESULT)s->font;
@@ -320,11 +307,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       Notify(h, s, LBN_KILLFOCUS);
       return 0;
     case WM_LBUTTONDOWN: {
-      if (!s->combo && GetFocus() != h)
-        SetFocus(h);
+      if (!s->combo && GetFocus() != h) SetFocus(h);
       int i = ItemAt(h, s, GET_Y_LPARAM(lParam));
-      if (i >= 0 && i < n)
-        UserSelect(h, s, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, true);
+      if (i >= 0 && i < n) UserSelect(h, s, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, true);
       s->tracking = true;
       SetCapture(h);
       return 0;
@@ -351,34 +336,61 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL: {
       int vis = Visible(h, s);
       switch (LOWORD(wParam)) {
-        case SB_LINEUP: SetTop(h, s, s->top - 1); break;
-        case SB_LINEDOWN: SetTop(h, s, s->top + 1); break;
-        case SB_PAGEUP: SetTop(h, s, s->top - vis); break;
-        case SB_PAGEDOWN: SetTop(h, s, s->top + vis); break;
-        case SB_TOP: SetTop(h, s, 0); break;
-        case SB_BOTTOM: SetTop(h, s, n); break;
-        case SB_THUMBTRACK: case SB_THUMBPOSITION: SetTop(h, s, short(HIWORD(wParam))); break;
-        default: break;
+        case SB_LINEUP:
+          SetTop(h, s, s->top - 1);
+          break;
+        case SB_LINEDOWN:
+          SetTop(h, s, s->top + 1);
+          break;
+        case SB_PAGEUP:
+          SetTop(h, s, s->top - vis);
+          break;
+        case SB_PAGEDOWN:
+          SetTop(h, s, s->top + vis);
+          break;
+        case SB_TOP:
+          SetTop(h, s, 0);
+          break;
+        case SB_BOTTOM:
+          SetTop(h, s, n);
+          break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+          SetTop(h, s, short(HIWORD(wParam)));
+          break;
+        default:
+          break;
       }
       return 0;
     }
     case WM_KEYDOWN: {
-      if (n == 0)
-        return 0;
+      if (n == 0) return 0;
       bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
       int vis = Visible(h, s), cur = s->cur < 0 ? 0 : s->cur, to = -1;
       switch (wParam) {
-        case VK_UP: to = s->cur < 0 ? 0 : cur - 1; break;
-        case VK_DOWN: to = s->cur < 0 ? 0 : cur + 1; break;
-        case VK_PRIOR: to = cur - vis + 1; break;
-        case VK_NEXT: to = cur + vis - 1; break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
+        case VK_UP:
+          to = s->cur < 0 ? 0 : cur - 1;
+          break;
+        case VK_DOWN:
+          to = s->cur < 0 ? 0 : cur + 1;
+          break;
+        case VK_PRIOR:
+          to = cur - vis + 1;
+          break;
+        case VK_NEXT:
+          to = cur + vis - 1;
+          break;
+        case VK_HOME:
+          to = 0;
+          break;
+        case VK_END:
+          to = n - 1;
+          break;
         case VK_SPACE:
-          if (MultiSel(h))
-            UserSelect(h, s, cur, shift, true, true);
+          if (MultiSel(h)) UserSelect(h, s, cur, shift, true, true);
           return 0;
-        default: return 0;
+        default:
+          return 0;
       }
       if (Style(h) & LBS_MULTIPLESEL) {
         s->cur = std::clamp(to, 0, n - 1);
@@ -390,8 +402,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_CHAR: {
-      if (n == 0 || !HasStrings(h) || wParam < 32)
-        return 0;
+      if (n == 0 || !HasStrings(h) || wParam < 32) return 0;
       char c = char(std::tolower(int(wParam)));
       for (int k = 1; k <= n; ++k) {
         int i = (std::max(s->cur, -1) + k) % n;
@@ -408,8 +419,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case LB_INSERTSTRING:
       return int(wParam) > n ? LB_ERR : Insert(h, s, int(wParam), lParam, false);
     case LB_DELETESTRING:
-      if (!valid(wParam))
-        return LB_ERR;
+      if (!valid(wParam)) return LB_ERR;
       s->items.erase(s->items.begin() + int(wParam));
       if (s->cur == int(wParam))
         s->cur = -1;
@@ -428,8 +438,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case LB_GETCOUNT:
       return n;
     case LB_GETTEXT:
-      if (!valid(wParam) || !lParam)
-        return LB_ERR;
+      if (!valid(wParam) || !lParam) return LB_ERR;
       if (!HasStrings(h)) {
         *(ULONG_PTR*)lParam = s->items[wParam].data;
         return sizeof(ULONG_PTR);
@@ -437,17 +446,16 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       std::strcpy((char*)lParam, s->items[wParam].text.c_str());
       return LRESULT(s->items[wParam].text.size());
     case LB_GETTEXTLEN:
-      return valid(wParam) ? LRESULT(HasStrings(h) ? s->items[wParam].text.size() : sizeof(ULONG_PTR)) : LB_ERR;
+      return valid(wParam) ? LRESULT(HasStrings(h) ? s->items[wParam].text.size() : sizeof(ULONG_PTR))
+                           : LB_ERR;
     case LB_GETITEMDATA:
       return valid(wParam) ? LRESULT(s->items[wParam].data) : LB_ERR;
     case LB_SETITEMDATA:
-      if (!valid(wParam))
-        return LB_ERR;
+      if (!valid(wParam)) return LB_ERR;
       s->items[wParam].data = ULONG_PTR(lParam);
       return 0;
     case LB_SETCURSEL:
-      if (MultiSel(h))
-        return LB_ERR;
+      if (MultiSel(h)) return LB_ERR;
       if (!valid(wParam)) {
         s->cur = -1;
         InvalidateRect(h, nullptr, TRUE);
@@ -458,14 +466,12 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       InvalidateRect(h, nullptr, TRUE);
       return s->cur;
     case LB_GETCURSEL:
-      if (MultiSel(h))
-        return s->cur;
+      if (MultiSel(h)) return s->cur;
       return s->cur;
     case LB_GETCARETINDEX:
       return s->cur;
     case LB_SETCARETINDEX:
-      if (!valid(wParam))
-        return LB_ERR;
+      if (!valid(wParam)) return LB_ERR;
       s->cur = int(wParam);
       EnsureVisible(h, s, s->cur);
       InvalidateRect(h, nullptr, FALSE);
@@ -476,11 +482,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       s->anchor = int(wParam);
       return 0;
     case LB_SETSEL:
-      if (!MultiSel(h))
-        return LB_ERR;
+      if (!MultiSel(h)) return LB_ERR;
       if (int(lParam) == -1) {
-        for (Item& it : s->items)
-          it.selected = wParam != 0;
+        for (Item& it : s->items) it.selected = wParam != 0;
       } else if (int(lParam) >= 0 && int(lParam) < n) {
         s->items[size_t(lParam)].selected = wParam != 0;
       } else {
@@ -489,12 +493,10 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case LB_GETSEL:
-      if (!valid(wParam))
-        return LB_ERR;
+      if (!valid(wParam)) return LB_ERR;
       return MultiSel(h) ? s->items[wParam].selected : int(wParam) == s->cur;
     case LB_SELITEMRANGE: {
-      if (!MultiSel(h))
-        return LB_ERR;
+      if (!MultiSel(h)) return LB_ERR;
       int a = LOWORD(lParam), b = HIWORD(lParam);
       for (int i = std::min(a, b); i <= std::max(a, b) && i < n; ++i)
         s->items[size_t(i)].selected = wParam != 0;
@@ -502,35 +504,29 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case LB_GETSELCOUNT: {
-      if (!MultiSel(h))
-        return LB_ERR;
+      if (!MultiSel(h)) return LB_ERR;
       return std::count_if(s->items.begin(), s->items.end(), [](const Item& it) { return it.selected; });
     }
     case LB_GETSELITEMS: {
-      if (!MultiSel(h))
-        return LB_ERR;
+      if (!MultiSel(h)) return LB_ERR;
       int count = 0;
       for (int i = 0; i < n && count < int(wParam); ++i)
-        if (s->items[size_t(i)].selected)
-          ((int*)lParam)[count++] = i;
+        if (s->items[size_t(i)].selected) ((int*)lParam)[count++] = i;
       return count;
     }
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
     case LB_SELECTSTRING: {
-      if (n == 0 || !lParam)
-        return LB_ERR;
+      if (n == 0 || !lParam) return LB_ERR;
       std::string want = (const char*)lParam;
       int start = int(wParam);
-      if (start < -1 || start >= n)
-        start = -1;
+      if (start < -1 || start >= n) start = -1;
       for (int k = 1; k <= n; ++k) {
         int i = (start + k) % n;
         const std::string& t = s->items[size_t(i)].text;
         bool match = msg == LB_FINDSTRINGEXACT ? strcasecmp(t.c_str(), want.c_str()) == 0
                                                : strncasecmp(t.c_str(), want.c_str(), want.size()) == 0;
-        if (!HasStrings(h))
-          match = s->items[size_t(i)].data == ULONG_PTR(lParam);
+        if (!HasStrings(h)) match = s->items[size_t(i)].data == ULONG_PTR(lParam);
         if (match) {
           if (msg == LB_SELECTSTRING && !MultiSel(h)) {
             s->cur = i;
@@ -555,8 +551,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case LB_GETITEMRECT: {
-      if (!lParam || (int(wParam) < 0 || int(wParam) > n))
-        return LB_ERR;
+      if (!lParam || (int(wParam) < 0 || int(wParam) > n)) return LB_ERR;
       RECT rc;
       GetClientRect(h, &rc);
       int ih = ItemHeight(h, s);

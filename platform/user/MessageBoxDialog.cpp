@@ -28,19 +28,24 @@ struct ButtonDef {
 std::vector<ButtonDef> ButtonsOf(UINT type)
 {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
-    default: return {{IDOK, "OK"}};
+    case MB_OKCANCEL:
+      return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL:
+      return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+      return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case MB_RETRYCANCEL:
+      return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    default:
+      return {{IDOK, "OK"}};
   }
 }
 
 void CallHelp(HWND hDlg)
 {
-  if (OrvaHelpProc pfn = OrvaGetHelpProc())
-    pfn(GetWindow(hDlg, GW_OWNER), 0);
+  if (OrvaHelpProc pfn = OrvaGetHelpProc()) pfn(GetWindow(hDlg, GW_OWNER), 0);
 }
 
 // The standard pictures, drawn as the classic icons are: a red stop sign, a yellow warning
@@ -95,12 +100,12 @@ void DrawBoxIcon(HDC hdc, RECT rc, UINT icon)
       DeleteObject(font);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   SelectObject(hdc, oldPen);
   DeleteObject(black);
-  if (fill)
-    DeleteObject(fill);
+  if (fill) DeleteObject(fill);
 }
 
 INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -109,8 +114,7 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG: {
       SetPropA(hDlg, "OrvaBoxType", (HANDLE)(UINT_PTR)lParam);
       LRESULT def = SendMessageA(hDlg, DM_GETDEFID, 0, 0);
-      if (HWND b = GetDlgItem(hDlg, LOWORD(def)))
-        SendMessageA(hDlg, WM_NEXTDLGCTL, (WPARAM)b, TRUE);
+      if (HWND b = GetDlgItem(hDlg, LOWORD(def))) SendMessageA(hDlg, WM_NEXTDLGCTL, (WPARAM)b, TRUE);
       return FALSE;
     }
     case WM_DRAWITEM:
@@ -131,12 +135,10 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
       }
       if (id == IDCANCEL && !GetDlgItem(hDlg, IDCANCEL)) {
         // Esc and the close box answer only boxes that can be cancelled (or have one button).
-        if ((type & MB_TYPEMASK) != MB_OK)
-          return TRUE;
+        if ((type & MB_TYPEMASK) != MB_OK) return TRUE;
         id = IDOK;
       }
-      if (GetDlgItem(hDlg, id))
-        EndDialog(hDlg, id);
+      if (GetDlgItem(hDlg, id)) EndDialog(hDlg, id);
       return TRUE;
     }
     case WM_NCDESTROY:
@@ -149,7 +151,8 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL BoxFilter(HWND hDlg, MSG* pMsg)
 {
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F1 && (pMsg->hwnd == hDlg || IsChild(hDlg, pMsg->hwnd))) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F1 &&
+      (pMsg->hwnd == hDlg || IsChild(hDlg, pMsg->hwnd))) {
     CallHelp(hDlg);
     return TRUE;
   }
@@ -172,8 +175,7 @@ int ShowBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
   auto toY = [&](int px) { return short((px * 8 + by - 1) / by); };
   bool icon = (uType & MB_ICONMASK) != 0;
   std::vector<ButtonDef> buttons = ButtonsOf(uType);
-  if (uType & MB_HELP)
-    buttons.push_back({IDHELP, "Help"});
+  if (uType & MB_HELP) buttons.push_back({IDHELP, "Help"});
   int defButton = OrvaMessageBoxDefaultButton(uType);
 
   OrvaDialogTemplate t;
@@ -205,9 +207,9 @@ int ShowBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
   short x = short((width - rowW) / 2);
   for (size_t i = 0; i < buttons.size(); ++i) {
     OrvaDialogItem b;
-    b.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (buttons[i].id == defButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    if (i == 0)
-      b.style |= WS_GROUP;
+    b.style =
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | (buttons[i].id == defButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    if (i == 0) b.style |= WS_GROUP;
     b.x = short(x + i * 54), b.y = top, b.cx = 50, b.cy = 14;
     b.id = DWORD(buttons[i].id);
     b.windowClass.isId = true, b.windowClass.id = ORVA_ATOM_BUTTON;
@@ -217,11 +219,9 @@ int ShowBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
   t.cx = width;
   t.cy = short(top + 14 + 7);
   HWND owner = hWnd;
-  while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD))
-    owner = GetParent(owner);
+  while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
   HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, owner, BoxProc, LPARAM(uType), TRUE);
-  if (!hDlg)
-    return OrvaMessageBoxDefaultButton(uType);
+  if (!hDlg) return OrvaMessageBoxDefaultButton(uType);
   SendMessageA(hDlg, DM_SETDEFID, WPARAM(defButton), 0);
   INT_PTR r = OrvaRunModalDialog(hDlg, owner, BoxFilter);
   return r > 0 ? int(r) : OrvaMessageBoxDefaultButton(uType);
@@ -239,8 +239,7 @@ LRESULT CALLBACK HelperProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     a->result = ShowBox(a->hWnd, a->text, a->caption, a->type);
     return 0;
   }
-  if (msg == WM_NCDESTROY && h == g_helper)
-    g_helper = nullptr;
+  if (msg == WM_NCDESTROY && h == g_helper) g_helper = nullptr;
   return DefWindowProcA(h, msg, wParam, lParam);
 }
 
@@ -267,7 +266,8 @@ void InstallMessageBoxPresenter()
   }
   g_uiThread = GetCurrentThreadId();
   if (!g_helper || !IsWindow(g_helper))
-    g_helper = CreateWindowExA(0, "OrvaMessageBoxHelper", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    g_helper = CreateWindowExA(0, "OrvaMessageBoxHelper", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                               nullptr);
   OrvaSetMessageBoxProc(Present);
 }
 

@@ -64,18 +64,12 @@ Geometry Measure(const BarInfo& b, int length, int thickness)
 
 Part HitPart(const Geometry& g, int at)
 {
-  if (at < 0 || at >= g.length)
-    return kNone;
-  if (at < g.arrow)
-    return kArrowUp;
-  if (at >= g.length - g.arrow)
-    return kArrowDown;
-  if (g.thumbSize == 0)
-    return at < g.length / 2 ? kPageUp : kPageDown;
-  if (at < g.thumbPos)
-    return kPageUp;
-  if (at < g.thumbPos + g.thumbSize)
-    return kThumb;
+  if (at < 0 || at >= g.length) return kNone;
+  if (at < g.arrow) return kArrowUp;
+  if (at >= g.length - g.arrow) return kArrowDown;
+  if (g.thumbSize == 0) return at < g.length / 2 ? kPageUp : kPageDown;
+  if (at < g.thumbPos) return kPageUp;
+  if (at < g.thumbPos + g.thumbSize) return kThumb;
   return kPageDown;
 }
 
@@ -87,8 +81,7 @@ int MaxPos(const BarInfo& b)
 int PosFromThumb(const BarInfo& b, const Geometry& g, int thumbStart)
 {
   int track = g.length - 2 * g.arrow - g.thumbSize;
-  if (track <= 0)
-    return b.min;
+  if (track <= 0) return b.min;
   int v = b.min + int((long long)(thumbStart - g.arrow) * (MaxPos(b) - b.min) / track);
   return std::clamp(v, b.min, MaxPos(b));
 }
@@ -100,7 +93,8 @@ void DrawBar(HDC hdc, RECT rc, bool vert, const BarInfo& b, int pressed)
   int thickness = vert ? rc.right - rc.left : rc.bottom - rc.top;
   Geometry g = Measure(b, length, thickness);
   auto partRect = [&](int from, int to) {
-    return vert ? RECT{rc.left, rc.top + from, rc.right, rc.top + to} : RECT{rc.left + from, rc.top, rc.left + to, rc.bottom};
+    return vert ? RECT{rc.left, rc.top + from, rc.right, rc.top + to}
+                : RECT{rc.left + from, rc.top, rc.left + to, rc.bottom};
   };
   // The track: a checker of face and highlight, as the classic look has.
   RECT track = partRect(g.arrow, g.length - g.arrow);
@@ -117,10 +111,8 @@ void DrawBar(HDC hdc, RECT rc, bool vert, const BarInfo& b, int pressed)
   DrawButtonFace(hdc, up, pressed == kArrowUp);
   DrawButtonFace(hdc, down, pressed == kArrowDown);
   RECT ua = up, da = down;
-  if (pressed == kArrowUp)
-    OffsetRect(&ua, 1, 1);
-  if (pressed == kArrowDown)
-    OffsetRect(&da, 1, 1);
+  if (pressed == kArrowUp) OffsetRect(&ua, 1, 1);
+  if (pressed == kArrowDown) OffsetRect(&da, 1, 1);
   DrawArrow(hdc, ua, vert ? 0 : 2, enabled);
   DrawArrow(hdc, da, vert ? 1 : 3, enabled);
   if (g.thumbSize) {
@@ -138,22 +130,25 @@ void SendScroll(HWND target, bool vert, int code, int pos, HWND ctl)
 int PartCode(Part p)
 {
   switch (p) {
-    case kArrowUp: return SB_LINEUP;
-    case kPageUp: return SB_PAGEUP;
-    case kPageDown: return SB_PAGEDOWN;
-    case kArrowDown: return SB_LINEDOWN;
-    default: return -1;
+    case kArrowUp:
+      return SB_LINEUP;
+    case kPageUp:
+      return SB_PAGEUP;
+    case kPageDown:
+      return SB_PAGEDOWN;
+    case kArrowDown:
+      return SB_LINEDOWN;
+    default:
+      return -1;
   }
 }
 
 BarInfo* WindowBar(HWND h, int nBar, bool create)
 {
-  if (nBar != SB_HORZ && nBar != SB_VERT)
-    return nullptr;
+  if (nBar != SB_HORZ && nBar != SB_VERT) return nullptr;
   auto it = g_windowBars.find(h);
   if (it == g_windowBars.end()) {
-    if (!create)
-      return nullptr;
+    if (!create) return nullptr;
     it = g_windowBars.emplace(h, WindowBars{}).first;
   }
   return &it->second.bar[nBar];
@@ -176,8 +171,7 @@ void RedrawBars(HWND h)
 bool BarRect(HWND h, int nBar, RECT* rc)
 {
   Wnd* w = FromHandle(h);
-  if (!w || !HasBar(h, nBar))
-    return false;
+  if (!w || !HasBar(h, nBar)) return false;
   RECT cli = w->rcClient;
   OffsetRect(&cli, -w->rcWindow.left, -w->rcWindow.top);
   if (nBar == SB_VERT)
@@ -195,8 +189,7 @@ BarInfo* ControlBar(HWND h)
 
 BarInfo* AnyBar(HWND h, int nBar, bool create)
 {
-  if (nBar == SB_CTL)
-    return ControlBar(h);
+  if (nBar == SB_CTL) return ControlBar(h);
   return WindowBar(h, nBar, create);
 }
 
@@ -224,37 +217,30 @@ void ScrollPaint(HWND hWnd, HDC hdcWindow)
     BarInfo* b = WindowBar(hWnd, SB_HORZ, false);
     DrawBar(hdcWindow, rh, false, b ? *b : none, kNone);
   }
-  if (v && hz)
-    FillSys(hdcWindow, rv.left, rh.top, rv.right, rh.bottom, COLOR_BTNFACE);
+  if (v && hz) FillSys(hdcWindow, rv.left, rh.top, rv.right, rh.bottom, COLOR_BTNFACE);
 }
 
 LRESULT ScrollHitTest(HWND hWnd, POINT ptScreen)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return HTNOWHERE;
+  if (!w) return HTNOWHERE;
   POINT o = WindowOrigin(w);
   POINT p = {ptScreen.x - o.x, ptScreen.y - o.y};
   RECT r;
-  if (BarRect(hWnd, SB_VERT, &r) && PtInRect(&r, p))
-    return HTVSCROLL;
-  if (BarRect(hWnd, SB_HORZ, &r) && PtInRect(&r, p))
-    return HTHSCROLL;
+  if (BarRect(hWnd, SB_VERT, &r) && PtInRect(&r, p)) return HTVSCROLL;
+  if (BarRect(hWnd, SB_HORZ, &r) && PtInRect(&r, p)) return HTHSCROLL;
   return HTNOWHERE;
 }
 
 BOOL ScrollButtonDown(HWND hWnd, WPARAM nHitTest, POINT ptScreen)
 {
-  if (nHitTest != HTVSCROLL && nHitTest != HTHSCROLL)
-    return FALSE;
+  if (nHitTest != HTVSCROLL && nHitTest != HTHSCROLL) return FALSE;
   bool vert = nHitTest == HTVSCROLL;
   int nBar = vert ? SB_VERT : SB_HORZ;
   RECT r;
-  if (!BarRect(hWnd, nBar, &r))
-    return FALSE;
+  if (!BarRect(hWnd, nBar, &r)) return FALSE;
   BarInfo* b = WindowBar(hWnd, nBar, true);
-  if (b->disabled || b->max <= b->min)
-    return TRUE;
+  if (b->disabled || b->max <= b->min) return TRUE;
   Wnd* w = FromHandle(hWnd);
   POINT o = WindowOrigin(w);
   auto along = [&](POINT sp) { return vert ? sp.y - o.y - r.top : sp.x - o.x - r.left; };
@@ -278,8 +264,7 @@ BOOL ScrollButtonDown(HWND hWnd, WPARAM nHitTest, POINT ptScreen)
       break;
     }
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
-      if (!IsWindow(hWnd))
-        break;
+      if (!IsWindow(hWnd)) break;
       POINT sp;
       GetCursorPos(&sp);
       if ((b = WindowBar(hWnd, nBar, false)) && b->tracking) {
@@ -300,18 +285,14 @@ BOOL ScrollButtonDown(HWND hWnd, WPARAM nHitTest, POINT ptScreen)
       }
       continue;
     }
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
-      break;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
-    if (GetCapture() != hWnd)
-      break;
+    if (GetCapture() != hWnd) break;
   }
-  if (GetCapture() == hWnd)
-    ReleaseCapture();
+  if (GetCapture() == hWnd) ReleaseCapture();
   if (IsWindow(hWnd)) {
-    if ((b = WindowBar(hWnd, nBar, false)))
-      b->tracking = false;
+    if ((b = WindowBar(hWnd, nBar, false))) b->tracking = false;
     SendScroll(hWnd, vert, SB_ENDSCROLL, 0, nullptr);
     RedrawBars(hWnd);
   }
@@ -326,8 +307,7 @@ void ScrollForget(HWND hWnd)
 LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   ScrollCtlState* s = CtlStateFor<ScrollCtlState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   bool vert = (StyleOf(h) & SBS_VERT) != 0;
   auto geometry = [&]() {
     RECT rc;
@@ -350,8 +330,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       RECT rc;
       GetClientRect(h, &rc);
       BarInfo shown = s->info;
-      if (!IsWindowEnabled(h))
-        shown.disabled = true;
+      if (!IsWindowEnabled(h)) shown.disabled = true;
       DrawBar(hdc, rc, vert, shown, s->hit);
       if (s->focus && shown.max > shown.min) {
         Geometry g = geometry();
@@ -375,10 +354,8 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      if (StyleOf(h) & WS_TABSTOP)
-        SetFocus(h);
-      if (s->info.max <= s->info.min)
-        return 0;
+      if (StyleOf(h) & WS_TABSTOP) SetFocus(h);
+      if (s->info.max <= s->info.min) return 0;
       Geometry g = geometry();
       Part part = HitPart(g, along(lParam));
       s->hit = part;
@@ -400,8 +377,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         if (pos != s->info.trackPos) {
           s->info.trackPos = pos;
           InvalidateRect(h, nullptr, FALSE);
-          if (parent)
-            SendScroll(parent, vert, SB_THUMBTRACK, pos, h);
+          if (parent) SendScroll(parent, vert, SB_THUMBTRACK, pos, h);
         }
       }
       return 0;
@@ -410,12 +386,10 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         ReleaseCapture();
         if (s->info.tracking) {
           s->info.tracking = false;
-          if (parent)
-            SendScroll(parent, vert, SB_THUMBPOSITION, s->info.trackPos, h);
+          if (parent) SendScroll(parent, vert, SB_THUMBPOSITION, s->info.trackPos, h);
         }
         s->hit = -1;
-        if (parent)
-          SendScroll(parent, vert, SB_ENDSCROLL, 0, h);
+        if (parent) SendScroll(parent, vert, SB_ENDSCROLL, 0, h);
         InvalidateRect(h, nullptr, FALSE);
       }
       return 0;
@@ -427,13 +401,28 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: {
       int code = -1;
       switch (wParam) {
-        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
-        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
-        case VK_PRIOR: code = SB_PAGEUP; break;
-        case VK_NEXT: code = SB_PAGEDOWN; break;
-        case VK_HOME: code = SB_TOP; break;
-        case VK_END: code = SB_BOTTOM; break;
-        default: break;
+        case VK_UP:
+        case VK_LEFT:
+          code = SB_LINEUP;
+          break;
+        case VK_DOWN:
+        case VK_RIGHT:
+          code = SB_LINEDOWN;
+          break;
+        case VK_PRIOR:
+          code = SB_PAGEUP;
+          break;
+        case VK_NEXT:
+          code = SB_PAGEDOWN;
+          break;
+        case VK_HOME:
+          code = SB_TOP;
+          break;
+        case VK_END:
+          code = SB_BOTTOM;
+          break;
+        default:
+          break;
       }
       if (code >= 0 && parent) {
         SendScroll(parent, vert, code, 0, h);
@@ -457,10 +446,8 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return old;
     }
     case SBM_GETRANGE:
-      if (wParam)
-        *(int*)wParam = s->info.min;
-      if (lParam)
-        *(int*)lParam = s->info.max;
+      if (wParam) *(int*)wParam = s->info.min;
+      if (lParam) *(int*)lParam = s->info.max;
       return 0;
     case SBM_ENABLE_ARROWS:
       s->info.disabled = wParam == ESB_DISABLE_BOTH;
@@ -481,23 +468,18 @@ using namespace user;
 
 int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw)
 {
-  if (!lpsi || !IsWindow(hwnd))
-    return 0;
+  if (!lpsi || !IsWindow(hwnd)) return 0;
   BarInfo* b = AnyBar(hwnd, nBar, true);
-  if (!b)
-    return 0;
+  if (!b) return 0;
   if (lpsi->fMask & SIF_RANGE) {
     b->min = lpsi->nMin;
     b->max = std::max(lpsi->nMin, lpsi->nMax);
   }
-  if (lpsi->fMask & SIF_PAGE)
-    b->page = std::min<UINT>(lpsi->nPage, UINT(b->max - b->min + 1));
-  if (lpsi->fMask & SIF_POS)
-    b->pos = lpsi->nPos;
+  if (lpsi->fMask & SIF_PAGE) b->page = std::min<UINT>(lpsi->nPage, UINT(b->max - b->min + 1));
+  if (lpsi->fMask & SIF_POS) b->pos = lpsi->nPos;
   b->pos = std::clamp(b->pos, b->min, MaxPos(*b));
   if (nBar == SB_CTL) {
-    if (redraw)
-      InvalidateRect(hwnd, nullptr, FALSE);
+    if (redraw) InvalidateRect(hwnd, nullptr, FALSE);
   } else if (redraw) {
     RedrawBars(hwnd);
   }
@@ -506,33 +488,27 @@ int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw)
 
 BOOL GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi)
 {
-  if (!lpsi)
-    return FALSE;
+  if (!lpsi) return FALSE;
   BarInfo* b = AnyBar(hwnd, nBar, false);
   BarInfo none;
   if (!b) {
-    if (nBar == SB_CTL || !HasBar(hwnd, nBar))
-      return FALSE;
+    if (nBar == SB_CTL || !HasBar(hwnd, nBar)) return FALSE;
     b = &none;
   }
   if (lpsi->fMask & SIF_RANGE) {
     lpsi->nMin = b->min;
     lpsi->nMax = b->max;
   }
-  if (lpsi->fMask & SIF_PAGE)
-    lpsi->nPage = b->page;
-  if (lpsi->fMask & SIF_POS)
-    lpsi->nPos = b->pos;
-  if (lpsi->fMask & SIF_TRACKPOS)
-    lpsi->nTrackPos = b->tracking ? b->trackPos : b->pos;
+  if (lpsi->fMask & SIF_PAGE) lpsi->nPage = b->page;
+  if (lpsi->fMask & SIF_POS) lpsi->nPos = b->pos;
+  if (lpsi->fMask & SIF_TRACKPOS) lpsi->nTrackPos = b->tracking ? b->trackPos : b->pos;
   return TRUE;
 }
 
 int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw)
 {
   BarInfo* b = AnyBar(hWnd, nBar, true);
-  if (!b)
-    return 0;
+  if (!b) return 0;
   int old = b->pos;
   SCROLLINFO si = {sizeof si, SIF_POS, 0, 0, 0, nPos, 0};
   SetScrollInfo(hWnd, nBar, &si, bRedraw);
@@ -555,26 +531,22 @@ BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos)
 {
   BarInfo* b = AnyBar(hWnd, nBar, false);
   BarInfo none;
-  if (!b)
-    b = &none, none.max = 0;
-  if (lpMinPos)
-    *lpMinPos = b->min;
-  if (lpMaxPos)
-    *lpMaxPos = b->max;
+  if (!b) b = &none, none.max = 0;
+  if (lpMinPos) *lpMinPos = b->min;
+  if (lpMaxPos) *lpMaxPos = b->max;
   return TRUE;
 }
 
 BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow)
 {
-  if (wBar == SB_CTL)
-    return ShowWindow(hWnd, bShow ? SW_SHOW : SW_HIDE), TRUE;
+  if (wBar == SB_CTL) return ShowWindow(hWnd, bShow ? SW_SHOW : SW_HIDE), TRUE;
   DWORD style = StyleOf(hWnd);
   DWORD bits = wBar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : wBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
   DWORD next = bShow ? (style | bits) : (style & ~bits);
   if (next != style) {
-    if (Wnd* w = FromHandle(hWnd))
-      w->style = next;
-    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (Wnd* w = FromHandle(hWnd)) w->style = next;
+    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
   return TRUE;
 }
@@ -582,10 +554,8 @@ BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow)
 BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows)
 {
   for (int bar = 0; bar < 3; ++bar) {
-    if (!(wSBflags == UINT(bar) || (wSBflags == SB_BOTH && bar < 2)))
-      continue;
-    if (BarInfo* b = AnyBar(hWnd, bar, true))
-      b->disabled = wArrows == ESB_DISABLE_BOTH;
+    if (!(wSBflags == UINT(bar) || (wSBflags == SB_BOTH && bar < 2))) continue;
+    if (BarInfo* b = AnyBar(hWnd, bar, true)) b->disabled = wArrows == ESB_DISABLE_BOTH;
   }
   if (wSBflags == SB_CTL)
     InvalidateRect(hWnd, nullptr, FALSE);

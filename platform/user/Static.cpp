@@ -26,15 +26,33 @@ void Paint(HWND h, StaticState* s, HDC hdc)
   DWORD style = StyleOf(h);
   DWORD type = style & SS_TYPEMASK;
   switch (type) {
-    case SS_BLACKRECT: FillSys(hdc, rc, COLOR_3DDKSHADOW); return;
-    case SS_GRAYRECT: FillSys(hdc, rc, COLOR_BTNSHADOW); return;
-    case SS_WHITERECT: FillSys(hdc, rc, COLOR_BTNHIGHLIGHT); return;
-    case SS_BLACKFRAME: FrameRect(hdc, &rc, GetSysColorBrush(COLOR_3DDKSHADOW)); return;
-    case SS_GRAYFRAME: FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BTNSHADOW)); return;
-    case SS_WHITEFRAME: FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); return;
-    case SS_ETCHEDFRAME: DrawEdge(hdc, &rc, EDGE_ETCHED, BF_RECT); return;
-    case SS_ETCHEDHORZ: DrawEdge(hdc, &rc, EDGE_ETCHED, BF_TOP); return;
-    case SS_ETCHEDVERT: DrawEdge(hdc, &rc, EDGE_ETCHED, BF_LEFT); return;
+    case SS_BLACKRECT:
+      FillSys(hdc, rc, COLOR_3DDKSHADOW);
+      return;
+    case SS_GRAYRECT:
+      FillSys(hdc, rc, COLOR_BTNSHADOW);
+      return;
+    case SS_WHITERECT:
+      FillSys(hdc, rc, COLOR_BTNHIGHLIGHT);
+      return;
+    case SS_BLACKFRAME:
+      FrameRect(hdc, &rc, GetSysColorBrush(COLOR_3DDKSHADOW));
+      return;
+    case SS_GRAYFRAME:
+      FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BTNSHADOW));
+      return;
+    case SS_WHITEFRAME:
+      FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+      return;
+    case SS_ETCHEDFRAME:
+      DrawEdge(hdc, &rc, EDGE_ETCHED, BF_RECT);
+      return;
+    case SS_ETCHEDHORZ:
+      DrawEdge(hdc, &rc, EDGE_ETCHED, BF_TOP);
+      return;
+    case SS_ETCHEDVERT:
+      DrawEdge(hdc, &rc, EDGE_ETCHED, BF_LEFT);
+      return;
     case SS_OWNERDRAW: {
       DRAWITEMSTRUCT dis = {};
       dis.CtlType = ODT_STATIC;
@@ -44,11 +62,11 @@ void Paint(HWND h, StaticState* s, HDC hdc)
       dis.hwndItem = h;
       dis.hDC = hdc;
       dis.rcItem = rc;
-      if (HWND parent = GetParent(h))
-        SendMessageA(parent, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+      if (HWND parent = GetParent(h)) SendMessageA(parent, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
       return;
     }
-    default: break;
+    default:
+      break;
   }
   HBRUSH hbr = ControlBrush(h, hdc, WM_CTLCOLORSTATIC);
   FillRect(hdc, &rc, hbr);
@@ -68,25 +86,29 @@ void Paint(HWND h, StaticState* s, HDC hdc)
       DeleteDC(mem);
     }
   } else if (type == SS_ICON) {
-    if (s->image)
-      DrawIconPlaceholder(hdc, 0, 0);
+    if (s->image) DrawIconPlaceholder(hdc, 0, 0);
   } else {
     std::string text;
-    if (Wnd* w = FromHandle(h))
-      text = w->text;
+    if (Wnd* w = FromHandle(h)) text = w->text;
     UINT fmt = DT_EXPANDTABS;
     switch (type) {
-      case SS_CENTER: fmt |= DT_CENTER | DT_WORDBREAK; break;
-      case SS_RIGHT: fmt |= DT_RIGHT | DT_WORDBREAK; break;
-      case SS_LEFTNOWORDWRAP: case SS_SIMPLE: fmt |= DT_LEFT | DT_SINGLELINE; break;
-      default: fmt |= DT_LEFT | DT_WORDBREAK; break;
+      case SS_CENTER:
+        fmt |= DT_CENTER | DT_WORDBREAK;
+        break;
+      case SS_RIGHT:
+        fmt |= DT_RIGHT | DT_WORDBREAK;
+        break;
+      case SS_LEFTNOWORDWRAP:
+      case SS_SIMPLE:
+        fmt |= DT_LEFT | DT_SINGLELINE;
+        break;
+      default:
+        fmt |= DT_LEFT | DT_WORDBREAK;
+        break;
     }
-    if (style & SS_NOPREFIX)
-      fmt |= DT_NOPREFIX;
-    if (style & SS_CENTERIMAGE)
-      fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
-    if (style & SS_ENDELLIPSIS)
-      fmt |= DT_END_ELLIPSIS;
+    if (style & SS_NOPREFIX) fmt |= DT_NOPREFIX;
+    if (style & SS_CENTERIMAGE) fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+    if (style & SS_ENDELLIPSIS) fmt |= DT_END_ELLIPSIS;
     HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
     SetBkMode(hdc, TRANSPARENT);
     if (IsWindowEnabled(h))
@@ -95,8 +117,7 @@ void Paint(HWND h, StaticState* s, HDC hdc)
       DrawDisabledText(hdc, text.c_str(), rc, fmt);
     SelectObject(hdc, old);
   }
-  if (style & SS_SUNKEN)
-    DrawEdge(hdc, &rc, BDR_SUNKENOUTER, BF_RECT);
+  if (style & SS_SUNKEN) DrawEdge(hdc, &rc, BDR_SUNKENOUTER, BF_RECT);
 }
 
 }  // namespace
@@ -104,8 +125,7 @@ void Paint(HWND h, StaticState* s, HDC hdc)
 LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   StaticState* s = CtlStateFor<StaticState>(h, msg);
-  if (!s)
-    return DefWindowProcA(h, msg, wParam, lParam);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   switch (msg) {
     case WM_NCDESTROY:
       FreeCtlState<StaticState>(h);
@@ -125,8 +145,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETFONT:
       s->font = (HFONT)wParam;
-      if (lParam)
-        InvalidateRect(h, nullptr, TRUE);
+      if (lParam) InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
       return (LRESULT)s->font;
@@ -137,16 +156,13 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_ENABLE:
       InvalidateRect(h, nullptr, TRUE);
-      if (StyleOf(h) & SS_NOTIFY)
-        NotifyParent(h, wParam ? STN_ENABLE : STN_DISABLE);
+      if (StyleOf(h) & SS_NOTIFY) NotifyParent(h, wParam ? STN_ENABLE : STN_DISABLE);
       return 0;
     case WM_LBUTTONDOWN:
-      if (StyleOf(h) & SS_NOTIFY)
-        NotifyParent(h, STN_CLICKED);
+      if (StyleOf(h) & SS_NOTIFY) NotifyParent(h, STN_CLICKED);
       return 0;
     case WM_LBUTTONDBLCLK:
-      if (StyleOf(h) & SS_NOTIFY)
-        NotifyParent(h, STN_DBLCLK);
+      if (StyleOf(h) & SS_NOTIFY) NotifyParent(h, STN_DBLCLK);
       return 0;
     case STM_SETIMAGE:
     case STM_SETICON: {

@@ -46,19 +46,19 @@ void DialogTest::SetUp()
   }
   s_steps.clear();
   s_next = 0;
-  m_hOwner = CreateWindowExA(0, "TestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 740, nullptr,
-    nullptr, nullptr, nullptr);
+  m_hOwner = CreateWindowExA(0, "TestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 740,
+                             nullptr, nullptr, nullptr, nullptr);
   OrvaRunUntilIdle();
 }
 
 void DialogTest::TearDown()
 {
   if (HasFailure()) {
-    std::string name = std::string("failed-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+    std::string name =
+      std::string("failed-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
     OrvaSaveScreen(name.c_str());
   }
-  if (IsWindow(m_hOwner))
-    DestroyWindow(m_hOwner);
+  if (IsWindow(m_hOwner)) DestroyWindow(m_hOwner);
   OrvaRunUntilIdle();
 }
 
@@ -85,8 +85,7 @@ std::string DialogTest::Text(HWND h)
 int DialogTest::FocusId(HWND hDlg)
 {
   HWND f = GetFocus();
-  while (f && GetParent(f) != hDlg)
-    f = GetParent(f);
+  while (f && GetParent(f) != hDlg) f = GetParent(f);
   return f ? GetDlgCtrlID(f) : 0;
 }
 

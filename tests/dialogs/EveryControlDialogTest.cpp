@@ -74,7 +74,8 @@ class CEveryDialog : public CDialog {
     m_lastDrawState = lpDIS->itemState;
     CDC* pDC = CDC::FromHandle(lpDIS->hDC);
     CRect rc(lpDIS->rcItem);
-    ::DrawEdge(lpDIS->hDC, &rc, (lpDIS->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    ::DrawEdge(lpDIS->hDC, &rc, (lpDIS->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED,
+               BF_RECT | BF_MIDDLE);
     pDC->SetBkMode(TRANSPARENT);
     ::SetTextColor(lpDIS->hDC, RGB(0, 0, 128));
     ::DrawTextA(lpDIS->hDC, "Level", -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -84,11 +85,11 @@ class CEveryDialog : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(CEveryDialog, CDialog)
-  ON_BN_CLICKED(IDC_DITHER, OnDitherClicked)
-  ON_BN_CLICKED(IDC_OWNER, OnOwnerClicked)
-  ON_CONTROL(CBN_SELCHANGE, IDC_MODE, OnModeChanged)
-  ON_CONTROL(EN_CHANGE, IDC_NAME, OnNameChanged)
-  ON_WM_DRAWITEM()
+ON_BN_CLICKED(IDC_DITHER, OnDitherClicked)
+ON_BN_CLICKED(IDC_OWNER, OnOwnerClicked)
+ON_CONTROL(CBN_SELCHANGE, IDC_MODE, OnModeChanged)
+ON_CONTROL(EN_CHANGE, IDC_NAME, OnNameChanged)
+ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
 
 TEST_F(DialogTest, TabOrderAndMnemonicsMoveFocusAsOnWindows)
@@ -97,8 +98,9 @@ TEST_F(DialogTest, TabOrderAndMnemonicsMoveFocusAsOnWindows)
   dlg.m_channel = 0;  // the checked radio button is its group's tab stop
   // Tab visits the tab stops in template order: the combo's edit counts as the combo; labels, group
   // boxes and the unchecked radio buttons are skipped; Shift+Tab goes back and wraps.
-  const int order[] = {IDC_NAME, IDC_COUNT, IDC_GAIN, IDC_MODE, IDC_RATE, IDC_FILES, IDC_SCROLL, IDC_TAB,
-    IDC_DITHER, IDC_KEEP, IDC_PARTIAL, IDC_LEFT, IDC_TRACK, IDC_OWNER, IDOK, IDCANCEL, IDC_NAME};
+  const int order[] = {IDC_NAME,   IDC_COUNT, IDC_GAIN,   IDC_MODE, IDC_RATE,    IDC_FILES,
+                       IDC_SCROLL, IDC_TAB,   IDC_DITHER, IDC_KEEP, IDC_PARTIAL, IDC_LEFT,
+                       IDC_TRACK,  IDC_OWNER, IDOK,       IDCANCEL, IDC_NAME};
   for (int id : order)
     Then([id](HWND h) {
       EXPECT_EQ(FocusId(h), id);
@@ -303,8 +305,7 @@ TEST_F(DialogTest, ClicksToggleCheckBoxesAndPressOwnerDrawnButtons)
     POINT pt = Center(h, IDC_DITHER);
     OrvaClick(pt.x, pt.y);
     pt = Center(h, IDC_PARTIAL);
-    for (int i = 0; i < 2; ++i)
-      OrvaClick(pt.x, pt.y);
+    for (int i = 0; i < 2; ++i) OrvaClick(pt.x, pt.y);
   });
   Then([&dlg](HWND h) {
     EXPECT_EQ(IsDlgButtonChecked(h, IDC_DITHER), 1u);
@@ -399,9 +400,7 @@ TEST_F(DialogTest, SpinButtonStepsItsBuddy)
 TEST_F(DialogTest, EveryControlDialogLooksClassic)
 {
   CEveryDialog dlg(CWnd::FromHandle(m_hOwner));
-  Then([](HWND h) {
-    SendMessageA(h, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(h, IDC_NAME), TRUE);
-  });
+  Then([](HWND h) { SendMessageA(h, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(h, IDC_NAME), TRUE); });
   Then([](HWND h) {
     OrvaRunUntilIdle();
     OrvaSaveScreen("dialogs-every-control.png");

@@ -1,12 +1,14 @@
 // Modal loops, templates by id and by name, message boxes and window scroll bars.
 #include "tests/dialogs/DialogTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 INT_PTR CALLBACK PlainProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  if (msg == WM_INITDIALOG)
-    return TRUE;
+  if (msg == WM_INITDIALOG) return TRUE;
   if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
     EndDialog(h, LOWORD(wParam));
     return TRUE;
@@ -110,8 +112,8 @@ TEST_F(DialogTest, MessageBoxShowsCaptionButtonsAndDefault)
     OrvaPressKey(VK_RETURN);
   });
   EXPECT_EQ(MessageBoxA(m_hOwner, "Replace the existing file?", "OrvaPro 98",
-              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_HELP),
-    IDNO);
+                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_HELP),
+            IDNO);
   // A button's mnemonic answers; AfxMessageBox goes through the application's DoMessageBox.
   Then([](HWND h) {
     EXPECT_EQ(FocusId(h), IDYES);
@@ -126,6 +128,45 @@ TEST_F(DialogTest, MessageBoxShowsCaptionButtonsAndDefault)
   EXPECT_EQ(MessageBoxA(m_hOwner, "Stopped & saved.", nullptr, MB_OK | MB_ICONSTOP), IDOK);
   OrvaSetHelpProc(nullptr);
   RemovePropA(m_hOwner, "helpCount");
+}
+
+TEST_F(DialogTest, BoxFromAWorkerThreadIsShownByTheInterfaceThread)
+{
+  DWORD uiThread = GetCurrentThreadId();
+  Then([uiThread](HWND h) {
+    EXPECT_EQ(GetWindowThreadProcessId(h, nullptr), uiThread);
+    EXPECT_EQ(Text(GetDlgItem(h, 0xFFFF)), "Disk full.");
+    OrvaPressKey(VK_RETURN);
+  });
+  std::atomic<int> answer{0};
+  HWND owner = m_hOwner;
+  std::thread worker(
+    [&answer, owner]() { answer = MessageBoxA(owner, "Disk full.", "OrvaPro 98", MB_OKCANCEL); });
+  for (int i = 0; i < 500 && answer == 0; ++i) OrvaRunFor(10);
+  worker.join();
+  EXPECT_EQ(answer, IDOK);
+}
+
+TEST_F(DialogTest, AfxMessageBoxGoesThroughTheApplication)
+{
+  struct CTestApp : CWinApp {
+    CTestApp() : CWinApp("OrvaPro 98") {}
+    int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) override
+    {
+      m_nLastHelp = nIDPrompt;
+      return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+    }
+    UINT m_nLastHelp = 0;
+  } app;
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDNO);
+  EXPECT_EQ(AfxMessageBox("Save changes?", MB_YESNO, 20016), IDNO);
+  AfxMessageBox("Done.");
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "OrvaPro 98");
+  EXPECT_EQ(boxes.Boxes()[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(boxes.Boxes()[1].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(app.m_nLastHelp, 0u);
 }
 
 LRESULT CALLBACK ScrollingProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -145,8 +186,8 @@ TEST_F(DialogTest, WindowScrollBarsTakeClientRoomAndSendCodes)
   wc.lpszClassName = "TestScrolling";
   wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
   RegisterClassA(&wc);
-  HWND h = CreateWindowExA(0, "TestScrolling", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER, 10, 10, 200, 150,
-    m_hOwner, nullptr, nullptr, nullptr);
+  HWND h = CreateWindowExA(0, "TestScrolling", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER, 10, 10,
+                           200, 150, m_hOwner, nullptr, nullptr, nullptr);
   std::string log;
   SetPropA(h, "log", (HANDLE)&log);
   RECT rc;
@@ -164,7 +205,10 @@ TEST_F(DialogTest, WindowScrollBarsTakeClientRoomAndSendCodes)
   OrvaClick(x, wr.bottom - 4);   // the down arrow
   OrvaClick(x, wr.bottom - 30);  // the track below the thumb
   OrvaRunUntilIdle();
-  EXPECT_EQ(log, "08" "18" "38");  // each press and its SB_ENDSCROLL
+  EXPECT_EQ(log,
+            "08"
+            "18"
+            "38");                          // each press and its SB_ENDSCROLL
   EXPECT_EQ(GetScrollPos(h, SB_VERT), 40);  // the window moves the thumb itself
   RemovePropA(h, "log");
   DestroyWindow(h);
