@@ -93,3 +93,32 @@ void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect)
   ti.rect = *lpRect;
   SendMessage(TTM_NEWTOOLRECTA, 0, (LPARAM)&ti);
 }
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+  if (message != WM_DRAWITEM) return FALSE;
+  DrawItem((LPDRAWITEMSTRUCT)lParam);
+  return TRUE;
+}
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+  if (message == WM_DRAWITEM)
+    DrawItem((LPDRAWITEMSTRUCT)lParam);
+  else if (message == WM_MEASUREITEM)
+    MeasureItem((LPMEASUREITEMSTRUCT)lParam);
+  else
+    return FALSE;
+  return TRUE;
+}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+  if (message == WM_DRAWITEM)
+    DrawItem((LPDRAWITEMSTRUCT)lParam);
+  else if (message == WM_MEASUREITEM)
+    MeasureItem((LPMEASUREITEMSTRUCT)lParam);
+  else
+    return FALSE;
+  return TRUE;
+}

@@ -25,8 +25,9 @@ class CButton : public CWnd {
   }
   HBITMAP GetBitmap() const { return (HBITMAP)SendMessage(BM_GETIMAGE, IMAGE_BITMAP); }
   HICON SetIcon(HICON hIcon) { return (HICON)SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)hIcon); }
-  // Owner-drawn buttons draw themselves here (WM_DRAWITEM reflected by the parent's OnDrawItem).
+  // Owner-drawn buttons draw themselves here (WM_DRAWITEM passed on by the parent's OnDrawItem).
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CStatic : public CWnd {
@@ -167,6 +168,7 @@ class CListBox : public CWnd {
   }
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
   virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CComboBox : public CWnd {
@@ -232,6 +234,7 @@ class CComboBox : public CWnd {
   void Paste() { SendMessage(WM_PASTE); }
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
   virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CScrollBar : public CWnd {

@@ -356,6 +356,9 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual void PreSubclassWindow() {}
+  // A control's own handling of the notifications its parent gets for it (WM_DRAWITEM,
+  // WM_MEASUREITEM): the parent's default handlers pass them here; TRUE when handled.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) { return FALSE; }
   virtual void PostNcDestroy() {}
   // Default processing of the message being handled.
   LRESULT Default();

@@ -499,7 +499,10 @@ void Relay(HWND h, TipState* s, const MSG* m)
       if (tool != s->current) {
         HideTip(h, s);
         s->current = tool;
-        if (tool >= 0 && s->active) SetTimer(h, 1, UINT(s->initial), nullptr);
+        if (tool >= 0 && s->active) {
+          SetTimer(h, 1, UINT(s->initial), nullptr);
+          SetTimer(h, 2, 100, nullptr);  // watches for the mouse leaving the tool
+        }
       }
       break;
     }
@@ -1064,6 +1067,25 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       if (wParam == 1) {
         KillTimer(h, 1);
         ShowTip(h, s);
+      } else if (wParam == 2) {
+        bool over = false;
+        if (s->current >= 0 && s->current < int(s->tools.size())) {
+          const Tool& t = s->tools[size_t(s->current)];
+          POINT pt;
+          GetCursorPos(&pt);
+          HWND under = WindowFromPoint(pt);
+          if (t.flags & TTF_IDISHWND) {
+            over = under == (HWND)t.id || IsChild((HWND)t.id, under);
+          } else if (under == t.hwnd) {
+            ScreenToClient(t.hwnd, &pt);
+            over = PtInRect(&t.rect, pt) != 0;
+          }
+        }
+        if (!over) {
+          KillTimer(h, 2);
+          HideTip(h, s);
+          s->current = -1;
+        }
       }
       return 0;
     case TTM_ACTIVATE:
