@@ -54,6 +54,7 @@ TEST_F(DialogTest, PropertySheetKeepsAPageWhoseDataFailsAndTakesAllOnOk)
     // The page's first control has the focus; its value is shown.
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_CUTOFF);
     EXPECT_EQ(Text(GetFocus()), "1000");
+    OrvaSaveScreen("dialogs-property-sheet.png");
     OrvaType("5");
   });
   Then([&](HWND h) {
