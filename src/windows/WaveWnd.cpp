@@ -278,7 +278,8 @@ void CWaveWnd::GetSamplesAtCursor(int& nLeft, int& nRight)
 {
   nLeft = nRight = 0;
   int c = SampleToPixel(m_nCursor) - m_nLeftMargin;
-  if (c < 0 || c >= m_nCacheColumns) return;
+  // Only the chart's columns hold values of the view.
+  if (c < 0 || c >= std::min(m_nCacheColumns, m_nClientWidth - m_nLeftMargin)) return;
   const BYTE* p = m_min.data() + size_t(c) * m_nBytesPerFrame;
   if (m_b8Bit) {
     nLeft = p[0];
