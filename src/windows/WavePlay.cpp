@@ -124,7 +124,6 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     // ---- one pass
     const int nRate = m_nSampleRate;
     const int nDelayFrames = int(LONGLONG(nRate) * host.GetResponseDelay() / 1000);
-    (void)nDelayFrames;
     if (waveOutGetNumDevs() == 0) {
       ErrorBoxId(IDS_NO_PLAY_DEVICE);
       return;
@@ -254,6 +253,10 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
             m_bPlayFlag = FALSE;
             stopped = TRUE;
             if (msg.wParam == VK_ESCAPE) keepPosition = TRUE;
+          } else if (msg.wParam == VK_RETURN && !lpszPath) {
+            // A numbered marker where the user heard the sound, allowing for the response delay.
+            m_numberedMarkers.push_back(std::max(0, position - nDelayFrames));
+            UpdateOverview();
           }
           break;
         case WM_RBUTTONDOWN:

@@ -176,3 +176,27 @@ TEST_F(PlayTest, AFileNamedByTheCallerPlaysWithoutTouchingTheView)
   EXPECT_EQ(::GetWindow(frame->m_hWnd, GW_CHILD), hBefore);
   EXPECT_TRUE(boxes.Boxes().empty());
 }
+
+TEST_F(PlayTest, EnterSetsANumberedMarkerBeforeTheHeardPosition)
+{
+  struct DelayHost : RecordingHost {
+    int GetResponseDelay() override { return 300; }
+  } delayHost;
+  SetChartHost(&delayHost);
+  std::string path = Path("mark.wav");
+  WriteWav(path, 1, 16, 44100, 100000, [](int f, int) { return f & 0x7FFF; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  // At the very start the marker is clamped to frame 0; the playback goes on to its end.
+  pWnd->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  pWnd->Play(0, 99999);
+  ASSERT_EQ(pWnd->GetNumberedMarkers(), (std::vector<int>{0}));
+  EXPECT_EQ(DataOf(out).size(), size_t(99999 * 2));
+  // Later on it lies 13230 frames (300 ms) before the position shown.
+  pWnd->GetNumberedMarkers().clear();
+  pWnd->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  pWnd->Play(50000, 99999);
+  ASSERT_EQ(pWnd->GetNumberedMarkers().size(), 1u);
+  EXPECT_EQ(pWnd->GetNumberedMarkers()[0], 50000 + 4410 / 2 - 13230);
+  SetChartHost(&host);
+}
