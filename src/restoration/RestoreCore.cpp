@@ -204,6 +204,17 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
 
 BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
 {
+    float s;
+    if (!StepFront(n, x, mark, s))
+        return FALSE;
+    StepBack(n, s);
+    return TRUE;
+}
+
+// Input, pulse analysis, prediction and the outlier test of index n; s is the
+// sample that the index restores.
+BOOL CRestoreCore::StepFront(LONG n, float x, BYTE mark, float& s)
+{
     const LONG F = m_nFirst;
     const BOOL bBlocks = m_bReTouch && m_bRepairMarks && m_bLargeBlocks;
 
@@ -224,7 +235,7 @@ BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
         AnalyzeSample(y, n);
 
     const int cur = (m_li + 1) & RMASK;
-    float s = m_look[cur];
+    s = m_look[cur];
     m_wPulse = m_bPulseMode ? m_pulseRing[cur] : 0;
     if (bBlocks)
         RepairLargeBlock(n, s, m_wPulse);
@@ -248,6 +259,16 @@ BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
     }
     if (bBlocks && m_nLargeBlockMode == 0)
         StoreBlockResidual(v);
+    return TRUE;
+}
+
+// Alarm control, model and interpolator updates and the emission of index n.
+void CRestoreCore::StepBack(LONG n, float s)
+{
+    const LONG F = m_nFirst;
+    const BOOL bBlocks = m_bReTouch && m_bRepairMarks && m_bLargeBlocks;
+    const BOOL bZeroR = m_fR == 0.0f;
+
 
     m_bUnknown = FALSE;
     if (n > F + 300) {
@@ -279,7 +300,7 @@ BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
 
     const BOOL bAdapt = m_L == P + 1 && m_bModelUpdate && !m_bFreezeModel;
     if (bAdapt)
-        UpdateAR4Gain();
+        UpdateAR4Gain(m_x[0], m_x[1], m_x[2], m_x[3]);
     if (!m_bUnknown && (n < F + 19 || (bZeroR ? m_nExtSum != 0 : m_bModelUpdate)))
         UpdateCovariance(m_L);
     UpdateState(m_L);
@@ -314,7 +335,383 @@ BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
     }
     if (m_L == P + 1 && m_bPostFilter)
         AdaptPostFilter();
-    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Runs of indexes
+
+int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks, int nCount, int nObLimit,
+    BOOL& bError)
+{
+    bError = FALSE;
+    int i = 0;
+    while (i < nCount) {
+        if (IsSteady(n + i)) {
+            int k;
+            if (m_bPulseMode) {
+                k = m_bPostFilter ? SteadyRun<true, true>(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError)
+                                  : SteadyRun<true, false>(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError);
+            } else {
+                k = m_bPostFilter ? SteadyRun<false, true>(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError)
+                                  : SteadyRun<false, false>(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError);
+            }
+            i += k;
+            if (bError)
+                return i;
+        } else {
+            if (!Step(n + i, (float)pIn[i * nStride], pMarks ? pMarks[i] : 0)) {
+                bError = TRUE;
+                return i;
+            }
+            i++;
+        }
+        if (m_ob >= nObLimit)
+            break;
+    }
+    return i;
+}
+
+// The steady state: no alarm open, no unknown sample in the last six, no
+// marks, no smoothing, past the start-up. Step then takes one road that
+// SteadyRun follows with its state in locals.
+BOOL CRestoreCore::IsSteady(LONG n) const
+{
+    return m_L == P + 1 && !m_bRepairMarks && m_fR == 0.0f && m_nExtSum == 0 && n > m_nFirst + 300 &&
+           !(m_bLargeBlocks && m_nLargeBlockMode == 1) && !m_bNewestInBlock;
+}
+
+// Step over steady indexes with the state in locals, computing exactly what
+// Step computes. Leaves at an outlier (after handing the rest of that index to
+// StepBack), at the end of a pulse-analysis half frame, when the output index
+// reaches nObLimit or after nCount indexes. Returns the indexes done.
+template <bool kPulse, bool kPostFilter>
+int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError)
+{
+    // Settings.
+    const float pre = m_fPreEmphasis;
+    const float threshold = m_fThreshold, pulseThreshold = m_fPulseThreshold;
+    const float analysisThreshold = m_fPulseAnalysisThreshold, forget = m_fVarForget;
+    const BOOL bDetect = !m_bDetectionOff, bAdaptModel = !m_bFreezeModel, bReTouch = m_bReTouch;
+    const BOOL bWriteFlags = m_bWriteFlags, bSecond = m_bSecondOutput;
+    const LONG nFirst = m_nFirst, nReadStart = m_nReadStart, nWinLo = m_nWinLo, nWinHi = m_nWinHi;
+    const float pfThreshold = m_fPfThreshold, pfDown = m_fPfStepDown, pfUp = m_fPfStepUp;
+    const float g = m_g;
+    const float K0 = m_K[0], K1 = m_K[1], K2 = m_K[2], K3 = m_K[3], K4 = m_K[4];
+    const BYTE keep = (BYTE)~(m_bitAlarm | m_bitBlock | m_bitPulse), bitPulse = m_bitPulse;
+    float* const look = m_look;
+    const WORD* const pulseRing = m_pulseRing;
+    float* const proc = m_proc;
+    float* const levelRing = m_levelRing;
+    WORD* const alarm = m_alarm;
+    SHORT* const pOut = m_pOut;
+    SHORT* const pOut2 = m_pOut2;
+    BYTE* const pFlags = m_pFlags;
+    const int nOutStride = m_nStride, nOutOffset = m_nOffset;
+
+    // State.
+    int li = m_li, pi = m_pi, lvi = m_lvi, ai = m_ai;
+    float prevIn = m_fPrevIn, level = m_fLevel, lambda = m_fLambda;
+    float errVar = m_fErrVar, errVarSlow = m_fErrVarSlow;
+    float a0 = m_a[0], a1 = m_a[1], a2 = m_a[2], a3 = m_a[3];
+    float x0 = m_x[0], x1 = m_x[1], x2 = m_x[2], x3 = m_x[3], x4 = m_x[4];
+    int cycle = m_nCycle, hold = m_nHold;
+    int j = m_j;
+    float pl = m_pl, power = m_fPower, energy = m_fEnergy;
+    float u0 = m_u[0], u1 = m_u[1], u2 = m_u[2], u3 = m_u[3];
+    float c0 = m_c[0], c1 = m_c[1], c2 = m_c[2], c3 = m_c[3];
+    int nCand[2] = {m_nCand[0], m_nCand[1]};
+    float prevOut = m_fPrevOut, prevOut2 = m_fPrevOut2, beta = m_fBeta, norm = m_fNorm, measure = m_fMeasure;
+    float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];
+    int ob = m_ob, fb = m_fb;
+    LONG outCounter = m_nOutCounter, detCounter = m_nDetCounter;
+    BOOL bModelUpdate = m_bModelUpdate;
+
+    // Leaving: what the loop ended on.
+    enum { END_COUNT, END_HALF_FRAME, END_OUTLIER, END_ERROR, END_BLOCK } end = END_COUNT;
+    BOOL bHalfPending = FALSE;
+    float pred = m_fPred, err = m_fErr, eps = m_fEps, s = 0.0f;
+    WORD wPulse = 0;
+    SHORT* const candSign[2] = {m_candSign[0], m_candSign[1]};
+    SHORT* const candPos[2] = {m_candPos[0], m_candPos[1]};
+    const BYTE bitAlarm = m_bitAlarm;
+
+    int i = 0;
+    for (; i < nCount; i++, n++) {
+        const float x = pIn[i * nStride];
+        const float y = x - pre * prevIn;
+        prevIn = x;
+        li = (li + 1) & RMASK;
+        look[li] = y;
+        BOOL bHalfFrame = FALSE;
+        if (kPulse) {
+            j = (j + 1) & (FRAME - 1);
+            pl = (pl - y) * 0.95f + y;
+            const float r = (y - pl) - (c0 * u0 + c1 * u1 + c2 * u2 + c3 * u3);
+            power = 0.95f * power + 0.05f * r * r;
+            energy = u0 * u0 + lambda * energy;
+            if (energy > 1000.0f) {
+                const float step = r / energy;
+                c0 += step * u0;
+                c1 += step * u1;
+                c2 += step * u2;
+                c3 += step * u3;
+            }
+            if (bReTouch) {
+                const float c[4] = {c0, c1, c2, c3};
+                if (IsStable(c, 4)) {
+                    for (int k = 0; k < 4; k++)
+                        m_cStable[k] = c[k];
+                } else if (n > nReadStart + 100) {
+                    c0 = m_cStable[0];
+                    c1 = m_cStable[1];
+                    c2 = m_cStable[2];
+                    c3 = m_cStable[3];
+                }
+            }
+            if (power * analysisThreshold < r * r) {
+                const int h = j < HALF ? 0 : 1;
+                if (nCand[h] < HALF) {
+                    candSign[h][nCand[h]] = (SHORT)(r > 0.0f ? 1 : -1);
+                    candPos[h][nCand[h]] = (SHORT)j;
+                    nCand[h]++;
+                }
+            }
+            u3 = u2;
+            u2 = u1;
+            u1 = u0;
+            u0 = y - pl;
+            bHalfFrame = j == HALF - 1 || j == FRAME - 1;
+        }
+
+        const int cur = (li + 1) & RMASK;
+        s = look[cur];
+        wPulse = kPulse ? pulseRing[cur] : 0;
+        pi = (pi + 1) & SMASK;
+        proc[pi] = s;
+        const float v = s - level;
+        lvi = (lvi + 1) & RMASK;
+        levelRing[lvi] = level;
+
+        pred = a0 * x0 + a1 * x1 + a2 * x2 + a3 * x3;
+        err = v - pred;
+
+        if (bDetect) {
+            const float var = errVar * g;
+            if (var < 0.0f) {
+                end = END_ERROR;
+                break;
+            }
+            const float T = std::sqrt(var) * ((kPulse && wPulse) ? pulseThreshold : threshold);
+            if (T * T < err * err) {
+                end = END_OUTLIER;
+                bHalfPending = bHalfFrame;
+                break;
+            }
+        }
+
+        // Alarm counters with no alarm open.
+        if (cycle == 0)
+            cycle = 5;
+        if (cycle > 0)
+            cycle--;
+        if (hold > 0)
+            hold--;
+        bModelUpdate = cycle == 0 || hold > 0;
+        if (wPulse == 0) {
+            const float f = err * err / g;
+            errVar = (errVar - f) * forget + f;
+            errVarSlow = (errVarSlow - f) * 0.866f + f;
+        }
+        const BOOL bAdapt = bModelUpdate && bAdaptModel;
+        if (bAdapt) {
+            UpdateAR4Gain(x0, x1, x2, x3);
+            lambda = m_fLambda;
+        }
+        // Interpolator state: observed sample.
+        const float n0 = pred + K0 * err;
+        const float n1 = x0 + K1 * err;
+        const float n2 = x1 + K2 * err;
+        const float n3 = x2 + K3 * err;
+        const float n4 = x3 + K4 * err;
+        eps = n0 - pred;
+        x4 = n4;
+        x3 = n3;
+        x2 = n2;
+        x1 = n1;
+        x0 = n0;
+        level = lambda * level + (1.0f - lambda) * s;
+        if (bAdapt) {
+            const float ia = m_fInvAlpha;
+            a0 += m_b[0] * ia * eps;
+            a1 += m_b[1] * ia * eps;
+            a2 += m_b[2] * ia * eps;
+            a3 += m_b[3] * ia * eps;
+            const float a[4] = {a0, a1, a2, a3};
+            if (IsStable(a, P)) {
+                for (int k = 0; k < P; k++)
+                    m_aStable[k] = a[k];
+            } else if (n > nFirst + 100) {
+                a0 = m_aStable[0];
+                a1 = m_aStable[1];
+                a2 = m_aStable[2];
+                a3 = m_aStable[3];
+            }
+        }
+
+        const WORD flags = (WORD)((kPulse && wPulse) ? 2 : 0);
+        ai = (ai + 1) & SMASK;
+        alarm[ai] = flags;
+
+        // Emission of the sample P indexes back.
+        {
+            const float lev = levelRing[(lvi - P) & RMASK];
+            const WORD fl = alarm[(ai - P) & SMASK];
+            const float xi = x4;
+            float out = pre * prevOut + lev + xi;
+            prevOut = out;
+            const float o1 = Clamp32767(out);
+            const BOOL bInWindow = outCounter >= nWinLo && outCounter <= nWinHi;
+            const int pos = ob * nOutStride + nOutOffset;
+            if (!kPostFilter) {
+                if (bInWindow) {
+                    pOut[pos] = (SHORT)o1;
+                    ob++;
+                }
+            } else {
+                const float b = beta;
+                float f = ((((x0 + H0) * b + x1 + H1) * b + x2 + H2) * b + x3 + H3) * b + xi;
+                H0 = H1;
+                H1 = H2;
+                H2 = H3;
+                H3 = xi;
+                float pf = f / norm;
+                float d = std::fabs(pf - xi) / std::sqrt(errVarSlow + 500.0f);
+                measure = (measure - d) * 0.95f + d;
+                float out2 = pre * prevOut2 + lev + pf;
+                prevOut2 = out2;
+                const float o2 = Clamp32767(out2);
+                if (bInWindow) {
+                    pOut[pos] = (SHORT)o2;
+                    if (bSecond)
+                        pOut2[pos] = (SHORT)o1;
+                    ob++;
+                }
+            }
+            outCounter++;
+            if (bWriteFlags) {
+                if (detCounter >= nWinLo && detCounter <= nWinHi) {
+                    BYTE& byte = pFlags[fb];
+                    byte = (BYTE)((byte & keep) | ((fl & 1) ? bitAlarm : 0) | ((fl & 2) ? bitPulse : 0));
+                    fb++;
+                }
+                detCounter++;
+            }
+        }
+        if (kPostFilter) {
+            if (pfThreshold < measure) {
+                beta += pfDown;
+                if (beta <= 0.0f)
+                    beta = 0.0f;
+            } else {
+                beta += pfUp;
+                if (beta >= 1.0f)
+                    beta = 1.0f;
+            }
+            const float b = beta;
+            norm = ((((b + 1.0f) * b + 1.0f) * b + 1.0f) * b) * 2.0f + 1.0f;
+        }
+        if (bHalfFrame) {
+            end = END_HALF_FRAME;
+            i++;
+            n++;
+            break;
+        }
+        if (ob >= nObLimit) {
+            end = END_BLOCK;
+            i++;
+            n++;
+            break;
+        }
+    }
+
+    m_li = li;
+    m_pi = pi;
+    m_lvi = lvi;
+    m_ai = ai;
+    m_fPrevIn = prevIn;
+    m_fLevel = level;
+    m_fErrVar = errVar;
+    m_fErrVarSlow = errVarSlow;
+    m_a[0] = a0;
+    m_a[1] = a1;
+    m_a[2] = a2;
+    m_a[3] = a3;
+    m_x[0] = x0;
+    m_x[1] = x1;
+    m_x[2] = x2;
+    m_x[3] = x3;
+    m_x[4] = x4;
+    m_nCycle = cycle;
+    m_nHold = hold;
+    m_bModelUpdate = bModelUpdate;
+    m_j = j;
+    m_pl = pl;
+    m_fPower = power;
+    m_fEnergy = energy;
+    m_u[0] = u0;
+    m_u[1] = u1;
+    m_u[2] = u2;
+    m_u[3] = u3;
+    m_c[0] = c0;
+    m_c[1] = c1;
+    m_c[2] = c2;
+    m_c[3] = c3;
+    m_nCand[0] = nCand[0];
+    m_nCand[1] = nCand[1];
+    m_fPrevOut = prevOut;
+    m_fPrevOut2 = prevOut2;
+    m_fBeta = beta;
+    m_fNorm = norm;
+    m_fMeasure = measure;
+    m_H[0] = H0;
+    m_H[1] = H1;
+    m_H[2] = H2;
+    m_H[3] = H3;
+    m_ob = ob;
+    m_fb = fb;
+    m_nOutCounter = outCounter;
+    m_nDetCounter = detCounter;
+    m_fPred = pred;
+    m_fErr = err;
+    m_fEps = eps;
+    m_wPulse = wPulse;
+    m_bUnknown = FALSE;
+    // Every steady index wrote a zero into the ring of recent unknowns.
+    m_nExtPos = (m_nExtPos + i) % 6;
+
+    switch (end) {
+    case END_OUTLIER:
+        // The rest of the index takes the general road, as Step would.
+        m_xp[0] = pred;
+        m_xp[1] = x0;
+        m_xp[2] = x1;
+        m_xp[3] = x2;
+        m_xp[4] = x3;
+        m_xp[5] = x4;
+        m_bOutlier = TRUE;
+        StepBack(n, s);
+        if (bHalfPending)
+            EndHalfFrame();
+        return i + 1;
+    case END_HALF_FRAME:
+        EndHalfFrame();
+        return i;
+    case END_ERROR:
+        bError = TRUE;
+        return i;
+    default:
+        return i;
+    }
 }
 
 void CRestoreCore::CloseAlarm(LONG n)
@@ -423,12 +820,11 @@ void CRestoreCore::PredictionError(float v)
     m_fErr = v - m_fPred;
 }
 
-void CRestoreCore::UpdateAR4Gain()
+[[gnu::always_inline]] inline void CRestoreCore::UpdateAR4Gain(float p0, float p1, float p2, float p3)
 {
     const float lambda = m_D[0] < 0.01f ? 0.98f : 1.0f;
     m_fLambda = lambda;
     const float mu = 1.0f / lambda;
-    const float p0 = m_x[0], p1 = m_x[1], p2 = m_x[2], p3 = m_x[3];
     const float f0 = p0;
     const float f1 = p1 + m_U01 * p0;
     const float f2 = p2 + m_U02 * p0 + m_U12 * p1;
@@ -786,19 +1182,25 @@ void CRestoreCore::CheckAR4Stability(LONG index)
     m_u[1] = m_u[0];
     m_u[0] = y - m_pl;
 
-    if (m_j == HALF - 1 || m_j == FRAME - 1) {
-        BuildPeriodHistogram();
-        int a = (m_li - FRAME) & RMASK, b = m_j;
-        for (int s = 0; s < HALF; s++) {
-            a = (a + 1) & RMASK;
-            b = (b + 1) & (FRAME - 1);
-            m_pulseRing[a] |= m_frameFlags[b];
-        }
-        for (int s = 0; s < HALF; s++) {
-            a = (a + 1) & RMASK;
-            b = (b + 1) & (FRAME - 1);
-            m_pulseRing[a] = m_frameFlags[b];
-        }
+    if (m_j == HALF - 1 || m_j == FRAME - 1)
+        EndHalfFrame();
+}
+
+// Pairs the candidates of the last frame and merges the pulse flags into the
+// ring: OR for the older half of the frame, store for the newer half.
+void CRestoreCore::EndHalfFrame()
+{
+    BuildPeriodHistogram();
+    int a = (m_li - FRAME) & RMASK, b = m_j;
+    for (int s = 0; s < HALF; s++) {
+        a = (a + 1) & RMASK;
+        b = (b + 1) & (FRAME - 1);
+        m_pulseRing[a] |= m_frameFlags[b];
+    }
+    for (int s = 0; s < HALF; s++) {
+        a = (a + 1) & RMASK;
+        b = (b + 1) & (FRAME - 1);
+        m_pulseRing[a] = m_frameFlags[b];
     }
 }
 

@@ -91,6 +91,12 @@ public:
     // One loop index n: x is the raw input of frame n, mark its detection byte
     // (repair-marks mode). Returns FALSE after a numerical error.
     BOOL Step(LONG n, float x, BYTE mark);
+    // Loop indexes n .. n + nCount - 1 with their inputs at pIn[i * nStride]
+    // and marks at pMarks[i] (null: no marks), as Step one by one. Stops after
+    // the index whose emission brings the output index to nObLimit. Returns
+    // the indexes done; bError is set after a numerical error, whose index is
+    // not counted.
+    int Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks, int nCount, int nObLimit, BOOL& bError);
 
     // Pieces exposed for tests.
     static void EstimateAR4(const float* r, float* pCoefficients);
@@ -107,6 +113,11 @@ public:
     LONG m_nLastShift = 0;
 
 private:
+    BOOL StepFront(LONG n, float x, BYTE mark, float& s);
+    void StepBack(LONG n, float s);
+    BOOL IsSteady(LONG n) const;
+    template <bool kPulse, bool kPostFilter>
+    int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
     void ResetModel();
     void PredictionError(float v);
     void ShiftRegressor(int L);
@@ -115,7 +126,7 @@ private:
     inline void UpdateState(int L);
     void SaveSnapshot(int L);
     void RestoreSnapshot();
-    void UpdateAR4Gain();
+    inline void UpdateAR4Gain(float p0, float p1, float p2, float p3);
     void UpdateAR4Coefficients();
     void CheckModelStability(LONG n);
     BOOL DetectOutlier();
@@ -127,6 +138,7 @@ private:
     inline void AnalyzeSample(float y, LONG n);
     void AnalyzeBlock(int nCount);
     void BuildPeriodHistogram();
+    void EndHalfFrame();
     void CheckAR4Stability(LONG index);
     void TrackLargeBlock(LONG n, BYTE mark);
     void RepairLargeBlock(LONG n, float& s, WORD& pulse);
