@@ -1,9 +1,13 @@
 #include "restoration/RestoreCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -33,6 +37,44 @@ inline float Clamp32767(float v)
     if (v < -32767.0f)
         return -32767.0f;
     return v;
+}
+
+// IEEE square root without the errno path of std::sqrt for negative input.
+inline float SqrtF(float v)
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(v)));
+#else
+    return std::sqrt(v);
+#endif
+}
+
+// Step-down recursion of an AR(4) model on scaled polynomials: B = A * s, so
+// that each stage needs no division; |k| <= 0.999 becomes |B[m]| <= 0.999 s.
+[[gnu::always_inline]] inline BOOL IsStable4(const float* a)
+{
+    float b1 = -a[0], b2 = -a[1], b3 = -a[2];
+    float k = -a[3];
+    float s = 1.0f;
+    if (std::fabs(k) > 0.999f)
+        return FALSE;
+    // m = 4 -> 3
+    float c1 = s * b1 - k * b3, c2 = s * b2 - k * b2, c3 = s * b3 - k * b1;
+    s = s * s - k * k;
+    k = c3;
+    if (std::fabs(k) > 0.999f * s)
+        return FALSE;
+    // m = 3 -> 2
+    b1 = s * c1 - k * c2;
+    b2 = s * c2 - k * c1;
+    s = s * s - k * k;
+    k = b2;
+    if (std::fabs(k) > 0.999f * s)
+        return FALSE;
+    // m = 2 -> 1
+    c1 = s * b1 - k * b1;
+    s = s * s - k * k;
+    return std::fabs(c1) <= 0.999f * s;
 }
 
 }  // namespace
@@ -65,15 +107,15 @@ BOOL CRestoreCore::Allocate()
         m_alarm = c.Take<WORD>(N + 1);
         m_pulseRing = c.Take<WORD>(RING);
         for (int h = 0; h < 2; h++) {
-            m_candSign[h] = c.Take<SHORT>(HALF);
-            m_candPos[h] = c.Take<SHORT>(HALF);
+            m_candSign[h] = c.Take<SHORT>(HALF + 1);  // one spare slot, written when full
+            m_candPos[h] = c.Take<SHORT>(HALF + 1);
         }
         m_mergedSign = c.Take<SHORT>(FRAME);
         m_mergedPos = c.Take<SHORT>(FRAME);
         m_frameFlags = c.Take<WORD>(FRAME);
         m_hist = c.Take<SHORT>(MAX_PERIOD + 1);
         m_pairCount = c.Take<SHORT>(MAX_PERIOD + 1);
-        m_pairs = c.Take<SHORT>((MAX_PERIOD + 1) * 2 * MAX_PAIRS);
+        m_pairs = c.Take<SHORT>((MAX_PERIOD + 1) * 2 * PAIR_SLOTS);
         m_lags = c.Take<SHORT>(MAX_PERIOD + 1);
         m_res0 = c.Take<float>(RING);
         m_sig0 = c.Take<float>(RING);
@@ -458,7 +500,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             }
             if (bReTouch) {
                 const float c[4] = {c0, c1, c2, c3};
-                if (IsStable(c, 4)) {
+                if (IsStable4(c)) {
                     for (int k = 0; k < 4; k++)
                         m_cStable[k] = c[k];
                 } else if (n > nReadStart + 100) {
@@ -468,13 +510,14 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                     c3 = m_cStable[3];
                 }
             }
-            if (power * analysisThreshold < r * r) {
-                const int h = j < HALF ? 0 : 1;
-                if (nCand[h] < HALF) {
-                    candSign[h][nCand[h]] = (SHORT)(r > 0.0f ? 1 : -1);
-                    candPos[h][nCand[h]] = (SHORT)j;
-                    nCand[h]++;
-                }
+            {
+                // Written to the next slot always, kept when a candidate (the
+                // arrays have a spare slot for a full half).
+                const int h = j >> 9;
+                const int c = nCand[h];
+                candSign[h][c] = (SHORT)(r > 0.0f ? 1 : -1);
+                candPos[h][c] = (SHORT)j;
+                nCand[h] = c + ((power * analysisThreshold < r * r) & (c < HALF));
             }
             u3 = u2;
             u2 = u1;
@@ -501,7 +544,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 end = END_ERROR;
                 break;
             }
-            const float T = std::sqrt(var) * ((kPulse && wPulse) ? pulseThreshold : threshold);
+            const float T = SqrtF(var) * ((kPulse && wPulse) ? pulseThreshold : threshold);
             if (T * T < err * err) {
                 end = END_OUTLIER;
                 bHalfPending = bHalfFrame;
@@ -547,7 +590,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             a2 += m_b[2] * ia * eps;
             a3 += m_b[3] * ia * eps;
             const float a[4] = {a0, a1, a2, a3};
-            if (IsStable(a, P)) {
+            if (IsStable4(a)) {
                 for (int k = 0; k < P; k++)
                     m_aStable[k] = a[k];
             } else if (n > nFirst + 100) {
@@ -585,7 +628,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 H2 = H3;
                 H3 = xi;
                 float pf = f / norm;
-                float d = std::fabs(pf - xi) / std::sqrt(errVarSlow + 500.0f);
+                float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
                 measure = (measure - d) * 0.95f + d;
                 float out2 = pre * prevOut2 + lev + pf;
                 prevOut2 = out2;
@@ -878,32 +921,8 @@ void CRestoreCore::UpdateAR4Coefficients()
 
 BOOL CRestoreCore::IsStable(const float* a, int p)
 {
-    // Step-down recursion on scaled polynomials: B = A * s, so that each stage
-    // needs no division; |k| <= 0.999 becomes |B[m]| <= 0.999 s.
-    if (p == 4) {
-        float b1 = -a[0], b2 = -a[1], b3 = -a[2];
-        float k = -a[3];
-        float s = 1.0f;
-        if (std::fabs(k) > 0.999f)
-            return FALSE;
-        // m = 4 -> 3
-        float c1 = s * b1 - k * b3, c2 = s * b2 - k * b2, c3 = s * b3 - k * b1;
-        s = s * s - k * k;
-        k = c3;
-        if (std::fabs(k) > 0.999f * s)
-            return FALSE;
-        // m = 3 -> 2
-        b1 = s * c1 - k * c2;
-        b2 = s * c2 - k * c1;
-        s = s * s - k * k;
-        k = b2;
-        if (std::fabs(k) > 0.999f * s)
-            return FALSE;
-        // m = 2 -> 1
-        c1 = s * b1 - k * b1;
-        s = s * s - k * k;
-        return std::fabs(c1) <= 0.999f * s;
-    }
+    if (p == 4)
+        return IsStable4(a);
     float A[11];
     for (int i = 1; i <= p; i++)
         A[i] = -a[i - 1];
@@ -1191,16 +1210,26 @@ void CRestoreCore::CheckAR4Stability(LONG index)
 void CRestoreCore::EndHalfFrame()
 {
     BuildPeriodHistogram();
-    int a = (m_li - FRAME) & RMASK, b = m_j;
-    for (int s = 0; s < HALF; s++) {
-        a = (a + 1) & RMASK;
-        b = (b + 1) & (FRAME - 1);
-        m_pulseRing[a] |= m_frameFlags[b];
-    }
-    for (int s = 0; s < HALF; s++) {
-        a = (a + 1) & RMASK;
-        b = (b + 1) & (FRAME - 1);
-        m_pulseRing[a] = m_frameFlags[b];
+    // The frame's two halves are contiguous in the flags; the ring may wrap
+    // once inside each.
+    const int a = (m_li - FRAME + 1) & RMASK, b = (m_j + 1) & (FRAME - 1);
+    for (int half = 0; half < 2; half++) {
+        const int a0 = (a + half * HALF) & RMASK;
+        const WORD* src = m_frameFlags + ((b + half * HALF) & (FRAME - 1));
+        const int n1 = std::min<int>(HALF, RING - a0);
+        WORD* d1 = m_pulseRing + a0;
+        WORD* d2 = m_pulseRing - n1;
+        if (half == 0) {
+            for (int s = 0; s < n1; s++)
+                d1[s] |= src[s];
+            for (int s = n1; s < HALF; s++)
+                d2[s] |= src[s];
+        } else {
+            for (int s = 0; s < n1; s++)
+                d1[s] = src[s];
+            for (int s = n1; s < HALF; s++)
+                d2[s] = src[s];
+        }
     }
 }
 
@@ -1257,40 +1286,48 @@ void CRestoreCore::BuildPeriodHistogram()
     std::memset(m_pairCount, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
     m_nLags = 0;
     // The merged list is in time order, so the distance grows with k: the
-    // first partner at MIN_PERIOD or more only moves forward with i.
+    // first partner at MIN_PERIOD or more only moves forward with i. The signs
+    // are +1 and -1; each pair is written to the next slot of its distance and
+    // kept (the count moves on) only for equal signs and while slots are free,
+    // so the loop has no branch on the data.
+    SHORT* const hist = m_hist;
+    SHORT* const pairCount = m_pairCount;
+    SHORT* const pairs = m_pairs;
+    SHORT* const lags = m_lags;
+    const SHORT* const pos = m_mergedPos;
+    const SHORT* const sign = m_mergedSign;
+    int nLags = 0;
     int kFirst = 1;
     for (int i = 0; i < nMerged; i++) {
-        const int pi = m_mergedPos[i];
-        const int si = m_mergedSign[i];
+        const int pi = pos[i];
+        const int si = sign[i];
         if (kFirst <= i)
             kFirst = i + 1;
-        while (kFirst < nMerged && ((m_mergedPos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
+        while (kFirst < nMerged && ((pos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
             kFirst++;
         for (int k = kFirst; k < nMerged; k++) {
-            const int d = (m_mergedPos[k] - pi) & (FRAME - 1);
+            const int pk = pos[k];
+            const int d = (pk - pi) & (FRAME - 1);
             if (d > MAX_PERIOD)
                 break;
-            if (m_mergedSign[k] != si) {
-                m_hist[d]--;
-            } else {
-                m_hist[d]++;
-                if (m_pairCount[d] < MAX_PAIRS) {
-                    SHORT* pair = &m_pairs[(d * MAX_PAIRS + m_pairCount[d]) * 2];
-                    pair[0] = (SHORT)pi;
-                    pair[1] = m_mergedPos[k];
-                    if (m_pairCount[d] == 0)
-                        m_lags[m_nLags++] = (SHORT)d;
-                    m_pairCount[d]++;
-                }
-            }
+            const int same = sign[k] == si;
+            hist[d] = (SHORT)(hist[d] + 2 * same - 1);
+            const int c = pairCount[d];
+            SHORT* pair = &pairs[(d * PAIR_SLOTS + c) * 2];
+            pair[0] = (SHORT)pi;
+            pair[1] = (SHORT)pk;
+            lags[nLags] = (SHORT)d;
+            nLags += same & (c == 0);
+            pairCount[d] = (SHORT)(c + (same & (c < MAX_PAIRS)));
         }
     }
+    m_nLags = nLags;
     for (int l = 0; l < m_nLags; l++) {
         const int d = m_lags[l];
         if (m_hist[d] < MIN_PULSES)
             continue;
         for (int q = 0; q < m_pairCount[d]; q++) {
-            const SHORT* pair = &m_pairs[(d * MAX_PAIRS + q) * 2];
+            const SHORT* pair = &m_pairs[(d * PAIR_SLOTS + q) * 2];
             m_frameFlags[pair[0]] = 1;
             m_frameFlags[pair[1]] = 1;
         }

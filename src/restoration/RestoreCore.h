@@ -24,6 +24,7 @@ public:
         MIN_PERIOD = 50,
         MAX_PERIOD = 300,   // maximum pulse period
         MAX_PAIRS = 40,
+        PAIR_SLOTS = MAX_PAIRS + 1,  // per distance, with a spare slot
         MIN_PULSES = 5,
         BLOCK_TAIL = 10,
         BLOCK_GUARD = 100,
@@ -211,7 +212,7 @@ private:
     WORD* m_frameFlags = nullptr;   // 1024
     SHORT* m_hist = nullptr;        // MAX_PERIOD + 1
     SHORT* m_pairCount = nullptr;   // MAX_PERIOD + 1
-    SHORT* m_pairs = nullptr;       // (MAX_PERIOD + 1) x 2 MAX_PAIRS
+    SHORT* m_pairs = nullptr;       // (MAX_PERIOD + 1) x 2 PAIR_SLOTS
     SHORT* m_lags = nullptr;        // MAX_PERIOD + 1
     int m_nLags = 0;
 
