@@ -1,0 +1,495 @@
+#include "core/DetFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/user/MessageBox.h"
+#include "resources/resource.h"
+#include "ui/MessageBoxes.h"
+
+namespace {
+
+void PutLE32(BYTE* p, LONG v)
+{
+  DWORD u = (DWORD)v;
+  p[0] = (BYTE)u;
+  p[1] = (BYTE)(u >> 8);
+  p[2] = (BYTE)(u >> 16);
+  p[3] = (BYTE)(u >> 24);
+}
+
+LONG GetLE32(const BYTE* p)
+{
+  return (LONG)((DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24));
+}
+
+CString DetMagic()
+{
+  CString s = LoadProgramString(IDS_DETFILE_MAGIC);
+  return s.GetLength() == 7 ? s : CString("ORVADET");
+}
+
+// Unparks the file for one operation and parks it again if this operation reopened it.
+class CUnparkScope {
+ public:
+  explicit CUnparkScope(CDiskFile& file, BOOL bParking) : m_file(file), m_bParking(bParking)
+  {
+    m_bReopened = file.Unpark();
+  }
+  ~CUnparkScope()
+  {
+    if (m_bReopened && m_bParking) m_file.Park();
+  }
+
+ private:
+  CDiskFile& m_file;
+  BOOL m_bParking;
+  BOOL m_bReopened;
+};
+
+}  // namespace
+
+CDetFile::CDetFile() = default;
+
+LONGLONG CDetFile::BlockOffset(int nBlock)
+{
+  return headerSize + directorySize + (LONGLONG)nBlock * blockSize +
+         (LONGLONG)(nBlock / groupBlocks) * directorySize;
+}
+
+LONGLONG CDetFile::DirectoryOffset(int nGroup)
+{
+  return headerSize + (LONGLONG)nGroup * groupSize;
+}
+
+BOOL CDetFile::ReadAt(LONGLONG nOffset, void* pData, int nBytes)
+{
+  return nOffset <= INT_MAX && CDiskFile::Seek((int)nOffset, FILE_BEGIN) != -1 &&
+         CDiskFile::Read(pData, nBytes) == nBytes;
+}
+
+BOOL CDetFile::WriteAt(LONGLONG nOffset, const void* pData, int nBytes)
+{
+  BOOL bWindow = m_bWindowOn;
+  m_bWindowOn = FALSE;
+  BOOL bOk = CheckLimit(nOffset + nBytes) && CDiskFile::Seek((int)nOffset, FILE_BEGIN) != -1 &&
+             CDiskFile::Write(pData, nBytes) == nBytes;
+  m_bWindowOn = bWindow;
+  return bOk;
+}
+
+BOOL CDetFile::WriteHeader()
+{
+  BYTE header[headerSize] = {};
+  std::memcpy(header, (LPCSTR)DetMagic(), 7);
+  header[7] = 1;
+  PutLE32(header + 8, m_nLength);
+  PutLE32(header + 12, (LONG)m_firsts.size());
+  PutLE32(header + 16, blockEntries);
+  return WriteAt(0, header, headerSize);
+}
+
+BOOL CDetFile::WriteDirectory(int nGroup)
+{
+  BYTE dir[directorySize] = {};
+  int nFirst = nGroup * groupBlocks;
+  int nCount = std::clamp((int)m_firsts.size() - nFirst, 0, (int)groupBlocks);
+  dir[0] = (BYTE)nCount;
+  dir[1] = (BYTE)(nCount >> 8);
+  for (int i = 0; i < nCount; ++i) PutLE32(dir + 2 + 4 * i, m_firsts[nFirst + i]);
+  return WriteAt(DirectoryOffset(nGroup), dir, directorySize);
+}
+
+// Reads the header and every directory and checks them against each other and the file's size.
+BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
+{
+  m_bValid = FALSE;
+  m_nCachedBlock = -1;
+  m_firsts.clear();
+  BYTE header[headerSize];
+  BOOL bOk = ReadAt(0, header, headerSize) && std::memcmp(header, (LPCSTR)DetMagic(), 7) == 0;
+  if (bOk) {
+    LONG nLength = GetLE32(header + 8), nBlocks = GetLE32(header + 12);
+    LONGLONG nFileSize = CDiskFile::GetSize64();
+    bOk = nLength >= 0 && nBlocks >= 0 && GetLE32(header + 16) == blockEntries &&
+          (nBlocks == 0 || BlockOffset(nBlocks - 1) + blockSize <= nFileSize);
+    for (int g = 0; bOk && g * groupBlocks < nBlocks; ++g) {
+      BYTE dir[directorySize];
+      int nCount = std::min((int)groupBlocks, (int)nBlocks - g * groupBlocks);
+      bOk = ReadAt(DirectoryOffset(g), dir, directorySize) && (int)(SHORT)(dir[0] | (dir[1] << 8)) == nCount;
+      for (int i = 0; bOk && i < nCount; ++i) {
+        int nFirst = GetLE32(dir + 2 + 4 * i);
+        bOk = nFirst >= 0 && (m_firsts.empty() || nFirst >= m_firsts.back());
+        m_firsts.push_back(nFirst);
+      }
+    }
+    if (bOk) m_nLength = nLength;
+  }
+  if (!bOk) {
+    m_firsts.clear();
+    if (bReport)
+      MessageBoxA(nullptr, LoadProgramString(IDS_CANT_READ_HEADER), LoadProgramString(IDS_APP_CAPTION),
+                  MB_ICONSTOP);
+    return FALSE;
+  }
+  m_bValid = TRUE;
+  return TRUE;
+}
+
+BOOL CDetFile::Open(LPCSTR lpszName, UINT nMode)
+{
+  m_bValid = FALSE;
+  m_nCachedBlock = -1;
+  m_firsts.clear();
+  m_nPosition = 0;
+  m_nLength = 0;
+  if (!CDiskFile::Open(lpszName, nMode)) return FALSE;
+  if (nMode & DISKFILE_MODE_TEST) return TRUE;
+  CUnparkScope scope(*this, m_bParking);
+  if (nMode & DISKFILE_MODE_CREATE) {
+    m_bValid = WriteHeader();
+    return m_bValid;
+  }
+  return LoadHeaderAndDirectories(TRUE);
+}
+
+BOOL CDetFile::OpenTemp()
+{
+  return Open(MakeTempFileName("det"), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE);
+}
+
+BOOL CDetFile::IsDetFile()
+{
+  CUnparkScope scope(*this, m_bParking);
+  BYTE header[headerSize];
+  return ReadAt(0, header, headerSize) && std::memcmp(header, (LPCSTR)DetMagic(), 7) == 0;
+}
+
+BOOL CDetFile::RecheckHeader()
+{
+  CUnparkScope scope(*this, m_bParking);
+  BOOL bOk = LoadHeaderAndDirectories(FALSE);
+  m_nPosition = std::min(m_nPosition, m_nLength);
+  return bOk;
+}
+
+int CDetFile::Seek(int nOffset, int nOrigin)
+{
+  LONGLONG n = nOffset;
+  if (nOrigin == FILE_CURRENT)
+    n = (LONGLONG)m_nPosition + nOffset;
+  else if (nOrigin == FILE_END)
+    n = (LONGLONG)m_nLength - nOffset;
+  m_nPosition = (int)std::clamp<LONGLONG>(n, 0, m_nLength);
+  return m_nPosition;
+}
+
+int CDetFile::FindBlock(int nPosition) const
+{
+  if (m_firsts.empty()) return -1;
+  auto it = std::upper_bound(m_firsts.begin(), m_firsts.end(), nPosition);
+  return it == m_firsts.begin() ? 0 : (int)(it - m_firsts.begin()) - 1;
+}
+
+BOOL CDetFile::LoadBlock(int nBlock, Block& block)
+{
+  if (nBlock < 0 || nBlock >= (int)m_firsts.size()) return FALSE;
+  if (nBlock == m_nCachedBlock) {
+    block = m_cache;
+    return TRUE;
+  }
+  BYTE head[blockHeadSize];
+  if (!ReadAt(BlockOffset(nBlock), head, blockHeadSize)) return FALSE;
+  int nCount = GetLE32(head + 8);
+  if (nCount < 0 || nCount > blockEntries) return FALSE;
+  std::vector<BYTE> raw((size_t)nCount * 6);
+  if (nCount > 0 && CDiskFile::Read(raw.data(), nCount * 6) != nCount * 6) return FALSE;
+  Block b;
+  b.nFirst = GetLE32(head);
+  b.nEnd = GetLE32(head + 4);
+  b.entries.resize(nCount);
+  LONGLONG nPrevEnd = 0;
+  for (int i = 0; i < nCount; ++i) {
+    Entry& e = b.entries[i];
+    e.nStart = GetLE32(&raw[i * 6]);
+    e.nLength = raw[i * 6 + 4];
+    e.nValue = raw[i * 6 + 5];
+    // Runs must be ordered, must not overlap and must stay within 32-bit positions.
+    if (e.nLength == 0 || e.nStart < nPrevEnd || (LONGLONG)e.nStart + e.nLength > INT_MAX) return FALSE;
+    nPrevEnd = e.End();
+  }
+  m_cache = b;
+  m_nCachedBlock = nBlock;
+  block = std::move(b);
+  return TRUE;
+}
+
+BOOL CDetFile::StoreBlock(int nBlock, Block& block)
+{
+  if (nBlock == 0) block.nFirst = 0;
+  block.nEnd = block.entries.empty() ? block.nFirst : block.entries.back().End();
+  std::vector<BYTE> raw(blockSize, 0);
+  PutLE32(&raw[0], block.nFirst);
+  PutLE32(&raw[4], block.nEnd);
+  PutLE32(&raw[8], (LONG)block.entries.size());
+  for (size_t i = 0; i < block.entries.size() && i < blockEntries; ++i) {
+    PutLE32(&raw[blockHeadSize + 6 * i], block.entries[i].nStart);
+    raw[blockHeadSize + 6 * i + 4] = (BYTE)block.entries[i].nLength;
+    raw[blockHeadSize + 6 * i + 5] = block.entries[i].nValue;
+  }
+  m_nCachedBlock = -1;
+  m_firsts[nBlock] = block.nFirst;
+  if (!WriteAt(BlockOffset(nBlock), raw.data(), blockSize) || !WriteDirectory(nBlock / groupBlocks))
+    return FALSE;
+  m_cache = block;
+  m_nCachedBlock = nBlock;
+  return TRUE;
+}
+
+BOOL CDetFile::AppendBlock(int nFirst)
+{
+  m_firsts.push_back(nFirst);
+  Block block;
+  block.nFirst = nFirst;
+  return WriteHeader() && StoreBlock((int)m_firsts.size() - 1, block);
+}
+
+// Moves the blocks after nBlock up by nCount places; the new places are filled by the caller.
+BOOL CDetFile::InsertBlocksAfter(int nBlock, int nCount)
+{
+  int nOld = (int)m_firsts.size();
+  std::vector<BYTE> raw(blockSize);
+  for (int b = nOld - 1; b > nBlock; --b)
+    if (!ReadAt(BlockOffset(b), raw.data(), blockSize) ||
+        !WriteAt(BlockOffset(b + nCount), raw.data(), blockSize))
+      return FALSE;
+  m_firsts.insert(m_firsts.begin() + nBlock + 1, nCount, m_firsts[nBlock]);
+  m_nCachedBlock = -1;
+  if (!WriteHeader()) return FALSE;
+  for (int g = (nBlock + 1) / groupBlocks; g * groupBlocks < (int)m_firsts.size(); ++g)
+    if (!WriteDirectory(g)) return FALSE;
+  return TRUE;
+}
+
+int CDetFile::Code(const BYTE* d, int nCount, int nStart, size_t nMaxEntries, std::vector<Entry>& out,
+                   bool& bFinished)
+{
+  size_t nBase = out.size();
+  Entry run{nStart, 1, d[0]};
+  for (int i = 1; i < nCount; ++i) {
+    if (run.nValue == 0) {
+      run = Entry{nStart + i, 1, d[i]};
+    } else if (d[i] == run.nValue && run.nLength < 255) {
+      ++run.nLength;
+    } else {
+      out.push_back(run);
+      if (out.size() - nBase == nMaxEntries) {
+        bFinished = false;
+        return i;
+      }
+      run = Entry{nStart + i, 1, d[i]};
+    }
+  }
+  out.push_back(run);
+  bFinished = true;
+  return nCount;
+}
+
+int CDetFile::Read(void* pBuffer, int nCount)
+{
+  if (!m_bValid || !m_bStatus) return -1;
+  nCount = std::min(nCount, m_nLength - m_nPosition);
+  if (nCount <= 0) return 0;
+  BYTE* pOut = (BYTE*)pBuffer;
+  std::memset(pOut, 0, nCount);
+  CUnparkScope scope(*this, m_bParking);
+  int nStart = m_nPosition, nEnd = m_nPosition + nCount;
+  Block block;
+  for (int b = std::max(0, FindBlock(nStart)); b < (int)m_firsts.size() && m_firsts[b] < nEnd; ++b) {
+    if (!LoadBlock(b, block)) return -1;
+    for (const Entry& e : block.entries) {
+      if (e.End() <= nStart) continue;
+      if (e.nStart >= nEnd) break;
+      int a = std::max(e.nStart, nStart), z = std::min(e.End(), nEnd);
+      std::memset(pOut + (a - nStart), e.nValue, z - a);
+    }
+  }
+  m_nPosition = nEnd;
+  return nCount;
+}
+
+BOOL CDetFile::Append(const BYTE* pData, int nCount)
+{
+  if (m_firsts.empty() && !AppendBlock(0)) return FALSE;
+  int b = (int)m_firsts.size() - 1;
+  Block block;
+  if (!LoadBlock(b, block)) return FALSE;
+  for (int nDone = 0;;) {
+    if (block.entries.size() < appendEntries) {
+      bool bFinished;
+      int nUsed = Code(pData + nDone, nCount - nDone, m_nLength, appendEntries - block.entries.size(),
+                       block.entries, bFinished);
+      if (!StoreBlock(b, block)) return FALSE;
+      nDone += nUsed;
+      m_nLength += nUsed;
+      if (bFinished) break;
+    }
+    if (!AppendBlock(m_nLength)) return FALSE;
+    b = (int)m_firsts.size() - 1;
+    block = Block();
+    block.nFirst = m_nLength;
+  }
+  return WriteHeader();
+}
+
+BOOL CDetFile::EditRange(int nStart, int nEnd, const BYTE* pData)
+{
+  if (m_firsts.empty() && !AppendBlock(0)) return FALSE;
+  int bi = FindBlock(nStart), bj = FindBlock(std::max(nStart, nEnd - 1));
+  std::vector<Entry> before, after;
+  Block block;
+  for (int b = bi; b <= bj; ++b) {
+    if (!LoadBlock(b, block)) return FALSE;
+    for (const Entry& e : block.entries) {
+      if (e.End() <= nStart) {
+        before.push_back(e);
+      } else if (e.nStart >= nEnd) {
+        after.push_back(e);
+      } else {
+        if (e.nStart < nStart) before.push_back(Entry{e.nStart, nStart - e.nStart, e.nValue});
+        if (e.End() > nEnd) after.push_back(Entry{nEnd, e.End() - nEnd, e.nValue});
+      }
+    }
+  }
+  if (pData && nEnd > nStart) {
+    bool bFinished;
+    Code(pData, nEnd - nStart, nStart, SIZE_MAX, before, bFinished);
+  }
+  before.insert(before.end(), after.begin(), after.end());
+  return Redistribute(bi, bj, before, m_firsts[bi]);
+}
+
+// Spreads the runs evenly over the blocks nFirstBlock .. nLastBlock, adding blocks after them
+// when the runs do not fit.
+BOOL CDetFile::Redistribute(int nFirstBlock, int nLastBlock, std::vector<Entry>& entries, int nFirstPosition)
+{
+  LONGLONG nBlocks = nLastBlock - nFirstBlock + 1, nEntries = (LONGLONG)entries.size();
+  if (nEntries > nBlocks * blockEntries) {
+    LONGLONG nNeeded = (nEntries + appendEntries - 1) / appendEntries;
+    if (!InsertBlocksAfter(nLastBlock, (int)(nNeeded - nBlocks))) return FALSE;
+    nBlocks = nNeeded;
+  }
+  int nPrevEnd = nFirstPosition;
+  for (LONGLONG t = 0; t < nBlocks; ++t) {
+    Block block;
+    block.entries.assign(entries.begin() + t * nEntries / nBlocks,
+                         entries.begin() + (t + 1) * nEntries / nBlocks);
+    block.nFirst =
+      t == 0 ? nFirstPosition : (block.entries.empty() ? nPrevEnd : block.entries.front().nStart);
+    if (!StoreBlock(nFirstBlock + (int)t, block)) return FALSE;
+    nPrevEnd = block.nEnd;
+  }
+  return TRUE;
+}
+
+BOOL CDetFile::ShiftRuns(int nFrom, int nDelta)
+{
+  Block block;
+  // A deletion (nDelta < 0) has emptied [nFrom + nDelta, nFrom) first; first positions in that
+  // range fall to its start.
+  int nLow = std::min(nFrom, nFrom + nDelta);
+  for (int b = std::max(0, FindBlock(nLow)); b < (int)m_firsts.size(); ++b) {
+    if (!LoadBlock(b, block)) return FALSE;
+    bool bChanged = false;
+    for (Entry& e : block.entries) {
+      if (e.nStart >= nFrom) {
+        e.nStart += nDelta;
+        bChanged = true;
+      }
+    }
+    int nFirst = block.nFirst;
+    if (nFirst >= nFrom)
+      nFirst += nDelta;
+    else if (nFirst > nLow)
+      nFirst = nLow;
+    if (b > 0 && nFirst != block.nFirst) {
+      block.nFirst = nFirst;
+      bChanged = true;
+    }
+    if (bChanged && !StoreBlock(b, block)) return FALSE;
+  }
+  return TRUE;
+}
+
+int CDetFile::Write(const void* pBuffer, int nCount)
+{
+  if (!m_bValid || !m_bStatus) return -1;
+  if (nCount <= 0) return 0;
+  if (!CheckLimit((LONGLONG)m_nPosition + nCount)) return -1;
+  CUnparkScope scope(*this, m_bParking);
+  const BYTE* pData = (const BYTE*)pBuffer;
+  int nOver = std::max(0, std::min(nCount, m_nLength - m_nPosition));
+  if (nOver > 0 && !EditRange(m_nPosition, m_nPosition + nOver, pData)) return -1;
+  if (nCount > nOver && !Append(pData + nOver, nCount - nOver)) return -1;
+  m_nPosition += nCount;
+  return nCount;
+}
+
+BOOL CDetFile::Truncate()
+{
+  if (!m_bValid || !m_bStatus) return FALSE;
+  int nPos = m_nPosition;
+  if (nPos >= m_nLength) return TRUE;
+  CUnparkScope scope(*this, m_bParking);
+  // The runs at and after the position go; the blocks after it stay, empty.
+  int b0 = FindBlock(nPos);
+  int nPrevEnd = 0;
+  Block block;
+  for (int b = std::max(0, b0); b < (int)m_firsts.size(); ++b) {
+    if (!LoadBlock(b, block)) return FALSE;
+    if (b == b0) {
+      std::vector<Entry> kept;
+      for (const Entry& e : block.entries) {
+        if (e.End() <= nPos)
+          kept.push_back(e);
+        else if (e.nStart < nPos)
+          kept.push_back(Entry{e.nStart, nPos - e.nStart, e.nValue});
+      }
+      bool bChanged =
+        kept.size() != block.entries.size() || (!kept.empty() && kept.back().End() != block.nEnd);
+      block.entries.swap(kept);
+      if (bChanged && !StoreBlock(b, block)) return FALSE;
+      nPrevEnd = block.entries.empty() ? block.nFirst : block.entries.back().End();
+    } else if (!block.entries.empty() || block.nFirst != nPrevEnd) {
+      block.entries.clear();
+      block.nFirst = nPrevEnd;
+      if (!StoreBlock(b, block)) return FALSE;
+    }
+  }
+  m_nLength = nPos;
+  return WriteHeader();
+}
+
+BOOL CDetFile::DeleteRange(int nFirst, int nCount)
+{
+  if (!m_bValid || !m_bStatus || nFirst < 0 || nCount < 0 || nFirst > m_nLength) return FALSE;
+  nCount = std::min(nCount, m_nLength - nFirst);
+  if (nCount == 0) return TRUE;
+  CUnparkScope scope(*this, m_bParking);
+  if (!EditRange(nFirst, nFirst + nCount, nullptr) || !ShiftRuns(nFirst + nCount, -nCount)) return FALSE;
+  m_nLength -= nCount;
+  m_nPosition = std::min(m_nPosition, m_nLength);
+  return WriteHeader();
+}
+
+BOOL CDetFile::InsertRange(int nFirst, int nCount)
+{
+  if (!m_bValid || !m_bStatus || nFirst < 0 || nCount < 0 || nFirst > m_nLength) return FALSE;
+  if (nCount == 0) return TRUE;
+  if (!CheckLimit((LONGLONG)m_nLength + nCount)) return FALSE;
+  CUnparkScope scope(*this, m_bParking);
+  if (nFirst < m_nLength && (!EditRange(nFirst, nFirst, nullptr) || !ShiftRuns(nFirst, nCount))) return FALSE;
+  m_nLength += nCount;
+  return WriteHeader();
+}

@@ -1,0 +1,114 @@
+// CDiskFile: a named file of the kernel's file services, the base of the wave and detection files.
+// It adds open modes, a status that blocks transfers after a failure, parking of the handle between
+// operations, an 8 KB read-ahead buffer, a write window, in-place insertion and deletion of ranges,
+// deletion on close, temporary files and the refusal of files of 2^31 bytes or more.
+//
+// The virtual interface works in units: a byte here, a frame in CWaveFile, a flag byte in CDetFile.
+// Positions, counts and offsets are 32-bit signed. One thread uses an object at a time.
+#pragma once
+
+#include "platform/afx/Object.h"
+#include "platform/afx/String.h"
+#include "platform/base/Files.h"
+
+// Open modes: the low two bits give the access (0 read only, else read and write).
+#define DISKFILE_MODE_READ 0x0000
+#define DISKFILE_MODE_READWRITE 0x0002
+#define DISKFILE_MODE_CREATE 0x1000  // create anew (an existing file is emptied)
+#define DISKFILE_MODE_TEST 0x0200    // open and close at once; the object is not changed
+
+// File-error messages of the file classes are shown only while this is TRUE; code that merely
+// probes files turns it off and restores it.
+extern BOOL g_bShowFileErrors;
+// Folder of all temporary files; the main frame sets it at start-up. Initially $TMPDIR or /tmp.
+extern CString g_strTempFolder;
+// Number of the next temporary name; each name takes it and increments it.
+extern int g_nTempFileCounter;
+
+class CDiskFile : public CObject {
+ public:
+  CDiskFile();
+  ~CDiskFile() override;
+
+  virtual BOOL Open(LPCSTR lpszName, UINT nMode);
+  virtual BOOL OpenTemp();
+  // Non-zero when the file was opened.
+  virtual int Close();
+  virtual BOOL Delete();
+  // Empties the file: opened anew with the stored mode plus the create bit.
+  virtual BOOL Recreate();
+  // Units transferred, or -1.
+  virtual int Read(void* pBuffer, int nCount);
+  virtual int Write(const void* pBuffer, int nCount);
+  // The new position, or -1. Origins FILE_BEGIN, FILE_CURRENT, FILE_END.
+  virtual int Seek(int nOffset, int nOrigin);
+  virtual int GetPosition();
+  virtual int GetLength();
+  virtual LONGLONG GetSize64();
+  virtual int GetUnitCount();
+  virtual LPCSTR GetName();
+  virtual char GetTypeLetter();
+  virtual int GetUnitSize();
+  virtual int WriteSilence(int nCount);
+  virtual BOOL DeleteRange(int nFirst, int nCount);
+  virtual BOOL InsertRange(int nFirst, int nCount);
+  // Ends the file at the current position.
+  virtual BOOL Truncate();
+  // Writes outside [nFirst, nEnd) only move the position. Returns the previous enable flag.
+  virtual BOOL SetWriteWindow(BOOL bEnable, int nFirst, int nEnd);
+
+  // Other names of the same operations.
+  int GetSize() { return GetLength(); }
+  int WriteZeros(int nCount) { return WriteSilence(nCount); }
+
+  // Parking closes the handle between operations; returns the previous setting.
+  BOOL SetParking(BOOL bOn);
+  BOOL SetReadAhead(BOOL bOn);
+  BOOL IsOk() const { return m_bStatus; }
+  BOOL IsOpened() const { return (m_nState & stateOpened) != 0; }
+  void SetDeleteOnClose(BOOL bDelete) { m_bDeleteOnClose = bDelete; }
+  int CloseAndDelete();
+  // Byte ranges moved in place; FALSE when a step fails (the file may then be partly moved).
+  BOOL DeleteBytes(int nFirst, int nCount);
+  BOOL InsertBytes(int nFirst, int nCount);
+  // The file's creation time in local time; outputs unchanged (and a message) when it cannot be had.
+  void GetTimes(int& nYear, int& nMonth, int& nDay, int& nHour, int& nMinute, int& nSecond);
+  BOOL Unpark();
+  void Park();
+
+  // A fresh temporary name in g_strTempFolder ("orv" + 4 hex digits), with the extension replaced by
+  // lpszExt when given. The file is created empty and exclusively, so no other file had that name.
+  static CString MakeTempFileName(LPCSTR lpszExt);
+
+ protected:
+  enum { stateHandle = 1, stateOpened = 2 };
+  enum { readAheadSize = 8192, moveChunk = 65536 };
+
+  // Shows a file-error message (a string with %s for the name) while g_bShowFileErrors is on.
+  void ReportError(UINT nStringId);
+  // Puts the system position back to the logical one and forgets the buffered bytes.
+  void DropBuffer();
+  // Refuses (with the size message) a file that would pass 2^31 - 1 bytes.
+  BOOL CheckLimit(LONGLONG nEnd);
+  BOOL SeekSystem(LONGLONG nPosition);
+
+  CString m_strName;
+  int m_nPosition = 0;
+  UINT m_nState = 0;
+  UINT m_nMode = 0;
+  BOOL m_bStatus = TRUE;
+  HANDLE m_hFile = nullptr;
+  BOOL m_bParking = FALSE;
+  BYTE* m_pBuffer = nullptr;
+  int m_nReadIndex = 0;
+  HGLOBAL m_hBuffer = nullptr;
+  BOOL m_bBufferHolds = FALSE;
+  BOOL m_bReadAhead = FALSE;
+  int m_nBytesLeft = 0;
+  int m_nCachedSize = 0;
+  int m_nSavedPosition = 0;
+  BOOL m_bDeleteOnClose = FALSE;
+  BOOL m_bWindowOn = FALSE;
+  int m_nWindowFirst = 0;
+  int m_nWindowEnd = 0;
+};

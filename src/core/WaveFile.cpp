@@ -1,0 +1,473 @@
+#include "core/WaveFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "platform/afx/Exception.h"
+#include "platform/base/Memory.h"
+#include "resources/resource.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
+
+namespace {
+
+DWORD GetLE32(const BYTE* p)
+{
+  return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
+}
+
+// A zero-filled block of global memory for the life of a scope.
+class CGlobalBlock {
+ public:
+  explicit CGlobalBlock(size_t nBytes)
+  {
+    m_h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nBytes ? nBytes : 1);
+    if (!m_h) AfxThrowMemoryException();
+    m_p = (BYTE*)GlobalLock(m_h);
+  }
+  ~CGlobalBlock()
+  {
+    GlobalUnlock(m_h);
+    GlobalFree(m_h);
+  }
+  BYTE* Get() const { return m_p; }
+
+ private:
+  HGLOBAL m_h;
+  BYTE* m_p;
+};
+
+}  // namespace
+
+CWaveFile::CWaveFile() = default;
+
+BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayout)
+{
+  if (pRawLayout) {
+    m_header = *pRawLayout;
+    m_nDataOffset = 0;
+    m_bHeaderValid = TRUE;
+    m_bRaw = TRUE;
+  } else {
+    m_bRaw = FALSE;
+    m_bHeaderValid = FALSE;
+    m_nDataOffset = 44;
+  }
+  m_bNonCanonical = FALSE;
+  m_nExtraBytes = 0;
+  m_nFormatOffset = 20;
+  BOOL bExisted = FileExists(lpszName);
+  if (!CDiskFile::Open(lpszName, nMode)) return FALSE;
+  if (nMode & DISKFILE_MODE_TEST) return TRUE;
+  if (!(nMode & DISKFILE_MODE_CREATE) && bExisted) {
+    BOOL bOk = ReadHeader();
+    if (!bOk && g_bShowFileErrors) ErrorBoxId(IDS_CANT_READ_HEADER);
+    m_bModified = FALSE;
+    return bOk;
+  }
+  if (m_bRaw) {
+    // A new RAW file keeps the layout it was given.
+    m_header.m_dwDataSize = 0;
+    m_nDataEnd = 0;
+    m_bModified = TRUE;
+    return TRUE;
+  }
+  SetDefaultHeader();
+  m_nDataOffset = 44;
+  m_nDataEnd = 44;
+  m_bModified = TRUE;
+  return WriteHeaderBytes();
+}
+
+BOOL CWaveFile::Open(LPCSTR lpszName, UINT nMode)
+{
+  return OpenAs(lpszName, nMode, nullptr);
+}
+
+CString CWaveFile::MakeTempName()
+{
+  return MakeTempFileName("wav");
+}
+
+BOOL CWaveFile::OpenTemp()
+{
+  return OpenAs(MakeTempName(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE, nullptr);
+}
+
+BOOL CWaveFile::ReadHeader()
+{
+  if (m_bRaw) {
+    m_bHeaderValid = TRUE;
+    m_nDataEnd = (int)std::min<DWORD>(m_header.m_dwDataSize, INT_MAX);
+    return TRUE;
+  }
+  m_bHeaderValid = FALSE;
+  LONGLONG nFileSize = CDiskFile::GetSize64();
+  BYTE head[12];
+  if (CDiskFile::Seek(0, FILE_BEGIN) == -1 || CDiskFile::Read(head, 12) != 12) return FALSE;
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return FALSE;
+
+  // Walk the chunks by their stated sizes (each padded to an even length): the first "fmt ", then
+  // the first "data" after it. Every chunk must lie inside the file.
+  CWaveHeader header;
+  header.m_dwRiffSize = GetLE32(head + 4);
+  LONGLONG nPos = 12, nFormatOffset = -1, nDataOffset = -1;
+  DWORD dwDataSize = 0;
+  while (nDataOffset < 0) {
+    BYTE chunk[8];
+    if (nPos + 8 > nFileSize || CDiskFile::Seek((int)nPos, FILE_BEGIN) == -1 ||
+        CDiskFile::Read(chunk, 8) != 8)
+      return FALSE;
+    DWORD dwSize = GetLE32(chunk + 4);
+    LONGLONG nBody = nPos + 8, nEnd = nBody + dwSize;
+    if (nEnd > nFileSize) return FALSE;
+    if (nFormatOffset < 0) {
+      if (std::memcmp(chunk, "fmt ", 4) == 0) {
+        if (dwSize < 16 || CDiskFile::Read(&header.m_wFormatTag, 16) != 16) return FALSE;
+        nFormatOffset = nBody;
+      }
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      nDataOffset = nBody;
+      dwDataSize = dwSize;
+    }
+    nPos = nEnd + (dwSize & 1);
+  }
+
+  // Only PCM of 8 or 16 bits with consistent sizes is taken.
+  const CWaveHeader& h = header;
+  if (h.m_wFormatTag != WAVE_FORMAT_PCM || h.m_nChannels == 0 ||
+      (h.m_wBitsPerSample != 8 && h.m_wBitsPerSample != 16) || h.m_nSamplesPerSec == 0 ||
+      h.m_nBlockAlign != h.m_nChannels * (h.m_wBitsPerSample / 8) ||
+      (ULONGLONG)h.m_nAvgBytesPerSec != (ULONGLONG)h.m_nSamplesPerSec * h.m_nBlockAlign)
+    return FALSE;
+
+  header.m_dwFmtLength = 16;
+  header.m_dwDataSize = dwDataSize;
+  m_header = header;
+  m_nFormatOffset = (int)nFormatOffset;
+  m_nDataOffset = (int)nDataOffset;
+  m_nDataEnd = (int)(nDataOffset + dwDataSize);
+  m_nExtraBytes = (int)(nFileSize - m_nDataEnd);
+  m_bNonCanonical = m_nExtraBytes != 0 || (LONGLONG)header.m_dwRiffSize + 8 != m_nDataEnd;
+  m_bHeaderValid = TRUE;
+  GetLength();
+  return TRUE;
+}
+
+BOOL CWaveFile::GetHeader(CWaveHeader& header) const
+{
+  if (m_bHeaderValid) header = m_header;
+  return m_bHeaderValid;
+}
+
+CWaveHeader& CWaveFile::CopyHeader(CWaveHeader& header) const
+{
+  header = m_header;
+  return header;
+}
+
+WAVEFORMATEX& CWaveFile::GetFormat(WAVEFORMATEX& format) const
+{
+  return m_header.GetFormat(format);
+}
+
+WAVEFORMATEX& CWaveFile::GetFormatOrDefault(WAVEFORMATEX& format) const
+{
+  return m_bHeaderValid ? m_header.GetFormat(format) : CWaveHeader().GetFormat(format);
+}
+
+BOOL CWaveFile::SetHeader(const CWaveHeader& header)
+{
+  m_header = header;
+  m_header.SetChunkIds();
+  m_bModified = TRUE;
+  m_bHeaderValid = TRUE;
+  GetLength();
+  if (m_bRaw) return TRUE;
+  return FlushHeader() == 44;
+}
+
+void CWaveFile::SetDefaultHeader()
+{
+  m_header = CWaveHeader();
+  m_header.m_dwRiffSize = 36;
+  m_bHeaderValid = TRUE;
+}
+
+void CWaveFile::RecomputeSizes()
+{
+  int nFileSize = CDiskFile::GetLength();
+  if (m_bRaw) {
+    m_header.m_dwRiffSize = m_header.m_dwDataSize = (DWORD)nFileSize;
+  } else {
+    m_header.m_dwRiffSize = (DWORD)std::max(0, nFileSize - 8);
+    m_header.m_dwDataSize = (DWORD)std::max(0, nFileSize - m_nDataOffset - m_nExtraBytes);
+  }
+  m_nDataEnd = m_nDataOffset + (int)m_header.m_dwDataSize;
+}
+
+int CWaveFile::GetLength()
+{
+  if (!m_bHeaderValid) return 0;
+  if (m_bModified) RecomputeSizes();
+  return (int)(m_header.m_dwDataSize / (DWORD)FrameSize());
+}
+
+// Writes the header where it lies: the 44 canonical bytes for a file whose data starts at byte 44;
+// otherwise only the RIFF size, the format fields and the data size, in place, so that the other
+// chunks and the data stay where they are.
+BOOL CWaveFile::WriteHeaderBytes()
+{
+  BOOL bWindow = m_bWindowOn;
+  m_bWindowOn = FALSE;
+  BOOL bOk;
+  if (m_nDataOffset == 44) {
+    CWaveHeader header = m_header;
+    header.m_dwFmtLength = 16;
+    bOk = CDiskFile::Seek(0, FILE_BEGIN) != -1 && CDiskFile::Write(&header, 44) == 44;
+  } else {
+    bOk = CDiskFile::Seek(4, FILE_BEGIN) != -1 && CDiskFile::Write(&m_header.m_dwRiffSize, 4) == 4 &&
+          CDiskFile::Seek(m_nFormatOffset, FILE_BEGIN) != -1 &&
+          CDiskFile::Write(&m_header.m_wFormatTag, 16) == 16 &&
+          CDiskFile::Seek(m_nDataOffset - 4, FILE_BEGIN) != -1 &&
+          CDiskFile::Write(&m_header.m_dwDataSize, 4) == 4;
+  }
+  m_bWindowOn = bWindow;
+  return bOk;
+}
+
+int CWaveFile::FlushHeader()
+{
+  if (m_bRaw) return TRUE;
+  GetLength();
+  int nPosition = CDiskFile::GetPosition();
+  if (!WriteHeaderBytes()) return 0;
+  CDiskFile::Seek(std::max(nPosition, m_nDataOffset), FILE_BEGIN);
+  return 44;
+}
+
+BOOL CWaveFile::SetConvert8Bit(BOOL bOn)
+{
+  BOOL bPrevious = m_bConvert8Bit;
+  m_bConvert8Bit = bOn;
+  return bPrevious;
+}
+
+int CWaveFile::GetDurationSeconds() const
+{
+  return m_header.m_nAvgBytesPerSec ? (int)(m_header.m_dwDataSize / m_header.m_nAvgBytesPerSec) : 0;
+}
+
+int CWaveFile::Read(void* pBuffer, int nCount)
+{
+  if (nCount <= 0) return 0;
+  if (!m_bHeaderValid) return -1;
+  int nFrameSize = FrameSize();
+  nCount = std::min(nCount, INT_MAX / (2 * nFrameSize));
+  if (m_bNonCanonical) {
+    int nPos = CDiskFile::GetPosition();
+    nCount = nPos >= m_nDataEnd ? 0 : std::min(nCount, (m_nDataEnd - nPos) / nFrameSize);
+    if (nCount == 0) return 0;
+  }
+  int nBytes = CDiskFile::Read(pBuffer, nCount * nFrameSize);
+  if (nBytes < 0) return -1;
+  int nFrames = nBytes / nFrameSize;
+  if (Is8BitAs16()) {
+    const BYTE* pIn = (const BYTE*)pBuffer;
+    short* pOut = (short*)pBuffer;
+    for (int i = nFrames * m_header.m_nChannels - 1; i >= 0; --i) pOut[i] = (short)((pIn[i] - 128) * 256);
+  }
+  return nFrames;
+}
+
+BOOL CWaveFile::GrowData(int nFrames)
+{
+  LONGLONG nBytes = (LONGLONG)nFrames * FrameSize();
+  if (nBytes > INT_MAX) return FALSE;
+  int nPosition = CDiskFile::GetPosition();
+  if (!InsertBytes(m_nDataEnd, (int)nBytes)) return FALSE;
+  m_nDataEnd += (int)nBytes;
+  m_header.m_dwDataSize += (DWORD)nBytes;
+  m_header.m_dwRiffSize += (DWORD)nBytes;
+  BOOL bOk = m_bRaw || WriteHeaderBytes();
+  CDiskFile::Seek(nPosition, FILE_BEGIN);
+  return bOk;
+}
+
+int CWaveFile::Write(const void* pBuffer, int nCount)
+{
+  if (nCount <= 0) return 0;
+  if (!m_bHeaderValid) return 0;
+  int nFrameSize = FrameSize();
+  if ((LONGLONG)nCount * nFrameSize > INT_MAX) return 0;
+  if (m_bNonCanonical) {
+    int nLength = GetLength();
+    int nPosition = GetPosition();
+    if ((LONGLONG)nPosition + nCount > nLength && !GrowData(nPosition + nCount - nLength)) return 0;
+  }
+  int nBytes;
+  if (Is8BitAs16()) {
+    int nSamples = nCount * m_header.m_nChannels;
+    CGlobalBlock narrow((size_t)nSamples);
+    const short* pIn = (const short*)pBuffer;
+    BYTE* pOut = narrow.Get();
+    for (int i = 0; i < nSamples; ++i) pOut[i] = (BYTE)(pIn[i] / 256 + 128);
+    nBytes = CDiskFile::Write(pOut, nSamples);
+  } else {
+    nBytes = CDiskFile::Write(pBuffer, nCount * nFrameSize);
+  }
+  m_bModified = TRUE;
+  return nBytes < 0 ? -1 : nBytes / nFrameSize;
+}
+
+int CWaveFile::Seek(int nFrame, int nOrigin)
+{
+  if (!m_bHeaderValid) return -1;
+  LONGLONG nOffset = (LONGLONG)nFrame * FrameSize();
+  if (nOrigin == FILE_BEGIN) nOffset += m_nDataOffset;
+  if (nOffset > INT_MAX || nOffset < INT_MIN) return -1;
+  return CDiskFile::Seek((int)nOffset, nOrigin);
+}
+
+int CWaveFile::GetPosition()
+{
+  return (CDiskFile::GetPosition() - m_nDataOffset) / FrameSize();
+}
+
+int CWaveFile::GetUnitSize()
+{
+  return Is8BitAs16() ? 2 * FrameSize() : FrameSize();
+}
+
+int CWaveFile::WriteSilence(int nCount)
+{
+  if (!(m_header.m_wBitsPerSample == 8 && !m_bConvert8Bit)) return CDiskFile::WriteSilence(nCount);
+  if (nCount <= 0) return 0;
+  std::vector<BYTE> silence(4096, 128);
+  int nChunk = std::max(1, 4096 / GetUnitSize());
+  int nDone = 0;
+  while (nDone < nCount) {
+    int n = std::min(nChunk, nCount - nDone);
+    int nWritten = Write(silence.data(), n);
+    if (nWritten > 0) nDone += nWritten;
+    if (nWritten < n) break;
+  }
+  return nDone;
+}
+
+BOOL CWaveFile::DeleteRange(int nFrame, int nCount)
+{
+  int nLength = GetLength();
+  if (!m_bHeaderValid || nFrame < 0 || nCount < 0 || nFrame > nLength) return FALSE;
+  nCount = std::min(nCount, nLength - nFrame);
+  int nBytes = nCount * FrameSize();
+  if (!DeleteBytes(m_nDataOffset + nFrame * FrameSize(), nBytes)) return FALSE;
+  m_header.m_dwDataSize -= (DWORD)nBytes;
+  m_header.m_dwRiffSize -= (DWORD)nBytes;
+  m_nDataEnd -= nBytes;
+  if (!m_bRaw) FlushHeader();
+  return TRUE;
+}
+
+BOOL CWaveFile::InsertRange(int nFrame, int nCount)
+{
+  int nLength = GetLength();
+  if (!m_bHeaderValid || nFrame < 0 || nCount < 0 || nFrame > nLength) return FALSE;
+  LONGLONG nBytes = (LONGLONG)nCount * FrameSize();
+  if (nBytes > INT_MAX || !InsertBytes(m_nDataOffset + nFrame * FrameSize(), (int)nBytes)) return FALSE;
+  m_header.m_dwDataSize += (DWORD)nBytes;
+  m_header.m_dwRiffSize += (DWORD)nBytes;
+  m_nDataEnd += (int)nBytes;
+  if (!m_bRaw) FlushHeader();
+  return TRUE;
+}
+
+BOOL CWaveFile::Truncate()
+{
+  int nPosition = CDiskFile::GetPosition();
+  if (!CDiskFile::Truncate()) return FALSE;
+  if (nPosition <= m_nDataEnd) {
+    // The chunks after the data went with the cut.
+    m_nExtraBytes = 0;
+    m_bNonCanonical = FALSE;
+  }
+  m_bModified = TRUE;
+  return TRUE;
+}
+
+BOOL CWaveFile::SetWriteWindow(BOOL bEnable, int nFirstFrame, int nEndFrame)
+{
+  auto toBytes = [this](int nFrame) {
+    return (int)std::clamp<LONGLONG>(m_nDataOffset + (LONGLONG)nFrame * FrameSize(), 0, INT_MAX);
+  };
+  return CDiskFile::SetWriteWindow(bEnable, toBytes(nFirstFrame), toBytes(nEndFrame));
+}
+
+BOOL CWaveFile::Recreate()
+{
+  if (m_strName.IsEmpty()) return TRUE;
+  CWaveHeader kept = m_bHeaderValid ? m_header : CWaveHeader();
+  BOOL bRaw = m_bRaw;
+  CString strName = m_strName;
+  BOOL bDelete = m_bDeleteOnClose;
+  m_bDeleteOnClose = FALSE;  // emptying a temporary file must not delete it
+  Close();
+  m_bDeleteOnClose = bDelete;
+  BOOL bOk = OpenAs(strName, m_nMode | DISKFILE_MODE_CREATE, bRaw ? &kept : nullptr);
+  if (bOk) SetHeader(kept);
+  return bOk;
+}
+
+int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast)
+{
+  BOOL bParking = SetParking(FALSE);
+  BOOL bReadAhead = bFast ? SetReadAhead(FALSE) : FALSE;
+  int nResult = -1;
+  if (m_bHeaderValid && Seek(nFirst, FILE_BEGIN) != -1) {
+    if (nPerColumn <= 1) {
+      nResult = Read(pMin, nColumns);
+    } else {
+      int nChannels = m_header.m_nChannels;
+      BOOL bRawBytes = m_header.m_wBitsPerSample == 8 && !m_bConvert8Bit;
+      int nRead = bFast ? std::min(40, nPerColumn) : nPerColumn;
+      CGlobalBlock work((size_t)nRead * GetUnitSize());
+      nResult = 0;
+      for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
+        int nGot = Read(work.Get(), nRead);
+        if (nGot < 0) {
+          nResult = -1;
+          break;
+        }
+        if (bFast && nPerColumn > nRead) Seek(nPerColumn - nRead, FILE_CURRENT);
+        for (int c = 0; c < nChannels; ++c) {
+          int nLow = bRawBytes ? 255 : 32767, nHigh = bRawBytes ? 0 : -32768;
+          for (int i = 0; i < nGot; ++i) {
+            int v = bRawBytes ? work.Get()[i * nChannels + c] : ((const short*)work.Get())[i * nChannels + c];
+            nLow = std::min(nLow, v);
+            nHigh = std::max(nHigh, v);
+          }
+          size_t k = (size_t)nColumn * nChannels + c;
+          if (bRawBytes) {
+            ((BYTE*)pMin)[k] = (BYTE)nLow;
+            ((BYTE*)pMax)[k] = (BYTE)nHigh;
+          } else {
+            ((short*)pMin)[k] = (short)nLow;
+            ((short*)pMax)[k] = (short)nHigh;
+          }
+        }
+        nResult = nColumn + 1;
+      }
+    }
+  }
+  if (bFast) SetReadAhead(bReadAhead);
+  SetParking(bParking);
+  return nResult;
+}
+
+BOOL ReadWaveFileHeader(LPCSTR lpszName, CWaveHeader& header)
+{
+  CWaveFile file;
+  return file.Open(lpszName, DISKFILE_MODE_READ) && file.GetHeader(header);
+}

@@ -1,0 +1,88 @@
+// CWaveFile: a PCM WAVE file (or headerless RAW data of a given layout) in frames.
+// It reads headers with tolerance (other chunks skipped, long format chunks), checks their values,
+// writes the canonical 44-byte header for new files and keeps a header's sizes in step with the file,
+// updating a header of another layout in place without moving the data. 8-bit data is presented as
+// 16-bit samples unless switched off.
+#pragma once
+
+#include "core/DiskFile.h"
+#include "core/WaveHeader.h"
+
+class CWaveFile : public CDiskFile {
+ public:
+  CWaveFile();
+
+  // pRawLayout: the file is headerless data of that layout (its data size gives the length until the
+  // file is written). An unreadable header of an existing file gives FALSE, with the file left open.
+  BOOL OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayout);
+  BOOL Open(LPCSTR lpszName, UINT nMode) override;
+  BOOL OpenTemp() override;
+  // A fresh temporary name with the extension "wav", created empty.
+  static CString MakeTempName();
+
+  BOOL ReadHeader();
+  BOOL GetHeader(CWaveHeader& header) const;
+  CWaveHeader& CopyHeader(CWaveHeader& header) const;
+  const CWaveHeader& Header() const { return m_header; }
+  BOOL IsHeaderValid() const { return m_bHeaderValid; }
+  WAVEFORMATEX& GetFormat(WAVEFORMATEX& format) const;
+  WAVEFORMATEX& GetFormatOrDefault(WAVEFORMATEX& format) const;
+  // The chunk ids are forced and the sizes follow the file; the header is written (not for RAW).
+  BOOL SetHeader(const CWaveHeader& header);
+  BOOL SetHeaderFields(CWaveHeader header) { return SetHeader(header); }
+  void SetDefaultHeader();
+  // Writes the header with the sizes of the file; 44 on success (TRUE for RAW), else a smaller value.
+  int FlushHeader();
+  BOOL SetConvert8Bit(BOOL bOn);
+  int GetDurationSeconds() const;
+  BOOL IsRaw() const { return m_bRaw; }
+  int GetDataOffset() const { return m_nDataOffset; }
+
+  int Read(void* pBuffer, int nCount) override;
+  int Write(const void* pBuffer, int nCount) override;
+  // Returns the byte position reached, or -1.
+  int Seek(int nFrame, int nOrigin) override;
+  int GetPosition() override;
+  int GetLength() override;
+  char GetTypeLetter() override { return 'W'; }
+  int GetUnitSize() override;
+  int WriteSilence(int nCount) override;
+  BOOL DeleteRange(int nFrame, int nCount) override;
+  BOOL InsertRange(int nFrame, int nCount) override;
+  BOOL Truncate() override;
+  BOOL SetWriteWindow(BOOL bEnable, int nFirstFrame, int nEndFrame) override;
+  // An empty file of the same format.
+  BOOL Recreate() override;
+
+  // Other names of the same operations.
+  BOOL Empty() { return Recreate(); }
+  BOOL DeleteFrames(int nFrame, int nCount) { return DeleteRange(nFrame, nCount); }
+  BOOL InsertFrames(int nFrame, int nCount) { return InsertRange(nFrame, nCount); }
+
+  // Minimum and maximum of each column of nPerColumn frames from nFirst, per channel (16-bit values,
+  // or bytes for 8-bit data read raw). nPerColumn 1 reads the frames into pMin. bFast reads 40 frames of
+  // each column. Returns the columns done, or -1.
+  int ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast);
+
+ protected:
+  int FrameSize() const { return m_header.m_nBlockAlign ? m_header.m_nBlockAlign : 1; }
+  BOOL Is8BitAs16() const { return m_header.m_wBitsPerSample == 8 && m_bConvert8Bit; }
+  BOOL GrowData(int nFrames);
+  BOOL WriteHeaderBytes();
+  void RecomputeSizes();
+
+  CWaveHeader m_header;
+  BOOL m_bHeaderValid = FALSE;
+  BOOL m_bConvert8Bit = TRUE;
+  BOOL m_bRaw = FALSE;
+  int m_nDataOffset = 44;
+  BOOL m_bModified = FALSE;
+  BOOL m_bNonCanonical = FALSE;
+  int m_nExtraBytes = 0;
+  int m_nDataEnd = 0;
+  // File offset of the format fields (20 in a canonical header).
+  int m_nFormatOffset = 20;
+};
+
+// The header of a wave file; FALSE when the file cannot be opened or its header is not valid.
+BOOL ReadWaveFileHeader(LPCSTR lpszName, CWaveHeader& header);

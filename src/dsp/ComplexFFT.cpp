@@ -1,0 +1,144 @@
+#include "dsp/ComplexFFT.h"
+
+#include <cmath>
+#include <new>
+#include <utility>
+
+#include "dsp/DspMessages.h"
+
+CComplexFFT::CComplexFFT()
+{
+  Init();
+}
+
+CComplexFFT::~CComplexFFT()
+{
+  Free();
+}
+
+BOOL CComplexFFT::Init()
+{
+  m_bOk = TRUE;
+  m_nPoints = 0;
+  m_nLog2Points = 0;
+  try {
+    m_arrayA.assign(MAX_POINTS, FFTCOMPLEX{0, 0});
+    m_arrayB.assign(MAX_POINTS, FFTCOMPLEX{0, 0});
+    m_twiddles.assign(MAX_POINTS / 2, FFTCOMPLEX{0, 0});
+    m_bitReverse.assign(MAX_POINTS, 0);
+  } catch (const std::bad_alloc&) {
+    DspErrorBox(IDS_DSP_OUT_OF_MEMORY);
+    m_bOk = FALSE;
+    return FALSE;
+  }
+  m_pA = m_arrayA.data();
+  m_pB = m_arrayB.data();
+  m_nTablePoints = 0;
+  m_nTableInverse = -1;
+  return TRUE;
+}
+
+void CComplexFFT::Free()
+{
+  m_twiddles = {};
+  m_arrayB = {};
+  m_arrayA = {};
+  m_bitReverse = {};
+  m_pA = m_pB = nullptr;
+  m_nPoints = 0;
+  m_nTablePoints = 0;
+}
+
+void CComplexFFT::SetSize(int nPoints, int bInverse)
+{
+  if (nPoints > MAX_POINTS || nPoints < 0) {
+    DspErrorBox(IDS_DSP_FFT_WINDOW_TOO_LARGE);
+    m_nPoints = 0;
+    m_nLog2Points = 0;
+    return;
+  }
+  m_nPoints = nPoints;
+  int m = 0;
+  while ((1 << (m + 1)) <= nPoints) ++m;
+  m_nLog2Points = nPoints > 0 ? m : 0;
+  if (!m_bOk) return;
+  const int nInverse = bInverse ? 1 : 0;
+  // The table depends on the size and direction alone.
+  if (m_nTablePoints == nPoints && m_nTableInverse == nInverse) return;
+  for (int i = 0; i < nPoints / 2; ++i) m_twiddles[i] = Twiddle(nPoints, i, !bInverse);
+  for (int i = 0; i < nPoints; ++i) m_bitReverse[i] = WORD(BitReverse(i));
+  m_nTablePoints = nPoints;
+  m_nTableInverse = nInverse;
+}
+
+FFTCOMPLEX CComplexFFT::Twiddle(int nPoints, int k, int bNegate) const
+{
+  const float d = 6.2831855f / float(nPoints);
+  const double a = double(k) * double(d);
+  const double s = bNegate ? -1.0 : 1.0;
+  return FFTCOMPLEX{float(std::cos(a)), float(s * std::sin(a))};
+}
+
+int CComplexFFT::BitReverse(int i) const
+{
+  int r = 0;
+  for (int b = 0; b < m_nLog2Points; ++b) r |= ((i >> b) & 1) << (m_nLog2Points - 1 - b);
+  return r;
+}
+
+void CComplexFFT::TransformShort(const SHORT* pFrame)
+{
+  if (m_nPoints < 1 || !m_bOk) return;
+  for (int i = 0; i < m_nPoints; ++i) m_pA[i] = FFTCOMPLEX{float(pFrame[m_bitReverse[i]]), 0.0f};
+  RunPasses();
+}
+
+void CComplexFFT::TransformReal(const float* pFrame)
+{
+  if (m_nPoints < 1 || !m_bOk) return;
+  for (int i = 0; i < m_nPoints; ++i) m_pA[i] = FFTCOMPLEX{pFrame[m_bitReverse[i]], 0.0f};
+  RunPasses();
+}
+
+void CComplexFFT::TransformComplex(const FFTCOMPLEX* pData)
+{
+  if (m_nPoints < 1 || !m_bOk) return;
+  for (int i = 0; i < m_nPoints; ++i) m_pA[i] = pData[m_bitReverse[i]];
+  RunPasses();
+  const float fn = float(m_nPoints);
+  for (int i = 0; i < m_nPoints; ++i) {
+    m_pA[i].re /= fn;
+    m_pA[i].im /= fn;
+  }
+}
+
+void CComplexFFT::RunPasses()
+{
+  const int n = m_nPoints;
+  if (n < 2) return;
+  const int h = n / 2;
+  FFTCOMPLEX* a = m_pA;
+  FFTCOMPLEX* b = m_pB;
+  for (int i = 0; i < h; ++i) {
+    const FFTCOMPLEX u = a[2 * i], v = a[2 * i + 1];
+    b[i] = FFTCOMPLEX{u.re + v.re, u.im + v.im};
+    b[i + h] = FFTCOMPLEX{u.re - v.re, u.im - v.im};
+  }
+  std::swap(a, b);
+  const FFTCOMPLEX* w = m_twiddles.data();
+  for (int pass = 1, g = n / 4; pass < m_nLog2Points; ++pass, g /= 2) {
+    for (int i0 = 0; i0 < h; i0 += g) {
+      const FFTCOMPLEX wi = w[i0];
+      for (int i = i0; i < i0 + g; ++i) {
+        const FFTCOMPLEX u = a[2 * i], v = a[2 * i + 1];
+        const float tr = v.re * wi.re - v.im * wi.im;
+        const float ti = v.re * wi.im + v.im * wi.re;
+        b[i] = FFTCOMPLEX{u.re + tr, u.im + ti};
+        b[i + h] = FFTCOMPLEX{u.re - tr, u.im - ti};
+      }
+    }
+    std::swap(a, b);
+  }
+  m_pA = a;
+  m_pB = b;
+}

@@ -1,0 +1,34 @@
+// The frame transfers a block engine makes during its run. The engine I/O base provides them
+// in file mode (source and destination wave files) and port mode (a processor's call-backs).
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+class CEngineIO {
+ public:
+  virtual ~CEngineIO() = default;
+
+  // Fills the buffer with up to nFrames interleaved input frames; returns the frames
+  // delivered, 0 at the end of the input, -1 when the source failed. May throw the
+  // integer stop code of a processor.
+  virtual int Read(void* pBuffer, int nFrames) = 0;
+  // Takes nFrames output frames; returns the frames taken.
+  virtual int Write(const void* pBuffer, int nFrames) = 0;
+  // The input format; left unchanged when none is known.
+  virtual void GetInputFormat(WAVEFORMATEX& format) = 0;
+  // The port's engine lock around one block (none in file mode).
+  virtual void LockBlock() {}
+  virtual void UnlockBlock() {}
+};
+
+// Holds the engine lock of an I/O for one block.
+class CEngineBlockLock {
+ public:
+  explicit CEngineBlockLock(CEngineIO& io) : m_io(io) { m_io.LockBlock(); }
+  ~CEngineBlockLock() { m_io.UnlockBlock(); }
+  CEngineBlockLock(const CEngineBlockLock&) = delete;
+  CEngineBlockLock& operator=(const CEngineBlockLock&) = delete;
+
+ private:
+  CEngineIO& m_io;
+};

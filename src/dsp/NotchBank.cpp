@@ -1,0 +1,193 @@
+#include "dsp/NotchBank.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "dsp/SpectrumTools.h"
+
+CNotchBank::CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBaseFrequency, double dBandwidth,
+                       int nBlockLength)
+    : m_format(format),
+      m_nBlockLength(nBlockLength > 0 ? nBlockLength : 4096),
+      m_nBaseFrequency(nBaseFrequency),
+      m_dBandwidth(dBandwidth),
+      m_nMultiplicity(nMultiplicity)
+{
+  m_nChannels = format.nChannels == 2 ? 2 : 1;
+  m_nBytesPerSample = format.wBitsPerSample == 8 ? 1 : 2;
+  m_nWorkFrames = m_nBlockLength;
+  m_c0.assign(m_nMultiplicity, 0.0f);
+  m_c1.assign(m_nMultiplicity, 0.0f);
+  m_c2.assign(m_nMultiplicity, 0.0f);
+  m_inHistory.assign(size_t(m_nMultiplicity) * 4, 0.0f);
+  m_outHistory.assign(size_t(m_nMultiplicity) * 4, 0.0f);
+  m_work.assign(size_t(2) * m_nChannels * m_nWorkFrames, 0.0f);
+}
+
+CNotchBank::~CNotchBank() = default;
+
+UINT CNotchBank::HarmonicNumber(int i) const
+{
+  switch (m_nHarmonicSet) {
+    case HARMONICS_EVEN:
+      return UINT(2 * (i + 1));
+    case HARMONICS_ALL:
+      return UINT(1 + i);
+    default:
+      return i == 0 ? 1u : UINT(2 * i + 1);
+  }
+}
+
+double CNotchBank::GetNotchFrequency(int i) const
+{
+  return double(HarmonicNumber(i)) * m_nBaseFrequency;
+}
+
+const float* CNotchBank::GetCoefficients(int i, float c[3]) const
+{
+  c[0] = m_c0[i];
+  c[1] = m_c1[i];
+  c[2] = m_c2[i];
+  return c;
+}
+
+BOOL CNotchBank::Design()
+{
+  m_nActive = 0;
+  if (m_nBaseFrequency < 1) return FALSE;
+  const double rate = double(m_format.nSamplesPerSec);
+  const double cap = std::floor(rate / 2.0 / m_nBaseFrequency);
+  if (double(m_nMultiplicity) > cap) m_nMultiplicity = UINT(cap);
+  const double pi = 3.141592653589793;
+  for (UINT i = 0; i < m_nMultiplicity; ++i) {
+    const double h = HarmonicNumber(int(i));
+    // A notch at or above half the rate would fold back as a wide dip in the low band.
+    if (h * m_nBaseFrequency >= rate / 2.0) break;
+    const double t = 2.0 * pi * h * m_nBaseFrequency / rate;
+    const double u = t - t * (m_dBandwidth / 100.0) / 2.0;
+    const double p = std::tan((2.0 * u - pi / 2.0) / 2.0);
+    const double q = std::tan((2.0 * t - pi) / 2.0);
+    const double A = std::sin(u) - p * std::cos(u);
+    const double B = std::sin(2.0 * u) - p * std::cos(2.0 * u);
+    const double C = std::sin(t) - q * std::cos(t);
+    const double D = std::sin(2.0 * t) - q * std::cos(2.0 * t);
+    const double det = D * A - C * B;
+    const double k = (A * q - C * p) / det;
+    m_c0[i] = float((k + 1.0) / 2.0);
+    m_c1[i] = float((D * p - B * q) / det);
+    m_c2[i] = float(k);
+    m_nActive = int(i) + 1;
+  }
+  return TRUE;
+}
+
+void CNotchBank::FilterChannel(const float* pSrc, float* pDst, int nFrames, int nNotch, int nChannel)
+{
+  const float c0 = m_c0[nNotch], c1 = m_c1[nNotch], c2 = m_c2[nNotch];
+  float* xh = &m_inHistory[size_t(2 * nNotch + nChannel) * 2];
+  float* yh = &m_outHistory[size_t(2 * nNotch + nChannel) * 2];
+  float x2 = xh[0], x1 = xh[1], y2 = yh[0], y1 = yh[1];
+  for (int n = 0; n < nFrames; ++n) {
+    const float x = pSrc[n];
+    const float y = c0 * (x + x2) + c1 * (x1 - y1) - c2 * y2;
+    pDst[n] = y;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+  }
+  xh[0] = x2;
+  xh[1] = x1;
+  yh[0] = y2;
+  yh[1] = y1;
+}
+
+void CNotchBank::FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch)
+{
+  // Both channels' recurrences in one loop: two independent chains, the same operations.
+  const float c0 = m_c0[nNotch], c1 = m_c1[nNotch], c2 = m_c2[nNotch];
+  float* xa = &m_inHistory[size_t(2 * nNotch) * 2];
+  float* ya = &m_outHistory[size_t(2 * nNotch) * 2];
+  float* xb = &m_inHistory[size_t(2 * nNotch + 1) * 2];
+  float* yb = &m_outHistory[size_t(2 * nNotch + 1) * 2];
+  float ax2 = xa[0], ax1 = xa[1], ay2 = ya[0], ay1 = ya[1];
+  float bx2 = xb[0], bx1 = xb[1], by2 = yb[0], by1 = yb[1];
+  const float* sa = pSrc;
+  const float* sb = pSrc + nFrames;
+  float* da = pDst;
+  float* db = pDst + nFrames;
+  for (int n = 0; n < nFrames; ++n) {
+    const float xa0 = sa[n], xb0 = sb[n];
+    const float ya0 = c0 * (xa0 + ax2) + c1 * (ax1 - ay1) - c2 * ay2;
+    const float yb0 = c0 * (xb0 + bx2) + c1 * (bx1 - by1) - c2 * by2;
+    da[n] = ya0;
+    db[n] = yb0;
+    ax2 = ax1, ax1 = xa0, ay2 = ay1, ay1 = ya0;
+    bx2 = bx1, bx1 = xb0, by2 = by1, by1 = yb0;
+  }
+  xa[0] = ax2, xa[1] = ax1, ya[0] = ay2, ya[1] = ay1;
+  xb[0] = bx2, xb[1] = bx1, yb[0] = by2, yb[1] = by1;
+}
+
+void CNotchBank::FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut)
+{
+  // Clamped to the format's range: a notch's output can exceed the input's peak.
+  const int nCh = m_nChannels;
+  for (int c = 0; c < nCh; ++c) {
+    const float* s = pSrc + size_t(c) * nFrames;
+    if (m_nBytesPerSample == 2) {
+      int16_t* o = static_cast<int16_t*>(pOut);
+      for (int i = 0; i < nFrames; ++i) {
+        const float v = s[i] > 32767.0f ? 32767.0f : (!(s[i] >= -32768.0f) ? -32768.0f : s[i]);
+        o[i * nCh + c] = int16_t(int(v));
+      }
+    } else {
+      uint8_t* o = static_cast<uint8_t*>(pOut);
+      for (int i = 0; i < nFrames; ++i) {
+        const float v = s[i] > 127.0f ? 127.0f : (!(s[i] >= -128.0f) ? -128.0f : s[i]);
+        o[i * nCh + c] = uint8_t(int(v) + 128);
+      }
+    }
+  }
+}
+
+int CNotchBank::Process(const void* pIn, int nBytes, void* pOut)
+{
+  const int nFrameBytes = m_nChannels * m_nBytesPerSample;
+  const int nFrames = nBytes / nFrameBytes;
+  const uint8_t* in = static_cast<const uint8_t*>(pIn);
+  uint8_t* out = static_cast<uint8_t*>(pOut);
+  for (int done = 0; done < nFrames;) {
+    const int n = nFrames - done < m_nWorkFrames ? nFrames - done : m_nWorkFrames;
+    float* A = m_work.data();
+    float* B = A + size_t(m_nChannels) * m_nWorkFrames;
+    SamplesToFloatChannels(n, m_nChannels, m_nBytesPerSample * 8, in + size_t(done) * nFrameBytes, A);
+    for (int i = 0; i < m_nActive; ++i) {
+      const float* src = (i % 2 == 0) ? A : B;
+      float* dst = (i % 2 == 0) ? B : A;
+      if (m_nChannels == 2)
+        FilterChannelPair(src, dst, n, i);
+      else
+        FilterChannel(src, dst, n, i, 0);
+    }
+    FloatChannelsToSamples(m_nActive % 2 == 1 ? B : A, n, out + size_t(done) * nFrameBytes);
+    done += n;
+  }
+  return nFrames * nFrameBytes;
+}
+
+BOOL CNotchBank::Update(UINT nMultiplicity, double dFrequency, double dBandwidth)
+{
+  if (!(dFrequency >= 1.0)) return FALSE;
+  if (nMultiplicity > m_c0.size()) {
+    m_c0.resize(nMultiplicity, 0.0f);
+    m_c1.resize(nMultiplicity, 0.0f);
+    m_c2.resize(nMultiplicity, 0.0f);
+    m_inHistory.resize(size_t(nMultiplicity) * 4, 0.0f);
+    m_outHistory.resize(size_t(nMultiplicity) * 4, 0.0f);
+  }
+  m_nBaseFrequency = UINT(dFrequency);
+  m_dBandwidth = dBandwidth;
+  m_nMultiplicity = nMultiplicity;
+  return Design();
+}

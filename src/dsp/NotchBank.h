@@ -1,0 +1,56 @@
+// Hum remover: a chain of second-order notches, one per harmonic of a base frequency (odd,
+// even or all harmonics), each H(z) = (1 + A(z)) / 2 with A a second-order allpass, so the
+// notch has its zero at the harmonic and half power bandwidth-percent of it lower.
+#pragma once
+
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+class CNotchBank {
+ public:
+  enum { HARMONICS_ODD = 0, HARMONICS_EVEN = 1, HARMONICS_ALL = 2 };
+
+  // Block length in bytes (4096 by default) sizes the work buffers; longer blocks are
+  // processed in pieces of that size.
+  CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBaseFrequency, double dBandwidth,
+             int nBlockLength = 4096);
+  virtual ~CNotchBank();
+
+  // Caps the multiplicity to rate / 2 / f0 and designs every notch; notches whose harmonic
+  // lies at or above half the sampling rate are skipped. FALSE for a base frequency below
+  // 1 Hz, with which the bank passes the sound unchanged.
+  BOOL Design();
+  // Filters one block of interleaved samples; returns the bytes produced.
+  int Process(const void* pIn, int nBytes, void* pOut);
+  // New values while a stream runs; the running notches keep their histories. FALSE (and
+  // nothing changes) for a base frequency below 1 Hz.
+  BOOL Update(UINT nMultiplicity, double dFrequency, double dBandwidth);
+
+  void SetHarmonicSet(int nSet) { m_nHarmonicSet = nSet; }
+  UINT GetMultiplicity() const { return m_nMultiplicity; }
+  int GetActiveNotches() const { return m_nActive; }
+  // Frequency in hertz of notch i.
+  double GetNotchFrequency(int i) const;
+  const float* GetCoefficients(int i, float c[3]) const;
+
+ private:
+  void FilterChannel(const float* pSrc, float* pDst, int nFrames, int nNotch, int nChannel);
+  void FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch);
+  void FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut);
+  UINT HarmonicNumber(int i) const;
+
+  std::vector<float> m_c0, m_c1, m_c2;
+  std::vector<float> m_inHistory, m_outHistory;
+  WAVEFORMATEX m_format;
+  std::vector<float> m_work;  // buffers A and B
+  int m_nBlockLength;
+  UINT m_nBaseFrequency;
+  double m_dBandwidth;
+  UINT m_nMultiplicity;
+  int m_nHarmonicSet = HARMONICS_ODD;
+  int m_nActive = 0;
+  int m_nChannels;
+  int m_nBytesPerSample;
+  int m_nWorkFrames;
+};

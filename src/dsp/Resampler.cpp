@@ -1,0 +1,624 @@
+#include "dsp/Resampler.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+inline SHORT ToSample(float v)
+{
+  if (v > 32767.0f)
+    v = 32767.0f;
+  else if (!(v >= -32768.0f))  // also NaN
+    v = -32768.0f;
+  return SHORT(int(v));
+}
+
+// Output frames for a span of input frames at a ratio, limited to INT_MAX and truncated.
+int CountFor(double dFrames, double dFactor)
+{
+  const double v = dFrames * dFactor;
+  return v >= double(INT_MAX) ? INT_MAX : (v <= 0.0 ? 0 : int(v));
+}
+
+// Frames of CD format for a span of source frames: span x 44100 / source rate.
+int CDCount(double dFrames, int nSourceRate)
+{
+  if (nSourceRate <= 0) return 0;
+  const double v = dFrames * 44100.0 / double(nSourceRate);
+  return v >= double(INT_MAX) ? INT_MAX : (v <= 0.0 ? 0 : int(v));
+}
+
+}  // namespace
+
+// Kernel
+
+CResamplerKernel::CResamplerKernel(int nSourceRate, int nDestinationRate, int nOrder)
+    : m_nSourceRate(nSourceRate), m_nDestinationRate(nDestinationRate), m_nOrder(nOrder)
+{
+  m_forward.assign(HISTORY, 0.0f);
+  SetRatio();
+}
+
+CResamplerStereoKernel::CResamplerStereoKernel(int nSourceRate, int nDestinationRate, int nOrder,
+                                               int nChannel)
+    : CResamplerKernel(nSourceRate, nDestinationRate, nOrder)
+{
+  m_nStride = 2;
+  m_nChannel = nChannel;
+}
+
+void CResamplerKernel::SetRatio()
+{
+  m_nInputCounter = 1;
+  m_nOutputCounter = 1;
+  m_dRatio = m_nSourceRate > 0 ? double(m_nDestinationRate) / double(m_nSourceRate) : 1.0;
+}
+
+void CResamplerKernel::DesignLowPass(int nOrder)
+{
+  m_nOrder = nOrder;
+  const int lo = m_nSourceRate < m_nDestinationRate ? m_nSourceRate : m_nDestinationRate;
+  const int hi = m_nSourceRate < m_nDestinationRate ? m_nDestinationRate : m_nSourceRate;
+  m_fCutoff = hi > 0 ? float(lo) / float(hi) : 1.0f;
+  const int N = nOrder == 8 ? 8 : 4;
+  const float w = 3.1415927f * m_fCutoff;
+  const double pi = 3.141592653589793;
+  for (int k = 0; k < N / 2; ++k) {
+    SECTION& s = m_sections[k];
+    s.d = float(2.0 * std::sin((2 * k + 1) * pi / (2.0 * N)));
+    const float e = float(std::sin(double(w))) * s.d / 2.0f;
+    s.beta = (1.0f - e) / 2.0f / (1.0f + e);
+    s.gamma = (s.beta + 0.5f) * float(std::cos(double(w)));
+    s.alpha = (s.beta + 0.5f - s.gamma) / 4.0f;
+  }
+  m_nStages = N / 4;
+  for (int st = 0; st < m_nStages; ++st) {
+    const SECTION& i = m_sections[2 * st];
+    const SECTION& j = m_sections[2 * st + 1];
+    STAGE& g = m_stages[st];
+    g.a1 = -(i.gamma + j.gamma) / 2.0f;
+    g.a2 = (i.beta + j.beta) / 2.0f + i.gamma * j.gamma;
+    g.a3 = -(i.gamma * j.beta + j.gamma * i.beta);
+    g.a4 = i.beta * j.beta;
+    g.b0 = i.alpha * j.alpha;
+  }
+}
+
+void CResamplerKernel::ConvertGeneral(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
+                                      int& nProduced)
+{
+  ConvertGeneralPair(nullptr, pIn, nIn, pOut, nCap, nConsumed, nProduced);
+}
+
+void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut,
+                                          int nCap, int& nConsumed, int& nProduced)
+{
+  // Output k lies at t = 1 + (k - 1) / ratio and is made in input step floor(t) from the four
+  // frames from that step on; the steps of this call are those below n0 + nIn - 4. Outputs
+  // are independent, so four are computed side by side, each with the scalar operations.
+  // The weights depend on the counters alone and serve both channels of a stereo pair.
+  typedef double v2df __attribute__((vector_size(16)));
+  typedef float v4sf __attribute__((vector_size(16)));
+  const int s = m_nStride, c = m_nChannel;
+  const int c2 = pOther ? pOther->m_nChannel : 0;
+  const int n0 = m_nInputCounter;
+  const int nSteps = nIn - 4 > 0 ? nIn - 4 : 0;
+  const long long nLimit = (long long)n0 + nSteps;
+  const double ratio = m_dRatio;
+  int k = m_nOutputCounter, produced = 0;
+  const v2df one = {1.0, 1.0}, vratio = {ratio, ratio};
+  const bool bStereoPair = pOther && s == 2 && c == 0 && c2 == 1;
+  const bool bMono = !pOther && s == 1;
+  (void)bStereoPair;
+  (void)bMono;
+  const v4sf two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f},
+             four = {4.0f, 4.0f, 4.0f, 4.0f}, unit = {1.0f, 1.0f, 1.0f, 1.0f};
+  while (produced + 4 <= nCap) {
+    const v2df ka = {double(k - 1), double(k)}, kb = {double(k + 1), double(k + 2)};
+    const v2df ta = one + ka / vratio, tb = one + kb / vratio;
+    const long long st[4] = {(long long)ta[0], (long long)ta[1], (long long)tb[0], (long long)tb[1]};
+    if (st[3] >= nLimit) break;
+    const v4sf f = {float(ta[0] - double(st[0])), float(ta[1] - double(st[1])), float(tb[0] - double(st[2])),
+                    float(tb[1] - double(st[3]))};
+    const v4sf f2 = f * f, f3 = f2 * f;
+    const v4sf w0 = (-f3 + two * f2 - f) / two;
+    const v4sf w2 = (-three * f3 + four * f2 + f) / two;
+    const v4sf w3 = (f3 - f2) / two;
+    const v4sf w1 = unit - (w0 + w2 + w3);
+#if defined(__SSE2__)
+    // Interleaved stereo with both channels, or mono: each lane's window of four frames is
+    // one load; a transpose makes the p vectors, and the four results leave as one store.
+    if (bStereoPair || bMono) {
+      __m128 rows[4][2];
+      for (int l = 0; l < 4; ++l) {
+        const SHORT* w = pIn + (st[l] - n0) * s;
+        const __m128i v = bStereoPair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(w))
+                                      : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
+        rows[l][0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+        rows[l][1] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));
+      }
+      const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+      if (bStereoPair) {
+        // Rows (L0 R0 L1 R1) and (L2 R2 L3 R3) of each lane.
+        __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
+        __m128 b0 = rows[0][1], b1 = rows[1][1], b2 = rows[2][1], b3 = rows[3][1];
+        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+        _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+        const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a2) + w2 * v4sf(b0) + w3 * v4sf(b2);
+        const v4sf z = w0 * v4sf(a1) + w1 * v4sf(a3) + w2 * v4sf(b1) + w3 * v4sf(b3);
+        const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
+        const __m128i zi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(z), lo), hi));
+        const __m128i frames = _mm_packs_epi32(_mm_unpacklo_epi32(yi, zi), _mm_unpackhi_epi32(yi, zi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + produced * 2), frames);
+      } else {
+        __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
+        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+        const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a1) + w2 * v4sf(a2) + w3 * v4sf(a3);
+        const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + produced), _mm_packs_epi32(yi, yi));
+      }
+      produced += 4;
+      k += 4;
+      continue;
+    }
+#endif
+    v4sf p0, p1, p2, p3, q0, q1, q2, q3;
+    for (int l = 0; l < 4; ++l) {
+      const SHORT* w = pIn + (st[l] - n0) * s;
+      p0[l] = w[c], p1[l] = w[s + c], p2[l] = w[2 * s + c], p3[l] = w[3 * s + c];
+      q0[l] = w[c2], q1[l] = w[s + c2], q2[l] = w[2 * s + c2], q3[l] = w[3 * s + c2];
+    }
+    const v4sf y = w0 * p0 + w1 * p1 + w2 * p2 + w3 * p3;
+    for (int l = 0; l < 4; ++l) pOut[(produced + l) * s + c] = ToSample(y[l]);
+    if (pOther) {
+      const v4sf z = w0 * q0 + w1 * q1 + w2 * q2 + w3 * q3;
+      for (int l = 0; l < 4; ++l) pOut[(produced + l) * s + c2] = ToSample(z[l]);
+    }
+    produced += 4;
+    k += 4;
+  }
+  for (; produced < nCap; ++produced, ++k) {
+    const double t = 1.0 + double(k - 1) / ratio;
+    const long long st = (long long)t;
+    if (st >= nLimit) break;
+    const float f = float(t - double(st));
+    const float f2 = f * f, f3 = f2 * f;
+    const float w0 = (-f3 + 2.0f * f2 - f) / 2.0f;
+    const float w2 = (-3.0f * f3 + 4.0f * f2 + f) / 2.0f;
+    const float w3 = (f3 - f2) / 2.0f;
+    const float w1 = 1.0f - (w0 + w2 + w3);
+    const SHORT* w = pIn + (st - n0) * s;
+    pOut[produced * s + c] = ToSample(w0 * w[c] + w1 * w[s + c] + w2 * w[2 * s + c] + w3 * w[3 * s + c]);
+    if (pOther)
+      pOut[produced * s + c2] =
+        ToSample(w0 * w[c2] + w1 * w[s + c2] + w2 * w[2 * s + c2] + w3 * w[3 * s + c2]);
+  }
+  // With the output full, the steps end where the next output would be made.
+  int consumed = nSteps;
+  if (produced >= nCap) {
+    const long long st = (long long)(1.0 + double(k - 1) / ratio);
+    if (st - n0 < consumed) consumed = int(st - n0);
+  }
+  m_nInputCounter = n0 + consumed;
+  m_nOutputCounter = k;
+  if (pOther) {
+    pOther->m_nInputCounter = m_nInputCounter;
+    pOther->m_nOutputCounter = k;
+  }
+  nConsumed = consumed;
+  nProduced = produced;
+}
+
+void CResamplerKernel::ConvertBy2(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
+                                  int& nProduced)
+{
+  const int s = m_nStride, c = m_nChannel;
+  int consumed = 0, produced = 0;
+  for (; consumed < nIn - 4 && produced + 2 <= nCap; ++consumed) {
+    const float p0 = pIn[(consumed + 0) * s + c], p1 = pIn[(consumed + 1) * s + c];
+    const float p2 = pIn[(consumed + 2) * s + c], p3 = pIn[(consumed + 3) * s + c];
+    pOut[produced * s + c] = ToSample(p1);
+    pOut[(produced + 1) * s + c] = ToSample(0.5625f * (p1 + p2) - 0.0625f * (p0 + p3));
+    produced += 2;
+  }
+  m_nInputCounter += consumed;
+  m_nOutputCounter += produced;
+  nConsumed = consumed;
+  nProduced = produced;
+}
+
+void CResamplerKernel::ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
+                                  int& nProduced)
+{
+  const int s = m_nStride, c = m_nChannel;
+  int consumed = 0, produced = 0;
+  for (; consumed < nIn - 4 && produced + 4 <= nCap; ++consumed) {
+    const float p0 = pIn[(consumed + 0) * s + c], p1 = pIn[(consumed + 1) * s + c];
+    const float p2 = pIn[(consumed + 2) * s + c], p3 = pIn[(consumed + 3) * s + c];
+    pOut[produced * s + c] = ToSample(p1);
+    pOut[(produced + 1) * s + c] = ToSample((111.0f * p1 + 29.0f * p2 - 9.0f * p0 - 3.0f * p3) / 128.0f);
+    pOut[(produced + 2) * s + c] = ToSample(0.5625f * (p1 + p2) - 0.0625f * (p0 + p3));
+    pOut[(produced + 3) * s + c] = ToSample((29.0f * p1 + 111.0f * p2 - 3.0f * p0 - 9.0f * p3) / 128.0f);
+    produced += 4;
+  }
+  m_nInputCounter += consumed;
+  m_nOutputCounter += produced;
+  nConsumed = consumed;
+  nProduced = produced;
+}
+
+void CResamplerKernel::ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, int nCap, int& nConsumed,
+                                      int& nProduced)
+{
+  const int s = m_nStride, c = m_nChannel;
+  int b = m_nDestinationRate > 0 ? m_nSourceRate / m_nDestinationRate : 1;
+  if (b < 1) b = 1;
+  int consumed = 0, produced = 0;
+  while (consumed < nIn - b - 4 && produced < nCap) {
+    const int idx = consumed + (m_nInputCounter % b) + 1;
+    pOut[produced * s + c] = pIn[idx * s + c];
+    ++produced;
+    ++m_nOutputCounter;
+    m_nInputCounter += b;
+    consumed += b;
+  }
+  nConsumed = consumed;
+  nProduced = produced;
+}
+
+void CResamplerKernel::Process(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
+{
+  CResamplerKernel* kernels[1] = {this};
+  ProcessKernels(kernels, 1, pIn, nCount, pOut, nDelivered, bLast);
+}
+
+void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn,
+                                      int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
+{
+  // The channels run side by side in vector lanes, each lane with the operations of one
+  // kernel's filter; the stages of a pass run in one loop with their state in registers.
+  typedef float v4sf __attribute__((vector_size(16)));
+  for (int k = 0; k < nKernels; ++k) {
+    CResamplerKernel& K = *pKernels[k];
+    if (K.m_bFresh) {
+      K.DesignLowPass(K.m_nOrder);
+      std::memset(K.m_fx, 0, sizeof K.m_fx);
+      std::memset(K.m_fy, 0, sizeof K.m_fy);
+      K.m_nHeld = 0;
+      K.m_bFresh = FALSE;
+    }
+    for (int st = K.m_nStages; st < MAX_STAGES; ++st) std::memset(K.m_stages + st, 0, sizeof(STAGE));
+  }
+  CResamplerKernel& K0 = *pKernels[0];
+  const int nHeld = K0.m_nHeld;
+  if (nCount > HISTORY - nHeld) nCount = HISTORY - nHeld;
+  const bool bTwo = K0.m_nStages == 2;
+
+  v4sf b0[2] = {}, a1[2] = {}, a2[2] = {}, a3[2] = {}, a4[2] = {};
+  v4sf xs[2][4] = {}, ys[2][4] = {};
+  for (int k = 0; k < nKernels; ++k) {
+    const CResamplerKernel& K = *pKernels[k];
+    for (int st = 0; st < 2; ++st) {
+      b0[st][k] = K.m_stages[st].b0;
+      a1[st][k] = K.m_stages[st].a1;
+      a2[st][k] = K.m_stages[st].a2;
+      a3[st][k] = K.m_stages[st].a3;
+      a4[st][k] = K.m_stages[st].a4;
+      for (int j = 0; j < 4; ++j) {
+        xs[st][j][k] = K.m_fx[st][j];
+        ys[st][j][k] = K.m_fy[st][j];
+      }
+    }
+  }
+  const v4sf four = {4.0f, 4.0f, 4.0f, 4.0f}, six = {6.0f, 6.0f, 6.0f, 6.0f};
+  const v4sf g0b0 = b0[0], g0a1 = a1[0], g0a2 = a2[0], g0a3 = a3[0], g0a4 = a4[0];
+  const v4sf g1b0 = b0[1], g1a1 = a1[1], g1a2 = a2[1], g1a3 = a3[1], g1a4 = a4[1];
+  float* fwd[2] = {K0.m_forward.data(), nKernels > 1 ? pKernels[1]->m_forward.data() : nullptr};
+  const int s = K0.m_nStride;
+  int chan[2] = {0, 0};
+  for (int k = 0; k < nKernels; ++k) chan[k] = pKernels[k]->m_nChannel;
+  const int total = nHeld + nCount;
+  const int deliver = bLast ? total : (total > OVERLAP ? total - OVERLAP : 0);
+
+  // One pass of both stages over [from, to) stepping by dir; state in locals.
+  auto pass = [&](int nFirst, int nEnd, int nDir, v4sf(&X)[2][4], v4sf(&Y)[2][4], auto load, auto store) {
+    v4sf ax0 = X[0][0], ax1 = X[0][1], ax2 = X[0][2], ax3 = X[0][3];
+    v4sf ay0 = Y[0][0], ay1 = Y[0][1], ay2 = Y[0][2], ay3 = Y[0][3];
+    v4sf bx0 = X[1][0], bx1 = X[1][1], bx2 = X[1][2], bx3 = X[1][3];
+    v4sf by0 = Y[1][0], by1 = Y[1][1], by2 = Y[1][2], by3 = Y[1][3];
+    for (int i = nFirst; i != nEnd; i += nDir) {
+      const v4sf in = load(i);
+      const v4sf y = four * (g0b0 * (in + four * ax0 + six * ax1 + four * ax2 + ax3) -
+                             (g0a1 * ay0 + g0a2 * ay1 + g0a3 * ay2 + g0a4 * ay3));
+      ax3 = ax2, ax2 = ax1, ax1 = ax0, ax0 = in;
+      ay3 = ay2, ay2 = ay1, ay1 = ay0, ay0 = y;
+      v4sf v = y;
+      if (bTwo) {
+        v = four * (g1b0 * (y + four * bx0 + six * bx1 + four * bx2 + bx3) -
+                    (g1a1 * by0 + g1a2 * by1 + g1a3 * by2 + g1a4 * by3));
+        bx3 = bx2, bx2 = bx1, bx1 = bx0, bx0 = y;
+        by3 = by2, by2 = by1, by1 = by0, by0 = v;
+      }
+      store(i, v);
+    }
+    X[0][0] = ax0, X[0][1] = ax1, X[0][2] = ax2, X[0][3] = ax3;
+    Y[0][0] = ay0, Y[0][1] = ay1, Y[0][2] = ay2, Y[0][3] = ay3;
+    X[1][0] = bx0, X[1][1] = bx1, X[1][2] = bx2, X[1][3] = bx3;
+    Y[1][0] = by0, Y[1][1] = by1, Y[1][2] = by2, Y[1][3] = by3;
+  };
+
+  // Forward passes continue from the previous call; the held samples keep their values.
+  if (nKernels == 2) {
+    pass(
+      0, nCount, 1, xs, ys,
+      [&](int i) {
+        return v4sf{float(pIn[i * s + chan[0]]), float(pIn[i * s + chan[1]]), 0, 0};
+      },
+      [&](int i, v4sf v) { fwd[0][nHeld + i] = v[0], fwd[1][nHeld + i] = v[1]; });
+  } else {
+    pass(
+      0, nCount, 1, xs, ys,
+      [&](int i) {
+        return v4sf{float(pIn[i * s + chan[0]]), 0, 0, 0};
+      },
+      [&](int i, v4sf v) { fwd[0][nHeld + i] = v[0]; });
+  }
+  for (int k = 0; k < nKernels; ++k) {
+    CResamplerKernel& K = *pKernels[k];
+    for (int st = 0; st < 2; ++st)
+      for (int j = 0; j < 4; ++j) {
+        K.m_fx[st][j] = xs[st][j][k];
+        K.m_fy[st][j] = ys[st][j][k];
+      }
+  }
+
+  // Backward passes over everything held, from rest at its end; the second stage takes each
+  // value of the first as soon as it is computed.
+  v4sf bx[2][4] = {}, by[2][4] = {};
+  if (nKernels == 2) {
+    pass(
+      total - 1, -1, -1, bx, by,
+      [&](int i) {
+        return v4sf{fwd[0][i], fwd[1][i], 0, 0};
+      },
+      [&](int i, v4sf v) {
+        if (i < deliver) pOut[i * s + chan[0]] = ToSample(v[0]), pOut[i * s + chan[1]] = ToSample(v[1]);
+      });
+  } else {
+    pass(
+      total - 1, -1, -1, bx, by,
+      [&](int i) {
+        return v4sf{fwd[0][i], 0, 0, 0};
+      },
+      [&](int i, v4sf v) {
+        if (i < deliver) pOut[i * s + chan[0]] = ToSample(v[0]);
+      });
+  }
+  for (int k = 0; k < nKernels; ++k) {
+    CResamplerKernel& K = *pKernels[k];
+    K.m_nHeld = total - deliver;
+    std::memmove(fwd[k], fwd[k] + deliver, sizeof(float) * size_t(K.m_nHeld));
+  }
+  nDelivered = deliver;
+}
+
+// Engine
+
+CResampler::CResampler(int nSourceRate, int nDestinationRate, int nOrder, BOOL bStereo)
+    : m_nSourceRate(nSourceRate),
+      m_nDestinationRate(nDestinationRate),
+      m_nOrder(nOrder),
+      m_nChannels(bStereo ? 2 : 1)
+{
+  if (bStereo) {
+    m_pKernels[0].reset(new CResamplerStereoKernel(nSourceRate, nDestinationRate, nOrder, 0));
+    m_pKernels[1].reset(new CResamplerStereoKernel(nSourceRate, nDestinationRate, nOrder, 1));
+  } else {
+    m_pKernels[0].reset(new CResamplerKernel(nSourceRate, nDestinationRate, nOrder));
+  }
+  const size_t n = size_t(BUFFER_FRAMES) * m_nChannels;
+  m_input.assign(n, 0);
+  m_output.assign(n, 0);
+  m_filter.assign(n, 0);
+}
+
+CResampler::~CResampler() = default;
+
+int CResampler::ConversionKind(int nSource, int nDestination)
+{
+  if (nSource <= 0 || nDestination <= 0) return CONVERT_GENERAL;
+  if (nDestination == 2 * nSource) return CONVERT_BY2;
+  if (nDestination == 4 * nSource) return CONVERT_BY4;
+  if (nSource == nDestination * (nSource / nDestination)) return CONVERT_INTEGER;
+  return CONVERT_GENERAL;
+}
+
+void CResampler::SetRates(int nDestinationRate, int nOrder)
+{
+  m_nDestinationRate = nDestinationRate;
+  m_nOrder = nOrder;
+  for (auto& k : m_pKernels) {
+    if (!k) continue;
+    k->m_nDestinationRate = nDestinationRate;
+    k->SetRatio();
+    k->DesignLowPass(nOrder);
+  }
+}
+
+void CResampler::FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
+{
+  CResamplerKernel* kernels[2] = {m_pKernels[0].get(), m_pKernels[1].get()};
+  CResamplerKernel::ProcessKernels(kernels, kernels[1] ? 2 : 1, pIn, nCount, pOut, nDelivered, bLast);
+}
+
+int CResampler::WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames)
+{
+  return io.Write(pFrames, nFrames);
+}
+
+int CResampler::Run(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount)
+{
+  return RunBlocks(io, pCallback, nOutputCount, FALSE);
+}
+
+namespace {
+// Reads until the count is filled or the input ends; -1 when the source failed.
+int ReadFull(CEngineIO& io, SHORT* pBuffer, int nFrames, int nChannels)
+{
+  int got = 0;
+  while (got < nFrames) {
+    const int n = io.Read(pBuffer + size_t(got) * nChannels, nFrames - got);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+}  // namespace
+
+int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat)
+{
+  WAVEFORMATEX format = {
+    WAVE_FORMAT_PCM, WORD(m_nChannels), DWORD(m_nSourceRate), 0, WORD(2 * m_nChannels), 16, 0};
+  io.GetInputFormat(format);
+  m_nSourceRate = int(format.nSamplesPerSec);
+  for (auto& k : m_pKernels) {
+    if (!k) continue;
+    k->m_nSourceRate = m_nSourceRate;
+    k->m_nDestinationRate = m_nDestinationRate;
+    k->SetRatio();
+    k->DesignLowPass(m_nOrder);
+    k->m_bFresh = TRUE;
+  }
+  CResamplerKernel& k0 = *m_pKernels[0];
+  const double dSpan = double(m_nEndFrame) - double(m_nFirstFrame);
+  if (bCDFormat)
+    nOutputCount = CDCount(dSpan, m_nSourceRate);
+  else if (nOutputCount < 0)
+    nOutputCount = CountFor(dSpan, k0.m_dRatio);
+  const BOOL bSmallOutput = nOutputCount <= 100;
+
+  const int ch = m_nChannels;
+  std::memset(m_input.data(), 0, sizeof(SHORT) * ch);
+  std::memset(m_filter.data(), 0, sizeof(SHORT) * ch);
+  const SHORT zeros[3 * 2] = {};
+
+  BOOL bFirst = TRUE, bEnded = FALSE;
+  LONGLONG nRead = 0;
+  int nKept = 0, nWritten = 0, nIdle = 0;
+  while (nWritten < nOutputCount) {
+    CEngineBlockLock lock(io);
+    const double ratio = k0.m_dRatio;
+    const int kind = ConversionKind(m_nSourceRate, k0.m_nDestinationRate);
+    const BOOL bFilterOn = m_nOrder != 0 && !bSmallOutput && !(ratio > 0.95 && ratio < 1.0526315789473684);
+    const BOOL bPre = bFilterOn && ratio < 1.0;
+    const BOOL bPost = bFilterOn && ratio > 1.0;
+    const BOOL bPassThrough = bCDFormat && m_nSourceRate == 44100;
+    m_nLastKind = kind;
+    m_nLastFilter = bPre ? -1 : (bPost ? 1 : 0);
+
+    const int nLead = bFirst ? 1 : 0;
+    const int nRoom = bFirst ? BLOCK_FRAMES - 1 : BLOCK_FRAMES - nKept;
+    LONGLONG nLeft = bEnded ? 0 : LONGLONG(m_nEndFrame) - m_nFirstFrame - nRead;
+    const int nToRead = int(nLeft < nRoom ? (nLeft > 0 ? nLeft : 0) : nRoom);
+    int nGot = 0;
+    if (nToRead > 0) {
+      SHORT* pDst = bPre ? m_filter.data() + size_t(nLead) * ch : m_input.data() + size_t(nKept + nLead) * ch;
+      nGot = ReadFull(io, pDst, nToRead, ch);
+      if (nGot < 0) return RESAMPLE_SHORT_READ;
+      nRead += nGot;
+      if (nGot < nToRead) {
+        // The input ended before the range did: that is the end of the stream.
+        bEnded = TRUE;
+        const int nCount = bCDFormat ? CDCount(double(nRead), m_nSourceRate) : CountFor(double(nRead), ratio);
+        if (nCount < nOutputCount) nOutputCount = nCount;
+      }
+    }
+    const BOOL bNothingRead = nGot == 0;
+    int nConv = nKept;
+    if (bNothingRead) {
+      bEnded = TRUE;
+      if (!bPre) {
+        std::memset(m_input.data() + size_t(nKept) * ch, 0, sizeof(SHORT) * 3 * ch);
+        nConv = nKept + 3;
+      } else {
+        int nDelivered = 0;
+        FilterKernels(zeros, 3, m_input.data() + size_t(nKept) * ch, nDelivered, TRUE);
+        nConv = nKept + nDelivered;
+      }
+    } else if (bPre) {
+      int nDelivered = 0;
+      FilterKernels(m_filter.data(), nLead + nGot, m_input.data() + size_t(nKept) * ch, nDelivered, FALSE);
+      nConv = nKept + nDelivered;
+    } else {
+      nConv = nKept + nLead + nGot;
+    }
+    const BOOL bHadLead = bFirst && !bPre;
+    bFirst = FALSE;
+
+    // Conversion.
+    const SHORT* pResult = m_output.data();
+    int nConsumed = 0, nProduced = 0;
+    if (bPassThrough) {
+      const int nSkip = bHadLead ? 1 : 0;
+      pResult = m_input.data() + size_t(nSkip) * ch;
+      nProduced = nConv - nSkip;
+      nConsumed = nConv;
+    } else {
+      for (auto& k : m_pKernels) {
+        if (!k) continue;
+        switch (kind) {
+          case CONVERT_BY2:
+            k->ConvertBy2(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
+          case CONVERT_BY4:
+            k->ConvertBy4(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
+          case CONVERT_INTEGER:
+            k->ConvertInteger(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
+          default:
+            if (m_pKernels[1]) {
+              m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(),
+                                                BLOCK_FRAMES, nConsumed, nProduced);
+              goto converted;
+            }
+            k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+            break;
+        }
+      }
+    converted:;
+    }
+    int nResult = nProduced;
+    if (bPost && !bPassThrough) {
+      int nDelivered = 0;
+      FilterKernels(m_output.data(), nProduced, m_filter.data(), nDelivered, bNothingRead);
+      pResult = m_filter.data();
+      nResult = nDelivered;
+    }
+    if (!bCDFormat && nResult > nOutputCount - nWritten) nResult = nOutputCount - nWritten;
+    if (nResult > 0 && WriteFrames(io, pResult, nResult) < nResult) return RESAMPLE_SHORT_WRITE;
+    // Unconsumed frames move to the front for the next conversion.
+    nKept = nConv - nConsumed;
+    if (bPassThrough) nKept = 0;
+    std::memmove(m_input.data(), m_input.data() + size_t(nConsumed) * ch, sizeof(SHORT) * size_t(nKept) * ch);
+    nWritten += nResult;
+
+    // After the end of the input every block adds three zero frames; stop if that stalls.
+    nIdle = (bEnded && nResult == 0) ? nIdle + 1 : 0;
+    if (nIdle > 64) break;
+
+    if (pCallback) {
+      const double done = bPassThrough ? double(nWritten) : double(k0.m_nOutputCounter);
+      if (pCallback(nOutputCount > 0 ? done / double(nOutputCount) : 1.0)) return RESAMPLE_STOPPED;
+    }
+  }
+  return RESAMPLE_COMPLETE;
+}

@@ -1,0 +1,134 @@
+// Sample-rate converter of 16-bit PCM: per channel a kernel interpolates with a four-point
+// cubic (Catmull-Rom) rule, with fixed-coefficient paths for the ratios 2 and 4 and picking
+// for integer decimation, and band-limits with a zero-phase Butterworth low-pass at the
+// Nyquist frequency of the lower rate: before the conversion when the rate falls, after it
+// when it rises.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dsp/EngineIO.h"
+#include "platform/base/WinTypes.h"
+
+// Progress call-back: the fraction done; non-zero stops the run.
+typedef int (*RESAMPLECALLBACK)(double dFraction);
+
+enum {
+  RESAMPLE_COMPLETE = 0,
+  RESAMPLE_STOPPED = 1,
+  RESAMPLE_SHORT_READ = 2,
+  RESAMPLE_SHORT_WRITE = 3,
+};
+
+enum {
+  CONVERT_GENERAL = 0,
+  CONVERT_BY2 = 1,
+  CONVERT_BY4 = 2,
+  CONVERT_INTEGER = 3,
+};
+
+// One channel of mono samples (the stereo kernel reads and writes every second sample).
+class CResamplerKernel {
+ public:
+  enum { OVERLAP = 1000, HISTORY = 21000, MAX_STAGES = 2 };
+
+  CResamplerKernel(int nSourceRate, int nDestinationRate, int nOrder);
+  virtual ~CResamplerKernel() = default;
+
+  // Each takes (input, input frames, output, output capacity, out consumed, out produced).
+  void ConvertGeneral(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
+  // ConvertGeneral for this kernel's channel and, when given, the other kernel's channel of
+  // the same interleaved buffers; both kernels' counters advance alike.
+  void ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity,
+                          int& nConsumed, int& nProduced);
+  void ConvertBy2(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
+  void ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
+  void ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
+  // Zero-phase low-pass of a block. Without the last flag it delivers 1000 samples fewer
+  // than it holds (they come out of the next call); with it, everything.
+  void Process(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
+  // Process for one or two kernels of the same design over the same interleaved buffers.
+  static void ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn, int nCount,
+                             SHORT* pOut, int& nDelivered, BOOL bLast);
+
+  // Both counters back to 1, ratio = destination / source.
+  void SetRatio();
+  void DesignLowPass(int nOrder);
+
+  int m_nSourceRate;
+  int m_nDestinationRate;
+  int m_nOrder;
+  double m_dRatio = 1.0;
+  int m_nInputCounter = 1;
+  int m_nOutputCounter = 1;
+  float m_fCutoff = 1.0f;
+  BOOL m_bFresh = TRUE;
+
+ protected:
+  int m_nStride = 1;
+  int m_nChannel = 0;
+
+ private:
+  struct STAGE {
+    float a1, a2, a3, a4, b0;
+  };
+  struct SECTION {
+    float d, beta, gamma, alpha;
+  };
+  SECTION m_sections[4] = {};
+  STAGE m_stages[MAX_STAGES] = {};
+  int m_nStages = 0;
+  // Forward-pass state per stage: previous inputs and outputs, newest first.
+  float m_fx[MAX_STAGES][4] = {};
+  float m_fy[MAX_STAGES][4] = {};
+  int m_nHeld = 0;
+  std::vector<float> m_forward;  // held forward values, then the block's
+};
+
+class CResamplerStereoKernel : public CResamplerKernel {
+ public:
+  CResamplerStereoKernel(int nSourceRate, int nDestinationRate, int nOrder, int nChannel);
+};
+
+// The engine. The caller sets the range (first frame, end frame not converted); in port mode
+// the range is 0 to INT_MAX and the end of the input ends the stream. Reads fill each block
+// until the input ends (0) or fails (-1), so the output does not depend on how the input is
+// delivered. In file mode the caller positions the source at the first frame.
+class CResampler {
+ public:
+  enum { BLOCK_FRAMES = 4096, BUFFER_FRAMES = 4096 + 2000 };
+
+  CResampler(int nSourceRate, int nDestinationRate, int nOrder, BOOL bStereo);
+  virtual ~CResampler();
+  CResampler(const CResampler&) = delete;
+  CResampler& operator=(const CResampler&) = delete;
+
+  // Returns RESAMPLE_COMPLETE, _STOPPED (by the call-back), _SHORT_READ (the source
+  // failed) or _SHORT_WRITE. A negative output count is derived from the range.
+  int Run(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount = -1);
+  // New rate and filter while the engine runs (the caller holds the engine lock).
+  void SetRates(int nDestinationRate, int nOrder);
+  static int ConversionKind(int nSource, int nDestination);
+
+  int m_nFirstFrame = 0;
+  int m_nEndFrame = 0x7fffffff;
+  // Kind of the last block's conversion and whether it ran the low-pass before (-1),
+  // after (+1) or not at all (0); for inspection.
+  int m_nLastKind = -1;
+  int m_nLastFilter = 0;
+
+ protected:
+  int RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat);
+  // The zero-phase low-pass of every kernel over interleaved frames.
+  void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
+  // Writes converted frames (the kernels' channels); returns the frames taken.
+  virtual int WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames);
+
+  std::unique_ptr<CResamplerKernel> m_pKernels[2];
+  int m_nSourceRate;
+  int m_nDestinationRate;
+  int m_nOrder;
+  int m_nChannels;
+  std::vector<SHORT> m_input, m_output, m_filter;
+};

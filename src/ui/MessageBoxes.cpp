@@ -1,0 +1,86 @@
+#include "ui/MessageBoxes.h"
+
+#include "platform/base/System.h"
+#include "platform/mm/WaveApi.h"
+#include "platform/user/MessageBox.h"
+#include "resources/ProgramResources.h"
+#include "resources/resource.h"
+
+namespace {
+
+// The program's framework message box: modal, with the program's caption.
+int AppMessageBox(LPCSTR lpszText, UINT nType)
+{
+  CString strCaption = LoadProgramString(IDS_APP_CAPTION);
+  return MessageBoxA(nullptr, lpszText ? lpszText : "", strCaption, nType);
+}
+
+}  // namespace
+
+CString LoadProgramString(UINT nID)
+{
+  OrvaLoadProgramResources();
+  CString s;
+  s.LoadString(nID);
+  return s;
+}
+
+int ErrorBox(LPCSTR lpszText)
+{
+  return AppMessageBox(lpszText, MB_ICONSTOP);
+}
+
+int ErrorBoxId(UINT nID)
+{
+  AppMessageBox(LoadProgramString(nID), MB_ICONSTOP);
+  return 0;
+}
+
+int InfoBox(LPCSTR lpszText)
+{
+  return AppMessageBox(lpszText, MB_ICONINFORMATION);
+}
+
+void InfoBoxId(UINT nID)
+{
+  AppMessageBox(LoadProgramString(nID), MB_ICONINFORMATION);
+}
+
+int QuestionBox(LPCSTR lpszText, UINT nFlags)
+{
+  return AppMessageBox(lpszText, nFlags | MB_YESNO | MB_ICONQUESTION);
+}
+
+int QuestionBoxId(UINT nID, UINT nFlags)
+{
+  return AppMessageBox(LoadProgramString(nID), nFlags | MB_YESNO | MB_ICONQUESTION);
+}
+
+void MciErrorBox(DWORD dwError)
+{
+  char szText[256] = "";
+  mciGetErrorStringA(dwError, szText, sizeof(szText));
+  AppMessageBox(szText, MB_ICONSTOP);
+}
+
+namespace {
+
+OSVERSIONINFOA GetVersionInfo()
+{
+  OSVERSIONINFOA info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  GetVersionExA(&info);
+  return info;
+}
+
+}  // namespace
+
+BOOL IsNewShell()
+{
+  return GetVersionInfo().dwMajorVersion > 3;
+}
+
+BOOL IsWindowsNT()
+{
+  return GetVersionInfo().dwPlatformId == VER_PLATFORM_WIN32_NT;
+}

@@ -1,0 +1,24 @@
+// Message boxes of the program: errors (stop icon), notices (information icon) and Yes/No questions
+// (question icon), by string-table id or by text, all with the program's caption.
+#pragma once
+
+#include "platform/afx/String.h"
+#include "platform/base/WinTypes.h"
+
+int ErrorBox(LPCSTR lpszText);
+// Always 0.
+int ErrorBoxId(UINT nID);
+int InfoBox(LPCSTR lpszText);
+void InfoBoxId(UINT nID);
+// nFlags carries extra style bits (MB_DEFBUTTON2...); MB_YESNO and MB_ICONQUESTION are added. IDYES or IDNO.
+int QuestionBox(LPCSTR lpszText, UINT nFlags);
+int QuestionBoxId(UINT nID, UINT nFlags);
+// The system's text for a multimedia error code, with the stop icon.
+void MciErrorBox(DWORD dwError);
+
+// String nID of the program's string table; empty when the table has no such string.
+CString LoadProgramString(UINT nID);
+
+// Tests of the system version: a shell of version 4 or later, the NT platform.
+BOOL IsNewShell();
+BOOL IsWindowsNT();

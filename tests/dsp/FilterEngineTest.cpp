@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "DspTestSupport.h"
+#include "dsp/BlockHelpers.h"
+#include "dsp/FilterEngine.h"
+
+using namespace dsptest;
+
+namespace {
+
+std::vector<BYTE> Params(float a, int b, int c)
+{
+  std::vector<BYTE> p(12);
+  std::memcpy(p.data(), &a, 4);
+  std::memcpy(p.data() + 4, &b, 4);
+  std::memcpy(p.data() + 8, &c, 4);
+  return p;
+}
+
+std::vector<BYTE> BandParams(float lo, float hi, int option)
+{
+  std::vector<BYTE> p(16, 0);
+  std::memcpy(p.data(), &lo, 4);
+  std::memcpy(p.data() + 4, &hi, 4);
+  std::memcpy(p.data() + 8, &option, 4);
+  return p;
+}
+
+}  // namespace
+
+TEST(FilterEngineTest, OptionsAndNotchWidths)
+{
+  struct Case {
+    int option, order;
+  };
+  for (const Case c : {Case{0, 4}, Case{1, 8}, Case{2, 14}, Case{3, 4}, Case{-1, 4}}) {
+    CFilterEngine e;
+    e.SetKind(FILTER_KIND_HIGHPASS);
+    ASSERT_TRUE(e.Start(Params(500, c.option, 0).data(), Format(44100, 1, 16)));
+    EXPECT_EQ(e.GetOrder(), c.order) << c.option;
+  }
+  struct Notch {
+    int index;
+    float q;
+  };
+  for (const Notch c : {Notch{3, 100}, Notch{9, 1}, Notch{0, 1000}, Notch{12, 100}}) {
+    CFilterEngine e;
+    e.SetKind(FILTER_KIND_NOTCH);
+    ASSERT_TRUE(e.Start(Params(1000, c.index, 1).data(), Format(44100, 1, 16)));
+    EXPECT_FLOAT_EQ(e.GetNotchQuality(), c.q) << c.index;
+    EXPECT_EQ(e.GetOrder(), 2);
+  }
+}
+
+TEST(FilterEngineTest, BypassIsBitExact)
+{
+  std::vector<uint8_t> in(2 * 20000);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t((i * 37) ^ (i >> 3));
+  CMemoryIO io(Format(22050, 2, 8), in);
+  CFilterEngine e;
+  e.SetKind(FILTER_KIND_LOWPASS);
+  ASSERT_TRUE(e.Start(Params(300, 2, 0).data(), io));
+  e.SetBypass(TRUE);
+  e.ProcessBlock(io);
+  e.Finish();
+  EXPECT_EQ(io.Output<uint8_t>(), in);
+}
+
+TEST(FilterEngineTest, StreamEqualsOneFilterCallInAnyPieces)
+{
+  // Every kind, stereo, through the engine's 8192-frame blocks with reads of any size:
+  // the output equals one call of the filter over the whole signal.
+  const int nFrames = 20000;
+  const auto in = Noise(2 * nFrames, 15000, 21);
+  struct Kind {
+    int kind;
+    std::vector<BYTE> params;
+  };
+  const Kind kinds[] = {{FILTER_KIND_LOWPASS, Params(2000, 1, 0)},
+                        {FILTER_KIND_HIGHPASS, Params(200, 2, 0)},
+                        {FILTER_KIND_BANDPASS, BandParams(300, 3000, 0)},
+                        {FILTER_KIND_NOTCH, Params(1000, 6, 0)},
+                        {FILTER_KIND_BANDSTOP, BandParams(300, 3000, 1)}};
+  for (const Kind& k : kinds) {
+    std::vector<int16_t> whole(in.size());
+    {
+      CFilterEngine ref;
+      ref.SetKind(k.kind);
+      ASSERT_TRUE(ref.Start(k.params.data(), Format(44100, 2, 16)));
+      // One call over the whole signal, past the engine's block size.
+      ref.ProcessFrames(in.data(), whole.data(), nFrames);
+    }
+    for (const std::vector<int>& pattern : {std::vector<int>{}, {1}, {3, 8191, 17, 5000}}) {
+      CMemoryIO io(Format(44100, 2, 16), in);
+      io.m_pieces = pattern;
+      CFilterEngine e;
+      e.SetKind(k.kind);
+      ASSERT_TRUE(e.Start(k.params.data(), io));
+      e.ProcessBlock(io);
+      // A read of fewer frames gives exactly that many output frames.
+      EXPECT_EQ(io.Output<int16_t>(), whole) << "kind " << k.kind << " pieces " << pattern.size();
+    }
+  }
+}
+
+TEST(FilterEngineTest, UpdateChangesTheCutoffWithoutAReset)
+{
+  const int n = 8192;
+  const auto in = Sine(3 * n, 3000, 44100, 10000);
+  CFilterEngine a, b;
+  a.SetKind(FILTER_KIND_LOWPASS);
+  b.SetKind(FILTER_KIND_LOWPASS);
+  ASSERT_TRUE(a.Start(Params(8000, 0, 0).data(), Format(44100, 1, 16)));
+  ASSERT_TRUE(b.Start(Params(8000, 0, 0).data(), Format(44100, 1, 16)));
+  std::vector<int16_t> outA(in.size()), outB(in.size());
+  a.ProcessFrames(in.data(), outA.data(), n);
+  b.ProcessFrames(in.data(), outB.data(), n);
+  b.UpdateParameters(Params(4000, 0, 0).data());
+  a.ProcessFrames(in.data() + n, outA.data() + n, n);
+  b.ProcessFrames(in.data() + n, outB.data() + n, n);
+  // The running state carries the signal across the boundary; a reset would restart the
+  // output from silence.
+  CFilterEngine fresh;
+  fresh.SetKind(FILTER_KIND_LOWPASS);
+  ASSERT_TRUE(fresh.Start(Params(4000, 0, 0).data(), Format(44100, 1, 16)));
+  std::vector<int16_t> outC(n);
+  fresh.ProcessFrames(in.data() + n, outC.data(), n);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_LT(std::abs(outB[size_t(n + i)] - outA[size_t(n + i)]), 3000) << i;
+    EXPECT_GT(std::abs(outB[size_t(n + i)] - outC[size_t(i)]), 3000) << i;
+  }
+  // The new cut-off holds from then on.
+  const double fc = 4000, r = std::tan(kPi * 3000 / 44100) / std::tan(kPi * fc / 44100);
+  EXPECT_NEAR(ToneAmplitude(outB, 3000, 44100, n + n / 2, n / 2), 10000 / std::sqrt(1 + std::pow(r, 8)), 20);
+}
+
+TEST(FilterEngineTest, ReverseAndZeroBlocks)
+{
+  int16_t stereo[6] = {1, -1, 2, -2, 3, -3};
+  ReverseBlock(stereo, 3, TRUE, FALSE);
+  EXPECT_EQ(std::vector<int16_t>(stereo, stereo + 6), (std::vector<int16_t>{3, -3, 2, -2, 1, -1}));
+  uint8_t mono8[5] = {1, 2, 3, 4, 5};
+  ReverseBlock(mono8, 5, FALSE, TRUE);
+  EXPECT_EQ(std::vector<uint8_t>(mono8, mono8 + 5), (std::vector<uint8_t>{5, 4, 3, 2, 1}));
+  uint8_t stereo8[6] = {1, 2, 3, 4, 5, 6};
+  ReverseBlock(stereo8, 3, FALSE, FALSE);
+  EXPECT_EQ(std::vector<uint8_t>(stereo8, stereo8 + 6), (std::vector<uint8_t>{5, 6, 3, 4, 1, 2}));
+  int16_t z[5] = {7, 7, 7, 7, 7};
+  ZeroBlock(z, 2, TRUE, FALSE);
+  EXPECT_EQ(std::vector<int16_t>(z, z + 5), (std::vector<int16_t>{0, 0, 0, 0, 7}));
+
+  const int16_t clip[4] = {0, 100, -32768, 5};
+  EXPECT_TRUE(BlockHasClippedSamples(clip, 2, TRUE, FALSE));
+  EXPECT_FALSE(BlockHasClippedSamples(clip, 2, TRUE, TRUE));
+  const uint8_t clip8[3] = {128, 255, 3};
+  EXPECT_TRUE(BlockHasClippedSamples(clip8, 3, FALSE, TRUE));
+  EXPECT_FALSE(BlockHasClippedSamples(clip8 + 2, 1, FALSE, TRUE));
+}

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "DspTestSupport.h"
+#include "dsp/NotchBank.h"
+
+using namespace dsptest;
+
+namespace {
+
+double Response(const CNotchBank& bank, int i, double f, double rate)
+{
+  float c[3];
+  bank.GetCoefficients(i, c);
+  const std::complex<double> z1 = std::polar(1.0, -2 * kPi * f / rate), z2 = z1 * z1;
+  return std::abs((double(c[0]) + double(c[1]) * z1 + double(c[0]) * z2) /
+                  (1.0 + double(c[1]) * z1 + double(c[2]) * z2));
+}
+
+std::vector<int16_t> Notch(CNotchBank& bank, const std::vector<int16_t>& in)
+{
+  std::vector<int16_t> out(in.size());
+  bank.Process(in.data(), int(in.size() * 2), out.data());
+  return out;
+}
+
+}  // namespace
+
+TEST(NotchBankTest, DefaultNotchHasItsZeroAt60AndHalfPowerAt57)
+{
+  CNotchBank bank(Format(44100, 1, 16), 1, 60, 10.0);
+  ASSERT_TRUE(bank.Design());
+  ASSERT_EQ(bank.GetActiveNotches(), 1);
+  // Single-precision coefficients limit the depth of so narrow a notch to about -38 dB.
+  EXPECT_LT(Response(bank, 0, 60, 44100), 0.015);
+  EXPECT_NEAR(Response(bank, 0, 57, 44100), std::sqrt(0.5), 0.01);
+  EXPECT_NEAR(Response(bank, 0, 0, 44100), 1.0, 1e-3);
+  EXPECT_NEAR(Response(bank, 0, 22050, 44100), 1.0, 1e-3);
+
+  // In the time domain: a steady 60 Hz sine dies out, 1000 Hz and DC pass unchanged.
+  const auto hum = Sine(88200, 60, 44100, 10000);
+  EXPECT_LT(ToDb(ToneAmplitude(Notch(bank, hum), 60, 44100, 44100, 44100) / 10000), -35.0);
+  CNotchBank far(Format(44100, 1, 16), 1, 60, 10.0);
+  far.Design();
+  const auto tone = Sine(44100, 1000, 44100, 10000);
+  EXPECT_NEAR(ToneAmplitude(Notch(far, tone), 1000, 44100, 22050, 22050), 10000, 10);
+  std::vector<int16_t> dc(44100, 5000);
+  EXPECT_NEAR(Notch(far, dc).back(), 5000, 5);
+}
+
+TEST(NotchBankTest, HarmonicSetsAndTheCap)
+{
+  struct Case {
+    int set;
+    std::vector<double> freqs;
+  };
+  for (const Case& c :
+       {Case{CNotchBank::HARMONICS_ODD, {60, 180, 300}}, Case{CNotchBank::HARMONICS_EVEN, {120, 240, 360}},
+        Case{CNotchBank::HARMONICS_ALL, {60, 120, 180}}}) {
+    CNotchBank bank(Format(44100, 2, 16), 3, 60, 10.0);
+    bank.SetHarmonicSet(c.set);
+    bank.Design();
+    ASSERT_EQ(bank.GetActiveNotches(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(bank.GetNotchFrequency(i), c.freqs[size_t(i)]) << c.set;
+      EXPECT_LT(Response(bank, i, c.freqs[size_t(i)], 44100), 0.015) << c.set << " " << i;
+    }
+  }
+  CNotchBank capped(Format(8000, 1, 16), 100, 60, 10.0);
+  capped.SetHarmonicSet(CNotchBank::HARMONICS_ALL);
+  capped.Design();
+  EXPECT_EQ(capped.GetMultiplicity(), 66u);
+  // A fractional base frequency is used in whole hertz.
+  capped.Update(1, 59.9, 10.0);
+  EXPECT_EQ(capped.GetNotchFrequency(0), 59.0);
+}
+
+TEST(NotchBankTest, NotchesAtOrAboveHalfTheRateAreSkipped)
+{
+  // Odd harmonics of 60 Hz at 8000 Hz: the cap allows 66 notches, but only 1, 3, ... 65
+  // lie below 4000 Hz. Folded-back notches would cut a wide dip into the low band.
+  CNotchBank bank(Format(8000, 1, 16), 66, 60, 10.0);
+  bank.Design();
+  EXPECT_EQ(bank.GetActiveNotches(), 33);
+  CNotchBank valid(Format(8000, 1, 16), 33, 60, 10.0);
+  valid.Design();
+  const auto in = Noise(8000, 10000, 9);
+  EXPECT_EQ(Notch(bank, in), Notch(valid, in));
+}
+
+TEST(NotchBankTest, BaseFrequencyBelowOneHertzIsRefused)
+{
+  CNotchBank zero(Format(44100, 1, 16), 3, 0, 10.0);
+  EXPECT_FALSE(zero.Design());
+  EXPECT_EQ(zero.GetActiveNotches(), 0);
+  const auto in = Noise(1000, 10000, 5);
+  EXPECT_EQ(Notch(zero, in), in);
+
+  CNotchBank bank(Format(44100, 1, 16), 2, 50, 10.0);
+  bank.Design();
+  EXPECT_FALSE(bank.Update(4, 0.5, 10.0));
+  EXPECT_EQ(bank.GetActiveNotches(), 2);
+  EXPECT_EQ(bank.GetNotchFrequency(1), 150.0);
+}
+
+TEST(NotchBankTest, OutputIsClampedToTheSampleRange)
+{
+  // A full-scale step makes the notch ring past the final value.
+  std::vector<int16_t> in(8820);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = i < 4410 ? -32768 : 32767;
+  CNotchBank bank(Format(44100, 1, 16), 1, 60, 50.0);
+  bank.Design();
+  const auto out = Notch(bank, in);
+  float c[3];
+  bank.GetCoefficients(0, c);
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  int overshoots = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const float x = in[i];
+    const float y = c[0] * (x + x2) + c[1] * (x1 - y1) - c[2] * y2;
+    x2 = x1, x1 = x, y2 = y1, y1 = y;
+    overshoots += y > 32767.0f || y < -32768.0f;
+    const float clamped = y > 32767.0f ? 32767.0f : (y < -32768.0f ? -32768.0f : y);
+    ASSERT_EQ(out[i], int16_t(int(clamped))) << i;
+  }
+  EXPECT_GT(overshoots, 0);
+
+  std::vector<uint8_t> in8(4000);
+  for (size_t i = 0; i < in8.size(); ++i) in8[i] = i < 2000 ? 0 : 255;
+  std::vector<uint8_t> out8(in8.size());
+  CNotchBank bank8(Format(8000, 1, 8), 1, 60, 50.0);
+  bank8.Design();
+  bank8.Process(in8.data(), int(in8.size()), out8.data());
+  for (size_t i = 2000; i < 2200; ++i) ASSERT_GT(out8[i], 100) << i;  // no wrap to the bottom
+}
+
+TEST(NotchBankTest, RaisingTheMultiplicityKeepsTheRunningNotch)
+{
+  const auto in = Noise(8000, 8000, 6);
+  const WAVEFORMATEX fmt = Format(44100, 1, 16);
+  CNotchBank grown(fmt, 1, 60, 10.0);
+  grown.Design();
+  std::vector<int16_t> out(in.size());
+  grown.Process(in.data(), 2 * 4000, out.data());
+  ASSERT_TRUE(grown.Update(2, 60.0, 10.0));
+  grown.Process(in.data() + 4000, 2 * 4000, out.data() + 4000);
+
+  // Reference: the 60 Hz notch over the whole input, then a fresh 180 Hz notch over the
+  // second half.
+  CNotchBank first(fmt, 1, 60, 10.0), second(fmt, 1, 180, 10.0);
+  first.Design();
+  second.SetHarmonicSet(CNotchBank::HARMONICS_ALL);
+  second.Design();
+  std::vector<int16_t> mid(in.size()), ref(4000);
+  first.Process(in.data(), 2 * 8000, mid.data());
+  second.Process(mid.data() + 4000, 2 * 4000, ref.data());
+  for (size_t i = 0; i < 4000; ++i) ASSERT_NEAR(out[4000 + i], ref[i], 2) << i;
+}
+
+TEST(NotchBankTest, AnyPiecesGiveTheSameOutput)
+{
+  const auto in = Noise(2 * 9000, 12000, 7);
+  std::vector<std::vector<int16_t>> results;
+  for (const std::vector<int>& pattern : {std::vector<int>{9000}, {1}, {5, 1, 2047, 3}}) {
+    CNotchBank bank(Format(48000, 2, 16), 5, 50, 8.0, 4096);
+    bank.SetHarmonicSet(CNotchBank::HARMONICS_ALL);
+    bank.Design();
+    std::vector<int16_t> out(in.size());
+    for (int done = 0, k = 0; done < 9000; ++k) {
+      const int n = std::min(pattern[size_t(k) % pattern.size()], 9000 - done);
+      EXPECT_EQ(bank.Process(in.data() + 2 * done, 4 * n, out.data() + 2 * done), 4 * n);
+      done += n;
+    }
+    results.push_back(out);
+  }
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_EQ(results[0], results[2]);
+}
+
+TEST(NotchBankTest, StereoChannelsMatchTwoMonoBanks)
+{
+  const auto left = Noise(5000, 20000, 31), right = Noise(5000, 20000, 32);
+  std::vector<int16_t> stereo(10000);
+  for (size_t i = 0; i < 5000; ++i) stereo[2 * i] = left[i], stereo[2 * i + 1] = right[i];
+  CNotchBank both(Format(44100, 2, 16), 4, 60, 10.0), l(Format(44100, 1, 16), 4, 60, 10.0),
+    r(Format(44100, 1, 16), 4, 60, 10.0);
+  both.Design();
+  l.Design();
+  r.Design();
+  std::vector<int16_t> out(10000);
+  both.Process(stereo.data(), 20000, out.data());
+  const auto outL = Notch(l, left), outR = Notch(r, right);
+  for (size_t i = 0; i < 5000; ++i) {
+    ASSERT_EQ(out[2 * i], outL[i]) << i;
+    ASSERT_EQ(out[2 * i + 1], outR[i]) << i;
+  }
+}

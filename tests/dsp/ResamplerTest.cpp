@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "DspTestSupport.h"
+#include "dsp/CDFormatResampler.h"
+#include "dsp/Resampler.h"
+
+using namespace dsptest;
+
+namespace {
+
+struct Result {
+  int nResult;
+  std::vector<int16_t> out;
+  int nKind, nFilter;
+};
+
+// Runs a resampler over interleaved input; end frame -1 stands for port mode (range 0 to
+// INT_MAX, the end of the input ends the stream).
+Result Resample(const std::vector<int16_t>& in, int src, int dst, int order, int channels, int endFrame,
+                const std::vector<int>& pieces = {}, int outCount = -1)
+{
+  CMemoryIO io(Format(src, channels, 16), in);
+  io.m_pieces = pieces;
+  CResampler r(src, dst, order, channels == 2);
+  r.m_nFirstFrame = 0;
+  r.m_nEndFrame = endFrame < 0 ? INT_MAX : endFrame;
+  const int res = r.Run(io, nullptr, outCount);
+  EXPECT_EQ(io.m_nLocks, 0);
+  return {res, io.Output<int16_t>(), r.m_nLastKind, r.m_nLastFilter};
+}
+
+std::vector<int16_t> Interleave(const std::vector<int16_t>& l, const std::vector<int16_t>& r)
+{
+  std::vector<int16_t> v(2 * l.size());
+  for (size_t i = 0; i < l.size(); ++i) v[2 * i] = l[i], v[2 * i + 1] = r[i];
+  return v;
+}
+
+std::vector<int16_t> Channel(const std::vector<int16_t>& v, int c)
+{
+  std::vector<int16_t> out(v.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = v[2 * i + size_t(c)];
+  return out;
+}
+
+int g_nCalls = 0;
+int StopAtThird(double)
+{
+  return ++g_nCalls >= 3;
+}
+
+}  // namespace
+
+TEST(ResamplerTest, ConversionKindAndFilterPlacement)
+{
+  struct Case {
+    int src, dst, frames, kind, filter;
+  };
+  const Case cases[] = {
+    {22050, 44100, 20000, CONVERT_BY2, 1},      {11025, 44100, 20000, CONVERT_BY4, 1},
+    {44100, 22050, 20000, CONVERT_INTEGER, -1}, {44100, 48000, 20000, CONVERT_GENERAL, 1},
+    {48000, 44100, 20000, CONVERT_GENERAL, -1}, {44100, 44100, 20000, CONVERT_INTEGER, 0},
+    {50000, 48000, 20000, CONVERT_GENERAL, 0},  // ratio 0.96
+    {40000, 42000, 20000, CONVERT_GENERAL, 0},  // ratio 1.05
+    {22050, 44100, 50, CONVERT_BY2, 0},         // an output of 100 frames or fewer
+  };
+  for (const Case& c : cases) {
+    const auto in = Noise(c.frames, 1000, 1);
+    const Result r = Resample(in, c.src, c.dst, 8, 1, c.frames);
+    EXPECT_EQ(r.nResult, RESAMPLE_COMPLETE);
+    EXPECT_EQ(r.nKind, c.kind) << c.src << " -> " << c.dst;
+    EXPECT_EQ(r.nFilter, c.filter) << c.src << " -> " << c.dst;
+    EXPECT_EQ(r.out.size(), size_t(double(c.frames) * c.dst / c.src)) << c.src << " -> " << c.dst;
+  }
+}
+
+TEST(ResamplerTest, SineKeepsFrequencyAndAmplitude)
+{
+  struct Case {
+    int src, dst;
+  };
+  for (const Case c : {Case{44100, 48000}, Case{48000, 44100}, Case{22050, 44100}, Case{11025, 44100},
+                       Case{44100, 22050}, Case{32000, 44100}}) {
+    for (int order : {4, 8}) {
+      const int n = c.src;  // one second
+      const auto left = Sine(n, 1000, c.src, 10000), right = Sine(n, 1000, c.src, 5000, 1.0);
+      const Result r = Resample(Interleave(left, right), c.src, c.dst, order, 2, n);
+      ASSERT_EQ(r.nResult, RESAMPLE_COMPLETE);
+      const auto outL = Channel(r.out, 0), outR = Channel(r.out, 1);
+      ASSERT_EQ(outL.size(), size_t(double(n) * c.dst / c.src));
+      const size_t first = size_t(c.dst) / 4, count = size_t(c.dst) / 2;
+      EXPECT_NEAR(ToDb(ToneAmplitude(outL, 1000, c.dst, first, count) / 10000), 0.0, 0.1)
+        << c.src << " -> " << c.dst << " order " << order;
+      EXPECT_NEAR(ToDb(ToneAmplitude(outR, 1000, c.dst, first, count) / 5000), 0.0, 0.1)
+        << c.src << " -> " << c.dst << " order " << order;
+      EXPECT_NEAR(ZeroCrossingFrequency(outL, c.dst, first, count), 1000.0, 0.2) << c.src << " -> " << c.dst;
+    }
+  }
+}
+
+TEST(ResamplerTest, DownsamplingSuppressesWhatWouldAlias)
+{
+  // 15 kHz lies above the 11025 Hz Nyquist frequency of 22050 Hz; it would fold to 7050 Hz.
+  const auto in = Sine(48000, 15000, 48000, 10000);
+  const Result r = Resample(in, 48000, 22050, 8, 1, 48000);
+  EXPECT_LT(ToDb(ToneAmplitude(r.out, 7050, 22050, 5000, 11025) / 10000), -60.0);
+  const Result unfiltered = Resample(in, 48000, 22050, 0, 1, 48000);
+  EXPECT_GT(ToDb(ToneAmplitude(unfiltered.out, 7050, 22050, 5000, 11025) / 10000), -30.0);
+}
+
+TEST(ResamplerTest, EqualRatesCopyTheFrames)
+{
+  const auto in = Noise(2 * 9000, 30000, 3);
+  // The range ends before frame 8999, as the file front end sets it.
+  const Result r = Resample(in, 44100, 44100, 8, 2, 8999);
+  ASSERT_EQ(r.nResult, RESAMPLE_COMPLETE);
+  EXPECT_EQ(r.out, std::vector<int16_t>(in.begin(), in.begin() + 2 * 8999));
+}
+
+TEST(ResamplerTest, PortModeDeliversTheEndOfTheStream)
+{
+  // The port's range runs to INT_MAX, so the input always ends with a short read: the last
+  // block and the frames the filter holds back still come out, exactly as in file mode.
+  struct Case {
+    int src, dst, frames;
+  };
+  for (const Case c : {Case{44100, 48000, 10001}, Case{48000, 44100, 9999}, Case{22050, 44100, 4095},
+                       Case{44100, 22050, 12345}, Case{11025, 44100, 777}, Case{44100, 44100, 5000}}) {
+    std::vector<int16_t> in(size_t(c.frames), 8000);
+    const Result file = Resample(in, c.src, c.dst, 8, 1, c.frames);
+    const Result port = Resample(in, c.src, c.dst, 8, 1, -1);
+    EXPECT_EQ(port.nResult, RESAMPLE_COMPLETE);
+    EXPECT_EQ(port.out.size(), size_t(double(c.frames) * c.dst / c.src)) << c.src << " -> " << c.dst;
+    EXPECT_EQ(port.out, file.out) << c.src << " -> " << c.dst;
+    // The level holds up to shortly before the end (the zero-phase filter settles there).
+    ASSERT_GT(port.out.size(), 200u);
+    EXPECT_NEAR(port.out[port.out.size() - 100], 8000, 80) << c.src << " -> " << c.dst;
+  }
+}
+
+TEST(ResamplerTest, SameOutputWholeFrameByFrameAndInOddPieces)
+{
+  const auto in = Interleave(Noise(15000, 12000, 5), Sine(15000, 440, 44100, 9000));
+  for (int dst : {48000, 22050, 88200, 32000}) {
+    for (int end : {15000, -1}) {
+      const Result whole = Resample(in, 44100, dst, 8, 2, end);
+      const Result single = Resample(in, 44100, dst, 8, 2, end, {1});
+      const Result odd = Resample(in, 44100, dst, 8, 2, end, {7, 4095, 3, 1, 2001});
+      EXPECT_EQ(single.out, whole.out) << dst << " end " << end;
+      EXPECT_EQ(odd.out, whole.out) << dst << " end " << end;
+    }
+  }
+}
+
+TEST(ResamplerTest, ResultCodes)
+{
+  const auto in = Noise(20000, 1000, 2);
+  const Result none = Resample(in, 22050, 44100, 8, 1, 20000, {}, 0);
+  EXPECT_EQ(none.nResult, RESAMPLE_COMPLETE);
+  EXPECT_TRUE(none.out.empty());
+
+  CMemoryIO failing(Format(22050, 1, 16), in);
+  failing.m_nFailAfterFrames = 5000;
+  CResampler a(22050, 44100, 8, FALSE);
+  a.m_nEndFrame = 20000;
+  EXPECT_EQ(a.Run(failing, nullptr), RESAMPLE_SHORT_READ);
+
+  CMemoryIO full(Format(22050, 1, 16), in);
+  full.m_nWriteLimit = 3000;
+  CResampler b(22050, 44100, 8, FALSE);
+  b.m_nEndFrame = 20000;
+  EXPECT_EQ(b.Run(full, nullptr), RESAMPLE_SHORT_WRITE);
+
+  CMemoryIO io(Format(22050, 1, 16), in);
+  CResampler c(22050, 44100, 8, FALSE);
+  c.m_nEndFrame = 20000;
+  g_nCalls = 0;
+  EXPECT_EQ(c.Run(io, StopAtThird), RESAMPLE_STOPPED);
+  EXPECT_EQ(g_nCalls, 3);
+}
+
+TEST(CDFormatTest, MonoBecomesStereoWithTheChosenSideInverted)
+{
+  std::vector<int16_t> in = Noise(6000, 30000, 4);
+  in[100] = -32768;
+  in[101] = 32767;
+  struct Case {
+    int mode;
+    int leftSign, rightSign;
+  };
+  for (const Case c :
+       {Case{CD_INVERT_NONE, 1, 1}, Case{CD_INVERT_LEFT, -1, 1}, Case{CD_INVERT_RIGHT, 1, -1}}) {
+    // Without the filter the doubled frames carry the source samples unchanged.
+    CMemoryIO io(Format(22050, 1, 16), in);
+    io.m_nOutFrameBytes = 4;
+    CCDFormatResampler cd(22050, 0, c.mode, FALSE);
+    cd.m_nEndFrame = 6000;
+    ASSERT_EQ(cd.Run(io, nullptr), RESAMPLE_COMPLETE);
+    const auto out = io.Output<int16_t>();
+    ASSERT_GE(out.size(), 2u * 12000);
+    auto signed16 = [](int sign, int16_t x) {
+      return sign > 0 ? x : (x == -32768 ? int16_t(32767) : int16_t(-x));
+    };
+    for (size_t i = 0; i < 12000; ++i) {
+      const int16_t x = c.mode == CD_INVERT_LEFT ? out[2 * i + 1] : out[2 * i];
+      ASSERT_EQ(out[2 * i], signed16(c.leftSign, x)) << i;
+      ASSERT_EQ(out[2 * i + 1], signed16(c.rightSign, x)) << i;
+    }
+    const size_t at = 2 * 200;  // source frame 100 becomes output frame 200
+    EXPECT_EQ(out[at + (c.mode == CD_INVERT_LEFT ? 1 : 0)], -32768) << c.mode;
+  }
+}
+
+TEST(CDFormatTest, PassThroughAndStereoSources)
+{
+  const auto mono = Noise(7000, 30000, 8);
+  CMemoryIO io(Format(44100, 1, 16), mono);
+  io.m_nOutFrameBytes = 4;
+  CCDFormatResampler cd(44100, 8, CD_INVERT_NONE, FALSE);
+  cd.m_nEndFrame = 7000;
+  ASSERT_EQ(cd.Run(io, nullptr), RESAMPLE_COMPLETE);
+  EXPECT_EQ(io.Output<int16_t>(), Interleave(mono, mono));
+
+  const auto stereo = Interleave(Noise(7000, 30000, 9), Noise(7000, 30000, 10));
+  CMemoryIO io2(Format(44100, 2, 16), stereo);
+  CCDFormatResampler cd2(44100, 8, CD_INVERT_RIGHT, TRUE);
+  cd2.m_nEndFrame = 7000;
+  ASSERT_EQ(cd2.Run(io2, nullptr), RESAMPLE_COMPLETE);
+  EXPECT_EQ(io2.Output<int16_t>(), stereo);
+
+  // 48000 Hz: general conversion with the pre-filter (ratio 0.91875).
+  CMemoryIO io3(Format(48000, 1, 16), Sine(48000, 1000, 48000, 10000));
+  io3.m_nOutFrameBytes = 4;
+  CCDFormatResampler cd3(48000, 8, CD_INVERT_NONE, FALSE);
+  cd3.m_nEndFrame = 48000;
+  ASSERT_EQ(cd3.Run(io3, nullptr), RESAMPLE_COMPLETE);
+  EXPECT_EQ(cd3.m_nLastKind, CONVERT_GENERAL);
+  EXPECT_EQ(cd3.m_nLastFilter, -1);
+  const auto left = Channel(io3.Output<int16_t>(), 0);
+  EXPECT_NEAR(ToDb(ToneAmplitude(left, 1000, 44100, 11025, 22050) / 10000), 0.0, 0.1);
+}
+
+TEST(CDFormatTest, PortModeDeliversTheEndOfTheStream)
+{
+  for (int src : {22050, 48000, 44100, 8000}) {
+    const int frames = 7777;
+    std::vector<int16_t> in(frames, -6000);
+    std::vector<std::vector<int16_t>> outs;
+    // File mode with whole reads, then port mode in odd pieces and one frame at a time.
+    const std::vector<int> patterns[] = {{}, {1000, 333}, {1}};
+    for (int run = 0; run < 3; ++run) {
+      const int end = run == 0 ? frames : INT_MAX;
+      CMemoryIO io(Format(src, 1, 16), in);
+      io.m_nOutFrameBytes = 4;
+      io.m_pieces = patterns[run];
+      CCDFormatResampler cd(src, 8, CD_INVERT_LEFT, FALSE);
+      cd.m_nEndFrame = end;
+      ASSERT_EQ(cd.Run(io, nullptr), RESAMPLE_COMPLETE);
+      outs.push_back(io.Output<int16_t>());
+    }
+    EXPECT_EQ(outs[1], outs[0]) << src;
+    EXPECT_EQ(outs[2], outs[0]) << src;
+    const size_t expected = size_t(double(frames) * 44100 / src);
+    EXPECT_GE(outs[1].size() / 2, expected) << src;
+    EXPECT_NEAR(outs[1][2 * (expected - 100) + 1], -6000, 60) << src;
+    EXPECT_NEAR(outs[1][2 * (expected - 100)], 6000, 60) << src;
+  }
+}
