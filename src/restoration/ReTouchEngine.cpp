@@ -426,6 +426,8 @@ BOOL CReTouchEngine::StartProcessing(LONG nStart, LONG nEnd)
         request.m_bDetectAnew = m_bDetectAnew;
         request.m_bRangeGiven = m_bRangeGiven;
         request.m_nRangeStart = nStart;
+        request.m_nRangeEnd = nEnd;
+        request.m_nChannels = m_nChannels;
         request.m_bRangeOutput = m_bRangeOutput;
         request.m_bSecondOutput = m_core.m_bSecondOutput;
         request.m_bWriteMarks = !m_core.m_bRepairMarks;
