@@ -422,6 +422,12 @@ BOOL CRestoreCore::IsSteady(LONG n) const
            !(m_bLargeBlocks && m_nLargeBlockMode == 1) && !m_bNewestInBlock;
 }
 
+// The superword vectoriser packs the scalar state of the loop into vectors and
+// spends more on shuffles than it saves.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 // Step over steady indexes with the state in locals, computing exactly what
 // Step computes. Leaves at an outlier (after handing the rest of that index to
 // StepBack), at the end of a pulse-analysis half frame, when the output index
@@ -756,6 +762,14 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         return i;
     }
 }
+
+template int CRestoreCore::SteadyRun<true, true>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<true, false>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<false, true>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<false, false>(LONG, const SHORT*, int, int, int, BOOL&);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 void CRestoreCore::CloseAlarm(LONG n)
 {
