@@ -262,6 +262,13 @@ const RunCase kCases[] = {
             p.m_nRangeEnd = 27000;
         },
         [](CMemoryRestoreIO& io, const std::vector<double>& x) { Marks(io, x, 40000, 21000, 400); }},
+    {"declick_quiet_passages", 1, 30000, FALSE, [](CDeClickParams&) {},
+        [](CMemoryRestoreIO& io, const std::vector<double>&) {
+            // Stretches of near silence: the model's forgetting factor switches.
+            for (size_t t = 0; t < io.m_source.size(); t++)
+                if ((t / 3000) % 2 == 1)
+                    io.m_source[t] = (SHORT)((int)(t * 7919 % 5) - 2);
+        }},
     {"declick_stereo", 2, 20000, FALSE,
         [](CDeClickParams& p) {
             p.m_bPostFilterOff = 1;
