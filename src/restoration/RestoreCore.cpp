@@ -468,7 +468,12 @@ template <bool kPulse>
     SHORT* const candSign[2] = {m_candSign[0], m_candSign[1]};
     SHORT* const candPos[2] = {m_candPos[0], m_candPos[1]};
     float prevIn = st.prevIn, pl = st.pl, power = st.power, energy = st.energy;
-    float u0 = st.u[0], u1 = st.u[1], u2 = st.u[2], u3 = st.u[3];
+    // The last four level-removed inputs, oldest first, then the chunk's.
+    float z[CHUNK + 4];
+    z[0] = st.u[3];
+    z[1] = st.u[2];
+    z[2] = st.u[1];
+    z[3] = st.u[0];
     float c0 = st.c[0], c1 = st.c[1], c2 = st.c[2], c3 = st.c[3];
     int j = st.j;
     int nCand[2] = {st.nCand[0], st.nCand[1]};
@@ -479,6 +484,7 @@ template <bool kPulse>
         pY[i] = y;
         if (!kPulse)
             continue;
+        const float u0 = z[i + 3], u1 = z[i + 2], u2 = z[i + 1], u3 = z[i];
         j = (j + 1) & (FRAME - 1);
         pl = (pl - y) * 0.95f + y;
         const float r = (y - pl) - (c0 * u0 + c1 * u1 + c2 * u2 + c3 * u3);
@@ -511,19 +517,16 @@ template <bool kPulse>
                 nCand[h]++;
             }
         }
-        u3 = u2;
-        u2 = u1;
-        u1 = u0;
-        u0 = y - pl;
+        z[i + 4] = y - pl;
     }
     st.prevIn = prevIn;
     st.pl = pl;
     st.power = power;
     st.energy = energy;
-    st.u[0] = u0;
-    st.u[1] = u1;
-    st.u[2] = u2;
-    st.u[3] = u3;
+    if (kPulse) {
+        for (int k = 0; k < 4; k++)
+            st.u[k] = z[nCount + 3 - k];
+    }
     st.c[0] = c0;
     st.c[1] = c1;
     st.c[2] = c2;
