@@ -79,7 +79,12 @@ inline float SqrtF(float v)
 
 }  // namespace
 
-CRestoreCore::CRestoreCore() = default;
+CRestoreCore::CRestoreCore()
+{
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+    m_bAvx2 = __builtin_cpu_supports("avx2");
+#endif
+}
 
 CRestoreCore::~CRestoreCore() { Free(); }
 
@@ -389,13 +394,23 @@ int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks,
     int i = 0;
     while (i < nCount) {
         if (IsSteady(n + i)) {
+            const SHORT* p = pIn + i * nStride;
+            const int nLeft = nCount - i;
+            const int nKind = (m_bPulseMode ? 2 : 0) + (m_bPostFilter ? 1 : 0);
             int k;
-            if (m_bPulseMode) {
-                k = m_bPostFilter ? SteadyRun<true, true>(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError)
-                                  : SteadyRun<true, false>(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError);
-            } else {
-                k = m_bPostFilter ? SteadyRun<false, true>(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError)
-                                  : SteadyRun<false, false>(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError);
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+            if (m_bAvx2) {
+                k = nKind == 3   ? SteadyRun<true, true, true>(n + i, p, nStride, nLeft, nObLimit, bError)
+                    : nKind == 2 ? SteadyRun<true, false, true>(n + i, p, nStride, nLeft, nObLimit, bError)
+                    : nKind == 1 ? SteadyRun<false, true, true>(n + i, p, nStride, nLeft, nObLimit, bError)
+                                 : SteadyRun<false, false, true>(n + i, p, nStride, nLeft, nObLimit, bError);
+            } else
+#endif
+            {
+                k = nKind == 3   ? SteadyRun<true, true, false>(n + i, p, nStride, nLeft, nObLimit, bError)
+                    : nKind == 2 ? SteadyRun<true, false, false>(n + i, p, nStride, nLeft, nObLimit, bError)
+                    : nKind == 1 ? SteadyRun<false, true, false>(n + i, p, nStride, nLeft, nObLimit, bError)
+                                 : SteadyRun<false, false, false>(n + i, p, nStride, nLeft, nObLimit, bError);
             }
             i += k;
             if (bError)
@@ -549,7 +564,7 @@ template <bool kPulse>
 // the end of a pulse-analysis half frame, when the output index reaches
 // nObLimit, at an edge of the output window or after nCount indexes. Returns
 // the indexes done.
-template <bool kPulse, bool kPostFilter>
+template <bool kPulse, bool kPostFilter, bool kAvx>
 int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError)
 {
     // Each steady index emits one sample: bound the run by the output block,
@@ -843,10 +858,21 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     }
 }
 
-template int CRestoreCore::SteadyRun<true, true>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<true, false>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<false, true>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<false, false>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<true, true, false>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<true, false, false>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<false, true, false>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<false, false, false>(LONG, const SHORT*, int, int, int, BOOL&);
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// The same steps with three-operand instructions where the processor has them:
+// the same IEEE operations in the same order, so the same results.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template int CRestoreCore::SteadyRun<true, true, true>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<true, false, true>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<false, true, true>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<false, false, true>(LONG, const SHORT*, int, int, int, BOOL&);
+#pragma GCC pop_options
+#endif
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
 #endif

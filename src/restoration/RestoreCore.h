@@ -108,6 +108,9 @@ public:
 
     // Test hooks: freeze the AR model, or read the model and the last output state.
     BOOL m_bFreezeModel = FALSE;
+    // The steady state runs its AVX2 build (set when the processor has AVX2;
+    // tests clear it to run the other build).
+    BOOL m_bAvx2 = FALSE;
     float m_a[P] = {};
     float m_aStable[P] = {};
     float m_fErrVar = 0.0f;
@@ -129,7 +132,7 @@ private:
     void LoadAnalysis(const CAnalysisState& st);
     template <bool kPulse>
     inline void AnalyzeRun(CAnalysisState& st, const SHORT* pIn, int nStride, int nCount, LONG n, float lambda, float* pY);
-    template <bool kPulse, bool kPostFilter>
+    template <bool kPulse, bool kPostFilter, bool kAvx>
     int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
     void ResetModel();
     void PredictionError(float v);

@@ -59,7 +59,7 @@ struct RunCase {
     std::function<void(CMemoryRestoreIO&, const std::vector<double>&)> prepare;
 };
 
-Recording Play(const RunCase& c)
+Recording Play(const RunCase& c, BOOL bGenericBuild)
 {
     Recording r;
     std::vector<double> ch[2];
@@ -74,10 +74,17 @@ Recording Play(const RunCase& c)
     CDeClickParams params;
     c.params(params);
     std::unique_ptr<CRestoreEngine> engine;
-    if (c.nChannels == 1)
-        engine.reset(c.bReTouch ? new CReTouchEngine : new CDeClickEngine);
-    else
-        engine.reset(c.bReTouch ? (CRestoreEngine*)new CReTouchStereoEngine : new CDeClickStereoEngine);
+    if (c.nChannels == 1) {
+        CReTouchEngine* pMono = c.bReTouch ? new CReTouchEngine : new CDeClickEngine;
+        if (bGenericBuild)
+            pMono->GetCore().m_bAvx2 = FALSE;
+        engine.reset(pMono);
+    } else {
+        CReTouchStereoEngine* pPair = c.bReTouch ? new CReTouchStereoEngine : new CDeClickStereoEngine;
+        if (bGenericBuild)
+            pPair->GetChannel(0)->GetCore().m_bAvx2 = pPair->GetChannel(1)->GetCore().m_bAvx2 = FALSE;
+        engine.reset(pPair);
+    }
     engine->SetIO(&io);
     CDeClickResults results;
     r.nResult = engine->Run(&params, &results, "in.wav", "out.wav", "out.det");
@@ -283,21 +290,25 @@ TEST(DeClickEngine, OutputsEqualTheRecordedRuns)
 {
     const bool bRecord = std::getenv("ORVA_RECORD_RUNS") != nullptr;
     for (const RunCase& c : kCases) {
-        const Recording now = Play(c);
-        const std::string path = RecordingPath(c.name);
         if (bRecord) {
-            ASSERT_TRUE(WriteGz(path, Encode(now))) << path;
+            ASSERT_TRUE(WriteGz(RecordingPath(c.name), Encode(Play(c, TRUE)))) << c.name;
             continue;
         }
-        std::string data;
-        ASSERT_TRUE(ReadGz(path, data)) << path;
-        Recording then;
-        ASSERT_TRUE(Decode(data, now.source, then)) << path;
-        EXPECT_EQ(then.nResult, now.nResult) << c.name;
-        EXPECT_EQ(then.nInterventions, now.nInterventions) << c.name;
-        EXPECT_EQ(-1, FirstDifference(then.output, now.output)) << c.name << ": output";
-        EXPECT_EQ(-1, FirstDifference(then.second, now.second)) << c.name << ": second output";
-        EXPECT_EQ(-1, FirstDifference(then.range, now.range)) << c.name << ": range output";
-        EXPECT_EQ(-1, FirstDifference(then.detection, now.detection)) << c.name << ": detection file";
+        // Both builds of the steady state where the processor runs both.
+        for (BOOL bGeneric : {FALSE, TRUE}) {
+            SCOPED_TRACE(bGeneric ? "generic build" : "build for the processor");
+            const Recording now = Play(c, bGeneric);
+            const std::string path = RecordingPath(c.name);
+            std::string data;
+            ASSERT_TRUE(ReadGz(path, data)) << path;
+            Recording then;
+            ASSERT_TRUE(Decode(data, now.source, then)) << path;
+            EXPECT_EQ(then.nResult, now.nResult) << c.name;
+            EXPECT_EQ(then.nInterventions, now.nInterventions) << c.name;
+            EXPECT_EQ(-1, FirstDifference(then.output, now.output)) << c.name << ": output";
+            EXPECT_EQ(-1, FirstDifference(then.second, now.second)) << c.name << ": second output";
+            EXPECT_EQ(-1, FirstDifference(then.range, now.range)) << c.name << ": range output";
+            EXPECT_EQ(-1, FirstDifference(then.detection, now.detection)) << c.name << ": detection file";
+        }
     }
 }
