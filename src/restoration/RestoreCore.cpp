@@ -120,8 +120,6 @@ BOOL CRestoreCore::Allocate()
         m_frameFlags = c.Take<WORD>(FRAME);
         m_hist = c.Take<SHORT>(MAX_PERIOD + 1);
         m_pairCount = c.Take<SHORT>(MAX_PERIOD + 1);
-        m_pairs = c.Take<SHORT>((MAX_PERIOD + 1) * 2 * PAIR_SLOTS);
-        m_lags = c.Take<SHORT>(MAX_PERIOD + 1);
         m_res0 = c.Take<float>(RING);
         m_sig0 = c.Take<float>(RING);
         m_coef0 = c.Take<float>(4 * RING);
@@ -175,7 +173,6 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
     m_bOutlier = FALSE;
     m_pi = m_lvi = m_ai = m_di = m_r0 = 0;
     m_nCand[0] = m_nCand[1] = 0;
-    m_nLags = 0;
     m_pl = 0.0f;
     m_fPower = 0.0f;
     m_fEnergy = 1.0f;
@@ -1401,22 +1398,16 @@ void CRestoreCore::BuildPeriodHistogram()
             nMerged++;
         }
     }
+    m_nCand[first] = 0;
     std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
     std::memset(m_hist, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
-    std::memset(m_pairCount, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
-    m_nLags = 0;
-    // The merged list is in time order, so the distance grows with k: the
-    // first partner at MIN_PERIOD or more only moves forward with i. The signs
-    // are +1 and -1; each pair is written to the next slot of its distance and
-    // kept (the count moves on) only for equal signs and while slots are free,
-    // so the loop has no branch on the data.
     SHORT* const hist = m_hist;
-    SHORT* const pairCount = m_pairCount;
-    SHORT* const pairs = m_pairs;
-    SHORT* const lags = m_lags;
     const SHORT* const pos = m_mergedPos;
     const SHORT* const sign = m_mergedSign;
-    int nLags = 0;
+    // Every pair of candidates MIN_PERIOD to MAX_PERIOD apart counts +1 at its
+    // distance for equal signs and -1 for opposite ones. The merged list is in
+    // time order, so the distance grows with k, and the first partner at
+    // MIN_PERIOD or more only moves forward with i.
     int kFirst = 1;
     for (int i = 0; i < nMerged; i++) {
         const int pi = pos[i];
@@ -1426,33 +1417,40 @@ void CRestoreCore::BuildPeriodHistogram()
         while (kFirst < nMerged && ((pos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
             kFirst++;
         for (int k = kFirst; k < nMerged; k++) {
-            const int pk = pos[k];
-            const int d = (pk - pi) & (FRAME - 1);
+            const int d = (pos[k] - pi) & (FRAME - 1);
             if (d > MAX_PERIOD)
                 break;
-            const int same = sign[k] == si;
-            hist[d] = (SHORT)(hist[d] + 2 * same - 1);
-            const int c = pairCount[d];
-            SHORT* pair = &pairs[(d * PAIR_SLOTS + c) * 2];
-            pair[0] = (SHORT)pi;
-            pair[1] = (SHORT)pk;
-            lags[nLags] = (SHORT)d;
-            nLags += same & (c == 0);
-            pairCount[d] = (SHORT)(c + (same & (c < MAX_PAIRS)));
+            hist[d] = (SHORT)(hist[d] + 2 * (sign[k] == si) - 1);
         }
     }
-    m_nLags = nLags;
-    for (int l = 0; l < m_nLags; l++) {
-        const int d = m_lags[l];
-        if (m_hist[d] < MIN_PULSES)
-            continue;
-        for (int q = 0; q < m_pairCount[d]; q++) {
-            const SHORT* pair = &m_pairs[(d * PAIR_SLOTS + q) * 2];
-            m_frameFlags[pair[0]] = 1;
-            m_frameFlags[pair[1]] = 1;
+    // A distance with MIN_PULSES or more flags both candidates of its first
+    // MAX_PAIRS equal-sign pairs, met in the same order.
+    BOOL bAny = FALSE;
+    for (int d = MIN_PERIOD; d <= MAX_PERIOD; d++)
+        bAny |= hist[d] >= MIN_PULSES;
+    if (!bAny)
+        return;
+    SHORT* const pairCount = m_pairCount;
+    std::memset(pairCount, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
+    kFirst = 1;
+    for (int i = 0; i < nMerged; i++) {
+        const int pi = pos[i];
+        const int si = sign[i];
+        if (kFirst <= i)
+            kFirst = i + 1;
+        while (kFirst < nMerged && ((pos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
+            kFirst++;
+        for (int k = kFirst; k < nMerged; k++) {
+            const int d = (pos[k] - pi) & (FRAME - 1);
+            if (d > MAX_PERIOD)
+                break;
+            if (hist[d] >= MIN_PULSES && sign[k] == si && pairCount[d] < MAX_PAIRS) {
+                pairCount[d]++;
+                m_frameFlags[pi] = 1;
+                m_frameFlags[pos[k]] = 1;
+            }
         }
     }
-    m_nCand[first] = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -24,7 +24,6 @@ public:
         MIN_PERIOD = 50,
         MAX_PERIOD = 300,   // maximum pulse period
         MAX_PAIRS = 40,
-        PAIR_SLOTS = MAX_PAIRS + 1,  // per distance, with a spare slot
         MIN_PULSES = 5,
         BLOCK_TAIL = 10,
         BLOCK_GUARD = 100,
@@ -227,9 +226,6 @@ private:
     WORD* m_frameFlags = nullptr;   // 1024
     SHORT* m_hist = nullptr;        // MAX_PERIOD + 1
     SHORT* m_pairCount = nullptr;   // MAX_PERIOD + 1
-    SHORT* m_pairs = nullptr;       // (MAX_PERIOD + 1) x 2 PAIR_SLOTS
-    SHORT* m_lags = nullptr;        // MAX_PERIOD + 1
-    int m_nLags = 0;
 
     // Large blocks.
     float* m_res0 = nullptr; float* m_sig0 = nullptr; float* m_coef0 = nullptr;  // coef: 4 x 2048
