@@ -1,7 +1,6 @@
 // Playback of a wave window: the play commands and the one play routine behind them, which queues
 // five blocks on the wave output device and refills them in its own message loop.
 #include "platform/mm/WaveApi.h"
-#include "platform/mm/WaveDevice.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "windows/ChartHost.h"
@@ -19,13 +18,6 @@
 
 namespace {
 const int kBlocks = 5;
-
-// Delivers the device's window and thread callbacks as posted messages.
-BOOL PostDeviceMessage(BOOL bThread, DWORD_PTR dwTarget, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-  return bThread ? ::PostThreadMessageA(DWORD(dwTarget), uMsg, wParam, lParam)
-                 : ::PostMessageA(HWND(dwTarget), uMsg, wParam, lParam);
-}
 
 // Restores a file's 8-bit widening and handle parking when a request ends.
 struct FileStates {
@@ -148,8 +140,6 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     const int outAlign = std::max<int>(1, fmt.nBlockAlign);
     const int sampleBytes = header.m_wBitsPerSample == 8 ? 1 : 2;
 
-    // FIXME: the window layer's start-up should install the poster for every program.
-    if (!CWaveDevice::CanPostMessages()) OrvaSetMmMessagePoster(&PostDeviceMessage);
     HWND hCallback = pOwner ? pOwner->GetSafeHwnd() : m_hWnd;
     HWAVEOUT hwo = nullptr;
     MMRESULT rc = waveOutOpen(&hwo, UINT(host.GetPlayDevice()), &fmt, DWORD_PTR(hCallback), 0,
