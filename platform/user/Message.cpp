@@ -1,6 +1,6 @@
 // Sending, posting and dispatching window messages, the default window procedure, timers and the
 // per-thread sources of WM_PAINT and WM_TIMER.
-#include "platform/user/UserPrivate.h"
+#include "platform/user/MenuPrivate.h"
 
 #include <algorithm>
 #include <functional>
@@ -461,6 +461,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); return 0;
         case SC_MOVE:
         case SC_SIZE: NcButtonDown(w, WM_SYSCOMMAND, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+        case SC_KEYMENU:
+        case SC_MOUSEMENU: return MenuSysCommand(w, wParam, lParam);
         default: return 0;
       }
     case WM_WINDOWPOSCHANGED: {
@@ -521,11 +523,13 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       return hit != HTCLIENT;
     }
     case WM_KEYDOWN:
-      if (wParam == VK_F10) {
-        return 0;
-      }
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      MenuKeyMessage(w, Msg, wParam, lParam);
       return 0;
     case WM_SYSKEYDOWN:
+      if (MenuKeyMessage(w, Msg, wParam, lParam))
+        return 0;
       if (wParam == VK_F4 && (lParam & (1 << 29))) {
         Wnd* top = TopLevelOf(w);
         if (top)

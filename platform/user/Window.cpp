@@ -1,6 +1,6 @@
 // Window classes, the handle table, creation and destruction, window words, text and properties,
 // and the queries of the window tree.
-#include "platform/user/UserPrivate.h"
+#include "platform/user/MenuPrivate.h"
 
 #include <algorithm>
 #include <functional>
@@ -478,6 +478,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
   int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
   EnsureStarted();
+  RegisterMenuClasses();
   WndClass* c = FindClass(lpClassName);
   if (!c)
     return nullptr;
@@ -620,6 +621,13 @@ BOOL DestroyWindow(HWND hWnd)
     return TRUE;
   DropWindowState(w);
   SendDestroy(hWnd);
+  // The window's menu bar and window menu go with it.
+  if ((w = FromHandle(hWnd)) && !child) {
+    if (w->id)
+      DestroyMenu((HMENU)w->id);
+    w->id = 0;
+  }
+  GetSystemMenu(hWnd, TRUE);
   FreeTree(hWnd);
   return TRUE;
 }
