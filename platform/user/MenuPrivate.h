@@ -68,4 +68,10 @@ bool MenuBarButtonDown(Wnd* w, WPARAM hit, POINT ptScreen);
 // Draws an item bitmap of the HBMMENU_ kind.
 void DrawMenuBarBitmap(HDC hdc, const RECT& rc, HBITMAP kind, bool pressed);
 
+// MDI children made by CreateWindowEx with WS_EX_MDICHILD: the client fills in the styles, the
+// default position and the id before creation, and shows, activates and lists the child after.
+void RegisterMdiClasses();
+bool MdiPrepareChild(HWND client, DWORD* pStyle, int* pX, int* pY, int* pcx, int* pcy, HMENU* pId);
+void MdiChildCreated(HWND child, DWORD style);
+
 }  // namespace user

@@ -747,6 +747,7 @@ void RegisterMenuClasses()
   WNDCLASSA wc = {CS_SAVEBITS, PopupProc, 0, 0, nullptr, nullptr, LoadCursorA(nullptr, IDC_ARROW), nullptr, nullptr,
     ORVA_MENU_CLASS};
   RegisterClassA(&wc);
+  RegisterMdiClasses();
 }
 
 bool MenuBarButtonDown(Wnd* w, WPARAM hit, POINT pt)

@@ -500,6 +500,10 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     }
   }
 
+  if (dwExStyle & WS_EX_MDICHILD) {
+    if (!child || !MdiPrepareChild(parent->hwnd, &dwStyle, &X, &Y, &nWidth, &nHeight, &hMenu))
+      return nullptr;
+  }
   // Top-level windows: overlapped ones always have a caption; all clip their siblings.
   if (!child) {
     if (!(dwStyle & WS_POPUP))
@@ -584,6 +588,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
     ShowWindow(hwnd, cmd);
   }
+  if (IsWindow(hwnd) && (dwExStyle & WS_EX_MDICHILD))
+    MdiChildCreated(hwnd, dwStyle);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
