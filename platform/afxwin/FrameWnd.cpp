@@ -32,7 +32,7 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   int cx = rect.right == 0 && rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
   int cy = rect.bottom == 0 && rect.top == CW_USEDEFAULT ? CW_USEDEFAULT : rect.bottom - rect.top;
   if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~FWS_ADDTOTITLE, rect.left, rect.top, cx, cy,
-        pParentWnd->GetSafeHwnd(), hMenu, (LPVOID)pContext)) {
+        (pParentWnd ? pParentWnd->m_hWnd : nullptr), hMenu, (LPVOID)pContext)) {
     if (hMenu)
       ::DestroyMenu(hMenu);
     m_hMenuDefault = nullptr;

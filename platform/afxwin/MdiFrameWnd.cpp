@@ -26,7 +26,7 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu* pWindowMenu)
 {
-  CLIENTCREATESTRUCT ccs = {pWindowMenu->GetSafeHmenu(), AFX_IDM_FIRST_MDICHILD};
+  CLIENTCREATESTRUCT ccs = {(pWindowMenu ? pWindowMenu->m_hMenu : nullptr), AFX_IDM_FIRST_MDICHILD};
   CRect rc;
   GetClientRect(&rc);
   m_hWndMDIClient = ::CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
@@ -62,8 +62,8 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const
 
 CMenu* CMDIFrameWnd::MDISetMenu(CMenu* pFrameMenu, CMenu* pWindowMenu)
 {
-  HMENU old = (HMENU)::SendMessageA(m_hWndMDIClient, WM_MDISETMENU, (WPARAM)pFrameMenu->GetSafeHmenu(),
-    (LPARAM)pWindowMenu->GetSafeHmenu());
+  HMENU old = (HMENU)::SendMessageA(m_hWndMDIClient, WM_MDISETMENU, (WPARAM)(pFrameMenu ? pFrameMenu->m_hMenu : nullptr),
+    (LPARAM)(pWindowMenu ? pWindowMenu->m_hMenu : nullptr));
   return CMenu::FromHandle(old);
 }
 

@@ -30,13 +30,13 @@ class CMDIFrameWnd : public CFrameWnd {
   // Shows the frame's own menu, or the one of the active child.
   virtual void OnUpdateFrameMenu(HMENU hMenuAlt);
 
-  void MDIActivate(CWnd* pWndActivate) { ::SendMessageA(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)pWndActivate->GetSafeHwnd(), 0); }
+  void MDIActivate(CWnd* pWndActivate) { ::SendMessageA(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)(pWndActivate ? pWndActivate->m_hWnd : nullptr), 0); }
   CMDIChildWnd* MDIGetActive(BOOL* pbMaximized = nullptr) const;
   void MDIIconArrange() { ::SendMessageA(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); }
-  void MDIMaximize(CWnd* pWnd) { ::SendMessageA(m_hWndMDIClient, WM_MDIMAXIMIZE, (WPARAM)pWnd->GetSafeHwnd(), 0); }
+  void MDIMaximize(CWnd* pWnd) { ::SendMessageA(m_hWndMDIClient, WM_MDIMAXIMIZE, (WPARAM)(pWnd ? pWnd->m_hWnd : nullptr), 0); }
   void MDINext() { ::SendMessageA(m_hWndMDIClient, WM_MDINEXT, 0, 0); }
   void MDIPrev() { ::SendMessageA(m_hWndMDIClient, WM_MDINEXT, 0, 1); }
-  void MDIRestore(CWnd* pWnd) { ::SendMessageA(m_hWndMDIClient, WM_MDIRESTORE, (WPARAM)pWnd->GetSafeHwnd(), 0); }
+  void MDIRestore(CWnd* pWnd) { ::SendMessageA(m_hWndMDIClient, WM_MDIRESTORE, (WPARAM)(pWnd ? pWnd->m_hWnd : nullptr), 0); }
   CMenu* MDISetMenu(CMenu* pFrameMenu, CMenu* pWindowMenu);
   void MDITile() { ::SendMessageA(m_hWndMDIClient, WM_MDITILE, 0, 0); }
   void MDITile(int nType) { ::SendMessageA(m_hWndMDIClient, WM_MDITILE, WPARAM(nType), 0); }

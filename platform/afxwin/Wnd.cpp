@@ -233,7 +233,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
 {
-  HWND hWnd = ::GetDlgItem(pParent->GetSafeHwnd(), int(nID));
+  HWND hWnd = ::GetDlgItem((pParent ? pParent->m_hWnd : nullptr), int(nID));
   return hWnd && SubclassWindow(hWnd);
 }
 
@@ -255,7 +255,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   CWnd* pParentWnd, UINT nID, LPVOID lpParam)
 {
   return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-    rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), (HMENU)(UINT_PTR)nID, lpParam);
+    rect.bottom - rect.top, (pParentWnd ? pParentWnd->m_hWnd : nullptr), (HMENU)(UINT_PTR)nID, lpParam);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
@@ -731,7 +731,7 @@ CMenu* CWnd::GetMenu() const
 
 BOOL CWnd::SetMenu(CMenu* pMenu)
 {
-  return ::SetMenu(m_hWnd, pMenu->GetSafeHmenu());
+  return ::SetMenu(m_hWnd, (pMenu ? pMenu->m_hMenu : nullptr));
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL bRevert) const

@@ -432,8 +432,8 @@ WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, con
   if (n == 0)
     return 0;
   int W = area.right - area.left, H = area.bottom - area.top;
-  // Columns (vertical) or rows (horizontal) of a near-square grid; the last ones take one more
-  // window when the count does not divide.
+  // A near-square grid: MDITILE_VERTICAL puts the windows side by side in rows, MDITILE_HORIZONTAL
+  // stacks them in columns; when the count does not divide, the last lines take one more.
   int lines = 1;
   while ((lines + 1) * (lines + 1) <= n)
     ++lines;
@@ -444,17 +444,15 @@ WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, con
     for (int j = 0; j < inLine; ++j, ++k) {
       RECT r;
       if (horizontal) {
-        // Rows top to bottom, windows side by side in each row.
-        r.top = area.top + H * line / lines;
-        r.bottom = area.top + H * (line + 1) / lines;
-        r.left = area.left + W * j / inLine;
-        r.right = area.left + W * (j + 1) / inLine;
-      } else {
-        // Columns left to right, windows stacked in each column.
         r.left = area.left + W * line / lines;
         r.right = area.left + W * (line + 1) / lines;
         r.top = area.top + H * j / inLine;
         r.bottom = area.top + H * (j + 1) / inLine;
+      } else {
+        r.top = area.top + H * line / lines;
+        r.bottom = area.top + H * (line + 1) / lines;
+        r.left = area.left + W * j / inLine;
+        r.right = area.left + W * (j + 1) / inLine;
       }
       HWND h = kids[size_t(k)];
       if (IsZoomed(h))
