@@ -108,6 +108,17 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg)
   return FALSE;
 }
 
+BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  // The Window menu's child entries and the maximised child's bar buttons belong to the MDI client.
+  UINT id = LOWORD(wParam);
+  if (lParam == 0 && (id >= 0xF000 || id >= AFX_IDM_FIRST_MDICHILD)) {
+    DefWindowProc(WM_COMMAND, wParam, lParam);
+    return TRUE;
+  }
+  return CFrameWnd::OnCommand(wParam, lParam);
+}
+
 LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
   return ::DefFrameProcA(m_hWnd, m_hWndMDIClient, message, wParam, lParam);

@@ -46,6 +46,7 @@ class CMDIFrameWnd : public CFrameWnd {
   CFrameWnd* GetActiveFrame() override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void RecalcLayout(BOOL bNotify = TRUE) override;
 

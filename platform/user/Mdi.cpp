@@ -525,11 +525,6 @@ LRESULT DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, L
       UINT id = LOWORD(wParam);
       if (!d)
         break;
-      // Commands of the maximised child's bar items go to it as system commands.
-      if (id >= 0xF000 && d->active) {
-        SendMessageA(d->active, WM_SYSCOMMAND, id, lParam);
-        return 0;
-      }
       if (id >= d->firstId && id < d->firstId + 0x100 && d->firstId) {
         for (HWND h : Children(hWndMDIClient))
           if (UINT(GetWindowLongA(h, GWL_ID)) == id) {
@@ -538,6 +533,11 @@ LRESULT DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, L
             SendMessageA(hWndMDIClient, WM_MDIACTIVATE, (WPARAM)h, 0);
             return 0;
           }
+      }
+      // Commands of the maximised child's bar items go to it as system commands.
+      if (id >= 0xF000 && d->active) {
+        SendMessageA(d->active, WM_SYSCOMMAND, id, lParam);
+        return 0;
       }
       break;
     }
