@@ -2,6 +2,7 @@
 #include "MenuTestSupport.h"
 #include "data/menus_ids.h"
 
+#include <string>
 #include <vector>
 
 using namespace menutest;
@@ -100,11 +101,14 @@ TEST_F(FrameMenuTest, MouseChoosesItemOfDropDown)
 TEST_F(FrameMenuTest, MouseOpensSubMenuAndChoosesInIt)
 {
   HMENU zoom = GetSubMenu(edit, 5);
+  std::string path = ::testing::TempDir() + "menus_frame_menu.png";
   SetMenuScript([&](int step) {
-    if (step == 0)
+    if (step == 0) {
       ClickPopupItem(edit, 5);
-    else if (step == 1)
+    } else if (step == 1) {
+      OrvaSaveScreen(path.c_str());  // a picture for people, not checked here
       ClickPopupItem(zoom, 0);
+    }
   });
   ClickBar(1);
   Pump();

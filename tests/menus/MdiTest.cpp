@@ -125,6 +125,29 @@ TEST_F(MdiTest, MaximisedChildPutsItsButtonsInTheMenuBar)
   EXPECT_STREQ("Menu test", title);
 }
 
+TEST_F(MdiTest, ChildKindMenuReplacesTheBarWhileActive)
+{
+  auto* wave = new CMDIChildWnd;
+  ASSERT_TRUE(wave->LoadFrame(IDR_CHILD, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, frame));
+  Pump();
+  ASSERT_TRUE(wave->m_hMenuShared);
+  EXPECT_EQ(wave->m_hMenuShared, ::GetMenu(frame->m_hWnd));
+  HMENU waveWindow = GetSubMenu(wave->m_hMenuShared, 2);
+  HMENU mainWindow = GetSubMenu(frame->m_hMenuDefault, 2);
+  EXPECT_EQ(2 + 1 + 4, GetMenuItemCount(waveWindow)) << "the list moves to the Window menu shown";
+  EXPECT_EQ(2, GetMenuItemCount(mainWindow));
+  // A child without a menu of its own brings the frame's menu back.
+  frame->MDIActivate(children[0]);
+  EXPECT_EQ(frame->m_hMenuDefault, ::GetMenu(frame->m_hWnd));
+  EXPECT_EQ(2 + 1 + 4, GetMenuItemCount(mainWindow));
+  EXPECT_EQ(2, GetMenuItemCount(waveWindow));
+  frame->MDIActivate(wave);
+  wave->DestroyWindow();
+  Pump();
+  EXPECT_EQ(frame->m_hMenuDefault, ::GetMenu(frame->m_hWnd));
+  EXPECT_TRUE(IsMenu(waveWindow)) << "the shared menu outlives the child";
+}
+
 TEST_F(MdiTest, ScreenWithOpenMenu)
 {
   frame->MDITile(MDITILE_VERTICAL);

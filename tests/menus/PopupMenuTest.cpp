@@ -104,6 +104,38 @@ TEST_F(PopupMenuTest, KeyboardAndAlignment)
   EXPECT_EQ(12, TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 300, 200, 0, owner, nullptr));
 }
 
+std::vector<std::pair<UINT, WPARAM>> g_seen;
+WNDPROC g_oldProc = nullptr;
+
+LRESULT CALLBACK SpyProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  if (msg == WM_ENTERMENULOOP || msg == WM_EXITMENULOOP || msg == WM_INITMENU || msg == WM_INITMENUPOPUP ||
+      msg == WM_MENUSELECT)
+    g_seen.emplace_back(msg, msg == WM_MENUSELECT ? wParam : 0);
+  return CallWindowProcA(g_oldProc, h, msg, wParam, lParam);
+}
+
+TEST_F(PopupMenuTest, OwnerIsToldOfTheMenuAndTheSelection)
+{
+  g_seen.clear();
+  g_oldProc = (WNDPROC)SetWindowLongPtrA(owner, GWLP_WNDPROC, (LONG_PTR)SpyProc);
+  SetMenuScript([&](int step) {
+    if (step == 0) {
+      RECT rc;
+      GetMenuItemRect(nullptr, popup, 1, &rc);
+      OrvaInjectMouseMove(Center(rc).x, Center(rc).y);
+    } else {
+      OrvaPressKey(VK_ESCAPE);
+    }
+  });
+  TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner, nullptr);
+  SetWindowLongPtrA(owner, GWLP_WNDPROC, (LONG_PTR)g_oldProc);
+  std::vector<std::pair<UINT, WPARAM>> expected = {{WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0},
+    {WM_ENTERMENULOOP, 0}, {WM_MENUSELECT, MAKEWPARAM(12, MF_HILITE | MF_CHECKED)},
+    {WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF)}, {WM_EXITMENULOOP, 0}};
+  EXPECT_EQ(expected, g_seen);
+}
+
 TEST(MenuItems, ChangesByCommandAndPosition)
 {
   HMENU bar = CreateMenu();
