@@ -498,6 +498,14 @@ WORD CascadeWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, 
 
 UINT ArrangeIconicWindows(HWND hWnd)
 {
+  // Moving an icon must not arrange them again from inside.
+  static bool busy = false;
+  if (busy)
+    return 0;
+  struct Guard {
+    Guard() { busy = true; }
+    ~Guard() { busy = false; }
+  } guard;
   RECT rc;
   GetClientRect(hWnd, &rc);
   int w = GetSystemMetrics(SM_CXMINIMIZED), h = GetSystemMetrics(SM_CYMINIMIZED);
@@ -623,8 +631,6 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         UpdateBarButtons(client);
         SetFrameTitle(client);
       }
-      if (IsIconic(hWnd))
-        ArrangeIconicWindows(client);
       return r;
     }
     case WM_GETMINMAXINFO: {

@@ -125,6 +125,22 @@ TEST_F(MdiTest, MaximisedChildPutsItsButtonsInTheMenuBar)
   EXPECT_STREQ("Menu test", title);
 }
 
+TEST_F(MdiTest, MinimisedChildrenLineUpAlongTheBottom)
+{
+  children[0]->ShowWindow(SW_MINIMIZE);
+  children[1]->ShowWindow(SW_MINIMIZE);
+  frame->MDIIconArrange();
+  CRect a = InClient(children[0]), b = InClient(children[1]);
+  EXPECT_TRUE(children[0]->IsIconic() && children[1]->IsIconic());
+  EXPECT_EQ(client.bottom, a.bottom);
+  EXPECT_EQ(client.bottom, b.bottom);
+  EXPECT_EQ(0, a.left);
+  EXPECT_EQ(a.right, b.left);
+  // Tiling leaves the icons' row free.
+  frame->MDITile(MDITILE_HORIZONTAL);
+  EXPECT_LE(InClient(children[2]).bottom, a.top);
+}
+
 TEST_F(MdiTest, ChildKindMenuReplacesTheBarWhileActive)
 {
   auto* wave = new CMDIChildWnd;
