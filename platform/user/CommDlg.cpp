@@ -2,6 +2,7 @@
 #include "platform/user/CommDlg.h"
 #include "platform/base/Files.h"
 #include "platform/user/MessageBox.h"
+#include "platform/gdi/Surface.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,9 @@
 namespace {
 
 ORVA_FILE_DIALOG_PROC g_presenter = nullptr;
-COrvaFileDialogScript* g_script = nullptr;
+ORVA_CHOOSECOLOR_PROC g_colorPresenter = nullptr;
+ORVA_PRINTDLG_PROC g_printPresenter = nullptr;
+COrvaCommonDialogScript* g_script = nullptr;
 thread_local DWORD t_error = 0;
 
 bool IsAbsolute(const std::string& name)
@@ -200,19 +203,100 @@ ORVA_FILE_DIALOG_PROC OrvaSetFileDialogProc(ORVA_FILE_DIALOG_PROC pfn)
   return old;
 }
 
-COrvaFileDialogScript::COrvaFileDialogScript()
-  : m_pfnPrevious(OrvaSetFileDialogProc(&COrvaFileDialogScript::Present)), m_pPrevious(g_script)
+BOOL ChooseColorA(LPCHOOSECOLORA lpcc)
+{
+  t_error = 0;
+  if (!lpcc || lpcc->lStructSize == 0) {
+    t_error = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  COLORREF color = (lpcc->Flags & CC_RGBINIT) ? lpcc->rgbResult : 0;
+  if (!g_colorPresenter || !g_colorPresenter(lpcc, &color))
+    return FALSE;
+  lpcc->rgbResult = color & 0x00FFFFFF;
+  return TRUE;
+}
+
+BOOL PrintDlgA(LPPRINTDLGA lppd)
+{
+  t_error = 0;
+  if (!lppd || lppd->lStructSize == 0) {
+    t_error = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  std::string path;
+  if (!g_printPresenter || !g_printPresenter(lppd, &path) || path.empty())
+    return FALSE;
+  if (lppd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
+    lppd->hDC = OrvaCreatePrinterDC(path.c_str(), ORVA_PRINTER_WIDTH, ORVA_PRINTER_HEIGHT, ORVA_PRINTER_DPI);
+    if (!lppd->hDC) {
+      t_error = CDERR_INITIALIZATION;
+      return FALSE;
+    }
+  }
+  if (lppd->nCopies == 0)
+    lppd->nCopies = 1;
+  return TRUE;
+}
+
+ORVA_CHOOSECOLOR_PROC OrvaSetChooseColorProc(ORVA_CHOOSECOLOR_PROC pfn)
+{
+  ORVA_CHOOSECOLOR_PROC old = g_colorPresenter;
+  g_colorPresenter = pfn;
+  return old;
+}
+
+ORVA_PRINTDLG_PROC OrvaSetPrintDlgProc(ORVA_PRINTDLG_PROC pfn)
+{
+  ORVA_PRINTDLG_PROC old = g_printPresenter;
+  g_printPresenter = pfn;
+  return old;
+}
+
+COrvaCommonDialogScript::COrvaCommonDialogScript()
+  : m_pfnPrevious(OrvaSetFileDialogProc(&COrvaCommonDialogScript::Present)),
+    m_pfnPreviousColor(OrvaSetChooseColorProc(&COrvaCommonDialogScript::PresentColor)),
+    m_pfnPreviousPrint(OrvaSetPrintDlgProc(&COrvaCommonDialogScript::PresentPrint)),
+    m_pPrevious(g_script)
 {
   g_script = this;
 }
 
-COrvaFileDialogScript::~COrvaFileDialogScript()
+COrvaCommonDialogScript::~COrvaCommonDialogScript()
 {
   g_script = m_pPrevious;
   OrvaSetFileDialogProc(m_pfnPrevious);
+  OrvaSetChooseColorProc(m_pfnPreviousColor);
+  OrvaSetPrintDlgProc(m_pfnPreviousPrint);
 }
 
-void COrvaFileDialogScript::Answer(const std::string& folder, const std::vector<std::string>& names,
+BOOL COrvaCommonDialogScript::PresentColor(LPCHOOSECOLORA, COLORREF* pColor)
+{
+  COrvaCommonDialogScript* s = g_script;
+  if (!s)
+    return FALSE;
+  s->m_colorShown++;
+  if (s->m_colors.empty())
+    return FALSE;
+  *pColor = s->m_colors.front();
+  s->m_colors.pop_front();
+  return TRUE;
+}
+
+BOOL COrvaCommonDialogScript::PresentPrint(LPPRINTDLGA, std::string* pPdfPath)
+{
+  COrvaCommonDialogScript* s = g_script;
+  if (!s)
+    return FALSE;
+  s->m_printShown++;
+  if (s->m_prints.empty())
+    return FALSE;
+  *pPdfPath = s->m_prints.front();
+  s->m_prints.pop_front();
+  return !pPdfPath->empty();
+}
+
+void COrvaCommonDialogScript::Answer(const std::string& folder, const std::vector<std::string>& names,
   DWORD nFilterIndex)
 {
   ORVA_FILE_DIALOG_ANSWER a;
@@ -223,14 +307,14 @@ void COrvaFileDialogScript::Answer(const std::string& folder, const std::vector<
   m_answers.push_back(a);
 }
 
-void COrvaFileDialogScript::Cancel()
+void COrvaCommonDialogScript::Cancel()
 {
   m_answers.push_back(ORVA_FILE_DIALOG_ANSWER{});
 }
 
-void COrvaFileDialogScript::Present(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer)
+void COrvaCommonDialogScript::Present(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer)
 {
-  COrvaFileDialogScript* s = g_script;
+  COrvaCommonDialogScript* s = g_script;
   if (!s)
     return;
   Shown shown;

@@ -1,4 +1,4 @@
-// The common file dialogs: GetOpenFileName and GetSaveFileName.
+// The common dialogs: GetOpenFileName and GetSaveFileName, ChooseColor, PrintDlg.
 //
 // The work is split in two. The dialog itself (folders, file list, type filter, the hook and the
 // extra template) is shown by a presenter that the dialog layer installs; it returns what the
@@ -11,8 +11,12 @@
 // without it). A buffer that is too small gives FALSE with FNERR_BUFFERTOOSMALL and the size
 // needed in its first two bytes.
 //
+// ChooseColor and PrintDlg have presenters of their own in the same way. The printer is a PDF
+// writer: the print dialog's answer names the file, and PD_RETURNDC gives a printer DC on it
+// (A4 at 300 dpi, OrvaCreatePrinterDC).
+//
 // Without a presenter (a program without a screen) the dialogs answer Cancel; tests answer them
-// with a COrvaFileDialogScript.
+// with a COrvaCommonDialogScript.
 #pragma once
 
 #include "platform/user/WinUser.h"
@@ -129,9 +133,96 @@ typedef void (*ORVA_FILE_DIALOG_PROC)(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FIL
 // Returns the presenter it replaces.
 ORVA_FILE_DIALOG_PROC OrvaSetFileDialogProc(ORVA_FILE_DIALOG_PROC pfn);
 
-// While one lives, file dialogs on this program are answered from its queue (Cancel when it is
-// empty) and recorded.
-class COrvaFileDialogScript {
+struct CHOOSECOLORA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HWND hInstance;
+  COLORREF rgbResult;
+  COLORREF* lpCustColors;
+  DWORD Flags;
+  LPARAM lCustData;
+  LPOFNHOOKPROC lpfnHook;
+  LPCSTR lpTemplateName;
+};
+typedef CHOOSECOLORA CHOOSECOLOR;
+typedef CHOOSECOLORA* LPCHOOSECOLORA;
+typedef CHOOSECOLORA* LPCHOOSECOLOR;
+
+#define CC_RGBINIT 0x00000001
+#define CC_FULLOPEN 0x00000002
+#define CC_PREVENTFULLOPEN 0x00000004
+#define CC_SHOWHELP 0x00000008
+#define CC_ENABLEHOOK 0x00000010
+#define CC_ENABLETEMPLATE 0x00000020
+#define CC_SOLIDCOLOR 0x00000080
+#define CC_ANYCOLOR 0x00000100
+
+BOOL ChooseColorA(LPCHOOSECOLORA lpcc);
+
+struct PRINTDLGA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HGLOBAL hDevMode;
+  HGLOBAL hDevNames;
+  HDC hDC;
+  DWORD Flags;
+  WORD nFromPage;
+  WORD nToPage;
+  WORD nMinPage;
+  WORD nMaxPage;
+  WORD nCopies;
+  HINSTANCE hInstance;
+  LPARAM lCustData;
+  LPOFNHOOKPROC lpfnPrintHook;
+  LPOFNHOOKPROC lpfnSetupHook;
+  LPCSTR lpPrintTemplateName;
+  LPCSTR lpSetupTemplateName;
+  HGLOBAL hPrintTemplate;
+  HGLOBAL hSetupTemplate;
+};
+typedef PRINTDLGA PRINTDLG;
+typedef PRINTDLGA* LPPRINTDLGA;
+typedef PRINTDLGA* LPPRINTDLG;
+
+#define PD_ALLPAGES 0x00000000
+#define PD_SELECTION 0x00000001
+#define PD_PAGENUMS 0x00000002
+#define PD_NOSELECTION 0x00000004
+#define PD_NOPAGENUMS 0x00000008
+#define PD_COLLATE 0x00000010
+#define PD_PRINTTOFILE 0x00000020
+#define PD_PRINTSETUP 0x00000040
+#define PD_NOWARNING 0x00000080
+#define PD_RETURNDC 0x00000100
+#define PD_RETURNIC 0x00000200
+#define PD_RETURNDEFAULT 0x00000400
+#define PD_SHOWHELP 0x00000800
+#define PD_ENABLEPRINTHOOK 0x00001000
+#define PD_ENABLESETUPHOOK 0x00002000
+#define PD_ENABLEPRINTTEMPLATE 0x00004000
+#define PD_ENABLESETUPTEMPLATE 0x00008000
+#define PD_USEDEVMODECOPIES 0x00040000
+#define PD_DISABLEPRINTTOFILE 0x00080000
+#define PD_HIDEPRINTTOFILE 0x00100000
+#define PD_NONETWORKBUTTON 0x00200000
+
+// The page of the PDF printer: A4 at 300 dots per inch.
+#define ORVA_PRINTER_WIDTH 2480
+#define ORVA_PRINTER_HEIGHT 3508
+#define ORVA_PRINTER_DPI 300
+
+BOOL PrintDlgA(LPPRINTDLGA lppd);
+
+// Presenters of the colour and print dialogs: TRUE for OK, with the colour chosen or the PDF file
+// to print to.
+typedef BOOL (*ORVA_CHOOSECOLOR_PROC)(LPCHOOSECOLORA pcc, COLORREF* pColor);
+typedef BOOL (*ORVA_PRINTDLG_PROC)(LPPRINTDLGA ppd, std::string* pPdfPath);
+ORVA_CHOOSECOLOR_PROC OrvaSetChooseColorProc(ORVA_CHOOSECOLOR_PROC pfn);
+ORVA_PRINTDLG_PROC OrvaSetPrintDlgProc(ORVA_PRINTDLG_PROC pfn);
+
+// While one lives, the common dialogs on this program are answered from its queues (Cancel when
+// one is empty) and recorded.
+class COrvaCommonDialogScript {
  public:
   struct Shown {
     BOOL bSave;
@@ -141,22 +232,38 @@ class COrvaFileDialogScript {
     std::string file;  // the initial text of the file buffer
   };
 
-  COrvaFileDialogScript();
-  ~COrvaFileDialogScript();
+  COrvaCommonDialogScript();
+  ~COrvaCommonDialogScript();
 
+  // File dialogs.
   void Answer(const std::string& folder, const std::vector<std::string>& names, DWORD nFilterIndex = 0);
   void Cancel();
   const std::vector<Shown>& Dialogs() const { return m_shown; }
+  // Colour and print dialogs (an empty path cancels the print dialog).
+  void AnswerColor(COLORREF color) { m_colors.push_back(color); }
+  void AnswerPrint(const std::string& pdfPath) { m_prints.push_back(pdfPath); }
+  int ColorDialogsShown() const { return m_colorShown; }
+  int PrintDialogsShown() const { return m_printShown; }
 
  private:
   static void Present(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer);
+  static BOOL PresentColor(LPCHOOSECOLORA pcc, COLORREF* pColor);
+  static BOOL PresentPrint(LPPRINTDLGA ppd, std::string* pPdfPath);
 
   std::deque<ORVA_FILE_DIALOG_ANSWER> m_answers;
   std::vector<Shown> m_shown;
+  std::deque<COLORREF> m_colors;
+  std::deque<std::string> m_prints;
+  int m_colorShown = 0;
+  int m_printShown = 0;
   ORVA_FILE_DIALOG_PROC m_pfnPrevious;
-  COrvaFileDialogScript* m_pPrevious;
+  ORVA_CHOOSECOLOR_PROC m_pfnPreviousColor;
+  ORVA_PRINTDLG_PROC m_pfnPreviousPrint;
+  COrvaCommonDialogScript* m_pPrevious;
 };
 
 #define GetOpenFileName GetOpenFileNameA
 #define GetSaveFileName GetSaveFileNameA
 #define GetFileTitle GetFileTitleA
+#define ChooseColor ChooseColorA
+#define PrintDlg PrintDlgA

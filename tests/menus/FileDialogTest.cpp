@@ -22,7 +22,7 @@ class FileDialogTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder); }
 
   std::string folder;
-  COrvaFileDialogScript script;
+  COrvaCommonDialogScript script;
   COrvaMessageBoxScript boxes;
 };
 
@@ -93,6 +93,44 @@ TEST_F(FileDialogTest, SmallBufferIsAFailureWithTheSizeNeeded)
   OrvaSetFileDialogProc(nullptr);
   EXPECT_FALSE(GetSaveFileNameA(&ofn));
   EXPECT_EQ(0u, CommDlgExtendedError());
+}
+
+}  // namespace
+
+#include "platform/afxwin/ColorDialog.h"
+
+namespace {
+
+TEST(ColorAndPrintDialogs, ScriptedAnswersAndThePdfPrinter)
+{
+  COrvaCommonDialogScript script;
+  CColorDialog color(RGB(1, 2, 3));
+  script.AnswerColor(RGB(10, 20, 30));
+  ASSERT_EQ(IDOK, color.DoModal());
+  EXPECT_EQ(RGB(10, 20, 30), color.GetColor());
+  EXPECT_EQ(IDCANCEL, color.DoModal()) << "no answer left: Cancel";
+  EXPECT_EQ(2, script.ColorDialogsShown());
+
+  std::string pdf = ::testing::TempDir() + "orva_print_test.pdf";
+  std::remove(pdf.c_str());
+  CPrintDialog print(FALSE, PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE);
+  script.AnswerPrint(pdf);
+  ASSERT_EQ(IDOK, print.DoModal());
+  HDC hdc = print.GetPrinterDC();
+  ASSERT_TRUE(hdc);
+  EXPECT_EQ(ORVA_PRINTER_WIDTH, GetDeviceCaps(hdc, HORZRES));
+  DOCINFO di = {sizeof di, "test", nullptr, nullptr, 0};
+  EXPECT_GT(StartDocA(hdc, &di), 0);
+  StartPage(hdc);
+  RECT rc = {100, 100, 400, 400};
+  FillRect(hdc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  EndPage(hdc);
+  EXPECT_GT(EndDoc(hdc), 0);
+  DeleteDC(hdc);
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  std::remove(pdf.c_str());
+  script.AnswerPrint("");
+  EXPECT_EQ(IDCANCEL, print.DoModal());
 }
 
 }  // namespace
