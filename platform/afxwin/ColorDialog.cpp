@@ -7,8 +7,7 @@ namespace {
 
 HWND OwnerOf(CWnd* pParentWnd)
 {
-  if (pParentWnd)
-    return pParentWnd->m_hWnd;
+  if (pParentWnd) return pParentWnd->m_hWnd;
   CWnd* pMain = AfxGetMainWnd();
   return pMain ? pMain->m_hWnd : nullptr;
 }
@@ -18,8 +17,7 @@ HWND OwnerOf(CWnd* pParentWnd)
 CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : m_pParentWnd(pParentWnd)
 {
   std::memset(&m_cc, 0, sizeof m_cc);
-  for (COLORREF& c : m_custom)
-    c = RGB(255, 255, 255);
+  for (COLORREF& c : m_custom) c = RGB(255, 255, 255);
   m_cc.lStructSize = sizeof m_cc;
   m_cc.lpCustColors = m_custom;
   m_cc.Flags = dwFlags;

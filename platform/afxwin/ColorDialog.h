@@ -25,8 +25,9 @@ class CColorDialog {
 class CPrintDialog {
  public:
   explicit CPrintDialog(BOOL bPrintSetupOnly,
-    DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
-    CWnd* pParentWnd = nullptr);
+                        DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS |
+                                        PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+                        CWnd* pParentWnd = nullptr);
   virtual ~CPrintDialog();
 
   PRINTDLG m_pd;

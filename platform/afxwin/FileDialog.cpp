@@ -11,15 +11,14 @@ const size_t kFileBuffer = 16 * 1024;
 }  // namespace
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
-  LPCSTR lpszFilter, CWnd* pParentWnd)
-  : m_bOpenFileDialog(bOpenFileDialog), m_pParentWnd(pParentWnd)
+                         LPCSTR lpszFilter, CWnd* pParentWnd)
+    : m_bOpenFileDialog(bOpenFileDialog), m_pParentWnd(pParentWnd)
 {
   std::memset(&m_ofn, 0, sizeof m_ofn);
   m_ofn.lStructSize = sizeof m_ofn;
   m_ofn.Flags = dwFlags | OFN_EXPLORER;
   m_file.assign(kFileBuffer, '\0');
-  if (lpszFileName)
-    std::strncpy(m_file.data(), lpszFileName, kFileBuffer - 1);
+  if (lpszFileName) std::strncpy(m_file.data(), lpszFileName, kFileBuffer - 1);
   m_fileTitle.assign(260, '\0');
   m_ofn.lpstrFile = m_file.data();
   m_ofn.nMaxFile = DWORD(kFileBuffer);
@@ -32,8 +31,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
   if (lpszFilter) {
     m_filter = lpszFilter;
     for (char& c : m_filter)
-      if (c == '|')
-        c = '\0';
+      if (c == '|') c = '\0';
     m_filter.push_back('\0');
     m_ofn.lpstrFilter = m_filter.c_str();
     m_ofn.nFilterIndex = 1;
@@ -44,8 +42,7 @@ int CFileDialog::DoModal()
 {
   HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
   if (!owner)
-    if (CWnd* pMain = AfxGetMainWnd())
-      owner = pMain->m_hWnd;
+    if (CWnd* pMain = AfxGetMainWnd()) owner = pMain->m_hWnd;
   m_ofn.hwndOwner = owner;
   BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
   return ok ? IDOK : IDCANCEL;
@@ -53,7 +50,8 @@ int CFileDialog::DoModal()
 
 CString CFileDialog::GetPathName() const
 {
-  if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) && m_ofn.nFileOffset > 0 && m_ofn.lpstrFile[m_ofn.nFileOffset - 1] == '\0') {
+  if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) && m_ofn.nFileOffset > 0 &&
+      m_ofn.lpstrFile[m_ofn.nFileOffset - 1] == '\0') {
     POSITION pos = GetStartPosition();
     return GetNextPathName(pos);
   }
@@ -98,9 +96,9 @@ CString CFileDialog::GetNextPathName(POSITION& pos) const
 {
   const char* buffer = m_ofn.lpstrFile;
   const char* p = (const char*)pos;
-  if (!p)
-    return CString();
-  bool list = (m_ofn.Flags & OFN_ALLOWMULTISELECT) && m_ofn.nFileOffset > 0 && buffer[m_ofn.nFileOffset - 1] == '\0';
+  if (!p) return CString();
+  bool list =
+    (m_ofn.Flags & OFN_ALLOWMULTISELECT) && m_ofn.nFileOffset > 0 && buffer[m_ofn.nFileOffset - 1] == '\0';
   if (!list) {
     pos = nullptr;
     return CString(buffer);
@@ -108,8 +106,7 @@ CString CFileDialog::GetNextPathName(POSITION& pos) const
   // "folder\0name\0name\0\0": pos points at the folder first, then at each name.
   const char* name = p == buffer ? buffer + std::strlen(buffer) + 1 : p;
   std::string path = buffer;
-  if (path.empty() || path.back() != '/')
-    path += '/';
+  if (path.empty() || path.back() != '/') path += '/';
   path += name;
   const char* next = name + std::strlen(name) + 1;
   pos = *next ? (POSITION)next : nullptr;

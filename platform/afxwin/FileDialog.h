@@ -15,7 +15,8 @@ class CWnd;
 class CFileDialog {
  public:
   CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt = nullptr, LPCSTR lpszFileName = nullptr,
-    DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
+              DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR lpszFilter = nullptr,
+              CWnd* pParentWnd = nullptr);
   virtual ~CFileDialog() = default;
 
   OPENFILENAME m_ofn;

@@ -82,9 +82,8 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
   CCmdUI state;
   state.m_pMenu = pPopupMenu;
   state.m_nIndexMax = UINT(pPopupMenu->GetMenuItemCount());
-  CFrameWnd* pTarget = GetActiveFrame();
-  if (!pTarget)
-    pTarget = this;
+  // The frame's routing asks the active child (of an MDI frame) first.
+  CFrameWnd* pTarget = this;
   for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
     state.m_nID = pPopupMenu->GetMenuItemID(int(state.m_nIndex));
     if (state.m_nID == 0 || state.m_nID == UINT(-1))

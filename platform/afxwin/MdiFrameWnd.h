@@ -21,7 +21,7 @@ class CMDIFrameWnd : public CFrameWnd {
   HWND m_hWndMDIClient = nullptr;
 
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   // Creates the MDI client; the first child's Window-menu entry gets AFX_IDM_FIRST_MDICHILD.
   virtual BOOL CreateClient(LPCREATESTRUCT lpCreateStruct, CMenu* pWindowMenu);
   // The pop-up of a menu bar that lists the children: the one holding the Window commands
@@ -30,13 +30,23 @@ class CMDIFrameWnd : public CFrameWnd {
   // Shows the frame's own menu, or the one of the active child.
   virtual void OnUpdateFrameMenu(HMENU hMenuAlt);
 
-  void MDIActivate(CWnd* pWndActivate) { ::SendMessageA(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)(pWndActivate ? pWndActivate->m_hWnd : nullptr), 0); }
+  void MDIActivate(CWnd* pWndActivate)
+  {
+    ::SendMessageA(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)(pWndActivate ? pWndActivate->m_hWnd : nullptr),
+                   0);
+  }
   CMDIChildWnd* MDIGetActive(BOOL* pbMaximized = nullptr) const;
   void MDIIconArrange() { ::SendMessageA(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); }
-  void MDIMaximize(CWnd* pWnd) { ::SendMessageA(m_hWndMDIClient, WM_MDIMAXIMIZE, (WPARAM)(pWnd ? pWnd->m_hWnd : nullptr), 0); }
+  void MDIMaximize(CWnd* pWnd)
+  {
+    ::SendMessageA(m_hWndMDIClient, WM_MDIMAXIMIZE, (WPARAM)(pWnd ? pWnd->m_hWnd : nullptr), 0);
+  }
   void MDINext() { ::SendMessageA(m_hWndMDIClient, WM_MDINEXT, 0, 0); }
   void MDIPrev() { ::SendMessageA(m_hWndMDIClient, WM_MDINEXT, 0, 1); }
-  void MDIRestore(CWnd* pWnd) { ::SendMessageA(m_hWndMDIClient, WM_MDIRESTORE, (WPARAM)(pWnd ? pWnd->m_hWnd : nullptr), 0); }
+  void MDIRestore(CWnd* pWnd)
+  {
+    ::SendMessageA(m_hWndMDIClient, WM_MDIRESTORE, (WPARAM)(pWnd ? pWnd->m_hWnd : nullptr), 0);
+  }
   CMenu* MDISetMenu(CMenu* pFrameMenu, CMenu* pWindowMenu);
   void MDITile() { ::SendMessageA(m_hWndMDIClient, WM_MDITILE, 0, 0); }
   void MDITile(int nType) { ::SendMessageA(m_hWndMDIClient, WM_MDITILE, WPARAM(nType), 0); }
@@ -65,10 +75,11 @@ class CMDIChildWnd : public CFrameWnd {
   HMENU m_hMenuShared = nullptr;
 
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName,
-    DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, const RECT& rect = rectDefault,
-    CMDIFrameWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
-  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+              DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, const RECT& rect = rectDefault,
+              CMDIFrameWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+  BOOL LoadFrame(UINT nIDResource,
+                 DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
 
   CMDIFrameWnd* GetMDIFrame() const;
   void MDIDestroy() { ::SendMessageA(::GetParent(m_hWnd), WM_MDIDESTROY, (WPARAM)m_hWnd, 0); }

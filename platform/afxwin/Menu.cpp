@@ -31,13 +31,11 @@ CMenu::~CMenu()
 
 CMenu* PASCAL CMenu::FromHandle(HMENU hMenu)
 {
-  if (!hMenu || !::IsMenu(hMenu))
-    return nullptr;
+  if (!hMenu || !::IsMenu(hMenu)) return nullptr;
   MenuMaps& maps = Maps();
   std::lock_guard<std::mutex> guard(maps.lock);
   auto p = maps.permanent.find(hMenu);
-  if (p != maps.permanent.end())
-    return p->second;
+  if (p != maps.permanent.end()) return p->second;
   // Temporary objects of menus destroyed since are let go.
   for (auto it = maps.temporary.begin(); it != maps.temporary.end();) {
     if (!::IsMenu(it->first)) {
@@ -57,8 +55,7 @@ CMenu* PASCAL CMenu::FromHandle(HMENU hMenu)
 
 BOOL CMenu::Attach(HMENU hMenu)
 {
-  if (!hMenu)
-    return FALSE;
+  if (!hMenu) return FALSE;
   MenuMaps& maps = Maps();
   std::lock_guard<std::mutex> guard(maps.lock);
   auto t = maps.temporary.find(hMenu);
@@ -78,8 +75,7 @@ HMENU CMenu::Detach()
     MenuMaps& maps = Maps();
     std::lock_guard<std::mutex> guard(maps.lock);
     auto p = maps.permanent.find(h);
-    if (p != maps.permanent.end() && p->second == this)
-      maps.permanent.erase(p);
+    if (p != maps.permanent.end() && p->second == this) maps.permanent.erase(p);
   }
   m_hMenu = nullptr;
   return h;
@@ -87,8 +83,7 @@ HMENU CMenu::Detach()
 
 BOOL CMenu::DestroyMenu()
 {
-  if (!m_hMenu)
-    return FALSE;
+  if (!m_hMenu) return FALSE;
   return ::DestroyMenu(Detach());
 }
 

@@ -25,7 +25,10 @@ class CMenu : public CObject {
 
   BOOL CreateMenu() { return Attach(::CreateMenu()); }
   BOOL CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
-  BOOL LoadMenu(LPCSTR lpszResourceName) { return Attach(::LoadMenuA(OrvaGetInstanceHandle(), lpszResourceName)); }
+  BOOL LoadMenu(LPCSTR lpszResourceName)
+  {
+    return Attach(::LoadMenuA(OrvaGetInstanceHandle(), lpszResourceName));
+  }
   BOOL LoadMenu(UINT nIDResource) { return LoadMenu(MAKEINTRESOURCE(nIDResource)); }
   BOOL DestroyMenu();
 
@@ -38,8 +41,14 @@ class CMenu : public CObject {
   }
   int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
   CMenu* GetSubMenu(int nPos) const { return FromHandle(::GetSubMenu(m_hMenu, nPos)); }
-  UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck) { return ::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck); }
-  UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable) { return ::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable); }
+  UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck)
+  {
+    return ::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck);
+  }
+  UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable)
+  {
+    return ::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable);
+  }
   BOOL CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags)
   {
     return ::CheckMenuRadioItem(m_hMenu, nIDFirst, nIDLast, nIDItem, nFlags);

@@ -22,11 +22,9 @@ bool IsAbsolute(const std::string& name)
 
 std::string Join(const std::string& folder, const std::string& name)
 {
-  if (IsAbsolute(name) || folder.empty())
-    return name;
+  if (IsAbsolute(name) || folder.empty()) return name;
   std::string path = folder;
-  if (path.back() != '/' && path.back() != '\\')
-    path += '/';
+  if (path.back() != '/' && path.back() != '\\') path += '/';
   return path + name;
 }
 
@@ -45,8 +43,7 @@ bool HasExtension(const std::string& path)
 bool Exists(const std::string& path, bool folder)
 {
   DWORD a = GetFileAttributesA(path.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES)
-    return false;
+  if (a == INVALID_FILE_ATTRIBUTES) return false;
   return folder ? (a & FILE_ATTRIBUTE_DIRECTORY) != 0 : (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -60,26 +57,25 @@ std::string Format(const char* pattern, const std::string& path)
 // Checks an answer's paths; FALSE (after telling the user) sends the user back to the dialog.
 bool Acceptable(LPOPENFILENAMEA ofn, BOOL bSave, const std::vector<std::string>& paths)
 {
-  if (ofn->Flags & OFN_NOVALIDATE)
-    return true;
+  if (ofn->Flags & OFN_NOVALIDATE) return true;
   const char* caption = ofn->lpstrTitle ? ofn->lpstrTitle : bSave ? "Save As" : "Open";
   for (const std::string& path : paths) {
     std::string folder = path.substr(0, NameStart(path));
     if ((ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folder.empty() && !Exists(folder, true)) {
       MessageBoxA(ofn->hwndOwner,
-        Format("%s\nPath does not exist.\nPlease verify the correct path was given.", path).c_str(), caption,
-        MB_OK | MB_ICONEXCLAMATION);
+                  Format("%s\nPath does not exist.\nPlease verify the correct path was given.", path).c_str(),
+                  caption, MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     if ((ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(path, false)) {
       MessageBoxA(ofn->hwndOwner,
-        Format("%s\nFile not found.\nPlease verify the correct file name was given.", path).c_str(), caption,
-        MB_OK | MB_ICONEXCLAMATION);
+                  Format("%s\nFile not found.\nPlease verify the correct file name was given.", path).c_str(),
+                  caption, MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     if (bSave && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path, false) &&
-        MessageBoxA(ofn->hwndOwner, Format("%s already exists.\nDo you want to replace it?", path).c_str(), caption,
-          MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        MessageBoxA(ofn->hwndOwner, Format("%s already exists.\nDo you want to replace it?", path).c_str(),
+                    caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
       return false;
   }
   return true;
@@ -109,10 +105,8 @@ BOOL Run(LPOPENFILENAMEA ofn, BOOL bSave)
   }
   for (;;) {
     ORVA_FILE_DIALOG_ANSWER answer;
-    if (g_presenter)
-      g_presenter(ofn, bSave, &answer);
-    if (!answer.bOk || answer.names.empty())
-      return FALSE;
+    if (g_presenter) g_presenter(ofn, bSave, &answer);
+    if (!answer.bOk || answer.names.empty()) return FALSE;
     std::vector<std::string> paths;
     for (const std::string& name : answer.names) {
       std::string path = Join(answer.folder, name);
@@ -120,10 +114,8 @@ BOOL Run(LPOPENFILENAMEA ofn, BOOL bSave)
         path += std::string(".") + ofn->lpstrDefExt;
       paths.push_back(path);
     }
-    if (!Acceptable(ofn, bSave, paths))
-      continue;
-    if (answer.nFilterIndex)
-      ofn->nFilterIndex = answer.nFilterIndex;
+    if (!Acceptable(ofn, bSave, paths)) continue;
+    if (answer.nFilterIndex) ofn->nFilterIndex = answer.nFilterIndex;
     if (answer.bReadOnly)
       ofn->Flags |= OFN_READONLY;
     else
@@ -135,12 +127,12 @@ BOOL Run(LPOPENFILENAMEA ofn, BOOL bSave)
       size_t name = NameStart(paths.front());
       size_t lastDot = paths.front().rfind('.');
       ofn->nFileOffset = WORD(name);
-      ofn->nFileExtension = WORD(lastDot != std::string::npos && lastDot >= name ? lastDot + 1 : paths.front().size());
+      ofn->nFileExtension =
+        WORD(lastDot != std::string::npos && lastDot >= name ? lastDot + 1 : paths.front().size());
     } else {
       // The folder of the first name, then every name relative to it.
       std::string folder = paths.front().substr(0, NameStart(paths.front()));
-      if (folder.size() > 1)
-        folder.pop_back();
+      if (folder.size() > 1) folder.pop_back();
       bool explorer = (ofn->Flags & OFN_EXPLORER) != 0;
       bytes = folder;
       for (const std::string& p : paths) {
@@ -148,13 +140,11 @@ BOOL Run(LPOPENFILENAMEA ofn, BOOL bSave)
         bytes += p.substr(NameStart(p));
       }
       bytes += '\0';
-      if (explorer)
-        bytes += '\0';
+      if (explorer) bytes += '\0';
       ofn->nFileOffset = WORD(folder.size() + 1);
       ofn->nFileExtension = 0;
     }
-    if (!Store(ofn, bytes))
-      return FALSE;
+    if (!Store(ofn, bytes)) return FALSE;
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0 && !multi) {
       std::string title = paths.front().substr(NameStart(paths.front()));
       size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
@@ -184,14 +174,11 @@ DWORD CommDlgExtendedError()
 
 short GetFileTitleA(LPCSTR lpszFile, LPSTR lpszTitle, WORD cchSize)
 {
-  if (!lpszFile)
-    return -1;
+  if (!lpszFile) return -1;
   std::string path = lpszFile;
   std::string title = path.substr(NameStart(path));
-  if (title.empty())
-    return -1;
-  if (!lpszTitle || cchSize <= title.size())
-    return short(title.size() + 1);
+  if (title.empty()) return -1;
+  if (!lpszTitle || cchSize <= title.size()) return short(title.size() + 1);
   std::memcpy(lpszTitle, title.c_str(), title.size() + 1);
   return 0;
 }
@@ -211,8 +198,7 @@ BOOL ChooseColorA(LPCHOOSECOLORA lpcc)
     return FALSE;
   }
   COLORREF color = (lpcc->Flags & CC_RGBINIT) ? lpcc->rgbResult : 0;
-  if (!g_colorPresenter || !g_colorPresenter(lpcc, &color))
-    return FALSE;
+  if (!g_colorPresenter || !g_colorPresenter(lpcc, &color)) return FALSE;
   lpcc->rgbResult = color & 0x00FFFFFF;
   return TRUE;
 }
@@ -225,8 +211,7 @@ BOOL PrintDlgA(LPPRINTDLGA lppd)
     return FALSE;
   }
   std::string path;
-  if (!g_printPresenter || !g_printPresenter(lppd, &path) || path.empty())
-    return FALSE;
+  if (!g_printPresenter || !g_printPresenter(lppd, &path) || path.empty()) return FALSE;
   if (lppd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
     lppd->hDC = OrvaCreatePrinterDC(path.c_str(), ORVA_PRINTER_WIDTH, ORVA_PRINTER_HEIGHT, ORVA_PRINTER_DPI);
     if (!lppd->hDC) {
@@ -234,8 +219,7 @@ BOOL PrintDlgA(LPPRINTDLGA lppd)
       return FALSE;
     }
   }
-  if (lppd->nCopies == 0)
-    lppd->nCopies = 1;
+  if (lppd->nCopies == 0) lppd->nCopies = 1;
   return TRUE;
 }
 
@@ -254,10 +238,10 @@ ORVA_PRINTDLG_PROC OrvaSetPrintDlgProc(ORVA_PRINTDLG_PROC pfn)
 }
 
 COrvaCommonDialogScript::COrvaCommonDialogScript()
-  : m_pfnPrevious(OrvaSetFileDialogProc(&COrvaCommonDialogScript::Present)),
-    m_pfnPreviousColor(OrvaSetChooseColorProc(&COrvaCommonDialogScript::PresentColor)),
-    m_pfnPreviousPrint(OrvaSetPrintDlgProc(&COrvaCommonDialogScript::PresentPrint)),
-    m_pPrevious(g_script)
+    : m_pfnPrevious(OrvaSetFileDialogProc(&COrvaCommonDialogScript::Present)),
+      m_pfnPreviousColor(OrvaSetChooseColorProc(&COrvaCommonDialogScript::PresentColor)),
+      m_pfnPreviousPrint(OrvaSetPrintDlgProc(&COrvaCommonDialogScript::PresentPrint)),
+      m_pPrevious(g_script)
 {
   g_script = this;
 }
@@ -273,11 +257,9 @@ COrvaCommonDialogScript::~COrvaCommonDialogScript()
 BOOL COrvaCommonDialogScript::PresentColor(LPCHOOSECOLORA, COLORREF* pColor)
 {
   COrvaCommonDialogScript* s = g_script;
-  if (!s)
-    return FALSE;
+  if (!s) return FALSE;
   s->m_colorShown++;
-  if (s->m_colors.empty())
-    return FALSE;
+  if (s->m_colors.empty()) return FALSE;
   *pColor = s->m_colors.front();
   s->m_colors.pop_front();
   return TRUE;
@@ -286,18 +268,16 @@ BOOL COrvaCommonDialogScript::PresentColor(LPCHOOSECOLORA, COLORREF* pColor)
 BOOL COrvaCommonDialogScript::PresentPrint(LPPRINTDLGA, std::string* pPdfPath)
 {
   COrvaCommonDialogScript* s = g_script;
-  if (!s)
-    return FALSE;
+  if (!s) return FALSE;
   s->m_printShown++;
-  if (s->m_prints.empty())
-    return FALSE;
+  if (s->m_prints.empty()) return FALSE;
   *pPdfPath = s->m_prints.front();
   s->m_prints.pop_front();
   return !pPdfPath->empty();
 }
 
 void COrvaCommonDialogScript::Answer(const std::string& folder, const std::vector<std::string>& names,
-  DWORD nFilterIndex)
+                                     DWORD nFilterIndex)
 {
   ORVA_FILE_DIALOG_ANSWER a;
   a.bOk = TRUE;
@@ -315,17 +295,17 @@ void COrvaCommonDialogScript::Cancel()
 void COrvaCommonDialogScript::Present(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer)
 {
   COrvaCommonDialogScript* s = g_script;
-  if (!s)
-    return;
+  if (!s) return;
   Shown shown;
   shown.bSave = bSave;
   shown.title = pofn->lpstrTitle ? pofn->lpstrTitle : "";
   shown.flags = pofn->Flags;
   shown.initialDir = pofn->lpstrInitialDir ? pofn->lpstrInitialDir : "";
-  shown.file = pofn->lpstrFile && pofn->nMaxFile ? std::string(pofn->lpstrFile, strnlen(pofn->lpstrFile, pofn->nMaxFile)) : "";
+  shown.file = pofn->lpstrFile && pofn->nMaxFile
+                 ? std::string(pofn->lpstrFile, strnlen(pofn->lpstrFile, pofn->nMaxFile))
+                 : "";
   s->m_shown.push_back(shown);
-  if (s->m_answers.empty())
-    return;
+  if (s->m_answers.empty()) return;
   *pAnswer = s->m_answers.front();
   s->m_answers.pop_front();
 }

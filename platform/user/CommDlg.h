@@ -122,9 +122,9 @@ short GetFileTitleA(LPCSTR lpszFile, LPSTR lpszTitle, WORD cchSize);
 // What the user confirmed in a file dialog.
 struct ORVA_FILE_DIALOG_ANSWER {
   BOOL bOk = FALSE;
-  std::string folder;  // the folder shown
+  std::string folder;              // the folder shown
   std::vector<std::string> names;  // names typed or selected (relative to the folder, or full paths)
-  DWORD nFilterIndex = 0;  // 0 keeps the caller's
+  DWORD nFilterIndex = 0;          // 0 keeps the caller's
   BOOL bReadOnly = FALSE;
 };
 // Shows the dialog for pofn and returns what the user confirmed (bSave: a Save dialog). The

@@ -14,9 +14,9 @@ struct ClientData {
   HMENU windowMenu = nullptr;
   UINT firstId = 0;
   HWND active = nullptr;
-  bool maximized = false;  // the active child is maximised
+  bool maximized = false;          // the active child is maximised
   HMENU barWithButtons = nullptr;  // the frame menu the maximised child's items were put in
-  std::string frameTitle;  // the frame's own caption while a child is maximised
+  std::string frameTitle;          // the frame's own caption while a child is maximised
 };
 
 ClientData* Data(HWND client)
@@ -40,8 +40,7 @@ std::vector<HWND> Children(HWND client, bool visibleOnly = true)
 {
   std::vector<HWND> list;
   for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-    if (IsMdiChild(h) && (!visibleOnly || IsWindowVisible(h)))
-      list.push_back(h);
+    if (IsMdiChild(h) && (!visibleOnly || IsWindowVisible(h))) list.push_back(h);
   return list;
 }
 
@@ -49,9 +48,8 @@ std::vector<HWND> Children(HWND client, bool visibleOnly = true)
 std::vector<HWND> ChildrenInOrder(HWND client)
 {
   std::vector<HWND> list = Children(client);
-  std::sort(list.begin(), list.end(), [](HWND a, HWND b) {
-    return GetWindowLongA(a, GWL_ID) < GetWindowLongA(b, GWL_ID);
-  });
+  std::sort(list.begin(), list.end(),
+            [](HWND a, HWND b) { return GetWindowLongA(a, GWL_ID) < GetWindowLongA(b, GWL_ID); });
   return list;
 }
 
@@ -59,8 +57,7 @@ void SetFrameTitle(HWND client)
 {
   ClientData* d = Data(client);
   HWND frame = FrameOf(client);
-  if (!d || !frame)
-    return;
+  if (!d || !frame) return;
   std::string title = d->frameTitle;
   if (d->maximized && d->active) {
     char text[256];
@@ -77,17 +74,19 @@ void UpdateBarButtons(HWND client)
 {
   ClientData* d = Data(client);
   HWND frame = FrameOf(client);
-  if (!d || !frame)
-    return;
+  if (!d || !frame) return;
   HMENU bar = GetMenu(frame);
   if (d->barWithButtons && IsMenu(d->barWithButtons)) {
     MenuObj* m = MenuFromHandle(d->barWithButtons);
     auto& items = m->items;
     items.erase(std::remove_if(items.begin(), items.end(),
-      [](const MenuItem& it) {
-        return (it.type & MFT_BITMAP) && (it.bitmap == HBMMENU_SYSTEM || it.bitmap == HBMMENU_MBAR_MINIMIZE ||
-          it.bitmap == HBMMENU_MBAR_RESTORE || it.bitmap == HBMMENU_MBAR_CLOSE);
-      }), items.end());
+                               [](const MenuItem& it) {
+                                 return (it.type & MFT_BITMAP) &&
+                                        (it.bitmap == HBMMENU_SYSTEM || it.bitmap == HBMMENU_MBAR_MINIMIZE ||
+                                         it.bitmap == HBMMENU_MBAR_RESTORE ||
+                                         it.bitmap == HBMMENU_MBAR_CLOSE);
+                               }),
+                items.end());
   }
   d->barWithButtons = nullptr;
   if (d->maximized && d->active && bar) {
@@ -104,11 +103,11 @@ void UpdateBarButtons(HWND client)
       UINT id;
       bool show;
     } buttons[] = {{HBMMENU_MBAR_MINIMIZE, SC_MINIMIZE, (childStyle & WS_MINIMIZEBOX) != 0},
-      {HBMMENU_MBAR_RESTORE, SC_RESTORE, true}, {HBMMENU_MBAR_CLOSE, SC_CLOSE, true}};
+                   {HBMMENU_MBAR_RESTORE, SC_RESTORE, true},
+                   {HBMMENU_MBAR_CLOSE, SC_CLOSE, true}};
     bool first = true;
     for (auto& b : buttons) {
-      if (!b.show)
-        continue;
+      if (!b.show) continue;
       MenuItem it;
       it.type = MFT_BITMAP | (first ? MF_HELP : 0);
       it.bitmap = b.bmp;
@@ -125,8 +124,7 @@ void UpdateBarButtons(HWND client)
 void RefreshWindowMenu(HWND client)
 {
   ClientData* d = Data(client);
-  if (!d || !d->windowMenu || !IsMenu(d->windowMenu))
-    return;
+  if (!d || !d->windowMenu || !IsMenu(d->windowMenu)) return;
   HMENU menu = d->windowMenu;
   MenuObj* m = MenuFromHandle(menu);
   auto& items = m->items;
@@ -134,18 +132,17 @@ void RefreshWindowMenu(HWND client)
   // Take out the old entries and the separator before them.
   size_t n = items.size();
   items.erase(std::remove_if(items.begin(), items.end(),
-    [first](const MenuItem& it) { return !it.sub && !it.Separator() && it.id >= first && it.id < first + 0x100; }),
-    items.end());
-  if (items.size() != n && !items.empty() && items.back().Separator())
-    items.pop_back();
+                             [first](const MenuItem& it) {
+                               return !it.sub && !it.Separator() && it.id >= first && it.id < first + 0x100;
+                             }),
+              items.end());
+  if (items.size() != n && !items.empty() && items.back().Separator()) items.pop_back();
   std::vector<HWND> kids = ChildrenInOrder(client);
-  if (kids.empty())
-    return;
+  if (kids.empty()) return;
   AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
   int listed = 0;
   for (HWND h : kids) {
-    if (listed == ORVA_MDI_MAX_LISTED)
-      break;
+    if (listed == ORVA_MDI_MAX_LISTED) break;
     char text[256];
     GetWindowTextA(h, text, sizeof text);
     char entry[300];
@@ -159,8 +156,7 @@ void RefreshWindowMenu(HWND client)
 void Activate(HWND client, HWND child)
 {
   ClientData* d = Data(client);
-  if (!d || d->active == child)
-    return;
+  if (!d || d->active == child) return;
   HWND old = d->active;
   bool wasMax = d->maximized && old && IsWindow(old);
   // A maximised child hands its state on to the one activated.
@@ -177,16 +173,13 @@ void Activate(HWND client, HWND child)
     SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageA(child, WM_NCACTIVATE, TRUE, 0);
     SendMessageA(child, WM_MDIACTIVATE, (WPARAM)old, (LPARAM)child);
-    if (wasMax)
-      ShowWindow(child, SW_MAXIMIZE);
+    if (wasMax) ShowWindow(child, SW_MAXIMIZE);
     HWND focus = GetFocus();
     if (GetActiveWindow() == FrameOf(client) || focus == client || IsChild(client, focus) || !focus)
-      if (!IsChild(child, focus))
-        SetFocus(child);
+      if (!IsChild(child, focus)) SetFocus(child);
   } else {
     d->maximized = false;
-    if (wasMax)
-      UpdateBarButtons(client);
+    if (wasMax) UpdateBarButtons(client);
   }
   RefreshWindowMenu(client);
   SetFrameTitle(client);
@@ -196,8 +189,7 @@ void Tile(HWND client, UINT how, const RECT& area)
 {
   std::vector<HWND> kids;
   for (HWND h : ChildrenInOrder(client))
-    if (!IsIconic(h) && (!(how & MDITILE_SKIPDISABLED) || IsWindowEnabled(h)))
-      kids.push_back(h);
+    if (!IsIconic(h) && (!(how & MDITILE_SKIPDISABLED) || IsWindowEnabled(h))) kids.push_back(h);
   TileWindows(client, how, &area, UINT(kids.size()), kids.data());
 }
 
@@ -225,14 +217,13 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return DefWindowProcA(hWnd, msg, wParam, lParam);
     case WM_MDICREATE: {
       auto* mcs = (MDICREATESTRUCTA*)lParam;
-      if (!mcs)
-        return 0;
-      return (LRESULT)CreateWindowExA(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, mcs->style, mcs->x, mcs->y, mcs->cx,
-        mcs->cy, hWnd, nullptr, (HINSTANCE)mcs->hOwner, (LPVOID)mcs->lParam);
+      if (!mcs) return 0;
+      return (LRESULT)CreateWindowExA(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, mcs->style, mcs->x, mcs->y,
+                                      mcs->cx, mcs->cy, hWnd, nullptr, (HINSTANCE)mcs->hOwner,
+                                      (LPVOID)mcs->lParam);
     }
     case WM_MDIDESTROY:
-      if (IsMdiChild((HWND)wParam))
-        DestroyWindow((HWND)wParam);
+      if (IsMdiChild((HWND)wParam)) DestroyWindow((HWND)wParam);
       return 0;
     case WM_MDIACTIVATE:
       if (IsMdiChild((HWND)wParam)) {
@@ -240,22 +231,18 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       }
       return 0;
     case WM_MDIGETACTIVE:
-      if (lParam)
-        *(BOOL*)lParam = d && d->maximized;
+      if (lParam) *(BOOL*)lParam = d && d->maximized;
       return d ? (LRESULT)d->active : 0;
     case WM_MDIMAXIMIZE:
-      if (IsMdiChild((HWND)wParam))
-        ShowWindow((HWND)wParam, SW_MAXIMIZE);
+      if (IsMdiChild((HWND)wParam)) ShowWindow((HWND)wParam, SW_MAXIMIZE);
       return 0;
     case WM_MDIRESTORE:
-      if (IsMdiChild((HWND)wParam))
-        ShowWindow((HWND)wParam, SW_RESTORE);
+      if (IsMdiChild((HWND)wParam)) ShowWindow((HWND)wParam, SW_RESTORE);
       return 0;
     case WM_MDINEXT: {
       HWND from = wParam ? (HWND)wParam : (d ? d->active : nullptr);
       std::vector<HWND> kids = Children(hWnd);
-      if (kids.size() < 2)
-        return 0;
+      if (kids.size() < 2) return 0;
       HWND next = lParam ? kids.back() : kids[1];
       if (from == kids.front() || !lParam) {
         Activate(hWnd, next);
@@ -268,8 +255,7 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_MDITILE: {
-      if (d && d->maximized && d->active)
-        ShowWindow(d->active, SW_RESTORE);
+      if (d && d->maximized && d->active) ShowWindow(d->active, SW_RESTORE);
       RECT rc;
       GetClientRect(hWnd, &rc);
       // Icons keep their row at the bottom.
@@ -282,8 +268,7 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return TRUE;
     }
     case WM_MDICASCADE: {
-      if (d && d->maximized && d->active)
-        ShowWindow(d->active, SW_RESTORE);
+      if (d && d->maximized && d->active) ShowWindow(d->active, SW_RESTORE);
       CascadeWindows(hWnd, UINT(wParam), nullptr, 0, nullptr);
       return TRUE;
     }
@@ -301,8 +286,7 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
           d->maximized = true;
         }
         SetMenu(frame, (HMENU)wParam);
-        if (max)
-          UpdateBarButtons(hWnd);
+        if (max) UpdateBarButtons(hWnd);
       }
       if (d && lParam) {
         // The old Window menu loses its list.
@@ -314,10 +298,12 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             auto& items = m->items;
             size_t n = items.size();
             items.erase(std::remove_if(items.begin(), items.end(),
-              [first](const MenuItem& it) { return !it.sub && !it.Separator() && it.id >= first && it.id < first + 0x100; }),
-              items.end());
-            if (items.size() != n && !items.empty() && items.back().Separator())
-              items.pop_back();
+                                       [first](const MenuItem& it) {
+                                         return !it.sub && !it.Separator() && it.id >= first &&
+                                                it.id < first + 0x100;
+                                       }),
+                        items.end());
+            if (items.size() != n && !items.empty() && items.back().Separator()) items.pop_back();
           }
           d->windowMenu = (HMENU)lParam;
         }
@@ -335,16 +321,15 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Wnd* w = FromHandle(d->active);
         RECT r = rc;
         NcCalcSize(w, &r);
-        RECT frameRc = {rc.left - (r.left - rc.left), rc.top - (r.top - rc.top), rc.right + (rc.right - r.right),
-          rc.bottom + (rc.bottom - r.bottom)};
+        RECT frameRc = {rc.left - (r.left - rc.left), rc.top - (r.top - rc.top),
+                        rc.right + (rc.right - r.right), rc.bottom + (rc.bottom - r.bottom)};
         SetWindowPos(d->active, nullptr, frameRc.left, frameRc.top, frameRc.right - frameRc.left,
-          frameRc.bottom - frameRc.top, SWP_NOZORDER | SWP_NOACTIVATE);
+                     frameRc.bottom - frameRc.top, SWP_NOZORDER | SWP_NOACTIVATE);
       }
       ArrangeIconicWindows(hWnd);
       return DefWindowProcA(hWnd, msg, wParam, lParam);
     case WM_SETFOCUS:
-      if (d && d->active && IsWindow(d->active) && !IsIconic(d->active))
-        SetFocus(d->active);
+      if (d && d->active && IsWindow(d->active) && !IsIconic(d->active)) SetFocus(d->active);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_MOUSEACTIVATE:
@@ -358,19 +343,27 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void RegisterMdiClasses()
 {
-  WNDCLASSA wc = {0, ClientProc, 0, 0, nullptr, nullptr, LoadCursorA(nullptr, IDC_ARROW),
-    (HBRUSH)(UINT_PTR)(COLOR_APPWORKSPACE + 1), nullptr, "MDICLIENT"};
+  WNDCLASSA wc = {0,
+                  ClientProc,
+                  0,
+                  0,
+                  nullptr,
+                  nullptr,
+                  LoadCursorA(nullptr, IDC_ARROW),
+                  (HBRUSH)(UINT_PTR)(COLOR_APPWORKSPACE + 1),
+                  nullptr,
+                  "MDICLIENT"};
   RegisterClassA(&wc);
 }
 
 bool MdiPrepareChild(HWND client, DWORD* pStyle, int* pX, int* pY, int* pcx, int* pcy, HMENU* pId)
 {
   ClientData* d = Data(client);
-  if (!d)
-    return false;
-  *pStyle = (*pStyle & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED | WS_HSCROLL | WS_VSCROLL |
-    WS_CLIPCHILDREN)) | WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
-    WS_MAXIMIZEBOX;
+  if (!d) return false;
+  *pStyle =
+    (*pStyle &
+     (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN)) |
+    WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
   // The next free id in the Window menu's range.
   UINT id = d->firstId;
   for (bool used = true; used;) {
@@ -396,18 +389,15 @@ bool MdiPrepareChild(HWND client, DWORD* pStyle, int* pX, int* pY, int* pcx, int
     *pcy = std::max<int>(60, rc.bottom * 3 / 4);
   }
   // A new child opens maximised when the active one is.
-  if (d->maximized)
-    *pStyle |= WS_MAXIMIZE;
+  if (d->maximized) *pStyle |= WS_MAXIMIZE;
   return true;
 }
 
 void MdiChildCreated(HWND child, DWORD style)
 {
   HWND client = GetParent(child);
-  if (!Data(client))
-    return;
-  if (!IsWindowVisible(child) && !(style & WS_VISIBLE))
-    ShowWindow(child, SW_SHOW);
+  if (!Data(client)) return;
+  if (!IsWindowVisible(child) && !(style & WS_VISIBLE)) ShowWindow(child, SW_SHOW);
   SendMessageA(client, WM_MDIACTIVATE, (WPARAM)child, 0);
   RefreshWindowMenu(client);
 }
@@ -426,17 +416,14 @@ WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, con
   std::vector<HWND> kids(lpKids, lpKids + cKids);
   if (!lpKids)
     for (HWND h : ChildrenInOrder(hwndParent))
-      if (!IsIconic(h))
-        kids.push_back(h);
+      if (!IsIconic(h)) kids.push_back(h);
   int n = int(kids.size());
-  if (n == 0)
-    return 0;
+  if (n == 0) return 0;
   int W = area.right - area.left, H = area.bottom - area.top;
   // A near-square grid: MDITILE_VERTICAL puts the windows side by side in rows, MDITILE_HORIZONTAL
   // stacks them in columns; when the count does not divide, the last lines take one more.
   int lines = 1;
-  while ((lines + 1) * (lines + 1) <= n)
-    ++lines;
+  while ((lines + 1) * (lines + 1) <= n) ++lines;
   bool horizontal = (wHow & MDITILE_HORIZONTAL) != 0;
   int k = 0;
   for (int line = 0; line < lines; ++line) {
@@ -455,9 +442,9 @@ WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, con
         r.right = area.left + W * (j + 1) / inLine;
       }
       HWND h = kids[size_t(k)];
-      if (IsZoomed(h))
-        ShowWindow(h, SW_RESTORE);
-      SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      if (IsZoomed(h)) ShowWindow(h, SW_RESTORE);
+      SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   return WORD(n);
@@ -475,12 +462,10 @@ WORD CascadeWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, 
     // Bottom of the z-order first, so the active window ends on top and last.
     std::vector<HWND> z = Children(hwndParent);
     for (auto it = z.rbegin(); it != z.rend(); ++it)
-      if (!IsIconic(*it) && (!(wHow & MDITILE_SKIPDISABLED) || IsWindowEnabled(*it)))
-        kids.push_back(*it);
+      if (!IsIconic(*it) && (!(wHow & MDITILE_SKIPDISABLED) || IsWindowEnabled(*it))) kids.push_back(*it);
   }
   int n = int(kids.size());
-  if (n == 0)
-    return 0;
+  if (n == 0) return 0;
   int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
   int W = area.right - area.left, H = area.bottom - area.top;
   // Windows take two thirds of the area unless the steps leave less.
@@ -489,8 +474,7 @@ WORD CascadeWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, 
   for (int i = 0; i < n; ++i) {
     int off = (i % fit) * step;
     HWND h = kids[size_t(i)];
-    if (IsZoomed(h))
-      ShowWindow(h, SW_RESTORE);
+    if (IsZoomed(h)) ShowWindow(h, SW_RESTORE);
     SetWindowPos(h, nullptr, area.left + off, area.top + off, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   return WORD(n);
@@ -500,8 +484,7 @@ UINT ArrangeIconicWindows(HWND hWnd)
 {
   // Moving an icon must not arrange them again from inside.
   static bool busy = false;
-  if (busy)
-    return 0;
+  if (busy) return 0;
   struct Guard {
     Guard() { busy = true; }
     ~Guard() { busy = false; }
@@ -512,8 +495,7 @@ UINT ArrangeIconicWindows(HWND hWnd)
   int x = rc.left, y = rc.bottom - h;
   UINT n = 0;
   for (HWND c : ChildrenInOrder(hWnd)) {
-    if (!IsIconic(c))
-      continue;
+    if (!IsIconic(c)) continue;
     if (x + w > rc.right && x > rc.left) {
       x = rc.left;
       y -= h;
@@ -531,13 +513,11 @@ LRESULT DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, L
   switch (uMsg) {
     case WM_COMMAND: {
       UINT id = LOWORD(wParam);
-      if (!d)
-        break;
+      if (!d) break;
       if (id >= d->firstId && id < d->firstId + 0x100 && d->firstId) {
         for (HWND h : Children(hWndMDIClient))
           if (UINT(GetWindowLongA(h, GWL_ID)) == id) {
-            if (IsIconic(h))
-              ShowWindow(h, SW_RESTORE);
+            if (IsIconic(h)) ShowWindow(h, SW_RESTORE);
             SendMessageA(hWndMDIClient, WM_MDIACTIVATE, (WPARAM)h, 0);
             return 0;
           }
@@ -570,8 +550,7 @@ LRESULT DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, L
       }
       return 0;
     case WM_NCACTIVATE:
-      if (d && d->active)
-        SendMessageA(d->active, WM_NCACTIVATE, wParam, 0);
+      if (d && d->active) SendMessageA(d->active, WM_NCACTIVATE, wParam, 0);
       break;
     default:
       break;
@@ -590,19 +569,16 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
       LRESULT r = DefWindowProcA(hWnd, uMsg, wParam, lParam);
       if (d) {
         RefreshWindowMenu(client);
-        if (d->maximized && d->active == hWnd)
-          SetFrameTitle(client);
+        if (d->maximized && d->active == hWnd) SetFrameTitle(client);
       }
       return r;
     }
     case WM_CHILDACTIVATE:
     case WM_MOUSEACTIVATE:
-      if (d && d->active != hWnd)
-        SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
+      if (d && d->active != hWnd) SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
       return uMsg == WM_MOUSEACTIVATE ? MA_ACTIVATE : 0;
     case WM_SETFOCUS:
-      if (d && d->active != hWnd)
-        SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
+      if (d && d->active != hWnd) SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
       break;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
@@ -612,8 +588,7 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
           return 0;
         case SC_KEYMENU:
         case SC_MOUSEMENU:
-          if (HWND frame = GetParent(client))
-            return SendMessageA(frame, WM_SYSCOMMAND, wParam, lParam);
+          if (HWND frame = GetParent(client)) return SendMessageA(frame, WM_SYSCOMMAND, wParam, lParam);
           return 0;
         default:
           break;
@@ -621,11 +596,9 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
       break;
     case WM_WINDOWPOSCHANGED: {
       LRESULT r = DefWindowProcA(hWnd, uMsg, wParam, lParam);
-      if (!d || !IsWindow(hWnd))
-        return r;
+      if (!d || !IsWindow(hWnd)) return r;
       bool max = IsZoomed(hWnd) != 0;
-      if (max && d->active != hWnd)
-        SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
+      if (max && d->active != hWnd) SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
       if (d->active == hWnd && d->maximized != max) {
         d->maximized = max;
         UpdateBarButtons(client);
@@ -645,11 +618,12 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         RECT inner = rc;
         NcCalcSize(w, &inner);
         w->style = style;
-        int l = inner.left - rc.left, t = inner.top - rc.top, r = rc.right - inner.right, b = rc.bottom - inner.bottom;
+        int l = inner.left - rc.left, t = inner.top - rc.top, r = rc.right - inner.right,
+            b = rc.bottom - inner.bottom;
         mmi->ptMaxSize = POINT{rc.right + l + r, rc.bottom + t + b};
         mmi->ptMaxPosition = POINT{-l, -t};
         mmi->ptMaxTrackSize = POINT{std::max<LONG>(mmi->ptMaxTrackSize.x, mmi->ptMaxSize.x),
-          std::max<LONG>(mmi->ptMaxTrackSize.y, mmi->ptMaxSize.y)};
+                                    std::max<LONG>(mmi->ptMaxTrackSize.y, mmi->ptMaxSize.y)};
       }
       return 0;
     }
@@ -661,8 +635,7 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
       if (d && d->active == hWnd) {
         bool max = d->maximized;
         d->maximized = false;
-        if (max)
-          UpdateBarButtons(client);
+        if (max) UpdateBarButtons(client);
         HWND next = nullptr;
         for (HWND h : Children(client))
           if (h != hWnd) {
@@ -672,8 +645,7 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         d->active = nullptr;
         if (next) {
           Activate(client, next);
-          if (max)
-            ShowWindow(next, SW_MAXIMIZE);
+          if (max) ShowWindow(next, SW_MAXIMIZE);
         } else {
           SetFrameTitle(client);
         }
@@ -689,11 +661,9 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 BOOL TranslateMDISysAccel(HWND hWndClient, LPMSG lpMsg)
 {
-  if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
-    return FALSE;
+  if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
   ClientData* d = Data(hWndClient);
-  if (!d || !d->active || GetKeyState(VK_CONTROL) >= 0)
-    return FALSE;
+  if (!d || !d->active || GetKeyState(VK_CONTROL) >= 0) return FALSE;
   if (lpMsg->wParam == VK_F4) {
     PostMessageA(d->active, WM_SYSCOMMAND, SC_CLOSE, 0);
     return TRUE;
@@ -706,8 +676,9 @@ BOOL TranslateMDISysAccel(HWND hWndClient, LPMSG lpMsg)
 }
 
 HWND CreateMDIWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
-  int nHeight, HWND hWndParent, HINSTANCE hInstance, LPARAM lParam)
+                      int nHeight, HWND hWndParent, HINSTANCE hInstance, LPARAM lParam)
 {
-  MDICREATESTRUCTA mcs = {lpClassName, lpWindowName, (HANDLE)hInstance, X, Y, nWidth, nHeight, dwStyle, lParam};
+  MDICREATESTRUCTA mcs = {lpClassName, lpWindowName, (HANDLE)hInstance, X,     Y,
+                          nWidth,      nHeight,      dwStyle,           lParam};
   return (HWND)SendMessageA(hWndParent, WM_MDICREATE, 0, (LPARAM)&mcs);
 }

@@ -64,7 +64,7 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // TRUE when the message was one.
 BOOL TranslateMDISysAccel(HWND hWndClient, LPMSG lpMsg);
 HWND CreateMDIWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
-  int nHeight, HWND hWndParent, HINSTANCE hInstance, LPARAM lParam);
+                      int nHeight, HWND hWndParent, HINSTANCE hInstance, LPARAM lParam);
 // Arranges children of hwndParent (an MDI client) in the client's rectangle (or lpRect); the number
 // of windows arranged.
 WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, const HWND* lpKids);

@@ -30,13 +30,12 @@ int TextWidth(HDC hdc, const std::string& label)
 int ItemWidth(HDC hdc, const MenuItem& it)
 {
   if (it.type & MFT_BITMAP) {
-    if (it.bitmap == HBMMENU_SYSTEM)
-      return 20;
-    if (it.bitmap == HBMMENU_MBAR_RESTORE || it.bitmap == HBMMENU_MBAR_MINIMIZE || it.bitmap == HBMMENU_MBAR_CLOSE)
+    if (it.bitmap == HBMMENU_SYSTEM) return 20;
+    if (it.bitmap == HBMMENU_MBAR_RESTORE || it.bitmap == HBMMENU_MBAR_MINIMIZE ||
+        it.bitmap == HBMMENU_MBAR_CLOSE)
       return 18;
     BITMAP bm = {};
-    if (GetObjectA(it.bitmap, sizeof bm, &bm))
-      return bm.bmWidth + 4;
+    if (GetObjectA(it.bitmap, sizeof bm, &bm)) return bm.bmWidth + 4;
     return 16;
   }
   std::string label, accel;
@@ -48,16 +47,14 @@ int ItemWidth(HDC hdc, const MenuItem& it)
 int Layout(MenuObj* m, int left, int top, int width)
 {
   int rowHeight = GetSystemMetrics(SM_CYMENU);
-  if (m->items.empty())
-    return rowHeight;
+  if (m->items.empty()) return rowHeight;
   HDC hdc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(hdc, MenuFont());
   int x = left, y = top, right = left + width;
   size_t firstRight = m->items.size();
   for (size_t i = 0; i < m->items.size(); ++i) {
     MenuItem& it = m->items[i];
-    if ((it.type & MF_HELP) && firstRight == m->items.size())
-      firstRight = i;
+    if ((it.type & MF_HELP) && firstRight == m->items.size()) firstRight = i;
     int iw = ItemWidth(hdc, it);
     if ((x + iw > right && x > left) || ((it.type & (MF_MENUBREAK | MF_MENUBARBREAK)) && x > left)) {
       x = left;
@@ -71,8 +68,7 @@ int Layout(MenuObj* m, int left, int top, int width)
     int shift = right - m->items.back().rc.right;
     if (shift > 0)
       for (size_t i = firstRight; i < m->items.size(); ++i)
-        if (m->items[i].rc.top == m->items.back().rc.top)
-          OffsetRect(&m->items[i].rc, shift, 0);
+        if (m->items[i].rc.top == m->items.back().rc.top) OffsetRect(&m->items[i].rc, shift, 0);
   }
   SelectObject(hdc, old);
   ReleaseDC(nullptr, hdc);
@@ -83,8 +79,7 @@ int Layout(MenuObj* m, int left, int top, int width)
 
 void MenuBarCalcSize(Wnd* w, RECT* prcClient)
 {
-  if (!HasBar(w))
-    return;
+  if (!HasBar(w)) return;
   MenuObj* m = MenuFromHandle((HMENU)w->id);
   int h = Layout(m, prcClient->left, prcClient->top, prcClient->right - prcClient->left);
   prcClient->top = std::min(prcClient->bottom, prcClient->top + h);
@@ -131,14 +126,11 @@ void DrawMenuBarBitmap(HDC hdc, const RECT& rc, HBITMAP kind, bool pressed)
 
 void MenuBarPaint(Wnd* w, HDC hdc)
 {
-  if (!HasBar(w))
-    return;
+  if (!HasBar(w)) return;
   MenuObj* m = MenuFromHandle((HMENU)w->id);
-  if (m->items.empty())
-    return;
+  if (m->items.empty()) return;
   RECT area = m->items.front().rc;
-  for (const MenuItem& it : m->items)
-    UnionRect(&area, &area, &it.rc);
+  for (const MenuItem& it : m->items) UnionRect(&area, &area, &it.rc);
   RECT cli = w->rcClient;
   OffsetRect(&cli, -w->rcWindow.left, -w->rcWindow.top);
   area.left = cli.left;
@@ -162,8 +154,7 @@ void MenuBarPaint(Wnd* w, HDC hdc)
     std::string label, accel;
     SplitItemText(it.text, &label, &accel);
     RECT text = rc;
-    if (selected && st.open)
-      OffsetRect(&text, 1, 1);
+    if (selected && st.open) OffsetRect(&text, 1, 1);
     UINT fmt = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
     if (it.Grayed()) {
       RECT shadow = text;
@@ -181,31 +172,26 @@ void MenuBarPaint(Wnd* w, HDC hdc)
 
 int MenuBarItemAt(Wnd* w, POINT pt)
 {
-  if (!HasBar(w))
-    return -1;
+  if (!HasBar(w)) return -1;
   MenuObj* m = MenuFromHandle((HMENU)w->id);
   POINT o = WindowOrigin(w);
   POINT p = {pt.x - o.x, pt.y - o.y};
   for (size_t i = 0; i < m->items.size(); ++i)
-    if (PtInRect(&m->items[i].rc, p))
-      return int(i);
+    if (PtInRect(&m->items[i].rc, p)) return int(i);
   return -1;
 }
 
 LRESULT MenuBarHitTest(Wnd* w, POINT pt)
 {
-  if (!HasBar(w))
-    return HTNOWHERE;
+  if (!HasBar(w)) return HTNOWHERE;
   MenuObj* m = MenuFromHandle((HMENU)w->id);
-  if (m->items.empty())
-    return HTNOWHERE;
+  if (m->items.empty()) return HTNOWHERE;
   POINT o = WindowOrigin(w);
   RECT cli = w->rcClient;
   OffsetRect(&cli, -w->rcWindow.left, -w->rcWindow.top);
   POINT p = {pt.x - o.x, pt.y - o.y};
   RECT area = m->items.front().rc;
-  for (const MenuItem& it : m->items)
-    UnionRect(&area, &area, &it.rc);
+  for (const MenuItem& it : m->items) UnionRect(&area, &area, &it.rc);
   area.left = cli.left;
   area.right = cli.right;
   return PtInRect(&area, p) ? HTMENU : HTNOWHERE;
@@ -214,11 +200,9 @@ LRESULT MenuBarHitTest(Wnd* w, POINT pt)
 RECT MenuBarItemRect(Wnd* w, int index)
 {
   RECT rc = {0, 0, 0, 0};
-  if (!HasBar(w))
-    return rc;
+  if (!HasBar(w)) return rc;
   MenuObj* m = MenuFromHandle((HMENU)w->id);
-  if (index < 0 || size_t(index) >= m->items.size())
-    return rc;
+  if (index < 0 || size_t(index) >= m->items.size()) return rc;
   rc = m->items[size_t(index)].rc;
   POINT o = WindowOrigin(w);
   OffsetRect(&rc, o.x, o.y);
@@ -227,15 +211,12 @@ RECT MenuBarItemRect(Wnd* w, int index)
 
 void MenuBarSetSelection(Wnd* w, int index, bool open)
 {
-  if (!w)
-    return;
+  if (!w) return;
   BarState& st = g_barState[w->hwnd];
-  if (st.selected == index && st.open == open)
-    return;
+  if (st.selected == index && st.open == open) return;
   st.selected = index;
   st.open = open;
-  if (index < 0)
-    g_barState.erase(w->hwnd);
+  if (index < 0) g_barState.erase(w->hwnd);
   NcPaint(w, nullptr);
 }
 
@@ -246,14 +227,12 @@ using namespace user;
 BOOL GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem)
 {
   MenuObj* m = MenuFromHandle(hMenu);
-  if (!m || !lprcItem || uItem >= m->items.size())
-    return FALSE;
+  if (!m || !lprcItem || uItem >= m->items.size()) return FALSE;
   if (hWnd && GetMenu(hWnd) == hMenu) {
     *lprcItem = MenuBarItemRect(FromHandle(hWnd), int(uItem));
     return TRUE;
   }
-  if (!m->hwndPopup)
-    return FALSE;
+  if (!m->hwndPopup) return FALSE;
   RECT rc = m->items[uItem].rc;
   POINT o = {0, 0};
   ClientToScreen(m->hwndPopup, &o);
@@ -265,16 +244,12 @@ BOOL GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem)
 int MenuItemFromPoint(HWND hWnd, HMENU hMenu, POINT ptScreen)
 {
   MenuObj* m = MenuFromHandle(hMenu);
-  if (!m)
-    return -1;
-  if (hWnd && GetMenu(hWnd) == hMenu)
-    return MenuBarItemAt(FromHandle(hWnd), ptScreen);
-  if (!m->hwndPopup)
-    return -1;
+  if (!m) return -1;
+  if (hWnd && GetMenu(hWnd) == hMenu) return MenuBarItemAt(FromHandle(hWnd), ptScreen);
+  if (!m->hwndPopup) return -1;
   POINT p = ptScreen;
   ScreenToClient(m->hwndPopup, &p);
   for (size_t i = 0; i < m->items.size(); ++i)
-    if (PtInRect(&m->items[i].rc, p))
-      return int(i);
+    if (PtInRect(&m->items[i].rc, p)) return int(i);
   return -1;
 }

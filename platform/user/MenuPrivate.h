@@ -17,7 +17,7 @@
 namespace user {
 
 struct MenuItem {
-  UINT type = 0;  // MFT_ bits
+  UINT type = 0;   // MFT_ bits
   UINT state = 0;  // MFS_ bits
   UINT id = 0;
   HMENU sub = nullptr;

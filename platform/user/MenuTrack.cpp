@@ -62,8 +62,7 @@ SIZE LayoutPopup(MenuObj* m)
   HGDIOBJ old = SelectObject(hdc, MenuFont());
   int labelW = 0, accelW = 0;
   for (const MenuItem& it : m->items) {
-    if (it.Separator())
-      continue;
+    if (it.Separator()) continue;
     std::string label, accel;
     SplitItemText(it.text, &label, &accel);
     RECT rc = {0, 0, 0, 0};
@@ -97,16 +96,14 @@ int AccelColumn(MenuObj* m)
   for (const MenuItem& it : m->items) {
     std::string label, accel;
     SplitItemText(it.text, &label, &accel);
-    if (accel.empty())
-      continue;
+    if (accel.empty()) continue;
     RECT rc = {0, 0, 0, 0};
     DrawTextA(hdc, accel.c_str(), int(accel.size()), &rc, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
     accelW = std::max<int>(accelW, rc.right);
   }
   SelectObject(hdc, old);
   ReleaseDC(nullptr, hdc);
-  if (m->items.empty())
-    return 0;
+  if (m->items.empty()) return 0;
   return m->items.front().rc.right - kArrowColumn - accelW;
 }
 
@@ -165,11 +162,9 @@ void PaintPopup(HWND hWnd, HDC hdc, MenuObj* m, int selected)
       continue;
     }
     bool sel = int(i) == selected;
-    if (sel)
-      FillRect(hdc, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
+    if (sel) FillRect(hdc, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
     COLORREF fore = GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
-    if (it.Grayed())
-      fore = GetSysColor(COLOR_GRAYTEXT);
+    if (it.Grayed()) fore = GetSysColor(COLOR_GRAYTEXT);
     std::string label, accel;
     SplitItemText(it.text, &label, &accel);
     RECT text = {rc.left + kCheckColumn, rc.top, rc.right - kArrowColumn, rc.bottom};
@@ -181,15 +176,13 @@ void PaintPopup(HWND hWnd, HDC hdc, MenuObj* m, int selected)
       OffsetRect(&a, dx, dx);
       DrawTextA(hdc, label.c_str(), int(label.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
       if (!accel.empty())
-        DrawTextA(hdc, accel.c_str(), int(accel.size()), &a, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+        DrawTextA(hdc, accel.c_str(), int(accel.size()), &a,
+                  DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     };
-    if (it.Grayed() && !sel)
-      draw(1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    if (it.Grayed() && !sel) draw(1, GetSysColor(COLOR_BTNHIGHLIGHT));
     draw(0, fore);
-    if (it.state & MFS_CHECKED)
-      DrawCheck(hdc, rc, (it.type & MFT_RADIOCHECK) != 0, fore);
-    if (it.sub)
-      DrawArrow(hdc, rc, fore);
+    if (it.state & MFS_CHECKED) DrawCheck(hdc, rc, (it.type & MFT_RADIOCHECK) != 0, fore);
+    if (it.sub) DrawArrow(hdc, rc, fore);
   }
   SelectObject(hdc, oldFont);
 }
@@ -209,10 +202,8 @@ LRESULT CALLBACK PopupProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       int selected = -1;
       if (g_track)
         for (const Level& l : g_track->levels)
-          if (l.wnd == hWnd)
-            selected = l.selected;
-      if (m)
-        PaintPopup(hWnd, hdc, m, selected);
+          if (l.wnd == hWnd) selected = l.selected;
+      if (m) PaintPopup(hWnd, hdc, m, selected);
       EndPaint(hWnd, &ps);
       return 0;
     }
@@ -242,16 +233,15 @@ void InvalidateLevel(const Level& l)
 void SendSelect(const Level& l)
 {
   MenuObj* m = LevelMenu(l);
-  if (!m)
-    return;
+  if (!m) return;
   if (l.selected < 0 || size_t(l.selected) >= m->items.size()) {
     Notify(WM_MENUSELECT, MAKEWPARAM(0, 0), (LPARAM)l.menu);
     return;
   }
   const MenuItem& it = m->items[size_t(l.selected)];
   UINT flags = MF_HILITE | (it.state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)) |
-    (it.type & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) | (it.sub ? MF_POPUP : 0) |
-    (m->system ? MF_SYSMENU : 0) | (GetKeyState(VK_LBUTTON) < 0 ? MF_MOUSESELECT : 0);
+               (it.type & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) | (it.sub ? MF_POPUP : 0) |
+               (m->system ? MF_SYSMENU : 0) | (GetKeyState(VK_LBUTTON) < 0 ? MF_MOUSESELECT : 0);
   UINT item = it.sub ? UINT(l.selected) : it.id;
   Notify(WM_MENUSELECT, MAKEWPARAM(item, flags), (LPARAM)l.menu);
 }
@@ -262,26 +252,21 @@ void CloseFrom(size_t level)
   while (t.levels.size() > level) {
     Level l = t.levels.back();
     t.levels.pop_back();
-    if (MenuObj* m = LevelMenu(l))
-      m->hwndPopup = nullptr;
-    if (l.wnd)
-      DestroyWindow(l.wnd);
+    if (MenuObj* m = LevelMenu(l)) m->hwndPopup = nullptr;
+    if (l.wnd) DestroyWindow(l.wnd);
   }
   if (t.bar && t.levels.size() <= 1 && t.barOpen) {
     t.barOpen = false;
-    if (!t.levels.empty())
-      InvalidateLevel(t.levels[0]);
+    if (!t.levels.empty()) InvalidateLevel(t.levels[0]);
   }
 }
 
 void Select(size_t level, int index)
 {
   Tracking& t = *g_track;
-  if (level >= t.levels.size())
-    return;
+  if (level >= t.levels.size()) return;
   Level& l = t.levels[level];
-  if (l.selected == index)
-    return;
+  if (l.selected == index) return;
   l.selected = index;
   InvalidateLevel(l);
   SendSelect(l);
@@ -292,16 +277,13 @@ void Select(size_t level, int index)
 bool OpenSub(size_t level, bool bSelectFirst)
 {
   Tracking& t = *g_track;
-  if (level >= t.levels.size())
-    return false;
+  if (level >= t.levels.size()) return false;
   CloseFrom(level + 1);
   Level& parent = t.levels[level];
   MenuObj* pm = LevelMenu(parent);
-  if (!pm || parent.selected < 0 || size_t(parent.selected) >= pm->items.size())
-    return false;
+  if (!pm || parent.selected < 0 || size_t(parent.selected) >= pm->items.size()) return false;
   const MenuItem& pit = pm->items[size_t(parent.selected)];
-  if (!pit.sub || pit.Grayed())
-    return false;
+  if (!pit.sub || pit.Grayed()) return false;
   HMENU sub = pit.sub;
   int index = parent.selected;
   bool isBar = t.bar && level == 0;
@@ -317,11 +299,9 @@ bool OpenSub(size_t level, bool bSelectFirst)
     OffsetRect(&anchor, o.x, o.y);
   }
   Notify(WM_INITMENUPOPUP, (WPARAM)sub, MAKELPARAM(index, pm->system ? 1 : 0));
-  if (!g_track || t.done)
-    return false;
+  if (!g_track || t.done) return false;
   MenuObj* m = MenuFromHandle(sub);
-  if (!m || m->items.empty())
-    return false;
+  if (!m || m->items.empty()) return false;
   SIZE size = LayoutPopup(m);
   RegisterMenuClasses();
   RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -329,22 +309,19 @@ bool OpenSub(size_t level, bool bSelectFirst)
   if (isBar) {
     x = anchor.left;
     y = anchor.bottom;
-    if (y + size.cy > screen.bottom && anchor.top - size.cy >= 0)
-      y = anchor.top - size.cy;
+    if (y + size.cy > screen.bottom && anchor.top - size.cy >= 0) y = anchor.top - size.cy;
   } else {
     RECT parentRc;
     GetWindowRect(parent.wnd, &parentRc);
     x = parentRc.right - kBorder;
     y = anchor.top - kBorder;
-    if (x + size.cx > screen.right)
-      x = parentRc.left - size.cx + kBorder;
+    if (x + size.cx > screen.right) x = parentRc.left - size.cx + kBorder;
   }
   x = std::max<int>(0, std::min<int>(x, screen.right - size.cx));
   y = std::max<int>(0, std::min<int>(y, screen.bottom - size.cy));
-  HWND wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ORVA_MENU_CLASS, "", WS_POPUP, x, y, size.cx, size.cy,
-    t.owner, nullptr, nullptr, nullptr);
-  if (!wnd)
-    return false;
+  HWND wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ORVA_MENU_CLASS, "", WS_POPUP, x, y, size.cx,
+                             size.cy, t.owner, nullptr, nullptr, nullptr);
+  if (!wnd) return false;
   SetPropA(wnd, "OrvaMenu", (HANDLE)sub);
   m->hwndPopup = wnd;
   Level l;
@@ -366,11 +343,9 @@ void Choose(size_t level, int index)
 {
   Tracking& t = *g_track;
   MenuObj* m = LevelMenu(t.levels[level]);
-  if (!m || index < 0 || size_t(index) >= m->items.size())
-    return;
+  if (!m || index < 0 || size_t(index) >= m->items.size()) return;
   const MenuItem& it = m->items[size_t(index)];
-  if (it.Separator() || it.Grayed())
-    return;
+  if (it.Separator() || it.Grayed()) return;
   if (it.sub) {
     OpenSub(level, true);
     return;
@@ -383,20 +358,16 @@ void Choose(size_t level, int index)
 
 int ItemAt(const Level& l, POINT pt)
 {
-  if (!l.wnd)
-    return MenuBarItemAt(FromHandle(g_track->owner), pt);
+  if (!l.wnd) return MenuBarItemAt(FromHandle(g_track->owner), pt);
   MenuObj* m = LevelMenu(l);
-  if (!m)
-    return -1;
+  if (!m) return -1;
   RECT rc;
   GetWindowRect(l.wnd, &rc);
-  if (!PtInRect(&rc, pt))
-    return -2;
+  if (!PtInRect(&rc, pt)) return -2;
   POINT p = pt;
   ScreenToClient(l.wnd, &p);
   for (size_t i = 0; i < m->items.size(); ++i)
-    if (PtInRect(&m->items[i].rc, p))
-      return m->items[i].Separator() ? -1 : int(i);
+    if (PtInRect(&m->items[i].rc, p)) return m->items[i].Separator() ? -1 : int(i);
   return -1;
 }
 
@@ -418,8 +389,7 @@ void OnMouse(const MSG& msg)
 {
   Tracking& t = *g_track;
   UINT m = msg.message;
-  if (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK)
-    m = m - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
+  if (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK) m = m - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
   POINT pt = msg.pt;
   int item = -1;
   int level = LevelAt(pt, &item);
@@ -433,8 +403,7 @@ void OnMouse(const MSG& msg)
     // Leaving the deepest pop-up clears its selection unless it leads to an open sub-menu.
     if (m == WM_MOUSEMOVE && !t.levels.empty()) {
       size_t last = t.levels.size() - 1;
-      if (t.levels[last].wnd)
-        Select(last, -1);
+      if (t.levels[last].wnd) Select(last, -1);
     }
     return;
   }
@@ -446,20 +415,17 @@ void OnMouse(const MSG& msg)
         bool wasOpen = t.barOpen;
         CloseFrom(1);
         Select(0, item);
-        if (wasOpen)
-          OpenSub(0, false);
+        if (wasOpen) OpenSub(0, false);
       }
       return;
     }
     if (item == t.levels[L].selected) {
-      if (L + 1 < t.levels.size())
-        Select(L + 1, -1);
+      if (L + 1 < t.levels.size()) Select(L + 1, -1);
       return;
     }
     CloseFrom(L + 1);
     Select(L, item);
-    if (item >= 0)
-      OpenSub(L, false);
+    if (item >= 0) OpenSub(L, false);
     return;
   }
   if (down) {
@@ -471,44 +437,37 @@ void OnMouse(const MSG& msg)
       CloseFrom(1);
       Select(0, item);
       MenuObj* bm = LevelMenu(t.levels[0]);
-      if (bm && item >= 0 && bm->items[size_t(item)].sub)
-        OpenSub(0, false);
+      if (bm && item >= 0 && bm->items[size_t(item)].sub) OpenSub(0, false);
       return;
     }
     if (item != t.levels[L].selected) {
       CloseFrom(L + 1);
       Select(L, item);
-      if (item >= 0)
-        OpenSub(L, false);
+      if (item >= 0) OpenSub(L, false);
     }
     return;
   }
   if (up) {
     MenuObj* lm = LevelMenu(t.levels[L]);
-    if (!lm || item < 0)
-      return;
+    if (!lm || item < 0) return;
     const MenuItem& it = lm->items[size_t(item)];
     if (isBar) {
       // A command item of the bar itself (the buttons of a maximised MDI child) acts on release.
-      if (!it.sub && !it.Grayed() && item == t.levels[0].selected)
-        Choose(0, item);
+      if (!it.sub && !it.Grayed() && item == t.levels[0].selected) Choose(0, item);
       return;
     }
-    if (!it.sub)
-      Choose(L, item);
+    if (!it.sub) Choose(L, item);
   }
 }
 
 int NextItem(MenuObj* m, int from, int step)
 {
   int n = int(m->items.size());
-  if (n == 0)
-    return -1;
+  if (n == 0) return -1;
   int i = from;
   for (int k = 0; k < n; ++k) {
     i = i < 0 ? (step > 0 ? 0 : n - 1) : (i + step + n) % n;
-    if (!m->items[size_t(i)].Separator())
-      return i;
+    if (!m->items[size_t(i)].Separator()) return i;
   }
   return -1;
 }
@@ -517,13 +476,11 @@ void MoveOnBar(int step)
 {
   Tracking& t = *g_track;
   MenuObj* bm = LevelMenu(t.levels[0]);
-  if (!bm)
-    return;
+  if (!bm) return;
   bool wasOpen = t.barOpen;
   CloseFrom(1);
   Select(0, NextItem(bm, t.levels[0].selected, step));
-  if (wasOpen)
-    OpenSub(0, true);
+  if (wasOpen) OpenSub(0, true);
 }
 
 void OnKey(const MSG& msg)
@@ -568,12 +525,12 @@ void OnKey(const MSG& msg)
         MoveOnBar(1);
         return;
       }
-      if (dm && deep.selected >= 0 && dm->items[size_t(deep.selected)].sub && !dm->items[size_t(deep.selected)].Grayed()) {
+      if (dm && deep.selected >= 0 && dm->items[size_t(deep.selected)].sub &&
+          !dm->items[size_t(deep.selected)].Grayed()) {
         OpenSub(last, true);
         return;
       }
-      if (t.bar)
-        MoveOnBar(1);
+      if (t.bar) MoveOnBar(1);
       return;
     case VK_RETURN:
       if (deepIsBar)
@@ -595,13 +552,11 @@ void OnChar(const MSG& msg)
   size_t last = t.levels.size() - 1;
   Level& deep = t.levels[last];
   MenuObj* dm = LevelMenu(deep);
-  if (!dm)
-    return;
+  if (!dm) return;
   char c = char(std::tolower(int(msg.wParam & 0xFF)));
   for (size_t i = 0; i < dm->items.size(); ++i) {
     const MenuItem& it = dm->items[i];
-    if (it.Separator() || Mnemonic(it.text) != c)
-      continue;
+    if (it.Separator() || Mnemonic(it.text) != c) continue;
     Select(last, int(i));
     if (t.bar && last == 0)
       OpenSub(0, true);
@@ -611,12 +566,21 @@ void OnChar(const MSG& msg)
   }
   LRESULT r = 0;
   if (!(t.flags & TPM_NONOTIFY))
-    r = SendMessageA(t.owner, WM_MENUCHAR, MAKEWPARAM(msg.wParam & 0xFF, dm->popup ? MF_POPUP : 0), (LPARAM)deep.menu);
+    r = SendMessageA(t.owner, WM_MENUCHAR, MAKEWPARAM(msg.wParam & 0xFF, dm->popup ? MF_POPUP : 0),
+                     (LPARAM)deep.menu);
   switch (HIWORD(r)) {
-    case MNC_CLOSE: t.done = true; return;
-    case MNC_EXECUTE: Choose(last, LOWORD(r)); return;
-    case MNC_SELECT: Select(last, LOWORD(r)); return;
-    default: MessageBeep(0); return;
+    case MNC_CLOSE:
+      t.done = true;
+      return;
+    case MNC_EXECUTE:
+      Choose(last, LOWORD(r));
+      return;
+    case MNC_SELECT:
+      Select(last, LOWORD(r));
+      return;
+    default:
+      MessageBeep(0);
+      return;
   }
 }
 
@@ -644,8 +608,7 @@ void RunLoop()
         t.done = true;
         break;
       }
-      if (!t.done && !Anything())
-        WaitMessage();
+      if (!t.done && !Anything()) WaitMessage();
       continue;
     }
     if (msg.message == WM_QUIT) {
@@ -666,8 +629,7 @@ void RunLoop()
       DispatchMessageA(&msg);
     }
   }
-  if (GetCapture() == capture)
-    ReleaseCapture();
+  if (GetCapture() == capture) ReleaseCapture();
 }
 
 // Starts, runs and ends a menu; returns the chosen command (0 when none).
@@ -695,8 +657,7 @@ UINT Track(Tracking& t)
 
 void DeliverCommand(HWND owner, const Tracking& t, bool post)
 {
-  if (!t.chosen || !IsWindow(owner))
-    return;
+  if (!t.chosen || !IsWindow(owner)) return;
   UINT msg = t.sysCmd ? WM_SYSCOMMAND : WM_COMMAND;
   WPARAM wParam = t.sysCmd ? WPARAM(t.cmd) : MAKEWPARAM(t.cmd, 0);
   if (post)
@@ -710,8 +671,7 @@ void TrackBar(Wnd* w, int index, bool open, bool keyboard)
 {
   HMENU bar = (HMENU)w->id;
   MenuObj* bm = MenuFromHandle(bar);
-  if (!bm || bm->items.empty() || g_track)
-    return;
+  if (!bm || bm->items.empty() || g_track) return;
   HWND owner = w->hwnd;
   Tracking t;
   t.owner = owner;
@@ -722,15 +682,12 @@ void TrackBar(Wnd* w, int index, bool open, bool keyboard)
   g_track = &t;
   Notify(WM_INITMENU, (WPARAM)bar, 0);
   g_track = nullptr;
-  if (!IsWindow(owner) || !MenuFromHandle(bar))
-    return;
+  if (!IsWindow(owner) || !MenuFromHandle(bar)) return;
   Tracking* outer = g_track;
   g_track = &t;
-  if (index < 0 && keyboard)
-    index = NextItem(MenuFromHandle(bar), -1, 1);
+  if (index < 0 && keyboard) index = NextItem(MenuFromHandle(bar), -1, 1);
   Select(0, index);
-  if (open && index >= 0)
-    OpenSub(0, keyboard);
+  if (open && index >= 0) OpenSub(0, keyboard);
   g_track = outer;
   Track(t);
   DeliverCommand(owner, t, false);
@@ -741,19 +698,18 @@ void TrackBar(Wnd* w, int index, bool open, bool keyboard)
 void RegisterMenuClasses()
 {
   static bool done = false;
-  if (done)
-    return;
+  if (done) return;
   done = true;
-  WNDCLASSA wc = {CS_SAVEBITS, PopupProc, 0, 0, nullptr, nullptr, LoadCursorA(nullptr, IDC_ARROW), nullptr, nullptr,
-    ORVA_MENU_CLASS};
+  WNDCLASSA wc = {
+    CS_SAVEBITS, PopupProc,      0, 0, nullptr, nullptr, LoadCursorA(nullptr, IDC_ARROW), nullptr,
+    nullptr,     ORVA_MENU_CLASS};
   RegisterClassA(&wc);
   RegisterMdiClasses();
 }
 
 bool MenuBarButtonDown(Wnd* w, WPARAM hit, POINT pt)
 {
-  if (hit != HTMENU)
-    return false;
+  if (hit != HTMENU) return false;
   SendMessageA(w->hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, MAKELPARAM(pt.x, pt.y));
   return true;
 }
@@ -764,20 +720,17 @@ LRESULT MenuSysCommand(Wnd* w, WPARAM wParam, LPARAM lParam)
   if (cmd == SC_MOUSEMENU) {
     POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     int index = MenuBarItemAt(w, pt);
-    if (index >= 0)
-      TrackBar(w, index, true, false);
+    if (index >= 0) TrackBar(w, index, true, false);
     return 0;
   }
-  if (cmd != SC_KEYMENU)
-    return 0;
+  if (cmd != SC_KEYMENU) return 0;
   // A child passes the keys to the window whose bar it is.
   Wnd* top = TopLevelOf(w);
   if (top && top != w) {
     SendMessageA(top->hwnd, WM_SYSCOMMAND, wParam, lParam);
     return 0;
   }
-  if (!w->id || !MenuFromHandle((HMENU)w->id) || (w->style & WS_MINIMIZE))
-    return 0;
+  if (!w->id || !MenuFromHandle((HMENU)w->id) || (w->style & WS_MINIMIZE)) return 0;
   char c = char(std::tolower(int(lParam & 0xFF)));
   if (c == 0) {
     TrackBar(w, -1, false, true);
@@ -799,8 +752,7 @@ bool MenuKeyMessage(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam)
   switch (msg) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_MENU) {
-        if (!(lParam & (1 << 30)))
-          g_altAlone = true;
+        if (!(lParam & (1 << 30))) g_altAlone = true;
         return true;
       }
       g_altAlone = false;
@@ -825,8 +777,7 @@ bool MenuKeyMessage(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam)
       return false;
     case WM_SYSCHAR:
       g_altAlone = false;
-      if (wParam == VK_RETURN || wParam == VK_ESCAPE)
-        return true;
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) return true;
       SendMessageA(w->hwnd, WM_SYSCOMMAND, SC_KEYMENU, wParam);
       return true;
     default:
@@ -841,8 +792,7 @@ using namespace user;
 BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS lptpm)
 {
   MenuObj* m = MenuFromHandle(hMenu);
-  if (!m || !IsWindow(hwnd) || (g_track && !(uFlags & TPM_RECURSE)))
-    return FALSE;
+  if (!m || !IsWindow(hwnd) || (g_track && !(uFlags & TPM_RECURSE))) return FALSE;
   RegisterMenuClasses();
   Tracking t;
   t.owner = hwnd;
@@ -866,14 +816,12 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPA
   else if (uFlags & TPM_BOTTOMALIGN)
     y -= size.cy;
   int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-  if (x + size.cx > sw)
-    x = sw - size.cx;
-  if (y + size.cy > sh)
-    y = std::max(0, int(y - size.cy));
+  if (x + size.cx > sw) x = sw - size.cx;
+  if (y + size.cy > sh) y = std::max(0, int(y - size.cy));
   x = std::max(0, x);
   y = std::max(0, std::min(y, sh - int(size.cy)));
-  HWND wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ORVA_MENU_CLASS, "", WS_POPUP, x, y, size.cx, size.cy,
-    hwnd, nullptr, nullptr, nullptr);
+  HWND wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ORVA_MENU_CLASS, "", WS_POPUP, x, y, size.cx,
+                             size.cy, hwnd, nullptr, nullptr, nullptr);
   if (!wnd) {
     g_track = outer;
     return FALSE;
@@ -887,8 +835,7 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPA
   SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   g_track = outer;
   UINT cmd = Track(t);
-  if (uFlags & TPM_RETURNCMD)
-    return BOOL(cmd);
+  if (uFlags & TPM_RETURNCMD) return BOOL(cmd);
   DeliverCommand(hwnd, t, true);
   return t.chosen;
 }
@@ -900,11 +847,9 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
 
 BOOL EndMenu()
 {
-  if (!g_track)
-    return FALSE;
+  if (!g_track) return FALSE;
   g_track->done = true;
-  if (std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(GetCurrentThreadId()))
-    q->Wake();
+  if (std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(GetCurrentThreadId())) q->Wake();
   return TRUE;
 }
 
@@ -924,15 +869,11 @@ ORVA_MODAL_IDLE_PROC OrvaSetModalIdleProc(ORVA_MODAL_IDLE_PROC pfn)
 BOOL OrvaModalIdle(int nKind, HWND hWnd, HWND hWndOwner)
 {
   OrvaPresentScreen();
-  if (hWndOwner && IsWindow(hWndOwner))
-    SendMessageA(hWndOwner, WM_ENTERIDLE, WPARAM(nKind), (LPARAM)hWnd);
-  if (g_idleProc)
-    g_idleProc(nKind, hWnd);
-  if (Anything())
-    return TRUE;
+  if (hWndOwner && IsWindow(hWndOwner)) SendMessageA(hWndOwner, WM_ENTERIDLE, WPARAM(nKind), (LPARAM)hWnd);
+  if (g_idleProc) g_idleProc(nKind, hWnd);
+  if (Anything()) return TRUE;
   // A headless screen gets no input but what a test injects: waiting would never end.
   CDisplayBackend* b = Backend();
-  if (b && std::strcmp(b->GetName(), "headless") == 0)
-    return FALSE;
+  if (b && std::strcmp(b->GetName(), "headless") == 0) return FALSE;
   return TRUE;
 }

@@ -527,6 +527,18 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSCHAR:
       MenuKeyMessage(w, Msg, wParam, lParam);
       return 0;
+    case WM_RBUTTONUP: {
+      // A right click asks for a context menu, at the screen point.
+      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hWnd, &pt);
+      SendMessageA(hWnd, WM_CONTEXTMENU, (WPARAM)hWnd, MAKELPARAM(pt.x, pt.y));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      // Unhandled, it goes up to the parent.
+      if (w->Child() && w->parent && w->parent->hwnd)
+        return SendMessageA(w->parent->hwnd, WM_CONTEXTMENU, wParam, lParam);
+      return 0;
     case WM_SYSKEYDOWN:
       if (MenuKeyMessage(w, Msg, wParam, lParam))
         return 0;

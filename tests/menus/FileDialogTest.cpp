@@ -16,8 +16,7 @@ class FileDialogTest : public ::testing::Test {
     folder = ::testing::TempDir() + "orva_filedlg";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    for (const char* name : {"a.wav", "b.wav"})
-      std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));
+    for (const char* name : {"a.wav", "b.wav"}) std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -36,7 +35,8 @@ TEST_F(FileDialogTest, OpenChecksThatTheFileExistsAndAsksAgain)
   EXPECT_EQ("a.wav", std::string(dlg.GetFileName()));
   EXPECT_EQ("wav", std::string(dlg.GetFileExt()));
   ASSERT_EQ(1u, boxes.Boxes().size());
-  EXPECT_EQ(folder + "/missing.wav\nFile not found.\nPlease verify the correct file name was given.", boxes.LastText());
+  EXPECT_EQ(folder + "/missing.wav\nFile not found.\nPlease verify the correct file name was given.",
+            boxes.LastText());
   EXPECT_EQ(2u, script.Dialogs().size());
   // The filter reached the dialog with its bars made terminators.
   EXPECT_STREQ("*.wav", dlg.m_ofn.lpstrFilter + std::strlen(dlg.m_ofn.lpstrFilter) + 1);
@@ -69,8 +69,7 @@ TEST_F(FileDialogTest, MultipleSelectionGivesEveryPath)
   script.Answer(folder, {"a.wav", "b.wav"});
   ASSERT_EQ(IDOK, dlg.DoModal());
   std::vector<std::string> paths;
-  for (POSITION pos = dlg.GetStartPosition(); pos;)
-    paths.push_back(std::string(dlg.GetNextPathName(pos)));
+  for (POSITION pos = dlg.GetStartPosition(); pos;) paths.push_back(std::string(dlg.GetNextPathName(pos)));
   EXPECT_EQ((std::vector<std::string>{folder + "/a.wav", folder + "/b.wav"}), paths);
   // One name alone comes back as one path.
   script.Answer(folder, {"b.wav"});

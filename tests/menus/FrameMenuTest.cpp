@@ -25,13 +25,13 @@ class CTestFrame : public CFrameWnd {
 };
 
 BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
-  ON_COMMAND(ID_FILE_NEW, OnNew)
-  ON_COMMAND(ID_EDIT_CUT, OnCut)
-  ON_COMMAND(ID_EDIT_COPY, OnCopy)
-  ON_COMMAND(ID_EDIT_PASTE, OnPaste)
-  ON_COMMAND(ID_VIEW_ZOOM_IN, OnZoomIn)
-  ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
-  ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopy)
+ON_COMMAND(ID_FILE_NEW, OnNew)
+ON_COMMAND(ID_EDIT_CUT, OnCut)
+ON_COMMAND(ID_EDIT_COPY, OnCopy)
+ON_COMMAND(ID_EDIT_PASTE, OnPaste)
+ON_COMMAND(ID_VIEW_ZOOM_IN, OnZoomIn)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopy)
 END_MESSAGE_MAP()
 
 class FrameMenuTest : public MenuTest {
@@ -89,8 +89,7 @@ TEST_F(FrameMenuTest, LoadFrameGivesTitleMenuBarAndClientBelowIt)
 TEST_F(FrameMenuTest, MouseChoosesItemOfDropDown)
 {
   SetMenuScript([&](int step) {
-    if (step == 0)
-      ClickPopupItem(edit, 0);  // Cut
+    if (step == 0) ClickPopupItem(edit, 0);  // Cut
   });
   ClickBar(1);
   Pump();
@@ -123,35 +122,33 @@ TEST_F(FrameMenuTest, KeyboardReachesCommands)
     UINT expected;
   } cases[] = {
     {"Alt+E then mnemonic T",
-      [] {
-        OrvaInjectKey(VK_MENU, TRUE);
-        OrvaPressKey('E');
-        OrvaInjectKey(VK_MENU, FALSE);
-        OrvaPressKey('T');
-      },
-      ID_EDIT_CUT},
+     [] {
+       OrvaInjectKey(VK_MENU, TRUE);
+       OrvaPressKey('E');
+       OrvaInjectKey(VK_MENU, FALSE);
+       OrvaPressKey('T');
+     },
+     ID_EDIT_CUT},
     {"F10, Right, Down, Down, Enter",
-      [] {
-        for (UINT vk : {VK_F10, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN})
-          OrvaPressKey(vk);
-      },
-      ID_EDIT_COPY},
+     [] {
+       for (UINT vk : {VK_F10, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}) OrvaPressKey(vk);
+     },
+     ID_EDIT_COPY},
     {"Alt alone, Enter on File, Enter on New",
-      [] {
-        OrvaPressKey(VK_MENU);
-        OrvaPressKey(VK_RETURN);
-        OrvaPressKey(VK_RETURN);
-      },
-      ID_FILE_NEW},
+     [] {
+       OrvaPressKey(VK_MENU);
+       OrvaPressKey(VK_RETURN);
+       OrvaPressKey(VK_RETURN);
+     },
+     ID_FILE_NEW},
     {"Alt+E, Up wraps to the sub-menu, Right opens it, Enter",
-      [] {
-        OrvaInjectKey(VK_MENU, TRUE);
-        OrvaPressKey('E');
-        OrvaInjectKey(VK_MENU, FALSE);
-        for (UINT vk : {VK_UP, VK_RIGHT, VK_RETURN})
-          OrvaPressKey(vk);
-      },
-      ID_VIEW_ZOOM_IN},
+     [] {
+       OrvaInjectKey(VK_MENU, TRUE);
+       OrvaPressKey('E');
+       OrvaInjectKey(VK_MENU, FALSE);
+       for (UINT vk : {VK_UP, VK_RIGHT, VK_RETURN}) OrvaPressKey(vk);
+     },
+     ID_VIEW_ZOOM_IN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,8 +173,7 @@ TEST_F(FrameMenuTest, EscapeAndClickOutsideSendNothing)
   EXPECT_EQ(std::vector<UINT>{ID_FILE_NEW}, frame->commands);
   frame->commands.clear();
   SetMenuScript([&](int step) {
-    if (step == 0)
-      OrvaClick(790, 590);  // the desktop
+    if (step == 0) OrvaClick(790, 590);  // the desktop
   });
   ClickBar(1);
   Pump();
@@ -212,11 +208,10 @@ TEST_F(FrameMenuTest, AcceleratorsSendCommandsUnlessTheItemIsGreyed)
 {
   OrvaPressKey('X', FALSE, TRUE);
   OrvaPressKey(VK_F2, TRUE, FALSE);  // in the Zoom sub-menu
-  OrvaPressKey('V', FALSE, TRUE);  // Paste is greyed by its update handler
-  OrvaPressKey('X');  // no modifier: no entry
+  OrvaPressKey('V', FALSE, TRUE);    // Paste is greyed by its update handler
+  OrvaPressKey('X');                 // no modifier: no entry
   Pump();
   EXPECT_EQ((std::vector<UINT>{ID_EDIT_CUT, ID_VIEW_ZOOM_IN}), frame->commands);
 }
 
 }  // namespace
-

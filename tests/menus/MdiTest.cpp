@@ -21,7 +21,8 @@ class MdiTest : public MenuTest {
     frame->ShowWindow(SW_SHOW);
     for (const char* name : {"One", "Two", "Three"}) {
       auto* child = new CMDIChildWnd;
-      ASSERT_TRUE(child->Create(nullptr, name, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, frame));
+      ASSERT_TRUE(child->Create(nullptr, name, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                CFrameWnd::rectDefault, frame));
       children.push_back(child);
     }
     Pump();
@@ -59,7 +60,8 @@ TEST_F(MdiTest, TileAndCascadeGiveTheExpectedRectangles)
     EXPECT_EQ(CRect(0, H * i / 3, W, H * (i + 1) / 3), CRect(InClient(children[size_t(i)]))) << i;
   // Four make a grid of two by two.
   auto* fourth = new CMDIChildWnd;
-  ASSERT_TRUE(fourth->Create(nullptr, "Four", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, frame));
+  ASSERT_TRUE(fourth->Create(nullptr, "Four", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                             CFrameWnd::rectDefault, frame));
   children.push_back(fourth);
   frame->MDITile(MDITILE_VERTICAL);
   EXPECT_EQ(CRect(W / 2, H / 2, W, H), CRect(InClient(fourth)));
@@ -107,13 +109,15 @@ TEST_F(MdiTest, MaximisedChildPutsItsButtonsInTheMenuBar)
   char title[64];
   frame->GetWindowText(title, sizeof title);
   EXPECT_STREQ("Menu test - [Two]", title);
-  EXPECT_EQ(CRect(client), [&] {
-    CRect rc;
-    children[1]->GetClientRect(&rc);
-    children[1]->ClientToScreen(&rc);
-    ::MapWindowPoints(nullptr, frame->m_hWndMDIClient, (POINT*)&rc, 2);
-    return rc;
-  }()) << "the child's client area fills the MDI client";
+  EXPECT_EQ(CRect(client),
+            [&] {
+              CRect rc;
+              children[1]->GetClientRect(&rc);
+              children[1]->ClientToScreen(&rc);
+              ::MapWindowPoints(nullptr, frame->m_hWndMDIClient, (POINT*)&rc, 2);
+              return rc;
+            }())
+    << "the child's client area fills the MDI client";
   // The restore button in the bar restores the child and takes the buttons out.
   RECT rc;
   ASSERT_TRUE(GetMenuItemRect(frame->m_hWnd, bar, UINT(plain + 2), &rc));

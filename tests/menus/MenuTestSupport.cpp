@@ -9,8 +9,7 @@ int g_step = 0;
 
 void IdleTrampoline(int, HWND)
 {
-  if (g_script)
-    g_script(g_step++);
+  if (g_script) g_script(g_step++);
 }
 
 CWinApp& App()
@@ -26,8 +25,7 @@ void Pump()
   CWinThread* pThread = &App();
   MSG msg;
   for (int n = 0; n < 10000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); ++n) {
-    if (msg.message == WM_QUIT)
-      break;
+    if (msg.message == WM_QUIT) break;
     pThread->PumpMessage();
   }
   OrvaRunUntilIdle();
@@ -68,8 +66,7 @@ void MenuTest::TearDown()
 {
   SetMenuScript(nullptr);
   if (CWnd* pMain = App().m_pMainWnd) {
-    if (pMain->m_hWnd)
-      pMain->DestroyWindow();
+    if (pMain->m_hWnd) pMain->DestroyWindow();
     App().m_pMainWnd = nullptr;
   }
   OrvaRunUntilIdle();

@@ -10,14 +10,14 @@ class PopupMenuTest : public MenuTest {
   void SetUp() override
   {
     MenuTest::SetUp();
-    owner = CreateWindowExA(0, "AfxFrameOrView", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr,
-      nullptr, nullptr, nullptr);
+    owner = CreateWindowExA(0, "AfxFrameOrView", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
+                            nullptr, nullptr, nullptr, nullptr);
     if (!owner) {
       CFrameWnd probe;  // registers the framework's frame class
       CREATESTRUCT cs = {};
       probe.PreCreateWindow(cs);
-      owner = CreateWindowExA(0, cs.lpszClass, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr,
-        nullptr, nullptr, nullptr);
+      owner = CreateWindowExA(0, cs.lpszClass, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
+                              nullptr, nullptr, nullptr, nullptr);
     }
     ASSERT_TRUE(owner);
     popup = CreatePopupMenu();
@@ -40,8 +40,7 @@ class PopupMenuTest : public MenuTest {
 TEST_F(PopupMenuTest, ReturnCmdGivesTheClickedItemAndSendsNothing)
 {
   SetMenuScript([&](int step) {
-    if (step == 0)
-      ClickPopupItem(popup, 1);
+    if (step == 0) ClickPopupItem(popup, 1);
   });
   BOOL r = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, 100, 100, 0, owner, nullptr);
   EXPECT_EQ(12, r);
@@ -53,8 +52,7 @@ TEST_F(PopupMenuTest, ReturnCmdGivesTheClickedItemAndSendsNothing)
 TEST_F(PopupMenuTest, WithoutReturnCmdTheCommandIsPosted)
 {
   SetMenuScript([&](int step) {
-    if (step == 0)
-      ClickPopupItem(popup, 0);
+    if (step == 0) ClickPopupItem(popup, 0);
   });
   EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN, 100, 100, 0, owner, nullptr));
   MSG msg;
@@ -72,12 +70,12 @@ TEST_F(PopupMenuTest, CancelAndGreyedItemsReturnZero)
     {"Escape", [](int) { OrvaPressKey(VK_ESCAPE); }},
     {"click outside", [](int) { OrvaClick(700, 550); }},
     {"greyed item, then Escape",
-      [&](int step) {
-        if (step == 0)
-          ClickPopupItem(popup, 3);
-        else
-          OrvaPressKey(VK_ESCAPE);
-      }},
+     [&](int step) {
+       if (step == 0)
+         ClickPopupItem(popup, 3);
+       else
+         OrvaPressKey(VK_ESCAPE);
+     }},
     {"no input on a headless screen", nullptr},
   };
   for (const Case& c : cases) {
@@ -97,11 +95,11 @@ TEST_F(PopupMenuTest, KeyboardAndAlignment)
       GetWindowRect(OrvaFindMenuWindow(popup), &rc);
       EXPECT_EQ(300, rc.right) << "TPM_RIGHTALIGN puts the right edge at x";
       EXPECT_EQ(200, rc.bottom) << "TPM_BOTTOMALIGN puts the bottom edge at y";
-      for (UINT vk : {VK_DOWN, VK_DOWN, VK_RETURN})
-        OrvaPressKey(vk);
+      for (UINT vk : {VK_DOWN, VK_DOWN, VK_RETURN}) OrvaPressKey(vk);
     }
   });
-  EXPECT_EQ(12, TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 300, 200, 0, owner, nullptr));
+  EXPECT_EQ(
+    12, TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 300, 200, 0, owner, nullptr));
 }
 
 std::vector<std::pair<UINT, WPARAM>> g_seen;
@@ -110,8 +108,8 @@ WNDPROC g_oldProc = nullptr;
 LRESULT CALLBACK SpyProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   if (msg == WM_ENTERMENULOOP || msg == WM_EXITMENULOOP || msg == WM_INITMENU || msg == WM_INITMENUPOPUP ||
-      msg == WM_MENUSELECT)
-    g_seen.emplace_back(msg, msg == WM_MENUSELECT ? wParam : 0);
+      msg == WM_MENUSELECT || msg == WM_CONTEXTMENU)
+    g_seen.emplace_back(msg, msg == WM_MENUSELECT || msg == WM_CONTEXTMENU ? wParam : 0);
   return CallWindowProcA(g_oldProc, h, msg, wParam, lParam);
 }
 
@@ -130,10 +128,29 @@ TEST_F(PopupMenuTest, OwnerIsToldOfTheMenuAndTheSelection)
   });
   TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner, nullptr);
   SetWindowLongPtrA(owner, GWLP_WNDPROC, (LONG_PTR)g_oldProc);
-  std::vector<std::pair<UINT, WPARAM>> expected = {{WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0},
-    {WM_ENTERMENULOOP, 0}, {WM_MENUSELECT, MAKEWPARAM(12, MF_HILITE | MF_CHECKED)},
-    {WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF)}, {WM_EXITMENULOOP, 0}};
+  std::vector<std::pair<UINT, WPARAM>> expected = {{WM_INITMENU, 0},
+                                                   {WM_INITMENUPOPUP, 0},
+                                                   {WM_ENTERMENULOOP, 0},
+                                                   {WM_MENUSELECT, MAKEWPARAM(12, MF_HILITE | MF_CHECKED)},
+                                                   {WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF)},
+                                                   {WM_EXITMENULOOP, 0}};
   EXPECT_EQ(expected, g_seen);
+}
+
+TEST_F(PopupMenuTest, RightClickInAChildAsksItsParentForAContextMenu)
+{
+  HWND child =
+    CreateWindowExA(0, "#32768", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, owner, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(child);
+  g_seen.clear();
+  g_oldProc = (WNDPROC)SetWindowLongPtrA(owner, GWLP_WNDPROC, (LONG_PTR)SpyProc);
+  POINT p = OrvaClientCenter(child);
+  OrvaClick(p.x, p.y, VK_RBUTTON);
+  OrvaRunUntilIdle();
+  SetWindowLongPtrA(owner, GWLP_WNDPROC, (LONG_PTR)g_oldProc);
+  ASSERT_EQ(1u, g_seen.size());
+  EXPECT_EQ(UINT(WM_CONTEXTMENU), g_seen[0].first);
+  EXPECT_EQ((WPARAM)child, g_seen[0].second);
 }
 
 TEST(MenuItems, ChangesByCommandAndPosition)
