@@ -145,6 +145,25 @@ TEST_F(MdiTest, MinimisedChildrenLineUpAlongTheBottom)
   EXPECT_LE(InClient(children[2]).bottom, a.top);
 }
 
+TEST_F(MdiTest, ClicksAndMdiKeysActivateAndClose)
+{
+  frame->MDITile(MDITILE_VERTICAL);
+  Pump();
+  POINT p = OrvaClientCenter(children[0]->m_hWnd);
+  OrvaClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(children[0], frame->MDIGetActive());
+  OrvaPressKey(VK_F6, FALSE, TRUE);  // Ctrl+F6: the next child
+  Pump();
+  CMDIChildWnd* next = frame->MDIGetActive();
+  EXPECT_NE(children[0], next);
+  HWND closing = next->m_hWnd;
+  OrvaPressKey(VK_F4, FALSE, TRUE);  // Ctrl+F4 closes the active child
+  Pump();
+  EXPECT_FALSE(::IsWindow(closing));
+  EXPECT_TRUE(frame->MDIGetActive() != nullptr);
+}
+
 TEST_F(MdiTest, ChildKindMenuReplacesTheBarWhileActive)
 {
   auto* wave = new CMDIChildWnd;
