@@ -395,6 +395,9 @@ void OnMouse(const MSG& msg)
   int level = LevelAt(pt, &item);
   bool down = m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK;
   bool up = m == WM_LBUTTONUP || m == WM_RBUTTONUP;
+  // Without TPM_RIGHTBUTTON the right button chooses nothing in a pop-up.
+  bool right = m == WM_RBUTTONDOWN || m == WM_RBUTTONUP || m == WM_RBUTTONDBLCLK;
+  if (right && level >= 0 && !t.bar && !(t.flags & TPM_RIGHTBUTTON)) return;
   if (level < 0) {
     if (down) {
       t.done = true;  // a click outside cancels

@@ -76,6 +76,16 @@ TEST_F(PopupMenuTest, CancelAndGreyedItemsReturnZero)
        else
          OrvaPressKey(VK_ESCAPE);
      }},
+    {"right button without TPM_RIGHTBUTTON, then Escape",
+     [&](int step) {
+       if (step == 0) {
+         RECT rc;
+         GetMenuItemRect(nullptr, popup, 0, &rc);
+         OrvaClick(Center(rc).x, Center(rc).y, VK_RBUTTON);
+       } else {
+         OrvaPressKey(VK_ESCAPE);
+       }
+     }},
     {"no input on a headless screen", nullptr},
   };
   for (const Case& c : cases) {
