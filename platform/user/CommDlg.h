@@ -132,6 +132,10 @@ struct ORVA_FILE_DIALOG_ANSWER {
 typedef void (*ORVA_FILE_DIALOG_PROC)(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer);
 // Returns the presenter it replaces.
 ORVA_FILE_DIALOG_PROC OrvaSetFileDialogProc(ORVA_FILE_DIALOG_PROC pfn);
+// The presenter of the window layer: a modal dialog with the folder, its folders and matching files,
+// the file-name box (one name, or several in quotes) and the type combo; the program installs it
+// at start-up (AfxWinMain).
+void OrvaFileDialogWindow(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer);
 
 struct CHOOSECOLORA {
   DWORD lStructSize;
