@@ -243,7 +243,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   ComboState* s = CtlStateFor<ComboState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   LRESULT handled = 0;
-  if (CtlPaintMessage(h, msg, [&](HDC hdc) { Paint(h, s, hdc); }, handled)) return handled;
+  if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { Paint(h, s, hdc); })) return handled;
   switch (msg) {
     case WM_NCCREATE:
       // The scroll styles are the list's; the combo itself shows no scroll bar.

@@ -542,7 +542,7 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   UpDownState* s = CtlStateFor<UpDownState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   LRESULT handled = 0;
-  if (CtlPaintMessage(h, msg, [&](HDC hdc) { PaintUpDown(h, s, hdc); }, handled)) return handled;
+  if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { PaintUpDown(h, s, hdc); })) return handled;
   switch (msg) {
     case WM_CREATE:
       if (StyleOf(h) & UDS_AUTOBUDDY) {
@@ -654,7 +654,7 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   auto along = [&](LPARAM lp) { return Vertical(h) ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp); };
   LRESULT handled = 0;
-  if (CtlPaintMessage(h, msg, [&](HDC hdc) { PaintTrack(h, s, hdc); }, handled)) return handled;
+  if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { PaintTrack(h, s, hdc); })) return handled;
   switch (msg) {
     case WM_NCDESTROY:
       FreeCtlState<TrackState>(h);
@@ -813,7 +813,7 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     return old;
   };
   LRESULT handled = 0;
-  if (CtlPaintMessage(h, msg, [&](HDC hdc) { PaintProgress(h, s, hdc); }, handled)) return handled;
+  if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { PaintProgress(h, s, hdc); })) return handled;
   switch (msg) {
     case WM_NCDESTROY:
       FreeCtlState<ProgressState>(h);
@@ -1010,7 +1010,7 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     DrawTextA(hdc, s->text.c_str(), -1, &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     SelectObject(hdc, old);
   };
-  if (CtlPaintMessage(h, msg, paint, handled)) return handled;
+  if (CtlPaintMessage(h, msg, handled, paint)) return handled;
   switch (msg) {
     case WM_NCDESTROY:
       if (g_activeTip == h) g_activeTip = nullptr;

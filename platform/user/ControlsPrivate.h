@@ -79,7 +79,7 @@ HFONT FontOf(HFONT set);
 // WM_ERASEBKGND and WM_PAINT of a control that paints its whole client area: no erase, and the paint
 // callable is given the DC between BeginPaint and EndPaint. True (with result set) when handled.
 template <class PaintFn>
-bool CtlPaintMessage(HWND h, UINT msg, PaintFn&& paint, LRESULT& result)
+bool CtlPaintMessage(HWND h, UINT msg, LRESULT& result, PaintFn&& paint)
 {
   if (msg == WM_ERASEBKGND) {
     result = 1;
@@ -113,7 +113,7 @@ template <class T, class PaintFn>
 bool CtlPaintAndFontMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, T* s, PaintFn paint,
                             LRESULT& result)
 {
-  return CtlPaintMessage(h, msg, [&](HDC hdc) { paint(h, s, hdc); }, result) ||
+  return CtlPaintMessage(h, msg, result, [&](HDC hdc) { paint(h, s, hdc); }) ||
          CtlFontMessage(h, msg, wParam, lParam, s->font, result);
 }
 

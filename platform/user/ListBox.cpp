@@ -261,7 +261,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   int n = int(s->items.size());
   auto valid = [&](WPARAM i) { return int(i) >= 0 && int(i) < n; };
   LRESULT handled = 0;
-  if (CtlPaintMessage(h, msg, [&](HDC hdc) { Paint(h, s, hdc); }, handled)) return handled;
+  if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { Paint(h, s, hdc); })) return handled;
   switch (msg) {
     case WM_NCCREATE: {
       const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;

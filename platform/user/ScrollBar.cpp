@@ -333,7 +333,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       }
     }
   };
-  if (CtlPaintMessage(h, msg, paint, handled)) return handled;
+  if (CtlPaintMessage(h, msg, handled, paint)) return handled;
   switch (msg) {
     case WM_NCDESTROY:
       FreeCtlState<ScrollCtlState>(h);
