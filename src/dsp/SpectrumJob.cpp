@@ -26,6 +26,19 @@ void PlaceFrame(LONG nCentre, int L, LONG nLength, LONG& nStart, LONG& nEnd)
   if (nStart < 0) nStart = 0;
   if (nEnd > nLength - 1) nEnd = nLength - 1;
 }
+
+// Turns the first nPoints sums of nFrames frames into averages; returns the largest (at least 0).
+float AverageSums(double* out, int nPoints, int nFrames)
+{
+  float fMax = 0;
+  for (int i = 0; i < nPoints; ++i) {
+    const float v = float(out[i]) / float(nFrames);
+    out[i] = v;
+    if (v > fMax) fMax = v;
+  }
+  return fMax;
+}
+
 }  // namespace
 
 CSpectrumJob::CSpectrumJob(CWaveView& view, const CSpectrumRequest& request)
@@ -279,13 +292,7 @@ void CSpectrumJob::AverageFFT(int nCurve, int nFrames)
     FillFloor(nCurve, FALSE);
     return;
   }
-  double* out = Output(nCurve);
-  float fMax = 0;
-  for (int i = 0; i < m_request.m_nPoints; ++i) {
-    const float v = float(out[i]) / float(nFrames);
-    out[i] = v;
-    if (v > fMax) fMax = v;
-  }
+  const float fMax = AverageSums(Output(nCurve), m_request.m_nPoints, nFrames);
   m_fFFTMax[nCurve % 2] = fMax;
   m_fNormaliser[nCurve % 2] = fMax;
 }
@@ -296,13 +303,7 @@ void CSpectrumJob::AverageAR(int nCurve, int nFrames)
     FillFloor(nCurve, FALSE);
     return;
   }
-  double* out = Output(nCurve);
-  float fMax = 0;
-  for (int i = 0; i < m_request.m_nPoints; ++i) {
-    const float v = float(out[i]) / float(nFrames);
-    out[i] = v;
-    if (v > fMax) fMax = v;
-  }
+  const float fMax = AverageSums(Output(nCurve), m_request.m_nPoints, nFrames);
   const int ch = nCurve % 2;
   if (!m_bSilent[ch] && !m_bSilent[2 + ch]) {
     m_fARMax[ch] = fMax;
