@@ -429,6 +429,23 @@ void CRcCompiler::SkipMemoryOptions()
   }
 }
 
+void CRcCompiler::SkipOptionalStatements(const char* context)
+{
+  SkipMemoryOptions();
+  while (!IsBegin(Peek())) {
+    const RcToken& t = Next();
+    if (IsKeyword(t, "LANGUAGE")) {
+      ParseExpr();
+      ExpectPunct(",", "in LANGUAGE");
+      ParseExpr();
+    } else if (IsKeyword(t, "CHARACTERISTICS") || IsKeyword(t, "VERSION")) {
+      ParseExpr();
+    } else {
+      Fail(t, std::string("expected BEGIN ") + context + ", found " + Shown(t));
+    }
+  }
+}
+
 std::string CRcCompiler::ParseFileName()
 {
   const RcToken& t = Peek();
@@ -799,19 +816,7 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
 
 void CRcCompiler::ParseMenu(const RcKey& name, bool ex, const RcLocation& where)
 {
-  SkipMemoryOptions();
-  while (!IsBegin(Peek())) {
-    const RcToken& t = Next();
-    if (IsKeyword(t, "LANGUAGE")) {
-      ParseExpr();
-      ExpectPunct(",", "in LANGUAGE");
-      ParseExpr();
-    } else if (IsKeyword(t, "CHARACTERISTICS") || IsKeyword(t, "VERSION")) {
-      ParseExpr();
-    } else {
-      Fail(t, "expected BEGIN of the menu, found " + Shown(t));
-    }
-  }
+  SkipOptionalStatements("of the menu");
   std::vector<BYTE> out;
   if (ex) {
     PutWord(out, 1);
@@ -924,19 +929,7 @@ void CRcCompiler::ParseMenuItems(std::vector<BYTE>& out, bool ex)
 
 void CRcCompiler::ParseAccelerators(const RcKey& name, const RcLocation& where)
 {
-  SkipMemoryOptions();
-  while (!IsBegin(Peek())) {
-    const RcToken& t = Next();
-    if (IsKeyword(t, "LANGUAGE")) {
-      ParseExpr();
-      ExpectPunct(",", "in LANGUAGE");
-      ParseExpr();
-    } else if (IsKeyword(t, "CHARACTERISTICS") || IsKeyword(t, "VERSION")) {
-      ParseExpr();
-    } else {
-      Fail(t, "expected BEGIN of the accelerators, found " + Shown(t));
-    }
-  }
+  SkipOptionalStatements("of the accelerators");
   static const struct {
     const char* keyword;
     WORD flag;
@@ -1005,19 +998,7 @@ void CRcCompiler::ParseAccelerators(const RcKey& name, const RcLocation& where)
 void CRcCompiler::ParseStringTable()
 {
   Next();
-  SkipMemoryOptions();
-  while (!IsBegin(Peek())) {
-    const RcToken& t = Next();
-    if (IsKeyword(t, "LANGUAGE")) {
-      ParseExpr();
-      ExpectPunct(",", "in LANGUAGE");
-      ParseExpr();
-    } else if (IsKeyword(t, "CHARACTERISTICS") || IsKeyword(t, "VERSION")) {
-      ParseExpr();
-    } else {
-      Fail(t, "expected BEGIN of the string table, found " + Shown(t));
-    }
-  }
+  SkipOptionalStatements("of the string table");
   ExpectBegin("of the string table");
   while (!IsEnd(Peek())) {
     const RcToken& at = Peek();

@@ -58,6 +58,8 @@ class CRcCompiler {
   std::vector<WORD> ParseText(const char* context);
   RcKey ParseNameOrId(const char* context);
   void SkipMemoryOptions();
+  // The memory options and the LANGUAGE, CHARACTERISTICS and VERSION statements before a BEGIN.
+  void SkipOptionalStatements(const char* context);
   std::string ParseFileName();
   std::vector<BYTE> ReadDataFile(const RcToken& at, const std::string& name);
 

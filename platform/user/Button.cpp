@@ -280,6 +280,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   ButtonState* s = CtlStateFor<ButtonState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   DWORD type = TypeOf(h);
+  LRESULT handled = 0;
+  if (CtlPaintAndFontMessage(h, msg, wParam, lParam, s, Paint, handled)) return handled;
   switch (msg) {
     case WM_NCCREATE:
       if (type == BS_GROUPBOX)
@@ -297,21 +299,6 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCHITTEST:
       if (type == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      Paint(h, s, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_SETFONT:
-      s->font = (HFONT)wParam;
-      if (lParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
     case WM_SETTEXT:
     case WM_ENABLE: {
       LRESULT r = DefWindowProcA(h, msg, wParam, lParam);

@@ -242,6 +242,8 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   ComboState* s = CtlStateFor<ComboState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
+  LRESULT handled = 0;
+  if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { Paint(h, s, hdc); })) return handled;
   switch (msg) {
     case WM_NCCREATE:
       // The scroll styles are the list's; the combo itself shows no scroll bar.
@@ -287,15 +289,6 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTALLKEYS : 0);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      Paint(h, s, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
     case WM_SETFONT: {
       s->font = (HFONT)wParam;
       if (s->edit) SendMessageA(s->edit, WM_SETFONT, wParam, lParam);

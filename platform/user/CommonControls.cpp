@@ -541,6 +541,8 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   UpDownState* s = CtlStateFor<UpDownState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
+  LRESULT handled = 0;
+  if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { PaintUpDown(h, s, hdc); })) return handled;
   switch (msg) {
     case WM_CREATE:
       if (StyleOf(h) & UDS_AUTOBUDDY) {
@@ -551,15 +553,6 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY:
       FreeCtlState<UpDownState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      PaintUpDown(h, s, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
     case WM_ENABLE:
       InvalidateRect(h, nullptr, FALSE);
       return 0;
@@ -660,21 +653,14 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   TrackState* s = CtlStateFor<TrackState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   auto along = [&](LPARAM lp) { return Vertical(h) ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp); };
+  LRESULT handled = 0;
+  if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { PaintTrack(h, s, hdc); })) return handled;
   switch (msg) {
     case WM_NCDESTROY:
       FreeCtlState<TrackState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      PaintTrack(h, s, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       s->focus = msg == WM_SETFOCUS;
@@ -826,19 +812,12 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     if (s->pos != old) InvalidateRect(h, nullptr, FALSE);
     return old;
   };
+  LRESULT handled = 0;
+  if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { PaintProgress(h, s, hdc); })) return handled;
   switch (msg) {
     case WM_NCDESTROY:
       FreeCtlState<ProgressState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      PaintProgress(h, s, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {
       LRESULT old = MAKELONG(s->min, s->max);
@@ -886,27 +865,14 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   TabState* s = CtlStateFor<TabState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   int n = int(s->items.size());
+  LRESULT handled = 0;
+  if (CtlPaintAndFontMessage(h, msg, wParam, lParam, s, PaintTab, handled)) return handled;
   switch (msg) {
     case WM_NCDESTROY:
       FreeCtlState<TabState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      PaintTab(h, s, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_SETFONT:
-      s->font = (HFONT)wParam;
-      if (lParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       s->focus = msg == WM_SETFOCUS;
@@ -1032,6 +998,19 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       if (s->tools[i].hwnd == ti->hwnd && s->tools[i].id == ti->uId) return int(i);
     return -1;
   };
+  LRESULT handled = 0;
+  auto paint = [&](HDC hdc) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    FillSys(hdc, rc, COLOR_INFOBK);
+    FrameRect(hdc, &rc, GetSysColorBrush(COLOR_INFOTEXT));
+    HFONT old = SelectCtlFont(hdc, s->font);
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, GetSysColor(COLOR_INFOTEXT));
+    DrawTextA(hdc, s->text.c_str(), -1, &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    SelectObject(hdc, old);
+  };
+  if (CtlPaintMessage(h, msg, handled, paint)) return handled;
   switch (msg) {
     case WM_NCDESTROY:
       if (g_activeTip == h) g_activeTip = nullptr;
@@ -1041,23 +1020,6 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return HTTRANSPARENT;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      RECT rc;
-      GetClientRect(h, &rc);
-      FillSys(hdc, rc, COLOR_INFOBK);
-      FrameRect(hdc, &rc, GetSysColorBrush(COLOR_INFOTEXT));
-      HFONT old = SelectCtlFont(hdc, s->font);
-      SetBkMode(hdc, TRANSPARENT);
-      SetTextColor(hdc, GetSysColor(COLOR_INFOTEXT));
-      DrawTextA(hdc, s->text.c_str(), -1, &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-      SelectObject(hdc, old);
-      EndPaint(h, &ps);
-      return 0;
-    }
     case WM_SETFONT:
       s->font = (HFONT)wParam;
       return 0;

@@ -76,6 +76,47 @@ void DrawDisabledText(HDC hdc, const char* text, RECT rc, UINT format);
 // The control's font (WM_SETFONT), else the dialog font.
 HFONT FontOf(HFONT set);
 
+// WM_ERASEBKGND and WM_PAINT of a control that paints its whole client area: no erase, and the paint
+// callable is given the DC between BeginPaint and EndPaint. True (with result set) when handled.
+template <class PaintFn>
+bool CtlPaintMessage(HWND h, UINT msg, LRESULT& result, PaintFn&& paint)
+{
+  if (msg == WM_ERASEBKGND) {
+    result = 1;
+    return true;
+  }
+  if (msg != WM_PAINT) return false;
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(h, &ps);
+  paint(hdc);
+  EndPaint(h, &ps);
+  result = 0;
+  return true;
+}
+
+// WM_SETFONT and WM_GETFONT on the font kept in the control's state; setting repaints when lParam asks.
+inline bool CtlFontMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, HFONT& font, LRESULT& result)
+{
+  if (msg == WM_GETFONT) {
+    result = (LRESULT)font;
+    return true;
+  }
+  if (msg != WM_SETFONT) return false;
+  font = (HFONT)wParam;
+  if (lParam) InvalidateRect(h, nullptr, TRUE);
+  result = 0;
+  return true;
+}
+
+// Both of the above, for a control with a paint function of the form paint(h, state, hdc).
+template <class T, class PaintFn>
+bool CtlPaintAndFontMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, T* s, PaintFn paint,
+                            LRESULT& result)
+{
+  return CtlPaintMessage(h, msg, result, [&](HDC hdc) { paint(h, s, hdc); }) ||
+         CtlFontMessage(h, msg, wParam, lParam, s->font, result);
+}
+
 // The procedures of the classes.
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);

@@ -466,6 +466,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   EditState* s = CtlStateFor<EditState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
+  LRESULT handled = 0;
+  if (CtlPaintAndFontMessage(h, msg, wParam, lParam, s, Paint, handled)) return handled;
   switch (msg) {
     case WM_NCCREATE: {
       const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
@@ -491,21 +493,6 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         code |= DLGC_WANTALLKEYS;
       return code;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      Paint(h, s, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_SETFONT:
-      s->font = (HFONT)wParam;
-      if (lParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
     case WM_SETTEXT: {
       std::string t = lParam ? (const char*)lParam : "";
       if (!Multi(h) && t.find_first_of("\r\n") != std::string::npos) t.resize(t.find_first_of("\r\n"));

@@ -260,6 +260,8 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
   int n = int(s->items.size());
   auto valid = [&](WPARAM i) { return int(i) >= 0 && int(i) < n; };
+  LRESULT handled = 0;
+  if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { Paint(h, s, hdc); })) return handled;
   switch (msg) {
     case WM_NCCREATE: {
       const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
@@ -273,15 +275,6 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      Paint(h, s, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
     case WM_SIZE:
       SetTop(h, s, s->top);
       return 0;

@@ -316,34 +316,30 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   };
   auto along = [&](LPARAM lp) { return vert ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp); };
   HWND parent = GetParent(h);
+  LRESULT handled = 0;
+  auto paint = [&](HDC hdc) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    BarInfo shown = s->info;
+    if (!IsWindowEnabled(h)) shown.disabled = true;
+    DrawBar(hdc, rc, vert, shown, s->hit);
+    if (s->focus && shown.max > shown.min) {
+      Geometry g = geometry();
+      if (g.thumbSize) {
+        RECT t = vert ? RECT{rc.left, g.thumbPos, rc.right, g.thumbPos + g.thumbSize}
+                      : RECT{g.thumbPos, rc.top, g.thumbPos + g.thumbSize, rc.bottom};
+        InflateRect(&t, -3, -3);
+        DrawFocusRect(hdc, &t);
+      }
+    }
+  };
+  if (CtlPaintMessage(h, msg, handled, paint)) return handled;
   switch (msg) {
     case WM_NCDESTROY:
       FreeCtlState<ScrollCtlState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      RECT rc;
-      GetClientRect(h, &rc);
-      BarInfo shown = s->info;
-      if (!IsWindowEnabled(h)) shown.disabled = true;
-      DrawBar(hdc, rc, vert, shown, s->hit);
-      if (s->focus && shown.max > shown.min) {
-        Geometry g = geometry();
-        if (g.thumbSize) {
-          RECT t = vert ? RECT{rc.left, g.thumbPos, rc.right, g.thumbPos + g.thumbSize}
-                        : RECT{g.thumbPos, rc.top, g.thumbPos + g.thumbSize, rc.bottom};
-          InflateRect(&t, -3, -3);
-          DrawFocusRect(hdc, &t);
-        }
-      }
-      EndPaint(h, &ps);
-      return 0;
-    }
     case WM_ENABLE:
       InvalidateRect(h, nullptr, FALSE);
       return 0;

@@ -126,6 +126,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   StaticState* s = CtlStateFor<StaticState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
+  LRESULT handled = 0;
+  if (CtlPaintAndFontMessage(h, msg, wParam, lParam, s, Paint, handled)) return handled;
   switch (msg) {
     case WM_NCDESTROY:
       FreeCtlState<StaticState>(h);
@@ -134,21 +136,6 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return DLGC_STATIC;
     case WM_NCHITTEST:
       return (StyleOf(h) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      Paint(h, s, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_SETFONT:
-      s->font = (HFONT)wParam;
-      if (lParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(h, msg, wParam, lParam);
       InvalidateRect(h, nullptr, TRUE);

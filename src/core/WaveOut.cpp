@@ -3,7 +3,6 @@
 #include "core/WaveFile.h"
 #include "core/WavePlaySink.h"
 #include "platform/base/Files.h"
-#include "platform/base/Memory.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
 
@@ -16,14 +15,6 @@ namespace {
 
 // How long a writer waits for a device that returns no block before it gives up.
 const DWORD kStallTimeoutMs = 5000;
-
-void FreeBlock(LPWAVEHDR pHeader)
-{
-  HGLOBAL hMem = GlobalHandle(pHeader->lpData);
-  GlobalUnlock(hMem);
-  GlobalFree(hMem);
-  delete pHeader;
-}
 
 }  // namespace
 
@@ -40,19 +31,6 @@ int CWaveOut::ExitInstance()
   return CWinThread::ExitInstance();
 }
 
-void CALLBACK CWaveOut::WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
-                                    DWORD_PTR)
-{
-  if (uMsg != WOM_DONE) return;
-  CWaveOut* pOut = reinterpret_cast<CWaveOut*>(dwInstance);
-  LPWAVEHDR pHeader = reinterpret_cast<LPWAVEHDR>(dwParam1);
-  if (!pOut->m_bResetting) waveOutUnprepareHeader(hwo, pHeader, sizeof(WAVEHDR));
-  if (pOut->m_format.nBlockAlign > 0)
-    pOut->m_nFramesPlayed += LONG(pHeader->dwBufferLength / pOut->m_format.nBlockAlign);
-  FreeBlock(pHeader);
-  pOut->m_nQueued--;
-}
-
 void CWaveOut::CloseDevice()
 {
   HWAVEOUT hDevice = m_hDevice;
@@ -66,19 +44,8 @@ void CWaveOut::CloseDevice()
 BOOL CWaveOut::Open(const WAVEFORMATEX* pFormat)
 {
   CloseDevice();
-  WAVEFORMATEX format = *pFormat;
-  format.cbSize = 0;
-  m_format = format;
-  HWAVEOUT hDevice = nullptr;
-  if (waveOutOpen(&hDevice, g_nWaveOutDevice, &format, DWORD_PTR(&CWaveOut::WaveOutProc), DWORD_PTR(this),
-                  CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
-    return FALSE;
-  m_nQueued = 0;
+  if (OpenPaused(pFormat) != MMSYSERR_NOERROR) return FALSE;
   m_nNextId = 0;
-  m_nFramesPlayed = 0;
-  m_bResetting = FALSE;
-  m_hDevice = hDevice;
-  waveOutPause(hDevice);
   return TRUE;
 }
 
@@ -103,27 +70,15 @@ int CWaveOut::Write(const void* pFrames, int nFrames)
 {
   if (!m_hDevice && !Open(&m_format)) return 0;
   DWORD nBytes = DWORD(std::max(nFrames, 0)) * m_format.nBlockAlign;
-  HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE, nBytes ? nBytes : 1);
-  if (!hMem) return 0;
-  LPWAVEHDR pHeader = new WAVEHDR();
-  pHeader->lpData = static_cast<LPSTR>(GlobalLock(hMem));
-  pHeader->dwBufferLength = nBytes;
-  pHeader->dwBytesRecorded = nBytes;
+  LPWAVEHDR pHeader = AllocBlock(nBytes);
+  if (!pHeader) return 0;
   pHeader->dwUser = DWORD_PTR(m_nNextId);
   memcpy(pHeader->lpData, pFrames, nBytes);
   if (!WaitForQueue(3)) {
     FreeBlock(pHeader);
     return 0;
   }
-  HWAVEOUT hDevice = m_hDevice;
-  MMRESULT nResult = waveOutRestart(hDevice);
-  if (nResult == MMSYSERR_NOERROR) nResult = waveOutPrepareHeader(hDevice, pHeader, sizeof(WAVEHDR));
-  if (nResult == MMSYSERR_NOERROR) {
-    m_nQueued++;
-    nResult = waveOutWrite(hDevice, pHeader, sizeof(WAVEHDR));
-    if (nResult != MMSYSERR_NOERROR) m_nQueued--;
-  }
-  if (nResult != MMSYSERR_NOERROR) {
+  if (QueueBlock(m_hDevice, pHeader) != MMSYSERR_NOERROR) {
     FreeBlock(pHeader);
     return 0;
   }

@@ -3,14 +3,12 @@
 // WM_QUIT to end it: the device is reset and closed and the object deletes itself.
 #pragma once
 
+#include "core/WaveOutBlocks.h"
 #include "platform/afx/WinThread.h"
-#include "platform/mm/WaveApi.h"
-
-#include <atomic>
 
 class CWnd;
 
-class CWaveOut : public CWinThread {
+class CWaveOut : public CWinThread, public CWaveOutBlocks {
   DECLARE_DYNCREATE(CWaveOut)
  public:
   CWaveOut();
@@ -30,15 +28,7 @@ class CWaveOut : public CWinThread {
   LONG GetQueued() const { return m_nQueued; }
   LONG GetFramesPlayed() const { return m_nFramesPlayed; }
 
-  static void CALLBACK WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
-                                   DWORD_PTR dwParam2);
-
-  std::atomic<HWAVEOUT> m_hDevice{nullptr};
-  std::atomic<LONG> m_nQueued{0};
   LONG m_nNextId = 0;
-  std::atomic<LONG> m_nFramesPlayed{0};
-  std::atomic<BOOL> m_bResetting{FALSE};
-  WAVEFORMATEX m_format = {};
 
  private:
   void CloseDevice();

@@ -5,7 +5,6 @@
 #include "core/WaveBuffer.h"
 #include "core/WaveHeader.h"
 #include "platform/afx/Exception.h"
-#include "platform/base/Memory.h"
 #include "platform/base/Sync.h"
 
 #include <cstring>
@@ -14,47 +13,11 @@ IMPLEMENT_DYNCREATE(CWavePlaySink, CSink)
 
 std::atomic<UINT> g_nWaveOutDevice{WAVE_MAPPER};
 
-namespace {
-
-LPWAVEHDR AllocBlock(DWORD nBytes)
-{
-  HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE, nBytes ? nBytes : 1);
-  if (!hMem) AfxThrowMemoryException();
-  LPWAVEHDR pHeader = new WAVEHDR();
-  pHeader->lpData = static_cast<LPSTR>(GlobalLock(hMem));
-  pHeader->dwBufferLength = nBytes;
-  pHeader->dwBytesRecorded = nBytes;
-  return pHeader;
-}
-
-void FreeBlock(LPWAVEHDR pHeader)
-{
-  HGLOBAL hMem = GlobalHandle(pHeader->lpData);
-  GlobalUnlock(hMem);
-  GlobalFree(hMem);
-  delete pHeader;
-}
-
-}  // namespace
-
 CWavePlaySink::CWavePlaySink() = default;
 
 CWavePlaySink::~CWavePlaySink()
 {
   CloseDevice();
-}
-
-void CALLBACK CWavePlaySink::WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
-                                         DWORD_PTR)
-{
-  if (uMsg != WOM_DONE) return;
-  CWavePlaySink* pSink = reinterpret_cast<CWavePlaySink*>(dwInstance);
-  LPWAVEHDR pHeader = reinterpret_cast<LPWAVEHDR>(dwParam1);
-  if (!pSink->m_bResetting) waveOutUnprepareHeader(hwo, pHeader, sizeof(WAVEHDR));
-  int nAlign = pSink->m_format.nBlockAlign;
-  if (nAlign > 0) pSink->m_nFramesPlayed += LONG(pHeader->dwBufferLength / nAlign);
-  FreeBlock(pHeader);
-  pSink->m_nQueued--;
 }
 
 void CWavePlaySink::CloseDevice()
@@ -82,24 +45,14 @@ int CWavePlaySink::OpenDevice(const WAVEFORMATEX* pFormat)
     if (now.IsSameFormat(CWaveHeader(*pFormat))) return 1;
     CloseDevice();
   }
-  WAVEFORMATEX format = *pFormat;
-  format.cbSize = 0;
-  m_format = format;
-  HWAVEOUT hDevice = nullptr;
-  MMRESULT nResult = waveOutOpen(&hDevice, g_nWaveOutDevice, &format, DWORD_PTR(&CWavePlaySink::WaveOutProc),
-                                 DWORD_PTR(this), CALLBACK_FUNCTION);
+  MMRESULT nResult = OpenPaused(pFormat);
   if (nResult != MMSYSERR_NOERROR) {
     char szText[256] = {};
     waveOutGetErrorText(nResult, szText, sizeof(szText));
     StreamErrorBox(szText);
     AfxThrowNotSupportedException();
   }
-  m_nQueued = 0;
   m_nNextIndex = 0;
-  m_nFramesPlayed = 0;
-  m_bResetting = FALSE;
-  m_hDevice = hDevice;
-  waveOutPause(hDevice);
   return 1;
 }
 
@@ -145,6 +98,7 @@ int CWavePlaySink::Transfer(CTransferRequest* pRequest)
   int nAlign = pOutput->GetBlockAlign();
   DWORD nBytes = DWORD(nFrames) * nAlign;
   LPWAVEHDR pHeader = AllocBlock(nBytes);
+  if (!pHeader) AfxThrowMemoryException();
   pOutput->Seek(0);
   pOutput->Read(pHeader->lpData, nFrames);
   if (m_format.wBitsPerSample == 8 && pOutput->m_format.m_wBitsPerSample == 16) {
@@ -158,13 +112,7 @@ int CWavePlaySink::Transfer(CTransferRequest* pRequest)
   HWAVEOUT hDevice = m_hDevice;
   if (m_nNextIndex >= 2 && !m_bResetting && hDevice) {
     pHeader->dwUser = DWORD_PTR(m_nNextIndex);
-    MMRESULT nResult = waveOutRestart(hDevice);
-    if (nResult == MMSYSERR_NOERROR) nResult = waveOutPrepareHeader(hDevice, pHeader, sizeof(WAVEHDR));
-    if (nResult == MMSYSERR_NOERROR) {
-      m_nQueued++;
-      nResult = waveOutWrite(hDevice, pHeader, sizeof(WAVEHDR));
-      if (nResult != MMSYSERR_NOERROR) m_nQueued--;
-    }
+    MMRESULT nResult = QueueBlock(hDevice, pHeader);
     if (nResult != MMSYSERR_NOERROR) {
       pRequest->m_bAbort = TRUE;
       FreeBlock(pHeader);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Sink.h"
+#include "core/WaveOutBlocks.h"
 #include "platform/mm/WaveApi.h"
 
 #include <atomic>
@@ -12,7 +13,7 @@
 // The output device of every opening (the shell loads and stores it); initially WAVE_MAPPER.
 extern std::atomic<UINT> g_nWaveOutDevice;
 
-class CWavePlaySink : public CSink {
+class CWavePlaySink : public CSink, public CWaveOutBlocks {
   DECLARE_DYNCREATE(CWavePlaySink)
  public:
   CWavePlaySink();
@@ -39,15 +40,7 @@ class CWavePlaySink : public CSink {
   LONG GetQueued() const { return m_nQueued; }
   BOOL IsDeviceOpen() const { return m_hDevice != nullptr; }
 
-  static void CALLBACK WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
-                                   DWORD_PTR dwParam2);
-
-  std::atomic<HWAVEOUT> m_hDevice{nullptr};
-  std::atomic<LONG> m_nQueued{0};
   LONG m_nNextIndex = 0;
-  std::atomic<LONG> m_nFramesPlayed{0};
-  WAVEFORMATEX m_format = {};
-  std::atomic<BOOL> m_bResetting{FALSE};
 
  private:
   void CloseDevice();

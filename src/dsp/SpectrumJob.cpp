@@ -26,6 +26,19 @@ void PlaceFrame(LONG nCentre, int L, LONG nLength, LONG& nStart, LONG& nEnd)
   if (nStart < 0) nStart = 0;
   if (nEnd > nLength - 1) nEnd = nLength - 1;
 }
+
+// Turns the first nPoints sums of nFrames frames into averages; returns the largest (at least 0).
+float AverageSums(double* out, int nPoints, int nFrames)
+{
+  float fMax = 0;
+  for (int i = 0; i < nPoints; ++i) {
+    const float v = float(out[i]) / float(nFrames);
+    out[i] = v;
+    if (v > fMax) fMax = v;
+  }
+  return fMax;
+}
+
 }  // namespace
 
 CSpectrumJob::CSpectrumJob(CWaveView& view, const CSpectrumRequest& request)
@@ -113,62 +126,44 @@ int CSpectrumJob::Run()
   for (BOOL& b : m_bSilent) b = FALSE;
   const int nChannels = m_bMono ? 1 : 2;
 
-  if (r.m_bFFT) {
-    if (!bFFTAverage) {
-      const int n = ReadFrame(nFFTStart, int(nFFTEnd - nFFTStart + 1), fftRaw);
-      if (n < 0) return 0;
+  // One kind of curve on every channel: the frame nStart .. nEnd, or the average over the whole frames
+  // of nLen in the range. A frame counts as sounding when it is not silent after its analysis.
+  auto analyse = [&](int nFirstCurve, BOOL bAverage, LONG nStart, LONG nEnd, int nLen, std::vector<BYTE>& raw,
+                     void (CSpectrumJob::*frame)(int, BOOL, BOOL), void (CSpectrumJob::*average)(int, int)) {
+    if (!bAverage) {
+      const int n = ReadFrame(nStart, int(nEnd - nStart + 1), raw);
+      if (n < 0) return FALSE;
       for (int c = 0; c < nChannels; ++c) {
-        ExtractChannel(CURVE_FFT_LEFT + c, fftRaw.data(), n);
-        FFTFrame(CURVE_FFT_LEFT + c, FALSE, TRUE);
+        ExtractChannel(nFirstCurve + c, raw.data(), n);
+        (this->*frame)(nFirstCurve + c, FALSE, TRUE);
       }
-    } else {
-      const int nFrames = int(nRange / nFFTLen);
-      int nSounding[2] = {};
-      for (int c = 0; c < nChannels; ++c)
-        for (int i = 0; i < r.m_nPoints; ++i) Output(CURVE_FFT_LEFT + c)[i] = 0.0;
-      for (int f = 0; f < nFrames; ++f) {
-        const int n = ReadFrame(LONG(r.m_nRangeStart) + LONG(f) * nFFTLen, nFFTLen, fftRaw);
-        if (n < 0) return 0;
-        for (int c = 0; c < nChannels; ++c) {
-          ExtractChannel(CURVE_FFT_LEFT + c, fftRaw.data(), n);
-          if (!m_bSilent[CURVE_FFT_LEFT + c]) ++nSounding[c];
-          FFTFrame(CURVE_FFT_LEFT + c, TRUE, FALSE);
-        }
-      }
+      return TRUE;
+    }
+    const int nFrames = int(nRange / nLen);
+    int nSounding[2] = {};
+    for (int c = 0; c < nChannels; ++c)
+      for (int i = 0; i < r.m_nPoints; ++i) Output(nFirstCurve + c)[i] = 0.0;
+    for (int f = 0; f < nFrames; ++f) {
+      const int n = ReadFrame(LONG(r.m_nRangeStart) + LONG(f) * nLen, nLen, raw);
+      if (n < 0) return FALSE;
       for (int c = 0; c < nChannels; ++c) {
-        m_bSilent[CURVE_FFT_LEFT + c] = nSounding[c] == 0;
-        AverageFFT(CURVE_FFT_LEFT + c, nFrames);
+        ExtractChannel(nFirstCurve + c, raw.data(), n);
+        (this->*frame)(nFirstCurve + c, TRUE, FALSE);
+        if (!m_bSilent[nFirstCurve + c]) ++nSounding[c];
       }
     }
-  }
-  if (r.m_bAR) {
-    if (!bARAverage) {
-      const int n = ReadFrame(nARStart, int(nAREnd - nARStart + 1), arRaw);
-      if (n < 0) return 0;
-      for (int c = 0; c < nChannels; ++c) {
-        ExtractChannel(CURVE_AR_LEFT + c, arRaw.data(), n);
-        ARFrame(CURVE_AR_LEFT + c, FALSE, TRUE);
-      }
-    } else {
-      const int nFrames = int(nRange / nARLen);
-      int nSounding[2] = {};
-      for (int c = 0; c < nChannels; ++c)
-        for (int i = 0; i < r.m_nPoints; ++i) Output(CURVE_AR_LEFT + c)[i] = 0.0;
-      for (int f = 0; f < nFrames; ++f) {
-        const int n = ReadFrame(LONG(r.m_nRangeStart) + LONG(f) * nARLen, nARLen, arRaw);
-        if (n < 0) return 0;
-        for (int c = 0; c < nChannels; ++c) {
-          ExtractChannel(CURVE_AR_LEFT + c, arRaw.data(), n);
-          ARFrame(CURVE_AR_LEFT + c, TRUE, FALSE);
-          if (!m_bSilent[CURVE_AR_LEFT + c]) ++nSounding[c];
-        }
-      }
-      for (int c = 0; c < nChannels; ++c) {
-        m_bSilent[CURVE_AR_LEFT + c] = nSounding[c] == 0;
-        AverageAR(CURVE_AR_LEFT + c, nFrames);
-      }
+    for (int c = 0; c < nChannels; ++c) {
+      m_bSilent[nFirstCurve + c] = nSounding[c] == 0;
+      (this->*average)(nFirstCurve + c, nFrames);
     }
-  }
+    return TRUE;
+  };
+  if (r.m_bFFT && !analyse(CURVE_FFT_LEFT, bFFTAverage, nFFTStart, nFFTEnd, nFFTLen, fftRaw,
+                           &CSpectrumJob::FFTFrame, &CSpectrumJob::AverageFFT))
+    return 0;
+  if (r.m_bAR && !analyse(CURVE_AR_LEFT, bARAverage, nARStart, nAREnd, nARLen, arRaw, &CSpectrumJob::ARFrame,
+                          &CSpectrumJob::AverageAR))
+    return 0;
   Normalize();
   m_pFFT = nullptr;
   m_pEstimator = nullptr;
@@ -297,13 +292,7 @@ void CSpectrumJob::AverageFFT(int nCurve, int nFrames)
     FillFloor(nCurve, FALSE);
     return;
   }
-  double* out = Output(nCurve);
-  float fMax = 0;
-  for (int i = 0; i < m_request.m_nPoints; ++i) {
-    const float v = float(out[i]) / float(nFrames);
-    out[i] = v;
-    if (v > fMax) fMax = v;
-  }
+  const float fMax = AverageSums(Output(nCurve), m_request.m_nPoints, nFrames);
   m_fFFTMax[nCurve % 2] = fMax;
   m_fNormaliser[nCurve % 2] = fMax;
 }
@@ -314,13 +303,7 @@ void CSpectrumJob::AverageAR(int nCurve, int nFrames)
     FillFloor(nCurve, FALSE);
     return;
   }
-  double* out = Output(nCurve);
-  float fMax = 0;
-  for (int i = 0; i < m_request.m_nPoints; ++i) {
-    const float v = float(out[i]) / float(nFrames);
-    out[i] = v;
-    if (v > fMax) fMax = v;
-  }
+  const float fMax = AverageSums(Output(nCurve), m_request.m_nPoints, nFrames);
   const int ch = nCurve % 2;
   if (!m_bSilent[ch] && !m_bSilent[2 + ch]) {
     m_fARMax[ch] = fMax;
