@@ -2,6 +2,10 @@
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
+namespace {
+const UINT kNotify = 0x004E;  // WM_NOTIFY
+}
+
 const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap()
 {
   static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig_end, (AFX_PMSG)0, nullptr}};
@@ -26,7 +30,8 @@ const AFX_MSGMAP_ENTRY* PASCAL CCmdTarget::FindMessageEntry(const AFX_MSGMAP_ENT
     }
     if (nEntryMessage != nMessage)
       continue;
-    if (nMessage != WM_COMMAND)
+    // Commands and notifications match their code and id too.
+    if (nMessage != WM_COMMAND && nMessage != kNotify)
       return lpEntry;
     if (lpEntry->nCode == nCode && nID >= lpEntry->nID && nID <= lpEntry->nLastID)
       return lpEntry;

@@ -36,7 +36,36 @@ enum AfxSig : UINT_PTR {
   AfxSig_vw,  // void (CCmdTarget::*)(UINT nID)                  ON_COMMAND_RANGE
   AfxSig_cmdui,  // void (CCmdTarget::*)(CCmdUI*)                ON_UPDATE_COMMAND_UI
   AfxSig_vwl,  // void (CWinThread::*)(WPARAM, LPARAM)           ON_THREAD_MESSAGE
-  // Window messages (ON_MESSAGE, ON_WM_*) add theirs here.
+  // Window messages; the ON_ macros of platform/afxwin/Wnd.h name the handler types.
+  AfxSig_lwl,  // LRESULT (WPARAM, LPARAM)                       ON_MESSAGE, ON_REGISTERED_MESSAGE
+  AfxSig_is,  // int (LPCREATESTRUCT)                            OnCreate
+  AfxSig_bs,  // BOOL (LPCREATESTRUCT)                           OnNcCreate
+  AfxSig_vwii,  // void (UINT, int, int)                         OnSize
+  AfxSig_vii,  // void (int, int)                                OnMove
+  AfxSig_vwp,  // void (UINT, CPoint)                            mouse buttons and moves, OnNcLButtonDown
+  AfxSig_vwWb,  // void (UINT, CWnd*, BOOL)                      OnActivate
+  AfxSig_vbt,  // void (BOOL, DWORD)                             OnActivateApp
+  AfxSig_bb,  // BOOL (BOOL)                                     OnNcActivate
+  AfxSig_vW,  // void (CWnd*)                                    OnSetFocus, OnKillFocus, OnCaptureChanged
+  AfxSig_vwww,  // void (UINT, UINT, UINT)                       keys and characters
+  AfxSig_vt,  // void (UINT_PTR)                                 OnTimer
+  AfxSig_bD,  // BOOL (CDC*)                                     OnEraseBkgnd
+  AfxSig_vwwS,  // void (UINT, UINT, CScrollBar*)                OnHScroll, OnVScroll
+  AfxSig_vOWNER,  // void (int, LPDRAWITEMSTRUCT) / (int, LPMEASUREITEMSTRUCT)
+  AfxSig_hDWw,  // HBRUSH (CDC*, CWnd*, UINT)                    OnCtlColor
+  AfxSig_bWww,  // BOOL (CWnd*, UINT, UINT)                      OnSetCursor
+  AfxSig_lp,  // LRESULT (CPoint)                                OnNcHitTest
+  AfxSig_vs,  // void (void*): MINMAXINFO*, WINDOWPOS*           OnGetMinMaxInfo, OnWindowPos...
+  AfxSig_vwl_w,  // void (UINT, LPARAM)                          OnSysCommand, OnParentNotify
+  AfxSig_vD,  // void (HDROP)                                    OnDropFiles
+  AfxSig_iWww,  // int (CWnd*, UINT, UINT)                       OnMouseActivate
+  AfxSig_vb,  // void (BOOL)                                     OnEnable
+  AfxSig_vbw,  // void (BOOL, UINT)                              OnShowWindow
+  AfxSig_vWp,  // void (CWnd*, CPoint)                           OnContextMenu
+  AfxSig_bwsp,  // BOOL (UINT, short, CPoint)                    OnMouseWheel
+  AfxSig_wv,  // UINT ()                                         OnGetDlgCode
+  AfxSig_vbn,  // void (BOOL, NCCALCSIZE_PARAMS*)                OnNcCalcSize
+  AfxSig_notify,  // void (NMHDR*, LRESULT*)                     ON_NOTIFY
 };
 
 // Converts handler pointers to and from AFX_PMSG. A pointer cast back to its own type is the

@@ -1,0 +1,120 @@
+#include "platform/afxwin/FrameWnd.h"
+#include "platform/afxwin/WinApp.h"
+
+IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+  ON_WM_CLOSE()
+  ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
+  ON_WM_SETFOCUS()
+  ON_WM_ACTIVATE()
+END_MESSAGE_MAP()
+
+const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
+
+BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+  CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
+{
+  m_strTitle = lpszWindowName ? lpszWindowName : "";
+  m_lpszMenuName = lpszMenuName;
+  int cx = rect.right == 0 && rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
+  int cy = rect.bottom == 0 && rect.top == CW_USEDEFAULT ? CW_USEDEFAULT : rect.bottom - rect.top;
+  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, cx, cy,
+    pParentWnd->GetSafeHwnd(), nullptr, (LPVOID)pContext);
+}
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+  if (!cs.lpszClass) {
+    WNDCLASSA wc;
+    if (!::GetClassInfoA(nullptr, AFX_WNDFRAMEORVIEW_CLASS, &wc)) {
+      wc = WNDCLASSA{CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::DefWindowProcA, 0, 0, OrvaGetInstanceHandle(), nullptr,
+        ::LoadCursorA(nullptr, IDC_ARROW), (HBRUSH)(UINT_PTR)(COLOR_WINDOW + 1), nullptr, AFX_WNDFRAMEORVIEW_CLASS};
+      ::RegisterClassA(&wc);
+    }
+    cs.lpszClass = AFX_WNDFRAMEORVIEW_CLASS;
+  }
+  return TRUE;
+}
+
+void CFrameWnd::ActivateFrame(int nCmdShow)
+{
+  if (nCmdShow == -1) {
+    CWinApp* pApp = AfxGetApp();
+    if (pApp && pApp->m_pMainWnd == this && pApp->m_nCmdShow != -1) {
+      nCmdShow = pApp->m_nCmdShow;
+      pApp->m_nCmdShow = -1;  // only the first time
+    } else {
+      nCmdShow = IsIconic() ? SW_RESTORE : SW_SHOW;
+    }
+  }
+  ShowWindow(nCmdShow);
+  if (IsWindowVisible() && !IsIconic())
+    BringWindowToTop();
+}
+
+void CFrameWnd::RecalcLayout(BOOL bNotify)
+{
+  CWnd* pPane = GetDlgItem(AFX_IDW_PANE_FIRST);
+  if (!pPane)
+    return;
+  CRect rc;
+  GetClientRect(&rc);
+  pPane->MoveWindow(&rc);
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+  if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+    return TRUE;
+  CWinApp* pApp = AfxGetApp();
+  return pApp && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CFrameWnd::PostNcDestroy()
+{
+  delete this;
+}
+
+void CFrameWnd::OnClose()
+{
+  DestroyWindow();
+}
+
+void CFrameWnd::OnSize(UINT nType, int cx, int cy)
+{
+  CWnd::OnSize(nType, cx, cy);
+  if (nType != SIZE_MINIMIZED)
+    RecalcLayout();
+}
+
+BOOL CFrameWnd::OnEraseBkgnd(CDC* pDC)
+{
+  // The pane covers the client area; erasing under it would only flicker.
+  if (GetDlgItem(AFX_IDW_PANE_FIRST))
+    return TRUE;
+  return CWnd::OnEraseBkgnd(pDC);
+}
+
+void CFrameWnd::OnSetFocus(CWnd* pOldWnd)
+{
+  if (m_hWndFocusSaved && ::IsWindow(m_hWndFocusSaved) && ::IsChild(m_hWnd, m_hWndFocusSaved)) {
+    ::SetFocus(m_hWndFocusSaved);
+    return;
+  }
+  if (CWnd* pPane = GetDlgItem(AFX_IDW_PANE_FIRST)) {
+    pPane->SetFocus();
+    return;
+  }
+  CWnd::OnSetFocus(pOldWnd);
+}
+
+void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+  if (nState == WA_INACTIVE) {
+    HWND focus = ::GetFocus();
+    m_hWndFocusSaved = ::IsChild(m_hWnd, focus) ? focus : nullptr;
+  }
+  CWnd::OnActivate(nState, pWndOther, bMinimized);
+}

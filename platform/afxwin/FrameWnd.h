@@ -1,0 +1,46 @@
+// CFrameWnd: a top-level window that routes commands (its own map, then the application's) and
+// deletes itself when its window is destroyed. Closing the main frame ends the application's loop.
+#pragma once
+
+#include "platform/afxwin/Wnd.h"
+
+class CFrameWnd : public CWnd {
+  DECLARE_DYNCREATE(CFrameWnd)
+ public:
+  CFrameWnd() = default;
+
+  static const CRect rectDefault;
+
+  // Creates the frame; lpszClassName NULL takes the framework's frame class. lpszMenuName is kept for
+  // the menu layer to load.
+  virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+    const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr, DWORD dwExStyle = 0,
+    CCreateContext* pContext = nullptr);
+  // Shows the frame (nCmdShow -1: SW_SHOW, or the application's m_nCmdShow for the main window once)
+  // and brings it to the top.
+  virtual void ActivateFrame(int nCmdShow = -1);
+  // Places the child with id AFX_IDW_PANE_FIRST over the client area.
+  virtual void RecalcLayout(BOOL bNotify = TRUE);
+  void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle; }
+  CString GetTitle() const { return m_strTitle; }
+
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+  LPCSTR m_lpszMenuName = nullptr;
+
+ protected:
+  void PostNcDestroy() override;
+  afx_msg void OnClose();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+
+  CString m_strTitle;
+  HWND m_hWndFocusSaved = nullptr;  // the child that had the focus when the frame was deactivated
+
+  DECLARE_MESSAGE_MAP()
+};
+
+#define AFX_IDW_PANE_FIRST 0xE900

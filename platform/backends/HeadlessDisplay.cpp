@@ -1,0 +1,33 @@
+#include "platform/backends/HeadlessDisplay.h"
+
+CHeadlessDisplay::~CHeadlessDisplay()
+{
+  if (m_pScreen) {
+    if (OrvaGetScreenSurface() == m_pScreen)
+      OrvaSetScreenSurface(nullptr);
+    OrvaDestroySurface(m_pScreen);
+  }
+}
+
+BOOL CHeadlessDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::string* pError)
+{
+  m_pScreen = OrvaCreateSurface(width, height);
+  if (!m_pScreen) {
+    if (pError)
+      *pError = "cannot make a screen of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CHeadlessDisplay::ResizeScreen(int width, int height)
+{
+  OrvaSurface* pNew = OrvaCreateSurface(width, height);
+  if (!pNew)
+    return FALSE;
+  if (OrvaGetScreenSurface() == m_pScreen)
+    OrvaSetScreenSurface(pNew);
+  OrvaDestroySurface(m_pScreen);
+  m_pScreen = pNew;
+  return TRUE;
+}
