@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -119,12 +120,26 @@ BOOL CSdlDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::st
     if (n >= 1 && n <= 8)
       m_nScale = n;
   }
+  // SDL falls back to drivers that show nothing; without a display to open, say so instead.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  bool chosen = asked && *asked;
+  if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (pError)
+      *pError = "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return FALSE;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (pError)
       *pError = std::string("no display to open (") + SDL_GetError() + ")";
     return FALSE;
   }
   m_bStarted = TRUE;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if (pError)
+      *pError = std::string("no display to open (only SDL's ") + driver + " driver is available)";
+    return FALSE;
+  }
   m_pWindow = SDL_CreateWindow("OrvaPro 98", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * m_nScale,
     height * m_nScale, SDL_WINDOW_RESIZABLE);
   if (!m_pWindow) {

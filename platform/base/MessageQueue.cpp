@@ -28,8 +28,9 @@ struct QueueRegistry {
 
 QueueRegistry& Registry()
 {
-  static QueueRegistry registry;
-  return registry;
+  // Never destroyed: threads that end while the process exits still unregister here.
+  static QueueRegistry* registry = new QueueRegistry;
+  return *registry;
 }
 
 thread_local CMessageQueue* t_queue = nullptr;

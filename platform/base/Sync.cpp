@@ -138,8 +138,9 @@ std::mutex& KernelLock()
 
 std::unordered_map<HANDLE, std::shared_ptr<KernelObject>>& HandleTable()
 {
-  static std::unordered_map<HANDLE, std::shared_ptr<KernelObject>> table;
-  return table;
+  // Never destroyed: threads that end while the process exits still close their handles here.
+  static auto* table = new std::unordered_map<HANDLE, std::shared_ptr<KernelObject>>;
+  return *table;
 }
 
 std::atomic<DWORD> g_nextThreadId{1};

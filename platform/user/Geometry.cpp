@@ -282,7 +282,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     return FALSE;
   BOOL wasVisible = w->Visible();
   bool top = !w->Child();
-  UINT activate = top ? 0 : SWP_NOACTIVATE;
+  // Children keep their place among their siblings; top-level windows come up when activated.
+  UINT activate = top ? 0 : SWP_NOACTIVATE | SWP_NOZORDER;
   auto saveNormal = [&]() {
     if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
       w->rcNormal = w->rcWindow;
@@ -360,9 +361,12 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         return wasVisible;
       if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
         bool backToMax = (w->style & WS_MINIMIZE) && nCmdShow == SW_RESTORE && w->restoreToMax;
+        if (backToMax) {
+          w->restoreToMax = false;
+          ShowWindow(hWnd, SW_SHOWMAXIMIZED);
+          return wasVisible;
+        }
         w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-        if (backToMax)
-          return ShowWindow(hWnd, SW_SHOWMAXIMIZED) || wasVisible;
         RECT rc = w->hasNormal ? w->rcNormal : w->rcWindow;
         SetPos(w, nullptr, rc.left, rc.top, Width(rc), Height(rc), SWP_SHOWWINDOW | SWP_FRAMECHANGED | activate);
       } else {
@@ -380,7 +384,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
       if (!showMessage(TRUE))
         return wasVisible;
       SetPos(w, nullptr, 0, 0, 0, 0,
-        SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (nCmdShow == SW_SHOWNA ? SWP_NOZORDER : 0));
+        SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (nCmdShow == SW_SHOWNA || !top ? SWP_NOZORDER : 0));
       return wasVisible;
     default:
       return wasVisible;

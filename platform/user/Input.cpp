@@ -135,6 +135,20 @@ void ApplyCursorShape()
   b->SetCursorShape(ORVA_CURSOR_SHAPE(CursorShapeOf(g_cursor)));
 }
 
+bool Overlaps(UINT min, UINT max, UINT first, UINT last)
+{
+  return min <= last && max >= first;
+}
+
+bool RangeTakesInput(UINT min, UINT max)
+{
+  if (min == 0 && max == 0)
+    return true;
+  return Overlaps(min, max, WM_KEYFIRST, WM_KEYLAST) || Overlaps(min, max, WM_MOUSEFIRST, WM_MOUSELAST) ||
+    Overlaps(min, max, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK) || Overlaps(min, max, WM_SYSCOMMAND, WM_SYSCOMMAND) ||
+    Overlaps(min, max, WM_DROPFILES, WM_DROPFILES);
+}
+
 class InputSource : public CMessageSource, public CDisplayInputSink {
  public:
   void PostInput(const ORVA_INPUT_EVENT& event) override
@@ -168,6 +182,10 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
           m_converted.erase(it);
         return TRUE;
       }
+      // A filter that takes no input message leaves the input as it is, so that it is hit-tested when
+      // its turn comes.
+      if (!RangeTakesInput(wMsgFilterMin, wMsgFilterMax))
+        return FALSE;
       ORVA_INPUT_EVENT event;
       {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -312,8 +330,11 @@ bool InputSource::ConvertMouse(const ORVA_INPUT_EVENT& e, MSG* msg)
     *msg = MSG{target->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeys(), e.wheelDelta), MAKELPARAM(pt.x, pt.y), msg->time, pt};
     return true;
   }
-  if (TrackerActive() && TrackerInput(mouseMsg, pt))
-    return false;
+  if (TrackerActive()) {
+    msg->hwnd = nullptr;
+    if (TrackerInput(mouseMsg, pt, msg))
+      return msg->hwnd != nullptr;
+  }
 
   Wnd* w = nullptr;
   LRESULT hit = HTCLIENT;

@@ -520,11 +520,6 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       SetCursor(LoadCursorA(nullptr, id));
       return hit != HTCLIENT;
     }
-    case WM_KEYDOWN:
-      if (wParam == VK_F10) {
-        return 0;
-      }
-      return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (1 << 29))) {
         Wnd* top = TopLevelOf(w);

@@ -183,9 +183,7 @@ bool PressedButton(const Wnd* w, int hit)
 
 void RepaintFrame(Wnd* w)
 {
-  HWND h = w->hwnd;
   NcPaint(w, nullptr);
-  (void)h;
 }
 
 void EndTracking(bool notify)
@@ -364,7 +362,8 @@ void NcActivate(Wnd* w, bool active)
 LRESULT NcButtonDown(Wnd* w, UINT msg, WPARAM hit, POINT pt)
 {
   HWND hwnd = w->hwnd;
-  if (msg == WM_NCLBUTTONDBLCLK) {
+  // A double click on the caption or the system menu is a command; elsewhere it is another press.
+  if (msg == WM_NCLBUTTONDBLCLK && (hit == HTCAPTION || hit == HTSYSMENU)) {
     if (hit == HTCAPTION && ((w->style & WS_MAXIMIZEBOX) || (w->style & WS_MINIMIZE)))
       PostMessageA(hwnd, WM_SYSCOMMAND, (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE,
         MAKELPARAM(pt.x, pt.y));
@@ -427,7 +426,7 @@ bool TrackerActive()
   return g_tracker.mode != Tracker::none;
 }
 
-bool TrackerInput(UINT msg, POINT pt)
+bool TrackerInput(UINT msg, POINT pt, MSG* pMsg)
 {
   Wnd* w = FromHandle(g_tracker.hwnd);
   if (!w) {
@@ -450,7 +449,7 @@ bool TrackerInput(UINT msg, POINT pt)
         WPARAM cmd = hit == HTCLOSE ? SC_CLOSE
           : hit == HTMINBUTTON      ? ((again && (again->style & WS_MINIMIZE)) ? SC_RESTORE : SC_MINIMIZE)
                                     : ((again && (again->style & (WS_MAXIMIZE | WS_MINIMIZE))) ? SC_RESTORE : SC_MAXIMIZE);
-        PostMessageA(h, WM_SYSCOMMAND, cmd, MAKELPARAM(pt.x, pt.y));
+        *pMsg = MSG{h, WM_SYSCOMMAND, cmd, MAKELPARAM(pt.x, pt.y), GetTickCount(), pt};
       }
       return true;
     }

@@ -317,7 +317,7 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags)
   bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->style & WS_CLIPCHILDREN);
   HRGN extra = nullptr;
   if (hrgnClip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
-    // The given region is in screen coordinates... as window coordinates of the DC's origin.
+    // The region comes in the DC's own coordinates.
     POINT o = client ? ClientOrigin(w) : WindowOrigin(w);
     extra = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(extra, hrgnClip, nullptr, RGN_COPY);

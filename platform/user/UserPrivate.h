@@ -131,8 +131,9 @@ void NcPaint(Wnd* w, HRGN hrgn);
 void NcActivate(Wnd* w, bool active);
 LRESULT NcButtonDown(Wnd* w, UINT msg, WPARAM hit, POINT pt);
 bool TrackerActive();
-// Mouse input taken by a window move or size in progress; TRUE when it was.
-bool TrackerInput(UINT msg, POINT ptScreen);
+// Mouse input taken by a window move, size or caption-button press in progress; TRUE when it was.
+// A button released over its caption button gives the WM_SYSCOMMAND to deliver in *pMsg (hwnd set).
+bool TrackerInput(UINT msg, POINT ptScreen, MSG* pMsg);
 void TrackerCancel();
 void MinimizedRect(Wnd* w, RECT* rc);
 

@@ -8,7 +8,9 @@
 
 #include "platform/afx/Archive.h"
 #include "platform/afx/Object.h"
-#include "platform/afxwin/Dc.h"
+#include "platform/base/WinTypes.h"
+
+class CDC;
 
 // A pair of 32-bit integers; as a curve handle: first = point index, second = locked flag.
 class CSampleRange {
@@ -17,6 +19,7 @@ class CSampleRange {
   CSampleRange(int nFirst, int nSecond) : first(nFirst), second(nSecond) {}
   int GetStart() const { return first; }
   void Serialize(CArchive& ar);
+  bool operator==(const CSampleRange& o) const { return first == o.first && second == o.second; }
 
   int first = 0;
   int second = 0;
@@ -25,8 +28,8 @@ class CSampleRange {
 class CGraphCurve : public CObject {
   DECLARE_SERIAL(CGraphCurve)
  public:
-  // Most values and handles a stored curve may hold.
-  enum { maxStoredValues = 65536 };
+  // Most values and handles a stored curve may hold unless the caller gives its own limit.
+  enum { DEFAULT_MAX_POINTS = 65536 };
 
   CGraphCurve() = default;
   CGraphCurve(const CGraphCurve& other);
@@ -57,16 +60,37 @@ class CGraphCurve : public CObject {
   void DragOffset(POINT pt, int nPos);
   void Draw(CDC* pDC);
 
-  // Loading checks what it reads (counts, handle indexes, the range) and throws a CArchiveException
-  // (badIndex) without changing the curve when the block is damaged.
-  void Serialize(CArchive& ar) override;
+  // Loading checks what it reads (a count outside 0..nMaxPoints, more handles than points, handle
+  // indexes outside the points or not ascending, a range that is not a number) and throws a
+  // CArchiveException (badIndex) without changing the curve when the block is damaged.
+  void Serialize(CArchive& ar) override { Serialize(ar, DEFAULT_MAX_POINTS); }
+  void Serialize(CArchive& ar, int nMaxPoints);
 
   int GetCount() const { return m_nCount; }
   double GetValue(int i) const { return m_values[size_t(i)]; }
   int GetHandleCount() const { return int(m_handles.size()); }
   const CSampleRange& GetHandle(int nPos) const { return m_handles[size_t(nPos)]; }
-  void LockHandle(int nPos, BOOL bLocked) { m_handles[size_t(nPos)].second = bLocked ? 1 : 0; }
+  void LockHandle(int nPos, BOOL bLocked)
+  {
+    if (nPos >= 0 && nPos < GetHandleCount())
+      m_handles[size_t(nPos)].second = bLocked ? 1 : 0;
+  }
   const RECT& GetRect() const { return m_rect; }
+  const std::vector<double>& Values() const { return m_values; }
+  const std::vector<CSampleRange>& Handles() const { return m_handles; }
+  void SetRange(double dMinimum, double dMaximum)
+  {
+    m_dMin = dMinimum;
+    m_dMax = dMaximum;
+    m_bScreenValid = FALSE;
+  }
+  double GetMinimum() const { return m_dMin; }
+  double GetMaximum() const { return m_dMax; }
+  void SetColor(COLORREF color) { m_crColor = color; }
+  COLORREF GetColor() const { return m_crColor; }
+  BOOL IsLogarithmic() const { return m_bLog; }
+  BOOL IsEdited() const { return m_bEdited; }
+  void SetEdited(BOOL bEdited) { m_bEdited = bEdited; }
 
   int m_nCount = 0;
   std::vector<double> m_values;

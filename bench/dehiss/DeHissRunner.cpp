@@ -1,0 +1,94 @@
+// Runs DeHiss (or DeNoise against a print taken from the first 2 seconds) over a wave file.
+//
+//   dehiss_runner INPUT.wav OUTPUT.wav [--denoise] [--gain G] [--weight W]
+//
+// Parameters are the record's defaults with the white hiss level the dialogs use; --gain sets
+// the DeHiss "Gain", --weight the DeNoise "Weight".
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/WaveFile.h"
+#include "dsp/WaveView.h"
+#include "restoration/DeHissEngine.h"
+#include "restoration/DeHissEngineIO.h"
+#include "restoration/NoisePrintEstimate.h"
+
+namespace {
+
+// The first seconds of an open wave file as a wave view with that stretch selected.
+class CFileView : public CWaveView {
+ public:
+  CFileView(CWaveFile& file, LONG nBlockEnd) : m_file(file), m_nBlockEnd(nBlockEnd) {}
+  WORD GetChannels() const override { return m_file.Header().m_nChannels; }
+  WORD GetBitsPerSample() const override { return m_file.Header().m_wBitsPerSample; }
+  DWORD GetSampleRate() const override { return m_file.Header().m_nSamplesPerSec; }
+  LONG GetLength() const override { return const_cast<CWaveFile&>(m_file).GetLength(); }
+  int ReadFrames(LONG nFirst, int nFrames, void* pBuffer) override
+  {
+    if (m_file.Seek(nFirst, 0) < 0) return -1;
+    return m_file.Read(pBuffer, nFrames);
+  }
+  void GetBlock(LONG& nStart, LONG& nEnd) const override
+  {
+    nStart = 0;
+    nEnd = m_nBlockEnd;
+  }
+  LONG GetCursor() const override { return 0; }
+
+ private:
+  CWaveFile& m_file;
+  LONG m_nBlockEnd;
+};
+
+struct CConsole : CDeHissProgress {
+  void ErrorMessage(UINT nId) override
+  {
+    std::fprintf(stderr, "dehiss_runner: %s\n", (LPCSTR)DeHissLoadString(nId));
+  }
+  void InfoMessage(const char*) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: dehiss_runner INPUT.wav OUTPUT.wav [--denoise] [--gain G] [--weight W]\n");
+    return 2;
+  }
+  BOOL bDeNoise = FALSE;
+  float fGain = 1.0f, fWeight = 1.0f;
+  for (int i = 3; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--denoise"))
+      bDeNoise = TRUE;
+    else if (!std::strcmp(argv[i], "--gain") && i + 1 < argc)
+      fGain = float(std::atof(argv[++i]));
+    else if (!std::strcmp(argv[i], "--weight") && i + 1 < argc)
+      fWeight = float(std::atof(argv[++i]));
+  }
+  CWaveFile source;
+  if (!source.Open(argv[1], DISKFILE_MODE_READ)) return 1;
+  CConsole console;
+  if (bDeNoise) {
+    source.SetConvert8Bit(FALSE);
+    CFileView view(source, LONG(2 * source.Header().m_nSamplesPerSec) - 1);
+    if (!TakeNoisePrint(view, console)) return 1;
+  }
+  struct CIO : CDeHissEngineIO {
+    using CDeHissEngineIO::CDeHissEngineIO;
+    CConsole console;
+    void ErrorMessage(UINT nId) override { console.ErrorMessage(nId); }
+    void InfoMessage(const char*) override {}
+  } io(&source);
+  CDeHissParams p;
+  p.m_nStart = 0;
+  p.m_nEnd = source.GetLength();
+  p.m_strOutput = argv[2];
+  p.m_nHissColour = 0;
+  p.m_bDeNoise = bDeNoise;
+  p.m_fStrength = bDeNoise ? fWeight : fGain;
+  CDeHissEngine engine(io, &p);
+  if (!engine.IsInitialised()) return 1;
+  return engine.Process(nullptr) ? 0 : 1;
+}

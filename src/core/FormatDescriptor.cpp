@@ -1,0 +1,3 @@
+#include "core/FormatDescriptor.h"
+
+IMPLEMENT_DYNCREATE(CFormatDescriptor, CObject)

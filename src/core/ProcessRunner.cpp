@@ -1,0 +1,224 @@
+#include "core/ProcessRunner.h"
+
+#include "core/ReverseRange.h"
+#include "core/WaveFile.h"
+#include "core/WaveFileFeed.h"
+#include "core/WaveFileSink.h"
+#include "platform/afx/Exception.h"
+#include "platform/base/Files.h"
+#include "platform/base/Sync.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::atomic<RUNPROGRESSFACTORY> g_pfnRunProgressFactory{nullptr};
+
+int Percent(long long nDone, long long nTotal)
+{
+  return nTotal > 0 ? int(nDone * 100 / nTotal) : 0;
+}
+
+// Reverses a whole wave file in place.
+BOOL ReverseFile(LPCSTR lpszName)
+{
+  CWaveFile file;
+  if (!file.Open(lpszName, 2) || !file.IsHeaderValid()) return FALSE;
+  int nLength = file.GetLength();
+  BOOL bOk = nLength <= 1 || ReverseRangeInPlace(0, nLength - 1, &file, nullptr);
+  file.Close();
+  return bOk;
+}
+
+}  // namespace
+
+RUNPROGRESSFACTORY SetRunProgressFactory(RUNPROGRESSFACTORY pfnFactory)
+{
+  return g_pfnRunProgressFactory.exchange(pfnFactory);
+}
+
+CProcessRunner::CProcessRunner(CSoundProcessor* pProcessor) : m_pProcessor(pProcessor) {}
+
+CProcessRunner::~CProcessRunner()
+{
+  TerminateProcessor();
+}
+
+void CProcessRunner::TerminateProcessor()
+{
+  CSoundProcessor* pProcessor = m_pProcessor;
+  m_pProcessor = nullptr;
+  if (pProcessor) pProcessor->Terminate();
+}
+
+CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFileSink* pSink,
+                                                   CRunProgress* pDialog, PercentKind kind,
+                                                   RUNPROGRESSPROC pfnProgress)
+{
+  pFeed->AttachTo(m_pProcessor);
+  pSink->AttachTo(m_pProcessor);
+  m_pProcessor->ResetCounters();
+  PostThreadMessage(m_pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);
+  while (!m_pProcessor->IsFinished()) {
+    int nPos = pFeed->GetPosition();
+    int nLength = pFeed->GetLength();
+    if (pDialog) {
+      int nPercent;
+      if (kind == percentRange && m_nFirst != -1)
+        nPercent = Percent(nPos - m_nFirst, std::max<long long>(1, m_nEnd - m_nFirst));
+      else if (kind == percentCountdown)
+        nPercent = 100 - Percent(nPos, nLength);
+      else
+        nPercent = Percent(nPos, nLength);
+      if (pDialog->SetPercent(nPercent, TRUE)) {
+        // Terminate waits until the processor no longer uses the feed and the sink.
+        TerminateProcessor();
+        return passCancelled;
+      }
+    }
+    if (pfnProgress) pfnProgress(nLength > 0 ? double(nPos) / nLength : 0.0);
+    Sleep(100);
+  }
+  if (m_pProcessor->HasError() || pSink->m_bStopped) return passFailed;
+  return passOk;
+}
+
+void CProcessRunner::FinishSink(CWaveFileSink* pSink, BOOL bWholeFile)
+{
+  if (bWholeFile) {
+    // What an existing, longer destination held after the new result is not part of it.
+    CWaveFile& file = pSink->GetFile();
+    if (file.Seek(pSink->m_nFramesTaken, 0) < 0 || !file.Truncate())
+      AfxThrowFileException(CFileException::generic, -1, file.GetName());
+  }
+  pSink->Flush();
+}
+
+int CProcessRunner::Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDialog,
+                        RUNPROGRESSPROC pfnProgress, BOOL bKeepProcessor)
+{
+  int nResult = 1;
+  std::unique_ptr<CWaveFileFeed> pFeed;
+  std::unique_ptr<CWaveFileSink> pSink;
+  std::unique_ptr<CRunProgress> pDialog;
+  try {
+    if (m_pProcessor) {
+      pFeed.reset(new CWaveFileFeed(lpszSource));
+      if (m_nFirst != -1) pFeed->SetRange(m_nFirst, m_nEnd);
+      pSink.reset(new CWaveFileSink(lpszDestination, nullptr));
+      if (m_nStartFrame != -1) pSink->SetStartFrame(m_nStartFrame);
+      if (m_bWindow) pSink->SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
+      RUNPROGRESSFACTORY pfnFactory = g_pfnRunProgressFactory;
+      if (bShowDialog && pfnFactory) pDialog.reset(pfnFactory(m_pTitle));
+      PassResult result = RunPass(pFeed.get(), pSink.get(), pDialog.get(), percentRange, pfnProgress);
+      if (result == passOk) {
+        FinishSink(pSink.get(), m_nStartFrame == -1 && !m_bWindow);
+        nResult = 0;
+      }
+    }
+  } catch (CException* e) {
+    e->Delete();
+    nResult = 1;
+  }
+  pDialog.reset();
+  pSink.reset();
+  pFeed.reset();
+  if (!bKeepProcessor) TerminateProcessor();
+  return nResult;
+}
+
+int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDialog,
+                               RUNPROGRESSPROC pfnProgress, BOOL bKeepProcessor)
+{
+  int nResult = 1;
+  CString strTemp;
+  CString strTemp2;
+  std::unique_ptr<CRunProgress> pDialog;
+  try {
+    if (!m_pProcessor) AfxThrowFileException(CFileException::generic);
+    RUNPROGRESSFACTORY pfnFactory = g_pfnRunProgressFactory;
+    if (bShowDialog && pfnFactory) pDialog.reset(pfnFactory(m_pTitle));
+    strTemp = CWaveFile::MakeTempName();
+    DeleteFileA(strTemp);  // the temporary files are made here, fresh
+
+    // Forwards into the temporary file.
+    PassResult result;
+    {
+      CWaveFileFeed feed(lpszSource);
+      if (m_nFirst != -1) feed.SetRange(m_nFirst, m_nEnd);
+      CWaveFileSink sink(strTemp, nullptr);
+      result = RunPass(&feed, &sink, pDialog.get(), percentForward, nullptr);
+      if (result == passOk) FinishSink(&sink, TRUE);
+    }
+    if (result == passOk && !ReverseFile(strTemp)) result = passFailed;
+
+    if (result == passOk) {
+      // Backwards through it. A destination written whole takes the result directly; a part of a file
+      // (start frame or write window) is made whole in a second temporary file and then put in place,
+      // so that the window receives the frames of its own times.
+      m_pProcessor->Rewind();
+      BOOL bDirect = m_nStartFrame == -1 && !m_bWindow;
+      if (!bDirect) {
+        strTemp2 = CWaveFile::MakeTempName();
+        DeleteFileA(strTemp2);
+      }
+      LPCSTR lpszTarget = bDirect ? lpszDestination : LPCSTR(strTemp2);
+      {
+        CWaveFileFeed feed(strTemp);
+        CWaveFileSink sink(lpszTarget, nullptr);
+        result = RunPass(&feed, &sink, pDialog.get(), percentCountdown, pfnProgress);
+        if (result != passFailed) FinishSink(&sink, TRUE);
+      }
+      DeleteFileA(strTemp);
+      strTemp.Empty();
+      if (result != passFailed && !ReverseFile(lpszTarget)) result = passFailed;
+      if (result == passOk && !bDirect) {
+        CWaveFile whole;
+        if (!whole.Open(strTemp2, 0) || !whole.IsHeaderValid())
+          AfxThrowFileException(CFileException::generic, -1, strTemp2);
+        WAVEFORMATEX format = {};
+        whole.GetFormat(format);
+        CWaveFileSink sink(lpszDestination, nullptr);
+        sink.SetFormat(&format);
+        sink.SetStartFrame(m_nStartFrame == -1 ? 0 : m_nStartFrame);
+        if (m_bWindow) sink.SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
+        std::vector<BYTE> block(size_t(16384) * whole.GetUnitSize());
+        for (;;) {
+          int n = whole.Read(block.data(), 16384);
+          if (n < 0) AfxThrowFileException(CFileException::generic, -1, strTemp2);
+          if (n == 0) break;
+          if (sink.GetFile().Write(block.data(), n) != n)
+            AfxThrowFileException(CFileException::generic, -1, lpszDestination);
+        }
+        whole.Close();
+        sink.Flush();
+      }
+    }
+    if (result == passOk) nResult = 0;
+  } catch (CException* e) {
+    e->Delete();
+    nResult = 1;
+  }
+  if (!strTemp.IsEmpty()) DeleteFileA(strTemp);
+  if (!strTemp2.IsEmpty()) DeleteFileA(strTemp2);
+  pDialog.reset();
+  if (!bKeepProcessor) TerminateProcessor();
+  return nResult;
+}
+
+int RunProcessorFileToFile(CSoundProcessor* pProcessor, CProcessParams* pParams, LPCSTR lpszSource,
+                           LPCSTR lpszDestination, RUNPROGRESSPROC pfnProgress)
+{
+  CProcessRunner runner(pProcessor);
+  pParams->AdjustForLinearPhase();
+  pProcessor->SetParameters(pParams);
+  int nResult;
+  if (pParams->IsLinearPhase())
+    nResult = runner.RunTwoPass(lpszSource, lpszDestination, FALSE, pfnProgress, FALSE);
+  else
+    nResult = runner.Run(lpszSource, lpszDestination, FALSE, pfnProgress, FALSE);
+  runner.TerminateProcessor();
+  return nResult;
+}

@@ -1,0 +1,67 @@
+// CProcessRunner: runs a sound processor thread from a wave file (optionally a frame range) into a
+// wave file (optionally from a start frame and only inside a write window) and waits for it on the
+// calling thread, in one pass or, for linear phase, in two: forwards into a temporary file, then
+// backwards in time through it, so that the phase shifts of a recursive filter cancel.
+//
+// Results: 0 when the destination holds the complete result; non-zero when a file could not be opened
+// or written (a full disk), the processor ended with an error, or the user cancelled.
+#pragma once
+
+#include "core/SoundProcessor.h"
+#include "platform/afx/Object.h"
+
+class CWnd;
+class CWaveFileFeed;
+class CWaveFileSink;
+
+// The percent dialog a runner shows when asked to (the UI installs its factory); SetPercent returns
+// TRUE once the user has asked to cancel.
+class CRunProgress {
+ public:
+  virtual ~CRunProgress() = default;
+  virtual BOOL SetPercent(int nPercent, BOOL bPumpMessages) = 0;
+};
+typedef CRunProgress* (*RUNPROGRESSFACTORY)(CWnd* pOwner);
+// FIXME: the UI's progress dialog joins here; until a factory is installed a run shows no dialog.
+RUNPROGRESSFACTORY SetRunProgressFactory(RUNPROGRESSFACTORY pfnFactory);
+
+// Progress callback: the fraction done (0 .. 1); the result is ignored.
+typedef int (*RUNPROGRESSPROC)(double dFraction);
+
+class CProcessRunner : public CObject {
+ public:
+  explicit CProcessRunner(CSoundProcessor* pProcessor);
+  // Terminates the processor when the runner still holds it.
+  ~CProcessRunner() override;
+
+  int Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDialog, RUNPROGRESSPROC pfnProgress,
+          BOOL bKeepProcessor);
+  int RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDialog, RUNPROGRESSPROC pfnProgress,
+                 BOOL bKeepProcessor);
+  // Terminates the processor (if still held) and forgets it.
+  void TerminateProcessor();
+
+  CSoundProcessor* m_pProcessor;
+  CWnd* m_pTitle = nullptr;  // owner of the progress dialog
+  LONG m_nFirst = -1;        // first source frame; -1: the whole file
+  LONG m_nEnd = -1;          // frame after the last source frame; -1: to the end
+  LONG m_nStartFrame = -1;   // destination frame where writing starts; -1: the first
+  BOOL m_bWindow = FALSE;
+  LONG m_nWindowFirst = 0;
+  LONG m_nWindowEnd = 0;
+
+ private:
+  enum PassResult { passOk, passFailed, passCancelled };
+  enum PercentKind { percentRange, percentForward, percentCountdown };
+  // Starts the processor on an attached feed and sink and polls until it has finished.
+  PassResult RunPass(CWaveFileFeed* pFeed, CWaveFileSink* pSink, CRunProgress* pDialog, PercentKind kind,
+                     RUNPROGRESSPROC pfnProgress);
+  // Ends a completed pass: a whole-file destination loses an old tail; the header is finalised.
+  void FinishSink(CWaveFileSink* pSink, BOOL bWholeFile);
+};
+
+// Sets the processor's parameters (adjusted for linear phase) and runs it from one wave file into
+// another, in two passes when the record asks for linear phase. The processor is terminated when it
+// returns. 0 on success, non-zero on failure.
+int RunProcessorFileToFile(CSoundProcessor* pProcessor, CProcessParams* pParams, LPCSTR lpszSource,
+                           LPCSTR lpszDestination, RUNPROGRESSPROC pfnProgress);

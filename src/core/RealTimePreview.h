@@ -1,0 +1,68 @@
+// CRealTimePreview: plays a source wave file (or a range of it, over and over) through a sound
+// processor to the sound card, while its owner (a processing dialog) adjusts the process. The owner
+// sets the source name and the processor's starter function, calls CreateProcessor, optionally
+// SetRange and Seek, Start; while playing SetParameters, SetBypass (source or result), Seek and
+// ToggleSource (pause), and polls GetPosition and IsFinished; then Stop. A new Start needs a new
+// CreateProcessor. Every call comes from the owner's thread.
+#pragma once
+
+#include "core/SoundProcessor.h"
+#include "core/WaveFileFeed.h"
+#include "core/WavePlaySink.h"
+#include "platform/afx/String.h"
+
+class CRealTimePreview : public CObject {
+  DECLARE_DYNAMIC(CRealTimePreview)
+ public:
+  CRealTimePreview();
+  // Terminates the processor, closes the device.
+  ~CRealTimePreview() override;
+
+  virtual void CreateProcessor();
+  // FALSE when the source cannot be opened, the processor refuses its format, the device cannot be
+  // opened or there is no processor.
+  virtual BOOL Start();
+  virtual int Stop();
+  // Pauses or resumes the delivery of source frames.
+  virtual int ToggleSource();
+  virtual int SetParameters(CProcessParams* pParams);
+  virtual int SetBypass(BOOL bBypass);
+  virtual void Seek(int nFrame);
+  // The frame being heard.
+  virtual int GetPosition();
+  virtual void SetRange(int nFirst, int nEnd);
+  // TRUE once the last change is audible (for a length-changing process: its output is complete).
+  virtual BOOL IsFinished();
+
+  CSoundProcessor* GetProcessor() const { return m_pProcessor; }
+
+  CString m_strSource;
+  CWaveFileFeed m_feed;
+  CWavePlaySink m_sink;
+  PROCESSORFACTORY m_pfnFactory = nullptr;
+  CSoundProcessor* m_pProcessor = nullptr;
+  LONG m_nFirst = -1;
+  LONG m_nEnd = -1;
+  LONG m_nSeekStart = -1;
+  LONG m_nChangeMark = 0;
+
+ protected:
+  void TerminateProcessor();
+};
+
+// The preview of the two-input mix: a second source file and feed, attached as the processor's
+// second input.
+class CMixRealTimePreview : public CRealTimePreview {
+ public:
+  CMixRealTimePreview();
+  ~CMixRealTimePreview() override;
+
+  BOOL Start() override;
+  int ToggleSource() override;
+  void Seek(int nFrame) override;
+  void SetRange(int nFirst, int nEnd) override;
+  int Stop() override;
+
+  CString m_strSecondSource;
+  CWaveFileFeed m_secondFeed;
+};

@@ -1,0 +1,13 @@
+// Reverses a range of frames of an open wave file in place. Shared by the wave window's Reverse and
+// the processor runner's linear-phase passes.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+class CWaveFile;
+class CWnd;
+
+// Reverses frames nFirst .. nLast (both included), working inwards from both ends in blocks of at most
+// 0x3000 frames. A short transfer shows "Disk full." and stops; FALSE then. The owner window is for the
+// progress display of interactive callers (not shown from here).
+BOOL ReverseRangeInPlace(int nFirst, int nLast, CWaveFile* pFile, CWnd* pOwner);

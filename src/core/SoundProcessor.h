@@ -1,0 +1,163 @@
+// CSoundProcessor: the worker-thread base of every sound processor.
+//
+// Life cycle (all calls but Process and the transfers come from the owner's thread):
+//   1. the starter function (StartSoundProcessor, one per class) makes the thread with AfxBeginThread;
+//      it idles in its message loop;
+//   2. optionally SetBufferSizes; AttachTo of the feed (its format becomes the source format; 8-bit
+//      input is widened to 16 bits unless AcceptsEightBit), then AttachTo of the sink (it receives
+//      the result format); SetParameters; ResetCounters;
+//   3. PostThreadMessage(m_nThreadID, WM_APP + 1): OnStart runs Process on the processor thread,
+//      hands the rest of the output to the sink and sets the finished flag;
+//   4. while it runs the owner polls IsFinished, reads the feed's position, may call SetParameters
+//      (applied between blocks, under the engine lock) and SetBypass;
+//   5. Terminate (stop, wait until the start handler is done, WM_QUIT): the object deletes itself.
+//      The owner frees feed and sink only after IsFinished or Terminate, and must forget the pointer
+//      before calling Terminate.
+// Rewind clears flags, totals and buffers so that a second start message runs a second pass.
+//
+// Process runs on the processor thread and returns at the end of the input or when the stop flag
+// is set; subclasses read with Read and write with Write and test IsBypassed for bypass. A framework
+// exception that leaves Process or a sink ends the run with the error flag.
+//
+// Locks, in this order: the engine lock (Process holds it around each unit of work; lent to an engine
+// through the port; other threads take it to hand over new parameters), the buffer lock (held by Read
+// and Write for their whole run, including the feed's and sink's transfers), a feed's or sink's own
+// lock, the locks of the processor's own frame buffers.
+#pragma once
+
+#include "core/CountedLock.h"
+#include "core/ProcessParams.h"
+#include "core/TransferRequest.h"
+#include "core/WaveBuffer.h"
+#include "core/WaveHeader.h"
+#include "platform/afx/SyncObjects.h"
+#include "platform/afx/WinThread.h"
+
+#include <atomic>
+
+class CFeed;
+class CSink;
+class CWnd;
+struct CStreamPort;
+
+#define WM_PROCESSOR_START (WM_APP + 1)
+
+typedef int (*FEEDTRANSFERPROC)(CFeed* pFeed, CTransferRequest* pRequest);
+typedef int (*SINKTRANSFERPROC)(CSink* pSink, CTransferRequest* pRequest);
+
+class CSoundProcessor : public CWinThread {
+  DECLARE_SERIAL(CSoundProcessor)
+ public:
+  CSoundProcessor();
+  ~CSoundProcessor() override;
+
+  BOOL InitInstance() override { return TRUE; }
+  int ExitInstance() override;
+
+  // The virtual interface, in the order the Parts give.
+  virtual int ResetCounters();
+  virtual int Process();
+  virtual void Stop();
+  virtual BOOL Terminate();
+  virtual int Write(const void* pFrames, int nFrames);
+  virtual int Read(void* pFrames, int nFrames);
+  virtual BOOL SetParameters(CProcessParams* pParams);
+  virtual void GetParameters(CProcessParams* pParams) {}
+  virtual int GetParametersSize() { return 1; }
+  virtual CProcessParams* CreateParameters() { return new CProcessParams; }
+  virtual int SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bShowMessages);
+  virtual int InitOutputFormat();
+  virtual WAVEFORMATEX* GetInputBufferFormat(WAVEFORMATEX* pOut);
+  virtual WAVEFORMATEX* GetOutputBufferFormat(WAVEFORMATEX* pOut);
+  virtual WAVEFORMATEX* GetSourceFormat(WAVEFORMATEX* pOut);
+  virtual WAVEFORMATEX* GetResultFormat(WAVEFORMATEX* pOut);
+  virtual void SetBypass(BOOL bBypass) { m_bBypass = bBypass; }
+  virtual BOOL CanBypassInPlace() { return TRUE; }
+  virtual CStreamPort* GetPort(CStreamPort* pPort);
+  virtual int PortRead(void* pFrames, int nFrames);
+  virtual int PortWrite(const void* pFrames, int nFrames);
+  virtual int SeekInput(int nFrame, int nOrigin);
+  virtual int SeekOutput(int nFrame, int nOrigin);
+  virtual int GetInputPos();
+  virtual int GetOutputPos();
+  virtual void GetInputHeader(CWaveHeader* pHeader);
+  virtual int AttachFeed(CFeed* pFeed);
+  virtual int AttachSink(CSink* pSink);
+  virtual int SetFeed(CFeed* pFeed);
+  virtual CString* GetName(CString* pName);
+  virtual BOOL HasParametersPage() { return FALSE; }
+  virtual CWnd* CreateParametersPage(CWnd* pParent, int nVariant) { return nullptr; }
+  virtual BOOL AcceptsEightBit() { return FALSE; }
+  virtual BOOL ChangesLength() { return FALSE; }
+  virtual BOOL IsOutputComplete() { return TRUE; }
+  virtual BOOL CanApplyParameters(CProcessParams* pParams) { return TRUE; }
+  virtual int GetLatency() { return 0; }
+  virtual int MapInputToOutput(int nFrames) { return nFrames; }
+
+  // Gives both frame buffers new storage of these sizes (contents dropped).
+  void SetBufferSizes(int nInputBytes, int nOutputBytes);
+  // Clears the flags, totals and buffers for a second pass.
+  void Rewind();
+  // Shows string nId in an error box while messages are on.
+  void ReportError(UINT nId);
+
+  BOOL IsStopped() const { return m_bStop; }
+  // The feed is paused (its hold flag): Process loops wait outside the engine lock meanwhile, so that
+  // the owner can hand over parameters during a pause.
+  BOOL IsInputOnHold() const;
+  BOOL IsFinished() const { return m_bFinished; }
+  BOOL IsBusy() const { return m_bBusy; }
+  BOOL IsBypassed() const { return m_bBypass; }
+  BOOL HasError() const { return m_bError; }
+  BOOL IsEndOfInput() const { return m_bEndOfInput; }
+  LONG GetFramesRead() const { return m_nFramesRead; }
+  LONG GetFramesWritten() const { return m_nFramesWritten; }
+  CFeed* GetFeed() const { return m_pFeed; }
+  CSink* GetSink() const { return m_pSink; }
+  CCountedLock& GetEngineLock() { return m_engineLock; }
+  CCountedLock& GetBufferLock() { return m_bufferLock; }
+
+  afx_msg void OnStart(WPARAM wParam, LPARAM lParam);
+
+  CCriticalSection m_bufferSection;
+  CCountedLock m_bufferLock;
+  CCriticalSection m_engineSection;
+  CCountedLock m_engineLock;
+  double m_dProgress = 0;
+  std::atomic<BOOL> m_bStop{FALSE};
+  std::atomic<BOOL> m_bEndOfInput{FALSE};
+  std::atomic<BOOL> m_bFinished{FALSE};
+  std::atomic<BOOL> m_bBypass{FALSE};
+  std::atomic<BOOL> m_bBusy{FALSE};
+  std::atomic<BOOL> m_bError{FALSE};
+  CWaveHeader m_sourceFormat;
+  CWaveHeader m_resultFormat;
+  CWaveBuffer m_input;
+  CWaveBuffer m_output;
+  LONG m_nHistory = 0;  // frames Read keeps behind its reads (for engines that seek back)
+  std::atomic<LONG> m_nFramesRead{0};
+  std::atomic<LONG> m_nFramesWritten{0};
+  CSink* m_pSink = nullptr;
+  SINKTRANSFERPROC m_pfnSinkTransfer = nullptr;
+  CFeed* m_pFeed = nullptr;
+  FEEDTRANSFERPROC m_pfnFeedTransfer = nullptr;
+  BYTE m_bShowMessages = 1;
+
+ protected:
+  // The flush and finish of the start handler, after Process.
+  void RunStart();
+  // Calls the sink with the output positioned at 0; FALSE when it asked to stop.
+  BOOL TransferToSink();
+
+  // Set from the start message until its handler is done; Terminate waits for it.
+  std::atomic<BOOL> m_bActive{FALSE};
+  std::atomic<BOOL> m_bTerminating{FALSE};
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// Starts the base class: a pure pass-through.
+CSoundProcessor* StartSoundProcessor();
+
+// A processor class's starter function: starts its thread and returns the idle thread object.
+typedef CSoundProcessor* (*PROCESSORFACTORY)();

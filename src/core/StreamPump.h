@@ -1,0 +1,14 @@
+// The message pump that the waits of the processing chain call: a feed or sink on hold, a recording
+// waiting for the device, Terminate waiting for a processor. Each wait also sleeps 1 ms per round,
+// so none spins.
+//
+// FIXME: until the UI framework's PumpMessages is there, a wait serves no messages; the shell installs
+// it with SetStreamPump.
+#pragma once
+
+typedef void (*STREAMPUMPPROC)();
+
+// Dispatches the waiting messages of the calling thread through the installed pump (if any).
+void StreamPumpMessages();
+// Installs the pump; returns the previous one.
+STREAMPUMPPROC SetStreamPump(STREAMPUMPPROC pfnPump);

@@ -1,0 +1,104 @@
+#include "core/WaveBuffer.h"
+
+#include "core/Buffer.h"
+#include "core/LockScope.h"
+
+IMPLEMENT_DYNCREATE(CWaveBuffer, CObject)
+
+CWaveBuffer::CWaveBuffer() : m_lock(&m_section) {}
+
+CWaveBuffer::CWaveBuffer(int nBytes, CRuntimeClass* pStorageClass) : m_lock(&m_section)
+{
+  m_pStorage = static_cast<CBuffer*>(pStorageClass->CreateObject());
+  m_pStorage->Allocate(nBytes);
+}
+
+CWaveBuffer::~CWaveBuffer()
+{
+  delete m_pStorage;
+}
+
+void CWaveBuffer::Reset()
+{
+  m_pStorage->Reset();
+}
+
+void CWaveBuffer::Allocate(int nBytes)
+{
+  CCountedLockScope scope(m_lock);
+  m_pStorage->Allocate(nBytes);
+}
+
+int CWaveBuffer::GetBlockAlign() const
+{
+  return short(m_format.m_nBlockAlign);
+}
+
+int CWaveBuffer::Write(const void* pData, int nFrames)
+{
+  CCountedLockScope scope(m_lock);
+  int nAlign = GetBlockAlign();
+  if (nAlign <= 0 || nFrames <= 0)
+    return 0;
+  int nBytes = m_pStorage->Write(pData, nFrames * nAlign);
+  if (nBytes <= 0)
+    return 0;
+  int nPartial = nBytes % nAlign;
+  if (nPartial) {
+    // The storage took part of a frame: that part is no data.
+    m_pStorage->Truncate(nPartial);
+    m_pStorage->Seek(m_pStorage->GetPosition() - nPartial);
+  }
+  return nBytes / nAlign;
+}
+
+int CWaveBuffer::Read(void* pData, int nFrames)
+{
+  CCountedLockScope scope(m_lock);
+  int nAlign = GetBlockAlign();
+  if (nAlign <= 0 || nFrames <= 0)
+    return 0;
+  int nBytes = m_pStorage->Read(pData, nFrames * nAlign);
+  if (nBytes <= 0)
+    return 0;
+  int nPartial = nBytes % nAlign;
+  if (nPartial)
+    m_pStorage->Seek(m_pStorage->GetPosition() - nPartial);
+  return nBytes / nAlign;
+}
+
+void CWaveBuffer::Seek(int nFrame)
+{
+  CCountedLockScope scope(m_lock);
+  m_pStorage->Seek(nFrame * GetBlockAlign());
+}
+
+int CWaveBuffer::GetPosition() const
+{
+  int nAlign = GetBlockAlign();
+  return nAlign > 0 ? m_pStorage->GetPosition() / nAlign : 0;
+}
+
+void CWaveBuffer::Discard(int nFrames)
+{
+  CCountedLockScope scope(m_lock);
+  m_pStorage->Discard(nFrames * GetBlockAlign());
+}
+
+int CWaveBuffer::GetFreeFrames() const
+{
+  int nAlign = GetBlockAlign();
+  return nAlign > 0 ? m_pStorage->GetFreeSpace() / nAlign : 0;
+}
+
+int CWaveBuffer::GetFrameCount() const
+{
+  int nAlign = GetBlockAlign();
+  return nAlign > 0 ? m_pStorage->GetLength() / nAlign : 0;
+}
+
+int CWaveBuffer::GetDiscardedFrames() const
+{
+  int nAlign = GetBlockAlign();
+  return nAlign > 0 ? m_pStorage->GetDiscarded() / nAlign : 0;
+}

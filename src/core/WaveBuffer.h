@@ -1,0 +1,54 @@
+// CWaveBuffer: a sample buffer that works in frames. A CWaveHeader says what a frame is (its block
+// align is the frame size); the bytes live in a storage object of the CBuffer family created from a
+// runtime class chosen by the owner.
+#pragma once
+
+#include "core/CountedLock.h"
+#include "core/WaveHeader.h"
+#include "platform/afx/Object.h"
+#include "platform/afx/SyncObjects.h"
+
+class CBuffer;
+
+class CWaveBuffer : public CObject {
+  DECLARE_DYNCREATE(CWaveBuffer)
+ public:
+  // An object made by CRuntimeClass::CreateObject has no storage until its owner gives it one.
+  CWaveBuffer();
+  CWaveBuffer(int nBytes, CRuntimeClass* pStorageClass);
+  ~CWaveBuffer() override;
+
+  virtual void Reset();
+
+  // The format is changed only while no transfer runs; none of these lock.
+  void SetFormat(const CWaveHeader* pHeader) { m_format = *pHeader; }
+  void SetFormatValue(CWaveHeader header) { m_format = header; }
+  void GetFormatTo(CWaveHeader* pHeader) const { *pHeader = m_format; }
+  CWaveHeader* GetFormat(CWaveHeader* pOut) const
+  {
+    *pOut = m_format;
+    return pOut;
+  }
+
+  // Counts are frames. Write and Read move whole frames only.
+  int Write(const void* pData, int nFrames);
+  int Read(void* pData, int nFrames);
+  void Seek(int nFrame);
+  int GetPosition() const;
+  void Discard(int nFrames);
+
+  // Snapshots, taken without the lock.
+  int GetBlockAlign() const;
+  int GetFreeFrames() const;
+  int GetFrameCount() const;
+  int GetDiscardedFrames() const;
+  CBuffer* GetStorage() const { return m_pStorage; }
+  // Gives the buffer a new storage block of nBytes (contents dropped).
+  void Allocate(int nBytes);
+
+  CWaveHeader m_format;
+  CBuffer* m_pStorage = nullptr;
+  CCriticalSection m_section;
+  // Taken by other classes around sequences of operations on this buffer.
+  CCountedLock m_lock;
+};

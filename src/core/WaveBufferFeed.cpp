@@ -1,0 +1,90 @@
+#include "core/WaveBufferFeed.h"
+
+#include "core/Buffer.h"
+#include "core/LockScope.h"
+#include "core/SoundProcessor.h"
+#include "platform/base/Sync.h"
+
+#include <algorithm>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CWaveBufferFeed, CFeed)
+IMPLEMENT_DYNCREATE(CWaveBufferSink, CSink)
+
+CWaveBufferFeed::CWaveBufferFeed() : m_buffer(65536, RUNTIME_CLASS(CCyclicBuffer))
+{
+  m_nBlock = 8192;
+}
+
+int CWaveBufferFeed::GetFormat(WAVEFORMATEX* pFormat)
+{
+  m_buffer.m_format.GetFormat(*pFormat);
+  pFormat->cbSize = 0;
+  return 18;
+}
+
+int CWaveBufferFeed::Transfer(CTransferRequest* pRequest)
+{
+  CWaveBuffer* pInput = pRequest->m_pInput;
+  int nAlign = m_buffer.GetBlockAlign();
+  int nWanted = std::min<int>(m_nBlock, pInput->GetFreeFrames());
+  int nMoved = 0;
+  std::vector<BYTE> block;
+  CCountedLockScope scope(m_buffer.m_lock);
+  while (nMoved < nWanted) {
+    int nHeld = m_buffer.GetFrameCount();
+    int n = std::min(nHeld, nWanted - nMoved);
+    if (n > 0) {
+      block.resize(size_t(n) * nAlign);
+      m_buffer.Seek(0);
+      n = m_buffer.Read(block.data(), n);
+      m_buffer.Discard(n);
+      m_buffer.Seek(0);
+      pInput->Write(block.data(), n);
+      nMoved += n;
+      continue;
+    }
+    if (m_bClosed) {
+      // Nothing more will come.
+      pRequest->m_bEnd = TRUE;
+      break;
+    }
+    scope.Unlock();
+    if (pRequest->m_pProcessor->IsStopped()) return 1;
+    Sleep(1);
+    scope.Lock();
+  }
+  return 1;
+}
+
+CWaveBufferSink::CWaveBufferSink() : m_buffer(65536, RUNTIME_CLASS(CCyclicBuffer)) {}
+
+int CWaveBufferSink::GetFormat(WAVEFORMATEX* pFormat)
+{
+  m_buffer.m_format.GetFormat(*pFormat);
+  pFormat->cbSize = 0;
+  return 18;
+}
+
+BOOL CWaveBufferSink::SetFormat(const WAVEFORMATEX* pFormat)
+{
+  CWaveHeader header(*pFormat);
+  m_buffer.SetFormat(&header);
+  return TRUE;
+}
+
+int CWaveBufferSink::Transfer(CTransferRequest* pRequest)
+{
+  CWaveBuffer* pOutput = pRequest->m_pOutput;
+  CCountedLockScope scope(m_buffer.m_lock);
+  CCountedLockScope outputScope(pOutput->m_lock);
+  int nFrames = pOutput->GetFrameCount();
+  if (m_bStopped || nFrames <= 0) return 1;
+  std::vector<BYTE> block(size_t(nFrames) * pOutput->GetBlockAlign());
+  pOutput->Seek(0);
+  int nRead = pOutput->Read(block.data(), nFrames);
+  m_buffer.Seek(m_buffer.GetFrameCount());
+  int nTaken = m_buffer.Write(block.data(), nRead);
+  pOutput->Discard(nTaken);
+  return 1;
+}

@@ -1,0 +1,42 @@
+// CWaveBufferFeed and CWaveBufferSink: the memory ends through which a forking processor feeds a child
+// processor and collects its output. The owner writes into the feed's buffer and reads from the
+// sink's buffer directly, under the buffers' locks.
+#pragma once
+
+#include "core/Feed.h"
+#include "core/Sink.h"
+#include "core/WaveBuffer.h"
+
+class CWaveBufferFeed : public CFeed {
+  DECLARE_DYNCREATE(CWaveBufferFeed)
+ public:
+  CWaveBufferFeed();
+
+  BOOL IsReady() override { return TRUE; }
+  int GetFormatSize() override { return 18; }
+  int GetFormat(WAVEFORMATEX* pFormat) override;
+  // Waits until its owner has put the frames wanted into the buffer, the processor is stopped or the
+  // feed is closed. A closed feed whose buffer is empty reports the end of the input.
+  int Transfer(CTransferRequest* pRequest) override;
+
+  // Ends the input: the frames still in the buffer are delivered, then the end is reported.
+  void SetClosed(BOOL bClosed) { m_bClosed = bClosed; }
+
+  CWaveBuffer m_buffer;
+  std::atomic<BOOL> m_bClosed{FALSE};
+};
+
+class CWaveBufferSink : public CSink {
+  DECLARE_DYNCREATE(CWaveBufferSink)
+ public:
+  CWaveBufferSink();
+
+  BOOL IsReady() override { return TRUE; }
+  int GetFormatSize() override { return 18; }
+  int GetFormat(WAVEFORMATEX* pFormat) override;
+  int Transfer(CTransferRequest* pRequest) override;
+  // Makes the format the buffer's header.
+  BOOL SetFormat(const WAVEFORMATEX* pFormat) override;
+
+  CWaveBuffer m_buffer;
+};

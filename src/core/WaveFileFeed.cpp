@@ -1,0 +1,141 @@
+#include "core/WaveFileFeed.h"
+
+#include "core/LockScope.h"
+#include "core/SoundProcessor.h"
+#include "core/WaveBuffer.h"
+#include "platform/afx/Exception.h"
+#include "platform/base/Files.h"
+
+#include <algorithm>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CWaveFileFeed, CFeed)
+
+CWaveFileFeed::CWaveFileFeed() = default;
+
+CWaveFileFeed::CWaveFileFeed(LPCSTR lpszName)
+{
+  Open(lpszName);
+}
+
+CWaveFileFeed::~CWaveFileFeed() = default;
+
+void CWaveFileFeed::Open(LPCSTR lpszName)
+{
+  // The source is only read: open it read-only, so that read-only files can be processed, and never
+  // create a missing one.
+  if (GetFileAttributesA(lpszName) == INVALID_FILE_ATTRIBUTES || !m_file.Open(lpszName, 0) ||
+      !m_file.IsHeaderValid())
+    AfxThrowFileException(CFileException::generic, -1, lpszName);
+}
+
+void CWaveFileFeed::Close()
+{
+  CCountedLockScope scope(m_lock);
+  m_file.Close();
+}
+
+int CWaveFileFeed::GetFormat(WAVEFORMATEX* pFormat)
+{
+  m_file.GetFormat(*pFormat);
+  pFormat->cbSize = 0;
+  return 18;
+}
+
+int CWaveFileFeed::AttachTo(CSoundProcessor* pProcessor)
+{
+  m_file.SetConvert8Bit(!pProcessor->AcceptsEightBit());
+  return pProcessor->AttachFeed(this);
+}
+
+int CWaveFileFeed::GetPosition()
+{
+  CCountedLockScope scope(m_lock);
+  return m_file.GetPosition();
+}
+
+int CWaveFileFeed::GetLength()
+{
+  CCountedLockScope scope(m_lock);
+  return m_file.GetLength();
+}
+
+void CWaveFileFeed::Seek(int nFrame)
+{
+  CCountedLockScope scope(m_lock);
+  m_file.Seek(nFrame, 0);
+}
+
+void CWaveFileFeed::SetRange(int nFirst, int nEnd)
+{
+  CCountedLockScope scope(m_lock);
+  m_nFirst = nFirst;
+  m_nEnd = nEnd;
+  if (!(m_file.GetName()[0] == 0)) m_file.Seek(nFirst, 0);
+}
+
+int CWaveFileFeed::SetPadding(int nFrames)
+{
+  CCountedLockScope scope(m_lock);
+  int nPrevious = m_nPadding;
+  m_nPadding = nFrames;
+  return nPrevious;
+}
+
+int CWaveFileFeed::Transfer(CTransferRequest* pRequest)
+{
+  // The hold wait comes before the lock, so that the position can be read while on hold.
+  CFeed::Transfer(pRequest);
+  CCountedLockScope scope(m_lock);
+  CWaveBuffer* pInput = pRequest->m_pInput;
+  int nFrameSize = m_file.GetUnitSize();
+  int nAppended = 0;
+  int nEmptyRounds = 0;
+  std::vector<BYTE> block;
+  for (;;) {
+    if (m_bLoop) {
+      int nPos = m_file.GetPosition();
+      if ((m_nFirst >= 0 && nPos < m_nFirst) || (m_nEnd >= 0 && nPos >= m_nEnd))
+        m_file.Seek(std::max<LONG>(m_nFirst, 0), 0);
+    }
+    int nWant = std::min<int>(m_nBlock, pInput->GetFreeFrames());
+    int nAsk = nWant;
+    if (m_nEnd >= 0) {
+      int nPos = m_file.GetPosition();
+      if (nPos + nAsk > m_nEnd) nAsk = std::max(0, int(m_nEnd) - nPos);
+    }
+    if (nAsk == 0 && m_nPadding == 0) {
+      if (!m_bLoop) pRequest->m_bEnd = TRUE;
+      break;
+    }
+    int n = 0;
+    if (nAsk > 0) {
+      block.resize(size_t(nAsk) * nFrameSize);
+      n = m_file.Read(block.data(), nAsk);
+      if (n < 0) AfxThrowFileException(CFileException::generic, -1, m_file.GetName());
+      if (n > 0) n = pInput->Write(block.data(), n);
+    }
+    if (n < nWant) {
+      if (m_bLoop && m_file.GetPosition() != 0 && (n > 0 || ++nEmptyRounds < 2)) {
+        // Back to the range start; a range that yields nothing twice (it lies past the end of the
+        // file) ends the input instead of looping for ever.
+        m_file.Seek(std::max<LONG>(m_nFirst, 0), 0);
+      } else if (m_nPadding > 0) {
+        int nSilent = std::min<int>(m_nPadding, nWant - n);
+        block.assign(size_t(nSilent) * pInput->GetBlockAlign(), 0);
+        nSilent = pInput->Write(block.data(), nSilent);
+        m_nPadding -= nSilent;
+        n += nSilent;
+        if (m_nPadding == 0) pRequest->m_bEnd = TRUE;
+      } else {
+        pRequest->m_bEnd = TRUE;
+      }
+    }
+    nAppended += n;
+    if (n == nAsk || pRequest->m_bEnd || nWant <= 0) break;
+  }
+  m_nDelivered += nAppended;
+  int nLength = m_file.GetLength();
+  pRequest->m_dProgress = nLength > 0 ? double(m_nDelivered) / nLength : 0.0;
+  return 1;
+}

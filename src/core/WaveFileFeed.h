@@ -1,0 +1,40 @@
+// CWaveFileFeed: a feed that reads a wave file, optionally only a range of frames, optionally over
+// and over (looping), optionally followed by silent padding. Its position, length and range are
+// guarded by the feed's lock, since the owner's thread reads them while the processor reads the file.
+#pragma once
+
+#include "core/Feed.h"
+#include "core/WaveFile.h"
+
+class CWaveFileFeed : public CFeed {
+  DECLARE_DYNCREATE(CWaveFileFeed)
+ public:
+  CWaveFileFeed();
+  // Opens the file as Open does (a CFileException when it cannot be opened).
+  explicit CWaveFileFeed(LPCSTR lpszName);
+  ~CWaveFileFeed() override;
+
+  BOOL IsReady() override { return TRUE; }
+  int GetFormatSize() override { return 18; }
+  int GetFormat(WAVEFORMATEX* pFormat) override;
+  int Transfer(CTransferRequest* pRequest) override;
+  int AttachTo(CSoundProcessor* pProcessor) override;
+
+  virtual void Seek(int nFrame);
+  virtual int GetPosition();
+  virtual void SetRange(int nFirst, int nEnd);
+
+  // Opens the source for reading only; throws CFileException (generic) on failure.
+  void Open(LPCSTR lpszName);
+  void Close();
+  int GetLength();
+  // Silent frames to deliver after the data; returns the previous count.
+  int SetPadding(int nFrames);
+  BOOL IsLooping() const { return m_bLoop; }
+
+  CWaveFile m_file;
+  BOOL m_bLoop = FALSE;
+  LONG m_nFirst = -1;  // first frame of the range; -1: none
+  LONG m_nEnd = -1;    // frame after the range; -1: to the end of the file
+  LONG m_nPadding = 0;
+};

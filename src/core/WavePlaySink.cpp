@@ -1,0 +1,182 @@
+#include "core/WavePlaySink.h"
+
+#include "core/SoundProcessor.h"
+#include "core/StreamMessages.h"
+#include "core/WaveBuffer.h"
+#include "core/WaveHeader.h"
+#include "platform/afx/Exception.h"
+#include "platform/base/Memory.h"
+#include "platform/base/Sync.h"
+
+#include <cstring>
+
+IMPLEMENT_DYNCREATE(CWavePlaySink, CSink)
+
+std::atomic<UINT> g_nWaveOutDevice{WAVE_MAPPER};
+
+namespace {
+
+LPWAVEHDR AllocBlock(DWORD nBytes)
+{
+  HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE, nBytes ? nBytes : 1);
+  if (!hMem) AfxThrowMemoryException();
+  LPWAVEHDR pHeader = new WAVEHDR();
+  pHeader->lpData = static_cast<LPSTR>(GlobalLock(hMem));
+  pHeader->dwBufferLength = nBytes;
+  pHeader->dwBytesRecorded = nBytes;
+  return pHeader;
+}
+
+void FreeBlock(LPWAVEHDR pHeader)
+{
+  HGLOBAL hMem = GlobalHandle(pHeader->lpData);
+  GlobalUnlock(hMem);
+  GlobalFree(hMem);
+  delete pHeader;
+}
+
+}  // namespace
+
+CWavePlaySink::CWavePlaySink() = default;
+
+CWavePlaySink::~CWavePlaySink()
+{
+  CloseDevice();
+}
+
+void CALLBACK CWavePlaySink::WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
+                                         DWORD_PTR)
+{
+  if (uMsg != WOM_DONE) return;
+  CWavePlaySink* pSink = reinterpret_cast<CWavePlaySink*>(dwInstance);
+  LPWAVEHDR pHeader = reinterpret_cast<LPWAVEHDR>(dwParam1);
+  if (!pSink->m_bResetting) waveOutUnprepareHeader(hwo, pHeader, sizeof(WAVEHDR));
+  int nAlign = pSink->m_format.nBlockAlign;
+  if (nAlign > 0) pSink->m_nFramesPlayed += LONG(pHeader->dwBufferLength / nAlign);
+  FreeBlock(pHeader);
+  pSink->m_nQueued--;
+}
+
+void CWavePlaySink::CloseDevice()
+{
+  HWAVEOUT hDevice = m_hDevice;
+  if (!hDevice) return;
+  m_bResetting = TRUE;
+  MMRESULT nResult = waveOutReset(hDevice);
+  if (nResult != MMSYSERR_NOERROR) StreamMciErrorBox(nResult);
+  nResult = waveOutClose(hDevice);
+  if (nResult != MMSYSERR_NOERROR) StreamMciErrorBox(nResult);
+  m_hDevice = nullptr;
+}
+
+int CWavePlaySink::Stop()
+{
+  CloseDevice();
+  return 1;
+}
+
+int CWavePlaySink::OpenDevice(const WAVEFORMATEX* pFormat)
+{
+  if (m_hDevice) {
+    CWaveHeader now(m_format);
+    if (now.IsSameFormat(CWaveHeader(*pFormat))) return 1;
+    CloseDevice();
+  }
+  WAVEFORMATEX format = *pFormat;
+  format.cbSize = 0;
+  m_format = format;
+  HWAVEOUT hDevice = nullptr;
+  MMRESULT nResult = waveOutOpen(&hDevice, g_nWaveOutDevice, &format, DWORD_PTR(&CWavePlaySink::WaveOutProc),
+                                 DWORD_PTR(this), CALLBACK_FUNCTION);
+  if (nResult != MMSYSERR_NOERROR) {
+    char szText[256] = {};
+    waveOutGetErrorText(nResult, szText, sizeof(szText));
+    StreamErrorBox(szText);
+    AfxThrowNotSupportedException();
+  }
+  m_nQueued = 0;
+  m_nNextIndex = 0;
+  m_nFramesPlayed = 0;
+  m_bResetting = FALSE;
+  m_hDevice = hDevice;
+  waveOutPause(hDevice);
+  return 1;
+}
+
+BOOL CWavePlaySink::SetFormat(const WAVEFORMATEX* pFormat)
+{
+  WAVEFORMATEX format = *pFormat;
+  OpenDevice(&format);
+  return TRUE;
+}
+
+int CWavePlaySink::GetFormat(WAVEFORMATEX* pFormat)
+{
+  *pFormat = m_format;
+  pFormat->cbSize = 0;
+  return 18;
+}
+
+int CWavePlaySink::AttachTo(CSoundProcessor* pProcessor)
+{
+  return pProcessor->AttachSink(this);
+}
+
+int CWavePlaySink::Transfer(CTransferRequest* pRequest)
+{
+  CSink::Transfer(pRequest);
+  if (m_bStopped) return 1;
+  CWaveBuffer* pOutput = pRequest->m_pOutput;
+  if (!m_hDevice && !m_bResetting) {
+    WAVEFORMATEX format = {};
+    pOutput->m_format.GetFormat(format);
+    OpenDevice(&format);
+  }
+  // At most 5 blocks in the device. A device that stops returning blocks must not hold the processor
+  // for ever: a stop of the processor ends the wait.
+  while (m_nQueued > 4) {
+    if (pRequest->m_pProcessor && pRequest->m_pProcessor->IsStopped()) {
+      pRequest->m_bAbort = TRUE;
+      return 1;
+    }
+    Sleep(1);
+  }
+  int nFrames = pOutput->GetFrameCount();
+  int nAlign = pOutput->GetBlockAlign();
+  DWORD nBytes = DWORD(nFrames) * nAlign;
+  LPWAVEHDR pHeader = AllocBlock(nBytes);
+  pOutput->Seek(0);
+  pOutput->Read(pHeader->lpData, nFrames);
+  if (m_format.wBitsPerSample == 8 && pOutput->m_format.m_wBitsPerSample == 16) {
+    const short* pIn = reinterpret_cast<const short*>(pHeader->lpData);
+    BYTE* pOut = reinterpret_cast<BYTE*>(pHeader->lpData);
+    DWORD nSamples = nBytes / 2;
+    for (DWORD i = 0; i < nSamples; i++) pOut[i] = BYTE(pIn[i] / 256 + 128);
+    pHeader->dwBufferLength = nSamples;
+    pHeader->dwBytesRecorded = nSamples;
+  }
+  HWAVEOUT hDevice = m_hDevice;
+  if (m_nNextIndex >= 2 && !m_bResetting && hDevice) {
+    pHeader->dwUser = DWORD_PTR(m_nNextIndex);
+    MMRESULT nResult = waveOutRestart(hDevice);
+    if (nResult == MMSYSERR_NOERROR) nResult = waveOutPrepareHeader(hDevice, pHeader, sizeof(WAVEHDR));
+    if (nResult == MMSYSERR_NOERROR) {
+      m_nQueued++;
+      nResult = waveOutWrite(hDevice, pHeader, sizeof(WAVEHDR));
+      if (nResult != MMSYSERR_NOERROR) m_nQueued--;
+    }
+    if (nResult != MMSYSERR_NOERROR) {
+      pRequest->m_bAbort = TRUE;
+      FreeBlock(pHeader);
+      StreamMciErrorBox(nResult);
+      AfxThrowNotSupportedException();
+    }
+  } else {
+    // The first two blocks after an opening, and every block after Stop, are not heard.
+    FreeBlock(pHeader);
+  }
+  m_nReceived += nFrames;
+  m_nNextIndex++;
+  pOutput->Discard(nFrames);
+  return 1;
+}

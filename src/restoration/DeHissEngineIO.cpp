@@ -1,0 +1,92 @@
+#include "restoration/DeHissEngineIO.h"
+
+#include <climits>
+
+CDeHissEngineIO::CDeHissEngineIO(CWaveFile* pSource)
+{
+  m_pSource = pSource;
+  if (m_pSource) {
+    // The engine reads 8-bit data as stored and keeps the handle for the whole run.
+    m_bOldConvert = m_pSource->SetConvert8Bit(FALSE);
+    m_bOldParking = m_pSource->SetParking(FALSE);
+  }
+}
+
+CDeHissEngineIO::~CDeHissEngineIO()
+{
+  if (m_pSource) {
+    m_pSource->SetConvert8Bit(m_bOldConvert);
+    m_pSource->SetParking(m_bOldParking);
+  }
+}
+
+BOOL CDeHissEngineIO::GetInputFormat(WAVEFORMATEX& format)
+{
+  if (!m_port.m_bActive && (!m_pSource || !m_pSource->IsHeaderValid())) return FALSE;
+  CWaveHeader header;
+  CSoundEngineBase::GetInputFormat(header);
+  header.GetFormat(format);
+  return format.nBlockAlign != 0;
+}
+
+LONG CDeHissEngineIO::GetSourceFrames()
+{
+  if (m_port.m_bActive) return INT_MAX;
+  return m_pSource ? m_pSource->GetLength() : 0;
+}
+
+BOOL CDeHissEngineIO::OpenResult(EDeHissResult kind, const CString& strName, CString& strTempName)
+{
+  BOOL bOk;
+  if (kind == DEHISS_RESULT_TEMPORARY) {
+    bOk = m_result.OpenTemp();
+    if (bOk) strTempName = m_result.GetName();
+  } else {
+    bOk = m_result.Open(strName,
+                        DISKFILE_MODE_READWRITE | (kind == DEHISS_RESULT_NEW ? DISKFILE_MODE_CREATE : 0));
+  }
+  if (!bOk) return FALSE;
+  if (m_pSource && kind != DEHISS_RESULT_EXISTING) m_result.SetHeader(m_pSource->Header());
+  m_result.SetConvert8Bit(FALSE);
+  m_pDest = &m_result;
+  return TRUE;
+}
+
+BOOL CDeHissEngineIO::SeekInput(LONG nFrame)
+{
+  return CSoundEngineBase::SeekInput(nFrame, 0) >= 0;
+}
+
+BOOL CDeHissEngineIO::SeekOutput(LONG nFrame)
+{
+  CSoundEngineBase::SeekOutput(nFrame, 0);
+  return TRUE;
+}
+
+int CDeHissEngineIO::ReadOutput(void* pBuffer, int nFrames)
+{
+  return m_port.m_bActive ? 0 : m_result.Read(pBuffer, nFrames);
+}
+
+LONG CDeHissEngineIO::CloseResult(BOOL bLeaveOpen)
+{
+  if (m_port.m_bActive || !m_result.IsOpened()) return 0;
+  const BOOL bHeader = m_result.FlushHeader() >= 44 || m_result.IsRaw();
+  const LONG length = m_result.GetLength();
+  BOOL bClosed = TRUE;
+  if (!bLeaveOpen) {
+    bClosed = m_result.Close() != 0;
+    m_pDest = nullptr;
+  }
+  return bHeader && bClosed ? length : -1;
+}
+
+void CDeHissEngineIO::LockFrame()
+{
+  if (m_port.m_bActive && m_port.m_pLock) m_port.m_pLock->Lock();
+}
+
+void CDeHissEngineIO::UnlockFrame()
+{
+  if (m_port.m_bActive && m_port.m_pLock) m_port.m_pLock->Unlock();
+}

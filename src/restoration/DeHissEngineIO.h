@@ -1,0 +1,36 @@
+// The DeHiss/DeNoise engine's transfers over the block-engine I/O base: in file mode a source wave
+// file and the engine's own result file, in port mode the processor's call-backs and engine lock.
+// Progress and messages are those of CDeHissProgress (message boxes; no progress window until the
+// progress dialogs join).
+#pragma once
+
+#include "core/SoundEngineBase.h"
+#include "core/WaveFile.h"
+#include "restoration/DeHissIO.h"
+
+class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
+ public:
+  // File mode over an open source file (borrowed); port mode when the port is filled instead.
+  explicit CDeHissEngineIO(CWaveFile* pSource = nullptr);
+  ~CDeHissEngineIO() override;
+
+  BOOL IsPortMode() override { return m_port.m_bActive; }
+  BOOL GetInputFormat(WAVEFORMATEX& format) override;
+  LONG GetSourceFrames() override;
+  BOOL OpenResult(EDeHissResult kind, const CString& strName, CString& strTempName) override;
+  BOOL SeekInput(LONG nFrame) override;
+  int Read(void* pBuffer, int nFrames) override { return CSoundEngineBase::Read(pBuffer, nFrames); }
+  BOOL SeekOutput(LONG nFrame) override;
+  int ReadOutput(void* pBuffer, int nFrames) override;
+  int Write(const void* pBuffer, int nFrames) override { return CSoundEngineBase::Write(pBuffer, nFrames); }
+  LONG CloseResult(BOOL bLeaveOpen) override;
+  void LockFrame() override;
+  void UnlockFrame() override;
+
+  CWaveFile& Result() { return m_result; }
+
+ private:
+  CWaveFile m_result;
+  BOOL m_bOldConvert = TRUE;
+  BOOL m_bOldParking = FALSE;
+};

@@ -1,0 +1,40 @@
+// Messages of the DeHiss/DeNoise engine and the noiseprint code: string ids, their texts and
+// the one place that shows them.
+#pragma once
+
+#include "platform/afx/String.h"
+#include "platform/base/WinTypes.h"
+
+enum : UINT {
+  IDS_DEHISS_DISK_FULL = 5017,  // "Disk full."
+  IDS_DEHISS_STEREO = 5143,     // "stereo"
+  IDS_DEHISS_MONO = 5144,       // "mono"
+  IDS_NOISEPRINT_BLOCK_TOO_SMALL = 5254,
+  IDS_DEHISS_NO_PARENT_WINDOW = 5255,
+  IDS_DEHISS_RESULT_OPEN_FAILED = 5256,
+  IDS_NOISEPRINT_MARK_BLOCK = 5258,
+  IDS_NOISEPRINT_NAME_EXISTS = 5262,
+  IDS_NOISEPRINT_ANONYMOUS = 5272,
+  IDS_NOISEPRINT_NONE = 5273,
+  IDS_NOISEPRINT_INVALID_NAME = 5274,
+  IDS_DEHISS_OUT_OF_MEMORY = 5281,
+  IDS_DEHISS_RIGHT_TOO_SHORT = 5301,
+  IDS_DEHISS_LEFT_TOO_SHORT = 5302,
+  IDS_NOISEPRINT_EXPORTED = 5375,
+  IDS_NOISEPRINT_NOT_A_PRINT = 5376,
+  IDS_NOISEPRINT_DEFAULT = 5431,
+  // Texts of this code without a string-table id; the ids are private to this table.
+  IDS_NOISEPRINT_READ_FAILED = 0x7E01,
+  IDS_NOISEPRINT_WRITE_FAILED = 0x7E02,
+  IDS_NOISEPRINT_LIBRARY_DAMAGED = 0x7E03,
+  IDS_NOISEPRINT_NAME_TOO_LONG = 0x7E04,
+  IDS_NOISEPRINT_NO_CURVES = 0x7E05,
+};
+
+// The text of a message: the string table's when it has one, else the built-in text.
+CString DeHissLoadString(UINT nId);
+
+// Error box (stop icon) and information box with the program's caption.
+void DeHissErrorBox(UINT nId);
+void DeHissErrorText(const char* pszText);
+void DeHissInfoText(const char* pszText);

@@ -1,0 +1,151 @@
+// Noiseprints: the noise profile of a recording that DeNoise works against. A print holds the
+// AR(20) noise models of each channel per FFT size, the format of the source recording and one
+// curve set for mono or three for stereo (averaged, left, right), each with five measured
+// spectrum curves and five model curves (the DeNoise reference), one per FFT size.
+#pragma once
+
+#include <vector>
+
+#include "platform/afx/String.h"
+#include "platform/base/WinTypes.h"
+#include "ui/GraphCurve.h"
+
+class CArchive;
+class CFile;
+class CWaveView;
+
+#pragma pack(push, 1)
+struct CNoiseModel {
+  SHORT m_nValid;
+  float m_fLevel;
+  float m_a[20];
+  float m_reserved[2];
+
+  CNoiseModel() { Clear(); }
+  void Clear();
+};
+static_assert(sizeof(CNoiseModel) == 94, "noise model record is 94 bytes");
+
+// The raw block of a print, stored byte for byte.
+struct NOISEPRINTRAW {
+  SHORT nVersion;
+  char szName[32];
+  char szSource[256];
+  LONG nRangeStart;
+  LONG nRangeEnd;
+  SHORT nReserved;
+  SHORT bMono;
+  CNoiseModel left[5];
+  CNoiseModel right[5];
+  LONG nSampleRate;
+  SHORT nBits;
+  SHORT nChannels;
+  SHORT bHasSample;
+  LONG nSampleNumber;
+  BYTE reserved[242];
+};
+static_assert(sizeof(NOISEPRINTRAW) == 1498, "noiseprint raw block is 1498 bytes");
+#pragma pack(pop)
+
+enum {
+  NOISEPRINT_SIZES = 5,
+  NOISEPRINT_MAX_SETS = 3,
+  NOISEPRINT_NAME_MAX = 31,
+  NOISEPRINT_MAX_POINTS = 2048
+};
+
+// FFT sizes and model lengths of the noiseprint code, by size index 0..4.
+inline int NoisePrintFFTSize(int s)
+{
+  return 128 << s;
+}
+inline int NoisePrintModelLength(int s)
+{
+  return s == 0 ? 256 : (128 << s);
+}
+
+// The program-wide models of the last estimation.
+struct CCurrentNoiseModels {
+  CString m_strSource;
+  CNoiseModel m_left[5];
+  CNoiseModel m_right[5];
+  SHORT m_bLoaded = 0;
+  LONG m_nStart = -1;
+  LONG m_nEnd = -1;
+  SHORT m_bMono = 1;
+};
+CCurrentNoiseModels& GetCurrentNoiseModels();
+
+// The print-channel switch of the DeNoise dialog: set for its Left or Right choice on a stereo
+// print (DeNoise then uses set 1 for the left and set 2 for the right channel).
+extern int g_nNoisePrintChannelSwitch;
+
+class CNoisePrintBase {
+ public:
+  CNoisePrintBase();
+  CNoisePrintBase(const CNoisePrintBase&) = default;
+  CNoisePrintBase& operator=(const CNoisePrintBase&) = default;
+
+  virtual BOOL Read(CArchive& ar);
+  virtual BOOL Write(CArchive& ar);
+
+  // Copies the current noise models into the print and takes the format of the recording they
+  // came from (the source view; 16 bits, 22050 Hz, mono without one).
+  void LoadSettings(const CWaveView* pSource = nullptr);
+  // The reverse; sets the print-loaded flag.
+  void StoreSettings() const;
+
+  CString GetName() const;
+  // FALSE (and the name unchanged) for a name longer than the 31 characters the field holds.
+  BOOL SetName(const char* pszName);
+
+  NOISEPRINTRAW m_raw;
+};
+
+class CNoisePrint : public CNoisePrintBase {
+ public:
+  enum { CURRENT_VERSION = 39 };
+
+  CNoisePrint();
+  CNoisePrint(const CNoisePrint& other);
+  CNoisePrint& operator=(const CNoisePrint& other);
+
+  // The stream format. Read checks every count, size and name, reads into a separate print and
+  // changes this one only when the whole stream was good; FALSE otherwise.
+  BOOL Read(CArchive& ar) override;
+  BOOL Write(CArchive& ar) override;
+
+  // ".npt" export files: the 7 bytes "ORVANPT" and one stream.
+  enum EImport { IMPORT_OK = 0, IMPORT_NOT_A_PRINT = 1, IMPORT_DAMAGED = 2 };
+  EImport ReadExportFile(CFile& file);
+  BOOL WriteExportFile(CFile& file);
+
+  void Rebuild(int nSet = -1);
+  void RebuildCurves(int nSet = -1);
+  void OffsetCurves(double dOffset);
+  void Resample(int nReference);
+  // The built-in default print adapted to a format; FALSE when it cannot be read.
+  BOOL LoadDefault(const WAVEFORMATEX& header, int nSet = -1);
+
+  // Spectrum curves of every set from the view's block; FALSE when a spectrum job failed.
+  BOOL ComputeFromSelection(CWaveView& view);
+  // With compute: takes the view's format and computes the spectra first; then derives the model
+  // curves of the sets from their spectrum curves.
+  BOOL Take(CWaveView* pView, BOOL bCompute, int nSet = -1);
+
+  // The set a channel of a recording uses (0, or 1 and 2 with the channel switch on a stereo print).
+  int SetForChannel(int nChannel, BOOL bStereoRecording, int nSwitch) const;
+  const CGraphCurve* ModelCurve(int nSet, int nSize) const;
+
+  int m_nChannels = 1;
+  int m_nSets = 0;
+  std::vector<CGraphCurve> m_spectrum[NOISEPRINT_MAX_SETS];
+  std::vector<CGraphCurve> m_model[NOISEPRINT_MAX_SETS];
+  int m_bDefaultOrigin = 0;
+  int m_bSpectrumOrigin = 0;
+
+ private:
+  void ReadUnchecked(CArchive& ar);
+};
+
+CNoisePrint& GetCurrentNoisePrint();

@@ -1,0 +1,114 @@
+// The engine over wave files: named and temporary results, 8-bit data, and a result that cannot
+// be opened.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DeHissTestSupport.h"
+#include "core/WaveFile.h"
+#include "restoration/DeHissEngine.h"
+#include "restoration/DeHissEngineIO.h"
+
+using namespace dehisstest;
+
+namespace {
+
+std::string WriteWave(const std::string& path, const std::vector<SHORT>& samples, int channels, int bits)
+{
+  WAVEFORMATEX f = {};
+  f.wFormatTag = WAVE_FORMAT_PCM;
+  f.nChannels = WORD(channels);
+  f.nSamplesPerSec = 22050;
+  f.wBitsPerSample = WORD(bits);
+  f.nBlockAlign = WORD(channels * bits / 8);
+  f.nAvgBytesPerSec = 22050 * f.nBlockAlign;
+  CWaveFile file;
+  EXPECT_TRUE(file.Open(path.c_str(), DISKFILE_MODE_READWRITE | DISKFILE_MODE_CREATE));
+  file.SetHeader(CWaveHeader(f));
+  file.SetConvert8Bit(FALSE);
+  if (bits == 16) {
+    file.Write(samples.data(), int(samples.size()) / channels);
+  } else {
+    std::vector<BYTE> b(samples.size());
+    for (size_t i = 0; i < b.size(); ++i) b[i] = BYTE(samples[i] / 256 + 128);
+    file.Write(b.data(), int(b.size()) / channels);
+  }
+  file.FlushHeader();
+  file.Close();
+  return path;
+}
+
+class CFolder {
+ public:
+  CFolder()
+      : m_path(std::filesystem::temp_directory_path() / ("orva-dehiss-files-" + std::to_string(::getpid())))
+  {
+    std::filesystem::create_directories(m_path);
+  }
+  ~CFolder() { std::filesystem::remove_all(m_path); }
+  std::string File(const char* name) const { return (m_path / name).string(); }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+}  // namespace
+
+TEST(DeHissFiles, NamedAndTemporaryResultsHaveTheSourceFormatAndLength)
+{
+  CFolder folder;
+  const int frames = 30000;
+  for (int bits : {16, 8}) {
+    const std::string src =
+      WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(2 * frames, 2000.0, 4)), 2, bits);
+    for (BOOL temp : {FALSE, TRUE}) {
+      CWaveFile source;
+      ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
+      CDeHissEngineIO io(&source);
+      CDeHissParams p;
+      p.m_nStart = 0;
+      p.m_nEnd = frames;
+      p.m_bTempOutput = temp;
+      p.m_strOutput = folder.File("out.wav").c_str();
+      {
+        CDeHissEngine engine(io, &p);
+        ASSERT_TRUE(engine.IsInitialised());
+        ASSERT_TRUE(engine.Process(nullptr));
+      }
+      const CString result = temp ? p.m_strTempName : p.m_strOutput;
+      EXPECT_EQ(p.m_bTempCreated, temp);
+      if (temp) {
+        EXPECT_EQ(p.m_nFramesWritten, frames);
+      }
+      CWaveFile out;
+      ASSERT_TRUE(out.Open(result, DISKFILE_MODE_READ)) << bits << " " << temp;
+      EXPECT_EQ(out.GetLength(), frames);
+      EXPECT_TRUE(out.Header().IsSameFormat(source.Header()));
+      out.Close();
+      if (temp) std::filesystem::remove((LPCSTR)result);
+    }
+  }
+}
+
+TEST(DeHissFiles, ResultThatCannotBeOpenedIsReported)
+{
+  CFolder folder;
+  const std::string src = WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(30000, 2000.0, 4)), 1, 16);
+  CWaveFile source;
+  ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
+  struct CRecording : CDeHissEngineIO {
+    using CDeHissEngineIO::CDeHissEngineIO;
+    std::vector<UINT> errors;
+    void ErrorMessage(UINT nId) override { errors.push_back(nId); }
+  } io(&source);
+  CDeHissParams p;
+  p.m_nStart = 0;
+  p.m_nEnd = 30000;
+  p.m_strOutput = folder.File("no-such-folder/out.wav").c_str();
+  const BOOL bShow = g_bShowFileErrors;
+  g_bShowFileErrors = FALSE;
+  CDeHissEngine engine(io, &p);
+  g_bShowFileErrors = bShow;
+  EXPECT_FALSE(engine.IsInitialised());
+  EXPECT_EQ(io.errors, std::vector<UINT>{IDS_DEHISS_RESULT_OPEN_FAILED});
+}

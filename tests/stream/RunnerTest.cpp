@@ -1,0 +1,212 @@
+// The processor runner: file to file through the test processor, one and two passes, ranges and write
+// windows, compared with a reference computed directly; and its failures.
+#include "StreamTestSupport.h"
+
+#include "core/ProcessRunner.h"
+#include "core/WaveFile.h"
+#include "platform/afx/Exception.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cmath>
+
+namespace {
+
+class RunnerTest : public StreamTest {
+ protected:
+  void SetUp() override
+  {
+    StreamTest::SetUp();
+    m_strOldTemp = g_strTempFolder;
+    g_strTempFolder = m_dir.string().c_str();
+    m_bOldShow = g_bShowFileErrors;
+    g_bShowFileErrors = FALSE;
+  }
+  void TearDown() override
+  {
+    g_strTempFolder = m_strOldTemp;
+    g_bShowFileErrors = m_bOldShow;
+    StreamTest::TearDown();
+  }
+  size_t FileCount() const
+  {
+    size_t n = 0;
+    for (auto& entry : std::filesystem::directory_iterator(m_dir))
+      n += entry.is_regular_file() && entry.file_size() > 0;
+    return n;
+  }
+  CString m_strOldTemp;
+  BOOL m_bOldShow = TRUE;
+};
+
+std::vector<int16_t> Slice(const std::vector<int16_t>& v, int nChannels, int nFirst, int nEnd)
+{
+  return std::vector<int16_t>(v.begin() + size_t(nFirst) * nChannels, v.begin() + size_t(nEnd) * nChannels);
+}
+
+// What two passes give: forwards, then backwards in time, each pass at the adjusted gain. The
+// intermediate file has the result's sample size.
+std::vector<int16_t> TwoPassReference(const std::vector<int16_t>& in, int nChannels, float fGain,
+                                      float fSmooth, int nBits = 16)
+{
+  std::vector<int16_t> first = GainReference(in, nChannels, fGain, fSmooth);
+  if (nBits == 8) first = WavData::FromSamples(nChannels, 8000, 8, first).Samples();
+  return ReverseFrames(GainReference(ReverseFrames(first, nChannels), nChannels, fGain, fSmooth), nChannels);
+}
+
+// A processor whose run ends with a framework exception.
+class CFailingProcessor : public CSoundProcessor {
+  DECLARE_DYNCREATE(CFailingProcessor)
+ public:
+  int Process() override
+  {
+    BYTE block[4096];
+    Read(block, 1000);
+    Write(block, 1000 / 1);
+    AfxThrowFileException(CFileException::generic);
+  }
+};
+IMPLEMENT_DYNCREATE(CFailingProcessor, CSoundProcessor)
+
+}  // namespace
+
+TEST_F(RunnerTest, RangeIntoWriteWindowOneAndTwoPassesEqualReference)
+{
+  const int nChannels = 2;
+  std::vector<int16_t> source = Ramp(20000 * nChannels);
+  WriteWav(Path("src.wav"), WavData::FromSamples(nChannels, 44100, 16, source));
+  std::vector<int16_t> old = Ramp(30000 * nChannels, 3);
+
+  // The window's margins in the written stretch differ (2000 before, 3000 after), so a two-pass run
+  // must put each frame back at its own time.
+  const int nFirst = 3000, nEnd = 15000, nStart = 5000, nWinFirst = 7000, nWinEnd = 14000;
+  for (BOOL bTwoPass : {FALSE, TRUE}) {
+    SCOPED_TRACE(bTwoPass ? "two passes" : "one pass");
+    WriteWav(Path("dst.wav"), WavData::FromSamples(nChannels, 44100, 16, old));
+    CGainParams params;
+    params.m_fGain = 0.5f;
+    params.m_fSmooth = 0.6f;
+    params.m_bLinearPhase = bTwoPass;
+    params.AdjustForLinearPhase();
+    CSoundProcessor* pProcessor = StartGainProcessor();
+    pProcessor->SetParameters(&params);
+    CProcessRunner runner(pProcessor);
+    runner.m_nFirst = nFirst;
+    runner.m_nEnd = nEnd;
+    runner.m_nStartFrame = nStart;
+    runner.m_bWindow = TRUE;
+    runner.m_nWindowFirst = nWinFirst;
+    runner.m_nWindowEnd = nWinEnd;
+    int nResult =
+      bTwoPass ? runner.RunTwoPass(Path("src.wav").c_str(), Path("dst.wav").c_str(), FALSE, nullptr, FALSE)
+               : runner.Run(Path("src.wav").c_str(), Path("dst.wav").c_str(), FALSE, nullptr, FALSE);
+    EXPECT_EQ(0, nResult);
+    EXPECT_EQ(nullptr, runner.m_pProcessor);
+
+    std::vector<int16_t> range = Slice(source, nChannels, nFirst, nEnd);
+    std::vector<int16_t> processed = bTwoPass
+                                       ? TwoPassReference(range, nChannels, params.m_fGain, params.m_fSmooth)
+                                       : GainReference(range, nChannels, params.m_fGain, params.m_fSmooth);
+    std::vector<int16_t> expected = old;
+    for (int f = nWinFirst; f < nWinEnd; f++)
+      for (int c = 0; c < nChannels; c++)
+        expected[size_t(f) * nChannels + c] = processed[size_t(f - nStart) * nChannels + c];
+    WavData result = ReadWav(Path("dst.wav"));
+    EXPECT_EQ(30000, result.Frames());
+    EXPECT_TRUE(result.Samples() == expected);
+    EXPECT_EQ(2u, FileCount()) << "temporary files are gone";
+  }
+}
+
+TEST_F(RunnerTest, WholeFileEightBitResultsAndOldTailCut)
+{
+  // An 8-bit mono source gives an 8-bit result; an existing, longer destination loses its tail.
+  std::vector<int16_t> source = WavData::FromSamples(1, 11025, 8, Ramp(9000, 11)).Samples();
+  WriteWav(Path("src.wav"), WavData::FromSamples(1, 11025, 8, source));
+  for (BOOL bTwoPass : {FALSE, TRUE}) {
+    SCOPED_TRACE(bTwoPass ? "two passes" : "one pass");
+    WriteWav(Path("dst.wav"), WavData::FromSamples(2, 44100, 16, Ramp(40000)));
+    CGainParams params;
+    params.m_fGain = 0.81f;
+    params.m_fSmooth = 0.3f;
+    params.m_bLinearPhase = bTwoPass;
+    std::vector<double> progress;
+    static std::vector<double>* s_pProgress;
+    s_pProgress = &progress;
+    int nDestroyed = CGainProcessor::s_nDestroyed;
+    int nResult = RunProcessorFileToFile(StartGainProcessor(), &params, Path("src.wav").c_str(),
+                                         Path("dst.wav").c_str(), [](double d) {
+                                           s_pProgress->push_back(d);
+                                           return 0;
+                                         });
+    EXPECT_EQ(0, nResult);
+    EXPECT_TRUE(WaitFor([&] { return CGainProcessor::s_nDestroyed == nDestroyed + 1; }))
+      << "the processor thread ends";
+    std::vector<int16_t> processed = bTwoPass
+                                       ? TwoPassReference(source, 1, params.m_fGain, params.m_fSmooth, 8)
+                                       : GainReference(source, 1, params.m_fGain, params.m_fSmooth);
+    WavData expected = WavData::FromSamples(1, 11025, 8, processed);
+    WavData result = ReadWav(Path("dst.wav"));
+    EXPECT_EQ(8, result.nBits);
+    EXPECT_EQ(1, result.nChannels);
+    EXPECT_EQ(11025, result.nRate);
+    EXPECT_TRUE(result.bytes == expected.bytes);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    for (double d : progress) EXPECT_LE(d, 1.0);
+    EXPECT_EQ(2u, FileCount());
+  }
+}
+
+TEST_F(RunnerTest, FailuresAreReported)
+{
+  WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, Ramp(50000)));
+  CGainParams params;
+
+  // A source that cannot be opened: failure, the destination untouched, the processor terminated.
+  int nDestroyed = CGainProcessor::s_nDestroyed;
+  EXPECT_NE(0, RunProcessorFileToFile(StartGainProcessor(), &params, Path("missing.wav").c_str(),
+                                      Path("dst.wav").c_str(), nullptr));
+  EXPECT_FALSE(std::filesystem::exists(Path("dst.wav")));
+  EXPECT_FALSE(std::filesystem::exists(Path("missing.wav"))) << "a missing source is not created";
+  EXPECT_TRUE(WaitFor([&] { return CGainProcessor::s_nDestroyed == nDestroyed + 1; }));
+
+  // A processor that ends with an error.
+  CSoundProcessor* pFailing =
+    static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CFailingProcessor), THREAD_PRIORITY_NORMAL));
+  EXPECT_NE(
+    0, RunProcessorFileToFile(pFailing, &params, Path("src.wav").c_str(), Path("dst.wav").c_str(), nullptr));
+
+  // A full disk: the file system refuses to grow the destination past 40000 bytes.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old = {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit limit = old;
+  limit.rlim_cur = 40000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  int nResult = RunProcessorFileToFile(StartGainProcessor(), &params, Path("src.wav").c_str(),
+                                       Path("full.wav").c_str(), nullptr);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_NE(0, nResult);
+  EXPECT_LE(std::filesystem::file_size(Path("full.wav")), 40000u);
+}
+
+TEST_F(RunnerTest, CancelInTheProgressDialogEndsTheRun)
+{
+  struct CCancelAtOnce : CRunProgress {
+    BOOL SetPercent(int, BOOL) override { return TRUE; }
+  };
+  RUNPROGRESSFACTORY pfnOld = SetRunProgressFactory([](CWnd*) -> CRunProgress* { return new CCancelAtOnce; });
+  WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, Ramp(300000)));
+  for (BOOL bTwoPass : {FALSE, TRUE}) {
+    int nDestroyed = CGainProcessor::s_nDestroyed;
+    CProcessRunner runner(StartGainProcessor());
+    int nResult =
+      bTwoPass ? runner.RunTwoPass(Path("src.wav").c_str(), Path("dst.wav").c_str(), TRUE, nullptr, FALSE)
+               : runner.Run(Path("src.wav").c_str(), Path("dst.wav").c_str(), TRUE, nullptr, FALSE);
+    EXPECT_NE(0, nResult);
+    EXPECT_TRUE(WaitFor([&] { return CGainProcessor::s_nDestroyed == nDestroyed + 1; }));
+  }
+  SetRunProgressFactory(pfnOld);
+  EXPECT_LE(FileCount(), 2u) << "no temporary file stays";
+}

@@ -1,0 +1,39 @@
+// A headless screen for each test; a failing test leaves a PNG of the screen in the test's temporary
+// folder. Test windows of the class "TestWnd" log what they receive.
+#pragma once
+
+#include "platform/user/Automation.h"
+#include "platform/user/Display.h"
+#include "platform/user/WindowHooks.h"
+#include "platform/user/WinUser.h"
+#include "platform/gdi/Surface.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+struct LoggedMessage {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A window of the class TestWnd (its procedure logs and calls DefWindowProc).
+  static HWND MakeWindow(LPCSTR text, DWORD style, int x, int y, int cx, int cy, HWND parent = nullptr,
+    UINT id = 0, DWORD exStyle = 0);
+  static std::vector<LoggedMessage>& Log();
+  static std::vector<LoggedMessage> LogOf(HWND hwnd, UINT message);
+  // Index of the first logged message, -1 when none.
+  static int FirstIndex(HWND hwnd, UINT message);
+};
+
+// Registers the test classes: "TestWnd" (CS_DBLCLKS) and "TestWndNoDbl".
+void RegisterTestClasses();
+LRESULT CALLBACK TestWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
