@@ -51,6 +51,7 @@ void SetRealtime(benchmark::State& state, double dSecondsPerIteration)
     benchmark::Counter(dSecondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// In place, so each iteration also copies the frame in (FFTW's r2c below is out of place).
 void BM_RealFFT(benchmark::State& state)
 {
   CDenormalGuard guard;

@@ -56,10 +56,18 @@ compare "DeHum 8 notches / bandreject x8" dehum "${notches[@]}"
 compare "resampler 44.1k->48k / rate -q" rate rate -q 48000
 
 echo
-"$build/bench/dsp/bench_dsp" --benchmark_filter='BM_(RealFFT|FFTW_R2C)/' --benchmark_format=csv 2>/dev/null |
-  awk -F, '{ gsub(/"/, "", $1) } /BM_RealFFT\// { split($1, a, "/"); ours[a[2]] = $4 } /BM_FFTW_R2C\// { split($1, a, "/"); fftw[a[2]] = $4 }
+# The FFTs: Google Benchmark on one core, ten repetitions each, the fastest repetition counts
+# (the machine may be shared).
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c "$(($(nproc) - 1))")
+"${pin[@]}" "$build/bench/dsp/bench_dsp" --benchmark_filter='BM_(RealFFT|FFTW_R2C)/[0-9]+$' \
+  --benchmark_repetitions=10 --benchmark_report_aggregates_only=false --benchmark_format=csv 2>/dev/null |
+  awk -F, '{ gsub(/"/, "", $1) }
+    function keep(arr, key, v) { if (!(key in arr) || v < arr[key]) arr[key] = v }
+    $1 ~ /^BM_RealFFT\/[0-9]+$/ { split($1, a, "/"); keep(ours, a[2], $4 + 0) }
+    $1 ~ /^BM_FFTW_R2C\/[0-9]+$/ { split($1, a, "/"); keep(fftw, a[2], $4 + 0) }
     END {
-      printf "%-34s %10s %10s %8s\n", "real FFT (ours vs FFTW r2c)", "ours ns", "fftw ns", "ours/fftw"
+      printf "%-34s %10s %10s %8s\n", "real FFT (ours vs FFTW r2c), min", "ours ns", "fftw ns", "ours/fftw"
       for (n = 128; n <= 2048; n *= 2) if (n in ours && n in fftw)
         printf "%-34s %10.1f %10.1f %8.2f\n", "n = " n, ours[n], fftw[n], ours[n] / fftw[n]
     }'

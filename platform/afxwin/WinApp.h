@@ -12,6 +12,7 @@
 #include "platform/afx/String.h"
 #include "platform/afx/WinThread.h"
 #include "platform/afxwin/Wnd.h"
+#include "platform/user/MessageBox.h"
 
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
@@ -34,6 +35,9 @@ class CWinApp : public CWinThread {
   // count 1: temporary objects are deleted. TRUE while there is more idle work.
   BOOL OnIdle(LONG lCount) override;
 
+  // Shows AfxMessageBox's boxes: the application's name as caption, owned by the active window.
+  virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+
   HCURSOR LoadCursor(LPCSTR lpszResourceName) const { return ::LoadCursorA(m_hInstance, lpszResourceName); }
   HCURSOR LoadCursor(UINT nIDResource) const { return LoadCursor(MAKEINTRESOURCE(nIDResource)); }
   HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const { return ::LoadCursorA(nullptr, lpszCursorName); }
@@ -49,6 +53,10 @@ CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 LPCSTR AfxGetAppName();
+
+// A message box through the application's DoMessageBox (MB_ and help id as MessageBox takes them).
+int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 
 // The program's entry: see the header comment. Returns non-zero, after one line on stderr, when no
 // display can be opened.

@@ -15,6 +15,8 @@ IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
   ON_WM_NCDESTROY()
+  ON_WM_DRAWITEM()
+  ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
 
 const CWnd CWnd::wndTop(HWND_TOP);
@@ -273,6 +275,17 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   t_pWndInit = nullptr;
   // When creation failed after WM_NCCREATE, PostNcDestroy has run and the object may be gone.
   return hWnd != nullptr;
+}
+
+void AfxHookWindowCreate(CWnd* pWnd)
+{
+  AfxInitWindowLayer();
+  t_pWndInit = pWnd;
+}
+
+void AfxUnhookWindowCreate()
+{
+  t_pWndInit = nullptr;
 }
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs)
@@ -686,8 +699,24 @@ BOOL CWnd::OnNcActivate(BOOL) { return BOOL(Default()); }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return BOOL(Default()); }
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
+void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS)
+{
+  // Owner-drawn controls with an object of their own draw themselves.
+  CWnd* pChild = lpDIS && lpDIS->CtlType != ODT_MENU ? FromHandlePermanent(lpDIS->hwndItem) : nullptr;
+  LRESULT result = 0;
+  if (pChild && pChild != this && pChild->OnChildNotify(WM_DRAWITEM, WPARAM(nIDCtl), (LPARAM)lpDIS, &result))
+    return;
+  Default();
+}
+
+void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS)
+{
+  CWnd* pChild = lpMIS && lpMIS->CtlType != ODT_MENU ? FromHandlePermanent(::GetDlgItem(m_hWnd, int(lpMIS->CtlID))) : nullptr;
+  LRESULT result = 0;
+  if (pChild && pChild != this && pChild->OnChildNotify(WM_MEASUREITEM, WPARAM(nIDCtl), (LPARAM)lpMIS, &result))
+    return;
+  Default();
+}
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return (HBRUSH)Default(); }
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return BOOL(Default()); }
 LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }

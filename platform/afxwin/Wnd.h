@@ -25,10 +25,12 @@
 #include "platform/afx/String.h"
 #include "platform/afxwin/Dc.h"
 #include "platform/afxwin/Rect.h"
+#include "platform/user/Dialog.h"
 #include "platform/user/WinUser.h"
 
 class CScrollBar;
 class CFrameWnd;
+class CDataExchange;
 struct CCreateContext;
 
 #ifndef BN_CLICKED
@@ -278,6 +280,58 @@ class CWnd : public CCmdTarget {
   CDC* BeginPaint(LPPAINTSTRUCT lpPaint) { return CDC::FromHandle(::BeginPaint(m_hWnd, lpPaint)); }
   void EndPaint(LPPAINTSTRUCT lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
 
+  // Dialog items (the window as a dialog: platform/user/Dialog.h).
+  void SetDlgItemText(int nID, LPCSTR lpszString) { ::SetDlgItemTextA(m_hWnd, nID, lpszString); }
+  int GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const
+  {
+    return int(::GetDlgItemTextA(m_hWnd, nID, lpStr, nMaxCount));
+  }
+  int GetDlgItemText(int nID, CString& rString) const;
+  void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
+  UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const
+  {
+    return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
+  }
+  void CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+  UINT IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
+  void CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck) { ::CheckRadioButton(m_hWnd, nIDFirst, nIDLast, nIDCheck); }
+  int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const;
+  LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+  {
+    return ::SendDlgItemMessageA(m_hWnd, nID, message, wParam, lParam);
+  }
+  CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const
+  {
+    return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+  }
+  CWnd* GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const
+  {
+    return FromHandle(::GetNextDlgGroupItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+  }
+  // Data exchange between the window's controls and its members (DoDataExchange with DDX_/DDV_);
+  // FALSE when a check failed (the user has been told, the control has the focus).
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  virtual void DoDataExchange(CDataExchange* pDX) {}
+  // Window scroll bars.
+  int GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
+  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
+  void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const { ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos); }
+  void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE)
+  {
+    ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+  }
+  BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE)
+  {
+    return ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw) >= 0;
+  }
+  BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL)
+  {
+    lpScrollInfo->cbSize = sizeof(SCROLLINFO);
+    lpScrollInfo->fMask = nMask;
+    return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
+  }
+  void ShowScrollBar(UINT nBar, BOOL bShow = TRUE) { ::ShowScrollBar(m_hWnd, int(nBar), bShow); }
+
   // Input, timers.
   UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr)
   {
@@ -302,6 +356,9 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual void PreSubclassWindow() {}
+  // A control's own handling of the notifications its parent gets for it (WM_DRAWITEM,
+  // WM_MEASUREITEM): the parent's default handlers pass them here; TRUE when handled.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) { return FALSE; }
   virtual void PostNcDestroy() {}
   // Default processing of the message being handled.
   LRESULT Default();
@@ -382,6 +439,11 @@ LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH h
 // The class names of plain child windows and of frames and views.
 #define AFX_WND_CLASS "AfxWnd"
 #define AFX_WNDFRAMEORVIEW_CLASS "AfxFrameOrView"
+
+// The next window created on this thread through CreateWindowEx gets this object (CDialog uses it for
+// windows made from templates).
+void AfxHookWindowCreate(CWnd* pWnd);
+void AfxUnhookWindowCreate();
 
 // Joins the framework to the window manager (creation hooks, the threads' message loops); done by
 // CWinApp and by the first CWnd creation, harmless to call again.

@@ -531,6 +531,9 @@ static Wnd* DeepestAt(Wnd* w, POINT pt)
       return w;
     if (c->exStyle & WS_EX_TRANSPARENT)
       continue;
+    // Windows of this thread that answer HTTRANSPARENT (group boxes, labels) let the point through.
+    if (c->threadId == GetCurrentThreadId() && Send(c, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTTRANSPARENT)
+      continue;
     return DeepestAt(c, pt);
   }
   return w;

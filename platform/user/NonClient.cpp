@@ -224,6 +224,8 @@ void NcCalcSize(Wnd* w, RECT* rc)
       InflateRect(&c, -1, -1);
     if (g_ncHooks.pfnCalcSize && w->hwnd)
       g_ncHooks.pfnCalcSize(w->hwnd, &c, ORVA_NC_STAGE_SCROLL);
+    if (w->hwnd)
+      ScrollCalcSize(w->hwnd, &c);
   } else {
     c.bottom = c.top;
   }
@@ -248,6 +250,8 @@ LRESULT NcHitTest(Wnd* w, POINT ptScreen)
     if (r != HTNOWHERE)
       return r;
   }
+  if (LRESULT r = ScrollHitTest(w->hwnd, ptScreen); r != HTNOWHERE)
+    return r;
   FrameLayout f = Layout(w);
   POINT p = {ptScreen.x - rcWin.left, ptScreen.y - rcWin.top};
   int width = rcWin.right - rcWin.left, height = rcWin.bottom - rcWin.top;
@@ -338,6 +342,7 @@ void NcPaint(Wnd* w, HRGN hrgn)
   if (!(w->style & WS_MINIMIZE)) {
     if (g_ncHooks.pfnPaint)
       g_ncHooks.pfnPaint(w->hwnd, hdc);
+    ScrollPaint(w->hwnd, hdc);
     RECT edge = cli;
     if (w->exStyle & WS_EX_CLIENTEDGE) {
       InflateRect(&edge, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
@@ -386,6 +391,8 @@ LRESULT NcButtonDown(Wnd* w, UINT msg, WPARAM hit, POINT pt)
     return 0;
   }
   if (g_ncHooks.pfnButtonDown && g_ncHooks.pfnButtonDown(hwnd, hit, pt))
+    return 0;
+  if (ScrollButtonDown(hwnd, hit, pt))
     return 0;
   switch (hit) {
     case HTCAPTION:

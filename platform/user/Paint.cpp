@@ -141,6 +141,7 @@ bool NeedsPaint(const Wnd* w)
 
 void OnWindowGone(Wnd* w)
 {
+  ScrollForget(w->hwnd);
   if (w->hrgnUpdate) {
     DeleteObject(w->hrgnUpdate);
     w->hrgnUpdate = nullptr;
@@ -176,7 +177,8 @@ HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren)
     for (Wnd* s : a->parent->children) {
       if (s == a)
         break;
-      if (s->Visible())
+      // Transparent siblings (group boxes) draw only their frames and let the ones below show.
+      if (s->Visible() && !(s->exStyle & WS_EX_TRANSPARENT))
         SubtractRect(rgn, ScreenWindowRect(s));
     }
   }

@@ -137,6 +137,13 @@ bool TrackerInput(UINT msg, POINT ptScreen, MSG* pMsg);
 void TrackerCancel();
 void MinimizedRect(Wnd* w, RECT* rc);
 
+// Window scroll bars and the standard controls (ScrollBar.cpp, ControlClasses.cpp).
+void ScrollCalcSize(HWND hWnd, RECT* prcClient);
+void ScrollPaint(HWND hWnd, HDC hdcWindow);
+LRESULT ScrollHitTest(HWND hWnd, POINT ptScreen);
+BOOL ScrollButtonDown(HWND hWnd, WPARAM nHitTest, POINT ptScreen);
+void ScrollForget(HWND hWnd);
+
 // Display.
 CDisplayBackend* Backend();
 OrvaSurface* Screen();

@@ -1,6 +1,7 @@
 // Window classes, the handle table, creation and destruction, window words, text and properties,
 // and the queries of the window tree.
 #include "platform/user/UserPrivate.h"
+#include "platform/user/Controls.h"
 
 #include <algorithm>
 #include <functional>
@@ -187,6 +188,7 @@ void CreateDesktop(int width, int height)
   }
   g_desktop = w;
   InvalidateWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+  OrvaRegisterControlClasses();
 }
 
 // Destroys every window and the desktop (the display is being closed).

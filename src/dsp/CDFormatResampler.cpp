@@ -1,5 +1,14 @@
 #include "dsp/CDFormatResampler.h"
 
+CCDFormatResampler::CCDFormatResampler(CWnd* pProgressParent, CWaveFile* pSource, CWaveFile* pDest,
+                                       int nOrder, int nInversion, BOOL bStereo)
+    : CResampler(pProgressParent, pSource, pDest, 44100, nOrder, bStereo),
+      m_nInversion(nInversion),
+      m_bStereoSource(bStereo)
+{
+  m_stereo.assign(size_t(BUFFER_FRAMES) * 2, 0);
+}
+
 CCDFormatResampler::CCDFormatResampler(int nSourceRate, int nOrder, int nInversion, BOOL bStereo)
     : CResampler(nSourceRate, 44100, nOrder, bStereo), m_nInversion(nInversion), m_bStereoSource(bStereo)
 {
@@ -19,9 +28,14 @@ void CCDFormatResampler::SetParameters(int nOrder, int nInversion)
   m_nInversion = nInversion;
 }
 
+int CCDFormatResampler::Run(int, RESAMPLECALLBACK pCallback)
+{
+  return RunOwn(pCallback, -1, TRUE);
+}
+
 int CCDFormatResampler::Run(CEngineIO& io, RESAMPLECALLBACK pCallback)
 {
-  return RunBlocks(io, pCallback, -1, TRUE);
+  return RunBlocks(io, pCallback, nullptr, -1, TRUE);
 }
 
 int CCDFormatResampler::WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames)

@@ -28,6 +28,11 @@ BOOL CEqualizerEngine::TakeSettings(const EQUALIZERSETTINGS& settings)
   return TRUE;
 }
 
+BOOL CEqualizerEngine::Init(const EQUALIZERSETTINGS& settings)
+{
+  return Init(settings, m_io);
+}
+
 BOOL CEqualizerEngine::Init(const EQUALIZERSETTINGS& settings, CEngineIO& io)
 {
   WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
@@ -79,6 +84,11 @@ void CEqualizerEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
   if (m_bStereo)
     m_pBanks[1]->Process(m_gainFactors, m_b16Bit, pIn, 0, nFrames, pOut, m_accumulator.data(), 0, f);
   if (BlockHasClippedSamples(pOut, nFrames, m_b16Bit, !m_bStereo)) m_bClipped = TRUE;
+}
+
+void CEqualizerEngine::ProcessBlock()
+{
+  ProcessBlock(m_io);
 }
 
 void CEqualizerEngine::ProcessBlock(CEngineIO& io)

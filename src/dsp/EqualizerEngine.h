@@ -1,14 +1,17 @@
 // Block engine of the graphic equalizer: one octave bank per channel, gains from ten band
 // steps (a positive step is a cut of 1 dB) and an overall gain in decibels. The record's
 // linear-phase flag is not used here: the record halves its own steps for a two-pass run.
+// Init and ProcessBlock without an I/O run on the engine's own files or port; the forms with
+// an I/O serve previews, tests and benchmarks.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
-#include "dsp/EngineIO.h"
+#include "core/SoundEngineBase.h"
 #include "dsp/OctaveFilterBank.h"
+#include "dsp/SoundEngineIO.h"
 #include "platform/base/WinTypes.h"
 
 // The values the engine takes from the equalizer's parameter record, in its field order.
@@ -19,20 +22,22 @@ struct EQUALIZERSETTINGS {
   SHORT nGain = 0;
 };
 
-class CEqualizerEngine {
+class CEqualizerEngine : public CSoundEngineBase {
  public:
   enum { BLOCK_FRAMES = 4096, MAX_BANDS = 10 };
 
   CEqualizerEngine() = default;
-  ~CEqualizerEngine();
+  ~CEqualizerEngine() override;
   CEqualizerEngine(const CEqualizerEngine&) = delete;
   CEqualizerEngine& operator=(const CEqualizerEngine&) = delete;
 
   // Prepares a run for the input format. FALSE for a record whose band count lies outside
   // 0 .. 10, and after reporting "Out of memory.".
+  BOOL Init(const EQUALIZERSETTINGS& settings);
   BOOL Init(const EQUALIZERSETTINGS& settings, const WAVEFORMATEX& format);
   BOOL Init(const EQUALIZERSETTINGS& settings, CEngineIO& io);
   // Runs the stream block by block until the input ends, a write fails or Stop is called.
+  void ProcessBlock();
   void ProcessBlock(CEngineIO& io);
   // Equalizes up to 4096 frames of the input format (not bypassed); sets the clipping flag
   // when an output sample sits at a limit of the format.
@@ -52,6 +57,7 @@ class CEqualizerEngine {
  private:
   BOOL TakeSettings(const EQUALIZERSETTINGS& settings);
 
+  CSoundEngineIO m_io{*this};
   BOOL m_bStereo = FALSE;
   WORD m_nBytesPerSample = 2;
   WORD m_nChannels = 1;

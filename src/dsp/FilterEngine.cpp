@@ -85,6 +85,11 @@ void CFilterEngine::ComputeDesign()
   }
 }
 
+BOOL CFilterEngine::Start(const void* pParameters)
+{
+  return Start(pParameters, m_io);
+}
+
 BOOL CFilterEngine::Start(const void* pParameters, CEngineIO& io)
 {
   WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
@@ -173,6 +178,11 @@ void CFilterEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
         break;
     }
   }
+}
+
+void CFilterEngine::ProcessBlock()
+{
+  ProcessBlock(m_io);
 }
 
 void CFilterEngine::ProcessBlock(CEngineIO& io)

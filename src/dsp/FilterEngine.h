@@ -1,14 +1,17 @@
 // Block engine of the five Toolbox filters: one filter object per channel, designed from a
 // small parameter block, run over the stream in blocks of 8192 frames. Linear phase is the
-// runner's business (two passes); the engine ignores the block's flag.
+// runner's business (two passes); the engine ignores the block's flag. Start and ProcessBlock
+// without an I/O run on the engine's own files or port; the forms with an I/O serve previews,
+// tests and benchmarks.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
+#include "core/SoundEngineBase.h"
 #include "dsp/Butterworth.h"
-#include "dsp/EngineIO.h"
+#include "dsp/SoundEngineIO.h"
 #include "platform/base/WinTypes.h"
 
 enum {
@@ -19,12 +22,12 @@ enum {
   FILTER_KIND_BANDSTOP = 5,
 };
 
-class CFilterEngine {
+class CFilterEngine : public CSoundEngineBase {
  public:
   enum { BLOCK_FRAMES = 8192 };
 
   CFilterEngine() = default;
-  ~CFilterEngine();
+  ~CFilterEngine() override;
   CFilterEngine(const CFilterEngine&) = delete;
   CFilterEngine& operator=(const CFilterEngine&) = delete;
 
@@ -38,9 +41,11 @@ class CFilterEngine {
   void SetKind(int nKind) { m_nKind = nKind; }
   // Takes the block (when given), reads the input format, designs the filters and allocates
   // the blocks. FALSE when memory ran out.
+  BOOL Start(const void* pParameters);
   BOOL Start(const void* pParameters, const WAVEFORMATEX& format);
   BOOL Start(const void* pParameters, CEngineIO& io);
   // Runs the stream until the input ends, a write fails or Stop is called.
+  void ProcessBlock();
   void ProcessBlock(CEngineIO& io);
   // Filters up to 8192 frames (or copies them when bypassed).
   void ProcessFrames(const void* pIn, void* pOut, int nFrames);
@@ -59,6 +64,7 @@ class CFilterEngine {
   void ComputeDesign();
   void ResetFilters();
 
+  CSoundEngineIO m_io{*this};
   int m_nRate = 44100;
   float m_fFrequency = 0, m_fLower = 0, m_fUpper = 0;
   int m_nOption = 0;

@@ -411,6 +411,16 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
 
 // Engine
 
+CResampler::CResampler(CWnd* pProgressParent, CWaveFile* pSource, CWaveFile* pDest, int nDestinationRate,
+                       int nOrder, BOOL bStereo)
+    : CResampler(pSource && pSource->IsHeaderValid() ? int(pSource->Header().m_nSamplesPerSec) : 0,
+                 nDestinationRate, nOrder, bStereo)
+{
+  m_pProgressParent = pProgressParent;
+  m_pSource = pSource;
+  m_pDest = pDest;
+}
+
 CResampler::CResampler(int nSourceRate, int nDestinationRate, int nOrder, BOOL bStereo)
     : m_nSourceRate(nSourceRate),
       m_nDestinationRate(nDestinationRate),
@@ -465,7 +475,37 @@ int CResampler::WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames)
 
 int CResampler::Run(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount)
 {
-  return RunBlocks(io, pCallback, nOutputCount, FALSE);
+  return RunBlocks(io, pCallback, nullptr, nOutputCount, FALSE);
+}
+
+int CResampler::Run(int, RESAMPLECALLBACK pCallback, int nOutputCount)
+{
+  return RunOwn(pCallback, nOutputCount, FALSE);
+}
+
+int CResampler::RunOwn(RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat)
+{
+  std::unique_ptr<CDspProgress> pProgress;
+  if (!pCallback) pProgress = OpenDspProgress(m_pProgressParent);
+  CEngineFileSetup setup(*this, m_nFirstFrame);
+  return RunBlocks(m_io, pCallback, pProgress.get(), nOutputCount, bCDFormat);
+}
+
+int ResampleFile(CWaveFile* pSource, CWaveFile* pDest, int nDestinationRate, int nOrder,
+                 RESAMPLECALLBACK pCallback, int nOutputCount)
+{
+  CWaveHeader header;
+  if (!pSource || !pSource->GetHeader(header)) return RESAMPLE_SHORT_READ;
+  if (!pDest) return RESAMPLE_SHORT_WRITE;
+  header.m_nSamplesPerSec = DWORD(nDestinationRate);
+  header.m_nAvgBytesPerSec = DWORD(header.m_nBlockAlign) * DWORD(nDestinationRate);
+  if (!pDest->Recreate() || !pDest->SetHeader(header) || pDest->FlushHeader() <= 0)
+    return RESAMPLE_SHORT_WRITE;
+  CResampler resampler(nullptr, pSource, pDest, nDestinationRate, nOrder, header.m_nChannels == 2);
+  // The whole file: the end frame is not converted.
+  resampler.m_nFirstFrame = 0;
+  resampler.m_nEndFrame = pSource->GetLength();
+  return resampler.Run(0, pCallback, nOutputCount);
 }
 
 namespace {
@@ -483,7 +523,8 @@ int ReadFull(CEngineIO& io, SHORT* pBuffer, int nFrames, int nChannels)
 }
 }  // namespace
 
-int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat)
+int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress,
+                          int nOutputCount, BOOL bCDFormat)
 {
   WAVEFORMATEX format = {
     WAVE_FORMAT_PCM, WORD(m_nChannels), DWORD(m_nSourceRate), 0, WORD(2 * m_nChannels), 16, 0};
@@ -615,9 +656,11 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutput
     nIdle = (bEnded && nResult == 0) ? nIdle + 1 : 0;
     if (nIdle > 64) break;
 
-    if (pCallback) {
+    if (pCallback || pProgress) {
       const double done = bPassThrough ? double(nWritten) : double(k0.m_nOutputCounter);
-      if (pCallback(nOutputCount > 0 ? done / double(nOutputCount) : 1.0)) return RESAMPLE_STOPPED;
+      const double fraction = nOutputCount > 0 ? done / double(nOutputCount) : 1.0;
+      if (pCallback ? pCallback(fraction) != 0 : pProgress->SetPercent(int(fraction * 100.0)) != 0)
+        return RESAMPLE_STOPPED;
     }
   }
   return RESAMPLE_COMPLETE;

@@ -8,8 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/SoundEngineBase.h"
+#include "dsp/DspProgress.h"
 #include "dsp/EngineIO.h"
+#include "dsp/SoundEngineIO.h"
 #include "platform/base/WinTypes.h"
+
+class CWnd;
 
 // Progress call-back: the fraction done; non-zero stops the run.
 typedef int (*RESAMPLECALLBACK)(double dFraction);
@@ -94,16 +99,25 @@ class CResamplerStereoKernel : public CResamplerKernel {
 // The engine. The caller sets the range (first frame, end frame not converted); in port mode
 // the range is 0 to INT_MAX and the end of the input ends the stream. Reads fill each block
 // until the input ends (0) or fails (-1), so the output does not depend on how the input is
-// delivered. In file mode the caller positions the source at the first frame.
-class CResampler {
+// delivered. Run without an I/O works on the engine's files (file mode: the source is placed
+// at the first frame) or its port; Run with an I/O serves previews, tests and benchmarks.
+class CResampler : public CSoundEngineBase {
  public:
   enum { BLOCK_FRAMES = 4096, BUFFER_FRAMES = 4096 + 2000 };
 
+  // The source rate comes from the source's header when there is a source (and again from
+  // the input format at every run).
+  CResampler(CWnd* pProgressParent, CWaveFile* pSource, CWaveFile* pDest, int nDestinationRate, int nOrder,
+             BOOL bStereo);
   CResampler(int nSourceRate, int nDestinationRate, int nOrder, BOOL bStereo);
-  virtual ~CResampler();
+  ~CResampler() override;
   CResampler(const CResampler&) = delete;
   CResampler& operator=(const CResampler&) = delete;
 
+  // Without a call-back the run shows the progress window on the progress parent, whose
+  // Cancel stops it. In file mode the source's read-ahead and both files' parking are off
+  // for the run and restored after it.
+  int Run(int nReserved, RESAMPLECALLBACK pCallback, int nOutputCount = -1);
   // Returns RESAMPLE_COMPLETE, _STOPPED (by the call-back), _SHORT_READ (the source
   // failed) or _SHORT_WRITE. A negative output count is derived from the range.
   int Run(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount = -1);
@@ -119,12 +133,17 @@ class CResampler {
   int m_nLastFilter = 0;
 
  protected:
-  int RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat);
+  // Run on the engine's files or port, with the progress window when there is no call-back.
+  int RunOwn(RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat);
+  int RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress, int nOutputCount,
+                BOOL bCDFormat);
   // The zero-phase low-pass of every kernel over interleaved frames.
   void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
   // Writes converted frames (the kernels' channels); returns the frames taken.
   virtual int WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames);
 
+  CSoundEngineIO m_io{*this};
+  CWnd* m_pProgressParent = nullptr;
   std::unique_ptr<CResamplerKernel> m_pKernels[2];
   int m_nSourceRate;
   int m_nDestinationRate;
@@ -132,3 +151,10 @@ class CResampler {
   int m_nChannels;
   std::vector<SHORT> m_input, m_output, m_filter;
 };
+
+// Resamples a whole wave file into another at a new rate: the destination is emptied and
+// given the source's format at that rate. Returns the result of CResampler::Run
+// (RESAMPLE_SHORT_READ for a source without a valid header, RESAMPLE_SHORT_WRITE when the
+// destination cannot be prepared).
+int ResampleFile(CWaveFile* pSource, CWaveFile* pDest, int nDestinationRate, int nOrder,
+                 RESAMPLECALLBACK pCallback, int nOutputCount);

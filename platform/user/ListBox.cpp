@@ -1,0 +1,576 @@
+#include "platform/user/ControlsPrivate.h"
+
+#include <algorithm>
+#include <strings.h>
+
+namespace user {
+
+namespace {
+
+struct Item {
+  std::string text;
+  ULONG_PTR data = 0;
+  bool selected = false;
+};
+
+struct ListState {
+  std::vector<Item> items;
+  int cur = -1;     // single selection, or the caret item of multi-selection boxes
+  int anchor = -1;  // extended selection anchor
+  int top = 0;
+  int itemHeight = 0;
+  int hExtent = 0;
+  bool focus = false;
+  bool tracking = false;
+  HFONT font = nullptr;
+  HWND combo = nullptr;  // the combo box that owns a drop-down list
+};
+
+DWORD Style(HWND h)
+{
+  return StyleOf(h);
+}
+
+bool HasStrings(HWND h)
+{
+  DWORD s = Style(h);
+  return !(s & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (s & LBS_HASSTRINGS);
+}
+
+bool MultiSel(HWND h)
+{
+  return (Style(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+int ItemHeight(HWND h, ListState* s)
+{
+  if (s->itemHeight > 0) return s->itemHeight;
+  HDC hdc = GetDC(h);
+  HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
+  TEXTMETRICA tm = {};
+  GetTextMetricsA(hdc, &tm);
+  SelectObject(hdc, old);
+  ReleaseDC(h, hdc);
+  return tm.tmHeight > 0 ? tm.tmHeight : 13;
+}
+
+int Visible(HWND h, ListState* s)
+{
+  RECT rc;
+  GetClientRect(h, &rc);
+  return std::max(1, int(rc.bottom) / ItemHeight(h, s));
+}
+
+void UpdateScroll(HWND h, ListState* s)
+{
+  if (!(Style(h) & WS_VSCROLL)) return;
+  SCROLLINFO si = {
+    sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, int(s->items.size()) - 1, UINT(Visible(h, s)), s->top, 0};
+  if (Style(h) & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
+  SetScrollInfo(h, SB_VERT, &si, TRUE);
+}
+
+void SetTop(HWND h, ListState* s, int top)
+{
+  int maxTop = std::max(0, int(s->items.size()) - Visible(h, s));
+  top = std::clamp(top, 0, maxTop);
+  if (top != s->top) {
+    s->top = top;
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  UpdateScroll(h, s);
+}
+
+void EnsureVisible(HWND h, ListState* s, int i)
+{
+  if (i < 0) return;
+  int vis = Visible(h, s);
+  if (i < s->top)
+    SetTop(h, s, i);
+  else if (i >= s->top + vis)
+    SetTop(h, s, i - vis + 1);
+}
+
+int Compare(const std::string& a, const std::string& b)
+{
+  return strcasecmp(a.c_str(), b.c_str());
+}
+
+void Notify(HWND h, ListState* s, UINT code)
+{
+  if (s->combo) {
+    SendMessageA(s->combo, WM_COMMAND, MAKEWPARAM(1000, code), (LPARAM)h);
+    return;
+  }
+  if ((Style(h) & LBS_NOTIFY) || code == LBN_SETFOCUS || code == LBN_KILLFOCUS) NotifyParent(h, code);
+}
+
+int Insert(HWND h, ListState* s, int at, LPARAM lParam, bool sorted)
+{
+  Item item;
+  if (HasStrings(h))
+    item.text = lParam ? (const char*)lParam : "";
+  else
+    item.data = ULONG_PTR(lParam);
+  int n = int(s->items.size());
+  if (sorted && HasStrings(h)) {
+    at = n;
+    for (int i = 0; i < n; ++i)
+      if (Compare(item.text, s->items[size_t(i)].text) < 0) {
+        at = i;
+        break;
+      }
+  } else if (at < 0 || at > n) {
+    at = n;
+  }
+  s->items.insert(s->items.begin() + at, item);
+  if (s->cur >= at) ++s->cur;
+  if (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+    if (s->itemHeight <= 0) {
+      MEASUREITEMSTRUCT mis = {ODT_LISTBOX, UINT(GetDlgCtrlID(h)),  UINT(at),
+                               0,           UINT(ItemHeight(h, s)), item.data};
+      if (HWND parent = GetParent(h)) SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+      s->itemHeight = int(mis.itemHeight);
+    }
+  }
+  UpdateScroll(h, s);
+  InvalidateRect(h, nullptr, TRUE);
+  return at;
+}
+
+void DrawItem(HWND h, ListState* s, HDC hdc, int i, const RECT& r)
+{
+  const Item& it = s->items[size_t(i)];
+  bool sel = MultiSel(h) ? it.selected : i == s->cur;
+  bool focus = s->focus && i == s->cur && !s->combo;
+  if (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_LISTBOX;
+    dis.CtlID = UINT(GetDlgCtrlID(h));
+    dis.itemID = UINT(i);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState =
+      (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+    dis.hwndItem = h;
+    dis.hDC = hdc;
+    dis.rcItem = r;
+    dis.itemData = it.data;
+    HWND target = s->combo ? GetParent(s->combo) : GetParent(h);
+    if (s->combo)
+      dis.CtlType = ODT_COMBOBOX, dis.CtlID = UINT(GetDlgCtrlID(s->combo)), dis.hwndItem = s->combo;
+    if (target) SendMessageA(target, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+    return;
+  }
+  if (sel) {
+    FillSys(hdc, r, COLOR_HIGHLIGHT);
+    SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  } else {
+    SetTextColor(hdc, GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+  }
+  RECT tr = r;
+  tr.left += 2;
+  DrawTextA(hdc, it.text.c_str(), -1, &tr,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((Style(h) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+  if (focus) {
+    RECT fr = r;
+    DrawFocusRect(hdc, &fr);
+  }
+}
+
+void Paint(HWND h, ListState* s, HDC hdc)
+{
+  RECT rc;
+  GetClientRect(h, &rc);
+  HBRUSH hbr = ControlBrush(s->combo ? s->combo : h, hdc, WM_CTLCOLORLISTBOX);
+  FillRect(hdc, &rc, hbr);
+  HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
+  SetBkMode(hdc, TRANSPARENT);
+  int ih = ItemHeight(h, s);
+  for (int i = s->top; i < int(s->items.size()); ++i) {
+    int y = (i - s->top) * ih;
+    if (y >= rc.bottom) break;
+    DrawItem(h, s, hdc, i, RECT{0, y, rc.right, y + ih});
+  }
+  if (s->focus && s->items.empty() && !s->combo) {
+    RECT fr = {0, 0, rc.right, ih};
+    DrawFocusRect(hdc, &fr);
+  }
+  SelectObject(hdc, old);
+}
+
+// Moves the caret (and in single and extended boxes the selection) to an item, as the user does.
+void UserSelect(HWND h, ListState* s, int i, bool shift, bool ctrl, bool toggle)
+{
+  int n = int(s->items.size());
+  if (n == 0) return;
+  i = std::clamp(i, 0, n - 1);
+  DWORD style = Style(h);
+  bool changed = false;
+  if (style & LBS_MULTIPLESEL) {
+    if (toggle) {
+      s->items[size_t(i)].selected = !s->items[size_t(i)].selected;
+      changed = true;
+    }
+  } else if (style & LBS_EXTENDEDSEL) {
+    if (shift) {
+      int a = s->anchor < 0 ? i : s->anchor;
+      for (int k = 0; k < n; ++k) {
+        bool want = (k >= std::min(a, i) && k <= std::max(a, i)) || (ctrl && s->items[size_t(k)].selected);
+        if (s->items[size_t(k)].selected != want) {
+          s->items[size_t(k)].selected = want;
+          changed = true;
+        }
+      }
+    } else if (ctrl) {
+      if (toggle) {
+        s->items[size_t(i)].selected = !s->items[size_t(i)].selected;
+        changed = true;
+      }
+      s->anchor = i;
+    } else {
+      for (int k = 0; k < n; ++k) {
+        bool want = k == i;
+        if (s->items[size_t(k)].selected != want) {
+          s->items[size_t(k)].selected = want;
+          changed = true;
+        }
+      }
+      s->anchor = i;
+    }
+  } else {
+    changed = s->cur != i;
+  }
+  s->cur = i;
+  EnsureVisible(h, s, i);
+  InvalidateRect(h, nullptr, TRUE);
+  if (changed) Notify(h, s, LBN_SELCHANGE);
+}
+
+int ItemAt(HWND h, ListState* s, int y)
+{
+  int i = s->top + (y >= 0 ? y / ItemHeight(h, s) : -1);
+  return i;
+}
+
+}  // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  ListState* s = CtlStateFor<ListState>(h, msg);
+  if (!s) return DefWindowProcA(h, msg, wParam, lParam);
+  int n = int(s->items.size());
+  auto valid = [&](WPARAM i) { return int(i) >= 0 && int(i) < n; };
+  switch (msg) {
+    case WM_NCCREATE: {
+      const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
+      char cls[16] = "";
+      GetClassNameA(h, cls, sizeof cls);
+      if (strcasecmp(cls, "ComboLBox") == 0 && cs) s->combo = (HWND)cs->lpCreateParams;
+      return DefWindowProcA(h, msg, wParam, lParam);
+    }
+    case WM_NCDESTROY:
+      FreeCtlState<ListState>(h);
+      return DefWindowProcA(h, msg, wParam, lParam);
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(h, &ps);
+      Paint(h, s, hdc);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_SIZE:
+      SetTop(h, s, s->top);
+      return 0;
+    case WM_SETFONT:
+      s->font = (HFONT)wParam;
+      if (!(Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) s->itemHeight = 0;
+      UpdateScroll(h, s);
+      if (lParam) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return (LRESULT)s->font;
+    case WM_ENABLE:
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      s->focus = true;
+      InvalidateRect(h, nullptr, FALSE);
+      Notify(h, s, LBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      s->focus = false;
+      InvalidateRect(h, nullptr, FALSE);
+      Notify(h, s, LBN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      if (!s->combo && GetFocus() != h) SetFocus(h);
+      int i = ItemAt(h, s, GET_Y_LPARAM(lParam));
+      if (i >= 0 && i < n) UserSelect(h, s, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, true);
+      s->tracking = true;
+      SetCapture(h);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (s->tracking && !(Style(h) & LBS_MULTIPLESEL)) {
+        int i = ItemAt(h, s, GET_Y_LPARAM(lParam));
+        if (i >= 0 && i < n && i != s->cur)
+          UserSelect(h, s, i, (Style(h) & LBS_EXTENDEDSEL) != 0, false, false);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (s->tracking) {
+        s->tracking = false;
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      Notify(h, s, LBN_DBLCLK);
+      return 0;
+    case WM_MOUSEWHEEL:
+      SetTop(h, s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+      return 0;
+    case WM_VSCROLL: {
+      int vis = Visible(h, s);
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP:
+          SetTop(h, s, s->top - 1);
+          break;
+        case SB_LINEDOWN:
+          SetTop(h, s, s->top + 1);
+          break;
+        case SB_PAGEUP:
+          SetTop(h, s, s->top - vis);
+          break;
+        case SB_PAGEDOWN:
+          SetTop(h, s, s->top + vis);
+          break;
+        case SB_TOP:
+          SetTop(h, s, 0);
+          break;
+        case SB_BOTTOM:
+          SetTop(h, s, n);
+          break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+          SetTop(h, s, short(HIWORD(wParam)));
+          break;
+        default:
+          break;
+      }
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      if (n == 0) return 0;
+      bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+      int vis = Visible(h, s), cur = s->cur < 0 ? 0 : s->cur, to = -1;
+      switch (wParam) {
+        case VK_UP:
+          to = s->cur < 0 ? 0 : cur - 1;
+          break;
+        case VK_DOWN:
+          to = s->cur < 0 ? 0 : cur + 1;
+          break;
+        case VK_PRIOR:
+          to = cur - vis + 1;
+          break;
+        case VK_NEXT:
+          to = cur + vis - 1;
+          break;
+        case VK_HOME:
+          to = 0;
+          break;
+        case VK_END:
+          to = n - 1;
+          break;
+        case VK_SPACE:
+          if (MultiSel(h)) UserSelect(h, s, cur, shift, true, true);
+          return 0;
+        default:
+          return 0;
+      }
+      if (Style(h) & LBS_MULTIPLESEL) {
+        s->cur = std::clamp(to, 0, n - 1);
+        EnsureVisible(h, s, s->cur);
+        InvalidateRect(h, nullptr, FALSE);
+      } else {
+        UserSelect(h, s, to, shift, ctrl, false);
+      }
+      return 0;
+    }
+    case WM_CHAR: {
+      if (n == 0 || !HasStrings(h) || wParam < 32) return 0;
+      char c = char(std::tolower(int(wParam)));
+      for (int k = 1; k <= n; ++k) {
+        int i = (std::max(s->cur, -1) + k) % n;
+        const std::string& t = s->items[size_t(i)].text;
+        if (!t.empty() && std::tolower((unsigned char)t[0]) == c) {
+          UserSelect(h, s, i, false, false, false);
+          break;
+        }
+      }
+      return 0;
+    }
+    case LB_ADDSTRING:
+      return Insert(h, s, -1, lParam, (Style(h) & LBS_SORT) != 0);
+    case LB_INSERTSTRING:
+      return int(wParam) > n ? LB_ERR : Insert(h, s, int(wParam), lParam, false);
+    case LB_DELETESTRING:
+      if (!valid(wParam)) return LB_ERR;
+      s->items.erase(s->items.begin() + int(wParam));
+      if (s->cur == int(wParam))
+        s->cur = -1;
+      else if (s->cur > int(wParam))
+        --s->cur;
+      SetTop(h, s, s->top);
+      InvalidateRect(h, nullptr, TRUE);
+      return LRESULT(s->items.size());
+    case LB_RESETCONTENT:
+      s->items.clear();
+      s->cur = s->anchor = -1;
+      s->top = 0;
+      UpdateScroll(h, s);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_GETCOUNT:
+      return n;
+    case LB_GETTEXT:
+      if (!valid(wParam) || !lParam) return LB_ERR;
+      if (!HasStrings(h)) {
+        *(ULONG_PTR*)lParam = s->items[wParam].data;
+        return sizeof(ULONG_PTR);
+      }
+      std::strcpy((char*)lParam, s->items[wParam].text.c_str());
+      return LRESULT(s->items[wParam].text.size());
+    case LB_GETTEXTLEN:
+      return valid(wParam) ? LRESULT(HasStrings(h) ? s->items[wParam].text.size() : sizeof(ULONG_PTR))
+                           : LB_ERR;
+    case LB_GETITEMDATA:
+      return valid(wParam) ? LRESULT(s->items[wParam].data) : LB_ERR;
+    case LB_SETITEMDATA:
+      if (!valid(wParam)) return LB_ERR;
+      s->items[wParam].data = ULONG_PTR(lParam);
+      return 0;
+    case LB_SETCURSEL:
+      if (MultiSel(h)) return LB_ERR;
+      if (!valid(wParam)) {
+        s->cur = -1;
+        InvalidateRect(h, nullptr, TRUE);
+        return int(wParam) == -1 ? 0 : LB_ERR;
+      }
+      s->cur = int(wParam);
+      EnsureVisible(h, s, s->cur);
+      InvalidateRect(h, nullptr, TRUE);
+      return s->cur;
+    case LB_GETCURSEL:
+      if (MultiSel(h)) return s->cur;
+      return s->cur;
+    case LB_GETCARETINDEX:
+      return s->cur;
+    case LB_SETCARETINDEX:
+      if (!valid(wParam)) return LB_ERR;
+      s->cur = int(wParam);
+      EnsureVisible(h, s, s->cur);
+      InvalidateRect(h, nullptr, FALSE);
+      return 0;
+    case LB_GETANCHORINDEX:
+      return s->anchor;
+    case LB_SETANCHORINDEX:
+      s->anchor = int(wParam);
+      return 0;
+    case LB_SETSEL:
+      if (!MultiSel(h)) return LB_ERR;
+      if (int(lParam) == -1) {
+        for (Item& it : s->items) it.selected = wParam != 0;
+      } else if (int(lParam) >= 0 && int(lParam) < n) {
+        s->items[size_t(lParam)].selected = wParam != 0;
+      } else {
+        return LB_ERR;
+      }
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_GETSEL:
+      if (!valid(wParam)) return LB_ERR;
+      return MultiSel(h) ? s->items[wParam].selected : int(wParam) == s->cur;
+    case LB_SELITEMRANGE: {
+      if (!MultiSel(h)) return LB_ERR;
+      int a = LOWORD(lParam), b = HIWORD(lParam);
+      for (int i = std::min(a, b); i <= std::max(a, b) && i < n; ++i)
+        s->items[size_t(i)].selected = wParam != 0;
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    }
+    case LB_GETSELCOUNT: {
+      if (!MultiSel(h)) return LB_ERR;
+      return std::count_if(s->items.begin(), s->items.end(), [](const Item& it) { return it.selected; });
+    }
+    case LB_GETSELITEMS: {
+      if (!MultiSel(h)) return LB_ERR;
+      int count = 0;
+      for (int i = 0; i < n && count < int(wParam); ++i)
+        if (s->items[size_t(i)].selected) ((int*)lParam)[count++] = i;
+      return count;
+    }
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING: {
+      if (n == 0 || !lParam) return LB_ERR;
+      std::string want = (const char*)lParam;
+      int start = int(wParam);
+      if (start < -1 || start >= n) start = -1;
+      for (int k = 1; k <= n; ++k) {
+        int i = (start + k) % n;
+        const std::string& t = s->items[size_t(i)].text;
+        bool match = msg == LB_FINDSTRINGEXACT ? strcasecmp(t.c_str(), want.c_str()) == 0
+                                               : strncasecmp(t.c_str(), want.c_str(), want.size()) == 0;
+        if (!HasStrings(h)) match = s->items[size_t(i)].data == ULONG_PTR(lParam);
+        if (match) {
+          if (msg == LB_SELECTSTRING && !MultiSel(h)) {
+            s->cur = i;
+            EnsureVisible(h, s, i);
+            InvalidateRect(h, nullptr, TRUE);
+          }
+          return i;
+        }
+      }
+      return LB_ERR;
+    }
+    case LB_GETTOPINDEX:
+      return s->top;
+    case LB_SETTOPINDEX:
+      SetTop(h, s, int(wParam));
+      return 0;
+    case LB_GETITEMHEIGHT:
+      return ItemHeight(h, s);
+    case LB_SETITEMHEIGHT:
+      s->itemHeight = LOWORD(lParam);
+      UpdateScroll(h, s);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_GETITEMRECT: {
+      if (!lParam || (int(wParam) < 0 || int(wParam) > n)) return LB_ERR;
+      RECT rc;
+      GetClientRect(h, &rc);
+      int ih = ItemHeight(h, s);
+      *(RECT*)lParam = RECT{0, (int(wParam) - s->top) * ih, rc.right, (int(wParam) - s->top + 1) * ih};
+      return 1;
+    }
+    case LB_ITEMFROMPOINT: {
+      int i = ItemAt(h, s, GET_Y_LPARAM(lParam));
+      bool outside = i < 0 || i >= n;
+      return MAKELONG(std::clamp(i, 0, std::max(0, n - 1)), outside ? 1 : 0);
+    }
+    case LB_SETHORIZONTALEXTENT:
+      s->hExtent = int(wParam);
+      return 0;
+    case LB_GETHORIZONTALEXTENT:
+      return s->hExtent;
+    default:
+      return DefWindowProcA(h, msg, wParam, lParam);
+  }
+}
+
+}  // namespace user

@@ -1,0 +1,274 @@
+// The presenter of MessageBoxA: a modal dialog with the box's icon, text and buttons.
+#include "platform/base/ResourceFormats.h"
+#include "platform/user/ControlsPrivate.h"
+#include "platform/user/MessageBox.h"
+
+#include <algorithm>
+
+namespace user {
+
+namespace {
+
+const int kIconId = 20;
+const int kTextId = 0xFFFF;
+
+struct BoxArgs {
+  HWND hWnd;
+  LPCSTR text;
+  LPCSTR caption;
+  UINT type;
+  int result;
+};
+
+struct ButtonDef {
+  int id;
+  const char* text;
+};
+
+std::vector<ButtonDef> ButtonsOf(UINT type)
+{
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL:
+      return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+      return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case MB_RETRYCANCEL:
+      return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    default:
+      return {{IDOK, "OK"}};
+  }
+}
+
+void CallHelp(HWND hDlg)
+{
+  if (OrvaHelpProc pfn = OrvaGetHelpProc()) pfn(GetWindow(hDlg, GW_OWNER), 0);
+}
+
+// The standard pictures, drawn as the classic icons are: a red stop sign, a yellow warning
+// triangle, a blue information bubble, a question bubble.
+void DrawBoxIcon(HDC hdc, RECT rc, UINT icon)
+{
+  int x = rc.left, y = rc.top;
+  HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(hdc, black);
+  HBRUSH fill = nullptr;
+  switch (icon) {
+    case MB_ICONHAND: {
+      fill = CreateSolidBrush(RGB(255, 0, 0));
+      HGDIOBJ ob = SelectObject(hdc, fill);
+      Ellipse(hdc, x + 1, y + 1, x + 31, y + 31);
+      SelectObject(hdc, ob);
+      HPEN white = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
+      SelectObject(hdc, white);
+      MoveToEx(hdc, x + 10, y + 10, nullptr);
+      LineTo(hdc, x + 21, y + 21);
+      MoveToEx(hdc, x + 21, y + 10, nullptr);
+      LineTo(hdc, x + 10, y + 21);
+      SelectObject(hdc, black);
+      DeleteObject(white);
+      break;
+    }
+    case MB_ICONEXCLAMATION: {
+      fill = CreateSolidBrush(RGB(255, 255, 0));
+      HGDIOBJ ob = SelectObject(hdc, fill);
+      POINT tri[3] = {{x + 16, y + 1}, {x + 31, y + 30}, {x + 1, y + 30}};
+      Polygon(hdc, tri, 3);
+      SelectObject(hdc, ob);
+      FillSys(hdc, x + 15, y + 10, x + 18, y + 22, COLOR_WINDOWTEXT);
+      FillSys(hdc, x + 15, y + 24, x + 18, y + 27, COLOR_WINDOWTEXT);
+      break;
+    }
+    case MB_ICONASTERISK:
+    case MB_ICONQUESTION: {
+      fill = CreateSolidBrush(RGB(255, 255, 255));
+      HGDIOBJ ob = SelectObject(hdc, fill);
+      Ellipse(hdc, x + 1, y + 1, x + 31, y + 27);
+      POINT tail[3] = {{x + 8, y + 24}, {x + 6, y + 31}, {x + 14, y + 25}};
+      Polygon(hdc, tail, 3);
+      SelectObject(hdc, ob);
+      HFONT font = CreateFontA(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
+      HGDIOBJ of = SelectObject(hdc, font);
+      SetBkMode(hdc, TRANSPARENT);
+      SetTextColor(hdc, RGB(0, 0, 255));
+      RECT tr = {x + 1, y + 1, x + 31, y + 27};
+      DrawTextA(hdc, icon == MB_ICONQUESTION ? "?" : "i", 1, &tr, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+      SelectObject(hdc, of);
+      DeleteObject(font);
+      break;
+    }
+    default:
+      break;
+  }
+  SelectObject(hdc, oldPen);
+  DeleteObject(black);
+  if (fill) DeleteObject(fill);
+}
+
+INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetPropA(hDlg, "OrvaBoxType", (HANDLE)(UINT_PTR)lParam);
+      LRESULT def = SendMessageA(hDlg, DM_GETDEFID, 0, 0);
+      if (HWND b = GetDlgItem(hDlg, LOWORD(def))) SendMessageA(hDlg, WM_NEXTDLGCTL, (WPARAM)b, TRUE);
+      return FALSE;
+    }
+    case WM_DRAWITEM:
+      if (wParam == kIconId) {
+        const DRAWITEMSTRUCT* dis = (const DRAWITEMSTRUCT*)lParam;
+        UINT type = UINT(UINT_PTR(GetPropA(hDlg, "OrvaBoxType")));
+        FillSys(dis->hDC, dis->rcItem, COLOR_BTNFACE);
+        DrawBoxIcon(dis->hDC, dis->rcItem, type & MB_ICONMASK);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      UINT type = UINT(UINT_PTR(GetPropA(hDlg, "OrvaBoxType")));
+      if (id == IDHELP) {
+        CallHelp(hDlg);
+        return TRUE;
+      }
+      if (id == IDCANCEL && !GetDlgItem(hDlg, IDCANCEL)) {
+        // Esc and the close box answer only boxes that can be cancelled (or have one button).
+        if ((type & MB_TYPEMASK) != MB_OK) return TRUE;
+        id = IDOK;
+      }
+      if (GetDlgItem(hDlg, id)) EndDialog(hDlg, id);
+      return TRUE;
+    }
+    case WM_NCDESTROY:
+      RemovePropA(hDlg, "OrvaBoxType");
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL BoxFilter(HWND hDlg, MSG* pMsg)
+{
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F1 &&
+      (pMsg->hwnd == hDlg || IsChild(hDlg, pMsg->hwnd))) {
+    CallHelp(hDlg);
+    return TRUE;
+  }
+  return IsDialogMessageA(hDlg, pMsg);
+}
+
+int ShowBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+  const char* text = lpText ? lpText : "";
+  LONG units = GetDialogBaseUnits();
+  int bx = LOWORD(units), by = HIWORD(units);
+  // The text's size in pixels, wrapped at a width that keeps the box readable.
+  HDC hdc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(hdc, OrvaDialogFont());
+  RECT calc = {0, 0, 380, 0};
+  DrawTextA(hdc, text, -1, &calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  SelectObject(hdc, old);
+  DeleteDC(hdc);
+  auto toX = [&](int px) { return short((px * 4 + bx - 1) / bx); };
+  auto toY = [&](int px) { return short((px * 8 + by - 1) / by); };
+  bool icon = (uType & MB_ICONMASK) != 0;
+  std::vector<ButtonDef> buttons = ButtonsOf(uType);
+  if (uType & MB_HELP) buttons.push_back({IDHELP, "Help"});
+  int defButton = OrvaMessageBoxDefaultButton(uType);
+
+  OrvaDialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_NOIDLEMSG;
+  t.style &= ~DS_NOIDLEMSG;
+  t.caption = lpCaption ? lpCaption : "Error";
+  short textX = icon ? 7 + 21 + 7 : 11;
+  short textW = std::max<short>(toX(calc.right) + 2, 20);
+  short textH = std::max<short>(toY(calc.bottom), 8);
+  short textY = icon ? short(std::max(7, 7 + (20 - textH) / 2)) : 11;
+  short top = short(std::max<int>(textY + textH, icon ? 27 : 0) + 10);
+  short rowW = short(buttons.size() * 50 + (buttons.size() - 1) * 4);
+  short width = short(std::max<int>(textX + textW + 11, rowW + 14));
+  if (icon) {
+    OrvaDialogItem it;
+    it.style = WS_CHILD | WS_VISIBLE | SS_OWNERDRAW;
+    it.x = 7, it.y = 7, it.cx = 21, it.cy = 20;
+    it.id = kIconId;
+    it.windowClass.isId = true, it.windowClass.id = ORVA_ATOM_STATIC;
+    t.items.push_back(it);
+  }
+  OrvaDialogItem label;
+  label.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
+  label.x = textX, label.y = textY, label.cx = textW, label.cy = textH;
+  label.id = kTextId;
+  label.windowClass.isId = true, label.windowClass.id = ORVA_ATOM_STATIC;
+  label.text.name = text;
+  t.items.push_back(label);
+  short x = short((width - rowW) / 2);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    OrvaDialogItem b;
+    b.style =
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | (buttons[i].id == defButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    if (i == 0) b.style |= WS_GROUP;
+    b.x = short(x + i * 54), b.y = top, b.cx = 50, b.cy = 14;
+    b.id = DWORD(buttons[i].id);
+    b.windowClass.isId = true, b.windowClass.id = ORVA_ATOM_BUTTON;
+    b.text.name = buttons[i].text;
+    t.items.push_back(b);
+  }
+  t.cx = width;
+  t.cy = short(top + 14 + 7);
+  HWND owner = hWnd;
+  while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
+  HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, owner, BoxProc, LPARAM(uType), TRUE);
+  if (!hDlg) return OrvaMessageBoxDefaultButton(uType);
+  SendMessageA(hDlg, DM_SETDEFID, WPARAM(defButton), 0);
+  INT_PTR r = OrvaRunModalDialog(hDlg, owner, BoxFilter);
+  return r > 0 ? int(r) : OrvaMessageBoxDefaultButton(uType);
+}
+
+// Boxes asked for on other threads are shown by a hidden window of the user-interface thread.
+HWND g_helper = nullptr;
+DWORD g_uiThread = 0;
+const UINT kShowBox = WM_USER + 1;
+
+LRESULT CALLBACK HelperProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  if (msg == kShowBox) {
+    BoxArgs* a = (BoxArgs*)lParam;
+    a->result = ShowBox(a->hWnd, a->text, a->caption, a->type);
+    return 0;
+  }
+  if (msg == WM_NCDESTROY && h == g_helper) g_helper = nullptr;
+  return DefWindowProcA(h, msg, wParam, lParam);
+}
+
+int Present(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+  if (GetCurrentThreadId() == g_uiThread || !g_helper || !IsWindow(g_helper))
+    return ShowBox(hWnd, lpText, lpCaption, uType);
+  BoxArgs a = {hWnd, lpText, lpCaption, uType, 0};
+  SendMessageA(g_helper, kShowBox, 0, (LPARAM)&a);
+  return a.result ? a.result : OrvaMessageBoxDefaultButton(uType);
+}
+
+}  // namespace
+
+void InstallMessageBoxPresenter()
+{
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = HelperProc;
+    wc.lpszClassName = "OrvaMessageBoxHelper";
+    RegisterClassA(&wc);
+  }
+  g_uiThread = GetCurrentThreadId();
+  if (!g_helper || !IsWindow(g_helper))
+    g_helper = CreateWindowExA(0, "OrvaMessageBoxHelper", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                               nullptr);
+  OrvaSetMessageBoxProc(Present);
+}
+
+}  // namespace user
