@@ -1,5 +1,7 @@
 #include "ui/ProgressSink.h"
 
+#include "ui/ProgressDlg.h"
+
 namespace {
 PROGRESSFACTORY s_pfnFactory = nullptr;
 }
@@ -13,5 +15,5 @@ PROGRESSFACTORY SetProgressFactory(PROGRESSFACTORY pfn)
 
 CProgressSink* MakeProgress(UINT nCaptionId, BOOL bAbortEnabled)
 {
-  return s_pfnFactory ? s_pfnFactory(nCaptionId, bAbortEnabled) : nullptr;
+  return s_pfnFactory ? s_pfnFactory(nCaptionId, bAbortEnabled) : CreateProgressDialog(nCaptionId, bAbortEnabled);
 }

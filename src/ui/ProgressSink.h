@@ -15,6 +15,7 @@ class CProgressSink {
 // Makes a shown progress dialog with the caption of string nCaptionId (0: the template's) and its
 // Abort button enabled or not; NULL when none can be made. The caller deletes it.
 typedef CProgressSink* (*PROGRESSFACTORY)(UINT nCaptionId, BOOL bAbortEnabled);
-// Installs the factory (the progress dialog installs its own); returns the previous one.
+// Installs another factory (tests record the reports); NULL gives back the program's progress dialog.
+// Returns the previous one.
 PROGRESSFACTORY SetProgressFactory(PROGRESSFACTORY pfn);
 CProgressSink* MakeProgress(UINT nCaptionId, BOOL bAbortEnabled);
