@@ -190,3 +190,60 @@ TEST_F(ProgressDlgTest, HelpContextFollowsActivationAndBitmapNames)
 }
 
 }  // namespace
+
+namespace {
+
+class DragTimerParent : public CRecordingParent {
+ public:
+  int m_nTimers = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+  {
+    if (message == WM_TIMER)
+      m_nTimers++;
+    return CRecordingParent::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(ProgressDlgTest, ClientAreaDragMovesTheDialogAndLetsOtherMessagesThrough)
+{
+  DragTimerParent other;
+  ASSERT_TRUE(other.CreateAt(0, 0, 50, 50));
+  COwnerDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_MESSAGE, &m_main, TRUE, TRUE, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  OrvaRunUntilIdle();
+  RECT before;
+  dlg.GetWindowRect(&before);
+  POINT start = ToScreen(dlg.m_hWnd, 4, 4);
+  OrvaInjectMouseButton(start.x, start.y, VK_LBUTTON, TRUE);
+  OrvaRunUntilIdle();
+  other.SetTimer(1, 1);
+  OrvaInjectMouseMove(start.x + 30, start.y + 20);
+  OrvaRunFor(20);
+  OrvaInjectMouseButton(start.x + 30, start.y + 20, VK_LBUTTON, FALSE);
+  OrvaRunUntilIdle();
+  other.KillTimer(1);
+  RECT after;
+  dlg.GetWindowRect(&after);
+  EXPECT_EQ(after.left, before.left + 30);
+  EXPECT_EQ(after.top, before.top + 20);
+  EXPECT_GT(other.m_nTimers, 0);
+  EXPECT_FALSE(GetCapture());
+
+  // A drag whose capture is taken away leaves the dialog where it was.
+  POINT again = ToScreen(dlg.m_hWnd, 4, 4);
+  OrvaInjectMouseButton(again.x, again.y, VK_LBUTTON, TRUE);
+  OrvaRunUntilIdle();
+  OrvaInjectMouseMove(again.x + 50, again.y);
+  OrvaRunUntilIdle();
+  ReleaseCapture();
+  OrvaInjectMouseButton(again.x + 50, again.y, VK_LBUTTON, FALSE);
+  OrvaRunUntilIdle();
+  RECT last;
+  dlg.GetWindowRect(&last);
+  EXPECT_EQ(last.left, after.left);
+}
+
+}  // namespace
