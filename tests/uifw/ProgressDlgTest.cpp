@@ -247,3 +247,25 @@ TEST_F(ProgressDlgTest, ClientAreaDragMovesTheDialogAndLetsOtherMessagesThrough)
 }
 
 }  // namespace
+
+#include "ui/MessageDlg.h"
+#include "ui/MessagePump.h"
+
+namespace {
+
+TEST_F(ProgressDlgTest, SearchBoxAbortSetsItsFlag)
+{
+  CMessageDlg box(&m_main);
+  ASSERT_TRUE(box.m_hWnd);
+  OrvaRunUntilIdle();
+  EXPECT_FALSE(box.m_bAborted);
+  HWND hAbort = GetDlgItem(box.m_hWnd, 1);
+  POINT pt = OrvaClientCenter(hAbort);
+  OrvaInjectMouseButton(pt.x, pt.y, VK_LBUTTON, TRUE);
+  OrvaInjectMouseButton(pt.x, pt.y, VK_LBUTTON, FALSE);
+  for (int i = 0; i < 5 && !box.m_bAborted; i++)
+    PumpDialogMessages(box.m_hWnd);
+  EXPECT_TRUE(box.m_bAborted);
+}
+
+}  // namespace
