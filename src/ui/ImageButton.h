@@ -4,13 +4,7 @@
 #pragma once
 
 #include "platform/afxwin/Wnd.h"
-
-#ifndef BM_GETCHECK
-#define BM_GETCHECK 0x00F0
-#define BM_SETCHECK 0x00F1
-#define BM_GETSTATE 0x00F2
-#define BM_SETSTATE 0x00F3
-#endif
+#include "platform/user/Controls.h"
 
 class CImageButton : public CWnd {
  public:

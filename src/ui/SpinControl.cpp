@@ -1,9 +1,6 @@
 #include "ui/SpinControl.h"
 
-#ifndef SB_LINEUP
-#define SB_LINEUP 0
-#define SB_LINEDOWN 1
-#endif
+#include "platform/user/Controls.h"
 
 IMPLEMENT_DYNCREATE(CSpinControl, CWnd)
 

@@ -6,6 +6,7 @@
 
 #include "UiTestSupport.h"
 #include "core/WaveFile.h"
+#include "platform/user/Controls.h"
 #include "ui/PathNames.h"
 
 namespace {
@@ -118,8 +119,12 @@ TEST_F(MiniWaveTest, EnvelopeColumnsAndScrollRange)
   EXPECT_EQ(pWave->m_min[1], s[3]);
   EXPECT_EQ(pWave->m_max[1], s[5]);
   EXPECT_EQ(pWave->m_min[333], s[999]);
-  pWave->SendMessage(WM_HSCROLL, 7 /* SB_RIGHT */, 0);
+  int lo = -1, hi = -1;
+  GetScrollRange(pWave->m_hWnd, SB_HORZ, &lo, &hi);
+  EXPECT_EQ(hi, 1);
+  pWave->SendMessage(WM_HSCROLL, SB_RIGHT, 0);
   EXPECT_EQ(pWave->GetScrollPos(), 1);
+  EXPECT_EQ(GetScrollPos(pWave->m_hWnd, SB_HORZ), 1);
   OrvaRunUntilIdle();
   pWave->SetEnvelope(s.data(), 0, 3);
   EXPECT_FALSE(pWave->m_bHasData);

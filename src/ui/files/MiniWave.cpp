@@ -3,22 +3,12 @@
 #include <algorithm>
 
 #include "core/WaveFile.h"
+#include "platform/user/Controls.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
 #include "ui/ProgramState.h"
-
-#ifndef SB_LINELEFT
-#define SB_LINELEFT 0
-#define SB_LINERIGHT 1
-#define SB_PAGELEFT 2
-#define SB_PAGERIGHT 3
-#define SB_THUMBPOSITION 4
-#define SB_THUMBTRACK 5
-#define SB_LEFT 6
-#define SB_RIGHT 7
-#endif
 
 CString g_strMiniWaveClass;
 
@@ -76,10 +66,16 @@ END_MESSAGE_MAP()
 
 void CMiniWave::ShowScroll(BOOL bShow, int nMax)
 {
-  // FIXME: window scroll bars come with the standard controls; until then only the state is kept.
   m_bScrollShown = bShow;
   m_nScrollMax = bShow ? nMax : 0;
   m_nScrollPos = 0;
+  if (!m_hWnd)
+    return;
+  ::ShowScrollBar(m_hWnd, SB_HORZ, bShow);
+  if (bShow) {
+    ::SetScrollRange(m_hWnd, SB_HORZ, 0, nMax, FALSE);
+    ::SetScrollPos(m_hWnd, SB_HORZ, 0, TRUE);
+  }
 }
 
 int CMiniWave::OnCreate(LPCREATESTRUCT)
@@ -363,6 +359,7 @@ void CMiniWave::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
     default: break;
   }
   m_nScrollPos = std::clamp(pos, 0, m_nScrollMax);
+  ::SetScrollPos(m_hWnd, SB_HORZ, m_nScrollPos, TRUE);
   Invalidate(TRUE);
   Default();
 }
