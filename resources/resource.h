@@ -24,7 +24,6 @@
 #define IDS_COPYING_FILE 5087
 #define IDS_NO_SPACE_FOR_TEMP 5088
 #define IDS_WRITE_DISK_FULL 5090
-#define IDS_OUT_OF_MEMORY 5281
 #define IDS_PROGRESS_CAPTION 5432
 #define IDS_PROGRESS_FINISHED 5433
 // Progress dialog templates and their items.
@@ -55,3 +54,16 @@
 #define IDB_LOOP_ON 384
 #define IDB_LOOP_OFF 385
 // ---- end of the UI framework block
+
+// Wave and chart windows.
+#define IDS_PLAYING 5
+#define IDS_ALREADY_AT_END 5022
+#define IDS_ALREADY_AT_BEGINNING 5023
+#define IDS_NO_PLAY_DEVICE 5195
+#define IDS_TITLE_RIGHT 5160
+#define IDS_TITLE_LEFT 5161
+#define IDS_TITLE_SOURCE 5162
+#define IDS_TITLE_DESTINATION 5163
+#define IDS_TITLE_PLAIN 5164
+#define IDS_OUT_OF_MEMORY 5281
+#define IDS_WAVE_FORMAT_NOT_SHOWN 5990

@@ -66,6 +66,10 @@ enum AfxSig : UINT_PTR {
   AfxSig_wv,  // UINT ()                                         OnGetDlgCode
   AfxSig_vbn,  // void (BOOL, NCCALCSIZE_PARAMS*)                OnNcCalcSize
   AfxSig_notify,  // void (NMHDR*, LRESULT*)                     ON_NOTIFY
+  AfxSig_vM,  // void (CMenu*)                                   OnInitMenu
+  AfxSig_vMwb,  // void (CMenu*, UINT, BOOL)                     OnInitMenuPopup
+  AfxSig_vwwh,  // void (UINT, UINT, HMENU)                      OnMenuSelect
+  AfxSig_vbWW,  // void (BOOL, CWnd*, CWnd*)                     OnMDIActivate
 };
 
 // Converts handler pointers to and from AFX_PMSG. A pointer cast back to its own type is the

@@ -1,22 +1,30 @@
 #include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/Wnd.h"
+#include "platform/afxwin/Menu.h"
 
 void CCmdUI::Enable(BOOL bOn)
 {
-  if (m_pOther)
+  if (m_pMenu && !m_pSubMenu)
+    m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : MF_GRAYED));
+  else if (m_pOther)
     m_pOther->EnableWindow(bOn);
   m_bEnableChanged = TRUE;
 }
 
 void CCmdUI::SetCheck(int nCheck)
 {
-  if (m_pOther)
+  if (m_pMenu && !m_pSubMenu)
+    m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+  else if (m_pOther)
     m_pOther->SendMessage(0x00F1 /* BM_SETCHECK */, WPARAM(nCheck), 0);
 }
 
 void CCmdUI::SetText(LPCSTR lpszText)
 {
-  if (m_pOther)
+  if (m_pMenu && !m_pSubMenu) {
+    UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, lpszText);
+  } else if (m_pOther)
     m_pOther->SetWindowText(lpszText);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/afxwin/FrameWnd.h"
 #include "platform/afxwin/WinApp.h"
+#include "platform/afxwin/CmdUI.h"
+#include "platform/afxwin/Menu.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -9,6 +11,8 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_ERASEBKGND()
   ON_WM_SETFOCUS()
   ON_WM_ACTIVATE()
+  ON_WM_INITMENUPOPUP()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -18,10 +22,86 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
 {
   m_strTitle = lpszWindowName ? lpszWindowName : "";
   m_lpszMenuName = lpszMenuName;
+  HMENU hMenu = nullptr;
+  if (lpszMenuName) {
+    hMenu = ::LoadMenuA(OrvaGetInstanceHandle(), lpszMenuName);
+    if (!hMenu)
+      return FALSE;
+  }
+  m_hMenuDefault = hMenu;
   int cx = rect.right == 0 && rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
   int cy = rect.bottom == 0 && rect.top == CW_USEDEFAULT ? CW_USEDEFAULT : rect.bottom - rect.top;
-  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, cx, cy,
-    pParentWnd->GetSafeHwnd(), nullptr, (LPVOID)pContext);
+  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~FWS_ADDTOTITLE, rect.left, rect.top, cx, cy,
+        (pParentWnd ? pParentWnd->m_hWnd : nullptr), hMenu, (LPVOID)pContext)) {
+    if (hMenu)
+      ::DestroyMenu(hMenu);
+    m_hMenuDefault = nullptr;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+  char title[256] = "";
+  ::LoadStringA(OrvaGetInstanceHandle(), nIDResource, title, sizeof title);
+  // The string may hold more fields after a newline; the first is the title.
+  for (char* p = title; *p; ++p)
+    if (*p == '\n') {
+      *p = 0;
+      break;
+    }
+  if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCE(nIDResource), 0, pContext))
+    return FALSE;
+  LoadAccelTable(MAKEINTRESOURCE(nIDResource));
+  return TRUE;
+}
+
+BOOL CFrameWnd::LoadAccelTable(LPCSTR lpszResourceName)
+{
+  if (m_hAccelTable)
+    return FALSE;
+  m_hAccelTable = ::LoadAcceleratorsA(OrvaGetInstanceHandle(), lpszResourceName);
+  return m_hAccelTable != nullptr;
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+  if (CWnd::PreTranslateMessage(pMsg))
+    return TRUE;
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hAccelTable)
+    return ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, pMsg);
+  return FALSE;
+}
+
+void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+{
+  Default();
+  if (bSysMenu || !pPopupMenu)
+    return;
+  CCmdUI state;
+  state.m_pMenu = pPopupMenu;
+  state.m_nIndexMax = UINT(pPopupMenu->GetMenuItemCount());
+  // The frame's routing asks the active child (of an MDI frame) first.
+  CFrameWnd* pTarget = this;
+  for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+    state.m_nID = pPopupMenu->GetMenuItemID(int(state.m_nIndex));
+    if (state.m_nID == 0 || state.m_nID == UINT(-1))
+      continue;  // separators and pop-ups
+    state.m_pSubMenu = nullptr;
+    // Window-menu commands are left to the window manager.
+    state.DoUpdate(pTarget, m_bAutoMenuEnable && state.m_nID < 0xF000);
+    // A handler may have added or removed items.
+    state.m_nIndexMax = UINT(pPopupMenu->GetMenuItemCount());
+  }
+}
+
+void CFrameWnd::OnDestroy()
+{
+  // A shared menu lent by a child stays alive: the frame's own menu goes with the window.
+  if (m_hMenuDefault && ::GetMenu(m_hWnd) != m_hMenuDefault && ::IsMenu(m_hMenuDefault))
+    ::SetMenu(m_hWnd, m_hMenuDefault);
+  CWnd::OnDestroy();
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)

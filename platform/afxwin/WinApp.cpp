@@ -1,6 +1,7 @@
 #include "platform/afxwin/WinApp.h"
 #include "platform/afxwin/GdiObject.h"
 #include "platform/user/Display.h"
+#include "platform/user/CommDlg.h"
 
 #include <cstdio>
 
@@ -103,6 +104,7 @@ int AfxWinMain(int argc, char** argv)
       error.c_str());
     return 1;
   }
+  OrvaSetFileDialogProc(OrvaFileDialogWindow);
   int nResult;
   if (!pApp->InitApplication() || !pApp->InitInstance()) {
     if (pApp->m_pMainWnd && pApp->m_pMainWnd->m_hWnd)

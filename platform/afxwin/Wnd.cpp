@@ -1,4 +1,5 @@
 #include "platform/afxwin/Wnd.h"
+#include "platform/afxwin/Menu.h"
 #include "platform/afx/WinThread.h"
 #include "platform/afxwin/FrameWnd.h"
 #include "platform/user/DragDrop.h"
@@ -234,7 +235,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
 {
-  HWND hWnd = ::GetDlgItem(pParent->GetSafeHwnd(), int(nID));
+  HWND hWnd = ::GetDlgItem((pParent ? pParent->m_hWnd : nullptr), int(nID));
   return hWnd && SubclassWindow(hWnd);
 }
 
@@ -256,7 +257,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   CWnd* pParentWnd, UINT nID, LPVOID lpParam)
 {
   return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-    rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), (HMENU)(UINT_PTR)nID, lpParam);
+    rect.bottom - rect.top, (pParentWnd ? pParentWnd->m_hWnd : nullptr), (HMENU)(UINT_PTR)nID, lpParam);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
@@ -466,6 +467,23 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case AfxSig_wv:
       r = (this->*AfxCastHandler<UINT (CWnd::*)()>(pfn))();
       break;
+    case AfxSig_vM:
+      (this->*AfxCastHandler<void (CWnd::*)(CMenu*)>(pfn))(CMenu::FromHandle((HMENU)wParam));
+      break;
+    case AfxSig_vMwb:
+      (this->*AfxCastHandler<void (CWnd::*)(CMenu*, UINT, BOOL)>(pfn))(CMenu::FromHandle((HMENU)wParam),
+        LOWORD(lParam), BOOL(HIWORD(lParam)));
+      break;
+    case AfxSig_vwwh:
+      (this->*AfxCastHandler<void (CWnd::*)(UINT, UINT, HMENU)>(pfn))(LOWORD(wParam), HIWORD(wParam), (HMENU)lParam);
+      break;
+    case AfxSig_vbWW: {
+      // Sent to the child being activated (lParam) and to the one being deactivated (wParam).
+      CWnd* pActivate = FromHandle((HWND)lParam);
+      CWnd* pDeactivate = FromHandle((HWND)wParam);
+      (this->*AfxCastHandler<void (CWnd::*)(BOOL, CWnd*, CWnd*)>(pfn))((HWND)lParam == m_hWnd, pActivate, pDeactivate);
+      break;
+    }
     case AfxSig_vbn:
       (this->*AfxCastHandler<void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*)>(pfn))(BOOL(wParam), (NCCALCSIZE_PARAMS*)lParam);
       break;
@@ -730,6 +748,25 @@ int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return int(Default()); }
 void CWnd::OnEnable(BOOL) { Default(); }
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
+void CWnd::OnInitMenu(CMenu*) { Default(); }
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
+void CWnd::OnMDIActivate(BOOL, CWnd*, CWnd*) { Default(); }
+
+CMenu* CWnd::GetMenu() const
+{
+  return CMenu::FromHandle(::GetMenu(m_hWnd));
+}
+
+BOOL CWnd::SetMenu(CMenu* pMenu)
+{
+  return ::SetMenu(m_hWnd, (pMenu ? pMenu->m_hMenu : nullptr));
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const
+{
+  return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert));
+}
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return BOOL(Default()); }
 UINT CWnd::OnGetDlgCode() { return UINT(Default()); }
 void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }

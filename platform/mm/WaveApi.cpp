@@ -53,7 +53,7 @@ MMRESULT OpenDevice(bool bInput, void* phDevice, UINT uDeviceID, LPCWAVEFORMATEX
       break;
     case CALLBACK_WINDOW:
     case CALLBACK_THREAD:
-      if (!CWaveDevice::CanPostMessages()) return MMSYSERR_NOTSUPPORTED;
+      if (!dwCallback) return MMSYSERR_INVALPARAM;
       break;
     case CALLBACK_EVENT:
       return MMSYSERR_NOTSUPPORTED;

@@ -212,9 +212,8 @@ BOOL mciGetErrorStringA(DWORD mcierr, LPSTR pszText, UINT cchText);
 #define waveInGetErrorText waveInGetErrorTextA
 #define mciGetErrorString mciGetErrorStringA
 
-// Window and thread callbacks post their messages through this function, which the window layer
-// installs: bThread FALSE posts to the window dwTarget (an HWND), TRUE to the thread with id dwTarget.
-// Until one is installed, opening a device with a window or thread callback fails with
-// MMSYSERR_NOTSUPPORTED.
+// Window and thread callbacks post their messages through this function: bThread FALSE posts to the
+// window dwTarget (an HWND), TRUE to the thread with id dwTarget. By default it is PostMessage and
+// PostThreadMessage; tests may install their own, and nullptr restores the default.
 typedef BOOL (*ORVAMMPOSTPROC)(BOOL bThread, DWORD_PTR dwTarget, UINT uMsg, WPARAM wParam, LPARAM lParam);
 void OrvaSetMmMessagePoster(ORVAMMPOSTPROC pfnPost);

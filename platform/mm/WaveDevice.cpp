@@ -1,20 +1,28 @@
 #include "platform/mm/WaveDevice.h"
 
+#include "platform/base/MessageQueue.h"
+#include "platform/user/WinUser.h"
+
 #include <atomic>
 #include <cstring>
 
 namespace {
-std::atomic<ORVAMMPOSTPROC> g_pfnPost{nullptr};
+
+// Window callbacks go to the window's thread queue, thread callbacks to the thread's.
+BOOL PostToWindowOrThread(BOOL bThread, DWORD_PTR dwTarget, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+  if (bThread)
+    return PostThreadMessageA(DWORD(dwTarget), uMsg, wParam, lParam);
+  return PostMessageA(reinterpret_cast<HWND>(dwTarget), uMsg, wParam, lParam);
 }
+
+std::atomic<ORVAMMPOSTPROC> g_pfnPost{&PostToWindowOrThread};
+
+}  // namespace
 
 void OrvaSetMmMessagePoster(ORVAMMPOSTPROC pfnPost)
 {
-  g_pfnPost = pfnPost;
-}
-
-bool CWaveDevice::CanPostMessages()
-{
-  return g_pfnPost.load() != nullptr;
+  g_pfnPost = pfnPost ? pfnPost : &PostToWindowOrThread;
 }
 
 CWaveDevice::CWaveDevice(bool bInput, const WAVEFORMATEX& fmt, DWORD fdwCallback, DWORD_PTR dwCallback,

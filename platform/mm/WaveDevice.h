@@ -29,8 +29,6 @@ class CWaveDevice final : public CAudioStreamClient {
   MMRESULT GetPosition(LPMMTIME pmmt, UINT cbmmt);
 
   bool IsInput() const { return m_bInput; }
-  // Whether window and thread callbacks can be served (the window layer installed its poster).
-  static bool CanPostMessages();
 
   // CAudioStreamClient, on the stream's thread.
   DWORD OnAudioPlay(BYTE* pData, DWORD nBytes) override;

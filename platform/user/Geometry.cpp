@@ -102,7 +102,7 @@ void MinimizedRect(Wnd* w, RECT* rc)
 BOOL SetPos(Wnd* w, Wnd* after, int x, int y, int cx, int cy, UINT flags)
 {
   HWND hwnd = w->hwnd;
-  WINDOWPOS wp = {hwnd, after ? after->hwnd : nullptr, x, y, cx, cy, flags};
+  WINDOWPOS wp = {hwnd, after && after != (Wnd*)HWND_BOTTOM ? after->hwnd : nullptr, x, y, cx, cy, flags};
   if (after == (Wnd*)HWND_BOTTOM)
     wp.hwndInsertAfter = HWND_BOTTOM;
   if (flags & SWP_NOMOVE) {

@@ -1,6 +1,6 @@
 // Sending, posting and dispatching window messages, the default window procedure, timers and the
 // per-thread sources of WM_PAINT and WM_TIMER.
-#include "platform/user/UserPrivate.h"
+#include "platform/user/MenuPrivate.h"
 
 #include <algorithm>
 #include <functional>
@@ -461,6 +461,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); return 0;
         case SC_MOVE:
         case SC_SIZE: NcButtonDown(w, WM_SYSCOMMAND, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+        case SC_KEYMENU:
+        case SC_MOUSEMENU: return MenuSysCommand(w, wParam, lParam);
         default: return 0;
       }
     case WM_WINDOWPOSCHANGED: {
@@ -520,7 +522,26 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       SetCursor(LoadCursorA(nullptr, id));
       return hit != HTCLIENT;
     }
+    case WM_KEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      MenuKeyMessage(w, Msg, wParam, lParam);
+      return 0;
+    case WM_RBUTTONUP: {
+      // A right click asks for a context menu, at the screen point.
+      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hWnd, &pt);
+      SendMessageA(hWnd, WM_CONTEXTMENU, (WPARAM)hWnd, MAKELPARAM(pt.x, pt.y));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      // Unhandled, it goes up to the parent.
+      if (w->Child() && w->parent && w->parent->hwnd)
+        return SendMessageA(w->parent->hwnd, WM_CONTEXTMENU, wParam, lParam);
+      return 0;
     case WM_SYSKEYDOWN:
+      if (MenuKeyMessage(w, Msg, wParam, lParam))
+        return 0;
       if (wParam == VK_F4 && (lParam & (1 << 29))) {
         Wnd* top = TopLevelOf(w);
         if (top)

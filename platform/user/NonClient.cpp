@@ -3,7 +3,7 @@
 //
 // A move or size by mouse does not run a loop of its own: while it lasts, the window manager's input
 // takes the mouse events (TrackerInput) until the button goes up or Esc is pressed.
-#include "platform/user/UserPrivate.h"
+#include "platform/user/MenuPrivate.h"
 
 #include <algorithm>
 
@@ -216,6 +216,7 @@ void NcCalcSize(Wnd* w, RECT* rc)
   if (f.caption)
     c.top = f.rcCaption.bottom + 1;
   if (!(w->style & WS_MINIMIZE)) {
+    MenuBarCalcSize(w, &c);
     if (g_ncHooks.pfnCalcSize && w->hwnd)
       g_ncHooks.pfnCalcSize(w->hwnd, &c, ORVA_NC_STAGE_MENU);
     if (w->exStyle & WS_EX_CLIENTEDGE)
@@ -245,6 +246,8 @@ LRESULT NcHitTest(Wnd* w, POINT ptScreen)
   RECT rcCli = ScreenClientRect(w);
   if (PtInRect(&rcCli, ptScreen) && !(w->style & WS_MINIMIZE))
     return HTCLIENT;
+  if (MenuBarHitTest(w, ptScreen) == HTMENU)
+    return HTMENU;
   if (g_ncHooks.pfnHitTest) {
     LRESULT r = g_ncHooks.pfnHitTest(w->hwnd, ptScreen);
     if (r != HTNOWHERE)
@@ -340,6 +343,7 @@ void NcPaint(Wnd* w, HRGN hrgn)
       DrawCaptionButton(hdc, f.rcClose, 0, PressedButton(w, HTCLOSE), (w->cls->style & CS_NOCLOSE) != 0);
   }
   if (!(w->style & WS_MINIMIZE)) {
+    MenuBarPaint(w, hdc);
     if (g_ncHooks.pfnPaint)
       g_ncHooks.pfnPaint(w->hwnd, hdc);
     ScrollPaint(w->hwnd, hdc);
@@ -390,6 +394,8 @@ LRESULT NcButtonDown(Wnd* w, UINT msg, WPARAM hit, POINT pt)
     Send(w, WM_ENTERSIZEMOVE, 0, 0);
     return 0;
   }
+  if (hit == HTMENU && MenuBarButtonDown(w, hit, pt))
+    return 0;
   if (g_ncHooks.pfnButtonDown && g_ncHooks.pfnButtonDown(hwnd, hit, pt))
     return 0;
   if (ScrollButtonDown(hwnd, hit, pt))

@@ -815,3 +815,7 @@ BOOL MessageBeep(UINT uType);
 #define RegisterWindowMessage RegisterWindowMessageA
 #define LoadCursor LoadCursorA
 #define LoadIcon LoadIconA
+
+// Menus, accelerators and MDI belong to the window manager too.
+#include "platform/user/Menu.h"
+#include "platform/user/Mdi.h"

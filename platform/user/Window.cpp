@@ -1,5 +1,6 @@
 // Window classes, the handle table, creation and destruction, window words, text and properties,
 // and the queries of the window tree.
+#include "platform/user/MenuPrivate.h"
 #include "platform/user/UserPrivate.h"
 #include "platform/user/Controls.h"
 
@@ -480,6 +481,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
   int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
   EnsureStarted();
+  RegisterMenuClasses();
   WndClass* c = FindClass(lpClassName);
   if (!c)
     return nullptr;
@@ -501,6 +503,10 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     }
   }
 
+  if (dwExStyle & WS_EX_MDICHILD) {
+    if (!child || !MdiPrepareChild(parent->hwnd, &dwStyle, &X, &Y, &nWidth, &nHeight, &hMenu))
+      return nullptr;
+  }
   // Top-level windows: overlapped ones always have a caption; all clip their siblings.
   if (!child) {
     if (!(dwStyle & WS_POPUP))
@@ -585,6 +591,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
     ShowWindow(hwnd, cmd);
   }
+  if (IsWindow(hwnd) && (dwExStyle & WS_EX_MDICHILD))
+    MdiChildCreated(hwnd, dwStyle);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -622,6 +630,13 @@ BOOL DestroyWindow(HWND hWnd)
     return TRUE;
   DropWindowState(w);
   SendDestroy(hWnd);
+  // The window's menu bar and window menu go with it.
+  if ((w = FromHandle(hWnd)) && !child) {
+    if (w->id)
+      DestroyMenu((HMENU)w->id);
+    w->id = 0;
+  }
+  GetSystemMenu(hWnd, TRUE);
   FreeTree(hWnd);
   return TRUE;
 }

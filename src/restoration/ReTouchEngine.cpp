@@ -426,6 +426,8 @@ BOOL CReTouchEngine::StartProcessing(LONG nStart, LONG nEnd)
         request.m_bDetectAnew = m_bDetectAnew;
         request.m_bRangeGiven = m_bRangeGiven;
         request.m_nRangeStart = nStart;
+        request.m_nRangeEnd = nEnd;
+        request.m_nChannels = m_nChannels;
         request.m_bRangeOutput = m_bRangeOutput;
         request.m_bSecondOutput = m_core.m_bSecondOutput;
         request.m_bWriteMarks = !m_core.m_bRepairMarks;
@@ -523,8 +525,44 @@ int CReTouchEngine::RunLoop()
     const int ch = m_nChannels;
     const BOOL bPort = IsPortMode();
     const BOOL bChannel = IsChannel();
+    const BOOL bMarks = m_core.m_bRepairMarks;
     while (m_n < m_E) {
         if (!m_bMidIteration) {
+            // Indexes that need no read and no progress report run in one go; the
+            // last of an input or mark block and each reported index go one by one.
+            const ULONG nStep = m_nProgressStep;
+            LONG nRun = std::min<LONG>(m_nBlock - 1 - m_ib, m_E - m_n);
+            if (bMarks)
+                nRun = std::min<LONG>(nRun, IO_BLOCK - 1 - m_mb);
+            nRun = std::min<LONG>(nRun, (LONG)((nStep - (ULONG)m_n % nStep) % nStep));
+            if (nRun > 0) {
+                BOOL bError = FALSE;
+                const int nDone = m_core.Run(m_n, &m_pIn[m_ib * ch + m_nChannel], ch,
+                    bMarks ? &m_pMarks[m_mb] : nullptr, (int)nRun, m_nBlock, bError);
+                m_ib += nDone;
+                if (bMarks)
+                    m_mb += nDone;
+                m_n += nDone;
+                if (bError)
+                    return LOOP_NUMERICAL;
+                if (m_core.m_ob >= m_nBlock) {
+                    // The last index done filled the block; its report is not due.
+                    m_n--;
+                    if (bChannel) {
+                        m_bMidIteration = TRUE;
+                        return LOOP_HAND_OVER;
+                    }
+                    const int nFrames = m_core.m_ob;
+                    m_core.m_ob = 0;
+                    m_core.m_fb = 0;
+                    if (!WriteBlocks(nFrames, FALSE)) {
+                        m_n++;
+                        return LOOP_WRITE_FAILED;
+                    }
+                    m_n++;
+                }
+                continue;
+            }
             const LONG n = m_n;
             const float x = m_pIn[m_ib * ch + m_nChannel];
             if (++m_ib == m_nBlock) {

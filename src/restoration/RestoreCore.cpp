@@ -1,9 +1,13 @@
 #include "restoration/RestoreCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -35,9 +39,52 @@ inline float Clamp32767(float v)
     return v;
 }
 
+// IEEE square root without the errno path of std::sqrt for negative input.
+inline float SqrtF(float v)
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(v)));
+#else
+    return std::sqrt(v);
+#endif
+}
+
+// Step-down recursion of an AR(4) model on scaled polynomials: B = A * s, so
+// that each stage needs no division; |k| <= 0.999 becomes |B[m]| <= 0.999 s.
+[[gnu::always_inline]] inline BOOL IsStable4(const float* a)
+{
+    float b1 = -a[0], b2 = -a[1], b3 = -a[2];
+    float k = -a[3];
+    float s = 1.0f;
+    if (std::fabs(k) > 0.999f)
+        return FALSE;
+    // m = 4 -> 3
+    float c1 = s * b1 - k * b3, c2 = s * b2 - k * b2, c3 = s * b3 - k * b1;
+    s = s * s - k * k;
+    k = c3;
+    if (std::fabs(k) > 0.999f * s)
+        return FALSE;
+    // m = 3 -> 2
+    b1 = s * c1 - k * c2;
+    b2 = s * c2 - k * c1;
+    s = s * s - k * k;
+    k = b2;
+    if (std::fabs(k) > 0.999f * s)
+        return FALSE;
+    // m = 2 -> 1
+    c1 = s * b1 - k * b1;
+    s = s * s - k * k;
+    return std::fabs(c1) <= 0.999f * s;
+}
+
 }  // namespace
 
-CRestoreCore::CRestoreCore() = default;
+CRestoreCore::CRestoreCore()
+{
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+    m_bAvx2 = __builtin_cpu_supports("avx2");
+#endif
+}
 
 CRestoreCore::~CRestoreCore() { Free(); }
 
@@ -65,16 +112,14 @@ BOOL CRestoreCore::Allocate()
         m_alarm = c.Take<WORD>(N + 1);
         m_pulseRing = c.Take<WORD>(RING);
         for (int h = 0; h < 2; h++) {
-            m_candSign[h] = c.Take<SHORT>(HALF);
-            m_candPos[h] = c.Take<SHORT>(HALF);
+            m_candSign[h] = c.Take<SHORT>(HALF + 1);  // one spare slot, written when full
+            m_candPos[h] = c.Take<SHORT>(HALF + 1);
         }
         m_mergedSign = c.Take<SHORT>(FRAME);
         m_mergedPos = c.Take<SHORT>(FRAME);
         m_frameFlags = c.Take<WORD>(FRAME);
         m_hist = c.Take<SHORT>(MAX_PERIOD + 1);
         m_pairCount = c.Take<SHORT>(MAX_PERIOD + 1);
-        m_pairs = c.Take<SHORT>((MAX_PERIOD + 1) * 2 * MAX_PAIRS);
-        m_lags = c.Take<SHORT>(MAX_PERIOD + 1);
         m_res0 = c.Take<float>(RING);
         m_sig0 = c.Take<float>(RING);
         m_coef0 = c.Take<float>(4 * RING);
@@ -128,7 +173,6 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
     m_bOutlier = FALSE;
     m_pi = m_lvi = m_ai = m_di = m_r0 = 0;
     m_nCand[0] = m_nCand[1] = 0;
-    m_nLags = 0;
     m_pl = 0.0f;
     m_fPower = 0.0f;
     m_fEnergy = 1.0f;
@@ -204,6 +248,17 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
 
 BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
 {
+    float s;
+    if (!StepFront(n, x, mark, s))
+        return FALSE;
+    StepBack(n, s);
+    return TRUE;
+}
+
+// Input, pulse analysis, prediction and the outlier test of index n; s is the
+// sample that the index restores.
+BOOL CRestoreCore::StepFront(LONG n, float x, BYTE mark, float& s)
+{
     const LONG F = m_nFirst;
     const BOOL bBlocks = m_bReTouch && m_bRepairMarks && m_bLargeBlocks;
 
@@ -224,7 +279,7 @@ BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
         AnalyzeSample(y, n);
 
     const int cur = (m_li + 1) & RMASK;
-    float s = m_look[cur];
+    s = m_look[cur];
     m_wPulse = m_bPulseMode ? m_pulseRing[cur] : 0;
     if (bBlocks)
         RepairLargeBlock(n, s, m_wPulse);
@@ -248,6 +303,16 @@ BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
     }
     if (bBlocks && m_nLargeBlockMode == 0)
         StoreBlockResidual(v);
+    return TRUE;
+}
+
+// Alarm control, model and interpolator updates and the emission of index n.
+void CRestoreCore::StepBack(LONG n, float s)
+{
+    const LONG F = m_nFirst;
+    const BOOL bBlocks = m_bReTouch && m_bRepairMarks && m_bLargeBlocks;
+    const BOOL bZeroR = m_fR == 0.0f;
+
 
     m_bUnknown = FALSE;
     if (n > F + 300) {
@@ -279,7 +344,7 @@ BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
 
     const BOOL bAdapt = m_L == P + 1 && m_bModelUpdate && !m_bFreezeModel;
     if (bAdapt)
-        UpdateAR4Gain();
+        UpdateAR4Gain(m_x[0], m_x[1], m_x[2], m_x[3]);
     if (!m_bUnknown && (n < F + 19 || (bZeroR ? m_nExtSum != 0 : m_bModelUpdate)))
         UpdateCovariance(m_L);
     UpdateState(m_L);
@@ -314,8 +379,500 @@ BOOL CRestoreCore::Step(LONG n, float x, BYTE mark)
     }
     if (m_L == P + 1 && m_bPostFilter)
         AdaptPostFilter();
-    return TRUE;
 }
+
+// ---------------------------------------------------------------------------
+// Runs of indexes
+
+int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks, int nCount, int nObLimit,
+    BOOL& bError)
+{
+    bError = FALSE;
+    int i = 0;
+    while (i < nCount) {
+        if (IsSteady(n + i)) {
+            const SHORT* p = pIn + i * nStride;
+            const int nLeft = nCount - i;
+            const int nKind = (m_bPulseMode ? 2 : 0) + (m_bPostFilter ? 1 : 0);
+            int k;
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+            if (m_bAvx2) {
+                k = nKind == 3   ? SteadyRun<true, true, true>(n + i, p, nStride, nLeft, nObLimit, bError)
+                    : nKind == 2 ? SteadyRun<true, false, true>(n + i, p, nStride, nLeft, nObLimit, bError)
+                    : nKind == 1 ? SteadyRun<false, true, true>(n + i, p, nStride, nLeft, nObLimit, bError)
+                                 : SteadyRun<false, false, true>(n + i, p, nStride, nLeft, nObLimit, bError);
+            } else
+#endif
+            {
+                k = nKind == 3   ? SteadyRun<true, true, false>(n + i, p, nStride, nLeft, nObLimit, bError)
+                    : nKind == 2 ? SteadyRun<true, false, false>(n + i, p, nStride, nLeft, nObLimit, bError)
+                    : nKind == 1 ? SteadyRun<false, true, false>(n + i, p, nStride, nLeft, nObLimit, bError)
+                                 : SteadyRun<false, false, false>(n + i, p, nStride, nLeft, nObLimit, bError);
+            }
+            i += k;
+            if (bError)
+                return i;
+        } else {
+            if (!Step(n + i, (float)pIn[i * nStride], pMarks ? pMarks[i] : 0)) {
+                bError = TRUE;
+                return i;
+            }
+            i++;
+        }
+        if (m_ob >= nObLimit)
+            break;
+    }
+    return i;
+}
+
+// The steady state: no alarm open, no unknown sample in the last six, no
+// marks, no smoothing, past the start-up. Step then takes one road that
+// SteadyRun follows with its state in locals.
+BOOL CRestoreCore::IsSteady(LONG n) const
+{
+    return m_L == P + 1 && !m_bRepairMarks && m_fR == 0.0f && m_nExtSum == 0 && n > m_nFirst + 300 &&
+           !(m_bLargeBlocks && m_nLargeBlockMode == 1) && !m_bNewestInBlock;
+}
+
+void CRestoreCore::SaveAnalysis(CAnalysisState& st) const
+{
+    st.prevIn = m_fPrevIn;
+    st.pl = m_pl;
+    st.power = m_fPower;
+    st.energy = m_fEnergy;
+    for (int k = 0; k < 4; k++) {
+        st.u[k] = m_u[k];
+        st.c[k] = m_c[k];
+        st.cStable[k] = m_cStable[k];
+    }
+    st.j = m_j;
+    st.nCand[0] = m_nCand[0];
+    st.nCand[1] = m_nCand[1];
+}
+
+void CRestoreCore::LoadAnalysis(const CAnalysisState& st)
+{
+    m_fPrevIn = st.prevIn;
+    m_pl = st.pl;
+    m_fPower = st.power;
+    m_fEnergy = st.energy;
+    for (int k = 0; k < 4; k++) {
+        m_u[k] = st.u[k];
+        m_c[k] = st.c[k];
+        m_cStable[k] = st.cStable[k];
+    }
+    m_j = st.j;
+    m_nCand[0] = st.nCand[0];
+    m_nCand[1] = st.nCand[1];
+}
+
+// The newest input's side of steady steps: pre-emphasis and the pulse
+// analysis of AnalyzeSample, run ahead over a chunk with the model's
+// forgetting factor of the chunk's start. The half-frame ends are left to the
+// caller.
+template <bool kPulse>
+[[gnu::always_inline]] inline void CRestoreCore::AnalyzeRun(
+    CAnalysisState& st, const SHORT* pIn, int nStride, int nCount, LONG n, float lambda, float* pY)
+{
+    const float pre = m_fPreEmphasis, analysisThreshold = m_fPulseAnalysisThreshold;
+    const BOOL bReTouch = m_bReTouch;
+    const LONG nReadStart = m_nReadStart;
+    SHORT* const candSign[2] = {m_candSign[0], m_candSign[1]};
+    SHORT* const candPos[2] = {m_candPos[0], m_candPos[1]};
+    float prevIn = st.prevIn, pl = st.pl, power = st.power, energy = st.energy;
+    // The last four level-removed inputs, oldest first, then the chunk's.
+    float z[CHUNK + 4];
+    z[0] = st.u[3];
+    z[1] = st.u[2];
+    z[2] = st.u[1];
+    z[3] = st.u[0];
+    float c0 = st.c[0], c1 = st.c[1], c2 = st.c[2], c3 = st.c[3];
+    int j = st.j;
+    int nCand[2] = {st.nCand[0], st.nCand[1]};
+    for (int i = 0; i < nCount; i++) {
+        const float x = pIn[i * nStride];
+        const float y = x - pre * prevIn;
+        prevIn = x;
+        pY[i] = y;
+        if (!kPulse)
+            continue;
+        const float u0 = z[i + 3], u1 = z[i + 2], u2 = z[i + 1], u3 = z[i];
+        j = (j + 1) & (FRAME - 1);
+        pl = (pl - y) * 0.95f + y;
+        const float r = (y - pl) - (c0 * u0 + c1 * u1 + c2 * u2 + c3 * u3);
+        power = 0.95f * power + 0.05f * r * r;
+        energy = u0 * u0 + lambda * energy;
+        if (energy > 1000.0f) {
+            const float step = r / energy;
+            c0 += step * u0;
+            c1 += step * u1;
+            c2 += step * u2;
+            c3 += step * u3;
+        }
+        if (bReTouch) {
+            const float c[4] = {c0, c1, c2, c3};
+            if (IsStable4(c)) {
+                for (int k = 0; k < 4; k++)
+                    st.cStable[k] = c[k];
+            } else if (n + i > nReadStart + 100) {
+                c0 = st.cStable[0];
+                c1 = st.cStable[1];
+                c2 = st.cStable[2];
+                c3 = st.cStable[3];
+            }
+        }
+        if (power * analysisThreshold < r * r) {
+            const int h = j >> 9;
+            if (nCand[h] < HALF) {
+                candSign[h][nCand[h]] = (SHORT)(r > 0.0f ? 1 : -1);
+                candPos[h][nCand[h]] = (SHORT)j;
+                nCand[h]++;
+            }
+        }
+        z[i + 4] = y - pl;
+    }
+    st.prevIn = prevIn;
+    st.pl = pl;
+    st.power = power;
+    st.energy = energy;
+    if (kPulse) {
+        for (int k = 0; k < 4; k++)
+            st.u[k] = z[nCount + 3 - k];
+    }
+    st.c[0] = c0;
+    st.c[1] = c1;
+    st.c[2] = c2;
+    st.c[3] = c3;
+    st.j = j;
+    st.nCand[0] = nCand[0];
+    st.nCand[1] = nCand[1];
+}
+
+// The superword vectoriser packs the scalar state of the loop into vectors and
+// spends more on shuffles than it saves.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+// Step over steady indexes with the state in locals, computing exactly what
+// Step computes. The input side (AnalyzeRun) runs ahead over chunks, the rest
+// follows; where the steps stop early the input side is replayed up to them.
+// Leaves at an outlier (after handing the rest of that index to StepBack), at
+// the end of a pulse-analysis half frame, when the output index reaches
+// nObLimit, at an edge of the output window or after nCount indexes. Returns
+// the indexes done.
+template <bool kPulse, bool kPostFilter, bool kAvx>
+int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError)
+{
+    // Each steady index emits one sample: bound the run by the output block,
+    // the window edges and the end of the half frame, so that none of them
+    // needs a test inside.
+    const LONG nWinLo = m_nWinLo, nWinHi = m_nWinHi;
+    const BOOL bWriteFlags = m_bWriteFlags;
+    const BOOL bOutIn = m_nOutCounter >= nWinLo && m_nOutCounter <= nWinHi;
+    const BOOL bFlagsIn = bWriteFlags && m_nDetCounter >= nWinLo && m_nDetCounter <= nWinHi;
+    LONGLONG nLimit = nCount;
+    if (bOutIn)
+        nLimit = std::min<LONGLONG>({nLimit, (LONGLONG)nObLimit - m_ob, (LONGLONG)nWinHi - m_nOutCounter + 1});
+    else if (m_nOutCounter < nWinLo)
+        nLimit = std::min<LONGLONG>(nLimit, (LONGLONG)nWinLo - m_nOutCounter);
+    if (bFlagsIn)
+        nLimit = std::min<LONGLONG>(nLimit, (LONGLONG)nWinHi - m_nDetCounter + 1);
+    else if (bWriteFlags && m_nDetCounter < nWinLo)
+        nLimit = std::min<LONGLONG>(nLimit, (LONGLONG)nWinLo - m_nDetCounter);
+    if (kPulse)
+        nLimit = std::min<LONGLONG>(nLimit, HALF - (((m_j + 1) & (FRAME - 1)) & (HALF - 1)));
+    nCount = (int)nLimit;
+    if (nCount <= 0)
+        return 0;
+
+    // Settings.
+    const float pre = m_fPreEmphasis;
+    const float threshold = m_fThreshold, pulseThreshold = m_fPulseThreshold, forget = m_fVarForget;
+    const BOOL bDetect = !m_bDetectionOff, bAdaptModel = !m_bFreezeModel, bSecond = m_bSecondOutput;
+    const LONG nFirst = m_nFirst;
+    const float pfThreshold = m_fPfThreshold, pfDown = m_fPfStepDown, pfUp = m_fPfStepUp;
+    const float g = m_g;
+    const float K0 = m_K[0], K1 = m_K[1], K2 = m_K[2], K3 = m_K[3], K4 = m_K[4];
+    const BYTE keep = (BYTE)~(m_bitAlarm | m_bitBlock | m_bitPulse);
+    const BYTE bits[4] = {0, m_bitAlarm, m_bitPulse, (BYTE)(m_bitAlarm | m_bitPulse)};
+    float* const look = m_look;
+    const WORD* const pulseRing = m_pulseRing;
+    float* const proc = m_proc;
+    float* const levelRing = m_levelRing;
+    WORD* const alarm = m_alarm;
+    SHORT* pOut = m_pOut + (size_t)m_ob * m_nStride + m_nOffset;
+    SHORT* pOut2 = m_pOut2 + (size_t)m_ob * m_nStride + m_nOffset;
+    BYTE* const pFlags = m_pFlags;
+    const int nOutStride = m_nStride;
+
+    // State.
+    int li = m_li, pi = m_pi, lvi = m_lvi, ai = m_ai;
+    float level = m_fLevel, lambda = m_fLambda;
+    float errVar = m_fErrVar, errVarSlow = m_fErrVarSlow;
+    float a0 = m_a[0], a1 = m_a[1], a2 = m_a[2], a3 = m_a[3];
+    float x0 = m_x[0], x1 = m_x[1], x2 = m_x[2], x3 = m_x[3], x4 = m_x[4];
+    int cycle = m_nCycle, hold = m_nHold;
+    float prevOut = m_fPrevOut, prevOut2 = m_fPrevOut2, beta = m_fBeta, norm = m_fNorm, measure = m_fMeasure;
+    float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];
+    int ob = m_ob, fb = m_fb;
+    BOOL bModelUpdate = m_bModelUpdate;
+    float pred = m_fPred, err = m_fErr, eps = m_fEps, s = 0.0f;
+    WORD wPulse = 0;
+    CAnalysisState st;
+    SaveAnalysis(st);
+
+    enum { END_COUNT, END_OUTLIER, END_ERROR, END_LAMBDA } end = END_COUNT;
+    float y[CHUNK];
+    int nDone = 0;
+    while (nDone < nCount) {
+        const int nChunk = std::min<int>(CHUNK, nCount - nDone);
+        const CAnalysisState chunkStart = st;
+        const float chunkLambda = lambda;
+        const SHORT* const pChunk = pIn + nDone * nStride;
+        AnalyzeRun<kPulse>(st, pChunk, nStride, nChunk, n + nDone, lambda, y);
+        int i = 0;
+        for (; i < nChunk; i++) {
+            const LONG ni = n + nDone + i;
+            li = (li + 1) & RMASK;
+            look[li] = y[i];
+            const int cur = (li + 1) & RMASK;
+            s = look[cur];
+            wPulse = kPulse ? pulseRing[cur] : 0;
+            pi = (pi + 1) & SMASK;
+            proc[pi] = s;
+            const float v = s - level;
+            lvi = (lvi + 1) & RMASK;
+            levelRing[lvi] = level;
+
+            pred = a0 * x0 + a1 * x1 + a2 * x2 + a3 * x3;
+            err = v - pred;
+
+            if (bDetect) {
+                const float var = errVar * g;
+                if (var < 0.0f) {
+                    end = END_ERROR;
+                    break;
+                }
+                const float T = SqrtF(var) * ((kPulse && wPulse) ? pulseThreshold : threshold);
+                if (T * T < err * err) {
+                    end = END_OUTLIER;
+                    break;
+                }
+            }
+
+            // Alarm counters with no alarm open.
+            cycle = cycle == 0 ? 4 : cycle - 1;
+            if (hold > 0)
+                hold--;
+            bModelUpdate = cycle == 0 || hold > 0;
+            if (wPulse == 0) {
+                const float f = err * err / g;
+                errVar = (errVar - f) * forget + f;
+                errVarSlow = (errVarSlow - f) * 0.866f + f;
+            }
+            const BOOL bAdapt = bModelUpdate && bAdaptModel;
+            BOOL bNewLambda = FALSE;
+            if (bAdapt) {
+                UpdateAR4Gain(x0, x1, x2, x3);
+                bNewLambda = m_fLambda != lambda;
+                lambda = m_fLambda;
+            }
+            // Interpolator state: observed sample.
+            const float n0 = pred + K0 * err;
+            const float n1 = x0 + K1 * err;
+            const float n2 = x1 + K2 * err;
+            const float n3 = x2 + K3 * err;
+            const float n4 = x3 + K4 * err;
+            eps = n0 - pred;
+            x4 = n4;
+            x3 = n3;
+            x2 = n2;
+            x1 = n1;
+            x0 = n0;
+            level = lambda * level + (1.0f - lambda) * s;
+            if (bAdapt) {
+                const float ia = m_fInvAlpha;
+                a0 += m_b[0] * ia * eps;
+                a1 += m_b[1] * ia * eps;
+                a2 += m_b[2] * ia * eps;
+                a3 += m_b[3] * ia * eps;
+                const float a[4] = {a0, a1, a2, a3};
+                if (IsStable4(a)) {
+                    for (int k = 0; k < P; k++)
+                        m_aStable[k] = a[k];
+                } else if (ni > nFirst + 100) {
+                    a0 = m_aStable[0];
+                    a1 = m_aStable[1];
+                    a2 = m_aStable[2];
+                    a3 = m_aStable[3];
+                }
+            }
+
+            ai = (ai + 1) & SMASK;
+            alarm[ai] = (WORD)((kPulse && wPulse) ? 2 : 0);
+
+            // Emission of the sample P indexes back.
+            const float lev = levelRing[(lvi - P) & RMASK];
+            const WORD fl = alarm[(ai - P) & SMASK];
+            const float xi = x4;
+            const float out = pre * prevOut + lev + xi;
+            prevOut = out;
+            const float o1 = Clamp32767(out);
+            if (!kPostFilter) {
+                if (bOutIn) {
+                    *pOut = (SHORT)o1;
+                    pOut += nOutStride;
+                    ob++;
+                }
+            } else {
+                const float b = beta;
+                const float f = ((((x0 + H0) * b + x1 + H1) * b + x2 + H2) * b + x3 + H3) * b + xi;
+                H0 = H1;
+                H1 = H2;
+                H2 = H3;
+                H3 = xi;
+                const float pf = f / norm;
+                const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
+                measure = (measure - d) * 0.95f + d;
+                const float out2 = pre * prevOut2 + lev + pf;
+                prevOut2 = out2;
+                const float o2 = Clamp32767(out2);
+                if (bOutIn) {
+                    *pOut = (SHORT)o2;
+                    pOut += nOutStride;
+                    if (bSecond)
+                        *pOut2 = (SHORT)o1;
+                    pOut2 += nOutStride;
+                    ob++;
+                }
+                if (pfThreshold < measure) {
+                    beta += pfDown;
+                    if (beta <= 0.0f)
+                        beta = 0.0f;
+                } else {
+                    beta += pfUp;
+                    if (beta >= 1.0f)
+                        beta = 1.0f;
+                }
+                const float bn = beta;
+                norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
+            }
+            if (bFlagsIn) {
+                BYTE& byte = pFlags[fb];
+                byte = (BYTE)((byte & keep) | bits[fl & 3]);
+                fb++;
+            }
+            if (kPulse && bNewLambda) {
+                // The input side ran ahead with the old factor.
+                end = END_LAMBDA;
+                i++;
+                break;
+            }
+        }
+        if (end == END_COUNT) {
+            nDone += nChunk;
+            continue;
+        }
+        // Replay the input side up to the last index begun: the indexes done,
+        // and the one that stopped at an outlier or an error.
+        const int nBegun = end == END_LAMBDA ? i : i + 1;
+        if (nBegun < nChunk) {
+            st = chunkStart;
+            AnalyzeRun<kPulse>(st, pChunk, nStride, nBegun, n + nDone, chunkLambda, y);
+        }
+        nDone += i;
+        if (end != END_LAMBDA)
+            break;
+        end = END_COUNT;
+    }
+
+    m_li = li;
+    m_pi = pi;
+    m_lvi = lvi;
+    m_ai = ai;
+    m_fLevel = level;
+    m_fErrVar = errVar;
+    m_fErrVarSlow = errVarSlow;
+    m_a[0] = a0;
+    m_a[1] = a1;
+    m_a[2] = a2;
+    m_a[3] = a3;
+    m_x[0] = x0;
+    m_x[1] = x1;
+    m_x[2] = x2;
+    m_x[3] = x3;
+    m_x[4] = x4;
+    m_nCycle = cycle;
+    m_nHold = hold;
+    m_bModelUpdate = bModelUpdate;
+    LoadAnalysis(st);
+    m_fPrevOut = prevOut;
+    m_fPrevOut2 = prevOut2;
+    m_fBeta = beta;
+    m_fNorm = norm;
+    m_fMeasure = measure;
+    m_H[0] = H0;
+    m_H[1] = H1;
+    m_H[2] = H2;
+    m_H[3] = H3;
+    // Every steady index emitted one sample and wrote a zero into the ring of
+    // recent unknowns.
+    m_nOutCounter += nDone;
+    if (bWriteFlags)
+        m_nDetCounter += nDone;
+    m_ob = ob;
+    m_fb = fb;
+    m_fPred = pred;
+    m_fErr = err;
+    m_fEps = eps;
+    m_wPulse = wPulse;
+    m_bUnknown = FALSE;
+    m_nExtPos = (m_nExtPos + nDone) % 6;
+
+    const BOOL bHalfFrameEnd = kPulse && (m_j & (HALF - 1)) == HALF - 1;
+    switch (end) {
+    case END_OUTLIER:
+        // The rest of the index takes the general road, as Step would.
+        m_xp[0] = pred;
+        m_xp[1] = x0;
+        m_xp[2] = x1;
+        m_xp[3] = x2;
+        m_xp[4] = x3;
+        m_xp[5] = x4;
+        m_bOutlier = TRUE;
+        StepBack(n + nDone, s);
+        if (bHalfFrameEnd)
+            EndHalfFrame();
+        return nDone + 1;
+    case END_ERROR:
+        bError = TRUE;
+        return nDone;
+    default:
+        if (bHalfFrameEnd && nDone > 0)
+            EndHalfFrame();
+        return nDone;
+    }
+}
+
+template int CRestoreCore::SteadyRun<true, true, false>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<true, false, false>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<false, true, false>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<false, false, false>(LONG, const SHORT*, int, int, int, BOOL&);
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// The same steps with three-operand instructions where the processor has them:
+// the same IEEE operations in the same order, so the same results.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template int CRestoreCore::SteadyRun<true, true, true>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<true, false, true>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<false, true, true>(LONG, const SHORT*, int, int, int, BOOL&);
+template int CRestoreCore::SteadyRun<false, false, true>(LONG, const SHORT*, int, int, int, BOOL&);
+#pragma GCC pop_options
+#endif
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 void CRestoreCore::CloseAlarm(LONG n)
 {
@@ -423,12 +980,11 @@ void CRestoreCore::PredictionError(float v)
     m_fErr = v - m_fPred;
 }
 
-void CRestoreCore::UpdateAR4Gain()
+[[gnu::always_inline]] inline void CRestoreCore::UpdateAR4Gain(float p0, float p1, float p2, float p3)
 {
     const float lambda = m_D[0] < 0.01f ? 0.98f : 1.0f;
     m_fLambda = lambda;
     const float mu = 1.0f / lambda;
-    const float p0 = m_x[0], p1 = m_x[1], p2 = m_x[2], p3 = m_x[3];
     const float f0 = p0;
     const float f1 = p1 + m_U01 * p0;
     const float f2 = p2 + m_U02 * p0 + m_U12 * p1;
@@ -482,32 +1038,8 @@ void CRestoreCore::UpdateAR4Coefficients()
 
 BOOL CRestoreCore::IsStable(const float* a, int p)
 {
-    // Step-down recursion on scaled polynomials: B = A * s, so that each stage
-    // needs no division; |k| <= 0.999 becomes |B[m]| <= 0.999 s.
-    if (p == 4) {
-        float b1 = -a[0], b2 = -a[1], b3 = -a[2];
-        float k = -a[3];
-        float s = 1.0f;
-        if (std::fabs(k) > 0.999f)
-            return FALSE;
-        // m = 4 -> 3
-        float c1 = s * b1 - k * b3, c2 = s * b2 - k * b2, c3 = s * b3 - k * b1;
-        s = s * s - k * k;
-        k = c3;
-        if (std::fabs(k) > 0.999f * s)
-            return FALSE;
-        // m = 3 -> 2
-        b1 = s * c1 - k * c2;
-        b2 = s * c2 - k * c1;
-        s = s * s - k * k;
-        k = b2;
-        if (std::fabs(k) > 0.999f * s)
-            return FALSE;
-        // m = 2 -> 1
-        c1 = s * b1 - k * b1;
-        s = s * s - k * k;
-        return std::fabs(c1) <= 0.999f * s;
-    }
+    if (p == 4)
+        return IsStable4(a);
     float A[11];
     for (int i = 1; i <= p; i++)
         A[i] = -a[i - 1];
@@ -786,18 +1318,34 @@ void CRestoreCore::CheckAR4Stability(LONG index)
     m_u[1] = m_u[0];
     m_u[0] = y - m_pl;
 
-    if (m_j == HALF - 1 || m_j == FRAME - 1) {
-        BuildPeriodHistogram();
-        int a = (m_li - FRAME) & RMASK, b = m_j;
-        for (int s = 0; s < HALF; s++) {
-            a = (a + 1) & RMASK;
-            b = (b + 1) & (FRAME - 1);
-            m_pulseRing[a] |= m_frameFlags[b];
-        }
-        for (int s = 0; s < HALF; s++) {
-            a = (a + 1) & RMASK;
-            b = (b + 1) & (FRAME - 1);
-            m_pulseRing[a] = m_frameFlags[b];
+    if (m_j == HALF - 1 || m_j == FRAME - 1)
+        EndHalfFrame();
+}
+
+// Pairs the candidates of the last frame and merges the pulse flags into the
+// ring: OR for the older half of the frame, store for the newer half.
+void CRestoreCore::EndHalfFrame()
+{
+    BuildPeriodHistogram();
+    // The frame's two halves are contiguous in the flags; the ring may wrap
+    // once inside each.
+    const int a = (m_li - FRAME + 1) & RMASK, b = (m_j + 1) & (FRAME - 1);
+    for (int half = 0; half < 2; half++) {
+        const int a0 = (a + half * HALF) & RMASK;
+        const WORD* src = m_frameFlags + ((b + half * HALF) & (FRAME - 1));
+        const int n1 = std::min<int>(HALF, RING - a0);
+        WORD* d1 = m_pulseRing + a0;
+        WORD* d2 = m_pulseRing - n1;
+        if (half == 0) {
+            for (int s = 0; s < n1; s++)
+                d1[s] |= src[s];
+            for (int s = n1; s < HALF; s++)
+                d2[s] |= src[s];
+        } else {
+            for (int s = 0; s < n1; s++)
+                d1[s] = src[s];
+            for (int s = n1; s < HALF; s++)
+                d2[s] = src[s];
         }
     }
 }
@@ -850,50 +1398,59 @@ void CRestoreCore::BuildPeriodHistogram()
             nMerged++;
         }
     }
+    m_nCand[first] = 0;
     std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
     std::memset(m_hist, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
-    std::memset(m_pairCount, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
-    m_nLags = 0;
-    // The merged list is in time order, so the distance grows with k: the
-    // first partner at MIN_PERIOD or more only moves forward with i.
+    SHORT* const hist = m_hist;
+    const SHORT* const pos = m_mergedPos;
+    const SHORT* const sign = m_mergedSign;
+    // Every pair of candidates MIN_PERIOD to MAX_PERIOD apart counts +1 at its
+    // distance for equal signs and -1 for opposite ones. The merged list is in
+    // time order, so the distance grows with k, and the first partner at
+    // MIN_PERIOD or more only moves forward with i.
     int kFirst = 1;
     for (int i = 0; i < nMerged; i++) {
-        const int pi = m_mergedPos[i];
-        const int si = m_mergedSign[i];
+        const int pi = pos[i];
+        const int si = sign[i];
         if (kFirst <= i)
             kFirst = i + 1;
-        while (kFirst < nMerged && ((m_mergedPos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
+        while (kFirst < nMerged && ((pos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
             kFirst++;
         for (int k = kFirst; k < nMerged; k++) {
-            const int d = (m_mergedPos[k] - pi) & (FRAME - 1);
+            const int d = (pos[k] - pi) & (FRAME - 1);
             if (d > MAX_PERIOD)
                 break;
-            if (m_mergedSign[k] != si) {
-                m_hist[d]--;
-            } else {
-                m_hist[d]++;
-                if (m_pairCount[d] < MAX_PAIRS) {
-                    SHORT* pair = &m_pairs[(d * MAX_PAIRS + m_pairCount[d]) * 2];
-                    pair[0] = (SHORT)pi;
-                    pair[1] = m_mergedPos[k];
-                    if (m_pairCount[d] == 0)
-                        m_lags[m_nLags++] = (SHORT)d;
-                    m_pairCount[d]++;
-                }
+            hist[d] = (SHORT)(hist[d] + 2 * (sign[k] == si) - 1);
+        }
+    }
+    // A distance with MIN_PULSES or more flags both candidates of its first
+    // MAX_PAIRS equal-sign pairs, met in the same order.
+    BOOL bAny = FALSE;
+    for (int d = MIN_PERIOD; d <= MAX_PERIOD; d++)
+        bAny |= hist[d] >= MIN_PULSES;
+    if (!bAny)
+        return;
+    SHORT* const pairCount = m_pairCount;
+    std::memset(pairCount, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
+    kFirst = 1;
+    for (int i = 0; i < nMerged; i++) {
+        const int pi = pos[i];
+        const int si = sign[i];
+        if (kFirst <= i)
+            kFirst = i + 1;
+        while (kFirst < nMerged && ((pos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
+            kFirst++;
+        for (int k = kFirst; k < nMerged; k++) {
+            const int d = (pos[k] - pi) & (FRAME - 1);
+            if (d > MAX_PERIOD)
+                break;
+            if (hist[d] >= MIN_PULSES && sign[k] == si && pairCount[d] < MAX_PAIRS) {
+                pairCount[d]++;
+                m_frameFlags[pi] = 1;
+                m_frameFlags[pos[k]] = 1;
             }
         }
     }
-    for (int l = 0; l < m_nLags; l++) {
-        const int d = m_lags[l];
-        if (m_hist[d] < MIN_PULSES)
-            continue;
-        for (int q = 0; q < m_pairCount[d]; q++) {
-            const SHORT* pair = &m_pairs[(d * MAX_PAIRS + q) * 2];
-            m_frameFlags[pair[0]] = 1;
-            m_frameFlags[pair[1]] = 1;
-        }
-    }
-    m_nCand[first] = 0;
 }
 
 // ---------------------------------------------------------------------------

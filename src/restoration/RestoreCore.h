@@ -28,7 +28,8 @@ public:
         BLOCK_TAIL = 10,
         BLOCK_GUARD = 100,
         MAX_LAG = 500,
-        LAG_WINDOW = 200
+        LAG_WINDOW = 200,
+        CHUNK = 64          // steady indexes whose input side runs ahead
     };
 
     CRestoreCore();
@@ -91,6 +92,12 @@ public:
     // One loop index n: x is the raw input of frame n, mark its detection byte
     // (repair-marks mode). Returns FALSE after a numerical error.
     BOOL Step(LONG n, float x, BYTE mark);
+    // Loop indexes n .. n + nCount - 1 with their inputs at pIn[i * nStride]
+    // and marks at pMarks[i] (null: no marks), as Step one by one. Stops after
+    // the index whose emission brings the output index to nObLimit. Returns
+    // the indexes done; bError is set after a numerical error, whose index is
+    // not counted.
+    int Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks, int nCount, int nObLimit, BOOL& bError);
 
     // Pieces exposed for tests.
     static void EstimateAR4(const float* r, float* pCoefficients);
@@ -100,6 +107,9 @@ public:
 
     // Test hooks: freeze the AR model, or read the model and the last output state.
     BOOL m_bFreezeModel = FALSE;
+    // The steady state runs its AVX2 build (set when the processor has AVX2;
+    // tests clear it to run the other build).
+    BOOL m_bAvx2 = FALSE;
     float m_a[P] = {};
     float m_aStable[P] = {};
     float m_fErrVar = 0.0f;
@@ -107,6 +117,22 @@ public:
     LONG m_nLastShift = 0;
 
 private:
+    BOOL StepFront(LONG n, float x, BYTE mark, float& s);
+    void StepBack(LONG n, float s);
+    BOOL IsSteady(LONG n) const;
+    // The input side of the steady state: pre-emphasis and pulse analysis.
+    struct CAnalysisState {
+        float prevIn, pl, power, energy;
+        float u[4], c[4], cStable[4];
+        int j;
+        int nCand[2];
+    };
+    void SaveAnalysis(CAnalysisState& st) const;
+    void LoadAnalysis(const CAnalysisState& st);
+    template <bool kPulse>
+    inline void AnalyzeRun(CAnalysisState& st, const SHORT* pIn, int nStride, int nCount, LONG n, float lambda, float* pY);
+    template <bool kPulse, bool kPostFilter, bool kAvx>
+    int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
     void ResetModel();
     void PredictionError(float v);
     void ShiftRegressor(int L);
@@ -115,7 +141,7 @@ private:
     inline void UpdateState(int L);
     void SaveSnapshot(int L);
     void RestoreSnapshot();
-    void UpdateAR4Gain();
+    inline void UpdateAR4Gain(float p0, float p1, float p2, float p3);
     void UpdateAR4Coefficients();
     void CheckModelStability(LONG n);
     BOOL DetectOutlier();
@@ -127,6 +153,7 @@ private:
     inline void AnalyzeSample(float y, LONG n);
     void AnalyzeBlock(int nCount);
     void BuildPeriodHistogram();
+    void EndHalfFrame();
     void CheckAR4Stability(LONG index);
     void TrackLargeBlock(LONG n, BYTE mark);
     void RepairLargeBlock(LONG n, float& s, WORD& pulse);
@@ -199,9 +226,6 @@ private:
     WORD* m_frameFlags = nullptr;   // 1024
     SHORT* m_hist = nullptr;        // MAX_PERIOD + 1
     SHORT* m_pairCount = nullptr;   // MAX_PERIOD + 1
-    SHORT* m_pairs = nullptr;       // (MAX_PERIOD + 1) x 2 MAX_PAIRS
-    SHORT* m_lags = nullptr;        // MAX_PERIOD + 1
-    int m_nLags = 0;
 
     // Large blocks.
     float* m_res0 = nullptr; float* m_sig0 = nullptr; float* m_coef0 = nullptr;  // coef: 4 x 2048

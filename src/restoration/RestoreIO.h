@@ -14,6 +14,8 @@ struct CRestoreOpenRequest {
     BOOL m_bDetectAnew = TRUE;
     BOOL m_bRangeGiven = FALSE;
     LONG m_nRangeStart = -1;
+    LONG m_nRangeEnd = -1;
+    int m_nChannels = 0;           // channels the engine restores; 0 any
     BOOL m_bRangeOutput = FALSE;   // the result goes to a new range output instead of the output
     BOOL m_bSecondOutput = FALSE;
     BOOL m_bWriteMarks = TRUE;     // the run writes detection bytes

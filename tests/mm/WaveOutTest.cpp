@@ -1,8 +1,11 @@
 #include "MmTestSupport.h"
 
 #include "platform/backends/FileAudio.h"
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Sync.h"
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -263,8 +266,8 @@ TEST(WaveOut, OpenChecksFormatDeviceAndCallback)
     {"wrong block align", fmtWith([](WAVEFORMATEX& f) { f.nBlockAlign = 2; }), WAVE_MAPPER, 0,
      WAVERR_BADFORMAT},
     {"no such device", PcmFormat(44100, 2, 16), 1, 0, MMSYSERR_BADDEVICEID},
-    {"window callback, no poster", PcmFormat(44100, 2, 16), WAVE_MAPPER, CALLBACK_WINDOW,
-     MMSYSERR_NOTSUPPORTED},
+    {"window callback without window", PcmFormat(44100, 2, 16), WAVE_MAPPER, CALLBACK_WINDOW,
+     MMSYSERR_INVALPARAM},
     {"function callback without function", PcmFormat(44100, 2, 16), WAVE_MAPPER, CALLBACK_FUNCTION,
      MMSYSERR_INVALPARAM},
     {"unknown flag", PcmFormat(44100, 2, 16), WAVE_MAPPER, 0x100, MMSYSERR_INVALFLAG},
@@ -326,6 +329,31 @@ TEST(WaveOut, WindowCallbackPostsOpenDoneAndCloseToTheWindow)
     EXPECT_EQ(WPARAM(hwo), g_posted[i].wParam);
   }
   EXPECT_EQ(LPARAM(&block.hdr), g_posted[1].lParam);
+}
+
+TEST(WaveOut, ThreadCallbackReachesTheThreadsOwnQueue)
+{
+  BackendScope scope(std::make_shared<CNullAudio>(AudioPace::fast));
+  const WAVEFORMATEX fmt = PcmFormat(22050, 1, 16);
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // gives this thread its queue
+  HWAVEOUT hwo = nullptr;
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&hwo, WAVE_MAPPER, &fmt, GetCurrentThreadId(), 0, CALLBACK_THREAD));
+  Block block(size_t(1000));
+  waveOutPrepareHeader(hwo, &block.hdr, sizeof(WAVEHDR));
+  waveOutWrite(hwo, &block.hdr, sizeof(WAVEHDR));
+  std::vector<UINT> seen;
+  ASSERT_TRUE(Eventually([&] {
+    while (PeekMessageA(&msg, (HWND)-1, MM_WOM_OPEN, MM_WOM_DONE, PM_REMOVE))
+      seen.push_back(msg.message);
+    return seen.size() >= 2;
+  }));
+  EXPECT_EQ(seen, (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE}));
+  EXPECT_EQ(msg.lParam, (LPARAM)&block.hdr);
+  waveOutUnprepareHeader(hwo, &block.hdr, sizeof(WAVEHDR));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutClose(hwo));
+  while (PeekMessageA(&msg, (HWND)-1, 0, 0, PM_REMOVE)) {
+  }
 }
 
 TEST(WaveApi, DevicesAndNamesComeFromTheBackend)

@@ -1,0 +1,114 @@
+#include "platform/afxwin/FileDialog.h"
+#include "platform/afxwin/WinApp.h"
+
+#include <cstring>
+
+namespace {
+
+// Paths of a multiple selection hold up to this many characters in all.
+const size_t kFileBuffer = 16 * 1024;
+
+}  // namespace
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
+                         LPCSTR lpszFilter, CWnd* pParentWnd)
+    : m_bOpenFileDialog(bOpenFileDialog), m_pParentWnd(pParentWnd)
+{
+  std::memset(&m_ofn, 0, sizeof m_ofn);
+  m_ofn.lStructSize = sizeof m_ofn;
+  m_ofn.Flags = dwFlags | OFN_EXPLORER;
+  m_file.assign(kFileBuffer, '\0');
+  if (lpszFileName) std::strncpy(m_file.data(), lpszFileName, kFileBuffer - 1);
+  m_fileTitle.assign(260, '\0');
+  m_ofn.lpstrFile = m_file.data();
+  m_ofn.nMaxFile = DWORD(kFileBuffer);
+  m_ofn.lpstrFileTitle = m_fileTitle.data();
+  m_ofn.nMaxFileTitle = DWORD(m_fileTitle.size());
+  if (lpszDefExt) {
+    m_defExt = lpszDefExt;
+    m_ofn.lpstrDefExt = m_defExt.c_str();
+  }
+  if (lpszFilter) {
+    m_filter = lpszFilter;
+    for (char& c : m_filter)
+      if (c == '|') c = '\0';
+    m_filter.push_back('\0');
+    m_ofn.lpstrFilter = m_filter.c_str();
+    m_ofn.nFilterIndex = 1;
+  }
+}
+
+int CFileDialog::DoModal()
+{
+  HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+  if (!owner)
+    if (CWnd* pMain = AfxGetMainWnd()) owner = pMain->m_hWnd;
+  m_ofn.hwndOwner = owner;
+  BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
+  return ok ? IDOK : IDCANCEL;
+}
+
+CString CFileDialog::GetPathName() const
+{
+  if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) && m_ofn.nFileOffset > 0 &&
+      m_ofn.lpstrFile[m_ofn.nFileOffset - 1] == '\0') {
+    POSITION pos = GetStartPosition();
+    return GetNextPathName(pos);
+  }
+  return CString(m_ofn.lpstrFile);
+}
+
+CString CFileDialog::GetFileName() const
+{
+  CString path = GetPathName();
+  std::string s = (LPCSTR)path;
+  size_t slash = s.find_last_of("/\\");
+  return CString(slash == std::string::npos ? s.c_str() : s.c_str() + slash + 1);
+}
+
+CString CFileDialog::GetFileExt() const
+{
+  std::string name = (LPCSTR)GetFileName();
+  size_t dot = name.rfind('.');
+  return CString(dot == std::string::npos ? "" : name.c_str() + dot + 1);
+}
+
+CString CFileDialog::GetFileTitle() const
+{
+  std::string name = (LPCSTR)GetFileName();
+  size_t dot = name.rfind('.');
+  return CString(name.substr(0, dot).c_str());
+}
+
+CString CFileDialog::GetFolderPath() const
+{
+  std::string path = (LPCSTR)GetPathName();
+  size_t slash = path.find_last_of("/\\");
+  return CString(slash == std::string::npos ? "" : path.substr(0, slash).c_str());
+}
+
+POSITION CFileDialog::GetStartPosition() const
+{
+  return m_ofn.lpstrFile[0] ? (POSITION)m_ofn.lpstrFile : nullptr;
+}
+
+CString CFileDialog::GetNextPathName(POSITION& pos) const
+{
+  const char* buffer = m_ofn.lpstrFile;
+  const char* p = (const char*)pos;
+  if (!p) return CString();
+  bool list =
+    (m_ofn.Flags & OFN_ALLOWMULTISELECT) && m_ofn.nFileOffset > 0 && buffer[m_ofn.nFileOffset - 1] == '\0';
+  if (!list) {
+    pos = nullptr;
+    return CString(buffer);
+  }
+  // "folder\0name\0name\0\0": pos points at the folder first, then at each name.
+  const char* name = p == buffer ? buffer + std::strlen(buffer) + 1 : p;
+  std::string path = buffer;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  const char* next = name + std::strlen(name) + 1;
+  pos = *next ? (POSITION)next : nullptr;
+  return CString(path.c_str());
+}

@@ -1,0 +1,311 @@
+// The presenter-independent part of the common file dialogs: paths, checks and result buffers.
+#include "platform/user/CommDlg.h"
+#include "platform/base/Files.h"
+#include "platform/user/MessageBox.h"
+#include "platform/gdi/Surface.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+ORVA_FILE_DIALOG_PROC g_presenter = nullptr;
+ORVA_CHOOSECOLOR_PROC g_colorPresenter = nullptr;
+ORVA_PRINTDLG_PROC g_printPresenter = nullptr;
+COrvaCommonDialogScript* g_script = nullptr;
+thread_local DWORD t_error = 0;
+
+bool IsAbsolute(const std::string& name)
+{
+  return !name.empty() && (name[0] == '/' || name[0] == '\\');
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+  if (IsAbsolute(name) || folder.empty()) return name;
+  std::string path = folder;
+  if (path.back() != '/' && path.back() != '\\') path += '/';
+  return path + name;
+}
+
+// The position of the name part and of its extension ('.' excluded; the end when there is none).
+size_t NameStart(const std::string& path)
+{
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool HasExtension(const std::string& path)
+{
+  return path.find('.', NameStart(path)) != std::string::npos;
+}
+
+bool Exists(const std::string& path, bool folder)
+{
+  DWORD a = GetFileAttributesA(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return false;
+  return folder ? (a & FILE_ATTRIBUTE_DIRECTORY) != 0 : (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string Format(const char* pattern, const std::string& path)
+{
+  char text[1024];
+  std::snprintf(text, sizeof text, pattern, path.c_str());
+  return text;
+}
+
+// Checks an answer's paths; FALSE (after telling the user) sends the user back to the dialog.
+bool Acceptable(LPOPENFILENAMEA ofn, BOOL bSave, const std::vector<std::string>& paths)
+{
+  if (ofn->Flags & OFN_NOVALIDATE) return true;
+  const char* caption = ofn->lpstrTitle ? ofn->lpstrTitle : bSave ? "Save As" : "Open";
+  for (const std::string& path : paths) {
+    std::string folder = path.substr(0, NameStart(path));
+    if ((ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folder.empty() && !Exists(folder, true)) {
+      MessageBoxA(ofn->hwndOwner,
+                  Format("%s\nPath does not exist.\nPlease verify the correct path was given.", path).c_str(),
+                  caption, MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    if ((ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(path, false)) {
+      MessageBoxA(ofn->hwndOwner,
+                  Format("%s\nFile not found.\nPlease verify the correct file name was given.", path).c_str(),
+                  caption, MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    if (bSave && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path, false) &&
+        MessageBoxA(ofn->hwndOwner, Format("%s already exists.\nDo you want to replace it?", path).c_str(),
+                    caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+      return false;
+  }
+  return true;
+}
+
+// Copies text (with its terminator, or the list's double terminator) into the caller's buffer.
+bool Store(LPOPENFILENAMEA ofn, const std::string& bytes)
+{
+  if (!ofn->lpstrFile || bytes.size() > ofn->nMaxFile) {
+    t_error = FNERR_BUFFERTOOSMALL;
+    if (ofn->lpstrFile && ofn->nMaxFile >= 2) {
+      ofn->lpstrFile[0] = char(bytes.size() & 0xFF);
+      ofn->lpstrFile[1] = char((bytes.size() >> 8) & 0xFF);
+    }
+    return false;
+  }
+  std::memcpy(ofn->lpstrFile, bytes.data(), bytes.size());
+  return true;
+}
+
+BOOL Run(LPOPENFILENAMEA ofn, BOOL bSave)
+{
+  t_error = 0;
+  if (!ofn || ofn->lStructSize == 0) {
+    t_error = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  for (;;) {
+    ORVA_FILE_DIALOG_ANSWER answer;
+    if (g_presenter) g_presenter(ofn, bSave, &answer);
+    if (!answer.bOk || answer.names.empty()) return FALSE;
+    std::vector<std::string> paths;
+    for (const std::string& name : answer.names) {
+      std::string path = Join(answer.folder, name);
+      if (ofn->lpstrDefExt && *ofn->lpstrDefExt && !HasExtension(path))
+        path += std::string(".") + ofn->lpstrDefExt;
+      paths.push_back(path);
+    }
+    if (!Acceptable(ofn, bSave, paths)) continue;
+    if (answer.nFilterIndex) ofn->nFilterIndex = answer.nFilterIndex;
+    if (answer.bReadOnly)
+      ofn->Flags |= OFN_READONLY;
+    else
+      ofn->Flags &= ~OFN_READONLY;
+    bool multi = (ofn->Flags & OFN_ALLOWMULTISELECT) && paths.size() > 1;
+    std::string bytes;
+    if (!multi) {
+      bytes = paths.front() + '\0';
+      size_t name = NameStart(paths.front());
+      size_t lastDot = paths.front().rfind('.');
+      ofn->nFileOffset = WORD(name);
+      ofn->nFileExtension =
+        WORD(lastDot != std::string::npos && lastDot >= name ? lastDot + 1 : paths.front().size());
+    } else {
+      // The folder of the first name, then every name relative to it.
+      std::string folder = paths.front().substr(0, NameStart(paths.front()));
+      if (folder.size() > 1) folder.pop_back();
+      bool explorer = (ofn->Flags & OFN_EXPLORER) != 0;
+      bytes = folder;
+      for (const std::string& p : paths) {
+        bytes += explorer ? '\0' : ' ';
+        bytes += p.substr(NameStart(p));
+      }
+      bytes += '\0';
+      if (explorer) bytes += '\0';
+      ofn->nFileOffset = WORD(folder.size() + 1);
+      ofn->nFileExtension = 0;
+    }
+    if (!Store(ofn, bytes)) return FALSE;
+    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0 && !multi) {
+      std::string title = paths.front().substr(NameStart(paths.front()));
+      size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
+      std::memcpy(ofn->lpstrFileTitle, title.data(), n);
+      ofn->lpstrFileTitle[n] = 0;
+    }
+    return TRUE;
+  }
+}
+
+}  // namespace
+
+BOOL GetOpenFileNameA(LPOPENFILENAMEA lpofn)
+{
+  return Run(lpofn, FALSE);
+}
+
+BOOL GetSaveFileNameA(LPOPENFILENAMEA lpofn)
+{
+  return Run(lpofn, TRUE);
+}
+
+DWORD CommDlgExtendedError()
+{
+  return t_error;
+}
+
+short GetFileTitleA(LPCSTR lpszFile, LPSTR lpszTitle, WORD cchSize)
+{
+  if (!lpszFile) return -1;
+  std::string path = lpszFile;
+  std::string title = path.substr(NameStart(path));
+  if (title.empty()) return -1;
+  if (!lpszTitle || cchSize <= title.size()) return short(title.size() + 1);
+  std::memcpy(lpszTitle, title.c_str(), title.size() + 1);
+  return 0;
+}
+
+ORVA_FILE_DIALOG_PROC OrvaSetFileDialogProc(ORVA_FILE_DIALOG_PROC pfn)
+{
+  ORVA_FILE_DIALOG_PROC old = g_presenter;
+  g_presenter = pfn;
+  return old;
+}
+
+BOOL ChooseColorA(LPCHOOSECOLORA lpcc)
+{
+  t_error = 0;
+  if (!lpcc || lpcc->lStructSize == 0) {
+    t_error = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  COLORREF color = (lpcc->Flags & CC_RGBINIT) ? lpcc->rgbResult : 0;
+  if (!g_colorPresenter || !g_colorPresenter(lpcc, &color)) return FALSE;
+  lpcc->rgbResult = color & 0x00FFFFFF;
+  return TRUE;
+}
+
+BOOL PrintDlgA(LPPRINTDLGA lppd)
+{
+  t_error = 0;
+  if (!lppd || lppd->lStructSize == 0) {
+    t_error = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  std::string path;
+  if (!g_printPresenter || !g_printPresenter(lppd, &path) || path.empty()) return FALSE;
+  if (lppd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
+    lppd->hDC = OrvaCreatePrinterDC(path.c_str(), ORVA_PRINTER_WIDTH, ORVA_PRINTER_HEIGHT, ORVA_PRINTER_DPI);
+    if (!lppd->hDC) {
+      t_error = CDERR_INITIALIZATION;
+      return FALSE;
+    }
+  }
+  if (lppd->nCopies == 0) lppd->nCopies = 1;
+  return TRUE;
+}
+
+ORVA_CHOOSECOLOR_PROC OrvaSetChooseColorProc(ORVA_CHOOSECOLOR_PROC pfn)
+{
+  ORVA_CHOOSECOLOR_PROC old = g_colorPresenter;
+  g_colorPresenter = pfn;
+  return old;
+}
+
+ORVA_PRINTDLG_PROC OrvaSetPrintDlgProc(ORVA_PRINTDLG_PROC pfn)
+{
+  ORVA_PRINTDLG_PROC old = g_printPresenter;
+  g_printPresenter = pfn;
+  return old;
+}
+
+COrvaCommonDialogScript::COrvaCommonDialogScript()
+    : m_pfnPrevious(OrvaSetFileDialogProc(&COrvaCommonDialogScript::Present)),
+      m_pfnPreviousColor(OrvaSetChooseColorProc(&COrvaCommonDialogScript::PresentColor)),
+      m_pfnPreviousPrint(OrvaSetPrintDlgProc(&COrvaCommonDialogScript::PresentPrint)),
+      m_pPrevious(g_script)
+{
+  g_script = this;
+}
+
+COrvaCommonDialogScript::~COrvaCommonDialogScript()
+{
+  g_script = m_pPrevious;
+  OrvaSetFileDialogProc(m_pfnPrevious);
+  OrvaSetChooseColorProc(m_pfnPreviousColor);
+  OrvaSetPrintDlgProc(m_pfnPreviousPrint);
+}
+
+BOOL COrvaCommonDialogScript::PresentColor(LPCHOOSECOLORA, COLORREF* pColor)
+{
+  COrvaCommonDialogScript* s = g_script;
+  if (!s) return FALSE;
+  s->m_colorShown++;
+  if (s->m_colors.empty()) return FALSE;
+  *pColor = s->m_colors.front();
+  s->m_colors.pop_front();
+  return TRUE;
+}
+
+BOOL COrvaCommonDialogScript::PresentPrint(LPPRINTDLGA, std::string* pPdfPath)
+{
+  COrvaCommonDialogScript* s = g_script;
+  if (!s) return FALSE;
+  s->m_printShown++;
+  if (s->m_prints.empty()) return FALSE;
+  *pPdfPath = s->m_prints.front();
+  s->m_prints.pop_front();
+  return !pPdfPath->empty();
+}
+
+void COrvaCommonDialogScript::Answer(const std::string& folder, const std::vector<std::string>& names,
+                                     DWORD nFilterIndex)
+{
+  ORVA_FILE_DIALOG_ANSWER a;
+  a.bOk = TRUE;
+  a.folder = folder;
+  a.names = names;
+  a.nFilterIndex = nFilterIndex;
+  m_answers.push_back(a);
+}
+
+void COrvaCommonDialogScript::Cancel()
+{
+  m_answers.push_back(ORVA_FILE_DIALOG_ANSWER{});
+}
+
+void COrvaCommonDialogScript::Present(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer)
+{
+  COrvaCommonDialogScript* s = g_script;
+  if (!s) return;
+  Shown shown;
+  shown.bSave = bSave;
+  shown.title = pofn->lpstrTitle ? pofn->lpstrTitle : "";
+  shown.flags = pofn->Flags;
+  shown.initialDir = pofn->lpstrInitialDir ? pofn->lpstrInitialDir : "";
+  shown.file = pofn->lpstrFile && pofn->nMaxFile
+                 ? std::string(pofn->lpstrFile, strnlen(pofn->lpstrFile, pofn->nMaxFile))
+                 : "";
+  s->m_shown.push_back(shown);
+  if (s->m_answers.empty()) return;
+  *pAnswer = s->m_answers.front();
+  s->m_answers.pop_front();
+}

@@ -1,0 +1,684 @@
+// The MDI client window, the default procedures of MDI frames and children, the arrangements and
+// the Window menu's list of children.
+#include "platform/user/MenuPrivate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace user {
+
+namespace {
+
+struct ClientData {
+  HMENU windowMenu = nullptr;
+  UINT firstId = 0;
+  HWND active = nullptr;
+  bool maximized = false;          // the active child is maximised
+  HMENU barWithButtons = nullptr;  // the frame menu the maximised child's items were put in
+  std::string frameTitle;          // the frame's own caption while a child is maximised
+};
+
+ClientData* Data(HWND client)
+{
+  return (ClientData*)GetPropA(client, "OrvaMdiClient");
+}
+
+HWND FrameOf(HWND client)
+{
+  return GetParent(client);
+}
+
+bool IsMdiChild(HWND h)
+{
+  Wnd* w = FromHandle(h);
+  return w && (w->exStyle & WS_EX_MDICHILD);
+}
+
+// The children in z-order (topmost first).
+std::vector<HWND> Children(HWND client, bool visibleOnly = true)
+{
+  std::vector<HWND> list;
+  for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (IsMdiChild(h) && (!visibleOnly || IsWindowVisible(h))) list.push_back(h);
+  return list;
+}
+
+// Children in creation order: the order of the Window menu.
+std::vector<HWND> ChildrenInOrder(HWND client)
+{
+  std::vector<HWND> list = Children(client);
+  std::sort(list.begin(), list.end(),
+            [](HWND a, HWND b) { return GetWindowLongA(a, GWL_ID) < GetWindowLongA(b, GWL_ID); });
+  return list;
+}
+
+void SetFrameTitle(HWND client)
+{
+  ClientData* d = Data(client);
+  HWND frame = FrameOf(client);
+  if (!d || !frame) return;
+  std::string title = d->frameTitle;
+  if (d->maximized && d->active) {
+    char text[256];
+    GetWindowTextA(d->active, text, sizeof text);
+    title += " - [";
+    title += text;
+    title += "]";
+  }
+  DefWindowProcA(frame, WM_SETTEXT, 0, (LPARAM)title.c_str());
+}
+
+// Puts the maximised child's items in the frame's bar, or takes them out.
+void UpdateBarButtons(HWND client)
+{
+  ClientData* d = Data(client);
+  HWND frame = FrameOf(client);
+  if (!d || !frame) return;
+  HMENU bar = GetMenu(frame);
+  if (d->barWithButtons && IsMenu(d->barWithButtons)) {
+    MenuObj* m = MenuFromHandle(d->barWithButtons);
+    auto& items = m->items;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const MenuItem& it) {
+                                 return (it.type & MFT_BITMAP) &&
+                                        (it.bitmap == HBMMENU_SYSTEM || it.bitmap == HBMMENU_MBAR_MINIMIZE ||
+                                         it.bitmap == HBMMENU_MBAR_RESTORE ||
+                                         it.bitmap == HBMMENU_MBAR_CLOSE);
+                               }),
+                items.end());
+  }
+  d->barWithButtons = nullptr;
+  if (d->maximized && d->active && bar) {
+    HMENU sys = GetSystemMenu(d->active, FALSE);
+    MenuObj* m = MenuFromHandle(bar);
+    MenuItem icon;
+    icon.type = MFT_BITMAP;
+    icon.bitmap = HBMMENU_SYSTEM;
+    icon.sub = sys;
+    m->items.insert(m->items.begin(), icon);
+    LONG childStyle = GetWindowLongA(d->active, GWL_STYLE);
+    struct {
+      HBITMAP bmp;
+      UINT id;
+      bool show;
+    } buttons[] = {{HBMMENU_MBAR_MINIMIZE, SC_MINIMIZE, (childStyle & WS_MINIMIZEBOX) != 0},
+                   {HBMMENU_MBAR_RESTORE, SC_RESTORE, true},
+                   {HBMMENU_MBAR_CLOSE, SC_CLOSE, true}};
+    bool first = true;
+    for (auto& b : buttons) {
+      if (!b.show) continue;
+      MenuItem it;
+      it.type = MFT_BITMAP | (first ? MF_HELP : 0);
+      it.bitmap = b.bmp;
+      it.id = b.id;
+      m->items.push_back(it);
+      first = false;
+    }
+    d->barWithButtons = bar;
+  }
+  DrawMenuBar(frame);
+}
+
+// Rewrites the child list at the end of the Window menu.
+void RefreshWindowMenu(HWND client)
+{
+  ClientData* d = Data(client);
+  if (!d || !d->windowMenu || !IsMenu(d->windowMenu)) return;
+  HMENU menu = d->windowMenu;
+  MenuObj* m = MenuFromHandle(menu);
+  auto& items = m->items;
+  UINT first = d->firstId;
+  // Take out the old entries and the separator before them.
+  size_t n = items.size();
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [first](const MenuItem& it) {
+                               return !it.sub && !it.Separator() && it.id >= first && it.id < first + 0x100;
+                             }),
+              items.end());
+  if (items.size() != n && !items.empty() && items.back().Separator()) items.pop_back();
+  std::vector<HWND> kids = ChildrenInOrder(client);
+  if (kids.empty()) return;
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  int listed = 0;
+  for (HWND h : kids) {
+    if (listed == ORVA_MDI_MAX_LISTED) break;
+    char text[256];
+    GetWindowTextA(h, text, sizeof text);
+    char entry[300];
+    std::snprintf(entry, sizeof entry, "&%d %s", listed + 1, text);
+    UINT id = UINT(GetWindowLongA(h, GWL_ID));
+    AppendMenuA(menu, MF_STRING | (h == d->active ? MF_CHECKED : 0), id, entry);
+    ++listed;
+  }
+}
+
+void Activate(HWND client, HWND child)
+{
+  ClientData* d = Data(client);
+  if (!d || d->active == child) return;
+  HWND old = d->active;
+  bool wasMax = d->maximized && old && IsWindow(old);
+  // A maximised child hands its state on to the one activated.
+  if (wasMax && child) {
+    d->active = nullptr;
+    ShowWindow(old, SW_SHOWNORMAL);
+  }
+  d->active = child;
+  if (old && IsWindow(old)) {
+    SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
+    SendMessageA(old, WM_MDIACTIVATE, (WPARAM)old, (LPARAM)child);
+  }
+  if (child) {
+    SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageA(child, WM_NCACTIVATE, TRUE, 0);
+    SendMessageA(child, WM_MDIACTIVATE, (WPARAM)old, (LPARAM)child);
+    if (wasMax) ShowWindow(child, SW_MAXIMIZE);
+    HWND focus = GetFocus();
+    if (GetActiveWindow() == FrameOf(client) || focus == client || IsChild(client, focus) || !focus)
+      if (!IsChild(child, focus)) SetFocus(child);
+  } else {
+    d->maximized = false;
+    if (wasMax) UpdateBarButtons(client);
+  }
+  RefreshWindowMenu(client);
+  SetFrameTitle(client);
+}
+
+void Tile(HWND client, UINT how, const RECT& area)
+{
+  std::vector<HWND> kids;
+  for (HWND h : ChildrenInOrder(client))
+    if (!IsIconic(h) && (!(how & MDITILE_SKIPDISABLED) || IsWindowEnabled(h))) kids.push_back(h);
+  TileWindows(client, how, &area, UINT(kids.size()), kids.data());
+}
+
+LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  ClientData* d = Data(hWnd);
+  switch (msg) {
+    case WM_CREATE: {
+      auto* cs = (CREATESTRUCTA*)lParam;
+      d = new ClientData;
+      if (cs && cs->lpCreateParams) {
+        auto* ccs = (CLIENTCREATESTRUCT*)cs->lpCreateParams;
+        d->windowMenu = ccs->hWindowMenu;
+        d->firstId = ccs->idFirstChild;
+      }
+      char title[256];
+      GetWindowTextA(FrameOf(hWnd), title, sizeof title);
+      d->frameTitle = title;
+      SetPropA(hWnd, "OrvaMdiClient", (HANDLE)d);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      delete d;
+      RemovePropA(hWnd, "OrvaMdiClient");
+      return DefWindowProcA(hWnd, msg, wParam, lParam);
+    case WM_MDICREATE: {
+      auto* mcs = (MDICREATESTRUCTA*)lParam;
+      if (!mcs) return 0;
+      return (LRESULT)CreateWindowExA(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, mcs->style, mcs->x, mcs->y,
+                                      mcs->cx, mcs->cy, hWnd, nullptr, (HINSTANCE)mcs->hOwner,
+                                      (LPVOID)mcs->lParam);
+    }
+    case WM_MDIDESTROY:
+      if (IsMdiChild((HWND)wParam)) DestroyWindow((HWND)wParam);
+      return 0;
+    case WM_MDIACTIVATE:
+      if (IsMdiChild((HWND)wParam)) {
+        Activate(hWnd, (HWND)wParam);
+      }
+      return 0;
+    case WM_MDIGETACTIVE:
+      if (lParam) *(BOOL*)lParam = d && d->maximized;
+      return d ? (LRESULT)d->active : 0;
+    case WM_MDIMAXIMIZE:
+      if (IsMdiChild((HWND)wParam)) ShowWindow((HWND)wParam, SW_MAXIMIZE);
+      return 0;
+    case WM_MDIRESTORE:
+      if (IsMdiChild((HWND)wParam)) ShowWindow((HWND)wParam, SW_RESTORE);
+      return 0;
+    case WM_MDINEXT: {
+      HWND from = wParam ? (HWND)wParam : (d ? d->active : nullptr);
+      std::vector<HWND> kids = Children(hWnd);
+      if (kids.size() < 2) return 0;
+      HWND next = lParam ? kids.back() : kids[1];
+      if (from == kids.front() || !lParam) {
+        Activate(hWnd, next);
+        // The one left goes to the bottom, so that repeating cycles through all of them.
+        if (!lParam && from)
+          SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      } else {
+        Activate(hWnd, next);
+      }
+      return 0;
+    }
+    case WM_MDITILE: {
+      if (d && d->maximized && d->active) ShowWindow(d->active, SW_RESTORE);
+      RECT rc;
+      GetClientRect(hWnd, &rc);
+      // Icons keep their row at the bottom.
+      for (HWND h : Children(hWnd))
+        if (IsIconic(h)) {
+          rc.bottom -= GetSystemMetrics(SM_CYMINIMIZED) + 2;
+          break;
+        }
+      Tile(hWnd, UINT(wParam), rc);
+      return TRUE;
+    }
+    case WM_MDICASCADE: {
+      if (d && d->maximized && d->active) ShowWindow(d->active, SW_RESTORE);
+      CascadeWindows(hWnd, UINT(wParam), nullptr, 0, nullptr);
+      return TRUE;
+    }
+    case WM_MDIICONARRANGE:
+      ArrangeIconicWindows(hWnd);
+      return 0;
+    case WM_MDISETMENU: {
+      HWND frame = FrameOf(hWnd);
+      HMENU old = GetMenu(frame);
+      if (wParam && (HMENU)wParam != old) {
+        bool max = d && d->maximized;
+        if (max && d) {
+          d->maximized = false;
+          UpdateBarButtons(hWnd);  // take the buttons out of the old bar
+          d->maximized = true;
+        }
+        SetMenu(frame, (HMENU)wParam);
+        if (max) UpdateBarButtons(hWnd);
+      }
+      if (d && lParam) {
+        // The old Window menu loses its list.
+        HMENU oldWindowMenu = d->windowMenu;
+        if (oldWindowMenu != (HMENU)lParam) {
+          MenuObj* m = MenuFromHandle(oldWindowMenu);
+          if (m) {
+            UINT first = d->firstId;
+            auto& items = m->items;
+            size_t n = items.size();
+            items.erase(std::remove_if(items.begin(), items.end(),
+                                       [first](const MenuItem& it) {
+                                         return !it.sub && !it.Separator() && it.id >= first &&
+                                                it.id < first + 0x100;
+                                       }),
+                        items.end());
+            if (items.size() != n && !items.empty() && items.back().Separator()) items.pop_back();
+          }
+          d->windowMenu = (HMENU)lParam;
+        }
+        RefreshWindowMenu(hWnd);
+      }
+      return (LRESULT)old;
+    }
+    case WM_MDIREFRESHMENU:
+      RefreshWindowMenu(hWnd);
+      return (LRESULT)GetMenu(FrameOf(hWnd));
+    case WM_SIZE:
+      if (d && d->maximized && d->active) {
+        RECT rc;
+        GetClientRect(hWnd, &rc);
+        Wnd* w = FromHandle(d->active);
+        RECT r = rc;
+        NcCalcSize(w, &r);
+        RECT frameRc = {rc.left - (r.left - rc.left), rc.top - (r.top - rc.top),
+                        rc.right + (rc.right - r.right), rc.bottom + (rc.bottom - r.bottom)};
+        SetWindowPos(d->active, nullptr, frameRc.left, frameRc.top, frameRc.right - frameRc.left,
+                     frameRc.bottom - frameRc.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      ArrangeIconicWindows(hWnd);
+      return DefWindowProcA(hWnd, msg, wParam, lParam);
+    case WM_SETFOCUS:
+      if (d && d->active && IsWindow(d->active) && !IsIconic(d->active)) SetFocus(d->active);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEACTIVATE:
+      return DefWindowProcA(hWnd, msg, wParam, lParam);
+    default:
+      return DefWindowProcA(hWnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void RegisterMdiClasses()
+{
+  WNDCLASSA wc = {0,
+                  ClientProc,
+                  0,
+                  0,
+                  nullptr,
+                  nullptr,
+                  LoadCursorA(nullptr, IDC_ARROW),
+                  (HBRUSH)(UINT_PTR)(COLOR_APPWORKSPACE + 1),
+                  nullptr,
+                  "MDICLIENT"};
+  RegisterClassA(&wc);
+}
+
+bool MdiPrepareChild(HWND client, DWORD* pStyle, int* pX, int* pY, int* pcx, int* pcy, HMENU* pId)
+{
+  ClientData* d = Data(client);
+  if (!d) return false;
+  *pStyle =
+    (*pStyle &
+     (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN)) |
+    WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  // The next free id in the Window menu's range.
+  UINT id = d->firstId;
+  for (bool used = true; used;) {
+    used = false;
+    for (HWND h : Children(client, false))
+      if (UINT(GetWindowLongA(h, GWL_ID)) == id) {
+        used = true;
+        ++id;
+        break;
+      }
+  }
+  *pId = (HMENU)(UINT_PTR)id;
+  RECT rc;
+  GetClientRect(client, &rc);
+  if (*pX == CW_USEDEFAULT) {
+    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    int n = int(Children(client, false).size());
+    int room = std::max(1, (int(rc.bottom) * 1 / 3) / step);
+    *pX = *pY = (n % room) * step;
+  }
+  if (*pcx == CW_USEDEFAULT || *pcx == 0) {
+    *pcx = std::max<int>(100, rc.right * 3 / 4);
+    *pcy = std::max<int>(60, rc.bottom * 3 / 4);
+  }
+  // A new child opens maximised when the active one is.
+  if (d->maximized) *pStyle |= WS_MAXIMIZE;
+  return true;
+}
+
+void MdiChildCreated(HWND child, DWORD style)
+{
+  HWND client = GetParent(child);
+  if (!Data(client)) return;
+  if (!IsWindowVisible(child) && !(style & WS_VISIBLE)) ShowWindow(child, SW_SHOW);
+  SendMessageA(client, WM_MDIACTIVATE, (WPARAM)child, 0);
+  RefreshWindowMenu(client);
+}
+
+}  // namespace user
+
+using namespace user;
+
+WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, const HWND* lpKids)
+{
+  RECT area;
+  if (lpRect)
+    area = *lpRect;
+  else
+    GetClientRect(hwndParent, &area);
+  std::vector<HWND> kids(lpKids, lpKids + cKids);
+  if (!lpKids)
+    for (HWND h : ChildrenInOrder(hwndParent))
+      if (!IsIconic(h)) kids.push_back(h);
+  int n = int(kids.size());
+  if (n == 0) return 0;
+  int W = area.right - area.left, H = area.bottom - area.top;
+  // A near-square grid: MDITILE_VERTICAL puts the windows side by side in rows, MDITILE_HORIZONTAL
+  // stacks them in columns; when the count does not divide, the last lines take one more.
+  int lines = 1;
+  while ((lines + 1) * (lines + 1) <= n) ++lines;
+  bool horizontal = (wHow & MDITILE_HORIZONTAL) != 0;
+  int k = 0;
+  for (int line = 0; line < lines; ++line) {
+    int inLine = n / lines + (line >= lines - n % lines ? 1 : 0);
+    for (int j = 0; j < inLine; ++j, ++k) {
+      RECT r;
+      if (horizontal) {
+        r.left = area.left + W * line / lines;
+        r.right = area.left + W * (line + 1) / lines;
+        r.top = area.top + H * j / inLine;
+        r.bottom = area.top + H * (j + 1) / inLine;
+      } else {
+        r.top = area.top + H * line / lines;
+        r.bottom = area.top + H * (line + 1) / lines;
+        r.left = area.left + W * j / inLine;
+        r.right = area.left + W * (j + 1) / inLine;
+      }
+      HWND h = kids[size_t(k)];
+      if (IsZoomed(h)) ShowWindow(h, SW_RESTORE);
+      SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  return WORD(n);
+}
+
+WORD CascadeWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, const HWND* lpKids)
+{
+  RECT area;
+  if (lpRect)
+    area = *lpRect;
+  else
+    GetClientRect(hwndParent, &area);
+  std::vector<HWND> kids(lpKids, lpKids + cKids);
+  if (!lpKids) {
+    // Bottom of the z-order first, so the active window ends on top and last.
+    std::vector<HWND> z = Children(hwndParent);
+    for (auto it = z.rbegin(); it != z.rend(); ++it)
+      if (!IsIconic(*it) && (!(wHow & MDITILE_SKIPDISABLED) || IsWindowEnabled(*it))) kids.push_back(*it);
+  }
+  int n = int(kids.size());
+  if (n == 0) return 0;
+  int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  int W = area.right - area.left, H = area.bottom - area.top;
+  // Windows take two thirds of the area unless the steps leave less.
+  int cx = std::max(W * 2 / 3, 100), cy = std::max(H * 2 / 3, 60);
+  int fit = std::max(1, std::min((W - cx) / step, (H - cy) / step) + 1);
+  for (int i = 0; i < n; ++i) {
+    int off = (i % fit) * step;
+    HWND h = kids[size_t(i)];
+    if (IsZoomed(h)) ShowWindow(h, SW_RESTORE);
+    SetWindowPos(h, nullptr, area.left + off, area.top + off, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return WORD(n);
+}
+
+UINT ArrangeIconicWindows(HWND hWnd)
+{
+  // Moving an icon must not arrange them again from inside.
+  static bool busy = false;
+  if (busy) return 0;
+  struct Guard {
+    Guard() { busy = true; }
+    ~Guard() { busy = false; }
+  } guard;
+  RECT rc;
+  GetClientRect(hWnd, &rc);
+  int w = GetSystemMetrics(SM_CXMINIMIZED), h = GetSystemMetrics(SM_CYMINIMIZED);
+  int x = rc.left, y = rc.bottom - h;
+  UINT n = 0;
+  for (HWND c : ChildrenInOrder(hWnd)) {
+    if (!IsIconic(c)) continue;
+    if (x + w > rc.right && x > rc.left) {
+      x = rc.left;
+      y -= h;
+    }
+    SetWindowPos(c, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    x += w;
+    ++n;
+  }
+  return n;
+}
+
+LRESULT DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+  ClientData* d = hWndMDIClient ? Data(hWndMDIClient) : nullptr;
+  switch (uMsg) {
+    case WM_COMMAND: {
+      UINT id = LOWORD(wParam);
+      if (!d) break;
+      if (id >= d->firstId && id < d->firstId + 0x100 && d->firstId) {
+        for (HWND h : Children(hWndMDIClient))
+          if (UINT(GetWindowLongA(h, GWL_ID)) == id) {
+            if (IsIconic(h)) ShowWindow(h, SW_RESTORE);
+            SendMessageA(hWndMDIClient, WM_MDIACTIVATE, (WPARAM)h, 0);
+            return 0;
+          }
+      }
+      // Commands of the maximised child's bar items go to it as system commands.
+      if (id >= 0xF000 && d->active) {
+        SendMessageA(d->active, WM_SYSCOMMAND, id, lParam);
+        return 0;
+      }
+      break;
+    }
+    case WM_SETTEXT:
+      if (d) {
+        d->frameTitle = lParam ? (LPCSTR)lParam : "";
+        SetFrameTitle(hWndMDIClient);
+        return TRUE;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (hWndMDIClient && IsWindow(hWndMDIClient)) {
+        SetFocus(hWndMDIClient);
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      if (hWndMDIClient && IsWindow(hWndMDIClient)) {
+        RECT rc;
+        GetClientRect(hWnd, &rc);
+        MoveWindow(hWndMDIClient, 0, 0, rc.right, rc.bottom, TRUE);
+      }
+      return 0;
+    case WM_NCACTIVATE:
+      if (d && d->active) SendMessageA(d->active, WM_NCACTIVATE, wParam, 0);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+}
+
+LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+  HWND client = GetParent(hWnd);
+  ClientData* d = client ? Data(client) : nullptr;
+  switch (uMsg) {
+    case WM_CREATE:
+      break;
+    case WM_SETTEXT: {
+      LRESULT r = DefWindowProcA(hWnd, uMsg, wParam, lParam);
+      if (d) {
+        RefreshWindowMenu(client);
+        if (d->maximized && d->active == hWnd) SetFrameTitle(client);
+      }
+      return r;
+    }
+    case WM_CHILDACTIVATE:
+    case WM_MOUSEACTIVATE:
+      if (d && d->active != hWnd) SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
+      return uMsg == WM_MOUSEACTIVATE ? MA_ACTIVATE : 0;
+    case WM_SETFOCUS:
+      if (d && d->active != hWnd) SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
+      break;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_NEXTWINDOW:
+        case SC_PREVWINDOW:
+          SendMessageA(client, WM_MDINEXT, (WPARAM)hWnd, (wParam & 0xFFF0) == SC_PREVWINDOW);
+          return 0;
+        case SC_KEYMENU:
+        case SC_MOUSEMENU:
+          if (HWND frame = GetParent(client)) return SendMessageA(frame, WM_SYSCOMMAND, wParam, lParam);
+          return 0;
+        default:
+          break;
+      }
+      break;
+    case WM_WINDOWPOSCHANGED: {
+      LRESULT r = DefWindowProcA(hWnd, uMsg, wParam, lParam);
+      if (!d || !IsWindow(hWnd)) return r;
+      bool max = IsZoomed(hWnd) != 0;
+      if (max && d->active != hWnd) SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
+      if (d->active == hWnd && d->maximized != max) {
+        d->maximized = max;
+        UpdateBarButtons(client);
+        SetFrameTitle(client);
+      }
+      return r;
+    }
+    case WM_GETMINMAXINFO: {
+      // Maximised, the caption and borders lie outside the client.
+      auto* mmi = (MINMAXINFO*)lParam;
+      if (mmi && client) {
+        RECT rc;
+        GetClientRect(client, &rc);
+        Wnd* w = FromHandle(hWnd);
+        DWORD style = w->style;
+        w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+        RECT inner = rc;
+        NcCalcSize(w, &inner);
+        w->style = style;
+        int l = inner.left - rc.left, t = inner.top - rc.top, r = rc.right - inner.right,
+            b = rc.bottom - inner.bottom;
+        mmi->ptMaxSize = POINT{rc.right + l + r, rc.bottom + t + b};
+        mmi->ptMaxPosition = POINT{-l, -t};
+        mmi->ptMaxTrackSize = POINT{std::max<LONG>(mmi->ptMaxTrackSize.x, mmi->ptMaxSize.x),
+                                    std::max<LONG>(mmi->ptMaxTrackSize.y, mmi->ptMaxSize.y)};
+      }
+      return 0;
+    }
+    case WM_CLOSE:
+      SendMessageA(client, WM_MDIDESTROY, (WPARAM)hWnd, 0);
+      return 0;
+    case WM_DESTROY: {
+      // Another child becomes active; the list loses this one.
+      if (d && d->active == hWnd) {
+        bool max = d->maximized;
+        d->maximized = false;
+        if (max) UpdateBarButtons(client);
+        HWND next = nullptr;
+        for (HWND h : Children(client))
+          if (h != hWnd) {
+            next = h;
+            break;
+          }
+        d->active = nullptr;
+        if (next) {
+          Activate(client, next);
+          if (max) ShowWindow(next, SW_MAXIMIZE);
+        } else {
+          SetFrameTitle(client);
+        }
+      }
+      PostMessageA(client, WM_MDIREFRESHMENU, 0, 0);
+      break;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+}
+
+BOOL TranslateMDISysAccel(HWND hWndClient, LPMSG lpMsg)
+{
+  if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
+  ClientData* d = Data(hWndClient);
+  if (!d || !d->active || GetKeyState(VK_CONTROL) >= 0) return FALSE;
+  if (lpMsg->wParam == VK_F4) {
+    PostMessageA(d->active, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return TRUE;
+  }
+  if (lpMsg->wParam == VK_F6 || lpMsg->wParam == VK_TAB) {
+    SendMessageA(hWndClient, WM_MDINEXT, (WPARAM)d->active, GetKeyState(VK_SHIFT) < 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+HWND CreateMDIWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                      int nHeight, HWND hWndParent, HINSTANCE hInstance, LPARAM lParam)
+{
+  MDICREATESTRUCTA mcs = {lpClassName, lpWindowName, (HANDLE)hInstance, X,     Y,
+                          nWidth,      nHeight,      dwStyle,           lParam};
+  return (HWND)SendMessageA(hWndParent, WM_MDICREATE, 0, (LPARAM)&mcs);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/DetFile.h"
+#include "core/SoundEngineBase.h"
+#include "core/WaveFile.h"
+#include "restoration/RestoreIO.h"
+
+#include <functional>
+
+// CRestoreIO over the engine I/O base. In file mode a run reads its source
+// wave file and writes its output, second output or range output and its
+// detection file; in port mode (the processor has filled m_port) every audio
+// transfer goes through the port, no file is opened and no detection byte is
+// written. Messages go to the program's message boxes.
+//
+// Reads are positional: each one seeks first unless it continues the last.
+// A port call-back that throws the processor's stop code passes through.
+class CEngineRestoreIO : public CRestoreIO, public CSoundEngineBase {
+public:
+    CEngineRestoreIO();
+    ~CEngineRestoreIO() override;
+    CEngineRestoreIO(const CEngineRestoreIO&) = delete;
+    CEngineRestoreIO& operator=(const CEngineRestoreIO&) = delete;
+
+    // The progress window of a run; until one is given, none is shown and
+    // SetPercent never answers Cancel.
+    std::function<int(int nPercent)> m_onPercent;
+
+    BOOL IsPortMode() override { return m_port.m_bActive; }
+    // Of the port's input, else of the source opened last (0 before one was).
+    int GetChannels() override;
+    LONG GetSampleRate() override;
+
+    BOOL DetectionFileExists(const std::string& strName) override;
+    BOOL OpenFiles(const CRestoreOpenRequest& request) override;
+    LONG GetSourceLength() override;
+    int ReadSource(LONG nFrame, SHORT* pFrames, int nFrames) override;
+    int WriteAudio(ERestoreStream stream, const SHORT* pFrames, int nFrames) override;
+    int ReadMarks(LONG nPos, BYTE* pMarks, int nCount) override;
+    int WriteMarks(const BYTE* pMarks, int nCount) override;
+    BOOL CloseFiles() override;
+
+    LONG OpenScan(const std::string& strName) override;
+    int ReadScan(LONG nPos, BYTE* pMarks, int nCount) override;
+    void CloseScan() override;
+
+    void OpenProgress(ERestoreProgress) override {}
+    int SetPercent(int nPercent, BOOL) override { return m_onPercent ? m_onPercent(nPercent) : 0; }
+    void CloseProgress() override {}
+    void ErrorMessage(UINT nId, const char* pszText) override;
+    void InfoMessage(const char* pszText) override;
+
+private:
+    CWaveFile* Stream(ERestoreStream stream);
+    BOOL OpenSource(const CRestoreOpenRequest& request);
+    BOOL OpenDetection(const CRestoreOpenRequest& request);
+    BOOL OpenOutputs(const CRestoreOpenRequest& request);
+
+    CWaveFile m_source, m_output, m_second, m_range;
+    CDetFile m_det, m_scan;
+    CWaveHeader m_sourceHeader;
+    BOOL m_bHaveSource = FALSE;
+    BOOL m_bRangeOutput = FALSE;
+    LONG m_nNextRead = -1;  // the frame the source (or the port's input) stands at, -1 unknown
+};

@@ -1,0 +1,1044 @@
+#include "windows/ChartWnd.h"
+
+#include "platform/gdi/Gdi.h"
+#include "ui/TimeTexts.h"
+#include "windows/ChartHost.h"
+#include "windows/ChartInfoDlg.h"
+
+#include <cmath>
+
+IMPLEMENT_DYNAMIC(CChartWnd, CWnd)
+
+HPEN CChartWnd::s_hCursorPen = nullptr;
+
+namespace {
+const UINT kAutoScrollTimer = 100;
+
+int Clamp64(LONGLONG v, int lo, int hi)
+{
+  return int(std::max<LONGLONG>(lo, std::min<LONGLONG>(hi, v)));
+}
+
+BOOL KeyDown(int vk)
+{
+  return (::GetKeyState(vk) & 0x8000) != 0;
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CChartWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_DESTROY()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_SIZE()
+ON_WM_KEYDOWN()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONDOWN()
+ON_WM_TIMER()
+ON_WM_CLOSE()
+ON_COMMAND(ID_CHART_INFO, OnInfo)
+ON_COMMAND_RANGE(ID_CHART_RES_1, ID_CHART_RES_1000, OnResolution)
+ON_COMMAND(ID_CHART_FIT_TO_SIZE, OnFitToSizeCmd)
+ON_COMMAND(ID_CHART_BLOCK_START, OnBlockStart)
+ON_COMMAND(ID_CHART_BLOCK_END, OnBlockEnd)
+END_MESSAGE_MAP()
+
+CChartWnd::CChartWnd() = default;
+
+CChartWnd::~CChartWnd()
+{
+  // A bar whose window exists deletes itself with it (OnDestroy lets it go).
+  delete m_pInfoBar;
+}
+
+// ---------------------------------------------------------------- creation and lifecycle
+
+CString CChartWnd::RegisterWndClass()
+{
+  if (GetWndClassName() == "EMPTY") {
+    // The background is painted by DrawChart's caller from the chart colours.
+    static HBRUSH hBackground = nullptr;
+    if (hBackground) ::DeleteObject(hBackground);
+    hBackground = ::CreateSolidBrush(g_ChartColors[chartBackground]);
+    SetWndClassName(
+      AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_IBEAM), hBackground));
+  }
+  return GetWndClassName();
+}
+
+BOOL CChartWnd::Create(LPCSTR lpszClassName, LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParent)
+{
+  CString className = lpszClassName ? CString(lpszClassName) : RegisterWndClass();
+  DWORD style = dwStyle | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_HSCROLL | WS_SYSMENU |
+                WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  if (!CreateEx(0, className, lpszCaption, style, rect, pParent, 0)) return FALSE;
+  ApplyColors();
+  CreateInfoBar();
+  if (m_pInfoBar && m_pInfoBar->m_hWnd)
+    m_pInfoBar->SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  CRect client;
+  GetClientRect(&client);
+  OnSizeChart(0, client.Width(), client.Height());
+  SetFocus();
+  ShowCursorLine();
+  for (int i = 1; i <= 4; ++i) UpdateInfoField(i);
+  return TRUE;
+}
+
+int CChartWnd::OnCreate(LPCREATESTRUCT)
+{
+  return 0;
+}
+
+void CChartWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+{
+  if ((bActivate || !pActivateWnd) && !m_bQuietClose) GetChartHost().OnChildActivated(bActivate, this);
+  m_bActive = bActivate;
+  if (m_bQuietClose) return;
+  if (bActivate) {
+    UpdateOverview();
+    OnChildActivated();
+  } else if (!pActivateWnd) {
+    GetChartHost().SetOverview(-1, -1, -1, 0, 0);
+  }
+}
+
+void CChartWnd::OnDestroy()
+{
+  if (m_nAutoScrollTimer) KillTimer(m_nAutoScrollTimer);
+  m_nAutoScrollTimer = 0;
+  if (m_pInfoBar && m_pInfoBar->m_hWnd) m_pInfoBar = nullptr;
+  GetChartHost().OnChildClosed(m_chKind, this);
+  GetChartHost().OnChildClosed('E', nullptr);
+  CWnd::OnDestroy();
+}
+
+void CChartWnd::OnClose()
+{
+  // Both chart kinds answer "do not keep open".
+  DestroyWindow();
+}
+
+// ---------------------------------------------------------------- mapping and scrolling
+
+int CChartWnd::GetVisibleWidth()
+{
+  return m_nClientWidth - m_nLeftMargin;
+}
+
+int CChartWnd::GetChartWidth()
+{
+  return m_nClientWidth;
+}
+
+int CChartWnd::PixelToSample(int x)
+{
+  int nLength = GetLength();
+  if (nLength <= 0) return 0;
+  LONGLONG s = LONGLONG(x - m_nLeftMargin) * m_nResolution + m_nFirstVisible;
+  return Clamp64(s, 0, nLength - 1);
+}
+
+int CChartWnd::SampleToPixel(int nSample)
+{
+  return int((LONGLONG(nSample) - m_nFirstVisible) / m_nResolution + m_nLeftMargin);
+}
+
+BOOL CChartWnd::IsSampleVisible(int nSample)
+{
+  LONGLONG c = (LONGLONG(nSample) - m_nFirstVisible) / m_nResolution;
+  return c >= 0 && c < VisibleColumns() - 1;
+}
+
+double CChartWnd::SamplesToSeconds(int nSample)
+{
+  int nRate = GetSampleRate();
+  return nRate > 0 ? double(nSample) / nRate : 0.0;
+}
+
+int CChartWnd::SecondsToSamples(double dSeconds)
+{
+  return int(GetSampleRate() * dSeconds);
+}
+
+void CChartWnd::SetHScroll(int nMax, int nPos)
+{
+  m_nMaxScrollPos = nMax;
+  SetHScrollPos(nPos);
+}
+
+void CChartWnd::SetHScrollPos(int nPos)
+{
+  m_nHScrollPos = std::max(0, std::min(nPos, m_nMaxScrollPos));
+}
+
+void CChartWnd::SetVScroll(int nMax, int nPos)
+{
+  m_nVScrollMax = nMax;
+  SetVScrollPos(nPos);
+}
+
+void CChartWnd::SetVScrollPos(int nPos)
+{
+  m_nVScrollPos = std::max(0, std::min(nPos, m_nVScrollMax));
+}
+
+void CChartWnd::UpdateScrollRange()
+{
+  int nLength = GetLength();
+  LONGLONG columns = (LONGLONG(nLength) + m_nResolution - 1) / m_nResolution;
+  LONGLONG total = columns * m_nResolution;
+  ScrollToSample(0, 1);
+  LONGLONG units = std::max<LONGLONG>(1, std::min<LONGLONG>(32767, 8 * columns / VisibleColumns()));
+  if (units - 7 < 0) {
+    m_nMaxScrollPos = 0;
+    m_nSamplesPerUnit = 1;
+    ScrollToSample(0, 0);
+  } else {
+    m_nMaxScrollPos = int(units - 7);
+    m_nSamplesPerUnit = int(total / units);
+  }
+  SetHScroll(m_nMaxScrollPos, m_nSamplesPerUnit > 0 ? m_nFirstVisible / m_nSamplesPerUnit : 0);
+  if (m_bSyncOn) {
+    UpdateCursorLine();
+    if (m_bActive) UpdateOverview();
+  }
+}
+
+void CChartWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
+{
+  BOOL bCtrl = KeyDown(VK_CONTROL);
+  BOOL bSync = m_bSyncOn;
+  m_bSyncOn = FALSE;
+  int pos = m_nHScrollPos;
+  BOOL bChange = TRUE, bDone = TRUE;
+  switch (nSBCode) {
+    case SB_LINELEFT:
+    case SB_LINERIGHT:
+      if (bCtrl) {
+        ScrollToSample(nSBCode == SB_LINELEFT ? -m_nResolution : m_nResolution, 1);
+        Invalidate();
+        bChange = FALSE;
+      } else {
+        pos += nSBCode == SB_LINELEFT ? -1 : 1;
+      }
+      break;
+    case SB_PAGELEFT:
+      pos -= 5;
+      break;
+    case SB_PAGERIGHT:
+      pos += 5;
+      break;
+    case SB_LEFT:
+      pos = 0;
+      break;
+    case SB_RIGHT:
+      pos = m_nMaxScrollPos;
+      break;
+    case SB_THUMBPOSITION:
+      pos = int(nPos);
+      break;
+    default:
+      bChange = bDone = FALSE;
+      break;
+  }
+  if (bChange) {
+    SetHScrollPos(pos);
+    OnHScrollPosChanged();
+    Invalidate();
+  }
+  m_bSyncOn = bSync;
+  if (bDone && m_bSyncOn) {
+    m_bSyncOn = FALSE;
+    GetChartHost().Synchronize(this, syncScroll);
+    m_bSyncOn = TRUE;
+  }
+}
+
+void CChartWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
+{
+  if (m_nVScrollMax == 0) return;
+  int pos = m_nVScrollPos;
+  switch (nSBCode) {
+    case SB_LINEUP:
+      pos -= 1;
+      break;
+    case SB_LINEDOWN:
+      pos += 1;
+      break;
+    case SB_PAGEUP:
+      pos -= 3;
+      break;
+    case SB_PAGEDOWN:
+      pos += 3;
+      break;
+    case SB_TOP:
+      pos = 0;
+      break;
+    case SB_BOTTOM:
+      pos = m_nVScrollMax;
+      break;
+    case SB_THUMBPOSITION:
+      pos = int(nPos);
+      break;
+    default:
+      return;
+  }
+  SetVScrollPos(pos);
+  OnVScrollPosChanged();
+  Invalidate();
+}
+
+void CChartWnd::Synchronize(int nFeature)
+{
+  if (m_bSyncOn) GetChartHost().Synchronize(this, nFeature);
+}
+
+// ---------------------------------------------------------------- resolution
+
+int CChartWnd::ApplyResolution(int nResolution)
+{
+  int nOld = m_nResolution;
+  LONGLONG c = (LONGLONG(m_nCursor) - m_nFirstVisible) / nOld;
+  BOOL bSync = m_bSyncOn, bImmediate = m_bImmediateLineUpdate;
+  BOOL bCursorInView = m_bCursorInView;
+  m_bSyncOn = m_bImmediateLineUpdate = m_bPaintingOn = FALSE;
+  m_nResolution = std::max(1, std::min(nResolution, int(maxResolution)));
+  if (bSync && bCursorInView)
+    ScrollToSample(Clamp64(LONGLONG(m_nCursor) - c * m_nResolution, INT_MIN, INT_MAX), 0);
+  UpdateScrollRange();
+  m_bSyncOn = bSync;
+  m_bImmediateLineUpdate = bImmediate;
+  Synchronize(syncResolution);
+  m_bPaintingOn = TRUE;
+  UpdateInfoField(3);
+  if (m_hWnd) Invalidate();
+  return nOld;
+}
+
+void CChartWnd::SetResolution(int nResolution)
+{
+  ApplyResolution(nResolution);
+}
+
+void CChartWnd::OnResolution(UINT nID)
+{
+  static const int values[] = {1, 10, 100, 1000};
+  SetResolution(values[nID - ID_CHART_RES_1]);
+}
+
+void CChartWnd::OnFitToSize()
+{
+  int w = GetChartWidth();
+  int nRes = w > 0 ? GetLength() / w + 1 : 1;
+  nRes = std::max(1, nRes);
+  BOOL bSync = m_bSyncOn;
+  m_bSyncOn = FALSE;
+  ScrollToSample(0, 0);
+  SetResolution(nRes);
+  m_bSyncOn = bSync;
+  if (m_bSyncOn) {
+    GetChartHost().Synchronize(this, syncCursor);
+    GetChartHost().Synchronize(this, syncResolution);
+  }
+}
+
+// ---------------------------------------------------------------- cursor
+
+int CChartWnd::SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap)
+{
+  int nOld = m_nCursor;
+  if (bSnap) nSample -= nSample % m_nResolution;
+  int nLength = GetLength();
+  m_nCursor = nLength > 0 ? std::max(0, std::min(nSample, nLength - 1)) : 0;
+  UpdateCursorLine();
+  if (!m_bCursorInView && bRedraw && bEnsureVisible) {
+    EnsureCursorVisible();
+    if (m_hWnd) Invalidate();
+  }
+  if (bRedraw) {
+    UpdateInfoField(1);
+    UpdateInfoField(3);
+  }
+  if (m_bSyncOn) {
+    if (m_bActive) UpdateOverview();
+    GetChartHost().Synchronize(this, syncCursor);
+  }
+  m_nAnchor = m_nCursor;
+  return nOld;
+}
+
+void CChartWnd::UpdateCursorLine()
+{
+  LONGLONG c = (LONGLONG(m_nCursor) - m_nFirstVisible) / m_nResolution;
+  m_bCursorInView = c >= 0 && c < GetVisibleWidth() - 1;
+  if (m_bCursorInView) {
+    MoveCursorLine(int(m_nLeftMargin + c), TRUE);
+    if (!m_bCursorLineShown) ShowCursorLine();
+  } else if (m_bCursorLineShown) {
+    HideCursorLine();
+  }
+}
+
+void CChartWnd::MoveCursorLine(int x, BOOL bRedraw)
+{
+  BOOL bPaint = m_hWnd && m_bCursorLineShown && bRedraw;
+  if (bPaint && IsCursorLineInView()) {
+    CRect old(m_nCursorLineX, 1, m_nCursorLineX + 1, m_nClientHeight - m_nBottomMargin - 2);
+    InvalidateRect(&old, TRUE);
+  }
+  m_nCursorLineX = x;
+  if (bPaint && IsCursorLineInView()) {
+    CRect line(x, 1, x + 1, m_nClientHeight - m_nBottomMargin - 2);
+    InvalidateRect(&line, FALSE);
+  }
+  if (m_hWnd && m_bImmediateLineUpdate) UpdateWindow();
+}
+
+void CChartWnd::ShowCursorLine()
+{
+  m_bCursorLineShown = TRUE;
+  if (m_hWnd && IsCursorLineInView()) {
+    CRect line(m_nCursorLineX, 1, m_nCursorLineX + 1, m_nClientHeight - m_nBottomMargin - 2);
+    InvalidateRect(&line, FALSE);
+  }
+}
+
+void CChartWnd::HideCursorLine()
+{
+  m_bCursorLineShown = FALSE;
+  if (m_hWnd) {
+    CRect line(m_nCursorLineX, 1, m_nCursorLineX + 1, m_nClientHeight - m_nBottomMargin - 2);
+    InvalidateRect(&line, TRUE);
+  }
+}
+
+BOOL CChartWnd::IsCursorLineInView()
+{
+  return m_nCursorLineX >= m_nLeftMargin && m_nCursorLineX < m_nClientWidth;
+}
+
+void CChartWnd::EnsureCursorVisible()
+{
+  if (m_bCursorInView) return;
+  ScrollToSample(
+    Clamp64(LONGLONG(m_nCursor) - LONGLONG(VisibleColumns()) * m_nResolution / 2, INT_MIN, INT_MAX), 0);
+  UpdateScrollRange();
+}
+
+void CChartWnd::CenterOnCursor()
+{
+  int target =
+    Clamp64(LONGLONG(m_nCursor) - LONGLONG(VisibleColumns()) * m_nResolution / 2, INT_MIN, INT_MAX);
+  if (target == m_nFirstVisible) return;
+  ScrollToSample(target, 0);
+  UpdateScrollRange();
+  if (m_hWnd) Invalidate();
+  Synchronize(syncScroll);
+}
+
+// ---------------------------------------------------------------- block
+
+BOOL CChartWnd::GetBlockRect(CRect& rect)
+{
+  rect.SetRectEmpty();
+  int left = SampleToPixel(std::min(m_nBlockA, m_nBlockB));
+  int right = SampleToPixel(std::max(m_nBlockA, m_nBlockB)) + 1;
+  left = std::max(left, int(m_nLeftMargin));
+  if (left >= m_nClientWidth) return FALSE;
+  if (right > m_nClientWidth) right = m_nClientWidth - 1;
+  if (right <= m_nLeftMargin) return FALSE;
+  rect.SetRect(left, 1, right, m_nClientHeight - m_nBottomMargin - 2);
+  return TRUE;
+}
+
+void CChartWnd::InvalidateBlockChange(const CRect& oldRect, BOOL bHadOld, BOOL bValidateCommon)
+{
+  if (!m_hWnd) return;
+  CRect newRect;
+  BOOL bHasNew = m_bBlock && GetBlockRect(newRect);
+  if (bHasNew) {
+    CRect r = newRect;
+    r.InflateRect(1, 0);
+    InvalidateRect(&r, FALSE);
+  }
+  if (bHadOld) {
+    CRect r = oldRect;
+    r.InflateRect(1, 0);
+    InvalidateRect(&r, FALSE);
+    CRect common;
+    if (bValidateCommon && bHasNew && common.IntersectRect(&oldRect, &newRect)) {
+      common.DeflateRect(1, 0);
+      if (!common.IsRectEmpty()) ValidateRect(&common);
+    }
+  }
+}
+
+void CChartWnd::SetBlock(int a, int b, BOOL, BOOL bRedraw)
+{
+  CRect oldRect;
+  BOOL bHadOld = m_bBlock && GetBlockRect(oldRect);
+  m_bForward = b >= a;
+  int nLength = GetLength();
+  int& lo = a <= b ? a : b;
+  int& hi = a <= b ? b : a;
+  if (lo < 0) lo = 0;
+  if (lo >= nLength) {
+    ClearBlock();
+    return;
+  }
+  if (hi >= nLength) hi = nLength - 1;
+  if (hi < 0) {
+    ClearBlock();
+    return;
+  }
+  m_nBlockA = a;
+  m_nBlockB = b;
+  m_bBlock = a != b;
+  UpdateInfoField(4);
+  if (bRedraw) InvalidateBlockChange(oldRect, bHadOld, TRUE);
+  if (m_bSyncOn) {
+    if (m_bActive) UpdateOverview();
+    GetChartHost().Synchronize(this, syncBlock);
+  }
+}
+
+void CChartWnd::ClearBlock()
+{
+  if (!m_bBlock) return;
+  CRect oldRect;
+  BOOL bHadOld = GetBlockRect(oldRect);
+  m_bBlock = FALSE;
+  UpdateInfoField(4);
+  if (m_bSyncOn) {
+    GetChartHost().Synchronize(this, syncBlock);
+    if (m_bActive) UpdateOverview();
+  }
+  if (bHadOld && m_hWnd) InvalidateRect(&oldRect, FALSE);
+}
+
+void CChartWnd::GetBlock(int& nStart, int& nEnd)
+{
+  nStart = m_bBlock ? std::min(m_nBlockA, m_nBlockB) : -1;
+  nEnd = std::max(m_nBlockA, m_nBlockB);
+}
+
+void CChartWnd::GoToBlockEdge(int nEdge)
+{
+  if (!m_bBlock) return;
+  int lo = std::min(m_nBlockA, m_nBlockB), hi = std::max(m_nBlockA, m_nBlockB);
+  if (nEdge == 0) {
+    SetCursor(lo, 1, 1, 1);
+    m_nBlockA = m_nAnchor = hi;
+    m_nBlockB = lo;
+  } else {
+    SetCursor(hi, 1, 1, 1);
+    m_nBlockB = hi;
+    m_nBlockA = m_nAnchor = lo;
+  }
+}
+
+void CChartWnd::UpdateOverview()
+{
+  LONGLONG last = std::min<LONGLONG>(
+    LONGLONG(m_nFirstVisible) + LONGLONG(GetVisibleWidth() - 2) * m_nResolution, GetLength());
+  GetChartHost().SetOverview(m_nFirstVisible, int(last), m_nCursor, m_bBlock ? m_nBlockA : 0,
+                             m_bBlock ? m_nBlockB : 0);
+}
+
+void CChartWnd::ExtendModifiedRange(int a, int b)
+{
+  m_nLowestModified = std::min(m_nLowestModified, std::min(a, b));
+  m_nHighestModified = std::max(m_nHighestModified, std::max(a, b));
+  m_bModified = TRUE;
+}
+
+void CChartWnd::ResetModifiedRange()
+{
+  m_nLowestModified = INT_MAX;
+  m_nHighestModified = -1;
+  m_bModified = FALSE;
+}
+
+void CChartWnd::Reload()
+{
+  GetLength();
+  UpdateScrollRange();
+  m_nCachedResolution = -1;
+  int nLength = GetLength();
+  if (m_nCursor >= nLength) SetCursor(nLength - 1, 1, 1, 1);
+  ScrollToSample(0, 1);
+  if (m_bActive) {
+    GetChartHost().OnChildActivated(TRUE, this);
+    UpdateOverview();
+  }
+  for (int i = 1; i <= 4; ++i) UpdateInfoField(i);
+  if (m_hWnd) Invalidate();
+  GetChartHost().Synchronize(nullptr, syncAll);
+}
+
+void CChartWnd::ToggleRightChannelView()
+{
+  if (!IsStereo()) return;
+  SetChannelView(GetChannelView() != 1 ? 1 : 0, FALSE);
+  if (m_hWnd) Invalidate();
+  UpdateTitle();
+  Synchronize(syncChannelView);
+}
+
+void CChartWnd::ToggleLeftChannelView()
+{
+  if (!IsStereo()) return;
+  SetChannelView(GetChannelView() != 2 ? 2 : 0, FALSE);
+  if (m_hWnd) Invalidate();
+  UpdateTitle();
+  Synchronize(syncChannelView);
+}
+
+// ---------------------------------------------------------------- size and info bar
+
+void CChartWnd::OnSize(UINT nType, int cx, int cy)
+{
+  OnSizeChart(nType, cx, cy);
+}
+
+void CChartWnd::OnSizeChart(UINT nType, int cx, int cy)
+{
+  int nPrevious = m_nLastSizeType;
+  m_nLastSizeType = int(nType);
+  if (nPrevious == SIZE_MINIMIZED && nType != SIZE_MINIMIZED) m_nCachedResolution = -1;
+  if (nType == SIZE_MINIMIZED) return;
+  m_nClientWidth = cx;
+  m_nClientHeight = cy;
+  if (m_pInfoBar && m_pInfoBar->m_hWnd) {
+    CRect bar;
+    m_pInfoBar->GetWindowRect(&bar);
+    m_pInfoBar->SetWindowPos(nullptr, cx - bar.Width() - 2, 2, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pInfoBar->ShowWindow(m_bInfoBarShown && cx >= bar.Width() ? SW_SHOWNA : SW_HIDE);
+  }
+  UpdateScrollRange();
+}
+
+CString CChartWnd::FormatTime(int nSample)
+{
+  switch (GetChartHost().GetTimeScale()) {
+    case 0: {
+      CString text;
+      text.Format("%d", nSample);
+      return text;
+    }
+    case 1:
+      return FormatSampleTime(nSample, GetSampleRate());
+    default:
+      return CString();
+  }
+}
+
+void CChartWnd::UpdateInfoField(int nField)
+{
+  if (!m_pInfoBar) return;
+  switch (nField) {
+    case 1:
+      m_pInfoBar->SetField(101, FormatTime(m_nCursor));
+      break;
+    case 2:
+      m_pInfoBar->SetField(102, FormatTime(GetLength()));
+      break;
+    case 4: {
+      if (m_bBlock) {
+        m_pInfoBar->SetField(103, FormatTime(std::min(m_nBlockA, m_nBlockB)));
+        m_pInfoBar->SetField(104, FormatTime(std::max(m_nBlockA, m_nBlockB)));
+      } else {
+        m_pInfoBar->SetField(103, "");
+        m_pInfoBar->SetField(104, "");
+      }
+      if (m_pInfoBar->m_hWnd) {
+        CSize size = m_pInfoBar->GetFrameSize(m_bBlock);
+        m_pInfoBar->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CChartWnd::LayoutInfoBar()
+{
+  if (m_pInfoBar && m_pInfoBar->m_hWnd) m_pInfoBar->ShowWindow(m_bInfoBarShown ? SW_SHOWNA : SW_HIDE);
+  for (int i = 1; i <= 4; ++i) UpdateInfoField(i);
+  Synchronize(syncInfoBar);
+}
+
+void CChartWnd::OnInfo()
+{
+  m_bInfoBarShown = !m_bInfoBarShown;
+  LayoutInfoBar();
+}
+
+// ---------------------------------------------------------------- painting
+
+void CChartWnd::OnPaint()
+{
+  PAINTSTRUCT ps;
+  CDC* pDC = BeginPaint(&ps);
+  if (!IsIconic() && m_bPaintingOn && !GetChartHost().IsRedrawStopped()) {
+    CRect client;
+    GetClientRect(&client);
+    m_nClientWidth = client.Width();
+    m_nClientHeight = client.Height();
+    DrawChart(pDC);
+    if (m_bBlock) InvertBlock(pDC);
+    DrawMarkers(pDC);
+    DrawCursorLine(pDC);
+  }
+  EndPaint(&ps);
+}
+
+void CChartWnd::DrawChart(CDC* pDC)
+{
+  const int w = m_nClientWidth - m_nLeftMargin;
+  const int h = m_nClientHeight - m_nBottomMargin;
+  const int o = m_nVerticalOffset;
+  const int lm = m_nLeftMargin;
+
+  BOOL bZeroRow = LONGLONG(m_nBottomValue) * m_nTopValue < 0;
+  int y0 = 0;
+  if (bZeroRow) y0 = int(LONGLONG(m_nBottomValue) * h / (LONGLONG(m_nTopValue) - m_nBottomValue) + h);
+
+  CRect clip;
+  pDC->GetClipBox(&clip);
+  BOOL bTimeLabels = w > 60 && clip.bottom > o + h;
+  BOOL bGridTimeLabels = bTimeLabels && w > 140;
+  BOOL bValueLabels = h > 40 && clip.left < lm;
+
+  CFont font;
+  CFont* pOldFont = nullptr;
+  if (bTimeLabels || bValueLabels) {
+    font.CreateFont(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Small Fonts");
+    pOldFont = pDC->SelectObject(&font);
+  }
+
+  CPen axisPen;
+  axisPen.CreatePen(PS_SOLID, 0, g_ChartColors[chartAxis]);
+  CPen* pOldPen = pDC->SelectObject(&axisPen);
+  CGdiObject* pOldBrush = pDC->SelectStockObject(NULL_BRUSH);
+  CRect client;
+  GetClientRect(&client);
+  pDC->Rectangle(&client);
+  pDC->SetTextColor(g_ChartColors[chartForeground]);
+  pDC->SetBkMode(TRANSPARENT);
+
+  if (m_bZeroLine && bZeroRow) {
+    pDC->MoveTo(lm, o + y0);
+    pDC->LineTo(lm + w - 1, o + y0);
+  }
+  if (m_bLeftAxis) {
+    pDC->MoveTo(lm - 1, o + 1);
+    pDC->LineTo(lm - 1, o + h);
+  }
+  CString text;
+  if (m_bRangeValueLabels && bValueLabels) {
+    pDC->SetTextAlign(TA_RIGHT | TA_TOP);
+    text.Format("%d", m_nTopValue);
+    pDC->TextOut(lm - 5, o + 5, text);
+    pDC->SetTextAlign(TA_RIGHT | TA_BOTTOM);
+    text.Format("%d", m_nBottomValue);
+    pDC->TextOut(lm - 5, o + h - 5, text);
+    if (bZeroRow) {
+      pDC->SetTextAlign(TA_RIGHT | TA_BASELINE);
+      pDC->TextOut(lm - 5, o + y0, CString("0"));
+    }
+  }
+  if (m_bRangeTimeLabels && bTimeLabels) {
+    pDC->SetTextAlign(TA_CENTER | TA_BOTTOM);
+    pDC->TextOut(lm, o + m_nClientHeight - 1, FormatTime(m_nFirstDrawn));
+    pDC->SetTextAlign(TA_RIGHT | TA_BOTTOM);
+    pDC->TextOut(m_nClientWidth - 5, o + m_nClientHeight - 1, FormatTime(m_nLastDrawn));
+  }
+
+  CPen gridPen;
+  gridPen.CreatePen(PS_DOT, 0, g_ChartColors[chartGrid]);
+  pDC->SelectObject(&gridPen);
+  if (m_nGridSpacing != 0 && m_nLastDrawn > m_nFirstDrawn) {
+    LONGLONG step = std::max(1, GetGridStep());
+    pDC->SetTextAlign(TA_CENTER | TA_BOTTOM);
+    for (LONGLONG k = m_nFirstDrawn / step + 1; k * step < m_nLastDrawn; ++k) {
+      int x = int(double(k * step - m_nFirstDrawn) / double(m_nLastDrawn - m_nFirstDrawn) * w + lm);
+      pDC->MoveTo(x, o + 1);
+      pDC->LineTo(x, o + h);
+      if (m_bGridTimeLabels && bGridTimeLabels && x - lm > 150 && x - lm < w - 150)
+        pDC->TextOut(x, o + m_nClientHeight - 1, FormatTime(int(k * step)));
+    }
+  }
+  if (m_nDivisions != 0) {
+    WORD d = WORD(h / m_nDivisions);
+    WORD v = WORD((m_nTopValue - m_nBottomValue) / m_nDivisions);
+    int first = 0, i = 0;
+    if (bZeroRow && d > 0) {
+      while (y0 - (i + 1) * d > 0) ++i;
+      first = y0 - i * d;
+    }
+    pDC->SetTextAlign(TA_RIGHT | TA_BASELINE);
+    for (int j = 0; j < m_nDivisions; ++j) {
+      int y = first + j * d;
+      if (bZeroRow && m_bZeroLine && y == y0) continue;
+      if (!(10 < y && y < h - 10)) continue;
+      pDC->MoveTo(lm, o + y);
+      pDC->LineTo(lm + w - 1, o + y);
+      if (m_bGridValueLabels && bValueLabels) {
+        text.Format("%d", bZeroRow ? (i - j) * int(v) : m_nTopValue - j * int(v));
+        pDC->TextOut(lm - 5, o + y, text);
+      }
+    }
+  }
+  pDC->SelectObject(pOldPen);
+  pDC->SelectObject(pOldBrush);
+  if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+void CChartWnd::InvertBlock(CDC* pDC)
+{
+  CRect rect;
+  if (!GetBlockRect(rect)) return;
+  CPen pen;
+  pen.CreatePen(PS_SOLID, 0, g_ChartColors[chartSelection]);
+  CBrush brush;
+  brush.CreateSolidBrush(g_ChartColors[chartSelection]);
+  int nOldRop = pDC->SetROP2(R2_XORPEN);
+  CPen* pOldPen = pDC->SelectObject(&pen);
+  CBrush* pOldBrush = pDC->SelectObject(&brush);
+  pDC->Rectangle(&rect);
+  pDC->SelectObject(pOldPen);
+  pDC->SelectObject(pOldBrush);
+  pDC->SetROP2(nOldRop);
+}
+
+void CChartWnd::DrawCursorLine(CDC* pDC)
+{
+  if (!m_bCursorLineShown || !m_bCursorInView || !s_hCursorPen) return;
+  HGDIOBJ hOld = ::SelectObject(pDC->GetSafeHdc(), s_hCursorPen);
+  pDC->MoveTo(m_nCursorLineX, 1);
+  pDC->LineTo(m_nCursorLineX, m_nClientHeight - m_nBottomMargin - 2);
+  ::SelectObject(pDC->GetSafeHdc(), hOld);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void CChartWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+  HandleKey(nChar, nRepCnt, nFlags);
+}
+
+void CChartWnd::HandleKey(UINT nChar, UINT, UINT nFlags)
+{
+  BOOL bShift = KeyDown(VK_SHIFT), bCtrl = KeyDown(VK_CONTROL);
+  int nFirst = m_nFirstVisible;
+  int nAnchor = m_nAnchor;
+  LONGLONG step = (nFlags & 0x2000) ? 100LL * m_nResolution : bCtrl ? 10LL * m_nResolution : m_nResolution;
+  BOOL bExtend = bShift;
+  switch (nChar) {
+    case VK_TAB:
+      CenterOnCursor();
+      return;
+    case VK_LEFT:
+      SetCursor(Clamp64(m_nCursor - step, INT_MIN, INT_MAX), 1, 1, 1);
+      break;
+    case VK_RIGHT:
+      SetCursor(Clamp64(m_nCursor + step, INT_MIN, INT_MAX), 1, 1, 1);
+      break;
+    case VK_HOME:
+      SetHScrollPos(0);
+      OnHScrollPosChanged();
+      SetCursor(0, 1, 1, 1);
+      if (nFirst != m_nFirstVisible) Invalidate();
+      break;
+    case VK_END:
+      SetHScrollPos(m_nMaxScrollPos);
+      OnHScrollPosChanged();
+      SetCursor(GetLength() - 1, 1, 1, 0);
+      if (nFirst != m_nFirstVisible) Invalidate();
+      break;
+    case VK_PRIOR:
+      if (bShift) {
+        if (m_bBlock) SetCursor(GetBlockEnd(), 1, 1, 1);
+      } else {
+        SetResolution(int(std::min<LONGLONG>(maxResolution, LONGLONG(m_nResolution) * (bCtrl ? 10 : 2))));
+      }
+      break;
+    case VK_NEXT:
+      if (bShift) {
+        if (m_bBlock) SetCursor(GetBlockStart(), 1, 1, 1);
+      } else {
+        SetResolution(m_nResolution / (bCtrl ? 10 : 2));
+      }
+      break;
+    default:
+      return;
+  }
+  if (bExtend) {
+    m_nAnchor = nAnchor;
+    CRect oldRect;
+    BOOL bHadOld = m_bBlock && GetBlockRect(oldRect);
+    BOOL bSync = m_bSyncOn;
+    if (m_bKeyExtension) {
+      SetBlock(m_nBlockA, m_nCursor, 1, 0);
+    } else {
+      SetBlock(m_nAnchor, m_nCursor, 1, 0);
+      m_bKeyExtension = TRUE;
+    }
+    m_bSyncOn = bSync;
+    InvalidateBlockChange(oldRect, bHadOld, nFirst == m_nFirstVisible);
+  } else {
+    m_bKeyExtension = FALSE;
+  }
+  if (!m_bCursorInView) SetCursor(m_nCursor, 1, 1, 1);
+}
+
+// ---------------------------------------------------------------- mouse
+
+void CChartWnd::OnLButtonDown(UINT nFlags, CPoint point)
+{
+  if (!m_bActive) return;
+  m_bKeyExtension = FALSE;
+  if (point.x <= m_nLeftMargin || point.x >= m_nClientWidth || point.y < 0 || point.y >= m_nClientHeight)
+    return;
+  int s = PixelToSample(point.x);
+  if (m_nEdgeHover != 0 && m_bBlock) {
+    ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+    if (m_nEdgeHover == 1) std::swap(m_nBlockA, m_nBlockB);
+    s = m_nBlockB;
+    m_bDragging = TRUE;
+    int a = m_nBlockA;
+    SetCursor(s, 1, 1, 1);
+    m_nBlockA = a;
+    CWnd::SetCapture();
+    m_lastMouse = point;
+    return;
+  }
+  BOOL bCtrl = (nFlags & MK_CONTROL) != 0;
+  BOOL bSelectionClick = GetChartHost().UseCtrlToSelect() ? bCtrl : !bCtrl;
+  if (nFlags & MK_SHIFT) {
+    int nAnchor = m_nAnchor;
+    SetCursor(s, 1, 1, 1);
+    m_nAnchor = nAnchor;
+    ClearBlock();
+    SetBlock(m_nAnchor, m_nCursor, 0, 1);
+    m_lastMouse = point;
+    return;
+  }
+  if (!bSelectionClick) {
+    SetCursor(s, 1, 1, 1);
+    return;
+  }
+  SetCursor(s, 1, 1, 1);
+  ClearBlock();
+  SetBlock(s, s, 0, 0);
+  m_nBlockA = m_nBlockB = s;
+  m_bDragging = TRUE;
+  CWnd::SetCapture();
+  m_lastMouse = point;
+}
+
+void CChartWnd::StartDragStep(UINT, CPoint point)
+{
+  if ((point.x < m_nLeftMargin || point.x > m_nClientWidth) && !m_nAutoScrollTimer) {
+    for (UINT id = kAutoScrollTimer; id < kAutoScrollTimer + 100 && !m_nAutoScrollTimer; ++id)
+      m_nAutoScrollTimer = SetTimer(id, 200) ? id : 0;
+  }
+  BOOL bForward = m_bForward;
+  CRect oldRect;
+  BOOL bHadOld = m_bBlock && GetBlockRect(oldRect);
+  int a = m_nBlockA;
+  SetCursor(PixelToSample(point.x), 1, 1, 1);
+  SetBlock(a, m_nCursor, 0, 0);
+  if (!m_bBlock) m_nBlockA = m_nBlockB = a;
+  CRect newRect;
+  BOOL bHasNew = m_bBlock && GetBlockRect(newRect);
+  if (bHadOld && bHasNew && bForward == m_bForward) {
+    // Only the strip between the old and the new moving edge changes.
+    CRect strip;
+    if (oldRect.left == newRect.left) {
+      strip.SetRect(std::min(oldRect.right, newRect.right), oldRect.top,
+                    std::max(oldRect.right, newRect.right), oldRect.bottom);
+    } else {
+      strip.SetRect(std::min(oldRect.left, newRect.left), oldRect.top, std::max(oldRect.left, newRect.left),
+                    oldRect.bottom);
+    }
+    strip.InflateRect(1, 0);
+    InvalidateRect(&strip, FALSE);
+  } else {
+    if (bHadOld) InvalidateRect(&oldRect, FALSE);
+    if (bHasNew) InvalidateRect(&newRect, FALSE);
+  }
+  UpdateWindow();
+  m_lastMouse = point;
+}
+
+void CChartWnd::OnMouseMove(UINT nFlags, CPoint point)
+{
+  if (m_nEdgeHover) ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+  if (m_bDragging) {
+    MSG msg;
+    if (::PeekMessage(&msg, m_hWnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE)) return;
+    StartDragStep(nFlags, point);
+    return;
+  }
+  if (point.x > m_nLeftMargin && point.x < m_nClientWidth && point.y >= 0 && point.y < m_nClientHeight) {
+    int hover = 0;
+    if (m_bBlock) {
+      if (std::abs(point.x - SampleToPixel(m_nBlockA)) < 5)
+        hover = 1;
+      else if (std::abs(point.x - SampleToPixel(m_nBlockB)) < 5)
+        hover = 2;
+    }
+    if (hover && !m_nEdgeHover) m_hSavedCursor = ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+    if (!hover && m_nEdgeHover && m_hSavedCursor) ::SetCursor(m_hSavedCursor);
+    m_nEdgeHover = hover;
+  }
+}
+
+void CChartWnd::OnLButtonUp(UINT, CPoint point)
+{
+  if (m_bDragging) {
+    m_bDragging = FALSE;
+    int a = m_nBlockA, b = m_nBlockB;
+    SetBlock(a, b, 1, 0);
+    if (PixelToSample(point.x) == a) ClearBlock();
+    if (!m_bBlock) m_nBlockA = m_nBlockB = a;
+    GetChartHost().Synchronize(this, syncCursor);
+    ::ReleaseCapture();
+  }
+  if (m_nAutoScrollTimer) {
+    KillTimer(m_nAutoScrollTimer);
+    m_nAutoScrollTimer = 0;
+  }
+}
+
+void CChartWnd::OnTimer(UINT_PTR nIDEvent)
+{
+  if (nIDEvent != m_nAutoScrollTimer || !m_nAutoScrollTimer) return;
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  ScreenToClient(&pt);
+  if (pt.x >= m_nLeftMargin && pt.x <= m_nClientWidth) {
+    KillTimer(m_nAutoScrollTimer);
+    m_nAutoScrollTimer = 0;
+    return;
+  }
+  UINT flags = (KeyDown(VK_CONTROL) ? MK_CONTROL : 0) | (KeyDown(VK_LBUTTON) ? MK_LBUTTON : 0) |
+               (KeyDown(VK_MBUTTON) ? MK_MBUTTON : 0) | (KeyDown(VK_RBUTTON) ? MK_RBUTTON : 0) |
+               (KeyDown(VK_SHIFT) ? MK_SHIFT : 0);
+  if (m_bDragging) StartDragStep(flags, pt);
+}
+
+void CChartWnd::OnRButtonDown(UINT, CPoint)
+{
+  // FIXME: the context menu joins here once menus are available; an inactive chart is activated.
+  if (!m_bActive) OnMDIActivate(TRUE, this, nullptr);
+}

@@ -1,0 +1,299 @@
+// CChartWnd: the child window that shows a file as a row of samples. It keeps the horizontal view
+// (first visible sample, samples per pixel column, cursor, block), the info bar, the modified range,
+// paints frame, grid and labels and handles keys and mouse; everything that depends on the file is
+// a virtual operation of the subclasses (CWaveWnd, the detection window).
+#pragma once
+
+#include "platform/afx/String.h"
+#include "platform/afxwin/Wnd.h"
+
+#include <algorithm>
+#include <climits>
+
+class CChartInfoDlg;
+class CDiskFile;
+
+// FIXME: the charts become MDI children when the MDI classes are there; until then they are child
+// windows of any parent.
+typedef CWnd CChartFrameBase;
+
+// Scroll-bar codes of WM_HSCROLL / WM_VSCROLL.
+#ifndef SB_LINELEFT
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+#endif
+
+// Messages to the main frame.
+#define WM_CHILD_CLOSED 0x401
+#define WM_CHILD_ACTIVATED 0x402
+
+// Commands of every chart.
+#define ID_CHART_DETECTION_OFF 103
+#define ID_CHART_INFO 1205
+#define ID_CHART_RES_1 1111
+#define ID_CHART_RES_10 1112
+#define ID_CHART_RES_100 1113
+#define ID_CHART_RES_1000 1114
+#define ID_CHART_FIT_TO_SIZE 40094
+#define ID_CHART_BLOCK_START 40060
+#define ID_CHART_BLOCK_END 40061
+
+// Synchronisation features.
+enum {
+  syncCursor = 0,
+  syncResolution = 1,
+  syncMultiplier = 2,
+  syncOffset = 3,
+  syncBlock = 4,
+  syncMarkers = 5,
+  syncChannelView = 6,
+  syncInfoBar = 7,
+  syncAll = 9,
+  syncScroll = 1024
+};
+
+class CChartWnd : public CChartFrameBase {
+  DECLARE_DYNAMIC(CChartWnd)
+ public:
+  CChartWnd();
+  ~CChartWnd() override;
+
+  enum { maxResolution = 1000000 };
+
+  // ---- the virtual interface
+  virtual void UpdateScrollRange();
+  virtual void OnHScrollPosChanged() = 0;
+  virtual void OnVScrollPosChanged() = 0;
+  virtual int GetLength() = 0;
+  virtual CString GetWndClassName() = 0;
+  virtual void SetWndClassName(LPCSTR lpszName) = 0;
+  virtual CString GetPathName() = 0;
+  virtual int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap);
+  virtual BOOL IsSampleVisible(int nSample);
+  virtual void UpdateCursorLine();
+  virtual void EnsureCursorVisible();
+  virtual void CenterOnCursor();
+  virtual void ApplyColors() = 0;
+  virtual int GetVisibleWidth();
+  virtual void MoveCursorLine(int x, BOOL bRedraw);
+  virtual void ShowCursorLine();
+  virtual void HideCursorLine();
+  virtual void DrawCursorLine(CDC* pDC);
+  virtual BOOL IsCursorLineInView();
+  // nMode 0: absolute, 1: relative to the first visible sample, 2: before the end of the file.
+  virtual void ScrollToSample(int nSample, int nMode) = 0;
+  virtual int GetCursor() { return m_nCursor; }
+  virtual int GetFirstVisible() { return m_nFirstVisible; }
+  virtual void Reload();
+  virtual UINT GetInfoBarTemplate() = 0;
+  virtual void CreateInfoBar() = 0;
+  virtual void UpdateInfoField(int nField);
+  virtual void LayoutInfoBar();
+  virtual int PixelToSample(int x);
+  virtual int SampleToPixel(int nSample);
+  virtual int GetFirstSample() { return 0; }
+  virtual int GetLastSample() { return GetLength() > 0 ? GetLength() - 1 : 0; }
+  virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect,
+                      CWnd* pParent);
+  virtual CString RegisterWndClass();
+  virtual void SetResolution(int nResolution);
+  virtual int ApplyResolution(int nResolution);
+  virtual int GetResolution() { return m_nResolution; }
+  virtual char GetKind() = 0;
+  virtual void UpdateTitle() = 0;
+  virtual CDiskFile* GetFile() = 0;
+  virtual void ExtendModifiedRange(int a, int b);
+  virtual void SetBlock(int a, int b, BOOL bFlag, BOOL bRedraw);
+  virtual void GetBlock(int& nStart, int& nEnd);
+  virtual void InvertBlock(CDC* pDC);
+  virtual BOOL GetBlockRect(CRect& rect);
+  virtual void ClearBlock();
+  virtual void UpdateOverview();
+  virtual CString FormatTime(int nSample);
+  virtual int GetGridStep() = 0;
+  virtual int GetSampleRate() = 0;
+  virtual void DrawChart(CDC* pDC);
+  virtual void DrawMarkers(CDC* pDC) {}
+  virtual void OnChildActivated() {}
+  virtual void OnSizeChart(UINT nType, int cx, int cy);
+  virtual void HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual void GoToBlockEdge(int nEdge);
+  virtual BOOL IsStereo() = 0;
+  virtual int GetChannelView() = 0;  // 0 both, 1 right, 2 left
+  virtual void SetChannelView(int nView, BOOL bPropagate) = 0;
+  virtual void ToggleRightChannelView();
+  virtual void ToggleLeftChannelView();
+  virtual int GetChartWidth();
+  virtual void OnAfterOpen() {}
+
+  // ---- non-virtual operations
+  int GetBlockStart() const { return m_bBlock ? std::min(m_nBlockA, m_nBlockB) : -1; }
+  int GetBlockEnd() const { return m_bBlock ? std::max(m_nBlockA, m_nBlockB) : -1; }
+  BOOL HasBlock() const { return m_bBlock; }
+  void GetModifiedRange(int& nLowest, int& nHighest) const
+  {
+    nLowest = m_nLowestModified;
+    nHighest = m_nHighestModified;
+  }
+  void ResetModifiedRange();
+  BOOL IsModified() const { return m_bModified; }
+  BOOL IsOpened() const { return m_bOpened; }
+  BOOL IsActive() const { return m_bActive; }
+  double SamplesToSeconds(int nSample);
+  int SecondsToSamples(double dSeconds);
+  void OnFitToSize();
+  int GetMaxScrollPos() const { return m_nMaxScrollPos; }
+  int GetSamplesPerScrollUnit() const { return m_nSamplesPerUnit; }
+  int GetHScrollPos() const { return m_nHScrollPos; }
+  CChartInfoDlg* GetInfoBar() const { return m_pInfoBar; }
+  BOOL IsInfoBarShown() const { return m_bInfoBarShown; }
+  // Activation as the MDI client would do it.
+  void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+
+  // Drawing configuration.
+  void SetValueRange(int nBottom, int nTop)
+  {
+    m_nBottomValue = nBottom;
+    m_nTopValue = nTop;
+  }
+  void SetDrawRange(int nFirst, int nLast)
+  {
+    m_nFirstDrawn = nFirst;
+    m_nLastDrawn = nLast;
+  }
+  void ShowZeroLine(BOOL b) { m_bZeroLine = b; }
+  void ShowLeftAxis(BOOL b) { m_bLeftAxis = b; }
+  void ShowRangeLabels(BOOL bTime, BOOL bValue)
+  {
+    m_bRangeTimeLabels = bTime;
+    m_bRangeValueLabels = bValue;
+  }
+  void SetGrid(WORD nSpacing, WORD nDivisions)
+  {
+    m_nGridSpacing = nSpacing;
+    m_nDivisions = nDivisions;
+  }
+  void ShowGridLabels(BOOL bTime, BOOL bValue)
+  {
+    m_bGridTimeLabels = bTime;
+    m_bGridValueLabels = bValue;
+  }
+
+ protected:
+  // Scroll bars of the window (positions and ranges in scroll units).
+  void SetHScroll(int nMax, int nPos);
+  void SetHScrollPos(int nPos);
+  void SetVScroll(int nMax, int nPos);
+  void SetVScrollPos(int nPos);
+  void Synchronize(int nFeature);
+  // The visible width, at least 1 (a chart narrower than its margin has one column).
+  int VisibleColumns() { return std::max(1, GetVisibleWidth()); }
+  void StartDragStep(UINT nFlags, CPoint point);
+  void InvalidateBlockChange(const CRect& oldRect, BOOL bHadOld, BOOL bValidateCommon);
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnPaint();
+  afx_msg void OnDestroy();
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnClose();
+  afx_msg void OnInfo();
+  afx_msg void OnResolution(UINT nID);
+  afx_msg void OnFitToSizeCmd() { OnFitToSize(); }
+  afx_msg void OnBlockStart() { GoToBlockEdge(0); }
+  afx_msg void OnBlockEnd() { GoToBlockEdge(1); }
+  void PostNcDestroy() override { delete this; }
+
+  // identity
+  char m_chKind = 0;
+  BOOL m_bActive = FALSE;
+  BOOL m_bOpened = TRUE;
+  BOOL m_bQuietClose = FALSE;
+  int m_nLastSizeType = -1;
+  // info bar
+  CChartInfoDlg* m_pInfoBar = nullptr;
+  BOOL m_bInfoBarShown = TRUE;
+  // layout
+  WORD m_nLeftMargin = 80;
+  WORD m_nBottomMargin = 12;
+  int m_nClientWidth = 0;
+  int m_nClientHeight = 0;
+  // view
+  int m_nFirstVisible = 0;
+  int m_nResolution = 1;
+  int m_nCursor = 0;
+  BOOL m_bCursorInView = FALSE;
+  int m_nAnchor = 0;
+  // block
+  int m_nBlockA = 0;
+  int m_nBlockB = 0;
+  BOOL m_bBlock = FALSE;
+  BOOL m_bForward = FALSE;
+  // scrolling
+  int m_nMaxScrollPos = 0;
+  int m_nSamplesPerUnit = 1;
+  int m_nHScrollPos = 0;
+  int m_nVScrollMax = 0;
+  int m_nVScrollPos = 0;
+  // cursor line
+  BOOL m_bCursorLineShown = TRUE;
+  int m_nCursorLineX = 80;
+  BOOL m_bImmediateLineUpdate = TRUE;
+  // switches
+  BOOL m_bSyncOn = TRUE;
+  BOOL m_bPaintingOn = FALSE;
+  BOOL m_bSynchronising = FALSE;
+  // modified
+  int m_nLowestModified = INT_MAX;
+  int m_nHighestModified = -1;
+  BOOL m_bModified = FALSE;
+  // column cache key
+  int m_nCachedFirst = -1;
+  int m_nCachedResolution = -1;
+  int m_nCachedWidth = -1;
+  // drawing configuration
+  int m_nVerticalOffset = 0;
+  int m_nBottomValue = 0;
+  int m_nTopValue = 0;
+  int m_nFirstDrawn = 0;
+  int m_nLastDrawn = 0;
+  BOOL m_bZeroLine = FALSE;
+  BOOL m_bLeftAxis = FALSE;
+  BOOL m_bRangeValueLabels = FALSE;
+  BOOL m_bRangeTimeLabels = FALSE;
+  WORD m_nGridSpacing = 100;
+  WORD m_nDivisions = 0;
+  BOOL m_bGridTimeLabels = FALSE;
+  BOOL m_bGridValueLabels = FALSE;
+  // keyboard and mouse
+  BOOL m_bDragging = FALSE;
+  BOOL m_bKeyExtension = FALSE;
+  CPoint m_lastMouse{0, 0};
+  int m_nEdgeHover = 0;
+  HCURSOR m_hSavedCursor = nullptr;
+  UINT_PTR m_nAutoScrollTimer = 0;
+
+  static HPEN s_hCursorPen;
+
+  DECLARE_MESSAGE_MAP()
+};

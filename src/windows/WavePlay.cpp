@@ -1,0 +1,446 @@
+// Playback of a wave window: the play commands and the one play routine behind them, which queues
+// five blocks on the wave output device and refills them in its own message loop.
+#include "platform/mm/WaveApi.h"
+#include "resources/resource.h"
+#include "ui/MessageBoxes.h"
+#include "windows/ChartHost.h"
+#include "windows/WaveWnd.h"
+
+#include <cstring>
+#include <memory>
+
+#ifndef WAVE_ALLOWSYNC
+#define WAVE_ALLOWSYNC 0x0002
+#endif
+#ifndef MM_WIM_OPEN
+#define MM_WIM_OPEN 0x3BE
+#endif
+
+namespace {
+const int kBlocks = 5;
+
+// Restores a file's 8-bit widening and handle parking when a request ends.
+struct FileStates {
+  CWaveFile* pFile = nullptr;
+  BOOL bConvert = TRUE;
+  void Take(CWaveFile* p)
+  {
+    pFile = p;
+    bConvert = p->SetConvert8Bit(FALSE);
+    p->SetParking(FALSE);
+  }
+  ~FileStates()
+  {
+    if (!pFile) return;
+    pFile->SetConvert8Bit(bConvert);
+    pFile->SetParking(TRUE);
+  }
+};
+}  // namespace
+
+void CWaveWnd::AddPlayFilter(PlayFilterProc pfn, void* pContext)
+{
+  m_playFilters.emplace_back(pfn, pContext);
+}
+
+void CWaveWnd::RemovePlayFilter(PlayFilterProc pfn, void* pContext)
+{
+  for (auto it = m_playFilters.begin(); it != m_playFilters.end(); ++it) {
+    if (it->first == pfn && it->second == pContext) {
+      m_playFilters.erase(it);
+      return;
+    }
+  }
+}
+
+void CWaveWnd::ApplyClickMarkers(BYTE* pBlock, int nFrames, int nFirst, int nBytesPerFrame)
+{
+  int done[16];
+  int nDone = 0;
+  for (int i = 0; i <= m_nHighestClickMarker && i < 16; ++i) {
+    int pos = m_markerPos[i];
+    if (pos < nFirst || pos >= nFirst + nFrames) continue;
+    BOOL bSeen = FALSE;
+    for (int k = 0; k < nDone; ++k) bSeen |= done[k] == pos;
+    if (bSeen) continue;
+    done[nDone++] = pos;
+    int value = m_markerValue[i] < 0 ? -int(m_markerValue[i]) : m_markerValue[i];
+    BYTE* p = pBlock + size_t(pos - nFirst) * nBytesPerFrame;
+    if (m_b8Bit) {
+      for (int c = 0; c < nBytesPerFrame; ++c) p[c] = BYTE(p[c] >= 128 ? p[c] - value : p[c] + value);
+    } else {
+      for (int c = 0; c < nBytesPerFrame / 2; ++c) {
+        short s;
+        std::memcpy(&s, p + 2 * c, 2);
+        s = short(WORD(s >= 0 ? int(s) - value : int(s) + value));
+        std::memcpy(p + 2 * c, &s, 2);
+      }
+    }
+  }
+}
+
+void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const POINT* pPosition,
+                    BOOL bShowName, BOOL bLoopable, const CWaveHeader* pRawFormat, BOOL bFollow,
+                    const int* pRangeList)
+{
+  CChartHost& host = GetChartHost();
+  if (!host.IsPlayAndShow() || lpszPath) bFollow = FALSE;
+  if (pRangeList) {
+    nFirst = pRangeList[0];
+    nLast = pRangeList[1];
+    bLoopable = FALSE;
+  }
+  // FIXME: with a path the file plays behind the progress dialog (caption, position, percent and
+  // Cancel) once that dialog is available; pPosition and bShowName are for it.
+  (void)pPosition;
+  (void)bShowName;
+
+  std::unique_ptr<CWaveFile> pPathFile;
+  CWaveFile* pFile = &m_file;
+  FileStates states;
+  if (lpszPath) {
+    pPathFile = std::make_unique<CWaveFile>();
+    // A file that cannot be played is passed over silently.
+    BOOL bShow = g_bShowFileErrors;
+    g_bShowFileErrors = FALSE;
+    BOOL bOk = pPathFile->OpenAs(lpszPath, DISKFILE_MODE_READ, pRawFormat) && pPathFile->GetLength() >= 1;
+    g_bShowFileErrors = bShow;
+    if (!bOk) return;
+    pFile = pPathFile.get();
+  } else if (!m_file.IsOpened() || GetLength() < 1) {
+    return;
+  }
+  states.Take(pFile);
+
+  for (;;) {
+    // ---- one pass
+    const int nRate = m_nSampleRate;
+    const int nDelayFrames = int(LONGLONG(nRate) * host.GetResponseDelay() / 1000);
+    if (waveOutGetNumDevs() == 0) {
+      ErrorBoxId(IDS_NO_PLAY_DEVICE);
+      return;
+    }
+    pFile->ReadHeader();
+    const int nLength = pFile->GetLength();
+    int first = nFirst < 0 ? 0 : nFirst;
+    int last = nLast < 0 || nLast >= nLength ? nLength - 1 : nLast;
+    if (first >= last) return;
+
+    const CWaveHeader header = pFile->Header();
+    WAVEFORMATEX fmt = {};
+    header.GetFormat(fmt);
+    fmt.cbSize = 0;
+    const int fileAlign = std::max<int>(1, header.m_nBlockAlign);
+    const int view = lpszPath ? 0 : GetChannelView();
+    if (header.m_nChannels == 2 && view != 0) {
+      fmt.nChannels = 1;
+      fmt.nAvgBytesPerSec /= 2;
+      fmt.nBlockAlign /= 2;
+    }
+    const int outAlign = std::max<int>(1, fmt.nBlockAlign);
+    const int sampleBytes = header.m_wBitsPerSample == 8 ? 1 : 2;
+
+    HWND hCallback = pOwner ? pOwner->GetSafeHwnd() : m_hWnd;
+    HWAVEOUT hwo = nullptr;
+    MMRESULT rc = waveOutOpen(&hwo, UINT(host.GetPlayDevice()), &fmt, DWORD_PTR(hCallback), 0,
+                              CALLBACK_WINDOW | WAVE_ALLOWSYNC);
+    if (rc != MMSYSERR_NOERROR) {
+      MciErrorBox(rc);
+      return;
+    }
+    m_hWaveOut = hwo;
+    BOOL bSync = m_bSyncOn;
+    const int nSavedCursor = m_nCursor;
+    if (!lpszPath) m_bSyncOn = FALSE;
+    if (hCallback) ::SetCapture(hCallback);
+
+    // A block holds at least one frame, whatever the rate and the buffers per second.
+    int buffersPerSecond = lpszPath ? 5 : std::max(1, host.GetPlayBuffersPerSecond());
+    LONGLONG blockSize = LONGLONG(fileAlign) * nRate / buffersPerSecond;
+    if (blockSize > 65535) blockSize = 64000;
+    const int framesPerBlock = std::max<int>(1, int(blockSize / fileAlign));
+    const size_t blockBytes = size_t(framesPerBlock) * fileAlign;
+
+    int next = first, remaining = last - first, queued = 0, played = 0, position = first;
+    int listPos = 2;
+    BOOL done = FALSE, stopped = FALSE, restart = FALSE, keepPosition = FALSE;
+    m_bPlayFlag = remaining >= 1;
+    int visibleFirst = m_nFirstVisible;
+    int visibleLast = int(std::min<LONGLONG>(
+      INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution));
+    (void)visibleFirst;
+    (void)visibleLast;
+
+    std::vector<BYTE> buffers[kBlocks];
+    WAVEHDR headers[kBlocks] = {};
+    for (int i = 0; i < kBlocks; ++i) {
+      buffers[i].assign(blockBytes, 0);
+      headers[i].lpData = reinterpret_cast<LPSTR>(buffers[i].data());
+      headers[i].dwBufferLength = DWORD(blockBytes);
+    }
+
+    auto fill = [&](int i) {
+      BYTE* p = buffers[i].data();
+      int n = std::min(framesPerBlock, remaining);
+      int got = 0;
+      if (n > 0 && pFile->Seek(next, 0) >= 0) got = std::max(0, pFile->Read(p, n));
+      // A short read ends the range instead of queueing empty blocks for ever.
+      remaining = got < n ? 0 : remaining - got;
+      if (remaining < 1) m_bPlayFlag = FALSE;
+      for (auto& filter : m_playFilters) filter.first(this, p, next, next + got, filter.second);
+      if (!lpszPath) ApplyClickMarkers(p, got, next, fileAlign);
+      if (outAlign != fileAlign) {
+        for (int j = 0; j < got; ++j)
+          std::memmove(p + size_t(j) * sampleBytes, p + size_t(2 * j + 2 - view) * sampleBytes, sampleBytes);
+      }
+      headers[i].dwBufferLength = DWORD(got * outAlign);
+      next += got;
+      if (!m_bPlayFlag && pRangeList && pRangeList[listPos] >= 0) {
+        m_bPlayFlag = TRUE;
+        next = pRangeList[listPos];
+        remaining = pRangeList[listPos + 1] - pRangeList[listPos];
+        position = next;
+        listPos += 2;
+      }
+      return got;
+    };
+    auto showPosition = [&]() {
+      if (lpszPath) return;
+      BOOL bImmediate = m_bImmediateLineUpdate;
+      m_bImmediateLineUpdate = FALSE;
+      CChartWnd::SetCursor(position, bFollow, 1, 1);
+      m_bImmediateLineUpdate = bImmediate;
+      UpdateWindow();
+    };
+
+    for (int i = 0; i < kBlocks && m_bPlayFlag; ++i) {
+      int got = fill(i);
+      ++queued;
+      if (i == 0) {
+        position = first + got / 2;
+        showPosition();
+      }
+    }
+    for (int i = 0; i < queued; ++i) {
+      waveOutPrepareHeader(hwo, &headers[i], sizeof(WAVEHDR));
+      waveOutWrite(hwo, &headers[i], sizeof(WAVEHDR));
+    }
+    if (queued == 0) done = TRUE;
+
+    while (!done) {
+      MSG msg;
+      if (!::PeekMessage(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE) &&
+          !::PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE) &&
+          !::PeekMessage(&msg, nullptr, WM_RBUTTONDOWN, WM_RBUTTONUP, PM_REMOVE) &&
+          !::PeekMessage(&msg, nullptr, MM_WOM_CLOSE, MM_WIM_OPEN, PM_REMOVE)) {
+        ::WaitMessage();
+        continue;
+      }
+      switch (msg.message) {
+        case WM_KEYDOWN:
+          if (msg.wParam == VK_SPACE || msg.wParam == VK_ESCAPE) {
+            waveOutReset(hwo);
+            m_bPlayFlag = FALSE;
+            stopped = TRUE;
+            if (msg.wParam == VK_ESCAPE) keepPosition = TRUE;
+          } else if (msg.wParam == VK_RETURN && !lpszPath) {
+            // A numbered marker where the user heard the sound, allowing for the response delay.
+            m_numberedMarkers.push_back(std::max(0, position - nDelayFrames));
+            UpdateOverview();
+          }
+          break;
+        case WM_RBUTTONDOWN:
+        case WM_LBUTTONDOWN:
+          if (msg.message == WM_RBUTTONDOWN) keepPosition = TRUE;
+          waveOutReset(hwo);
+          m_bPlayFlag = FALSE;
+          stopped = TRUE;
+          break;
+        case MM_WOM_DONE: {
+          if (HWAVEOUT(msg.wParam) != hwo) break;
+          WAVEHDR* pHdr = reinterpret_cast<WAVEHDR*>(msg.lParam);
+          int i = int(pHdr - headers);
+          if (i < 0 || i >= kBlocks) break;
+          waveOutUnprepareHeader(hwo, pHdr, sizeof(WAVEHDR));
+          ++played;
+          position += int(pHdr->dwBufferLength / outAlign);
+          if (m_bPlayFlag && !stopped) {
+            fill(i);
+            waveOutPrepareHeader(hwo, pHdr, sizeof(WAVEHDR));
+            waveOutWrite(hwo, pHdr, sizeof(WAVEHDR));
+            ++queued;
+          }
+          if ((!m_bPlayFlag || stopped) && played == queued) done = TRUE;
+          if (!stopped && position < last) showPosition();
+          break;
+        }
+        default:
+          break;
+      }
+    }
+
+    // ---- end of the pass
+    waveOutReset(hwo);
+    for (auto& h : headers)
+      if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(hwo, &h, sizeof(WAVEHDR));
+    rc = waveOutClose(hwo);
+    if (rc != MMSYSERR_NOERROR) MciErrorBox(rc);
+    m_hWaveOut = nullptr;
+    if (hCallback && ::GetCapture() == hCallback) ::ReleaseCapture();
+    if (!lpszPath) {
+      m_bSyncOn = bSync;
+      if (keepPosition) {
+        UpdateCursorLine();
+        if (m_bCursorInView)
+          Synchronize(syncCursor);
+        else
+          CenterOnCursor();
+      } else {
+        CChartWnd::SetCursor(nSavedCursor, bFollow, 1, 1);
+      }
+      Synchronize(syncMarkers);
+      Invalidate();
+    }
+    m_bPlayFlag = FALSE;
+    if (!((!stopped && s_bLoop && bLoopable) || restart)) break;
+  }
+}
+
+// ---------------------------------------------------------------- commands
+
+void CWaveWnd::SetLastPlayCommand(int nCommand)
+{
+  m_nLastPlayCommand = s_nLastPlayCommand = nCommand;
+}
+
+void CWaveWnd::SetPlayCommandCheck(int nCommand)
+{
+  // FIXME: the check mark of the frame's menu moves here once menus are available.
+  SetLastPlayCommand(nCommand);
+}
+
+void CWaveWnd::LocalHalf(int& h, int& w)
+{
+  double t = double(m_nSampleRate) * GetChartHost().GetLocalPlayTime();
+  w = int(t);
+  h = int(t / 2);
+}
+
+void CWaveWnd::OnPlayAll()
+{
+  SetPlayCommandCheck(ID_PLAY_ALL);
+  Play(0, GetLength() - 1, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, TRUE);
+}
+
+void CWaveWnd::OnPlayBlock()
+{
+  if (!m_bBlock) return;
+  SetPlayCommandCheck(ID_PLAY_BLOCK);
+  Play(GetBlockStart(), GetBlockEnd(), nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE);
+}
+
+void CWaveWnd::OnPlayWindow()
+{
+  SetPlayCommandCheck(ID_PLAY_WINDOW);
+  int first, last;
+  GetVisibleRange(first, last);
+  Play(first, last, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE);
+}
+
+void CWaveWnd::OnPlayLocal()
+{
+  SetPlayCommandCheck(ID_PLAY_LOCAL);
+  int h, w;
+  LocalHalf(h, w);
+  int first = std::max(0, m_nCursor - h);
+  int last = int(std::min<LONGLONG>(LONGLONG(m_nCursor) + h, GetLength() - 1));
+  Play(first, last, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE);
+  m_nLastLocalStart = first;
+}
+
+void CWaveWnd::OnPlayFromCursor()
+{
+  SetPlayCommandCheck(ID_PLAY_FROM_CURSOR);
+  Play(m_nCursor, GetLength() - 1, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, TRUE);
+}
+
+void CWaveWnd::PlayLocalStep(int nStart, int nWidth)
+{
+  int end = int(std::min<LONGLONG>(LONGLONG(nStart) + nWidth, GetLength() - 1));
+  SetCursor(int((LONGLONG(nStart) + end) / 2), 1, 1, 1);
+  Play(nStart, end, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE);
+  m_nLastLocalStart = nStart;
+}
+
+void CWaveWnd::OnPlayNextLocal()
+{
+  SetPlayCommandCheck(ID_PLAY_NEXT_LOCAL);
+  int h, w;
+  LocalHalf(h, w);
+  int start;
+  if (m_nLastLocalStart == -1) {
+    start = std::max(0, m_nCursor - h);
+  } else {
+    LONGLONG s = LONGLONG(m_nLastLocalStart) + w;
+    if (s >= GetLength()) {
+      ErrorBoxId(IDS_ALREADY_AT_END);
+      return;
+    }
+    start = int(s);
+  }
+  PlayLocalStep(start, w);
+}
+
+void CWaveWnd::OnPlayPreviousLocal()
+{
+  SetPlayCommandCheck(ID_PLAY_PREVIOUS_LOCAL);
+  int h, w;
+  LocalHalf(h, w);
+  int start;
+  if (m_nLastLocalStart == -1) {
+    start = m_nCursor - h;
+  } else if (m_nLastLocalStart == 0) {
+    ErrorBoxId(IDS_ALREADY_AT_BEGINNING);
+    return;
+  } else {
+    start = m_nLastLocalStart - w;
+  }
+  PlayLocalStep(std::max(0, start), w);
+}
+
+void CWaveWnd::OnLoop()
+{
+  // FIXME: the check mark of 40036 in the frame's menu follows once menus are available.
+  s_bLoop = !s_bLoop;
+}
+
+void CWaveWnd::OnRepeatPlay()
+{
+  // FIXME: goes to the main frame, which routes it back to the active wave window.
+  SendMessage(WM_COMMAND, WPARAM(m_nLastPlayCommand), 0);
+}
+
+void CWaveWnd::OnSelectLocalBlock()
+{
+  int h, w;
+  LocalHalf(h, w);
+  int first = std::max(0, m_nCursor - h);
+  int last = int(std::min<LONGLONG>(LONGLONG(m_nCursor) + h, GetLength() - 1));
+  SetBlock(first, last, 0, 1);
+}
+
+void CWaveWnd::PlayRange(int nFirst, int nLast)
+{
+  if (nFirst < 0) {
+    if (!m_bBlock) {
+      OnPlayLocal();
+      return;
+    }
+    nFirst = GetBlockStart();
+    nLast = GetBlockEnd();
+  }
+  float h = float(m_nSampleRate) * GetChartHost().GetLocalPlayTime() / 2.0f;
+  int list[5] = {std::max(0, int(float(nFirst) - h)), nFirst, nLast,
+                 int(std::min<double>(double(float(nLast) + h), GetLength() - 1)), -1};
+  Play(-1, -1, m_hWnd ? nullptr : (LPCSTR)m_strPath, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE, list);
+}

@@ -1,0 +1,148 @@
+// The wave part of the window-state record and the numbered markers stored after it.
+#include "platform/afx/Exception.h"
+#include "windows/WaveWnd.h"
+
+#include <cstring>
+
+namespace {
+// Field offsets of the wave part.
+enum {
+  offSize = 0,
+  offKind = 2,
+  offPath = 4,
+  offPlayCommand = 2528,
+  offSpan = 2530,
+  offBottom = 2534,
+  offTop = 2538,
+  offNamed = 2542,
+  offSource = 2544,
+  offDestination = 2546,
+  offStereo = 2548,
+  offChannelView = 2550,
+  offHighestClick = 2552,
+  offHighestSecond = 2554,
+  offSlots = 2556,
+  offValues = 2684,
+  offFrameFirst = 2748,
+  offFrameLast = 2752,
+  offFrameFlag = 2756,
+  offMarkerCount = 2760
+};
+
+void Put16(BYTE* p, int v)
+{
+  p[0] = BYTE(v);
+  p[1] = BYTE(v >> 8);
+}
+void Put32(BYTE* p, int v)
+{
+  for (int i = 0; i < 4; ++i) p[i] = BYTE(unsigned(v) >> (8 * i));
+}
+int Get16(const BYTE* p)
+{
+  return short(WORD(p[0] | (p[1] << 8)));
+}
+int Get32(const BYTE* p)
+{
+  return int(DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24));
+}
+int Clamp(int v, int lo, int hi)
+{
+  return std::max(lo, std::min(v, hi));
+}
+}  // namespace
+
+BOOL CWaveWnd::SaveWaveState(BYTE* pRecord)
+{
+  if (m_strPath.GetLength() >= WINDOWSTATE_PATH_SIZE) return FALSE;
+  Put16(pRecord + offSize, WINDOWSTATE_SIZE);
+  Put16(pRecord + offKind, 'W');
+  std::memcpy(pRecord + offPath, (LPCSTR)m_strPath, size_t(m_strPath.GetLength()) + 1);
+  Put16(pRecord + offPlayCommand, m_nLastPlayCommand);
+  Put32(pRecord + offSpan, m_nSpan);
+  Put32(pRecord + offBottom, m_nBottom);
+  Put32(pRecord + offTop, m_nTop);
+  Put16(pRecord + offNamed, m_bNamed);
+  Put16(pRecord + offSource, m_bSource);
+  Put16(pRecord + offDestination, m_bDestination);
+  Put16(pRecord + offStereo, m_bStereo);
+  Put16(pRecord + offChannelView, m_nChannelView);
+  Put16(pRecord + offHighestClick, m_nHighestClickMarker);
+  Put16(pRecord + offHighestSecond, m_nHighestSecondBank);
+  for (int i = 0; i < 32; ++i) {
+    Put32(pRecord + offSlots + 4 * i, m_markerPos[i]);
+    Put16(pRecord + offValues + 2 * i, m_markerValue[i]);
+  }
+  Put32(pRecord + offFrameFirst, m_nFrameFirst);
+  Put32(pRecord + offFrameLast, m_nFrameLast);
+  Put32(pRecord + offFrameFlag, m_nFrameFlag);
+  Put32(pRecord + offMarkerCount, int(m_numberedMarkers.size()));
+  return TRUE;
+}
+
+void CWaveWnd::LoadWaveState(const BYTE* pRecord, int nVersion)
+{
+  static const int playCommands[] = {
+    ID_PLAY_ALL,         ID_PLAY_WINDOW,     ID_PLAY_BLOCK,          ID_PLAY_LOCAL,
+    ID_PLAY_FROM_CURSOR, ID_PLAY_NEXT_LOCAL, ID_PLAY_PREVIOUS_LOCAL, 40057};
+  int command = WORD(Get16(pRecord + offPlayCommand));
+  for (int c : playCommands)
+    if (c == command) m_nLastPlayCommand = command;
+  // The vertical view is held within the limits of the file's sample size.
+  int nMinSpan = m_b8Bit ? 2 : 512;
+  m_nSpan = Clamp(Get32(pRecord + offSpan), nMinSpan, m_nFullSpan);
+  m_nBottom = Clamp(Get32(pRecord + offBottom), m_nLowest, m_nHighest);
+  m_nTop = Clamp(Get32(pRecord + offTop), m_nBottom, m_nHighest);
+  m_bSource = Get16(pRecord + offSource) != 0;
+  m_bDestination = Get16(pRecord + offDestination) != 0;
+  // The stereo field is ignored: the file says.
+  int view = Get16(pRecord + offChannelView);
+  m_nChannelView = view >= 0 && view <= 2 ? view : 0;
+  m_nHighestClickMarker = Clamp(Get16(pRecord + offHighestClick), -1, 15);
+  m_nHighestSecondBank = Clamp(Get16(pRecord + offHighestSecond), -1, 15);
+  for (int i = 0; i < 32; ++i) {
+    m_markerPos[i] = std::max(-1, Get32(pRecord + offSlots + 4 * i));
+    m_markerValue[i] = short(Get16(pRecord + offValues + 2 * i));
+  }
+  m_nStateVersion = nVersion;
+  if (nVersion > 21) {
+    m_nFrameFirst = std::max(-1, Get32(pRecord + offFrameFirst));
+    m_nFrameLast = std::max(-1, Get32(pRecord + offFrameLast));
+    m_nFrameFlag = Get32(pRecord + offFrameFlag);
+  }
+}
+
+BOOL CWaveWnd::WriteExtraState(CFile& file)
+{
+  try {
+    for (int pos : m_numberedMarkers) {
+      BYTE bytes[4];
+      Put32(bytes, pos);
+      file.Write(bytes, 4);
+    }
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CWaveWnd::ReadExtraState(const BYTE* pRecord, CFile& file)
+{
+  m_numberedMarkers.clear();
+  // Records before version 27 have no numbered markers.
+  int count = m_nStateVersion < 27 ? 0 : Get32(pRecord + offMarkerCount);
+  if (count < 0) return FALSE;
+  try {
+    // Grown as the positions arrive: a count larger than the file allocates nothing in advance.
+    for (int i = 0; i < count; ++i) {
+      BYTE bytes[4];
+      if (file.Read(bytes, 4) != 4) return FALSE;
+      m_numberedMarkers.push_back(Get32(bytes));
+    }
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,357 @@
+#include "windows/WaveWnd.h"
+
+#include "platform/gdi/Gdi.h"
+#include "resources/resource.h"
+#include "ui/MessageBoxes.h"
+#include "windows/ChartHost.h"
+#include "windows/ChartInfoDlg.h"
+
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CWaveWnd, CChartWnd)
+
+CString CWaveWnd::s_strClassName = "EMPTY";
+int CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
+BOOL CWaveWnd::s_bLoop = FALSE;
+
+BEGIN_MESSAGE_MAP(CWaveWnd, CChartWnd)
+ON_WM_GETMINMAXINFO()
+ON_COMMAND(ID_PLAY_ALL, OnPlayAll)
+ON_COMMAND(ID_PLAY_BLOCK, OnPlayBlock)
+ON_COMMAND(ID_PLAY_WINDOW, OnPlayWindow)
+ON_COMMAND(ID_PLAY_LOCAL, OnPlayLocal)
+ON_COMMAND(ID_PLAY_FROM_CURSOR, OnPlayFromCursor)
+ON_COMMAND(ID_PLAY_NEXT_LOCAL, OnPlayNextLocal)
+ON_COMMAND(ID_PLAY_PREVIOUS_LOCAL, OnPlayPreviousLocal)
+ON_COMMAND(ID_PLAY_LOOP, OnLoop)
+ON_COMMAND(ID_PLAY_REPEAT, OnRepeatPlay)
+ON_COMMAND(ID_PLAY_SELECT_LOCAL, OnSelectLocalBlock)
+ON_COMMAND(ID_VIEW_RIGHT_CHANNEL, OnViewRightChannel)
+ON_COMMAND(ID_VIEW_LEFT_CHANNEL, OnViewLeftChannel)
+END_MESSAGE_MAP()
+
+CWaveWnd::CWaveWnd()
+{
+  Init();
+}
+
+CWaveWnd::CWaveWnd(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNewUnnamed)
+{
+  Init();
+  OpenFile(lpszPath, pRawFormat, bNewUnnamed);
+}
+
+CWaveWnd::~CWaveWnd()
+{
+  if (m_file.IsOpened()) {
+    if (m_bNamed)
+      m_file.Close();
+    else
+      m_file.CloseAndDelete();
+  }
+}
+
+void CWaveWnd::Init()
+{
+  m_chKind = 'W';
+  m_nCachedFirst = m_nCachedResolution = m_nCachedWidth = -1;
+  int nRes = GetChartHost().GetDefaultResolution();
+  if (nRes < 1) {
+    nRes = 1;
+    m_bFitOnFirstPaint = TRUE;
+  }
+  m_nResolution = std::min(nRes, int(maxResolution));
+  m_nFirstVisible = 0;
+  m_nLowest = m_nBottom = -32768;
+  m_nHighest = m_nTop = 32767;
+  m_nSpan = m_nFullSpan = 65536;
+  SetValueRange(m_nBottom, m_nTop);
+  ShowZeroLine(TRUE);
+  ShowLeftAxis(TRUE);
+  ShowRangeLabels(TRUE, TRUE);
+  SetGrid(100, 4);
+  ShowGridLabels(TRUE, FALSE);
+  m_nLastPlayCommand = s_nLastPlayCommand;
+  for (int i = 0; i < 32; ++i) {
+    m_markerPos[i] = -1;
+    m_markerValue[i] = 0;
+  }
+}
+
+void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNewUnnamed)
+{
+  // Only a file the program has just made is unnamed; a user's file is never emptied because of
+  // its name.
+  m_bNamed = !bNewUnnamed;
+  m_strPath = lpszPath;
+  if (m_bNamed) {
+    CString tail = m_strPath.Right(3);
+    m_bRaw = tail.CompareNoCase("RAW") == 0;
+  }
+  m_file.SetParking(TRUE);
+  BOOL bShow = g_bShowFileErrors;
+  BOOL bOk;
+  if (m_bNamed) {
+    g_bShowFileErrors = FALSE;
+    bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READWRITE, pRawFormat);
+    if (!bOk) {
+      if (m_file.IsOpened()) m_file.Close();
+      g_bShowFileErrors = TRUE;
+      bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READ, pRawFormat);
+    }
+  } else {
+    bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE, pRawFormat);
+  }
+  g_bShowFileErrors = bShow;
+  if (!bOk) {
+    if (m_file.IsOpened()) m_file.Close();
+    m_bOpened = FALSE;
+    return;
+  }
+  const CWaveHeader& header = m_file.Header();
+  // The column cache and the drawing handle one or two channels of 8 or 16 bits.
+  if ((header.m_nChannels != 1 && header.m_nChannels != 2) ||
+      (header.m_wBitsPerSample != 8 && header.m_wBitsPerSample != 16) ||
+      header.m_nBlockAlign != header.m_nChannels * header.m_wBitsPerSample / 8) {
+    CString text;
+    text.Format(LoadProgramString(IDS_WAVE_FORMAT_NOT_SHOWN), lpszPath);
+    ErrorBox(text);
+    m_file.Close();
+    m_bOpened = FALSE;
+    return;
+  }
+  m_bStereo = header.m_nChannels == 2;
+  m_nSampleRate = int(header.m_nSamplesPerSec);
+  m_nBytesPerFrame = header.m_nBlockAlign;
+  m_b8Bit = header.m_wBitsPerSample == 8;
+  if (m_b8Bit) {
+    m_nLowest = m_nBottom = 0;
+    m_nHighest = m_nTop = 255;
+    m_nSpan = m_nFullSpan = 256;
+  }
+}
+
+CWaveWnd* CWaveWnd::OpenWindow(LPCSTR lpszPath, const CWaveHeader* pRawFormat, CWnd* pParent,
+                               const RECT& rect)
+{
+  auto* pWnd = new CWaveWnd(lpszPath, pRawFormat);
+  if (!pWnd->IsOpened()) {
+    delete pWnd;
+    return nullptr;
+  }
+  if (!pWnd->CreateChart(nullptr, 0, rect, pParent)) {
+    delete pWnd;
+    return nullptr;
+  }
+  pWnd->OnAfterOpen();
+  return pWnd;
+}
+
+BOOL CWaveWnd::CreateChart(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent)
+{
+  if (!Create(nullptr, lpszCaption, dwStyle, rect, pParent)) return FALSE;
+  UpdateFormat();
+  ScrollToSample(0, 0);
+  SetVerticalZoom(1);
+  ApplyResolution(m_nResolution);
+  m_bPaintingOn = TRUE;
+  OnMDIActivate(TRUE, this, nullptr);
+  UpdateTitle();
+  Invalidate();
+  UpdateWindow();
+  return TRUE;
+}
+
+void CWaveWnd::OnAfterOpen()
+{
+  if (!m_bFitOnFirstPaint) return;
+  m_bFitOnFirstPaint = FALSE;
+  OnFitToSize();
+}
+
+BOOL CWaveWnd::Is8Bit()
+{
+  return m_file.Header().m_wBitsPerSample == 8;
+}
+
+void CWaveWnd::UpdateFormat()
+{
+  if (!m_file.IsOk()) return;
+  const CWaveHeader& header = m_file.Header();
+  BOOL bStereo = header.m_nChannels == 2;
+  if (bStereo != m_bStereo) {
+    m_bStereo = bStereo;
+    m_nBytesPerFrame = header.m_nBlockAlign;
+    CPoint topLeft(0, 0);
+    if (m_pInfoBar && m_pInfoBar->m_hWnd) {
+      CRect bar;
+      m_pInfoBar->GetWindowRect(&bar);
+      topLeft = bar.TopLeft();
+      ScreenToClient(&topLeft);
+      m_pInfoBar->DestroyWindow();
+    }
+    m_pInfoBar = nullptr;
+    CreateInfoBar();
+    for (int i = 1; i <= 3; ++i) UpdateInfoField(i);
+    if (m_pInfoBar && m_pInfoBar->m_hWnd)
+      m_pInfoBar->SetWindowPos(nullptr, topLeft.x, topLeft.y, 0, 0,
+                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_hWnd) SetFocus();
+  }
+  // The block align, not a fixed 4 or 2: an 8-bit stereo file has 2 bytes per frame.
+  m_nBytesPerFrame = header.m_nBlockAlign;
+  m_nSampleRate = int(header.m_nSamplesPerSec);
+}
+
+void CWaveWnd::Reload()
+{
+  BOOL bWas8Bit = m_b8Bit;
+  m_file.ReadHeader();
+  UpdateFormat();
+  const CWaveHeader& header = m_file.Header();
+  m_b8Bit = header.m_wBitsPerSample == 8;
+  if (m_b8Bit != bWas8Bit) {
+    if (m_b8Bit) {
+      m_nLowest = m_nBottom = 0;
+      m_nHighest = m_nTop = 255;
+      m_nSpan = m_nFullSpan = 256;
+    } else {
+      m_nLowest = m_nBottom = -32768;
+      m_nHighest = m_nTop = 32767;
+      m_nSpan = m_nFullSpan = 65536;
+    }
+  }
+  m_nBytesPerFrame = header.m_nBlockAlign;
+  m_nSampleRate = int(header.m_nSamplesPerSec);
+  m_nCachedResolution = -1;
+  CChartWnd::Reload();
+}
+
+int CWaveWnd::GetLength()
+{
+  return m_file.IsOpened() ? std::max(0, m_file.GetLength()) : 0;
+}
+
+void CWaveWnd::ApplyColors()
+{
+  if (s_hCursorPen) ::DeleteObject(s_hCursorPen);
+  s_hCursorPen = ::CreatePen(PS_SOLID, 0, g_ChartColors[chartCursor]);
+}
+
+UINT CWaveWnd::GetInfoBarTemplate()
+{
+  return m_bStereo ? IDD_INFOBAR_STEREO : IDD_INFOBAR_MONO;
+}
+
+void CWaveWnd::CreateInfoBar()
+{
+  m_pInfoBar = new CChartInfoDlg(GetInfoBarTemplate());
+  if (m_hWnd) m_pInfoBar->Create(this);
+  CRect bar;
+  if (m_pInfoBar->m_hWnd) {
+    m_pInfoBar->GetWindowRect(&bar);
+    m_pInfoBar->SetWindowPos(nullptr, m_nClientWidth - bar.Width() - 2, 2, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pInfoBar->ShowWindow(m_bInfoBarShown ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+void CWaveWnd::UpdateInfoField(int nField)
+{
+  if (nField != 3) {
+    CChartWnd::UpdateInfoField(nField);
+    return;
+  }
+  if (!m_pInfoBar) return;
+  int nLeft, nRight;
+  GetSamplesAtCursor(nLeft, nRight);
+  CString text;
+  text.Format("%d", nLeft);
+  m_pInfoBar->SetField(106, text);
+  if (m_bStereo) {
+    text.Format("%d", nRight);
+    m_pInfoBar->SetField(107, text);
+  }
+}
+
+void CWaveWnd::GetSamplesAtCursor(int& nLeft, int& nRight)
+{
+  nLeft = nRight = 0;
+  int c = SampleToPixel(m_nCursor) - m_nLeftMargin;
+  // Only the chart's columns hold values of the view.
+  if (c < 0 || c >= std::min(m_nCacheColumns, m_nClientWidth - m_nLeftMargin)) return;
+  const BYTE* p = m_min.data() + size_t(c) * m_nBytesPerFrame;
+  if (m_b8Bit) {
+    nLeft = p[0];
+    nRight = m_bStereo ? p[1] : nLeft;
+  } else {
+    short s[2] = {0, 0};
+    std::memcpy(s, p, m_bStereo ? 4 : 2);
+    nLeft = s[0];
+    nRight = m_bStereo ? s[1] : nLeft;
+  }
+}
+
+void CWaveWnd::GetSamplesAt(int nFrame, int& nLeft, int& nRight)
+{
+  short mn[2] = {0, 0}, mx[2] = {0, 0};
+  nLeft = nRight = 0;
+  if (m_file.ReadEnvelope(nFrame, 1, 1, mn, mx, FALSE) != 1) return;
+  nLeft = mn[0];
+  nRight = m_bStereo ? mn[1] : 0;
+}
+
+int CWaveWnd::GetVisibleRange(int& nFirst, int& nLast)
+{
+  int nLength = GetLength();
+  nFirst = m_nFirstVisible;
+  LONGLONG last = LONGLONG(nFirst) + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution;
+  nLast = int(std::min<LONGLONG>(last, nLength - 1));
+  return nLength - 1;
+}
+
+int CWaveWnd::SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap)
+{
+  m_nLastLocalStart = -1;
+  return CChartWnd::SetCursor(nSample, bRedraw, bEnsureVisible, bSnap);
+}
+
+void CWaveWnd::UpdateTitle()
+{
+  m_bRaw = m_strPath.Right(3).CompareNoCase("RAW") == 0;
+  CString name = m_strPath;
+  if (!GetChartHost().ShowFullPath()) {
+    int n = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+    if (n >= 0) name = name.Mid(n + 1);
+  }
+  CString suffix;
+  if (m_bStereo && m_nChannelView == 1) suffix = LoadProgramString(IDS_TITLE_RIGHT);
+  if (m_bStereo && m_nChannelView == 2) suffix = LoadProgramString(IDS_TITLE_LEFT);
+  CString title;
+  title.Format(LoadProgramString(IDS_TITLE_PLAIN), (LPCSTR)name, (LPCSTR)suffix);
+  if (m_hWnd) SetWindowText(title);
+}
+
+void CWaveWnd::SetChannelView(int nView, BOOL)
+{
+  if (nView < 0 || nView > 2) nView = 0;
+  m_nChannelView = nView;
+  if (m_hWnd) {
+    Invalidate();
+    UpdateTitle();
+  }
+  // FIXME: the same-named detection window follows once detection windows exist.
+}
+
+void CWaveWnd::OnSizeChart(UINT nType, int cx, int cy)
+{
+  CChartWnd::OnSizeChart(nType, cx, cy);
+}
+
+void CWaveWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+  CWnd::OnGetMinMaxInfo(lpMMI);
+  lpMMI->ptMinTrackSize.x = std::max<LONG>(lpMMI->ptMinTrackSize.x, m_nLeftMargin + 100);
+  lpMMI->ptMinTrackSize.y = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFRAME) +
+                            ::GetSystemMetrics(SM_CYHSCROLL) + m_nBottomMargin + 30;
+}

@@ -1,0 +1,205 @@
+// CWaveWnd: the chart of one sound file (WAVE or RAW) drawn as a waveform from the minimum and
+// maximum of each pixel column, with a vertical view (zoom and offset of the value range), a channel
+// view for stereo files and the playback commands.
+#pragma once
+
+#include "core/WaveFile.h"
+#include "platform/afx/File.h"
+#include "windows/ChartWnd.h"
+
+#include <vector>
+
+// Play commands of the wave window.
+#define ID_PLAY_REPEAT 209
+#define ID_PLAY_PASTE_BUFFER 208
+#define ID_PLAY_SELECT_LOCAL 225
+#define ID_PLAY_ALL 1001
+#define ID_PLAY_WINDOW 1002
+#define ID_PLAY_BLOCK 1003
+#define ID_PLAY_LOCAL 1005
+#define ID_PLAY_FROM_CURSOR 40005
+#define ID_PLAY_LOOP 40036
+#define ID_PLAY_NEXT_LOCAL 40037
+#define ID_PLAY_PREVIOUS_LOCAL 40038
+#define ID_VIEW_RIGHT_CHANNEL 820
+#define ID_VIEW_LEFT_CHANNEL 821
+
+// The play indicator in the window's left margin.
+#define IDC_PLAY_INDICATOR 11111
+
+class CWaveWnd;
+// Called with every block before it is queued for playback: the block's bytes (the file's format),
+// its first frame, the frame after its last and the caller's context. It may change the bytes.
+typedef void (*PlayFilterProc)(CWaveWnd* pWnd, BYTE* pBlock, int nFirst, int nEnd, void* pContext);
+
+class CWaveWnd : public CChartWnd {
+  DECLARE_DYNAMIC(CWaveWnd)
+ public:
+  // A wave window object without a file.
+  CWaveWnd();
+  // Opens the file; bNewUnnamed: the program has just made this file (File > New, recording) and
+  // it is created anew and deleted with the window unless saved. Check IsOpened() afterwards.
+  CWaveWnd(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNewUnnamed = FALSE);
+  ~CWaveWnd() override;
+
+  // Opens a file and shows it in a new window; NULL (after the file layer's message) when the file
+  // cannot be opened or shown.
+  static CWaveWnd* OpenWindow(LPCSTR lpszPath, const CWaveHeader* pRawFormat, CWnd* pParent,
+                              const RECT& rect);
+  // Creates the window (after construction) and shows the file.
+  virtual BOOL CreateChart(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent);
+  virtual BOOL IsRawFile() { return m_bRaw; }
+  virtual int GetVisibleRange(int& nFirst, int& nLast);
+  virtual void CenterOnValue(int nValue);
+  virtual int GetCenterValue();
+  virtual void GetSamplesAtCursor(int& nLeft, int& nRight);
+  virtual void GetSamplesAt(int nFrame, int& nLeft, int& nRight);
+
+  // CChartWnd
+  void UpdateScrollRange() override;
+  void OnHScrollPosChanged() override;
+  void OnVScrollPosChanged() override;
+  int GetLength() override;
+  CString GetWndClassName() override { return s_strClassName; }
+  void SetWndClassName(LPCSTR lpszName) override { s_strClassName = lpszName; }
+  CString GetPathName() override { return m_strPath; }
+  int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap) override;
+  void ApplyColors() override;
+  void ScrollToSample(int nSample, int nMode) override;
+  void Reload() override;
+  UINT GetInfoBarTemplate() override;
+  void CreateInfoBar() override;
+  void UpdateInfoField(int nField) override;
+  char GetKind() override { return 'W'; }
+  void UpdateTitle() override;
+  CDiskFile* GetFile() override { return &m_file; }
+  int GetGridStep() override { return m_nGridSpacing * m_nResolution; }
+  int GetSampleRate() override { return m_nSampleRate; }
+  void DrawChart(CDC* pDC) override;
+  void OnSizeChart(UINT nType, int cx, int cy) override;
+  void HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  BOOL IsStereo() override { return m_bStereo; }
+  int GetChannelView() override { return m_bStereo ? m_nChannelView : 0; }
+  void SetChannelView(int nView, BOOL bPropagate) override;
+  int GetChartWidth() override { return m_nClientWidth - m_nLeftMargin - 1; }
+  void OnAfterOpen() override;
+
+  // Vertical view.
+  int SetVerticalZoom(int nFactor);
+  int GetVerticalZoom() const { return m_nSpan > 0 ? m_nFullSpan / m_nSpan : 1; }
+  int GetVisibleBottom() const { return m_nBottom; }
+  int GetVisibleTop() const { return m_nTop; }
+  int GetVerticalScrollPos() const { return m_nVScrollPos; }
+
+  void UpdateFormat();
+  CWaveFile& GetWaveFile() { return m_file; }
+  BOOL IsNamed() const { return m_bNamed; }
+  BOOL Is8Bit();
+  // Columns the cache holds (the client width).
+  int GetCacheColumns() const { return m_nCacheColumns; }
+  // Columns read from the file since construction (each scroll reads only the new ones).
+  int GetColumnsRead() const { return m_nColumnsRead; }
+
+  // ---- the wave part of the window-state record (WINDOWSTATE_SIZE bytes, little-endian)
+  enum { WINDOWSTATE_SIZE = 4796, WINDOWSTATE_PATH_SIZE = 144 };
+  // Writes size, kind, path and the wave fields over a record whose common part is written; FALSE
+  // (nothing written) for a path that does not fit the record's path field.
+  BOOL SaveWaveState(BYTE* pRecord);
+  // Takes the wave fields of a record of that version, each held within its limits.
+  void LoadWaveState(const BYTE* pRecord, int nVersion);
+  // The numbered markers after the record: as many 4-byte positions as the record's count.
+  BOOL WriteExtraState(CFile& file);
+  BOOL ReadExtraState(const BYTE* pRecord, CFile& file);
+  std::vector<int>& GetNumberedMarkers() { return m_numberedMarkers; }
+  int GetAnalysisFirst() const { return m_nFrameFirst; }
+
+  // ---- playback
+  void Play(int nFirst, int nLast, LPCSTR lpszPath = nullptr, CWnd* pOwner = nullptr,
+            const POINT* pPosition = nullptr, BOOL bShowName = FALSE, BOOL bLoopable = TRUE,
+            const CWaveHeader* pRawFormat = nullptr, BOOL bFollow = FALSE, const int* pRangeList = nullptr);
+  void PlayRange(int nFirst, int nLast);
+  int GetLastPlayCommand() const { return m_nLastPlayCommand; }
+  void SetLastPlayCommand(int nCommand);
+  void ApplyClickMarkers(BYTE* pBlock, int nFrames, int nFirst, int nBytesPerFrame);
+  void AddPlayFilter(PlayFilterProc pfn, void* pContext);
+  void RemovePlayFilter(PlayFilterProc pfn, void* pContext);
+  // Cleared by other tools to end a playback early (the queued blocks still play out).
+  BOOL m_bPlayFlag = FALSE;
+
+  static int s_nLastPlayCommand;
+  static BOOL s_bLoop;
+
+ protected:
+  void Init();
+  void OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNewUnnamed);
+  // Sizes the column arrays for the current client width; FALSE when they were re-made.
+  BOOL EnsureCacheSize();
+  void FillSilence(int nFirstColumn, int nCount);
+  int ValueToY(int nValue, int nBandTop, int nBandHeight, BOOL bClamp);
+  void DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, int nFromColumn, int nToColumn);
+  void SetPlayCommandCheck(int nCommand);
+  void LocalHalf(int& h, int& w);
+  void PlayLocalStep(int nStart, int nWidth);
+
+  afx_msg void OnPlayAll();
+  afx_msg void OnPlayBlock();
+  afx_msg void OnPlayWindow();
+  afx_msg void OnPlayLocal();
+  afx_msg void OnPlayFromCursor();
+  afx_msg void OnPlayNextLocal();
+  afx_msg void OnPlayPreviousLocal();
+  afx_msg void OnLoop();
+  afx_msg void OnRepeatPlay();
+  afx_msg void OnSelectLocalBlock();
+  afx_msg void OnViewRightChannel() { ToggleRightChannelView(); }
+  afx_msg void OnViewLeftChannel() { ToggleLeftChannelView(); }
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+
+  // column cache: per column bytes-per-frame bytes in each array
+  std::vector<BYTE> m_min;
+  std::vector<BYTE> m_max;
+  int m_nCacheColumns = 0;
+  int m_nColumnsRead = 0;
+  // vertical view
+  int m_nBottom = -32768;
+  int m_nTop = 32767;
+  int m_nSpan = 65536;
+  int m_nFullSpan = 65536;
+  int m_nLowest = -32768;
+  int m_nHighest = 32767;
+  int m_nVUnit = 0;
+  // file
+  CWaveFile m_file;
+  CString m_strPath;
+  BOOL m_bNamed = TRUE;
+  BOOL m_bRaw = FALSE;
+  BOOL m_bStereo = FALSE;
+  BOOL m_b8Bit = FALSE;
+  int m_nChannelView = 0;
+  int m_nBytesPerFrame = 2;
+  int m_nSampleRate = 11025;
+  BOOL m_bFitOnFirstPaint = FALSE;
+  // playback
+  int m_nLastPlayCommand = 1001;
+  int m_nLastLocalStart = -1;
+  HWAVEOUT m_hWaveOut = nullptr;
+  std::vector<std::pair<PlayFilterProc, void*>> m_playFilters;
+  // click markers A..P (slot positions and values); -1 when unset
+  int m_nHighestClickMarker = -1;
+  int m_markerPos[32];
+  short m_markerValue[32];
+
+  // analysis frame and numbered markers
+  int m_nFrameFirst = -1;
+  int m_nFrameLast = -1;
+  int m_nFrameFlag = 0;
+  int m_nHighestSecondBank = -1;
+  BOOL m_bSource = FALSE;
+  BOOL m_bDestination = FALSE;
+  std::vector<int> m_numberedMarkers;
+  int m_nStateVersion = INT_MAX;  // of the record last loaded
+
+  static CString s_strClassName;
+
+  DECLARE_MESSAGE_MAP()
+};

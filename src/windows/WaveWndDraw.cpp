@@ -1,0 +1,351 @@
+// The picture of a wave window: the per-column envelope cache, the waveform drawing and the
+// vertical view.
+#include "platform/gdi/Gdi.h"
+#include "windows/ChartHost.h"
+#include "windows/WaveWnd.h"
+
+#include <cstring>
+
+namespace {
+BOOL KeyDown(int vk)
+{
+  return (::GetKeyState(vk) & 0x8000) != 0;
+}
+}  // namespace
+
+BOOL CWaveWnd::EnsureCacheSize()
+{
+  // The cache covers every column of the client area, however wide the window is.
+  int nColumns = std::max(0, m_nClientWidth);
+  size_t bytes = size_t(nColumns) * m_nBytesPerFrame;
+  if (nColumns == m_nCacheColumns && m_min.size() == bytes) return TRUE;
+  m_min.assign(bytes, m_b8Bit ? 0x80 : 0);
+  m_max.assign(bytes, m_b8Bit ? 0x80 : 0);
+  m_nCacheColumns = nColumns;
+  return FALSE;
+}
+
+void CWaveWnd::FillSilence(int nFirstColumn, int nCount)
+{
+  if (nFirstColumn < 0 || nCount <= 0 || nFirstColumn >= m_nCacheColumns) return;
+  nCount = std::min(nCount, m_nCacheColumns - nFirstColumn);
+  size_t offset = size_t(nFirstColumn) * m_nBytesPerFrame, bytes = size_t(nCount) * m_nBytesPerFrame;
+  std::memset(m_min.data() + offset, m_b8Bit ? 0x80 : 0, bytes);
+  std::memset(m_max.data() + offset, m_b8Bit ? 0x80 : 0, bytes);
+}
+
+void CWaveWnd::ScrollToSample(int nSample, int nMode)
+{
+  HCURSOR hOldCursor = m_hWnd ? ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)) : nullptr;
+  int nLength = GetLength();
+  LONGLONG first = nMode == 1   ? LONGLONG(m_nFirstVisible) + nSample
+                   : nMode == 2 ? LONGLONG(nLength) - nSample
+                                : nSample;
+  m_nFirstVisible = int(std::max<LONGLONG>(0, std::min<LONGLONG>(first, INT_MAX)));
+  if (m_hWnd && IsIconic()) {
+    if (hOldCursor) ::SetCursor(hOldCursor);
+    return;
+  }
+  const int columns = std::min(m_nClientWidth - m_nLeftMargin, m_nClientWidth);
+  const int bpf = m_nBytesPerFrame;
+  if (columns > 0) {
+    LONGLONG limit = LONGLONG(nLength) - LONGLONG(m_nResolution) * (columns - 1);
+    m_nFirstVisible = int(std::max<LONGLONG>(0, std::min<LONGLONG>(m_nFirstVisible, limit)));
+    if (!EnsureCacheSize()) m_nCachedResolution = -1;
+    int from = 0, count = columns;
+    if (m_nResolution == m_nCachedResolution && m_nClientWidth == m_nCachedWidth) {
+      LONGLONG shift = (LONGLONG(m_nFirstVisible) - m_nCachedFirst) / m_nResolution;
+      if (std::abs(shift) < columns) {
+        int n = int(std::abs(shift));
+        size_t keep = size_t(columns - n) * bpf;
+        if (shift < 0) {
+          std::memmove(m_min.data() + size_t(n) * bpf, m_min.data(), keep);
+          std::memmove(m_max.data() + size_t(n) * bpf, m_max.data(), keep);
+          from = 0;
+          count = n;
+        } else {
+          std::memmove(m_min.data(), m_min.data() + size_t(n) * bpf, keep);
+          std::memmove(m_max.data(), m_max.data() + size_t(n) * bpf, keep);
+          from = columns - n;
+          count = n;
+        }
+      }
+    } else {
+      FillSilence(0, m_nCacheColumns);
+    }
+    if (LONGLONG(m_nFirstVisible) + LONGLONG(m_nResolution) * (from + count) > nLength)
+      count = int((LONGLONG(nLength) - m_nFirstVisible) / m_nResolution) - from;
+    if (count > 0 && m_file.IsOpened()) {
+      BOOL bFast = m_nResolution >= 100 && GetChartHost().IsTurboPlotting();
+      BOOL bConvert = m_file.SetConvert8Bit(!m_b8Bit);
+      int done =
+        m_file.ReadEnvelope(int(m_nFirstVisible + LONGLONG(from) * m_nResolution), count, m_nResolution,
+                            m_min.data() + size_t(from) * bpf, m_max.data() + size_t(from) * bpf, bFast);
+      m_file.SetConvert8Bit(bConvert);
+      if (done > 0) m_nColumnsRead += done;
+    }
+    int endColumn = SampleToPixel(nLength) - m_nLeftMargin;
+    if (endColumn >= 0 && endColumn < columns) FillSilence(endColumn, columns - endColumn);
+  } else {
+    m_nFirstVisible = 0;
+  }
+  if (hOldCursor) ::SetCursor(hOldCursor);
+  UpdateCursorLine();
+  if (m_bSyncOn) GetChartHost().Synchronize(this, syncCursor);
+  if ((m_nResolution != m_nCachedResolution || m_nFirstVisible != m_nCachedFirst) && m_bActive)
+    UpdateOverview();
+  if (m_nSamplesPerUnit > 0) SetHScrollPos(m_nFirstVisible / m_nSamplesPerUnit);
+  m_nCachedResolution = m_nResolution;
+  m_nCachedFirst = m_nFirstVisible;
+  m_nCachedWidth = m_nClientWidth;
+}
+
+void CWaveWnd::OnHScrollPosChanged()
+{
+  m_nFirstVisible = int(std::min<LONGLONG>(INT_MAX, LONGLONG(m_nHScrollPos) * m_nSamplesPerUnit));
+  ScrollToSample(0, 1);
+}
+
+int CWaveWnd::ValueToY(int nValue, int nBandTop, int nBandHeight, BOOL bClamp)
+{
+  LONGLONG span = m_nTop - m_nBottom;
+  if (span == 0) span = 1;
+  LONGLONG t = (LONGLONG(nValue) - m_nBottom) * nBandHeight / span;
+  if (bClamp) t = std::max<LONGLONG>(0, std::min<LONGLONG>(nBandHeight, t));
+  return int(nBandTop + nBandHeight - t);
+}
+
+void CWaveWnd::DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, int nFrom, int nTo)
+{
+  const int bpf = m_nBytesPerFrame;
+  auto entry = [&](const std::vector<BYTE>& a, int c) -> int {
+    const BYTE* p = a.data() + size_t(c) * bpf;
+    if (m_b8Bit) return p[nChannel];
+    short s;
+    std::memcpy(&s, p + nChannel * 2, 2);
+    return s;
+  };
+  const BOOL bClamp = m_bStereo;
+  const int lm = m_nLeftMargin;
+  if (nTo <= nFrom) return;
+  if (m_nResolution == 1) {
+    std::vector<POINT> points;
+    points.reserve(size_t(nTo - nFrom));
+    for (int c = nFrom; c < nTo; ++c)
+      points.push_back(POINT{lm + c, ValueToY(entry(m_min, c), nBandTop, nBandHeight, bClamp)});
+    pDC->Polyline(points.data(), int(points.size()));
+    return;
+  }
+  int prevMin = ValueToY(entry(m_min, nFrom), nBandTop, nBandHeight, bClamp);
+  int prevMax = ValueToY(entry(m_max, nFrom), nBandTop, nBandHeight, bClamp);
+  for (int x = nFrom + 1; x < nTo; ++x) {
+    int yMin = ValueToY(entry(m_min, x), nBandTop, nBandHeight, bClamp);
+    int yMax = ValueToY(entry(m_max, x), nBandTop, nBandHeight, bClamp);
+    // The pairing of a current end with a previous end that is closest, in this order.
+    const int pairs[4][2] = {{yMin, prevMin}, {yMin, prevMax}, {yMax, prevMin}, {yMax, prevMax}};
+    int best = 0;
+    for (int i = 1; i < 4; ++i)
+      if (std::abs(pairs[i][0] - pairs[i][1]) < std::abs(pairs[best][0] - pairs[best][1])) best = i;
+    int cur = pairs[best][0], other = best < 2 ? yMax : yMin;
+    pDC->MoveTo(lm + x - 1, pairs[best][1]);
+    pDC->LineTo(lm + x, cur);
+    pDC->LineTo(lm + x, other);
+    prevMin = yMin;
+    prevMax = yMax;
+  }
+}
+
+void CWaveWnd::DrawChart(CDC* pDC)
+{
+  if (m_nResolution < 1) OnFitToSize();
+  SetDrawRange(m_nFirstVisible,
+               int(std::min<LONGLONG>(
+                 INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution)));
+  SetValueRange(m_nBottom, m_nTop);
+  const int chartHeight = m_nClientHeight - m_nBottomMargin;
+  if (!m_bStereo || m_nChannelView != 0) {
+    CChartWnd::DrawChart(pDC);
+  } else {
+    const int height = m_nClientHeight, d = chartHeight / 2;
+    m_nVerticalOffset = d;
+    m_nClientHeight = m_nBottomMargin + d;
+    ShowRangeLabels(TRUE, TRUE);
+    ShowGridLabels(TRUE, FALSE);
+    CChartWnd::DrawChart(pDC);
+    m_nVerticalOffset = 0;
+    m_nClientHeight = m_nBottomMargin + chartHeight / 2;
+    ShowRangeLabels(FALSE, TRUE);
+    ShowGridLabels(FALSE, FALSE);
+    CChartWnd::DrawChart(pDC);
+    m_nClientHeight = height;
+    ShowRangeLabels(TRUE, TRUE);
+    ShowGridLabels(TRUE, FALSE);
+    CPen axis;
+    axis.CreatePen(PS_SOLID, 0, g_ChartColors[chartAxis]);
+    CPen* pOld = pDC->SelectObject(&axis);
+    pDC->MoveTo(m_nLeftMargin - 1, chartHeight / 2);
+    pDC->LineTo(m_nClientWidth + m_nLeftMargin, chartHeight / 2);
+    pDC->SelectObject(pOld);
+  }
+
+  CPen pen;
+  pen.CreatePen(PS_SOLID, 0, g_ChartColors[chartForeground]);
+  CPen* pOldPen = pDC->SelectObject(&pen);
+  CRect clip;
+  pDC->GetClipBox(&clip);
+  int from = std::max(0, int(clip.left) - m_nLeftMargin - 1);
+  int to = std::min(int(clip.right) - m_nLeftMargin + 1, m_nClientWidth - m_nLeftMargin);
+  to = std::min(to, m_nCacheColumns);
+  if (m_bStereo) {
+    struct Band {
+      int channel, top, height;
+    } bands[2];
+    int n = 0;
+    if (m_nChannelView == 0) {
+      bands[n++] = {0, 0, chartHeight / 2};
+      bands[n++] = {1, chartHeight / 2, chartHeight / 2};
+    } else {
+      bands[n++] = {m_nChannelView == 1 ? 1 : 0, 0, chartHeight};
+    }
+    for (int i = 0; i < n; ++i) {
+      int saved = pDC->SaveDC();
+      pDC->IntersectClipRect(m_nLeftMargin, bands[i].top + 1, m_nClientWidth,
+                             bands[i].top + bands[i].height - 1);
+      DrawBand(pDC, bands[i].channel, bands[i].top, bands[i].height, from, to);
+      pDC->RestoreDC(saved);
+    }
+  } else {
+    int saved = pDC->SaveDC();
+    pDC->IntersectClipRect(m_nLeftMargin, 1, m_nClientWidth - 1, chartHeight);
+    DrawBand(pDC, 0, 0, chartHeight, from, to);
+    pDC->RestoreDC(saved);
+  }
+  pDC->SelectObject(pOldPen);
+}
+
+// ---------------------------------------------------------------- vertical view
+
+int CWaveWnd::SetVerticalZoom(int nFactor)
+{
+  int nCentre = m_b8Bit ? m_nBottom + m_nSpan / 2 : (m_nBottom + m_nTop) / 2;
+  int nMinSpan = m_b8Bit ? 2 : 512;
+  int nSpan = nFactor > 0 ? m_nFullSpan / nFactor : m_nFullSpan;
+  nSpan = std::max(nMinSpan, std::min(nSpan, m_nFullSpan));
+  if (nSpan == m_nSpan) return -1;
+  int nOld = m_nSpan;
+  m_nSpan = nSpan;
+  m_nBottom = nCentre - nSpan / 2;
+  if (m_nBottom < m_nLowest) {
+    m_nBottom = m_nLowest;
+    m_nTop = m_nLowest + nSpan;
+  } else {
+    m_nTop = nCentre + nSpan / 2;
+    if (m_nTop > m_nHighest) {
+      m_nTop = m_nHighest;
+      m_nBottom = m_nHighest - nSpan;
+    }
+  }
+  m_nBottom = std::max(m_nBottom, m_nLowest);
+  m_nTop = std::min(m_nTop, m_nHighest);
+  UpdateScrollRange();
+  if (m_hWnd) Invalidate();
+  Synchronize(syncMultiplier);
+  return nOld;
+}
+
+void CWaveWnd::UpdateScrollRange()
+{
+  CChartWnd::UpdateScrollRange();
+  unsigned units = m_nSpan > 0 ? unsigned(4u * unsigned(m_nHighest - m_nLowest) / unsigned(m_nSpan)) : 1;
+  units = std::max(1u, std::min(32767u, units));
+  if (int(units) - 3 <= 1) {
+    m_nVUnit = 0;
+    SetVScroll(0, 0);
+    return;
+  }
+  m_nVUnit = m_nSpan / 4;
+  // The position that OnVScrollPosChanged reads back as this view.
+  int pos = m_nTop >= m_nHighest ? 0 : (m_nHighest - m_nTop) / m_nVUnit + 1;
+  SetVScroll(int(units) - 3, std::max(0, pos));
+}
+
+void CWaveWnd::OnVScrollPosChanged()
+{
+  int p = m_nVScrollPos, R = m_nVScrollMax;
+  if (m_b8Bit) {
+    m_nBottom = m_nLowest + int(unsigned(R - p) * unsigned(m_nSpan) / 4u);
+    m_nTop = m_nBottom + m_nSpan;
+  } else {
+    int m = R / 2;
+    if (p < m) {
+      m_nTop = std::min(m_nHighest, (m - p) * m_nSpan / 4 + m_nSpan / 2);
+      m_nBottom = m_nTop - m_nSpan;
+    } else if (p > m) {
+      m_nBottom = std::max(m_nLowest, -m_nSpan / 2 - (p - m) * m_nSpan / 4);
+      m_nTop = m_nBottom + m_nSpan;
+    } else {
+      m_nBottom = std::max(m_nLowest, -m_nSpan / 2);
+      m_nTop = std::min(m_nHighest, m_nSpan / 2);
+    }
+  }
+  Synchronize(syncOffset);
+}
+
+void CWaveWnd::CenterOnValue(int nValue)
+{
+  if (m_b8Bit) nValue = (nValue >> 8) + 128;
+  m_nTop = nValue + m_nSpan / 2;
+  if (m_nTop > m_nHighest) {
+    m_nTop = m_nHighest;
+    m_nBottom = std::max(m_nLowest, m_nHighest - m_nSpan);
+  } else {
+    m_nBottom = nValue - m_nSpan / 2;
+  }
+  if (m_nBottom < m_nLowest) {
+    m_nBottom = m_nLowest;
+    m_nTop = std::min(m_nHighest, m_nLowest + m_nSpan);
+  }
+  if (m_nVUnit > 0) {
+    int pos = (m_nHighest - m_nTop) / m_nVUnit + 1;
+    SetVScrollPos(pos < 0 || m_nTop == m_nHighest ? 0 : pos);
+  }
+  if (m_hWnd) Invalidate();
+  Synchronize(syncOffset);
+}
+
+int CWaveWnd::GetCenterValue()
+{
+  int c = (m_nBottom + m_nTop) / 2;
+  return m_b8Bit ? (c - 128) * 256 : c;
+}
+
+void CWaveWnd::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+  BOOL bCtrl = KeyDown(VK_CONTROL), bShift = KeyDown(VK_SHIFT);
+  int nZoom = GetVerticalZoom();
+  switch (nChar) {
+    case VK_UP:
+      if (bShift && !bCtrl) {
+        SendMessage(WM_VSCROLL, SB_LINEUP);
+        return;
+      }
+      if (SetVerticalZoom(nZoom << (bCtrl ? 3 : 1)) == -1) ::MessageBeep(UINT(-1));
+      return;
+    case VK_DOWN:
+      if (bShift && !bCtrl) {
+        SendMessage(WM_VSCROLL, SB_LINEDOWN);
+        return;
+      }
+      if (SetVerticalZoom(std::max(1, nZoom >> (bCtrl ? 3 : 1))) == -1) ::MessageBeep(UINT(-1));
+      return;
+    case VK_HOME:
+      if (bCtrl) {
+        CenterOnValue(0);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  CChartWnd::HandleKey(nChar, nRepCnt, nFlags);
+}

@@ -1,0 +1,18 @@
+// Ids of the menu test script; read by the script and by the tests.
+#pragma once
+
+#define IDR_MAIN 128
+#define IDR_CHILD 129
+#define ID_FILE_NEW 101
+#define ID_FILE_OPEN 102
+#define ID_FILE_EXIT 103
+#define ID_EDIT_CUT 201
+#define ID_EDIT_COPY 202
+#define ID_EDIT_PASTE 203
+#define ID_EDIT_NOHANDLER 204
+#define ID_VIEW_ZOOM_IN 301
+#define ID_VIEW_ZOOM_OUT 302
+#define ID_WAVE_PLAY 401
+#define ID_WINDOW_TILE 806
+#define ID_WINDOW_CASCADE 807
+#define ID_HELP_ABOUT 901

@@ -1,0 +1,106 @@
+// Mended faults of the wave window: each test is named after what it guards.
+#include "WindowsTestSupport.h"
+
+#include "platform/user/MessageBox.h"
+
+TEST_F(WindowsTest, ColumnCacheCoversAWindowWiderThanTheScreen)
+{
+  std::string path = Path("wide.wav");
+  WriteWav(path, 1, 16, 44100, 5000, [](int f, int) { return f - 2500; });
+  CWaveWnd* pWnd = Open(path, 1600, 300);  // the screen is 1024 pixels wide
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(1);
+  pWnd->ScrollToSample(0, 0);
+  EXPECT_GE(pWnd->GetCacheColumns(), 1600);
+  pWnd->SetCursor(1500, 1, 0, 1);
+  int left, right;
+  pWnd->GetSamplesAtCursor(left, right);
+  EXPECT_EQ(left, 1500 - 2500);
+  // After growing further the cache grows with the window.
+  CRect window;
+  pWnd->GetWindowRect(&window);
+  pWnd->MoveWindow(0, 0, window.Width() + 400, window.Height());
+  OrvaRunUntilIdle();
+  EXPECT_GE(pWnd->GetCacheColumns(), 2000);
+  pWnd->SetCursor(1900, 1, 0, 1);
+  pWnd->GetSamplesAtCursor(left, right);
+  EXPECT_EQ(left, 1900 - 2500);
+}
+
+TEST_F(WindowsTest, OnlyFormatsTheWindowCanDrawAreShown)
+{
+  struct {
+    int channels, bits;
+    bool shown;
+  } cases[] = {{1, 8, true},   {2, 8, true},   {1, 16, true}, {2, 16, true},
+               {4, 16, false}, {1, 24, false}, {3, 8, false}};
+  for (auto c : cases) {
+    std::string path =
+      Path(("f" + std::to_string(c.channels) + "x" + std::to_string(c.bits) + ".wav").c_str());
+    WriteWav(path, c.channels, c.bits, 8000, 3000,
+             [&](int f, int ch) { return c.bits == 8 ? 40 + ch * 100 + (f & 1) : (ch + 1) * 1000; });
+    COrvaMessageBoxScript boxes;
+    CWaveWnd* pWnd = Open(path, 600, 300);
+    EXPECT_EQ(pWnd != nullptr, c.shown) << c.channels << " x " << c.bits;
+    if (!pWnd) {
+      // The file layer or the window says why; one message either way.
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_FALSE(boxes.LastText().empty());
+      continue;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // The value at the cursor comes from this frame's own channel entries (an 8-bit stereo frame is
+    // two bytes, not four).
+    pWnd->SetResolution(1);
+    pWnd->SetCursor(200, 1, 1, 1);
+    int left, right;
+    pWnd->GetSamplesAtCursor(left, right);
+    EXPECT_EQ(left, c.bits == 8 ? 40 : 1000);
+    if (c.channels == 2) EXPECT_EQ(right, c.bits == 8 ? 140 : 2000);
+    pWnd->DestroyWindow();
+    OrvaRunUntilIdle();
+  }
+}
+
+TEST_F(WindowsTest, ChartNarrowerThanItsMarginDrawsNothing)
+{
+  std::string path = Path("narrow.wav");
+  WriteWav(path, 2, 16, 44100, 10000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path, 50, 200);
+  ASSERT_NE(pWnd, nullptr);
+  EXPECT_LT(pWnd->GetVisibleWidth(), 0);
+  pWnd->SetResolution(7);
+  OrvaPressKey(VK_RIGHT);
+  OrvaPressKey(VK_TAB);
+  pWnd->OnFitToSize();
+  pWnd->Invalidate();
+  OrvaRunUntilIdle();
+  EXPECT_EQ(pWnd->GetResolution(), 1);
+  EXPECT_EQ(pWnd->GetFirstVisible(), 0);
+  // Widening it again shows the file.
+  CRect window;
+  pWnd->GetWindowRect(&window);
+  pWnd->MoveWindow(0, 0, window.Width() + 500, window.Height());
+  pWnd->SetCursor(300, 1, 1, 1);
+  OrvaRunUntilIdle();
+  int left, right;
+  pWnd->GetSamplesAtCursor(left, right);
+  EXPECT_EQ(left, 300);
+}
+
+TEST_F(WindowsTest, UserFileNamedWaveIsOpenedAndClosedLikeAnyOther)
+{
+  for (const char* name : {"wave.wav", "WAVE1.WAV", "waves of the sea.wav"}) {
+    std::string path = Path(name);
+    WriteWav(path, 1, 16, 8000, 2000, [](int f, int) { return f; });
+    std::vector<uint8_t> before = ReadBytes(path);
+    CWaveWnd* pWnd = Open(path);
+    ASSERT_NE(pWnd, nullptr) << name;
+    EXPECT_TRUE(pWnd->IsNamed());
+    EXPECT_EQ(pWnd->GetLength(), 2000) << name;
+    pWnd->DestroyWindow();
+    OrvaRunUntilIdle();
+    ASSERT_TRUE(std::filesystem::exists(path)) << name;
+    EXPECT_EQ(ReadBytes(path), before) << name;
+  }
+}

@@ -1,0 +1,202 @@
+#include "WindowsTestSupport.h"
+
+#include "platform/backends/FileAudio.h"
+#include "platform/user/MessageBox.h"
+
+#include <cstring>
+
+namespace {
+// The data chunk of a canonical file written by the file audio device.
+std::vector<uint8_t> DataOf(const std::string& path)
+{
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  return bytes.size() < 44 ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
+}
+
+class PlayTest : public WindowsTest {
+ protected:
+  void SetUp() override
+  {
+    WindowsTest::SetUp();
+    out = Path("played.wav");
+    OrvaSetAudioBackend(std::make_shared<CFileAudio>(out, "", AudioPace::fast));
+  }
+  void TearDown() override
+  {
+    OrvaSetAudioBackend(nullptr);
+    WindowsTest::TearDown();
+  }
+  std::string out;
+};
+}  // namespace
+
+TEST_F(PlayTest, PlayBlockWritesExactlyTheBlockFrames)
+{
+  std::string path = Path("music.wav");
+  auto value = [](int f, int c) { return (f * 7 + c * 1000) & 0x7FFF; };
+  WriteWav(path, 2, 16, 22050, 20000, value);
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetCursor(300, 1, 1, 0);
+  pWnd->SetBlock(1000, 5000, 0, 1);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_BLOCK);
+  EXPECT_EQ(pWnd->GetLastPlayCommand(), ID_PLAY_BLOCK);
+  // The frames from the smaller block end up to, not including, the larger one.
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t(4000 * 4));
+  for (int f = 0; f < 4000; f += 397) {
+    short s[2];
+    std::memcpy(s, &data[size_t(f) * 4], 4);
+    EXPECT_EQ(s[0], value(1000 + f, 0));
+    EXPECT_EQ(s[1], value(1000 + f, 1));
+  }
+  // The natural end puts the cursor back.
+  EXPECT_EQ(pWnd->GetCursor(), 300);
+}
+
+TEST_F(PlayTest, RightChannelViewPlaysTheRightChannelAsMono)
+{
+  std::string path = Path("lr.wav");
+  WriteWav(path, 2, 16, 8000, 3000, [](int f, int c) { return c == 0 ? 1000 : -f; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetChannelView(1, FALSE);
+  pWnd->Play(0, 2999);
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t(2999 * 2));
+  short s;
+  std::memcpy(&s, &data[2 * 1234], 2);
+  EXPECT_EQ(s, -1234);
+}
+
+TEST_F(PlayTest, PlaybackWithVeryShortBlocksStillEnds)
+{
+  // 8-bit mono at 4000 Hz with 5000 buffers a second (a value from a damaged setup file): a block
+  // would hold no frame at all.
+  std::string path = Path("slow.wav");
+  WriteWav(path, 1, 8, 4000, 100, [](int f, int) { return 100 + f; });
+  host.buffersPerSecond = 5000;
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_ALL);
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), 99u);
+  EXPECT_EQ(data[0], 100);
+  EXPECT_EQ(data[98], 198);
+}
+
+TEST_F(PlayTest, RangeListPlaysEachPairOnce)
+{
+  std::string path = Path("cut.wav");
+  WriteWav(path, 1, 16, 8000, 4000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  CWaveWnd::s_bLoop = TRUE;  // a range list is never repeated
+  const int list[] = {100, 200, 1000, 1050, -1};
+  pWnd->Play(-1, -1, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE, list);
+  CWaveWnd::s_bLoop = FALSE;
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t(150 * 2));
+  short s;
+  std::memcpy(&s, &data[2 * 99], 2);
+  EXPECT_EQ(s, 199);
+  std::memcpy(&s, &data[2 * 100], 2);
+  EXPECT_EQ(s, 1000);
+}
+
+TEST_F(PlayTest, EscapeKeepsThePositionAndSpaceRestoresTheCursor)
+{
+  std::string path = Path("stop.wav");
+  WriteWav(path, 1, 16, 8000, 40000, [](int f, int) { return f & 0x7FFF; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  struct {
+    UINT key;
+    bool keeps;
+  } cases[] = {{VK_ESCAPE, true}, {VK_SPACE, false}};
+  for (auto c : cases) {
+    pWnd->SetCursor(100, 1, 1, 0);
+    // The key waits in the queue: the loop takes it before the first block comes back.
+    pWnd->PostMessage(WM_KEYDOWN, c.key, 0);
+    pWnd->SendMessage(WM_COMMAND, ID_PLAY_FROM_CURSOR);
+    EXPECT_LT(DataOf(out).size(), size_t(39900 * 2)) << c.key;
+    if (c.keeps)
+      EXPECT_GT(pWnd->GetCursor(), 100);
+    else
+      EXPECT_EQ(pWnd->GetCursor(), 100);
+  }
+}
+
+TEST_F(PlayTest, LocalStepsWalkThroughTheFileUpToItsEnd)
+{
+  std::string path = Path("local.wav");
+  WriteWav(path, 1, 16, 8000, 40000, [](int f, int) { return f & 0x7FFF; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  COrvaMessageBoxScript boxes;
+  pWnd->SetResolution(1);
+  pWnd->SetCursor(10000, 1, 1, 1);
+  // Two seconds of local play time: 8000 frames each side of the cursor, steps of 16000.
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_LOCAL);       // 2000 .. 18000
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_NEXT_LOCAL);  // 18000 .. 34000
+  EXPECT_EQ(pWnd->GetCursor(), 26000);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_NEXT_LOCAL);  // 34000 .. 39999
+  EXPECT_TRUE(boxes.Boxes().empty());
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_NEXT_LOCAL);
+  EXPECT_EQ(boxes.LastText(), "Already at the end of the file.");
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t((16000 + 16000 + 5999) * 2));
+  short s;
+  std::memcpy(&s, &data[2 * 16000], 2);
+  EXPECT_EQ(s, 18000);
+  // Moving the cursor starts the steps around it again; at frame 0 there is no previous step.
+  pWnd->SetCursor(5000, 1, 1, 1);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_PREVIOUS_LOCAL);  // 0 .. 16000
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_PREVIOUS_LOCAL);
+  EXPECT_EQ(boxes.LastText(), "Already at the beginning of the file.");
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+}
+
+TEST_F(PlayTest, AFileNamedByTheCallerPlaysWithoutTouchingTheView)
+{
+  std::string own = Path("own.wav"), other = Path("other.wav");
+  WriteWav(own, 1, 16, 8000, 1000, [](int, int) { return 0; });
+  WriteWav(other, 1, 16, 8000, 3000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(own);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetCursor(500, 1, 1, 0);
+  COrvaMessageBoxScript boxes;
+  pWnd->Play(0, -1, other.c_str());
+  EXPECT_EQ(DataOf(out).size(), size_t(2999 * 2));
+  EXPECT_EQ(pWnd->GetCursor(), 500);
+  // A name that cannot be opened plays nothing and leaves nothing behind.
+  HWND hBefore = ::GetWindow(frame->m_hWnd, GW_CHILD);
+  pWnd->Play(0, -1, Path("missing.wav").c_str());
+  EXPECT_EQ(DataOf(out).size(), size_t(2999 * 2));
+  EXPECT_EQ(::GetWindow(frame->m_hWnd, GW_CHILD), hBefore);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(PlayTest, EnterSetsANumberedMarkerBeforeTheHeardPosition)
+{
+  struct DelayHost : RecordingHost {
+    int GetResponseDelay() override { return 300; }
+  } delayHost;
+  SetChartHost(&delayHost);
+  std::string path = Path("mark.wav");
+  WriteWav(path, 1, 16, 44100, 100000, [](int f, int) { return f & 0x7FFF; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  // At the very start the marker is clamped to frame 0; the playback goes on to its end.
+  pWnd->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  pWnd->Play(0, 99999);
+  ASSERT_EQ(pWnd->GetNumberedMarkers(), (std::vector<int>{0}));
+  EXPECT_EQ(DataOf(out).size(), size_t(99999 * 2));
+  // Later on it lies 13230 frames (300 ms) before the position shown.
+  pWnd->GetNumberedMarkers().clear();
+  pWnd->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  pWnd->Play(50000, 99999);
+  ASSERT_EQ(pWnd->GetNumberedMarkers().size(), 1u);
+  EXPECT_EQ(pWnd->GetNumberedMarkers()[0], 50000 + 4410 / 2 - 13230);
+  SetChartHost(&host);
+}
