@@ -405,7 +405,10 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       SetPushed(h, s, wParam != 0);
       return 0;
     case BM_SETSTYLE: {
-      DWORD st = (StyleOf(h) & ~BS_TYPEMASK) | (DWORD(wParam) & BS_TYPEMASK);
+      // An owner-drawn button stays owner-drawn when the dialog manager makes it the default button.
+      DWORD st = (StyleOf(h) & BS_TYPEMASK) == BS_OWNERDRAW
+                   ? StyleOf(h)
+                   : (StyleOf(h) & ~BS_TYPEMASK) | (DWORD(wParam) & BS_TYPEMASK);
       Wnd* w = FromHandle(h);
       if (w) w->style = st;
       if (lParam) InvalidateRect(h, nullptr, TRUE);

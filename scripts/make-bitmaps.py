@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""Draws the button skins and control bitmaps of the UI framework in the classic grey style and
+writes them as 24-bit BMP files into resources/bitmaps/. The files are committed; run this script
+again after changing a picture here:  python3 scripts/make-bitmaps.py"""
+import os
+import struct
+
+BLACK, DARK, LIGHT, WHITE = (0, 0, 0), (128, 128, 128), (192, 192, 192), (255, 255, 255)
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "bitmaps")
+
+
+class Pic:
+    def __init__(self, w, h, fill=LIGHT):
+        self.w, self.h = w, h
+        self.px = [[fill] * w for _ in range(h)]
+
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def hline(self, x0, x1, y, c):
+        for x in range(x0, x1 + 1):
+            self.set(x, y, c)
+
+    def vline(self, x, y0, y1, c):
+        for y in range(y0, y1 + 1):
+            self.set(x, y, c)
+
+    def rect(self, x0, y0, x1, y1, c):
+        for y in range(y0, y1 + 1):
+            self.hline(x0, x1, y, c)
+
+    def bevel(self, x0, y0, x1, y1, raised=True, depth=2):
+        """A 3-D frame: light top-left and dark bottom-right when raised."""
+        outer = (WHITE, BLACK) if raised else (BLACK, WHITE)
+        inner = (LIGHT, DARK) if raised else (DARK, LIGHT)
+        for i, (tl, br) in enumerate([outer, inner][:depth]):
+            self.hline(x0 + i, x1 - i, y0 + i, tl)
+            self.vline(x0 + i, y0 + i, y1 - i, tl)
+            self.hline(x0 + i, x1 - i, y1 - i, br)
+            self.vline(x1 - i, y0 + i, y1 - i, br)
+
+    def save(self, name):
+        row = (self.w * 3 + 3) & ~3
+        data = bytearray()
+        for y in range(self.h - 1, -1, -1):
+            line = bytearray()
+            for (r, g, b) in self.px[y]:
+                line += bytes((b, g, r))
+            line += bytes(row - len(line))
+            data += line
+        header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(header + info + data)
+
+
+# Skin borders (up, pressed) of each kind; a skin shows its frame inside those borders.
+SKINS = {"!": "excl", "#": "hash", "$": "dollar", "%": "percent", "=": "equal", "^": "caret", "}": "brace"}
+
+
+def skin(kind, pressed):
+    p = Pic(128, 64)
+    if kind == "}":
+        return p
+    if kind == "!":
+        # a narrow frame with a thick top and bottom band
+        p.bevel(0, 0, 127, 63, not pressed, 1)
+        if not pressed:
+            p.hline(1, 126, 1, WHITE)
+            p.hline(1, 126, 62, DARK)
+    elif kind in "#%=":
+        p.bevel(0, 0, 127, 63, not pressed, 2)
+        if kind == "=":
+            y = 3 if not pressed else 4
+            p.hline(3, 124, y, DARK)
+            p.hline(3, 124, 63 - y, DARK)
+        if kind == "%":
+            p.hline(2, 125, 2 if not pressed else 3, WHITE)
+    else:  # "$" and "^": a slimmer frame
+        p.bevel(0, 0, 127, 63, not pressed, 2)
+        if kind == "^":
+            p.hline(2, 125, 2, LIGHT)
+    return p
+
+
+def sprite(i):
+    """Sprite frame i of 11 (bitmaps 171..181): a star shrinking from a full 16 x 20 cell to a dot."""
+    p = Pic(16, 20, BLACK)
+    r = 1 + (10 - i) * 0.75
+    cx, cy = 7.5, 9.5
+    for y in range(20):
+        for x in range(16):
+            dx, dy = abs(x - cx), abs(y - cy)
+            if dx + dy <= r * 1.2 or (dx < 1 and dy <= r * 1.3) or (dy < 1 and dx <= r * 1.1):
+                p.set(x, y, WHITE)
+    return p
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for kind, word in SKINS.items():
+        skin(kind, False).save("skin_%s_u.bmp" % word)
+        skin(kind, True).save("skin_%s_d.bmp" % word)
+    Pic(128, 64).save("canvas.bmp")
+
+    # Slider parts: vertical track 221, end 222, thumb 223; horizontal 226, 227, 228; ticked 229..231.
+    v = Pic(20, 400)
+    v.rect(0, 0, 19, 399, LIGHT)
+    v.bevel(8, 3, 11, 396, False, 2)
+    v.save("slider_vtrack.bmp")
+    e = Pic(20, 3)
+    e.hline(0, 19, 2, DARK)
+    e.save("slider_vend.bmp")
+    t = Pic(18, 10)
+    t.bevel(0, 0, 17, 9, True, 2)
+    t.hline(3, 14, 4, DARK)
+    t.save("slider_vthumb.bmp")
+    h = Pic(640, 20)
+    h.bevel(3, 8, 636, 11, False, 2)
+    h.save("slider_htrack.bmp")
+    e = Pic(3, 20)
+    e.vline(2, 0, 19, DARK)
+    e.save("slider_hend.bmp")
+    t = Pic(10, 18)
+    t.bevel(0, 0, 9, 17, True, 2)
+    t.vline(4, 3, 14, DARK)
+    t.save("slider_hthumb.bmp")
+    h = Pic(640, 24)
+    h.bevel(3, 8, 636, 11, False, 2)
+    h.save("slider_htrack_ticks.bmp")
+    e = Pic(3, 24)
+    e.vline(2, 0, 23, DARK)
+    e.save("slider_hend_ticks.bmp")
+    k = Pic(1, 24)
+    k.vline(0, 18, 22, BLACK)
+    k.save("slider_tick.bmp")
+
+    # Curve handle marker 357 and its mask 358 (black where the marker is drawn).
+    m = Pic(7, 7, BLACK)
+    mask = Pic(7, 7, WHITE)
+    for y in range(7):
+        for x in range(7):
+            if abs(x - 3) + abs(y - 3) <= 3:
+                m.set(x, y, (0, 0, 128) if abs(x - 3) + abs(y - 3) == 3 else (255, 255, 0))
+                mask.set(x, y, BLACK)
+    m.save("handle.bmp")
+    mask.save("handle_mask.bmp")
+
+    # Image-button pairs: 380/381 a lamp off/on, 370/371 a play toggle, 385/384 a loop toggle (12 x 12).
+    def lamp(on, colour):
+        p = Pic(12, 12)
+        for y in range(12):
+            for x in range(12):
+                d = (x - 5.5) ** 2 + (y - 5.5) ** 2
+                if d <= 30:
+                    p.set(x, y, colour if on else DARK)
+                if 20 < d <= 30:
+                    p.set(x, y, BLACK)
+        return p
+    lamp(False, (0, 255, 0)).save("lamp_off.bmp")
+    lamp(True, (0, 255, 0)).save("lamp_on.bmp")
+
+    def play(on):
+        p = Pic(12, 12)
+        p.bevel(0, 0, 11, 11, not on, 1)
+        for y in range(3, 9):
+            for x in range(4, 4 + min(y - 2, 9 - y)):
+                p.set(x + (1 if on else 0), y, (0, 128, 0) if on else BLACK)
+        return p
+    play(False).save("play_off.bmp")
+    play(True).save("play_on.bmp")
+
+    def loop(on):
+        p = Pic(12, 12)
+        p.bevel(0, 0, 11, 11, not on, 1)
+        c = (0, 0, 255) if on else BLACK
+        p.hline(3, 8, 3, c)
+        p.hline(3, 8, 8, c)
+        p.vline(3, 3, 8, c)
+        p.vline(8, 3, 8, c)
+        p.set(9, 4, c)
+        return p
+    loop(False).save("loop_off.bmp")
+    loop(True).save("loop_on.bmp")
+
+    # Progress animation sprites 171..181 and the logo.
+    for i in range(11):
+        sprite(i).save("sprite_%02d.bmp" % i)
+    logo = Pic(28, 28, BLACK)
+    for y in range(28):
+        for x in range(28):
+            d = (x - 13.5) ** 2 + (y - 13.5) ** 2
+            if 100 <= d <= 180:
+                logo.set(x, y, (255, 255, 0))
+            elif d < 40:
+                logo.set(x, y, (0, 128, 255))
+    logo.save("logo.bmp")
+
+    # A flat information bitmap (BMP_INFO) and a small play picture (BMP_PLAY) for bitmap buttons.
+    info = Pic(20, 20)
+    for y in range(20):
+        for x in range(20):
+            d = (x - 9.5) ** 2 + (y - 9.5) ** 2
+            if d <= 81:
+                info.set(x, y, WHITE)
+            if 64 < d <= 81:
+                info.set(x, y, DARK)
+    info.rect(9, 4, 10, 5, (0, 0, 128))
+    info.rect(9, 8, 10, 15, (0, 0, 128))
+    info.save("info.bmp")
+    pl = Pic(16, 16)
+    for y in range(2, 14):
+        for x in range(4, 4 + min(y - 1, 14 - y)):
+            pl.set(x, y, BLACK)
+    pl.save("play.bmp")
+    pla = Pic(16, 16)
+    for y in range(2, 14):
+        for x in range(4, 4 + min(y - 1, 14 - y)):
+            pla.set(x, y, (0, 128, 0))
+    pla.save("play_a.bmp")
+
+
+if __name__ == "__main__":
+    main()

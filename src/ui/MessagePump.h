@@ -1,0 +1,14 @@
+// Dispatching the waiting messages of the calling thread inside long loops.
+#pragma once
+
+#include "platform/user/WinUser.h"
+
+// Removes and dispatches the thread's waiting messages, at most 1001 a call (the count is tested after
+// each message). A WM_PAINT only updates its window. A WM_QUIT is put back into the queue and ends the
+// call, so the loop that owns the thread still sees it.
+void PumpMessages();
+// Dispatches the waiting messages of the dialog's own window, then those of its item 1 (no
+// translation). Other windows' messages stay queued.
+void PumpDialogMessages(HWND hDlg);
+// Puts a WM_QUIT taken out of the queue back (with its exit code); every private pump calls it.
+void RepostQuit(const MSG& msg);

@@ -1,0 +1,49 @@
+// CProgressDlg: the "Processing" dialog (template 246) with a percent bar and an Abort button. Long
+// loops call SetPercent after each block: it draws the bar, keeps the program alive when asked to pump
+// (repaints, the dialog's own controls, restoring the main window from a minimised progress), drops
+// the user's input to the other windows, and returns whether the user asked to stop (Abort or Esc).
+// While the user keeps the dialog minimised, the main window is minimised too and its caption shows
+// the progress.
+#pragma once
+
+#include "platform/afx/Time.h"
+#include "ui/OwnerDialog.h"
+#include "ui/ProgressSink.h"
+
+class CProgressDlg : public COwnerDialog, public CProgressSink {
+ public:
+  CProgressDlg();
+  // Creates the dialog centred over the parent and shows it.
+  explicit CProgressDlg(CWnd* pParent);
+  ~CProgressDlg() override;
+
+  BOOL Create(CWnd* pParent);
+  BOOL SetPercent(int nPercent, BOOL bPump) override;
+  void SetCancelled(BOOL bCancelled) { m_bCancelled = bCancelled; }
+  BOOL IsCancelled() const { return m_bCancelled; }
+  int GetPercent() const { return m_nPercent; }
+  // Ends the dialog at the end of a run (no cancel is posted).
+  void Close();
+
+  BOOL PreTranslateMessage(MSG* pMsg) override { return FALSE; }
+  void OnCancel() override;
+  void OnOK() override;
+
+  int m_nPercent = 0;
+  BOOL m_bCancelled = FALSE;
+  BOOL m_bMinimised = FALSE;
+  CTime m_minimisedAt;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+  afx_msg void OnDestroy();
+  // The bar's rectangle in the dialog's client coordinates (empty without item 101).
+  RECT BarRect();
+  void EndMinimisedMode();
+  DECLARE_MESSAGE_MAP()
+};
+
+// The program's progress dialog as a CProgressSink (caption string, Abort enabled or not).
+CProgressSink* CreateProgressDialog(UINT nCaptionId, BOOL bAbortEnabled);
