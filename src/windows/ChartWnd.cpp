@@ -1,5 +1,6 @@
 #include "windows/ChartWnd.h"
 
+#include "ui/SharedFonts.h"
 #include "platform/gdi/Gdi.h"
 #include "ui/TimeTexts.h"
 #include "windows/ChartHost.h"
@@ -717,11 +718,10 @@ void CChartWnd::DrawChart(CDC* pDC)
   BOOL bGridTimeLabels = bTimeLabels && w > 140;
   BOOL bValueLabels = h > 40 && clip.left < lm;
 
-  CFont font;
   CFont* pOldFont = nullptr;
   if (bTimeLabels || bValueLabels) {
-    font.CreateFont(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Small Fonts");
-    pOldFont = pDC->SelectObject(&font);
+    CreateSharedFonts();
+    pOldFont = pDC->SelectObject(&g_fontSmall);
   }
 
   CPen axisPen;
