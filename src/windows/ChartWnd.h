@@ -6,6 +6,7 @@
 
 #include "platform/afx/String.h"
 #include "platform/afxwin/Wnd.h"
+#include "platform/user/Controls.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,25 +17,6 @@ class CDiskFile;
 // FIXME: the charts become MDI children when the MDI classes are there; until then they are child
 // windows of any parent.
 typedef CWnd CChartFrameBase;
-
-// Scroll-bar codes of WM_HSCROLL / WM_VSCROLL.
-#ifndef SB_LINELEFT
-#define SB_LINEUP 0
-#define SB_LINELEFT 0
-#define SB_LINEDOWN 1
-#define SB_LINERIGHT 1
-#define SB_PAGEUP 2
-#define SB_PAGELEFT 2
-#define SB_PAGEDOWN 3
-#define SB_PAGERIGHT 3
-#define SB_THUMBPOSITION 4
-#define SB_THUMBTRACK 5
-#define SB_TOP 6
-#define SB_LEFT 6
-#define SB_BOTTOM 7
-#define SB_RIGHT 7
-#define SB_ENDSCROLL 8
-#endif
 
 // Messages to the main frame.
 #define WM_CHILD_CLOSED 0x401
