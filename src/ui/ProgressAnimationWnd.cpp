@@ -1,0 +1,95 @@
+#include "ui/ProgressAnimationWnd.h"
+
+#include <cmath>
+
+#include "platform/afxwin/Dc.h"
+#include "platform/afxwin/GdiObject.h"
+#include "ui/MessagePump.h"
+
+CProgressAnimationWnd::CProgressAnimationWnd(CWnd* pOwner, UINT nInterval)
+{
+  HDC hdc = ::GetDC(nullptr);
+  m_cx = ::GetDeviceCaps(hdc, HORZRES);
+  m_cy = ::GetDeviceCaps(hdc, VERTRES);
+  ::ReleaseDC(nullptr, hdc);
+  m_pie.left = int(m_cx * 0.475) & ~1;
+  m_pie.right = (m_pie.left + int(m_cx * 0.05)) | 1;
+  m_pie.top = int(m_cy * 0.47);
+  m_pie.bottom = m_pie.top + int(m_cy * 0.06);
+
+  LPCSTR cls = AfxRegisterWndClass(0, nullptr, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+  CreateEx(0, cls, "", WS_POPUP | WS_VISIBLE, 0, 0, m_cx, m_cy, pOwner ? pOwner->m_hWnd : nullptr, nullptr);
+  if (m_hWnd) {
+    SetFocus();
+    for (UINT_PTR id = 1; id < 1000 && !m_nTimer; ++id)
+      if (SetTimer(id, nInterval))
+        m_nTimer = id;
+  }
+  while (::ShowCursor(FALSE) >= 0) {
+  }
+  PumpMessages();
+}
+
+CProgressAnimationWnd::~CProgressAnimationWnd()
+{
+  if (m_hWnd && m_nTimer)
+    KillTimer(m_nTimer);
+  while (::ShowCursor(TRUE) < 0) {
+  }
+  if (m_hWnd)
+    DestroyWindow();
+}
+
+void CProgressAnimationWnd::DrawPie(int p)
+{
+  CClientDC dc(this);
+  if (p == 101) {
+    dc.SelectStockObject(BLACK_PEN);
+    dc.SelectStockObject(BLACK_BRUSH);
+    dc.Ellipse(&m_pie);
+    return;
+  }
+  CPen pen(PS_SOLID, 1, RGB(0, 0, 255));
+  CBrush brush(RGB(0, 0, 255));
+  CPen* pOldPen = dc.SelectObject(&pen);
+  CBrush* pOldBrush = dc.SelectObject(&brush);
+  int cx = (m_pie.left + m_pie.right) / 2;
+  int cy = (m_pie.top + m_pie.bottom) / 2;
+  double a = p * 6.28 / 100;
+  ::Pie(dc.m_hDC, m_pie.left, m_pie.top, m_pie.right, m_pie.bottom, cx + int(30 * sin(a)), cy - int(30 * cos(a)), cx,
+    m_pie.top);
+  dc.SelectStockObject(HOLLOW_BRUSH);
+  dc.Ellipse(&m_pie);
+  dc.SelectObject(pOldPen);
+  dc.SelectObject(pOldBrush);
+}
+
+int CProgressAnimationWnd::SetPercent(int p)
+{
+  if (p == 0)
+    p = 1;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+    if (msg.hwnd != m_hWnd || msg.wParam != m_nTimer)
+      continue;
+    DispatchMessageA(&msg);
+    if (p != m_nShown) {
+      m_nShown = p;
+      DrawPie(p);
+    }
+    break;
+  }
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      RepostQuit(msg);
+      return 0;
+    }
+    if (msg.message == WM_PAINT)
+      DispatchMessageA(&msg);
+    else if (msg.message == WM_LBUTTONDOWN)
+      return -1;
+    else if (msg.message == WM_KEYDOWN)
+      return msg.wParam == VK_ESCAPE ? 1 : -1;
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+// CProgressAnimationWnd: the full-screen animation over a timed progress dialog. SetPercent does the
+// waiting timer ticks and reads the user's input: 0 go on, 1 cancel (Esc), -1 ended (click, other key).
+#pragma once
+
+#include "platform/afxwin/Wnd.h"
+
+class CProgressAnimationWnd : public CWnd {
+ public:
+  CProgressAnimationWnd(CWnd* pOwner, UINT nInterval);
+  ~CProgressAnimationWnd() override;
+
+  int SetPercent(int nPercent);
+  RECT PieBox() const { return m_pie; }
+  int Shown() const { return m_nShown; }
+
+ protected:
+  void DrawPie(int nPercent);
+  int m_cx = 0;
+  int m_cy = 0;
+  RECT m_pie = {0, 0, 0, 0};
+  UINT_PTR m_nTimer = 0;
+  int m_nShown = -1;
+};
