@@ -34,6 +34,7 @@ CProgressAnimationWnd::~CProgressAnimationWnd()
 {
   if (m_hWnd && m_nTimer)
     KillTimer(m_nTimer);
+  delete m_pLogo;
   while (::ShowCursor(TRUE) < 0) {
   }
   if (m_hWnd)
@@ -64,8 +65,36 @@ void CProgressAnimationWnd::DrawPie(int p)
   dc.SelectObject(pOldBrush);
 }
 
+void CProgressAnimationWnd::Tick()
+{
+  if (!m_pLogo || !m_pLogo->m_hWnd)
+    return;
+  SIZE size = m_pLogo->Size();
+  int x = m_logoPos.x + m_velocity.x;
+  if (x + size.cx >= m_cx || x <= 0)
+    m_velocity.x = -m_velocity.x;
+  else
+    m_logoPos.x = x;
+  int y = m_logoPos.y + m_velocity.y;
+  if (y + size.cy >= m_cy || y <= 0)
+    m_velocity.y = -m_velocity.y;
+  else
+    m_logoPos.y = y;
+  m_pLogo->SetWindowPos(nullptr, m_logoPos.x, m_logoPos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int CProgressAnimationWnd::SetPercent(int p)
 {
+  if (p == 101 && !m_pLogo && m_hWnd) {
+    m_logoPos = {m_cx / 2 - 14, m_cy / 2 - 14};
+    m_velocity = {1, 1};
+    m_pLogo = new CLogoWnd(this, m_logoPos.x, m_logoPos.y);
+    KillTimer(m_nTimer);
+    m_nTimer = 0;
+    for (UINT_PTR id = 260; id < 1260 && !m_nTimer; ++id)
+      if (SetTimer(id, 100))
+        m_nTimer = id;
+  }
   if (p == 0)
     p = 1;
   MSG msg;
@@ -73,12 +102,16 @@ int CProgressAnimationWnd::SetPercent(int p)
     if (msg.hwnd != m_hWnd || msg.wParam != m_nTimer)
       continue;
     DispatchMessageA(&msg);
+    Tick();
     if (p != m_nShown) {
       m_nShown = p;
       DrawPie(p);
     }
     break;
   }
+  if (m_pLogo && m_pLogo->m_hWnd)
+    while (PeekMessageA(&msg, m_pLogo->m_hWnd, 0, 0, PM_REMOVE))
+      DispatchMessageA(&msg);
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       RepostQuit(msg);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/afxwin/Wnd.h"
+#include "ui/LogoWnd.h"
 
 class CProgressAnimationWnd : public CWnd {
  public:
@@ -12,9 +13,14 @@ class CProgressAnimationWnd : public CWnd {
   int SetPercent(int nPercent);
   RECT PieBox() const { return m_pie; }
   int Shown() const { return m_nShown; }
+  CLogoWnd* Logo() const { return m_pLogo; }
 
  protected:
   void DrawPie(int nPercent);
+  void Tick();
+  CLogoWnd* m_pLogo = nullptr;
+  POINT m_logoPos = {0, 0};
+  POINT m_velocity = {1, 1};
   int m_cx = 0;
   int m_cy = 0;
   RECT m_pie = {0, 0, 0, 0};

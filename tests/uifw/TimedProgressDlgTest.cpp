@@ -87,4 +87,21 @@ TEST_F(TimedProgressDlgTest, PieBoxFollowsTheScreenSize)
   EXPECT_EQ(box.bottom, box.top + int(h * 0.06));
 }
 
+TEST_F(TimedProgressDlgTest, FinishedRunShowsTheLogoUntilTheUserAnswers)
+{
+  CTimedProgressDlg dlg(&m_main);
+  dlg.StartAnimation();
+  OrvaRunUntilIdle();
+  CProgressAnimationWnd* pAnim = dlg.GetAnimation();
+  EXPECT_EQ(pAnim->SetPercent(101), 0);
+  ASSERT_NE(pAnim->Logo(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(pAnim->Logo()->m_hWnd));
+  EXPECT_GT(pAnim->Logo()->Size().cx, 0);
+
+  OrvaPressKey('B');
+  EXPECT_TRUE(dlg.SetPercent(101, TRUE));
+  EXPECT_EQ(dlg.GetAnimation(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(dlg.m_hWnd));  // stays hidden after the run
+}
+
 }  // namespace
