@@ -1,6 +1,8 @@
 #include "ui/ProgressAnimationWnd.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 #include "platform/afxwin/Dc.h"
 #include "platform/afxwin/GdiObject.h"
@@ -24,6 +26,27 @@ CProgressAnimationWnd::CProgressAnimationWnd(CWnd* pOwner, UINT nInterval)
     for (UINT_PTR id = 1; id < 1000 && !m_nTimer; ++id)
       if (SetTimer(id, nInterval))
         m_nTimer = id;
+  }
+  for (int i = 0; i < 11; ++i)
+    m_bitmaps[i].LoadBitmap(171 + i);
+  const COLORREF colours[12] = {RGB(255, 0, 0), RGB(255, 0, 0), RGB(255, 0, 0), RGB(0, 128, 0), RGB(0, 255, 0),
+    RGB(0, 255, 0), RGB(0, 0, 255), RGB(0, 255, 255), RGB(0, 255, 255), RGB(128, 128, 128), RGB(192, 192, 192),
+    RGB(255, 255, 0)};
+  for (int i = 0; i < 12; ++i)
+    m_brushes[i].CreateSolidBrush(colours[i]);
+  srand(unsigned(time(nullptr)));
+  if (m_hWnd && m_cx > 16 && m_cy > 20)
+    for (int i = 0; i < 128; ++i) {
+      do {
+        m_sprites[i] = {rand() % (m_cx - 16), rand() % (m_cy - 20)};
+      } while (InPieZone(m_sprites[i].x, m_sprites[i].y) || (m_sprites[i].x == 0 && m_sprites[i].y == 0));
+      DrawSprite(i, 10, 0, MERGECOPY);
+    }
+  const int starts[8] = {-1, -1, -1, -1, -10, -4, -5, -3};
+  for (int k = 0; k < 8; ++k) {
+    m_slotSprite[k] = k;
+    m_slotPeriod[k] = k % 4 + 1;
+    m_slotFrame[k] = starts[k];
   }
   while (::ShowCursor(FALSE) >= 0) {
   }
@@ -65,8 +88,56 @@ void CProgressAnimationWnd::DrawPie(int p)
   dc.SelectObject(pOldBrush);
 }
 
+bool CProgressAnimationWnd::InPieZone(int x, int y) const
+{
+  return x >= m_pie.left - 16 && x < m_pie.right && y >= m_pie.top - 20 && y < m_pie.bottom;
+}
+
+void CProgressAnimationWnd::DrawSprite(int i, int nBitmap, int nBrush, DWORD rop)
+{
+  if (!m_hWnd)
+    return;
+  CClientDC dc(this);
+  CDC mem;
+  mem.CreateCompatibleDC(&dc);
+  CBitmap* pOldBmp = mem.SelectObject(&m_bitmaps[nBitmap]);
+  CBrush* pOldBrush = dc.SelectObject(&m_brushes[(i % 4) * 3 + nBrush]);
+  dc.BitBlt(m_sprites[i].x, m_sprites[i].y, 16, 20, &mem, 0, 0, rop);
+  dc.SelectObject(pOldBrush);
+  mem.SelectObject(pOldBmp);
+}
+
 void CProgressAnimationWnd::Tick()
 {
+  for (int k = 0; k < 8; ++k) {
+    if (++m_slotTicks[k] <= m_slotPeriod[k])
+      continue;
+    m_slotTicks[k] = 0;
+    int frame = ++m_slotFrame[k];
+    if (frame > 26) {
+      int s;
+      bool held;
+      do {
+        s = rand() % 128;
+        held = false;
+        for (int j = 0; j < 8; ++j)
+          held = held || m_slotSprite[j] == s;
+      } while (held);
+      m_slotSprite[k] = s;
+      m_slotFrame[k] = -1;
+      POINT& pt = m_sprites[s];
+      do {
+        pt = {rand() % m_cx - 16, rand() % m_cy - 20};
+      } while (InPieZone(pt.x, pt.y) || (pt.x >= -16 && pt.x <= 0 && pt.y >= -20 && pt.y <= 0));
+      DrawSprite(s, 10, 0, MERGECOPY);
+    } else if (frame < 0) {
+      ++m_slotFrame[k];
+    } else {
+      int bmp = frame <= 10 ? 10 - frame : (frame <= 14 ? 0 : (frame <= 25 ? frame - 15 : 10));
+      int brush = (bmp >= 3 && bmp <= 6) ? 1 : (bmp <= 2 ? 2 : 0);
+      DrawSprite(m_slotSprite[k], bmp, brush, frame == 26 ? BLACKNESS : MERGECOPY);
+    }
+  }
   if (!m_pLogo || !m_pLogo->m_hWnd)
     return;
   SIZE size = m_pLogo->Size();

@@ -18,6 +18,16 @@ class CProgressAnimationWnd : public CWnd {
  protected:
   void DrawPie(int nPercent);
   void Tick();
+  void PlaceSprite(int i, bool bAnywhere);
+  void DrawSprite(int i, int nBitmap, int nBrush, DWORD rop);
+  bool InPieZone(int x, int y) const;
+  CBitmap m_bitmaps[11];
+  CBrush m_brushes[12];
+  POINT m_sprites[128] = {};
+  int m_slotSprite[8] = {};
+  int m_slotPeriod[8] = {};
+  int m_slotTicks[8] = {};
+  int m_slotFrame[8] = {};
   CLogoWnd* m_pLogo = nullptr;
   POINT m_logoPos = {0, 0};
   POINT m_velocity = {1, 1};
