@@ -72,6 +72,8 @@ END_MESSAGE_MAP()
 CNoisePrintManagerDlg::CNoisePrintManagerDlg(CWnd* pParent)
     : COwnerDialog(IDD_NOISEPRINT_MANAGER, pParent, TRUE, 1, nullptr), m_pParentWnd(pParent)
 {
+  // Add, Rename and Import of the library ask for names through the name dialog.
+  SetNoisePrintNameProc(NoisePrintNameFromDialog);
 }
 
 void CNoisePrintManagerDlg::Enable(int nID, BOOL bOn)
