@@ -24,6 +24,19 @@ BOOL CopyMessage(const CString& text, LPSTR lpszError, UINT nMaxError)
   return TRUE;
 }
 
+// The text of a cause about a named file: texts[cause] with the file's name, texts[generic] for a cause
+// outside [0, nCount).
+template <size_t N>
+BOOL CopyFileCauseMessage(const char* const (&texts)[N], int cause, int generic, const CString& strFileName,
+  LPSTR lpszError, UINT nMaxError)
+{
+  if (cause < 0 || cause >= int(N)) cause = generic;
+  CString name = strFileName.IsEmpty() ? CString("an unnamed file") : strFileName;
+  CString text;
+  text.Format(texts[cause], (LPCSTR)name);
+  return CopyMessage(text, lpszError, nMaxError);
+}
+
 }  // namespace
 
 void AfxSetReportErrorProc(AFX_REPORT_PROC pfn)
@@ -95,11 +108,7 @@ BOOL CFileException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHe
     "Disk full while accessing %s.",
     "An attempt was made to access %s past its end.",
   };
-  int cause = (m_cause >= none && m_cause <= endOfFile) ? m_cause : generic;
-  CString name = m_strFileName.IsEmpty() ? CString("an unnamed file") : m_strFileName;
-  CString text;
-  text.Format(texts[cause], name);
-  return CopyMessage(text, lpszError, nMaxError);
+  return CopyFileCauseMessage(texts, m_cause, generic, m_strFileName, lpszError, nMaxError);
 }
 
 int CFileException::OsErrorToException(LONG lOsError)
@@ -179,11 +188,7 @@ BOOL CArchiveException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* p
     "%s contains an unexpected object.",
     "%s contains an incorrect schema.",
   };
-  int cause = (m_cause >= none && m_cause <= badSchema) ? m_cause : generic;
-  CString name = m_strFileName.IsEmpty() ? CString("an unnamed file") : m_strFileName;
-  CString text;
-  text.Format(texts[cause], name);
-  return CopyMessage(text, lpszError, nMaxError);
+  return CopyFileCauseMessage(texts, m_cause, generic, m_strFileName, lpszError, nMaxError);
 }
 
 void AfxThrowMemoryException()

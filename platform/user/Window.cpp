@@ -216,9 +216,12 @@ void DestroyAllWindows()
   FreeGraveyard();
 }
 
-POINT ClientOrigin(const Wnd* w)
+namespace {
+
+// A point in w's parent's client coordinates, on the screen.
+POINT ParentClientToScreen(const Wnd* w, LONG x, LONG y)
 {
-  POINT pt = {w->rcClient.left, w->rcClient.top};
+  POINT pt = {x, y};
   for (const Wnd* p = w->parent; p; p = p->parent) {
     pt.x += p->rcClient.left;
     pt.y += p->rcClient.top;
@@ -226,14 +229,16 @@ POINT ClientOrigin(const Wnd* w)
   return pt;
 }
 
+}  // namespace
+
+POINT ClientOrigin(const Wnd* w)
+{
+  return ParentClientToScreen(w, w->rcClient.left, w->rcClient.top);
+}
+
 POINT WindowOrigin(const Wnd* w)
 {
-  POINT pt = {w->rcWindow.left, w->rcWindow.top};
-  for (const Wnd* p = w->parent; p; p = p->parent) {
-    pt.x += p->rcClient.left;
-    pt.y += p->rcClient.top;
-  }
-  return pt;
+  return ParentClientToScreen(w, w->rcWindow.left, w->rcWindow.top);
 }
 
 RECT ScreenWindowRect(const Wnd* w)
