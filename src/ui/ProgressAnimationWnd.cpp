@@ -109,6 +109,8 @@ void CProgressAnimationWnd::DrawSprite(int i, int nBitmap, int nBrush, DWORD rop
 
 void CProgressAnimationWnd::Tick()
 {
+  if (m_pLogo && m_pLogo->m_hWnd)
+    MoveLogo();
   for (int k = 0; k < 8; ++k) {
     if (++m_slotTicks[k] <= m_slotPeriod[k])
       continue;
@@ -138,8 +140,10 @@ void CProgressAnimationWnd::Tick()
       DrawSprite(m_slotSprite[k], bmp, brush, frame == 26 ? BLACKNESS : MERGECOPY);
     }
   }
-  if (!m_pLogo || !m_pLogo->m_hWnd)
-    return;
+}
+
+void CProgressAnimationWnd::MoveLogo()
+{
   SIZE size = m_pLogo->Size();
   int x = m_logoPos.x + m_velocity.x;
   if (x + size.cx >= m_cx || x <= 0)

@@ -18,6 +18,7 @@ class CProgressAnimationWnd : public CWnd {
  protected:
   void DrawPie(int nPercent);
   void Tick();
+  void MoveLogo();
   void PlaceSprite(int i, bool bAnywhere);
   void DrawSprite(int i, int nBitmap, int nBrush, DWORD rop);
   bool InPieZone(int x, int y) const;
