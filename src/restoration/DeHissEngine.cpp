@@ -7,11 +7,31 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "dsp/Denormals.h"
 #include "platform/afx/Exception.h"
 #include "restoration/NoisePrint.h"
 
 namespace {
+
+#if defined(__SSE__)
+typedef float v4sf __attribute__((vector_size(16)));
+typedef int v4si __attribute__((vector_size(16)));
+
+inline v4sf Load4(const float* p)
+{
+  v4sf v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store4(float* p, v4sf v)
+{
+  std::memcpy(p, &v, sizeof v);
+}
+#endif
 
 double NowSeconds()
 {
@@ -34,6 +54,50 @@ class CFrameLock {
   CDeHissIO& m_io;
   BOOL m_bPort;
 };
+
+// The AR(4) predictor of the autocorrelation method over x[1..N] (lags summed over
+// i = 1 .. N - lag - 2, then the Levinson recursion), as CSpectralEstimator::Autocorrelation
+// computes it: the five lag sums run side by side, each in its own order. FALSE when the frame
+// gives no stable model; a[] is then left alone.
+bool Predictor4(const float* x, int N, float* pA)
+{
+  float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+  int i = 1;
+  for (; i <= N - 6; ++i) {
+    const float v = x[i];
+    s0 += v * x[i];
+    s1 += v * x[i + 1];
+    s2 += v * x[i + 2];
+    s3 += v * x[i + 3];
+    s4 += v * x[i + 4];
+  }
+  for (; i <= N - 2; ++i) {
+    const float v = x[i];
+    s0 += v * x[i];
+    if (i <= N - 3) s1 += v * x[i + 1];
+    if (i <= N - 4) s2 += v * x[i + 2];
+    if (i <= N - 5) s3 += v * x[i + 3];
+  }
+  const float R[6] = {0.0f, s0, s1, s2, s3, s4};
+  float E = R[1];
+  if (!(E > 0.0f)) return false;
+  float a[4], old[4];
+  const float k0 = -R[2] / R[1];
+  a[0] = k0;
+  E = E * (1.0f - k0 * k0);
+  for (int m = 2; m <= 4; ++m) {
+    float s = R[m + 1];
+    for (int j = 1; j <= m - 1; ++j) s += a[j - 1] * R[m - j + 1];
+    const float km = -s / E;
+    for (int j = 0; j < m - 1; ++j) old[j] = a[j];
+    for (int j = 1; j <= m - 1; ++j) a[j - 1] = old[j - 1] + km * old[m - j - 1];
+    a[m - 1] = km;
+    E = E * (1.0f - km * km);
+    if (!(E > 0.0f)) return false;
+  }
+  std::copy(a, a + 4, pA);
+  return true;
+}
 
 }  // namespace
 
@@ -427,7 +491,20 @@ void CDeHissEngine::ComputeGains(int nRow)
     float* g = Row(ch.gainRing, nRow, m_nRowB);
     const float* w = ch.weights.data();
     const float* noise = ch.noise.data();
-    for (int k = 1; k <= m_nB; ++k) {
+    int k = 1;
+#if defined(__SSE__)
+    // Four bins at a time; each lane does the scalar operations below.
+    const v4sf zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const v4sf T = {m_fT, m_fT, m_fT, m_fT}, K = {m_fK, m_fK, m_fK, m_fK};
+    for (; k + 3 <= m_nB; k += 4) {
+      const v4sf P = Load4(pw + k);
+      const v4sf d = m_bWhite ? P - T : P - K * Load4(noise + k);
+      const v4sf v = v4sf(_mm_sqrt_ps(__m128(d / P))) * Load4(w + k);
+      const v4si keep = (d > zero) & (P != zero);
+      Store4(g + k, v4sf(v4si(v) & keep));
+    }
+#endif
+    for (; k <= m_nB; ++k) {
       const float P = pw[k];
       const float d = m_bWhite ? P - m_fT : P - m_fK * noise[k];
       g[k] = (d > 0.0f && P != 0.0f) ? std::sqrt(d / P) * w[k] : 0.0f;
@@ -488,8 +565,7 @@ void CDeHissEngine::SmoothJunction(int nMode)
   for (int c = 0; c < m_nChannels; ++c) {
     Channel& ch = m_ch[c];
     const float* x = ch.transform.data();
-    if (m_pEstimator->Autocorrelation(x + m_nO2))
-      std::copy(m_pEstimator->Predictor(), m_pEstimator->Predictor() + 4, ch.a);
+    if (m_pEstimator->IsOk()) Predictor4(x + m_nO2, m_nS, ch.a);
     const float a1 = ch.a[0], a2 = ch.a[1], a3 = ch.a[2], a4 = ch.a[3];
     int i0 = nMode == 0 ? m_nO2 + 1 : (nMode == 1 ? 1 : m_nS + 1);
     float y1 = ch.hist[3], y2 = ch.hist[2], y3 = ch.hist[1], y4 = ch.hist[0];
