@@ -451,9 +451,57 @@ void CDeHissEngine::ReadFirstBlocks()
   m_nCentre = (66 - m_nR / 2) % RING_ROWS;
 }
 
+// Split of the S frames just read, the channels side by side.
+namespace {
+
+template <bool k16Bit>
+__attribute__((always_inline)) inline void SplitStep(const BYTE* pIn, float fA, float& state, float* hi, float* lo)
+{
+  float x;
+  if (k16Bit) {
+    SHORT v;
+    std::memcpy(&v, pIn, 2);
+    x = float(v);
+  } else {
+    x = float(*pIn) - 128.0f;
+  }
+  state = (state - x) * fA + x;
+  *lo = state;
+  *hi = x - state;
+}
+
+}  // namespace
+
+template <int kChannels, bool k16Bit>
+void CDeHissEngine::SplitBlock()
+{
+  const BYTE* in = m_input.data();
+  const float fA = m_fA;
+  const size_t width = k16Bit ? 2 : 1, align = width * kChannels;
+  float s0 = m_ch[0].lowState, s1 = m_ch[1].lowState;
+  float* hi0 = m_ch[0].frameHigh.data() + m_nO + 1;
+  float* lo0 = m_ch[0].frameLow.data() + m_nO + 1;
+  float* hi1 = kChannels == 2 ? m_ch[1].frameHigh.data() + m_nO + 1 : nullptr;
+  float* lo1 = kChannels == 2 ? m_ch[1].frameLow.data() + m_nO + 1 : nullptr;
+  for (int i = 0; i < m_nS; ++i) {
+    const BYTE* p = in + size_t(i) * align;
+    SplitStep<k16Bit>(p, fA, s0, hi0 + i, lo0 + i);
+    if (kChannels == 2) SplitStep<k16Bit>(p + width, fA, s1, hi1 + i, lo1 + i);
+  }
+  m_ch[0].lowState = s0;
+  if (kChannels == 2) m_ch[1].lowState = s1;
+}
+
 int CDeHissEngine::ReadNextBlock()
 {
   const int n = ReadFrames(m_input.data(), m_nS);
+  if (m_format.nBlockAlign == m_nChannels * (m_b16Bit ? 2 : 1)) {
+    if (m_nChannels == 1)
+      m_b16Bit ? SplitBlock<1, true>() : SplitBlock<1, false>();
+    else
+      m_b16Bit ? SplitBlock<2, true>() : SplitBlock<2, false>();
+    return n;
+  }
   for (int c = 0; c < m_nChannels; ++c) {
     Channel& ch = m_ch[c];
     float* hi = ch.frameHigh.data() + m_nO + 1;
@@ -634,14 +682,121 @@ BOOL CDeHissEngine::WriteOutput(int nFrames)
   return TRUE;
 }
 
+// A steady frame: SmoothJunction(0) and ConvertOutput(nRow, O/2 + 1, S + O/2) in one pass, the
+// channels side by side, so that the join's and the level match's recursions overlap. The joined
+// frame is kept as SmoothJunction keeps it: the last frame of a run may read past its range.
+namespace {
+
+struct CJoinLane {
+  float a1, a2, a3, a4, y1, y2, y3, y4, P, C;
+  const float* x;
+  const float* low;
+  const float* high;
+  float* join;
+};
+
+template <bool k16Bit>
+__attribute__((always_inline)) inline void JoinStep(CJoinLane& l, int i, bool bWrite, BYTE* pOut, float fMin,
+                                                    float fMax)
+{
+  const float* x = l.x;
+  const float e = x[i] + l.a1 * x[i - 1] + l.a2 * x[i - 2] + l.a3 * x[i - 3] + l.a4 * x[i - 4];
+  const float yj = e - l.a1 * l.y1 - l.a2 * l.y2 - l.a3 * l.y3 - l.a4 * l.y4;
+  l.y4 = l.y3;
+  l.y3 = l.y2;
+  l.y2 = l.y1;
+  l.y1 = yj;
+  l.join[i] = yj;
+  if (!bWrite) return;
+  const float lo = l.low[i];
+  float y = yj + lo;
+  const float xv = l.high[i] + lo;
+  const float yy = y * y, xy = xv * y;
+  l.P = (l.P - yy) * 0.999f + yy;
+  l.C = (l.C - xy) * 0.999f + xy;
+  const float r = l.P > 1e-20f ? l.C / l.P : 1.0f;
+  y = y * r;
+  y = std::clamp(y, fMin, fMax);
+  if (k16Bit) {
+    const SHORT v = SHORT(int(y));
+    std::memcpy(pOut, &v, 2);
+  } else {
+    *pOut = BYTE(int(y) + 128);
+  }
+}
+
+}  // namespace
+
+template <int kChannels, bool k16Bit>
+int CDeHissEngine::JoinAndConvert(int nRow)
+{
+  const int first = m_nO2 + 1, last = m_nS + m_nO2;
+  const LONGLONG left = m_nWriteLimit - m_nWritten;
+  const int count = int(std::clamp<LONGLONG>(left, 0, last - first + 1));
+  const float fMin = m_fMin, fMax = m_fMax;
+  const size_t align = m_format.nBlockAlign, width = k16Bit ? 2 : 1;
+  CJoinLane lanes[2] = {};
+  for (int c = 0; c < kChannels; ++c) {
+    Channel& ch = m_ch[c];
+    CJoinLane& l = lanes[c];
+    l.x = ch.transform.data();
+    if (m_pEstimator->IsOk()) Predictor4(l.x + m_nO2, m_nS, ch.a);
+    l.a1 = ch.a[0];
+    l.a2 = ch.a[1];
+    l.a3 = ch.a[2];
+    l.a4 = ch.a[3];
+    l.y1 = ch.hist[3];
+    l.y2 = ch.hist[2];
+    l.y3 = ch.hist[1];
+    l.y4 = ch.hist[0];
+    l.P = ch.P;
+    l.C = ch.C;
+    l.low = Row(ch.lowRing, nRow, m_nRowN);
+    l.high = Row(ch.highRing, nRow, m_nRowN);
+    l.join = ch.joinOut.data();
+  }
+  CJoinLane l0 = lanes[0], l1 = lanes[1];
+  BYTE* out = m_output.data();
+  int j = 0;
+  for (int i = first; i <= last; ++i, ++j) {
+    const bool bWrite = j < count;
+    BYTE* p = out + size_t(j) * align;
+    JoinStep<k16Bit>(l0, i, bWrite, p, fMin, fMax);
+    if (kChannels == 2) JoinStep<k16Bit>(l1, i, bWrite, p + width, fMin, fMax);
+  }
+  lanes[0] = l0;
+  lanes[1] = l1;
+  for (int c = 0; c < kChannels; ++c) {
+    Channel& ch = m_ch[c];
+    const CJoinLane& l = lanes[c];
+    ch.hist[0] = l.y4;
+    ch.hist[1] = l.y3;
+    ch.hist[2] = l.y2;
+    ch.hist[3] = l.y1;
+    ch.P = l.P;
+    ch.C = l.C;
+  }
+  m_nWritten += count;
+  return count;
+}
+
+BOOL CDeHissEngine::WriteSteadyFrame(int nRow)
+{
+  int n;
+  if (m_nChannels == 1)
+    n = m_b16Bit ? JoinAndConvert<1, true>(nRow) : JoinAndConvert<1, false>(nRow);
+  else
+    n = m_b16Bit ? JoinAndConvert<2, true>(nRow) : JoinAndConvert<2, false>(nRow);
+  return WriteOutput(n);
+}
+
 // Writes the frames nFirst .. nLast of the run (steady form) with the gain sum as it stands.
 BOOL CDeHissEngine::WriteFrameRange(LONGLONG nFirst, LONGLONG nLast)
 {
   for (LONGLONG j = nFirst; j <= nLast; ++j) {
     const int row = RowOf(j);
     SynthesiseRow(row);
-    SmoothJunction(0);
-    if (!WriteOutput(ConvertOutput(row, m_nO2 + 1, m_nS + m_nO2, FALSE, 0))) return FALSE;
+    if (!WriteSteadyFrame(row)) return FALSE;
   }
   return TRUE;
 }
@@ -680,8 +835,7 @@ BOOL CDeHissEngine::StartupOutput(BOOL& bFinished)
       SmoothJunction(2);
       if (!WriteOutput(ConvertOutput(row, m_nS + 1, m_nS + m_nO2, TRUE, 0))) return FALSE;
     } else {
-      SmoothJunction(0);
-      if (!WriteOutput(ConvertOutput(row, m_nO2 + 1, m_nS + m_nO2, FALSE, 0))) return FALSE;
+      if (!WriteSteadyFrame(row)) return FALSE;
     }
   }
   return TRUE;
@@ -792,8 +946,7 @@ BOOL CDeHissEngine::Process(float* pRatio)
     if (f == RING_ROWS) bOk = StartupOutput(bFinished);
     if (bOk && !bFinished && f > RING_ROWS && f < total) {
       SynthesiseRow(m_nCentre);
-      SmoothJunction(0);
-      bOk = WriteOutput(ConvertOutput(m_nCentre, m_nO2 + 1, m_nS + m_nO2, FALSE, 0));
+      bOk = WriteSteadyFrame(m_nCentre);
     }
     if (bOk && !bFinished && f == total)
       bOk = WriteFrameRange(std::max<LONGLONG>(18, total - 16), pl.m_nTotal - pl.m_nPost);
