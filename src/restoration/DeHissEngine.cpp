@@ -31,6 +31,15 @@ inline void Store4(float* p, v4sf v)
 {
   std::memcpy(p, &v, sizeof v);
 }
+// Four floats from p[3], p[2], p[1], p[0].
+inline v4sf Load4Reversed(const float* p)
+{
+  return __builtin_shuffle(Load4(p), v4si{3, 2, 1, 0});
+}
+inline void Store4Reversed(float* p, v4sf v)
+{
+  Store4(p, __builtin_shuffle(v, v4si{3, 2, 1, 0}));
+}
 #endif
 
 double NowSeconds()
@@ -526,7 +535,14 @@ void CDeHissEngine::AnalyseFrame(int nRow)
     std::copy(ch.transform.begin(), ch.transform.begin() + N + 1, X);
     float* pw = Row(ch.powRing, nRow, m_nRowB);
     pw[1] = X[1] * X[1];
-    for (int k = 2; k <= N / 2; ++k) pw[k] = X[k] * X[k] + X[N + 2 - k] * X[N + 2 - k];
+    int k = 2;
+#if defined(__SSE__)
+    for (; k + 3 <= N / 2; k += 4) {
+      const v4sf re = Load4(X + k), im = Load4Reversed(X + N + 2 - k - 3);
+      Store4(pw + k, re * re + im * im);
+    }
+#endif
+    for (; k <= N / 2; ++k) pw[k] = X[k] * X[k] + X[N + 2 - k] * X[N + 2 - k];
     pw[m_nB] = X[m_nB] * X[m_nB];
   }
 }
@@ -581,10 +597,17 @@ void CDeHissEngine::AddGainRow(int nRow, float fSign)
     Channel& ch = m_ch[c];
     const float* g = Row(ch.gainRing, nRow, m_nRowB);
     float* sum = ch.gainSum.data();
+    int k = 1;
+#if defined(__SSE__)
     if (fSign > 0)
-      for (int k = 1; k <= m_nB; ++k) sum[k] += g[k];
+      for (; k + 3 <= m_nB; k += 4) Store4(sum + k, Load4(sum + k) + Load4(g + k));
     else
-      for (int k = 1; k <= m_nB; ++k) sum[k] -= g[k];
+      for (; k + 3 <= m_nB; k += 4) Store4(sum + k, Load4(sum + k) - Load4(g + k));
+#endif
+    if (fSign > 0)
+      for (; k <= m_nB; ++k) sum[k] += g[k];
+    else
+      for (; k <= m_nB; ++k) sum[k] -= g[k];
   }
 }
 
@@ -598,7 +621,16 @@ void CDeHissEngine::SynthesiseRow(int nRow)
     float* t = ch.transform.data();
     t[1] = X[1] * gs[1];
     t[m_nB] = X[m_nB] * gs[m_nB];
-    for (int k = 2; k <= N / 2; ++k) {
+    int k = 2;
+#if defined(__SSE__)
+    // Bins k .. k + 3 and their mirrors N + 2 - k - 3 .. N + 2 - k.
+    for (; k + 3 <= N / 2; k += 4) {
+      const v4sf g = Load4(gs + k);
+      Store4(t + k, Load4(X + k) * g);
+      Store4Reversed(t + N + 2 - k - 3, Load4Reversed(X + N + 2 - k - 3) * g);
+    }
+#endif
+    for (; k <= N / 2; ++k) {
       t[k] = X[k] * gs[k];
       t[N + 2 - k] = X[N + 2 - k] * gs[k];
     }
