@@ -464,7 +464,8 @@ void CDeHissEngine::ReadFirstBlocks()
 namespace {
 
 template <bool k16Bit>
-__attribute__((always_inline)) inline void SplitStep(const BYTE* pIn, float fA, float& state, float* hi, float* lo)
+__attribute__((always_inline)) inline void SplitStep(const BYTE* pIn, float fA, float& state, float* hi,
+                                                     float* lo)
 {
   float x;
   if (k16Bit) {

@@ -88,7 +88,8 @@ int CDeHissEngineIO::Read(void* pBuffer, int nFrames)
     m_nAheadFrames = n;
   }
   const int n = int(std::max<LONG>(0, std::min<LONG>(nFrames, m_nAheadStart + m_nAheadFrames - m_nReadPos)));
-  if (n > 0) std::memcpy(pBuffer, m_readAhead.data() + size_t(m_nReadPos - m_nAheadStart) * align, size_t(n) * align);
+  if (n > 0)
+    std::memcpy(pBuffer, m_readAhead.data() + size_t(m_nReadPos - m_nAheadStart) * align, size_t(n) * align);
   m_nReadPos += n;
   return n;
 }
