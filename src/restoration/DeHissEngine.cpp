@@ -7,11 +7,40 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "dsp/Denormals.h"
 #include "platform/afx/Exception.h"
 #include "restoration/NoisePrint.h"
 
 namespace {
+
+#if defined(__SSE__)
+typedef float v4sf __attribute__((vector_size(16)));
+typedef int v4si __attribute__((vector_size(16)));
+
+inline v4sf Load4(const float* p)
+{
+  v4sf v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store4(float* p, v4sf v)
+{
+  std::memcpy(p, &v, sizeof v);
+}
+// Four floats from p[3], p[2], p[1], p[0].
+inline v4sf Load4Reversed(const float* p)
+{
+  return __builtin_shuffle(Load4(p), v4si{3, 2, 1, 0});
+}
+inline void Store4Reversed(float* p, v4sf v)
+{
+  Store4(p, __builtin_shuffle(v, v4si{3, 2, 1, 0}));
+}
+#endif
 
 double NowSeconds()
 {
@@ -34,6 +63,50 @@ class CFrameLock {
   CDeHissIO& m_io;
   BOOL m_bPort;
 };
+
+// The AR(4) predictor of the autocorrelation method over x[1..N] (lags summed over
+// i = 1 .. N - lag - 2, then the Levinson recursion), as CSpectralEstimator::Autocorrelation
+// computes it: the five lag sums run side by side, each in its own order. FALSE when the frame
+// gives no stable model; a[] is then left alone.
+bool Predictor4(const float* x, int N, float* pA)
+{
+  float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+  int i = 1;
+  for (; i <= N - 6; ++i) {
+    const float v = x[i];
+    s0 += v * x[i];
+    s1 += v * x[i + 1];
+    s2 += v * x[i + 2];
+    s3 += v * x[i + 3];
+    s4 += v * x[i + 4];
+  }
+  for (; i <= N - 2; ++i) {
+    const float v = x[i];
+    s0 += v * x[i];
+    if (i <= N - 3) s1 += v * x[i + 1];
+    if (i <= N - 4) s2 += v * x[i + 2];
+    if (i <= N - 5) s3 += v * x[i + 3];
+  }
+  const float R[6] = {0.0f, s0, s1, s2, s3, s4};
+  float E = R[1];
+  if (!(E > 0.0f)) return false;
+  float a[4], old[4];
+  const float k0 = -R[2] / R[1];
+  a[0] = k0;
+  E = E * (1.0f - k0 * k0);
+  for (int m = 2; m <= 4; ++m) {
+    float s = R[m + 1];
+    for (int j = 1; j <= m - 1; ++j) s += a[j - 1] * R[m - j + 1];
+    const float km = -s / E;
+    for (int j = 0; j < m - 1; ++j) old[j] = a[j];
+    for (int j = 1; j <= m - 1; ++j) a[j - 1] = old[j - 1] + km * old[m - j - 1];
+    a[m - 1] = km;
+    E = E * (1.0f - km * km);
+    if (!(E > 0.0f)) return false;
+  }
+  std::copy(a, a + 4, pA);
+  return true;
+}
 
 }  // namespace
 
@@ -387,9 +460,58 @@ void CDeHissEngine::ReadFirstBlocks()
   m_nCentre = (66 - m_nR / 2) % RING_ROWS;
 }
 
+// Split of the S frames just read, the channels side by side.
+namespace {
+
+template <bool k16Bit>
+__attribute__((always_inline)) inline void SplitStep(const BYTE* pIn, float fA, float& state, float* hi,
+                                                     float* lo)
+{
+  float x;
+  if (k16Bit) {
+    SHORT v;
+    std::memcpy(&v, pIn, 2);
+    x = float(v);
+  } else {
+    x = float(*pIn) - 128.0f;
+  }
+  state = (state - x) * fA + x;
+  *lo = state;
+  *hi = x - state;
+}
+
+}  // namespace
+
+template <int kChannels, bool k16Bit>
+void CDeHissEngine::SplitBlock()
+{
+  const BYTE* in = m_input.data();
+  const float fA = m_fA;
+  const size_t width = k16Bit ? 2 : 1, align = width * kChannels;
+  float s0 = m_ch[0].lowState, s1 = m_ch[1].lowState;
+  float* hi0 = m_ch[0].frameHigh.data() + m_nO + 1;
+  float* lo0 = m_ch[0].frameLow.data() + m_nO + 1;
+  float* hi1 = kChannels == 2 ? m_ch[1].frameHigh.data() + m_nO + 1 : nullptr;
+  float* lo1 = kChannels == 2 ? m_ch[1].frameLow.data() + m_nO + 1 : nullptr;
+  for (int i = 0; i < m_nS; ++i) {
+    const BYTE* p = in + size_t(i) * align;
+    SplitStep<k16Bit>(p, fA, s0, hi0 + i, lo0 + i);
+    if (kChannels == 2) SplitStep<k16Bit>(p + width, fA, s1, hi1 + i, lo1 + i);
+  }
+  m_ch[0].lowState = s0;
+  if (kChannels == 2) m_ch[1].lowState = s1;
+}
+
 int CDeHissEngine::ReadNextBlock()
 {
   const int n = ReadFrames(m_input.data(), m_nS);
+  if (m_format.nBlockAlign == m_nChannels * (m_b16Bit ? 2 : 1)) {
+    if (m_nChannels == 1)
+      m_b16Bit ? SplitBlock<1, true>() : SplitBlock<1, false>();
+    else
+      m_b16Bit ? SplitBlock<2, true>() : SplitBlock<2, false>();
+    return n;
+  }
   for (int c = 0; c < m_nChannels; ++c) {
     Channel& ch = m_ch[c];
     float* hi = ch.frameHigh.data() + m_nO + 1;
@@ -414,7 +536,14 @@ void CDeHissEngine::AnalyseFrame(int nRow)
     std::copy(ch.transform.begin(), ch.transform.begin() + N + 1, X);
     float* pw = Row(ch.powRing, nRow, m_nRowB);
     pw[1] = X[1] * X[1];
-    for (int k = 2; k <= N / 2; ++k) pw[k] = X[k] * X[k] + X[N + 2 - k] * X[N + 2 - k];
+    int k = 2;
+#if defined(__SSE__)
+    for (; k + 3 <= N / 2; k += 4) {
+      const v4sf re = Load4(X + k), im = Load4Reversed(X + N + 2 - k - 3);
+      Store4(pw + k, re * re + im * im);
+    }
+#endif
+    for (; k <= N / 2; ++k) pw[k] = X[k] * X[k] + X[N + 2 - k] * X[N + 2 - k];
     pw[m_nB] = X[m_nB] * X[m_nB];
   }
 }
@@ -427,7 +556,20 @@ void CDeHissEngine::ComputeGains(int nRow)
     float* g = Row(ch.gainRing, nRow, m_nRowB);
     const float* w = ch.weights.data();
     const float* noise = ch.noise.data();
-    for (int k = 1; k <= m_nB; ++k) {
+    int k = 1;
+#if defined(__SSE__)
+    // Four bins at a time; each lane does the scalar operations below.
+    const v4sf zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const v4sf T = {m_fT, m_fT, m_fT, m_fT}, K = {m_fK, m_fK, m_fK, m_fK};
+    for (; k + 3 <= m_nB; k += 4) {
+      const v4sf P = Load4(pw + k);
+      const v4sf d = m_bWhite ? P - T : P - K * Load4(noise + k);
+      const v4sf v = v4sf(_mm_sqrt_ps(__m128(d / P))) * Load4(w + k);
+      const v4si keep = (d > zero) & (P != zero);
+      Store4(g + k, v4sf(v4si(v) & keep));
+    }
+#endif
+    for (; k <= m_nB; ++k) {
       const float P = pw[k];
       const float d = m_bWhite ? P - m_fT : P - m_fK * noise[k];
       g[k] = (d > 0.0f && P != 0.0f) ? std::sqrt(d / P) * w[k] : 0.0f;
@@ -456,10 +598,17 @@ void CDeHissEngine::AddGainRow(int nRow, float fSign)
     Channel& ch = m_ch[c];
     const float* g = Row(ch.gainRing, nRow, m_nRowB);
     float* sum = ch.gainSum.data();
+    int k = 1;
+#if defined(__SSE__)
     if (fSign > 0)
-      for (int k = 1; k <= m_nB; ++k) sum[k] += g[k];
+      for (; k + 3 <= m_nB; k += 4) Store4(sum + k, Load4(sum + k) + Load4(g + k));
     else
-      for (int k = 1; k <= m_nB; ++k) sum[k] -= g[k];
+      for (; k + 3 <= m_nB; k += 4) Store4(sum + k, Load4(sum + k) - Load4(g + k));
+#endif
+    if (fSign > 0)
+      for (; k <= m_nB; ++k) sum[k] += g[k];
+    else
+      for (; k <= m_nB; ++k) sum[k] -= g[k];
   }
 }
 
@@ -473,7 +622,16 @@ void CDeHissEngine::SynthesiseRow(int nRow)
     float* t = ch.transform.data();
     t[1] = X[1] * gs[1];
     t[m_nB] = X[m_nB] * gs[m_nB];
-    for (int k = 2; k <= N / 2; ++k) {
+    int k = 2;
+#if defined(__SSE__)
+    // Bins k .. k + 3 and their mirrors N + 2 - k - 3 .. N + 2 - k.
+    for (; k + 3 <= N / 2; k += 4) {
+      const v4sf g = Load4(gs + k);
+      Store4(t + k, Load4(X + k) * g);
+      Store4Reversed(t + N + 2 - k - 3, Load4Reversed(X + N + 2 - k - 3) * g);
+    }
+#endif
+    for (; k <= N / 2; ++k) {
       t[k] = X[k] * gs[k];
       t[N + 2 - k] = X[N + 2 - k] * gs[k];
     }
@@ -488,8 +646,7 @@ void CDeHissEngine::SmoothJunction(int nMode)
   for (int c = 0; c < m_nChannels; ++c) {
     Channel& ch = m_ch[c];
     const float* x = ch.transform.data();
-    if (m_pEstimator->Autocorrelation(x + m_nO2))
-      std::copy(m_pEstimator->Predictor(), m_pEstimator->Predictor() + 4, ch.a);
+    if (m_pEstimator->IsOk()) Predictor4(x + m_nO2, m_nS, ch.a);
     const float a1 = ch.a[0], a2 = ch.a[1], a3 = ch.a[2], a4 = ch.a[3];
     int i0 = nMode == 0 ? m_nO2 + 1 : (nMode == 1 ? 1 : m_nS + 1);
     float y1 = ch.hist[3], y2 = ch.hist[2], y3 = ch.hist[1], y4 = ch.hist[0];
@@ -558,14 +715,121 @@ BOOL CDeHissEngine::WriteOutput(int nFrames)
   return TRUE;
 }
 
+// A steady frame: SmoothJunction(0) and ConvertOutput(nRow, O/2 + 1, S + O/2) in one pass, the
+// channels side by side, so that the join's and the level match's recursions overlap. The joined
+// frame is kept as SmoothJunction keeps it: the last frame of a run may read past its range.
+namespace {
+
+struct CJoinLane {
+  float a1, a2, a3, a4, y1, y2, y3, y4, P, C;
+  const float* x;
+  const float* low;
+  const float* high;
+  float* join;
+};
+
+template <bool k16Bit>
+__attribute__((always_inline)) inline void JoinStep(CJoinLane& l, int i, bool bWrite, BYTE* pOut, float fMin,
+                                                    float fMax)
+{
+  const float* x = l.x;
+  const float e = x[i] + l.a1 * x[i - 1] + l.a2 * x[i - 2] + l.a3 * x[i - 3] + l.a4 * x[i - 4];
+  const float yj = e - l.a1 * l.y1 - l.a2 * l.y2 - l.a3 * l.y3 - l.a4 * l.y4;
+  l.y4 = l.y3;
+  l.y3 = l.y2;
+  l.y2 = l.y1;
+  l.y1 = yj;
+  l.join[i] = yj;
+  if (!bWrite) return;
+  const float lo = l.low[i];
+  float y = yj + lo;
+  const float xv = l.high[i] + lo;
+  const float yy = y * y, xy = xv * y;
+  l.P = (l.P - yy) * 0.999f + yy;
+  l.C = (l.C - xy) * 0.999f + xy;
+  const float r = l.P > 1e-20f ? l.C / l.P : 1.0f;
+  y = y * r;
+  y = std::clamp(y, fMin, fMax);
+  if (k16Bit) {
+    const SHORT v = SHORT(int(y));
+    std::memcpy(pOut, &v, 2);
+  } else {
+    *pOut = BYTE(int(y) + 128);
+  }
+}
+
+}  // namespace
+
+template <int kChannels, bool k16Bit>
+int CDeHissEngine::JoinAndConvert(int nRow)
+{
+  const int first = m_nO2 + 1, last = m_nS + m_nO2;
+  const LONGLONG left = m_nWriteLimit - m_nWritten;
+  const int count = int(std::clamp<LONGLONG>(left, 0, last - first + 1));
+  const float fMin = m_fMin, fMax = m_fMax;
+  const size_t align = m_format.nBlockAlign, width = k16Bit ? 2 : 1;
+  CJoinLane lanes[2] = {};
+  for (int c = 0; c < kChannels; ++c) {
+    Channel& ch = m_ch[c];
+    CJoinLane& l = lanes[c];
+    l.x = ch.transform.data();
+    if (m_pEstimator->IsOk()) Predictor4(l.x + m_nO2, m_nS, ch.a);
+    l.a1 = ch.a[0];
+    l.a2 = ch.a[1];
+    l.a3 = ch.a[2];
+    l.a4 = ch.a[3];
+    l.y1 = ch.hist[3];
+    l.y2 = ch.hist[2];
+    l.y3 = ch.hist[1];
+    l.y4 = ch.hist[0];
+    l.P = ch.P;
+    l.C = ch.C;
+    l.low = Row(ch.lowRing, nRow, m_nRowN);
+    l.high = Row(ch.highRing, nRow, m_nRowN);
+    l.join = ch.joinOut.data();
+  }
+  CJoinLane l0 = lanes[0], l1 = lanes[1];
+  BYTE* out = m_output.data();
+  int j = 0;
+  for (int i = first; i <= last; ++i, ++j) {
+    const bool bWrite = j < count;
+    BYTE* p = out + size_t(j) * align;
+    JoinStep<k16Bit>(l0, i, bWrite, p, fMin, fMax);
+    if (kChannels == 2) JoinStep<k16Bit>(l1, i, bWrite, p + width, fMin, fMax);
+  }
+  lanes[0] = l0;
+  lanes[1] = l1;
+  for (int c = 0; c < kChannels; ++c) {
+    Channel& ch = m_ch[c];
+    const CJoinLane& l = lanes[c];
+    ch.hist[0] = l.y4;
+    ch.hist[1] = l.y3;
+    ch.hist[2] = l.y2;
+    ch.hist[3] = l.y1;
+    ch.P = l.P;
+    ch.C = l.C;
+  }
+  m_nWritten += count;
+  return count;
+}
+
+BOOL CDeHissEngine::WriteSteadyFrame(int nRow)
+{
+  int n;
+  if (m_nChannels == 1)
+    n = m_b16Bit ? JoinAndConvert<1, true>(nRow) : JoinAndConvert<1, false>(nRow);
+  else
+    n = m_b16Bit ? JoinAndConvert<2, true>(nRow) : JoinAndConvert<2, false>(nRow);
+  return WriteOutput(n);
+}
+
 // Writes the frames nFirst .. nLast of the run (steady form) with the gain sum as it stands.
 BOOL CDeHissEngine::WriteFrameRange(LONGLONG nFirst, LONGLONG nLast)
 {
   for (LONGLONG j = nFirst; j <= nLast; ++j) {
     const int row = RowOf(j);
     SynthesiseRow(row);
-    SmoothJunction(0);
-    if (!WriteOutput(ConvertOutput(row, m_nO2 + 1, m_nS + m_nO2, FALSE, 0))) return FALSE;
+    if (!WriteSteadyFrame(row)) return FALSE;
   }
   return TRUE;
 }
@@ -604,8 +868,7 @@ BOOL CDeHissEngine::StartupOutput(BOOL& bFinished)
       SmoothJunction(2);
       if (!WriteOutput(ConvertOutput(row, m_nS + 1, m_nS + m_nO2, TRUE, 0))) return FALSE;
     } else {
-      SmoothJunction(0);
-      if (!WriteOutput(ConvertOutput(row, m_nO2 + 1, m_nS + m_nO2, FALSE, 0))) return FALSE;
+      if (!WriteSteadyFrame(row)) return FALSE;
     }
   }
   return TRUE;
@@ -716,8 +979,7 @@ BOOL CDeHissEngine::Process(float* pRatio)
     if (f == RING_ROWS) bOk = StartupOutput(bFinished);
     if (bOk && !bFinished && f > RING_ROWS && f < total) {
       SynthesiseRow(m_nCentre);
-      SmoothJunction(0);
-      bOk = WriteOutput(ConvertOutput(m_nCentre, m_nO2 + 1, m_nS + m_nO2, FALSE, 0));
+      bOk = WriteSteadyFrame(m_nCentre);
     }
     if (bOk && !bFinished && f == total)
       bOk = WriteFrameRange(std::max<LONGLONG>(18, total - 16), pl.m_nTotal - pl.m_nPost);

@@ -96,6 +96,8 @@ class CDeHissEngine {
   void Split(Channel& ch, float x, float& high, float& low);
   void ReadFirstBlocks();
   int ReadNextBlock();
+  template <int kChannels, bool k16Bit>
+  void SplitBlock();
   void AnalyseFrame(int nRow);
   void ComputeGains(int nRow);
   void RecomputeGainSum();
@@ -105,6 +107,9 @@ class CDeHissEngine {
   void SmoothJunction(int nMode);
   int ConvertOutput(int nRow, int nFirst, int nLast, BOOL bRamp, int nRampBase);
   BOOL WriteOutput(int nFrames);
+  template <int kChannels, bool k16Bit>
+  int JoinAndConvert(int nRow);
+  BOOL WriteSteadyFrame(int nRow);
   BOOL BuildExtraFrame(int nRow, int& nFramesRead);
   BOOL StartupOutput(BOOL& bFinished);
   BOOL WriteFrameRange(LONGLONG nFirst, LONGLONG nLast);

@@ -1,6 +1,8 @@
 #include "restoration/DeHissEngineIO.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 CDeHissEngineIO::CDeHissEngineIO(CWaveFile* pSource)
 {
@@ -15,6 +17,8 @@ CDeHissEngineIO::CDeHissEngineIO(CWaveFile* pSource)
 CDeHissEngineIO::~CDeHissEngineIO()
 {
   if (m_pSource) {
+    // The source is left where the engine stopped reading.
+    if (m_bReadTracked && !m_port.m_bActive) m_pSource->Seek(m_nReadPos, 0);
     m_pSource->SetConvert8Bit(m_bOldConvert);
     m_pSource->SetParking(m_bOldParking);
   }
@@ -54,7 +58,40 @@ BOOL CDeHissEngineIO::OpenResult(EDeHissResult kind, const CString& strName, CSt
 
 BOOL CDeHissEngineIO::SeekInput(LONG nFrame)
 {
-  return CSoundEngineBase::SeekInput(nFrame, 0) >= 0;
+  const BOOL bOk = CSoundEngineBase::SeekInput(nFrame, 0) >= 0;
+  m_bReadTracked = bOk && nFrame >= 0 && !m_port.m_bActive && m_pSource;
+  m_nReadPos = nFrame;
+  return bOk;
+}
+
+int CDeHissEngineIO::Read(void* pBuffer, int nFrames)
+{
+  if (!m_bReadTracked || m_port.m_bActive || nFrames <= 0) return CSoundEngineBase::Read(pBuffer, nFrames);
+  if (nFrames > READ_AHEAD_FRAMES) {
+    if (m_pSource->Seek(m_nReadPos, 0) < 0) return -1;
+    const int n = m_pSource->Read(pBuffer, nFrames);
+    if (n > 0) m_nReadPos += n;
+    return n;
+  }
+  const int align = std::max<int>(1, m_pSource->Header().m_nBlockAlign);
+  if (m_nReadPos < m_nAheadStart || m_nReadPos + nFrames > m_nAheadStart + m_nAheadFrames) {
+    // Refill from the read position; what is short of a full chunk is the end of the source.
+    m_readAhead.resize(size_t(READ_AHEAD_FRAMES) * align);
+    m_nAheadStart = m_nReadPos;
+    m_nAheadFrames = 0;
+    if (m_pSource->Seek(m_nReadPos, 0) < 0) return -1;
+    const int n = m_pSource->Read(m_readAhead.data(), READ_AHEAD_FRAMES);
+    if (n < 0) {
+      m_bReadTracked = FALSE;
+      return -1;
+    }
+    m_nAheadFrames = n;
+  }
+  const int n = int(std::max<LONG>(0, std::min<LONG>(nFrames, m_nAheadStart + m_nAheadFrames - m_nReadPos)));
+  if (n > 0)
+    std::memcpy(pBuffer, m_readAhead.data() + size_t(m_nReadPos - m_nAheadStart) * align, size_t(n) * align);
+  m_nReadPos += n;
+  return n;
 }
 
 BOOL CDeHissEngineIO::SeekOutput(LONG nFrame)

@@ -1,8 +1,10 @@
 // The DeHiss/DeNoise engine's transfers over the block-engine I/O base: in file mode a source wave
 // file and the engine's own result file, in port mode the processor's call-backs and engine lock.
 // Progress and messages are those of CDeHissProgress (message boxes; no progress window until the
-// progress dialogs join).
+// progress dialogs join). The source is read ahead in chunks of a fixed size.
 #pragma once
+
+#include <vector>
 
 #include "core/SoundEngineBase.h"
 #include "core/WaveFile.h"
@@ -19,7 +21,7 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   LONG GetSourceFrames() override;
   BOOL OpenResult(EDeHissResult kind, const CString& strName, CString& strTempName) override;
   BOOL SeekInput(LONG nFrame) override;
-  int Read(void* pBuffer, int nFrames) override { return CSoundEngineBase::Read(pBuffer, nFrames); }
+  int Read(void* pBuffer, int nFrames) override;
   BOOL SeekOutput(LONG nFrame) override;
   int ReadOutput(void* pBuffer, int nFrames) override;
   int Write(const void* pBuffer, int nFrames) override { return CSoundEngineBase::Write(pBuffer, nFrames); }
@@ -30,6 +32,14 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   CWaveFile& Result() { return m_result; }
 
  private:
+  // File mode reads the source ahead in chunks: the engine asks for a step of frames at a time.
+  enum { READ_AHEAD_FRAMES = 16384 };
+  std::vector<BYTE> m_readAhead;
+  BOOL m_bReadTracked = FALSE;  // the read position is known (a seek succeeded)
+  LONG m_nReadPos = 0;          // frame the next Read starts at
+  LONG m_nAheadStart = 0;       // frames m_nAheadStart .. + m_nAheadFrames are in m_readAhead
+  int m_nAheadFrames = 0;
+
   CWaveFile m_result;
   BOOL m_bOldConvert = TRUE;
   BOOL m_bOldParking = FALSE;

@@ -1,5 +1,5 @@
 // The engine over wave files: named and temporary results, 8-bit data, and a result that cannot
-// be opened.
+// be opened; file runs against memory runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include "core/WaveFile.h"
 #include "restoration/DeHissEngine.h"
 #include "restoration/DeHissEngineIO.h"
+#include "restoration/MemoryDeHissIO.h"
 
 using namespace dehisstest;
 
@@ -111,4 +112,60 @@ TEST(DeHissFiles, ResultThatCannotBeOpenedIsReported)
   g_bShowFileErrors = bShow;
   EXPECT_FALSE(engine.IsInitialised());
   EXPECT_EQ(io.errors, std::vector<UINT>{IDS_DEHISS_RESULT_OPEN_FAILED});
+}
+
+// The file transfers read the source ahead in chunks: a run over a file gives what the same run
+// over memory gives, for a whole file and for a range written into an existing copy (which reads
+// back before the range and past it), across several chunks and up to the file's end.
+TEST(DeHissFiles, FileRunsMatchMemoryRuns)
+{
+  CFolder folder;
+  const int frames = 70000;
+  struct Case {
+    int channels, bits, start, end;
+    BOOL existing;
+  };
+  const Case cases[] = {{2, 16, 0, frames, FALSE},
+                        {1, 8, 0, frames, FALSE},
+                        {2, 16, 20000, 52000, TRUE},
+                        {1, 16, 40000, frames, TRUE}};
+  for (const Case& c : cases) {
+    const std::vector<SHORT> samples = ToShort(WhiteNoise(c.channels * frames, 2000.0, 9));
+    const std::string src = WriteWave(folder.File("src.wav"), samples, c.channels, c.bits);
+    const std::string out = folder.File("out.wav");
+    if (c.existing) std::filesystem::copy_file(src, out, std::filesystem::copy_options::overwrite_existing);
+    CDeHissParams p;
+    p.m_nStart = c.start;
+    p.m_nEnd = c.end;
+    p.m_bWriteExisting = c.existing;
+    p.m_strOutput = out.c_str();
+    {
+      CWaveFile source;
+      ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
+      CDeHissEngineIO io(&source);
+      CDeHissParams fp = p;
+      CDeHissEngine engine(io, &fp);
+      ASSERT_TRUE(engine.IsInitialised());
+      ASSERT_TRUE(engine.Process(nullptr));
+    }
+    CMemoryDeHissIO mem(c.channels, 22050, c.bits);
+    CWaveFile source;
+    ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
+    source.SetConvert8Bit(FALSE);
+    mem.m_source.resize(size_t(frames) * c.channels * c.bits / 8);
+    ASSERT_EQ(source.Read(mem.m_source.data(), frames), frames);
+    if (c.existing) mem.m_result = mem.m_source;
+    CDeHissEngine engine(mem, &p);
+    ASSERT_TRUE(engine.IsInitialised());
+    ASSERT_TRUE(engine.Process(nullptr));
+
+    CWaveFile result;
+    ASSERT_TRUE(result.Open(out.c_str(), DISKFILE_MODE_READ));
+    result.SetConvert8Bit(FALSE);
+    const int n = result.GetLength();
+    ASSERT_EQ(size_t(n) * c.channels * c.bits / 8, mem.m_result.size()) << c.start;
+    std::vector<BYTE> data(mem.m_result.size());
+    ASSERT_EQ(result.Read(data.data(), n), n);
+    EXPECT_TRUE(data == mem.m_result) << c.channels << " " << c.bits << " " << c.start;
+  }
 }
