@@ -640,9 +640,9 @@ void CDeHissEngine::SynthesiseRow(int nRow)
 }
 
 // nMode 0: a later frame; 1: the plain start from position 1; 2: the look-back start.
-void CDeHissEngine::SmoothJunction(int nMode)
+void CDeHissEngine::SmoothJunction(int nMode, int nLast)
 {
-  const int last = m_nS + m_nO2;
+  const int last = nLast > 0 ? nLast : m_nS + m_nO2;
   for (int c = 0; c < m_nChannels; ++c) {
     Channel& ch = m_ch[c];
     const float* x = ch.transform.data();
@@ -913,7 +913,9 @@ BOOL CDeHissEngine::FlushTail()
   if (pl.m_cShortFlag != 'C') count += m_nO2;
   count = std::clamp<LONGLONG>(count, 0, m_nS + m_nO2);
   SynthesiseRow(RowOf(u));
-  SmoothJunction(0);
+  // The tail converts up to O/2 positions past the usual join: join them too, or they would keep
+  // only their low part.
+  SmoothJunction(0, m_nO2 + int(count));
   if (!WriteOutput(ConvertOutput(RowOf(u), m_nO2 + 1, m_nO2 + int(count), FALSE, 0))) return FALSE;
   if (t > 0) {
     if (u + 1 > m_nFrame) {

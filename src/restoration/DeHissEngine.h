@@ -104,7 +104,8 @@ class CDeHissEngine {
   void CopyGainRow(int nFrom, int nTo);
   void AddGainRow(int nRow, float fSign);
   void SynthesiseRow(int nRow);
-  void SmoothJunction(int nMode);
+  // nLast: the last position joined; 0 for S + O/2.
+  void SmoothJunction(int nMode, int nLast = 0);
   int ConvertOutput(int nRow, int nFirst, int nLast, BOOL bRamp, int nRampBase);
   BOOL WriteOutput(int nFrames);
   template <int kChannels, bool k16Bit>

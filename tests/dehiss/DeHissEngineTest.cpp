@@ -71,6 +71,30 @@ TEST(DeHissEngine, DefaultRecordGivesDocumentedSettings)
 
 // With nothing to remove the engine gives back its input: checks the transform layout, the
 // ring and centre rows, the joins and which frames are written.
+// The last frame of a run can convert up to O/2 positions past the usual join; they are joined
+// like the rest, not left with their low part only.
+TEST(DeHissEngine, TransparentUpToTheLastSample)
+{
+  for (int frames : {12000, 69990, 70000, 70010}) {
+    SCOPED_TRACE(frames);
+    const std::vector<SHORT> src = TestSignal(frames, 1, 3);
+    CMemoryDeHissIO io(1, 22050, 16);
+    io.SetSource16(src);
+    CDeHissParams p = Transparent(2, 2);
+    p.m_nStart = 0;
+    p.m_nEnd = frames;
+    CDeHissEngine engine(io, &p);
+    ASSERT_TRUE(engine.IsInitialised());
+    ASSERT_TRUE(engine.Process(nullptr));
+    const std::vector<SHORT> out = io.Result16();
+    ASSERT_EQ(out.size(), src.size());
+    int worst = 0;
+    for (int i = frames - 600; i < frames; ++i)
+      worst = std::max(worst, std::abs(out[size_t(i)] - src[size_t(i)]));
+    EXPECT_LE(worst, 2);
+  }
+}
+
 TEST(DeHissEngine, TransparentWhenThereIsNothingToRemove)
 {
   struct Case {
