@@ -420,7 +420,8 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
   pChart->OnAfterOpen();
   SetRedraw(nSavedToken);
 
-  AddRecentFile(strName);
+  // The path as given: an upper-cased name would not open again on a case-sensitive file system.
+  AddRecentFile(lpszPath);
   return pChart;
 }
 
