@@ -679,10 +679,9 @@ void CChartWnd::UpdateInfoField(int nField)
         m_pInfoBar->SetField(103, "");
         m_pInfoBar->SetField(104, "");
       }
-      if (m_pInfoBar->m_hWnd) {
-        CSize size = m_pInfoBar->GetFrameSize(m_bBlock);
+      CSize size = m_pInfoBar->GetFrameSize(m_bBlock);
+      if (size.cx > 0 && size.cy > 0)
         m_pInfoBar->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
       break;
     }
     default:

@@ -7,6 +7,7 @@
 #include "platform/afx/String.h"
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/user/Controls.h"
+#include "resources/resource.h"
 #include "windows/ChartHost.h"
 
 #include <algorithm>
@@ -18,12 +19,6 @@ class CDiskFile;
 // Commands of every chart.
 #define ID_CHART_CLOSE 57602
 #define ID_CHART_DETECTION_OFF 103
-#define ID_CHART_INFO 1205
-#define ID_CHART_RES_1 1111
-#define ID_CHART_RES_10 1112
-#define ID_CHART_RES_100 1113
-#define ID_CHART_RES_1000 1114
-#define ID_CHART_FIT_TO_SIZE 40094
 #define ID_CHART_BLOCK_START 40060
 #define ID_CHART_BLOCK_END 40061
 

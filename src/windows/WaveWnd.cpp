@@ -1,6 +1,7 @@
 #include "windows/WaveWnd.h"
 
 #include "platform/gdi/Gdi.h"
+#include "ui/SharedFonts.h"
 #include "platform/afxwin/Menu.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
@@ -252,14 +253,32 @@ UINT CWaveWnd::GetInfoBarTemplate()
 void CWaveWnd::CreateInfoBar()
 {
   m_pInfoBar = new CChartInfoDlg(GetInfoBarTemplate());
-  if (m_hWnd) m_pInfoBar->Create(this);
+  if (!m_hWnd || !m_pInfoBar->Create(this)) return;
+  // The bar and its controls are scaled to 88 pixels wide and 59 (mono) or 77 (stereo) high,
+  // whatever the size of the dialog units.
+  CreateSharedFonts();
+  m_pInfoBar->SetFont(&g_fontSmall, FALSE);
   CRect bar;
-  if (m_pInfoBar->m_hWnd) {
-    m_pInfoBar->GetWindowRect(&bar);
-    m_pInfoBar->SetWindowPos(nullptr, m_nClientWidth - bar.Width() - 2, 2, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_pInfoBar->ShowWindow(m_bInfoBarShown ? SW_SHOWNA : SW_HIDE);
+  m_pInfoBar->GetWindowRect(&bar);
+  const double fx = bar.Width() / 88.0, fy = bar.Height() / (m_bStereo ? 77.0 : 59.0);
+  if (fx > 0 && fy > 0) {
+    for (CWnd* pChild = m_pInfoBar->GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
+      if (pChild->GetWindow(GW_OWNER)) continue;
+      pChild->SetFont(&g_fontSmall, FALSE);
+      CRect r;
+      pChild->GetWindowRect(&r);
+      m_pInfoBar->ScreenToClient(&r);
+      pChild->SetWindowPos(nullptr, int(r.left / fx), int(r.top / fy), int(r.Width() / fx), int(r.Height() / fy),
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ScreenToClient(&bar);
+    m_pInfoBar->SetWindowPos(nullptr, int(bar.left / fx), int(bar.top / fy), int(bar.Width() / fx),
+                             int(bar.Height() / fy), SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  m_pInfoBar->GetWindowRect(&bar);
+  m_pInfoBar->SetWindowPos(nullptr, m_nClientWidth - bar.Width() - 2, 2, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_pInfoBar->ShowWindow(m_bInfoBarShown ? SW_SHOWNA : SW_HIDE);
 }
 
 void CWaveWnd::UpdateInfoField(int nField)
