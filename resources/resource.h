@@ -130,3 +130,18 @@
 #define IDS_TITLE_PLAIN 5164
 #define IDS_OUT_OF_MEMORY 5281
 #define IDS_WAVE_FORMAT_NOT_SHOWN 5990
+
+// ---- Chart and wave windows: info bars, context menu and playback resources
+#define IDD_INFOBAR_MONO 11001
+#define IDD_INFOBAR_BINARY 11002
+#define IDD_INFOBAR_STEREO 11003
+#define IDC_INFOBAR_FRAME_SHORT 1069
+#define IDC_INFOBAR_FRAME_FULL 1070
+#define ID_CHART_INFO 1205
+#define ID_CHART_RES_1 1111
+#define ID_CHART_RES_10 1112
+#define ID_CHART_RES_100 1113
+#define ID_CHART_RES_1000 1114
+#define ID_CHART_FIT_TO_SIZE 40094
+#define IDB_PLAY_INDICATOR 269
+// ---- end of the chart and wave windows block

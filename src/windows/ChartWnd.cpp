@@ -1,14 +1,16 @@
 #include "windows/ChartWnd.h"
 
-#include "ui/SharedFonts.h"
+#include "platform/afxwin/Menu.h"
+#include "platform/afxwin/WinApp.h"
 #include "platform/gdi/Gdi.h"
+#include "ui/SharedFonts.h"
 #include "ui/TimeTexts.h"
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
 
 #include <cmath>
 
-IMPLEMENT_DYNAMIC(CChartWnd, CWnd)
+IMPLEMENT_DYNAMIC(CChartWnd, CMDIChildWnd)
 
 HPEN CChartWnd::s_hCursorPen = nullptr;
 
@@ -26,9 +28,10 @@ BOOL KeyDown(int vk)
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CChartWnd, CWnd)
+BEGIN_MESSAGE_MAP(CChartWnd, CMDIChildWnd)
 ON_WM_CREATE()
 ON_WM_PAINT()
+ON_WM_MDIACTIVATE()
 ON_WM_DESTROY()
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
@@ -40,6 +43,8 @@ ON_WM_MOUSEMOVE()
 ON_WM_RBUTTONDOWN()
 ON_WM_TIMER()
 ON_WM_CLOSE()
+ON_WM_INITMENU()
+ON_COMMAND(ID_CHART_CLOSE, OnClose)
 ON_COMMAND(ID_CHART_INFO, OnInfo)
 ON_COMMAND_RANGE(ID_CHART_RES_1, ID_CHART_RES_1000, OnResolution)
 ON_COMMAND(ID_CHART_FIT_TO_SIZE, OnFitToSizeCmd)
@@ -76,7 +81,9 @@ BOOL CChartWnd::Create(LPCSTR lpszClassName, LPCSTR lpszCaption, DWORD dwStyle, 
   CString className = lpszClassName ? CString(lpszClassName) : RegisterWndClass();
   DWORD style = dwStyle | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_HSCROLL | WS_SYSMENU |
                 WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-  if (!CreateEx(0, className, lpszCaption, style, rect, pParent, 0)) return FALSE;
+  // A child of the MDI client of the given frame (NULL: the main frame).
+  auto* pFrame = dynamic_cast<CMDIFrameWnd*>(pParent);
+  if (!CMDIChildWnd::Create(className, lpszCaption, style, rect, pFrame)) return FALSE;
   ApplyColors();
   CreateInfoBar();
   if (m_pInfoBar && m_pInfoBar->m_hWnd)
@@ -97,14 +104,19 @@ int CChartWnd::OnCreate(LPCREATESTRUCT)
 
 void CChartWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
-  if ((bActivate || !pActivateWnd) && !m_bQuietClose) GetChartHost().OnChildActivated(bActivate, this);
+  if ((bActivate || !pActivateWnd) && !m_bQuietClose) GetChartHost().OnChildActivated(bActivate, bActivate ? this : nullptr);
   m_bActive = bActivate;
   if (m_bQuietClose) return;
   if (bActivate) {
+    m_hMenuShared = GetSharedMenu();
+    if (m_hMenuShared) UpdateMenuChecks(CMenu::FromHandle(m_hMenuShared));
+    if (m_hWnd) CMDIChildWnd::OnUpdateFrameMenu(TRUE, this, nullptr);
     UpdateOverview();
     OnChildActivated();
-  } else if (!pActivateWnd) {
-    GetChartHost().SetOverview(-1, -1, -1, 0, 0);
+  } else {
+    if (!pActivateWnd) GetChartHost().SetOverview(-1, -1, -1, 0, 0);
+    m_hMenuShared = nullptr;
+    if (m_hWnd) CMDIChildWnd::OnUpdateFrameMenu(FALSE, pActivateWnd, nullptr);
   }
 }
 
@@ -115,13 +127,21 @@ void CChartWnd::OnDestroy()
   if (m_pInfoBar && m_pInfoBar->m_hWnd) m_pInfoBar = nullptr;
   GetChartHost().OnChildClosed(m_chKind, this);
   GetChartHost().OnChildClosed('E', nullptr);
-  CWnd::OnDestroy();
+  CMDIChildWnd::OnDestroy();
 }
 
 void CChartWnd::OnClose()
 {
-  // Both chart kinds answer "do not keep open".
-  DestroyWindow();
+  if (m_bModified && QueryKeepOpen()) return;
+  MDIDestroy();
+}
+
+void CChartWnd::UpdateMenu(CMenu* pMenu)
+{
+  // Cut, Copy, Paste fill and the two block edges need a block.
+  static const UINT blockCommands[] = {202, 203, 207, ID_CHART_BLOCK_START, ID_CHART_BLOCK_END};
+  if (!pMenu || !pMenu->m_hMenu) return;
+  for (UINT id : blockCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (m_bBlock ? MF_ENABLED : MF_GRAYED));
 }
 
 // ---------------------------------------------------------------- mapping and scrolling
@@ -604,6 +624,7 @@ void CChartWnd::ToggleLeftChannelView()
 
 void CChartWnd::OnSize(UINT nType, int cx, int cy)
 {
+  Default();
   OnSizeChart(nType, cx, cy);
 }
 
@@ -658,10 +679,9 @@ void CChartWnd::UpdateInfoField(int nField)
         m_pInfoBar->SetField(103, "");
         m_pInfoBar->SetField(104, "");
       }
-      if (m_pInfoBar->m_hWnd) {
-        CSize size = m_pInfoBar->GetFrameSize(m_bBlock);
+      CSize size = m_pInfoBar->GetFrameSize(m_bBlock);
+      if (size.cx > 0 && size.cy > 0)
         m_pInfoBar->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
       break;
     }
     default:
@@ -1037,8 +1057,24 @@ void CChartWnd::OnTimer(UINT_PTR nIDEvent)
   if (m_bDragging) StartDragStep(flags, pt);
 }
 
-void CChartWnd::OnRButtonDown(UINT, CPoint)
+void CChartWnd::OnRButtonDown(UINT, CPoint point)
 {
-  // FIXME: the context menu joins here once menus are available; an inactive chart is activated.
-  if (!m_bActive) OnMDIActivate(TRUE, this, nullptr);
+  // An inactive chart asks the MDI client to activate it and does nothing else.
+  if (!m_bActive) {
+    MDIActivate();
+    return;
+  }
+  CRect client;
+  GetClientRect(&client);
+  if (!client.PtInRect(point)) return;
+  CMenu* pOwner = nullptr;
+  CMenu* pPopup = GetContextMenu(&pOwner);
+  if (pPopup) {
+    ClientToScreen(&point);
+    // The main frame owns the menu: it routes the chosen command to the active chart.
+    CWnd* pMain = AfxGetMainWnd();
+    pPopup->TrackPopupMenu(TPM_CENTERALIGN | TPM_RIGHTBUTTON, point.x, point.y,
+                           pMain && pMain->m_hWnd ? pMain : this);
+  }
+  delete pOwner;
 }

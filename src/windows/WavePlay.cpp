@@ -1,8 +1,13 @@
 // Playback of a wave window: the play commands and the one play routine behind them, which queues
 // five blocks on the wave output device and refills them in its own message loop.
+#include "platform/afxwin/Controls.h"
+#include "platform/afxwin/Menu.h"
+#include "platform/afxwin/WinApp.h"
 #include "platform/mm/WaveApi.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessagePump.h"
+#include "ui/ProgressDlg.h"
 #include "windows/ChartHost.h"
 #include "windows/WaveWnd.h"
 
@@ -36,6 +41,72 @@ struct FileStates {
     pFile->SetParking(TRUE);
   }
 };
+// The LED of the button bar (control 115 marks its place), drawn only when its state changes.
+class CPlayLed {
+ public:
+  explicit CPlayLed(CWnd* pBar)
+  {
+    if (!pBar || !pBar->m_hWnd) return;
+    CWnd* pPlace = pBar->GetDlgItem(kLedPlace);
+    if (!pPlace) return;
+    CRect r;
+    pPlace->GetWindowRect(&r);
+    pBar->ScreenToClient(&r);
+    m_hBar = pBar->m_hWnd;
+    m_place = r.TopLeft();
+  }
+  ~CPlayLed() { Show(FALSE); }
+  void Show(BOOL bLit)
+  {
+    if (!m_hBar || !::IsWindow(m_hBar) || bLit == m_nState) return;
+    m_nState = bLit;
+    HBITMAP hBitmap = ::LoadBitmapA(OrvaGetInstanceHandle(), bLit ? "BMP_LEDA" : "BMP_LED");
+    if (!hBitmap) return;
+    HDC hdc = ::GetDC(m_hBar);
+    HDC hMem = ::CreateCompatibleDC(hdc);
+    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+    ::BitBlt(hdc, m_place.x, m_place.y, 22, 21, hMem, 0, 0, SRCCOPY);
+    ::SelectObject(hMem, hOld);
+    ::DeleteDC(hMem);
+    ::ReleaseDC(m_hBar, hdc);
+    ::DeleteObject(hBitmap);
+  }
+
+ private:
+  enum { kLedPlace = 115 };
+  HWND m_hBar = nullptr;
+  POINT m_place = {0, 0};
+  int m_nState = -1;
+};
+
+// Whether a click (a message's client point in its window) lies on the button bar's Play button.
+BOOL IsOnPlayButton(const MSG& msg)
+{
+  CWnd* pBar = GetChartHost().GetButtonBar();
+  CWnd* pPlay = pBar && pBar->m_hWnd ? pBar->GetDlgItem(107) : nullptr;
+  if (!pPlay || !msg.hwnd) return FALSE;
+  POINT pt = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+  ::ClientToScreen(msg.hwnd, &pt);
+  CRect r;
+  pPlay->GetWindowRect(&r);
+  return r.PtInRect(pt);
+}
+
+// "Play: name.ext" of a path.
+CString PlayCaption(LPCSTR lpszPath)
+{
+  CString path = lpszPath;
+  int n = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+  CString name = path.Mid(n + 1), ext;
+  int dot = name.ReverseFind('.');
+  if (dot >= 0) {
+    ext = name.Mid(dot);
+    name = name.Left(dot);
+  }
+  CString caption;
+  caption.Format("Play: %s%s", (LPCSTR)name, (LPCSTR)ext);
+  return caption;
+}
 }  // namespace
 
 void CWaveWnd::AddPlayFilter(PlayFilterProc pfn, void* pContext)
@@ -90,15 +161,22 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     nLast = pRangeList[1];
     bLoopable = FALSE;
   }
-  // FIXME: with a path the file plays behind the progress dialog (caption, position, percent and
-  // Cancel) once that dialog is available; pPosition and bShowName are for it.
-  (void)pPosition;
-  (void)bShowName;
-
+  // A named file plays behind the progress dialog, which goes with the request however it ends.
+  std::unique_ptr<CProgressDlg> pProgress;
   std::unique_ptr<CWaveFile> pPathFile;
   CWaveFile* pFile = &m_file;
   FileStates states;
   if (lpszPath) {
+    CWnd* pParent = pOwner ? pOwner : (m_hWnd ? this : nullptr);
+    pProgress = std::make_unique<CProgressDlg>();
+    if (!pProgress->Create(pParent)) {
+      pProgress.reset();
+    } else {
+      if (pPosition) pProgress->SetWindowPos(nullptr, pPosition->x, pPosition->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      pProgress->SetWindowText(bShowName ? PlayCaption(lpszPath) : LoadProgramString(IDS_PLAYING));
+      pProgress->ShowWindow(SW_SHOW);
+      pProgress->UpdateWindow();
+    }
     pPathFile = std::make_unique<CWaveFile>();
     // A file that cannot be played is passed over silently.
     BOOL bShow = g_bShowFileErrors;
@@ -140,7 +218,7 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     const int outAlign = std::max<int>(1, fmt.nBlockAlign);
     const int sampleBytes = header.m_wBitsPerSample == 8 ? 1 : 2;
 
-    HWND hCallback = pOwner ? pOwner->GetSafeHwnd() : m_hWnd;
+    HWND hCallback = pOwner ? pOwner->GetSafeHwnd() : m_hWnd ? m_hWnd : pProgress ? pProgress->m_hWnd : nullptr;
     HWAVEOUT hwo = nullptr;
     MMRESULT rc = waveOutOpen(&hwo, UINT(host.GetPlayDevice()), &fmt, DWORD_PTR(hCallback), 0,
                               CALLBACK_WINDOW | WAVE_ALLOWSYNC);
@@ -165,11 +243,24 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     int listPos = 2;
     BOOL done = FALSE, stopped = FALSE, restart = FALSE, keepPosition = FALSE;
     m_bPlayFlag = remaining >= 1;
-    int visibleFirst = m_nFirstVisible;
-    int visibleLast = int(std::min<LONGLONG>(
-      INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution));
-    (void)visibleFirst;
-    (void)visibleLast;
+    const int visibleFirst = m_nFirstVisible;
+    const int visibleLast =
+      m_hWnd ? int(std::min<LONGLONG>(INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) *
+                                                                   m_nResolution))
+             : visibleFirst;
+
+    // The play indicator in the left margin and the LED of the button bar.
+    CStatic indicator;
+    HBITMAP hIndicator = nullptr;
+    if (!lpszPath && m_hWnd) {
+      int y = m_nClientHeight > 80 ? (m_nClientHeight - m_nBottomMargin) / 2 - 8 : (m_nClientHeight - 20) / 2 + 12;
+      if (indicator.Create("", 0x5000020E, CRect(32, y, 42, y + 17), this, IDC_PLAY_INDICATOR)) {
+        hIndicator = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(IDB_PLAY_INDICATOR));
+        indicator.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, LPARAM(hIndicator));
+      }
+    }
+    CPlayLed led(lpszPath ? nullptr : host.GetButtonBar());
+    int lastQueuedFrames = 0;
 
     std::vector<BYTE> buffers[kBlocks];
     WAVEHDR headers[kBlocks] = {};
@@ -195,6 +286,7 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       }
       headers[i].dwBufferLength = DWORD(got * outAlign);
       next += got;
+      lastQueuedFrames = got;
       if (!m_bPlayFlag && pRangeList && pRangeList[listPos] >= 0) {
         m_bPlayFlag = TRUE;
         next = pRangeList[listPos];
@@ -205,12 +297,25 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       return got;
     };
     auto showPosition = [&]() {
-      if (lpszPath) return;
+      if (lpszPath) {
+        int percent = last > first ? int(double(position - first) * 100.0 / double(last - first)) : 100;
+        if (pProgress && pProgress->m_hWnd) {
+          if (pProgress->SetPercent(percent, FALSE)) {
+            waveOutReset(hwo);
+            m_bPlayFlag = FALSE;
+          }
+          pProgress->UpdateWindow();
+        }
+        return;
+      }
+      if (!m_hWnd) return;
       BOOL bImmediate = m_bImmediateLineUpdate;
       m_bImmediateLineUpdate = FALSE;
       CChartWnd::SetCursor(position, bFollow, 1, 1);
       m_bImmediateLineUpdate = bImmediate;
       UpdateWindow();
+      host.SetPlayMark(m_nCursor);
+      led.Show(std::max(visibleFirst, position) < std::min(position + lastQueuedFrames, visibleLast));
     };
 
     for (int i = 0; i < kBlocks && m_bPlayFlag; ++i) {
@@ -221,6 +326,7 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
         showPosition();
       }
     }
+    PumpMessages();
     for (int i = 0; i < queued; ++i) {
       waveOutPrepareHeader(hwo, &headers[i], sizeof(WAVEHDR));
       waveOutWrite(hwo, &headers[i], sizeof(WAVEHDR));
@@ -233,6 +339,11 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
           !::PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE) &&
           !::PeekMessage(&msg, nullptr, WM_RBUTTONDOWN, WM_RBUTTONUP, PM_REMOVE) &&
           !::PeekMessage(&msg, nullptr, MM_WOM_CLOSE, MM_WIM_OPEN, PM_REMOVE)) {
+        // Only the progress dialog is repainted while a named file plays.
+        if (pProgress && pProgress->m_hWnd && ::PeekMessage(&msg, pProgress->m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+          ::DispatchMessage(&msg);
+          continue;
+        }
         ::WaitMessage();
         continue;
       }
@@ -255,6 +366,8 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
           waveOutReset(hwo);
           m_bPlayFlag = FALSE;
           stopped = TRUE;
+          // The button bar's Play button starts the request again.
+          if (!lpszPath && IsOnPlayButton(msg)) restart = TRUE;
           break;
         case MM_WOM_DONE: {
           if (HWAVEOUT(msg.wParam) != hwo) break;
@@ -301,6 +414,9 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       Synchronize(syncMarkers);
       Invalidate();
     }
+    led.Show(FALSE);
+    if (indicator.m_hWnd) indicator.DestroyWindow();
+    if (hIndicator) ::DeleteObject(hIndicator);
     m_bPlayFlag = FALSE;
     if (!((!stopped && s_bLoop && bLoopable) || restart)) break;
   }

@@ -21,6 +21,7 @@
 #define ID_PLAY_LOOP 40036
 #define ID_PLAY_NEXT_LOCAL 40037
 #define ID_PLAY_PREVIOUS_LOCAL 40038
+#define ID_PLAY_MIX 40057
 #define ID_VIEW_RIGHT_CHANNEL 820
 #define ID_VIEW_LEFT_CHANNEL 821
 
@@ -60,6 +61,15 @@ class CWaveWnd : public CChartWnd {
   void OnHScrollPosChanged() override;
   void OnVScrollPosChanged() override;
   int GetLength() override;
+  CMenu* GetContextMenu(CMenu** ppOwner) override;
+  void UpdateMenuChecks(CMenu* pMenu) override;
+  CString GetMenuName() override { return "MENU_WAVE"; }
+  int GetWindowMenuPos() override { return 8; }
+  HMENU GetSharedMenu() override;
+  CString GetIconName() override { return "ICON_WAVE"; }
+  int GetMinTrackHeight() override;
+  BOOL QueryKeepOpen() override { return FALSE; }
+  void UpdateMenu(CMenu* pMenu) override;
   CString GetWndClassName() override { return s_strClassName; }
   void SetWndClassName(LPCSTR lpszName) override { s_strClassName = lpszName; }
   CString GetPathName() override { return m_strPath; }
@@ -154,6 +164,7 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnViewRightChannel() { ToggleRightChannelView(); }
   afx_msg void OnViewLeftChannel() { ToggleLeftChannelView(); }
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+  afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
 
   // column cache: per column bytes-per-frame bytes in each array
   std::vector<BYTE> m_min;
@@ -200,6 +211,10 @@ class CWaveWnd : public CChartWnd {
   int m_nStateVersion = INT_MAX;  // of the record last loaded
 
   static CString s_strClassName;
+  // The window menus of the kind: the second serves under Full synchronisation with detection
+  // windows open.
+  static HMENU s_hMenu;
+  static HMENU s_hMenuSync;
 
   DECLARE_MESSAGE_MAP()
 };

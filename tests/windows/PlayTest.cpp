@@ -13,6 +13,21 @@ std::vector<uint8_t> DataOf(const std::string& path)
   return bytes.size() < 44 ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
 }
 
+// A key pressed while the playback runs: posted when the block from frame nFrame on is read (the
+// playback takes the keys waiting before it starts as input to the window).
+struct KeyDuringPlay {
+  UINT key;
+  int nFrame;
+  bool posted = false;
+  static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* pContext)
+  {
+    auto* p = static_cast<KeyDuringPlay*>(pContext);
+    if (p->posted || nFirst < p->nFrame) return;
+    p->posted = true;
+    pWnd->PostMessage(WM_KEYDOWN, p->key, 0);
+  }
+};
+
 class PlayTest : public WindowsTest {
  protected:
   void SetUp() override
@@ -116,9 +131,10 @@ TEST_F(PlayTest, EscapeKeepsThePositionAndSpaceRestoresTheCursor)
   } cases[] = {{VK_ESCAPE, true}, {VK_SPACE, false}};
   for (auto c : cases) {
     pWnd->SetCursor(100, 1, 1, 0);
-    // The key waits in the queue: the loop takes it before the first block comes back.
-    pWnd->PostMessage(WM_KEYDOWN, c.key, 0);
+    KeyDuringPlay key{c.key, 5000};
+    pWnd->AddPlayFilter(KeyDuringPlay::Filter, &key);
     pWnd->SendMessage(WM_COMMAND, ID_PLAY_FROM_CURSOR);
+    pWnd->RemovePlayFilter(KeyDuringPlay::Filter, &key);
     EXPECT_LT(DataOf(out).size(), size_t(39900 * 2)) << c.key;
     if (c.keeps)
       EXPECT_GT(pWnd->GetCursor(), 100);
@@ -157,7 +173,19 @@ TEST_F(PlayTest, LocalStepsWalkThroughTheFileUpToItsEnd)
   EXPECT_EQ(boxes.Boxes().size(), 2u);
 }
 
-TEST_F(PlayTest, AFileNamedByTheCallerPlaysWithoutTouchingTheView)
+// Top-level windows with a caption.
+int CountCaptioned(const char* caption)
+{
+  int n = 0;
+  for (HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    char text[128] = "";
+    ::GetWindowTextA(h, text, sizeof text);
+    n += std::string(text) == caption;
+  }
+  return n;
+}
+
+TEST_F(PlayTest, AFileNamedByTheCallerPlaysBehindTheProgressDialog)
 {
   std::string own = Path("own.wav"), other = Path("other.wav");
   WriteWav(own, 1, 16, 8000, 1000, [](int, int) { return 0; });
@@ -166,15 +194,35 @@ TEST_F(PlayTest, AFileNamedByTheCallerPlaysWithoutTouchingTheView)
   ASSERT_NE(pWnd, nullptr);
   pWnd->SetCursor(500, 1, 1, 0);
   COrvaMessageBoxScript boxes;
-  pWnd->Play(0, -1, other.c_str());
+  // While it plays, the dialog is captioned with the file's name; the window's view stays.
+  struct Seen {
+    int dialogs = -1;
+    static void Filter(CWaveWnd*, BYTE*, int, int, void* p)
+    {
+      static_cast<Seen*>(p)->dialogs = CountCaptioned("Play: other.wav");
+    }
+  } seen;
+  pWnd->AddPlayFilter(Seen::Filter, &seen);
+  pWnd->Play(0, -1, other.c_str(), nullptr, nullptr, TRUE);
+  pWnd->RemovePlayFilter(Seen::Filter, &seen);
+  EXPECT_EQ(seen.dialogs, 1);
   EXPECT_EQ(DataOf(out).size(), size_t(2999 * 2));
   EXPECT_EQ(pWnd->GetCursor(), 500);
-  // A name that cannot be opened plays nothing and leaves nothing behind.
-  HWND hBefore = ::GetWindow(frame->m_hWnd, GW_CHILD);
+  EXPECT_EQ(CountCaptioned("Play: other.wav"), 0);
+  // A name that cannot be opened plays nothing and leaves no dialog behind.
   pWnd->Play(0, -1, Path("missing.wav").c_str());
   EXPECT_EQ(DataOf(out).size(), size_t(2999 * 2));
-  EXPECT_EQ(::GetWindow(frame->m_hWnd, GW_CHILD), hBefore);
+  EXPECT_EQ(CountCaptioned("Playing..."), 0);
   EXPECT_TRUE(boxes.Boxes().empty());
+  // A wave-window object without a window plays a path through the dialog as well.
+  {
+    CWaveWnd windowless;
+    windowless.Play(1000, 2000, other.c_str());
+  }
+  std::vector<uint8_t> data = DataOf(out);  // the device's output follows on
+  ASSERT_EQ(data.size(), size_t((2999 + 1000) * 2));
+  EXPECT_EQ(data[2999 * 2] | (data[2999 * 2 + 1] << 8), 1000);
+  EXPECT_EQ(CountCaptioned("Playing..."), 0);
 }
 
 TEST_F(PlayTest, EnterSetsANumberedMarkerBeforeTheHeardPosition)
@@ -187,16 +235,22 @@ TEST_F(PlayTest, EnterSetsANumberedMarkerBeforeTheHeardPosition)
   WriteWav(path, 1, 16, 44100, 100000, [](int f, int) { return f & 0x7FFF; });
   CWaveWnd* pWnd = Open(path);
   ASSERT_NE(pWnd, nullptr);
-  // At the very start the marker is clamped to frame 0; the playback goes on to its end.
-  pWnd->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  // Near the start the marker is clamped to frame 0; the playback goes on to its end. The key comes
+  // while the sixth block (of 4410 frames) is read, when the first has come back: the position shown
+  // is then the middle of the first block plus one block.
+  KeyDuringPlay early{VK_RETURN, 5 * 4410};
+  pWnd->AddPlayFilter(KeyDuringPlay::Filter, &early);
   pWnd->Play(0, 99999);
+  pWnd->RemovePlayFilter(KeyDuringPlay::Filter, &early);
   ASSERT_EQ(pWnd->GetNumberedMarkers(), (std::vector<int>{0}));
   EXPECT_EQ(DataOf(out).size(), size_t(99999 * 2));
   // Later on it lies 13230 frames (300 ms) before the position shown.
   pWnd->GetNumberedMarkers().clear();
-  pWnd->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  KeyDuringPlay later{VK_RETURN, 50000 + 5 * 4410};
+  pWnd->AddPlayFilter(KeyDuringPlay::Filter, &later);
   pWnd->Play(50000, 99999);
+  pWnd->RemovePlayFilter(KeyDuringPlay::Filter, &later);
   ASSERT_EQ(pWnd->GetNumberedMarkers().size(), 1u);
-  EXPECT_EQ(pWnd->GetNumberedMarkers()[0], 50000 + 4410 / 2 - 13230);
+  EXPECT_EQ(pWnd->GetNumberedMarkers()[0], 50000 + 4410 / 2 + 4410 - 13230);
   SetChartHost(&host);
 }
