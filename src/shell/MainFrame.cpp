@@ -46,6 +46,7 @@ ON_WM_SIZE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_DROPFILES()
+ON_WM_INITMENU()
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_CHILD_ACTIVATED, OnChildActivatedMsg)
 ON_MESSAGE(WM_CHILD_CLOSED, OnChildClosedMsg)
@@ -324,10 +325,8 @@ CChartWnd* CMainFrame::CreateChartObject(LPCSTR lpszPath, BOOL bDetection)
 
 BOOL CMainFrame::CreateChartWindow(CChartWnd* pChart)
 {
-  CRect rect;
-  ::GetClientRect(m_hWndMDIClient, &rect);
   auto* pWave = dynamic_cast<CWaveWnd*>(pChart);
-  return pWave && pWave->CreateChart(nullptr, 0, rect, CWnd::FromHandle(m_hWndMDIClient));
+  return pWave && pWave->CreateChart(nullptr, 0, rectDefault, this);
 }
 
 void CMainFrame::PlaceChartInOrder(CChartWnd* pChart)
@@ -442,19 +441,27 @@ void CMainFrame::EnsureActiveChild()
 
 void CMainFrame::OnChildActivated(BOOL bActivate, CChartWnd* pChart)
 {
-  if (bActivate) {
-    m_pActiveChart = pChart;
-    OnActiveChildChanged(pChart);
-  } else if (m_pActiveChart == pChart) {
-    m_pActiveChart = nullptr;
-    OnActiveChildChanged(nullptr);
-  }
+  // Deactivation is reported only when no other chart takes over.
+  m_pActiveChart = bActivate ? pChart : nullptr;
+  OnActiveChildChanged(m_pActiveChart);
 }
 
-LRESULT CMainFrame::OnChildActivatedMsg(WPARAM, LPARAM lParam)
+LRESULT CMainFrame::OnChildActivatedMsg(WPARAM wParam, LPARAM lParam)
 {
-  OnActiveChildChanged(reinterpret_cast<CChartWnd*>(lParam));
+  OnChildActivated(BOOL(wParam), reinterpret_cast<CChartWnd*>(lParam));
   return 0;
+}
+
+int CMainFrame::SuspendSync()
+{
+  int nSaved = m_wSyncFlags;
+  m_wSyncFlags = 0;
+  return nSaved;
+}
+
+void CMainFrame::OnInitMenu(CMenu* pMenu)
+{
+  if (CChartWnd* pActive = GetActiveChart()) pActive->UpdateMenu(pMenu);
 }
 
 void CMainFrame::OnActiveChildChanged(CChartWnd* pChart)

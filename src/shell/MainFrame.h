@@ -18,9 +18,6 @@
 class CChartWnd;
 class CWaveWnd;
 
-// Sent by the charts to the frame (also reported through CChartHost).
-#define WM_CHILD_CLOSED 0x401
-#define WM_CHILD_ACTIVATED 0x402
 // Posted to the registered modeless tools with the newly active chart (wParam).
 #define WM_ACTIVE_CHILD_CHANGED (WM_USER + 0x300)
 
@@ -94,7 +91,13 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   void Synchronize(CChartWnd* pChart, int nFeature) override;
   void OnChildActivated(BOOL bActivate, CChartWnd* pChart) override;
   void OnChildClosed(char chKind, CChartWnd* pChart) override;
+  void CheckArrangement() override { EnsureActiveChild(); }
+  int SuspendSync() override;
+  void RestoreSync(int nSaved) override { m_wSyncFlags = WORD(nSaved); }
+  BOOL IsFullSync() override { return (m_wSyncFlags & 0x8000) != 0; }
   BOOL IsRedrawStopped() override { return m_nRedrawToken != 0; }
+  BOOL IsPasteBufferEmpty() override { return !m_bWavePasteFilled; }
+  BOOL HasDetectionWindows() override { return m_nBinaryWindows > 0; }
   int GetTimeScale() override { return m_bTimeScaleSeconds; }
   BOOL UseCtrlToSelect() override { return m_bCtrlSelectsBlocks; }
   BOOL ShowFullPath() override { return m_bFullPathNames; }
@@ -193,7 +196,6 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   BOOL IsActiveMaximized();
   void ArrangeInColumns(int cx, int cy);
   void OrderCharts(BOOL bForStrip);
-  int GetMinTrackHeight(CChartWnd* pChart);
   void OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule);
   void CloseAllCharts();
 
@@ -201,6 +203,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   afx_msg void OnClose();
   afx_msg void OnDestroy();
   afx_msg void OnDropFiles(HDROP hDropInfo);
+  afx_msg void OnInitMenu(CMenu* pMenu);
   afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
   afx_msg LRESULT OnChildActivatedMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChildClosedMsg(WPARAM wParam, LPARAM lParam);

@@ -43,13 +43,6 @@ int CompareCharts(CChartWnd* a, CChartWnd* b, BOOL bForStrip)
 
 }  // namespace
 
-int CMainFrame::GetMinTrackHeight(CChartWnd* pChart)
-{
-  MINMAXINFO info{};
-  pChart->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&info);
-  return std::max(0, int(info.ptMinTrackSize.y));
-}
-
 void CMainFrame::OrderCharts(BOOL bForStrip)
 {
   std::vector<CChartWnd*> charts = GetCharts();
@@ -114,7 +107,7 @@ void CMainFrame::StripWindows()
   std::vector<CChartWnd*> charts = GetCharts();
   int nSum = 0;
   for (CChartWnd* pChart : charts)
-    if (!pChart->IsIconic()) nSum += GetMinTrackHeight(pChart);
+    if (!pChart->IsIconic()) nSum += pChart->GetMinTrackHeight();
   PumpMessages();
 
   BOOL bColumns = nSum >= H;
@@ -128,7 +121,7 @@ void CMainFrame::StripWindows()
         break;
       }
       if (pChart->IsIconic()) continue;
-      int h = GetMinTrackHeight(pChart);
+      int h = pChart->GetMinTrackHeight();
       nLeft -= h;
       pChart->SetWindowPos(nullptr, 0, nLeft, W, h, nFlags);
     }
@@ -139,7 +132,7 @@ void CMainFrame::StripWindows()
       if (pChart->GetKind() == 'W' && !pChart->IsIconic()) waves.push_back(pChart);
     if (!waves.empty()) {
       int nShare = nLeft / int(waves.size());
-      if (GetMinTrackHeight(waves.front()) > nShare) {
+      if (waves.front()->GetMinTrackHeight() > nShare) {
         bColumns = TRUE;
       } else {
         int y = 0;
@@ -165,8 +158,8 @@ void CMainFrame::ArrangeInColumns(int W, int H)
   int n = int(shown.size());
   if (n == 0) return;
   int hWave = 0, hDet = 0;
-  if (CChartWnd* p = FindFirstWaveWnd()) hWave = GetMinTrackHeight(p);
-  if (CChartWnd* p = FindFirstBinaryWnd()) hDet = GetMinTrackHeight(p);
+  if (CChartWnd* p = FindFirstWaveWnd()) hWave = p->GetMinTrackHeight();
+  if (CChartWnd* p = FindFirstBinaryWnd()) hDet = p->GetMinTrackHeight();
   int hMin = std::max(hWave, hDet);
   // Too little to make columns of: the system's vertical tiling.
   int nRows = hMin > 0 ? H / hMin : 0;

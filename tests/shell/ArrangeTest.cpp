@@ -7,17 +7,6 @@
 
 #include <set>
 
-namespace {
-
-int MinTrackHeight(CWnd* pWnd)
-{
-  MINMAXINFO info{};
-  pWnd->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&info);
-  return info.ptMinTrackSize.y;
-}
-
-}  // namespace
-
 TEST_F(ShellTest, StripPutsWaveChartsInRowsAndFallsBackToColumns)
 {
   ASSERT_TRUE(Start());
@@ -30,7 +19,7 @@ TEST_F(ShellTest, StripPutsWaveChartsInRowsAndFallsBackToColumns)
     WriteWav(name, 1, 300);
     ASSERT_NE(pFrame->OpenFile(name.c_str(), FALSE), nullptr);
     std::vector<CChartWnd*> charts = pFrame->GetCharts();
-    int nMin = MinTrackHeight(charts[0]);
+    int nMin = charts[0]->GetMinTrackHeight();
     ASSERT_GT(nMin, 0);
     pFrame->SendMessage(WM_COMMAND, ID_WINDOW_STRIP, 0);
     OrvaRunUntilIdle();
