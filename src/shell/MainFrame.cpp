@@ -406,15 +406,14 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
   }
   pChart->UpdateTitle();
 
-  if (!pPrevious) {
-    m_wSyncFlags = wSavedSync;
-    EnsureActiveChild();
-  } else {
-    m_wSyncFlags = wSavedSync;
+  m_wSyncFlags = wSavedSync;
+  if (pPrevious) {
     Synchronize(pPrevious, syncAll);
     Synchronize(pPrevious, syncScroll);
     pChart->OnMDIActivate(TRUE, pChart, pPrevious);
   }
+  // Automatic strip runs after every open, so that the new chart is seen beside the others.
+  EnsureActiveChild();
   for (int i = 1; i <= 4; ++i) pChart->UpdateInfoField(i);
   pChart->OnAfterOpen();
   SetRedraw(nSavedToken);

@@ -65,6 +65,13 @@ TEST_F(ShellTest, DroppedFilesOpenInNewWindows)
   EXPECT_EQ(pFrame->m_nWaveWindows, 2);
   EXPECT_NE(pFrame->FindChildByPath(second.c_str()), nullptr);
   EXPECT_TRUE(pFrame->IsOpenFile(Upper(second).c_str()));
+  // Automatic strip shows the new chart in a row of its own.
+  CRect a, b;
+  charts[0]->GetWindowRect(&a);
+  charts[1]->GetWindowRect(&b);
+  EXPECT_EQ(a.Width(), b.Width());
+  EXPECT_FALSE(CRect().IntersectRect(&a, &b));
+  EXPECT_TRUE(charts[0]->IsWindowVisible() && charts[1]->IsWindowVisible());
 }
 
 TEST_F(ShellTest, DamagedFileGivesItsMessageAndNoWindow)
