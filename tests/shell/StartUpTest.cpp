@@ -173,3 +173,60 @@ TEST_F(ShellTest, ClosingTheFrameClosesEveryChartAndDeletesOnlyItsOwnTemporaryFi
   EXPECT_TRUE(std::filesystem::exists(Path("Waveform.wav")));
   EXPECT_TRUE(std::filesystem::exists(Path("other.wav")));
 }
+
+namespace {
+
+// A modified chart that asks to stay open whenever it is closed.
+class CStubbornWave : public CWaveWnd {
+ public:
+  CStubbornWave(LPCSTR lpszPath) : CWaveWnd(lpszPath, nullptr, FALSE) { m_bModified = TRUE; }
+  BOOL QueryKeepOpen() override
+  {
+    ++nAsked;
+    return TRUE;
+  }
+  static inline int nAsked = 0;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, ClosingEndsEvenWhenAChartStaysOpen)
+{
+  WriteWav(Path("plain.wav"), 1, 300);
+  WriteWav(Path("kept.wav"), 1, 300);
+  ASSERT_TRUE(Start({Path("plain.wav")}));
+  CMainFrame* pFrame = Frame();
+  auto* pKept = new CStubbornWave(Path("kept.wav").c_str());
+  ASSERT_TRUE(pKept->CreateChart(nullptr, 0, CFrameWnd::rectDefault, pFrame));
+  ASSERT_EQ(pFrame->GetCharts().size(), 2u);
+  HWND hFrame = pFrame->m_hWnd;
+  CStubbornWave::nAsked = 0;
+  pFrame->SendMessage(WM_CLOSE);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(CStubbornWave::nAsked, 1);
+  EXPECT_FALSE(::IsWindow(hFrame));
+  app.m_pMainWnd = nullptr;
+}
+
+TEST_F(ShellTest, CommandLineOpensWaveNamesAsWaveChartsAndOtherNamesAsDetectionCharts)
+{
+  // A group file name is not read as a group: it is taken for a detection file, which cannot be
+  // shown yet and so gives its message and no window.
+  WriteWav(Path("session.DGR"), 1, 300);
+  COrvaMessageBoxScript script;
+  ASSERT_TRUE(Start({Path("session.DGR")}));
+  EXPECT_TRUE(Frame()->GetCharts().empty());
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.LastText(), "Couldn't open a file " + Path("session.DGR") + ".");
+  EXPECT_EQ(script.Boxes()[0].caption, "OrvaPro 98");
+  EXPECT_TRUE(Frame()->m_openFiles.empty());
+
+  // A ".wav" name in any case is a wave chart.
+  WriteWav(Path("LOUD.WaV"), 1, 300);
+  std::string loud = Path("LOUD.WaV");
+  const char* files[] = {loud.c_str()};
+  POINT p = OrvaClientCenter(Frame()->m_hWnd);
+  OrvaInjectDropFiles(p.x, p.y, files, 1);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(Frame()->m_nWaveWindows, 1);
+}
