@@ -196,8 +196,15 @@ HMENU CMainFrame::GetWindowMenuPopup(HMENU hMenuBar)
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-  // FIXME: the recent-commands list records LOWORD(wParam) here once it is built.
+  m_recentCommands.Add(LOWORD(wParam));
   return CMDIFrameWnd::OnCommand(wParam, lParam);
+}
+
+void CMainFrame::GetRecentCommand(int nIndex, UINT& nID, CString& text)
+{
+  CRecentCommands::Entry entry = m_recentCommands.GetAt(nIndex);
+  nID = UINT(entry.nID);
+  text = entry.strText;
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy)

@@ -10,6 +10,7 @@
 #include "core/DetFile.h"
 #include "core/WaveFile.h"
 #include "platform/afxwin/MdiFrameWnd.h"
+#include "shell/RecentCommands.h"
 #include "windows/ChartHost.h"
 
 #include <deque>
@@ -98,6 +99,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   BOOL IsRedrawStopped() override { return m_nRedrawToken != 0; }
   BOOL IsPasteBufferEmpty() override { return !m_bWavePasteFilled; }
   BOOL HasDetectionWindows() override { return m_nBinaryWindows > 0; }
+  int GetRecentCommandCount() override { return m_recentCommands.GetCount(); }
+  void GetRecentCommand(int nIndex, UINT& nID, CString& text) override;
   int GetTimeScale() override { return m_bTimeScaleSeconds; }
   BOOL UseCtrlToSelect() override { return m_bCtrlSelectsBlocks; }
   BOOL ShowFullPath() override { return m_bFullPathNames; }
@@ -123,6 +126,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   std::vector<CString> m_recentFiles;  // oldest first, at most maxRecentFiles
   enum { maxRecentFiles = 4, maxDroppedFiles = 16 };
   std::vector<CWnd*> m_modeless;
+  CRecentCommands m_recentCommands;
 
   // ---- view
   WORD m_wSyncFlags = 0x8000;

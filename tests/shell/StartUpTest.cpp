@@ -230,3 +230,21 @@ TEST_F(ShellTest, CommandLineOpensWaveNamesAsWaveChartsAndOtherNamesAsDetectionC
   OrvaRunUntilIdle();
   EXPECT_EQ(Frame()->m_nWaveWindows, 1);
 }
+
+TEST_F(ShellTest, AutosaveRunsAtTheFirstIdleMomentSixMinutesAfterTheLast)
+{
+  ASSERT_TRUE(Start());
+  g_nClockStep = 0;
+  const time_t start = app.m_lastAutoSave;
+  struct {
+    int nSeconds;
+    LONG lCount;
+    bool bSaves;
+  } cases[] = {{359, 0, false}, {400, 1, false}, {360, 0, true}};
+  for (const auto& c : cases) {
+    app.m_lastAutoSave = start;
+    g_nNow = start + c.nSeconds;
+    app.OnIdle(c.lCount);
+    EXPECT_EQ(app.m_lastAutoSave, c.bSaves ? g_nNow : start) << c.nSeconds << " s, count " << c.lCount;
+  }
+}
