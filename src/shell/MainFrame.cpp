@@ -371,8 +371,14 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
     }
     for (CChartWnd* pChart : GetCharts())
       if (pChart->GetPathName().CompareNoCase(strName) == 0) {
-        if (pChart == pPrevious) pPrevious = nullptr;
+        HWND hOld = pChart->m_hWnd;
         pChart->SendMessage(WM_CLOSE);
+        // A chart that stays open keeps its file: no second window on it.
+        if (::IsWindow(hOld)) {
+          restore();
+          return nullptr;
+        }
+        if (pChart == pPrevious) pPrevious = nullptr;
         break;
       }
   }
@@ -479,7 +485,11 @@ void CMainFrame::OnActiveChildChanged(CChartWnd* pChart)
 
 void CMainFrame::OnChildClosed(char chKind, CChartWnd* pChart)
 {
-  OnChildClosedWork(chKind, pChart);
+  // The re-strip waits until the closing chart is gone.
+  if (chKind == 'E')
+    PostMessage(WM_CHILD_CLOSED, 'E', 0);
+  else
+    OnChildClosedWork(chKind, pChart);
 }
 
 LRESULT CMainFrame::OnChildClosedMsg(WPARAM wParam, LPARAM lParam)

@@ -248,3 +248,18 @@ TEST_F(ShellTest, AutosaveRunsAtTheFirstIdleMomentSixMinutesAfterTheLast)
     EXPECT_EQ(app.m_lastAutoSave, c.bSaves ? g_nNow : start) << c.nSeconds << " s, count " << c.lCount;
   }
 }
+
+TEST_F(ShellTest, ReopeningAChartThatStaysOpenMakesNoSecondWindow)
+{
+  WriteWav(Path("kept.wav"), 1, 300);
+  ASSERT_TRUE(Start());
+  CMainFrame* pFrame = Frame();
+  auto* pKept = new CStubbornWave(Path("kept.wav").c_str());
+  ASSERT_TRUE(pKept->CreateChart(nullptr, 0, CFrameWnd::rectDefault, pFrame));
+  pFrame->AddOpenFile(Path("kept.wav").c_str());
+  BOOL bAutoStrip = pFrame->m_bAutoStrip;
+  EXPECT_EQ(pFrame->OpenFile(Path("kept.wav").c_str(), FALSE), nullptr);
+  EXPECT_EQ(pFrame->GetCharts().size(), 1u);
+  EXPECT_EQ(pFrame->m_bAutoStrip, bAutoStrip);
+  EXPECT_EQ(pFrame->GetRedrawToken(), 0);
+}
