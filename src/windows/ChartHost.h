@@ -9,6 +9,7 @@
 #include "platform/base/WinTypes.h"
 
 class CChartWnd;
+class CWaveFile;
 class CWnd;
 
 // Messages to the main frame.
@@ -52,6 +53,8 @@ class CChartHost {
 
   // ---- the frame's lists
   virtual BOOL IsPasteBufferEmpty() { return TRUE; }
+  // The wave paste buffer (an open file), NULL when there is none.
+  virtual CWaveFile* GetWavePasteBuffer() { return nullptr; }
   virtual BOOL HasDetectionWindows() { return FALSE; }
   // The recent commands, oldest first.
   virtual int GetRecentCommandCount() { return 0; }

@@ -41,6 +41,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_RBUTTONDOWN()
+ON_WM_MOUSEACTIVATE()
 ON_WM_TIMER()
 ON_WM_CLOSE()
 ON_WM_INITMENU()
@@ -1055,6 +1056,15 @@ void CChartWnd::OnTimer(UINT_PTR nIDEvent)
                (KeyDown(VK_MBUTTON) ? MK_MBUTTON : 0) | (KeyDown(VK_RBUTTON) ? MK_RBUTTON : 0) |
                (KeyDown(VK_SHIFT) ? MK_SHIFT : 0);
   if (m_bDragging) StartDragStep(flags, pt);
+}
+
+int CChartWnd::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
+{
+  BOOL bWasActive = m_bActive;
+  int nResult = CMDIChildWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
+  // The first click into an inactive chart only activates it.
+  if (!bWasActive && nHitTest == HTCLIENT && nResult == MA_ACTIVATE) return MA_ACTIVATEANDEAT;
+  return nResult;
 }
 
 void CChartWnd::OnRButtonDown(UINT, CPoint point)

@@ -200,6 +200,7 @@ class CChartWnd : public CMDIChildWnd {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnClose();
   afx_msg void OnInitMenu(CMenu* pMenu) { UpdateMenu(pMenu); }

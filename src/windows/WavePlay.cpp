@@ -429,10 +429,21 @@ void CWaveWnd::SetLastPlayCommand(int nCommand)
   m_nLastPlayCommand = s_nLastPlayCommand = nCommand;
 }
 
+namespace {
+// The main frame's menu bar, NULL when there is none.
+CMenu* FrameMenu()
+{
+  CWnd* pMain = AfxGetMainWnd();
+  return pMain && pMain->m_hWnd ? pMain->GetMenu() : nullptr;
+}
+}  // namespace
+
 void CWaveWnd::SetPlayCommandCheck(int nCommand)
 {
-  // FIXME: the check mark of the frame's menu moves here once menus are available.
+  CMenu* pMenu = FrameMenu();
+  if (pMenu) pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_UNCHECKED);
   SetLastPlayCommand(nCommand);
+  if (pMenu) pMenu->CheckMenuItem(UINT(nCommand), MF_BYCOMMAND | MF_CHECKED);
 }
 
 void CWaveWnd::LocalHalf(int& h, int& w)
@@ -526,14 +537,29 @@ void CWaveWnd::OnPlayPreviousLocal()
 
 void CWaveWnd::OnLoop()
 {
-  // FIXME: the check mark of 40036 in the frame's menu follows once menus are available.
   s_bLoop = !s_bLoop;
+  if (CMenu* pMenu = FrameMenu()) pMenu->CheckMenuItem(ID_PLAY_LOOP, MF_BYCOMMAND | (s_bLoop ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CWaveWnd::OnRepeatPlay()
 {
-  // FIXME: goes to the main frame, which routes it back to the active wave window.
-  SendMessage(WM_COMMAND, WPARAM(m_nLastPlayCommand), 0);
+  // The main frame routes the command back to the active wave window.
+  CWnd* pMain = AfxGetMainWnd();
+  CWnd* pTarget = pMain && pMain->m_hWnd ? pMain : this;
+  pTarget->SendMessage(WM_COMMAND, WPARAM(m_nLastPlayCommand), 0);
+}
+
+void CWaveWnd::OnPlayPasteBuffer()
+{
+  CWaveFile* pBuffer = GetChartHost().GetWavePasteBuffer();
+  if (!pBuffer || !pBuffer->IsOpened()) return;
+  pBuffer->FlushHeader();
+  int nLength = pBuffer->GetLength();
+  if (nLength < 1) return;
+  CString name = pBuffer->GetName();
+  pBuffer->SetParking(TRUE);
+  Play(0, nLength - 1, name, this);
+  pBuffer->SetParking(FALSE);
 }
 
 void CWaveWnd::OnSelectLocalBlock()

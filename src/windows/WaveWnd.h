@@ -160,6 +160,7 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnPlayPreviousLocal();
   afx_msg void OnLoop();
   afx_msg void OnRepeatPlay();
+  afx_msg void OnPlayPasteBuffer();
   afx_msg void OnSelectLocalBlock();
   afx_msg void OnViewRightChannel() { ToggleRightChannelView(); }
   afx_msg void OnViewLeftChannel() { ToggleLeftChannelView(); }

@@ -1,6 +1,33 @@
 // Charts as MDI children of the frame: activation, the frame's messages, closing.
 #include "WindowsTestSupport.h"
 
+#include "platform/user/Menu.h"
+#include "windows/ChartInfoDlg.h"
+
+namespace {
+// Runs while a menu waits for input: counts the waits and types the keys of the script, one per wait.
+std::vector<UINT> g_menuKeys;
+int g_menuWaits = 0;
+void MenuIdle(int, HWND)
+{
+  if (size_t(g_menuWaits) < g_menuKeys.size())
+    OrvaPressKey(g_menuKeys[size_t(g_menuWaits)]);
+  else
+    OrvaPressKey(VK_ESCAPE);
+  ++g_menuWaits;
+}
+struct MenuScript {
+  ORVA_MODAL_IDLE_PROC old;
+  explicit MenuScript(std::vector<UINT> keys)
+  {
+    g_menuKeys = std::move(keys);
+    g_menuWaits = 0;
+    old = OrvaSetModalIdleProc(MenuIdle);
+  }
+  ~MenuScript() { OrvaSetModalIdleProc(old); }
+};
+}  // namespace
+
 TEST_F(WindowsTest, ChartsAreMdiChildrenThatReportActivationAndClosing)
 {
   std::string a = Path("a.wav"), b = Path("b.wav");
@@ -19,16 +46,19 @@ TEST_F(WindowsTest, ChartsAreMdiChildrenThatReportActivationAndClosing)
   ASSERT_FALSE(frame->activated.empty());
   EXPECT_EQ(frame->activated.back(), std::make_pair(WPARAM(1), LPARAM(pB)));
 
-  // A right click in the inactive chart only activates it.
+  // A right click in the inactive chart only activates it: no menu opens.
   frame->activated.clear();
   POINT p = Screen(pA, 200, 100);
-  OrvaClick(p.x, p.y, VK_RBUTTON);
-  OrvaRunUntilIdle();
+  {
+    MenuScript script({});
+    OrvaClick(p.x, p.y, VK_RBUTTON);
+    OrvaRunUntilIdle();
+    EXPECT_EQ(g_menuWaits, 0);
+  }
   EXPECT_EQ(frame->MDIGetActive(), pA);
   EXPECT_TRUE(pA->IsActive());
   EXPECT_FALSE(pB->IsActive());
   EXPECT_EQ(frame->activated, (std::vector<std::pair<WPARAM, LPARAM>>{{1, LPARAM(pA)}}));
-  EXPECT_EQ(::FindWindowA("#32768", nullptr), nullptr);
 
   // Commands given to the frame reach the active chart.
   frame->SendMessage(WM_COMMAND, ID_CHART_RES_100);
@@ -49,4 +79,47 @@ TEST_F(WindowsTest, ChartsAreMdiChildrenThatReportActivationAndClosing)
   EXPECT_TRUE(pB->IsActive());
   ASSERT_FALSE(frame->activated.empty());
   EXPECT_EQ(frame->activated.back(), std::make_pair(WPARAM(1), LPARAM(pB)));
+}
+
+TEST_F(WindowsTest, ContextMenuOffersResolutionsInfoAndTheRecentCommands)
+{
+  struct RecentHost : RecordingHost {
+    int GetRecentCommandCount() override { return 2; }
+    void GetRecentCommand(int i, UINT& id, CString& text) override
+    {
+      id = i == 0 ? ID_CHART_RES_10 : ID_CHART_RES_1000;
+      text = i == 0 ? "Older" : "Newer";
+    }
+  } recent;
+  SetChartHost(&recent);
+  std::string path = Path("menu.wav");
+  WriteWav(path, 1, 16, 8000, 100000, [](int f, int) { return f & 0x7FFF; });
+  CWaveWnd* pWnd = Open(path, 600, 300);
+  ASSERT_NE(pWnd, nullptr);
+  POINT p = Screen(pWnd, 300, 150);
+  struct {
+    std::vector<UINT> keys;
+    int resolution;
+  } cases[] = {
+    {{VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 100},  // the third item, "Resolution = 100"
+    {{VK_UP, VK_RETURN}, 10},                       // the last item: the oldest recent command
+    {{VK_UP, VK_UP, VK_RETURN}, 1000},              // the newest comes first
+  };
+  for (auto& c : cases) {
+    MenuScript script(c.keys);
+    OrvaClick(p.x, p.y, VK_RBUTTON);
+    OrvaRunUntilIdle();
+    EXPECT_GT(g_menuWaits, 0);
+    EXPECT_EQ(pWnd->GetResolution(), c.resolution);
+  }
+  // Info toggles the info bar.
+  EXPECT_TRUE(pWnd->IsInfoBarShown());
+  {
+    MenuScript script({VK_UP, VK_UP, VK_UP, VK_RETURN});
+    OrvaClick(p.x, p.y, VK_RBUTTON);
+    OrvaRunUntilIdle();
+  }
+  EXPECT_FALSE(pWnd->IsInfoBarShown());
+  EXPECT_FALSE(pWnd->GetInfoBar()->IsWindowVisible());
+  SetChartHost(&host);
 }

@@ -1,5 +1,6 @@
 #include "WindowsTestSupport.h"
 
+#include "platform/afxwin/Menu.h"
 #include "platform/backends/FileAudio.h"
 #include "platform/user/MessageBox.h"
 
@@ -253,4 +254,60 @@ TEST_F(PlayTest, EnterSetsANumberedMarkerBeforeTheHeardPosition)
   ASSERT_EQ(pWnd->GetNumberedMarkers().size(), 1u);
   EXPECT_EQ(pWnd->GetNumberedMarkers()[0], 50000 + 4410 / 2 + 4410 - 13230);
   SetChartHost(&host);
+}
+
+TEST_F(PlayTest, PlayCommandsMoveTheFrameMenuCheckAndLoopRepeatsUntilSpace)
+{
+  CMenu bar, play;
+  bar.CreateMenu();
+  play.CreatePopupMenu();
+  for (UINT id : {ID_PLAY_ALL, ID_PLAY_WINDOW, ID_PLAY_BLOCK, ID_PLAY_LOCAL, ID_PLAY_FROM_CURSOR, ID_PLAY_LOOP})
+    play.AppendMenu(MF_STRING, id, "item");
+  bar.AppendMenu(MF_POPUP, UINT_PTR(play.Detach()), "&Play");
+  frame->SetMenu(&bar);
+  HMENU hMenu = bar.Detach();  // the frame's now
+
+  std::string path = Path("loop.wav");
+  WriteWav(path, 1, 16, 8000, 20000, [](int f, int) { return f & 0x7FFF; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetLastPlayCommand(ID_PLAY_ALL);
+  ::CheckMenuItem(hMenu, ID_PLAY_ALL, MF_BYCOMMAND | MF_CHECKED);
+  auto checked = [&](UINT id) { return (::GetMenuState(hMenu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+
+  // Loop, then Play block through the frame: the block plays until Space in its third pass.
+  frame->SendMessage(WM_COMMAND, ID_PLAY_LOOP);
+  EXPECT_TRUE(CWaveWnd::s_bLoop);
+  EXPECT_TRUE(checked(ID_PLAY_LOOP));
+  // 8000 frames in blocks of 800; Space comes with the sixth block of the third pass.
+  pWnd->SetBlock(1000, 9000, 0, 1);
+  struct Passes {
+    int starts = 0;
+    static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* p)
+    {
+      auto* self = static_cast<Passes*>(p);
+      if (nFirst == 1000) ++self->starts;
+      if (nFirst == 5000 && self->starts == 3) pWnd->PostMessage(WM_KEYDOWN, VK_SPACE, 0);
+      if (self->starts > 5) CWaveWnd::s_bLoop = FALSE;  // the key was lost: end the test
+    }
+  } passes;
+  pWnd->AddPlayFilter(Passes::Filter, &passes);
+  frame->SendMessage(WM_COMMAND, ID_PLAY_BLOCK);
+  pWnd->RemovePlayFilter(Passes::Filter, &passes);
+  EXPECT_EQ(passes.starts, 3);
+  size_t played = DataOf(out).size();
+  EXPECT_GT(played, size_t(2 * 8000 * 2));
+  EXPECT_LT(played, size_t(3 * 8000 * 2));
+  EXPECT_TRUE(checked(ID_PLAY_BLOCK));
+  EXPECT_FALSE(checked(ID_PLAY_ALL));
+  EXPECT_EQ(CWaveWnd::s_nLastPlayCommand, ID_PLAY_BLOCK);
+  ASSERT_TRUE(CWaveWnd::s_bLoop);
+  frame->SendMessage(WM_COMMAND, ID_PLAY_LOOP);
+  EXPECT_FALSE(CWaveWnd::s_bLoop);
+  EXPECT_FALSE(checked(ID_PLAY_LOOP));
+
+  // Repeat goes through the frame to the window's last play command: the block once more.
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_REPEAT);
+  EXPECT_EQ(DataOf(out).size(), played + 8000 * 2);
+  CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
 }
