@@ -98,6 +98,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   BOOL IsFullSync() override { return (m_wSyncFlags & 0x8000) != 0; }
   BOOL IsRedrawStopped() override { return m_nRedrawToken != 0; }
   BOOL IsPasteBufferEmpty() override { return !m_bWavePasteFilled; }
+  CWaveFile* GetWavePasteBuffer() override { return m_wavePaste.IsOpened() ? &m_wavePaste : nullptr; }
   BOOL HasDetectionWindows() override { return m_nBinaryWindows > 0; }
   int GetRecentCommandCount() override { return m_recentCommands.GetCount(); }
   void GetRecentCommand(int nIndex, UINT& nID, CString& text) override;
