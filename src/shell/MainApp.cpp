@@ -36,7 +36,10 @@ class CRunProgressDlg : public CRunProgress {
  public:
   explicit CRunProgressDlg(CWnd* pOwner) : m_dialog(pOwner ? pOwner : AfxGetMainWnd()) {}
   ~CRunProgressDlg() override { m_dialog.Close(); }
-  BOOL SetPercent(int nPercent, BOOL bPumpMessages) override { return m_dialog.SetPercent(nPercent, bPumpMessages); }
+  BOOL SetPercent(int nPercent, BOOL bPumpMessages) override
+  {
+    return m_dialog.SetPercent(nPercent, bPumpMessages);
+  }
 
  private:
   CProgressDlg m_dialog;

@@ -19,9 +19,14 @@
 namespace {
 
 // Frame commands whose work is not built yet: they stay in the menus, greyed.
-#define ON_UPDATE_NOT_BUILT(id, idLast) \
-  {WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(idLast), AfxSig_cmdui, \
-    AfxCastHandler<AFX_PMSG>(static_cast<void (CCmdTarget::*)(CCmdUI*)>(&ThisClass::OnUpdateNotBuilt)), nullptr},
+#define ON_UPDATE_NOT_BUILT(id, idLast)                                                                \
+  {WM_COMMAND,                                                                                         \
+   CN_UPDATE_COMMAND_UI,                                                                               \
+   (UINT)(id),                                                                                         \
+   (UINT)(idLast),                                                                                     \
+   AfxSig_cmdui,                                                                                       \
+   AfxCastHandler<AFX_PMSG>(static_cast<void (CCmdTarget::*)(CCmdUI*)>(&ThisClass::OnUpdateNotBuilt)), \
+   nullptr},
 
 CString UpperCase(LPCSTR lpszPath)
 {
@@ -109,8 +114,7 @@ void CMainFrame::Init()
 {
   m_wSyncFlags = 0x8000;
   m_nRedrawToken = 0;
-  if (!Create("OrvaWin", WS_OVERLAPPEDWINDOW, rectDefault, nullptr, "MENU_INIT"))
-    AfxThrowMemoryException();
+  if (!Create("OrvaWin", WS_OVERLAPPEDWINDOW, rectDefault, nullptr, "MENU_INIT")) AfxThrowMemoryException();
   LoadAccelTable(MAKEINTRESOURCE(IDR_MAIN_ACCEL));
   SetChartHost(this);
 
@@ -364,7 +368,8 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
     if (m_bAskBeforeReopen) {
       CString text;
       text.Format(LoadProgramString(IDS_FILE_ALREADY_OPEN), (LPCSTR)strName);
-      if (::MessageBoxA(m_hWnd, text, LoadProgramString(IDS_OPEN_CAPTION), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      if (::MessageBoxA(m_hWnd, text, LoadProgramString(IDS_OPEN_CAPTION), MB_YESNO | MB_ICONQUESTION) !=
+          IDYES) {
         restore();
         return nullptr;
       }
@@ -659,7 +664,8 @@ void CMainFrame::Synchronize(CChartWnd* pChart, int nFeature)
 
 void CMainFrame::RegisterModeless(CWnd* pDialog)
 {
-  if (std::find(m_modeless.begin(), m_modeless.end(), pDialog) == m_modeless.end()) m_modeless.push_back(pDialog);
+  if (std::find(m_modeless.begin(), m_modeless.end(), pDialog) == m_modeless.end())
+    m_modeless.push_back(pDialog);
 }
 
 void CMainFrame::UnregisterModeless(CWnd* pDialog)

@@ -16,8 +16,11 @@ const UINT kMenuCommands[] = {40048, 40050, 40047, 40056, 40013, 40016, 40052, 4
 const struct {
   UINT nID;
   const char* text;
-} kFixedCommands[] = {{40051, "Test DeClick"}, {40054, "Test DeHiss"}, {40053, "Test DeNoise"},
-                      {40108, "Test DeHum"},   {40088, "Test MyFilter"}};
+} kFixedCommands[] = {{40051, "Test DeClick"},
+                      {40054, "Test DeHiss"},
+                      {40053, "Test DeNoise"},
+                      {40108, "Test DeHum"},
+                      {40088, "Test MyFilter"}};
 
 }  // namespace
 

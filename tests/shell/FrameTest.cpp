@@ -13,7 +13,10 @@ struct SavedFrameState {
   BOOL bAutoStrip;
   WORD wSync;
   INT_PTR nToken;
-  explicit SavedFrameState(CMainFrame* p) : bAutoStrip(p->m_bAutoStrip), wSync(p->m_wSyncFlags), nToken(p->GetRedrawToken()) {}
+  explicit SavedFrameState(CMainFrame* p)
+      : bAutoStrip(p->m_bAutoStrip), wSync(p->m_wSyncFlags), nToken(p->GetRedrawToken())
+  {
+  }
   void Expect(CMainFrame* p) const
   {
     EXPECT_EQ(p->m_bAutoStrip, bAutoStrip);

@@ -28,7 +28,8 @@ inline void WriteWav(const std::string& path, int channels, int frames = 4000)
 {
   std::vector<uint8_t> data;
   for (int f = 0; f < frames; ++f)
-    for (int c = 0; c < channels; ++c) PutLe(data, uint32_t(int16_t((c ? 9000 : 20000) * ((f / (c ? 7 : 19)) % 2 ? 1 : -1))), 2);
+    for (int c = 0; c < channels; ++c)
+      PutLe(data, uint32_t(int16_t((c ? 9000 : 20000) * ((f / (c ? 7 : 19)) % 2 ? 1 : -1))), 2);
   std::vector<uint8_t> out{'R', 'I', 'F', 'F'};
   PutLe(out, uint32_t(36 + data.size()), 4);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -42,7 +43,8 @@ inline void WriteWav(const std::string& path, int channels, int frames = 4000)
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   PutLe(out, uint32_t(data.size()), 4);
   out.insert(out.end(), data.begin(), data.end());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+  std::ofstream(path, std::ios::binary)
+    .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path)

@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "platform/afxwin/WinApp.h"
+#include "platform/backends/FileAudio.h"
 #include "resources/resource.h"
 #include "shell/SplashDlg.h"
 #include "windows/WaveWnd.h"
@@ -33,7 +34,8 @@ class CKeyWindow : public CWnd {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
   {
-    if (message == WM_KEYDOWN || message == WM_USER + 7 || message == WM_LBUTTONDOWN) messages.push_back(message);
+    if (message == WM_KEYDOWN || message == WM_USER + 7 || message == WM_LBUTTONDOWN)
+      messages.push_back(message);
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -76,7 +78,8 @@ TEST_F(ShellTest, StartUpWritesTheStateValueAndCaptionsFrameworkBoxes)
 {
   ASSERT_TRUE(Start());
   HKEY hKey = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\BRL\\OrvaPro 98\\State", 0, KEY_READ, &hKey), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\BRL\\OrvaPro 98\\State", 0, KEY_READ, &hKey),
+            ERROR_SUCCESS);
   char value[16] = "";
   DWORD cb = sizeof value;
   EXPECT_EQ(RegQueryValueExA(hKey, "Running", nullptr, nullptr, (LPBYTE)value, &cb), ERROR_SUCCESS);
@@ -93,7 +96,8 @@ TEST_F(ShellTest, SplashWaitEndsOnKeyOrClickWithoutDispatchingIt)
 {
   ASSERT_TRUE(Start());
   CKeyWindow target;
-  ASSERT_TRUE(target.CreateEx(0, AfxRegisterWndClass(0), "target", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+  ASSERT_TRUE(target.CreateEx(0, AfxRegisterWndClass(0), "target", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                              nullptr, nullptr));
   for (UINT message : {UINT(WM_KEYDOWN), UINT(WM_LBUTTONDOWN)}) {
     target.messages.clear();
     target.PostMessage(WM_USER + 7, 0, 0);
@@ -262,4 +266,19 @@ TEST_F(ShellTest, ReopeningAChartThatStaysOpenMakesNoSecondWindow)
   EXPECT_EQ(pFrame->GetCharts().size(), 1u);
   EXPECT_EQ(pFrame->m_bAutoStrip, bAutoStrip);
   EXPECT_EQ(pFrame->GetRedrawToken(), 0);
+}
+
+TEST_F(ShellTest, PlayAllThroughTheFrameSendsTheFileToTheSoundCard)
+{
+  WriteWav(Path("song.wav"), 2, 3000);
+  std::string out = Path("played.wav");
+  OrvaSetAudioBackend(std::make_shared<CFileAudio>(out, "", AudioPace::fast));
+  ASSERT_TRUE(Start({Path("song.wav")}));
+  Frame()->SendMessage(WM_COMMAND, 1001, 0);
+  OrvaRunUntilIdle();
+  OrvaSetAudioBackend(nullptr);
+  std::vector<uint8_t> source = ReadBytes(Path("song.wav")), played = ReadBytes(out);
+  // The frames of the file from the first on (the play range ends before the last frame).
+  ASSERT_GE(played.size(), source.size() - 4);
+  EXPECT_TRUE(std::equal(played.begin() + 44, played.end(), source.begin() + 44));
 }
