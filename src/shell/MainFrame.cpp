@@ -530,7 +530,14 @@ void CMainFrame::OnChildClosedWork(char chKind, CChartWnd* pChart)
     else if (m_pLastBinaryWnd == pChart)
       m_pLastBinaryWnd = others('B');
   }
-  if (pChart) RemoveOpenFile(pChart->GetPathName());
+  // The path stays listed while another chart shows the same file.
+  if (pChart) {
+    CString strPath = pChart->GetPathName();
+    BOOL bShownElsewhere = FALSE;
+    for (CChartWnd* p : GetCharts())
+      if (p != pChart && p->GetPathName().CompareNoCase(strPath) == 0) bShownElsewhere = TRUE;
+    if (!bShownElsewhere) RemoveOpenFile(strPath);
+  }
   // With no chart left the button bar shows none (once it exists).
 }
 

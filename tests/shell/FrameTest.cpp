@@ -232,3 +232,26 @@ TEST_F(ShellTest, CommandsOfPartsNotBuiltAreGreyedInTheMenus)
   EXPECT_FALSE(pWindow->GetMenuState(ID_WINDOW_STRIP, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(pWindow->GetMenuState(ID_SYNC_DIALOG, MF_BYCOMMAND) & MF_GRAYED);
 }
+
+TEST_F(ShellTest, RefreshingTheOpenFilesClosesChartsOfMissingFilesAndDuplicates)
+{
+  WriteWav(Path("stays.wav"), 1, 300);
+  WriteWav(Path("goes.wav"), 1, 300);
+  ASSERT_TRUE(Start());
+  CMainFrame* pFrame = Frame();
+  CChartWnd* pStays = pFrame->OpenFile(Path("stays.wav").c_str(), FALSE);
+  ASSERT_NE(pStays, nullptr);
+  ASSERT_NE(pFrame->OpenFile(Path("goes.wav").c_str(), FALSE), nullptr);
+  // A second window on the same file, made past the frame's bookkeeping.
+  auto* pTwin = new CWaveWnd(Path("stays.wav").c_str(), nullptr, FALSE);
+  ASSERT_TRUE(pTwin->CreateChart(nullptr, 0, CFrameWnd::rectDefault, pFrame));
+  std::filesystem::remove(Path("goes.wav"));
+
+  pFrame->RefreshOpenFiles(FALSE);
+  OrvaRunUntilIdle();
+  std::vector<CChartWnd*> charts = pFrame->GetCharts();
+  ASSERT_EQ(charts.size(), 1u);
+  EXPECT_STREQ(charts[0]->GetPathName(), Path("stays.wav").c_str());
+  ASSERT_EQ(pFrame->m_openFiles.size(), 1u);
+  EXPECT_STREQ(pFrame->m_openFiles[0], Upper(Path("stays.wav")).c_str());
+}
