@@ -271,6 +271,8 @@ TEST_F(PlayTest, PlayCommandsMoveTheFrameMenuCheckAndLoopRepeatsUntilSpace)
   WriteWav(path, 1, 16, 8000, 20000, [](int f, int) { return f & 0x7FFF; });
   CWaveWnd* pWnd = Open(path);
   ASSERT_NE(pWnd, nullptr);
+  // The active wave window's own menu (MENU_WAVE) may have taken the frame's bar.
+  hMenu = ::GetMenu(frame->m_hWnd);
   pWnd->SetLastPlayCommand(ID_PLAY_ALL);
   ::CheckMenuItem(hMenu, ID_PLAY_ALL, MF_BYCOMMAND | MF_CHECKED);
   auto checked = [&](UINT id) { return (::GetMenuState(hMenu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
