@@ -311,3 +311,57 @@ TEST_F(PlayTest, PlayCommandsMoveTheFrameMenuCheckAndLoopRepeatsUntilSpace)
   EXPECT_EQ(DataOf(out).size(), played + 8000 * 2);
   CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
 }
+
+TEST_F(PlayTest, IndicatorAndLedShowThePlaybackAndThePlayButtonRestartsIt)
+{
+  // A stand-in for the button bar: the Play button (107) and the LED's place (115).
+  CWnd bar;
+  ASSERT_TRUE(bar.CreateEx(0, "Static", "", WS_POPUP | WS_VISIBLE, CRect(600, 720, 700, 760), nullptr, 0));
+  CWnd playButton, ledPlace;
+  ASSERT_TRUE(playButton.Create("Static", "", WS_CHILD | WS_VISIBLE, CRect(2, 2, 30, 30), &bar, 107));
+  ASSERT_TRUE(ledPlace.Create("Static", "", WS_CHILD | WS_VISIBLE, CRect(50, 5, 72, 26), &bar, 115));
+  struct BarHost : RecordingHost {
+    CWnd* pBar = nullptr;
+    CWnd* GetButtonBar() override { return pBar; }
+  } barHost;
+  barHost.pBar = &bar;
+  SetChartHost(&barHost);
+
+  std::string path = Path("show.wav");
+  WriteWav(path, 1, 16, 8000, 8000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(100);  // the whole file is in view
+  POINT led = Screen(&bar, 61, 15), button = Screen(&bar, 15, 15);
+  struct During {
+    POINT led, button;
+    bool clicked = false;
+    bool indicator = false;
+    DWORD ledColour = 0;
+    static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* p)
+    {
+      auto* self = static_cast<During*>(p);
+      if (nFirst != 4000 || self->clicked) return;
+      self->indicator = OrvaFindControl(pWnd->m_hWnd, IDC_PLAY_INDICATOR) != nullptr;
+      self->ledColour = OrvaScreenPixel(self->led.x, self->led.y);
+      self->clicked = true;
+      OrvaClick(self->button.x, self->button.y);
+    }
+  } during{led, button};
+  pWnd->AddPlayFilter(During::Filter, &during);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_ALL);
+  pWnd->RemovePlayFilter(During::Filter, &during);
+  SetChartHost(&host);
+
+  EXPECT_TRUE(during.indicator);
+  EXPECT_EQ(during.ledColour, 0x00FF00u);  // lit while the sound is in view
+  EXPECT_EQ(OrvaScreenPixel(led.x, led.y), 0x006000u);  // off at the end
+  EXPECT_EQ(OrvaFindControl(pWnd->m_hWnd, IDC_PLAY_INDICATOR), nullptr);
+  // The click stopped the first pass and started the request again from its beginning.
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_GT(data.size(), size_t(7999 * 2));
+  size_t second = data.size() - 7999 * 2;
+  EXPECT_EQ(data[second] | (data[second + 1] << 8), 0);
+  EXPECT_EQ(data[second + 2] | (data[second + 3] << 8), 1);
+  bar.DestroyWindow();
+}
