@@ -61,6 +61,8 @@ class CChartWnd : public CMDIChildWnd {
   virtual void SetWndClassName(LPCSTR lpszName) = 0;
   virtual CString GetIconName() { return "ICON_CHART"; }
   virtual CString GetPathName() = 0;
+  // A hook that does nothing in every chart class.
+  virtual void SetDetection(BOOL bOn) {}
   virtual int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap);
   virtual BOOL IsSampleVisible(int nSample);
   virtual void UpdateCursorLine();
@@ -114,6 +116,7 @@ class CChartWnd : public CMDIChildWnd {
   virtual void OnSizeChart(UINT nType, int cx, int cy);
   virtual void HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual void GoToBlockEdge(int nEdge);
+  virtual void DetectionOff() { SetDetection(TRUE); }
   // WM_INITMENU: greys the block commands while there is no block.
   virtual void UpdateMenu(CMenu* pMenu);
   virtual BOOL IsStereo() = 0;
@@ -281,6 +284,9 @@ class CChartWnd : public CMDIChildWnd {
   UINT_PTR m_nAutoScrollTimer = 0;
 
   static HPEN s_hCursorPen;
+  static HBRUSH s_hBackground;
+  // Makes the class background brush anew from the background colour.
+  HBRUSH RenewBackgroundBrush();
 
   DECLARE_MESSAGE_MAP()
 };

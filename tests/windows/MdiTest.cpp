@@ -123,3 +123,42 @@ TEST_F(WindowsTest, ContextMenuOffersResolutionsInfoAndTheRecentCommands)
   EXPECT_FALSE(pWnd->GetInfoBar()->IsWindowVisible());
   SetChartHost(&host);
 }
+
+TEST_F(WindowsTest, ChartTellsTheFrameOfButtonBarLocksSyncAndArrangement)
+{
+  struct FrameHost : RecordingHost {
+    std::vector<std::string> calls;
+    void UpdateButtonBar(CChartWnd*) override { calls.push_back("bar"); }
+    void LockButtonBar(BOOL b) override { calls.push_back(b ? "lock" : "unlock"); }
+    int SuspendSync() override
+    {
+      calls.push_back("suspend");
+      return 77;
+    }
+    void RestoreSync(int n) override { calls.push_back("restore " + std::to_string(n)); }
+    void CheckArrangement() override { calls.push_back("arrange"); }
+  } frameHost;
+  SetChartHost(&frameHost);
+  std::string path = Path("calls.wav");
+  WriteWav(path, 2, 16, 8000, 20000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path, 600, 300);
+  ASSERT_NE(pWnd, nullptr);
+  struct {
+    std::function<void()> action;
+    std::vector<std::string> calls;
+  } cases[] = {
+    {[&] { pWnd->SendMessage(WM_COMMAND, ID_CHART_RES_10); }, {"bar"}},
+    {[&] { pWnd->OnFitToSize(); }, {"bar"}},
+    {[&] { pWnd->Reload(); }, {"suspend", "lock", "unlock", "restore 77"}},
+    {[&] { pWnd->SendMessage(WM_COMMAND, ID_VIEW_RIGHT_CHANNEL); }, {"arrange"}},
+    {[&] { pWnd->ShowWindow(SW_MINIMIZE); }, {"arrange"}},
+    {[&] { pWnd->ShowWindow(SW_RESTORE); }, {"arrange"}},
+  };
+  for (auto& c : cases) {
+    frameHost.calls.clear();
+    c.action();
+    OrvaRunUntilIdle();
+    EXPECT_EQ(frameHost.calls, c.calls);
+  }
+  SetChartHost(&host);
+}
