@@ -128,6 +128,9 @@ class CWaveWnd : public CChartWnd {
             const POINT* pPosition = nullptr, BOOL bShowName = FALSE, BOOL bLoopable = TRUE,
             const CWaveHeader* pRawFormat = nullptr, BOOL bFollow = FALSE, const int* pRangeList = nullptr);
   void PlayRange(int nFirst, int nLast);
+  // Play mix (the frame calls it on the source window with the destination window): both files
+  // from the cursor, Tab switching between them while they play.
+  void PlayMix(CWaveWnd* pDestination);
   int GetLastPlayCommand() const { return m_nLastPlayCommand; }
   void SetLastPlayCommand(int nCommand);
   void ApplyClickMarkers(BYTE* pBlock, int nFrames, int nFirst, int nBytesPerFrame);
@@ -195,6 +198,10 @@ class CWaveWnd : public CChartWnd {
   int m_nLastPlayCommand = 1001;
   int m_nLastLocalStart = -1;
   HWAVEOUT m_hWaveOut = nullptr;
+  BOOL m_bMixMode = FALSE;
+  WORD m_nMixIndex = 0;
+  CWaveFile* m_pMixFiles[2] = {nullptr, nullptr};
+  CWaveWnd* m_pMixWnds[2] = {nullptr, nullptr};
   std::vector<std::pair<PlayFilterProc, void*>> m_playFilters;
   // click markers A..P (slot positions and values); -1 when unset
   int m_nHighestClickMarker = -1;

@@ -365,3 +365,53 @@ TEST_F(PlayTest, IndicatorAndLedShowThePlaybackAndThePlayButtonRestartsIt)
   EXPECT_EQ(data[second + 2] | (data[second + 3] << 8), 1);
   bar.DestroyWindow();
 }
+
+TEST_F(PlayTest, PlayMixSwitchesFilesWithTabAtTheSameFrames)
+{
+  std::string a = Path("source.wav"), b = Path("destination.wav"), c = Path("other_rate.wav");
+  WriteWav(a, 1, 16, 8000, 12000, [](int f, int) { return f; });
+  WriteWav(b, 1, 16, 8000, 10000, [](int f, int) { return -f; });
+  WriteWav(c, 1, 16, 11025, 10000, [](int f, int) { return 0; });
+  CWaveWnd* pA = Open(a);
+  CWaveWnd* pB = CWaveWnd::OpenWindow(b.c_str(), nullptr, frame, CRect(0, 0, 500, 300));
+  CWaveWnd* pC = CWaveWnd::OpenWindow(c.c_str(), nullptr, frame, CRect(0, 0, 500, 300));
+  ASSERT_TRUE(pA && pB && pC);
+  COrvaMessageBoxScript boxes;
+  pA->PlayMix(pC);
+  EXPECT_EQ(boxes.LastText(),
+            "The soundfiles are not compatible (they differ in the number of channels, sampling frequency or "
+            "sampling resolution).");
+  EXPECT_TRUE(DataOf(out).empty());
+
+  // From the cursor to the shorter file's last frame; Tab with the seventh block (800 frames each).
+  pA->SetCursor(1000, 1, 1, 0);
+  struct Indicators {
+    CWaveWnd *pA, *pB;
+    bool shownInA = false, hiddenInB = false;
+    static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* p)
+    {
+      auto* self = static_cast<Indicators*>(p);
+      if (nFirst != 5000) return;
+      HWND a = OrvaFindControl(self->pA->m_hWnd, IDC_PLAY_INDICATOR);
+      HWND b = OrvaFindControl(self->pB->m_hWnd, IDC_PLAY_INDICATOR);
+      self->shownInA = a && ::IsWindowVisible(a);
+      self->hiddenInB = b && !::IsWindowVisible(b);
+      pWnd->PostMessage(WM_KEYDOWN, VK_TAB, 0);
+    }
+  } seen{pA, pB};
+  pA->AddPlayFilter(Indicators::Filter, &seen);
+  pA->PlayMix(pB);
+  pA->RemovePlayFilter(Indicators::Filter, &seen);
+  EXPECT_TRUE(seen.shownInA);
+  EXPECT_TRUE(seen.hiddenInB);
+  EXPECT_EQ(pA->GetLastPlayCommand(), ID_PLAY_MIX);
+  EXPECT_EQ(pB->GetLastPlayCommand(), ID_PLAY_MIX);
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t((9999 - 1000) * 2));
+  auto at = [&](int frame) { return short(data[size_t(frame - 1000) * 2] | (data[size_t(frame - 1000) * 2 + 1] << 8)); };
+  EXPECT_EQ(at(1000), 1000);
+  EXPECT_EQ(at(5799), 5799);   // the block being read when Tab was pressed is still the source's
+  EXPECT_EQ(at(5800), -5800);  // then the destination at the same frames
+  EXPECT_EQ(at(9998), -9998);
+  CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
+}
