@@ -122,6 +122,9 @@ class CWaveWnd : public CChartWnd {
   BOOL ReadExtraState(const BYTE* pRecord, CFile& file);
   std::vector<int>& GetNumberedMarkers() { return m_numberedMarkers; }
   int GetAnalysisFirst() const { return m_nFrameFirst; }
+  int GetAnalysisLast() const { return m_nFrameLast; }
+  // The analysis frame (the Set/Remove frame dialog sets it); -1, -1 for none.
+  void SetAnalysisFrame(int nFirst, int nLast, int nFlag);
 
   // ---- playback
   void Play(int nFirst, int nLast, LPCSTR lpszPath = nullptr, CWnd* pOwner = nullptr,
@@ -149,6 +152,7 @@ class CWaveWnd : public CChartWnd {
   BOOL EnsureCacheSize();
   void FillSilence(int nFirstColumn, int nCount);
   int ValueToY(int nValue, int nBandTop, int nBandHeight, BOOL bClamp);
+  void DrawAnalysisFrame(CDC* pDC);
   void DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, int nFromColumn, int nToColumn);
   void SetPlayCommandCheck(int nCommand);
   void LocalHalf(int& h, int& w);
