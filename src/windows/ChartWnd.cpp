@@ -49,6 +49,7 @@ ON_COMMAND(ID_CHART_CLOSE, OnClose)
 ON_COMMAND(ID_CHART_INFO, OnInfo)
 ON_COMMAND_RANGE(ID_CHART_RES_1, ID_CHART_RES_1000, OnResolution)
 ON_COMMAND(ID_CHART_FIT_TO_SIZE, OnFitToSizeCmd)
+ON_COMMAND(ID_CHART_GO_TO, OnGoTo)
 ON_COMMAND(ID_CHART_BLOCK_START, OnBlockStart)
 ON_COMMAND(ID_CHART_BLOCK_END, OnBlockEnd)
 ON_COMMAND(ID_CHART_DETECTION_OFF, DetectionOff)
@@ -566,6 +567,28 @@ void CChartWnd::GetBlock(int& nStart, int& nEnd)
 {
   nStart = m_bBlock ? std::min(m_nBlockA, m_nBlockB) : -1;
   nEnd = std::max(m_nBlockA, m_nBlockB);
+}
+
+void CChartWnd::GoToPosition()
+{
+  CChartHost& host = GetChartHost();
+  CGoToTarget target;
+  if (!host.AskGoTo(this, host.GetTimeScale(), target)) return;
+  const int nLength = GetLength();
+  double t;
+  switch (target.kind) {
+    case CGoToTarget::percent:
+      t = double(float(nLength)) * target.value / 100.0;
+      break;
+    case CGoToTarget::milliseconds:
+      t = double(GetSampleRate()) * target.value / 1000.0;
+      break;
+    default:
+      t = target.value;
+      break;
+  }
+  t = std::max(0.0, std::min(double(nLength), std::trunc(t)));
+  SetCursor(int(t), 1, 1, 1);
 }
 
 void CChartWnd::GoToBlockEdge(int nEdge)

@@ -162,3 +162,43 @@ TEST_F(WindowsTest, ChartTellsTheFrameOfButtonBarLocksSyncAndArrangement)
   }
   SetChartHost(&host);
 }
+
+TEST_F(WindowsTest, GoToPlacesTheCursorByPercentSampleOrTime)
+{
+  struct GoToHost : RecordingHost {
+    CGoToTarget answer;
+    BOOL ok = TRUE;
+    BOOL AskGoTo(CChartWnd*, int, CGoToTarget& t) override
+    {
+      t = answer;
+      return ok;
+    }
+  } goToHost;
+  SetChartHost(&goToHost);
+  std::string path = Path("goto.wav");
+  WriteWav(path, 1, 16, 44100, 3000000, [](int, int) { return 0; });
+  CWaveWnd* pWnd = Open(path, 600, 300);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(1);
+  struct {
+    CGoToTarget::Kind kind;
+    double value;
+    int cursor;
+  } cases[] = {
+    {CGoToTarget::percent, 100, 2999999},          // the last sample
+    {CGoToTarget::percent, 50, 1500000},
+    {CGoToTarget::sample, 1234, 1234},             // a sample number or a marker, in either time scale
+    {CGoToTarget::milliseconds, 61500, 2712150},   // 61.5 s at 44100 Hz, beyond 32-bit products
+    {CGoToTarget::milliseconds, 999999, 2999999},  // past the end
+  };
+  for (auto c : cases) {
+    goToHost.answer = CGoToTarget{c.kind, c.value};
+    pWnd->SendMessage(WM_COMMAND, ID_CHART_GO_TO);
+    EXPECT_EQ(pWnd->GetCursor(), c.cursor) << c.value;
+  }
+  goToHost.ok = FALSE;
+  goToHost.answer = CGoToTarget{CGoToTarget::sample, 7};
+  pWnd->SendMessage(WM_COMMAND, ID_CHART_GO_TO);
+  EXPECT_EQ(pWnd->GetCursor(), 2999999);
+  SetChartHost(&host);
+}
