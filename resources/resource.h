@@ -144,4 +144,5 @@
 #define ID_CHART_RES_1000 1114
 #define ID_CHART_FIT_TO_SIZE 40094
 #define IDB_PLAY_INDICATOR 269
+#define IDS_MIX_NOT_COMPATIBLE 5286
 // ---- end of the chart and wave windows block

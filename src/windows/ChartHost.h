@@ -16,6 +16,14 @@ class CWnd;
 #define WM_CHILD_CLOSED 0x401
 #define WM_CHILD_ACTIVATED 0x402
 
+// What the Go to dialog produced: a percentage of the length (0..100), a sample number (typed while
+// the time scale shows samples, or taken from a marker), or a time in milliseconds.
+struct CGoToTarget {
+  enum Kind { percent, sample, milliseconds };
+  Kind kind = sample;
+  double value = 0;
+};
+
 class CChartHost {
  public:
   virtual ~CChartHost() = default;
@@ -59,6 +67,10 @@ class CChartHost {
   // The recent commands, oldest first.
   virtual int GetRecentCommandCount() { return 0; }
   virtual void GetRecentCommand(int nIndex, UINT& nID, CString& text) {}
+
+  // ---- dialogs of the frame
+  // Runs the Go to dialog for a chart with the time scale given; FALSE when it was cancelled.
+  virtual BOOL AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target) { return FALSE; }
 
   // ---- settings
   virtual int GetTimeScale() { return 1; }  // 0 sample numbers, 1 times

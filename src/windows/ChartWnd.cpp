@@ -49,8 +49,10 @@ ON_COMMAND(ID_CHART_CLOSE, OnClose)
 ON_COMMAND(ID_CHART_INFO, OnInfo)
 ON_COMMAND_RANGE(ID_CHART_RES_1, ID_CHART_RES_1000, OnResolution)
 ON_COMMAND(ID_CHART_FIT_TO_SIZE, OnFitToSizeCmd)
+ON_COMMAND(ID_CHART_GO_TO, OnGoTo)
 ON_COMMAND(ID_CHART_BLOCK_START, OnBlockStart)
 ON_COMMAND(ID_CHART_BLOCK_END, OnBlockEnd)
+ON_COMMAND(ID_CHART_DETECTION_OFF, DetectionOff)
 END_MESSAGE_MAP()
 
 CChartWnd::CChartWnd() = default;
@@ -63,15 +65,31 @@ CChartWnd::~CChartWnd()
 
 // ---------------------------------------------------------------- creation and lifecycle
 
+HBRUSH CChartWnd::s_hBackground = nullptr;
+
+namespace {
+COLORREF s_crBackground = 0;
+}  // namespace
+
+HBRUSH CChartWnd::RenewBackgroundBrush()
+{
+  // One brush for the classes of all charts, made anew when the background colour changes. A brush
+  // it replaces is kept: the class of another chart kind may still paint with it.
+  if (!s_hBackground || s_crBackground != g_ChartColors[chartBackground]) {
+    s_crBackground = g_ChartColors[chartBackground];
+    s_hBackground = ::CreateSolidBrush(s_crBackground);
+  }
+  if (m_hWnd) ::SetClassLongPtrA(m_hWnd, GCLP_HBRBACKGROUND, LONG_PTR(s_hBackground));
+  return s_hBackground;
+}
+
 CString CChartWnd::RegisterWndClass()
 {
   if (GetWndClassName() == "EMPTY") {
-    // The background is painted by DrawChart's caller from the chart colours.
-    static HBRUSH hBackground = nullptr;
-    if (hBackground) ::DeleteObject(hBackground);
-    hBackground = ::CreateSolidBrush(g_ChartColors[chartBackground]);
+    RenewBackgroundBrush();
+    HICON hIcon = ::LoadIconA(OrvaGetInstanceHandle(), GetIconName());
     SetWndClassName(
-      AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_IBEAM), hBackground));
+      AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_IBEAM), s_hBackground, hIcon));
   }
   return GetWndClassName();
 }
@@ -345,6 +363,7 @@ int CChartWnd::ApplyResolution(int nResolution)
 void CChartWnd::SetResolution(int nResolution)
 {
   ApplyResolution(nResolution);
+  if (m_bSyncOn) GetChartHost().UpdateButtonBar(this);
 }
 
 void CChartWnd::OnResolution(UINT nID)
@@ -366,6 +385,7 @@ void CChartWnd::OnFitToSize()
   if (m_bSyncOn) {
     GetChartHost().Synchronize(this, syncCursor);
     GetChartHost().Synchronize(this, syncResolution);
+    GetChartHost().UpdateButtonBar(this);
   }
 }
 
@@ -549,6 +569,28 @@ void CChartWnd::GetBlock(int& nStart, int& nEnd)
   nEnd = std::max(m_nBlockA, m_nBlockB);
 }
 
+void CChartWnd::GoToPosition()
+{
+  CChartHost& host = GetChartHost();
+  CGoToTarget target;
+  if (!host.AskGoTo(this, host.GetTimeScale(), target)) return;
+  const int nLength = GetLength();
+  double t;
+  switch (target.kind) {
+    case CGoToTarget::percent:
+      t = double(float(nLength)) * target.value / 100.0;
+      break;
+    case CGoToTarget::milliseconds:
+      t = double(GetSampleRate()) * target.value / 1000.0;
+      break;
+    default:
+      t = target.value;
+      break;
+  }
+  t = std::max(0.0, std::min(double(nLength), std::trunc(t)));
+  SetCursor(int(t), 1, 1, 1);
+}
+
 void CChartWnd::GoToBlockEdge(int nEdge)
 {
   if (!m_bBlock) return;
@@ -588,6 +630,9 @@ void CChartWnd::ResetModifiedRange()
 
 void CChartWnd::Reload()
 {
+  CChartHost& host = GetChartHost();
+  int nSavedSync = host.SuspendSync();
+  host.LockButtonBar(TRUE);
   GetLength();
   UpdateScrollRange();
   m_nCachedResolution = -1;
@@ -600,7 +645,9 @@ void CChartWnd::Reload()
   }
   for (int i = 1; i <= 4; ++i) UpdateInfoField(i);
   if (m_hWnd) Invalidate();
-  GetChartHost().Synchronize(nullptr, syncAll);
+  host.LockButtonBar(FALSE);
+  host.RestoreSync(nSavedSync);
+  host.Synchronize(nullptr, syncAll);
 }
 
 void CChartWnd::ToggleRightChannelView()
@@ -610,6 +657,7 @@ void CChartWnd::ToggleRightChannelView()
   if (m_hWnd) Invalidate();
   UpdateTitle();
   Synchronize(syncChannelView);
+  GetChartHost().CheckArrangement();
 }
 
 void CChartWnd::ToggleLeftChannelView()
@@ -619,6 +667,7 @@ void CChartWnd::ToggleLeftChannelView()
   if (m_hWnd) Invalidate();
   UpdateTitle();
   Synchronize(syncChannelView);
+  GetChartHost().CheckArrangement();
 }
 
 // ---------------------------------------------------------------- size and info bar
@@ -634,7 +683,20 @@ void CChartWnd::OnSizeChart(UINT nType, int cx, int cy)
   int nPrevious = m_nLastSizeType;
   m_nLastSizeType = int(nType);
   if (nPrevious == SIZE_MINIMIZED && nType != SIZE_MINIMIZED) m_nCachedResolution = -1;
-  if (nType == SIZE_MINIMIZED) return;
+  // Minimised from another state, or restored from minimised or maximised: the frame re-arranges.
+  BOOL bRearrange = (nType == SIZE_MINIMIZED && nPrevious != SIZE_MINIMIZED && nPrevious != -1) ||
+                    (nType == SIZE_RESTORED && (nPrevious == SIZE_MINIMIZED || nPrevious == SIZE_MAXIMIZED));
+  if (nType == SIZE_MINIMIZED) {
+    if (bRearrange) GetChartHost().CheckArrangement();
+    return;
+  }
+  if ((nType == SIZE_MAXSHOW || nType == SIZE_MAXHIDE) && m_hWnd) {
+    // Another window was maximised or restored: the sizes given are not this window's.
+    CRect client;
+    GetClientRect(&client);
+    cx = client.Width();
+    cy = client.Height();
+  }
   m_nClientWidth = cx;
   m_nClientHeight = cy;
   if (m_pInfoBar && m_pInfoBar->m_hWnd) {
@@ -645,6 +707,7 @@ void CChartWnd::OnSizeChart(UINT nType, int cx, int cy)
     m_pInfoBar->ShowWindow(m_bInfoBarShown && cx >= bar.Width() ? SW_SHOWNA : SW_HIDE);
   }
   UpdateScrollRange();
+  if (bRearrange) GetChartHost().CheckArrangement();
 }
 
 CString CChartWnd::FormatTime(int nSample)

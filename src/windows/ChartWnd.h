@@ -19,6 +19,7 @@ class CDiskFile;
 // Commands of every chart.
 #define ID_CHART_CLOSE 57602
 #define ID_CHART_DETECTION_OFF 103
+#define ID_CHART_GO_TO 40059
 #define ID_CHART_BLOCK_START 40060
 #define ID_CHART_BLOCK_END 40061
 
@@ -61,6 +62,8 @@ class CChartWnd : public CMDIChildWnd {
   virtual void SetWndClassName(LPCSTR lpszName) = 0;
   virtual CString GetIconName() { return "ICON_CHART"; }
   virtual CString GetPathName() = 0;
+  // A hook that does nothing in every chart class.
+  virtual void SetDetection(BOOL bOn) {}
   virtual int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap);
   virtual BOOL IsSampleVisible(int nSample);
   virtual void UpdateCursorLine();
@@ -113,7 +116,9 @@ class CChartWnd : public CMDIChildWnd {
   virtual void OnChildActivated() {}
   virtual void OnSizeChart(UINT nType, int cx, int cy);
   virtual void HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual void GoToPosition();
   virtual void GoToBlockEdge(int nEdge);
+  virtual void DetectionOff() { SetDetection(TRUE); }
   // WM_INITMENU: greys the block commands while there is no block.
   virtual void UpdateMenu(CMenu* pMenu);
   virtual BOOL IsStereo() = 0;
@@ -207,6 +212,7 @@ class CChartWnd : public CMDIChildWnd {
   afx_msg void OnInfo();
   afx_msg void OnResolution(UINT nID);
   afx_msg void OnFitToSizeCmd() { OnFitToSize(); }
+  afx_msg void OnGoTo() { GoToPosition(); }
   afx_msg void OnBlockStart() { GoToBlockEdge(0); }
   afx_msg void OnBlockEnd() { GoToBlockEdge(1); }
   void PostNcDestroy() override { delete this; }
@@ -281,6 +287,9 @@ class CChartWnd : public CMDIChildWnd {
   UINT_PTR m_nAutoScrollTimer = 0;
 
   static HPEN s_hCursorPen;
+  static HBRUSH s_hBackground;
+  // Makes the class background brush anew from the background colour.
+  HBRUSH RenewBackgroundBrush();
 
   DECLARE_MESSAGE_MAP()
 };

@@ -24,23 +24,30 @@
 namespace {
 const int kBlocks = 5;
 
-// Restores a file's 8-bit widening and handle parking when a request ends.
+// A file read by a request: its 8-bit widening is off while it is read (raw bytes go to the device)
+// and its handle is not parked; Release gives both back as they were.
 struct FileStates {
   CWaveFile* pFile = nullptr;
   BOOL bConvert = TRUE;
+  BOOL bParking = TRUE;
   void Take(CWaveFile* p)
   {
+    if (pFile == p) return;
+    Release();
     pFile = p;
     bConvert = p->SetConvert8Bit(FALSE);
-    p->SetParking(FALSE);
+    bParking = p->SetParking(FALSE);
   }
-  ~FileStates()
+  void Release()
   {
     if (!pFile) return;
     pFile->SetConvert8Bit(bConvert);
-    pFile->SetParking(TRUE);
+    pFile->SetParking(bParking);
+    pFile = nullptr;
   }
+  ~FileStates() { Release(); }
 };
+
 // The LED of the button bar (control 115 marks its place), drawn only when its state changes.
 class CPlayLed {
  public:
@@ -188,6 +195,10 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
   } else if (!m_file.IsOpened() || GetLength() < 1) {
     return;
   }
+  // In mix mode the two files are read at the same frames; Tab switches between them.
+  const BOOL bMix = m_bMixMode && !lpszPath && m_pMixFiles[0] && m_pMixFiles[1];
+  FileStates mixStates;
+  if (bMix) pFile = m_pMixFiles[m_nMixIndex];
   states.Take(pFile);
 
   for (;;) {
@@ -249,15 +260,24 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
                                                                    m_nResolution))
              : visibleFirst;
 
-    // The play indicator in the left margin and the LED of the button bar.
-    CStatic indicator;
+    // The play indicator in the left margin (in mix mode one in each window, shown in the one heard)
+    // and the LED of the button bar.
+    CStatic indicators[2];
     HBITMAP hIndicator = nullptr;
-    if (!lpszPath && m_hWnd) {
-      int y = m_nClientHeight > 80 ? (m_nClientHeight - m_nBottomMargin) / 2 - 8 : (m_nClientHeight - 20) / 2 + 12;
-      if (indicator.Create("", 0x5000020E, CRect(32, y, 42, y + 17), this, IDC_PLAY_INDICATOR)) {
-        hIndicator = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(IDB_PLAY_INDICATOR));
-        indicator.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, LPARAM(hIndicator));
-      }
+    auto makeIndicator = [&](CWaveWnd* pWnd, CStatic& indicator, BOOL bShow) {
+      if (!pWnd || !pWnd->m_hWnd) return;
+      const int h = pWnd->m_nClientHeight;
+      int y = h > 80 ? (h - pWnd->m_nBottomMargin) / 2 - 8 : (h - 20) / 2 + 12;
+      if (!indicator.Create("", 0x5000020E, CRect(32, y, 42, y + 17), pWnd, IDC_PLAY_INDICATOR)) return;
+      if (!hIndicator) hIndicator = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(IDB_PLAY_INDICATOR));
+      indicator.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, LPARAM(hIndicator));
+      if (!bShow) indicator.ShowWindow(SW_HIDE);
+    };
+    if (bMix) {
+      makeIndicator(m_pMixWnds[0], indicators[0], m_nMixIndex == 0);
+      makeIndicator(m_pMixWnds[1], indicators[1], m_nMixIndex == 1);
+    } else if (!lpszPath) {
+      makeIndicator(this, indicators[0], TRUE);
     }
     CPlayLed led(lpszPath ? nullptr : host.GetButtonBar());
     int lastQueuedFrames = 0;
@@ -354,6 +374,23 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
             m_bPlayFlag = FALSE;
             stopped = TRUE;
             if (msg.wParam == VK_ESCAPE) keepPosition = TRUE;
+          } else if (msg.wParam == VK_TAB && bMix) {
+            // The other file from the next block on, at the same frames.
+            if (indicators[m_nMixIndex].m_hWnd) indicators[m_nMixIndex].ShowWindow(SW_HIDE);
+            m_nMixIndex = WORD(1 - m_nMixIndex);
+            pFile = m_pMixFiles[m_nMixIndex];
+            if (m_nMixIndex == 1) {
+              states.Release();
+              mixStates.Take(pFile);
+            } else {
+              mixStates.Release();
+              states.Take(pFile);
+            }
+            if (indicators[m_nMixIndex].m_hWnd) indicators[m_nMixIndex].ShowWindow(SW_SHOW);
+            if (m_pMixWnds[m_nMixIndex] && m_pMixWnds[m_nMixIndex]->m_hWnd) {
+              m_pMixWnds[m_nMixIndex]->Invalidate();
+              m_pMixWnds[m_nMixIndex]->UpdateWindow();
+            }
           } else if (msg.wParam == VK_RETURN && !lpszPath) {
             // A numbered marker where the user heard the sound, allowing for the response delay.
             m_numberedMarkers.push_back(std::max(0, position - nDelayFrames));
@@ -415,7 +452,8 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       Invalidate();
     }
     led.Show(FALSE);
-    if (indicator.m_hWnd) indicator.DestroyWindow();
+    for (CStatic& indicator : indicators)
+      if (indicator.m_hWnd) indicator.DestroyWindow();
     if (hIndicator) ::DeleteObject(hIndicator);
     m_bPlayFlag = FALSE;
     if (!((!stopped && s_bLoop && bLoopable) || restart)) break;
@@ -585,4 +623,32 @@ void CWaveWnd::PlayRange(int nFirst, int nLast)
   int list[5] = {std::max(0, int(float(nFirst) - h)), nFirst, nLast,
                  int(std::min<double>(double(float(nLast) + h), GetLength() - 1)), -1};
   Play(-1, -1, m_hWnd ? nullptr : (LPCSTR)m_strPath, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE, list);
+}
+
+void CWaveWnd::PlayMix(CWaveWnd* pDestination)
+{
+  if (!pDestination || !m_file.IsOpened() || !pDestination->m_file.IsOpened()) return;
+  m_nMixIndex = 0;
+  m_pMixFiles[0] = &m_file;
+  m_pMixFiles[1] = &pDestination->m_file;
+  m_pMixWnds[0] = this;
+  m_pMixWnds[1] = pDestination;
+  const CWaveHeader& a = m_file.Header();
+  const CWaveHeader& b = pDestination->m_file.Header();
+  BOOL bEmptyDestination = b.m_dwDataSize == 0;
+  if (!bEmptyDestination && (a.m_nChannels != b.m_nChannels || a.m_nSamplesPerSec != b.m_nSamplesPerSec ||
+                             a.m_wBitsPerSample != b.m_wBitsPerSample)) {
+    ErrorBoxId(IDS_MIX_NOT_COMPATIBLE);
+    return;
+  }
+  int nLengthA = GetLength(), nLengthB = pDestination->GetLength();
+  if (nLengthA < 2 || nLengthB < 2) return;
+  SetPlayCommandCheck(ID_PLAY_MIX);
+  pDestination->m_nLastPlayCommand = ID_PLAY_MIX;
+  int last = std::min(nLengthA, nLengthB) - 1;
+  m_bMixMode = TRUE;
+  if (m_nCursor < last) Play(m_nCursor, last, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE);
+  m_bMixMode = FALSE;
+  m_pMixFiles[0] = m_pMixFiles[1] = nullptr;
+  m_pMixWnds[0] = m_pMixWnds[1] = nullptr;
 }

@@ -242,6 +242,7 @@ int CWaveWnd::GetLength()
 
 void CWaveWnd::ApplyColors()
 {
+  RenewBackgroundBrush();
   if (s_hCursorPen) ::DeleteObject(s_hCursorPen);
   s_hCursorPen = ::CreatePen(PS_SOLID, 0, g_ChartColors[chartCursor]);
 }

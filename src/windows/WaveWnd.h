@@ -122,12 +122,18 @@ class CWaveWnd : public CChartWnd {
   BOOL ReadExtraState(const BYTE* pRecord, CFile& file);
   std::vector<int>& GetNumberedMarkers() { return m_numberedMarkers; }
   int GetAnalysisFirst() const { return m_nFrameFirst; }
+  int GetAnalysisLast() const { return m_nFrameLast; }
+  // The analysis frame (the Set/Remove frame dialog sets it); -1, -1 for none.
+  void SetAnalysisFrame(int nFirst, int nLast, int nFlag);
 
   // ---- playback
   void Play(int nFirst, int nLast, LPCSTR lpszPath = nullptr, CWnd* pOwner = nullptr,
             const POINT* pPosition = nullptr, BOOL bShowName = FALSE, BOOL bLoopable = TRUE,
             const CWaveHeader* pRawFormat = nullptr, BOOL bFollow = FALSE, const int* pRangeList = nullptr);
   void PlayRange(int nFirst, int nLast);
+  // Play mix (the frame calls it on the source window with the destination window): both files
+  // from the cursor, Tab switching between them while they play.
+  void PlayMix(CWaveWnd* pDestination);
   int GetLastPlayCommand() const { return m_nLastPlayCommand; }
   void SetLastPlayCommand(int nCommand);
   void ApplyClickMarkers(BYTE* pBlock, int nFrames, int nFirst, int nBytesPerFrame);
@@ -146,6 +152,7 @@ class CWaveWnd : public CChartWnd {
   BOOL EnsureCacheSize();
   void FillSilence(int nFirstColumn, int nCount);
   int ValueToY(int nValue, int nBandTop, int nBandHeight, BOOL bClamp);
+  void DrawAnalysisFrame(CDC* pDC);
   void DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, int nFromColumn, int nToColumn);
   void SetPlayCommandCheck(int nCommand);
   void LocalHalf(int& h, int& w);
@@ -195,6 +202,10 @@ class CWaveWnd : public CChartWnd {
   int m_nLastPlayCommand = 1001;
   int m_nLastLocalStart = -1;
   HWAVEOUT m_hWaveOut = nullptr;
+  BOOL m_bMixMode = FALSE;
+  WORD m_nMixIndex = 0;
+  CWaveFile* m_pMixFiles[2] = {nullptr, nullptr};
+  CWaveWnd* m_pMixWnds[2] = {nullptr, nullptr};
   std::vector<std::pair<PlayFilterProc, void*>> m_playFilters;
   // click markers A..P (slot positions and values); -1 when unset
   int m_nHighestClickMarker = -1;

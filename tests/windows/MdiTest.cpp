@@ -123,3 +123,82 @@ TEST_F(WindowsTest, ContextMenuOffersResolutionsInfoAndTheRecentCommands)
   EXPECT_FALSE(pWnd->GetInfoBar()->IsWindowVisible());
   SetChartHost(&host);
 }
+
+TEST_F(WindowsTest, ChartTellsTheFrameOfButtonBarLocksSyncAndArrangement)
+{
+  struct FrameHost : RecordingHost {
+    std::vector<std::string> calls;
+    void UpdateButtonBar(CChartWnd*) override { calls.push_back("bar"); }
+    void LockButtonBar(BOOL b) override { calls.push_back(b ? "lock" : "unlock"); }
+    int SuspendSync() override
+    {
+      calls.push_back("suspend");
+      return 77;
+    }
+    void RestoreSync(int n) override { calls.push_back("restore " + std::to_string(n)); }
+    void CheckArrangement() override { calls.push_back("arrange"); }
+  } frameHost;
+  SetChartHost(&frameHost);
+  std::string path = Path("calls.wav");
+  WriteWav(path, 2, 16, 8000, 20000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path, 600, 300);
+  ASSERT_NE(pWnd, nullptr);
+  struct {
+    std::function<void()> action;
+    std::vector<std::string> calls;
+  } cases[] = {
+    {[&] { pWnd->SendMessage(WM_COMMAND, ID_CHART_RES_10); }, {"bar"}},
+    {[&] { pWnd->OnFitToSize(); }, {"bar"}},
+    {[&] { pWnd->Reload(); }, {"suspend", "lock", "unlock", "restore 77"}},
+    {[&] { pWnd->SendMessage(WM_COMMAND, ID_VIEW_RIGHT_CHANNEL); }, {"arrange"}},
+    {[&] { pWnd->ShowWindow(SW_MINIMIZE); }, {"arrange"}},
+    {[&] { pWnd->ShowWindow(SW_RESTORE); }, {"arrange"}},
+  };
+  for (auto& c : cases) {
+    frameHost.calls.clear();
+    c.action();
+    OrvaRunUntilIdle();
+    EXPECT_EQ(frameHost.calls, c.calls);
+  }
+  SetChartHost(&host);
+}
+
+TEST_F(WindowsTest, GoToPlacesTheCursorByPercentSampleOrTime)
+{
+  struct GoToHost : RecordingHost {
+    CGoToTarget answer;
+    BOOL ok = TRUE;
+    BOOL AskGoTo(CChartWnd*, int, CGoToTarget& t) override
+    {
+      t = answer;
+      return ok;
+    }
+  } goToHost;
+  SetChartHost(&goToHost);
+  std::string path = Path("goto.wav");
+  WriteWav(path, 1, 16, 44100, 3000000, [](int, int) { return 0; });
+  CWaveWnd* pWnd = Open(path, 600, 300);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(1);
+  struct {
+    CGoToTarget::Kind kind;
+    double value;
+    int cursor;
+  } cases[] = {
+    {CGoToTarget::percent, 100, 2999999},          // the last sample
+    {CGoToTarget::percent, 50, 1500000},
+    {CGoToTarget::sample, 1234, 1234},             // a sample number or a marker, in either time scale
+    {CGoToTarget::milliseconds, 61500, 2712150},   // 61.5 s at 44100 Hz, beyond 32-bit products
+    {CGoToTarget::milliseconds, 999999, 2999999},  // past the end
+  };
+  for (auto c : cases) {
+    goToHost.answer = CGoToTarget{c.kind, c.value};
+    pWnd->SendMessage(WM_COMMAND, ID_CHART_GO_TO);
+    EXPECT_EQ(pWnd->GetCursor(), c.cursor) << c.value;
+  }
+  goToHost.ok = FALSE;
+  goToHost.answer = CGoToTarget{CGoToTarget::sample, 7};
+  pWnd->SendMessage(WM_COMMAND, ID_CHART_GO_TO);
+  EXPECT_EQ(pWnd->GetCursor(), 2999999);
+  SetChartHost(&host);
+}

@@ -313,3 +313,107 @@ TEST_F(PlayTest, PlayCommandsMoveTheFrameMenuCheckAndLoopRepeatsUntilSpace)
   EXPECT_EQ(DataOf(out).size(), played + 8000 * 2);
   CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
 }
+
+TEST_F(PlayTest, IndicatorAndLedShowThePlaybackAndThePlayButtonRestartsIt)
+{
+  // A stand-in for the button bar: the Play button (107) and the LED's place (115).
+  CWnd bar;
+  ASSERT_TRUE(bar.CreateEx(0, "Static", "", WS_POPUP | WS_VISIBLE, CRect(600, 720, 700, 760), nullptr, 0));
+  CWnd playButton, ledPlace;
+  ASSERT_TRUE(playButton.Create("Static", "", WS_CHILD | WS_VISIBLE, CRect(2, 2, 30, 30), &bar, 107));
+  ASSERT_TRUE(ledPlace.Create("Static", "", WS_CHILD | WS_VISIBLE, CRect(50, 5, 72, 26), &bar, 115));
+  struct BarHost : RecordingHost {
+    CWnd* pBar = nullptr;
+    CWnd* GetButtonBar() override { return pBar; }
+  } barHost;
+  barHost.pBar = &bar;
+  SetChartHost(&barHost);
+
+  std::string path = Path("show.wav");
+  WriteWav(path, 1, 16, 8000, 8000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(100);  // the whole file is in view
+  POINT led = Screen(&bar, 61, 15), button = Screen(&bar, 15, 15);
+  struct During {
+    POINT led, button;
+    bool clicked = false;
+    bool indicator = false;
+    DWORD ledColour = 0;
+    static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* p)
+    {
+      auto* self = static_cast<During*>(p);
+      if (nFirst != 4000 || self->clicked) return;
+      self->indicator = OrvaFindControl(pWnd->m_hWnd, IDC_PLAY_INDICATOR) != nullptr;
+      self->ledColour = OrvaScreenPixel(self->led.x, self->led.y);
+      self->clicked = true;
+      OrvaClick(self->button.x, self->button.y);
+    }
+  } during{led, button};
+  pWnd->AddPlayFilter(During::Filter, &during);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_ALL);
+  pWnd->RemovePlayFilter(During::Filter, &during);
+  SetChartHost(&host);
+
+  EXPECT_TRUE(during.indicator);
+  EXPECT_EQ(during.ledColour, 0x00FF00u);  // lit while the sound is in view
+  EXPECT_EQ(OrvaScreenPixel(led.x, led.y), 0x006000u);  // off at the end
+  EXPECT_EQ(OrvaFindControl(pWnd->m_hWnd, IDC_PLAY_INDICATOR), nullptr);
+  // The click stopped the first pass and started the request again from its beginning.
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_GT(data.size(), size_t(7999 * 2));
+  size_t second = data.size() - 7999 * 2;
+  EXPECT_EQ(data[second] | (data[second + 1] << 8), 0);
+  EXPECT_EQ(data[second + 2] | (data[second + 3] << 8), 1);
+  bar.DestroyWindow();
+}
+
+TEST_F(PlayTest, PlayMixSwitchesFilesWithTabAtTheSameFrames)
+{
+  std::string a = Path("source.wav"), b = Path("destination.wav"), c = Path("other_rate.wav");
+  WriteWav(a, 1, 16, 8000, 12000, [](int f, int) { return f; });
+  WriteWav(b, 1, 16, 8000, 10000, [](int f, int) { return -f; });
+  WriteWav(c, 1, 16, 11025, 10000, [](int f, int) { return 0; });
+  CWaveWnd* pA = Open(a);
+  CWaveWnd* pB = CWaveWnd::OpenWindow(b.c_str(), nullptr, frame, CRect(0, 0, 500, 300));
+  CWaveWnd* pC = CWaveWnd::OpenWindow(c.c_str(), nullptr, frame, CRect(0, 0, 500, 300));
+  ASSERT_TRUE(pA && pB && pC);
+  COrvaMessageBoxScript boxes;
+  pA->PlayMix(pC);
+  EXPECT_EQ(boxes.LastText(),
+            "The soundfiles are not compatible (they differ in the number of channels, sampling frequency or "
+            "sampling resolution).");
+  EXPECT_TRUE(DataOf(out).empty());
+
+  // From the cursor to the shorter file's last frame; Tab with the seventh block (800 frames each).
+  pA->SetCursor(1000, 1, 1, 0);
+  struct Indicators {
+    CWaveWnd *pA, *pB;
+    bool shownInA = false, hiddenInB = false;
+    static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* p)
+    {
+      auto* self = static_cast<Indicators*>(p);
+      if (nFirst != 5000) return;
+      HWND a = OrvaFindControl(self->pA->m_hWnd, IDC_PLAY_INDICATOR);
+      HWND b = OrvaFindControl(self->pB->m_hWnd, IDC_PLAY_INDICATOR);
+      self->shownInA = a && ::IsWindowVisible(a);
+      self->hiddenInB = b && !::IsWindowVisible(b);
+      pWnd->PostMessage(WM_KEYDOWN, VK_TAB, 0);
+    }
+  } seen{pA, pB};
+  pA->AddPlayFilter(Indicators::Filter, &seen);
+  pA->PlayMix(pB);
+  pA->RemovePlayFilter(Indicators::Filter, &seen);
+  EXPECT_TRUE(seen.shownInA);
+  EXPECT_TRUE(seen.hiddenInB);
+  EXPECT_EQ(pA->GetLastPlayCommand(), ID_PLAY_MIX);
+  EXPECT_EQ(pB->GetLastPlayCommand(), ID_PLAY_MIX);
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t((9999 - 1000) * 2));
+  auto at = [&](int frame) { return short(data[size_t(frame - 1000) * 2] | (data[size_t(frame - 1000) * 2 + 1] << 8)); };
+  EXPECT_EQ(at(1000), 1000);
+  EXPECT_EQ(at(5799), 5799);   // the block being read when Tab was pressed is still the source's
+  EXPECT_EQ(at(5800), -5800);  // then the destination at the same frames
+  EXPECT_EQ(at(9998), -9998);
+  CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
+}
