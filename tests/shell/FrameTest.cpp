@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "platform/afxwin/Menu.h"
+#include "platform/user/CommDlg.h"
 #include "resources/resource.h"
 #include "windows/WaveWnd.h"
 
@@ -254,4 +255,30 @@ TEST_F(ShellTest, RefreshingTheOpenFilesClosesChartsOfMissingFilesAndDuplicates)
   EXPECT_STREQ(charts[0]->GetPathName(), Path("stays.wav").c_str());
   ASSERT_EQ(pFrame->m_openFiles.size(), 1u);
   EXPECT_STREQ(pFrame->m_openFiles[0], Upper(Path("stays.wav")).c_str());
+}
+
+namespace {
+std::string g_openFolder;
+void AnswerTwoFiles(LPOPENFILENAMEA, BOOL, ORVA_FILE_DIALOG_ANSWER* pAnswer)
+{
+  pAnswer->bOk = TRUE;
+  pAnswer->folder = g_openFolder;
+  pAnswer->names = {"a.wav", "take.dgr"};
+}
+}  // namespace
+
+TEST_F(ShellTest, FileOpenOpensEveryChosenFileAndTakesOnlyDetNamesForDetectionFiles)
+{
+  WriteWav(Path("a.wav"), 1, 300);
+  WriteWav(Path("take.dgr"), 2, 300);
+  ASSERT_TRUE(Start());
+  g_openFolder = dir.string();
+  ORVA_FILE_DIALOG_PROC pfnOld = OrvaSetFileDialogProc(AnswerTwoFiles);
+  COrvaMessageBoxScript script;
+  Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+  OrvaRunUntilIdle();
+  OrvaSetFileDialogProc(pfnOld);
+  EXPECT_TRUE(script.Boxes().empty()) << script.LastText();
+  EXPECT_EQ(Frame()->m_nWaveWindows, 2);
+  EXPECT_NE(Frame()->FindChildByPath(Path("take.dgr").c_str()), nullptr);
 }
