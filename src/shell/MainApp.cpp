@@ -135,6 +135,11 @@ BOOL CMainApp::InitInstance()
   auto* pFrame = new CMainFrame;
   m_pMainWnd = pFrame;
   pFrame->Init();
+  if (!pFrame->m_hWnd) {
+    m_pMainWnd = nullptr;
+    delete pFrame;
+    return FALSE;
+  }
 
   CSplashDlg* pSplash = new CSplashDlg(pFrame);
   PumpMessages();

@@ -114,7 +114,8 @@ void CMainFrame::Init()
 {
   m_wSyncFlags = 0x8000;
   m_nRedrawToken = 0;
-  if (!Create("OrvaWin", WS_OVERLAPPEDWINDOW, rectDefault, nullptr, "MENU_INIT")) AfxThrowMemoryException();
+  // Without its window the frame stays empty; the application then ends.
+  if (!Create("OrvaWin", WS_OVERLAPPEDWINDOW, rectDefault, nullptr, "MENU_INIT")) return;
   LoadAccelTable(MAKEINTRESOURCE(IDR_MAIN_ACCEL));
   SetChartHost(this);
 

@@ -28,6 +28,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   ~CMainFrame() override;
 
   // Creates the window and sets everything up; called once by the application after construction.
+  // The frame has no window (m_hWnd NULL) when it could not be created.
   void Init();
   using CMDIFrameWnd::Create;
   virtual BOOL Create(LPCSTR lpszTitle, DWORD dwStyle, const RECT& rect, CWnd* pParent, LPCSTR lpszMenuName);
