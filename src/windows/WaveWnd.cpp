@@ -354,8 +354,9 @@ void CWaveWnd::UpdateTitle()
   CString suffix;
   if (m_bStereo && m_nChannelView == 1) suffix = LoadProgramString(IDS_TITLE_RIGHT);
   if (m_bStereo && m_nChannelView == 2) suffix = LoadProgramString(IDS_TITLE_LEFT);
+  UINT nFormat = m_bSource ? IDS_TITLE_SOURCE : m_bDestination ? IDS_TITLE_DESTINATION : IDS_TITLE_PLAIN;
   CString title;
-  title.Format(LoadProgramString(IDS_TITLE_PLAIN), (LPCSTR)name, (LPCSTR)suffix);
+  title.Format(LoadProgramString(nFormat), (LPCSTR)name, (LPCSTR)suffix);
   if (m_hWnd) SetWindowText(title);
 }
 
@@ -372,6 +373,12 @@ void CWaveWnd::SetChannelView(int nView, BOOL)
 
 void CWaveWnd::OnSizeChart(UINT nType, int cx, int cy)
 {
+  // A minimised window is neither source nor destination.
+  if (nType == SIZE_MINIMIZED && (m_bSource || m_bDestination)) {
+    m_bSource = FALSE;
+    m_bDestination = FALSE;
+    UpdateTitle();
+  }
   CChartWnd::OnSizeChart(nType, cx, cy);
 }
 
