@@ -11,6 +11,69 @@
 #define IDS_APP_CAPTION 5288
 #define IDS_FILE_TOO_LARGE 5371
 
+// ---- application shell: start-up, splash screen, main frame
+#define IDS_AUTOGROUP_FILE 1100
+#define IDS_SELECT_WAVE_WINDOW 5000
+#define IDS_SELECT_BINARY_WINDOW 5001
+#define IDS_NONAME_GROUP 5019
+#define IDS_FILE_ALREADY_OPEN 5073
+#define IDS_OPEN_CAPTION 5074
+#define IDS_NO_SPIN_LIBRARY 5169
+#define IDS_FRAME_CAPTION 5252
+#define IDS_NOISEPRINT_NONE 5273
+#define IDS_VERSION 5373
+#define IDD_SPLASH 135
+#define IDC_SPLASH_LOGO 1022
+#define IDC_SPLASH_INFO 109
+#define IDC_SPLASH_HELP 113
+#define IDC_SPLASH_F1 114
+#define IDC_SPLASH_HELP2 115
+#define IDC_SPLASH_INFO2 116
+#define IDC_SPLASH_VERSION 1319
+#define IDR_MAIN_ACCEL 365
+#define IDI_MAIN 31233
+// Commands of the main frame's menus.
+#define ID_FILE_NEW 101
+#define ID_FILE_OPEN 102
+#define ID_FILE_SAVE_AS 104
+#define ID_FILE_CREATE_UNDO 105
+#define ID_FILE_OPEN_UNDO 106
+#define ID_FILE_INFO 130
+#define ID_FILE_DELETE 140
+#define ID_FILE_EXIT 199
+#define ID_FILE_OPEN_AUDIO_TREE 40011
+#define ID_FILE_WAV_TO_RAW 40032
+#define ID_FILE_RAW_TO_WAV 40033
+#define ID_FILE_RENAME 40058
+#define ID_FILE_CLOSE 57602
+#define ID_FILE_MRU_FIRST 31000
+#define ID_FILE_MRU_LAST 31004
+#define ID_GROUP_NEW 601
+#define ID_GROUP_OPEN 602
+#define ID_GROUP_SAVE 603
+#define ID_GROUP_SAVE_AS 604
+#define ID_SYNC_FIRST 501
+#define ID_SYNC_DIALOG 509
+#define ID_OPTIONS_HARDWARE 702
+#define ID_OPTIONS_PREFERENCES 703
+#define ID_OPTIONS_COLORS 40080
+#define ID_WINDOW_TILE_ROWS 806
+#define ID_WINDOW_CASCADE_ALL 807
+#define ID_WINDOW_STRIP 808
+#define ID_WINDOW_ARRANGE_ICONS 57649
+#define ID_WINDOW_ORVA_EYE 40068
+#define ID_HELP_INDEX 901
+#define ID_HELP_KEYBOARD 902
+#define ID_HELP_USING 903
+#define ID_HELP_ABOUT 905
+#define ID_HELP_AUTHORS 910
+#define ID_HELP_ACCESSIBILITY 40027
+#define ID_HELP_REGISTER 999
+#define ID_HELP_TOUR 40090
+#define ID_RECORD 1004
+#define ID_RECORD_CD_WRITER 40039
+// ---- end of the application shell block
+
 // ---- UI framework: window classes, copies, progress dialogs, skins and control bitmaps
 // Window-class names.
 #define IDS_CLASS_SLIDERBAR 3
@@ -67,3 +130,19 @@
 #define IDS_TITLE_PLAIN 5164
 #define IDS_OUT_OF_MEMORY 5281
 #define IDS_WAVE_FORMAT_NOT_SHOWN 5990
+
+// ---- Chart and wave windows: info bars, context menu and playback resources
+#define IDD_INFOBAR_MONO 11001
+#define IDD_INFOBAR_BINARY 11002
+#define IDD_INFOBAR_STEREO 11003
+#define IDC_INFOBAR_FRAME_SHORT 1069
+#define IDC_INFOBAR_FRAME_FULL 1070
+#define ID_CHART_INFO 1205
+#define ID_CHART_RES_1 1111
+#define ID_CHART_RES_10 1112
+#define ID_CHART_RES_100 1113
+#define ID_CHART_RES_1000 1114
+#define ID_CHART_FIT_TO_SIZE 40094
+#define IDB_PLAY_INDICATOR 269
+#define IDS_MIX_NOT_COMPATIBLE 5286
+// ---- end of the chart and wave windows block

@@ -1,5 +1,6 @@
 #include "windows/ChartHost.h"
 
+#include "platform/afxwin/WinApp.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
@@ -21,4 +22,20 @@ CChartHost* SetChartHost(CChartHost* pHost)
   CChartHost* pOld = g_pHost == &g_defaultHost ? nullptr : g_pHost;
   g_pHost = pHost ? pHost : &g_defaultHost;
   return pOld;
+}
+
+void CChartHost::OnChildActivated(BOOL bActivate, CChartWnd* pChart)
+{
+  CWnd* pMain = AfxGetMainWnd();
+  if (pMain && pMain->m_hWnd) pMain->SendMessage(WM_CHILD_ACTIVATED, WPARAM(bActivate), LPARAM(pChart));
+}
+
+void CChartHost::OnChildClosed(char chKind, CChartWnd* pChart)
+{
+  CWnd* pMain = AfxGetMainWnd();
+  if (!pMain || !pMain->m_hWnd) return;
+  if (chKind == 'E')
+    pMain->PostMessage(WM_CHILD_CLOSED, WPARAM('E'), 0);
+  else
+    pMain->SendMessage(WM_CHILD_CLOSED, WPARAM(BYTE(chKind)), LPARAM(pChart));
 }

@@ -1,25 +1,78 @@
-// What a chart needs of the main frame: view synchronisation, the overview strip, the frame's
-// settings and its bookkeeping of child windows. The main frame installs its own host; until then
-// (and in tests) a host with the preferences' defaults serves.
+// What a chart needs of the main frame: its bookkeeping of child windows, view synchronisation, the
+// button bar and the overview strip, and the frame's settings. The main frame installs its own host
+// (SetChartHost); until then (and in tests) a host with the preferences' defaults serves. The default
+// host tells the main window (AfxGetMainWnd) of activations and closings with the frame's messages
+// WM_CHILD_ACTIVATED and WM_CHILD_CLOSED, so a frame may take them either way.
 #pragma once
 
+#include "platform/afx/String.h"
 #include "platform/base/WinTypes.h"
 
 class CChartWnd;
+class CWaveFile;
+class CWnd;
+
+// Messages to the main frame.
+#define WM_CHILD_CLOSED 0x401
+#define WM_CHILD_ACTIVATED 0x402
+
+// What the Go to dialog produced: a percentage of the length (0..100), a sample number (typed while
+// the time scale shows samples, or taken from a marker), or a time in milliseconds.
+struct CGoToTarget {
+  enum Kind { percent, sample, milliseconds };
+  Kind kind = sample;
+  double value = 0;
+};
 
 class CChartHost {
  public:
   virtual ~CChartHost() = default;
 
-  // Bookkeeping and synchronisation (pChart NULL: the active chart).
-  virtual void Synchronize(CChartWnd* pChart, int nFeature) {}
-  virtual void OnChildActivated(BOOL bActivate, CChartWnd* pChart) {}
-  virtual void OnChildClosed(char chKind, CChartWnd* pChart) {}
-  virtual BOOL IsRedrawStopped() { return FALSE; }
-  // The overview strip of the active chart: visible range, position, selection (0, 0 without one).
-  virtual void SetOverview(int nFirst, int nLast, int nPosition, int nSelA, int nSelB) {}
+  // ---- bookkeeping of the children
+  // A chart was activated (pChart the chart) or deactivated with no other taking over (pChart NULL);
+  // also after a reload of the active chart. Default: WM_CHILD_ACTIVATED (bActivate, pChart) is sent
+  // to the main window.
+  virtual void OnChildActivated(BOOL bActivate, CChartWnd* pChart);
+  // A chart is being destroyed (chKind its kind letter), then once more with 'E' and NULL. Default:
+  // WM_CHILD_CLOSED (kind, chart) is sent to the main window; the 'E' one is posted.
+  virtual void OnChildClosed(char chKind, CChartWnd* pChart);
+  // The frame's re-arrangement check (tiles the children in automatic strip mode).
+  virtual void CheckArrangement() {}
 
-  // Settings.
+  // ---- synchronisation (pChart NULL: the active chart)
+  virtual void Synchronize(CChartWnd* pChart, int nFeature) {}
+  // Saves and clears the frame's synchronisation flags; RestoreSync puts the saved ones back.
+  virtual int SuspendSync() { return 0; }
+  virtual void RestoreSync(int nSaved) {}
+  virtual BOOL IsFullSync() { return FALSE; }
+  virtual BOOL IsRedrawStopped() { return FALSE; }
+
+  // ---- button bar and overview strip
+  // The button bar window (its Play button is control 107, the LED's place control 115); NULL when
+  // the frame has none.
+  virtual CWnd* GetButtonBar() { return nullptr; }
+  virtual void UpdateButtonBar(CChartWnd* pChart) {}
+  virtual void LockButtonBar(BOOL bLock) {}
+  // The overview strip of the active chart: visible range, position, selection (0, 0 without one);
+  // (-1, -1, ...) empties it.
+  virtual void SetOverview(int nFirst, int nLast, int nPosition, int nSelA, int nSelB) {}
+  // The play mark of the overview strip while a chart plays, repainted at once.
+  virtual void SetPlayMark(int nPosition) {}
+
+  // ---- the frame's lists
+  virtual BOOL IsPasteBufferEmpty() { return TRUE; }
+  // The wave paste buffer (an open file), NULL when there is none.
+  virtual CWaveFile* GetWavePasteBuffer() { return nullptr; }
+  virtual BOOL HasDetectionWindows() { return FALSE; }
+  // The recent commands, oldest first.
+  virtual int GetRecentCommandCount() { return 0; }
+  virtual void GetRecentCommand(int nIndex, UINT& nID, CString& text) {}
+
+  // ---- dialogs of the frame
+  // Runs the Go to dialog for a chart with the time scale given; FALSE when it was cancelled.
+  virtual BOOL AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target) { return FALSE; }
+
+  // ---- settings
   virtual int GetTimeScale() { return 1; }  // 0 sample numbers, 1 times
   virtual BOOL UseCtrlToSelect() { return FALSE; }
   virtual BOOL ShowFullPath() { return FALSE; }

@@ -1,20 +1,16 @@
 // CChartInfoDlg: the info bar in the top right corner of a chart: cursor time, file length, the
-// value at the cursor and the block ends, each a labelled field by control id.
-//
-// FIXME: a plain child window that paints its fields; it becomes the modeless child dialog on
-// templates 11001/11002/11003 once the dialog classes are there.
+// value at the cursor and the block ends, each a static text by control id. A modeless child dialog
+// on one of the templates IDD_INFOBAR_MONO, _STEREO or _BINARY, which the user can drag within the
+// chart. The texts are kept while the bar has no window and shown when it gets one.
 #pragma once
 
 #include "platform/afx/String.h"
-#include "platform/afxwin/Wnd.h"
+#include "resources/resource.h"
+#include "ui/OwnerDialog.h"
 
 #include <map>
 
-#define IDD_INFOBAR_MONO 11001
-#define IDD_INFOBAR_BINARY 11002
-#define IDD_INFOBAR_STEREO 11003
-
-class CChartInfoDlg : public CWnd {
+class CChartInfoDlg : public COwnerDialog {
  public:
   explicit CChartInfoDlg(UINT nTemplate);
 
@@ -22,21 +18,18 @@ class CChartInfoDlg : public CWnd {
   UINT GetTemplate() const { return m_nTemplate; }
   void SetField(int nID, LPCSTR lpszText);
   CString GetField(int nID) const;
-  // The size of the bar with the block row (frame 1070) or without it (frame 1069).
-  CSize GetFrameSize(BOOL bWithBlock) const;
+  // The size of the bar with the block row (frame 1070, one pixel higher) or without it (frame
+  // 1069).
+  CSize GetFrameSize(BOOL bWithBlock);
+
+  BOOL OnInitDialog() override;
 
  protected:
-  afx_msg void OnPaint();
   void PostNcDestroy() override { delete this; }
-
-  struct Row {
-    LPCSTR lpszLabel;
-    int nID;
-  };
-  int RowCount() const;
-  const Row* Rows() const;
+  // A modeless bar has nothing to end.
+  void OnOK() override {}
+  void OnCancel() override {}
 
   UINT m_nTemplate;
   std::map<int, CString> m_fields;
-  DECLARE_MESSAGE_MAP()
 };

@@ -1,14 +1,16 @@
 #include "windows/ChartWnd.h"
 
-#include "ui/SharedFonts.h"
+#include "platform/afxwin/Menu.h"
+#include "platform/afxwin/WinApp.h"
 #include "platform/gdi/Gdi.h"
+#include "ui/SharedFonts.h"
 #include "ui/TimeTexts.h"
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
 
 #include <cmath>
 
-IMPLEMENT_DYNAMIC(CChartWnd, CWnd)
+IMPLEMENT_DYNAMIC(CChartWnd, CMDIChildWnd)
 
 HPEN CChartWnd::s_hCursorPen = nullptr;
 
@@ -26,9 +28,10 @@ BOOL KeyDown(int vk)
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CChartWnd, CWnd)
+BEGIN_MESSAGE_MAP(CChartWnd, CMDIChildWnd)
 ON_WM_CREATE()
 ON_WM_PAINT()
+ON_WM_MDIACTIVATE()
 ON_WM_DESTROY()
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
@@ -38,13 +41,18 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_RBUTTONDOWN()
+ON_WM_MOUSEACTIVATE()
 ON_WM_TIMER()
 ON_WM_CLOSE()
+ON_WM_INITMENU()
+ON_COMMAND(ID_CHART_CLOSE, OnClose)
 ON_COMMAND(ID_CHART_INFO, OnInfo)
 ON_COMMAND_RANGE(ID_CHART_RES_1, ID_CHART_RES_1000, OnResolution)
 ON_COMMAND(ID_CHART_FIT_TO_SIZE, OnFitToSizeCmd)
+ON_COMMAND(ID_CHART_GO_TO, OnGoTo)
 ON_COMMAND(ID_CHART_BLOCK_START, OnBlockStart)
 ON_COMMAND(ID_CHART_BLOCK_END, OnBlockEnd)
+ON_COMMAND(ID_CHART_DETECTION_OFF, DetectionOff)
 END_MESSAGE_MAP()
 
 CChartWnd::CChartWnd() = default;
@@ -57,15 +65,31 @@ CChartWnd::~CChartWnd()
 
 // ---------------------------------------------------------------- creation and lifecycle
 
+HBRUSH CChartWnd::s_hBackground = nullptr;
+
+namespace {
+COLORREF s_crBackground = 0;
+}  // namespace
+
+HBRUSH CChartWnd::RenewBackgroundBrush()
+{
+  // One brush for the classes of all charts, made anew when the background colour changes. A brush
+  // it replaces is kept: the class of another chart kind may still paint with it.
+  if (!s_hBackground || s_crBackground != g_ChartColors[chartBackground]) {
+    s_crBackground = g_ChartColors[chartBackground];
+    s_hBackground = ::CreateSolidBrush(s_crBackground);
+  }
+  if (m_hWnd) ::SetClassLongPtrA(m_hWnd, GCLP_HBRBACKGROUND, LONG_PTR(s_hBackground));
+  return s_hBackground;
+}
+
 CString CChartWnd::RegisterWndClass()
 {
   if (GetWndClassName() == "EMPTY") {
-    // The background is painted by DrawChart's caller from the chart colours.
-    static HBRUSH hBackground = nullptr;
-    if (hBackground) ::DeleteObject(hBackground);
-    hBackground = ::CreateSolidBrush(g_ChartColors[chartBackground]);
+    RenewBackgroundBrush();
+    HICON hIcon = ::LoadIconA(OrvaGetInstanceHandle(), GetIconName());
     SetWndClassName(
-      AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_IBEAM), hBackground));
+      AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_IBEAM), s_hBackground, hIcon));
   }
   return GetWndClassName();
 }
@@ -76,7 +100,9 @@ BOOL CChartWnd::Create(LPCSTR lpszClassName, LPCSTR lpszCaption, DWORD dwStyle, 
   CString className = lpszClassName ? CString(lpszClassName) : RegisterWndClass();
   DWORD style = dwStyle | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_HSCROLL | WS_SYSMENU |
                 WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-  if (!CreateEx(0, className, lpszCaption, style, rect, pParent, 0)) return FALSE;
+  // A child of the MDI client of the given frame (NULL: the main frame).
+  auto* pFrame = dynamic_cast<CMDIFrameWnd*>(pParent);
+  if (!CMDIChildWnd::Create(className, lpszCaption, style, rect, pFrame)) return FALSE;
   ApplyColors();
   CreateInfoBar();
   if (m_pInfoBar && m_pInfoBar->m_hWnd)
@@ -97,14 +123,19 @@ int CChartWnd::OnCreate(LPCREATESTRUCT)
 
 void CChartWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
-  if ((bActivate || !pActivateWnd) && !m_bQuietClose) GetChartHost().OnChildActivated(bActivate, this);
+  if ((bActivate || !pActivateWnd) && !m_bQuietClose) GetChartHost().OnChildActivated(bActivate, bActivate ? this : nullptr);
   m_bActive = bActivate;
   if (m_bQuietClose) return;
   if (bActivate) {
+    m_hMenuShared = GetSharedMenu();
+    if (m_hMenuShared) UpdateMenuChecks(CMenu::FromHandle(m_hMenuShared));
+    if (m_hWnd) CMDIChildWnd::OnUpdateFrameMenu(TRUE, this, nullptr);
     UpdateOverview();
     OnChildActivated();
-  } else if (!pActivateWnd) {
-    GetChartHost().SetOverview(-1, -1, -1, 0, 0);
+  } else {
+    if (!pActivateWnd) GetChartHost().SetOverview(-1, -1, -1, 0, 0);
+    m_hMenuShared = nullptr;
+    if (m_hWnd) CMDIChildWnd::OnUpdateFrameMenu(FALSE, pActivateWnd, nullptr);
   }
 }
 
@@ -115,13 +146,21 @@ void CChartWnd::OnDestroy()
   if (m_pInfoBar && m_pInfoBar->m_hWnd) m_pInfoBar = nullptr;
   GetChartHost().OnChildClosed(m_chKind, this);
   GetChartHost().OnChildClosed('E', nullptr);
-  CWnd::OnDestroy();
+  CMDIChildWnd::OnDestroy();
 }
 
 void CChartWnd::OnClose()
 {
-  // Both chart kinds answer "do not keep open".
-  DestroyWindow();
+  if (m_bModified && QueryKeepOpen()) return;
+  MDIDestroy();
+}
+
+void CChartWnd::UpdateMenu(CMenu* pMenu)
+{
+  // Cut, Copy, Paste fill and the two block edges need a block.
+  static const UINT blockCommands[] = {202, 203, 207, ID_CHART_BLOCK_START, ID_CHART_BLOCK_END};
+  if (!pMenu || !pMenu->m_hMenu) return;
+  for (UINT id : blockCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (m_bBlock ? MF_ENABLED : MF_GRAYED));
 }
 
 // ---------------------------------------------------------------- mapping and scrolling
@@ -324,6 +363,7 @@ int CChartWnd::ApplyResolution(int nResolution)
 void CChartWnd::SetResolution(int nResolution)
 {
   ApplyResolution(nResolution);
+  if (m_bSyncOn) GetChartHost().UpdateButtonBar(this);
 }
 
 void CChartWnd::OnResolution(UINT nID)
@@ -345,6 +385,7 @@ void CChartWnd::OnFitToSize()
   if (m_bSyncOn) {
     GetChartHost().Synchronize(this, syncCursor);
     GetChartHost().Synchronize(this, syncResolution);
+    GetChartHost().UpdateButtonBar(this);
   }
 }
 
@@ -528,6 +569,28 @@ void CChartWnd::GetBlock(int& nStart, int& nEnd)
   nEnd = std::max(m_nBlockA, m_nBlockB);
 }
 
+void CChartWnd::GoToPosition()
+{
+  CChartHost& host = GetChartHost();
+  CGoToTarget target;
+  if (!host.AskGoTo(this, host.GetTimeScale(), target)) return;
+  const int nLength = GetLength();
+  double t;
+  switch (target.kind) {
+    case CGoToTarget::percent:
+      t = double(float(nLength)) * target.value / 100.0;
+      break;
+    case CGoToTarget::milliseconds:
+      t = double(GetSampleRate()) * target.value / 1000.0;
+      break;
+    default:
+      t = target.value;
+      break;
+  }
+  t = std::max(0.0, std::min(double(nLength), std::trunc(t)));
+  SetCursor(int(t), 1, 1, 1);
+}
+
 void CChartWnd::GoToBlockEdge(int nEdge)
 {
   if (!m_bBlock) return;
@@ -567,6 +630,9 @@ void CChartWnd::ResetModifiedRange()
 
 void CChartWnd::Reload()
 {
+  CChartHost& host = GetChartHost();
+  int nSavedSync = host.SuspendSync();
+  host.LockButtonBar(TRUE);
   GetLength();
   UpdateScrollRange();
   m_nCachedResolution = -1;
@@ -579,7 +645,9 @@ void CChartWnd::Reload()
   }
   for (int i = 1; i <= 4; ++i) UpdateInfoField(i);
   if (m_hWnd) Invalidate();
-  GetChartHost().Synchronize(nullptr, syncAll);
+  host.LockButtonBar(FALSE);
+  host.RestoreSync(nSavedSync);
+  host.Synchronize(nullptr, syncAll);
 }
 
 void CChartWnd::ToggleRightChannelView()
@@ -589,6 +657,7 @@ void CChartWnd::ToggleRightChannelView()
   if (m_hWnd) Invalidate();
   UpdateTitle();
   Synchronize(syncChannelView);
+  GetChartHost().CheckArrangement();
 }
 
 void CChartWnd::ToggleLeftChannelView()
@@ -598,12 +667,14 @@ void CChartWnd::ToggleLeftChannelView()
   if (m_hWnd) Invalidate();
   UpdateTitle();
   Synchronize(syncChannelView);
+  GetChartHost().CheckArrangement();
 }
 
 // ---------------------------------------------------------------- size and info bar
 
 void CChartWnd::OnSize(UINT nType, int cx, int cy)
 {
+  Default();
   OnSizeChart(nType, cx, cy);
 }
 
@@ -612,7 +683,20 @@ void CChartWnd::OnSizeChart(UINT nType, int cx, int cy)
   int nPrevious = m_nLastSizeType;
   m_nLastSizeType = int(nType);
   if (nPrevious == SIZE_MINIMIZED && nType != SIZE_MINIMIZED) m_nCachedResolution = -1;
-  if (nType == SIZE_MINIMIZED) return;
+  // Minimised from another state, or restored from minimised or maximised: the frame re-arranges.
+  BOOL bRearrange = (nType == SIZE_MINIMIZED && nPrevious != SIZE_MINIMIZED && nPrevious != -1) ||
+                    (nType == SIZE_RESTORED && (nPrevious == SIZE_MINIMIZED || nPrevious == SIZE_MAXIMIZED));
+  if (nType == SIZE_MINIMIZED) {
+    if (bRearrange) GetChartHost().CheckArrangement();
+    return;
+  }
+  if ((nType == SIZE_MAXSHOW || nType == SIZE_MAXHIDE) && m_hWnd) {
+    // Another window was maximised or restored: the sizes given are not this window's.
+    CRect client;
+    GetClientRect(&client);
+    cx = client.Width();
+    cy = client.Height();
+  }
   m_nClientWidth = cx;
   m_nClientHeight = cy;
   if (m_pInfoBar && m_pInfoBar->m_hWnd) {
@@ -623,6 +707,7 @@ void CChartWnd::OnSizeChart(UINT nType, int cx, int cy)
     m_pInfoBar->ShowWindow(m_bInfoBarShown && cx >= bar.Width() ? SW_SHOWNA : SW_HIDE);
   }
   UpdateScrollRange();
+  if (bRearrange) GetChartHost().CheckArrangement();
 }
 
 CString CChartWnd::FormatTime(int nSample)
@@ -658,10 +743,9 @@ void CChartWnd::UpdateInfoField(int nField)
         m_pInfoBar->SetField(103, "");
         m_pInfoBar->SetField(104, "");
       }
-      if (m_pInfoBar->m_hWnd) {
-        CSize size = m_pInfoBar->GetFrameSize(m_bBlock);
+      CSize size = m_pInfoBar->GetFrameSize(m_bBlock);
+      if (size.cx > 0 && size.cy > 0)
         m_pInfoBar->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
       break;
     }
     default:
@@ -1037,8 +1121,33 @@ void CChartWnd::OnTimer(UINT_PTR nIDEvent)
   if (m_bDragging) StartDragStep(flags, pt);
 }
 
-void CChartWnd::OnRButtonDown(UINT, CPoint)
+int CChartWnd::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
 {
-  // FIXME: the context menu joins here once menus are available; an inactive chart is activated.
-  if (!m_bActive) OnMDIActivate(TRUE, this, nullptr);
+  BOOL bWasActive = m_bActive;
+  int nResult = CMDIChildWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
+  // The first click into an inactive chart only activates it.
+  if (!bWasActive && nHitTest == HTCLIENT && nResult == MA_ACTIVATE) return MA_ACTIVATEANDEAT;
+  return nResult;
+}
+
+void CChartWnd::OnRButtonDown(UINT, CPoint point)
+{
+  // An inactive chart asks the MDI client to activate it and does nothing else.
+  if (!m_bActive) {
+    MDIActivate();
+    return;
+  }
+  CRect client;
+  GetClientRect(&client);
+  if (!client.PtInRect(point)) return;
+  CMenu* pOwner = nullptr;
+  CMenu* pPopup = GetContextMenu(&pOwner);
+  if (pPopup) {
+    ClientToScreen(&point);
+    // The main frame owns the menu: it routes the chosen command to the active chart.
+    CWnd* pMain = AfxGetMainWnd();
+    pPopup->TrackPopupMenu(TPM_CENTERALIGN | TPM_RIGHTBUTTON, point.x, point.y,
+                           pMain && pMain->m_hWnd ? pMain : this);
+  }
+  delete pOwner;
 }

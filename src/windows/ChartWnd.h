@@ -5,8 +5,10 @@
 #pragma once
 
 #include "platform/afx/String.h"
-#include "platform/afxwin/Wnd.h"
+#include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/user/Controls.h"
+#include "resources/resource.h"
+#include "windows/ChartHost.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,22 +16,10 @@
 class CChartInfoDlg;
 class CDiskFile;
 
-// FIXME: the charts become MDI children when the MDI classes are there; until then they are child
-// windows of any parent.
-typedef CWnd CChartFrameBase;
-
-// Messages to the main frame.
-#define WM_CHILD_CLOSED 0x401
-#define WM_CHILD_ACTIVATED 0x402
-
 // Commands of every chart.
+#define ID_CHART_CLOSE 57602
 #define ID_CHART_DETECTION_OFF 103
-#define ID_CHART_INFO 1205
-#define ID_CHART_RES_1 1111
-#define ID_CHART_RES_10 1112
-#define ID_CHART_RES_100 1113
-#define ID_CHART_RES_1000 1114
-#define ID_CHART_FIT_TO_SIZE 40094
+#define ID_CHART_GO_TO 40059
 #define ID_CHART_BLOCK_START 40060
 #define ID_CHART_BLOCK_END 40061
 
@@ -47,7 +37,7 @@ enum {
   syncScroll = 1024
 };
 
-class CChartWnd : public CChartFrameBase {
+class CChartWnd : public CMDIChildWnd {
   DECLARE_DYNAMIC(CChartWnd)
  public:
   CChartWnd();
@@ -60,9 +50,20 @@ class CChartWnd : public CChartFrameBase {
   virtual void OnHScrollPosChanged() = 0;
   virtual void OnVScrollPosChanged() = 0;
   virtual int GetLength() = 0;
+  // The popup of the right button; *ppOwner, when set, is deleted after tracking.
+  virtual CMenu* GetContextMenu(CMenu** ppOwner) = 0;
+  // Check marks of the window's shared menu.
+  virtual void UpdateMenuChecks(CMenu* pMenu) = 0;
+  virtual CString GetMenuName() = 0;
+  virtual int GetWindowMenuPos() = 0;
+  // The loaded menu shared by the windows of the kind (NULL when there is none).
+  virtual HMENU GetSharedMenu() = 0;
   virtual CString GetWndClassName() = 0;
   virtual void SetWndClassName(LPCSTR lpszName) = 0;
+  virtual CString GetIconName() { return "ICON_CHART"; }
   virtual CString GetPathName() = 0;
+  // A hook that does nothing in every chart class.
+  virtual void SetDetection(BOOL bOn) {}
   virtual int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap);
   virtual BOOL IsSampleVisible(int nSample);
   virtual void UpdateCursorLine();
@@ -86,6 +87,7 @@ class CChartWnd : public CChartFrameBase {
   virtual void LayoutInfoBar();
   virtual int PixelToSample(int x);
   virtual int SampleToPixel(int nSample);
+  virtual int GetMinTrackHeight() = 0;
   virtual int GetFirstSample() { return 0; }
   virtual int GetLastSample() { return GetLength() > 0 ? GetLength() - 1 : 0; }
   virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect,
@@ -95,6 +97,8 @@ class CChartWnd : public CChartFrameBase {
   virtual int ApplyResolution(int nResolution);
   virtual int GetResolution() { return m_nResolution; }
   virtual char GetKind() = 0;
+  // Non-zero keeps a modified window open on close.
+  virtual BOOL QueryKeepOpen() = 0;
   virtual void UpdateTitle() = 0;
   virtual CDiskFile* GetFile() = 0;
   virtual void ExtendModifiedRange(int a, int b);
@@ -112,7 +116,11 @@ class CChartWnd : public CChartFrameBase {
   virtual void OnChildActivated() {}
   virtual void OnSizeChart(UINT nType, int cx, int cy);
   virtual void HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual void GoToPosition();
   virtual void GoToBlockEdge(int nEdge);
+  virtual void DetectionOff() { SetDetection(TRUE); }
+  // WM_INITMENU: greys the block commands while there is no block.
+  virtual void UpdateMenu(CMenu* pMenu);
   virtual BOOL IsStereo() = 0;
   virtual int GetChannelView() = 0;  // 0 both, 1 right, 2 left
   virtual void SetChannelView(int nView, BOOL bPropagate) = 0;
@@ -142,8 +150,8 @@ class CChartWnd : public CChartFrameBase {
   int GetHScrollPos() const { return m_nHScrollPos; }
   CChartInfoDlg* GetInfoBar() const { return m_pInfoBar; }
   BOOL IsInfoBarShown() const { return m_bInfoBarShown; }
-  // Activation as the MDI client would do it.
-  void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+  // WM_MDIACTIVATE; also called directly when a new chart takes over as the active one.
+  afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
 
   // Drawing configuration.
   void SetValueRange(int nBottom, int nTop)
@@ -197,11 +205,14 @@ class CChartWnd : public CChartFrameBase {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnClose();
+  afx_msg void OnInitMenu(CMenu* pMenu) { UpdateMenu(pMenu); }
   afx_msg void OnInfo();
   afx_msg void OnResolution(UINT nID);
   afx_msg void OnFitToSizeCmd() { OnFitToSize(); }
+  afx_msg void OnGoTo() { GoToPosition(); }
   afx_msg void OnBlockStart() { GoToBlockEdge(0); }
   afx_msg void OnBlockEnd() { GoToBlockEdge(1); }
   void PostNcDestroy() override { delete this; }
@@ -276,6 +287,9 @@ class CChartWnd : public CChartFrameBase {
   UINT_PTR m_nAutoScrollTimer = 0;
 
   static HPEN s_hCursorPen;
+  static HBRUSH s_hBackground;
+  // Makes the class background brush anew from the background colour.
+  HBRUSH RenewBackgroundBrush();
 
   DECLARE_MESSAGE_MAP()
 };

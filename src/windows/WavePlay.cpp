@@ -1,8 +1,13 @@
 // Playback of a wave window: the play commands and the one play routine behind them, which queues
 // five blocks on the wave output device and refills them in its own message loop.
+#include "platform/afxwin/Controls.h"
+#include "platform/afxwin/Menu.h"
+#include "platform/afxwin/WinApp.h"
 #include "platform/mm/WaveApi.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessagePump.h"
+#include "ui/ProgressDlg.h"
 #include "windows/ChartHost.h"
 #include "windows/WaveWnd.h"
 
@@ -19,23 +24,96 @@
 namespace {
 const int kBlocks = 5;
 
-// Restores a file's 8-bit widening and handle parking when a request ends.
+// A file read by a request: its 8-bit widening is off while it is read (raw bytes go to the device)
+// and its handle is not parked; Release gives both back as they were.
 struct FileStates {
   CWaveFile* pFile = nullptr;
   BOOL bConvert = TRUE;
+  BOOL bParking = TRUE;
   void Take(CWaveFile* p)
   {
+    if (pFile == p) return;
+    Release();
     pFile = p;
     bConvert = p->SetConvert8Bit(FALSE);
-    p->SetParking(FALSE);
+    bParking = p->SetParking(FALSE);
   }
-  ~FileStates()
+  void Release()
   {
     if (!pFile) return;
     pFile->SetConvert8Bit(bConvert);
-    pFile->SetParking(TRUE);
+    pFile->SetParking(bParking);
+    pFile = nullptr;
   }
+  ~FileStates() { Release(); }
 };
+
+// The LED of the button bar (control 115 marks its place), drawn only when its state changes.
+class CPlayLed {
+ public:
+  explicit CPlayLed(CWnd* pBar)
+  {
+    if (!pBar || !pBar->m_hWnd) return;
+    CWnd* pPlace = pBar->GetDlgItem(kLedPlace);
+    if (!pPlace) return;
+    CRect r;
+    pPlace->GetWindowRect(&r);
+    pBar->ScreenToClient(&r);
+    m_hBar = pBar->m_hWnd;
+    m_place = r.TopLeft();
+  }
+  ~CPlayLed() { Show(FALSE); }
+  void Show(BOOL bLit)
+  {
+    if (!m_hBar || !::IsWindow(m_hBar) || bLit == m_nState) return;
+    m_nState = bLit;
+    HBITMAP hBitmap = ::LoadBitmapA(OrvaGetInstanceHandle(), bLit ? "BMP_LEDA" : "BMP_LED");
+    if (!hBitmap) return;
+    HDC hdc = ::GetDC(m_hBar);
+    HDC hMem = ::CreateCompatibleDC(hdc);
+    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+    ::BitBlt(hdc, m_place.x, m_place.y, 22, 21, hMem, 0, 0, SRCCOPY);
+    ::SelectObject(hMem, hOld);
+    ::DeleteDC(hMem);
+    ::ReleaseDC(m_hBar, hdc);
+    ::DeleteObject(hBitmap);
+  }
+
+ private:
+  enum { kLedPlace = 115 };
+  HWND m_hBar = nullptr;
+  POINT m_place = {0, 0};
+  int m_nState = -1;
+};
+
+// Whether a click (a message's client point in its window) lies on the button bar's Play button.
+BOOL IsOnPlayButton(const MSG& msg)
+{
+  CWnd* pBar = GetChartHost().GetButtonBar();
+  CWnd* pPlay = pBar && pBar->m_hWnd ? pBar->GetDlgItem(107) : nullptr;
+  if (!pPlay || !msg.hwnd) return FALSE;
+  POINT pt = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+  ::ClientToScreen(msg.hwnd, &pt);
+  CRect r;
+  pPlay->GetWindowRect(&r);
+  return r.PtInRect(pt);
+}
+
+// "Play: name.ext" of a path.
+CString PlayCaption(LPCSTR lpszPath)
+{
+  CString path = lpszPath;
+  int n = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+  CString name = path.Mid(n + 1), ext;
+  int dot = name.ReverseFind('.');
+  if (dot >= 0) {
+    ext = name.Mid(dot);
+    name = name.Left(dot);
+  }
+  CString caption;
+  caption.Format("Play: %s%s", (LPCSTR)name, (LPCSTR)ext);
+  return caption;
+}
 }  // namespace
 
 void CWaveWnd::AddPlayFilter(PlayFilterProc pfn, void* pContext)
@@ -90,15 +168,22 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     nLast = pRangeList[1];
     bLoopable = FALSE;
   }
-  // FIXME: with a path the file plays behind the progress dialog (caption, position, percent and
-  // Cancel) once that dialog is available; pPosition and bShowName are for it.
-  (void)pPosition;
-  (void)bShowName;
-
+  // A named file plays behind the progress dialog, which goes with the request however it ends.
+  std::unique_ptr<CProgressDlg> pProgress;
   std::unique_ptr<CWaveFile> pPathFile;
   CWaveFile* pFile = &m_file;
   FileStates states;
   if (lpszPath) {
+    CWnd* pParent = pOwner ? pOwner : (m_hWnd ? this : nullptr);
+    pProgress = std::make_unique<CProgressDlg>();
+    if (!pProgress->Create(pParent)) {
+      pProgress.reset();
+    } else {
+      if (pPosition) pProgress->SetWindowPos(nullptr, pPosition->x, pPosition->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      pProgress->SetWindowText(bShowName ? PlayCaption(lpszPath) : LoadProgramString(IDS_PLAYING));
+      pProgress->ShowWindow(SW_SHOW);
+      pProgress->UpdateWindow();
+    }
     pPathFile = std::make_unique<CWaveFile>();
     // A file that cannot be played is passed over silently.
     BOOL bShow = g_bShowFileErrors;
@@ -110,6 +195,10 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
   } else if (!m_file.IsOpened() || GetLength() < 1) {
     return;
   }
+  // In mix mode the two files are read at the same frames; Tab switches between them.
+  const BOOL bMix = m_bMixMode && !lpszPath && m_pMixFiles[0] && m_pMixFiles[1];
+  FileStates mixStates;
+  if (bMix) pFile = m_pMixFiles[m_nMixIndex];
   states.Take(pFile);
 
   for (;;) {
@@ -140,7 +229,7 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     const int outAlign = std::max<int>(1, fmt.nBlockAlign);
     const int sampleBytes = header.m_wBitsPerSample == 8 ? 1 : 2;
 
-    HWND hCallback = pOwner ? pOwner->GetSafeHwnd() : m_hWnd;
+    HWND hCallback = pOwner ? pOwner->GetSafeHwnd() : m_hWnd ? m_hWnd : pProgress ? pProgress->m_hWnd : nullptr;
     HWAVEOUT hwo = nullptr;
     MMRESULT rc = waveOutOpen(&hwo, UINT(host.GetPlayDevice()), &fmt, DWORD_PTR(hCallback), 0,
                               CALLBACK_WINDOW | WAVE_ALLOWSYNC);
@@ -165,11 +254,33 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     int listPos = 2;
     BOOL done = FALSE, stopped = FALSE, restart = FALSE, keepPosition = FALSE;
     m_bPlayFlag = remaining >= 1;
-    int visibleFirst = m_nFirstVisible;
-    int visibleLast = int(std::min<LONGLONG>(
-      INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution));
-    (void)visibleFirst;
-    (void)visibleLast;
+    const int visibleFirst = m_nFirstVisible;
+    const int visibleLast =
+      m_hWnd ? int(std::min<LONGLONG>(INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) *
+                                                                   m_nResolution))
+             : visibleFirst;
+
+    // The play indicator in the left margin (in mix mode one in each window, shown in the one heard)
+    // and the LED of the button bar.
+    CStatic indicators[2];
+    HBITMAP hIndicator = nullptr;
+    auto makeIndicator = [&](CWaveWnd* pWnd, CStatic& indicator, BOOL bShow) {
+      if (!pWnd || !pWnd->m_hWnd) return;
+      const int h = pWnd->m_nClientHeight;
+      int y = h > 80 ? (h - pWnd->m_nBottomMargin) / 2 - 8 : (h - 20) / 2 + 12;
+      if (!indicator.Create("", 0x5000020E, CRect(32, y, 42, y + 17), pWnd, IDC_PLAY_INDICATOR)) return;
+      if (!hIndicator) hIndicator = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(IDB_PLAY_INDICATOR));
+      indicator.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, LPARAM(hIndicator));
+      if (!bShow) indicator.ShowWindow(SW_HIDE);
+    };
+    if (bMix) {
+      makeIndicator(m_pMixWnds[0], indicators[0], m_nMixIndex == 0);
+      makeIndicator(m_pMixWnds[1], indicators[1], m_nMixIndex == 1);
+    } else if (!lpszPath) {
+      makeIndicator(this, indicators[0], TRUE);
+    }
+    CPlayLed led(lpszPath ? nullptr : host.GetButtonBar());
+    int lastQueuedFrames = 0;
 
     std::vector<BYTE> buffers[kBlocks];
     WAVEHDR headers[kBlocks] = {};
@@ -195,6 +306,7 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       }
       headers[i].dwBufferLength = DWORD(got * outAlign);
       next += got;
+      lastQueuedFrames = got;
       if (!m_bPlayFlag && pRangeList && pRangeList[listPos] >= 0) {
         m_bPlayFlag = TRUE;
         next = pRangeList[listPos];
@@ -205,12 +317,25 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       return got;
     };
     auto showPosition = [&]() {
-      if (lpszPath) return;
+      if (lpszPath) {
+        int percent = last > first ? int(double(position - first) * 100.0 / double(last - first)) : 100;
+        if (pProgress && pProgress->m_hWnd) {
+          if (pProgress->SetPercent(percent, FALSE)) {
+            waveOutReset(hwo);
+            m_bPlayFlag = FALSE;
+          }
+          pProgress->UpdateWindow();
+        }
+        return;
+      }
+      if (!m_hWnd) return;
       BOOL bImmediate = m_bImmediateLineUpdate;
       m_bImmediateLineUpdate = FALSE;
       CChartWnd::SetCursor(position, bFollow, 1, 1);
       m_bImmediateLineUpdate = bImmediate;
       UpdateWindow();
+      host.SetPlayMark(m_nCursor);
+      led.Show(std::max(visibleFirst, position) < std::min(position + lastQueuedFrames, visibleLast));
     };
 
     for (int i = 0; i < kBlocks && m_bPlayFlag; ++i) {
@@ -221,6 +346,7 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
         showPosition();
       }
     }
+    PumpMessages();
     for (int i = 0; i < queued; ++i) {
       waveOutPrepareHeader(hwo, &headers[i], sizeof(WAVEHDR));
       waveOutWrite(hwo, &headers[i], sizeof(WAVEHDR));
@@ -233,6 +359,11 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
           !::PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE) &&
           !::PeekMessage(&msg, nullptr, WM_RBUTTONDOWN, WM_RBUTTONUP, PM_REMOVE) &&
           !::PeekMessage(&msg, nullptr, MM_WOM_CLOSE, MM_WIM_OPEN, PM_REMOVE)) {
+        // Only the progress dialog is repainted while a named file plays.
+        if (pProgress && pProgress->m_hWnd && ::PeekMessage(&msg, pProgress->m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+          ::DispatchMessage(&msg);
+          continue;
+        }
         ::WaitMessage();
         continue;
       }
@@ -243,6 +374,23 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
             m_bPlayFlag = FALSE;
             stopped = TRUE;
             if (msg.wParam == VK_ESCAPE) keepPosition = TRUE;
+          } else if (msg.wParam == VK_TAB && bMix) {
+            // The other file from the next block on, at the same frames.
+            if (indicators[m_nMixIndex].m_hWnd) indicators[m_nMixIndex].ShowWindow(SW_HIDE);
+            m_nMixIndex = WORD(1 - m_nMixIndex);
+            pFile = m_pMixFiles[m_nMixIndex];
+            if (m_nMixIndex == 1) {
+              states.Release();
+              mixStates.Take(pFile);
+            } else {
+              mixStates.Release();
+              states.Take(pFile);
+            }
+            if (indicators[m_nMixIndex].m_hWnd) indicators[m_nMixIndex].ShowWindow(SW_SHOW);
+            if (m_pMixWnds[m_nMixIndex] && m_pMixWnds[m_nMixIndex]->m_hWnd) {
+              m_pMixWnds[m_nMixIndex]->Invalidate();
+              m_pMixWnds[m_nMixIndex]->UpdateWindow();
+            }
           } else if (msg.wParam == VK_RETURN && !lpszPath) {
             // A numbered marker where the user heard the sound, allowing for the response delay.
             m_numberedMarkers.push_back(std::max(0, position - nDelayFrames));
@@ -255,6 +403,8 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
           waveOutReset(hwo);
           m_bPlayFlag = FALSE;
           stopped = TRUE;
+          // The button bar's Play button starts the request again.
+          if (!lpszPath && IsOnPlayButton(msg)) restart = TRUE;
           break;
         case MM_WOM_DONE: {
           if (HWAVEOUT(msg.wParam) != hwo) break;
@@ -301,6 +451,10 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       Synchronize(syncMarkers);
       Invalidate();
     }
+    led.Show(FALSE);
+    for (CStatic& indicator : indicators)
+      if (indicator.m_hWnd) indicator.DestroyWindow();
+    if (hIndicator) ::DeleteObject(hIndicator);
     m_bPlayFlag = FALSE;
     if (!((!stopped && s_bLoop && bLoopable) || restart)) break;
   }
@@ -313,10 +467,21 @@ void CWaveWnd::SetLastPlayCommand(int nCommand)
   m_nLastPlayCommand = s_nLastPlayCommand = nCommand;
 }
 
+namespace {
+// The main frame's menu bar, NULL when there is none.
+CMenu* FrameMenu()
+{
+  CWnd* pMain = AfxGetMainWnd();
+  return pMain && pMain->m_hWnd ? pMain->GetMenu() : nullptr;
+}
+}  // namespace
+
 void CWaveWnd::SetPlayCommandCheck(int nCommand)
 {
-  // FIXME: the check mark of the frame's menu moves here once menus are available.
+  CMenu* pMenu = FrameMenu();
+  if (pMenu) pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_UNCHECKED);
   SetLastPlayCommand(nCommand);
+  if (pMenu) pMenu->CheckMenuItem(UINT(nCommand), MF_BYCOMMAND | MF_CHECKED);
 }
 
 void CWaveWnd::LocalHalf(int& h, int& w)
@@ -410,14 +575,29 @@ void CWaveWnd::OnPlayPreviousLocal()
 
 void CWaveWnd::OnLoop()
 {
-  // FIXME: the check mark of 40036 in the frame's menu follows once menus are available.
   s_bLoop = !s_bLoop;
+  if (CMenu* pMenu = FrameMenu()) pMenu->CheckMenuItem(ID_PLAY_LOOP, MF_BYCOMMAND | (s_bLoop ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CWaveWnd::OnRepeatPlay()
 {
-  // FIXME: goes to the main frame, which routes it back to the active wave window.
-  SendMessage(WM_COMMAND, WPARAM(m_nLastPlayCommand), 0);
+  // The main frame routes the command back to the active wave window.
+  CWnd* pMain = AfxGetMainWnd();
+  CWnd* pTarget = pMain && pMain->m_hWnd ? pMain : this;
+  pTarget->SendMessage(WM_COMMAND, WPARAM(m_nLastPlayCommand), 0);
+}
+
+void CWaveWnd::OnPlayPasteBuffer()
+{
+  CWaveFile* pBuffer = GetChartHost().GetWavePasteBuffer();
+  if (!pBuffer || !pBuffer->IsOpened()) return;
+  pBuffer->FlushHeader();
+  int nLength = pBuffer->GetLength();
+  if (nLength < 1) return;
+  CString name = pBuffer->GetName();
+  pBuffer->SetParking(TRUE);
+  Play(0, nLength - 1, name, this);
+  pBuffer->SetParking(FALSE);
 }
 
 void CWaveWnd::OnSelectLocalBlock()
@@ -443,4 +623,32 @@ void CWaveWnd::PlayRange(int nFirst, int nLast)
   int list[5] = {std::max(0, int(float(nFirst) - h)), nFirst, nLast,
                  int(std::min<double>(double(float(nLast) + h), GetLength() - 1)), -1};
   Play(-1, -1, m_hWnd ? nullptr : (LPCSTR)m_strPath, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE, list);
+}
+
+void CWaveWnd::PlayMix(CWaveWnd* pDestination)
+{
+  if (!pDestination || !m_file.IsOpened() || !pDestination->m_file.IsOpened()) return;
+  m_nMixIndex = 0;
+  m_pMixFiles[0] = &m_file;
+  m_pMixFiles[1] = &pDestination->m_file;
+  m_pMixWnds[0] = this;
+  m_pMixWnds[1] = pDestination;
+  const CWaveHeader& a = m_file.Header();
+  const CWaveHeader& b = pDestination->m_file.Header();
+  BOOL bEmptyDestination = b.m_dwDataSize == 0;
+  if (!bEmptyDestination && (a.m_nChannels != b.m_nChannels || a.m_nSamplesPerSec != b.m_nSamplesPerSec ||
+                             a.m_wBitsPerSample != b.m_wBitsPerSample)) {
+    ErrorBoxId(IDS_MIX_NOT_COMPATIBLE);
+    return;
+  }
+  int nLengthA = GetLength(), nLengthB = pDestination->GetLength();
+  if (nLengthA < 2 || nLengthB < 2) return;
+  SetPlayCommandCheck(ID_PLAY_MIX);
+  pDestination->m_nLastPlayCommand = ID_PLAY_MIX;
+  int last = std::min(nLengthA, nLengthB) - 1;
+  m_bMixMode = TRUE;
+  if (m_nCursor < last) Play(m_nCursor, last, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE);
+  m_bMixMode = FALSE;
+  m_pMixFiles[0] = m_pMixFiles[1] = nullptr;
+  m_pMixWnds[0] = m_pMixWnds[1] = nullptr;
 }

@@ -1,6 +1,8 @@
 #include "windows/WaveWnd.h"
 
 #include "platform/gdi/Gdi.h"
+#include "ui/SharedFonts.h"
+#include "platform/afxwin/Menu.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "windows/ChartHost.h"
@@ -11,11 +13,14 @@
 IMPLEMENT_DYNAMIC(CWaveWnd, CChartWnd)
 
 CString CWaveWnd::s_strClassName = "EMPTY";
+HMENU CWaveWnd::s_hMenu = nullptr;
+HMENU CWaveWnd::s_hMenuSync = nullptr;
 int CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
 BOOL CWaveWnd::s_bLoop = FALSE;
 
 BEGIN_MESSAGE_MAP(CWaveWnd, CChartWnd)
 ON_WM_GETMINMAXINFO()
+ON_WM_MDIACTIVATE()
 ON_COMMAND(ID_PLAY_ALL, OnPlayAll)
 ON_COMMAND(ID_PLAY_BLOCK, OnPlayBlock)
 ON_COMMAND(ID_PLAY_WINDOW, OnPlayWindow)
@@ -25,6 +30,7 @@ ON_COMMAND(ID_PLAY_NEXT_LOCAL, OnPlayNextLocal)
 ON_COMMAND(ID_PLAY_PREVIOUS_LOCAL, OnPlayPreviousLocal)
 ON_COMMAND(ID_PLAY_LOOP, OnLoop)
 ON_COMMAND(ID_PLAY_REPEAT, OnRepeatPlay)
+ON_COMMAND(ID_PLAY_PASTE_BUFFER, OnPlayPasteBuffer)
 ON_COMMAND(ID_PLAY_SELECT_LOCAL, OnSelectLocalBlock)
 ON_COMMAND(ID_VIEW_RIGHT_CHANNEL, OnViewRightChannel)
 ON_COMMAND(ID_VIEW_LEFT_CHANNEL, OnViewLeftChannel)
@@ -76,6 +82,8 @@ void CWaveWnd::Init()
     m_markerPos[i] = -1;
     m_markerValue[i] = 0;
   }
+  if (!s_hMenu) s_hMenu = ::LoadMenuA(OrvaGetInstanceHandle(), "MENU_WAVE");
+  if (!s_hMenuSync) s_hMenuSync = ::LoadMenuA(OrvaGetInstanceHandle(), "MENU_WAVE");
 }
 
 void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNewUnnamed)
@@ -234,6 +242,7 @@ int CWaveWnd::GetLength()
 
 void CWaveWnd::ApplyColors()
 {
+  RenewBackgroundBrush();
   if (s_hCursorPen) ::DeleteObject(s_hCursorPen);
   s_hCursorPen = ::CreatePen(PS_SOLID, 0, g_ChartColors[chartCursor]);
 }
@@ -246,14 +255,32 @@ UINT CWaveWnd::GetInfoBarTemplate()
 void CWaveWnd::CreateInfoBar()
 {
   m_pInfoBar = new CChartInfoDlg(GetInfoBarTemplate());
-  if (m_hWnd) m_pInfoBar->Create(this);
+  if (!m_hWnd || !m_pInfoBar->Create(this)) return;
+  // The bar and its controls are scaled to 88 pixels wide and 59 (mono) or 77 (stereo) high,
+  // whatever the size of the dialog units.
+  CreateSharedFonts();
+  m_pInfoBar->SetFont(&g_fontSmall, FALSE);
   CRect bar;
-  if (m_pInfoBar->m_hWnd) {
-    m_pInfoBar->GetWindowRect(&bar);
-    m_pInfoBar->SetWindowPos(nullptr, m_nClientWidth - bar.Width() - 2, 2, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_pInfoBar->ShowWindow(m_bInfoBarShown ? SW_SHOWNA : SW_HIDE);
+  m_pInfoBar->GetWindowRect(&bar);
+  const double fx = bar.Width() / 88.0, fy = bar.Height() / (m_bStereo ? 77.0 : 59.0);
+  if (fx > 0 && fy > 0) {
+    for (CWnd* pChild = m_pInfoBar->GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
+      if (pChild->GetWindow(GW_OWNER)) continue;
+      pChild->SetFont(&g_fontSmall, FALSE);
+      CRect r;
+      pChild->GetWindowRect(&r);
+      m_pInfoBar->ScreenToClient(&r);
+      pChild->SetWindowPos(nullptr, int(r.left / fx), int(r.top / fy), int(r.Width() / fx), int(r.Height() / fy),
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ScreenToClient(&bar);
+    m_pInfoBar->SetWindowPos(nullptr, int(bar.left / fx), int(bar.top / fy), int(bar.Width() / fx),
+                             int(bar.Height() / fy), SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  m_pInfoBar->GetWindowRect(&bar);
+  m_pInfoBar->SetWindowPos(nullptr, m_nClientWidth - bar.Width() - 2, 2, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_pInfoBar->ShowWindow(m_bInfoBarShown ? SW_SHOWNA : SW_HIDE);
 }
 
 void CWaveWnd::UpdateInfoField(int nField)
@@ -327,8 +354,9 @@ void CWaveWnd::UpdateTitle()
   CString suffix;
   if (m_bStereo && m_nChannelView == 1) suffix = LoadProgramString(IDS_TITLE_RIGHT);
   if (m_bStereo && m_nChannelView == 2) suffix = LoadProgramString(IDS_TITLE_LEFT);
+  UINT nFormat = m_bSource ? IDS_TITLE_SOURCE : m_bDestination ? IDS_TITLE_DESTINATION : IDS_TITLE_PLAIN;
   CString title;
-  title.Format(LoadProgramString(IDS_TITLE_PLAIN), (LPCSTR)name, (LPCSTR)suffix);
+  title.Format(LoadProgramString(nFormat), (LPCSTR)name, (LPCSTR)suffix);
   if (m_hWnd) SetWindowText(title);
 }
 
@@ -345,13 +373,92 @@ void CWaveWnd::SetChannelView(int nView, BOOL)
 
 void CWaveWnd::OnSizeChart(UINT nType, int cx, int cy)
 {
+  // A minimised window is neither source nor destination.
+  if (nType == SIZE_MINIMIZED && (m_bSource || m_bDestination)) {
+    m_bSource = FALSE;
+    m_bDestination = FALSE;
+    UpdateTitle();
+  }
   CChartWnd::OnSizeChart(nType, cx, cy);
+}
+
+int CWaveWnd::GetMinTrackHeight()
+{
+  return ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFRAME) +
+         ::GetSystemMetrics(SM_CYHSCROLL) + m_nBottomMargin + 30;
 }
 
 void CWaveWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 {
-  CWnd::OnGetMinMaxInfo(lpMMI);
+  CChartWnd::OnGetMinMaxInfo(lpMMI);
   lpMMI->ptMinTrackSize.x = std::max<LONG>(lpMMI->ptMinTrackSize.x, m_nLeftMargin + 100);
-  lpMMI->ptMinTrackSize.y = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFRAME) +
-                            ::GetSystemMetrics(SM_CYHSCROLL) + m_nBottomMargin + 30;
+  lpMMI->ptMinTrackSize.y = GetMinTrackHeight();
+}
+
+// ---------------------------------------------------------------- menus and activation
+
+namespace {
+const UINT kPlayCommands[] = {ID_PLAY_ALL, ID_PLAY_WINDOW, ID_PLAY_BLOCK, ID_PLAY_FROM_CURSOR, ID_PLAY_LOCAL};
+const UINT kWindowPlayCommands[] = {ID_PLAY_ALL,         ID_PLAY_WINDOW,     ID_PLAY_BLOCK,
+                                    ID_PLAY_FROM_CURSOR, ID_PLAY_LOCAL,      ID_PLAY_PASTE_BUFFER,
+                                    ID_PLAY_NEXT_LOCAL,  ID_PLAY_PREVIOUS_LOCAL, ID_PLAY_MIX};
+const UINT kPasteCommands[] = {204, 205, 206, 207, ID_PLAY_PASTE_BUFFER};
+const UINT kFindBits = 217;
+}  // namespace
+
+HMENU CWaveWnd::GetSharedMenu()
+{
+  CChartHost& host = GetChartHost();
+  return host.IsFullSync() && host.HasDetectionWindows() ? s_hMenuSync : s_hMenu;
+}
+
+void CWaveWnd::UpdateMenuChecks(CMenu* pMenu)
+{
+  if (!pMenu || !pMenu->m_hMenu) return;
+  for (UINT id : kPlayCommands) pMenu->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
+  pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_CHECKED);
+  BOOL bEmpty = GetChartHost().IsPasteBufferEmpty();
+  for (UINT id : kPasteCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
+}
+
+void CWaveWnd::UpdateMenu(CMenu* pMenu)
+{
+  CChartWnd::UpdateMenu(pMenu);
+  if (!pMenu || !pMenu->m_hMenu) return;
+  CChartHost& host = GetChartHost();
+  BOOL bEmpty = host.IsPasteBufferEmpty();
+  for (UINT id : kPasteCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
+  pMenu->EnableMenuItem(kFindBits, MF_BYCOMMAND | (host.HasDetectionWindows() ? MF_ENABLED : MF_GRAYED));
+  for (UINT id : kWindowPlayCommands) pMenu->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
+  pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_CHECKED);
+}
+
+CMenu* CWaveWnd::GetContextMenu(CMenu** ppOwner)
+{
+  *ppOwner = nullptr;
+  auto* pMenu = new CMenu;
+  if (!pMenu->LoadMenu("MENU_FLOATINGWAVE")) {
+    delete pMenu;
+    return nullptr;
+  }
+  *ppOwner = pMenu;
+  CMenu* pPopup = pMenu->GetSubMenu(0);
+  if (!pPopup) return nullptr;
+  pPopup->CheckMenuItem(ID_CHART_INFO, MF_BYCOMMAND | (m_bInfoBarShown ? MF_CHECKED : MF_UNCHECKED));
+  CChartHost& host = GetChartHost();
+  int n = host.GetRecentCommandCount();
+  if (n > 0) pPopup->AppendMenu(MF_SEPARATOR);
+  for (int i = n - 1; i >= 0; --i) {
+    UINT nID = 0;
+    CString text;
+    host.GetRecentCommand(i, nID, text);
+    pPopup->AppendMenu(MF_STRING, nID, text);
+  }
+  return pPopup;
+}
+
+void CWaveWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+{
+  if (bActivate && GetChartHost().IsFullSync()) m_nLastPlayCommand = s_nLastPlayCommand;
+  CChartWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
 }

@@ -21,6 +21,7 @@
 #define ID_PLAY_LOOP 40036
 #define ID_PLAY_NEXT_LOCAL 40037
 #define ID_PLAY_PREVIOUS_LOCAL 40038
+#define ID_PLAY_MIX 40057
 #define ID_VIEW_RIGHT_CHANNEL 820
 #define ID_VIEW_LEFT_CHANNEL 821
 
@@ -60,6 +61,15 @@ class CWaveWnd : public CChartWnd {
   void OnHScrollPosChanged() override;
   void OnVScrollPosChanged() override;
   int GetLength() override;
+  CMenu* GetContextMenu(CMenu** ppOwner) override;
+  void UpdateMenuChecks(CMenu* pMenu) override;
+  CString GetMenuName() override { return "MENU_WAVE"; }
+  int GetWindowMenuPos() override { return 8; }
+  HMENU GetSharedMenu() override;
+  CString GetIconName() override { return "ICON_WAVE"; }
+  int GetMinTrackHeight() override;
+  BOOL QueryKeepOpen() override { return FALSE; }
+  void UpdateMenu(CMenu* pMenu) override;
   CString GetWndClassName() override { return s_strClassName; }
   void SetWndClassName(LPCSTR lpszName) override { s_strClassName = lpszName; }
   CString GetPathName() override { return m_strPath; }
@@ -112,12 +122,18 @@ class CWaveWnd : public CChartWnd {
   BOOL ReadExtraState(const BYTE* pRecord, CFile& file);
   std::vector<int>& GetNumberedMarkers() { return m_numberedMarkers; }
   int GetAnalysisFirst() const { return m_nFrameFirst; }
+  int GetAnalysisLast() const { return m_nFrameLast; }
+  // The analysis frame (the Set/Remove frame dialog sets it); -1, -1 for none.
+  void SetAnalysisFrame(int nFirst, int nLast, int nFlag);
 
   // ---- playback
   void Play(int nFirst, int nLast, LPCSTR lpszPath = nullptr, CWnd* pOwner = nullptr,
             const POINT* pPosition = nullptr, BOOL bShowName = FALSE, BOOL bLoopable = TRUE,
             const CWaveHeader* pRawFormat = nullptr, BOOL bFollow = FALSE, const int* pRangeList = nullptr);
   void PlayRange(int nFirst, int nLast);
+  // Play mix (the frame calls it on the source window with the destination window): both files
+  // from the cursor, Tab switching between them while they play.
+  void PlayMix(CWaveWnd* pDestination);
   int GetLastPlayCommand() const { return m_nLastPlayCommand; }
   void SetLastPlayCommand(int nCommand);
   void ApplyClickMarkers(BYTE* pBlock, int nFrames, int nFirst, int nBytesPerFrame);
@@ -136,6 +152,7 @@ class CWaveWnd : public CChartWnd {
   BOOL EnsureCacheSize();
   void FillSilence(int nFirstColumn, int nCount);
   int ValueToY(int nValue, int nBandTop, int nBandHeight, BOOL bClamp);
+  void DrawAnalysisFrame(CDC* pDC);
   void DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, int nFromColumn, int nToColumn);
   void SetPlayCommandCheck(int nCommand);
   void LocalHalf(int& h, int& w);
@@ -150,10 +167,12 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnPlayPreviousLocal();
   afx_msg void OnLoop();
   afx_msg void OnRepeatPlay();
+  afx_msg void OnPlayPasteBuffer();
   afx_msg void OnSelectLocalBlock();
   afx_msg void OnViewRightChannel() { ToggleRightChannelView(); }
   afx_msg void OnViewLeftChannel() { ToggleLeftChannelView(); }
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+  afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
 
   // column cache: per column bytes-per-frame bytes in each array
   std::vector<BYTE> m_min;
@@ -183,6 +202,10 @@ class CWaveWnd : public CChartWnd {
   int m_nLastPlayCommand = 1001;
   int m_nLastLocalStart = -1;
   HWAVEOUT m_hWaveOut = nullptr;
+  BOOL m_bMixMode = FALSE;
+  WORD m_nMixIndex = 0;
+  CWaveFile* m_pMixFiles[2] = {nullptr, nullptr};
+  CWaveWnd* m_pMixWnds[2] = {nullptr, nullptr};
   std::vector<std::pair<PlayFilterProc, void*>> m_playFilters;
   // click markers A..P (slot positions and values); -1 when unset
   int m_nHighestClickMarker = -1;
@@ -200,6 +223,10 @@ class CWaveWnd : public CChartWnd {
   int m_nStateVersion = INT_MAX;  // of the record last loaded
 
   static CString s_strClassName;
+  // The window menus of the kind: the second serves under Full synchronisation with detection
+  // windows open.
+  static HMENU s_hMenu;
+  static HMENU s_hMenuSync;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -220,7 +220,46 @@ void CWaveWnd::DrawChart(CDC* pDC)
     DrawBand(pDC, 0, 0, chartHeight, from, to);
     pDC->RestoreDC(saved);
   }
+  DrawAnalysisFrame(pDC);
   pDC->SelectObject(pOldPen);
+}
+
+void CWaveWnd::SetAnalysisFrame(int nFirst, int nLast, int nFlag)
+{
+  m_nFrameFirst = nFirst;
+  m_nFrameLast = nLast;
+  m_nFrameFlag = nFlag;
+  if (m_hWnd) Invalidate();
+}
+
+void CWaveWnd::DrawAnalysisFrame(CDC* pDC)
+{
+  if (m_nFrameFirst >= m_nFrameLast) return;
+  const int x1 = SampleToPixel(m_nFrameFirst), x2 = SampleToPixel(m_nFrameLast);
+  const int yb = m_nClientHeight - (m_nBottomMargin + 5);
+  if (x2 <= m_nLeftMargin || x1 >= m_nClientWidth) return;
+  CPen pen;
+  pen.CreatePen(PS_SOLID, 1, RGB(0, 255, 255));
+  CPen* pOld = pDC->SelectObject(&pen);
+  // A side whose edge lies outside the window stays open.
+  int left = x1, right = x2;
+  if (x1 < m_nLeftMargin) {
+    left = m_nLeftMargin + 1;
+  } else {
+    pDC->MoveTo(x1, 3);
+    pDC->LineTo(x1, yb);
+  }
+  if (x2 > m_nClientWidth) {
+    right = m_nClientWidth - 1;
+  } else {
+    pDC->MoveTo(x2, 3);
+    pDC->LineTo(x2, yb);
+  }
+  pDC->MoveTo(left, 3);
+  pDC->LineTo(right, 3);
+  pDC->MoveTo(left, yb);
+  pDC->LineTo(right, yb);
+  pDC->SelectObject(pOld);
 }
 
 // ---------------------------------------------------------------- vertical view

@@ -1,5 +1,6 @@
 #include "WindowsTestSupport.h"
 
+#include "platform/afxwin/Menu.h"
 #include "platform/backends/FileAudio.h"
 #include "platform/user/MessageBox.h"
 
@@ -12,6 +13,21 @@ std::vector<uint8_t> DataOf(const std::string& path)
   std::vector<uint8_t> bytes = ReadBytes(path);
   return bytes.size() < 44 ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
 }
+
+// A key pressed while the playback runs: posted when the block from frame nFrame on is read (the
+// playback takes the keys waiting before it starts as input to the window).
+struct KeyDuringPlay {
+  UINT key;
+  int nFrame;
+  bool posted = false;
+  static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* pContext)
+  {
+    auto* p = static_cast<KeyDuringPlay*>(pContext);
+    if (p->posted || nFirst < p->nFrame) return;
+    p->posted = true;
+    pWnd->PostMessage(WM_KEYDOWN, p->key, 0);
+  }
+};
 
 class PlayTest : public WindowsTest {
  protected:
@@ -116,9 +132,10 @@ TEST_F(PlayTest, EscapeKeepsThePositionAndSpaceRestoresTheCursor)
   } cases[] = {{VK_ESCAPE, true}, {VK_SPACE, false}};
   for (auto c : cases) {
     pWnd->SetCursor(100, 1, 1, 0);
-    // The key waits in the queue: the loop takes it before the first block comes back.
-    pWnd->PostMessage(WM_KEYDOWN, c.key, 0);
+    KeyDuringPlay key{c.key, 5000};
+    pWnd->AddPlayFilter(KeyDuringPlay::Filter, &key);
     pWnd->SendMessage(WM_COMMAND, ID_PLAY_FROM_CURSOR);
+    pWnd->RemovePlayFilter(KeyDuringPlay::Filter, &key);
     EXPECT_LT(DataOf(out).size(), size_t(39900 * 2)) << c.key;
     if (c.keeps)
       EXPECT_GT(pWnd->GetCursor(), 100);
@@ -157,7 +174,19 @@ TEST_F(PlayTest, LocalStepsWalkThroughTheFileUpToItsEnd)
   EXPECT_EQ(boxes.Boxes().size(), 2u);
 }
 
-TEST_F(PlayTest, AFileNamedByTheCallerPlaysWithoutTouchingTheView)
+// Top-level windows with a caption.
+int CountCaptioned(const char* caption)
+{
+  int n = 0;
+  for (HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    char text[128] = "";
+    ::GetWindowTextA(h, text, sizeof text);
+    n += std::string(text) == caption;
+  }
+  return n;
+}
+
+TEST_F(PlayTest, AFileNamedByTheCallerPlaysBehindTheProgressDialog)
 {
   std::string own = Path("own.wav"), other = Path("other.wav");
   WriteWav(own, 1, 16, 8000, 1000, [](int, int) { return 0; });
@@ -166,15 +195,35 @@ TEST_F(PlayTest, AFileNamedByTheCallerPlaysWithoutTouchingTheView)
   ASSERT_NE(pWnd, nullptr);
   pWnd->SetCursor(500, 1, 1, 0);
   COrvaMessageBoxScript boxes;
-  pWnd->Play(0, -1, other.c_str());
+  // While it plays, the dialog is captioned with the file's name; the window's view stays.
+  struct Seen {
+    int dialogs = -1;
+    static void Filter(CWaveWnd*, BYTE*, int, int, void* p)
+    {
+      static_cast<Seen*>(p)->dialogs = CountCaptioned("Play: other.wav");
+    }
+  } seen;
+  pWnd->AddPlayFilter(Seen::Filter, &seen);
+  pWnd->Play(0, -1, other.c_str(), nullptr, nullptr, TRUE);
+  pWnd->RemovePlayFilter(Seen::Filter, &seen);
+  EXPECT_EQ(seen.dialogs, 1);
   EXPECT_EQ(DataOf(out).size(), size_t(2999 * 2));
   EXPECT_EQ(pWnd->GetCursor(), 500);
-  // A name that cannot be opened plays nothing and leaves nothing behind.
-  HWND hBefore = ::GetWindow(frame->m_hWnd, GW_CHILD);
+  EXPECT_EQ(CountCaptioned("Play: other.wav"), 0);
+  // A name that cannot be opened plays nothing and leaves no dialog behind.
   pWnd->Play(0, -1, Path("missing.wav").c_str());
   EXPECT_EQ(DataOf(out).size(), size_t(2999 * 2));
-  EXPECT_EQ(::GetWindow(frame->m_hWnd, GW_CHILD), hBefore);
+  EXPECT_EQ(CountCaptioned("Playing..."), 0);
   EXPECT_TRUE(boxes.Boxes().empty());
+  // A wave-window object without a window plays a path through the dialog as well.
+  {
+    CWaveWnd windowless;
+    windowless.Play(1000, 2000, other.c_str());
+  }
+  std::vector<uint8_t> data = DataOf(out);  // the device's output follows on
+  ASSERT_EQ(data.size(), size_t((2999 + 1000) * 2));
+  EXPECT_EQ(data[2999 * 2] | (data[2999 * 2 + 1] << 8), 1000);
+  EXPECT_EQ(CountCaptioned("Playing..."), 0);
 }
 
 TEST_F(PlayTest, EnterSetsANumberedMarkerBeforeTheHeardPosition)
@@ -187,16 +236,184 @@ TEST_F(PlayTest, EnterSetsANumberedMarkerBeforeTheHeardPosition)
   WriteWav(path, 1, 16, 44100, 100000, [](int f, int) { return f & 0x7FFF; });
   CWaveWnd* pWnd = Open(path);
   ASSERT_NE(pWnd, nullptr);
-  // At the very start the marker is clamped to frame 0; the playback goes on to its end.
-  pWnd->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  // Near the start the marker is clamped to frame 0; the playback goes on to its end. The key comes
+  // while the sixth block (of 4410 frames) is read, when the first has come back: the position shown
+  // is then the middle of the first block plus one block.
+  KeyDuringPlay early{VK_RETURN, 5 * 4410};
+  pWnd->AddPlayFilter(KeyDuringPlay::Filter, &early);
   pWnd->Play(0, 99999);
+  pWnd->RemovePlayFilter(KeyDuringPlay::Filter, &early);
   ASSERT_EQ(pWnd->GetNumberedMarkers(), (std::vector<int>{0}));
   EXPECT_EQ(DataOf(out).size(), size_t(99999 * 2));
   // Later on it lies 13230 frames (300 ms) before the position shown.
   pWnd->GetNumberedMarkers().clear();
-  pWnd->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  KeyDuringPlay later{VK_RETURN, 50000 + 5 * 4410};
+  pWnd->AddPlayFilter(KeyDuringPlay::Filter, &later);
   pWnd->Play(50000, 99999);
+  pWnd->RemovePlayFilter(KeyDuringPlay::Filter, &later);
   ASSERT_EQ(pWnd->GetNumberedMarkers().size(), 1u);
-  EXPECT_EQ(pWnd->GetNumberedMarkers()[0], 50000 + 4410 / 2 - 13230);
+  EXPECT_EQ(pWnd->GetNumberedMarkers()[0], 50000 + 4410 / 2 + 4410 - 13230);
   SetChartHost(&host);
+}
+
+TEST_F(PlayTest, PlayCommandsMoveTheFrameMenuCheckAndLoopRepeatsUntilSpace)
+{
+  CMenu bar, play;
+  bar.CreateMenu();
+  play.CreatePopupMenu();
+  for (UINT id : {ID_PLAY_ALL, ID_PLAY_WINDOW, ID_PLAY_BLOCK, ID_PLAY_LOCAL, ID_PLAY_FROM_CURSOR, ID_PLAY_LOOP})
+    play.AppendMenu(MF_STRING, id, "item");
+  bar.AppendMenu(MF_POPUP, UINT_PTR(play.Detach()), "&Play");
+  frame->SetMenu(&bar);
+  HMENU hMenu = bar.Detach();  // the frame's now
+
+  std::string path = Path("loop.wav");
+  WriteWav(path, 1, 16, 8000, 20000, [](int f, int) { return f & 0x7FFF; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  // The active wave window's own menu (MENU_WAVE) may have taken the frame's bar.
+  hMenu = ::GetMenu(frame->m_hWnd);
+  pWnd->SetLastPlayCommand(ID_PLAY_ALL);
+  ::CheckMenuItem(hMenu, ID_PLAY_ALL, MF_BYCOMMAND | MF_CHECKED);
+  auto checked = [&](UINT id) { return (::GetMenuState(hMenu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+
+  // Loop, then Play block through the frame: the block plays until Space in its third pass.
+  frame->SendMessage(WM_COMMAND, ID_PLAY_LOOP);
+  EXPECT_TRUE(CWaveWnd::s_bLoop);
+  EXPECT_TRUE(checked(ID_PLAY_LOOP));
+  // 8000 frames in blocks of 800; Space comes with the sixth block of the third pass.
+  pWnd->SetBlock(1000, 9000, 0, 1);
+  struct Passes {
+    int starts = 0;
+    static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* p)
+    {
+      auto* self = static_cast<Passes*>(p);
+      if (nFirst == 1000) ++self->starts;
+      if (nFirst == 5000 && self->starts == 3) pWnd->PostMessage(WM_KEYDOWN, VK_SPACE, 0);
+      if (self->starts > 5) CWaveWnd::s_bLoop = FALSE;  // the key was lost: end the test
+    }
+  } passes;
+  pWnd->AddPlayFilter(Passes::Filter, &passes);
+  frame->SendMessage(WM_COMMAND, ID_PLAY_BLOCK);
+  pWnd->RemovePlayFilter(Passes::Filter, &passes);
+  EXPECT_EQ(passes.starts, 3);
+  size_t played = DataOf(out).size();
+  EXPECT_GT(played, size_t(2 * 8000 * 2));
+  EXPECT_LT(played, size_t(3 * 8000 * 2));
+  EXPECT_TRUE(checked(ID_PLAY_BLOCK));
+  EXPECT_FALSE(checked(ID_PLAY_ALL));
+  EXPECT_EQ(CWaveWnd::s_nLastPlayCommand, ID_PLAY_BLOCK);
+  ASSERT_TRUE(CWaveWnd::s_bLoop);
+  frame->SendMessage(WM_COMMAND, ID_PLAY_LOOP);
+  EXPECT_FALSE(CWaveWnd::s_bLoop);
+  EXPECT_FALSE(checked(ID_PLAY_LOOP));
+
+  // Repeat goes through the frame to the window's last play command: the block once more.
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_REPEAT);
+  EXPECT_EQ(DataOf(out).size(), played + 8000 * 2);
+  CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
+}
+
+TEST_F(PlayTest, IndicatorAndLedShowThePlaybackAndThePlayButtonRestartsIt)
+{
+  // A stand-in for the button bar: the Play button (107) and the LED's place (115).
+  CWnd bar;
+  ASSERT_TRUE(bar.CreateEx(0, "Static", "", WS_POPUP | WS_VISIBLE, CRect(600, 720, 700, 760), nullptr, 0));
+  CWnd playButton, ledPlace;
+  ASSERT_TRUE(playButton.Create("Static", "", WS_CHILD | WS_VISIBLE, CRect(2, 2, 30, 30), &bar, 107));
+  ASSERT_TRUE(ledPlace.Create("Static", "", WS_CHILD | WS_VISIBLE, CRect(50, 5, 72, 26), &bar, 115));
+  struct BarHost : RecordingHost {
+    CWnd* pBar = nullptr;
+    CWnd* GetButtonBar() override { return pBar; }
+  } barHost;
+  barHost.pBar = &bar;
+  SetChartHost(&barHost);
+
+  std::string path = Path("show.wav");
+  WriteWav(path, 1, 16, 8000, 8000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(100);  // the whole file is in view
+  POINT led = Screen(&bar, 61, 15), button = Screen(&bar, 15, 15);
+  struct During {
+    POINT led, button;
+    bool clicked = false;
+    bool indicator = false;
+    DWORD ledColour = 0;
+    static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* p)
+    {
+      auto* self = static_cast<During*>(p);
+      if (nFirst != 4000 || self->clicked) return;
+      self->indicator = OrvaFindControl(pWnd->m_hWnd, IDC_PLAY_INDICATOR) != nullptr;
+      self->ledColour = OrvaScreenPixel(self->led.x, self->led.y);
+      self->clicked = true;
+      OrvaClick(self->button.x, self->button.y);
+    }
+  } during{led, button};
+  pWnd->AddPlayFilter(During::Filter, &during);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_ALL);
+  pWnd->RemovePlayFilter(During::Filter, &during);
+  SetChartHost(&host);
+
+  EXPECT_TRUE(during.indicator);
+  EXPECT_EQ(during.ledColour, 0x00FF00u);  // lit while the sound is in view
+  EXPECT_EQ(OrvaScreenPixel(led.x, led.y), 0x006000u);  // off at the end
+  EXPECT_EQ(OrvaFindControl(pWnd->m_hWnd, IDC_PLAY_INDICATOR), nullptr);
+  // The click stopped the first pass and started the request again from its beginning.
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_GT(data.size(), size_t(7999 * 2));
+  size_t second = data.size() - 7999 * 2;
+  EXPECT_EQ(data[second] | (data[second + 1] << 8), 0);
+  EXPECT_EQ(data[second + 2] | (data[second + 3] << 8), 1);
+  bar.DestroyWindow();
+}
+
+TEST_F(PlayTest, PlayMixSwitchesFilesWithTabAtTheSameFrames)
+{
+  std::string a = Path("source.wav"), b = Path("destination.wav"), c = Path("other_rate.wav");
+  WriteWav(a, 1, 16, 8000, 12000, [](int f, int) { return f; });
+  WriteWav(b, 1, 16, 8000, 10000, [](int f, int) { return -f; });
+  WriteWav(c, 1, 16, 11025, 10000, [](int f, int) { return 0; });
+  CWaveWnd* pA = Open(a);
+  CWaveWnd* pB = CWaveWnd::OpenWindow(b.c_str(), nullptr, frame, CRect(0, 0, 500, 300));
+  CWaveWnd* pC = CWaveWnd::OpenWindow(c.c_str(), nullptr, frame, CRect(0, 0, 500, 300));
+  ASSERT_TRUE(pA && pB && pC);
+  COrvaMessageBoxScript boxes;
+  pA->PlayMix(pC);
+  EXPECT_EQ(boxes.LastText(),
+            "The soundfiles are not compatible (they differ in the number of channels, sampling frequency or "
+            "sampling resolution).");
+  EXPECT_TRUE(DataOf(out).empty());
+
+  // From the cursor to the shorter file's last frame; Tab with the seventh block (800 frames each).
+  pA->SetCursor(1000, 1, 1, 0);
+  struct Indicators {
+    CWaveWnd *pA, *pB;
+    bool shownInA = false, hiddenInB = false;
+    static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* p)
+    {
+      auto* self = static_cast<Indicators*>(p);
+      if (nFirst != 5000) return;
+      HWND a = OrvaFindControl(self->pA->m_hWnd, IDC_PLAY_INDICATOR);
+      HWND b = OrvaFindControl(self->pB->m_hWnd, IDC_PLAY_INDICATOR);
+      self->shownInA = a && ::IsWindowVisible(a);
+      self->hiddenInB = b && !::IsWindowVisible(b);
+      pWnd->PostMessage(WM_KEYDOWN, VK_TAB, 0);
+    }
+  } seen{pA, pB};
+  pA->AddPlayFilter(Indicators::Filter, &seen);
+  pA->PlayMix(pB);
+  pA->RemovePlayFilter(Indicators::Filter, &seen);
+  EXPECT_TRUE(seen.shownInA);
+  EXPECT_TRUE(seen.hiddenInB);
+  EXPECT_EQ(pA->GetLastPlayCommand(), ID_PLAY_MIX);
+  EXPECT_EQ(pB->GetLastPlayCommand(), ID_PLAY_MIX);
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t((9999 - 1000) * 2));
+  auto at = [&](int frame) { return short(data[size_t(frame - 1000) * 2] | (data[size_t(frame - 1000) * 2 + 1] << 8)); };
+  EXPECT_EQ(at(1000), 1000);
+  EXPECT_EQ(at(5799), 5799);   // the block being read when Tab was pressed is still the source's
+  EXPECT_EQ(at(5800), -5800);  // then the destination at the same frames
+  EXPECT_EQ(at(9998), -9998);
+  CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
 }

@@ -97,3 +97,23 @@ TEST_F(WindowsTest, WaveStateLoadHoldsStoredValuesWithinLimits)
   ASSERT_NE(pLong, nullptr);
   EXPECT_FALSE(pLong->SaveWaveState(record.data()));
 }
+
+TEST_F(WindowsTest, SourceMarkShowsInTheCaptionAndGoesWhenMinimised)
+{
+  std::string path = Path("marked.wav");
+  WriteWav(path, 1, 16, 8000, 4000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  std::vector<BYTE> record(CWaveWnd::WINDOWSTATE_SIZE, 0);
+  ASSERT_TRUE(pWnd->SaveWaveState(record.data()));
+  Put16(record, 2544, 1);  // source
+  pWnd->LoadWaveState(record.data(), 39);
+  pWnd->UpdateTitle();
+  CString caption;
+  pWnd->GetWindowText(caption);
+  EXPECT_EQ(caption, "marked.wav (Source)");
+  pWnd->ShowWindow(SW_MINIMIZE);
+  OrvaRunUntilIdle();
+  pWnd->GetWindowText(caption);
+  EXPECT_EQ(caption, "marked.wav");
+}

@@ -237,7 +237,7 @@ TEST_F(WindowsTest, DamagedFileGivesItsMessageAndNoWindow)
   EXPECT_EQ(CWaveWnd::OpenWindow(path.c_str(), nullptr, frame, CRect(0, 0, 400, 300)), nullptr);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.LastText(), "Couldn't read the header of the file");
-  EXPECT_EQ(::GetWindow(frame->m_hWnd, GW_CHILD), nullptr);
+  EXPECT_EQ(::GetWindow(frame->m_hWndMDIClient, GW_CHILD), nullptr);
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
@@ -340,4 +340,37 @@ TEST_F(WindowsTest, ScrollBarActionsReportOnceAndCtrlArrowMovesOneColumn)
   EXPECT_EQ(pWnd->GetFirstVisible(), (20010 / 625 + 1) * 625);
   pWnd->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3));
   EXPECT_EQ(host.features, (std::vector<int>{syncScroll}));
+}
+
+TEST_F(WindowsTest, AnalysisFrameIsOpenOnASideOutsideTheWindow)
+{
+  std::string path = Path("frame.wav");
+  WriteWav(path, 1, 16, 8000, 100000, [](int, int) { return 0; });
+  CWaveWnd* pWnd = Open(path, 600, 300);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(10);
+  pWnd->ScrollToSample(10000, 0);
+  const DWORD cyan = 0x00FFFF;
+  const int yb = 300 - (12 + 5), mid = 150;
+  struct {
+    int first, last;
+    bool leftSide, rightSide;
+  } cases[] = {
+    {11000, 13000, true, true},  // columns 180 and 380
+    {5000, 13000, false, true},  // starts left of the view
+    {11000, 90000, true, false},  // ends right of it
+  };
+  for (auto c : cases) {
+    pWnd->SetAnalysisFrame(c.first, c.last, 1);
+    OrvaRunUntilIdle();
+    int x1 = pWnd->SampleToPixel(c.first), x2 = pWnd->SampleToPixel(c.last);
+    auto pixel = [&](int x, int y) { return OrvaScreenPixel(Screen(pWnd, x, y).x, Screen(pWnd, x, y).y); };
+    EXPECT_EQ(pixel(c.leftSide ? x1 : 82, mid) == cyan, c.leftSide) << c.first;
+    EXPECT_EQ(pixel(c.rightSide ? x2 : 598, mid) == cyan, c.rightSide) << c.last;
+    EXPECT_EQ(pixel(250, 3), cyan);
+    EXPECT_EQ(pixel(250, yb), cyan);
+  }
+  pWnd->SetAnalysisFrame(-1, -1, 0);
+  OrvaRunUntilIdle();
+  EXPECT_NE(OrvaScreenPixel(Screen(pWnd, 250, 3).x, Screen(pWnd, 250, 3).y), cyan);
 }

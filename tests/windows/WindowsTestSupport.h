@@ -1,8 +1,10 @@
-// Helpers of the window tests: WAV files built in the test, a headless screen with a plain frame as
-// the parent of the charts, and a host that records what the charts report.
+// Helpers of the window tests: WAV files built in the test, a headless screen with an MDI frame (the
+// application's main window) holding the charts, and a host that records what the charts report.
 #pragma once
 
-#include "platform/afxwin/FrameWnd.h"
+#include "platform/afxwin/MdiFrameWnd.h"
+#include "platform/afxwin/WinApp.h"
+#include "resources/ProgramResources.h"
 #include "platform/user/Automation.h"
 #include "windows/ChartHost.h"
 #include "windows/WaveWnd.h"
@@ -54,6 +56,24 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+inline CWinApp& TestApp()
+{
+  static CWinApp app("windows");
+  return app;
+}
+
+// An MDI frame that records the chart messages it receives.
+class CTestFrame : public CMDIFrameWnd {
+ public:
+  std::vector<std::pair<WPARAM, LPARAM>> activated, closed;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+  {
+    if (message == WM_CHILD_ACTIVATED) activated.emplace_back(wParam, lParam);
+    if (message == WM_CHILD_CLOSED) closed.emplace_back(wParam, lParam);
+    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
 struct RecordingHost : CChartHost {
   std::vector<int> features;
   int timeScale = 1;
@@ -69,19 +89,23 @@ class WindowsTest : public ::testing::Test {
   void SetUp() override
   {
     ASSERT_TRUE(OrvaStartHeadless(1024, 768));
+    OrvaLoadProgramResources();
     SetChartHost(&host);
     dir = std::filesystem::temp_directory_path() /
           ("orva_windows_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
-    frame = new CFrameWnd;
-    ASSERT_TRUE(frame->CreateEx(0, nullptr, "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700, nullptr, nullptr));
+    frame = new CTestFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
+    TestApp().m_pMainWnd = frame;
     frame->ShowWindow(SW_SHOW);
     OrvaRunUntilIdle();
   }
   void TearDown() override
   {
     if (::testing::Test::HasFailure()) OrvaSaveScreen((dir / "failure.png").c_str());
+    // Not the main window any more: destroying it must not end the message loop (WM_QUIT).
+    TestApp().m_pMainWnd = nullptr;
     if (::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
     OrvaRunUntilIdle();
     SetChartHost(nullptr);
@@ -89,7 +113,7 @@ class WindowsTest : public ::testing::Test {
   }
   std::string Path(const char* name) const { return (dir / name).string(); }
 
-  // A wave window whose client area is cx x cy pixels, at the frame's top left.
+  // A wave window whose client area is cx x cy pixels, at the top left of the frame's MDI client.
   CWaveWnd* Open(const std::string& path, int cx = 800, int cy = 400)
   {
     CWaveWnd* pWnd = CWaveWnd::OpenWindow(path.c_str(), nullptr, frame, CRect(0, 0, cx, cy));
@@ -111,5 +135,5 @@ class WindowsTest : public ::testing::Test {
 
   RecordingHost host;
   std::filesystem::path dir;
-  CFrameWnd* frame = nullptr;
+  CTestFrame* frame = nullptr;
 };

@@ -1,0 +1,227 @@
+#include "shell/MainApp.h"
+
+#include "core/ProcessRunner.h"
+#include "core/StreamPump.h"
+#include "platform/afx/Exception.h"
+#include "platform/user/Dialog.h"
+#include "resources/ProgramResources.h"
+#include "resources/resource.h"
+#include "shell/CommandLine.h"
+#include "shell/MainFrame.h"
+#include "shell/RegistryString.h"
+#include "shell/SplashDlg.h"
+#include "ui/BitmapBox.h"
+#include "ui/MessageBoxes.h"
+#include "ui/MessagePump.h"
+#include "ui/OverViewLite.h"
+#include "ui/PathNames.h"
+#include "ui/ProgramState.h"
+#include "ui/ProgressDlg.h"
+#include "ui/SharedFonts.h"
+#include "ui/SliderBar.h"
+#include "ui/SpinControl.h"
+#include "ui/files/MiniWave.h"
+
+#include <thread>
+
+namespace {
+
+time_t SystemClock()
+{
+  return time(nullptr);
+}
+
+// The processing runner's percent dialog.
+class CRunProgressDlg : public CRunProgress {
+ public:
+  explicit CRunProgressDlg(CWnd* pOwner) : m_dialog(pOwner ? pOwner : AfxGetMainWnd()) {}
+  ~CRunProgressDlg() override { m_dialog.Close(); }
+  BOOL SetPercent(int nPercent, BOOL bPumpMessages) override
+  {
+    return m_dialog.SetPercent(nPercent, bPumpMessages);
+  }
+
+ private:
+  CProgressDlg m_dialog;
+};
+
+CRunProgress* MakeRunProgress(CWnd* pOwner)
+{
+  return new CRunProgressDlg(pOwner);
+}
+
+void ShowHelpContext(HWND, DWORD dwContext)
+{
+  // FIXME: the help window opens the topic here; until then the request is only remembered.
+  if (CMainApp* pApp = GetMainApp()) pApp->m_dwLastHelpContext = dwContext ? dwContext : DWORD(g_nHelpId);
+}
+
+void UpdateFrameCaption()
+{
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->UpdateCaption();
+}
+
+int ReportException(LPCSTR lpszText, UINT nType)
+{
+  return AfxMessageBox(lpszText, nType ? nType : MB_ICONSTOP);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMainApp, CWinApp)
+END_MESSAGE_MAP()
+
+CMainApp::CMainApp() : CWinApp(nullptr), m_pfnClock(SystemClock) {}
+
+CMainApp* GetMainApp()
+{
+  return dynamic_cast<CMainApp*>(AfxGetApp());
+}
+
+CMainFrame* CMainApp::GetMainFrame() const
+{
+  return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+void CMainApp::InstallServices()
+{
+  OrvaLoadProgramResources();
+  SetStreamPump(PumpMessages);
+  SetRunProgressFactory(MakeRunProgress);
+  OrvaSetHelpProc(ShowHelpContext);
+  SetMainCaptionProc(UpdateFrameCaption);
+  AfxSetReportErrorProc(ReportException);
+}
+
+void CMainApp::RemoveServices()
+{
+  SetStreamPump(nullptr);
+  SetRunProgressFactory(nullptr);
+  OrvaSetHelpProc(nullptr);
+  SetMainCaptionProc(nullptr);
+  AfxSetReportErrorProc(nullptr);
+}
+
+void CMainApp::RegisterClasses()
+{
+  RegisterSliderBarClasses();
+  RegisterDrawAreaClass();
+  COverViewLite::RegisterClass();
+  CBitmapBox::RegisterClass();
+  CMiniWave::RegisterClass();
+}
+
+void CMainApp::UnregisterClasses()
+{
+  UnregisterSliderBarClasses();
+  UnregisterDrawAreaClass();
+  COverViewLite::UnregisterClass();
+  CBitmapBox::UnregisterClass();
+  CMiniWave::UnregisterClass();
+}
+
+BOOL CMainApp::InitInstance()
+{
+  InstallServices();
+  // The spin buttons' class takes the place of their library.
+  m_bSpinLibrary = RegisterMicroScrollClass();
+  if (!m_bSpinLibrary) ErrorBoxId(IDS_NO_SPIN_LIBRARY);
+  RegisterClasses();
+  WriteRegistryString("State", "Running", "Off");
+  if (!m_bSpinLibrary) return FALSE;
+
+  CreateSharedFonts();
+
+  auto* pFrame = new CMainFrame;
+  m_pMainWnd = pFrame;
+  pFrame->Init();
+  if (!pFrame->m_hWnd) {
+    m_pMainWnd = nullptr;
+    delete pFrame;
+    return FALSE;
+  }
+
+  CSplashDlg* pSplash = new CSplashDlg(pFrame);
+  PumpMessages();
+  pFrame->ShowWindow(m_nCmdShow);
+  pFrame->UpdateWindow();
+
+  OpenCommandLineFile();
+  pFrame->DragAcceptFiles(TRUE);
+  // COM is not needed on this platform.
+
+  if (pSplash->m_hWnd) pSplash->SetFocus();
+  PumpMessages();
+  WaitForSplash(m_nSplashSeconds);
+  if (pSplash->m_hWnd) pSplash->ShowWindow(SW_HIDE);
+  if (::IsWindow(pFrame->m_hWnd)) pFrame->SetFocus();
+  pSplash->m_bClosable = 1;
+  m_lastAutoSave = m_pfnClock();
+  if (::GetCapture() == pSplash->m_hWnd) ::ReleaseCapture();
+  delete pSplash;
+  return TRUE;
+}
+
+void CMainApp::OpenCommandLineFile()
+{
+  if (m_argc < 2) return;
+  CCommandLineInfo info;
+  info.Parse(m_argc, m_argv);
+  if (info.m_nShellCommand != CCommandLineInfo::FileOpen) return;
+  BOOL bDetection = GetFileKind(info.m_strFileName) != FILE_KIND_WAV;
+  GetMainFrame()->OpenFile(info.m_strFileName, bDetection);
+}
+
+BOOL CMainApp::WaitForSplash(int nSeconds)
+{
+  time_t start = m_pfnClock();
+  for (;;) {
+    MSG msg;
+    if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_KEYDOWN || msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN)
+        return TRUE;
+      if (msg.message == WM_QUIT) {
+        RepostQuit(msg);
+        return FALSE;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (m_pfnClock() - start > nSeconds) return FALSE;
+  }
+}
+
+BOOL CMainApp::OnIdle(LONG lCount)
+{
+  BOOL bMore = CWinApp::OnIdle(lCount);
+  if (lCount != 0) return bMore;
+  time_t now = m_pfnClock();
+  long nMinutes = long((now - m_lastAutoSave) / 60);
+  if (nMinutes > 5) {
+    if (CMainFrame* pFrame = GetMainFrame()) pFrame->SaveAutoGroup();
+    m_lastAutoSave = now;
+  }
+  return TRUE;
+}
+
+int CMainApp::ExitInstance()
+{
+  if (m_bSpinLibrary) UnregisterMicroScrollClass();
+  m_bSpinLibrary = FALSE;
+  UnregisterClasses();
+  DeleteSharedFonts();
+  RemoveServices();
+  return CWinApp::ExitInstance();
+}
+
+int CMainApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt)
+{
+  CString strName = LoadProgramString(IDS_APP_CAPTION);
+  LPCSTR lpszSaved = m_pszAppName;
+  m_pszAppName = strName;
+  int nResult = CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+  m_pszAppName = lpszSaved;
+  return nResult;
+}

@@ -1,0 +1,53 @@
+// CMainApp: the program's application object. It starts the program (window classes, the registry
+// state value, shared fonts, the main frame, the splash screen, the file named on the command line,
+// dropped files), saves the workspace into the autogroup file when the program has been idle for a
+// while, captions every framework message box and undoes the start-up at exit.
+#pragma once
+
+#include "platform/afxwin/WinApp.h"
+
+#include <ctime>
+
+class CMainFrame;
+class CSplashDlg;
+
+class CMainApp : public CWinApp {
+ public:
+  CMainApp();
+
+  BOOL InitInstance() override;
+  BOOL OnIdle(LONG lCount) override;
+  int ExitInstance() override;
+  int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
+
+  CMainFrame* GetMainFrame() const;
+
+  // The splash wait: removes waiting messages until a key or a click (not dispatched) or until more
+  // than nSeconds whole seconds have passed. TRUE when input ended it.
+  BOOL WaitForSplash(int nSeconds);
+
+  // The time source of the splash wait and the autosave (whole seconds); tests replace it.
+  typedef time_t (*CLOCKPROC)();
+  CLOCKPROC m_pfnClock;
+  // How long the splash stays without input, in whole seconds.
+  int m_nSplashSeconds = 3;
+  // The spin-control class is ours; TRUE once it is registered.
+  BOOL m_bSpinLibrary = FALSE;
+  // Time of the last autosave (or of the end of start-up).
+  time_t m_lastAutoSave = 0;
+  // Made the help file by the main frame.
+  CString m_strHelpFilePath;
+  // The last help context asked for (the help window joins here).
+  DWORD m_dwLastHelpContext = 0;
+
+ protected:
+  void RegisterClasses();
+  void UnregisterClasses();
+  void InstallServices();
+  void RemoveServices();
+  void OpenCommandLineFile();
+
+  DECLARE_MESSAGE_MAP()
+};
+
+CMainApp* GetMainApp();

@@ -1,0 +1,727 @@
+#include "shell/MainFrame.h"
+
+#include "platform/afxwin/CmdUI.h"
+#include "platform/afxwin/Menu.h"
+#include "platform/afxwin/WinApp.h"
+#include "platform/base/ProgramFolder.h"
+#include "platform/user/MessageBox.h"
+#include "resources/resource.h"
+#include "shell/MainApp.h"
+#include "ui/MessageBoxes.h"
+#include "ui/MessagePump.h"
+#include "ui/PathNames.h"
+#include "ui/ProgramState.h"
+#include "windows/ChartWnd.h"
+#include "windows/WaveWnd.h"
+
+#include <algorithm>
+
+namespace {
+
+// Frame commands whose work is not built yet: they stay in the menus, greyed.
+#define ON_UPDATE_NOT_BUILT(id, idLast)                                                                \
+  {WM_COMMAND,                                                                                         \
+   CN_UPDATE_COMMAND_UI,                                                                               \
+   (UINT)(id),                                                                                         \
+   (UINT)(idLast),                                                                                     \
+   AfxSig_cmdui,                                                                                       \
+   AfxCastHandler<AFX_PMSG>(static_cast<void (CCmdTarget::*)(CCmdUI*)>(&ThisClass::OnUpdateNotBuilt)), \
+   nullptr},
+
+CString UpperCase(LPCSTR lpszPath)
+{
+  CString s(lpszPath);
+  s.MakeUpper();
+  return s;
+}
+
+// The path with the text after its last "." replaced by the extension.
+CString ReplaceExtension(const CString& strPath, LPCSTR lpszExt)
+{
+  int nDot = strPath.ReverseFind('.');
+  int nSlash = strPath.ReverseFind('/');
+  if (nDot < 0 || nDot < nSlash) return strPath + "." + lpszExt;
+  return strPath.Left(nDot + 1) + lpszExt;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+ON_WM_SIZE()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_WM_DROPFILES()
+ON_WM_INITMENU()
+ON_WM_INITMENUPOPUP()
+ON_MESSAGE(WM_CHILD_ACTIVATED, OnChildActivatedMsg)
+ON_MESSAGE(WM_CHILD_CLOSED, OnChildClosedMsg)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+ON_COMMAND(ID_FILE_EXIT, OnFileExit)
+ON_COMMAND_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, OnFileMRU)
+ON_COMMAND(ID_WINDOW_TILE_ROWS, OnWindowTile)
+ON_COMMAND(ID_WINDOW_CASCADE_ALL, OnWindowCascade)
+ON_COMMAND(ID_WINDOW_STRIP, OnWindowStrip)
+ON_COMMAND(ID_WINDOW_ARRANGE_ICONS, OnWindowArrange)
+// File > New, audio tree, conversions; groups; synchronisation; options; help; recording.
+ON_UPDATE_NOT_BUILT(ID_FILE_NEW, ID_FILE_NEW)
+ON_UPDATE_NOT_BUILT(ID_FILE_OPEN_AUDIO_TREE, ID_FILE_OPEN_AUDIO_TREE)
+ON_UPDATE_NOT_BUILT(ID_FILE_WAV_TO_RAW, ID_FILE_RAW_TO_WAV)
+ON_UPDATE_NOT_BUILT(ID_GROUP_NEW, ID_GROUP_SAVE_AS)
+ON_UPDATE_NOT_BUILT(ID_SYNC_FIRST, ID_SYNC_DIALOG)
+ON_UPDATE_NOT_BUILT(ID_OPTIONS_HARDWARE, ID_OPTIONS_PREFERENCES)
+ON_UPDATE_NOT_BUILT(ID_OPTIONS_COLORS, ID_OPTIONS_COLORS)
+ON_UPDATE_NOT_BUILT(ID_WINDOW_ORVA_EYE, ID_WINDOW_ORVA_EYE)
+ON_UPDATE_NOT_BUILT(ID_HELP_INDEX, ID_HELP_AUTHORS)
+ON_UPDATE_NOT_BUILT(ID_HELP_ACCESSIBILITY, ID_HELP_ACCESSIBILITY)
+ON_UPDATE_NOT_BUILT(ID_HELP_REGISTER, ID_HELP_REGISTER)
+ON_UPDATE_NOT_BUILT(ID_HELP_TOUR, ID_HELP_TOUR)
+ON_UPDATE_NOT_BUILT(ID_RECORD, ID_RECORD)
+ON_UPDATE_NOT_BUILT(ID_RECORD_CD_WRITER, ID_RECORD_CD_WRITER)
+// Processing commands that start in the frame (restoration, Toolbox, filter builder, Play mix).
+ON_UPDATE_NOT_BUILT(40004, 40004)
+ON_UPDATE_NOT_BUILT(40013, 40029)
+ON_UPDATE_NOT_BUILT(40041, 40057)
+ON_UPDATE_NOT_BUILT(40069, 40075)
+ON_UPDATE_NOT_BUILT(40081, 40093)
+ON_UPDATE_NOT_BUILT(40100, 40100)
+ON_UPDATE_NOT_BUILT(40105, 40109)
+ON_UPDATE_NOT_BUILT(40114, 40114)
+ON_UPDATE_NOT_BUILT(217, 221)
+END_MESSAGE_MAP()
+
+CMainFrame* GetMainFrame()
+{
+  CWnd* pWnd = AfxGetMainWnd();
+  return dynamic_cast<CMainFrame*>(pWnd);
+}
+
+CMainFrame::CMainFrame()
+{
+  m_strGroupName = LoadProgramString(IDS_NONAME_GROUP);
+}
+
+CMainFrame::~CMainFrame()
+{
+  // Only the files this frame made itself are deleted.
+  if (m_wavePaste.IsOpened()) m_wavePaste.CloseAndDelete();
+  if (m_detPaste.IsOpened()) m_detPaste.CloseAndDelete();
+  if (!m_strTempDetName.IsEmpty()) ::DeleteFileA(m_strTempDetName);
+  if (!m_strTempWaveName.IsEmpty()) ::DeleteFileA(m_strTempWaveName);
+  if (&GetChartHost() == this) SetChartHost(nullptr);
+}
+
+void CMainFrame::Init()
+{
+  m_wSyncFlags = 0x8000;
+  m_nRedrawToken = 0;
+  // Without its window the frame stays empty; the application then ends.
+  if (!Create("OrvaWin", WS_OVERLAPPEDWINDOW, rectDefault, nullptr, "MENU_INIT")) return;
+  LoadAccelTable(MAKEINTRESOURCE(IDR_MAIN_ACCEL));
+  SetChartHost(this);
+
+  // The frame covers the desktop's work area.
+  RECT area{0, 0, 0, 0};
+  if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0) || area.right <= area.left)
+    area = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+
+  // Program folder: help file and autogroup file.
+  m_strProgramFolder = OrvaGetProgramFolder().c_str();
+  m_strHelpPath = m_strProgramFolder + "orvawin.hlp";
+  if (CMainApp* pApp = GetMainApp()) pApp->m_strHelpFilePath = m_strHelpPath;
+  m_strAutoGroupPath = m_strProgramFolder + LoadProgramString(IDS_AUTOGROUP_FILE);
+
+  m_nWaveWindows = m_nBinaryWindows = 0;
+  m_pLastWaveWnd = m_pLastBinaryWnd = nullptr;
+  m_bAutoStrip = TRUE;
+  m_bAskBeforeReopen = FALSE;
+  m_bCtrlSelectsBlocks = TRUE;
+  m_nDeClickExtraOutput = 0;
+  m_bFullPathNames = TRUE;
+  g_bScreenSaver = TRUE;
+  m_nNewFileCount = 1;
+  m_bWavePasteFilled = m_bDetPasteFilled = FALSE;
+  m_strGroupName = LoadProgramString(IDS_NONAME_GROUP);
+  m_bGroupNamed = FALSE;
+  m_bAutoGroup = TRUE;
+  UpdateCaption();
+
+  m_strDefaultWaveName = "RENOV.WAV";
+  m_strDefaultRawName = ReplaceExtension(m_strDefaultWaveName, "RAW");
+  m_strDefaultDetName = "RENOV.DET";
+  m_bClosing = FALSE;
+
+  char szTemp[MAX_PATH];
+  DWORD n = ::GetTempPathA(sizeof szTemp, szTemp);
+  if (n > 0 && n < sizeof szTemp) g_strTempFolder = szTemp;
+
+  SetWindowPos(nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               SWP_NOZORDER | SWP_SHOWWINDOW);
+  PumpMessages();
+
+  // FIXME: the setup file and the autogroup file are read here once their reader is built.
+
+  CreateTemporaryFiles();
+}
+
+void CMainFrame::CreateTemporaryFiles()
+{
+  if (m_wavePaste.OpenTemp()) m_strWavePasteName = m_wavePaste.GetName();
+  if (m_detPaste.OpenTemp()) m_strDetPasteName = m_detPaste.GetName();
+  CDetFile det;
+  if (det.OpenTemp()) {
+    m_strTempDetName = det.GetName();
+    det.Close();
+  }
+  CWaveFile wave;
+  if (wave.OpenTemp()) {
+    m_strTempWaveName = wave.GetName();
+    wave.Close();
+  }
+}
+
+BOOL CMainFrame::Create(LPCSTR lpszTitle, DWORD dwStyle, const RECT& rect, CWnd* pParent, LPCSTR lpszMenuName)
+{
+  static CString s_strClass;
+  if (s_strClass.IsEmpty()) {
+    HBRUSH hBrush = ::CreateSolidBrush(RGB(192, 192, 192));
+    s_strClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, nullptr, hBrush,
+                                     ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_MAIN)));
+  }
+  BOOL bResult = CMDIFrameWnd::Create(s_strClass, lpszTitle, dwStyle, rect, pParent, lpszMenuName);
+  // The button bar and the overview strip join here; until they exist the layout gives them no room.
+  if (bResult) SetFocus();
+  return bResult;
+}
+
+HMENU CMainFrame::GetWindowMenuPopup(HMENU hMenuBar)
+{
+  int n = ::GetMenuItemCount(hMenuBar);
+  return n >= 2 ? ::GetSubMenu(hMenuBar, n - 2) : nullptr;
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+  m_recentCommands.Add(LOWORD(wParam));
+  return CMDIFrameWnd::OnCommand(wParam, lParam);
+}
+
+void CMainFrame::GetRecentCommand(int nIndex, UINT& nID, CString& text)
+{
+  CRecentCommands::Entry entry = m_recentCommands.GetAt(nIndex);
+  nID = UINT(entry.nID);
+  text = entry.strText;
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy)
+{
+  if (nType == SIZE_MINIMIZED) return;
+  const int nBarHeight = 0, nStripHeight = 0;
+  if (m_hWndMDIClient) {
+    int y = nBarHeight + nStripHeight;
+    ::SetWindowPos(m_hWndMDIClient, nullptr, -1, y, cx + 2, cy + ::GetSystemMetrics(SM_CYBORDER) - y,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (m_bAutoStrip && !IsActiveMaximized()) StripWindows();
+}
+
+void CMainFrame::UpdateCaption()
+{
+  CString strName = m_strGroupName;
+  int nSlash = strName.ReverseFind('/');
+  if (!m_bFullPathNames && nSlash >= 0) strName = strName.Mid(nSlash + 1);
+  CString strCaption;
+  strCaption.Format(LoadProgramString(IDS_FRAME_CAPTION), (LPCSTR)strName);
+  SetWindowText(strCaption);
+}
+
+// ---------------------------------------------------------------- charts
+
+std::vector<CChartWnd*> CMainFrame::GetCharts()
+{
+  std::vector<CChartWnd*> charts;
+  if (!m_hWndMDIClient) return charts;
+  for (HWND h = ::GetWindow(m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (::GetWindow(h, GW_OWNER)) continue;
+    CWnd* pWnd = CWnd::FromHandlePermanent(h);
+    if (auto* pChart = dynamic_cast<CChartWnd*>(pWnd)) charts.push_back(pChart);
+  }
+  return charts;
+}
+
+int CMainFrame::CollectChildren(CChartWnd** pCharts, int nCapacity)
+{
+  if (nCapacity <= 0) return 0;
+  int n = 0;
+  for (CChartWnd* pChart : GetCharts()) {
+    if (n == nCapacity) --n;
+    pCharts[n++] = pChart;
+  }
+  return n;
+}
+
+CChartWnd* CMainFrame::GetActiveChart()
+{
+  if (m_hWndMDIClient) {
+    HWND h = (HWND)::SendMessageA(m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0);
+    if (auto* pChart = dynamic_cast<CChartWnd*>(CWnd::FromHandlePermanent(h))) return pChart;
+  }
+  return m_pActiveChart && ::IsWindow(m_pActiveChart->m_hWnd) ? m_pActiveChart : nullptr;
+}
+
+BOOL CMainFrame::IsActiveMaximized()
+{
+  CChartWnd* pActive = GetActiveChart();
+  return pActive && pActive->IsZoomed();
+}
+
+CChartWnd* CMainFrame::FindChildByPath(LPCSTR lpszPath)
+{
+  if (!IsOpenFile(lpszPath)) return nullptr;
+  for (CChartWnd* pChart : GetCharts())
+    if (pChart->GetPathName().CompareNoCase(lpszPath) == 0) return pChart;
+  return nullptr;
+}
+
+CChartWnd* CMainFrame::FindFirstWaveWnd()
+{
+  for (CChartWnd* pChart : GetCharts())
+    if (pChart->GetKind() == 'W') return pChart;
+  return nullptr;
+}
+
+CChartWnd* CMainFrame::FindFirstBinaryWnd()
+{
+  for (CChartWnd* pChart : GetCharts())
+    if (pChart->GetKind() == 'B') return pChart;
+  return nullptr;
+}
+
+void CMainFrame::AddOpenFile(LPCSTR lpszPath)
+{
+  if (!IsOpenFile(lpszPath)) m_openFiles.push_front(UpperCase(lpszPath));
+}
+
+void CMainFrame::RemoveOpenFile(LPCSTR lpszPath)
+{
+  for (auto it = m_openFiles.begin(); it != m_openFiles.end(); ++it)
+    if (it->CompareNoCase(lpszPath) == 0) {
+      m_openFiles.erase(it);
+      return;
+    }
+}
+
+BOOL CMainFrame::IsOpenFile(LPCSTR lpszPath) const
+{
+  for (const CString& s : m_openFiles)
+    if (s.CompareNoCase(lpszPath) == 0) return TRUE;
+  return FALSE;
+}
+
+CChartWnd* CMainFrame::CreateChartObject(LPCSTR lpszPath, BOOL bDetection)
+{
+  if (bDetection) {
+    // FIXME: the detection window joins here; until then a detection file cannot be shown.
+    CString text;
+    text.Format(LoadProgramString(IDS_CANT_OPEN_FILE), lpszPath);
+    ErrorBox(text);
+    return nullptr;
+  }
+  // A user's file is opened as it is, whatever its name: only files the program makes are temporary.
+  auto* pChart = new CWaveWnd(lpszPath, nullptr, FALSE);
+  if (!pChart->IsOpened()) {
+    delete pChart;
+    return nullptr;
+  }
+  return pChart;
+}
+
+BOOL CMainFrame::CreateChartWindow(CChartWnd* pChart)
+{
+  auto* pWave = dynamic_cast<CWaveWnd*>(pChart);
+  return pWave && pWave->CreateChart(nullptr, 0, rectDefault, this);
+}
+
+void CMainFrame::PlaceChartInOrder(CChartWnd* pChart)
+{
+  BOOL bSource = pChart == m_pSourceWnd;
+  pChart->SetWindowPos(bSource ? &wndTop : &wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
+{
+  m_bOpenFailed = FALSE;
+  CChartWnd* pPrevious = (m_nWaveWindows + m_nBinaryWindows) > 0 ? GetActiveChart() : nullptr;
+  // Every way out restores what is saved here.
+  const WORD wSavedSync = m_wSavedSyncFlags = m_wSyncFlags;
+  m_wSyncFlags = 0;
+  const BOOL bSavedAutoStrip = m_bAutoStrip;
+  m_bAutoStrip = FALSE;
+  const INT_PTR nSavedToken = m_nRedrawToken;
+  SetRedraw(1);
+  auto restore = [&]() {
+    m_wSyncFlags = wSavedSync;
+    m_bAutoStrip = bSavedAutoStrip;
+    SetRedraw(nSavedToken);
+  };
+
+  CString strName = UpperCase(lpszPath);
+  if (IsOpenFile(strName)) {
+    if (m_bAskBeforeReopen) {
+      CString text;
+      text.Format(LoadProgramString(IDS_FILE_ALREADY_OPEN), (LPCSTR)strName);
+      if (::MessageBoxA(m_hWnd, text, LoadProgramString(IDS_OPEN_CAPTION), MB_YESNO | MB_ICONQUESTION) !=
+          IDYES) {
+        restore();
+        return nullptr;
+      }
+    }
+    for (CChartWnd* pChart : GetCharts())
+      if (pChart->GetPathName().CompareNoCase(strName) == 0) {
+        HWND hOld = pChart->m_hWnd;
+        pChart->SendMessage(WM_CLOSE);
+        // A chart that stays open keeps its file: no second window on it.
+        if (::IsWindow(hOld)) {
+          restore();
+          return nullptr;
+        }
+        if (pChart == pPrevious) pPrevious = nullptr;
+        break;
+      }
+  }
+  m_bAutoStrip = bSavedAutoStrip;
+  AddOpenFile(strName);
+
+  CChartWnd* pChart = CreateChartObject(lpszPath, bDetection);
+  if (!pChart) {
+    RemoveOpenFile(strName);
+    m_bOpenFailed = TRUE;
+    restore();
+    return nullptr;
+  }
+  if (pChart->GetKind() == 'W') {
+    ++m_nWaveWindows;
+    m_pLastWaveWnd = pChart;
+  } else {
+    ++m_nBinaryWindows;
+    m_pLastBinaryWnd = pChart;
+  }
+  if (!CreateChartWindow(pChart)) {
+    // The window's destruction has reported the closing; a chart without a window is freed here.
+    if (!pChart->m_hWnd) {
+      OnChildClosedWork(pChart->GetKind(), pChart);
+      delete pChart;
+    }
+    m_bOpenFailed = TRUE;
+    restore();
+    return nullptr;
+  }
+
+  if (auto* pWave = dynamic_cast<CWaveWnd*>(pChart)) {
+    if (m_nWaveWindows == 1) m_pSourceWnd = pWave;
+    if (pWave != m_pSourceWnd && !m_pDestinationWnd &&
+        pWave->GetPathName().CompareNoCase(m_strDefaultWaveName) == 0)
+      SetDestinationWnd(pWave);
+    PlaceChartInOrder(pChart);
+  }
+  pChart->UpdateTitle();
+
+  m_wSyncFlags = wSavedSync;
+  if (pPrevious) {
+    Synchronize(pPrevious, syncAll);
+    Synchronize(pPrevious, syncScroll);
+    pChart->OnMDIActivate(TRUE, pChart, pPrevious);
+  }
+  // Automatic strip runs after every open, so that the new chart is seen beside the others.
+  EnsureActiveChild();
+  for (int i = 1; i <= 4; ++i) pChart->UpdateInfoField(i);
+  pChart->OnAfterOpen();
+  SetRedraw(nSavedToken);
+
+  // The path as given: an upper-cased name would not open again on a case-sensitive file system.
+  AddRecentFile(lpszPath);
+  return pChart;
+}
+
+void CMainFrame::AddRecentFile(LPCSTR lpszPath)
+{
+  for (const CString& s : m_recentFiles)
+    if (s.CompareNoCase(lpszPath) == 0) return;
+  if (m_recentFiles.size() >= maxRecentFiles) m_recentFiles.erase(m_recentFiles.begin());
+  m_recentFiles.push_back(lpszPath);
+}
+
+void CMainFrame::EnsureActiveChild()
+{
+  if (m_bAutoStrip && !IsActiveMaximized()) StripWindows();
+}
+
+// ---------------------------------------------------------------- activation and closing of charts
+
+void CMainFrame::OnChildActivated(BOOL bActivate, CChartWnd* pChart)
+{
+  // Deactivation is reported only when no other chart takes over.
+  m_pActiveChart = bActivate ? pChart : nullptr;
+  OnActiveChildChanged(m_pActiveChart);
+}
+
+LRESULT CMainFrame::OnChildActivatedMsg(WPARAM wParam, LPARAM lParam)
+{
+  OnChildActivated(BOOL(wParam), reinterpret_cast<CChartWnd*>(lParam));
+  return 0;
+}
+
+int CMainFrame::SuspendSync()
+{
+  int nSaved = m_wSyncFlags;
+  m_wSyncFlags = 0;
+  return nSaved;
+}
+
+void CMainFrame::OnInitMenu(CMenu* pMenu)
+{
+  if (CChartWnd* pActive = GetActiveChart()) pActive->UpdateMenu(pMenu);
+}
+
+void CMainFrame::OnActiveChildChanged(CChartWnd* pChart)
+{
+  // The button bar and the overview strip follow the chart here once they exist.
+  for (CWnd* pDialog : m_modeless)
+    if (pDialog->m_hWnd) pDialog->PostMessage(WM_ACTIVE_CHILD_CHANGED, (WPARAM)pChart, 0);
+}
+
+void CMainFrame::OnChildClosed(char chKind, CChartWnd* pChart)
+{
+  // The re-strip waits until the closing chart is gone.
+  if (chKind == 'E')
+    PostMessage(WM_CHILD_CLOSED, 'E', 0);
+  else
+    OnChildClosedWork(chKind, pChart);
+}
+
+LRESULT CMainFrame::OnChildClosedMsg(WPARAM wParam, LPARAM lParam)
+{
+  OnChildClosedWork(char(wParam), reinterpret_cast<CChartWnd*>(lParam));
+  return 0;
+}
+
+void CMainFrame::OnChildClosedWork(char chKind, CChartWnd* pChart)
+{
+  if (chKind == 'E') {
+    if (m_bAutoStrip && !m_bClosing && !IsActiveMaximized()) StripWindows();
+    return;
+  }
+  if (pChart == m_pActiveChart) m_pActiveChart = nullptr;
+  if (pChart == m_pSourceWnd) m_pSourceWnd = nullptr;
+  if (pChart == m_pDestinationWnd) m_pDestinationWnd = nullptr;
+  auto others = [&](char chWanted) {
+    for (CChartWnd* p : GetCharts())
+      if (p != pChart && p->GetKind() == chWanted) return p;
+    return (CChartWnd*)nullptr;
+  };
+  if (chKind == 'W') {
+    m_nWaveWindows = std::max(0, m_nWaveWindows - 1);
+    if (m_nWaveWindows == 0)
+      m_pLastWaveWnd = nullptr;
+    else if (m_pLastWaveWnd == pChart)
+      m_pLastWaveWnd = others('W');
+  } else if (chKind == 'B') {
+    m_nBinaryWindows = std::max(0, m_nBinaryWindows - 1);
+    if (m_nBinaryWindows == 0)
+      m_pLastBinaryWnd = nullptr;
+    else if (m_pLastBinaryWnd == pChart)
+      m_pLastBinaryWnd = others('B');
+  }
+  // The path stays listed while another chart shows the same file.
+  if (pChart) {
+    CString strPath = pChart->GetPathName();
+    BOOL bShownElsewhere = FALSE;
+    for (CChartWnd* p : GetCharts())
+      if (p != pChart && p->GetPathName().CompareNoCase(strPath) == 0) bShownElsewhere = TRUE;
+    if (!bShownElsewhere) RemoveOpenFile(strPath);
+  }
+  // With no chart left the button bar shows none (once it exists).
+}
+
+void CMainFrame::ForwardToWaveWnd(UINT message, WPARAM wParam, LPARAM lParam, BOOL bIncludeMinimized)
+{
+  ForwardToChart('W', IDS_SELECT_WAVE_WINDOW, message, wParam, lParam, bIncludeMinimized);
+}
+
+void CMainFrame::ForwardToBinaryWnd(UINT message, WPARAM wParam, LPARAM lParam, BOOL bIncludeMinimized)
+{
+  ForwardToChart('B', IDS_SELECT_BINARY_WINDOW, message, wParam, lParam, bIncludeMinimized);
+}
+
+void CMainFrame::ForwardToChart(char chKind, UINT nMessageId, UINT message, WPARAM wParam, LPARAM lParam,
+                                BOOL bIncludeMinimized)
+{
+  CChartWnd* pActive = GetActiveChart();
+  if (!pActive) return;
+  if (pActive->GetKind() == chKind) {
+    pActive->SendMessage(message, wParam, lParam);
+    return;
+  }
+  int nOpen = chKind == 'W' ? m_nWaveWindows : m_nBinaryWindows;
+  if (nOpen == 1) {
+    for (CChartWnd* pChart : GetCharts())
+      if (pChart->GetKind() == chKind && (bIncludeMinimized || !pChart->IsIconic()))
+        pChart->SendMessage(message, wParam, lParam);
+  } else if (nOpen > 1) {
+    ErrorBoxId(nMessageId);
+  }
+}
+
+void CMainFrame::RefreshOpenFiles(BOOL bReload)
+{
+  for (CChartWnd* pChart : GetCharts())
+    if (!FileExists(pChart->GetPathName())) pChart->SendMessage(WM_CLOSE);
+  m_openFiles.clear();
+  for (CChartWnd* pChart : GetCharts()) {
+    CString strPath = pChart->GetPathName();
+    if (IsOpenFile(strPath)) {
+      pChart->SendMessage(WM_CLOSE);
+      continue;
+    }
+    m_openFiles.push_back(UpperCase(strPath));
+    if (bReload) pChart->Reload();
+  }
+}
+
+// ---------------------------------------------------------------- source and destination
+
+CWaveWnd* CMainFrame::GetSourceWnd()
+{
+  return m_pSourceWnd;
+}
+
+CWaveWnd* CMainFrame::GetDestinationWnd()
+{
+  return m_pDestinationWnd;
+}
+
+void CMainFrame::SetSourceWnd(CWaveWnd* pWnd)
+{
+  m_pSourceWnd = pWnd;
+  if (m_pDestinationWnd == pWnd) m_pDestinationWnd = nullptr;
+}
+
+void CMainFrame::SetDestinationWnd(CWaveWnd* pWnd)
+{
+  if (pWnd && pWnd == m_pSourceWnd) return;
+  m_pDestinationWnd = pWnd;
+  if (pWnd) SetDefaultNames(pWnd->GetPathName());
+}
+
+void CMainFrame::SetDefaultNames(LPCSTR lpszPath)
+{
+  m_strDefaultWaveName = lpszPath;
+  m_strDefaultDetName = ReplaceExtension(m_strDefaultWaveName, "DET");
+  m_strDefaultRawName = ReplaceExtension(m_strDefaultWaveName, "RAW");
+}
+
+CChartWnd* CMainFrame::GetDefaultWaveWnd()
+{
+  for (CChartWnd* pChart : GetCharts())
+    if (pChart->GetPathName().CompareNoCase(m_strDefaultWaveName) == 0) return pChart;
+  return nullptr;
+}
+
+CChartWnd* CMainFrame::GetDefaultDetWnd()
+{
+  if (!m_pDestinationWnd) return nullptr;
+  for (CChartWnd* pChart : GetCharts())
+    if (pChart->GetPathName().CompareNoCase(m_strDefaultDetName) == 0) return pChart;
+  return nullptr;
+}
+
+void CMainFrame::ActivateDestinationWnd()
+{
+  if (m_pDestinationWnd) MDIActivate(m_pDestinationWnd);
+}
+
+// ---------------------------------------------------------------- redraw bracket
+
+void CMainFrame::SetRedraw(INT_PTR nToken)
+{
+  m_nRedrawToken = nToken;
+  if (!m_hWndMDIClient) return;
+  ::SendMessageA(m_hWndMDIClient, WM_SETREDRAW, nToken == 0, 0);
+  if (nToken != 0) return;
+  ::InvalidateRect(m_hWndMDIClient, nullptr, TRUE);
+  PumpMessages();
+  for (CChartWnd* pChart : GetCharts()) {
+    if (pChart->IsIconic()) {
+      pChart->Invalidate();
+      pChart->ShowWindow(SW_HIDE);
+      pChart->ShowWindow(SW_SHOW);
+      pChart->UpdateWindow();
+    } else {
+      pChart->Invalidate();
+      pChart->SetWindowPos(nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- synchronisation and tools
+
+void CMainFrame::Synchronize(CChartWnd* pChart, int nFeature)
+{
+  // FIXME: view synchronisation between the charts joins here.
+}
+
+void CMainFrame::RegisterModeless(CWnd* pDialog)
+{
+  if (std::find(m_modeless.begin(), m_modeless.end(), pDialog) == m_modeless.end())
+    m_modeless.push_back(pDialog);
+}
+
+void CMainFrame::UnregisterModeless(CWnd* pDialog)
+{
+  m_modeless.erase(std::remove(m_modeless.begin(), m_modeless.end(), pDialog), m_modeless.end());
+}
+
+void CMainFrame::SaveAutoGroup()
+{
+  // FIXME: the group writer joins here; it writes m_strAutoGroupPath when m_bAutoGroup is on.
+}
+
+// ---------------------------------------------------------------- closing
+
+void CMainFrame::OnClose()
+{
+  if (m_bAutoGroup) SaveAutoGroup();
+  m_bAutoStrip = FALSE;
+  m_wSyncFlags = 0;
+  m_bClosing = TRUE;
+  CloseAllCharts();
+  DestroyWindow();
+}
+
+void CMainFrame::CloseAllCharts()
+{
+  // Each chart is asked once, so one that stays open cannot keep the loop going.
+  for (CChartWnd* pChart : GetCharts())
+    if (::IsWindow(pChart->m_hWnd)) pChart->SendMessage(WM_CLOSE);
+}
+
+void CMainFrame::OnFileExit()
+{
+  SendMessage(WM_CLOSE);
+}
+
+void CMainFrame::OnDestroy()
+{
+  // The modeless tools go with the frame.
+  std::vector<CWnd*> tools;
+  tools.swap(m_modeless);
+  for (CWnd* pDialog : tools)
+    if (pDialog->m_hWnd) pDialog->DestroyWindow();
+  if (&GetChartHost() == this) SetChartHost(nullptr);
+  CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnUpdateNotBuilt(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(FALSE);
+}

@@ -1,0 +1,233 @@
+// CMainFrame: the program's MDI main window. It owns the chart windows (one CWaveWnd per open sound
+// file, one detection window per detection file), the program-wide settings, the paste buffers, the
+// default result names, the list of open files and the four most recent files. It opens files into
+// charts, keeps its bookkeeping in step when charts are activated or closed, marks the processing
+// source and destination and closes everything in order at the end.
+//
+// The button bar and the overview strip under it are not built yet: the layout gives them height 0.
+#pragma once
+
+#include "core/DetFile.h"
+#include "core/WaveFile.h"
+#include "platform/afxwin/MdiFrameWnd.h"
+#include "shell/RecentCommands.h"
+#include "windows/ChartHost.h"
+
+#include <deque>
+#include <vector>
+
+class CChartWnd;
+class CWaveWnd;
+
+// Posted to the registered modeless tools with the newly active chart (wParam).
+#define WM_ACTIVE_CHILD_CHANGED (WM_USER + 0x300)
+
+class CMainFrame : public CMDIFrameWnd, public CChartHost {
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // Creates the window and sets everything up; called once by the application after construction.
+  // The frame has no window (m_hWnd NULL) when it could not be created.
+  void Init();
+  using CMDIFrameWnd::Create;
+  virtual BOOL Create(LPCSTR lpszTitle, DWORD dwStyle, const RECT& rect, CWnd* pParent, LPCSTR lpszMenuName);
+
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The frame lays out its client area itself (OnSize).
+  void RecalcLayout(BOOL bNotify = TRUE) override {}
+  HMENU GetWindowMenuPopup(HMENU hMenuBar) override;
+
+  // ---- files and charts
+  // Opens a file in a new chart (a detection chart when bDetection); an open file of that name is
+  // closed first. NULL when the chart could not be made (its file reported why) or the user kept
+  // the open one.
+  CChartWnd* OpenFile(LPCSTR lpszPath, BOOL bDetection);
+  // The chart showing that file, or NULL.
+  CChartWnd* FindChildByPath(LPCSTR lpszPath);
+  CChartWnd* GetActiveChart();
+  // The top-level charts in window order (at most nCapacity; the last slot is overwritten when
+  // more exist); returns the number stored.
+  int CollectChildren(CChartWnd** pCharts, int nCapacity);
+  std::vector<CChartWnd*> GetCharts();
+  CChartWnd* FindFirstWaveWnd();
+  CChartWnd* FindFirstBinaryWnd();
+  void ForwardToWaveWnd(UINT message, WPARAM wParam, LPARAM lParam, BOOL bIncludeMinimized);
+  void ForwardToBinaryWnd(UINT message, WPARAM wParam, LPARAM lParam, BOOL bIncludeMinimized);
+  void AddOpenFile(LPCSTR lpszPath);
+  void RemoveOpenFile(LPCSTR lpszPath);
+  BOOL IsOpenFile(LPCSTR lpszPath) const;
+  void RefreshOpenFiles(BOOL bReload);
+  void EnsureActiveChild();
+
+  // ---- processing source and destination
+  CWaveWnd* GetSourceWnd();
+  CWaveWnd* GetDestinationWnd();
+  void SetSourceWnd(CWaveWnd* pWnd);
+  void SetDestinationWnd(CWaveWnd* pWnd);
+  void SetDefaultNames(LPCSTR lpszPath);
+  CChartWnd* GetDefaultWaveWnd();
+  CChartWnd* GetDefaultDetWnd();
+  void ActivateDestinationWnd();
+
+  // ---- view
+  // A non-zero token suspends redrawing of the charts, zero resumes it. Callers save the current
+  // token, pass 1 and restore the saved one, so that brackets nest.
+  void SetRedraw(INT_PTR nToken);
+  INT_PTR GetRedrawToken() const { return m_nRedrawToken; }
+  void UpdateCaption();
+
+  // ---- workspace files
+  // Writes the autogroup file when the autogroup setting is on.
+  void SaveAutoGroup();
+
+  // ---- window arrangement
+  void StripWindows();
+  void TileWindows();
+
+  // ---- modeless tools that follow the active chart
+  void RegisterModeless(CWnd* pDialog);
+  void UnregisterModeless(CWnd* pDialog);
+
+  // ---- CChartHost
+  void Synchronize(CChartWnd* pChart, int nFeature) override;
+  void OnChildActivated(BOOL bActivate, CChartWnd* pChart) override;
+  void OnChildClosed(char chKind, CChartWnd* pChart) override;
+  void CheckArrangement() override { EnsureActiveChild(); }
+  int SuspendSync() override;
+  void RestoreSync(int nSaved) override { m_wSyncFlags = WORD(nSaved); }
+  BOOL IsFullSync() override { return (m_wSyncFlags & 0x8000) != 0; }
+  BOOL IsRedrawStopped() override { return m_nRedrawToken != 0; }
+  BOOL IsPasteBufferEmpty() override { return !m_bWavePasteFilled; }
+  CWaveFile* GetWavePasteBuffer() override { return m_wavePaste.IsOpened() ? &m_wavePaste : nullptr; }
+  BOOL HasDetectionWindows() override { return m_nBinaryWindows > 0; }
+  int GetRecentCommandCount() override { return m_recentCommands.GetCount(); }
+  void GetRecentCommand(int nIndex, UINT& nID, CString& text) override;
+  int GetTimeScale() override { return m_bTimeScaleSeconds; }
+  BOOL UseCtrlToSelect() override { return m_bCtrlSelectsBlocks; }
+  BOOL ShowFullPath() override { return m_bFullPathNames; }
+  int GetDefaultResolution() override { return m_nDefaultResolution; }
+  BOOL IsTurboPlotting() override { return m_bTurboPlotting; }
+  float GetLocalPlayTime() override { return m_fLocalPlayTime; }
+  int GetPlayBuffersPerSecond() override { return m_nPlayBuffersPerSecond; }
+  BOOL IsPlayAndShow() override { return m_bPlayAndShow; }
+  int GetResponseDelay() override { return m_nResponseDelay; }
+  int GetPlayDevice() override { return m_nPlayDevice; }
+
+  // ---- paths
+  CString m_strProgramFolder;
+  CString m_strHelpPath;
+  CString m_strAutoGroupPath;
+
+  // ---- children
+  std::deque<CString> m_openFiles;  // upper-cased paths, newest first
+  int m_nWaveWindows = 0;
+  int m_nBinaryWindows = 0;
+  CChartWnd* m_pLastWaveWnd = nullptr;
+  CChartWnd* m_pLastBinaryWnd = nullptr;
+  std::vector<CString> m_recentFiles;  // oldest first, at most maxRecentFiles
+  enum { maxRecentFiles = 4, maxDroppedFiles = 16 };
+  std::vector<CWnd*> m_modeless;
+  CRecentCommands m_recentCommands;
+
+  // ---- view
+  WORD m_wSyncFlags = 0x8000;
+  WORD m_wSavedSyncFlags = 0;
+  INT_PTR m_nRedrawToken = 0;
+  int m_nStripTop = 0;
+  int m_nStripHeight = 0;
+
+  // ---- settings
+  BOOL m_bAutoStrip = TRUE;
+  BOOL m_bAskBeforeReopen = FALSE;
+  BOOL m_bCtrlSelectsBlocks = TRUE;
+  int m_nDeClickExtraOutput = 0;
+  BOOL m_bFullPathNames = TRUE;
+  BOOL m_bAutoGroup = TRUE;
+  int m_nPlayBuffersPerSecond = 16;
+  int m_nRecordBuffersPerSecond = 8;
+  BOOL m_bFakeVU = FALSE;
+  BOOL m_bTurboPlotting = FALSE;
+  BOOL m_bTimeScaleSeconds = TRUE;
+  float m_fLocalPlayTime = 1.0f;
+  float m_fLocalProcessingTime = 5.0f;
+  BOOL m_bFastConversion = TRUE;
+  BOOL m_bTimeSync = FALSE;
+  BOOL m_bPlayAndShow = FALSE;
+  int m_nResponseDelay = 400;
+  BOOL m_bPromptToRegister = TRUE;
+  BOOL m_bOnLineTuning = TRUE;
+  int m_nDefaultResolution = 1;
+  BOOL m_bPeakHold = TRUE;
+  BOOL m_bClippingLock = TRUE;
+  UINT m_nLastFilterCommand = 40022;
+  int m_nPlayDevice = -1;  // the wave mapper
+  int m_nRecordDevice = -1;
+
+  // ---- names
+  CString m_strDefaultWaveName;
+  CString m_strDefaultDetName;
+  CString m_strDefaultRawName;
+  CString m_strGroupName;
+  BOOL m_bGroupNamed = FALSE;
+  int m_nNewFileCount = 1;
+  BOOL m_bNewFileCancelled = FALSE;
+
+  // ---- paste buffers and temporary files (all made by this program)
+  CWaveFile m_wavePaste;
+  CString m_strWavePasteName;
+  BOOL m_bWavePasteFilled = FALSE;
+  CDetFile m_detPaste;
+  CString m_strDetPasteName;
+  BOOL m_bDetPasteFilled = FALSE;
+  CString m_strTempDetName;
+  CString m_strTempWaveName;
+
+  // ---- processing
+  CWaveWnd* m_pSourceWnd = nullptr;  // FIXME: the charts keep these marks once they can be set
+  CWaveWnd* m_pDestinationWnd = nullptr;
+  CString m_strNoisePrintName;
+  BOOL m_bClosing = FALSE;
+  BOOL m_bOpenFailed = FALSE;
+
+ protected:
+  // Makes the chart object of a file; NULL (after a message) when its file cannot be opened.
+  CChartWnd* CreateChartObject(LPCSTR lpszPath, BOOL bDetection);
+  BOOL CreateChartWindow(CChartWnd* pChart);
+  void PlaceChartInOrder(CChartWnd* pChart);
+  void AddRecentFile(LPCSTR lpszPath);
+  void ForwardToChart(char chKind, UINT nMessageId, UINT message, WPARAM wParam, LPARAM lParam,
+                      BOOL bIncludeMinimized);
+  void CreateTemporaryFiles();
+  BOOL IsActiveMaximized();
+  void ArrangeInColumns(int cx, int cy);
+  void OrderCharts(BOOL bForStrip);
+  void OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule);
+  void CloseAllCharts();
+
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnDropFiles(HDROP hDropInfo);
+  afx_msg void OnInitMenu(CMenu* pMenu);
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg LRESULT OnChildActivatedMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnChildClosedMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnFileOpen();
+  afx_msg void OnFileExit();
+  afx_msg void OnFileMRU(UINT nID);
+  afx_msg void OnWindowTile();
+  afx_msg void OnWindowCascade();
+  afx_msg void OnWindowStrip();
+  afx_msg void OnWindowArrange();
+  afx_msg void OnUpdateNotBuilt(CCmdUI* pCmdUI);
+
+  void OnActiveChildChanged(CChartWnd* pChart);
+  void OnChildClosedWork(char chKind, CChartWnd* pChart);
+
+  CChartWnd* m_pActiveChart = nullptr;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+CMainFrame* GetMainFrame();

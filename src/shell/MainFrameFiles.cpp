@@ -1,0 +1,73 @@
+// The main frame's file commands: File > Open, the recent files of the File menu, dropped files.
+#include "platform/afxwin/FileDialog.h"
+#include "platform/afxwin/Menu.h"
+#include "platform/user/DragDrop.h"
+#include "resources/resource.h"
+#include "shell/MainFrame.h"
+#include "ui/PathNames.h"
+
+#include <string>
+
+// File > Open and the recent files open a "DET" name as a detection chart; the command line and
+// dropped files open everything but a "WAV" name as one.
+void CMainFrame::OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule)
+{
+  int nKind = GetFileKind(lpszPath);
+  BOOL bDetection = bWaveRule ? nKind != FILE_KIND_WAV : nKind == FILE_KIND_DET;
+  OpenFile(lpszPath, bDetection);
+}
+
+void CMainFrame::OnFileOpen()
+{
+  CFileDialog dialog(TRUE, "wav", nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST,
+                     "Wave files (*.WAV)|*.wav|", this);
+  if (dialog.DoModal() != IDOK) return;
+  std::vector<CString> paths;
+  POSITION pos = dialog.GetStartPosition();
+  while (pos && paths.size() < maxDroppedFiles) paths.push_back(dialog.GetNextPathName(pos));
+  for (const CString& path : paths) OpenDroppedOrChosen(path, FALSE);
+}
+
+void CMainFrame::OnFileMRU(UINT nID)
+{
+  size_t n = nID - ID_FILE_MRU_FIRST;
+  if (n >= m_recentFiles.size()) return;
+  CString strPath = m_recentFiles[n];
+  OpenDroppedOrChosen(strPath, FALSE);
+}
+
+void CMainFrame::OnDropFiles(HDROP hDropInfo)
+{
+  UINT nFiles = ::DragQueryFileA(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+  std::vector<std::string> paths;
+  for (UINT i = 0; i < nFiles && i < UINT(maxDroppedFiles); ++i) {
+    UINT nLength = ::DragQueryFileA(hDropInfo, i, nullptr, 0);
+    std::string path(nLength + 1, '\0');
+    ::DragQueryFileA(hDropInfo, i, path.data(), nLength + 1);
+    path.resize(nLength);
+    paths.push_back(path);
+  }
+  ::DragFinish(hDropInfo);
+  for (const std::string& path : paths) OpenDroppedOrChosen(path.c_str(), TRUE);
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+{
+  if (!bSysMenu && pPopupMenu && nIndex == 0 && pPopupMenu->GetMenuItemID(0) == ID_FILE_NEW) {
+    for (UINT id = ID_FILE_MRU_FIRST; id < ID_FILE_MRU_FIRST + maxRecentFiles; ++id)
+      pPopupMenu->DeleteMenu(id, MF_BYCOMMAND);
+    int n = pPopupMenu->GetMenuItemCount();
+    if (n >= 3 && (pPopupMenu->GetMenuState(n - 3, MF_BYPOSITION) & MF_SEPARATOR) &&
+        (pPopupMenu->GetMenuState(n - 2, MF_BYPOSITION) & MF_SEPARATOR))
+      pPopupMenu->DeleteMenu(n - 2, MF_BYPOSITION);
+    if (!m_recentFiles.empty()) {
+      // Newest first, each inserted before Exit; then a separator before Exit.
+      for (int i = int(m_recentFiles.size()) - 1; i >= 0; --i) {
+        int nExit = pPopupMenu->GetMenuItemCount() - 1;
+        pPopupMenu->InsertMenu(nExit, MF_BYPOSITION | MF_STRING, ID_FILE_MRU_FIRST + i, m_recentFiles[i]);
+      }
+      pPopupMenu->InsertMenu(pPopupMenu->GetMenuItemCount() - 1, MF_BYPOSITION | MF_SEPARATOR);
+    }
+  }
+  CMDIFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+}

@@ -1,0 +1,125 @@
+// Helpers of the shell tests: WAV files built in the test, a headless screen, the real application
+// object started in-process with a clock the test drives.
+#pragma once
+
+#include "platform/base/Registry.h"
+#include "platform/user/Automation.h"
+#include "platform/user/MessageBox.h"
+#include "shell/MainApp.h"
+#include "shell/MainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+inline void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A canonical 16-bit PCM file with a different sine in each channel.
+inline void WriteWav(const std::string& path, int channels, int frames = 4000)
+{
+  std::vector<uint8_t> data;
+  for (int f = 0; f < frames; ++f)
+    for (int c = 0; c < channels; ++c)
+      PutLe(data, uint32_t(int16_t((c ? 9000 : 20000) * ((f / (c ? 7 : 19)) % 2 ? 1 : -1))), 2);
+  std::vector<uint8_t> out{'R', 'I', 'F', 'F'};
+  PutLe(out, uint32_t(36 + data.size()), 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutLe(out, 16, 4);
+  PutLe(out, 1, 2);
+  PutLe(out, channels, 2);
+  PutLe(out, 22050, 4);
+  PutLe(out, 22050 * channels * 2, 4);
+  PutLe(out, channels * 2, 2);
+  PutLe(out, 16, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutLe(out, uint32_t(data.size()), 4);
+  out.insert(out.end(), data.begin(), data.end());
+  std::ofstream(path, std::ios::binary)
+    .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The clock of the splash wait and the autosave: each reading advances it by g_nClockStep seconds.
+inline time_t g_nNow = 1000000;
+inline int g_nClockStep = 1;
+inline int g_nClockReadings = 0;
+inline time_t TestClock()
+{
+  ++g_nClockReadings;
+  g_nNow += g_nClockStep;
+  return g_nNow;
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    dir = std::filesystem::temp_directory_path() /
+          ("orva_shell_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir / "home");
+    ::setenv("ORVA_HOME", (dir / "home").c_str(), 1);
+    OrvaRegistryForgetCache();
+    ASSERT_TRUE(OrvaStartHeadless(1024, 768));
+    DropQuit();
+    g_nClockStep = 1;
+    g_nClockReadings = 0;
+    app.m_pfnClock = TestClock;
+  }
+  void TearDown() override
+  {
+    if (::testing::Test::HasFailure()) OrvaSaveScreen((dir / "failure.png").c_str());
+    if (CMainFrame* pFrame = app.GetMainFrame())
+      if (::IsWindow(pFrame->m_hWnd)) pFrame->SendMessage(WM_CLOSE);
+    app.m_pMainWnd = nullptr;
+    if (bStarted) app.ExitInstance();
+    OrvaRunUntilIdle();
+    DropQuit();
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+  }
+  std::string Path(const char* name) const { return (dir / name).string(); }
+
+  // Starts the program in-process with the arguments after the program name.
+  BOOL Start(std::vector<std::string> args = {})
+  {
+    args.insert(args.begin(), "orvapro");
+    argv.clear();
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    app.m_argc = int(args.size());
+    app.m_argv = argv.data();
+    storedArgs = std::move(args);
+    bStarted = TRUE;
+    BOOL bResult = app.InitInstance();
+    OrvaRunUntilIdle();
+    return bResult;
+  }
+  CMainFrame* Frame() { return app.GetMainFrame(); }
+  // The main frame's end posts WM_QUIT; the next test starts without it.
+  static void DropQuit()
+  {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+
+  CMainApp app;
+  std::filesystem::path dir;
+  std::vector<std::string> storedArgs;
+  std::vector<char*> argv;
+  BOOL bStarted = FALSE;
+};
