@@ -202,3 +202,28 @@ TEST_F(WindowsTest, GoToPlacesTheCursorByPercentSampleOrTime)
   EXPECT_EQ(pWnd->GetCursor(), 2999999);
   SetChartHost(&host);
 }
+
+TEST_F(WindowsTest, WindowMenuGreysBlockAndPasteCommandsAndChecksTheLastPlay)
+{
+  std::string path = Path("menu2.wav");
+  WriteWav(path, 1, 16, 8000, 4000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  HMENU hMenu = ::CreatePopupMenu();
+  for (UINT id : {202u, 203u, 207u, 40060u, 40061u, 204u, 205u, 208u, 217u, 1001u, 1003u})
+    ::AppendMenuA(hMenu, MF_STRING, id, "item");
+  auto greyed = [&](UINT id) { return (::GetMenuState(hMenu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  auto checked = [&](UINT id) { return (::GetMenuState(hMenu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+  pWnd->SetLastPlayCommand(ID_PLAY_BLOCK);
+  pWnd->SendMessage(WM_INITMENU, WPARAM(hMenu));
+  for (UINT id : {202u, 203u, 207u, 40060u, 40061u}) EXPECT_TRUE(greyed(id)) << id;
+  for (UINT id : {204u, 205u, 208u, 217u}) EXPECT_TRUE(greyed(id)) << id;  // empty paste buffer, no detection
+  EXPECT_TRUE(checked(ID_PLAY_BLOCK));
+  EXPECT_FALSE(checked(ID_PLAY_ALL));
+  pWnd->SetBlock(100, 200, 0, 1);
+  pWnd->SendMessage(WM_INITMENU, WPARAM(hMenu));
+  for (UINT id : {202u, 203u, 40060u, 40061u}) EXPECT_FALSE(greyed(id)) << id;
+  EXPECT_TRUE(greyed(207));  // Paste fill also needs something to paste
+  ::DestroyMenu(hMenu);
+  pWnd->SetLastPlayCommand(ID_PLAY_ALL);
+}
