@@ -60,6 +60,9 @@ class CChartHost {
   virtual void SetPlayMark(int nPosition) {}
 
   // ---- the frame's lists
+  // The chart that shows the file of a path (compared without case), NULL when none does. Default:
+  // the charts of the main frame's MDI client.
+  virtual CChartWnd* FindChartByPath(LPCSTR lpszPath);
   virtual BOOL IsPasteBufferEmpty() { return TRUE; }
   // The wave paste buffer (an open file), NULL when there is none.
   virtual CWaveFile* GetWavePasteBuffer() { return nullptr; }

@@ -360,7 +360,20 @@ void CWaveWnd::UpdateTitle()
   if (m_hWnd) SetWindowText(title);
 }
 
-void CWaveWnd::SetChannelView(int nView, BOOL)
+void CWaveWnd::GetDetName(CString& name)
+{
+  name = m_strPath.GetLength() >= 3 ? m_strPath.Left(m_strPath.GetLength() - 3) + "DET" : CString();
+}
+
+CChartWnd* CWaveWnd::FindDetectionWnd()
+{
+  CString name;
+  GetDetName(name);
+  CChartWnd* pChart = name.IsEmpty() ? nullptr : GetChartHost().FindChartByPath(name);
+  return pChart != this ? pChart : nullptr;
+}
+
+void CWaveWnd::SetChannelView(int nView, BOOL bPropagate)
 {
   if (nView < 0 || nView > 2) nView = 0;
   m_nChannelView = nView;
@@ -368,7 +381,21 @@ void CWaveWnd::SetChannelView(int nView, BOOL)
     Invalidate();
     UpdateTitle();
   }
-  // FIXME: the same-named detection window follows once detection windows exist.
+  // The detection window of the same name shows the same channels.
+  if (bPropagate)
+    if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+}
+
+void CWaveWnd::ToggleRightChannelView()
+{
+  CChartWnd::ToggleRightChannelView();
+  if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+}
+
+void CWaveWnd::ToggleLeftChannelView()
+{
+  CChartWnd::ToggleLeftChannelView();
+  if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
 }
 
 void CWaveWnd::OnSizeChart(UINT nType, int cx, int cy)

@@ -227,3 +227,24 @@ TEST_F(WindowsTest, WindowMenuGreysBlockAndPasteCommandsAndChecksTheLastPlay)
   ::DestroyMenu(hMenu);
   pWnd->SetLastPlayCommand(ID_PLAY_ALL);
 }
+
+TEST_F(WindowsTest, ChannelViewFollowsInTheWindowOfTheSameNamedDetectionFile)
+{
+  // A stereo wave file and, standing in for its detection window, a chart of "song.DET".
+  std::string wav = Path("song.wav"), det = Path("song.DET");
+  WriteWav(wav, 2, 16, 8000, 4000, [](int f, int c) { return c ? f : -f; });
+  WriteWav(det, 2, 16, 8000, 4000, [](int, int) { return 0; });
+  CWaveWnd* pDet = Open(det);
+  CWaveWnd* pWav = CWaveWnd::OpenWindow(wav.c_str(), nullptr, frame, CRect(0, 0, 500, 300));
+  ASSERT_TRUE(pDet && pWav);
+  EXPECT_EQ(pWav->FindDetectionWnd(), pDet);
+  pWav->SendMessage(WM_COMMAND, ID_VIEW_RIGHT_CHANNEL);
+  EXPECT_EQ(pWav->GetChannelView(), 1);
+  EXPECT_EQ(pDet->GetChannelView(), 1);
+  pWav->SendMessage(WM_COMMAND, ID_VIEW_LEFT_CHANNEL);
+  EXPECT_EQ(pDet->GetChannelView(), 2);
+  pWav->SetChannelView(0, TRUE);
+  EXPECT_EQ(pDet->GetChannelView(), 0);
+  pWav->SetChannelView(1, FALSE);
+  EXPECT_EQ(pDet->GetChannelView(), 0);
+}
