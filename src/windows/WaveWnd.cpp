@@ -235,6 +235,13 @@ void CWaveWnd::Reload()
   CChartWnd::Reload();
 }
 
+void CWaveWnd::UpdateOverview()
+{
+  CChartWnd::UpdateOverview();
+  GetChartHost().SetOverviewMarkers(m_markerPos, int(m_numberedMarkers.size()), m_numberedMarkers.data(),
+                                    m_nFrameFirst, m_nFrameLast);
+}
+
 int CWaveWnd::GetLength()
 {
   return m_file.IsOpened() ? std::max(0, m_file.GetLength()) : 0;

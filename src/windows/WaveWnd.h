@@ -61,6 +61,7 @@ class CWaveWnd : public CChartWnd {
   void OnHScrollPosChanged() override;
   void OnVScrollPosChanged() override;
   int GetLength() override;
+  void UpdateOverview() override;
   CMenu* GetContextMenu(CMenu** ppOwner) override;
   void UpdateMenuChecks(CMenu* pMenu) override;
   CString GetMenuName() override { return "MENU_WAVE"; }

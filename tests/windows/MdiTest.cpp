@@ -77,8 +77,8 @@ TEST_F(WindowsTest, ChartsAreMdiChildrenThatReportActivationAndClosing)
   EXPECT_EQ(frame->closed[1], std::make_pair(WPARAM('E'), LPARAM(0)));
   EXPECT_EQ(frame->MDIGetActive(), pB);
   EXPECT_TRUE(pB->IsActive());
-  ASSERT_FALSE(frame->activated.empty());
-  EXPECT_EQ(frame->activated.back(), std::make_pair(WPARAM(1), LPARAM(pB)));
+  // Another chart takes over: no "none active" in between.
+  EXPECT_EQ(frame->activated, (std::vector<std::pair<WPARAM, LPARAM>>{{1, LPARAM(pB)}}));
 }
 
 TEST_F(WindowsTest, ContextMenuOffersResolutionsInfoAndTheRecentCommands)
@@ -247,4 +247,42 @@ TEST_F(WindowsTest, ChannelViewFollowsInTheWindowOfTheSameNamedDetectionFile)
   EXPECT_EQ(pDet->GetChannelView(), 0);
   pWav->SetChannelView(1, FALSE);
   EXPECT_EQ(pDet->GetChannelView(), 0);
+}
+
+TEST_F(WindowsTest, OverviewStripGetsTheViewAndTheMarksOfTheActiveWaveWindow)
+{
+  struct StripHost : RecordingHost {
+    int first = -2, last = -2, position = -2, selA = -2, selB = -2, frameFirst = -2;
+    std::vector<int> numbered;
+    void SetOverview(int f, int l, int p, int a, int b) override
+    {
+      first = f, last = l, position = p, selA = a, selB = b;
+    }
+    void SetOverviewMarkers(const int*, int n, const int* pNumbered, int ff, int) override
+    {
+      numbered.assign(pNumbered, pNumbered + n);
+      frameFirst = ff;
+    }
+  } strip;
+  SetChartHost(&strip);
+  std::string path = Path("strip.wav");
+  WriteWav(path, 1, 16, 8000, 100000, [](int, int) { return 0; });
+  CWaveWnd* pWnd = Open(path, 580, 300);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(10);
+  pWnd->ScrollToSample(20000, 0);
+  pWnd->GetNumberedMarkers() = {500, 7000};
+  pWnd->SetAnalysisFrame(100, 900, 1);
+  pWnd->SetBlock(21000, 22000, 0, 1);
+  EXPECT_EQ(strip.first, 20000);
+  EXPECT_EQ(strip.last, 20000 + 498 * 10);
+  EXPECT_EQ(strip.selA, 21000);
+  EXPECT_EQ(strip.selB, 22000);
+  EXPECT_EQ(strip.numbered, (std::vector<int>{500, 7000}));
+  EXPECT_EQ(strip.frameFirst, 100);
+  // The last chart closed empties the strip.
+  pWnd->SendMessage(WM_CLOSE);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(strip.first, -1);
+  SetChartHost(&host);
 }
