@@ -1,6 +1,8 @@
 #include "windows/ChartHost.h"
 
+#include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/afxwin/WinApp.h"
+#include "windows/ChartWnd.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
@@ -38,4 +40,15 @@ void CChartHost::OnChildClosed(char chKind, CChartWnd* pChart)
     pMain->PostMessage(WM_CHILD_CLOSED, WPARAM('E'), 0);
   else
     pMain->SendMessage(WM_CHILD_CLOSED, WPARAM(BYTE(chKind)), LPARAM(pChart));
+}
+
+CChartWnd* CChartHost::FindChartByPath(LPCSTR lpszPath)
+{
+  auto* pFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  if (!pFrame || !pFrame->m_hWndMDIClient || !lpszPath) return nullptr;
+  for (HWND h = ::GetWindow(pFrame->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    auto* pChart = dynamic_cast<CChartWnd*>(CWnd::FromHandlePermanent(h));
+    if (pChart && pChart->GetPathName().CompareNoCase(lpszPath) == 0) return pChart;
+  }
+  return nullptr;
 }

@@ -56,10 +56,19 @@ class CChartHost {
   // The overview strip of the active chart: visible range, position, selection (0, 0 without one);
   // (-1, -1, ...) empties it.
   virtual void SetOverview(int nFirst, int nLast, int nPosition, int nSelA, int nSelB) {}
+  // The marks of a wave window on the overview strip: click markers A to H (-1 unset), the numbered
+  // markers and the analysis frame (-1, -1 without one).
+  virtual void SetOverviewMarkers(const int* pClickMarkers8, int nNumbered, const int* pNumbered, int nFrameFirst,
+                                  int nFrameLast)
+  {
+  }
   // The play mark of the overview strip while a chart plays, repainted at once.
   virtual void SetPlayMark(int nPosition) {}
 
   // ---- the frame's lists
+  // The chart that shows the file of a path (compared without case), NULL when none does. Default:
+  // the charts of the main frame's MDI client.
+  virtual CChartWnd* FindChartByPath(LPCSTR lpszPath);
   virtual BOOL IsPasteBufferEmpty() { return TRUE; }
   // The wave paste buffer (an open file), NULL when there is none.
   virtual CWaveFile* GetWavePasteBuffer() { return nullptr; }

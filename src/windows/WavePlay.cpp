@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #ifndef WAVE_ALLOWSYNC
 #define WAVE_ALLOWSYNC 0x0002
@@ -284,10 +285,23 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
 
     std::vector<BYTE> buffers[kBlocks];
     WAVEHDR headers[kBlocks] = {};
-    for (int i = 0; i < kBlocks; ++i) {
-      buffers[i].assign(blockBytes, 0);
-      headers[i].lpData = reinterpret_cast<LPSTR>(buffers[i].data());
-      headers[i].dwBufferLength = DWORD(blockBytes);
+    try {
+      for (int i = 0; i < kBlocks; ++i) {
+        buffers[i].assign(blockBytes, 0);
+        headers[i].lpData = reinterpret_cast<LPSTR>(buffers[i].data());
+        headers[i].dwBufferLength = DWORD(blockBytes);
+      }
+    } catch (const std::bad_alloc&) {
+      ErrorBoxId(IDS_OUT_OF_MEMORY);
+      waveOutClose(hwo);
+      m_hWaveOut = nullptr;
+      if (hCallback && ::GetCapture() == hCallback) ::ReleaseCapture();
+      if (!lpszPath) m_bSyncOn = bSync;
+      for (CStatic& indicator : indicators)
+        if (indicator.m_hWnd) indicator.DestroyWindow();
+      if (hIndicator) ::DeleteObject(hIndicator);
+      m_bPlayFlag = FALSE;
+      return;
     }
 
     auto fill = [&](int i) {

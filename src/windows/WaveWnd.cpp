@@ -235,6 +235,13 @@ void CWaveWnd::Reload()
   CChartWnd::Reload();
 }
 
+void CWaveWnd::UpdateOverview()
+{
+  CChartWnd::UpdateOverview();
+  GetChartHost().SetOverviewMarkers(m_markerPos, int(m_numberedMarkers.size()), m_numberedMarkers.data(),
+                                    m_nFrameFirst, m_nFrameLast);
+}
+
 int CWaveWnd::GetLength()
 {
   return m_file.IsOpened() ? std::max(0, m_file.GetLength()) : 0;
@@ -360,7 +367,20 @@ void CWaveWnd::UpdateTitle()
   if (m_hWnd) SetWindowText(title);
 }
 
-void CWaveWnd::SetChannelView(int nView, BOOL)
+void CWaveWnd::GetDetName(CString& name)
+{
+  name = m_strPath.GetLength() >= 3 ? m_strPath.Left(m_strPath.GetLength() - 3) + "DET" : CString();
+}
+
+CChartWnd* CWaveWnd::FindDetectionWnd()
+{
+  CString name;
+  GetDetName(name);
+  CChartWnd* pChart = name.IsEmpty() ? nullptr : GetChartHost().FindChartByPath(name);
+  return pChart != this ? pChart : nullptr;
+}
+
+void CWaveWnd::SetChannelView(int nView, BOOL bPropagate)
 {
   if (nView < 0 || nView > 2) nView = 0;
   m_nChannelView = nView;
@@ -368,7 +388,21 @@ void CWaveWnd::SetChannelView(int nView, BOOL)
     Invalidate();
     UpdateTitle();
   }
-  // FIXME: the same-named detection window follows once detection windows exist.
+  // The detection window of the same name shows the same channels.
+  if (bPropagate)
+    if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+}
+
+void CWaveWnd::ToggleRightChannelView()
+{
+  CChartWnd::ToggleRightChannelView();
+  if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+}
+
+void CWaveWnd::ToggleLeftChannelView()
+{
+  CChartWnd::ToggleLeftChannelView();
+  if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
 }
 
 void CWaveWnd::OnSizeChart(UINT nType, int cx, int cy)

@@ -61,6 +61,7 @@ class CWaveWnd : public CChartWnd {
   void OnHScrollPosChanged() override;
   void OnVScrollPosChanged() override;
   int GetLength() override;
+  void UpdateOverview() override;
   CMenu* GetContextMenu(CMenu** ppOwner) override;
   void UpdateMenuChecks(CMenu* pMenu) override;
   CString GetMenuName() override { return "MENU_WAVE"; }
@@ -91,6 +92,8 @@ class CWaveWnd : public CChartWnd {
   BOOL IsStereo() override { return m_bStereo; }
   int GetChannelView() override { return m_bStereo ? m_nChannelView : 0; }
   void SetChannelView(int nView, BOOL bPropagate) override;
+  void ToggleRightChannelView() override;
+  void ToggleLeftChannelView() override;
   int GetChartWidth() override { return m_nClientWidth - m_nLeftMargin - 1; }
   void OnAfterOpen() override;
 
@@ -102,6 +105,10 @@ class CWaveWnd : public CChartWnd {
   int GetVerticalScrollPos() const { return m_nVScrollPos; }
 
   void UpdateFormat();
+  // The companion detection file: the path with its last three characters replaced by "DET".
+  void GetDetName(CString& name);
+  // The window that shows the companion detection file, NULL when none does.
+  CChartWnd* FindDetectionWnd();
   CWaveFile& GetWaveFile() { return m_file; }
   BOOL IsNamed() const { return m_bNamed; }
   BOOL Is8Bit();

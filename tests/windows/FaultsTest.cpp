@@ -56,7 +56,9 @@ TEST_F(WindowsTest, OnlyFormatsTheWindowCanDrawAreShown)
     int left, right;
     pWnd->GetSamplesAtCursor(left, right);
     EXPECT_EQ(left, c.bits == 8 ? 40 : 1000);
-    if (c.channels == 2) EXPECT_EQ(right, c.bits == 8 ? 140 : 2000);
+    if (c.channels == 2) {
+      EXPECT_EQ(right, c.bits == 8 ? 140 : 2000);
+    }
     pWnd->DestroyWindow();
     OrvaRunUntilIdle();
   }

@@ -77,8 +77,8 @@ TEST_F(WindowsTest, ChartsAreMdiChildrenThatReportActivationAndClosing)
   EXPECT_EQ(frame->closed[1], std::make_pair(WPARAM('E'), LPARAM(0)));
   EXPECT_EQ(frame->MDIGetActive(), pB);
   EXPECT_TRUE(pB->IsActive());
-  ASSERT_FALSE(frame->activated.empty());
-  EXPECT_EQ(frame->activated.back(), std::make_pair(WPARAM(1), LPARAM(pB)));
+  // Another chart takes over: no "none active" in between.
+  EXPECT_EQ(frame->activated, (std::vector<std::pair<WPARAM, LPARAM>>{{1, LPARAM(pB)}}));
 }
 
 TEST_F(WindowsTest, ContextMenuOffersResolutionsInfoAndTheRecentCommands)
@@ -200,5 +200,89 @@ TEST_F(WindowsTest, GoToPlacesTheCursorByPercentSampleOrTime)
   goToHost.answer = CGoToTarget{CGoToTarget::sample, 7};
   pWnd->SendMessage(WM_COMMAND, ID_CHART_GO_TO);
   EXPECT_EQ(pWnd->GetCursor(), 2999999);
+  SetChartHost(&host);
+}
+
+TEST_F(WindowsTest, WindowMenuGreysBlockAndPasteCommandsAndChecksTheLastPlay)
+{
+  std::string path = Path("menu2.wav");
+  WriteWav(path, 1, 16, 8000, 4000, [](int f, int) { return f; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  HMENU hMenu = ::CreatePopupMenu();
+  for (UINT id : {202u, 203u, 207u, 40060u, 40061u, 204u, 205u, 208u, 217u, 1001u, 1003u})
+    ::AppendMenuA(hMenu, MF_STRING, id, "item");
+  auto greyed = [&](UINT id) { return (::GetMenuState(hMenu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  auto checked = [&](UINT id) { return (::GetMenuState(hMenu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+  pWnd->SetLastPlayCommand(ID_PLAY_BLOCK);
+  pWnd->SendMessage(WM_INITMENU, WPARAM(hMenu));
+  for (UINT id : {202u, 203u, 207u, 40060u, 40061u}) EXPECT_TRUE(greyed(id)) << id;
+  for (UINT id : {204u, 205u, 208u, 217u}) EXPECT_TRUE(greyed(id)) << id;  // empty paste buffer, no detection
+  EXPECT_TRUE(checked(ID_PLAY_BLOCK));
+  EXPECT_FALSE(checked(ID_PLAY_ALL));
+  pWnd->SetBlock(100, 200, 0, 1);
+  pWnd->SendMessage(WM_INITMENU, WPARAM(hMenu));
+  for (UINT id : {202u, 203u, 40060u, 40061u}) EXPECT_FALSE(greyed(id)) << id;
+  EXPECT_TRUE(greyed(207));  // Paste fill also needs something to paste
+  ::DestroyMenu(hMenu);
+  pWnd->SetLastPlayCommand(ID_PLAY_ALL);
+}
+
+TEST_F(WindowsTest, ChannelViewFollowsInTheWindowOfTheSameNamedDetectionFile)
+{
+  // A stereo wave file and, standing in for its detection window, a chart of "song.DET".
+  std::string wav = Path("song.wav"), det = Path("song.DET");
+  WriteWav(wav, 2, 16, 8000, 4000, [](int f, int c) { return c ? f : -f; });
+  WriteWav(det, 2, 16, 8000, 4000, [](int, int) { return 0; });
+  CWaveWnd* pDet = Open(det);
+  CWaveWnd* pWav = CWaveWnd::OpenWindow(wav.c_str(), nullptr, frame, CRect(0, 0, 500, 300));
+  ASSERT_TRUE(pDet && pWav);
+  EXPECT_EQ(pWav->FindDetectionWnd(), pDet);
+  pWav->SendMessage(WM_COMMAND, ID_VIEW_RIGHT_CHANNEL);
+  EXPECT_EQ(pWav->GetChannelView(), 1);
+  EXPECT_EQ(pDet->GetChannelView(), 1);
+  pWav->SendMessage(WM_COMMAND, ID_VIEW_LEFT_CHANNEL);
+  EXPECT_EQ(pDet->GetChannelView(), 2);
+  pWav->SetChannelView(0, TRUE);
+  EXPECT_EQ(pDet->GetChannelView(), 0);
+  pWav->SetChannelView(1, FALSE);
+  EXPECT_EQ(pDet->GetChannelView(), 0);
+}
+
+TEST_F(WindowsTest, OverviewStripGetsTheViewAndTheMarksOfTheActiveWaveWindow)
+{
+  struct StripHost : RecordingHost {
+    int first = -2, last = -2, position = -2, selA = -2, selB = -2, frameFirst = -2;
+    std::vector<int> numbered;
+    void SetOverview(int f, int l, int p, int a, int b) override
+    {
+      first = f, last = l, position = p, selA = a, selB = b;
+    }
+    void SetOverviewMarkers(const int*, int n, const int* pNumbered, int ff, int) override
+    {
+      numbered.assign(pNumbered, pNumbered + n);
+      frameFirst = ff;
+    }
+  } strip;
+  SetChartHost(&strip);
+  std::string path = Path("strip.wav");
+  WriteWav(path, 1, 16, 8000, 100000, [](int, int) { return 0; });
+  CWaveWnd* pWnd = Open(path, 580, 300);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(10);
+  pWnd->ScrollToSample(20000, 0);
+  pWnd->GetNumberedMarkers() = {500, 7000};
+  pWnd->SetAnalysisFrame(100, 900, 1);
+  pWnd->SetBlock(21000, 22000, 0, 1);
+  EXPECT_EQ(strip.first, 20000);
+  EXPECT_EQ(strip.last, 20000 + 498 * 10);
+  EXPECT_EQ(strip.selA, 21000);
+  EXPECT_EQ(strip.selB, 22000);
+  EXPECT_EQ(strip.numbered, (std::vector<int>{500, 7000}));
+  EXPECT_EQ(strip.frameFirst, 100);
+  // The last chart closed empties the strip.
+  pWnd->SendMessage(WM_CLOSE);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(strip.first, -1);
   SetChartHost(&host);
 }

@@ -417,3 +417,28 @@ TEST_F(PlayTest, PlayMixSwitchesFilesWithTabAtTheSameFrames)
   EXPECT_EQ(at(9998), -9998);
   CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
 }
+
+TEST_F(PlayTest, PlayPasteBufferPlaysTheFramesBufferByItsName)
+{
+  std::string path = Path("win.wav"), paste = Path("paste.wav");
+  WriteWav(path, 1, 16, 8000, 4000, [](int, int) { return 0; });
+  WriteWav(paste, 1, 16, 8000, 1500, [](int f, int) { return 7 * f; });
+  struct PasteHost : RecordingHost {
+    CWaveFile buffer;
+    CWaveFile* GetWavePasteBuffer() override { return buffer.IsOpened() ? &buffer : nullptr; }
+  } pasteHost;
+  SetChartHost(&pasteHost);
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_PASTE_BUFFER);  // no buffer: nothing
+  EXPECT_TRUE(DataOf(out).empty());
+  ASSERT_TRUE(pasteHost.buffer.Open(paste.c_str(), DISKFILE_MODE_READWRITE));
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_PASTE_BUFFER);
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_EQ(data.size(), size_t(1499 * 2));
+  EXPECT_EQ(data[2 * 100] | (data[2 * 100 + 1] << 8), 700);
+  EXPECT_EQ(pWnd->GetLastPlayCommand(), ID_PLAY_ALL);  // no check mark moves
+  EXPECT_EQ(CountCaptioned("Playing..."), 0);
+  pasteHost.buffer.Close();
+  SetChartHost(&host);
+}
