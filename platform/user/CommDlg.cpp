@@ -5,6 +5,7 @@
 #include "platform/gdi/Surface.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -55,26 +56,26 @@ std::string Format(const char* pattern, const std::string& path)
 }
 
 // Checks an answer's paths; FALSE (after telling the user) sends the user back to the dialog.
-bool Acceptable(LPOPENFILENAMEA ofn, BOOL bSave, const std::vector<std::string>& paths)
+bool Acceptable(LPOPENFILENAMEA ofn, BOOL bSave, const std::vector<std::string>& paths, HWND hOwner)
 {
   if (ofn->Flags & OFN_NOVALIDATE) return true;
   const char* caption = ofn->lpstrTitle ? ofn->lpstrTitle : bSave ? "Save As" : "Open";
   for (const std::string& path : paths) {
     std::string folder = path.substr(0, NameStart(path));
     if ((ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folder.empty() && !Exists(folder, true)) {
-      MessageBoxA(ofn->hwndOwner,
+      MessageBoxA(hOwner,
                   Format("%s\nPath does not exist.\nPlease verify the correct path was given.", path).c_str(),
                   caption, MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     if ((ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(path, false)) {
-      MessageBoxA(ofn->hwndOwner,
+      MessageBoxA(hOwner,
                   Format("%s\nFile not found.\nPlease verify the correct file name was given.", path).c_str(),
                   caption, MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     if (bSave && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path, false) &&
-        MessageBoxA(ofn->hwndOwner, Format("%s already exists.\nDo you want to replace it?", path).c_str(),
+        MessageBoxA(hOwner, Format("%s already exists.\nDo you want to replace it?", path).c_str(),
                     caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
       return false;
   }
@@ -107,55 +108,63 @@ BOOL Run(LPOPENFILENAMEA ofn, BOOL bSave)
     ORVA_FILE_DIALOG_ANSWER answer;
     if (g_presenter) g_presenter(ofn, bSave, &answer);
     if (!answer.bOk || answer.names.empty()) return FALSE;
-    std::vector<std::string> paths;
-    for (const std::string& name : answer.names) {
-      std::string path = Join(answer.folder, name);
-      if (ofn->lpstrDefExt && *ofn->lpstrDefExt && !HasExtension(path))
-        path += std::string(".") + ofn->lpstrDefExt;
-      paths.push_back(path);
-    }
-    if (!Acceptable(ofn, bSave, paths)) continue;
-    if (answer.nFilterIndex) ofn->nFilterIndex = answer.nFilterIndex;
-    if (answer.bReadOnly)
-      ofn->Flags |= OFN_READONLY;
-    else
-      ofn->Flags &= ~OFN_READONLY;
-    bool multi = (ofn->Flags & OFN_ALLOWMULTISELECT) && paths.size() > 1;
-    std::string bytes;
-    if (!multi) {
-      bytes = paths.front() + '\0';
-      size_t name = NameStart(paths.front());
-      size_t lastDot = paths.front().rfind('.');
-      ofn->nFileOffset = WORD(name);
-      ofn->nFileExtension =
-        WORD(lastDot != std::string::npos && lastDot >= name ? lastDot + 1 : paths.front().size());
-    } else {
-      // The folder of the first name, then every name relative to it.
-      std::string folder = paths.front().substr(0, NameStart(paths.front()));
-      if (folder.size() > 1) folder.pop_back();
-      bool explorer = (ofn->Flags & OFN_EXPLORER) != 0;
-      bytes = folder;
-      for (const std::string& p : paths) {
-        bytes += explorer ? '\0' : ' ';
-        bytes += p.substr(NameStart(p));
-      }
-      bytes += '\0';
-      if (explorer) bytes += '\0';
-      ofn->nFileOffset = WORD(folder.size() + 1);
-      ofn->nFileExtension = 0;
-    }
-    if (!Store(ofn, bytes)) return FALSE;
-    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0 && !multi) {
-      std::string title = paths.front().substr(NameStart(paths.front()));
-      size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
-      std::memcpy(ofn->lpstrFileTitle, title.data(), n);
-      ofn->lpstrFileTitle[n] = 0;
-    }
-    return TRUE;
+    if (answer.bStored) return TRUE;
+    int stored = OrvaFileDialogStore(ofn, bSave, answer, ofn->hwndOwner);
+    if (stored != 0) return stored > 0;
   }
 }
 
 }  // namespace
+
+int OrvaFileDialogStore(LPOPENFILENAMEA ofn, BOOL bSave, const ORVA_FILE_DIALOG_ANSWER& answer, HWND hOwner)
+{
+  std::vector<std::string> paths;
+  for (const std::string& name : answer.names) {
+    std::string path = Join(answer.folder, name);
+    if (ofn->lpstrDefExt && *ofn->lpstrDefExt && !HasExtension(path))
+      path += std::string(".") + ofn->lpstrDefExt;
+    paths.push_back(path);
+  }
+  if (paths.empty()) return 0;
+  if (!Acceptable(ofn, bSave, paths, hOwner)) return 0;
+  if (answer.nFilterIndex) ofn->nFilterIndex = answer.nFilterIndex;
+  if (answer.bReadOnly)
+    ofn->Flags |= OFN_READONLY;
+  else
+    ofn->Flags &= ~OFN_READONLY;
+  bool multi = (ofn->Flags & OFN_ALLOWMULTISELECT) && paths.size() > 1;
+  std::string bytes;
+  if (!multi) {
+    bytes = paths.front() + '\0';
+    size_t name = NameStart(paths.front());
+    size_t lastDot = paths.front().rfind('.');
+    ofn->nFileOffset = WORD(name);
+    ofn->nFileExtension =
+      WORD(lastDot != std::string::npos && lastDot >= name ? lastDot + 1 : paths.front().size());
+  } else {
+    // The folder of the first name, then every name relative to it.
+    std::string folder = paths.front().substr(0, NameStart(paths.front()));
+    if (folder.size() > 1) folder.pop_back();
+    bool explorer = (ofn->Flags & OFN_EXPLORER) != 0;
+    bytes = folder;
+    for (const std::string& p : paths) {
+      bytes += explorer ? '\0' : ' ';
+      bytes += p.substr(NameStart(p));
+    }
+    bytes += '\0';
+    if (explorer) bytes += '\0';
+    ofn->nFileOffset = WORD(folder.size() + 1);
+    ofn->nFileExtension = 0;
+  }
+  if (!Store(ofn, bytes)) return -1;
+  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0 && !multi) {
+    std::string title = paths.front().substr(NameStart(paths.front()));
+    size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
+    std::memcpy(ofn->lpstrFileTitle, title.data(), n);
+    ofn->lpstrFileTitle[n] = 0;
+  }
+  return 1;
+}
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA lpofn)
 {

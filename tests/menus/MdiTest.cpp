@@ -3,6 +3,7 @@
 #include "data/menus_ids.h"
 #include "platform/afxwin/MdiFrameWnd.h"
 
+#include <cstdio>
 #include <string>
 
 using namespace menutest;
@@ -185,6 +186,64 @@ TEST_F(MdiTest, ChildKindMenuReplacesTheBarWhileActive)
   Pump();
   EXPECT_EQ(frame->m_hMenuDefault, ::GetMenu(frame->m_hWnd));
   EXPECT_TRUE(IsMenu(waveWindow)) << "the shared menu outlives the child";
+}
+
+TEST_F(MdiTest, ChildFramesPaintAndHitTestTheirCaptions)
+{
+  children[0]->DestroyWindow();
+  frame->MDITile(MDITILE_VERTICAL);
+  frame->MDIActivate(children[1]);
+  Pump();
+  std::string path = ::testing::TempDir() + "menus_mdi_children.png";
+  EXPECT_TRUE(OrvaSaveScreen(path.c_str()));
+  std::printf("screen: %s\n", path.c_str());
+  struct Case {
+    CMDIChildWnd* child;
+    DWORD caption;
+    DWORD text;
+  } cases[] = {{children[1], 0x000080, 0xFFFFFF}, {children[2], 0x808080, 0xC0C0C0}};
+  for (const Case& c : cases) {
+    RECT cap;
+    ASSERT_TRUE(OrvaGetCaptionRect(c.child->m_hWnd, &cap));
+    RECT win;
+    c.child->GetWindowRect(&win);
+    EXPECT_GT(cap.top, win.top) << "the caption lies inside the border";
+    // The strip right of the title is caption colour; the title has pixels of the caption text colour.
+    RECT close;
+    ASSERT_TRUE(OrvaGetCaptionButtonRect(c.child->m_hWnd, HTCLOSE, &close));
+    RECT min;
+    ASSERT_TRUE(OrvaGetCaptionButtonRect(c.child->m_hWnd, HTMINBUTTON, &min));
+    EXPECT_EQ(c.caption, OrvaScreenPixel(min.left - 4, (cap.top + cap.bottom) / 2));
+    bool titleShown = false;
+    for (int x = cap.left + 20; x < cap.left + 60 && !titleShown; ++x)
+      for (int y = cap.top; y < cap.bottom && !titleShown; ++y)
+        titleShown = OrvaScreenPixel(x, y) == c.text;
+    EXPECT_TRUE(titleShown);
+    EXPECT_EQ(0xC0C0C0u, OrvaScreenPixel(close.left + 2, close.top + 2)) << "button face";
+    EXPECT_EQ(0xC0C0C0u, OrvaScreenPixel(win.left + 2, (win.top + win.bottom) / 2)) << "sizing border";
+    POINT p = Center(cap);
+    EXPECT_EQ(HTCAPTION, ::SendMessageA(c.child->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
+    p = Center(close);
+    EXPECT_EQ(HTCLOSE, ::SendMessageA(c.child->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
+    EXPECT_EQ(HTLEFT, ::SendMessageA(c.child->m_hWnd, WM_NCHITTEST, 0,
+                                     MAKELPARAM(win.left + 1, (win.top + win.bottom) / 2)));
+  }
+  // A click on the inactive child's caption activates it and repaints both captions.
+  RECT cap;
+  ASSERT_TRUE(OrvaGetCaptionRect(children[2]->m_hWnd, &cap));
+  OrvaClick(cap.left + 100, (cap.top + cap.bottom) / 2);
+  Pump();
+  EXPECT_EQ(children[2], frame->MDIGetActive());
+  EXPECT_EQ(0x000080u, OrvaScreenPixel(cap.left + 100, cap.top + 2));
+  ASSERT_TRUE(OrvaGetCaptionRect(children[1]->m_hWnd, &cap));
+  EXPECT_EQ(0x808080u, OrvaScreenPixel(cap.left + 100, cap.top + 2));
+  // The close button of a child closes it.
+  RECT close;
+  ASSERT_TRUE(OrvaGetCaptionButtonRect(children[1]->m_hWnd, HTCLOSE, &close));
+  HWND closing = children[1]->m_hWnd;
+  OrvaClick(Center(close).x, Center(close).y);
+  Pump();
+  EXPECT_FALSE(::IsWindow(closing));
 }
 
 TEST_F(MdiTest, ScreenWithOpenMenu)
