@@ -1,5 +1,7 @@
 // The Open dialog's window: the folder's entries, moving between folders, and the answer.
 #include "MenuTestSupport.h"
+#include "data/menus_ids.h"
+#include "platform/afxwin/FileDialog.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Dialog.h"
@@ -92,6 +94,214 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
   ASSERT_TRUE(ok);
   EXPECT_EQ(folder + "/a.wav", std::string(file));
   EXPECT_EQ(1u, ofn.nFilterIndex);
+}
+
+// What the hook of the next test saw, in order.
+struct HookLog {
+  std::vector<std::string> events;
+  std::string infoPath;      // CDM_GETFILEPATH when Info was pressed
+  std::string fileAtFileOk;  // the caller's buffer at CDN_FILEOK
+  int fileOks = 0;
+  HWND dialog = nullptr;
+} g_hook;
+
+UINT_PTR CALLBACK ExtraHook(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  switch (msg) {
+    case WM_INITDIALOG:
+      g_hook.events.push_back(std::string("init ") + ((LPOPENFILENAMEA)lParam)->lpstrTitle);
+      return TRUE;
+    case WM_NOTIFY: {
+      auto* n = (LPOFNOTIFY)lParam;
+      g_hook.dialog = GetParent(hWnd);
+      EXPECT_EQ(GetParent(hWnd), n->hdr.hwndFrom);
+      char folder[512] = "";
+      CommDlg_OpenSave_GetFolderPath(GetParent(hWnd), folder, sizeof folder);
+      switch (n->hdr.code) {
+        case CDN_INITDONE: g_hook.events.push_back("initdone"); break;
+        case CDN_FOLDERCHANGE:
+          g_hook.events.push_back("folder " + std::filesystem::path(folder).filename().string());
+          break;
+        case CDN_SELCHANGE: {
+          char spec[256] = "";
+          CommDlg_OpenSave_GetSpec(GetParent(hWnd), spec, sizeof spec);
+          g_hook.events.push_back(std::string("sel ") + spec);
+          break;
+        }
+        case CDN_TYPECHANGE:
+          g_hook.events.push_back("type " + std::to_string(n->lpOFN->nFilterIndex));
+          break;
+        case CDN_FILEOK:
+          g_hook.fileAtFileOk = n->lpOFN->lpstrFile;
+          // The first confirmation is refused: the dialog stays.
+          SetWindowLongA(hWnd, DWL_MSGRESULT, g_hook.fileOks++ == 0 ? 1 : 0);
+          g_hook.events.push_back("fileok");
+          return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == 1041 && HIWORD(wParam) == BN_CLICKED) {
+        char path[512] = "";
+        int needed = CommDlg_OpenSave_GetFilePath(GetParent(hWnd), path, sizeof path);
+        g_hook.infoPath = path;
+        EXPECT_EQ(int(g_hook.infoPath.size() + 1), needed);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
+TEST_F(MenuTest, OpenDialogHookGetsNotificationsAndItsTemplateButtonsActOnTheSelection)
+{
+  std::string folder = ::testing::TempDir() + "orva_open_hook";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/sub");
+  for (const char* name : {"a.wav", "b.wav", "sub/c.wav", "notes.txt"})
+    std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));
+  folder = std::filesystem::canonical(folder).string();
+
+  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
+                  nullptr, "OrvaOpenOwner"};
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
+                               500, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  g_hook = HookLog{};
+  std::string png = ::testing::TempDir() + "menus_open_hook.png";
+  RECT standardList = {}, info = {};
+  g_idleStep = 0;
+  g_onIdle = [&](HWND hDlg, int step) {
+    HWND list = GetDlgItem(hDlg, lst1);
+    if (step == 0) {
+      OrvaSaveScreen(png.c_str());
+      GetWindowRect(list, &standardList);
+      GetWindowRect(OrvaFindControl(hDlg, 1041), &info);
+      // A click on "b.wav" (after "[..]", "[sub]", "a.wav") selects it.
+      RECT item;
+      SendMessageA(list, LB_GETITEMRECT, 3, (LPARAM)&item);
+      MapWindowPoints(list, nullptr, (POINT*)&item, 2);
+      OrvaClick(Center(item).x, Center(item).y);
+    } else if (step == 1) {
+      OrvaClick(Center(info).x, Center(info).y);
+    } else if (step == 2) {
+      SendDlgItemMessageA(hDlg, cmb1, CB_SETCURSEL, 1, 0);
+      SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), (LPARAM)GetDlgItem(hDlg, cmb1));
+      SetDlgItemTextA(hDlg, edt1, "sub");
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else if (step == 3 || step == 4) {
+      SetDlgItemTextA(hDlg, edt1, "c");  // refused by the hook once, then taken
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
+  char file[260] = "";
+  OPENFILENAME ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = "Wave files (*.WAV)\0*.wav\0All files (*.*)\0*.*\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.lpstrTitle = "Pick";
+  ofn.lpstrDefExt = "wav";
+  ofn.lpfnHook = ExtraHook;
+  ofn.lpTemplateName = MAKEINTRESOURCE(IDD_OPEN_EXTRA);
+  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  BOOL ok = GetOpenFileNameA(&ofn);
+  OrvaSetFileDialogProc(old);
+  g_onIdle = nullptr;
+  DestroyWindow(owner);
+  std::filesystem::remove_all(folder);
+  std::printf("screen: %s\n", png.c_str());
+
+  EXPECT_GT(info.top, standardList.bottom) << "the template's buttons lie below the standard controls";
+  EXPECT_EQ((std::vector<std::string>{"init Pick", "initdone", "folder orva_open_hook", "sel b.wav", "type 2",
+                                      "folder sub", "fileok", "fileok"}),
+            g_hook.events);
+  EXPECT_EQ(folder + "/b.wav", g_hook.infoPath);
+  EXPECT_EQ(folder + "/sub/c.wav", g_hook.fileAtFileOk) << "the buffer is filled before the hook is asked";
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(folder + "/sub/c.wav", std::string(file));
+  EXPECT_EQ(2u, ofn.nFilterIndex);
+}
+
+// A program's file dialog: a template with a button that acts on the selection, and a check of the
+// confirmed name.
+class CPickDialog : public CFileDialog {
+ public:
+  explicit CPickDialog(CWnd* pParent)
+      : CFileDialog(TRUE, "wav", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "Wave files|*.wav||", pParent)
+  {
+    SetTemplate(IDD_OPEN_EXTRA);
+  }
+  std::vector<std::string> infos;
+  int folderChanges = 0, initDone = 0, refusals = 0;
+
+ protected:
+  void OnInitDone() override { ++initDone; }
+  void OnFolderChange() override { ++folderChanges; }
+  BOOL OnFileNameOK() override
+  {
+    // Names starting with "x" are not taken.
+    std::string name = (LPCSTR)GetFileName();
+    return name[0] == 'x' ? (++refusals, TRUE) : FALSE;
+  }
+  afx_msg void OnInfo() { infos.push_back((LPCSTR)GetPathName()); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPickDialog, CFileDialog)
+  ON_BN_CLICKED(1041, OnInfo)
+END_MESSAGE_MAP()
+
+TEST_F(MenuTest, FileDialogSubclassServesItsTemplateAndChecksTheName)
+{
+  std::string folder = ::testing::TempDir() + "orva_open_subclass";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"a.wav", "x.wav"}) std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));
+  folder = std::filesystem::canonical(folder).string();
+  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
+                  nullptr, "OrvaOpenOwner"};
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
+                               500, nullptr, nullptr, nullptr, nullptr);
+  CPickDialog dlg(CWnd::FromHandle(owner));
+  dlg.m_ofn.lpstrInitialDir = folder.c_str();
+  g_idleStep = 0;
+  g_onIdle = [&](HWND hDlg, int step) {
+    EXPECT_EQ(hDlg, ::GetParent(dlg.m_hWnd));
+    if (step == 0) {
+      SetDlgItemTextA(hDlg, edt1, "a.wav");
+      dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1041, BN_CLICKED), (LPARAM)dlg.GetDlgItem(1041)->m_hWnd);
+      SetDlgItemTextA(hDlg, edt1, "x");
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else if (step == 1) {
+      SetDlgItemTextA(hDlg, edt1, "a");
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
+  INT_PTR result = dlg.DoModal();
+  OrvaSetFileDialogProc(old);
+  g_onIdle = nullptr;
+  DestroyWindow(owner);
+  std::filesystem::remove_all(folder);
+
+  EXPECT_EQ(IDOK, result);
+  EXPECT_EQ(folder + "/a.wav", std::string(dlg.GetPathName()));
+  EXPECT_EQ((std::vector<std::string>{folder + "/a.wav"}), dlg.infos);
+  EXPECT_EQ(1, dlg.initDone);
+  EXPECT_EQ(1, dlg.folderChanges);
+  EXPECT_EQ(1, dlg.refusals);
+  EXPECT_EQ(nullptr, dlg.m_hWnd);
 }
 
 }  // namespace
