@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 ORVA_FILE_DIALOG_PROC g_presenter = nullptr;
 ORVA_CHOOSECOLOR_PROC g_colorPresenter = nullptr;
 ORVA_PRINTDLG_PROC g_printPresenter = nullptr;
+ORVA_FOLDER_DIALOG_PROC g_folderPresenter = nullptr;
 COrvaCommonDialogScript* g_script = nullptr;
 thread_local DWORD t_error = 0;
 
@@ -232,6 +234,50 @@ BOOL PrintDlgA(LPPRINTDLGA lppd)
   return TRUE;
 }
 
+LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA lpbi)
+{
+  std::string path;
+  if (!lpbi || !g_folderPresenter || !g_folderPresenter(lpbi, &path) || path.empty()) return nullptr;
+  if (lpbi->pszDisplayName) {
+    std::string name = path.substr(NameStart(path));
+    if (name.empty()) name = path;
+    size_t n = std::min<size_t>(name.size(), MAX_PATH - 1);
+    std::memcpy(lpbi->pszDisplayName, name.data(), n);
+    lpbi->pszDisplayName[n] = 0;
+  }
+  // The item list is the path with its terminator.
+  char* list = (char*)std::malloc(path.size() + 1);
+  if (!list) return nullptr;
+  std::memcpy(list, path.c_str(), path.size() + 1);
+  return (LPITEMIDLIST)list;
+}
+
+BOOL SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR pszPath)
+{
+  if (!pidl || !pszPath) return FALSE;
+  const char* path = (const char*)pidl;
+  size_t n = std::strlen(path);
+  // The caller's buffer holds MAX_PATH characters: a longer path is refused, never cut.
+  if (n >= MAX_PATH) {
+    pszPath[0] = 0;
+    return FALSE;
+  }
+  std::memcpy(pszPath, path, n + 1);
+  return TRUE;
+}
+
+void CoTaskMemFree(void* pv)
+{
+  std::free(pv);
+}
+
+ORVA_FOLDER_DIALOG_PROC OrvaSetFolderDialogProc(ORVA_FOLDER_DIALOG_PROC pfn)
+{
+  ORVA_FOLDER_DIALOG_PROC old = g_folderPresenter;
+  g_folderPresenter = pfn;
+  return old;
+}
+
 ORVA_CHOOSECOLOR_PROC OrvaSetChooseColorProc(ORVA_CHOOSECOLOR_PROC pfn)
 {
   ORVA_CHOOSECOLOR_PROC old = g_colorPresenter;
@@ -250,6 +296,7 @@ COrvaCommonDialogScript::COrvaCommonDialogScript()
     : m_pfnPrevious(OrvaSetFileDialogProc(&COrvaCommonDialogScript::Present)),
       m_pfnPreviousColor(OrvaSetChooseColorProc(&COrvaCommonDialogScript::PresentColor)),
       m_pfnPreviousPrint(OrvaSetPrintDlgProc(&COrvaCommonDialogScript::PresentPrint)),
+      m_pfnPreviousFolder(OrvaSetFolderDialogProc(&COrvaCommonDialogScript::PresentFolder)),
       m_pPrevious(g_script)
 {
   g_script = this;
@@ -261,6 +308,18 @@ COrvaCommonDialogScript::~COrvaCommonDialogScript()
   OrvaSetFileDialogProc(m_pfnPrevious);
   OrvaSetChooseColorProc(m_pfnPreviousColor);
   OrvaSetPrintDlgProc(m_pfnPreviousPrint);
+  OrvaSetFolderDialogProc(m_pfnPreviousFolder);
+}
+
+BOOL COrvaCommonDialogScript::PresentFolder(LPBROWSEINFOA, std::string* pPath)
+{
+  COrvaCommonDialogScript* s = g_script;
+  if (!s) return FALSE;
+  s->m_folderShown++;
+  if (s->m_folders.empty()) return FALSE;
+  *pPath = s->m_folders.front();
+  s->m_folders.pop_front();
+  return !pPath->empty();
 }
 
 BOOL COrvaCommonDialogScript::PresentColor(LPCHOOSECOLORA, COLORREF* pColor)

@@ -1,4 +1,5 @@
-// The common dialogs: GetOpenFileName and GetSaveFileName, ChooseColor, PrintDlg.
+// The common dialogs: GetOpenFileName and GetSaveFileName, ChooseColor, PrintDlg, and the scripted
+// answers of tests (the folder picker of ShlObj.h included).
 //
 // The work is split in two. The dialog itself (folders, file list, type filter, the hook and the
 // extra template) is shown by a presenter that the dialog layer installs; it returns what the
@@ -19,6 +20,7 @@
 // with a COrvaCommonDialogScript.
 #pragma once
 
+#include "platform/user/ShlObj.h"
 #include "platform/user/WinUser.h"
 
 #include <deque>
@@ -278,11 +280,15 @@ class COrvaCommonDialogScript {
   void AnswerPrint(const std::string& pdfPath) { m_prints.push_back(pdfPath); }
   int ColorDialogsShown() const { return m_colorShown; }
   int PrintDialogsShown() const { return m_printShown; }
+  // Folder pickers (an empty path cancels).
+  void AnswerFolder(const std::string& path) { m_folders.push_back(path); }
+  int FolderDialogsShown() const { return m_folderShown; }
 
  private:
   static void Present(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer);
   static BOOL PresentColor(LPCHOOSECOLORA pcc, COLORREF* pColor);
   static BOOL PresentPrint(LPPRINTDLGA ppd, std::string* pPdfPath);
+  static BOOL PresentFolder(LPBROWSEINFOA pbi, std::string* pPath);
 
   std::deque<ORVA_FILE_DIALOG_ANSWER> m_answers;
   std::vector<Shown> m_shown;
@@ -290,9 +296,12 @@ class COrvaCommonDialogScript {
   std::deque<std::string> m_prints;
   int m_colorShown = 0;
   int m_printShown = 0;
+  std::deque<std::string> m_folders;
+  int m_folderShown = 0;
   ORVA_FILE_DIALOG_PROC m_pfnPrevious;
   ORVA_CHOOSECOLOR_PROC m_pfnPreviousColor;
   ORVA_PRINTDLG_PROC m_pfnPreviousPrint;
+  ORVA_FOLDER_DIALOG_PROC m_pfnPreviousFolder;
   COrvaCommonDialogScript* m_pPrevious;
 };
 

@@ -1,4 +1,5 @@
-// The Open dialog's window: the folder's entries, moving between folders, and the answer.
+// The windows of the common dialogs: the Open dialog's entries, moving between folders, its hook and
+// template, and the folder picker.
 #include "MenuTestSupport.h"
 #include "data/menus_ids.h"
 #include "platform/afxwin/FileDialog.h"
@@ -302,6 +303,113 @@ TEST_F(MenuTest, FileDialogSubclassServesItsTemplateAndChecksTheName)
   EXPECT_EQ(1, dlg.folderChanges);
   EXPECT_EQ(1, dlg.refusals);
   EXPECT_EQ(nullptr, dlg.m_hWnd);
+}
+
+std::vector<std::string> g_folderEvents;
+
+int CALLBACK BrowseCallback(HWND hWnd, UINT msg, LPARAM lParam, LPARAM lpData)
+{
+  if (msg == BFFM_INITIALIZED) {
+    g_folderEvents.push_back("init");
+    SendMessageA(hWnd, BFFM_SETSELECTION, TRUE, lpData);
+  } else if (msg == BFFM_SELCHANGED) {
+    g_folderEvents.push_back(std::filesystem::path((LPCSTR)lParam).filename().string());
+  }
+  return 0;
+}
+
+TEST_F(MenuTest, FolderPickerOpensSubFoldersAndReturnsTheSelection)
+{
+  std::string folder = ::testing::TempDir() + "orva_pick_folder";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/sub/deep");
+  std::filesystem::create_directories(folder + "/other");
+  std::fclose(std::fopen((folder + "/file.wav").c_str(), "wb"));
+  folder = std::filesystem::canonical(folder).string();
+  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
+                  nullptr, "OrvaOpenOwner"};
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
+                               500, nullptr, nullptr, nullptr, nullptr);
+  std::vector<std::string> entries;
+  char caption[64] = "";
+  std::string png = ::testing::TempDir() + "menus_folder_picker.png";
+  auto clickEntry = [](HWND list, int i, bool twice) {
+    RECT item;
+    SendMessageA(list, LB_GETITEMRECT, WPARAM(i), (LPARAM)&item);
+    MapWindowPoints(list, nullptr, (POINT*)&item, 2);
+    if (twice)
+      OrvaDoubleClick(Center(item).x, Center(item).y);
+    else
+      OrvaClick(Center(item).x, Center(item).y);
+  };
+  g_idleStep = 0;
+  g_folderEvents.clear();
+  g_onIdle = [&](HWND hDlg, int step) {
+    HWND list = OrvaFindControl(hDlg, 102);
+    if (step == 0) {
+      GetWindowTextA(hDlg, caption, sizeof caption);
+      for (int i = 0, n = int(SendMessageA(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+        char text[256] = "";
+        SendMessageA(list, LB_GETTEXT, WPARAM(i), (LPARAM)text);
+        entries.push_back(text);
+      }
+      OrvaSaveScreen(png.c_str());
+      clickEntry(list, 2, true);  // opens "[sub]"
+    } else if (step == 1) {
+      clickEntry(list, 1, false);  // selects "[deep]"
+    } else if (step == 2) {
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  ORVA_FOLDER_DIALOG_PROC old = OrvaSetFolderDialogProc(OrvaFolderDialogWindow);
+  char name[MAX_PATH] = "";
+  BROWSEINFO bi = {};
+  bi.hwndOwner = owner;
+  bi.pszDisplayName = name;
+  bi.lpszTitle = "Select the temporary folder:";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS;
+  bi.lpfn = BrowseCallback;
+  bi.lParam = (LPARAM)folder.c_str();
+  LPITEMIDLIST pidl = SHBrowseForFolder(&bi);
+  OrvaSetFolderDialogProc(old);
+  g_onIdle = nullptr;
+  DestroyWindow(owner);
+  std::filesystem::remove_all(folder);
+  std::printf("screen: %s\n", png.c_str());
+
+  EXPECT_STREQ("Browse for Folder", caption);
+  EXPECT_EQ((std::vector<std::string>{"[..]", "[other]", "[sub]"}), entries) << "folders only";
+  ASSERT_TRUE(pidl);
+  char path[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetPathFromIDList(pidl, path));
+  CoTaskMemFree(pidl);
+  EXPECT_EQ(folder + "/sub/deep", std::string(path));
+  EXPECT_STREQ("deep", name);
+  EXPECT_EQ("init", g_folderEvents.front());
+  EXPECT_EQ("deep", g_folderEvents.back());
+}
+
+TEST(FolderPicker, ScriptAnswersAndLongPathsAreRefusedNotCut)
+{
+  COrvaCommonDialogScript script;
+  script.AnswerFolder("/tmp");
+  script.AnswerFolder("/" + std::string(300, 'a'));
+  BROWSEINFO bi = {};
+  LPITEMIDLIST pidl = SHBrowseForFolder(&bi);
+  char path[MAX_PATH] = "";
+  ASSERT_TRUE(pidl && SHGetPathFromIDList(pidl, path));
+  EXPECT_STREQ("/tmp", path);
+  CoTaskMemFree(pidl);
+  pidl = SHBrowseForFolder(&bi);
+  ASSERT_TRUE(pidl);
+  EXPECT_FALSE(SHGetPathFromIDList(pidl, path));
+  EXPECT_STREQ("", path);
+  CoTaskMemFree(pidl);
+  EXPECT_EQ(nullptr, SHBrowseForFolder(&bi)) << "an empty queue cancels";
+  EXPECT_EQ(3, script.FolderDialogsShown());
 }
 
 }  // namespace
