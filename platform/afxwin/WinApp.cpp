@@ -106,6 +106,8 @@ int AfxWinMain(int argc, char** argv)
   }
   OrvaSetFileDialogProc(OrvaFileDialogWindow);
   OrvaSetFolderDialogProc(OrvaFolderDialogWindow);
+  OrvaSetChooseColorProc(OrvaChooseColorWindow);
+  OrvaSetPrintDlgProc(OrvaPrintDlgWindow);
   int nResult;
   if (!pApp->InitApplication() || !pApp->InitInstance()) {
     if (pApp->m_pMainWnd && pApp->m_pMainWnd->m_hWnd)

@@ -222,8 +222,10 @@ BOOL PrintDlgA(LPPRINTDLGA lppd)
     return FALSE;
   }
   std::string path;
-  if (!g_printPresenter || !g_printPresenter(lppd, &path) || path.empty()) return FALSE;
-  if (lppd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
+  if (!g_printPresenter || !g_printPresenter(lppd, &path)) return FALSE;
+  bool setup = (lppd->Flags & PD_PRINTSETUP) != 0;
+  if (path.empty() && !setup) return FALSE;
+  if (!setup && (lppd->Flags & (PD_RETURNDC | PD_RETURNIC))) {
     lppd->hDC = OrvaCreatePrinterDC(path.c_str(), ORVA_PRINTER_WIDTH, ORVA_PRINTER_HEIGHT, ORVA_PRINTER_DPI);
     if (!lppd->hDC) {
       t_error = CDERR_INITIALIZATION;

@@ -255,6 +255,12 @@ typedef BOOL (*ORVA_CHOOSECOLOR_PROC)(LPCHOOSECOLORA pcc, COLORREF* pColor);
 typedef BOOL (*ORVA_PRINTDLG_PROC)(LPPRINTDLGA ppd, std::string* pPdfPath);
 ORVA_CHOOSECOLOR_PROC OrvaSetChooseColorProc(ORVA_CHOOSECOLOR_PROC pfn);
 ORVA_PRINTDLG_PROC OrvaSetPrintDlgProc(ORVA_PRINTDLG_PROC pfn);
+// The presenters of the window layer, installed at start-up with the file dialog's. The colour
+// dialog: basic and custom swatches, the panel that defines custom colours (red, green, blue). The
+// print dialog: the PDF printer, the print range and the copies; OK asks for the PDF file with a
+// Save dialog ("Print to File"). With PD_PRINTSETUP it shows the printer only and needs no file.
+BOOL OrvaChooseColorWindow(LPCHOOSECOLORA pcc, COLORREF* pColor);
+BOOL OrvaPrintDlgWindow(LPPRINTDLGA ppd, std::string* pPdfPath);
 
 // While one lives, the common dialogs on this program are answered from its queues (Cancel when
 // one is empty) and recorded.

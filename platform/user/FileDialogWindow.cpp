@@ -4,6 +4,7 @@
 #include "platform/base/ResourceFormats.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/Controls.h"
+#include "platform/user/CommDlgPrivate.h"
 #include "platform/user/Dialog.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 namespace {
+
+using commdlg::Item;
 
 #define IDC_FOLDER stc1
 #define IDC_FILES lst1
@@ -29,20 +32,6 @@ struct State {
   HWND hook = nullptr;  // the hook's child dialog
 };
 
-OrvaDialogItem Item(WORD atom, const char* text, DWORD id, DWORD style, short x, short y, short cx, short cy)
-{
-  OrvaDialogItem it;
-  it.windowClass.isId = true;
-  it.windowClass.id = atom;
-  it.text.name = text ? text : "";
-  it.id = id;
-  it.style = WS_CHILD | WS_VISIBLE | style;
-  it.x = x;
-  it.y = y;
-  it.cx = cx;
-  it.cy = cy;
-  return it;
-}
 
 bool IsFolder(const std::string& path)
 {
@@ -254,14 +243,7 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
       }
       Fill(hDlg, s);
       CreateHook(hDlg, s);
-      // Centred over the owner.
-      RECT owner, me;
-      HWND hOwner = GetWindow(hDlg, GW_OWNER);
-      if (hOwner && GetWindowRect(hOwner, &owner) && GetWindowRect(hDlg, &me)) {
-        int x = std::max<int>(0, (owner.left + owner.right - (me.right - me.left)) / 2);
-        int y = std::max<int>(0, (owner.top + owner.bottom - (me.bottom - me.top)) / 2);
-        SetWindowPos(hDlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
+      commdlg::CentreOverOwner(hDlg);
       // The file-name box has the focus, whatever the hook's dialog took.
       SetFocus(GetDlgItem(hDlg, IDC_NAME));
       SendDlgItemMessageA(hDlg, IDC_NAME, EM_SETSEL, 0, -1);
@@ -360,14 +342,8 @@ void OrvaFileDialogWindow(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANS
   s.folder = pofn->lpstrInitialDir && IsFolder(pofn->lpstrInitialDir) ? Normal(pofn->lpstrInitialDir)
              : getcwd(cwd, sizeof cwd)                                ? std::string(cwd)
                                                                       : std::string("/");
-  OrvaDialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  t.cx = 280;
-  t.cy = 156;
-  t.caption = pofn->lpstrTitle ? pofn->lpstrTitle : bSave ? "Save As" : "Open";
-  t.hasFont = true;
-  t.pointSize = 8;
-  t.faceName = "MS Sans Serif";
+  OrvaDialogTemplate t =
+    commdlg::Frame(pofn->lpstrTitle ? pofn->lpstrTitle : bSave ? "Save As" : "Open", 280, 156);
   DWORD listStyle = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP |
                     ((pofn->Flags & OFN_ALLOWMULTISELECT) ? LBS_EXTENDEDSEL : 0);
   t.items = {

@@ -3,6 +3,7 @@
 // which is the folder shown while no sub-folder is selected.
 #include "platform/base/ResourceFormats.h"
 #include "platform/user/Controls.h"
+#include "platform/user/CommDlgPrivate.h"
 #include "platform/user/Dialog.h"
 #include "platform/user/ShlObj.h"
 
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 namespace {
+
+using commdlg::Item;
 
 #define IDC_TITLE 100
 #define IDC_PATH 101
@@ -46,20 +49,6 @@ std::string Join(const std::string& folder, const std::string& name)
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-OrvaDialogItem Item(WORD atom, const char* text, DWORD id, DWORD style, short x, short y, short cx, short cy)
-{
-  OrvaDialogItem it;
-  it.windowClass.isId = true;
-  it.windowClass.id = atom;
-  it.text.name = text ? text : "";
-  it.id = id;
-  it.style = WS_CHILD | WS_VISIBLE | style;
-  it.x = x;
-  it.y = y;
-  it.cx = cx;
-  it.cy = cy;
-  return it;
-}
 
 // The folder chosen now: the selected sub-folder, else the folder shown.
 std::string Selection(HWND hDlg, State* s)
@@ -110,13 +99,7 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
       SetPropA(hDlg, "OrvaFolderDialog", (HANDLE)s);
       std::string start = s->folder;
       Show(hDlg, s, start, false);
-      RECT owner, me;
-      HWND hOwner = GetWindow(hDlg, GW_OWNER);
-      if (hOwner && GetWindowRect(hOwner, &owner) && GetWindowRect(hDlg, &me)) {
-        int x = std::max<int>(0, (owner.left + owner.right - (me.right - me.left)) / 2);
-        int y = std::max<int>(0, (owner.top + owner.bottom - (me.bottom - me.top)) / 2);
-        SetWindowPos(hDlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
+      commdlg::CentreOverOwner(hDlg);
       Tell(hDlg, s, BFFM_INITIALIZED, std::string());
       if (s->folder == start) Tell(hDlg, s, BFFM_SELCHANGED, start);
       return TRUE;
@@ -169,14 +152,7 @@ BOOL OrvaFolderDialogWindow(LPBROWSEINFOA pbi, std::string* pPath)
   char cwd[4096];
   std::string start = getcwd(cwd, sizeof cwd) ? Normal(cwd) : s.root;
   s.folder = start.compare(0, s.root.size(), s.root) == 0 ? start : s.root;
-  OrvaDialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  t.cx = 212;
-  t.cy = 188;
-  t.caption = "Browse for Folder";
-  t.hasFont = true;
-  t.pointSize = 8;
-  t.faceName = "MS Sans Serif";
+  OrvaDialogTemplate t = commdlg::Frame("Browse for Folder", 212, 188);
   t.items = {
     Item(ORVA_ATOM_STATIC, pbi->lpszTitle ? pbi->lpszTitle : "", IDC_TITLE, SS_LEFT | SS_NOPREFIX, 7, 7, 198, 16),
     Item(ORVA_ATOM_STATIC, "", IDC_PATH, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 7, 26, 198, 8),

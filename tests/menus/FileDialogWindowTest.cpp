@@ -1,11 +1,13 @@
 // The windows of the common dialogs: the Open dialog's entries, moving between folders, its hook and
-// template, and the folder picker.
+// template, the folder picker, the colour and the print dialogs.
 #include "MenuTestSupport.h"
 #include "data/menus_ids.h"
+#include "platform/afxwin/ColorDialog.h"
 #include "platform/afxwin/FileDialog.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/MessageBox.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -410,6 +412,120 @@ TEST(FolderPicker, ScriptAnswersAndLongPathsAreRefusedNotCut)
   CoTaskMemFree(pidl);
   EXPECT_EQ(nullptr, SHBrowseForFolder(&bi)) << "an empty queue cancels";
   EXPECT_EQ(3, script.FolderDialogsShown());
+}
+
+HWND MakeOwner()
+{
+  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
+                  nullptr, "OrvaOpenOwner"};
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700, 500,
+                         nullptr, nullptr, nullptr, nullptr);
+}
+
+void ClickControl(HWND hDlg, int id)
+{
+  RECT rc;
+  GetWindowRect(OrvaFindControl(hDlg, id), &rc);
+  OrvaClick(Center(rc).x, Center(rc).y);
+}
+
+TEST_F(MenuTest, ColorDialogPicksABasicColourAndDefinesACustomOne)
+{
+  HWND owner = MakeOwner();
+  std::string png = ::testing::TempDir() + "menus_color_dialog.png";
+  int narrow = 0, wide = 0;
+  g_idleStep = 0;
+  g_onIdle = [&](HWND hDlg, int step) {
+    RECT rc;
+    GetWindowRect(hDlg, &rc);
+    if (step == 0) {
+      narrow = rc.right - rc.left;
+      ClickControl(hDlg, 0x1000 + 12);  // the fifth of the second row: cyan
+      ClickControl(hDlg, 719);          // Define Custom Colors >>
+    } else if (step == 1) {
+      wide = rc.right - rc.left;
+      EXPECT_EQ(255u, GetDlgItemInt(hDlg, 707, nullptr, FALSE)) << "green of the colour chosen";
+      SetDlgItemTextA(hDlg, 706, "10");
+      ClickControl(hDlg, 712);  // Add to Custom Colors
+    } else if (step == 2) {
+      OrvaSaveScreen(png.c_str());
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  ORVA_CHOOSECOLOR_PROC old = OrvaSetChooseColorProc(OrvaChooseColorWindow);
+  CColorDialog dlg(RGB(255, 0, 0), 0, CWnd::FromHandle(owner));
+  INT_PTR result = dlg.DoModal();
+  OrvaSetChooseColorProc(old);
+  g_onIdle = nullptr;
+  DestroyWindow(owner);
+  std::printf("screen: %s\n", png.c_str());
+
+  EXPECT_GT(wide, narrow + 100) << "the dialog opened out";
+  ASSERT_EQ(IDOK, result);
+  EXPECT_EQ(RGB(10, 255, 255), dlg.GetColor());
+  EXPECT_EQ(RGB(10, 255, 255), dlg.m_cc.lpCustColors[0]);
+  EXPECT_EQ(RGB(255, 255, 255), dlg.m_cc.lpCustColors[1]);
+}
+
+TEST_F(MenuTest, PrintDialogChecksThePageRangeAndPrintsToTheFileChosen)
+{
+  std::string folder = ::testing::TempDir() + "orva_print_window";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  HWND owner = MakeOwner();
+  COrvaCommonDialogScript script;
+  COrvaMessageBoxScript boxes;
+  script.Answer(folder, {"out"});
+  ORVA_PRINTDLG_PROC old = OrvaSetPrintDlgProc(OrvaPrintDlgWindow);
+  std::string png = ::testing::TempDir() + "menus_print_dialog.png";
+  g_idleStep = 0;
+  g_onIdle = [&](HWND hDlg, int step) {
+    if (step == 0) {
+      OrvaSaveScreen(png.c_str());
+      EXPECT_FALSE(IsWindowEnabled(OrvaFindControl(hDlg, 1057))) << "no selection to print";
+      CheckRadioButton(hDlg, 1056, 1058, 1058);
+      SetDlgItemTextA(hDlg, 1152, "2");
+      SetDlgItemTextA(hDlg, 1153, "9");
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else if (step == 1) {
+      SetDlgItemTextA(hDlg, 1153, "3");
+      SetDlgItemTextA(hDlg, 1154, "2");
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  CPrintDialog dlg(FALSE, PD_RETURNDC | PD_NOSELECTION, CWnd::FromHandle(owner));
+  dlg.m_pd.nMinPage = 1;
+  dlg.m_pd.nMaxPage = 5;
+  INT_PTR result = dlg.DoModal();
+  OrvaSetPrintDlgProc(old);
+  g_onIdle = nullptr;
+  DestroyWindow(owner);
+  std::printf("screen: %s\n", png.c_str());
+
+  ASSERT_EQ(1u, boxes.Boxes().size());
+  EXPECT_EQ("This value is not in the range of 2 to 5.", boxes.LastText());
+  ASSERT_EQ(1u, script.Dialogs().size());
+  EXPECT_EQ("Print to File", script.Dialogs()[0].title);
+  ASSERT_EQ(IDOK, result);
+  EXPECT_TRUE(dlg.m_pd.Flags & PD_PAGENUMS);
+  EXPECT_EQ(2, dlg.m_pd.nFromPage);
+  EXPECT_EQ(3, dlg.m_pd.nToPage);
+  EXPECT_EQ(2, dlg.GetCopies());
+  HDC hdc = dlg.GetPrinterDC();
+  ASSERT_TRUE(hdc);
+  DOCINFO di = {sizeof di, "test", nullptr, nullptr, 0};
+  StartDocA(hdc, &di);
+  StartPage(hdc);
+  EndPage(hdc);
+  EndDoc(hdc);
+  DeleteDC(hdc);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/out.pdf"));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
