@@ -1,6 +1,7 @@
 // MDI frames: arrangements, the Window menu's list, maximised children in the menu bar.
 #include "MenuTestSupport.h"
 #include "data/menus_ids.h"
+#include "platform/afxwin/DialogBar.h"
 #include "platform/afxwin/MdiFrameWnd.h"
 
 #include <cstdio>
@@ -244,6 +245,53 @@ TEST_F(MdiTest, ChildFramesPaintAndHitTestTheirCaptions)
   OrvaClick(Center(close).x, Center(close).y);
   Pump();
   EXPECT_FALSE(::IsWindow(closing));
+}
+
+class CBarFrame : public CMDIFrameWnd {
+ public:
+  int m_news = 0;
+  afx_msg void OnFileNew() { ++m_news; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBarFrame, CMDIFrameWnd)
+  ON_COMMAND(ID_FILE_NEW, OnFileNew)
+END_MESSAGE_MAP()
+
+TEST_F(MenuTest, DialogBarDocksAtTheTopAndItsButtonsAreTheFramesCommands)
+{
+  auto* frame = new CBarFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAIN));
+  AfxGetApp()->m_pMainWnd = frame;
+  frame->MoveWindow(0, 0, 640, 480);
+  frame->ShowWindow(SW_SHOW);
+  CDialogBar bar;
+  ASSERT_TRUE(bar.Create(frame, IDD_BUTTON_BAR, WS_VISIBLE | CBRS_TOP, AFX_IDW_DIALOGBAR));
+  auto* child = new CMDIChildWnd;
+  ASSERT_TRUE(child->Create(nullptr, "One", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                            frame));
+  frame->MoveWindow(0, 0, 600, 400);  // a new size lays the bar out again
+  Pump();
+  CRect client, barRect, mdi;
+  frame->GetClientRect(&client);
+  bar.GetWindowRect(&barRect);
+  frame->ScreenToClient(&barRect);
+  ::GetWindowRect(frame->m_hWndMDIClient, &mdi);
+  frame->ScreenToClient(&mdi);
+  EXPECT_EQ(CRect(0, 0, client.right, barRect.bottom), barRect) << "across the top";
+  EXPECT_GT(barRect.Height(), 20);
+  EXPECT_EQ(CRect(0, barRect.bottom, client.right, client.bottom), mdi) << "the MDI client takes the rest";
+  // Idle time: a button without a handler is disabled; a click on the other reaches the frame.
+  AfxGetApp()->OnIdle(0);
+  EXPECT_TRUE(bar.GetDlgItem(ID_FILE_NEW)->IsWindowEnabled());
+  EXPECT_FALSE(bar.GetDlgItem(ID_WAVE_PLAY)->IsWindowEnabled());
+  POINT p = OrvaClientCenter(bar.GetDlgItem(ID_FILE_NEW)->m_hWnd);
+  OrvaClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(1, frame->m_news);
+  std::string path = ::testing::TempDir() + "menus_dialog_bar.png";
+  EXPECT_TRUE(OrvaSaveScreen(path.c_str()));
+  std::printf("screen: %s\n", path.c_str());
 }
 
 TEST_F(MdiTest, ScreenWithOpenMenu)
