@@ -73,7 +73,8 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, 
             (nStyle & WS_VISIBLE);
   t.x = t.y = 0;
   AfxHookWindowCreate(this);
-  HWND hWnd = OrvaCreateDialogFromTemplate(AfxGetResourceHandle(), t, pParentWnd->m_hWnd, AfxDlgProc, 0, FALSE);
+  HWND hWnd =
+    OrvaCreateDialogFromTemplate(AfxGetResourceHandle(), t, pParentWnd->m_hWnd, AfxDlgProc, 0, FALSE);
   AfxUnhookWindowCreate();
   if (!hWnd) {
     if (m_hWnd) Detach();

@@ -91,12 +91,23 @@ BOOL CFileDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
   auto* pNotify = (OFNOTIFYA*)lParam;
   if (!pNotify) return FALSE;
   switch (pNotify->hdr.code) {
-    case CDN_INITDONE: OnInitDone(); return TRUE;
-    case CDN_SELCHANGE: OnFileNameChange(); return TRUE;
-    case CDN_FOLDERCHANGE: OnFolderChange(); return TRUE;
-    case CDN_TYPECHANGE: OnTypeChange(); return TRUE;
-    case CDN_FILEOK: *pResult = OnFileNameOK() ? 1 : 0; return TRUE;
-    default: return CDialog::OnNotify(wParam, lParam, pResult);
+    case CDN_INITDONE:
+      OnInitDone();
+      return TRUE;
+    case CDN_SELCHANGE:
+      OnFileNameChange();
+      return TRUE;
+    case CDN_FOLDERCHANGE:
+      OnFolderChange();
+      return TRUE;
+    case CDN_TYPECHANGE:
+      OnTypeChange();
+      return TRUE;
+    case CDN_FILEOK:
+      *pResult = OnFileNameOK() ? 1 : 0;
+      return TRUE;
+    default:
+      return CDialog::OnNotify(wParam, lParam, pResult);
   }
 }
 

@@ -141,8 +141,7 @@ void CFrameWnd::LayoutControlBars(CRect& rcRest)
 {
   for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
     auto* pBar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(h));
-    if (!pBar || !pBar->IsWindowVisible())
-      continue;
+    if (!pBar || !pBar->IsWindowVisible()) continue;
     DWORD align = pBar->GetBarStyle() & CBRS_ALIGN_ANY;
     bool horz = (align & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
     CSize size = pBar->CalcFixedLayout(TRUE, horz);
@@ -171,8 +170,7 @@ void CFrameWnd::RecalcLayout(BOOL bNotify)
   CRect rc;
   GetClientRect(&rc);
   LayoutControlBars(rc);
-  if (CWnd* pPane = GetDlgItem(AFX_IDW_PANE_FIRST))
-    pPane->MoveWindow(&rc);
+  if (CWnd* pPane = GetDlgItem(AFX_IDW_PANE_FIRST)) pPane->MoveWindow(&rc);
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

@@ -21,13 +21,12 @@ using commdlg::Item;
 #define IDC_CUSTOM 0x1100  // + 0..15
 
 // The basic colours, row by row (0xRRGGBB).
-const DWORD kBasic[48] = {
-  0xFF8080, 0xFFFF80, 0x80FF80, 0x00FF80, 0x80FFFF, 0x0080FF, 0xFF80C0, 0xFF80FF,
-  0xFF0000, 0xFFFF00, 0x80FF00, 0x00FF40, 0x00FFFF, 0x0080C0, 0x8080C0, 0xFF00FF,
-  0x804040, 0xFF8040, 0x00FF00, 0x008080, 0x004080, 0x8080FF, 0x800040, 0xFF0080,
-  0x800000, 0xFF8000, 0x008000, 0x008040, 0x0000FF, 0x0000A0, 0x800080, 0x8000FF,
-  0x400000, 0x804000, 0x004000, 0x004040, 0x000080, 0x000040, 0x400040, 0x400080,
-  0x000000, 0x808000, 0x808040, 0x808080, 0x408080, 0xC0C0C0, 0x400040, 0xFFFFFF};
+const DWORD kBasic[48] = {0xFF8080, 0xFFFF80, 0x80FF80, 0x00FF80, 0x80FFFF, 0x0080FF, 0xFF80C0, 0xFF80FF,
+                          0xFF0000, 0xFFFF00, 0x80FF00, 0x00FF40, 0x00FFFF, 0x0080C0, 0x8080C0, 0xFF00FF,
+                          0x804040, 0xFF8040, 0x00FF00, 0x008080, 0x004080, 0x8080FF, 0x800040, 0xFF0080,
+                          0x800000, 0xFF8000, 0x008000, 0x008040, 0x0000FF, 0x0000A0, 0x800080, 0x8000FF,
+                          0x400000, 0x804000, 0x004000, 0x004040, 0x000080, 0x000040, 0x400040, 0x400080,
+                          0x000000, 0x808000, 0x808040, 0x808080, 0x408080, 0xC0C0C0, 0x400040, 0xFFFFFF};
 
 COLORREF BasicColor(int i)
 {
@@ -134,7 +133,9 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         case IDC_GREEN:
         case IDC_BLUE:
           if (HIWORD(wParam) == EN_CHANGE && !s->updating) {
-            auto value = [&](int item) { return BYTE(std::min<UINT>(255, GetDlgItemInt(hDlg, item, nullptr, FALSE))); };
+            auto value = [&](int item) {
+              return BYTE(std::min<UINT>(255, GetDlgItemInt(hDlg, item, nullptr, FALSE)));
+            };
             s->color = RGB(value(IDC_RED), value(IDC_GREEN), value(IDC_BLUE));
             int old = s->selected;
             s->selected = 0;
@@ -180,14 +181,18 @@ BOOL OrvaChooseColorWindow(LPCHOOSECOLORA pcc, COLORREF* pColor)
   OrvaDialogTemplate t = commdlg::Frame("Color", kCollapsedWidth, kHeight);
   t.items.push_back(Item(ORVA_ATOM_STATIC, "&Basic colors:", DWORD(-1), SS_LEFT, 4, 4, 140, 8));
   for (int i = 0; i < 48; ++i)
-    t.items.push_back(Item(ORVA_ATOM_BUTTON, "", IDC_BASIC + i, BS_OWNERDRAW | (i == 0 ? WS_TABSTOP | WS_GROUP : 0),
-                           short(4 + (i % 8) * 18), short(14 + (i / 8) * 14), 16, 13));
+    t.items.push_back(Item(ORVA_ATOM_BUTTON, "", IDC_BASIC + i,
+                           BS_OWNERDRAW | (i == 0 ? WS_TABSTOP | WS_GROUP : 0), short(4 + (i % 8) * 18),
+                           short(14 + (i / 8) * 14), 16, 13));
   t.items.push_back(Item(ORVA_ATOM_STATIC, "&Custom colors:", DWORD(-1), SS_LEFT, 4, 100, 140, 8));
   for (int i = 0; i < 16; ++i)
-    t.items.push_back(Item(ORVA_ATOM_BUTTON, "", IDC_CUSTOM + i, BS_OWNERDRAW | (i == 0 ? WS_TABSTOP | WS_GROUP : 0),
-                           short(4 + (i % 8) * 18), short(110 + (i / 8) * 14), 16, 13));
-  t.items.push_back(Item(ORVA_ATOM_BUTTON, "&Define Custom Colors >>", IDC_MIX, WS_TABSTOP | WS_GROUP, 4, 140, 140, 14));
-  t.items.push_back(Item(ORVA_ATOM_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 4, 158, 50, 14));
+    t.items.push_back(Item(ORVA_ATOM_BUTTON, "", IDC_CUSTOM + i,
+                           BS_OWNERDRAW | (i == 0 ? WS_TABSTOP | WS_GROUP : 0), short(4 + (i % 8) * 18),
+                           short(110 + (i / 8) * 14), 16, 13));
+  t.items.push_back(
+    Item(ORVA_ATOM_BUTTON, "&Define Custom Colors >>", IDC_MIX, WS_TABSTOP | WS_GROUP, 4, 140, 140, 14));
+  t.items.push_back(
+    Item(ORVA_ATOM_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 4, 158, 50, 14));
   t.items.push_back(Item(ORVA_ATOM_BUTTON, "Cancel", IDCANCEL, WS_TABSTOP, 58, 158, 50, 14));
   // The panel that defines custom colours, shown when the dialog opens out.
   t.items.push_back(Item(ORVA_ATOM_BUTTON, "", IDC_PREVIEW, BS_OWNERDRAW | WS_DISABLED, 156, 14, 60, 42));
@@ -195,10 +200,11 @@ BOOL OrvaChooseColorWindow(LPCHOOSECOLORA pcc, COLORREF* pColor)
   const char* labels[3] = {"&Red:", "&Green:", "Bl&ue:"};
   for (int i = 0; i < 3; ++i) {
     t.items.push_back(Item(ORVA_ATOM_STATIC, labels[i], DWORD(-1), SS_RIGHT, 222, short(16 + i * 18), 30, 8));
-    t.items.push_back(Item(ORVA_ATOM_EDIT, "", DWORD(IDC_RED + i), ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP,
-                           256, short(14 + i * 18), 36, 14));
+    t.items.push_back(Item(ORVA_ATOM_EDIT, "", DWORD(IDC_RED + i),
+                           ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, 256, short(14 + i * 18), 36, 14));
   }
-  t.items.push_back(Item(ORVA_ATOM_BUTTON, "&Add to Custom Colors", IDC_ADD, WS_TABSTOP | WS_GROUP, 156, 140, 136, 14));
+  t.items.push_back(
+    Item(ORVA_ATOM_BUTTON, "&Add to Custom Colors", IDC_ADD, WS_TABSTOP | WS_GROUP, 156, 140, 136, 14));
   HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, pcc->hwndOwner, Proc, (LPARAM)&s, TRUE);
   if (!hDlg) return FALSE;
   if (OrvaRunModalDialog(hDlg, pcc->hwndOwner, nullptr) != IDOK) return FALSE;

@@ -77,8 +77,8 @@ bool Acceptable(LPOPENFILENAMEA ofn, BOOL bSave, const std::vector<std::string>&
       return false;
     }
     if (bSave && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path, false) &&
-        MessageBoxA(hOwner, Format("%s already exists.\nDo you want to replace it?", path).c_str(),
-                    caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        MessageBoxA(hOwner, Format("%s already exists.\nDo you want to replace it?", path).c_str(), caption,
+                    MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
       return false;
   }
   return true;

@@ -29,9 +29,8 @@ struct State {
   ORVA_FILE_DIALOG_ANSWER* answer;
   std::string folder;
   std::vector<std::pair<std::string, std::string>> filters;  // text, patterns
-  HWND hook = nullptr;  // the hook's child dialog
+  HWND hook = nullptr;                                       // the hook's child dialog
 };
-
 
 bool IsFolder(const std::string& path)
 {
@@ -342,8 +341,10 @@ void OrvaFileDialogWindow(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANS
   s.folder = pofn->lpstrInitialDir && IsFolder(pofn->lpstrInitialDir) ? Normal(pofn->lpstrInitialDir)
              : getcwd(cwd, sizeof cwd)                                ? std::string(cwd)
                                                                       : std::string("/");
-  OrvaDialogTemplate t =
-    commdlg::Frame(pofn->lpstrTitle ? pofn->lpstrTitle : bSave ? "Save As" : "Open", 280, 156);
+  OrvaDialogTemplate t = commdlg::Frame(pofn->lpstrTitle ? pofn->lpstrTitle
+                                        : bSave          ? "Save As"
+                                                         : "Open",
+                                        280, 156);
   DWORD listStyle = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP |
                     ((pofn->Flags & OFN_ALLOWMULTISELECT) ? LBS_EXTENDEDSEL : 0);
   t.items = {

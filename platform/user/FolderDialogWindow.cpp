@@ -49,7 +49,6 @@ std::string Join(const std::string& folder, const std::string& name)
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-
 // The folder chosen now: the selected sub-folder, else the folder shown.
 std::string Selection(HWND hDlg, State* s)
 {
@@ -153,14 +152,14 @@ BOOL OrvaFolderDialogWindow(LPBROWSEINFOA pbi, std::string* pPath)
   std::string start = getcwd(cwd, sizeof cwd) ? Normal(cwd) : s.root;
   s.folder = start.compare(0, s.root.size(), s.root) == 0 ? start : s.root;
   OrvaDialogTemplate t = commdlg::Frame("Browse for Folder", 212, 188);
-  t.items = {
-    Item(ORVA_ATOM_STATIC, pbi->lpszTitle ? pbi->lpszTitle : "", IDC_TITLE, SS_LEFT | SS_NOPREFIX, 7, 7, 198, 16),
-    Item(ORVA_ATOM_STATIC, "", IDC_PATH, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 7, 26, 198, 8),
-    Item(ORVA_ATOM_LISTBOX, "", IDC_FOLDERS,
-         LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 37, 198, 114),
-    Item(ORVA_ATOM_STATIC, "", IDC_STATUS, SS_LEFT | SS_NOPREFIX, 7, 154, 198, 8),
-    Item(ORVA_ATOM_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 101, 167, 50, 14),
-    Item(ORVA_ATOM_BUTTON, "Cancel", IDCANCEL, WS_TABSTOP, 155, 167, 50, 14)};
+  t.items = {Item(ORVA_ATOM_STATIC, pbi->lpszTitle ? pbi->lpszTitle : "", IDC_TITLE, SS_LEFT | SS_NOPREFIX, 7,
+                  7, 198, 16),
+             Item(ORVA_ATOM_STATIC, "", IDC_PATH, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 7, 26, 198, 8),
+             Item(ORVA_ATOM_LISTBOX, "", IDC_FOLDERS,
+                  LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 37, 198, 114),
+             Item(ORVA_ATOM_STATIC, "", IDC_STATUS, SS_LEFT | SS_NOPREFIX, 7, 154, 198, 8),
+             Item(ORVA_ATOM_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 101, 167, 50, 14),
+             Item(ORVA_ATOM_BUTTON, "Cancel", IDCANCEL, WS_TABSTOP, 155, 167, 50, 14)};
   if (!(pbi->ulFlags & BIF_STATUSTEXT)) t.items.erase(t.items.begin() + 3);
   HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, pbi->hwndOwner, Proc, (LPARAM)&s, TRUE);
   if (!hDlg) return FALSE;

@@ -135,7 +135,8 @@ int ItemAt(HWND h, ListState* s, int x, int y)
   }
   if (y < 0) return s->top - 1;
   int i = s->top;
-  for (int bottom = HeightOf(h, s, i); y >= bottom && i < int(s->items.size()); bottom += HeightOf(h, s, ++i)) {
+  for (int bottom = HeightOf(h, s, i); y >= bottom && i < int(s->items.size());
+       bottom += HeightOf(h, s, ++i)) {
   }
   return i;
 }
@@ -241,7 +242,8 @@ int Insert(HWND h, ListState* s, int at, LPARAM lParam, bool sorted)
   // Owner-drawn items are measured: each one with LBS_OWNERDRAWVARIABLE, else the first.
   bool variable = VariableHeight(h);
   if ((Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && (variable || s->itemHeight <= 0)) {
-    MEASUREITEMSTRUCT mis = {ODT_LISTBOX, UINT(GetDlgCtrlID(h)), UINT(at), 0, UINT(ItemHeight(h, s)), item.data};
+    MEASUREITEMSTRUCT mis = {ODT_LISTBOX, UINT(GetDlgCtrlID(h)),  UINT(at),
+                             0,           UINT(ItemHeight(h, s)), item.data};
     if (HWND parent = GetParent(h)) SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
     if (!IsWindow(h)) return LB_ERR;
     if (variable)
@@ -361,7 +363,6 @@ void UserSelect(HWND h, ListState* s, int i, bool shift, bool ctrl, bool toggle)
   InvalidateRect(h, nullptr, TRUE);
   if (changed) Notify(h, s, LBN_SELCHANGE);
 }
-
 
 }  // namespace
 

@@ -99,7 +99,9 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
       SendDlgItemMessageA(hDlg, IDC_PRINTER, CB_ADDSTRING, 0, (LPARAM) "PDF file");
       SendDlgItemMessageA(hDlg, IDC_PRINTER, CB_SETCURSEL, 0, 0);
       if (!(pd->Flags & PD_PRINTSETUP)) {
-        int range = (pd->Flags & PD_PAGENUMS) ? IDC_PAGES : (pd->Flags & PD_SELECTION) ? IDC_SELECTION : IDC_ALL;
+        int range = (pd->Flags & PD_PAGENUMS)    ? IDC_PAGES
+                    : (pd->Flags & PD_SELECTION) ? IDC_SELECTION
+                                                 : IDC_ALL;
         CheckRadioButton(hDlg, IDC_ALL, IDC_PAGES, range);
         EnableWindow(GetDlgItem(hDlg, IDC_PAGES), !(pd->Flags & PD_NOPAGENUMS));
         EnableWindow(GetDlgItem(hDlg, IDC_FROM), !(pd->Flags & PD_NOPAGENUMS));
@@ -148,16 +150,16 @@ BOOL OrvaPrintDlgWindow(LPPRINTDLGA ppd, std::string* pPdfPath)
   State s{ppd, pPdfPath};
   bool setup = (ppd->Flags & PD_PRINTSETUP) != 0;
   OrvaDialogTemplate t = commdlg::Frame(setup ? "Print Setup" : "Print", 284, setup ? 98 : 170);
-  t.items = {
-    Item(ORVA_ATOM_BUTTON, "Printer", DWORD(-1), BS_GROUPBOX, 7, 4, 270, 68),
-    Item(ORVA_ATOM_STATIC, "&Name:", DWORD(-1), SS_LEFT, 14, 19, 36, 8),
-    Item(ORVA_ATOM_COMBOBOX, "", IDC_PRINTER, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 52, 17, 152, 60),
-    Item(ORVA_ATOM_STATIC, "Status:", DWORD(-1), SS_LEFT, 14, 36, 36, 8),
-    Item(ORVA_ATOM_STATIC, "Ready", DWORD(-1), SS_LEFT, 52, 36, 150, 8),
-    Item(ORVA_ATOM_STATIC, "Type:", DWORD(-1), SS_LEFT, 14, 47, 36, 8),
-    Item(ORVA_ATOM_STATIC, "PDF writer", DWORD(-1), SS_LEFT, 52, 47, 150, 8),
-    Item(ORVA_ATOM_STATIC, "Where:", DWORD(-1), SS_LEFT, 14, 58, 36, 8),
-    Item(ORVA_ATOM_STATIC, "File", DWORD(-1), SS_LEFT, 52, 58, 150, 8)};
+  t.items = {Item(ORVA_ATOM_BUTTON, "Printer", DWORD(-1), BS_GROUPBOX, 7, 4, 270, 68),
+             Item(ORVA_ATOM_STATIC, "&Name:", DWORD(-1), SS_LEFT, 14, 19, 36, 8),
+             Item(ORVA_ATOM_COMBOBOX, "", IDC_PRINTER, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP,
+                  52, 17, 152, 60),
+             Item(ORVA_ATOM_STATIC, "Status:", DWORD(-1), SS_LEFT, 14, 36, 36, 8),
+             Item(ORVA_ATOM_STATIC, "Ready", DWORD(-1), SS_LEFT, 52, 36, 150, 8),
+             Item(ORVA_ATOM_STATIC, "Type:", DWORD(-1), SS_LEFT, 14, 47, 36, 8),
+             Item(ORVA_ATOM_STATIC, "PDF writer", DWORD(-1), SS_LEFT, 52, 47, 150, 8),
+             Item(ORVA_ATOM_STATIC, "Where:", DWORD(-1), SS_LEFT, 14, 58, 36, 8),
+             Item(ORVA_ATOM_STATIC, "File", DWORD(-1), SS_LEFT, 52, 58, 150, 8)};
   if (!setup) {
     std::vector<OrvaDialogItem> more = {
       Item(ORVA_ATOM_BUTTON, "Print range", DWORD(-1), BS_GROUPBOX, 7, 76, 150, 68),
@@ -175,7 +177,8 @@ BOOL OrvaPrintDlgWindow(LPPRINTDLGA ppd, std::string* pPdfPath)
     t.items.insert(t.items.end(), more.begin(), more.end());
   }
   short y = setup ? 78 : 150;
-  t.items.push_back(Item(ORVA_ATOM_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 173, y, 50, 14));
+  t.items.push_back(
+    Item(ORVA_ATOM_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 173, y, 50, 14));
   t.items.push_back(Item(ORVA_ATOM_BUTTON, "Cancel", IDCANCEL, WS_TABSTOP, 227, y, 50, 14));
   HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, ppd->hwndOwner, Proc, (LPARAM)&s, TRUE);
   if (!hDlg) return FALSE;

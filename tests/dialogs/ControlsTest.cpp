@@ -63,8 +63,9 @@ TEST_F(DialogTest, VariableHeightListMeasuresEachItemAndScrollsByItems)
   dlg.ShowWindow(SW_SHOW);
   CWnd* owner = &dlg;
   CVariableList list;
-  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
-                          CRect(10, 10, 110, 60), owner, 78));
+  ASSERT_TRUE(list.Create(
+    WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+    CRect(10, 10, 110, 60), owner, 78));
   for (int i = 0; i < 9; ++i) list.AddString(nullptr);
   OrvaRunUntilIdle();
   EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}), list.m_measured) << "one WM_MEASUREITEM per item";
@@ -87,11 +88,13 @@ TEST_F(DialogTest, VariableHeightListMeasuresEachItemAndScrollsByItems)
 
 TEST_F(DialogTest, MultiColumnListFillsColumnsAndScrollsSideways)
 {
-  HWND h = CreateWindowExA(0, WC_LISTBOX, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | LBS_MULTICOLUMN | LBS_NOTIFY |
-                                                LBS_NOINTEGRALHEIGHT,
-                           10, 10, 200, 80, m_hOwner, (HMENU)2, nullptr, nullptr);
+  HWND h =
+    CreateWindowExA(0, WC_LISTBOX, "",
+                    WS_CHILD | WS_VISIBLE | WS_HSCROLL | LBS_MULTICOLUMN | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                    10, 10, 200, 80, m_hOwner, (HMENU)2, nullptr, nullptr);
   SendMessageA(h, LB_SETCOLUMNWIDTH, 60, 0);
-  for (int i = 0; i < 20; ++i) SendMessageA(h, LB_ADDSTRING, 0, (LPARAM)("item " + std::to_string(i)).c_str());
+  for (int i = 0; i < 20; ++i)
+    SendMessageA(h, LB_ADDSTRING, 0, (LPARAM)("item " + std::to_string(i)).c_str());
   int ih = int(SendMessageA(h, LB_GETITEMHEIGHT, 0, 0));
   RECT client;
   GetClientRect(h, &client);

@@ -121,7 +121,9 @@ UINT_PTR CALLBACK ExtraHook(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       char folder[512] = "";
       CommDlg_OpenSave_GetFolderPath(GetParent(hWnd), folder, sizeof folder);
       switch (n->hdr.code) {
-        case CDN_INITDONE: g_hook.events.push_back("initdone"); break;
+        case CDN_INITDONE:
+          g_hook.events.push_back("initdone");
+          break;
         case CDN_FOLDERCHANGE:
           g_hook.events.push_back("folder " + std::filesystem::path(folder).filename().string());
           break;
@@ -259,7 +261,7 @@ class CPickDialog : public CFileDialog {
 };
 
 BEGIN_MESSAGE_MAP(CPickDialog, CFileDialog)
-  ON_BN_CLICKED(1041, OnInfo)
+ON_BN_CLICKED(1041, OnInfo)
 END_MESSAGE_MAP()
 
 TEST_F(MenuTest, FileDialogSubclassServesItsTemplateAndChecksTheName)

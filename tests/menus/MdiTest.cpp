@@ -217,8 +217,7 @@ TEST_F(MdiTest, ChildFramesPaintAndHitTestTheirCaptions)
     EXPECT_EQ(c.caption, OrvaScreenPixel(min.left - 4, (cap.top + cap.bottom) / 2));
     bool titleShown = false;
     for (int x = cap.left + 20; x < cap.left + 60 && !titleShown; ++x)
-      for (int y = cap.top; y < cap.bottom && !titleShown; ++y)
-        titleShown = OrvaScreenPixel(x, y) == c.text;
+      for (int y = cap.top; y < cap.bottom && !titleShown; ++y) titleShown = OrvaScreenPixel(x, y) == c.text;
     EXPECT_TRUE(titleShown);
     EXPECT_EQ(0xC0C0C0u, OrvaScreenPixel(close.left + 2, close.top + 2)) << "button face";
     EXPECT_EQ(0xC0C0C0u, OrvaScreenPixel(win.left + 2, (win.top + win.bottom) / 2)) << "sizing border";
@@ -255,7 +254,7 @@ class CBarFrame : public CMDIFrameWnd {
 };
 
 BEGIN_MESSAGE_MAP(CBarFrame, CMDIFrameWnd)
-  ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
 END_MESSAGE_MAP()
 
 TEST_F(MenuTest, DialogBarDocksAtTheTopAndItsButtonsAreTheFramesCommands)
@@ -268,8 +267,8 @@ TEST_F(MenuTest, DialogBarDocksAtTheTopAndItsButtonsAreTheFramesCommands)
   CDialogBar bar;
   ASSERT_TRUE(bar.Create(frame, IDD_BUTTON_BAR, WS_VISIBLE | CBRS_TOP, AFX_IDW_DIALOGBAR));
   auto* child = new CMDIChildWnd;
-  ASSERT_TRUE(child->Create(nullptr, "One", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
-                            frame));
+  ASSERT_TRUE(child->Create(nullptr, "One", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                            CFrameWnd::rectDefault, frame));
   frame->MoveWindow(0, 0, 600, 400);  // a new size lays the bar out again
   Pump();
   CRect client, barRect, mdi;
