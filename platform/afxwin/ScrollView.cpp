@@ -5,10 +5,10 @@
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
 BEGIN_MESSAGE_MAP(CScrollView, CView)
-  ON_WM_SIZE()
-  ON_WM_HSCROLL()
-  ON_WM_VSCROLL()
-  ON_WM_MOUSEWHEEL()
+ON_WM_SIZE()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 const SIZE CScrollView::sizeDefault = {0, 0};
@@ -64,12 +64,18 @@ void CScrollView::UpdateBars()
     LONG total;
     int room;
     LONG* pos;
-  } bars[2] = {{SB_HORZ, needH, m_totalDev.cx, width, &m_pos.x}, {SB_VERT, needV, m_totalDev.cy, height, &m_pos.y}};
+  } bars[2] = {{SB_HORZ, needH, m_totalDev.cx, width, &m_pos.x},
+               {SB_VERT, needV, m_totalDev.cy, height, &m_pos.y}};
   CPoint old = m_pos;
   for (Bar& b : bars) {
     *b.pos = b.need ? std::clamp<LONG>(*b.pos, 0, b.total - b.room) : 0;
-    SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, b.need ? int(b.total) - 1 : 0,
-                     b.need ? UINT(b.room) : 0, int(*b.pos), 0};
+    SCROLLINFO si = {sizeof si,
+                     SIF_RANGE | SIF_PAGE | SIF_POS,
+                     0,
+                     b.need ? int(b.total) - 1 : 0,
+                     b.need ? UINT(b.room) : 0,
+                     int(*b.pos),
+                     0};
     ::SetScrollInfo(m_hWnd, b.nBar, &si, TRUE);
     ::ShowScrollBar(m_hWnd, b.nBar, b.need);
   }
@@ -102,15 +108,30 @@ void CScrollView::OnScroll(int nBar, UINT nSBCode)
   LONG line = nBar == SB_HORZ ? m_lineDev.cx : m_lineDev.cy;
   LONG page = nBar == SB_HORZ ? m_pageDev.cx : m_pageDev.cy;
   switch (nSBCode) {
-    case SB_LINEUP: pos -= line; break;
-    case SB_LINEDOWN: pos += line; break;
-    case SB_PAGEUP: pos -= page; break;
-    case SB_PAGEDOWN: pos += page; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = nBar == SB_HORZ ? m_totalDev.cx : m_totalDev.cy; break;
+    case SB_LINEUP:
+      pos -= line;
+      break;
+    case SB_LINEDOWN:
+      pos += line;
+      break;
+    case SB_PAGEUP:
+      pos -= page;
+      break;
+    case SB_PAGEDOWN:
+      pos += page;
+      break;
+    case SB_TOP:
+      pos = 0;
+      break;
+    case SB_BOTTOM:
+      pos = nBar == SB_HORZ ? m_totalDev.cx : m_totalDev.cy;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      pos = si.nTrackPos;
+      break;
+    default:
+      return;
   }
   ScrollTo(nBar, int(pos));
 }

@@ -60,8 +60,8 @@ TEST_F(DialogTest, ScrollViewOnADocumentInsideADialog)
   CCreateContext context;
   context.m_pCurrentDoc = &doc;
   auto* view = new CRowsView;
-  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 210, 160), &dlg, 2000,
-                           &context));
+  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 210, 160), &dlg,
+                           2000, &context));
   view->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // over the dialog's controls
   POSITION pos = doc.GetFirstViewPosition();
   EXPECT_EQ(view, doc.GetNextView(pos));
