@@ -1,5 +1,6 @@
 // The folder picker: SHBrowseForFolder returns the folder chosen as an item list, which
-// SHGetPathFromIDList turns into its path and CoTaskMemFree frees.
+// SHGetPathFromIDList turns into its path and CoTaskMemFree frees. Here an item list is the folder's
+// path (so pidlRoot may be given as a path too).
 //
 // As with the common dialogs, a presenter shows the dialog: the window layer's (OrvaFolderDialogWindow:
 // the title, the folder shown and its sub-folders, OK and Cancel, "Browse for Folder") or a
