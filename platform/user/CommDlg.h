@@ -119,10 +119,11 @@ typedef OFNOTIFYA* LPOFNOTIFY;
   void(SendMessageA(hDlg, CDM_SETCONTROLTEXT, WPARAM(id), LPARAM(LPCSTR(text))))
 #define CommDlg_OpenSave_HideControl(hDlg, id) void(SendMessageA(hDlg, CDM_HIDECONTROL, WPARAM(id), 0))
 
-// Control ids of the Open and Save dialog: the folder shown, the list of folders and files, the type
-// combo and the file-name box.
+// Control ids of the Open and Save dialog: the folder shown, the list of folders and files (lst2 in
+// explorer-style dialogs, lst1 in the old style), the type combo and the file-name box.
 #define stc1 0x0440
 #define lst1 0x0460
+#define lst2 0x0461
 #define cmb1 0x0470
 #define edt1 0x0480
 

@@ -19,7 +19,6 @@ namespace {
 using commdlg::Item;
 
 #define IDC_FOLDER stc1
-#define IDC_FILES lst1
 #define IDC_TYPES cmb1
 #define IDC_NAME edt1
 
@@ -52,6 +51,13 @@ std::string Normal(std::string path)
     free(real);
   }
   return path;
+}
+
+// The list of folders and files: lst2 in an explorer-style dialog, lst1 in the old style.
+HWND FileList(HWND hDlg)
+{
+  HWND h = GetDlgItem(hDlg, lst2);
+  return h ? h : GetDlgItem(hDlg, lst1);
 }
 
 // Tells the hook of an event; returns its DWL_MSGRESULT.
@@ -124,7 +130,7 @@ std::string ItemText(HWND hDlg, int id)
 void Fill(HWND hDlg, State* s)
 {
   SetDlgItemTextA(hDlg, IDC_FOLDER, s->folder.c_str());
-  HWND list = GetDlgItem(hDlg, IDC_FILES);
+  HWND list = FileList(hDlg);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   std::vector<std::string> folders, files;
   if (DIR* d = opendir(s->folder.c_str())) {
@@ -282,8 +288,9 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
             Notify(hDlg, s, CDN_TYPECHANGE);
           }
           return TRUE;
-        case IDC_FILES: {
-          HWND list = GetDlgItem(hDlg, IDC_FILES);
+        case lst1:
+        case lst2: {
+          HWND list = FileList(hDlg);
           if (HIWORD(wParam) == LBN_SELCHANGE) {
             std::vector<std::string> chosen;
             int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
@@ -350,7 +357,7 @@ void OrvaFileDialogWindow(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANS
   t.items = {
     Item(ORVA_ATOM_STATIC, "Look in:", DWORD(-1), SS_LEFT, 7, 9, 40, 8),
     Item(ORVA_ATOM_STATIC, "", IDC_FOLDER, SS_LEFT | SS_NOPREFIX, 50, 9, 223, 8),
-    Item(ORVA_ATOM_LISTBOX, "", IDC_FILES, listStyle, 7, 22, 266, 84),
+    Item(ORVA_ATOM_LISTBOX, "", (pofn->Flags & OFN_EXPLORER) ? lst2 : lst1, listStyle, 7, 22, 266, 84),
     Item(ORVA_ATOM_STATIC, "File &name:", DWORD(-1), SS_LEFT, 7, 115, 50, 8),
     Item(ORVA_ATOM_EDIT, "", IDC_NAME, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 113, 156, 14),
     Item(ORVA_ATOM_STATIC, "Files of &type:", DWORD(-1), SS_LEFT, 7, 134, 50, 8),

@@ -29,7 +29,7 @@ LRESULT CALLBACK OwnerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 std::string ListItem(HWND hDlg, int i)
 {
   char text[256] = "";
-  SendDlgItemMessageA(hDlg, 1120, LB_GETTEXT, WPARAM(i), (LPARAM)text);
+  SendDlgItemMessageA(hDlg, lst2, LB_GETTEXT, WPARAM(i), (LPARAM)text);
   return text;
 }
 
@@ -54,7 +54,7 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
   g_idleStep = 0;
   g_onIdle = [&](HWND hDlg, int step) {
     if (step == 0) {
-      int n = int(SendDlgItemMessageA(hDlg, 1120, LB_GETCOUNT, 0, 0));
+      int n = int(SendDlgItemMessageA(hDlg, lst2, LB_GETCOUNT, 0, 0));
       for (int i = 0; i < n; ++i) entries.push_back(ListItem(hDlg, i));
       OrvaSaveScreen(png.c_str());
       SetDlgItemTextA(hDlg, 1152, "sub");  // a folder: the dialog goes there
@@ -178,7 +178,7 @@ TEST_F(MenuTest, OpenDialogHookGetsNotificationsAndItsTemplateButtonsActOnTheSel
   RECT standardList = {}, info = {};
   g_idleStep = 0;
   g_onIdle = [&](HWND hDlg, int step) {
-    HWND list = GetDlgItem(hDlg, lst1);
+    HWND list = GetDlgItem(hDlg, lst2);
     if (step == 0) {
       OrvaSaveScreen(png.c_str());
       GetWindowRect(list, &standardList);
