@@ -1,7 +1,10 @@
 #include "platform/afxwin/FrameWnd.h"
-#include "platform/afxwin/WinApp.h"
 #include "platform/afxwin/CmdUI.h"
+#include "platform/afxwin/DialogBar.h"
 #include "platform/afxwin/Menu.h"
+#include "platform/afxwin/WinApp.h"
+
+#include <algorithm>
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -134,14 +137,40 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
     BringWindowToTop();
 }
 
+void CFrameWnd::LayoutControlBars(CRect& rcRest)
+{
+  for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    auto* pBar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(h));
+    if (!pBar || !pBar->IsWindowVisible()) continue;
+    DWORD align = pBar->GetBarStyle() & CBRS_ALIGN_ANY;
+    bool horz = (align & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
+    CSize size = pBar->CalcFixedLayout(TRUE, horz);
+    CRect rc = rcRest;
+    if (align & CBRS_ALIGN_TOP) {
+      rc.bottom = std::min(rcRest.bottom, rcRest.top + size.cy);
+      rcRest.top = rc.bottom;
+    } else if (align & CBRS_ALIGN_BOTTOM) {
+      rc.top = std::max(rcRest.top, rcRest.bottom - size.cy);
+      rcRest.bottom = rc.top;
+    } else if (align & CBRS_ALIGN_LEFT) {
+      rc.right = std::min(rcRest.right, rcRest.left + size.cx);
+      rcRest.left = rc.right;
+    } else if (align & CBRS_ALIGN_RIGHT) {
+      rc.left = std::max(rcRest.left, rcRest.right - size.cx);
+      rcRest.right = rc.left;
+    } else {
+      continue;
+    }
+    pBar->MoveWindow(&rc);
+  }
+}
+
 void CFrameWnd::RecalcLayout(BOOL bNotify)
 {
-  CWnd* pPane = GetDlgItem(AFX_IDW_PANE_FIRST);
-  if (!pPane)
-    return;
   CRect rc;
   GetClientRect(&rc);
-  pPane->MoveWindow(&rc);
+  LayoutControlBars(rc);
+  if (CWnd* pPane = GetDlgItem(AFX_IDW_PANE_FIRST)) pPane->MoveWindow(&rc);
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

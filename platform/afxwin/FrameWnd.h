@@ -38,7 +38,8 @@ class CFrameWnd : public CWnd {
   // Shows the frame (nCmdShow -1: SW_SHOW, or the application's m_nCmdShow for the main window once)
   // and brings it to the top.
   virtual void ActivateFrame(int nCmdShow = -1);
-  // Places the child with id AFX_IDW_PANE_FIRST over the client area.
+  // Docks the visible control bars along their edges and places the child with id AFX_IDW_PANE_FIRST
+  // over the rest of the client area.
   virtual void RecalcLayout(BOOL bNotify = TRUE);
   void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle; }
   CString GetTitle() const { return m_strTitle; }
@@ -49,6 +50,9 @@ class CFrameWnd : public CWnd {
   LPCSTR m_lpszMenuName = nullptr;
 
  protected:
+  // Moves the visible control bars to their edges of rcRest (in z-order, the first outermost) and
+  // leaves rcRest as what is left.
+  void LayoutControlBars(CRect& rcRest);
   void PostNcDestroy() override;
   afx_msg void OnClose();
   afx_msg void OnSize(UINT nType, int cx, int cy);

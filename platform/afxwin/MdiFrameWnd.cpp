@@ -124,7 +124,8 @@ void CMDIFrameWnd::RecalcLayout(BOOL bNotify)
   if (!m_hWndMDIClient) return;
   CRect rc;
   GetClientRect(&rc);
-  ::MoveWindow(m_hWndMDIClient, 0, 0, rc.Width(), rc.Height(), TRUE);
+  LayoutControlBars(rc);
+  ::MoveWindow(m_hWndMDIClient, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
 }
 
 void CMDIFrameWnd::OnWindowCommand(UINT nID)

@@ -105,6 +105,9 @@ int AfxWinMain(int argc, char** argv)
     return 1;
   }
   OrvaSetFileDialogProc(OrvaFileDialogWindow);
+  OrvaSetFolderDialogProc(OrvaFolderDialogWindow);
+  OrvaSetChooseColorProc(OrvaChooseColorWindow);
+  OrvaSetPrintDlgProc(OrvaPrintDlgWindow);
   int nResult;
   if (!pApp->InitApplication() || !pApp->InitInstance()) {
     if (pApp->m_pMainWnd && pApp->m_pMainWnd->m_hWnd)

@@ -5,6 +5,8 @@
 #include "platform/gdi/Surface.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 ORVA_FILE_DIALOG_PROC g_presenter = nullptr;
 ORVA_CHOOSECOLOR_PROC g_colorPresenter = nullptr;
 ORVA_PRINTDLG_PROC g_printPresenter = nullptr;
+ORVA_FOLDER_DIALOG_PROC g_folderPresenter = nullptr;
 COrvaCommonDialogScript* g_script = nullptr;
 thread_local DWORD t_error = 0;
 
@@ -55,27 +58,27 @@ std::string Format(const char* pattern, const std::string& path)
 }
 
 // Checks an answer's paths; FALSE (after telling the user) sends the user back to the dialog.
-bool Acceptable(LPOPENFILENAMEA ofn, BOOL bSave, const std::vector<std::string>& paths)
+bool Acceptable(LPOPENFILENAMEA ofn, BOOL bSave, const std::vector<std::string>& paths, HWND hOwner)
 {
   if (ofn->Flags & OFN_NOVALIDATE) return true;
   const char* caption = ofn->lpstrTitle ? ofn->lpstrTitle : bSave ? "Save As" : "Open";
   for (const std::string& path : paths) {
     std::string folder = path.substr(0, NameStart(path));
     if ((ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folder.empty() && !Exists(folder, true)) {
-      MessageBoxA(ofn->hwndOwner,
+      MessageBoxA(hOwner,
                   Format("%s\nPath does not exist.\nPlease verify the correct path was given.", path).c_str(),
                   caption, MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     if ((ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(path, false)) {
-      MessageBoxA(ofn->hwndOwner,
+      MessageBoxA(hOwner,
                   Format("%s\nFile not found.\nPlease verify the correct file name was given.", path).c_str(),
                   caption, MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     if (bSave && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path, false) &&
-        MessageBoxA(ofn->hwndOwner, Format("%s already exists.\nDo you want to replace it?", path).c_str(),
-                    caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        MessageBoxA(hOwner, Format("%s already exists.\nDo you want to replace it?", path).c_str(), caption,
+                    MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
       return false;
   }
   return true;
@@ -107,55 +110,63 @@ BOOL Run(LPOPENFILENAMEA ofn, BOOL bSave)
     ORVA_FILE_DIALOG_ANSWER answer;
     if (g_presenter) g_presenter(ofn, bSave, &answer);
     if (!answer.bOk || answer.names.empty()) return FALSE;
-    std::vector<std::string> paths;
-    for (const std::string& name : answer.names) {
-      std::string path = Join(answer.folder, name);
-      if (ofn->lpstrDefExt && *ofn->lpstrDefExt && !HasExtension(path))
-        path += std::string(".") + ofn->lpstrDefExt;
-      paths.push_back(path);
-    }
-    if (!Acceptable(ofn, bSave, paths)) continue;
-    if (answer.nFilterIndex) ofn->nFilterIndex = answer.nFilterIndex;
-    if (answer.bReadOnly)
-      ofn->Flags |= OFN_READONLY;
-    else
-      ofn->Flags &= ~OFN_READONLY;
-    bool multi = (ofn->Flags & OFN_ALLOWMULTISELECT) && paths.size() > 1;
-    std::string bytes;
-    if (!multi) {
-      bytes = paths.front() + '\0';
-      size_t name = NameStart(paths.front());
-      size_t lastDot = paths.front().rfind('.');
-      ofn->nFileOffset = WORD(name);
-      ofn->nFileExtension =
-        WORD(lastDot != std::string::npos && lastDot >= name ? lastDot + 1 : paths.front().size());
-    } else {
-      // The folder of the first name, then every name relative to it.
-      std::string folder = paths.front().substr(0, NameStart(paths.front()));
-      if (folder.size() > 1) folder.pop_back();
-      bool explorer = (ofn->Flags & OFN_EXPLORER) != 0;
-      bytes = folder;
-      for (const std::string& p : paths) {
-        bytes += explorer ? '\0' : ' ';
-        bytes += p.substr(NameStart(p));
-      }
-      bytes += '\0';
-      if (explorer) bytes += '\0';
-      ofn->nFileOffset = WORD(folder.size() + 1);
-      ofn->nFileExtension = 0;
-    }
-    if (!Store(ofn, bytes)) return FALSE;
-    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0 && !multi) {
-      std::string title = paths.front().substr(NameStart(paths.front()));
-      size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
-      std::memcpy(ofn->lpstrFileTitle, title.data(), n);
-      ofn->lpstrFileTitle[n] = 0;
-    }
-    return TRUE;
+    if (answer.bStored) return TRUE;
+    int stored = OrvaFileDialogStore(ofn, bSave, answer, ofn->hwndOwner);
+    if (stored != 0) return stored > 0;
   }
 }
 
 }  // namespace
+
+int OrvaFileDialogStore(LPOPENFILENAMEA ofn, BOOL bSave, const ORVA_FILE_DIALOG_ANSWER& answer, HWND hOwner)
+{
+  std::vector<std::string> paths;
+  for (const std::string& name : answer.names) {
+    std::string path = Join(answer.folder, name);
+    if (ofn->lpstrDefExt && *ofn->lpstrDefExt && !HasExtension(path))
+      path += std::string(".") + ofn->lpstrDefExt;
+    paths.push_back(path);
+  }
+  if (paths.empty()) return 0;
+  if (!Acceptable(ofn, bSave, paths, hOwner)) return 0;
+  if (answer.nFilterIndex) ofn->nFilterIndex = answer.nFilterIndex;
+  if (answer.bReadOnly)
+    ofn->Flags |= OFN_READONLY;
+  else
+    ofn->Flags &= ~OFN_READONLY;
+  bool multi = (ofn->Flags & OFN_ALLOWMULTISELECT) && paths.size() > 1;
+  std::string bytes;
+  if (!multi) {
+    bytes = paths.front() + '\0';
+    size_t name = NameStart(paths.front());
+    size_t lastDot = paths.front().rfind('.');
+    ofn->nFileOffset = WORD(name);
+    ofn->nFileExtension =
+      WORD(lastDot != std::string::npos && lastDot >= name ? lastDot + 1 : paths.front().size());
+  } else {
+    // The folder of the first name, then every name relative to it.
+    std::string folder = paths.front().substr(0, NameStart(paths.front()));
+    if (folder.size() > 1) folder.pop_back();
+    bool explorer = (ofn->Flags & OFN_EXPLORER) != 0;
+    bytes = folder;
+    for (const std::string& p : paths) {
+      bytes += explorer ? '\0' : ' ';
+      bytes += p.substr(NameStart(p));
+    }
+    bytes += '\0';
+    if (explorer) bytes += '\0';
+    ofn->nFileOffset = WORD(folder.size() + 1);
+    ofn->nFileExtension = 0;
+  }
+  if (!Store(ofn, bytes)) return -1;
+  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0 && !multi) {
+    std::string title = paths.front().substr(NameStart(paths.front()));
+    size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
+    std::memcpy(ofn->lpstrFileTitle, title.data(), n);
+    ofn->lpstrFileTitle[n] = 0;
+  }
+  return 1;
+}
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA lpofn)
 {
@@ -211,8 +222,10 @@ BOOL PrintDlgA(LPPRINTDLGA lppd)
     return FALSE;
   }
   std::string path;
-  if (!g_printPresenter || !g_printPresenter(lppd, &path) || path.empty()) return FALSE;
-  if (lppd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
+  if (!g_printPresenter || !g_printPresenter(lppd, &path)) return FALSE;
+  bool setup = (lppd->Flags & PD_PRINTSETUP) != 0;
+  if (path.empty() && !setup) return FALSE;
+  if (!setup && (lppd->Flags & (PD_RETURNDC | PD_RETURNIC))) {
     lppd->hDC = OrvaCreatePrinterDC(path.c_str(), ORVA_PRINTER_WIDTH, ORVA_PRINTER_HEIGHT, ORVA_PRINTER_DPI);
     if (!lppd->hDC) {
       t_error = CDERR_INITIALIZATION;
@@ -221,6 +234,50 @@ BOOL PrintDlgA(LPPRINTDLGA lppd)
   }
   if (lppd->nCopies == 0) lppd->nCopies = 1;
   return TRUE;
+}
+
+LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA lpbi)
+{
+  std::string path;
+  if (!lpbi || !g_folderPresenter || !g_folderPresenter(lpbi, &path) || path.empty()) return nullptr;
+  if (lpbi->pszDisplayName) {
+    std::string name = path.substr(NameStart(path));
+    if (name.empty()) name = path;
+    size_t n = std::min<size_t>(name.size(), MAX_PATH - 1);
+    std::memcpy(lpbi->pszDisplayName, name.data(), n);
+    lpbi->pszDisplayName[n] = 0;
+  }
+  // The item list is the path with its terminator.
+  char* list = (char*)std::malloc(path.size() + 1);
+  if (!list) return nullptr;
+  std::memcpy(list, path.c_str(), path.size() + 1);
+  return (LPITEMIDLIST)list;
+}
+
+BOOL SHGetPathFromIDListA(LPCITEMIDLIST pidl, LPSTR pszPath)
+{
+  if (!pidl || !pszPath) return FALSE;
+  const char* path = (const char*)pidl;
+  size_t n = std::strlen(path);
+  // The caller's buffer holds MAX_PATH characters: a longer path is refused, never cut.
+  if (n >= MAX_PATH) {
+    pszPath[0] = 0;
+    return FALSE;
+  }
+  std::memcpy(pszPath, path, n + 1);
+  return TRUE;
+}
+
+void CoTaskMemFree(void* pv)
+{
+  std::free(pv);
+}
+
+ORVA_FOLDER_DIALOG_PROC OrvaSetFolderDialogProc(ORVA_FOLDER_DIALOG_PROC pfn)
+{
+  ORVA_FOLDER_DIALOG_PROC old = g_folderPresenter;
+  g_folderPresenter = pfn;
+  return old;
 }
 
 ORVA_CHOOSECOLOR_PROC OrvaSetChooseColorProc(ORVA_CHOOSECOLOR_PROC pfn)
@@ -241,6 +298,7 @@ COrvaCommonDialogScript::COrvaCommonDialogScript()
     : m_pfnPrevious(OrvaSetFileDialogProc(&COrvaCommonDialogScript::Present)),
       m_pfnPreviousColor(OrvaSetChooseColorProc(&COrvaCommonDialogScript::PresentColor)),
       m_pfnPreviousPrint(OrvaSetPrintDlgProc(&COrvaCommonDialogScript::PresentPrint)),
+      m_pfnPreviousFolder(OrvaSetFolderDialogProc(&COrvaCommonDialogScript::PresentFolder)),
       m_pPrevious(g_script)
 {
   g_script = this;
@@ -252,6 +310,18 @@ COrvaCommonDialogScript::~COrvaCommonDialogScript()
   OrvaSetFileDialogProc(m_pfnPrevious);
   OrvaSetChooseColorProc(m_pfnPreviousColor);
   OrvaSetPrintDlgProc(m_pfnPreviousPrint);
+  OrvaSetFolderDialogProc(m_pfnPreviousFolder);
+}
+
+BOOL COrvaCommonDialogScript::PresentFolder(LPBROWSEINFOA, std::string* pPath)
+{
+  COrvaCommonDialogScript* s = g_script;
+  if (!s) return FALSE;
+  s->m_folderShown++;
+  if (s->m_folders.empty()) return FALSE;
+  *pPath = s->m_folders.front();
+  s->m_folders.pop_front();
+  return !pPath->empty();
 }
 
 BOOL COrvaCommonDialogScript::PresentColor(LPCHOOSECOLORA, COLORREF* pColor)

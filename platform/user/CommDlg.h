@@ -1,4 +1,5 @@
-// The common dialogs: GetOpenFileName and GetSaveFileName, ChooseColor, PrintDlg.
+// The common dialogs: GetOpenFileName and GetSaveFileName, ChooseColor, PrintDlg, and the scripted
+// answers of tests (the folder picker of ShlObj.h included).
 //
 // The work is split in two. The dialog itself (folders, file list, type filter, the hook and the
 // extra template) is shown by a presenter that the dialog layer installs; it returns what the
@@ -19,6 +20,7 @@
 // with a COrvaCommonDialogScript.
 #pragma once
 
+#include "platform/user/ShlObj.h"
 #include "platform/user/WinUser.h"
 
 #include <deque>
@@ -105,6 +107,26 @@ struct OFNOTIFYA {
 typedef OFNOTIFYA OFNOTIFY;
 typedef OFNOTIFYA* LPOFNOTIFY;
 
+// A hook's requests to the dialog it sits in (hDlg is the dialog, the hook's parent). They return the
+// size the text needs with its terminator (copying what fits), or a negative value on failure.
+#define CommDlg_OpenSave_GetSpec(hDlg, psz, cbmax) \
+  int(SendMessageA(hDlg, CDM_GETSPEC, WPARAM(cbmax), LPARAM(LPSTR(psz))))
+#define CommDlg_OpenSave_GetFilePath(hDlg, psz, cbmax) \
+  int(SendMessageA(hDlg, CDM_GETFILEPATH, WPARAM(cbmax), LPARAM(LPSTR(psz))))
+#define CommDlg_OpenSave_GetFolderPath(hDlg, psz, cbmax) \
+  int(SendMessageA(hDlg, CDM_GETFOLDERPATH, WPARAM(cbmax), LPARAM(LPSTR(psz))))
+#define CommDlg_OpenSave_SetControlText(hDlg, id, text) \
+  void(SendMessageA(hDlg, CDM_SETCONTROLTEXT, WPARAM(id), LPARAM(LPCSTR(text))))
+#define CommDlg_OpenSave_HideControl(hDlg, id) void(SendMessageA(hDlg, CDM_HIDECONTROL, WPARAM(id), 0))
+
+// Control ids of the Open and Save dialog: the folder shown, the list of folders and files (lst2 in
+// explorer-style dialogs, lst1 in the old style), the type combo and the file-name box.
+#define stc1 0x0440
+#define lst1 0x0460
+#define lst2 0x0461
+#define cmb1 0x0470
+#define edt1 0x0480
+
 // CommDlgExtendedError codes.
 #define CDERR_DIALOGFAILURE 0xFFFF
 #define CDERR_STRUCTSIZE 0x0001
@@ -126,15 +148,26 @@ struct ORVA_FILE_DIALOG_ANSWER {
   std::vector<std::string> names;  // names typed or selected (relative to the folder, or full paths)
   DWORD nFilterIndex = 0;          // 0 keeps the caller's
   BOOL bReadOnly = FALSE;
+  BOOL bStored = FALSE;            // already checked and stored (OrvaFileDialogStore)
 };
 // Shows the dialog for pofn and returns what the user confirmed (bSave: a Save dialog). The
 // presenter runs the hook and the extra template; it is called again after a refused answer.
 typedef void (*ORVA_FILE_DIALOG_PROC)(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer);
+// Checks an answer as GetOpenFileName does (telling the user what is wrong; hOwner owns the
+// messages) and stores it in the caller's buffers: 1 when stored, 0 when the user is sent back to the
+// dialog, -1 when the caller's buffer is too small (the dialog ends, the call returns FALSE). A
+// presenter that tells a hook about the confirmed name (CDN_FILEOK) stores first, as the hook reads
+// the buffers, and then answers with bStored.
+int OrvaFileDialogStore(LPOPENFILENAMEA pofn, BOOL bSave, const ORVA_FILE_DIALOG_ANSWER& answer, HWND hOwner);
 // Returns the presenter it replaces.
 ORVA_FILE_DIALOG_PROC OrvaSetFileDialogProc(ORVA_FILE_DIALOG_PROC pfn);
 // The presenter of the window layer: a modal dialog with the folder, its folders and matching files,
 // the file-name box (one name, or several in quotes) and the type combo; the program installs it
-// at start-up (AfxWinMain).
+// at start-up (AfxWinMain). With OFN_ENABLEHOOK the hook is the procedure of a child dialog below
+// those controls (made from the template lpTemplateName of hInstance with OFN_ENABLETEMPLATE, else
+// empty): it gets WM_INITDIALOG (lParam: the OPENFILENAME) and the CDN_ notifications (WM_NOTIFY
+// with an OFNOTIFY; a non-zero DWL_MSGRESULT to CDN_FILEOK keeps the dialog open), and asks its
+// parent with the CDM_ messages. Hooks are served explorer-style with or without OFN_EXPLORER.
 void OrvaFileDialogWindow(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer);
 
 struct CHOOSECOLORA {
@@ -223,6 +256,12 @@ typedef BOOL (*ORVA_CHOOSECOLOR_PROC)(LPCHOOSECOLORA pcc, COLORREF* pColor);
 typedef BOOL (*ORVA_PRINTDLG_PROC)(LPPRINTDLGA ppd, std::string* pPdfPath);
 ORVA_CHOOSECOLOR_PROC OrvaSetChooseColorProc(ORVA_CHOOSECOLOR_PROC pfn);
 ORVA_PRINTDLG_PROC OrvaSetPrintDlgProc(ORVA_PRINTDLG_PROC pfn);
+// The presenters of the window layer, installed at start-up with the file dialog's. The colour
+// dialog: basic and custom swatches, the panel that defines custom colours (red, green, blue). The
+// print dialog: the PDF printer, the print range and the copies; OK asks for the PDF file with a
+// Save dialog ("Print to File"). With PD_PRINTSETUP it shows the printer only and needs no file.
+BOOL OrvaChooseColorWindow(LPCHOOSECOLORA pcc, COLORREF* pColor);
+BOOL OrvaPrintDlgWindow(LPPRINTDLGA ppd, std::string* pPdfPath);
 
 // While one lives, the common dialogs on this program are answered from its queues (Cancel when
 // one is empty) and recorded.
@@ -248,11 +287,15 @@ class COrvaCommonDialogScript {
   void AnswerPrint(const std::string& pdfPath) { m_prints.push_back(pdfPath); }
   int ColorDialogsShown() const { return m_colorShown; }
   int PrintDialogsShown() const { return m_printShown; }
+  // Folder pickers (an empty path cancels).
+  void AnswerFolder(const std::string& path) { m_folders.push_back(path); }
+  int FolderDialogsShown() const { return m_folderShown; }
 
  private:
   static void Present(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANSWER* pAnswer);
   static BOOL PresentColor(LPCHOOSECOLORA pcc, COLORREF* pColor);
   static BOOL PresentPrint(LPPRINTDLGA ppd, std::string* pPdfPath);
+  static BOOL PresentFolder(LPBROWSEINFOA pbi, std::string* pPath);
 
   std::deque<ORVA_FILE_DIALOG_ANSWER> m_answers;
   std::vector<Shown> m_shown;
@@ -260,9 +303,12 @@ class COrvaCommonDialogScript {
   std::deque<std::string> m_prints;
   int m_colorShown = 0;
   int m_printShown = 0;
+  std::deque<std::string> m_folders;
+  int m_folderShown = 0;
   ORVA_FILE_DIALOG_PROC m_pfnPrevious;
   ORVA_CHOOSECOLOR_PROC m_pfnPreviousColor;
   ORVA_PRINTDLG_PROC m_pfnPreviousPrint;
+  ORVA_FOLDER_DIALOG_PROC m_pfnPreviousFolder;
   COrvaCommonDialogScript* m_pPrevious;
 };
 

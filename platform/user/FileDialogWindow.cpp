@@ -1,8 +1,10 @@
 // The window of the Open and Save dialogs: the folder shown, a list of its folders and of the files
-// that the chosen filter matches, the file-name box and the type combo.
+// that the chosen filter matches, the file-name box and the type combo; below them the hook's child
+// dialog, told of what happens through CDN_ notifications and answering CDM_ requests.
 #include "platform/base/ResourceFormats.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/Controls.h"
+#include "platform/user/CommDlgPrivate.h"
 #include "platform/user/Dialog.h"
 
 #include <algorithm>
@@ -14,10 +16,11 @@
 
 namespace {
 
-#define IDC_FOLDER 1088
-#define IDC_FILES 1120
-#define IDC_TYPES 1136
-#define IDC_NAME 1152
+using commdlg::Item;
+
+#define IDC_FOLDER stc1
+#define IDC_TYPES cmb1
+#define IDC_NAME edt1
 
 struct State {
   LPOPENFILENAMEA ofn;
@@ -25,22 +28,8 @@ struct State {
   ORVA_FILE_DIALOG_ANSWER* answer;
   std::string folder;
   std::vector<std::pair<std::string, std::string>> filters;  // text, patterns
+  HWND hook = nullptr;                                       // the hook's child dialog
 };
-
-OrvaDialogItem Item(WORD atom, const char* text, DWORD id, DWORD style, short x, short y, short cx, short cy)
-{
-  OrvaDialogItem it;
-  it.windowClass.isId = true;
-  it.windowClass.id = atom;
-  it.text.name = text ? text : "";
-  it.id = id;
-  it.style = WS_CHILD | WS_VISIBLE | style;
-  it.x = x;
-  it.y = y;
-  it.cx = cx;
-  it.cy = cy;
-  return it;
-}
 
 bool IsFolder(const std::string& path)
 {
@@ -64,10 +53,84 @@ std::string Normal(std::string path)
   return path;
 }
 
+// The list of folders and files: lst2 in an explorer-style dialog, lst1 in the old style.
+HWND FileList(HWND hDlg)
+{
+  HWND h = GetDlgItem(hDlg, lst2);
+  return h ? h : GetDlgItem(hDlg, lst1);
+}
+
+// Tells the hook of an event; returns its DWL_MSGRESULT.
+LRESULT Notify(HWND hDlg, State* s, UINT code)
+{
+  if (!s->hook || !IsWindow(s->hook)) return 0;
+  OFNOTIFYA n = {};
+  n.hdr.hwndFrom = hDlg;
+  n.hdr.idFrom = 0;
+  n.hdr.code = code;
+  n.lpOFN = s->ofn;
+  return SendMessageA(s->hook, WM_NOTIFY, 0, (LPARAM)&n);
+}
+
+// The hook's child dialog from the caller's template (or an empty one), placed below the dialog's
+// own controls; the dialog grows to hold it.
+void CreateHook(HWND hDlg, State* s)
+{
+  LPOPENFILENAMEA ofn = s->ofn;
+  if (!(ofn->Flags & OFN_ENABLEHOOK) && !(ofn->Flags & OFN_ENABLETEMPLATE)) return;
+  OrvaDialogTemplate t;
+  if (ofn->Flags & OFN_ENABLETEMPLATE) {
+    if (!ofn->lpTemplateName || !OrvaLoadDialogTemplate(ofn->hInstance, ofn->lpTemplateName, t)) return;
+  } else {
+    t.hasFont = true;
+    t.pointSize = 8;
+    t.faceName = "MS Sans Serif";
+  }
+  t.style = (t.style & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_MODALFRAME | WS_SYSMENU)) | WS_CHILD |
+            WS_VISIBLE | DS_CONTROL;
+  t.exStyle |= WS_EX_CONTROLPARENT;
+  t.caption.clear();
+  t.x = t.y = 0;
+  DLGPROC proc = (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook ? (DLGPROC)ofn->lpfnHook : nullptr;
+  RECT before;
+  GetClientRect(hDlg, &before);
+  s->hook = OrvaCreateDialogFromTemplate(ofn->hInstance, t, hDlg, proc, (LPARAM)ofn, FALSE);
+  if (!s->hook) return;
+  RECT child;
+  GetWindowRect(s->hook, &child);
+  int cw = child.right - child.left, ch = child.bottom - child.top;
+  SetWindowPos(s->hook, HWND_BOTTOM, 0, before.bottom, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  if (ch > 0 || cw > before.right) {
+    RECT win;
+    GetWindowRect(hDlg, &win);
+    int grow = std::max(0, cw - int(before.right));
+    SetWindowPos(hDlg, nullptr, 0, 0, win.right - win.left + grow, win.bottom - win.top + ch,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// Copies text for a CDM_ request: the size needed with the terminator.
+LRESULT CopyOut(const std::string& text, WPARAM cbMax, LPARAM buffer)
+{
+  if (buffer && cbMax > 0) {
+    size_t n = std::min(text.size(), size_t(cbMax) - 1);
+    std::memcpy((char*)buffer, text.data(), n);
+    ((char*)buffer)[n] = 0;
+  }
+  return LRESULT(text.size() + 1);
+}
+
+std::string ItemText(HWND hDlg, int id)
+{
+  char text[4096] = "";
+  GetDlgItemTextA(hDlg, id, text, sizeof text);
+  return text;
+}
+
 void Fill(HWND hDlg, State* s)
 {
   SetDlgItemTextA(hDlg, IDC_FOLDER, s->folder.c_str());
-  HWND list = GetDlgItem(hDlg, IDC_FILES);
+  HWND list = FileList(hDlg);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   std::vector<std::string> folders, files;
   if (DIR* d = opendir(s->folder.c_str())) {
@@ -131,6 +194,7 @@ void Navigate(HWND hDlg, State* s, const std::string& name)
   s->folder = Normal(Join(s->folder, name));
   SetDlgItemTextA(hDlg, IDC_NAME, "");
   Fill(hDlg, s);
+  Notify(hDlg, s, CDN_FOLDERCHANGE);
 }
 
 void Confirm(HWND hDlg, State* s)
@@ -143,11 +207,22 @@ void Confirm(HWND hDlg, State* s)
     Navigate(hDlg, s, names[0]);
     return;
   }
-  s->answer->bOk = TRUE;
-  s->answer->folder = s->folder;
-  s->answer->names = names;
+  ORVA_FILE_DIALOG_ANSWER a;
+  a.bOk = TRUE;
+  a.folder = s->folder;
+  a.names = names;
   int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
-  s->answer->nFilterIndex = sel >= 0 ? DWORD(sel + 1) : 0;
+  a.nFilterIndex = sel >= 0 ? DWORD(sel + 1) : 0;
+  // Checked and stored first: the hook reads the caller's buffers and may keep the dialog open.
+  int stored = OrvaFileDialogStore(s->ofn, s->save, a, hDlg);
+  if (stored == 0) return;
+  if (stored < 0) {
+    EndDialog(hDlg, IDCANCEL);
+    return;
+  }
+  if (Notify(hDlg, s, CDN_FILEOK) != 0) return;
+  a.bStored = TRUE;
+  *s->answer = a;
   EndDialog(hDlg, IDOK);
 }
 
@@ -172,16 +247,30 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         SetDlgItemTextA(hDlg, IDC_NAME, initial.c_str());
       }
       Fill(hDlg, s);
-      // Centred over the owner.
-      RECT owner, me;
-      HWND hOwner = GetWindow(hDlg, GW_OWNER);
-      if (hOwner && GetWindowRect(hOwner, &owner) && GetWindowRect(hDlg, &me)) {
-        int x = std::max<int>(0, (owner.left + owner.right - (me.right - me.left)) / 2);
-        int y = std::max<int>(0, (owner.top + owner.bottom - (me.bottom - me.top)) / 2);
-        SetWindowPos(hDlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
+      CreateHook(hDlg, s);
+      commdlg::CentreOverOwner(hDlg);
+      // The file-name box has the focus, whatever the hook's dialog took.
+      SetFocus(GetDlgItem(hDlg, IDC_NAME));
+      SendDlgItemMessageA(hDlg, IDC_NAME, EM_SETSEL, 0, -1);
+      Notify(hDlg, s, CDN_INITDONE);
+      Notify(hDlg, s, CDN_FOLDERCHANGE);
+      return FALSE;
+    }
+    case CDM_GETSPEC:
+    case CDM_GETFILEPATH:
+    case CDM_GETFOLDERPATH: {
+      if (!s) return FALSE;
+      std::string text = msg == CDM_GETFOLDERPATH ? s->folder : ItemText(hDlg, IDC_NAME);
+      if (msg == CDM_GETFILEPATH) text = text.empty() ? std::string() : Join(s->folder, text);
+      SetWindowLongA(hDlg, DWL_MSGRESULT, LONG(CopyOut(text, wParam, lParam)));
       return TRUE;
     }
+    case CDM_SETCONTROLTEXT:
+      SetDlgItemTextA(hDlg, int(wParam), (LPCSTR)lParam);
+      return TRUE;
+    case CDM_HIDECONTROL:
+      ShowWindow(GetDlgItem(hDlg, int(wParam)), SW_HIDE);
+      return TRUE;
     case WM_COMMAND:
       if (!s) return FALSE;
       switch (LOWORD(wParam)) {
@@ -192,10 +281,16 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
           EndDialog(hDlg, IDCANCEL);
           return TRUE;
         case IDC_TYPES:
-          if (HIWORD(wParam) == CBN_SELCHANGE) Fill(hDlg, s);
+          if (HIWORD(wParam) == CBN_SELCHANGE) {
+            Fill(hDlg, s);
+            int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
+            if (sel >= 0) s->ofn->nFilterIndex = DWORD(sel + 1);
+            Notify(hDlg, s, CDN_TYPECHANGE);
+          }
           return TRUE;
-        case IDC_FILES: {
-          HWND list = GetDlgItem(hDlg, IDC_FILES);
+        case lst1:
+        case lst2: {
+          HWND list = FileList(hDlg);
           if (HIWORD(wParam) == LBN_SELCHANGE) {
             std::vector<std::string> chosen;
             int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
@@ -212,6 +307,7 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
             else
               for (const std::string& c : chosen) text += (text.empty() ? "\"" : " \"") + c + "\"";
             if (!chosen.empty()) SetDlgItemTextA(hDlg, IDC_NAME, text.c_str());
+            Notify(hDlg, s, CDN_SELCHANGE);
           } else if (HIWORD(wParam) == LBN_DBLCLK) {
             int i = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
             std::string t = ListText(list, i);
@@ -252,20 +348,16 @@ void OrvaFileDialogWindow(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANS
   s.folder = pofn->lpstrInitialDir && IsFolder(pofn->lpstrInitialDir) ? Normal(pofn->lpstrInitialDir)
              : getcwd(cwd, sizeof cwd)                                ? std::string(cwd)
                                                                       : std::string("/");
-  OrvaDialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-  t.cx = 280;
-  t.cy = 156;
-  t.caption = pofn->lpstrTitle ? pofn->lpstrTitle : bSave ? "Save As" : "Open";
-  t.hasFont = true;
-  t.pointSize = 8;
-  t.faceName = "MS Sans Serif";
+  OrvaDialogTemplate t = commdlg::Frame(pofn->lpstrTitle ? pofn->lpstrTitle
+                                        : bSave          ? "Save As"
+                                                         : "Open",
+                                        280, 156);
   DWORD listStyle = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP |
                     ((pofn->Flags & OFN_ALLOWMULTISELECT) ? LBS_EXTENDEDSEL : 0);
   t.items = {
     Item(ORVA_ATOM_STATIC, "Look in:", DWORD(-1), SS_LEFT, 7, 9, 40, 8),
     Item(ORVA_ATOM_STATIC, "", IDC_FOLDER, SS_LEFT | SS_NOPREFIX, 50, 9, 223, 8),
-    Item(ORVA_ATOM_LISTBOX, "", IDC_FILES, listStyle, 7, 22, 266, 84),
+    Item(ORVA_ATOM_LISTBOX, "", (pofn->Flags & OFN_EXPLORER) ? lst2 : lst1, listStyle, 7, 22, 266, 84),
     Item(ORVA_ATOM_STATIC, "File &name:", DWORD(-1), SS_LEFT, 7, 115, 50, 8),
     Item(ORVA_ATOM_EDIT, "", IDC_NAME, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 113, 156, 14),
     Item(ORVA_ATOM_STATIC, "Files of &type:", DWORD(-1), SS_LEFT, 7, 134, 50, 8),

@@ -11,6 +11,7 @@ struct Item {
   std::string text;
   ULONG_PTR data = 0;
   bool selected = false;
+  int height = 0;  // LBS_OWNERDRAWVARIABLE: as WM_MEASUREITEM gave it
 };
 
 struct ListState {
@@ -20,6 +21,7 @@ struct ListState {
   int top = 0;
   int itemHeight = 0;
   int hExtent = 0;
+  int columnWidth = 0;  // LBS_MULTICOLUMN (LB_SETCOLUMNWIDTH); 0: half the box
   bool focus = false;
   bool tracking = false;
   HFONT font = nullptr;
@@ -54,15 +56,102 @@ int ItemHeight(HWND h, ListState* s)
   return tm.tmHeight > 0 ? tm.tmHeight : 13;
 }
 
-int Visible(HWND h, ListState* s)
+// Items laid out in columns (LBS_MULTICOLUMN, scrolled sideways a column at a time), or one below the
+// other, each as high as WM_MEASUREITEM said with LBS_OWNERDRAWVARIABLE.
+bool MultiColumn(HWND h)
+{
+  return (Style(h) & LBS_MULTICOLUMN) != 0;
+}
+
+bool VariableHeight(HWND h)
+{
+  return (Style(h) & LBS_OWNERDRAWVARIABLE) && !MultiColumn(h);
+}
+
+int HeightOf(HWND h, ListState* s, int i)
+{
+  if (VariableHeight(h) && i >= 0 && i < int(s->items.size()) && s->items[size_t(i)].height > 0)
+    return s->items[size_t(i)].height;
+  return ItemHeight(h, s);
+}
+
+RECT Client(HWND h)
 {
   RECT rc;
   GetClientRect(h, &rc);
-  return std::max(1, int(rc.bottom) / ItemHeight(h, s));
+  return rc;
+}
+
+int Rows(HWND h, ListState* s)
+{
+  return std::max(1, int(Client(h).bottom) / ItemHeight(h, s));
+}
+
+int ColumnWidth(HWND h, ListState* s)
+{
+  if (s->columnWidth > 0) return s->columnWidth;
+  return std::max(1, int(Client(h).right) / 2);
+}
+
+// The items shown whole from the top one on.
+int Visible(HWND h, ListState* s)
+{
+  RECT rc = Client(h);
+  if (MultiColumn(h)) return Rows(h, s) * std::max(1, int(rc.right) / ColumnWidth(h, s));
+  if (!VariableHeight(h)) return std::max(1, int(rc.bottom) / ItemHeight(h, s));
+  int n = 0;
+  for (int i = s->top, y = 0; i < int(s->items.size()); ++i, ++n) {
+    y += HeightOf(h, s, i);
+    if (y > rc.bottom) break;
+  }
+  return std::max(1, n);
+}
+
+RECT ItemRect(HWND h, ListState* s, int i)
+{
+  RECT rc = Client(h);
+  if (MultiColumn(h)) {
+    int rows = Rows(h, s), ih = ItemHeight(h, s), cw = ColumnWidth(h, s);
+    int column = (i - s->top) / rows - ((i - s->top) % rows < 0 ? 1 : 0);
+    int row = i - s->top - column * rows;
+    return RECT{column * cw, row * ih, (column + 1) * cw, (row + 1) * ih};
+  }
+  int y = 0;
+  if (i >= s->top)
+    for (int k = s->top; k < i; ++k) y += HeightOf(h, s, k);
+  else
+    for (int k = i; k < s->top; ++k) y -= HeightOf(h, s, k);
+  return RECT{0, y, rc.right, y + HeightOf(h, s, i)};
+}
+
+// The item at a client point (may lie outside 0..count-1).
+int ItemAt(HWND h, ListState* s, int x, int y)
+{
+  if (MultiColumn(h)) {
+    int rows = Rows(h, s), ih = ItemHeight(h, s);
+    int column = x >= 0 ? x / ColumnWidth(h, s) : -1;
+    int row = std::clamp(y >= 0 ? y / ih : -1, -1, rows - 1);
+    return row < 0 ? -1 : s->top + column * rows + row;
+  }
+  if (y < 0) return s->top - 1;
+  int i = s->top;
+  for (int bottom = HeightOf(h, s, i); y >= bottom && i < int(s->items.size());
+       bottom += HeightOf(h, s, ++i)) {
+  }
+  return i;
 }
 
 void UpdateScroll(HWND h, ListState* s)
 {
+  if (MultiColumn(h)) {
+    if (!(Style(h) & WS_HSCROLL)) return;
+    int rows = Rows(h, s), columns = (int(s->items.size()) + rows - 1) / rows;
+    int page = std::max(1, int(Client(h).right) / ColumnWidth(h, s));
+    SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, columns - 1, UINT(page), s->top / rows, 0};
+    if (Style(h) & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
+    SetScrollInfo(h, SB_HORZ, &si, TRUE);
+    return;
+  }
   if (!(Style(h) & WS_VSCROLL)) return;
   SCROLLINFO si = {
     sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, int(s->items.size()) - 1, UINT(Visible(h, s)), s->top, 0};
@@ -70,10 +159,25 @@ void UpdateScroll(HWND h, ListState* s)
   SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
 
+// The highest top index that still fills the box.
+int MaxTop(HWND h, ListState* s)
+{
+  int n = int(s->items.size());
+  if (MultiColumn(h)) {
+    int rows = Rows(h, s), page = std::max(1, int(Client(h).right) / ColumnWidth(h, s));
+    int columns = (n + rows - 1) / rows;
+    return std::max(0, columns - page) * rows;
+  }
+  if (!VariableHeight(h)) return std::max(0, n - std::max(1, int(Client(h).bottom) / ItemHeight(h, s)));
+  int y = 0, i = n;
+  while (i > 0 && y + HeightOf(h, s, i - 1) <= Client(h).bottom) y += HeightOf(h, s, --i);
+  return std::min(i, std::max(0, n - 1));
+}
+
 void SetTop(HWND h, ListState* s, int top)
 {
-  int maxTop = std::max(0, int(s->items.size()) - Visible(h, s));
-  top = std::clamp(top, 0, maxTop);
+  top = std::clamp(top, 0, MaxTop(h, s));
+  if (MultiColumn(h)) top -= top % Rows(h, s);
   if (top != s->top) {
     s->top = top;
     InvalidateRect(h, nullptr, TRUE);
@@ -84,11 +188,21 @@ void SetTop(HWND h, ListState* s, int top)
 void EnsureVisible(HWND h, ListState* s, int i)
 {
   if (i < 0) return;
-  int vis = Visible(h, s);
-  if (i < s->top)
+  if (i < s->top) {
     SetTop(h, s, i);
-  else if (i >= s->top + vis)
-    SetTop(h, s, i - vis + 1);
+    return;
+  }
+  int vis = Visible(h, s);
+  if (i < s->top + vis) return;
+  if (MultiColumn(h)) {
+    int rows = Rows(h, s);
+    SetTop(h, s, (i / rows) * rows - vis + rows);
+    return;
+  }
+  // Variable heights: the lowest top that shows item i whole.
+  int top = i, y = HeightOf(h, s, i);
+  while (top > 0 && y + HeightOf(h, s, top - 1) <= Client(h).bottom) y += HeightOf(h, s, --top);
+  SetTop(h, s, top);
 }
 
 int Compare(const std::string& a, const std::string& b)
@@ -125,13 +239,17 @@ int Insert(HWND h, ListState* s, int at, LPARAM lParam, bool sorted)
   }
   s->items.insert(s->items.begin() + at, item);
   if (s->cur >= at) ++s->cur;
-  if (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
-    if (s->itemHeight <= 0) {
-      MEASUREITEMSTRUCT mis = {ODT_LISTBOX, UINT(GetDlgCtrlID(h)),  UINT(at),
-                               0,           UINT(ItemHeight(h, s)), item.data};
-      if (HWND parent = GetParent(h)) SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+  // Owner-drawn items are measured: each one with LBS_OWNERDRAWVARIABLE, else the first.
+  bool variable = VariableHeight(h);
+  if ((Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && (variable || s->itemHeight <= 0)) {
+    MEASUREITEMSTRUCT mis = {ODT_LISTBOX, UINT(GetDlgCtrlID(h)),  UINT(at),
+                             0,           UINT(ItemHeight(h, s)), item.data};
+    if (HWND parent = GetParent(h)) SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+    if (!IsWindow(h)) return LB_ERR;
+    if (variable)
+      s->items[size_t(at)].height = std::max(1, int(mis.itemHeight));
+    else
       s->itemHeight = int(mis.itemHeight);
-    }
   }
   UpdateScroll(h, s);
   InvalidateRect(h, nullptr, TRUE);
@@ -187,9 +305,9 @@ void Paint(HWND h, ListState* s, HDC hdc)
   SetBkMode(hdc, TRANSPARENT);
   int ih = ItemHeight(h, s);
   for (int i = s->top; i < int(s->items.size()); ++i) {
-    int y = (i - s->top) * ih;
-    if (y >= rc.bottom) break;
-    DrawItem(h, s, hdc, i, RECT{0, y, rc.right, y + ih});
+    RECT r = ItemRect(h, s, i);
+    if (r.left >= rc.right || (!MultiColumn(h) && r.top >= rc.bottom)) break;
+    DrawItem(h, s, hdc, i, r);
   }
   if (s->focus && s->items.empty() && !s->combo) {
     RECT fr = {0, 0, rc.right, ih};
@@ -246,12 +364,6 @@ void UserSelect(HWND h, ListState* s, int i, bool shift, bool ctrl, bool toggle)
   if (changed) Notify(h, s, LBN_SELCHANGE);
 }
 
-int ItemAt(HWND h, ListState* s, int y)
-{
-  int i = s->top + (y >= 0 ? y / ItemHeight(h, s) : -1);
-  return i;
-}
-
 }  // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -301,7 +413,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_LBUTTONDOWN: {
       if (!s->combo && GetFocus() != h) SetFocus(h);
-      int i = ItemAt(h, s, GET_Y_LPARAM(lParam));
+      int i = ItemAt(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       if (i >= 0 && i < n) UserSelect(h, s, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, true);
       s->tracking = true;
       SetCapture(h);
@@ -309,7 +421,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEMOVE:
       if (s->tracking && !(Style(h) & LBS_MULTIPLESEL)) {
-        int i = ItemAt(h, s, GET_Y_LPARAM(lParam));
+        int i = ItemAt(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (i >= 0 && i < n && i != s->cur)
           UserSelect(h, s, i, (Style(h) & LBS_EXTENDEDSEL) != 0, false, false);
       }
@@ -324,16 +436,20 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       Notify(h, s, LBN_DBLCLK);
       return 0;
     case WM_MOUSEWHEEL:
-      SetTop(h, s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+      SetTop(h, s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * (MultiColumn(h) ? Rows(h, s) : 3));
       return 0;
+    case WM_HSCROLL:
     case WM_VSCROLL: {
+      if ((msg == WM_HSCROLL) != MultiColumn(h)) return 0;
+      // A line is an item, or a column in a multi-column box.
+      int line = MultiColumn(h) ? Rows(h, s) : 1;
       int vis = Visible(h, s);
       switch (LOWORD(wParam)) {
         case SB_LINEUP:
-          SetTop(h, s, s->top - 1);
+          SetTop(h, s, s->top - line);
           break;
         case SB_LINEDOWN:
-          SetTop(h, s, s->top + 1);
+          SetTop(h, s, s->top + line);
           break;
         case SB_PAGEUP:
           SetTop(h, s, s->top - vis);
@@ -349,7 +465,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
           break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION:
-          SetTop(h, s, short(HIWORD(wParam)));
+          SetTop(h, s, short(HIWORD(wParam)) * line);
           break;
         default:
           break;
@@ -363,6 +479,11 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       switch (wParam) {
         case VK_UP:
           to = s->cur < 0 ? 0 : cur - 1;
+          break;
+        case VK_LEFT:
+        case VK_RIGHT:
+          if (!MultiColumn(h)) return 0;
+          to = s->cur < 0 ? 0 : cur + (wParam == VK_LEFT ? -1 : 1) * Rows(h, s);
           break;
         case VK_DOWN:
           to = s->cur < 0 ? 0 : cur + 1;
@@ -537,22 +658,30 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       SetTop(h, s, int(wParam));
       return 0;
     case LB_GETITEMHEIGHT:
-      return ItemHeight(h, s);
+      return VariableHeight(h) && valid(wParam) ? HeightOf(h, s, int(wParam)) : ItemHeight(h, s);
     case LB_SETITEMHEIGHT:
-      s->itemHeight = LOWORD(lParam);
+      if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
+      if (VariableHeight(h)) {
+        if (!valid(wParam)) return LB_ERR;
+        s->items[wParam].height = LOWORD(lParam);
+      } else {
+        s->itemHeight = LOWORD(lParam);
+      }
       UpdateScroll(h, s);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_SETCOLUMNWIDTH:
+      s->columnWidth = int(wParam);
+      SetTop(h, s, s->top);
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case LB_GETITEMRECT: {
       if (!lParam || (int(wParam) < 0 || int(wParam) > n)) return LB_ERR;
-      RECT rc;
-      GetClientRect(h, &rc);
-      int ih = ItemHeight(h, s);
-      *(RECT*)lParam = RECT{0, (int(wParam) - s->top) * ih, rc.right, (int(wParam) - s->top + 1) * ih};
+      *(RECT*)lParam = ItemRect(h, s, int(wParam));
       return 1;
     }
     case LB_ITEMFROMPOINT: {
-      int i = ItemAt(h, s, GET_Y_LPARAM(lParam));
+      int i = ItemAt(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       bool outside = i < 0 || i >= n;
       return MAKELONG(std::clamp(i, 0, std::max(0, n - 1)), outside ? 1 : 0);
     }

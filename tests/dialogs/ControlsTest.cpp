@@ -40,6 +40,88 @@ TEST_F(DialogTest, OwnerDrawnControlsWithObjectsDrawThemselves)
   dlg.DestroyWindow();
 }
 
+// Items 10, 15, 20, 10, 15, 20 ... pixels high.
+class CVariableList : public CListBox {
+ public:
+  void MeasureItem(LPMEASUREITEMSTRUCT lpMIS) override
+  {
+    lpMIS->itemHeight = 10 + 5 * (lpMIS->itemID % 3);
+    m_measured.push_back(int(lpMIS->itemID));
+  }
+  void DrawItem(LPDRAWITEMSTRUCT lpDIS) override
+  {
+    m_heights.push_back(int(lpDIS->rcItem.bottom - lpDIS->rcItem.top));
+    ::FillRect(lpDIS->hDC, &lpDIS->rcItem, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+  }
+  std::vector<int> m_measured, m_heights;
+};
+
+TEST_F(DialogTest, VariableHeightListMeasuresEachItemAndScrollsByItems)
+{
+  CDialog dlg;  // passes WM_MEASUREITEM and WM_DRAWITEM on to the list object
+  ASSERT_TRUE(dlg.Create(IDD_EVERY, CWnd::FromHandle(m_hOwner)));
+  dlg.ShowWindow(SW_SHOW);
+  CWnd* owner = &dlg;
+  CVariableList list;
+  ASSERT_TRUE(list.Create(
+    WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+    CRect(10, 10, 110, 60), owner, 78));
+  for (int i = 0; i < 9; ++i) list.AddString(nullptr);
+  OrvaRunUntilIdle();
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}), list.m_measured) << "one WM_MEASUREITEM per item";
+  EXPECT_EQ((std::vector<int>{10, 15, 20, 10}), list.m_heights) << "the items within 50 pixels are drawn";
+  CRect rc;
+  list.GetItemRect(2, &rc);
+  EXPECT_EQ(CRect(0, 25, rc.right, 45), rc);
+  EXPECT_EQ(15, list.GetItemHeight(4));
+  EXPECT_EQ(MAKELONG(1, 0), list.SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 24)));
+  // Selecting the last item scrolls as little as shows it whole: items 6 to 8 take 10 + 15 + 20.
+  list.SetFocus();
+  OrvaPressKey(VK_END);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(8, list.GetCurSel());
+  EXPECT_EQ(6, list.GetTopIndex());
+  list.GetItemRect(8, &rc);
+  EXPECT_EQ(25, rc.top);
+  dlg.DestroyWindow();
+}
+
+TEST_F(DialogTest, MultiColumnListFillsColumnsAndScrollsSideways)
+{
+  HWND h =
+    CreateWindowExA(0, WC_LISTBOX, "",
+                    WS_CHILD | WS_VISIBLE | WS_HSCROLL | LBS_MULTICOLUMN | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                    10, 10, 200, 80, m_hOwner, (HMENU)2, nullptr, nullptr);
+  SendMessageA(h, LB_SETCOLUMNWIDTH, 60, 0);
+  for (int i = 0; i < 20; ++i)
+    SendMessageA(h, LB_ADDSTRING, 0, (LPARAM)("item " + std::to_string(i)).c_str());
+  int ih = int(SendMessageA(h, LB_GETITEMHEIGHT, 0, 0));
+  RECT client;
+  GetClientRect(h, &client);
+  int rows = int(client.bottom) / ih;
+  ASSERT_GT(rows, 1);
+  RECT rc;
+  SendMessageA(h, LB_GETITEMRECT, WPARAM(rows + 1), (LPARAM)&rc);
+  EXPECT_EQ(CRect(60, ih, 120, 2 * ih), CRect(rc)) << "the second column's second item";
+  // A click there selects it; the right arrow moves a row's length on.
+  POINT p = {90, ih + ih / 2};
+  ClientToScreen(h, &p);
+  OrvaClick(p.x, p.y);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(rows + 1, SendMessageA(h, LB_GETCURSEL, 0, 0));
+  OrvaPressKey(VK_RIGHT);
+  OrvaPressKey(VK_RIGHT);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(3 * rows + 1, SendMessageA(h, LB_GETCURSEL, 0, 0));
+  EXPECT_EQ(rows, SendMessageA(h, LB_GETTOPINDEX, 0, 0)) << "three columns fit; the fourth scrolled in";
+  SCROLLINFO si = {sizeof si, SIF_ALL};
+  GetScrollInfo(h, SB_HORZ, &si);
+  EXPECT_EQ(1, si.nPos);
+  SendMessageA(h, WM_HSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(0, SendMessageA(h, LB_GETTOPINDEX, 0, 0));
+  DestroyWindow(h);
+}
+
 TEST_F(DialogTest, ListBoxesSortFindAndSelectByKeys)
 {
   HWND single =

@@ -13,7 +13,9 @@ class FileDialogTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    folder = ::testing::TempDir() + "orva_filedlg";
+    // One folder per test: ctest runs the tests of this file side by side.
+    folder = ::testing::TempDir() + "orva_filedlg_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     for (const char* name : {"a.wav", "b.wav"}) std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));

@@ -1,8 +1,13 @@
-// The Open dialog's window: the folder's entries, moving between folders, and the answer.
+// The windows of the common dialogs: the Open dialog's entries, moving between folders, its hook and
+// template, the folder picker, the colour and the print dialogs.
 #include "MenuTestSupport.h"
+#include "data/menus_ids.h"
+#include "platform/afxwin/ColorDialog.h"
+#include "platform/afxwin/FileDialog.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/MessageBox.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +29,7 @@ LRESULT CALLBACK OwnerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 std::string ListItem(HWND hDlg, int i)
 {
   char text[256] = "";
-  SendDlgItemMessageA(hDlg, 1120, LB_GETTEXT, WPARAM(i), (LPARAM)text);
+  SendDlgItemMessageA(hDlg, lst2, LB_GETTEXT, WPARAM(i), (LPARAM)text);
   return text;
 }
 
@@ -49,7 +54,7 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
   g_idleStep = 0;
   g_onIdle = [&](HWND hDlg, int step) {
     if (step == 0) {
-      int n = int(SendDlgItemMessageA(hDlg, 1120, LB_GETCOUNT, 0, 0));
+      int n = int(SendDlgItemMessageA(hDlg, lst2, LB_GETCOUNT, 0, 0));
       for (int i = 0; i < n; ++i) entries.push_back(ListItem(hDlg, i));
       OrvaSaveScreen(png.c_str());
       SetDlgItemTextA(hDlg, 1152, "sub");  // a folder: the dialog goes there
@@ -92,6 +97,437 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
   ASSERT_TRUE(ok);
   EXPECT_EQ(folder + "/a.wav", std::string(file));
   EXPECT_EQ(1u, ofn.nFilterIndex);
+}
+
+// What the hook of the next test saw, in order.
+struct HookLog {
+  std::vector<std::string> events;
+  std::string infoPath;      // CDM_GETFILEPATH when Info was pressed
+  std::string fileAtFileOk;  // the caller's buffer at CDN_FILEOK
+  int fileOks = 0;
+  HWND dialog = nullptr;
+} g_hook;
+
+UINT_PTR CALLBACK ExtraHook(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  switch (msg) {
+    case WM_INITDIALOG:
+      g_hook.events.push_back(std::string("init ") + ((LPOPENFILENAMEA)lParam)->lpstrTitle);
+      return TRUE;
+    case WM_NOTIFY: {
+      auto* n = (LPOFNOTIFY)lParam;
+      g_hook.dialog = GetParent(hWnd);
+      EXPECT_EQ(GetParent(hWnd), n->hdr.hwndFrom);
+      char folder[512] = "";
+      CommDlg_OpenSave_GetFolderPath(GetParent(hWnd), folder, sizeof folder);
+      switch (n->hdr.code) {
+        case CDN_INITDONE:
+          g_hook.events.push_back("initdone");
+          break;
+        case CDN_FOLDERCHANGE:
+          g_hook.events.push_back("folder " + std::filesystem::path(folder).filename().string());
+          break;
+        case CDN_SELCHANGE: {
+          char spec[256] = "";
+          CommDlg_OpenSave_GetSpec(GetParent(hWnd), spec, sizeof spec);
+          g_hook.events.push_back(std::string("sel ") + spec);
+          break;
+        }
+        case CDN_TYPECHANGE:
+          g_hook.events.push_back("type " + std::to_string(n->lpOFN->nFilterIndex));
+          break;
+        case CDN_FILEOK:
+          g_hook.fileAtFileOk = n->lpOFN->lpstrFile;
+          // The first confirmation is refused: the dialog stays.
+          SetWindowLongA(hWnd, DWL_MSGRESULT, g_hook.fileOks++ == 0 ? 1 : 0);
+          g_hook.events.push_back("fileok");
+          return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == 1041 && HIWORD(wParam) == BN_CLICKED) {
+        char path[512] = "";
+        int needed = CommDlg_OpenSave_GetFilePath(GetParent(hWnd), path, sizeof path);
+        g_hook.infoPath = path;
+        EXPECT_EQ(int(g_hook.infoPath.size() + 1), needed);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
+TEST_F(MenuTest, OpenDialogHookGetsNotificationsAndItsTemplateButtonsActOnTheSelection)
+{
+  std::string folder = ::testing::TempDir() + "orva_open_hook";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/sub");
+  for (const char* name : {"a.wav", "b.wav", "sub/c.wav", "notes.txt"})
+    std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));
+  folder = std::filesystem::canonical(folder).string();
+
+  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
+                  nullptr, "OrvaOpenOwner"};
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
+                               500, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  g_hook = HookLog{};
+  std::string png = ::testing::TempDir() + "menus_open_hook.png";
+  RECT standardList = {}, info = {};
+  g_idleStep = 0;
+  g_onIdle = [&](HWND hDlg, int step) {
+    HWND list = GetDlgItem(hDlg, lst2);
+    if (step == 0) {
+      OrvaSaveScreen(png.c_str());
+      GetWindowRect(list, &standardList);
+      GetWindowRect(OrvaFindControl(hDlg, 1041), &info);
+      // A click on "b.wav" (after "[..]", "[sub]", "a.wav") selects it.
+      RECT item;
+      SendMessageA(list, LB_GETITEMRECT, 3, (LPARAM)&item);
+      MapWindowPoints(list, nullptr, (POINT*)&item, 2);
+      OrvaClick(Center(item).x, Center(item).y);
+    } else if (step == 1) {
+      OrvaClick(Center(info).x, Center(info).y);
+    } else if (step == 2) {
+      SendDlgItemMessageA(hDlg, cmb1, CB_SETCURSEL, 1, 0);
+      SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), (LPARAM)GetDlgItem(hDlg, cmb1));
+      SetDlgItemTextA(hDlg, edt1, "sub");
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else if (step == 3 || step == 4) {
+      SetDlgItemTextA(hDlg, edt1, "c");  // refused by the hook once, then taken
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
+  char file[260] = "";
+  OPENFILENAME ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = "Wave files (*.WAV)\0*.wav\0All files (*.*)\0*.*\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.lpstrTitle = "Pick";
+  ofn.lpstrDefExt = "wav";
+  ofn.lpfnHook = ExtraHook;
+  ofn.lpTemplateName = MAKEINTRESOURCE(IDD_OPEN_EXTRA);
+  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  BOOL ok = GetOpenFileNameA(&ofn);
+  OrvaSetFileDialogProc(old);
+  g_onIdle = nullptr;
+  DestroyWindow(owner);
+  std::filesystem::remove_all(folder);
+  std::printf("screen: %s\n", png.c_str());
+
+  EXPECT_GT(info.top, standardList.bottom) << "the template's buttons lie below the standard controls";
+  EXPECT_EQ((std::vector<std::string>{"init Pick", "initdone", "folder orva_open_hook", "sel b.wav", "type 2",
+                                      "folder sub", "fileok", "fileok"}),
+            g_hook.events);
+  EXPECT_EQ(folder + "/b.wav", g_hook.infoPath);
+  EXPECT_EQ(folder + "/sub/c.wav", g_hook.fileAtFileOk) << "the buffer is filled before the hook is asked";
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(folder + "/sub/c.wav", std::string(file));
+  EXPECT_EQ(2u, ofn.nFilterIndex);
+}
+
+// A program's file dialog: a template with a button that acts on the selection, and a check of the
+// confirmed name.
+class CPickDialog : public CFileDialog {
+ public:
+  explicit CPickDialog(CWnd* pParent)
+      : CFileDialog(TRUE, "wav", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "Wave files|*.wav||", pParent)
+  {
+    SetTemplate(IDD_OPEN_EXTRA);
+  }
+  std::vector<std::string> infos;
+  int folderChanges = 0, initDone = 0, refusals = 0;
+
+ protected:
+  void OnInitDone() override { ++initDone; }
+  void OnFolderChange() override { ++folderChanges; }
+  BOOL OnFileNameOK() override
+  {
+    // Names starting with "x" are not taken.
+    std::string name = (LPCSTR)GetFileName();
+    return name[0] == 'x' ? (++refusals, TRUE) : FALSE;
+  }
+  afx_msg void OnInfo() { infos.push_back((LPCSTR)GetPathName()); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPickDialog, CFileDialog)
+ON_BN_CLICKED(1041, OnInfo)
+END_MESSAGE_MAP()
+
+TEST_F(MenuTest, FileDialogSubclassServesItsTemplateAndChecksTheName)
+{
+  std::string folder = ::testing::TempDir() + "orva_open_subclass";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"a.wav", "x.wav"}) std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));
+  folder = std::filesystem::canonical(folder).string();
+  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
+                  nullptr, "OrvaOpenOwner"};
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
+                               500, nullptr, nullptr, nullptr, nullptr);
+  CPickDialog dlg(CWnd::FromHandle(owner));
+  dlg.m_ofn.lpstrInitialDir = folder.c_str();
+  g_idleStep = 0;
+  g_onIdle = [&](HWND hDlg, int step) {
+    EXPECT_EQ(hDlg, ::GetParent(dlg.m_hWnd));
+    if (step == 0) {
+      SetDlgItemTextA(hDlg, edt1, "a.wav");
+      dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1041, BN_CLICKED), (LPARAM)dlg.GetDlgItem(1041)->m_hWnd);
+      SetDlgItemTextA(hDlg, edt1, "x");
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else if (step == 1) {
+      SetDlgItemTextA(hDlg, edt1, "a");
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
+  INT_PTR result = dlg.DoModal();
+  OrvaSetFileDialogProc(old);
+  g_onIdle = nullptr;
+  DestroyWindow(owner);
+  std::filesystem::remove_all(folder);
+
+  EXPECT_EQ(IDOK, result);
+  EXPECT_EQ(folder + "/a.wav", std::string(dlg.GetPathName()));
+  EXPECT_EQ((std::vector<std::string>{folder + "/a.wav"}), dlg.infos);
+  EXPECT_EQ(1, dlg.initDone);
+  EXPECT_EQ(1, dlg.folderChanges);
+  EXPECT_EQ(1, dlg.refusals);
+  EXPECT_EQ(nullptr, dlg.m_hWnd);
+}
+
+std::vector<std::string> g_folderEvents;
+
+int CALLBACK BrowseCallback(HWND hWnd, UINT msg, LPARAM lParam, LPARAM lpData)
+{
+  if (msg == BFFM_INITIALIZED) {
+    g_folderEvents.push_back("init");
+    SendMessageA(hWnd, BFFM_SETSELECTION, TRUE, lpData);
+  } else if (msg == BFFM_SELCHANGED) {
+    g_folderEvents.push_back(std::filesystem::path((LPCSTR)lParam).filename().string());
+  }
+  return 0;
+}
+
+TEST_F(MenuTest, FolderPickerOpensSubFoldersAndReturnsTheSelection)
+{
+  std::string folder = ::testing::TempDir() + "orva_pick_folder";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/sub/deep");
+  std::filesystem::create_directories(folder + "/other");
+  std::fclose(std::fopen((folder + "/file.wav").c_str(), "wb"));
+  folder = std::filesystem::canonical(folder).string();
+  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
+                  nullptr, "OrvaOpenOwner"};
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
+                               500, nullptr, nullptr, nullptr, nullptr);
+  std::vector<std::string> entries;
+  char caption[64] = "";
+  std::string png = ::testing::TempDir() + "menus_folder_picker.png";
+  auto clickEntry = [](HWND list, int i, bool twice) {
+    RECT item;
+    SendMessageA(list, LB_GETITEMRECT, WPARAM(i), (LPARAM)&item);
+    MapWindowPoints(list, nullptr, (POINT*)&item, 2);
+    if (twice)
+      OrvaDoubleClick(Center(item).x, Center(item).y);
+    else
+      OrvaClick(Center(item).x, Center(item).y);
+  };
+  g_idleStep = 0;
+  g_folderEvents.clear();
+  g_onIdle = [&](HWND hDlg, int step) {
+    HWND list = OrvaFindControl(hDlg, 102);
+    if (step == 0) {
+      GetWindowTextA(hDlg, caption, sizeof caption);
+      for (int i = 0, n = int(SendMessageA(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+        char text[256] = "";
+        SendMessageA(list, LB_GETTEXT, WPARAM(i), (LPARAM)text);
+        entries.push_back(text);
+      }
+      OrvaSaveScreen(png.c_str());
+      clickEntry(list, 2, true);  // opens "[sub]"
+    } else if (step == 1) {
+      clickEntry(list, 1, false);  // selects "[deep]"
+    } else if (step == 2) {
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  ORVA_FOLDER_DIALOG_PROC old = OrvaSetFolderDialogProc(OrvaFolderDialogWindow);
+  char name[MAX_PATH] = "";
+  BROWSEINFO bi = {};
+  bi.hwndOwner = owner;
+  bi.pszDisplayName = name;
+  bi.lpszTitle = "Select the temporary folder:";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS;
+  bi.lpfn = BrowseCallback;
+  bi.lParam = (LPARAM)folder.c_str();
+  LPITEMIDLIST pidl = SHBrowseForFolder(&bi);
+  OrvaSetFolderDialogProc(old);
+  g_onIdle = nullptr;
+  DestroyWindow(owner);
+  std::filesystem::remove_all(folder);
+  std::printf("screen: %s\n", png.c_str());
+
+  EXPECT_STREQ("Browse for Folder", caption);
+  EXPECT_EQ((std::vector<std::string>{"[..]", "[other]", "[sub]"}), entries) << "folders only";
+  ASSERT_TRUE(pidl);
+  char path[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetPathFromIDList(pidl, path));
+  CoTaskMemFree(pidl);
+  EXPECT_EQ(folder + "/sub/deep", std::string(path));
+  EXPECT_STREQ("deep", name);
+  EXPECT_EQ("init", g_folderEvents.front());
+  EXPECT_EQ("deep", g_folderEvents.back());
+}
+
+TEST(FolderPicker, ScriptAnswersAndLongPathsAreRefusedNotCut)
+{
+  COrvaCommonDialogScript script;
+  script.AnswerFolder("/tmp");
+  script.AnswerFolder("/" + std::string(300, 'a'));
+  BROWSEINFO bi = {};
+  LPITEMIDLIST pidl = SHBrowseForFolder(&bi);
+  char path[MAX_PATH] = "";
+  ASSERT_TRUE(pidl && SHGetPathFromIDList(pidl, path));
+  EXPECT_STREQ("/tmp", path);
+  CoTaskMemFree(pidl);
+  pidl = SHBrowseForFolder(&bi);
+  ASSERT_TRUE(pidl);
+  EXPECT_FALSE(SHGetPathFromIDList(pidl, path));
+  EXPECT_STREQ("", path);
+  CoTaskMemFree(pidl);
+  EXPECT_EQ(nullptr, SHBrowseForFolder(&bi)) << "an empty queue cancels";
+  EXPECT_EQ(3, script.FolderDialogsShown());
+}
+
+HWND MakeOwner()
+{
+  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
+                  nullptr, "OrvaOpenOwner"};
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700, 500,
+                         nullptr, nullptr, nullptr, nullptr);
+}
+
+void ClickControl(HWND hDlg, int id)
+{
+  RECT rc;
+  GetWindowRect(OrvaFindControl(hDlg, id), &rc);
+  OrvaClick(Center(rc).x, Center(rc).y);
+}
+
+TEST_F(MenuTest, ColorDialogPicksABasicColourAndDefinesACustomOne)
+{
+  HWND owner = MakeOwner();
+  std::string png = ::testing::TempDir() + "menus_color_dialog.png";
+  int narrow = 0, wide = 0;
+  g_idleStep = 0;
+  g_onIdle = [&](HWND hDlg, int step) {
+    RECT rc;
+    GetWindowRect(hDlg, &rc);
+    if (step == 0) {
+      narrow = rc.right - rc.left;
+      ClickControl(hDlg, 0x1000 + 12);  // the fifth of the second row: cyan
+      ClickControl(hDlg, 719);          // Define Custom Colors >>
+    } else if (step == 1) {
+      wide = rc.right - rc.left;
+      EXPECT_EQ(255u, GetDlgItemInt(hDlg, 707, nullptr, FALSE)) << "green of the colour chosen";
+      SetDlgItemTextA(hDlg, 706, "10");
+      ClickControl(hDlg, 712);  // Add to Custom Colors
+    } else if (step == 2) {
+      OrvaSaveScreen(png.c_str());
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  ORVA_CHOOSECOLOR_PROC old = OrvaSetChooseColorProc(OrvaChooseColorWindow);
+  CColorDialog dlg(RGB(255, 0, 0), 0, CWnd::FromHandle(owner));
+  INT_PTR result = dlg.DoModal();
+  OrvaSetChooseColorProc(old);
+  g_onIdle = nullptr;
+  DestroyWindow(owner);
+  std::printf("screen: %s\n", png.c_str());
+
+  EXPECT_GT(wide, narrow + 100) << "the dialog opened out";
+  ASSERT_EQ(IDOK, result);
+  EXPECT_EQ(RGB(10, 255, 255), dlg.GetColor());
+  EXPECT_EQ(RGB(10, 255, 255), dlg.m_cc.lpCustColors[0]);
+  EXPECT_EQ(RGB(255, 255, 255), dlg.m_cc.lpCustColors[1]);
+}
+
+TEST_F(MenuTest, PrintDialogChecksThePageRangeAndPrintsToTheFileChosen)
+{
+  std::string folder = ::testing::TempDir() + "orva_print_window";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  HWND owner = MakeOwner();
+  COrvaCommonDialogScript script;
+  COrvaMessageBoxScript boxes;
+  script.Answer(folder, {"out"});
+  ORVA_PRINTDLG_PROC old = OrvaSetPrintDlgProc(OrvaPrintDlgWindow);
+  std::string png = ::testing::TempDir() + "menus_print_dialog.png";
+  g_idleStep = 0;
+  g_onIdle = [&](HWND hDlg, int step) {
+    if (step == 0) {
+      OrvaSaveScreen(png.c_str());
+      EXPECT_FALSE(IsWindowEnabled(OrvaFindControl(hDlg, 1057))) << "no selection to print";
+      CheckRadioButton(hDlg, 1056, 1058, 1058);
+      SetDlgItemTextA(hDlg, 1152, "2");
+      SetDlgItemTextA(hDlg, 1153, "9");
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else if (step == 1) {
+      SetDlgItemTextA(hDlg, 1153, "3");
+      SetDlgItemTextA(hDlg, 1154, "2");
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  CPrintDialog dlg(FALSE, PD_RETURNDC | PD_NOSELECTION, CWnd::FromHandle(owner));
+  dlg.m_pd.nMinPage = 1;
+  dlg.m_pd.nMaxPage = 5;
+  INT_PTR result = dlg.DoModal();
+  OrvaSetPrintDlgProc(old);
+  g_onIdle = nullptr;
+  DestroyWindow(owner);
+  std::printf("screen: %s\n", png.c_str());
+
+  ASSERT_EQ(1u, boxes.Boxes().size());
+  EXPECT_EQ("This value is not in the range of 2 to 5.", boxes.LastText());
+  ASSERT_EQ(1u, script.Dialogs().size());
+  EXPECT_EQ("Print to File", script.Dialogs()[0].title);
+  ASSERT_EQ(IDOK, result);
+  EXPECT_TRUE(dlg.m_pd.Flags & PD_PAGENUMS);
+  EXPECT_EQ(2, dlg.m_pd.nFromPage);
+  EXPECT_EQ(3, dlg.m_pd.nToPage);
+  EXPECT_EQ(2, dlg.GetCopies());
+  HDC hdc = dlg.GetPrinterDC();
+  ASSERT_TRUE(hdc);
+  DOCINFO di = {sizeof di, "test", nullptr, nullptr, 0};
+  StartDocA(hdc, &di);
+  StartPage(hdc);
+  EndPage(hdc);
+  EndDoc(hdc);
+  DeleteDC(hdc);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/out.pdf"));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

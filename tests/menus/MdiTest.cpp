@@ -1,8 +1,10 @@
 // MDI frames: arrangements, the Window menu's list, maximised children in the menu bar.
 #include "MenuTestSupport.h"
 #include "data/menus_ids.h"
+#include "platform/afxwin/DialogBar.h"
 #include "platform/afxwin/MdiFrameWnd.h"
 
+#include <cstdio>
 #include <string>
 
 using namespace menutest;
@@ -185,6 +187,110 @@ TEST_F(MdiTest, ChildKindMenuReplacesTheBarWhileActive)
   Pump();
   EXPECT_EQ(frame->m_hMenuDefault, ::GetMenu(frame->m_hWnd));
   EXPECT_TRUE(IsMenu(waveWindow)) << "the shared menu outlives the child";
+}
+
+TEST_F(MdiTest, ChildFramesPaintAndHitTestTheirCaptions)
+{
+  children[0]->DestroyWindow();
+  frame->MDITile(MDITILE_VERTICAL);
+  frame->MDIActivate(children[1]);
+  Pump();
+  std::string path = ::testing::TempDir() + "menus_mdi_children.png";
+  EXPECT_TRUE(OrvaSaveScreen(path.c_str()));
+  std::printf("screen: %s\n", path.c_str());
+  struct Case {
+    CMDIChildWnd* child;
+    DWORD caption;
+    DWORD text;
+  } cases[] = {{children[1], 0x000080, 0xFFFFFF}, {children[2], 0x808080, 0xC0C0C0}};
+  for (const Case& c : cases) {
+    RECT cap;
+    ASSERT_TRUE(OrvaGetCaptionRect(c.child->m_hWnd, &cap));
+    RECT win;
+    c.child->GetWindowRect(&win);
+    EXPECT_GT(cap.top, win.top) << "the caption lies inside the border";
+    // The strip right of the title is caption colour; the title has pixels of the caption text colour.
+    RECT close;
+    ASSERT_TRUE(OrvaGetCaptionButtonRect(c.child->m_hWnd, HTCLOSE, &close));
+    RECT min;
+    ASSERT_TRUE(OrvaGetCaptionButtonRect(c.child->m_hWnd, HTMINBUTTON, &min));
+    EXPECT_EQ(c.caption, OrvaScreenPixel(min.left - 4, (cap.top + cap.bottom) / 2));
+    bool titleShown = false;
+    for (int x = cap.left + 20; x < cap.left + 60 && !titleShown; ++x)
+      for (int y = cap.top; y < cap.bottom && !titleShown; ++y) titleShown = OrvaScreenPixel(x, y) == c.text;
+    EXPECT_TRUE(titleShown);
+    EXPECT_EQ(0xC0C0C0u, OrvaScreenPixel(close.left + 2, close.top + 2)) << "button face";
+    EXPECT_EQ(0xC0C0C0u, OrvaScreenPixel(win.left + 2, (win.top + win.bottom) / 2)) << "sizing border";
+    POINT p = Center(cap);
+    EXPECT_EQ(HTCAPTION, ::SendMessageA(c.child->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
+    p = Center(close);
+    EXPECT_EQ(HTCLOSE, ::SendMessageA(c.child->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
+    EXPECT_EQ(HTLEFT, ::SendMessageA(c.child->m_hWnd, WM_NCHITTEST, 0,
+                                     MAKELPARAM(win.left + 1, (win.top + win.bottom) / 2)));
+  }
+  // A click on the inactive child's caption activates it and repaints both captions.
+  RECT cap;
+  ASSERT_TRUE(OrvaGetCaptionRect(children[2]->m_hWnd, &cap));
+  OrvaClick(cap.left + 100, (cap.top + cap.bottom) / 2);
+  Pump();
+  EXPECT_EQ(children[2], frame->MDIGetActive());
+  EXPECT_EQ(0x000080u, OrvaScreenPixel(cap.left + 100, cap.top + 2));
+  ASSERT_TRUE(OrvaGetCaptionRect(children[1]->m_hWnd, &cap));
+  EXPECT_EQ(0x808080u, OrvaScreenPixel(cap.left + 100, cap.top + 2));
+  // The close button of a child closes it.
+  RECT close;
+  ASSERT_TRUE(OrvaGetCaptionButtonRect(children[1]->m_hWnd, HTCLOSE, &close));
+  HWND closing = children[1]->m_hWnd;
+  OrvaClick(Center(close).x, Center(close).y);
+  Pump();
+  EXPECT_FALSE(::IsWindow(closing));
+}
+
+class CBarFrame : public CMDIFrameWnd {
+ public:
+  int m_news = 0;
+  afx_msg void OnFileNew() { ++m_news; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBarFrame, CMDIFrameWnd)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
+END_MESSAGE_MAP()
+
+TEST_F(MenuTest, DialogBarDocksAtTheTopAndItsButtonsAreTheFramesCommands)
+{
+  auto* frame = new CBarFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAIN));
+  AfxGetApp()->m_pMainWnd = frame;
+  frame->MoveWindow(0, 0, 640, 480);
+  frame->ShowWindow(SW_SHOW);
+  CDialogBar bar;
+  ASSERT_TRUE(bar.Create(frame, IDD_BUTTON_BAR, WS_VISIBLE | CBRS_TOP, AFX_IDW_DIALOGBAR));
+  auto* child = new CMDIChildWnd;
+  ASSERT_TRUE(child->Create(nullptr, "One", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                            CFrameWnd::rectDefault, frame));
+  frame->MoveWindow(0, 0, 600, 400);  // a new size lays the bar out again
+  Pump();
+  CRect client, barRect, mdi;
+  frame->GetClientRect(&client);
+  bar.GetWindowRect(&barRect);
+  frame->ScreenToClient(&barRect);
+  ::GetWindowRect(frame->m_hWndMDIClient, &mdi);
+  frame->ScreenToClient(&mdi);
+  EXPECT_EQ(CRect(0, 0, client.right, barRect.bottom), barRect) << "across the top";
+  EXPECT_GT(barRect.Height(), 20);
+  EXPECT_EQ(CRect(0, barRect.bottom, client.right, client.bottom), mdi) << "the MDI client takes the rest";
+  // Idle time: a button without a handler is disabled; a click on the other reaches the frame.
+  AfxGetApp()->OnIdle(0);
+  EXPECT_TRUE(bar.GetDlgItem(ID_FILE_NEW)->IsWindowEnabled());
+  EXPECT_FALSE(bar.GetDlgItem(ID_WAVE_PLAY)->IsWindowEnabled());
+  POINT p = OrvaClientCenter(bar.GetDlgItem(ID_FILE_NEW)->m_hWnd);
+  OrvaClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(1, frame->m_news);
+  std::string path = ::testing::TempDir() + "menus_dialog_bar.png";
+  EXPECT_TRUE(OrvaSaveScreen(path.c_str()));
+  std::printf("screen: %s\n", path.c_str());
 }
 
 TEST_F(MdiTest, ScreenWithOpenMenu)

@@ -3,6 +3,8 @@
 
 #define IDR_MAIN 128
 #define IDR_CHILD 129
+#define IDD_OPEN_EXTRA 130
+#define IDD_BUTTON_BAR 131
 #define ID_FILE_NEW 101
 #define ID_FILE_OPEN 102
 #define ID_FILE_EXIT 103

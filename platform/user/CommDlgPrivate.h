@@ -1,0 +1,18 @@
+// Helpers shared by the windows of the common dialogs (internal to the window layer).
+#pragma once
+
+#include "platform/base/ResourceFormats.h"
+#include "platform/user/Dialog.h"
+
+#include <string>
+
+namespace commdlg {
+
+// One control of a template built in code (position and size in dialog units).
+OrvaDialogItem Item(WORD atom, const char* text, DWORD id, DWORD style, short x, short y, short cx, short cy);
+// A modal frame with a caption in "MS Sans Serif" 8, cx by cy dialog units.
+OrvaDialogTemplate Frame(const std::string& caption, short cx, short cy);
+// Centres a dialog over its owner, no further left or up than the screen's origin.
+void CentreOverOwner(HWND hDlg);
+
+}  // namespace commdlg
