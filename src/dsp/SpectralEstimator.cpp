@@ -242,21 +242,10 @@ void CSpectralEstimator::ToPredictor(const float* pReflection)
   }
 }
 
-BOOL CSpectralEstimator::Autocorrelation(const float* x)
+bool CSpectralEstimator::Levinson(const float* R, int p, float* a, float* k, float* old, float& E)
 {
-  if (!m_bOk) return FALSE;
-  const int N = m_nFrameLength, p = m_nOrder;
-  float* R = m_correlation.data();
-  for (int L = 0; L <= p; ++L) {
-    float s = 0;
-    for (int i = 1; i <= N - L - 2; ++i) s += x[i] * x[i + L];
-    R[L + 1] = s;
-  }
-  float E = R[1];
-  if (!(E > 0.0f)) return FALSE;
-  float* k = m_reflection.data();
-  float* a = m_predictor.data();
-  float* old = m_scratch.data();
+  E = R[1];
+  if (!(E > 0.0f)) return false;
   k[0] = -R[2] / R[1];
   a[0] = k[0];
   E = E * (1.0f - k[0] * k[0]);
@@ -269,8 +258,23 @@ BOOL CSpectralEstimator::Autocorrelation(const float* x)
     a[m - 1] = km;
     k[m - 1] = km;
     E = E * (1.0f - km * km);
-    if (!(E > 0.0f)) return FALSE;
+    if (!(E > 0.0f)) return false;
   }
+  return true;
+}
+
+BOOL CSpectralEstimator::Autocorrelation(const float* x)
+{
+  if (!m_bOk) return FALSE;
+  const int N = m_nFrameLength, p = m_nOrder;
+  float* R = m_correlation.data();
+  for (int L = 0; L <= p; ++L) {
+    float s = 0;
+    for (int i = 1; i <= N - L - 2; ++i) s += x[i] * x[i + L];
+    R[L + 1] = s;
+  }
+  float E = 0.0f;
+  if (!Levinson(R, p, m_predictor.data(), m_reflection.data(), m_scratch.data(), E)) return FALSE;
   m_fErrorPower = E;
   return TRUE;
 }

@@ -88,22 +88,8 @@ bool Predictor4(const float* x, int N, float* pA)
     if (i <= N - 5) s3 += v * x[i + 3];
   }
   const float R[6] = {0.0f, s0, s1, s2, s3, s4};
-  float E = R[1];
-  if (!(E > 0.0f)) return false;
-  float a[4], old[4];
-  const float k0 = -R[2] / R[1];
-  a[0] = k0;
-  E = E * (1.0f - k0 * k0);
-  for (int m = 2; m <= 4; ++m) {
-    float s = R[m + 1];
-    for (int j = 1; j <= m - 1; ++j) s += a[j - 1] * R[m - j + 1];
-    const float km = -s / E;
-    for (int j = 0; j < m - 1; ++j) old[j] = a[j];
-    for (int j = 1; j <= m - 1; ++j) a[j - 1] = old[j - 1] + km * old[m - j - 1];
-    a[m - 1] = km;
-    E = E * (1.0f - km * km);
-    if (!(E > 0.0f)) return false;
-  }
+  float a[4], k[4], old[4], E;
+  if (!CSpectralEstimator::Levinson(R, 4, a, k, old, E)) return false;
   std::copy(a, a + 4, pA);
   return true;
 }
