@@ -40,7 +40,8 @@ class Pic:
             self.hline(x0 + i, x1 - i, y1 - i, br)
             self.vline(x1 - i, y0 + i, y1 - i, br)
 
-    def save(self, name):
+    def rows(self):
+        # Bottom-up rows of BGR bytes, each padded to 4 bytes.
         row = (self.w * 3 + 3) & ~3
         data = bytearray()
         for y in range(self.h - 1, -1, -1):
@@ -49,10 +50,25 @@ class Pic:
                 line += bytes((b, g, r))
             line += bytes(row - len(line))
             data += line
+        return bytes(data)
+
+    def save(self, name):
+        data = self.rows()
         header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
         info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(header + info + data)
+
+    def save_ico(self, path):
+        # One 24-bit image with an empty AND mask.
+        data = self.rows()
+        mask = b"\0" * ((self.w + 31) // 32 * 4 * self.h)
+        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h * 2, 1, 24, 0, len(data) + len(mask), 0, 0, 0, 0)
+        image = info + data + mask
+        header = struct.pack("<HHH", 0, 1, 1)
+        entry = struct.pack("<BBBBHHII", self.w, self.h, 0, 0, 1, 24, len(image), 6 + 16)
+        with open(path, "wb") as f:
+            f.write(header + entry + image)
 
 
 # Skin borders (up, pressed) of each kind; a skin shows its frame inside those borders.
