@@ -33,20 +33,47 @@ std::string ListItem(HWND hDlg, int i)
   return text;
 }
 
-TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
+HWND MakeOwner()
 {
-  std::string folder = ::testing::TempDir() + "orva_open_window";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder + "/sub");
-  for (const char* name : {"a.wav", "b.WAV", "notes.txt"})
-    std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));
-  folder = std::filesystem::canonical(folder).string();
-
   WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
                   nullptr, "OrvaOpenOwner"};
   RegisterClassA(&wc);
-  HWND owner = CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
-                               500, nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700, 500,
+                         nullptr, nullptr, nullptr, nullptr);
+}
+
+// A fresh folder of the test with the given sub-folders and empty files; returns its canonical path.
+std::string MakeFolder(const char* name, std::initializer_list<const char*> folders,
+                       std::initializer_list<const char*> files)
+{
+  std::string folder = ::testing::TempDir() + name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const char* sub : folders) std::filesystem::create_directories(folder + "/" + sub);
+  for (const char* file : files) std::fclose(std::fopen((folder + "/" + file).c_str(), "wb"));
+  return std::filesystem::canonical(folder).string();
+}
+
+// An Open request for wave files in the folder into the buffer.
+OPENFILENAME WaveFilesRequest(HWND owner, char (&file)[260], const std::string& folder)
+{
+  OPENFILENAME ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = "Wave files (*.WAV)\0*.wav\0All files (*.*)\0*.*\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.lpstrDefExt = "wav";
+  return ofn;
+}
+
+TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
+{
+  const std::string folder = MakeFolder("orva_open_window", {"sub"}, {"a.wav", "b.WAV", "notes.txt"});
+
+  HWND owner = MakeOwner();
   ASSERT_TRUE(owner);
   std::vector<std::string> entries;
   std::string png = ::testing::TempDir() + "menus_open_dialog.png";
@@ -74,15 +101,7 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
   };
   ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
   char file[260] = "";
-  OPENFILENAME ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = "Wave files (*.WAV)\0*.wav\0All files (*.*)\0*.*\0";
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrInitialDir = folder.c_str();
-  ofn.lpstrDefExt = "wav";
+  OPENFILENAME ofn = WaveFilesRequest(owner, file, folder);
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER;
   BOOL ok = GetOpenFileNameA(&ofn);
   OrvaSetFileDialogProc(old);
@@ -160,18 +179,10 @@ UINT_PTR CALLBACK ExtraHook(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 TEST_F(MenuTest, OpenDialogHookGetsNotificationsAndItsTemplateButtonsActOnTheSelection)
 {
-  std::string folder = ::testing::TempDir() + "orva_open_hook";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder + "/sub");
-  for (const char* name : {"a.wav", "b.wav", "sub/c.wav", "notes.txt"})
-    std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));
-  folder = std::filesystem::canonical(folder).string();
+  const std::string folder =
+    MakeFolder("orva_open_hook", {"sub"}, {"a.wav", "b.wav", "sub/c.wav", "notes.txt"});
 
-  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
-                  nullptr, "OrvaOpenOwner"};
-  RegisterClassA(&wc);
-  HWND owner = CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
-                               500, nullptr, nullptr, nullptr, nullptr);
+  HWND owner = MakeOwner();
   ASSERT_TRUE(owner);
   g_hook = HookLog{};
   std::string png = ::testing::TempDir() + "menus_open_hook.png";
@@ -204,16 +215,8 @@ TEST_F(MenuTest, OpenDialogHookGetsNotificationsAndItsTemplateButtonsActOnTheSel
   };
   ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
   char file[260] = "";
-  OPENFILENAME ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = "Wave files (*.WAV)\0*.wav\0All files (*.*)\0*.*\0";
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrInitialDir = folder.c_str();
+  OPENFILENAME ofn = WaveFilesRequest(owner, file, folder);
   ofn.lpstrTitle = "Pick";
-  ofn.lpstrDefExt = "wav";
   ofn.lpfnHook = ExtraHook;
   ofn.lpTemplateName = MAKEINTRESOURCE(IDD_OPEN_EXTRA);
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
@@ -266,16 +269,8 @@ END_MESSAGE_MAP()
 
 TEST_F(MenuTest, FileDialogSubclassServesItsTemplateAndChecksTheName)
 {
-  std::string folder = ::testing::TempDir() + "orva_open_subclass";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  for (const char* name : {"a.wav", "x.wav"}) std::fclose(std::fopen((folder + "/" + name).c_str(), "wb"));
-  folder = std::filesystem::canonical(folder).string();
-  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
-                  nullptr, "OrvaOpenOwner"};
-  RegisterClassA(&wc);
-  HWND owner = CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
-                               500, nullptr, nullptr, nullptr, nullptr);
+  const std::string folder = MakeFolder("orva_open_subclass", {}, {"a.wav", "x.wav"});
+  HWND owner = MakeOwner();
   CPickDialog dlg(CWnd::FromHandle(owner));
   dlg.m_ofn.lpstrInitialDir = folder.c_str();
   g_idleStep = 0;
@@ -324,17 +319,8 @@ int CALLBACK BrowseCallback(HWND hWnd, UINT msg, LPARAM lParam, LPARAM lpData)
 
 TEST_F(MenuTest, FolderPickerOpensSubFoldersAndReturnsTheSelection)
 {
-  std::string folder = ::testing::TempDir() + "orva_pick_folder";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder + "/sub/deep");
-  std::filesystem::create_directories(folder + "/other");
-  std::fclose(std::fopen((folder + "/file.wav").c_str(), "wb"));
-  folder = std::filesystem::canonical(folder).string();
-  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
-                  nullptr, "OrvaOpenOwner"};
-  RegisterClassA(&wc);
-  HWND owner = CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700,
-                               500, nullptr, nullptr, nullptr, nullptr);
+  const std::string folder = MakeFolder("orva_pick_folder", {"sub/deep", "other"}, {"file.wav"});
+  HWND owner = MakeOwner();
   std::vector<std::string> entries;
   char caption[64] = "";
   std::string png = ::testing::TempDir() + "menus_folder_picker.png";
@@ -414,15 +400,6 @@ TEST(FolderPicker, ScriptAnswersAndLongPathsAreRefusedNotCut)
   CoTaskMemFree(pidl);
   EXPECT_EQ(nullptr, SHBrowseForFolder(&bi)) << "an empty queue cancels";
   EXPECT_EQ(3, script.FolderDialogsShown());
-}
-
-HWND MakeOwner()
-{
-  WNDCLASSA wc = {0,       OwnerProc,      0, 0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_BTNFACE + 1),
-                  nullptr, "OrvaOpenOwner"};
-  RegisterClassA(&wc);
-  return CreateWindowExA(0, "OrvaOpenOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 700, 500,
-                         nullptr, nullptr, nullptr, nullptr);
 }
 
 void ClickControl(HWND hDlg, int id)
