@@ -326,8 +326,12 @@ BOOL CNoisePrintManager::ImportNoisePrint(const char* pszPath, CDeHissProgress& 
     messages.ErrorMessage(IDS_NOISEPRINT_READ_FAILED);
     return FALSE;
   }
+  // An export file carries no audition sample: "0.nps" belongs to the print it replaces.
+  print.m_raw.bHasSample = 0;
+  print.m_raw.nSampleNumber = 0;
   GetCurrentNoisePrint() = print;
   GetCurrentNoiseModels().m_bLoaded = 1;
+  GetNoisePrintLibraryState().m_nCurrentIndex = -1;
   return TRUE;
 }
 
