@@ -102,7 +102,7 @@ BEGIN_MESSAGE_MAP(CNoisePrintManagerDlg, COwnerDialog)
 END_MESSAGE_MAP()
 
 CNoisePrintManagerDlg::CNoisePrintManagerDlg(CWnd* pParent)
-    : COwnerDialog(IDD_NOISEPRINT_MANAGER, pParent, TRUE, 1, nullptr), m_pParentWnd(pParent)
+    : COwnerDialog(IDD_NOISEPRINT_MANAGER, pParent, TRUE, 1, nullptr), m_pParentWnd(pParent), m_messages(this)
 {
   // Add, Rename and Import of the library ask for names through the name dialog.
   SetNoisePrintNameProc(NoisePrintNameFromDialog);
@@ -125,9 +125,7 @@ int CNoisePrintManagerDlg::Notify()
 
 void CNoisePrintManagerDlg::FillComboBox()
 {
-  SendDlgItemMessage(IDC_NP_LIST, CB_RESETCONTENT);
-  for (const CString& name : m_library.GetNames())
-    SendDlgItemMessage(IDC_NP_LIST, CB_ADDSTRING, 0, (LPARAM)(LPCSTR)name);
+  m_library.FillComboBox(::GetDlgItem(m_hWnd, IDC_NP_LIST));
 }
 
 BOOL CNoisePrintManagerDlg::OnInitDialog()

@@ -3,6 +3,7 @@
 
 #include "platform/afxwin/Dialog.h"
 #include "restoration/DeHissIO.h"
+#include "restoration/DeHissProgressWindow.h"
 #include "restoration/NoisePrintManager.h"
 #include "ui/OwnerDialog.h"
 
@@ -75,8 +76,8 @@ class CNoisePrintManagerDlg : public COwnerDialog {
   CWnd* m_pParentWnd = nullptr;
   NOTIFYPROC m_pNotify = nullptr;
   int m_nBottom = -1;
-  // Messages of the file work (the default boxes).
-  CDeHissProgress m_messages;
+  // Progress of Take over the dialog, and the messages of its buttons.
+  CDeHissProgressWindow m_messages;
 
  protected:
   afx_msg void OnTake();

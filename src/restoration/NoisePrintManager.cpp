@@ -11,6 +11,7 @@
 #include "platform/afx/File.h"
 #include "platform/base/Files.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/user/Controls.h"
 #include "restoration/DeHissIO.h"
 #include "restoration/NoisePrintEstimate.h"
 
@@ -167,6 +168,12 @@ std::vector<CString> CNoisePrintManager::GetNames() const
   std::vector<CString> names;
   for (const CNoisePrint& p : m_prints) names.push_back(p.GetName());
   return names;
+}
+
+void CNoisePrintManager::FillComboBox(HWND hCombo) const
+{
+  ::SendMessageA(hCombo, CB_RESETCONTENT, 0, 0);
+  for (const CNoisePrint& p : m_prints) ::SendMessageA(hCombo, CB_ADDSTRING, 0, (LPARAM)(LPCSTR)p.GetName());
 }
 
 int CNoisePrintManager::Select(int n)

@@ -255,7 +255,8 @@ TEST_F(NoisePrintDialogTest, ButtonsFollowThePrintAndTheSelection)
     Click(h, IDC_NP_TAKE);
   });
   Then([](HWND h) {
-    // A new take is no entry: nothing selected, Rename and Remove off.
+    // A new take is no entry: nothing selected, Rename and Remove off. Its progress window is gone.
+    EXPECT_EQ(OrvaFindWindow(nullptr, nullptr, "ORVA - Processing"), nullptr);
     EXPECT_EQ(ComboSelection(h), -1);
     EXPECT_EQ(Buttons(h), (std::vector<bool>{true, true, false, false, true}));
     EXPECT_EQ(CurrentNoisePrintName(), CString("Anonymous"));
