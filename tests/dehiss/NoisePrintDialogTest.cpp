@@ -175,8 +175,8 @@ class NoisePrintDialogTest : public testing::Test {
     GetCurrentNoisePrint() = CNoisePrint();
     GetCurrentNoiseModels().m_bLoaded = 0;
     CurrentNoisePrintName() = "none";
-    m_hOwner = CreateWindowExA(0, "NoisePrintTestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024,
-                               740, nullptr, nullptr, nullptr, nullptr);
+    m_hOwner = CreateWindowExA(0, "NoisePrintTestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                               1024, 740, nullptr, nullptr, nullptr, nullptr);
     OrvaRunUntilIdle();
     m_view.SetFrames16(ToShort(WhiteNoise(22050, 300.0, 5)));
     m_view.m_nBlockStart = 0;
@@ -467,8 +467,8 @@ TEST_F(NoisePrintDialogTest, AuditionPlaysTheSampleThroughTheDevice)
 // The format fields of the DeNoise dialogs, and the format check before a run.
 TEST_F(NoisePrintDialogTest, FormatFieldsAndCompatibility)
 {
-  HWND hDlg = CreateWindowExA(0, "NoisePrintTestOwner", "Fields", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, m_hOwner, nullptr,
-                              nullptr, nullptr);
+  HWND hDlg = CreateWindowExA(0, "NoisePrintTestOwner", "Fields", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                              m_hOwner, nullptr, nullptr, nullptr);
   for (int id : {1105, 1110, 1113, 1114, 1115, 1116})
     CreateWindowExA(0, "Static", "old", WS_CHILD | WS_VISIBLE, 0, 20 * (id - 1105), 280, 16, hDlg,
                     (HMENU)(INT_PTR)id, nullptr, nullptr);
