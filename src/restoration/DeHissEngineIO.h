@@ -1,12 +1,13 @@
 // The DeHiss/DeNoise engine's transfers over the block-engine I/O base: in file mode a source wave
 // file and the engine's own result file, in port mode the processor's call-backs and engine lock.
-// Progress and messages are those of CDeHissProgress (message boxes; no progress window until the
-// progress dialogs join).
+// Messages are message boxes; the engine's own progress dialog opens over the progress parent
+// when one is given (none without: tests and callers with their own progress).
 #pragma once
 
 #include "core/SoundEngineBase.h"
 #include "core/WaveFile.h"
 #include "restoration/DeHissIO.h"
+#include "restoration/DeHissProgressWindow.h"
 
 class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
  public:
@@ -29,7 +30,21 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
 
   CWaveFile& Result() { return m_result; }
 
+  void SetProgressParent(CWnd* pParent)
+  {
+    m_progress.SetParent(pParent);
+    m_bProgressWindow = pParent != nullptr;
+  }
+  void OpenProgress(BOOL bTimed) override
+  {
+    if (m_bProgressWindow) m_progress.OpenProgress(bTimed);
+  }
+  int SetPercent(int nPercent, BOOL bPump) override { return m_progress.SetPercent(nPercent, bPump); }
+  void CloseProgress() override { m_progress.CloseProgress(); }
+
  private:
+  CDeHissProgressWindow m_progress;
+  BOOL m_bProgressWindow = FALSE;
   CWaveFile m_result;
   BOOL m_bOldConvert = TRUE;
   BOOL m_bOldParking = FALSE;
