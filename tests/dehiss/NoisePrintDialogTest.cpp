@@ -208,9 +208,10 @@ class NoisePrintDialogTest : public testing::Test {
     ASSERT_TRUE(library.Save());
   }
 
-  INT_PTR RunManager(BOOL bSource)
+  INT_PTR RunManager(BOOL bSource, int nBottom = -1)
   {
     CScriptedManagerDlg dlg(CWnd::FromHandle(m_hOwner));
+    dlg.m_nBottom = nBottom;
     if (bSource) {
       dlg.m_pSource = &m_view;
       dlg.m_hSourceWnd = m_hOwner;
@@ -234,9 +235,12 @@ TEST_F(NoisePrintDialogTest, ButtonsFollowThePrintAndTheSelection)
     EXPECT_EQ(Text(h), "Noiseprint manager");
     EXPECT_EQ(Buttons(h), (std::vector<bool>{false, false, false, false, false}));
     EXPECT_TRUE(ComboItems(h).empty());
+    RECT rc;
+    GetWindowRect(h, &rc);
+    EXPECT_EQ(rc.bottom, 600);  // the opener's bottom position
     Click(h, IDOK);
   });
-  EXPECT_EQ(RunManager(FALSE), IDOK);
+  EXPECT_EQ(RunManager(FALSE, 600), IDOK);
   EXPECT_EQ(FileBytes(m_pFolder->File("orvawin.npl")), (std::vector<BYTE>{0, 0, 1, 0, 0, 0}));
   EXPECT_EQ(CurrentNoisePrintName(), CString("none"));
 
