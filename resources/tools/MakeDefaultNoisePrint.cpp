@@ -46,6 +46,25 @@ std::vector<SHORT> MakeHiss(int nFrames)
 
 }  // namespace
 
+// The program's string table is made from this generator's output, so the generator has none:
+// its messages go to stderr by id.
+CString DeHissLoadString(UINT nId)
+{
+  return CString();
+}
+void DeHissErrorBox(UINT nId)
+{
+  std::fprintf(stderr, "MakeDefaultNoisePrint: message %u\n", nId);
+}
+void DeHissErrorText(const char* pszText)
+{
+  std::fprintf(stderr, "MakeDefaultNoisePrint: %s\n", pszText);
+}
+void DeHissInfoText(const char* pszText)
+{
+  std::fprintf(stderr, "MakeDefaultNoisePrint: %s\n", pszText);
+}
+
 int main(int argc, char** argv)
 {
   if (argc != 2) {

@@ -1,7 +1,8 @@
 // The DeHiss/DeNoise engine's transfers over the block-engine I/O base: in file mode a source wave
 // file and the engine's own result file, in port mode the processor's call-backs and engine lock.
-// Progress and messages are those of CDeHissProgress (message boxes; no progress window until the
-// progress dialogs join). The source is read ahead in chunks of a fixed size.
+// Messages are message boxes; the engine's own progress dialog opens over the progress parent
+// when one is given (none without: tests and callers with their own progress). The source is read
+// ahead in chunks of a fixed size.
 #pragma once
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/SoundEngineBase.h"
 #include "core/WaveFile.h"
 #include "restoration/DeHissIO.h"
+#include "restoration/DeHissProgressWindow.h"
 
 class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
  public:
@@ -31,6 +33,18 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
 
   CWaveFile& Result() { return m_result; }
 
+  void SetProgressParent(CWnd* pParent)
+  {
+    m_progress.SetParent(pParent);
+    m_bProgressWindow = pParent != nullptr;
+  }
+  void OpenProgress(BOOL bTimed) override
+  {
+    if (m_bProgressWindow) m_progress.OpenProgress(bTimed);
+  }
+  int SetPercent(int nPercent, BOOL bPump) override { return m_progress.SetPercent(nPercent, bPump); }
+  void CloseProgress() override { m_progress.CloseProgress(); }
+
  private:
   // File mode reads the source ahead in chunks: the engine asks for a step of frames at a time.
   enum { READ_AHEAD_FRAMES = 16384 };
@@ -40,6 +54,8 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   LONG m_nAheadStart = 0;       // frames m_nAheadStart .. + m_nAheadFrames are in m_readAhead
   int m_nAheadFrames = 0;
 
+  CDeHissProgressWindow m_progress;
+  BOOL m_bProgressWindow = FALSE;
   CWaveFile m_result;
   BOOL m_bOldConvert = TRUE;
   BOOL m_bOldParking = FALSE;

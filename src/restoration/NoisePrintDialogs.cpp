@@ -3,13 +3,17 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/WaveFile.h"
+#include "core/WaveOut.h"
+#include "dsp/WaveView.h"
 #include "platform/afxwin/FileDialog.h"
+#include "platform/base/Files.h"
 #include "restoration/DeHissMessages.h"
 #include "restoration/NoisePrintEstimate.h"
 
 namespace {
 
-std::atomic<NOISEPRINTAUDITIONPROC> g_pAuditionProc{nullptr};
+std::atomic<NOISEPRINTAUDITIONPROC> g_pAuditionProc{PlayNoisePrintSample};
 
 const char kNptFilter[] = "Noiseprint Files (*.npt)|*.npt|All Files (*.*)|*.*||";
 
@@ -22,7 +26,26 @@ BOOL PrintLoaded()
 
 void SetNoisePrintAuditionProc(NOISEPRINTAUDITIONPROC pProc)
 {
-  g_pAuditionProc.store(pProc);
+  g_pAuditionProc.store(pProc ? pProc : PlayNoisePrintSample);
+}
+
+BOOL PlayNoisePrintSample(const char* pszPath, HWND hOwner)
+{
+  // Opening never creates a missing sample file.
+  if (GetFileAttributesA(pszPath) == INVALID_FILE_ATTRIBUTES) return FALSE;
+  LONG nFrames = 0;
+  {
+    CWaveFile file;
+    const BOOL bShow = g_bShowFileErrors;
+    g_bShowFileErrors = FALSE;
+    if (file.Open(pszPath, 0)) {
+      if (file.IsHeaderValid()) nFrames = file.GetLength();
+      file.Close();
+    }
+    g_bShowFileErrors = bShow;
+  }
+  if (nFrames <= 0) return FALSE;
+  return PlayWaveFileRange(pszPath, CWnd::FromHandle(hOwner), 0, int(nFrames), nullptr, 0, FALSE);
 }
 
 // ---- name dialog
@@ -44,7 +67,16 @@ BOOL CNoisePrintNameDlg::OnInitDialog()
 void CNoisePrintNameDlg::OnOK()
 {
   GetDlgItemText(IDC_NP_NAME, m_pszName, 128);
-  if (m_pszName[0] != '\0') EndDialog(IDOK);
+  if (m_pszName[0] == '\0') return;
+  if (std::strlen(m_pszName) > NOISEPRINT_NAME_MAX) {
+    DeHissErrorBox(IDS_NOISEPRINT_NAME_TOO_LONG);
+    if (HWND hEdit = ::GetDlgItem(m_hWnd, IDC_NP_NAME)) {
+      ::SetFocus(hEdit);
+      ::SendMessageA(hEdit, EM_SETSEL, 0, -1);
+    }
+    return;
+  }
+  EndDialog(IDOK);
 }
 
 BOOL NoisePrintNameFromDialog(BOOL bRename, CString& strName)
@@ -70,7 +102,7 @@ BEGIN_MESSAGE_MAP(CNoisePrintManagerDlg, COwnerDialog)
 END_MESSAGE_MAP()
 
 CNoisePrintManagerDlg::CNoisePrintManagerDlg(CWnd* pParent)
-    : COwnerDialog(IDD_NOISEPRINT_MANAGER, pParent, TRUE, 1, nullptr), m_pParentWnd(pParent)
+    : COwnerDialog(IDD_NOISEPRINT_MANAGER, pParent, TRUE, 1, nullptr), m_pParentWnd(pParent), m_messages(this)
 {
   // Add, Rename and Import of the library ask for names through the name dialog.
   SetNoisePrintNameProc(NoisePrintNameFromDialog);
@@ -93,9 +125,7 @@ int CNoisePrintManagerDlg::Notify()
 
 void CNoisePrintManagerDlg::FillComboBox()
 {
-  SendDlgItemMessage(IDC_NP_LIST, CB_RESETCONTENT);
-  for (const CString& name : m_library.GetNames())
-    SendDlgItemMessage(IDC_NP_LIST, CB_ADDSTRING, 0, (LPARAM)(LPCSTR)name);
+  m_library.FillComboBox(::GetDlgItem(m_hWnd, IDC_NP_LIST));
 }
 
 BOOL CNoisePrintManagerDlg::OnInitDialog()
@@ -150,21 +180,25 @@ int CNoisePrintManagerDlg::FindSelected()
   return -1;
 }
 
+void CNoisePrintManagerDlg::ShowUnlisted()
+{
+  ::SetFocus(m_hWnd);
+  SendDlgItemMessage(IDC_NP_LIST, CB_SETCURSEL, WPARAM(-1));
+  Enable(IDC_NP_ADD, TRUE);
+  Enable(IDC_NP_RENAME, FALSE);
+  Enable(IDC_NP_REMOVE, FALSE);
+  EnableAudition();
+  Notify();
+}
+
 void CNoisePrintManagerDlg::OnTake()
 {
   if (!m_pSource) return;
   TakeNoisePrint(*m_pSource, m_messages);
-  if (PrintLoaded()) {
-    ::SetFocus(m_hWnd);
-    SendDlgItemMessage(IDC_NP_LIST, CB_SETCURSEL, WPARAM(-1));
-    Enable(IDC_NP_ADD, TRUE);
-    Enable(IDC_NP_RENAME, FALSE);
-    Enable(IDC_NP_REMOVE, FALSE);
-    EnableAudition();
-    Notify();
-  } else {
+  if (PrintLoaded())
+    ShowUnlisted();
+  else
     Select(-1);
-  }
 }
 
 void CNoisePrintManagerDlg::OnAdd()
@@ -213,22 +247,21 @@ void CNoisePrintManagerDlg::OnRemove()
 
 void CNoisePrintManagerDlg::OnAudition()
 {
-  const CNoisePrint& print = GetCurrentNoisePrint();
+  CNoisePrint& print = GetCurrentNoisePrint();
   if (!PrintLoaded() || !print.m_raw.bHasSample) return;
-  NOISEPRINTAUDITIONPROC proc = g_pAuditionProc.load();
-  if (proc) {
-    HWND hOwner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    proc(CNoisePrintManager::GetNoisePrintSamplePath(0), hOwner);
+  HWND hOwner = m_hSourceWnd ? m_hSourceWnd : m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+  if (!g_pAuditionProc.load()(CNoisePrintManager::GetNoisePrintSamplePath(0), hOwner)) {
+    // The working copy is gone or empty: the print has no sample to play any more.
+    print.m_raw.bHasSample = 0;
+    EnableAudition();
+    m_messages.ErrorMessage(IDS_NOISEPRINT_NO_SAMPLE);
+    return;
   }
   if (HWND h = ::GetDlgItem(m_hWnd, IDC_NP_AUDITION)) ::SetFocus(h);
 }
 
 BOOL CNoisePrintManagerDlg::AskPath(BOOL bOpen, LPCSTR lpszName, LPCSTR lpszTitle, CString& strPath)
 {
-  if (m_bScriptedPath) {
-    strPath = m_strScriptedPath;
-    return !strPath.IsEmpty();
-  }
   CFileDialog dlg(bOpen, "npt", lpszName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kNptFilter, this);
   dlg.m_ofn.lpstrTitle = lpszTitle;
   if (dlg.DoModal() != IDOK) return FALSE;
@@ -254,6 +287,10 @@ void CNoisePrintManagerDlg::OnImport()
   if (m_library.Add() >= 0) {
     FillComboBox();
     Select(m_library.GetCount() - 1);
+  } else {
+    // Kept as the current noiseprint without a library entry.
+    CurrentNoisePrintName() = DeHissLoadString(IDS_NOISEPRINT_ANONYMOUS);
+    ShowUnlisted();
   }
 }
 
@@ -265,7 +302,9 @@ void CNoisePrintManagerDlg::OnOK()
 
 // ---- format fields
 
-void ShowNoisePrintInfo(HWND hDlg, BOOL bJoined)
+namespace {
+
+void ShowInfoFields(HWND hDlg, BOOL bJoined)
 {
   const int ids[] = {1105, 1113, 1114, 1115};
   HWND hNone = ::GetDlgItem(hDlg, 1110);
@@ -278,18 +317,35 @@ void ShowNoisePrintInfo(HWND hDlg, BOOL bJoined)
   }
   const NOISEPRINTRAW& raw = GetCurrentNoisePrint().m_raw;
   CString rate, bits, channels;
-  rate.Format("%ld Hz", long(raw.nSampleRate));
-  bits.Format("%d bits/sample", int(raw.nBits));
-  if (raw.nChannels == 1) channels = DeHissLoadString(IDS_DEHISS_MONO);
-  else if (raw.nChannels == 2) channels = DeHissLoadString(IDS_DEHISS_STEREO);
+  rate.Format(DeHissLoadString(IDS_NOISEPRINT_RATE), long(raw.nSampleRate));
+  bits.Format(DeHissLoadString(IDS_NOISEPRINT_BITS), int(raw.nBits));
+  if (raw.nChannels == 1)
+    channels = DeHissLoadString(IDS_DEHISS_MONO);
+  else if (raw.nChannels == 2)
+    channels = DeHissLoadString(IDS_DEHISS_STEREO);
   CString name = GetCurrentNoisePrint().GetName();
   ::SetDlgItemTextA(hDlg, 1113, rate);
   ::SetDlgItemTextA(hDlg, 1114, bits);
   ::SetDlgItemTextA(hDlg, 1115, channels);
   if (hNone) ::ShowWindow(hNone, SW_HIDE);
   ::SetDlgItemTextA(hDlg, 1105, name);
-  if (hJoined) {
-    CString all = name + ":  " + rate + "," + bits + "," + channels;
-    ::SetWindowTextA(hJoined, all);
-  }
+  if (hJoined) ::SetWindowTextA(hJoined, name + ":  " + rate + "," + bits + "," + channels);
+}
+
+}  // namespace
+
+void ShowNoisePrintInfo(HWND hDlg)
+{
+  ShowInfoFields(hDlg, FALSE);
+}
+
+void ShowNoisePrintInfoEx(HWND hDlg)
+{
+  ShowInfoFields(hDlg, TRUE);
+}
+
+BOOL IsNoisePrintCompatible(const CWaveView& view)
+{
+  const NOISEPRINTRAW& raw = GetCurrentNoisePrint().m_raw;
+  return LONG(view.GetSampleRate()) == raw.nSampleRate && view.GetBitsPerSample() == WORD(raw.nBits);
 }

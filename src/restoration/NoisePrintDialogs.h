@@ -3,6 +3,7 @@
 
 #include "platform/afxwin/Dialog.h"
 #include "restoration/DeHissIO.h"
+#include "restoration/DeHissProgressWindow.h"
 #include "restoration/NoisePrintManager.h"
 #include "ui/OwnerDialog.h"
 
@@ -23,16 +24,20 @@ enum : UINT {
   IDC_NP_IMPORT = 1333,
 };
 
-// Plays the whole audition sample file for the Audition button, owned by hOwner; a missing or
-// empty file is refused there. Installed by the wave windows; without one Audition does nothing.
-typedef void (*NOISEPRINTAUDITIONPROC)(const char* pszPath, HWND hOwner);
+// Plays the whole audition sample file for the Audition button, owned by hOwner; FALSE when the
+// file cannot be played. PlayNoisePrintSample, the default, plays it through the wave-out device
+// and returns when it has been played; a wave window may install its own player.
+typedef BOOL (*NOISEPRINTAUDITIONPROC)(const char* pszPath, HWND hOwner);
 void SetNoisePrintAuditionProc(NOISEPRINTAUDITIONPROC pProc);
+BOOL PlayNoisePrintSample(const char* pszPath, HWND hOwner);
 
 class CNoisePrintNameDlg : public COwnerDialog {
  public:
   // pszName: the caller's 128-character buffer; bShowName: show its text (Rename).
   CNoisePrintNameDlg(char* pszName, BOOL bShowName, CWnd* pParent = nullptr);
   BOOL OnInitDialog() override;
+  // Closes with IDOK on a name that fits a print; an empty name keeps the dialog open, a longer
+  // one says so and keeps it open.
   void OnOK() override;
 
   char* m_pszName;
@@ -42,9 +47,15 @@ class CNoisePrintNameDlg : public COwnerDialog {
 // The name hook of the library served by the name dialog.
 BOOL NoisePrintNameFromDialog(BOOL bRename, CString& strName);
 
-// The format fields of the DeNoise dialogs (1105 name, 1113 rate, 1114 bits, 1115 channels,
-// 1110 the "none" text; with bJoined also 1116, all of them in one line).
-void ShowNoisePrintInfo(HWND hDlg, BOOL bJoined = FALSE);
+// The format fields of the DeNoise dialogs: 1105 name, 1113 rate, 1114 bits, 1115 channels and
+// 1110 the "none" text shown without a print; the Ex form also fills 1116 with all of them in one
+// line when the dialog has it.
+void ShowNoisePrintInfo(HWND hDlg);
+void ShowNoisePrintInfoEx(HWND hDlg);
+
+// The wave window's check before DeNoise: the recording has the current noiseprint's rate and bits
+// (channels are not compared).
+BOOL IsNoisePrintCompatible(const CWaveView& view);
 
 class CNoisePrintManagerDlg : public COwnerDialog {
  public:
@@ -59,15 +70,14 @@ class CNoisePrintManagerDlg : public COwnerDialog {
   void FillComboBox();
 
   CNoisePrintManager m_library;
+  // The source window: its block for Take, its window to own the audition.
   CWaveView* m_pSource = nullptr;
+  HWND m_hSourceWnd = nullptr;
   CWnd* m_pParentWnd = nullptr;
   NOTIFYPROC m_pNotify = nullptr;
   int m_nBottom = -1;
-  // Messages of the file work (the default boxes) and the answers of the file dialogs; tests
-  // replace the file dialog with a given path (empty: cancelled).
-  CDeHissProgress m_messages;
-  BOOL m_bScriptedPath = FALSE;
-  CString m_strScriptedPath;
+  // Progress of Take over the dialog, and the messages of its buttons.
+  CDeHissProgressWindow m_messages;
 
  protected:
   afx_msg void OnTake();
@@ -80,6 +90,8 @@ class CNoisePrintManagerDlg : public COwnerDialog {
   afx_msg void OnImport();
   void Enable(int nID, BOOL bOn);
   void EnableAudition();
+  // The current noiseprint is not (or no longer) a library entry: as after a take.
+  void ShowUnlisted();
   int Notify();
   BOOL AskPath(BOOL bOpen, LPCSTR lpszName, LPCSTR lpszTitle, CString& strPath);
   DECLARE_MESSAGE_MAP()

@@ -11,6 +11,7 @@
 #include "platform/afx/File.h"
 #include "platform/base/Files.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/user/Controls.h"
 #include "restoration/DeHissIO.h"
 #include "restoration/NoisePrintEstimate.h"
 
@@ -167,6 +168,12 @@ std::vector<CString> CNoisePrintManager::GetNames() const
   std::vector<CString> names;
   for (const CNoisePrint& p : m_prints) names.push_back(p.GetName());
   return names;
+}
+
+void CNoisePrintManager::FillComboBox(HWND hCombo) const
+{
+  ::SendMessageA(hCombo, CB_RESETCONTENT, 0, 0);
+  for (const CNoisePrint& p : m_prints) ::SendMessageA(hCombo, CB_ADDSTRING, 0, (LPARAM)(LPCSTR)p.GetName());
 }
 
 int CNoisePrintManager::Select(int n)
@@ -326,8 +333,12 @@ BOOL CNoisePrintManager::ImportNoisePrint(const char* pszPath, CDeHissProgress& 
     messages.ErrorMessage(IDS_NOISEPRINT_READ_FAILED);
     return FALSE;
   }
+  // An export file carries no audition sample: "0.nps" belongs to the print it replaces.
+  print.m_raw.bHasSample = 0;
+  print.m_raw.nSampleNumber = 0;
   GetCurrentNoisePrint() = print;
   GetCurrentNoiseModels().m_bLoaded = 1;
+  GetNoisePrintLibraryState().m_nCurrentIndex = -1;
   return TRUE;
 }
 

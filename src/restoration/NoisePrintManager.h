@@ -52,6 +52,8 @@ class CNoisePrintManager : public CObject {
   int Rename(int nIndex, const char* pszName = nullptr);
   int Remove(int nIndex);
   std::vector<CString> GetNames() const;
+  // The names in order into a combo box, after emptying it.
+  void FillComboBox(HWND hCombo) const;
 
   static BOOL SaveNoisePrintSample(CWaveView& view, int n);
   // The file work of the manager's Import and Export buttons. Import reads an ".npt" file into

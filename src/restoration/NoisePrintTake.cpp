@@ -16,6 +16,8 @@ BOOL TakeNoisePrint(CWaveView& view, CDeHissProgress& progress)
   }
   CCurrentNoiseModels& cur = GetCurrentNoiseModels();
   CNoisePrint& print = GetCurrentNoisePrint();
+  // From here on the current noiseprint is no library entry.
+  GetNoisePrintLibraryState().m_nCurrentIndex = -1;
   CNoiseEstimateRequest req;
   req.m_pSource = &view;
   req.m_nStart = std::min(bs, be);

@@ -1,14 +1,17 @@
-// The engine over wave files: named and temporary results, 8-bit data, and a result that cannot
-// be opened; file runs against memory runs.
+// The engine over wave files: named and temporary results, 8-bit data, a result that cannot be
+// opened, file runs against memory runs, and the progress dialog of a run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "DeHissTestSupport.h"
 #include "core/WaveFile.h"
+#include "platform/afxwin/Wnd.h"
+#include "platform/user/Automation.h"
 #include "restoration/DeHissEngine.h"
 #include "restoration/DeHissEngineIO.h"
 #include "restoration/MemoryDeHissIO.h"
+#include "resources/ProgramResources.h"
 
 using namespace dehisstest;
 
@@ -168,4 +171,40 @@ TEST(DeHissFiles, FileRunsMatchMemoryRuns)
     ASSERT_EQ(result.Read(data.data(), n), n);
     EXPECT_TRUE(data == mem.m_result) << c.channels << " " << c.bits << " " << c.start;
   }
+}
+
+// With a progress parent the run shows its own progress dialog: Esc pressed there stops the run,
+// which keeps a valid result, and the dialog is gone afterwards.
+TEST(DeHissFiles, ProgressDialogOverTheParentStopsOnEscape)
+{
+  OrvaStartHeadless(800, 600);
+  OrvaLoadProgramResources();
+  CFolder folder;
+  const int frames = 60000;
+  const std::string src = WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(frames, 2000.0, 6)), 1, 16);
+  HWND hOwner = CreateWindowExA(0, "Static", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 580, nullptr,
+                                nullptr, nullptr, nullptr);
+  CWaveFile source;
+  ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
+  CDeHissEngineIO io(&source);
+  io.SetProgressParent(CWnd::FromHandle(hOwner));
+  CDeHissParams p;
+  p.m_nStart = 0;
+  p.m_nEnd = frames;
+  p.m_bTempOutput = TRUE;
+  {
+    CDeHissEngine engine(io, &p);
+    ASSERT_TRUE(engine.IsInitialised());
+    OrvaPressKey(VK_ESCAPE);  // waits in the input queue for the dialog's first pump
+    ASSERT_TRUE(engine.Process(nullptr));
+    EXPECT_TRUE(engine.IsInterrupted());
+  }
+  EXPECT_EQ(OrvaFindWindow(nullptr, nullptr, "ORVA - Processing"), nullptr);
+  CWaveFile out;
+  ASSERT_TRUE(out.Open(p.m_strTempName, DISKFILE_MODE_READ));
+  EXPECT_LT(out.GetLength(), frames);
+  out.Close();
+  std::filesystem::remove((LPCSTR)p.m_strTempName);
+  DestroyWindow(hOwner);
+  OrvaRunUntilIdle();
 }

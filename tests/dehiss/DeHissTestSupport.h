@@ -1,11 +1,17 @@
 // Signals and measurements for the DeHiss/DeNoise tests.
 #pragma once
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
+#include "restoration/NoisePrintManager.h"
 
 namespace dehisstest {
 
@@ -92,5 +98,29 @@ double ToneAmplitude(const std::vector<T>& x, double dFreq, double dRate, size_t
   }
   return 2.0 * std::sqrt(a * a + b * b) / double(count);
 }
+
+// A program folder of its own for a test; the previous one comes back afterwards.
+class CProgramFolder {
+ public:
+  explicit CProgramFolder(const char* pszName = "test")
+  {
+    if (const char* old = std::getenv("ORVA_HOME")) m_old = old;
+    m_path = std::filesystem::temp_directory_path() / ("orva-dehiss-" + std::to_string(::getpid())) / pszName;
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+    setenv("ORVA_HOME", m_path.c_str(), 1);
+    GetNoisePrintLibraryState() = CNoisePrintLibraryState();
+  }
+  ~CProgramFolder()
+  {
+    std::filesystem::remove_all(m_path);
+    if (!m_old.empty()) setenv("ORVA_HOME", m_old.c_str(), 1);
+  }
+  std::string File(const char* name) const { return (m_path / name).string(); }
+
+ private:
+  std::filesystem::path m_path;
+  std::string m_old;
+};
 
 }  // namespace dehisstest

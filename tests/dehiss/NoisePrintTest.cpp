@@ -27,6 +27,7 @@ struct CRecorder : CDeHissProgress {
   int cancelAt = -1;
   int SetPercent(int nPercent, BOOL) override { return cancelAt >= 0 && nPercent >= cancelAt; }
   void ErrorMessage(UINT nId) override { errors.push_back(nId); }
+  void InfoMessage(const char*) override {}
 };
 
 std::vector<BYTE> StreamBytes(CNoisePrint& print)
@@ -65,30 +66,6 @@ CNoisePrint NoisePrintOf(int channels)
   print.SetName("Tape hiss");
   return print;
 }
-
-// A program folder of its own for a test; the previous one comes back afterwards.
-class CProgramFolder {
- public:
-  explicit CProgramFolder(const char* pszName = "test")
-  {
-    if (const char* old = std::getenv("ORVA_HOME")) m_old = old;
-    m_path = std::filesystem::temp_directory_path() / ("orva-dehiss-" + std::to_string(::getpid())) / pszName;
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-    setenv("ORVA_HOME", m_path.c_str(), 1);
-    GetNoisePrintLibraryState() = CNoisePrintLibraryState();
-  }
-  ~CProgramFolder()
-  {
-    std::filesystem::remove_all(m_path);
-    if (!m_old.empty()) setenv("ORVA_HOME", m_old.c_str(), 1);
-  }
-  std::string File(const char* name) const { return (m_path / name).string(); }
-
- private:
-  std::filesystem::path m_path;
-  std::string m_old;
-};
 
 // Takes and libraries write into the program folder: every test of this program gets a
 // temporary one, never the user's.

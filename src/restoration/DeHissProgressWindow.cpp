@@ -1,0 +1,40 @@
+#include "restoration/DeHissProgressWindow.h"
+
+#include "ui/MessagePump.h"
+#include "ui/ProgressDlg.h"
+#include "ui/TimedProgressDlg.h"
+
+CDeHissProgressWindow::~CDeHissProgressWindow()
+{
+  CloseProgress();
+}
+
+void CDeHissProgressWindow::OpenProgress(BOOL bTimed)
+{
+  CloseProgress();
+  m_pDlg = bTimed ? new CTimedProgressDlg(m_pParent) : new CProgressDlg(m_pParent);
+  if (!m_pDlg->m_hWnd) {
+    delete m_pDlg;
+    m_pDlg = nullptr;
+    return;
+  }
+  m_pDlg->SetPercent(0, TRUE);
+}
+
+int CDeHissProgressWindow::SetPercent(int nPercent, BOOL bPump)
+{
+  if (!m_pDlg || !m_pDlg->m_hWnd) return 0;
+  const BOOL bCancelled = m_pDlg->SetPercent(nPercent, bPump);
+  if (m_pDlg->m_hWnd) m_pDlg->UpdateWindow();
+  return bCancelled ? 1 : 0;
+}
+
+void CDeHissProgressWindow::CloseProgress()
+{
+  if (!m_pDlg) return;
+  // Close, not WM_CLOSE: that would count as the user's Abort.
+  m_pDlg->Close();
+  PumpMessages();
+  delete m_pDlg;
+  m_pDlg = nullptr;
+}
