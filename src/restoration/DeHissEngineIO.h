@@ -10,7 +10,7 @@
 #include "core/SoundEngineBase.h"
 #include "core/WaveFile.h"
 #include "restoration/DeHissIO.h"
-#include "restoration/DeHissProgressWindow.h"
+#include "restoration/RestoreProgressWindow.h"
 
 class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
  public:
@@ -54,7 +54,7 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   LONG m_nAheadStart = 0;       // frames m_nAheadStart .. + m_nAheadFrames are in m_readAhead
   int m_nAheadFrames = 0;
 
-  CDeHissProgressWindow m_progress;
+  CRestoreProgressWindow m_progress;
   BOOL m_bProgressWindow = FALSE;
   CWaveFile m_result;
   BOOL m_bOldConvert = TRUE;

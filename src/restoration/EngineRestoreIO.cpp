@@ -266,3 +266,20 @@ void CEngineRestoreIO::InfoMessage(const char* pszText)
 {
     InfoBox(pszText ? pszText : "");
 }
+
+void CEngineRestoreIO::OpenProgress(ERestoreProgress kind)
+{
+    if (m_onPercent || !m_bProgressWindow)
+        return;
+    if (kind == RESTORE_PROGRESS_SCAN)
+        m_progress.OpenProgress(FALSE, "Scanning file");
+    else
+        m_progress.OpenProgress(kind == RESTORE_PROGRESS_TIMED);
+}
+
+int CEngineRestoreIO::SetPercent(int nPercent, BOOL bPump)
+{
+    if (m_onPercent)
+        return m_onPercent(nPercent);
+    return m_progress.SetPercent(nPercent, bPump);
+}

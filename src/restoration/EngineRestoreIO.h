@@ -4,6 +4,7 @@
 #include "core/SoundEngineBase.h"
 #include "core/WaveFile.h"
 #include "restoration/RestoreIO.h"
+#include "restoration/RestoreProgressWindow.h"
 
 #include <functional>
 
@@ -22,9 +23,15 @@ public:
     CEngineRestoreIO(const CEngineRestoreIO&) = delete;
     CEngineRestoreIO& operator=(const CEngineRestoreIO&) = delete;
 
-    // The progress window of a run; until one is given, none is shown and
-    // SetPercent never answers Cancel.
+    // The progress of a run: a call-back when one is given, else the progress
+    // dialog over the parent window when one is given, else none (SetPercent
+    // never answers Cancel then).
     std::function<int(int nPercent)> m_onPercent;
+    void SetProgressParent(CWnd* pParent)
+    {
+        m_progress.SetParent(pParent);
+        m_bProgressWindow = pParent != nullptr;
+    }
 
     BOOL IsPortMode() override { return m_port.m_bActive; }
     // Of the port's input, else of the source opened last (0 before one was).
@@ -44,9 +51,9 @@ public:
     int ReadScan(LONG nPos, BYTE* pMarks, int nCount) override;
     void CloseScan() override;
 
-    void OpenProgress(ERestoreProgress) override {}
-    int SetPercent(int nPercent, BOOL) override { return m_onPercent ? m_onPercent(nPercent) : 0; }
-    void CloseProgress() override {}
+    void OpenProgress(ERestoreProgress kind) override;
+    int SetPercent(int nPercent, BOOL bPump) override;
+    void CloseProgress() override { m_progress.CloseProgress(); }
     void ErrorMessage(UINT nId, const char* pszText) override;
     void InfoMessage(const char* pszText) override;
 
@@ -56,6 +63,8 @@ private:
     BOOL OpenDetection(const CRestoreOpenRequest& request);
     BOOL OpenOutputs(const CRestoreOpenRequest& request);
 
+    CRestoreProgressWindow m_progress;
+    BOOL m_bProgressWindow = FALSE;
     CWaveFile m_source, m_output, m_second, m_range;
     CDetFile m_det, m_scan;
     CWaveHeader m_sourceHeader;

@@ -3,7 +3,7 @@
 
 #include "platform/afxwin/Dialog.h"
 #include "restoration/DeHissIO.h"
-#include "restoration/DeHissProgressWindow.h"
+#include "restoration/RestoreProgressWindow.h"
 #include "restoration/NoisePrintManager.h"
 #include "ui/OwnerDialog.h"
 
@@ -77,7 +77,7 @@ class CNoisePrintManagerDlg : public COwnerDialog {
   NOTIFYPROC m_pNotify = nullptr;
   int m_nBottom = -1;
   // Progress of Take over the dialog, and the messages of its buttons.
-  CDeHissProgressWindow m_messages;
+  CRestoreProgressWindow m_messages;
 
  protected:
   afx_msg void OnTake();

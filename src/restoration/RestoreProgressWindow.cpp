@@ -1,27 +1,28 @@
-#include "restoration/DeHissProgressWindow.h"
+#include "restoration/RestoreProgressWindow.h"
 
 #include "ui/MessagePump.h"
 #include "ui/ProgressDlg.h"
 #include "ui/TimedProgressDlg.h"
 
-CDeHissProgressWindow::~CDeHissProgressWindow()
+CRestoreProgressWindow::~CRestoreProgressWindow()
 {
   CloseProgress();
 }
 
-void CDeHissProgressWindow::OpenProgress(BOOL bTimed)
+void CRestoreProgressWindow::OpenProgress(BOOL bTimed, const char* pszCaption)
 {
   CloseProgress();
-  m_pDlg = bTimed ? new CTimedProgressDlg(m_pParent) : new CProgressDlg(m_pParent);
+  m_pDlg = bTimed && !pszCaption ? new CTimedProgressDlg(m_pParent) : new CProgressDlg(m_pParent);
   if (!m_pDlg->m_hWnd) {
     delete m_pDlg;
     m_pDlg = nullptr;
     return;
   }
+  if (pszCaption) m_pDlg->SetWindowText(pszCaption);
   m_pDlg->SetPercent(0, TRUE);
 }
 
-int CDeHissProgressWindow::SetPercent(int nPercent, BOOL bPump)
+int CRestoreProgressWindow::SetPercent(int nPercent, BOOL bPump)
 {
   if (!m_pDlg || !m_pDlg->m_hWnd) return 0;
   const BOOL bCancelled = m_pDlg->SetPercent(nPercent, bPump);
@@ -29,7 +30,7 @@ int CDeHissProgressWindow::SetPercent(int nPercent, BOOL bPump)
   return bCancelled ? 1 : 0;
 }
 
-void CDeHissProgressWindow::CloseProgress()
+void CRestoreProgressWindow::CloseProgress()
 {
   if (!m_pDlg) return;
   // Close, not WM_CLOSE: that would count as the user's Abort.
