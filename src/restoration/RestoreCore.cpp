@@ -434,120 +434,6 @@ BOOL CRestoreCore::IsSteady(LONG n) const
            !(m_bLargeBlocks && m_nLargeBlockMode == 1) && !m_bNewestInBlock;
 }
 
-void CRestoreCore::SaveAnalysis(CAnalysisState& st) const
-{
-    st.prevIn = m_fPrevIn;
-    st.pl = m_pl;
-    st.power = m_fPower;
-    st.energy = m_fEnergy;
-    for (int k = 0; k < 4; k++) {
-        st.u[k] = m_u[k];
-        st.c[k] = m_c[k];
-        st.cStable[k] = m_cStable[k];
-    }
-    st.j = m_j;
-    st.nCand[0] = m_nCand[0];
-    st.nCand[1] = m_nCand[1];
-}
-
-void CRestoreCore::LoadAnalysis(const CAnalysisState& st)
-{
-    m_fPrevIn = st.prevIn;
-    m_pl = st.pl;
-    m_fPower = st.power;
-    m_fEnergy = st.energy;
-    for (int k = 0; k < 4; k++) {
-        m_u[k] = st.u[k];
-        m_c[k] = st.c[k];
-        m_cStable[k] = st.cStable[k];
-    }
-    m_j = st.j;
-    m_nCand[0] = st.nCand[0];
-    m_nCand[1] = st.nCand[1];
-}
-
-// The newest input's side of steady steps: pre-emphasis and the pulse
-// analysis of AnalyzeSample, run ahead over a chunk with the model's
-// forgetting factor of the chunk's start. The half-frame ends are left to the
-// caller.
-template <bool kPulse>
-[[gnu::always_inline]] inline void CRestoreCore::AnalyzeRun(
-    CAnalysisState& st, const SHORT* pIn, int nStride, int nCount, LONG n, float lambda, float* pY)
-{
-    const float pre = m_fPreEmphasis, analysisThreshold = m_fPulseAnalysisThreshold;
-    const BOOL bReTouch = m_bReTouch;
-    const LONG nReadStart = m_nReadStart;
-    SHORT* const candSign[2] = {m_candSign[0], m_candSign[1]};
-    SHORT* const candPos[2] = {m_candPos[0], m_candPos[1]};
-    float prevIn = st.prevIn, pl = st.pl, power = st.power, energy = st.energy;
-    // The last four level-removed inputs, oldest first, then the chunk's.
-    float z[CHUNK + 4];
-    z[0] = st.u[3];
-    z[1] = st.u[2];
-    z[2] = st.u[1];
-    z[3] = st.u[0];
-    float c0 = st.c[0], c1 = st.c[1], c2 = st.c[2], c3 = st.c[3];
-    int j = st.j;
-    int nCand[2] = {st.nCand[0], st.nCand[1]};
-    for (int i = 0; i < nCount; i++) {
-        const float x = pIn[i * nStride];
-        const float y = x - pre * prevIn;
-        prevIn = x;
-        pY[i] = y;
-        if (!kPulse)
-            continue;
-        const float u0 = z[i + 3], u1 = z[i + 2], u2 = z[i + 1], u3 = z[i];
-        j = (j + 1) & (FRAME - 1);
-        pl = (pl - y) * 0.95f + y;
-        const float r = (y - pl) - (c0 * u0 + c1 * u1 + c2 * u2 + c3 * u3);
-        power = 0.95f * power + 0.05f * r * r;
-        energy = u0 * u0 + lambda * energy;
-        if (energy > 1000.0f) {
-            const float step = r / energy;
-            c0 += step * u0;
-            c1 += step * u1;
-            c2 += step * u2;
-            c3 += step * u3;
-        }
-        if (bReTouch) {
-            const float c[4] = {c0, c1, c2, c3};
-            if (IsStable4(c)) {
-                for (int k = 0; k < 4; k++)
-                    st.cStable[k] = c[k];
-            } else if (n + i > nReadStart + 100) {
-                c0 = st.cStable[0];
-                c1 = st.cStable[1];
-                c2 = st.cStable[2];
-                c3 = st.cStable[3];
-            }
-        }
-        if (power * analysisThreshold < r * r) {
-            const int h = j >> 9;
-            if (nCand[h] < HALF) {
-                candSign[h][nCand[h]] = (SHORT)(r > 0.0f ? 1 : -1);
-                candPos[h][nCand[h]] = (SHORT)j;
-                nCand[h]++;
-            }
-        }
-        z[i + 4] = y - pl;
-    }
-    st.prevIn = prevIn;
-    st.pl = pl;
-    st.power = power;
-    st.energy = energy;
-    if (kPulse) {
-        for (int k = 0; k < 4; k++)
-            st.u[k] = z[nCount + 3 - k];
-    }
-    st.c[0] = c0;
-    st.c[1] = c1;
-    st.c[2] = c2;
-    st.c[3] = c3;
-    st.j = j;
-    st.nCand[0] = nCand[0];
-    st.nCand[1] = nCand[1];
-}
-
 // The superword vectoriser packs the scalar state of the loop into vectors and
 // spends more on shuffles than it saves.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -555,12 +441,12 @@ template <bool kPulse>
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
 // Step over steady indexes with the state in locals, computing exactly what
-// Step computes. The input side (AnalyzeRun) runs ahead over chunks, the rest
-// follows; where the steps stop early the input side is replayed up to them.
-// Leaves at an outlier (after handing the rest of that index to StepBack), at
-// the end of a pulse-analysis half frame, when the output index reaches
-// nObLimit, at an edge of the output window or after nCount indexes. Returns
-// the indexes done.
+// Step computes. Each index runs its input side (pre-emphasis and pulse
+// analysis of the newest input) and then its output side; the two share no
+// value inside the index, so their dependency chains overlap. Leaves at an
+// outlier (after handing the rest of that index to StepBack), at the end of a
+// pulse-analysis half frame, when the output index reaches nObLimit, at an
+// edge of the output window or after nCount indexes. Returns the indexes done.
 template <bool kPulse, bool kPostFilter, bool kAvx>
 int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError)
 {
@@ -589,8 +475,10 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     // Settings.
     const float pre = m_fPreEmphasis;
     const float threshold = m_fThreshold, pulseThreshold = m_fPulseThreshold, forget = m_fVarForget;
+    const float analysisThreshold = m_fPulseAnalysisThreshold;
     const BOOL bDetect = !m_bDetectionOff, bAdaptModel = !m_bFreezeModel, bSecond = m_bSecondOutput;
-    const LONG nFirst = m_nFirst;
+    const BOOL bReTouch = m_bReTouch;
+    const LONG nFirst = m_nFirst, nReadStart = m_nReadStart;
     const float pfThreshold = m_fPfThreshold, pfDown = m_fPfStepDown, pfUp = m_fPfStepUp;
     const float g = m_g;
     const float K0 = m_K[0], K1 = m_K[1], K2 = m_K[2], K3 = m_K[3], K4 = m_K[4];
@@ -605,8 +493,12 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     SHORT* pOut2 = m_pOut2 + (size_t)m_ob * m_nStride + m_nOffset;
     BYTE* const pFlags = m_pFlags;
     const int nOutStride = m_nStride;
+    // The run stays inside one half frame: its candidates go to one list.
+    const int h = ((m_j + 1) & (FRAME - 1)) >> 9;
+    SHORT* const candSign = m_candSign[h];
+    SHORT* const candPos = m_candPos[h];
 
-    // State.
+    // Output-side state.
     int li = m_li, pi = m_pi, lvi = m_lvi, ai = m_ai;
     float level = m_fLevel, lambda = m_fLambda;
     float errVar = m_fErrVar, errVarSlow = m_fErrVarSlow;
@@ -619,173 +511,189 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     BOOL bModelUpdate = m_bModelUpdate;
     float pred = m_fPred, err = m_fErr, eps = m_fEps, s = 0.0f;
     WORD wPulse = 0;
-    CAnalysisState st;
-    SaveAnalysis(st);
 
-    enum { END_COUNT, END_OUTLIER, END_ERROR, END_LAMBDA } end = END_COUNT;
-    float y[CHUNK];
-    int nDone = 0;
-    while (nDone < nCount) {
-        const int nChunk = std::min<int>(CHUNK, nCount - nDone);
-        const CAnalysisState chunkStart = st;
-        const float chunkLambda = lambda;
-        const SHORT* const pChunk = pIn + nDone * nStride;
-        AnalyzeRun<kPulse>(st, pChunk, nStride, nChunk, n + nDone, lambda, y);
-        int i = 0;
-        for (; i < nChunk; i++) {
-            const LONG ni = n + nDone + i;
-            li = (li + 1) & RMASK;
-            look[li] = y[i];
-            const int cur = (li + 1) & RMASK;
-            s = look[cur];
-            wPulse = kPulse ? pulseRing[cur] : 0;
-            pi = (pi + 1) & SMASK;
-            proc[pi] = s;
-            const float v = s - level;
-            lvi = (lvi + 1) & RMASK;
-            levelRing[lvi] = level;
+    // Input-side state.
+    float prevIn = m_fPrevIn, pl = m_pl, power = m_fPower, energy = m_fEnergy;
+    float u0 = m_u[0], u1 = m_u[1], u2 = m_u[2], u3 = m_u[3];
+    float c0 = m_c[0], c1 = m_c[1], c2 = m_c[2], c3 = m_c[3];
+    int j = m_j;
+    int nCand = m_nCand[h];
 
-            pred = a0 * x0 + a1 * x1 + a2 * x2 + a3 * x3;
-            err = v - pred;
+    enum { END_COUNT, END_OUTLIER, END_ERROR } end = END_COUNT;
+    int i = 0;
+    for (; i < nCount; i++) {
+        const LONG ni = n + i;
 
-            if (bDetect) {
-                const float var = errVar * g;
-                if (var < 0.0f) {
-                    end = END_ERROR;
-                    break;
-                }
-                const float T = SqrtF(var) * ((kPulse && wPulse) ? pulseThreshold : threshold);
-                if (T * T < err * err) {
-                    end = END_OUTLIER;
-                    break;
-                }
+        // Input side: the newest input.
+        const float xin = pIn[(size_t)i * nStride];
+        const float y = xin - pre * prevIn;
+        prevIn = xin;
+        if (kPulse) {
+            j = (j + 1) & (FRAME - 1);
+            pl = (pl - y) * 0.95f + y;
+            const float r = (y - pl) - (c0 * u0 + c1 * u1 + c2 * u2 + c3 * u3);
+            power = 0.95f * power + 0.05f * r * r;
+            energy = u0 * u0 + lambda * energy;
+            if (energy > 1000.0f) {
+                const float step = r / energy;
+                c0 += step * u0;
+                c1 += step * u1;
+                c2 += step * u2;
+                c3 += step * u3;
             }
-
-            // Alarm counters with no alarm open.
-            cycle = cycle == 0 ? 4 : cycle - 1;
-            if (hold > 0)
-                hold--;
-            bModelUpdate = cycle == 0 || hold > 0;
-            if (wPulse == 0) {
-                const float f = err * err / g;
-                errVar = (errVar - f) * forget + f;
-                errVarSlow = (errVarSlow - f) * 0.866f + f;
-            }
-            const BOOL bAdapt = bModelUpdate && bAdaptModel;
-            BOOL bNewLambda = FALSE;
-            if (bAdapt) {
-                UpdateAR4Gain(x0, x1, x2, x3);
-                bNewLambda = m_fLambda != lambda;
-                lambda = m_fLambda;
-            }
-            // Interpolator state: observed sample.
-            const float n0 = pred + K0 * err;
-            const float n1 = x0 + K1 * err;
-            const float n2 = x1 + K2 * err;
-            const float n3 = x2 + K3 * err;
-            const float n4 = x3 + K4 * err;
-            eps = n0 - pred;
-            x4 = n4;
-            x3 = n3;
-            x2 = n2;
-            x1 = n1;
-            x0 = n0;
-            level = lambda * level + (1.0f - lambda) * s;
-            if (bAdapt) {
-                const float ia = m_fInvAlpha;
-                a0 += m_b[0] * ia * eps;
-                a1 += m_b[1] * ia * eps;
-                a2 += m_b[2] * ia * eps;
-                a3 += m_b[3] * ia * eps;
-                const float a[4] = {a0, a1, a2, a3};
-                if (IsStable4(a)) {
-                    for (int k = 0; k < P; k++)
-                        m_aStable[k] = a[k];
-                } else if (ni > nFirst + 100) {
-                    a0 = m_aStable[0];
-                    a1 = m_aStable[1];
-                    a2 = m_aStable[2];
-                    a3 = m_aStable[3];
+            if (bReTouch) {
+                const float c[4] = {c0, c1, c2, c3};
+                if (IsStable4(c)) {
+                    for (int k = 0; k < 4; k++)
+                        m_cStable[k] = c[k];
+                } else if (ni > nReadStart + 100) {
+                    c0 = m_cStable[0];
+                    c1 = m_cStable[1];
+                    c2 = m_cStable[2];
+                    c3 = m_cStable[3];
                 }
             }
-
-            ai = (ai + 1) & SMASK;
-            alarm[ai] = (WORD)((kPulse && wPulse) ? 2 : 0);
-
-            // Emission of the sample P indexes back.
-            const float lev = levelRing[(lvi - P) & RMASK];
-            const WORD fl = alarm[(ai - P) & SMASK];
-            const float xi = x4;
-            const float out = pre * prevOut + lev + xi;
-            prevOut = out;
-            const float o1 = Clamp32767(out);
-            if (!kPostFilter) {
-                if (bOutIn) {
-                    *pOut = (SHORT)o1;
-                    pOut += nOutStride;
-                    ob++;
-                }
-            } else {
-                const float b = beta;
-                const float f = ((((x0 + H0) * b + x1 + H1) * b + x2 + H2) * b + x3 + H3) * b + xi;
-                H0 = H1;
-                H1 = H2;
-                H2 = H3;
-                H3 = xi;
-                const float pf = f / norm;
-                const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
-                measure = (measure - d) * 0.95f + d;
-                const float out2 = pre * prevOut2 + lev + pf;
-                prevOut2 = out2;
-                const float o2 = Clamp32767(out2);
-                if (bOutIn) {
-                    *pOut = (SHORT)o2;
-                    pOut += nOutStride;
-                    if (bSecond)
-                        *pOut2 = (SHORT)o1;
-                    pOut2 += nOutStride;
-                    ob++;
-                }
-                if (pfThreshold < measure) {
-                    beta += pfDown;
-                    if (beta <= 0.0f)
-                        beta = 0.0f;
-                } else {
-                    beta += pfUp;
-                    if (beta >= 1.0f)
-                        beta = 1.0f;
-                }
-                const float bn = beta;
-                norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
+            if (power * analysisThreshold < r * r && nCand < HALF) {
+                candSign[nCand] = (SHORT)(r > 0.0f ? 1 : -1);
+                candPos[nCand] = (SHORT)j;
+                nCand++;
             }
-            if (bFlagsIn) {
-                BYTE& byte = pFlags[fb];
-                byte = (BYTE)((byte & keep) | bits[fl & 3]);
-                fb++;
+            u3 = u2;
+            u2 = u1;
+            u1 = u0;
+            u0 = y - pl;
+        }
+
+        // Output side: the sample LOOKAHEAD indexes back.
+        li = (li + 1) & RMASK;
+        look[li] = y;
+        const int cur = (li + 1) & RMASK;
+        s = look[cur];
+        wPulse = kPulse ? pulseRing[cur] : 0;
+        pi = (pi + 1) & SMASK;
+        proc[pi] = s;
+        const float v = s - level;
+        lvi = (lvi + 1) & RMASK;
+        levelRing[lvi] = level;
+
+        pred = a0 * x0 + a1 * x1 + a2 * x2 + a3 * x3;
+        err = v - pred;
+
+        if (bDetect) {
+            const float var = errVar * g;
+            if (var < 0.0f) {
+                end = END_ERROR;
+                break;
             }
-            if (kPulse && bNewLambda) {
-                // The input side ran ahead with the old factor.
-                end = END_LAMBDA;
-                i++;
+            const float T = SqrtF(var) * ((kPulse && wPulse) ? pulseThreshold : threshold);
+            if (T * T < err * err) {
+                end = END_OUTLIER;
                 break;
             }
         }
-        if (end == END_COUNT) {
-            nDone += nChunk;
-            continue;
+
+        // Alarm counters with no alarm open.
+        cycle = cycle == 0 ? 4 : cycle - 1;
+        if (hold > 0)
+            hold--;
+        bModelUpdate = cycle == 0 || hold > 0;
+        if (wPulse == 0) {
+            const float f = err * err / g;
+            errVar = (errVar - f) * forget + f;
+            errVarSlow = (errVarSlow - f) * 0.866f + f;
         }
-        // Replay the input side up to the last index begun: the indexes done,
-        // and the one that stopped at an outlier or an error.
-        const int nBegun = end == END_LAMBDA ? i : i + 1;
-        if (nBegun < nChunk) {
-            st = chunkStart;
-            AnalyzeRun<kPulse>(st, pChunk, nStride, nBegun, n + nDone, chunkLambda, y);
+        const BOOL bAdapt = bModelUpdate && bAdaptModel;
+        if (bAdapt) {
+            UpdateAR4Gain(x0, x1, x2, x3);
+            lambda = m_fLambda;
         }
-        nDone += i;
-        if (end != END_LAMBDA)
-            break;
-        end = END_COUNT;
+        // Interpolator state: observed sample.
+        const float n0 = pred + K0 * err;
+        const float n1 = x0 + K1 * err;
+        const float n2 = x1 + K2 * err;
+        const float n3 = x2 + K3 * err;
+        const float n4 = x3 + K4 * err;
+        eps = n0 - pred;
+        x4 = n4;
+        x3 = n3;
+        x2 = n2;
+        x1 = n1;
+        x0 = n0;
+        level = lambda * level + (1.0f - lambda) * s;
+        if (bAdapt) {
+            const float ia = m_fInvAlpha;
+            a0 += m_b[0] * ia * eps;
+            a1 += m_b[1] * ia * eps;
+            a2 += m_b[2] * ia * eps;
+            a3 += m_b[3] * ia * eps;
+            const float a[4] = {a0, a1, a2, a3};
+            if (IsStable4(a)) {
+                for (int k = 0; k < P; k++)
+                    m_aStable[k] = a[k];
+            } else if (ni > nFirst + 100) {
+                a0 = m_aStable[0];
+                a1 = m_aStable[1];
+                a2 = m_aStable[2];
+                a3 = m_aStable[3];
+            }
+        }
+
+        ai = (ai + 1) & SMASK;
+        alarm[ai] = (WORD)((kPulse && wPulse) ? 2 : 0);
+
+        // Emission of the sample P indexes back.
+        const float lev = levelRing[(lvi - P) & RMASK];
+        const WORD fl = alarm[(ai - P) & SMASK];
+        const float xi = x4;
+        const float out = pre * prevOut + lev + xi;
+        prevOut = out;
+        const float o1 = Clamp32767(out);
+        if (!kPostFilter) {
+            if (bOutIn) {
+                *pOut = (SHORT)o1;
+                pOut += nOutStride;
+                ob++;
+            }
+        } else {
+            const float b = beta;
+            const float f = ((((x0 + H0) * b + x1 + H1) * b + x2 + H2) * b + x3 + H3) * b + xi;
+            H0 = H1;
+            H1 = H2;
+            H2 = H3;
+            H3 = xi;
+            const float pf = f / norm;
+            const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
+            measure = (measure - d) * 0.95f + d;
+            const float out2 = pre * prevOut2 + lev + pf;
+            prevOut2 = out2;
+            const float o2 = Clamp32767(out2);
+            if (bOutIn) {
+                *pOut = (SHORT)o2;
+                pOut += nOutStride;
+                if (bSecond)
+                    *pOut2 = (SHORT)o1;
+                pOut2 += nOutStride;
+                ob++;
+            }
+            if (pfThreshold < measure) {
+                beta += pfDown;
+                if (beta <= 0.0f)
+                    beta = 0.0f;
+            } else {
+                beta += pfUp;
+                if (beta >= 1.0f)
+                    beta = 1.0f;
+            }
+            const float bn = beta;
+            norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
+        }
+        if (bFlagsIn) {
+            BYTE& byte = pFlags[fb];
+            byte = (BYTE)((byte & keep) | bits[fl & 3]);
+            fb++;
+        }
     }
+    const int nDone = i;
 
     m_li = li;
     m_pi = pi;
@@ -806,7 +714,20 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_nCycle = cycle;
     m_nHold = hold;
     m_bModelUpdate = bModelUpdate;
-    LoadAnalysis(st);
+    m_fPrevIn = prevIn;
+    m_pl = pl;
+    m_fPower = power;
+    m_fEnergy = energy;
+    m_u[0] = u0;
+    m_u[1] = u1;
+    m_u[2] = u2;
+    m_u[3] = u3;
+    m_c[0] = c0;
+    m_c[1] = c1;
+    m_c[2] = c2;
+    m_c[3] = c3;
+    m_j = j;
+    m_nCand[h] = nCand;
     m_fPrevOut = prevOut;
     m_fPrevOut2 = prevOut2;
     m_fBeta = beta;

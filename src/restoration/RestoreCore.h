@@ -28,8 +28,7 @@ public:
         BLOCK_TAIL = 10,
         BLOCK_GUARD = 100,
         MAX_LAG = 500,
-        LAG_WINDOW = 200,
-        CHUNK = 64          // steady indexes whose input side runs ahead
+        LAG_WINDOW = 200
     };
 
     CRestoreCore();
@@ -120,17 +119,6 @@ private:
     BOOL StepFront(LONG n, float x, BYTE mark, float& s);
     void StepBack(LONG n, float s);
     BOOL IsSteady(LONG n) const;
-    // The input side of the steady state: pre-emphasis and pulse analysis.
-    struct CAnalysisState {
-        float prevIn, pl, power, energy;
-        float u[4], c[4], cStable[4];
-        int j;
-        int nCand[2];
-    };
-    void SaveAnalysis(CAnalysisState& st) const;
-    void LoadAnalysis(const CAnalysisState& st);
-    template <bool kPulse>
-    inline void AnalyzeRun(CAnalysisState& st, const SHORT* pIn, int nStride, int nCount, LONG n, float lambda, float* pY);
     template <bool kPulse, bool kPostFilter, bool kAvx>
     int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
     void ResetModel();
