@@ -276,6 +276,16 @@ const RunCase kCases[] = {
                 if ((t / 3000) % 2 == 1)
                     io.m_source[t] = (SHORT)((int)(t * 7919 % 5) - 2);
         }},
+    {"declick_no_pulses", 1, 30000, FALSE, [](CDeClickParams& p) { p.m_bSpeechMusic = 0; }, nullptr},
+    {"declick_no_pulses_plain", 1, 20000, FALSE,
+        [](CDeClickParams& p) {
+            p.m_bSpeechMusic = 0;
+            p.m_bPostFilterOff = 1;
+            p.m_bSmoothingOff = 1;
+        },
+        nullptr},
+    // The ReTouch engine detecting anew: the ReTouch variant of the pulse analysis.
+    {"retouch_detect_anew", 1, 30000, TRUE, [](CDeClickParams& p) { p.m_bSmoothingOff = 1; }, nullptr},
     {"declick_stereo", 2, 20000, FALSE,
         [](CDeClickParams& p) {
             p.m_bPostFilterOff = 1;
