@@ -8,6 +8,11 @@
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ORVA_RESTORE_ISA_BUILDS 1
+#else
+#define ORVA_RESTORE_ISA_BUILDS 0
+#endif
 
 namespace {
 
@@ -81,9 +86,7 @@ inline float SqrtF(float v)
 
 CRestoreCore::CRestoreCore()
 {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-    m_bAvx2 = __builtin_cpu_supports("avx2");
-#endif
+    m_nIsa = SupportedIsa();
 }
 
 CRestoreCore::~CRestoreCore() { Free(); }
@@ -391,24 +394,9 @@ int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks,
     int i = 0;
     while (i < nCount) {
         if (IsSteady(n + i)) {
-            const SHORT* p = pIn + i * nStride;
-            const int nLeft = nCount - i;
-            const int nKind = (m_bPulseMode ? 2 : 0) + (m_bPostFilter ? 1 : 0);
-            int k;
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-            if (m_bAvx2) {
-                k = nKind == 3   ? SteadyRun<true, true, true>(n + i, p, nStride, nLeft, nObLimit, bError)
-                    : nKind == 2 ? SteadyRun<true, false, true>(n + i, p, nStride, nLeft, nObLimit, bError)
-                    : nKind == 1 ? SteadyRun<false, true, true>(n + i, p, nStride, nLeft, nObLimit, bError)
-                                 : SteadyRun<false, false, true>(n + i, p, nStride, nLeft, nObLimit, bError);
-            } else
-#endif
-            {
-                k = nKind == 3   ? SteadyRun<true, true, false>(n + i, p, nStride, nLeft, nObLimit, bError)
-                    : nKind == 2 ? SteadyRun<true, false, false>(n + i, p, nStride, nLeft, nObLimit, bError)
-                    : nKind == 1 ? SteadyRun<false, true, false>(n + i, p, nStride, nLeft, nObLimit, bError)
-                                 : SteadyRun<false, false, false>(n + i, p, nStride, nLeft, nObLimit, bError);
-            }
+            const int nKind = (m_bPulseMode ? 4 : 0) + (m_bPostFilter ? 2 : 0) + (m_bReTouch ? 1 : 0);
+            const int nIsa = std::min(std::max(m_nIsa, 0), SupportedIsa());
+            const int k = (this->*s_steadyRuns[nIsa][nKind])(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError);
             i += k;
             if (bError)
                 return i;
@@ -447,7 +435,7 @@ BOOL CRestoreCore::IsSteady(LONG n) const
 // outlier (after handing the rest of that index to StepBack), at the end of a
 // pulse-analysis half frame, when the output index reaches nObLimit, at an
 // edge of the output window or after nCount indexes. Returns the indexes done.
-template <bool kPulse, bool kPostFilter, bool kAvx>
+template <bool kPulse, bool kPostFilter, bool kReTouch, int kIsa>
 int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError)
 {
     // Each steady index emits one sample: bound the run by the output block,
@@ -477,7 +465,6 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     const float threshold = m_fThreshold, pulseThreshold = m_fPulseThreshold, forget = m_fVarForget;
     const float analysisThreshold = m_fPulseAnalysisThreshold;
     const BOOL bDetect = !m_bDetectionOff, bAdaptModel = !m_bFreezeModel, bSecond = m_bSecondOutput;
-    const BOOL bReTouch = m_bReTouch;
     const LONG nFirst = m_nFirst, nReadStart = m_nReadStart;
     const float pfThreshold = m_fPfThreshold, pfDown = m_fPfStepDown, pfUp = m_fPfStepUp;
     const float g = m_g;
@@ -541,7 +528,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 c2 += step * u2;
                 c3 += step * u3;
             }
-            if (bReTouch) {
+            if (kReTouch) {
                 const float c[4] = {c0, c1, c2, c3};
                 if (IsStable4(c)) {
                     for (int k = 0; k < 4; k++)
@@ -776,21 +763,59 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     }
 }
 
-template int CRestoreCore::SteadyRun<true, true, false>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<true, false, false>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<false, true, false>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<false, false, false>(LONG, const SHORT*, int, int, int, BOOL&);
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-// The same steps with three-operand instructions where the processor has them:
-// the same IEEE operations in the same order, so the same results.
+// The builds of the steady state, by instruction set and kind (pulse
+// analysis 4, post filter 2, ReTouch analysis 1). The builds for newer
+// processors run the same IEEE operations in the same order, so they give
+// the same results: three-operand instructions (AVX2) and sixteen more
+// registers (AVX-512) only spare moves and spills.
+#define ORVA_STEADY_RUNS(isa)                                                                                     \
+    {&CRestoreCore::SteadyRun<false, false, false, isa>, &CRestoreCore::SteadyRun<false, false, true, isa>,      \
+        &CRestoreCore::SteadyRun<false, true, false, isa>, &CRestoreCore::SteadyRun<false, true, true, isa>,      \
+        &CRestoreCore::SteadyRun<true, false, false, isa>, &CRestoreCore::SteadyRun<true, false, true, isa>,      \
+        &CRestoreCore::SteadyRun<true, true, false, isa>, &CRestoreCore::SteadyRun<true, true, true, isa>}
+#define ORVA_INSTANTIATE_STEADY_RUN(pulse, post, retouch, isa) \
+    template int CRestoreCore::SteadyRun<pulse, post, retouch, isa>(LONG, const SHORT*, int, int, int, BOOL&);
+#define ORVA_INSTANTIATE_STEADY_RUNS(isa)                \
+    ORVA_INSTANTIATE_STEADY_RUN(false, false, false, isa) \
+    ORVA_INSTANTIATE_STEADY_RUN(false, false, true, isa)  \
+    ORVA_INSTANTIATE_STEADY_RUN(false, true, false, isa)  \
+    ORVA_INSTANTIATE_STEADY_RUN(false, true, true, isa)   \
+    ORVA_INSTANTIATE_STEADY_RUN(true, false, false, isa)  \
+    ORVA_INSTANTIATE_STEADY_RUN(true, false, true, isa)   \
+    ORVA_INSTANTIATE_STEADY_RUN(true, true, false, isa)   \
+    ORVA_INSTANTIATE_STEADY_RUN(true, true, true, isa)
+
+ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_GENERIC)
+#if ORVA_RESTORE_ISA_BUILDS
 #pragma GCC push_options
 #pragma GCC target("avx2")
-template int CRestoreCore::SteadyRun<true, true, true>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<true, false, true>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<false, true, true>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<false, false, true>(LONG, const SHORT*, int, int, int, BOOL&);
+ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_AVX2)
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl")
+ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_AVX512)
 #pragma GCC pop_options
 #endif
+
+const CRestoreCore::SteadyRunFn CRestoreCore::s_steadyRuns[ISA_COUNT][8] = {
+    ORVA_STEADY_RUNS(ISA_GENERIC),
+#if ORVA_RESTORE_ISA_BUILDS
+    ORVA_STEADY_RUNS(ISA_AVX2),
+    ORVA_STEADY_RUNS(ISA_AVX512),
+#endif
+};
+
+int CRestoreCore::SupportedIsa()
+{
+#if ORVA_RESTORE_ISA_BUILDS
+    static const int nIsa = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") ? ISA_AVX512
+                            : __builtin_cpu_supports("avx2")                                        ? ISA_AVX2
+                                                                                                    : ISA_GENERIC;
+    return nIsa;
+#else
+    return ISA_GENERIC;
+#endif
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
 #endif

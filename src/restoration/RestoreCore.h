@@ -106,9 +106,11 @@ public:
 
     // Test hooks: freeze the AR model, or read the model and the last output state.
     BOOL m_bFreezeModel = FALSE;
-    // The steady state runs its AVX2 build (set when the processor has AVX2;
-    // tests clear it to run the other build).
-    BOOL m_bAvx2 = FALSE;
+    // Builds of the steady state by instruction set. m_nIsa is the newest the
+    // processor has (SupportedIsa); tests lower it to run the other builds.
+    enum { ISA_GENERIC = 0, ISA_AVX2 = 1, ISA_AVX512 = 2, ISA_COUNT = 3 };
+    static int SupportedIsa();
+    int m_nIsa = ISA_GENERIC;
     float m_a[P] = {};
     float m_aStable[P] = {};
     float m_fErrVar = 0.0f;
@@ -119,8 +121,10 @@ private:
     BOOL StepFront(LONG n, float x, BYTE mark, float& s);
     void StepBack(LONG n, float s);
     BOOL IsSteady(LONG n) const;
-    template <bool kPulse, bool kPostFilter, bool kAvx>
+    template <bool kPulse, bool kPostFilter, bool kReTouch, int kIsa>
     int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
+    typedef int (CRestoreCore::*SteadyRunFn)(LONG, const SHORT*, int, int, int, BOOL&);
+    static const SteadyRunFn s_steadyRuns[ISA_COUNT][8];
     void ResetModel();
     void PredictionError(float v);
     void ShiftRegressor(int L);
