@@ -82,6 +82,22 @@ inline float SqrtF(float v)
     return std::fabs(c1) <= 0.999f * s;
 }
 
+// pDst[i] |= pSrc[i] for i < nCount, eight at a time.
+inline void OrWords(WORD* pDst, const WORD* pSrc, int nCount)
+{
+    typedef WORD Words8 __attribute__((vector_size(16)));
+    int i = 0;
+    for (; i + 8 <= nCount; i += 8) {
+        Words8 d, s;
+        std::memcpy(&d, pDst + i, sizeof(d));
+        std::memcpy(&s, pSrc + i, sizeof(s));
+        d |= s;
+        std::memcpy(pDst + i, &d, sizeof(d));
+    }
+    for (; i < nCount; i++)
+        pDst[i] |= pSrc[i];
+}
+
 }  // namespace
 
 CRestoreCore::CRestoreCore()
@@ -119,10 +135,12 @@ BOOL CRestoreCore::Allocate()
             m_candPos[h] = c.Take<SHORT>(HALF + 1);
         }
         m_mergedSign = c.Take<SHORT>(FRAME);
-        m_mergedPos = c.Take<SHORT>(FRAME);
+        m_mergedTime = c.Take<SHORT>(FRAME);
+        m_timePos = c.Take<SHORT>(FRAME);
+        m_timeNeg = c.Take<SHORT>(FRAME);
+        m_line = c.Take<SHORT>(LINE);
         m_frameFlags = c.Take<WORD>(FRAME);
-        m_hist = c.Take<SHORT>(MAX_PERIOD + 1);
-        m_pairCount = c.Take<SHORT>(MAX_PERIOD + 1);
+        m_hist = c.Take<SHORT>(HIST);
         m_res0 = c.Take<float>(RING);
         m_sig0 = c.Take<float>(RING);
         m_coef0 = c.Take<float>(4 * RING);
@@ -161,6 +179,8 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
     std::memset(m_alarm, 0, sizeof(WORD) * (N + 1));
     std::memset(m_pulseRing, 0, sizeof(WORD) * RING);
     std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
+    std::memset(m_line, 0, sizeof(SHORT) * LINE);
+    m_bFrameFlagged = FALSE;
     std::memset(m_res0, 0, sizeof(float) * RING);
     std::memset(m_sig0, 0, sizeof(float) * RING);
     std::memset(m_coef0, 0, sizeof(float) * 4 * RING);
@@ -792,7 +812,7 @@ ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_GENERIC)
 ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_AVX2)
 #pragma GCC pop_options
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512vl")
+#pragma GCC target("avx512f,avx512vl,avx512bw")
 ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_AVX512)
 #pragma GCC pop_options
 #endif
@@ -808,9 +828,11 @@ const CRestoreCore::SteadyRunFn CRestoreCore::s_steadyRuns[ISA_COUNT][8] = {
 int CRestoreCore::SupportedIsa()
 {
 #if ORVA_RESTORE_ISA_BUILDS
-    static const int nIsa = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") ? ISA_AVX512
-                            : __builtin_cpu_supports("avx2")                                        ? ISA_AVX2
-                                                                                                    : ISA_GENERIC;
+    static const int nIsa =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")
+            ? ISA_AVX512
+        : __builtin_cpu_supports("avx2") ? ISA_AVX2
+                                         : ISA_GENERIC;
     return nIsa;
 #else
     return ISA_GENERIC;
@@ -1276,22 +1298,24 @@ void CRestoreCore::EndHalfFrame()
     // The frame's two halves are contiguous in the flags; the ring may wrap
     // once inside each.
     const int a = (m_li - FRAME + 1) & RMASK, b = (m_j + 1) & (FRAME - 1);
+    if (!m_bFrameFlagged) {
+        // No flag: the older half keeps its flags, the newer one is cleared.
+        const int a0 = (a + HALF) & RMASK;
+        const int n1 = std::min<int>(HALF, RING - a0);
+        std::memset(m_pulseRing + a0, 0, sizeof(WORD) * n1);
+        std::memset(m_pulseRing, 0, sizeof(WORD) * (HALF - n1));
+        return;
+    }
     for (int half = 0; half < 2; half++) {
         const int a0 = (a + half * HALF) & RMASK;
         const WORD* src = m_frameFlags + ((b + half * HALF) & (FRAME - 1));
         const int n1 = std::min<int>(HALF, RING - a0);
-        WORD* d1 = m_pulseRing + a0;
-        WORD* d2 = m_pulseRing - n1;
         if (half == 0) {
-            for (int s = 0; s < n1; s++)
-                d1[s] |= src[s];
-            for (int s = n1; s < HALF; s++)
-                d2[s] |= src[s];
+            OrWords(m_pulseRing + a0, src, n1);
+            OrWords(m_pulseRing, src + n1, HALF - n1);
         } else {
-            for (int s = 0; s < n1; s++)
-                d1[s] = src[s];
-            for (int s = n1; s < HALF; s++)
-                d2[s] = src[s];
+            std::memcpy(m_pulseRing + a0, src, sizeof(WORD) * n1);
+            std::memcpy(m_pulseRing, src + n1, sizeof(WORD) * (HALF - n1));
         }
     }
 }
@@ -1333,70 +1357,137 @@ void CRestoreCore::AnalyzeBlock(int nCount)
     }
 }
 
+namespace {
+
+// hist[48 .. 303]: the sum over candidates of sign times the time line from
+// the candidate's time on, in blocks of eight vectors of kBytes. Returns
+// whether a sum in MIN_PERIOD .. MAX_PERIOD reaches MIN_PULSES.
+typedef SHORT Shorts8 __attribute__((vector_size(16)));
+typedef SHORT Shorts16 __attribute__((vector_size(32)));
+typedef SHORT Shorts32 __attribute__((vector_size(64)));
+
+template <int kIsa, typename Shorts>
+bool AccumulatePairs(const SHORT* line, const SHORT* tPos, int nPos, const SHORT* tNeg, int nNeg, SHORT* hist)
+{
+    enum { LANES = sizeof(Shorts) / sizeof(SHORT), BLOCK = 8 * LANES };
+    static_assert(256 % BLOCK == 0, "whole blocks");
+    for (int d0 = 48; d0 < 48 + 256; d0 += BLOCK) {
+        Shorts acc[8] = {};
+        for (int i = 0; i < nPos; i++) {
+            const SHORT* p = line + tPos[i] + d0;
+            for (int v = 0; v < 8; v++) {
+                Shorts x;
+                std::memcpy(&x, p + LANES * v, sizeof(x));
+                acc[v] += x;
+            }
+        }
+        for (int i = 0; i < nNeg; i++) {
+            const SHORT* p = line + tNeg[i] + d0;
+            for (int v = 0; v < 8; v++) {
+                Shorts x;
+                std::memcpy(&x, p + LANES * v, sizeof(x));
+                acc[v] -= x;
+            }
+        }
+        std::memcpy(hist + d0, acc, sizeof(acc));
+    }
+    hist[48] = hist[49] = hist[301] = hist[302] = hist[303] = 0;
+    Shorts any = {};
+    for (int d0 = 48; d0 < 48 + 256; d0 += LANES) {
+        Shorts x;
+        std::memcpy(&x, hist + d0, sizeof(x));
+        any |= x >= (SHORT)CRestoreCore::MIN_PULSES;
+    }
+    for (int k = 0; k < LANES; k++)
+        if (any[k])
+            return true;
+    return false;
+}
+
+template bool AccumulatePairs<CRestoreCore::ISA_GENERIC, Shorts8>(
+    const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+#if ORVA_RESTORE_ISA_BUILDS
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template bool AccumulatePairs<CRestoreCore::ISA_AVX2, Shorts16>(const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw")
+template bool AccumulatePairs<CRestoreCore::ISA_AVX512, Shorts32>(
+    const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
 void CRestoreCore::BuildPeriodHistogram()
 {
+    // The frame's candidates in time order: the older half's list, then the
+    // newer one's; t is the time from the frame's first sample.
     const int first = m_j == HALF - 1 ? 1 : 0;
-    int nMerged = 0;
+    const int fs = (m_j + 1) & (FRAME - 1);
+    SHORT* const line = m_line;
+    SHORT* const time = m_mergedTime;
+    SHORT* const sign = m_mergedSign;
+    int nMerged = 0, nPos = 0, nNeg = 0;
     for (int h : {first, 1 - first}) {
         for (int i = 0; i < m_nCand[h]; i++) {
-            m_mergedSign[nMerged] = m_candSign[h][i];
-            m_mergedPos[nMerged] = m_candPos[h][i];
+            const SHORT t = (SHORT)((m_candPos[h][i] - fs) & (FRAME - 1));
+            const SHORT si = m_candSign[h][i];
+            time[nMerged] = t;
+            sign[nMerged] = si;
+            line[t] = si;
+            if (si > 0)
+                m_timePos[nPos++] = t;
+            else
+                m_timeNeg[nNeg++] = t;
             nMerged++;
         }
     }
     m_nCand[first] = 0;
-    std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
-    std::memset(m_hist, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
-    SHORT* const hist = m_hist;
-    const SHORT* const pos = m_mergedPos;
-    const SHORT* const sign = m_mergedSign;
+    if (m_bFrameFlagged) {
+        std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
+        m_bFrameFlagged = FALSE;
+    }
     // Every pair of candidates MIN_PERIOD to MAX_PERIOD apart counts +1 at its
-    // distance for equal signs and -1 for opposite ones. The merged list is in
-    // time order, so the distance grows with k, and the first partner at
-    // MIN_PERIOD or more only moves forward with i.
-    int kFirst = 1;
-    for (int i = 0; i < nMerged; i++) {
-        const int pi = pos[i];
-        const int si = sign[i];
-        if (kFirst <= i)
-            kFirst = i + 1;
-        while (kFirst < nMerged && ((pos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
-            kFirst++;
-        for (int k = kFirst; k < nMerged; k++) {
-            const int d = (pos[k] - pi) & (FRAME - 1);
-            if (d > MAX_PERIOD)
-                break;
-            hist[d] = (SHORT)(hist[d] + 2 * (sign[k] == si) - 1);
-        }
+    // distance for equal signs and -1 for opposite ones: the product of their
+    // signs. The line holds each candidate's sign at its time and zero
+    // elsewhere, so hist[d] is the sum over candidates of sign times the line
+    // d later.
+    SHORT* const hist = m_hist;
+    bool bAny;
+    switch (std::min(std::max(m_nIsa, 0), SupportedIsa())) {
+#if ORVA_RESTORE_ISA_BUILDS
+    case ISA_AVX512:
+        bAny = AccumulatePairs<ISA_AVX512, Shorts32>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        break;
+    case ISA_AVX2:
+        bAny = AccumulatePairs<ISA_AVX2, Shorts16>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        break;
+#endif
+    default:
+        bAny = AccumulatePairs<ISA_GENERIC, Shorts8>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        break;
     }
     // A distance with MIN_PULSES or more flags both candidates of its first
-    // MAX_PAIRS equal-sign pairs, met in the same order.
-    BOOL bAny = FALSE;
-    for (int d = MIN_PERIOD; d <= MAX_PERIOD; d++)
-        bAny |= hist[d] >= MIN_PULSES;
-    if (!bAny)
-        return;
-    SHORT* const pairCount = m_pairCount;
-    std::memset(pairCount, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
-    kFirst = 1;
-    for (int i = 0; i < nMerged; i++) {
-        const int pi = pos[i];
-        const int si = sign[i];
-        if (kFirst <= i)
-            kFirst = i + 1;
-        while (kFirst < nMerged && ((pos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
-            kFirst++;
-        for (int k = kFirst; k < nMerged; k++) {
-            const int d = (pos[k] - pi) & (FRAME - 1);
-            if (d > MAX_PERIOD)
-                break;
-            if (hist[d] >= MIN_PULSES && sign[k] == si && pairCount[d] < MAX_PAIRS) {
-                pairCount[d]++;
-                m_frameFlags[pi] = 1;
-                m_frameFlags[pos[k]] = 1;
+    // MAX_PAIRS equal-sign pairs, by the earlier one's time: a candidate has
+    // at most one partner at a distance.
+    for (int d = MIN_PERIOD; bAny && d <= MAX_PERIOD; d++) {
+        if (hist[d] < MIN_PULSES)
+            continue;
+        int nPairs = 0;
+        for (int i = 0; i < nMerged && nPairs < MAX_PAIRS; i++) {
+            const int t = time[i];
+            if (line[t + d] == sign[i]) {
+                nPairs++;
+                m_frameFlags[(fs + t) & (FRAME - 1)] = 1;
+                m_frameFlags[(fs + t + d) & (FRAME - 1)] = 1;
+                m_bFrameFlagged = TRUE;
             }
         }
     }
+    for (int i = 0; i < nMerged; i++)
+        line[time[i]] = 0;
 }
 
 // ---------------------------------------------------------------------------

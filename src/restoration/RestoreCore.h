@@ -28,7 +28,9 @@ public:
         BLOCK_TAIL = 10,
         BLOCK_GUARD = 100,
         MAX_LAG = 500,
-        LAG_WINDOW = 200
+        LAG_WINDOW = 200,
+        HIST = 304,         // distances 48 .. 303 are summed
+        LINE = FRAME + HIST + 16
     };
 
     CRestoreCore();
@@ -213,11 +215,14 @@ private:
     SHORT* m_candSign[2] = {};  // 512 each
     SHORT* m_candPos[2] = {};
     int m_nCand[2] = {};
-    SHORT* m_mergedSign = nullptr;  // 1024
-    SHORT* m_mergedPos = nullptr;
+    SHORT* m_mergedSign = nullptr;  // 1024: the frame's candidates in time order
+    SHORT* m_mergedTime = nullptr;  // 1024: their times from the frame's start
+    SHORT* m_timePos = nullptr;     // 1024: times of the positive ones
+    SHORT* m_timeNeg = nullptr;     // 1024: of the negative ones
+    SHORT* m_line = nullptr;        // LINE: sign by time, zero between calls
     WORD* m_frameFlags = nullptr;   // 1024
-    SHORT* m_hist = nullptr;        // MAX_PERIOD + 1
-    SHORT* m_pairCount = nullptr;   // MAX_PERIOD + 1
+    BOOL m_bFrameFlagged = FALSE;   // a flag is set in m_frameFlags
+    SHORT* m_hist = nullptr;        // HIST: pair sums by distance
 
     // Large blocks.
     float* m_res0 = nullptr; float* m_sig0 = nullptr; float* m_coef0 = nullptr;  // coef: 4 x 2048
