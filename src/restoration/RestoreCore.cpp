@@ -496,17 +496,25 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     float* const proc = m_proc;
     float* const levelRing = m_levelRing;
     WORD* const alarm = m_alarm;
-    SHORT* pOut = m_pOut + (size_t)m_ob * m_nStride + m_nOffset;
-    SHORT* pOut2 = m_pOut2 + (size_t)m_ob * m_nStride + m_nOffset;
-    BYTE* const pFlags = m_pFlags;
-    const int nOutStride = m_nStride;
+    // Writes outside the window (or of a second output nobody wants) go to a
+    // scratch cell, so that the loop needs no test for them.
+    SHORT scratch[2];
+    BYTE scratchFlag = 0;
+    const ptrdiff_t nOutStride = bOutIn ? m_nStride : 0;
+    const ptrdiff_t nOut2Stride = bOutIn && bSecond ? m_nStride : 0;
+    SHORT* pOut = bOutIn ? m_pOut + (size_t)m_ob * m_nStride + m_nOffset : &scratch[0];
+    SHORT* pOut2 = bOutIn && bSecond ? m_pOut2 + (size_t)m_ob * m_nStride + m_nOffset : &scratch[1];
+    BYTE* pFlag = bFlagsIn ? m_pFlags + m_fb : &scratchFlag;
+    const ptrdiff_t nFlagStride = bFlagsIn ? 1 : 0;
     // The run stays inside one half frame: its candidates go to one list.
     const int h = ((m_j + 1) & (FRAME - 1)) >> 9;
     SHORT* const candSign = m_candSign[h];
     SHORT* const candPos = m_candPos[h];
 
-    // Output-side state.
-    int li = m_li, pi = m_pi, lvi = m_lvi, ai = m_ai;
+    // Output-side state. The level ring runs two ahead of the look-ahead
+    // ring (lvi = li + 2) and the alarm ring with the processed-sample ring
+    // (ai = pi): both pairs move together on every index.
+    int li = m_li, pi = m_pi;
     float level = m_fLevel, lambda = m_fLambda;
     float errVar = m_fErrVar, errVarSlow = m_fErrVarSlow;
     float a0 = m_a[0], a1 = m_a[1], a2 = m_a[2], a3 = m_a[3];
@@ -514,9 +522,8 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     int cycle = m_nCycle, hold = m_nHold;
     float prevOut = m_fPrevOut, prevOut2 = m_fPrevOut2, beta = m_fBeta, norm = m_fNorm, measure = m_fMeasure;
     float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];
-    int ob = m_ob, fb = m_fb;
-    BOOL bModelUpdate = m_bModelUpdate;
-    float pred = m_fPred, err = m_fErr, eps = m_fEps, s = 0.0f;
+    // Values of the index that stops at an outlier.
+    float pred = 0.0f, err = 0.0f, s = 0.0f;
     WORD wPulse = 0;
 
     // Input-side state.
@@ -575,16 +582,16 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         li = (li + 1) & RMASK;
         look[li] = y;
         const int cur = (li + 1) & RMASK;
-        s = look[cur];
-        wPulse = kPulse ? pulseRing[cur] : 0;
+        const float sNow = look[cur];
+        const WORD wPulseNow = kPulse ? pulseRing[cur] : 0;
         pi = (pi + 1) & SMASK;
-        proc[pi] = s;
-        const float v = s - level;
-        lvi = (lvi + 1) & RMASK;
+        proc[pi] = sNow;
+        const float v = sNow - level;
+        const int lvi = (li + 2) & RMASK;
         levelRing[lvi] = level;
 
-        pred = a0 * x0 + a1 * x1 + a2 * x2 + a3 * x3;
-        err = v - pred;
+        const float predNow = a0 * x0 + a1 * x1 + a2 * x2 + a3 * x3;
+        const float errNow = v - predNow;
 
         if (bDetect) {
             const float var = errVar * g;
@@ -592,41 +599,46 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 end = END_ERROR;
                 break;
             }
-            const float T = SqrtF(var) * ((kPulse && wPulse) ? pulseThreshold : threshold);
-            if (T * T < err * err) {
+            const float T = SqrtF(var) * ((kPulse && wPulseNow) ? pulseThreshold : threshold);
+            if (T * T < errNow * errNow) {
+                pred = predNow;
+                err = errNow;
+                s = sNow;
+                wPulse = wPulseNow;
                 end = END_OUTLIER;
                 break;
             }
         }
+        const float err_ = errNow;
+        const float s_ = sNow;
 
         // Alarm counters with no alarm open.
         cycle = cycle == 0 ? 4 : cycle - 1;
         if (hold > 0)
             hold--;
-        bModelUpdate = cycle == 0 || hold > 0;
-        if (wPulse == 0) {
-            const float f = err * err / g;
+        if (wPulseNow == 0) {
+            const float f = err_ * err_ / g;
             errVar = (errVar - f) * forget + f;
             errVarSlow = (errVarSlow - f) * 0.866f + f;
         }
-        const BOOL bAdapt = bModelUpdate && bAdaptModel;
+        const BOOL bAdapt = (cycle == 0 || hold > 0) && bAdaptModel;
         if (bAdapt) {
             UpdateAR4Gain(x0, x1, x2, x3);
             lambda = m_fLambda;
         }
         // Interpolator state: observed sample.
-        const float n0 = pred + K0 * err;
-        const float n1 = x0 + K1 * err;
-        const float n2 = x1 + K2 * err;
-        const float n3 = x2 + K3 * err;
-        const float n4 = x3 + K4 * err;
-        eps = n0 - pred;
+        const float n0 = predNow + K0 * err_;
+        const float n1 = x0 + K1 * err_;
+        const float n2 = x1 + K2 * err_;
+        const float n3 = x2 + K3 * err_;
+        const float n4 = x3 + K4 * err_;
+        const float eps = n0 - predNow;
         x4 = n4;
         x3 = n3;
         x2 = n2;
         x1 = n1;
         x0 = n0;
-        level = lambda * level + (1.0f - lambda) * s;
+        level = lambda * level + (1.0f - lambda) * s_;
         if (bAdapt) {
             const float ia = m_fInvAlpha;
             a0 += m_b[0] * ia * eps;
@@ -645,22 +657,18 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             }
         }
 
-        ai = (ai + 1) & SMASK;
-        alarm[ai] = (WORD)((kPulse && wPulse) ? 2 : 0);
+        alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
 
         // Emission of the sample P indexes back.
         const float lev = levelRing[(lvi - P) & RMASK];
-        const WORD fl = alarm[(ai - P) & SMASK];
+        const WORD fl = alarm[(pi - P) & SMASK];
         const float xi = x4;
         const float out = pre * prevOut + lev + xi;
         prevOut = out;
         const float o1 = Clamp32767(out);
         if (!kPostFilter) {
-            if (bOutIn) {
-                *pOut = (SHORT)o1;
-                pOut += nOutStride;
-                ob++;
-            }
+            *pOut = (SHORT)o1;
+            pOut += nOutStride;
         } else {
             const float b = beta;
             const float f = ((((x0 + H0) * b + x1 + H1) * b + x2 + H2) * b + x3 + H3) * b + xi;
@@ -674,14 +682,10 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             const float out2 = pre * prevOut2 + lev + pf;
             prevOut2 = out2;
             const float o2 = Clamp32767(out2);
-            if (bOutIn) {
-                *pOut = (SHORT)o2;
-                pOut += nOutStride;
-                if (bSecond)
-                    *pOut2 = (SHORT)o1;
-                pOut2 += nOutStride;
-                ob++;
-            }
+            *pOut = (SHORT)o2;
+            pOut += nOutStride;
+            *pOut2 = (SHORT)o1;
+            pOut2 += nOut2Stride;
             if (pfThreshold < measure) {
                 beta += pfDown;
                 if (beta <= 0.0f)
@@ -694,18 +698,15 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             const float bn = beta;
             norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
         }
-        if (bFlagsIn) {
-            BYTE& byte = pFlags[fb];
-            byte = (BYTE)((byte & keep) | bits[fl & 3]);
-            fb++;
-        }
+        *pFlag = (BYTE)((*pFlag & keep) | bits[fl & 3]);
+        pFlag += nFlagStride;
     }
     const int nDone = i;
 
     m_li = li;
     m_pi = pi;
-    m_lvi = lvi;
-    m_ai = ai;
+    m_lvi = (li + 2) & RMASK;
+    m_ai = end == END_COUNT ? pi : (pi - 1) & SMASK;  // the stopped index has not reached its alarm flag
     m_fLevel = level;
     m_fErrVar = errVar;
     m_fErrVarSlow = errVarSlow;
@@ -720,7 +721,8 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_x[4] = x4;
     m_nCycle = cycle;
     m_nHold = hold;
-    m_bModelUpdate = bModelUpdate;
+    if (nDone > 0)
+        m_bModelUpdate = cycle == 0 || hold > 0;
     m_fPrevIn = prevIn;
     m_pl = pl;
     m_fPower = power;
@@ -749,12 +751,17 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_nOutCounter += nDone;
     if (bWriteFlags)
         m_nDetCounter += nDone;
-    m_ob = ob;
-    m_fb = fb;
-    m_fPred = pred;
-    m_fErr = err;
-    m_fEps = eps;
-    m_wPulse = wPulse;
+    if (bOutIn)
+        m_ob += nDone;
+    if (bFlagsIn)
+        m_fb += nDone;
+    // The prediction, its error and the state change of the last index are
+    // not kept: the next index computes them anew before any use.
+    if (end == END_OUTLIER) {
+        m_fPred = pred;
+        m_fErr = err;
+    }
+    m_wPulse = end == END_OUTLIER ? wPulse : kPulse ? m_pulseRing[(li + 1) & RMASK] : 0;
     m_bUnknown = FALSE;
     m_nExtPos = (m_nExtPos + nDone) % 6;
 
