@@ -1159,20 +1159,63 @@ void CRestoreCore::PredictState(int L)
     const int base = m_o + 1;  // ring index of old entry 0
     float t[N];
     t[0] = t[1] = t[2] = t[3] = 0.0f;
-    for (int i = 0; i < L; i++) {
+    int i = 0;
+    for (; i < P; i++) {
         float sum = 0.0f;
         for (int j = 0; j < P; j++)
             sum += m_a[j] * (j >= i ? Pr(base + j, base + i) : Pr(base + i, base + j));
         t[i] = sum;
     }
+#if defined(__SSE__) || defined(__x86_64__)
+    // Four rows at a time: their first four entries, transposed, make the
+    // same sums lane by lane. The columns must not wrap.
+    const int col = base & SMASK;
+    if (col <= N - P) {
+        const __m128 a0 = _mm_set1_ps(m_a[0]), a1 = _mm_set1_ps(m_a[1]), a2 = _mm_set1_ps(m_a[2]),
+                     a3 = _mm_set1_ps(m_a[3]);
+        for (; i + 4 <= L; i += 4) {
+            __m128 r0 = _mm_loadu_ps(&Pr(base + i, col)), r1 = _mm_loadu_ps(&Pr(base + i + 1, col)),
+                   r2 = _mm_loadu_ps(&Pr(base + i + 2, col)), r3 = _mm_loadu_ps(&Pr(base + i + 3, col));
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(a0, r0));
+            sum = _mm_add_ps(sum, _mm_mul_ps(a1, r1));
+            sum = _mm_add_ps(sum, _mm_mul_ps(a2, r2));
+            sum = _mm_add_ps(sum, _mm_mul_ps(a3, r3));
+            _mm_storeu_ps(t + i, sum);
+        }
+    }
+#endif
+    for (; i < L; i++) {
+        float sum = 0.0f;
+        for (int j = 0; j < P; j++)
+            sum += m_a[j] * Pr(base + i, base + j);
+        t[i] = sum;
+    }
     float v = 0.0f;
     for (int j = 0; j < P; j++)
         v += m_a[j] * t[j];
-    for (int i = 0; i < L; i++)
-        Pr(base + i, m_o) = t[i];
+    for (int k = 0; k < L; k++)
+        Pr(base + k, m_o) = t[k];
     Pr(m_o, m_o) = v + 1.0f;
     m_g = v + 1.0f + m_fR;
 }
+
+namespace {
+
+// pDst[j] -= pK[j] * h for j < nCount.
+inline void SubtractScaled(float* pDst, const float* pK, float h, int nCount)
+{
+    int j = 0;
+#if defined(__SSE__) || defined(__x86_64__)
+    const __m128 hv = _mm_set1_ps(h);
+    for (; j + 4 <= nCount; j += 4)
+        _mm_storeu_ps(pDst + j, _mm_sub_ps(_mm_loadu_ps(pDst + j), _mm_mul_ps(_mm_loadu_ps(pK + j), hv)));
+#endif
+    for (; j < nCount; j++)
+        pDst[j] -= pK[j] * h;
+}
+
+}  // namespace
 
 void CRestoreCore::UpdateCovariance(int L)
 {
@@ -1182,11 +1225,16 @@ void CRestoreCore::UpdateCovariance(int L)
         h[i] = Pr(m_o + i, m_o);
         m_K[i] = h[i] * invG;
     }
+    // Row i takes columns 0 .. i, which run from m_o to the end of the row
+    // and go on from its start.
+    const int nFirst = N - m_o;
     for (int i = 0; i < L; i++) {
         float* row = &m_P[((m_o + i) & SMASK) << 7];
         const float hi = h[i];
-        for (int j = 0; j <= i; j++)
-            row[(m_o + j) & SMASK] -= m_K[j] * hi;
+        const int n = i + 1;
+        SubtractScaled(row + m_o, m_K, hi, std::min(n, nFirst));
+        if (n > nFirst)
+            SubtractScaled(row, m_K + nFirst, hi, n - nFirst);
     }
 }
 
