@@ -8,6 +8,11 @@
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
+#if defined(__SSE__) || defined(__x86_64__)
+#define ORVA_RESTORE_SSE 1
+#else
+#define ORVA_RESTORE_SSE 0
+#endif
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define ORVA_RESTORE_ISA_BUILDS 1
 #else
@@ -528,8 +533,15 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
 
     // Input-side state.
     float prevIn = m_fPrevIn, pl = m_pl, power = m_fPower, energy = m_fEnergy;
+#if ORVA_RESTORE_SSE
+    // The analysis model and its inputs as four-lane vectors, lane k for
+    // c[k] and u[k]: lane-wise operations and sums in the scalar order give
+    // the scalar results, in two registers instead of eight.
+    __m128 cv = _mm_loadu_ps(m_c), uv = _mm_loadu_ps(m_u);
+#else
     float u0 = m_u[0], u1 = m_u[1], u2 = m_u[2], u3 = m_u[3];
     float c0 = m_c[0], c1 = m_c[1], c2 = m_c[2], c3 = m_c[3];
+#endif
     int j = m_j;
     int nCand = m_nCand[h];
 
@@ -545,6 +557,36 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         if (kPulse) {
             j = (j + 1) & (FRAME - 1);
             pl = (pl - y) * 0.95f + y;
+#if ORVA_RESTORE_SSE
+            const __m128 prod = _mm_mul_ps(cv, uv);
+            __m128 dot = _mm_add_ss(prod, _mm_shuffle_ps(prod, prod, _MM_SHUFFLE(1, 1, 1, 1)));
+            dot = _mm_add_ss(dot, _mm_movehl_ps(prod, prod));
+            dot = _mm_add_ss(dot, _mm_shuffle_ps(prod, prod, _MM_SHUFFLE(3, 3, 3, 3)));
+            const float r = (y - pl) - _mm_cvtss_f32(dot);
+            power = 0.95f * power + 0.05f * r * r;
+            const float u0 = _mm_cvtss_f32(uv);
+            energy = u0 * u0 + lambda * energy;
+            if (energy > 1000.0f) {
+                const float step = r / energy;
+                cv = _mm_add_ps(cv, _mm_mul_ps(_mm_set1_ps(step), uv));
+            }
+            if (kReTouch) {
+                float c[4];
+                _mm_storeu_ps(c, cv);
+                if (IsStable4(c)) {
+                    for (int k = 0; k < 4; k++)
+                        m_cStable[k] = c[k];
+                } else if (ni > nReadStart + 100) {
+                    cv = _mm_loadu_ps(m_cStable);
+                }
+            }
+            if (power * analysisThreshold < r * r && nCand < HALF) {
+                candSign[nCand] = (SHORT)(r > 0.0f ? 1 : -1);
+                candPos[nCand] = (SHORT)j;
+                nCand++;
+            }
+            uv = _mm_move_ss(_mm_shuffle_ps(uv, uv, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(y - pl));
+#else
             const float r = (y - pl) - (c0 * u0 + c1 * u1 + c2 * u2 + c3 * u3);
             power = 0.95f * power + 0.05f * r * r;
             energy = u0 * u0 + lambda * energy;
@@ -576,6 +618,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             u2 = u1;
             u1 = u0;
             u0 = y - pl;
+#endif
         }
 
         // Output side: the sample LOOKAHEAD indexes back.
@@ -727,6 +770,10 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_pl = pl;
     m_fPower = power;
     m_fEnergy = energy;
+#if ORVA_RESTORE_SSE
+    _mm_storeu_ps(m_u, uv);
+    _mm_storeu_ps(m_c, cv);
+#else
     m_u[0] = u0;
     m_u[1] = u1;
     m_u[2] = u2;
@@ -735,6 +782,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_c[1] = c1;
     m_c[2] = c2;
     m_c[3] = c3;
+#endif
     m_j = j;
     m_nCand[h] = nCand;
     m_fPrevOut = prevOut;
