@@ -87,6 +87,65 @@ inline float SqrtF(float v)
     return std::fabs(c1) <= 0.999f * s;
 }
 
+// Four floats as one vector, lane k for element k. Lane-wise operations and
+// sums in the scalar order give exactly the scalar results.
+#if ORVA_RESTORE_SSE
+struct Quad {
+    __m128 v;
+};
+inline Quad QLoad(const float* p) { return {_mm_loadu_ps(p)}; }
+inline void QStore(float* p, Quad q) { _mm_storeu_ps(p, q.v); }
+inline float QLane0(Quad q) { return _mm_cvtss_f32(q.v); }
+inline float QLane3(Quad q) { return _mm_cvtss_f32(_mm_shuffle_ps(q.v, q.v, _MM_SHUFFLE(3, 3, 3, 3))); }
+// ((a0 * b0 + a1 * b1) + a2 * b2) + a3 * b3
+inline float QDot(Quad a, Quad b)
+{
+    const __m128 p = _mm_mul_ps(a.v, b.v);
+    __m128 d = _mm_add_ss(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
+    d = _mm_add_ss(d, _mm_movehl_ps(p, p));
+    d = _mm_add_ss(d, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)));
+    return _mm_cvtss_f32(d);
+}
+// {f, q0, q1, q2}
+inline Quad QShiftIn(Quad q, float f)
+{
+    return {_mm_move_ss(_mm_shuffle_ps(q.v, q.v, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(f))};
+}
+// q + k * f
+inline Quad QAddScaled(Quad q, Quad k, float f) { return {_mm_add_ps(q.v, _mm_mul_ps(k.v, _mm_set1_ps(f)))}; }
+// q + k * f * g
+inline Quad QAddScaled2(Quad q, Quad k, float f, float g)
+{
+    return {_mm_add_ps(q.v, _mm_mul_ps(_mm_mul_ps(k.v, _mm_set1_ps(f)), _mm_set1_ps(g)))};
+}
+#else
+struct Quad {
+    float v[4];
+};
+inline Quad QLoad(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline void QStore(float* p, Quad q)
+{
+    for (int k = 0; k < 4; k++)
+        p[k] = q.v[k];
+}
+inline float QLane0(Quad q) { return q.v[0]; }
+inline float QLane3(Quad q) { return q.v[3]; }
+inline float QDot(Quad a, Quad b) { return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2] + a.v[3] * b.v[3]; }
+inline Quad QShiftIn(Quad q, float f) { return {{f, q.v[0], q.v[1], q.v[2]}}; }
+inline Quad QAddScaled(Quad q, Quad k, float f)
+{
+    for (int i = 0; i < 4; i++)
+        q.v[i] += k.v[i] * f;
+    return q;
+}
+inline Quad QAddScaled2(Quad q, Quad k, float f, float g)
+{
+    for (int i = 0; i < 4; i++)
+        q.v[i] += k.v[i] * f * g;
+    return q;
+}
+#endif
+
 // pDst[i] |= pSrc[i] for i < nCount, eight at a time.
 inline void OrWords(WORD* pDst, const WORD* pSrc, int nCount)
 {
@@ -493,7 +552,8 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     const LONG nFirst = m_nFirst, nReadStart = m_nReadStart;
     const float pfThreshold = m_fPfThreshold, pfDown = m_fPfStepDown, pfUp = m_fPfStepUp;
     const float g = m_g;
-    const float K0 = m_K[0], K1 = m_K[1], K2 = m_K[2], K3 = m_K[3], K4 = m_K[4];
+    const Quad kv = QLoad(m_K);  // the gains of x[0 .. 3]
+    const float K4 = m_K[4];
     const BYTE keep = (BYTE)~(m_bitAlarm | m_bitBlock | m_bitPulse);
     const BYTE bits[4] = {0, m_bitAlarm, m_bitPulse, (BYTE)(m_bitAlarm | m_bitPulse)};
     float* const look = m_look;
@@ -522,8 +582,9 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     int li = m_li, pi = m_pi;
     float level = m_fLevel, lambda = m_fLambda;
     float errVar = m_fErrVar, errVarSlow = m_fErrVarSlow;
-    float a0 = m_a[0], a1 = m_a[1], a2 = m_a[2], a3 = m_a[3];
-    float x0 = m_x[0], x1 = m_x[1], x2 = m_x[2], x3 = m_x[3], x4 = m_x[4];
+    // The model and the state, a[k] and x[k] in lane k; x[4] apart.
+    Quad av = QLoad(m_a), xv = QLoad(m_x);
+    float x4 = m_x[4];
     int cycle = m_nCycle, hold = m_nHold;
     float prevOut = m_fPrevOut, prevOut2 = m_fPrevOut2, beta = m_fBeta, norm = m_fNorm, measure = m_fMeasure;
     float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];
@@ -533,15 +594,8 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
 
     // Input-side state.
     float prevIn = m_fPrevIn, pl = m_pl, power = m_fPower, energy = m_fEnergy;
-#if ORVA_RESTORE_SSE
-    // The analysis model and its inputs as four-lane vectors, lane k for
-    // c[k] and u[k]: lane-wise operations and sums in the scalar order give
-    // the scalar results, in two registers instead of eight.
-    __m128 cv = _mm_loadu_ps(m_c), uv = _mm_loadu_ps(m_u);
-#else
-    float u0 = m_u[0], u1 = m_u[1], u2 = m_u[2], u3 = m_u[3];
-    float c0 = m_c[0], c1 = m_c[1], c2 = m_c[2], c3 = m_c[3];
-#endif
+    // The analysis model and its last inputs, c[k] and u[k] in lane k.
+    Quad cv = QLoad(m_c), uv = QLoad(m_u);
     int j = m_j;
     int nCand = m_nCand[h];
 
@@ -557,27 +611,22 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         if (kPulse) {
             j = (j + 1) & (FRAME - 1);
             pl = (pl - y) * 0.95f + y;
-#if ORVA_RESTORE_SSE
-            const __m128 prod = _mm_mul_ps(cv, uv);
-            __m128 dot = _mm_add_ss(prod, _mm_shuffle_ps(prod, prod, _MM_SHUFFLE(1, 1, 1, 1)));
-            dot = _mm_add_ss(dot, _mm_movehl_ps(prod, prod));
-            dot = _mm_add_ss(dot, _mm_shuffle_ps(prod, prod, _MM_SHUFFLE(3, 3, 3, 3)));
-            const float r = (y - pl) - _mm_cvtss_f32(dot);
+            const float r = (y - pl) - QDot(cv, uv);
             power = 0.95f * power + 0.05f * r * r;
-            const float u0 = _mm_cvtss_f32(uv);
+            const float u0 = QLane0(uv);
             energy = u0 * u0 + lambda * energy;
             if (energy > 1000.0f) {
                 const float step = r / energy;
-                cv = _mm_add_ps(cv, _mm_mul_ps(_mm_set1_ps(step), uv));
+                cv = QAddScaled(cv, uv, step);
             }
             if (kReTouch) {
                 float c[4];
-                _mm_storeu_ps(c, cv);
+                QStore(c, cv);
                 if (IsStable4(c)) {
                     for (int k = 0; k < 4; k++)
                         m_cStable[k] = c[k];
                 } else if (ni > nReadStart + 100) {
-                    cv = _mm_loadu_ps(m_cStable);
+                    cv = QLoad(m_cStable);
                 }
             }
             if (power * analysisThreshold < r * r && nCand < HALF) {
@@ -585,40 +634,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 candPos[nCand] = (SHORT)j;
                 nCand++;
             }
-            uv = _mm_move_ss(_mm_shuffle_ps(uv, uv, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(y - pl));
-#else
-            const float r = (y - pl) - (c0 * u0 + c1 * u1 + c2 * u2 + c3 * u3);
-            power = 0.95f * power + 0.05f * r * r;
-            energy = u0 * u0 + lambda * energy;
-            if (energy > 1000.0f) {
-                const float step = r / energy;
-                c0 += step * u0;
-                c1 += step * u1;
-                c2 += step * u2;
-                c3 += step * u3;
-            }
-            if (kReTouch) {
-                const float c[4] = {c0, c1, c2, c3};
-                if (IsStable4(c)) {
-                    for (int k = 0; k < 4; k++)
-                        m_cStable[k] = c[k];
-                } else if (ni > nReadStart + 100) {
-                    c0 = m_cStable[0];
-                    c1 = m_cStable[1];
-                    c2 = m_cStable[2];
-                    c3 = m_cStable[3];
-                }
-            }
-            if (power * analysisThreshold < r * r && nCand < HALF) {
-                candSign[nCand] = (SHORT)(r > 0.0f ? 1 : -1);
-                candPos[nCand] = (SHORT)j;
-                nCand++;
-            }
-            u3 = u2;
-            u2 = u1;
-            u1 = u0;
-            u0 = y - pl;
-#endif
+            uv = QShiftIn(uv, y - pl);
         }
 
         // Output side: the sample LOOKAHEAD indexes back.
@@ -633,7 +649,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         const int lvi = (li + 2) & RMASK;
         levelRing[lvi] = level;
 
-        const float predNow = a0 * x0 + a1 * x1 + a2 * x2 + a3 * x3;
+        const float predNow = QDot(av, xv);
         const float errNow = v - predNow;
 
         if (bDetect) {
@@ -666,37 +682,26 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         }
         const BOOL bAdapt = (cycle == 0 || hold > 0) && bAdaptModel;
         if (bAdapt) {
-            UpdateAR4Gain(x0, x1, x2, x3);
+            float x[4];
+            QStore(x, xv);
+            UpdateAR4Gain(x[0], x[1], x[2], x[3]);
             lambda = m_fLambda;
         }
         // Interpolator state: observed sample.
-        const float n0 = predNow + K0 * err_;
-        const float n1 = x0 + K1 * err_;
-        const float n2 = x1 + K2 * err_;
-        const float n3 = x2 + K3 * err_;
-        const float n4 = x3 + K4 * err_;
-        const float eps = n0 - predNow;
-        x4 = n4;
-        x3 = n3;
-        x2 = n2;
-        x1 = n1;
-        x0 = n0;
+        x4 = QLane3(xv) + K4 * err_;
+        xv = QAddScaled(QShiftIn(xv, predNow), kv, err_);
+        const float eps = QLane0(xv) - predNow;
         level = lambda * level + (1.0f - lambda) * s_;
         if (bAdapt) {
             const float ia = m_fInvAlpha;
-            a0 += m_b[0] * ia * eps;
-            a1 += m_b[1] * ia * eps;
-            a2 += m_b[2] * ia * eps;
-            a3 += m_b[3] * ia * eps;
-            const float a[4] = {a0, a1, a2, a3};
+            av = QAddScaled2(av, QLoad(m_b), ia, eps);
+            float a[4];
+            QStore(a, av);
             if (IsStable4(a)) {
                 for (int k = 0; k < P; k++)
                     m_aStable[k] = a[k];
             } else if (ni > nFirst + 100) {
-                a0 = m_aStable[0];
-                a1 = m_aStable[1];
-                a2 = m_aStable[2];
-                a3 = m_aStable[3];
+                av = QLoad(m_aStable);
             }
         }
 
@@ -714,7 +719,9 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             pOut += nOutStride;
         } else {
             const float b = beta;
-            const float f = ((((x0 + H0) * b + x1 + H1) * b + x2 + H2) * b + x3 + H3) * b + xi;
+            float x[4];
+            QStore(x, xv);
+            const float f = ((((x[0] + H0) * b + x[1] + H1) * b + x[2] + H2) * b + x[3] + H3) * b + xi;
             H0 = H1;
             H1 = H2;
             H2 = H3;
@@ -753,14 +760,8 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_fLevel = level;
     m_fErrVar = errVar;
     m_fErrVarSlow = errVarSlow;
-    m_a[0] = a0;
-    m_a[1] = a1;
-    m_a[2] = a2;
-    m_a[3] = a3;
-    m_x[0] = x0;
-    m_x[1] = x1;
-    m_x[2] = x2;
-    m_x[3] = x3;
+    QStore(m_a, av);
+    QStore(m_x, xv);
     m_x[4] = x4;
     m_nCycle = cycle;
     m_nHold = hold;
@@ -770,19 +771,8 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_pl = pl;
     m_fPower = power;
     m_fEnergy = energy;
-#if ORVA_RESTORE_SSE
-    _mm_storeu_ps(m_u, uv);
-    _mm_storeu_ps(m_c, cv);
-#else
-    m_u[0] = u0;
-    m_u[1] = u1;
-    m_u[2] = u2;
-    m_u[3] = u3;
-    m_c[0] = c0;
-    m_c[1] = c1;
-    m_c[2] = c2;
-    m_c[3] = c3;
-#endif
+    QStore(m_u, uv);
+    QStore(m_c, cv);
     m_j = j;
     m_nCand[h] = nCand;
     m_fPrevOut = prevOut;
@@ -818,10 +808,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     case END_OUTLIER:
         // The rest of the index takes the general road, as Step would.
         m_xp[0] = pred;
-        m_xp[1] = x0;
-        m_xp[2] = x1;
-        m_xp[3] = x2;
-        m_xp[4] = x3;
+        QStore(m_xp + 1, xv);
         m_xp[5] = x4;
         m_bOutlier = TRUE;
         StepBack(n + nDone, s);
