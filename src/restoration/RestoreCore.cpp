@@ -188,12 +188,13 @@ BOOL CRestoreCore::Allocate()
         m_xp = c.Take<float>(N + 1);
         m_K = c.Take<float>(N);
         m_xpSave = c.Take<float>(N);
-        m_look = c.Take<float>(RING);
+        m_rings = c.Take<CRings>(1);
+        m_look = m_rings ? m_rings->look : nullptr;
+        m_levelRing = m_rings ? m_rings->level : nullptr;
+        m_pulseRing = m_rings ? m_rings->pulse : nullptr;
+        m_proc = m_rings ? m_rings->proc : nullptr;
+        m_alarm = m_rings ? m_rings->alarm : nullptr;
         m_detRing = c.Take<WORD>(RING);
-        m_proc = c.Take<float>(N);
-        m_levelRing = c.Take<float>(RING);
-        m_alarm = c.Take<WORD>(N + 1);
-        m_pulseRing = c.Take<WORD>(RING);
         for (int h = 0; h < 2; h++) {
             m_candSign[h] = c.Take<SHORT>(HALF + 1);  // one spare slot, written when full
             m_candPos[h] = c.Take<SHORT>(HALF + 1);
@@ -556,11 +557,8 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     const float K4 = m_K[4];
     const BYTE keep = (BYTE)~(m_bitAlarm | m_bitBlock | m_bitPulse);
     const BYTE bits[4] = {0, m_bitAlarm, m_bitPulse, (BYTE)(m_bitAlarm | m_bitPulse)};
-    float* const look = m_look;
-    const WORD* const pulseRing = m_pulseRing;
-    float* const proc = m_proc;
-    float* const levelRing = m_levelRing;
-    WORD* const alarm = m_alarm;
+    // The rings through one base.
+    CRings* const rings = m_rings;
     // Writes outside the window (or of a second output nobody wants) go to a
     // scratch cell, so that the loop needs no test for them.
     SHORT scratch[2];
@@ -639,15 +637,15 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
 
         // Output side: the sample LOOKAHEAD indexes back.
         li = (li + 1) & RMASK;
-        look[li] = y;
+        rings->look[li] = y;
         const int cur = (li + 1) & RMASK;
-        const float sNow = look[cur];
-        const WORD wPulseNow = kPulse ? pulseRing[cur] : 0;
+        const float sNow = rings->look[cur];
+        const WORD wPulseNow = kPulse ? rings->pulse[cur] : 0;
         pi = (pi + 1) & SMASK;
-        proc[pi] = sNow;
+        rings->proc[pi] = sNow;
         const float v = sNow - level;
         const int lvi = (li + 2) & RMASK;
-        levelRing[lvi] = level;
+        rings->level[lvi] = level;
 
         const float predNow = QDot(av, xv);
         const float errNow = v - predNow;
@@ -705,11 +703,11 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             }
         }
 
-        alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
+        rings->alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
 
         // Emission of the sample P indexes back.
-        const float lev = levelRing[(lvi - P) & RMASK];
-        const WORD fl = alarm[(pi - P) & SMASK];
+        const float lev = rings->level[(lvi - P) & RMASK];
+        const WORD fl = rings->alarm[(pi - P) & SMASK];
         const float xi = x4;
         const float out = pre * prevOut + lev + xi;
         prevOut = out;

@@ -193,12 +193,21 @@ private:
     int m_nCycle = 0, m_nHold = 0;
 
     // Rings.
-    float* m_look = nullptr;      // 2048 pre-emphasised inputs
+    // The rings that every index touches, at fixed distances from one another.
+    struct CRings {
+        float look[RING];   // pre-emphasised inputs
+        float level[RING];  // levels
+        WORD pulse[RING];   // pulse flags
+        float proc[N];      // processed samples
+        WORD alarm[N + 1];  // alarm flags
+    };
+    CRings* m_rings = nullptr;
+    float* m_look = nullptr;
     WORD* m_detRing = nullptr;    // 2048 marks
-    float* m_proc = nullptr;      // 128 processed samples
-    float* m_levelRing = nullptr; // 2048 levels
-    WORD* m_alarm = nullptr;      // 128 alarm flags
-    WORD* m_pulseRing = nullptr;  // 2048 pulse flags
+    float* m_proc = nullptr;
+    float* m_levelRing = nullptr;
+    WORD* m_alarm = nullptr;
+    WORD* m_pulseRing = nullptr;
     int m_li = 0, m_di = 0, m_pi = 0, m_lvi = 0, m_ai = 0;
     BYTE m_curMark = 0;
 
