@@ -1,6 +1,9 @@
 // Throughput of the DeClick engines on the per-channel core, in seconds of
-// 44.1 kHz audio per CPU second: music-like material with one click a second.
+// 44.1 kHz audio per CPU second: music-like material with one click a second,
+// and the material of make_clicks (clicks of 1 to 30 samples, about 34 a
+// second) with the default parameters.
 
+#include "RestoreSignals.h"
 #include "restoration/MemoryRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
 #include "restoration/StereoEngine.h"
@@ -8,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -47,11 +51,29 @@ public:
     int WriteMarks(const BYTE*, int nCount) override { return nCount; }
 };
 
-void Run(benchmark::State& state, int nChannels, BOOL bPostFilter, BOOL bPulses = TRUE)
+// The material of make_clicks with its default seed.
+std::vector<SHORT> DenseClicks(int nFrames)
+{
+    std::vector<double> x = restore_test::MusicLike(nFrames, 7);
+    restore_test::PlantClicks(x, 8, 30);
+    return restore_test::ToSamples(x);
+}
+
+void Run(benchmark::State& state, int nChannels, BOOL bPostFilter, BOOL bPulses = TRUE, BOOL bDense = FALSE)
 {
     const int nFrames = kRate * kSeconds;
     std::vector<SHORT> source;
-    if (nChannels == 1) {
+    if (bDense) {
+        source = DenseClicks(nFrames);
+        if (nChannels == 2) {
+            const std::vector<SHORT> mono = source;
+            source.clear();
+            for (int n = 0; n < nFrames; n++) {
+                source.push_back(mono[n]);
+                source.push_back(mono[(n + nFrames / 2) % nFrames]);
+            }
+        }
+    } else if (nChannels == 1) {
         source = Material(nFrames, 1);
     } else {
         const std::vector<SHORT> l = Material(nFrames, 1), r = Material(nFrames, 2);
@@ -68,6 +90,12 @@ void Run(benchmark::State& state, int nChannels, BOOL bPostFilter, BOOL bPulses 
     for (auto _ : state) {
         CDeClickEngine mono;
         CDeClickStereoEngine pair;
+        if (const char* pszIsa = std::getenv("ORVA_BENCH_ISA")) {
+            // A lower build of the steady state: 0 generic, 1 AVX2, 2 AVX-512.
+            const int nIsa = std::atoi(pszIsa);
+            mono.GetCore().m_nIsa = nIsa;
+            pair.GetChannel(0)->GetCore().m_nIsa = pair.GetChannel(1)->GetCore().m_nIsa = nIsa;
+        }
         CRestoreEngine& engine = nChannels == 1 ? (CRestoreEngine&)mono : (CRestoreEngine&)pair;
         engine.SetIO(&io);
         const int nResult = engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det");
@@ -82,6 +110,8 @@ void BM_DeClickMono(benchmark::State& state) { Run(state, 1, FALSE); }
 void BM_DeClickMonoPostFilter(benchmark::State& state) { Run(state, 1, TRUE); }
 void BM_DeClickMonoNoPulses(benchmark::State& state) { Run(state, 1, FALSE, FALSE); }
 void BM_DeClickStereo(benchmark::State& state) { Run(state, 2, FALSE); }
+void BM_DeClickMonoDenseClicks(benchmark::State& state) { Run(state, 1, TRUE, TRUE, TRUE); }
+void BM_DeClickStereoDenseClicks(benchmark::State& state) { Run(state, 2, TRUE, TRUE, TRUE); }
 
 }  // namespace
 
@@ -89,3 +119,5 @@ BENCHMARK(BM_DeClickMono)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeClickMonoPostFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeClickMonoNoPulses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeClickStereo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeClickMonoDenseClicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeClickStereoDenseClicks)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,16 @@
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
+#if defined(__SSE__) || defined(__x86_64__)
+#define ORVA_RESTORE_SSE 1
+#else
+#define ORVA_RESTORE_SSE 0
+#endif
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ORVA_RESTORE_ISA_BUILDS 1
+#else
+#define ORVA_RESTORE_ISA_BUILDS 0
+#endif
 
 namespace {
 
@@ -77,13 +87,86 @@ inline float SqrtF(float v)
     return std::fabs(c1) <= 0.999f * s;
 }
 
+// Four floats as one vector, lane k for element k. Lane-wise operations and
+// sums in the scalar order give exactly the scalar results.
+#if ORVA_RESTORE_SSE
+struct Quad {
+    __m128 v;
+};
+inline Quad QLoad(const float* p) { return {_mm_loadu_ps(p)}; }
+inline void QStore(float* p, Quad q) { _mm_storeu_ps(p, q.v); }
+inline float QLane0(Quad q) { return _mm_cvtss_f32(q.v); }
+inline float QLane3(Quad q) { return _mm_cvtss_f32(_mm_shuffle_ps(q.v, q.v, _MM_SHUFFLE(3, 3, 3, 3))); }
+// ((a0 * b0 + a1 * b1) + a2 * b2) + a3 * b3
+inline float QDot(Quad a, Quad b)
+{
+    const __m128 p = _mm_mul_ps(a.v, b.v);
+    __m128 d = _mm_add_ss(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
+    d = _mm_add_ss(d, _mm_movehl_ps(p, p));
+    d = _mm_add_ss(d, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)));
+    return _mm_cvtss_f32(d);
+}
+// {f, q0, q1, q2}
+inline Quad QShiftIn(Quad q, float f)
+{
+    return {_mm_move_ss(_mm_shuffle_ps(q.v, q.v, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(f))};
+}
+// q + k * f
+inline Quad QAddScaled(Quad q, Quad k, float f) { return {_mm_add_ps(q.v, _mm_mul_ps(k.v, _mm_set1_ps(f)))}; }
+// q + k * f * g
+inline Quad QAddScaled2(Quad q, Quad k, float f, float g)
+{
+    return {_mm_add_ps(q.v, _mm_mul_ps(_mm_mul_ps(k.v, _mm_set1_ps(f)), _mm_set1_ps(g)))};
+}
+#else
+struct Quad {
+    float v[4];
+};
+inline Quad QLoad(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline void QStore(float* p, Quad q)
+{
+    for (int k = 0; k < 4; k++)
+        p[k] = q.v[k];
+}
+inline float QLane0(Quad q) { return q.v[0]; }
+inline float QLane3(Quad q) { return q.v[3]; }
+inline float QDot(Quad a, Quad b) { return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2] + a.v[3] * b.v[3]; }
+inline Quad QShiftIn(Quad q, float f) { return {{f, q.v[0], q.v[1], q.v[2]}}; }
+inline Quad QAddScaled(Quad q, Quad k, float f)
+{
+    for (int i = 0; i < 4; i++)
+        q.v[i] += k.v[i] * f;
+    return q;
+}
+inline Quad QAddScaled2(Quad q, Quad k, float f, float g)
+{
+    for (int i = 0; i < 4; i++)
+        q.v[i] += k.v[i] * f * g;
+    return q;
+}
+#endif
+
+// pDst[i] |= pSrc[i] for i < nCount, eight at a time.
+inline void OrWords(WORD* pDst, const WORD* pSrc, int nCount)
+{
+    typedef WORD Words8 __attribute__((vector_size(16)));
+    int i = 0;
+    for (; i + 8 <= nCount; i += 8) {
+        Words8 d, s;
+        std::memcpy(&d, pDst + i, sizeof(d));
+        std::memcpy(&s, pSrc + i, sizeof(s));
+        d |= s;
+        std::memcpy(pDst + i, &d, sizeof(d));
+    }
+    for (; i < nCount; i++)
+        pDst[i] |= pSrc[i];
+}
+
 }  // namespace
 
 CRestoreCore::CRestoreCore()
 {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-    m_bAvx2 = __builtin_cpu_supports("avx2");
-#endif
+    m_nIsa = SupportedIsa();
 }
 
 CRestoreCore::~CRestoreCore() { Free(); }
@@ -105,21 +188,24 @@ BOOL CRestoreCore::Allocate()
         m_xp = c.Take<float>(N + 1);
         m_K = c.Take<float>(N);
         m_xpSave = c.Take<float>(N);
-        m_look = c.Take<float>(RING);
+        m_rings = c.Take<CRings>(1);
+        m_look = m_rings ? m_rings->look : nullptr;
+        m_levelRing = m_rings ? m_rings->level : nullptr;
+        m_pulseRing = m_rings ? m_rings->pulse : nullptr;
+        m_proc = m_rings ? m_rings->proc : nullptr;
+        m_alarm = m_rings ? m_rings->alarm : nullptr;
         m_detRing = c.Take<WORD>(RING);
-        m_proc = c.Take<float>(N);
-        m_levelRing = c.Take<float>(RING);
-        m_alarm = c.Take<WORD>(N + 1);
-        m_pulseRing = c.Take<WORD>(RING);
         for (int h = 0; h < 2; h++) {
             m_candSign[h] = c.Take<SHORT>(HALF + 1);  // one spare slot, written when full
             m_candPos[h] = c.Take<SHORT>(HALF + 1);
         }
         m_mergedSign = c.Take<SHORT>(FRAME);
-        m_mergedPos = c.Take<SHORT>(FRAME);
+        m_mergedTime = c.Take<SHORT>(FRAME);
+        m_timePos = c.Take<SHORT>(FRAME);
+        m_timeNeg = c.Take<SHORT>(FRAME);
+        m_line = c.Take<SHORT>(LINE);
         m_frameFlags = c.Take<WORD>(FRAME);
-        m_hist = c.Take<SHORT>(MAX_PERIOD + 1);
-        m_pairCount = c.Take<SHORT>(MAX_PERIOD + 1);
+        m_hist = c.Take<SHORT>(HIST);
         m_res0 = c.Take<float>(RING);
         m_sig0 = c.Take<float>(RING);
         m_coef0 = c.Take<float>(4 * RING);
@@ -158,6 +244,8 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
     std::memset(m_alarm, 0, sizeof(WORD) * (N + 1));
     std::memset(m_pulseRing, 0, sizeof(WORD) * RING);
     std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
+    std::memset(m_line, 0, sizeof(SHORT) * LINE);
+    m_bFrameFlagged = FALSE;
     std::memset(m_res0, 0, sizeof(float) * RING);
     std::memset(m_sig0, 0, sizeof(float) * RING);
     std::memset(m_coef0, 0, sizeof(float) * 4 * RING);
@@ -391,24 +479,9 @@ int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks,
     int i = 0;
     while (i < nCount) {
         if (IsSteady(n + i)) {
-            const SHORT* p = pIn + i * nStride;
-            const int nLeft = nCount - i;
-            const int nKind = (m_bPulseMode ? 2 : 0) + (m_bPostFilter ? 1 : 0);
-            int k;
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-            if (m_bAvx2) {
-                k = nKind == 3   ? SteadyRun<true, true, true>(n + i, p, nStride, nLeft, nObLimit, bError)
-                    : nKind == 2 ? SteadyRun<true, false, true>(n + i, p, nStride, nLeft, nObLimit, bError)
-                    : nKind == 1 ? SteadyRun<false, true, true>(n + i, p, nStride, nLeft, nObLimit, bError)
-                                 : SteadyRun<false, false, true>(n + i, p, nStride, nLeft, nObLimit, bError);
-            } else
-#endif
-            {
-                k = nKind == 3   ? SteadyRun<true, true, false>(n + i, p, nStride, nLeft, nObLimit, bError)
-                    : nKind == 2 ? SteadyRun<true, false, false>(n + i, p, nStride, nLeft, nObLimit, bError)
-                    : nKind == 1 ? SteadyRun<false, true, false>(n + i, p, nStride, nLeft, nObLimit, bError)
-                                 : SteadyRun<false, false, false>(n + i, p, nStride, nLeft, nObLimit, bError);
-            }
+            const int nKind = (m_bPulseMode ? 4 : 0) + (m_bPostFilter ? 2 : 0) + (m_bReTouch ? 1 : 0);
+            const int nIsa = std::min(std::max(m_nIsa, 0), SupportedIsa());
+            const int k = (this->*s_steadyRuns[nIsa][nKind])(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError);
             i += k;
             if (bError)
                 return i;
@@ -434,120 +507,6 @@ BOOL CRestoreCore::IsSteady(LONG n) const
            !(m_bLargeBlocks && m_nLargeBlockMode == 1) && !m_bNewestInBlock;
 }
 
-void CRestoreCore::SaveAnalysis(CAnalysisState& st) const
-{
-    st.prevIn = m_fPrevIn;
-    st.pl = m_pl;
-    st.power = m_fPower;
-    st.energy = m_fEnergy;
-    for (int k = 0; k < 4; k++) {
-        st.u[k] = m_u[k];
-        st.c[k] = m_c[k];
-        st.cStable[k] = m_cStable[k];
-    }
-    st.j = m_j;
-    st.nCand[0] = m_nCand[0];
-    st.nCand[1] = m_nCand[1];
-}
-
-void CRestoreCore::LoadAnalysis(const CAnalysisState& st)
-{
-    m_fPrevIn = st.prevIn;
-    m_pl = st.pl;
-    m_fPower = st.power;
-    m_fEnergy = st.energy;
-    for (int k = 0; k < 4; k++) {
-        m_u[k] = st.u[k];
-        m_c[k] = st.c[k];
-        m_cStable[k] = st.cStable[k];
-    }
-    m_j = st.j;
-    m_nCand[0] = st.nCand[0];
-    m_nCand[1] = st.nCand[1];
-}
-
-// The newest input's side of steady steps: pre-emphasis and the pulse
-// analysis of AnalyzeSample, run ahead over a chunk with the model's
-// forgetting factor of the chunk's start. The half-frame ends are left to the
-// caller.
-template <bool kPulse>
-[[gnu::always_inline]] inline void CRestoreCore::AnalyzeRun(
-    CAnalysisState& st, const SHORT* pIn, int nStride, int nCount, LONG n, float lambda, float* pY)
-{
-    const float pre = m_fPreEmphasis, analysisThreshold = m_fPulseAnalysisThreshold;
-    const BOOL bReTouch = m_bReTouch;
-    const LONG nReadStart = m_nReadStart;
-    SHORT* const candSign[2] = {m_candSign[0], m_candSign[1]};
-    SHORT* const candPos[2] = {m_candPos[0], m_candPos[1]};
-    float prevIn = st.prevIn, pl = st.pl, power = st.power, energy = st.energy;
-    // The last four level-removed inputs, oldest first, then the chunk's.
-    float z[CHUNK + 4];
-    z[0] = st.u[3];
-    z[1] = st.u[2];
-    z[2] = st.u[1];
-    z[3] = st.u[0];
-    float c0 = st.c[0], c1 = st.c[1], c2 = st.c[2], c3 = st.c[3];
-    int j = st.j;
-    int nCand[2] = {st.nCand[0], st.nCand[1]};
-    for (int i = 0; i < nCount; i++) {
-        const float x = pIn[i * nStride];
-        const float y = x - pre * prevIn;
-        prevIn = x;
-        pY[i] = y;
-        if (!kPulse)
-            continue;
-        const float u0 = z[i + 3], u1 = z[i + 2], u2 = z[i + 1], u3 = z[i];
-        j = (j + 1) & (FRAME - 1);
-        pl = (pl - y) * 0.95f + y;
-        const float r = (y - pl) - (c0 * u0 + c1 * u1 + c2 * u2 + c3 * u3);
-        power = 0.95f * power + 0.05f * r * r;
-        energy = u0 * u0 + lambda * energy;
-        if (energy > 1000.0f) {
-            const float step = r / energy;
-            c0 += step * u0;
-            c1 += step * u1;
-            c2 += step * u2;
-            c3 += step * u3;
-        }
-        if (bReTouch) {
-            const float c[4] = {c0, c1, c2, c3};
-            if (IsStable4(c)) {
-                for (int k = 0; k < 4; k++)
-                    st.cStable[k] = c[k];
-            } else if (n + i > nReadStart + 100) {
-                c0 = st.cStable[0];
-                c1 = st.cStable[1];
-                c2 = st.cStable[2];
-                c3 = st.cStable[3];
-            }
-        }
-        if (power * analysisThreshold < r * r) {
-            const int h = j >> 9;
-            if (nCand[h] < HALF) {
-                candSign[h][nCand[h]] = (SHORT)(r > 0.0f ? 1 : -1);
-                candPos[h][nCand[h]] = (SHORT)j;
-                nCand[h]++;
-            }
-        }
-        z[i + 4] = y - pl;
-    }
-    st.prevIn = prevIn;
-    st.pl = pl;
-    st.power = power;
-    st.energy = energy;
-    if (kPulse) {
-        for (int k = 0; k < 4; k++)
-            st.u[k] = z[nCount + 3 - k];
-    }
-    st.c[0] = c0;
-    st.c[1] = c1;
-    st.c[2] = c2;
-    st.c[3] = c3;
-    st.j = j;
-    st.nCand[0] = nCand[0];
-    st.nCand[1] = nCand[1];
-}
-
 // The superword vectoriser packs the scalar state of the loop into vectors and
 // spends more on shuffles than it saves.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -555,13 +514,13 @@ template <bool kPulse>
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
 // Step over steady indexes with the state in locals, computing exactly what
-// Step computes. The input side (AnalyzeRun) runs ahead over chunks, the rest
-// follows; where the steps stop early the input side is replayed up to them.
-// Leaves at an outlier (after handing the rest of that index to StepBack), at
-// the end of a pulse-analysis half frame, when the output index reaches
-// nObLimit, at an edge of the output window or after nCount indexes. Returns
-// the indexes done.
-template <bool kPulse, bool kPostFilter, bool kAvx>
+// Step computes. Each index runs its input side (pre-emphasis and pulse
+// analysis of the newest input) and then its output side; the two share no
+// value inside the index, so their dependency chains overlap. Leaves at an
+// outlier (after handing the rest of that index to StepBack), at the end of a
+// pulse-analysis half frame, when the output index reaches nObLimit, at an
+// edge of the output window or after nCount indexes. Returns the indexes done.
+template <bool kPulse, bool kPostFilter, bool kReTouch, int kIsa>
 int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError)
 {
     // Each steady index emits one sample: bound the run by the output block,
@@ -589,224 +548,231 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     // Settings.
     const float pre = m_fPreEmphasis;
     const float threshold = m_fThreshold, pulseThreshold = m_fPulseThreshold, forget = m_fVarForget;
+    const float analysisThreshold = m_fPulseAnalysisThreshold;
     const BOOL bDetect = !m_bDetectionOff, bAdaptModel = !m_bFreezeModel, bSecond = m_bSecondOutput;
-    const LONG nFirst = m_nFirst;
+    const LONG nFirst = m_nFirst, nReadStart = m_nReadStart;
     const float pfThreshold = m_fPfThreshold, pfDown = m_fPfStepDown, pfUp = m_fPfStepUp;
     const float g = m_g;
-    const float K0 = m_K[0], K1 = m_K[1], K2 = m_K[2], K3 = m_K[3], K4 = m_K[4];
+    const Quad kv = QLoad(m_K);  // the gains of x[0 .. 3]
+    const float K4 = m_K[4];
     const BYTE keep = (BYTE)~(m_bitAlarm | m_bitBlock | m_bitPulse);
     const BYTE bits[4] = {0, m_bitAlarm, m_bitPulse, (BYTE)(m_bitAlarm | m_bitPulse)};
-    float* const look = m_look;
-    const WORD* const pulseRing = m_pulseRing;
-    float* const proc = m_proc;
-    float* const levelRing = m_levelRing;
-    WORD* const alarm = m_alarm;
-    SHORT* pOut = m_pOut + (size_t)m_ob * m_nStride + m_nOffset;
-    SHORT* pOut2 = m_pOut2 + (size_t)m_ob * m_nStride + m_nOffset;
-    BYTE* const pFlags = m_pFlags;
-    const int nOutStride = m_nStride;
+    // The rings through one base.
+    CRings* const rings = m_rings;
+    // Writes outside the window (or of a second output nobody wants) go to a
+    // scratch cell, so that the loop needs no test for them.
+    SHORT scratch[2];
+    BYTE scratchFlag = 0;
+    const ptrdiff_t nOutStride = bOutIn ? m_nStride : 0;
+    const ptrdiff_t nOut2Stride = bOutIn && bSecond ? m_nStride : 0;
+    SHORT* pOut = bOutIn ? m_pOut + (size_t)m_ob * m_nStride + m_nOffset : &scratch[0];
+    SHORT* pOut2 = bOutIn && bSecond ? m_pOut2 + (size_t)m_ob * m_nStride + m_nOffset : &scratch[1];
+    BYTE* pFlag = bFlagsIn ? m_pFlags + m_fb : &scratchFlag;
+    const ptrdiff_t nFlagStride = bFlagsIn ? 1 : 0;
+    // The run stays inside one half frame: its candidates go to one list.
+    const int h = ((m_j + 1) & (FRAME - 1)) >> 9;
+    SHORT* const candSign = m_candSign[h];
+    SHORT* const candPos = m_candPos[h];
 
-    // State.
-    int li = m_li, pi = m_pi, lvi = m_lvi, ai = m_ai;
+    // Output-side state. The level ring runs two ahead of the look-ahead
+    // ring (lvi = li + 2) and the alarm ring with the processed-sample ring
+    // (ai = pi): both pairs move together on every index.
+    int li = m_li, pi = m_pi;
     float level = m_fLevel, lambda = m_fLambda;
     float errVar = m_fErrVar, errVarSlow = m_fErrVarSlow;
-    float a0 = m_a[0], a1 = m_a[1], a2 = m_a[2], a3 = m_a[3];
-    float x0 = m_x[0], x1 = m_x[1], x2 = m_x[2], x3 = m_x[3], x4 = m_x[4];
+    // The model and the state, a[k] and x[k] in lane k; x[4] apart.
+    Quad av = QLoad(m_a), xv = QLoad(m_x);
+    float x4 = m_x[4];
     int cycle = m_nCycle, hold = m_nHold;
     float prevOut = m_fPrevOut, prevOut2 = m_fPrevOut2, beta = m_fBeta, norm = m_fNorm, measure = m_fMeasure;
     float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];
-    int ob = m_ob, fb = m_fb;
-    BOOL bModelUpdate = m_bModelUpdate;
-    float pred = m_fPred, err = m_fErr, eps = m_fEps, s = 0.0f;
+    // Values of the index that stops at an outlier.
+    float pred = 0.0f, err = 0.0f, s = 0.0f;
     WORD wPulse = 0;
-    CAnalysisState st;
-    SaveAnalysis(st);
 
-    enum { END_COUNT, END_OUTLIER, END_ERROR, END_LAMBDA } end = END_COUNT;
-    float y[CHUNK];
-    int nDone = 0;
-    while (nDone < nCount) {
-        const int nChunk = std::min<int>(CHUNK, nCount - nDone);
-        const CAnalysisState chunkStart = st;
-        const float chunkLambda = lambda;
-        const SHORT* const pChunk = pIn + nDone * nStride;
-        AnalyzeRun<kPulse>(st, pChunk, nStride, nChunk, n + nDone, lambda, y);
-        int i = 0;
-        for (; i < nChunk; i++) {
-            const LONG ni = n + nDone + i;
-            li = (li + 1) & RMASK;
-            look[li] = y[i];
-            const int cur = (li + 1) & RMASK;
-            s = look[cur];
-            wPulse = kPulse ? pulseRing[cur] : 0;
-            pi = (pi + 1) & SMASK;
-            proc[pi] = s;
-            const float v = s - level;
-            lvi = (lvi + 1) & RMASK;
-            levelRing[lvi] = level;
+    // Input-side state.
+    float prevIn = m_fPrevIn, pl = m_pl, power = m_fPower, energy = m_fEnergy;
+    // The analysis model and its last inputs, c[k] and u[k] in lane k.
+    Quad cv = QLoad(m_c), uv = QLoad(m_u);
+    int j = m_j;
+    int nCand = m_nCand[h];
 
-            pred = a0 * x0 + a1 * x1 + a2 * x2 + a3 * x3;
-            err = v - pred;
+    enum { END_COUNT, END_OUTLIER, END_ERROR } end = END_COUNT;
+    int i = 0;
+    for (; i < nCount; i++) {
+        const LONG ni = n + i;
 
-            if (bDetect) {
-                const float var = errVar * g;
-                if (var < 0.0f) {
-                    end = END_ERROR;
-                    break;
-                }
-                const float T = SqrtF(var) * ((kPulse && wPulse) ? pulseThreshold : threshold);
-                if (T * T < err * err) {
-                    end = END_OUTLIER;
-                    break;
+        // Input side: the newest input.
+        const float xin = pIn[(size_t)i * nStride];
+        const float y = xin - pre * prevIn;
+        prevIn = xin;
+        if (kPulse) {
+            j = (j + 1) & (FRAME - 1);
+            pl = (pl - y) * 0.95f + y;
+            const float r = (y - pl) - QDot(cv, uv);
+            power = 0.95f * power + 0.05f * r * r;
+            const float u0 = QLane0(uv);
+            energy = u0 * u0 + lambda * energy;
+            if (energy > 1000.0f) {
+                const float step = r / energy;
+                cv = QAddScaled(cv, uv, step);
+            }
+            if (kReTouch) {
+                float c[4];
+                QStore(c, cv);
+                if (IsStable4(c)) {
+                    for (int k = 0; k < 4; k++)
+                        m_cStable[k] = c[k];
+                } else if (ni > nReadStart + 100) {
+                    cv = QLoad(m_cStable);
                 }
             }
+            if (power * analysisThreshold < r * r && nCand < HALF) {
+                candSign[nCand] = (SHORT)(r > 0.0f ? 1 : -1);
+                candPos[nCand] = (SHORT)j;
+                nCand++;
+            }
+            uv = QShiftIn(uv, y - pl);
+        }
 
-            // Alarm counters with no alarm open.
-            cycle = cycle == 0 ? 4 : cycle - 1;
-            if (hold > 0)
-                hold--;
-            bModelUpdate = cycle == 0 || hold > 0;
-            if (wPulse == 0) {
-                const float f = err * err / g;
-                errVar = (errVar - f) * forget + f;
-                errVarSlow = (errVarSlow - f) * 0.866f + f;
-            }
-            const BOOL bAdapt = bModelUpdate && bAdaptModel;
-            BOOL bNewLambda = FALSE;
-            if (bAdapt) {
-                UpdateAR4Gain(x0, x1, x2, x3);
-                bNewLambda = m_fLambda != lambda;
-                lambda = m_fLambda;
-            }
-            // Interpolator state: observed sample.
-            const float n0 = pred + K0 * err;
-            const float n1 = x0 + K1 * err;
-            const float n2 = x1 + K2 * err;
-            const float n3 = x2 + K3 * err;
-            const float n4 = x3 + K4 * err;
-            eps = n0 - pred;
-            x4 = n4;
-            x3 = n3;
-            x2 = n2;
-            x1 = n1;
-            x0 = n0;
-            level = lambda * level + (1.0f - lambda) * s;
-            if (bAdapt) {
-                const float ia = m_fInvAlpha;
-                a0 += m_b[0] * ia * eps;
-                a1 += m_b[1] * ia * eps;
-                a2 += m_b[2] * ia * eps;
-                a3 += m_b[3] * ia * eps;
-                const float a[4] = {a0, a1, a2, a3};
-                if (IsStable4(a)) {
-                    for (int k = 0; k < P; k++)
-                        m_aStable[k] = a[k];
-                } else if (ni > nFirst + 100) {
-                    a0 = m_aStable[0];
-                    a1 = m_aStable[1];
-                    a2 = m_aStable[2];
-                    a3 = m_aStable[3];
-                }
-            }
+        // Output side: the sample LOOKAHEAD indexes back.
+        li = (li + 1) & RMASK;
+        rings->look[li] = y;
+        const int cur = (li + 1) & RMASK;
+        const float sNow = rings->look[cur];
+        const WORD wPulseNow = kPulse ? rings->pulse[cur] : 0;
+        pi = (pi + 1) & SMASK;
+        rings->proc[pi] = sNow;
+        const float v = sNow - level;
+        const int lvi = (li + 2) & RMASK;
+        rings->level[lvi] = level;
 
-            ai = (ai + 1) & SMASK;
-            alarm[ai] = (WORD)((kPulse && wPulse) ? 2 : 0);
+        const float predNow = QDot(av, xv);
+        const float errNow = v - predNow;
 
-            // Emission of the sample P indexes back.
-            const float lev = levelRing[(lvi - P) & RMASK];
-            const WORD fl = alarm[(ai - P) & SMASK];
-            const float xi = x4;
-            const float out = pre * prevOut + lev + xi;
-            prevOut = out;
-            const float o1 = Clamp32767(out);
-            if (!kPostFilter) {
-                if (bOutIn) {
-                    *pOut = (SHORT)o1;
-                    pOut += nOutStride;
-                    ob++;
-                }
-            } else {
-                const float b = beta;
-                const float f = ((((x0 + H0) * b + x1 + H1) * b + x2 + H2) * b + x3 + H3) * b + xi;
-                H0 = H1;
-                H1 = H2;
-                H2 = H3;
-                H3 = xi;
-                const float pf = f / norm;
-                const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
-                measure = (measure - d) * 0.95f + d;
-                const float out2 = pre * prevOut2 + lev + pf;
-                prevOut2 = out2;
-                const float o2 = Clamp32767(out2);
-                if (bOutIn) {
-                    *pOut = (SHORT)o2;
-                    pOut += nOutStride;
-                    if (bSecond)
-                        *pOut2 = (SHORT)o1;
-                    pOut2 += nOutStride;
-                    ob++;
-                }
-                if (pfThreshold < measure) {
-                    beta += pfDown;
-                    if (beta <= 0.0f)
-                        beta = 0.0f;
-                } else {
-                    beta += pfUp;
-                    if (beta >= 1.0f)
-                        beta = 1.0f;
-                }
-                const float bn = beta;
-                norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
+        if (bDetect) {
+            const float var = errVar * g;
+            if (var < 0.0f) {
+                end = END_ERROR;
+                break;
             }
-            if (bFlagsIn) {
-                BYTE& byte = pFlags[fb];
-                byte = (BYTE)((byte & keep) | bits[fl & 3]);
-                fb++;
-            }
-            if (kPulse && bNewLambda) {
-                // The input side ran ahead with the old factor.
-                end = END_LAMBDA;
-                i++;
+            const float T = SqrtF(var) * ((kPulse && wPulseNow) ? pulseThreshold : threshold);
+            if (T * T < errNow * errNow) {
+                pred = predNow;
+                err = errNow;
+                s = sNow;
+                wPulse = wPulseNow;
+                end = END_OUTLIER;
                 break;
             }
         }
-        if (end == END_COUNT) {
-            nDone += nChunk;
-            continue;
+        const float err_ = errNow;
+        const float s_ = sNow;
+
+        // Alarm counters with no alarm open.
+        cycle = cycle == 0 ? 4 : cycle - 1;
+        if (hold > 0)
+            hold--;
+        if (wPulseNow == 0) {
+            const float f = err_ * err_ / g;
+            errVar = (errVar - f) * forget + f;
+            errVarSlow = (errVarSlow - f) * 0.866f + f;
         }
-        // Replay the input side up to the last index begun: the indexes done,
-        // and the one that stopped at an outlier or an error.
-        const int nBegun = end == END_LAMBDA ? i : i + 1;
-        if (nBegun < nChunk) {
-            st = chunkStart;
-            AnalyzeRun<kPulse>(st, pChunk, nStride, nBegun, n + nDone, chunkLambda, y);
+        const BOOL bAdapt = (cycle == 0 || hold > 0) && bAdaptModel;
+        if (bAdapt) {
+            float x[4];
+            QStore(x, xv);
+            UpdateAR4Gain(x[0], x[1], x[2], x[3]);
+            lambda = m_fLambda;
         }
-        nDone += i;
-        if (end != END_LAMBDA)
-            break;
-        end = END_COUNT;
+        // Interpolator state: observed sample.
+        x4 = QLane3(xv) + K4 * err_;
+        xv = QAddScaled(QShiftIn(xv, predNow), kv, err_);
+        const float eps = QLane0(xv) - predNow;
+        level = lambda * level + (1.0f - lambda) * s_;
+        if (bAdapt) {
+            const float ia = m_fInvAlpha;
+            av = QAddScaled2(av, QLoad(m_b), ia, eps);
+            float a[4];
+            QStore(a, av);
+            if (IsStable4(a)) {
+                for (int k = 0; k < P; k++)
+                    m_aStable[k] = a[k];
+            } else if (ni > nFirst + 100) {
+                av = QLoad(m_aStable);
+            }
+        }
+
+        rings->alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
+
+        // Emission of the sample P indexes back.
+        const float lev = rings->level[(lvi - P) & RMASK];
+        const WORD fl = rings->alarm[(pi - P) & SMASK];
+        const float xi = x4;
+        const float out = pre * prevOut + lev + xi;
+        prevOut = out;
+        const float o1 = Clamp32767(out);
+        if (!kPostFilter) {
+            *pOut = (SHORT)o1;
+            pOut += nOutStride;
+        } else {
+            const float b = beta;
+            float x[4];
+            QStore(x, xv);
+            const float f = ((((x[0] + H0) * b + x[1] + H1) * b + x[2] + H2) * b + x[3] + H3) * b + xi;
+            H0 = H1;
+            H1 = H2;
+            H2 = H3;
+            H3 = xi;
+            const float pf = f / norm;
+            const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
+            measure = (measure - d) * 0.95f + d;
+            const float out2 = pre * prevOut2 + lev + pf;
+            prevOut2 = out2;
+            const float o2 = Clamp32767(out2);
+            *pOut = (SHORT)o2;
+            pOut += nOutStride;
+            *pOut2 = (SHORT)o1;
+            pOut2 += nOut2Stride;
+            if (pfThreshold < measure) {
+                beta += pfDown;
+                if (beta <= 0.0f)
+                    beta = 0.0f;
+            } else {
+                beta += pfUp;
+                if (beta >= 1.0f)
+                    beta = 1.0f;
+            }
+            const float bn = beta;
+            norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
+        }
+        *pFlag = (BYTE)((*pFlag & keep) | bits[fl & 3]);
+        pFlag += nFlagStride;
     }
+    const int nDone = i;
 
     m_li = li;
     m_pi = pi;
-    m_lvi = lvi;
-    m_ai = ai;
+    m_lvi = (li + 2) & RMASK;
+    m_ai = end == END_COUNT ? pi : (pi - 1) & SMASK;  // the stopped index has not reached its alarm flag
     m_fLevel = level;
     m_fErrVar = errVar;
     m_fErrVarSlow = errVarSlow;
-    m_a[0] = a0;
-    m_a[1] = a1;
-    m_a[2] = a2;
-    m_a[3] = a3;
-    m_x[0] = x0;
-    m_x[1] = x1;
-    m_x[2] = x2;
-    m_x[3] = x3;
+    QStore(m_a, av);
+    QStore(m_x, xv);
     m_x[4] = x4;
     m_nCycle = cycle;
     m_nHold = hold;
-    m_bModelUpdate = bModelUpdate;
-    LoadAnalysis(st);
+    if (nDone > 0)
+        m_bModelUpdate = cycle == 0 || hold > 0;
+    m_fPrevIn = prevIn;
+    m_pl = pl;
+    m_fPower = power;
+    m_fEnergy = energy;
+    QStore(m_u, uv);
+    QStore(m_c, cv);
+    m_j = j;
+    m_nCand[h] = nCand;
     m_fPrevOut = prevOut;
     m_fPrevOut2 = prevOut2;
     m_fBeta = beta;
@@ -821,12 +787,17 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_nOutCounter += nDone;
     if (bWriteFlags)
         m_nDetCounter += nDone;
-    m_ob = ob;
-    m_fb = fb;
-    m_fPred = pred;
-    m_fErr = err;
-    m_fEps = eps;
-    m_wPulse = wPulse;
+    if (bOutIn)
+        m_ob += nDone;
+    if (bFlagsIn)
+        m_fb += nDone;
+    // The prediction, its error and the state change of the last index are
+    // not kept: the next index computes them anew before any use.
+    if (end == END_OUTLIER) {
+        m_fPred = pred;
+        m_fErr = err;
+    }
+    m_wPulse = end == END_OUTLIER ? wPulse : kPulse ? m_pulseRing[(li + 1) & RMASK] : 0;
     m_bUnknown = FALSE;
     m_nExtPos = (m_nExtPos + nDone) % 6;
 
@@ -835,10 +806,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     case END_OUTLIER:
         // The rest of the index takes the general road, as Step would.
         m_xp[0] = pred;
-        m_xp[1] = x0;
-        m_xp[2] = x1;
-        m_xp[3] = x2;
-        m_xp[4] = x3;
+        QStore(m_xp + 1, xv);
         m_xp[5] = x4;
         m_bOutlier = TRUE;
         StepBack(n + nDone, s);
@@ -855,21 +823,61 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     }
 }
 
-template int CRestoreCore::SteadyRun<true, true, false>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<true, false, false>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<false, true, false>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<false, false, false>(LONG, const SHORT*, int, int, int, BOOL&);
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-// The same steps with three-operand instructions where the processor has them:
-// the same IEEE operations in the same order, so the same results.
+// The builds of the steady state, by instruction set and kind (pulse
+// analysis 4, post filter 2, ReTouch analysis 1). The builds for newer
+// processors run the same IEEE operations in the same order, so they give
+// the same results: three-operand instructions (AVX2) and sixteen more
+// registers (AVX-512) only spare moves and spills.
+#define ORVA_STEADY_RUNS(isa)                                                                                     \
+    {&CRestoreCore::SteadyRun<false, false, false, isa>, &CRestoreCore::SteadyRun<false, false, true, isa>,      \
+        &CRestoreCore::SteadyRun<false, true, false, isa>, &CRestoreCore::SteadyRun<false, true, true, isa>,      \
+        &CRestoreCore::SteadyRun<true, false, false, isa>, &CRestoreCore::SteadyRun<true, false, true, isa>,      \
+        &CRestoreCore::SteadyRun<true, true, false, isa>, &CRestoreCore::SteadyRun<true, true, true, isa>}
+#define ORVA_INSTANTIATE_STEADY_RUN(pulse, post, retouch, isa) \
+    template int CRestoreCore::SteadyRun<pulse, post, retouch, isa>(LONG, const SHORT*, int, int, int, BOOL&);
+#define ORVA_INSTANTIATE_STEADY_RUNS(isa)                \
+    ORVA_INSTANTIATE_STEADY_RUN(false, false, false, isa) \
+    ORVA_INSTANTIATE_STEADY_RUN(false, false, true, isa)  \
+    ORVA_INSTANTIATE_STEADY_RUN(false, true, false, isa)  \
+    ORVA_INSTANTIATE_STEADY_RUN(false, true, true, isa)   \
+    ORVA_INSTANTIATE_STEADY_RUN(true, false, false, isa)  \
+    ORVA_INSTANTIATE_STEADY_RUN(true, false, true, isa)   \
+    ORVA_INSTANTIATE_STEADY_RUN(true, true, false, isa)   \
+    ORVA_INSTANTIATE_STEADY_RUN(true, true, true, isa)
+
+ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_GENERIC)
+#if ORVA_RESTORE_ISA_BUILDS
 #pragma GCC push_options
 #pragma GCC target("avx2")
-template int CRestoreCore::SteadyRun<true, true, true>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<true, false, true>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<false, true, true>(LONG, const SHORT*, int, int, int, BOOL&);
-template int CRestoreCore::SteadyRun<false, false, true>(LONG, const SHORT*, int, int, int, BOOL&);
+ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_AVX2)
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw")
+ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_AVX512)
 #pragma GCC pop_options
 #endif
+
+const CRestoreCore::SteadyRunFn CRestoreCore::s_steadyRuns[ISA_COUNT][8] = {
+    ORVA_STEADY_RUNS(ISA_GENERIC),
+#if ORVA_RESTORE_ISA_BUILDS
+    ORVA_STEADY_RUNS(ISA_AVX2),
+    ORVA_STEADY_RUNS(ISA_AVX512),
+#endif
+};
+
+int CRestoreCore::SupportedIsa()
+{
+#if ORVA_RESTORE_ISA_BUILDS
+    static const int nIsa =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw")
+            ? ISA_AVX512
+        : __builtin_cpu_supports("avx2") ? ISA_AVX2
+                                         : ISA_GENERIC;
+    return nIsa;
+#else
+    return ISA_GENERIC;
+#endif
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
 #endif
@@ -1184,20 +1192,63 @@ void CRestoreCore::PredictState(int L)
     const int base = m_o + 1;  // ring index of old entry 0
     float t[N];
     t[0] = t[1] = t[2] = t[3] = 0.0f;
-    for (int i = 0; i < L; i++) {
+    int i = 0;
+    for (; i < P; i++) {
         float sum = 0.0f;
         for (int j = 0; j < P; j++)
             sum += m_a[j] * (j >= i ? Pr(base + j, base + i) : Pr(base + i, base + j));
         t[i] = sum;
     }
+#if defined(__SSE__) || defined(__x86_64__)
+    // Four rows at a time: their first four entries, transposed, make the
+    // same sums lane by lane. The columns must not wrap.
+    const int col = base & SMASK;
+    if (col <= N - P) {
+        const __m128 a0 = _mm_set1_ps(m_a[0]), a1 = _mm_set1_ps(m_a[1]), a2 = _mm_set1_ps(m_a[2]),
+                     a3 = _mm_set1_ps(m_a[3]);
+        for (; i + 4 <= L; i += 4) {
+            __m128 r0 = _mm_loadu_ps(&Pr(base + i, col)), r1 = _mm_loadu_ps(&Pr(base + i + 1, col)),
+                   r2 = _mm_loadu_ps(&Pr(base + i + 2, col)), r3 = _mm_loadu_ps(&Pr(base + i + 3, col));
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(a0, r0));
+            sum = _mm_add_ps(sum, _mm_mul_ps(a1, r1));
+            sum = _mm_add_ps(sum, _mm_mul_ps(a2, r2));
+            sum = _mm_add_ps(sum, _mm_mul_ps(a3, r3));
+            _mm_storeu_ps(t + i, sum);
+        }
+    }
+#endif
+    for (; i < L; i++) {
+        float sum = 0.0f;
+        for (int j = 0; j < P; j++)
+            sum += m_a[j] * Pr(base + i, base + j);
+        t[i] = sum;
+    }
     float v = 0.0f;
     for (int j = 0; j < P; j++)
         v += m_a[j] * t[j];
-    for (int i = 0; i < L; i++)
-        Pr(base + i, m_o) = t[i];
+    for (int k = 0; k < L; k++)
+        Pr(base + k, m_o) = t[k];
     Pr(m_o, m_o) = v + 1.0f;
     m_g = v + 1.0f + m_fR;
 }
+
+namespace {
+
+// pDst[j] -= pK[j] * h for j < nCount.
+inline void SubtractScaled(float* pDst, const float* pK, float h, int nCount)
+{
+    int j = 0;
+#if defined(__SSE__) || defined(__x86_64__)
+    const __m128 hv = _mm_set1_ps(h);
+    for (; j + 4 <= nCount; j += 4)
+        _mm_storeu_ps(pDst + j, _mm_sub_ps(_mm_loadu_ps(pDst + j), _mm_mul_ps(_mm_loadu_ps(pK + j), hv)));
+#endif
+    for (; j < nCount; j++)
+        pDst[j] -= pK[j] * h;
+}
+
+}  // namespace
 
 void CRestoreCore::UpdateCovariance(int L)
 {
@@ -1207,11 +1258,16 @@ void CRestoreCore::UpdateCovariance(int L)
         h[i] = Pr(m_o + i, m_o);
         m_K[i] = h[i] * invG;
     }
+    // Row i takes columns 0 .. i, which run from m_o to the end of the row
+    // and go on from its start.
+    const int nFirst = N - m_o;
     for (int i = 0; i < L; i++) {
         float* row = &m_P[((m_o + i) & SMASK) << 7];
         const float hi = h[i];
-        for (int j = 0; j <= i; j++)
-            row[(m_o + j) & SMASK] -= m_K[j] * hi;
+        const int n = i + 1;
+        SubtractScaled(row + m_o, m_K, hi, std::min(n, nFirst));
+        if (n > nFirst)
+            SubtractScaled(row, m_K + nFirst, hi, n - nFirst);
     }
 }
 
@@ -1330,22 +1386,24 @@ void CRestoreCore::EndHalfFrame()
     // The frame's two halves are contiguous in the flags; the ring may wrap
     // once inside each.
     const int a = (m_li - FRAME + 1) & RMASK, b = (m_j + 1) & (FRAME - 1);
+    if (!m_bFrameFlagged) {
+        // No flag: the older half keeps its flags, the newer one is cleared.
+        const int a0 = (a + HALF) & RMASK;
+        const int n1 = std::min<int>(HALF, RING - a0);
+        std::memset(m_pulseRing + a0, 0, sizeof(WORD) * n1);
+        std::memset(m_pulseRing, 0, sizeof(WORD) * (HALF - n1));
+        return;
+    }
     for (int half = 0; half < 2; half++) {
         const int a0 = (a + half * HALF) & RMASK;
         const WORD* src = m_frameFlags + ((b + half * HALF) & (FRAME - 1));
         const int n1 = std::min<int>(HALF, RING - a0);
-        WORD* d1 = m_pulseRing + a0;
-        WORD* d2 = m_pulseRing - n1;
         if (half == 0) {
-            for (int s = 0; s < n1; s++)
-                d1[s] |= src[s];
-            for (int s = n1; s < HALF; s++)
-                d2[s] |= src[s];
+            OrWords(m_pulseRing + a0, src, n1);
+            OrWords(m_pulseRing, src + n1, HALF - n1);
         } else {
-            for (int s = 0; s < n1; s++)
-                d1[s] = src[s];
-            for (int s = n1; s < HALF; s++)
-                d2[s] = src[s];
+            std::memcpy(m_pulseRing + a0, src, sizeof(WORD) * n1);
+            std::memcpy(m_pulseRing, src + n1, sizeof(WORD) * (HALF - n1));
         }
     }
 }
@@ -1387,70 +1445,137 @@ void CRestoreCore::AnalyzeBlock(int nCount)
     }
 }
 
+namespace {
+
+// hist[48 .. 303]: the sum over candidates of sign times the time line from
+// the candidate's time on, in blocks of eight vectors of kBytes. Returns
+// whether a sum in MIN_PERIOD .. MAX_PERIOD reaches MIN_PULSES.
+typedef SHORT Shorts8 __attribute__((vector_size(16)));
+typedef SHORT Shorts16 __attribute__((vector_size(32)));
+typedef SHORT Shorts32 __attribute__((vector_size(64)));
+
+template <int kIsa, typename Shorts>
+bool AccumulatePairs(const SHORT* line, const SHORT* tPos, int nPos, const SHORT* tNeg, int nNeg, SHORT* hist)
+{
+    enum { LANES = sizeof(Shorts) / sizeof(SHORT), BLOCK = 8 * LANES };
+    static_assert(256 % BLOCK == 0, "whole blocks");
+    for (int d0 = 48; d0 < 48 + 256; d0 += BLOCK) {
+        Shorts acc[8] = {};
+        for (int i = 0; i < nPos; i++) {
+            const SHORT* p = line + tPos[i] + d0;
+            for (int v = 0; v < 8; v++) {
+                Shorts x;
+                std::memcpy(&x, p + LANES * v, sizeof(x));
+                acc[v] += x;
+            }
+        }
+        for (int i = 0; i < nNeg; i++) {
+            const SHORT* p = line + tNeg[i] + d0;
+            for (int v = 0; v < 8; v++) {
+                Shorts x;
+                std::memcpy(&x, p + LANES * v, sizeof(x));
+                acc[v] -= x;
+            }
+        }
+        std::memcpy(hist + d0, acc, sizeof(acc));
+    }
+    hist[48] = hist[49] = hist[301] = hist[302] = hist[303] = 0;
+    Shorts any = {};
+    for (int d0 = 48; d0 < 48 + 256; d0 += LANES) {
+        Shorts x;
+        std::memcpy(&x, hist + d0, sizeof(x));
+        any |= x >= (SHORT)CRestoreCore::MIN_PULSES;
+    }
+    for (int k = 0; k < LANES; k++)
+        if (any[k])
+            return true;
+    return false;
+}
+
+template bool AccumulatePairs<CRestoreCore::ISA_GENERIC, Shorts8>(
+    const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+#if ORVA_RESTORE_ISA_BUILDS
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template bool AccumulatePairs<CRestoreCore::ISA_AVX2, Shorts16>(const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512bw")
+template bool AccumulatePairs<CRestoreCore::ISA_AVX512, Shorts32>(
+    const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
 void CRestoreCore::BuildPeriodHistogram()
 {
+    // The frame's candidates in time order: the older half's list, then the
+    // newer one's; t is the time from the frame's first sample.
     const int first = m_j == HALF - 1 ? 1 : 0;
-    int nMerged = 0;
+    const int fs = (m_j + 1) & (FRAME - 1);
+    SHORT* const line = m_line;
+    SHORT* const time = m_mergedTime;
+    SHORT* const sign = m_mergedSign;
+    int nMerged = 0, nPos = 0, nNeg = 0;
     for (int h : {first, 1 - first}) {
         for (int i = 0; i < m_nCand[h]; i++) {
-            m_mergedSign[nMerged] = m_candSign[h][i];
-            m_mergedPos[nMerged] = m_candPos[h][i];
+            const SHORT t = (SHORT)((m_candPos[h][i] - fs) & (FRAME - 1));
+            const SHORT si = m_candSign[h][i];
+            time[nMerged] = t;
+            sign[nMerged] = si;
+            line[t] = si;
+            if (si > 0)
+                m_timePos[nPos++] = t;
+            else
+                m_timeNeg[nNeg++] = t;
             nMerged++;
         }
     }
     m_nCand[first] = 0;
-    std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
-    std::memset(m_hist, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
-    SHORT* const hist = m_hist;
-    const SHORT* const pos = m_mergedPos;
-    const SHORT* const sign = m_mergedSign;
+    if (m_bFrameFlagged) {
+        std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
+        m_bFrameFlagged = FALSE;
+    }
     // Every pair of candidates MIN_PERIOD to MAX_PERIOD apart counts +1 at its
-    // distance for equal signs and -1 for opposite ones. The merged list is in
-    // time order, so the distance grows with k, and the first partner at
-    // MIN_PERIOD or more only moves forward with i.
-    int kFirst = 1;
-    for (int i = 0; i < nMerged; i++) {
-        const int pi = pos[i];
-        const int si = sign[i];
-        if (kFirst <= i)
-            kFirst = i + 1;
-        while (kFirst < nMerged && ((pos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
-            kFirst++;
-        for (int k = kFirst; k < nMerged; k++) {
-            const int d = (pos[k] - pi) & (FRAME - 1);
-            if (d > MAX_PERIOD)
-                break;
-            hist[d] = (SHORT)(hist[d] + 2 * (sign[k] == si) - 1);
-        }
+    // distance for equal signs and -1 for opposite ones: the product of their
+    // signs. The line holds each candidate's sign at its time and zero
+    // elsewhere, so hist[d] is the sum over candidates of sign times the line
+    // d later.
+    SHORT* const hist = m_hist;
+    bool bAny;
+    switch (std::min(std::max(m_nIsa, 0), SupportedIsa())) {
+#if ORVA_RESTORE_ISA_BUILDS
+    case ISA_AVX512:
+        bAny = AccumulatePairs<ISA_AVX512, Shorts32>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        break;
+    case ISA_AVX2:
+        bAny = AccumulatePairs<ISA_AVX2, Shorts16>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        break;
+#endif
+    default:
+        bAny = AccumulatePairs<ISA_GENERIC, Shorts8>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        break;
     }
     // A distance with MIN_PULSES or more flags both candidates of its first
-    // MAX_PAIRS equal-sign pairs, met in the same order.
-    BOOL bAny = FALSE;
-    for (int d = MIN_PERIOD; d <= MAX_PERIOD; d++)
-        bAny |= hist[d] >= MIN_PULSES;
-    if (!bAny)
-        return;
-    SHORT* const pairCount = m_pairCount;
-    std::memset(pairCount, 0, sizeof(SHORT) * (MAX_PERIOD + 1));
-    kFirst = 1;
-    for (int i = 0; i < nMerged; i++) {
-        const int pi = pos[i];
-        const int si = sign[i];
-        if (kFirst <= i)
-            kFirst = i + 1;
-        while (kFirst < nMerged && ((pos[kFirst] - pi) & (FRAME - 1)) < MIN_PERIOD)
-            kFirst++;
-        for (int k = kFirst; k < nMerged; k++) {
-            const int d = (pos[k] - pi) & (FRAME - 1);
-            if (d > MAX_PERIOD)
-                break;
-            if (hist[d] >= MIN_PULSES && sign[k] == si && pairCount[d] < MAX_PAIRS) {
-                pairCount[d]++;
-                m_frameFlags[pi] = 1;
-                m_frameFlags[pos[k]] = 1;
+    // MAX_PAIRS equal-sign pairs, by the earlier one's time: a candidate has
+    // at most one partner at a distance.
+    for (int d = MIN_PERIOD; bAny && d <= MAX_PERIOD; d++) {
+        if (hist[d] < MIN_PULSES)
+            continue;
+        int nPairs = 0;
+        for (int i = 0; i < nMerged && nPairs < MAX_PAIRS; i++) {
+            const int t = time[i];
+            if (line[t + d] == sign[i]) {
+                nPairs++;
+                m_frameFlags[(fs + t) & (FRAME - 1)] = 1;
+                m_frameFlags[(fs + t + d) & (FRAME - 1)] = 1;
+                m_bFrameFlagged = TRUE;
             }
         }
     }
+    for (int i = 0; i < nMerged; i++)
+        line[time[i]] = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -29,7 +29,8 @@ public:
         BLOCK_GUARD = 100,
         MAX_LAG = 500,
         LAG_WINDOW = 200,
-        CHUNK = 64          // steady indexes whose input side runs ahead
+        HIST = 304,         // distances 48 .. 303 are summed
+        LINE = FRAME + HIST + 16
     };
 
     CRestoreCore();
@@ -107,9 +108,11 @@ public:
 
     // Test hooks: freeze the AR model, or read the model and the last output state.
     BOOL m_bFreezeModel = FALSE;
-    // The steady state runs its AVX2 build (set when the processor has AVX2;
-    // tests clear it to run the other build).
-    BOOL m_bAvx2 = FALSE;
+    // Builds of the steady state by instruction set. m_nIsa is the newest the
+    // processor has (SupportedIsa); tests lower it to run the other builds.
+    enum { ISA_GENERIC = 0, ISA_AVX2 = 1, ISA_AVX512 = 2, ISA_COUNT = 3 };
+    static int SupportedIsa();
+    int m_nIsa = ISA_GENERIC;
     float m_a[P] = {};
     float m_aStable[P] = {};
     float m_fErrVar = 0.0f;
@@ -120,19 +123,10 @@ private:
     BOOL StepFront(LONG n, float x, BYTE mark, float& s);
     void StepBack(LONG n, float s);
     BOOL IsSteady(LONG n) const;
-    // The input side of the steady state: pre-emphasis and pulse analysis.
-    struct CAnalysisState {
-        float prevIn, pl, power, energy;
-        float u[4], c[4], cStable[4];
-        int j;
-        int nCand[2];
-    };
-    void SaveAnalysis(CAnalysisState& st) const;
-    void LoadAnalysis(const CAnalysisState& st);
-    template <bool kPulse>
-    inline void AnalyzeRun(CAnalysisState& st, const SHORT* pIn, int nStride, int nCount, LONG n, float lambda, float* pY);
-    template <bool kPulse, bool kPostFilter, bool kAvx>
+    template <bool kPulse, bool kPostFilter, bool kReTouch, int kIsa>
     int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
+    typedef int (CRestoreCore::*SteadyRunFn)(LONG, const SHORT*, int, int, int, BOOL&);
+    static const SteadyRunFn s_steadyRuns[ISA_COUNT][8];
     void ResetModel();
     void PredictionError(float v);
     void ShiftRegressor(int L);
@@ -199,12 +193,21 @@ private:
     int m_nCycle = 0, m_nHold = 0;
 
     // Rings.
-    float* m_look = nullptr;      // 2048 pre-emphasised inputs
+    // The rings that every index touches, at fixed distances from one another.
+    struct CRings {
+        float look[RING];   // pre-emphasised inputs
+        float level[RING];  // levels
+        WORD pulse[RING];   // pulse flags
+        float proc[N];      // processed samples
+        WORD alarm[N + 1];  // alarm flags
+    };
+    CRings* m_rings = nullptr;
+    float* m_look = nullptr;
     WORD* m_detRing = nullptr;    // 2048 marks
-    float* m_proc = nullptr;      // 128 processed samples
-    float* m_levelRing = nullptr; // 2048 levels
-    WORD* m_alarm = nullptr;      // 128 alarm flags
-    WORD* m_pulseRing = nullptr;  // 2048 pulse flags
+    float* m_proc = nullptr;
+    float* m_levelRing = nullptr;
+    WORD* m_alarm = nullptr;
+    WORD* m_pulseRing = nullptr;
     int m_li = 0, m_di = 0, m_pi = 0, m_lvi = 0, m_ai = 0;
     BYTE m_curMark = 0;
 
@@ -221,11 +224,14 @@ private:
     SHORT* m_candSign[2] = {};  // 512 each
     SHORT* m_candPos[2] = {};
     int m_nCand[2] = {};
-    SHORT* m_mergedSign = nullptr;  // 1024
-    SHORT* m_mergedPos = nullptr;
+    SHORT* m_mergedSign = nullptr;  // 1024: the frame's candidates in time order
+    SHORT* m_mergedTime = nullptr;  // 1024: their times from the frame's start
+    SHORT* m_timePos = nullptr;     // 1024: times of the positive ones
+    SHORT* m_timeNeg = nullptr;     // 1024: of the negative ones
+    SHORT* m_line = nullptr;        // LINE: sign by time, zero between calls
     WORD* m_frameFlags = nullptr;   // 1024
-    SHORT* m_hist = nullptr;        // MAX_PERIOD + 1
-    SHORT* m_pairCount = nullptr;   // MAX_PERIOD + 1
+    BOOL m_bFrameFlagged = FALSE;   // a flag is set in m_frameFlags
+    SHORT* m_hist = nullptr;        // HIST: pair sums by distance
 
     // Large blocks.
     float* m_res0 = nullptr; float* m_sig0 = nullptr; float* m_coef0 = nullptr;  // coef: 4 x 2048

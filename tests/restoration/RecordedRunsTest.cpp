@@ -59,7 +59,7 @@ struct RunCase {
     std::function<void(CMemoryRestoreIO&, const std::vector<double>&)> prepare;
 };
 
-Recording Play(const RunCase& c, BOOL bGenericBuild)
+Recording Play(const RunCase& c, int nIsa)
 {
     Recording r;
     std::vector<double> ch[2];
@@ -76,13 +76,11 @@ Recording Play(const RunCase& c, BOOL bGenericBuild)
     std::unique_ptr<CRestoreEngine> engine;
     if (c.nChannels == 1) {
         CReTouchEngine* pMono = c.bReTouch ? new CReTouchEngine : new CDeClickEngine;
-        if (bGenericBuild)
-            pMono->GetCore().m_bAvx2 = FALSE;
+        pMono->GetCore().m_nIsa = nIsa;
         engine.reset(pMono);
     } else {
         CReTouchStereoEngine* pPair = c.bReTouch ? new CReTouchStereoEngine : new CDeClickStereoEngine;
-        if (bGenericBuild)
-            pPair->GetChannel(0)->GetCore().m_bAvx2 = pPair->GetChannel(1)->GetCore().m_bAvx2 = FALSE;
+        pPair->GetChannel(0)->GetCore().m_nIsa = pPair->GetChannel(1)->GetCore().m_nIsa = nIsa;
         engine.reset(pPair);
     }
     engine->SetIO(&io);
@@ -276,6 +274,16 @@ const RunCase kCases[] = {
                 if ((t / 3000) % 2 == 1)
                     io.m_source[t] = (SHORT)((int)(t * 7919 % 5) - 2);
         }},
+    {"declick_no_pulses", 1, 30000, FALSE, [](CDeClickParams& p) { p.m_bSpeechMusic = 0; }, nullptr},
+    {"declick_no_pulses_plain", 1, 20000, FALSE,
+        [](CDeClickParams& p) {
+            p.m_bSpeechMusic = 0;
+            p.m_bPostFilterOff = 1;
+            p.m_bSmoothingOff = 1;
+        },
+        nullptr},
+    // The ReTouch engine detecting anew: the ReTouch variant of the pulse analysis.
+    {"retouch_detect_anew", 1, 30000, TRUE, [](CDeClickParams& p) { p.m_bSmoothingOff = 1; }, nullptr},
     {"declick_stereo", 2, 20000, FALSE,
         [](CDeClickParams& p) {
             p.m_bPostFilterOff = 1;
@@ -291,13 +299,15 @@ TEST(DeClickEngine, OutputsEqualTheRecordedRuns)
     const bool bRecord = std::getenv("ORVA_RECORD_RUNS") != nullptr;
     for (const RunCase& c : kCases) {
         if (bRecord) {
-            ASSERT_TRUE(WriteGz(RecordingPath(c.name), Encode(Play(c, TRUE)))) << c.name;
+            ASSERT_TRUE(WriteGz(RecordingPath(c.name), Encode(Play(c, CRestoreCore::ISA_GENERIC)))) << c.name;
             continue;
         }
-        // Both builds of the steady state where the processor runs both.
-        for (BOOL bGeneric : {FALSE, TRUE}) {
-            SCOPED_TRACE(bGeneric ? "generic build" : "build for the processor");
-            const Recording now = Play(c, bGeneric);
+        // Every build of the steady state that the processor runs.
+        for (int nIsa = CRestoreCore::ISA_GENERIC; nIsa <= CRestoreCore::SupportedIsa(); nIsa++) {
+            SCOPED_TRACE(nIsa == CRestoreCore::ISA_GENERIC ? "generic build"
+                         : nIsa == CRestoreCore::ISA_AVX2  ? "AVX2 build"
+                                                           : "AVX-512 build");
+            const Recording now = Play(c, nIsa);
             const std::string path = RecordingPath(c.name);
             std::string data;
             ASSERT_TRUE(ReadGz(path, data)) << path;
