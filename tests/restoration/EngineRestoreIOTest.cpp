@@ -4,7 +4,10 @@
 #include "RestoreSignals.h"
 #include "core/DetFile.h"
 #include "core/WaveFile.h"
+#include "platform/afxwin/Wnd.h"
+#include "platform/user/Automation.h"
 #include "platform/user/MessageBox.h"
+#include "resources/ProgramResources.h"
 #include "restoration/EngineRestoreIO.h"
 #include "restoration/MemoryRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
@@ -214,6 +217,46 @@ TEST(EngineRestoreIO, FileRunEqualsTheMemoryRun)
         ASSERT_EQ(1u, boxes.Boxes().size());
         EXPECT_NE(std::string::npos, boxes.LastText().find("Processing completed succesfully."));
     }
+}
+
+// With a parent window a file run shows its progress dialog; Esc there stops the run, which leaves
+// a valid result of what it wrote, reports the interruption and leaves no dialog behind.
+TEST(EngineRestoreIO, ProgressDialogOverTheParentStopsOnEscape)
+{
+    OrvaStartHeadless(800, 600);
+    OrvaLoadProgramResources();
+    CScratch dir;
+    COrvaMessageBoxScript boxes;
+    const std::string src = dir / "take.wav", out = dir / "RESULT.WAV", det = dir / "RESULT.DET";
+    const int nFrames = 200000;
+    std::vector<double> music = MusicLike(nFrames, 5);
+    PlantClicks(music, 6);
+    std::vector<SHORT> frames;
+    for (double v : music)
+        frames.push_back(ToSample(v));
+    WriteWave(src, frames, 1, 44100, 16);
+    HWND hOwner = CreateWindowExA(0, "Static", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 580,
+        nullptr, nullptr, nullptr, nullptr);
+    CEngineRestoreIO io;
+    io.SetProgressParent(CWnd::FromHandle(hOwner));
+    CDeClickParams params;
+    CDeClickResults results;
+    {
+        CDeClickEngine engine;
+        engine.SetIO(&io);
+        OrvaPressKey(VK_ESCAPE);  // waits in the input queue for the dialog's first pump
+        EXPECT_EQ(RESTORE_INTERRUPTED, engine.Run(&params, &results, src.c_str(), out.c_str(), det.c_str()));
+    }
+    EXPECT_TRUE(results.m_bInterrupted);
+    EXPECT_EQ(nullptr, OrvaFindWindow(nullptr, nullptr, "ORVA - Processing"));
+    CWaveFile result;
+    ASSERT_TRUE(result.Open(out.c_str(), DISKFILE_MODE_READ)) << "a valid, shorter result";
+    EXPECT_LT(result.GetLength(), nFrames);
+    result.Close();
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_NE(std::string::npos, boxes.LastText().find("Processing interrupted by user."));
+    DestroyWindow(hOwner);
+    OrvaRunUntilIdle();
 }
 
 TEST(EngineRestoreIO, RangeIsRewrittenInPlaceOfALongEnoughResult)
