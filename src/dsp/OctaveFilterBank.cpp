@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <new>
 
+#include "dsp/Vec4.h"
+
 namespace {
 const float kNominal[COctaveFilterBank::MAX_SPLITTERS] = {31.5f,   63.0f,   125.0f,  250.0f, 500.0f,
                                                           1000.0f, 2000.0f, 4000.0f, 8000.0f};
@@ -46,8 +48,6 @@ void COctaveFilterBank::Reset()
 }
 
 namespace {
-
-typedef float v4sf __attribute__((vector_size(16)));
 
 inline float SampleAt(BOOL b16Bit, const void* p, int i)
 {

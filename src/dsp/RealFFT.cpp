@@ -5,31 +5,10 @@
 #include <utility>
 
 #include "dsp/DspMessages.h"
+#include "dsp/Vec4.h"
 
 namespace {
 
-typedef float v4sf __attribute__((vector_size(16)));
-typedef int v4si __attribute__((vector_size(16)));
-
-inline v4sf Load(const float* p)
-{
-  v4sf v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store(float* p, v4sf v)
-{
-  std::memcpy(p, &v, sizeof v);
-}
-// Four floats from p[3], p[2], p[1], p[0].
-inline v4sf LoadReversed(const float* p)
-{
-  return __builtin_shuffle(Load(p), v4si{3, 2, 1, 0});
-}
-inline void StoreReversed(float* p, v4sf v)
-{
-  Store(p, __builtin_shuffle(v, v4si{3, 2, 1, 0}));
-}
 // v, or with bPartial v's first three lanes and the fourth lane of orig.
 inline v4sf Keep(bool bPartial, v4sf v, v4sf orig)
 {
@@ -38,21 +17,17 @@ inline v4sf Keep(bool bPartial, v4sf v, v4sf orig)
   return v4sf((v4si(v) & mask) | (v4si(orig) & ~mask));
 }
 
-inline v4sf Splat(float f)
-{
-  return v4sf{f, f, f, f};
-}
 // Eight consecutive floats split into their even and odd ones.
 inline void Deinterleave(const float* p, v4sf& even, v4sf& odd)
 {
-  const v4sf a = Load(p), b = Load(p + 4);
+  const v4sf a = Load4(p), b = Load4(p + 4);
   even = __builtin_shuffle(a, b, v4si{0, 2, 4, 6});
   odd = __builtin_shuffle(a, b, v4si{1, 3, 5, 7});
 }
 inline void Interleave(float* p, v4sf even, v4sf odd)
 {
-  Store(p, __builtin_shuffle(even, odd, v4si{0, 4, 1, 5}));
-  Store(p + 4, __builtin_shuffle(even, odd, v4si{2, 6, 3, 7}));
+  Store4(p, __builtin_shuffle(even, odd, v4si{0, 4, 1, 5}));
+  Store4(p + 4, __builtin_shuffle(even, odd, v4si{2, 6, 3, 7}));
 }
 // Rows become columns.
 inline void Transpose(v4sf& a, v4sf& b, v4sf& c, v4sf& d)
@@ -74,12 +49,12 @@ struct CPX4 {
 
 inline CPX4 LoadCPX(const float* pr, const float* pi)
 {
-  return CPX4{Load(pr), Load(pi)};
+  return CPX4{Load4(pr), Load4(pi)};
 }
 inline void StoreCPX(float* pr, float* pi, CPX4 v)
 {
-  Store(pr, v.r);
-  Store(pi, v.i);
+  Store4(pr, v.r);
+  Store4(pi, v.i);
 }
 inline CPX4 Mul(CPX4 u, v4sf wr, v4sf wi)
 {
@@ -121,9 +96,9 @@ void FirstStage(const float* pFrame, const float* xr, const float* xi, float* yr
     }
     CPX4 y0, y1, y2, y3;
     Butterfly4(a, b, c, d, y0, y1, y2, y3);
-    y1 = Mul(y1, Load(tw[0] + p), Load(tw[1] + p));
-    y2 = Mul(y2, Load(tw[2] + p), Load(tw[3] + p));
-    y3 = Mul(y3, Load(tw[4] + p), Load(tw[5] + p));
+    y1 = Mul(y1, Load4(tw[0] + p), Load4(tw[1] + p));
+    y2 = Mul(y2, Load4(tw[2] + p), Load4(tw[3] + p));
+    y3 = Mul(y3, Load4(tw[4] + p), Load4(tw[5] + p));
     Transpose(y0.r, y1.r, y2.r, y3.r);
     Transpose(y0.i, y1.i, y2.i, y3.i);
     float* pr = yr + 4 * p;
@@ -220,9 +195,9 @@ int CRealFFT::ComplexStages(const float* pFrame)
         }
         continue;
       }
-      const v4sf w1r = Splat(m_stageTwiddles[0][offset + p]), w1i = Splat(m_stageTwiddles[1][offset + p]);
-      const v4sf w2r = Splat(m_stageTwiddles[2][offset + p]), w2i = Splat(m_stageTwiddles[3][offset + p]);
-      const v4sf w3r = Splat(m_stageTwiddles[4][offset + p]), w3i = Splat(m_stageTwiddles[5][offset + p]);
+      const v4sf w1r = Splat4(m_stageTwiddles[0][offset + p]), w1i = Splat4(m_stageTwiddles[1][offset + p]);
+      const v4sf w2r = Splat4(m_stageTwiddles[2][offset + p]), w2i = Splat4(m_stageTwiddles[3][offset + p]);
+      const v4sf w3r = Splat4(m_stageTwiddles[4][offset + p]), w3i = Splat4(m_stageTwiddles[5][offset + p]);
       for (int q = 0; q < s; q += 4) {
         CPX4 v0, v1, v2, v3;
         Butterfly4(LoadCPX(xr + a0 + q, xi + a0 + q), LoadCPX(xr + b0 + q, xi + b0 + q),
@@ -264,18 +239,18 @@ void CRealFFT::FastForward()
   const float zr0 = zr[0], zi0 = zi[0];
   x[0] = zr0 + zi0;
   x[N] = zr0 - zi0;
-  const v4sf half = Splat(0.5f);
+  const v4sf half = Splat4(0.5f);
   for (int k = 1; k <= N / 2; k += 4) {
-    const v4sf ar = Load(zr + k), ai = Load(zi + k);
-    const v4sf br = LoadReversed(zr + N - k - 3), bi = -LoadReversed(zi + N - k - 3);
+    const v4sf ar = Load4(zr + k), ai = Load4(zi + k);
+    const v4sf br = Load4Reversed(zr + N - k - 3), bi = -Load4Reversed(zi + N - k - 3);
     const v4sf er = (ar + br) * half, ei = (ai + bi) * half;
     const v4sf orr = (ai - bi) * half, oi = (br - ar) * half;
-    const v4sf wr = Load(m_splitRe + k), wi = Load(m_splitIm + k);
+    const v4sf wr = Load4(m_splitRe + k), wi = Load4(m_splitIm + k);
     const v4sf tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
-    Store(x + k, er + tr);
-    StoreReversed(x + n - k - 3, ei + ti);
-    StoreReversed(x + N - k - 3, er - tr);
-    Store(x + N + k, ti - ei);
+    Store4(x + k, er + tr);
+    Store4Reversed(x + n - k - 3, ei + ti);
+    Store4Reversed(x + N - k - 3, er - tr);
+    Store4(x + N + k, ti - ei);
   }
 }
 
@@ -291,22 +266,22 @@ void CRealFFT::FastInverse()
   zr[0] = x[0] + x[N];
   zi[0] = -(x[0] - x[N]);
   for (int k = 1; k <= N / 2; k += 4) {
-    const v4sf rk = Load(x + k), ik = LoadReversed(x + n - k - 3);
-    const v4sf rn = LoadReversed(x + N - k - 3), in = Load(x + N + k);
+    const v4sf rk = Load4(x + k), ik = Load4Reversed(x + n - k - 3);
+    const v4sf rn = Load4Reversed(x + N - k - 3), in = Load4(x + N + k);
     const v4sf sr = rk + rn, si = ik - in, dr = rk - rn, di = ik + in;
-    const v4sf cr = Load(m_splitRe + k), ci = -Load(m_splitIm + k);
+    const v4sf cr = Load4(m_splitRe + k), ci = -Load4(m_splitIm + k);
     const v4sf orr = dr * cr - di * ci, oi = dr * ci + di * cr;
-    Store(zr + k, sr - oi);
-    Store(zi + k, -si - orr);
-    StoreReversed(zr + N - k - 3, sr + oi);
-    StoreReversed(zi + N - k - 3, si - orr);
+    Store4(zr + k, sr - oi);
+    Store4(zi + k, -si - orr);
+    Store4Reversed(zr + N - k - 3, sr + oi);
+    Store4Reversed(zi + N - k - 3, si - orr);
   }
   const int r = ComplexStages(nullptr);
   const float* rr = m_workRe[r];
   const float* ri = m_workIm[r];
-  const v4sf scale = Splat(1.0f / float(n));  // exact: n is a power of two
+  const v4sf scale = Splat4(1.0f / float(n));  // exact: n is a power of two
   const v4sf negScale = -scale;
-  for (int t = 0; t < N; t += 4) Interleave(x + 2 * t, Load(rr + t) * scale, Load(ri + t) * negScale);
+  for (int t = 0; t < N; t += 4) Interleave(x + 2 * t, Load4(rr + t) * scale, Load4(ri + t) * negScale);
 }
 
 void CRealFFT::PrepareTables()
@@ -431,12 +406,12 @@ void CRealFFT::ForwardButterflies(int L, int nStage)
       for (; j + 3 <= H || (H >= 4 && j + 2 == H); j += 4) {
         const bool bPartial = j + 3 > H;
         const int i1 = i + j, i2 = i1 + Q - 2 * j + 2 - 3;  // lowest of the four I2
-        const v4sf cc1 = Load(m_cc1 + t0 + j - 2), ss1 = Load(m_ss1 + t0 + j - 2);
-        const v4sf cc3 = Load(m_cc3 + t0 + j - 2), ss3 = Load(m_ss3 + t0 + j - 2);
-        const v4sf x1 = Load(x + i1), x3 = Load(x + i1 + Q), x5 = Load(x + i1 + 2 * Q),
-                   x7 = Load(x + i1 + 3 * Q);
-        const v4sf x2 = LoadReversed(x + i2), x4 = LoadReversed(x + i2 + Q),
-                   x6 = LoadReversed(x + i2 + 2 * Q), x8 = LoadReversed(x + i2 + 3 * Q);
+        const v4sf cc1 = Load4(m_cc1 + t0 + j - 2), ss1 = Load4(m_ss1 + t0 + j - 2);
+        const v4sf cc3 = Load4(m_cc3 + t0 + j - 2), ss3 = Load4(m_ss3 + t0 + j - 2);
+        const v4sf x1 = Load4(x + i1), x3 = Load4(x + i1 + Q), x5 = Load4(x + i1 + 2 * Q),
+                   x7 = Load4(x + i1 + 3 * Q);
+        const v4sf x2 = Load4Reversed(x + i2), x4 = Load4Reversed(x + i2 + Q),
+                   x6 = Load4Reversed(x + i2 + 2 * Q), x8 = Load4Reversed(x + i2 + 3 * Q);
         const v4sf t1 = x5 * cc1 + x6 * ss1;
         const v4sf t2 = x6 * cc1 - x5 * ss1;
         v4sf t3 = x7 * cc3 + x8 * ss3;
@@ -445,14 +420,14 @@ void CRealFFT::ForwardButterflies(int L, int nStage)
         const v4sf t6 = t2 + t4;
         t3 = t1 - t3;
         t4 = t2 - t4;
-        Store(x + i1 + 2 * Q, Keep(bPartial, t6 - x4, x5));
-        StoreReversed(x + i2 + 3 * Q, Keep(bPartial, t6 + x4, x8));
-        StoreReversed(x + i2 + 2 * Q, Keep(bPartial, -x3 - t3, x6));
-        Store(x + i1 + 3 * Q, Keep(bPartial, x3 - t3, x7));
-        StoreReversed(x + i2 + Q, Keep(bPartial, x1 - t5, x4));
-        Store(x + i1, Keep(bPartial, x1 + t5, x1));
-        Store(x + i1 + Q, Keep(bPartial, x2 + t4, x3));
-        StoreReversed(x + i2, Keep(bPartial, x2 - t4, x2));
+        Store4(x + i1 + 2 * Q, Keep(bPartial, t6 - x4, x5));
+        Store4Reversed(x + i2 + 3 * Q, Keep(bPartial, t6 + x4, x8));
+        Store4Reversed(x + i2 + 2 * Q, Keep(bPartial, -x3 - t3, x6));
+        Store4(x + i1 + 3 * Q, Keep(bPartial, x3 - t3, x7));
+        Store4Reversed(x + i2 + Q, Keep(bPartial, x1 - t5, x4));
+        Store4(x + i1, Keep(bPartial, x1 + t5, x1));
+        Store4(x + i1 + Q, Keep(bPartial, x2 + t4, x3));
+        Store4Reversed(x + i2, Keep(bPartial, x2 - t4, x2));
       }
       for (; j <= H; ++j) {
         const float cc1 = m_cc1[t0 + j - 2], ss1 = m_ss1[t0 + j - 2];
@@ -516,25 +491,25 @@ void CRealFFT::InverseButterflies(int L, int nStage)
       for (; j + 3 <= H || (H >= 4 && j + 2 == H); j += 4) {
         const bool bPartial = j + 3 > H;
         const int i1 = i + j, i2 = i1 + Q - 2 * j + 2 - 3;
-        const v4sf cc1 = Load(m_cc1 + t0 + j - 2), ss1 = Load(m_ss1 + t0 + j - 2);
-        const v4sf cc3 = Load(m_cc3 + t0 + j - 2), ss3 = Load(m_ss3 + t0 + j - 2);
-        const v4sf x1 = Load(x + i1), x3 = Load(x + i1 + Q), x5 = Load(x + i1 + 2 * Q),
-                   x7 = Load(x + i1 + 3 * Q);
-        const v4sf x2 = LoadReversed(x + i2), x4 = LoadReversed(x + i2 + Q),
-                   x6 = LoadReversed(x + i2 + 2 * Q), x8 = LoadReversed(x + i2 + 3 * Q);
+        const v4sf cc1 = Load4(m_cc1 + t0 + j - 2), ss1 = Load4(m_ss1 + t0 + j - 2);
+        const v4sf cc3 = Load4(m_cc3 + t0 + j - 2), ss3 = Load4(m_ss3 + t0 + j - 2);
+        const v4sf x1 = Load4(x + i1), x3 = Load4(x + i1 + Q), x5 = Load4(x + i1 + 2 * Q),
+                   x7 = Load4(x + i1 + 3 * Q);
+        const v4sf x2 = Load4Reversed(x + i2), x4 = Load4Reversed(x + i2 + Q),
+                   x6 = Load4Reversed(x + i2 + 2 * Q), x8 = Load4Reversed(x + i2 + 3 * Q);
         const v4sf a = x1 - x4;
         const v4sf b = x2 - x3;
         const v4sf c = x5 + x8;
         const v4sf d = x6 + x7;
-        Store(x + i1, Keep(bPartial, x1 + x4, x1));
-        StoreReversed(x + i2, Keep(bPartial, x2 + x3, x2));
-        StoreReversed(x + i2 + Q, Keep(bPartial, x8 - x5, x4));
-        Store(x + i1 + Q, Keep(bPartial, x7 - x6, x3));
+        Store4(x + i1, Keep(bPartial, x1 + x4, x1));
+        Store4Reversed(x + i2, Keep(bPartial, x2 + x3, x2));
+        Store4Reversed(x + i2 + Q, Keep(bPartial, x8 - x5, x4));
+        Store4(x + i1 + Q, Keep(bPartial, x7 - x6, x3));
         const v4sf p = a - d, q = a + d, rr = b - c, s = b + c;
-        Store(x + i1 + 2 * Q, Keep(bPartial, p * cc1 + rr * ss1, x5));
-        StoreReversed(x + i2 + 2 * Q, Keep(bPartial, p * ss1 - rr * cc1, x6));
-        Store(x + i1 + 3 * Q, Keep(bPartial, q * cc3 - s * ss3, x7));
-        StoreReversed(x + i2 + 3 * Q, Keep(bPartial, q * ss3 + s * cc3, x8));
+        Store4(x + i1 + 2 * Q, Keep(bPartial, p * cc1 + rr * ss1, x5));
+        Store4Reversed(x + i2 + 2 * Q, Keep(bPartial, p * ss1 - rr * cc1, x6));
+        Store4(x + i1 + 3 * Q, Keep(bPartial, q * cc3 - s * ss3, x7));
+        Store4Reversed(x + i2 + 3 * Q, Keep(bPartial, q * ss3 + s * cc3, x8));
       }
       for (; j <= H; ++j) {
         const float cc1 = m_cc1[t0 + j - 2], ss1 = m_ss1[t0 + j - 2];
