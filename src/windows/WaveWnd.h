@@ -104,6 +104,12 @@ class CWaveWnd : public CChartWnd {
   int GetVisibleTop() const { return m_nTop; }
   int GetVerticalScrollPos() const { return m_nVScrollPos; }
 
+  // The processing marks; the caption shows them.
+  BOOL IsSource() const { return m_bSource; }
+  BOOL IsDestination() const { return m_bDestination; }
+  void SetSourceMark(BOOL bSource);
+  void SetDestinationMark(BOOL bDestination);
+
   void UpdateFormat();
   // The companion detection file: the path with its last three characters replaced by "DET".
   void GetDetName(CString& name);
