@@ -720,12 +720,34 @@ void CMainFrame::SaveAutoGroup()
 
 void CMainFrame::OnClose()
 {
+  // A window that plays is still in its playback; the sound is stopped and the close comes again
+  // once the playback has ended.
+  BOOL bPlaying = FALSE;
+  for (CWaveWnd* pWave : GetWaveCharts())
+    if (pWave->IsPlaying()) {
+      pWave->StopPlaying();
+      bPlaying = TRUE;
+    }
+  if (bPlaying) {
+    m_bCloseAfterPlay = TRUE;
+    return;
+  }
+  m_bCloseAfterPlay = FALSE;
   if (m_bAutoGroup) SaveAutoGroup();
   m_bAutoStrip = FALSE;
   m_wSyncFlags = 0;
   m_bClosing = TRUE;
   CloseAllCharts();
   DestroyWindow();
+}
+
+void CMainFrame::OnPlayEnded(CChartWnd* pChart)
+{
+  if (!m_bCloseAfterPlay || !m_hWnd) return;
+  for (CWaveWnd* pWave : GetWaveCharts())
+    if (pWave->IsPlaying()) return;
+  m_bCloseAfterPlay = FALSE;
+  PostMessage(WM_CLOSE);
 }
 
 void CMainFrame::CloseAllCharts()

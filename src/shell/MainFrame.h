@@ -114,6 +114,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   BOOL IsPlayAndShow() override { return m_bPlayAndShow; }
   int GetResponseDelay() override { return m_nResponseDelay; }
   int GetPlayDevice() override { return m_nPlayDevice; }
+  void OnPlayEnded(CChartWnd* pChart) override;
 
   // ---- paths
   CString m_strProgramFolder;
@@ -187,6 +188,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   // ---- processing
   CString m_strNoisePrintName;
   BOOL m_bClosing = FALSE;
+  BOOL m_bCloseAfterPlay = FALSE;  // a close waits for the playback it stopped to end
   BOOL m_bOpenFailed = FALSE;
 
  protected:
