@@ -145,4 +145,5 @@
 #define ID_CHART_FIT_TO_SIZE 40094
 #define IDB_PLAY_INDICATOR 269
 #define IDS_MIX_NOT_COMPATIBLE 5286
+#define IDS_MIX_NEEDS_MARKS 5276
 // ---- end of the chart and wave windows block

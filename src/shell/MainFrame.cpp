@@ -62,6 +62,7 @@ ON_COMMAND(ID_WINDOW_TILE_ROWS, OnWindowTile)
 ON_COMMAND(ID_WINDOW_CASCADE_ALL, OnWindowCascade)
 ON_COMMAND(ID_WINDOW_STRIP, OnWindowStrip)
 ON_COMMAND(ID_WINDOW_ARRANGE_ICONS, OnWindowArrange)
+ON_COMMAND(ID_PLAY_MIX, OnPlayMix)
 // File > New, audio tree, conversions; groups; synchronisation; options; help; recording.
 ON_UPDATE_NOT_BUILT(ID_FILE_NEW, ID_FILE_NEW)
 ON_UPDATE_NOT_BUILT(ID_FILE_OPEN_AUDIO_TREE, ID_FILE_OPEN_AUDIO_TREE)
@@ -77,10 +78,10 @@ ON_UPDATE_NOT_BUILT(ID_HELP_REGISTER, ID_HELP_REGISTER)
 ON_UPDATE_NOT_BUILT(ID_HELP_TOUR, ID_HELP_TOUR)
 ON_UPDATE_NOT_BUILT(ID_RECORD, ID_RECORD)
 ON_UPDATE_NOT_BUILT(ID_RECORD_CD_WRITER, ID_RECORD_CD_WRITER)
-// Processing commands that start in the frame (restoration, Toolbox, filter builder, Play mix).
+// Processing commands that start in the frame (restoration, Toolbox, filter builder).
 ON_UPDATE_NOT_BUILT(40004, 40004)
 ON_UPDATE_NOT_BUILT(40013, 40029)
-ON_UPDATE_NOT_BUILT(40041, 40057)
+ON_UPDATE_NOT_BUILT(40041, 40056)
 ON_UPDATE_NOT_BUILT(40069, 40075)
 ON_UPDATE_NOT_BUILT(40081, 40093)
 ON_UPDATE_NOT_BUILT(40100, 40100)
@@ -236,6 +237,14 @@ void CMainFrame::UpdateCaption()
 
 // ---------------------------------------------------------------- charts
 
+std::vector<CWaveWnd*> CMainFrame::GetWaveCharts()
+{
+  std::vector<CWaveWnd*> charts;
+  for (CChartWnd* pChart : GetCharts())
+    if (auto* pWave = dynamic_cast<CWaveWnd*>(pChart)) charts.push_back(pWave);
+  return charts;
+}
+
 std::vector<CChartWnd*> CMainFrame::GetCharts()
 {
   std::vector<CChartWnd*> charts;
@@ -343,7 +352,8 @@ BOOL CMainFrame::CreateChartWindow(CChartWnd* pChart)
 
 void CMainFrame::PlaceChartInOrder(CChartWnd* pChart)
 {
-  BOOL bSource = pChart == m_pSourceWnd;
+  auto* pWave = dynamic_cast<CWaveWnd*>(pChart);
+  BOOL bSource = pWave && pWave->IsSource();
   pChart->SetWindowPos(bSource ? &wndTop : &wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
@@ -417,8 +427,8 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
   }
 
   if (auto* pWave = dynamic_cast<CWaveWnd*>(pChart)) {
-    if (m_nWaveWindows == 1) m_pSourceWnd = pWave;
-    if (pWave != m_pSourceWnd && !m_pDestinationWnd &&
+    if (m_nWaveWindows == 1) SetSourceWnd(pWave);
+    if (!pWave->IsSource() && !GetDestinationWnd() &&
         pWave->GetPathName().CompareNoCase(m_strDefaultWaveName) == 0)
       SetDestinationWnd(pWave);
     PlaceChartInOrder(pChart);
@@ -511,8 +521,6 @@ void CMainFrame::OnChildClosedWork(char chKind, CChartWnd* pChart)
     return;
   }
   if (pChart == m_pActiveChart) m_pActiveChart = nullptr;
-  if (pChart == m_pSourceWnd) m_pSourceWnd = nullptr;
-  if (pChart == m_pDestinationWnd) m_pDestinationWnd = nullptr;
   auto others = [&](char chWanted) {
     for (CChartWnd* p : GetCharts())
       if (p != pChart && p->GetKind() == chWanted) return p;
@@ -591,25 +599,36 @@ void CMainFrame::RefreshOpenFiles(BOOL bReload)
 
 CWaveWnd* CMainFrame::GetSourceWnd()
 {
-  return m_pSourceWnd;
+  for (CWaveWnd* pWave : GetWaveCharts())
+    if (pWave->IsSource()) return pWave;
+  return nullptr;
 }
 
 CWaveWnd* CMainFrame::GetDestinationWnd()
 {
-  return m_pDestinationWnd;
+  for (CWaveWnd* pWave : GetWaveCharts())
+    if (pWave->IsDestination()) return pWave;
+  return nullptr;
 }
 
 void CMainFrame::SetSourceWnd(CWaveWnd* pWnd)
 {
-  m_pSourceWnd = pWnd;
-  if (m_pDestinationWnd == pWnd) m_pDestinationWnd = nullptr;
+  for (CWaveWnd* pWave : GetWaveCharts())
+    if (pWave != pWnd) pWave->SetSourceMark(FALSE);
+  if (!pWnd) return;
+  // One window is never both ends of a processing.
+  pWnd->SetDestinationMark(FALSE);
+  pWnd->SetSourceMark(TRUE);
 }
 
 void CMainFrame::SetDestinationWnd(CWaveWnd* pWnd)
 {
-  if (pWnd && pWnd == m_pSourceWnd) return;
-  m_pDestinationWnd = pWnd;
-  if (pWnd) SetDefaultNames(pWnd->GetPathName());
+  if (pWnd && pWnd->IsSource()) return;
+  for (CWaveWnd* pWave : GetWaveCharts())
+    if (pWave != pWnd) pWave->SetDestinationMark(FALSE);
+  if (!pWnd) return;
+  pWnd->SetDestinationMark(TRUE);
+  SetDefaultNames(pWnd->GetPathName());
 }
 
 void CMainFrame::SetDefaultNames(LPCSTR lpszPath)
@@ -628,7 +647,7 @@ CChartWnd* CMainFrame::GetDefaultWaveWnd()
 
 CChartWnd* CMainFrame::GetDefaultDetWnd()
 {
-  if (!m_pDestinationWnd) return nullptr;
+  if (!GetDestinationWnd()) return nullptr;
   for (CChartWnd* pChart : GetCharts())
     if (pChart->GetPathName().CompareNoCase(m_strDefaultDetName) == 0) return pChart;
   return nullptr;
@@ -636,7 +655,18 @@ CChartWnd* CMainFrame::GetDefaultDetWnd()
 
 void CMainFrame::ActivateDestinationWnd()
 {
-  if (m_pDestinationWnd) MDIActivate(m_pDestinationWnd);
+  if (CWaveWnd* pDestination = GetDestinationWnd()) MDIActivate(pDestination);
+}
+
+void CMainFrame::OnPlayMix()
+{
+  CWaveWnd* pSource = GetSourceWnd();
+  CWaveWnd* pDestination = GetDestinationWnd();
+  if (!pSource || !pDestination) {
+    ErrorBoxId(IDS_MIX_NEEDS_MARKS);
+    return;
+  }
+  pSource->PlayMix(pDestination);
 }
 
 // ---------------------------------------------------------------- redraw bracket
@@ -690,12 +720,34 @@ void CMainFrame::SaveAutoGroup()
 
 void CMainFrame::OnClose()
 {
+  // A window that plays is still in its playback; the sound is stopped and the close comes again
+  // once the playback has ended.
+  BOOL bPlaying = FALSE;
+  for (CWaveWnd* pWave : GetWaveCharts())
+    if (pWave->IsPlaying()) {
+      pWave->StopPlaying();
+      bPlaying = TRUE;
+    }
+  if (bPlaying) {
+    m_bCloseAfterPlay = TRUE;
+    return;
+  }
+  m_bCloseAfterPlay = FALSE;
   if (m_bAutoGroup) SaveAutoGroup();
   m_bAutoStrip = FALSE;
   m_wSyncFlags = 0;
   m_bClosing = TRUE;
   CloseAllCharts();
   DestroyWindow();
+}
+
+void CMainFrame::OnPlayEnded(CChartWnd* pChart)
+{
+  if (!m_bCloseAfterPlay || !m_hWnd) return;
+  for (CWaveWnd* pWave : GetWaveCharts())
+    if (pWave->IsPlaying()) return;
+  m_bCloseAfterPlay = FALSE;
+  PostMessage(WM_CLOSE);
 }
 
 void CMainFrame::CloseAllCharts()

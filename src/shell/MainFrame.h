@@ -50,6 +50,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   // more exist); returns the number stored.
   int CollectChildren(CChartWnd** pCharts, int nCapacity);
   std::vector<CChartWnd*> GetCharts();
+  std::vector<CWaveWnd*> GetWaveCharts();
   CChartWnd* FindFirstWaveWnd();
   CChartWnd* FindFirstBinaryWnd();
   void ForwardToWaveWnd(UINT message, WPARAM wParam, LPARAM lParam, BOOL bIncludeMinimized);
@@ -60,7 +61,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   void RefreshOpenFiles(BOOL bReload);
   void EnsureActiveChild();
 
-  // ---- processing source and destination
+  // ---- processing source and destination (the wave charts keep the marks)
   CWaveWnd* GetSourceWnd();
   CWaveWnd* GetDestinationWnd();
   void SetSourceWnd(CWaveWnd* pWnd);
@@ -113,6 +114,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   BOOL IsPlayAndShow() override { return m_bPlayAndShow; }
   int GetResponseDelay() override { return m_nResponseDelay; }
   int GetPlayDevice() override { return m_nPlayDevice; }
+  void OnPlayEnded(CChartWnd* pChart) override;
 
   // ---- paths
   CString m_strProgramFolder;
@@ -184,10 +186,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   CString m_strTempWaveName;
 
   // ---- processing
-  CWaveWnd* m_pSourceWnd = nullptr;  // FIXME: the charts keep these marks once they can be set
-  CWaveWnd* m_pDestinationWnd = nullptr;
   CString m_strNoisePrintName;
   BOOL m_bClosing = FALSE;
+  BOOL m_bCloseAfterPlay = FALSE;  // a close waits for the playback it stopped to end
   BOOL m_bOpenFailed = FALSE;
 
  protected:
@@ -221,6 +222,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   afx_msg void OnWindowStrip();
   afx_msg void OnWindowArrange();
   afx_msg void OnUpdateNotBuilt(CCmdUI* pCmdUI);
+  afx_msg void OnPlayMix();
 
   void OnActiveChildChanged(CChartWnd* pChart);
   void OnChildClosedWork(char chKind, CChartWnd* pChart);

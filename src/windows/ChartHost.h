@@ -64,6 +64,8 @@ class CChartHost {
   }
   // The play mark of the overview strip while a chart plays, repainted at once.
   virtual void SetPlayMark(int nPosition) {}
+  // A wave window's playback (or its part in a Play mix) has ended.
+  virtual void OnPlayEnded(CChartWnd* pChart) {}
 
   // ---- the frame's lists
   // The chart that shows the file of a path (compared without case), NULL when none does. Default:

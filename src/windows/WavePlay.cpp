@@ -164,6 +164,28 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
 {
   CChartHost& host = GetChartHost();
   if (!host.IsPlayAndShow() || lpszPath) bFollow = FALSE;
+  // The windows in use are kept from being destroyed until the request ends; a close that came
+  // meanwhile is carried out then.
+  struct PlayUse {
+    CWaveWnd* pWnds[2];
+    PlayUse(CWaveWnd* a, CWaveWnd* b) : pWnds{a, b != a ? b : nullptr}
+    {
+      for (CWaveWnd* p : pWnds)
+        if (p && p->m_nPlayUse++ == 0) p->m_bStopRequested = FALSE;
+    }
+    ~PlayUse()
+    {
+      for (CWaveWnd* p : pWnds) {
+        if (!p || --p->m_nPlayUse > 0) continue;
+        p->m_bStopRequested = FALSE;
+        if (p->m_bCloseAfterPlay && p->m_hWnd) {
+          p->m_bCloseAfterPlay = FALSE;
+          p->PostMessage(WM_CLOSE);
+        }
+        GetChartHost().OnPlayEnded(p);
+      }
+    }
+  } use(this, m_bMixMode && !lpszPath ? m_pMixWnds[1] : nullptr);
   if (pRangeList) {
     nFirst = pRangeList[0];
     nLast = pRangeList[1];
@@ -200,6 +222,7 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
   const BOOL bMix = m_bMixMode && !lpszPath && m_pMixFiles[0] && m_pMixFiles[1];
   FileStates mixStates;
   if (bMix) pFile = m_pMixFiles[m_nMixIndex];
+  auto stopAsked = [&] { return m_bStopRequested || (bMix && m_pMixWnds[1] && m_pMixWnds[1]->m_bStopRequested); };
   states.Take(pFile);
 
   for (;;) {
@@ -361,6 +384,12 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       }
     }
     PumpMessages();
+    // A close or another tool may have stopped the request while the first blocks were read.
+    if (stopAsked()) {
+      m_bPlayFlag = FALSE;
+      stopped = TRUE;
+      queued = 0;
+    }
     for (int i = 0; i < queued; ++i) {
       waveOutPrepareHeader(hwo, &headers[i], sizeof(WAVEHDR));
       waveOutWrite(hwo, &headers[i], sizeof(WAVEHDR));
@@ -441,6 +470,12 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
         default:
           break;
       }
+      if (stopAsked() && !stopped) {
+        waveOutReset(hwo);
+        m_bPlayFlag = FALSE;
+        stopped = TRUE;
+        if (played == queued) done = TRUE;
+      }
     }
 
     // ---- end of the pass
@@ -475,6 +510,24 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
 }
 
 // ---------------------------------------------------------------- commands
+
+void CWaveWnd::StopPlaying()
+{
+  if (!IsPlaying()) return;
+  m_bStopRequested = TRUE;
+  m_bPlayFlag = FALSE;
+  if (m_hWaveOut) waveOutReset(m_hWaveOut);
+}
+
+void CWaveWnd::OnClose()
+{
+  if (IsPlaying()) {
+    StopPlaying();
+    m_bCloseAfterPlay = TRUE;
+    return;
+  }
+  CChartWnd::OnClose();
+}
 
 void CWaveWnd::SetLastPlayCommand(int nCommand)
 {

@@ -8,6 +8,7 @@
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
 
+#include <cmath>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CWaveWnd, CChartWnd)
@@ -21,6 +22,8 @@ BOOL CWaveWnd::s_bLoop = FALSE;
 BEGIN_MESSAGE_MAP(CWaveWnd, CChartWnd)
 ON_WM_GETMINMAXINFO()
 ON_WM_MDIACTIVATE()
+ON_WM_CLOSE()
+ON_COMMAND(ID_CHART_CLOSE, OnClose)
 ON_COMMAND(ID_PLAY_ALL, OnPlayAll)
 ON_COMMAND(ID_PLAY_BLOCK, OnPlayBlock)
 ON_COMMAND(ID_PLAY_WINDOW, OnPlayWindow)
@@ -263,13 +266,15 @@ void CWaveWnd::CreateInfoBar()
 {
   m_pInfoBar = new CChartInfoDlg(GetInfoBarTemplate());
   if (!m_hWnd || !m_pInfoBar->Create(this)) return;
-  // The bar and its controls are scaled to 88 pixels wide and 59 (mono) or 77 (stereo) high,
-  // whatever the size of the dialog units.
+  // The bar and its controls take the template's units as pixels, whatever the size of the dialog
+  // units: the small font is laid out in pixels.
   CreateSharedFonts();
   m_pInfoBar->SetFont(&g_fontSmall, FALSE);
   CRect bar;
   m_pInfoBar->GetWindowRect(&bar);
-  const double fx = bar.Width() / 88.0, fy = bar.Height() / (m_bStereo ? 77.0 : 59.0);
+  RECT units{0, 0, 400, 800};
+  ::MapDialogRect(m_pInfoBar->m_hWnd, &units);
+  const double fx = units.right / 400.0, fy = units.bottom / 800.0;
   if (fx > 0 && fy > 0) {
     for (CWnd* pChild = m_pInfoBar->GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
       if (pChild->GetWindow(GW_OWNER)) continue;
@@ -277,12 +282,15 @@ void CWaveWnd::CreateInfoBar()
       CRect r;
       pChild->GetWindowRect(&r);
       m_pInfoBar->ScreenToClient(&r);
-      pChild->SetWindowPos(nullptr, int(r.left / fx), int(r.top / fy), int(r.Width() / fx), int(r.Height() / fy),
+      // Rounded, so that rows of equal height stay equal.
+      pChild->SetWindowPos(nullptr, int(std::lround(r.left / fx)), int(std::lround(r.top / fy)),
+                           int(std::lround(r.Width() / fx)), int(std::lround(r.Height() / fy)),
                            SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ScreenToClient(&bar);
-    m_pInfoBar->SetWindowPos(nullptr, int(bar.left / fx), int(bar.top / fy), int(bar.Width() / fx),
-                             int(bar.Height() / fy), SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pInfoBar->SetWindowPos(nullptr, int(std::lround(bar.left / fx)), int(std::lround(bar.top / fy)),
+                             int(std::lround(bar.Width() / fx)), int(std::lround(bar.Height() / fy)),
+                             SWP_NOZORDER | SWP_NOACTIVATE);
   }
   m_pInfoBar->GetWindowRect(&bar);
   m_pInfoBar->SetWindowPos(nullptr, m_nClientWidth - bar.Width() - 2, 2, 0, 0,
@@ -403,6 +411,20 @@ void CWaveWnd::ToggleLeftChannelView()
 {
   CChartWnd::ToggleLeftChannelView();
   if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+}
+
+void CWaveWnd::SetSourceMark(BOOL bSource)
+{
+  if (m_bSource == (bSource != FALSE)) return;
+  m_bSource = bSource != FALSE;
+  UpdateTitle();
+}
+
+void CWaveWnd::SetDestinationMark(BOOL bDestination)
+{
+  if (m_bDestination == (bDestination != FALSE)) return;
+  m_bDestination = bDestination != FALSE;
+  UpdateTitle();
 }
 
 void CWaveWnd::OnSizeChart(UINT nType, int cx, int cy)

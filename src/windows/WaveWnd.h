@@ -104,6 +104,12 @@ class CWaveWnd : public CChartWnd {
   int GetVisibleTop() const { return m_nTop; }
   int GetVerticalScrollPos() const { return m_nVScrollPos; }
 
+  // The processing marks; the caption shows them.
+  BOOL IsSource() const { return m_bSource; }
+  BOOL IsDestination() const { return m_bDestination; }
+  void SetSourceMark(BOOL bSource);
+  void SetDestinationMark(BOOL bDestination);
+
   void UpdateFormat();
   // The companion detection file: the path with its last three characters replaced by "DET".
   void GetDetName(CString& name);
@@ -148,6 +154,11 @@ class CWaveWnd : public CChartWnd {
   void RemovePlayFilter(PlayFilterProc pfn, void* pContext);
   // Cleared by other tools to end a playback early (the queued blocks still play out).
   BOOL m_bPlayFlag = FALSE;
+  // While the window plays (its own file, or as the other window of a Play mix) it must not be
+  // destroyed: a close then stops the sound and comes again once the playback has ended.
+  BOOL IsPlaying() const { return m_nPlayUse > 0; }
+  // Ends the playback at once (the queued sound is dropped, no loop follows).
+  void StopPlaying();
 
   static int s_nLastPlayCommand;
   static BOOL s_bLoop;
@@ -180,6 +191,7 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnViewLeftChannel() { ToggleLeftChannelView(); }
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+  afx_msg void OnClose();
 
   // column cache: per column bytes-per-frame bytes in each array
   std::vector<BYTE> m_min;
@@ -209,6 +221,9 @@ class CWaveWnd : public CChartWnd {
   int m_nLastPlayCommand = 1001;
   int m_nLastLocalStart = -1;
   HWAVEOUT m_hWaveOut = nullptr;
+  int m_nPlayUse = 0;
+  BOOL m_bStopRequested = FALSE;
+  BOOL m_bCloseAfterPlay = FALSE;
   BOOL m_bMixMode = FALSE;
   WORD m_nMixIndex = 0;
   CWaveFile* m_pMixFiles[2] = {nullptr, nullptr};

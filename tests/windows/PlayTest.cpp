@@ -442,3 +442,36 @@ TEST_F(PlayTest, PlayPasteBufferPlaysTheFramesBufferByItsName)
   pasteHost.buffer.Close();
   SetChartHost(&host);
 }
+
+TEST_F(PlayTest, ClosingAPlayingWindowStopsTheSoundAndClosesItAfterwards)
+{
+  std::string path = Path("long.wav");
+  WriteWav(path, 1, 16, 22050, 40000, [](int f, int) { return (f * 5) & 0x3FFF; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  HWND hWnd = pWnd->m_hWnd;
+  // The close arrives in the middle of the playback, from inside it.
+  struct CloseAt {
+    int nFrame;
+    bool sent = false;
+    bool bStillThere = false;
+    static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* pContext)
+    {
+      auto* p = static_cast<CloseAt*>(pContext);
+      if (p->sent || nFirst < p->nFrame) return;
+      p->sent = true;
+      pWnd->SendMessage(WM_CLOSE);
+      p->bStillThere = ::IsWindow(pWnd->m_hWnd) && pWnd->IsPlaying();
+    }
+  } closeAt{10000};
+  pWnd->AddPlayFilter(CloseAt::Filter, &closeAt);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_ALL);
+  ASSERT_TRUE(closeAt.sent);
+  EXPECT_TRUE(closeAt.bStillThere);
+  // The sound stopped early; the window goes once the playback has returned.
+  EXPECT_LT(DataOf(out).size(), size_t(39999 * 2));
+  EXPECT_TRUE(::IsWindow(hWnd));
+  EXPECT_FALSE(pWnd->IsPlaying());
+  OrvaRunUntilIdle();
+  EXPECT_FALSE(::IsWindow(hWnd));
+}
