@@ -7,6 +7,7 @@
 #include "platform/user/MessageBox.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
+#include "tests/support/WavFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,39 +19,11 @@
 #include <unistd.h>
 #include <vector>
 
-inline void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes)
-{
-  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-// A canonical 16-bit PCM file with a different sine in each channel.
+// A canonical 16-bit PCM file at 22050 Hz with a different square wave in each channel.
 inline void WriteWav(const std::string& path, int channels, int frames = 4000)
 {
-  std::vector<uint8_t> data;
-  for (int f = 0; f < frames; ++f)
-    for (int c = 0; c < channels; ++c)
-      PutLe(data, uint32_t(int16_t((c ? 9000 : 20000) * ((f / (c ? 7 : 19)) % 2 ? 1 : -1))), 2);
-  std::vector<uint8_t> out{'R', 'I', 'F', 'F'};
-  PutLe(out, uint32_t(36 + data.size()), 4);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);
-  PutLe(out, channels, 2);
-  PutLe(out, 22050, 4);
-  PutLe(out, 22050 * channels * 2, 4);
-  PutLe(out, channels * 2, 2);
-  PutLe(out, 16, 2);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  PutLe(out, uint32_t(data.size()), 4);
-  out.insert(out.end(), data.begin(), data.end());
-  std::ofstream(path, std::ios::binary)
-    .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-}
-
-inline std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  WriteWav(path, channels, 16, 22050, frames,
+           [](int f, int c) { return int16_t((c ? 9000 : 20000) * ((f / (c ? 7 : 19)) % 2 ? 1 : -1)); });
 }
 
 // The clock of the splash wait and the autosave: each reading advances it by g_nClockStep seconds.

@@ -1,0 +1,46 @@
+// WAV files built in tests: canonical PCM files from a sample function, and a file's bytes.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+inline void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A canonical PCM file; sample(frame, channel) gives the value (16-bit signed or 8-bit unsigned).
+inline void WriteWav(const std::string& path, int channels, int bits, int rate, int frames,
+                     const std::function<int(int, int)>& sample)
+{
+  std::vector<uint8_t> data;
+  for (int f = 0; f < frames; ++f)
+    for (int c = 0; c < channels; ++c) PutLe(data, uint32_t(sample(f, c)), bits / 8);
+  std::vector<uint8_t> out;
+  int align = channels * bits / 8;
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  PutLe(out, uint32_t(36 + data.size()), 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutLe(out, 16, 4);
+  PutLe(out, 1, 2);
+  PutLe(out, channels, 2);
+  PutLe(out, rate, 4);
+  PutLe(out, rate * align, 4);
+  PutLe(out, align, 2);
+  PutLe(out, bits, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutLe(out, uint32_t(data.size()), 4);
+  out.insert(out.end(), data.begin(), data.end());
+  std::ofstream(path, std::ios::binary)
+    .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
