@@ -585,7 +585,6 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     float x4 = m_x[4];
     int cycle = m_nCycle, hold = m_nHold;
     float prevOut = m_fPrevOut, prevOut2 = m_fPrevOut2, beta = m_fBeta, norm = m_fNorm, measure = m_fMeasure;
-    float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];
     // Values of the index that stops at an outlier.
     float pred = 0.0f, err = 0.0f, s = 0.0f;
     WORD wPulse = 0;
@@ -597,9 +596,28 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     int j = m_j;
     int nCand = m_nCand[h];
 
+    // With the post filter on, the loop runs in chunks: the first pass keeps
+    // the values of each emitted sample (its state vector, level and slow
+    // error variance), the second filters them. The filter's long chain then
+    // no longer holds back the next index of the first pass.
+    enum { PF_CHUNK = 128 };
+    alignas(16) float pfX[kPostFilter ? PF_CHUNK * 4 : 1];
+    float pfXi[kPostFilter ? PF_CHUNK + 4 : 1];  // the last four emitted state values, then the chunk's
+    float pfLev[kPostFilter ? PF_CHUNK : 1];
+    float pfVar[kPostFilter ? PF_CHUNK : 1];
+    if (kPostFilter) {
+        pfXi[0] = m_H[0];
+        pfXi[1] = m_H[1];
+        pfXi[2] = m_H[2];
+        pfXi[3] = m_H[3];
+    }
+
     enum { END_COUNT, END_OUTLIER, END_ERROR } end = END_COUNT;
     int i = 0;
-    for (; i < nCount; i++) {
+    for (;;) {
+    const int nChunkStart = i;
+    const int nChunkEnd = kPostFilter ? std::min(nCount, i + (int)PF_CHUNK) : nCount;
+    for (; i < nChunkEnd; i++) {
         const LONG ni = n + i;
 
         // Input side: the newest input.
@@ -709,31 +727,53 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         const float lev = rings->level[(lvi - P) & RMASK];
         const WORD fl = rings->alarm[(pi - P) & SMASK];
         const float xi = x4;
-        const float out = pre * prevOut + lev + xi;
-        prevOut = out;
-        const float o1 = Clamp32767(out);
         if (!kPostFilter) {
-            *pOut = (SHORT)o1;
+            const float out = pre * prevOut + lev + xi;
+            prevOut = out;
+            *pOut = (SHORT)Clamp32767(out);
             pOut += nOutStride;
         } else {
+            const int k = i - nChunkStart;
+            QStore(pfX + 4 * k, xv);
+            pfXi[k + 4] = xi;
+            pfLev[k] = lev;
+            pfVar[k] = errVarSlow;
+        }
+        *pFlag = (BYTE)((*pFlag & keep) | bits[fl & 3]);
+        pFlag += nFlagStride;
+    }
+    if (kPostFilter) {
+        // The post filter over the chunk's emitted samples.
+        const int nChunk = i - nChunkStart;
+        // The divisors of the measure, four at a time: they hang on nothing
+        // the filter computes.
+        int k0 = 0;
+#if ORVA_RESTORE_SSE
+        for (; k0 + 4 <= nChunk; k0 += 4)
+            _mm_storeu_ps(pfVar + k0, _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(pfVar + k0), _mm_set1_ps(500.0f))));
+#endif
+        for (; k0 < nChunk; k0++)
+            pfVar[k0] = SqrtF(pfVar[k0] + 500.0f);
+        for (int k = 0; k < nChunk; k++) {
+            const float xi = pfXi[k + 4];
+            const float lev = pfLev[k];
+            const float out = pre * prevOut + lev + xi;
+            prevOut = out;
             const float b = beta;
-            float x[4];
-            QStore(x, xv);
-            const float f = ((((x[0] + H0) * b + x[1] + H1) * b + x[2] + H2) * b + x[3] + H3) * b + xi;
-            H0 = H1;
-            H1 = H2;
-            H2 = H3;
-            H3 = xi;
+            const float* x = pfX + 4 * k;
+            const float* H = pfXi + k;
+            const float f = ((((x[0] + H[0]) * b + x[1] + H[1]) * b + x[2] + H[2]) * b + x[3] + H[3]) * b + xi;
             const float pf = f / norm;
-            const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
+            const float d = std::fabs(pf - xi) / pfVar[k];
             measure = (measure - d) * 0.95f + d;
             const float out2 = pre * prevOut2 + lev + pf;
             prevOut2 = out2;
-            const float o2 = Clamp32767(out2);
-            *pOut = (SHORT)o2;
+            *pOut = (SHORT)Clamp32767(out2);
             pOut += nOutStride;
-            *pOut2 = (SHORT)o1;
-            pOut2 += nOut2Stride;
+            if (bSecond) {
+                *pOut2 = (SHORT)Clamp32767(out);
+                pOut2 += nOut2Stride;
+            }
             if (pfThreshold < measure) {
                 beta += pfDown;
                 if (beta <= 0.0f)
@@ -746,8 +786,11 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             const float bn = beta;
             norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
         }
-        *pFlag = (BYTE)((*pFlag & keep) | bits[fl & 3]);
-        pFlag += nFlagStride;
+        for (int k = 0; k < 4; k++)
+            pfXi[k] = pfXi[nChunk + k];
+    }
+    if (end != END_COUNT || i >= nCount)
+        break;
     }
     const int nDone = i;
 
@@ -778,10 +821,12 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_fBeta = beta;
     m_fNorm = norm;
     m_fMeasure = measure;
-    m_H[0] = H0;
-    m_H[1] = H1;
-    m_H[2] = H2;
-    m_H[3] = H3;
+    if (kPostFilter) {
+        m_H[0] = pfXi[0];
+        m_H[1] = pfXi[1];
+        m_H[2] = pfXi[2];
+        m_H[3] = pfXi[3];
+    }
     // Every steady index emitted one sample and wrote a zero into the ring of
     // recent unknowns.
     m_nOutCounter += nDone;
