@@ -596,16 +596,20 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     int j = m_j;
     int nCand = m_nCand[h];
 
-    // With the post filter on, the loop runs in chunks: the first pass keeps
-    // the values of each emitted sample (its state vector, level and slow
-    // error variance), the second filters them. The filter's long chain then
-    // no longer holds back the next index of the first pass.
+    // With the post filter on, the builds with sixteen vector registers run
+    // the loop in chunks: the first pass keeps the values of each emitted
+    // sample (its state vector, level and slow error variance), the second
+    // filters them, so that the first pass spills less. The AVX-512 build,
+    // with registers to spare, filters each sample in the loop.
+    constexpr bool kSplit = kPostFilter && kIsa != ISA_AVX512;
+    constexpr bool kFused = kPostFilter && !kSplit;
     enum { PF_CHUNK = 128 };
-    alignas(16) float pfX[kPostFilter ? PF_CHUNK * 4 : 1];
-    float pfXi[kPostFilter ? PF_CHUNK + 4 : 1];  // the last four emitted state values, then the chunk's
-    float pfLev[kPostFilter ? PF_CHUNK : 1];
-    float pfVar[kPostFilter ? PF_CHUNK : 1];
-    if (kPostFilter) {
+    alignas(16) float pfX[kSplit ? PF_CHUNK * 4 : 1];
+    float pfXi[kSplit ? PF_CHUNK + 4 : 1];  // the last four emitted state values, then the chunk's
+    float pfLev[kSplit ? PF_CHUNK : 1];
+    float pfVar[kSplit ? PF_CHUNK : 1];
+    float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];  // the fused filter's
+    if (kSplit) {
         pfXi[0] = m_H[0];
         pfXi[1] = m_H[1];
         pfXi[2] = m_H[2];
@@ -616,7 +620,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     int i = 0;
     for (;;) {
     const int nChunkStart = i;
-    const int nChunkEnd = kPostFilter ? std::min(nCount, i + (int)PF_CHUNK) : nCount;
+    const int nChunkEnd = kSplit ? std::min(nCount, i + (int)PF_CHUNK) : nCount;
     for (; i < nChunkEnd; i++) {
         const LONG ni = n + i;
 
@@ -732,6 +736,38 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             prevOut = out;
             *pOut = (SHORT)Clamp32767(out);
             pOut += nOutStride;
+        } else if (kFused) {
+            const float out = pre * prevOut + lev + xi;
+            prevOut = out;
+            const float o1 = Clamp32767(out);
+            const float b = beta;
+            float x[4];
+            QStore(x, xv);
+            const float f = ((((x[0] + H0) * b + x[1] + H1) * b + x[2] + H2) * b + x[3] + H3) * b + xi;
+            H0 = H1;
+            H1 = H2;
+            H2 = H3;
+            H3 = xi;
+            const float pf = f / norm;
+            const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
+            measure = (measure - d) * 0.95f + d;
+            const float out2 = pre * prevOut2 + lev + pf;
+            prevOut2 = out2;
+            *pOut = (SHORT)Clamp32767(out2);
+            pOut += nOutStride;
+            *pOut2 = (SHORT)o1;
+            pOut2 += nOut2Stride;
+            if (pfThreshold < measure) {
+                beta += pfDown;
+                if (beta <= 0.0f)
+                    beta = 0.0f;
+            } else {
+                beta += pfUp;
+                if (beta >= 1.0f)
+                    beta = 1.0f;
+            }
+            const float bn = beta;
+            norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
         } else {
             const int k = i - nChunkStart;
             QStore(pfX + 4 * k, xv);
@@ -742,7 +778,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         *pFlag = (BYTE)((*pFlag & keep) | bits[fl & 3]);
         pFlag += nFlagStride;
     }
-    if (kPostFilter) {
+    if (kSplit) {
         // The post filter over the chunk's emitted samples.
         const int nChunk = i - nChunkStart;
         // The divisors of the measure, four at a time: they hang on nothing
@@ -821,11 +857,16 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_fBeta = beta;
     m_fNorm = norm;
     m_fMeasure = measure;
-    if (kPostFilter) {
+    if (kSplit) {
         m_H[0] = pfXi[0];
         m_H[1] = pfXi[1];
         m_H[2] = pfXi[2];
         m_H[3] = pfXi[3];
+    } else if (kFused) {
+        m_H[0] = H0;
+        m_H[1] = H1;
+        m_H[2] = H2;
+        m_H[3] = H3;
     }
     // Every steady index emitted one sample and wrote a zero into the ring of
     // recent unknowns.
