@@ -40,13 +40,19 @@ private:
     size_t m_nUsed = 0;
 };
 
+// v limited to +-32767; NaN stays NaN. MAXSS and MINSS return their second
+// operand unless the first one wins its comparison.
 inline float Clamp32767(float v)
 {
+#if ORVA_RESTORE_SSE
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(32767.0f), _mm_max_ss(_mm_set_ss(-32767.0f), _mm_set_ss(v))));
+#else
     if (v > 32767.0f)
         return 32767.0f;
     if (v < -32767.0f)
         return -32767.0f;
     return v;
+#endif
 }
 
 // IEEE square root without the errno path of std::sqrt for negative input.
