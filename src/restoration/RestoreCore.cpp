@@ -40,13 +40,19 @@ private:
     size_t m_nUsed = 0;
 };
 
+// v limited to +-32767; NaN stays NaN. MAXSS and MINSS return their second
+// operand unless the first one wins its comparison.
 inline float Clamp32767(float v)
 {
+#if ORVA_RESTORE_SSE
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(32767.0f), _mm_max_ss(_mm_set_ss(-32767.0f), _mm_set_ss(v))));
+#else
     if (v > 32767.0f)
         return 32767.0f;
     if (v < -32767.0f)
         return -32767.0f;
     return v;
+#endif
 }
 
 // IEEE square root without the errno path of std::sqrt for negative input.
@@ -585,7 +591,6 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     float x4 = m_x[4];
     int cycle = m_nCycle, hold = m_nHold;
     float prevOut = m_fPrevOut, prevOut2 = m_fPrevOut2, beta = m_fBeta, norm = m_fNorm, measure = m_fMeasure;
-    float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];
     // Values of the index that stops at an outlier.
     float pred = 0.0f, err = 0.0f, s = 0.0f;
     WORD wPulse = 0;
@@ -597,157 +602,237 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     int j = m_j;
     int nCand = m_nCand[h];
 
+    // With the post filter on, the builds with sixteen vector registers run
+    // the loop in chunks: the first pass keeps the values of each emitted
+    // sample (its state vector, level and slow error variance), the second
+    // filters them, so that the first pass spills less. The AVX-512 build,
+    // with registers to spare, filters each sample in the loop.
+    constexpr bool kSplit = kPostFilter && kIsa != ISA_AVX512;
+    constexpr bool kFused = kPostFilter && !kSplit;
+    enum { PF_CHUNK = 128 };
+    alignas(16) float pfX[kSplit ? PF_CHUNK * 4 : 1];
+    float pfXi[kSplit ? PF_CHUNK + 4 : 1];  // the last four emitted state values, then the chunk's
+    float pfLev[kSplit ? PF_CHUNK : 1];
+    float pfVar[kSplit ? PF_CHUNK : 1];
+    float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];  // the fused filter's
+    if (kSplit) {
+        pfXi[0] = m_H[0];
+        pfXi[1] = m_H[1];
+        pfXi[2] = m_H[2];
+        pfXi[3] = m_H[3];
+    }
+
     enum { END_COUNT, END_OUTLIER, END_ERROR } end = END_COUNT;
     int i = 0;
-    for (; i < nCount; i++) {
-        const LONG ni = n + i;
+    for (;;) {
+        const int nChunkStart = i;
+        const int nChunkEnd = kSplit ? std::min(nCount, i + (int)PF_CHUNK) : nCount;
+        for (; i < nChunkEnd; i++) {
+            const LONG ni = n + i;
 
-        // Input side: the newest input.
-        const float xin = pIn[(size_t)i * nStride];
-        const float y = xin - pre * prevIn;
-        prevIn = xin;
-        if (kPulse) {
-            j = (j + 1) & (FRAME - 1);
-            pl = (pl - y) * 0.95f + y;
-            const float r = (y - pl) - QDot(cv, uv);
-            power = 0.95f * power + 0.05f * r * r;
-            const float u0 = QLane0(uv);
-            energy = u0 * u0 + lambda * energy;
-            if (energy > 1000.0f) {
-                const float step = r / energy;
-                cv = QAddScaled(cv, uv, step);
+            // Input side: the newest input.
+            const float xin = pIn[(size_t)i * nStride];
+            const float y = xin - pre * prevIn;
+            prevIn = xin;
+            if (kPulse) {
+                j = (j + 1) & (FRAME - 1);
+                pl = (pl - y) * 0.95f + y;
+                const float r = (y - pl) - QDot(cv, uv);
+                power = 0.95f * power + 0.05f * r * r;
+                const float u0 = QLane0(uv);
+                energy = u0 * u0 + lambda * energy;
+                if (energy > 1000.0f) {
+                    const float step = r / energy;
+                    cv = QAddScaled(cv, uv, step);
+                }
+                if (kReTouch) {
+                    float c[4];
+                    QStore(c, cv);
+                    if (IsStable4(c)) {
+                        for (int k = 0; k < 4; k++)
+                            m_cStable[k] = c[k];
+                    } else if (ni > nReadStart + 100) {
+                        cv = QLoad(m_cStable);
+                    }
+                }
+                if (power * analysisThreshold < r * r && nCand < HALF) {
+                    candSign[nCand] = (SHORT)(r > 0.0f ? 1 : -1);
+                    candPos[nCand] = (SHORT)j;
+                    nCand++;
+                }
+                uv = QShiftIn(uv, y - pl);
             }
-            if (kReTouch) {
-                float c[4];
-                QStore(c, cv);
-                if (IsStable4(c)) {
-                    for (int k = 0; k < 4; k++)
-                        m_cStable[k] = c[k];
-                } else if (ni > nReadStart + 100) {
-                    cv = QLoad(m_cStable);
+
+            // Output side: the sample LOOKAHEAD indexes back.
+            li = (li + 1) & RMASK;
+            rings->look[li] = y;
+            const int cur = (li + 1) & RMASK;
+            const float sNow = rings->look[cur];
+            const WORD wPulseNow = kPulse ? rings->pulse[cur] : 0;
+            pi = (pi + 1) & SMASK;
+            rings->proc[pi] = sNow;
+            const float v = sNow - level;
+            const int lvi = (li + 2) & RMASK;
+            rings->level[lvi] = level;
+
+            const float predNow = QDot(av, xv);
+            const float errNow = v - predNow;
+
+            if (bDetect) {
+                const float var = errVar * g;
+                if (var < 0.0f) {
+                    end = END_ERROR;
+                    break;
+                }
+                const float T = SqrtF(var) * ((kPulse && wPulseNow) ? pulseThreshold : threshold);
+                if (T * T < errNow * errNow) {
+                    pred = predNow;
+                    err = errNow;
+                    s = sNow;
+                    wPulse = wPulseNow;
+                    end = END_OUTLIER;
+                    break;
                 }
             }
-            if (power * analysisThreshold < r * r && nCand < HALF) {
-                candSign[nCand] = (SHORT)(r > 0.0f ? 1 : -1);
-                candPos[nCand] = (SHORT)j;
-                nCand++;
+            const float err_ = errNow;
+            const float s_ = sNow;
+
+            // Alarm counters with no alarm open.
+            cycle = cycle == 0 ? 4 : cycle - 1;
+            if (hold > 0)
+                hold--;
+            if (wPulseNow == 0) {
+                const float f = err_ * err_ / g;
+                errVar = (errVar - f) * forget + f;
+                errVarSlow = (errVarSlow - f) * 0.866f + f;
             }
-            uv = QShiftIn(uv, y - pl);
-        }
-
-        // Output side: the sample LOOKAHEAD indexes back.
-        li = (li + 1) & RMASK;
-        rings->look[li] = y;
-        const int cur = (li + 1) & RMASK;
-        const float sNow = rings->look[cur];
-        const WORD wPulseNow = kPulse ? rings->pulse[cur] : 0;
-        pi = (pi + 1) & SMASK;
-        rings->proc[pi] = sNow;
-        const float v = sNow - level;
-        const int lvi = (li + 2) & RMASK;
-        rings->level[lvi] = level;
-
-        const float predNow = QDot(av, xv);
-        const float errNow = v - predNow;
-
-        if (bDetect) {
-            const float var = errVar * g;
-            if (var < 0.0f) {
-                end = END_ERROR;
-                break;
+            const BOOL bAdapt = (cycle == 0 || hold > 0) && bAdaptModel;
+            if (bAdapt) {
+                float x[4];
+                QStore(x, xv);
+                UpdateAR4Gain(x[0], x[1], x[2], x[3]);
+                lambda = m_fLambda;
             }
-            const float T = SqrtF(var) * ((kPulse && wPulseNow) ? pulseThreshold : threshold);
-            if (T * T < errNow * errNow) {
-                pred = predNow;
-                err = errNow;
-                s = sNow;
-                wPulse = wPulseNow;
-                end = END_OUTLIER;
-                break;
+            // Interpolator state: observed sample.
+            x4 = QLane3(xv) + K4 * err_;
+            xv = QAddScaled(QShiftIn(xv, predNow), kv, err_);
+            const float eps = QLane0(xv) - predNow;
+            level = lambda * level + (1.0f - lambda) * s_;
+            if (bAdapt) {
+                const float ia = m_fInvAlpha;
+                av = QAddScaled2(av, QLoad(m_b), ia, eps);
+                float a[4];
+                QStore(a, av);
+                if (IsStable4(a)) {
+                    for (int k = 0; k < P; k++)
+                        m_aStable[k] = a[k];
+                } else if (ni > nFirst + 100) {
+                    av = QLoad(m_aStable);
+                }
             }
-        }
-        const float err_ = errNow;
-        const float s_ = sNow;
 
-        // Alarm counters with no alarm open.
-        cycle = cycle == 0 ? 4 : cycle - 1;
-        if (hold > 0)
-            hold--;
-        if (wPulseNow == 0) {
-            const float f = err_ * err_ / g;
-            errVar = (errVar - f) * forget + f;
-            errVarSlow = (errVarSlow - f) * 0.866f + f;
-        }
-        const BOOL bAdapt = (cycle == 0 || hold > 0) && bAdaptModel;
-        if (bAdapt) {
-            float x[4];
-            QStore(x, xv);
-            UpdateAR4Gain(x[0], x[1], x[2], x[3]);
-            lambda = m_fLambda;
-        }
-        // Interpolator state: observed sample.
-        x4 = QLane3(xv) + K4 * err_;
-        xv = QAddScaled(QShiftIn(xv, predNow), kv, err_);
-        const float eps = QLane0(xv) - predNow;
-        level = lambda * level + (1.0f - lambda) * s_;
-        if (bAdapt) {
-            const float ia = m_fInvAlpha;
-            av = QAddScaled2(av, QLoad(m_b), ia, eps);
-            float a[4];
-            QStore(a, av);
-            if (IsStable4(a)) {
-                for (int k = 0; k < P; k++)
-                    m_aStable[k] = a[k];
-            } else if (ni > nFirst + 100) {
-                av = QLoad(m_aStable);
-            }
-        }
+            rings->alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
 
-        rings->alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
-
-        // Emission of the sample P indexes back.
-        const float lev = rings->level[(lvi - P) & RMASK];
-        const WORD fl = rings->alarm[(pi - P) & SMASK];
-        const float xi = x4;
-        const float out = pre * prevOut + lev + xi;
-        prevOut = out;
-        const float o1 = Clamp32767(out);
-        if (!kPostFilter) {
-            *pOut = (SHORT)o1;
-            pOut += nOutStride;
-        } else {
-            const float b = beta;
-            float x[4];
-            QStore(x, xv);
-            const float f = ((((x[0] + H0) * b + x[1] + H1) * b + x[2] + H2) * b + x[3] + H3) * b + xi;
-            H0 = H1;
-            H1 = H2;
-            H2 = H3;
-            H3 = xi;
-            const float pf = f / norm;
-            const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
-            measure = (measure - d) * 0.95f + d;
-            const float out2 = pre * prevOut2 + lev + pf;
-            prevOut2 = out2;
-            const float o2 = Clamp32767(out2);
-            *pOut = (SHORT)o2;
-            pOut += nOutStride;
-            *pOut2 = (SHORT)o1;
-            pOut2 += nOut2Stride;
-            if (pfThreshold < measure) {
-                beta += pfDown;
-                if (beta <= 0.0f)
-                    beta = 0.0f;
+            // Emission of the sample P indexes back.
+            const float lev = rings->level[(lvi - P) & RMASK];
+            const WORD fl = rings->alarm[(pi - P) & SMASK];
+            const float xi = x4;
+            if (!kPostFilter) {
+                const float out = pre * prevOut + lev + xi;
+                prevOut = out;
+                *pOut = (SHORT)Clamp32767(out);
+                pOut += nOutStride;
+            } else if (kFused) {
+                const float out = pre * prevOut + lev + xi;
+                prevOut = out;
+                const float o1 = Clamp32767(out);
+                const float b = beta;
+                float x[4];
+                QStore(x, xv);
+                const float f = ((((x[0] + H0) * b + x[1] + H1) * b + x[2] + H2) * b + x[3] + H3) * b + xi;
+                H0 = H1;
+                H1 = H2;
+                H2 = H3;
+                H3 = xi;
+                const float pf = f / norm;
+                const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
+                measure = (measure - d) * 0.95f + d;
+                const float out2 = pre * prevOut2 + lev + pf;
+                prevOut2 = out2;
+                *pOut = (SHORT)Clamp32767(out2);
+                pOut += nOutStride;
+                *pOut2 = (SHORT)o1;
+                pOut2 += nOut2Stride;
+                if (pfThreshold < measure) {
+                    beta += pfDown;
+                    if (beta <= 0.0f)
+                        beta = 0.0f;
+                } else {
+                    beta += pfUp;
+                    if (beta >= 1.0f)
+                        beta = 1.0f;
+                }
+                const float bn = beta;
+                norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
             } else {
-                beta += pfUp;
-                if (beta >= 1.0f)
-                    beta = 1.0f;
+                const int k = i - nChunkStart;
+                QStore(pfX + 4 * k, xv);
+                pfXi[k + 4] = xi;
+                pfLev[k] = lev;
+                pfVar[k] = errVarSlow;
             }
-            const float bn = beta;
-            norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
+            *pFlag = (BYTE)((*pFlag & keep) | bits[fl & 3]);
+            pFlag += nFlagStride;
         }
-        *pFlag = (BYTE)((*pFlag & keep) | bits[fl & 3]);
-        pFlag += nFlagStride;
+        if (kSplit) {
+            // The post filter over the chunk's emitted samples.
+            const int nChunk = i - nChunkStart;
+            // The divisors of the measure, four at a time: they hang on nothing
+            // the filter computes.
+            int k0 = 0;
+    #if ORVA_RESTORE_SSE
+            for (; k0 + 4 <= nChunk; k0 += 4)
+                _mm_storeu_ps(pfVar + k0, _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(pfVar + k0), _mm_set1_ps(500.0f))));
+    #endif
+            for (; k0 < nChunk; k0++)
+                pfVar[k0] = SqrtF(pfVar[k0] + 500.0f);
+            for (int k = 0; k < nChunk; k++) {
+                const float xi = pfXi[k + 4];
+                const float lev = pfLev[k];
+                const float out = pre * prevOut + lev + xi;
+                prevOut = out;
+                const float b = beta;
+                const float* x = pfX + 4 * k;
+                const float* H = pfXi + k;
+                const float f = ((((x[0] + H[0]) * b + x[1] + H[1]) * b + x[2] + H[2]) * b + x[3] + H[3]) * b + xi;
+                const float pf = f / norm;
+                const float d = std::fabs(pf - xi) / pfVar[k];
+                measure = (measure - d) * 0.95f + d;
+                const float out2 = pre * prevOut2 + lev + pf;
+                prevOut2 = out2;
+                *pOut = (SHORT)Clamp32767(out2);
+                pOut += nOutStride;
+                if (bSecond) {
+                    *pOut2 = (SHORT)Clamp32767(out);
+                    pOut2 += nOut2Stride;
+                }
+                if (pfThreshold < measure) {
+                    beta += pfDown;
+                    if (beta <= 0.0f)
+                        beta = 0.0f;
+                } else {
+                    beta += pfUp;
+                    if (beta >= 1.0f)
+                        beta = 1.0f;
+                }
+                const float bn = beta;
+                norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
+            }
+            for (int k = 0; k < 4; k++)
+                pfXi[k] = pfXi[nChunk + k];
+        }
+        if (end != END_COUNT || i >= nCount)
+            break;
     }
     const int nDone = i;
 
@@ -778,10 +863,17 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_fBeta = beta;
     m_fNorm = norm;
     m_fMeasure = measure;
-    m_H[0] = H0;
-    m_H[1] = H1;
-    m_H[2] = H2;
-    m_H[3] = H3;
+    if (kSplit) {
+        m_H[0] = pfXi[0];
+        m_H[1] = pfXi[1];
+        m_H[2] = pfXi[2];
+        m_H[3] = pfXi[3];
+    } else if (kFused) {
+        m_H[0] = H0;
+        m_H[1] = H1;
+        m_H[2] = H2;
+        m_H[3] = H3;
+    }
     // Every steady index emitted one sample and wrote a zero into the ring of
     // recent unknowns.
     m_nOutCounter += nDone;
