@@ -65,6 +65,23 @@ inline float SqrtF(float v)
 #endif
 }
 
+// One step of the post filter's gain: beta moves down while the measure is above the threshold,
+// else up, within 0..1; returns the norm of the new beta.
+[[gnu::always_inline]] inline float StepPostFilter(float measure, float threshold, float down, float up, float& beta)
+{
+    if (threshold < measure) {
+        beta += down;
+        if (beta <= 0.0f)
+            beta = 0.0f;
+    } else {
+        beta += up;
+        if (beta >= 1.0f)
+            beta = 1.0f;
+    }
+    const float b = beta;
+    return ((((b + 1.0f) * b + 1.0f) * b + 1.0f) * b) * 2.0f + 1.0f;
+}
+
 // Step-down recursion of an AR(4) model on scaled polynomials: B = A * s, so
 // that each stage needs no division; |k| <= 0.999 becomes |B[m]| <= 0.999 s.
 [[gnu::always_inline]] inline BOOL IsStable4(const float* a)
@@ -763,17 +780,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 pOut += nOutStride;
                 *pOut2 = (SHORT)o1;
                 pOut2 += nOut2Stride;
-                if (pfThreshold < measure) {
-                    beta += pfDown;
-                    if (beta <= 0.0f)
-                        beta = 0.0f;
-                } else {
-                    beta += pfUp;
-                    if (beta >= 1.0f)
-                        beta = 1.0f;
-                }
-                const float bn = beta;
-                norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
+                norm = StepPostFilter(measure, pfThreshold, pfDown, pfUp, beta);
             } else {
                 const int k = i - nChunkStart;
                 QStore(pfX + 4 * k, xv);
@@ -816,17 +823,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                     *pOut2 = (SHORT)Clamp32767(out);
                     pOut2 += nOut2Stride;
                 }
-                if (pfThreshold < measure) {
-                    beta += pfDown;
-                    if (beta <= 0.0f)
-                        beta = 0.0f;
-                } else {
-                    beta += pfUp;
-                    if (beta >= 1.0f)
-                        beta = 1.0f;
-                }
-                const float bn = beta;
-                norm = ((((bn + 1.0f) * bn + 1.0f) * bn + 1.0f) * bn) * 2.0f + 1.0f;
+                norm = StepPostFilter(measure, pfThreshold, pfDown, pfUp, beta);
             }
             for (int k = 0; k < 4; k++)
                 pfXi[k] = pfXi[nChunk + k];
@@ -1058,17 +1055,7 @@ void CRestoreCore::CloseAlarm(LONG n)
 
 void CRestoreCore::AdaptPostFilter()
 {
-    if (m_fPfThreshold < m_fMeasure) {
-        m_fBeta += m_fPfStepDown;
-        if (m_fBeta <= 0.0f)
-            m_fBeta = 0.0f;
-    } else {
-        m_fBeta += m_fPfStepUp;
-        if (m_fBeta >= 1.0f)
-            m_fBeta = 1.0f;
-    }
-    const float b = m_fBeta;
-    m_fNorm = ((((b + 1.0f) * b + 1.0f) * b + 1.0f) * b) * 2.0f + 1.0f;
+    m_fNorm = StepPostFilter(m_fMeasure, m_fPfThreshold, m_fPfStepDown, m_fPfStepUp, m_fBeta);
 }
 
 // ---------------------------------------------------------------------------
