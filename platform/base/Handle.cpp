@@ -1,17 +1,16 @@
 #include "platform/base/Handle.h"
 
-#include "platform/base/Sync.h"
-
+#include <cassert>
 #include <cerrno>
-#include <memory>
 #include <mutex>
 #include <unordered_map>
 
 namespace {
 
+// Guards only the map: no other lock is taken under it, and objects are closed and deleted outside it.
 struct HandleTable {
   std::mutex lock;
-  std::unordered_map<HANDLE, std::unique_ptr<OrvaKernelObject>> objects;
+  std::unordered_map<HANDLE, std::shared_ptr<OrvaKernelObject>> objects;
 };
 
 HandleTable& Table()
@@ -26,10 +25,18 @@ thread_local DWORD t_dwLastError = 0;
 
 HANDLE OrvaRegisterHandle(OrvaKernelObject* pObject)
 {
+  return OrvaRegisterHandle(std::shared_ptr<OrvaKernelObject>(pObject));
+}
+
+HANDLE OrvaRegisterHandle(std::shared_ptr<OrvaKernelObject> object)
+{
+  // The object's address: no two live objects share it, and a handle in the table keeps its object alive.
+  HANDLE h = object.get();
   HandleTable& table = Table();
   std::lock_guard<std::mutex> guard(table.lock);
-  HANDLE h = pObject;
-  table.objects[h].reset(pObject);
+  bool bAdded = table.objects.emplace(h, std::move(object)).second;
+  assert(bAdded);
+  (void)bAdded;
   return h;
 }
 
@@ -50,34 +57,44 @@ OrvaKernelObject* OrvaLookupHandle(HANDLE hObject)
   return it->second.get();
 }
 
-BOOL OrvaCloseHandleObject(HANDLE hObject)
+std::shared_ptr<OrvaKernelObject> OrvaReferenceHandle(HANDLE hObject)
 {
-  std::unique_ptr<OrvaKernelObject> object;
+  HandleTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto it = table.objects.find(hObject);
+  if (it == table.objects.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return it->second;
+}
+
+BOOL OrvaCloseHandleIf(HANDLE hObject, bool (*pfnAccept)(const OrvaKernelObject&))
+{
+  std::shared_ptr<OrvaKernelObject> object;
   {
     HandleTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.objects.find(hObject);
-    if (it == table.objects.end()) {
+    if (it == table.objects.end() || (pfnAccept && !pfnAccept(*it->second))) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
     object = std::move(it->second);
     table.objects.erase(it);
   }
+  // Closed outside the table's lock: closing may take the object's own locks.
   return object->CloseObject();
+}
+
+BOOL OrvaCloseHandleObject(HANDLE hObject)
+{
+  return OrvaCloseHandleIf(hObject, nullptr);
 }
 
 BOOL CloseHandle(HANDLE hObject)
 {
-  // Events and threads live in the synchronisation module's own table.
-  if (OrvaCloseSyncHandle(hObject)) return TRUE;
-  OrvaKernelObject* p = OrvaLookupHandle(hObject);
-  if (!p) return FALSE;
-  if (!p->IsClosedByCloseHandle()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return OrvaCloseHandleObject(hObject);
+  return OrvaCloseHandleIf(hObject, [](const OrvaKernelObject& o) { return o.IsClosedByCloseHandle() != FALSE; });
 }
 
 DWORD GetLastError()

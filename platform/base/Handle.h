@@ -1,9 +1,12 @@
 // Kernel handles and the calling thread's last error.
-// Every kernel object (files, find searches, and what other modules add) derives from OrvaKernelObject and
-// lives in one table; CloseHandle closes whatever kind a handle is.
+// Every kernel object (files, find searches, events, threads) derives from OrvaKernelObject and lives in
+// one table; CloseHandle closes whatever kind a handle is. The table shares ownership of its objects: one
+// that a thread holds (a wait in progress) outlives the closing of its handle.
 #pragma once
 
 #include "platform/base/WinTypes.h"
+
+#include <memory>
 
 // Error codes of the kernel services beyond those of WinTypes.h.
 #define ERROR_INVALID_FUNCTION 1L
@@ -19,17 +22,20 @@
 class OrvaKernelObject {
  public:
   virtual ~OrvaKernelObject() = default;
-  // Releases what the object holds; FALSE with the last error set when that fails. The object is deleted
-  // by the table afterwards either way.
+  // Releases what the object holds, once, when its handle is closed (outside the table's lock); FALSE with
+  // the last error set when that fails. The object is deleted with its last reference either way.
   virtual BOOL CloseObject() { return TRUE; }
   // FALSE for objects that CloseHandle must refuse (find searches end with FindClose).
   virtual BOOL IsClosedByCloseHandle() const { return TRUE; }
 };
 
-// Puts the object in the table (the table owns it) and returns its handle.
+// Puts the object in the table (the table owns it, or shares it) and returns its handle, unique while the
+// object lives.
 HANDLE OrvaRegisterHandle(OrvaKernelObject* pObject);
+HANDLE OrvaRegisterHandle(std::shared_ptr<OrvaKernelObject> object);
 void OrvaSetInvalidHandle();
-// The object of a live handle, nullptr (last error ERROR_INVALID_HANDLE) for anything else.
+// The object of a live handle, nullptr (last error ERROR_INVALID_HANDLE) for anything else. The pointer is
+// good until the handle is closed.
 OrvaKernelObject* OrvaLookupHandle(HANDLE hObject);
 template <class T>
 T* OrvaLookupHandleAs(HANDLE hObject)
@@ -38,8 +44,26 @@ T* OrvaLookupHandleAs(HANDLE hObject)
   if (!p) OrvaSetInvalidHandle();
   return p;
 }
-// Takes the handle out of the table, closes and deletes its object.
+// A reference to the object of a live handle, which keeps it alive when another thread closes the handle;
+// empty (last error ERROR_INVALID_HANDLE) for anything else, and for objects that are not a T.
+std::shared_ptr<OrvaKernelObject> OrvaReferenceHandle(HANDLE hObject);
+template <class T>
+std::shared_ptr<T> OrvaReferenceHandleAs(HANDLE hObject)
+{
+  std::shared_ptr<T> p = std::dynamic_pointer_cast<T>(OrvaReferenceHandle(hObject));
+  if (!p) OrvaSetInvalidHandle();
+  return p;
+}
+// Takes the handle out of the table, closes its object and drops the table's reference.
 BOOL OrvaCloseHandleObject(HANDLE hObject);
+// The same for a handle whose object pfnAccept accepts, tested under the table's lock; FALSE with
+// ERROR_INVALID_HANDLE and nothing done for any other.
+BOOL OrvaCloseHandleIf(HANDLE hObject, bool (*pfnAccept)(const OrvaKernelObject&));
+template <class T>
+BOOL OrvaCloseHandleAs(HANDLE hObject)
+{
+  return OrvaCloseHandleIf(hObject, [](const OrvaKernelObject& o) { return dynamic_cast<const T*>(&o) != nullptr; });
+}
 
 BOOL CloseHandle(HANDLE hObject);
 

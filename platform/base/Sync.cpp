@@ -1,5 +1,6 @@
 #include "platform/base/Sync.h"
 
+#include "platform/base/Handle.h"
 #include "platform/base/MessageQueue.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <mutex>
 #include <sched.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 // ---- critical sections
@@ -102,8 +102,10 @@ struct Waiter {
   std::condition_variable cv;
 };
 
-struct KernelObject {
-  virtual ~KernelObject() = default;
+// Events and threads live in the kernel handle table with the other handle kinds. Their state is guarded
+// by KernelLock, which is never taken together with the table's lock: a handle is looked up first (the
+// reference keeps its object alive if the handle is closed meanwhile), then KernelLock is taken.
+struct KernelObject : OrvaKernelObject {
   bool signaled = false;
   std::vector<Waiter*> waiters;
   // A satisfied wait takes the signal (auto-reset events).
@@ -129,45 +131,28 @@ struct ThreadObject : KernelObject {
   std::condition_variable resumed;
 };
 
-// Guards every object's state, the waiter lists and the handle table.
+// Guards the state and waiter lists of every event and thread.
 std::mutex& KernelLock()
 {
   static std::mutex lock;
   return lock;
 }
 
-std::unordered_map<HANDLE, std::shared_ptr<KernelObject>>& HandleTable()
-{
-  // Never destroyed: threads that end while the process exits still close their handles here.
-  static auto* table = new std::unordered_map<HANDLE, std::shared_ptr<KernelObject>>;
-  return *table;
-}
-
 std::atomic<DWORD> g_nextThreadId{1};
 thread_local DWORD t_threadId = 0;
-// The object of a thread started by CreateThread, for the pseudo handle of GetCurrentThread.
-thread_local ThreadObject* t_threadObject = nullptr;
+// The object of a thread started by CreateThread, for the pseudo handle of GetCurrentThread; it does not
+// depend on the thread's handle being open.
+thread_local std::shared_ptr<ThreadObject> t_threadObject;
 
-HANDLE AddHandle(std::shared_ptr<KernelObject> object)
+// Kernel lock not held.
+std::shared_ptr<ThreadObject> LookUpThread(HANDLE h)
 {
-  HANDLE h = object.get();
-  HandleTable()[h] = std::move(object);
-  return h;
-}
-
-// Kernel lock held.
-std::shared_ptr<KernelObject> LookUp(HANDLE h)
-{
-  auto& table = HandleTable();
-  auto it = table.find(h);
-  return it == table.end() ? nullptr : it->second;
-}
-
-ThreadObject* LookUpThread(HANDLE h)
-{
-  if (h == ORVA_CURRENT_THREAD_HANDLE)
+  if (h == ORVA_CURRENT_THREAD_HANDLE) {
+    if (!t_threadObject)
+      OrvaSetInvalidHandle();
     return t_threadObject;
-  return dynamic_cast<ThreadObject*>(LookUp(h).get());
+  }
+  return OrvaReferenceHandleAs<ThreadObject>(h);
 }
 
 // Kernel lock held.
@@ -184,7 +169,7 @@ void* ThreadMain(void* pv)
   std::shared_ptr<ThreadObject> self = *holder;
   holder.reset();
   t_threadId = self->id;
-  t_threadObject = self.get();
+  t_threadObject = self;
   CMessageQueue::BindCurrentThread(self->id);
   {
     std::unique_lock<std::mutex> guard(KernelLock());
@@ -197,7 +182,7 @@ void* ThreadMain(void* pv)
     self->exitCode = code;
     Signal(*self);
   }
-  t_threadObject = nullptr;
+  t_threadObject.reset();
   return nullptr;
 }
 
@@ -218,8 +203,10 @@ HANDLE GetCurrentThread()
 HANDLE CreateThread(_SECURITY_ATTRIBUTES*, size_t dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
   LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId)
 {
-  if (!lpStartAddress)
+  if (!lpStartAddress) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
+  }
   auto thread = std::make_shared<ThreadObject>();
   thread->id = g_nextThreadId.fetch_add(1);
   thread->pfnStart = lpStartAddress;
@@ -232,19 +219,15 @@ HANDLE CreateThread(_SECURITY_ATTRIBUTES*, size_t dwStackSize, LPTHREAD_START_RO
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   if (dwStackSize)
     pthread_attr_setstacksize(&attr, std::max<size_t>(dwStackSize, 65536));
-  HANDLE h;
-  {
-    std::lock_guard<std::mutex> guard(KernelLock());
-    h = AddHandle(thread);
-  }
+  HANDLE h = OrvaRegisterHandle(thread);
   auto* pRef = new std::shared_ptr<ThreadObject>(thread);
   pthread_t tid;
   int err = pthread_create(&tid, &attr, ThreadMain, pRef);
   pthread_attr_destroy(&attr);
   if (err != 0) {
     delete pRef;
-    std::lock_guard<std::mutex> guard(KernelLock());
-    HandleTable().erase(h);
+    OrvaCloseHandleObject(h);
+    SetLastError(OrvaErrnoToWin32(err));
     return nullptr;
   }
   if (lpThreadId)
@@ -254,10 +237,10 @@ HANDLE CreateThread(_SECURITY_ATTRIBUTES*, size_t dwStackSize, LPTHREAD_START_RO
 
 DWORD ResumeThread(HANDLE hThread)
 {
-  std::lock_guard<std::mutex> guard(KernelLock());
-  ThreadObject* thread = LookUpThread(hThread);
+  std::shared_ptr<ThreadObject> thread = LookUpThread(hThread);
   if (!thread)
     return DWORD(-1);
+  std::lock_guard<std::mutex> guard(KernelLock());
   int previous = thread->suspendCount;
   if (previous > 0 && --thread->suspendCount == 0)
     thread->resumed.notify_all();
@@ -276,33 +259,40 @@ BOOL SetThreadPriority(HANDLE hThread, int nPriority)
     case THREAD_PRIORITY_TIME_CRITICAL:
       break;
     default:
+      SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
   }
-  std::lock_guard<std::mutex> guard(KernelLock());
   if (hThread == ORVA_CURRENT_THREAD_HANDLE && !t_threadObject)
     return TRUE;  // a thread this module did not start: accepted, nothing to keep
-  ThreadObject* thread = LookUpThread(hThread);
+  std::shared_ptr<ThreadObject> thread = LookUpThread(hThread);
   if (!thread)
     return FALSE;
+  std::lock_guard<std::mutex> guard(KernelLock());
   thread->priority = nPriority;
   return TRUE;
 }
 
 int GetThreadPriority(HANDLE hThread)
 {
-  std::lock_guard<std::mutex> guard(KernelLock());
   if (hThread == ORVA_CURRENT_THREAD_HANDLE && !t_threadObject)
     return THREAD_PRIORITY_NORMAL;
-  ThreadObject* thread = LookUpThread(hThread);
-  return thread ? thread->priority : THREAD_PRIORITY_ERROR_RETURN;
+  std::shared_ptr<ThreadObject> thread = LookUpThread(hThread);
+  if (!thread)
+    return THREAD_PRIORITY_ERROR_RETURN;
+  std::lock_guard<std::mutex> guard(KernelLock());
+  return thread->priority;
 }
 
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode)
 {
-  std::lock_guard<std::mutex> guard(KernelLock());
-  ThreadObject* thread = LookUpThread(hThread);
-  if (!thread || !lpExitCode)
+  std::shared_ptr<ThreadObject> thread = LookUpThread(hThread);
+  if (!thread)
     return FALSE;
+  if (!lpExitCode) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(KernelLock());
   *lpExitCode = thread->exitCode;
   return TRUE;
 }
@@ -311,9 +301,8 @@ DWORD GetThreadId(HANDLE hThread)
 {
   if (hThread == ORVA_CURRENT_THREAD_HANDLE)
     return GetCurrentThreadId();
-  std::lock_guard<std::mutex> guard(KernelLock());
-  ThreadObject* thread = LookUpThread(hThread);
-  return thread ? thread->id : 0;
+  std::shared_ptr<ThreadObject> thread = LookUpThread(hThread);
+  return thread ? thread->id : 0;  // the id never changes
 }
 
 HANDLE CreateEventA(_SECURITY_ATTRIBUTES*, BOOL bManualReset, BOOL bInitialState, LPCSTR)
@@ -321,46 +310,50 @@ HANDLE CreateEventA(_SECURITY_ATTRIBUTES*, BOOL bManualReset, BOOL bInitialState
   auto event = std::make_shared<EventObject>();
   event->manualReset = bManualReset != FALSE;
   event->signaled = bInitialState != FALSE;
-  std::lock_guard<std::mutex> guard(KernelLock());
-  return AddHandle(std::move(event));
+  return OrvaRegisterHandle(std::move(event));
 }
 
 BOOL SetEvent(HANDLE hEvent)
 {
-  std::lock_guard<std::mutex> guard(KernelLock());
-  auto* event = dynamic_cast<EventObject*>(LookUp(hEvent).get());
+  std::shared_ptr<EventObject> event = OrvaReferenceHandleAs<EventObject>(hEvent);
   if (!event)
     return FALSE;
+  std::lock_guard<std::mutex> guard(KernelLock());
   Signal(*event);
   return TRUE;
 }
 
 BOOL ResetEvent(HANDLE hEvent)
 {
-  std::lock_guard<std::mutex> guard(KernelLock());
-  auto* event = dynamic_cast<EventObject*>(LookUp(hEvent).get());
+  std::shared_ptr<EventObject> event = OrvaReferenceHandleAs<EventObject>(hEvent);
   if (!event)
     return FALSE;
+  std::lock_guard<std::mutex> guard(KernelLock());
   event->signaled = false;
   return TRUE;
 }
 
 DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds)
 {
-  if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || !lpHandles)
+  if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || !lpHandles) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
-  std::unique_lock<std::mutex> guard(KernelLock());
+  }
+  // The references keep the objects alive for the whole wait, even when their handles are closed.
   std::vector<std::shared_ptr<KernelObject>> objects;
   objects.reserve(nCount);
   for (DWORD i = 0; i < nCount; ++i) {
-    std::shared_ptr<KernelObject> object = LookUp(lpHandles[i]);
-    if (!object && lpHandles[i] == ORVA_CURRENT_THREAD_HANDLE && t_threadObject)
-      object = LookUp(t_threadObject);
+    std::shared_ptr<KernelObject> object;
+    if (lpHandles[i] == ORVA_CURRENT_THREAD_HANDLE)
+      object = LookUpThread(lpHandles[i]);
+    else
+      object = OrvaReferenceHandleAs<KernelObject>(lpHandles[i]);
     if (!object)
       return WAIT_FAILED;
     objects.push_back(std::move(object));
   }
 
+  std::unique_lock<std::mutex> guard(KernelLock());
   // Index of the satisfied object (0 for "all"), or -1.
   auto check = [&]() -> int {
     if (bWaitAll) {
@@ -412,13 +405,5 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
 
 BOOL OrvaCloseSyncHandle(HANDLE h)
 {
-  std::shared_ptr<KernelObject> object;  // released after the lock
-  std::lock_guard<std::mutex> guard(KernelLock());
-  auto& table = HandleTable();
-  auto it = table.find(h);
-  if (it == table.end())
-    return FALSE;
-  object = std::move(it->second);
-  table.erase(it);
-  return TRUE;
+  return OrvaCloseHandleAs<KernelObject>(h);
 }

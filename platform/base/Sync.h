@@ -1,9 +1,8 @@
 // Kernel synchronisation: critical sections, interlocked counters, sleeping and tick counts,
 // events, threads and waits on their handles.
 //
-// Handles of events and threads are kernel objects of this module. CloseHandle is shared with
-// the other handle kinds of the platform: it asks OrvaCloseSyncHandle first, which closes the
-// handle and returns TRUE when the handle is one of this module's.
+// Events and threads are kernel objects in the one handle table of Handle.h, closed by CloseHandle
+// like every other kind. A wait keeps its objects alive when another thread closes their handles.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -111,6 +110,6 @@ BOOL ResetEvent(HANDLE hEvent);
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds);
 
-// Closes an event or thread handle; FALSE (and nothing done) when h is not one of these.
-// A thread goes on running when its handle is closed.
+// Closes an event or thread handle; FALSE (ERROR_INVALID_HANDLE, nothing done) when h is not one
+// of these. A thread goes on running when its handle is closed.
 BOOL OrvaCloseSyncHandle(HANDLE h);

@@ -1,11 +1,16 @@
 #include "platform/afx/SyncObjects.h"
+#include "platform/base/Files.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Handle.h"
 #include "platform/base/Sync.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -193,4 +198,131 @@ TEST(Thread, SuspendedThreadKeepsAMessagePostedBeforeItRuns)
   EXPECT_FALSE(PostThreadMessageA(id, WM_APP + 1, 0, 0));
   EXPECT_TRUE(CloseHandle(h));
   EXPECT_EQ(ResumeThread(h), DWORD(-1));
+}
+
+namespace {
+
+HANDLE g_hRelease = nullptr;
+std::atomic<DWORD> g_dwSelfWait{0};
+
+// Waits for g_hRelease, then looks at its own thread through the pseudo handle.
+DWORD WINAPI WaitForRelease(LPVOID)
+{
+  WaitForSingleObject(g_hRelease, INFINITE);
+  g_dwSelfWait = WaitForSingleObject(GetCurrentThread(), 0);
+  return 7;
+}
+
+}  // namespace
+
+TEST(Handles, AWaitGoesOnWhenAnotherThreadClosesItsHandles)
+{
+  g_hRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE hReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE hNeverSet = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  g_dwSelfWait = WAIT_FAILED;
+  HANDLE hThread = CreateThread(nullptr, 0, WaitForRelease, nullptr, 0, nullptr);
+  ASSERT_TRUE(g_hRelease && hReady && hNeverSet && hThread);
+
+  DWORD dwResult = WAIT_FAILED;
+  std::thread waiter([&] {
+    HANDLE both[2] = {hNeverSet, hThread};
+    SetEvent(hReady);
+    dwResult = WaitForMultipleObjects(2, both, FALSE, 5000);
+  });
+  ASSERT_EQ(WaitForSingleObject(hReady, 5000), WAIT_OBJECT_0);
+  Sleep(30);  // the waiter is in its wait
+  EXPECT_TRUE(CloseHandle(hNeverSet));
+  EXPECT_TRUE(CloseHandle(hThread));
+  // The thread still runs and signals the end the waiter is waiting for.
+  SetEvent(g_hRelease);
+  waiter.join();
+  EXPECT_EQ(dwResult, WAIT_OBJECT_0 + 1);
+  // Its pseudo handle did not depend on the closed handle.
+  EXPECT_EQ(g_dwSelfWait.load(), DWORD(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(hThread, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  CloseHandle(hReady);
+  CloseHandle(g_hRelease);
+}
+
+TEST(Handles, EventsThreadsAndFilesShareOneTable)
+{
+  char path[] = "/tmp/orva-handles-XXXXXX";
+  int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  HANDLE hFile = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ::unlink(path);
+  ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+  HANDLE hEvent = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+  DWORD idThread = 0;
+  HANDLE hThread = CreateThread(nullptr, 0, ReceiveOneMessage, nullptr, CREATE_SUSPENDED, &idThread);
+  ASSERT_TRUE(hEvent && hThread);
+  EXPECT_EQ((std::set<HANDLE>{hFile, hEvent, hThread}).size(), 3u);
+
+  // A handle of another kind is refused as an invalid handle and stays open; so is a closed one.
+  HANDLE hClosed = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  EXPECT_TRUE(CloseHandle(hClosed));
+  struct Case {
+    const char* what;
+    std::function<bool()> succeeds;
+  };
+  const Case cases[] = {
+    {"SetEvent on a thread", [&] { return SetEvent(hThread) != FALSE; }},
+    {"ResetEvent on a file", [&] { return ResetEvent(hFile) != FALSE; }},
+    {"thread priority of an event", [&] { return GetThreadPriority(hEvent) != THREAD_PRIORITY_ERROR_RETURN; }},
+    {"wait on a file", [&] { return WaitForSingleObject(hFile, 0) != WAIT_FAILED; }},
+    {"sync close of a file", [&] { return OrvaCloseSyncHandle(hFile) != FALSE; }},
+    {"SetEvent on a closed event", [&] { return SetEvent(hClosed) != FALSE; }},
+    {"wait on a closed event", [&] { return WaitForSingleObject(hClosed, 0) != WAIT_FAILED; }},
+    {"CloseHandle on a closed event", [&] { return CloseHandle(hClosed) != FALSE; }},
+    {"sync close of a closed event", [&] { return OrvaCloseSyncHandle(hClosed) != FALSE; }},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(c.succeeds()) << c.what;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE)) << c.what;
+  }
+  DWORD n = 0;
+  EXPECT_TRUE(WriteFile(hFile, "x", 1, &n, nullptr));
+  EXPECT_EQ(WaitForSingleObject(hEvent, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(ResumeThread(hThread), 1u);
+  EXPECT_TRUE(PostThreadMessageA(idThread, WM_APP, 1, 0));
+  EXPECT_EQ(WaitForSingleObject(hThread, 5000), WAIT_OBJECT_0);
+
+  EXPECT_TRUE(CloseHandle(hFile));
+  EXPECT_TRUE(CloseHandle(hEvent));
+  EXPECT_TRUE(OrvaCloseSyncHandle(hThread));
+}
+
+TEST(Handles, ThreadsCreateUseAndCloseEventsAtOnce)
+{
+  constexpr int kThreads = 4;
+  constexpr int kEvents = 200;
+  std::vector<std::vector<HANDLE>> handles(kThreads);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEvents; ++i) {
+        HANDLE h = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (!h || !SetEvent(h) || WaitForSingleObject(h, 0) != WAIT_OBJECT_0)
+          ++failures;
+        handles[t].push_back(h);
+        // Every other one is closed at once: the table takes and drops handles while others look up.
+        if (i % 2 && !CloseHandle(h))
+          ++failures;
+      }
+    });
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(failures.load(), 0);
+  std::set<HANDLE> live;
+  for (auto& list : handles)
+    for (size_t i = 0; i < list.size(); i += 2)
+      live.insert(list[i]);
+  EXPECT_EQ(live.size(), size_t(kThreads * kEvents / 2));  // no two live handles alike
+  for (HANDLE h : live)
+    EXPECT_TRUE(CloseHandle(h));
 }
