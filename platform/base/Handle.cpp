@@ -45,17 +45,6 @@ void OrvaSetInvalidHandle()
   SetLastError(ERROR_INVALID_HANDLE);
 }
 
-OrvaKernelObject* OrvaLookupHandle(HANDLE hObject)
-{
-  HandleTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.lock);
-  auto it = table.objects.find(hObject);
-  if (it == table.objects.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return it->second.get();
-}
 
 std::shared_ptr<OrvaKernelObject> OrvaReferenceHandle(HANDLE hObject)
 {
@@ -67,6 +56,12 @@ std::shared_ptr<OrvaKernelObject> OrvaReferenceHandle(HANDLE hObject)
     return nullptr;
   }
   return it->second;
+}
+
+OrvaKernelObject* OrvaLookupHandle(HANDLE hObject)
+{
+  // The table keeps the object; the reference only spans the look-up.
+  return OrvaReferenceHandle(hObject).get();
 }
 
 BOOL OrvaCloseHandleIf(HANDLE hObject, bool (*pfnAccept)(const OrvaKernelObject&))
