@@ -53,7 +53,7 @@ class CDisplayInputSink {
   virtual void PostInput(const ORVA_INPUT_EVENT& event) = 0;
 };
 
-// Cursor shapes the backends can show (the standard cursors; resource cursors show as the arrow).
+// Cursor shapes the backends can show: the standard cursors.
 enum ORVA_CURSOR_SHAPE {
   ORVA_CURSOR_ARROW,
   ORVA_CURSOR_IBEAM,
@@ -68,6 +68,17 @@ enum ORVA_CURSOR_SHAPE {
   ORVA_CURSOR_HAND,
   ORVA_CURSOR_APPSTARTING,
   ORVA_CURSOR_NONE,  // hidden
+};
+
+// The picture of a monochrome cursor made from a resource. Both masks hold 1 bit a pixel, rows top
+// down, (width + 7) / 8 bytes a row, the leftmost pixel in the high bit. As on Windows: AND 0 and
+// XOR 0 is black, AND 0 and XOR 1 white, AND 1 and XOR 0 transparent, AND 1 and XOR 1 inverted.
+struct ORVA_CURSOR_IMAGE {
+  int width = 0;
+  int height = 0;
+  POINT hotSpot = {0, 0};
+  std::vector<BYTE> andMask;
+  std::vector<BYTE> xorMask;
 };
 
 class CDisplayBackend {
@@ -86,6 +97,9 @@ class CDisplayBackend {
   // Replaces the screen surface with one of a new size (after ORVA_INPUT_RESIZE); the old one is freed.
   virtual BOOL ResizeScreen(int width, int height) = 0;
   virtual void SetCursorShape(ORVA_CURSOR_SHAPE shape) {}
+  // Shows a cursor of its own picture; the image lives as long as the program. Backends that cannot
+  // show it show the arrow.
+  virtual void SetCursorImage(const ORVA_CURSOR_IMAGE& image) { SetCursorShape(ORVA_CURSOR_ARROW); }
   // Moves the pointer (SetCursorPos); backends that cannot just remember it.
   virtual void WarpPointer(POINT pt) {}
   virtual const char* GetName() const = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,9 @@ char Latin1Of(const char* utf8)
 CSdlDisplay::~CSdlDisplay()
 {
   for (SDL_Cursor*& c : m_cursors)
+    if (c)
+      SDL_FreeCursor(c);
+  for (auto& [image, c] : m_imageCursors)
     if (c)
       SDL_FreeCursor(c);
   if (m_pTexture)
@@ -297,6 +301,34 @@ void CSdlDisplay::SetCursorShape(ORVA_CURSOR_SHAPE shape)
     m_cursors[shape] = SDL_CreateSystemCursor(kSystem[shape]);
   if (m_cursors[shape])
     SDL_SetCursor(m_cursors[shape]);
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+void CSdlDisplay::SetCursorImage(const ORVA_CURSOR_IMAGE& image)
+{
+  auto it = m_imageCursors.find(&image);
+  if (it == m_imageCursors.end()) {
+    SDL_Cursor* c = nullptr;
+    // SDL wants whole bytes a row; its data bit is black and its mask bit opaque, data without mask
+    // inverts the screen as XOR with AND does.
+    int stride = (image.width + 7) / 8;
+    size_t bytes = size_t(stride) * size_t(image.height);
+    if (image.width > 0 && image.height > 0 && image.width % 8 == 0 && image.andMask.size() >= bytes &&
+        image.xorMask.size() >= bytes) {
+      std::vector<Uint8> data(bytes), mask(bytes);
+      for (size_t i = 0; i < bytes; ++i) {
+        data[i] = Uint8(~(image.andMask[i] ^ image.xorMask[i]));
+        mask[i] = Uint8(~image.andMask[i]);
+      }
+      c = SDL_CreateCursor(data.data(), mask.data(), image.width, image.height, image.hotSpot.x, image.hotSpot.y);
+    }
+    it = m_imageCursors.emplace(&image, c).first;
+  }
+  if (!it->second) {
+    SetCursorShape(ORVA_CURSOR_ARROW);
+    return;
+  }
+  SDL_SetCursor(it->second);
   SDL_ShowCursor(SDL_ENABLE);
 }
 

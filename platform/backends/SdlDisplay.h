@@ -4,6 +4,8 @@
 
 #include "platform/backends/DisplayBackend.h"
 
+#include <map>
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -19,6 +21,7 @@ class CSdlDisplay : public CDisplayBackend {
   DWORD GetPollInterval() override { return 10; }
   BOOL ResizeScreen(int width, int height) override;
   void SetCursorShape(ORVA_CURSOR_SHAPE shape) override;
+  void SetCursorImage(const ORVA_CURSOR_IMAGE& image) override;
   void WarpPointer(POINT pt) override;
   const char* GetName() const override { return "sdl"; }
 
@@ -31,6 +34,7 @@ class CSdlDisplay : public CDisplayBackend {
   SDL_Renderer* m_pRenderer = nullptr;
   SDL_Texture* m_pTexture = nullptr;
   SDL_Cursor* m_cursors[ORVA_CURSOR_NONE] = {};
+  std::map<const ORVA_CURSOR_IMAGE*, SDL_Cursor*> m_imageCursors;  // made once for each picture
   OrvaSurface* m_pScreen = nullptr;
   int m_nScale = 1;
   BOOL m_bStarted = FALSE;

@@ -6,6 +6,7 @@
 #include <string>
 
 class CDisplayBackend;
+struct ORVA_CURSOR_IMAGE;
 
 // Starts the display named by ORVA_DISPLAY (headless or sdl; sdl when unset) with a screen of
 // width x height. FALSE with a one-line reason when no display can be opened.
@@ -17,3 +18,6 @@ void OrvaStopDisplay();
 CDisplayBackend* OrvaGetDisplayBackend();
 // Shows what was drawn since the last call (the loops call it before they wait).
 void OrvaPresentScreen();
+// The picture of a cursor loaded from a resource; NULL for the standard cursors and for resource
+// cursors shown as the arrow.
+const ORVA_CURSOR_IMAGE* OrvaGetCursorImage(HCURSOR hCursor);

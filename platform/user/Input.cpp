@@ -7,12 +7,16 @@
 #include "platform/user/UserPrivate.h"
 #include "platform/backends/DisplayBackend.h"
 #include "platform/user/DragDrop.h"
+#include "platform/user/Display.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace user {
 
@@ -40,6 +44,9 @@ struct LastClick {
 struct Cursor {
   int id;  // standard id, 0 for a resource cursor
   int shape;
+  HINSTANCE instance = nullptr;  // a resource cursor: where it came from, its name ("#106" for an id)
+  std::string name;
+  std::unique_ptr<ORVA_CURSOR_IMAGE> image;  // its picture; none where it could not be read
 };
 Cursor g_standard[] = {{32512, ORVA_CURSOR_ARROW}, {32513, ORVA_CURSOR_IBEAM}, {32514, ORVA_CURSOR_WAIT},
   {32515, ORVA_CURSOR_CROSS}, {32516, ORVA_CURSOR_ARROW}, {32640, ORVA_CURSOR_SIZEALL},
@@ -132,7 +139,100 @@ void ApplyCursorShape()
     b->SetCursorShape(g_showCount < 0 ? ORVA_CURSOR_NONE : ORVA_CURSOR_ARROW);
     return;
   }
+  if (const ORVA_CURSOR_IMAGE* image = OrvaGetCursorImage(g_cursor)) {
+    b->SetCursorImage(*image);
+    return;
+  }
   b->SetCursorShape(ORVA_CURSOR_SHAPE(CursorShapeOf(g_cursor)));
+}
+
+WORD Word(const BYTE* p)
+{
+  return WORD(p[0] | (p[1] << 8));
+}
+
+DWORD Dword(const BYTE* p)
+{
+  return DWORD(p[0] | (p[1] << 8) | (p[2] << 16) | (DWORD(p[3]) << 24));
+}
+
+std::pair<const BYTE*, DWORD> ResourceBytes(HINSTANCE hInstance, LPCSTR lpName, LPCSTR lpType)
+{
+  HRSRC r = FindResourceA(hInstance, lpName, lpType);
+  if (!r)
+    return {nullptr, 0};
+  return {(const BYTE*)LockResource(LoadResource(hInstance, r)), SizeofResource(hInstance, r)};
+}
+
+// The picture of an RT_CURSOR resource: the hot spot, then a DIB of twice the cursor's height
+// holding the XOR mask and below it the AND mask, rows bottom up. Monochrome pictures only; NULL
+// for others and for damaged data.
+std::unique_ptr<ORVA_CURSOR_IMAGE> ReadCursorImage(const BYTE* p, DWORD size)
+{
+  if (!p || size < 4 + 40)
+    return nullptr;
+  const BYTE* dib = p + 4;
+  DWORD headerSize = Dword(dib);
+  LONG width = LONG(Dword(dib + 4)), height = LONG(Dword(dib + 8)) / 2;
+  WORD bits = Word(dib + 14);
+  DWORD compression = Dword(dib + 16), colours = Dword(dib + 32);
+  if (headerSize < 40 || bits != 1 || compression != 0 || width <= 0 || width > 256 || height <= 0 ||
+      height > 256 || colours > 2)
+    return nullptr;
+  size_t stride = size_t((width + 31) / 32) * 4;
+  size_t offset = 4 + size_t(headerSize) + 4 * size_t(colours ? colours : 2);
+  if (offset + 2 * stride * size_t(height) > size)
+    return nullptr;
+  auto image = std::make_unique<ORVA_CURSOR_IMAGE>();
+  image->width = int(width);
+  image->height = int(height);
+  image->hotSpot = POINT{std::min<LONG>(Word(p), width - 1), std::min<LONG>(Word(p + 2), height - 1)};
+  size_t row = size_t(width + 7) / 8;
+  image->xorMask.resize(row * size_t(height));
+  image->andMask.resize(row * size_t(height));
+  const BYTE* xorBits = p + offset;
+  const BYTE* andBits = xorBits + stride * size_t(height);
+  for (LONG y = 0; y < height; ++y) {
+    size_t from = stride * size_t(height - 1 - y), to = row * size_t(y);
+    std::memcpy(&image->xorMask[to], xorBits + from, row);
+    std::memcpy(&image->andMask[to], andBits + from, row);
+  }
+  // Pixels past the width in the last byte of a row stay transparent.
+  if (width % 8)
+    for (LONG y = 0; y < height; ++y) {
+      image->andMask[row * size_t(y) + row - 1] |= BYTE(0xFF >> (width % 8));
+      image->xorMask[row * size_t(y) + row - 1] &= BYTE(~(0xFF >> (width % 8)));
+    }
+  return image;
+}
+
+// The picture of a cursor resource: from its group the monochrome image nearest 32 x 32, or an
+// RT_CURSOR of that name.
+std::unique_ptr<ORVA_CURSOR_IMAGE> LoadCursorImage(HINSTANCE hInstance, LPCSTR lpName)
+{
+  auto [group, size] = ResourceBytes(hInstance, lpName, RT_GROUP_CURSOR);
+  if (!group) {
+    auto [p, bytes] = ResourceBytes(hInstance, lpName, RT_CURSOR);
+    return ReadCursorImage(p, bytes);
+  }
+  if (size < 6 || Word(group + 2) != 2)
+    return nullptr;
+  WORD count = Word(group + 4);
+  int best = -1, bestDistance = 0;
+  for (WORD i = 0; i < count && 6 + size_t(i + 1) * 14 <= size; ++i) {
+    const BYTE* e = group + 6 + size_t(i) * 14;
+    if (Word(e + 6) != 1)
+      continue;
+    int distance = std::abs(int(Word(e)) - 32) + std::abs(int(Word(e + 2)) / 2 - 32);
+    if (best < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  if (best < 0)
+    return nullptr;
+  auto [p, bytes] = ResourceBytes(hInstance, MAKEINTRESOURCE(Word(group + 6 + size_t(best) * 14 + 12)), RT_CURSOR);
+  return ReadCursorImage(p, bytes);
 }
 
 bool Overlaps(UINT min, UINT max, UINT first, UINT last)
@@ -664,11 +764,31 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
   }
   if (!hInstance)
     return nullptr;
-  // Cursor resources are shown with the arrow's shape on displays that cannot show their own.
+  if (!lpCursorName)
+    return nullptr;
+  // A resource is loaded once; later loads give the same cursor.
+  std::string name = IS_INTRESOURCE(lpCursorName) ? "#" + std::to_string((UINT_PTR)lpCursorName) : lpCursorName;
+  for (auto& c : g_resourceCursors)
+    if (c->instance == hInstance && c->name == name)
+      return (HCURSOR)c.get();
   if (!FindResourceA(hInstance, lpCursorName, RT_GROUP_CURSOR) && !FindResourceA(hInstance, lpCursorName, RT_CURSOR))
     return nullptr;
-  g_resourceCursors.push_back(std::make_unique<Cursor>(Cursor{0, ORVA_CURSOR_ARROW}));
+  // A picture that cannot be read (damaged, or in colour) is shown with the arrow's shape, as on
+  // displays that cannot show a picture of their own.
+  auto c = std::make_unique<Cursor>(Cursor{0, ORVA_CURSOR_ARROW});
+  c->instance = hInstance;
+  c->name = std::move(name);
+  c->image = LoadCursorImage(hInstance, lpCursorName);
+  g_resourceCursors.push_back(std::move(c));
   return (HCURSOR)g_resourceCursors.back().get();
+}
+
+const ORVA_CURSOR_IMAGE* OrvaGetCursorImage(HCURSOR hCursor)
+{
+  for (auto& c : g_resourceCursors)
+    if ((HCURSOR)c.get() == hCursor)
+      return c->image.get();
+  return nullptr;
 }
 
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
