@@ -218,6 +218,24 @@ void DestroyAllWindows()
 
 namespace {
 
+// Reads or writes a value in a window's or class's extra bytes; false when it does not fit there.
+template <class T>
+bool ReadExtra(const std::vector<BYTE>& extra, int nIndex, T& v)
+{
+  if (nIndex < 0 || size_t(nIndex) + sizeof(T) > extra.size())
+    return false;
+  std::memcpy(&v, &extra[size_t(nIndex)], sizeof v);
+  return true;
+}
+template <class T>
+bool WriteExtra(std::vector<BYTE>& extra, int nIndex, T v)
+{
+  if (nIndex < 0 || size_t(nIndex) + sizeof(T) > extra.size())
+    return false;
+  std::memcpy(&extra[size_t(nIndex)], &v, sizeof v);
+  return true;
+}
+
 // A point in w's parent's client coordinates, on the screen.
 POINT ParentClientToScreen(const Wnd* w, LONG x, LONG y)
 {
@@ -430,11 +448,8 @@ ULONG_PTR GetClassLongPtrA(HWND hWnd, int nIndex)
     case GCW_ATOM: return c->atom;
     case GCL_MENUNAME: return (ULONG_PTR)c->lpszMenuName;
     default:
-      if (nIndex >= 0 && size_t(nIndex) + sizeof(LONG) <= c->extra.size()) {
-        LONG v;
-        std::memcpy(&v, &c->extra[size_t(nIndex)], sizeof v);
+      if (LONG v; ReadExtra(c->extra, nIndex, v))
         return ULONG_PTR(v);
-      }
       return 0;
   }
 }
@@ -460,11 +475,8 @@ ULONG_PTR SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
     case GCL_WNDPROC: c->proc = (WNDPROC)dwNewLong; break;
     case GCL_STYLE: c->style = UINT(dwNewLong); break;
     default:
-      if (nIndex >= 0 && size_t(nIndex) + sizeof(LONG) <= c->extra.size()) {
-        LONG v = LONG(dwNewLong);
-        std::memcpy(&c->extra[size_t(nIndex)], &v, sizeof v);
+      if (WriteExtra(c->extra, nIndex, LONG(dwNewLong)))
         break;
-      }
       return 0;
   }
   return old;
@@ -677,11 +689,8 @@ LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex)
     case GWL_EXSTYLE: return LONG_PTR(DWORD(w->exStyle));
     case GWL_USERDATA: return w->userData;
     default:
-      if (nIndex >= 0 && size_t(nIndex) + sizeof(LONG_PTR) <= w->extra.size()) {
-        LONG_PTR v;
-        std::memcpy(&v, &w->extra[size_t(nIndex)], sizeof v);
+      if (LONG_PTR v; ReadExtra(w->extra, nIndex, v))
         return v;
-      }
       return 0;
   }
 }
@@ -717,10 +726,8 @@ LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
       break;
     }
     default:
-      if (nIndex >= 0 && size_t(nIndex) + sizeof(LONG_PTR) <= w->extra.size()) {
-        std::memcpy(&w->extra[size_t(nIndex)], &dwNewLong, sizeof dwNewLong);
+      if (WriteExtra(w->extra, nIndex, dwNewLong))
         break;
-      }
       return 0;
   }
   return old;
@@ -730,11 +737,8 @@ LONG GetWindowLongA(HWND hWnd, int nIndex)
 {
   if (nIndex >= 0) {
     Wnd* w = FromHandle(hWnd);
-    if (!w || size_t(nIndex) + sizeof(LONG) > w->extra.size())
-      return 0;
-    LONG v;
-    std::memcpy(&v, &w->extra[size_t(nIndex)], sizeof v);
-    return v;
+    LONG v = 0;
+    return w && ReadExtra(w->extra, nIndex, v) ? v : 0;
   }
   return LONG(GetWindowLongPtrA(hWnd, nIndex));
 }
@@ -743,12 +747,8 @@ LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong)
 {
   if (nIndex >= 0) {
     Wnd* w = FromHandle(hWnd);
-    if (!w || size_t(nIndex) + sizeof(LONG) > w->extra.size())
-      return 0;
-    LONG old;
-    std::memcpy(&old, &w->extra[size_t(nIndex)], sizeof old);
-    std::memcpy(&w->extra[size_t(nIndex)], &dwNewLong, sizeof dwNewLong);
-    return old;
+    LONG old = 0;
+    return w && ReadExtra(w->extra, nIndex, old) && WriteExtra(w->extra, nIndex, dwNewLong) ? old : 0;
   }
   // Negative indexes of handles and procedures keep their full width.
   if (nIndex == GWL_WNDPROC || nIndex == GWL_HINSTANCE || nIndex == GWL_HWNDPARENT || nIndex == GWL_USERDATA)
@@ -759,22 +759,15 @@ LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong)
 WORD GetWindowWord(HWND hWnd, int nIndex)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || nIndex < 0 || size_t(nIndex) + sizeof(WORD) > w->extra.size())
-    return 0;
-  WORD v;
-  std::memcpy(&v, &w->extra[size_t(nIndex)], sizeof v);
-  return v;
+  WORD v = 0;
+  return w && ReadExtra(w->extra, nIndex, v) ? v : 0;
 }
 
 WORD SetWindowWord(HWND hWnd, int nIndex, WORD wNewWord)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || nIndex < 0 || size_t(nIndex) + sizeof(WORD) > w->extra.size())
-    return 0;
-  WORD old;
-  std::memcpy(&old, &w->extra[size_t(nIndex)], sizeof old);
-  std::memcpy(&w->extra[size_t(nIndex)], &wNewWord, sizeof wNewWord);
-  return old;
+  WORD old = 0;
+  return w && ReadExtra(w->extra, nIndex, old) && WriteExtra(w->extra, nIndex, wNewWord) ? old : 0;
 }
 
 // ---- text and properties

@@ -156,17 +156,7 @@ COwnerDialog::~COwnerDialog()
 
 BOOL COwnerDialog::Create(UINT nIDTemplate, CWnd* pParent, BOOL bCentre, BOOL bDrag, POINT* pPos)
 {
-  m_bCentre = bCentre;
-  m_bDrag = bDrag;
-  OrvaLoadProgramResources();
-  BOOL bResult = CDialog::Create(nIDTemplate, pParent);
-  if (bResult) {
-    if (m_bCentre)
-      CenterOnParent();
-    else if (pPos)
-      SetWindowPos(nullptr, pPos->x, pPos->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  }
-  return bResult;
+  return CreateNamed(MAKEINTRESOURCE(nIDTemplate), pParent, bCentre, bDrag, pPos);
 }
 
 BOOL COwnerDialog::CreateNamed(LPCSTR lpszTemplate, CWnd* pParent, BOOL bCentre, BOOL bDrag, POINT* pPos)
