@@ -101,24 +101,29 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
   return TRUE;
 }
 
-BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+namespace {
+
+// The owner-draw notifications that a list or combo box handles itself.
+template <class TBox>
+BOOL NotifyOwnerDrawItem(TBox& box, UINT message, LPARAM lParam)
 {
   if (message == WM_DRAWITEM)
-    DrawItem((LPDRAWITEMSTRUCT)lParam);
+    box.DrawItem((LPDRAWITEMSTRUCT)lParam);
   else if (message == WM_MEASUREITEM)
-    MeasureItem((LPMEASUREITEMSTRUCT)lParam);
+    box.MeasureItem((LPMEASUREITEMSTRUCT)lParam);
   else
     return FALSE;
   return TRUE;
 }
 
+}  // namespace
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+  return NotifyOwnerDrawItem(*this, message, lParam);
+}
+
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-  if (message == WM_DRAWITEM)
-    DrawItem((LPDRAWITEMSTRUCT)lParam);
-  else if (message == WM_MEASUREITEM)
-    MeasureItem((LPMEASUREITEMSTRUCT)lParam);
-  else
-    return FALSE;
-  return TRUE;
+  return NotifyOwnerDrawItem(*this, message, lParam);
 }

@@ -202,18 +202,19 @@ int OrvaRunFor(DWORD dwMilliseconds)
   return n;
 }
 
-HWND OrvaFindWindow(HWND hWndParent, LPCSTR lpszClass, LPCSTR lpszText)
+namespace {
+
+// The first window below the parent (the desktop for NULL) that matches: each level's children are
+// looked at before their descendants.
+HWND FindBelow(HWND hWndParent, const std::function<bool(Wnd*)>& match)
 {
   Wnd* root = hWndParent ? FromHandle(hWndParent) : Desktop();
   if (!root)
     return nullptr;
   std::function<Wnd*(Wnd*)> search = [&](Wnd* p) -> Wnd* {
-    for (Wnd* c : p->children) {
-      bool classOk = !lpszClass || strcasecmp(c->cls->name.c_str(), lpszClass) == 0;
-      bool textOk = !lpszText || c->text == lpszText;
-      if (classOk && textOk)
+    for (Wnd* c : p->children)
+      if (match(c))
         return c;
-    }
     for (Wnd* c : p->children)
       if (Wnd* found = search(c))
         return found;
@@ -223,22 +224,18 @@ HWND OrvaFindWindow(HWND hWndParent, LPCSTR lpszClass, LPCSTR lpszText)
   return found ? found->hwnd : nullptr;
 }
 
+}  // namespace
+
+HWND OrvaFindWindow(HWND hWndParent, LPCSTR lpszClass, LPCSTR lpszText)
+{
+  return FindBelow(hWndParent, [&](Wnd* c) {
+    return (!lpszClass || strcasecmp(c->cls->name.c_str(), lpszClass) == 0) && (!lpszText || c->text == lpszText);
+  });
+}
+
 HWND OrvaFindControl(HWND hWndParent, int nID)
 {
-  Wnd* root = hWndParent ? FromHandle(hWndParent) : Desktop();
-  if (!root)
-    return nullptr;
-  std::function<Wnd*(Wnd*)> search = [&](Wnd* p) -> Wnd* {
-    for (Wnd* c : p->children)
-      if (c->Child() && int(c->id) == nID)
-        return c;
-    for (Wnd* c : p->children)
-      if (Wnd* found = search(c))
-        return found;
-    return nullptr;
-  };
-  Wnd* found = search(root);
-  return found ? found->hwnd : nullptr;
+  return FindBelow(hWndParent, [&](Wnd* c) { return c->Child() && int(c->id) == nID; });
 }
 
 POINT OrvaClientCenter(HWND hWnd)
