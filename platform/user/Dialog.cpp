@@ -164,21 +164,6 @@ void SetDlgFocus(HWND hDlg, HWND hCtl)
   ShowDefault(hDlg, def);
 }
 
-// The mnemonic of a text ("&N" gives 'n'), 0 without one.
-char Mnemonic(const std::string& text)
-{
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '&') {
-      if (text[i + 1] == '&') {
-        ++i;
-        continue;
-      }
-      return char(std::tolower((unsigned char)text[i + 1]));
-    }
-  }
-  return 0;
-}
-
 // A control whose text has the mnemonic, searched after the focused one; TRUE when one took it.
 bool HandleMnemonic(HWND hDlg, char ch)
 {
@@ -197,7 +182,7 @@ bool HandleMnemonic(HWND hDlg, char ch)
     if ((code & DLGC_STATIC) && (style & SS_NOPREFIX)) continue;
     char text[256];
     GetWindowTextA(h, text, sizeof text);
-    if (Mnemonic(text) != ch) continue;
+    if (user::Mnemonic(text, false) != ch) continue;
     if (code & DLGC_STATIC) {
       // A label: the next control that takes the focus.
       for (HWND n = GetWindow(h, GW_HWNDNEXT); n; n = GetWindow(n, GW_HWNDNEXT)) {

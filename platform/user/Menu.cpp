@@ -165,10 +165,10 @@ void SplitItemText(const std::string& text, std::string* pLabel, std::string* pA
   *pAccel = cut == std::string::npos ? std::string() : text.substr(cut + 1);
 }
 
-char Mnemonic(const std::string& text)
+char Mnemonic(const std::string& text, bool bMenuText)
 {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '\t' || text[i] == '\b') break;
+    if (bMenuText && (text[i] == '\t' || text[i] == '\b')) break;
     if (text[i] == '&') {
       if (text[i + 1] == '&') {
         ++i;

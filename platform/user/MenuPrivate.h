@@ -45,8 +45,6 @@ MenuObj* MenuFromHandle(HMENU h);
 int FindItem(HMENU hMenu, UINT uItem, UINT uFlags, MenuObj** ppOwner);
 // The text drawn for an item: the part before a tab or "\b", and the accelerator text after it.
 void SplitItemText(const std::string& text, std::string* pLabel, std::string* pAccel);
-// The mnemonic of a text (the character after a single '&'), lower case; 0 without one.
-char Mnemonic(const std::string& text);
 HFONT MenuFont();
 void RegisterMenuClasses();
 

@@ -80,6 +80,9 @@ std::recursive_mutex& TableLock();
 Wnd* FromHandle(HWND hwnd);  // NULL for a handle that is not a live window
 Wnd* Desktop();
 void EnsureStarted();
+// The mnemonic of a text (the character after a single '&'), lower case; 0 without one. Menu texts
+// end their label at a tab or "\b" (the accelerator text follows).
+char Mnemonic(const std::string& text, bool bMenuText = true);
 
 // Tree and coordinates.
 POINT ClientOrigin(const Wnd* w);  // screen position of the client area's (0, 0)
