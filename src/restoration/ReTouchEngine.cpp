@@ -520,6 +520,20 @@ BOOL CReTouchEngine::WriteBlocks(int nFrames, BOOL bMoveTails)
     return TRUE;
 }
 
+// A full output block: a channel of a stereo pair hands over to the pair mid-iteration, a mono
+// engine writes it. LOOP_END when written.
+int CReTouchEngine::EmitFullBlock(BOOL bChannel)
+{
+    if (bChannel) {
+        m_bMidIteration = TRUE;
+        return LOOP_HAND_OVER;
+    }
+    const int nFrames = m_core.m_ob;
+    m_core.m_ob = 0;
+    m_core.m_fb = 0;
+    return WriteBlocks(nFrames, FALSE) ? LOOP_END : LOOP_WRITE_FAILED;
+}
+
 int CReTouchEngine::RunLoop()
 {
     const int ch = m_nChannels;
@@ -548,18 +562,12 @@ int CReTouchEngine::RunLoop()
                 if (m_core.m_ob >= m_nBlock) {
                     // The last index done filled the block; its report is not due.
                     m_n--;
-                    if (bChannel) {
-                        m_bMidIteration = TRUE;
-                        return LOOP_HAND_OVER;
-                    }
-                    const int nFrames = m_core.m_ob;
-                    m_core.m_ob = 0;
-                    m_core.m_fb = 0;
-                    if (!WriteBlocks(nFrames, FALSE)) {
-                        m_n++;
-                        return LOOP_WRITE_FAILED;
-                    }
+                    const int nResult = EmitFullBlock(bChannel);
+                    if (nResult == LOOP_HAND_OVER)
+                        return nResult;
                     m_n++;
+                    if (nResult != LOOP_END)
+                        return nResult;
                 }
                 continue;
             }
@@ -581,17 +589,11 @@ int CReTouchEngine::RunLoop()
             if (!m_core.Step(n, x, mark))
                 return LOOP_NUMERICAL;
             if (m_core.m_ob >= m_nBlock) {
-                if (bChannel) {
-                    m_bMidIteration = TRUE;
-                    return LOOP_HAND_OVER;
-                }
-                const int nFrames = m_core.m_ob;
-                m_core.m_ob = 0;
-                m_core.m_fb = 0;
-                if (!WriteBlocks(nFrames, FALSE)) {
+                const int nResult = EmitFullBlock(bChannel);
+                if (nResult == LOOP_WRITE_FAILED)
                     m_n++;
-                    return LOOP_WRITE_FAILED;
-                }
+                if (nResult != LOOP_END)
+                    return nResult;
             }
         }
         m_bMidIteration = FALSE;

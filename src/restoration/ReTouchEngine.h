@@ -92,6 +92,7 @@ protected:
     int FindBlockStart();
     int RunLoop();
     BOOL WriteBlocks(int nFrames, BOOL bMoveTails);
+    int EmitFullBlock(BOOL bChannel);
     int CompleteOutputs();
     void* AllocZero(size_t nBytes);
     BOOL IsChannel() const { return GetKind() == 2; }
