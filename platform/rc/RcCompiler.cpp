@@ -429,20 +429,30 @@ void CRcCompiler::SkipMemoryOptions()
   }
 }
 
+// LANGUAGE, CHARACTERISTICS and VERSION, which any resource may carry and the program ignores;
+// false for any other statement.
+bool CRcCompiler::SkipCommonStatement(const RcToken& t)
+{
+  if (IsKeyword(t, "LANGUAGE")) {
+    ParseExpr();
+    ExpectPunct(",", "in LANGUAGE");
+    ParseExpr();
+    return true;
+  }
+  if (IsKeyword(t, "CHARACTERISTICS") || IsKeyword(t, "VERSION")) {
+    ParseExpr();
+    return true;
+  }
+  return false;
+}
+
 void CRcCompiler::SkipOptionalStatements(const char* context)
 {
   SkipMemoryOptions();
   while (!IsBegin(Peek())) {
     const RcToken& t = Next();
-    if (IsKeyword(t, "LANGUAGE")) {
-      ParseExpr();
-      ExpectPunct(",", "in LANGUAGE");
-      ParseExpr();
-    } else if (IsKeyword(t, "CHARACTERISTICS") || IsKeyword(t, "VERSION")) {
-      ParseExpr();
-    } else {
+    if (!SkipCommonStatement(t))
       Fail(t, std::string("expected BEGIN ") + context + ", found " + Shown(t));
-    }
   }
 }
 
@@ -618,13 +628,7 @@ void CRcCompiler::ParseDialog(const RcKey& name, bool ex, const RcLocation& wher
         windowClass = ParseNameOrId("of the dialog's class");
       }
       hasClass = true;
-    } else if (IsKeyword(t, "LANGUAGE")) {
-      ParseExpr();
-      ExpectPunct(",", "in LANGUAGE");
-      ParseExpr();
-    } else if (IsKeyword(t, "CHARACTERISTICS") || IsKeyword(t, "VERSION")) {
-      ParseExpr();
-    } else {
+    } else if (!SkipCommonStatement(t)) {
       Fail(t, "unexpected " + Shown(t) + " in the dialog's header");
     }
   }

@@ -60,6 +60,7 @@ class CRcCompiler {
   void SkipMemoryOptions();
   // The memory options and the LANGUAGE, CHARACTERISTICS and VERSION statements before a BEGIN.
   void SkipOptionalStatements(const char* context);
+  bool SkipCommonStatement(const RcToken& t);
   std::string ParseFileName();
   std::vector<BYTE> ReadDataFile(const RcToken& at, const std::string& name);
 
