@@ -10,3 +10,15 @@ std::unique_ptr<CDisplayBackend> OrvaCreateDisplayBackend(const std::string& nam
     return std::make_unique<CSdlDisplay>();
   return nullptr;
 }
+
+BOOL CDisplayBackend::ReplaceScreenSurface(OrvaSurface*& pScreen, int width, int height)
+{
+  OrvaSurface* pNew = OrvaCreateSurface(width, height);
+  if (!pNew)
+    return FALSE;
+  if (OrvaGetScreenSurface() == pScreen)
+    OrvaSetScreenSurface(pNew);
+  OrvaDestroySurface(pScreen);
+  pScreen = pNew;
+  return TRUE;
+}

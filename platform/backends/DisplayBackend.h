@@ -103,6 +103,11 @@ class CDisplayBackend {
   // Moves the pointer (SetCursorPos); backends that cannot just remember it.
   virtual void WarpPointer(POINT pt) {}
   virtual const char* GetName() const = 0;
+
+ protected:
+  // Puts a new surface of the size in place of pScreen (also as the screen surface when it is that),
+  // freeing the old one; FALSE and nothing changed when none can be had.
+  static BOOL ReplaceScreenSurface(OrvaSurface*& pScreen, int width, int height);
 };
 
 // A backend by name: "headless" or "sdl"; NULL for an unknown name.

@@ -22,12 +22,5 @@ BOOL CHeadlessDisplay::Start(int width, int height, CDisplayInputSink* pSink, st
 
 BOOL CHeadlessDisplay::ResizeScreen(int width, int height)
 {
-  OrvaSurface* pNew = OrvaCreateSurface(width, height);
-  if (!pNew)
-    return FALSE;
-  if (OrvaGetScreenSurface() == m_pScreen)
-    OrvaSetScreenSurface(pNew);
-  OrvaDestroySurface(m_pScreen);
-  m_pScreen = pNew;
-  return TRUE;
+  return ReplaceScreenSurface(m_pScreen, width, height);
 }

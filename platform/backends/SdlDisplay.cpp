@@ -192,14 +192,7 @@ void CSdlDisplay::Present(const RECT* lprc)
 
 BOOL CSdlDisplay::ResizeScreen(int width, int height)
 {
-  OrvaSurface* pNew = OrvaCreateSurface(width, height);
-  if (!pNew)
-    return FALSE;
-  if (OrvaGetScreenSurface() == m_pScreen)
-    OrvaSetScreenSurface(pNew);
-  OrvaDestroySurface(m_pScreen);
-  m_pScreen = pNew;
-  return MakeTexture();
+  return ReplaceScreenSurface(m_pScreen, width, height) && MakeTexture();
 }
 
 POINT CSdlDisplay::ToScreen(int x, int y) const
