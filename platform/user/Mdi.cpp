@@ -402,17 +402,31 @@ void MdiChildCreated(HWND child, DWORD style)
   RefreshWindowMenu(client);
 }
 
-}  // namespace user
-
-using namespace user;
-
-WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, const HWND* lpKids)
+// The area tiling and cascading fill: the given rectangle or the parent's client area.
+RECT ArrangeArea(HWND hwndParent, const RECT* lpRect)
 {
   RECT area;
   if (lpRect)
     area = *lpRect;
   else
     GetClientRect(hwndParent, &area);
+  return area;
+}
+
+// Moves an arranged window to its place, restoring it first when it is maximised.
+void PlaceArranged(HWND h, int x, int y, int cx, int cy)
+{
+  if (IsZoomed(h)) ShowWindow(h, SW_RESTORE);
+  SetWindowPos(h, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace user
+
+using namespace user;
+
+WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, const HWND* lpKids)
+{
+  const RECT area = ArrangeArea(hwndParent, lpRect);
   std::vector<HWND> kids(lpKids, lpKids + cKids);
   if (!lpKids)
     for (HWND h : ChildrenInOrder(hwndParent))
@@ -441,10 +455,7 @@ WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, con
         r.left = area.left + W * j / inLine;
         r.right = area.left + W * (j + 1) / inLine;
       }
-      HWND h = kids[size_t(k)];
-      if (IsZoomed(h)) ShowWindow(h, SW_RESTORE);
-      SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceArranged(kids[size_t(k)], r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
   }
   return WORD(n);
@@ -452,11 +463,7 @@ WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, con
 
 WORD CascadeWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, const HWND* lpKids)
 {
-  RECT area;
-  if (lpRect)
-    area = *lpRect;
-  else
-    GetClientRect(hwndParent, &area);
+  const RECT area = ArrangeArea(hwndParent, lpRect);
   std::vector<HWND> kids(lpKids, lpKids + cKids);
   if (!lpKids) {
     // Bottom of the z-order first, so the active window ends on top and last.
@@ -473,9 +480,7 @@ WORD CascadeWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, 
   int fit = std::max(1, std::min((W - cx) / step, (H - cy) / step) + 1);
   for (int i = 0; i < n; ++i) {
     int off = (i % fit) * step;
-    HWND h = kids[size_t(i)];
-    if (IsZoomed(h)) ShowWindow(h, SW_RESTORE);
-    SetWindowPos(h, nullptr, area.left + off, area.top + off, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceArranged(kids[size_t(i)], area.left + off, area.top + off, cx, cy);
   }
   return WORD(n);
 }
