@@ -272,6 +272,23 @@ void Select(size_t level, int index)
   SendSelect(l);
 }
 
+// Creates the pop-up window of a menu at (x, y), adds it as the innermost level and shows it on top
+// without activating it; NULL when the window cannot be made.
+HWND OpenPopupLevel(Tracking& t, HMENU hMenu, MenuObj* m, int x, int y, SIZE size, HWND hOwner)
+{
+  HWND wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ORVA_MENU_CLASS, "", WS_POPUP, x, y, size.cx,
+                             size.cy, hOwner, nullptr, nullptr, nullptr);
+  if (!wnd) return nullptr;
+  SetPropA(wnd, "OrvaMenu", (HANDLE)hMenu);
+  m->hwndPopup = wnd;
+  Level l;
+  l.menu = hMenu;
+  l.wnd = wnd;
+  t.levels.push_back(l);
+  SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  return wnd;
+}
+
 // Opens the pop-up of the selected item of a level as the next level; bSelectFirst selects its
 // first item (keyboard).
 bool OpenSub(size_t level, bool bSelectFirst)
@@ -319,16 +336,8 @@ bool OpenSub(size_t level, bool bSelectFirst)
   }
   x = std::max<int>(0, std::min<int>(x, screen.right - size.cx));
   y = std::max<int>(0, std::min<int>(y, screen.bottom - size.cy));
-  HWND wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ORVA_MENU_CLASS, "", WS_POPUP, x, y, size.cx,
-                             size.cy, t.owner, nullptr, nullptr, nullptr);
+  HWND wnd = OpenPopupLevel(t, sub, m, x, y, size, t.owner);
   if (!wnd) return false;
-  SetPropA(wnd, "OrvaMenu", (HANDLE)sub);
-  m->hwndPopup = wnd;
-  Level l;
-  l.menu = sub;
-  l.wnd = wnd;
-  t.levels.push_back(l);
-  SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   if (bSelectFirst) {
     for (size_t i = 0; i < m->items.size(); ++i)
       if (!m->items[i].Separator()) {
@@ -823,19 +832,10 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPA
   if (y + size.cy > sh) y = std::max(0, int(y - size.cy));
   x = std::max(0, x);
   y = std::max(0, std::min(y, sh - int(size.cy)));
-  HWND wnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ORVA_MENU_CLASS, "", WS_POPUP, x, y, size.cx,
-                             size.cy, hwnd, nullptr, nullptr, nullptr);
-  if (!wnd) {
+  if (!OpenPopupLevel(t, hMenu, m, x, y, size, hwnd)) {
     g_track = outer;
     return FALSE;
   }
-  SetPropA(wnd, "OrvaMenu", (HANDLE)hMenu);
-  m->hwndPopup = wnd;
-  Level l;
-  l.menu = hMenu;
-  l.wnd = wnd;
-  t.levels.push_back(l);
-  SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   g_track = outer;
   UINT cmd = Track(t);
   if (uFlags & TPM_RETURNCMD) return BOOL(cmd);
