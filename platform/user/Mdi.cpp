@@ -222,9 +222,22 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
                                       mcs->cx, mcs->cy, hWnd, nullptr, (HINSTANCE)mcs->hOwner,
                                       (LPVOID)mcs->lParam);
     }
-    case WM_MDIDESTROY:
-      if (IsMdiChild((HWND)wParam)) DestroyWindow((HWND)wParam);
+    case WM_MDIDESTROY: {
+      HWND child = (HWND)wParam;
+      if (!IsMdiChild(child)) return 0;
+      // The active child is deactivated in favour of the next one (or of none) before it goes.
+      if (d && d->active == child) {
+        HWND next = nullptr;
+        for (HWND h : Children(hWnd))
+          if (h != child) {
+            next = h;
+            break;
+          }
+        Activate(hWnd, next);
+      }
+      DestroyWindow(child);
       return 0;
+    }
     case WM_MDIACTIVATE:
       if (IsMdiChild((HWND)wParam)) {
         Activate(hWnd, (HWND)wParam);

@@ -144,13 +144,6 @@ void CChartWnd::OnDestroy()
   if (m_nAutoScrollTimer) KillTimer(m_nAutoScrollTimer);
   m_nAutoScrollTimer = 0;
   if (m_pInfoBar && m_pInfoBar->m_hWnd) m_pInfoBar = nullptr;
-  // The active chart is deactivated before it goes, in favour of the child that takes over, if any.
-  if (m_bActive) {
-    HWND hNext = nullptr;
-    for (HWND h = ::GetWindow(::GetParent(m_hWnd), GW_CHILD); h && !hNext; h = ::GetWindow(h, GW_HWNDNEXT))
-      if (h != m_hWnd && (::GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_MDICHILD)) hNext = h;
-    OnMDIActivate(FALSE, hNext ? CWnd::FromHandle(hNext) : nullptr, this);
-  }
   GetChartHost().OnChildClosed(m_chKind, this);
   GetChartHost().OnChildClosed('E', nullptr);
   CMDIChildWnd::OnDestroy();
