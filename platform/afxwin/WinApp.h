@@ -11,6 +11,7 @@
 
 #include "platform/afx/String.h"
 #include "platform/afx/WinThread.h"
+#include "platform/afxwin/CommandLineInfo.h"
 #include "platform/afxwin/Wnd.h"
 #include "platform/user/MessageBox.h"
 
@@ -28,6 +29,8 @@ class CWinApp : public CWinThread {
   char** m_argv = nullptr;
 
   virtual BOOL InitApplication() { return TRUE; }
+  // Fills the record from the program's arguments.
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo) { rCmdInfo.Parse(m_argc, m_argv); }
   BOOL InitInstance() override { return TRUE; }
   int ExitInstance() override;
   int Run() override;

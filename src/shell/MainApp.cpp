@@ -6,7 +6,6 @@
 #include "platform/user/Dialog.h"
 #include "resources/ProgramResources.h"
 #include "resources/resource.h"
-#include "shell/CommandLine.h"
 #include "shell/MainFrame.h"
 #include "shell/RegistryString.h"
 #include "shell/SplashDlg.h"
@@ -166,7 +165,7 @@ void CMainApp::OpenCommandLineFile()
 {
   if (m_argc < 2) return;
   CCommandLineInfo info;
-  info.Parse(m_argc, m_argv);
+  ParseCommandLine(info);
   if (info.m_nShellCommand != CCommandLineInfo::FileOpen) return;
   BOOL bDetection = GetFileKind(info.m_strFileName) != FILE_KIND_WAV;
   GetMainFrame()->OpenFile(info.m_strFileName, bDetection);

@@ -1,4 +1,4 @@
-#include "shell/CommandLine.h"
+#include "platform/afxwin/CommandLineInfo.h"
 
 void CCommandLineInfo::Parse(int argc, char** argv)
 {

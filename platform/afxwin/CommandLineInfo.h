@@ -1,5 +1,5 @@
-// The command line as the application reads it: the first argument that is not a switch ("-x") is
-// a file to open; switches are shell commands that the program ignores.
+// The command line as CWinApp::ParseCommandLine reads it: the first argument that is not a switch
+// ("-x") is a file to open; switches are shell commands, ignored.
 #pragma once
 
 #include "platform/afx/String.h"
