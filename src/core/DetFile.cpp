@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/user/MessageBox.h"
@@ -272,6 +273,23 @@ BOOL CDetFile::InsertBlocksAfter(int nBlock, int nCount)
   return TRUE;
 }
 
+namespace {
+
+// The first index from i on whose byte is not zero, or nCount - 1 when there is none.
+int SkipZeros(const BYTE* d, int i, int nCount)
+{
+  for (; i + 8 <= nCount; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, d + i, sizeof(w));
+    if (w != 0) break;
+  }
+  for (; i < nCount; ++i)
+    if (d[i] != 0) return i;
+  return nCount - 1;
+}
+
+}  // namespace
+
 int CDetFile::Code(const BYTE* d, int nCount, int nStart, size_t nMaxEntries, std::vector<Entry>& out,
                    bool& bFinished)
 {
@@ -279,6 +297,8 @@ int CDetFile::Code(const BYTE* d, int nCount, int nStart, size_t nMaxEntries, st
   Entry run{nStart, 1, d[0]};
   for (int i = 1; i < nCount; ++i) {
     if (run.nValue == 0) {
+      // Unmarked stretches make no runs: go on at the next marked byte, or at the last one.
+      i = SkipZeros(d, i, nCount);
       run = Entry{nStart + i, 1, d[i]};
     } else if (d[i] == run.nValue && run.nLength < 255) {
       ++run.nLength;
