@@ -205,8 +205,8 @@ BOOL CRestoreCore::Allocate()
     for (int pass = 0; pass < 2; pass++) {
         char* pBase = static_cast<char*>(m_pMemory);
         CCarver c(pBase);
-        m_P = c.Take<float>(N * N);
-        m_Psave = c.Take<float>(N * N);
+        m_P = c.Take<float>(P * N);
+        m_Psave = c.Take<float>((P + 2) * P);
         m_x = c.Take<float>(N);
         m_xp = c.Take<float>(N + 1);
         m_K = c.Take<float>(N);
@@ -258,8 +258,8 @@ void CRestoreCore::Free()
 void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
 {
     // Zero every ring and matrix: a run starts from a clean state.
-    std::memset(m_P, 0, sizeof(float) * N * N);
-    std::memset(m_Psave, 0, sizeof(float) * N * N);
+    std::memset(m_P, 0, sizeof(float) * P * N);
+    std::memset(m_Psave, 0, sizeof(float) * (P + 2) * P);
     std::memset(m_look, 0, sizeof(float) * RING);
     std::memset(m_detRing, 0, sizeof(WORD) * RING);
     std::memset(m_proc, 0, sizeof(float) * N);
@@ -447,7 +447,7 @@ void CRestoreCore::StepBack(LONG n, float s)
         m_nExtPos = m_nExtPos == 5 ? 0 : m_nExtPos + 1;
     }
     if (m_L == P + 2)
-        SaveSnapshot(m_L);
+        SaveSnapshot();
     if (n > F + 300)
         UpdateAlarmCounters();
     if (!m_bUnknown && m_wPulse == 0)
@@ -1239,7 +1239,7 @@ void CRestoreCore::UpdateAlarmCounters()
 void CRestoreCore::ResetModel()
 {
     std::memset(m_x, 0, sizeof(float) * N);
-    std::memset(m_P, 0, sizeof(float) * N * N);
+    std::memset(m_P, 0, sizeof(float) * P * N);
     for (int i = 0; i < 6; i++)
         m_ext[i] = 0;
     m_nExtSum = 0;
@@ -1265,89 +1265,143 @@ void CRestoreCore::ShiftRegressor(int L)
     }
 }
 
+namespace {
+
+typedef float Floats4 __attribute__((vector_size(16)));
+
+template <typename V>
+[[gnu::always_inline]] inline V Splat(float f)
+{
+    V v;
+    for (size_t k = 0; k < sizeof(V) / sizeof(float); k++)
+        v[k] = f;
+    return v;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline V LoadV(const float* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void StoreV(float* p, V v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// Rows 0 .. n - 1 of the columns c[0 .. 3] of the covariance: the predicted
+// column, sum over j of a[j] * c[j][r], replaces c[3][r].
+template <typename V>
+[[gnu::always_inline]] inline int PredictRowsV(float* const* c, const float* a, int r, int n)
+{
+    enum { W = sizeof(V) / sizeof(float) };
+    const V a0 = Splat<V>(a[0]), a1 = Splat<V>(a[1]), a2 = Splat<V>(a[2]), a3 = Splat<V>(a[3]);
+    for (; r + W <= n; r += W) {
+        V sum = V{} + a0 * LoadV<V>(c[0] + r);
+        sum = sum + a1 * LoadV<V>(c[1] + r);
+        sum = sum + a2 * LoadV<V>(c[2] + r);
+        sum = sum + a3 * LoadV<V>(c[3] + r);
+        StoreV(c[3] + r, sum);
+    }
+    return r;
+}
+
+void PredictRows(float* const* c, const float* a, int n)
+{
+    int r = PredictRowsV<Floats4>(c, a, 0, n);
+    for (; r < n; r++) {
+        float sum = 0.0f;
+        for (int j = 0; j < 4; j++)
+            sum += a[j] * c[j][r];
+        c[3][r] = sum;
+    }
+}
+
+// Rows 0 .. n - 1 of the update by the predicted column h = c[0]: the gain
+// pK[r] = h * invG, and c[j] -= k[j] * h.
+template <typename V>
+[[gnu::always_inline]] inline int UpdateRowsV(float* const* c, float* pK, const float* k, float invG, int r, int n)
+{
+    enum { W = sizeof(V) / sizeof(float) };
+    const V k0 = Splat<V>(k[0]), k1 = Splat<V>(k[1]), k2 = Splat<V>(k[2]), k3 = Splat<V>(k[3]);
+    const V g = Splat<V>(invG);
+    for (; r + W <= n; r += W) {
+        const V h = LoadV<V>(c[0] + r);
+        StoreV(pK + r, h * g);
+        StoreV(c[0] + r, h - k0 * h);
+        StoreV(c[1] + r, LoadV<V>(c[1] + r) - k1 * h);
+        StoreV(c[2] + r, LoadV<V>(c[2] + r) - k2 * h);
+        StoreV(c[3] + r, LoadV<V>(c[3] + r) - k3 * h);
+    }
+    return r;
+}
+
+void UpdateRows(float* const* c, float* pK, const float* k, float invG, int n)
+{
+    int r = UpdateRowsV<Floats4>(c, pK, k, invG, 0, n);
+    for (; r < n; r++) {
+        const float h = c[0][r];
+        pK[r] = h * invG;
+        c[0][r] = h - k[0] * h;
+        for (int j = 1; j < 4; j++)
+            c[j][r] -= k[j] * h;
+    }
+}
+
+}  // namespace
+
 void CRestoreCore::PredictState(int L)
 {
     m_o = (m_o - 1) & SMASK;
     const int base = m_o + 1;  // ring index of old entry 0
-    float t[N];
-    t[0] = t[1] = t[2] = t[3] = 0.0f;
-    int i = 0;
-    for (; i < P; i++) {
+    float t[P];
+    for (int i = 0; i < P; i++) {
         float sum = 0.0f;
         for (int j = 0; j < P; j++)
             sum += m_a[j] * (j >= i ? Pr(base + j, base + i) : Pr(base + i, base + j));
         t[i] = sum;
     }
-#if defined(__SSE__) || defined(__x86_64__)
-    // Four rows at a time: their first four entries, transposed, make the
-    // same sums lane by lane. The columns must not wrap.
-    const int col = base & SMASK;
-    if (col <= N - P) {
-        const __m128 a0 = _mm_set1_ps(m_a[0]), a1 = _mm_set1_ps(m_a[1]), a2 = _mm_set1_ps(m_a[2]),
-                     a3 = _mm_set1_ps(m_a[3]);
-        for (; i + 4 <= L; i += 4) {
-            __m128 r0 = _mm_loadu_ps(&Pr(base + i, col)), r1 = _mm_loadu_ps(&Pr(base + i + 1, col)),
-                   r2 = _mm_loadu_ps(&Pr(base + i + 2, col)), r3 = _mm_loadu_ps(&Pr(base + i + 3, col));
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(a0, r0));
-            sum = _mm_add_ps(sum, _mm_mul_ps(a1, r1));
-            sum = _mm_add_ps(sum, _mm_mul_ps(a2, r2));
-            sum = _mm_add_ps(sum, _mm_mul_ps(a3, r3));
-            _mm_storeu_ps(t + i, sum);
-        }
-    }
-#endif
-    for (; i < L; i++) {
-        float sum = 0.0f;
-        for (int j = 0; j < P; j++)
-            sum += m_a[j] * Pr(base + i, base + j);
-        t[i] = sum;
-    }
+    // The other rows in place: old column 3, whose slot the new column 0
+    // takes, is read in the same lane before it is replaced.
+    // The ring of rows may wrap once.
+    const int r0 = (base + P) & SMASK, n = L - P;
+    const int n1 = std::min(n, N - r0);
+    float* const c1[P] = {&Pr(r0, base), &Pr(r0, base + 1), &Pr(r0, base + 2), &Pr(r0, base + 3)};
+    PredictRows(c1, m_a, n1);
+    float* const c2[P] = {&Pr(0, base), &Pr(0, base + 1), &Pr(0, base + 2), &Pr(0, base + 3)};
+    PredictRows(c2, m_a, n - n1);
     float v = 0.0f;
     for (int j = 0; j < P; j++)
         v += m_a[j] * t[j];
-    for (int k = 0; k < L; k++)
+    for (int k = 0; k < P; k++)
         Pr(base + k, m_o) = t[k];
     Pr(m_o, m_o) = v + 1.0f;
     m_g = v + 1.0f + m_fR;
 }
 
-namespace {
-
-// pDst[j] -= pK[j] * h for j < nCount.
-inline void SubtractScaled(float* pDst, const float* pK, float h, int nCount)
-{
-    int j = 0;
-#if defined(__SSE__) || defined(__x86_64__)
-    const __m128 hv = _mm_set1_ps(h);
-    for (; j + 4 <= nCount; j += 4)
-        _mm_storeu_ps(pDst + j, _mm_sub_ps(_mm_loadu_ps(pDst + j), _mm_mul_ps(_mm_loadu_ps(pK + j), hv)));
-#endif
-    for (; j < nCount; j++)
-        pDst[j] -= pK[j] * h;
-}
-
-}  // namespace
-
+// P -= K h' over the first P columns of the lower triangle, where h is
+// column 0 and K = h / g; the other columns are never read.
 void CRestoreCore::UpdateCovariance(int L)
 {
-    float h[N];
     const float invG = 1.0f / m_g;
-    for (int i = 0; i < L; i++) {
-        h[i] = Pr(m_o + i, m_o);
+    const int o = m_o;
+    float h[P];
+    for (int i = 0; i < P; i++) {
+        h[i] = Pr(o + i, o);
         m_K[i] = h[i] * invG;
     }
-    // Row i takes columns 0 .. i, which run from m_o to the end of the row
-    // and go on from its start.
-    const int nFirst = N - m_o;
-    for (int i = 0; i < L; i++) {
-        float* row = &m_P[((m_o + i) & SMASK) << 7];
-        const float hi = h[i];
-        const int n = i + 1;
-        SubtractScaled(row + m_o, m_K, hi, std::min(n, nFirst));
-        if (n > nFirst)
-            SubtractScaled(row, m_K + nFirst, hi, n - nFirst);
-    }
+    for (int i = 0; i < P; i++)
+        for (int j = 0; j <= i; j++)
+            Pr(o + i, o + j) -= m_K[j] * h[i];
+    const int r0 = (o + P) & SMASK, n = L - P;
+    const int n1 = std::min(n, N - r0);
+    float* const c1[P] = {&Pr(r0, o), &Pr(r0, o + 1), &Pr(r0, o + 2), &Pr(r0, o + 3)};
+    UpdateRows(c1, m_K + P, m_K, invG, n1);
+    float* const c2[P] = {&Pr(0, o), &Pr(0, o + 1), &Pr(0, o + 2), &Pr(0, o + 3)};
+    UpdateRows(c2, m_K + P + n1, m_K, invG, n - n1);
 }
 
 [[gnu::always_inline]] inline void CRestoreCore::UpdateState(int L)
@@ -1375,12 +1429,13 @@ void CRestoreCore::UpdateCovariance(int L)
     }
 }
 
-void CRestoreCore::SaveSnapshot(int L)
+// The state and the covariance at the first index of an alarm (P + 2 rows).
+void CRestoreCore::SaveSnapshot()
 {
-    for (int i = 0; i < L; i++) {
+    for (int i = 0; i < P + 2; i++) {
         m_xpSave[i] = m_xp[i];
-        for (int j = 0; j <= i; j++)
-            m_Psave[i * N + j] = Pr(m_o + i, m_o + j);
+        for (int j = 0; j <= std::min(i, P - 1); j++)
+            m_Psave[i * P + j] = Pr(m_o + i, m_o + j);
     }
 }
 
@@ -1390,8 +1445,8 @@ void CRestoreCore::RestoreSnapshot()
     m_o = 0;
     for (int i = 0; i < m_L; i++) {
         m_xp[i] = m_xpSave[i];
-        for (int j = 0; j <= i; j++)
-            Pr(i, j) = m_Psave[i * N + j];
+        for (int j = 0; j <= std::min(i, P - 1); j++)
+            Pr(i, j) = m_Psave[i * P + j];
     }
     m_bUnknown = TRUE;
     UpdateState(m_L);

@@ -133,7 +133,7 @@ private:
     void PredictState(int L);
     void UpdateCovariance(int L);
     inline void UpdateState(int L);
-    void SaveSnapshot(int L);
+    void SaveSnapshot();
     void RestoreSnapshot();
     inline void UpdateAR4Gain(float p0, float p1, float p2, float p3);
     void UpdateAR4Coefficients();
@@ -154,7 +154,7 @@ private:
     void StoreBlockResidual(float v);
     void InterpolateBlockLevel(LONG n);
 
-    float& Pr(int row, int col) { return m_P[((row & SMASK) << 7) + (col & SMASK)]; }
+    float& Pr(int row, int col) { return m_P[((col & (P - 1)) << 7) + (row & SMASK)]; }
     float& Pe(int i, int j) { return i >= j ? Pr(m_o + i, m_o + j) : Pr(m_o + j, m_o + i); }
 
     void* m_pMemory = nullptr;
@@ -169,8 +169,12 @@ private:
     float m_fPred = 0.0f, m_fErr = 0.0f;
 
     // Interpolator.
-    float* m_P = nullptr;        // N x N ring-indexed lower triangle
-    float* m_Psave = nullptr;    // N x N snapshot
+    // The lower triangle of the covariance, ring-indexed by row and column.
+    // Only its first P columns are ever read: column c lives in slot c & 3, a
+    // ring of N rows, and the slot of the column that leaves the first P at a
+    // prediction takes the new one.
+    float* m_P = nullptr;        // P x N
+    float* m_Psave = nullptr;    // (P + 2) x P snapshot
     float* m_x = nullptr;        // N
     float* m_xp = nullptr;       // N + 1
     float* m_K = nullptr;        // N
