@@ -1270,15 +1270,6 @@ namespace {
 typedef float Floats4 __attribute__((vector_size(16)));
 
 template <typename V>
-[[gnu::always_inline]] inline V Splat(float f)
-{
-    V v;
-    for (size_t k = 0; k < sizeof(V) / sizeof(float); k++)
-        v[k] = f;
-    return v;
-}
-
-template <typename V>
 [[gnu::always_inline]] inline V LoadV(const float* p)
 {
     V v;
@@ -1292,14 +1283,15 @@ template <typename V>
     std::memcpy(p, &v, sizeof(v));
 }
 
-// Rows 0 .. n - 1 of the columns c[0 .. 3] of the covariance: the predicted
-// column, sum over j of a[j] * c[j][r], replaces c[3][r].
+// Rows r0 .. r0 + n - 1 of the columns c[0 .. 3] of the covariance: the
+// predicted column, sum over j of a[j] * c[j][r], replaces c[3][r].
 template <typename V>
-[[gnu::always_inline]] inline int PredictRowsV(float* const* c, const float* a, int r, int n)
+[[gnu::always_inline]] inline int PredictRowsV(float* const* c, const float* a, int r, int nEnd)
 {
     enum { W = sizeof(V) / sizeof(float) };
-    const V a0 = Splat<V>(a[0]), a1 = Splat<V>(a[1]), a2 = Splat<V>(a[2]), a3 = Splat<V>(a[3]);
-    for (; r + W <= n; r += W) {
+    // A scalar operand stands for all lanes.
+    const float a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+    for (; r + W <= nEnd; r += W) {
         V sum = V{} + a0 * LoadV<V>(c[0] + r);
         sum = sum + a1 * LoadV<V>(c[1] + r);
         sum = sum + a2 * LoadV<V>(c[2] + r);
@@ -1309,10 +1301,10 @@ template <typename V>
     return r;
 }
 
-void PredictRows(float* const* c, const float* a, int n)
+[[gnu::always_inline]] inline void PredictRows(float* const* c, const float* a, int r0, int n)
 {
-    int r = PredictRowsV<Floats4>(c, a, 0, n);
-    for (; r < n; r++) {
+    int r = PredictRowsV<Floats4>(c, a, r0, r0 + n);
+    for (; r < r0 + n; r++) {
         float sum = 0.0f;
         for (int j = 0; j < 4; j++)
             sum += a[j] * c[j][r];
@@ -1320,17 +1312,17 @@ void PredictRows(float* const* c, const float* a, int n)
     }
 }
 
-// Rows 0 .. n - 1 of the update by the predicted column h = c[0]: the gain
-// pK[r] = h * invG, and c[j] -= k[j] * h.
+// Rows r0 .. r0 + n - 1 of the update by the predicted column h = c[0]: the
+// gain pK[r - r0] = h * invG, and c[j] -= k[j] * h.
 template <typename V>
-[[gnu::always_inline]] inline int UpdateRowsV(float* const* c, float* pK, const float* k, float invG, int r, int n)
+[[gnu::always_inline]] inline int UpdateRowsV(float* const* c, float* pK, const float* k, float invG, int r0, int nEnd)
 {
+    int r = r0;
     enum { W = sizeof(V) / sizeof(float) };
-    const V k0 = Splat<V>(k[0]), k1 = Splat<V>(k[1]), k2 = Splat<V>(k[2]), k3 = Splat<V>(k[3]);
-    const V g = Splat<V>(invG);
-    for (; r + W <= n; r += W) {
+    const float k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
+    for (; r + W <= nEnd; r += W) {
         const V h = LoadV<V>(c[0] + r);
-        StoreV(pK + r, h * g);
+        StoreV(pK + (r - r0), h * invG);
         StoreV(c[0] + r, h - k0 * h);
         StoreV(c[1] + r, LoadV<V>(c[1] + r) - k1 * h);
         StoreV(c[2] + r, LoadV<V>(c[2] + r) - k2 * h);
@@ -1339,12 +1331,12 @@ template <typename V>
     return r;
 }
 
-void UpdateRows(float* const* c, float* pK, const float* k, float invG, int n)
+[[gnu::always_inline]] inline void UpdateRows(float* const* c, float* pK, const float* k, float invG, int r0, int n)
 {
-    int r = UpdateRowsV<Floats4>(c, pK, k, invG, 0, n);
-    for (; r < n; r++) {
+    int r = UpdateRowsV<Floats4>(c, pK, k, invG, r0, r0 + n);
+    for (; r < r0 + n; r++) {
         const float h = c[0][r];
-        pK[r] = h * invG;
+        pK[r - r0] = h * invG;
         c[0][r] = h - k[0] * h;
         for (int j = 1; j < 4; j++)
             c[j][r] -= k[j] * h;
@@ -1357,33 +1349,31 @@ void CRestoreCore::PredictState(int L)
 {
     m_o = (m_o - 1) & SMASK;
     const int base = m_o + 1;  // ring index of old entry 0
+    // Row i of the new column 0 is the sum over j of a[j] * P(i, j) in the
+    // old indexing, in place: the new column takes the slot of old column 3,
+    // read in the same lane before it is replaced. The first P rows hold the
+    // upper triangle too, so that they need no other road. The ring of rows
+    // may wrap once.
+    float* const c[P] = {&Pr(0, base), &Pr(0, base + 1), &Pr(0, base + 2), &Pr(0, base + 3)};
+    const int r0 = base & SMASK;
+    const int n1 = std::min(L, N - r0);
+    PredictRows(c, m_a, r0, n1);
+    PredictRows(c, m_a, 0, L - n1);
     float t[P];
-    for (int i = 0; i < P; i++) {
-        float sum = 0.0f;
-        for (int j = 0; j < P; j++)
-            sum += m_a[j] * (j >= i ? Pr(base + j, base + i) : Pr(base + i, base + j));
-        t[i] = sum;
-    }
-    // The other rows in place: old column 3, whose slot the new column 0
-    // takes, is read in the same lane before it is replaced.
-    // The ring of rows may wrap once.
-    const int r0 = (base + P) & SMASK, n = L - P;
-    const int n1 = std::min(n, N - r0);
-    float* const c1[P] = {&Pr(r0, base), &Pr(r0, base + 1), &Pr(r0, base + 2), &Pr(r0, base + 3)};
-    PredictRows(c1, m_a, n1);
-    float* const c2[P] = {&Pr(0, base), &Pr(0, base + 1), &Pr(0, base + 2), &Pr(0, base + 3)};
-    PredictRows(c2, m_a, n - n1);
+    for (int k = 0; k < P; k++)
+        t[k] = Pr(base + k, m_o);
     float v = 0.0f;
     for (int j = 0; j < P; j++)
         v += m_a[j] * t[j];
-    for (int k = 0; k < P; k++)
-        Pr(base + k, m_o) = t[k];
     Pr(m_o, m_o) = v + 1.0f;
+    for (int j = 1; j < P; j++)
+        Pr(m_o, m_o + j) = t[j - 1];
     m_g = v + 1.0f + m_fR;
 }
 
-// P -= K h' over the first P columns of the lower triangle, where h is
-// column 0 and K = h / g; the other columns are never read.
+// P -= K h' over the first P columns, where h is column 0 and K = h / g; the
+// other columns are never read. The first P rows' upper triangle mirrors
+// the lower one: entry (i, j) takes K[min(i, j)] * h[max(i, j)].
 void CRestoreCore::UpdateCovariance(int L)
 {
     const float invG = 1.0f / m_g;
@@ -1394,14 +1384,13 @@ void CRestoreCore::UpdateCovariance(int L)
         m_K[i] = h[i] * invG;
     }
     for (int i = 0; i < P; i++)
-        for (int j = 0; j <= i; j++)
-            Pr(o + i, o + j) -= m_K[j] * h[i];
+        for (int j = 0; j < P; j++)
+            Pr(o + i, o + j) -= m_K[std::min(i, j)] * h[std::max(i, j)];
+    float* const c[P] = {&Pr(0, o), &Pr(0, o + 1), &Pr(0, o + 2), &Pr(0, o + 3)};
     const int r0 = (o + P) & SMASK, n = L - P;
     const int n1 = std::min(n, N - r0);
-    float* const c1[P] = {&Pr(r0, o), &Pr(r0, o + 1), &Pr(r0, o + 2), &Pr(r0, o + 3)};
-    UpdateRows(c1, m_K + P, m_K, invG, n1);
-    float* const c2[P] = {&Pr(0, o), &Pr(0, o + 1), &Pr(0, o + 2), &Pr(0, o + 3)};
-    UpdateRows(c2, m_K + P + n1, m_K, invG, n - n1);
+    UpdateRows(c, m_K + P, m_K, invG, r0, n1);
+    UpdateRows(c, m_K + P + n1, m_K, invG, 0, n - n1);
 }
 
 [[gnu::always_inline]] inline void CRestoreCore::UpdateState(int L)
@@ -1434,7 +1423,7 @@ void CRestoreCore::SaveSnapshot()
 {
     for (int i = 0; i < P + 2; i++) {
         m_xpSave[i] = m_xp[i];
-        for (int j = 0; j <= std::min(i, P - 1); j++)
+        for (int j = 0; j < P; j++)
             m_Psave[i * P + j] = Pr(m_o + i, m_o + j);
     }
 }
@@ -1445,7 +1434,7 @@ void CRestoreCore::RestoreSnapshot()
     m_o = 0;
     for (int i = 0; i < m_L; i++) {
         m_xp[i] = m_xpSave[i];
-        for (int j = 0; j <= std::min(i, P - 1); j++)
+        for (int j = 0; j < P; j++)
             Pr(i, j) = m_Psave[i * P + j];
     }
     m_bUnknown = TRUE;
