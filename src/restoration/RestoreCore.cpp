@@ -1648,10 +1648,11 @@ void CRestoreCore::BuildPeriodHistogram()
             time[nMerged] = t;
             sign[nMerged] = si;
             line[t] = si;
-            if (si > 0)
-                m_timePos[nPos++] = t;
-            else
-                m_timeNeg[nNeg++] = t;
+            // Signs are random: both lists take the time, one keeps it.
+            m_timePos[nPos] = t;
+            m_timeNeg[nNeg] = t;
+            nPos += si > 0;
+            nNeg += si <= 0;
             nMerged++;
         }
     }
