@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #if defined(__SSE__) || defined(__x86_64__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
 #if defined(__SSE__) || defined(__x86_64__)
@@ -1684,20 +1685,40 @@ void CRestoreCore::BuildPeriodHistogram()
     // A distance with MIN_PULSES or more flags both candidates of its first
     // MAX_PAIRS equal-sign pairs, by the earlier one's time: a candidate has
     // at most one partner at a distance.
-    for (int d = MIN_PERIOD; bAny && d <= MAX_PERIOD; d++) {
-        if (hist[d] < MIN_PULSES)
-            continue;
+    // Pairs are few and fall at random: each candidate's time is written to
+    // the list of pairs, which keeps it if its partner is there.
+    auto flagPairs = [&](int d) {
+        SHORT pairs[FRAME + 1];
         int nPairs = 0;
-        for (int i = 0; i < nMerged && nPairs < MAX_PAIRS; i++) {
+        for (int i = 0; i < nMerged; i++) {
             const int t = time[i];
-            if (line[t + d] == sign[i]) {
-                nPairs++;
-                m_frameFlags[(fs + t) & (FRAME - 1)] = 1;
-                m_frameFlags[(fs + t + d) & (FRAME - 1)] = 1;
-                m_bFrameFlagged = TRUE;
-            }
+            pairs[nPairs] = (SHORT)t;
+            nPairs += line[t + d] == sign[i];
         }
+        nPairs = std::min<int>(nPairs, MAX_PAIRS);
+        for (int k = 0; k < nPairs; k++) {
+            const int t = pairs[k];
+            m_frameFlags[(fs + t) & (FRAME - 1)] = 1;
+            m_frameFlags[(fs + t + d) & (FRAME - 1)] = 1;
+        }
+        if (nPairs > 0)
+            m_bFrameFlagged = TRUE;
+    };
+    // The sums outside MIN_PERIOD .. MAX_PERIOD are zero.
+#if ORVA_RESTORE_SSE
+    const __m128i minus = _mm_set1_epi16(MIN_PULSES - 1);
+    for (int d0 = 48; bAny && d0 < 48 + 256; d0 += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hist + d0));
+        unsigned mask = (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi16(v, minus)) & 0x5555u;
+        for (; mask != 0; mask &= mask - 1)
+            flagPairs(d0 + __builtin_ctz(mask) / 2);
     }
+#else
+    for (int d = MIN_PERIOD; bAny && d <= MAX_PERIOD; d++) {
+        if (hist[d] >= MIN_PULSES)
+            flagPairs(d);
+    }
+#endif
     for (int i = 0; i < nMerged; i++)
         line[time[i]] = 0;
 }
