@@ -1029,7 +1029,7 @@ void CRestoreCore::CloseAlarm(LONG n)
         m_H[3] = xi;
         float pf = f / m_fNorm;
         if (bRegular) {
-            float d = std::fabs(pf - xi) / std::sqrt(m_fErrVarSlow + 500.0f);
+            float d = std::fabs(pf - xi) / SqrtF(m_fErrVarSlow + 500.0f);
             m_fMeasure = (m_fMeasure - d) * 0.95f + d;
         }
         float out2 = m_fPreEmphasis * m_fPrevOut2 + level + pf;
@@ -1207,7 +1207,7 @@ BOOL CRestoreCore::DetectOutlier()
     const float v = m_fErrVar * m_g;
     if (v < 0.0f)
         return FALSE;
-    const float T = std::sqrt(v) * ((m_bPulseMode && m_wPulse) ? m_fPulseThreshold : m_fThreshold);
+    const float T = SqrtF(v) * ((m_bPulseMode && m_wPulse) ? m_fPulseThreshold : m_fThreshold);
     if (T * T < m_fErr * m_fErr)
         m_bOutlier = TRUE;
     return TRUE;
@@ -1261,8 +1261,9 @@ void CRestoreCore::ShiftRegressor(int L)
         xp[4] = x[3];
         xp[5] = x[4];
     } else {
-        for (int i = 1; i <= L; i++)
-            xp[i] = x[i - 1];
+        // Four at a time, up to N entries of x: the copies past L are never read.
+        for (int i = 0; i < L; i += 4)
+            std::memcpy(xp + 1 + i, x + i, 4 * sizeof(float));
     }
 }
 
@@ -1408,13 +1409,18 @@ void CRestoreCore::UpdateCovariance(int L)
             x[3] = xp[3] + K[3] * e;
             x[4] = xp[4] + K[4] * e;
         } else {
-            for (int i = 0; i < L; i++)
+            int i = 0;
+#if ORVA_RESTORE_SSE
+            const __m128 ev = _mm_set1_ps(e);
+            for (; i + 4 <= L; i += 4)
+                _mm_storeu_ps(x + i, _mm_add_ps(_mm_loadu_ps(xp + i), _mm_mul_ps(_mm_loadu_ps(K + i), ev)));
+#endif
+            for (; i < L; i++)
                 x[i] = xp[i] + K[i] * e;
         }
         m_fEps = x[0] - xp[0];
     } else {
-        for (int i = 0; i < L; i++)
-            x[i] = xp[i];
+        std::memcpy(x, xp, sizeof(float) * L);
         m_fEps = 0.0f;
     }
 }
