@@ -206,7 +206,7 @@ BOOL CRestoreCore::Allocate()
     for (int pass = 0; pass < 2; pass++) {
         char* pBase = static_cast<char*>(m_pMemory);
         CCarver c(pBase);
-        m_P = c.Take<float>(P * N);
+        m_P = c.Take<float>(P * PSLOT);
         m_Psave = c.Take<float>((P + 2) * P);
         m_x = c.Take<float>(N);
         m_xp = c.Take<float>(N + 1);
@@ -259,7 +259,7 @@ void CRestoreCore::Free()
 void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
 {
     // Zero every ring and matrix: a run starts from a clean state.
-    std::memset(m_P, 0, sizeof(float) * P * N);
+    std::memset(m_P, 0, sizeof(float) * P * PSLOT);
     std::memset(m_Psave, 0, sizeof(float) * (P + 2) * P);
     std::memset(m_look, 0, sizeof(float) * RING);
     std::memset(m_detRing, 0, sizeof(WORD) * RING);
@@ -1240,7 +1240,7 @@ void CRestoreCore::UpdateAlarmCounters()
 void CRestoreCore::ResetModel()
 {
     std::memset(m_x, 0, sizeof(float) * N);
-    std::memset(m_P, 0, sizeof(float) * P * N);
+    std::memset(m_P, 0, sizeof(float) * P * PSLOT);
     for (int i = 0; i < 6; i++)
         m_ext[i] = 0;
     m_nExtSum = 0;
@@ -1359,8 +1359,16 @@ void CRestoreCore::PredictState(int L)
     float* const c[P] = {&Pr(0, base), &Pr(0, base + 1), &Pr(0, base + 2), &Pr(0, base + 3)};
     const int r0 = base & SMASK;
     const int n1 = std::min(L, N - r0);
-    PredictRows(c, m_a, r0, n1);
-    PredictRows(c, m_a, 0, L - n1);
+    if (L <= N - 4) {
+        // Whole vectors: the rows past the state's end, or past the ring's
+        // end into the columns' spill, are never read. The ring's start is
+        // far enough from its rows.
+        PredictRowsV<Floats4>(c, m_a, r0, r0 + ((n1 + 3) & ~3));
+        PredictRowsV<Floats4>(c, m_a, 0, (L - n1 + 3) & ~3);
+    } else {
+        PredictRows(c, m_a, r0, n1);
+        PredictRows(c, m_a, 0, L - n1);
+    }
     float t[P];
     for (int k = 0; k < P; k++)
         t[k] = Pr(base + k, m_o);

@@ -154,7 +154,8 @@ private:
     void StoreBlockResidual(float v);
     void InterpolateBlockLevel(LONG n);
 
-    float& Pr(int row, int col) { return m_P[((col & (P - 1)) << 7) + (row & SMASK)]; }
+    static constexpr int PSLOT = N + 4;  // a covariance column: N ring rows and the spill of a vector
+    float& Pr(int row, int col) { return m_P[(col & (P - 1)) * PSLOT + (row & SMASK)]; }
     float& Pe(int i, int j) { return i >= j ? Pr(m_o + i, m_o + j) : Pr(m_o + j, m_o + i); }
 
     void* m_pMemory = nullptr;
@@ -173,7 +174,7 @@ private:
     // Only its first P columns are ever read: column c lives in slot c & 3, a
     // ring of N rows, and the slot of the column that leaves the first P at a
     // prediction takes the new one.
-    float* m_P = nullptr;        // P x N
+    float* m_P = nullptr;        // P x PSLOT
     float* m_Psave = nullptr;    // (P + 2) x P snapshot
     float* m_x = nullptr;        // N
     float* m_xp = nullptr;       // N + 1
