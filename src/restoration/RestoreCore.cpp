@@ -227,7 +227,7 @@ BOOL CRestoreCore::Allocate()
         m_mergedTime = c.Take<SHORT>(FRAME);
         m_timePos = c.Take<SHORT>(FRAME);
         m_timeNeg = c.Take<SHORT>(FRAME);
-        m_line = c.Take<SHORT>(LINE);
+        m_line = c.Take<signed char>(LINE);
         m_frameFlags = c.Take<WORD>(FRAME);
         m_hist = c.Take<SHORT>(HIST);
         m_res0 = c.Take<float>(RING);
@@ -268,7 +268,7 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
     std::memset(m_alarm, 0, sizeof(WORD) * (N + 1));
     std::memset(m_pulseRing, 0, sizeof(WORD) * RING);
     std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
-    std::memset(m_line, 0, sizeof(SHORT) * LINE);
+    std::memset(m_line, 0, LINE);
     m_bFrameFlagged = FALSE;
     std::memset(m_res0, 0, sizeof(float) * RING);
     std::memset(m_sig0, 0, sizeof(float) * RING);
@@ -1586,61 +1586,112 @@ void CRestoreCore::AnalyzeBlock(int nCount)
 namespace {
 
 // hist[48 .. 303]: the sum over candidates of sign times the time line from
-// the candidate's time on, in blocks of eight vectors of kBytes. Returns
-// whether a sum in MIN_PERIOD .. MAX_PERIOD reaches MIN_PULSES.
+// the candidate's time on. The line's bytes are summed in byte lanes for up
+// to 127 candidates at a time, which cannot overflow, and then widened into
+// the sums. Returns whether a sum in MIN_PERIOD .. MAX_PERIOD reaches
+// MIN_PULSES.
+// The AVX-512 build sums in 32-byte vectors too: GCC keeps 64-byte ones in
+// memory there.
 typedef SHORT Shorts8 __attribute__((vector_size(16)));
 typedef SHORT Shorts16 __attribute__((vector_size(32)));
-typedef SHORT Shorts32 __attribute__((vector_size(64)));
+typedef signed char Bytes8 __attribute__((vector_size(8)));
+typedef signed char Bytes16 __attribute__((vector_size(16)));
+typedef signed char Bytes32 __attribute__((vector_size(32)));
 
-template <int kIsa, typename Shorts>
-bool AccumulatePairs(const SHORT* line, const SHORT* tPos, int nPos, const SHORT* tNeg, int nNeg, SHORT* hist)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// Bytes: the vector of the line; Shorts and HalfBytes: the sums' vector and
+// the bytes that widen into it.
+template <int kIsa, typename Bytes, typename Shorts, typename HalfBytes>
+bool AccumulatePairs(
+    const signed char* line, const SHORT* tPos, int nPos, const SHORT* tNeg, int nNeg, SHORT* hist)
 {
-    enum { LANES = sizeof(Shorts) / sizeof(SHORT), BLOCK = 8 * LANES };
-    static_assert(256 % BLOCK == 0, "whole blocks");
+    enum {
+        LANES = sizeof(Bytes),
+        NV = 256 / LANES < 8 ? 256 / LANES : 8,  // vectors of a block
+        BLOCK = NV * LANES,
+        WIDE = sizeof(Shorts) / sizeof(SHORT),
+        CHUNK = 127
+    };
+    static_assert(256 % BLOCK == 0 && sizeof(HalfBytes) == WIDE, "whole blocks");
+    static_assert(NV == 4 || NV == 8, "four or eight vectors");
+    auto load = [](const signed char* p) {
+        Bytes x;
+        std::memcpy(&x, p, sizeof(x));
+        return x;
+    };
     for (int d0 = 48; d0 < 48 + 256; d0 += BLOCK) {
-        Shorts acc[8] = {};
-        for (int i = 0; i < nPos; i++) {
-            const SHORT* p = line + tPos[i] + d0;
-            for (int v = 0; v < 8; v++) {
-                Shorts x;
-                std::memcpy(&x, p + LANES * v, sizeof(x));
-                acc[v] += x;
+        Shorts sums[BLOCK / WIDE] = {};
+        int iPos = 0, iNeg = 0;
+        do {
+            // The block's byte sums in registers.
+            Bytes a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
+            const int iPosEnd = std::min<int>(nPos, iPos + CHUNK);
+            const int iNegEnd = std::min<int>(nNeg, iNeg + CHUNK - (iPosEnd - iPos));
+            for (; iPos < iPosEnd; iPos++) {
+                const signed char* p = line + tPos[iPos] + d0;
+                a0 += load(p);
+                a1 += load(p + LANES);
+                a2 += load(p + 2 * LANES);
+                a3 += load(p + 3 * LANES);
+                if constexpr (NV == 8) {
+                    a4 += load(p + 4 * LANES);
+                    a5 += load(p + 5 * LANES);
+                    a6 += load(p + 6 * LANES);
+                    a7 += load(p + 7 * LANES);
+                }
             }
-        }
-        for (int i = 0; i < nNeg; i++) {
-            const SHORT* p = line + tNeg[i] + d0;
-            for (int v = 0; v < 8; v++) {
-                Shorts x;
-                std::memcpy(&x, p + LANES * v, sizeof(x));
-                acc[v] -= x;
+            for (; iNeg < iNegEnd; iNeg++) {
+                const signed char* p = line + tNeg[iNeg] + d0;
+                a0 -= load(p);
+                a1 -= load(p + LANES);
+                a2 -= load(p + 2 * LANES);
+                a3 -= load(p + 3 * LANES);
+                if constexpr (NV == 8) {
+                    a4 -= load(p + 4 * LANES);
+                    a5 -= load(p + 5 * LANES);
+                    a6 -= load(p + 6 * LANES);
+                    a7 -= load(p + 7 * LANES);
+                }
             }
-        }
-        std::memcpy(hist + d0, acc, sizeof(acc));
+            signed char bytes[8 * LANES];
+            const Bytes acc[8] = {a0, a1, a2, a3, a4, a5, a6, a7};
+            std::memcpy(bytes, acc, sizeof(acc));
+#pragma GCC unroll 16
+            for (int k = 0; k < BLOCK / WIDE; k++) {
+                HalfBytes h;
+                std::memcpy(&h, bytes + WIDE * k, sizeof(h));
+                sums[k] += __builtin_convertvector(h, Shorts);
+            }
+        } while (iPos < nPos || iNeg < nNeg);
+        std::memcpy(hist + d0, sums, sizeof(sums));
     }
     hist[48] = hist[49] = hist[301] = hist[302] = hist[303] = 0;
     Shorts any = {};
-    for (int d0 = 48; d0 < 48 + 256; d0 += LANES) {
+    for (int d0 = 48; d0 < 48 + 256; d0 += WIDE) {
         Shorts x;
         std::memcpy(&x, hist + d0, sizeof(x));
         any |= x >= (SHORT)CRestoreCore::MIN_PULSES;
     }
-    for (int k = 0; k < LANES; k++)
+    for (int k = 0; k < WIDE; k++)
         if (any[k])
             return true;
     return false;
 }
+#pragma GCC diagnostic pop
 
-template bool AccumulatePairs<CRestoreCore::ISA_GENERIC, Shorts8>(
-    const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+template bool AccumulatePairs<CRestoreCore::ISA_GENERIC, Bytes16, Shorts8, Bytes8>(
+    const signed char*, const SHORT*, int, const SHORT*, int, SHORT*);
 #if ORVA_RESTORE_ISA_BUILDS
 #pragma GCC push_options
 #pragma GCC target("avx2")
-template bool AccumulatePairs<CRestoreCore::ISA_AVX2, Shorts16>(const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+template bool AccumulatePairs<CRestoreCore::ISA_AVX2, Bytes32, Shorts16, Bytes16>(
+    const signed char*, const SHORT*, int, const SHORT*, int, SHORT*);
 #pragma GCC pop_options
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl,avx512bw")
-template bool AccumulatePairs<CRestoreCore::ISA_AVX512, Shorts32>(
-    const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+template bool AccumulatePairs<CRestoreCore::ISA_AVX512, Bytes32, Shorts16, Bytes16>(
+    const signed char*, const SHORT*, int, const SHORT*, int, SHORT*);
 #pragma GCC pop_options
 #endif
 
@@ -1652,7 +1703,7 @@ void CRestoreCore::BuildPeriodHistogram()
     // newer one's; t is the time from the frame's first sample.
     const int first = m_j == HALF - 1 ? 1 : 0;
     const int fs = (m_j + 1) & (FRAME - 1);
-    SHORT* const line = m_line;
+    signed char* const line = m_line;
     SHORT* const time = m_mergedTime;
     SHORT* const sign = m_mergedSign;
     int nMerged = 0, nPos = 0, nNeg = 0;
@@ -1662,7 +1713,7 @@ void CRestoreCore::BuildPeriodHistogram()
             const SHORT si = m_candSign[h][i];
             time[nMerged] = t;
             sign[nMerged] = si;
-            line[t] = si;
+            line[t] = (signed char)si;
             // Signs are random: both lists take the time, one keeps it.
             m_timePos[nPos] = t;
             m_timeNeg[nNeg] = t;
@@ -1686,14 +1737,14 @@ void CRestoreCore::BuildPeriodHistogram()
     switch (std::min(std::max(m_nIsa, 0), SupportedIsa())) {
 #if ORVA_RESTORE_ISA_BUILDS
     case ISA_AVX512:
-        bAny = AccumulatePairs<ISA_AVX512, Shorts32>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        bAny = AccumulatePairs<ISA_AVX512, Bytes32, Shorts16, Bytes16>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
         break;
     case ISA_AVX2:
-        bAny = AccumulatePairs<ISA_AVX2, Shorts16>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        bAny = AccumulatePairs<ISA_AVX2, Bytes32, Shorts16, Bytes16>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
         break;
 #endif
     default:
-        bAny = AccumulatePairs<ISA_GENERIC, Shorts8>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        bAny = AccumulatePairs<ISA_GENERIC, Bytes16, Shorts8, Bytes8>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
         break;
     }
     // A distance with MIN_PULSES or more flags both candidates of its first

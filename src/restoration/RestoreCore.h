@@ -233,7 +233,7 @@ private:
     SHORT* m_mergedTime = nullptr;  // 1024: their times from the frame's start
     SHORT* m_timePos = nullptr;     // 1024: times of the positive ones
     SHORT* m_timeNeg = nullptr;     // 1024: of the negative ones
-    SHORT* m_line = nullptr;        // LINE: sign by time, zero between calls
+    signed char* m_line = nullptr;  // LINE: sign by time, zero between calls
     WORD* m_frameFlags = nullptr;   // 1024
     BOOL m_bFrameFlagged = FALSE;   // a flag is set in m_frameFlags
     SHORT* m_hist = nullptr;        // HIST: pair sums by distance
