@@ -1388,15 +1388,21 @@ void CRestoreCore::UpdateCovariance(int L)
 {
     const float invG = 1.0f / m_g;
     const int o = m_o;
-    float h[P];
-    for (int i = 0; i < P; i++) {
-        h[i] = Pr(o + i, o);
-        m_K[i] = h[i] * invG;
-    }
-    for (int i = 0; i < P; i++)
-        for (int j = 0; j < P; j++)
-            Pr(o + i, o + j) -= m_K[std::min(i, j)] * h[std::max(i, j)];
     float* const c[P] = {&Pr(0, o), &Pr(0, o + 1), &Pr(0, o + 2), &Pr(0, o + 3)};
+    int rows[P];
+    float h[P], k[P];
+    for (int i = 0; i < P; i++) {
+        rows[i] = (o + i) & SMASK;
+        h[i] = c[0][rows[i]];
+        k[i] = h[i] * invG;
+        m_K[i] = k[i];
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < P; i++) {
+#pragma GCC unroll 4
+        for (int j = 0; j < P; j++)
+            c[j][rows[i]] -= k[std::min(i, j)] * h[std::max(i, j)];
+    }
     const int r0 = (o + P) & SMASK, n = L - P;
     const int n1 = std::min(n, N - r0);
     UpdateRows(c, m_K + P, m_K, invG, r0, n1);
@@ -1428,7 +1434,9 @@ void CRestoreCore::UpdateCovariance(int L)
         }
         m_fEps = x[0] - xp[0];
     } else {
-        std::memcpy(x, xp, sizeof(float) * L);
+        // Four at a time, up to N entries: the copies past L are never read.
+        for (int i = 0; i < L; i += 4)
+            std::memcpy(x + i, xp + i, 4 * sizeof(float));
         m_fEps = 0.0f;
     }
 }
