@@ -1062,7 +1062,7 @@ void CRestoreCore::AdaptPostFilter()
 // ---------------------------------------------------------------------------
 // AR model
 
-void CRestoreCore::PredictionError(float v)
+[[gnu::always_inline]] inline void CRestoreCore::PredictionError(float v)
 {
     m_fPred = m_a[0] * m_x[0] + m_a[1] * m_x[1] + m_a[2] * m_x[2] + m_a[3] * m_x[3];
     m_fErr = v - m_fPred;
@@ -1202,7 +1202,7 @@ void CRestoreCore::EstimateAR4(const float* r, float* pCoefficients)
 // ---------------------------------------------------------------------------
 // Outlier test and schedule
 
-BOOL CRestoreCore::DetectOutlier()
+[[gnu::always_inline]] inline BOOL CRestoreCore::DetectOutlier()
 {
     const float v = m_fErrVar * m_g;
     if (v < 0.0f)
@@ -1213,14 +1213,14 @@ BOOL CRestoreCore::DetectOutlier()
     return TRUE;
 }
 
-void CRestoreCore::UpdateErrorVariance()
+[[gnu::always_inline]] inline void CRestoreCore::UpdateErrorVariance()
 {
     const float f = m_fErr * m_fErr / m_g;
     m_fErrVar = (m_fErrVar - f) * m_fVarForget + f;
     m_fErrVarSlow = (m_fErrVarSlow - f) * 0.866f + f;
 }
 
-void CRestoreCore::UpdateAlarmCounters()
+[[gnu::always_inline]] inline void CRestoreCore::UpdateAlarmCounters()
 {
     m_bModelUpdate = FALSE;
     if (m_L > P + 1)
@@ -1249,7 +1249,7 @@ void CRestoreCore::ResetModel()
     m_g = 1.0f;
 }
 
-void CRestoreCore::ShiftRegressor(int L)
+[[gnu::always_inline]] inline void CRestoreCore::ShiftRegressor(int L)
 {
     float* __restrict xp = m_xp;
     const float* __restrict x = m_x;

@@ -128,8 +128,8 @@ private:
     typedef int (CRestoreCore::*SteadyRunFn)(LONG, const SHORT*, int, int, int, BOOL&);
     static const SteadyRunFn s_steadyRuns[ISA_COUNT][8];
     void ResetModel();
-    void PredictionError(float v);
-    void ShiftRegressor(int L);
+    inline void PredictionError(float v);
+    inline void ShiftRegressor(int L);
     void PredictState(int L);
     void UpdateCovariance(int L);
     inline void UpdateState(int L);
@@ -138,9 +138,9 @@ private:
     inline void UpdateAR4Gain(float p0, float p1, float p2, float p3);
     void UpdateAR4Coefficients();
     void CheckModelStability(LONG n);
-    BOOL DetectOutlier();
-    void UpdateErrorVariance();
-    void UpdateAlarmCounters();
+    inline BOOL DetectOutlier();
+    inline void UpdateErrorVariance();
+    inline void UpdateAlarmCounters();
     void CloseAlarm(LONG n);
     inline void Emit(int i, float level, WORD flags, BOOL bRegular);
     void AdaptPostFilter();
