@@ -170,10 +170,10 @@ private:
     float m_fPred = 0.0f, m_fErr = 0.0f;
 
     // Interpolator.
-    // The lower triangle of the covariance, ring-indexed by row and column.
-    // Only its first P columns are ever read: column c lives in slot c & 3, a
-    // ring of N rows, and the slot of the column that leaves the first P at a
-    // prediction takes the new one.
+    // The covariance, ring-indexed by row and column: its lower triangle, and
+    // the upper one in the first P rows. Only its first P columns are ever
+    // read: column c lives in slot c & 3, a ring of N rows, and the slot of
+    // the column that leaves the first P at a prediction takes the new one.
     float* m_P = nullptr;        // P x PSLOT
     float* m_Psave = nullptr;    // (P + 2) x P snapshot
     float* m_x = nullptr;        // N
