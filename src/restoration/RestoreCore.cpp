@@ -1714,17 +1714,23 @@ void CRestoreCore::BuildPeriodHistogram()
     signed char* const line = m_line;
     SHORT* const time = m_mergedTime;
     SHORT* const sign = m_mergedSign;
+    // In locals: the byte stores into the line may alias any member.
+    SHORT* const timePos = m_timePos;
+    SHORT* const timeNeg = m_timeNeg;
     int nMerged = 0, nPos = 0, nNeg = 0;
     for (int h : {first, 1 - first}) {
-        for (int i = 0; i < m_nCand[h]; i++) {
-            const SHORT t = (SHORT)((m_candPos[h][i] - fs) & (FRAME - 1));
-            const SHORT si = m_candSign[h][i];
+        const SHORT* const candPos = m_candPos[h];
+        const SHORT* const candSign = m_candSign[h];
+        const int nCand = m_nCand[h];
+        for (int i = 0; i < nCand; i++) {
+            const SHORT t = (SHORT)((candPos[i] - fs) & (FRAME - 1));
+            const SHORT si = candSign[i];
             time[nMerged] = t;
             sign[nMerged] = si;
             line[t] = (signed char)si;
             // Signs are random: both lists take the time, one keeps it.
-            m_timePos[nPos] = t;
-            m_timeNeg[nNeg] = t;
+            timePos[nPos] = t;
+            timeNeg[nNeg] = t;
             nPos += si > 0;
             nNeg += si <= 0;
             nMerged++;
