@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #if defined(__SSE__) || defined(__x86_64__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
 #if defined(__SSE__) || defined(__x86_64__)
@@ -205,8 +206,8 @@ BOOL CRestoreCore::Allocate()
     for (int pass = 0; pass < 2; pass++) {
         char* pBase = static_cast<char*>(m_pMemory);
         CCarver c(pBase);
-        m_P = c.Take<float>(N * N);
-        m_Psave = c.Take<float>(N * N);
+        m_P = c.Take<float>(P * PSLOT);
+        m_Psave = c.Take<float>((P + 2) * P);
         m_x = c.Take<float>(N);
         m_xp = c.Take<float>(N + 1);
         m_K = c.Take<float>(N);
@@ -226,7 +227,7 @@ BOOL CRestoreCore::Allocate()
         m_mergedTime = c.Take<SHORT>(FRAME);
         m_timePos = c.Take<SHORT>(FRAME);
         m_timeNeg = c.Take<SHORT>(FRAME);
-        m_line = c.Take<SHORT>(LINE);
+        m_line = c.Take<signed char>(LINE);
         m_frameFlags = c.Take<WORD>(FRAME);
         m_hist = c.Take<SHORT>(HIST);
         m_res0 = c.Take<float>(RING);
@@ -258,8 +259,8 @@ void CRestoreCore::Free()
 void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
 {
     // Zero every ring and matrix: a run starts from a clean state.
-    std::memset(m_P, 0, sizeof(float) * N * N);
-    std::memset(m_Psave, 0, sizeof(float) * N * N);
+    std::memset(m_P, 0, sizeof(float) * P * PSLOT);
+    std::memset(m_Psave, 0, sizeof(float) * (P + 2) * P);
     std::memset(m_look, 0, sizeof(float) * RING);
     std::memset(m_detRing, 0, sizeof(WORD) * RING);
     std::memset(m_proc, 0, sizeof(float) * N);
@@ -267,7 +268,7 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
     std::memset(m_alarm, 0, sizeof(WORD) * (N + 1));
     std::memset(m_pulseRing, 0, sizeof(WORD) * RING);
     std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
-    std::memset(m_line, 0, sizeof(SHORT) * LINE);
+    std::memset(m_line, 0, LINE);
     m_bFrameFlagged = FALSE;
     std::memset(m_res0, 0, sizeof(float) * RING);
     std::memset(m_sig0, 0, sizeof(float) * RING);
@@ -447,7 +448,7 @@ void CRestoreCore::StepBack(LONG n, float s)
         m_nExtPos = m_nExtPos == 5 ? 0 : m_nExtPos + 1;
     }
     if (m_L == P + 2)
-        SaveSnapshot(m_L);
+        SaveSnapshot();
     if (n > F + 300)
         UpdateAlarmCounters();
     if (!m_bUnknown && m_wPulse == 0)
@@ -1028,7 +1029,7 @@ void CRestoreCore::CloseAlarm(LONG n)
         m_H[3] = xi;
         float pf = f / m_fNorm;
         if (bRegular) {
-            float d = std::fabs(pf - xi) / std::sqrt(m_fErrVarSlow + 500.0f);
+            float d = std::fabs(pf - xi) / SqrtF(m_fErrVarSlow + 500.0f);
             m_fMeasure = (m_fMeasure - d) * 0.95f + d;
         }
         float out2 = m_fPreEmphasis * m_fPrevOut2 + level + pf;
@@ -1061,7 +1062,7 @@ void CRestoreCore::AdaptPostFilter()
 // ---------------------------------------------------------------------------
 // AR model
 
-void CRestoreCore::PredictionError(float v)
+[[gnu::always_inline]] inline void CRestoreCore::PredictionError(float v)
 {
     m_fPred = m_a[0] * m_x[0] + m_a[1] * m_x[1] + m_a[2] * m_x[2] + m_a[3] * m_x[3];
     m_fErr = v - m_fPred;
@@ -1201,25 +1202,25 @@ void CRestoreCore::EstimateAR4(const float* r, float* pCoefficients)
 // ---------------------------------------------------------------------------
 // Outlier test and schedule
 
-BOOL CRestoreCore::DetectOutlier()
+[[gnu::always_inline]] inline BOOL CRestoreCore::DetectOutlier()
 {
     const float v = m_fErrVar * m_g;
     if (v < 0.0f)
         return FALSE;
-    const float T = std::sqrt(v) * ((m_bPulseMode && m_wPulse) ? m_fPulseThreshold : m_fThreshold);
+    const float T = SqrtF(v) * ((m_bPulseMode && m_wPulse) ? m_fPulseThreshold : m_fThreshold);
     if (T * T < m_fErr * m_fErr)
         m_bOutlier = TRUE;
     return TRUE;
 }
 
-void CRestoreCore::UpdateErrorVariance()
+[[gnu::always_inline]] inline void CRestoreCore::UpdateErrorVariance()
 {
     const float f = m_fErr * m_fErr / m_g;
     m_fErrVar = (m_fErrVar - f) * m_fVarForget + f;
     m_fErrVarSlow = (m_fErrVarSlow - f) * 0.866f + f;
 }
 
-void CRestoreCore::UpdateAlarmCounters()
+[[gnu::always_inline]] inline void CRestoreCore::UpdateAlarmCounters()
 {
     m_bModelUpdate = FALSE;
     if (m_L > P + 1)
@@ -1239,7 +1240,7 @@ void CRestoreCore::UpdateAlarmCounters()
 void CRestoreCore::ResetModel()
 {
     std::memset(m_x, 0, sizeof(float) * N);
-    std::memset(m_P, 0, sizeof(float) * N * N);
+    std::memset(m_P, 0, sizeof(float) * P * PSLOT);
     for (int i = 0; i < 6; i++)
         m_ext[i] = 0;
     m_nExtSum = 0;
@@ -1248,7 +1249,7 @@ void CRestoreCore::ResetModel()
     m_g = 1.0f;
 }
 
-void CRestoreCore::ShiftRegressor(int L)
+[[gnu::always_inline]] inline void CRestoreCore::ShiftRegressor(int L)
 {
     float* __restrict xp = m_xp;
     const float* __restrict x = m_x;
@@ -1260,94 +1261,152 @@ void CRestoreCore::ShiftRegressor(int L)
         xp[4] = x[3];
         xp[5] = x[4];
     } else {
-        for (int i = 1; i <= L; i++)
-            xp[i] = x[i - 1];
+        // Four at a time, up to N entries of x: the copies past L are never read.
+        for (int i = 0; i < L; i += 4)
+            std::memcpy(xp + 1 + i, x + i, 4 * sizeof(float));
     }
 }
+
+namespace {
+
+typedef float Floats4 __attribute__((vector_size(16)));
+
+template <typename V>
+[[gnu::always_inline]] inline V LoadV(const float* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void StoreV(float* p, V v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+// Rows r0 .. r0 + n - 1 of the columns c[0 .. 3] of the covariance: the
+// predicted column, sum over j of a[j] * c[j][r], replaces c[3][r].
+template <typename V>
+[[gnu::always_inline]] inline int PredictRowsV(float* const* c, const float* a, int r, int nEnd)
+{
+    enum { W = sizeof(V) / sizeof(float) };
+    // A scalar operand stands for all lanes.
+    const float a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+    for (; r + W <= nEnd; r += W) {
+        V sum = V{} + a0 * LoadV<V>(c[0] + r);
+        sum = sum + a1 * LoadV<V>(c[1] + r);
+        sum = sum + a2 * LoadV<V>(c[2] + r);
+        sum = sum + a3 * LoadV<V>(c[3] + r);
+        StoreV(c[3] + r, sum);
+    }
+    return r;
+}
+
+[[gnu::always_inline]] inline void PredictRows(float* const* c, const float* a, int r0, int n)
+{
+    int r = PredictRowsV<Floats4>(c, a, r0, r0 + n);
+    for (; r < r0 + n; r++) {
+        float sum = 0.0f;
+        for (int j = 0; j < 4; j++)
+            sum += a[j] * c[j][r];
+        c[3][r] = sum;
+    }
+}
+
+// Rows r0 .. r0 + n - 1 of the update by the predicted column h = c[0]: the
+// gain pK[r - r0] = h * invG, and c[j] -= k[j] * h.
+template <typename V>
+[[gnu::always_inline]] inline int UpdateRowsV(float* const* c, float* pK, const float* k, float invG, int r0, int nEnd)
+{
+    int r = r0;
+    enum { W = sizeof(V) / sizeof(float) };
+    const float k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
+    for (; r + W <= nEnd; r += W) {
+        const V h = LoadV<V>(c[0] + r);
+        StoreV(pK + (r - r0), h * invG);
+        StoreV(c[0] + r, h - k0 * h);
+        StoreV(c[1] + r, LoadV<V>(c[1] + r) - k1 * h);
+        StoreV(c[2] + r, LoadV<V>(c[2] + r) - k2 * h);
+        StoreV(c[3] + r, LoadV<V>(c[3] + r) - k3 * h);
+    }
+    return r;
+}
+
+[[gnu::always_inline]] inline void UpdateRows(float* const* c, float* pK, const float* k, float invG, int r0, int n)
+{
+    int r = UpdateRowsV<Floats4>(c, pK, k, invG, r0, r0 + n);
+    for (; r < r0 + n; r++) {
+        const float h = c[0][r];
+        pK[r - r0] = h * invG;
+        c[0][r] = h - k[0] * h;
+        for (int j = 1; j < 4; j++)
+            c[j][r] -= k[j] * h;
+    }
+}
+
+}  // namespace
 
 void CRestoreCore::PredictState(int L)
 {
     m_o = (m_o - 1) & SMASK;
     const int base = m_o + 1;  // ring index of old entry 0
-    float t[N];
-    t[0] = t[1] = t[2] = t[3] = 0.0f;
-    int i = 0;
-    for (; i < P; i++) {
-        float sum = 0.0f;
-        for (int j = 0; j < P; j++)
-            sum += m_a[j] * (j >= i ? Pr(base + j, base + i) : Pr(base + i, base + j));
-        t[i] = sum;
+    // Row i of the new column 0 is the sum over j of a[j] * P(i, j) in the
+    // old indexing, in place: the new column takes the slot of old column 3,
+    // read in the same lane before it is replaced. The first P rows hold the
+    // upper triangle too, so that they need no other road. The ring of rows
+    // may wrap once.
+    float* const c[P] = {&Pr(0, base), &Pr(0, base + 1), &Pr(0, base + 2), &Pr(0, base + 3)};
+    const int r0 = base & SMASK;
+    const int n1 = std::min(L, N - r0);
+    if (L <= N - 4) {
+        // Whole vectors: the rows past the state's end, or past the ring's
+        // end into the columns' spill, are never read. The ring's start is
+        // far enough from its rows.
+        PredictRowsV<Floats4>(c, m_a, r0, r0 + ((n1 + 3) & ~3));
+        PredictRowsV<Floats4>(c, m_a, 0, (L - n1 + 3) & ~3);
+    } else {
+        PredictRows(c, m_a, r0, n1);
+        PredictRows(c, m_a, 0, L - n1);
     }
-#if defined(__SSE__) || defined(__x86_64__)
-    // Four rows at a time: their first four entries, transposed, make the
-    // same sums lane by lane. The columns must not wrap.
-    const int col = base & SMASK;
-    if (col <= N - P) {
-        const __m128 a0 = _mm_set1_ps(m_a[0]), a1 = _mm_set1_ps(m_a[1]), a2 = _mm_set1_ps(m_a[2]),
-                     a3 = _mm_set1_ps(m_a[3]);
-        for (; i + 4 <= L; i += 4) {
-            __m128 r0 = _mm_loadu_ps(&Pr(base + i, col)), r1 = _mm_loadu_ps(&Pr(base + i + 1, col)),
-                   r2 = _mm_loadu_ps(&Pr(base + i + 2, col)), r3 = _mm_loadu_ps(&Pr(base + i + 3, col));
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(a0, r0));
-            sum = _mm_add_ps(sum, _mm_mul_ps(a1, r1));
-            sum = _mm_add_ps(sum, _mm_mul_ps(a2, r2));
-            sum = _mm_add_ps(sum, _mm_mul_ps(a3, r3));
-            _mm_storeu_ps(t + i, sum);
-        }
-    }
-#endif
-    for (; i < L; i++) {
-        float sum = 0.0f;
-        for (int j = 0; j < P; j++)
-            sum += m_a[j] * Pr(base + i, base + j);
-        t[i] = sum;
-    }
+    float t[P];
+    for (int k = 0; k < P; k++)
+        t[k] = Pr(base + k, m_o);
     float v = 0.0f;
     for (int j = 0; j < P; j++)
         v += m_a[j] * t[j];
-    for (int k = 0; k < L; k++)
-        Pr(base + k, m_o) = t[k];
     Pr(m_o, m_o) = v + 1.0f;
+    for (int j = 1; j < P; j++)
+        Pr(m_o, m_o + j) = t[j - 1];
     m_g = v + 1.0f + m_fR;
 }
 
-namespace {
-
-// pDst[j] -= pK[j] * h for j < nCount.
-inline void SubtractScaled(float* pDst, const float* pK, float h, int nCount)
-{
-    int j = 0;
-#if defined(__SSE__) || defined(__x86_64__)
-    const __m128 hv = _mm_set1_ps(h);
-    for (; j + 4 <= nCount; j += 4)
-        _mm_storeu_ps(pDst + j, _mm_sub_ps(_mm_loadu_ps(pDst + j), _mm_mul_ps(_mm_loadu_ps(pK + j), hv)));
-#endif
-    for (; j < nCount; j++)
-        pDst[j] -= pK[j] * h;
-}
-
-}  // namespace
-
+// P -= K h' over the first P columns, where h is column 0 and K = h / g; the
+// other columns are never read. The first P rows' upper triangle mirrors
+// the lower one: entry (i, j) takes K[min(i, j)] * h[max(i, j)].
 void CRestoreCore::UpdateCovariance(int L)
 {
-    float h[N];
     const float invG = 1.0f / m_g;
-    for (int i = 0; i < L; i++) {
-        h[i] = Pr(m_o + i, m_o);
-        m_K[i] = h[i] * invG;
+    const int o = m_o;
+    float* const c[P] = {&Pr(0, o), &Pr(0, o + 1), &Pr(0, o + 2), &Pr(0, o + 3)};
+    int rows[P];
+    float h[P], k[P];
+    for (int i = 0; i < P; i++) {
+        rows[i] = (o + i) & SMASK;
+        h[i] = c[0][rows[i]];
+        k[i] = h[i] * invG;
+        m_K[i] = k[i];
     }
-    // Row i takes columns 0 .. i, which run from m_o to the end of the row
-    // and go on from its start.
-    const int nFirst = N - m_o;
-    for (int i = 0; i < L; i++) {
-        float* row = &m_P[((m_o + i) & SMASK) << 7];
-        const float hi = h[i];
-        const int n = i + 1;
-        SubtractScaled(row + m_o, m_K, hi, std::min(n, nFirst));
-        if (n > nFirst)
-            SubtractScaled(row, m_K + nFirst, hi, n - nFirst);
+#pragma GCC unroll 4
+    for (int i = 0; i < P; i++) {
+#pragma GCC unroll 4
+        for (int j = 0; j < P; j++)
+            c[j][rows[i]] -= k[std::min(i, j)] * h[std::max(i, j)];
     }
+    const int r0 = (o + P) & SMASK, n = L - P;
+    const int n1 = std::min(n, N - r0);
+    UpdateRows(c, m_K + P, m_K, invG, r0, n1);
+    UpdateRows(c, m_K + P + n1, m_K, invG, 0, n - n1);
 }
 
 [[gnu::always_inline]] inline void CRestoreCore::UpdateState(int L)
@@ -1364,23 +1423,31 @@ void CRestoreCore::UpdateCovariance(int L)
             x[3] = xp[3] + K[3] * e;
             x[4] = xp[4] + K[4] * e;
         } else {
-            for (int i = 0; i < L; i++)
+            int i = 0;
+#if ORVA_RESTORE_SSE
+            const __m128 ev = _mm_set1_ps(e);
+            for (; i + 4 <= L; i += 4)
+                _mm_storeu_ps(x + i, _mm_add_ps(_mm_loadu_ps(xp + i), _mm_mul_ps(_mm_loadu_ps(K + i), ev)));
+#endif
+            for (; i < L; i++)
                 x[i] = xp[i] + K[i] * e;
         }
         m_fEps = x[0] - xp[0];
     } else {
-        for (int i = 0; i < L; i++)
-            x[i] = xp[i];
+        // Four at a time, up to N entries: the copies past L are never read.
+        for (int i = 0; i < L; i += 4)
+            std::memcpy(x + i, xp + i, 4 * sizeof(float));
         m_fEps = 0.0f;
     }
 }
 
-void CRestoreCore::SaveSnapshot(int L)
+// The state and the covariance at the first index of an alarm (P + 2 rows).
+void CRestoreCore::SaveSnapshot()
 {
-    for (int i = 0; i < L; i++) {
+    for (int i = 0; i < P + 2; i++) {
         m_xpSave[i] = m_xp[i];
-        for (int j = 0; j <= i; j++)
-            m_Psave[i * N + j] = Pr(m_o + i, m_o + j);
+        for (int j = 0; j < P; j++)
+            m_Psave[i * P + j] = Pr(m_o + i, m_o + j);
     }
 }
 
@@ -1390,8 +1457,8 @@ void CRestoreCore::RestoreSnapshot()
     m_o = 0;
     for (int i = 0; i < m_L; i++) {
         m_xp[i] = m_xpSave[i];
-        for (int j = 0; j <= i; j++)
-            Pr(i, j) = m_Psave[i * N + j];
+        for (int j = 0; j < P; j++)
+            Pr(i, j) = m_Psave[i * P + j];
     }
     m_bUnknown = TRUE;
     UpdateState(m_L);
@@ -1527,61 +1594,112 @@ void CRestoreCore::AnalyzeBlock(int nCount)
 namespace {
 
 // hist[48 .. 303]: the sum over candidates of sign times the time line from
-// the candidate's time on, in blocks of eight vectors of kBytes. Returns
-// whether a sum in MIN_PERIOD .. MAX_PERIOD reaches MIN_PULSES.
+// the candidate's time on. The line's bytes are summed in byte lanes for up
+// to 127 candidates at a time, which cannot overflow, and then widened into
+// the sums. Returns whether a sum in MIN_PERIOD .. MAX_PERIOD reaches
+// MIN_PULSES.
+// The AVX-512 build sums in 32-byte vectors too: GCC keeps 64-byte ones in
+// memory there.
 typedef SHORT Shorts8 __attribute__((vector_size(16)));
 typedef SHORT Shorts16 __attribute__((vector_size(32)));
-typedef SHORT Shorts32 __attribute__((vector_size(64)));
+typedef signed char Bytes8 __attribute__((vector_size(8)));
+typedef signed char Bytes16 __attribute__((vector_size(16)));
+typedef signed char Bytes32 __attribute__((vector_size(32)));
 
-template <int kIsa, typename Shorts>
-bool AccumulatePairs(const SHORT* line, const SHORT* tPos, int nPos, const SHORT* tNeg, int nNeg, SHORT* hist)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// Bytes: the vector of the line; Shorts and HalfBytes: the sums' vector and
+// the bytes that widen into it.
+template <int kIsa, typename Bytes, typename Shorts, typename HalfBytes>
+bool AccumulatePairs(
+    const signed char* line, const SHORT* tPos, int nPos, const SHORT* tNeg, int nNeg, SHORT* hist)
 {
-    enum { LANES = sizeof(Shorts) / sizeof(SHORT), BLOCK = 8 * LANES };
-    static_assert(256 % BLOCK == 0, "whole blocks");
+    enum {
+        LANES = sizeof(Bytes),
+        NV = 256 / LANES < 8 ? 256 / LANES : 8,  // vectors of a block
+        BLOCK = NV * LANES,
+        WIDE = sizeof(Shorts) / sizeof(SHORT),
+        CHUNK = 127
+    };
+    static_assert(256 % BLOCK == 0 && sizeof(HalfBytes) == WIDE, "whole blocks");
+    static_assert(NV == 4 || NV == 8, "four or eight vectors");
+    auto load = [](const signed char* p) {
+        Bytes x;
+        std::memcpy(&x, p, sizeof(x));
+        return x;
+    };
     for (int d0 = 48; d0 < 48 + 256; d0 += BLOCK) {
-        Shorts acc[8] = {};
-        for (int i = 0; i < nPos; i++) {
-            const SHORT* p = line + tPos[i] + d0;
-            for (int v = 0; v < 8; v++) {
-                Shorts x;
-                std::memcpy(&x, p + LANES * v, sizeof(x));
-                acc[v] += x;
+        Shorts sums[BLOCK / WIDE] = {};
+        int iPos = 0, iNeg = 0;
+        do {
+            // The block's byte sums in registers.
+            Bytes a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
+            const int iPosEnd = std::min<int>(nPos, iPos + CHUNK);
+            const int iNegEnd = std::min<int>(nNeg, iNeg + CHUNK - (iPosEnd - iPos));
+            for (; iPos < iPosEnd; iPos++) {
+                const signed char* p = line + tPos[iPos] + d0;
+                a0 += load(p);
+                a1 += load(p + LANES);
+                a2 += load(p + 2 * LANES);
+                a3 += load(p + 3 * LANES);
+                if constexpr (NV == 8) {
+                    a4 += load(p + 4 * LANES);
+                    a5 += load(p + 5 * LANES);
+                    a6 += load(p + 6 * LANES);
+                    a7 += load(p + 7 * LANES);
+                }
             }
-        }
-        for (int i = 0; i < nNeg; i++) {
-            const SHORT* p = line + tNeg[i] + d0;
-            for (int v = 0; v < 8; v++) {
-                Shorts x;
-                std::memcpy(&x, p + LANES * v, sizeof(x));
-                acc[v] -= x;
+            for (; iNeg < iNegEnd; iNeg++) {
+                const signed char* p = line + tNeg[iNeg] + d0;
+                a0 -= load(p);
+                a1 -= load(p + LANES);
+                a2 -= load(p + 2 * LANES);
+                a3 -= load(p + 3 * LANES);
+                if constexpr (NV == 8) {
+                    a4 -= load(p + 4 * LANES);
+                    a5 -= load(p + 5 * LANES);
+                    a6 -= load(p + 6 * LANES);
+                    a7 -= load(p + 7 * LANES);
+                }
             }
-        }
-        std::memcpy(hist + d0, acc, sizeof(acc));
+            signed char bytes[8 * LANES];
+            const Bytes acc[8] = {a0, a1, a2, a3, a4, a5, a6, a7};
+            std::memcpy(bytes, acc, sizeof(acc));
+#pragma GCC unroll 16
+            for (int k = 0; k < BLOCK / WIDE; k++) {
+                HalfBytes h;
+                std::memcpy(&h, bytes + WIDE * k, sizeof(h));
+                sums[k] += __builtin_convertvector(h, Shorts);
+            }
+        } while (iPos < nPos || iNeg < nNeg);
+        std::memcpy(hist + d0, sums, sizeof(sums));
     }
     hist[48] = hist[49] = hist[301] = hist[302] = hist[303] = 0;
     Shorts any = {};
-    for (int d0 = 48; d0 < 48 + 256; d0 += LANES) {
+    for (int d0 = 48; d0 < 48 + 256; d0 += WIDE) {
         Shorts x;
         std::memcpy(&x, hist + d0, sizeof(x));
         any |= x >= (SHORT)CRestoreCore::MIN_PULSES;
     }
-    for (int k = 0; k < LANES; k++)
+    for (int k = 0; k < WIDE; k++)
         if (any[k])
             return true;
     return false;
 }
+#pragma GCC diagnostic pop
 
-template bool AccumulatePairs<CRestoreCore::ISA_GENERIC, Shorts8>(
-    const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+template bool AccumulatePairs<CRestoreCore::ISA_GENERIC, Bytes16, Shorts8, Bytes8>(
+    const signed char*, const SHORT*, int, const SHORT*, int, SHORT*);
 #if ORVA_RESTORE_ISA_BUILDS
 #pragma GCC push_options
 #pragma GCC target("avx2")
-template bool AccumulatePairs<CRestoreCore::ISA_AVX2, Shorts16>(const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+template bool AccumulatePairs<CRestoreCore::ISA_AVX2, Bytes32, Shorts16, Bytes16>(
+    const signed char*, const SHORT*, int, const SHORT*, int, SHORT*);
 #pragma GCC pop_options
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512vl,avx512bw")
-template bool AccumulatePairs<CRestoreCore::ISA_AVX512, Shorts32>(
-    const SHORT*, const SHORT*, int, const SHORT*, int, SHORT*);
+template bool AccumulatePairs<CRestoreCore::ISA_AVX512, Bytes32, Shorts16, Bytes16>(
+    const signed char*, const SHORT*, int, const SHORT*, int, SHORT*);
 #pragma GCC pop_options
 #endif
 
@@ -1593,21 +1711,28 @@ void CRestoreCore::BuildPeriodHistogram()
     // newer one's; t is the time from the frame's first sample.
     const int first = m_j == HALF - 1 ? 1 : 0;
     const int fs = (m_j + 1) & (FRAME - 1);
-    SHORT* const line = m_line;
+    signed char* const line = m_line;
     SHORT* const time = m_mergedTime;
     SHORT* const sign = m_mergedSign;
+    // In locals: the byte stores into the line may alias any member.
+    SHORT* const timePos = m_timePos;
+    SHORT* const timeNeg = m_timeNeg;
     int nMerged = 0, nPos = 0, nNeg = 0;
     for (int h : {first, 1 - first}) {
-        for (int i = 0; i < m_nCand[h]; i++) {
-            const SHORT t = (SHORT)((m_candPos[h][i] - fs) & (FRAME - 1));
-            const SHORT si = m_candSign[h][i];
+        const SHORT* const candPos = m_candPos[h];
+        const SHORT* const candSign = m_candSign[h];
+        const int nCand = m_nCand[h];
+        for (int i = 0; i < nCand; i++) {
+            const SHORT t = (SHORT)((candPos[i] - fs) & (FRAME - 1));
+            const SHORT si = candSign[i];
             time[nMerged] = t;
             sign[nMerged] = si;
-            line[t] = si;
-            if (si > 0)
-                m_timePos[nPos++] = t;
-            else
-                m_timeNeg[nNeg++] = t;
+            line[t] = (signed char)si;
+            // Signs are random: both lists take the time, one keeps it.
+            timePos[nPos] = t;
+            timeNeg[nNeg] = t;
+            nPos += si > 0;
+            nNeg += si <= 0;
             nMerged++;
         }
     }
@@ -1626,33 +1751,53 @@ void CRestoreCore::BuildPeriodHistogram()
     switch (std::min(std::max(m_nIsa, 0), SupportedIsa())) {
 #if ORVA_RESTORE_ISA_BUILDS
     case ISA_AVX512:
-        bAny = AccumulatePairs<ISA_AVX512, Shorts32>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        bAny = AccumulatePairs<ISA_AVX512, Bytes32, Shorts16, Bytes16>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
         break;
     case ISA_AVX2:
-        bAny = AccumulatePairs<ISA_AVX2, Shorts16>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        bAny = AccumulatePairs<ISA_AVX2, Bytes32, Shorts16, Bytes16>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
         break;
 #endif
     default:
-        bAny = AccumulatePairs<ISA_GENERIC, Shorts8>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
+        bAny = AccumulatePairs<ISA_GENERIC, Bytes16, Shorts8, Bytes8>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);
         break;
     }
     // A distance with MIN_PULSES or more flags both candidates of its first
     // MAX_PAIRS equal-sign pairs, by the earlier one's time: a candidate has
     // at most one partner at a distance.
-    for (int d = MIN_PERIOD; bAny && d <= MAX_PERIOD; d++) {
-        if (hist[d] < MIN_PULSES)
-            continue;
+    // Pairs are few and fall at random: each candidate's time is written to
+    // the list of pairs, which keeps it if its partner is there.
+    auto flagPairs = [&](int d) {
+        SHORT pairs[FRAME + 1];
         int nPairs = 0;
-        for (int i = 0; i < nMerged && nPairs < MAX_PAIRS; i++) {
+        for (int i = 0; i < nMerged; i++) {
             const int t = time[i];
-            if (line[t + d] == sign[i]) {
-                nPairs++;
-                m_frameFlags[(fs + t) & (FRAME - 1)] = 1;
-                m_frameFlags[(fs + t + d) & (FRAME - 1)] = 1;
-                m_bFrameFlagged = TRUE;
-            }
+            pairs[nPairs] = (SHORT)t;
+            nPairs += line[t + d] == sign[i];
         }
+        nPairs = std::min<int>(nPairs, MAX_PAIRS);
+        for (int k = 0; k < nPairs; k++) {
+            const int t = pairs[k];
+            m_frameFlags[(fs + t) & (FRAME - 1)] = 1;
+            m_frameFlags[(fs + t + d) & (FRAME - 1)] = 1;
+        }
+        if (nPairs > 0)
+            m_bFrameFlagged = TRUE;
+    };
+    // The sums outside MIN_PERIOD .. MAX_PERIOD are zero.
+#if ORVA_RESTORE_SSE
+    const __m128i minus = _mm_set1_epi16(MIN_PULSES - 1);
+    for (int d0 = 48; bAny && d0 < 48 + 256; d0 += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hist + d0));
+        unsigned mask = (unsigned)_mm_movemask_epi8(_mm_cmpgt_epi16(v, minus)) & 0x5555u;
+        for (; mask != 0; mask &= mask - 1)
+            flagPairs(d0 + __builtin_ctz(mask) / 2);
     }
+#else
+    for (int d = MIN_PERIOD; bAny && d <= MAX_PERIOD; d++) {
+        if (hist[d] >= MIN_PULSES)
+            flagPairs(d);
+    }
+#endif
     for (int i = 0; i < nMerged; i++)
         line[time[i]] = 0;
 }

@@ -128,19 +128,19 @@ private:
     typedef int (CRestoreCore::*SteadyRunFn)(LONG, const SHORT*, int, int, int, BOOL&);
     static const SteadyRunFn s_steadyRuns[ISA_COUNT][8];
     void ResetModel();
-    void PredictionError(float v);
-    void ShiftRegressor(int L);
+    inline void PredictionError(float v);
+    inline void ShiftRegressor(int L);
     void PredictState(int L);
     void UpdateCovariance(int L);
     inline void UpdateState(int L);
-    void SaveSnapshot(int L);
+    void SaveSnapshot();
     void RestoreSnapshot();
     inline void UpdateAR4Gain(float p0, float p1, float p2, float p3);
     void UpdateAR4Coefficients();
     void CheckModelStability(LONG n);
-    BOOL DetectOutlier();
-    void UpdateErrorVariance();
-    void UpdateAlarmCounters();
+    inline BOOL DetectOutlier();
+    inline void UpdateErrorVariance();
+    inline void UpdateAlarmCounters();
     void CloseAlarm(LONG n);
     inline void Emit(int i, float level, WORD flags, BOOL bRegular);
     void AdaptPostFilter();
@@ -154,7 +154,8 @@ private:
     void StoreBlockResidual(float v);
     void InterpolateBlockLevel(LONG n);
 
-    float& Pr(int row, int col) { return m_P[((row & SMASK) << 7) + (col & SMASK)]; }
+    static constexpr int PSLOT = N + 4;  // a covariance column: N ring rows and the spill of a vector
+    float& Pr(int row, int col) { return m_P[(col & (P - 1)) * PSLOT + (row & SMASK)]; }
     float& Pe(int i, int j) { return i >= j ? Pr(m_o + i, m_o + j) : Pr(m_o + j, m_o + i); }
 
     void* m_pMemory = nullptr;
@@ -169,8 +170,12 @@ private:
     float m_fPred = 0.0f, m_fErr = 0.0f;
 
     // Interpolator.
-    float* m_P = nullptr;        // N x N ring-indexed lower triangle
-    float* m_Psave = nullptr;    // N x N snapshot
+    // The covariance, ring-indexed by row and column: its lower triangle, and
+    // the upper one in the first P rows. Only its first P columns are ever
+    // read: column c lives in slot c & 3, a ring of N rows, and the slot of
+    // the column that leaves the first P at a prediction takes the new one.
+    float* m_P = nullptr;        // P x PSLOT
+    float* m_Psave = nullptr;    // (P + 2) x P snapshot
     float* m_x = nullptr;        // N
     float* m_xp = nullptr;       // N + 1
     float* m_K = nullptr;        // N
@@ -228,7 +233,7 @@ private:
     SHORT* m_mergedTime = nullptr;  // 1024: their times from the frame's start
     SHORT* m_timePos = nullptr;     // 1024: times of the positive ones
     SHORT* m_timeNeg = nullptr;     // 1024: of the negative ones
-    SHORT* m_line = nullptr;        // LINE: sign by time, zero between calls
+    signed char* m_line = nullptr;  // LINE: sign by time, zero between calls
     WORD* m_frameFlags = nullptr;   // 1024
     BOOL m_bFrameFlagged = FALSE;   // a flag is set in m_frameFlags
     SHORT* m_hist = nullptr;        // HIST: pair sums by distance
