@@ -110,6 +110,60 @@ inline float SqrtF(float v)
     return std::fabs(c1) <= 0.999f * s;
 }
 
+// One step of the AR(4) model's gain from the regressor p: the U D U'
+// factors of its covariance, the forgetting factor, the gain b and 1/alpha.
+[[gnu::always_inline]] inline void AR4Gain(float (&D)[4], float& U01, float& U02, float& U12, float& U03, float& U13,
+    float& U23, float p0, float p1, float p2, float p3, float& lambdaOut, float& bOut0, float& bOut1, float& bOut2,
+    float& bOut3, float& invAlpha)
+{
+    const float lambda = D[0] < 0.01f ? 0.98f : 1.0f;
+    lambdaOut = lambda;
+    const float mu = 1.0f / lambda;
+    const float f0 = p0;
+    const float f1 = p1 + U01 * p0;
+    const float f2 = p2 + U02 * p0 + U12 * p1;
+    const float f3 = p3 + U03 * p0 + U13 * p1 + U23 * p2;
+    const float g0 = mu * D[0] * f0, g1 = mu * D[1] * f1, g2 = mu * D[2] * f2, g3 = mu * D[3] * f3;
+    float b0 = g0, b1 = g1, b2 = g2;
+    const float alpha1 = lambda + g0 * f0;
+    D[0] = mu * D[0] / alpha1;
+    float u;
+    // j = 1
+    const float alpha2 = alpha1 + g1 * f1;
+    D[1] = mu * D[1] * alpha1 / alpha2;
+    u = U01;
+    U01 = u - (f1 / alpha1) * b0;
+    b0 = b0 + u * g1;
+    // j = 2
+    const float alpha3 = alpha2 + g2 * f2;
+    D[2] = mu * D[2] * alpha2 / alpha3;
+    const float r2 = f2 / alpha2;
+    u = U02;
+    U02 = u - r2 * b0;
+    b0 = b0 + u * g2;
+    u = U12;
+    U12 = u - r2 * b1;
+    b1 = b1 + u * g2;
+    // j = 3
+    const float alpha4 = alpha3 + g3 * f3;
+    D[3] = mu * D[3] * alpha3 / alpha4;
+    const float r3 = f3 / alpha3;
+    u = U03;
+    U03 = u - r3 * b0;
+    b0 = b0 + u * g3;
+    u = U13;
+    U13 = u - r3 * b1;
+    b1 = b1 + u * g3;
+    u = U23;
+    U23 = u - r3 * b2;
+    b2 = b2 + u * g3;
+    bOut0 = b0;
+    bOut1 = b1;
+    bOut2 = b2;
+    bOut3 = g3;
+    invAlpha = 1.0f / alpha4;
+}
+
 // Four floats as one vector, lane k for element k. Lane-wise operations and
 // sums in the scalar order give exactly the scalar results.
 #if ORVA_RESTORE_SSE
@@ -117,6 +171,7 @@ struct Quad {
     __m128 v;
 };
 inline Quad QLoad(const float* p) { return {_mm_loadu_ps(p)}; }
+inline Quad QSet(float a0, float a1, float a2, float a3) { return {_mm_setr_ps(a0, a1, a2, a3)}; }
 inline void QStore(float* p, Quad q) { _mm_storeu_ps(p, q.v); }
 inline float QLane0(Quad q) { return _mm_cvtss_f32(q.v); }
 inline float QLane3(Quad q) { return _mm_cvtss_f32(_mm_shuffle_ps(q.v, q.v, _MM_SHUFFLE(3, 3, 3, 3))); }
@@ -146,6 +201,7 @@ struct Quad {
     float v[4];
 };
 inline Quad QLoad(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline Quad QSet(float a0, float a1, float a2, float a3) { return {{a0, a1, a2, a3}}; }
 inline void QStore(float* p, Quad q)
 {
     for (int k = 0; k < 4; k++)
@@ -607,6 +663,10 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     Quad av = QLoad(m_a), xv = QLoad(m_x);
     float x4 = m_x[4];
     int cycle = m_nCycle, hold = m_nHold;
+    // The model's gain: its covariance factors, gain and 1/alpha.
+    float gD[4] = {m_D[0], m_D[1], m_D[2], m_D[3]};
+    float gU01 = m_U01, gU02 = m_U02, gU12 = m_U12, gU03 = m_U03, gU13 = m_U13, gU23 = m_U23;
+    float gb0 = m_b[0], gb1 = m_b[1], gb2 = m_b[2], gb3 = m_b[3], gia = m_fInvAlpha;
     float prevOut = m_fPrevOut, prevOut2 = m_fPrevOut2, beta = m_fBeta, norm = m_fNorm, measure = m_fMeasure;
     // Values of the index that stops at an outlier.
     float pred = 0.0f, err = 0.0f, s = 0.0f;
@@ -727,8 +787,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             if (bAdapt) {
                 float x[4];
                 QStore(x, xv);
-                UpdateAR4Gain(x[0], x[1], x[2], x[3]);
-                lambda = m_fLambda;
+                AR4Gain(gD, gU01, gU02, gU12, gU03, gU13, gU23, x[0], x[1], x[2], x[3], lambda, gb0, gb1, gb2, gb3, gia);
             }
             // Interpolator state: observed sample.
             x4 = QLane3(xv) + K4 * err_;
@@ -736,8 +795,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             const float eps = QLane0(xv) - predNow;
             level = lambda * level + (1.0f - lambda) * s_;
             if (bAdapt) {
-                const float ia = m_fInvAlpha;
-                av = QAddScaled2(av, QLoad(m_b), ia, eps);
+                av = QAddScaled2(av, QSet(gb0, gb1, gb2, gb3), gia, eps);
                 float a[4];
                 QStore(a, av);
                 if (IsStable4(a)) {
@@ -843,6 +901,20 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     QStore(m_a, av);
     QStore(m_x, xv);
     m_x[4] = x4;
+    for (int k = 0; k < P; k++)
+        m_D[k] = gD[k];
+    m_U01 = gU01;
+    m_U02 = gU02;
+    m_U12 = gU12;
+    m_U03 = gU03;
+    m_U13 = gU13;
+    m_U23 = gU23;
+    m_b[0] = gb0;
+    m_b[1] = gb1;
+    m_b[2] = gb2;
+    m_b[3] = gb3;
+    m_fInvAlpha = gia;
+    m_fLambda = lambda;
     m_nCycle = cycle;
     m_nHold = hold;
     if (nDone > 0)
@@ -1069,52 +1141,8 @@ void CRestoreCore::PredictionError(float v)
 
 [[gnu::always_inline]] inline void CRestoreCore::UpdateAR4Gain(float p0, float p1, float p2, float p3)
 {
-    const float lambda = m_D[0] < 0.01f ? 0.98f : 1.0f;
-    m_fLambda = lambda;
-    const float mu = 1.0f / lambda;
-    const float f0 = p0;
-    const float f1 = p1 + m_U01 * p0;
-    const float f2 = p2 + m_U02 * p0 + m_U12 * p1;
-    const float f3 = p3 + m_U03 * p0 + m_U13 * p1 + m_U23 * p2;
-    const float g0 = mu * m_D[0] * f0, g1 = mu * m_D[1] * f1, g2 = mu * m_D[2] * f2, g3 = mu * m_D[3] * f3;
-    float b0 = g0, b1 = g1, b2 = g2, b3 = g3;
-    const float alpha1 = lambda + g0 * f0;
-    m_D[0] = mu * m_D[0] / alpha1;
-    float u;
-    // j = 1
-    const float alpha2 = alpha1 + g1 * f1;
-    m_D[1] = mu * m_D[1] * alpha1 / alpha2;
-    u = m_U01;
-    m_U01 = u - (f1 / alpha1) * b0;
-    b0 = b0 + u * g1;
-    // j = 2
-    const float alpha3 = alpha2 + g2 * f2;
-    m_D[2] = mu * m_D[2] * alpha2 / alpha3;
-    const float r2 = f2 / alpha2;
-    u = m_U02;
-    m_U02 = u - r2 * b0;
-    b0 = b0 + u * g2;
-    u = m_U12;
-    m_U12 = u - r2 * b1;
-    b1 = b1 + u * g2;
-    // j = 3
-    const float alpha4 = alpha3 + g3 * f3;
-    m_D[3] = mu * m_D[3] * alpha3 / alpha4;
-    const float r3 = f3 / alpha3;
-    u = m_U03;
-    m_U03 = u - r3 * b0;
-    b0 = b0 + u * g3;
-    u = m_U13;
-    m_U13 = u - r3 * b1;
-    b1 = b1 + u * g3;
-    u = m_U23;
-    m_U23 = u - r3 * b2;
-    b2 = b2 + u * g3;
-    m_b[0] = b0;
-    m_b[1] = b1;
-    m_b[2] = b2;
-    m_b[3] = b3;
-    m_fInvAlpha = 1.0f / alpha4;
+    AR4Gain(m_D, m_U01, m_U02, m_U12, m_U03, m_U13, m_U23, p0, p1, p2, p3, m_fLambda, m_b[0], m_b[1], m_b[2], m_b[3],
+        m_fInvAlpha);
 }
 
 void CRestoreCore::UpdateAR4Coefficients()
