@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -652,6 +653,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     const int h = ((m_j + 1) & (FRAME - 1)) >> 9;
     SHORT* const candSign = m_candSign[h];
     SHORT* const candPos = m_candPos[h];
+    SHORT candScratch[2];
 
     // Output-side state. The level ring runs two ahead of the look-ahead
     // ring (lvi = li + 2) and the alarm ring with the processed-sample ring
@@ -732,11 +734,16 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                         cv = QLoad(m_cStable);
                     }
                 }
-                if (power * analysisThreshold < r * r && nCand < HALF) {
-                    candSign[nCand] = (SHORT)(r > 0.0f ? 1 : -1);
-                    candPos[nCand] = (SHORT)j;
-                    nCand++;
-                }
+                // A candidate on about one index in twenty, at random: stored
+                // without a branch, the others go to a scratch cell.
+                const int isCand = (int)(power * analysisThreshold < r * r) & (int)(nCand < HALF);
+                const uintptr_t mask = (uintptr_t)0 - (uintptr_t)isCand;
+                SHORT* const pSign =
+                    (SHORT*)(((uintptr_t)(candSign + nCand) & mask) | ((uintptr_t)&candScratch[0] & ~mask));
+                SHORT* const pPos = (SHORT*)(((uintptr_t)(candPos + nCand) & mask) | ((uintptr_t)&candScratch[1] & ~mask));
+                *pSign = (SHORT)(r > 0.0f ? 1 : -1);
+                *pPos = (SHORT)j;
+                nCand += isCand;
                 uv = QShiftIn(uv, y - pl);
             }
 
