@@ -663,6 +663,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     float errVar = m_fErrVar, errVarSlow = m_fErrVarSlow;
     // The model and the state, a[k] and x[k] in lane k; x[4] apart.
     Quad av = QLoad(m_a), xv = QLoad(m_x);
+    Quad aStable = QLoad(m_aStable);  // the last stable model
     float x4 = m_x[4];
     int cycle = m_nCycle, hold = m_nHold;
     // The model's gain: its covariance factors, gain and 1/alpha.
@@ -678,6 +679,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     float prevIn = m_fPrevIn, pl = m_pl, power = m_fPower, energy = m_fEnergy;
     // The analysis model and its last inputs, c[k] and u[k] in lane k.
     Quad cv = QLoad(m_c), uv = QLoad(m_u);
+    Quad cStable = QLoad(m_cStable);
     int j = m_j;
     int nCand = m_nCand[h];
 
@@ -727,12 +729,10 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 if (kReTouch) {
                     float c[4];
                     QStore(c, cv);
-                    if (IsStable4(c)) {
-                        for (int k = 0; k < 4; k++)
-                            m_cStable[k] = c[k];
-                    } else if (ni > nReadStart + 100) {
-                        cv = QLoad(m_cStable);
-                    }
+                    if (IsStable4(c))
+                        cStable = cv;
+                    else if (ni > nReadStart + 100)
+                        cv = cStable;
                 }
                 // A candidate on about one index in twenty, at random: stored
                 // without a branch, the others go to a scratch cell.
@@ -805,12 +805,10 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 av = QAddScaled2(av, QSet(gb0, gb1, gb2, gb3), gia, eps);
                 float a[4];
                 QStore(a, av);
-                if (IsStable4(a)) {
-                    for (int k = 0; k < P; k++)
-                        m_aStable[k] = a[k];
-                } else if (ni > nFirst + 100) {
-                    av = QLoad(m_aStable);
-                }
+                if (IsStable4(a))
+                    aStable = av;
+                else if (ni > nFirst + 100)
+                    av = aStable;
             }
 
             rings->alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
@@ -906,6 +904,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_fErrVar = errVar;
     m_fErrVarSlow = errVarSlow;
     QStore(m_a, av);
+    QStore(m_aStable, aStable);
     QStore(m_x, xv);
     m_x[4] = x4;
     for (int k = 0; k < P; k++)
@@ -932,6 +931,8 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_fEnergy = energy;
     QStore(m_u, uv);
     QStore(m_c, cv);
+    if (kReTouch)
+        QStore(m_cStable, cStable);
     m_j = j;
     m_nCand[h] = nCand;
     m_fPrevOut = prevOut;
