@@ -683,19 +683,17 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     int j = m_j;
     int nCand = m_nCand[h];
 
-    // With the post filter on, the builds with sixteen vector registers run
-    // the loop in chunks: the first pass keeps the values of each emitted
-    // sample (its state vector, level and slow error variance), the second
-    // filters them, so that the first pass spills less. The AVX-512 build,
-    // with registers to spare, filters each sample in the loop.
-    constexpr bool kSplit = kPostFilter && kIsa != ISA_AVX512;
-    constexpr bool kFused = kPostFilter && !kSplit;
+    // With the post filter on, the loop runs in chunks: the first pass keeps
+    // the values of each emitted sample (its state vector, level and slow
+    // error variance), the second filters them. The filter's long chain (its
+    // polynomial in beta and two divisions after the state) then no longer
+    // holds up the retirement of the main pass, which also spills less.
+    constexpr bool kSplit = kPostFilter;
     enum { PF_CHUNK = 128 };
     alignas(16) float pfX[kSplit ? PF_CHUNK * 4 : 1];
     float pfXi[kSplit ? PF_CHUNK + 4 : 1];  // the last four emitted state values, then the chunk's
     float pfLev[kSplit ? PF_CHUNK : 1];
     float pfVar[kSplit ? PF_CHUNK : 1];
-    float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];  // the fused filter's
     if (kSplit) {
         pfXi[0] = m_H[0];
         pfXi[1] = m_H[1];
@@ -822,28 +820,6 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 prevOut = out;
                 *pOut = (SHORT)Clamp32767(out);
                 pOut += nOutStride;
-            } else if (kFused) {
-                const float out = pre * prevOut + lev + xi;
-                prevOut = out;
-                const float o1 = Clamp32767(out);
-                const float b = beta;
-                float x[4];
-                QStore(x, xv);
-                const float f = ((((x[0] + H0) * b + x[1] + H1) * b + x[2] + H2) * b + x[3] + H3) * b + xi;
-                H0 = H1;
-                H1 = H2;
-                H2 = H3;
-                H3 = xi;
-                const float pf = f / norm;
-                const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
-                measure = (measure - d) * 0.95f + d;
-                const float out2 = pre * prevOut2 + lev + pf;
-                prevOut2 = out2;
-                *pOut = (SHORT)Clamp32767(out2);
-                pOut += nOutStride;
-                *pOut2 = (SHORT)o1;
-                pOut2 += nOut2Stride;
-                norm = StepPostFilter(measure, pfThreshold, pfDown, pfUp, beta);
             } else {
                 const int k = i - nChunkStart;
                 QStore(pfX + 4 * k, xv);
@@ -945,11 +921,6 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         m_H[1] = pfXi[1];
         m_H[2] = pfXi[2];
         m_H[3] = pfXi[3];
-    } else if (kFused) {
-        m_H[0] = H0;
-        m_H[1] = H1;
-        m_H[2] = H2;
-        m_H[3] = H3;
     }
     // Every steady index emitted one sample and wrote a zero into the ring of
     // recent unknowns.
