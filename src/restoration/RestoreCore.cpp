@@ -732,8 +732,9 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                     else if (ni > nReadStart + 100)
                         cv = cStable;
                 }
-                // A candidate on about one index in twenty, at random: stored
-                // without a branch, the others go to a scratch cell.
+                // Candidates come at random (about one index in twenty on
+                // music), so they are stored without a branch: the indexes
+                // that are none write to a scratch cell.
                 const int isCand = (int)(power * analysisThreshold < r * r) & (int)(nCand < HALF);
                 const uintptr_t mask = (uintptr_t)0 - (uintptr_t)isCand;
                 SHORT* const pSign =
