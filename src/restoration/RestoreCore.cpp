@@ -9,6 +9,12 @@
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define ORVA_RESTORE_SSE2 1
+#else
+#define ORVA_RESTORE_SSE2 0
+#endif
 #if defined(__SSE__) || defined(__x86_64__)
 #define ORVA_RESTORE_SSE 1
 #else
@@ -857,13 +863,31 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 measure = (measure - d) * 0.95f + d;
                 const float out2 = pre * prevOut2 + lev + pf;
                 prevOut2 = out2;
-                *pOut = (SHORT)Clamp32767(out2);
-                pOut += nOutStride;
+                pfLev[k] = out2;  // its level is read: the cell keeps the output
                 if (bSecond) {
                     *pOut2 = (SHORT)Clamp32767(out);
                     pOut2 += nOut2Stride;
                 }
                 norm = StepPostFilter(measure, pfThreshold, pfDown, pfUp, beta);
+            }
+            // The filtered outputs, limited and stored apart from the filter's
+            // chain; four at a time when they lie side by side. The store keeps
+            // the low 16 bits of the truncated value, as the scalar one does.
+            int k1 = 0;
+    #if ORVA_RESTORE_SSE2
+            if (nOutStride == 1) {
+                for (; k1 + 4 <= nChunk; k1 += 4) {
+                    const __m128 v = _mm_min_ps(
+                        _mm_set1_ps(32767.0f), _mm_max_ps(_mm_set1_ps(-32767.0f), _mm_loadu_ps(pfLev + k1)));
+                    const __m128i w = _mm_srai_epi32(_mm_slli_epi32(_mm_cvttps_epi32(v), 16), 16);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + k1), _mm_packs_epi32(w, w));
+                }
+                pOut += k1;
+            }
+    #endif
+            for (; k1 < nChunk; k1++) {
+                *pOut = (SHORT)Clamp32767(pfLev[k1]);
+                pOut += nOutStride;
             }
             for (int k = 0; k < 4; k++)
                 pfXi[k] = pfXi[nChunk + k];
