@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
+#endif
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define ORVA_RESTORE_SSE2 1
+#else
+#define ORVA_RESTORE_SSE2 0
 #endif
 #if defined(__SSE__) || defined(__x86_64__)
 #define ORVA_RESTORE_SSE 1
@@ -111,6 +118,60 @@ inline float SqrtF(float v)
     return std::fabs(c1) <= 0.999f * s;
 }
 
+// One step of the AR(4) model's gain from the regressor p: the U D U'
+// factors of its covariance, the forgetting factor, the gain b and 1/alpha.
+[[gnu::always_inline]] inline void AR4Gain(float (&D)[4], float& U01, float& U02, float& U12, float& U03, float& U13,
+    float& U23, float p0, float p1, float p2, float p3, float& lambdaOut, float& bOut0, float& bOut1, float& bOut2,
+    float& bOut3, float& invAlpha)
+{
+    const float lambda = D[0] < 0.01f ? 0.98f : 1.0f;
+    lambdaOut = lambda;
+    const float mu = 1.0f / lambda;
+    const float f0 = p0;
+    const float f1 = p1 + U01 * p0;
+    const float f2 = p2 + U02 * p0 + U12 * p1;
+    const float f3 = p3 + U03 * p0 + U13 * p1 + U23 * p2;
+    const float g0 = mu * D[0] * f0, g1 = mu * D[1] * f1, g2 = mu * D[2] * f2, g3 = mu * D[3] * f3;
+    float b0 = g0, b1 = g1, b2 = g2;
+    const float alpha1 = lambda + g0 * f0;
+    D[0] = mu * D[0] / alpha1;
+    float u;
+    // j = 1
+    const float alpha2 = alpha1 + g1 * f1;
+    D[1] = mu * D[1] * alpha1 / alpha2;
+    u = U01;
+    U01 = u - (f1 / alpha1) * b0;
+    b0 = b0 + u * g1;
+    // j = 2
+    const float alpha3 = alpha2 + g2 * f2;
+    D[2] = mu * D[2] * alpha2 / alpha3;
+    const float r2 = f2 / alpha2;
+    u = U02;
+    U02 = u - r2 * b0;
+    b0 = b0 + u * g2;
+    u = U12;
+    U12 = u - r2 * b1;
+    b1 = b1 + u * g2;
+    // j = 3
+    const float alpha4 = alpha3 + g3 * f3;
+    D[3] = mu * D[3] * alpha3 / alpha4;
+    const float r3 = f3 / alpha3;
+    u = U03;
+    U03 = u - r3 * b0;
+    b0 = b0 + u * g3;
+    u = U13;
+    U13 = u - r3 * b1;
+    b1 = b1 + u * g3;
+    u = U23;
+    U23 = u - r3 * b2;
+    b2 = b2 + u * g3;
+    bOut0 = b0;
+    bOut1 = b1;
+    bOut2 = b2;
+    bOut3 = g3;
+    invAlpha = 1.0f / alpha4;
+}
+
 // Four floats as one vector, lane k for element k. Lane-wise operations and
 // sums in the scalar order give exactly the scalar results.
 #if ORVA_RESTORE_SSE
@@ -118,6 +179,7 @@ struct Quad {
     __m128 v;
 };
 inline Quad QLoad(const float* p) { return {_mm_loadu_ps(p)}; }
+inline Quad QSet(float a0, float a1, float a2, float a3) { return {_mm_setr_ps(a0, a1, a2, a3)}; }
 inline void QStore(float* p, Quad q) { _mm_storeu_ps(p, q.v); }
 inline float QLane0(Quad q) { return _mm_cvtss_f32(q.v); }
 inline float QLane3(Quad q) { return _mm_cvtss_f32(_mm_shuffle_ps(q.v, q.v, _MM_SHUFFLE(3, 3, 3, 3))); }
@@ -147,6 +209,7 @@ struct Quad {
     float v[4];
 };
 inline Quad QLoad(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline Quad QSet(float a0, float a1, float a2, float a3) { return {{a0, a1, a2, a3}}; }
 inline void QStore(float* p, Quad q)
 {
     for (int k = 0; k < 4; k++)
@@ -597,6 +660,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     const int h = ((m_j + 1) & (FRAME - 1)) >> 9;
     SHORT* const candSign = m_candSign[h];
     SHORT* const candPos = m_candPos[h];
+    SHORT candScratch[2];
 
     // Output-side state. The level ring runs two ahead of the look-ahead
     // ring (lvi = li + 2) and the alarm ring with the processed-sample ring
@@ -606,8 +670,13 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     float errVar = m_fErrVar, errVarSlow = m_fErrVarSlow;
     // The model and the state, a[k] and x[k] in lane k; x[4] apart.
     Quad av = QLoad(m_a), xv = QLoad(m_x);
+    Quad aStable = QLoad(m_aStable);  // the last stable model
     float x4 = m_x[4];
     int cycle = m_nCycle, hold = m_nHold;
+    // The model's gain: its covariance factors, gain and 1/alpha.
+    float gD[4] = {m_D[0], m_D[1], m_D[2], m_D[3]};
+    float gU01 = m_U01, gU02 = m_U02, gU12 = m_U12, gU03 = m_U03, gU13 = m_U13, gU23 = m_U23;
+    float gb0 = m_b[0], gb1 = m_b[1], gb2 = m_b[2], gb3 = m_b[3], gia = m_fInvAlpha;
     float prevOut = m_fPrevOut, prevOut2 = m_fPrevOut2, beta = m_fBeta, norm = m_fNorm, measure = m_fMeasure;
     // Values of the index that stops at an outlier.
     float pred = 0.0f, err = 0.0f, s = 0.0f;
@@ -617,22 +686,21 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     float prevIn = m_fPrevIn, pl = m_pl, power = m_fPower, energy = m_fEnergy;
     // The analysis model and its last inputs, c[k] and u[k] in lane k.
     Quad cv = QLoad(m_c), uv = QLoad(m_u);
+    Quad cStable = QLoad(m_cStable);
     int j = m_j;
     int nCand = m_nCand[h];
 
-    // With the post filter on, the builds with sixteen vector registers run
-    // the loop in chunks: the first pass keeps the values of each emitted
-    // sample (its state vector, level and slow error variance), the second
-    // filters them, so that the first pass spills less. The AVX-512 build,
-    // with registers to spare, filters each sample in the loop.
-    constexpr bool kSplit = kPostFilter && kIsa != ISA_AVX512;
-    constexpr bool kFused = kPostFilter && !kSplit;
+    // With the post filter on, the loop runs in chunks: the first pass keeps
+    // the values of each emitted sample (its state vector, level and slow
+    // error variance), the second filters them. The filter's long chain (its
+    // polynomial in beta and two divisions after the state) then no longer
+    // holds up the retirement of the main pass, which also spills less.
+    constexpr bool kSplit = kPostFilter;
     enum { PF_CHUNK = 128 };
     alignas(16) float pfX[kSplit ? PF_CHUNK * 4 : 1];
     float pfXi[kSplit ? PF_CHUNK + 4 : 1];  // the last four emitted state values, then the chunk's
     float pfLev[kSplit ? PF_CHUNK : 1];
     float pfVar[kSplit ? PF_CHUNK : 1];
-    float H0 = m_H[0], H1 = m_H[1], H2 = m_H[2], H3 = m_H[3];  // the fused filter's
     if (kSplit) {
         pfXi[0] = m_H[0];
         pfXi[1] = m_H[1];
@@ -666,18 +734,22 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 if (kReTouch) {
                     float c[4];
                     QStore(c, cv);
-                    if (IsStable4(c)) {
-                        for (int k = 0; k < 4; k++)
-                            m_cStable[k] = c[k];
-                    } else if (ni > nReadStart + 100) {
-                        cv = QLoad(m_cStable);
-                    }
+                    if (IsStable4(c))
+                        cStable = cv;
+                    else if (ni > nReadStart + 100)
+                        cv = cStable;
                 }
-                if (power * analysisThreshold < r * r && nCand < HALF) {
-                    candSign[nCand] = (SHORT)(r > 0.0f ? 1 : -1);
-                    candPos[nCand] = (SHORT)j;
-                    nCand++;
-                }
+                // Candidates come at random (about one index in twenty on
+                // music), so they are stored without a branch: the indexes
+                // that are none write to a scratch cell.
+                const int isCand = (int)(power * analysisThreshold < r * r) & (int)(nCand < HALF);
+                const uintptr_t mask = (uintptr_t)0 - (uintptr_t)isCand;
+                SHORT* const pSign =
+                    (SHORT*)(((uintptr_t)(candSign + nCand) & mask) | ((uintptr_t)&candScratch[0] & ~mask));
+                SHORT* const pPos = (SHORT*)(((uintptr_t)(candPos + nCand) & mask) | ((uintptr_t)&candScratch[1] & ~mask));
+                *pSign = (SHORT)(r > 0.0f ? 1 : -1);
+                *pPos = (SHORT)j;
+                nCand += isCand;
                 uv = QShiftIn(uv, y - pl);
             }
 
@@ -728,8 +800,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             if (bAdapt) {
                 float x[4];
                 QStore(x, xv);
-                UpdateAR4Gain(x[0], x[1], x[2], x[3]);
-                lambda = m_fLambda;
+                AR4Gain(gD, gU01, gU02, gU12, gU03, gU13, gU23, x[0], x[1], x[2], x[3], lambda, gb0, gb1, gb2, gb3, gia);
             }
             // Interpolator state: observed sample.
             x4 = QLane3(xv) + K4 * err_;
@@ -737,16 +808,13 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             const float eps = QLane0(xv) - predNow;
             level = lambda * level + (1.0f - lambda) * s_;
             if (bAdapt) {
-                const float ia = m_fInvAlpha;
-                av = QAddScaled2(av, QLoad(m_b), ia, eps);
+                av = QAddScaled2(av, QSet(gb0, gb1, gb2, gb3), gia, eps);
                 float a[4];
                 QStore(a, av);
-                if (IsStable4(a)) {
-                    for (int k = 0; k < P; k++)
-                        m_aStable[k] = a[k];
-                } else if (ni > nFirst + 100) {
-                    av = QLoad(m_aStable);
-                }
+                if (IsStable4(a))
+                    aStable = av;
+                else if (ni > nFirst + 100)
+                    av = aStable;
             }
 
             rings->alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
@@ -760,28 +828,6 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 prevOut = out;
                 *pOut = (SHORT)Clamp32767(out);
                 pOut += nOutStride;
-            } else if (kFused) {
-                const float out = pre * prevOut + lev + xi;
-                prevOut = out;
-                const float o1 = Clamp32767(out);
-                const float b = beta;
-                float x[4];
-                QStore(x, xv);
-                const float f = ((((x[0] + H0) * b + x[1] + H1) * b + x[2] + H2) * b + x[3] + H3) * b + xi;
-                H0 = H1;
-                H1 = H2;
-                H2 = H3;
-                H3 = xi;
-                const float pf = f / norm;
-                const float d = std::fabs(pf - xi) / SqrtF(errVarSlow + 500.0f);
-                measure = (measure - d) * 0.95f + d;
-                const float out2 = pre * prevOut2 + lev + pf;
-                prevOut2 = out2;
-                *pOut = (SHORT)Clamp32767(out2);
-                pOut += nOutStride;
-                *pOut2 = (SHORT)o1;
-                pOut2 += nOut2Stride;
-                norm = StepPostFilter(measure, pfThreshold, pfDown, pfUp, beta);
             } else {
                 const int k = i - nChunkStart;
                 QStore(pfX + 4 * k, xv);
@@ -818,13 +864,31 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 measure = (measure - d) * 0.95f + d;
                 const float out2 = pre * prevOut2 + lev + pf;
                 prevOut2 = out2;
-                *pOut = (SHORT)Clamp32767(out2);
-                pOut += nOutStride;
+                pfLev[k] = out2;  // its level is read: the cell keeps the output
                 if (bSecond) {
                     *pOut2 = (SHORT)Clamp32767(out);
                     pOut2 += nOut2Stride;
                 }
                 norm = StepPostFilter(measure, pfThreshold, pfDown, pfUp, beta);
+            }
+            // The filtered outputs, limited and stored apart from the filter's
+            // chain; four at a time when they lie side by side. The store keeps
+            // the low 16 bits of the truncated value, as the scalar one does.
+            int k1 = 0;
+    #if ORVA_RESTORE_SSE2
+            if (nOutStride == 1) {
+                for (; k1 + 4 <= nChunk; k1 += 4) {
+                    const __m128 v = _mm_min_ps(
+                        _mm_set1_ps(32767.0f), _mm_max_ps(_mm_set1_ps(-32767.0f), _mm_loadu_ps(pfLev + k1)));
+                    const __m128i w = _mm_srai_epi32(_mm_slli_epi32(_mm_cvttps_epi32(v), 16), 16);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + k1), _mm_packs_epi32(w, w));
+                }
+                pOut += k1;
+            }
+    #endif
+            for (; k1 < nChunk; k1++) {
+                *pOut = (SHORT)Clamp32767(pfLev[k1]);
+                pOut += nOutStride;
             }
             for (int k = 0; k < 4; k++)
                 pfXi[k] = pfXi[nChunk + k];
@@ -842,8 +906,23 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_fErrVar = errVar;
     m_fErrVarSlow = errVarSlow;
     QStore(m_a, av);
+    QStore(m_aStable, aStable);
     QStore(m_x, xv);
     m_x[4] = x4;
+    for (int k = 0; k < P; k++)
+        m_D[k] = gD[k];
+    m_U01 = gU01;
+    m_U02 = gU02;
+    m_U12 = gU12;
+    m_U03 = gU03;
+    m_U13 = gU13;
+    m_U23 = gU23;
+    m_b[0] = gb0;
+    m_b[1] = gb1;
+    m_b[2] = gb2;
+    m_b[3] = gb3;
+    m_fInvAlpha = gia;
+    m_fLambda = lambda;
     m_nCycle = cycle;
     m_nHold = hold;
     if (nDone > 0)
@@ -854,6 +933,8 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
     m_fEnergy = energy;
     QStore(m_u, uv);
     QStore(m_c, cv);
+    if (kReTouch)
+        QStore(m_cStable, cStable);
     m_j = j;
     m_nCand[h] = nCand;
     m_fPrevOut = prevOut;
@@ -866,11 +947,6 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         m_H[1] = pfXi[1];
         m_H[2] = pfXi[2];
         m_H[3] = pfXi[3];
-    } else if (kFused) {
-        m_H[0] = H0;
-        m_H[1] = H1;
-        m_H[2] = H2;
-        m_H[3] = H3;
     }
     // Every steady index emitted one sample and wrote a zero into the ring of
     // recent unknowns.
@@ -1070,52 +1146,8 @@ void CRestoreCore::AdaptPostFilter()
 
 [[gnu::always_inline]] inline void CRestoreCore::UpdateAR4Gain(float p0, float p1, float p2, float p3)
 {
-    const float lambda = m_D[0] < 0.01f ? 0.98f : 1.0f;
-    m_fLambda = lambda;
-    const float mu = 1.0f / lambda;
-    const float f0 = p0;
-    const float f1 = p1 + m_U01 * p0;
-    const float f2 = p2 + m_U02 * p0 + m_U12 * p1;
-    const float f3 = p3 + m_U03 * p0 + m_U13 * p1 + m_U23 * p2;
-    const float g0 = mu * m_D[0] * f0, g1 = mu * m_D[1] * f1, g2 = mu * m_D[2] * f2, g3 = mu * m_D[3] * f3;
-    float b0 = g0, b1 = g1, b2 = g2, b3 = g3;
-    const float alpha1 = lambda + g0 * f0;
-    m_D[0] = mu * m_D[0] / alpha1;
-    float u;
-    // j = 1
-    const float alpha2 = alpha1 + g1 * f1;
-    m_D[1] = mu * m_D[1] * alpha1 / alpha2;
-    u = m_U01;
-    m_U01 = u - (f1 / alpha1) * b0;
-    b0 = b0 + u * g1;
-    // j = 2
-    const float alpha3 = alpha2 + g2 * f2;
-    m_D[2] = mu * m_D[2] * alpha2 / alpha3;
-    const float r2 = f2 / alpha2;
-    u = m_U02;
-    m_U02 = u - r2 * b0;
-    b0 = b0 + u * g2;
-    u = m_U12;
-    m_U12 = u - r2 * b1;
-    b1 = b1 + u * g2;
-    // j = 3
-    const float alpha4 = alpha3 + g3 * f3;
-    m_D[3] = mu * m_D[3] * alpha3 / alpha4;
-    const float r3 = f3 / alpha3;
-    u = m_U03;
-    m_U03 = u - r3 * b0;
-    b0 = b0 + u * g3;
-    u = m_U13;
-    m_U13 = u - r3 * b1;
-    b1 = b1 + u * g3;
-    u = m_U23;
-    m_U23 = u - r3 * b2;
-    b2 = b2 + u * g3;
-    m_b[0] = b0;
-    m_b[1] = b1;
-    m_b[2] = b2;
-    m_b[3] = b3;
-    m_fInvAlpha = 1.0f / alpha4;
+    AR4Gain(m_D, m_U01, m_U02, m_U12, m_U03, m_U13, m_U23, p0, p1, p2, p3, m_fLambda, m_b[0], m_b[1], m_b[2], m_b[3],
+        m_fInvAlpha);
 }
 
 void CRestoreCore::UpdateAR4Coefficients()
