@@ -56,12 +56,7 @@ extern "C" {
 
 int SDL_InitSubSystem(Uint32 flags) { ORVA_SDL_FORWARD(SDL_InitSubSystem, -1, flags); }
 void SDL_QuitSubSystem(Uint32 flags) { ORVA_SDL_FORWARD_VOID(SDL_QuitSubSystem, flags); }
-const char* SDL_GetError(void)
-{
-    if (!CSdlLibrary::Symbol("SDL_GetError"))
-        return CSdlLibrary::LoadError();
-    ORVA_SDL_FORWARD(SDL_GetError, "");
-}
+const char* SDL_GetError(void) { ORVA_SDL_FORWARD(SDL_GetError, CSdlLibrary::LoadError()); }
 void SDL_free(void* mem) { ORVA_SDL_FORWARD_VOID(SDL_free, mem); }
 
 // Sound.

@@ -18,6 +18,17 @@ ORVA_FOLDER_DIALOG_PROC g_folderPresenter = nullptr;
 COrvaCommonDialogScript* g_script = nullptr;
 thread_local DWORD t_error = 0;
 
+// Counts a shown dialog and takes the next scripted answer for it, if there is one.
+template <typename T>
+bool TakeAnswer(std::deque<T>& answers, int& nShown, T* pAnswer)
+{
+  nShown++;
+  if (answers.empty()) return false;
+  *pAnswer = answers.front();
+  answers.pop_front();
+  return true;
+}
+
 bool IsAbsolute(const std::string& name)
 {
   return !name.empty() && (name[0] == '/' || name[0] == '\\');
@@ -316,34 +327,19 @@ COrvaCommonDialogScript::~COrvaCommonDialogScript()
 BOOL COrvaCommonDialogScript::PresentFolder(LPBROWSEINFOA, std::string* pPath)
 {
   COrvaCommonDialogScript* s = g_script;
-  if (!s) return FALSE;
-  s->m_folderShown++;
-  if (s->m_folders.empty()) return FALSE;
-  *pPath = s->m_folders.front();
-  s->m_folders.pop_front();
-  return !pPath->empty();
+  return s && TakeAnswer(s->m_folders, s->m_folderShown, pPath) && !pPath->empty();
 }
 
 BOOL COrvaCommonDialogScript::PresentColor(LPCHOOSECOLORA, COLORREF* pColor)
 {
   COrvaCommonDialogScript* s = g_script;
-  if (!s) return FALSE;
-  s->m_colorShown++;
-  if (s->m_colors.empty()) return FALSE;
-  *pColor = s->m_colors.front();
-  s->m_colors.pop_front();
-  return TRUE;
+  return s && TakeAnswer(s->m_colors, s->m_colorShown, pColor);
 }
 
 BOOL COrvaCommonDialogScript::PresentPrint(LPPRINTDLGA, std::string* pPdfPath)
 {
   COrvaCommonDialogScript* s = g_script;
-  if (!s) return FALSE;
-  s->m_printShown++;
-  if (s->m_prints.empty()) return FALSE;
-  *pPdfPath = s->m_prints.front();
-  s->m_prints.pop_front();
-  return !pPdfPath->empty();
+  return s && TakeAnswer(s->m_prints, s->m_printShown, pPdfPath) && !pPdfPath->empty();
 }
 
 void COrvaCommonDialogScript::Answer(const std::string& folder, const std::vector<std::string>& names,

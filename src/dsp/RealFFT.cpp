@@ -110,6 +110,21 @@ void FirstStage(const float* pFrame, const float* xr, const float* xi, float* yr
   }
 }
 
+// Four consecutive j of a split-radix butterfly group: their twiddles from index k on, the
+// legs I1, I3, I5, I7 ascending from i1 and I2, I4, I6, I8 descending from i2 + 3, Q apart.
+struct SplitGroup {
+  v4sf cc1, ss1, cc3, ss3, x1, x2, x3, x4, x5, x6, x7, x8;
+};
+
+inline SplitGroup LoadGroup(const float* x, int i1, int i2, int Q, const float* cc1, const float* ss1,
+                            const float* cc3, const float* ss3, int k)
+{
+  return SplitGroup{Load4(cc1 + k), Load4(ss1 + k), Load4(cc3 + k), Load4(ss3 + k),
+                    Load4(x + i1), Load4Reversed(x + i2), Load4(x + i1 + Q), Load4Reversed(x + i2 + Q),
+                    Load4(x + i1 + 2 * Q), Load4Reversed(x + i2 + 2 * Q), Load4(x + i1 + 3 * Q),
+                    Load4Reversed(x + i2 + 3 * Q)};
+}
+
 }  // namespace
 
 CRealFFT::CRealFFT(int nPoints, float* pBuffer)
@@ -406,12 +421,8 @@ void CRealFFT::ForwardButterflies(int L, int nStage)
       for (; j + 3 <= H || (H >= 4 && j + 2 == H); j += 4) {
         const bool bPartial = j + 3 > H;
         const int i1 = i + j, i2 = i1 + Q - 2 * j + 2 - 3;  // lowest of the four I2
-        const v4sf cc1 = Load4(m_cc1 + t0 + j - 2), ss1 = Load4(m_ss1 + t0 + j - 2);
-        const v4sf cc3 = Load4(m_cc3 + t0 + j - 2), ss3 = Load4(m_ss3 + t0 + j - 2);
-        const v4sf x1 = Load4(x + i1), x3 = Load4(x + i1 + Q), x5 = Load4(x + i1 + 2 * Q),
-                   x7 = Load4(x + i1 + 3 * Q);
-        const v4sf x2 = Load4Reversed(x + i2), x4 = Load4Reversed(x + i2 + Q),
-                   x6 = Load4Reversed(x + i2 + 2 * Q), x8 = Load4Reversed(x + i2 + 3 * Q);
+        const auto [cc1, ss1, cc3, ss3, x1, x2, x3, x4, x5, x6, x7, x8] =
+          LoadGroup(x, i1, i2, Q, m_cc1, m_ss1, m_cc3, m_ss3, t0 + j - 2);
         const v4sf t1 = x5 * cc1 + x6 * ss1;
         const v4sf t2 = x6 * cc1 - x5 * ss1;
         v4sf t3 = x7 * cc3 + x8 * ss3;
@@ -491,12 +502,8 @@ void CRealFFT::InverseButterflies(int L, int nStage)
       for (; j + 3 <= H || (H >= 4 && j + 2 == H); j += 4) {
         const bool bPartial = j + 3 > H;
         const int i1 = i + j, i2 = i1 + Q - 2 * j + 2 - 3;
-        const v4sf cc1 = Load4(m_cc1 + t0 + j - 2), ss1 = Load4(m_ss1 + t0 + j - 2);
-        const v4sf cc3 = Load4(m_cc3 + t0 + j - 2), ss3 = Load4(m_ss3 + t0 + j - 2);
-        const v4sf x1 = Load4(x + i1), x3 = Load4(x + i1 + Q), x5 = Load4(x + i1 + 2 * Q),
-                   x7 = Load4(x + i1 + 3 * Q);
-        const v4sf x2 = Load4Reversed(x + i2), x4 = Load4Reversed(x + i2 + Q),
-                   x6 = Load4Reversed(x + i2 + 2 * Q), x8 = Load4Reversed(x + i2 + 3 * Q);
+        const auto [cc1, ss1, cc3, ss3, x1, x2, x3, x4, x5, x6, x7, x8] =
+          LoadGroup(x, i1, i2, Q, m_cc1, m_ss1, m_cc3, m_ss3, t0 + j - 2);
         const v4sf a = x1 - x4;
         const v4sf b = x2 - x3;
         const v4sf c = x5 + x8;

@@ -531,7 +531,7 @@ void CRestoreCore::StepBack(LONG n, float s)
     }
     if (bAdapt) {
         UpdateAR4Coefficients();
-        CheckModelStability(n);
+        KeepStable(m_a, m_aStable, n > m_nFirst + 100);
     }
 
     WORD flags = (WORD)(m_bUnknown ? 1 : 0);
@@ -1177,14 +1177,16 @@ BOOL CRestoreCore::IsStable(const float* a, int p)
     return TRUE;
 }
 
-void CRestoreCore::CheckModelStability(LONG n)
+// A stable model becomes the last stable one; an unstable one goes back to
+// it once bRestore (past the start-up).
+void CRestoreCore::KeepStable(float* a, float* aStable, BOOL bRestore)
 {
-    if (IsStable(m_a, P)) {
+    if (IsStable(a, P)) {
         for (int i = 0; i < P; i++)
-            m_aStable[i] = m_a[i];
-    } else if (n > m_nFirst + 100) {
+            aStable[i] = a[i];
+    } else if (bRestore) {
         for (int i = 0; i < P; i++)
-            m_a[i] = m_aStable[i];
+            a[i] = aStable[i];
     }
 }
 
@@ -1499,17 +1501,6 @@ void CRestoreCore::RestoreSnapshot()
 // ---------------------------------------------------------------------------
 // Pulse analysis
 
-void CRestoreCore::CheckAR4Stability(LONG index)
-{
-    if (IsStable(m_c, 4)) {
-        for (int i = 0; i < 4; i++)
-            m_cStable[i] = m_c[i];
-    } else if (index > m_nReadStart + 100) {
-        for (int i = 0; i < 4; i++)
-            m_c[i] = m_cStable[i];
-    }
-}
-
 [[gnu::always_inline]] inline void CRestoreCore::AnalyzeSample(float y, LONG n)
 {
     m_j = (m_j + 1) & (FRAME - 1);
@@ -1537,7 +1528,7 @@ void CRestoreCore::CheckAR4Stability(LONG index)
                 m_c[i] += step * m_u[i];
         }
         if (m_bReTouch)
-            CheckAR4Stability(n);
+            KeepStable(m_c, m_cStable, n > m_nReadStart + 100);
         if (m_fPower * m_fPulseAnalysisThreshold < r * r) {
             const int h = m_j < HALF ? 0 : 1;
             if (m_nCand[h] < HALF) {
@@ -1613,7 +1604,7 @@ void CRestoreCore::AnalyzeBlock(int nCount)
                 m_Q[a * 4 + b] = (m_Q[a * 4 + b] - k[a] * w[b]) / m_fLambda;
         for (int a = 0; a < 4; a++)
             m_c[a] += k[a] * r;
-        CheckAR4Stability(i);
+        KeepStable(m_c, m_cStable, i > m_nReadStart + 100);
         m_u[3] = m_u[2];
         m_u[2] = m_u[1];
         m_u[1] = m_u[0];

@@ -41,7 +41,6 @@ public:
     // Work buffers, zero-filled; m_nAllocBudget counts allocations before one fails (tests).
     BOOL Allocate();
     void Free();
-    BOOL IsAllocated() const { return m_pMemory != nullptr; }
 
     // Settings (SetParameters of the engines).
     int m_nMaxAlarm = 50;
@@ -137,7 +136,7 @@ private:
     void RestoreSnapshot();
     inline void UpdateAR4Gain(float p0, float p1, float p2, float p3);
     void UpdateAR4Coefficients();
-    void CheckModelStability(LONG n);
+    static void KeepStable(float* a, float* aStable, BOOL bRestore);
     inline BOOL DetectOutlier();
     inline void UpdateErrorVariance();
     inline void UpdateAlarmCounters();
@@ -148,7 +147,6 @@ private:
     void AnalyzeBlock(int nCount);
     void BuildPeriodHistogram();
     void EndHalfFrame();
-    void CheckAR4Stability(LONG index);
     void TrackLargeBlock(LONG n, BYTE mark);
     void RepairLargeBlock(LONG n, float& s, WORD& pulse);
     void StoreBlockResidual(float v);
@@ -156,7 +154,6 @@ private:
 
     static constexpr int PSLOT = N + 4;  // a covariance column: N ring rows and the spill of a vector
     float& Pr(int row, int col) { return m_P[(col & (P - 1)) * PSLOT + (row & SMASK)]; }
-    float& Pe(int i, int j) { return i >= j ? Pr(m_o + i, m_o + j) : Pr(m_o + j, m_o + i); }
 
     void* m_pMemory = nullptr;
 
@@ -188,7 +185,6 @@ private:
     WORD m_ext[6] = {};
     int m_nExtPos = 0;
     int m_nExtSum = 0;
-    BOOL m_bPredicted = FALSE;
 
     // Detection and schedule.
     float m_fErrVarSlow = 0.0f;

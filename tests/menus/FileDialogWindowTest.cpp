@@ -69,6 +69,12 @@ OPENFILENAME WaveFilesRequest(HWND owner, char (&file)[260], const std::string& 
   return ofn;
 }
 
+// File dialogs show as real dialog windows while one of these lives.
+struct FileDialogWindows {
+  ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
+  ~FileDialogWindows() { OrvaSetFileDialogProc(old); }
+};
+
 TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
 {
   const std::string folder = MakeFolder("orva_open_window", {"sub"}, {"a.wav", "b.WAV", "notes.txt"});
@@ -99,12 +105,14 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
       PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     }
   };
-  ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
   char file[260] = "";
   OPENFILENAME ofn = WaveFilesRequest(owner, file, folder);
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER;
-  BOOL ok = GetOpenFileNameA(&ofn);
-  OrvaSetFileDialogProc(old);
+  BOOL ok = FALSE;
+  {
+    FileDialogWindows windows;
+    ok = GetOpenFileNameA(&ofn);
+  }
   g_onIdle = nullptr;
   DestroyWindow(owner);
   std::filesystem::remove_all(folder);
@@ -213,15 +221,17 @@ TEST_F(MenuTest, OpenDialogHookGetsNotificationsAndItsTemplateButtonsActOnTheSel
       PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     }
   };
-  ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
   char file[260] = "";
   OPENFILENAME ofn = WaveFilesRequest(owner, file, folder);
   ofn.lpstrTitle = "Pick";
   ofn.lpfnHook = ExtraHook;
   ofn.lpTemplateName = MAKEINTRESOURCE(IDD_OPEN_EXTRA);
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
-  BOOL ok = GetOpenFileNameA(&ofn);
-  OrvaSetFileDialogProc(old);
+  BOOL ok = FALSE;
+  {
+    FileDialogWindows windows;
+    ok = GetOpenFileNameA(&ofn);
+  }
   g_onIdle = nullptr;
   DestroyWindow(owner);
   std::filesystem::remove_all(folder);
@@ -288,9 +298,11 @@ TEST_F(MenuTest, FileDialogSubclassServesItsTemplateAndChecksTheName)
       PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     }
   };
-  ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
-  INT_PTR result = dlg.DoModal();
-  OrvaSetFileDialogProc(old);
+  INT_PTR result = 0;
+  {
+    FileDialogWindows windows;
+    result = dlg.DoModal();
+  }
   g_onIdle = nullptr;
   DestroyWindow(owner);
   std::filesystem::remove_all(folder);

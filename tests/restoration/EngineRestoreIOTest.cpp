@@ -231,10 +231,7 @@ TEST(EngineRestoreIO, ProgressDialogOverTheParentStopsOnEscape)
     const int nFrames = 200000;
     std::vector<double> music = MusicLike(nFrames, 5);
     PlantClicks(music, 6);
-    std::vector<SHORT> frames;
-    for (double v : music)
-        frames.push_back(ToSample(v));
-    WriteWave(src, frames, 1, 44100, 16);
+    WriteWave(src, ToSamples(music), 1, 44100, 16);
     HWND hOwner = CreateWindowExA(0, "Static", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 580,
         nullptr, nullptr, nullptr, nullptr);
     CEngineRestoreIO io;
