@@ -276,11 +276,6 @@ BOOL CRestoreCore::Allocate()
         m_K = c.Take<float>(N);
         m_xpSave = c.Take<float>(N);
         m_rings = c.Take<CRings>(1);
-        m_look = m_rings ? m_rings->look : nullptr;
-        m_levelRing = m_rings ? m_rings->level : nullptr;
-        m_pulseRing = m_rings ? m_rings->pulse : nullptr;
-        m_proc = m_rings ? m_rings->proc : nullptr;
-        m_alarm = m_rings ? m_rings->alarm : nullptr;
         m_detRing = c.Take<WORD>(RING);
         for (int h = 0; h < 2; h++) {
             m_candSign[h] = c.Take<SHORT>(HALF + 1);  // one spare slot, written when full
@@ -324,12 +319,8 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
     // Zero every ring and matrix: a run starts from a clean state.
     std::memset(m_P, 0, sizeof(float) * P * PSLOT);
     std::memset(m_Psave, 0, sizeof(float) * (P + 2) * P);
-    std::memset(m_look, 0, sizeof(float) * RING);
+    std::memset(m_rings, 0, sizeof(CRings));
     std::memset(m_detRing, 0, sizeof(WORD) * RING);
-    std::memset(m_proc, 0, sizeof(float) * N);
-    std::memset(m_levelRing, 0, sizeof(float) * RING);
-    std::memset(m_alarm, 0, sizeof(WORD) * (N + 1));
-    std::memset(m_pulseRing, 0, sizeof(WORD) * RING);
     std::memset(m_frameFlags, 0, sizeof(WORD) * FRAME);
     std::memset(m_line, 0, LINE);
     m_bFrameFlagged = FALSE;
@@ -346,7 +337,7 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
         m_Q[i * 5] = 1000.0f;
     m_L = P + 1;
     m_bOutlier = FALSE;
-    m_pi = m_lvi = m_ai = m_di = m_r0 = 0;
+    m_pi = m_ai = m_di = m_r0 = 0;
     m_nCand[0] = m_nCand[1] = 0;
     m_pl = 0.0f;
     m_fPower = 0.0f;
@@ -366,13 +357,13 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
         nRead = LOOKAHEAD;
     for (int i = 0; i < nRead; i++) {
         float x = pRing[i];
-        m_look[i] = x - m_fPreEmphasis * m_fPrevIn;
+        m_rings->look[i] = x - m_fPreEmphasis * m_fPrevIn;
         m_fPrevIn = x;
     }
 
     float start[P] = {};
     if (nRead >= 100)
-        EstimateAR4(m_look, start);
+        EstimateAR4(m_rings->look, start);
     if (!m_bFreezeModel) {
         for (int i = 0; i < P; i++) {
             m_aStable[i] = start[i];
@@ -449,21 +440,20 @@ BOOL CRestoreCore::StepFront(LONG n, float x, BYTE mark, float& s)
     }
 
     m_li = (m_li + 1) & RMASK;
-    m_look[m_li] = y;
+    m_rings->look[m_li] = y;
     if (m_bPulseMode)
         AnalyzeSample(y, n);
 
     const int cur = (m_li + 1) & RMASK;
-    s = m_look[cur];
-    m_wPulse = m_bPulseMode ? m_pulseRing[cur] : 0;
+    s = m_rings->look[cur];
+    m_wPulse = m_bPulseMode ? m_rings->pulse[cur] : 0;
     if (bBlocks)
         RepairLargeBlock(n, s, m_wPulse);
 
     m_pi = (m_pi + 1) & SMASK;
-    m_proc[m_pi] = s;
+    m_rings->proc[m_pi] = s;
     float v = s - m_fLevel;
-    m_lvi = (m_lvi + 1) & RMASK;
-    m_levelRing[m_lvi] = m_fLevel;
+    m_rings->level[LevelIndex()] = m_fLevel;
 
     PredictionError(v);
     ShiftRegressor(m_L);
@@ -538,19 +528,19 @@ void CRestoreCore::StepBack(LONG n, float s)
     if (m_bPulseMode && !m_bRepairMarks && m_wPulse)
         flags |= 2;
     m_ai = (m_ai + 1) & SMASK;
-    m_alarm[m_ai] = flags;
+    m_rings->alarm[m_ai] = flags;
 
     if (m_L > P + 1) {
         int nUnknown = 0;
         for (int k = 0; k <= P; k++)
-            nUnknown += m_alarm[(m_ai - k) & SMASK] & 1;
+            nUnknown += m_rings->alarm[(m_ai - k) & SMASK] & 1;
         if (nUnknown == 0 || m_L == N - 2)
             CloseAlarm(n);
     }
 
     if (m_L == P + 1 || n + 1 == m_nLoopEnd) {
         if (n >= F + P)
-            Emit(P, m_levelRing[(m_lvi - P) & RMASK], m_alarm[(m_ai - P) & SMASK], TRUE);
+            Emit(P, m_rings->level[(LevelIndex() - P) & RMASK], m_rings->alarm[(m_ai - P) & SMASK], TRUE);
     }
     if (m_L == P + 1 && m_bPostFilter)
         AdaptPostFilter();
@@ -900,7 +890,6 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
 
     m_li = li;
     m_pi = pi;
-    m_lvi = (li + 2) & RMASK;
     m_ai = end == END_COUNT ? pi : (pi - 1) & SMASK;  // the stopped index has not reached its alarm flag
     m_fLevel = level;
     m_fErrVar = errVar;
@@ -963,7 +952,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
         m_fPred = pred;
         m_fErr = err;
     }
-    m_wPulse = end == END_OUTLIER ? wPulse : kPulse ? m_pulseRing[(li + 1) & RMASK] : 0;
+    m_wPulse = end == END_OUTLIER ? wPulse : kPulse ? m_rings->pulse[(li + 1) & RMASK] : 0;
     m_bUnknown = FALSE;
     m_nExtPos = (m_nExtPos + nDone) % 6;
 
@@ -1054,7 +1043,7 @@ void CRestoreCore::CloseAlarm(LONG n)
     if (A >= 1) {
         int c = 0;
         for (int k = P + 1; k <= P + A; k++) {
-            WORD& f = m_alarm[(m_ai - k) & SMASK];
+            WORD& f = m_rings->alarm[(m_ai - k) & SMASK];
             c += f & 1;
             f |= 1;
         }
@@ -1064,9 +1053,9 @@ void CRestoreCore::CloseAlarm(LONG n)
             float vLast = m_fErr + m_fPred;
             RestoreSnapshot();
             for (int k = A + P - 1; k >= 0; k--) {
-                m_bUnknown = (m_alarm[(m_ai - k) & SMASK] & 1) != 0;
+                m_bUnknown = (m_rings->alarm[(m_ai - k) & SMASK] & 1) != 0;
                 if (!m_bUnknown)
-                    vLast = m_proc[(m_pi - k) & SMASK] - m_fLevel;
+                    vLast = m_rings->proc[(m_pi - k) & SMASK] - m_fLevel;
                 PredictionError(vLast);
                 ShiftRegressor(m_L);
                 PredictState(m_L);
@@ -1077,7 +1066,7 @@ void CRestoreCore::CloseAlarm(LONG n)
             }
         }
         for (int i = m_L - 2; i >= P + 1; i--)
-            Emit(i, m_levelRing[(m_lvi - i) & RMASK], m_alarm[(m_ai - i) & SMASK], FALSE);
+            Emit(i, m_rings->level[(LevelIndex() - i) & RMASK], m_rings->alarm[(m_ai - i) & SMASK], FALSE);
     }
     m_L = P + 1;
 }
@@ -1559,8 +1548,8 @@ void CRestoreCore::EndHalfFrame()
         // No flag: the older half keeps its flags, the newer one is cleared.
         const int a0 = (a + HALF) & RMASK;
         const int n1 = std::min<int>(HALF, RING - a0);
-        std::memset(m_pulseRing + a0, 0, sizeof(WORD) * n1);
-        std::memset(m_pulseRing, 0, sizeof(WORD) * (HALF - n1));
+        std::memset(m_rings->pulse + a0, 0, sizeof(WORD) * n1);
+        std::memset(m_rings->pulse, 0, sizeof(WORD) * (HALF - n1));
         return;
     }
     for (int half = 0; half < 2; half++) {
@@ -1568,11 +1557,11 @@ void CRestoreCore::EndHalfFrame()
         const WORD* src = m_frameFlags + ((b + half * HALF) & (FRAME - 1));
         const int n1 = std::min<int>(HALF, RING - a0);
         if (half == 0) {
-            OrWords(m_pulseRing + a0, src, n1);
-            OrWords(m_pulseRing, src + n1, HALF - n1);
+            OrWords(m_rings->pulse + a0, src, n1);
+            OrWords(m_rings->pulse, src + n1, HALF - n1);
         } else {
-            std::memcpy(m_pulseRing + a0, src, sizeof(WORD) * n1);
-            std::memcpy(m_pulseRing, src + n1, sizeof(WORD) * (HALF - n1));
+            std::memcpy(m_rings->pulse + a0, src, sizeof(WORD) * n1);
+            std::memcpy(m_rings->pulse, src + n1, sizeof(WORD) * (HALF - n1));
         }
     }
 }
@@ -1580,7 +1569,7 @@ void CRestoreCore::EndHalfFrame()
 void CRestoreCore::AnalyzeBlock(int nCount)
 {
     for (int i = 0; i < nCount; i++) {
-        const float y = m_look[i];
+        const float y = m_rings->look[i];
         m_j = (m_j + 1) & (FRAME - 1);
         m_pl = 0.05f * y + 0.95f * m_pl;
         const float r = (y - m_pl) - (m_c[0] * m_u[0] + m_c[1] * m_u[1] + m_c[2] * m_u[2] + m_c[3] * m_u[3]);
@@ -1939,7 +1928,7 @@ void CRestoreCore::RepairLargeBlock(LONG n, float& s, WORD& pulse)
         r = m_res1[pos];
         for (int k = 0; k < 4; k++)
             a[k] = m_coef1[k * RING + pos];
-        pf = m_pulseRing[(m_li + 1 + m_nShift) & RMASK];
+        pf = m_rings->pulse[(m_li + 1 + m_nShift) & RMASK];
     }
     const float level = m_fLevel;
     const float v = r + a[0] * m_m[0] + a[1] * m_m[1] + a[2] * m_m[2] + a[3] * m_m[3] + level;
@@ -1979,7 +1968,7 @@ void CRestoreCore::InterpolateBlockLevel(LONG n)
                 LONG off = first + q;
                 if (off > LOOKAHEAD)
                     off = LOOKAHEAD;
-                sum += m_look[(m_li + 1 + off) & RMASK];
+                sum += m_rings->look[(m_li + 1 + off) & RMASK];
             }
             m_fEndLevel = sum * 0.01f;
         }

@@ -203,13 +203,10 @@ private:
         WORD alarm[N + 1];  // alarm flags
     };
     CRings* m_rings = nullptr;
-    float* m_look = nullptr;
     WORD* m_detRing = nullptr;    // 2048 marks
-    float* m_proc = nullptr;
-    float* m_levelRing = nullptr;
-    WORD* m_alarm = nullptr;
-    WORD* m_pulseRing = nullptr;
-    int m_li = 0, m_di = 0, m_pi = 0, m_lvi = 0, m_ai = 0;
+    int m_li = 0, m_di = 0, m_pi = 0, m_ai = 0;
+    // The level ring runs two ahead of the look-ahead ring.
+    int LevelIndex() const { return (m_li + 2) & RMASK; }
     BYTE m_curMark = 0;
 
     // Emission.
