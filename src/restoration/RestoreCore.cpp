@@ -6,17 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#if defined(__SSE__) || defined(__x86_64__)
-#include <emmintrin.h>
-#include <xmmintrin.h>
-#endif
 #if defined(__SSE2__) || defined(__x86_64__)
 #include <emmintrin.h>
-#define ORVA_RESTORE_SSE2 1
-#else
-#define ORVA_RESTORE_SSE2 0
-#endif
-#if defined(__SSE__) || defined(__x86_64__)
 #define ORVA_RESTORE_SSE 1
 #else
 #define ORVA_RESTORE_SSE 0
@@ -66,7 +57,7 @@ inline float Clamp32767(float v)
 // IEEE square root without the errno path of std::sqrt for negative input.
 inline float SqrtF(float v)
 {
-#if defined(__SSE__) || defined(__x86_64__)
+#if ORVA_RESTORE_SSE
     return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(v)));
 #else
     return std::sqrt(v);
@@ -232,6 +223,18 @@ inline Quad QAddScaled2(Quad q, Quad k, float f, float g)
     return q;
 }
 #endif
+
+// v becomes the last stable model, or, where it is unstable and bRestore,
+// falls back to it.
+[[gnu::always_inline]] inline void KeepStableQuad(Quad& v, Quad& stable, bool bRestore)
+{
+    float c[4];
+    QStore(c, v);
+    if (IsStable4(c))
+        stable = v;
+    else if (bRestore)
+        v = stable;
+}
 
 // pDst[i] |= pSrc[i] for i < nCount, eight at a time.
 inline void OrWords(WORD* pDst, const WORD* pSrc, int nCount)
@@ -721,14 +724,8 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                     const float step = r / energy;
                     cv = QAddScaled(cv, uv, step);
                 }
-                if (kReTouch) {
-                    float c[4];
-                    QStore(c, cv);
-                    if (IsStable4(c))
-                        cStable = cv;
-                    else if (ni > nReadStart + 100)
-                        cv = cStable;
-                }
+                if (kReTouch)
+                    KeepStableQuad(cv, cStable, ni > nReadStart + 100);
                 // Candidates come at random (about one index in twenty on
                 // music), so they are stored without a branch: the indexes
                 // that are none write to a scratch cell.
@@ -799,12 +796,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             level = lambda * level + (1.0f - lambda) * s_;
             if (bAdapt) {
                 av = QAddScaled2(av, QSet(gb0, gb1, gb2, gb3), gia, eps);
-                float a[4];
-                QStore(a, av);
-                if (IsStable4(a))
-                    aStable = av;
-                else if (ni > nFirst + 100)
-                    av = aStable;
+                KeepStableQuad(av, aStable, ni > nFirst + 100);
             }
 
             rings->alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
@@ -865,7 +857,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
             // chain; four at a time when they lie side by side. The store keeps
             // the low 16 bits of the truncated value, as the scalar one does.
             int k1 = 0;
-    #if ORVA_RESTORE_SSE2
+    #if ORVA_RESTORE_SSE
             if (nOutStride == 1) {
                 for (; k1 + 4 <= nChunk; k1 += 4) {
                     const __m128 v = _mm_min_ps(
