@@ -64,6 +64,13 @@ inline float SqrtF(float v)
 #endif
 }
 
+// The post filter's sum before its norm: the four state values x before xi
+// and the four emitted ones H before it, weighted by powers of the gain b.
+[[gnu::always_inline]] inline float PostFilterSum(const float* x, const float* H, float b, float xi)
+{
+    return ((((x[0] + H[0]) * b + x[1] + H[1]) * b + x[2] + H[2]) * b + x[3] + H[3]) * b + xi;
+}
+
 // One step of the post filter's gain: beta moves down while the measure is above the threshold,
 // else up, within 0..1; returns the norm of the new beta.
 [[gnu::always_inline]] inline float StepPostFilter(float measure, float threshold, float down, float up, float& beta)
@@ -840,7 +847,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
                 const float b = beta;
                 const float* x = pfX + 4 * k;
                 const float* H = pfXi + k;
-                const float f = ((((x[0] + H[0]) * b + x[1] + H[1]) * b + x[2] + H[2]) * b + x[3] + H[3]) * b + xi;
+                const float f = PostFilterSum(x, H, b, xi);
                 const float pf = f / norm;
                 const float d = std::fabs(pf - xi) / pfVar[k];
                 measure = (measure - d) * 0.95f + d;
@@ -1078,8 +1085,7 @@ void CRestoreCore::CloseAlarm(LONG n)
         }
     } else {
         const float b = m_fBeta;
-        float f = ((((m_x[i - 4] + m_H[0]) * b + m_x[i - 3] + m_H[1]) * b + m_x[i - 2] + m_H[2]) * b +
-                      m_x[i - 1] + m_H[3]) * b + xi;
+        float f = PostFilterSum(m_x + i - 4, m_H, b, xi);
         m_H[0] = m_H[1];
         m_H[1] = m_H[2];
         m_H[2] = m_H[3];
