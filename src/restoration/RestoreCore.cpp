@@ -1,5 +1,7 @@
 #include "restoration/RestoreCore.h"
 
+#include "dsp/Vec4.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -567,8 +569,7 @@ int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks,
     while (i < nCount) {
         if (IsSteady(n + i)) {
             const int nKind = (m_bPulseMode ? 4 : 0) + (m_bPostFilter ? 2 : 0) + (m_bReTouch ? 1 : 0);
-            const int nIsa = std::min(std::max(m_nIsa, 0), SupportedIsa());
-            const int k = (this->*s_steadyRuns[nIsa][nKind])(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError);
+            const int k = (this->*s_steadyRuns[Isa()][nKind])(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError);
             i += k;
             if (bError)
                 return i;
@@ -1290,43 +1291,25 @@ void CRestoreCore::ResetModel()
 
 namespace {
 
-typedef float Floats4 __attribute__((vector_size(16)));
-
-template <typename V>
-[[gnu::always_inline]] inline V LoadV(const float* p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-template <typename V>
-[[gnu::always_inline]] inline void StoreV(float* p, V v)
-{
-    std::memcpy(p, &v, sizeof(v));
-}
-
 // Rows r0 .. r0 + n - 1 of the columns c[0 .. 3] of the covariance: the
 // predicted column, sum over j of a[j] * c[j][r], replaces c[3][r].
-template <typename V>
 [[gnu::always_inline]] inline int PredictRowsV(float* const* c, const float* a, int r, int nEnd)
 {
-    enum { W = sizeof(V) / sizeof(float) };
     // A scalar operand stands for all lanes.
     const float a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-    for (; r + W <= nEnd; r += W) {
-        V sum = V{} + a0 * LoadV<V>(c[0] + r);
-        sum = sum + a1 * LoadV<V>(c[1] + r);
-        sum = sum + a2 * LoadV<V>(c[2] + r);
-        sum = sum + a3 * LoadV<V>(c[3] + r);
-        StoreV(c[3] + r, sum);
+    for (; r + 4 <= nEnd; r += 4) {
+        v4sf sum = v4sf{} + a0 * Load4(c[0] + r);
+        sum = sum + a1 * Load4(c[1] + r);
+        sum = sum + a2 * Load4(c[2] + r);
+        sum = sum + a3 * Load4(c[3] + r);
+        Store4(c[3] + r, sum);
     }
     return r;
 }
 
 [[gnu::always_inline]] inline void PredictRows(float* const* c, const float* a, int r0, int n)
 {
-    int r = PredictRowsV<Floats4>(c, a, r0, r0 + n);
+    int r = PredictRowsV(c, a, r0, r0 + n);
     for (; r < r0 + n; r++) {
         float sum = 0.0f;
         for (int j = 0; j < 4; j++)
@@ -1337,26 +1320,24 @@ template <typename V>
 
 // Rows r0 .. r0 + n - 1 of the update by the predicted column h = c[0]: the
 // gain pK[r - r0] = h * invG, and c[j] -= k[j] * h.
-template <typename V>
 [[gnu::always_inline]] inline int UpdateRowsV(float* const* c, float* pK, const float* k, float invG, int r0, int nEnd)
 {
     int r = r0;
-    enum { W = sizeof(V) / sizeof(float) };
     const float k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
-    for (; r + W <= nEnd; r += W) {
-        const V h = LoadV<V>(c[0] + r);
-        StoreV(pK + (r - r0), h * invG);
-        StoreV(c[0] + r, h - k0 * h);
-        StoreV(c[1] + r, LoadV<V>(c[1] + r) - k1 * h);
-        StoreV(c[2] + r, LoadV<V>(c[2] + r) - k2 * h);
-        StoreV(c[3] + r, LoadV<V>(c[3] + r) - k3 * h);
+    for (; r + 4 <= nEnd; r += 4) {
+        const v4sf h = Load4(c[0] + r);
+        Store4(pK + (r - r0), h * invG);
+        Store4(c[0] + r, h - k0 * h);
+        Store4(c[1] + r, Load4(c[1] + r) - k1 * h);
+        Store4(c[2] + r, Load4(c[2] + r) - k2 * h);
+        Store4(c[3] + r, Load4(c[3] + r) - k3 * h);
     }
     return r;
 }
 
 [[gnu::always_inline]] inline void UpdateRows(float* const* c, float* pK, const float* k, float invG, int r0, int n)
 {
-    int r = UpdateRowsV<Floats4>(c, pK, k, invG, r0, r0 + n);
+    int r = UpdateRowsV(c, pK, k, invG, r0, r0 + n);
     for (; r < r0 + n; r++) {
         const float h = c[0][r];
         pK[r - r0] = h * invG;
@@ -1384,8 +1365,8 @@ void CRestoreCore::PredictState(int L)
         // Whole vectors: the rows past the state's end, or past the ring's
         // end into the columns' spill, are never read. The ring's start is
         // far enough from its rows.
-        PredictRowsV<Floats4>(c, m_a, r0, r0 + ((n1 + 3) & ~3));
-        PredictRowsV<Floats4>(c, m_a, 0, (L - n1 + 3) & ~3);
+        PredictRowsV(c, m_a, r0, r0 + ((n1 + 3) & ~3));
+        PredictRowsV(c, m_a, 0, (L - n1 + 3) & ~3);
     } else {
         PredictRows(c, m_a, r0, n1);
         PredictRows(c, m_a, 0, L - n1);
@@ -1758,7 +1739,7 @@ void CRestoreCore::BuildPeriodHistogram()
     // d later.
     SHORT* const hist = m_hist;
     bool bAny;
-    switch (std::min(std::max(m_nIsa, 0), SupportedIsa())) {
+    switch (Isa()) {
 #if ORVA_RESTORE_ISA_BUILDS
     case ISA_AVX512:
         bAny = AccumulatePairs<ISA_AVX512, Bytes32, Shorts16, Bytes16>(line, m_timePos, nPos, m_timeNeg, nNeg, hist);

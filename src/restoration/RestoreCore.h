@@ -2,6 +2,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <algorithm>
 #include <cstddef>
 
 // The per-channel DeClick/ReTouch core: adaptive AR(4) model, outlier test and
@@ -112,6 +113,8 @@ public:
     enum { ISA_GENERIC = 0, ISA_AVX2 = 1, ISA_AVX512 = 2, ISA_COUNT = 3 };
     static int SupportedIsa();
     int m_nIsa = ISA_GENERIC;
+    // The build that runs: m_nIsa within what the processor has.
+    int Isa() const { return std::min(std::max(m_nIsa, 0), SupportedIsa()); }
     float m_a[P] = {};
     float m_aStable[P] = {};
     float m_fErrVar = 0.0f;
