@@ -70,11 +70,16 @@ BOOL CDialog::CreateFromTemplate(LPCSTR lpszTemplateName, LPCDLGTEMPLATEA lpTemp
 
 BOOL CDialog::CreateFromParsed(const OrvaDialogTemplate& t, HWND hParent, BOOL bModal)
 {
-  AfxHookWindowCreate(this);
+  return AfxCreateDlgWindow(this, t, hParent, bModal);
+}
+
+BOOL AfxCreateDlgWindow(CWnd* pWnd, const OrvaDialogTemplate& t, HWND hParent, BOOL bModal)
+{
+  AfxHookWindowCreate(pWnd);
   HWND hWnd = OrvaCreateDialogFromTemplate(AfxGetResourceHandle(), t, hParent, AfxDlgProc, 0, bModal);
   AfxUnhookWindowCreate();
   if (!hWnd) {
-    if (m_hWnd) Detach();
+    if (pWnd->m_hWnd) pWnd->Detach();
     return FALSE;
   }
   return TRUE;

@@ -70,3 +70,6 @@ class CDialog : public CWnd {
 // The procedure of framework dialogs: WM_INITDIALOG calls OnInitDialog; other messages take the
 // object's message map through the window procedure.
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Creates the window of a parsed template joined to pWnd, with AfxDlgProc as its dialog procedure;
+// FALSE, and pWnd without a window, when that fails.
+BOOL AfxCreateDlgWindow(CWnd* pWnd, const OrvaDialogTemplate& t, HWND hParent, BOOL bModal);

@@ -72,15 +72,8 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, 
   t.style = (t.style & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_MODALFRAME | WS_SYSMENU)) | WS_CHILD |
             (nStyle & WS_VISIBLE);
   t.x = t.y = 0;
-  AfxHookWindowCreate(this);
-  HWND hWnd =
-    OrvaCreateDialogFromTemplate(AfxGetResourceHandle(), t, pParentWnd->m_hWnd, AfxDlgProc, 0, FALSE);
-  AfxUnhookWindowCreate();
-  if (!hWnd) {
-    if (m_hWnd) Detach();
-    return FALSE;
-  }
-  ::SetWindowLongA(hWnd, GWL_ID, LONG(nID));
+  if (!AfxCreateDlgWindow(this, t, pParentWnd->m_hWnd, FALSE)) return FALSE;
+  ::SetWindowLongA(m_hWnd, GWL_ID, LONG(nID));
   CRect rc;
   GetWindowRect(&rc);
   m_sizeDefault = rc.Size();

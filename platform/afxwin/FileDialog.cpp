@@ -47,19 +47,14 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
 
 void CFileDialog::SetTemplate(UINT nIDTemplate)
 {
-  m_templateName.clear();
-  m_ofn.lpTemplateName = MAKEINTRESOURCE(nIDTemplate);
-  m_ofn.Flags |= OFN_ENABLETEMPLATE;
+  SetTemplate(MAKEINTRESOURCE(nIDTemplate));
 }
 
 void CFileDialog::SetTemplate(LPCSTR lpszTemplateName)
 {
-  if (IS_INTRESOURCE(lpszTemplateName)) {
-    SetTemplate(UINT(UINT_PTR(lpszTemplateName)));
-    return;
-  }
-  m_templateName = lpszTemplateName;
-  m_ofn.lpTemplateName = m_templateName.c_str();
+  // A name given as text is kept in a copy of its own.
+  m_templateName = IS_INTRESOURCE(lpszTemplateName) ? "" : lpszTemplateName;
+  m_ofn.lpTemplateName = IS_INTRESOURCE(lpszTemplateName) ? lpszTemplateName : m_templateName.c_str();
   m_ofn.Flags |= OFN_ENABLETEMPLATE;
 }
 

@@ -119,15 +119,6 @@ LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   return ::DefFrameProcA(m_hWnd, m_hWndMDIClient, message, wParam, lParam);
 }
 
-void CMDIFrameWnd::RecalcLayout(BOOL bNotify)
-{
-  if (!m_hWndMDIClient) return;
-  CRect rc;
-  GetClientRect(&rc);
-  LayoutControlBars(rc);
-  ::MoveWindow(m_hWndMDIClient, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
-}
-
 void CMDIFrameWnd::OnWindowCommand(UINT nID)
 {
   switch (nID) {

@@ -22,7 +22,8 @@ class CMDIFrameWnd : public CFrameWnd {
 
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
-  // Creates the MDI client; the first child's Window-menu entry gets AFX_IDM_FIRST_MDICHILD.
+  // Creates the MDI client, the frame's pane (AFX_IDW_PANE_FIRST) that RecalcLayout places; the first
+  // child's Window-menu entry gets AFX_IDM_FIRST_MDICHILD.
   virtual BOOL CreateClient(LPCREATESTRUCT lpCreateStruct, CMenu* pWindowMenu);
   // The pop-up of a menu bar that lists the children: the one holding the Window commands
   // (ID_WINDOW_...), else the second from the end.
@@ -58,7 +59,6 @@ class CMDIFrameWnd : public CFrameWnd {
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void RecalcLayout(BOOL bNotify = TRUE) override;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -51,13 +51,14 @@ void CScrollView::UpdateBars()
   CRect rc;
   GetClientRect(&rc);
   DWORD style = GetStyle();
-  int cx = rc.Width() + ((style & WS_VSCROLL) ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
-  int cy = rc.Height() + ((style & WS_HSCROLL) ? ::GetSystemMetrics(SM_CYHSCROLL) : 0);
+  const int cxVBar = ::GetSystemMetrics(SM_CXVSCROLL), cyHBar = ::GetSystemMetrics(SM_CYHSCROLL);
+  int cx = rc.Width() + ((style & WS_VSCROLL) ? cxVBar : 0);
+  int cy = rc.Height() + ((style & WS_HSCROLL) ? cyHBar : 0);
   bool needH = m_totalDev.cx > cx, needV = m_totalDev.cy > cy;
-  if (needH && !needV) needV = m_totalDev.cy > cy - ::GetSystemMetrics(SM_CYHSCROLL);
-  if (needV && !needH) needH = m_totalDev.cx > cx - ::GetSystemMetrics(SM_CXVSCROLL);
-  int width = cx - (needV ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
-  int height = cy - (needH ? ::GetSystemMetrics(SM_CYHSCROLL) : 0);
+  if (needH && !needV) needV = m_totalDev.cy > cy - cyHBar;
+  if (needV && !needH) needH = m_totalDev.cx > cx - cxVBar;
+  int width = cx - (needV ? cxVBar : 0);
+  int height = cy - (needH ? cyHBar : 0);
   struct Bar {
     int nBar;
     bool need;
