@@ -43,4 +43,15 @@ void CentreOverOwner(HWND hDlg)
   }
 }
 
+void* DialogState(HWND hDlg, UINT msg, LPARAM lParam)
+{
+  const char* kName = "OrvaCommonDialog";
+  if (msg == WM_INITDIALOG) {
+    SetPropA(hDlg, kName, (HANDLE)lParam);
+    return (void*)lParam;
+  }
+  if (msg == WM_DESTROY) return RemovePropA(hDlg, kName);
+  return GetPropA(hDlg, kName);
+}
+
 }  // namespace commdlg

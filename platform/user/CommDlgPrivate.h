@@ -14,5 +14,8 @@ OrvaDialogItem Item(WORD atom, const char* text, DWORD id, DWORD style, short x,
 OrvaDialogTemplate Frame(const std::string& caption, short cx, short cy);
 // Centres a dialog over its owner, no further left or up than the screen's origin.
 void CentreOverOwner(HWND hDlg);
+// A dialog procedure's state, kept with its window from WM_INITDIALOG (whose lParam brings it) up to
+// WM_DESTROY; null for messages before WM_INITDIALOG.
+void* DialogState(HWND hDlg, UINT msg, LPARAM lParam);
 
 }  // namespace commdlg

@@ -228,11 +228,9 @@ void Confirm(HWND hDlg, State* s)
 
 INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  State* s = (State*)GetPropA(hDlg, "OrvaFileDialog");
+  auto* s = (State*)commdlg::DialogState(hDlg, msg, lParam);
   switch (msg) {
     case WM_INITDIALOG: {
-      s = (State*)lParam;
-      SetPropA(hDlg, "OrvaFileDialog", (HANDLE)s);
       for (const auto& f : s->filters)
         SendDlgItemMessageA(hDlg, IDC_TYPES, CB_ADDSTRING, 0, (LPARAM)f.first.c_str());
       DWORD index = s->ofn->nFilterIndex ? s->ofn->nFilterIndex - 1 : 0;
@@ -321,9 +319,6 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         default:
           return FALSE;
       }
-    case WM_DESTROY:
-      RemovePropA(hDlg, "OrvaFileDialog");
-      return FALSE;
     default:
       return FALSE;
   }

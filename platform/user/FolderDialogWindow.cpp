@@ -91,11 +91,9 @@ void Show(HWND hDlg, State* s, const std::string& folder, bool tell = true)
 
 INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  State* s = (State*)GetPropA(hDlg, "OrvaFolderDialog");
+  auto* s = (State*)commdlg::DialogState(hDlg, msg, lParam);
   switch (msg) {
     case WM_INITDIALOG: {
-      s = (State*)lParam;
-      SetPropA(hDlg, "OrvaFolderDialog", (HANDLE)s);
       std::string start = s->folder;
       Show(hDlg, s, start, false);
       commdlg::CentreOverOwner(hDlg);
@@ -134,9 +132,6 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         default:
           return FALSE;
       }
-    case WM_DESTROY:
-      RemovePropA(hDlg, "OrvaFolderDialog");
-      return FALSE;
     default:
       return FALSE;
   }
