@@ -1,6 +1,8 @@
 #include "platform/user/CommDlgPrivate.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace commdlg {
 
@@ -30,6 +32,27 @@ OrvaDialogTemplate Frame(const std::string& caption, short cx, short cy)
   t.pointSize = 8;
   t.faceName = "MS Sans Serif";
   return t;
+}
+
+bool IsFolder(const std::string& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Normal(const std::string& path)
+{
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string s = real;
+  free(real);
+  return s;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+  if (!name.empty() && name[0] == '/') return name;
+  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 void CentreOverOwner(HWND hDlg)

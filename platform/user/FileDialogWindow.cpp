@@ -11,12 +11,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using commdlg::IsFolder;
 using commdlg::Item;
+using commdlg::Join;
+using commdlg::Normal;
 
 #define IDC_FOLDER stc1
 #define IDC_TYPES cmb1
@@ -30,28 +32,6 @@ struct State {
   std::vector<std::pair<std::string, std::string>> filters;  // text, patterns
   HWND hook = nullptr;                                       // the hook's child dialog
 };
-
-bool IsFolder(const std::string& path)
-{
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-  if (!name.empty() && name[0] == '/') return name;
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-std::string Normal(std::string path)
-{
-  char* real = realpath(path.c_str(), nullptr);
-  if (real) {
-    path = real;
-    free(real);
-  }
-  return path;
-}
 
 // The list of folders and files: lst2 in an explorer-style dialog, lst1 in the old style.
 HWND FileList(HWND hDlg)
