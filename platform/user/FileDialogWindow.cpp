@@ -179,9 +179,7 @@ void Navigate(HWND hDlg, State* s, const std::string& name)
 
 void Confirm(HWND hDlg, State* s)
 {
-  char text[4096] = "";
-  GetDlgItemTextA(hDlg, IDC_NAME, text, sizeof text);
-  std::vector<std::string> names = Names(text);
+  std::vector<std::string> names = Names(ItemText(hDlg, IDC_NAME));
   if (names.empty()) return;
   if (names.size() == 1 && IsFolder(Join(s->folder, names[0]))) {
     Navigate(hDlg, s, names[0]);
