@@ -165,6 +165,15 @@ void UpdateScroll(HWND h, ListState* s)
   SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
 
+// Items one below the other: the smallest top index that shows item i whole (i itself when it is
+// higher than the box).
+int TopShowing(HWND h, ListState* s, int i)
+{
+  int top = i, y = HeightOf(h, s, i);
+  while (top > 0 && y + HeightOf(h, s, top - 1) <= Client(h).bottom) y += HeightOf(h, s, --top);
+  return top;
+}
+
 // The highest top index that still fills the box.
 int MaxTop(HWND h, ListState* s)
 {
@@ -174,9 +183,7 @@ int MaxTop(HWND h, ListState* s)
     return std::max(0, columns - PageColumns(h, s)) * rows;
   }
   if (!VariableHeight(h)) return std::max(0, n - Rows(h, s));
-  int y = 0, i = n;
-  while (i > 0 && y + HeightOf(h, s, i - 1) <= Client(h).bottom) y += HeightOf(h, s, --i);
-  return std::min(i, std::max(0, n - 1));
+  return n > 0 ? TopShowing(h, s, n - 1) : 0;
 }
 
 void SetTop(HWND h, ListState* s, int top)
@@ -204,10 +211,7 @@ void EnsureVisible(HWND h, ListState* s, int i)
     SetTop(h, s, (i / rows) * rows - vis + rows);
     return;
   }
-  // Variable heights: the lowest top that shows item i whole.
-  int top = i, y = HeightOf(h, s, i);
-  while (top > 0 && y + HeightOf(h, s, top - 1) <= Client(h).bottom) y += HeightOf(h, s, --top);
-  SetTop(h, s, top);
+  SetTop(h, s, TopShowing(h, s, i));
 }
 
 int Compare(const std::string& a, const std::string& b)
