@@ -112,6 +112,9 @@ void Fill(HWND hDlg, State* s)
   SetDlgItemTextA(hDlg, IDC_FOLDER, s->folder.c_str());
   HWND list = FileList(hDlg);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
+  const std::string patterns =
+    sel >= 0 && size_t(sel) < s->filters.size() ? s->filters[size_t(sel)].second : "*";
   std::vector<std::string> folders, files;
   if (DIR* d = opendir(s->folder.c_str())) {
     while (dirent* e = readdir(d)) {
@@ -121,9 +124,6 @@ void Fill(HWND hDlg, State* s)
         if (name != ".." || s->folder != "/") folders.push_back(name);
         continue;
       }
-      int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
-      std::string patterns =
-        sel >= 0 && size_t(sel) < s->filters.size() ? s->filters[size_t(sel)].second : "*";
       size_t start = 0;
       bool match = false;
       while (start <= patterns.size() && !match) {
