@@ -102,11 +102,9 @@ void DrawSwatch(State* s, const DRAWITEMSTRUCT* di)
 
 INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  State* s = (State*)GetPropA(hDlg, "OrvaColorDialog");
+  auto* s = (State*)commdlg::DialogState(hDlg, msg, lParam);
   switch (msg) {
     case WM_INITDIALOG: {
-      s = (State*)lParam;
-      SetPropA(hDlg, "OrvaColorDialog", (HANDLE)s);
       for (int id = IDC_BASIC; id < IDC_BASIC + 48 && !s->selected; ++id)
         if (SwatchColor(s, id) == s->color) s->selected = id;
       for (int id = IDC_CUSTOM; id < IDC_CUSTOM + 16 && !s->selected; ++id)
@@ -164,9 +162,6 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
           return FALSE;
       }
     }
-    case WM_DESTROY:
-      RemovePropA(hDlg, "OrvaColorDialog");
-      return FALSE;
     default:
       return FALSE;
   }

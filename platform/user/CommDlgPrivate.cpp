@@ -1,6 +1,8 @@
 #include "platform/user/CommDlgPrivate.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace commdlg {
 
@@ -32,6 +34,27 @@ OrvaDialogTemplate Frame(const std::string& caption, short cx, short cy)
   return t;
 }
 
+bool IsFolder(const std::string& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Normal(const std::string& path)
+{
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string s = real;
+  free(real);
+  return s;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+  if (!name.empty() && name[0] == '/') return name;
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
 void CentreOverOwner(HWND hDlg)
 {
   RECT owner, me;
@@ -41,6 +64,17 @@ void CentreOverOwner(HWND hDlg)
     int y = std::max<int>(0, (owner.top + owner.bottom - (me.bottom - me.top)) / 2);
     SetWindowPos(hDlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+}
+
+void* DialogState(HWND hDlg, UINT msg, LPARAM lParam)
+{
+  const char* kName = "OrvaCommonDialog";
+  if (msg == WM_INITDIALOG) {
+    SetPropA(hDlg, kName, (HANDLE)lParam);
+    return (void*)lParam;
+  }
+  if (msg == WM_DESTROY) return RemovePropA(hDlg, kName);
+  return GetPropA(hDlg, kName);
 }
 
 }  // namespace commdlg

@@ -12,7 +12,16 @@ namespace commdlg {
 OrvaDialogItem Item(WORD atom, const char* text, DWORD id, DWORD style, short x, short y, short cx, short cy);
 // A modal frame with a caption in "MS Sans Serif" 8, cx by cy dialog units.
 OrvaDialogTemplate Frame(const std::string& caption, short cx, short cy);
+// Whether the path names a folder.
+bool IsFolder(const std::string& path);
+// The path with links, "." and ".." resolved; as it stands when it does not exist.
+std::string Normal(const std::string& path);
+// A name in a folder; a name from the root ("/...") stands alone.
+std::string Join(const std::string& folder, const std::string& name);
 // Centres a dialog over its owner, no further left or up than the screen's origin.
 void CentreOverOwner(HWND hDlg);
+// A dialog procedure's state, kept with its window from WM_INITDIALOG (whose lParam brings it) up to
+// WM_DESTROY; null for messages before WM_INITDIALOG.
+void* DialogState(HWND hDlg, UINT msg, LPARAM lParam);
 
 }  // namespace commdlg

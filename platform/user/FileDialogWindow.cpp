@@ -11,12 +11,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using commdlg::IsFolder;
 using commdlg::Item;
+using commdlg::Join;
+using commdlg::Normal;
 
 #define IDC_FOLDER stc1
 #define IDC_TYPES cmb1
@@ -30,28 +32,6 @@ struct State {
   std::vector<std::pair<std::string, std::string>> filters;  // text, patterns
   HWND hook = nullptr;                                       // the hook's child dialog
 };
-
-bool IsFolder(const std::string& path)
-{
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-  if (!name.empty() && name[0] == '/') return name;
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-std::string Normal(std::string path)
-{
-  char* real = realpath(path.c_str(), nullptr);
-  if (real) {
-    path = real;
-    free(real);
-  }
-  return path;
-}
 
 // The list of folders and files: lst2 in an explorer-style dialog, lst1 in the old style.
 HWND FileList(HWND hDlg)
@@ -132,6 +112,9 @@ void Fill(HWND hDlg, State* s)
   SetDlgItemTextA(hDlg, IDC_FOLDER, s->folder.c_str());
   HWND list = FileList(hDlg);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
+  const std::string patterns =
+    sel >= 0 && size_t(sel) < s->filters.size() ? s->filters[size_t(sel)].second : "*";
   std::vector<std::string> folders, files;
   if (DIR* d = opendir(s->folder.c_str())) {
     while (dirent* e = readdir(d)) {
@@ -141,9 +124,6 @@ void Fill(HWND hDlg, State* s)
         if (name != ".." || s->folder != "/") folders.push_back(name);
         continue;
       }
-      int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
-      std::string patterns =
-        sel >= 0 && size_t(sel) < s->filters.size() ? s->filters[size_t(sel)].second : "*";
       size_t start = 0;
       bool match = false;
       while (start <= patterns.size() && !match) {
@@ -199,9 +179,7 @@ void Navigate(HWND hDlg, State* s, const std::string& name)
 
 void Confirm(HWND hDlg, State* s)
 {
-  char text[4096] = "";
-  GetDlgItemTextA(hDlg, IDC_NAME, text, sizeof text);
-  std::vector<std::string> names = Names(text);
+  std::vector<std::string> names = Names(ItemText(hDlg, IDC_NAME));
   if (names.empty()) return;
   if (names.size() == 1 && IsFolder(Join(s->folder, names[0]))) {
     Navigate(hDlg, s, names[0]);
@@ -228,11 +206,9 @@ void Confirm(HWND hDlg, State* s)
 
 INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  State* s = (State*)GetPropA(hDlg, "OrvaFileDialog");
+  auto* s = (State*)commdlg::DialogState(hDlg, msg, lParam);
   switch (msg) {
     case WM_INITDIALOG: {
-      s = (State*)lParam;
-      SetPropA(hDlg, "OrvaFileDialog", (HANDLE)s);
       for (const auto& f : s->filters)
         SendDlgItemMessageA(hDlg, IDC_TYPES, CB_ADDSTRING, 0, (LPARAM)f.first.c_str());
       DWORD index = s->ofn->nFilterIndex ? s->ofn->nFilterIndex - 1 : 0;
@@ -321,9 +297,6 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         default:
           return FALSE;
       }
-    case WM_DESTROY:
-      RemovePropA(hDlg, "OrvaFileDialog");
-      return FALSE;
     default:
       return FALSE;
   }

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using commdlg::IsFolder;
 using commdlg::Item;
+using commdlg::Join;
+using commdlg::Normal;
 
 #define IDC_TITLE 100
 #define IDC_PATH 101
@@ -28,26 +30,6 @@ struct State {
   std::string folder;  // the folder shown
   std::string* result;
 };
-
-bool IsFolder(const std::string& path)
-{
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string Normal(const std::string& path)
-{
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string s = real;
-  free(real);
-  return s;
-}
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 // The folder chosen now: the selected sub-folder, else the folder shown.
 std::string Selection(HWND hDlg, State* s)
@@ -91,11 +73,9 @@ void Show(HWND hDlg, State* s, const std::string& folder, bool tell = true)
 
 INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  State* s = (State*)GetPropA(hDlg, "OrvaFolderDialog");
+  auto* s = (State*)commdlg::DialogState(hDlg, msg, lParam);
   switch (msg) {
     case WM_INITDIALOG: {
-      s = (State*)lParam;
-      SetPropA(hDlg, "OrvaFolderDialog", (HANDLE)s);
       std::string start = s->folder;
       Show(hDlg, s, start, false);
       commdlg::CentreOverOwner(hDlg);
@@ -134,9 +114,6 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         default:
           return FALSE;
       }
-    case WM_DESTROY:
-      RemovePropA(hDlg, "OrvaFolderDialog");
-      return FALSE;
     default:
       return FALSE;
   }

@@ -6,6 +6,7 @@
 // opened a window lands in that window.
 #include "platform/user/UserPrivate.h"
 #include "platform/backends/DisplayBackend.h"
+#include "platform/base/ResourceFormats.h"
 #include "platform/user/DragDrop.h"
 #include "platform/user/Display.h"
 
@@ -215,23 +216,23 @@ std::unique_ptr<ORVA_CURSOR_IMAGE> LoadCursorImage(HINSTANCE hInstance, LPCSTR l
     auto [p, bytes] = ResourceBytes(hInstance, lpName, RT_CURSOR);
     return ReadCursorImage(p, bytes);
   }
-  if (size < 6 || Word(group + 2) != 2)
+  std::vector<OrvaIconGroupEntry> entries;
+  if (!OrvaParseIconGroup(group, size, TRUE, entries))
     return nullptr;
-  WORD count = Word(group + 4);
-  int best = -1, bestDistance = 0;
-  for (WORD i = 0; i < count && 6 + size_t(i + 1) * 14 <= size; ++i) {
-    const BYTE* e = group + 6 + size_t(i) * 14;
-    if (Word(e + 6) != 1)
+  const OrvaIconGroupEntry* best = nullptr;
+  int bestDistance = 0;
+  for (const OrvaIconGroupEntry& e : entries) {
+    if (e.bitCount != 1)
       continue;
-    int distance = std::abs(int(Word(e)) - 32) + std::abs(int(Word(e + 2)) / 2 - 32);
-    if (best < 0 || distance < bestDistance) {
-      best = i;
+    int distance = std::abs(int(e.width) - 32) + std::abs(int(e.height) / 2 - 32);
+    if (!best || distance < bestDistance) {
+      best = &e;
       bestDistance = distance;
     }
   }
-  if (best < 0)
+  if (!best)
     return nullptr;
-  auto [p, bytes] = ResourceBytes(hInstance, MAKEINTRESOURCE(Word(group + 6 + size_t(best) * 14 + 12)), RT_CURSOR);
+  auto [p, bytes] = ResourceBytes(hInstance, MAKEINTRESOURCE(best->id), RT_CURSOR);
   return ReadCursorImage(p, bytes);
 }
 

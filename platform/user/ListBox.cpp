@@ -93,12 +93,18 @@ int ColumnWidth(HWND h, ListState* s)
   return std::max(1, int(Client(h).right) / 2);
 }
 
+// The columns shown whole side by side (at least one).
+int PageColumns(HWND h, ListState* s)
+{
+  return std::max(1, int(Client(h).right) / ColumnWidth(h, s));
+}
+
 // The items shown whole from the top one on.
 int Visible(HWND h, ListState* s)
 {
+  if (MultiColumn(h)) return Rows(h, s) * PageColumns(h, s);
+  if (!VariableHeight(h)) return Rows(h, s);
   RECT rc = Client(h);
-  if (MultiColumn(h)) return Rows(h, s) * std::max(1, int(rc.right) / ColumnWidth(h, s));
-  if (!VariableHeight(h)) return std::max(1, int(rc.bottom) / ItemHeight(h, s));
   int n = 0;
   for (int i = s->top, y = 0; i < int(s->items.size()); ++i, ++n) {
     y += HeightOf(h, s, i);
@@ -146,8 +152,8 @@ void UpdateScroll(HWND h, ListState* s)
   if (MultiColumn(h)) {
     if (!(Style(h) & WS_HSCROLL)) return;
     int rows = Rows(h, s), columns = (int(s->items.size()) + rows - 1) / rows;
-    int page = std::max(1, int(Client(h).right) / ColumnWidth(h, s));
-    SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, columns - 1, UINT(page), s->top / rows, 0};
+    SCROLLINFO si = {
+      sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, columns - 1, UINT(PageColumns(h, s)), s->top / rows, 0};
     if (Style(h) & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
     SetScrollInfo(h, SB_HORZ, &si, TRUE);
     return;
@@ -159,19 +165,25 @@ void UpdateScroll(HWND h, ListState* s)
   SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
 
+// Items one below the other: the smallest top index that shows item i whole (i itself when it is
+// higher than the box).
+int TopShowing(HWND h, ListState* s, int i)
+{
+  int top = i, y = HeightOf(h, s, i);
+  while (top > 0 && y + HeightOf(h, s, top - 1) <= Client(h).bottom) y += HeightOf(h, s, --top);
+  return top;
+}
+
 // The highest top index that still fills the box.
 int MaxTop(HWND h, ListState* s)
 {
   int n = int(s->items.size());
   if (MultiColumn(h)) {
-    int rows = Rows(h, s), page = std::max(1, int(Client(h).right) / ColumnWidth(h, s));
-    int columns = (n + rows - 1) / rows;
-    return std::max(0, columns - page) * rows;
+    int rows = Rows(h, s), columns = (n + rows - 1) / rows;
+    return std::max(0, columns - PageColumns(h, s)) * rows;
   }
-  if (!VariableHeight(h)) return std::max(0, n - std::max(1, int(Client(h).bottom) / ItemHeight(h, s)));
-  int y = 0, i = n;
-  while (i > 0 && y + HeightOf(h, s, i - 1) <= Client(h).bottom) y += HeightOf(h, s, --i);
-  return std::min(i, std::max(0, n - 1));
+  if (!VariableHeight(h)) return std::max(0, n - Rows(h, s));
+  return n > 0 ? TopShowing(h, s, n - 1) : 0;
 }
 
 void SetTop(HWND h, ListState* s, int top)
@@ -199,10 +211,7 @@ void EnsureVisible(HWND h, ListState* s, int i)
     SetTop(h, s, (i / rows) * rows - vis + rows);
     return;
   }
-  // Variable heights: the lowest top that shows item i whole.
-  int top = i, y = HeightOf(h, s, i);
-  while (top > 0 && y + HeightOf(h, s, top - 1) <= Client(h).bottom) y += HeightOf(h, s, --top);
-  SetTop(h, s, top);
+  SetTop(h, s, TopShowing(h, s, i));
 }
 
 int Compare(const std::string& a, const std::string& b)

@@ -44,6 +44,14 @@ std::vector<HWND> Children(HWND client, bool visibleOnly = true)
   return list;
 }
 
+// The first shown child other than the one given: the one to activate when that one goes.
+HWND OtherChild(HWND client, HWND child)
+{
+  for (HWND h : Children(client))
+    if (h != child) return h;
+  return nullptr;
+}
+
 // Children in creation order: the order of the Window menu.
 std::vector<HWND> ChildrenInOrder(HWND client)
 {
@@ -226,15 +234,7 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       HWND child = (HWND)wParam;
       if (!IsMdiChild(child)) return 0;
       // The active child is deactivated in favour of the next one (or of none) before it goes.
-      if (d && d->active == child) {
-        HWND next = nullptr;
-        for (HWND h : Children(hWnd))
-          if (h != child) {
-            next = h;
-            break;
-          }
-        Activate(hWnd, next);
-      }
+      if (d && d->active == child) Activate(hWnd, OtherChild(hWnd, child));
       DestroyWindow(child);
       return 0;
     }
@@ -654,12 +654,7 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         bool max = d->maximized;
         d->maximized = false;
         if (max) UpdateBarButtons(client);
-        HWND next = nullptr;
-        for (HWND h : Children(client))
-          if (h != hWnd) {
-            next = h;
-            break;
-          }
+        HWND next = OtherChild(client, hWnd);
         d->active = nullptr;
         if (next) {
           Activate(client, next);

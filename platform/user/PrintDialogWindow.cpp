@@ -90,11 +90,9 @@ void Confirm(HWND hDlg, State* s)
 
 INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  State* s = (State*)GetPropA(hDlg, "OrvaPrintDialog");
+  auto* s = (State*)commdlg::DialogState(hDlg, msg, lParam);
   switch (msg) {
     case WM_INITDIALOG: {
-      s = (State*)lParam;
-      SetPropA(hDlg, "OrvaPrintDialog", (HANDLE)s);
       LPPRINTDLGA pd = s->pd;
       SendDlgItemMessageA(hDlg, IDC_PRINTER, CB_ADDSTRING, 0, (LPARAM) "PDF file");
       SendDlgItemMessageA(hDlg, IDC_PRINTER, CB_SETCURSEL, 0, 0);
@@ -135,9 +133,6 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
         default:
           return FALSE;
       }
-    case WM_DESTROY:
-      RemovePropA(hDlg, "OrvaPrintDialog");
-      return FALSE;
     default:
       return FALSE;
   }

@@ -69,27 +69,52 @@ OPENFILENAME WaveFilesRequest(HWND owner, char (&file)[260], const std::string& 
   return ofn;
 }
 
-// File dialogs show as real dialog windows while one of these lives.
-struct FileDialogWindows {
-  ORVA_FILE_DIALOG_PROC old = OrvaSetFileDialogProc(OrvaFileDialogWindow);
-  ~FileDialogWindows() { OrvaSetFileDialogProc(old); }
+// Dialogs of one kind show as real dialog windows while one of these lives; set is the kind's
+// OrvaSet...Proc.
+template <class Proc>
+class DialogWindows {
+ public:
+  DialogWindows(Proc (*set)(Proc), Proc window) : m_set(set), m_old(set(window)) {}
+  ~DialogWindows() { m_set(m_old); }
+
+ private:
+  Proc (*m_set)(Proc);
+  Proc m_old;
+};
+
+// A test's owner window, whose idle script (g_onIdle) drives the dialog from step 0; at the end the
+// script and the owner go, the folder is removed and the picture of the screen is named.
+struct Scene {
+  explicit Scene(std::string folderToRemove = {}, const char* picture = nullptr)
+      : folder(std::move(folderToRemove)), png(picture ? ::testing::TempDir() + picture : std::string())
+  {
+    g_idleStep = 0;
+  }
+  ~Scene()
+  {
+    g_onIdle = nullptr;
+    DestroyWindow(owner);
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+    if (!png.empty()) std::printf("screen: %s\n", png.c_str());
+  }
+  HWND owner = MakeOwner();
+  std::string folder;
+  std::string png;
 };
 
 TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
 {
   const std::string folder = MakeFolder("orva_open_window", {"sub"}, {"a.wav", "b.WAV", "notes.txt"});
 
-  HWND owner = MakeOwner();
-  ASSERT_TRUE(owner);
+  Scene scene(folder, "menus_open_dialog.png");
+  ASSERT_TRUE(scene.owner);
   std::vector<std::string> entries;
-  std::string png = ::testing::TempDir() + "menus_open_dialog.png";
   std::string folderShown;
-  g_idleStep = 0;
   g_onIdle = [&](HWND hDlg, int step) {
     if (step == 0) {
       int n = int(SendDlgItemMessageA(hDlg, lst2, LB_GETCOUNT, 0, 0));
       for (int i = 0; i < n; ++i) entries.push_back(ListItem(hDlg, i));
-      OrvaSaveScreen(png.c_str());
+      OrvaSaveScreen(scene.png.c_str());
       SetDlgItemTextA(hDlg, 1152, "sub");  // a folder: the dialog goes there
       PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
     } else if (step == 1) {
@@ -106,17 +131,13 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
     }
   };
   char file[260] = "";
-  OPENFILENAME ofn = WaveFilesRequest(owner, file, folder);
+  OPENFILENAME ofn = WaveFilesRequest(scene.owner, file, folder);
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER;
   BOOL ok = FALSE;
   {
-    FileDialogWindows windows;
+    DialogWindows windows(OrvaSetFileDialogProc, OrvaFileDialogWindow);
     ok = GetOpenFileNameA(&ofn);
   }
-  g_onIdle = nullptr;
-  DestroyWindow(owner);
-  std::filesystem::remove_all(folder);
-  std::printf("screen: %s\n", png.c_str());
 
   EXPECT_EQ((std::vector<std::string>{"[..]", "[sub]", "a.wav", "b.WAV"}), entries)
     << "folders first, then the files the filter matches without regard to case";
@@ -190,16 +211,14 @@ TEST_F(MenuTest, OpenDialogHookGetsNotificationsAndItsTemplateButtonsActOnTheSel
   const std::string folder =
     MakeFolder("orva_open_hook", {"sub"}, {"a.wav", "b.wav", "sub/c.wav", "notes.txt"});
 
-  HWND owner = MakeOwner();
-  ASSERT_TRUE(owner);
+  Scene scene(folder, "menus_open_hook.png");
+  ASSERT_TRUE(scene.owner);
   g_hook = HookLog{};
-  std::string png = ::testing::TempDir() + "menus_open_hook.png";
   RECT standardList = {}, info = {};
-  g_idleStep = 0;
   g_onIdle = [&](HWND hDlg, int step) {
     HWND list = GetDlgItem(hDlg, lst2);
     if (step == 0) {
-      OrvaSaveScreen(png.c_str());
+      OrvaSaveScreen(scene.png.c_str());
       GetWindowRect(list, &standardList);
       GetWindowRect(OrvaFindControl(hDlg, 1041), &info);
       // A click on "b.wav" (after "[..]", "[sub]", "a.wav") selects it.
@@ -222,20 +241,16 @@ TEST_F(MenuTest, OpenDialogHookGetsNotificationsAndItsTemplateButtonsActOnTheSel
     }
   };
   char file[260] = "";
-  OPENFILENAME ofn = WaveFilesRequest(owner, file, folder);
+  OPENFILENAME ofn = WaveFilesRequest(scene.owner, file, folder);
   ofn.lpstrTitle = "Pick";
   ofn.lpfnHook = ExtraHook;
   ofn.lpTemplateName = MAKEINTRESOURCE(IDD_OPEN_EXTRA);
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
   BOOL ok = FALSE;
   {
-    FileDialogWindows windows;
+    DialogWindows windows(OrvaSetFileDialogProc, OrvaFileDialogWindow);
     ok = GetOpenFileNameA(&ofn);
   }
-  g_onIdle = nullptr;
-  DestroyWindow(owner);
-  std::filesystem::remove_all(folder);
-  std::printf("screen: %s\n", png.c_str());
 
   EXPECT_GT(info.top, standardList.bottom) << "the template's buttons lie below the standard controls";
   EXPECT_EQ((std::vector<std::string>{"init Pick", "initdone", "folder orva_open_hook", "sel b.wav", "type 2",
@@ -280,10 +295,9 @@ END_MESSAGE_MAP()
 TEST_F(MenuTest, FileDialogSubclassServesItsTemplateAndChecksTheName)
 {
   const std::string folder = MakeFolder("orva_open_subclass", {}, {"a.wav", "x.wav"});
-  HWND owner = MakeOwner();
-  CPickDialog dlg(CWnd::FromHandle(owner));
+  Scene scene(folder);
+  CPickDialog dlg(CWnd::FromHandle(scene.owner));
   dlg.m_ofn.lpstrInitialDir = folder.c_str();
-  g_idleStep = 0;
   g_onIdle = [&](HWND hDlg, int step) {
     EXPECT_EQ(hDlg, ::GetParent(dlg.m_hWnd));
     if (step == 0) {
@@ -300,12 +314,9 @@ TEST_F(MenuTest, FileDialogSubclassServesItsTemplateAndChecksTheName)
   };
   INT_PTR result = 0;
   {
-    FileDialogWindows windows;
+    DialogWindows windows(OrvaSetFileDialogProc, OrvaFileDialogWindow);
     result = dlg.DoModal();
   }
-  g_onIdle = nullptr;
-  DestroyWindow(owner);
-  std::filesystem::remove_all(folder);
 
   EXPECT_EQ(IDOK, result);
   EXPECT_EQ(folder + "/a.wav", std::string(dlg.GetPathName()));
@@ -332,10 +343,9 @@ int CALLBACK BrowseCallback(HWND hWnd, UINT msg, LPARAM lParam, LPARAM lpData)
 TEST_F(MenuTest, FolderPickerOpensSubFoldersAndReturnsTheSelection)
 {
   const std::string folder = MakeFolder("orva_pick_folder", {"sub/deep", "other"}, {"file.wav"});
-  HWND owner = MakeOwner();
+  Scene scene(folder, "menus_folder_picker.png");
   std::vector<std::string> entries;
   char caption[64] = "";
-  std::string png = ::testing::TempDir() + "menus_folder_picker.png";
   auto clickEntry = [](HWND list, int i, bool twice) {
     RECT item;
     SendMessageA(list, LB_GETITEMRECT, WPARAM(i), (LPARAM)&item);
@@ -345,7 +355,6 @@ TEST_F(MenuTest, FolderPickerOpensSubFoldersAndReturnsTheSelection)
     else
       OrvaClick(Center(item).x, Center(item).y);
   };
-  g_idleStep = 0;
   g_folderEvents.clear();
   g_onIdle = [&](HWND hDlg, int step) {
     HWND list = OrvaFindControl(hDlg, 102);
@@ -356,7 +365,7 @@ TEST_F(MenuTest, FolderPickerOpensSubFoldersAndReturnsTheSelection)
         SendMessageA(list, LB_GETTEXT, WPARAM(i), (LPARAM)text);
         entries.push_back(text);
       }
-      OrvaSaveScreen(png.c_str());
+      OrvaSaveScreen(scene.png.c_str());
       clickEntry(list, 2, true);  // opens "[sub]"
     } else if (step == 1) {
       clickEntry(list, 1, false);  // selects "[deep]"
@@ -366,21 +375,19 @@ TEST_F(MenuTest, FolderPickerOpensSubFoldersAndReturnsTheSelection)
       PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     }
   };
-  ORVA_FOLDER_DIALOG_PROC old = OrvaSetFolderDialogProc(OrvaFolderDialogWindow);
   char name[MAX_PATH] = "";
   BROWSEINFO bi = {};
-  bi.hwndOwner = owner;
+  bi.hwndOwner = scene.owner;
   bi.pszDisplayName = name;
   bi.lpszTitle = "Select the temporary folder:";
   bi.ulFlags = BIF_RETURNONLYFSDIRS;
   bi.lpfn = BrowseCallback;
   bi.lParam = (LPARAM)folder.c_str();
-  LPITEMIDLIST pidl = SHBrowseForFolder(&bi);
-  OrvaSetFolderDialogProc(old);
-  g_onIdle = nullptr;
-  DestroyWindow(owner);
-  std::filesystem::remove_all(folder);
-  std::printf("screen: %s\n", png.c_str());
+  LPITEMIDLIST pidl = nullptr;
+  {
+    DialogWindows windows(OrvaSetFolderDialogProc, OrvaFolderDialogWindow);
+    pidl = SHBrowseForFolder(&bi);
+  }
 
   EXPECT_STREQ("Browse for Folder", caption);
   EXPECT_EQ((std::vector<std::string>{"[..]", "[other]", "[sub]"}), entries) << "folders only";
@@ -423,10 +430,8 @@ void ClickControl(HWND hDlg, int id)
 
 TEST_F(MenuTest, ColorDialogPicksABasicColourAndDefinesACustomOne)
 {
-  HWND owner = MakeOwner();
-  std::string png = ::testing::TempDir() + "menus_color_dialog.png";
+  Scene scene({}, "menus_color_dialog.png");
   int narrow = 0, wide = 0;
-  g_idleStep = 0;
   g_onIdle = [&](HWND hDlg, int step) {
     RECT rc;
     GetWindowRect(hDlg, &rc);
@@ -440,19 +445,18 @@ TEST_F(MenuTest, ColorDialogPicksABasicColourAndDefinesACustomOne)
       SetDlgItemTextA(hDlg, 706, "10");
       ClickControl(hDlg, 712);  // Add to Custom Colors
     } else if (step == 2) {
-      OrvaSaveScreen(png.c_str());
+      OrvaSaveScreen(scene.png.c_str());
       PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
     } else {
       PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     }
   };
-  ORVA_CHOOSECOLOR_PROC old = OrvaSetChooseColorProc(OrvaChooseColorWindow);
-  CColorDialog dlg(RGB(255, 0, 0), 0, CWnd::FromHandle(owner));
-  INT_PTR result = dlg.DoModal();
-  OrvaSetChooseColorProc(old);
-  g_onIdle = nullptr;
-  DestroyWindow(owner);
-  std::printf("screen: %s\n", png.c_str());
+  CColorDialog dlg(RGB(255, 0, 0), 0, CWnd::FromHandle(scene.owner));
+  INT_PTR result = 0;
+  {
+    DialogWindows windows(OrvaSetChooseColorProc, OrvaChooseColorWindow);
+    result = dlg.DoModal();
+  }
 
   EXPECT_GT(wide, narrow + 100) << "the dialog opened out";
   ASSERT_EQ(IDOK, result);
@@ -466,16 +470,13 @@ TEST_F(MenuTest, PrintDialogChecksThePageRangeAndPrintsToTheFileChosen)
   std::string folder = ::testing::TempDir() + "orva_print_window";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  HWND owner = MakeOwner();
+  Scene scene(folder, "menus_print_dialog.png");
   COrvaCommonDialogScript script;
   COrvaMessageBoxScript boxes;
   script.Answer(folder, {"out"});
-  ORVA_PRINTDLG_PROC old = OrvaSetPrintDlgProc(OrvaPrintDlgWindow);
-  std::string png = ::testing::TempDir() + "menus_print_dialog.png";
-  g_idleStep = 0;
   g_onIdle = [&](HWND hDlg, int step) {
     if (step == 0) {
-      OrvaSaveScreen(png.c_str());
+      OrvaSaveScreen(scene.png.c_str());
       EXPECT_FALSE(IsWindowEnabled(OrvaFindControl(hDlg, 1057))) << "no selection to print";
       CheckRadioButton(hDlg, 1056, 1058, 1058);
       SetDlgItemTextA(hDlg, 1152, "2");
@@ -489,14 +490,14 @@ TEST_F(MenuTest, PrintDialogChecksThePageRangeAndPrintsToTheFileChosen)
       PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     }
   };
-  CPrintDialog dlg(FALSE, PD_RETURNDC | PD_NOSELECTION, CWnd::FromHandle(owner));
+  CPrintDialog dlg(FALSE, PD_RETURNDC | PD_NOSELECTION, CWnd::FromHandle(scene.owner));
   dlg.m_pd.nMinPage = 1;
   dlg.m_pd.nMaxPage = 5;
-  INT_PTR result = dlg.DoModal();
-  OrvaSetPrintDlgProc(old);
-  g_onIdle = nullptr;
-  DestroyWindow(owner);
-  std::printf("screen: %s\n", png.c_str());
+  INT_PTR result = 0;
+  {
+    DialogWindows windows(OrvaSetPrintDlgProc, OrvaPrintDlgWindow);
+    result = dlg.DoModal();
+  }
 
   ASSERT_EQ(1u, boxes.Boxes().size());
   EXPECT_EQ("This value is not in the range of 2 to 5.", boxes.LastText());
@@ -516,7 +517,6 @@ TEST_F(MenuTest, PrintDialogChecksThePageRangeAndPrintsToTheFileChosen)
   EndDoc(hdc);
   DeleteDC(hdc);
   EXPECT_TRUE(std::filesystem::exists(folder + "/out.pdf"));
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
