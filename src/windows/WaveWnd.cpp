@@ -390,6 +390,11 @@ CChartWnd* CWaveWnd::FindDetectionWnd()
   return pChart != this ? pChart : nullptr;
 }
 
+void CWaveWnd::ShowChannelViewInDetectionWnd()
+{
+  if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+}
+
 void CWaveWnd::SetChannelView(int nView, BOOL bPropagate)
 {
   if (nView < 0 || nView > 2) nView = 0;
@@ -398,21 +403,19 @@ void CWaveWnd::SetChannelView(int nView, BOOL bPropagate)
     Invalidate();
     UpdateTitle();
   }
-  // The detection window of the same name shows the same channels.
-  if (bPropagate)
-    if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+  if (bPropagate) ShowChannelViewInDetectionWnd();
 }
 
 void CWaveWnd::ToggleRightChannelView()
 {
   CChartWnd::ToggleRightChannelView();
-  if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+  ShowChannelViewInDetectionWnd();
 }
 
 void CWaveWnd::ToggleLeftChannelView()
 {
   CChartWnd::ToggleLeftChannelView();
-  if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+  ShowChannelViewInDetectionWnd();
 }
 
 void CWaveWnd::SetSourceMark(BOOL bSource)
