@@ -253,6 +253,28 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     const int outAlign = std::max<int>(1, fmt.nBlockAlign);
     const int sampleBytes = header.m_wBitsPerSample == 8 ? 1 : 2;
 
+    // A block holds at least one frame, whatever the rate and the buffers per second.
+    int buffersPerSecond = lpszPath ? 5 : std::max(1, host.GetPlayBuffersPerSecond());
+    LONGLONG blockSize = LONGLONG(fileAlign) * nRate / buffersPerSecond;
+    if (blockSize > 65535) blockSize = 64000;
+    const int framesPerBlock = std::max<int>(1, int(blockSize / fileAlign));
+    const size_t blockBytes = size_t(framesPerBlock) * fileAlign;
+
+    // The blocks are taken before the device is opened: without them there is nothing to undo.
+    std::vector<BYTE> buffers[kBlocks];
+    WAVEHDR headers[kBlocks] = {};
+    try {
+      for (int i = 0; i < kBlocks; ++i) {
+        buffers[i].assign(blockBytes, 0);
+        headers[i].lpData = reinterpret_cast<LPSTR>(buffers[i].data());
+        headers[i].dwBufferLength = DWORD(blockBytes);
+      }
+    } catch (const std::bad_alloc&) {
+      ErrorBoxId(IDS_OUT_OF_MEMORY);
+      m_bPlayFlag = FALSE;
+      return;
+    }
+
     HWND hCallback = pOwner ? pOwner->GetSafeHwnd() : m_hWnd ? m_hWnd : pProgress ? pProgress->m_hWnd : nullptr;
     HWAVEOUT hwo = nullptr;
     MMRESULT rc = waveOutOpen(&hwo, UINT(host.GetPlayDevice()), &fmt, DWORD_PTR(hCallback), 0,
@@ -266,13 +288,6 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     const int nSavedCursor = m_nCursor;
     if (!lpszPath) m_bSyncOn = FALSE;
     if (hCallback) ::SetCapture(hCallback);
-
-    // A block holds at least one frame, whatever the rate and the buffers per second.
-    int buffersPerSecond = lpszPath ? 5 : std::max(1, host.GetPlayBuffersPerSecond());
-    LONGLONG blockSize = LONGLONG(fileAlign) * nRate / buffersPerSecond;
-    if (blockSize > 65535) blockSize = 64000;
-    const int framesPerBlock = std::max<int>(1, int(blockSize / fileAlign));
-    const size_t blockBytes = size_t(framesPerBlock) * fileAlign;
 
     int next = first, remaining = last - first, queued = 0, played = 0, position = first;
     int listPos = 2;
@@ -305,27 +320,6 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     }
     CPlayLed led(lpszPath ? nullptr : host.GetButtonBar());
     int lastQueuedFrames = 0;
-
-    std::vector<BYTE> buffers[kBlocks];
-    WAVEHDR headers[kBlocks] = {};
-    try {
-      for (int i = 0; i < kBlocks; ++i) {
-        buffers[i].assign(blockBytes, 0);
-        headers[i].lpData = reinterpret_cast<LPSTR>(buffers[i].data());
-        headers[i].dwBufferLength = DWORD(blockBytes);
-      }
-    } catch (const std::bad_alloc&) {
-      ErrorBoxId(IDS_OUT_OF_MEMORY);
-      waveOutClose(hwo);
-      m_hWaveOut = nullptr;
-      if (hCallback && ::GetCapture() == hCallback) ::ReleaseCapture();
-      if (!lpszPath) m_bSyncOn = bSync;
-      for (CStatic& indicator : indicators)
-        if (indicator.m_hWnd) indicator.DestroyWindow();
-      if (hIndicator) ::DeleteObject(hIndicator);
-      m_bPlayFlag = FALSE;
-      return;
-    }
 
     auto fill = [&](int i) {
       BYTE* p = buffers[i].data();

@@ -275,6 +275,13 @@ void CWaveWnd::CreateInfoBar()
   RECT units{0, 0, 400, 800};
   ::MapDialogRect(m_pInfoBar->m_hWnd, &units);
   const double fx = units.right / 400.0, fy = units.bottom / 800.0;
+  // Places a window at its rectangle taken back to template units, rounded so that rows of equal
+  // height stay equal.
+  auto unscale = [&](CWnd* pWnd, const CRect& r) {
+    pWnd->SetWindowPos(nullptr, int(std::lround(r.left / fx)), int(std::lround(r.top / fy)),
+                       int(std::lround(r.Width() / fx)), int(std::lround(r.Height() / fy)),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+  };
   if (fx > 0 && fy > 0) {
     for (CWnd* pChild = m_pInfoBar->GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
       if (pChild->GetWindow(GW_OWNER)) continue;
@@ -282,15 +289,10 @@ void CWaveWnd::CreateInfoBar()
       CRect r;
       pChild->GetWindowRect(&r);
       m_pInfoBar->ScreenToClient(&r);
-      // Rounded, so that rows of equal height stay equal.
-      pChild->SetWindowPos(nullptr, int(std::lround(r.left / fx)), int(std::lround(r.top / fy)),
-                           int(std::lround(r.Width() / fx)), int(std::lround(r.Height() / fy)),
-                           SWP_NOZORDER | SWP_NOACTIVATE);
+      unscale(pChild, r);
     }
     ScreenToClient(&bar);
-    m_pInfoBar->SetWindowPos(nullptr, int(std::lround(bar.left / fx)), int(std::lround(bar.top / fy)),
-                             int(std::lround(bar.Width() / fx)), int(std::lround(bar.Height() / fy)),
-                             SWP_NOZORDER | SWP_NOACTIVATE);
+    unscale(m_pInfoBar, bar);
   }
   m_pInfoBar->GetWindowRect(&bar);
   m_pInfoBar->SetWindowPos(nullptr, m_nClientWidth - bar.Width() - 2, 2, 0, 0,
@@ -388,6 +390,11 @@ CChartWnd* CWaveWnd::FindDetectionWnd()
   return pChart != this ? pChart : nullptr;
 }
 
+void CWaveWnd::ShowChannelViewInDetectionWnd()
+{
+  if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+}
+
 void CWaveWnd::SetChannelView(int nView, BOOL bPropagate)
 {
   if (nView < 0 || nView > 2) nView = 0;
@@ -396,21 +403,19 @@ void CWaveWnd::SetChannelView(int nView, BOOL bPropagate)
     Invalidate();
     UpdateTitle();
   }
-  // The detection window of the same name shows the same channels.
-  if (bPropagate)
-    if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+  if (bPropagate) ShowChannelViewInDetectionWnd();
 }
 
 void CWaveWnd::ToggleRightChannelView()
 {
   CChartWnd::ToggleRightChannelView();
-  if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+  ShowChannelViewInDetectionWnd();
 }
 
 void CWaveWnd::ToggleLeftChannelView()
 {
   CChartWnd::ToggleLeftChannelView();
-  if (CChartWnd* pDet = FindDetectionWnd()) pDet->SetChannelView(GetChannelView(), FALSE);
+  ShowChannelViewInDetectionWnd();
 }
 
 void CWaveWnd::SetSourceMark(BOOL bSource)

@@ -115,6 +115,8 @@ class CWaveWnd : public CChartWnd {
   void GetDetName(CString& name);
   // The window that shows the companion detection file, NULL when none does.
   CChartWnd* FindDetectionWnd();
+  // The detection window of the same name shows this window's channels.
+  void ShowChannelViewInDetectionWnd();
   CWaveFile& GetWaveFile() { return m_file; }
   BOOL IsNamed() const { return m_bNamed; }
   BOOL Is8Bit();

@@ -44,12 +44,6 @@ std::vector<uint8_t> Frames(const std::vector<uint8_t>& wav, int nFirst, int nCo
   return std::vector<uint8_t>(wav.begin() + from, wav.begin() + from + size_t(nCount) * nChannels * 2);
 }
 
-std::vector<uint8_t> PlayedFrames(const std::string& path)
-{
-  std::vector<uint8_t> played = ReadBytes(path);
-  return played.size() < 44 ? std::vector<uint8_t>() : std::vector<uint8_t>(played.begin() + 44, played.end());
-}
-
 }  // namespace
 
 TEST_F(ShellTest, ZoomAndScrollThroughTheFrameCommandsAndKeys)
@@ -153,7 +147,7 @@ TEST_F(ShellTest, CtrlDragSelectsABlockAndPlayBlockPlaysExactlyItsFrames)
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
   Command(pFrame, ID_PLAY_BLOCK);
   OrvaSetAudioBackend(nullptr);
-  EXPECT_EQ(PlayedFrames(out), block);
+  EXPECT_EQ(DataOf(out), block);
   EXPECT_EQ(pWave->GetLastPlayCommand(), ID_PLAY_BLOCK);
   EXPECT_TRUE(pWave->HasBlock());
 
@@ -167,7 +161,7 @@ TEST_F(ShellTest, CtrlDragSelectsABlockAndPlayBlockPlaysExactlyItsFrames)
     app.PumpMessage();
   OrvaRunUntilIdle();
   OrvaSetAudioBackend(nullptr);
-  EXPECT_EQ(PlayedFrames(out), block);
+  EXPECT_EQ(DataOf(out), block);
 }
 
 namespace {

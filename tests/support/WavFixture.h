@@ -1,4 +1,4 @@
-// WAV files built in tests: canonical PCM files from a sample function, and a file's bytes.
+// WAV files built in tests: canonical PCM files from a sample function, a file's bytes and its data.
 #pragma once
 
 #include <cstdint>
@@ -43,4 +43,11 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The data chunk of a canonical file (as WriteWav and the file audio device write it).
+inline std::vector<uint8_t> DataOf(const std::string& path)
+{
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  return bytes.size() < 44 ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
 }

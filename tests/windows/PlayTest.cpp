@@ -7,13 +7,6 @@
 #include <cstring>
 
 namespace {
-// The data chunk of a canonical file written by the file audio device.
-std::vector<uint8_t> DataOf(const std::string& path)
-{
-  std::vector<uint8_t> bytes = ReadBytes(path);
-  return bytes.size() < 44 ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
-}
-
 // A key pressed while the playback runs: posted when the block from frame nFrame on is read (the
 // playback takes the keys waiting before it starts as input to the window).
 struct KeyDuringPlay {
