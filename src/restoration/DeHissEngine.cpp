@@ -580,8 +580,8 @@ void CDeHissEngine::ComputeGains(int nRow)
     int k = 1;
 #if defined(__SSE__)
     // Four bins at a time; each lane does the scalar operations below.
-    const v4sf zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    const v4sf T = {m_fT, m_fT, m_fT, m_fT}, K = {m_fK, m_fK, m_fK, m_fK};
+    const v4sf zero = Splat4(0.0f);
+    const v4sf T = Splat4(m_fT), K = Splat4(m_fK);
     for (; k + 3 <= m_nB; k += 4) {
       const v4sf P = Load4(pw + k);
       const v4sf d = m_bWhite ? P - T : P - K * Load4(noise + k);
