@@ -70,6 +70,17 @@ bool Predictor4(const float* x, int N, float* pA)
   return true;
 }
 
+// The sample at p as a float: 16-bit signed, or 8-bit offset by 128.
+__attribute__((always_inline)) inline float SampleValue(bool b16Bit, const BYTE* p)
+{
+  if (b16Bit) {
+    SHORT v;
+    std::memcpy(&v, p, 2);
+    return float(v);
+  }
+  return float(*p) - 128.0f;
+}
+
 // One step of the low/high split of x: the low pass state moves on, low is the state, high the rest.
 __attribute__((always_inline)) inline void SplitSample(float fA, float x, float& state, float& high,
                                                        float& low)
@@ -425,13 +436,7 @@ void CDeHissEngine::Cleanup()
 
 float CDeHissEngine::SampleAt(const BYTE* p, int nFrame, int nChannel) const
 {
-  const size_t at = size_t(nFrame) * m_format.nBlockAlign;
-  if (m_b16Bit) {
-    SHORT v;
-    std::memcpy(&v, p + at + 2 * nChannel, 2);
-    return float(v);
-  }
-  return float(p[at + nChannel]) - 128.0f;
+  return SampleValue(m_b16Bit, p + size_t(nFrame) * m_format.nBlockAlign + (m_b16Bit ? 2 : 1) * nChannel);
 }
 
 int CDeHissEngine::ReadFrames(BYTE* pBuffer, int nFrames)
@@ -484,31 +489,12 @@ void CDeHissEngine::ReadFirstBlocks()
 }
 
 // Split of the S frames just read, the channels side by side.
-namespace {
-
-template <bool k16Bit>
-__attribute__((always_inline)) inline void SplitStep(const BYTE* pIn, float fA, float& state, float* hi,
-                                                     float* lo)
-{
-  float x;
-  if (k16Bit) {
-    SHORT v;
-    std::memcpy(&v, pIn, 2);
-    x = float(v);
-  } else {
-    x = float(*pIn) - 128.0f;
-  }
-  SplitSample(fA, x, state, *hi, *lo);
-}
-
-}  // namespace
-
 template <int kChannels, bool k16Bit>
 void CDeHissEngine::SplitBlock()
 {
   const BYTE* in = m_input.data();
   const float fA = m_fA;
-  const size_t width = k16Bit ? 2 : 1, align = width * kChannels;
+  const size_t width = k16Bit ? 2 : 1, align = m_format.nBlockAlign;
   float s0 = m_ch[0].lowState, s1 = m_ch[1].lowState;
   float* hi0 = m_ch[0].frameHigh.data() + m_nO + 1;
   float* lo0 = m_ch[0].frameLow.data() + m_nO + 1;
@@ -516,8 +502,8 @@ void CDeHissEngine::SplitBlock()
   float* lo1 = kChannels == 2 ? m_ch[1].frameLow.data() + m_nO + 1 : nullptr;
   for (int i = 0; i < m_nS; ++i) {
     const BYTE* p = in + size_t(i) * align;
-    SplitStep<k16Bit>(p, fA, s0, hi0 + i, lo0 + i);
-    if (kChannels == 2) SplitStep<k16Bit>(p + width, fA, s1, hi1 + i, lo1 + i);
+    SplitSample(fA, SampleValue(k16Bit, p), s0, hi0[i], lo0[i]);
+    if (kChannels == 2) SplitSample(fA, SampleValue(k16Bit, p + width), s1, hi1[i], lo1[i]);
   }
   m_ch[0].lowState = s0;
   if (kChannels == 2) m_ch[1].lowState = s1;
@@ -526,19 +512,10 @@ void CDeHissEngine::SplitBlock()
 int CDeHissEngine::ReadNextBlock()
 {
   const int n = ReadFrames(m_input.data(), m_nS);
-  if (m_format.nBlockAlign == m_nChannels * (m_b16Bit ? 2 : 1)) {
-    if (m_nChannels == 1)
-      m_b16Bit ? SplitBlock<1, true>() : SplitBlock<1, false>();
-    else
-      m_b16Bit ? SplitBlock<2, true>() : SplitBlock<2, false>();
-    return n;
-  }
-  for (int c = 0; c < m_nChannels; ++c) {
-    Channel& ch = m_ch[c];
-    float* hi = ch.frameHigh.data() + m_nO + 1;
-    float* lo = ch.frameLow.data() + m_nO + 1;
-    for (int i = 0; i < m_nS; ++i) Split(ch, SampleAt(m_input.data(), i, c), hi[i], lo[i]);
-  }
+  if (m_nChannels == 1)
+    m_b16Bit ? SplitBlock<1, true>() : SplitBlock<1, false>();
+  else
+    m_b16Bit ? SplitBlock<2, true>() : SplitBlock<2, false>();
   return n;
 }
 
