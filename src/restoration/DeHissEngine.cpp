@@ -451,11 +451,6 @@ int CDeHissEngine::ReadFrames(BYTE* pBuffer, int nFrames)
   return n;
 }
 
-inline void CDeHissEngine::Split(Channel& ch, float x, float& high, float& low)
-{
-  SplitSample(m_fA, x, ch.lowState, high, low);
-}
-
 void CDeHissEngine::ReadFirstBlocks()
 {
   const CDeHissPlan& pl = m_plan;
@@ -482,7 +477,8 @@ void CDeHissEngine::ReadFirstBlocks()
   for (int c = 0; c < m_nChannels; ++c) {
     Channel& ch = m_ch[c];
     for (int i = 0; i < m_nO; ++i)
-      Split(ch, SampleAt(m_input.data(), i, c), ch.carriedHigh[size_t(i + 1)], ch.carriedLow[size_t(i + 1)]);
+      SplitSample(m_fA, SampleAt(m_input.data(), i, c), ch.lowState, ch.carriedHigh[size_t(i + 1)],
+                  ch.carriedLow[size_t(i + 1)]);
   }
   m_nFrame = 0;
   m_nCentre = (66 - m_nR / 2) % RING_ROWS;
