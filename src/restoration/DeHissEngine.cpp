@@ -133,7 +133,8 @@ __attribute__((always_inline)) inline float LevelRatio(float& P, float& C, float
 }
 
 // y limited to fMin .. fMax and stored as a sample.
-__attribute__((always_inline)) inline void StoreSample(bool b16Bit, BYTE* pOut, float y, float fMin, float fMax)
+__attribute__((always_inline)) inline void StoreSample(bool b16Bit, BYTE* pOut, float y, float fMin,
+                                                       float fMax)
 {
   y = std::clamp(y, fMin, fMax);
   if (b16Bit) {
@@ -722,8 +723,13 @@ int CDeHissEngine::JoinAndConvert(int nRow)
     Channel& ch = m_ch[c];
     const float* x = ch.transform.data();
     if (m_pEstimator->IsOk()) Predictor4(x + m_nO2, m_nS, ch.a);
-    return CJoinLane{CJoinFilter(ch.a, ch.hist), ch.P, ch.C, x, Row(ch.lowRing, nRow, m_nRowN),
-                     Row(ch.highRing, nRow, m_nRowN), ch.joinOut.data()};
+    return CJoinLane{CJoinFilter(ch.a, ch.hist),
+                     ch.P,
+                     ch.C,
+                     x,
+                     Row(ch.lowRing, nRow, m_nRowN),
+                     Row(ch.highRing, nRow, m_nRowN),
+                     ch.joinOut.data()};
   };
   CJoinLane l0 = lane(0);
   CJoinLane l1 = kChannels == 2 ? lane(1) : l0;
