@@ -10,8 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -62,24 +64,19 @@ std::vector<SHORT> DenseClicks(int nFrames)
 void Run(benchmark::State& state, int nChannels, BOOL bPostFilter, BOOL bPulses = TRUE, BOOL bDense = FALSE)
 {
     const int nFrames = kRate * kSeconds;
-    std::vector<SHORT> source;
-    if (bDense) {
-        source = DenseClicks(nFrames);
-        if (nChannels == 2) {
-            const std::vector<SHORT> mono = source;
-            source.clear();
-            for (int n = 0; n < nFrames; n++) {
-                source.push_back(mono[n]);
-                source.push_back(mono[(n + nFrames / 2) % nFrames]);
-            }
-        }
-    } else if (nChannels == 1) {
-        source = Material(nFrames, 1);
-    } else {
-        const std::vector<SHORT> l = Material(nFrames, 1), r = Material(nFrames, 2);
+    const std::vector<SHORT> left = bDense ? DenseClicks(nFrames) : Material(nFrames, 1);
+    std::vector<SHORT> source = left;
+    if (nChannels == 2) {
+        // The dense material's right channel is its left one half a run later.
+        std::vector<SHORT> right;
+        if (bDense)
+            std::rotate_copy(left.begin(), left.begin() + nFrames / 2, left.end(), std::back_inserter(right));
+        else
+            right = Material(nFrames, 2);
+        source.clear();
         for (int n = 0; n < nFrames; n++) {
-            source.push_back(l[n]);
-            source.push_back(r[n]);
+            source.push_back(left[n]);
+            source.push_back(right[n]);
         }
     }
     CDeClickParams params;

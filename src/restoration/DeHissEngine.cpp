@@ -70,6 +70,81 @@ bool Predictor4(const float* x, int N, float* pA)
   return true;
 }
 
+// The sample at p as a float: 16-bit signed, or 8-bit offset by 128.
+__attribute__((always_inline)) inline float SampleValue(bool b16Bit, const BYTE* p)
+{
+  if (b16Bit) {
+    SHORT v;
+    std::memcpy(&v, p, 2);
+    return float(v);
+  }
+  return float(*p) - 128.0f;
+}
+
+// One step of the low/high split of x: the low pass state moves on, low is the state, high the rest.
+__attribute__((always_inline)) inline void SplitSample(float fA, float x, float& state, float& high,
+                                                       float& low)
+{
+  state = (state - x) * fA + x;
+  low = state;
+  high = x - state;
+}
+
+// The join filter over a frame: the AR(4) residual of x, filtered by the inverse of the previous
+// frame's predictor whose last four outputs y1 (newest) .. y4 it keeps.
+struct CJoinFilter {
+  float a1, a2, a3, a4, y1, y2, y3, y4;
+
+  // a: the predictor; hist: the last outputs, oldest first.
+  CJoinFilter(const float* a, const float* hist)
+      : a1(a[0]), a2(a[1]), a3(a[2]), a4(a[3]), y1(hist[3]), y2(hist[2]), y3(hist[1]), y4(hist[0])
+  {
+  }
+  float Residual(const float* x, int i) const
+  {
+    return x[i] + a1 * x[i - 1] + a2 * x[i - 2] + a3 * x[i - 3] + a4 * x[i - 4];
+  }
+  __attribute__((always_inline)) float Step(float e)
+  {
+    const float y = e - a1 * y1 - a2 * y2 - a3 * y3 - a4 * y4;
+    y4 = y3;
+    y3 = y2;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+  void Keep(float* hist) const
+  {
+    hist[0] = y4;
+    hist[1] = y3;
+    hist[2] = y2;
+    hist[3] = y1;
+  }
+};
+
+// The level match's running powers of the output y and the input x move on; the ratio that brings y
+// to the input's level (1 once both have faded away in long silence).
+__attribute__((always_inline)) inline float LevelRatio(float& P, float& C, float y, float x)
+{
+  const float yy = y * y, xy = x * y;
+  P = (P - yy) * 0.999f + yy;
+  C = (C - xy) * 0.999f + xy;
+  return P > 1e-20f ? C / P : 1.0f;
+}
+
+// y limited to fMin .. fMax and stored as a sample.
+__attribute__((always_inline)) inline void StoreSample(bool b16Bit, BYTE* pOut, float y, float fMin,
+                                                       float fMax)
+{
+  y = std::clamp(y, fMin, fMax);
+  if (b16Bit) {
+    const SHORT v = SHORT(int(y));
+    std::memcpy(pOut, &v, 2);
+  } else {
+    *pOut = BYTE(int(y) + 128);
+  }
+}
+
 }  // namespace
 
 CDeHissEngine::CDeHissEngine(CDeHissIO& io) : m_io(io) {}
@@ -362,13 +437,7 @@ void CDeHissEngine::Cleanup()
 
 float CDeHissEngine::SampleAt(const BYTE* p, int nFrame, int nChannel) const
 {
-  const size_t at = size_t(nFrame) * m_format.nBlockAlign;
-  if (m_b16Bit) {
-    SHORT v;
-    std::memcpy(&v, p + at + 2 * nChannel, 2);
-    return float(v);
-  }
-  return float(p[at + nChannel]) - 128.0f;
+  return SampleValue(m_b16Bit, p + size_t(nFrame) * m_format.nBlockAlign + (m_b16Bit ? 2 : 1) * nChannel);
 }
 
 int CDeHissEngine::ReadFrames(BYTE* pBuffer, int nFrames)
@@ -381,13 +450,6 @@ int CDeHissEngine::ReadFrames(BYTE* pBuffer, int nFrames)
                 size_t(nFrames - n) * m_format.nBlockAlign);
   }
   return n;
-}
-
-inline void CDeHissEngine::Split(Channel& ch, float x, float& high, float& low)
-{
-  ch.lowState = (ch.lowState - x) * m_fA + x;
-  low = ch.lowState;
-  high = x - ch.lowState;
 }
 
 void CDeHissEngine::ReadFirstBlocks()
@@ -416,40 +478,20 @@ void CDeHissEngine::ReadFirstBlocks()
   for (int c = 0; c < m_nChannels; ++c) {
     Channel& ch = m_ch[c];
     for (int i = 0; i < m_nO; ++i)
-      Split(ch, SampleAt(m_input.data(), i, c), ch.carriedHigh[size_t(i + 1)], ch.carriedLow[size_t(i + 1)]);
+      SplitSample(m_fA, SampleAt(m_input.data(), i, c), ch.lowState, ch.carriedHigh[size_t(i + 1)],
+                  ch.carriedLow[size_t(i + 1)]);
   }
   m_nFrame = 0;
   m_nCentre = (66 - m_nR / 2) % RING_ROWS;
 }
 
 // Split of the S frames just read, the channels side by side.
-namespace {
-
-template <bool k16Bit>
-__attribute__((always_inline)) inline void SplitStep(const BYTE* pIn, float fA, float& state, float* hi,
-                                                     float* lo)
-{
-  float x;
-  if (k16Bit) {
-    SHORT v;
-    std::memcpy(&v, pIn, 2);
-    x = float(v);
-  } else {
-    x = float(*pIn) - 128.0f;
-  }
-  state = (state - x) * fA + x;
-  *lo = state;
-  *hi = x - state;
-}
-
-}  // namespace
-
 template <int kChannels, bool k16Bit>
 void CDeHissEngine::SplitBlock()
 {
   const BYTE* in = m_input.data();
   const float fA = m_fA;
-  const size_t width = k16Bit ? 2 : 1, align = width * kChannels;
+  const size_t width = k16Bit ? 2 : 1, align = m_format.nBlockAlign;
   float s0 = m_ch[0].lowState, s1 = m_ch[1].lowState;
   float* hi0 = m_ch[0].frameHigh.data() + m_nO + 1;
   float* lo0 = m_ch[0].frameLow.data() + m_nO + 1;
@@ -457,8 +499,8 @@ void CDeHissEngine::SplitBlock()
   float* lo1 = kChannels == 2 ? m_ch[1].frameLow.data() + m_nO + 1 : nullptr;
   for (int i = 0; i < m_nS; ++i) {
     const BYTE* p = in + size_t(i) * align;
-    SplitStep<k16Bit>(p, fA, s0, hi0 + i, lo0 + i);
-    if (kChannels == 2) SplitStep<k16Bit>(p + width, fA, s1, hi1 + i, lo1 + i);
+    SplitSample(fA, SampleValue(k16Bit, p), s0, hi0[i], lo0[i]);
+    if (kChannels == 2) SplitSample(fA, SampleValue(k16Bit, p + width), s1, hi1[i], lo1[i]);
   }
   m_ch[0].lowState = s0;
   if (kChannels == 2) m_ch[1].lowState = s1;
@@ -467,19 +509,10 @@ void CDeHissEngine::SplitBlock()
 int CDeHissEngine::ReadNextBlock()
 {
   const int n = ReadFrames(m_input.data(), m_nS);
-  if (m_format.nBlockAlign == m_nChannels * (m_b16Bit ? 2 : 1)) {
-    if (m_nChannels == 1)
-      m_b16Bit ? SplitBlock<1, true>() : SplitBlock<1, false>();
-    else
-      m_b16Bit ? SplitBlock<2, true>() : SplitBlock<2, false>();
-    return n;
-  }
-  for (int c = 0; c < m_nChannels; ++c) {
-    Channel& ch = m_ch[c];
-    float* hi = ch.frameHigh.data() + m_nO + 1;
-    float* lo = ch.frameLow.data() + m_nO + 1;
-    for (int i = 0; i < m_nS; ++i) Split(ch, SampleAt(m_input.data(), i, c), hi[i], lo[i]);
-  }
+  if (m_nChannels == 1)
+    m_b16Bit ? SplitBlock<1, true>() : SplitBlock<1, false>();
+  else
+    m_b16Bit ? SplitBlock<2, true>() : SplitBlock<2, false>();
   return n;
 }
 
@@ -521,8 +554,8 @@ void CDeHissEngine::ComputeGains(int nRow)
     int k = 1;
 #if defined(__SSE__)
     // Four bins at a time; each lane does the scalar operations below.
-    const v4sf zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    const v4sf T = {m_fT, m_fT, m_fT, m_fT}, K = {m_fK, m_fK, m_fK, m_fK};
+    const v4sf zero = Splat4(0.0f);
+    const v4sf T = Splat4(m_fT), K = Splat4(m_fK);
     for (; k + 3 <= m_nB; k += 4) {
       const v4sf P = Load4(pw + k);
       const v4sf d = m_bWhite ? P - T : P - K * Load4(noise + k);
@@ -609,27 +642,11 @@ void CDeHissEngine::SmoothJunction(int nMode, int nLast)
     Channel& ch = m_ch[c];
     const float* x = ch.transform.data();
     if (m_pEstimator->IsOk()) Predictor4(x + m_nO2, m_nS, ch.a);
-    const float a1 = ch.a[0], a2 = ch.a[1], a3 = ch.a[2], a4 = ch.a[3];
     int i0 = nMode == 0 ? m_nO2 + 1 : (nMode == 1 ? 1 : m_nS + 1);
-    float y1 = ch.hist[3], y2 = ch.hist[2], y3 = ch.hist[1], y4 = ch.hist[0];
+    CJoinFilter f(ch.a, ch.hist);
     float* out = ch.joinOut.data();
-    for (int i = i0; i <= last; ++i) {
-      float e;
-      if (nMode == 1 && i <= 4)
-        e = 0.0f;
-      else
-        e = x[i] + a1 * x[i - 1] + a2 * x[i - 2] + a3 * x[i - 3] + a4 * x[i - 4];
-      const float y = e - a1 * y1 - a2 * y2 - a3 * y3 - a4 * y4;
-      out[i] = y;
-      y4 = y3;
-      y3 = y2;
-      y2 = y1;
-      y1 = y;
-    }
-    ch.hist[0] = y4;
-    ch.hist[1] = y3;
-    ch.hist[2] = y2;
-    ch.hist[3] = y1;
+    for (int i = i0; i <= last; ++i) out[i] = f.Step(nMode == 1 && i <= 4 ? 0.0f : f.Residual(x, i));
+    f.Keep(ch.hist);
   }
 }
 
@@ -642,24 +659,13 @@ int CDeHissEngine::ConvertOutput(int nRow, int nFirst, int nLast, BOOL bRamp, in
       Channel& ch = m_ch[c];
       const float low = Row(ch.lowRing, nRow, m_nRowN)[i];
       float y = ch.joinOut[size_t(i)] + low;
-      const float x = Row(ch.highRing, nRow, m_nRowN)[i] + low;
-      const float yy = y * y, xy = x * y;
-      ch.P = (ch.P - yy) * 0.999f + yy;
-      ch.C = (ch.C - xy) * 0.999f + xy;
-      // In long silence both averages fade away together; the ratio then stays 1.
-      const float r = ch.P > 1e-20f ? ch.C / ch.P : 1.0f;
+      const float r = LevelRatio(ch.P, ch.C, y, Row(ch.highRing, nRow, m_nRowN)[i] + low);
       if (bRamp)
         y = y * (1.0f + float(j + nRampBase) * (r - 1.0f) / half);
       else
         y = y * r;
-      y = std::clamp(y, m_fMin, m_fMax);
-      const size_t at = size_t(j) * m_format.nBlockAlign;
-      if (m_b16Bit) {
-        const SHORT v = SHORT(int(y));
-        std::memcpy(&m_output[at + 2 * c], &v, 2);
-      } else {
-        m_output[at + c] = BYTE(int(y) + 128);
-      }
+      const size_t width = m_b16Bit ? 2 : 1;
+      StoreSample(m_b16Bit, &m_output[size_t(j) * m_format.nBlockAlign + width * c], y, m_fMin, m_fMax);
     }
     m_nWritten++;
   }
@@ -683,7 +689,8 @@ BOOL CDeHissEngine::WriteOutput(int nFrames)
 namespace {
 
 struct CJoinLane {
-  float a1, a2, a3, a4, y1, y2, y3, y4, P, C;
+  CJoinFilter f;
+  float P, C;
   const float* x;
   const float* low;
   const float* high;
@@ -694,30 +701,12 @@ template <bool k16Bit>
 __attribute__((always_inline)) inline void JoinStep(CJoinLane& l, int i, bool bWrite, BYTE* pOut, float fMin,
                                                     float fMax)
 {
-  const float* x = l.x;
-  const float e = x[i] + l.a1 * x[i - 1] + l.a2 * x[i - 2] + l.a3 * x[i - 3] + l.a4 * x[i - 4];
-  const float yj = e - l.a1 * l.y1 - l.a2 * l.y2 - l.a3 * l.y3 - l.a4 * l.y4;
-  l.y4 = l.y3;
-  l.y3 = l.y2;
-  l.y2 = l.y1;
-  l.y1 = yj;
+  const float yj = l.f.Step(l.f.Residual(l.x, i));
   l.join[i] = yj;
   if (!bWrite) return;
   const float lo = l.low[i];
-  float y = yj + lo;
-  const float xv = l.high[i] + lo;
-  const float yy = y * y, xy = xv * y;
-  l.P = (l.P - yy) * 0.999f + yy;
-  l.C = (l.C - xy) * 0.999f + xy;
-  const float r = l.P > 1e-20f ? l.C / l.P : 1.0f;
-  y = y * r;
-  y = std::clamp(y, fMin, fMax);
-  if (k16Bit) {
-    const SHORT v = SHORT(int(y));
-    std::memcpy(pOut, &v, 2);
-  } else {
-    *pOut = BYTE(int(y) + 128);
-  }
+  const float y = yj + lo;
+  StoreSample(k16Bit, pOut, y * LevelRatio(l.P, l.C, y, l.high[i] + lo), fMin, fMax);
 }
 
 }  // namespace
@@ -730,27 +719,20 @@ int CDeHissEngine::JoinAndConvert(int nRow)
   const int count = int(std::clamp<LONGLONG>(left, 0, last - first + 1));
   const float fMin = m_fMin, fMax = m_fMax;
   const size_t align = m_format.nBlockAlign, width = k16Bit ? 2 : 1;
-  CJoinLane lanes[2] = {};
-  for (int c = 0; c < kChannels; ++c) {
+  auto lane = [&](int c) {
     Channel& ch = m_ch[c];
-    CJoinLane& l = lanes[c];
-    l.x = ch.transform.data();
-    if (m_pEstimator->IsOk()) Predictor4(l.x + m_nO2, m_nS, ch.a);
-    l.a1 = ch.a[0];
-    l.a2 = ch.a[1];
-    l.a3 = ch.a[2];
-    l.a4 = ch.a[3];
-    l.y1 = ch.hist[3];
-    l.y2 = ch.hist[2];
-    l.y3 = ch.hist[1];
-    l.y4 = ch.hist[0];
-    l.P = ch.P;
-    l.C = ch.C;
-    l.low = Row(ch.lowRing, nRow, m_nRowN);
-    l.high = Row(ch.highRing, nRow, m_nRowN);
-    l.join = ch.joinOut.data();
-  }
-  CJoinLane l0 = lanes[0], l1 = lanes[1];
+    const float* x = ch.transform.data();
+    if (m_pEstimator->IsOk()) Predictor4(x + m_nO2, m_nS, ch.a);
+    return CJoinLane{CJoinFilter(ch.a, ch.hist),
+                     ch.P,
+                     ch.C,
+                     x,
+                     Row(ch.lowRing, nRow, m_nRowN),
+                     Row(ch.highRing, nRow, m_nRowN),
+                     ch.joinOut.data()};
+  };
+  CJoinLane l0 = lane(0);
+  CJoinLane l1 = kChannels == 2 ? lane(1) : l0;
   BYTE* out = m_output.data();
   int j = 0;
   for (int i = first; i <= last; ++i, ++j) {
@@ -759,18 +741,13 @@ int CDeHissEngine::JoinAndConvert(int nRow)
     JoinStep<k16Bit>(l0, i, bWrite, p, fMin, fMax);
     if (kChannels == 2) JoinStep<k16Bit>(l1, i, bWrite, p + width, fMin, fMax);
   }
-  lanes[0] = l0;
-  lanes[1] = l1;
-  for (int c = 0; c < kChannels; ++c) {
-    Channel& ch = m_ch[c];
-    const CJoinLane& l = lanes[c];
-    ch.hist[0] = l.y4;
-    ch.hist[1] = l.y3;
-    ch.hist[2] = l.y2;
-    ch.hist[3] = l.y1;
-    ch.P = l.P;
-    ch.C = l.C;
-  }
+  auto keep = [&](int c, const CJoinLane& l) {
+    l.f.Keep(m_ch[c].hist);
+    m_ch[c].P = l.P;
+    m_ch[c].C = l.C;
+  };
+  keep(0, l0);
+  if (kChannels == 2) keep(1, l1);
   m_nWritten += count;
   return count;
 }

@@ -93,7 +93,6 @@ class CDeHissEngine {
   int RowOf(LONGLONG nFrame) const { return int(nFrame % RING_ROWS); }
   float SampleAt(const BYTE* pFrames, int nFrame, int nChannel) const;
   int ReadFrames(BYTE* pBuffer, int nFrames);
-  void Split(Channel& ch, float x, float& high, float& low);
   void ReadFirstBlocks();
   int ReadNextBlock();
   template <int kChannels, bool k16Bit>

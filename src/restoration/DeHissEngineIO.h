@@ -33,15 +33,8 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
 
   CWaveFile& Result() { return m_result; }
 
-  void SetProgressParent(CWnd* pParent)
-  {
-    m_progress.SetParent(pParent);
-    m_bProgressWindow = pParent != nullptr;
-  }
-  void OpenProgress(BOOL bTimed) override
-  {
-    if (m_bProgressWindow) m_progress.OpenProgress(bTimed);
-  }
+  void SetProgressParent(CWnd* pParent) { m_progress.SetParent(pParent); }
+  void OpenProgress(BOOL bTimed) override { m_progress.OpenProgress(bTimed); }
   int SetPercent(int nPercent, BOOL bPump) override { return m_progress.SetPercent(nPercent, bPump); }
   void CloseProgress() override { m_progress.CloseProgress(); }
 
@@ -55,7 +48,6 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   int m_nAheadFrames = 0;
 
   CRestoreProgressWindow m_progress;
-  BOOL m_bProgressWindow = FALSE;
   CWaveFile m_result;
   BOOL m_bOldConvert = TRUE;
   BOOL m_bOldParking = FALSE;

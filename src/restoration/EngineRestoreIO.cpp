@@ -269,7 +269,7 @@ void CEngineRestoreIO::InfoMessage(const char* pszText)
 
 void CEngineRestoreIO::OpenProgress(ERestoreProgress kind)
 {
-    if (m_onPercent || !m_bProgressWindow)
+    if (m_onPercent)
         return;
     if (kind == RESTORE_PROGRESS_SCAN)
         m_progress.OpenProgress(FALSE, "Scanning file");

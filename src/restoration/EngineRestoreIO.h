@@ -27,11 +27,7 @@ public:
     // dialog over the parent window when one is given, else none (SetPercent
     // never answers Cancel then).
     std::function<int(int nPercent)> m_onPercent;
-    void SetProgressParent(CWnd* pParent)
-    {
-        m_progress.SetParent(pParent);
-        m_bProgressWindow = pParent != nullptr;
-    }
+    void SetProgressParent(CWnd* pParent) { m_progress.SetParent(pParent); }
 
     BOOL IsPortMode() override { return m_port.m_bActive; }
     // Of the port's input, else of the source opened last (0 before one was).
@@ -64,7 +60,6 @@ private:
     BOOL OpenOutputs(const CRestoreOpenRequest& request);
 
     CRestoreProgressWindow m_progress;
-    BOOL m_bProgressWindow = FALSE;
     CWaveFile m_source, m_output, m_second, m_range;
     CDetFile m_det, m_scan;
     CWaveHeader m_sourceHeader;

@@ -520,8 +520,9 @@ BOOL CReTouchEngine::WriteBlocks(int nFrames, BOOL bMoveTails)
     return TRUE;
 }
 
-// A full output block: a channel of a stereo pair hands over to the pair mid-iteration, a mono
-// engine writes it. LOOP_END when written.
+// A full output block at index m_n: a channel of a stereo pair hands over to the pair
+// mid-iteration, a mono engine writes it. LOOP_END when written; a failed write counts the index
+// as done.
 int CReTouchEngine::EmitFullBlock(BOOL bChannel)
 {
     if (bChannel) {
@@ -531,7 +532,11 @@ int CReTouchEngine::EmitFullBlock(BOOL bChannel)
     const int nFrames = m_core.m_ob;
     m_core.m_ob = 0;
     m_core.m_fb = 0;
-    return WriteBlocks(nFrames, FALSE) ? LOOP_END : LOOP_WRITE_FAILED;
+    if (!WriteBlocks(nFrames, FALSE)) {
+        m_n++;
+        return LOOP_WRITE_FAILED;
+    }
+    return LOOP_END;
 }
 
 int CReTouchEngine::RunLoop()
@@ -563,11 +568,9 @@ int CReTouchEngine::RunLoop()
                     // The last index done filled the block; its report is not due.
                     m_n--;
                     const int nResult = EmitFullBlock(bChannel);
-                    if (nResult == LOOP_HAND_OVER)
-                        return nResult;
-                    m_n++;
                     if (nResult != LOOP_END)
                         return nResult;
+                    m_n++;
                 }
                 continue;
             }
@@ -590,8 +593,6 @@ int CReTouchEngine::RunLoop()
                 return LOOP_NUMERICAL;
             if (m_core.m_ob >= m_nBlock) {
                 const int nResult = EmitFullBlock(bChannel);
-                if (nResult == LOOP_WRITE_FAILED)
-                    m_n++;
                 if (nResult != LOOP_END)
                     return nResult;
             }

@@ -12,6 +12,7 @@ CRestoreProgressWindow::~CRestoreProgressWindow()
 void CRestoreProgressWindow::OpenProgress(BOOL bTimed, const char* pszCaption)
 {
   CloseProgress();
+  if (!m_pParent) return;
   m_pDlg = bTimed && !pszCaption ? new CTimedProgressDlg(m_pParent) : new CProgressDlg(m_pParent);
   if (!m_pDlg->m_hWnd) {
     delete m_pDlg;

@@ -13,6 +13,7 @@ class CRestoreProgressWindow : public CDeHissProgress {
   ~CRestoreProgressWindow() override;
 
   void SetParent(CWnd* pParent) { m_pParent = pParent; }
+  // Without a parent window no dialog opens (and SetPercent never answers Cancel).
   void OpenProgress(BOOL bTimed) override { OpenProgress(bTimed, nullptr); }
   // With a caption: the plain dialog under that caption (a scan's "Scanning file").
   void OpenProgress(BOOL bTimed, const char* pszCaption);

@@ -69,8 +69,6 @@ TEST(DeHissEngine, DefaultRecordGivesDocumentedSettings)
   }
 }
 
-// With nothing to remove the engine gives back its input: checks the transform layout, the
-// ring and centre rows, the joins and which frames are written.
 // The last frame of a run can convert up to O/2 positions past the usual join; they are joined
 // like the rest, not left with their low part only.
 TEST(DeHissEngine, TransparentUpToTheLastSample)
@@ -95,6 +93,8 @@ TEST(DeHissEngine, TransparentUpToTheLastSample)
   }
 }
 
+// With nothing to remove the engine gives back its input: checks the transform layout, the
+// ring and centre rows, the joins and which frames are written.
 TEST(DeHissEngine, TransparentWhenThereIsNothingToRemove)
 {
   struct Case {

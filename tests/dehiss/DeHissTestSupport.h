@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/afx/Archive.h"
+#include "platform/afx/File.h"
 #include "platform/base/WinTypes.h"
 #include "restoration/NoisePrintManager.h"
 
@@ -122,5 +128,27 @@ class CProgramFolder {
   std::filesystem::path m_path;
   std::string m_old;
 };
+
+// A print as its stream stores it.
+inline std::vector<BYTE> StreamBytes(CNoisePrint& print)
+{
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    EXPECT_TRUE(print.Write(ar));
+    ar.Close();
+  }
+  const size_t n = size_t(file.GetLength());
+  std::vector<BYTE> bytes(n);
+  file.SeekToBegin();
+  file.Read(bytes.data(), UINT(n));
+  return bytes;
+}
+
+inline std::vector<BYTE> FileBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 }  // namespace dehisstest

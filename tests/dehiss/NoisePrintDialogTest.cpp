@@ -127,26 +127,6 @@ void TypeName(HWND hName, const char* pszName)
   Click(hName, IDOK);
 }
 
-std::vector<BYTE> FileBytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<BYTE> StreamBytes(CNoisePrint& print)
-{
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    EXPECT_TRUE(print.Write(ar));
-    ar.Close();
-  }
-  std::vector<BYTE> bytes(size_t(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), UINT(bytes.size()));
-  return bytes;
-}
-
 int g_nNotified = 0;
 int CountNotify(CWnd*, int)
 {

@@ -30,21 +30,6 @@ struct CRecorder : CDeHissProgress {
   void InfoMessage(const char*) override {}
 };
 
-std::vector<BYTE> StreamBytes(CNoisePrint& print)
-{
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    EXPECT_TRUE(print.Write(ar));
-    ar.Close();
-  }
-  const size_t n = size_t(file.GetLength());
-  std::vector<BYTE> bytes(n);
-  file.SeekToBegin();
-  file.Read(bytes.data(), UINT(n));
-  return bytes;
-}
-
 BOOL ReadBytes(CNoisePrint& print, std::vector<BYTE> bytes)
 {
   CMemFile file(bytes.data(), UINT(bytes.size()));
@@ -83,12 +68,6 @@ class CTemporaryHome : public testing::Environment {
   std::unique_ptr<CProgramFolder> m_pFolder;
 };
 testing::Environment* const g_pHome = testing::AddGlobalTestEnvironment(new CTemporaryHome);
-
-std::vector<BYTE> FileBytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 
