@@ -162,9 +162,11 @@ bool HasBar(HWND h, int nBar)
 
 void RedrawBars(HWND h)
 {
+  // Only the non-client area: an empty client rectangle leaves the client's update region and its
+  // pending erase as they are.
+  RECT none = {0, 0, 0, 0};
   if (Wnd* w = FromHandle(h))
-    if (w->Visible())
-      RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
+    if (w->Visible()) RedrawWindow(h, &none, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
 // Bar rectangles of a window, in window coordinates.

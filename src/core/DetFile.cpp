@@ -130,8 +130,7 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
   if (!bOk) {
     m_firsts.clear();
     if (bReport)
-      MessageBoxA(nullptr, LoadProgramString(IDS_CANT_READ_HEADER), LoadProgramString(IDS_APP_CAPTION),
-                  MB_ICONSTOP);
+      ErrorBox(LoadProgramString(IDS_CANT_READ_HEADER) + "\n" + GetName());
     return FALSE;
   }
   m_bValid = TRUE;

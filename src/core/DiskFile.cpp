@@ -60,8 +60,13 @@ BOOL CDiskFile::CheckLimit(LONGLONG nEnd)
 {
   if (nEnd <= kLimit) return TRUE;
   m_bStatus = FALSE;
-  if (g_bShowFileErrors) ErrorBoxId(IDS_FILE_TOO_LARGE);
+  ReportTooLarge();
   return FALSE;
+}
+
+void CDiskFile::ReportTooLarge()
+{
+  if (g_bShowFileErrors) ErrorBox(LoadProgramString(IDS_FILE_TOO_LARGE) + "\n" + m_strName);
 }
 
 BOOL CDiskFile::SeekSystem(LONGLONG nPosition)
@@ -147,7 +152,7 @@ BOOL CDiskFile::Open(LPCSTR lpszName, UINT nMode)
   LONGLONG nSize = GetSize64();
   if (nSize > kLimit) {
     m_bStatus = FALSE;
-    if (g_bShowFileErrors) ErrorBoxId(IDS_FILE_TOO_LARGE);
+    ReportTooLarge();
     return FALSE;
   }
   m_nCachedSize = (int)nSize;

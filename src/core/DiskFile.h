@@ -86,6 +86,8 @@ class CDiskFile : public CObject {
 
   // Shows a file-error message (a string with %s for the name) while g_bShowFileErrors is on.
   void ReportError(UINT nStringId);
+  // "ORVA does not support files larger than 2.1 GB." with the file's name.
+  void ReportTooLarge();
   // Puts the system position back to the logical one and forgets the buffered bytes.
   void DropBuffer();
   // Refuses (with the size message) a file that would pass 2^31 - 1 bytes.

@@ -47,6 +47,7 @@ BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayou
 {
   if (pRawLayout) {
     m_header = *pRawLayout;
+    m_foundFormat = *pRawLayout;
     m_nDataOffset = 0;
     m_bHeaderValid = TRUE;
     m_bRaw = TRUE;
@@ -63,7 +64,7 @@ BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayou
   if (nMode & DISKFILE_MODE_TEST) return TRUE;
   if (!(nMode & DISKFILE_MODE_CREATE) && bExisted) {
     BOOL bOk = ReadHeader();
-    if (!bOk && g_bShowFileErrors) ErrorBoxId(IDS_CANT_READ_HEADER);
+    if (!bOk && g_bShowFileErrors) ShowHeaderError();
     m_bModified = FALSE;
     return bOk;
   }
@@ -100,60 +101,122 @@ BOOL CWaveFile::ReadHeader()
 {
   if (m_bRaw) {
     m_bHeaderValid = TRUE;
+    m_headerError = WaveHeaderError::none;
     m_nDataEnd = (int)std::min<DWORD>(m_header.m_dwDataSize, INT_MAX);
     return TRUE;
   }
   m_bHeaderValid = FALSE;
+  m_headerError = ParseHeader();
+  return m_bHeaderValid;
+}
+
+WaveHeaderError CWaveFile::ParseHeader()
+{
   LONGLONG nFileSize = CDiskFile::GetSize64();
   BYTE head[12];
-  if (CDiskFile::Seek(0, FILE_BEGIN) == -1 || CDiskFile::Read(head, 12) != 12) return FALSE;
-  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return FALSE;
+  if (CDiskFile::Seek(0, FILE_BEGIN) == -1 || CDiskFile::Read(head, 12) != 12)
+    return WaveHeaderError::notRiff;
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+    return WaveHeaderError::notRiff;
 
   // Walk the chunks by their stated sizes (each padded to an even length): the first "fmt ", then
-  // the first "data" after it. Every chunk must lie inside the file.
+  // the first "data" after it. Every chunk but the data must lie inside the file; a data chunk that
+  // runs past the end (a placeholder size, a recording cut short) keeps the frames that are there.
   CWaveHeader header;
   header.m_dwRiffSize = GetLE32(head + 4);
   LONGLONG nPos = 12, nFormatOffset = -1, nDataOffset = -1;
-  DWORD dwDataSize = 0;
+  LONGLONG nDataSize = 0;
+  WORD wSubFormat = 0;
   while (nDataOffset < 0) {
     BYTE chunk[8];
     if (nPos + 8 > nFileSize || CDiskFile::Seek((int)nPos, FILE_BEGIN) == -1 ||
         CDiskFile::Read(chunk, 8) != 8)
-      return FALSE;
+      return nFormatOffset < 0 ? WaveHeaderError::noFormat : WaveHeaderError::noData;
     DWORD dwSize = GetLE32(chunk + 4);
     LONGLONG nBody = nPos + 8, nEnd = nBody + dwSize;
-    if (nEnd > nFileSize) return FALSE;
-    if (nFormatOffset < 0) {
-      if (std::memcmp(chunk, "fmt ", 4) == 0) {
-        if (dwSize < 16 || CDiskFile::Read(&header.m_wFormatTag, 16) != 16) return FALSE;
-        nFormatOffset = nBody;
-      }
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
+    BOOL bData = nFormatOffset >= 0 && std::memcmp(chunk, "data", 4) == 0;
+    if (bData) {
       nDataOffset = nBody;
-      dwDataSize = dwSize;
+      nDataSize = std::min<LONGLONG>(dwSize, nFileSize - nBody);
+      break;
+    }
+    if (nEnd > nFileSize) return WaveHeaderError::truncated;
+    if (nFormatOffset < 0 && std::memcmp(chunk, "fmt ", 4) == 0) {
+      if (dwSize < 16 || CDiskFile::Read(&header.m_wFormatTag, 16) != 16) return WaveHeaderError::badFormat;
+      BYTE ext[10];
+      if (header.m_wFormatTag == kWaveFormatExtensible && dwSize >= 26 && CDiskFile::Read(ext, 10) == 10)
+        wSubFormat = WORD(ext[8] | ext[9] << 8);
+      nFormatOffset = nBody;
     }
     nPos = nEnd + (dwSize & 1);
   }
 
-  // Only PCM of 8 or 16 bits with consistent sizes is taken.
+  // Block align and bytes per second both left at 0 by some writers follow from the other fields.
+  if (header.m_nBlockAlign == 0 && header.m_nAvgBytesPerSec == 0) {
+    header.m_nBlockAlign = WORD(header.m_nChannels * ((header.m_wBitsPerSample + 7) / 8));
+    header.m_nAvgBytesPerSec = header.m_nSamplesPerSec * header.m_nBlockAlign;
+  }
+  m_foundFormat = header;
+  m_wFoundSubFormat = wSubFormat;
   const CWaveHeader& h = header;
-  if (h.m_wFormatTag != WAVE_FORMAT_PCM || h.m_nChannels == 0 ||
-      (h.m_wBitsPerSample != 8 && h.m_wBitsPerSample != 16) || h.m_nSamplesPerSec == 0 ||
-      h.m_nBlockAlign != h.m_nChannels * (h.m_wBitsPerSample / 8) ||
+  if (h.m_nChannels == 0 || h.m_nSamplesPerSec == 0 || h.m_wBitsPerSample == 0) return WaveHeaderError::badFormat;
+  // Only PCM of 8 or 16 bits with consistent sizes is taken.
+  if (h.m_wFormatTag != WAVE_FORMAT_PCM || (h.m_wBitsPerSample != 8 && h.m_wBitsPerSample != 16))
+    return WaveHeaderError::unsupportedFormat;
+  if (h.m_nBlockAlign != h.m_nChannels * (h.m_wBitsPerSample / 8) ||
       (ULONGLONG)h.m_nAvgBytesPerSec != (ULONGLONG)h.m_nSamplesPerSec * h.m_nBlockAlign)
-    return FALSE;
+    return WaveHeaderError::badFormat;
 
   header.m_dwFmtLength = 16;
-  header.m_dwDataSize = dwDataSize;
+  header.m_dwDataSize = DWORD(nDataSize);
   m_header = header;
   m_nFormatOffset = (int)nFormatOffset;
   m_nDataOffset = (int)nDataOffset;
-  m_nDataEnd = (int)(nDataOffset + dwDataSize);
+  m_nDataEnd = (int)(nDataOffset + nDataSize);
   m_nExtraBytes = (int)(nFileSize - m_nDataEnd);
   m_bNonCanonical = m_nExtraBytes != 0 || (LONGLONG)header.m_dwRiffSize + 8 != m_nDataEnd;
   m_bHeaderValid = TRUE;
   GetLength();
-  return TRUE;
+  return WaveHeaderError::none;
+}
+
+CString CWaveFile::DescribeFoundFormat() const
+{
+  const CWaveHeader& h = m_foundFormat;
+  CString kind;
+  WORD tag = h.m_wFormatTag == kWaveFormatExtensible ? m_wFoundSubFormat : h.m_wFormatTag;
+  switch (tag) {
+    case WAVE_FORMAT_PCM:
+      kind.Format("%u-bit PCM", unsigned(h.m_wBitsPerSample));
+      break;
+    case 3:
+      kind.Format("%u-bit floating point", unsigned(h.m_wBitsPerSample));
+      break;
+    case 6:
+      kind = "A-law";
+      break;
+    case 7:
+      kind = "mu-law";
+      break;
+    default:
+      kind.Format("format 0x%04X, %u bits", unsigned(tag), unsigned(h.m_wBitsPerSample));
+      break;
+  }
+  if (h.m_wFormatTag == kWaveFormatExtensible) kind = "extensible " + kind;
+  CString text;
+  if (h.m_nChannels == 1 || h.m_nChannels == 2)
+    text.Format("%s %s, %u Hz", (LPCSTR)kind, h.m_nChannels == 1 ? "mono" : "stereo", unsigned(h.m_nSamplesPerSec));
+  else
+    text.Format("%s, %u channels, %u Hz", (LPCSTR)kind, unsigned(h.m_nChannels), unsigned(h.m_nSamplesPerSec));
+  return text;
+}
+
+void CWaveFile::ShowHeaderError()
+{
+  CString text = LoadProgramString(IDS_CANT_READ_HEADER) + "\n" + GetName();
+  if (m_headerError == WaveHeaderError::unsupportedFormat)
+    text += "\n(" + DescribeFoundFormat() + ")";
+  ErrorBox(text);
 }
 
 BOOL CWaveFile::GetHeader(CWaveHeader& header) const

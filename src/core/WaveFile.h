@@ -8,6 +8,17 @@
 #include "core/DiskFile.h"
 #include "core/WaveHeader.h"
 
+// Why a header was refused.
+enum class WaveHeaderError {
+  none,
+  notRiff,            // no RIFF/WAVE form
+  noFormat,           // the chunks end before a "fmt " chunk
+  badFormat,          // a format chunk too short, or with values that contradict each other
+  noData,             // the chunks end before a "data" chunk
+  truncated,          // a chunk before the data runs past the end of the file
+  unsupportedFormat,  // a well-formed header of a format other than PCM of 8 or 16 bits
+};
+
 class CWaveFile : public CDiskFile {
  public:
   CWaveFile();
@@ -21,6 +32,13 @@ class CWaveFile : public CDiskFile {
   static CString MakeTempName();
 
   BOOL ReadHeader();
+  // Why the last ReadHeader failed, and the format it found (named in messages).
+  WaveHeaderError GetHeaderError() const { return m_headerError; }
+  const CWaveHeader& GetFoundFormat() const { return m_foundFormat; }
+  // The found format in words, e.g. "24-bit PCM stereo, 44100 Hz".
+  CString DescribeFoundFormat() const;
+  // "Couldn't read the header of the file" with the file's name (and the format when it is known).
+  void ShowHeaderError();
   BOOL GetHeader(CWaveHeader& header) const;
   CWaveHeader& CopyHeader(CWaveHeader& header) const;
   const CWaveHeader& Header() const { return m_header; }
@@ -67,6 +85,8 @@ class CWaveFile : public CDiskFile {
  protected:
   int FrameSize() const { return m_header.m_nBlockAlign ? m_header.m_nBlockAlign : 1; }
   BOOL Is8BitAs16() const { return m_header.m_wBitsPerSample == 8 && m_bConvert8Bit; }
+  static constexpr WORD kWaveFormatExtensible = 0xFFFE;
+  WaveHeaderError ParseHeader();
   BOOL GrowData(int nFrames);
   BOOL WriteHeaderBytes();
   void RecomputeSizes();
@@ -82,6 +102,9 @@ class CWaveFile : public CDiskFile {
   int m_nDataEnd = 0;
   // File offset of the format fields (20 in a canonical header).
   int m_nFormatOffset = 20;
+  WaveHeaderError m_headerError = WaveHeaderError::none;
+  CWaveHeader m_foundFormat;
+  WORD m_wFoundSubFormat = 0;
 };
 
 // The header of a wave file; FALSE when the file cannot be opened or its header is not valid.

@@ -9,6 +9,7 @@
 #include "shell/MainFrame.h"
 #include "shell/RegistryString.h"
 #include "shell/SplashDlg.h"
+#include "shell/TerminationSignals.h"
 #include "ui/BitmapBox.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
@@ -140,7 +141,13 @@ BOOL CMainApp::InitInstance()
     return FALSE;
   }
 
+  CTerminationSignals::Install(pFrame->m_hWnd);
+
   CSplashDlg* pSplash = new CSplashDlg(pFrame);
+  // A message while the splash shows (a file on the command line that cannot be opened) would
+  // open behind it: the splash steps aside first.
+  s_pSplash = pSplash;
+  SetBeforeMessageBoxProc(HideSplash);
   PumpMessages();
   pFrame->ShowWindow(m_nCmdShow);
   pFrame->UpdateWindow();
@@ -149,9 +156,13 @@ BOOL CMainApp::InitInstance()
   pFrame->DragAcceptFiles(TRUE);
   // COM is not needed on this platform.
 
-  if (pSplash->m_hWnd) pSplash->SetFocus();
-  PumpMessages();
-  WaitForSplash(m_nSplashSeconds);
+  if (pSplash->m_hWnd && pSplash->IsWindowVisible()) {
+    pSplash->SetFocus();
+    PumpMessages();
+    WaitForSplash(m_nSplashSeconds);
+  }
+  SetBeforeMessageBoxProc(nullptr);
+  s_pSplash = nullptr;
   if (pSplash->m_hWnd) pSplash->ShowWindow(SW_HIDE);
   if (::IsWindow(pFrame->m_hWnd)) pFrame->SetFocus();
   pSplash->m_bClosable = 1;
@@ -161,12 +172,28 @@ BOOL CMainApp::InitInstance()
   return TRUE;
 }
 
+CSplashDlg* CMainApp::s_pSplash = nullptr;
+
+void CMainApp::HideSplash()
+{
+  if (!s_pSplash || !s_pSplash->m_hWnd || !s_pSplash->IsWindowVisible()) return;
+  s_pSplash->ShowWindow(SW_HIDE);
+  if (::GetCapture() == s_pSplash->m_hWnd) ::ReleaseCapture();
+}
+
 void CMainApp::OpenCommandLineFile()
 {
   if (m_argc < 2) return;
   CCommandLineInfo info;
   ParseCommandLine(info);
   if (info.m_nShellCommand != CCommandLineInfo::FileOpen) return;
+  // A name that does not exist is refused as the Open dialog refuses it; nothing is created.
+  if (::GetFileAttributesA(info.m_strFileName) == INVALID_FILE_ATTRIBUTES) {
+    CString text;
+    text.Format(LoadProgramString(IDS_FILE_NOT_FOUND), (LPCSTR)info.m_strFileName);
+    ErrorBox(text);
+    return;
+  }
   BOOL bDetection = GetFileKind(info.m_strFileName) != FILE_KIND_WAV;
   GetMainFrame()->OpenFile(info.m_strFileName, bDetection);
 }
@@ -207,6 +234,7 @@ BOOL CMainApp::OnIdle(LONG lCount)
 
 int CMainApp::ExitInstance()
 {
+  CTerminationSignals::Remove();
   if (m_bSpinLibrary) UnregisterMicroScrollClass();
   m_bSpinLibrary = FALSE;
   UnregisterClasses();

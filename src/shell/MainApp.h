@@ -46,6 +46,9 @@ class CMainApp : public CWinApp {
   void InstallServices();
   void RemoveServices();
   void OpenCommandLineFile();
+  // Hides the splash screen while it shows (before a message box opens).
+  static void HideSplash();
+  static CSplashDlg* s_pSplash;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -8,14 +8,22 @@
 
 namespace {
 
+void (*g_pfnBeforeMessageBox)() = nullptr;
+
 // The program's framework message box: modal, with the program's caption.
 int AppMessageBox(LPCSTR lpszText, UINT nType)
 {
+  if (g_pfnBeforeMessageBox) g_pfnBeforeMessageBox();
   CString strCaption = LoadProgramString(IDS_APP_CAPTION);
   return MessageBoxA(nullptr, lpszText ? lpszText : "", strCaption, nType);
 }
 
 }  // namespace
+
+void SetBeforeMessageBoxProc(void (*pfn)())
+{
+  g_pfnBeforeMessageBox = pfn;
+}
 
 CString LoadProgramString(UINT nID)
 {

@@ -13,6 +13,8 @@ void InfoBoxId(UINT nID);
 // nFlags carries extra style bits (MB_DEFBUTTON2...); MB_YESNO and MB_ICONQUESTION are added. IDYES or IDNO.
 int QuestionBox(LPCSTR lpszText, UINT nFlags);
 int QuestionBoxId(UINT nID, UINT nFlags);
+// Called before each of these boxes opens (the start-up screen steps aside); nullptr for none.
+void SetBeforeMessageBoxProc(void (*pfn)());
 // The system's text for a multimedia error code, with the stop icon.
 void MciErrorBox(DWORD dwError);
 

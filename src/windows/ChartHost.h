@@ -82,6 +82,9 @@ class CChartHost {
   // ---- dialogs of the frame
   // Runs the Go to dialog for a chart with the time scale given; FALSE when it was cancelled.
   virtual BOOL AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target) { return FALSE; }
+  // Whether AskGoTo has a dialog to run (Go to > New position is greyed without one).
+  // FIXME: the Go to dialog joins here; the frame answers TRUE once it runs it.
+  virtual BOOL CanAskGoTo() { return FALSE; }
 
   // ---- settings
   virtual int GetTimeScale() { return 1; }  // 0 sample numbers, 1 times

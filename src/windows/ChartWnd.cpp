@@ -1,5 +1,6 @@
 #include "windows/ChartWnd.h"
 
+#include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/Menu.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/gdi/Gdi.h"
@@ -53,6 +54,9 @@ ON_COMMAND(ID_CHART_GO_TO, OnGoTo)
 ON_COMMAND(ID_CHART_BLOCK_START, OnBlockStart)
 ON_COMMAND(ID_CHART_BLOCK_END, OnBlockEnd)
 ON_COMMAND(ID_CHART_DETECTION_OFF, DetectionOff)
+ON_UPDATE_COMMAND_UI(ID_CHART_GO_TO, OnUpdateGoTo)
+ON_UPDATE_COMMAND_UI(ID_CHART_BLOCK_START, OnUpdateNeedsBlock)
+ON_UPDATE_COMMAND_UI(ID_CHART_BLOCK_END, OnUpdateNeedsBlock)
 END_MESSAGE_MAP()
 
 CChartWnd::CChartWnd() = default;
@@ -161,6 +165,17 @@ void CChartWnd::UpdateMenu(CMenu* pMenu)
   static const UINT blockCommands[] = {202, 203, 207, ID_CHART_BLOCK_START, ID_CHART_BLOCK_END};
   if (!pMenu || !pMenu->m_hMenu) return;
   for (UINT id : blockCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (m_bBlock ? MF_ENABLED : MF_GRAYED));
+  pMenu->EnableMenuItem(ID_CHART_GO_TO, MF_BYCOMMAND | (GetChartHost().CanAskGoTo() ? MF_ENABLED : MF_GRAYED));
+}
+
+void CChartWnd::OnUpdateNeedsBlock(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(m_bBlock);
+}
+
+void CChartWnd::OnUpdateGoTo(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(GetChartHost().CanAskGoTo());
 }
 
 // ---------------------------------------------------------------- mapping and scrolling
@@ -208,23 +223,27 @@ int CChartWnd::SecondsToSamples(double dSeconds)
 void CChartWnd::SetHScroll(int nMax, int nPos)
 {
   m_nMaxScrollPos = nMax;
+  if (m_hWnd) SetScrollRange(SB_HORZ, 0, std::max(0, nMax), FALSE);
   SetHScrollPos(nPos);
 }
 
 void CChartWnd::SetHScrollPos(int nPos)
 {
   m_nHScrollPos = std::max(0, std::min(nPos, m_nMaxScrollPos));
+  if (m_hWnd) SetScrollPos(SB_HORZ, m_nHScrollPos, TRUE);
 }
 
 void CChartWnd::SetVScroll(int nMax, int nPos)
 {
   m_nVScrollMax = nMax;
+  if (m_hWnd && (GetStyle() & WS_VSCROLL)) SetScrollRange(SB_VERT, 0, std::max(0, nMax), FALSE);
   SetVScrollPos(nPos);
 }
 
 void CChartWnd::SetVScrollPos(int nPos)
 {
   m_nVScrollPos = std::max(0, std::min(nPos, m_nVScrollMax));
+  if (m_hWnd && (GetStyle() & WS_VSCROLL)) SetScrollPos(SB_VERT, m_nVScrollPos, TRUE);
 }
 
 void CChartWnd::UpdateScrollRange()
@@ -506,12 +525,12 @@ void CChartWnd::InvalidateBlockChange(const CRect& oldRect, BOOL bHadOld, BOOL b
   if (bHasNew) {
     CRect r = newRect;
     r.InflateRect(1, 0);
-    InvalidateRect(&r, FALSE);
+    InvalidateRect(&r, TRUE);
   }
   if (bHadOld) {
     CRect r = oldRect;
     r.InflateRect(1, 0);
-    InvalidateRect(&r, FALSE);
+    InvalidateRect(&r, TRUE);
     CRect common;
     if (bValidateCommon && bHasNew && common.IntersectRect(&oldRect, &newRect)) {
       common.DeflateRect(1, 0);
@@ -560,7 +579,7 @@ void CChartWnd::ClearBlock()
     GetChartHost().Synchronize(this, syncBlock);
     if (m_bActive) UpdateOverview();
   }
-  if (bHadOld && m_hWnd) InvalidateRect(&oldRect, FALSE);
+  if (bHadOld && m_hWnd) InvalidateRect(&oldRect, TRUE);
 }
 
 void CChartWnd::GetBlock(int& nStart, int& nEnd)
@@ -1055,10 +1074,10 @@ void CChartWnd::StartDragStep(UINT, CPoint point)
                     oldRect.bottom);
     }
     strip.InflateRect(1, 0);
-    InvalidateRect(&strip, FALSE);
+    InvalidateRect(&strip, TRUE);
   } else {
-    if (bHadOld) InvalidateRect(&oldRect, FALSE);
-    if (bHasNew) InvalidateRect(&newRect, FALSE);
+    if (bHadOld) InvalidateRect(&oldRect, TRUE);
+    if (bHasNew) InvalidateRect(&newRect, TRUE);
   }
   UpdateWindow();
   m_lastMouse = point;

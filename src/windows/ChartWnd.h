@@ -192,6 +192,8 @@ class CChartWnd : public CMDIChildWnd {
   // The visible width, at least 1 (a chart narrower than its margin has one column).
   int VisibleColumns() { return std::max(1, GetVisibleWidth()); }
   void StartDragStep(UINT nFlags, CPoint point);
+  // Block areas are invalidated with erase: the block is inverted with XOR, so a paint over pixels
+  // that are already inverted would turn them back.
   void InvalidateBlockChange(const CRect& oldRect, BOOL bHadOld, BOOL bValidateCommon);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
@@ -213,6 +215,9 @@ class CChartWnd : public CMDIChildWnd {
   afx_msg void OnResolution(UINT nID);
   afx_msg void OnFitToSizeCmd() { OnFitToSize(); }
   afx_msg void OnGoTo() { GoToPosition(); }
+  // The menu states of commands that need a block or the Go to dialog, asked when a menu opens.
+  afx_msg void OnUpdateNeedsBlock(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateGoTo(CCmdUI* pCmdUI);
   afx_msg void OnBlockStart() { GoToBlockEdge(0); }
   afx_msg void OnBlockEnd() { GoToBlockEdge(1); }
   void PostNcDestroy() override { delete this; }

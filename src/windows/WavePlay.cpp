@@ -236,7 +236,8 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     pFile->ReadHeader();
     const int nLength = pFile->GetLength();
     int first = nFirst < 0 ? 0 : nFirst;
-    int last = nLast < 0 || nLast >= nLength ? nLength - 1 : nLast;
+    // The frame at last is not played; a last that is negative or past the end plays to the end.
+    int last = nLast < 0 || nLast > nLength ? nLength : nLast;
     if (first >= last) return;
 
     const CWaveHeader header = pFile->Header();
@@ -555,7 +556,7 @@ void CWaveWnd::LocalHalf(int& h, int& w)
 void CWaveWnd::OnPlayAll()
 {
   SetPlayCommandCheck(ID_PLAY_ALL);
-  Play(0, GetLength() - 1, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, TRUE);
+  Play(0, -1, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, TRUE);
 }
 
 void CWaveWnd::OnPlayBlock()
@@ -587,7 +588,7 @@ void CWaveWnd::OnPlayLocal()
 void CWaveWnd::OnPlayFromCursor()
 {
   SetPlayCommandCheck(ID_PLAY_FROM_CURSOR);
-  Play(m_nCursor, GetLength() - 1, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, TRUE);
+  Play(m_nCursor, -1, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, TRUE);
 }
 
 void CWaveWnd::PlayLocalStep(int nStart, int nWidth)
@@ -657,7 +658,7 @@ void CWaveWnd::OnPlayPasteBuffer()
   if (nLength < 1) return;
   CString name = pBuffer->GetName();
   pBuffer->SetParking(TRUE);
-  Play(0, nLength - 1, name, this);
+  Play(0, -1, name, this);
   pBuffer->SetParking(FALSE);
 }
 

@@ -1,5 +1,6 @@
 #include "windows/WaveWnd.h"
 
+#include "platform/afxwin/CmdUI.h"
 #include "platform/gdi/Gdi.h"
 #include "ui/SharedFonts.h"
 #include "platform/afxwin/Menu.h"
@@ -34,6 +35,7 @@ ON_COMMAND(ID_PLAY_PREVIOUS_LOCAL, OnPlayPreviousLocal)
 ON_COMMAND(ID_PLAY_LOOP, OnLoop)
 ON_COMMAND(ID_PLAY_REPEAT, OnRepeatPlay)
 ON_COMMAND(ID_PLAY_PASTE_BUFFER, OnPlayPasteBuffer)
+ON_UPDATE_COMMAND_UI(ID_PLAY_PASTE_BUFFER, OnUpdatePlayPasteBuffer)
 ON_COMMAND(ID_PLAY_SELECT_LOCAL, OnSelectLocalBlock)
 ON_COMMAND(ID_VIEW_RIGHT_CHANNEL, OnViewRightChannel)
 ON_COMMAND(ID_VIEW_LEFT_CHANNEL, OnViewLeftChannel)
@@ -105,6 +107,12 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   if (m_bNamed) {
     g_bShowFileErrors = FALSE;
     bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READWRITE, pRawFormat);
+    if (!bOk && m_file.IsOpened() && m_file.GetHeaderError() == WaveHeaderError::unsupportedFormat) {
+      // A sound file of a format the window cannot show: the window says so, naming the format.
+      g_bShowFileErrors = bShow;
+      RefuseFormat(lpszPath);
+      return;
+    }
     if (!bOk) {
       if (m_file.IsOpened()) m_file.Close();
       g_bShowFileErrors = TRUE;
@@ -124,11 +132,7 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   if ((header.m_nChannels != 1 && header.m_nChannels != 2) ||
       (header.m_wBitsPerSample != 8 && header.m_wBitsPerSample != 16) ||
       header.m_nBlockAlign != header.m_nChannels * header.m_wBitsPerSample / 8) {
-    CString text;
-    text.Format(LoadProgramString(IDS_WAVE_FORMAT_NOT_SHOWN), lpszPath);
-    ErrorBox(text);
-    m_file.Close();
-    m_bOpened = FALSE;
+    RefuseFormat(lpszPath);
     return;
   }
   m_bStereo = header.m_nChannels == 2;
@@ -140,6 +144,15 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
     m_nHighest = m_nTop = 255;
     m_nSpan = m_nFullSpan = 256;
   }
+}
+
+void CWaveWnd::RefuseFormat(LPCSTR lpszPath)
+{
+  CString text;
+  text.Format(LoadProgramString(IDS_WAVE_FORMAT_NOT_SHOWN), lpszPath, (LPCSTR)m_file.DescribeFoundFormat());
+  ErrorBox(text);
+  m_file.Close();
+  m_bOpened = FALSE;
 }
 
 CWaveWnd* CWaveWnd::OpenWindow(LPCSTR lpszPath, const CWaveHeader* pRawFormat, CWnd* pParent,
@@ -160,7 +173,8 @@ CWaveWnd* CWaveWnd::OpenWindow(LPCSTR lpszPath, const CWaveHeader* pRawFormat, C
 
 BOOL CWaveWnd::CreateChart(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent)
 {
-  if (!Create(nullptr, lpszCaption, dwStyle, rect, pParent)) return FALSE;
+  // The vertical bar scrolls the value range (the horizontal one is every chart's).
+  if (!Create(nullptr, lpszCaption, dwStyle | WS_VSCROLL, rect, pParent)) return FALSE;
   UpdateFormat();
   ScrollToSample(0, 0);
   SetVerticalZoom(1);
@@ -492,6 +506,11 @@ void CWaveWnd::UpdateMenu(CMenu* pMenu)
   pMenu->EnableMenuItem(kFindBits, MF_BYCOMMAND | (host.HasDetectionWindows() ? MF_ENABLED : MF_GRAYED));
   for (UINT id : kWindowPlayCommands) pMenu->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
   pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_CHECKED);
+}
+
+void CWaveWnd::OnUpdatePlayPasteBuffer(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(!GetChartHost().IsPasteBufferEmpty());
 }
 
 CMenu* CWaveWnd::GetContextMenu(CMenu** ppOwner)

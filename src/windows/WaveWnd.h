@@ -142,6 +142,7 @@ class CWaveWnd : public CChartWnd {
   void SetAnalysisFrame(int nFirst, int nLast, int nFlag);
 
   // ---- playback
+  // Plays the frames first .. last - 1; a negative last, or one past the end, plays to the end.
   void Play(int nFirst, int nLast, LPCSTR lpszPath = nullptr, CWnd* pOwner = nullptr,
             const POINT* pPosition = nullptr, BOOL bShowName = FALSE, BOOL bLoopable = TRUE,
             const CWaveHeader* pRawFormat = nullptr, BOOL bFollow = FALSE, const int* pRangeList = nullptr);
@@ -175,6 +176,8 @@ class CWaveWnd : public CChartWnd {
   void DrawAnalysisFrame(CDC* pDC);
   void DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, int nFromColumn, int nToColumn);
   void SetPlayCommandCheck(int nCommand);
+  // Message 5990 with the file's format named; the window gives the file up.
+  void RefuseFormat(LPCSTR lpszPath);
   void LocalHalf(int& h, int& w);
   void PlayLocalStep(int nStart, int nWidth);
 
@@ -188,6 +191,7 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnLoop();
   afx_msg void OnRepeatPlay();
   afx_msg void OnPlayPasteBuffer();
+  afx_msg void OnUpdatePlayPasteBuffer(CCmdUI* pCmdUI);
   afx_msg void OnSelectLocalBlock();
   afx_msg void OnViewRightChannel() { ToggleRightChannelView(); }
   afx_msg void OnViewLeftChannel() { ToggleLeftChannelView(); }

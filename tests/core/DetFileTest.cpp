@@ -269,7 +269,7 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
     BOOL opened = f.Open(path.c_str(), DISKFILE_MODE_READWRITE);
     EXPECT_EQ(opened, (BOOL)c.opens);
     if (!opened) {
-      EXPECT_EQ(boxes.LastText(), "Couldn't read the header of the file");
+      EXPECT_EQ(boxes.LastText(), "Couldn't read the header of the file\n" + path);
       continue;
     }
     std::vector<uint8_t> buf(5000);

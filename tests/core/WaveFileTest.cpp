@@ -214,8 +214,6 @@ TEST(WaveFile, DamagedOrUnsupportedHeadersAreRefusedWithAMessage)
   wShortFmt.fmtLength = 14;
   Bytes notRiff = wave(WaveLayout());
   notRiff[0] = 'X';
-  Bytes truncated = wave(WaveLayout());
-  truncated.resize(truncated.size() - 2);
   struct Case {
     const char* name;
     Bytes bytes;
@@ -228,7 +226,6 @@ TEST(WaveFile, DamagedOrUnsupportedHeadersAreRefusedWithAMessage)
     {"24 bits", wave(w24)},
     {"float", wave(wFloat)},
     {"format chunk of 14 bytes", wave(wShortFmt)},
-    {"data chunk past the end", truncated},
     {"format chunk past the end", patched(16, 0x7FFFFFF0, 4)},
     {"only 8 bytes", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}},
   };
@@ -243,8 +240,56 @@ TEST(WaveFile, DamagedOrUnsupportedHeadersAreRefusedWithAMessage)
     std::vector<int16_t> buf(8);
     EXPECT_EQ(f.Read(buf.data(), 4), -1);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.LastText(), "Couldn't read the header of the file");
+    // The message names the file.
+    EXPECT_EQ(boxes.LastText().rfind("Couldn't read the header of the file\n" + path, 0), 0u);
     EXPECT_EQ(boxes.Boxes()[0].type & MB_ICONMASK, (UINT)MB_ICONSTOP);
+    EXPECT_EQ(ReadAll(path), c.bytes);  // nothing written
+  }
+}
+
+TEST(WaveFile, DataRunningPastTheEndOrZeroSizesInTheFormatAreRead)
+{
+  CScratchFolder dir;
+  auto patch = [](Bytes b, size_t at, uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) b[at + i] = (uint8_t)(value >> (8 * i));
+    return b;
+  };
+  const std::vector<int16_t> six = {10, -10, 20, -20, 30, -30};  // three stereo frames
+  const Bytes stereo = BuildWave(WaveLayout(), Samples16(six));
+  Bytes cut = stereo;
+  cut.resize(cut.size() - 2);  // the last frame is cut in half
+  WaveLayout mono8;
+  mono8.channels = 1;
+  mono8.bits = 8;
+  const Bytes bytes8 = BuildWave(mono8, Bytes{128, 200, 56, 128, 1});
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int channels, frames, align;
+  } cases[] = {
+    // A recorder's placeholder size: the frames that are in the file.
+    {"data size 0x7FFFF000", patch(stereo, 40, 0x7FFFF000, 4), 2, 3, 4},
+    {"recording cut short", cut, 2, 2, 4},
+    // Block align and bytes per second both 0: taken from channels and bits.
+    {"8-bit mono without block align and bytes per second", patch(patch(bytes8, 28, 0, 4), 32, 0, 2), 1, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir / "odd.wav";
+    WriteAll(path, c.bytes);
+    COrvaMessageBoxScript boxes;
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(f.Header().m_nBlockAlign, c.align);
+    ASSERT_EQ(f.GetLength(), c.frames);
+    std::vector<int16_t> s = ReadFrames(f, 0, c.frames + 10, c.channels);
+    ASSERT_EQ(s.size(), size_t(c.frames * c.channels));
+    if (c.channels == 2) {
+      EXPECT_EQ(s[2 * c.frames - 1], six[2 * c.frames - 1]);
+    } else {
+      EXPECT_EQ(s[4], (1 - 128) * 256);
+    }
     EXPECT_EQ(ReadAll(path), c.bytes);  // nothing written
   }
 }
@@ -274,16 +319,19 @@ TEST(WaveFile, ReadsOrRefusesTheFilesOfOtherPrograms)
     bool ok;
     int channels, bits, rate, frames;
     int crossingsLeft, crossingsRight;  // over the whole file, -1 for no check
+    const char* format;                 // named in the message of a refused file
   } cases[] = {
     {"sox_s16_stereo_22050.wav", true, 2, 16, 22050, 2205, 88, 132},
     {"sox_u8_mono_11025.wav", true, 1, 8, 11025, 551, 30, -1},
     {"ffmpeg_u8_mono_11025_odd.wav", true, 1, 8, 11025, 1103, -1, -1},
     {"ffmpeg_s16_stereo_44100_list.wav", true, 2, 16, 44100, 4410, 200, 200},
-    {"ffmpeg_s24_mono_48000.wav", false},
-    {"ffmpeg_f32_mono_44100.wav", false},
-    {"ffmpeg_s16_4ch_44100_extensible.wav", false},
-    {"ffmpeg_alaw_mono_8000.wav", false},
-    {"truncated_data_s16_stereo.wav", false},
+    {"ffmpeg_s24_mono_48000.wav", false, 0, 0, 0, 0, 0, 0, "(extensible 24-bit PCM mono, 48000 Hz)"},
+    {"ffmpeg_f32_mono_44100.wav", false, 0, 0, 0, 0, 0, 0, "(extensible 32-bit floating point mono, 44100 Hz)"},
+    {"ffmpeg_s16_4ch_44100_extensible.wav", false, 0, 0, 0, 0, 0, 0,
+     "(extensible 16-bit PCM, 4 channels, 44100 Hz)"},
+    {"ffmpeg_alaw_mono_8000.wav", false, 0, 0, 0, 0, 0, 0, "(A-law mono, 8000 Hz)"},
+    // The data size says 17640 bytes, the file ends after 2922: the 730 whole frames are read.
+    {"truncated_data_s16_stereo.wav", true, 2, 16, 44100, 730, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -291,7 +339,8 @@ TEST(WaveFile, ReadsOrRefusesTheFilesOfOtherPrograms)
     CWaveFile f;
     ASSERT_EQ(f.Open(Fixture(c.file).c_str(), DISKFILE_MODE_READ), (BOOL)c.ok);
     if (!c.ok) {
-      EXPECT_EQ(boxes.LastText(), "Couldn't read the header of the file");
+      EXPECT_EQ(boxes.LastText(), "Couldn't read the header of the file\n" + Fixture(c.file) + "\n" + c.format);
+      EXPECT_EQ(f.GetHeaderError(), WaveHeaderError::unsupportedFormat);
       continue;
     }
     EXPECT_TRUE(boxes.Boxes().empty());

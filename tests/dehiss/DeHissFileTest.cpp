@@ -45,9 +45,9 @@ std::string WriteWave(const std::string& path, const std::vector<SHORT>& samples
 class CFolder {
  public:
   CFolder()
-      : m_path(std::filesystem::temp_directory_path() / ("orva-dehiss-files-" + std::to_string(::getpid())))
   {
-    std::filesystem::create_directories(m_path);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orva-dehiss-files-XXXXXX").string();
+    m_path = ::mkdtemp(tmpl.data());
   }
   ~CFolder() { std::filesystem::remove_all(m_path); }
   std::string File(const char* name) const { return (m_path / name).string(); }

@@ -111,21 +111,23 @@ class CProgramFolder {
   explicit CProgramFolder(const char* pszName = "test")
   {
     if (const char* old = std::getenv("ORVA_HOME")) m_old = old;
-    m_path = std::filesystem::temp_directory_path() / ("orva-dehiss-" + std::to_string(::getpid())) / pszName;
-    std::filesystem::remove_all(m_path);
+    // A folder of its own, so that runs at the same time never share one.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orva-dehiss-XXXXXX").string();
+    m_root = ::mkdtemp(tmpl.data());
+    m_path = m_root / pszName;
     std::filesystem::create_directories(m_path);
     setenv("ORVA_HOME", m_path.c_str(), 1);
     GetNoisePrintLibraryState() = CNoisePrintLibraryState();
   }
   ~CProgramFolder()
   {
-    std::filesystem::remove_all(m_path);
+    std::filesystem::remove_all(m_root);
     if (!m_old.empty()) setenv("ORVA_HOME", m_old.c_str(), 1);
   }
   std::string File(const char* name) const { return (m_path / name).string(); }
 
  private:
-  std::filesystem::path m_path;
+  std::filesystem::path m_root, m_path;
   std::string m_old;
 };
 

@@ -60,8 +60,6 @@ class CTemporaryHome : public testing::Environment {
   void TearDown() override
   {
     m_pFolder.reset();
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                ("orva-dehiss-" + std::to_string(::getpid())));
   }
 
  private:

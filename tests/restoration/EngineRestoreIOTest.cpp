@@ -127,7 +127,7 @@ struct FileCase {
 
 TEST(EngineRestoreIO, FileRunEqualsTheMemoryRun)
 {
-    const std::string fixtures = std::string(ORVA_FIXTURES_DIR) + "/wav/";
+    const std::string fixtures = std::string(ORVA_FIXTURES_DIR) + "/";
     const FileCase cases[] = {
         {"mono with clicks, post-filter and second output", 1, 16, FALSE, "",
             [](CDeClickParams& p) { p.m_bSecondOutput = 1; }, FALSE},

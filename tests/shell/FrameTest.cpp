@@ -91,7 +91,7 @@ TEST_F(ShellTest, DamagedFileGivesItsMessageAndNoWindow)
   EXPECT_EQ(pFrame->OpenFile(Path("broken.wav").c_str(), FALSE), nullptr);
   OrvaRunUntilIdle();
   ASSERT_EQ(script.Boxes().size(), 1u);
-  EXPECT_EQ(script.LastText(), "Couldn't read the header of the file");
+  EXPECT_EQ(script.LastText(), "Couldn't read the header of the file\n" + Path("broken.wav"));
   EXPECT_TRUE(pFrame->GetCharts().empty());
   EXPECT_TRUE(pFrame->m_openFiles.empty());
   EXPECT_TRUE(pFrame->m_recentFiles.empty());

@@ -223,7 +223,7 @@ TEST_F(ShellTest, ClosingTheFrameWhileAWindowPlaysEndsCleanly)
     EXPECT_EQ(dataSize, played.size() - 44);
     EXPECT_TRUE(std::equal(played.begin() + 44, played.end(), source.begin() + 44));
     if (c.bWholeFile)
-      EXPECT_EQ(played.size(), source.size() - 4);  // the last frame is not played
+      EXPECT_EQ(played.size(), source.size());  // the last frame included
     else
       EXPECT_EQ(dataSize, 0u);
   }

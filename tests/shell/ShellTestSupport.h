@@ -41,9 +41,12 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    dir = std::filesystem::temp_directory_path() /
-          ("orva_shell_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A folder of its own (kept with a PNG of the screen when the test fails).
+    std::string tmpl = (std::filesystem::temp_directory_path() /
+                        ("orva_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                         "_XXXXXX"))
+                         .string();
+    dir = ::mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir / "home");
     ::setenv("ORVA_HOME", (dir / "home").c_str(), 1);
     OrvaRegistryForgetCache();

@@ -278,7 +278,7 @@ TEST_F(ShellTest, PlayAllThroughTheFrameSendsTheFileToTheSoundCard)
   OrvaRunUntilIdle();
   OrvaSetAudioBackend(nullptr);
   std::vector<uint8_t> source = ReadBytes(Path("song.wav")), played = ReadBytes(out);
-  // The frames of the file from the first on (the play range ends before the last frame).
-  ASSERT_GE(played.size(), source.size() - 4);
+  // Every frame of the file, the last one included.
+  EXPECT_EQ(played.size(), source.size());
   EXPECT_TRUE(std::equal(played.begin() + 44, played.end(), source.begin() + 44));
 }

@@ -89,9 +89,9 @@ TEST_F(PlayTest, PlaybackWithVeryShortBlocksStillEnds)
   ASSERT_NE(pWnd, nullptr);
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_ALL);
   std::vector<uint8_t> data = DataOf(out);
-  ASSERT_EQ(data.size(), 99u);
+  ASSERT_EQ(data.size(), 100u);  // every frame, the last one included
   EXPECT_EQ(data[0], 100);
-  EXPECT_EQ(data[98], 198);
+  EXPECT_EQ(data[99], 199);
 }
 
 TEST_F(PlayTest, RangeListPlaysEachPairOnce)
@@ -354,8 +354,8 @@ TEST_F(PlayTest, IndicatorAndLedShowThePlaybackAndThePlayButtonRestartsIt)
   EXPECT_EQ(OrvaFindControl(pWnd->m_hWnd, IDC_PLAY_INDICATOR), nullptr);
   // The click stopped the first pass and started the request again from its beginning.
   std::vector<uint8_t> data = DataOf(out);
-  ASSERT_GT(data.size(), size_t(7999 * 2));
-  size_t second = data.size() - 7999 * 2;
+  ASSERT_GT(data.size(), size_t(8000 * 2));
+  size_t second = data.size() - 8000 * 2;
   EXPECT_EQ(data[second] | (data[second + 1] << 8), 0);
   EXPECT_EQ(data[second + 2] | (data[second + 3] << 8), 1);
   bar.DestroyWindow();

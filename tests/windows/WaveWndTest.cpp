@@ -236,7 +236,7 @@ TEST_F(WindowsTest, DamagedFileGivesItsMessageAndNoWindow)
   COrvaMessageBoxScript boxes;
   EXPECT_EQ(CWaveWnd::OpenWindow(path.c_str(), nullptr, frame, CRect(0, 0, 400, 300)), nullptr);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.LastText(), "Couldn't read the header of the file");
+  EXPECT_EQ(boxes.LastText(), "Couldn't read the header of the file\n" + path);
   EXPECT_EQ(::GetWindow(frame->m_hWndMDIClient, GW_CHILD), nullptr);
   EXPECT_TRUE(std::filesystem::exists(path));
 }

@@ -55,9 +55,12 @@ class WindowsTest : public ::testing::Test {
     ASSERT_TRUE(OrvaStartHeadless(1024, 768));
     OrvaLoadProgramResources();
     SetChartHost(&host);
-    dir = std::filesystem::temp_directory_path() /
-          ("orva_windows_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A folder of its own (kept with a PNG of the screen when the test fails).
+    std::string tmpl = (std::filesystem::temp_directory_path() /
+                        ("orva_windows_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                         "_XXXXXX"))
+                         .string();
+    dir = ::mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir);
     frame = new CTestFrame;
     ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
