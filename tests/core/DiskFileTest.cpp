@@ -224,7 +224,7 @@ TEST(DiskFile, FilesOf2GBAreRefusedAndWritesDoNotPassTheLimit)
     COrvaMessageBoxScript boxes;
     CDiskFile f;
     EXPECT_FALSE(f.Open(big.c_str(), DISKFILE_MODE_READ));
-    EXPECT_EQ(boxes.LastText(), "ORVA does not support files larger than 2.1 GB.");
+    EXPECT_EQ(boxes.LastText(), "ORVA does not support files larger than 2.1 GB.\n" + big);
     char c;
     EXPECT_EQ(f.Read(&c, 1), -1);
   }
@@ -236,7 +236,7 @@ TEST(DiskFile, FilesOf2GBAreRefusedAndWritesDoNotPassTheLimit)
   EXPECT_EQ(f.Seek(0x7FFFFFFE, FILE_BEGIN), 0x7FFFFFFE);
   char two[2] = {1, 2};
   EXPECT_EQ(f.Write(two, 2), -1);
-  EXPECT_EQ(boxes.LastText(), "ORVA does not support files larger than 2.1 GB.");
+  EXPECT_EQ(boxes.LastText(), "ORVA does not support files larger than 2.1 GB.\n" + limit);
   EXPECT_FALSE(f.IsOk());
   EXPECT_EQ(std::filesystem::file_size(limit), 0x7FFFFFFFu);
 }
@@ -251,7 +251,7 @@ TEST(DiskFile, InsertionThatWouldPassTheLimitIsRefused)
   CDiskFile f;
   ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
   EXPECT_FALSE(f.InsertBytes(0, 0x100));
-  EXPECT_EQ(boxes.LastText(), "ORVA does not support files larger than 2.1 GB.");
+  EXPECT_EQ(boxes.LastText(), "ORVA does not support files larger than 2.1 GB.\n" + path);
   EXPECT_EQ(std::filesystem::file_size(path), 0x7FFFFF00u);
 }
 

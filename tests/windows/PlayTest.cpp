@@ -200,12 +200,12 @@ TEST_F(PlayTest, AFileNamedByTheCallerPlaysBehindTheProgressDialog)
   pWnd->Play(0, -1, other.c_str(), nullptr, nullptr, TRUE);
   pWnd->RemovePlayFilter(Seen::Filter, &seen);
   EXPECT_EQ(seen.dialogs, 1);
-  EXPECT_EQ(DataOf(out).size(), size_t(2999 * 2));
+  EXPECT_EQ(DataOf(out).size(), size_t(3000 * 2));  // every frame, the last one included
   EXPECT_EQ(pWnd->GetCursor(), 500);
   EXPECT_EQ(CountCaptioned("Play: other.wav"), 0);
   // A name that cannot be opened plays nothing and leaves no dialog behind.
   pWnd->Play(0, -1, Path("missing.wav").c_str());
-  EXPECT_EQ(DataOf(out).size(), size_t(2999 * 2));
+  EXPECT_EQ(DataOf(out).size(), size_t(3000 * 2));
   EXPECT_EQ(CountCaptioned("Playing..."), 0);
   EXPECT_TRUE(boxes.Boxes().empty());
   // A wave-window object without a window plays a path through the dialog as well.
@@ -214,8 +214,8 @@ TEST_F(PlayTest, AFileNamedByTheCallerPlaysBehindTheProgressDialog)
     windowless.Play(1000, 2000, other.c_str());
   }
   std::vector<uint8_t> data = DataOf(out);  // the device's output follows on
-  ASSERT_EQ(data.size(), size_t((2999 + 1000) * 2));
-  EXPECT_EQ(data[2999 * 2] | (data[2999 * 2 + 1] << 8), 1000);
+  ASSERT_EQ(data.size(), size_t((3000 + 1000) * 2));
+  EXPECT_EQ(data[3000 * 2] | (data[3000 * 2 + 1] << 8), 1000);
   EXPECT_EQ(CountCaptioned("Playing..."), 0);
 }
 
@@ -428,7 +428,7 @@ TEST_F(PlayTest, PlayPasteBufferPlaysTheFramesBufferByItsName)
   ASSERT_TRUE(pasteHost.buffer.Open(paste.c_str(), DISKFILE_MODE_READWRITE));
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_PASTE_BUFFER);
   std::vector<uint8_t> data = DataOf(out);
-  ASSERT_EQ(data.size(), size_t(1499 * 2));
+  ASSERT_EQ(data.size(), size_t(1500 * 2));  // the whole buffer
   EXPECT_EQ(data[2 * 100] | (data[2 * 100 + 1] << 8), 700);
   EXPECT_EQ(pWnd->GetLastPlayCommand(), ID_PLAY_ALL);  // no check mark moves
   EXPECT_EQ(CountCaptioned("Playing..."), 0);
