@@ -45,6 +45,7 @@ CWaveFile::CWaveFile() = default;
 
 BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayout)
 {
+  m_headerError = WaveHeaderError::none;
   if (pRawLayout) {
     m_header = *pRawLayout;
     m_foundFormat = *pRawLayout;

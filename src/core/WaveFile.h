@@ -32,7 +32,8 @@ class CWaveFile : public CDiskFile {
   static CString MakeTempName();
 
   BOOL ReadHeader();
-  // Why the last ReadHeader failed, and the format it found (named in messages).
+  // Why the last ReadHeader failed (none when it succeeded or OpenAs did not reach the header), and
+  // the format it found (named in messages).
   WaveHeaderError GetHeaderError() const { return m_headerError; }
   const CWaveHeader& GetFoundFormat() const { return m_foundFormat; }
   // The found format in words, e.g. "24-bit PCM stereo, 44100 Hz".

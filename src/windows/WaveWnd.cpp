@@ -105,18 +105,27 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   BOOL bShow = g_bShowFileErrors;
   BOOL bOk;
   if (m_bNamed) {
+    // Read-write where the file allows it, else read-only; the messages come once, below.
     g_bShowFileErrors = FALSE;
+    auto headerRefused = [&] { return m_file.IsOpened() && m_file.GetHeaderError() != WaveHeaderError::none; };
     bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READWRITE, pRawFormat);
-    if (!bOk && m_file.IsOpened() && m_file.GetHeaderError() == WaveHeaderError::unsupportedFormat) {
+    if (!bOk && !headerRefused()) {
+      if (m_file.IsOpened()) m_file.Close();
+      bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READ, pRawFormat);
+    }
+    g_bShowFileErrors = TRUE;
+    if (!bOk && headerRefused() && m_file.GetHeaderError() == WaveHeaderError::unsupportedFormat) {
       // A sound file of a format the window cannot show: the window says so, naming the format.
       g_bShowFileErrors = bShow;
       RefuseFormat(lpszPath);
       return;
     }
-    if (!bOk) {
+    if (!bOk && headerRefused()) {
+      m_file.ShowHeaderError();
+    } else if (!bOk) {
+      // Not even readable: the file layer says why.
       if (m_file.IsOpened()) m_file.Close();
-      g_bShowFileErrors = TRUE;
-      bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READ, pRawFormat);
+      m_file.OpenAs(lpszPath, DISKFILE_MODE_READ, pRawFormat);
     }
   } else {
     bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE, pRawFormat);

@@ -22,6 +22,8 @@ struct BoxWatcher {
     HWND hBox = ::GetActiveWindow();
     char cls[64] = "";
     if (!hBox || hBox == hLast || !::GetClassNameA(hBox, cls, sizeof cls) || std::string(cls) != "#32770") return;
+    HWND hText = ::GetDlgItem(hBox, 0xFFFF);  // the text of a message box (the splash has none)
+    if (!hText) return;
     hLast = hBox;
     RECT r;
     ::GetWindowRect(hBox, &r);
@@ -29,8 +31,7 @@ struct BoxWatcher {
     HWND hAt = ::WindowFromPoint(centre);
     onTop.push_back(hAt == hBox || ::IsChild(hBox, hAt));
     char text[1024] = "";
-    HWND hText = ::GetDlgItem(hBox, 0xFFFF);
-    if (hText) ::GetWindowTextA(hText, text, sizeof text);
+    ::GetWindowTextA(hText, text, sizeof text);
     texts.push_back(text);
     ::PostMessageA(hBox, WM_COMMAND, IDOK, 0);
   }

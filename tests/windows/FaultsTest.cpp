@@ -43,9 +43,13 @@ TEST_F(WindowsTest, OnlyFormatsTheWindowCanDrawAreShown)
     CWaveWnd* pWnd = Open(path, 600, 300);
     EXPECT_EQ(pWnd != nullptr, c.shown) << c.channels << " x " << c.bits;
     if (!pWnd) {
-      // The file layer or the window says why; one message either way.
+      // The window says why, naming the format; one message.
       ASSERT_EQ(boxes.Boxes().size(), 1u);
-      EXPECT_FALSE(boxes.LastText().empty());
+      std::string format = std::to_string(c.bits) + "-bit PCM " +
+                           (c.channels == 1 ? std::string("mono") : std::to_string(c.channels) + " channels");
+      if (c.channels > 2) format = std::to_string(c.bits) + "-bit PCM, " + std::to_string(c.channels) + " channels";
+      EXPECT_EQ(boxes.LastText(), "The file " + path + " cannot be shown: it is " + format +
+                                    ", 8000 Hz; only mono and stereo files of 8 or 16 bits are supported.");
       continue;
     }
     EXPECT_TRUE(boxes.Boxes().empty());
