@@ -121,6 +121,8 @@ class CProgramFolder {
   }
   ~CProgramFolder()
   {
+    // The library state would delete its working sample at exit, making the folder again.
+    GetNoisePrintLibraryState() = CNoisePrintLibraryState();
     std::filesystem::remove_all(m_root);
     if (!m_old.empty()) setenv("ORVA_HOME", m_old.c_str(), 1);
   }
