@@ -129,8 +129,7 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
   }
   if (!bOk) {
     m_firsts.clear();
-    if (bReport)
-      ErrorBox(LoadProgramString(IDS_CANT_READ_HEADER) + "\n" + GetName());
+    if (bReport) ErrorBox(LoadProgramString(IDS_CANT_READ_HEADER) + "\n" + GetName());
     return FALSE;
   }
   m_bValid = TRUE;

@@ -160,7 +160,8 @@ WaveHeaderError CWaveFile::ParseHeader()
   m_foundFormat = header;
   m_wFoundSubFormat = wSubFormat;
   const CWaveHeader& h = header;
-  if (h.m_nChannels == 0 || h.m_nSamplesPerSec == 0 || h.m_wBitsPerSample == 0) return WaveHeaderError::badFormat;
+  if (h.m_nChannels == 0 || h.m_nSamplesPerSec == 0 || h.m_wBitsPerSample == 0)
+    return WaveHeaderError::badFormat;
   // Only PCM of 8 or 16 bits with consistent sizes is taken.
   if (h.m_wFormatTag != WAVE_FORMAT_PCM || (h.m_wBitsPerSample != 8 && h.m_wBitsPerSample != 16))
     return WaveHeaderError::unsupportedFormat;
@@ -206,17 +207,18 @@ CString CWaveFile::DescribeFoundFormat() const
   if (h.m_wFormatTag == kWaveFormatExtensible) kind = "extensible " + kind;
   CString text;
   if (h.m_nChannels == 1 || h.m_nChannels == 2)
-    text.Format("%s %s, %u Hz", (LPCSTR)kind, h.m_nChannels == 1 ? "mono" : "stereo", unsigned(h.m_nSamplesPerSec));
+    text.Format("%s %s, %u Hz", (LPCSTR)kind, h.m_nChannels == 1 ? "mono" : "stereo",
+                unsigned(h.m_nSamplesPerSec));
   else
-    text.Format("%s, %u channels, %u Hz", (LPCSTR)kind, unsigned(h.m_nChannels), unsigned(h.m_nSamplesPerSec));
+    text.Format("%s, %u channels, %u Hz", (LPCSTR)kind, unsigned(h.m_nChannels),
+                unsigned(h.m_nSamplesPerSec));
   return text;
 }
 
 void CWaveFile::ShowHeaderError()
 {
   CString text = LoadProgramString(IDS_CANT_READ_HEADER) + "\n" + GetName();
-  if (m_headerError == WaveHeaderError::unsupportedFormat)
-    text += "\n(" + DescribeFoundFormat() + ")";
+  if (m_headerError == WaveHeaderError::unsupportedFormat) text += "\n(" + DescribeFoundFormat() + ")";
   ErrorBox(text);
 }
 

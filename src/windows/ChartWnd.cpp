@@ -165,7 +165,8 @@ void CChartWnd::UpdateMenu(CMenu* pMenu)
   static const UINT blockCommands[] = {202, 203, 207, ID_CHART_BLOCK_START, ID_CHART_BLOCK_END};
   if (!pMenu || !pMenu->m_hMenu) return;
   for (UINT id : blockCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (m_bBlock ? MF_ENABLED : MF_GRAYED));
-  pMenu->EnableMenuItem(ID_CHART_GO_TO, MF_BYCOMMAND | (GetChartHost().CanAskGoTo() ? MF_ENABLED : MF_GRAYED));
+  pMenu->EnableMenuItem(ID_CHART_GO_TO,
+                        MF_BYCOMMAND | (GetChartHost().CanAskGoTo() ? MF_ENABLED : MF_GRAYED));
 }
 
 void CChartWnd::OnUpdateNeedsBlock(CCmdUI* pCmdUI)

@@ -107,7 +107,9 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   if (m_bNamed) {
     // Read-write where the file allows it, else read-only; the messages come once, below.
     g_bShowFileErrors = FALSE;
-    auto headerRefused = [&] { return m_file.IsOpened() && m_file.GetHeaderError() != WaveHeaderError::none; };
+    auto headerRefused = [&] {
+      return m_file.IsOpened() && m_file.GetHeaderError() != WaveHeaderError::none;
+    };
     bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READWRITE, pRawFormat);
     if (!bOk && !headerRefused()) {
       if (m_file.IsOpened()) m_file.Close();

@@ -271,7 +271,8 @@ TEST(WaveFile, DataRunningPastTheEndOrZeroSizesInTheFormatAreRead)
     {"data size 0x7FFFF000", patch(stereo, 40, 0x7FFFF000, 4), 2, 3, 4},
     {"recording cut short", cut, 2, 2, 4},
     // Block align and bytes per second both 0: taken from channels and bits.
-    {"8-bit mono without block align and bytes per second", patch(patch(bytes8, 28, 0, 4), 32, 0, 2), 1, 5, 1},
+    {"8-bit mono without block align and bytes per second", patch(patch(bytes8, 28, 0, 4), 32, 0, 2), 1, 5,
+     1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,7 +327,8 @@ TEST(WaveFile, ReadsOrRefusesTheFilesOfOtherPrograms)
     {"ffmpeg_u8_mono_11025_odd.wav", true, 1, 8, 11025, 1103, -1, -1},
     {"ffmpeg_s16_stereo_44100_list.wav", true, 2, 16, 44100, 4410, 200, 200},
     {"ffmpeg_s24_mono_48000.wav", false, 0, 0, 0, 0, 0, 0, "(extensible 24-bit PCM mono, 48000 Hz)"},
-    {"ffmpeg_f32_mono_44100.wav", false, 0, 0, 0, 0, 0, 0, "(extensible 32-bit floating point mono, 44100 Hz)"},
+    {"ffmpeg_f32_mono_44100.wav", false, 0, 0, 0, 0, 0, 0,
+     "(extensible 32-bit floating point mono, 44100 Hz)"},
     {"ffmpeg_s16_4ch_44100_extensible.wav", false, 0, 0, 0, 0, 0, 0,
      "(extensible 16-bit PCM, 4 channels, 44100 Hz)"},
     {"ffmpeg_alaw_mono_8000.wav", false, 0, 0, 0, 0, 0, 0, "(A-law mono, 8000 Hz)"},
@@ -339,7 +341,8 @@ TEST(WaveFile, ReadsOrRefusesTheFilesOfOtherPrograms)
     CWaveFile f;
     ASSERT_EQ(f.Open(Fixture(c.file).c_str(), DISKFILE_MODE_READ), (BOOL)c.ok);
     if (!c.ok) {
-      EXPECT_EQ(boxes.LastText(), "Couldn't read the header of the file\n" + Fixture(c.file) + "\n" + c.format);
+      EXPECT_EQ(boxes.LastText(),
+                "Couldn't read the header of the file\n" + Fixture(c.file) + "\n" + c.format);
       EXPECT_EQ(f.GetHeaderError(), WaveHeaderError::unsupportedFormat);
       continue;
     }

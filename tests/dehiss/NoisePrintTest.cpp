@@ -57,10 +57,7 @@ CNoisePrint NoisePrintOf(int channels)
 class CTemporaryHome : public testing::Environment {
  public:
   void SetUp() override { m_pFolder = std::make_unique<CProgramFolder>("home"); }
-  void TearDown() override
-  {
-    m_pFolder.reset();
-  }
+  void TearDown() override { m_pFolder.reset(); }
 
  private:
   std::unique_ptr<CProgramFolder> m_pFolder;

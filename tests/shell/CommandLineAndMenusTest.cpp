@@ -21,7 +21,8 @@ struct BoxWatcher {
   {
     HWND hBox = ::GetActiveWindow();
     char cls[64] = "";
-    if (!hBox || hBox == hLast || !::GetClassNameA(hBox, cls, sizeof cls) || std::string(cls) != "#32770") return;
+    if (!hBox || hBox == hLast || !::GetClassNameA(hBox, cls, sizeof cls) || std::string(cls) != "#32770")
+      return;
     HWND hText = ::GetDlgItem(hBox, 0xFFFF);  // the text of a message box (the splash has none)
     if (!hText) return;
     hLast = hBox;
@@ -86,12 +87,14 @@ TEST_F(ShellTest, NamesOnTheCommandLineThatCannotBeOpenedGiveAMessageAboveTheSpl
     std::string message;  // the start of the text
   } cases[] = {
     // Nothing is created for a name that does not exist.
-    {Path("missing.wav"), Path("missing.wav") + "\nFile not found.\nPlease verify the correct file name was given."},
+    {Path("missing.wav"),
+     Path("missing.wav") + "\nFile not found.\nPlease verify the correct file name was given."},
     {Path("damaged.wav"), "Couldn't read the header of the file\n" + Path("damaged.wav")},
     {Path("folder.wav"), ""},
-    {fixtures + "ffmpeg_s24_mono_48000.wav", "The file " + fixtures + "ffmpeg_s24_mono_48000.wav" +
-                                              " cannot be shown: it is extensible 24-bit PCM mono, 48000 Hz; "
-                                              "only mono and stereo files of 8 or 16 bits are supported."},
+    {fixtures + "ffmpeg_s24_mono_48000.wav",
+     "The file " + fixtures + "ffmpeg_s24_mono_48000.wav" +
+       " cannot be shown: it is extensible 24-bit PCM mono, 48000 Hz; "
+       "only mono and stereo files of 8 or 16 bits are supported."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -122,7 +122,8 @@ TEST_F(ShellTest, ScrollBarsShowTheViewAndScrollLikeAFullRepaint)
 
   // The thumb dragged to the middle of the bar: the view follows on release.
   const int track = bars.client.Width() - 2 * bars.thickness;
-  const int thumbX = bars.thickness + int(static_cast<long long>(track - bars.thickness) * 6 / (units - 7)) + bars.thickness / 2;
+  const int thumbX = bars.thickness + int(static_cast<long long>(track - bars.thickness) * 6 / (units - 7)) +
+                     bars.thickness / 2;
   POINT from = bars.HorzAt(thumbX), to = bars.HorzAt(bars.client.Width() / 2);
   OrvaDrag(from.x, from.y, to.x, to.y);
   OrvaRunUntilIdle();

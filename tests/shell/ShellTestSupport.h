@@ -42,10 +42,11 @@ class ShellTest : public ::testing::Test {
   void SetUp() override
   {
     // A folder of its own (kept with a PNG of the screen when the test fails).
-    std::string tmpl = (std::filesystem::temp_directory_path() /
-                        ("orva_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                         "_XXXXXX"))
-                         .string();
+    std::string tmpl =
+      (std::filesystem::temp_directory_path() /
+       ("orva_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+        "_XXXXXX"))
+        .string();
     dir = ::mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir / "home");
     ::setenv("ORVA_HOME", (dir / "home").c_str(), 1);

@@ -47,7 +47,8 @@ TEST_F(WindowsTest, OnlyFormatsTheWindowCanDrawAreShown)
       ASSERT_EQ(boxes.Boxes().size(), 1u);
       std::string format = std::to_string(c.bits) + "-bit PCM " +
                            (c.channels == 1 ? std::string("mono") : std::to_string(c.channels) + " channels");
-      if (c.channels > 2) format = std::to_string(c.bits) + "-bit PCM, " + std::to_string(c.channels) + " channels";
+      if (c.channels > 2)
+        format = std::to_string(c.bits) + "-bit PCM, " + std::to_string(c.channels) + " channels";
       EXPECT_EQ(boxes.LastText(), "The file " + path + " cannot be shown: it is " + format +
                                     ", 8000 Hz; only mono and stereo files of 8 or 16 bits are supported.");
       continue;

@@ -56,10 +56,11 @@ class WindowsTest : public ::testing::Test {
     OrvaLoadProgramResources();
     SetChartHost(&host);
     // A folder of its own (kept with a PNG of the screen when the test fails).
-    std::string tmpl = (std::filesystem::temp_directory_path() /
-                        ("orva_windows_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                         "_XXXXXX"))
-                         .string();
+    std::string tmpl =
+      (std::filesystem::temp_directory_path() /
+       ("orva_windows_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+        "_XXXXXX"))
+        .string();
     dir = ::mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir);
     frame = new CTestFrame;
