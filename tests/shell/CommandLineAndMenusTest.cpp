@@ -105,7 +105,9 @@ TEST_F(ShellTest, NamesOnTheCommandLineThatCannotBeOpenedGiveAMessageAboveTheSpl
     EXPECT_EQ(BoxWatcher::texts[0].rfind(c.message, 0), 0u) << BoxWatcher::texts[0];
     EXPECT_TRUE(Frame()->GetCharts().empty());
     EXPECT_TRUE(::IsWindowVisible(Frame()->m_hWnd));
-    if (c.path == Path("missing.wav")) EXPECT_FALSE(std::filesystem::exists(c.path));
+    if (c.path == Path("missing.wav")) {
+      EXPECT_FALSE(std::filesystem::exists(c.path));
+    }
     Frame()->SendMessage(WM_CLOSE);
     app.m_pMainWnd = nullptr;
     app.ExitInstance();
