@@ -68,6 +68,7 @@ class CWaveFile : public CDiskFile {
   int FrameSize() const { return m_header.m_nBlockAlign ? m_header.m_nBlockAlign : 1; }
   BOOL Is8BitAs16() const { return m_header.m_wBitsPerSample == 8 && m_bConvert8Bit; }
   BOOL GrowData(int nFrames);
+  BOOL KeepPadByte(BOOL bWasOdd);
   BOOL WriteHeaderBytes();
   void RecomputeSizes();
 

@@ -9,6 +9,7 @@ enum : UINT {
   IDS_DEHISS_DISK_FULL = 5017,  // "Disk full."
   IDS_DEHISS_STEREO = 5143,     // "stereo"
   IDS_DEHISS_MONO = 5144,       // "mono"
+  IDS_DEHISS_SAME_FILE = 5246,
   IDS_NOISEPRINT_BLOCK_TOO_SMALL = 5254,
   IDS_DEHISS_NO_PARENT_WINDOW = 5255,
   IDS_DEHISS_RESULT_OPEN_FAILED = 5256,
@@ -33,6 +34,7 @@ enum : UINT {
   IDS_NOISEPRINT_NAME_TOO_LONG = 0x7E04,
   IDS_NOISEPRINT_NO_CURVES = 0x7E05,
   IDS_NOISEPRINT_NO_SAMPLE = 0x7E06,
+  IDS_DEHISS_READ_FAILED = 0x7E07,
 };
 
 // The text of a string-table id; empty when the table has none.

@@ -17,6 +17,7 @@
 #include "restoration/NoisePrintManager.h"
 
 #include "resources/ProgramResources.h"
+#include "tests/support/FileFaults.h"
 
 using namespace dehisstest;
 
@@ -388,6 +389,22 @@ TEST(NoisePrintLibrary, ImportAndExportSayWhenTheyFail)
   EXPECT_FALSE(CNoisePrintManager::ExportNoisePrint(bad.c_str(), print, r));
   EXPECT_EQ(r.errors, std::vector<UINT>{IDS_NOISEPRINT_WRITE_FAILED});
   EXPECT_FALSE(std::filesystem::exists(bad));
+
+  // An export that fails over an existing file keeps that file whole and leaves nothing beside it.
+  const std::vector<BYTE> before = FileBytes(good);
+  r.errors.clear();
+  {
+    OrvaFileFaults f;
+    f.strPathPart = folder.File("");
+    f.nFailWrite = 1;
+    CFileFaults failing(f);
+    CNoisePrint other = NoisePrintOf(2);
+    EXPECT_FALSE(CNoisePrintManager::ExportNoisePrint(good.c_str(), other, r));
+  }
+  EXPECT_EQ(r.errors, std::vector<UINT>{IDS_NOISEPRINT_WRITE_FAILED});
+  EXPECT_EQ(FileBytes(good), before);
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(good).parent_path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("npx", 0), std::string::npos) << entry.path();
 
   // Imports of a cut file and of a file of another kind say so and keep the current print.
   std::vector<BYTE> bytes = FileBytes(good);
