@@ -1,5 +1,7 @@
 #include "restoration/DeHissEngine.h"
 
+#include "dsp/EngineIO.h"
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -176,6 +178,10 @@ BOOL CDeHissEngine::Init(CDeHissParams* pParams)
 
   if (!m_io.GetInputFormat(m_format) || m_format.nBlockAlign == 0) {
     m_io.ErrorMessage(IDS_DEHISS_NO_PARENT_WINDOW);
+    return FALSE;
+  }
+  if (!IsEngineFormat(m_format.nChannels, m_format.wBitsPerSample)) {
+    m_io.ErrorMessage(IDS_DEHISS_BAD_FORMAT);
     return FALSE;
   }
   m_bMono = m_format.nChannels == 1;

@@ -35,6 +35,7 @@ enum : UINT {
   IDS_NOISEPRINT_NO_CURVES = 0x7E05,
   IDS_NOISEPRINT_NO_SAMPLE = 0x7E06,
   IDS_DEHISS_READ_FAILED = 0x7E07,
+  IDS_DEHISS_BAD_FORMAT = 0x7E08,
 };
 
 // The text of a string-table id; empty when the table has none.

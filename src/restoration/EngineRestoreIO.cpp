@@ -1,5 +1,7 @@
 #include "restoration/EngineRestoreIO.h"
 
+#include "dsp/EngineIO.h"
+
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 
@@ -8,7 +10,7 @@
 
 namespace {
 
-const char kFormat[] = "The format of the source file cannot be restored: it must be PCM with 8 or 16 bits per sample.";
+const char kFormat[] = "The format of the source file cannot be restored: it must be mono or stereo PCM with 8 or 16 bits per sample.";
 const char kShortOutput[] = "The result file does not reach the end of the range: process the whole file first.";
 const char kOtherFormat[] = "The result file has another format than the source.";
 const char kSameFile[] = "The input and output files have the same name.";
@@ -114,7 +116,7 @@ BOOL CEngineRestoreIO::OpenSource(const CRestoreOpenRequest& request)
     if (!m_source.Open(request.m_strSource.c_str(), DISKFILE_MODE_READ))
         return FALSE;
     const CWaveHeader& h = m_source.Header();
-    if (h.m_wFormatTag != WAVE_FORMAT_PCM || (h.m_wBitsPerSample != 8 && h.m_wBitsPerSample != 16) ||
+    if (h.m_wFormatTag != WAVE_FORMAT_PCM || !IsEngineFormat(h.m_nChannels, h.m_wBitsPerSample) ||
         (request.m_nChannels > 0 && h.m_nChannels != request.m_nChannels)) {
         ErrorMessage(0, kFormat);
         return FALSE;

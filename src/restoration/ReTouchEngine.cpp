@@ -650,7 +650,8 @@ int CReTouchEngine::Process(LONG nStart, LONG nEnd, BOOL bReport)
             m_pBlocks->m_nOutWritten = 0;
             m_pBlocks->m_nMarksWritten = 0;
             m_pBlocks->m_nProgressDone = 0;
-            m_pBlocks->m_nProgressTotal = 2 * (m_E - m_F);
+            // Port mode runs to 0x7fffffff: the total of both channels is clipped, not wrapped.
+            m_pBlocks->m_nProgressTotal = (LONG)std::min<LONGLONG>(2LL * (m_E - m_F), 0x7fffffff);
             m_pBlocks->m_tStart = m_tStart;
         }
     } else if (m_nResume) {

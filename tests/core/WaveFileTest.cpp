@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "CoreTestSupport.h"
@@ -569,4 +573,57 @@ TEST(WaveFile, ProbingTheHeaderOfAMissingFileCreatesNothing)
   WriteAll(path, BuildWave(w, Samples16({1, 2})));
   EXPECT_TRUE(ReadWaveFileHeader(path.c_str(), h));
   EXPECT_EQ(h.m_nSamplesPerSec, 8000u);
+}
+
+// A parked wave file (the wave window's) that another program replaced or rewrote is not read
+// through the header this object holds: the next read fails and says why.
+TEST(WaveFile, AFileChangedOnDiskWhileParkedIsNotReadThroughItsOldHeader)
+{
+  CScratchFolder dir;
+  std::string path = dir / "shown.wav";
+  Bytes original = BuildWave(Format1Channel(), Samples16(std::vector<int16_t>(5000, 1)));
+  Bytes other = BuildWave(Format1Channel(), Samples16(std::vector<int16_t>(100, 2)));
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+    {"replaced by another file", [&] {
+       WriteAll(path + ".new", other);
+       std::filesystem::rename(path + ".new", path);
+     }},
+    {"cut short in place", [&] { ASSERT_EQ(::truncate(path.c_str(), 44 + 200), 0); }},
+    {"rewritten in place", [&] {
+       Bytes same = original;
+       same[100] ^= 0xFF;
+       std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+       io.write((const char*)same.data(), (std::streamsize)same.size());
+     }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(path, original);
+    COrvaMessageBoxScript boxes;
+    CWaveFile f;
+    f.SetParking(TRUE);
+    f.SetReadAhead(FALSE);
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+    std::vector<int16_t> frames(10);
+    ASSERT_EQ(f.Read(frames.data(), 10), 10);
+    ::usleep(10000);  // a new modification time
+    c.change();
+    EXPECT_EQ(f.Read(frames.data(), 10), -1);
+    EXPECT_EQ(boxes.LastText(),
+              "The file " + path + " was changed or replaced by another program; close it and open it again.");
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+  // Its own writes are no change.
+  WriteAll(path, original);
+  CWaveFile f;
+  f.SetParking(TRUE);
+  ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+  std::vector<int16_t> frames(10, 5);
+  ASSERT_EQ(f.Write(frames.data(), 10), 10);
+  ::usleep(10000);
+  f.Seek(0, FILE_BEGIN);
+  EXPECT_EQ(f.Read(frames.data(), 10), 10);
 }

@@ -249,6 +249,26 @@ void WriteMusic(const std::string& path, int nChannels, int nFrames)
 
 }  // namespace
 
+TEST(EngineRestoreIO, ASourceOfMoreThanTwoChannelsIsRefused)
+{
+    CScratch dir;
+    const std::string src = dir / "wide.wav";
+    WriteWave(src, std::vector<SHORT>(3 * 20000, 100), 3, 44100, 16);
+    for (BOOL bReTouch : {FALSE, TRUE}) {
+        COrvaMessageBoxScript boxes;
+        CEngineRestoreIO io;
+        CDeClickParams params;
+        CDeClickResults results;
+        std::unique_ptr<CRestoreEngine> engine = MakeEngine(1, bReTouch);
+        engine->SetIO(&io);
+        EXPECT_EQ(RESTORE_FAILED,
+            engine->Run(&params, &results, src.c_str(), (dir / "RESULT.WAV").c_str(), (dir / "RESULT.DET").c_str()));
+        EXPECT_EQ(std::vector<std::string>{"The format of the source file cannot be restored: it must be mono or "
+                                           "stereo PCM with 8 or 16 bits per sample."},
+            BoxTexts(boxes));
+    }
+}
+
 TEST(EngineRestoreIO, AFileTheRunWritesThatIsItsSourceIsRefused)
 {
     CScratch dir;
