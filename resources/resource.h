@@ -8,6 +8,7 @@
 #define IDS_ERROR_CLOSING_FILE 5166
 #define IDS_ERROR_READING_FILE 5167
 #define IDS_ERROR_WRITING_FILE 5168
+#define IDS_FILE_CHANGED_ON_DISK 0x7D01  // no id of its own in the original table
 #define IDS_APP_CAPTION 5288
 #define IDS_FILE_TOO_LARGE 5371
 

@@ -14,21 +14,110 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/base/Text.h"
 
 namespace {
 
+// The byte ranges of a file that hold disk space, as the fault hook's disk counts them.
+class SpaceMap {
+public:
+  LONGLONG Missing(LONGLONG a, LONGLONG b) const
+  {
+    LONGLONG nHeld = 0;
+    for (auto it = m_ranges.begin(); it != m_ranges.end() && it->first < b; ++it)
+      nHeld += std::max<LONGLONG>(0, std::min(b, it->second) - std::max(a, it->first));
+    return std::max<LONGLONG>(0, b - a) - nHeld;
+  }
+  void Add(LONGLONG a, LONGLONG b)
+  {
+    if (a >= b) return;
+    auto it = m_ranges.lower_bound(a);
+    if (it != m_ranges.begin() && std::prev(it)->second >= a) --it;
+    while (it != m_ranges.end() && it->first <= b) {
+      a = std::min(a, it->first);
+      b = std::max(b, it->second);
+      it = m_ranges.erase(it);
+    }
+    m_ranges[a] = b;
+  }
+  LONGLONG Cut(LONGLONG nSize)  // returns the bytes freed
+  {
+    LONGLONG nFreed = Missing(0, INT64_MAX);
+    std::map<LONGLONG, LONGLONG> kept;
+    for (auto [a, b] : m_ranges)
+      if (a < nSize) kept[a] = std::min(b, nSize);
+    m_ranges.swap(kept);
+    return Missing(0, INT64_MAX) - nFreed;
+  }
+
+private:
+  std::map<LONGLONG, LONGLONG> m_ranges;
+};
+
+struct FaultState {
+  std::mutex lock;
+  std::atomic<bool> bArmed{false};
+  OrvaFileFaults faults;
+  int nEpoch = 0, nWrites = 0, nReads = 0, nCloses = 0;
+};
+
+FaultState& Faults()
+{
+  static FaultState state;
+  return state;
+}
+
 struct FileObject : OrvaKernelObject {
   int fd = -1;
   std::string path;
   bool bDeleteOnClose = false;
   LONGLONG nPosition = 0;
+  int nSpaceEpoch = 0;
+  SpaceMap space;
+
+  // Fault hook: FALSE (with the error set) when this call is to fail. Takes the space of growth.
+  BOOL CheckFault(int FaultState::*pCounter, int OrvaFileFaults::*pNth, DWORD dwError, LONGLONG nFrom = 0,
+                  LONGLONG nTo = 0)
+  {
+    FaultState& f = Faults();
+    if (!f.bArmed.load()) return TRUE;
+    std::lock_guard<std::mutex> guard(f.lock);
+    if (path.find(f.faults.strPathPart) == std::string::npos) return TRUE;
+    if (pCounter && ++(f.*pCounter) == f.faults.*pNth) {
+      SetLastError(dwError);
+      return FALSE;
+    }
+    if (f.faults.nFreeBytes < 0 || nTo <= nFrom) return TRUE;
+    if (nSpaceEpoch != f.nEpoch) {
+      struct stat st;
+      space = SpaceMap();
+      if (::fstat(fd, &st) == 0) space.Add(0, st.st_size);
+      nSpaceEpoch = f.nEpoch;
+    }
+    LONGLONG nNeeded = space.Missing(nFrom, nTo);
+    if (nNeeded > f.faults.nFreeBytes) {
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+    f.faults.nFreeBytes -= nNeeded;
+    space.Add(nFrom, nTo);
+    return TRUE;
+  }
+  void FreeSpaceBeyond(LONGLONG nSize)
+  {
+    FaultState& f = Faults();
+    if (!f.bArmed.load()) return;
+    std::lock_guard<std::mutex> guard(f.lock);
+    if (nSpaceEpoch == f.nEpoch && f.faults.nFreeBytes >= 0) f.faults.nFreeBytes += space.Cut(nSize);
+  }
 
   BOOL CloseObject() override
   {
-    BOOL bOk = TRUE;
+    BOOL bOk = CheckFault(&FaultState::nCloses, &OrvaFileFaults::nFailClose, ERROR_WRITE_FAULT);
     // Only the file itself: another file that took its name since is left alone.
     struct stat own, named;
     if (bDeleteOnClose && ::fstat(fd, &own) == 0 && ::stat(path.c_str(), &named) == 0 &&
@@ -301,6 +390,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
   if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
   FileObject* pFile = FileFromHandle(hFile);
   if (!pFile) return FALSE;
+  if (!pFile->CheckFault(&FaultState::nReads, &OrvaFileFaults::nFailRead, ERROR_READ_FAULT)) return FALSE;
   DWORD done = 0;
   while (done < nNumberOfBytesToRead) {
     ssize_t r = ::pread(pFile->fd, (char*)lpBuffer + done, nNumberOfBytesToRead - done, pFile->nPosition);
@@ -324,6 +414,9 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
   FileObject* pFile = FileFromHandle(hFile);
   if (!pFile) return FALSE;
+  if (!pFile->CheckFault(&FaultState::nWrites, &OrvaFileFaults::nFailWrite, ERROR_WRITE_FAULT,
+                         pFile->nPosition, pFile->nPosition + nNumberOfBytesToWrite))
+    return FALSE;
   DWORD done = 0;
   BOOL bOk = TRUE;
   while (done < nNumberOfBytesToWrite) {
@@ -393,11 +486,24 @@ BOOL SetEndOfFile(HANDLE hFile)
 {
   FileObject* pFile = FileFromHandle(hFile);
   if (!pFile) return FALSE;
+  // Growth takes its space now, as on Windows, so that a full disk fails here and not in later writes.
+  struct stat st;
+  if (::fstat(pFile->fd, &st) != 0) return OrvaFailErrno();
+  if (pFile->nPosition > st.st_size) {
+    if (!pFile->CheckFault(nullptr, nullptr, 0, st.st_size, pFile->nPosition)) return FALSE;
+    int e = ::fallocate(pFile->fd, 0, st.st_size, pFile->nPosition - st.st_size) == 0 ? 0 : errno;
+    if (e != 0 && e != EOPNOTSUPP && e != ENOSYS) {
+      if (::ftruncate(pFile->fd, st.st_size) == 0) pFile->FreeSpaceBeyond(st.st_size);
+      SetLastError((e == ENOSPC || e == EFBIG || e == EDQUOT) ? ERROR_DISK_FULL : OrvaErrnoToWin32(e));
+      return FALSE;
+    }
+  }
   if (::ftruncate(pFile->fd, pFile->nPosition) != 0) {
     int e = errno;
     SetLastError((e == ENOSPC || e == EFBIG) ? ERROR_DISK_FULL : OrvaErrnoToWin32(e));
     return FALSE;
   }
+  pFile->FreeSpaceBeyond(pFile->nPosition);
   return TRUE;
 }
 
@@ -847,4 +953,15 @@ BOOL OrvaSameFile(LPCSTR lpPath1, LPCSTR lpPath2)
   auto p1 = std::filesystem::weakly_canonical(lpPath1, ec1);
   auto p2 = std::filesystem::weakly_canonical(lpPath2, ec2);
   return !ec1 && !ec2 && p1 == p2;
+}
+
+void OrvaSetFileFaults(const OrvaFileFaults& faults)
+{
+  FaultState& f = Faults();
+  std::lock_guard<std::mutex> guard(f.lock);
+  f.faults = faults;
+  ++f.nEpoch;
+  f.nWrites = f.nReads = f.nCloses = 0;
+  f.bArmed = !faults.strPathPart.empty() || faults.nFreeBytes >= 0 || faults.nFailWrite > 0 ||
+             faults.nFailRead > 0 || faults.nFailClose > 0;
 }

@@ -200,3 +200,15 @@ std::string OrvaMakePath(LPCSTR lpDir, LPCSTR lpName, LPCSTR lpExt);
 BOOL OrvaFindCompanionFile(LPCSTR lpPath, std::string& strFound);
 // TRUE when both paths lead to one file (same device and inode); paths of missing files compare resolved.
 BOOL OrvaSameFile(LPCSTR lpPath1, LPCSTR lpPath2);
+
+// Test hook: makes the file calls of every thread fail as a full or failing disk would, until the next
+// call disarms it (a default OrvaFileFaults). Only files whose path contains strPathPart are touched.
+// The counts start at 1 with the next matching call.
+struct OrvaFileFaults {
+  std::string strPathPart;   // empty: every file
+  LONGLONG nFreeBytes = -1;  // space left on the disk; growth beyond it fails with ERROR_DISK_FULL; -1 none
+  int nFailWrite = 0;        // this WriteFile fails with ERROR_WRITE_FAULT, writing nothing
+  int nFailRead = 0;         // this ReadFile fails with ERROR_READ_FAULT
+  int nFailClose = 0;        // this CloseHandle of a file closes it and fails with ERROR_WRITE_FAULT
+};
+void OrvaSetFileFaults(const OrvaFileFaults& faults);

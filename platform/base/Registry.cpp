@@ -153,6 +153,7 @@ void Parse(Store& s, std::istream& in)
   std::string line;
   Key* current = nullptr;
   while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a file saved with CRLF line ends
     if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
       current = &s.keys[line.substr(1, line.size() - 2)];
       continue;

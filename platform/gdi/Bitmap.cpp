@@ -7,6 +7,15 @@
 
 namespace gdi {
 
+// The three colour masks of a BI_BITFIELDS DIB: inside a header of 52 bytes or more (V2 to V5),
+// after a shorter one.
+const size_t kMasksInHeader = sizeof(BITMAPINFOHEADER) + 12;
+const BYTE* BitfieldMasks(const BITMAPINFO* bmi)
+{
+  const DWORD n = bmi->bmiHeader.biSize;
+  return (const BYTE*)bmi + (n >= kMasksInHeader ? sizeof(BITMAPINFOHEADER) : n);
+}
+
 int DibColorCount(const BITMAPINFOHEADER& bih)
 {
   if (bih.biBitCount <= 8) {
@@ -116,7 +125,8 @@ bool DecodeDib(const BITMAPINFO* bmi, const void* bits, size_t cbAvailable, UINT
   DWORD rmask = bpp == 16 ? 0x7C00 : 0xFF0000, gmask = bpp == 16 ? 0x03E0 : 0xFF00,
         bmask = bpp == 16 ? 0x1F : 0xFF;
   if (fields) {
-    const DWORD* m = (const DWORD*)tableBase;
+    DWORD m[3];
+    std::memcpy(m, BitfieldMasks(bmi), sizeof(m));
     rmask = m[0], gmask = m[1], bmask = m[2];
   }
   out.assign((size_t)width * height, 0);
@@ -272,7 +282,7 @@ size_t PackedHeaderSize(const BITMAPINFOHEADER* bih, size_t size)
   if (size < sizeof(BITMAPINFOHEADER) || bih->biSize < sizeof(BITMAPINFOHEADER) || bih->biSize > size)
     return 0;
   size_t n = bih->biSize + (size_t)DibColorCount(*bih) * sizeof(RGBQUAD);
-  if (bih->biCompression == BI_BITFIELDS && bih->biSize == sizeof(BITMAPINFOHEADER)) n += 12;
+  if (bih->biCompression == BI_BITFIELDS && bih->biSize < kMasksInHeader) n += 12;
   return n <= size ? n : 0;
 }
 
@@ -283,10 +293,13 @@ std::vector<BYTE> NormalizedInfo(const BITMAPINFO* bmi)
   const BITMAPINFOHEADER& bih = bmi->bmiHeader;
   std::memcpy(info.data(), &bih, sizeof(BITMAPINFOHEADER));
   size_t table = (size_t)DibColorCount(bih) * sizeof(RGBQUAD);
-  if (bih.biCompression == BI_BITFIELDS) table = std::max<size_t>(table, 12);
+  const BYTE* from = (const BYTE*)bmi + bih.biSize;
+  if (bih.biCompression == BI_BITFIELDS) {
+    from = BitfieldMasks(bmi);
+    table = 12;
+  }
   if (bih.biSize >= sizeof(BITMAPINFOHEADER))
-    std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), (const BYTE*)bmi + bih.biSize,
-                std::min(table, info.size() - sizeof(BITMAPINFOHEADER)));
+    std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), from, std::min(table, info.size() - sizeof(BITMAPINFOHEADER)));
   ((BITMAPINFOHEADER*)info.data())->biSize = sizeof(BITMAPINFOHEADER);
   return info;
 }

@@ -113,8 +113,10 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
   if (bOk) {
     LONG nLength = GetLE32(header + 8), nBlocks = GetLE32(header + 12);
     LONGLONG nFileSize = CDiskFile::GetSize64();
+    // Each run holds at most 255 flags: the blocks present bound the flags the header may claim.
     bOk = nLength >= 0 && nBlocks >= 0 && GetLE32(header + 16) == blockEntries &&
-          (nBlocks == 0 || BlockOffset(nBlocks - 1) + blockSize <= nFileSize);
+          (nBlocks == 0 || BlockOffset(nBlocks - 1) + blockSize <= nFileSize) &&
+          nLength <= (LONGLONG)nBlocks * blockEntries * 255;
     for (int g = 0; bOk && g * groupBlocks < nBlocks; ++g) {
       BYTE dir[directorySize];
       int nCount = std::min((int)groupBlocks, (int)nBlocks - g * groupBlocks);
@@ -248,6 +250,13 @@ BOOL CDetFile::StoreBlock(int nBlock, Block& block)
 
 BOOL CDetFile::AppendBlock(int nFirst)
 {
+  // The file grows to hold the block first, so that a full disk fails before anything changes.
+  LONGLONG nEnd = BlockOffset((int)m_firsts.size()) + blockSize;
+  if (CDiskFile::GetSize64() < nEnd && (!CheckLimit(nEnd) || CDiskFile::Seek((int)nEnd, FILE_BEGIN) == -1 ||
+                                        !CDiskFile::Truncate())) {
+    ReportError(IDS_ERROR_WRITING_FILE);
+    return FALSE;
+  }
   m_firsts.push_back(nFirst);
   Block block;
   block.nFirst = nFirst;
@@ -340,25 +349,36 @@ int CDetFile::Read(void* pBuffer, int nCount)
 BOOL CDetFile::Append(const BYTE* pData, int nCount)
 {
   if (m_firsts.empty() && !AppendBlock(0)) return FALSE;
-  int b = (int)m_firsts.size() - 1;
+  const int nLast = (int)m_firsts.size() - 1;
   Block block;
-  if (!LoadBlock(b, block)) return FALSE;
-  for (int nDone = 0;;) {
+  if (!LoadBlock(nLast, block)) return FALSE;
+  // A failed append puts the last block, the block count and the header back as they were.
+  const Block last = block;
+  const LONG nOldLength = m_nLength;
+  auto undo = [&]() {
+    m_nLength = nOldLength;
+    m_firsts.resize(nLast + 1);
+    Block kept = last;
+    StoreBlock(nLast, kept);
+    WriteHeader();
+    return FALSE;
+  };
+  for (int nDone = 0, b = nLast;;) {
     if (block.entries.size() < appendEntries) {
       bool bFinished;
       int nUsed = Code(pData + nDone, nCount - nDone, m_nLength, appendEntries - block.entries.size(),
                        block.entries, bFinished);
-      if (!StoreBlock(b, block)) return FALSE;
+      if (!StoreBlock(b, block)) return undo();
       nDone += nUsed;
       m_nLength += nUsed;
       if (bFinished) break;
     }
-    if (!AppendBlock(m_nLength)) return FALSE;
+    if (!AppendBlock(m_nLength)) return undo();
     b = (int)m_firsts.size() - 1;
     block = Block();
     block.nFirst = m_nLength;
   }
-  return WriteHeader();
+  return WriteHeader() || undo();
 }
 
 BOOL CDetFile::EditRange(int nStart, int nEnd, const BYTE* pData)

@@ -98,6 +98,18 @@ BOOL CDiskFile::Unpark()
     m_hFile = nullptr;
     return FALSE;
   }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (m_bParkedKnown && (!GetFileInformationByHandle(h, &info) || info.dwVolumeSerialNumber != m_parked.dwVolume ||
+                         info.nFileIndexHigh != m_parked.dwIndexHigh || info.nFileIndexLow != m_parked.dwIndexLow ||
+                         info.nFileSizeHigh != m_parked.dwSizeHigh || info.nFileSizeLow != m_parked.dwSizeLow ||
+                         std::memcmp(&info.ftLastWriteTime, &m_parked.ftWrite, sizeof(FILETIME)) != 0)) {
+    // Another program changed or replaced the file: what this object knows of it no longer holds.
+    CloseHandle(h);
+    m_hFile = nullptr;
+    if (m_bStatus) ReportError(IDS_FILE_CHANGED_ON_DISK);
+    m_bStatus = FALSE;
+    return FALSE;
+  }
   m_hFile = h;
   SeekSystem(m_nSavedPosition);
   m_nState |= stateHandle;
@@ -107,6 +119,11 @@ BOOL CDiskFile::Unpark()
 void CDiskFile::Park()
 {
   if (!(m_nState & stateHandle)) return;
+  BY_HANDLE_FILE_INFORMATION info;
+  m_bParkedKnown = GetFileInformationByHandle(m_hFile, &info);
+  if (m_bParkedKnown)
+    m_parked = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeHigh,
+                info.nFileSizeLow, info.ftLastWriteTime};
   m_nSavedPosition = (int)SetFilePointer(m_hFile, 0, nullptr, FILE_CURRENT);
   CloseHandle(m_hFile);
   m_hFile = nullptr;
@@ -116,6 +133,7 @@ void CDiskFile::Park()
 BOOL CDiskFile::Open(LPCSTR lpszName, UINT nMode)
 {
   CString strName = lpszName ? lpszName : "";
+  m_bParkedKnown = FALSE;
   if (m_nState & stateHandle) {
     CloseHandle(m_hFile);
     m_hFile = nullptr;
@@ -246,6 +264,7 @@ int CDiskFile::Read(void* pBuffer, int nCount)
   BYTE* pOut = (BYTE*)pBuffer;
   if (!m_bReadAhead) {
     BOOL bReopened = Unpark();
+    if (!m_bStatus) return -1;  // the file changed on disk
     DWORD dwRead = 0;
     BOOL bOk = ReadFile(m_hFile, pOut, (DWORD)nCount, &dwRead, nullptr);
     if (bOk) m_nPosition += (int)dwRead;
@@ -270,6 +289,7 @@ int CDiskFile::Read(void* pBuffer, int nCount)
   m_nBytesLeft = 0;
   m_nReadIndex = 0;
   BOOL bReopened = Unpark();
+  if (!m_bStatus) return -1;
   DWORD dwRead = 0;
   if (nCount > nFromBuffer &&
       !ReadFile(m_hFile, pOut + nFromBuffer, (DWORD)(nCount - nFromBuffer), &dwRead, nullptr)) {
@@ -299,6 +319,7 @@ int CDiskFile::Write(const void* pBuffer, int nCount)
   if (nCount <= 0) return 0;
   DropBuffer();
   BOOL bReopened = Unpark();
+  if (!m_bStatus) return -1;
   LONGLONG p = m_nPosition;
   if (!CheckLimit(p + nCount)) {
     if (bReopened && m_bParking) Park();
@@ -480,7 +501,9 @@ BOOL CDiskFile::InsertBytes(int nFirst, int nCount)
   BOOL bOk = nFirst >= 0 && nCount >= 0 && nFirst <= nSize && CheckLimit((LONGLONG)nSize + nCount);
   if (bOk && nCount > 0) {
     std::vector<BYTE> buffer(moveChunk);
+    // The growth takes the space first: a full disk fails here and leaves the data as it was.
     bOk = mover.SeekTo(nSize + nCount) && mover.Truncate();
+    if (!bOk) ReportError(IDS_ERROR_WRITING_FILE);
     for (int nRemaining = nSize - nFirst; bOk && nRemaining > 0;) {
       int n = std::min<int>(moveChunk, nRemaining);
       int nOffset = nRemaining - n;
@@ -526,7 +549,9 @@ BOOL CDiskFile::InsertRange(int nFirst, int nCount)
   if (bOk && nCount > 0) {
     int nChunk = std::max(1, moveChunk / mover.nUnitSize);
     std::vector<BYTE> buffer((size_t)nChunk * mover.nUnitSize);
+    // The growth takes the space first: a full disk fails here and leaves the data as it was.
     bOk = mover.SeekTo(nSize + nCount) && mover.Truncate();
+    if (!bOk) ReportError(IDS_ERROR_WRITING_FILE);
     for (int nRemaining = nSize - nFirst; bOk && nRemaining > 0;) {
       int n = std::min(nChunk, nRemaining);
       int nOffset = nRemaining - n;

@@ -109,6 +109,12 @@ class CDiskFile : public CObject {
   int m_nBytesLeft = 0;
   int m_nCachedSize = 0;
   int m_nSavedPosition = 0;
+  // What the file was when parked: a file found changed on reopening is not used.
+  struct Identity {
+    DWORD dwVolume, dwIndexHigh, dwIndexLow, dwSizeHigh, dwSizeLow;
+    FILETIME ftWrite;
+  } m_parked = {};
+  BOOL m_bParkedKnown = FALSE;
   BOOL m_bDeleteOnClose = FALSE;
   BOOL m_bWindowOn = FALSE;
   int m_nWindowFirst = 0;

@@ -348,16 +348,41 @@ int CWaveFile::Read(void* pBuffer, int nCount)
   return nFrames;
 }
 
+// Chunks after the data start on an even offset: a data chunk whose size changed parity gains or
+// loses the pad byte between it and them.
+BOOL CWaveFile::KeepPadByte(BOOL bWasOdd)
+{
+  BOOL bOdd = (m_nDataEnd - m_nDataOffset) & 1;
+  if (m_bRaw || m_nExtraBytes == 0 || bOdd == bWasOdd) return TRUE;
+  BOOL bWindow = m_bWindowOn;
+  m_bWindowOn = FALSE;
+  BOOL bOk;
+  if (bWasOdd) {
+    bOk = DeleteBytes(m_nDataEnd, 1);
+    m_nExtraBytes--;
+    m_header.m_dwRiffSize--;
+  } else {
+    const BYTE pad = 0;
+    bOk = InsertBytes(m_nDataEnd, 1) && CDiskFile::Seek(m_nDataEnd, FILE_BEGIN) != -1 &&
+          CDiskFile::Write(&pad, 1) == 1;
+    m_nExtraBytes++;
+    m_header.m_dwRiffSize++;
+  }
+  m_bWindowOn = bWindow;
+  return bOk;
+}
+
 BOOL CWaveFile::GrowData(int nFrames)
 {
   LONGLONG nBytes = (LONGLONG)nFrames * FrameSize();
   if (nBytes > INT_MAX) return FALSE;
   int nPosition = CDiskFile::GetPosition();
+  const BOOL bWasOdd = (m_nDataEnd - m_nDataOffset) & 1;
   if (!InsertBytes(m_nDataEnd, (int)nBytes)) return FALSE;
   m_nDataEnd += (int)nBytes;
   m_header.m_dwDataSize += (DWORD)nBytes;
   m_header.m_dwRiffSize += (DWORD)nBytes;
-  BOOL bOk = m_bRaw || WriteHeaderBytes();
+  BOOL bOk = KeepPadByte(bWasOdd) && (m_bRaw || WriteHeaderBytes());
   CDiskFile::Seek(nPosition, FILE_BEGIN);
   return bOk;
 }
@@ -429,12 +454,13 @@ BOOL CWaveFile::DeleteRange(int nFrame, int nCount)
   if (!m_bHeaderValid || nFrame < 0 || nCount < 0 || nFrame > nLength) return FALSE;
   nCount = std::min(nCount, nLength - nFrame);
   int nBytes = nCount * FrameSize();
+  const BOOL bWasOdd = (m_nDataEnd - m_nDataOffset) & 1;
   if (!DeleteBytes(m_nDataOffset + nFrame * FrameSize(), nBytes)) return FALSE;
   m_header.m_dwDataSize -= (DWORD)nBytes;
   m_header.m_dwRiffSize -= (DWORD)nBytes;
   m_nDataEnd -= nBytes;
-  if (!m_bRaw) FlushHeader();
-  return TRUE;
+  if (!KeepPadByte(bWasOdd)) return FALSE;
+  return m_bRaw || FlushHeader() == 44;
 }
 
 BOOL CWaveFile::InsertRange(int nFrame, int nCount)
@@ -442,12 +468,13 @@ BOOL CWaveFile::InsertRange(int nFrame, int nCount)
   int nLength = GetLength();
   if (!m_bHeaderValid || nFrame < 0 || nCount < 0 || nFrame > nLength) return FALSE;
   LONGLONG nBytes = (LONGLONG)nCount * FrameSize();
+  const BOOL bWasOdd = (m_nDataEnd - m_nDataOffset) & 1;
   if (nBytes > INT_MAX || !InsertBytes(m_nDataOffset + nFrame * FrameSize(), (int)nBytes)) return FALSE;
   m_header.m_dwDataSize += (DWORD)nBytes;
   m_header.m_dwRiffSize += (DWORD)nBytes;
   m_nDataEnd += (int)nBytes;
-  if (!m_bRaw) FlushHeader();
-  return TRUE;
+  if (!KeepPadByte(bWasOdd)) return FALSE;
+  return m_bRaw || FlushHeader() == 44;
 }
 
 BOOL CWaveFile::Truncate()
@@ -482,8 +509,7 @@ BOOL CWaveFile::Recreate()
   Close();
   m_bDeleteOnClose = bDelete;
   BOOL bOk = OpenAs(strName, m_nMode | DISKFILE_MODE_CREATE, bRaw ? &kept : nullptr);
-  if (bOk) SetHeader(kept);
-  return bOk;
+  return bOk && SetHeader(kept);
 }
 
 int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast)

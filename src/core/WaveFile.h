@@ -89,6 +89,7 @@ class CWaveFile : public CDiskFile {
   static constexpr WORD kWaveFormatExtensible = 0xFFFE;
   WaveHeaderError ParseHeader();
   BOOL GrowData(int nFrames);
+  BOOL KeepPadByte(BOOL bWasOdd);
   BOOL WriteHeaderBytes();
   void RecomputeSizes();
 

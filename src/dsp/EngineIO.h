@@ -4,6 +4,12 @@
 
 #include "platform/base/WinTypes.h"
 
+// The engines take mono and stereo PCM of 8 or 16 bits; each refuses anything else at its start.
+inline bool IsEngineFormat(int nChannels, int nBitsPerSample)
+{
+  return (nChannels == 1 || nChannels == 2) && (nBitsPerSample == 8 || nBitsPerSample == 16);
+}
+
 class CEngineIO {
  public:
   virtual ~CEngineIO() = default;

@@ -42,7 +42,7 @@ BOOL CEqualizerEngine::Init(const EQUALIZERSETTINGS& settings, CEngineIO& io)
 
 BOOL CEqualizerEngine::Init(const EQUALIZERSETTINGS& settings, const WAVEFORMATEX& format)
 {
-  if (!TakeSettings(settings)) return FALSE;
+  if (!IsEngineFormat(format.nChannels, format.wBitsPerSample) || !TakeSettings(settings)) return FALSE;
   m_b16Bit = format.wBitsPerSample != 8;
   m_nBytesPerSample = m_b16Bit ? 2 : 1;
   m_bStereo = format.nChannels == 2;

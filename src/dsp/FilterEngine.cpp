@@ -100,6 +100,7 @@ BOOL CFilterEngine::Start(const void* pParameters, CEngineIO& io)
 BOOL CFilterEngine::Start(const void* pParameters, const WAVEFORMATEX& format)
 {
   m_bFinished = FALSE;
+  if (!IsEngineFormat(format.nChannels, format.wBitsPerSample)) return FALSE;
   TakeParameters(pParameters);
   m_nRate = format.nSamplesPerSec > 0 ? int(format.nSamplesPerSec) : 44100;
   m_b16Bit = format.wBitsPerSample != 8;

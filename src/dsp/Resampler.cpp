@@ -452,6 +452,7 @@ int CResampler::ConversionKind(int nSource, int nDestination)
 
 void CResampler::SetRates(int nDestinationRate, int nOrder)
 {
+  if (nDestinationRate <= 0) return;
   m_nDestinationRate = nDestinationRate;
   m_nOrder = nOrder;
   for (auto& k : m_pKernels) {
@@ -497,6 +498,8 @@ int ResampleFile(CWaveFile* pSource, CWaveFile* pDest, int nDestinationRate, int
   CWaveHeader header;
   if (!pSource || !pSource->GetHeader(header)) return RESAMPLE_SHORT_READ;
   if (!pDest) return RESAMPLE_SHORT_WRITE;
+  if (nDestinationRate <= 0 || !IsEngineFormat(header.m_nChannels, header.m_wBitsPerSample))
+    return RESAMPLE_BAD_FORMAT;
   header.m_nSamplesPerSec = DWORD(nDestinationRate);
   header.m_nAvgBytesPerSec = DWORD(header.m_nBlockAlign) * DWORD(nDestinationRate);
   if (!pDest->Recreate() || !pDest->SetHeader(header) || pDest->FlushHeader() <= 0)
@@ -529,6 +532,8 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgres
   WAVEFORMATEX format = {
     WAVE_FORMAT_PCM, WORD(m_nChannels), DWORD(m_nSourceRate), 0, WORD(2 * m_nChannels), 16, 0};
   io.GetInputFormat(format);
+  if (int(format.nSamplesPerSec) <= 0 || m_nDestinationRate <= 0 || format.nChannels != m_nChannels)
+    return RESAMPLE_BAD_FORMAT;
   m_nSourceRate = int(format.nSamplesPerSec);
   for (auto& k : m_pKernels) {
     if (!k) continue;

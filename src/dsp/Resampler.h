@@ -24,6 +24,7 @@ enum {
   RESAMPLE_STOPPED = 1,
   RESAMPLE_SHORT_READ = 2,
   RESAMPLE_SHORT_WRITE = 3,
+  RESAMPLE_BAD_FORMAT = 4,  // a rate of 0 or below, or a source that is not mono or stereo
 };
 
 enum {
@@ -119,9 +120,10 @@ class CResampler : public CSoundEngineBase {
   // for the run and restored after it.
   int Run(int nReserved, RESAMPLECALLBACK pCallback, int nOutputCount = -1);
   // Returns RESAMPLE_COMPLETE, _STOPPED (by the call-back), _SHORT_READ (the source
-  // failed) or _SHORT_WRITE. A negative output count is derived from the range.
+  // failed), _SHORT_WRITE or _BAD_FORMAT. A negative output count is derived from the range.
   int Run(CEngineIO& io, RESAMPLECALLBACK pCallback, int nOutputCount = -1);
-  // New rate and filter while the engine runs (the caller holds the engine lock).
+  // New rate and filter while the engine runs (the caller holds the engine lock); a rate of 0 or
+  // below is ignored.
   void SetRates(int nDestinationRate, int nOrder);
   static int ConversionKind(int nSource, int nDestination);
 

@@ -1,5 +1,7 @@
 #include "dsp/SpectrumJob.h"
 
+#include "dsp/EngineIO.h"
+
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -71,7 +73,7 @@ int CSpectrumJob::ReadFrame(LONG nFirst, int nFrames, std::vector<BYTE>& raw)
 
 int CSpectrumJob::Run()
 {
-  if (!m_bConstructed) return 0;
+  if (!m_bConstructed || !IsEngineFormat(m_view.GetChannels(), m_view.GetBitsPerSample())) return 0;
   const CSpectrumRequest& r = m_request;
   const int nFFTLen = r.m_nFFTFrameLength, nARLen = r.m_nARFrameLength;
   // Lengths the buffers and transforms cannot hold are refused.

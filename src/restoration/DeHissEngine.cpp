@@ -1,5 +1,7 @@
 #include "restoration/DeHissEngine.h"
 
+#include "dsp/EngineIO.h"
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -178,6 +180,10 @@ BOOL CDeHissEngine::Init(CDeHissParams* pParams)
     m_io.ErrorMessage(IDS_DEHISS_NO_PARENT_WINDOW);
     return FALSE;
   }
+  if (!IsEngineFormat(m_format.nChannels, m_format.wBitsPerSample)) {
+    m_io.ErrorMessage(IDS_DEHISS_BAD_FORMAT);
+    return FALSE;
+  }
   m_bMono = m_format.nChannels == 1;
   m_nChannels = m_bMono ? 1 : 2;
   m_b16Bit = m_format.wBitsPerSample == 16;
@@ -188,6 +194,10 @@ BOOL CDeHissEngine::Init(CDeHissParams* pParams)
   if (!m_bPortMode) {
     EDeHissResult kind =
       m_bTemp ? DEHISS_RESULT_TEMPORARY : (m_bWriteExisting ? DEHISS_RESULT_EXISTING : DEHISS_RESULT_NEW);
+    if (kind != DEHISS_RESULT_TEMPORARY && m_io.IsSourceFile(pParams->m_strOutput)) {
+      m_io.ErrorMessage(IDS_DEHISS_SAME_FILE);
+      return FALSE;
+    }
     CString strTemp;
     const BOOL bOpened = m_io.OpenResult(kind, pParams->m_strOutput, strTemp);
     if (m_bTemp) {
@@ -443,7 +453,11 @@ float CDeHissEngine::SampleAt(const BYTE* p, int nFrame, int nChannel) const
 int CDeHissEngine::ReadFrames(BYTE* pBuffer, int nFrames)
 {
   int n = m_io.Read(pBuffer, nFrames);
-  if (n < 0) n = 0;
+  if (n < 0) {
+    if (!m_bReadFailed) m_io.ErrorMessage(IDS_DEHISS_READ_FAILED);
+    m_bReadFailed = TRUE;
+    n = 0;
+  }
   if (n < nFrames) {
     // Past the end of the input the frames are silence.
     std::memset(pBuffer + size_t(n) * m_format.nBlockAlign, m_b16Bit ? 0 : 0x80,
@@ -888,6 +902,7 @@ BOOL CDeHissEngine::Process(float* pRatio)
   }
   const double dStart = NowSeconds();
   m_bWriteFailed = FALSE;
+  m_bReadFailed = FALSE;
   ReadFirstBlocks();
 
   const LONGLONG total = m_nRunFrames;
@@ -906,6 +921,7 @@ BOOL CDeHissEngine::Process(float* pRatio)
       std::copy(ch.carriedLow.begin() + 1, ch.carriedLow.begin() + m_nO + 1, ch.frameLow.begin() + 1);
     }
     ReadNextBlock();
+    if (m_bReadFailed) break;
     AnalyseFrame(row);
     if (f <= pl.m_nTotal)
       ComputeGains(row);
@@ -939,25 +955,29 @@ BOOL CDeHissEngine::Process(float* pRatio)
     }
   }
   const LONGLONG done = f - 1;
-  BOOL bResult = !m_bWriteFailed;
+  BOOL bResult = !m_bWriteFailed && !m_bReadFailed;
   if (bResult && !bFinished && done == total) bResult = FlushTail();
-  m_bInterrupted = !bFinished && done < total && !m_bWriteFailed;
-  Finish(m_bInterrupted, pRatio, dStart);
-  return bResult;
+  m_bInterrupted = !bFinished && done < total && bResult;
+  return Finish(m_bInterrupted, pRatio, dStart) && bResult;
 }
 
-void CDeHissEngine::Finish(BOOL bInterrupted, float* pRatio, double dStart)
+BOOL CDeHissEngine::Finish(BOOL bInterrupted, float* pRatio, double dStart)
 {
   const double elapsed = NowSeconds() - dStart;
+  const BOOL bFailed = m_bWriteFailed || m_bReadFailed;
+  BOOL bClosed = TRUE;
   if (!m_bPortMode) {
     if (!m_pParams->m_pProgress) {
-      if (!bInterrupted && !m_bWriteFailed) m_io.SetPercent(101, FALSE);
+      if (!bInterrupted && !bFailed) m_io.SetPercent(101, FALSE);
       m_io.CloseProgress();
     }
     if (m_bResultOpen) {
       const BOOL bLeaveOpen = !m_bTemp && m_bLeaveOpen;
       const LONG length = m_io.CloseResult(bLeaveOpen);
-      if (m_bTemp) m_pParams->m_nFramesWritten = length;
+      // The header of the result or its close failed: its length is unknown.
+      bClosed = length >= 0;
+      if (!bClosed && !bFailed) m_io.ErrorMessage(IDS_DEHISS_DISK_FULL);
+      if (m_bTemp) m_pParams->m_nFramesWritten = bFailed ? -1 : length;
       m_bResultOpen = bLeaveOpen;
     }
   }
@@ -967,7 +987,7 @@ void CDeHissEngine::Finish(BOOL bInterrupted, float* pRatio, double dStart)
   // Processing time per play time; no division when nothing was written.
   const double ratio = m_nWritten > 0 ? elapsed * double(m_format.nSamplesPerSec) / double(m_nWritten) : 0.0;
   if (pRatio) *pRatio = float(ratio);
-  if (!m_bTemp && !m_bWriteExisting && m_pParams->m_pSourceWindow && !m_bWriteFailed && !m_bPortMode) {
+  if (!m_bTemp && !m_bWriteExisting && m_pParams->m_pSourceWindow && !bFailed && bClosed && !m_bPortMode) {
     CString text;
     text.Format(
       "%s Processing time for %d samples = %d min.  %d sec.\rProcessing time / play time ratio = %4.1f.",
@@ -975,6 +995,7 @@ void CDeHissEngine::Finish(BOOL bInterrupted, float* pRatio, double dStart)
       minutes, seconds, ratio);
     m_io.InfoMessage(text);
   }
+  return bClosed;
 }
 
 void CDeHissEngine::UpdateParameters(CDeHissParams* pParams)

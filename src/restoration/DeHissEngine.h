@@ -114,7 +114,7 @@ class CDeHissEngine {
   BOOL StartupOutput(BOOL& bFinished);
   BOOL WriteFrameRange(LONGLONG nFirst, LONGLONG nLast);
   BOOL FlushTail();
-  void Finish(BOOL bInterrupted, float* pRatio, double dStart);
+  BOOL Finish(BOOL bInterrupted, float* pRatio, double dStart);  // FALSE when the result did not close
 
   CDeHissIO& m_io;
   const CNoisePrint* m_pPrint = nullptr;
@@ -144,4 +144,5 @@ class CDeHissEngine {
   LONGLONG m_nRunFrames = 0;
   int m_nCentre = 0;
   BOOL m_bWriteFailed = FALSE;
+  BOOL m_bReadFailed = FALSE;
 };

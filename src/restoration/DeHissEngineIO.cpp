@@ -39,6 +39,11 @@ LONG CDeHissEngineIO::GetSourceFrames()
   return m_pSource ? m_pSource->GetLength() : 0;
 }
 
+BOOL CDeHissEngineIO::IsSourceFile(const CString& strName)
+{
+  return m_pSource && m_pSource->IsOpened() && OrvaSameFile(m_pSource->GetName(), strName);
+}
+
 BOOL CDeHissEngineIO::OpenResult(EDeHissResult kind, const CString& strName, CString& strTempName)
 {
   BOOL bOk;
@@ -70,7 +75,8 @@ int CDeHissEngineIO::Read(void* pBuffer, int nFrames)
   if (nFrames > READ_AHEAD_FRAMES) {
     if (m_pSource->Seek(m_nReadPos, 0) < 0) return -1;
     const int n = m_pSource->Read(pBuffer, nFrames);
-    if (n > 0) m_nReadPos += n;
+    if (n < 0 || IsShortRead(n, nFrames)) return -1;
+    m_nReadPos += n;
     return n;
   }
   const int align = std::max<int>(1, m_pSource->Header().m_nBlockAlign);
@@ -81,7 +87,7 @@ int CDeHissEngineIO::Read(void* pBuffer, int nFrames)
     m_nAheadFrames = 0;
     if (m_pSource->Seek(m_nReadPos, 0) < 0) return -1;
     const int n = m_pSource->Read(m_readAhead.data(), READ_AHEAD_FRAMES);
-    if (n < 0) {
+    if (n < 0 || IsShortRead(n, READ_AHEAD_FRAMES)) {
       m_bReadTracked = FALSE;
       return -1;
     }
@@ -92,6 +98,12 @@ int CDeHissEngineIO::Read(void* pBuffer, int nFrames)
     std::memcpy(pBuffer, m_readAhead.data() + size_t(m_nReadPos - m_nAheadStart) * align, size_t(n) * align);
   m_nReadPos += n;
   return n;
+}
+
+// Fewer frames than asked before the end the header gives: the source failed or shrank.
+BOOL CDeHissEngineIO::IsShortRead(int nGot, int nWanted)
+{
+  return nGot < std::min<LONGLONG>(nWanted, std::max<LONGLONG>(0, LONGLONG(m_pSource->GetLength()) - m_nReadPos));
 }
 
 BOOL CDeHissEngineIO::SeekOutput(LONG nFrame)

@@ -21,6 +21,7 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   BOOL IsPortMode() override { return m_port.m_bActive; }
   BOOL GetInputFormat(WAVEFORMATEX& format) override;
   LONG GetSourceFrames() override;
+  BOOL IsSourceFile(const CString& strName) override;
   BOOL OpenResult(EDeHissResult kind, const CString& strName, CString& strTempName) override;
   BOOL SeekInput(LONG nFrame) override;
   int Read(void* pBuffer, int nFrames) override;
@@ -39,6 +40,7 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   void CloseProgress() override { m_progress.CloseProgress(); }
 
  private:
+  BOOL IsShortRead(int nGot, int nWanted);
   // File mode reads the source ahead in chunks: the engine asks for a step of frames at a time.
   enum { READ_AHEAD_FRAMES = 16384 };
   std::vector<BYTE> m_readAhead;

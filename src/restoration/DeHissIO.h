@@ -37,8 +37,11 @@ class CDeHissIO : public CDeHissProgress {
   // File mode: creates the result file (NEW, TEMPORARY; a temporary's name goes into
   // strTempName) or opens an existing one without truncating it. FALSE when that failed.
   virtual BOOL OpenResult(EDeHissResult kind, const CString& strName, CString& strTempName) = 0;
+  // TRUE when strName leads to the source file itself.
+  virtual BOOL IsSourceFile(const CString& strName) { return FALSE; }
   virtual BOOL SeekInput(LONG nFrame) = 0;
-  // Up to nFrames frames as stored (8-bit unsigned, 16-bit little-endian); the frames read.
+  // Up to nFrames frames as stored (8-bit unsigned, 16-bit little-endian); the frames read, fewer
+  // only past the end of the source, -1 when reading failed.
   virtual int Read(void* pBuffer, int nFrames) = 0;
   virtual BOOL SeekOutput(LONG nFrame) = 0;
   // Reads frames of the result file at its position (look-back of an existing output).

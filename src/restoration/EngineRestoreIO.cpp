@@ -1,5 +1,7 @@
 #include "restoration/EngineRestoreIO.h"
 
+#include "dsp/EngineIO.h"
+
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 
@@ -8,9 +10,10 @@
 
 namespace {
 
-const char kFormat[] = "The format of the source file cannot be restored: it must be PCM with 8 or 16 bits per sample.";
+const char kFormat[] = "The format of the source file cannot be restored: it must be mono or stereo PCM with 8 or 16 bits per sample.";
 const char kShortOutput[] = "The result file does not reach the end of the range: process the whole file first.";
 const char kOtherFormat[] = "The result file has another format than the source.";
+const char kSameFile[] = "The input and output files have the same name.";
 
 }  // namespace
 
@@ -55,10 +58,25 @@ BOOL CEngineRestoreIO::OpenFiles(const CRestoreOpenRequest& request)
     CloseFiles();
     m_bRangeOutput = request.m_bRangeOutput;
     m_nNextRead = -1;
-    if (!OpenDetection(request) || !OpenSource(request) || !OpenOutputs(request))
+    if (!RefuseSameFile(request) || !OpenDetection(request) || !OpenSource(request) || !OpenOutputs(request))
         return FALSE;
     m_pSource = &m_source;
     m_pDest = m_bRangeOutput ? &m_range : &m_output;
+    return TRUE;
+}
+
+// A file the run writes must not be its source: creating it would empty the source.
+BOOL CEngineRestoreIO::RefuseSameFile(const CRestoreOpenRequest& request)
+{
+    const std::string* written[] = {request.m_bRangeOutput ? &request.m_strRangeOutput : &request.m_strOutput,
+        request.m_bSecondOutput && !request.m_bRangeOutput ? &request.m_strSecondOutput : nullptr,
+        request.m_bWriteMarks ? &request.m_strDetection : nullptr};
+    for (const std::string* pName : written) {
+        if (pName && !pName->empty() && OrvaSameFile(request.m_strSource.c_str(), pName->c_str())) {
+            ErrorMessage(0, kSameFile);
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 
@@ -98,7 +116,7 @@ BOOL CEngineRestoreIO::OpenSource(const CRestoreOpenRequest& request)
     if (!m_source.Open(request.m_strSource.c_str(), DISKFILE_MODE_READ))
         return FALSE;
     const CWaveHeader& h = m_source.Header();
-    if (h.m_wFormatTag != WAVE_FORMAT_PCM || (h.m_wBitsPerSample != 8 && h.m_wBitsPerSample != 16) ||
+    if (h.m_wFormatTag != WAVE_FORMAT_PCM || !IsEngineFormat(h.m_nChannels, h.m_wBitsPerSample) ||
         (request.m_nChannels > 0 && h.m_nChannels != request.m_nChannels)) {
         ErrorMessage(0, kFormat);
         return FALSE;
@@ -168,6 +186,11 @@ int CEngineRestoreIO::ReadSource(LONG nFrame, SHORT* pFrames, int nFrames)
     }
     const int nGot = Read(pFrames, nFrames);
     m_nNextRead = nGot > 0 ? nFrame + nGot : -1;
+    // A file source gives every frame its header counts; fewer means it failed or shrank.
+    if (!IsPortMode() && nGot < std::min<LONGLONG>(nFrames, std::max<LONGLONG>(0, (LONGLONG)GetSourceLength() - nFrame))) {
+        m_nNextRead = -1;
+        return -1;
+    }
     return nGot;
 }
 

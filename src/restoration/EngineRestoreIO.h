@@ -55,6 +55,7 @@ public:
 
 private:
     CWaveFile* Stream(ERestoreStream stream);
+    BOOL RefuseSameFile(const CRestoreOpenRequest& request);
     BOOL OpenSource(const CRestoreOpenRequest& request);
     BOOL OpenDetection(const CRestoreOpenRequest& request);
     BOOL OpenOutputs(const CRestoreOpenRequest& request);

@@ -164,6 +164,32 @@ CNoisePrint& CNoisePrint::operator=(const CNoisePrint& other)
   return *this;
 }
 
+namespace {
+
+// Beyond anything 16-bit audio gives: a print holding more is damaged or crafted.
+const double kMaxPrintValue = 1e10;
+
+bool IsSaneValue(double v)
+{
+  return std::isfinite(v) && std::fabs(v) <= kMaxPrintValue;
+}
+
+// A model in use has a finite, non-negative level and finite coefficients (read byte-wise: the
+// record is packed).
+bool IsSaneModel(const CNoiseModel& m)
+{
+  SHORT nValid;
+  float values[21];
+  std::memcpy(&nValid, reinterpret_cast<const BYTE*>(&m), sizeof(nValid));
+  std::memcpy(values, reinterpret_cast<const BYTE*>(&m) + sizeof(SHORT), sizeof(values));
+  if (!nValid) return true;
+  for (float v : values)
+    if (!IsSaneValue(v)) return false;
+  return values[0] >= 0.0f;
+}
+
+}  // namespace
+
 void CNoisePrint::ReadUnchecked(CArchive& ar)
 {
   if (ar.Read(&m_raw, sizeof(m_raw)) != sizeof(m_raw)) throw CBadStream();
@@ -172,6 +198,10 @@ void CNoisePrint::ReadUnchecked(CArchive& ar)
   if (!HasTerminator(r.szName, sizeof(r.szName)) || !HasTerminator(r.szSource, sizeof(r.szSource)))
     throw CBadStream();
   if (r.nChannels < 1 || r.nChannels > 2) throw CBadStream();
+  const LONG nRate = r.nSampleRate;
+  if (nRate <= 0 || nRate > 1000000) throw CBadStream();
+  for (int i = 0; i < NOISEPRINT_SIZES; ++i)
+    if (!IsSaneModel(r.left[i]) || !IsSaneModel(r.right[i])) throw CBadStream();
   if (r.nVersion < 34) {
     Rebuild(-1);
     m_raw.nVersion = CURRENT_VERSION;
@@ -188,7 +218,11 @@ void CNoisePrint::ReadUnchecked(CArchive& ar)
       ar >> count;
       if (count < 0 || count > NOISEPRINT_SIZES) throw CBadStream();
       curves->assign(size_t(count), CGraphCurve());
-      for (CGraphCurve& c : *curves) c.Serialize(ar, NOISEPRINT_MAX_POINTS);
+      for (CGraphCurve& c : *curves) {
+        c.Serialize(ar, NOISEPRINT_MAX_POINTS);
+        for (double v : c.Values())
+          if (!IsSaneValue(v)) throw CBadStream();
+      }
     }
   }
   LONG flag = 0;

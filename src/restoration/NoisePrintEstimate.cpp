@@ -1,5 +1,7 @@
 #include "restoration/NoisePrintEstimate.h"
 
+#include "dsp/EngineIO.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -47,6 +49,10 @@ int EstimateNoisePrintFromBlock(CNoiseEstimateRequest& req, CDeHissProgress& pro
     return 1;
   }
   CWaveView& view = *req.m_pSource;
+  if (!IsEngineFormat(view.GetChannels(), view.GetBitsPerSample())) {
+    progress.ErrorMessage(IDS_DEHISS_BAD_FORMAT);
+    return 1;
+  }
   const int channels = view.GetChannels();
   const bool b16 = view.GetBitsPerSample() == 16;
   const int align = channels * (b16 ? 2 : 1);

@@ -344,21 +344,28 @@ BOOL CNoisePrintManager::ImportNoisePrint(const char* pszPath, CDeHissProgress& 
 
 BOOL CNoisePrintManager::ExportNoisePrint(const char* pszPath, CNoisePrint& print, CDeHissProgress& messages)
 {
+  // Written beside the target under a new name of our own, then renamed over it: a failure leaves
+  // the file it was to replace as it was.
   BOOL bOk = FALSE;
-  BOOL bCreated = FALSE;
-  try {
-    CFile file;
-    if (file.Open(pszPath, CFile::modeCreate | CFile::modeWrite)) {
-      bCreated = TRUE;
-      bOk = print.WriteExportFile(file);
-      file.Close();
+  std::string strDir, strTemp;
+  OrvaSplitPath(pszPath, &strDir, nullptr, nullptr);
+  const BOOL bCreated = OrvaCreateTempFile(strDir.empty() ? "." : strDir.c_str(), "npx", 0, strTemp) != 0;
+  if (bCreated) {
+    try {
+      CFile file;
+      if (file.Open(strTemp.c_str(), CFile::modeCreate | CFile::modeWrite)) {
+        bOk = print.WriteExportFile(file);
+        if (bOk) file.Flush();
+        file.Close();
+      }
+    } catch (CException* e) {
+      e->Delete();
+      bOk = FALSE;
     }
-  } catch (CException* e) {
-    e->Delete();
-    bOk = FALSE;
   }
+  if (bOk) bOk = MoveFileExA(strTemp.c_str(), pszPath, MOVEFILE_REPLACE_EXISTING);
   if (!bOk) {
-    if (bCreated) DeleteFileA(pszPath);
+    if (bCreated) DeleteFileA(strTemp.c_str());
     messages.ErrorMessage(IDS_NOISEPRINT_WRITE_FAILED);
     return FALSE;
   }

@@ -19,6 +19,7 @@ const char kTooShort[] = "The input file is too short for a correct initializati
 const char kNumerical[] = "Numerical error. Please contact the technical support.";
 const char kCloseError[] = "Error while closing files.";
 const char kDiskFull[] = "Disk full.";
+const char kReadError[] = "Error while reading the source file.";
 const UINT IDS_DISK_FULL = 5017;
 const UINT IDS_OUT_OF_MEMORY = 5281;
 
@@ -437,8 +438,10 @@ BOOL CReTouchEngine::StartProcessing(LONG nStart, LONG nEnd)
 
     const int ch = m_nChannels;
     int nRead = m_pIO->ReadSource(m_S, m_pIn, CRestoreCore::LOOKAHEAD);
-    if (nRead < 0)
-        nRead = 0;
+    if (nRead < 0) {
+        m_pIO->ErrorMessage(0, kReadError);
+        return FALSE;
+    }
     for (int i = 0; i < nRead; i++)
         m_pRing[i] = m_pIn[i * ch + m_nChannel];
 
@@ -458,7 +461,10 @@ BOOL CReTouchEngine::StartProcessing(LONG nStart, LONG nEnd)
     }
     m_core.Start(m_pRing, nRead, m_core.m_bRepairMarks ? m_pRingMarks : nullptr);
 
-    m_pIO->ReadSource(m_F, m_pIn, m_nBlock);
+    if (nRead == CRestoreCore::LOOKAHEAD && m_pIO->ReadSource(m_F, m_pIn, m_nBlock) < 0) {
+        m_pIO->ErrorMessage(0, kReadError);
+        return FALSE;
+    }
     if (bMarks)
         m_pIO->ReadMarks(m_F, m_pMarks, IO_BLOCK);
     m_ib = 0;
@@ -577,7 +583,8 @@ int CReTouchEngine::RunLoop()
             const LONG n = m_n;
             const float x = m_pIn[m_ib * ch + m_nChannel];
             if (++m_ib == m_nBlock) {
-                m_pIO->ReadSource(n + 1, m_pIn, m_nBlock);
+                if (m_pIO->ReadSource(n + 1, m_pIn, m_nBlock) < 0)
+                    return LOOP_READ_FAILED;
                 m_ib = 0;
             }
             BYTE mark = 0;
@@ -643,7 +650,8 @@ int CReTouchEngine::Process(LONG nStart, LONG nEnd, BOOL bReport)
             m_pBlocks->m_nOutWritten = 0;
             m_pBlocks->m_nMarksWritten = 0;
             m_pBlocks->m_nProgressDone = 0;
-            m_pBlocks->m_nProgressTotal = 2 * (m_E - m_F);
+            // Port mode runs to 0x7fffffff: the total of both channels is clipped, not wrapped.
+            m_pBlocks->m_nProgressTotal = (LONG)std::min<LONGLONG>(2LL * (m_E - m_F), 0x7fffffff);
             m_pBlocks->m_tStart = m_tStart;
         }
     } else if (m_nResume) {
@@ -663,8 +671,8 @@ int CReTouchEngine::Process(LONG nStart, LONG nEnd, BOOL bReport)
         }
     }
     m_bStarted = FALSE;
-    if (nLoop == LOOP_NUMERICAL) {
-        m_pIO->ErrorMessage(0, kNumerical);
+    if (nLoop == LOOP_NUMERICAL || nLoop == LOOP_READ_FAILED) {
+        m_pIO->ErrorMessage(0, nLoop == LOOP_NUMERICAL ? kNumerical : kReadError);
         m_bFailed = TRUE;
         m_bInterrupted = TRUE;
         if (!IsPortMode())
@@ -698,8 +706,12 @@ int CReTouchEngine::CompleteOutputs()
         while (bOk && pos < nLength) {
             const int nWant = (int)std::min<LONG>(m_nBlock, nLength - pos);
             const int nGot = m_pIO->ReadSource(pos, m_pIn, nWant);
-            if (nGot <= 0)
+            if (nGot <= 0) {
+                m_bFailed = TRUE;
+                m_pIO->ErrorMessage(0, kReadError);
+                bOk = FALSE;
                 break;
+            }
             bOk = m_pIO->WriteAudio(RESTORE_OUTPUT, m_pIn, nGot) == nGot;
             if (bOk && m_core.m_bSecondOutput)
                 bOk = m_pIO->WriteAudio(RESTORE_SECOND_OUTPUT, m_pIn, nGot) == nGot;

@@ -86,7 +86,7 @@ public:
     int m_nAllocBudget = -1;
 
 protected:
-    enum { LOOP_END, LOOP_CANCEL, LOOP_WRITE_FAILED, LOOP_NUMERICAL, LOOP_HAND_OVER };
+    enum { LOOP_END, LOOP_CANCEL, LOOP_WRITE_FAILED, LOOP_NUMERICAL, LOOP_HAND_OVER, LOOP_READ_FAILED };
 
     BOOL StartProcessing(LONG nStart, LONG nEnd);
     int FindBlockStart();

@@ -1,6 +1,8 @@
 #include "ui/OwnerDialog.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,10 +35,13 @@ int GetItemIntOf(HWND hParent, int nID, BOOL* pbTextFollows)
   CString text = ItemText(hParent, nID, 23);
   const char* s = text;
   char* end = nullptr;
-  long v = std::strtol(s, &end, 10);
+  errno = 0;
+  long long v = std::strtoll(s, &end, 10);
+  // A number past the int range is no number: it is clipped and flagged, never wrapped.
+  const bool bOverflow = errno == ERANGE || v > INT_MAX || v < INT_MIN;
   if (pbTextFollows)
-    *pbTextFollows = end && *end != '\0';
-  return int(v);
+    *pbTextFollows = bOverflow || (end && *end != '\0');
+  return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
 void SetItemFloatOf(HWND hParent, int nID, float fValue)

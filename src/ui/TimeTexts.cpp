@@ -1,6 +1,9 @@
 #include "ui/TimeTexts.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -65,10 +68,10 @@ CString FormatSampleTime(LONG nPosition, LONG nRate)
 
 namespace {
 
-int ReadInt(const std::string& s)
+// The leading decimal number of s, 0 when there is none; bounded so that sums of them stay exact.
+LONGLONG ReadInt(const std::string& s)
 {
-  int v = 0;
-  return std::sscanf(s.c_str(), "%d", &v) == 1 ? v : 0;
+  return std::clamp<LONGLONG>(std::strtoll(s.c_str(), nullptr, 10), -1000000000LL, 1000000000LL);
 }
 
 }  // namespace
@@ -87,7 +90,7 @@ LONG ParseTimeMs(LPCSTR lpszText)
     }
     text.resize(dot);
   }
-  int hours = 0, minutes = 0, seconds = 0;
+  LONGLONG hours = 0, minutes = 0, seconds = 0;
   size_t colon = text.rfind(':');
   seconds = ReadInt(colon == std::string::npos ? text : text.substr(colon + 1));
   if (colon != std::string::npos && colon != 0) {
@@ -96,7 +99,9 @@ LONG ParseTimeMs(LPCSTR lpszText)
     minutes = ReadInt(colon2 == std::string::npos ? text : text.substr(colon2 + 1));
     if (colon2 != std::string::npos && colon2 != 0) hours = ReadInt(text.substr(0, colon2));
   }
-  return (LONG)((LONGLONG)fraction + seconds * 1000LL + minutes * 60000LL + hours * 3600000LL);
+  // Times past the LONG range are clipped, never wrapped.
+  return (LONG)std::clamp<LONGLONG>(fraction + seconds * 1000 + minutes * 60000 + hours * 3600000, INT32_MIN,
+                                    INT32_MAX);
 }
 
 CString TrimNumberText(LPCSTR lpszText)

@@ -123,3 +123,26 @@ TEST_F(RegistryTest, ChangesOfAnotherProgramAreRead)
   EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "SOFTWARE\\BRL"), ERROR_SUCCESS);
   EXPECT_EQ(FileText(), "[HKEY_CURRENT_USER\\SOFTWARE]\n");
 }
+
+TEST_F(RegistryTest, AFileWithCrlfLineEndsKeepsItsValuesThroughAWrite)
+{
+  {
+    std::ofstream out(m_dir + "/registry.txt", std::ios::binary);
+    out << "[HKEY_CURRENT_USER\\SOFTWARE\\BRL]\r\n\"Mode\"=sz:\"On\"\r\n\"N\"=dword:0000002A\r\n";
+  }
+  HKEY hKey;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "SOFTWARE\\BRL", &hKey), ERROR_SUCCESS);
+  DWORD n = 7;
+  ASSERT_EQ(RegSetValueExA(hKey, "Other", 0, REG_DWORD, (const BYTE*)&n, 4), ERROR_SUCCESS);
+  RegCloseKey(hKey);
+  OrvaRegistryForgetCache();
+  ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "SOFTWARE\\BRL", &hKey), ERROR_SUCCESS);
+  char buf[8];
+  DWORD size = sizeof(buf);
+  EXPECT_EQ(RegQueryValueExA(hKey, "Mode", nullptr, nullptr, (BYTE*)buf, &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::string(buf, size), "On");
+  size = 4;
+  EXPECT_EQ(RegQueryValueExA(hKey, "N", nullptr, nullptr, (BYTE*)&n, &size), ERROR_SUCCESS);
+  EXPECT_EQ(n, 42u);
+  RegCloseKey(hKey);
+}

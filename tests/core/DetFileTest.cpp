@@ -6,6 +6,7 @@
 
 #include "CoreTestSupport.h"
 #include "platform/user/MessageBox.h"
+#include "tests/support/FileFaults.h"
 
 namespace {
 
@@ -246,11 +247,16 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
     for (int i = 0; i < width; ++i) b[at + i] = (uint8_t)(v >> (8 * i));
     return b;
   };
+  Bytes headerOnly = patched(12, 0, 4);
+  headerOnly.resize(64);
+  for (int i = 0; i < 4; ++i) headerOnly[8 + i] = i == 3 ? 0x7F : 0xFF;
   struct Case {
     const char* name;
     Bytes bytes;
     bool opens;
   } cases[] = {
+    {"a bare header claiming 2^31 flags", headerOnly, false},
+    {"more flags than its blocks hold", patched(8, 0x7FFFFFFF, 4), false},
     {"seventh byte of the magic", patched(6, 'X', 1), false},
     {"shorter than a header", Bytes(file.begin(), file.begin() + 40), false},
     {"block count past the file", patched(12, 1000, 4), false},
@@ -277,6 +283,33 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
     f.Seek(10, FILE_BEGIN);
     EXPECT_EQ(f.Write(buf.data(), 10), -1);
   }
+}
+
+TEST(DetFile, AnAppendThatFailsOnAFullDiskLeavesTheFileAsItWas)
+{
+  CScratchFolder dir;
+  std::string path = dir / "full.det";
+  std::vector<uint8_t> flags(6000);
+  for (size_t i = 0; i < flags.size(); ++i) flags[i] = (uint8_t)(i % 2);  // a run per flag
+  COrvaMessageBoxScript boxes;
+  {
+    CDetFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    ASSERT_EQ(f.Write(flags.data(), 1000), 1000);
+    CFileFaults full(CFileFaults::FullDisk("full.det", 100));
+    EXPECT_EQ(f.Write(flags.data(), 5000), -1);  // needs new blocks
+    EXPECT_EQ(f.GetLength(), 1000);
+    EXPECT_EQ(ReadAllFlags(f), std::vector<uint8_t>(flags.begin(), flags.begin() + 1000));
+  }
+  EXPECT_EQ(boxes.LastText(), "Error occured while writing the file " + path + ".");
+  CDetFile again;
+  ASSERT_TRUE(again.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+  EXPECT_EQ(ReadAllFlags(again), std::vector<uint8_t>(flags.begin(), flags.begin() + 1000));
+  again.Seek(0, FILE_END);
+  ASSERT_EQ(again.Write(flags.data(), 2000), 2000);
+  std::vector<uint8_t> model(flags.begin(), flags.begin() + 1000);
+  model.insert(model.end(), flags.begin(), flags.begin() + 2000);
+  EXPECT_EQ(ReadAllFlags(again), model);
 }
 
 TEST(DetFile, RecheckReadsAChangeMadeByAnotherObject)

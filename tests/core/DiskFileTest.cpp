@@ -8,6 +8,7 @@
 #include "CoreTestSupport.h"
 #include "platform/afx/Time.h"
 #include "platform/user/MessageBox.h"
+#include "tests/support/FileFaults.h"
 
 namespace {
 
@@ -253,6 +254,27 @@ TEST(DiskFile, InsertionThatWouldPassTheLimitIsRefused)
   EXPECT_FALSE(f.InsertBytes(0, 0x100));
   EXPECT_EQ(boxes.LastText(), "ORVA does not support files larger than 2.1 GB.\n" + path);
   EXPECT_EQ(std::filesystem::file_size(path), 0x7FFFFF00u);
+}
+
+TEST(DiskFile, InsertionOnAFullDiskLeavesTheDataWhole)
+{
+  CScratchFolder dir;
+  std::string path = dir / "full.bin";
+  Bytes data = Sequence(200000, 9);
+  WriteAll(path, data);
+  for (bool bUnits : {false, true}) {
+    SCOPED_TRACE(bUnits ? "InsertRange" : "InsertBytes");
+    COrvaMessageBoxScript boxes;
+    CDiskFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+    {
+      CFileFaults full(CFileFaults::FullDisk("full.bin", 30000));
+      EXPECT_FALSE(bUnits ? f.InsertRange(1000, 40000) : f.InsertBytes(1000, 40000));
+    }
+    EXPECT_EQ(boxes.LastText(), "Error occured while writing the file " + path + ".");
+    f.Close();
+    EXPECT_EQ(ReadAll(path), data);
+  }
 }
 
 TEST(DiskFile, DeleteOnCloseDeletesAClosedFileButNotAParkedOne)

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "CoreTestSupport.h"
 #include "platform/user/MessageBox.h"
+#include "tests/support/FileFaults.h"
 
 namespace {
 
@@ -194,6 +200,77 @@ TEST(WaveFile, ChunkAfterDataStopsReadsAndMovesUpIntactWhenDataGrows)
   ASSERT_TRUE(again.Open(path.c_str(), DISKFILE_MODE_READ));
   model.insert(model.end(), more.begin(), more.end());
   EXPECT_EQ(ReadFrames(again, 0, 10, 1), model);
+}
+
+// Growing or shrinking an odd-sized data chunk that other chunks follow adds or drops its pad byte,
+// so that the next chunk still starts where a chunk walk looks for it.
+TEST(WaveFile, PadByteFollowsTheParityOfTheDataBeforeAChunk)
+{
+  CScratchFolder dir;
+  std::string path = dir / "odd.wav";
+  WaveLayout layout;
+  layout.channels = 1;
+  layout.bits = 8;
+  layout.chunkAfterData = true;
+  struct Case {
+    const char* name;
+    int frames;
+    std::function<bool(CWaveFile&)> edit;
+    int framesAfter;
+  } cases[] = {
+    {"append one to odd", 5, [](CWaveFile& f) { BYTE b = 7; f.Seek(f.GetLength(), FILE_BEGIN); return f.Write(&b, 1) == 1; }, 6},
+    {"append one to even", 4, [](CWaveFile& f) { BYTE b = 7; f.Seek(f.GetLength(), FILE_BEGIN); return f.Write(&b, 1) == 1; }, 5},
+    {"insert one into odd", 5, [](CWaveFile& f) { return f.InsertRange(2, 1) == TRUE; }, 6},
+    {"delete one from even", 4, [](CWaveFile& f) { return f.DeleteRange(1, 1) == TRUE; }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(path, BuildWave(layout, Bytes(c.frames, 100)));
+    {
+      CWaveFile f;
+      f.SetConvert8Bit(FALSE);
+      ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+      ASSERT_TRUE(c.edit(f));
+      f.FlushHeader();
+    }
+    Bytes bytes = ReadAll(path);
+    ASSERT_EQ(Get32(bytes, 40), (uint32_t)c.framesAfter);
+    size_t next = 44 + c.framesAfter + (c.framesAfter & 1);
+    ASSERT_EQ(bytes.size(), next + 12);
+    EXPECT_EQ(std::string(bytes.begin() + next, bytes.begin() + next + 4), "cue ");
+    EXPECT_EQ(Get32(bytes, next + 8), 0xA5A5A5A5u);
+    EXPECT_EQ(Get32(bytes, 4), bytes.size() - 8);
+    CWaveFile again;
+    ASSERT_TRUE(again.Open(path.c_str(), DISKFILE_MODE_READ));
+    EXPECT_EQ(again.GetLength(), c.framesAfter);
+  }
+}
+
+// An edit whose header cannot be written fails: the caller must not take the file as updated.
+TEST(WaveFile, EditsFailWhenTheHeaderWriteFails)
+{
+  CScratchFolder dir;
+  std::string path = dir / "edit.wav";
+  struct Case {
+    const char* name;
+    std::function<BOOL(CWaveFile&)> edit;
+  } cases[] = {
+    {"DeleteRange", [](CWaveFile& f) { return f.DeleteRange(6, 4); }},
+    {"InsertRange", [](CWaveFile& f) { return f.InsertRange(10, 4); }},
+    {"Recreate", [](CWaveFile& f) { return f.Recreate(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(path, BuildWave(Format1Channel(), Samples16(std::vector<int16_t>(10, 3))));
+    COrvaMessageBoxScript boxes;
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+    OrvaFileFaults faults;
+    faults.strPathPart = "edit.wav";
+    faults.nFailWrite = 1;  // the edit's first write is the header's
+    CFileFaults failing(faults);
+    EXPECT_FALSE(c.edit(f));
+  }
 }
 
 TEST(WaveFile, DamagedOrUnsupportedHeadersAreRefusedWithAMessage)
@@ -548,4 +625,57 @@ TEST(WaveFile, ProbingTheHeaderOfAMissingFileCreatesNothing)
   WriteAll(path, BuildWave(w, Samples16({1, 2})));
   EXPECT_TRUE(ReadWaveFileHeader(path.c_str(), h));
   EXPECT_EQ(h.m_nSamplesPerSec, 8000u);
+}
+
+// A parked wave file (the wave window's) that another program replaced or rewrote is not read
+// through the header this object holds: the next read fails and says why.
+TEST(WaveFile, AFileChangedOnDiskWhileParkedIsNotReadThroughItsOldHeader)
+{
+  CScratchFolder dir;
+  std::string path = dir / "shown.wav";
+  Bytes original = BuildWave(Format1Channel(), Samples16(std::vector<int16_t>(5000, 1)));
+  Bytes other = BuildWave(Format1Channel(), Samples16(std::vector<int16_t>(100, 2)));
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+    {"replaced by another file", [&] {
+       WriteAll(path + ".new", other);
+       std::filesystem::rename(path + ".new", path);
+     }},
+    {"cut short in place", [&] { ASSERT_EQ(::truncate(path.c_str(), 44 + 200), 0); }},
+    {"rewritten in place", [&] {
+       Bytes same = original;
+       same[100] ^= 0xFF;
+       std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+       io.write((const char*)same.data(), (std::streamsize)same.size());
+     }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(path, original);
+    COrvaMessageBoxScript boxes;
+    CWaveFile f;
+    f.SetParking(TRUE);
+    f.SetReadAhead(FALSE);
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+    std::vector<int16_t> frames(10);
+    ASSERT_EQ(f.Read(frames.data(), 10), 10);
+    ::usleep(10000);  // a new modification time
+    c.change();
+    EXPECT_EQ(f.Read(frames.data(), 10), -1);
+    EXPECT_EQ(boxes.LastText(),
+              "The file " + path + " was changed or replaced by another program; close it and open it again.");
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+  // Its own writes are no change.
+  WriteAll(path, original);
+  CWaveFile f;
+  f.SetParking(TRUE);
+  ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+  std::vector<int16_t> frames(10, 5);
+  ASSERT_EQ(f.Write(frames.data(), 10), 10);
+  ::usleep(10000);
+  f.Seek(0, FILE_BEGIN);
+  EXPECT_EQ(f.Read(frames.data(), 10), 10);
 }

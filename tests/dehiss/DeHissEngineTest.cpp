@@ -71,6 +71,20 @@ TEST(DeHissEngine, DefaultRecordGivesDocumentedSettings)
 
 // The last frame of a run can convert up to O/2 positions past the usual join; they are joined
 // like the rest, not left with their low part only.
+// Only mono and stereo are processed: a third channel is never written on as silence.
+TEST(DeHissEngine, MoreThanTwoChannelsAreRefusedAtTheStart)
+{
+  CMemoryDeHissIO io(3, 22050, 16);
+  io.m_source.assign(size_t(22050) * 3 * 2, 0);
+  CDeHissParams p;
+  p.m_nStart = 0;
+  p.m_nEnd = 22050;
+  CDeHissEngine engine(io, &p);
+  EXPECT_FALSE(engine.IsInitialised());
+  EXPECT_EQ(io.m_errors, std::vector<UINT>{IDS_DEHISS_BAD_FORMAT});
+  EXPECT_TRUE(io.m_result.empty());
+}
+
 TEST(DeHissEngine, TransparentUpToTheLastSample)
 {
   for (int frames : {12000, 69990, 70000, 70010}) {

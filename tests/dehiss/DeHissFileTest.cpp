@@ -2,7 +2,11 @@
 // opened, file runs against memory runs, and the progress dialog of a run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "DeHissTestSupport.h"
 #include "core/WaveFile.h"
@@ -12,6 +16,7 @@
 #include "restoration/DeHissEngineIO.h"
 #include "restoration/MemoryDeHissIO.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/FileFaults.h"
 
 using namespace dehisstest;
 
@@ -115,6 +120,145 @@ TEST(DeHissFiles, ResultThatCannotBeOpenedIsReported)
   g_bShowFileErrors = bShow;
   EXPECT_FALSE(engine.IsInitialised());
   EXPECT_EQ(io.errors, std::vector<UINT>{IDS_DEHISS_RESULT_OPEN_FAILED});
+}
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct CRecordingIO : CDeHissEngineIO {
+  using CDeHissEngineIO::CDeHissEngineIO;
+  std::vector<UINT> errors;
+  void ErrorMessage(UINT nId) override { errors.push_back(nId); }
+};
+
+// What goes wrong with the source when the run passes a fraction of its frames.
+struct SourceTrouble {
+  std::string path;
+  int cutToFrames = 0;  // 0: the next read of the source fails
+  std::unique_ptr<CFileFaults> faults;
+  BOOL done = FALSE;
+};
+SourceTrouble g_trouble;
+
+int OnProgress(double fraction)
+{
+  if (!g_trouble.done && fraction >= 0.3) {
+    g_trouble.done = TRUE;
+    if (g_trouble.cutToFrames) {
+      EXPECT_EQ(0, ::truncate(g_trouble.path.c_str(), 44 + 2 * g_trouble.cutToFrames));
+    } else {
+      OrvaFileFaults f;
+      f.strPathPart = g_trouble.path;
+      f.nFailRead = 1;
+      g_trouble.faults = std::make_unique<CFileFaults>(f);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST(DeHissFiles, AResultThatIsTheSourceIsRefused)
+{
+  CFolder folder;
+  const std::string src = WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(30000, 2000.0, 4)), 1, 16);
+  const std::string before = ReadBytes(src);
+  for (BOOL existing : {FALSE, TRUE}) {
+    CWaveFile source;
+    ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
+    CRecordingIO io(&source);
+    CDeHissParams p;
+    p.m_nStart = 0;
+    p.m_nEnd = 30000;
+    p.m_bWriteExisting = existing;
+    p.m_strOutput = (folder.File(".") + "/src.wav").c_str();
+    CDeHissEngine engine(io, &p);
+    EXPECT_FALSE(engine.IsInitialised());
+    EXPECT_EQ(io.errors, std::vector<UINT>{IDS_DEHISS_SAME_FILE});
+    source.Close();
+    EXPECT_EQ(ReadBytes(src), before);
+  }
+}
+
+TEST(DeHissFiles, ASourceThatFailsOrShrinksDuringTheRunFailsIt)
+{
+  CFolder folder;
+  const int frames = 80000;
+  for (int cut : {0, frames / 2}) {
+    const std::string src = WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(frames, 2000.0, 4)), 1, 16);
+    CWaveFile source;
+    ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
+    CRecordingIO io(&source);
+    CDeHissParams p;
+    p.m_nStart = 0;
+    p.m_nEnd = frames;
+    p.m_bTempOutput = TRUE;
+    p.m_pProgress = OnProgress;
+    g_trouble.path = src;
+    g_trouble.cutToFrames = cut;
+    g_trouble.done = FALSE;
+    {
+      CDeHissEngine engine(io, &p);
+      ASSERT_TRUE(engine.IsInitialised());
+      EXPECT_FALSE(engine.Process(nullptr)) << cut;
+    }
+    g_trouble.faults.reset();
+    EXPECT_TRUE(g_trouble.done);
+    EXPECT_EQ(io.errors, std::vector<UINT>{IDS_DEHISS_READ_FAILED}) << cut;
+    EXPECT_EQ(p.m_nFramesWritten, -1);
+    std::filesystem::remove((LPCSTR)p.m_strTempName);
+  }
+}
+
+// A result that cannot be completed (a full disk, a failed close) fails the run and claims no length.
+TEST(DeHissFiles, AResultThatCannotBeCompletedFailsTheRun)
+{
+  CFolder folder;
+  const int frames = 40000;
+  const std::string src = WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(frames, 2000.0, 4)), 1, 16);
+  struct Case {
+    const char* name;
+    BOOL temp;
+    LONGLONG freeBytes;
+    int failClose;
+    UINT error;
+  } cases[] = {{"full disk, temporary result", TRUE, 30000, 0, IDS_DEHISS_DISK_FULL},
+               {"failed close, temporary result", TRUE, -1, 1, IDS_DEHISS_DISK_FULL},
+               {"failed close, named result", FALSE, -1, 1, IDS_DEHISS_DISK_FULL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CWaveFile source;
+    ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
+    CRecordingIO io(&source);
+    CDeHissParams p;
+    p.m_nStart = 0;
+    p.m_nEnd = frames;
+    p.m_bTempOutput = c.temp;
+    p.m_strOutput = folder.File("out.wav").c_str();
+    const BOOL bShow = g_bShowFileErrors;
+    g_bShowFileErrors = FALSE;
+    {
+      CDeHissEngine engine(io, &p);
+      ASSERT_TRUE(engine.IsInitialised());
+      OrvaFileFaults f;
+      f.strPathPart = c.temp ? std::string((LPCSTR)p.m_strTempName) : folder.File("out.wav");
+      f.nFreeBytes = c.freeBytes;
+      f.nFailClose = c.failClose;
+      CFileFaults faults(f);
+      EXPECT_FALSE(engine.Process(nullptr));
+    }
+    g_bShowFileErrors = bShow;
+    EXPECT_EQ(io.errors, std::vector<UINT>{c.error});
+    if (c.temp) {
+      EXPECT_EQ(p.m_nFramesWritten, -1);
+      std::filesystem::remove((LPCSTR)p.m_strTempName);
+    }
+  }
 }
 
 // The file transfers read the source ahead in chunks: a run over a file gives what the same run

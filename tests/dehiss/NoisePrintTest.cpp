@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "restoration/NoisePrintManager.h"
 
 #include "resources/ProgramResources.h"
+#include "tests/support/FileFaults.h"
 
 using namespace dehisstest;
 
@@ -157,7 +160,14 @@ TEST(NoisePrint, CraftedStreamsAreRefused)
     std::memcpy(b.data() + at, &value, 4);
     return b;
   };
+  auto patchFloat = [&](size_t at, float value) {
+    std::vector<BYTE> b = good;
+    std::memcpy(b.data() + at, &value, 4);
+    return b;
+  };
   const size_t afterRaw = sizeof(NOISEPRINTRAW);
+  const size_t level = offsetof(NOISEPRINTRAW, left) + offsetof(CNoiseModel, m_fLevel);
+  const size_t coefficient = offsetof(NOISEPRINTRAW, right) + 2 * sizeof(CNoiseModel) + offsetof(CNoiseModel, m_a);
   std::vector<BYTE> noTerminator = good;
   std::memset(noTerminator.data() + 2, 'x', 32);
   struct Case {
@@ -170,6 +180,13 @@ TEST(NoisePrint, CraftedStreamsAreRefused)
     {"set count 7", patch(afterRaw + 4, 7)},
     {"set count -1", patch(afterRaw + 4, -1)},
     {"channels 9", patch(afterRaw, 9)},
+    {"level NaN", patchFloat(level, std::nanf(""))},
+    {"level infinite", patchFloat(level, INFINITY)},
+    {"level 1e30", patchFloat(level, 1e30f)},
+    {"level negative", patchFloat(level, -1.0f)},
+    {"coefficient -inf", patchFloat(coefficient, -INFINITY)},
+    {"rate 0", patch(offsetof(NOISEPRINTRAW, nSampleRate), 0)},
+    {"rate -44100", patch(offsetof(NOISEPRINTRAW, nSampleRate), -44100)},
     {"curve count 1e9", patch(afterRaw + 8, 1000000000)},
     {"point count 1e8", patch(afterRaw + 12, 100000000)},
     {"point count -5", patch(afterRaw + 12, -5)},
@@ -273,6 +290,15 @@ TEST(NoisePrintEstimation, ModelsOfWhiteNoise)
     const double expected = 0.97 * sigma * sigma * (s == 0 ? 0.5 : 1.0);
     EXPECT_NEAR(m.m_left[s].m_fLevel / expected, 1.0, 0.1) << s;
   }
+
+  // A view of more than two channels is refused.
+  CMemoryWaveView wide(3, 22050, 16);
+  wide.SetFrames16(std::vector<SHORT>(3 * 4096, 100));
+  req.m_pSource = &wide;
+  req.m_nEnd = 4095;
+  EXPECT_EQ(EstimateNoisePrintFromBlock(req, r), 1);
+  EXPECT_EQ(r.errors.back(), UINT(IDS_DEHISS_BAD_FORMAT));
+  req.m_pSource = &view;
 
   // Too short a block, and silence (no usable model: the take falls back to the spectra).
   req.m_nEnd = 2046;
@@ -383,6 +409,22 @@ TEST(NoisePrintLibrary, ImportAndExportSayWhenTheyFail)
   EXPECT_FALSE(CNoisePrintManager::ExportNoisePrint(bad.c_str(), print, r));
   EXPECT_EQ(r.errors, std::vector<UINT>{IDS_NOISEPRINT_WRITE_FAILED});
   EXPECT_FALSE(std::filesystem::exists(bad));
+
+  // An export that fails over an existing file keeps that file whole and leaves nothing beside it.
+  const std::vector<BYTE> before = FileBytes(good);
+  r.errors.clear();
+  {
+    OrvaFileFaults f;
+    f.strPathPart = folder.File("");
+    f.nFailWrite = 1;
+    CFileFaults failing(f);
+    CNoisePrint other = NoisePrintOf(2);
+    EXPECT_FALSE(CNoisePrintManager::ExportNoisePrint(good.c_str(), other, r));
+  }
+  EXPECT_EQ(r.errors, std::vector<UINT>{IDS_NOISEPRINT_WRITE_FAILED});
+  EXPECT_EQ(FileBytes(good), before);
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(good).parent_path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("npx", 0), std::string::npos) << entry.path();
 
   // Imports of a cut file and of a file of another kind say so and keep the current print.
   std::vector<BYTE> bytes = FileBytes(good);

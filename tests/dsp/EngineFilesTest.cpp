@@ -369,6 +369,45 @@ TEST_F(EngineFilesTest, ResampleFileConvertsTheWholeFileIntoAnEmptiedDestination
   EXPECT_EQ(ResampleFile(&unopened, &dest, 44100, 8, NeverStop, -1), RESAMPLE_SHORT_READ);
 }
 
+// Sources of more than two channels and rates of 0 or below are refused at the start: nothing is
+// read into buffers sized for two channels and the destination keeps what it held.
+TEST_F(EngineFilesTest, EnginesRefuseMoreThanTwoChannelsAndRatesOfZeroOrBelow)
+{
+  const WAVEFORMATEX three = Format(44100, 3, 16);
+  const auto in = Noise(3 * 5000, 9000, 4);
+  CFilterEngine filter;
+  filter.SetKind(FILTER_KIND_LOWPASS);
+  EXPECT_FALSE(filter.Start(FilterParameters(1000.0f, 0).data(), three));
+  CEqualizerEngine equalizer;
+  EXPECT_FALSE(equalizer.Init(EQUALIZERSETTINGS(), three));
+
+  MakeWave(m_folder / "three.wav", three, in.data(), 5000);
+  MakeWave(m_folder / "two.wav", Format(22050, 2, 16), in.data(), 5000);
+  MakeWave(m_folder / "out.wav", Format(8000, 1, 8), in.data(), 500);
+  const std::vector<BYTE> old = ReadAll(m_folder / "out.wav");
+  struct Case {
+    const char* source;
+    int rate;
+  } cases[] = {{"three.wav", 44100}, {"two.wav", 0}, {"two.wav", -44100}};
+  for (const Case& c : cases) {
+    CWaveFile source, dest;
+    ASSERT_TRUE(source.Open((m_folder / c.source).c_str(), DISKFILE_MODE_READ));
+    ASSERT_TRUE(dest.Open((m_folder / "out.wav").c_str(), DISKFILE_MODE_READWRITE));
+    EXPECT_EQ(ResampleFile(&source, &dest, c.rate, 8, NeverStop, -1), RESAMPLE_BAD_FORMAT) << c.source << c.rate;
+    dest.Close();
+    EXPECT_EQ(ReadAll(m_folder / "out.wav"), old);
+  }
+
+  CMemoryIO threeIO(three, in);
+  CResampler wide(44100, 22050, 8, TRUE);
+  EXPECT_EQ(wide.Run(threeIO, NeverStop), RESAMPLE_BAD_FORMAT);
+  for (int rate : {0, -1}) {
+    CMemoryIO io(Format(22050, 1, 16), in);
+    CResampler negative(22050, rate, 8, FALSE);
+    EXPECT_EQ(negative.Run(io, NeverStop), RESAMPLE_BAD_FORMAT) << rate;
+  }
+}
+
 TEST_F(EngineFilesTest, ResampleFileKeepsAnEightBitFileEightBit)
 {
   const int frames = 3000;

@@ -71,6 +71,15 @@ std::vector<int16_t> Interleave2(const std::vector<int16_t>& l, const std::vecto
 
 }  // namespace
 
+TEST(SpectrumJobTest, AViewOfMoreThanTwoChannelsIsRefused)
+{
+  CMemoryWaveView view(44100, 3, 16, Bytes(Sine(3 * 8192, 1000, 44100, 8000)));
+  std::vector<double> left(512, -1.0), right(512, -1.0);
+  CSpectrumJob job(view, Request(4000, 1024, 512, left.data(), right.data()));
+  EXPECT_EQ(job.Run(), 0);
+  EXPECT_EQ(left, std::vector<double>(512, -1.0));
+}
+
 TEST(SpectrumJobTest, SinePeakSitsAtItsPointWithItsPower)
 {
   // A bin-centred sine: |X|^2 = (A n / 2)^2, so point k holds (A n/2)^2 / n.

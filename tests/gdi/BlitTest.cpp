@@ -288,3 +288,33 @@ TEST(Blit, LoadImageReadsABitmapFileAndRefusesADamagedOne)
   EXPECT_EQ(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
   std::remove(path.c_str());
 }
+
+// A BI_BITFIELDS DIB with a V4-sized header keeps its colour masks inside the header: they are read
+// there, never from the bytes after it.
+TEST(Blit, BitfieldMasksOfALongHeaderAreReadInsideIt)
+{
+  struct {
+    BITMAPINFOHEADER bih;
+    DWORD masks[4];   // red, green, blue, alpha of the longer header
+    BYTE rest[52];    // the remainder of its 108 bytes
+    DWORD after[3];   // what follows the header: not masks
+  } info = {};
+  static_assert(sizeof(info.bih) + sizeof(info.masks) + sizeof(info.rest) == 108);
+  info.bih.biSize = 108;
+  info.bih.biWidth = 2;
+  info.bih.biHeight = -1;
+  info.bih.biPlanes = 1;
+  info.bih.biBitCount = 16;
+  info.bih.biCompression = BI_BITFIELDS;
+  info.masks[0] = 0xF800, info.masks[1] = 0x07E0, info.masks[2] = 0x001F;
+  info.after[0] = 0x7C00, info.after[1] = 0x03E0, info.after[2] = 0x001F;
+  const WORD bits[2] = {0xF800, 0x07E0};
+  Canvas dst(2, 1, RGB(1, 1, 1));
+  EXPECT_EQ(SetDIBitsToDevice(dst.dc, 0, 0, 2, 1, 0, 0, 0, 1, bits, (BITMAPINFO*)&info, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(dst.At(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(dst.At(1, 0), RGB(0, 255, 0));
+  dst.Fill(RGB(1, 1, 1));
+  EXPECT_EQ(StretchDIBits(dst.dc, 0, 0, 2, 1, 0, 0, 2, 1, bits, (BITMAPINFO*)&info, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(dst.At(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(dst.At(1, 0), RGB(0, 255, 0));
+}

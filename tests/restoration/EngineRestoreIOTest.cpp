@@ -12,6 +12,7 @@
 #include "restoration/MemoryRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
 #include "restoration/StereoEngine.h"
+#include "tests/support/FileFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <unistd.h>
 
 using namespace restore_test;
 
@@ -221,6 +223,140 @@ TEST(EngineRestoreIO, FileRunEqualsTheMemoryRun)
 
 // With a parent window a file run shows its progress dialog; Esc there stops the run, which leaves
 // a valid result of what it wrote, reports the interruption and leaves no dialog behind.
+namespace {
+
+std::vector<std::string> BoxTexts(const COrvaMessageBoxScript& boxes)
+{
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Boxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+void WriteMusic(const std::string& path, int nChannels, int nFrames)
+{
+    std::vector<SHORT> frames;
+    std::vector<double> ch[2];
+    for (int k = 0; k < nChannels; k++) {
+        ch[k] = MusicLike(nFrames, 30 + k);
+        PlantClicks(ch[k], 40 + k);
+    }
+    for (int t = 0; t < nFrames; t++)
+        for (int k = 0; k < nChannels; k++)
+            frames.push_back(ToSample(ch[k][t]));
+    WriteWave(path, frames, nChannels, 44100, 16);
+}
+
+}  // namespace
+
+TEST(EngineRestoreIO, ASourceOfMoreThanTwoChannelsIsRefused)
+{
+    CScratch dir;
+    const std::string src = dir / "wide.wav";
+    WriteWave(src, std::vector<SHORT>(3 * 20000, 100), 3, 44100, 16);
+    for (BOOL bReTouch : {FALSE, TRUE}) {
+        COrvaMessageBoxScript boxes;
+        CEngineRestoreIO io;
+        CDeClickParams params;
+        CDeClickResults results;
+        std::unique_ptr<CRestoreEngine> engine = MakeEngine(1, bReTouch);
+        engine->SetIO(&io);
+        EXPECT_EQ(RESTORE_FAILED,
+            engine->Run(&params, &results, src.c_str(), (dir / "RESULT.WAV").c_str(), (dir / "RESULT.DET").c_str()));
+        EXPECT_EQ(std::vector<std::string>{"The format of the source file cannot be restored: it must be mono or "
+                                           "stereo PCM with 8 or 16 bits per sample."},
+            BoxTexts(boxes));
+    }
+}
+
+TEST(EngineRestoreIO, AFileTheRunWritesThatIsItsSourceIsRefused)
+{
+    CScratch dir;
+    const std::string src = dir / "take.wav";
+    struct Case {
+        const char* output;
+        const char* detection;
+        int nChannels;
+        BOOL bReTouch;
+    } cases[] = {
+        {"./take.wav", "RESULT.DET", 1, FALSE},
+        {"link.wav", "RESULT.DET", 2, TRUE},
+        {"RESULT.WAV", "take.wav", 1, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + " " + c.detection);
+        WriteMusic(src, c.nChannels, 20000);
+        std::filesystem::remove(dir / "link.wav");
+        ASSERT_EQ(0, ::link(src.c_str(), (dir / "link.wav").c_str()));
+        const std::string before = ReadBytes(src);
+        COrvaMessageBoxScript boxes;
+        CEngineRestoreIO io;
+        CDeClickParams params;
+        CDeClickResults results;
+        std::unique_ptr<CRestoreEngine> engine = MakeEngine(c.nChannels, c.bReTouch);
+        engine->SetIO(&io);
+        EXPECT_EQ(RESTORE_FAILED,
+            engine->Run(&params, &results, src.c_str(), (dir / c.output).c_str(), (dir / c.detection).c_str()));
+        EXPECT_EQ(std::vector<std::string>{"The input and output files have the same name."}, BoxTexts(boxes));
+        EXPECT_EQ(before, ReadBytes(src));
+    }
+}
+
+// A source that fails to read or grows shorter than its header during a run ends the run with an
+// error, never with a result that looks complete.
+TEST(EngineRestoreIO, ASourceThatFailsOrShrinksDuringTheRunFailsIt)
+{
+    const int nFrames = 60000;
+    struct Case {
+        const char* name;
+        int nChannels;
+        BOOL bReTouch;
+        double dAt;      // fraction done when the source goes wrong
+        int nCutFrames;  // frames cut from the end, 0: the next read fails
+    } cases[] = {
+        {"read error, mono DeClick", 1, FALSE, 0.3, 0},
+        {"read error, stereo ReTouch", 2, TRUE, 0.3, 0},
+        {"shrunk to half, mono ReTouch", 1, TRUE, 0.3, nFrames / 2},
+        {"shrunk to half, stereo DeClick", 2, FALSE, 0.3, nFrames / 2},
+        {"shrunk before the tail copy", 1, FALSE, 0.99, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScratch dir;
+        const std::string src = dir / "take.wav", out = dir / "RESULT.WAV", det = dir / "RESULT.DET";
+        WriteMusic(src, c.nChannels, nFrames);
+        COrvaMessageBoxScript boxes;
+        CEngineRestoreIO io;
+        CDeClickParams params;
+        CDeClickResults results;
+        std::unique_ptr<CFileFaults> faults;
+        BOOL bDone = FALSE;
+        std::unique_ptr<CRestoreEngine> engine = MakeEngine(c.nChannels, c.bReTouch);
+        engine->SetIO(&io);
+        engine->SetProgressCallback([&](double fraction) {
+            if (!bDone && fraction >= c.dAt) {
+                bDone = TRUE;
+                if (c.nCutFrames) {
+                    EXPECT_EQ(0, ::truncate(src.c_str(), 44 + 2 * c.nChannels * (nFrames - c.nCutFrames)));
+                } else {
+                    OrvaFileFaults f;
+                    f.strPathPart = "take.wav";
+                    f.nFailRead = 1;
+                    faults = std::make_unique<CFileFaults>(f);
+                }
+            }
+            return 0;
+        });
+        EXPECT_EQ(RESTORE_FAILED, engine->Run(&params, &results, src.c_str(), out.c_str(), det.c_str()));
+        faults.reset();
+        EXPECT_TRUE(bDone);
+        const std::vector<std::string> texts = BoxTexts(boxes);
+        EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "Error while reading the source file."));
+        for (const std::string& text : texts)
+            EXPECT_EQ(std::string::npos, text.find("Processing completed")) << text;
+    }
+}
+
 TEST(EngineRestoreIO, ProgressDialogOverTheParentStopsOnEscape)
 {
     OrvaStartHeadless(800, 600);

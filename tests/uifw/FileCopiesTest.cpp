@@ -1,6 +1,11 @@
 #include "ui/files/FileCopies.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "tests/support/FileFaults.h"
 
 #include <cstdio>
 #include <fstream>
@@ -75,6 +80,11 @@ struct CProgressRecord {
     static int n = 0;
     return n;
   }
+  static std::function<void()>& OnPercent()
+  {
+    static std::function<void()> f;
+    return f;
+  }
 };
 
 class CRecordingProgress : public CProgressSink {
@@ -84,6 +94,7 @@ class CRecordingProgress : public CProgressSink {
   BOOL SetPercent(int nPercent, BOOL) override
   {
     CProgressRecord::Percents().push_back(nPercent);
+    if (CProgressRecord::OnPercent()) CProgressRecord::OnPercent()();
     return nPercent >= m_nCancelAt;
   }
   int m_nCancelAt = 1000;
@@ -140,6 +151,20 @@ TEST_F(FileCopiesTest, WholeFileCopyReportsProgressOnlyForLargeFiles)
   EXPECT_EQ(ReadAll(Path("copy")).size(), 40000u);
   EXPECT_TRUE(CProgressRecord::Percents().empty());
   // Nothing is left beside the destination.
+  EXPECT_FALSE(FileExists((Path("copy") + ".orvacopy0").c_str()));
+}
+
+TEST_F(FileCopiesTest, ASourceThatShrinksDuringTheCopyFailsIt)
+{
+  WriteBytes(Path("big"), 150000);
+  WriteBytes(Path("copy"), 10);
+  std::string big = Path("big");
+  CProgressRecord::OnPercent() = [big] { ::truncate(big.c_str(), 70000); };
+  COrvaMessageBoxScript boxes;
+  EXPECT_EQ(CopyFileWithProgress(big.c_str(), Path("copy").c_str()), 1);
+  CProgressRecord::OnPercent() = nullptr;
+  EXPECT_EQ(boxes.LastText(), "Error occured while reading the file " + big + ".");
+  EXPECT_EQ(ReadAll(Path("copy")).size(), 10u);
   EXPECT_FALSE(FileExists((Path("copy") + ".orvacopy0").c_str()));
 }
 
@@ -273,6 +298,14 @@ TEST_F(FileCopiesTest, ZeroFlagsAreWrittenAndCounted)
   EXPECT_EQ(WriteZeroFile(Path("a.det").c_str(), 100, 70000), 100);
   EXPECT_EQ(GetDetFileLength(Path("a.det").c_str()), 70100);
   COrvaMessageBoxScript boxes;
+  {
+    OrvaFileFaults f;
+    f.strPathPart = Path("b.det");
+    f.nFailClose = 1;
+    CFileFaults failing(f);
+    EXPECT_EQ(WriteZeroFile(Path("b.det").c_str(), 70000, -1), 0);
+  }
+  EXPECT_EQ(boxes.LastText(), "Disk full.");
   EXPECT_EQ(WriteZeroFile(Path("missing.det").c_str(), 10, 5), 0);
   EXPECT_FALSE(FileExists(Path("missing.det").c_str()));
 }

@@ -1,5 +1,7 @@
 #include "ui/ProgressDlg.h"
 
+#include <climits>
+
 #include "UiTestSupport.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/base/Sync.h"
@@ -119,13 +121,13 @@ TEST_F(ProgressDlgTest, ItemNumbersByTable)
     int value;
     BOOL follows;
   } ints[] = {{"12abc", 12, TRUE}, {"abc", 0, TRUE}, {"", 0, FALSE}, {" 12", 12, FALSE}, {"-7", -7, FALSE},
-    {"123456789012345678901234567", 2147483647, FALSE}};
+    {"2147483647", 2147483647, FALSE}, {"-2147483648", INT_MIN, FALSE}, {"4294967306", 2147483647, TRUE},
+    {"-2147483649", INT_MIN, TRUE}, {"123456789012345678901234567", 2147483647, TRUE}};
   for (const IntCase& c : ints) {
     SetWindowTextA(hEdit, c.text);
     BOOL follows = 2;
     int v = dlg.GetItemInt(500, &follows);
-    if (std::string(c.text).size() < 20)
-      EXPECT_EQ(v, c.value) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
     EXPECT_EQ(follows, c.follows) << c.text;
   }
   struct FloatCase {

@@ -20,6 +20,15 @@ const int kProgressFrames = 1000000;
 const int kZeroBlock = 0x8000;
 
 // A refused opening is shown as the file classes show it.
+void ReportReadError(LPCSTR lpszPath)
+{
+  if (!g_bShowFileErrors)
+    return;
+  CString text;
+  text.Format(LoadProgramString(IDS_ERROR_READING_FILE), lpszPath);
+  ErrorBox(text);
+}
+
 void ReportCantOpen(LPCSTR lpszPath)
 {
   if (!g_bShowFileErrors)
@@ -94,14 +103,17 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
         result = 1;  // the file class has shown the read error
         break;
       }
-      int nWritten = nRead ? destination.Write(block.get(), nRead) : 0;
+      if (nRead < std::min<LONGLONG>(kCopyBlock, remaining)) {
+        ReportReadError(lpszSource);  // the source is shorter than its size: it changed meanwhile
+        result = 1;
+        break;
+      }
+      int nWritten = destination.Write(block.get(), nRead);
       if (nWritten != nRead) {
         ErrorBoxId(IDS_NO_SPACE_FOR_TEMP);
         result = 1;
         break;
       }
-      if (nRead == 0)
-        break;  // the source ended early
       done += kCopyBlock;
       // Esc cannot stop the copy (its Abort is disabled): the complete copy stays a success.
       if (dialog)
@@ -235,8 +247,9 @@ int WriteZeroFile(LPCSTR lpszPath, int nCount, int nPosition)
       break;
     written += n;
   }
-  if (!file.Close() && written == nCount)
-    written = std::max(0, written - 1);
+  // A failed close may have lost what was written: nothing counts as written then.
+  if (!file.Close())
+    written = 0;
   if (written < nCount)
     ErrorBoxId(IDS_DISK_FULL);
   return written;
