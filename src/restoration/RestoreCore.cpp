@@ -183,6 +183,8 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
     m_ob = m_fb = 0;
     m_nOutCounter = m_nDetCounter = 0;
     m_nInterventions = 0;
+    m_nBoundedFills = 0;
+    m_nLongAlarms = 0;
     m_wPulse = 0;
     m_curMark = 0;
 }
@@ -270,8 +272,10 @@ void CRestoreCore::StepBack(LONG n, float s)
 
     if (m_bUnknown || m_L > P + 1)
         m_L++;
-    if (m_L > m_nMaxAlarm + 5)
+    if (m_L > m_nMaxAlarm + 5) {
+        m_nLongAlarms += m_L == m_nMaxAlarm + 6;
         m_bUnknown = FALSE;
+    }
     if (bZeroR) {
         m_nExtSum -= m_ext[m_nExtPos];
         m_ext[m_nExtPos] = (WORD)(m_bUnknown ? 1 : 0);

@@ -56,6 +56,7 @@ public:
         BLOCK_TAIL = 10,
         BLOCK_GUARD = 100,
         MAX_LAG = 500,
+        BOUND_REACH = 32,   // older samples that bound an alarm's fill
         LAG_WINDOW = 200,
         HIST = 304,         // distances 48 .. 303 are summed
         LINE = FRAME + HIST + 16
@@ -109,6 +110,8 @@ public:
 
     // Run state that the drivers read.
     LONG m_nInterventions = 0;
+    LONG m_nBoundedFills = 0;  // alarms whose fill left the signal's range (straight-line fill)
+    LONG m_nLongAlarms = 0;    // alarms that reached the maximum alarm length
     LONG m_nFirst = 0;      // F
     LONG m_nReadStart = 0;  // S
     LONG m_nLoopEnd = 0;    // E
@@ -173,6 +176,7 @@ private:
     inline void UpdateErrorVariance();
     inline void UpdateAlarmCounters();
     void CloseAlarm(LONG n);
+    void BoundFill(int A);
     inline void Emit(int i, float level, WORD flags, BOOL bRegular);
     void AdaptPostFilter();
     inline void AnalyzeSample(float y, LONG n);
