@@ -266,17 +266,11 @@ def noise(shape, colour, rng):
     w = rng.standard_normal(shape)
     if colour == 'white':
         return w
-    # Pink: the sum of first-order sections (Kellet's filter).
-    b = np.zeros((7,) + shape[1:])
-    out = np.empty(shape)
-    coef = [(0.99886, 0.0555179), (0.99332, 0.0750759), (0.96900, 0.1538520), (0.86650, 0.3104856),
-            (0.55000, 0.5329522), (-0.7616, -0.0168980)]
-    for i in range(shape[0]):
-        x = w[i]
-        for k, (a, g) in enumerate(coef):
-            b[k] = a * b[k] + g * x
-        out[i] = b[:6].sum(axis=0) + b[6] + x * 0.5362
-        b[6] = x * 0.115926
+    # Pink: the white noise's spectrum shaped by 1 / sqrt(f) above 20 Hz.
+    spec = np.fft.rfft(w, axis=0)
+    f = np.fft.rfftfreq(shape[0], 1.0 / RATE)
+    shape_f = 1.0 / np.sqrt(np.maximum(f, 20.0))
+    out = np.fft.irfft(spec * shape_f[:, None] if w.ndim > 1 else spec * shape_f, n=shape[0], axis=0)
     return out / np.std(out)
 
 
@@ -285,7 +279,26 @@ def frame_power(x, n=882):
     return (x[:m * n].astype(np.float64) ** 2).reshape(m, n, -1).mean(axis=(1, 2))
 
 
+def align(ref, out, reach=2048):
+    """out shifted by the lag that best matches ref (afftdn's output leads its input)."""
+    a = ref[LEAD:LEAD + 3 * RATE, 0].astype(np.float64)
+    b = out[LEAD:LEAD + 3 * RATE, 0].astype(np.float64)
+    spec = np.fft.irfft(np.fft.rfft(a, 2 * len(a)) * np.conj(np.fft.rfft(b, 2 * len(a))))
+    lags = np.r_[spec[:reach], spec[-reach:]]
+    lag = int(np.argmax(lags))
+    lag = lag if lag < reach else lag - 2 * reach
+    if lag == 0:
+        return out
+    shifted = np.zeros_like(out)
+    if lag > 0:
+        shifted[lag:] = out[:-lag]
+    else:
+        shifted[:lag] = out[-lag:]
+    return shifted
+
+
 def measure_hiss(clean, noisy, out):
+    out = align(noisy, out)
     n = min(len(clean), len(out))
     clean, noisy, out = clean[:n].astype(np.float64), noisy[:n].astype(np.float64), out[:n].astype(np.float64)
     pc = frame_power(clean)
@@ -305,6 +318,11 @@ def measure_hiss(clean, noisy, out):
     return dict(seg=seg_gain, reduction=reduction, level=level)
 
 
+def lead_db(path):
+    lead = read_wav(path)[:LEAD].astype(np.float64)
+    return float(np.clip(20 * np.log10(np.std(lead) / 32768.0 + 1e-9), -80, -20))
+
+
 def dehiss(args):
     runner = os.path.join(args.build, 'bench/dehiss/dehiss_runner')
     tmp = os.path.join(args.work, 'tmp')
@@ -313,9 +331,10 @@ def dehiss(args):
     if args.dehiss:
         tools['ours DeHiss'] = lambda i, o: [runner, i, o] + shlex.split(args.ours_opts)
     if args.peers:
+        # afftdn's sampling of a profile through commands takes no effect here (ffmpeg 5.1): its
+        # noise floor is set from the lead-in's level instead, with noise tracking on.
         tools['afftdn'] = lambda i, o: ['ffmpeg', '-nostdin', '-y', '-v', 'error', '-i', i, '-af',
-                                        "asendcmd=c='0.1 afftdn sn start; 1.9 afftdn sn stop',afftdn=nr=%s" % args.nr,
-                                        '-c:a', 'pcm_s16le', o]
+                                        'afftdn=nr=%s:nf=%.0f:tn=1' % (args.nr, lead_db(i)), '-c:a', 'pcm_s16le', o]
         tools['sox noisered'] = None
     print('%-9s %-6s %4s %-13s %8s %9s %8s' % ('item', 'noise', 'SNR', 'tool', 'segSNR+', 'quiet-dB', 'level'))
     totals = {}
