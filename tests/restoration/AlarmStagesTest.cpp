@@ -1,6 +1,6 @@
 // The stages that decide an alarm, each against its own rule: the model's
-// stability bound, the start-up estimate and the alarm control's maximum
-// length.
+// stability bound, the start-up estimate, the alarm control's maximum length
+// and the recognition of large blocks.
 
 #include "RestoreSignals.h"
 #include "restoration/MemoryRestoreIO.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace restore_test;
@@ -77,5 +78,46 @@ TEST(AlarmStages, MaximumAlarmLengthCutsALongRunIntoAlarms)
             EXPECT_NEAR(io.m_source[t], io.m_output[t], 1) << i;
         else if (i < 25)
             EXPECT_GT(std::abs(io.m_source[t] - io.m_output[t]), 300) << i;
+    }
+}
+
+// Large blocks: a run of 15 marked samples is none, 16 are one; a run that
+// starts within 100 samples after a block's end is none either. Runs that
+// are no block, with no marked-sample bit, pass untouched.
+TEST(AlarmStages, LargeBlockRecognition)
+{
+    struct Run {
+        int first, count;
+        bool bBlock;
+    };
+    const Run runs[] = {{10000, 15, false}, {12000, 16, true}, {12066, 20, false}, {15000, 20, true}};
+    const int nFrames = 20000;
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = ToSamples(MusicLike(nFrames, 8));
+    io.m_detection.assign(nFrames, 0);
+    io.m_bDetectionExists = TRUE;
+    for (const Run& r : runs)
+        for (int t = r.first; t < r.first + r.count; t++) {
+            io.m_source[t] = 0;
+            io.m_detection[t] = 0x04;
+        }
+    CReTouchEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    params.m_bDetectAnew = 0;
+    params.m_nLargeBlockMode = 0;
+    params.m_bPostFilterOff = 1;
+    params.m_bSmoothingOff = 1;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det"));
+    for (const Run& r : runs) {
+        int nMoved = 0, worst = 0;
+        for (int t = r.first; t < r.first + r.count; t++) {
+            worst = std::max(worst, std::abs(io.m_output[t] - io.m_source[t]));
+            nMoved += std::abs(io.m_output[t] - io.m_source[t]) > 100;
+        }
+        if (r.bBlock)
+            EXPECT_GT(nMoved, r.count / 2) << "run at " << r.first;
+        else
+            EXPECT_LE(worst, 1) << "run at " << r.first;
     }
 }
