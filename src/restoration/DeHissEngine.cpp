@@ -125,13 +125,17 @@ struct CJoinFilter {
 };
 
 // The level match's running powers of the output y and the input x move on; the ratio that brings y
-// to the input's level (1 once both have faded away in long silence).
+// to the input's level (1 once both have faded away in long silence). The ratio never raises the
+// output: where the run lowered a passage uniformly (noise only), the least-squares fit would give
+// the attenuation back.
+constexpr float kMaxLevelRatio = 1.0f;
+
 __attribute__((always_inline)) inline float LevelRatio(float& P, float& C, float y, float x)
 {
   const float yy = y * y, xy = x * y;
   P = (P - yy) * 0.999f + yy;
   C = (C - xy) * 0.999f + xy;
-  return P > 1e-20f ? C / P : 1.0f;
+  return P > 1e-20f ? std::min(C / P, kMaxLevelRatio) : 1.0f;
 }
 
 // y limited to fMin .. fMax and stored as a sample.
@@ -318,6 +322,12 @@ BOOL CDeHissEngine::SetupNoiseReference()
     // The print's curves span 0 .. Nyquist whatever their length: bin k reads the curve at its
     // own frequency, interpolated, the top bin included.
     const int sizeIndex = m_nSizeIndex;
+    // A model curve holds 5 (L - 20) / L times the noise variance per point (the model's level is
+    // N / L times its error power, its spectrum taken with (L - 20) times the level, over N);
+    // the unscaled N-point transform gives N times the variance per bin. The scale brings the
+    // curve to the transform's units over 5, so that K at weight 1 subtracts the noise the print
+    // measured. Stored prints keep their values.
+    const double fScale = double(m_nN) * m_nL / (25.0 * (m_nL - 20));
     for (int c = 0; c < m_nChannels; ++c) {
       const int set = m_pPrint->SetForChannel(c, !m_bMono, m_nPrintChannelSwitch);
       const CGraphCurve* pCurve = m_pPrint->ModelCurve(set, sizeIndex);
@@ -335,7 +345,7 @@ BOOL CDeHissEngine::SetupNoiseReference()
           v = pCurve->GetValue(P - 1);
         else
           v = pCurve->GetValue(i) + (pCurve->GetValue(i + 1) - pCurve->GetValue(i)) * (pos - i);
-        noise[size_t(k)] = float(std::pow(10.0, (v + 111.0) / 10.0));
+        noise[size_t(k)] = float(std::pow(10.0, (v + 111.0) / 10.0) * fScale);
       }
     }
     m_fK = 5.0f * s;

@@ -689,6 +689,40 @@ int CReTouchEngine::Process(LONG nStart, LONG nEnd, BOOL bReport)
     return CompleteOutputs();
 }
 
+// The channels of a pair that ran to the end finish with their own output
+// counts: one whose last alarm was still open emitted fewer samples. Up to
+// the larger count, the
+// shorter channel takes the source of its frames, as the tail copy of a mono
+// run gives them, and none of its marks. Returns the frames to write.
+int CReTouchEngine::AlignChannelEnds()
+{
+    int nFrames = m_core.m_ob;
+    if (!IsChannel() || m_nChannel != 1 || !m_pPartner || IsPortMode() || m_bInterrupted ||
+        m_pPartner->m_bInterrupted)
+        return nFrames;
+    nFrames = std::max(nFrames, m_pPartner->m_core.m_ob);
+    CRestoreBlocks& blk = *m_pBlocks;
+    const LONG nFirstFrame = m_S + std::max<LONG>(m_core.m_nWinLo, 0) + blk.m_nOutWritten;
+    for (CReTouchEngine* pChannel : {this, m_pPartner}) {
+        const CRestoreCore& core = pChannel->m_core;
+        const int c = pChannel->m_nChannel;
+        if (core.m_bWriteFlags) {
+            for (int k = core.m_fb; k < nFrames; k++)
+                blk.m_pFlags[k] &= (BYTE)~(core.m_bitAlarm | core.m_bitBlock | core.m_bitPulse);
+        }
+        const int nFrom = core.m_ob;
+        if (nFrom >= nFrames)
+            continue;
+        const int nGot = std::max(m_pIO->ReadSource(nFirstFrame + nFrom, m_pIn, nFrames - nFrom), 0);
+        for (int k = 0; k < nFrames - nFrom; k++) {
+            const SHORT v = k < nGot ? m_pIn[k * 2 + c] : 0;
+            blk.m_pOut[(nFrom + k) * 2 + c] = v;
+            blk.m_pOut2[(nFrom + k) * 2 + c] = v;
+        }
+    }
+    return nFrames;
+}
+
 int CReTouchEngine::CompleteOutputs()
 {
     const time_t tEnd = time(nullptr);
@@ -696,7 +730,7 @@ int CReTouchEngine::CompleteOutputs()
     const BOOL bPort = IsPortMode();
     CRestoreBlocks& blk = *m_pBlocks;
     BOOL bOk = !m_bFailed;
-    const int nFrames = m_core.m_ob;
+    const int nFrames = bOk ? AlignChannelEnds() : m_core.m_ob;
     if (bOk && nFrames > 0)
         bOk = WriteBlocks(nFrames, FALSE);
     if (bOk && !m_bRangeOutput && !bPort && !m_bRangeGiven && !m_bInterrupted) {

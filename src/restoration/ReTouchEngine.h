@@ -93,6 +93,7 @@ protected:
     int RunLoop();
     BOOL WriteBlocks(int nFrames, BOOL bMoveTails);
     int EmitFullBlock(BOOL bChannel);
+    int AlignChannelEnds();
     int CompleteOutputs();
     void* AllocZero(size_t nBytes);
     BOOL IsChannel() const { return GetKind() == 2; }

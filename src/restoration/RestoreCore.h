@@ -11,6 +11,33 @@
 // The mono engine runs one; a stereo pair runs one per channel. All state
 // lives in arrays carved from one zero-filled allocation; Step does no
 // allocation and no virtual call.
+//
+// Symbols of the algorithm and where they live:
+//   n, F, E   loop index, its first value (read start S + 2047) and the loop end
+//             (m_nFirst, m_nReadStart, m_nLoopEnd).
+//   a, m_a    the AR(4) model's coefficients; m_aStable the last stable set.
+//   x, xp     the interpolator's state (x[0] the newest sample that entered it)
+//             and the predicted state; both level-removed and pre-emphasised.
+//   m_L       state length: P + 1 with no alarm open, one more per alarm sample.
+//   m_o       ring origin of the state covariance: entry i of the state sits in
+//             row (m_o + i) & SMASK.
+//   m_g       innovation factor: predicted variance of the newest entry plus R.
+//   m_fR      R, the observation noise (smoothing); 0 means exact observations.
+//   e, m_fErr prediction error of the current sample; m_fEps the correction of
+//             x[0] that adapts the model.
+//   The five rings of CRings, all advancing once per index:
+//     look   pre-emphasised inputs, the newest at m_li; the sample restored is
+//            LOOKAHEAD behind it;
+//     level  the model level of each sample when it entered the interpolator;
+//     pulse  the pulse flags of the analysis, aligned with look;
+//     proc   the samples that left the look-ahead, for the re-run of an alarm;
+//     alarm  per sample: bit 0 unknown (interpolated), bit 1 pulse.
+//
+// Sources by concern: RestoreCore.cpp (buffers, start, per-sample loop),
+// RestoreCoreSteady.cpp (the steady loop), RestoreCoreAlarm.cpp (closing an
+// alarm), RestoreCoreModel.cpp (AR model), RestoreCoreInterpolator.cpp
+// (covariance), RestoreCorePulses.cpp (pulse analysis), RestoreCoreBlocks.cpp
+// (large blocks); RestoreCoreSteps.h holds the kernels and inline steps.
 class CRestoreCore {
 public:
     enum {
@@ -29,6 +56,7 @@ public:
         BLOCK_TAIL = 10,
         BLOCK_GUARD = 100,
         MAX_LAG = 500,
+        BOUND_REACH = 32,   // older samples that bound an alarm's fill
         LAG_WINDOW = 200,
         HIST = 304,         // distances 48 .. 303 are summed
         LINE = FRAME + HIST + 16
@@ -82,6 +110,8 @@ public:
 
     // Run state that the drivers read.
     LONG m_nInterventions = 0;
+    LONG m_nBoundedFills = 0;  // alarms whose fill left the signal's range (straight-line fill)
+    LONG m_nLongAlarms = 0;    // alarms that reached the maximum alarm length
     LONG m_nFirst = 0;      // F
     LONG m_nReadStart = 0;  // S
     LONG m_nLoopEnd = 0;    // E
@@ -108,6 +138,8 @@ public:
 
     // Test hooks: freeze the AR model, or read the model and the last output state.
     BOOL m_bFreezeModel = FALSE;
+    // FALSE: Run takes every index through Step (the reference road).
+    BOOL m_bSteadyLoop = TRUE;
     // Builds of the steady state by instruction set. m_nIsa is the newest the
     // processor has (SupportedIsa); tests lower it to run the other builds.
     enum { ISA_GENERIC = 0, ISA_AVX2 = 1, ISA_AVX512 = 2, ISA_COUNT = 3 };
@@ -144,6 +176,7 @@ private:
     inline void UpdateErrorVariance();
     inline void UpdateAlarmCounters();
     void CloseAlarm(LONG n);
+    void BoundFill(int A);
     inline void Emit(int i, float level, WORD flags, BOOL bRegular);
     void AdaptPostFilter();
     inline void AnalyzeSample(float y, LONG n);

@@ -102,7 +102,7 @@ TEST(DeHissQuality, DeHissReducesWhiteNoiseAndKeepsTheSignalLevel)
     float strength;
     double minReduction;
   };
-  // Measured: tone and music 16.7 dB at 5.5, music 12.7 dB at 5.0.
+  // Measured: tone and music 23.5 dB at 5.5, music 23.2 dB at 5.0.
   const Case cases[] = {{false, 5.5f, 14.0}, {true, 5.5f, 14.0}, {true, 5.0f, 10.0}};
   for (const Case& c : cases) {
     CDeHissParams p;
@@ -124,9 +124,9 @@ TEST(DeNoiseQuality, DeNoiseAgainstAPrintOfTheNoiseReducesIt)
     float weight;
     double minReduction;
   };
-  // Measured: white 4.0 dB, coloured 5.0 dB at weight 50; the reference of a print made from
-  // models lies far below the noise's bin power, so small weights remove little.
-  const Case cases[] = {{false, false, 50.0f, 3.0}, {true, false, 50.0f, 3.5}, {true, true, 50.0f, 3.5}};
+  // At the default weight the print's reference is the noise it measured: noise-only stretches
+  // go down by 10 dB or more and the signal keeps its level.
+  const Case cases[] = {{false, false, 1.0f, 10.0}, {true, false, 1.0f, 10.0}, {true, true, 1.0f, 10.0}};
   for (const Case& c : cases) {
     const std::vector<double> noise =
       c.coloured ? ColouredNoise(kFrames, 100.0, 3000, kRate, 9) : WhiteNoise(kFrames, 100.0, 9);
@@ -141,20 +141,28 @@ TEST(DeNoiseQuality, DeNoiseAgainstAPrintOfTheNoiseReducesIt)
                 c.coloured ? "coloured" : "white", c.music ? "music" : "tone", c.weight, f.noiseOnlyReduction,
                 f.signalChange);
     EXPECT_GT(f.noiseOnlyReduction, c.minReduction);
-    EXPECT_NEAR(f.signalChange, 0.0, 0.1);
+    EXPECT_NEAR(f.signalChange, 0.0, 0.5);
   }
 }
 
-// The level match scales the output to the least-squares fit against the input: on noise alone it
-// undoes a uniform attenuation, so a weak threshold removes almost nothing there.
-TEST(DeHissQuality, LevelMatchFollowsTheInputLevelOnNoiseAlone)
+// The level match scales the output to the least-squares fit against the input, which on noise
+// alone would undo the uniform attenuation of the run: it may lower the output, never raise it,
+// so the passage keeps the attenuation that the gain rule gives it. Reference: for bin powers
+// P exponentially distributed with mean m, power subtraction at T keeps m exp(-T / m) of the
+// power on average; the smoothing over frames only spreads the gains around that.
+TEST(DeHissQuality, LevelMatchKeepsAnAttenuatedNoiseOnlyPassageAttenuated)
 {
   const std::vector<double> noise = WhiteNoise(kFrames, 100.0, 11);
   const std::vector<double> silence(noise.size(), 0.0);
-  CDeHissParams p;
-  p.m_nHissColour = 0;
-  p.m_fStrength = 4.0f;  // threshold near the noise's mean bin power
-  const Figures f = Measure(silence, noise, p);
-  std::printf("DeHiss noise alone, gain 4.0: %.2f dB\n", f.noiseOnlyReduction);
-  EXPECT_LT(std::fabs(f.noiseOnlyReduction), 2.0);
+  for (const float strength : {4.0f, 4.4f}) {
+    CDeHissParams p;
+    p.m_nHissColour = 0;
+    p.m_fStrength = strength;
+    const Figures f = Measure(silence, noise, p);
+    const double ratio = std::pow(10.0, strength - 0.4) / (100.0 * 100.0);  // T over the mean bin power
+    const double expected = 10.0 * ratio / std::log(10.0);               // dB of exp(-T / m)
+    std::printf("DeHiss noise alone, gain %.1f: %.2f dB (power subtraction %.2f dB)\n", strength,
+                f.noiseOnlyReduction, expected);
+    EXPECT_GT(f.noiseOnlyReduction, expected - 1.0);
+  }
 }

@@ -337,6 +337,8 @@ TEST(DeHissRun, UpdateParametersBetweenFramesTakesEffectAtOnce)
   ASSERT_EQ(out.size(), size_t(frames));
   const double before = Db(Rms(io.Result16(), 20000, 60000) / 100.0);
   const double after = Db(Rms(io.Result16(), 130000, 60000) / 100.0);
-  EXPECT_NEAR(before, 0.0, 1.0);
+  // Before the switch only the frequency carving lowers the noise (about 2 dB).
+  EXPECT_LT(before, 0.0);
+  EXPECT_GT(before, -4.0);
   EXPECT_LT(after, -10.0);
 }

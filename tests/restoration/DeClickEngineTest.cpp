@@ -155,6 +155,51 @@ TEST(DeClickEngine, StereoPairEqualsMonoOnEachChannel)
         stereo.m_infos[0].find("Number of interventions: " + std::to_string(nMonoInterventions) + "."));
 }
 
+// An alarm still open at the last index in one channel only: that channel
+// emits fewer samples than the other, and the frames between must hold what
+// the mono engine writes there, not stale contents of the shared block.
+TEST(DeClickEngine, StereoPairWithAlarmOpenAtTheEndEqualsMono)
+{
+    const int nFrames = 3 * 8192 + 2047 + 500;
+    std::vector<double> ch[2] = {CleanTones(nFrames, 5), CleanTones(nFrames, 6)};
+    for (int c = 0; c < 2; c++) {
+        // The burst ends at the sample that the last index restores.
+        const int nEnd = nFrames - 2048 - (c == 0 ? 0 : 300);
+        for (int t = nEnd - 30; t <= nEnd; t++)
+            ch[c][t] += 6000.0 * ((t & 1) ? 1.0 : -1.0);
+    }
+    for (int nOpen = 0; nOpen < 2; nOpen++) {
+        // nOpen: the channel whose alarm stays open; the other one closed its alarm.
+        const std::vector<SHORT> l = ToSamples(ch[nOpen]), r = ToSamples(ch[1 - nOpen]);
+        CMemoryRestoreIO stereo(2, 44100);
+        for (int t = 0; t < nFrames; t++) {
+            stereo.m_source.push_back(l[t]);
+            stereo.m_source.push_back(r[t]);
+        }
+        CDeClickParams params = StrictParams();
+        params.m_bSecondOutput = 1;
+        params.m_bPostFilterOff = 0;
+        CDeClickStereoEngine pair;
+        pair.SetIO(&stereo);
+        ASSERT_EQ(RESTORE_DONE, pair.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+        ASSERT_EQ(stereo.m_source.size(), stereo.m_output.size());
+        for (int c = 0; c < 2; c++) {
+            CMemoryRestoreIO mono(1, 44100);
+            mono.m_source = c == 0 ? l : r;
+            CDeClickEngine engine;
+            engine.SetIO(&mono);
+            ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+            EXPECT_EQ(mono.m_output, Channel(stereo.m_output, c)) << "open in " << nOpen << ", channel " << c;
+            EXPECT_EQ(mono.m_second, Channel(stereo.m_second, c)) << "open in " << nOpen << ", channel " << c;
+            const BYTE alarm = c == 0 ? 0x02 : 0x08;
+            int nDiffer = 0;
+            for (int t = 0; t < nFrames; t++)
+                nDiffer += ((stereo.m_detection[t] & alarm) != 0) != ((mono.m_detection[t] & 0x02) != 0);
+            EXPECT_EQ(0, nDiffer) << "open in " << nOpen << ", channel " << c;
+        }
+    }
+}
+
 TEST(DeClickEngine, StereoPairsOwnTheirBlocks)
 {
     const int nFrames = 30000;

@@ -141,3 +141,51 @@ TEST(Interpolator, GapEstimateEqualsLeastSquaresArInterpolation)
         }
     }
 }
+
+// A model that rings near its stability bound at another frequency than the
+// signal: the exact fill of a 50-sample gap swings to four times the signal
+// around it. The engine falls back to a bounded fill and counts it.
+TEST(Interpolator, FillThatRunsAwayFallsBackToABoundedFill)
+{
+    const double r = 0.999, theta = 0.05;
+    const double a[4] = {2 * r * std::cos(theta), -r * r, 0.0, 0.0};
+    const int nFrames = 30000, first = 20000, count = 50;
+    std::vector<double> x(nFrames);
+    CMemoryRestoreIO io(1, 44100);
+    for (int t = 0; t < nFrames; t++) {
+        x[t] = std::round(3000.0 * std::sin(0.5 * t));
+        io.m_source.push_back((SHORT)x[t]);
+    }
+    io.m_detection.assign(nFrames, 0);
+    io.m_bDetectionExists = TRUE;
+    for (int t = first; t < first + count; t++)
+        io.m_detection[t] = 0x02;
+
+    // The reference: the least-squares fill leaves the signal's range far behind.
+    const std::vector<double> fill = LeastSquaresFill(x, first, count, a);
+    double exact = 0.0;
+    for (double v : fill)
+        exact = std::max(exact, std::fabs(v));
+    ASSERT_GT(exact, 2.0 * 3000.0);
+
+    CReTouchEngine engine;
+    engine.SetIO(&io);
+    engine.GetCore().m_bFreezeModel = TRUE;
+    for (int i = 0; i < 4; i++)
+        engine.GetCore().m_a[i] = (float)a[i];
+    CDeClickParams params;
+    params.m_bDetectAnew = 0;
+    params.m_bSpeechMusic = 0;
+    params.m_bPostFilterOff = 1;
+    params.m_bSmoothingOff = 1;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det"));
+    EXPECT_EQ(1, engine.GetCore().m_nBoundedFills);
+    // A straight line between the samples on either side of the gap.
+    for (int k = 0; k < count; k++) {
+        const double line = x[first - 1] + (x[first + count] - x[first - 1]) * (k + 1) / (count + 1);
+        EXPECT_NEAR(line, io.m_output[first + k], 1.0) << k;
+    }
+    for (int t = first - 50; t < first + count + 50; t++)
+        if (t < first || t >= first + count)
+            EXPECT_NEAR(io.m_source[t], io.m_output[t], 1) << t;
+}
