@@ -362,7 +362,7 @@ int QualityMode(int argc, char** argv)
     // for a rise (images), everywhere for a fall (aliases).
     double lo, hi;
     StopBand(src, dst, lo, hi);
-    const double inPower = 0.25 * 0.25 * 2.0;  // rms a quarter of full scale, against a sine's peak
+    const double inPower = 0.5;  // the tones' peak powers, a sine of the signal amplitude being 1
     double sum = 0.0;
     int frames = 0;
     for (size_t at = size_t(dst / 5); at + N <= y.size() - size_t(dst / 5); at += N) {

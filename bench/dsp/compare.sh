@@ -7,15 +7,17 @@
 # of both sides: ours around the processing in-process, sox's for the whole process less a
 # plain copy of the same file. A ratio above 1 means ours is faster.
 #   bench/dsp/compare.sh [build-dir]   (configured with -DORVA_BENCH=ON; built if needed)
-# Needs sox and, for the FFT rows, libfftw3-dev. ORVA_COMPARE_SECONDS sets the input length
-# (default 60), ORVA_COMPARE_CORE the core (default the last one).
+# Needs sox and, for the FFT rows, libfftw3-dev. ORVA_COMPARE_SECONDS sets the length of the
+# filters' input (default 60), ORVA_COMPARE_CONVERTER_SECONDS the converters' (default 240:
+# they are fast), ORVA_COMPARE_CORE the core (default the last one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
-core=${ORVA_COMPARE_CORE:-$(($(nproc) - 1))}
 if [ -z "${ORVA_COMPARE_PINNED:-}" ] && command -v taskset >/dev/null; then
-  ORVA_COMPARE_PINNED=1 exec taskset -c "$core" "$0" "$@"
+  ORVA_COMPARE_CORE=${ORVA_COMPARE_CORE:-$(($(nproc) - 1))} ORVA_COMPARE_PINNED=1 exec taskset -c \
+    "${ORVA_COMPARE_CORE:-$(($(nproc) - 1))}" "$0" "$@"
 fi
+core=${ORVA_COMPARE_CORE:-none}
 command -v sox >/dev/null || { echo "compare.sh: sox is not installed" >&2; exit 1; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVA_BENCH=ON >/dev/null
@@ -25,6 +27,7 @@ tool=$build/bench/dsp/dsp_compare
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 seconds=${ORVA_COMPARE_SECONDS:-60}
+conv_seconds=${ORVA_COMPARE_CONVERTER_SECONDS:-240}
 
 raw() { echo -t raw -r "$1" -e signed -b 16 -c "$2"; }
 # Input files: white and pink noise at 44.1 kHz (and the converters' source rates), mono and
@@ -38,15 +41,15 @@ for ch in 1 2; do
   make_input "pink$ch" 44100 "$ch" pinknoise
 done
 
-# Best of three CPU times of a sox run (the whole process).
-sox_cpu() {  # input rate channels effects...
+# Best of five CPU times of a sox run (the whole process).
+sox_cpu() {  # input rate channels effects...  (sox's clipping warnings are dropped)
   local in=$1 rate=$2 ch=$3 best=""
   shift 3
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     local t
     # shellcheck disable=SC2046
-    t=$("$tool" cpu sox -D --single-threaded $(raw "$rate" "$ch") "$in" -t raw "$work/sox.raw" "$@")
-    best=$(awk -v t="$t" -v b="$best" 'BEGIN { print (b == "" || t < b) ? t : b }')
+    t=$("$tool" cpu sox -D -V1 --single-threaded $(raw "$rate" "$ch") "$in" -t raw "$work/sox.raw" "$@")
+    best=$(awk -v t="$t" -v b="$best" 'BEGIN { print ((b == "" || t + 0 < b + 0) ? t : b) }')
   done
   echo "$best"
 }
@@ -55,13 +58,15 @@ sox_net() {  # input rate channels effects...
   local in=$1 rate=$2 ch=$3 base peer
   base=$(sox_cpu "$in" "$rate" "$ch")
   peer=$(sox_cpu "$@")
-  awk -v p="$peer" -v b="$base" 'BEGIN { n = p - b; print n > 0 ? n : 0 }'
+  awk -v p="$peer" -v b="$base" 'BEGIN { n = p - b; print (n > 0 ? n : 0) }'
 }
 row() {  # name ours sox
   awk -v n="$1" -v o="$2" -v p="$3" 'BEGIN { printf "%-44s %9.3f %9.3f %7.2f\n", n, o, p, (o > 0 ? p / o : 0) }'
 }
 
-printf "input: %s s of noise; CPU seconds on core %s; ratio = sox / ours\n\n" "$seconds" "$core"
+printf "input: %s s of noise for the filters, %s s for the converters; CPU seconds on core %s;\n" \
+  "$seconds" "$conv_seconds" "$core"
+printf "ratio = sox / ours (above 1: ours is faster)\n\n"
 printf "%-44s %9s %9s %7s\n" "filter (ours / sox -D)" "ours s" "sox s" "ratio"
 eq=()
 for f in 31.5 63 125 250 500 1000 2000 4000 8000 16000; do eq+=(equalizer "$f" 1o 3); done
@@ -119,7 +124,7 @@ for spec in "${converters[@]}"; do
   IFS='|' read -r name src dst how <<<"$spec"
   for ch in 1 2; do
     in=$work/conv$src-$ch.raw
-    [ -f "$in" ] || sox -D -n $(raw "$src" "$ch") "$in" synth "$seconds" pinknoise vol 0.5
+    [ -f "$in" ] || sox -D -n $(raw "$src" "$ch") "$in" synth "$conv_seconds" pinknoise vol 0.5
     if [ "$how" = cd ]; then
       ours=$("$tool" run "cd:$src" "$ch" "$in" "$work/ours.raw")
       soxfx=(rate -q 44100)
