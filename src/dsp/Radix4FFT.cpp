@@ -1,8 +1,22 @@
 #include "dsp/Radix4FFT.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "dsp/Vec4.h"
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ORVA_FFT_ISA_BUILDS 1
+#else
+#define ORVA_FFT_ISA_BUILDS 0
+#endif
+// Helpers of the stages are inlined into each build, so they take its instruction set (and
+// no eight-float vector crosses a call: the warning about its calling convention does not
+// apply).
+#define ORVA_INLINE inline __attribute__((always_inline))
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace {
 
@@ -125,7 +139,128 @@ int CRadix4FFT::ForwardExchanged(const float* pInterleaved)
   return Forward(nullptr);
 }
 
+namespace {
+
+// The stages after the first over vectors V of 4 or 8 floats (8 where a stage's runs are long
+// enough); each lane does the same operations, so the width does not change the results.
+typedef float v8sf __attribute__((vector_size(32)));
+
+template <typename V>
+struct CPXV {
+  V r, i;
+};
+template <typename V>
+ORVA_INLINE V LoadV(const float* p)
+{
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <typename V>
+ORVA_INLINE CPXV<V> LoadC(const float* pr, const float* pi)
+{
+  return CPXV<V>{LoadV<V>(pr), LoadV<V>(pi)};
+}
+template <typename V>
+ORVA_INLINE void StoreC(float* pr, float* pi, CPXV<V> v)
+{
+  std::memcpy(pr, &v.r, sizeof v.r);
+  std::memcpy(pi, &v.i, sizeof v.i);
+}
+template <typename V>
+ORVA_INLINE V SplatV(float f)
+{
+  V v;
+  for (int l = 0; l < int(sizeof(V) / sizeof(float)); ++l) v[l] = f;
+  return v;
+}
+template <typename V>
+ORVA_INLINE CPXV<V> MulC(CPXV<V> u, V wr, V wi)
+{
+  return CPXV<V>{u.r * wr - u.i * wi, u.r * wi + u.i * wr};
+}
+template <typename V>
+ORVA_INLINE void Butterfly4C(CPXV<V> a, CPXV<V> b, CPXV<V> c, CPXV<V> d, CPXV<V>& y0, CPXV<V>& y1, CPXV<V>& y2,
+                             CPXV<V>& y3)
+{
+  const V apcR = a.r + c.r, apcI = a.i + c.i, amcR = a.r - c.r, amcI = a.i - c.i;
+  const V bpdR = b.r + d.r, bpdI = b.i + d.i, bmdR = b.r - d.r, bmdI = b.i - d.i;
+  y0 = CPXV<V>{apcR + bpdR, apcI + bpdI};
+  y1 = CPXV<V>{amcR + bmdI, amcI - bmdR};
+  y2 = CPXV<V>{apcR - bpdR, apcI - bpdI};
+  y3 = CPXV<V>{amcR - bmdI, amcI + bmdR};
+}
+
+// One radix-4 stage of stride s (a multiple of the width of V) and m groups.
+template <typename V>
+ORVA_INLINE void Stage(const float* xr, const float* xi, float* yr, float* yi, int s, int m, const float* const* tw,
+                       int offset)
+{
+  const int w = int(sizeof(V) / sizeof(float));
+  for (int p = 0; p < m; ++p) {
+    const int a0 = s * p, y0 = 4 * s * p;
+    const int b0 = a0 + s * m, c0 = b0 + s * m, d0 = c0 + s * m;
+    if (p == 0) {
+      for (int q = 0; q < s; q += w) {
+        CPXV<V> v0, v1, v2, v3;
+        Butterfly4C(LoadC<V>(xr + a0 + q, xi + a0 + q), LoadC<V>(xr + b0 + q, xi + b0 + q),
+                    LoadC<V>(xr + c0 + q, xi + c0 + q), LoadC<V>(xr + d0 + q, xi + d0 + q), v0, v1, v2, v3);
+        StoreC(yr + y0 + q, yi + y0 + q, v0);
+        StoreC(yr + y0 + s + q, yi + y0 + s + q, v1);
+        StoreC(yr + y0 + 2 * s + q, yi + y0 + 2 * s + q, v2);
+        StoreC(yr + y0 + 3 * s + q, yi + y0 + 3 * s + q, v3);
+      }
+      continue;
+    }
+    const V w1r = SplatV<V>(tw[0][offset + p]), w1i = SplatV<V>(tw[1][offset + p]);
+    const V w2r = SplatV<V>(tw[2][offset + p]), w2i = SplatV<V>(tw[3][offset + p]);
+    const V w3r = SplatV<V>(tw[4][offset + p]), w3i = SplatV<V>(tw[5][offset + p]);
+    for (int q = 0; q < s; q += w) {
+      CPXV<V> v0, v1, v2, v3;
+      Butterfly4C(LoadC<V>(xr + a0 + q, xi + a0 + q), LoadC<V>(xr + b0 + q, xi + b0 + q),
+                  LoadC<V>(xr + c0 + q, xi + c0 + q), LoadC<V>(xr + d0 + q, xi + d0 + q), v0, v1, v2, v3);
+      StoreC(yr + y0 + q, yi + y0 + q, v0);
+      StoreC(yr + y0 + s + q, yi + y0 + s + q, MulC(v1, w1r, w1i));
+      StoreC(yr + y0 + 2 * s + q, yi + y0 + 2 * s + q, MulC(v2, w2r, w2i));
+      StoreC(yr + y0 + 3 * s + q, yi + y0 + 3 * s + q, MulC(v3, w3r, w3i));
+    }
+  }
+}
+
+// A last radix-2 stage of stride s, when log2 N is odd.
+template <typename V>
+ORVA_INLINE void LastRadix2(const float* xr, const float* xi, float* yr, float* yi, int s)
+{
+  for (int q = 0; q < s; q += int(sizeof(V) / sizeof(float))) {
+    const CPXV<V> a = LoadC<V>(xr + q, xi + q), b = LoadC<V>(xr + s + q, xi + s + q);
+    StoreC(yr + q, yi + q, CPXV<V>{a.r + b.r, a.i + b.i});
+    StoreC(yr + s + q, yi + s + q, CPXV<V>{a.r - b.r, a.i - b.i});
+  }
+}
+
+}  // namespace
+
+int CRadix4FFT::SupportedIsa()
+{
+#if ORVA_FFT_ISA_BUILDS
+  static const int nIsa = __builtin_cpu_supports("avx2") ? ISA_AVX2 : ISA_GENERIC;
+  return nIsa;
+#else
+  return ISA_GENERIC;
+#endif
+}
+
 int CRadix4FFT::Forward(const float* pFrame)
+{
+#if ORVA_FFT_ISA_BUILDS
+  const int nIsa = m_nIsa < 0 || m_nIsa > SupportedIsa() ? SupportedIsa() : m_nIsa;
+  if (nIsa == ISA_AVX2) return ForwardOn<ISA_AVX2>(pFrame);
+#endif
+  return ForwardOn<ISA_GENERIC>(pFrame);
+}
+
+template <int kIsa>
+int CRadix4FFT::ForwardOn(const float* pFrame)
 {
   const int N = m_nPoints;
   const float* const tw[6] = {m_stageTwiddles[0], m_stageTwiddles[1], m_stageTwiddles[2],
@@ -136,56 +271,27 @@ int CRadix4FFT::Forward(const float* pFrame)
     FirstStage<false>(nullptr, m_workRe[0], m_workIm[0], m_workRe[1], m_workIm[1], N, tw);
   int out = 1, offset = N / 4, s = 4, L = N / 4;
   for (; L >= 4; L /= 4, s *= 4) {
-    const int m = L / 4, in = out;
-    out = 1 - in;
-    const float* xr = m_workRe[in];
-    const float* xi = m_workIm[in];
-    float* yr = m_workRe[out];
-    float* yi = m_workIm[out];
-    for (int p = 0; p < m; ++p) {
-      const int a0 = s * p, y0 = 4 * s * p;
-      const int b0 = a0 + s * m, c0 = b0 + s * m, d0 = c0 + s * m;
-      if (p == 0) {
-        for (int q = 0; q < s; q += 4) {
-          CPX4 v0, v1, v2, v3;
-          Butterfly4(LoadCPX(xr + a0 + q, xi + a0 + q), LoadCPX(xr + b0 + q, xi + b0 + q),
-                     LoadCPX(xr + c0 + q, xi + c0 + q), LoadCPX(xr + d0 + q, xi + d0 + q), v0, v1, v2, v3);
-          StoreCPX(yr + y0 + q, yi + y0 + q, v0);
-          StoreCPX(yr + y0 + s + q, yi + y0 + s + q, v1);
-          StoreCPX(yr + y0 + 2 * s + q, yi + y0 + 2 * s + q, v2);
-          StoreCPX(yr + y0 + 3 * s + q, yi + y0 + 3 * s + q, v3);
-        }
-        continue;
-      }
-      const v4sf w1r = Splat4(m_stageTwiddles[0][offset + p]), w1i = Splat4(m_stageTwiddles[1][offset + p]);
-      const v4sf w2r = Splat4(m_stageTwiddles[2][offset + p]), w2i = Splat4(m_stageTwiddles[3][offset + p]);
-      const v4sf w3r = Splat4(m_stageTwiddles[4][offset + p]), w3i = Splat4(m_stageTwiddles[5][offset + p]);
-      for (int q = 0; q < s; q += 4) {
-        CPX4 v0, v1, v2, v3;
-        Butterfly4(LoadCPX(xr + a0 + q, xi + a0 + q), LoadCPX(xr + b0 + q, xi + b0 + q),
-                   LoadCPX(xr + c0 + q, xi + c0 + q), LoadCPX(xr + d0 + q, xi + d0 + q), v0, v1, v2, v3);
-        StoreCPX(yr + y0 + q, yi + y0 + q, v0);
-        StoreCPX(yr + y0 + s + q, yi + y0 + s + q, Mul(v1, w1r, w1i));
-        StoreCPX(yr + y0 + 2 * s + q, yi + y0 + 2 * s + q, Mul(v2, w2r, w2i));
-        StoreCPX(yr + y0 + 3 * s + q, yi + y0 + 3 * s + q, Mul(v3, w3r, w3i));
-      }
-    }
-    if (L >= 8) offset += m;
-  }
-  if (L == 2) {
-    // A last radix-2 stage when log2 N is odd.
     const int in = out;
     out = 1 - in;
-    const float* xr = m_workRe[in];
-    const float* xi = m_workIm[in];
-    float* yr = m_workRe[out];
-    float* yi = m_workIm[out];
-    for (int q = 0; q < s; q += 4) {
-      const CPX4 a = LoadCPX(xr + q, xi + q), b = LoadCPX(xr + s + q, xi + s + q);
-      StoreCPX(yr + q, yi + q, CPX4{a.r + b.r, a.i + b.i});
-      StoreCPX(yr + s + q, yi + s + q, CPX4{a.r - b.r, a.i - b.i});
-    }
+    if (s >= 8)
+      Stage<v8sf>(m_workRe[in], m_workIm[in], m_workRe[out], m_workIm[out], s, L / 4, tw, offset);
+    else
+      Stage<v4sf>(m_workRe[in], m_workIm[in], m_workRe[out], m_workIm[out], s, L / 4, tw, offset);
+    if (L >= 8) offset += L / 4;
+  }
+  if (L == 2) {
+    const int in = out;
+    out = 1 - in;
+    LastRadix2<v8sf>(m_workRe[in], m_workIm[in], m_workRe[out], m_workIm[out], s);
   }
   return out;
 }
 
+// The build for processors with AVX2: the same operations in vectors of eight.
+template int CRadix4FFT::ForwardOn<CRadix4FFT::ISA_GENERIC>(const float*);
+#if ORVA_FFT_ISA_BUILDS
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template int CRadix4FFT::ForwardOn<CRadix4FFT::ISA_AVX2>(const float*);
+#pragma GCC pop_options
+#endif

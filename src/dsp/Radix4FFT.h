@@ -19,10 +19,19 @@ class CRadix4FFT {
   // exchanged again, the result is the unscaled inverse transform.
   int ForwardExchanged(const float* pInterleaved);
 
+  // Builds by instruction set, with the same results: m_nIsa chooses one (-1: the newest the
+  // processor has); tests lower it to run the others.
+  enum { ISA_GENERIC = 0, ISA_AVX2 = 1 };
+  static int SupportedIsa();
+  int m_nIsa = -1;
+
   float* Re(int nBuffer) { return m_workRe[nBuffer]; }
   float* Im(int nBuffer) { return m_workIm[nBuffer]; }
 
  private:
+  template <int kIsa>
+  int ForwardOn(const float* pInterleaved);
+
   // Twiddles of the stages of length L = N, N/4, ... down to 8: w^p, w^2p, w^3p of
   // w = e^(-2 pi i / L) for p < L/4, real and imaginary parts.
   enum { STAGE_TWIDDLES = 684 };
