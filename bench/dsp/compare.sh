@@ -4,8 +4,8 @@
 # stereo; the resampler and the CD-format resampler against `sox rate -q`, with the
 # converters' quality beside their speed; the FFTs against FFTW (float, FFTW_MEASURE).
 # sox runs with -D (no dither: ours adds none). Times are CPU seconds from the resource usage
-# of both sides: ours around the processing in-process, sox's for the whole process less a
-# plain copy of the same file. A ratio above 1 means ours is faster.
+# of both sides: ours around the processing in-process, sox's for the whole process less a run
+# that only reads the same file. A ratio above 1 means ours is faster.
 #   bench/dsp/compare.sh [build-dir]   (configured with -DORVA_BENCH=ON; built if needed)
 # Needs sox and, for the FFT rows, libfftw3-dev. ORVA_COMPARE_SECONDS sets the length of the
 # filters' input (default 60), ORVA_COMPARE_CONVERTER_SECONDS the converters' (default 240:
@@ -48,12 +48,13 @@ sox_cpu() {  # input rate channels effects...  (sox's clipping warnings are drop
   for _ in 1 2 3 4 5; do
     local t
     # shellcheck disable=SC2046
-    t=$("$tool" cpu sox -D -V1 --single-threaded $(raw "$rate" "$ch") "$in" -t raw "$work/sox.raw" "$@")
+    t=$("$tool" cpu sox -D -V1 --single-threaded $(raw "$rate" "$ch") "$in" -n "$@")
     best=$(awk -v t="$t" -v b="$best" 'BEGIN { print ((b == "" || t + 0 < b + 0) ? t : b) }')
   done
   echo "$best"
 }
-# sox's CPU time for an effect less its time for a plain copy of the same input.
+# sox's CPU time for an effect less its time for reading the same input. sox writes to its null
+# output (ours to memory), so neither side pays for a file written.
 sox_net() {  # input rate channels effects...
   local in=$1 rate=$2 ch=$3 base peer
   base=$(sox_cpu "$in" "$rate" "$ch")
@@ -144,7 +145,6 @@ for spec in "${converters[@]}"; do
   done
 done
 
-echo
 # The FFTs: Google Benchmark, ten repetitions each; the fastest repetition counts.
 "$build/bench/dsp/bench_dsp" --benchmark_filter='BM_(RealFFT|FFTW_R2C|ComplexFFT|FFTW_C2C)/[0-9]+$' \
   --benchmark_repetitions=10 --benchmark_report_aggregates_only=false --benchmark_format=csv 2>/dev/null |
@@ -152,7 +152,7 @@ echo
     function keep(arr, key, v) { if (!(key in arr) || v < arr[key]) arr[key] = v }
     $1 ~ /^BM_[A-Za-z0-9_]+\/[0-9]+$/ { split($1, a, "/"); keep(t, a[1] " " a[2], $4 + 0) }
     END {
-      printf "%-44s %9s %9s %7s\n", "FFT, fastest of 10 (ours / FFTW)", "ours ns", "fftw ns", "ours/fftw"
+      printf "\n%-44s %9s %9s %7s\n", "FFT, fastest of 10 (ours / FFTW)", "ours ns", "fftw ns", "ours/fftw"
       for (n = 128; n <= 2048; n *= 2) {
         r = "BM_RealFFT " n; f = "BM_FFTW_R2C " n
         if ((r in t) && (f in t)) printf "%-44s %9.1f %9.1f %7.2f\n", "real, n = " n, t[r], t[f], t[r] / t[f]
