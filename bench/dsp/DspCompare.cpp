@@ -43,7 +43,8 @@ WAVEFORMATEX Format(int nRate, int nChannels)
 
 double CpuSeconds(const rusage& u)
 {
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 double SelfCpu()
@@ -135,8 +136,10 @@ bool RunEffect(const std::string& effect, int nCh, const std::vector<int16_t>& i
   static const struct {
     const char* name;
     int kind;
-  } kFilters[] = {{"lowpass", FILTER_KIND_LOWPASS},   {"highpass", FILTER_KIND_HIGHPASS},
-                  {"bandpass", FILTER_KIND_BANDPASS}, {"bandstop", FILTER_KIND_BANDSTOP},
+  } kFilters[] = {{"lowpass", FILTER_KIND_LOWPASS},
+                  {"highpass", FILTER_KIND_HIGHPASS},
+                  {"bandpass", FILTER_KIND_BANDPASS},
+                  {"bandstop", FILTER_KIND_BANDSTOP},
                   {"notch", FILTER_KIND_NOTCH}};
   for (const auto& f : kFilters)
     if (effect == f.name) {
@@ -262,7 +265,8 @@ int SignalMode(int argc, char** argv)
     const double f1 = 20.0, f2 = SweepFrequency(seconds, seconds, src);
     for (int i = 0; i < frames; ++i) {
       const double t = double(i) / src;
-      v[size_t(i)] = int16_t(std::lround(kAmplitude * std::sin(2 * kPi * (f1 * t + (f2 - f1) * t * t / (2 * seconds)))));
+      v[size_t(i)] =
+        int16_t(std::lround(kAmplitude * std::sin(2 * kPi * (f1 * t + (f2 - f1) * t * t / (2 * seconds)))));
     }
   } else {
     double lo, hi;
@@ -279,7 +283,8 @@ int SignalMode(int argc, char** argv)
       for (int i = 0; i < frames; ++i) acc[size_t(i)] += std::sin(2 * kPi * f * i / src + ph);
     }
     const double scale = kAmplitude / std::sqrt(tones / 2.0) / 2.0;  // rms a quarter of full scale
-    for (int i = 0; i < frames; ++i) v[size_t(i)] = int16_t(std::lround(std::clamp(acc[size_t(i)] * scale, -32768.0, 32767.0)));
+    for (int i = 0; i < frames; ++i)
+      v[size_t(i)] = int16_t(std::lround(std::clamp(acc[size_t(i)] * scale, -32768.0, 32767.0)));
   }
   WriteRaw(argv[6], v);
   return 0;
@@ -293,7 +298,8 @@ class CAnalyser {
   {
     for (int i = 0; i < N; ++i) {
       const double a = 2 * kPi * i / double(N);
-      m_window[size_t(i)] = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+      m_window[size_t(i)] =
+        0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
       m_fGain += m_window[size_t(i)];
     }
   }

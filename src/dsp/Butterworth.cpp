@@ -161,8 +161,7 @@ int RunFramePairs(const void* pIn, int nInOffset, int nFrames, void* pOut, int n
 {
   int clipped = 0;
   for (int k = 0, idx = 0; k < nFrames; ++k, idx += 2) {
-    const auto y =
-      step(ReadSample(B16, pIn, nInOffset + idx), ReadSample(B16, pIn, nInOffset + idx + 1));
+    const auto y = step(ReadSample(B16, pIn, nInOffset + idx), ReadSample(B16, pIn, nInOffset + idx + 1));
     clipped |= WriteSample(B16, pOut, nOutOffset + idx, float(y[0]));
     clipped |= WriteSample(B16, pOut, nOutOffset + idx + 1, float(y[1]));
   }
@@ -180,8 +179,8 @@ int RunFramePairsAny(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, v
 // Runs a left and a right cascade of the same kind and section count over stereo frames.
 template <Kind K>
 int FilterChainPair(BOOL b16Bit, int nSections, const BUTTERWORTHCHAIN& cl, BUTTERWORTHSTATE& sl,
-                    const BUTTERWORTHCHAIN& cr, BUTTERWORTHSTATE& sr, const void* pIn, int nInOffset, int nFrames,
-                    void* pOut, int nOutOffset)
+                    const BUTTERWORTHCHAIN& cr, BUTTERWORTHSTATE& sr, const void* pIn, int nInOffset,
+                    int nFrames, void* pOut, int nOutOffset)
 {
   PAIRCHAIN c;
   PAIRSTATE s;
@@ -243,8 +242,8 @@ enum Combine { CASCADE, PARALLEL };
 
 // A band-pass (low-pass then high-pass) or band-stop (their sum) of a left and a right object.
 template <Combine C>
-int FilterBandPair(BOOL b16Bit, CButterworthBP& l, CButterworthBP& r, const void* pIn, int nInOffset, int nFrames,
-                   void* pOut, int nOutOffset)
+int FilterBandPair(BOOL b16Bit, CButterworthBP& l, CButterworthBP& r, const void* pIn, int nInOffset,
+                   int nFrames, void* pOut, int nOutOffset)
 {
   const int n = l.m_nSections;
   PAIRCHAIN lowC, highC;
@@ -253,13 +252,14 @@ int FilterBandPair(BOOL b16Bit, CButterworthBP& l, CButterworthBP& r, const void
   JoinChains(l.m_highChain, r.m_highChain, n, highC);
   JoinStates(l.m_lowState, r.m_lowState, n, lowS);
   JoinStates(l.m_highState, r.m_highState, n, highS);
-  const int clipped = RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
-    const v4sf x = Pair(a, b);
-    if (C == CASCADE) return RunChainOf<HIGHPASS>(highC, highS, n, RunChainOf<LOWPASS>(lowC, lowS, n, x));
-    const v4sf low = RunChainOf<LOWPASS>(lowC, lowS, n, x);
-    const v4sf high = RunChainOf<HIGHPASS>(highC, highS, n, x);
-    return low + high;
-  });
+  const int clipped =
+    RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
+      const v4sf x = Pair(a, b);
+      if (C == CASCADE) return RunChainOf<HIGHPASS>(highC, highS, n, RunChainOf<LOWPASS>(lowC, lowS, n, x));
+      const v4sf low = RunChainOf<LOWPASS>(lowC, lowS, n, x);
+      const v4sf high = RunChainOf<HIGHPASS>(highC, highS, n, x);
+      return low + high;
+    });
   SplitStates(lowS, n, l.m_lowState, r.m_lowState);
   SplitStates(highS, n, l.m_highState, r.m_highState);
   return clipped;
@@ -604,8 +604,9 @@ int CNotchSection::FilterStereo(CNotchSection& left, CNotchSection& right, BOOL 
            right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
   NOTCHRUN<v2df> r(left, right);
   const int clipped = r.Run(left.m_nSections, [&](auto step) {
-    return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                            [&](float a, float b) { return step(v2df{a, b}); });
+    return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
+      return step(v2df{a, b});
+    });
   });
   r.Save(left, right);
   return clipped;

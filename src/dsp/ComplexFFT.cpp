@@ -8,6 +8,7 @@
 #include "dsp/DspMessages.h"
 #include "dsp/Radix4FFT.h"
 #include "dsp/RealFFT.h"
+#include "dsp/Vec4.h"
 
 namespace {
 bool IsPowerOfTwo(int n)
@@ -159,8 +160,13 @@ void CComplexFFT::TransformComplex(const FFTCOMPLEX* pData)
     const int r = m_bInverse ? m_pCore->ForwardExchanged(p) : m_pCore->Forward(p);
     const float* re = m_bInverse ? m_pCore->Im(r) : m_pCore->Re(r);
     const float* im = m_bInverse ? m_pCore->Re(r) : m_pCore->Im(r);
-    const float scale = 1.0f / float(n);
-    for (int k = 0; k < n; ++k) m_pA[k] = FFTCOMPLEX{re[k] * scale, im[k] * scale};
+    const v4sf scale = Splat4(1.0f / float(n));
+    float* out = reinterpret_cast<float*>(m_pA);
+    for (int k = 0; k < n; k += 4) {
+      const v4sf r = Load4(re + k) * scale, i = Load4(im + k) * scale;
+      Store4(out + 2 * k, __builtin_shuffle(r, i, v4si{0, 4, 1, 5}));
+      Store4(out + 2 * k + 4, __builtin_shuffle(r, i, v4si{2, 6, 3, 7}));
+    }
     return;
   }
   for (int i = 0; i < m_nPoints; ++i) m_pA[i] = pData[m_bitReverse[i]];

@@ -20,9 +20,9 @@ class COctaveFilterBank {
   int Process(const float* pGains, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
               float* pAccumulator, int nAccOffset, float fOverall);
   // Process for a left and a right bank over the same stereo block, both in one loop.
-  static int ProcessStereo(COctaveFilterBank& left, COctaveFilterBank& right, const float* pGains, BOOL b16Bit,
-                           const void* pIn, int nInOffset, int nFrames, void* pOut, float* pAccumulator,
-                           int nAccOffset, float fOverall);
+  static int ProcessStereo(COctaveFilterBank& left, COctaveFilterBank& right, const float* pGains,
+                           BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+                           float* pAccumulator, int nAccOffset, float fOverall);
   // The same, one splitter pass after the other (the reference of Process).
   int ProcessBySplitter(const float* pGains, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
                         void* pOut, float* pAccumulator, int nAccOffset, float fOverall);

@@ -180,8 +180,8 @@ ORVA_INLINE CPXV<V> MulC(CPXV<V> u, V wr, V wi)
   return CPXV<V>{u.r * wr - u.i * wi, u.r * wi + u.i * wr};
 }
 template <typename V>
-ORVA_INLINE void Butterfly4C(CPXV<V> a, CPXV<V> b, CPXV<V> c, CPXV<V> d, CPXV<V>& y0, CPXV<V>& y1, CPXV<V>& y2,
-                             CPXV<V>& y3)
+ORVA_INLINE void Butterfly4C(CPXV<V> a, CPXV<V> b, CPXV<V> c, CPXV<V> d, CPXV<V>& y0, CPXV<V>& y1,
+                             CPXV<V>& y2, CPXV<V>& y3)
 {
   const V apcR = a.r + c.r, apcI = a.i + c.i, amcR = a.r - c.r, amcI = a.i - c.i;
   const V bpdR = b.r + d.r, bpdI = b.i + d.i, bmdR = b.r - d.r, bmdI = b.i - d.i;
@@ -193,8 +193,8 @@ ORVA_INLINE void Butterfly4C(CPXV<V> a, CPXV<V> b, CPXV<V> c, CPXV<V> d, CPXV<V>
 
 // One radix-4 stage of stride s (a multiple of the width of V) and m groups.
 template <typename V>
-ORVA_INLINE void Stage(const float* xr, const float* xi, float* yr, float* yi, int s, int m, const float* const* tw,
-                       int offset)
+ORVA_INLINE void Stage(const float* xr, const float* xi, float* yr, float* yi, int s, int m,
+                       const float* const* tw, int offset)
 {
   const int w = int(sizeof(V) / sizeof(float));
   for (int p = 0; p < m; ++p) {

@@ -189,8 +189,8 @@ TEST(EqualizerTest, VectorBankEqualsSplitterBySplitterPasses)
       c.Process(gains, TRUE, in.data(), off, 2500, fast.data(), accFast.data(), off, 2.0f);
       b.ProcessBySplitter(gains, TRUE, in.data(), off, 2500, slow.data(), accSlow.data(), off, 2.0f);
       d.ProcessBySplitter(gains, TRUE, in.data(), off, 2500, slow.data(), accSlow.data(), off, 2.0f);
-      COctaveFilterBank::ProcessStereo(e, f, gains, TRUE, in.data(), off, 2500, pair.data(), accPair.data(), off,
-                                       2.0f);
+      COctaveFilterBank::ProcessStereo(e, f, gains, TRUE, in.data(), off, 2500, pair.data(), accPair.data(),
+                                       off, 2.0f);
     }
     EXPECT_EQ(fast, slow) << rate;
     EXPECT_EQ(pair, slow) << rate;
