@@ -1,5 +1,6 @@
-// Speed of the DSP primitives and engines. Per-second-of-audio figures are reported as the
-// "realtime" counter: seconds of 44.1 kHz stereo processed per second of CPU.
+// Speed of the DSP primitives and engines. The engines count frames of 44.1 kHz stereo as
+// items, so items_per_second / 44100 is the seconds of audio processed per second of CPU.
+// No benchmark has counters of its own: the CSV output needs the same columns in every row.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -47,8 +48,7 @@ WAVEFORMATEX Format(int nRate, int nChannels)
 
 void SetRealtime(benchmark::State& state, double dSecondsPerIteration)
 {
-  state.counters["realtime"] =
-    benchmark::Counter(dSecondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetItemsProcessed(int64_t(double(state.iterations()) * dSecondsPerIteration * kRate));
 }
 
 // In place, so each iteration also copies the frame in (FFTW's r2c below is out of place).
@@ -67,8 +67,28 @@ void BM_RealFFT(benchmark::State& state)
 }
 BENCHMARK(BM_RealFFT)->RangeMultiplier(2)->Range(128, 2048);
 
+// Complex input, as FFTW's complex transform below (which is out of place and unscaled;
+// TransformComplex also divides by n).
 void BM_ComplexFFT(benchmark::State& state)
 {
+  CDenormalGuard guard;
+  const int n = int(state.range(0));
+  std::vector<FFTCOMPLEX> src(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    src[size_t(i)] = FFTCOMPLEX{float(std::sin(i * 0.37) * 1000), float(std::cos(i * 0.11) * 700)};
+  CComplexFFT fft;
+  fft.SetSize(n, 0);
+  for (auto _ : state) {
+    fft.TransformComplex(src.data());
+    benchmark::DoNotOptimize(fft.GetResult());
+  }
+}
+BENCHMARK(BM_ComplexFFT)->RangeMultiplier(2)->Range(128, 2048);
+
+// Real 16-bit frames through the complex transform, as the spectrum job uses it.
+void BM_ComplexFFTShort(benchmark::State& state)
+{
+  CDenormalGuard guard;
   const int n = int(state.range(0));
   std::vector<SHORT> src(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) src[size_t(i)] = SHORT(std::sin(i * 0.37) * 1000);
@@ -79,7 +99,7 @@ void BM_ComplexFFT(benchmark::State& state)
     benchmark::DoNotOptimize(fft.GetResult());
   }
 }
-BENCHMARK(BM_ComplexFFT)->RangeMultiplier(2)->Range(128, 2048);
+BENCHMARK(BM_ComplexFFTShort)->RangeMultiplier(2)->Range(128, 2048);
 
 #ifdef ORVA_HAVE_FFTW
 // FFTW's real-to-complex transform, out of place, planned with FFTW_MEASURE.
@@ -99,6 +119,27 @@ void BM_FFTW_R2C(benchmark::State& state)
   fftwf_free(out);
 }
 BENCHMARK(BM_FFTW_R2C)->RangeMultiplier(2)->Range(128, 2048);
+
+// FFTW's complex transform, out of place, planned with FFTW_MEASURE.
+void BM_FFTW_C2C(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  fftwf_complex* in = fftwf_alloc_complex(size_t(n));
+  fftwf_complex* out = fftwf_alloc_complex(size_t(n));
+  fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE);
+  for (int i = 0; i < n; ++i) {
+    in[i][0] = float(std::sin(i * 0.37) * 1000);
+    in[i][1] = float(std::cos(i * 0.11) * 700);
+  }
+  for (auto _ : state) {
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(out);
+  }
+  fftwf_destroy_plan(plan);
+  fftwf_free(in);
+  fftwf_free(out);
+}
+BENCHMARK(BM_FFTW_C2C)->RangeMultiplier(2)->Range(128, 2048);
 #endif
 
 void BM_FilterPass(benchmark::State& state)

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#include "dsp/Vec4.h"
 
 namespace {
 
@@ -30,16 +33,17 @@ void DesignChain(Kind kind, int nSections, const float* d, float w, BUTTERWORTHC
   }
 }
 
-// One sample through the cascade; every section's output feeds the next.
-template <Kind K>
-inline float RunChain(const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s, int n, float x)
+// One sample through the cascade; every section's output feeds the next. T is float, or a
+// vector whose lanes are channels, each lane with exactly the scalar operations.
+template <Kind K, typename T, typename Chain, typename State>
+inline T RunChainOf(const Chain& c, State& s, int n, T x)
 {
   const float two = K == LOWPASS ? 2.0f : -2.0f;
-  float x1 = s.x1, x2 = s.x2;
+  T x1 = s.x1, x2 = s.x2;
   s.x2 = x1;
   s.x1 = x;
   for (int j = 0; j < n; ++j) {
-    const float y = 2.0f * (c.alpha[j] * (x + two * x1 + x2) + c.gamma[j] * s.y1[j] - c.beta[j] * s.y2[j]);
+    const T y = 2.0f * (c.alpha[j] * (x + two * x1 + x2) + c.gamma[j] * s.y1[j] - c.beta[j] * s.y2[j]);
     x1 = s.y1[j];
     x2 = s.y2[j];
     s.y2[j] = s.y1[j];
@@ -49,10 +53,62 @@ inline float RunChain(const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s, int n, flo
   return x;
 }
 
+template <Kind K>
+inline float RunChain(const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s, int n, float x)
+{
+  return RunChainOf<K>(c, s, n, x);
+}
+
 template <Kind K, int N>
 inline float RunChainFixed(const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s, float x)
 {
   return RunChain<K>(c, s, N, x);
+}
+
+// The coefficients and state of a left and a right cascade in lanes 0 and 1.
+struct PAIRCHAIN {
+  v4sf alpha[FILTER_MAX_SECTIONS];
+  v4sf beta[FILTER_MAX_SECTIONS];
+  v4sf gamma[FILTER_MAX_SECTIONS];
+};
+struct PAIRSTATE {
+  v4sf x1, x2;
+  v4sf y1[FILTER_MAX_SECTIONS];
+  v4sf y2[FILTER_MAX_SECTIONS];
+};
+
+inline v4sf Pair(float a, float b)
+{
+  return v4sf{a, b, 0.0f, 0.0f};
+}
+
+void JoinChains(const BUTTERWORTHCHAIN& a, const BUTTERWORTHCHAIN& b, int n, PAIRCHAIN& c)
+{
+  for (int j = 0; j < n; ++j) {
+    c.alpha[j] = Pair(a.alpha[j], b.alpha[j]);
+    c.beta[j] = Pair(a.beta[j], b.beta[j]);
+    c.gamma[j] = Pair(a.gamma[j], b.gamma[j]);
+  }
+}
+
+void JoinStates(const BUTTERWORTHSTATE& a, const BUTTERWORTHSTATE& b, int n, PAIRSTATE& s)
+{
+  s.x1 = Pair(a.x1, b.x1);
+  s.x2 = Pair(a.x2, b.x2);
+  for (int j = 0; j < n; ++j) {
+    s.y1[j] = Pair(a.y1[j], b.y1[j]);
+    s.y2[j] = Pair(a.y2[j], b.y2[j]);
+  }
+}
+
+void SplitStates(const PAIRSTATE& s, int n, BUTTERWORTHSTATE& a, BUTTERWORTHSTATE& b)
+{
+  a.x1 = s.x1[0], b.x1 = s.x1[1];
+  a.x2 = s.x2[0], b.x2 = s.x2[1];
+  for (int j = 0; j < n; ++j) {
+    a.y1[j] = s.y1[j][0], b.y1[j] = s.y1[j][1];
+    a.y2[j] = s.y2[j][0], b.y2[j] = s.y2[j][1];
+  }
 }
 
 inline float ReadSample(BOOL b16Bit, const void* p, int i)
@@ -99,6 +155,64 @@ int RunFramesAny(BOOL b16Bit, const CFilterChannel& ch, const void* pIn, int nIn
                 : RunFrames<false>(ch, pIn, nInOffset, nFrames, pOut, nOutOffset, step);
 }
 
+// Both channels of interleaved stereo frames through one step over pairs.
+template <bool B16, typename Step>
+int RunFramePairs(const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset, Step step)
+{
+  int clipped = 0;
+  for (int k = 0, idx = 0; k < nFrames; ++k, idx += 2) {
+    const auto y = step(ReadSample(B16, pIn, nInOffset + idx), ReadSample(B16, pIn, nInOffset + idx + 1));
+    clipped |= WriteSample(B16, pOut, nOutOffset + idx, float(y[0]));
+    clipped |= WriteSample(B16, pOut, nOutOffset + idx + 1, float(y[1]));
+  }
+  return clipped;
+}
+
+template <typename Step>
+int RunFramePairsAny(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset,
+                     Step step)
+{
+  return b16Bit ? RunFramePairs<true>(pIn, nInOffset, nFrames, pOut, nOutOffset, step)
+                : RunFramePairs<false>(pIn, nInOffset, nFrames, pOut, nOutOffset, step);
+}
+
+// Runs a left and a right cascade of the same kind and section count over stereo frames.
+template <Kind K>
+int FilterChainPair(BOOL b16Bit, int nSections, const BUTTERWORTHCHAIN& cl, BUTTERWORTHSTATE& sl,
+                    const BUTTERWORTHCHAIN& cr, BUTTERWORTHSTATE& sr, const void* pIn, int nInOffset,
+                    int nFrames, void* pOut, int nOutOffset)
+{
+  PAIRCHAIN c;
+  PAIRSTATE s;
+  JoinChains(cl, cr, nSections, c);
+  JoinStates(sl, sr, nSections, s);
+  auto run = [&](auto fixed) {
+    const int n = decltype(fixed)::value ? int(decltype(fixed)::value) : nSections;
+    return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                            [&](float a, float b) { return RunChainOf<K>(c, s, n, Pair(a, b)); });
+  };
+  int clipped;
+  switch (nSections) {
+    case 1:
+      clipped = run(std::integral_constant<int, 1>());
+      break;
+    case 2:
+      clipped = run(std::integral_constant<int, 2>());
+      break;
+    case 4:
+      clipped = run(std::integral_constant<int, 4>());
+      break;
+    case 7:
+      clipped = run(std::integral_constant<int, 7>());
+      break;
+    default:
+      clipped = run(std::integral_constant<int, 0>());
+      break;
+  }
+  SplitStates(s, nSections, sl, sr);
+  return clipped;
+}
+
 template <Kind K>
 int FilterChain(BOOL b16Bit, const CFilterChannel& ch, const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s,
                 const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset)
@@ -123,6 +237,114 @@ int FilterChain(BOOL b16Bit, const CFilterChannel& ch, const BUTTERWORTHCHAIN& c
     }
   }
 }
+
+enum Combine { CASCADE, PARALLEL };
+
+// A band-pass (low-pass then high-pass) or band-stop (their sum) of a left and a right object.
+template <Combine C>
+int FilterBandPair(BOOL b16Bit, CButterworthBP& l, CButterworthBP& r, const void* pIn, int nInOffset,
+                   int nFrames, void* pOut, int nOutOffset)
+{
+  const int n = l.m_nSections;
+  PAIRCHAIN lowC, highC;
+  PAIRSTATE lowS, highS;
+  JoinChains(l.m_lowChain, r.m_lowChain, n, lowC);
+  JoinChains(l.m_highChain, r.m_highChain, n, highC);
+  JoinStates(l.m_lowState, r.m_lowState, n, lowS);
+  JoinStates(l.m_highState, r.m_highState, n, highS);
+  const int clipped =
+    RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
+      const v4sf x = Pair(a, b);
+      if (C == CASCADE) return RunChainOf<HIGHPASS>(highC, highS, n, RunChainOf<LOWPASS>(lowC, lowS, n, x));
+      const v4sf low = RunChainOf<LOWPASS>(lowC, lowS, n, x);
+      const v4sf high = RunChainOf<HIGHPASS>(highC, highS, n, x);
+      return low + high;
+    });
+  SplitStates(lowS, n, l.m_lowState, r.m_lowState);
+  SplitStates(highS, n, l.m_highState, r.m_highState);
+  return clipped;
+}
+
+typedef double v2df __attribute__((vector_size(16)));
+
+// The notch cascade of one channel (T double) or of a left and a right one (T a pair of
+// doubles), with its state in locals for the run.
+template <typename T>
+struct NOTCHRUN {
+  T alpha[NOTCH_MAX_SECTIONS], beta[NOTCH_MAX_SECTIONS], gamma[NOTCH_MAX_SECTIONS], delta[NOTCH_MAX_SECTIONS];
+  T x1, x2, y1[NOTCH_MAX_SECTIONS], y2[NOTCH_MAX_SECTIONS];
+
+  static T Join(double a, double b)
+  {
+    if constexpr (std::is_same_v<T, double>)
+      return a;
+    else
+      return T{a, b};
+  }
+  static double Lane(T v, int l)
+  {
+    if constexpr (std::is_same_v<T, double>)
+      return v;
+    else
+      return v[l];
+  }
+  NOTCHRUN(const CNotchSection& a, const CNotchSection& b)
+  {
+    x1 = Join(a.m_x1, b.m_x1);
+    x2 = Join(a.m_x2, b.m_x2);
+    for (int j = 0; j < a.m_nSections; ++j) {
+      alpha[j] = Join(a.m_alpha[j], b.m_alpha[j]);
+      beta[j] = Join(a.m_beta[j], b.m_beta[j]);
+      gamma[j] = Join(a.m_gamma[j], b.m_gamma[j]);
+      delta[j] = Join(a.m_delta[j], b.m_delta[j]);
+      y1[j] = Join(a.m_y1[j], b.m_y1[j]);
+      y2[j] = Join(a.m_y2[j], b.m_y2[j]);
+    }
+  }
+  void Save(CNotchSection& a, CNotchSection& b) const
+  {
+    CNotchSection* objects[2] = {&a, &b};
+    for (int l = 1; l >= 0; --l) {
+      CNotchSection& o = *objects[l];
+      o.m_x1 = Lane(x1, l);
+      o.m_x2 = Lane(x2, l);
+      for (int j = 0; j < o.m_nSections; ++j) {
+        o.m_y1[j] = Lane(y1[j], l);
+        o.m_y2[j] = Lane(y2[j], l);
+      }
+    }
+  }
+  template <int N>
+  T Step(int n, T x)
+  {
+    if (N) n = N;
+    T p1 = x1, p2 = x2;
+    x2 = p1;
+    x1 = x;
+    for (int j = 0; j < n; ++j) {
+      const T y = 2.0 * (alpha[j] * (x + delta[j] * p1 + p2) + gamma[j] * y1[j] - beta[j] * y2[j]);
+      p1 = y1[j];
+      p2 = y2[j];
+      y2[j] = y1[j];
+      y1[j] = y;
+      x = y;
+    }
+    return x;
+  }
+  // Calls frames(step) with the step of n sections; one section (the notch of the filter
+  // engine) with its state in registers.
+  template <typename Frames>
+  int Run(int n, Frames frames)
+  {
+    if (n == 1) {
+      NOTCHRUN local = *this;
+      const int clipped = frames([&](T x) { return local.template Step<1>(1, x); });
+      *this = local;
+      return clipped;
+    }
+    return frames([&](T x) { return Step<0>(n, x); });
+  }
+};
 
 }  // namespace
 
@@ -167,6 +389,17 @@ int CButterworthLP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFra
 {
   m_b16Bit = b16Bit;
   return FilterChain<LOWPASS>(b16Bit, *this, m_chain, m_state, pIn, nInOffset, nFrames, pOut, nOutOffset);
+}
+
+int CButterworthLP::FilterStereo(CButterworthLP& left, CButterworthLP& right, BOOL b16Bit, const void* pIn,
+                                 int nInOffset, int nFrames, void* pOut, int nOutOffset)
+{
+  if (left.m_nSections != right.m_nSections)
+    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
+           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  left.m_b16Bit = right.m_b16Bit = b16Bit;
+  return FilterChainPair<LOWPASS>(b16Bit, left.m_nSections, left.m_chain, left.m_state, right.m_chain,
+                                  right.m_state, pIn, nInOffset, nFrames, pOut, nOutOffset);
 }
 
 int CButterworthLP::FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
@@ -219,6 +452,16 @@ int CButterworthHP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFra
   return FilterChain<HIGHPASS>(b16Bit, *this, m_chain, m_state, pIn, nInOffset, nFrames, pOut, nOutOffset);
 }
 
+int CButterworthHP::FilterStereo(CButterworthHP& left, CButterworthHP& right, BOOL b16Bit, const void* pIn,
+                                 int nInOffset, int nFrames, void* pOut, int nOutOffset)
+{
+  if (left.m_nSections != right.m_nSections)
+    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
+           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  return FilterChainPair<HIGHPASS>(b16Bit, left.m_nSections, left.m_chain, left.m_state, right.m_chain,
+                                   right.m_state, pIn, nInOffset, nFrames, pOut, nOutOffset);
+}
+
 // Band-pass
 
 CButterworthBP* CButterworthBP::Init(int nChannelMode, int nOrder, float w1, float w2)
@@ -255,6 +498,15 @@ int CButterworthBP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFra
   });
 }
 
+int CButterworthBP::FilterStereo(CButterworthBP& left, CButterworthBP& right, BOOL b16Bit, const void* pIn,
+                                 int nInOffset, int nFrames, void* pOut, int nOutOffset)
+{
+  if (left.m_nSections != right.m_nSections)
+    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
+           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  return FilterBandPair<CASCADE>(b16Bit, left, right, pIn, nInOffset, nFrames, pOut, nOutOffset);
+}
+
 // Band-stop
 
 CButterworthBS* CButterworthBS::Init(int nChannelMode, int nOrder, float w1, float w2)
@@ -285,6 +537,15 @@ int CButterworthBS::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFra
     const float high = RunChain<HIGHPASS>(m_highChain, m_highState, n, x);
     return low + high;
   });
+}
+
+int CButterworthBS::FilterStereo(CButterworthBS& left, CButterworthBS& right, BOOL b16Bit, const void* pIn,
+                                 int nInOffset, int nFrames, void* pOut, int nOutOffset)
+{
+  if (left.m_nSections != right.m_nSections)
+    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
+           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  return FilterBandPair<PARALLEL>(b16Bit, left, right, pIn, nInOffset, nFrames, pOut, nOutOffset);
 }
 
 // Notch
@@ -326,20 +587,27 @@ void CNotchSection::Reset()
 int CNotchSection::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
                           int nOutOffset)
 {
-  const int n = m_nSections;
-  return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float xf) {
-    double x = xf, x1 = m_x1, x2 = m_x2;
-    m_x2 = x1;
-    m_x1 = x;
-    for (int j = 0; j < n; ++j) {
-      const double y =
-        2.0 * (m_alpha[j] * (x + m_delta[j] * x1 + x2) + m_gamma[j] * m_y1[j] - m_beta[j] * m_y2[j]);
-      x1 = m_y1[j];
-      x2 = m_y2[j];
-      m_y2[j] = m_y1[j];
-      m_y1[j] = y;
-      x = y;
-    }
-    return float(x);
+  NOTCHRUN<double> r(*this, *this);
+  const int clipped = r.Run(m_nSections, [&](auto step) {
+    return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                        [&](float x) { return float(step(double(x))); });
   });
+  r.Save(*this, *this);
+  return clipped;
+}
+
+int CNotchSection::FilterStereo(CNotchSection& left, CNotchSection& right, BOOL b16Bit, const void* pIn,
+                                int nInOffset, int nFrames, void* pOut, int nOutOffset)
+{
+  if (left.m_nSections != right.m_nSections)
+    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
+           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  NOTCHRUN<v2df> r(left, right);
+  const int clipped = r.Run(left.m_nSections, [&](auto step) {
+    return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
+      return step(v2df{a, b});
+    });
+  });
+  r.Save(left, right);
+  return clipped;
 }

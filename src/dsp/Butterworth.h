@@ -42,6 +42,11 @@ class CButterworthLP : public CFilterChannel {
   void ComputeSections();
   void Reset();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);
+  // Both channels of interleaved stereo frames in one loop: the same results as Filter on
+  // the left (channel mode 1) and the right (channel mode 2) object. Returns 1 when either
+  // clipped.
+  static int FilterStereo(CButterworthLP& left, CButterworthLP& right, BOOL b16Bit, const void* pIn,
+                          int nInOffset, int nFrames, void* pOut, int nOutOffset);
   // Octave-bank band filter (order 8): the input times the gain (0 becomes 0.00001) through
   // four sections into the accumulator: mode 0 stores, 1 adds, 2 writes (y + acc) / divisor
   // as a sample. Returns 1 when mode 2 clipped a sample.
@@ -62,6 +67,9 @@ class CButterworthHP : public CFilterChannel {
   void ComputeSections();
   void Reset();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);
+  // As CButterworthLP::FilterStereo.
+  static int FilterStereo(CButterworthHP& left, CButterworthHP& right, BOOL b16Bit, const void* pIn,
+                          int nInOffset, int nFrames, void* pOut, int nOutOffset);
 
   float m_d[FILTER_MAX_SECTIONS] = {};
   BUTTERWORTHCHAIN m_chain = {};
@@ -77,6 +85,9 @@ class CButterworthBP : public CFilterChannel {
   void ComputeSections();
   void Reset();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);
+  // As CButterworthLP::FilterStereo.
+  static int FilterStereo(CButterworthBP& left, CButterworthBP& right, BOOL b16Bit, const void* pIn,
+                          int nInOffset, int nFrames, void* pOut, int nOutOffset);
 
   float m_d[FILTER_MAX_SECTIONS] = {};
   BUTTERWORTHCHAIN m_lowChain = {}, m_highChain = {};
@@ -91,6 +102,9 @@ class CButterworthBS : public CButterworthBP {
   CButterworthBS* Init(int nChannelMode, int nOrder, float w1, float w2);
   void ComputeSections();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);
+  // As CButterworthLP::FilterStereo.
+  static int FilterStereo(CButterworthBS& left, CButterworthBS& right, BOOL b16Bit, const void* pIn,
+                          int nInOffset, int nFrames, void* pOut, int nOutOffset);
 };
 
 // Notch at w with quality q = f / bandwidth, in double precision.
@@ -100,6 +114,9 @@ class CNotchSection : public CFilterChannel {
   void ComputeSections();
   void Reset();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);
+  // As CButterworthLP::FilterStereo.
+  static int FilterStereo(CNotchSection& left, CNotchSection& right, BOOL b16Bit, const void* pIn,
+                          int nInOffset, int nFrames, void* pOut, int nOutOffset);
 
   double m_d[NOTCH_MAX_SECTIONS] = {};
   double m_alpha[NOTCH_MAX_SECTIONS] = {};

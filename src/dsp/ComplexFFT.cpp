@@ -1,10 +1,21 @@
 #include "dsp/ComplexFFT.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
 
 #include "dsp/DspMessages.h"
+#include "dsp/Radix4FFT.h"
+#include "dsp/RealFFT.h"
+#include "dsp/Vec4.h"
+
+namespace {
+bool IsPowerOfTwo(int n)
+{
+  return n > 0 && (n & (n - 1)) == 0;
+}
+}  // namespace
 
 CComplexFFT::CComplexFFT()
 {
@@ -26,6 +37,9 @@ BOOL CComplexFFT::Init()
     m_arrayB.assign(MAX_POINTS, FFTCOMPLEX{0, 0});
     m_twiddles.assign(MAX_POINTS / 2, FFTCOMPLEX{0, 0});
     m_bitReverse.assign(MAX_POINTS, 0);
+    m_realFrame.assign(MAX_POINTS + 1, 0.0f);
+    m_pCore.reset(new CRadix4FFT);
+    m_pReal.reset(new CRealFFT);
   } catch (const std::bad_alloc&) {
     DspErrorBox(IDS_DSP_OUT_OF_MEMORY);
     m_bOk = FALSE;
@@ -44,6 +58,9 @@ void CComplexFFT::Free()
   m_arrayB = {};
   m_arrayA = {};
   m_bitReverse = {};
+  m_realFrame = {};
+  m_pCore.reset();
+  m_pReal.reset();
   m_pA = m_pB = nullptr;
   m_nPoints = 0;
   m_nTablePoints = 0;
@@ -62,6 +79,11 @@ void CComplexFFT::SetSize(int nPoints, int bInverse)
   while ((1 << (m + 1)) <= nPoints) ++m;
   m_nLog2Points = nPoints > 0 ? m : 0;
   if (!m_bOk) return;
+  m_bInverse = bInverse ? TRUE : FALSE;
+  if (IsPowerOfTwo(nPoints)) {
+    if (nPoints >= CRadix4FFT::MIN_POINTS) m_pCore->SetSize(nPoints);
+    if (nPoints >= 2) m_pReal->SetSize(nPoints, m_realFrame.data());
+  }
   const int nInverse = bInverse ? 1 : 0;
   // The table depends on the size and direction alone.
   if (m_nTablePoints == nPoints && m_nTableInverse == nInverse) return;
@@ -89,6 +111,11 @@ int CComplexFFT::BitReverse(int i) const
 void CComplexFFT::TransformShort(const SHORT* pFrame)
 {
   if (m_nPoints < 1 || !m_bOk) return;
+  if (m_nPoints >= 2 && IsPowerOfTwo(m_nPoints)) {
+    for (int i = 0; i < m_nPoints; ++i) m_realFrame[size_t(i) + 1] = float(pFrame[i]);
+    TransformRealFrame();
+    return;
+  }
   for (int i = 0; i < m_nPoints; ++i) m_pA[i] = FFTCOMPLEX{float(pFrame[m_bitReverse[i]]), 0.0f};
   RunPasses();
 }
@@ -96,13 +123,52 @@ void CComplexFFT::TransformShort(const SHORT* pFrame)
 void CComplexFFT::TransformReal(const float* pFrame)
 {
   if (m_nPoints < 1 || !m_bOk) return;
+  if (m_nPoints >= 2 && IsPowerOfTwo(m_nPoints)) {
+    std::copy(pFrame, pFrame + m_nPoints, m_realFrame.begin() + 1);
+    TransformRealFrame();
+    return;
+  }
   for (int i = 0; i < m_nPoints; ++i) m_pA[i] = FFTCOMPLEX{pFrame[m_bitReverse[i]], 0.0f};
   RunPasses();
+}
+
+// X(k) from the packed real spectrum; X(n - k) is its conjugate. The inverse direction of a
+// real frame is the conjugate of the forward one.
+void CComplexFFT::TransformRealFrame()
+{
+  const int n = m_nPoints, h = n / 2;
+  m_pReal->Forward(nullptr);
+  const float* x = m_realFrame.data() + 1;
+  const float sign = m_bInverse ? -1.0f : 1.0f;
+  m_pA[0] = FFTCOMPLEX{x[0], 0.0f};
+  m_pA[h] = FFTCOMPLEX{x[h], 0.0f};
+  for (int k = 1; k < h; ++k) {
+    const float re = x[k], im = x[n - k];
+    m_pA[k] = FFTCOMPLEX{re, sign * im};
+    m_pA[n - k] = FFTCOMPLEX{re, -sign * im};
+  }
 }
 
 void CComplexFFT::TransformComplex(const FFTCOMPLEX* pData)
 {
   if (m_nPoints < 1 || !m_bOk) return;
+  const int n = m_nPoints;
+  if (n >= CRadix4FFT::MIN_POINTS && IsPowerOfTwo(n)) {
+    // The inverse is the forward transform with real and imaginary parts exchanged on the
+    // way in and out. Scaling by 1/n is exact for a power of two.
+    const float* p = reinterpret_cast<const float*>(pData);
+    const int r = m_bInverse ? m_pCore->ForwardExchanged(p) : m_pCore->Forward(p);
+    const float* re = m_bInverse ? m_pCore->Im(r) : m_pCore->Re(r);
+    const float* im = m_bInverse ? m_pCore->Re(r) : m_pCore->Im(r);
+    const v4sf scale = Splat4(1.0f / float(n));
+    float* out = reinterpret_cast<float*>(m_pA);
+    for (int k = 0; k < n; k += 4) {
+      const v4sf r = Load4(re + k) * scale, i = Load4(im + k) * scale;
+      Store4(out + 2 * k, __builtin_shuffle(r, i, v4si{0, 4, 1, 5}));
+      Store4(out + 2 * k + 4, __builtin_shuffle(r, i, v4si{2, 6, 3, 7}));
+    }
+    return;
+  }
   for (int i = 0; i < m_nPoints; ++i) m_pA[i] = pData[m_bitReverse[i]];
   RunPasses();
   const float fn = float(m_nPoints);

@@ -1,10 +1,16 @@
-// Radix-2 complex FFT of up to 2048 points in constant-geometry form: bit-reversed loading,
-// then passes that read adjacent pairs and write the two halves, giving natural order.
+// Complex FFT of up to 2048 points in natural order. From 16 points on, complex frames run
+// through the radix-4 core CRadix4FFT and real frames through CRealFFT (which uses the same
+// core); smaller sizes take radix-2 passes in constant-geometry form (bit-reversed loading,
+// then passes that read adjacent pairs and write the two halves).
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
+
+class CRadix4FFT;
+class CRealFFT;
 
 struct FFTCOMPLEX {
   float re;
@@ -43,6 +49,8 @@ class CComplexFFT {
 
  private:
   void RunPasses();
+  // The spectrum of a real frame already in m_realFrame (positions 1 .. n) into current A.
+  void TransformRealFrame();
 
   BOOL m_bOk = FALSE;
   int m_nPoints = 0;
@@ -53,4 +61,8 @@ class CComplexFFT {
   std::vector<WORD> m_bitReverse;
   int m_nTablePoints = 0;
   int m_nTableInverse = -1;
+  BOOL m_bInverse = FALSE;
+  std::unique_ptr<CRadix4FFT> m_pCore;
+  std::unique_ptr<CRealFFT> m_pReal;
+  std::vector<float> m_realFrame;  // positions 1 .. n
 };

@@ -80,9 +80,11 @@ void CEqualizerEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
   if (!m_pBanks[0] || nFrames <= 0) return;
   if (nFrames > BLOCK_FRAMES) nFrames = BLOCK_FRAMES;
   const float f = std::pow(10.0f, float(m_nGain) / 20.0f);
-  m_pBanks[0]->Process(m_gainFactors, m_b16Bit, pIn, 0, nFrames, pOut, m_accumulator.data(), 0, f);
-  if (m_bStereo)
-    m_pBanks[1]->Process(m_gainFactors, m_b16Bit, pIn, 0, nFrames, pOut, m_accumulator.data(), 0, f);
+  if (m_bStereo && m_pBanks[1])
+    COctaveFilterBank::ProcessStereo(*m_pBanks[0], *m_pBanks[1], m_gainFactors, m_b16Bit, pIn, 0, nFrames,
+                                     pOut, m_accumulator.data(), 0, f);
+  else
+    m_pBanks[0]->Process(m_gainFactors, m_b16Bit, pIn, 0, nFrames, pOut, m_accumulator.data(), 0, f);
   if (BlockHasClippedSamples(pOut, nFrames, m_b16Bit, !m_bStereo)) m_bClipped = TRUE;
 }
 

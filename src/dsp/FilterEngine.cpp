@@ -160,6 +160,7 @@ void CFilterEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
     std::memcpy(pOut, pIn, size_t(nFrames) * m_nChannels * m_nBytesPerSample);
     return;
   }
+  if (m_nChannels == 2 && FilterStereo(pIn, pOut, nFrames)) return;
   for (int c = 0; c < m_nChannels; ++c) {
     switch (m_nKind) {
       case FILTER_KIND_LOWPASS:
@@ -179,6 +180,35 @@ void CFilterEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
         break;
     }
   }
+}
+
+// Both channels in one loop, with the results of one object after the other.
+BOOL CFilterEngine::FilterStereo(const void* pIn, void* pOut, int nFrames)
+{
+  auto both = [&](auto& p) { return p[0] && p[1]; };
+  switch (m_nKind) {
+    case FILTER_KIND_LOWPASS:
+      if (!both(m_pLowPass)) return FALSE;
+      CButterworthLP::FilterStereo(*m_pLowPass[0], *m_pLowPass[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
+      return TRUE;
+    case FILTER_KIND_HIGHPASS:
+      if (!both(m_pHighPass)) return FALSE;
+      CButterworthHP::FilterStereo(*m_pHighPass[0], *m_pHighPass[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
+      return TRUE;
+    case FILTER_KIND_BANDPASS:
+      if (!both(m_pBandPass)) return FALSE;
+      CButterworthBP::FilterStereo(*m_pBandPass[0], *m_pBandPass[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
+      return TRUE;
+    case FILTER_KIND_NOTCH:
+      if (!both(m_pNotch)) return FALSE;
+      CNotchSection::FilterStereo(*m_pNotch[0], *m_pNotch[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
+      return TRUE;
+    case FILTER_KIND_BANDSTOP:
+      if (!both(m_pBandStop)) return FALSE;
+      CButterworthBS::FilterStereo(*m_pBandStop[0], *m_pBandStop[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
+      return TRUE;
+  }
+  return FALSE;
 }
 
 void CFilterEngine::ProcessBlock()

@@ -63,6 +63,8 @@ class CFilterEngine : public CSoundEngineBase {
   void TakeParameters(const void* pParameters);
   void ComputeDesign();
   void ResetFilters();
+  // Filters a stereo block with both channels in one loop; FALSE when the kind's pair is not there.
+  BOOL FilterStereo(const void* pIn, void* pOut, int nFrames);
 
   CSoundEngineIO m_io{*this};
   int m_nRate = 44100;

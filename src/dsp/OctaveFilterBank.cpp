@@ -72,17 +72,41 @@ int COctaveFilterBank::Process(const float* G, BOOL b16Bit, const void* pIn, int
                                void* pOut, float* pAcc, int nAccOffset, float fOverall)
 {
   if (!m_bOk) return 0;
-  // The splitters run side by side in vector lanes, each lane with exactly the operations of
-  // CButterworthLP::FilterWithGain; the accumulator then adds their outputs in splitter
-  // order, so the result equals the splitter-by-splitter passes bit for bit.
-  enum { LANES = 4, VECTORS = (MAX_SPLITTERS + LANES - 1) / LANES, SECTIONS = 4 };
-  const int S = m_nSplitters;
-  v4sf gain[VECTORS], alpha[VECTORS][SECTIONS], beta[VECTORS][SECTIONS], gamma[VECTORS][SECTIONS];
-  v4sf x1[VECTORS], x2[VECTORS], y1[VECTORS][SECTIONS], y2[VECTORS][SECTIONS];
-  for (int v = 0; v < VECTORS; ++v) {
+  COctaveFilterBank* banks[1] = {this};
+  return ProcessBanks<3>(banks, 1, G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
+}
+
+int COctaveFilterBank::ProcessStereo(COctaveFilterBank& left, COctaveFilterBank& right, const float* G,
+                                     BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+                                     float* pAcc, int nAccOffset, float fOverall)
+{
+  if (!left.m_bOk || !right.m_bOk || left.m_nSplitters != right.m_nSplitters)
+    return left.Process(G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall) |
+           right.Process(G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
+  COctaveFilterBank* banks[2] = {&left, &right};
+  return ProcessBanks<5>(banks, 2, G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
+}
+
+// The splitters run side by side in vector lanes, each lane with exactly the operations of
+// CButterworthLP::FilterWithGain; the accumulator then adds their outputs in splitter order,
+// so the result equals the splitter-by-splitter passes bit for bit. With two banks (left and
+// right) slot q of the lanes holds splitter q / 2 of bank q % 2.
+template <int V>
+int COctaveFilterBank::ProcessBanks(COctaveFilterBank* const* pBanks, int nBanks, const float* G, BOOL b16Bit,
+                                    const void* pIn, int nInOffset, int nFrames, void* pOut, float* pAcc,
+                                    int nAccOffset, float fOverall)
+{
+  enum { LANES = 4, SECTIONS = 4 };
+  const int S = pBanks[0]->m_nSplitters;
+  v4sf gain[V], alpha[V][SECTIONS], beta[V][SECTIONS], gamma[V][SECTIONS];
+  v4sf x1[V], x2[V], y1[V][SECTIONS], y2[V][SECTIONS];
+  auto splitter = [&](int q) -> CButterworthLP* {
+    return q / nBanks < S ? pBanks[q % nBanks]->m_pSplitters[q / nBanks].get() : nullptr;
+  };
+  for (int v = 0; v < V; ++v) {
     for (int l = 0; l < LANES; ++l) {
-      const int k = v * LANES + l;
-      CButterworthLP* p = k < S ? m_pSplitters[k].get() : nullptr;
+      const int k = (v * LANES + l) / nBanks;
+      CButterworthLP* p = splitter(v * LANES + l);
       float g = 0.0f;
       if (p) {
         g = G[k] - G[k + 1];
@@ -104,11 +128,14 @@ int COctaveFilterBank::Process(const float* G, BOOL b16Bit, const void* pIn, int
   const float T = G[S];
   const float fDivisor = 1.0f / fOverall;
   const v4sf two = {2.0f, 2.0f, 2.0f, 2.0f};
-  const int stride = m_channel.m_nStride;
-  for (int n = 0, idx = m_channel.m_nStart; n < nFrames; ++n, idx += stride) {
-    const float x = SampleAt(b16Bit, pIn, nInOffset + idx);
-    float y[VECTORS * LANES];
-    for (int v = 0; v < VECTORS; ++v) {
+  const int stride = pBanks[0]->m_channel.m_nStride;
+  const int start0 = pBanks[0]->m_channel.m_nStart, start1 = pBanks[nBanks - 1]->m_channel.m_nStart;
+  for (int n = 0, idx = 0; n < nFrames; ++n, idx += stride) {
+    const float xa = SampleAt(b16Bit, pIn, nInOffset + idx + start0);
+    const float xb = nBanks == 2 ? SampleAt(b16Bit, pIn, nInOffset + idx + start1) : xa;
+    const v4sf x = {xa, xb, xa, xb};
+    float y[V * LANES];
+    for (int v = 0; v < V; ++v) {
       v4sf in = x * gain[v];
       v4sf p1 = x1[v], p2 = x2[v];
       x2[v] = p1;
@@ -124,14 +151,17 @@ int COctaveFilterBank::Process(const float* G, BOOL b16Bit, const void* pIn, int
       }
       for (int l = 0; l < LANES; ++l) y[v * LANES + l] = in[l];
     }
-    float acc = T * x;
-    for (int k = 0; k < S - 1; ++k) acc += y[k];
-    pAcc[nAccOffset + idx] = acc;
-    StoreSample(b16Bit, pOut, nInOffset + idx, (y[S - 1] + acc) / fDivisor);
+    for (int b = 0; b < nBanks; ++b) {
+      const int at = idx + (b ? start1 : start0);
+      float acc = T * (b ? xb : xa);
+      for (int k = 0; k < S - 1; ++k) acc += y[k * nBanks + b];
+      pAcc[nAccOffset + at] = acc;
+      StoreSample(b16Bit, pOut, nInOffset + at, (y[(S - 1) * nBanks + b] + acc) / fDivisor);
+    }
   }
-  for (int k = 0; k < S; ++k) {
-    CButterworthLP* p = m_pSplitters[k].get();
-    const int v = k / LANES, l = k % LANES;
+  for (int q = 0; q < S * nBanks; ++q) {
+    CButterworthLP* p = splitter(q);
+    const int v = q / LANES, l = q % LANES;
     p->m_state.x1 = x1[v][l];
     p->m_state.x2 = x2[v][l];
     for (int j = 0; j < SECTIONS; ++j) {

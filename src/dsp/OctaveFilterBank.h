@@ -19,6 +19,10 @@ class COctaveFilterBank {
   // overall factor. pGains holds ten band gains; bands above the bank's count are unused.
   int Process(const float* pGains, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
               float* pAccumulator, int nAccOffset, float fOverall);
+  // Process for a left and a right bank over the same stereo block, both in one loop.
+  static int ProcessStereo(COctaveFilterBank& left, COctaveFilterBank& right, const float* pGains,
+                           BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+                           float* pAccumulator, int nAccOffset, float fOverall);
   // The same, one splitter pass after the other (the reference of Process).
   int ProcessBySplitter(const float* pGains, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
                         void* pOut, float* pAccumulator, int nAccOffset, float fOverall);
@@ -28,6 +32,11 @@ class COctaveFilterBank {
   const CButterworthLP* GetSplitter(int k) const { return m_pSplitters[k].get(); }
 
  private:
+  template <int V>
+  static int ProcessBanks(COctaveFilterBank* const* pBanks, int nBanks, const float* pGains, BOOL b16Bit,
+                          const void* pIn, int nInOffset, int nFrames, void* pOut, float* pAccumulator,
+                          int nAccOffset, float fOverall);
+
   float m_fRate;
   std::unique_ptr<CButterworthLP> m_pSplitters[MAX_SPLITTERS];
   CButterworthLP m_channel;  // stride and start of the bank's channel

@@ -2,10 +2,11 @@
 // a frame of n samples occupies positions 1 .. n; position 0 is never touched. The forward
 // transform leaves Re X(0..n/2) at positions 1 .. n/2 + 1 and Im X(k) at position n - k + 1;
 // the inverse divides by n. From 64 points on, a frame is transformed as a complex frame of
-// n/2 points (even samples real, odd imaginary) by radix-4 Stockham stages in four vector
-// lanes, then split into the real spectrum; smaller frames take a split-radix transform.
+// n/2 points (even samples real, odd imaginary) by the radix-4 core CRadix4FFT, then split
+// into the real spectrum; smaller frames take a split-radix transform.
 #pragma once
 
+#include "dsp/Radix4FFT.h"
 #include "platform/base/WinTypes.h"
 
 class CRealFFT {
@@ -31,9 +32,6 @@ class CRealFFT {
   void LengthTwoButterflies();
   void PrepareTables();
   void PrepareFastTables();
-  // The complex transform of the fast path from the frame's samples (forward) or from the
-  // work buffer 0 (inverse); returns the work buffer holding the result.
-  int ComplexStages(const float* pFrame);
   void FastForward();
   void FastInverse();
 
@@ -54,19 +52,15 @@ class CRealFFT {
   float m_cc1[MAX_POINTS / 4] = {}, m_ss1[MAX_POINTS / 4] = {};
   float m_cc3[MAX_POINTS / 4] = {}, m_ss3[MAX_POINTS / 4] = {};
 
-  enum { FAST_MIN_POINTS = 64, HALF_POINTS = MAX_POINTS / 2, STAGE_TWIDDLES = 344 };
+  enum { FAST_MIN_POINTS = 64, HALF_POINTS = MAX_POINTS / 2 };
 
  private:
   // Fast path (powers of two from 64): N = n/2 complex points in split real and imaginary
   // arrays.
   BOOL IsFast() const { return m_nPoints >= FAST_MIN_POINTS && (m_nPoints & (m_nPoints - 1)) == 0; }
   int m_nFastTablePoints = 0;
-  // Per radix-4 stage of length L (N, N/4, ... down to 8): w^p, w^2p, w^3p of w = e^(-2 pi i / L)
-  // for p < L/4, real and imaginary parts.
-  alignas(16) float m_stageTwiddles[6][STAGE_TWIDDLES] = {};
+  CRadix4FFT m_core;
   // e^(-2 pi i k / n) for k = 0 .. N/2.
   alignas(16) float m_splitRe[HALF_POINTS / 2 + 4] = {};
   alignas(16) float m_splitIm[HALF_POINTS / 2 + 4] = {};
-  alignas(16) float m_workRe[2][HALF_POINTS] = {};
-  alignas(16) float m_workIm[2][HALF_POINTS] = {};
 };

@@ -219,3 +219,60 @@ TEST(ButterworthTest, ChunkedFilteringEqualsOneCall)
     ++kind;
   }
 }
+
+TEST(ButterworthTest, StereoPairEqualsTheTwoChannelObjects)
+{
+  // FilterStereo against Filter on a left and a right object, 16- and 8-bit, in pieces, with
+  // samples driven into clipping.
+  struct Case {
+    std::function<int(int mode, const void* in, int off, int n, void* out)> mono;
+    std::function<int(const void* in, int off, int n, void* out)> pair;
+  };
+  auto make = [](auto proto, auto init) {
+    using F = decltype(proto);
+    auto l = std::make_shared<F>(), r = std::make_shared<F>(), a = std::make_shared<F>(),
+         b = std::make_shared<F>();
+    init(*l, 1), init(*r, 2), init(*a, 1), init(*b, 2);
+    auto mono = [l, r](int mode, const void* in, int off, int n, void* out) {
+      return (mode == 1 ? l : r)->Filter(TRUE, in, off, n, out, off);
+    };
+    auto pair = [a, b](const void* in, int off, int n, void* out) {
+      return F::FilterStereo(*a, *b, TRUE, in, off, n, out, off);
+    };
+    return Case{mono, pair};
+  };
+  const std::vector<Case> cases = {
+    make(CButterworthLP(), [](CButterworthLP& f, int m) { f.Init(m, 14, W(3000)); }),
+    make(CButterworthLP(), [](CButterworthLP& f, int m) { f.Init(m, 6, W(3000)); }),
+    make(CButterworthHP(), [](CButterworthHP& f, int m) { f.Init(m, 8, W(300)); }),
+    make(CButterworthBP(), [](CButterworthBP& f, int m) { f.Init(m, 4, W(300), W(3000)); }),
+    make(CButterworthBS(), [](CButterworthBS& f, int m) { f.Init(m, 8, W(300), W(3000)); }),
+    make(CNotchSection(), [](CNotchSection& f, int m) { f.Init(m, 2, W(1000), 20.0); }),
+    make(CNotchSection(), [](CNotchSection& f, int m) { f.Init(m, 6, W(1000), 5.0); }),
+  };
+  const auto in = Noise(2 * 5000, 32000, 9);
+  const std::vector<int> pattern = {7, 1, 333, 2, 4096};
+  int kind = 0;
+  for (const auto& [mono, pair] : cases) {
+    std::vector<int16_t> a(in.size()), b(in.size());
+    int clippedA = 0, clippedB = 0;
+    for (int done = 0, k = 0; done < 5000; ++k) {
+      const int n = std::min(pattern[size_t(k) % pattern.size()], 5000 - done);
+      clippedA |= mono(1, in.data(), 2 * done, n, a.data()) | mono(2, in.data(), 2 * done, n, a.data());
+      clippedB |= pair(in.data(), 2 * done, n, b.data());
+      done += n;
+    }
+    EXPECT_EQ(a, b) << "case " << kind;
+    EXPECT_EQ(clippedA, clippedB) << "case " << kind;
+    ++kind;
+  }
+  // 8-bit samples through the pair and the two objects.
+  std::vector<uint8_t> in8(2 * 3000), a8(in8.size()), b8(in8.size());
+  for (size_t i = 0; i < in8.size(); ++i) in8[i] = uint8_t(128 + 120 * std::sin(double(i) * 0.031));
+  CButterworthHP l, r, pl, pr;
+  l.Init(1, 4, W(500)), r.Init(2, 4, W(500)), pl.Init(1, 4, W(500)), pr.Init(2, 4, W(500));
+  l.Filter(FALSE, in8.data(), 0, 3000, a8.data(), 0);
+  r.Filter(FALSE, in8.data(), 0, 3000, a8.data(), 0);
+  CButterworthHP::FilterStereo(pl, pr, FALSE, in8.data(), 0, 3000, b8.data(), 0);
+  EXPECT_EQ(a8, b8);
+}

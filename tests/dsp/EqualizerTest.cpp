@@ -180,17 +180,21 @@ TEST(EqualizerTest, VectorBankEqualsSplitterBySplitterPasses)
   gains[3] = gains[4];  // a difference of 0 becomes 0.00001
   for (float rate : {8000.0f, 22050.0f, 48000.0f}) {
     const auto in = Noise(2 * 5000, 30000, uint32_t(rate));
-    std::vector<int16_t> fast(in.size()), slow(in.size());
-    std::vector<float> accFast(in.size()), accSlow(in.size());
-    COctaveFilterBank a(rate, 1), b(rate, 1), c(rate, 2), d(rate, 2);
+    std::vector<int16_t> fast(in.size()), slow(in.size()), pair(in.size());
+    std::vector<float> accFast(in.size()), accSlow(in.size()), accPair(in.size());
+    COctaveFilterBank a(rate, 1), b(rate, 1), c(rate, 2), d(rate, 2), e(rate, 1), f(rate, 2);
     for (int block = 0; block < 2; ++block) {
       const int off = 2 * 2500 * block;
       a.Process(gains, TRUE, in.data(), off, 2500, fast.data(), accFast.data(), off, 2.0f);
       c.Process(gains, TRUE, in.data(), off, 2500, fast.data(), accFast.data(), off, 2.0f);
       b.ProcessBySplitter(gains, TRUE, in.data(), off, 2500, slow.data(), accSlow.data(), off, 2.0f);
       d.ProcessBySplitter(gains, TRUE, in.data(), off, 2500, slow.data(), accSlow.data(), off, 2.0f);
+      COctaveFilterBank::ProcessStereo(e, f, gains, TRUE, in.data(), off, 2500, pair.data(), accPair.data(),
+                                       off, 2.0f);
     }
     EXPECT_EQ(fast, slow) << rate;
+    EXPECT_EQ(pair, slow) << rate;
+    EXPECT_EQ(accPair, accSlow) << rate;
   }
   std::vector<uint8_t> in8(3000), fast8(3000), slow8(3000);
   for (size_t i = 0; i < in8.size(); ++i) in8[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.05));

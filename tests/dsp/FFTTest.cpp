@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <vector>
 
 #include "DspTestSupport.h"
 #include "dsp/ComplexFFT.h"
 #include "dsp/DspMessages.h"
+#include "dsp/Radix4FFT.h"
 #include "dsp/RealFFT.h"
 
 using namespace dsptest;
@@ -203,4 +205,25 @@ TEST_F(FFTTest, ComplexSizeAbove2048IsRefused)
   fft.SetSize(4096, 0);
   EXPECT_EQ(g_messages, std::vector<UINT>{IDS_DSP_FFT_WINDOW_TOO_LARGE});
   EXPECT_EQ(fft.GetPoints(), 0);
+}
+
+TEST_F(FFTTest, RadixFourBuildsGiveTheSameBits)
+{
+  // The build for newer processors against the generic one, where the processor has it.
+  if (CRadix4FFT::SupportedIsa() < CRadix4FFT::ISA_AVX2) GTEST_SKIP() << "no AVX2 here";
+  for (int n = 16; n <= 2048; n *= 2) {
+    const auto re = RandomFrame(n, uint32_t(3 * n)), im = RandomFrame(n, uint32_t(5 * n));
+    std::vector<float> x(2 * size_t(n));
+    for (int i = 0; i < n; ++i) x[2 * size_t(i)] = re[size_t(i)], x[2 * size_t(i) + 1] = im[size_t(i)];
+    std::vector<float> results[2];
+    for (int isa : {CRadix4FFT::ISA_GENERIC, CRadix4FFT::ISA_AVX2}) {
+      auto fft = std::make_unique<CRadix4FFT>();
+      fft->m_nIsa = isa;
+      fft->SetSize(n);
+      const int r = fft->Forward(x.data());
+      results[isa].assign(fft->Re(r), fft->Re(r) + n);
+      results[isa].insert(results[isa].end(), fft->Im(r), fft->Im(r) + n);
+    }
+    EXPECT_EQ(results[0], results[1]) << "n = " << n;
+  }
 }
