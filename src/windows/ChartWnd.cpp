@@ -1,5 +1,7 @@
 #include "windows/ChartWnd.h"
 
+#include "core/DiskFile.h"
+
 #include "platform/afxwin/Menu.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/gdi/Gdi.h"
@@ -53,6 +55,8 @@ ON_COMMAND(ID_CHART_GO_TO, OnGoTo)
 ON_COMMAND(ID_CHART_BLOCK_START, OnBlockStart)
 ON_COMMAND(ID_CHART_BLOCK_END, OnBlockEnd)
 ON_COMMAND(ID_CHART_DETECTION_OFF, DetectionOff)
+ON_COMMAND(ID_CHART_UNDO, OnEditUndo)
+ON_COMMAND(ID_CHART_COPY, OnEditCopy)
 END_MESSAGE_MAP()
 
 CChartWnd::CChartWnd() = default;
@@ -61,6 +65,7 @@ CChartWnd::~CChartWnd()
 {
   // A bar whose window exists deletes itself with it (OnDestroy lets it go).
   delete m_pInfoBar;
+  CChartWnd::DiscardUndo();
 }
 
 // ---------------------------------------------------------------- creation and lifecycle

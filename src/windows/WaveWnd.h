@@ -12,6 +12,7 @@
 // Play commands of the wave window.
 #define ID_PLAY_REPEAT 209
 #define ID_PLAY_PASTE_BUFFER 208
+#define ID_WAVE_MUTE 303
 #define ID_PLAY_SELECT_LOCAL 225
 #define ID_PLAY_ALL 1001
 #define ID_PLAY_WINDOW 1002
@@ -96,6 +97,12 @@ class CWaveWnd : public CChartWnd {
   void ToggleLeftChannelView() override;
   int GetChartWidth() override { return m_nClientWidth - m_nLeftMargin - 1; }
   void OnAfterOpen() override;
+  CDiskFile* CreateFileObject() override;
+  int Cut(int nFirst, int nLast) override;
+  int Copy() override;
+  int Paste(int nMode) override;
+  // Silence over nCount frames from nFirst, behind a progress dialog.
+  void MuteRange(int nFirst, int nCount);
 
   // Vertical view.
   int SetVerticalZoom(int nFactor);
@@ -188,6 +195,12 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnLoop();
   afx_msg void OnRepeatPlay();
   afx_msg void OnPlayPasteBuffer();
+  // Edit commands (WaveEdit.cpp).
+  afx_msg void OnEditCut() { Cut(-1, -1); }
+  afx_msg void OnEditPasteOver() { Paste(1); }
+  afx_msg void OnEditPasteInsert() { Paste(2); }
+  afx_msg void OnEditPasteFill() { Paste(3); }
+  afx_msg void OnEditMute();
   afx_msg void OnSelectLocalBlock();
   afx_msg void OnViewRightChannel() { ToggleRightChannelView(); }
   afx_msg void OnViewLeftChannel() { ToggleLeftChannelView(); }

@@ -1,0 +1,143 @@
+// The edit commands through the real program's accelerators and menus, each taken back by
+// Edit > Undo: the file is byte-equal to the original afterwards, for 8- and 16-bit, mono and stereo.
+#include "ShellTestSupport.h"
+
+#include "windows/WaveWnd.h"
+
+namespace {
+
+struct Format {
+  int channels, bits;
+};
+
+class EditUndoTest : public ShellTest, public ::testing::WithParamInterface<Format> {
+ protected:
+  std::vector<uint8_t> Bytes() const
+  {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  void Open(int frames)
+  {
+    path = Path("edit.wav");
+    WriteWav(path, GetParam().channels, GetParam().bits, 22050, frames, [](int f, int c) {
+      return GetParam().bits == 8 ? (f * 7 + c * 3 + 1) % 256 : (f * 131 + c * 977) % 60000 - 30000;
+    });
+    original = Bytes();
+    ASSERT_TRUE(Start({path}));
+    pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+    ASSERT_NE(pWave, nullptr);
+  }
+  // The key goes through the application's message loop, which offers it to the accelerators.
+  void Key(UINT vk, BOOL bShift, BOOL bControl)
+  {
+    OrvaPressKey(vk, bShift, bControl);
+    MSG msg;
+    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT; ++n)
+      app.PumpMessage();
+    OrvaRunUntilIdle();
+  }
+  void Command(UINT nID)
+  {
+    Frame()->SendMessage(WM_COMMAND, nID, 0);
+    OrvaRunUntilIdle();
+  }
+  void Block(int a, int b) { pWave->SetBlock(a, b, TRUE, TRUE); }
+  int FrameBytes() const { return GetParam().channels * GetParam().bits / 8; }
+  // Edit > Undo puts the file back byte for byte.
+  void ExpectUndone(const char* what)
+  {
+    Command(ID_CHART_UNDO);
+    EXPECT_EQ(Bytes(), original) << what;
+    EXPECT_EQ(pWave->GetLength(), int((original.size() - 44) / FrameBytes())) << what;
+  }
+
+  std::string path;
+  std::vector<uint8_t> original;
+  CWaveWnd* pWave = nullptr;
+};
+
+TEST_P(EditUndoTest, EveryEditIsUndoneToTheOriginalBytes)
+{
+  const int kFrames = 6000;
+  Open(kFrames);
+
+  // Shift+Del cuts the block, both ends included, whichever end came first.
+  Block(1099, 100);
+  Key(VK_DELETE, TRUE, FALSE);
+  EXPECT_EQ(pWave->GetLength(), kFrames - 1000);
+  std::vector<uint8_t> cut = Bytes();
+  EXPECT_TRUE(std::equal(original.begin() + 44 + 1100 * FrameBytes(), original.end(),
+    cut.begin() + 44 + 100 * FrameBytes()));
+  ExpectUndone("cut");
+
+  // Ctrl+Ins copies the block; Shift+Ins inserts it at the cursor, keeping every frame.
+  Block(2000, 2499);
+  Key(VK_INSERT, FALSE, TRUE);
+  pWave->SetCursor(50, TRUE, FALSE, FALSE);
+  Key(VK_INSERT, TRUE, FALSE);
+  EXPECT_EQ(pWave->GetLength(), kFrames + 500);
+  std::vector<uint8_t> inserted = Bytes();
+  EXPECT_TRUE(std::equal(original.begin() + 44 + 2000 * FrameBytes(), original.begin() + 44 + 2500 * FrameBytes(),
+    inserted.begin() + 44 + 50 * FrameBytes()));
+  ExpectUndone("paste insert");
+
+  // Ctrl+V pastes over from the cursor, also past the end of the file.
+  for (int nCursor : {3000, kFrames - 100}) {
+    pWave->SetCursor(nCursor, TRUE, FALSE, FALSE);
+    Key('V', FALSE, TRUE);
+    EXPECT_NE(Bytes(), original);
+    ExpectUndone("paste over");
+  }
+
+  // Ctrl+B fills the block with copies of the buffer; the frame at the upper end keeps its value.
+  Block(4000, 5500);
+  Key('B', FALSE, TRUE);
+  std::vector<uint8_t> filled = Bytes();
+  for (int k = 0; k < 3; ++k)
+    EXPECT_TRUE(std::equal(original.begin() + 44 + 2000 * FrameBytes(), original.begin() + 44 + 2500 * FrameBytes(),
+      filled.begin() + 44 + (4000 + 500 * k) * FrameBytes()))
+      << k;
+  EXPECT_TRUE(std::equal(original.begin() + 44 + 5500 * FrameBytes(), original.end(),
+    filled.begin() + 44 + 5500 * FrameBytes()));
+  ExpectUndone("paste fill");
+
+  // Mute of the block, then of the whole file after the question.
+  Command(ID_WAVE_MUTE);
+  ExpectUndone("mute block");
+  pWave->ClearBlock();
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDYES);
+  Command(ID_WAVE_MUTE);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "OrvaWin");
+  std::vector<uint8_t> muted = Bytes();
+  uint8_t silence = GetParam().bits == 8 ? 0x80 : 0;
+  EXPECT_TRUE(std::all_of(muted.begin() + 44, muted.end(), [&](uint8_t b) { return b == silence; }));
+  ExpectUndone("mute all");
+
+  // Nothing more to undo: the file stays.
+  Command(ID_CHART_UNDO);
+  EXPECT_EQ(Bytes(), original);
+}
+
+// A cut much longer than the undo length is still undone whole.
+TEST_P(EditUndoTest, CutLongerThanTheUndoLengthIsUndoneWhole)
+{
+  Open(120000);
+  Block(1000, 100000);
+  Key(VK_DELETE, TRUE, FALSE);
+  EXPECT_EQ(pWave->GetLength(), 120000 - 99001);
+  ExpectUndone("long cut");
+  Block(500, 110000);
+  Command(ID_WAVE_MUTE);
+  ExpectUndone("long mute");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EditUndoTest,
+  ::testing::Values(Format{1, 8}, Format{2, 8}, Format{1, 16}, Format{2, 16}),
+  [](const ::testing::TestParamInfo<Format>& info) {
+    return std::to_string(info.param.bits) + "bit" + (info.param.channels == 2 ? "Stereo" : "Mono");
+  });
+
+}  // namespace
