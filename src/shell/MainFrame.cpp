@@ -777,3 +777,13 @@ void CMainFrame::OnUpdateNotBuilt(CCmdUI* pCmdUI)
 {
   pCmdUI->Enable(FALSE);
 }
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+  if (CMDIChildWnd* pActive = MDIGetActive())
+    if (pActive->CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (CMainApp* pApp = dynamic_cast<CMainApp*>(AfxGetApp()))
+    for (CCmdTarget* pTarget : pApp->GetCommandTargets())
+      if (pTarget->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

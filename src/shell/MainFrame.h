@@ -24,6 +24,8 @@ class CWaveWnd;
 
 class CMainFrame : public CMDIFrameWnd, public CChartHost {
  public:
+  // The active child, then the application's command targets, then the frame.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   CMainFrame();
   ~CMainFrame() override;
 
