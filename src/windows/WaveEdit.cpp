@@ -132,15 +132,8 @@ int CWaveWnd::Paste(int nMode)
 
 void CWaveWnd::OnEditMute()
 {
-  int nFirst = 0, nLast = GetLength() - 1;
-  if (m_bBlock) {
-    nFirst = GetBlockStart();
-    nLast = GetBlockEnd();
-  } else if (::MessageBoxA(m_hWnd, LoadProgramString(5096), "OrvaWin",
-               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
-    return;
-  }
-  if (nLast < nFirst) return;
+  int nFirst, nLast;
+  if (!GetEditRange(5096, nFirst, nLast) || nLast < nFirst) return;
   DiscardUndo();
   PrepareUndo(nFirst, nLast, undoOverwrite);
   MuteRange(nFirst, nLast - nFirst + 1);

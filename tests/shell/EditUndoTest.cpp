@@ -2,6 +2,8 @@
 // Edit > Undo: the file is byte-equal to the original afterwards, for 8- and 16-bit, mono and stereo.
 #include "ShellTestSupport.h"
 
+#include "core/DetFile.h"
+#include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
 
 namespace {
@@ -141,3 +143,69 @@ INSTANTIATE_TEST_SUITE_P(Formats, EditUndoTest,
   });
 
 }  // namespace
+
+
+// Reverse of a block through the menu, with the companion detection file shorter than the block:
+// the flags reverse within the detection file's length; Undo puts the wave file back.
+TEST_F(ShellTest, ReverseTakesTheDetectionFileWithinItsLengthAndIsUndone)
+{
+  std::string wave = Path("REV.WAV"), det = Path("REV.DET");
+  WriteWav(wave, 2, 16, 22050, 3000, [](int f, int c) { return f * 3 + c; });
+  ASSERT_EQ(WriteZeroFile(det.c_str(), 150, -1), 150);
+  {
+    CDetFile file;
+    ASSERT_TRUE(file.Open(det.c_str(), DISKFILE_MODE_READWRITE));
+    std::vector<BYTE> flags(150);
+    for (int i = 0; i < 150; ++i) flags[size_t(i)] = BYTE(i % 7 + 1);
+    ASSERT_EQ(file.Write(flags.data(), 150), 150);
+    file.Close();
+  }
+  std::vector<uint8_t> original = ReadBytes(wave);
+  ASSERT_TRUE(Start({wave}));
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetBlock(100, 199, TRUE, TRUE);
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDYES);
+  Frame()->SendMessage(WM_COMMAND, ID_WAVE_REVERSE, 0);
+  OrvaRunUntilIdle();
+  ASSERT_EQ(boxes.LastText(), "Do you want to reverse the detection file as well?");
+  std::vector<uint8_t> reversed = ReadBytes(wave);
+  for (int f = 100; f < 200; ++f)
+    for (int c = 0; c < 2; ++c) {
+      size_t at = 44 + size_t(f) * 4 + size_t(c) * 2;
+      EXPECT_EQ(reversed[at] | (reversed[at + 1] << 8), (299 - f) * 3 + c) << f;
+    }
+  CDetFile file;
+  ASSERT_TRUE(file.Open(det.c_str(), DISKFILE_MODE_READ));
+  EXPECT_EQ(file.GetLength(), 150);
+  std::vector<BYTE> flags(150);
+  ASSERT_EQ(file.Read(flags.data(), 150), 150);
+  file.Close();
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(flags[size_t(i)], i < 100 ? i % 7 + 1 : (249 - i) % 7 + 1) << i;
+
+  Frame()->SendMessage(WM_COMMAND, ID_CHART_UNDO, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(ReadBytes(wave), original);
+}
+
+// File > Create undo file keeps a copy; File > Open undo file puts it back into the window.
+TEST_F(ShellTest, UndoFileCommandsKeepAndRestoreTheFile)
+{
+  std::string wave = Path("KEEP.WAV");
+  WriteWav(wave, 1, 3000);
+  std::vector<uint8_t> original = ReadBytes(wave);
+  ASSERT_TRUE(Start({wave}));
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SendMessage(WM_COMMAND, ID_FILE_CREATE_UNDO, 0);
+  EXPECT_EQ(ReadBytes(Path("KEEP.und")), original);
+  pWave->SetBlock(0, 999, TRUE, TRUE);
+  Frame()->SendMessage(WM_COMMAND, ID_CHART_CUT, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(pWave->GetLength(), 2000);
+  Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN_UNDO, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(ReadBytes(wave), original);
+  EXPECT_EQ(pWave->GetLength(), 3000);
+}
