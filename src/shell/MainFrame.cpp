@@ -7,6 +7,7 @@
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "shell/MainApp.h"
+#include "windows/GoToDlg.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
@@ -786,4 +787,13 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     for (CCmdTarget* pTarget : pApp->GetCommandTargets())
       if (pTarget->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target)
+{
+  CGoToDlg dlg(pChart);
+  dlg.m_nTimeMode = nTimeScale;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  target = dlg.m_target;
+  return TRUE;
 }

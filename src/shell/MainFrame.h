@@ -112,6 +112,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   BOOL HasDetectionWindows() override { return m_nBinaryWindows > 0; }
   int GetRecentCommandCount() override { return m_recentCommands.GetCount(); }
   void GetRecentCommand(int nIndex, UINT& nID, CString& text) override;
+  BOOL AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target) override;
   int GetTimeScale() override { return m_bTimeScaleSeconds; }
   BOOL UseCtrlToSelect() override { return m_bCtrlSelectsBlocks; }
   BOOL ShowFullPath() override { return m_bFullPathNames; }

@@ -137,6 +137,8 @@ class CChartWnd : public CMDIChildWnd {
   virtual void ToggleLeftChannelView();
   virtual int GetChartWidth();
   virtual void OnAfterOpen() {}
+  // The frame of a marker named after its "m" ("a".."h" or a number from 1); -1 when there is none.
+  virtual int GetMarkerPosition(LPCSTR lpszName) { return -1; }
 
   // ---- one-level undo (ChartUndo.cpp). Ranges: first and last included; the saved window's end is
   // excluded. Kinds: 0 overwrite, 1 deletion, 2 insertion.

@@ -11,6 +11,7 @@
 #include "ui/PathNames.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -102,4 +103,15 @@ void CWaveWnd::OnOpenUndoFile()
   OpenUndoFile(m_strPath, m_strPath);
   m_file.OpenAs(m_strPath, DISKFILE_MODE_READWRITE, m_bRaw ? &layout : nullptr);
   Reload();
+}
+
+int CWaveWnd::GetMarkerPosition(LPCSTR lpszName)
+{
+  CString strName = lpszName ? lpszName : "";
+  if (strName.IsEmpty()) return -1;
+  char c = strName[0];
+  if (c >= 'a' && c <= 'h') return m_markerPos[c - 'a'] >= 0 ? m_markerPos[c - 'a'] : -1;
+  int nNumber = std::atoi(strName);
+  if (nNumber <= 0 || nNumber > int(m_numberedMarkers.size())) return -1;
+  return m_numberedMarkers[size_t(nNumber - 1)];
 }

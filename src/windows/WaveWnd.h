@@ -99,6 +99,7 @@ class CWaveWnd : public CChartWnd {
   int GetChartWidth() override { return m_nClientWidth - m_nLeftMargin - 1; }
   void OnAfterOpen() override;
   CDiskFile* CreateFileObject() override;
+  int GetMarkerPosition(LPCSTR lpszName) override;
   int Cut(int nFirst, int nLast) override;
   int Copy() override;
   int Paste(int nMode) override;
