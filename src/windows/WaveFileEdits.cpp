@@ -4,6 +4,7 @@
 
 #include "core/DetFile.h"
 #include "core/ReverseRange.h"
+#include "core/ScaleRange.h"
 #include "platform/base/Files.h"
 #include "platform/user/MessageBox.h"
 #include "shell/files/UndoFiles.h"
@@ -114,4 +115,22 @@ int CWaveWnd::GetMarkerPosition(LPCSTR lpszName)
   int nNumber = std::atoi(strName);
   if (nNumber <= 0 || nNumber > int(m_numberedMarkers.size())) return -1;
   return m_numberedMarkers[size_t(nNumber - 1)];
+}
+
+void CWaveWnd::OnToolboxMaximize()
+{
+  int nFirst, nLast;
+  if (!GetEditRange(5104, nFirst, nLast) || nFirst >= nLast) return;
+  short nPeak = 0;
+  if (!FindPeakInRange(nFirst, nLast + 1, &m_file, nPeak)) return;
+  if (nPeak >= 32767 || nPeak == -32768) {
+    ErrorBoxId(5105);
+    Reload();
+    return;
+  }
+  float fFactor = float(m_b8Bit ? 127 : 32767) / float(nPeak ? nPeak : 1);
+  DiscardUndo();
+  PrepareUndo(nFirst, nLast, undoOverwrite);
+  ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);
+  Reload();
 }

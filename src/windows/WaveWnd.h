@@ -14,6 +14,7 @@
 #define ID_PLAY_PASTE_BUFFER 208
 #define ID_WAVE_MUTE 303
 #define ID_WAVE_REVERSE 304
+#define ID_WAVE_MAXIMIZE 301
 #define ID_PLAY_SELECT_LOCAL 225
 #define ID_PLAY_ALL 1001
 #define ID_PLAY_WINDOW 1002
@@ -205,6 +206,7 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnEditMute();
   // Reverse and the undo files (WaveFileEdits.cpp).
   afx_msg void OnToolboxReverse();
+  afx_msg void OnToolboxMaximize();
   afx_msg void OnCreateUndoFile();
   afx_msg void OnOpenUndoFile();
   BOOL GetEditRange(UINT nAskId, int& nFirst, int& nLast);

@@ -209,3 +209,31 @@ TEST_F(ShellTest, UndoFileCommandsKeepAndRestoreTheFile)
   EXPECT_EQ(ReadBytes(wave), original);
   EXPECT_EQ(pWave->GetLength(), 3000);
 }
+
+// Toolbox > Maximize of a block scales it to full scale and is undone; a block at full scale is refused.
+TEST_F(ShellTest, MaximizeScalesTheBlockToFullScaleAndIsUndone)
+{
+  std::string wave = Path("MAX.WAV");
+  WriteWav(wave, 1, 16, 22050, 1000, [](int f, int) { return f == 500 ? 32767 : f == 100 ? 16384 : f == 101 ? -8000 : 0; });
+  std::vector<uint8_t> original = ReadBytes(wave);
+  ASSERT_TRUE(Start({wave}));
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetBlock(50, 200, TRUE, TRUE);
+  Frame()->SendMessage(WM_COMMAND, ID_WAVE_MAXIMIZE, 0);
+  OrvaRunUntilIdle();
+  std::vector<uint8_t> maximized = ReadBytes(wave);
+  auto Sample = [&](int f) { return int(int16_t(maximized[44 + 2 * f] | (maximized[45 + 2 * f] << 8))); };
+  EXPECT_EQ(Sample(100), 32767);  // 16384 x (32767 / 16384)
+  EXPECT_EQ(Sample(101), -15999);
+  Frame()->SendMessage(WM_COMMAND, ID_CHART_UNDO, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(ReadBytes(wave), original);
+
+  COrvaMessageBoxScript boxes;
+  pWave->SetBlock(400, 600, TRUE, TRUE);
+  Frame()->SendMessage(WM_COMMAND, ID_WAVE_MAXIMIZE, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(boxes.LastText(), "Cannot scale the soundfile - the maximum values have been already attained.");
+  EXPECT_EQ(ReadBytes(wave), original);
+}
