@@ -38,7 +38,7 @@ short Scale16(short s, float fFactor)
 }  // namespace
 
 int ScaleRangeInPlace(int nFirst, int nEnd, CWaveFile* pFile, float fFactor, SCALEPROGRESSPROC pfnProgress,
-  void* pContext)
+                      void* pContext)
 {
   if (!pFile || !std::isfinite(fFactor) || nEnd <= nFirst) return 0;
   CRawSamples raw(pFile);
@@ -82,7 +82,8 @@ BOOL FindPeakInRange(int nFirst, int nEnd, CWaveFile* pFile, short& nPeak)
     if (b8Bit)
       for (size_t i = 0; i < nBytes; ++i) nMax = std::max(nMax, std::abs(int(block[i]) - 128));
     else
-      for (size_t i = 0; i + 1 < nBytes; i += 2) nMax = std::max(nMax, std::abs(int(short(block[i] | (block[i + 1] << 8)))));
+      for (size_t i = 0; i + 1 < nBytes; i += 2)
+        nMax = std::max(nMax, std::abs(int(short(block[i] | (block[i + 1] << 8)))));
     nAt += n;
   }
   nPeak = short(nMax);

@@ -1,5 +1,5 @@
-// The command target of the editing and analysis tools: the frame asks it for the menu commands whose work lives
-// here, after the active child and before itself. A command without an entry stays greyed.
+// The command target of the editing and analysis tools: the frame asks it for the menu commands whose work
+// lives here, after the active child and before itself. A command without an entry stays greyed.
 #pragma once
 
 #include "platform/afx/CmdTarget.h"

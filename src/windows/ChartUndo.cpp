@@ -22,7 +22,8 @@ int CChartWnd::PrepareUndo(int nFirst, int nLast, int nKind)
     long long nCentre = ((long long)nFirst + nLast) / 2;
     long long nStart = std::min<long long>(nFirst, nCentre - nUndo / 2);
     long long nEnd = std::max<long long>((long long)nLast + 1, nCentre + nUndo / 2);
-    SaveUndoRange((int)std::clamp<long long>(nStart, 0, INT_MAX), (int)std::clamp<long long>(nEnd, 0, INT_MAX));
+    SaveUndoRange((int)std::clamp<long long>(nStart, 0, INT_MAX),
+                  (int)std::clamp<long long>(nEnd, 0, INT_MAX));
   }
   m_nEditFirst = nFirst;
   m_nEditLast = nLast;
@@ -59,7 +60,8 @@ void CChartWnd::RestoreUndo(int nFirst, int nLast, BOOL bDiscard)
     a = std::max(nFirst, m_nSavedFirst);
     b = std::min(nLast, m_nSavedEnd);
   }
-  if (b > a) CopySampleRangeAny(*m_pUndoFile, *GetFile(), a - m_nSavedFirst, b - a, a, FALSE, 0, 100, nullptr);
+  if (b > a)
+    CopySampleRangeAny(*m_pUndoFile, *GetFile(), a - m_nSavedFirst, b - a, a, FALSE, 0, 100, nullptr);
   Reload();
   if (bDiscard) DiscardUndo();
 }
@@ -77,36 +79,37 @@ void CChartWnd::DiscardUndo()
 void CChartWnd::Undo()
 {
   switch (m_nUndoKind) {
-  case undoOverwrite:
-    // An overwrite that ran past the end lengthened the file: it gets its length back.
-    if (GetLength() > m_nUndoLength && GetFile()->Seek(m_nUndoLength, FILE_BEGIN) >= 0) GetFile()->Truncate();
-    RestoreUndo(-1, -1, TRUE);
-    break;
-  case undoDeletion: {
-    // The removed frames' places come back, then their samples from the copy.
-    CDiskFile* pFile = GetFile();
-    int nCount = m_nEditLast - m_nEditFirst + 1;
-    if (m_nEditFirst < GetLength())
-      pFile->InsertRange(m_nEditFirst, nCount);
-    else if (pFile->Seek(m_nEditFirst, FILE_BEGIN) >= 0)
-      pFile->WriteSilence(nCount);
-    if (m_pUndoFile) {
-      int d = std::max(m_nEditFirst, m_nSavedFirst);
-      int n = std::min(m_nEditLast - d + 1, m_nSavedEnd - d);
-      if (n > 0) CopySampleRangeAny(*m_pUndoFile, *pFile, d - m_nSavedFirst, n, d, FALSE, 0, 100, nullptr);
+    case undoOverwrite:
+      // An overwrite that ran past the end lengthened the file: it gets its length back.
+      if (GetLength() > m_nUndoLength && GetFile()->Seek(m_nUndoLength, FILE_BEGIN) >= 0)
+        GetFile()->Truncate();
+      RestoreUndo(-1, -1, TRUE);
+      break;
+    case undoDeletion: {
+      // The removed frames' places come back, then their samples from the copy.
+      CDiskFile* pFile = GetFile();
+      int nCount = m_nEditLast - m_nEditFirst + 1;
+      if (m_nEditFirst < GetLength())
+        pFile->InsertRange(m_nEditFirst, nCount);
+      else if (pFile->Seek(m_nEditFirst, FILE_BEGIN) >= 0)
+        pFile->WriteSilence(nCount);
+      if (m_pUndoFile) {
+        int d = std::max(m_nEditFirst, m_nSavedFirst);
+        int n = std::min(m_nEditLast - d + 1, m_nSavedEnd - d);
+        if (n > 0) CopySampleRangeAny(*m_pUndoFile, *pFile, d - m_nSavedFirst, n, d, FALSE, 0, 100, nullptr);
+      }
+      GetLength();
+      DiscardUndo();
+      Reload();
+      break;
     }
-    GetLength();
-    DiscardUndo();
-    Reload();
-    break;
-  }
-  case undoInsertion:
-    Cut(m_nEditFirst, m_nEditLast);
-    DiscardUndo();
-    break;
-  default:
-    ::MessageBeep(0xFFFFFFFF);
-    break;
+    case undoInsertion:
+      Cut(m_nEditFirst, m_nEditLast);
+      DiscardUndo();
+      break;
+    default:
+      ::MessageBeep(0xFFFFFFFF);
+      break;
   }
   m_nUndoKind = undoNothing;
 }

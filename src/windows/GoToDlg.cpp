@@ -13,7 +13,7 @@
 CGoToDlg::CGoToDlg(CChartWnd* pChart) : COwnerDialog(IDD_GOTO, pChart, TRUE, 0, nullptr), m_pChart(pChart) {}
 
 BOOL CGoToDlg::ParseTarget(LPCSTR lpszText, int nTimeMode, CChartWnd* pChart, CGoToTarget& target,
-  UINT& nMessage)
+                           UINT& nMessage)
 {
   CString strText = CString(lpszText ? lpszText : "").Left(16);
   nMessage = 0;

@@ -18,7 +18,8 @@ class CGoToDlg : public COwnerDialog {
   CGoToTarget m_target;
 
   // The target of a text; FALSE with the message id to show (0: stay silently).
-  static BOOL ParseTarget(LPCSTR lpszText, int nTimeMode, CChartWnd* pChart, CGoToTarget& target, UINT& nMessage);
+  static BOOL ParseTarget(LPCSTR lpszText, int nTimeMode, CChartWnd* pChart, CGoToTarget& target,
+                          UINT& nMessage);
 
  protected:
   void OnOK() override;

@@ -94,34 +94,36 @@ int CWaveWnd::Paste(int nMode)
   DiscardUndo();
   int nCursor = GetCursor();
   switch (nMode) {
-  case 1:
-    PrepareUndo(nCursor, nCursor + n, undoOverwrite);
-    CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
-    ExtendModifiedRange(nCursor, nCursor + n);
-    break;
-  case 2:
-    PrepareUndo(nCursor, nCursor + n, undoInsertion);
-    if (m_file.InsertFrames(nCursor, n)) CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
-    ExtendModifiedRange(nCursor, nCursor + n);
-    break;
-  case 3: {
-    if (!m_bBlock) {
-      ErrorBox("No block selected.");
+    case 1:
+      PrepareUndo(nCursor, nCursor + n, undoOverwrite);
+      CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
+      ExtendModifiedRange(nCursor, nCursor + n);
+      break;
+    case 2:
+      PrepareUndo(nCursor, nCursor + n, undoInsertion);
+      if (m_file.InsertFrames(nCursor, n))
+        CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
+      ExtendModifiedRange(nCursor, nCursor + n);
+      break;
+    case 3: {
+      if (!m_bBlock) {
+        ErrorBox("No block selected.");
+        return 0;
+      }
+      int nLower = GetBlockStart(), nUpper = GetBlockEnd();
+      int nTotal = nUpper - nLower;  // the frame at the upper end keeps its value
+      PrepareUndo(nLower, nUpper, undoOverwrite);
+      for (int nWritten = 0; n > 0 && nWritten < nTotal;) {
+        int nStep = std::min(n, nTotal - nWritten);
+        if (CopySampleRange(*pBuffer, m_file, 0, nStep, nLower + nWritten, FALSE, 0, 100, nullptr) != 0)
+          break;
+        nWritten += nStep;
+      }
+      ExtendModifiedRange(nLower, nUpper);
+      break;
+    }
+    default:
       return 0;
-    }
-    int nLower = GetBlockStart(), nUpper = GetBlockEnd();
-    int nTotal = nUpper - nLower;  // the frame at the upper end keeps its value
-    PrepareUndo(nLower, nUpper, undoOverwrite);
-    for (int nWritten = 0; n > 0 && nWritten < nTotal;) {
-      int nStep = std::min(n, nTotal - nWritten);
-      if (CopySampleRange(*pBuffer, m_file, 0, nStep, nLower + nWritten, FALSE, 0, 100, nullptr) != 0) break;
-      nWritten += nStep;
-    }
-    ExtendModifiedRange(nLower, nUpper);
-    break;
-  }
-  default:
-    return 0;
   }
   m_file.GetLength();
   m_file.FlushHeader();

@@ -19,8 +19,8 @@ namespace {
 
 BOOL AskOrvaWin(HWND hWnd, UINT nStringId)
 {
-  return ::MessageBoxA(hWnd, LoadProgramString(nStringId), "OrvaWin", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
-         IDYES;
+  return ::MessageBoxA(hWnd, LoadProgramString(nStringId), "OrvaWin",
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 // Reverses the flag bytes nFirst .. nLast of a detection file, held to the file's length.
@@ -71,8 +71,8 @@ void CWaveWnd::OnToolboxReverse()
   ExtendModifiedRange(nFirst, nLast);
   CString strDet;
   GetDetName(strDet);
-  if (!strDet.IsEmpty() && FileExists(strDet) && ::MessageBoxA(m_hWnd, LoadProgramString(5098), "OrvaPro 98",
-                                                   MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  if (!strDet.IsEmpty() && FileExists(strDet) &&
+      ::MessageBoxA(m_hWnd, LoadProgramString(5098), "OrvaPro 98", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     CChartWnd* pDetWnd = FindDetectionWnd();
     if (pDetWnd) {
       pDetWnd->DiscardUndo();

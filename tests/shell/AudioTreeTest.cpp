@@ -83,24 +83,29 @@ TEST(ResultNames, TreeFileNamesEntryNumbersAndNamesWithoutATree)
   struct {
     const char* path;
     const char* sfm;
-  } sfm[] = {{"C:\\MUSIC\\SONG.WAV", "SONG__.SFM"}, {"/m/SONGS.WAV", "SONGS_.SFM"},
-    {"/m/LONGNAME1.WAV", "LONGNA.SFM"}, {"/m.x/A.B.WAV", "A_____.SFM"}, {"TAPE__00.WAV", "TAPE__.SFM"}};
+  } sfm[] = {{"C:\\MUSIC\\SONG.WAV", "SONG__.SFM"},
+             {"/m/SONGS.WAV", "SONGS_.SFM"},
+             {"/m/LONGNAME1.WAV", "LONGNA.SFM"},
+             {"/m.x/A.B.WAV", "A_____.SFM"},
+             {"TAPE__00.WAV", "TAPE__.SFM"}};
   for (auto& c : sfm) EXPECT_STREQ(GetSfmFileName(c.path), c.sfm) << c.path;
   EXPECT_STREQ(GetSfmPath("/m/SONG.WAV"), "/m/SONG__.SFM");
 
   struct {
     const char* path;
     int entry;
-  } entries[] = {{"/x/TAPE__07.WAV", 7}, {"/x.99/TAPE__12", 12}, {"TAPE__99.wav", 99}, {"/x/TAPE__7.WAV", -1},
-    {"/x/RESULT.WAV", -1}, {"/x/ABCDEF1X.WAV", -1}, {"/x/AB.WAV", -1}};
+  } entries[] = {{"/x/TAPE__07.WAV", 7}, {"/x.99/TAPE__12", 12}, {"TAPE__99.wav", 99},
+                 {"/x/TAPE__7.WAV", -1}, {"/x/RESULT.WAV", -1},  {"/x/ABCDEF1X.WAV", -1},
+                 {"/x/AB.WAV", -1}};
   for (auto& c : entries) EXPECT_EQ(GetTreeEntryNumber(c.path), c.entry) << c.path;
 
   struct {
     const char* source;
     const char* result;
-  } names[] = {{"/d/X.WAV", "/d/RESULT.WAV"}, {"/d/RESULT.WAV", "/d/RESULT1.WAV"}, {"RESULT9.WAV", "RESULT10.WAV"},
-    {"RESULT10.WAV", "RESULT11.WAV"}, {"/d/result3.wav", "/d/RESULT4.WAV"}, {"RESULTS.WAV", "RESULT.WAV"},
-    {"RESULT0.WAV", "RESULT.WAV"}};
+  } names[] = {{"/d/X.WAV", "/d/RESULT.WAV"},        {"/d/RESULT.WAV", "/d/RESULT1.WAV"},
+               {"RESULT9.WAV", "RESULT10.WAV"},      {"RESULT10.WAV", "RESULT11.WAV"},
+               {"/d/result3.wav", "/d/RESULT4.WAV"}, {"RESULTS.WAV", "RESULT.WAV"},
+               {"RESULT0.WAV", "RESULT.WAV"}};
   for (auto& c : names) EXPECT_STREQ(MakeResultFileName(c.source, FALSE), c.result) << c.source;
 }
 
@@ -154,7 +159,7 @@ TEST_F(AudioTreeTest, ThreeGenerationsRegisterBesideTheSource)
   EXPECT_EQ(one.GetI32(INFO_LENGTH), 4410);
   EXPECT_STREQ(one.GetText(INFO_CONTENTS), "Concert");  // copied from the source's record
   EXPECT_STREQ(one.DescribeProcessing(),
-    "Cutoff frequency: 5000.0 Hz,\r\nStopband attenuation: 18 dB/oct\r\nLinear phase off.");
+               "Cutoff frequency: 5000.0 Hz,\r\nStopband attenuation: 18 dB/oct\r\nLinear phase off.");
   CInfoFile two = ReadInfo(second);
   EXPECT_EQ(two.GetProcessType(), HISTORY_REVERSE);
   EXPECT_STREQ(two.GetText(INFO_SOURCE), first.c_str());

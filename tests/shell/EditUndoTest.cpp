@@ -35,7 +35,8 @@ class EditUndoTest : public ShellTest, public ::testing::WithParamInterface<Form
   {
     OrvaPressKey(vk, bShift, bControl);
     MSG msg;
-    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT; ++n)
+    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT;
+         ++n)
       app.PumpMessage();
     OrvaRunUntilIdle();
   }
@@ -70,7 +71,7 @@ TEST_P(EditUndoTest, EveryEditIsUndoneToTheOriginalBytes)
   EXPECT_EQ(pWave->GetLength(), kFrames - 1000);
   std::vector<uint8_t> cut = Bytes();
   EXPECT_TRUE(std::equal(original.begin() + 44 + 1100 * FrameBytes(), original.end(),
-    cut.begin() + 44 + 100 * FrameBytes()));
+                         cut.begin() + 44 + 100 * FrameBytes()));
   ExpectUndone("cut");
 
   // Ctrl+Ins copies the block; Shift+Ins inserts it at the cursor, keeping every frame.
@@ -80,8 +81,9 @@ TEST_P(EditUndoTest, EveryEditIsUndoneToTheOriginalBytes)
   Key(VK_INSERT, TRUE, FALSE);
   EXPECT_EQ(pWave->GetLength(), kFrames + 500);
   std::vector<uint8_t> inserted = Bytes();
-  EXPECT_TRUE(std::equal(original.begin() + 44 + 2000 * FrameBytes(), original.begin() + 44 + 2500 * FrameBytes(),
-    inserted.begin() + 44 + 50 * FrameBytes()));
+  EXPECT_TRUE(std::equal(original.begin() + 44 + 2000 * FrameBytes(),
+                         original.begin() + 44 + 2500 * FrameBytes(),
+                         inserted.begin() + 44 + 50 * FrameBytes()));
   ExpectUndone("paste insert");
 
   // Ctrl+V pastes over from the cursor, also past the end of the file.
@@ -97,11 +99,12 @@ TEST_P(EditUndoTest, EveryEditIsUndoneToTheOriginalBytes)
   Key('B', FALSE, TRUE);
   std::vector<uint8_t> filled = Bytes();
   for (int k = 0; k < 3; ++k)
-    EXPECT_TRUE(std::equal(original.begin() + 44 + 2000 * FrameBytes(), original.begin() + 44 + 2500 * FrameBytes(),
-      filled.begin() + 44 + (4000 + 500 * k) * FrameBytes()))
+    EXPECT_TRUE(std::equal(original.begin() + 44 + 2000 * FrameBytes(),
+                           original.begin() + 44 + 2500 * FrameBytes(),
+                           filled.begin() + 44 + (4000 + 500 * k) * FrameBytes()))
       << k;
   EXPECT_TRUE(std::equal(original.begin() + 44 + 5500 * FrameBytes(), original.end(),
-    filled.begin() + 44 + 5500 * FrameBytes()));
+                         filled.begin() + 44 + 5500 * FrameBytes()));
   ExpectUndone("paste fill");
 
   // Mute of the block, then of the whole file after the question.
@@ -137,13 +140,13 @@ TEST_P(EditUndoTest, CutLongerThanTheUndoLengthIsUndoneWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EditUndoTest,
-  ::testing::Values(Format{1, 8}, Format{2, 8}, Format{1, 16}, Format{2, 16}),
-  [](const ::testing::TestParamInfo<Format>& info) {
-    return std::to_string(info.param.bits) + "bit" + (info.param.channels == 2 ? "Stereo" : "Mono");
-  });
+                         ::testing::Values(Format{1, 8}, Format{2, 8}, Format{1, 16}, Format{2, 16}),
+                         [](const ::testing::TestParamInfo<Format>& info) {
+                           return std::to_string(info.param.bits) + "bit" +
+                                  (info.param.channels == 2 ? "Stereo" : "Mono");
+                         });
 
 }  // namespace
-
 
 // Reverse of a block through the menu, with the companion detection file shorter than the block:
 // the flags reverse within the detection file's length; Undo puts the wave file back.
@@ -214,7 +217,9 @@ TEST_F(ShellTest, UndoFileCommandsKeepAndRestoreTheFile)
 TEST_F(ShellTest, MaximizeScalesTheBlockToFullScaleAndIsUndone)
 {
   std::string wave = Path("MAX.WAV");
-  WriteWav(wave, 1, 16, 22050, 1000, [](int f, int) { return f == 500 ? 32767 : f == 100 ? 16384 : f == 101 ? -8000 : 0; });
+  WriteWav(wave, 1, 16, 22050, 1000, [](int f, int) {
+    return f == 500 ? 32767 : f == 100 ? 16384 : f == 101 ? -8000 : 0;
+  });
   std::vector<uint8_t> original = ReadBytes(wave);
   ASSERT_TRUE(Start({wave}));
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());

@@ -120,10 +120,11 @@ TEST_F(InfoFileTest, DamagedFilesAreRefusedAndChangeNothing)
     {"first layout cut", [](std::vector<uint8_t>& b) { b.assign(1000, 'x'); }, InfoReadResult::Truncated},
     {"33 local kinds", [](std::vector<uint8_t>& b) { b[3892] = 33; }, InfoReadResult::BadLocalKinds},
     {"count past the records", [](std::vector<uint8_t>& b) { PutI32(&b[3926], 2); },
-      InfoReadResult::BadHistoryCount},
-    {"negative count", [](std::vector<uint8_t>& b) { PutI32(&b[3926], -1); }, InfoReadResult::BadHistoryCount},
+     InfoReadResult::BadHistoryCount},
+    {"negative count", [](std::vector<uint8_t>& b) { PutI32(&b[3926], -1); },
+     InfoReadResult::BadHistoryCount},
     {"huge count", [](std::vector<uint8_t>& b) { PutI32(&b[3926], 0x7FFFFFFF); },
-      InfoReadResult::BadHistoryCount},
+     InfoReadResult::BadHistoryCount},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = base;
@@ -189,8 +190,11 @@ TEST_F(InfoFileTest, LocalKindsPlayingTimeAndWaveFacts)
 
   struct {
     LONG nFrames, nRate, nPacked;
-  } times[] = {{0, 44100, 0}, {26460000, 44100, 100000}, {44100 * 5999 / 100, 44100, 5999},
-    {44100 * 3725, 44100, 1020500}, {1, 0, 0}};
+  } times[] = {{0, 44100, 0},
+               {26460000, 44100, 100000},
+               {44100 * 5999 / 100, 44100, 5999},
+               {44100 * 3725, 44100, 1020500},
+               {1, 0, 0}};
   for (auto& t : times) EXPECT_EQ(PackPlayingTime(t.nFrames, t.nRate), t.nPacked) << t.nFrames;
 
   WriteWav(Path("S.WAV"), 2, 8, 11025, 11025 * 3, [](int, int) { return 128; });
@@ -261,7 +265,7 @@ TEST(HistoryItem, Descriptions)
   PutI16(&eq[4], -6);
   PutI16(&eq[22], 1);
   EXPECT_STREQ(Describe(HISTORY_EQUALIZER, eq),
-    "2 band equalization.\r\nGain values:  3, -6 dB.\r\nLinear phase on.");
+               "2 band equalization.\r\nGain values:  3, -6 dB.\r\nLinear phase on.");
   PutI16(&eq[0], 30000);  // a crafted band count stops at ten bands
   std::string strTen = (LPCSTR)Describe(HISTORY_EQUALIZER, eq);
   EXPECT_EQ(std::count(strTen.begin(), strTen.end(), ','), 9);
@@ -275,9 +279,14 @@ TEST(HistoryItem, Descriptions)
   PutI32(&dc[16], 17);
   PutF32(&dc[20], 1.5f);
   EXPECT_STREQ(Describe(HISTORY_DECLICK, dc),
-    "Processing mode: stereo, music\xA0" "and\xA0speech.\r\nDetection off, Smoothing\xA0" "factor:\xA0" "0.500,\r\n"
-    "Postfiltering\xA0" "factor:\xA0" "0.250, \r\nTotal number of interventions: 17,\r\n"
-    "Processing time/play time ratio: 1.500.");
+               "Processing mode: stereo, music\xA0"
+               "and\xA0speech.\r\nDetection off, Smoothing\xA0"
+               "factor:\xA0"
+               "0.500,\r\n"
+               "Postfiltering\xA0"
+               "factor:\xA0"
+               "0.250, \r\nTotal number of interventions: 17,\r\n"
+               "Processing time/play time ratio: 1.500.");
 
   std::vector<BYTE> dn(48, 0);
   PutF32(&dn[0], 0.75f);
@@ -288,19 +297,20 @@ TEST(HistoryItem, Descriptions)
   std::memcpy(&dn[12], "Tape hiss", 9);
   PutF32(&dn[44], 2.0f);
   EXPECT_STREQ(Describe(HISTORY_DENOISE, dn),
-    "NoisePrint: Tape hiss, Weight: 0.75,\r\nSmoothing range: Small, Frame size: Very large,\r\n"
-    "Frequency carving: None, Overlay: Normal,\r\nProcessing time / play time ratio: 2.00.");
+               "NoisePrint: Tape hiss, Weight: 0.75,\r\nSmoothing range: Small, Frame size: Very large,\r\n"
+               "Frequency carving: None, Overlay: Normal,\r\nProcessing time / play time ratio: 2.00.");
 
   std::vector<BYTE> fade(12, 0);
   PutI32(&fade[0], 1500);
   PutI16(&fade[6], -40);
   EXPECT_STREQ(Describe(HISTORY_FADE_OUT, fade),
-    "Fade type: logarithmic,\r\nFade time: 1500 ms,\r\nFinal level: -40 dB.");
+               "Fade type: logarithmic,\r\nFade time: 1500 ms,\r\nFinal level: -40 dB.");
   std::vector<BYTE> bp(14, 0);
   PutF32(&bp[0], 300.0f);
   PutF32(&bp[4], 3000.0f);
   PutI16(&bp[8], 12);
-  EXPECT_STREQ(Describe(HISTORY_BANDPASS, bp),
+  EXPECT_STREQ(
+    Describe(HISTORY_BANDPASS, bp),
     "Lower cutoff frequency:  300.0 Hz,\r\nHigher cutoff frequency: 3000.0 Hz,\r\nStopband attenuation: 12 "
     "dB/oct,\r\nLinear phase off.");
   EXPECT_STREQ(Describe(HISTORY_DUPLICATE, {}), "");
@@ -318,8 +328,8 @@ TEST(HistoryItem, InformationTextListsProcessRecordsAndLocalKinds)
   info.AddLocalKind(HISTORY_LOWPASS);
   info.AddLocalKind(HISTORY_DEHISS);
   EXPECT_STREQ(info.DescribeProcessing(),
-    "\r\n\r\nFade In:\r\nFade type: logarithmic,\r\nFade time: 0 ms,\r\nInitial level: 0 dB."
-    "\r\n\r\nReverse\r\nLocal processing: LowPass Filter, DeHiss.");
+               "\r\n\r\nFade In:\r\nFade type: logarithmic,\r\nFade time: 0 ms,\r\nInitial level: 0 dB."
+               "\r\n\r\nReverse\r\nLocal processing: LowPass Filter, DeHiss.");
 }
 
 }  // namespace

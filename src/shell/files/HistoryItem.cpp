@@ -24,13 +24,23 @@ CString BlobText(const BYTE* p, int nSize)
 
 // The parameter texts: every blank a no-break space.
 const char kDetectionFormat[] = "Detection\xA0threshold:\xA0%2.3f";
-const char kSmoothingFormat[] = "Smoothing\xA0" "factor:\xA0%2.3f";
-const char kPostFormat[] = "Postfiltering\xA0" "factor:\xA0%2.3f";
-const char kAlarmFormat[] = "Maximum\xA0length\xA0of\xA0" "detection\xA0" "alarms:\xA0%d";
+const char kSmoothingFormat[] =
+  "Smoothing\xA0"
+  "factor:\xA0%2.3f";
+const char kPostFormat[] =
+  "Postfiltering\xA0"
+  "factor:\xA0%2.3f";
+const char kAlarmFormat[] =
+  "Maximum\xA0length\xA0of\xA0"
+  "detection\xA0"
+  "alarms:\xA0%d";
 
 CString ChannelWord(int nMode)
 {
-  static const struct { int nBit; const char* pText; } kWords[] = {
+  static const struct {
+    int nBit;
+    const char* pText;
+  } kWords[] = {
     {1, "mono"}, {2, "pseudostereo\xA0"}, {4, "stereo"}, {8, "stereo\xA0left"}, {16, "stereo\xA0right"}};
   CString s;
   for (const auto& w : kWords)
@@ -42,7 +52,10 @@ CString ContentWord(int nMode)
 {
   CString s;
   if (nMode & 32) s = "music";
-  if (nMode & 64) s = "music\xA0" "and\xA0speech";
+  if (nMode & 64)
+    s =
+      "music\xA0"
+      "and\xA0speech";
   return s;
 }
 
@@ -72,18 +85,21 @@ void DescribeDeClickParams(const BYTE* p, BOOL bAlarm, BOOL bLegacy, CString& st
   if (bAlarm) {
     CString strAlarm;
     strAlarm.Format(kAlarmFormat, int(LeI16(p + 42)));
-    strText.Format("%s\r\n%s, %s,\r\n%s, %s, %s\r\nTotal number of interventions: %d,\r\n"
-                   "Processing time/play time ratio: %2.3f.",
+    strText.Format(
+      "%s\r\n%s, %s,\r\n%s, %s, %s\r\nTotal number of interventions: %d,\r\n"
+      "Processing time/play time ratio: %2.3f.",
       (LPCSTR)strMode, (LPCSTR)strDetect, (LPCSTR)strSmooth, (LPCSTR)strPost, (LPCSTR)strAlarm,
       (LPCSTR)strRetouch, nCount, dRatio);
   } else if (bLegacy) {
-    strText.Format("%s\r\n%s, %s,\r\n%s,%s\r\nTotal\xA0number\xA0of\xA0interventions:\xA0%d,\r\n"
-                   "Processing\xA0time/play\xA0time\xA0ratio:\xA0%2.3f.",
+    strText.Format(
+      "%s\r\n%s, %s,\r\n%s,%s\r\nTotal\xA0number\xA0of\xA0interventions:\xA0%d,\r\n"
+      "Processing\xA0time/play\xA0time\xA0ratio:\xA0%2.3f.",
       (LPCSTR)strMode, (LPCSTR)strDetect, (LPCSTR)strSmooth, (LPCSTR)strPost, (LPCSTR)strRetouch, nCount,
       dRatio);
   } else {
-    strText.Format("%s\r\n%s, %s,\r\n%s, %s\r\nTotal number of interventions: %d,\r\n"
-                   "Processing time/play time ratio: %2.3f.",
+    strText.Format(
+      "%s\r\n%s, %s,\r\n%s, %s\r\nTotal number of interventions: %d,\r\n"
+      "Processing time/play time ratio: %2.3f.",
       (LPCSTR)strMode, (LPCSTR)strDetect, (LPCSTR)strSmooth, (LPCSTR)strPost, (LPCSTR)strRetouch, nCount,
       dRatio);
   }
@@ -115,10 +131,10 @@ void DescribeNoise(const BYTE* p, BOOL bDeNoise, CString& s)
   double dRatio = LeF32(p + 44);
   if (bDeNoise)
     s.Format(Str(5264), (LPCSTR)BlobText(p + 12, 32), dStrength, (LPCSTR)strSmooth, (LPCSTR)strFrame,
-      (LPCSTR)strCarving, (LPCSTR)strOverlay, dRatio);
+             (LPCSTR)strCarving, (LPCSTR)strOverlay, dRatio);
   else
     s.Format(Str(5265), dStrength, (LPCSTR)strSmooth, (LPCSTR)strFrame, (LPCSTR)strCarving,
-      (LPCSTR)strOverlay, dRatio);
+             (LPCSTR)strOverlay, dRatio);
 }
 
 void DescribeDeNoise(const BYTE* p, CString& s)
@@ -159,11 +175,26 @@ void DescribeTwoCutoffs(const BYTE* p, UINT nFormat, CString& s)
   s.Format(Str(nFormat), double(LeF32(p)), double(LeF32(p + 4)), int(LeI16(p + 8)), (LPCSTR)OnOff(p));
 }
 
-void DescribeLowpass(const BYTE* p, CString& s) { DescribeOneCutoff(p, 5233, s); }
-void DescribeHighpass(const BYTE* p, CString& s) { DescribeOneCutoff(p, 5234, s); }
-void DescribeNotch(const BYTE* p, CString& s) { DescribeOneCutoff(p, 5236, s); }
-void DescribeBandpass(const BYTE* p, CString& s) { DescribeTwoCutoffs(p, 5235, s); }
-void DescribeBandstop(const BYTE* p, CString& s) { DescribeTwoCutoffs(p, 5237, s); }
+void DescribeLowpass(const BYTE* p, CString& s)
+{
+  DescribeOneCutoff(p, 5233, s);
+}
+void DescribeHighpass(const BYTE* p, CString& s)
+{
+  DescribeOneCutoff(p, 5234, s);
+}
+void DescribeNotch(const BYTE* p, CString& s)
+{
+  DescribeOneCutoff(p, 5236, s);
+}
+void DescribeBandpass(const BYTE* p, CString& s)
+{
+  DescribeTwoCutoffs(p, 5235, s);
+}
+void DescribeBandstop(const BYTE* p, CString& s)
+{
+  DescribeTwoCutoffs(p, 5237, s);
+}
 
 void DescribeFade(const BYTE* p, int nType, CString& s)
 {
@@ -171,13 +202,19 @@ void DescribeFade(const BYTE* p, int nType, CString& s)
   s.Format(Str(CHistoryItem::GetFadeFormatId(nType)), (LPCSTR)strKind, long(LeI32(p)), int(LeI16(p + 6)));
 }
 
-void DescribeFadeIn(const BYTE* p, CString& s) { DescribeFade(p, HISTORY_FADE_IN, s); }
-void DescribeFadeOut(const BYTE* p, CString& s) { DescribeFade(p, HISTORY_FADE_OUT, s); }
+void DescribeFadeIn(const BYTE* p, CString& s)
+{
+  DescribeFade(p, HISTORY_FADE_IN, s);
+}
+void DescribeFadeOut(const BYTE* p, CString& s)
+{
+  DescribeFade(p, HISTORY_FADE_OUT, s);
+}
 
 void DescribeFilterRun(const BYTE* p, CString& s)
 {
   s.Format("Filter name: %s\r\nProcessing\xA0time/play\xA0time\xA0ratio:\xA0%2.3f.", (LPCSTR)BlobText(p, 64),
-    LeF64(p + 64));
+           LeF64(p + 64));
 }
 
 // The text is left as it was.

@@ -17,8 +17,9 @@ struct TEXTFIELD {
   int nOffset;
   int nSize;
 };
-const TEXTFIELD kTextFields[] = {{INFO_VERSION, 144}, {INFO_SOUNDCARD, 32}, {INFO_RECSOURCE, 32},
-  {INFO_CONTENTS, 128}, {INFO_SOURCE, 144}, {INFO_COMMENTS, 1024}, {INFO_FILENAME, 256}};
+const TEXTFIELD kTextFields[] = {{INFO_VERSION, 144},  {INFO_SOUNDCARD, 32}, {INFO_RECSOURCE, 32},
+                                 {INFO_CONTENTS, 128}, {INFO_SOURCE, 144},   {INFO_COMMENTS, 1024},
+                                 {INFO_FILENAME, 256}};
 
 // Every text field ends within itself.
 void ForceTerminators(BYTE* pHeader)
@@ -127,7 +128,7 @@ InfoReadResult CInfoFile::Read(LPCSTR lpszPath)
     if (!ReadAll(file, header + 144, INFO_FIRST_LAYOUT_SIZE - 144)) return InfoReadResult::Truncated;
     // The fields after the legacy flags keep the record's values; the process is the legacy record.
     std::memcpy(header + INFO_FIRST_LAYOUT_SIZE, m_header + INFO_FIRST_LAYOUT_SIZE,
-      INFO_HEADER_SIZE - INFO_FIRST_LAYOUT_SIZE);
+                INFO_HEADER_SIZE - INFO_FIRST_LAYOUT_SIZE);
     std::memcpy(header + INFO_FILENAME, header, 144);
     std::memset(header + INFO_FILENAME + 144, 0, 256 - 144);
     std::memset(header, 0, 144);
@@ -171,8 +172,8 @@ BOOL CInfoFile::Write(LPCSTR lpszPath)
   for (size_t i = 0; bOk && i < m_types.size(); ++i) {
     BYTE code[2];
     PutI16(code, m_types[i]);
-    bOk = file.Write(code, 2) == 2 && file.Write(m_blobs[i].get(), HISTORY_STORED_BLOB_SIZE) ==
-                                           HISTORY_STORED_BLOB_SIZE;
+    bOk = file.Write(code, 2) == 2 &&
+          file.Write(m_blobs[i].get(), HISTORY_STORED_BLOB_SIZE) == HISTORY_STORED_BLOB_SIZE;
   }
   if (!bOk) ErrorBoxId(IDS_DISK_FULL);
   return file.Close() && bOk;

@@ -119,8 +119,9 @@ BOOL CSoundFileManager::Parse(const BYTE* p)
     e.nRating = LeI16(q + 4);
     e.bUsed = LeI16(q + 6);
     e.bDeleted = LeI16(q + 8);
-    if (e.nChildren < 0 || e.nChildren >= TREE_ENTRY_COUNT || e.nParent < -1 || e.nParent >= TREE_ENTRY_COUNT ||
-        e.nRating < 0 || e.nRating > 3 || (e.bUsed & ~1) || (e.bDeleted & ~1))
+    if (e.nChildren < 0 || e.nChildren >= TREE_ENTRY_COUNT || e.nParent < -1 ||
+        e.nParent >= TREE_ENTRY_COUNT || e.nRating < 0 || e.nRating > 3 || (e.bUsed & ~1) ||
+        (e.bDeleted & ~1))
       return FALSE;
   }
   m_strRootPath = (LPCSTR)p;
@@ -179,7 +180,8 @@ TreeOpenResult CSoundFileManager::Open(LPCSTR lpszName)
     m_bOpen = TRUE;
     return TreeOpenResult::Ok;
   }
-  if (strFolder.GetLength() + 8 + strExt.GetLength() >= TREE_ROOT_PATH_SIZE) return TreeOpenResult::CannotOpen;
+  if (strFolder.GetLength() + 8 + strExt.GetLength() >= TREE_ROOT_PATH_SIZE)
+    return TreeOpenResult::CannotOpen;
   Clear();
   m_strRootPath = strFolder + strStem + "00" + strExt;
   m_nHighest = 0;
@@ -277,7 +279,7 @@ CString CSoundFileManager::GetEntryFileName(int nEntry) const
   CString strBase = BaseName(m_strRootPath);
   CString s;
   s.Format("%s%s%d%d.WAV", (LPCSTR)strStart, (LPCSTR)strBase.Left(std::max(0, strBase.GetLength() - 2)),
-    nEntry / 10, nEntry % 10);
+           nEntry / 10, nEntry % 10);
   return s;
 }
 
@@ -291,7 +293,8 @@ void CSoundFileManager::Verify()
       if (!e.bDeleted && !FileExists(strWave)) DeleteEntry(k);
       if (!CompanionExists(strInfo) && FileExists(strWave)) {
         int nParent = IsValid(e.nParent) ? e.nParent : 0;
-        RegisterProcessResult(Companion(GetEntryFileName(nParent)), strWave, HISTORY_UNKNOWN, nullptr, TRUE, this);
+        RegisterProcessResult(Companion(GetEntryFileName(nParent)), strWave, HISTORY_UNKNOWN, nullptr, TRUE,
+                              this);
       }
     } else if (FileExists(strWave)) {
       CInfoFile info;
@@ -360,7 +363,7 @@ CString MakeResultFileName(LPCSTR lpszSource, BOOL bUseTree)
 }
 
 BOOL RegisterProcessResult(LPCSTR lpszSource, LPCSTR lpszResult, int nType, const void* pParams, BOOL bWhole,
-  CSoundFileManager* pTree)
+                           CSoundFileManager* pTree)
 {
   std::unique_ptr<CSoundFileManager> pOwnTree;
   if (!pTree) {

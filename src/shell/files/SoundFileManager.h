@@ -88,6 +88,6 @@ CString MakeResultFileName(LPCSTR lpszSource, BOOL bUseTree);
 // Records a result in its information file and the tree (pTree, or the source's tree beside it).
 // bWhole: the process wrote the whole result. FALSE when the information file was not written.
 BOOL RegisterProcessResult(LPCSTR lpszSource, LPCSTR lpszResult, int nType, const void* pParams, BOOL bWhole,
-  CSoundFileManager* pTree);
+                           CSoundFileManager* pTree);
 // Deletes every file of the tree and the tree file.
 void DeleteAudioTree(LPCSTR lpszTreePath);
