@@ -4,6 +4,8 @@
 // while, captions every framework message box and undoes the start-up at exit.
 #pragma once
 
+#include <vector>
+
 #include "platform/afxwin/WinApp.h"
 
 #include <ctime>
@@ -21,6 +23,10 @@ class CMainApp : public CWinApp {
   int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
 
   CMainFrame* GetMainFrame() const;
+
+  // Command targets of the libraries above the shell, asked in this order by the main frame.
+  void AddCommandTarget(CCmdTarget* pTarget) { m_commandTargets.push_back(pTarget); }
+  const std::vector<CCmdTarget*>& GetCommandTargets() const { return m_commandTargets; }
 
   // The splash wait: removes waiting messages until a key or a click (not dispatched) or until more
   // than nSeconds whole seconds have passed. TRUE when input ended it.
@@ -41,6 +47,7 @@ class CMainApp : public CWinApp {
   DWORD m_dwLastHelpContext = 0;
 
  protected:
+  std::vector<CCmdTarget*> m_commandTargets;
   void RegisterClasses();
   void UnregisterClasses();
   void InstallServices();

@@ -7,6 +7,7 @@
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "shell/MainApp.h"
+#include "windows/GoToDlg.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
@@ -776,4 +777,23 @@ void CMainFrame::OnDestroy()
 void CMainFrame::OnUpdateNotBuilt(CCmdUI* pCmdUI)
 {
   pCmdUI->Enable(FALSE);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+  if (CMDIChildWnd* pActive = MDIGetActive())
+    if (pActive->CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (CMainApp* pApp = dynamic_cast<CMainApp*>(AfxGetApp()))
+    for (CCmdTarget* pTarget : pApp->GetCommandTargets())
+      if (pTarget->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target)
+{
+  CGoToDlg dlg(pChart);
+  dlg.m_nTimeMode = nTimeScale;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  target = dlg.m_target;
+  return TRUE;
 }

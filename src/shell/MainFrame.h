@@ -24,6 +24,8 @@ class CWaveWnd;
 
 class CMainFrame : public CMDIFrameWnd, public CChartHost {
  public:
+  // The active child, then the application's command targets, then the frame.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   CMainFrame();
   ~CMainFrame() override;
 
@@ -101,9 +103,16 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   BOOL IsRedrawStopped() override { return m_nRedrawToken != 0; }
   BOOL IsPasteBufferEmpty() override { return !m_bWavePasteFilled; }
   CWaveFile* GetWavePasteBuffer() override { return m_wavePaste.IsOpened() ? &m_wavePaste : nullptr; }
+  int GetWavePasteFrames() override { return m_nWavePasteFrames; }
+  void SetWavePasteFilled(int nFrames) override
+  {
+    m_bWavePasteFilled = TRUE;
+    m_nWavePasteFrames = nFrames;
+  }
   BOOL HasDetectionWindows() override { return m_nBinaryWindows > 0; }
   int GetRecentCommandCount() override { return m_recentCommands.GetCount(); }
   void GetRecentCommand(int nIndex, UINT& nID, CString& text) override;
+  BOOL AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target) override;
   int GetTimeScale() override { return m_bTimeScaleSeconds; }
   BOOL UseCtrlToSelect() override { return m_bCtrlSelectsBlocks; }
   BOOL ShowFullPath() override { return m_bFullPathNames; }
@@ -179,6 +188,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   CWaveFile m_wavePaste;
   CString m_strWavePasteName;
   BOOL m_bWavePasteFilled = FALSE;
+  int m_nWavePasteFrames = 0;
   CDetFile m_detPaste;
   CString m_strDetPasteName;
   BOOL m_bDetPasteFilled = FALSE;

@@ -74,6 +74,9 @@ class CChartHost {
   virtual BOOL IsPasteBufferEmpty() { return TRUE; }
   // The wave paste buffer (an open file), NULL when there is none.
   virtual CWaveFile* GetWavePasteBuffer() { return nullptr; }
+  // Frames last copied into the wave paste buffer; SetWavePasteFilled marks it filled with nFrames.
+  virtual int GetWavePasteFrames() { return 0; }
+  virtual void SetWavePasteFilled(int nFrames) {}
   virtual BOOL HasDetectionWindows() { return FALSE; }
   // The recent commands, oldest first.
   virtual int GetRecentCommandCount() { return 0; }
@@ -88,6 +91,8 @@ class CChartHost {
 
   // ---- settings
   virtual int GetTimeScale() { return 1; }  // 0 sample numbers, 1 times
+  // The undo length in samples (at least 1).
+  virtual int GetUndoLength() { return 40000; }
   virtual BOOL UseCtrlToSelect() { return FALSE; }
   virtual BOOL ShowFullPath() { return FALSE; }
   virtual int GetDefaultResolution() { return 0; }  // below 1: fit to the window on the first paint

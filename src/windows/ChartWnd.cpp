@@ -1,5 +1,6 @@
 #include "windows/ChartWnd.h"
 
+#include "core/DiskFile.h"
 #include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/Menu.h"
 #include "platform/afxwin/WinApp.h"
@@ -57,6 +58,8 @@ ON_COMMAND(ID_CHART_DETECTION_OFF, DetectionOff)
 ON_UPDATE_COMMAND_UI(ID_CHART_GO_TO, OnUpdateGoTo)
 ON_UPDATE_COMMAND_UI(ID_CHART_BLOCK_START, OnUpdateNeedsBlock)
 ON_UPDATE_COMMAND_UI(ID_CHART_BLOCK_END, OnUpdateNeedsBlock)
+ON_COMMAND(ID_CHART_UNDO, OnEditUndo)
+ON_COMMAND(ID_CHART_COPY, OnEditCopy)
 END_MESSAGE_MAP()
 
 CChartWnd::CChartWnd() = default;
@@ -65,6 +68,7 @@ CChartWnd::~CChartWnd()
 {
   // A bar whose window exists deletes itself with it (OnDestroy lets it go).
   delete m_pInfoBar;
+  CChartWnd::DiscardUndo();
 }
 
 // ---------------------------------------------------------------- creation and lifecycle

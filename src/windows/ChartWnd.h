@@ -16,12 +16,21 @@
 class CChartInfoDlg;
 class CDiskFile;
 
+#include <memory>
+
 // Commands of every chart.
 #define ID_CHART_CLOSE 57602
 #define ID_CHART_DETECTION_OFF 103
 #define ID_CHART_GO_TO 40059
 #define ID_CHART_BLOCK_START 40060
 #define ID_CHART_BLOCK_END 40061
+#define ID_CHART_UNDO 201
+#define ID_CHART_CUT 202
+#define ID_CHART_COPY 203
+#define ID_CHART_SAVE_PASTE 204
+#define ID_CHART_PASTE_INSERT 205
+#define ID_CHART_PASTE_OVER 206
+#define ID_CHART_PASTE_FILL 207
 
 // Synchronisation features.
 enum {
@@ -128,6 +137,28 @@ class CChartWnd : public CMDIChildWnd {
   virtual void ToggleLeftChannelView();
   virtual int GetChartWidth();
   virtual void OnAfterOpen() {}
+  // The frame of a marker named after its "m" ("a".."h" or a number from 1); -1 when there is none.
+  virtual int GetMarkerPosition(LPCSTR lpszName) { return -1; }
+
+  // ---- one-level undo (ChartUndo.cpp). Ranges: first and last included; the saved window's end is
+  // excluded. Kinds: 0 overwrite, 1 deletion, 2 insertion.
+  enum { undoNothing = -1, undoOverwrite = 0, undoDeletion = 1, undoInsertion = 2 };
+  // A new, unopened file object of the window's file class.
+  virtual CDiskFile* CreateFileObject() = 0;
+  // Removes samples: (-1, -1) the block, upper - lower + 1 frames; otherwise first .. last - 1.
+  // 0 done, 1 nothing done.
+  virtual int Cut(int nFirst, int nLast) { return 1; }
+  // The block into the paste buffer: 0 done or no block, 1 failed.
+  virtual int Copy() { return 0; }
+  // nMode 1 over, 2 insert, 3 fill: 0 ran or nothing to paste, 1 formats did not fit.
+  virtual int Paste(int nMode) { return 0; }
+  virtual int PrepareUndo(int nFirst, int nLast, int nKind);
+  virtual void SaveUndoRange(int nFirst, int nEnd);
+  virtual void RestoreUndo(int nFirst, int nLast, BOOL bDiscard);
+  virtual void DiscardUndo();
+  virtual void Undo();
+  BOOL HasUndoCopy() const { return m_pUndoFile != nullptr; }
+  int GetUndoKind() const { return m_nUndoKind; }
 
   // ---- non-virtual operations
   int GetBlockStart() const { return m_bBlock ? std::min(m_nBlockA, m_nBlockB) : -1; }
@@ -220,6 +251,8 @@ class CChartWnd : public CMDIChildWnd {
   afx_msg void OnUpdateGoTo(CCmdUI* pCmdUI);
   afx_msg void OnBlockStart() { GoToBlockEdge(0); }
   afx_msg void OnBlockEnd() { GoToBlockEdge(1); }
+  afx_msg void OnEditUndo() { Undo(); }
+  afx_msg void OnEditCopy();
   void PostNcDestroy() override { delete this; }
 
   // identity
@@ -265,6 +298,14 @@ class CChartWnd : public CMDIChildWnd {
   int m_nLowestModified = INT_MAX;
   int m_nHighestModified = -1;
   BOOL m_bModified = FALSE;
+  // one-level undo: the saved window m_nSavedFirst .. m_nSavedEnd - 1 of the file, in the undo file
+  std::unique_ptr<CDiskFile> m_pUndoFile;
+  int m_nSavedFirst = INT_MAX;
+  int m_nSavedEnd = -1;
+  int m_nUndoKind = undoNothing;
+  int m_nEditFirst = -1;
+  int m_nEditLast = -1;
+  int m_nUndoLength = 0;  // the file's length when the edit was prepared
   // column cache key
   int m_nCachedFirst = -1;
   int m_nCachedResolution = -1;

@@ -12,6 +12,9 @@
 // Play commands of the wave window.
 #define ID_PLAY_REPEAT 209
 #define ID_PLAY_PASTE_BUFFER 208
+#define ID_WAVE_MUTE 303
+#define ID_WAVE_REVERSE 304
+#define ID_WAVE_MAXIMIZE 301
 #define ID_PLAY_SELECT_LOCAL 225
 #define ID_PLAY_ALL 1001
 #define ID_PLAY_WINDOW 1002
@@ -96,6 +99,13 @@ class CWaveWnd : public CChartWnd {
   void ToggleLeftChannelView() override;
   int GetChartWidth() override { return m_nClientWidth - m_nLeftMargin - 1; }
   void OnAfterOpen() override;
+  CDiskFile* CreateFileObject() override;
+  int GetMarkerPosition(LPCSTR lpszName) override;
+  int Cut(int nFirst, int nLast) override;
+  int Copy() override;
+  int Paste(int nMode) override;
+  // Silence over nCount frames from nFirst, behind a progress dialog.
+  void MuteRange(int nFirst, int nCount);
 
   // Vertical view.
   int SetVerticalZoom(int nFactor);
@@ -192,6 +202,18 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnRepeatPlay();
   afx_msg void OnPlayPasteBuffer();
   afx_msg void OnUpdatePlayPasteBuffer(CCmdUI* pCmdUI);
+  // Edit commands (WaveEdit.cpp).
+  afx_msg void OnEditCut() { Cut(-1, -1); }
+  afx_msg void OnEditPasteOver() { Paste(1); }
+  afx_msg void OnEditPasteInsert() { Paste(2); }
+  afx_msg void OnEditPasteFill() { Paste(3); }
+  afx_msg void OnEditMute();
+  // Reverse and the undo files (WaveFileEdits.cpp).
+  afx_msg void OnToolboxReverse();
+  afx_msg void OnToolboxMaximize();
+  afx_msg void OnCreateUndoFile();
+  afx_msg void OnOpenUndoFile();
+  BOOL GetEditRange(UINT nAskId, int& nFirst, int& nLast);
   afx_msg void OnSelectLocalBlock();
   afx_msg void OnViewRightChannel() { ToggleRightChannelView(); }
   afx_msg void OnViewLeftChannel() { ToggleLeftChannelView(); }

@@ -1,0 +1,13 @@
+// The command target of the filter builder: the frame asks it for the menu commands whose work lives
+// here, after the active child and before itself. A command without an entry stays greyed.
+#pragma once
+
+#include "platform/afx/CmdTarget.h"
+
+class CFilterBuilderCommands : public CCmdTarget {
+ public:
+  DECLARE_MESSAGE_MAP()
+};
+
+// The one target of this library, for the program to hand to the application at start-up.
+CCmdTarget* GetFilterBuilderCommands();

@@ -1,0 +1,93 @@
+// CSoundFileManager: the audio tree of a registered source, stored as one 1258-byte record in a ".SFM"
+// file: the root path and up to 100 entries (00 the root), each a result made from its parent entry.
+// Entry k's sound file is the root path's folder and stem followed by k as two digits and ".WAV".
+// Trees live beside their root file; a tree is opened for one operation and closed again.
+#pragma once
+
+#include "platform/afx/Object.h"
+#include "platform/afx/String.h"
+#include "core/DiskFile.h"
+
+enum { TREE_ENTRY_COUNT = 100, TREE_RECORD_SIZE = 1258, TREE_ROOT_PATH_SIZE = 256 };
+
+struct SOUNDFILEENTRY {
+  short nChildren = 0;
+  short nParent = -1;
+  short nRating = 0;
+  short bUsed = 0;
+  short bDeleted = 0;
+};
+
+// What the tree needs of the windows: the frame implements it and installs it with SetTreeWindows.
+class CTreeWindows {
+ public:
+  virtual ~CTreeWindows() = default;
+  // A window that shows the file marks itself registered.
+  virtual void OnResultRegistered(LPCSTR lpszPath) = 0;
+  // Windows that show the file close.
+  virtual void CloseWindowsShowing(LPCSTR lpszPath) = 0;
+};
+void SetTreeWindows(CTreeWindows* pWindows);
+
+enum class TreeOpenResult { Ok, CannotOpen, Damaged };
+
+class CSoundFileManager : public CObject {
+ public:
+  CSoundFileManager();
+  ~CSoundFileManager() override;
+
+  // Opens the tree named like lpszName (its folder, the first six characters of its name, ".SFM") or
+  // creates it with entry 0 used. A damaged tree file is refused with a message and left as it is.
+  TreeOpenResult Open(LPCSTR lpszName);
+  void Close();
+  BOOL IsOpen() const { return m_bOpen; }
+
+  // The first unused entry from 1 to 99; -1 when the tree is full.
+  int FindFreeEntry() const;
+  void AddEntry(int nEntry, int nParent);
+  // 0 nothing changed, 1 not used or a placeholder removed, 2 kept as a deleted placeholder, 3 removed.
+  int DeleteEntry(int nEntry);
+  void DeleteDetFile(int nEntry);
+  CString GetEntryFileName(int nEntry) const;
+  void Verify();
+  void CycleRating(int nEntry);
+  BOOL IsBranchEnd(int nEntry) const;
+
+  const SOUNDFILEENTRY& GetEntry(int nEntry) const { return m_entries[nEntry]; }
+  int GetHighest() const { return m_nHighest; }
+  CString GetRootPath() const { return m_strRootPath; }
+  CString GetTreePath() const { return m_strTreePath; }
+
+ private:
+  void Clear();
+  BOOL Parse(const BYTE* pRecord);
+  void Serialize(BYTE* pRecord) const;
+  void WriteRecord();
+  // Clears a childless entry with its information and detection files, then its deleted ancestors.
+  void RemoveEntry(int nEntry);
+  static BOOL IsValid(int nEntry) { return nEntry >= 0 && nEntry < TREE_ENTRY_COUNT; }
+
+  CString m_strRootPath;
+  int m_nHighest = -1;
+  SOUNDFILEENTRY m_entries[TREE_ENTRY_COUNT];
+  CDiskFile m_file;
+  BOOL m_bOpen = FALSE;
+  CString m_strTreePath;
+};
+
+// The bare name of a sound file's tree: six characters of its name ('.' and what follows as '_'), ".SFM".
+CString GetSfmFileName(LPCSTR lpszPath);
+// The tree file beside the sound file: its folder joined with GetSfmFileName.
+CString GetSfmPath(LPCSTR lpszPath);
+// The entry number of a tree file name: an eight-character name ending in two digits, with any
+// extension; -1 for any other name.
+int GetTreeEntryNumber(LPCSTR lpszPath);
+// The default result name of a source: the next free entry of its tree (with bUseTree), else RESULT.WAV,
+// RESULT1.WAV... Empty when the tree is full or damaged (the user has been told).
+CString MakeResultFileName(LPCSTR lpszSource, BOOL bUseTree);
+// Records a result in its information file and the tree (pTree, or the source's tree beside it).
+// bWhole: the process wrote the whole result. FALSE when the information file was not written.
+BOOL RegisterProcessResult(LPCSTR lpszSource, LPCSTR lpszResult, int nType, const void* pParams, BOOL bWhole,
+                           CSoundFileManager* pTree);
+// Deletes every file of the tree and the tree file.
+void DeleteAudioTree(LPCSTR lpszTreePath);

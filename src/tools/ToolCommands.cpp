@@ -1,0 +1,11 @@
+#include "tools/ToolCommands.h"
+
+// FIXME: the commands of the editing and analysis tools join this map as they are built.
+BEGIN_MESSAGE_MAP(CToolCommands, CCmdTarget)
+END_MESSAGE_MAP()
+
+CCmdTarget* GetToolCommands()
+{
+  static CToolCommands target;
+  return &target;
+}

@@ -1,0 +1,167 @@
+// The edit commands of a wave window: Cut, Copy and the three Paste modes through the frame's wave
+// paste buffer, and Mute. Every change of samples goes through the chart's one-level undo.
+#include "windows/WaveWnd.h"
+
+#include "platform/user/MessageBox.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ProgressDlg.h"
+#include "ui/files/FileCopies.h"
+#include "windows/ChartHost.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void Beep()
+{
+  ::MessageBeep(0xFFFFFFFF);
+}
+
+}  // namespace
+
+CDiskFile* CWaveWnd::CreateFileObject()
+{
+  return new CWaveFile;
+}
+
+void CChartWnd::OnEditCopy()
+{
+  if (!m_bBlock) {
+    ::MessageBeep(0xFFFFFFFF);
+    return;
+  }
+  Copy();
+}
+
+int CWaveWnd::Copy()
+{
+  if (!m_bBlock) return 0;
+  CChartHost& host = GetChartHost();
+  CWaveFile* pBuffer = host.GetWavePasteBuffer();
+  int nFirst = GetBlockStart(), nCount = GetBlockEnd() - GetBlockStart() + 1;
+  if (!pBuffer || CopySampleRangeWave(m_file, *pBuffer, nFirst, nCount, 0, TRUE, 0, 100, nullptr) != 0) {
+    Beep();
+    return 1;
+  }
+  host.SetWavePasteFilled(nCount);
+  pBuffer->GetLength();
+  if (m_hWnd) Reload();
+  return 0;
+}
+
+int CWaveWnd::Cut(int nFirst, int nLast)
+{
+  if (nFirst != -1 || nLast != -1) {
+    // The undo of an insertion: exactly the frames first .. last - 1 leave the file.
+    if (nLast <= nFirst || !m_file.DeleteFrames(nFirst, nLast - nFirst)) return 1;
+    m_bModified = TRUE;
+    if (m_hWnd) Reload();
+    return 0;
+  }
+  if (!m_bBlock) {
+    Beep();
+    return 1;
+  }
+  if (Copy() != 0) return 1;
+  int nLower = GetBlockStart(), nUpper = GetBlockEnd();
+  DiscardUndo();
+  PrepareUndo(nLower, nUpper, undoDeletion);
+  m_file.DeleteFrames(nLower, nUpper - nLower + 1);
+  m_bModified = TRUE;
+  SetCursor(nLower, FALSE, FALSE, FALSE);
+  ClearBlock();
+  UpdateInfoField(2);
+  if (m_hWnd) Reload();
+  return 0;
+}
+
+int CWaveWnd::Paste(int nMode)
+{
+  CChartHost& host = GetChartHost();
+  CWaveFile* pBuffer = host.GetWavePasteBuffer();
+  if (host.IsPasteBufferEmpty() || !pBuffer) return 0;
+  int n = host.GetWavePasteFrames();
+  if (m_file.GetLength() > 0) {
+    if (!SameSampleFormat(pBuffer->Header(), m_file.Header())) {
+      ErrorBoxId(5007);
+      return 1;
+    }
+  } else {
+    m_file.SetHeader(pBuffer->Header());
+  }
+  DiscardUndo();
+  int nCursor = GetCursor();
+  switch (nMode) {
+    case 1:
+      PrepareUndo(nCursor, nCursor + n, undoOverwrite);
+      CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
+      ExtendModifiedRange(nCursor, nCursor + n);
+      break;
+    case 2:
+      PrepareUndo(nCursor, nCursor + n, undoInsertion);
+      if (m_file.InsertFrames(nCursor, n))
+        CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
+      ExtendModifiedRange(nCursor, nCursor + n);
+      break;
+    case 3: {
+      if (!m_bBlock) {
+        ErrorBox("No block selected.");
+        return 0;
+      }
+      int nLower = GetBlockStart(), nUpper = GetBlockEnd();
+      int nTotal = nUpper - nLower;  // the frame at the upper end keeps its value
+      PrepareUndo(nLower, nUpper, undoOverwrite);
+      for (int nWritten = 0; n > 0 && nWritten < nTotal;) {
+        int nStep = std::min(n, nTotal - nWritten);
+        if (CopySampleRange(*pBuffer, m_file, 0, nStep, nLower + nWritten, FALSE, 0, 100, nullptr) != 0)
+          break;
+        nWritten += nStep;
+      }
+      ExtendModifiedRange(nLower, nUpper);
+      break;
+    }
+    default:
+      return 0;
+  }
+  m_file.GetLength();
+  m_file.FlushHeader();
+  if (m_hWnd) Reload();
+  m_bModified = TRUE;
+  return 0;
+}
+
+void CWaveWnd::OnEditMute()
+{
+  int nFirst, nLast;
+  if (!GetEditRange(5096, nFirst, nLast) || nLast < nFirst) return;
+  DiscardUndo();
+  PrepareUndo(nFirst, nLast, undoOverwrite);
+  MuteRange(nFirst, nLast - nFirst + 1);
+  ExtendModifiedRange(nFirst, nLast);
+  Reload();
+}
+
+void CWaveWnd::MuteRange(int nFirst, int nCount)
+{
+  CProgressDlg progress;
+  progress.Create(this);
+  int nFrameBytes = m_file.Header().m_nBlockAlign;
+  std::vector<BYTE> silence(8192, m_b8Bit ? 0x80 : 0);
+  BOOL bConvert = m_file.SetConvert8Bit(FALSE);
+  int nStep = std::max(1, std::min(1024, 8192 / std::max(1, nFrameBytes)));
+  if (m_file.Seek(nFirst, FILE_BEGIN) >= 0) {
+    for (int nDone = 0; nDone < nCount;) {
+      int n = std::min(nStep, nCount - nDone);
+      if (m_file.Write(silence.data(), n) <= 0) {
+        ErrorBoxId(5017);
+        break;
+      }
+      nDone += n;
+      if (progress.SetPercent(int((long long)(nDone - n) * 100 / nCount), TRUE)) break;
+    }
+  }
+  m_file.SetConvert8Bit(bConvert);
+  progress.Close();
+}

@@ -1,0 +1,136 @@
+// Whole-range edits of a wave window that rewrite samples in place (Reverse) and the undo-file
+// commands of the File menu.
+#include "windows/WaveWnd.h"
+
+#include "core/DetFile.h"
+#include "core/ReverseRange.h"
+#include "core/ScaleRange.h"
+#include "platform/base/Files.h"
+#include "platform/user/MessageBox.h"
+#include "shell/files/UndoFiles.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+BOOL AskOrvaWin(HWND hWnd, UINT nStringId)
+{
+  return ::MessageBoxA(hWnd, LoadProgramString(nStringId), "OrvaWin",
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+// Reverses the flag bytes nFirst .. nLast of a detection file, held to the file's length.
+void ReverseDetRange(CDetFile& file, int nFirst, int nLast)
+{
+  nLast = std::min(nLast, file.GetLength() - 1);
+  std::vector<BYTE> a(0x3000), b(0x3000);
+  for (int left = nFirst, right = nLast; left < right;) {
+    int e = std::min((right - left + 1) / 2, 0x3000);
+    file.Seek(left, FILE_BEGIN);
+    if (file.Read(a.data(), e) != e) return;
+    file.Seek(right - e + 1, FILE_BEGIN);
+    if (file.Read(b.data(), e) != e) return;
+    std::reverse(a.begin(), a.begin() + e);
+    std::reverse(b.begin(), b.begin() + e);
+    file.Seek(left, FILE_BEGIN);
+    if (file.Write(b.data(), e) != e) return;
+    file.Seek(right - e + 1, FILE_BEGIN);
+    if (file.Write(a.data(), e) != e) return;
+    left += e;
+    right -= e;
+  }
+}
+
+}  // namespace
+
+// The block, or the whole file after the question nAskId; FALSE when the command ends here.
+BOOL CWaveWnd::GetEditRange(UINT nAskId, int& nFirst, int& nLast)
+{
+  if (m_bBlock) {
+    nFirst = GetBlockStart();
+    nLast = GetBlockEnd();
+    return TRUE;
+  }
+  if (!AskOrvaWin(m_hWnd, nAskId)) return FALSE;
+  nFirst = 0;
+  nLast = GetLength() - 1;
+  return TRUE;
+}
+
+void CWaveWnd::OnToolboxReverse()
+{
+  int nFirst, nLast;
+  if (!GetEditRange(5097, nFirst, nLast) || nFirst >= nLast) return;
+  DiscardUndo();
+  PrepareUndo(nFirst, nLast, undoOverwrite);
+  ReverseRangeInPlace(nFirst, nLast, &m_file, this);
+  ExtendModifiedRange(nFirst, nLast);
+  CString strDet;
+  GetDetName(strDet);
+  if (!strDet.IsEmpty() && FileExists(strDet) &&
+      ::MessageBoxA(m_hWnd, LoadProgramString(5098), "OrvaPro 98", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    CChartWnd* pDetWnd = FindDetectionWnd();
+    if (pDetWnd) {
+      pDetWnd->DiscardUndo();
+      pDetWnd->PrepareUndo(nFirst, std::min(nLast, pDetWnd->GetLength() - 1), undoOverwrite);
+    }
+    CDetFile det;
+    if (det.Open(strDet, DISKFILE_MODE_READWRITE)) {
+      ReverseDetRange(det, nFirst, nLast);
+      det.Close();
+    }
+    if (pDetWnd) {
+      pDetWnd->ExtendModifiedRange(nFirst, nLast);
+      pDetWnd->Reload();
+    }
+  }
+  Reload();
+}
+
+void CWaveWnd::OnCreateUndoFile()
+{
+  CreateUndoFile(m_strPath, m_strPath);
+}
+
+void CWaveWnd::OnOpenUndoFile()
+{
+  // The file is put back under the window's name, so the window lets go of it meanwhile.
+  CWaveHeader layout = m_file.Header();
+  m_file.Close();
+  OpenUndoFile(m_strPath, m_strPath);
+  m_file.OpenAs(m_strPath, DISKFILE_MODE_READWRITE, m_bRaw ? &layout : nullptr);
+  Reload();
+}
+
+int CWaveWnd::GetMarkerPosition(LPCSTR lpszName)
+{
+  CString strName = lpszName ? lpszName : "";
+  if (strName.IsEmpty()) return -1;
+  char c = strName[0];
+  if (c >= 'a' && c <= 'h') return m_markerPos[c - 'a'] >= 0 ? m_markerPos[c - 'a'] : -1;
+  int nNumber = std::atoi(strName);
+  if (nNumber <= 0 || nNumber > int(m_numberedMarkers.size())) return -1;
+  return m_numberedMarkers[size_t(nNumber - 1)];
+}
+
+void CWaveWnd::OnToolboxMaximize()
+{
+  int nFirst, nLast;
+  if (!GetEditRange(5104, nFirst, nLast) || nFirst >= nLast) return;
+  short nPeak = 0;
+  if (!FindPeakInRange(nFirst, nLast + 1, &m_file, nPeak)) return;
+  if (nPeak >= 32767 || nPeak == -32768) {
+    ErrorBoxId(5105);
+    Reload();
+    return;
+  }
+  float fFactor = float(m_b8Bit ? 127 : 32767) / float(nPeak ? nPeak : 1);
+  DiscardUndo();
+  PrepareUndo(nFirst, nLast, undoOverwrite);
+  ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);
+  Reload();
+}

@@ -1,0 +1,106 @@
+// Command routing through the frame: the active child first, then the command targets handed to the
+// application, then the frame; every menu command reaches a handler or is greyed.
+#include "ShellTestSupport.h"
+
+#include "platform/afxwin/CmdUI.h"
+#include "platform/afxwin/Menu.h"
+#include "windows/WaveWnd.h"
+
+#include <set>
+
+namespace {
+
+// Records what the handlers of a command say about its item.
+class CProbeCmdUI : public CCmdUI {
+ public:
+  explicit CProbeCmdUI(UINT nID) { m_nID = nID; }
+  void Enable(BOOL bOn) override
+  {
+    m_bEnabled = bOn;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int) override {}
+  void SetText(LPCSTR) override {}
+  BOOL m_bEnabled = TRUE;
+};
+
+BOOL IsEnabled(CCmdTarget* pTarget, UINT nID)
+{
+  CProbeCmdUI ui(nID);
+  ui.DoUpdate(pTarget, TRUE);
+  return ui.m_bEnabled;
+}
+
+class CTestTarget : public CCmdTarget {
+ public:
+  int m_nCompare = 0;
+  int m_nCut = 0;
+  afx_msg void OnCompare() { ++m_nCompare; }
+  afx_msg void OnCut() { ++m_nCut; }
+  afx_msg void OnUpdateCompare(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestTarget, CCmdTarget)
+ON_COMMAND(40004, OnCompare)
+ON_UPDATE_COMMAND_UI(40004, OnUpdateCompare)
+ON_COMMAND(ID_CHART_CUT, OnCut)
+END_MESSAGE_MAP()
+
+void CollectCommands(CMenu* pMenu, std::set<UINT>& ids)
+{
+  for (int i = 0; pMenu && i < pMenu->GetMenuItemCount(); ++i) {
+    if (CMenu* pSub = pMenu->GetSubMenu(i))
+      CollectCommands(pSub, ids);
+    else if (UINT id = pMenu->GetMenuItemID(i); id != 0 && id != UINT(-1))
+      ids.insert(id);
+  }
+}
+
+}  // namespace
+
+TEST_F(ShellTest, CommandTargetsComeAfterTheActiveChildAndBeforeTheFrame)
+{
+  WriteWav(Path("a.wav"), 1, 5000);
+  ASSERT_TRUE(Start({Path("a.wav")}));
+  CMainFrame* pFrame = Frame();
+  EXPECT_FALSE(IsEnabled(pFrame, 40004));  // no target offers Compare: greyed
+
+  CTestTarget target;
+  app.AddCommandTarget(&target);
+  EXPECT_TRUE(IsEnabled(pFrame, 40004));
+  pFrame->SendMessage(WM_COMMAND, 40004, 0);
+  EXPECT_EQ(target.m_nCompare, 1);
+
+  // The wave window handles Cut before the target could.
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(pFrame->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetBlock(10, 19, TRUE, TRUE);
+  pFrame->SendMessage(WM_COMMAND, ID_CHART_CUT, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(pWave->GetLength(), 4990);
+  EXPECT_EQ(target.m_nCut, 0);
+}
+
+// Every command of the frame's and the wave window's menus is either greyed or reaches a handler.
+TEST_F(ShellTest, EveryMenuCommandReachesAHandlerOrIsGreyed)
+{
+  WriteWav(Path("a.wav"), 2, 5000);
+  ASSERT_TRUE(Start({Path("a.wav")}));
+  CMainFrame* pFrame = Frame();
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(pFrame->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetBlock(10, 19, TRUE, TRUE);
+  for (const char* name : {"MENU_INIT", "MENU_WAVE", "MENU_FLOATINGWAVE"}) {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(name)) << name;
+    std::set<UINT> ids;
+    CollectCommands(&menu, ids);
+    EXPECT_GT(ids.size(), 5u) << name;
+    for (UINT id : ids) {
+      if (!IsEnabled(pFrame, id)) continue;
+      AFX_CMDHANDLERINFO info{};
+      EXPECT_TRUE(pFrame->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << name << " command " << id;
+    }
+  }
+}
