@@ -7,6 +7,7 @@
 #include "platform/user/MessageBox.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
+#include "tests/support/TestFolder.h"
 #include "tests/support/WavFixture.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,8 @@ class ShellTest : public ::testing::Test {
   void SetUp() override
   {
     // A folder of its own (kept with a PNG of the screen when the test fails).
-    std::string tmpl =
-      (std::filesystem::temp_directory_path() /
-       ("orva_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-        "_XXXXXX"))
-        .string();
-    dir = ::mkdtemp(tmpl.data());
+    dir = MakeTestFolder("orva_shell_");
+    ASSERT_FALSE(dir.empty());
     std::filesystem::create_directories(dir / "home");
     ::setenv("ORVA_HOME", (dir / "home").c_str(), 1);
     OrvaRegistryForgetCache();

@@ -8,6 +8,7 @@
 #include "platform/user/Automation.h"
 #include "windows/ChartHost.h"
 #include "windows/WaveWnd.h"
+#include "tests/support/TestFolder.h"
 #include "tests/support/WavFixture.h"
 
 #include <gtest/gtest.h>
@@ -56,12 +57,8 @@ class WindowsTest : public ::testing::Test {
     OrvaLoadProgramResources();
     SetChartHost(&host);
     // A folder of its own (kept with a PNG of the screen when the test fails).
-    std::string tmpl =
-      (std::filesystem::temp_directory_path() /
-       ("orva_windows_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-        "_XXXXXX"))
-        .string();
-    dir = ::mkdtemp(tmpl.data());
+    dir = MakeTestFolder("orva_windows_");
+    ASSERT_FALSE(dir.empty());
     std::filesystem::create_directories(dir);
     frame = new CTestFrame;
     ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
