@@ -374,6 +374,20 @@ int CSoundProcessor::PortWrite(const void* pFrames, int nFrames)
   return Write(pFrames, nFrames);
 }
 
+int CSoundProcessor::PortReadChecked(void* pFrames, int nFrames)
+{
+  if (m_bStop) throw 1;
+  int nRead = Read(pFrames, nFrames);
+  if (nRead == 0) m_bStop = TRUE;
+  return nRead;
+}
+
+int CSoundProcessor::PortWriteChecked(const void* pFrames, int nFrames)
+{
+  if (m_bStop) throw 1;
+  return Write(pFrames, nFrames);
+}
+
 int CSoundProcessor::SeekInput(int nFrame, int nOrigin)
 {
   CCountedLockScope scope(m_bufferLock);
@@ -419,7 +433,8 @@ int CSoundProcessor::AttachFeed(CFeed* pFeed)
   if (pFeed->IsReady() == 1) {
     WAVEFORMATEX format = {};
     pFeed->GetFormat(&format);
-    SetInputFormat(&format, FALSE);
+    // A processor that refuses the format (or could not make its engine) must not be started.
+    return SetInputFormat(&format, FALSE) ? 1 : 0;
   }
   return 1;
 }
