@@ -138,8 +138,9 @@ void CSoundProcessor::RunStart()
   try {
     if (!m_bStop) Process();
     m_bBusy = FALSE;
-    // Hand the rest of the output to the sink.
-    while (m_pSink && !m_bStop) {
+    // Hand the rest of the output to the sink, also after a stop (the frames written so far
+    // belong to the result); only Terminate cuts it short.
+    while (m_pSink && !m_bTerminating) {
       CCountedLockScope scope(m_bufferLock);
       int nBefore = m_output.GetFrameCount();
       if (nBefore <= 0) break;

@@ -3,6 +3,7 @@
 #include "platform/afx/Archive.h"
 
 #include "core/Feed.h"
+#include "core/LockScope.h"
 #include "core/SoundEngineBase.h"
 #include "processors/ProcessorPages.h"
 #include "restoration/EngineRestoreIO.h"
@@ -31,7 +32,7 @@ void SetLiveFields(CRestoreCore& core, const CDeClickParams& p)
 CDeClickSoundProcessor::CDeClickSoundProcessor() : m_params(CDeClickProcessParams::ProcessorDefaults())
 {
   SetBufferSizes(24576, 4096);
-  m_nHistory = HISTORY_FRAMES;
+  m_nHistory = SEEK_BACK_FRAMES + 8192;
   m_saved = m_params;
 }
 
@@ -50,13 +51,14 @@ int CDeClickSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bSh
   int nChannels = m_input.m_format.m_nChannels;
   if (nChannels < 1 || nChannels > 2) return 0;
 
-  // The input buffer holds the history behind the read position and one feed transfer ahead.
-  int nFeedBlock = m_pFeed ? int(m_pFeed->m_nBlock) : 8192;
+  // The pair seeks back up to 18431 frames behind its furthest read. The input buffer keeps
+  // m_nHistory frames in all, of which up to one feed transfer may lie ahead of the read
+  // position; and it takes one more transfer on top of the history.
+  int nFeedBlock = std::max(m_pFeed ? int(m_pFeed->m_nBlock) : 8192, 1);
   int nAlign = std::max<int>(m_input.GetBlockAlign(), 1);
-  int nNeeded = (HISTORY_FRAMES + std::max(nFeedBlock, 1)) * nAlign;
-  if (m_input.GetFreeFrames() * nAlign < nNeeded) {
-    m_input.Allocate(nNeeded);
-  }
+  m_nHistory = SEEK_BACK_FRAMES + nFeedBlock;
+  int nNeeded = (m_nHistory + nFeedBlock) * nAlign;
+  if (m_input.GetFreeFrames() * nAlign < nNeeded) m_input.Allocate(nNeeded);
 
   m_pIO.reset(new CEngineRestoreIO);
   GetPort(&m_pIO->m_port);
@@ -158,6 +160,20 @@ int CDeClickSoundProcessor::PortRead(void* pFrames, int nFrames)
 int CDeClickSoundProcessor::PortWrite(const void* pFrames, int nFrames)
 {
   return PortWriteChecked(pFrames, nFrames);
+}
+
+int CDeClickSoundProcessor::SeekInput(int nFrame, int nOrigin)
+{
+  if (m_bStop) throw 1;
+  if (nOrigin == 0 && m_bEndOfInput) {
+    // A frame past the end of the input: the stream has ended there.
+    CCountedLockScope scope(m_bufferLock);
+    if (nFrame > m_input.GetDiscardedFrames() + m_input.GetFrameCount()) {
+      m_bStop = TRUE;
+      throw 1;
+    }
+  }
+  return CSoundProcessor::SeekInput(nFrame, nOrigin);
 }
 
 CString* CDeClickSoundProcessor::GetName(CString* pName)

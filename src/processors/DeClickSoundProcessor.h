@@ -1,6 +1,6 @@
 // CDeClickSoundProcessor: the DeClick engine on a stream: a CDeClickEngine for mono input, a
-// CDeClickStereoEngine pair for stereo, both in port mode. The input buffer keeps a history of
-// 18432 frames, which covers the pair's backward seeks of up to 18431 frames.
+// CDeClickStereoEngine pair for stereo, both in port mode. The input buffer keeps enough history
+// behind the read position for the pair's backward seeks of up to 18431 frames.
 #pragma once
 
 #include "core/SoundProcessor.h"
@@ -16,7 +16,7 @@ class CRestoreCore;
 class CDeClickSoundProcessor : public CSoundProcessor {
   DECLARE_SERIAL(CDeClickSoundProcessor)
  public:
-  enum { HISTORY_FRAMES = 18432, LATENCY_FRAMES = 16384 };
+  enum { SEEK_BACK_FRAMES = 18432, LATENCY_FRAMES = 16384 };
 
   CDeClickSoundProcessor();
   ~CDeClickSoundProcessor() override;
@@ -29,8 +29,8 @@ class CDeClickSoundProcessor : public CSoundProcessor {
   void GetParameters(CProcessParams* pParams) override;
   int GetParametersSize() override { return 58; }
   CProcessParams* CreateParameters() override { return new CDeClickProcessParams; }
-  // Makes the engine for the input's channels; enlarges the input buffer to the history plus
-  // one feed block of the widest frame. 0 for more than two channels or without an engine.
+  // Makes the engine for the input's channels; sizes the history and enlarges the input buffer
+  // to it plus one feed transfer. 0 for more than two channels or without an engine.
   int SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bShowMessages) override;
   // Bypass switches detection, smoothing and post-filter off and restores the record after.
   void SetBypass(BOOL bBypass) override;
@@ -40,6 +40,8 @@ class CDeClickSoundProcessor : public CSoundProcessor {
   int GetLatency() override { return LATENCY_FRAMES; }
   int PortRead(void* pFrames, int nFrames) override;
   int PortWrite(const void* pFrames, int nFrames) override;
+  // After the end of the input (or a stop) a seek ends the engine as a read would.
+  int SeekInput(int nFrame, int nOrigin) override;
 
   BOOL HasEngine() const { return m_pEngine != nullptr; }
   CDeClickResults GetResults() const { return m_results; }
