@@ -133,6 +133,7 @@ void CSoundProcessor::RunStart()
     m_bFinished = FALSE;
     m_bStop = FALSE;
     m_bEndOfInput = FALSE;
+    m_bSinkAborted = FALSE;
     if (m_bTerminating) m_bStop = TRUE;
   }
   try {
@@ -140,7 +141,7 @@ void CSoundProcessor::RunStart()
     m_bBusy = FALSE;
     // Hand the rest of the output to the sink, also after a stop (the frames written so far
     // belong to the result); only Terminate cuts it short.
-    while (m_pSink && !m_bTerminating) {
+    while (m_pSink && !m_bTerminating && !m_bSinkAborted) {
       CCountedLockScope scope(m_bufferLock);
       int nBefore = m_output.GetFrameCount();
       if (nBefore <= 0) break;
@@ -174,6 +175,7 @@ BOOL CSoundProcessor::TransferToSink()
   m_pfnSinkTransfer(m_pSink, &request);
   m_output.Seek(m_output.GetFrameCount());
   m_dProgress = request.m_dProgress;
+  if (request.m_bAbort) m_bSinkAborted = TRUE;
   return !request.m_bAbort;
 }
 

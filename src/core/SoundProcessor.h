@@ -158,6 +158,7 @@ class CSoundProcessor : public CWinThread {
   // Set from the start message until its handler is done; Terminate waits for it.
   std::atomic<BOOL> m_bActive{FALSE};
   std::atomic<BOOL> m_bTerminating{FALSE};
+  std::atomic<BOOL> m_bSinkAborted{FALSE};  // the sink asked to stop: it is not asked again
 
   DECLARE_MESSAGE_MAP()
 };
