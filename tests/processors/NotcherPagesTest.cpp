@@ -205,3 +205,36 @@ TEST(ProcessPage, NoNoticeBeforeInitialisationAndOneEntryPerHighlight)
   page.RemoveHighlight(1356);
   EXPECT_TRUE(page.m_highlighted.empty());
 }
+
+#include "processors/PageFrameLink.h"
+
+namespace {
+
+class CFakeFrameLink : public CPageFrameLink {
+ public:
+  CWnd* GetSourceWnd() override { return m_pSource; }
+  CWnd* FindFirstWaveWnd() override { return m_pFirst; }
+  CString GetNoisePrintName() override { return "Default"; }
+  BOOL RunNoiseStudio(CWnd*, CWnd*) override { return FALSE; }
+  CWnd* m_pSource = nullptr;
+  CWnd* m_pFirst = nullptr;
+};
+
+}  // namespace
+
+// The pages find their source window through the frame's link: the marked source, else the
+// first wave window, else none (and none without a link).
+TEST(ProcessPage, SourceWindowComesThroughTheFrameLink)
+{
+  SetPageFrameLink(nullptr);
+  EXPECT_EQ(nullptr, GetPageSourceWindow());
+  CFakeFrameLink link;
+  CWnd first, source;
+  SetPageFrameLink(&link);
+  EXPECT_EQ(nullptr, GetPageSourceWindow());
+  link.m_pFirst = &first;
+  EXPECT_EQ(&first, GetPageSourceWindow());
+  link.m_pSource = &source;
+  EXPECT_EQ(&source, GetPageSourceWindow());
+  SetPageFrameLink(nullptr);
+}
