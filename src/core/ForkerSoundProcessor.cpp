@@ -254,7 +254,7 @@ void CForkerSoundProcessor::SetBypass(BOOL bBypass)
 
 int CForkerSoundProcessor::AttachFeed(CFeed* pFeed)
 {
-  CSoundProcessor::AttachFeed(pFeed);
+  int nResult = CSoundProcessor::AttachFeed(pFeed);
   if (pFeed->IsReady() == 1) {
     // The children work on the frames of this processor's input buffer (8-bit input widened).
     if (m_pChildFeed) m_pChildFeed->m_buffer.SetFormat(&m_input.m_format);
@@ -262,14 +262,14 @@ int CForkerSoundProcessor::AttachFeed(CFeed* pFeed)
     if (m_pChild) {
       WAVEFORMATEX format = {};
       m_input.m_format.GetFormat(format);
-      m_pChild->SetInputFormat(&format, FALSE);
+      if (!m_pChild->SetInputFormat(&format, FALSE)) nResult = 0;
       WAVEFORMATEX result = {};
       m_pChild->GetOutputBufferFormat(&result);
       if (m_pChildSink) m_pChildSink->SetFormat(&result);
       InitOutputFormat();
     }
   }
-  return 1;
+  return nResult;
 }
 
 int CForkerSoundProcessor::InitOutputFormat()

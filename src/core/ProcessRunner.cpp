@@ -57,7 +57,8 @@ CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFi
                                                    CRunProgress* pDialog, PercentKind kind,
                                                    RUNPROGRESSPROC pfnProgress)
 {
-  pFeed->AttachTo(m_pProcessor);
+  // A processor that refused the input is not started.
+  if (!pFeed->AttachTo(m_pProcessor)) return passFailed;
   pSink->AttachTo(m_pProcessor);
   m_pProcessor->ResetCounters();
   PostThreadMessage(m_pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);

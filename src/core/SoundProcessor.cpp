@@ -133,13 +133,15 @@ void CSoundProcessor::RunStart()
     m_bFinished = FALSE;
     m_bStop = FALSE;
     m_bEndOfInput = FALSE;
+    m_bSinkAborted = FALSE;
     if (m_bTerminating) m_bStop = TRUE;
   }
   try {
     if (!m_bStop) Process();
     m_bBusy = FALSE;
-    // Hand the rest of the output to the sink.
-    while (m_pSink && !m_bStop) {
+    // Hand the rest of the output to the sink, also after a stop (the frames written so far
+    // belong to the result); only Terminate cuts it short.
+    while (m_pSink && !m_bTerminating && !m_bSinkAborted) {
       CCountedLockScope scope(m_bufferLock);
       int nBefore = m_output.GetFrameCount();
       if (nBefore <= 0) break;
@@ -173,6 +175,7 @@ BOOL CSoundProcessor::TransferToSink()
   m_pfnSinkTransfer(m_pSink, &request);
   m_output.Seek(m_output.GetFrameCount());
   m_dProgress = request.m_dProgress;
+  if (request.m_bAbort) m_bSinkAborted = TRUE;
   return !request.m_bAbort;
 }
 
@@ -374,6 +377,20 @@ int CSoundProcessor::PortWrite(const void* pFrames, int nFrames)
   return Write(pFrames, nFrames);
 }
 
+int CSoundProcessor::PortReadChecked(void* pFrames, int nFrames)
+{
+  if (m_bStop) throw 1;
+  int nRead = Read(pFrames, nFrames);
+  if (nRead == 0) m_bStop = TRUE;
+  return nRead;
+}
+
+int CSoundProcessor::PortWriteChecked(const void* pFrames, int nFrames)
+{
+  if (m_bStop) throw 1;
+  return Write(pFrames, nFrames);
+}
+
 int CSoundProcessor::SeekInput(int nFrame, int nOrigin)
 {
   CCountedLockScope scope(m_bufferLock);
@@ -419,7 +436,8 @@ int CSoundProcessor::AttachFeed(CFeed* pFeed)
   if (pFeed->IsReady() == 1) {
     WAVEFORMATEX format = {};
     pFeed->GetFormat(&format);
-    SetInputFormat(&format, FALSE);
+    // A processor that refuses the format (or could not make its engine) must not be started.
+    return SetInputFormat(&format, FALSE) ? 1 : 0;
   }
   return 1;
 }

@@ -81,6 +81,7 @@ class CSoundProcessor : public CWinThread {
   virtual int GetInputPos();
   virtual int GetOutputPos();
   virtual void GetInputHeader(CWaveHeader* pHeader);
+  // 0 when the processor refused the feed's format (the host must not start it).
   virtual int AttachFeed(CFeed* pFeed);
   virtual int AttachSink(CSink* pSink);
   virtual int SetFeed(CFeed* pFeed);
@@ -93,6 +94,11 @@ class CSoundProcessor : public CWinThread {
   virtual BOOL CanApplyParameters(CProcessParams* pParams) { return TRUE; }
   virtual int GetLatency() { return 0; }
   virtual int MapInputToOutput(int nFrames) { return nFrames; }
+
+  // The port call-backs of processors whose engines are stopped from outside: each throws the
+  // integer 1 once the stop flag is set; the read sets the flag when no frame came.
+  int PortReadChecked(void* pFrames, int nFrames);
+  int PortWriteChecked(const void* pFrames, int nFrames);
 
   // Gives both frame buffers new storage of these sizes (contents dropped).
   void SetBufferSizes(int nInputBytes, int nOutputBytes);
@@ -152,6 +158,7 @@ class CSoundProcessor : public CWinThread {
   // Set from the start message until its handler is done; Terminate waits for it.
   std::atomic<BOOL> m_bActive{FALSE};
   std::atomic<BOOL> m_bTerminating{FALSE};
+  std::atomic<BOOL> m_bSinkAborted{FALSE};  // the sink asked to stop: it is not asked again
 
   DECLARE_MESSAGE_MAP()
 };

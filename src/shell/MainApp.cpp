@@ -7,6 +7,7 @@
 #include "resources/ProgramResources.h"
 #include "resources/resource.h"
 #include "shell/MainFrame.h"
+#include "shell/MainFramePageLink.h"
 #include "shell/RegistryString.h"
 #include "shell/SplashDlg.h"
 #include "shell/TerminationSignals.h"
@@ -134,6 +135,7 @@ BOOL CMainApp::InitInstance()
 
   auto* pFrame = new CMainFrame;
   m_pMainWnd = pFrame;
+  InstallMainFramePageLink();
   pFrame->Init();
   if (!pFrame->m_hWnd) {
     m_pMainWnd = nullptr;

@@ -1,0 +1,191 @@
+// Throughput of processors against their engines run directly: the same frames through the
+// engine over memory, and through the processor thread from a memory feed into a sink that
+// drops what it gets. "realtime" is seconds of 44.1 kHz stereo processed per second.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/Feed.h"
+#include "core/Sink.h"
+#include "core/WaveBuffer.h"
+#include "dsp/EngineIO.h"
+#include "dsp/EqualizerEngine.h"
+#include "dsp/FilterEngine.h"
+#include "dsp/NotchBank.h"
+#include "platform/base/Sync.h"
+#include "processors/EqualizerSoundProcessor.h"
+#include "processors/FilterSoundProcessor.h"
+#include "processors/NotcherSoundProcessor.h"
+
+namespace {
+
+const int kRate = 44100;
+const int kFrames = kRate * 20;
+
+std::vector<SHORT> Audio()
+{
+  std::vector<SHORT> v(size_t(kFrames) * 2);
+  uint32_t s = 12345;
+  for (size_t i = 0; i < v.size(); ++i) {
+    s = s * 1664525u + 1013904223u;
+    double t = double(i / 2) / kRate;
+    v[i] = SHORT(8000 * std::sin(2 * M_PI * 440 * t) + 3000 * std::sin(2 * M_PI * 50 * t) + int((s >> 16) % 4001) -
+                 2000);
+  }
+  return v;
+}
+
+const std::vector<SHORT>& Input()
+{
+  static const std::vector<SHORT> s_input = Audio();
+  return s_input;
+}
+
+WAVEFORMATEX Stereo()
+{
+  return WAVEFORMATEX{WAVE_FORMAT_PCM, 2, DWORD(kRate), DWORD(kRate * 4), 4, 16, 0};
+}
+
+class CArrayIO : public CEngineIO {
+ public:
+  int Read(void* p, int n) override
+  {
+    int k = std::min<int>(n, kFrames - m_nPos);
+    std::memcpy(p, &Input()[size_t(m_nPos) * 2], size_t(k) * 4);
+    m_nPos += k;
+    return k;
+  }
+  int Write(const void*, int n) override { return n; }
+  void GetInputFormat(WAVEFORMATEX& f) override { f = Stereo(); }
+  int m_nPos = 0;
+};
+
+class CArrayFeed : public CFeed {
+ public:
+  BOOL IsReady() override { return TRUE; }
+  int GetFormatSize() override { return 18; }
+  int GetFormat(WAVEFORMATEX* p) override
+  {
+    *p = Stereo();
+    return 18;
+  }
+  int Transfer(CTransferRequest* r) override
+  {
+    int k = std::min<int>({8192, kFrames - m_nPos, r->m_pInput->GetFreeFrames()});
+    if (k <= 0) {
+      r->m_bEnd = TRUE;
+      return 1;
+    }
+    k = r->m_pInput->Write(&Input()[size_t(m_nPos) * 2], k);
+    m_nPos += k;
+    return 1;
+  }
+  int m_nPos = 0;
+};
+
+class CDropSink : public CSink {
+ public:
+  BOOL IsReady() override { return TRUE; }
+  BOOL SetFormat(const WAVEFORMATEX*) override { return TRUE; }
+  int Transfer(CTransferRequest* r) override
+  {
+    r->m_pOutput->Discard(r->m_pOutput->GetFrameCount());
+    return 1;
+  }
+};
+
+void RunProcessor(CSoundProcessor* p, CProcessParams* pParams)
+{
+  CArrayFeed feed;
+  CDropSink sink;
+  p->SetParameters(pParams);
+  feed.AttachTo(p);
+  sink.AttachTo(p);
+  PostThreadMessage(p->m_nThreadID, WM_PROCESSOR_START, 0, 0);
+  while (!p->IsFinished()) Sleep(1);
+  p->Terminate();
+}
+
+void Realtime(benchmark::State& state)
+{
+  state.counters["realtime"] =
+    benchmark::Counter(double(kFrames) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_EqualizerEngine(benchmark::State& state)
+{
+  CEqualizerParams params;
+  params.m_nBand[3] = 6;
+  for (auto _ : state) {
+    CEqualizerEngine engine;
+    CArrayIO io;
+    engine.Init(params.GetSettings(), io);
+    engine.ProcessBlock(io);
+  }
+  Realtime(state);
+}
+
+void BM_EqualizerProcessor(benchmark::State& state)
+{
+  CEqualizerParams params;
+  params.m_nBand[3] = 6;
+  for (auto _ : state) RunProcessor(StartEqualizerProcessor(), &params);
+  Realtime(state);
+}
+
+void BM_FilterEngine(benchmark::State& state)
+{
+  CFilterParams params;
+  for (auto _ : state) {
+    CFilterEngine engine;
+    CArrayIO io;
+    engine.SetKind(1);
+    engine.Start(&params.m_block, Stereo());
+    engine.ProcessBlock(io);
+  }
+  Realtime(state);
+}
+
+void BM_FilterProcessor(benchmark::State& state)
+{
+  CFilterParams params;
+  for (auto _ : state) RunProcessor(StartFilterProcessor(), &params);
+  Realtime(state);
+}
+
+void BM_NotchBank(benchmark::State& state)
+{
+  CNotcherParams params;
+  params.m_nMultiplicity = 10;
+  std::vector<SHORT> out(1024 * 2);
+  for (auto _ : state) {
+    CNotchBank bank(Stereo(), 10, 60, 10.0, 4096);
+    bank.Design();
+    for (int f = 0; f < kFrames; f += 1024) {
+      int n = std::min(1024, kFrames - f);
+      bank.Process(&Input()[size_t(f) * 2], n * 4, out.data());
+    }
+  }
+  Realtime(state);
+}
+
+void BM_NotcherProcessor(benchmark::State& state)
+{
+  CNotcherParams params;
+  params.m_nMultiplicity = 10;
+  for (auto _ : state) RunProcessor(StartNotcherProcessor(), &params);
+  Realtime(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EqualizerEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EqualizerProcessor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterProcessor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotchBank)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NotcherProcessor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

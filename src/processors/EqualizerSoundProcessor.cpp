@@ -1,0 +1,105 @@
+#include "processors/EqualizerSoundProcessor.h"
+
+#include "platform/afx/Archive.h"
+
+#include "core/LockScope.h"
+#include "processors/ProcessorPages.h"
+
+IMPLEMENT_SERIAL(CEqualizerSoundProcessor, CSoundProcessor, 1)
+
+CEqualizerSoundProcessor::~CEqualizerSoundProcessor() = default;
+
+int CEqualizerSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bShowMessages)
+{
+  int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
+  if (!nResult) return 0;
+  CCountedLockScope scope(m_engineLock);
+  m_pEngine.reset();
+  int nChannels = m_input.m_format.m_nChannels;
+  if (nChannels < 1 || nChannels > 2) return 0;
+  m_pEngine.reset(new CEqualizerEngine);
+  GetPort(&m_pEngine->m_port);
+  m_pEngine->SetBypass(m_bBypass);
+  return nResult;
+}
+
+int CEqualizerSoundProcessor::Process()
+{
+  if (!m_pEngine) return 1;
+  try {
+    EQUALIZERSETTINGS settings;
+    {
+      CCountedLockScope scope(m_engineLock);
+      settings = m_params.GetSettings();
+    }
+    if (m_pEngine->Init(settings)) m_pEngine->ProcessBlock();
+    m_pEngine->Cleanup();
+  } catch (int nCode) {
+    m_pEngine->Cleanup();
+    return nCode;
+  }
+  return 0;
+}
+
+void CEqualizerSoundProcessor::Stop()
+{
+  CSoundProcessor::Stop();
+  if (m_pEngine) m_pEngine->Stop();
+}
+
+BOOL CEqualizerSoundProcessor::SetParameters(CProcessParams* pParams)
+{
+  auto* pRecord = dynamic_cast<CEqualizerParams*>(pParams);
+  CCountedLockScope scope(m_engineLock);
+  CSoundProcessor::SetParameters(pParams);
+  if (!pRecord) return FALSE;
+  m_params = *pRecord;
+  if (m_pEngine) m_pEngine->UpdateParameters(m_params.GetSettings());
+  return TRUE;
+}
+
+void CEqualizerSoundProcessor::GetParameters(CProcessParams* pParams)
+{
+  auto* pRecord = dynamic_cast<CEqualizerParams*>(pParams);
+  if (!pRecord) return;
+  CCountedLockScope scope(m_engineLock);
+  *pRecord = m_params;
+}
+
+void CEqualizerSoundProcessor::SetBypass(BOOL bBypass)
+{
+  CSoundProcessor::SetBypass(bBypass);
+  if (m_pEngine) m_pEngine->SetBypass(bBypass);
+}
+
+BOOL CEqualizerSoundProcessor::GetClipped() const
+{
+  return m_pEngine && m_pEngine->GetClipped();
+}
+
+void CEqualizerSoundProcessor::ClearClipped()
+{
+  if (m_pEngine) m_pEngine->SetClipped(FALSE);
+}
+
+CString* CEqualizerSoundProcessor::GetName(CString* pName)
+{
+  *pName = GetEqualizerProcessName();
+  return pName;
+}
+
+CWnd* CEqualizerSoundProcessor::CreateParametersPage(CWnd* pParent, int nVariant)
+{
+  return CreateProcessorPage(PAGE_EQUALIZER, pParent);
+}
+
+CSoundProcessor* StartEqualizerProcessor()
+{
+  return static_cast<CSoundProcessor*>(
+    AfxBeginThread(RUNTIME_CLASS(CEqualizerSoundProcessor), THREAD_PRIORITY_NORMAL));
+}
+
+const char* GetEqualizerProcessName()
+{
+  return "Equalizer";
+}

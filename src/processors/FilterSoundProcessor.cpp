@@ -1,0 +1,128 @@
+#include "processors/FilterSoundProcessor.h"
+
+#include "platform/afx/Archive.h"
+
+#include "core/LockScope.h"
+#include "processors/ProcessorPages.h"
+
+IMPLEMENT_SERIAL(CFilterSoundProcessor, CSoundProcessor, 1)
+
+CFilterSoundProcessor::~CFilterSoundProcessor() = default;
+
+int CFilterSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bShowMessages)
+{
+  int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
+  if (!nResult) return 0;
+  CCountedLockScope scope(m_engineLock);
+  m_pEngine.reset();
+  int nChannels = m_input.m_format.m_nChannels;
+  if (nChannels < 1 || nChannels > 2) return 0;
+  m_pEngine.reset(new CFilterEngine);
+  GetPort(&m_pEngine->m_port);
+  m_nStartedKind = 0;
+  return nResult;
+}
+
+void CFilterSoundProcessor::UpdateEngineBypass()
+{
+  if (m_pEngine) m_pEngine->SetBypass(m_bBypass || !CFilterParams::IsValidKind(m_params.m_nKind));
+}
+
+int CFilterSoundProcessor::Process()
+{
+  if (!m_pEngine) return 1;
+  try {
+    {
+      CCountedLockScope scope(m_engineLock);
+      // A kind outside 1..5 is run as a low-pass that is bypassed: the sound passes unchanged.
+      int nKind = CFilterParams::IsValidKind(m_params.m_nKind) ? m_params.m_nKind : 1;
+      CFilterParams design = m_params;
+      if (nKind != m_params.m_nKind) design = CFilterParams();
+      m_pEngine->SetKind(nKind);
+      UpdateEngineBypass();
+      WAVEFORMATEX format = {};
+      m_input.m_format.GetFormat(format);
+      if (!m_pEngine->Start(&design.m_block, format)) return 1;
+      m_nStartedKind = nKind;
+    }
+    m_pEngine->ProcessBlock();
+  } catch (int nCode) {
+    CCountedLockScope scope(m_engineLock);
+    m_pEngine->Finish();
+    m_nStartedKind = 0;
+    return nCode;
+  }
+  CCountedLockScope scope(m_engineLock);
+  m_pEngine->Finish();
+  m_nStartedKind = 0;
+  return 0;
+}
+
+void CFilterSoundProcessor::Stop()
+{
+  CSoundProcessor::Stop();
+  if (m_pEngine) m_pEngine->Stop();
+}
+
+BOOL CFilterSoundProcessor::SetParameters(CProcessParams* pParams)
+{
+  auto* pRecord = dynamic_cast<CFilterParams*>(pParams);
+  CCountedLockScope scope(m_engineLock);
+  CSoundProcessor::SetParameters(pParams);
+  if (!pRecord) return FALSE;
+  m_params = *pRecord;
+  UpdateEngineBypass();
+  if (m_pEngine && m_nStartedKind && CFilterParams::IsValidKind(m_params.m_nKind)) {
+    m_pEngine->SetKind(m_params.m_nKind);
+    if (m_params.m_nKind == m_nStartedKind) {
+      m_pEngine->UpdateParameters(&m_params.m_block);
+    } else {
+      // Filters of another kind: designed afresh between two blocks.
+      WAVEFORMATEX format = {};
+      m_input.m_format.GetFormat(format);
+      if (m_pEngine->Start(&m_params.m_block, format)) m_nStartedKind = m_params.m_nKind;
+    }
+  }
+  return TRUE;
+}
+
+void CFilterSoundProcessor::GetParameters(CProcessParams* pParams)
+{
+  auto* pRecord = dynamic_cast<CFilterParams*>(pParams);
+  if (!pRecord) return;
+  CCountedLockScope scope(m_engineLock);
+  *pRecord = m_params;
+}
+
+void CFilterSoundProcessor::SetBypass(BOOL bBypass)
+{
+  CSoundProcessor::SetBypass(bBypass);
+  UpdateEngineBypass();
+}
+
+CString* CFilterSoundProcessor::GetName(CString* pName)
+{
+  *pName = "Filter";
+  return pName;
+}
+
+CWnd* CFilterSoundProcessor::CreateParametersPage(CWnd* pParent, int nVariant)
+{
+  switch (nVariant) {
+    case 1:
+      return CreateProcessorPage(PAGE_LOWPASS, pParent);
+    case 2:
+      return CreateProcessorPage(PAGE_HIGHPASS, pParent);
+    case 3:
+      return CreateProcessorPage(PAGE_BANDPASS, pParent);
+    case 5:
+      return CreateProcessorPage(PAGE_BANDSTOP, pParent);
+    default:
+      return CreateProcessorPage(PAGE_FILTERTYPE, pParent);
+  }
+}
+
+CSoundProcessor* StartFilterProcessor()
+{
+  return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CFilterSoundProcessor), THREAD_PRIORITY_NORMAL));
+}

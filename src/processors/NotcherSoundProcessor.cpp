@@ -1,0 +1,117 @@
+#include "processors/NotcherSoundProcessor.h"
+
+#include "platform/afx/Archive.h"
+
+#include "core/LockScope.h"
+#include "dsp/NotchBank.h"
+#include "platform/base/Sync.h"
+#include "processors/ProcessorPages.h"
+
+#include <algorithm>
+#include <cstring>
+
+IMPLEMENT_SERIAL(CNotcherSoundProcessor, CSoundProcessor, 1)
+
+CNotcherSoundProcessor::CNotcherSoundProcessor()
+    : m_in(CNotcherParams::MAX_BLOCK_BYTES), m_out(CNotcherParams::MAX_BLOCK_BYTES)
+{
+}
+
+CNotcherSoundProcessor::~CNotcherSoundProcessor() = default;
+
+int CNotcherSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bShowMessages)
+{
+  int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
+  if (!nResult) return 0;
+  CCountedLockScope scope(m_engineLock);
+  m_pBank.reset();
+  int nChannels = m_input.m_format.m_nChannels;
+  if (nChannels < 1 || nChannels > 2) return 0;
+  WAVEFORMATEX format = {};
+  m_input.m_format.GetFormat(format);
+  m_nStepBytes = m_params.GetBlockBytes(format.nBlockAlign);
+  // A base frequency below 1 Hz gives no design: the bank passes the sound unchanged.
+  UINT nFrequency = m_params.m_dFrequency >= 1.0 ? UINT(m_params.m_dFrequency) : 0;
+  m_pBank.reset(new CNotchBank(format, UINT(std::max(m_params.m_nMultiplicity, 1)), nFrequency,
+                               m_params.m_dBandwidth, m_nStepBytes));
+  m_pBank->SetHarmonicSet(m_params.m_nHarmonicSet);
+  m_pBank->Design();
+  return nResult;
+}
+
+int CNotcherSoundProcessor::GetStepFrames() const
+{
+  return m_nStepBytes / std::max<int>(m_input.GetBlockAlign(), 1);
+}
+
+int CNotcherSoundProcessor::Process()
+{
+  if (!m_pBank) return 1;
+  int nAlign = std::max<int>(m_input.GetBlockAlign(), 1);
+  int nFrames = std::max(1, m_nStepBytes / nAlign);
+  BOOL bLast = FALSE;
+  while (!m_bStop && !bLast) {
+    if (IsInputOnHold()) {
+      Sleep(1);
+      continue;
+    }
+    CCountedLockScope scope(m_engineLock);
+    int nRead = Read(m_in.data(), nFrames);
+    bLast = nRead < nFrames;
+    if (nRead <= 0) break;
+    int nBytes = nRead * nAlign;
+    if (m_bBypass)
+      std::memcpy(m_out.data(), m_in.data(), size_t(nBytes));
+    else
+      m_pBank->Process(m_in.data(), nBytes, m_out.data());
+    if (!m_bStop) Write(m_out.data(), nRead);
+  }
+  return 0;
+}
+
+BOOL CNotcherSoundProcessor::SetParameters(CProcessParams* pParams)
+{
+  auto* pRecord = dynamic_cast<CNotcherParams*>(pParams);
+  CCountedLockScope scope(m_engineLock);
+  CSoundProcessor::SetParameters(pParams);
+  if (!pRecord) return FALSE;
+  m_params = *pRecord;
+  if (m_pBank) {
+    // The block length of a bank stays as it was built; a base frequency below 1 Hz is refused
+    // by the bank, which keeps its design.
+    m_pBank->SetHarmonicSet(m_params.m_nHarmonicSet);
+    m_pBank->Update(UINT(std::max(m_params.m_nMultiplicity, 1)), m_params.m_dFrequency, m_params.m_dBandwidth);
+  }
+  return TRUE;
+}
+
+void CNotcherSoundProcessor::GetParameters(CProcessParams* pParams)
+{
+  auto* pRecord = dynamic_cast<CNotcherParams*>(pParams);
+  if (!pRecord) return;
+  CCountedLockScope scope(m_engineLock);
+  *pRecord = m_params;
+}
+
+CString* CNotcherSoundProcessor::GetName(CString* pName)
+{
+  *pName = GetDeHumName();
+  return pName;
+}
+
+CWnd* CNotcherSoundProcessor::CreateParametersPage(CWnd* pParent, int nVariant)
+{
+  if (nVariant == 0) return CreateProcessorPage(PAGE_COMBFILTER, pParent);
+  if (nVariant == 1) return CreateProcessorPage(PAGE_NOTCH, pParent);
+  return nullptr;
+}
+
+CSoundProcessor* StartNotcherProcessor()
+{
+  return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CNotcherSoundProcessor), THREAD_PRIORITY_NORMAL));
+}
+
+const char* GetDeHumName()
+{
+  return "DeHum";
+}

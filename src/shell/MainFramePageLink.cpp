@@ -1,0 +1,28 @@
+#include "shell/MainFramePageLink.h"
+
+#include "shell/MainFrame.h"
+#include "windows/WaveWnd.h"
+
+CWnd* CMainFramePageLink::GetSourceWnd()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  return pFrame ? pFrame->GetSourceWnd() : nullptr;
+}
+
+CWnd* CMainFramePageLink::FindFirstWaveWnd()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  return pFrame ? pFrame->FindFirstWaveWnd() : nullptr;
+}
+
+CString CMainFramePageLink::GetNoisePrintName()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  return pFrame ? pFrame->m_strNoisePrintName : CString();
+}
+
+void InstallMainFramePageLink()
+{
+  static CMainFramePageLink s_link;
+  SetPageFrameLink(&s_link);
+}
