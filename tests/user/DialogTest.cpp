@@ -3,7 +3,7 @@
 #include "platform/base/ResourceFormats.h"
 #include "platform/user/Dialog.h"
 
-using DialogTest = UiTest;
+using DialogWindowTest = UiTest;
 
 namespace {
 
@@ -45,7 +45,7 @@ TEXTMETRICA MetricsOf(HFONT font)
 
 }  // namespace
 
-TEST_F(DialogTest, FontGivenByWmSetFontOutlivesTheDialogAndTheTemplateFontIsFreed)
+TEST_F(DialogWindowTest, FontGivenByWmSetFontOutlivesTheDialogAndTheTemplateFontIsFreed)
 {
   // A program-wide small font, as the charts use for their labels.
   HFONT small = CreateFontA(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Small Fonts");
@@ -72,4 +72,62 @@ TEST_F(DialogTest, FontGivenByWmSetFontOutlivesTheDialogAndTheTemplateFontIsFree
   EXPECT_EQ(after.tmAveCharWidth, before.tmAveCharWidth);
   EXPECT_EQ(after.tmWeight, before.tmWeight);
   DeleteObject(small);
+}
+
+TEST_F(DialogWindowTest, EditMovesAndDeletesByCharacterInUtf8Text)
+{
+  OrvaRegisterControlClasses();
+  HWND top = MakeWindow("Top", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100);
+  HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 200, 20, top,
+                              (HMENU)1, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  auto text = [&] {
+    char buf[100] = "";
+    GetWindowTextA(edit, buf, sizeof buf);
+    return std::string(buf);
+  };
+  auto sel = [&] {
+    DWORD a = 0, b = 0;
+    SendMessageA(edit, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+    return std::make_pair(int(a), int(b));
+  };
+  // "ÄΩ日本.wav" in UTF-8: 2 + 2 + 3 + 3 bytes before ".wav".
+  SetWindowTextA(edit, "\xC3\x84\xCE\xA9\xE6\x97\xA5\xE6\x9C\xAC.wav");
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  OrvaPressKey(VK_RIGHT);
+  OrvaPressKey(VK_RIGHT);
+  OrvaPressKey(VK_RIGHT, TRUE);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(sel(), std::make_pair(4, 7)) << "the selection covers one whole character";
+  OrvaPressKey(VK_DELETE);
+  OrvaPressKey(VK_BACK);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(text(), "\xC3\x84\xE6\x9C\xAC.wav");
+  // A code-page letter typed into UTF-8 text is stored as UTF-8.
+  OrvaInjectChar('\xE9');
+  OrvaRunUntilIdle();
+  EXPECT_EQ(text(), "\xC3\x84\xC3\xA9\xE6\x9C\xAC.wav");
+  // In text that is not UTF-8, a byte is a character.
+  SetWindowTextA(edit, "\xC4\xCE\xA9");
+  SendMessageA(edit, EM_SETSEL, 3, 3);
+  OrvaPressKey(VK_BACK);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(text(), "\xC4\xCE");
+  // A click between two ideographs puts the caret between them, never inside one.
+  SetWindowTextA(edit, "\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5");
+  HDC hdc = GetDC(edit);
+  HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessageA(edit, WM_GETFONT, 0, 0));
+  SIZE one{};
+  GetTextExtentPoint32A(hdc, "\xE6\x97\xA5", 3, &one);
+  SelectObject(hdc, old);
+  ReleaseDC(edit, hdc);
+  RECT rc;
+  GetWindowRect(edit, &rc);
+  for (int x = rc.left + 1; x < rc.left + 3 * one.cx; x += 2) {
+    OrvaClick(x, (rc.top + rc.bottom) / 2);
+    OrvaRunUntilIdle();
+    EXPECT_EQ(sel().first % 3, 0) << "caret inside a character at x " << x;
+  }
+  DestroyWindow(top);
 }
