@@ -76,3 +76,30 @@ TEST_F(WindowsTest, ChartRepaintLeavesTheDialogAboveItAlone)
   EXPECT_FALSE(::IsRectEmpty(&g_check.rcShared)) << "the dialog does not cover the chart";
   EXPECT_EQ(g_check.nChanged, 0) << "pixels of the dialog painted over by the chart";
 }
+
+TEST_F(WindowsTest, ClosingAChartLeavesTheOthersDrawingWithTheSmallFont)
+{
+  std::string a = Path("a.wav"), b = Path("b.wav");
+  WriteWav(a, 1, 16, 8000, 4000, [](int f, int) { return (f % 200) * 100 - 10000; });
+  WriteWav(b, 2, 16, 8000, 4000, [](int f, int c) { return c ? f : -f; });
+  CWaveWnd* pA = Open(a, 400, 200);
+  ASSERT_NE(pA, nullptr);
+  CWaveWnd* pB = CWaveWnd::OpenWindow(b.c_str(), nullptr, frame, CRect(420, 0, 900, 300));
+  ASSERT_NE(pB, nullptr);
+  OrvaRunUntilIdle();
+  ASSERT_EQ(frame->MDIGetActive(), pB);
+  // The whole window drawn again, as after any change.
+  auto picture = [&] {
+    pB->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    OrvaRunUntilIdle();
+    CRect r;
+    pB->GetWindowRect(&r);
+    return Pixels(r);
+  };
+  std::vector<DWORD> before = picture();
+  HWND hA = pA->m_hWnd;
+  ::SendMessageA(hA, WM_CLOSE, 0, 0);
+  OrvaRunUntilIdle();
+  ASSERT_FALSE(::IsWindow(hA));
+  EXPECT_EQ(picture(), before) << "labels and info bar drawn in another font";
+}
