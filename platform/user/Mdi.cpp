@@ -716,6 +716,9 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
       if (!d || !IsWindow(hWnd)) return r;
       bool max = IsZoomed(hWnd) != 0;
       if (max && d->active != hWnd) SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
+      // A maximised child covers the others: it is the top one.
+      if (max && GetWindow(client, GW_CHILD) != hWnd)
+        SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       if (d->active == hWnd && d->maximized != max) {
         d->maximized = max;
         UpdateBarButtons(client);

@@ -206,9 +206,18 @@ TEST_F(ShellTest, MaximisedChartKeepsItsScrollBarsInsideTheClientArea)
   WriteWav(name, 1, 200000);
   CChartWnd* pChart = pFrame->OpenFile(name.c_str(), FALSE);
   ASSERT_NE(pChart, nullptr);
+  // Another chart in front of it first: the maximised one comes to the top.
+  std::string other = Path("other.wav");
+  WriteWav(other, 1, 300);
+  CChartWnd* pOther = pFrame->OpenFile(other.c_str(), FALSE);
+  ASSERT_NE(pOther, nullptr);
+  pOther->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  pChart->MDIActivate();
+  pOther->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   pChart->ShowWindow(SW_MAXIMIZE);
   OrvaRunUntilIdle();
   ASSERT_TRUE(pChart->IsZoomed());
+  EXPECT_EQ(::GetWindow(pFrame->m_hWndMDIClient, GW_CHILD), pChart->m_hWnd) << "another chart drawn over it";
   CRect mdi, inner;
   ::GetClientRect(pFrame->m_hWndMDIClient, &mdi);
   ::ClientToScreen(pFrame->m_hWndMDIClient, (POINT*)&mdi.left);
