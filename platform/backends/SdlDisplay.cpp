@@ -1,4 +1,5 @@
 #include "platform/backends/SdlDisplay.h"
+#include "platform/base/Text.h"
 
 #include <SDL.h>
 
@@ -260,6 +261,12 @@ void CSdlDisplay::PollInput()
       case SDL_TEXTINPUT: {
         // Plain ASCII characters are made from the keys by TranslateMessage; others come as they are.
         char c = Latin1Of(e.text.text);
+        DWORD code = 0;
+        if (!c && OrvaUtf8CharLength(e.text.text, int(std::strlen(e.text.text)), &code) > 1) {
+          ev.kind = ORVA_INPUT_CHAR;
+          ev.code = code;
+          break;
+        }
         if ((unsigned char)c < 0x80)
           continue;
         ev.kind = ORVA_INPUT_CHAR;

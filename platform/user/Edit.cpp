@@ -112,6 +112,16 @@ int TextWidth(HDC hdc, const std::string& text, int from, int to)
   return sz.cx;
 }
 
+std::string Utf8Of(DWORD code)
+{
+  if (code < 0x80) return std::string(1, char(code));
+  if (code < 0x800) return {char(0xC0 | (code >> 6)), char(0x80 | (code & 0x3F))};
+  if (code < 0x10000)
+    return {char(0xE0 | (code >> 12)), char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+  return {char(0xF0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3F)), char(0x80 | ((code >> 6) & 0x3F)),
+          char(0x80 | (code & 0x3F))};
+}
+
 // The character boundaries after and before a position: a line break of "\r\n" and a UTF-8
 // character count as one.
 int NextPos(const std::string& t, int pos)
@@ -464,13 +474,35 @@ void Char(HWND h, EditState* s, char ch)
     ch = char(std::tolower((unsigned char)ch));
   std::string typed(1, ch);
   // A code-page character typed into UTF-8 text joins it as UTF-8.
-  if ((unsigned char)ch >= 0x80 && OrvaIsUtf8Text(s->text.data(), int(s->text.size()))) {
-    WORD code = orva1252::ToUnicode((BYTE)ch);
-    typed = code < 0x800 ? std::string{char(0xC0 | (code >> 6)), char(0x80 | (code & 0x3F))}
-                         : std::string{char(0xE0 | (code >> 12)), char(0x80 | ((code >> 6) & 0x3F)),
-                                       char(0x80 | (code & 0x3F))};
-  }
+  if ((unsigned char)ch >= 0x80 && OrvaIsUtf8Text(s->text.data(), int(s->text.size())))
+    typed = Utf8Of(orva1252::ToUnicode((BYTE)ch));
   ReplaceSel(h, s, typed, true, true);
+}
+
+// A character beyond the code page: it goes into the text as UTF-8.
+void UniChar(HWND h, EditState* s, DWORD code)
+{
+  if (ReadOnly(h) || (StyleOf(h) & ES_NUMBER) || code < 0x80 || code > 0x10FFFF ||
+      (code >= 0xD800 && code <= 0xDFFF)) {
+    MessageBeep(0);
+    return;
+  }
+  // Code-page text takes the character as UTF-8 text: its own letters become UTF-8 first.
+  const std::string& t = s->text;
+  if (!OrvaIsUtf8Text(t.data(), int(t.size()))) {
+    std::string utf8;
+    std::vector<int> at(t.size() + 1);
+    for (size_t i = 0; i < t.size(); ++i) {
+      at[i] = int(utf8.size());
+      utf8 += Utf8Of(orva1252::ToUnicode(BYTE(t[i])));
+    }
+    at[t.size()] = int(utf8.size());
+    int anchor = at[size_t(s->anchor)], caret = at[size_t(s->caret)];
+    s->text = utf8;
+    s->anchor = anchor;
+    s->caret = caret;
+  }
+  ReplaceSel(h, s, Utf8Of(code), true, true);
 }
 
 }  // namespace
@@ -606,6 +638,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_CHAR:
       Char(h, s, char(wParam));
+      return 0;
+    case WM_UNICHAR:
+      if (wParam == UNICODE_NOCHAR) return TRUE;
+      UniChar(h, s, DWORD(wParam));
       return 0;
     case WM_CUT:
       if (!ReadOnly(h)) {

@@ -108,6 +108,18 @@ TEST_F(DialogWindowTest, EditMovesAndDeletesByCharacterInUtf8Text)
   OrvaInjectChar('\xE9');
   OrvaRunUntilIdle();
   EXPECT_EQ(text(), "\xC3\x84\xC3\xA9\xE6\x9C\xAC.wav");
+  // Characters beyond the code page, as a display's text input gives them, go in as UTF-8.
+  SetWindowTextA(edit, ".wav");
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  for (DWORD code : {0xC4u, 0x3A9u, 0x65E5u, 0x672Cu}) {
+    if (code < 0x100)
+      OrvaInjectChar(char(code));
+    else
+      OrvaInjectCodePoint(code);
+  }
+  OrvaRunUntilIdle();
+  EXPECT_EQ(text(), "\xC3\x84\xCE\xA9\xE6\x97\xA5\xE6\x9C\xAC.wav") << "the Ä typed first joins as UTF-8";
+  EXPECT_EQ(sel(), std::make_pair(10, 10));
   // In text that is not UTF-8, a byte is a character.
   SetWindowTextA(edit, "\xC4\xCE\xA9");
   SendMessageA(edit, EM_SETSEL, 3, 3);
