@@ -1,9 +1,11 @@
 #include "platform/afxwin/WinApp.h"
 #include "platform/afxwin/GdiObject.h"
 #include "platform/user/Display.h"
+#include "platform/backends/AudioBackend.h"
 #include "platform/user/CommDlg.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
@@ -97,6 +99,10 @@ int AfxWinMain(int argc, char** argv)
   pApp->m_argc = argc;
   pApp->m_argv = argv;
   std::string error;
+  if (!OrvaCheckAudioSetting(std::getenv("ORVA_AUDIO"), &error)) {
+    std::fprintf(stderr, "OrvaPro 98: %s.\n", error.c_str());
+    return 1;
+  }
   if (!OrvaStartDisplayFromEnvironment(1024, 768, &error)) {
     std::fprintf(stderr,
       "OrvaPro 98: %s; start it where a display is open, or without one with xvfb-run "

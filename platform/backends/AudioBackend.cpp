@@ -22,29 +22,71 @@ std::shared_ptr<CAudioBackend> CreateSdlOrNull()
 }
 }  // namespace
 
+namespace {
+
+enum class AudioKind { unknown, sdl, null, file };
+
+struct AudioSetting {
+  AudioKind kind = AudioKind::unknown;
+  AudioPace pace = AudioPace::realTime;
+  std::string szOut, szIn;
+};
+
+AudioSetting ParseAudioSetting(const std::string& szSetting)
+{
+  AudioSetting s;
+  if (szSetting.empty() || szSetting == "sdl") {
+    s.kind = AudioKind::sdl;
+  } else if (szSetting == "null" || szSetting == "null:fast") {
+    s.kind = AudioKind::null;
+    s.pace = szSetting == "null" ? AudioPace::realTime : AudioPace::fast;
+  } else if (szSetting.rfind("file:", 0) == 0) {
+    std::string szPaths = szSetting.substr(5);
+    if (szPaths.rfind("fast:", 0) == 0) {
+      s.pace = AudioPace::fast;
+      szPaths = szPaths.substr(5);
+    }
+    size_t nComma = szPaths.find(',');
+    if (nComma != std::string::npos) {
+      s.szIn = szPaths.substr(nComma + 1);
+      szPaths.resize(nComma);
+    }
+    s.szOut = szPaths;
+    if (!s.szOut.empty()) s.kind = AudioKind::file;
+  }
+  return s;
+}
+
+std::string UnknownAudioText(const std::string& szSetting)
+{
+  return "unknown audio \"" + szSetting + "\" (use sdl, null, null:fast or file:[fast:]OUT.wav[,IN.wav])";
+}
+
+}  // namespace
+
+BOOL OrvaCheckAudioSetting(LPCSTR pszSetting, std::string* pError)
+{
+  std::string szSetting = pszSetting ? pszSetting : "";
+  if (ParseAudioSetting(szSetting).kind != AudioKind::unknown) return TRUE;
+  if (pError) *pError = UnknownAudioText(szSetting);
+  return FALSE;
+}
+
 std::shared_ptr<CAudioBackend> OrvaCreateAudioBackend(LPCSTR pszSetting)
 {
   std::string szSetting = pszSetting ? pszSetting : "";
-  if (szSetting.empty() || szSetting == "sdl") return CreateSdlOrNull();
-  if (szSetting == "null") return std::make_shared<CNullAudio>(AudioPace::realTime);
-  if (szSetting == "null:fast") return std::make_shared<CNullAudio>(AudioPace::fast);
-  if (szSetting.rfind("file:", 0) == 0) {
-    std::string szPaths = szSetting.substr(5);
-    AudioPace pace = AudioPace::realTime;
-    if (szPaths.rfind("fast:", 0) == 0) {
-      pace = AudioPace::fast;
-      szPaths = szPaths.substr(5);
-    }
-    std::string szIn;
-    size_t nComma = szPaths.find(',');
-    if (nComma != std::string::npos) {
-      szIn = szPaths.substr(nComma + 1);
-      szPaths.resize(nComma);
-    }
-    if (!szPaths.empty()) return std::make_shared<CFileAudio>(szPaths, szIn, pace);
+  AudioSetting s = ParseAudioSetting(szSetting);
+  switch (s.kind) {
+    case AudioKind::null:
+      return std::make_shared<CNullAudio>(s.pace);
+    case AudioKind::file:
+      return std::make_shared<CFileAudio>(s.szOut, s.szIn, s.pace);
+    case AudioKind::unknown:
+      fprintf(stderr, "orva: %s; using sdl\n", UnknownAudioText(szSetting).c_str());
+      break;
+    case AudioKind::sdl:
+      break;
   }
-  fprintf(stderr, "orva: ORVA_AUDIO=%s is not sdl, null[:fast] or file:[fast:]OUT.wav[,IN.wav]; using sdl\n",
-          szSetting.c_str());
   return CreateSdlOrNull();
 }
 

@@ -64,3 +64,5 @@ std::shared_ptr<CAudioBackend> OrvaGetAudioBackend();
 void OrvaSetAudioBackend(std::shared_ptr<CAudioBackend> pBackend);
 // Makes a backend from an ORVA_AUDIO text (NULL or empty: the default); explains problems on stderr.
 std::shared_ptr<CAudioBackend> OrvaCreateAudioBackend(LPCSTR pszSetting);
+// Checks an ORVA_AUDIO text (NULL or empty: the default); FALSE with the reason when it names no backend.
+BOOL OrvaCheckAudioSetting(LPCSTR pszSetting, std::string* pError);

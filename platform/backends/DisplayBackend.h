@@ -42,7 +42,8 @@ struct ORVA_INPUT_EVENT {
   UINT vk = 0;  // virtual key of key events
   UINT scanCode = 0;
   BOOL extended = FALSE;
-  char ch = 0;  // ORVA_INPUT_CHAR
+  char ch = 0;  // ORVA_INPUT_CHAR: a Windows-1252 character
+  DWORD code = 0;  // ORVA_INPUT_CHAR: a character beyond the code page (ch is 0), by code point
   std::vector<std::string> files;  // ORVA_INPUT_DROPFILES
 };
 

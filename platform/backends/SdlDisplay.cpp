@@ -1,4 +1,5 @@
 #include "platform/backends/SdlDisplay.h"
+#include "platform/base/Text.h"
 
 #include <SDL.h>
 
@@ -116,6 +117,20 @@ CSdlDisplay::~CSdlDisplay()
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+namespace {
+
+// The display named by the environment that could not be opened.
+std::string CannotOpenText()
+{
+  std::string text;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value)
+      text += std::string(text.empty() ? "" : " nor ") + name + "=" + value;
+  return "cannot open the display " + text;
+}
+
+}  // namespace
+
 BOOL CSdlDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::string* pError)
 {
   m_pSink = pSink;
@@ -134,14 +149,14 @@ BOOL CSdlDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::st
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (pError)
-      *pError = std::string("no display to open (") + SDL_GetError() + ")";
+      *pError = chosen ? std::string("no display to open (") + SDL_GetError() + ")" : CannotOpenText();
     return FALSE;
   }
   m_bStarted = TRUE;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     if (pError)
-      *pError = std::string("no display to open (only SDL's ") + driver + " driver is available)";
+      *pError = CannotOpenText();
     return FALSE;
   }
   m_pWindow = SDL_CreateWindow("OrvaPro 98", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * m_nScale,
@@ -246,6 +261,12 @@ void CSdlDisplay::PollInput()
       case SDL_TEXTINPUT: {
         // Plain ASCII characters are made from the keys by TranslateMessage; others come as they are.
         char c = Latin1Of(e.text.text);
+        DWORD code = 0;
+        if (!c && OrvaUtf8CharLength(e.text.text, int(std::strlen(e.text.text)), &code) > 1) {
+          ev.kind = ORVA_INPUT_CHAR;
+          ev.code = code;
+          break;
+        }
         if ((unsigned char)c < 0x80)
           continue;
         ev.kind = ORVA_INPUT_CHAR;

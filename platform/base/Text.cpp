@@ -78,3 +78,60 @@ char* _strlwr(char* s)
   for (char* p = s; *p; ++p) *p = (char)OrvaToLower1252((BYTE)*p);
   return s;
 }
+
+int OrvaUtf8CharLength(LPCSTR s, int len, DWORD* pCode)
+{
+  if (len <= 0) return 0;
+  BYTE b = BYTE(s[0]);
+  if (b < 0x80) {
+    if (pCode) *pCode = b;
+    return 1;
+  }
+  int n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (n == 0 || n > len) return 0;
+  DWORD code = b & (0x7F >> n);
+  for (int i = 1; i < n; ++i) {
+    BYTE c = BYTE(s[i]);
+    if ((c & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (c & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not characters.
+  static const DWORD kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[n] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  if (pCode) *pCode = code;
+  return n;
+}
+
+bool OrvaIsUtf8Text(LPCSTR s, int len)
+{
+  bool wide = false;
+  for (int i = 0; i < len;) {
+    if (BYTE(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    int n = OrvaUtf8CharLength(s + i, len - i);
+    if (n == 0) return false;
+    wide = true;
+    i += n;
+  }
+  return wide;
+}
+
+int OrvaNextCharPos(LPCSTR s, int len, int pos)
+{
+  if (pos >= len) return len;
+  if (BYTE(s[pos]) < 0x80 || !OrvaIsUtf8Text(s, len)) return pos + 1;
+  int n = OrvaUtf8CharLength(s + pos, len - pos);
+  return pos + (n > 0 ? n : 1);
+}
+
+int OrvaPrevCharPos(LPCSTR s, int len, int pos)
+{
+  if (pos <= 0) return 0;
+  pos = pos > len ? len : pos;
+  if (BYTE(s[pos - 1]) < 0x80 || !OrvaIsUtf8Text(s, len)) return pos - 1;
+  int p = pos - 1;
+  while (p > 0 && (BYTE(s[p]) & 0xC0) == 0x80) --p;
+  return p;
+}

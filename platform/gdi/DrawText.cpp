@@ -1,4 +1,5 @@
 #include "platform/gdi/GdiPrivate.h"
+#include "platform/base/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,7 +123,8 @@ void EndEllipsis(TextLine& line, const Layout& lay, int width)
 {
   if (lay.Width(line.text) <= width) return;
   size_t n = line.text.size();
-  while (n > 0 && lay.Width(line.text.substr(0, n) + "...") > width) --n;
+  while (n > 0 && lay.Width(line.text.substr(0, n) + "...") > width)
+    n = size_t(OrvaPrevCharPos(line.text.data(), int(line.text.size()), int(n)));
   line = Sub(line, 0, n);
   line.text += "...";
   line.marked.resize(line.text.size(), false);
@@ -138,7 +140,8 @@ void PathEllipsis(TextLine& line, const Layout& lay, int width)
   }
   std::string tail = line.text.substr(sep);
   size_t n = sep;
-  while (n > 0 && lay.Width(line.text.substr(0, n) + "..." + tail) > width) --n;
+  while (n > 0 && lay.Width(line.text.substr(0, n) + "..." + tail) > width)
+    n = size_t(OrvaPrevCharPos(line.text.data(), int(line.text.size()), int(n)));
   TextLine r;
   r.text = line.text.substr(0, n) + "..." + tail;
   r.marked.assign(r.text.size(), false);

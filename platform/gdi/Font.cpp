@@ -1,4 +1,5 @@
 #include "platform/gdi/GdiPrivate.h"
+#include "platform/base/Text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace gdi {
@@ -140,6 +142,55 @@ struct Glyph {
   std::vector<BYTE> coverage;
 };
 
+namespace {
+
+// Faces asked for characters that the font's own face lacks (Greek, Cyrillic, CJK), in order.
+const char* const kFallbackFiles[] = {
+  "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+  "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+  "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+  "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+  "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+};
+const int kFallbackCount = int(sizeof kFallbackFiles / sizeof kFallbackFiles[0]);
+
+void RenderGlyph(FT_Face face, FT_UInt index, bool mono, Glyph& g)
+{
+  FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
+  if (FT_Load_Glyph(face, index, flags)) return;
+  FT_GlyphSlot slot = face->glyph;
+  g.advance = (int)((slot->advance.x + 32) >> 6);
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.width = (int)slot->bitmap.width;
+  g.rows = (int)slot->bitmap.rows;
+  g.coverage.assign((size_t)g.width * g.rows, 0);
+  for (int y = 0; y < g.rows; ++y) {
+    const unsigned char* src = slot->bitmap.buffer + y * slot->bitmap.pitch;
+    for (int x = 0; x < g.width; ++x) {
+      BYTE v = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0)
+                                                             : src[x];
+      g.coverage[(size_t)y * g.width + x] = v;
+    }
+  }
+}
+
+// An empty box for a character no installed face has.
+void BoxGlyph(int em, int ascent, Glyph& g)
+{
+  g.width = std::max(3, em / 2);
+  g.rows = std::max(3, ascent * 3 / 4);
+  g.left = std::max(1, em / 10);
+  g.top = g.rows;
+  g.advance = g.width + 2 * g.left;
+  g.coverage.assign((size_t)g.width * g.rows, 0);
+  for (int y = 0; y < g.rows; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (y == 0 || y == g.rows - 1 || x == 0 || x == g.width - 1) g.coverage[(size_t)y * g.width + x] = 255;
+}
+
+}  // namespace
+
 struct FontInstance {
   FT_Face face = nullptr;
   int em = 0;
@@ -149,7 +200,10 @@ struct FontInstance {
   TEXTMETRICA tm{};
   int underlinePos = 1;
   int underlineThickness = 1;
-  Glyph glyphs[256];
+  Glyph glyphs[256];  // by Windows-1252 byte
+  std::unordered_map<DWORD, Glyph> wide;  // other characters, by code point
+  FT_Face fallback[kFallbackCount] = {};
+  bool fallbackTried[kFallbackCount] = {};
 
   Glyph& GlyphOf(unsigned char c)
   {
@@ -163,24 +217,47 @@ struct FontInstance {
     FT_UInt index = rawCodes ? FT_Get_Char_Index(face, c) : 0;
     if (!index) index = FT_Get_Char_Index(face, ToUnicode(c));
     if (!index && c != ' ') index = FT_Get_Char_Index(face, '?');
-    FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
-    if (FT_Load_Glyph(face, index, flags)) return g;
-    FT_GlyphSlot slot = face->glyph;
-    g.advance = (int)((slot->advance.x + 32) >> 6);
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.width = (int)slot->bitmap.width;
-    g.rows = (int)slot->bitmap.rows;
-    g.coverage.assign((size_t)g.width * g.rows, 0);
-    for (int y = 0; y < g.rows; ++y) {
-      const unsigned char* src = slot->bitmap.buffer + y * slot->bitmap.pitch;
-      for (int x = 0; x < g.width; ++x) {
-        BYTE v = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0)
-                                                               : src[x];
-        g.coverage[(size_t)y * g.width + x] = v;
+    RenderGlyph(face, index, mono, g);
+    return g;
+  }
+
+  // A character by code point: the face's own glyph, else a fallback face's, else a box.
+  Glyph& GlyphOfCode(DWORD code)
+  {
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return GlyphOf((unsigned char)code);
+    Glyph& g = wide[code];
+    if (g.loaded) return g;
+    g.loaded = true;
+    if (!face) {
+      g.advance = std::max(1, em / 2);
+      return g;
+    }
+    if (FT_UInt index = FT_Get_Char_Index(face, code)) {
+      RenderGlyph(face, index, mono, g);
+      return g;
+    }
+    for (int i = 0; i < kFallbackCount; ++i) {
+      FT_Face f = Fallback(i);
+      if (FT_UInt index = f ? FT_Get_Char_Index(f, code) : 0) {
+        RenderGlyph(f, index, mono, g);
+        return g;
       }
     }
+    BoxGlyph(em, tm.tmAscent, g);
     return g;
+  }
+
+  FT_Face Fallback(int i)
+  {
+    if (!fallbackTried[i]) {
+      fallbackTried[i] = true;
+      if (access(kFallbackFiles[i], R_OK) == 0 && Library() &&
+          FT_New_Face(Library(), kFallbackFiles[i], 0, &fallback[i]) == 0)
+        FT_Set_Pixel_Sizes(fallback[i], 0, em);
+      else
+        fallback[i] = nullptr;
+    }
+    return fallback[i];
   }
 };
 
@@ -417,14 +494,36 @@ FontInstance* ResolveFont(Font* font)
   return shared;
 }
 
+namespace {
+
+// Calls fn(glyph, first byte, byte count) for each character of the text: UTF-8 characters when the
+// bytes are UTF-8 text, else one Windows-1252 character a byte.
+template <class Fn>
+void ForEachGlyph(FontInstance* fi, const char* text, int len, Fn fn)
+{
+  if (!OrvaIsUtf8Text(text, len)) {
+    for (int i = 0; i < len; ++i) fn(fi->GlyphOf((unsigned char)text[i]), i, 1);
+    return;
+  }
+  for (int i = 0; i < len;) {
+    DWORD code = 0;
+    int n = std::max(1, OrvaUtf8CharLength(text + i, len - i, &code));
+    fn(fi->GlyphOfCode(code), i, n);
+    i += n;
+  }
+}
+
+}  // namespace
+
+// The advance of a character goes to its first byte, its other bytes get 0.
 int MeasureText(FontInstance* fi, const char* text, int len, int* advances)
 {
   int w = 0;
-  for (int i = 0; i < len; ++i) {
-    int a = fi->GlyphOf((unsigned char)text[i]).advance;
-    if (advances) advances[i] = a;
-    w += a;
-  }
+  ForEachGlyph(fi, text, len, [&](Glyph& g, int i, int n) {
+    if (advances)
+      for (int k = 0; k < n; ++k) advances[i + k] = k == 0 ? g.advance : 0;
+    w += g.advance;
+  });
   return w;
 }
 
@@ -453,8 +552,7 @@ void DrawGlyphs(Painter& p, FontInstance* fi, int x, int baseline, const char* t
 {
   bool mono = p.dc()->Mono();
   int pen = x;
-  for (int i = 0; i < len; ++i) {
-    Glyph& g = fi->GlyphOf((unsigned char)text[i]);
+  ForEachGlyph(fi, text, len, [&](Glyph& g, int i, int n) {
     int gx = pen + g.left, gy = baseline - g.top;
     for (int row = 0; row < g.rows; ++row) {
       int y = gy + row;
@@ -482,8 +580,11 @@ void DrawGlyphs(Painter& p, FontInstance* fi, int x, int baseline, const char* t
         }
       });
     }
-    pen += dx ? dx[i] : g.advance;
-  }
+    if (dx)
+      for (int k = 0; k < n; ++k) pen += dx[i + k];
+    else
+      pen += g.advance;
+  });
 }
 
 }  // namespace gdi

@@ -78,6 +78,14 @@ void OrvaInjectChar(char ch)
   Post(e);
 }
 
+void OrvaInjectCodePoint(DWORD code)
+{
+  ORVA_INPUT_EVENT e;
+  e.kind = ORVA_INPUT_CHAR;
+  e.code = code;
+  Post(e);
+}
+
 void OrvaInjectDropFiles(int x, int y, const char* const* files, int count)
 {
   ORVA_INPUT_EVENT e;

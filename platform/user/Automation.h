@@ -18,6 +18,8 @@ void OrvaInjectMouseButton(int x, int y, int vkButton, BOOL bDown);
 void OrvaInjectWheel(int x, int y, int delta);
 void OrvaInjectKey(UINT vk, BOOL bDown);
 void OrvaInjectChar(char ch);
+// A typed character beyond code page 1252 (WM_UNICHAR), as a display with a text input method gives it.
+void OrvaInjectCodePoint(DWORD code);
 void OrvaInjectDropFiles(int x, int y, const char* const* files, int count);
 // Asks for a new screen size as a resizing display would.
 void OrvaInjectScreenResize(int width, int height);

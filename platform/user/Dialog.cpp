@@ -15,8 +15,8 @@ namespace {
 // Per-dialog state, at offset kDataSlot of the window's extra bytes (after the DWL_ words).
 struct DlgData {
   DLGPROC proc = nullptr;
-  HFONT font = nullptr;
-  bool ownFont = false;
+  HFONT font = nullptr;          // the font in use: the template's or the last WM_SETFONT's
+  HFONT templateFont = nullptr;  // made from the template, owned and deleted by the dialog
   int baseX = 6, baseY = 13;
   WORD defId = IDOK;
   bool hasDefId = false;
@@ -308,9 +308,9 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
   d->proc = lpDialogFunc;
   if (t.hasFont && t.pointSize != 0x7FFF) {
     int height = -ScaleDiv(t.pointSize, 96, 72);
-    d->font = CreateFontA(height, 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset, 0, 0,
-                          0, 0, t.faceName.c_str());
-    d->ownFont = d->font != nullptr;
+    d->templateFont = CreateFontA(height, 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset,
+                                  0, 0, 0, 0, t.faceName.c_str());
+    d->font = d->templateFont;
   }
   if (!d->font) d->font = OrvaDialogFont();
   BaseUnitsOf(d->font, &d->baseX, &d->baseY);
@@ -351,7 +351,7 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
                               hInstance, (LPVOID)dwInitParam);
   t_creating = nullptr;
   if (!hDlg) {
-    if (d->ownFont) DeleteObject(d->font);
+    if (d->templateFont) DeleteObject(d->templateFont);
     delete d;
     return nullptr;
   }
@@ -599,7 +599,8 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY:
       if (d) {
         SetData(hDlg, nullptr);
-        if (d->ownFont) DeleteObject(d->font);
+        // A font given by WM_SETFONT stays the caller's.
+        if (d->templateFont) DeleteObject(d->templateFont);
         delete d;
       }
       return DefWindowProcA(hDlg, msg, wParam, lParam);

@@ -1,6 +1,8 @@
 #include "platform/user/ControlsPrivate.h"
 
+#include "platform/base/CodePage1252.h"
 #include "platform/base/Memory.h"
+#include "platform/base/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -110,6 +112,31 @@ int TextWidth(HDC hdc, const std::string& text, int from, int to)
   return sz.cx;
 }
 
+std::string Utf8Of(DWORD code)
+{
+  if (code < 0x80) return std::string(1, char(code));
+  if (code < 0x800) return {char(0xC0 | (code >> 6)), char(0x80 | (code & 0x3F))};
+  if (code < 0x10000)
+    return {char(0xE0 | (code >> 12)), char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+  return {char(0xF0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3F)), char(0x80 | ((code >> 6) & 0x3F)),
+          char(0x80 | (code & 0x3F))};
+}
+
+// The character boundaries after and before a position: a line break of "\r\n" and a UTF-8
+// character count as one.
+int NextPos(const std::string& t, int pos)
+{
+  int n = int(t.size());
+  if (pos + 1 < n && t[size_t(pos)] == '\r' && t[size_t(pos + 1)] == '\n') return pos + 2;
+  return OrvaNextCharPos(t.data(), n, pos);
+}
+
+int PrevPos(const std::string& t, int pos)
+{
+  if (pos >= 2 && t[size_t(pos - 1)] == '\n' && t[size_t(pos - 2)] == '\r') return pos - 2;
+  return OrvaPrevCharPos(t.data(), int(t.size()), pos);
+}
+
 // The character position nearest to a client point.
 int PosFromPoint(HWND h, EditState* s, HDC hdc, POINT pt)
 {
@@ -123,9 +150,11 @@ int PosFromPoint(HWND h, EditState* s, HDC hdc, POINT pt)
   }
   int start = starts[size_t(line)], end = LineEnd(shown, start);
   int x = pt.x - m.format.left + (Multi(h) ? 0 : s->scrollX);
-  for (int i = start; i < end; ++i) {
-    int a = TextWidth(hdc, shown, start, i), b = TextWidth(hdc, shown, start, i + 1);
+  for (int i = start; i < end;) {
+    int next = NextPos(shown, i);
+    int a = TextWidth(hdc, shown, start, i), b = TextWidth(hdc, shown, start, next);
     if (x < (a + b) / 2) return i;
+    i = next;
   }
   return end;
 }
@@ -332,11 +361,7 @@ void KeyDown(HWND h, EditState* s, WPARAM vk)
         MoveCaret(h, s, SelMin(s), false);
       else
         MoveCaret(h, s,
-                  ctrl ? WordLeft(t, s->caret)
-                       : std::max(0, s->caret - ((s->caret >= 2 && t[size_t(s->caret - 1)] == '\n' &&
-                                                  t[size_t(s->caret - 2)] == '\r')
-                                                   ? 2
-                                                   : 1)),
+                  ctrl ? WordLeft(t, s->caret) : PrevPos(t, s->caret),
                   shift);
       break;
     case VK_RIGHT:
@@ -344,11 +369,7 @@ void KeyDown(HWND h, EditState* s, WPARAM vk)
         MoveCaret(h, s, SelMax(s), false);
       else
         MoveCaret(h, s,
-                  ctrl ? WordRight(t, s->caret)
-                       : std::min(n, s->caret + ((s->caret + 1 < n && t[size_t(s->caret)] == '\r' &&
-                                                  t[size_t(s->caret + 1)] == '\n')
-                                                   ? 2
-                                                   : 1)),
+                  ctrl ? WordRight(t, s->caret) : std::min(n, NextPos(t, s->caret)),
                   shift);
       break;
     case VK_HOME: {
@@ -384,9 +405,7 @@ void KeyDown(HWND h, EditState* s, WPARAM vk)
       }
       if (s->anchor == s->caret) {
         if (s->caret >= n) break;
-        int len =
-          (s->caret + 1 < n && t[size_t(s->caret)] == '\r' && t[size_t(s->caret + 1)] == '\n') ? 2 : 1;
-        s->anchor = s->caret + len;
+        s->anchor = NextPos(t, s->caret);
       }
       ReplaceSel(h, s, "", true, true);
       break;
@@ -427,11 +446,7 @@ void Char(HWND h, EditState* s, char ch)
       if (ReadOnly(h)) return;
       if (s->anchor == s->caret) {
         if (s->caret == 0) return;
-        int len =
-          (s->caret >= 2 && s->text[size_t(s->caret - 1)] == '\n' && s->text[size_t(s->caret - 2)] == '\r')
-            ? 2
-            : 1;
-        s->anchor = s->caret - len;
+        s->anchor = PrevPos(s->text, s->caret);
       }
       ReplaceSel(h, s, "", true, true);
       return;
@@ -457,7 +472,37 @@ void Char(HWND h, EditState* s, char ch)
     ch = char(std::toupper((unsigned char)ch));
   else if (style & ES_LOWERCASE)
     ch = char(std::tolower((unsigned char)ch));
-  ReplaceSel(h, s, std::string(1, ch), true, true);
+  std::string typed(1, ch);
+  // A code-page character typed into UTF-8 text joins it as UTF-8.
+  if ((unsigned char)ch >= 0x80 && OrvaIsUtf8Text(s->text.data(), int(s->text.size())))
+    typed = Utf8Of(orva1252::ToUnicode((BYTE)ch));
+  ReplaceSel(h, s, typed, true, true);
+}
+
+// A character beyond the code page: it goes into the text as UTF-8.
+void UniChar(HWND h, EditState* s, DWORD code)
+{
+  if (ReadOnly(h) || (StyleOf(h) & ES_NUMBER) || code < 0x80 || code > 0x10FFFF ||
+      (code >= 0xD800 && code <= 0xDFFF)) {
+    MessageBeep(0);
+    return;
+  }
+  // Code-page text takes the character as UTF-8 text: its own letters become UTF-8 first.
+  const std::string& t = s->text;
+  if (!OrvaIsUtf8Text(t.data(), int(t.size()))) {
+    std::string utf8;
+    std::vector<int> at(t.size() + 1);
+    for (size_t i = 0; i < t.size(); ++i) {
+      at[i] = int(utf8.size());
+      utf8 += Utf8Of(orva1252::ToUnicode(BYTE(t[i])));
+    }
+    at[t.size()] = int(utf8.size());
+    int anchor = at[size_t(s->anchor)], caret = at[size_t(s->caret)];
+    s->text = utf8;
+    s->anchor = anchor;
+    s->caret = caret;
+  }
+  ReplaceSel(h, s, Utf8Of(code), true, true);
 }
 
 }  // namespace
@@ -593,6 +638,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_CHAR:
       Char(h, s, char(wParam));
+      return 0;
+    case WM_UNICHAR:
+      if (wParam == UNICODE_NOCHAR) return TRUE;
+      UniChar(h, s, DWORD(wParam));
       return 0;
     case WM_CUT:
       if (!ReadOnly(h)) {

@@ -375,7 +375,10 @@ bool InputSource::Convert(const ORVA_INPUT_EVENT& e, MSG* msg)
       Wnd* target = Live(g_focus);
       if (!target)
         return false;
-      *msg = MSG{target->hwnd, WM_CHAR, WPARAM((unsigned char)e.ch), 1, msg->time, g_cursorPos};
+      if (e.code)
+        *msg = MSG{target->hwnd, WM_UNICHAR, WPARAM(e.code), 1, msg->time, g_cursorPos};
+      else
+        *msg = MSG{target->hwnd, WM_CHAR, WPARAM((unsigned char)e.ch), 1, msg->time, g_cursorPos};
       return true;
     }
     case ORVA_INPUT_DROPFILES: {

@@ -1,5 +1,6 @@
 // The MDI client window, the default procedures of MDI frames and children, the arrangements and
 // the Window menu's list of children.
+#include "platform/user/CommDlgPrivate.h"
 #include "platform/user/MenuPrivate.h"
 
 #include <algorithm>
@@ -35,13 +36,28 @@ bool IsMdiChild(HWND h)
   return w && (w->exStyle & WS_EX_MDICHILD);
 }
 
-// The children in z-order (topmost first).
+// The children in z-order (topmost first). A child counts as shown by its own style: while the client
+// draws nothing (WM_SETREDRAW) its children are still arranged and listed.
 std::vector<HWND> Children(HWND client, bool visibleOnly = true)
 {
   std::vector<HWND> list;
   for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
-    if (IsMdiChild(h) && (!visibleOnly || IsWindowVisible(h))) list.push_back(h);
+    if (IsMdiChild(h) && (!visibleOnly || (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE))) list.push_back(h);
   return list;
+}
+
+// The frame of a child around its client area when it is not maximised: borders, caption and edges,
+// without its scroll bars, which stay inside the MDI client when it is maximised.
+RECT FrameInsets(const Wnd* w)
+{
+  Wnd probe;
+  probe.style = w->style & ~(WS_MAXIMIZE | WS_MINIMIZE);
+  probe.exStyle = w->exStyle;
+  RECT outer = {0, 0, 1000, 1000};
+  RECT inner = outer;
+  NcCalcSize(&probe, &inner);
+  return RECT{inner.left - outer.left, inner.top - outer.top, outer.right - inner.right,
+              outer.bottom - inner.bottom};
 }
 
 // The first shown child other than the one given: the one to activate when that one goes.
@@ -128,6 +144,23 @@ void UpdateBarButtons(HWND client)
   DrawMenuBar(frame);
 }
 
+// The command of the Window menu's "More windows..." entry: past the ids children are given.
+UINT MoreWindowsId(const ClientData* d)
+{
+  return d->firstId + 0xFF;
+}
+
+// The children the Window menu lists: the first nine in creation order, the active one always.
+std::vector<HWND> ListedChildren(HWND client, const ClientData* d)
+{
+  std::vector<HWND> kids = ChildrenInOrder(client);
+  if (kids.size() <= ORVA_MDI_MAX_LISTED) return kids;
+  auto active = std::find(kids.begin(), kids.end(), d->active);
+  if (active - kids.begin() >= ORVA_MDI_MAX_LISTED) kids[ORVA_MDI_MAX_LISTED - 1] = *active;
+  kids.resize(ORVA_MDI_MAX_LISTED);
+  return kids;
+}
+
 // Rewrites the child list at the end of the Window menu.
 void RefreshWindowMenu(HWND client)
 {
@@ -149,8 +182,7 @@ void RefreshWindowMenu(HWND client)
   if (kids.empty()) return;
   AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
   int listed = 0;
-  for (HWND h : kids) {
-    if (listed == ORVA_MDI_MAX_LISTED) break;
+  for (HWND h : ListedChildren(client, d)) {
     char text[256];
     GetWindowTextA(h, text, sizeof text);
     char entry[300];
@@ -159,6 +191,67 @@ void RefreshWindowMenu(HWND client)
     AppendMenuA(menu, MF_STRING | (h == d->active ? MF_CHECKED : 0), id, entry);
     ++listed;
   }
+  if (kids.size() > ORVA_MDI_MAX_LISTED) AppendMenuA(menu, MF_STRING, MoreWindowsId(d), "&More windows...");
+}
+
+// The "Select window" dialog of "More windows...": a list of every child, the active one selected.
+const int kWindowListId = 100;
+HWND g_selectedWindow = nullptr;  // the choice of the last "Select window" dialog
+
+INT_PTR CALLBACK SelectWindowProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  switch (msg) {
+    case WM_INITDIALOG: {
+      HWND client = HWND(lParam);
+      ClientData* d = Data(client);
+      HWND list = GetDlgItem(hDlg, kWindowListId);
+      for (HWND h : ChildrenInOrder(client)) {
+        char text[256];
+        GetWindowTextA(h, text, sizeof text);
+        LRESULT i = SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)text);
+        SendMessageA(list, LB_SETITEMDATA, WPARAM(i), (LPARAM)h);
+        if (d && h == d->active) SendMessageA(list, LB_SETCURSEL, WPARAM(i), 0);
+      }
+      commdlg::CentreOverOwner(hDlg);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      WORD id = LOWORD(wParam);
+      bool chosen = id == IDOK || (id == kWindowListId && HIWORD(wParam) == LBN_DBLCLK);
+      if (chosen) {
+        HWND list = GetDlgItem(hDlg, kWindowListId);
+        LRESULT i = SendMessageA(list, LB_GETCURSEL, 0, 0);
+        if (i == LB_ERR) return TRUE;
+        g_selectedWindow = HWND(SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0));
+        EndDialog(hDlg, IDOK);
+      } else if (id == IDCANCEL) {
+        EndDialog(hDlg, IDCANCEL);
+      }
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// Lets the user choose any child; the chosen one is activated.
+void SelectWindow(HWND client)
+{
+  using commdlg::Item;
+  OrvaDialogTemplate t = commdlg::Frame("Select window", 180, 106);
+  t.items.push_back(Item(ORVA_ATOM_LISTBOX, "", kWindowListId,
+                         WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 7, 7, 112, 92));
+  t.items.push_back(Item(ORVA_ATOM_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 123, 7, 50, 14));
+  t.items.push_back(Item(ORVA_ATOM_BUTTON, "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 123, 24, 50, 14));
+  HWND frame = FrameOf(client);
+  HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, frame, SelectWindowProc, (LPARAM)client, TRUE);
+  if (!hDlg) return;
+  g_selectedWindow = nullptr;
+  INT_PTR r = OrvaRunModalDialog(hDlg, frame, nullptr);
+  HWND chosen = g_selectedWindow;
+  if (r != IDOK || !chosen || !IsWindow(chosen) || GetParent(chosen) != client) return;
+  if (IsIconic(chosen)) ShowWindow(chosen, SW_RESTORE);
+  SendMessageA(client, WM_MDIACTIVATE, (WPARAM)chosen, 0);
 }
 
 void Activate(HWND client, HWND child)
@@ -331,11 +424,8 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       if (d && d->maximized && d->active) {
         RECT rc;
         GetClientRect(hWnd, &rc);
-        Wnd* w = FromHandle(d->active);
-        RECT r = rc;
-        NcCalcSize(w, &r);
-        RECT frameRc = {rc.left - (r.left - rc.left), rc.top - (r.top - rc.top),
-                        rc.right + (rc.right - r.right), rc.bottom + (rc.bottom - r.bottom)};
+        RECT in = FrameInsets(FromHandle(d->active));
+        RECT frameRc = {rc.left - in.left, rc.top - in.top, rc.right + in.right, rc.bottom + in.bottom};
         SetWindowPos(d->active, nullptr, frameRc.left, frameRc.top, frameRc.right - frameRc.left,
                      frameRc.bottom - frameRc.top, SWP_NOZORDER | SWP_NOACTIVATE);
       }
@@ -381,6 +471,11 @@ bool MdiPrepareChild(HWND client, DWORD* pStyle, int* pX, int* pY, int* pcx, int
   UINT id = d->firstId;
   for (bool used = true; used;) {
     used = false;
+    if (id == MoreWindowsId(d)) {
+      used = true;
+      ++id;
+      continue;
+    }
     for (HWND h : Children(client, false))
       if (UINT(GetWindowLongA(h, GWL_ID)) == id) {
         used = true;
@@ -532,6 +627,10 @@ LRESULT DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, L
     case WM_COMMAND: {
       UINT id = LOWORD(wParam);
       if (!d) break;
+      if (d->firstId && id == MoreWindowsId(d)) {
+        SelectWindow(hWndMDIClient);
+        return 0;
+      }
       if (id >= d->firstId && id < d->firstId + 0x100 && d->firstId) {
         for (HWND h : Children(hWndMDIClient))
           if (UINT(GetWindowLongA(h, GWL_ID)) == id) {
@@ -617,6 +716,9 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
       if (!d || !IsWindow(hWnd)) return r;
       bool max = IsZoomed(hWnd) != 0;
       if (max && d->active != hWnd) SendMessageA(client, WM_MDIACTIVATE, (WPARAM)hWnd, 0);
+      // A maximised child covers the others: it is the top one.
+      if (max && GetWindow(client, GW_CHILD) != hWnd)
+        SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       if (d->active == hWnd && d->maximized != max) {
         d->maximized = max;
         UpdateBarButtons(client);
@@ -630,14 +732,8 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
       if (mmi && client) {
         RECT rc;
         GetClientRect(client, &rc);
-        Wnd* w = FromHandle(hWnd);
-        DWORD style = w->style;
-        w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
-        RECT inner = rc;
-        NcCalcSize(w, &inner);
-        w->style = style;
-        int l = inner.left - rc.left, t = inner.top - rc.top, r = rc.right - inner.right,
-            b = rc.bottom - inner.bottom;
+        RECT in = FrameInsets(FromHandle(hWnd));
+        int l = in.left, t = in.top, r = in.right, b = in.bottom;
         mmi->ptMaxSize = POINT{rc.right + l + r, rc.bottom + t + b};
         mmi->ptMaxPosition = POINT{-l, -t};
         mmi->ptMaxTrackSize = POINT{std::max<LONG>(mmi->ptMaxTrackSize.x, mmi->ptMaxSize.x),

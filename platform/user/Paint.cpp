@@ -9,7 +9,15 @@ namespace user {
 namespace {
 
 std::atomic<bool> g_dirty{false};
-std::unordered_map<HDC, HWND> g_dcs;  // DCs handed out by GetDC and BeginPaint
+// A DC handed out by GetDC, GetDCEx, GetWindowDC or BeginPaint, with what its visible region is made of,
+// so that the region follows the windows above it while the DC lives.
+struct WindowDc {
+  HWND hwnd = nullptr;
+  bool client = true;
+  bool clipChildren = false;
+  HRGN extraClip = nullptr;  // screen coordinates, owned; NULL for none
+};
+std::unordered_map<HDC, WindowDc> g_dcs;
 std::unordered_map<HWND, HDC> g_ownDcs;  // CS_OWNDC windows
 
 RECT ClientBox(const Wnd* w)
@@ -96,6 +104,28 @@ void ValidateClient(Wnd* w, HRGN rgnClient)
   }
 }
 
+void ForgetDc(HDC hdc)
+{
+  auto it = g_dcs.find(hdc);
+  if (it == g_dcs.end()) return;
+  if (it->second.extraClip) DeleteObject(it->second.extraClip);
+  g_dcs.erase(it);
+}
+
+// Windows were shown, hidden, moved or restacked: every live DC gets its window's visible region again.
+void RefreshDcRegions()
+{
+  for (auto& [hdc, entry] : g_dcs) {
+    Wnd* w = FromHandle(entry.hwnd);
+    if (!w) continue;
+    HRGN vis = VisibleRegion(w, entry.client, entry.clipChildren);
+    if (entry.extraClip) CombineRgn(vis, vis, entry.extraClip, RGN_AND);
+    OrvaSetDCOrigin(hdc, entry.client ? ClientOrigin(w) : WindowOrigin(w));
+    OrvaSetDCVisibleRegion(hdc, vis);
+    DeleteObject(vis);
+  }
+}
+
 HDC MakeDC(Wnd* w, bool client, bool clipChildren, HRGN extraClip /* screen coords, may be NULL */)
 {
   OrvaSurface* screen = Screen();
@@ -118,7 +148,13 @@ HDC MakeDC(Wnd* w, bool client, bool clipChildren, HRGN extraClip /* screen coor
     hdc = OrvaCreateDC(screen, origin, vis);
   }
   DeleteObject(vis);
-  g_dcs[hdc] = w->hwnd;
+  ForgetDc(hdc);
+  WindowDc& entry = g_dcs[hdc];
+  entry = WindowDc{w->hwnd, client, clipChildren, nullptr};
+  if (extraClip) {
+    entry.extraClip = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(entry.extraClip, extraClip, nullptr, RGN_COPY);
+  }
   return hdc;
 }
 
@@ -148,12 +184,18 @@ void OnWindowGone(Wnd* w)
   }
   auto own = g_ownDcs.find(w->hwnd);
   if (own != g_ownDcs.end()) {
-    g_dcs.erase(own->second);
+    ForgetDc(own->second);
     DeleteDC(own->second);
     g_ownDcs.erase(own);
   }
-  for (auto it = g_dcs.begin(); it != g_dcs.end();)
-    it = it->second == w->hwnd ? g_dcs.erase(it) : std::next(it);
+  for (auto it = g_dcs.begin(); it != g_dcs.end();) {
+    if (it->second.hwnd != w->hwnd) {
+      ++it;
+      continue;
+    }
+    if (it->second.extraClip) DeleteObject(it->second.extraClip);
+    it = g_dcs.erase(it);
+  }
 }
 
 HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren)
@@ -191,6 +233,7 @@ HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren)
 
 void InvalidateScreenRect(const RECT& rc, Wnd* except)
 {
+  RefreshDcRegions();
   HRGN rgn = CreateRectRgnIndirect(&rc);
   Wnd* d = Desktop();
   if (d != except)
@@ -351,10 +394,10 @@ int ReleaseDC(HWND hWnd, HDC hDC)
   auto it = g_dcs.find(hDC);
   MarkScreenDirty();
   if (it != g_dcs.end()) {
-    auto own = g_ownDcs.find(it->second);
+    auto own = g_ownDcs.find(it->second.hwnd);
     if (own != g_ownDcs.end() && own->second == hDC)
       return 1;  // a window's own DC stays
-    g_dcs.erase(it);
+    ForgetDc(hDC);
   }
   return DeleteDC(hDC) ? 1 : 0;
 }
@@ -362,7 +405,7 @@ int ReleaseDC(HWND hWnd, HDC hDC)
 HWND WindowFromDC(HDC hDC)
 {
   auto it = g_dcs.find(hDC);
-  return it == g_dcs.end() ? nullptr : it->second;
+  return it == g_dcs.end() ? nullptr : it->second.hwnd;
 }
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)

@@ -520,3 +520,46 @@ TEST_F(MenuTest, PrintDialogChecksThePageRangeAndPrintsToTheFileChosen)
 }
 
 }  // namespace
+
+TEST_F(MenuTest, OpenDialogShowsAndAnswersUtf8Names)
+{
+  const char* name = "\xC3\x84 \xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC.wav";  // "Ä Ω 日本.wav"
+  const std::string folder = MakeFolder("orva_open_utf8", {}, {name, "b.wav"});
+  Scene scene(folder, "menus_open_utf8.png");
+  ASSERT_TRUE(scene.owner);
+  std::vector<std::string> entries;
+  std::string typed;
+  g_onIdle = [&](HWND hDlg, int step) {
+    HWND list = GetDlgItem(hDlg, lst2);
+    if (step == 0) {
+      int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) entries.push_back(ListItem(hDlg, i));
+      // The user clicks the name in the list.
+      RECT item{};
+      SendMessageA(list, LB_GETITEMRECT, WPARAM(n - 1), (LPARAM)&item);
+      POINT p{item.left + 10, (item.top + item.bottom) / 2};
+      ClientToScreen(list, &p);
+      OrvaClick(p.x, p.y);
+    } else if (step == 1) {
+      char text[260] = "";
+      GetDlgItemTextA(hDlg, 1152, text, sizeof text);
+      typed = text;
+      OrvaSaveScreen(scene.png.c_str());
+      PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    } else {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  char file[260] = "";
+  OPENFILENAME ofn = WaveFilesRequest(scene.owner, file, folder);
+  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+  BOOL ok = FALSE;
+  {
+    DialogWindows windows(OrvaSetFileDialogProc, OrvaFileDialogWindow);
+    ok = GetOpenFileNameA(&ofn);
+  }
+  EXPECT_EQ((std::vector<std::string>{"[..]", "b.wav", name}), entries);
+  EXPECT_EQ(typed, name);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(folder + "/" + name, std::string(file));
+}

@@ -75,6 +75,31 @@ TEST_F(PaintTest, PaintingStaysInsideTheVisibleRegion)
   DestroyWindow(child);
 }
 
+TEST_F(PaintTest, DcHeldWhileAWindowOpensAboveItNeverDrawsOverThatWindow)
+{
+  HWND under = MakeWindow("Under", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+  OrvaRunUntilIdle();
+  HDC hdc = GetDC(under);
+  HWND above = MakeWindow("Above", WS_POPUP | WS_VISIBLE, 100, 50, 100, 100);
+  OrvaRunUntilIdle();
+  RECT all = {0, 0, 300, 200};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(hdc, &all, red);
+  EXPECT_EQ(OrvaScreenPixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(OrvaScreenPixel(150, 100), 0xFFFFFFu) << "drawn over the window above";
+  // Gone from above, the DC reaches that part again.
+  MoveWindow(above, 400, 300, 100, 100, TRUE);
+  OrvaRunUntilIdle();
+  FillRect(hdc, &all, blue);
+  EXPECT_EQ(OrvaScreenPixel(150, 100), 0x0000FFu);
+  ReleaseDC(under, hdc);
+  DeleteObject(red);
+  DeleteObject(blue);
+  DestroyWindow(above);
+  DestroyWindow(under);
+}
+
 TEST_F(PaintTest, TextExtentsMatchTheDrawnWidthInEveryFace)
 {
   HWND w = MakeWindow("Text", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480);
