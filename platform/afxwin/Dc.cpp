@@ -188,7 +188,7 @@ CSize CDC::GetTextExtent(LPCSTR lpszString, int nCount) const
   return s;
 }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
 {
   Attach(::BeginPaint(m_hWnd, &m_ps));
 }
@@ -199,7 +199,7 @@ CPaintDC::~CPaintDC()
   Detach();
 }
 
-CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->GetSafeHwnd() : nullptr)
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
 {
   Attach(::GetDC(m_hWnd));
 }
@@ -209,7 +209,7 @@ CClientDC::~CClientDC()
   ::ReleaseDC(m_hWnd, Detach());
 }
 
-CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->GetSafeHwnd() : nullptr)
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
 {
   Attach(::GetWindowDC(m_hWnd));
 }

@@ -142,7 +142,7 @@ BOOL CBrush::CreateHatchBrush(int nIndex, COLORREF crColor)
 
 BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap)
 {
-  return pBitmap && Attach(::CreatePatternBrush((HBITMAP)pBitmap->GetSafeHandle()));
+  return pBitmap && Attach(::CreatePatternBrush((HBITMAP)pBitmap->m_hObject));
 }
 
 BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lpLogBrush)
@@ -171,7 +171,7 @@ BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientatio
 BOOL CFont::CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC)
 {
   int dpi = 96;
-  if (pDC && pDC->GetSafeHdc())
+  if (pDC && pDC->m_hDC)
     dpi = pDC->GetDeviceCaps(LOGPIXELSY);
   LOGFONTA lf = {};
   lf.lfHeight = -((nPointSize * dpi + 360) / 720);
@@ -197,7 +197,7 @@ BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
 {
-  return Attach(::CreateCompatibleBitmap(pDC ? pDC->GetSafeHdc() : nullptr, nWidth, nHeight));
+  return Attach(::CreateCompatibleBitmap(pDC ? pDC->m_hDC : nullptr, nWidth, nHeight));
 }
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)
