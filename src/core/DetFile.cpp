@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 
@@ -129,9 +128,7 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
   }
   if (!bOk) {
     m_firsts.clear();
-    if (bReport)
-      MessageBoxA(nullptr, LoadProgramString(IDS_CANT_READ_HEADER), LoadProgramString(IDS_APP_CAPTION),
-                  MB_ICONSTOP);
+    if (bReport) ErrorBoxId(IDS_CANT_READ_HEADER);
     return FALSE;
   }
   m_bValid = TRUE;
