@@ -4,17 +4,33 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
+
+namespace {
+
+// Kept until the end: the folder is removed after the last static object is gone.
+const std::string* s_pFolder = nullptr;
+
+void RemoveScratchFolder()
+{
+  std::error_code ignored;
+  std::filesystem::remove_all(*s_pFolder, ignored);
+}
+
+}  // namespace
 
 const std::string& FuzzScratchFolder()
 {
-  static const std::string folder = [] {
+  if (!s_pFolder) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/orva-fuzz-" + std::to_string(::getpid());
+    const std::string path =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/orva-fuzz-" + std::to_string(::getpid()) + "/";
     ::mkdir(path.c_str(), 0700);
-    return path + "/";
-  }();
-  return folder;
+    s_pFolder = new std::string(path);
+    std::atexit(RemoveScratchFolder);
+  }
+  return *s_pFolder;
 }
 
 bool FuzzWriteFile(const std::string& path, const uint8_t* data, size_t size)

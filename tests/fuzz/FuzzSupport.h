@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// A folder of this process under $TMPDIR (or /tmp), created on first use.
+// A folder of this process under $TMPDIR (or /tmp), created on first use and removed at exit.
 const std::string& FuzzScratchFolder();
 // Replaces the file with the bytes; false when it cannot be written.
 bool FuzzWriteFile(const std::string& path, const uint8_t* data, size_t size);
