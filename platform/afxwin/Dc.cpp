@@ -12,6 +12,15 @@ namespace {
 struct DcMaps {
   std::unordered_map<HDC, CDC*> permanent;
   std::unordered_map<HDC, CDC*> temporary;
+
+  // Temporary objects the thread still holds at its end go with it; their DCs stay.
+  ~DcMaps()
+  {
+    for (auto& entry : temporary) {
+      entry.second->m_hDC = entry.second->m_hAttribDC = nullptr;
+      delete entry.second;
+    }
+  }
 };
 thread_local DcMaps t_dcs;
 }  // namespace

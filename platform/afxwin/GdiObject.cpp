@@ -16,6 +16,15 @@ namespace {
 struct GdiMaps {
   std::unordered_map<HGDIOBJ, CGdiObject*> permanent;
   std::unordered_map<HGDIOBJ, CGdiObject*> temporary;
+
+  // Temporary objects the thread still holds at its end go with it; their handles stay.
+  ~GdiMaps()
+  {
+    for (auto& entry : temporary) {
+      entry.second->m_hObject = nullptr;
+      delete entry.second;
+    }
+  }
 };
 thread_local GdiMaps t_maps;
 

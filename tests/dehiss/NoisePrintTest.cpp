@@ -217,7 +217,7 @@ TEST(NoisePrint, BuiltInDefaultLoads)
   CNoisePrint print;
   ASSERT_TRUE(print.LoadDefault(stereo));
   EXPECT_EQ(print.GetName(), CString("Default"));
-  EXPECT_EQ(print.m_raw.nSampleRate, 44100);
+  EXPECT_EQ(LONG(print.m_raw.nSampleRate), 44100);  // a copy: the packed field is not aligned
   EXPECT_EQ(print.m_raw.nChannels, 2);
   EXPECT_EQ(print.m_raw.bHasSample, 0);
   EXPECT_EQ(print.m_bDefaultOrigin, 1);
