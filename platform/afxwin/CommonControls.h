@@ -23,7 +23,7 @@ class CSpinButtonCtrl : public CWnd {
   UINT GetBase() const { return UINT(SendMessage(UDM_GETBASE)); }
   CWnd* SetBuddy(CWnd* pWndBuddy)
   {
-    return FromHandle((HWND)SendMessage(UDM_SETBUDDY, (WPARAM)pWndBuddy->GetSafeHwnd()));
+    return FromHandle((HWND)SendMessage(UDM_SETBUDDY, (WPARAM)(pWndBuddy ? pWndBuddy->m_hWnd : nullptr)));
   }
   CWnd* GetBuddy() const { return FromHandle((HWND)SendMessage(UDM_GETBUDDY)); }
   int SetPos(int nPos) { return int(short(LOWORD(SendMessage(UDM_SETPOS, 0, MAKELPARAM(nPos, 0))))); }

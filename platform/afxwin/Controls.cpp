@@ -35,7 +35,7 @@ void CComboBox::GetLBText(int nIndex, CString& rString) const
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)
 {
   return CWnd::CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | dwStyle, 0, 0, 0, 0,
-                        pParentWnd->GetSafeHwnd(), nullptr);
+                        (pParentWnd ? pParentWnd->m_hWnd : nullptr), nullptr);
 }
 
 void CToolTipCtrl::FillInToolInfo(TOOLINFOA& ti, CWnd* pWnd, UINT_PTR nIDTool) const
@@ -43,11 +43,11 @@ void CToolTipCtrl::FillInToolInfo(TOOLINFOA& ti, CWnd* pWnd, UINT_PTR nIDTool) c
   ti = {};
   ti.cbSize = sizeof ti;
   if (nIDTool == 0) {
-    ti.hwnd = ::GetParent(pWnd->GetSafeHwnd());
+    ti.hwnd = ::GetParent(pWnd ? pWnd->m_hWnd : nullptr);
     ti.uFlags = TTF_IDISHWND;
-    ti.uId = (UINT_PTR)pWnd->GetSafeHwnd();
+    ti.uId = (UINT_PTR)(pWnd ? pWnd->m_hWnd : nullptr);
   } else {
-    ti.hwnd = pWnd->GetSafeHwnd();
+    ti.hwnd = pWnd ? pWnd->m_hWnd : nullptr;
     ti.uId = nIDTool;
   }
 }

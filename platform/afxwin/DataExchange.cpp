@@ -142,7 +142,7 @@ CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
 
 HWND CDataExchange::PrepareCtrl(int nIDC)
 {
-  HWND h = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
+  HWND h = ::GetDlgItem(m_pDlgWnd ? m_pDlgWnd->m_hWnd : nullptr, nIDC);
   if (!h) {
     std::fprintf(stderr, "DDX: no control with id %d\n", nIDC);
     AfxThrowUserException();
@@ -166,7 +166,7 @@ void CDataExchange::Fail()
       ::SetFocus(m_hWndLastControl);
       ::SendMessageA(m_hWndLastControl, EM_SETSEL, 0, -1);
     } else {
-      ::SendMessageA(m_pDlgWnd->GetSafeHwnd(), WM_NEXTDLGCTL, (WPARAM)m_hWndLastControl, 1);
+      ::SendMessageA(m_pDlgWnd ? m_pDlgWnd->m_hWnd : nullptr, WM_NEXTDLGCTL, (WPARAM)m_hWndLastControl, 1);
     }
   }
   AfxThrowUserException();

@@ -12,6 +12,15 @@ namespace {
 struct DcMaps {
   std::unordered_map<HDC, CDC*> permanent;
   std::unordered_map<HDC, CDC*> temporary;
+
+  // Temporary objects the thread still holds at its end go with it; their DCs stay.
+  ~DcMaps()
+  {
+    for (auto& entry : temporary) {
+      entry.second->m_hDC = entry.second->m_hAttribDC = nullptr;
+      delete entry.second;
+    }
+  }
 };
 thread_local DcMaps t_dcs;
 }  // namespace
@@ -188,7 +197,7 @@ CSize CDC::GetTextExtent(LPCSTR lpszString, int nCount) const
   return s;
 }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
 {
   Attach(::BeginPaint(m_hWnd, &m_ps));
 }
@@ -199,7 +208,7 @@ CPaintDC::~CPaintDC()
   Detach();
 }
 
-CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->GetSafeHwnd() : nullptr)
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
 {
   Attach(::GetDC(m_hWnd));
 }
@@ -209,7 +218,7 @@ CClientDC::~CClientDC()
   ::ReleaseDC(m_hWnd, Detach());
 }
 
-CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->GetSafeHwnd() : nullptr)
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
 {
   Attach(::GetWindowDC(m_hWnd));
 }

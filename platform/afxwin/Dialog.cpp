@@ -63,8 +63,11 @@ BOOL CDialog::CreateFromTemplate(LPCSTR lpszTemplateName, LPCDLGTEMPLATEA lpTemp
   } else if (!lpszTemplateName || !OrvaLoadDialogTemplate(hInst, lpszTemplateName, t)) {
     return FALSE;
   }
-  HWND hParent = hWndOwner ? hWndOwner : pParentWnd->GetSafeHwnd();
-  if (!hParent && !(t.style & WS_CHILD)) hParent = AfxGetMainWnd()->GetSafeHwnd();
+  HWND hParent = hWndOwner ? hWndOwner : (pParentWnd ? pParentWnd->m_hWnd : nullptr);
+  if (!hParent && !(t.style & WS_CHILD)) {
+    CWnd* pMain = AfxGetMainWnd();
+    hParent = pMain ? pMain->m_hWnd : nullptr;
+  }
   return CreateFromParsed(t, hParent, bModal);
 }
 
@@ -118,7 +121,7 @@ BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentW
 HWND CDialog::PreModal()
 {
   CWnd* pParent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-  HWND h = pParent->GetSafeHwnd();
+  HWND h = pParent ? pParent->m_hWnd : nullptr;
   while (h && (::GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) h = ::GetParent(h);
   return h;
 }
@@ -207,7 +210,7 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 {
   HWND hOwner = ::GetActiveWindow();
-  if (!hOwner && m_pMainWnd) hOwner = m_pMainWnd->GetSafeHwnd();
+  if (!hOwner && m_pMainWnd) hOwner = m_pMainWnd->m_hWnd;
   // Boxes without an icon get the one that suits their buttons.
   if (!(nType & MB_ICONMASK)) {
     UINT kind = nType & MB_TYPEMASK;

@@ -37,7 +37,7 @@ class CDialog : public CWnd {
   void PrevDlgCtrl() const { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 1, 0); }
   void GotoDlgCtrl(CWnd* pWndCtrl)
   {
-    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, (WPARAM)pWndCtrl->GetSafeHwnd(), 1);
+    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, (WPARAM)(pWndCtrl ? pWndCtrl->m_hWnd : nullptr), 1);
   }
   void SetDefID(UINT nID) { ::SendMessageA(m_hWnd, DM_SETDEFID, nID, 0); }
   DWORD GetDefID() const { return DWORD(::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0)); }

@@ -16,6 +16,15 @@ namespace {
 struct GdiMaps {
   std::unordered_map<HGDIOBJ, CGdiObject*> permanent;
   std::unordered_map<HGDIOBJ, CGdiObject*> temporary;
+
+  // Temporary objects the thread still holds at its end go with it; their handles stay.
+  ~GdiMaps()
+  {
+    for (auto& entry : temporary) {
+      entry.second->m_hObject = nullptr;
+      delete entry.second;
+    }
+  }
 };
 thread_local GdiMaps t_maps;
 
@@ -142,7 +151,7 @@ BOOL CBrush::CreateHatchBrush(int nIndex, COLORREF crColor)
 
 BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap)
 {
-  return pBitmap && Attach(::CreatePatternBrush((HBITMAP)pBitmap->GetSafeHandle()));
+  return pBitmap && Attach(::CreatePatternBrush((HBITMAP)pBitmap->m_hObject));
 }
 
 BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lpLogBrush)
@@ -171,7 +180,7 @@ BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientatio
 BOOL CFont::CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC)
 {
   int dpi = 96;
-  if (pDC && pDC->GetSafeHdc())
+  if (pDC && pDC->m_hDC)
     dpi = pDC->GetDeviceCaps(LOGPIXELSY);
   LOGFONTA lf = {};
   lf.lfHeight = -((nPointSize * dpi + 360) / 720);
@@ -197,7 +206,7 @@ BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
 {
-  return Attach(::CreateCompatibleBitmap(pDC ? pDC->GetSafeHdc() : nullptr, nWidth, nHeight));
+  return Attach(::CreateCompatibleBitmap(pDC ? pDC->m_hDC : nullptr, nWidth, nHeight));
 }
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)

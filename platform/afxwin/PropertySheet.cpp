@@ -151,7 +151,7 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle)
   OrvaDialogTemplate t;
   if (m_pages.empty() || !BuildTemplate(t, TRUE)) return FALSE;
   if (pParentWnd) m_pParentWnd = pParentWnd;
-  return CreateFromParsed(t, m_pParentWnd->GetSafeHwnd(), FALSE);
+  return CreateFromParsed(t, m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr, FALSE);
 }
 
 BOOL CPropertySheet::OnInitDialog()

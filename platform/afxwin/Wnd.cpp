@@ -558,7 +558,7 @@ void CWnd::GetWindowText(CString& rString) const
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
 {
-  SendMessage(WM_SETFONT, (WPARAM)pFont->GetSafeHandle(), bRedraw);
+  SendMessage(WM_SETFONT, (WPARAM)(pFont ? pFont->m_hObject : nullptr), bRedraw);
 }
 
 CFont* CWnd::GetFont() const

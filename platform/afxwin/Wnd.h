@@ -213,7 +213,7 @@ class CWnd : public CCmdTarget {
 
   // The tree.
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
-  CWnd* SetParent(CWnd* pWndNewParent) { return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd())); }
+  CWnd* SetParent(CWnd* pWndNewParent) { return FromHandle(::SetParent(m_hWnd, pWndNewParent ? pWndNewParent->m_hWnd : nullptr)); }
   CWnd* GetOwner() const;
   CWnd* GetTopLevelParent() const;
   CFrameWnd* GetParentFrame() const;
@@ -223,7 +223,7 @@ class CWnd : public CCmdTarget {
   CWnd* GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
   CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const { return FromHandle(::GetWindow(m_hWnd, nFlag)); }
   CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
-  BOOL IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, pWnd->GetSafeHwnd()); }
+  BOOL IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, pWnd ? pWnd->m_hWnd : nullptr); }
   static CWnd* PASCAL GetDesktopWindow() { return FromHandle(::GetDesktopWindow()); }
 
   // Geometry and state.
@@ -235,11 +235,11 @@ class CWnd : public CCmdTarget {
   void ScreenToClient(LPRECT lpRect) const;
   void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const
   {
-    ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), lpPoint, nCount);
+    ::MapWindowPoints(m_hWnd, pwndTo ? pwndTo->m_hWnd : nullptr, lpPoint, nCount);
   }
   void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const
   {
-    ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), (LPPOINT)lpRect, 2);
+    ::MapWindowPoints(m_hWnd, pwndTo ? pwndTo->m_hWnd : nullptr, (LPPOINT)lpRect, 2);
   }
   void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE)
   {
@@ -265,14 +265,14 @@ class CWnd : public CCmdTarget {
   // Painting.
   void Invalidate(BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
   void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
-  void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE) { ::InvalidateRgn(m_hWnd, (HRGN)pRgn->GetSafeHandle(), bErase); }
+  void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE) { ::InvalidateRgn(m_hWnd, (HRGN)(pRgn ? pRgn->m_hObject : nullptr), bErase); }
   void ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
-  void ValidateRgn(CRgn* pRgn) { ::ValidateRgn(m_hWnd, (HRGN)pRgn->GetSafeHandle()); }
+  void ValidateRgn(CRgn* pRgn) { ::ValidateRgn(m_hWnd, (HRGN)(pRgn ? pRgn->m_hObject : nullptr)); }
   void UpdateWindow() { ::UpdateWindow(m_hWnd); }
   BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
     UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE)
   {
-    return ::RedrawWindow(m_hWnd, lpRectUpdate, (HRGN)prgnUpdate->GetSafeHandle(), flags);
+    return ::RedrawWindow(m_hWnd, lpRectUpdate, (HRGN)(prgnUpdate ? prgnUpdate->m_hObject : nullptr), flags);
   }
   BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE) { return ::GetUpdateRect(m_hWnd, lpRect, bErase); }
   void SetRedraw(BOOL bRedraw = TRUE) { SendMessage(WM_SETREDRAW, bRedraw, 0); }
@@ -313,11 +313,11 @@ class CWnd : public CCmdTarget {
   }
   CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const
   {
-    return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+    return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious));
   }
   CWnd* GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const
   {
-    return FromHandle(::GetNextDlgGroupItem(m_hWnd, pWndCtl->GetSafeHwnd(), bPrevious));
+    return FromHandle(::GetNextDlgGroupItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious));
   }
   // Data exchange between the window's controls and its members (DoDataExchange with DDX_/DDV_);
   // FALSE when a check failed (the user has been told, the control has the focus).

@@ -42,10 +42,11 @@ struct ResourceTable {
   std::vector<ResourceEntry*> entries;  // never freed: handles point at them
 };
 
+// Lives to the end of the process, as the handles into it do.
 ResourceTable& Table()
 {
-  static ResourceTable table;
-  return table;
+  static ResourceTable* table = new ResourceTable;
+  return *table;
 }
 
 }  // namespace

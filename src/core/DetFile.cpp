@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 

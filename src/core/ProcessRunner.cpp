@@ -54,7 +54,7 @@ void CProcessRunner::TerminateProcessor()
 }
 
 CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFileSink* pSink,
-                                                   CRunProgress* pDialog, PercentKind kind,
+                                                   CProgressSink* pDialog, PercentKind kind,
                                                    RUNPROGRESSPROC pfnProgress)
 {
   // A processor that refused the input is not started.
@@ -103,7 +103,7 @@ int CProcessRunner::Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDia
   int nResult = 1;
   std::unique_ptr<CWaveFileFeed> pFeed;
   std::unique_ptr<CWaveFileSink> pSink;
-  std::unique_ptr<CRunProgress> pDialog;
+  std::unique_ptr<CProgressSink> pDialog;
   try {
     if (m_pProcessor) {
       pFeed.reset(new CWaveFileFeed(lpszSource));
@@ -136,7 +136,7 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
   int nResult = 1;
   CString strTemp;
   CString strTemp2;
-  std::unique_ptr<CRunProgress> pDialog;
+  std::unique_ptr<CProgressSink> pDialog;
   try {
     if (!m_pProcessor) AfxThrowFileException(CFileException::generic);
     RUNPROGRESSFACTORY pfnFactory = g_pfnRunProgressFactory;

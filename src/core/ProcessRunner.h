@@ -9,20 +9,15 @@
 
 #include "core/SoundProcessor.h"
 #include "platform/afx/Object.h"
+#include "ui/ProgressSink.h"
 
 class CWnd;
 class CWaveFileFeed;
 class CWaveFileSink;
 
-// The percent dialog a runner shows when asked to (the UI installs its factory); SetPercent returns
-// TRUE once the user has asked to cancel.
-class CRunProgress {
- public:
-  virtual ~CRunProgress() = default;
-  virtual BOOL SetPercent(int nPercent, BOOL bPumpMessages) = 0;
-};
-typedef CRunProgress* (*RUNPROGRESSFACTORY)(CWnd* pOwner);
-// FIXME: the UI's progress dialog joins here; until a factory is installed a run shows no dialog.
+// Opens the percent dialog a runner shows when asked to, over its owner (the shell installs the
+// program's progress dialog); without a factory a run shows none. Returns the previous factory.
+typedef CProgressSink* (*RUNPROGRESSFACTORY)(CWnd* pOwner);
 RUNPROGRESSFACTORY SetRunProgressFactory(RUNPROGRESSFACTORY pfnFactory);
 
 // Progress callback: the fraction done (0 .. 1); the result is ignored.
@@ -54,7 +49,7 @@ class CProcessRunner : public CObject {
   enum PassResult { passOk, passFailed, passCancelled };
   enum PercentKind { percentRange, percentForward, percentCountdown };
   // Starts the processor on an attached feed and sink and polls until it has finished.
-  PassResult RunPass(CWaveFileFeed* pFeed, CWaveFileSink* pSink, CRunProgress* pDialog, PercentKind kind,
+  PassResult RunPass(CWaveFileFeed* pFeed, CWaveFileSink* pSink, CProgressSink* pDialog, PercentKind kind,
                      RUNPROGRESSPROC pfnProgress);
   // Ends a completed pass: a whole-file destination loses an old tail; the header is finalised.
   void FinishSink(CWaveFileSink* pSink, BOOL bWholeFile);

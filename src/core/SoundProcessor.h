@@ -54,7 +54,7 @@ class CSoundProcessor : public CWinThread {
   BOOL InitInstance() override { return TRUE; }
   int ExitInstance() override;
 
-  // The virtual interface, in the order the Parts give.
+  // The virtual interface, in the order of its slots.
   virtual int ResetCounters();
   virtual int Process();
   virtual void Stop();

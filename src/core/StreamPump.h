@@ -2,8 +2,8 @@
 // waiting for the device, Terminate waiting for a processor. Each wait also sleeps 1 ms per round,
 // so none spins.
 //
-// FIXME: until the UI framework's PumpMessages is there, a wait serves no messages; the shell installs
-// it with SetStreamPump.
+// The shell installs the UI framework's PumpMessages with SetStreamPump; without it (tests of the
+// chain alone) a wait serves no messages.
 #pragma once
 
 typedef void (*STREAMPUMPPROC)();

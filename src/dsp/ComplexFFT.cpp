@@ -164,8 +164,8 @@ void CComplexFFT::TransformComplex(const FFTCOMPLEX* pData)
     float* out = reinterpret_cast<float*>(m_pA);
     for (int k = 0; k < n; k += 4) {
       const v4sf r = Load4(re + k) * scale, i = Load4(im + k) * scale;
-      Store4(out + 2 * k, __builtin_shuffle(r, i, v4si{0, 4, 1, 5}));
-      Store4(out + 2 * k + 4, __builtin_shuffle(r, i, v4si{2, 6, 3, 7}));
+      Store4(out + 2 * k, Shuffle4<0, 4, 1, 5>(r, i));
+      Store4(out + 2 * k + 4, Shuffle4<2, 6, 3, 7>(r, i));
     }
     return;
   }

@@ -1,5 +1,6 @@
 #include "dsp/NotchBank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -186,6 +187,11 @@ BOOL CNotchBank::Update(UINT nMultiplicity, double dFrequency, double dBandwidth
     m_inHistory.resize(size_t(nMultiplicity) * 4, 0.0f);
     m_outHistory.resize(size_t(nMultiplicity) * 4, 0.0f);
   }
+  // Notches that were not running start from silence, not from the state they had when an
+  // earlier update switched them off.
+  const size_t nRunning = size_t(m_nActive) * 4;
+  std::fill(m_inHistory.begin() + long(std::min(nRunning, m_inHistory.size())), m_inHistory.end(), 0.0f);
+  std::fill(m_outHistory.begin() + long(std::min(nRunning, m_outHistory.size())), m_outHistory.end(), 0.0f);
   m_nBaseFrequency = UINT(dFrequency);
   m_dBandwidth = dBandwidth;
   m_nMultiplicity = nMultiplicity;

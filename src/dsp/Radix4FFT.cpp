@@ -24,20 +24,20 @@ namespace {
 inline void Deinterleave(const float* p, v4sf& even, v4sf& odd)
 {
   const v4sf a = Load4(p), b = Load4(p + 4);
-  even = __builtin_shuffle(a, b, v4si{0, 2, 4, 6});
-  odd = __builtin_shuffle(a, b, v4si{1, 3, 5, 7});
+  even = Shuffle4<0, 2, 4, 6>(a, b);
+  odd = Shuffle4<1, 3, 5, 7>(a, b);
 }
 // Rows become columns.
 inline void Transpose(v4sf& a, v4sf& b, v4sf& c, v4sf& d)
 {
-  const v4sf t0 = __builtin_shuffle(a, b, v4si{0, 4, 1, 5});
-  const v4sf t1 = __builtin_shuffle(a, b, v4si{2, 6, 3, 7});
-  const v4sf t2 = __builtin_shuffle(c, d, v4si{0, 4, 1, 5});
-  const v4sf t3 = __builtin_shuffle(c, d, v4si{2, 6, 3, 7});
-  a = __builtin_shuffle(t0, t2, v4si{0, 1, 4, 5});
-  b = __builtin_shuffle(t0, t2, v4si{2, 3, 6, 7});
-  c = __builtin_shuffle(t1, t3, v4si{0, 1, 4, 5});
-  d = __builtin_shuffle(t1, t3, v4si{2, 3, 6, 7});
+  const v4sf t0 = Shuffle4<0, 4, 1, 5>(a, b);
+  const v4sf t1 = Shuffle4<2, 6, 3, 7>(a, b);
+  const v4sf t2 = Shuffle4<0, 4, 1, 5>(c, d);
+  const v4sf t3 = Shuffle4<2, 6, 3, 7>(c, d);
+  a = Shuffle4<0, 1, 4, 5>(t0, t2);
+  b = Shuffle4<2, 3, 6, 7>(t0, t2);
+  c = Shuffle4<0, 1, 4, 5>(t1, t3);
+  d = Shuffle4<2, 3, 6, 7>(t1, t3);
 }
 
 // Four complex values in split form.

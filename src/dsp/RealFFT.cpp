@@ -19,8 +19,8 @@ inline v4sf Keep(bool bPartial, v4sf v, v4sf orig)
 
 inline void Interleave(float* p, v4sf even, v4sf odd)
 {
-  Store4(p, __builtin_shuffle(even, odd, v4si{0, 4, 1, 5}));
-  Store4(p + 4, __builtin_shuffle(even, odd, v4si{2, 6, 3, 7}));
+  Store4(p, Shuffle4<0, 4, 1, 5>(even, odd));
+  Store4(p + 4, Shuffle4<2, 6, 3, 7>(even, odd));
 }
 // Four consecutive j of a split-radix butterfly group: their twiddles from index k on, the
 // legs I1, I3, I5, I7 ascending from i1 and I2, I4, I6, I8 descending from i2 + 3, Q apart.

@@ -17,14 +17,25 @@ inline void Store4(float* p, v4sf v)
 {
   std::memcpy(p, &v, sizeof v);
 }
+// Lanes picked from a (0..3) and b (4..7), with the same result under either compiler.
+template <int I0, int I1, int I2, int I3>
+inline v4sf Shuffle4(v4sf a, v4sf b)
+{
+#if defined(__clang__)
+  return __builtin_shufflevector(a, b, I0, I1, I2, I3);
+#else
+  return __builtin_shuffle(a, b, v4si{I0, I1, I2, I3});
+#endif
+}
 // Four floats from p[3], p[2], p[1], p[0].
 inline v4sf Load4Reversed(const float* p)
 {
-  return __builtin_shuffle(Load4(p), v4si{3, 2, 1, 0});
+  const v4sf v = Load4(p);
+  return Shuffle4<3, 2, 1, 0>(v, v);
 }
 inline void Store4Reversed(float* p, v4sf v)
 {
-  Store4(p, __builtin_shuffle(v, v4si{3, 2, 1, 0}));
+  Store4(p, Shuffle4<3, 2, 1, 0>(v, v));
 }
 inline v4sf Splat4(float f)
 {

@@ -1,7 +1,8 @@
-// What the spectrum job and the noiseprint estimation read of a wave window: its file's
+// What the spectrum job and the noiseprint estimation read of a wave window: its file's path,
 // format, length and stored frames, its block and its cursor. The wave window provides it.
 #pragma once
 
+#include "platform/afx/String.h"
 #include "platform/base/WinTypes.h"
 
 class CWaveView {
@@ -19,4 +20,6 @@ class CWaveView {
   // The selected block (start -1 without one) and the cursor's frame.
   virtual void GetBlock(LONG& nStart, LONG& nEnd) const = 0;
   virtual LONG GetCursor() const = 0;
+  // The file's path; empty for a view of frames that no file holds.
+  virtual CString GetPathName() const { return CString(); }
 };

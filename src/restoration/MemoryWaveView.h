@@ -17,6 +17,7 @@ class CMemoryWaveView : public CWaveView {
 
   std::vector<BYTE> m_frames;  // interleaved, as stored
   LONG m_nBlockStart = -1, m_nBlockEnd = -1, m_nCursor = 0;
+  CString m_strPath;
 
   void SetFrames16(const std::vector<SHORT>& samples)
   {
@@ -24,6 +25,7 @@ class CMemoryWaveView : public CWaveView {
     std::memcpy(m_frames.data(), samples.data(), m_frames.size());
   }
 
+  CString GetPathName() const override { return m_strPath; }
   WORD GetChannels() const override { return WORD(m_nChannels); }
   WORD GetBitsPerSample() const override { return WORD(m_nBits); }
   DWORD GetSampleRate() const override { return DWORD(m_nRate); }

@@ -337,11 +337,14 @@ void CNoisePrint::RebuildCurves(int nSet)
     std::vector<double> left(static_cast<size_t>(l)), right(static_cast<size_t>(l)),
       avg(static_cast<size_t>(l));
     est.m_fErrorPower = float(L - 20) * m_raw.left[s].m_fLevel;
-    est.ARSpectrum(L, m_raw.left[s].m_a);
+    float a[20];
+    m_raw.left[s].GetPredictor(a);
+    est.ARSpectrum(L, a);
     for (int k = 0; k < l; ++k) left[size_t(k)] = est.Spectrum()[k];
     if (!mono) {
       est.m_fErrorPower = float(L - 20) * m_raw.right[s].m_fLevel;
-      est.ARSpectrum(L, m_raw.right[s].m_a);
+      m_raw.right[s].GetPredictor(a);
+      est.ARSpectrum(L, a);
       for (int k = 0; k < l; ++k) {
         right[size_t(k)] = est.Spectrum()[k];
         avg[size_t(k)] = (left[size_t(k)] + right[size_t(k)]) / 2;

@@ -4,6 +4,7 @@
 // spectrum curves and five model curves (the DeNoise reference), one per FFT size.
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include "platform/afx/String.h"
@@ -23,6 +24,9 @@ struct CNoiseModel {
 
   CNoiseModel() { Clear(); }
   void Clear();
+  // The coefficients through a copy: in the packed record they are not aligned for float access.
+  void GetPredictor(float a[20]) const { std::memcpy(a, m_a, sizeof m_a); }
+  void SetPredictor(const float a[20]) { std::memcpy(m_a, a, sizeof m_a); }
 };
 static_assert(sizeof(CNoiseModel) == 94, "noise model record is 94 bytes");
 

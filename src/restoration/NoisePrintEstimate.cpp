@@ -124,7 +124,7 @@ int EstimateNoisePrintFromBlock(CNoiseEstimateRequest& req, CDeHissProgress& pro
       pEst->ToPredictor(k);
       m.m_nValid = 1;
       m.m_fLevel = float(double(N) * levelSum / (double(L) * j));
-      std::copy(pEst->Predictor(), pEst->Predictor() + 20, m.m_a);
+      m.SetPredictor(pEst->Predictor());
     }
     pEst->Free();
   }
@@ -134,7 +134,7 @@ int EstimateNoisePrintFromBlock(CNoiseEstimateRequest& req, CDeHissProgress& pro
 
   cur.m_bMono = SHORT(req.m_bMono);
   cur.m_bLoaded = 1;
-  cur.m_strSource = CString();  // FIXME: the view does not name its file yet
+  cur.m_strSource = req.m_pSource->GetPathName();
   cur.m_nStart = req.m_nStart;
   cur.m_nEnd = req.m_nEnd;
 
@@ -147,7 +147,9 @@ int EstimateNoisePrintFromBlock(CNoiseEstimateRequest& req, CDeHissProgress& pro
       if (pEst->Init(1, 20, NoisePrintModelLength(s), 1)) {
         req.m_fLevel = m.m_fLevel;
         pEst->m_fErrorPower = m.m_fLevel;
-        pEst->ARSpectrum(N, m.m_a);
+        float a[20];
+        m.GetPredictor(a);
+        pEst->ARSpectrum(N, a);
         for (int i = 0; i <= N / 2; ++i) req.m_pSpectrum[i + 1] = pEst->Spectrum()[i];
         pEst->Free();
       } else {

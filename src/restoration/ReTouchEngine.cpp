@@ -7,10 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define ORVA_HAVE_MXCSR 1
-#endif
 
 namespace {
 
@@ -33,21 +29,6 @@ void* BudgetAlloc(size_t nBytes, int& nBudget)
 }
 
 }  // namespace
-
-CDenormalGuard::CDenormalGuard()
-{
-#ifdef ORVA_HAVE_MXCSR
-    m_nSaved = _mm_getcsr();
-    _mm_setcsr(m_nSaved | 0x8040);  // flush to zero, denormals are zero
-#endif
-}
-
-CDenormalGuard::~CDenormalGuard()
-{
-#ifdef ORVA_HAVE_MXCSR
-    _mm_setcsr(m_nSaved);
-#endif
-}
 
 // ---------------------------------------------------------------------------
 // Blocks

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Denormals.h"
 #include "restoration/RestoreCore.h"
 #include "restoration/RestoreEngine.h"
 
@@ -21,18 +22,6 @@ struct CRestoreBlocks {
 
     BOOL Allocate(int nChannels, int& nBudget);
     void Free();
-};
-
-// Flushes denormals to zero on the calling thread while a run lasts.
-class CDenormalGuard {
-public:
-    CDenormalGuard();
-    ~CDenormalGuard();
-    CDenormalGuard(const CDenormalGuard&) = delete;
-    CDenormalGuard& operator=(const CDenormalGuard&) = delete;
-
-private:
-    unsigned m_nSaved = 0;
 };
 
 // Detection-file scan shared by the mono engines and the pairs.

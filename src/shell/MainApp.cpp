@@ -2,6 +2,8 @@
 
 #include "core/ProcessRunner.h"
 #include "core/StreamPump.h"
+#include "dsp/DspMessages.h"
+#include "dsp/DspProgress.h"
 #include "platform/afx/Exception.h"
 #include "platform/user/Dialog.h"
 #include "resources/ProgramResources.h"
@@ -33,7 +35,7 @@ time_t SystemClock()
 }
 
 // The processing runner's percent dialog.
-class CRunProgressDlg : public CRunProgress {
+class CRunProgressDlg : public CProgressSink {
  public:
   explicit CRunProgressDlg(CWnd* pOwner) : m_dialog(pOwner ? pOwner : AfxGetMainWnd()) {}
   ~CRunProgressDlg() override { m_dialog.Close(); }
@@ -46,9 +48,38 @@ class CRunProgressDlg : public CRunProgress {
   CProgressDlg m_dialog;
 };
 
-CRunProgress* MakeRunProgress(CWnd* pOwner)
+CProgressSink* MakeRunProgress(CWnd* pOwner)
 {
   return new CRunProgressDlg(pOwner);
+}
+
+// The DSP library's errors, in the program's error box.
+void ShowDspError(UINT nStringId)
+{
+  ErrorBoxId(nStringId);
+}
+
+// The progress window of a DSP run that has no call-back of its own.
+class CDspProgressDlg : public CDspProgress {
+ public:
+  explicit CDspProgressDlg(CWnd* pParent) : m_dialog(pParent ? pParent : AfxGetMainWnd()) {}
+  ~CDspProgressDlg() override { m_dialog.Close(); }
+  int SetPercent(int nPercent) override { return m_dialog.SetPercent(nPercent, TRUE); }
+  BOOL IsShown() const { return m_dialog.m_hWnd != nullptr; }
+
+ private:
+  CProgressDlg m_dialog;
+};
+
+CDspProgress* OpenDspProgressDlg(CWnd* pParent)
+{
+  auto* pProgress = new CDspProgressDlg(pParent);
+  if (!pProgress->IsShown()) {
+    delete pProgress;
+    return nullptr;
+  }
+  PumpMessages();
+  return pProgress;
 }
 
 void ShowHelpContext(HWND, DWORD dwContext)
@@ -89,6 +120,8 @@ void CMainApp::InstallServices()
   OrvaLoadProgramResources();
   SetStreamPump(PumpMessages);
   SetRunProgressFactory(MakeRunProgress);
+  SetDspMessageProc(ShowDspError);
+  SetDspProgressProc(OpenDspProgressDlg);
   OrvaSetHelpProc(ShowHelpContext);
   SetMainCaptionProc(UpdateFrameCaption);
   AfxSetReportErrorProc(ReportException);
@@ -98,6 +131,8 @@ void CMainApp::RemoveServices()
 {
   SetStreamPump(nullptr);
   SetRunProgressFactory(nullptr);
+  SetDspMessageProc(nullptr);
+  SetDspProgressProc(nullptr);
   OrvaSetHelpProc(nullptr);
   SetMainCaptionProc(nullptr);
   AfxSetReportErrorProc(nullptr);

@@ -10,6 +10,7 @@
 #include "core/DetFile.h"
 #include "core/WaveFile.h"
 #include "platform/afxwin/MdiFrameWnd.h"
+#include "restoration/NoisePrintEstimate.h"
 #include "shell/RecentCommands.h"
 #include "windows/ChartHost.h"
 
@@ -196,7 +197,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   CString m_strTempWaveName;
 
   // ---- processing
-  CString m_strNoisePrintName;
+  // The current noiseprint's name as the user sees it: the one the noiseprint functions set.
+  CString& m_strNoisePrintName = CurrentNoisePrintName();
   BOOL m_bClosing = FALSE;
   BOOL m_bCloseAfterPlay = FALSE;  // a close waits for the playback it stopped to end
   BOOL m_bOpenFailed = FALSE;

@@ -1,5 +1,6 @@
 #include "ui/MessageBoxes.h"
 
+#include "platform/afxwin/WinApp.h"
 #include "platform/base/System.h"
 #include "platform/mm/WaveApi.h"
 #include "platform/user/MessageBox.h"
@@ -10,12 +11,21 @@ namespace {
 
 void (*g_pfnBeforeMessageBox)() = nullptr;
 
-// The program's framework message box: modal, with the program's caption.
+// The window a box belongs to: the active window, else the main window. The box disables it
+// while it is up.
+HWND BoxOwner()
+{
+  if (HWND hActive = ::GetActiveWindow()) return hActive;
+  CWnd* pMain = AfxGetMainWnd();
+  return pMain ? pMain->m_hWnd : nullptr;
+}
+
+// The program's framework message box: modal, owned, with the program's caption.
 int AppMessageBox(LPCSTR lpszText, UINT nType)
 {
   if (g_pfnBeforeMessageBox) g_pfnBeforeMessageBox();
   CString strCaption = LoadProgramString(IDS_APP_CAPTION);
-  return MessageBoxA(nullptr, lpszText ? lpszText : "", strCaption, nType);
+  return MessageBoxA(BoxOwner(), lpszText ? lpszText : "", strCaption, nType);
 }
 
 }  // namespace

@@ -174,6 +174,11 @@ int CProgressAnimationWnd::SetPercent(int p)
     p = 1;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+    // The quit request passes every filter; it stays for the program's loop.
+    if (msg.message == WM_QUIT) {
+      RepostQuit(msg);
+      return 0;
+    }
     if (msg.hwnd != m_hWnd || msg.wParam != m_nTimer)
       continue;
     DispatchMessageA(&msg);

@@ -159,9 +159,10 @@ BOOL CProgressDlg::SetPercent(int p, BOOL bPump)
         DispatchMessageA(&msg);
         continue;
       }
-      // The user's input to the other windows is dropped; their other messages (timers, posted
-      // notices) are still handled so that nothing waiting for them is lost.
-      if (IsUserInput(msg.message))
+      // The user's input to the other windows and their timers are dropped, so nothing the user
+      // or a timer starts runs inside the run (a timer comes again afterwards). Posted notices are
+      // still handled: dropped, one would be lost for good.
+      if (IsUserInput(msg.message) || msg.message == WM_TIMER)
         continue;
       DispatchMessageA(&msg);
     }

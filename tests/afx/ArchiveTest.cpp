@@ -4,6 +4,20 @@
 
 #include <vector>
 
+// True when the call throws a framework exception of type E; the object is deleted, as every
+// catcher must.
+template <class E, class F>
+bool ThrowsFrameworkException(F f)
+{
+  try {
+    f();
+  } catch (E* e) {
+    e->Delete();
+    return true;
+  }
+  return false;
+}
+
 // Serializable classes of the tests (outside the anonymous namespace: their operator>> is global).
 class CNode : public CObject {
   DECLARE_SERIAL(CNode)
@@ -116,7 +130,7 @@ TEST(CArchive, PrimitivesAreLittleEndian)
   EXPECT_EQ(sh, -1);
   EXPECT_EQ(ll, 0x0102030405060708LL);
   EXPECT_EQ(c, 'z');
-  EXPECT_THROW(ar >> b, CArchiveException*);
+  EXPECT_TRUE(ThrowsFrameworkException<CArchiveException>([&] { ar >> b; }));
 }
 
 TEST(CArchive, StringLengthPrefixes)

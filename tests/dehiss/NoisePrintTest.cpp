@@ -229,7 +229,7 @@ TEST(NoisePrint, BuiltInDefaultLoads)
   CNoisePrint print;
   ASSERT_TRUE(print.LoadDefault(stereo));
   EXPECT_EQ(print.GetName(), CString("Default"));
-  EXPECT_EQ(print.m_raw.nSampleRate, 44100);
+  EXPECT_EQ(LONG(print.m_raw.nSampleRate), 44100);  // a copy: the packed field is not aligned
   EXPECT_EQ(print.m_raw.nChannels, 2);
   EXPECT_EQ(print.m_raw.bHasSample, 0);
   EXPECT_EQ(print.m_bDefaultOrigin, 1);
@@ -277,6 +277,7 @@ TEST(NoisePrintEstimation, ModelsOfWhiteNoise)
   const double sigma = 300.0;
   CMemoryWaveView view(1, 22050, 16);
   view.SetFrames16(ToShort(WhiteNoise(frames, sigma, 5)));
+  view.m_strPath = "/music/side A.wav";
   CNoiseEstimateRequest req;
   req.m_pSource = &view;
   req.m_nStart = 0;
@@ -284,6 +285,11 @@ TEST(NoisePrintEstimation, ModelsOfWhiteNoise)
   CRecorder r;
   ASSERT_EQ(EstimateNoisePrintFromBlock(req, r), 0);
   const CCurrentNoiseModels& m = GetCurrentNoiseModels();
+  // The models remember their recording, and a print made from them carries its path.
+  EXPECT_STREQ(m.m_strSource, "/music/side A.wav");
+  CNoisePrint print;
+  print.LoadSettings(&view);
+  EXPECT_STREQ(print.m_raw.szSource, "/music/side A.wav");
   for (int s = 0; s < 5; ++s) {
     ASSERT_EQ(m.m_left[s].m_nValid, 1);
     // The high part of white noise after the low-part split (a = 0.98) keeps about 0.97 of it.

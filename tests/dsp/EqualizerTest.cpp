@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "DspTestSupport.h"
@@ -203,6 +205,56 @@ TEST(EqualizerTest, VectorBankEqualsSplitterBySplitterPasses)
   a.Process(gains, FALSE, in8.data(), 0, 3000, fast8.data(), acc.data(), 0, 0.5f);
   b.ProcessBySplitter(gains, FALSE, in8.data(), 0, 3000, slow8.data(), acc.data(), 0, 0.5f);
   EXPECT_EQ(fast8, slow8);
+}
+
+namespace {
+
+// The bank's response from the textbook: each splitter is the bilinear transform of the analog
+// order-8 Butterworth low-pass prewarped to its cut-off, and the bands telescope to
+// T + sum of (G[k] - G[k+1]) H_k, times the overall factor.
+std::complex<double> BankResponse(const double* G, double dOverall, const std::vector<double>& cutoffs, double w)
+{
+  const size_t S = cutoffs.size();
+  const std::complex<double> z1 = std::polar(1.0, -w);
+  std::complex<double> sum = G[S];
+  for (size_t k = 0; k < S; ++k) {
+    const std::complex<double> s = (1.0 - z1) / ((1.0 + z1) * std::tan(cutoffs[k] / 2));
+    std::complex<double> h = 1.0;
+    for (int i = 0; i < 4; ++i) h /= s * s + 2.0 * std::sin((2 * i + 1) * kPi / 16) * s + 1.0;
+    sum += (G[k] - G[k + 1]) * h;
+  }
+  return sum * dOverall;
+}
+
+}  // namespace
+
+TEST(EqualizerTest, MeasuredResponseFollowsTheButterworthBank)
+{
+  struct Case {
+    int rate;
+    double rateClass;
+    int splitters;
+  };
+  const double nominal[9] = {31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000};
+  EQUALIZERSETTINGS s;
+  const SHORT steps[10] = {3, -4, 6, 1, -6, 2, 5, -3, 4, -2};
+  std::copy(steps, steps + 10, s.nBand);
+  s.nGain = -2;
+  for (const Case c : {Case{44100, 44100, 9}, Case{22050, 22050, 8}, Case{8000, 11025, 7}}) {
+    std::vector<double> cutoffs;
+    for (int k = 0; k < c.splitters; ++k) cutoffs.push_back(1.3 * 2 * kPi * nominal[k] / c.rateClass);
+    double G[10];
+    for (int k = 0; k < 10; ++k) G[k] = std::pow(10.0, -steps[k] / 20.0);
+    for (int f : {90, 170, 440, 700, 1300, 2600, 3500, 5000, 9000, 15000}) {
+      if (f > 0.45 * c.rate) continue;
+      const auto in = Sine(2 * c.rate, f, c.rate, 8000);
+      const auto out = Equalize(s, in, c.rate, 1);
+      const double measured = ToneAmplitude(out, f, c.rate, size_t(c.rate), size_t(c.rate)) / 8000;
+      const double expected =
+        std::abs(BankResponse(G, std::pow(10.0, s.nGain / 20.0), cutoffs, 2 * kPi * f / c.rate));
+      EXPECT_NEAR(ToDb(measured), ToDb(expected), 0.05) << c.rate << " Hz rate, " << f << " Hz";
+    }
+  }
 }
 
 TEST(EqualizerTest, LinearPhaseFlagDoesNotChangeTheGains)

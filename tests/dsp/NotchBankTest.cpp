@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <tuple>
 #include <vector>
 
 #include "DspTestSupport.h"
@@ -39,6 +41,15 @@ TEST(NotchBankTest, DefaultNotchHasItsZeroAt60AndHalfPowerAt57)
   EXPECT_NEAR(Response(bank, 0, 57, 44100), std::sqrt(0.5), 0.01);
   EXPECT_NEAR(Response(bank, 0, 0, 44100), 1.0, 1e-3);
   EXPECT_NEAR(Response(bank, 0, 22050, 44100), 1.0, 1e-3);
+
+  // Measured on steady sines through the bank: the half-power edge, unit gain away from the notch.
+  for (auto [f, db, tol] :
+       {std::tuple{57.0, -3.01, 0.1}, std::tuple{30.0, 0.0, 0.1}, std::tuple{600.0, 0.0, 0.02}}) {
+    CNotchBank fresh(Format(44100, 1, 16), 1, 60, 10.0);
+    fresh.Design();
+    const auto out = Notch(fresh, Sine(2 * 44100, f, 44100, 10000));
+    EXPECT_NEAR(ToDb(ToneAmplitude(out, f, 44100, 44100, 44100) / 10000), db, tol) << f;
+  }
 
   // In the time domain: a steady 60 Hz sine dies out, 1000 Hz and DC pass unchanged.
   const auto hum = Sine(88200, 60, 44100, 10000);
@@ -108,25 +119,26 @@ TEST(NotchBankTest, BaseFrequencyBelowOneHertzIsRefused)
 
 TEST(NotchBankTest, OutputIsClampedToTheSampleRange)
 {
-  // A full-scale step makes the notch ring past the final value.
-  std::vector<int16_t> in(8820);
-  for (size_t i = 0; i < in.size(); ++i) in[i] = i < 4410 ? -32768 : 32767;
-  CNotchBank bank(Format(44100, 1, 16), 1, 60, 50.0);
-  bank.Design();
-  const auto out = Notch(bank, in);
-  float c[3];
-  bank.GetCoefficients(0, c);
-  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  int overshoots = 0;
-  for (size_t i = 0; i < in.size(); ++i) {
-    const float x = in[i];
-    const float y = c[0] * (x + x2) + c[1] * (x1 - y1) - c[2] * y2;
-    x2 = x1, x1 = x, y2 = y1, y1 = y;
-    overshoots += y > 32767.0f || y < -32768.0f;
-    const float clamped = y > 32767.0f ? 32767.0f : (y < -32768.0f ? -32768.0f : y);
-    ASSERT_EQ(out[i], int16_t(int(clamped))) << i;
+  // A full-scale step makes the notch ring past the final value. The filter is linear, so the
+  // output of the full step is twice that of the half step, pinned to the range where that
+  // would leave it.
+  std::vector<int16_t> full(8820), half(8820);
+  for (size_t i = 0; i < full.size(); ++i) {
+    full[i] = i < 4410 ? -32768 : 32766;
+    half[i] = int16_t(full[i] / 2);
   }
-  EXPECT_GT(overshoots, 0);
+  CNotchBank a(Format(44100, 1, 16), 1, 60, 50.0), b(Format(44100, 1, 16), 1, 60, 50.0);
+  a.Design();
+  b.Design();
+  const auto outFull = Notch(a, full), outHalf = Notch(b, half);
+  int pinned = 0;
+  for (size_t i = 0; i < full.size(); ++i) {
+    const int twice = 2 * outHalf[i];
+    const int expected = std::clamp(twice, -32768, 32767);
+    pinned += twice > 32767 || twice < -32768;
+    ASSERT_NEAR(outFull[i], expected, 3) << i;
+  }
+  EXPECT_GT(pinned, 0);
 
   std::vector<uint8_t> in8(4000);
   for (size_t i = 0; i < in8.size(); ++i) in8[i] = i < 2000 ? 0 : 255;
@@ -197,4 +209,27 @@ TEST(NotchBankTest, StereoChannelsMatchTwoMonoBanks)
     ASSERT_EQ(out[2 * i], outL[i]) << i;
     ASSERT_EQ(out[2 * i + 1], outR[i]) << i;
   }
+}
+
+TEST(NotchBankTest, NotchesSwitchedOffAndOnAgainStartFromSilence)
+{
+  const auto in = Noise(12000, 8000, 8);
+  const WAVEFORMATEX fmt = Format(44100, 1, 16);
+  CNotchBank bank(fmt, 3, 60, 10.0);
+  bank.Design();
+  std::vector<int16_t> out(in.size());
+  bank.Process(in.data(), 2 * 4000, out.data());
+  ASSERT_TRUE(bank.Update(1, 60.0, 10.0));
+  bank.Process(in.data() + 4000, 2 * 4000, out.data() + 4000);
+  ASSERT_TRUE(bank.Update(3, 60.0, 10.0));
+  bank.Process(in.data() + 8000, 2 * 4000, out.data() + 8000);
+
+  // Reference: one notch throughout, the other two added fresh at the same point.
+  CNotchBank ref(fmt, 1, 60, 10.0);
+  ref.Design();
+  std::vector<int16_t> expected(in.size());
+  ref.Process(in.data(), 2 * 8000, expected.data());
+  ASSERT_TRUE(ref.Update(3, 60.0, 10.0));
+  ref.Process(in.data() + 8000, 2 * 4000, expected.data() + 8000);
+  for (size_t i = 8000; i < in.size(); ++i) ASSERT_EQ(out[i], expected[i]) << i;
 }

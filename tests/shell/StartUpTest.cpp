@@ -282,3 +282,54 @@ TEST_F(ShellTest, PlayAllThroughTheFrameSendsTheFileToTheSoundCard)
   EXPECT_EQ(played.size(), source.size());
   EXPECT_TRUE(std::equal(played.begin() + 44, played.end(), source.begin() + 44));
 }
+
+#include "dsp/ComplexFFT.h"
+#include "dsp/DspProgress.h"
+#include "dsp/RealFFT.h"
+
+namespace {
+
+TEST_F(ShellTest, DspErrorsAndProgressReachTheUser)
+{
+  ASSERT_TRUE(Start());
+  {
+    COrvaMessageBoxScript boxes;
+    CRealFFT real;
+    EXPECT_FALSE(real.SetSize(4096, nullptr));
+    CComplexFFT complex;
+    ASSERT_TRUE(complex.Init());
+    complex.SetSize(4096, 0);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Too many FFT points.");
+    EXPECT_EQ(boxes.Boxes()[1].text, "The size of the FFT window is too large !");
+    EXPECT_EQ(boxes.Boxes()[1].type, UINT(MB_ICONSTOP));
+    complex.Free();
+  }
+  // A run without a call-back of its own gets the "Processing" dialog, whose Esc cancels it.
+  std::unique_ptr<CDspProgress> pProgress = OpenDspProgress(Frame());
+  ASSERT_TRUE(pProgress);
+  EXPECT_TRUE(OrvaFindWindow(nullptr, nullptr, "ORVA - Processing"));
+  EXPECT_EQ(pProgress->SetPercent(10), 0);
+  Frame()->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_NE(pProgress->SetPercent(20), 0);
+  pProgress.reset();
+  OrvaRunUntilIdle();
+  EXPECT_FALSE(OrvaFindWindow(nullptr, nullptr, "ORVA - Processing"));
+}
+
+}  // namespace
+
+#include "restoration/NoisePrintEstimate.h"
+
+namespace {
+
+TEST_F(ShellTest, FrameShowsTheCurrentNoisePrintName)
+{
+  ASSERT_TRUE(Start());
+  const CString old = CurrentNoisePrintName();
+  CurrentNoisePrintName() = "Run-in groove";
+  EXPECT_STREQ(Frame()->m_strNoisePrintName, "Run-in groove");
+  CurrentNoisePrintName() = old;
+}
+
+}  // namespace

@@ -149,14 +149,16 @@ TEST_F(ProgressDlgTest, ItemNumbersByTable)
 
 TEST_F(ProgressDlgTest, CentredDialogStaysOnTheScreen)
 {
+  // A 200 x 50 dialog on an 800 x 600 screen.
   struct Case {
     RECT parent;
     int x, y;
-  } cases[] = {{{700, 100, 1000, 300}, 800 - 200, 100}, {{-200, 0, 100, 100}, 0, 0}, {{100, 100, 500, 400}, 200, 200}};
+  } cases[] = {{{700, 100, 1000, 300}, 800 - 200, 175}, {{-200, 0, 100, 100}, 0, 25}, {{100, 100, 500, 400}, 200, 225},
+    {{0, 550, 100, 650}, 0, 600 - 50}, {{300, -300, 500, -100}, 300, 0}};
   for (const Case& c : cases) {
     POINT p = COwnerDialog::CentredPosition(c.parent, 200, 50, 800, 600);
-    EXPECT_EQ(p.x, c.x);
-    EXPECT_EQ(p.y, c.y < 0 ? 0 : p.y);
+    EXPECT_EQ(p.x, c.x) << c.parent.left << "," << c.parent.top;
+    EXPECT_EQ(p.y, c.y) << c.parent.left << "," << c.parent.top;
   }
   EXPECT_EQ(COwnerDialog::CentredPosition(RECT{100, 100, 500, 400}, 200, 100, 800, 600).y, 200);
 }
@@ -246,6 +248,24 @@ TEST_F(ProgressDlgTest, ClientAreaDragMovesTheDialogAndLetsOtherMessagesThrough)
   RECT last;
   dlg.GetWindowRect(&last);
   EXPECT_EQ(last.left, after.left);
+}
+
+TEST_F(ProgressDlgTest, OtherWindowsTimersWaitUntilTheRunEnds)
+{
+  DragTimerParent other;
+  ASSERT_TRUE(other.CreateAt(0, 0, 50, 50));
+  CProgressDlg dlg(&m_main);
+  OrvaRunUntilIdle();
+  other.SetTimer(1, 1);
+  for (int i = 0; i < 20; ++i) {
+    Sleep(3);
+    EXPECT_FALSE(dlg.SetPercent(i * 5, TRUE));
+  }
+  EXPECT_EQ(other.m_nTimers, 0);
+  dlg.Close();
+  OrvaRunFor(30);
+  other.KillTimer(1);
+  EXPECT_GT(other.m_nTimers, 0);
 }
 
 }  // namespace

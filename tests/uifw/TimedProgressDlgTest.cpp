@@ -72,6 +72,19 @@ TEST_F(TimedProgressDlgTest, EscCancelsAndOtherKeysEndTheAnimation)
   EXPECT_EQ(dlg.GetAnimation(), nullptr);
 }
 
+TEST_F(TimedProgressDlgTest, QuitDuringTheAnimationStaysQueued)
+{
+  CTimedProgressDlg dlg(&m_main);
+  dlg.StartAnimation();
+  ASSERT_NE(dlg.GetAnimation(), nullptr);
+  OrvaRunUntilIdle();
+  PostQuitMessage(4);
+  EXPECT_FALSE(dlg.SetPercent(30, TRUE));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, WPARAM(4));
+}
+
 TEST_F(TimedProgressDlgTest, PieBoxFollowsTheScreenSize)
 {
   CTimedProgressDlg dlg(&m_main);
