@@ -3,6 +3,7 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "processors/ProcessorRecord.h"
 #include "processors/ProcessorPages.h"
 
 IMPLEMENT_SERIAL(CEqualizerSoundProcessor, CSoundProcessor, 1)
@@ -60,10 +61,7 @@ BOOL CEqualizerSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CEqualizerSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CEqualizerParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 void CEqualizerSoundProcessor::SetBypass(BOOL bBypass)

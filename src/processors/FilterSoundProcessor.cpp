@@ -3,6 +3,7 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "processors/ProcessorRecord.h"
 #include "processors/ProcessorPages.h"
 
 IMPLEMENT_SERIAL(CFilterSoundProcessor, CSoundProcessor, 1)
@@ -88,10 +89,7 @@ BOOL CFilterSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CFilterSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CFilterParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 void CFilterSoundProcessor::SetBypass(BOOL bBypass)

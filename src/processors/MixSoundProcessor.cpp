@@ -3,6 +3,7 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "processors/ProcessorRecord.h"
 #include "platform/base/Sync.h"
 
 #include <algorithm>
@@ -78,10 +79,7 @@ BOOL CMixSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CMixSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CMixParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 CSoundProcessor* StartMixProcessor()

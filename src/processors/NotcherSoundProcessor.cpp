@@ -3,6 +3,7 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "processors/ProcessorRecord.h"
 #include "dsp/NotchBank.h"
 #include "platform/base/Sync.h"
 #include "processors/ProcessorPages.h"
@@ -87,10 +88,7 @@ BOOL CNotcherSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CNotcherSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CNotcherParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 CString* CNotcherSoundProcessor::GetName(CString* pName)

@@ -3,6 +3,7 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "processors/ProcessorRecord.h"
 #include "core/Sink.h"
 #include "dsp/CDFormatResampler.h"
 #include "dsp/Resampler.h"
@@ -173,10 +174,7 @@ BOOL CTrimLengthSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CTrimLengthSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CTrimLengthParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 int CTrimLengthSoundProcessor::MapInputToOutput(int nFrames)
@@ -258,10 +256,7 @@ BOOL CCDFormatSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CCDFormatSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CCDFormatParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 void CCDFormatSoundProcessor::SetBypass(BOOL bBypass)
