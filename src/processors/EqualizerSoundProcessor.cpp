@@ -3,8 +3,8 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
-#include "processors/ProcessorRecord.h"
 #include "processors/ProcessorPages.h"
+#include "processors/ProcessorRecord.h"
 
 IMPLEMENT_SERIAL(CEqualizerSoundProcessor, CSoundProcessor, 1)
 

@@ -3,8 +3,8 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
-#include "processors/ProcessorRecord.h"
 #include "platform/base/Sync.h"
+#include "processors/ProcessorRecord.h"
 
 #include <algorithm>
 

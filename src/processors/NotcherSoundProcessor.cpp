@@ -3,10 +3,10 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
-#include "processors/ProcessorRecord.h"
 #include "dsp/NotchBank.h"
 #include "platform/base/Sync.h"
 #include "processors/ProcessorPages.h"
+#include "processors/ProcessorRecord.h"
 
 #include <algorithm>
 #include <cstring>

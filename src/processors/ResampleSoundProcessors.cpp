@@ -3,11 +3,11 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
-#include "processors/ProcessorRecord.h"
 #include "core/Sink.h"
 #include "dsp/CDFormatResampler.h"
 #include "dsp/Resampler.h"
 #include "processors/ProcessorPages.h"
+#include "processors/ProcessorRecord.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,6 +33,19 @@ int MapFramesToRate(int nFrames, int nFrom, int nTo)
   if (nFrom <= 0 || nTo <= 0) return nFrames;
   long long n = (long long)nFrames * nTo / nFrom;
   return int(std::min<long long>(std::max<long long>(n, 0), INT_MAX));
+}
+
+// ---- Shared
+
+void CRateChangeSoundProcessor::SetBypass(BOOL bBypass)
+{
+  m_nWrittenMark = m_nFramesWritten;
+  CSoundProcessor::SetBypass(bBypass);
+}
+
+BOOL CRateChangeSoundProcessor::IsOutputComplete()
+{
+  return m_nFramesWritten - m_nWrittenMark > kEngineBlock;
 }
 
 // ---- Resample
@@ -123,17 +136,6 @@ void CResampleSoundProcessor::GetParameters(CProcessParams* pParams)
   CCountedLockScope scope(m_engineLock);
   pRecord->m_nOutFreq = m_params.m_nOutFreq;
   pRecord->m_nFilterOrder = m_params.m_nFilterOrder;
-}
-
-void CResampleSoundProcessor::SetBypass(BOOL bBypass)
-{
-  m_nWrittenMark = m_nFramesWritten;
-  CSoundProcessor::SetBypass(bBypass);
-}
-
-BOOL CResampleSoundProcessor::IsOutputComplete()
-{
-  return m_nFramesWritten - m_nWrittenMark > kEngineBlock;
 }
 
 int CResampleSoundProcessor::MapInputToOutput(int nFrames)
@@ -257,17 +259,6 @@ BOOL CCDFormatSoundProcessor::SetParameters(CProcessParams* pParams)
 void CCDFormatSoundProcessor::GetParameters(CProcessParams* pParams)
 {
   CopyRecordOut(m_engineLock, m_params, pParams);
-}
-
-void CCDFormatSoundProcessor::SetBypass(BOOL bBypass)
-{
-  m_nWrittenMark = m_nFramesWritten;
-  CSoundProcessor::SetBypass(bBypass);
-}
-
-BOOL CCDFormatSoundProcessor::IsOutputComplete()
-{
-  return m_nFramesWritten - m_nWrittenMark > kEngineBlock;
 }
 
 CString* CCDFormatSoundProcessor::GetName(CString* pName)
