@@ -50,11 +50,8 @@ void CEqualizerSoundProcessor::Stop()
 
 BOOL CEqualizerSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CEqualizerParams*>(pParams);
   CCountedLockScope scope(m_engineLock);
-  CSoundProcessor::SetParameters(pParams);
-  if (!pRecord) return FALSE;
-  m_params = *pRecord;
+  if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   if (m_pEngine) m_pEngine->UpdateParameters(m_params.GetSettings());
   return TRUE;
 }

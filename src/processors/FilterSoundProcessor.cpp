@@ -67,11 +67,8 @@ void CFilterSoundProcessor::Stop()
 
 BOOL CFilterSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CFilterParams*>(pParams);
   CCountedLockScope scope(m_engineLock);
-  CSoundProcessor::SetParameters(pParams);
-  if (!pRecord) return FALSE;
-  m_params = *pRecord;
+  if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   UpdateEngineBypass();
   if (m_pEngine && m_nStartedKind && CFilterParams::IsValidKind(m_params.m_nKind)) {
     m_pEngine->SetKind(m_params.m_nKind);

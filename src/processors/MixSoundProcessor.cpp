@@ -69,11 +69,8 @@ int CMixSoundProcessor::Process()
 
 BOOL CMixSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CMixParams*>(pParams);
   CCountedLockScope scope(m_engineLock);
-  CSoundProcessor::SetParameters(pParams);
-  if (!pRecord) return FALSE;
-  m_params = *pRecord;
+  if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   return TRUE;
 }
 

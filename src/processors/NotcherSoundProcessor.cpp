@@ -72,11 +72,8 @@ int CNotcherSoundProcessor::Process()
 
 BOOL CNotcherSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CNotcherParams*>(pParams);
   CCountedLockScope scope(m_engineLock);
-  CSoundProcessor::SetParameters(pParams);
-  if (!pRecord) return FALSE;
-  m_params = *pRecord;
+  if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   if (m_pBank) {
     // The block length of a bank stays as it was built; a base frequency below 1 Hz is refused
     // by the bank, which keeps its design.

@@ -244,11 +244,8 @@ int CCDFormatSoundProcessor::Process()
 
 BOOL CCDFormatSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CCDFormatParams*>(pParams);
   CCountedLockScope scope(m_engineLock);
-  CSoundProcessor::SetParameters(pParams);
-  if (!pRecord) return FALSE;
-  m_params = *pRecord;
+  if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   if (m_pEngine) {
     m_pEngine->SetParameters(m_params.m_nFilterOrder, m_params.m_nPhaseInversion);
     m_nWrittenMark = m_nFramesWritten;
