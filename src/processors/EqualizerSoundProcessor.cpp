@@ -3,6 +3,7 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "processors/PortEngine.h"
 #include "processors/ProcessorPages.h"
 #include "processors/ProcessorRecord.h"
 
@@ -15,11 +16,7 @@ int CEqualizerSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL b
   int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
   if (!nResult) return 0;
   CCountedLockScope scope(m_engineLock);
-  m_pEngine.reset();
-  int nChannels = m_input.m_format.m_nChannels;
-  if (nChannels < 1 || nChannels > 2) return 0;
-  m_pEngine.reset(new CEqualizerEngine);
-  GetPort(&m_pEngine->m_port);
+  if (!ResetPortEngine(*this, m_pEngine, false, [] { return new CEqualizerEngine; })) return 0;
   m_pEngine->SetBypass(m_bBypass);
   return nResult;
 }

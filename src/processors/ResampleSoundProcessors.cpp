@@ -6,6 +6,7 @@
 #include "core/Sink.h"
 #include "dsp/CDFormatResampler.h"
 #include "dsp/Resampler.h"
+#include "processors/PortEngine.h"
 #include "processors/ProcessorPages.h"
 #include "processors/ProcessorRecord.h"
 
@@ -57,12 +58,11 @@ int CResampleSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bS
   int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
   if (!nResult) return 0;
   CCountedLockScope scope(m_engineLock);
-  m_pEngine.reset();
-  int nChannels = m_input.m_format.m_nChannels;
-  if (nChannels < 1 || nChannels > 2 || m_input.m_format.m_nSamplesPerSec == 0) return 0;
-  m_pEngine.reset(new CResampler(nullptr, nullptr, nullptr, GetConvertedRate(), m_params.m_nFilterOrder,
-                                 nChannels == 2));
-  GetPort(&m_pEngine->m_port);
+  bool bStereo = m_input.m_format.m_nChannels == 2;
+  if (!ResetPortEngine(*this, m_pEngine, true, [&] {
+        return new CResampler(nullptr, nullptr, nullptr, GetConvertedRate(), m_params.m_nFilterOrder, bStereo);
+      }))
+    return 0;
   m_pEngine->m_nFirstFrame = 0;
   m_pEngine->m_nEndFrame = INT_MAX;
   m_bRateFixed = FALSE;
@@ -206,12 +206,12 @@ int CCDFormatSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bS
   int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
   if (!nResult) return 0;
   CCountedLockScope scope(m_engineLock);
-  m_pEngine.reset();
-  int nChannels = m_input.m_format.m_nChannels;
-  if (nChannels < 1 || nChannels > 2 || m_input.m_format.m_nSamplesPerSec == 0) return 0;
-  m_pEngine.reset(new CCDFormatResampler(nullptr, nullptr, nullptr, m_params.m_nFilterOrder,
-                                         m_params.m_nPhaseInversion, nChannels == 2));
-  GetPort(&m_pEngine->m_port);
+  bool bStereo = m_input.m_format.m_nChannels == 2;
+  if (!ResetPortEngine(*this, m_pEngine, true, [&] {
+        return new CCDFormatResampler(nullptr, nullptr, nullptr, m_params.m_nFilterOrder, m_params.m_nPhaseInversion,
+                                      bStereo);
+      }))
+    return 0;
   m_pEngine->m_nFirstFrame = 0;
   m_pEngine->m_nEndFrame = INT_MAX;
   return nResult;
