@@ -60,7 +60,8 @@ inline LONG GetLong(const std::string& s, size_t& pos)
 }
 
 // A stored stream: its length, then its differences from the source as low bytes, then high bytes.
-inline bool GetStream(const std::string& s, size_t& pos, std::vector<SHORT>& v, const std::vector<SHORT>& source)
+inline bool GetStream(const std::string& s, size_t& pos, std::vector<SHORT>& v,
+                      const std::vector<SHORT>& source)
 {
   const LONG n = GetLong(s, pos);
   if (n < 0 || pos + 2 * size_t(n) > s.size()) return false;
