@@ -238,6 +238,17 @@ int FilterChain(BOOL b16Bit, const CFilterChannel& ch, const BUTTERWORTHCHAIN& c
   }
 }
 
+// Left and right each on their own when their designs differ in length; otherwise the pair run.
+template <typename F, typename PairRun>
+int FilterStereoPair(F& left, F& right, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+                     int nOutOffset, PairRun pairRun)
+{
+  if (left.m_nSections != right.m_nSections)
+    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
+           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  return pairRun();
+}
+
 enum Combine { CASCADE, PARALLEL };
 
 // A band-pass (low-pass then high-pass) or band-stop (their sum) of a left and a right object.
@@ -394,12 +405,11 @@ int CButterworthLP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFra
 int CButterworthLP::FilterStereo(CButterworthLP& left, CButterworthLP& right, BOOL b16Bit, const void* pIn,
                                  int nInOffset, int nFrames, void* pOut, int nOutOffset)
 {
-  if (left.m_nSections != right.m_nSections)
-    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
-           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
-  left.m_b16Bit = right.m_b16Bit = b16Bit;
-  return FilterChainPair<LOWPASS>(b16Bit, left.m_nSections, left.m_chain, left.m_state, right.m_chain,
-                                  right.m_state, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  return FilterStereoPair(left, right, b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&] {
+    left.m_b16Bit = right.m_b16Bit = b16Bit;
+    return FilterChainPair<LOWPASS>(b16Bit, left.m_nSections, left.m_chain, left.m_state, right.m_chain,
+                                    right.m_state, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  });
 }
 
 int CButterworthLP::FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
@@ -455,11 +465,10 @@ int CButterworthHP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFra
 int CButterworthHP::FilterStereo(CButterworthHP& left, CButterworthHP& right, BOOL b16Bit, const void* pIn,
                                  int nInOffset, int nFrames, void* pOut, int nOutOffset)
 {
-  if (left.m_nSections != right.m_nSections)
-    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
-           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
-  return FilterChainPair<HIGHPASS>(b16Bit, left.m_nSections, left.m_chain, left.m_state, right.m_chain,
-                                   right.m_state, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  return FilterStereoPair(left, right, b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&] {
+    return FilterChainPair<HIGHPASS>(b16Bit, left.m_nSections, left.m_chain, left.m_state, right.m_chain,
+                                     right.m_state, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  });
 }
 
 // Band-pass
@@ -501,10 +510,9 @@ int CButterworthBP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFra
 int CButterworthBP::FilterStereo(CButterworthBP& left, CButterworthBP& right, BOOL b16Bit, const void* pIn,
                                  int nInOffset, int nFrames, void* pOut, int nOutOffset)
 {
-  if (left.m_nSections != right.m_nSections)
-    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
-           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
-  return FilterBandPair<CASCADE>(b16Bit, left, right, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  return FilterStereoPair(left, right, b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&] {
+    return FilterBandPair<CASCADE>(b16Bit, left, right, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  });
 }
 
 // Band-stop
@@ -542,10 +550,9 @@ int CButterworthBS::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFra
 int CButterworthBS::FilterStereo(CButterworthBS& left, CButterworthBS& right, BOOL b16Bit, const void* pIn,
                                  int nInOffset, int nFrames, void* pOut, int nOutOffset)
 {
-  if (left.m_nSections != right.m_nSections)
-    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
-           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
-  return FilterBandPair<PARALLEL>(b16Bit, left, right, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  return FilterStereoPair(left, right, b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&] {
+    return FilterBandPair<PARALLEL>(b16Bit, left, right, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  });
 }
 
 // Notch
@@ -599,15 +606,14 @@ int CNotchSection::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFram
 int CNotchSection::FilterStereo(CNotchSection& left, CNotchSection& right, BOOL b16Bit, const void* pIn,
                                 int nInOffset, int nFrames, void* pOut, int nOutOffset)
 {
-  if (left.m_nSections != right.m_nSections)
-    return left.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset) |
-           right.Filter(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset);
-  NOTCHRUN<v2df> r(left, right);
-  const int clipped = r.Run(left.m_nSections, [&](auto step) {
-    return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
-      return step(v2df{a, b});
+  return FilterStereoPair(left, right, b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&] {
+    NOTCHRUN<v2df> r(left, right);
+    const int clipped = r.Run(left.m_nSections, [&](auto step) {
+      return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
+        return step(v2df{a, b});
+      });
     });
+    r.Save(left, right);
+    return clipped;
   });
-  r.Save(left, right);
-  return clipped;
 }

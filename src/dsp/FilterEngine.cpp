@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace {
 float ReadFloat(const BYTE* p)
@@ -185,28 +186,23 @@ void CFilterEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
 // Both channels in one loop, with the results of one object after the other.
 BOOL CFilterEngine::FilterStereo(const void* pIn, void* pOut, int nFrames)
 {
-  auto both = [&](auto& p) { return p[0] && p[1]; };
+  // The pair run of the kind's objects, when both channels have one.
+  auto pair = [&](auto& p) -> BOOL {
+    if (!p[0] || !p[1]) return FALSE;
+    std::remove_reference_t<decltype(*p[0])>::FilterStereo(*p[0], *p[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
+    return TRUE;
+  };
   switch (m_nKind) {
     case FILTER_KIND_LOWPASS:
-      if (!both(m_pLowPass)) return FALSE;
-      CButterworthLP::FilterStereo(*m_pLowPass[0], *m_pLowPass[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
-      return TRUE;
+      return pair(m_pLowPass);
     case FILTER_KIND_HIGHPASS:
-      if (!both(m_pHighPass)) return FALSE;
-      CButterworthHP::FilterStereo(*m_pHighPass[0], *m_pHighPass[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
-      return TRUE;
+      return pair(m_pHighPass);
     case FILTER_KIND_BANDPASS:
-      if (!both(m_pBandPass)) return FALSE;
-      CButterworthBP::FilterStereo(*m_pBandPass[0], *m_pBandPass[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
-      return TRUE;
+      return pair(m_pBandPass);
     case FILTER_KIND_NOTCH:
-      if (!both(m_pNotch)) return FALSE;
-      CNotchSection::FilterStereo(*m_pNotch[0], *m_pNotch[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
-      return TRUE;
+      return pair(m_pNotch);
     case FILTER_KIND_BANDSTOP:
-      if (!both(m_pBandStop)) return FALSE;
-      CButterworthBS::FilterStereo(*m_pBandStop[0], *m_pBandStop[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
-      return TRUE;
+      return pair(m_pBandStop);
   }
   return FALSE;
 }

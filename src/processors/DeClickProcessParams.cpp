@@ -21,9 +21,7 @@ BOOL CDeClickProcessParams::IsEqual(const CProcessParams* pOther) const
 
 CDeClickParams CDeClickProcessParams::ProcessorDefaults()
 {
-  CDeClickProcessParams record;
-  SetParamDefaults(record, Table());
-  return record.m_params;
+  return ParamTableDefaults<CDeClickProcessParams>();
 }
 
 #define DECLICK_FIELD(member, def, lo, hi) PARAM_FIELD(CDeClickProcessParams, m_params.member, def, lo, hi)
@@ -51,6 +49,6 @@ const PARAMTABLE& CDeClickProcessParams::Table()
     DECLICK_FIELD(m_bPostFilterOff, 1, 0, 1),
     DECLICK_FIELD(m_nMaxAlarmLength, 60, 1, 100),
   };
-  static const PARAMTABLE s_table = {s_fields, int(sizeof(s_fields) / sizeof(s_fields[0]))};
+  static const PARAMTABLE s_table = MakeParamTable(s_fields);
   return s_table;
 }

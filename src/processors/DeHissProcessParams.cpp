@@ -15,9 +15,7 @@ BOOL CDeHissProcessParams::IsEqual(const CProcessParams* pOther) const
 
 CDeHissParams CDeHissProcessParams::ProcessorDefaults()
 {
-  CDeHissProcessParams record;
-  SetParamDefaults(record, Table());
-  return record.m_params;
+  return ParamTableDefaults<CDeHissProcessParams>();
 }
 
 #define DEHISS_FIELD(member, def, lo, hi) PARAM_FIELD(CDeHissProcessParams, m_params.member, def, lo, hi)
@@ -38,6 +36,6 @@ const PARAMTABLE& CDeHissProcessParams::Table()
     DEHISS_FIELD(m_fStrength, 5.0, 0.0, 20.0),
     DEHISS_FIELD(m_nWeightChoice, 2, 0, 4),
   };
-  static const PARAMTABLE s_table = {s_fields, int(sizeof(s_fields) / sizeof(s_fields[0]))};
+  static const PARAMTABLE s_table = MakeParamTable(s_fields);
   return s_table;
 }

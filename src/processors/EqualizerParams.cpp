@@ -41,6 +41,6 @@ const PARAMTABLE& CEqualizerParams::Table()
     PARAM_FIELD(CEqualizerParams, m_nLinearPhase, 0, 0, 1),
     PARAM_FIELD(CEqualizerParams, m_nGain, 0, -15, 15),
   };
-  static const PARAMTABLE s_table = {s_fields, int(sizeof(s_fields) / sizeof(s_fields[0]))};
+  static const PARAMTABLE s_table = MakeParamTable(s_fields);
   return s_table;
 }

@@ -3,7 +3,9 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "processors/PortEngine.h"
 #include "processors/ProcessorPages.h"
+#include "processors/ProcessorRecord.h"
 
 IMPLEMENT_SERIAL(CEqualizerSoundProcessor, CSoundProcessor, 1)
 
@@ -14,11 +16,7 @@ int CEqualizerSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL b
   int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
   if (!nResult) return 0;
   CCountedLockScope scope(m_engineLock);
-  m_pEngine.reset();
-  int nChannels = m_input.m_format.m_nChannels;
-  if (nChannels < 1 || nChannels > 2) return 0;
-  m_pEngine.reset(new CEqualizerEngine);
-  GetPort(&m_pEngine->m_port);
+  if (!ResetPortEngine(*this, m_pEngine, false, [] { return new CEqualizerEngine; })) return 0;
   m_pEngine->SetBypass(m_bBypass);
   return nResult;
 }
@@ -49,21 +47,15 @@ void CEqualizerSoundProcessor::Stop()
 
 BOOL CEqualizerSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CEqualizerParams*>(pParams);
   CCountedLockScope scope(m_engineLock);
-  CSoundProcessor::SetParameters(pParams);
-  if (!pRecord) return FALSE;
-  m_params = *pRecord;
+  if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   if (m_pEngine) m_pEngine->UpdateParameters(m_params.GetSettings());
   return TRUE;
 }
 
 void CEqualizerSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CEqualizerParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 void CEqualizerSoundProcessor::SetBypass(BOOL bBypass)

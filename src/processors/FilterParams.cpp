@@ -62,6 +62,6 @@ const PARAMTABLE& CFilterParams::Table()
      [](const CProcessParams& p) { return double(static_cast<const CFilterParams&>(p).GetOption()); },
      [](CProcessParams& p, double v) { static_cast<CFilterParams&>(p).SetOption(int(v)); }},
   };
-  static const PARAMTABLE s_table = {s_fields, int(sizeof(s_fields) / sizeof(s_fields[0]))};
+  static const PARAMTABLE s_table = MakeParamTable(s_fields);
   return s_table;
 }

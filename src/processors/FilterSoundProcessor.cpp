@@ -3,7 +3,9 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "processors/PortEngine.h"
 #include "processors/ProcessorPages.h"
+#include "processors/ProcessorRecord.h"
 
 IMPLEMENT_SERIAL(CFilterSoundProcessor, CSoundProcessor, 1)
 
@@ -14,11 +16,7 @@ int CFilterSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bSho
   int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
   if (!nResult) return 0;
   CCountedLockScope scope(m_engineLock);
-  m_pEngine.reset();
-  int nChannels = m_input.m_format.m_nChannels;
-  if (nChannels < 1 || nChannels > 2) return 0;
-  m_pEngine.reset(new CFilterEngine);
-  GetPort(&m_pEngine->m_port);
+  if (!ResetPortEngine(*this, m_pEngine, false, [] { return new CFilterEngine; })) return 0;
   m_nStartedKind = 0;
   return nResult;
 }
@@ -66,11 +64,8 @@ void CFilterSoundProcessor::Stop()
 
 BOOL CFilterSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CFilterParams*>(pParams);
   CCountedLockScope scope(m_engineLock);
-  CSoundProcessor::SetParameters(pParams);
-  if (!pRecord) return FALSE;
-  m_params = *pRecord;
+  if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   UpdateEngineBypass();
   if (m_pEngine && m_nStartedKind && CFilterParams::IsValidKind(m_params.m_nKind)) {
     m_pEngine->SetKind(m_params.m_nKind);
@@ -88,10 +83,7 @@ BOOL CFilterSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CFilterSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CFilterParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 void CFilterSoundProcessor::SetBypass(BOOL bBypass)

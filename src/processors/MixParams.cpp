@@ -15,6 +15,6 @@ const PARAMTABLE& CMixParams::Table()
     PARAM_FIELD(CMixParams, m_bInvertSecond, 0, 0, 1),
     PARAM_FIELD(CMixParams, m_dGain, 1.0, 0.0, 16.0),
   };
-  static const PARAMTABLE s_table = {s_fields, int(sizeof(s_fields) / sizeof(s_fields[0]))};
+  static const PARAMTABLE s_table = MakeParamTable(s_fields);
   return s_table;
 }

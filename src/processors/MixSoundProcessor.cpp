@@ -4,6 +4,7 @@
 
 #include "core/LockScope.h"
 #include "platform/base/Sync.h"
+#include "processors/ProcessorRecord.h"
 
 #include <algorithm>
 
@@ -68,20 +69,14 @@ int CMixSoundProcessor::Process()
 
 BOOL CMixSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CMixParams*>(pParams);
   CCountedLockScope scope(m_engineLock);
-  CSoundProcessor::SetParameters(pParams);
-  if (!pRecord) return FALSE;
-  m_params = *pRecord;
+  if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   return TRUE;
 }
 
 void CMixSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CMixParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 CSoundProcessor* StartMixProcessor()

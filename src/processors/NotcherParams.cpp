@@ -54,6 +54,6 @@ const PARAMTABLE& CNotcherParams::Table()
     PARAM_FIELD(CNotcherParams, m_nLinearPhase, 0, 0, 1),
     PARAM_FIELD(CNotcherParams, m_nHarmonicSet, 0, 0, 2),
   };
-  static const PARAMTABLE s_table = {s_fields, int(sizeof(s_fields) / sizeof(s_fields[0]))};
+  static const PARAMTABLE s_table = MakeParamTable(s_fields);
   return s_table;
 }

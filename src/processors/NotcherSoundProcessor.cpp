@@ -6,6 +6,7 @@
 #include "dsp/NotchBank.h"
 #include "platform/base/Sync.h"
 #include "processors/ProcessorPages.h"
+#include "processors/ProcessorRecord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,11 +72,8 @@ int CNotcherSoundProcessor::Process()
 
 BOOL CNotcherSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CNotcherParams*>(pParams);
   CCountedLockScope scope(m_engineLock);
-  CSoundProcessor::SetParameters(pParams);
-  if (!pRecord) return FALSE;
-  m_params = *pRecord;
+  if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   if (m_pBank) {
     // The block length of a bank stays as it was built; a base frequency below 1 Hz is refused
     // by the bank, which keeps its design.
@@ -87,10 +85,7 @@ BOOL CNotcherSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CNotcherSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CNotcherParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 CString* CNotcherSoundProcessor::GetName(CString* pName)

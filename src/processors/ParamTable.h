@@ -21,6 +21,13 @@ struct PARAMTABLE {
   int nCount;
 };
 
+// The table over a static array of rows.
+template <int N>
+constexpr PARAMTABLE MakeParamTable(const PARAMFIELD (&fields)[N])
+{
+  return {fields, N};
+}
+
 // Field rows of a record class R with a member that converts from and to double.
 #define PARAM_FIELD(R, member, def, lo, hi)                                                           \
   PARAMFIELD                                                                                        \
@@ -42,3 +49,12 @@ int ClampToParamLimits(CProcessParams& params, const PARAMTABLE& table);
 void SetParamDefaults(CProcessParams& params, const PARAMTABLE& table);
 // The row of a field name, or NULL.
 const PARAMFIELD* FindParamField(const PARAMTABLE& table, const char* pszName);
+
+// The m_params of a record class R with every field at its table's default.
+template <class R>
+auto ParamTableDefaults()
+{
+  R record;
+  SetParamDefaults(record, R::Table());
+  return record.m_params;
+}

@@ -17,7 +17,7 @@ const PARAMTABLE& CResampleParams::Table()
     PARAM_FIELD(CResampleParams, m_nOutFreq, 44100, 100, 100000),
     PARAM_FIELD(CResampleParams, m_nFilterOrder, 8, 4, 8),
   };
-  static const PARAMTABLE s_table = {s_fields, int(sizeof(s_fields) / sizeof(s_fields[0]))};
+  static const PARAMTABLE s_table = MakeParamTable(s_fields);
   return s_table;
 }
 
@@ -33,7 +33,7 @@ const PARAMTABLE& CCDFormatParams::Table()
     PARAM_FIELD(CCDFormatParams, m_nPhaseInversion, 0, 0, 2),
     PARAM_FIELD(CCDFormatParams, m_nFilterOrder, 8, 4, 8),
   };
-  static const PARAMTABLE s_table = {s_fields, int(sizeof(s_fields) / sizeof(s_fields[0]))};
+  static const PARAMTABLE s_table = MakeParamTable(s_fields);
   return s_table;
 }
 
@@ -51,6 +51,6 @@ const PARAMTABLE& CTrimLengthParams::Table()
     PARAM_FIELD(CTrimLengthParams, m_nFilterOrder, 8, 4, 8),
     PARAM_FIELD(CTrimLengthParams, m_nDeclaredFreq, -1, -1, 100000),
   };
-  static const PARAMTABLE s_table = {s_fields, int(sizeof(s_fields) / sizeof(s_fields[0]))};
+  static const PARAMTABLE s_table = MakeParamTable(s_fields);
   return s_table;
 }

@@ -6,7 +6,9 @@
 #include "core/Sink.h"
 #include "dsp/CDFormatResampler.h"
 #include "dsp/Resampler.h"
+#include "processors/PortEngine.h"
 #include "processors/ProcessorPages.h"
+#include "processors/ProcessorRecord.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,6 +36,19 @@ int MapFramesToRate(int nFrames, int nFrom, int nTo)
   return int(std::min<long long>(std::max<long long>(n, 0), INT_MAX));
 }
 
+// ---- Shared
+
+void CRateChangeSoundProcessor::SetBypass(BOOL bBypass)
+{
+  m_nWrittenMark = m_nFramesWritten;
+  CSoundProcessor::SetBypass(bBypass);
+}
+
+BOOL CRateChangeSoundProcessor::IsOutputComplete()
+{
+  return m_nFramesWritten - m_nWrittenMark > kEngineBlock;
+}
+
 // ---- Resample
 
 CResampleSoundProcessor::~CResampleSoundProcessor() = default;
@@ -43,12 +58,11 @@ int CResampleSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bS
   int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
   if (!nResult) return 0;
   CCountedLockScope scope(m_engineLock);
-  m_pEngine.reset();
-  int nChannels = m_input.m_format.m_nChannels;
-  if (nChannels < 1 || nChannels > 2 || m_input.m_format.m_nSamplesPerSec == 0) return 0;
-  m_pEngine.reset(new CResampler(nullptr, nullptr, nullptr, GetConvertedRate(), m_params.m_nFilterOrder,
-                                 nChannels == 2));
-  GetPort(&m_pEngine->m_port);
+  bool bStereo = m_input.m_format.m_nChannels == 2;
+  if (!ResetPortEngine(*this, m_pEngine, true, [&] {
+        return new CResampler(nullptr, nullptr, nullptr, GetConvertedRate(), m_params.m_nFilterOrder, bStereo);
+      }))
+    return 0;
   m_pEngine->m_nFirstFrame = 0;
   m_pEngine->m_nEndFrame = INT_MAX;
   m_bRateFixed = FALSE;
@@ -124,17 +138,6 @@ void CResampleSoundProcessor::GetParameters(CProcessParams* pParams)
   pRecord->m_nFilterOrder = m_params.m_nFilterOrder;
 }
 
-void CResampleSoundProcessor::SetBypass(BOOL bBypass)
-{
-  m_nWrittenMark = m_nFramesWritten;
-  CSoundProcessor::SetBypass(bBypass);
-}
-
-BOOL CResampleSoundProcessor::IsOutputComplete()
-{
-  return m_nFramesWritten - m_nWrittenMark > kEngineBlock;
-}
-
 int CResampleSoundProcessor::MapInputToOutput(int nFrames)
 {
   return MapFramesToRate(nFrames, int(m_input.m_format.m_nSamplesPerSec), m_params.m_nOutFreq);
@@ -173,10 +176,7 @@ BOOL CTrimLengthSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CTrimLengthSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CTrimLengthParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 int CTrimLengthSoundProcessor::MapInputToOutput(int nFrames)
@@ -206,12 +206,12 @@ int CCDFormatSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bS
   int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
   if (!nResult) return 0;
   CCountedLockScope scope(m_engineLock);
-  m_pEngine.reset();
-  int nChannels = m_input.m_format.m_nChannels;
-  if (nChannels < 1 || nChannels > 2 || m_input.m_format.m_nSamplesPerSec == 0) return 0;
-  m_pEngine.reset(new CCDFormatResampler(nullptr, nullptr, nullptr, m_params.m_nFilterOrder,
-                                         m_params.m_nPhaseInversion, nChannels == 2));
-  GetPort(&m_pEngine->m_port);
+  bool bStereo = m_input.m_format.m_nChannels == 2;
+  if (!ResetPortEngine(*this, m_pEngine, true, [&] {
+        return new CCDFormatResampler(nullptr, nullptr, nullptr, m_params.m_nFilterOrder, m_params.m_nPhaseInversion,
+                                      bStereo);
+      }))
+    return 0;
   m_pEngine->m_nFirstFrame = 0;
   m_pEngine->m_nEndFrame = INT_MAX;
   return nResult;
@@ -244,11 +244,8 @@ int CCDFormatSoundProcessor::Process()
 
 BOOL CCDFormatSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CCDFormatParams*>(pParams);
   CCountedLockScope scope(m_engineLock);
-  CSoundProcessor::SetParameters(pParams);
-  if (!pRecord) return FALSE;
-  m_params = *pRecord;
+  if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   if (m_pEngine) {
     m_pEngine->SetParameters(m_params.m_nFilterOrder, m_params.m_nPhaseInversion);
     m_nWrittenMark = m_nFramesWritten;
@@ -258,21 +255,7 @@ BOOL CCDFormatSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CCDFormatSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  auto* pRecord = dynamic_cast<CCDFormatParams*>(pParams);
-  if (!pRecord) return;
-  CCountedLockScope scope(m_engineLock);
-  *pRecord = m_params;
-}
-
-void CCDFormatSoundProcessor::SetBypass(BOOL bBypass)
-{
-  m_nWrittenMark = m_nFramesWritten;
-  CSoundProcessor::SetBypass(bBypass);
-}
-
-BOOL CCDFormatSoundProcessor::IsOutputComplete()
-{
-  return m_nFramesWritten - m_nWrittenMark > kEngineBlock;
+  CopyRecordOut(m_engineLock, m_params, pParams);
 }
 
 CString* CCDFormatSoundProcessor::GetName(CString* pName)

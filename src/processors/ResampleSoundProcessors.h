@@ -14,7 +14,23 @@
 class CResampler;
 class CCDFormatResampler;
 
-class CResampleSoundProcessor : public CSoundProcessor {
+// What the rate-changing processors share: they change the stream's length, cannot be bypassed in
+// place and test their ports for a stop; their output is complete once more than an engine block
+// has been written since the last record or bypass change that reached the engine.
+class CRateChangeSoundProcessor : public CSoundProcessor {
+ public:
+  void SetBypass(BOOL bBypass) override;
+  BOOL CanBypassInPlace() override { return FALSE; }
+  BOOL ChangesLength() override { return TRUE; }
+  BOOL IsOutputComplete() override;
+  int PortRead(void* pFrames, int nFrames) override { return PortReadChecked(pFrames, nFrames); }
+  int PortWrite(const void* pFrames, int nFrames) override { return PortWriteChecked(pFrames, nFrames); }
+
+ protected:
+  LONG m_nWrittenMark = 0;
+};
+
+class CResampleSoundProcessor : public CRateChangeSoundProcessor {
   DECLARE_SERIAL(CResampleSoundProcessor)
  public:
   CResampleSoundProcessor() = default;
@@ -27,17 +43,11 @@ class CResampleSoundProcessor : public CSoundProcessor {
   CProcessParams* CreateParameters() override { return new CResampleParams; }
   int SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bShowMessages) override;
   int InitOutputFormat() override;
-  void SetBypass(BOOL bBypass) override;
-  BOOL CanBypassInPlace() override { return FALSE; }
-  BOOL ChangesLength() override { return TRUE; }
-  BOOL IsOutputComplete() override;
   int MapInputToOutput(int nFrames) override;
   CString* GetName(CString* pName) override;
   BOOL HasParametersPage() override { return TRUE; }
   CWnd* CreateParametersPage(CWnd* pParent, int nVariant) override;
   int GetLatency() override { return 4096; }
-  int PortRead(void* pFrames, int nFrames) override { return PortReadChecked(pFrames, nFrames); }
-  int PortWrite(const void* pFrames, int nFrames) override { return PortWriteChecked(pFrames, nFrames); }
 
   BOOL IsRateFixed() const { return m_bRateFixed; }
 
@@ -52,7 +62,6 @@ class CResampleSoundProcessor : public CSoundProcessor {
   std::unique_ptr<CResampler> m_pEngine;
   CTrimLengthParams m_params;  // the Resample processor uses its first two fields
   BOOL m_bRateFixed = FALSE;
-  LONG m_nWrittenMark = 0;
 };
 
 class CTrimLengthSoundProcessor : public CResampleSoundProcessor {
@@ -73,7 +82,7 @@ class CTrimLengthSoundProcessor : public CResampleSoundProcessor {
   int GetDeclaredRate() const override;
 };
 
-class CCDFormatSoundProcessor : public CSoundProcessor {
+class CCDFormatSoundProcessor : public CRateChangeSoundProcessor {
   DECLARE_SERIAL(CCDFormatSoundProcessor)
  public:
   CCDFormatSoundProcessor() = default;
@@ -86,20 +95,13 @@ class CCDFormatSoundProcessor : public CSoundProcessor {
   CProcessParams* CreateParameters() override { return new CCDFormatParams; }
   int SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bShowMessages) override;
   int InitOutputFormat() override;
-  void SetBypass(BOOL bBypass) override;
-  BOOL CanBypassInPlace() override { return FALSE; }
-  BOOL ChangesLength() override { return TRUE; }
-  BOOL IsOutputComplete() override;
   CString* GetName(CString* pName) override;
   BOOL HasParametersPage() override { return TRUE; }
   CWnd* CreateParametersPage(CWnd* pParent, int nVariant) override;
-  int PortRead(void* pFrames, int nFrames) override { return PortReadChecked(pFrames, nFrames); }
-  int PortWrite(const void* pFrames, int nFrames) override { return PortWriteChecked(pFrames, nFrames); }
 
  private:
   std::unique_ptr<CCDFormatResampler> m_pEngine;
   CCDFormatParams m_params;
-  LONG m_nWrittenMark = 0;
 };
 
 // n frames at rate nFrom as frames at rate nTo, in 64 bits, limited to 0 .. INT_MAX; n itself for

@@ -13,6 +13,6 @@ const PARAMTABLE& CSuppressVocalParams::Table()
     PARAM_FIELD(CSuppressVocalParams, m_nBass, 4, 0, 1024),
     PARAM_FIELD(CSuppressVocalParams, m_nTreble, 183, 0, 1024),
   };
-  static const PARAMTABLE s_table = {s_fields, int(sizeof(s_fields) / sizeof(s_fields[0]))};
+  static const PARAMTABLE s_table = MakeParamTable(s_fields);
   return s_table;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/EngineIO.h"
+#include "tests/support/PcmFormat.h"
 
 namespace dsptest {
 
@@ -16,14 +17,7 @@ constexpr double kPi = 3.141592653589793;
 
 inline WAVEFORMATEX Format(int nRate, int nChannels, int nBits)
 {
-  WAVEFORMATEX f = {};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = WORD(nChannels);
-  f.nSamplesPerSec = DWORD(nRate);
-  f.wBitsPerSample = WORD(nBits);
-  f.nBlockAlign = WORD(nChannels * nBits / 8);
-  f.nAvgBytesPerSec = f.nBlockAlign * DWORD(nRate);
-  return f;
+  return MakePcmFormat(nChannels, nRate, nBits);
 }
 
 inline std::vector<int16_t> Sine(int nFrames, double dFreq, double dRate, double dAmp, double dPhase = 0)

@@ -5,69 +5,24 @@
 
 #include "../restoration/RestoreSignals.h"
 #include "processors/DeClickSoundProcessor.h"
+#include "tests/support/RecordedRuns.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-
-#include <cmath>
 
 using namespace proc_test;
+using namespace recorded_runs;
 using namespace restore_test;
 
 namespace {
-
-// The material of the recorded runs: music with clicks, a 200-sample disturbance and a stretch
-// of same-sign pulses.
-std::vector<double> Material(int nFrames, unsigned seed)
-{
-  std::vector<double> x = MusicLike(nFrames, seed);
-  PlantClicks(x, seed + 1);
-  const int d = nFrames / 2 + 123;
-  for (int t = 0; t < 200; t++) x[d + t] += 1500.0 * std::sin(t * 0.9) * ((t / 7) % 2 ? 1.0 : -0.6);
-  double y1 = 0.0, y2 = 0.0;
-  for (int t = 4000; t < std::min(nFrames - 2100, 9000); t++) {
-    const double e = (t % 150 == 0) ? 2500.0 : 0.0;
-    const double y = e + 1.6 * y1 - 0.8 * y2;
-    y2 = y1;
-    y1 = y;
-    x[t] += y;
-  }
-  return x;
-}
-
-bool ReadGz(const std::string& path, std::string& data)
-{
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[65536];
-  int n;
-  while ((n = gzread(f, buf, sizeof(buf))) > 0) data.append(buf, size_t(n));
-  return gzclose(f) == Z_OK && n == 0;
-}
-
-LONG GetLong(const std::string& s, size_t& pos)
-{
-  ULONG v = 0;
-  for (int i = 0; i < 4; i++) v |= ULONG(BYTE(s[pos + i])) << (8 * i);
-  pos += 4;
-  return LONG(v);
-}
 
 // The recorded output: result, interventions, then the output as differences from the source
 // (low bytes, then high bytes).
 std::vector<SHORT> RecordedOutput(const std::string& name, const std::vector<SHORT>& source)
 {
   std::string s;
-  if (!ReadGz(std::string(ORVA_SOURCE_DIR) + "/tests/restoration/recorded/" + name + ".gz", s) || s.size() < 12)
-    return {};
+  std::vector<SHORT> out;
   size_t pos = 8;
-  LONG n = GetLong(s, pos);
-  if (n < 0 || pos + 2 * size_t(n) > s.size()) return {};
-  std::vector<SHORT> out(static_cast<size_t>(n));
-  for (LONG i = 0; i < n; i++) {
-    int d = SHORT(BYTE(s[pos + i]) | (BYTE(s[pos + n + i]) << 8));
-    out[i] = SHORT(d + (size_t(i) < source.size() ? source[i] : 0));
-  }
+  if (!ReadGz(RecordingPath(name), s) || !GetStream(s, pos, out, source)) return {};
   return out;
 }
 

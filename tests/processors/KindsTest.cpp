@@ -206,22 +206,23 @@ std::map<std::string, Reference> References()
                      }
                      return out;
                    }};
+  // The resampler engine at the record's rate and order (a trim-length record converts the same way).
+  auto resampled = [](const Samples& in, int nChannels, CProcessParams& params) {
+    auto& record = static_cast<CResampleParams&>(params);
+    CResampler engine(kRate, record.m_nOutFreq, record.m_nFilterOrder, nChannels == 2);
+    CMemoryEngineIO io(in, nChannels, kRate);
+    try {
+      engine.Run(io, NeverCancel, -1);
+    } catch (int) {
+    }
+    return io.m_output;
+  };
   refs["resample"] = {[] {
                         auto* p = new CResampleParams;
                         p->m_nOutFreq = 32000;
                         return p;
                       },
-                      [](const Samples& in, int nChannels, CProcessParams& params) {
-                        auto& record = static_cast<CResampleParams&>(params);
-                        CResampler engine(kRate, record.m_nOutFreq, record.m_nFilterOrder, nChannels == 2);
-                        CMemoryEngineIO io(in, nChannels, kRate);
-                        try {
-                          engine.Run(io, NeverCancel, -1);
-                        } catch (int) {
-                        }
-                        return io.m_output;
-                      },
-                      0, 32000};
+                      resampled, 0, 32000};
   refs["cdformat"] = {[] {
                         auto* p = new CCDFormatParams;
                         p->m_nPhaseInversion = 2;
@@ -246,16 +247,7 @@ std::map<std::string, Reference> References()
                           p->m_nFilterOrder = 4;
                           return p;
                         },
-                        [](const Samples& in, int nChannels, CProcessParams& params) {
-                          auto& record = static_cast<CTrimLengthParams&>(params);
-                          CResampler engine(kRate, record.m_nOutFreq, record.m_nFilterOrder, nChannels == 2);
-                          CMemoryEngineIO io(in, nChannels, kRate);
-                          try {
-                            engine.Run(io, NeverCancel, -1);
-                          } catch (int) {
-                          }
-                          return io.m_output;
-                        }};
+                        resampled};
   // With no attenuation the suppressor writes its input, every frame of it.
   refs["suppressvocal"] = {[] {
                              auto* p = new CSuppressVocalParams;

@@ -1,5 +1,8 @@
 #include "ProcessorTestSupport.h"
 
+#include "tests/support/CollectOutput.h"
+#include "tests/support/PcmFormat.h"
+
 #include "core/LockScope.h"
 #include "core/ProcessRunner.h"
 #include "core/WaveBuffer.h"
@@ -35,14 +38,7 @@ std::vector<SHORT> TestSignal(int nFrames, int nChannels, int nRate, unsigned se
 
 WAVEFORMATEX PcmFormat(int nChannels, int nRate, int nBits)
 {
-  WAVEFORMATEX f = {};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = WORD(nChannels);
-  f.nSamplesPerSec = DWORD(nRate);
-  f.wBitsPerSample = WORD(nBits);
-  f.nBlockAlign = WORD(nChannels * nBits / 8);
-  f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
-  return f;
+  return MakePcmFormat(nChannels, nRate, nBits);
 }
 
 void WriteWave(const std::string& path, const Wave& wave)
@@ -92,15 +88,7 @@ FileRun RunFileToFile(CSoundProcessor* pProcessor, CProcessParams* pParams, cons
 
 int CCollectSink::Transfer(CTransferRequest* pRequest)
 {
-  CWaveBuffer* pOutput = pRequest->m_pOutput;
-  int nFrames = pOutput->GetFrameCount();
-  int nSamplesPerFrame = pOutput->GetBlockAlign() / 2;
-  std::vector<SHORT> block(size_t(nFrames) * nSamplesPerFrame);
-  pOutput->Seek(0);
-  int nRead = pOutput->Read(block.data(), nFrames);
-  pOutput->Discard(nRead);
-  std::lock_guard<std::mutex> guard(m_mutex);
-  m_samples.insert(m_samples.end(), block.begin(), block.begin() + size_t(nRead) * nSamplesPerFrame);
+  CollectOutput(pRequest, m_mutex, m_samples);
   return 1;
 }
 

@@ -78,6 +78,22 @@ struct Gap {
     int holeLen;
 };
 
+// ReTouch over the marks of the detection already in io, with the model frozen at a and the
+// post-filter and smoothing off.
+int RunWithFrozenModel(CReTouchEngine& engine, CMemoryRestoreIO& io, const double* a)
+{
+    engine.SetIO(&io);
+    engine.GetCore().m_bFreezeModel = TRUE;
+    for (int i = 0; i < 4; i++)
+        engine.GetCore().m_a[i] = (float)a[i];
+    CDeClickParams params;
+    params.m_bDetectAnew = 0;
+    params.m_bSpeechMusic = 0;
+    params.m_bPostFilterOff = 1;
+    params.m_bSmoothingOff = 1;
+    return engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det");
+}
+
 }  // namespace
 
 TEST(Interpolator, GapEstimateEqualsLeastSquaresArInterpolation)
@@ -110,16 +126,7 @@ TEST(Interpolator, GapEstimateEqualsLeastSquaresArInterpolation)
                 io.m_detection[t] = 0x02;
 
     CReTouchEngine engine;
-    engine.SetIO(&io);
-    engine.GetCore().m_bFreezeModel = TRUE;
-    for (int i = 0; i < 4; i++)
-        engine.GetCore().m_a[i] = (float)a[i];
-    CDeClickParams params;
-    params.m_bDetectAnew = 0;
-    params.m_bSpeechMusic = 0;
-    params.m_bPostFilterOff = 1;
-    params.m_bSmoothingOff = 1;
-    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det"));
+    ASSERT_EQ(RESTORE_DONE, RunWithFrozenModel(engine, io, a));
     ASSERT_EQ((size_t)nFrames, io.m_output.size());
 
     for (const Gap& g : gaps) {
@@ -169,16 +176,7 @@ TEST(Interpolator, FillThatRunsAwayFallsBackToABoundedFill)
     ASSERT_GT(exact, 2.0 * 3000.0);
 
     CReTouchEngine engine;
-    engine.SetIO(&io);
-    engine.GetCore().m_bFreezeModel = TRUE;
-    for (int i = 0; i < 4; i++)
-        engine.GetCore().m_a[i] = (float)a[i];
-    CDeClickParams params;
-    params.m_bDetectAnew = 0;
-    params.m_bSpeechMusic = 0;
-    params.m_bPostFilterOff = 1;
-    params.m_bSmoothingOff = 1;
-    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det"));
+    ASSERT_EQ(RESTORE_DONE, RunWithFrozenModel(engine, io, a));
     EXPECT_EQ(1, engine.GetCore().m_nBoundedFills);
     // A straight line between the samples on either side of the gap.
     for (int k = 0; k < count; k++) {

@@ -8,6 +8,7 @@
 #include "restoration/MemoryRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
 #include "restoration/StereoEngine.h"
+#include "tests/support/RecordedRuns.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -18,29 +19,10 @@
 #include <memory>
 #include <string>
 
+using namespace recorded_runs;
 using namespace restore_test;
 
 namespace {
-
-// Music with clicks of 1 to 30 samples, a 200-sample disturbance and a
-// stretch of same-sign pulses every 150 samples for the pulse analysis.
-std::vector<double> Material(int nFrames, unsigned seed)
-{
-    std::vector<double> x = MusicLike(nFrames, seed);
-    PlantClicks(x, seed + 1);
-    const int d = nFrames / 2 + 123;
-    for (int t = 0; t < 200; t++)
-        x[d + t] += 1500.0 * std::sin(t * 0.9) * ((t / 7) % 2 ? 1.0 : -0.6);
-    double y1 = 0.0, y2 = 0.0;
-    for (int t = 4000; t < std::min(nFrames - 2100, 9000); t++) {
-        const double e = (t % 150 == 0) ? 2500.0 : 0.0;
-        const double y = e + 1.6 * y1 - 0.8 * y2;
-        y2 = y1;
-        y1 = y;
-        x[t] += y;
-    }
-    return x;
-}
 
 struct Recording {
     std::vector<SHORT> source, output, second, range;
@@ -103,17 +85,6 @@ void PutLong(std::string& s, LONG v)
         s.push_back((char)((ULONG)v >> (8 * i)));
 }
 
-LONG GetLong(const std::string& s, size_t& pos)
-{
-    if (pos + 4 > s.size())
-        return -1;
-    ULONG v = 0;
-    for (int i = 0; i < 4; i++)
-        v |= (ULONG)(BYTE)s[pos + i] << (8 * i);
-    pos += 4;
-    return (LONG)v;
-}
-
 void PutStream(std::string& s, const std::vector<SHORT>& v, const std::vector<SHORT>& source)
 {
     // Low bytes, then high bytes: the high bytes are nearly all 0 or 0xff.
@@ -121,20 +92,6 @@ void PutStream(std::string& s, const std::vector<SHORT>& v, const std::vector<SH
     for (int shift : {0, 8})
         for (size_t i = 0; i < v.size(); i++)
             s.push_back((char)(((v[i] - (i < source.size() ? source[i] : 0)) >> shift) & 0xff));
-}
-
-bool GetStream(const std::string& s, size_t& pos, std::vector<SHORT>& v, const std::vector<SHORT>& source)
-{
-    const LONG n = GetLong(s, pos);
-    if (n < 0 || pos + 2 * (size_t)n > s.size())
-        return false;
-    v.resize(n);
-    for (LONG i = 0; i < n; i++) {
-        const int d = (SHORT)((BYTE)s[pos + i] | ((BYTE)s[pos + n + i] << 8));
-        v[i] = (SHORT)(d + ((size_t)i < source.size() ? source[i] : 0));
-    }
-    pos += 2 * (size_t)n;
-    return true;
 }
 
 std::string Encode(const Recording& r)
@@ -165,11 +122,6 @@ bool Decode(const std::string& s, const std::vector<SHORT>& source, Recording& r
     return true;
 }
 
-std::string RecordingPath(const char* name)
-{
-    return std::string(ORVA_SOURCE_DIR) + "/tests/restoration/recorded/" + name + ".gz";
-}
-
 bool WriteGz(const std::string& path, const std::string& data)
 {
     gzFile f = gzopen(path.c_str(), "wb9");
@@ -177,18 +129,6 @@ bool WriteGz(const std::string& path, const std::string& data)
         return false;
     const bool bOk = gzwrite(f, data.data(), (unsigned)data.size()) == (int)data.size();
     return gzclose(f) == Z_OK && bOk;
-}
-
-bool ReadGz(const std::string& path, std::string& data)
-{
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char buf[65536];
-    int n;
-    while ((n = gzread(f, buf, sizeof(buf))) > 0)
-        data.append(buf, n);
-    return gzclose(f) == Z_OK && n == 0;
 }
 
 // Index of the first difference, or -1.

@@ -1,5 +1,7 @@
 #include "MemoryEnds.h"
 
+#include "tests/support/CollectOutput.h"
+
 #include "core/SoundProcessor.h"
 #include "platform/afx/Exception.h"
 #include "platform/base/Sync.h"
@@ -62,15 +64,7 @@ int CVectorSink::Transfer(CTransferRequest* pRequest)
     }
     if (m_mode == throwFirst) AfxThrowFileException(CFileException::diskFull);
   }
-  CWaveBuffer* pOutput = pRequest->m_pOutput;
-  int nFrames = pOutput->GetFrameCount();
-  int nSamplesPerFrame = pOutput->GetBlockAlign() / 2;
-  std::vector<int16_t> block(size_t(nFrames) * nSamplesPerFrame);
-  pOutput->Seek(0);
-  int nRead = pOutput->Read(block.data(), nFrames);
-  pOutput->Discard(nRead);
-  std::lock_guard<std::mutex> guard(m_mutex);
-  m_samples.insert(m_samples.end(), block.begin(), block.begin() + size_t(nRead) * nSamplesPerFrame);
+  CollectOutput(pRequest, m_mutex, m_samples);
   return 1;
 }
 
