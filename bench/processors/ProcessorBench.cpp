@@ -31,8 +31,8 @@ std::vector<SHORT> Audio()
   for (size_t i = 0; i < v.size(); ++i) {
     s = s * 1664525u + 1013904223u;
     double t = double(i / 2) / kRate;
-    v[i] = SHORT(8000 * std::sin(2 * M_PI * 440 * t) + 3000 * std::sin(2 * M_PI * 50 * t) + int((s >> 16) % 4001) -
-                 2000);
+    v[i] = SHORT(8000 * std::sin(2 * M_PI * 440 * t) + 3000 * std::sin(2 * M_PI * 50 * t) +
+                 int((s >> 16) % 4001) - 2000);
   }
   return v;
 }

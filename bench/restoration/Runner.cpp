@@ -33,127 +33,127 @@ namespace {
 
 // Messages on the terminal instead of message boxes.
 class CConsoleRestoreIO : public CEngineRestoreIO {
-public:
-    void ErrorMessage(UINT, const char* pszText) override { std::fprintf(stderr, "runner: %s\n", pszText); }
-    void InfoMessage(const char* pszText) override { std::printf("%s\n", pszText); }
+ public:
+  void ErrorMessage(UINT, const char* pszText) override { std::fprintf(stderr, "runner: %s\n", pszText); }
+  void InfoMessage(const char* pszText) override { std::printf("%s\n", pszText); }
 };
 
 std::string DetectionName(const std::string& strOutput)
 {
-    const size_t nSlash = strOutput.find_last_of('/');
-    const size_t nDot = strOutput.find_last_of('.');
-    if (nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash))
-        return strOutput + ".DET";
-    return strOutput.substr(0, nDot) + ".DET";
+  const size_t nSlash = strOutput.find_last_of('/');
+  const size_t nDot = strOutput.find_last_of('.');
+  if (nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash)) return strOutput + ".DET";
+  return strOutput.substr(0, nDot) + ".DET";
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CDeClickParams params;
-    for (int i = 3; i < argc; i++) {
-        const std::string opt = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto take = [&](auto& field) {
-            if (!v)
-                return false;
-            field = (std::remove_reference_t<decltype(field)>)std::atof(v);
-            i++;
-            return true;
-        };
-        bool ok = true;
-        if (opt == "--first-start") {
-            params.m_bSpeechMusic = 0;
-            params.m_nLargeBlockMode = 2;
-            params.m_fSmoothing = 0.05f;
-            params.m_fThreshold = 3.5f;
-            params.m_fPostFilterThreshold = 0.2f;
-            params.m_nMaxAlarmLength = 50;
-        } else if (opt == "--speech-music")
-            ok = take(params.m_bSpeechMusic);
-        else if (opt == "--detection-off")
-            ok = take(params.m_bDetectionOff);
-        else if (opt == "--second-output")
-            ok = take(params.m_bSecondOutput);
-        else if (opt == "--smoothing")
-            ok = take(params.m_fSmoothing);
-        else if (opt == "--smoothing-off")
-            ok = take(params.m_bSmoothingOff);
-        else if (opt == "--threshold")
-            ok = take(params.m_fThreshold);
-        else if (opt == "--postfilter")
-            ok = take(params.m_fPostFilterThreshold);
-        else if (opt == "--postfilter-off")
-            ok = take(params.m_bPostFilterOff);
-        else if (opt == "--pf-down")
-            ok = take(params.m_fPostFilterStepDown);
-        else if (opt == "--pf-up")
-            ok = take(params.m_fPostFilterStepUp);
-        else if (opt == "--preemphasis")
-            ok = take(params.m_fPreEmphasis);
-        else if (opt == "--max-alarm")
-            ok = take(params.m_nMaxAlarmLength);
-        else if (opt == "--range" && i + 2 < argc) {
-            params.m_bRangeGiven = 1;
-            params.m_nRangeStart = std::atol(argv[++i]);
-            params.m_nRangeEnd = std::atol(argv[++i]);
-        } else
-            ok = false;
-        if (!ok) {
-            std::fprintf(stderr, "runner: unknown or incomplete option %s\n", opt.c_str());
-            return 2;
-        }
+  CDeClickParams params;
+  for (int i = 3; i < argc; i++) {
+    const std::string opt = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto take = [&](auto& field) {
+      if (!v) return false;
+      field = (std::remove_reference_t<decltype(field)>)std::atof(v);
+      i++;
+      return true;
+    };
+    bool ok = true;
+    if (opt == "--first-start") {
+      params.m_bSpeechMusic = 0;
+      params.m_nLargeBlockMode = 2;
+      params.m_fSmoothing = 0.05f;
+      params.m_fThreshold = 3.5f;
+      params.m_fPostFilterThreshold = 0.2f;
+      params.m_nMaxAlarmLength = 50;
+    } else if (opt == "--speech-music")
+      ok = take(params.m_bSpeechMusic);
+    else if (opt == "--detection-off")
+      ok = take(params.m_bDetectionOff);
+    else if (opt == "--second-output")
+      ok = take(params.m_bSecondOutput);
+    else if (opt == "--smoothing")
+      ok = take(params.m_fSmoothing);
+    else if (opt == "--smoothing-off")
+      ok = take(params.m_bSmoothingOff);
+    else if (opt == "--threshold")
+      ok = take(params.m_fThreshold);
+    else if (opt == "--postfilter")
+      ok = take(params.m_fPostFilterThreshold);
+    else if (opt == "--postfilter-off")
+      ok = take(params.m_bPostFilterOff);
+    else if (opt == "--pf-down")
+      ok = take(params.m_fPostFilterStepDown);
+    else if (opt == "--pf-up")
+      ok = take(params.m_fPostFilterStepUp);
+    else if (opt == "--preemphasis")
+      ok = take(params.m_fPreEmphasis);
+    else if (opt == "--max-alarm")
+      ok = take(params.m_nMaxAlarmLength);
+    else if (opt == "--range" && i + 2 < argc) {
+      params.m_bRangeGiven = 1;
+      params.m_nRangeStart = std::atol(argv[++i]);
+      params.m_nRangeEnd = std::atol(argv[++i]);
+    } else
+      ok = false;
+    if (!ok) {
+      std::fprintf(stderr, "runner: unknown or incomplete option %s\n", opt.c_str());
+      return 2;
     }
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: runner INPUT.wav OUTPUT.wav [options]\n");
-        return 2;
-    }
-    const std::string strInput = argv[1], strOutput = argv[2], strDetection = DetectionName(strOutput);
-    g_bShowFileErrors = FALSE;
-    CWaveHeader header;
-    if (!ReadWaveFileHeader(strInput.c_str(), header)) {
-        std::fprintf(stderr, "runner: %s is not a readable wave file\n", strInput.c_str());
-        return 1;
-    }
-    g_bShowFileErrors = TRUE;
-    std::unique_ptr<CRestoreEngine> engine;
-    std::vector<CRestoreCore*> cores;
-    if (header.m_nChannels == 1) {
-        CDeClickEngine* pMono = new CDeClickEngine;
-        cores.push_back(&pMono->GetCore());
-        engine.reset(pMono);
-    } else if (header.m_nChannels == 2) {
-        CDeClickStereoEngine* pPair = new CDeClickStereoEngine;
-        for (int c = 0; c < 2; c++)
-            cores.push_back(&pPair->GetChannel(c)->GetCore());
-        engine.reset(pPair);
-    } else {
-        std::fprintf(stderr, "runner: %d channels; mono and stereo files only\n", header.m_nChannels);
-        return 1;
-    }
-    CConsoleRestoreIO io;
-    engine->SetIO(&io);
-    engine->SetProgressCallback([](double) { return 0; });  // no progress window, no report box
-    CDeClickResults results;
-    const std::clock_t c0 = std::clock();
-    const auto t0 = std::chrono::steady_clock::now();
-    const int nResult = engine->Run(&params, &results, strInput.c_str(), strOutput.c_str(), strDetection.c_str());
-    const double cpu = (double)(std::clock() - c0) / CLOCKS_PER_SEC;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double seconds = header.m_nBlockAlign && header.m_nSamplesPerSec
-                               ? (double)header.m_dwDataSize / header.m_nBlockAlign / header.m_nSamplesPerSec
-                               : 0.0;
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    long nBounded = 0, nLong = 0;
-    for (CRestoreCore* pCore : cores) {
-        nBounded += pCore->m_nBoundedFills;
-        nLong += pCore->m_nLongAlarms;
-    }
-    std::printf("result %d, interventions %ld, bounded fills %ld, alarms of maximum length %ld, audio %.1f s, cpu %.3f s, wall %.3f s, %.0f s of audio per cpu second, "
-                "peak memory %ld KB, detection file %s\n",
-        nResult, (long)results.m_nInterventions, nBounded, nLong, seconds, cpu, wall, cpu > 0 ? seconds / cpu : 0.0,
-        (long)usage.ru_maxrss, strDetection.c_str());
-    return nResult == RESTORE_DONE ? 0 : 1;
+  }
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: runner INPUT.wav OUTPUT.wav [options]\n");
+    return 2;
+  }
+  const std::string strInput = argv[1], strOutput = argv[2], strDetection = DetectionName(strOutput);
+  g_bShowFileErrors = FALSE;
+  CWaveHeader header;
+  if (!ReadWaveFileHeader(strInput.c_str(), header)) {
+    std::fprintf(stderr, "runner: %s is not a readable wave file\n", strInput.c_str());
+    return 1;
+  }
+  g_bShowFileErrors = TRUE;
+  std::unique_ptr<CRestoreEngine> engine;
+  std::vector<CRestoreCore*> cores;
+  if (header.m_nChannels == 1) {
+    CDeClickEngine* pMono = new CDeClickEngine;
+    cores.push_back(&pMono->GetCore());
+    engine.reset(pMono);
+  } else if (header.m_nChannels == 2) {
+    CDeClickStereoEngine* pPair = new CDeClickStereoEngine;
+    for (int c = 0; c < 2; c++) cores.push_back(&pPair->GetChannel(c)->GetCore());
+    engine.reset(pPair);
+  } else {
+    std::fprintf(stderr, "runner: %d channels; mono and stereo files only\n", header.m_nChannels);
+    return 1;
+  }
+  CConsoleRestoreIO io;
+  engine->SetIO(&io);
+  engine->SetProgressCallback([](double) { return 0; });  // no progress window, no report box
+  CDeClickResults results;
+  const std::clock_t c0 = std::clock();
+  const auto t0 = std::chrono::steady_clock::now();
+  const int nResult =
+    engine->Run(&params, &results, strInput.c_str(), strOutput.c_str(), strDetection.c_str());
+  const double cpu = (double)(std::clock() - c0) / CLOCKS_PER_SEC;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double seconds = header.m_nBlockAlign && header.m_nSamplesPerSec
+                           ? (double)header.m_dwDataSize / header.m_nBlockAlign / header.m_nSamplesPerSec
+                           : 0.0;
+  struct rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  long nBounded = 0, nLong = 0;
+  for (CRestoreCore* pCore : cores) {
+    nBounded += pCore->m_nBoundedFills;
+    nLong += pCore->m_nLongAlarms;
+  }
+  std::printf(
+    "result %d, interventions %ld, bounded fills %ld, alarms of maximum length %ld, audio %.1f s, cpu %.3f "
+    "s, wall %.3f s, %.0f s of audio per cpu second, "
+    "peak memory %ld KB, detection file %s\n",
+    nResult, (long)results.m_nInterventions, nBounded, nLong, seconds, cpu, wall,
+    cpu > 0 ? seconds / cpu : 0.0, (long)usage.ru_maxrss, strDetection.c_str());
+  return nResult == RESTORE_DONE ? 0 : 1;
 }

@@ -19,22 +19,18 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
 }
 
 const AFX_MSGMAP_ENTRY* PASCAL CCmdTarget::FindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMessage,
-  UINT nCode, UINT nID)
+                                                            UINT nCode, UINT nID)
 {
   for (; lpEntry->nSig != AfxSig_end; ++lpEntry) {
     UINT nEntryMessage = lpEntry->nMessage;
     if (nEntryMessage == AFX_REGISTERED_MESSAGE) {
-      if (!lpEntry->pnRegisteredMessage || *lpEntry->pnRegisteredMessage == 0)
-        continue;
+      if (!lpEntry->pnRegisteredMessage || *lpEntry->pnRegisteredMessage == 0) continue;
       nEntryMessage = *lpEntry->pnRegisteredMessage;
     }
-    if (nEntryMessage != nMessage)
-      continue;
+    if (nEntryMessage != nMessage) continue;
     // Commands and notifications match their code and id too.
-    if (nMessage != WM_COMMAND && nMessage != kNotify)
-      return lpEntry;
-    if (lpEntry->nCode == nCode && nID >= lpEntry->nID && nID <= lpEntry->nLastID)
-      return lpEntry;
+    if (nMessage != WM_COMMAND && nMessage != kNotify) return lpEntry;
+    if (lpEntry->nCode == nCode && nID >= lpEntry->nID && nID <= lpEntry->nLastID) return lpEntry;
   }
   return nullptr;
 }
@@ -52,8 +48,7 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(UINT nMessage, UINT nCode, UINT nI
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
   const AFX_MSGMAP_ENTRY* lpEntry = FindEntry(WM_COMMAND, UINT(nCode), nID);
-  if (!lpEntry)
-    return FALSE;
+  if (!lpEntry) return FALSE;
   if (pHandlerInfo) {
     pHandlerInfo->pTarget = this;
     pHandlerInfo->pmf = lpEntry->pfn;

@@ -28,7 +28,7 @@ BOOL CopyMessage(const CString& text, LPSTR lpszError, UINT nMaxError)
 // outside [0, nCount).
 template <size_t N>
 BOOL CopyFileCauseMessage(const char* const (&texts)[N], int cause, int generic, const CString& strFileName,
-  LPSTR lpszError, UINT nMaxError)
+                          LPSTR lpszError, UINT nMaxError)
 {
   if (cause < 0 || cause >= int(N)) cause = generic;
   CString name = strFileName.IsEmpty() ? CString("an unnamed file") : strFileName;

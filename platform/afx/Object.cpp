@@ -37,20 +37,17 @@ CObject* CRuntimeClass::CreateObject() const
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const
 {
   for (const CRuntimeClass* p = this; p; p = p->m_pBaseClass)
-    if (p == pBaseClass)
-      return TRUE;
+    if (p == pBaseClass) return TRUE;
   return FALSE;
 }
 
 const CRuntimeClass* CRuntimeClass::FromName(LPCSTR lpszClassName)
 {
-  if (!lpszClassName)
-    return nullptr;
+  if (!lpszClassName) return nullptr;
   ClassRegistry& registry = Registry();
   std::lock_guard<std::mutex> guard(registry.lock);
   for (const CRuntimeClass* p : registry.classes)
-    if (std::strcmp(p->m_lpszClassName, lpszClassName) == 0)
-      return p;
+    if (std::strcmp(p->m_lpszClassName, lpszClassName) == 0) return p;
   return nullptr;
 }
 
@@ -75,6 +72,4 @@ BOOL CObject::IsSerializable() const
   return GetRuntimeClass()->m_wSchema != 0xFFFF;
 }
 
-void CObject::Serialize(CArchive&)
-{
-}
+void CObject::Serialize(CArchive&) {}

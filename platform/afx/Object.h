@@ -32,39 +32,48 @@ struct AFX_CLASSINIT {
 
 #define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass*>(&class_name::class##class_name))
 
-#define DECLARE_DYNAMIC(class_name) \
- public: \
+#define DECLARE_DYNAMIC(class_name)             \
+ public:                                        \
   static const CRuntimeClass class##class_name; \
   CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
-  DECLARE_DYNAMIC(class_name) \
+  DECLARE_DYNAMIC(class_name)         \
   static CObject* CreateObject();
 
 #define DECLARE_SERIAL(class_name) \
-  DECLARE_DYNCREATE(class_name) \
+  DECLARE_DYNCREATE(class_name)    \
   friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
 
-#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew) \
+#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                           \
   const CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class class_name), wSchema, \
-    pfnNew, RUNTIME_CLASS(base_class_name)}; \
-  static const AFX_CLASSINIT _init_##class_name(&class_name::class##class_name); \
-  CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+                                                       pfnNew, RUNTIME_CLASS(base_class_name)};        \
+  static const AFX_CLASSINIT _init_##class_name(&class_name::class##class_name);                       \
+  CRuntimeClass* class_name::GetRuntimeClass() const                                                   \
+  {                                                                                                    \
+    return RUNTIME_CLASS(class_name);                                                                  \
+  }
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
 #define IMPLEMENT_DYNCREATE(class_name, base_class_name) \
-  CObject* class_name::CreateObject() { return new class_name; } \
+  CObject* class_name::CreateObject()                    \
+  {                                                      \
+    return new class_name;                               \
+  }                                                      \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema) \
-  CObject* class_name::CreateObject() { return new class_name; } \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                           \
+  CObject* class_name::CreateObject()                                                    \
+  {                                                                                      \
+    return new class_name;                                                               \
+  }                                                                                      \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject) \
-  CArchive& operator>>(CArchive& ar, class_name*& pOb) \
-  { \
-    pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name))); \
-    return ar; \
+  CArchive& operator>>(CArchive& ar, class_name*& pOb)                                   \
+  {                                                                                      \
+    pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name)));            \
+    return ar;                                                                           \
   }
 
 // Or-ed into a schema number: the class accepts every older schema (GetObjectSchema tells which).

@@ -8,8 +8,7 @@ CSyncObject::CSyncObject(LPCSTR) {}
 
 CSyncObject::~CSyncObject()
 {
-  if (m_hObject)
-    OrvaCloseSyncHandle(m_hObject);
+  if (m_hObject) OrvaCloseSyncHandle(m_hObject);
 }
 
 BOOL CSyncObject::Lock(DWORD dwTimeout)
@@ -45,7 +44,7 @@ BOOL CCriticalSection::Unlock()
 }
 
 CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset, LPCSTR lpszName, _SECURITY_ATTRIBUTES* lpsaAttribute)
-  : CSyncObject(lpszName)
+    : CSyncObject(lpszName)
 {
   m_hObject = CreateEventA(lpsaAttribute, bManualReset, bInitiallyOwn, lpszName);
 }
@@ -61,31 +60,26 @@ BOOL CEvent::ResetEvent()
 }
 
 CSingleLock::CSingleLock(CSyncObject* pObject, BOOL bInitialLock)
-  : m_pObject(pObject), m_hObject(pObject ? pObject->m_hObject : nullptr)
+    : m_pObject(pObject), m_hObject(pObject ? pObject->m_hObject : nullptr)
 {
-  if (bInitialLock)
-    Lock();
+  if (bInitialLock) Lock();
 }
 
 BOOL CSingleLock::Lock(DWORD dwTimeOut)
 {
-  if (!m_pObject)
-    return FALSE;
-  if (!m_bAcquired)
-    m_bAcquired = m_pObject->Lock(dwTimeOut);
+  if (!m_pObject) return FALSE;
+  if (!m_bAcquired) m_bAcquired = m_pObject->Lock(dwTimeOut);
   return m_bAcquired;
 }
 
 BOOL CSingleLock::Unlock()
 {
-  if (m_bAcquired && m_pObject)
-    m_bAcquired = !m_pObject->Unlock();
+  if (m_bAcquired && m_pObject) m_bAcquired = !m_pObject->Unlock();
   return !m_bAcquired;
 }
 
 BOOL CSingleLock::Unlock(LONG lCount, LPLONG lPrevCount)
 {
-  if (m_bAcquired && m_pObject)
-    m_bAcquired = !m_pObject->Unlock(lCount, lPrevCount);
+  if (m_bAcquired && m_pObject) m_bAcquired = !m_pObject->Unlock(lCount, lPrevCount);
   return !m_bAcquired;
 }

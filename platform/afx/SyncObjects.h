@@ -41,7 +41,7 @@ class CEvent : public CSyncObject {
   DECLARE_DYNAMIC(CEvent)
  public:
   explicit CEvent(BOOL bInitiallyOwn = FALSE, BOOL bManualReset = FALSE, LPCSTR lpszName = nullptr,
-    _SECURITY_ATTRIBUTES* lpsaAttribute = nullptr);
+                  _SECURITY_ATTRIBUTES* lpsaAttribute = nullptr);
 
   BOOL SetEvent();
   BOOL ResetEvent();

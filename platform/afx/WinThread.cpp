@@ -42,8 +42,7 @@ DWORD WINAPI AfxThreadEntry(LPVOID pParam)
     bDelete = exit.bDelete;
   }
   t_pThread = nullptr;
-  if (bDelete)
-    pThread->Delete();
+  if (bDelete) pThread->Delete();
   return nResult;
 }
 
@@ -58,29 +57,24 @@ void AfxSetWindowHooks(const AFX_WINDOW_HOOKS& hooks)
 CWinThread::CWinThread() = default;
 
 CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam)
-  : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam)
+    : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam)
 {
 }
 
 CWinThread::~CWinThread()
 {
-  if (m_hThread)
-    OrvaCloseSyncHandle(m_hThread);
-  if (t_pThread == this)
-    t_pThread = nullptr;
+  if (m_hThread) OrvaCloseSyncHandle(m_hThread);
+  if (t_pThread == this) t_pThread = nullptr;
 }
 
 BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, _SECURITY_ATTRIBUTES* lpSecurityAttrs)
 {
-  if (m_hThread)
-    return FALSE;
+  if (m_hThread) return FALSE;
   // Started suspended so that the handle and id are set before the thread reads them.
-  m_hThread = ::CreateThread(lpSecurityAttrs, nStackSize, AfxThreadEntry, this, dwCreateFlags | CREATE_SUSPENDED,
-    &m_nThreadID);
-  if (!m_hThread)
-    return FALSE;
-  if (!(dwCreateFlags & CREATE_SUSPENDED))
-    ::ResumeThread(m_hThread);
+  m_hThread = ::CreateThread(lpSecurityAttrs, nStackSize, AfxThreadEntry, this,
+                             dwCreateFlags | CREATE_SUSPENDED, &m_nThreadID);
+  if (!m_hThread) return FALSE;
+  if (!(dwCreateFlags & CREATE_SUSPENDED)) ::ResumeThread(m_hThread);
   return TRUE;
 }
 
@@ -120,12 +114,10 @@ int CWinThread::Run()
   LONG lIdleCount = 0;
   for (;;) {
     while (bIdle && !::PeekMessage(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (!OnIdle(lIdleCount++))
-        bIdle = FALSE;
+      if (!OnIdle(lIdleCount++)) bIdle = FALSE;
     }
     do {
-      if (!PumpMessage())
-        return ExitInstance();
+      if (!PumpMessage()) return ExitInstance();
       if (IsIdleMessage(&m_msgCur)) {
         bIdle = TRUE;
         lIdleCount = 0;
@@ -136,19 +128,16 @@ int CWinThread::Run()
 
 BOOL CWinThread::PumpMessage()
 {
-  if (!::GetMessage(&m_msgCur, nullptr, 0, 0))
-    return FALSE;
+  if (!::GetMessage(&m_msgCur, nullptr, 0, 0)) return FALSE;
   if (!PreTranslateMessage(&m_msgCur) && m_msgCur.hwnd) {
-    if (void (*pfn)(const MSG*) = g_pfnDispatch.load())
-      pfn(&m_msgCur);
+    if (void (*pfn)(const MSG*) = g_pfnDispatch.load()) pfn(&m_msgCur);
   }
   return TRUE;
 }
 
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
-  if (!pMsg->hwnd)
-    return DispatchThreadMessageEx(pMsg);
+  if (!pMsg->hwnd) return DispatchThreadMessageEx(pMsg);
   BOOL (*pfn)(CWinThread*, MSG*) = g_pfnPreTranslate.load();
   return pfn ? pfn(this, pMsg) : FALSE;
 }
@@ -158,13 +147,11 @@ BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg)
   for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap;
        pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* lpEntry = pMap->lpEntries; lpEntry->nSig != AfxSig_end; ++lpEntry) {
-      if (lpEntry->nSig != AfxSig_vwl)
-        continue;
+      if (lpEntry->nSig != AfxSig_vwl) continue;
       UINT nMessage = lpEntry->nMessage;
       if (nMessage == AFX_REGISTERED_MESSAGE)
         nMessage = lpEntry->pnRegisteredMessage ? *lpEntry->pnRegisteredMessage : 0;
-      if (nMessage != pMsg->message || nMessage == 0)
-        continue;
+      if (nMessage != pMsg->message || nMessage == 0) continue;
       (this->*AfxCastHandler<void (CWinThread::*)(WPARAM, LPARAM)>(lpEntry->pfn))(pMsg->wParam, pMsg->lParam);
       return TRUE;
     }
@@ -182,7 +169,8 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
   static thread_local MSG lastMove = {};
   if (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_NCMOUSEMOVE) {
     // A move to where the mouse already was does not restart idle processing.
-    BOOL bSame = lastMove.message == pMsg->message && lastMove.pt.x == pMsg->pt.x && lastMove.pt.y == pMsg->pt.y;
+    BOOL bSame =
+      lastMove.message == pMsg->message && lastMove.pt.x == pMsg->pt.x && lastMove.pt.y == pMsg->pt.y;
     lastMove = *pMsg;
     return !bSame;
   }
@@ -191,41 +179,35 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
 
 void CWinThread::Delete()
 {
-  if (m_bAutoDelete)
-    delete this;
+  if (m_bAutoDelete) delete this;
 }
 
 CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
-  _SECURITY_ATTRIBUTES* lpSecurityAttrs)
+                           _SECURITY_ATTRIBUTES* lpSecurityAttrs)
 {
-  if (!pThreadClass || !pThreadClass->IsDerivedFrom(RUNTIME_CLASS(CWinThread)))
-    return nullptr;
+  if (!pThreadClass || !pThreadClass->IsDerivedFrom(RUNTIME_CLASS(CWinThread))) return nullptr;
   CWinThread* pThread = static_cast<CWinThread*>(pThreadClass->CreateObject());
-  if (!pThread)
-    return nullptr;
+  if (!pThread) return nullptr;
   if (!pThread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
     delete pThread;  // the caller never saw it
     return nullptr;
   }
   pThread->SetThreadPriority(nPriority);
-  if (!(dwCreateFlags & CREATE_SUSPENDED))
-    pThread->ResumeThread();
+  if (!(dwCreateFlags & CREATE_SUSPENDED)) pThread->ResumeThread();
   return pThread;
 }
 
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
-  DWORD dwCreateFlags, _SECURITY_ATTRIBUTES* lpSecurityAttrs)
+                           DWORD dwCreateFlags, _SECURITY_ATTRIBUTES* lpSecurityAttrs)
 {
-  if (!pfnThreadProc)
-    return nullptr;
+  if (!pfnThreadProc) return nullptr;
   CWinThread* pThread = new CWinThread(pfnThreadProc, pParam);
   if (!pThread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
     delete pThread;
     return nullptr;
   }
   pThread->SetThreadPriority(nPriority);
-  if (!(dwCreateFlags & CREATE_SUSPENDED))
-    pThread->ResumeThread();
+  if (!(dwCreateFlags & CREATE_SUSPENDED)) pThread->ResumeThread();
   return pThread;
 }
 

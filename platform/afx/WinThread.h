@@ -38,7 +38,8 @@ class CWinThread : public CCmdTarget {
   ~CWinThread() override;
 
   // Starts the thread (suspended with CREATE_SUSPENDED until ResumeThread).
-  BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, _SECURITY_ATTRIBUTES* lpSecurityAttrs = nullptr);
+  BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0,
+                    _SECURITY_ATTRIBUTES* lpSecurityAttrs = nullptr);
   DWORD ResumeThread();
   int GetThreadPriority();
   BOOL SetThreadPriority(int nPriority);
@@ -77,9 +78,11 @@ class CWinThread : public CCmdTarget {
 };
 
 CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = THREAD_PRIORITY_NORMAL,
-  UINT nStackSize = 0, DWORD dwCreateFlags = 0, _SECURITY_ATTRIBUTES* lpSecurityAttrs = nullptr);
-CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
-  UINT nStackSize = 0, DWORD dwCreateFlags = 0, _SECURITY_ATTRIBUTES* lpSecurityAttrs = nullptr);
+                           UINT nStackSize = 0, DWORD dwCreateFlags = 0,
+                           _SECURITY_ATTRIBUTES* lpSecurityAttrs = nullptr);
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
+                           int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
+                           DWORD dwCreateFlags = 0, _SECURITY_ATTRIBUTES* lpSecurityAttrs = nullptr);
 
 // The CWinThread of the calling thread: the object of a thread started here, or the object
 // registered with AfxSetThread (the application object on the main thread); else NULL.

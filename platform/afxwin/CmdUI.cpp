@@ -30,8 +30,7 @@ void CCmdUI::SetText(LPCSTR lpszText)
 
 BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
 {
-  if (m_nID == 0 || LOWORD(m_nID) == 0xFFFF)
-    return TRUE;
+  if (m_nID == 0 || LOWORD(m_nID) == 0xFFFF) return TRUE;
   m_bEnableChanged = FALSE;
   BOOL bResult = pTarget->OnCmdMsg(m_nID, int(CN_UPDATE_COMMAND_UI), this, nullptr);
   if (!bResult && bDisableIfNoHndler && !m_bEnableChanged) {

@@ -36,20 +36,16 @@ void AfxDeleteTempDCs()
 
 CDC::~CDC()
 {
-  if (m_hDC)
-    DeleteDC();
+  if (m_hDC) DeleteDC();
 }
 
 CDC* PASCAL CDC::FromHandle(HDC hDC)
 {
-  if (!hDC)
-    return nullptr;
+  if (!hDC) return nullptr;
   auto it = t_dcs.permanent.find(hDC);
-  if (it != t_dcs.permanent.end())
-    return it->second;
+  if (it != t_dcs.permanent.end()) return it->second;
   auto tt = t_dcs.temporary.find(hDC);
-  if (tt != t_dcs.temporary.end())
-    return tt->second;
+  if (tt != t_dcs.temporary.end()) return tt->second;
   CDC* p = new CDC;
   p->m_hDC = p->m_hAttribDC = hDC;
   t_dcs.temporary[hDC] = p;
@@ -58,8 +54,7 @@ CDC* PASCAL CDC::FromHandle(HDC hDC)
 
 BOOL CDC::Attach(HDC hDC)
 {
-  if (!hDC || m_hDC)
-    return FALSE;
+  if (!hDC || m_hDC) return FALSE;
   m_hDC = m_hAttribDC = hDC;
   t_dcs.permanent[hDC] = this;
   return TRUE;
@@ -70,8 +65,7 @@ HDC CDC::Detach()
   HDC h = m_hDC;
   if (h) {
     auto it = t_dcs.permanent.find(h);
-    if (it != t_dcs.permanent.end() && it->second == this)
-      t_dcs.permanent.erase(it);
+    if (it != t_dcs.permanent.end() && it->second == this) t_dcs.permanent.erase(it);
   }
   m_hDC = m_hAttribDC = nullptr;
   return h;
@@ -95,8 +89,7 @@ CWnd* CDC::GetWindow() const
 
 CGdiObject* CDC::SelectGdiObject(CGdiObject* pObject)
 {
-  if (!pObject || !m_hDC)
-    return nullptr;
+  if (!pObject || !m_hDC) return nullptr;
   HGDIOBJ old = ::SelectObject(m_hDC, pObject->m_hObject);
   return old && old != HGDI_ERROR ? CGdiObject::FromHandle(old) : nullptr;
 }
@@ -178,8 +171,8 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr)
 
 void CDC::Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight)
 {
-  Draw3dRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, clrTopLeft,
-    clrBottomRight);
+  Draw3dRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top,
+             clrTopLeft, clrBottomRight);
 }
 
 void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight)

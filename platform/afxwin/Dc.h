@@ -71,11 +71,20 @@ class CDC : public CObject {
 
   // Clipping.
   int SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, pRgn ? (HRGN)pRgn->m_hObject : nullptr); }
-  int SelectClipRgn(CRgn* pRgn, int nMode) { return ::ExtSelectClipRgn(m_hDC, pRgn ? (HRGN)pRgn->m_hObject : nullptr, nMode); }
+  int SelectClipRgn(CRgn* pRgn, int nMode)
+  {
+    return ::ExtSelectClipRgn(m_hDC, pRgn ? (HRGN)pRgn->m_hObject : nullptr, nMode);
+  }
   int IntersectClipRect(int l, int t, int r, int b) { return ::IntersectClipRect(m_hDC, l, t, r, b); }
-  int IntersectClipRect(LPCRECT lprc) { return IntersectClipRect(lprc->left, lprc->top, lprc->right, lprc->bottom); }
+  int IntersectClipRect(LPCRECT lprc)
+  {
+    return IntersectClipRect(lprc->left, lprc->top, lprc->right, lprc->bottom);
+  }
   int ExcludeClipRect(int l, int t, int r, int b) { return ::ExcludeClipRect(m_hDC, l, t, r, b); }
-  int ExcludeClipRect(LPCRECT lprc) { return ExcludeClipRect(lprc->left, lprc->top, lprc->right, lprc->bottom); }
+  int ExcludeClipRect(LPCRECT lprc)
+  {
+    return ExcludeClipRect(lprc->left, lprc->top, lprc->right, lprc->bottom);
+  }
   int GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
   BOOL PtVisible(int x, int y) const { return ::PtVisible(m_hDC, x, y); }
   BOOL PtVisible(POINT p) const { return PtVisible(p.x, p.y); }
@@ -94,8 +103,14 @@ class CDC : public CObject {
   BOOL Ellipse(int l, int t, int r, int b) { return ::Ellipse(m_hDC, l, t, r, b); }
   BOOL Ellipse(LPCRECT lprc) { return Ellipse(lprc->left, lprc->top, lprc->right, lprc->bottom); }
   BOOL RoundRect(int l, int t, int r, int b, int w, int h) { return ::RoundRect(m_hDC, l, t, r, b, w, h); }
-  void FillRect(LPCRECT lpRect, CBrush* pBrush) { ::FillRect(m_hDC, lpRect, (HBRUSH)(pBrush ? pBrush->m_hObject : nullptr)); }
-  void FrameRect(LPCRECT lpRect, CBrush* pBrush) { ::FrameRect(m_hDC, lpRect, (HBRUSH)(pBrush ? pBrush->m_hObject : nullptr)); }
+  void FillRect(LPCRECT lpRect, CBrush* pBrush)
+  {
+    ::FillRect(m_hDC, lpRect, (HBRUSH)(pBrush ? pBrush->m_hObject : nullptr));
+  }
+  void FrameRect(LPCRECT lpRect, CBrush* pBrush)
+  {
+    ::FrameRect(m_hDC, lpRect, (HBRUSH)(pBrush ? pBrush->m_hObject : nullptr));
+  }
   void InvertRect(LPCRECT lpRect) { ::InvertRect(m_hDC, lpRect); }
   void DrawFocusRect(LPCRECT lpRect) { ::DrawFocusRect(m_hDC, lpRect); }
   BOOL DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags) { return ::DrawEdge(m_hDC, lpRect, nEdge, nFlags); }
@@ -103,7 +118,10 @@ class CDC : public CObject {
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
   void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
   void Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight);
-  BOOL FillRgn(CRgn* pRgn, CBrush* pBrush) { return ::FillRgn(m_hDC, (HRGN)pRgn->m_hObject, (HBRUSH)pBrush->m_hObject); }
+  BOOL FillRgn(CRgn* pRgn, CBrush* pBrush)
+  {
+    return ::FillRgn(m_hDC, (HRGN)pRgn->m_hObject, (HBRUSH)pBrush->m_hObject);
+  }
   BOOL FrameRgn(CRgn* pRgn, CBrush* pBrush, int w, int h)
   {
     return ::FrameRgn(m_hDC, (HRGN)pRgn->m_hObject, (HBRUSH)pBrush->m_hObject, w, h);
@@ -121,17 +139,24 @@ class CDC : public CObject {
     return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC ? pSrcDC->m_hDC : nullptr, xSrc, ySrc, dwRop);
   }
   BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
-    int nSrcHeight, DWORD dwRop)
+                  int nSrcHeight, DWORD dwRop)
   {
     return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC ? pSrcDC->m_hDC : nullptr, xSrc, ySrc, nSrcWidth,
-      nSrcHeight, dwRop);
+                        nSrcHeight, dwRop);
   }
-  BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) { return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop); }
+  BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop)
+  {
+    return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop);
+  }
 
   // Text.
-  BOOL TextOut(int x, int y, LPCSTR lpszString, int nCount) { return ::TextOutA(m_hDC, x, y, lpszString, nCount); }
+  BOOL TextOut(int x, int y, LPCSTR lpszString, int nCount)
+  {
+    return ::TextOutA(m_hDC, x, y, lpszString, nCount);
+  }
   BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
-  BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCSTR lpszString, UINT nCount, LPINT lpDxWidths)
+  BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCSTR lpszString, UINT nCount,
+                  LPINT lpDxWidths)
   {
     return ::ExtTextOutA(m_hDC, x, y, nOptions, lpRect, lpszString, nCount, lpDxWidths);
   }
@@ -143,13 +168,19 @@ class CDC : public CObject {
   {
     return ::DrawTextA(m_hDC, lpszString, nCount, lpRect, nFormat);
   }
-  int DrawText(const CString& str, LPRECT lpRect, UINT nFormat) { return DrawText(str, str.GetLength(), lpRect, nFormat); }
+  int DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
+  {
+    return DrawText(str, str.GetLength(), lpRect, nFormat);
+  }
   CSize GetTextExtent(LPCSTR lpszString, int nCount) const;
   CSize GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
   CSize GetOutputTextExtent(LPCSTR lpszString, int nCount) const { return GetTextExtent(lpszString, nCount); }
   CSize GetOutputTextExtent(const CString& str) const { return GetTextExtent(str); }
   BOOL GetTextMetrics(LPTEXTMETRICA lpMetrics) const { return ::GetTextMetricsA(m_hDC, lpMetrics); }
-  int GetTextFace(int nCount, LPSTR lpszFacename) const { return ::GetTextFaceA(m_hDC, nCount, lpszFacename); }
+  int GetTextFace(int nCount, LPSTR lpszFacename) const
+  {
+    return ::GetTextFaceA(m_hDC, nCount, lpszFacename);
+  }
   BOOL GetCharWidth(UINT nFirstChar, UINT nLastChar, LPINT lpBuffer) const
   {
     return ::GetCharWidthA(m_hDC, nFirstChar, nLastChar, lpBuffer);

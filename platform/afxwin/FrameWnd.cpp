@@ -9,35 +9,33 @@
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-  ON_WM_CLOSE()
-  ON_WM_SIZE()
-  ON_WM_ERASEBKGND()
-  ON_WM_SETFOCUS()
-  ON_WM_ACTIVATE()
-  ON_WM_INITMENUPOPUP()
-  ON_WM_DESTROY()
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+ON_WM_SETFOCUS()
+ON_WM_ACTIVATE()
+ON_WM_INITMENUPOPUP()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-  CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
+                       CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
 {
   m_strTitle = lpszWindowName ? lpszWindowName : "";
   m_lpszMenuName = lpszMenuName;
   HMENU hMenu = nullptr;
   if (lpszMenuName) {
     hMenu = ::LoadMenuA(OrvaGetInstanceHandle(), lpszMenuName);
-    if (!hMenu)
-      return FALSE;
+    if (!hMenu) return FALSE;
   }
   m_hMenuDefault = hMenu;
   int cx = rect.right == 0 && rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
   int cy = rect.bottom == 0 && rect.top == CW_USEDEFAULT ? CW_USEDEFAULT : rect.bottom - rect.top;
-  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~FWS_ADDTOTITLE, rect.left, rect.top, cx, cy,
-        (pParentWnd ? pParentWnd->m_hWnd : nullptr), hMenu, (LPVOID)pContext)) {
-    if (hMenu)
-      ::DestroyMenu(hMenu);
+  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~FWS_ADDTOTITLE, rect.left, rect.top, cx,
+                cy, (pParentWnd ? pParentWnd->m_hWnd : nullptr), hMenu, (LPVOID)pContext)) {
+    if (hMenu) ::DestroyMenu(hMenu);
     m_hMenuDefault = nullptr;
     return FALSE;
   }
@@ -54,7 +52,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
       *p = 0;
       break;
     }
-  if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCE(nIDResource), 0, pContext))
+  if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCE(nIDResource), 0,
+              pContext))
     return FALSE;
   LoadAccelTable(MAKEINTRESOURCE(nIDResource));
   return TRUE;
@@ -62,16 +61,14 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
 
 BOOL CFrameWnd::LoadAccelTable(LPCSTR lpszResourceName)
 {
-  if (m_hAccelTable)
-    return FALSE;
+  if (m_hAccelTable) return FALSE;
   m_hAccelTable = ::LoadAcceleratorsA(OrvaGetInstanceHandle(), lpszResourceName);
   return m_hAccelTable != nullptr;
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
 {
-  if (CWnd::PreTranslateMessage(pMsg))
-    return TRUE;
+  if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
   if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hAccelTable)
     return ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, pMsg);
   return FALSE;
@@ -80,8 +77,7 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
 void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
 {
   Default();
-  if (bSysMenu || !pPopupMenu)
-    return;
+  if (bSysMenu || !pPopupMenu) return;
   CCmdUI state;
   state.m_pMenu = pPopupMenu;
   state.m_nIndexMax = UINT(pPopupMenu->GetMenuItemCount());
@@ -89,8 +85,7 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
   CFrameWnd* pTarget = this;
   for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
     state.m_nID = pPopupMenu->GetMenuItemID(int(state.m_nIndex));
-    if (state.m_nID == 0 || state.m_nID == UINT(-1))
-      continue;  // separators and pop-ups
+    if (state.m_nID == 0 || state.m_nID == UINT(-1)) continue;  // separators and pop-ups
     state.m_pSubMenu = nullptr;
     // Window-menu commands are left to the window manager.
     state.DoUpdate(pTarget, m_bAutoMenuEnable && state.m_nID < 0xF000);
@@ -112,8 +107,16 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
   if (!cs.lpszClass) {
     WNDCLASSA wc;
     if (!::GetClassInfoA(nullptr, AFX_WNDFRAMEORVIEW_CLASS, &wc)) {
-      wc = WNDCLASSA{CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::DefWindowProcA, 0, 0, OrvaGetInstanceHandle(), nullptr,
-        ::LoadCursorA(nullptr, IDC_ARROW), (HBRUSH)(UINT_PTR)(COLOR_WINDOW + 1), nullptr, AFX_WNDFRAMEORVIEW_CLASS};
+      wc = WNDCLASSA{CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                     ::DefWindowProcA,
+                     0,
+                     0,
+                     OrvaGetInstanceHandle(),
+                     nullptr,
+                     ::LoadCursorA(nullptr, IDC_ARROW),
+                     (HBRUSH)(UINT_PTR)(COLOR_WINDOW + 1),
+                     nullptr,
+                     AFX_WNDFRAMEORVIEW_CLASS};
       ::RegisterClassA(&wc);
     }
     cs.lpszClass = AFX_WNDFRAMEORVIEW_CLASS;
@@ -133,8 +136,7 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
     }
   }
   ShowWindow(nCmdShow);
-  if (IsWindowVisible() && !IsIconic())
-    BringWindowToTop();
+  if (IsWindowVisible() && !IsIconic()) BringWindowToTop();
 }
 
 void CFrameWnd::LayoutControlBars(CRect& rcRest)
@@ -175,8 +177,7 @@ void CFrameWnd::RecalcLayout(BOOL bNotify)
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-  if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
-    return TRUE;
+  if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   CWinApp* pApp = AfxGetApp();
   return pApp && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
@@ -194,15 +195,13 @@ void CFrameWnd::OnClose()
 void CFrameWnd::OnSize(UINT nType, int cx, int cy)
 {
   CWnd::OnSize(nType, cx, cy);
-  if (nType != SIZE_MINIMIZED)
-    RecalcLayout();
+  if (nType != SIZE_MINIMIZED) RecalcLayout();
 }
 
 BOOL CFrameWnd::OnEraseBkgnd(CDC* pDC)
 {
   // The pane covers the client area; erasing under it would only flicker.
-  if (GetDlgItem(AFX_IDW_PANE_FIRST))
-    return TRUE;
+  if (GetDlgItem(AFX_IDW_PANE_FIRST)) return TRUE;
   return CWnd::OnEraseBkgnd(pDC);
 }
 

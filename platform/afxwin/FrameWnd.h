@@ -21,11 +21,11 @@ class CFrameWnd : public CWnd {
   // Creates the frame; lpszClassName NULL takes the framework's frame class. lpszMenuName is kept for
   // the menu layer to load.
   virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
-    const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr, DWORD dwExStyle = 0,
-    CCreateContext* pContext = nullptr);
+                      const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr,
+                      LPCSTR lpszMenuName = nullptr, DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
   // Creates the frame with the menu, accelerators and title (string) of one resource id.
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+                         CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
   BOOL LoadAccelTable(LPCSTR lpszResourceName);
   // The frame whose commands come first: itself, or the active MDI child of an MDI frame.
   virtual CFrameWnd* GetActiveFrame() { return this; }

@@ -31,8 +31,7 @@ thread_local GdiMaps t_maps;
 bool IsSysColorBrush(HGDIOBJ h)
 {
   for (int i = 0; i <= COLOR_GRADIENTINACTIVECAPTION; ++i)
-    if (GetSysColorBrush(i) == h)
-      return true;
+    if (GetSysColorBrush(i) == h) return true;
   return false;
 }
 
@@ -45,22 +44,31 @@ CGdiObject::~CGdiObject()
 
 CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ hObject)
 {
-  if (!hObject)
-    return nullptr;
+  if (!hObject) return nullptr;
   auto it = t_maps.permanent.find(hObject);
-  if (it != t_maps.permanent.end())
-    return it->second;
+  if (it != t_maps.permanent.end()) return it->second;
   auto tt = t_maps.temporary.find(hObject);
-  if (tt != t_maps.temporary.end())
-    return tt->second;
+  if (tt != t_maps.temporary.end()) return tt->second;
   CGdiObject* p;
   switch (::GetObjectType(hObject)) {
-    case OBJ_PEN: p = new CPen; break;
-    case OBJ_BRUSH: p = new CBrush; break;
-    case OBJ_FONT: p = new CFont; break;
-    case OBJ_BITMAP: p = new CBitmap; break;
-    case OBJ_REGION: p = new CRgn; break;
-    default: p = new CGdiObject; break;
+    case OBJ_PEN:
+      p = new CPen;
+      break;
+    case OBJ_BRUSH:
+      p = new CBrush;
+      break;
+    case OBJ_FONT:
+      p = new CFont;
+      break;
+    case OBJ_BITMAP:
+      p = new CBitmap;
+      break;
+    case OBJ_REGION:
+      p = new CRgn;
+      break;
+    default:
+      p = new CGdiObject;
+      break;
   }
   p->m_hObject = hObject;
   t_maps.temporary[hObject] = p;
@@ -69,8 +77,7 @@ CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ hObject)
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)
 {
-  if (!hObject || m_hObject)
-    return FALSE;
+  if (!hObject || m_hObject) return FALSE;
   m_hObject = hObject;
   t_maps.permanent[hObject] = this;
   return TRUE;
@@ -81,8 +88,7 @@ HGDIOBJ CGdiObject::Detach()
   HGDIOBJ h = m_hObject;
   if (h) {
     auto it = t_maps.permanent.find(h);
-    if (it != t_maps.permanent.end() && it->second == this)
-      t_maps.permanent.erase(it);
+    if (it != t_maps.permanent.end() && it->second == this) t_maps.permanent.erase(it);
   }
   m_hObject = nullptr;
   return h;
@@ -91,11 +97,9 @@ HGDIOBJ CGdiObject::Detach()
 BOOL CGdiObject::DeleteObject()
 {
   HGDIOBJ h = Detach();
-  if (!h)
-    return FALSE;
+  if (!h) return FALSE;
   // Stock objects and system-colour brushes are never deleted.
-  if (IsSysColorBrush(h))
-    return TRUE;
+  if (IsSysColorBrush(h)) return TRUE;
   return ::DeleteObject(h);
 }
 
@@ -170,26 +174,25 @@ BOOL CFont::CreateFontIndirect(const LOGFONTA* lpLogFont)
 }
 
 BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
-  BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality,
-  BYTE nPitchAndFamily, LPCSTR lpszFacename)
+                       BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision,
+                       BYTE nClipPrecision, BYTE nQuality, BYTE nPitchAndFamily, LPCSTR lpszFacename)
 {
-  return Attach(::CreateFontA(nHeight, nWidth, nEscapement, nOrientation, nWeight, bItalic, bUnderline, cStrikeOut,
-    nCharSet, nOutPrecision, nClipPrecision, nQuality, nPitchAndFamily, lpszFacename));
+  return Attach(::CreateFontA(nHeight, nWidth, nEscapement, nOrientation, nWeight, bItalic, bUnderline,
+                              cStrikeOut, nCharSet, nOutPrecision, nClipPrecision, nQuality, nPitchAndFamily,
+                              lpszFacename));
 }
 
 BOOL CFont::CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC)
 {
   int dpi = 96;
-  if (pDC && pDC->m_hDC)
-    dpi = pDC->GetDeviceCaps(LOGPIXELSY);
+  if (pDC && pDC->m_hDC) dpi = pDC->GetDeviceCaps(LOGPIXELSY);
   LOGFONTA lf = {};
   lf.lfHeight = -((nPointSize * dpi + 360) / 720);
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
   if (lpszFaceName) {
     size_t n = 0;
-    for (; lpszFaceName[n] && n < sizeof(lf.lfFaceName) - 1; ++n)
-      lf.lfFaceName[n] = lpszFaceName[n];
+    for (; lpszFaceName[n] && n < sizeof(lf.lfFaceName) - 1; ++n) lf.lfFaceName[n] = lpszFaceName[n];
   }
   return CreateFontIndirect(&lf);
 }
@@ -222,7 +225,7 @@ BOOL CRgn::CreateRectRgnIndirect(LPCRECT lpRect)
 int CRgn::CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode)
 {
   return ::CombineRgn((HRGN)m_hObject, pRgn1 ? (HRGN)pRgn1->m_hObject : nullptr,
-    pRgn2 ? (HRGN)pRgn2->m_hObject : nullptr, nCombineMode);
+                      pRgn2 ? (HRGN)pRgn2->m_hObject : nullptr, nCombineMode);
 }
 
 void AfxDeleteTempDCs();

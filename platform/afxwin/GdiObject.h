@@ -47,7 +47,10 @@ class CBrush : public CGdiObject {
   CBrush() = default;
   explicit CBrush(COLORREF crColor);
   CBrush(int nIndex, COLORREF crColor);
-  static CBrush* PASCAL FromHandle(HBRUSH hBrush) { return static_cast<CBrush*>(CGdiObject::FromHandle(hBrush)); }
+  static CBrush* PASCAL FromHandle(HBRUSH hBrush)
+  {
+    return static_cast<CBrush*>(CGdiObject::FromHandle(hBrush));
+  }
   operator HBRUSH() const { return (HBRUSH)GetSafeHandle(); }
   BOOL CreateSolidBrush(COLORREF crColor);
   BOOL CreateHatchBrush(int nIndex, COLORREF crColor);
@@ -64,8 +67,8 @@ class CFont : public CGdiObject {
   operator HFONT() const { return (HFONT)GetSafeHandle(); }
   BOOL CreateFontIndirect(const LOGFONTA* lpLogFont);
   BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
-    BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality,
-    BYTE nPitchAndFamily, LPCSTR lpszFacename);
+                  BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
+                  BYTE nQuality, BYTE nPitchAndFamily, LPCSTR lpszFacename);
   // nPointSize in tenths of a point, at the screen's 96 dots per inch (or pDC's).
   BOOL CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC = nullptr);
   int GetLogFont(LOGFONTA* pLogFont) { return GetObject(sizeof(LOGFONTA), pLogFont); }
@@ -74,7 +77,10 @@ class CFont : public CGdiObject {
 class CBitmap : public CGdiObject {
   DECLARE_DYNAMIC(CBitmap)
  public:
-  static CBitmap* PASCAL FromHandle(HBITMAP hBitmap) { return static_cast<CBitmap*>(CGdiObject::FromHandle(hBitmap)); }
+  static CBitmap* PASCAL FromHandle(HBITMAP hBitmap)
+  {
+    return static_cast<CBitmap*>(CGdiObject::FromHandle(hBitmap));
+  }
   operator HBITMAP() const { return (HBITMAP)GetSafeHandle(); }
   BOOL LoadBitmap(LPCSTR lpszResourceName);
   BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }

@@ -70,17 +70,26 @@ class CRect : public RECT {
   BOOL IsRectNull() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
   BOOL PtInRect(POINT p) const { return ::PtInRect(this, p); }
   void SetRect(int l, int t, int r, int b) { left = l, top = t, right = r, bottom = b; }
-  void SetRect(POINT topLeft, POINT bottomRight) { SetRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y); }
+  void SetRect(POINT topLeft, POINT bottomRight)
+  {
+    SetRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+  }
   void SetRectEmpty() { SetRect(0, 0, 0, 0); }
   void CopyRect(LPCRECT lprc) { *static_cast<RECT*>(this) = *lprc; }
   BOOL EqualRect(LPCRECT lprc) const { return ::EqualRect(this, lprc); }
   void InflateRect(int x, int y) { ::InflateRect(this, x, y); }
   void InflateRect(SIZE s) { InflateRect(s.cx, s.cy); }
-  void InflateRect(LPCRECT lprc) { left -= lprc->left, top -= lprc->top, right += lprc->right, bottom += lprc->bottom; }
+  void InflateRect(LPCRECT lprc)
+  {
+    left -= lprc->left, top -= lprc->top, right += lprc->right, bottom += lprc->bottom;
+  }
   void InflateRect(int l, int t, int r, int b) { left -= l, top -= t, right += r, bottom += b; }
   void DeflateRect(int x, int y) { InflateRect(-x, -y); }
   void DeflateRect(SIZE s) { InflateRect(-s.cx, -s.cy); }
-  void DeflateRect(LPCRECT lprc) { left += lprc->left, top += lprc->top, right -= lprc->right, bottom -= lprc->bottom; }
+  void DeflateRect(LPCRECT lprc)
+  {
+    left += lprc->left, top += lprc->top, right -= lprc->right, bottom -= lprc->bottom;
+  }
   void DeflateRect(int l, int t, int r, int b) { left += l, top += t, right -= r, bottom -= b; }
   void OffsetRect(int x, int y) { ::OffsetRect(this, x, y); }
   void OffsetRect(POINT p) { OffsetRect(p.x, p.y); }
@@ -91,10 +100,8 @@ class CRect : public RECT {
   void MoveToXY(POINT p) { MoveToXY(p.x, p.y); }
   void NormalizeRect()
   {
-    if (left > right)
-      std::swap(left, right);
-    if (top > bottom)
-      std::swap(top, bottom);
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
   }
   BOOL IntersectRect(LPCRECT a, LPCRECT b) { return ::IntersectRect(this, a, b); }
   BOOL UnionRect(LPCRECT a, LPCRECT b) { return ::UnionRect(this, a, b); }
@@ -113,10 +120,40 @@ class CRect : public RECT {
   void operator-=(SIZE s) { OffsetRect(-s.cx, -s.cy); }
   void operator&=(const RECT& rc) { ::IntersectRect(this, this, &rc); }
   void operator|=(const RECT& rc) { ::UnionRect(this, this, &rc); }
-  CRect operator+(POINT p) const { CRect r(*this); r.OffsetRect(p); return r; }
-  CRect operator-(POINT p) const { CRect r(*this); r.OffsetRect(-p.x, -p.y); return r; }
-  CRect operator+(SIZE s) const { CRect r(*this); r.OffsetRect(s); return r; }
-  CRect operator-(SIZE s) const { CRect r(*this); r.OffsetRect(-s.cx, -s.cy); return r; }
-  CRect operator&(const RECT& rc) const { CRect r; ::IntersectRect(&r, this, &rc); return r; }
-  CRect operator|(const RECT& rc) const { CRect r; ::UnionRect(&r, this, &rc); return r; }
+  CRect operator+(POINT p) const
+  {
+    CRect r(*this);
+    r.OffsetRect(p);
+    return r;
+  }
+  CRect operator-(POINT p) const
+  {
+    CRect r(*this);
+    r.OffsetRect(-p.x, -p.y);
+    return r;
+  }
+  CRect operator+(SIZE s) const
+  {
+    CRect r(*this);
+    r.OffsetRect(s);
+    return r;
+  }
+  CRect operator-(SIZE s) const
+  {
+    CRect r(*this);
+    r.OffsetRect(-s.cx, -s.cy);
+    return r;
+  }
+  CRect operator&(const RECT& rc) const
+  {
+    CRect r;
+    ::IntersectRect(&r, this, &rc);
+    return r;
+  }
+  CRect operator|(const RECT& rc) const
+  {
+    CRect r;
+    ::UnionRect(&r, this, &rc);
+    return r;
+  }
 };

@@ -28,10 +28,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName) : m_pszAppName(lpszAppName)
 
 CWinApp::~CWinApp()
 {
-  if (g_pApp == this)
-    g_pApp = nullptr;
-  if (AfxGetThread() == this)
-    AfxSetThread(nullptr);
+  if (g_pApp == this) g_pApp = nullptr;
+  if (AfxGetThread() == this) AfxSetThread(nullptr);
 }
 
 int CWinApp::ExitInstance()
@@ -43,8 +41,7 @@ int CWinApp::ExitInstance()
 int CWinApp::Run()
 {
   // With no main window there is nothing to wait for.
-  if (!m_pMainWnd && !::PeekMessageA(&m_msgCur, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
-    ::PostQuitMessage(0);
+  if (!m_pMainWnd && !::PeekMessageA(&m_msgCur, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) ::PostQuitMessage(0);
   return CWinThread::Run();
 }
 
@@ -58,8 +55,7 @@ BOOL CWinApp::OnIdle(LONG lCount)
     }
     return TRUE;
   }
-  if (lCount == 1)
-    AfxDeleteTempGdiObjects();
+  if (lCount == 1) AfxDeleteTempGdiObjects();
   return FALSE;
 }
 
@@ -105,9 +101,9 @@ int AfxWinMain(int argc, char** argv)
   }
   if (!OrvaStartDisplayFromEnvironment(1024, 768, &error)) {
     std::fprintf(stderr,
-      "OrvaPro 98: %s; start it where a display is open, or without one with xvfb-run "
-      "(or ORVA_DISPLAY=headless).\n",
-      error.c_str());
+                 "OrvaPro 98: %s; start it where a display is open, or without one with xvfb-run "
+                 "(or ORVA_DISPLAY=headless).\n",
+                 error.c_str());
     return 1;
   }
   OrvaSetFileDialogProc(OrvaFileDialogWindow);
@@ -116,8 +112,7 @@ int AfxWinMain(int argc, char** argv)
   OrvaSetPrintDlgProc(OrvaPrintDlgWindow);
   int nResult;
   if (!pApp->InitApplication() || !pApp->InitInstance()) {
-    if (pApp->m_pMainWnd && pApp->m_pMainWnd->m_hWnd)
-      pApp->m_pMainWnd->DestroyWindow();
+    if (pApp->m_pMainWnd && pApp->m_pMainWnd->m_hWnd) pApp->m_pMainWnd->DestroyWindow();
     nResult = pApp->ExitInstance();
   } else {
     nResult = pApp->Run();

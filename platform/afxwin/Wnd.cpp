@@ -15,9 +15,9 @@
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-  ON_WM_NCDESTROY()
-  ON_WM_DRAWITEM()
-  ON_WM_MEASUREITEM()
+ON_WM_NCDESTROY()
+ON_WM_DRAWITEM()
+ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
 
 const CWnd CWnd::wndTop(HWND_TOP);
@@ -47,13 +47,11 @@ thread_local MSG t_current = {};
 void CreatingHook(HWND hWnd, CREATESTRUCTA* pcs)
 {
   CWnd* pWnd = t_pWndInit;
-  if (!pWnd)
-    return;
+  if (!pWnd) return;
   t_pWndInit = nullptr;
   pWnd->Attach(hWnd);
   WNDPROC old = (WNDPROC)::SetWindowLongPtrA(hWnd, GWL_WNDPROC, (LONG_PTR)AfxWndProc);
-  if (old != AfxWndProc)
-    pWnd->m_pfnSuper = old;
+  if (old != AfxWndProc) pWnd->m_pfnSuper = old;
 }
 
 void DestroyedHook(HWND hWnd)
@@ -69,8 +67,7 @@ void DestroyedHook(HWND hWnd)
       maps.temporary.erase(it);
     }
     auto pt = maps.permanent.find(hWnd);
-    if (pt != maps.permanent.end())
-      perm = pt->second;
+    if (pt != maps.permanent.end()) perm = pt->second;
   }
   if (temp) {
     temp->m_hWnd = nullptr;
@@ -86,13 +83,11 @@ void DestroyedHook(HWND hWnd)
 BOOL PreTranslateHook(CWinThread* pThread, MSG* pMsg)
 {
   CWnd* pMainWnd = pThread->GetMainWnd();
-  if (CWnd::WalkPreTranslateTree(pMainWnd ? pMainWnd->m_hWnd : nullptr, pMsg))
-    return TRUE;
+  if (CWnd::WalkPreTranslateTree(pMainWnd ? pMainWnd->m_hWnd : nullptr, pMsg)) return TRUE;
   // Messages of other top-level windows (modeless dialogs) get a last chance at the main window.
   if (pMainWnd && pMainWnd->m_hWnd && pMsg->hwnd) {
     CWnd* pWnd = CWnd::FromHandle(pMsg->hwnd);
-    if (pWnd && pWnd->GetTopLevelParent() != pMainWnd)
-      return pMainWnd->PreTranslateMessage(pMsg);
+    if (pWnd && pWnd->GetTopLevelParent() != pMainWnd) return pMainWnd->PreTranslateMessage(pMsg);
   }
   return FALSE;
 }
@@ -112,10 +107,10 @@ std::deque<std::string>& ClassNames()
 void RegisterFrameworkClass(LPCSTR name, UINT style, HBRUSH hbr)
 {
   WNDCLASSA wc;
-  if (::GetClassInfoA(nullptr, name, &wc))
-    return;
-  wc = WNDCLASSA{style, ::DefWindowProcA, 0, 0, OrvaGetInstanceHandle(), nullptr, ::LoadCursorA(nullptr, IDC_ARROW),
-    hbr, nullptr, name};
+  if (::GetClassInfoA(nullptr, name, &wc)) return;
+  wc = WNDCLASSA{
+    style, ::DefWindowProcA, 0,   0, OrvaGetInstanceHandle(), nullptr, ::LoadCursorA(nullptr, IDC_ARROW),
+    hbr,   nullptr,          name};
   ::RegisterClassA(&wc);
 }
 
@@ -133,13 +128,13 @@ void AfxInitWindowLayer()
 LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)
 {
   char name[128];
-  std::snprintf(name, sizeof name, "Afx:%x:%llx:%llx:%llx", nClassStyle, (unsigned long long)(UINT_PTR)hCursor,
-    (unsigned long long)(UINT_PTR)hbrBackground, (unsigned long long)(UINT_PTR)hIcon);
+  std::snprintf(name, sizeof name, "Afx:%x:%llx:%llx:%llx", nClassStyle,
+                (unsigned long long)(UINT_PTR)hCursor, (unsigned long long)(UINT_PTR)hbrBackground,
+                (unsigned long long)(UINT_PTR)hIcon);
   for (const std::string& n : ClassNames())
-    if (n == name)
-      return n.c_str();
-  WNDCLASSA wc = {nClassStyle, ::DefWindowProcA, 0, 0, OrvaGetInstanceHandle(), hIcon, hCursor, hbrBackground,
-    nullptr, name};
+    if (n == name) return n.c_str();
+  WNDCLASSA wc = {nClassStyle, ::DefWindowProcA, 0,       0,   OrvaGetInstanceHandle(), hIcon,
+                  hCursor,     hbrBackground,    nullptr, name};
   ClassNames().push_back(name);
   ::RegisterClassA(&wc);
   return ClassNames().back().c_str();
@@ -148,8 +143,7 @@ LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgrou
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
   CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
-  if (!pWnd)
-    return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+  if (!pWnd) return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
   MSG saved = t_current;
   t_current = MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}};
   LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
@@ -162,16 +156,14 @@ CWnd::CWnd(HWND hWnd) : m_hWnd(hWnd) {}
 CWnd::~CWnd()
 {
   if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
-    if (::IsWindow(m_hWnd))
-      ::DestroyWindow(m_hWnd);
+    if (::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
     Detach();
   }
 }
 
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd)
 {
-  if (!hWnd)
-    return nullptr;
+  if (!hWnd) return nullptr;
   HandleMaps& maps = Maps();
   std::lock_guard<std::recursive_mutex> guard(maps.lock);
   auto it = maps.permanent.find(hWnd);
@@ -180,16 +172,13 @@ CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd)
 
 CWnd* PASCAL CWnd::FromHandle(HWND hWnd)
 {
-  if (!hWnd || !::IsWindow(hWnd))
-    return nullptr;
+  if (!hWnd || !::IsWindow(hWnd)) return nullptr;
   HandleMaps& maps = Maps();
   std::lock_guard<std::recursive_mutex> guard(maps.lock);
   auto it = maps.permanent.find(hWnd);
-  if (it != maps.permanent.end())
-    return it->second;
+  if (it != maps.permanent.end()) return it->second;
   auto tt = maps.temporary.find(hWnd);
-  if (tt != maps.temporary.end())
-    return tt->second;
+  if (tt != maps.temporary.end()) return tt->second;
   CWnd* p = new CWnd;
   p->m_hWnd = hWnd;
   maps.temporary[hWnd] = p;
@@ -198,8 +187,7 @@ CWnd* PASCAL CWnd::FromHandle(HWND hWnd)
 
 BOOL CWnd::Attach(HWND hWndNew)
 {
-  if (!hWndNew || m_hWnd)
-    return FALSE;
+  if (!hWndNew || m_hWnd) return FALSE;
   HandleMaps& maps = Maps();
   std::lock_guard<std::recursive_mutex> guard(maps.lock);
   m_hWnd = hWndNew;
@@ -214,8 +202,7 @@ HWND CWnd::Detach()
     HandleMaps& maps = Maps();
     std::lock_guard<std::recursive_mutex> guard(maps.lock);
     auto it = maps.permanent.find(h);
-    if (it != maps.permanent.end() && it->second == this)
-      maps.permanent.erase(it);
+    if (it != maps.permanent.end() && it->second == this) maps.permanent.erase(it);
   }
   m_hWnd = nullptr;
   return h;
@@ -224,12 +211,10 @@ HWND CWnd::Detach()
 BOOL CWnd::SubclassWindow(HWND hWnd)
 {
   AfxInitWindowLayer();
-  if (!Attach(hWnd))
-    return FALSE;
+  if (!Attach(hWnd)) return FALSE;
   PreSubclassWindow();
   WNDPROC old = (WNDPROC)::SetWindowLongPtrA(hWnd, GWL_WNDPROC, (LONG_PTR)AfxWndProc);
-  if (old != AfxWndProc)
-    m_pfnSuper = old;
+  if (old != AfxWndProc) m_pfnSuper = old;
   return TRUE;
 }
 
@@ -241,38 +226,39 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
 
 HWND CWnd::UnsubclassWindow()
 {
-  if (m_pfnSuper)
-    ::SetWindowLongPtrA(m_hWnd, GWL_WNDPROC, (LONG_PTR)m_pfnSuper);
+  if (m_pfnSuper) ::SetWindowLongPtrA(m_hWnd, GWL_WNDPROC, (LONG_PTR)m_pfnSuper);
   m_pfnSuper = nullptr;
   return Detach();
 }
 
-BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-  UINT nID, CCreateContext* pContext)
+BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID, CCreateContext* pContext)
 {
-  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, (LPVOID)pContext);
+  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID,
+                  (LPVOID)pContext);
 }
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-  CWnd* pParentWnd, UINT nID, LPVOID lpParam)
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                    const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam)
 {
-  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-    rect.bottom - rect.top, (pParentWnd ? pParentWnd->m_hWnd : nullptr), (HMENU)(UINT_PTR)nID, lpParam);
+  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
+                  rect.right - rect.left, rect.bottom - rect.top, (pParentWnd ? pParentWnd->m_hWnd : nullptr),
+                  (HMENU)(UINT_PTR)nID, lpParam);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
-  int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
+                    int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
 {
   AfxInitWindowLayer();
-  CREATESTRUCT cs = {lpParam, OrvaGetInstanceHandle(), nIDorHMenu, hWndParent, nHeight, nWidth, y, x,
-    LONG(dwStyle), lpszWindowName, lpszClassName, dwExStyle};
+  CREATESTRUCT cs = {lpParam, OrvaGetInstanceHandle(), nIDorHMenu,     hWndParent,    nHeight,  nWidth, y,
+                     x,       LONG(dwStyle),           lpszWindowName, lpszClassName, dwExStyle};
   if (!PreCreateWindow(cs)) {
     PostNcDestroy();
     return FALSE;
   }
   t_pWndInit = this;
-  HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, DWORD(cs.style), cs.x, cs.y, cs.cx, cs.cy,
-    cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, DWORD(cs.style), cs.x, cs.y, cs.cx,
+                                cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   t_pWndInit = nullptr;
   // When creation failed after WM_NCCREATE, PostNcDestroy has run and the object may be gone.
   return hWnd != nullptr;
@@ -306,15 +292,13 @@ BOOL CWnd::DestroyWindow()
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
   LRESULT result = 0;
-  if (!OnWndMsg(message, wParam, lParam, &result))
-    result = DefWindowProc(message, wParam, lParam);
+  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
   return result;
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (m_pfnSuper)
-    return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
+  if (m_pfnSuper) return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
   return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
 }
 
@@ -339,11 +323,9 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
   NMHDR* pNMHDR = (NMHDR*)lParam;
-  if (!pNMHDR)
-    return FALSE;
+  if (!pNMHDR) return FALSE;
   const AFX_MSGMAP_ENTRY* lpEntry = FindEntry(WM_NOTIFY, pNMHDR->code, UINT(pNMHDR->idFrom));
-  if (!lpEntry || lpEntry->nSig != AfxSig_notify)
-    return FALSE;
+  if (!lpEntry || lpEntry->nSig != AfxSig_notify) return FALSE;
   (this->*AfxCastHandler<void (CWnd::*)(NMHDR*, LRESULT*)>(lpEntry->pfn))(pNMHDR, pResult);
   return TRUE;
 }
@@ -352,15 +334,13 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 {
   LRESULT r = 0;
   if (message == WM_COMMAND) {
-    if (!OnCommand(wParam, lParam))
-      return FALSE;
+    if (!OnCommand(wParam, lParam)) return FALSE;
     *pResult = 1;
     return TRUE;
   }
   if (message == WM_NOTIFY) {
     LRESULT notifyResult = 0;
-    if (!OnNotify(wParam, lParam, &notifyResult))
-      return FALSE;
+    if (!OnNotify(wParam, lParam, &notifyResult)) return FALSE;
     *pResult = notifyResult;
     return TRUE;
   }
@@ -371,8 +351,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     nCtlColor = message - WM_CTLCOLORMSGBOX;
   }
   const AFX_MSGMAP_ENTRY* lpEntry = FindEntry(lookup, 0, 0);
-  if (!lpEntry)
-    return FALSE;
+  if (!lpEntry) return FALSE;
   AFX_PMSG pfn = lpEntry->pfn;
   CPoint pt(lParam);
   switch (lpEntry->nSig) {
@@ -389,7 +368,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       r = (this->*AfxCastHandler<BOOL (CWnd::*)(LPCREATESTRUCT)>(pfn))((LPCREATESTRUCT)lParam);
       break;
     case AfxSig_vwii:
-      (this->*AfxCastHandler<void (CWnd::*)(UINT, int, int)>(pfn))(UINT(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      (this->*AfxCastHandler<void (CWnd::*)(UINT, int, int)>(pfn))(UINT(wParam), GET_X_LPARAM(lParam),
+                                                                   GET_Y_LPARAM(lParam));
       break;
     case AfxSig_vii:
       (this->*AfxCastHandler<void (CWnd::*)(int, int)>(pfn))(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -398,8 +378,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       (this->*AfxCastHandler<void (CWnd::*)(UINT, CPoint)>(pfn))(UINT(wParam), pt);
       break;
     case AfxSig_vwWb:
-      (this->*AfxCastHandler<void (CWnd::*)(UINT, CWnd*, BOOL)>(pfn))(LOWORD(wParam), FromHandle((HWND)lParam),
-        HIWORD(wParam));
+      (this->*AfxCastHandler<void (CWnd::*)(UINT, CWnd*, BOOL)>(pfn))(
+        LOWORD(wParam), FromHandle((HWND)lParam), HIWORD(wParam));
       break;
     case AfxSig_vbt:
       (this->*AfxCastHandler<void (CWnd::*)(BOOL, DWORD)>(pfn))(BOOL(wParam), DWORD(lParam));
@@ -412,7 +392,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         FromHandle(message == WM_CAPTURECHANGED ? (HWND)lParam : (HWND)wParam));
       break;
     case AfxSig_vwww:
-      (this->*AfxCastHandler<void (CWnd::*)(UINT, UINT, UINT)>(pfn))(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+      (this->*AfxCastHandler<void (CWnd::*)(UINT, UINT, UINT)>(pfn))(UINT(wParam), LOWORD(lParam),
+                                                                     HIWORD(lParam));
       break;
     case AfxSig_vt:
       (this->*AfxCastHandler<void (CWnd::*)(UINT_PTR)>(pfn))(UINT_PTR(wParam));
@@ -421,20 +402,20 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       r = (this->*AfxCastHandler<BOOL (CWnd::*)(CDC*)>(pfn))(CDC::FromHandle((HDC)wParam));
       break;
     case AfxSig_vwwS:
-      (this->*AfxCastHandler<void (CWnd::*)(UINT, UINT, CScrollBar*)>(pfn))(LOWORD(wParam), (SHORT)HIWORD(wParam),
-        reinterpret_cast<CScrollBar*>(FromHandle((HWND)lParam)));
+      (this->*AfxCastHandler<void (CWnd::*)(UINT, UINT, CScrollBar*)>(pfn))(
+        LOWORD(wParam), (SHORT)HIWORD(wParam), reinterpret_cast<CScrollBar*>(FromHandle((HWND)lParam)));
       break;
     case AfxSig_vOWNER:
       (this->*AfxCastHandler<void (CWnd::*)(int, void*)>(pfn))(int(wParam), (void*)lParam);
       r = TRUE;
       break;
     case AfxSig_hDWw:
-      r = (LRESULT)(this->*AfxCastHandler<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(pfn))(CDC::FromHandle((HDC)wParam),
-        FromHandle((HWND)lParam), nCtlColor);
+      r = (LRESULT)(this->*AfxCastHandler<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(pfn))(
+        CDC::FromHandle((HDC)wParam), FromHandle((HWND)lParam), nCtlColor);
       break;
     case AfxSig_bWww:
-      r = (this->*AfxCastHandler<BOOL (CWnd::*)(CWnd*, UINT, UINT)>(pfn))(FromHandle((HWND)wParam),
-        (UINT)(SHORT)LOWORD(lParam), HIWORD(lParam));
+      r = (this->*AfxCastHandler<BOOL (CWnd::*)(CWnd*, UINT, UINT)>(pfn))(
+        FromHandle((HWND)wParam), (UINT)(SHORT)LOWORD(lParam), HIWORD(lParam));
       break;
     case AfxSig_lp:
       r = (this->*AfxCastHandler<LRESULT (CWnd::*)(CPoint)>(pfn))(pt);
@@ -449,8 +430,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       (this->*AfxCastHandler<void (CWnd::*)(HDROP)>(pfn))((HDROP)wParam);
       break;
     case AfxSig_iWww:
-      r = (this->*AfxCastHandler<int (CWnd::*)(CWnd*, UINT, UINT)>(pfn))(FromHandle((HWND)wParam),
-        (UINT)(SHORT)LOWORD(lParam), HIWORD(lParam));
+      r = (this->*AfxCastHandler<int (CWnd::*)(CWnd*, UINT, UINT)>(pfn))(
+        FromHandle((HWND)wParam), (UINT)(SHORT)LOWORD(lParam), HIWORD(lParam));
       break;
     case AfxSig_vb:
       (this->*AfxCastHandler<void (CWnd::*)(BOOL)>(pfn))(BOOL(wParam));
@@ -462,7 +443,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       (this->*AfxCastHandler<void (CWnd::*)(CWnd*, CPoint)>(pfn))(FromHandle((HWND)wParam), pt);
       break;
     case AfxSig_bwsp:
-      r = (this->*AfxCastHandler<BOOL (CWnd::*)(UINT, short, CPoint)>(pfn))(LOWORD(wParam), (short)HIWORD(wParam), pt);
+      r = (this->*AfxCastHandler<BOOL (CWnd::*)(UINT, short, CPoint)>(pfn))(LOWORD(wParam),
+                                                                            (short)HIWORD(wParam), pt);
       break;
     case AfxSig_wv:
       r = (this->*AfxCastHandler<UINT (CWnd::*)()>(pfn))();
@@ -472,20 +454,23 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       break;
     case AfxSig_vMwb:
       (this->*AfxCastHandler<void (CWnd::*)(CMenu*, UINT, BOOL)>(pfn))(CMenu::FromHandle((HMENU)wParam),
-        LOWORD(lParam), BOOL(HIWORD(lParam)));
+                                                                       LOWORD(lParam), BOOL(HIWORD(lParam)));
       break;
     case AfxSig_vwwh:
-      (this->*AfxCastHandler<void (CWnd::*)(UINT, UINT, HMENU)>(pfn))(LOWORD(wParam), HIWORD(wParam), (HMENU)lParam);
+      (this->*AfxCastHandler<void (CWnd::*)(UINT, UINT, HMENU)>(pfn))(LOWORD(wParam), HIWORD(wParam),
+                                                                      (HMENU)lParam);
       break;
     case AfxSig_vbWW: {
       // Sent to the child being activated (lParam) and to the one being deactivated (wParam).
       CWnd* pActivate = FromHandle((HWND)lParam);
       CWnd* pDeactivate = FromHandle((HWND)wParam);
-      (this->*AfxCastHandler<void (CWnd::*)(BOOL, CWnd*, CWnd*)>(pfn))((HWND)lParam == m_hWnd, pActivate, pDeactivate);
+      (this->*AfxCastHandler<void (CWnd::*)(BOOL, CWnd*, CWnd*)>(pfn))((HWND)lParam == m_hWnd, pActivate,
+                                                                       pDeactivate);
       break;
     }
     case AfxSig_vbn:
-      (this->*AfxCastHandler<void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*)>(pfn))(BOOL(wParam), (NCCALCSIZE_PARAMS*)lParam);
+      (this->*AfxCastHandler<void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*)>(pfn))(BOOL(wParam),
+                                                                             (NCCALCSIZE_PARAMS*)lParam);
       break;
     default:
       return FALSE;
@@ -503,10 +488,8 @@ BOOL PASCAL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
 {
   for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
     CWnd* pWnd = FromHandlePermanent(hWnd);
-    if (pWnd && pWnd->PreTranslateMessage(pMsg))
-      return TRUE;
-    if (hWnd == hWndStop)
-      break;
+    if (pWnd && pWnd->PreTranslateMessage(pMsg)) return TRUE;
+    if (hWnd == hWndStop) break;
   }
   return FALSE;
 }
@@ -514,13 +497,11 @@ BOOL PASCAL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
 void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep)
 {
   std::vector<HWND> children;
-  for (HWND h = ::GetTopWindow(m_hWnd); h; h = ::GetWindow(h, GW_HWNDNEXT))
-    children.push_back(h);
+  for (HWND h = ::GetTopWindow(m_hWnd); h; h = ::GetWindow(h, GW_HWNDNEXT)) children.push_back(h);
   for (HWND h : children) {
     ::SendMessageA(h, message, wParam, lParam);
     if (bDeep && ::IsWindow(h))
-      if (CWnd* p = FromHandle(h))
-        p->SendMessageToDescendants(message, wParam, lParam, TRUE);
+      if (CWnd* p = FromHandle(h)) p->SendMessageToDescendants(message, wParam, lParam, TRUE);
   }
 }
 
@@ -528,11 +509,11 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
 {
   DWORD style = GetStyle();
   DWORD now = (style & ~dwRemove) | dwAdd;
-  if (now == style)
-    return FALSE;
+  if (now == style) return FALSE;
   ::SetWindowLongA(m_hWnd, GWL_STYLE, LONG(now));
   if (nFlags)
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
   return TRUE;
 }
 
@@ -540,11 +521,11 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
 {
   DWORD style = GetExStyle();
   DWORD now = (style & ~dwRemove) | dwAdd;
-  if (now == style)
-    return FALSE;
+  if (now == style) return FALSE;
   ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, LONG(now));
   if (nFlags)
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
   return TRUE;
 }
 
@@ -575,8 +556,7 @@ CWnd* CWnd::GetOwner() const
 CWnd* CWnd::GetTopLevelParent() const
 {
   HWND h = m_hWnd;
-  while (h && (::GetWindowLongA(h, GWL_STYLE) & WS_CHILD))
-    h = ::GetParent(h);
+  while (h && (::GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) h = ::GetParent(h);
   return FromHandle(h);
 }
 
@@ -584,20 +564,18 @@ CFrameWnd* CWnd::GetParentFrame() const
 {
   for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h)) {
     CWnd* p = FromHandlePermanent(h);
-    if (p && p->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
-      return static_cast<CFrameWnd*>(p);
+    if (p && p->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(p);
   }
   return nullptr;
 }
 
 CFrameWnd* CWnd::GetTopLevelFrame() const
 {
-  CFrameWnd* pFrame = IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(const_cast<CWnd*>(this))
-                                                          : GetParentFrame();
+  CFrameWnd* pFrame =
+    IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(const_cast<CWnd*>(this)) : GetParentFrame();
   while (pFrame) {
     CFrameWnd* pNext = pFrame->GetParentFrame();
-    if (!pNext)
-      break;
+    if (!pNext) break;
     pFrame = pNext;
   }
   return pFrame;
@@ -608,14 +586,12 @@ CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
   for (HWND h = ::GetTopWindow(m_hWnd); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
     if (::GetDlgCtrlID(h) == nID) {
       CWnd* p = bOnlyPerm ? FromHandlePermanent(h) : FromHandle(h);
-      if (p)
-        return p;
+      if (p) return p;
     }
     CWnd child(h);
     CWnd* found = child.GetDescendantWindow(nID, bOnlyPerm);
     child.m_hWnd = nullptr;
-    if (found)
-      return found;
+    if (found) return found;
   }
   return nullptr;
 }
@@ -641,8 +617,7 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
   CRect area;
   HWND hOwner = pAlternateOwner ? pAlternateOwner->m_hWnd : nullptr;
-  if (!hOwner)
-    hOwner = (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
+  if (!hOwner) hOwner = (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
   CRect work;
   ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   if (hOwner && !::IsIconic(hOwner) && ::IsWindowVisible(hOwner))
@@ -677,46 +652,166 @@ int CWnd::ReleaseDC(CDC* pDC)
 
 // ---- default handlers
 
-int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
-BOOL CWnd::OnNcCreate(LPCREATESTRUCT) { return BOOL(Default()); }
-void CWnd::OnDestroy() { Default(); }
-void CWnd::OnPaint() { Default(); }
-void CWnd::OnNcPaint() { Default(); }
-void CWnd::OnClose() { Default(); }
-void CWnd::OnSysColorChange() { Default(); }
-void CWnd::OnCancelMode() { Default(); }
-void CWnd::OnSize(UINT, int, int) { Default(); }
-void CWnd::OnMove(int, int) { Default(); }
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnMButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnMButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnNcMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnNcLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnNcLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnNcLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnNcRButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysChar(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSetFocus(CWnd*) { Default(); }
-void CWnd::OnKillFocus(CWnd*) { Default(); }
-void CWnd::OnCaptureChanged(CWnd*) { Default(); }
-void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
-void CWnd::OnActivateApp(BOOL, DWORD) { Default(); }
-BOOL CWnd::OnNcActivate(BOOL) { return BOOL(Default()); }
-BOOL CWnd::OnEraseBkgnd(CDC*) { return BOOL(Default()); }
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+int CWnd::OnCreate(LPCREATESTRUCT)
+{
+  return int(Default());
+}
+BOOL CWnd::OnNcCreate(LPCREATESTRUCT)
+{
+  return BOOL(Default());
+}
+void CWnd::OnDestroy()
+{
+  Default();
+}
+void CWnd::OnPaint()
+{
+  Default();
+}
+void CWnd::OnNcPaint()
+{
+  Default();
+}
+void CWnd::OnClose()
+{
+  Default();
+}
+void CWnd::OnSysColorChange()
+{
+  Default();
+}
+void CWnd::OnCancelMode()
+{
+  Default();
+}
+void CWnd::OnSize(UINT, int, int)
+{
+  Default();
+}
+void CWnd::OnMove(int, int)
+{
+  Default();
+}
+void CWnd::OnTimer(UINT_PTR)
+{
+  Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnLButtonDown(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnRButtonUp(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnRButtonDblClk(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnMButtonDown(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnMButtonUp(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnNcMouseMove(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnNcLButtonDown(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnNcLButtonUp(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnNcLButtonDblClk(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnNcRButtonDown(UINT, CPoint)
+{
+  Default();
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT)
+{
+  Default();
+}
+void CWnd::OnKeyUp(UINT, UINT, UINT)
+{
+  Default();
+}
+void CWnd::OnChar(UINT, UINT, UINT)
+{
+  Default();
+}
+void CWnd::OnSysKeyDown(UINT, UINT, UINT)
+{
+  Default();
+}
+void CWnd::OnSysKeyUp(UINT, UINT, UINT)
+{
+  Default();
+}
+void CWnd::OnSysChar(UINT, UINT, UINT)
+{
+  Default();
+}
+void CWnd::OnSetFocus(CWnd*)
+{
+  Default();
+}
+void CWnd::OnKillFocus(CWnd*)
+{
+  Default();
+}
+void CWnd::OnCaptureChanged(CWnd*)
+{
+  Default();
+}
+void CWnd::OnActivate(UINT, CWnd*, BOOL)
+{
+  Default();
+}
+void CWnd::OnActivateApp(BOOL, DWORD)
+{
+  Default();
+}
+BOOL CWnd::OnNcActivate(BOOL)
+{
+  return BOOL(Default());
+}
+BOOL CWnd::OnEraseBkgnd(CDC*)
+{
+  return BOOL(Default());
+}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*)
+{
+  Default();
+}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*)
+{
+  Default();
+}
 void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS)
 {
   // Owner-drawn controls with an object of their own draw themselves.
@@ -729,29 +824,83 @@ void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS)
 
 void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS)
 {
-  CWnd* pChild = lpMIS && lpMIS->CtlType != ODT_MENU ? FromHandlePermanent(::GetDlgItem(m_hWnd, int(lpMIS->CtlID))) : nullptr;
+  CWnd* pChild = lpMIS && lpMIS->CtlType != ODT_MENU
+                   ? FromHandlePermanent(::GetDlgItem(m_hWnd, int(lpMIS->CtlID)))
+                   : nullptr;
   LRESULT result = 0;
-  if (pChild && pChild != this && pChild->OnChildNotify(WM_MEASUREITEM, WPARAM(nIDCtl), (LPARAM)lpMIS, &result))
+  if (pChild && pChild != this &&
+      pChild->OnChildNotify(WM_MEASUREITEM, WPARAM(nIDCtl), (LPARAM)lpMIS, &result))
     return;
   Default();
 }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return (HBRUSH)Default(); }
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return BOOL(Default()); }
-LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
-void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
-void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
-void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
-void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
-void CWnd::OnParentNotify(UINT, LPARAM) { Default(); }
-void CWnd::OnDropFiles(HDROP) { Default(); }
-int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return int(Default()); }
-void CWnd::OnEnable(BOOL) { Default(); }
-void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
-void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
-void CWnd::OnInitMenu(CMenu*) { Default(); }
-void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
-void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
-void CWnd::OnMDIActivate(BOOL, CWnd*, CWnd*) { Default(); }
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
+{
+  return (HBRUSH)Default();
+}
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
+{
+  return BOOL(Default());
+}
+LRESULT CWnd::OnNcHitTest(CPoint)
+{
+  return Default();
+}
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*)
+{
+  Default();
+}
+void CWnd::OnWindowPosChanging(WINDOWPOS*)
+{
+  Default();
+}
+void CWnd::OnWindowPosChanged(WINDOWPOS*)
+{
+  Default();
+}
+void CWnd::OnSysCommand(UINT, LPARAM)
+{
+  Default();
+}
+void CWnd::OnParentNotify(UINT, LPARAM)
+{
+  Default();
+}
+void CWnd::OnDropFiles(HDROP)
+{
+  Default();
+}
+int CWnd::OnMouseActivate(CWnd*, UINT, UINT)
+{
+  return int(Default());
+}
+void CWnd::OnEnable(BOOL)
+{
+  Default();
+}
+void CWnd::OnShowWindow(BOOL, UINT)
+{
+  Default();
+}
+void CWnd::OnContextMenu(CWnd*, CPoint)
+{
+  Default();
+}
+void CWnd::OnInitMenu(CMenu*)
+{
+  Default();
+}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL)
+{
+  Default();
+}
+void CWnd::OnMenuSelect(UINT, UINT, HMENU)
+{
+  Default();
+}
+void CWnd::OnMDIActivate(BOOL, CWnd*, CWnd*)
+{
+  Default();
+}
 
 CMenu* CWnd::GetMenu() const
 {
@@ -767,9 +916,18 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) const
 {
   return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert));
 }
-BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return BOOL(Default()); }
-UINT CWnd::OnGetDlgCode() { return UINT(Default()); }
-void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
+{
+  return BOOL(Default());
+}
+UINT CWnd::OnGetDlgCode()
+{
+  return UINT(Default());
+}
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*)
+{
+  Default();
+}
 
 void CWnd::OnNcDestroy()
 {
@@ -778,14 +936,12 @@ void CWnd::OnNcDestroy()
       ::PostQuitMessage(0);
       pThread->m_pMainWnd = nullptr;
     }
-    if (pThread->m_pActiveWnd == this)
-      pThread->m_pActiveWnd = nullptr;
+    if (pThread->m_pActiveWnd == this) pThread->m_pActiveWnd = nullptr;
   }
   Default();
   WNDPROC super = m_pfnSuper;
   m_pfnSuper = nullptr;
-  if (super && m_hWnd)
-    ::SetWindowLongPtrA(m_hWnd, GWL_WNDPROC, (LONG_PTR)super);
+  if (super && m_hWnd) ::SetWindowLongPtrA(m_hWnd, GWL_WNDPROC, (LONG_PTR)super);
   Detach();
   PostNcDestroy();
 }

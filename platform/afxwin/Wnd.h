@@ -58,7 +58,8 @@ struct CCreateContext;
 #define ON_WM_SIZE() ORVA_ON_WM(WM_SIZE, AfxSig_vwii, void (CWnd::*)(UINT, int, int), OnSize)
 #define ON_WM_MOVE() ORVA_ON_WM(WM_MOVE, AfxSig_vii, void (CWnd::*)(int, int), OnMove)
 #define ON_WM_TIMER() ORVA_ON_WM(WM_TIMER, AfxSig_vt, void (CWnd::*)(UINT_PTR), OnTimer)
-#define ORVA_ON_MOUSE(message, memberFxn) ORVA_ON_WM(message, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), memberFxn)
+#define ORVA_ON_MOUSE(message, memberFxn) \
+  ORVA_ON_WM(message, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), memberFxn)
 #define ON_WM_MOUSEMOVE() ORVA_ON_MOUSE(WM_MOUSEMOVE, OnMouseMove)
 #define ON_WM_LBUTTONDOWN() ORVA_ON_MOUSE(WM_LBUTTONDOWN, OnLButtonDown)
 #define ON_WM_LBUTTONUP() ORVA_ON_MOUSE(WM_LBUTTONUP, OnLButtonUp)
@@ -73,7 +74,8 @@ struct CCreateContext;
 #define ON_WM_NCLBUTTONUP() ORVA_ON_MOUSE(WM_NCLBUTTONUP, OnNcLButtonUp)
 #define ON_WM_NCLBUTTONDBLCLK() ORVA_ON_MOUSE(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
 #define ON_WM_NCRBUTTONDOWN() ORVA_ON_MOUSE(WM_NCRBUTTONDOWN, OnNcRButtonDown)
-#define ORVA_ON_KEY(message, memberFxn) ORVA_ON_WM(message, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), memberFxn)
+#define ORVA_ON_KEY(message, memberFxn) \
+  ORVA_ON_WM(message, AfxSig_vwww, void (CWnd::*)(UINT, UINT, UINT), memberFxn)
 #define ON_WM_KEYDOWN() ORVA_ON_KEY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() ORVA_ON_KEY(WM_KEYUP, OnKeyUp)
 #define ON_WM_CHAR() ORVA_ON_KEY(WM_CHAR, OnChar)
@@ -82,18 +84,23 @@ struct CCreateContext;
 #define ON_WM_SYSCHAR() ORVA_ON_KEY(WM_SYSCHAR, OnSysChar)
 #define ON_WM_SETFOCUS() ORVA_ON_WM(WM_SETFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnSetFocus)
 #define ON_WM_KILLFOCUS() ORVA_ON_WM(WM_KILLFOCUS, AfxSig_vW, void (CWnd::*)(CWnd*), OnKillFocus)
-#define ON_WM_CAPTURECHANGED() ORVA_ON_WM(WM_CAPTURECHANGED, AfxSig_vW, void (CWnd::*)(CWnd*), OnCaptureChanged)
+#define ON_WM_CAPTURECHANGED() \
+  ORVA_ON_WM(WM_CAPTURECHANGED, AfxSig_vW, void (CWnd::*)(CWnd*), OnCaptureChanged)
 #define ON_WM_ACTIVATE() ORVA_ON_WM(WM_ACTIVATE, AfxSig_vwWb, void (CWnd::*)(UINT, CWnd*, BOOL), OnActivate)
 #define ON_WM_ACTIVATEAPP() ORVA_ON_WM(WM_ACTIVATEAPP, AfxSig_vbt, void (CWnd::*)(BOOL, DWORD), OnActivateApp)
 #define ON_WM_NCACTIVATE() ORVA_ON_WM(WM_NCACTIVATE, AfxSig_bb, BOOL (CWnd::*)(BOOL), OnNcActivate)
 #define ON_WM_ERASEBKGND() ORVA_ON_WM(WM_ERASEBKGND, AfxSig_bD, BOOL (CWnd::*)(CDC*), OnEraseBkgnd)
-#define ON_WM_HSCROLL() ORVA_ON_WM(WM_HSCROLL, AfxSig_vwwS, void (CWnd::*)(UINT, UINT, CScrollBar*), OnHScroll)
-#define ON_WM_VSCROLL() ORVA_ON_WM(WM_VSCROLL, AfxSig_vwwS, void (CWnd::*)(UINT, UINT, CScrollBar*), OnVScroll)
-#define ON_WM_DRAWITEM() ORVA_ON_WM(WM_DRAWITEM, AfxSig_vOWNER, void (CWnd::*)(int, LPDRAWITEMSTRUCT), OnDrawItem)
+#define ON_WM_HSCROLL() \
+  ORVA_ON_WM(WM_HSCROLL, AfxSig_vwwS, void (CWnd::*)(UINT, UINT, CScrollBar*), OnHScroll)
+#define ON_WM_VSCROLL() \
+  ORVA_ON_WM(WM_VSCROLL, AfxSig_vwwS, void (CWnd::*)(UINT, UINT, CScrollBar*), OnVScroll)
+#define ON_WM_DRAWITEM() \
+  ORVA_ON_WM(WM_DRAWITEM, AfxSig_vOWNER, void (CWnd::*)(int, LPDRAWITEMSTRUCT), OnDrawItem)
 #define ON_WM_MEASUREITEM() \
   ORVA_ON_WM(WM_MEASUREITEM, AfxSig_vOWNER, void (CWnd::*)(int, LPMEASUREITEMSTRUCT), OnMeasureItem)
 #define ON_WM_CTLCOLOR() ORVA_ON_WM(WM_CTLCOLOR, AfxSig_hDWw, HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), OnCtlColor)
-#define ON_WM_SETCURSOR() ORVA_ON_WM(WM_SETCURSOR, AfxSig_bWww, BOOL (CWnd::*)(CWnd*, UINT, UINT), OnSetCursor)
+#define ON_WM_SETCURSOR() \
+  ORVA_ON_WM(WM_SETCURSOR, AfxSig_bWww, BOOL (CWnd::*)(CWnd*, UINT, UINT), OnSetCursor)
 #define ON_WM_NCHITTEST() ORVA_ON_WM(WM_NCHITTEST, AfxSig_lp, LRESULT (CWnd::*)(CPoint), OnNcHitTest)
 #define ON_WM_GETMINMAXINFO() \
   ORVA_ON_WM(WM_GETMINMAXINFO, AfxSig_vs, void (CWnd::*)(MINMAXINFO*), OnGetMinMaxInfo)
@@ -102,43 +109,61 @@ struct CCreateContext;
 #define ON_WM_WINDOWPOSCHANGED() \
   ORVA_ON_WM(WM_WINDOWPOSCHANGED, AfxSig_vs, void (CWnd::*)(WINDOWPOS*), OnWindowPosChanged)
 #define ON_WM_SYSCOMMAND() ORVA_ON_WM(WM_SYSCOMMAND, AfxSig_vwl_w, void (CWnd::*)(UINT, LPARAM), OnSysCommand)
-#define ON_WM_PARENTNOTIFY() ORVA_ON_WM(WM_PARENTNOTIFY, AfxSig_vwl_w, void (CWnd::*)(UINT, LPARAM), OnParentNotify)
+#define ON_WM_PARENTNOTIFY() \
+  ORVA_ON_WM(WM_PARENTNOTIFY, AfxSig_vwl_w, void (CWnd::*)(UINT, LPARAM), OnParentNotify)
 #define ON_WM_DROPFILES() ORVA_ON_WM(WM_DROPFILES, AfxSig_vD, void (CWnd::*)(HDROP), OnDropFiles)
 #define ON_WM_MOUSEACTIVATE() \
   ORVA_ON_WM(WM_MOUSEACTIVATE, AfxSig_iWww, int (CWnd::*)(CWnd*, UINT, UINT), OnMouseActivate)
 #define ON_WM_ENABLE() ORVA_ON_WM(WM_ENABLE, AfxSig_vb, void (CWnd::*)(BOOL), OnEnable)
 #define ON_WM_SHOWWINDOW() ORVA_ON_WM(WM_SHOWWINDOW, AfxSig_vbw, void (CWnd::*)(BOOL, UINT), OnShowWindow)
-#define ON_WM_CONTEXTMENU() ORVA_ON_WM(WM_CONTEXTMENU, AfxSig_vWp, void (CWnd::*)(CWnd*, CPoint), OnContextMenu)
-#define ON_WM_MOUSEWHEEL() ORVA_ON_WM(WM_MOUSEWHEEL, AfxSig_bwsp, BOOL (CWnd::*)(UINT, short, CPoint), OnMouseWheel)
+#define ON_WM_CONTEXTMENU() \
+  ORVA_ON_WM(WM_CONTEXTMENU, AfxSig_vWp, void (CWnd::*)(CWnd*, CPoint), OnContextMenu)
+#define ON_WM_MOUSEWHEEL() \
+  ORVA_ON_WM(WM_MOUSEWHEEL, AfxSig_bwsp, BOOL (CWnd::*)(UINT, short, CPoint), OnMouseWheel)
 #define ON_WM_GETDLGCODE() ORVA_ON_WM(WM_GETDLGCODE, AfxSig_wv, UINT (CWnd::*)(), OnGetDlgCode)
 #define ON_WM_NCCALCSIZE() \
   ORVA_ON_WM(WM_NCCALCSIZE, AfxSig_vbn, void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*), OnNcCalcSize)
 #define ON_WM_INITMENU() ORVA_ON_WM(WM_INITMENU, AfxSig_vM, void (CWnd::*)(CMenu*), OnInitMenu)
 #define ON_WM_INITMENUPOPUP() \
   ORVA_ON_WM(WM_INITMENUPOPUP, AfxSig_vMwb, void (CWnd::*)(CMenu*, UINT, BOOL), OnInitMenuPopup)
-#define ON_WM_MENUSELECT() ORVA_ON_WM(WM_MENUSELECT, AfxSig_vwwh, void (CWnd::*)(UINT, UINT, HMENU), OnMenuSelect)
-#define ON_WM_MDIACTIVATE() ORVA_ON_WM(WM_MDIACTIVATE, AfxSig_vbWW, void (CWnd::*)(BOOL, CWnd*, CWnd*), OnMDIActivate)
+#define ON_WM_MENUSELECT() \
+  ORVA_ON_WM(WM_MENUSELECT, AfxSig_vwwh, void (CWnd::*)(UINT, UINT, HMENU), OnMenuSelect)
+#define ON_WM_MDIACTIVATE() \
+  ORVA_ON_WM(WM_MDIACTIVATE, AfxSig_vbWW, void (CWnd::*)(BOOL, CWnd*, CWnd*), OnMDIActivate)
 
 // afx_msg LRESULT memberFxn(WPARAM, LPARAM)
 #define ON_MESSAGE(message, memberFxn) \
   ORVA_ON_WM(message, AfxSig_lwl, LRESULT (CWnd::*)(WPARAM, LPARAM), memberFxn)
-#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) \
-  {AFX_REGISTERED_MESSAGE, 0, 0, 0, AfxSig_lwl, \
-    AfxCastHandler<AFX_PMSG>(static_cast<LRESULT (CWnd::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn)), \
-    &nMessageVariable},
+#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn)                                          \
+  {AFX_REGISTERED_MESSAGE,                                                                          \
+   0,                                                                                               \
+   0,                                                                                               \
+   0,                                                                                               \
+   AfxSig_lwl,                                                                                      \
+   AfxCastHandler<AFX_PMSG>(static_cast<LRESULT (CWnd::*)(WPARAM, LPARAM)>(&ThisClass::memberFxn)), \
+   &nMessageVariable},
 // Notifications of controls through WM_COMMAND: afx_msg void memberFxn()
-#define ON_CONTROL(wNotifyCode, id, memberFxn) \
-  {WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSig_vv, \
-    static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn)), nullptr},
+#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                   \
+  {WM_COMMAND, (UINT)(wNotifyCode),                                                              \
+   (UINT)(id), (UINT)(id),                                                                       \
+   AfxSig_vv,  static_cast<AFX_PMSG>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn)), \
+   nullptr},
 // afx_msg void memberFxn(UINT nID)
-#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn) \
-  {WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSig_vw, \
-    AfxCastHandler<AFX_PMSG>(static_cast<void (CCmdTarget::*)(UINT)>(&ThisClass::memberFxn)), nullptr},
+#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                                             \
+  {WM_COMMAND, (UINT)(wNotifyCode),                                                                      \
+   (UINT)(id), (UINT)(idLast),                                                                           \
+   AfxSig_vw,  AfxCastHandler<AFX_PMSG>(static_cast<void (CCmdTarget::*)(UINT)>(&ThisClass::memberFxn)), \
+   nullptr},
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 // Notifications through WM_NOTIFY: afx_msg void memberFxn(NMHDR*, LRESULT*)
-#define ON_NOTIFY(wNotifyCode, id, memberFxn) \
-  {WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSig_notify, \
-    AfxCastHandler<AFX_PMSG>(static_cast<void (CWnd::*)(NMHDR*, LRESULT*)>(&ThisClass::memberFxn)), nullptr},
+#define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                      \
+  {WM_NOTIFY,                                                                                      \
+   (UINT)(wNotifyCode),                                                                            \
+   (UINT)(id),                                                                                     \
+   (UINT)(id),                                                                                     \
+   AfxSig_notify,                                                                                  \
+   AfxCastHandler<AFX_PMSG>(static_cast<void (CWnd::*)(NMHDR*, LRESULT*)>(&ThisClass::memberFxn)), \
+   nullptr},
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
@@ -174,11 +199,12 @@ class CWnd : public CCmdTarget {
 
   // Creation.
   virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-    CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
-  virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
-    int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
+                      CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
+  virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x,
+                        int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
+                        LPVOID lpParam = nullptr);
   BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-    CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+                CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
   virtual BOOL DestroyWindow();
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
 
@@ -205,7 +231,10 @@ class CWnd : public CCmdTarget {
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
   int SetDlgCtrlID(int nID) { return int(::SetWindowLongA(m_hWnd, GWL_ID, nID)); }
   void SetWindowText(LPCSTR lpszString) { ::SetWindowTextA(m_hWnd, lpszString); }
-  int GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const { return ::GetWindowTextA(m_hWnd, lpszStringBuf, nMaxCount); }
+  int GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const
+  {
+    return ::GetWindowTextA(m_hWnd, lpszStringBuf, nMaxCount);
+  }
   void GetWindowText(CString& rString) const;
   int GetWindowTextLength() const { return ::GetWindowTextLengthA(m_hWnd); }
   void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
@@ -213,7 +242,10 @@ class CWnd : public CCmdTarget {
 
   // The tree.
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
-  CWnd* SetParent(CWnd* pWndNewParent) { return FromHandle(::SetParent(m_hWnd, pWndNewParent ? pWndNewParent->m_hWnd : nullptr)); }
+  CWnd* SetParent(CWnd* pWndNewParent)
+  {
+    return FromHandle(::SetParent(m_hWnd, pWndNewParent ? pWndNewParent->m_hWnd : nullptr));
+  }
   CWnd* GetOwner() const;
   CWnd* GetTopLevelParent() const;
   CFrameWnd* GetParentFrame() const;
@@ -247,7 +279,8 @@ class CWnd : public CCmdTarget {
   }
   void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE)
   {
-    MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
+    MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top,
+               bRepaint);
   }
   BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
   BOOL ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
@@ -265,12 +298,15 @@ class CWnd : public CCmdTarget {
   // Painting.
   void Invalidate(BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
   void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
-  void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE) { ::InvalidateRgn(m_hWnd, (HRGN)(pRgn ? pRgn->m_hObject : nullptr), bErase); }
+  void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE)
+  {
+    ::InvalidateRgn(m_hWnd, (HRGN)(pRgn ? pRgn->m_hObject : nullptr), bErase);
+  }
   void ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
   void ValidateRgn(CRgn* pRgn) { ::ValidateRgn(m_hWnd, (HRGN)(pRgn ? pRgn->m_hObject : nullptr)); }
   void UpdateWindow() { ::UpdateWindow(m_hWnd); }
   BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
-    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE)
+                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE)
   {
     return ::RedrawWindow(m_hWnd, lpRectUpdate, (HRGN)(prgnUpdate ? prgnUpdate->m_hObject : nullptr), flags);
   }
@@ -298,14 +334,20 @@ class CWnd : public CCmdTarget {
     return int(::GetDlgItemTextA(m_hWnd, nID, lpStr, nMaxCount));
   }
   int GetDlgItemText(int nID, CString& rString) const;
-  void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
+  void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE)
+  {
+    ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned);
+  }
   UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const
   {
     return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
   }
   void CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
   UINT IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
-  void CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck) { ::CheckRadioButton(m_hWnd, nIDFirst, nIDLast, nIDCheck); }
+  void CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck)
+  {
+    ::CheckRadioButton(m_hWnd, nIDFirst, nIDLast, nIDCheck);
+  }
   int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const;
   LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
   {
@@ -325,8 +367,14 @@ class CWnd : public CCmdTarget {
   virtual void DoDataExchange(CDataExchange* pDX) {}
   // Window scroll bars.
   int GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
-  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
-  void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const { ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos); }
+  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE)
+  {
+    return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw);
+  }
+  void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const
+  {
+    ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+  }
   void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE)
   {
     ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
@@ -450,7 +498,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // A window class with these attributes, registered on first use: its name ("Afx:...") lives as long
 // as the program. hbrBackground may be a COLOR_ index + 1.
 LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
-  HICON hIcon = nullptr);
+                           HICON hIcon = nullptr);
 // The class names of plain child windows and of frames and views.
 #define AFX_WND_CLASS "AfxWnd"
 #define AFX_WNDFRAMEORVIEW_CLASS "AfxFrameOrView"

@@ -4,20 +4,16 @@
 
 std::unique_ptr<CDisplayBackend> OrvaCreateDisplayBackend(const std::string& name)
 {
-  if (name == "headless")
-    return std::make_unique<CHeadlessDisplay>();
-  if (name == "sdl")
-    return std::make_unique<CSdlDisplay>();
+  if (name == "headless") return std::make_unique<CHeadlessDisplay>();
+  if (name == "sdl") return std::make_unique<CSdlDisplay>();
   return nullptr;
 }
 
 BOOL CDisplayBackend::ReplaceScreenSurface(OrvaSurface*& pScreen, int width, int height)
 {
   OrvaSurface* pNew = OrvaCreateSurface(width, height);
-  if (!pNew)
-    return FALSE;
-  if (OrvaGetScreenSurface() == pScreen)
-    OrvaSetScreenSurface(pNew);
+  if (!pNew) return FALSE;
+  if (OrvaGetScreenSurface() == pScreen) OrvaSetScreenSurface(pNew);
   OrvaDestroySurface(pScreen);
   pScreen = pNew;
   return TRUE;

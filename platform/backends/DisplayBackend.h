@@ -28,7 +28,7 @@ enum ORVA_INPUT_KIND {
   ORVA_INPUT_CHAR,  // a character typed (Windows-1252), after its key down
   ORVA_INPUT_DROPFILES,
   ORVA_INPUT_RESIZE,  // the screen has a new size: pt holds width and height
-  ORVA_INPUT_QUIT,  // the user closed the display
+  ORVA_INPUT_QUIT,    // the user closed the display
 };
 
 // Buttons of ORVA_INPUT_BUTTONDOWN/UP.
@@ -39,10 +39,10 @@ struct ORVA_INPUT_EVENT {
   POINT pt = {0, 0};  // screen coordinates of mouse events and drops
   int button = ORVA_BUTTON_LEFT;
   int wheelDelta = 0;  // multiples of 120, positive away from the user
-  UINT vk = 0;  // virtual key of key events
+  UINT vk = 0;         // virtual key of key events
   UINT scanCode = 0;
   BOOL extended = FALSE;
-  char ch = 0;  // ORVA_INPUT_CHAR: a Windows-1252 character
+  char ch = 0;     // ORVA_INPUT_CHAR: a Windows-1252 character
   DWORD code = 0;  // ORVA_INPUT_CHAR: a character beyond the code page (ch is 0), by code point
   std::vector<std::string> files;  // ORVA_INPUT_DROPFILES
 };

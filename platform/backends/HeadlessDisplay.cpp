@@ -3,8 +3,7 @@
 CHeadlessDisplay::~CHeadlessDisplay()
 {
   if (m_pScreen) {
-    if (OrvaGetScreenSurface() == m_pScreen)
-      OrvaSetScreenSurface(nullptr);
+    if (OrvaGetScreenSurface() == m_pScreen) OrvaSetScreenSurface(nullptr);
     OrvaDestroySurface(m_pScreen);
   }
 }
@@ -14,7 +13,8 @@ BOOL CHeadlessDisplay::Start(int width, int height, CDisplayInputSink* pSink, st
   m_pScreen = OrvaCreateSurface(width, height);
   if (!m_pScreen) {
     if (pError)
-      *pError = "cannot make a screen of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+      *pError =
+        "cannot make a screen of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
     return FALSE;
   }
   return TRUE;

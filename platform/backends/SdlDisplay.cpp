@@ -12,66 +12,119 @@ namespace {
 // Virtual keys of the Windows keyboard for SDL key codes; 0 for keys without one.
 UINT VirtualKeyOf(SDL_Keycode key)
 {
-  if (key >= SDLK_a && key <= SDLK_z)
-    return UINT('A' + (key - SDLK_a));
-  if (key >= SDLK_0 && key <= SDLK_9)
-    return UINT('0' + (key - SDLK_0));
-  if (key >= SDLK_F1 && key <= SDLK_F12)
-    return UINT(0x70 + (key - SDLK_F1));
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
-    return UINT(0x61 + (key - SDLK_KP_1));
+  if (key >= SDLK_a && key <= SDLK_z) return UINT('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return UINT('0' + (key - SDLK_0));
+  if (key >= SDLK_F1 && key <= SDLK_F12) return UINT(0x70 + (key - SDLK_F1));
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return UINT(0x61 + (key - SDLK_KP_1));
   switch (key) {
-    case SDLK_BACKSPACE: return 0x08;
-    case SDLK_TAB: return 0x09;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-    case SDLK_LALT: case SDLK_RALT: return 0x12;
-    case SDLK_PAUSE: return 0x13;
-    case SDLK_CAPSLOCK: return 0x14;
-    case SDLK_ESCAPE: return 0x1B;
-    case SDLK_SPACE: return 0x20;
-    case SDLK_PAGEUP: return 0x21;
-    case SDLK_PAGEDOWN: return 0x22;
-    case SDLK_END: return 0x23;
-    case SDLK_HOME: return 0x24;
-    case SDLK_LEFT: return 0x25;
-    case SDLK_UP: return 0x26;
-    case SDLK_RIGHT: return 0x27;
-    case SDLK_DOWN: return 0x28;
-    case SDLK_PRINTSCREEN: return 0x2C;
-    case SDLK_INSERT: return 0x2D;
-    case SDLK_DELETE: return 0x2E;
-    case SDLK_HELP: return 0x2F;
-    case SDLK_KP_0: return 0x60;
-    case SDLK_KP_MULTIPLY: return 0x6A;
-    case SDLK_KP_PLUS: return 0x6B;
-    case SDLK_KP_MINUS: return 0x6D;
-    case SDLK_KP_PERIOD: return 0x6E;
-    case SDLK_KP_DIVIDE: return 0x6F;
-    case SDLK_NUMLOCKCLEAR: return 0x90;
-    case SDLK_SCROLLLOCK: return 0x91;
-    case SDLK_SEMICOLON: return 0xBA;
-    case SDLK_EQUALS: return 0xBB;
-    case SDLK_COMMA: return 0xBC;
-    case SDLK_MINUS: return 0xBD;
-    case SDLK_PERIOD: return 0xBE;
-    case SDLK_SLASH: return 0xBF;
-    case SDLK_BACKQUOTE: return 0xC0;
-    case SDLK_LEFTBRACKET: return 0xDB;
-    case SDLK_BACKSLASH: return 0xDC;
-    case SDLK_RIGHTBRACKET: return 0xDD;
-    case SDLK_QUOTE: return 0xDE;
-    default: return 0;
+    case SDLK_BACKSPACE:
+      return 0x08;
+    case SDLK_TAB:
+      return 0x09;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 0x0D;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return 0x10;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return 0x11;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return 0x12;
+    case SDLK_PAUSE:
+      return 0x13;
+    case SDLK_CAPSLOCK:
+      return 0x14;
+    case SDLK_ESCAPE:
+      return 0x1B;
+    case SDLK_SPACE:
+      return 0x20;
+    case SDLK_PAGEUP:
+      return 0x21;
+    case SDLK_PAGEDOWN:
+      return 0x22;
+    case SDLK_END:
+      return 0x23;
+    case SDLK_HOME:
+      return 0x24;
+    case SDLK_LEFT:
+      return 0x25;
+    case SDLK_UP:
+      return 0x26;
+    case SDLK_RIGHT:
+      return 0x27;
+    case SDLK_DOWN:
+      return 0x28;
+    case SDLK_PRINTSCREEN:
+      return 0x2C;
+    case SDLK_INSERT:
+      return 0x2D;
+    case SDLK_DELETE:
+      return 0x2E;
+    case SDLK_HELP:
+      return 0x2F;
+    case SDLK_KP_0:
+      return 0x60;
+    case SDLK_KP_MULTIPLY:
+      return 0x6A;
+    case SDLK_KP_PLUS:
+      return 0x6B;
+    case SDLK_KP_MINUS:
+      return 0x6D;
+    case SDLK_KP_PERIOD:
+      return 0x6E;
+    case SDLK_KP_DIVIDE:
+      return 0x6F;
+    case SDLK_NUMLOCKCLEAR:
+      return 0x90;
+    case SDLK_SCROLLLOCK:
+      return 0x91;
+    case SDLK_SEMICOLON:
+      return 0xBA;
+    case SDLK_EQUALS:
+      return 0xBB;
+    case SDLK_COMMA:
+      return 0xBC;
+    case SDLK_MINUS:
+      return 0xBD;
+    case SDLK_PERIOD:
+      return 0xBE;
+    case SDLK_SLASH:
+      return 0xBF;
+    case SDLK_BACKQUOTE:
+      return 0xC0;
+    case SDLK_LEFTBRACKET:
+      return 0xDB;
+    case SDLK_BACKSLASH:
+      return 0xDC;
+    case SDLK_RIGHTBRACKET:
+      return 0xDD;
+    case SDLK_QUOTE:
+      return 0xDE;
+    default:
+      return 0;
   }
 }
 
 bool IsExtendedKey(SDL_Keycode key)
 {
   switch (key) {
-    case SDLK_RCTRL: case SDLK_RALT: case SDLK_INSERT: case SDLK_DELETE: case SDLK_HOME: case SDLK_END:
-    case SDLK_PAGEUP: case SDLK_PAGEDOWN: case SDLK_LEFT: case SDLK_RIGHT: case SDLK_UP: case SDLK_DOWN:
-    case SDLK_KP_ENTER: case SDLK_KP_DIVIDE:
+    case SDLK_RCTRL:
+    case SDLK_RALT:
+    case SDLK_INSERT:
+    case SDLK_DELETE:
+    case SDLK_HOME:
+    case SDLK_END:
+    case SDLK_PAGEUP:
+    case SDLK_PAGEDOWN:
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_KP_ENTER:
+    case SDLK_KP_DIVIDE:
       return true;
     default:
       return false;
@@ -82,12 +135,10 @@ bool IsExtendedKey(SDL_Keycode key)
 char Latin1Of(const char* utf8)
 {
   unsigned char c0 = (unsigned char)utf8[0];
-  if (c0 < 0x80)
-    return (char)c0;
+  if (c0 < 0x80) return (char)c0;
   if ((c0 & 0xE0) == 0xC0 && utf8[1]) {
     unsigned cp = ((c0 & 0x1Fu) << 6) | ((unsigned char)utf8[1] & 0x3Fu);
-    if (cp >= 0xA0 && cp <= 0xFF)
-      return (char)cp;
+    if (cp >= 0xA0 && cp <= 0xFF) return (char)cp;
   }
   return 0;
 }
@@ -97,24 +148,17 @@ char Latin1Of(const char* utf8)
 CSdlDisplay::~CSdlDisplay()
 {
   for (SDL_Cursor*& c : m_cursors)
-    if (c)
-      SDL_FreeCursor(c);
+    if (c) SDL_FreeCursor(c);
   for (auto& [image, c] : m_imageCursors)
-    if (c)
-      SDL_FreeCursor(c);
-  if (m_pTexture)
-    SDL_DestroyTexture(m_pTexture);
-  if (m_pRenderer)
-    SDL_DestroyRenderer(m_pRenderer);
-  if (m_pWindow)
-    SDL_DestroyWindow(m_pWindow);
+    if (c) SDL_FreeCursor(c);
+  if (m_pTexture) SDL_DestroyTexture(m_pTexture);
+  if (m_pRenderer) SDL_DestroyRenderer(m_pRenderer);
+  if (m_pWindow) SDL_DestroyWindow(m_pWindow);
   if (m_pScreen) {
-    if (OrvaGetScreenSurface() == m_pScreen)
-      OrvaSetScreenSurface(nullptr);
+    if (OrvaGetScreenSurface() == m_pScreen) OrvaSetScreenSurface(nullptr);
     OrvaDestroySurface(m_pScreen);
   }
-  if (m_bStarted)
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (m_bStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 namespace {
@@ -136,15 +180,13 @@ BOOL CSdlDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::st
   m_pSink = pSink;
   if (const char* scale = std::getenv("ORVA_DISPLAY_SCALE")) {
     int n = std::atoi(scale);
-    if (n >= 1 && n <= 8)
-      m_nScale = n;
+    if (n >= 1 && n <= 8) m_nScale = n;
   }
   // SDL falls back to drivers that show nothing; without a display to open, say so instead.
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   bool chosen = asked && *asked;
   if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    if (pError)
-      *pError = "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (pError) *pError = "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return FALSE;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -155,29 +197,24 @@ BOOL CSdlDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::st
   m_bStarted = TRUE;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    if (pError)
-      *pError = CannotOpenText();
+    if (pError) *pError = CannotOpenText();
     return FALSE;
   }
-  m_pWindow = SDL_CreateWindow("OrvaPro 98", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * m_nScale,
-    height * m_nScale, SDL_WINDOW_RESIZABLE);
+  m_pWindow = SDL_CreateWindow("OrvaPro 98", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               width * m_nScale, height * m_nScale, SDL_WINDOW_RESIZABLE);
   if (!m_pWindow) {
-    if (pError)
-      *pError = std::string("cannot open a window on the display (") + SDL_GetError() + ")";
+    if (pError) *pError = std::string("cannot open a window on the display (") + SDL_GetError() + ")";
     return FALSE;
   }
   m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
-  if (!m_pRenderer)
-    m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (!m_pRenderer) m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_SOFTWARE);
   if (!m_pRenderer) {
-    if (pError)
-      *pError = std::string("cannot draw on the display (") + SDL_GetError() + ")";
+    if (pError) *pError = std::string("cannot draw on the display (") + SDL_GetError() + ")";
     return FALSE;
   }
   m_pScreen = OrvaCreateSurface(width, height);
   if (!m_pScreen || !MakeTexture()) {
-    if (pError)
-      *pError = "cannot make the screen surface";
+    if (pError) *pError = "cannot make the screen surface";
     return FALSE;
   }
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
@@ -187,17 +224,15 @@ BOOL CSdlDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::st
 
 BOOL CSdlDisplay::MakeTexture()
 {
-  if (m_pTexture)
-    SDL_DestroyTexture(m_pTexture);
-  m_pTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, m_pScreen->width,
-    m_pScreen->height);
+  if (m_pTexture) SDL_DestroyTexture(m_pTexture);
+  m_pTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 m_pScreen->width, m_pScreen->height);
   return m_pTexture != nullptr;
 }
 
 void CSdlDisplay::Present(const RECT* lprc)
 {
-  if (!m_pTexture)
-    return;
+  if (!m_pTexture) return;
   SDL_UpdateTexture(m_pTexture, nullptr, m_pScreen->pixels, int(m_pScreen->stride * sizeof(DWORD)));
   SDL_RenderClear(m_pRenderer);
   SDL_Rect dst = {0, 0, m_pScreen->width * m_nScale, m_pScreen->height * m_nScale};
@@ -236,8 +271,8 @@ void CSdlDisplay::PollInput()
         ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? ORVA_INPUT_BUTTONDOWN : ORVA_INPUT_BUTTONUP;
         ev.pt = ToScreen(e.button.x, e.button.y);
         ev.button = e.button.button == SDL_BUTTON_LEFT    ? ORVA_BUTTON_LEFT
-          : e.button.button == SDL_BUTTON_RIGHT ? ORVA_BUTTON_RIGHT
-                                                : ORVA_BUTTON_MIDDLE;
+                    : e.button.button == SDL_BUTTON_RIGHT ? ORVA_BUTTON_RIGHT
+                                                          : ORVA_BUTTON_MIDDLE;
         break;
       case SDL_MOUSEWHEEL: {
         ev.kind = ORVA_INPUT_WHEEL;
@@ -245,8 +280,7 @@ void CSdlDisplay::PollInput()
         SDL_GetMouseState(&x, &y);
         ev.pt = ToScreen(x, y);
         ev.wheelDelta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * 120;
-        if (!ev.wheelDelta)
-          continue;
+        if (!ev.wheelDelta) continue;
         break;
       }
       case SDL_KEYDOWN:
@@ -255,8 +289,7 @@ void CSdlDisplay::PollInput()
         ev.vk = VirtualKeyOf(e.key.keysym.sym);
         ev.scanCode = UINT(e.key.keysym.scancode);
         ev.extended = IsExtendedKey(e.key.keysym.sym);
-        if (!ev.vk)
-          continue;
+        if (!ev.vk) continue;
         break;
       case SDL_TEXTINPUT: {
         // Plain ASCII characters are made from the keys by TranslateMessage; others come as they are.
@@ -267,8 +300,7 @@ void CSdlDisplay::PollInput()
           ev.code = code;
           break;
         }
-        if ((unsigned char)c < 0x80)
-          continue;
+        if ((unsigned char)c < 0x80) continue;
         ev.kind = ORVA_INPUT_CHAR;
         ev.ch = c;
         break;
@@ -286,8 +318,7 @@ void CSdlDisplay::PollInput()
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           ev.kind = ORVA_INPUT_RESIZE;
           ev.pt = POINT{e.window.data1 / m_nScale, e.window.data2 / m_nScale};
-          if (ev.pt.x < 1 || ev.pt.y < 1)
-            continue;
+          if (ev.pt.x < 1 || ev.pt.y < 1) continue;
           break;
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -307,14 +338,13 @@ void CSdlDisplay::SetCursorShape(ORVA_CURSOR_SHAPE shape)
     SDL_ShowCursor(SDL_DISABLE);
     return;
   }
-  static const SDL_SystemCursor kSystem[ORVA_CURSOR_NONE] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_IBEAM,
-    SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW,
-    SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_NO,
-    SDL_SYSTEM_CURSOR_HAND, SDL_SYSTEM_CURSOR_WAITARROW};
-  if (!m_cursors[shape])
-    m_cursors[shape] = SDL_CreateSystemCursor(kSystem[shape]);
-  if (m_cursors[shape])
-    SDL_SetCursor(m_cursors[shape]);
+  static const SDL_SystemCursor kSystem[ORVA_CURSOR_NONE] = {
+    SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_WAIT,
+    SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW,
+    SDL_SYSTEM_CURSOR_SIZEWE,    SDL_SYSTEM_CURSOR_SIZENS,   SDL_SYSTEM_CURSOR_SIZEALL,
+    SDL_SYSTEM_CURSOR_NO,        SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_WAITARROW};
+  if (!m_cursors[shape]) m_cursors[shape] = SDL_CreateSystemCursor(kSystem[shape]);
+  if (m_cursors[shape]) SDL_SetCursor(m_cursors[shape]);
   SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -334,7 +364,8 @@ void CSdlDisplay::SetCursorImage(const ORVA_CURSOR_IMAGE& image)
         data[i] = Uint8(~(image.andMask[i] ^ image.xorMask[i]));
         mask[i] = Uint8(~image.andMask[i]);
       }
-      c = SDL_CreateCursor(data.data(), mask.data(), image.width, image.height, image.hotSpot.x, image.hotSpot.y);
+      c = SDL_CreateCursor(data.data(), mask.data(), image.width, image.height, image.hotSpot.x,
+                           image.hotSpot.y);
     }
     it = m_imageCursors.emplace(&image, c).first;
   }

@@ -6,13 +6,13 @@
 // defined in SdlLibrary.cpp and forward to the loaded library; without it,
 // SDL_InitSubSystem fails and SDL_GetError says why.
 class CSdlLibrary {
-public:
-    // The address of an SDL function, or null when the library or the
-    // function is not there.
-    static void* Symbol(const char* pszName);
-    // Why the library could not be loaded (empty when it was).
-    static const char* LoadError();
+ public:
+  // The address of an SDL function, or null when the library or the
+  // function is not there.
+  static void* Symbol(const char* pszName);
+  // Why the library could not be loaded (empty when it was).
+  static const char* LoadError();
 
-private:
-    static void* Handle();
+ private:
+  static void* Handle();
 };

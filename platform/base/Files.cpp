@@ -24,7 +24,7 @@ namespace {
 
 // The byte ranges of a file that hold disk space, as the fault hook's disk counts them.
 class SpaceMap {
-public:
+ public:
   LONGLONG Missing(LONGLONG a, LONGLONG b) const
   {
     LONGLONG nHeld = 0;
@@ -54,7 +54,7 @@ public:
     return Missing(0, INT64_MAX) - nFreed;
   }
 
-private:
+ private:
   std::map<LONGLONG, LONGLONG> m_ranges;
 };
 

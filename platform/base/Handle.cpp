@@ -45,7 +45,6 @@ void OrvaSetInvalidHandle()
   SetLastError(ERROR_INVALID_HANDLE);
 }
 
-
 std::shared_ptr<OrvaKernelObject> OrvaReferenceHandle(HANDLE hObject)
 {
   HandleTable& table = Table();
@@ -89,7 +88,8 @@ BOOL OrvaCloseHandleObject(HANDLE hObject)
 
 BOOL CloseHandle(HANDLE hObject)
 {
-  return OrvaCloseHandleIf(hObject, [](const OrvaKernelObject& o) { return o.IsClosedByCloseHandle() != FALSE; });
+  return OrvaCloseHandleIf(hObject,
+                           [](const OrvaKernelObject& o) { return o.IsClosedByCloseHandle() != FALSE; });
 }
 
 DWORD GetLastError()

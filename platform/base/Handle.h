@@ -62,7 +62,8 @@ BOOL OrvaCloseHandleIf(HANDLE hObject, bool (*pfnAccept)(const OrvaKernelObject&
 template <class T>
 BOOL OrvaCloseHandleAs(HANDLE hObject)
 {
-  return OrvaCloseHandleIf(hObject, [](const OrvaKernelObject& o) { return dynamic_cast<const T*>(&o) != nullptr; });
+  return OrvaCloseHandleIf(hObject,
+                           [](const OrvaKernelObject& o) { return dynamic_cast<const T*>(&o) != nullptr; });
 }
 
 BOOL CloseHandle(HANDLE hObject);

@@ -40,8 +40,7 @@ struct QueueHolder {
   bool active = false;
   ~QueueHolder()
   {
-    if (active)
-      CMessageQueue::EndCurrentThread();
+    if (active) CMessageQueue::EndCurrentThread();
   }
 };
 thread_local QueueHolder t_holder;
@@ -117,8 +116,7 @@ void CMessageQueue::BindCurrentThread(DWORD idThread)
 
 void CMessageQueue::EndCurrentThread()
 {
-  if (!t_queue)
-    return;
+  if (!t_queue) return;
   std::shared_ptr<CMessageQueue> queue;
   {
     QueueRegistry& registry = Registry();
@@ -139,8 +137,7 @@ void CMessageQueue::Close()
   std::deque<SentMessage*> pending;
   {
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_bClosed)
-      return;
+    if (m_bClosed) return;
     m_bClosed = TRUE;
     m_posted.clear();
     pending.swap(m_sent);
@@ -155,12 +152,10 @@ void CMessageQueue::Close()
 BOOL CMessageQueue::Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
   MSG msg = {hWnd, message, wParam, lParam, GetTickCount(), {0, 0}};
-  if (CURSORPOSPROC pfn = g_pfnCursorPos.load())
-    pfn(&msg.pt);
+  if (CURSORPOSPROC pfn = g_pfnCursorPos.load()) pfn(&msg.pt);
   {
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_bClosed)
-      return FALSE;
+    if (m_bClosed) return FALSE;
     m_posted.push_back(msg);
     ++m_nWakeSeq;
   }
@@ -193,16 +188,14 @@ BOOL CMessageQueue::Send(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, 
   CMessageQueue* self = GetCurrent();
   if (self == this) {
     LRESULT result = DeliverToHandler(hWnd, message, wParam, lParam);
-    if (pResult)
-      *pResult = result;
+    if (pResult) *pResult = result;
     return TRUE;
   }
   SentMessage sm = {hWnd, message, wParam, lParam, self};
   {
     std::lock_guard<std::mutex> guard(m_mutex);
     if (m_bClosed) {
-      if (pResult)
-        *pResult = 0;
+      if (pResult) *pResult = 0;
       return FALSE;
     }
     m_sent.push_back(&sm);
@@ -214,11 +207,9 @@ BOOL CMessageQueue::Send(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, 
     self->DeliverSentMessages();
     std::unique_lock<std::mutex> guard(self->m_mutex);
     self->m_wake.wait(guard, [&] { return sm.done || !self->m_sent.empty(); });
-    if (sm.done)
-      break;
+    if (sm.done) break;
   }
-  if (pResult)
-    *pResult = sm.result;
+  if (pResult) *pResult = sm.result;
   return sm.delivered;
 }
 
@@ -229,8 +220,7 @@ BOOL CMessageQueue::DeliverSentMessages()
     SentMessage* sm;
     {
       std::lock_guard<std::mutex> guard(m_mutex);
-      if (m_sent.empty())
-        break;
+      if (m_sent.empty()) break;
       sm = m_sent.front();
       m_sent.pop_front();
     }
@@ -251,19 +241,15 @@ BOOL CMessageQueue::DeliverSentMessages()
 BOOL CMessageQueue::PassesFilter(const MSG& msg, HWND hWndFilter, UINT wMsgFilterMin, UINT wMsgFilterMax)
 {
   if (hWndFilter == (HWND)(LONG_PTR)-1) {
-    if (msg.hwnd)
-      return FALSE;
+    if (msg.hwnd) return FALSE;
   } else if (hWndFilter) {
-    if (!msg.hwnd)
-      return FALSE;
+    if (!msg.hwnd) return FALSE;
     if (msg.hwnd != hWndFilter) {
       WINDOWMATCHPROC pfn = g_pfnMatchWindow.load();
-      if (!pfn || !pfn(msg.hwnd, hWndFilter))
-        return FALSE;
+      if (!pfn || !pfn(msg.hwnd, hWndFilter)) return FALSE;
     }
   }
-  if (msg.message == WM_QUIT || (wMsgFilterMin == 0 && wMsgFilterMax == 0))
-    return TRUE;
+  if (msg.message == WM_QUIT || (wMsgFilterMin == 0 && wMsgFilterMax == 0)) return TRUE;
   return msg.message >= wMsgFilterMin && msg.message <= wMsgFilterMax;
 }
 
@@ -273,22 +259,20 @@ BOOL CMessageQueue::FetchPosted(MSG* pMsg, HWND hWnd, UINT wMsgFilterMin, UINT w
   for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
     if (PassesFilter(*it, hWnd, wMsgFilterMin, wMsgFilterMax)) {
       *pMsg = *it;
-      if (bRemove)
-        m_posted.erase(it);
+      if (bRemove) m_posted.erase(it);
       return TRUE;
     }
   }
   if (m_bQuit && (hWnd == nullptr || hWnd == (HWND)(LONG_PTR)-1)) {
     *pMsg = MSG{nullptr, WM_QUIT, WPARAM(m_nQuitCode), 0, GetTickCount(), m_lastPt};
-    if (bRemove)
-      m_bQuit = FALSE;
+    if (bRemove) m_bQuit = FALSE;
     return TRUE;
   }
   return FALSE;
 }
 
 BOOL CMessageQueue::FetchFromSource(SourceSlot slot, MSG* pMsg, HWND hWnd, UINT wMsgFilterMin,
-  UINT wMsgFilterMax, BOOL bRemove)
+                                    UINT wMsgFilterMax, BOOL bRemove)
 {
   CMessageSource* pSource = m_pSources[slot];
   return pSource && pSource->FetchMessage(pMsg, hWnd, wMsgFilterMin, wMsgFilterMax, bRemove);
@@ -298,8 +282,7 @@ DWORD CMessageQueue::SourceTimeout() const
 {
   DWORD timeout = INFINITE;
   for (CMessageSource* pSource : m_pSources)
-    if (pSource)
-      timeout = std::min(timeout, pSource->GetWakeTimeout());
+    if (pSource) timeout = std::min(timeout, pSource->GetWakeTimeout());
   return timeout;
 }
 
@@ -320,7 +303,7 @@ void CMessageQueue::WaitUntilNew(unsigned long nSeen)
 }
 
 BOOL CMessageQueue::Retrieve(MSG* pMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg,
-  BOOL bWait)
+                             BOOL bWait)
 {
   const BOOL bRemove = (wRemoveMsg & PM_REMOVE) != 0;
   for (;;) {
@@ -331,19 +314,18 @@ BOOL CMessageQueue::Retrieve(MSG* pMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsg
       nSeen = m_nSeenSeq = m_nWakeSeq;
     }
     BOOL bFound = FetchPosted(pMsg, hWnd, wMsgFilterMin, wMsgFilterMax, bRemove) ||
-      FetchFromSource(sourceInput, pMsg, hWnd, wMsgFilterMin, wMsgFilterMax, bRemove);
+                  FetchFromSource(sourceInput, pMsg, hWnd, wMsgFilterMin, wMsgFilterMax, bRemove);
     if (!bFound) {
       DeliverSentMessages();
       bFound = FetchFromSource(sourcePaint, pMsg, hWnd, wMsgFilterMin, wMsgFilterMax, bRemove) ||
-        FetchFromSource(sourceTimer, pMsg, hWnd, wMsgFilterMin, wMsgFilterMax, bRemove);
+               FetchFromSource(sourceTimer, pMsg, hWnd, wMsgFilterMin, wMsgFilterMax, bRemove);
     }
     if (bFound) {
       m_lastTime = pMsg->time;
       m_lastPt = pMsg->pt;
       return TRUE;
     }
-    if (!bWait)
-      return FALSE;
+    if (!bWait) return FALSE;
     WaitUntilNew(nSeen);
   }
 }
@@ -376,16 +358,14 @@ void PostQuitMessage(int nExitCode)
 
 BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 {
-  if (!lpMsg)
-    return -1;
+  if (!lpMsg) return -1;
   CMessageQueue::GetCurrent()->Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE, TRUE);
   return lpMsg->message == WM_QUIT ? 0 : TRUE;
 }
 
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
 {
-  if (!lpMsg)
-    return FALSE;
+  if (!lpMsg) return FALSE;
   return CMessageQueue::GetCurrent()->Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, FALSE);
 }
 

@@ -114,7 +114,8 @@ class CMessageSource {
   // (CMessageQueue::PassesFilter) and returns TRUE, or returns FALSE. bRemove is TRUE for
   // PM_REMOVE and GetMessage: the source then consumes the message (a timer starts its next
   // period); a WM_PAINT stays until its window is validated.
-  virtual BOOL FetchMessage(MSG* pMsg, HWND hWndFilter, UINT wMsgFilterMin, UINT wMsgFilterMax, BOOL bRemove) = 0;
+  virtual BOOL FetchMessage(MSG* pMsg, HWND hWndFilter, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                            BOOL bRemove) = 0;
 
   // Milliseconds until this source has a message it has not now without anyone calling Wake
   // (the next timer due); INFINITE when only Wake announces its messages.
@@ -189,7 +190,7 @@ class CMessageQueue {
 
   BOOL FetchPosted(MSG* pMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, BOOL bRemove);
   BOOL FetchFromSource(SourceSlot slot, MSG* pMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
-    BOOL bRemove);
+                       BOOL bRemove);
   DWORD SourceTimeout() const;
   void WaitUntilNew(unsigned long nSeen);
   void Close();

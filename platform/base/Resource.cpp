@@ -22,8 +22,7 @@ struct ResourceKey {
     } else if (p[0] == '#') {
       key.id = (WORD)std::strtoul(p + 1, nullptr, 10);
     } else {
-      for (const char* s = p; *s; ++s)
-        key.name += (char)((*s >= 'a' && *s <= 'z') ? *s - 32 : *s);
+      for (const char* s = p; *s; ++s) key.name += (char)((*s >= 'a' && *s <= 'z') ? *s - 32 : *s);
     }
     return key;
   }
@@ -75,15 +74,13 @@ HINSTANCE OrvaGetInstanceHandle()
 
 HRSRC FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType)
 {
-  if (!lpName || !lpType)
-    return nullptr;
+  if (!lpName || !lpType) return nullptr;
   ResourceTable& table = Table();
   std::lock_guard<std::mutex> guard(table.lock);
   ResourceKey type = ResourceKey::From(lpType);
   ResourceKey name = ResourceKey::From(lpName);
   for (ResourceEntry* e : table.entries)
-    if (e->type == type && e->name == name)
-      return reinterpret_cast<HRSRC>(e);
+    if (e->type == type && e->name == name) return reinterpret_cast<HRSRC>(e);
   return nullptr;
 }
 
@@ -109,22 +106,18 @@ BOOL FreeResource(HGLOBAL)
 
 int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
 {
-  if (!lpBuffer || cchBufferMax <= 0)
-    return 0;
+  if (!lpBuffer || cchBufferMax <= 0) return 0;
   lpBuffer[0] = '\0';
   HRSRC hRes = FindResourceA(hInstance, MAKEINTRESOURCE((uID >> 4) + 1), RT_STRING);
-  if (!hRes)
-    return 0;
+  if (!hRes) return 0;
   const BYTE* p = static_cast<const BYTE*>(LockResource(LoadResource(hInstance, hRes)));
   const BYTE* end = p + SizeofResource(hInstance, hRes);
   // A block holds 16 strings, each a WORD count followed by that many UTF-16 units.
   for (UINT i = 0; i < 16; ++i) {
-    if (end - p < 2)
-      return 0;
+    if (end - p < 2) return 0;
     WORD count = (WORD)(p[0] | (p[1] << 8));
     p += 2;
-    if ((size_t)(end - p) < (size_t)count * 2)
-      return 0;
+    if ((size_t)(end - p) < (size_t)count * 2) return 0;
     if (i == (uID & 15)) {
       int n = 0;
       for (; n < count && n < cchBufferMax - 1; ++n)

@@ -52,8 +52,7 @@ BOOL EnterCriticalSectionTimeout(LPCRITICAL_SECTION lpCriticalSection, DWORD dwM
     EnterCriticalSection(lpCriticalSection);
     return TRUE;
   }
-  if (TryEnterCriticalSection(lpCriticalSection))
-    return TRUE;
+  if (TryEnterCriticalSection(lpCriticalSection)) return TRUE;
   timespec deadline;
   clock_gettime(CLOCK_REALTIME, &deadline);
   deadline.tv_sec += dwMilliseconds / 1000;
@@ -74,8 +73,7 @@ void Sleep(DWORD dwMilliseconds)
     return;
   }
   if (dwMilliseconds == INFINITE) {
-    for (;;)
-      pause();
+    for (;;) pause();
   }
   timespec ts;
   ts.tv_sec = dwMilliseconds / 1000;
@@ -116,8 +114,7 @@ struct EventObject : KernelObject {
   bool manualReset = false;
   void OnWaitSatisfied() override
   {
-    if (!manualReset)
-      signaled = false;
+    if (!manualReset) signaled = false;
   }
 };
 
@@ -148,8 +145,7 @@ thread_local std::shared_ptr<ThreadObject> t_threadObject;
 std::shared_ptr<ThreadObject> LookUpThread(HANDLE h)
 {
   if (h == ORVA_CURRENT_THREAD_HANDLE) {
-    if (!t_threadObject)
-      OrvaSetInvalidHandle();
+    if (!t_threadObject) OrvaSetInvalidHandle();
     return t_threadObject;
   }
   return OrvaReferenceHandleAs<ThreadObject>(h);
@@ -159,8 +155,7 @@ std::shared_ptr<ThreadObject> LookUpThread(HANDLE h)
 void Signal(KernelObject& object)
 {
   object.signaled = true;
-  for (Waiter* w : object.waiters)
-    w->cv.notify_one();
+  for (Waiter* w : object.waiters) w->cv.notify_one();
 }
 
 void* ThreadMain(void* pv)
@@ -190,8 +185,7 @@ void* ThreadMain(void* pv)
 
 DWORD GetCurrentThreadId()
 {
-  if (t_threadId == 0)
-    t_threadId = g_nextThreadId.fetch_add(1);
+  if (t_threadId == 0) t_threadId = g_nextThreadId.fetch_add(1);
   return t_threadId;
 }
 
@@ -201,7 +195,7 @@ HANDLE GetCurrentThread()
 }
 
 HANDLE CreateThread(_SECURITY_ATTRIBUTES*, size_t dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
-  LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId)
+                    LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId)
 {
   if (!lpStartAddress) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -217,8 +211,7 @@ HANDLE CreateThread(_SECURITY_ATTRIBUTES*, size_t dwStackSize, LPTHREAD_START_RO
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  if (dwStackSize)
-    pthread_attr_setstacksize(&attr, std::max<size_t>(dwStackSize, 65536));
+  if (dwStackSize) pthread_attr_setstacksize(&attr, std::max<size_t>(dwStackSize, 65536));
   HANDLE h = OrvaRegisterHandle(thread);
   auto* pRef = new std::shared_ptr<ThreadObject>(thread);
   pthread_t tid;
@@ -230,20 +223,17 @@ HANDLE CreateThread(_SECURITY_ATTRIBUTES*, size_t dwStackSize, LPTHREAD_START_RO
     SetLastError(OrvaErrnoToWin32(err));
     return nullptr;
   }
-  if (lpThreadId)
-    *lpThreadId = thread->id;
+  if (lpThreadId) *lpThreadId = thread->id;
   return h;
 }
 
 DWORD ResumeThread(HANDLE hThread)
 {
   std::shared_ptr<ThreadObject> thread = LookUpThread(hThread);
-  if (!thread)
-    return DWORD(-1);
+  if (!thread) return DWORD(-1);
   std::lock_guard<std::mutex> guard(KernelLock());
   int previous = thread->suspendCount;
-  if (previous > 0 && --thread->suspendCount == 0)
-    thread->resumed.notify_all();
+  if (previous > 0 && --thread->suspendCount == 0) thread->resumed.notify_all();
   return DWORD(previous);
 }
 
@@ -265,8 +255,7 @@ BOOL SetThreadPriority(HANDLE hThread, int nPriority)
   if (hThread == ORVA_CURRENT_THREAD_HANDLE && !t_threadObject)
     return TRUE;  // a thread this module did not start: accepted, nothing to keep
   std::shared_ptr<ThreadObject> thread = LookUpThread(hThread);
-  if (!thread)
-    return FALSE;
+  if (!thread) return FALSE;
   std::lock_guard<std::mutex> guard(KernelLock());
   thread->priority = nPriority;
   return TRUE;
@@ -274,11 +263,9 @@ BOOL SetThreadPriority(HANDLE hThread, int nPriority)
 
 int GetThreadPriority(HANDLE hThread)
 {
-  if (hThread == ORVA_CURRENT_THREAD_HANDLE && !t_threadObject)
-    return THREAD_PRIORITY_NORMAL;
+  if (hThread == ORVA_CURRENT_THREAD_HANDLE && !t_threadObject) return THREAD_PRIORITY_NORMAL;
   std::shared_ptr<ThreadObject> thread = LookUpThread(hThread);
-  if (!thread)
-    return THREAD_PRIORITY_ERROR_RETURN;
+  if (!thread) return THREAD_PRIORITY_ERROR_RETURN;
   std::lock_guard<std::mutex> guard(KernelLock());
   return thread->priority;
 }
@@ -286,8 +273,7 @@ int GetThreadPriority(HANDLE hThread)
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode)
 {
   std::shared_ptr<ThreadObject> thread = LookUpThread(hThread);
-  if (!thread)
-    return FALSE;
+  if (!thread) return FALSE;
   if (!lpExitCode) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -299,8 +285,7 @@ BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode)
 
 DWORD GetThreadId(HANDLE hThread)
 {
-  if (hThread == ORVA_CURRENT_THREAD_HANDLE)
-    return GetCurrentThreadId();
+  if (hThread == ORVA_CURRENT_THREAD_HANDLE) return GetCurrentThreadId();
   std::shared_ptr<ThreadObject> thread = LookUpThread(hThread);
   return thread ? thread->id : 0;  // the id never changes
 }
@@ -316,8 +301,7 @@ HANDLE CreateEventA(_SECURITY_ATTRIBUTES*, BOOL bManualReset, BOOL bInitialState
 BOOL SetEvent(HANDLE hEvent)
 {
   std::shared_ptr<EventObject> event = OrvaReferenceHandleAs<EventObject>(hEvent);
-  if (!event)
-    return FALSE;
+  if (!event) return FALSE;
   std::lock_guard<std::mutex> guard(KernelLock());
   Signal(*event);
   return TRUE;
@@ -326,8 +310,7 @@ BOOL SetEvent(HANDLE hEvent)
 BOOL ResetEvent(HANDLE hEvent)
 {
   std::shared_ptr<EventObject> event = OrvaReferenceHandleAs<EventObject>(hEvent);
-  if (!event)
-    return FALSE;
+  if (!event) return FALSE;
   std::lock_guard<std::mutex> guard(KernelLock());
   event->signaled = false;
   return TRUE;
@@ -348,8 +331,7 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
       object = LookUpThread(lpHandles[i]);
     else
       object = OrvaReferenceHandleAs<KernelObject>(lpHandles[i]);
-    if (!object)
-      return WAIT_FAILED;
+    if (!object) return WAIT_FAILED;
     objects.push_back(std::move(object));
   }
 
@@ -358,10 +340,8 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
   auto check = [&]() -> int {
     if (bWaitAll) {
       for (auto& o : objects)
-        if (!o->signaled)
-          return -1;
-      for (auto& o : objects)
-        o->OnWaitSatisfied();
+        if (!o->signaled) return -1;
+      for (auto& o : objects) o->OnWaitSatisfied();
       return 0;
     }
     for (DWORD i = 0; i < nCount; ++i)
@@ -373,14 +353,11 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
   };
 
   int index = check();
-  if (index >= 0)
-    return WAIT_OBJECT_0 + DWORD(index);
-  if (dwMilliseconds == 0)
-    return WAIT_TIMEOUT;
+  if (index >= 0) return WAIT_OBJECT_0 + DWORD(index);
+  if (dwMilliseconds == 0) return WAIT_TIMEOUT;
 
   Waiter waiter;
-  for (auto& o : objects)
-    o->waiters.push_back(&waiter);
+  for (auto& o : objects) o->waiters.push_back(&waiter);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
   for (;;) {
     if (dwMilliseconds == INFINITE)
@@ -390,11 +367,9 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
       break;
     }
     index = check();
-    if (index >= 0)
-      break;
+    if (index >= 0) break;
   }
-  for (auto& o : objects)
-    o->waiters.erase(std::find(o->waiters.begin(), o->waiters.end(), &waiter));
+  for (auto& o : objects) o->waiters.erase(std::find(o->waiters.begin(), o->waiters.end(), &waiter));
   return index >= 0 ? WAIT_OBJECT_0 + DWORD(index) : WAIT_TIMEOUT;
 }
 

@@ -86,7 +86,8 @@ typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 // The new thread has its message queue from the start, so messages posted to *lpThreadId as
 // soon as this returns are kept. CREATE_SUSPENDED holds the start routine until ResumeThread.
 HANDLE CreateThread(_SECURITY_ATTRIBUTES* lpThreadAttributes, size_t dwStackSize,
-  LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId);
+                    LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
+                    LPDWORD lpThreadId);
 // Returns the previous suspend count, (DWORD)-1 for a bad handle.
 DWORD ResumeThread(HANDLE hThread);
 // Priorities are kept and reported; the scheduler is not asked for them.
@@ -97,8 +98,10 @@ BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 DWORD GetThreadId(HANDLE hThread);
 
 // Events; the name is ignored (events are not shared between processes).
-HANDLE CreateEventA(_SECURITY_ATTRIBUTES* lpEventAttributes, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName);
-inline HANDLE CreateEvent(_SECURITY_ATTRIBUTES* lpEventAttributes, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName)
+HANDLE CreateEventA(_SECURITY_ATTRIBUTES* lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                    LPCSTR lpName);
+inline HANDLE CreateEvent(_SECURITY_ATTRIBUTES* lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                          LPCSTR lpName)
 {
   return CreateEventA(lpEventAttributes, bManualReset, bInitialState, lpName);
 }

@@ -299,7 +299,8 @@ std::vector<BYTE> NormalizedInfo(const BITMAPINFO* bmi)
     table = 12;
   }
   if (bih.biSize >= sizeof(BITMAPINFOHEADER))
-    std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), from, std::min(table, info.size() - sizeof(BITMAPINFOHEADER)));
+    std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), from,
+                std::min(table, info.size() - sizeof(BITMAPINFOHEADER)));
   ((BITMAPINFOHEADER*)info.data())->biSize = sizeof(BITMAPINFOHEADER);
   return info;
 }

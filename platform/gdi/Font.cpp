@@ -200,7 +200,7 @@ struct FontInstance {
   TEXTMETRICA tm{};
   int underlinePos = 1;
   int underlineThickness = 1;
-  Glyph glyphs[256];  // by Windows-1252 byte
+  Glyph glyphs[256];                      // by Windows-1252 byte
   std::unordered_map<DWORD, Glyph> wide;  // other characters, by code point
   FT_Face fallback[kFallbackCount] = {};
   bool fallbackTried[kFallbackCount] = {};

@@ -11,8 +11,7 @@ namespace {
 // Window callbacks go to the window's thread queue, thread callbacks to the thread's.
 BOOL PostToWindowOrThread(BOOL bThread, DWORD_PTR dwTarget, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-  if (bThread)
-    return PostThreadMessageA(DWORD(dwTarget), uMsg, wParam, lParam);
+  if (bThread) return PostThreadMessageA(DWORD(dwTarget), uMsg, wParam, lParam);
   return PostMessageA(reinterpret_cast<HWND>(dwTarget), uMsg, wParam, lParam);
 }
 

@@ -451,8 +451,7 @@ void CRcCompiler::SkipOptionalStatements(const char* context)
   SkipMemoryOptions();
   while (!IsBegin(Peek())) {
     const RcToken& t = Next();
-    if (!SkipCommonStatement(t))
-      Fail(t, std::string("expected BEGIN ") + context + ", found " + Shown(t));
+    if (!SkipCommonStatement(t)) Fail(t, std::string("expected BEGIN ") + context + ", found " + Shown(t));
   }
 }
 

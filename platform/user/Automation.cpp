@@ -91,8 +91,7 @@ void OrvaInjectDropFiles(int x, int y, const char* const* files, int count)
   ORVA_INPUT_EVENT e;
   e.kind = ORVA_INPUT_DROPFILES;
   e.pt = POINT{x, y};
-  for (int i = 0; i < count; ++i)
-    e.files.push_back(files[i]);
+  for (int i = 0; i < count; ++i) e.files.push_back(files[i]);
   Post(e);
 }
 
@@ -119,8 +118,7 @@ void OrvaDoubleClick(int x, int y)
 void OrvaDrag(int x0, int y0, int x1, int y1, int nSteps)
 {
   OrvaInjectMouseButton(x0, y0, VK_LBUTTON, TRUE);
-  if (nSteps < 1)
-    nSteps = 1;
+  if (nSteps < 1) nSteps = 1;
   for (int i = 1; i <= nSteps; ++i)
     OrvaInjectMouseMove(x0 + (x1 - x0) * i / nSteps, y0 + (y1 - y0) * i / nSteps);
   OrvaInjectMouseButton(x1, y1, VK_LBUTTON, FALSE);
@@ -128,16 +126,12 @@ void OrvaDrag(int x0, int y0, int x1, int y1, int nSteps)
 
 void OrvaPressKey(UINT vk, BOOL bShift, BOOL bControl)
 {
-  if (bShift)
-    OrvaInjectKey(VK_SHIFT, TRUE);
-  if (bControl)
-    OrvaInjectKey(VK_CONTROL, TRUE);
+  if (bShift) OrvaInjectKey(VK_SHIFT, TRUE);
+  if (bControl) OrvaInjectKey(VK_CONTROL, TRUE);
   OrvaInjectKey(vk, TRUE);
   OrvaInjectKey(vk, FALSE);
-  if (bControl)
-    OrvaInjectKey(VK_CONTROL, FALSE);
-  if (bShift)
-    OrvaInjectKey(VK_SHIFT, FALSE);
+  if (bControl) OrvaInjectKey(VK_CONTROL, FALSE);
+  if (bShift) OrvaInjectKey(VK_SHIFT, FALSE);
 }
 
 void OrvaType(const char* text)
@@ -146,9 +140,10 @@ void OrvaType(const char* text)
   static const struct {
     char plain, shifted;
     UINT vk;
-  } punct[] = {{';', ':', VK_OEM_1}, {'=', '+', VK_OEM_PLUS}, {',', '<', VK_OEM_COMMA}, {'-', '_', VK_OEM_MINUS},
-    {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2}, {'`', '~', VK_OEM_3}, {'[', '{', VK_OEM_4},
-    {'\\', '|', VK_OEM_5}, {']', '}', VK_OEM_6}, {'\'', '"', VK_OEM_7}};
+  } punct[] = {{';', ':', VK_OEM_1},     {'=', '+', VK_OEM_PLUS},   {',', '<', VK_OEM_COMMA},
+               {'-', '_', VK_OEM_MINUS}, {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},
+               {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},      {'\\', '|', VK_OEM_5},
+               {']', '}', VK_OEM_6},     {'\'', '"', VK_OEM_7}};
   for (const char* p = text; p && *p; ++p) {
     unsigned char c = (unsigned char)*p;
     if (std::isalpha(c)) {
@@ -171,8 +166,7 @@ void OrvaType(const char* text)
           done = true;
           break;
         }
-      if (!done)
-        OrvaInjectChar(char(c));
+      if (!done) OrvaInjectChar(char(c));
     }
   }
 }
@@ -202,8 +196,7 @@ int OrvaRunFor(DWORD dwMilliseconds)
   do {
     n += OrvaRunUntilIdle();
     MSG msg;
-    if (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
-      break;
+    if (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) break;
     Sleep(1);
   } while (GetTickCount() - start < dwMilliseconds);
   n += OrvaRunUntilIdle();
@@ -217,15 +210,12 @@ namespace {
 HWND FindBelow(HWND hWndParent, const std::function<bool(Wnd*)>& match)
 {
   Wnd* root = hWndParent ? FromHandle(hWndParent) : Desktop();
-  if (!root)
-    return nullptr;
+  if (!root) return nullptr;
   std::function<Wnd*(Wnd*)> search = [&](Wnd* p) -> Wnd* {
     for (Wnd* c : p->children)
-      if (match(c))
-        return c;
+      if (match(c)) return c;
     for (Wnd* c : p->children)
-      if (Wnd* found = search(c))
-        return found;
+      if (Wnd* found = search(c)) return found;
     return nullptr;
   };
   Wnd* found = search(root);
@@ -237,7 +227,8 @@ HWND FindBelow(HWND hWndParent, const std::function<bool(Wnd*)>& match)
 HWND OrvaFindWindow(HWND hWndParent, LPCSTR lpszClass, LPCSTR lpszText)
 {
   return FindBelow(hWndParent, [&](Wnd* c) {
-    return (!lpszClass || strcasecmp(c->cls->name.c_str(), lpszClass) == 0) && (!lpszText || c->text == lpszText);
+    return (!lpszClass || strcasecmp(c->cls->name.c_str(), lpszClass) == 0) &&
+           (!lpszText || c->text == lpszText);
   });
 }
 
@@ -263,7 +254,6 @@ BOOL OrvaSaveScreen(const char* path)
 DWORD OrvaScreenPixel(int x, int y)
 {
   OrvaSurface* s = Screen();
-  if (x < 0 || y < 0 || x >= s->width || y >= s->height)
-    return 0;
+  if (x < 0 || y < 0 || x >= s->width || y >= s->height) return 0;
   return s->Row(y)[x];
 }

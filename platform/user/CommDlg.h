@@ -148,7 +148,7 @@ struct ORVA_FILE_DIALOG_ANSWER {
   std::vector<std::string> names;  // names typed or selected (relative to the folder, or full paths)
   DWORD nFilterIndex = 0;          // 0 keeps the caller's
   BOOL bReadOnly = FALSE;
-  BOOL bStored = FALSE;            // already checked and stored (OrvaFileDialogStore)
+  BOOL bStored = FALSE;  // already checked and stored (OrvaFileDialogStore)
 };
 // Shows the dialog for pofn and returns what the user confirmed (bSave: a Save dialog). The
 // presenter runs the hook and the extra template; it is called again after a refused answer.

@@ -36,8 +36,7 @@ void CursorPos(POINT* pt)
 
 void EnsureStarted()
 {
-  if (g_backend || g_starting)
-    return;
+  if (g_backend || g_starting) return;
   std::string error;
   OrvaStartDisplay("headless", 1024, 768, &error);
 }
@@ -55,8 +54,7 @@ OrvaSurface* Screen()
 
 void PresentIfDirty()
 {
-  if (g_backend && TakeScreenDirty())
-    g_backend->Present(nullptr);
+  if (g_backend && TakeScreenDirty()) g_backend->Present(nullptr);
 }
 
 }  // namespace user
@@ -68,12 +66,10 @@ BOOL OrvaStartDisplay(const char* name, int width, int height, std::string* pErr
   OrvaStopDisplay();
   std::unique_ptr<CDisplayBackend> backend = OrvaCreateDisplayBackend(name ? name : "");
   if (!backend) {
-    if (pError)
-      *pError = std::string("unknown display \"") + (name ? name : "") + "\" (use headless or sdl)";
+    if (pError) *pError = std::string("unknown display \"") + (name ? name : "") + "\" (use headless or sdl)";
     return FALSE;
   }
-  if (!backend->Start(width, height, InputSink(), pError))
-    return FALSE;
+  if (!backend->Start(width, height, InputSink(), pError)) return FALSE;
   g_starting = true;
   g_backend = std::move(backend);
   OrvaSetScreenSurface(g_backend->GetScreen());
@@ -95,8 +91,7 @@ BOOL OrvaStartDisplayFromEnvironment(int width, int height, std::string* pError)
 
 void OrvaStopDisplay()
 {
-  if (!g_backend)
-    return;
+  if (!g_backend) return;
   DestroyAllWindows();
   DetachInput();
   OrvaSetScreenSurface(nullptr);

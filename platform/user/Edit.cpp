@@ -360,17 +360,13 @@ void KeyDown(HWND h, EditState* s, WPARAM vk)
       if (!shift && s->anchor != s->caret)
         MoveCaret(h, s, SelMin(s), false);
       else
-        MoveCaret(h, s,
-                  ctrl ? WordLeft(t, s->caret) : PrevPos(t, s->caret),
-                  shift);
+        MoveCaret(h, s, ctrl ? WordLeft(t, s->caret) : PrevPos(t, s->caret), shift);
       break;
     case VK_RIGHT:
       if (!shift && s->anchor != s->caret)
         MoveCaret(h, s, SelMax(s), false);
       else
-        MoveCaret(h, s,
-                  ctrl ? WordRight(t, s->caret) : std::min(n, NextPos(t, s->caret)),
-                  shift);
+        MoveCaret(h, s, ctrl ? WordRight(t, s->caret) : std::min(n, NextPos(t, s->caret)), shift);
       break;
     case VK_HOME: {
       int p = 0;

@@ -19,13 +19,11 @@ int Height(const RECT& r)
   return r.bottom - r.top;
 }
 
-
 }  // namespace
 
 Wnd* NextToActivate(Wnd* w)
 {
-  if (w->owner && w->owner->Visible() && !(w->owner->style & WS_DISABLED))
-    return w->owner;
+  if (w->owner && w->owner->Visible() && !(w->owner->style & WS_DISABLED)) return w->owner;
   for (Wnd* t : Desktop()->children)
     if (t != w && t->Visible() && !(t->style & WS_DISABLED) && !(t->style & WS_MINIMIZE) &&
         t->threadId == w->threadId)
@@ -44,10 +42,8 @@ void RecalcClient(Wnd* w)
   RECT rc = w->rcWindow;
   SendMessageA(w->hwnd, WM_NCCALCSIZE, FALSE, (LPARAM)&rc);
   if (Wnd* again = FromHandle(w->hwnd)) {
-    if (rc.right < rc.left)
-      rc.right = rc.left;
-    if (rc.bottom < rc.top)
-      rc.bottom = rc.top;
+    if (rc.right < rc.left) rc.right = rc.left;
+    if (rc.bottom < rc.top) rc.bottom = rc.top;
     again->rcClient = rc;
   }
 }
@@ -85,8 +81,10 @@ void MinimizedRect(Wnd* w, RECT* rc)
                                       : RECT{0, 0, Screen()->width, Screen()->height};
   // The first free slot along the bottom, left to right, then rows above.
   for (int row = 0;; ++row) {
-    for (int x = area.left; x + kMinimizedWidth <= std::max<LONG>(area.right, kMinimizedWidth); x += kMinimizedWidth) {
-      RECT slot = {x, area.bottom - (row + 1) * kMinimizedHeight, x + kMinimizedWidth, area.bottom - row * kMinimizedHeight};
+    for (int x = area.left; x + kMinimizedWidth <= std::max<LONG>(area.right, kMinimizedWidth);
+         x += kMinimizedWidth) {
+      RECT slot = {x, area.bottom - (row + 1) * kMinimizedHeight, x + kMinimizedWidth,
+                   area.bottom - row * kMinimizedHeight};
       bool taken = false;
       for (Wnd* s : w->parent->children)
         if (s != w && (s->style & WS_MINIMIZE) && s->Visible() && EqualRect(&s->rcWindow, &slot))
@@ -103,8 +101,7 @@ BOOL SetPos(Wnd* w, Wnd* after, int x, int y, int cx, int cy, UINT flags)
 {
   HWND hwnd = w->hwnd;
   WINDOWPOS wp = {hwnd, after && after != (Wnd*)HWND_BOTTOM ? after->hwnd : nullptr, x, y, cx, cy, flags};
-  if (after == (Wnd*)HWND_BOTTOM)
-    wp.hwndInsertAfter = HWND_BOTTOM;
+  if (after == (Wnd*)HWND_BOTTOM) wp.hwndInsertAfter = HWND_BOTTOM;
   if (flags & SWP_NOMOVE) {
     wp.x = w->rcWindow.left;
     wp.y = w->rcWindow.top;
@@ -115,8 +112,7 @@ BOOL SetPos(Wnd* w, Wnd* after, int x, int y, int cx, int cy, UINT flags)
   }
   if (!(flags & SWP_NOSENDCHANGING)) {
     SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, (LPARAM)&wp);
-    if (!(w = FromHandle(hwnd)))
-      return FALSE;
+    if (!(w = FromHandle(hwnd))) return FALSE;
   }
   wp.cx = std::max(wp.cx, 0);
   wp.cy = std::max(wp.cy, 0);
@@ -130,10 +126,8 @@ BOOL SetPos(Wnd* w, Wnd* after, int x, int y, int cx, int cy, UINT flags)
   bool sized = Width(rcNew) != Width(oldWindow) || Height(rcNew) != Height(oldWindow);
   w->rcWindow = rcNew;
   // Children keep their place in the client area.
-  if (moved || sized || (flags & SWP_FRAMECHANGED))
-    RecalcClient(w);
-  if (!(w = FromHandle(hwnd)))
-    return FALSE;
+  if (moved || sized || (flags & SWP_FRAMECHANGED)) RecalcClient(w);
+  if (!(w = FromHandle(hwnd))) return FALSE;
 
   bool zChanged = false;
   if (!(flags & SWP_NOZORDER) && w->parent) {
@@ -148,8 +142,7 @@ BOOL SetPos(Wnd* w, Wnd* after, int x, int y, int cx, int cy, UINT flags)
       target = (Wnd*)HWND_BOTTOM;
     } else if (insertAfter != HWND_TOP) {
       target = FromHandle(insertAfter);
-      if (target && (target->parent != parent || target == w))
-        target = nullptr;
+      if (target && (target->parent != parent || target == w)) target = nullptr;
     }
     auto& v = parent->children;
     size_t before = size_t(std::find(v.begin(), v.end(), w) - v.begin());
@@ -157,18 +150,16 @@ BOOL SetPos(Wnd* w, Wnd* after, int x, int y, int cx, int cy, UINT flags)
     LinkAfter(w, parent, target);
     zChanged = size_t(std::find(v.begin(), v.end(), w) - v.begin()) != before;
   }
-  if (flags & SWP_SHOWWINDOW)
-    w->style |= WS_VISIBLE;
-  if (flags & SWP_HIDEWINDOW)
-    w->style &= ~WS_VISIBLE;
+  if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
+  if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
   bool isVisible = IsVisibleOnScreen(w);
 
   RECT newClient = w->rcClient;
   bool clientSized = Width(newClient) != Width(oldClient) || Height(newClient) != Height(oldClient);
-  if (!(flags & SWP_NOREDRAW) && (moved || sized || zChanged || wasVisible != isVisible || (flags & SWP_FRAMECHANGED))) {
+  if (!(flags & SWP_NOREDRAW) &&
+      (moved || sized || zChanged || wasVisible != isVisible || (flags & SWP_FRAMECHANGED))) {
     // What was under the old place is drawn again, and the window at its new place.
-    if (wasVisible)
-      InvalidateScreenRect(oldScreen, nullptr);
+    if (wasVisible) InvalidateScreenRect(oldScreen, nullptr);
     if (isVisible) {
       RECT now = ScreenWindowRect(w);
       InvalidateScreenRect(now, nullptr);
@@ -178,13 +169,10 @@ BOOL SetPos(Wnd* w, Wnd* after, int x, int y, int cx, int cy, UINT flags)
     InvalidateWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 
   wp.flags = flags;
-  if (!moved)
-    wp.flags |= SWP_NOMOVE;
-  if (!sized && !clientSized)
-    wp.flags |= SWP_NOSIZE;
+  if (!moved) wp.flags |= SWP_NOMOVE;
+  if (!sized && !clientSized) wp.flags |= SWP_NOSIZE;
   SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
-  if (!(w = FromHandle(hwnd)))
-    return TRUE;
+  if (!(w = FromHandle(hwnd))) return TRUE;
 
   if (!w->Child()) {
     if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) && !(w->style & WS_DISABLED))
@@ -200,17 +188,15 @@ void ScreenResized(int width, int height)
   Wnd* d = Desktop();
   d->rcWindow = d->rcClient = RECT{0, 0, width, height};
   std::vector<HWND> tops;
-  for (Wnd* t : d->children)
-    tops.push_back(t->hwnd);
+  for (Wnd* t : d->children) tops.push_back(t->hwnd);
   for (HWND h : tops) {
     Wnd* t = FromHandle(h);
-    if (!t)
-      continue;
+    if (!t) continue;
     if (t->style & WS_MAXIMIZE) {
       MINMAXINFO mmi = {};
       GetMinMax(t, &mmi);
       SetPos(t, nullptr, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x, mmi.ptMaxSize.y,
-        SWP_NOZORDER | SWP_NOACTIVATE);
+             SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (t->style & WS_MINIMIZE) {
       RECT rc;
       MinimizedRect(t, &rc);
@@ -218,8 +204,7 @@ void ScreenResized(int width, int height)
     }
   }
   InvalidateScreenRect(d->rcWindow, nullptr);
-  for (HWND h : tops)
-    SendMessageA(h, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
+  for (HWND h : tops) SendMessageA(h, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
 }
 
 }  // namespace user
@@ -229,8 +214,7 @@ using namespace user;
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpRect)
-    return FALSE;
+  if (!w || !lpRect) return FALSE;
   *lpRect = ScreenWindowRect(w);
   return TRUE;
 }
@@ -238,8 +222,7 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpRect)
-    return FALSE;
+  if (!w || !lpRect) return FALSE;
   *lpRect = RECT{0, 0, Width(w->rcClient), Height(w->rcClient)};
   return TRUE;
 }
@@ -247,8 +230,7 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || w == Desktop())
-    return FALSE;
+  if (!w || w == Desktop()) return FALSE;
   Wnd* after = nullptr;
   if (hWndInsertAfter == HWND_BOTTOM)
     after = (Wnd*)HWND_BOTTOM;
@@ -267,7 +249,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 {
-  return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+  return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL BringWindowToTop(HWND hWnd)
@@ -278,8 +261,7 @@ BOOL BringWindowToTop(HWND hWnd)
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || w == Desktop())
-    return FALSE;
+  if (!w || w == Desktop()) return FALSE;
   BOOL wasVisible = w->Visible();
   bool top = !w->Child();
   // Children keep their place among their siblings; top-level windows come up when activated.
@@ -299,11 +281,10 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
   };
   switch (nCmdShow) {
     case SW_HIDE:
-      if (!wasVisible)
-        return FALSE;
-      if (!showMessage(FALSE))
-        return wasVisible;
-      SetPos(w, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (!wasVisible) return FALSE;
+      if (!showMessage(FALSE)) return wasVisible;
+      SetPos(w, nullptr, 0, 0, 0, 0,
+             SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       if ((w = FromHandle(hWnd))) {
         HWND focus = GetFocus();
         if (focus == hWnd || IsChild(hWnd, focus))
@@ -314,8 +295,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
     case SW_FORCEMINIMIZE: {
-      if (!showMessage(TRUE))
-        return wasVisible;
+      if (!showMessage(TRUE)) return wasVisible;
       if (!(w->style & WS_MINIMIZE)) {
         saveNormal();
         w->style |= WS_MINIMIZE;
@@ -325,15 +305,14 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         RECT rc;
         MinimizedRect(w, &rc);
         HWND focus = GetFocus();
-        if (focus && (focus == hWnd || IsChild(hWnd, focus)))
-          SetFocus(nullptr);
+        if (focus && (focus == hWnd || IsChild(hWnd, focus))) SetFocus(nullptr);
         SetPos(w, nullptr, rc.left, rc.top, Width(rc), Height(rc),
-          SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER);
+               SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER);
       } else {
-        SetPos(w, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetPos(w, nullptr, 0, 0, 0, 0,
+               SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
-      if (!(w = FromHandle(hWnd)))
-        return wasVisible;
+      if (!(w = FromHandle(hWnd))) return wasVisible;
       if (top && nCmdShow == SW_SHOWMINIMIZED)
         ActivateWindow(w, WA_ACTIVE);
       else if (top && ActiveWindow() == w)
@@ -341,24 +320,21 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
       return wasVisible;
     }
     case SW_SHOWMAXIMIZED: {
-      if (!showMessage(TRUE))
-        return wasVisible;
+      if (!showMessage(TRUE)) return wasVisible;
       saveNormal();
       w->style &= ~WS_MINIMIZE;
       w->style |= WS_MAXIMIZE;
       MINMAXINFO mmi = {};
       GetMinMax(w, &mmi);
-      if (!(w = FromHandle(hWnd)))
-        return wasVisible;
+      if (!(w = FromHandle(hWnd))) return wasVisible;
       SetPos(w, nullptr, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x, mmi.ptMaxSize.y,
-        SWP_SHOWWINDOW | SWP_FRAMECHANGED | activate);
+             SWP_SHOWWINDOW | SWP_FRAMECHANGED | activate);
       return wasVisible;
     }
     case SW_SHOWNORMAL:
     case SW_RESTORE:
     case SW_SHOWDEFAULT: {
-      if (!showMessage(TRUE))
-        return wasVisible;
+      if (!showMessage(TRUE)) return wasVisible;
       if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
         bool backToMax = (w->style & WS_MINIMIZE) && nCmdShow == SW_RESTORE && w->restoreToMax;
         if (backToMax) {
@@ -368,23 +344,23 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         }
         w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
         RECT rc = w->hasNormal ? w->rcNormal : w->rcWindow;
-        SetPos(w, nullptr, rc.left, rc.top, Width(rc), Height(rc), SWP_SHOWWINDOW | SWP_FRAMECHANGED | activate);
+        SetPos(w, nullptr, rc.left, rc.top, Width(rc), Height(rc),
+               SWP_SHOWWINDOW | SWP_FRAMECHANGED | activate);
       } else {
         SetPos(w, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | activate);
       }
       return wasVisible;
     }
     case SW_SHOW:
-      if (!showMessage(TRUE))
-        return wasVisible;
+      if (!showMessage(TRUE)) return wasVisible;
       SetPos(w, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | activate);
       return wasVisible;
     case SW_SHOWNA:
     case SW_SHOWNOACTIVATE:
-      if (!showMessage(TRUE))
-        return wasVisible;
+      if (!showMessage(TRUE)) return wasVisible;
       SetPos(w, nullptr, 0, 0, 0, 0,
-        SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (nCmdShow == SW_SHOWNA || !top ? SWP_NOZORDER : 0));
+             SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE |
+               (nCmdShow == SW_SHOWNA || !top ? SWP_NOZORDER : 0));
       return wasVisible;
     default:
       return wasVisible;
@@ -394,14 +370,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
 BOOL ShowOwnedPopups(HWND hWnd, BOOL fShow)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return FALSE;
+  if (!w) return FALSE;
   std::vector<HWND> owned;
   for (Wnd* t : Desktop()->children)
-    if (t->owner == w)
-      owned.push_back(t->hwnd);
-  for (HWND h : owned)
-    ShowWindow(h, fShow ? SW_SHOWNA : SW_HIDE);
+    if (t->owner == w) owned.push_back(t->hwnd);
+  for (HWND h : owned) ShowWindow(h, fShow ? SW_SHOWNA : SW_HIDE);
   return TRUE;
 }
 
@@ -418,17 +391,17 @@ BOOL CloseWindow(HWND hWnd)
 BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpwndpl)
-    return FALSE;
+  if (!w || !lpwndpl) return FALSE;
   lpwndpl->length = sizeof(WINDOWPLACEMENT);
   lpwndpl->flags = (w->style & WS_MINIMIZE) && w->restoreToMax ? WPF_RESTORETOMAXIMIZED : 0;
-  lpwndpl->showCmd = !w->Visible() ? SW_HIDE
-    : (w->style & WS_MINIMIZE)     ? SW_SHOWMINIMIZED
-    : (w->style & WS_MAXIMIZE)     ? SW_SHOWMAXIMIZED
-                                   : SW_SHOWNORMAL;
+  lpwndpl->showCmd = !w->Visible()              ? SW_HIDE
+                     : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                     : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                                : SW_SHOWNORMAL;
   RECT normal = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) && w->hasNormal ? w->rcNormal : w->rcWindow;
   lpwndpl->rcNormalPosition = normal;
-  lpwndpl->ptMinPosition = (w->style & WS_MINIMIZE) ? POINT{w->rcWindow.left, w->rcWindow.top} : POINT{-1, -1};
+  lpwndpl->ptMinPosition =
+    (w->style & WS_MINIMIZE) ? POINT{w->rcWindow.left, w->rcWindow.top} : POINT{-1, -1};
   lpwndpl->ptMaxPosition = POINT{-1, -1};
   return TRUE;
 }
@@ -436,8 +409,7 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl)
 BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpwndpl)
-    return FALSE;
+  if (!w || !lpwndpl) return FALSE;
   const RECT& rc = lpwndpl->rcNormalPosition;
   if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
     w->rcNormal = rc;
@@ -450,8 +422,7 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl)
 
 BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle)
 {
-  if (!lpRect)
-    return FALSE;
+  if (!lpRect) return FALSE;
   Wnd probe;
   probe.style = dwStyle & ~(WS_MINIMIZE | WS_MAXIMIZE);
   probe.exStyle = dwExStyle;
@@ -473,8 +444,7 @@ BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu)
 BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpPoint)
-    return FALSE;
+  if (!w || !lpPoint) return FALSE;
   POINT o = ClientOrigin(w);
   lpPoint->x += o.x;
   lpPoint->y += o.y;
@@ -484,8 +454,7 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint)
 BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpPoint)
-    return FALSE;
+  if (!w || !lpPoint) return FALSE;
   POINT o = ClientOrigin(w);
   lpPoint->x -= o.x;
   lpPoint->y -= o.y;
@@ -497,14 +466,12 @@ int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints)
   POINT from = {0, 0}, to = {0, 0};
   if (hWndFrom) {
     Wnd* w = FromHandle(hWndFrom);
-    if (!w)
-      return 0;
+    if (!w) return 0;
     from = ClientOrigin(w);
   }
   if (hWndTo) {
     Wnd* w = FromHandle(hWndTo);
-    if (!w)
-      return 0;
+    if (!w) return 0;
     to = ClientOrigin(w);
   }
   int dx = from.x - to.x, dy = from.y - to.y;
@@ -519,20 +486,16 @@ int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints)
 static Wnd* DeepestAt(Wnd* w, POINT pt)
 {
   RECT cli = ScreenClientRect(w);
-  if (!PtInRect(&cli, pt) || (w->style & WS_MINIMIZE))
-    return w;
+  if (!PtInRect(&cli, pt) || (w->style & WS_MINIMIZE)) return w;
   for (Wnd* c : w->children) {
-    if (!c->Visible())
-      continue;
+    if (!c->Visible()) continue;
     RECT rc = ScreenWindowRect(c);
-    if (!PtInRect(&rc, pt))
-      continue;
-    if (c->style & WS_DISABLED)
-      return w;
-    if (c->exStyle & WS_EX_TRANSPARENT)
-      continue;
+    if (!PtInRect(&rc, pt)) continue;
+    if (c->style & WS_DISABLED) return w;
+    if (c->exStyle & WS_EX_TRANSPARENT) continue;
     // Windows of this thread that answer HTTRANSPARENT (group boxes, labels) let the point through.
-    if (c->threadId == GetCurrentThreadId() && Send(c, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTTRANSPARENT)
+    if (c->threadId == GetCurrentThreadId() &&
+        Send(c, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTTRANSPARENT)
       continue;
     return DeepestAt(c, pt);
   }
@@ -543,11 +506,9 @@ HWND WindowFromPoint(POINT Point)
 {
   Wnd* d = Desktop();
   for (Wnd* t : d->children) {
-    if (!t->Visible())
-      continue;
+    if (!t->Visible()) continue;
     RECT rc = ScreenWindowRect(t);
-    if (PtInRect(&rc, Point))
-      return DeepestAt(t, Point)->hwnd;
+    if (PtInRect(&rc, Point)) return DeepestAt(t, Point)->hwnd;
   }
   return d->hwnd;
 }
@@ -555,20 +516,14 @@ HWND WindowFromPoint(POINT Point)
 HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags)
 {
   Wnd* w = FromHandle(hwnd);
-  if (!w)
-    return nullptr;
+  if (!w) return nullptr;
   RECT cli = {0, 0, Width(w->rcClient), Height(w->rcClient)};
-  if (!PtInRect(&cli, pt))
-    return nullptr;
+  if (!PtInRect(&cli, pt)) return nullptr;
   for (Wnd* c : w->children) {
-    if ((flags & CWP_SKIPINVISIBLE) && !c->Visible())
-      continue;
-    if ((flags & CWP_SKIPDISABLED) && (c->style & WS_DISABLED))
-      continue;
-    if ((flags & CWP_SKIPTRANSPARENT) && (c->exStyle & WS_EX_TRANSPARENT))
-      continue;
-    if (PtInRect(&c->rcWindow, pt))
-      return c->hwnd;
+    if ((flags & CWP_SKIPINVISIBLE) && !c->Visible()) continue;
+    if ((flags & CWP_SKIPDISABLED) && (c->style & WS_DISABLED)) continue;
+    if ((flags & CWP_SKIPTRANSPARENT) && (c->exStyle & WS_EX_TRANSPARENT)) continue;
+    if (PtInRect(&c->rcWindow, pt)) return c->hwnd;
   }
   return hwnd;
 }
@@ -590,35 +545,85 @@ int GetSystemMetrics(int nIndex)
     case SM_CYMAXIMIZED:
     case SM_CYMAXTRACK:
       return Screen()->height + (nIndex == SM_CYMAXIMIZED || nIndex == SM_CYMAXTRACK ? 8 : 0);
-    case SM_CYFULLSCREEN: return Screen()->height - 19;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 16;
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return 16;
-    case SM_CYCAPTION: return 19;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 19;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
-    case SM_CYSMCAPTION: return 16;
-    case SM_CXSMSIZE: case SM_CYSMSIZE: return 15;
-    case SM_CXMENUSIZE: case SM_CYMENUSIZE: return 18;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
-    case SM_CXMINTRACK: return 112;
-    case SM_CYMINTRACK: return 27;
-    case SM_CXMINIMIZED: return 160;
-    case SM_CYMINIMIZED: return 24;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
-    case SM_CXDRAG: case SM_CYDRAG: return 4;
-    case SM_CXICONSPACING: case SM_CYICONSPACING: return 75;
-    case SM_CXMENUCHECK: case SM_CYMENUCHECK: return 13;
-    case SM_MOUSEPRESENT: case SM_MOUSEWHEELPRESENT: case SM_CMONITORS: return 1;
-    case SM_CMOUSEBUTTONS: return 3;
-    case SM_SWAPBUTTON: return 0;
-    default: return 0;
+    case SM_CYFULLSCREEN:
+      return Screen()->height - 19;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+      return 16;
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+      return 16;
+    case SM_CYCAPTION:
+      return 19;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+      return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+      return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+      return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+      return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return 16;
+    case SM_CYMENU:
+      return 19;
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+      return 18;
+    case SM_CYSMCAPTION:
+      return 16;
+    case SM_CXSMSIZE:
+    case SM_CYSMSIZE:
+      return 15;
+    case SM_CXMENUSIZE:
+    case SM_CYMENUSIZE:
+      return 18;
+    case SM_CXMIN:
+      return 112;
+    case SM_CYMIN:
+      return 27;
+    case SM_CXMINTRACK:
+      return 112;
+    case SM_CYMINTRACK:
+      return 27;
+    case SM_CXMINIMIZED:
+      return 160;
+    case SM_CYMINIMIZED:
+      return 24;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+      return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+      return 4;
+    case SM_CXICONSPACING:
+    case SM_CYICONSPACING:
+      return 75;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK:
+      return 13;
+    case SM_MOUSEPRESENT:
+    case SM_MOUSEWHEELPRESENT:
+    case SM_CMONITORS:
+      return 1;
+    case SM_CMOUSEBUTTONS:
+      return 3;
+    case SM_SWAPBUTTON:
+      return 0;
+    default:
+      return 0;
   }
 }
 

@@ -49,11 +49,13 @@ struct Cursor {
   std::string name;
   std::unique_ptr<ORVA_CURSOR_IMAGE> image;  // its picture; none where it could not be read
 };
-Cursor g_standard[] = {{32512, ORVA_CURSOR_ARROW}, {32513, ORVA_CURSOR_IBEAM}, {32514, ORVA_CURSOR_WAIT},
-  {32515, ORVA_CURSOR_CROSS}, {32516, ORVA_CURSOR_ARROW}, {32640, ORVA_CURSOR_SIZEALL},
-  {32641, ORVA_CURSOR_ARROW}, {32642, ORVA_CURSOR_SIZENWSE}, {32643, ORVA_CURSOR_SIZENESW},
-  {32644, ORVA_CURSOR_SIZEWE}, {32645, ORVA_CURSOR_SIZENS}, {32646, ORVA_CURSOR_SIZEALL}, {32648, ORVA_CURSOR_NO},
-  {32649, ORVA_CURSOR_HAND}, {32650, ORVA_CURSOR_APPSTARTING}, {32651, ORVA_CURSOR_ARROW}};
+Cursor g_standard[] = {
+  {32512, ORVA_CURSOR_ARROW},  {32513, ORVA_CURSOR_IBEAM},    {32514, ORVA_CURSOR_WAIT},
+  {32515, ORVA_CURSOR_CROSS},  {32516, ORVA_CURSOR_ARROW},    {32640, ORVA_CURSOR_SIZEALL},
+  {32641, ORVA_CURSOR_ARROW},  {32642, ORVA_CURSOR_SIZENWSE}, {32643, ORVA_CURSOR_SIZENESW},
+  {32644, ORVA_CURSOR_SIZEWE}, {32645, ORVA_CURSOR_SIZENS},   {32646, ORVA_CURSOR_SIZEALL},
+  {32648, ORVA_CURSOR_NO},     {32649, ORVA_CURSOR_HAND},     {32650, ORVA_CURSOR_APPSTARTING},
+  {32651, ORVA_CURSOR_ARROW}};
 std::vector<std::unique_ptr<Cursor>> g_resourceCursors;
 
 Wnd* Live(HWND h)
@@ -64,25 +66,18 @@ Wnd* Live(HWND h)
 WPARAM MouseKeys()
 {
   WPARAM k = 0;
-  if (g_keys[VK_LBUTTON] & 0x80)
-    k |= MK_LBUTTON;
-  if (g_keys[VK_RBUTTON] & 0x80)
-    k |= MK_RBUTTON;
-  if (g_keys[VK_MBUTTON] & 0x80)
-    k |= MK_MBUTTON;
-  if (g_keys[VK_SHIFT] & 0x80)
-    k |= MK_SHIFT;
-  if (g_keys[VK_CONTROL] & 0x80)
-    k |= MK_CONTROL;
+  if (g_keys[VK_LBUTTON] & 0x80) k |= MK_LBUTTON;
+  if (g_keys[VK_RBUTTON] & 0x80) k |= MK_RBUTTON;
+  if (g_keys[VK_MBUTTON] & 0x80) k |= MK_MBUTTON;
+  if (g_keys[VK_SHIFT] & 0x80) k |= MK_SHIFT;
+  if (g_keys[VK_CONTROL] & 0x80) k |= MK_CONTROL;
   return k;
 }
 
 void SetKey(BYTE* keys, UINT vk, bool down)
 {
-  if (vk > 255)
-    return;
-  if (down && !(keys[vk] & 0x80))
-    keys[vk] ^= 0x01;
+  if (vk > 255) return;
+  if (down && !(keys[vk] & 0x80)) keys[vk] ^= 0x01;
   keys[vk] = BYTE((keys[vk] & 0x01) | (down ? 0x80 : 0));
 }
 
@@ -91,20 +86,28 @@ void SetSyncKey(UINT vk, bool down)
   SetKey(g_keys, vk, down);
   // The generic shift keys follow their left and right keys and the reverse.
   switch (vk) {
-    case VK_LSHIFT: case VK_RSHIFT: SetKey(g_keys, VK_SHIFT, down); break;
-    case VK_LCONTROL: case VK_RCONTROL: SetKey(g_keys, VK_CONTROL, down); break;
-    case VK_LMENU: case VK_RMENU: SetKey(g_keys, VK_MENU, down); break;
-    default: break;
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+      SetKey(g_keys, VK_SHIFT, down);
+      break;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+      SetKey(g_keys, VK_CONTROL, down);
+      break;
+    case VK_LMENU:
+    case VK_RMENU:
+      SetKey(g_keys, VK_MENU, down);
+      break;
+    default:
+      break;
   }
 }
 
 void SetAsyncKey(UINT vk, bool down)
 {
-  if (vk > 255)
-    return;
+  if (vk > 255) return;
   BYTE v = g_asyncKeys[vk].load();
-  if (down && !(v & 0x80))
-    v ^= 0x01;
+  if (down && !(v & 0x80)) v ^= 0x01;
   g_asyncKeys[vk] = BYTE((v & 0x01) | (down ? 0x80 : 0));
 }
 
@@ -115,7 +118,9 @@ UINT ButtonKey(int button)
 
 UINT ButtonMessage(int button, int kind /* 0 down, 1 up, 2 double */)
 {
-  UINT base = button == ORVA_BUTTON_LEFT ? WM_LBUTTONDOWN : button == ORVA_BUTTON_RIGHT ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+  UINT base = button == ORVA_BUTTON_LEFT    ? WM_LBUTTONDOWN
+              : button == ORVA_BUTTON_RIGHT ? WM_RBUTTONDOWN
+                                            : WM_MBUTTONDOWN;
   return base + UINT(kind);
 }
 
@@ -134,8 +139,7 @@ POINT ClampToScreen(POINT pt)
 void ApplyCursorShape()
 {
   CDisplayBackend* b = Backend();
-  if (!b)
-    return;
+  if (!b) return;
   if (g_showCount < 0 || !g_cursor) {
     b->SetCursorShape(g_showCount < 0 ? ORVA_CURSOR_NONE : ORVA_CURSOR_ARROW);
     return;
@@ -160,8 +164,7 @@ DWORD Dword(const BYTE* p)
 std::pair<const BYTE*, DWORD> ResourceBytes(HINSTANCE hInstance, LPCSTR lpName, LPCSTR lpType)
 {
   HRSRC r = FindResourceA(hInstance, lpName, lpType);
-  if (!r)
-    return {nullptr, 0};
+  if (!r) return {nullptr, 0};
   return {(const BYTE*)LockResource(LoadResource(hInstance, r)), SizeofResource(hInstance, r)};
 }
 
@@ -170,8 +173,7 @@ std::pair<const BYTE*, DWORD> ResourceBytes(HINSTANCE hInstance, LPCSTR lpName, 
 // for others and for damaged data.
 std::unique_ptr<ORVA_CURSOR_IMAGE> ReadCursorImage(const BYTE* p, DWORD size)
 {
-  if (!p || size < 4 + 40)
-    return nullptr;
+  if (!p || size < 4 + 40) return nullptr;
   const BYTE* dib = p + 4;
   DWORD headerSize = Dword(dib);
   LONG width = LONG(Dword(dib + 4)), height = LONG(Dword(dib + 8)) / 2;
@@ -182,8 +184,7 @@ std::unique_ptr<ORVA_CURSOR_IMAGE> ReadCursorImage(const BYTE* p, DWORD size)
     return nullptr;
   size_t stride = size_t((width + 31) / 32) * 4;
   size_t offset = 4 + size_t(headerSize) + 4 * size_t(colours ? colours : 2);
-  if (offset + 2 * stride * size_t(height) > size)
-    return nullptr;
+  if (offset + 2 * stride * size_t(height) > size) return nullptr;
   auto image = std::make_unique<ORVA_CURSOR_IMAGE>();
   image->width = int(width);
   image->height = int(height);
@@ -217,21 +218,18 @@ std::unique_ptr<ORVA_CURSOR_IMAGE> LoadCursorImage(HINSTANCE hInstance, LPCSTR l
     return ReadCursorImage(p, bytes);
   }
   std::vector<OrvaIconGroupEntry> entries;
-  if (!OrvaParseIconGroup(group, size, TRUE, entries))
-    return nullptr;
+  if (!OrvaParseIconGroup(group, size, TRUE, entries)) return nullptr;
   const OrvaIconGroupEntry* best = nullptr;
   int bestDistance = 0;
   for (const OrvaIconGroupEntry& e : entries) {
-    if (e.bitCount != 1)
-      continue;
+    if (e.bitCount != 1) continue;
     int distance = std::abs(int(e.width) - 32) + std::abs(int(e.height) / 2 - 32);
     if (!best || distance < bestDistance) {
       best = &e;
       bestDistance = distance;
     }
   }
-  if (!best)
-    return nullptr;
+  if (!best) return nullptr;
   auto [p, bytes] = ResourceBytes(hInstance, MAKEINTRESOURCE(best->id), RT_CURSOR);
   return ReadCursorImage(p, bytes);
 }
@@ -243,11 +241,10 @@ bool Overlaps(UINT min, UINT max, UINT first, UINT last)
 
 bool RangeTakesInput(UINT min, UINT max)
 {
-  if (min == 0 && max == 0)
-    return true;
+  if (min == 0 && max == 0) return true;
   return Overlaps(min, max, WM_KEYFIRST, WM_KEYLAST) || Overlaps(min, max, WM_MOUSEFIRST, WM_MOUSELAST) ||
-    Overlaps(min, max, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK) || Overlaps(min, max, WM_SYSCOMMAND, WM_SYSCOMMAND) ||
-    Overlaps(min, max, WM_DROPFILES, WM_DROPFILES);
+         Overlaps(min, max, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK) ||
+         Overlaps(min, max, WM_SYSCOMMAND, WM_SYSCOMMAND) || Overlaps(min, max, WM_DROPFILES, WM_DROPFILES);
 }
 
 class InputSource : public CMessageSource, public CDisplayInputSink {
@@ -263,35 +260,28 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
       m_raw.push_back(event);
     }
     if (m_queue)
-      if (std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(m_threadId))
-        q->Wake();
+      if (std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(m_threadId)) q->Wake();
   }
 
   BOOL FetchMessage(MSG* pMsg, HWND hWndFilter, UINT wMsgFilterMin, UINT wMsgFilterMax, BOOL bRemove) override
   {
-    if (m_converting)
-      return FALSE;
-    if (CDisplayBackend* b = Backend())
-      b->PollInput();
+    if (m_converting) return FALSE;
+    if (CDisplayBackend* b = Backend()) b->PollInput();
     PresentThrottled();
     for (;;) {
       for (auto it = m_converted.begin(); it != m_converted.end(); ++it) {
-        if (!CMessageQueue::PassesFilter(*it, hWndFilter, wMsgFilterMin, wMsgFilterMax))
-          continue;
+        if (!CMessageQueue::PassesFilter(*it, hWndFilter, wMsgFilterMin, wMsgFilterMax)) continue;
         *pMsg = *it;
-        if (bRemove)
-          m_converted.erase(it);
+        if (bRemove) m_converted.erase(it);
         return TRUE;
       }
       // A filter that takes no input message leaves the input as it is, so that it is hit-tested when
       // its turn comes.
-      if (!RangeTakesInput(wMsgFilterMin, wMsgFilterMax))
-        return FALSE;
+      if (!RangeTakesInput(wMsgFilterMin, wMsgFilterMax)) return FALSE;
       ORVA_INPUT_EVENT event;
       {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_raw.empty())
-          return FALSE;
+        if (m_raw.empty()) return FALSE;
         event = std::move(m_raw.front());
         m_raw.pop_front();
       }
@@ -299,8 +289,7 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
       MSG msg = {};
       bool made = Convert(event, &msg);
       m_converting = false;
-      if (made)
-        m_converted.push_back(msg);
+      if (made) m_converted.push_back(msg);
     }
   }
 
@@ -320,7 +309,8 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
 
   void Detach()
   {
-    if (m_queue && CMessageQueue::FromThreadId(m_threadId) && m_queue->GetSource(CMessageQueue::sourceInput) == this)
+    if (m_queue && CMessageQueue::FromThreadId(m_threadId) &&
+        m_queue->GetSource(CMessageQueue::sourceInput) == this)
       m_queue->SetSource(CMessageQueue::sourceInput, nullptr);
     m_queue = nullptr;
     std::lock_guard<std::mutex> guard(m_lock);
@@ -373,8 +363,7 @@ bool InputSource::Convert(const ORVA_INPUT_EVENT& e, MSG* msg)
       return ConvertKey(e, msg);
     case ORVA_INPUT_CHAR: {
       Wnd* target = Live(g_focus);
-      if (!target)
-        return false;
+      if (!target) return false;
       if (e.code)
         *msg = MSG{target->hwnd, WM_UNICHAR, WPARAM(e.code), 1, msg->time, g_cursorPos};
       else
@@ -384,10 +373,8 @@ bool InputSource::Convert(const ORVA_INPUT_EVENT& e, MSG* msg)
     case ORVA_INPUT_DROPFILES: {
       POINT pt = ClampToScreen(e.pt);
       Wnd* w = FromHandle(WindowFromPoint(pt));
-      while (w && !(w->exStyle & WS_EX_ACCEPTFILES))
-        w = w->Child() ? w->parent : nullptr;
-      if (!w)
-        return false;
+      while (w && !(w->exStyle & WS_EX_ACCEPTFILES)) w = w->Child() ? w->parent : nullptr;
+      if (!w) return false;
       RECT cli = ScreenClientRect(w);
       POINT client = {pt.x - cli.left, pt.y - cli.top};
       HDROP hDrop = OrvaCreateDrop(e.files, client, !PtInRect(&cli, pt));
@@ -408,8 +395,7 @@ bool InputSource::Convert(const ORVA_INPUT_EVENT& e, MSG* msg)
           PostMessageA(t->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
           any = true;
         }
-      if (!any)
-        PostQuitMessage(0);
+      if (!any) PostQuitMessage(0);
       return false;
     }
   }
@@ -421,23 +407,20 @@ bool InputSource::ConvertMouse(const ORVA_INPUT_EVENT& e, MSG* msg)
   POINT pt = ClampToScreen(e.pt);
   g_cursorPos = pt;
   bool down = e.kind == ORVA_INPUT_BUTTONDOWN, up = e.kind == ORVA_INPUT_BUTTONUP;
-  if (down || up)
-    SetSyncKey(ButtonKey(e.button), down);
+  if (down || up) SetSyncKey(ButtonKey(e.button), down);
   UINT mouseMsg = down ? ButtonMessage(e.button, 0) : up ? ButtonMessage(e.button, 1) : WM_MOUSEMOVE;
 
   if (e.kind == ORVA_INPUT_WHEEL) {
     Wnd* target = Live(g_focus);
-    if (!target)
-      target = Live(g_active);
-    if (!target)
-      return false;
-    *msg = MSG{target->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeys(), e.wheelDelta), MAKELPARAM(pt.x, pt.y), msg->time, pt};
+    if (!target) target = Live(g_active);
+    if (!target) return false;
+    *msg = MSG{target->hwnd,           WM_MOUSEWHEEL, MAKEWPARAM(MouseKeys(), e.wheelDelta),
+               MAKELPARAM(pt.x, pt.y), msg->time,     pt};
     return true;
   }
   if (TrackerActive()) {
     msg->hwnd = nullptr;
-    if (TrackerInput(mouseMsg, pt, msg))
-      return msg->hwnd != nullptr;
+    if (TrackerInput(mouseMsg, pt, msg)) return msg->hwnd != nullptr;
   }
 
   Wnd* w = nullptr;
@@ -446,39 +429,32 @@ bool InputSource::ConvertMouse(const ORVA_INPUT_EVENT& e, MSG* msg)
     w = cap;
   } else {
     w = FromHandle(WindowFromPoint(pt));
-    if (!w)
-      return false;
+    if (!w) return false;
     HWND h = w->hwnd;
     hit = Send(w, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
-    if (!(w = Live(h)))
-      return false;
+    if (!(w = Live(h))) return false;
     // A disabled window (one under a modal dialog) takes no mouse input.
     Wnd* top = TopLevelOf(w);
     if ((w->style & WS_DISABLED) || (top && (top->style & WS_DISABLED))) {
       if (down) {
         HWND popup = top ? GetWindow(top->hwnd, GW_ENABLEDPOPUP) : nullptr;
-        if (popup)
-          ActivateWindow(FromHandle(popup), WA_CLICKACTIVE);
+        if (popup) ActivateWindow(FromHandle(popup), WA_CLICKACTIVE);
         MessageBeep(0);
       }
       return false;
     }
     Send(w, WM_SETCURSOR, (WPARAM)h, MAKELPARAM((WORD)(SHORT)hit, mouseMsg));
-    if (!(w = Live(h)))
-      return false;
+    if (!(w = Live(h))) return false;
     if (down && w->hwnd != g_active) {
       Wnd* topNow = TopLevelOf(w);
       LRESULT ma = Send(w, WM_MOUSEACTIVATE, (WPARAM)(topNow ? topNow->hwnd : nullptr),
-        MAKELPARAM((WORD)(SHORT)hit, mouseMsg));
-      if (!(w = Live(h)))
-        return false;
+                        MAKELPARAM((WORD)(SHORT)hit, mouseMsg));
+      if (!(w = Live(h))) return false;
       topNow = TopLevelOf(w);
       if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) && topNow && topNow->hwnd != g_active)
         ActivateWindow(topNow, WA_CLICKACTIVE);
-      if (!(w = Live(h)))
-        return false;
-      if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT)
-        return false;
+      if (!(w = Live(h))) return false;
+      if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return false;
     }
   }
 
@@ -511,8 +487,7 @@ bool InputSource::ConvertKey(const ORVA_INPUT_EVENT& e, MSG* msg)
   bool previous = (g_keys[e.vk & 0xFF] & 0x80) != 0;
   SetSyncKey(e.vk, down);
   if (TrackerActive()) {
-    if (down && e.vk == VK_ESCAPE)
-      TrackerCancel();
+    if (down && e.vk == VK_ESCAPE) TrackerCancel();
     return false;
   }
   bool alt = (g_keys[VK_MENU] & 0x80) != 0;
@@ -523,10 +498,10 @@ bool InputSource::ConvertKey(const ORVA_INPUT_EVENT& e, MSG* msg)
     target = Live(g_active);
     sys = true;
   }
-  if (!target)
-    return false;
-  LPARAM lParam = 1 | LPARAM((e.scanCode & 0xFF) << 16) | (e.extended ? (1 << 24) : 0) | (alt ? (1 << 29) : 0) |
-    (down ? (previous ? (1 << 30) : 0) : (1 << 30)) | (down ? 0 : LPARAM(DWORD(1u << 31)));
+  if (!target) return false;
+  LPARAM lParam = 1 | LPARAM((e.scanCode & 0xFF) << 16) | (e.extended ? (1 << 24) : 0) |
+                  (alt ? (1 << 29) : 0) | (down ? (previous ? (1 << 30) : 0) : (1 << 30)) |
+                  (down ? 0 : LPARAM(DWORD(1u << 31)));
   UINT m = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
   *msg = MSG{target->hwnd, m, e.vk, lParam, msg->time, g_cursorPos};
   return true;
@@ -553,8 +528,7 @@ void DetachInput()
   g_cursor = nullptr;
   g_lastClick = LastClick{};
   std::memset(g_keys, 0, sizeof g_keys);
-  for (auto& k : g_asyncKeys)
-    k = 0;
+  for (auto& k : g_asyncKeys) k = 0;
 }
 
 bool InputPending()
@@ -569,8 +543,7 @@ Wnd* ActiveWindow()
 
 void ActivateWindow(Wnd* w, int how)
 {
-  if (w && w->Child())
-    w = TopLevelOf(w);
+  if (w && w->Child()) w = TopLevelOf(w);
   HWND hNew = w ? w->hwnd : nullptr;
   HWND hOld = Live(g_active) ? g_active : nullptr;
   if (hNew == hOld) {
@@ -583,12 +556,10 @@ void ActivateWindow(Wnd* w, int how)
     if ((old = Live(hOld)))
       Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (old->style & WS_MINIMIZE) ? 1 : 0), (LPARAM)hNew);
   }
-  if (g_active != hNew)
-    return;  // a handler activated something else
+  if (g_active != hNew) return;  // a handler activated something else
   if (!hOld || !hNew) {
     DWORD thread = GetCurrentThreadId();
-    for (Wnd* t : ThreadTopLevels(thread))
-      PostMessageA(t->hwnd, WM_ACTIVATEAPP, hNew ? TRUE : FALSE, 0);
+    for (Wnd* t : ThreadTopLevels(thread)) PostMessageA(t->hwnd, WM_ACTIVATEAPP, hNew ? TRUE : FALSE, 0);
   }
   if (!(w = Live(hNew))) {
     if (Wnd* f = Live(g_focus)) {
@@ -601,16 +572,12 @@ void ActivateWindow(Wnd* w, int how)
   // Windows it owns stay above it.
   std::vector<HWND> owned;
   for (Wnd* t : Desktop()->children)
-    if (t->owner && t->owner->hwnd == hNew && t->Visible())
-      owned.push_back(t->hwnd);
+    if (t->owner && t->owner->hwnd == hNew && t->Visible()) owned.push_back(t->hwnd);
   for (auto it = owned.rbegin(); it != owned.rend(); ++it)
-    if (Wnd* o = Live(*it))
-      SetPos(o, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (!(w = Live(hNew)))
-    return;
+    if (Wnd* o = Live(*it)) SetPos(o, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!(w = Live(hNew))) return;
   Send(w, WM_NCACTIVATE, TRUE, 0);
-  if ((w = Live(hNew)))
-    Send(w, WM_ACTIVATE, MAKEWPARAM(how, (w->style & WS_MINIMIZE) ? 1 : 0), (LPARAM)hOld);
+  if ((w = Live(hNew))) Send(w, WM_ACTIVATE, MAKEWPARAM(how, (w->style & WS_MINIMIZE) ? 1 : 0), (LPARAM)hOld);
 }
 
 void DropWindowState(Wnd* w)
@@ -619,37 +586,30 @@ void DropWindowState(Wnd* w)
     Wnd* x = Live(h);
     return x && (x == w || IsDescendant(w, x));
   };
-  if (inside(g_capture))
-    g_capture = nullptr;
+  if (inside(g_capture)) g_capture = nullptr;
   if (inside(g_focus)) {
     HWND f = g_focus;
     g_focus = nullptr;
-    if (Wnd* fw = Live(f))
-      Send(fw, WM_KILLFOCUS, 0, 0);
+    if (Wnd* fw = Live(f)) Send(fw, WM_KILLFOCUS, 0, 0);
   }
-  if (g_active == w->hwnd)
-    ActivateWindow(NextToActivate(w), WA_ACTIVE);
-  if (inside(g_lastClick.hwnd))
-    g_lastClick.hwnd = nullptr;
+  if (g_active == w->hwnd) ActivateWindow(NextToActivate(w), WA_ACTIVE);
+  if (inside(g_lastClick.hwnd)) g_lastClick.hwnd = nullptr;
   TrackerCancel();
 }
 
 HCURSOR StandardCursor(int id)
 {
   for (Cursor& c : g_standard)
-    if (c.id == id)
-      return (HCURSOR)&c;
+    if (c.id == id) return (HCURSOR)&c;
   return nullptr;
 }
 
 int CursorShapeOf(HCURSOR h)
 {
   for (Cursor& c : g_standard)
-    if ((HCURSOR)&c == h)
-      return c.shape;
+    if ((HCURSOR)&c == h) return c.shape;
   for (auto& c : g_resourceCursors)
-    if ((HCURSOR)c.get() == h)
-      return c->shape;
+    if ((HCURSOR)c.get() == h) return c->shape;
   return ORVA_CURSOR_ARROW;
 }
 
@@ -663,12 +623,10 @@ HWND SetCapture(HWND hWnd)
 {
   HWND old = Live(g_capture) ? g_capture : nullptr;
   Wnd* w = FromHandle(hWnd);
-  if (!w || w->threadId != GetCurrentThreadId())
-    return old;
+  if (!w || w->threadId != GetCurrentThreadId()) return old;
   g_capture = hWnd;
   if (old && old != hWnd)
-    if (Wnd* o = Live(old))
-      Send(o, WM_CAPTURECHANGED, 0, (LPARAM)hWnd);
+    if (Wnd* o = Live(old)) Send(o, WM_CAPTURECHANGED, 0, (LPARAM)hWnd);
   return old;
 }
 
@@ -676,8 +634,7 @@ BOOL ReleaseCapture()
 {
   HWND old = g_capture;
   g_capture = nullptr;
-  if (Wnd* o = Live(old))
-    Send(o, WM_CAPTURECHANGED, 0, 0);
+  if (Wnd* o = Live(old)) Send(o, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
 
@@ -697,15 +654,13 @@ BOOL ClipCursor(const RECT* lpRect)
   g_clip = *lpRect;
   g_hasClip = true;
   POINT pt = ClampToScreen(g_cursorPos);
-  if (pt.x != g_cursorPos.x || pt.y != g_cursorPos.y)
-    SetCursorPos(pt.x, pt.y);
+  if (pt.x != g_cursorPos.x || pt.y != g_cursorPos.y) SetCursorPos(pt.x, pt.y);
   return TRUE;
 }
 
 BOOL GetClipCursor(LPRECT lpRect)
 {
-  if (!lpRect)
-    return FALSE;
+  if (!lpRect) return FALSE;
   if (g_hasClip) {
     *lpRect = g_clip;
   } else {
@@ -717,8 +672,7 @@ BOOL GetClipCursor(LPRECT lpRect)
 
 BOOL GetCursorPos(LPPOINT lpPoint)
 {
-  if (!lpPoint)
-    return FALSE;
+  if (!lpPoint) return FALSE;
   *lpPoint = g_cursorPos;
   return TRUE;
 }
@@ -726,8 +680,7 @@ BOOL GetCursorPos(LPPOINT lpPoint)
 BOOL SetCursorPos(int X, int Y)
 {
   POINT pt = ClampToScreen(POINT{X, Y});
-  if (CDisplayBackend* b = Backend())
-    b->WarpPointer(pt);
+  if (CDisplayBackend* b = Backend()) b->WarpPointer(pt);
   // The move reaches the windows as any other.
   ORVA_INPUT_EVENT e;
   e.kind = ORVA_INPUT_MOUSEMOVE;
@@ -741,8 +694,7 @@ HCURSOR SetCursor(HCURSOR hCursor)
 {
   HCURSOR old = g_cursor;
   g_cursor = hCursor;
-  if (old != hCursor)
-    ApplyCursorShape();
+  if (old != hCursor) ApplyCursorShape();
   return old;
 }
 
@@ -763,19 +715,17 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
   if (IS_INTRESOURCE(lpCursorName)) {
     int id = int((UINT_PTR)lpCursorName);
     if (!hInstance || id >= 32512)
-      if (HCURSOR h = StandardCursor(id))
-        return h;
+      if (HCURSOR h = StandardCursor(id)) return h;
   }
-  if (!hInstance)
-    return nullptr;
-  if (!lpCursorName)
-    return nullptr;
+  if (!hInstance) return nullptr;
+  if (!lpCursorName) return nullptr;
   // A resource is loaded once; later loads give the same cursor.
-  std::string name = IS_INTRESOURCE(lpCursorName) ? "#" + std::to_string((UINT_PTR)lpCursorName) : lpCursorName;
+  std::string name =
+    IS_INTRESOURCE(lpCursorName) ? "#" + std::to_string((UINT_PTR)lpCursorName) : lpCursorName;
   for (auto& c : g_resourceCursors)
-    if (c->instance == hInstance && c->name == name)
-      return (HCURSOR)c.get();
-  if (!FindResourceA(hInstance, lpCursorName, RT_GROUP_CURSOR) && !FindResourceA(hInstance, lpCursorName, RT_CURSOR))
+    if (c->instance == hInstance && c->name == name) return (HCURSOR)c.get();
+  if (!FindResourceA(hInstance, lpCursorName, RT_GROUP_CURSOR) &&
+      !FindResourceA(hInstance, lpCursorName, RT_CURSOR))
     return nullptr;
   // A picture that cannot be read (damaged, or in colour) is shown with the arrow's shape, as on
   // displays that cannot show a picture of their own.
@@ -790,16 +740,14 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
 const ORVA_CURSOR_IMAGE* OrvaGetCursorImage(HCURSOR hCursor)
 {
   for (auto& c : g_resourceCursors)
-    if ((HCURSOR)c.get() == hCursor)
-      return c->image.get();
+    if ((HCURSOR)c.get() == hCursor) return c->image.get();
   return nullptr;
 }
 
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
 {
   static int standardIcon;
-  if (!hInstance)
-    return (HICON)&standardIcon;
+  if (!hInstance) return (HICON)&standardIcon;
   if (!FindResourceA(hInstance, lpIconName, RT_GROUP_ICON) && !FindResourceA(hInstance, lpIconName, RT_ICON))
     return nullptr;
   return (HICON)&standardIcon;
@@ -819,23 +767,20 @@ BOOL DestroyIcon(HICON hIcon)
 
 SHORT GetKeyState(int nVirtKey)
 {
-  if (nVirtKey < 0 || nVirtKey > 255)
-    return 0;
+  if (nVirtKey < 0 || nVirtKey > 255) return 0;
   BYTE v = g_keys[nVirtKey];
   return SHORT(((v & 0x80) ? 0xFF80 : 0) | (v & 0x01));
 }
 
 SHORT GetAsyncKeyState(int vKey)
 {
-  if (vKey < 0 || vKey > 255)
-    return 0;
+  if (vKey < 0 || vKey > 255) return 0;
   return (g_asyncKeys[vKey].load() & 0x80) ? SHORT(0x8000) : 0;
 }
 
 BOOL GetKeyboardState(PBYTE lpKeyState)
 {
-  if (!lpKeyState)
-    return FALSE;
+  if (!lpKeyState) return FALSE;
   std::memcpy(lpKeyState, g_keys, 256);
   return TRUE;
 }
@@ -852,28 +797,22 @@ HWND SetFocus(HWND hWnd)
   HWND old = Live(g_focus) ? g_focus : nullptr;
   if (!hWnd) {
     g_focus = nullptr;
-    if (Wnd* o = Live(old))
-      Send(o, WM_KILLFOCUS, 0, 0);
+    if (Wnd* o = Live(old)) Send(o, WM_KILLFOCUS, 0, 0);
     return old;
   }
   Wnd* w = FromHandle(hWnd);
-  if (!w || w->threadId != GetCurrentThreadId() || w == Desktop())
-    return nullptr;
+  if (!w || w->threadId != GetCurrentThreadId() || w == Desktop()) return nullptr;
   Wnd* top = TopLevelOf(w);
   if (top && top->hwnd != g_active) {
     ActivateWindow(top, WA_ACTIVE);
     old = Live(g_focus) ? g_focus : nullptr;
-    if (!(w = FromHandle(hWnd)))
-      return old;
+    if (!(w = FromHandle(hWnd))) return old;
   }
-  if (old == hWnd)
-    return old;
+  if (old == hWnd) return old;
   g_focus = hWnd;
-  if (Wnd* o = Live(old))
-    Send(o, WM_KILLFOCUS, (WPARAM)hWnd, 0);
+  if (Wnd* o = Live(old)) Send(o, WM_KILLFOCUS, (WPARAM)hWnd, 0);
   if (g_focus == hWnd)
-    if ((w = FromHandle(hWnd)))
-      Send(w, WM_SETFOCUS, (WPARAM)old, 0);
+    if ((w = FromHandle(hWnd))) Send(w, WM_SETFOCUS, (WPARAM)old, 0);
   return old;
 }
 
@@ -886,8 +825,7 @@ HWND SetActiveWindow(HWND hWnd)
 {
   HWND old = Live(g_active) ? g_active : nullptr;
   Wnd* w = FromHandle(hWnd);
-  if (!w || w->threadId != GetCurrentThreadId())
-    return nullptr;
+  if (!w || w->threadId != GetCurrentThreadId()) return nullptr;
   ActivateWindow(w, WA_ACTIVE);
   return old;
 }
@@ -910,23 +848,18 @@ HWND GetForegroundWindow()
 BOOL EnableWindow(HWND hWnd, BOOL bEnable)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return FALSE;
+  if (!w) return FALSE;
   BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
-  if (bool(bEnable) == !wasDisabled)
-    return wasDisabled;
+  if (bool(bEnable) == !wasDisabled) return wasDisabled;
   if (bEnable) {
     w->style &= ~WS_DISABLED;
   } else {
     w->style |= WS_DISABLED;
     HWND focus = GetFocus();
-    if (focus == hWnd || IsChild(hWnd, focus))
-      SetFocus(nullptr);
-    if (GetCapture() == hWnd)
-      ReleaseCapture();
+    if (focus == hWnd || IsChild(hWnd, focus)) SetFocus(nullptr);
+    if (GetCapture() == hWnd) ReleaseCapture();
   }
-  if ((w = FromHandle(hWnd)))
-    Send(w, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+  if ((w = FromHandle(hWnd))) Send(w, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   return wasDisabled;
 }
 
@@ -942,8 +875,7 @@ std::vector<std::unique_ptr<DropData>> g_drops;
 DropData* FindDrop(HDROP h)
 {
   for (auto& d : g_drops)
-    if ((HDROP)d.get() == h)
-      return d.get();
+    if ((HDROP)d.get() == h) return d.get();
   return nullptr;
 }
 }  // namespace
@@ -957,8 +889,7 @@ HDROP OrvaCreateDrop(const std::vector<std::string>& files, POINT ptClient, BOOL
 void DragAcceptFiles(HWND hWnd, BOOL fAccept)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return;
+  if (!w) return;
   if (fAccept)
     w->exStyle |= WS_EX_ACCEPTFILES;
   else
@@ -968,17 +899,12 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept)
 UINT DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch)
 {
   DropData* d = FindDrop(hDrop);
-  if (!d)
-    return 0;
-  if (iFile == 0xFFFFFFFF)
-    return UINT(d->files.size());
-  if (iFile >= d->files.size())
-    return 0;
+  if (!d) return 0;
+  if (iFile == 0xFFFFFFFF) return UINT(d->files.size());
+  if (iFile >= d->files.size()) return 0;
   const std::string& f = d->files[iFile];
-  if (!lpszFile)
-    return UINT(f.size());
-  if (cch == 0)
-    return 0;
+  if (!lpszFile) return UINT(f.size());
+  if (cch == 0) return 0;
   size_t n = std::min<size_t>(f.size(), cch - 1);
   std::memcpy(lpszFile, f.data(), n);
   lpszFile[n] = 0;
@@ -988,14 +914,14 @@ UINT DragQueryFileA(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch)
 BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt)
 {
   DropData* d = FindDrop(hDrop);
-  if (!d || !lppt)
-    return FALSE;
+  if (!d || !lppt) return FALSE;
   *lppt = d->pt;
   return !d->fNC;
 }
 
 void DragFinish(HDROP hDrop)
 {
-  g_drops.erase(std::remove_if(g_drops.begin(), g_drops.end(), [&](auto& d) { return (HDROP)d.get() == hDrop; }),
+  g_drops.erase(
+    std::remove_if(g_drops.begin(), g_drops.end(), [&](auto& d) { return (HDROP)d.get() == hDrop; }),
     g_drops.end());
 }

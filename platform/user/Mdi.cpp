@@ -241,7 +241,8 @@ void SelectWindow(HWND client)
   OrvaDialogTemplate t = commdlg::Frame("Select window", 180, 106);
   t.items.push_back(Item(ORVA_ATOM_LISTBOX, "", kWindowListId,
                          WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 7, 7, 112, 92));
-  t.items.push_back(Item(ORVA_ATOM_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 123, 7, 50, 14));
+  t.items.push_back(
+    Item(ORVA_ATOM_BUTTON, "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 123, 7, 50, 14));
   t.items.push_back(Item(ORVA_ATOM_BUTTON, "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 123, 24, 50, 14));
   HWND frame = FrameOf(client);
   HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, frame, SelectWindowProc, (LPARAM)client, TRUE);

@@ -23,8 +23,7 @@ class PaintSource : public CMessageSource {
     Wnd* found = nullptr;
     // Parents before their children, windows on top first.
     std::function<bool(Wnd*)> visit = [&](Wnd* w) {
-      if (!w->Visible())
-        return false;
+      if (!w->Visible()) return false;
       if (w->threadId == self && NeedsPaint(w)) {
         MSG probe = {w->hwnd, WM_PAINT};
         if (CMessageQueue::PassesFilter(probe, hWndFilter, wMsgFilterMin, wMsgFilterMax)) {
@@ -33,12 +32,10 @@ class PaintSource : public CMessageSource {
         }
       }
       for (Wnd* c : w->children)
-        if (visit(c))
-          return true;
+        if (visit(c)) return true;
       return false;
     };
-    if (!visit(desktop))
-      return FALSE;
+    if (!visit(desktop)) return FALSE;
     POINT pt;
     GetCursorPos(&pt);
     *pMsg = MSG{found->hwnd, WM_PAINT, 0, 0, GetTickCount(), pt};
@@ -63,32 +60,25 @@ class TimerSource : public CMessageSource {
     DWORD now = GetTickCount();
     Timer* best = nullptr;
     for (Timer& t : timers) {
-      if (LONG(now - t.due) < 0)
-        continue;
+      if (LONG(now - t.due) < 0) continue;
       MSG probe = {t.hwnd, WM_TIMER};
-      if (!CMessageQueue::PassesFilter(probe, hWndFilter, wMsgFilterMin, wMsgFilterMax))
-        continue;
-      if (!best || LONG(t.due - best->due) < 0)
-        best = &t;
+      if (!CMessageQueue::PassesFilter(probe, hWndFilter, wMsgFilterMin, wMsgFilterMax)) continue;
+      if (!best || LONG(t.due - best->due) < 0) best = &t;
     }
-    if (!best)
-      return FALSE;
+    if (!best) return FALSE;
     POINT pt;
     GetCursorPos(&pt);
     *pMsg = MSG{best->hwnd, WM_TIMER, best->id, (LPARAM)best->proc, now, pt};
-    if (bRemove)
-      best->due = now + std::max<UINT>(best->elapse, 1);
+    if (bRemove) best->due = now + std::max<UINT>(best->elapse, 1);
     return TRUE;
   }
 
   DWORD GetWakeTimeout() override
   {
-    if (timers.empty())
-      return INFINITE;
+    if (timers.empty()) return INFINITE;
     DWORD now = GetTickCount();
     LONG best = LONG(0x7FFFFFFF);
-    for (const Timer& t : timers)
-      best = std::min(best, LONG(t.due - now));
+    for (const Timer& t : timers) best = std::min(best, LONG(t.due - now));
     return best <= 0 ? 0 : DWORD(best);
   }
 };
@@ -144,8 +134,7 @@ void DestroyTimers(HWND hwnd)
 
 LRESULT Send(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  if (w->threadId != GetCurrentThreadId())
-    return SendMessageA(w->hwnd, msg, wParam, lParam);
+  if (w->threadId != GetCurrentThreadId()) return SendMessageA(w->hwnd, msg, wParam, lParam);
   return CallProc(w, w->proc, msg, wParam, lParam);
 }
 
@@ -153,8 +142,7 @@ LRESULT Send(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT DeliverSent(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return 0;
+  if (!w) return 0;
   ++t_inSend;
   LRESULT r = CallProc(w, w->proc, message, wParam, lParam);
   --t_inSend;
@@ -169,10 +157,8 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
   if (hWnd == HWND_BROADCAST) {
     std::vector<HWND> tops;
-    for (Wnd* w : Desktop()->children)
-      tops.push_back(w->hwnd);
-    for (HWND h : tops)
-      SendMessageA(h, Msg, wParam, lParam);
+    for (Wnd* w : Desktop()->children) tops.push_back(w->hwnd);
+    for (HWND h : tops) SendMessageA(h, Msg, wParam, lParam);
     return 0;
   }
   DWORD thread;
@@ -181,25 +167,21 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
   {
     std::lock_guard<std::recursive_mutex> guard(TableLock());
     w = FromHandle(hWnd);
-    if (!w)
-      return 0;
+    if (!w) return 0;
     thread = w->threadId;
     proc = w->proc;
   }
-  if (thread == GetCurrentThreadId())
-    return CallProc(w, proc, Msg, wParam, lParam);
+  if (thread == GetCurrentThreadId()) return CallProc(w, proc, Msg, wParam, lParam);
   std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(thread);
   LRESULT result = 0;
-  if (q)
-    q->Send(hWnd, Msg, wParam, lParam, &result);
+  if (q) q->Send(hWnd, Msg, wParam, lParam, &result);
   return result;
 }
 
 BOOL SendNotifyMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
   DWORD thread = GetWindowThreadProcessId(hWnd, nullptr);
-  if (!thread)
-    return FALSE;
+  if (!thread) return FALSE;
   if (thread == GetCurrentThreadId()) {
     SendMessageA(hWnd, Msg, wParam, lParam);
     return TRUE;
@@ -209,16 +191,13 @@ BOOL SendNotifyMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-  if (!hWnd)
-    return PostThreadMessageA(GetCurrentThreadId(), Msg, wParam, lParam);
+  if (!hWnd) return PostThreadMessageA(GetCurrentThreadId(), Msg, wParam, lParam);
   if (hWnd == HWND_BROADCAST) {
-    for (Wnd* w : Desktop()->children)
-      PostMessageA(w->hwnd, Msg, wParam, lParam);
+    for (Wnd* w : Desktop()->children) PostMessageA(w->hwnd, Msg, wParam, lParam);
     return TRUE;
   }
   DWORD thread = GetWindowThreadProcessId(hWnd, nullptr);
-  if (!thread)
-    return FALSE;
+  if (!thread) return FALSE;
   std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(thread);
   return q && q->Post(hWnd, Msg, wParam, lParam);
 }
@@ -230,38 +209,31 @@ BOOL InSendMessage()
 
 LRESULT DispatchMessageA(const MSG* lpMsg)
 {
-  if (!lpMsg)
-    return 0;
+  if (!lpMsg) return 0;
   if ((lpMsg->message == WM_TIMER || lpMsg->message == WM_SYSTIMER) && lpMsg->lParam) {
     ((TIMERPROC)lpMsg->lParam)(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, GetTickCount());
     return 0;
   }
   Wnd* w = FromHandle(lpMsg->hwnd);
-  if (!w || w->threadId != GetCurrentThreadId())
-    return 0;
+  if (!w || w->threadId != GetCurrentThreadId()) return 0;
   return CallProc(w, w->proc, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
 LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!lpPrevWndFunc)
-    return 0;
-  if (!w)
-    return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
+  if (!lpPrevWndFunc) return 0;
+  if (!w) return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
   return CallProc(w, lpPrevWndFunc, Msg, wParam, lParam);
 }
 
 UINT RegisterWindowMessageA(LPCSTR lpString)
 {
-  if (!lpString || !*lpString)
-    return 0;
+  if (!lpString || !*lpString) return 0;
   std::lock_guard<std::mutex> guard(g_registeredLock);
   for (size_t i = 0; i < g_registered.size(); ++i)
-    if (strcasecmp(g_registered[i].c_str(), lpString) == 0)
-      return UINT(0xC000 + i);
-  if (g_registered.size() >= 0x3FFF)
-    return 0;
+    if (strcasecmp(g_registered[i].c_str(), lpString) == 0) return UINT(0xC000 + i);
+  if (g_registered.size() >= 0x3FFF) return 0;
   g_registered.push_back(lpString);
   return UINT(0xC000 + g_registered.size() - 1);
 }
@@ -272,8 +244,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 {
   if (hWnd) {
     Wnd* w = FromHandle(hWnd);
-    if (!w || w->threadId != GetCurrentThreadId())
-      return 0;
+    if (!w || w->threadId != GetCurrentThreadId()) return 0;
   }
   ThreadState& s = State();
   uElapse = std::max<UINT>(uElapse, 10);
@@ -282,7 +253,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
     do {
       nIDEvent = ++s.nextTimerId;
     } while (std::any_of(s.timers.timers.begin(), s.timers.timers.end(),
-      [&](const Timer& t) { return !t.hwnd && t.id == nIDEvent; }));
+                         [&](const Timer& t) { return !t.hwnd && t.id == nIDEvent; }));
   }
   DWORD due = GetTickCount() + uElapse;
   for (Timer& t : s.timers.timers) {
@@ -300,9 +271,9 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
 {
   auto& v = State().timers.timers;
-  auto it = std::find_if(v.begin(), v.end(), [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
-  if (it == v.end())
-    return FALSE;
+  auto it =
+    std::find_if(v.begin(), v.end(), [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
+  if (it == v.end()) return FALSE;
   v.erase(it);
   return TRUE;
 }
@@ -315,50 +286,76 @@ namespace {
 char CharOfKey(UINT vk, bool shift, bool control, bool caps)
 {
   if (vk >= 'A' && vk <= 'Z') {
-    if (control)
-      return char(vk - 'A' + 1);
+    if (control) return char(vk - 'A' + 1);
     bool upper = shift != caps;
     return char(upper ? vk : vk + 32);
   }
   if (control) {
     switch (vk) {
-      case VK_BACK: return 0x7F;
-      case VK_RETURN: return '\n';
-      case VK_OEM_4: return 0x1B;
-      case VK_OEM_5: return 0x1C;
-      case VK_OEM_6: return 0x1D;
-      default: return 0;
+      case VK_BACK:
+        return 0x7F;
+      case VK_RETURN:
+        return '\n';
+      case VK_OEM_4:
+        return 0x1B;
+      case VK_OEM_5:
+        return 0x1C;
+      case VK_OEM_6:
+        return 0x1D;
+      default:
+        return 0;
     }
   }
   if (vk >= '0' && vk <= '9') {
     static const char shifted[] = ")!@#$%^&*(";
     return shift ? shifted[vk - '0'] : char(vk);
   }
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
-    return char('0' + (vk - VK_NUMPAD0));
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return char('0' + (vk - VK_NUMPAD0));
   switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return 0x08;
-    case VK_TAB: return '\t';
-    case VK_ESCAPE: return 0x1B;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    case VK_OEM_1: return shift ? ':' : ';';
-    case VK_OEM_PLUS: return shift ? '+' : '=';
-    case VK_OEM_COMMA: return shift ? '<' : ',';
-    case VK_OEM_MINUS: return shift ? '_' : '-';
-    case VK_OEM_PERIOD: return shift ? '>' : '.';
-    case VK_OEM_2: return shift ? '?' : '/';
-    case VK_OEM_3: return shift ? '~' : '`';
-    case VK_OEM_4: return shift ? '{' : '[';
-    case VK_OEM_5: return shift ? '|' : '\\';
-    case VK_OEM_6: return shift ? '}' : ']';
-    case VK_OEM_7: return shift ? '"' : '\'';
-    default: return 0;
+    case VK_SPACE:
+      return ' ';
+    case VK_RETURN:
+      return '\r';
+    case VK_BACK:
+      return 0x08;
+    case VK_TAB:
+      return '\t';
+    case VK_ESCAPE:
+      return 0x1B;
+    case VK_MULTIPLY:
+      return '*';
+    case VK_ADD:
+      return '+';
+    case VK_SUBTRACT:
+      return '-';
+    case VK_DECIMAL:
+      return '.';
+    case VK_DIVIDE:
+      return '/';
+    case VK_OEM_1:
+      return shift ? ':' : ';';
+    case VK_OEM_PLUS:
+      return shift ? '+' : '=';
+    case VK_OEM_COMMA:
+      return shift ? '<' : ',';
+    case VK_OEM_MINUS:
+      return shift ? '_' : '-';
+    case VK_OEM_PERIOD:
+      return shift ? '>' : '.';
+    case VK_OEM_2:
+      return shift ? '?' : '/';
+    case VK_OEM_3:
+      return shift ? '~' : '`';
+    case VK_OEM_4:
+      return shift ? '{' : '[';
+    case VK_OEM_5:
+      return shift ? '|' : '\\';
+    case VK_OEM_6:
+      return shift ? '}' : ']';
+    case VK_OEM_7:
+      return shift ? '"' : '\'';
+    default:
+      return 0;
   }
 }
 
@@ -366,15 +363,13 @@ char CharOfKey(UINT vk, bool shift, bool control, bool caps)
 
 BOOL TranslateMessage(const MSG* lpMsg)
 {
-  if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
-    return FALSE;
+  if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
   bool shift = GetKeyState(VK_SHIFT) < 0;
   bool control = GetKeyState(VK_CONTROL) < 0;
   bool alt = GetKeyState(VK_MENU) < 0;
   bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
   char ch = CharOfKey(UINT(lpMsg->wParam), shift, control && !alt, caps);
-  if (!ch)
-    return FALSE;
+  if (!ch) return FALSE;
   UINT msg = lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   return PostMessageA(lpMsg->hwnd, msg, WPARAM((unsigned char)ch), lpMsg->lParam);
 }
@@ -384,19 +379,16 @@ BOOL TranslateMessage(const MSG* lpMsg)
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return 0;
+  if (!w) return 0;
   switch (Msg) {
     case WM_NCCREATE: {
       const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-        w->text = cs->lpszName;
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
       return TRUE;
     }
     case WM_NCCALCSIZE: {
       RECT* rc = (RECT*)lParam;
-      if (rc)
-        NcCalcSize(w, rc);
+      if (rc) NcCalcSize(w, rc);
       return 0;
     }
     case WM_NCHITTEST:
@@ -411,8 +403,7 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDBLCLK:
       return NcButtonDown(w, Msg, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_GETTEXT: {
-      if (!lParam || wParam == 0)
-        return 0;
+      if (!lParam || wParam == 0) return 0;
       LPSTR buffer = (LPSTR)lParam;
       size_t n = std::min(w->text.size(), size_t(wParam) - 1);
       std::memcpy(buffer, w->text.data(), n);
@@ -434,10 +425,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_ERASEBKGND: {
       HBRUSH hbr = (HBRUSH)GetClassLongPtrA(hWnd, GCL_HBRBACKGROUND);
-      if (!hbr)
-        return 0;
-      if ((UINT_PTR)hbr <= 31)
-        hbr = GetSysColorBrush(int((UINT_PTR)hbr - 1));
+      if (!hbr) return 0;
+      if ((UINT_PTR)hbr <= 31) hbr = GetSysColorBrush(int((UINT_PTR)hbr - 1));
       RECT rc;
       GetClientRect(hWnd, &rc);
       FillRect((HDC)wParam, &rc, hbr);
@@ -455,28 +444,40 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessageA(hWnd, WM_CLOSE, 0, 0); return 0;
-        case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(hWnd, SW_MAXIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); return 0;
+        case SC_CLOSE:
+          SendMessageA(hWnd, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_MINIMIZE:
+          ShowWindow(hWnd, SW_MINIMIZE);
+          return 0;
+        case SC_MAXIMIZE:
+          ShowWindow(hWnd, SW_MAXIMIZE);
+          return 0;
+        case SC_RESTORE:
+          ShowWindow(hWnd, SW_RESTORE);
+          return 0;
         case SC_MOVE:
-        case SC_SIZE: NcButtonDown(w, WM_SYSCOMMAND, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+        case SC_SIZE:
+          NcButtonDown(w, WM_SYSCOMMAND, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          return 0;
         case SC_KEYMENU:
-        case SC_MOUSEMENU: return MenuSysCommand(w, wParam, lParam);
-        default: return 0;
+        case SC_MOUSEMENU:
+          return MenuSysCommand(w, wParam, lParam);
+        default:
+          return 0;
       }
     case WM_WINDOWPOSCHANGED: {
       const WINDOWPOS* wp = (const WINDOWPOS*)lParam;
-      if (!wp)
-        return 0;
+      if (!wp) return 0;
       if (!(wp->flags & SWP_NOMOVE))
         SendMessageA(hWnd, WM_MOVE, 0, MAKELPARAM(w->rcClient.left, w->rcClient.top));
-      if (!(w = FromHandle(hWnd)))
-        return 0;
+      if (!(w = FromHandle(hWnd))) return 0;
       if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
-        WPARAM type = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        WPARAM type = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                      : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                 : SIZE_RESTORED;
         SendMessageA(hWnd, WM_SIZE, type,
-          MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
+                     MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
       }
       return 0;
     }
@@ -485,39 +486,47 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEACTIVATE:
       if (w->Child() && w->parent) {
         LRESULT r = SendMessageA(w->parent->hwnd, WM_MOUSEACTIVATE, wParam, lParam);
-        if (r)
-          return r;
+        if (r) return r;
       }
       return MA_ACTIVATE;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
         HWND focus = GetFocus();
-        if (focus != hWnd && !IsChild(hWnd, focus))
-          SetFocus(hWnd);
+        if (focus != hWnd && !IsChild(hWnd, focus)) SetFocus(hWnd);
       }
       return 0;
     case WM_SETCURSOR: {
-      if (w->Child() && w->parent && SendMessageA(w->parent->hwnd, WM_SETCURSOR, wParam, lParam))
-        return TRUE;
+      if (w->Child() && w->parent && SendMessageA(w->parent->hwnd, WM_SETCURSOR, wParam, lParam)) return TRUE;
       int hit = (short)LOWORD(lParam);
       LPCSTR id = IDC_ARROW;
       switch (hit) {
         case HTCLIENT: {
           HCURSOR h = (HCURSOR)GetClassLongPtrA(hWnd, GCL_HCURSOR);
-          if (!h)
-            return FALSE;
+          if (!h) return FALSE;
           SetCursor(h);
           return TRUE;
         }
-        case HTLEFT: case HTRIGHT: id = IDC_SIZEWE; break;
-        case HTTOP: case HTBOTTOM: id = IDC_SIZENS; break;
-        case HTTOPLEFT: case HTBOTTOMRIGHT: id = IDC_SIZENWSE; break;
-        case HTTOPRIGHT: case HTBOTTOMLEFT: id = IDC_SIZENESW; break;
-        case HTERROR:
-          if (HIWORD(lParam) == WM_LBUTTONDOWN)
-            MessageBeep(0);
+        case HTLEFT:
+        case HTRIGHT:
+          id = IDC_SIZEWE;
           break;
-        default: break;
+        case HTTOP:
+        case HTBOTTOM:
+          id = IDC_SIZENS;
+          break;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT:
+          id = IDC_SIZENWSE;
+          break;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+          id = IDC_SIZENESW;
+          break;
+        case HTERROR:
+          if (HIWORD(lParam) == WM_LBUTTONDOWN) MessageBeep(0);
+          break;
+        default:
+          break;
       }
       SetCursor(LoadCursorA(nullptr, id));
       return hit != HTCLIENT;
@@ -540,12 +549,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return SendMessageA(w->parent->hwnd, WM_CONTEXTMENU, wParam, lParam);
       return 0;
     case WM_SYSKEYDOWN:
-      if (MenuKeyMessage(w, Msg, wParam, lParam))
-        return 0;
+      if (MenuKeyMessage(w, Msg, wParam, lParam)) return 0;
       if (wParam == VK_F4 && (lParam & (1 << 29))) {
         Wnd* top = TopLevelOf(w);
-        if (top)
-          PostMessageA(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (top) PostMessageA(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;
     case WM_CTLCOLORMSGBOX:
@@ -575,12 +582,9 @@ DWORD GetQueueStatus(UINT flags)
 {
   MSG msg;
   DWORD status = 0;
-  if ((flags & QS_PAINT) && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE))
-    status |= QS_PAINT;
-  if ((flags & QS_TIMER) && PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE))
-    status |= QS_TIMER;
-  if ((flags & QS_KEY) && PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE))
-    status |= QS_KEY;
+  if ((flags & QS_PAINT) && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) status |= QS_PAINT;
+  if ((flags & QS_TIMER) && PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE)) status |= QS_TIMER;
+  if ((flags & QS_KEY) && PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) status |= QS_KEY;
   if ((flags & QS_MOUSE) && PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE))
     status |= QS_MOUSEBUTTON;
   return status << 16 | status;

@@ -14,11 +14,11 @@ COrvaMessageBoxScript* g_pScript = nullptr;
 
 int OrvaMessageBoxDefaultButton(UINT uType)
 {
-  static const int buttons[6][3] = {{IDOK, IDOK, IDOK}, {IDOK, IDCANCEL, IDCANCEL},
-    {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO}, {IDRETRY, IDCANCEL, IDCANCEL}};
+  static const int buttons[6][3] = {{IDOK, IDOK, IDOK},           {IDOK, IDCANCEL, IDCANCEL},
+                                    {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
+                                    {IDYES, IDNO, IDNO},          {IDRETRY, IDCANCEL, IDCANCEL}};
   UINT kind = uType & MB_TYPEMASK;
-  if (kind > 5)
-    kind = 0;
+  if (kind > 5) kind = 0;
   UINT def = (uType & MB_DEFMASK) >> 8;
   return buttons[kind][def > 2 ? 0 : def];
 }
@@ -56,11 +56,9 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
   {
     std::lock_guard<std::mutex> guard(g_scriptLock);
-    if (g_pScript)
-      return g_pScript->Show(hWnd, lpText, lpCaption, uType);
+    if (g_pScript) return g_pScript->Show(hWnd, lpText, lpCaption, uType);
   }
-  if (OrvaMessageBoxProc pfn = g_pfnPresenter.load())
-    return pfn(hWnd, lpText, lpCaption, uType);
+  if (OrvaMessageBoxProc pfn = g_pfnPresenter.load()) return pfn(hWnd, lpText, lpCaption, uType);
   std::fprintf(stderr, "%s: %s\n", lpCaption ? lpCaption : "Error", lpText ? lpText : "");
   return OrvaMessageBoxDefaultButton(uType);
 }

@@ -46,8 +46,7 @@ FrameLayout Layout(const Wnd* w)
   else if (style & WS_BORDER)
     f.border = GetSystemMetrics(SM_CXBORDER);
   f.caption = (style & WS_CAPTION) == WS_CAPTION;
-  if (!f.caption)
-    return f;
+  if (!f.caption) return f;
   f.tool = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
   int h = f.tool ? GetSystemMetrics(SM_CYSMCAPTION) - 1 : GetSystemMetrics(SM_CYCAPTION) - 1;
   f.rcCaption = RECT{f.border, f.border, width - f.border, f.border + h};
@@ -74,17 +73,16 @@ FrameLayout Layout(const Wnd* w)
 
 int ButtonsLeft(const FrameLayout& f)
 {
-  if (f.minmax)
-    return f.rcMin.left;
-  if (f.close)
-    return f.rcClose.left;
+  if (f.minmax) return f.rcMin.left;
+  if (f.close) return f.rcClose.left;
   return f.rcCaption.right;
 }
 
 HFONT CaptionFont()
 {
-  static HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  static HFONT font =
+    CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
   return font;
 }
 
@@ -139,8 +137,7 @@ void DrawCaptionButton(HDC hdc, RECT rc, int kind, bool pressed, bool disabled)
   FillRect(hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
   RECT edge = rc;
   DrawEdge(hdc, &edge, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  if (pressed)
-    OffsetRect(&rc, 1, 1);
+  if (pressed) OffsetRect(&rc, 1, 1);
   if (disabled) {
     RECT shadow = rc;
     OffsetRect(&shadow, 1, 1);
@@ -178,7 +175,8 @@ RECT ToScreen(const Wnd* w, RECT rc)
 
 bool PressedButton(const Wnd* w, int hit)
 {
-  return g_tracker.mode == Tracker::button && g_tracker.hwnd == w->hwnd && g_tracker.hit == hit && g_tracker.pressed;
+  return g_tracker.mode == Tracker::button && g_tracker.hwnd == w->hwnd && g_tracker.hit == hit &&
+         g_tracker.pressed;
 }
 
 void RepaintFrame(Wnd* w)
@@ -192,8 +190,7 @@ void EndTracking(bool notify)
   Tracker::Mode mode = g_tracker.mode;
   g_tracker = Tracker{};
   Wnd* w = FromHandle(h);
-  if (!w)
-    return;
+  if (!w) return;
   if (mode == Tracker::button)
     RepaintFrame(w);
   else if (notify && (mode == Tracker::move || mode == Tracker::size))
@@ -213,27 +210,20 @@ void NcCalcSize(Wnd* w, RECT* rc)
   FrameLayout f = Layout(w);
   RECT c = {0, 0, win.right - win.left, win.bottom - win.top};
   InflateRect(&c, -f.border, -f.border);
-  if (f.caption)
-    c.top = f.rcCaption.bottom + 1;
+  if (f.caption) c.top = f.rcCaption.bottom + 1;
   if (!(w->style & WS_MINIMIZE)) {
     MenuBarCalcSize(w, &c);
-    if (g_ncHooks.pfnCalcSize && w->hwnd)
-      g_ncHooks.pfnCalcSize(w->hwnd, &c, ORVA_NC_STAGE_MENU);
+    if (g_ncHooks.pfnCalcSize && w->hwnd) g_ncHooks.pfnCalcSize(w->hwnd, &c, ORVA_NC_STAGE_MENU);
     if (w->exStyle & WS_EX_CLIENTEDGE)
       InflateRect(&c, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
-    if (w->exStyle & WS_EX_STATICEDGE)
-      InflateRect(&c, -1, -1);
-    if (g_ncHooks.pfnCalcSize && w->hwnd)
-      g_ncHooks.pfnCalcSize(w->hwnd, &c, ORVA_NC_STAGE_SCROLL);
-    if (w->hwnd)
-      ScrollCalcSize(w->hwnd, &c);
+    if (w->exStyle & WS_EX_STATICEDGE) InflateRect(&c, -1, -1);
+    if (g_ncHooks.pfnCalcSize && w->hwnd) g_ncHooks.pfnCalcSize(w->hwnd, &c, ORVA_NC_STAGE_SCROLL);
+    if (w->hwnd) ScrollCalcSize(w->hwnd, &c);
   } else {
     c.bottom = c.top;
   }
-  if (c.right < c.left)
-    c.right = c.left;
-  if (c.bottom < c.top)
-    c.bottom = c.top;
+  if (c.right < c.left) c.right = c.left;
+  if (c.bottom < c.top) c.bottom = c.top;
   OffsetRect(&c, win.left, win.top);
   *rc = c;
 }
@@ -241,48 +231,35 @@ void NcCalcSize(Wnd* w, RECT* rc)
 LRESULT NcHitTest(Wnd* w, POINT ptScreen)
 {
   RECT rcWin = ScreenWindowRect(w);
-  if (!PtInRect(&rcWin, ptScreen))
-    return HTNOWHERE;
+  if (!PtInRect(&rcWin, ptScreen)) return HTNOWHERE;
   RECT rcCli = ScreenClientRect(w);
-  if (PtInRect(&rcCli, ptScreen) && !(w->style & WS_MINIMIZE))
-    return HTCLIENT;
-  if (MenuBarHitTest(w, ptScreen) == HTMENU)
-    return HTMENU;
+  if (PtInRect(&rcCli, ptScreen) && !(w->style & WS_MINIMIZE)) return HTCLIENT;
+  if (MenuBarHitTest(w, ptScreen) == HTMENU) return HTMENU;
   if (g_ncHooks.pfnHitTest) {
     LRESULT r = g_ncHooks.pfnHitTest(w->hwnd, ptScreen);
-    if (r != HTNOWHERE)
-      return r;
+    if (r != HTNOWHERE) return r;
   }
-  if (LRESULT r = ScrollHitTest(w->hwnd, ptScreen); r != HTNOWHERE)
-    return r;
+  if (LRESULT r = ScrollHitTest(w->hwnd, ptScreen); r != HTNOWHERE) return r;
   FrameLayout f = Layout(w);
   POINT p = {ptScreen.x - rcWin.left, ptScreen.y - rcWin.top};
   int width = rcWin.right - rcWin.left, height = rcWin.bottom - rcWin.top;
   if (f.caption) {
-    if (f.close && PtInRect(&f.rcClose, p))
-      return HTCLOSE;
-    if (f.minmax && PtInRect(&f.rcMax, p))
-      return HTMAXBUTTON;
-    if (f.minmax && PtInRect(&f.rcMin, p))
-      return HTMINBUTTON;
+    if (f.close && PtInRect(&f.rcClose, p)) return HTCLOSE;
+    if (f.minmax && PtInRect(&f.rcMax, p)) return HTMAXBUTTON;
+    if (f.minmax && PtInRect(&f.rcMin, p)) return HTMINBUTTON;
   }
   bool inBorder = p.x < f.border || p.y < f.border || p.x >= width - f.border || p.y >= height - f.border;
   if (inBorder) {
-    if (!ThickFrame(w->style) || (w->style & (WS_MINIMIZE | WS_MAXIMIZE)))
-      return HTBORDER;
+    if (!ThickFrame(w->style) || (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return HTBORDER;
     int k = GetSystemMetrics(SM_CYCAPTION) + f.border;
     bool nearLeft = p.x < k, nearRight = p.x >= width - k, nearTop = p.y < k, nearBottom = p.y >= height - k;
-    if (p.y < f.border)
-      return nearLeft ? HTTOPLEFT : nearRight ? HTTOPRIGHT : HTTOP;
-    if (p.y >= height - f.border)
-      return nearLeft ? HTBOTTOMLEFT : nearRight ? HTBOTTOMRIGHT : HTBOTTOM;
-    if (p.x < f.border)
-      return nearTop ? HTTOPLEFT : nearBottom ? HTBOTTOMLEFT : HTLEFT;
+    if (p.y < f.border) return nearLeft ? HTTOPLEFT : nearRight ? HTTOPRIGHT : HTTOP;
+    if (p.y >= height - f.border) return nearLeft ? HTBOTTOMLEFT : nearRight ? HTBOTTOMRIGHT : HTBOTTOM;
+    if (p.x < f.border) return nearTop ? HTTOPLEFT : nearBottom ? HTBOTTOMLEFT : HTLEFT;
     return nearTop ? HTTOPRIGHT : nearBottom ? HTBOTTOMRIGHT : HTRIGHT;
   }
   if (f.caption && p.y < f.rcCaption.bottom) {
-    if (f.icon && PtInRect(&f.rcIcon, p))
-      return HTSYSMENU;
+    if (f.icon && PtInRect(&f.rcIcon, p)) return HTSYSMENU;
     return HTCAPTION;
   }
   return HTBORDER;
@@ -290,14 +267,11 @@ LRESULT NcHitTest(Wnd* w, POINT ptScreen)
 
 void NcPaint(Wnd* w, HRGN hrgn)
 {
-  if (!IsVisibleOnScreen(w))
-    return;
+  if (!IsVisibleOnScreen(w)) return;
   int width = w->rcWindow.right - w->rcWindow.left, height = w->rcWindow.bottom - w->rcWindow.top;
-  if (EqualRect(&w->rcWindow, &w->rcClient) && !g_ncHooks.pfnPaint)
-    return;
+  if (EqualRect(&w->rcWindow, &w->rcClient) && !g_ncHooks.pfnPaint) return;
   HDC hdc = GetDCEx(w->hwnd, nullptr, DCX_WINDOW);
-  if (!hdc)
-    return;
+  if (!hdc) return;
   RECT cli = w->rcClient;
   OffsetRect(&cli, -w->rcWindow.left, -w->rcWindow.top);
   ExcludeClipRect(hdc, cli.left, cli.top, cli.right, cli.bottom);
@@ -324,28 +298,28 @@ void NcPaint(Wnd* w, HRGN hrgn)
     RECT cap = f.rcCaption;
     FillRect(hdc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     Fill(hdc, cap.left, cap.bottom, cap.right, cap.bottom + 1, COLOR_BTNFACE);
-    if (f.icon)
-      DrawSmallIcon(hdc, f.rcIcon);
+    if (f.icon) DrawSmallIcon(hdc, f.rcIcon);
     RECT text = {cap.left + (f.icon ? 20 : 3), cap.top, ButtonsLeft(f) - 3, cap.bottom};
     HGDIOBJ oldFont = SelectObject(hdc, CaptionFont());
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     if (text.right > text.left)
       DrawTextA(hdc, w->text.c_str(), int(w->text.size()), &text,
-        DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+                DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(hdc, oldFont);
     if (f.minmax) {
       bool max = (w->style & WS_MAXIMIZE) != 0, min = (w->style & WS_MINIMIZE) != 0;
-      DrawCaptionButton(hdc, f.rcMin, min ? 2 : 3, PressedButton(w, HTMINBUTTON), !(w->style & WS_MINIMIZEBOX));
-      DrawCaptionButton(hdc, f.rcMax, max ? 2 : 1, PressedButton(w, HTMAXBUTTON), !(w->style & WS_MAXIMIZEBOX));
+      DrawCaptionButton(hdc, f.rcMin, min ? 2 : 3, PressedButton(w, HTMINBUTTON),
+                        !(w->style & WS_MINIMIZEBOX));
+      DrawCaptionButton(hdc, f.rcMax, max ? 2 : 1, PressedButton(w, HTMAXBUTTON),
+                        !(w->style & WS_MAXIMIZEBOX));
     }
     if (f.close)
       DrawCaptionButton(hdc, f.rcClose, 0, PressedButton(w, HTCLOSE), (w->cls->style & CS_NOCLOSE) != 0);
   }
   if (!(w->style & WS_MINIMIZE)) {
     MenuBarPaint(w, hdc);
-    if (g_ncHooks.pfnPaint)
-      g_ncHooks.pfnPaint(w->hwnd, hdc);
+    if (g_ncHooks.pfnPaint) g_ncHooks.pfnPaint(w->hwnd, hdc);
     ScrollPaint(w->hwnd, hdc);
     RECT edge = cli;
     if (w->exStyle & WS_EX_CLIENTEDGE) {
@@ -361,11 +335,9 @@ void NcPaint(Wnd* w, HRGN hrgn)
 
 void NcActivate(Wnd* w, bool active)
 {
-  if (w->activeFrame == active)
-    return;
+  if (w->activeFrame == active) return;
   w->activeFrame = active;
-  if ((w->style & WS_CAPTION) == WS_CAPTION)
-    NcPaint(w, nullptr);
+  if ((w->style & WS_CAPTION) == WS_CAPTION) NcPaint(w, nullptr);
 }
 
 LRESULT NcButtonDown(Wnd* w, UINT msg, WPARAM hit, POINT pt)
@@ -375,15 +347,14 @@ LRESULT NcButtonDown(Wnd* w, UINT msg, WPARAM hit, POINT pt)
   if (msg == WM_NCLBUTTONDBLCLK && (hit == HTCAPTION || hit == HTSYSMENU)) {
     if (hit == HTCAPTION && ((w->style & WS_MAXIMIZEBOX) || (w->style & WS_MINIMIZE)))
       PostMessageA(hwnd, WM_SYSCOMMAND, (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE,
-        MAKELPARAM(pt.x, pt.y));
+                   MAKELPARAM(pt.x, pt.y));
     else if (hit == HTSYSMENU)
       PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(pt.x, pt.y));
     return 0;
   }
   if (msg == WM_SYSCOMMAND) {
     // SC_MOVE / SC_SIZE by mouse: only while the left button is held.
-    if (GetKeyState(VK_LBUTTON) >= 0 || TrackerActive())
-      return 0;
+    if (GetKeyState(VK_LBUTTON) >= 0 || TrackerActive()) return 0;
     UINT cmd = UINT(hit & 0xFFF0);
     g_tracker = Tracker{};
     g_tracker.hwnd = hwnd;
@@ -394,18 +365,21 @@ LRESULT NcButtonDown(Wnd* w, UINT msg, WPARAM hit, POINT pt)
     Send(w, WM_ENTERSIZEMOVE, 0, 0);
     return 0;
   }
-  if (hit == HTMENU && MenuBarButtonDown(w, hit, pt))
-    return 0;
-  if (g_ncHooks.pfnButtonDown && g_ncHooks.pfnButtonDown(hwnd, hit, pt))
-    return 0;
-  if (ScrollButtonDown(hwnd, hit, pt))
-    return 0;
+  if (hit == HTMENU && MenuBarButtonDown(w, hit, pt)) return 0;
+  if (g_ncHooks.pfnButtonDown && g_ncHooks.pfnButtonDown(hwnd, hit, pt)) return 0;
+  if (ScrollButtonDown(hwnd, hit, pt)) return 0;
   switch (hit) {
     case HTCAPTION:
       if (!(w->style & WS_MAXIMIZE))
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, MAKELPARAM(pt.x, pt.y));
       return 0;
-    case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOM: case HTBOTTOMLEFT:
+    case HTLEFT:
+    case HTRIGHT:
+    case HTTOP:
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOM:
+    case HTBOTTOMLEFT:
     case HTBOTTOMRIGHT:
       if (ThickFrame(w->style) && !(w->style & (WS_MAXIMIZE | WS_MINIMIZE)))
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_SIZE + (hit - HTLEFT + 1), MAKELPARAM(pt.x, pt.y));
@@ -413,12 +387,9 @@ LRESULT NcButtonDown(Wnd* w, UINT msg, WPARAM hit, POINT pt)
     case HTCLOSE:
     case HTMAXBUTTON:
     case HTMINBUTTON: {
-      if (hit == HTMAXBUTTON && !(w->style & WS_MAXIMIZEBOX))
-        return 0;
-      if (hit == HTMINBUTTON && !(w->style & WS_MINIMIZEBOX))
-        return 0;
-      if (hit == HTCLOSE && (w->cls->style & CS_NOCLOSE))
-        return 0;
+      if (hit == HTMAXBUTTON && !(w->style & WS_MAXIMIZEBOX)) return 0;
+      if (hit == HTMINBUTTON && !(w->style & WS_MINIMIZEBOX)) return 0;
+      if (hit == HTCLOSE && (w->cls->style & CS_NOCLOSE)) return 0;
       g_tracker = Tracker{};
       g_tracker.hwnd = hwnd;
       g_tracker.mode = Tracker::button;
@@ -434,8 +405,7 @@ LRESULT NcButtonDown(Wnd* w, UINT msg, WPARAM hit, POINT pt)
 
 bool TrackerActive()
 {
-  if (g_tracker.mode != Tracker::none && !FromHandle(g_tracker.hwnd))
-    g_tracker = Tracker{};
+  if (g_tracker.mode != Tracker::none && !FromHandle(g_tracker.hwnd)) g_tracker = Tracker{};
   return g_tracker.mode != Tracker::none;
 }
 
@@ -447,11 +417,12 @@ bool TrackerInput(UINT msg, POINT pt, MSG* pMsg)
     return false;
   }
   bool up = msg == WM_LBUTTONUP;
-  if (msg != WM_MOUSEMOVE && !up)
-    return true;  // other buttons are ignored while tracking
+  if (msg != WM_MOUSEMOVE && !up) return true;  // other buttons are ignored while tracking
   if (g_tracker.mode == Tracker::button) {
     FrameLayout f = Layout(w);
-    RECT rc = ToScreen(w, g_tracker.hit == HTCLOSE ? f.rcClose : g_tracker.hit == HTMAXBUTTON ? f.rcMax : f.rcMin);
+    RECT rc = ToScreen(w, g_tracker.hit == HTCLOSE       ? f.rcClose
+                          : g_tracker.hit == HTMAXBUTTON ? f.rcMax
+                                                         : f.rcMin);
     bool inside = PtInRect(&rc, pt) != 0;
     if (up) {
       int hit = g_tracker.hit;
@@ -460,8 +431,9 @@ bool TrackerInput(UINT msg, POINT pt, MSG* pMsg)
       if (inside) {
         Wnd* again = FromHandle(h);
         WPARAM cmd = hit == HTCLOSE ? SC_CLOSE
-          : hit == HTMINBUTTON      ? ((again && (again->style & WS_MINIMIZE)) ? SC_RESTORE : SC_MINIMIZE)
-                                    : ((again && (again->style & (WS_MAXIMIZE | WS_MINIMIZE))) ? SC_RESTORE : SC_MAXIMIZE);
+                     : hit == HTMINBUTTON
+                       ? ((again && (again->style & WS_MINIMIZE)) ? SC_RESTORE : SC_MINIMIZE)
+                       : ((again && (again->style & (WS_MAXIMIZE | WS_MINIMIZE))) ? SC_RESTORE : SC_MAXIMIZE);
         *pMsg = MSG{h, WM_SYSCOMMAND, cmd, MAKELPARAM(pt.x, pt.y), GetTickCount(), pt};
       }
       return true;
@@ -484,26 +456,20 @@ bool TrackerInput(UINT msg, POINT pt, MSG* pMsg)
     bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
     bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
     bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
-    if (left)
-      r.left = std::min<LONG>(r.left + dx, r.right - mmi.ptMinTrackSize.x);
-    if (right)
-      r.right = std::max<LONG>(r.right + dx, r.left + mmi.ptMinTrackSize.x);
-    if (top)
-      r.top = std::min<LONG>(r.top + dy, r.bottom - mmi.ptMinTrackSize.y);
-    if (bottom)
-      r.bottom = std::max<LONG>(r.bottom + dy, r.top + mmi.ptMinTrackSize.y);
+    if (left) r.left = std::min<LONG>(r.left + dx, r.right - mmi.ptMinTrackSize.x);
+    if (right) r.right = std::max<LONG>(r.right + dx, r.left + mmi.ptMinTrackSize.x);
+    if (top) r.top = std::min<LONG>(r.top + dy, r.bottom - mmi.ptMinTrackSize.y);
+    if (bottom) r.bottom = std::max<LONG>(r.bottom + dy, r.top + mmi.ptMinTrackSize.y);
     if (FromHandle(g_tracker.hwnd))
       SetPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (up)
-    EndTracking(true);
+  if (up) EndTracking(true);
   return true;
 }
 
 void TrackerCancel()
 {
-  if (g_tracker.mode == Tracker::none)
-    return;
+  if (g_tracker.mode == Tracker::none) return;
   Wnd* w = FromHandle(g_tracker.hwnd);
   if (w && (g_tracker.mode == Tracker::move || g_tracker.mode == Tracker::size)) {
     RECT r = g_tracker.startRect;
@@ -524,8 +490,7 @@ void OrvaSetNonClientHooks(const ORVA_NONCLIENT_HOOKS& hooks)
 BOOL OrvaGetCaptionRect(HWND hWnd, LPRECT lprc)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lprc)
-    return FALSE;
+  if (!w || !lprc) return FALSE;
   FrameLayout f = Layout(w);
   if (!f.caption) {
     SetRectEmpty(lprc);
@@ -538,8 +503,7 @@ BOOL OrvaGetCaptionRect(HWND hWnd, LPRECT lprc)
 BOOL OrvaGetCaptionButtonRect(HWND hWnd, int nHitTest, LPRECT lprc)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lprc)
-    return FALSE;
+  if (!w || !lprc) return FALSE;
   FrameLayout f = Layout(w);
   if (nHitTest == HTCLOSE && f.close)
     *lprc = ToScreen(w, f.rcClose);

@@ -41,18 +41,15 @@ void SubtractRect(HRGN rgn, const RECT& rc)
 void WakeOwner(const Wnd* w)
 {
   if (w->threadId != GetCurrentThreadId())
-    if (std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(w->threadId))
-      q->Wake();
+    if (std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(w->threadId)) q->Wake();
 }
 
 // Adds a region given in screen coordinates to a window and the children it covers.
 void InvalidateScreenRegion(Wnd* w, HRGN screen, bool erase)
 {
-  if (!w->Visible())
-    return;
+  if (!w->Visible()) return;
   RECT rcWin = ScreenWindowRect(w);
-  if (!RectInRegion(screen, &rcWin))
-    return;
+  if (!RectInRegion(screen, &rcWin)) return;
   RECT rcCli = ScreenClientRect(w);
   // Non-client part.
   if (!EqualRect(&rcWin, &rcCli)) {
@@ -60,8 +57,7 @@ void InvalidateScreenRegion(Wnd* w, HRGN screen, bool erase)
     SubtractRect(nc, rcCli);
     CombineRgn(nc, nc, screen, RGN_AND);
     RECT box;
-    if (GetRgnBox(nc, &box) != NULLREGION)
-      w->ncPaintPending = true;
+    if (GetRgnBox(nc, &box) != NULLREGION) w->ncPaintPending = true;
     DeleteObject(nc);
   }
   HRGN cli = CreateRectRgnIndirect(&rcCli);
@@ -75,20 +71,16 @@ void InvalidateScreenRegion(Wnd* w, HRGN screen, bool erase)
     } else {
       CombineRgn(w->hrgnUpdate, w->hrgnUpdate, cli, RGN_OR);
     }
-    if (erase)
-      w->erasePending = true;
+    if (erase) w->erasePending = true;
   }
-  if (cli)
-    DeleteObject(cli);
+  if (cli) DeleteObject(cli);
   WakeOwner(w);
-  for (Wnd* c : w->children)
-    InvalidateScreenRegion(c, screen, erase);
+  for (Wnd* c : w->children) InvalidateScreenRegion(c, screen, erase);
 }
 
 void ValidateClient(Wnd* w, HRGN rgnClient)
 {
-  if (!w->hrgnUpdate)
-    return;
+  if (!w->hrgnUpdate) return;
   if (!rgnClient) {
     DeleteObject(w->hrgnUpdate);
     w->hrgnUpdate = nullptr;
@@ -129,11 +121,9 @@ void RefreshDcRegions()
 HDC MakeDC(Wnd* w, bool client, bool clipChildren, HRGN extraClip /* screen coords, may be NULL */)
 {
   OrvaSurface* screen = Screen();
-  if (!w)
-    return OrvaCreateDC(screen, POINT{0, 0}, nullptr);
+  if (!w) return OrvaCreateDC(screen, POINT{0, 0}, nullptr);
   HRGN vis = VisibleRegion(w, client, clipChildren);
-  if (extraClip)
-    CombineRgn(vis, vis, extraClip, RGN_AND);
+  if (extraClip) CombineRgn(vis, vis, extraClip, RGN_AND);
   POINT origin = client ? ClientOrigin(w) : WindowOrigin(w);
   HDC hdc;
   auto own = g_ownDcs.find(w->hwnd);
@@ -200,8 +190,7 @@ void OnWindowGone(Wnd* w)
 
 HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren)
 {
-  if (!IsVisibleOnScreen(w))
-    return CreateRectRgn(0, 0, 0, 0);
+  if (!IsVisibleOnScreen(w)) return CreateRectRgn(0, 0, 0, 0);
   RECT rc = client ? ScreenClientRect(w) : ScreenWindowRect(w);
   HRGN rgn = CreateRectRgnIndirect(&rc);
   OrvaSurface* screen = Screen();
@@ -217,17 +206,14 @@ HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren)
       DeleteObject(p);
     }
     for (Wnd* s : a->parent->children) {
-      if (s == a)
-        break;
+      if (s == a) break;
       // Transparent siblings (group boxes) draw only their frames and let the ones below show.
-      if (s->Visible() && !(s->exStyle & WS_EX_TRANSPARENT))
-        SubtractRect(rgn, ScreenWindowRect(s));
+      if (s->Visible() && !(s->exStyle & WS_EX_TRANSPARENT)) SubtractRect(rgn, ScreenWindowRect(s));
     }
   }
   if (clipChildren)
     for (Wnd* c : w->children)
-      if (c->Visible())
-        SubtractRect(rgn, ScreenWindowRect(c));
+      if (c->Visible()) SubtractRect(rgn, ScreenWindowRect(c));
   return rgn;
 }
 
@@ -239,8 +225,7 @@ void InvalidateScreenRect(const RECT& rc, Wnd* except)
   if (d != except)
     InvalidateScreenRegion(d, rgn, true);
   else
-    for (Wnd* c : d->children)
-      InvalidateScreenRegion(c, rgn, true);
+    for (Wnd* c : d->children) InvalidateScreenRegion(c, rgn, true);
   DeleteObject(rgn);
 }
 
@@ -268,47 +253,36 @@ void InvalidateWindow(Wnd* w, const RECT* rcClient, HRGN hrgn, UINT flags)
       } else {
         CombineRgn(w->hrgnUpdate, w->hrgnUpdate, add, RGN_OR);
       }
-      if (flags & RDW_ERASE)
-        w->erasePending = true;
+      if (flags & RDW_ERASE) w->erasePending = true;
     }
-    if (add)
-      DeleteObject(add);
-    if (flags & RDW_FRAME)
-      w->ncPaintPending = true;
-    if (flags & RDW_INTERNALPAINT)
-      w->internalPaint = true;
+    if (add) DeleteObject(add);
+    if (flags & RDW_FRAME) w->ncPaintPending = true;
+    if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
     WakeOwner(w);
   }
   if (flags & RDW_VALIDATE) {
     if (hrgn || rcClient) {
       HRGN sub = hrgn ? hrgn : CreateRectRgnIndirect(rcClient);
       ValidateClient(w, sub);
-      if (!hrgn)
-        DeleteObject(sub);
+      if (!hrgn) DeleteObject(sub);
     } else {
       ValidateClient(w, nullptr);
     }
-    if (flags & RDW_NOFRAME)
-      w->ncPaintPending = false;
-    if (flags & RDW_NOINTERNALPAINT)
-      w->internalPaint = false;
+    if (flags & RDW_NOFRAME) w->ncPaintPending = false;
+    if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
   }
-  if (flags & RDW_NOERASE)
-    w->erasePending = false;
+  if (flags & RDW_NOERASE) w->erasePending = false;
 
   bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
   if (children && (flags & (RDW_INVALIDATE | RDW_VALIDATE))) {
     RECT area = rcClient ? *rcClient : client;
-    if (hrgn)
-      GetRgnBox(hrgn, &area);
+    if (hrgn) GetRgnBox(hrgn, &area);
     for (Wnd* c : w->children) {
-      if (!c->Visible() || !Intersects(area, c->rcWindow))
-        continue;
+      if (!c->Visible() || !Intersects(area, c->rcWindow)) continue;
       RECT inChild = area;
       OffsetRect(&inChild, -c->rcClient.left, -c->rcClient.top);
       UINT childFlags = flags | RDW_ALLCHILDREN;
-      if ((flags & RDW_INVALIDATE) && !EqualRect(&c->rcWindow, &c->rcClient))
-        childFlags |= RDW_FRAME;
+      if ((flags & RDW_INVALIDATE) && !EqualRect(&c->rcWindow, &c->rcClient)) childFlags |= RDW_FRAME;
       InvalidateWindow(c, &inChild, nullptr, childFlags & ~RDW_UPDATENOW);
     }
   }
@@ -318,11 +292,9 @@ void InvalidateWindow(Wnd* w, const RECT* rcClient, HRGN hrgn, UINT flags)
     if (Wnd* again = FromHandle(h)) {
       if (flags & RDW_ALLCHILDREN || !(again->style & WS_CLIPCHILDREN)) {
         std::vector<HWND> kids;
-        for (Wnd* c : again->children)
-          kids.push_back(c->hwnd);
+        for (Wnd* c : again->children) kids.push_back(c->hwnd);
         for (HWND k : kids)
-          if (Wnd* c = FromHandle(k))
-            InvalidateWindow(c, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+          if (Wnd* c = FromHandle(k)) InvalidateWindow(c, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
       }
     }
   }
@@ -340,13 +312,10 @@ using namespace user;
 HDC GetDC(HWND hWnd)
 {
   EnsureStarted();
-  if (!hWnd)
-    return MakeDC(nullptr, true, false, nullptr);
+  if (!hWnd) return MakeDC(nullptr, true, false, nullptr);
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return nullptr;
-  if (w == Desktop())
-    return MakeDC(nullptr, true, false, nullptr);
+  if (!w) return nullptr;
+  if (w == Desktop()) return MakeDC(nullptr, true, false, nullptr);
   return MakeDC(w, true, (w->style & WS_CLIPCHILDREN) != 0, nullptr);
 }
 
@@ -354,10 +323,8 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags)
 {
   EnsureStarted();
   Wnd* w = hWnd ? FromHandle(hWnd) : nullptr;
-  if (hWnd && !w)
-    return nullptr;
-  if (!w || w == Desktop())
-    return MakeDC(nullptr, true, false, nullptr);
+  if (hWnd && !w) return nullptr;
+  if (!w || w == Desktop()) return MakeDC(nullptr, true, false, nullptr);
   bool client = !(flags & DCX_WINDOW);
   bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->style & WS_CLIPCHILDREN);
   HRGN extra = nullptr;
@@ -375,8 +342,7 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags)
     }
   }
   HDC hdc = MakeDC(w, client, clipChildren, extra);
-  if (extra)
-    DeleteObject(extra);
+  if (extra) DeleteObject(extra);
   return hdc;
 }
 
@@ -384,8 +350,7 @@ HDC GetWindowDC(HWND hWnd)
 {
   EnsureStarted();
   Wnd* w = hWnd ? FromHandle(hWnd) : nullptr;
-  if (!w || w == Desktop())
-    return MakeDC(nullptr, true, false, nullptr);
+  if (!w || w == Desktop()) return MakeDC(nullptr, true, false, nullptr);
   return MakeDC(w, false, (w->style & WS_CLIPCHILDREN) != 0, nullptr);
 }
 
@@ -395,8 +360,7 @@ int ReleaseDC(HWND hWnd, HDC hDC)
   MarkScreenDirty();
   if (it != g_dcs.end()) {
     auto own = g_ownDcs.find(it->second.hwnd);
-    if (own != g_ownDcs.end() && own->second == hDC)
-      return 1;  // a window's own DC stays
+    if (own != g_ownDcs.end() && own->second == hDC) return 1;  // a window's own DC stays
     ForgetDc(hDC);
   }
   return DeleteDC(hDC) ? 1 : 0;
@@ -411,22 +375,19 @@ HWND WindowFromDC(HDC hDC)
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpPaint)
-    return nullptr;
+  if (!w || !lpPaint) return nullptr;
   *lpPaint = PAINTSTRUCT{};
   if (w->ncPaintPending) {
     w->ncPaintPending = false;
     SendMessageA(hWnd, WM_NCPAINT, 1, 0);
-    if (!(w = FromHandle(hWnd)))
-      return nullptr;
+    if (!(w = FromHandle(hWnd))) return nullptr;
   }
   HRGN update = w->hrgnUpdate;
   w->hrgnUpdate = nullptr;
   w->internalPaint = false;
   bool erase = w->erasePending;
   w->erasePending = false;
-  if (!update)
-    update = CreateRectRgn(0, 0, 0, 0);
+  if (!update) update = CreateRectRgn(0, 0, 0, 0);
   GetRgnBox(update, &lpPaint->rcPaint);
   POINT o = ClientOrigin(w);
   OffsetRgn(update, o.x, o.y);
@@ -443,8 +404,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
 
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
 {
-  if (!lpPaint || !lpPaint->hdc)
-    return FALSE;
+  if (!lpPaint || !lpPaint->hdc) return FALSE;
   ReleaseDC(hWnd, lpPaint->hdc);
   return TRUE;
 }
@@ -452,8 +412,7 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags)
 {
   Wnd* w = hWnd ? FromHandle(hWnd) : Desktop();
-  if (!w)
-    return FALSE;
+  if (!w) return FALSE;
   if (w == Desktop() && (flags & RDW_INVALIDATE) && (flags & RDW_ALLCHILDREN)) {
     RECT rc = lprcUpdate ? *lprcUpdate : w->rcWindow;
     InvalidateScreenRect(rc, nullptr);
@@ -491,13 +450,10 @@ BOOL ValidateRgn(HWND hWnd, HRGN hRgn)
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return FALSE;
+  if (!w) return FALSE;
   RECT box = {0, 0, 0, 0};
-  if (w->hrgnUpdate)
-    GetRgnBox(w->hrgnUpdate, &box);
-  if (lpRect)
-    *lpRect = box;
+  if (w->hrgnUpdate) GetRgnBox(w->hrgnUpdate, &box);
+  if (lpRect) *lpRect = box;
   if (bErase && w->erasePending && w->hrgnUpdate) {
     w->erasePending = false;
     HDC hdc = GetDCEx(hWnd, w->hrgnUpdate, DCX_INTERSECTRGN);
@@ -510,8 +466,7 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase)
 int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !hRgn)
-    return ERROR;
+  if (!w || !hRgn) return ERROR;
   if (!w->hrgnUpdate) {
     SetRectRgn(hRgn, 0, 0, 0, 0);
     return NULLREGION;
@@ -527,8 +482,7 @@ int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
 BOOL UpdateWindow(HWND hWnd)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return FALSE;
+  if (!w) return FALSE;
   if (IsVisibleOnScreen(w) && NeedsPaint(w) && w->threadId == GetCurrentThreadId())
     SendMessageA(hWnd, WM_PAINT, 0, 0);
   return TRUE;
@@ -537,37 +491,33 @@ BOOL UpdateWindow(HWND hWnd)
 BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect)
 {
   return ScrollWindowEx(hWnd, XAmount, YAmount, lpRect, lpClipRect, nullptr, nullptr,
-           SW_INVALIDATE | SW_ERASE | (lpRect ? 0 : SW_SCROLLCHILDREN)) != ERROR;
+                        SW_INVALIDATE | SW_ERASE | (lpRect ? 0 : SW_SCROLLCHILDREN)) != ERROR;
 }
 
 int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
-  LPRECT prcUpdate, UINT flags)
+                   LPRECT prcUpdate, UINT flags)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return ERROR;
-  RECT area = prcScroll ? *prcScroll : RECT{0, 0, w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top};
-  if (prcClip)
-    IntersectRect(&area, &area, prcClip);
+  if (!w) return ERROR;
+  RECT area = prcScroll
+                ? *prcScroll
+                : RECT{0, 0, w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top};
+  if (prcClip) IntersectRect(&area, &area, prcClip);
   // Pending updates move with the contents.
-  if (w->hrgnUpdate)
-    OffsetRgn(w->hrgnUpdate, dx, dy);
+  if (w->hrgnUpdate) OffsetRgn(w->hrgnUpdate, dx, dy);
   if (flags & SW_SCROLLCHILDREN) {
     std::vector<HWND> kids;
-    for (Wnd* c : w->children)
-      kids.push_back(c->hwnd);
+    for (Wnd* c : w->children) kids.push_back(c->hwnd);
     for (HWND k : kids) {
       Wnd* c = FromHandle(k);
       if (c)
         SetPos(c, nullptr, c->rcWindow.left + dx, c->rcWindow.top + dy, 0, 0,
-          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   // The contents are drawn again rather than copied.
-  if (hrgnUpdate)
-    SetRectRgn(hrgnUpdate, area.left, area.top, area.right, area.bottom);
-  if (prcUpdate)
-    *prcUpdate = area;
+  if (hrgnUpdate) SetRectRgn(hrgnUpdate, area.left, area.top, area.right, area.bottom);
+  if (prcUpdate) *prcUpdate = area;
   if ((flags & SW_INVALIDATE) && (w = FromHandle(hWnd)))
     InvalidateWindow(w, &area, nullptr, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0));
   return COMPLEXREGION;

@@ -29,7 +29,7 @@ struct WndClass {
   HBRUSH hbrBackground = nullptr;
   LPCSTR lpszMenuName = nullptr;
   std::vector<BYTE> extra;
-  int windows = 0;  // windows of the class alive; such a class cannot be unregistered
+  int windows = 0;      // windows of the class alive; such a class cannot be unregistered
   bool system = false;  // built in; never unregistered
 };
 
@@ -44,12 +44,12 @@ struct Wnd {
   Wnd* parent = nullptr;  // the desktop for top-level windows; NULL only for the desktop
   Wnd* owner = nullptr;
   std::vector<Wnd*> children;  // z-order, topmost first
-  RECT rcWindow = {};  // in the parent's client coordinates
-  RECT rcClient = {};  // in the parent's client coordinates
-  RECT rcNormal = {};  // restored position while minimised or maximised
+  RECT rcWindow = {};          // in the parent's client coordinates
+  RECT rcClient = {};          // in the parent's client coordinates
+  RECT rcNormal = {};          // restored position while minimised or maximised
   bool hasNormal = false;
   bool restoreToMax = false;  // minimised from maximised
-  UINT_PTR id = 0;  // child id, or the menu of a top-level window
+  UINT_PTR id = 0;            // child id, or the menu of a top-level window
   HINSTANCE hInstance = nullptr;
   std::vector<BYTE> extra;
   LONG_PTR userData = 0;
@@ -103,7 +103,7 @@ LRESULT CallProc(Wnd* w, WNDPROC proc, UINT msg, WPARAM wParam, LPARAM lParam);
 // Painting.
 void InvalidateScreenRect(const RECT& rc, Wnd* except);
 void InvalidateWindow(Wnd* w, const RECT* rcClient, HRGN hrgn, UINT flags);
-void OnWindowGone(Wnd* w);  // drops the update state of a destroyed window
+void OnWindowGone(Wnd* w);                                   // drops the update state of a destroyed window
 HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren);  // screen coordinates; caller deletes
 void MarkScreenDirty();
 void PaintDesktop(HDC hdc, const RECT& rc);
@@ -118,7 +118,7 @@ BOOL SetPos(Wnd* w, Wnd* after, int x, int y, int cx, int cy, UINT flags);
 void DestroyTimers(HWND hwnd);
 
 // Input, focus and activation.
-void DropWindowState(Wnd* w);  // capture, focus, activation pointing at a window being destroyed
+void DropWindowState(Wnd* w);          // capture, focus, activation pointing at a window being destroyed
 void ActivateWindow(Wnd* w, int how);  // WA_ACTIVE or WA_CLICKACTIVE; NULL deactivates
 Wnd* ActiveWindow();
 // The next top-level window to activate when w hides or goes: its owner, else the topmost visible

@@ -29,11 +29,9 @@ bool SameName(const std::string& a, LPCSTR b)
 
 WndClass* FindClass(LPCSTR name)
 {
-  if (!name)
-    return nullptr;
+  if (!name) return nullptr;
   for (auto& c : g_classes) {
-    if (IS_INTRESOURCE(name) ? c->atom == (ATOM)(UINT_PTR)name : SameName(c->name, name))
-      return c.get();
+    if (IS_INTRESOURCE(name) ? c->atom == (ATOM)(UINT_PTR)name : SameName(c->name, name)) return c.get();
   }
   return nullptr;
 }
@@ -53,68 +51,53 @@ Wnd* g_desktop = nullptr;
 
 void FreeGraveyard()
 {
-  if (t_procDepth != 0)
-    return;
+  if (t_procDepth != 0) return;
   std::vector<Wnd*> dead;
   {
     std::lock_guard<std::recursive_mutex> guard(TableLock());
     dead.swap(g_graveyard);
   }
-  for (Wnd* w : dead)
-    delete w;
+  for (Wnd* w : dead) delete w;
 }
 
 // WM_DESTROY to a window and then to its children.
 void SendDestroy(HWND hwnd)
 {
   Wnd* w = FromHandle(hwnd);
-  if (!w)
-    return;
+  if (!w) return;
   Send(w, WM_DESTROY, 0, 0);
   w = FromHandle(hwnd);
-  if (!w)
-    return;
+  if (!w) return;
   std::vector<HWND> kids;
-  for (Wnd* c : w->children)
-    kids.push_back(c->hwnd);
-  for (HWND c : kids)
-    SendDestroy(c);
+  for (Wnd* c : w->children) kids.push_back(c->hwnd);
+  for (HWND c : kids) SendDestroy(c);
 }
 
 // WM_NCDESTROY to the children and then to the window, which then leaves the table.
 void FreeTree(HWND hwnd)
 {
   Wnd* w = FromHandle(hwnd);
-  if (!w)
-    return;
+  if (!w) return;
   std::vector<HWND> kids;
-  for (Wnd* c : w->children)
-    kids.push_back(c->hwnd);
-  for (HWND c : kids)
-    FreeTree(c);
+  for (Wnd* c : w->children) kids.push_back(c->hwnd);
+  for (HWND c : kids) FreeTree(c);
   w = FromHandle(hwnd);
-  if (!w)
-    return;
+  if (!w) return;
   DestroyTimers(hwnd);
   DropWindowState(w);
   Send(w, WM_NCDESTROY, 0, 0);
-  if (g_createHooks.pfnDestroyed)
-    g_createHooks.pfnDestroyed(hwnd);
+  if (g_createHooks.pfnDestroyed) g_createHooks.pfnDestroyed(hwnd);
   w = FromHandle(hwnd);
-  if (!w)
-    return;
+  if (!w) return;
   OnWindowGone(w);
   std::lock_guard<std::recursive_mutex> guard(TableLock());
   // Windows owned by this one lose their owner.
   for (auto& entry : g_windows)
-    if (entry.second->owner == w)
-      entry.second->owner = nullptr;
+    if (entry.second->owner == w) entry.second->owner = nullptr;
   Unlink(w);
-  for (Wnd* c : w->children)
-    c->parent = nullptr;
+  for (Wnd* c : w->children) c->parent = nullptr;
   w->children.clear();
-  if (w->cls)
-    --w->cls->windows;
+  if (w->cls) --w->cls->windows;
   g_windows.erase(hwnd);
   g_graveyard.push_back(w);
 }
@@ -129,8 +112,7 @@ std::recursive_mutex& TableLock()
 
 Wnd* FromHandle(HWND hwnd)
 {
-  if (!hwnd)
-    return nullptr;
+  if (!hwnd) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(TableLock());
   auto it = g_windows.find(hwnd);
   return it == g_windows.end() ? nullptr : it->second;
@@ -149,8 +131,7 @@ const ORVA_WINDOW_CREATE_HOOKS& CreateHooks()
 
 LRESULT CallProc(Wnd* w, WNDPROC proc, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  if (!proc)
-    return 0;
+  if (!proc) return 0;
   HWND hwnd = w->hwnd;
   ++t_procDepth;
   LRESULT result = proc(hwnd, msg, wParam, lParam);
@@ -195,18 +176,14 @@ void CreateDesktop(int width, int height)
 // Destroys every window and the desktop (the display is being closed).
 void DestroyAllWindows()
 {
-  if (!g_desktop)
-    return;
+  if (!g_desktop) return;
   std::vector<HWND> tops;
-  for (Wnd* c : g_desktop->children)
-    tops.push_back(c->hwnd);
-  for (HWND h : tops)
-    DestroyWindow(h);
+  for (Wnd* c : g_desktop->children) tops.push_back(c->hwnd);
+  for (HWND h : tops) DestroyWindow(h);
   // Windows of other threads, if any, are cut loose.
   std::lock_guard<std::recursive_mutex> guard(TableLock());
   for (auto& entry : g_windows) {
-    if (entry.second != g_desktop)
-      entry.second->parent = nullptr;
+    if (entry.second != g_desktop) entry.second->parent = nullptr;
   }
   OnWindowGone(g_desktop);
   g_windows.erase(g_desktop->hwnd);
@@ -222,16 +199,14 @@ namespace {
 template <class T>
 bool ReadExtra(const std::vector<BYTE>& extra, int nIndex, T& v)
 {
-  if (nIndex < 0 || size_t(nIndex) + sizeof(T) > extra.size())
-    return false;
+  if (nIndex < 0 || size_t(nIndex) + sizeof(T) > extra.size()) return false;
   std::memcpy(&v, &extra[size_t(nIndex)], sizeof v);
   return true;
 }
 template <class T>
 bool WriteExtra(std::vector<BYTE>& extra, int nIndex, T v)
 {
-  if (nIndex < 0 || size_t(nIndex) + sizeof(T) > extra.size())
-    return false;
+  if (nIndex < 0 || size_t(nIndex) + sizeof(T) > extra.size()) return false;
   std::memcpy(&extra[size_t(nIndex)], &v, sizeof v);
   return true;
 }
@@ -262,22 +237,22 @@ POINT WindowOrigin(const Wnd* w)
 RECT ScreenWindowRect(const Wnd* w)
 {
   POINT o = WindowOrigin(w);
-  return RECT{o.x, o.y, o.x + (w->rcWindow.right - w->rcWindow.left), o.y + (w->rcWindow.bottom - w->rcWindow.top)};
+  return RECT{o.x, o.y, o.x + (w->rcWindow.right - w->rcWindow.left),
+              o.y + (w->rcWindow.bottom - w->rcWindow.top)};
 }
 
 RECT ScreenClientRect(const Wnd* w)
 {
   POINT o = ClientOrigin(w);
-  return RECT{o.x, o.y, o.x + (w->rcClient.right - w->rcClient.left), o.y + (w->rcClient.bottom - w->rcClient.top)};
+  return RECT{o.x, o.y, o.x + (w->rcClient.right - w->rcClient.left),
+              o.y + (w->rcClient.bottom - w->rcClient.top)};
 }
 
 bool IsVisibleOnScreen(const Wnd* w)
 {
   for (; w; w = w->parent) {
-    if (!w->Visible())
-      return false;
-    if (!w->parent)
-      return w == g_desktop;
+    if (!w->Visible()) return false;
+    if (!w->parent) return w == g_desktop;
   }
   return false;
 }
@@ -285,22 +260,19 @@ bool IsVisibleOnScreen(const Wnd* w)
 bool IsDescendant(const Wnd* ancestor, const Wnd* w)
 {
   for (w = w ? w->parent : nullptr; w; w = w->parent)
-    if (w == ancestor)
-      return true;
+    if (w == ancestor) return true;
   return false;
 }
 
 Wnd* TopLevelOf(Wnd* w)
 {
-  while (w && w->parent && w->parent != g_desktop)
-    w = w->parent;
+  while (w && w->parent && w->parent != g_desktop) w = w->parent;
   return w == g_desktop ? nullptr : w;
 }
 
 void Unlink(Wnd* w)
 {
-  if (!w->parent)
-    return;
+  if (!w->parent) return;
   auto& v = w->parent->children;
   v.erase(std::remove(v.begin(), v.end(), w), v.end());
 }
@@ -317,8 +289,7 @@ void LinkAfter(Wnd* w, Wnd* parent, Wnd* after)
     // On top; top-level windows that are not topmost stay below the topmost ones.
     auto it = v.begin();
     if (parent == g_desktop && !(w->exStyle & WS_EX_TOPMOST))
-      while (it != v.end() && ((*it)->exStyle & WS_EX_TOPMOST))
-        ++it;
+      while (it != v.end() && ((*it)->exStyle & WS_EX_TOPMOST)) ++it;
     v.insert(it, w);
     return;
   }
@@ -329,11 +300,9 @@ void LinkAfter(Wnd* w, Wnd* parent, Wnd* after)
 std::vector<Wnd*> ThreadTopLevels(DWORD threadId)
 {
   std::vector<Wnd*> out;
-  if (!g_desktop)
-    return out;
+  if (!g_desktop) return out;
   for (Wnd* c : g_desktop->children)
-    if (c->threadId == threadId)
-      out.push_back(c);
+    if (c->threadId == threadId) out.push_back(c);
   return out;
 }
 
@@ -351,11 +320,10 @@ void OrvaSetWindowCreateHooks(const ORVA_WINDOW_CREATE_HOOKS& hooks)
 static ATOM RegisterClassCommon(const WNDCLASSEXA& wc)
 {
   EnsureStarted();
-  if (!wc.lpszClassName || !wc.lpfnWndProc || wc.cbClsExtra < 0 || wc.cbWndExtra < 0 || wc.cbClsExtra > 4096 ||
-      wc.cbWndExtra > 4096)
+  if (!wc.lpszClassName || !wc.lpfnWndProc || wc.cbClsExtra < 0 || wc.cbWndExtra < 0 ||
+      wc.cbClsExtra > 4096 || wc.cbWndExtra > 4096)
     return 0;
-  if (IS_INTRESOURCE(wc.lpszClassName) || FindClass(wc.lpszClassName))
-    return 0;  // already registered
+  if (IS_INTRESOURCE(wc.lpszClassName) || FindClass(wc.lpszClassName)) return 0;  // already registered
   auto c = std::make_unique<WndClass>();
   c->name = wc.lpszClassName;
   c->atom = g_nextAtom++;
@@ -377,11 +345,11 @@ static ATOM RegisterClassCommon(const WNDCLASSEXA& wc)
 
 ATOM RegisterClassA(const WNDCLASSA* lpWndClass)
 {
-  if (!lpWndClass)
-    return 0;
-  WNDCLASSEXA wc = {sizeof(WNDCLASSEXA), lpWndClass->style, lpWndClass->lpfnWndProc, lpWndClass->cbClsExtra,
-    lpWndClass->cbWndExtra, lpWndClass->hInstance, lpWndClass->hIcon, lpWndClass->hCursor,
-    lpWndClass->hbrBackground, lpWndClass->lpszMenuName, lpWndClass->lpszClassName, nullptr};
+  if (!lpWndClass) return 0;
+  WNDCLASSEXA wc = {sizeof(WNDCLASSEXA),      lpWndClass->style,         lpWndClass->lpfnWndProc,
+                    lpWndClass->cbClsExtra,   lpWndClass->cbWndExtra,    lpWndClass->hInstance,
+                    lpWndClass->hIcon,        lpWndClass->hCursor,       lpWndClass->hbrBackground,
+                    lpWndClass->lpszMenuName, lpWndClass->lpszClassName, nullptr};
   return RegisterClassCommon(wc);
 }
 
@@ -393,8 +361,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* lpWndClass)
 BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance)
 {
   WndClass* c = FindClass(lpClassName);
-  if (!c || c->system || c->windows > 0)
-    return FALSE;
+  if (!c || c->system || c->windows > 0) return FALSE;
   g_classes.erase(std::find_if(g_classes.begin(), g_classes.end(), [&](auto& p) { return p.get() == c; }));
   return TRUE;
 }
@@ -403,8 +370,7 @@ BOOL GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA lpWndCla
 {
   EnsureStarted();
   WndClass* c = FindClass(lpClassName);
-  if (!c || !lpWndClass)
-    return FALSE;
+  if (!c || !lpWndClass) return FALSE;
   lpWndClass->style = c->style;
   lpWndClass->lpfnWndProc = c->proc;
   lpWndClass->cbClsExtra = c->cbClsExtra;
@@ -421,8 +387,7 @@ BOOL GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA lpWndCla
 int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpClassName || nMaxCount <= 0)
-    return 0;
+  if (!w || !lpClassName || nMaxCount <= 0) return 0;
   int n = std::min<int>(int(w->cls->name.size()), nMaxCount - 1);
   std::memcpy(lpClassName, w->cls->name.data(), size_t(n));
   lpClassName[n] = 0;
@@ -432,24 +397,33 @@ int GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount)
 ULONG_PTR GetClassLongPtrA(HWND hWnd, int nIndex)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return 0;
+  if (!w) return 0;
   WndClass* c = w->cls;
   switch (nIndex) {
-    case GCL_HCURSOR: return (ULONG_PTR)(w->ownCursor ? w->hCursor : c->hCursor);
-    case GCL_HBRBACKGROUND: return (ULONG_PTR)(w->ownBackground ? w->hbrBackground : c->hbrBackground);
-    case GCL_HICON: return (ULONG_PTR)c->hIcon;
-    case GCL_HICONSM: return (ULONG_PTR)c->hIconSm;
-    case GCL_HMODULE: return (ULONG_PTR)c->hInstance;
-    case GCL_CBWNDEXTRA: return ULONG_PTR(c->cbWndExtra);
-    case GCL_CBCLSEXTRA: return ULONG_PTR(c->cbClsExtra);
-    case GCL_WNDPROC: return (ULONG_PTR)c->proc;
-    case GCL_STYLE: return c->style;
-    case GCW_ATOM: return c->atom;
-    case GCL_MENUNAME: return (ULONG_PTR)c->lpszMenuName;
+    case GCL_HCURSOR:
+      return (ULONG_PTR)(w->ownCursor ? w->hCursor : c->hCursor);
+    case GCL_HBRBACKGROUND:
+      return (ULONG_PTR)(w->ownBackground ? w->hbrBackground : c->hbrBackground);
+    case GCL_HICON:
+      return (ULONG_PTR)c->hIcon;
+    case GCL_HICONSM:
+      return (ULONG_PTR)c->hIconSm;
+    case GCL_HMODULE:
+      return (ULONG_PTR)c->hInstance;
+    case GCL_CBWNDEXTRA:
+      return ULONG_PTR(c->cbWndExtra);
+    case GCL_CBCLSEXTRA:
+      return ULONG_PTR(c->cbClsExtra);
+    case GCL_WNDPROC:
+      return (ULONG_PTR)c->proc;
+    case GCL_STYLE:
+      return c->style;
+    case GCW_ATOM:
+      return c->atom;
+    case GCL_MENUNAME:
+      return (ULONG_PTR)c->lpszMenuName;
     default:
-      if (LONG v; ReadExtra(c->extra, nIndex, v))
-        return ULONG_PTR(v);
+      if (LONG v; ReadExtra(c->extra, nIndex, v)) return ULONG_PTR(v);
       return 0;
   }
 }
@@ -457,8 +431,7 @@ ULONG_PTR GetClassLongPtrA(HWND hWnd, int nIndex)
 ULONG_PTR SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return 0;
+  if (!w) return 0;
   ULONG_PTR old = GetClassLongPtrA(hWnd, nIndex);
   WndClass* c = w->cls;
   switch (nIndex) {
@@ -470,13 +443,20 @@ ULONG_PTR SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
       w->hbrBackground = (HBRUSH)dwNewLong;
       w->ownBackground = true;
       break;
-    case GCL_HICON: c->hIcon = (HICON)dwNewLong; break;
-    case GCL_HICONSM: c->hIconSm = (HICON)dwNewLong; break;
-    case GCL_WNDPROC: c->proc = (WNDPROC)dwNewLong; break;
-    case GCL_STYLE: c->style = UINT(dwNewLong); break;
+    case GCL_HICON:
+      c->hIcon = (HICON)dwNewLong;
+      break;
+    case GCL_HICONSM:
+      c->hIconSm = (HICON)dwNewLong;
+      break;
+    case GCL_WNDPROC:
+      c->proc = (WNDPROC)dwNewLong;
+      break;
+    case GCL_STYLE:
+      c->style = UINT(dwNewLong);
+      break;
     default:
-      if (WriteExtra(c->extra, nIndex, LONG(dwNewLong)))
-        break;
+      if (WriteExtra(c->extra, nIndex, LONG(dwNewLong))) break;
       return 0;
   }
   return old;
@@ -495,39 +475,34 @@ DWORD SetClassLongA(HWND hWnd, int nIndex, LONG dwNewLong)
 // ---- creation and destruction
 
 HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
-  int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
+                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                     LPVOID lpParam)
 {
   EnsureStarted();
   RegisterMenuClasses();
   WndClass* c = FindClass(lpClassName);
-  if (!c)
-    return nullptr;
+  if (!c) return nullptr;
   Wnd* parent = nullptr;
   Wnd* owner = nullptr;
   bool child = (dwStyle & (WS_CHILD | WS_POPUP)) == WS_CHILD;
   if (child) {
     parent = FromHandle(hWndParent);
-    if (!parent)
-      return nullptr;
+    if (!parent) return nullptr;
   } else {
     parent = g_desktop;
     if (hWndParent && hWndParent != HWND_DESKTOP) {
       owner = FromHandle(hWndParent);
-      if (!owner)
-        return nullptr;
-      if (Wnd* top = TopLevelOf(owner))
-        owner = top;
+      if (!owner) return nullptr;
+      if (Wnd* top = TopLevelOf(owner)) owner = top;
     }
   }
 
   if (dwExStyle & WS_EX_MDICHILD) {
-    if (!child || !MdiPrepareChild(parent->hwnd, &dwStyle, &X, &Y, &nWidth, &nHeight, &hMenu))
-      return nullptr;
+    if (!child || !MdiPrepareChild(parent->hwnd, &dwStyle, &X, &Y, &nWidth, &nHeight, &hMenu)) return nullptr;
   }
   // Top-level windows: overlapped ones always have a caption; all clip their siblings.
   if (!child) {
-    if (!(dwStyle & WS_POPUP))
-      dwStyle |= WS_CAPTION;
+    if (!(dwStyle & WS_POPUP)) dwStyle |= WS_CAPTION;
     dwStyle |= WS_CLIPSIBLINGS;
   }
   RECT rcParent = parent->rcClient;
@@ -544,10 +519,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     nWidth = child ? 0 : pw * 3 / 4;
     nHeight = child ? 0 : ph * 3 / 4;
   }
-  if (nWidth < 0)
-    nWidth = 0;
-  if (nHeight < 0)
-    nHeight = 0;
+  if (nWidth < 0) nWidth = 0;
+  if (nHeight < 0) nHeight = 0;
 
   Wnd* w = new Wnd;
   {
@@ -571,86 +544,72 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
   w->rcClient = w->rcWindow;
   LinkAfter(w, parent, child ? (Wnd*)HWND_BOTTOM : nullptr);
 
-  CREATESTRUCTA cs = {lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, LONG(dwStyle), lpWindowName,
-    lpClassName, dwExStyle};
-  if (g_createHooks.pfnCreating)
-    g_createHooks.pfnCreating(hwnd, &cs);
+  CREATESTRUCTA cs = {lpParam, hInstance, hMenu,         hWndParent,   nHeight,     nWidth,
+                      Y,       X,         LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
+  if (g_createHooks.pfnCreating) g_createHooks.pfnCreating(hwnd, &cs);
   w = FromHandle(hwnd);
-  if (!w)
-    return nullptr;
+  if (!w) return nullptr;
   if (!Send(w, WM_NCCREATE, 0, (LPARAM)&cs)) {
     FreeTree(hwnd);
     return nullptr;
   }
-  if (!(w = FromHandle(hwnd)))
-    return nullptr;
+  if (!(w = FromHandle(hwnd))) return nullptr;
   w->created = true;
   RecalcClient(w);
   if (Send(w, WM_CREATE, 0, (LPARAM)&cs) == -1) {
     DestroyWindow(hwnd);
     return nullptr;
   }
-  if (!(w = FromHandle(hwnd)))
-    return nullptr;
+  if (!(w = FromHandle(hwnd))) return nullptr;
   Send(w, WM_SIZE, SIZE_RESTORED,
-    MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
-  if (!(w = FromHandle(hwnd)))
-    return nullptr;
+       MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
+  if (!(w = FromHandle(hwnd))) return nullptr;
   Send(w, WM_MOVE, 0, MAKELPARAM(w->rcClient.left, w->rcClient.top));
-  if (!(w = FromHandle(hwnd)))
-    return nullptr;
+  if (!(w = FromHandle(hwnd))) return nullptr;
   if (child && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
     Send(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, w->id), (LPARAM)hwnd);
-  if (!(w = FromHandle(hwnd)))
-    return nullptr;
+  if (!(w = FromHandle(hwnd))) return nullptr;
   if (dwStyle & WS_VISIBLE) {
-    int cmd = (dwStyle & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (dwStyle & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW;
+    int cmd = (dwStyle & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
+              : (dwStyle & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                                        : SW_SHOW;
     w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
     ShowWindow(hwnd, cmd);
   }
-  if (IsWindow(hwnd) && (dwExStyle & WS_EX_MDICHILD))
-    MdiChildCreated(hwnd, dwStyle);
+  if (IsWindow(hwnd) && (dwExStyle & WS_EX_MDICHILD)) MdiChildCreated(hwnd, dwStyle);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
 BOOL DestroyWindow(HWND hWnd)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || w == g_desktop || w->destroying)
-    return FALSE;
-  if (w->threadId != GetCurrentThreadId())
-    return FALSE;
+  if (!w || w == g_desktop || w->destroying) return FALSE;
+  if (w->threadId != GetCurrentThreadId()) return FALSE;
   w->destroying = true;
   bool child = w->Child();
   if (child && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && w->parent)
     Send(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, w->id), (LPARAM)hWnd);
-  if (!(w = FromHandle(hWnd)))
-    return TRUE;
+  if (!(w = FromHandle(hWnd))) return TRUE;
   // Owned windows go first.
   if (!child) {
     std::vector<HWND> owned;
     {
       std::lock_guard<std::recursive_mutex> guard(TableLock());
       for (Wnd* t : g_desktop->children)
-        if (t->owner == w)
-          owned.push_back(t->hwnd);
+        if (t->owner == w) owned.push_back(t->hwnd);
     }
-    for (HWND h : owned)
-      DestroyWindow(h);
+    for (HWND h : owned) DestroyWindow(h);
   }
-  if (!(w = FromHandle(hWnd)))
-    return TRUE;
+  if (!(w = FromHandle(hWnd))) return TRUE;
   if (w->Visible())
     SetPos(w, nullptr, 0, 0, 0, 0,
-      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
-  if (!(w = FromHandle(hWnd)))
-    return TRUE;
+           SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+  if (!(w = FromHandle(hWnd))) return TRUE;
   DropWindowState(w);
   SendDestroy(hWnd);
   // The window's menu bar and window menu go with it.
   if ((w = FromHandle(hWnd)) && !child) {
-    if (w->id)
-      DestroyMenu((HMENU)w->id);
+    if (w->id) DestroyMenu((HMENU)w->id);
     w->id = 0;
   }
   GetSystemMenu(hWnd, TRUE);
@@ -667,8 +626,7 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
 {
   std::lock_guard<std::recursive_mutex> guard(TableLock());
   Wnd* w = FromHandle(hWnd);
-  if (lpdwProcessId)
-    *lpdwProcessId = w ? 1 : 0;
+  if (lpdwProcessId) *lpdwProcessId = w ? 1 : 0;
   return w ? w->threadId : 0;
 }
 
@@ -677,20 +635,25 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return 0;
+  if (!w) return 0;
   switch (nIndex) {
-    case GWL_WNDPROC: return (LONG_PTR)w->proc;
-    case GWL_HINSTANCE: return (LONG_PTR)w->hInstance;
+    case GWL_WNDPROC:
+      return (LONG_PTR)w->proc;
+    case GWL_HINSTANCE:
+      return (LONG_PTR)w->hInstance;
     case GWL_HWNDPARENT:
-      return (LONG_PTR)(w->Child() ? (w->parent ? w->parent->hwnd : nullptr) : (w->owner ? w->owner->hwnd : nullptr));
-    case GWL_ID: return LONG_PTR(w->id);
-    case GWL_STYLE: return LONG_PTR(DWORD(w->style));
-    case GWL_EXSTYLE: return LONG_PTR(DWORD(w->exStyle));
-    case GWL_USERDATA: return w->userData;
+      return (LONG_PTR)(w->Child() ? (w->parent ? w->parent->hwnd : nullptr)
+                                   : (w->owner ? w->owner->hwnd : nullptr));
+    case GWL_ID:
+      return LONG_PTR(w->id);
+    case GWL_STYLE:
+      return LONG_PTR(DWORD(w->style));
+    case GWL_EXSTYLE:
+      return LONG_PTR(DWORD(w->exStyle));
+    case GWL_USERDATA:
+      return w->userData;
     default:
-      if (LONG_PTR v; ReadExtra(w->extra, nIndex, v))
-        return v;
+      if (LONG_PTR v; ReadExtra(w->extra, nIndex, v)) return v;
       return 0;
   }
 }
@@ -698,26 +661,32 @@ LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex)
 LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return 0;
+  if (!w) return 0;
   LONG_PTR old = GetWindowLongPtrA(hWnd, nIndex);
   switch (nIndex) {
-    case GWL_WNDPROC: w->proc = (WNDPROC)dwNewLong; break;
-    case GWL_HINSTANCE: w->hInstance = (HINSTANCE)dwNewLong; break;
+    case GWL_WNDPROC:
+      w->proc = (WNDPROC)dwNewLong;
+      break;
+    case GWL_HINSTANCE:
+      w->hInstance = (HINSTANCE)dwNewLong;
+      break;
     case GWL_HWNDPARENT:
       if (!w->Child()) {
         Wnd* o = FromHandle((HWND)dwNewLong);
         w->owner = o ? (TopLevelOf(o) ? TopLevelOf(o) : o) : nullptr;
       }
       break;
-    case GWL_ID: w->id = UINT_PTR(dwNewLong); break;
-    case GWL_USERDATA: w->userData = dwNewLong; break;
+    case GWL_ID:
+      w->id = UINT_PTR(dwNewLong);
+      break;
+    case GWL_USERDATA:
+      w->userData = dwNewLong;
+      break;
     case GWL_STYLE:
     case GWL_EXSTYLE: {
       STYLESTRUCT ss = {DWORD(old), DWORD(dwNewLong)};
       Send(w, WM_STYLECHANGING, WPARAM(nIndex), (LPARAM)&ss);
-      if (!(w = FromHandle(hWnd)))
-        return old;
+      if (!(w = FromHandle(hWnd))) return old;
       if (nIndex == GWL_STYLE)
         w->style = ss.styleNew;
       else
@@ -726,8 +695,7 @@ LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
       break;
     }
     default:
-      if (WriteExtra(w->extra, nIndex, dwNewLong))
-        break;
+      if (WriteExtra(w->extra, nIndex, dwNewLong)) break;
       return 0;
   }
   return old;
@@ -774,11 +742,9 @@ WORD SetWindowWord(HWND hWnd, int nIndex, WORD wNewWord)
 
 int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount)
 {
-  if (!lpString || nMaxCount <= 0)
-    return 0;
+  if (!lpString || nMaxCount <= 0) return 0;
   lpString[0] = 0;
-  if (!IsWindow(hWnd))
-    return 0;
+  if (!IsWindow(hWnd)) return 0;
   return int(SendMessageA(hWnd, WM_GETTEXT, WPARAM(nMaxCount), (LPARAM)lpString));
 }
 
@@ -789,16 +755,14 @@ int GetWindowTextLengthA(HWND hWnd)
 
 BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString)
 {
-  if (!IsWindow(hWnd))
-    return FALSE;
+  if (!IsWindow(hWnd)) return FALSE;
   return BOOL(SendMessageA(hWnd, WM_SETTEXT, 0, (LPARAM)(lpString ? lpString : "")));
 }
 
 int InternalGetWindowText(HWND hWnd, LPSTR pString, int cchMaxCount)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !pString || cchMaxCount <= 0)
-    return 0;
+  if (!w || !pString || cchMaxCount <= 0) return 0;
   int n = std::min<int>(int(w->text.size()), cchMaxCount - 1);
   std::memcpy(pString, w->text.data(), size_t(n));
   pString[n] = 0;
@@ -807,19 +771,16 @@ int InternalGetWindowText(HWND hWnd, LPSTR pString, int cchMaxCount)
 
 static std::string PropKey(LPCSTR lpString)
 {
-  if (IS_INTRESOURCE(lpString))
-    return "#" + std::to_string((UINT_PTR)lpString);
+  if (IS_INTRESOURCE(lpString)) return "#" + std::to_string((UINT_PTR)lpString);
   std::string key = lpString;
-  for (char& ch : key)
-    ch = char(toupper((unsigned char)ch));
+  for (char& ch : key) ch = char(toupper((unsigned char)ch));
   return key;
 }
 
 BOOL SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpString)
-    return FALSE;
+  if (!w || !lpString) return FALSE;
   w->props[PropKey(lpString)] = hData;
   return TRUE;
 }
@@ -827,8 +788,7 @@ BOOL SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData)
 HANDLE GetPropA(HWND hWnd, LPCSTR lpString)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpString)
-    return nullptr;
+  if (!w || !lpString) return nullptr;
   auto it = w->props.find(PropKey(lpString));
   return it == w->props.end() ? nullptr : it->second;
 }
@@ -836,11 +796,9 @@ HANDLE GetPropA(HWND hWnd, LPCSTR lpString)
 HANDLE RemovePropA(HWND hWnd, LPCSTR lpString)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w || !lpString)
-    return nullptr;
+  if (!w || !lpString) return nullptr;
   auto it = w->props.find(PropKey(lpString));
-  if (it == w->props.end())
-    return nullptr;
+  if (it == w->props.end()) return nullptr;
   HANDLE h = it->second;
   w->props.erase(it);
   return h;
@@ -856,64 +814,60 @@ HWND GetDesktopWindow()
 HWND GetParent(HWND hWnd)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return nullptr;
-  if (w->Child())
-    return w->parent ? w->parent->hwnd : nullptr;
+  if (!w) return nullptr;
+  if (w->Child()) return w->parent ? w->parent->hwnd : nullptr;
   return (w->style & WS_POPUP) && w->owner ? w->owner->hwnd : nullptr;
 }
 
 HWND SetParent(HWND hWndChild, HWND hWndNewParent)
 {
   Wnd* w = FromHandle(hWndChild);
-  if (!w || w == g_desktop)
-    return nullptr;
+  if (!w || w == g_desktop) return nullptr;
   Wnd* np = hWndNewParent ? FromHandle(hWndNewParent) : g_desktop;
-  if (!np || np == w || IsDescendant(w, np))
-    return nullptr;
+  if (!np || np == w || IsDescendant(w, np)) return nullptr;
   Wnd* old = w->parent;
   bool visible = w->Visible();
-  if (visible)
-    ShowWindow(hWndChild, SW_HIDE);
+  if (visible) ShowWindow(hWndChild, SW_HIDE);
   Unlink(w);
   LinkAfter(w, np, nullptr);
   RecalcClient(w);
-  if (visible)
-    ShowWindow(hWndChild, SW_SHOWNA);
+  if (visible) ShowWindow(hWndChild, SW_SHOWNA);
   return old ? old->hwnd : nullptr;
 }
 
 HWND GetWindow(HWND hWnd, UINT uCmd)
 {
   Wnd* w = FromHandle(hWnd);
-  if (!w)
-    return nullptr;
+  if (!w) return nullptr;
   std::lock_guard<std::recursive_mutex> guard(TableLock());
   auto sibling = [&](int delta) -> HWND {
-    if (!w->parent)
-      return nullptr;
+    if (!w->parent) return nullptr;
     auto& v = w->parent->children;
     auto it = std::find(v.begin(), v.end(), w);
-    if (it == v.end())
-      return nullptr;
-    if (delta > 0)
-      return it + 1 == v.end() ? nullptr : (*(it + 1))->hwnd;
+    if (it == v.end()) return nullptr;
+    if (delta > 0) return it + 1 == v.end() ? nullptr : (*(it + 1))->hwnd;
     return it == v.begin() ? nullptr : (*(it - 1))->hwnd;
   };
   switch (uCmd) {
-    case GW_HWNDFIRST: return w->parent && !w->parent->children.empty() ? w->parent->children.front()->hwnd : nullptr;
-    case GW_HWNDLAST: return w->parent && !w->parent->children.empty() ? w->parent->children.back()->hwnd : nullptr;
-    case GW_HWNDNEXT: return sibling(1);
-    case GW_HWNDPREV: return sibling(-1);
-    case GW_OWNER: return w->owner ? w->owner->hwnd : nullptr;
-    case GW_CHILD: return w->children.empty() ? nullptr : w->children.front()->hwnd;
+    case GW_HWNDFIRST:
+      return w->parent && !w->parent->children.empty() ? w->parent->children.front()->hwnd : nullptr;
+    case GW_HWNDLAST:
+      return w->parent && !w->parent->children.empty() ? w->parent->children.back()->hwnd : nullptr;
+    case GW_HWNDNEXT:
+      return sibling(1);
+    case GW_HWNDPREV:
+      return sibling(-1);
+    case GW_OWNER:
+      return w->owner ? w->owner->hwnd : nullptr;
+    case GW_CHILD:
+      return w->children.empty() ? nullptr : w->children.front()->hwnd;
     case GW_ENABLEDPOPUP:
       if (g_desktop)
         for (Wnd* t : g_desktop->children)
-          if (t->owner == w && t->Visible() && !(t->style & WS_DISABLED))
-            return t->hwnd;
+          if (t->owner == w && t->Visible() && !(t->style & WS_DISABLED)) return t->hwnd;
       return nullptr;
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -927,29 +881,28 @@ BOOL IsChild(HWND hWndParent, HWND hWnd)
   std::lock_guard<std::recursive_mutex> guard(TableLock());
   Wnd* p = FromHandle(hWndParent);
   Wnd* w = FromHandle(hWnd);
-  if (!p || !w)
-    return FALSE;
+  if (!p || !w) return FALSE;
   for (Wnd* c = w; c && c->Child(); c = c->parent)
-    if (c->parent == p)
-      return TRUE;
+    if (c->parent == p) return TRUE;
   return FALSE;
 }
 
 HWND GetAncestor(HWND hwnd, UINT gaFlags)
 {
   Wnd* w = FromHandle(hwnd);
-  if (!w || w == g_desktop)
-    return nullptr;
+  if (!w || w == g_desktop) return nullptr;
   switch (gaFlags) {
-    case GA_PARENT: return w->parent ? w->parent->hwnd : nullptr;
-    case GA_ROOT: return TopLevelOf(w) ? TopLevelOf(w)->hwnd : nullptr;
+    case GA_PARENT:
+      return w->parent ? w->parent->hwnd : nullptr;
+    case GA_ROOT:
+      return TopLevelOf(w) ? TopLevelOf(w)->hwnd : nullptr;
     case GA_ROOTOWNER: {
       Wnd* t = TopLevelOf(w);
-      while (t && t->owner)
-        t = t->owner;
+      while (t && t->owner) t = t->owner;
       return t ? t->hwnd : nullptr;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -959,14 +912,12 @@ static BOOL EnumList(const std::vector<Wnd*>& list, WNDENUMPROC fn, LPARAM lPara
   std::function<void(const std::vector<Wnd*>&)> collect = [&](const std::vector<Wnd*>& v) {
     for (Wnd* w : v) {
       handles.push_back(w->hwnd);
-      if (deep)
-        collect(w->children);
+      if (deep) collect(w->children);
     }
   };
   collect(list);
   for (HWND h : handles)
-    if (IsWindow(h) && !fn(h, lParam))
-      return FALSE;
+    if (IsWindow(h) && !fn(h, lParam)) return FALSE;
   return TRUE;
 }
 
@@ -989,8 +940,7 @@ BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam)
 HWND FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow)
 {
   Wnd* p = hWndParent ? FromHandle(hWndParent) : Desktop();
-  if (!p)
-    return nullptr;
+  if (!p) return nullptr;
   bool started = hWndChildAfter == nullptr;
   for (Wnd* c : p->children) {
     if (!started) {
@@ -998,10 +948,9 @@ HWND FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCST
       continue;
     }
     if (lpszClass && (IS_INTRESOURCE(lpszClass) ? c->cls->atom != (ATOM)(UINT_PTR)lpszClass
-                                                 : !SameName(c->cls->name, lpszClass)))
+                                                : !SameName(c->cls->name, lpszClass)))
       continue;
-    if (lpszWindow && c->text != lpszWindow)
-      continue;
+    if (lpszWindow && c->text != lpszWindow) continue;
     return c->hwnd;
   }
   return nullptr;
@@ -1021,11 +970,9 @@ int GetDlgCtrlID(HWND hWnd)
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
 {
   Wnd* p = FromHandle(hDlg);
-  if (!p)
-    return nullptr;
+  if (!p) return nullptr;
   for (Wnd* c : p->children)
-    if (int(c->id) == nIDDlgItem)
-      return c->hwnd;
+    if (int(c->id) == nIDDlgItem) return c->hwnd;
   return nullptr;
 }
 

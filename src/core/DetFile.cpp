@@ -251,8 +251,8 @@ BOOL CDetFile::AppendBlock(int nFirst)
 {
   // The file grows to hold the block first, so that a full disk fails before anything changes.
   LONGLONG nEnd = BlockOffset((int)m_firsts.size()) + blockSize;
-  if (CDiskFile::GetSize64() < nEnd && (!CheckLimit(nEnd) || CDiskFile::Seek((int)nEnd, FILE_BEGIN) == -1 ||
-                                        !CDiskFile::Truncate())) {
+  if (CDiskFile::GetSize64() < nEnd &&
+      (!CheckLimit(nEnd) || CDiskFile::Seek((int)nEnd, FILE_BEGIN) == -1 || !CDiskFile::Truncate())) {
     ReportError(IDS_ERROR_WRITING_FILE);
     return FALSE;
   }

@@ -99,10 +99,11 @@ BOOL CDiskFile::Unpark()
     return FALSE;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (m_bParkedKnown && (!GetFileInformationByHandle(h, &info) || info.dwVolumeSerialNumber != m_parked.dwVolume ||
-                         info.nFileIndexHigh != m_parked.dwIndexHigh || info.nFileIndexLow != m_parked.dwIndexLow ||
-                         info.nFileSizeHigh != m_parked.dwSizeHigh || info.nFileSizeLow != m_parked.dwSizeLow ||
-                         std::memcmp(&info.ftLastWriteTime, &m_parked.ftWrite, sizeof(FILETIME)) != 0)) {
+  if (m_bParkedKnown &&
+      (!GetFileInformationByHandle(h, &info) || info.dwVolumeSerialNumber != m_parked.dwVolume ||
+       info.nFileIndexHigh != m_parked.dwIndexHigh || info.nFileIndexLow != m_parked.dwIndexLow ||
+       info.nFileSizeHigh != m_parked.dwSizeHigh || info.nFileSizeLow != m_parked.dwSizeLow ||
+       std::memcmp(&info.ftLastWriteTime, &m_parked.ftWrite, sizeof(FILETIME)) != 0)) {
     // Another program changed or replaced the file: what this object knows of it no longer holds.
     CloseHandle(h);
     m_hFile = nullptr;
@@ -122,8 +123,8 @@ void CDiskFile::Park()
   BY_HANDLE_FILE_INFORMATION info;
   m_bParkedKnown = GetFileInformationByHandle(m_hFile, &info);
   if (m_bParkedKnown)
-    m_parked = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeHigh,
-                info.nFileSizeLow, info.ftLastWriteTime};
+    m_parked = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+                info.nFileSizeHigh,        info.nFileSizeLow,   info.ftLastWriteTime};
   m_nSavedPosition = (int)SetFilePointer(m_hFile, 0, nullptr, FILE_CURRENT);
   CloseHandle(m_hFile);
   m_hFile = nullptr;

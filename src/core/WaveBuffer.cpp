@@ -38,11 +38,9 @@ int CWaveBuffer::Write(const void* pData, int nFrames)
 {
   CCountedLockScope scope(m_lock);
   int nAlign = GetBlockAlign();
-  if (nAlign <= 0 || nFrames <= 0)
-    return 0;
+  if (nAlign <= 0 || nFrames <= 0) return 0;
   int nBytes = m_pStorage->Write(pData, nFrames * nAlign);
-  if (nBytes <= 0)
-    return 0;
+  if (nBytes <= 0) return 0;
   int nPartial = nBytes % nAlign;
   if (nPartial) {
     // The storage took part of a frame: that part is no data.
@@ -56,14 +54,11 @@ int CWaveBuffer::Read(void* pData, int nFrames)
 {
   CCountedLockScope scope(m_lock);
   int nAlign = GetBlockAlign();
-  if (nAlign <= 0 || nFrames <= 0)
-    return 0;
+  if (nAlign <= 0 || nFrames <= 0) return 0;
   int nBytes = m_pStorage->Read(pData, nFrames * nAlign);
-  if (nBytes <= 0)
-    return 0;
+  if (nBytes <= 0) return 0;
   int nPartial = nBytes % nAlign;
-  if (nPartial)
-    m_pStorage->Seek(m_pStorage->GetPosition() - nPartial);
+  if (nPartial) m_pStorage->Seek(m_pStorage->GetPosition() - nPartial);
   return nBytes / nAlign;
 }
 

@@ -31,10 +31,12 @@ struct SplitGroup {
 inline SplitGroup LoadGroup(const float* x, int i1, int i2, int Q, const float* cc1, const float* ss1,
                             const float* cc3, const float* ss3, int k)
 {
-  return SplitGroup{Load4(cc1 + k), Load4(ss1 + k), Load4(cc3 + k), Load4(ss3 + k),
-                    Load4(x + i1), Load4Reversed(x + i2), Load4(x + i1 + Q), Load4Reversed(x + i2 + Q),
-                    Load4(x + i1 + 2 * Q), Load4Reversed(x + i2 + 2 * Q), Load4(x + i1 + 3 * Q),
-                    Load4Reversed(x + i2 + 3 * Q)};
+  return SplitGroup{Load4(cc1 + k),        Load4(ss1 + k),
+                    Load4(cc3 + k),        Load4(ss3 + k),
+                    Load4(x + i1),         Load4Reversed(x + i2),
+                    Load4(x + i1 + Q),     Load4Reversed(x + i2 + Q),
+                    Load4(x + i1 + 2 * Q), Load4Reversed(x + i2 + 2 * Q),
+                    Load4(x + i1 + 3 * Q), Load4Reversed(x + i2 + 3 * Q)};
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ CWnd* CDeClickSoundProcessor::CreateParametersPage(CWnd* pParent, int nVariant)
 
 CSoundProcessor* StartDeClickProcessor()
 {
-  return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CDeClickSoundProcessor), THREAD_PRIORITY_NORMAL));
+  return static_cast<CSoundProcessor*>(
+    AfxBeginThread(RUNTIME_CLASS(CDeClickSoundProcessor), THREAD_PRIORITY_NORMAL));
 }
 
 const char* GetDeClickProcessName()

@@ -126,7 +126,8 @@ CAutoDeHissSoundProcessor::CAutoDeHissSoundProcessor()
 
 CSoundProcessor* StartDeHissProcessor()
 {
-  return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CDeHissSoundProcessor), THREAD_PRIORITY_NORMAL));
+  return static_cast<CSoundProcessor*>(
+    AfxBeginThread(RUNTIME_CLASS(CDeHissSoundProcessor), THREAD_PRIORITY_NORMAL));
 }
 
 CSoundProcessor* StartAutoDeHissProcessor()

@@ -36,8 +36,16 @@ const PARAMTABLE& CEqualizerParams::Table()
 {
   static const PARAMFIELD s_fields[] = {
     PARAM_FIELD(CEqualizerParams, m_nBandCount, 10, 8, 10),
-    EQ_BAND(0), EQ_BAND(1), EQ_BAND(2), EQ_BAND(3), EQ_BAND(4),
-    EQ_BAND(5), EQ_BAND(6), EQ_BAND(7), EQ_BAND(8), EQ_BAND(9),
+    EQ_BAND(0),
+    EQ_BAND(1),
+    EQ_BAND(2),
+    EQ_BAND(3),
+    EQ_BAND(4),
+    EQ_BAND(5),
+    EQ_BAND(6),
+    EQ_BAND(7),
+    EQ_BAND(8),
+    EQ_BAND(9),
     PARAM_FIELD(CEqualizerParams, m_nLinearPhase, 0, 0, 1),
     PARAM_FIELD(CEqualizerParams, m_nGain, 0, -15, 15),
   };

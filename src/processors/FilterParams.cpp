@@ -15,8 +15,8 @@ BOOL CFilterParams::IsEqual(const CProcessParams* pOther) const
   const FILTERBLOCK& a = m_block;
   const FILTERBLOCK& b = p->m_block;
   if (IsBandKind(m_nKind))
-    return a.band.fLower == b.band.fLower && a.band.fUpper == b.band.fUpper && a.band.nOption == b.band.nOption &&
-           a.band.nLinearPhase == b.band.nLinearPhase;
+    return a.band.fLower == b.band.fLower && a.band.fUpper == b.band.fUpper &&
+           a.band.nOption == b.band.nOption && a.band.nLinearPhase == b.band.nLinearPhase;
   if (m_nKind == 4)
     return a.notch.fFrequency == b.notch.fFrequency && a.notch.nWidth == b.notch.nWidth &&
            a.notch.nLinearPhase == b.notch.nLinearPhase;

@@ -116,5 +116,6 @@ CWnd* CFilterSoundProcessor::CreateParametersPage(CWnd* pParent, int nVariant)
 
 CSoundProcessor* StartFilterProcessor()
 {
-  return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CFilterSoundProcessor), THREAD_PRIORITY_NORMAL));
+  return static_cast<CSoundProcessor*>(
+    AfxBeginThread(RUNTIME_CLASS(CFilterSoundProcessor), THREAD_PRIORITY_NORMAL));
 }

@@ -81,5 +81,6 @@ void CMixSoundProcessor::GetParameters(CProcessParams* pParams)
 
 CSoundProcessor* StartMixProcessor()
 {
-  return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CMixSoundProcessor), THREAD_PRIORITY_NORMAL));
+  return static_cast<CSoundProcessor*>(
+    AfxBeginThread(RUNTIME_CLASS(CMixSoundProcessor), THREAD_PRIORITY_NORMAL));
 }

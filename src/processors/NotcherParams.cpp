@@ -20,7 +20,8 @@ void CNotcherParams::AdjustForLinearPhase()
 void CNotcherParams::Format(CString* pText) const
 {
   CString strPattern, strSuffix;
-  if (!strPattern.LoadString(5406)) strPattern = "Frequency: %d Hz, Multiplicity: %d, \r\nBandwidth: %d %%%s.";
+  if (!strPattern.LoadString(5406))
+    strPattern = "Frequency: %d Hz, Multiplicity: %d, \r\nBandwidth: %d %%%s.";
   if (m_nLinearPhase) {
     CString strLinear;
     if (!strLinear.LoadString(5407)) strLinear = "Linear phase";

@@ -78,7 +78,8 @@ BOOL CNotcherSoundProcessor::SetParameters(CProcessParams* pParams)
     // The block length of a bank stays as it was built; a base frequency below 1 Hz is refused
     // by the bank, which keeps its design.
     m_pBank->SetHarmonicSet(m_params.m_nHarmonicSet);
-    m_pBank->Update(UINT(std::max(m_params.m_nMultiplicity, 1)), m_params.m_dFrequency, m_params.m_dBandwidth);
+    m_pBank->Update(UINT(std::max(m_params.m_nMultiplicity, 1)), m_params.m_dFrequency,
+                    m_params.m_dBandwidth);
   }
   return TRUE;
 }
@@ -103,7 +104,8 @@ CWnd* CNotcherSoundProcessor::CreateParametersPage(CWnd* pParent, int nVariant)
 
 CSoundProcessor* StartNotcherProcessor()
 {
-  return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CNotcherSoundProcessor), THREAD_PRIORITY_NORMAL));
+  return static_cast<CSoundProcessor*>(
+    AfxBeginThread(RUNTIME_CLASS(CNotcherSoundProcessor), THREAD_PRIORITY_NORMAL));
 }
 
 const char* GetDeHumName()

@@ -29,14 +29,14 @@ constexpr PARAMTABLE MakeParamTable(const PARAMFIELD (&fields)[N])
 }
 
 // Field rows of a record class R with a member that converts from and to double.
-#define PARAM_FIELD(R, member, def, lo, hi)                                                           \
-  PARAMFIELD                                                                                        \
-  {                                                                                                 \
-    #member, def, lo, hi,                                                                           \
+#define PARAM_FIELD(R, member, def, lo, hi)                                                       \
+  PARAMFIELD                                                                                      \
+  {                                                                                               \
+#member, def, lo, hi,                                                                           \
       [](const CProcessParams& p) { return double(static_cast<const R&>(p).member); },              \
       [](CProcessParams& p, double v) {                                                             \
         static_cast<R&>(p).member = static_cast<std::remove_reference_t<decltype(static_cast<R&>(p).member)>>(v); \
-      }                                                                                             \
+      } \
   }
 
 // The value limited to the row's range.

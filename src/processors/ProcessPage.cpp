@@ -8,7 +8,8 @@ BEGIN_MESSAGE_MAP(CProcessPage, COwnerDialog)
 END_MESSAGE_MAP()
 // clang-format on
 
-CProcessPage::CProcessPage(UINT nIDTemplate, CWnd* pParent) : COwnerDialog(nIDTemplate, pParent, FALSE, 1, nullptr)
+CProcessPage::CProcessPage(UINT nIDTemplate, CWnd* pParent)
+    : COwnerDialog(nIDTemplate, pParent, FALSE, 1, nullptr)
 {
   m_format = {WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
 }

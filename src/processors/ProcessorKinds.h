@@ -7,18 +7,18 @@
 #include "processors/ParamTable.h"
 
 struct PROCESSORKIND {
-  const char* pszKey;       // a short name of the kind, unique in the list
-  const char* pszName;      // GetName of a processor of the kind
+  const char* pszKey;   // a short name of the kind, unique in the list
+  const char* pszName;  // GetName of a processor of the kind
   PROCESSORFACTORY pfnStart;
   CRuntimeClass* pClass;
   const PARAMTABLE* (*pfnTable)();
-  int nParamsSize;          // GetParametersSize
-  int nLatency;             // GetLatency
+  int nParamsSize;  // GetParametersSize
+  int nLatency;     // GetLatency
   BOOL bBypassInPlace;
   BOOL bChangesLength;
   BOOL bStereoOnly;
-  BOOL bTwoInputs;          // a second feed (mix)
-  int nPageVariants;        // variants 0 .. n - 1 give a page (filter: kinds 1 .. 5)
+  BOOL bTwoInputs;    // a second feed (mix)
+  int nPageVariants;  // variants 0 .. n - 1 give a page (filter: kinds 1 .. 5)
 };
 
 // The kinds, in the order the Real-time dialog lists them.

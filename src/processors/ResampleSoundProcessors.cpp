@@ -60,7 +60,8 @@ int CResampleSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bS
   CCountedLockScope scope(m_engineLock);
   bool bStereo = m_input.m_format.m_nChannels == 2;
   if (!ResetPortEngine(*this, m_pEngine, true, [&] {
-        return new CResampler(nullptr, nullptr, nullptr, GetConvertedRate(), m_params.m_nFilterOrder, bStereo);
+        return new CResampler(nullptr, nullptr, nullptr, GetConvertedRate(), m_params.m_nFilterOrder,
+                              bStereo);
       }))
     return 0;
   m_pEngine->m_nFirstFrame = 0;
@@ -208,8 +209,8 @@ int CCDFormatSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bS
   CCountedLockScope scope(m_engineLock);
   bool bStereo = m_input.m_format.m_nChannels == 2;
   if (!ResetPortEngine(*this, m_pEngine, true, [&] {
-        return new CCDFormatResampler(nullptr, nullptr, nullptr, m_params.m_nFilterOrder, m_params.m_nPhaseInversion,
-                                      bStereo);
+        return new CCDFormatResampler(nullptr, nullptr, nullptr, m_params.m_nFilterOrder,
+                                      m_params.m_nPhaseInversion, bStereo);
       }))
     return 0;
   m_pEngine->m_nFirstFrame = 0;
@@ -271,12 +272,14 @@ CWnd* CCDFormatSoundProcessor::CreateParametersPage(CWnd* pParent, int nVariant)
 
 CSoundProcessor* StartResampleProcessor()
 {
-  return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CResampleSoundProcessor), THREAD_PRIORITY_NORMAL));
+  return static_cast<CSoundProcessor*>(
+    AfxBeginThread(RUNTIME_CLASS(CResampleSoundProcessor), THREAD_PRIORITY_NORMAL));
 }
 
 CSoundProcessor* StartCDFormatProcessor()
 {
-  return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CCDFormatSoundProcessor), THREAD_PRIORITY_NORMAL));
+  return static_cast<CSoundProcessor*>(
+    AfxBeginThread(RUNTIME_CLASS(CCDFormatSoundProcessor), THREAD_PRIORITY_NORMAL));
 }
 
 CSoundProcessor* StartTrimLengthProcessor()

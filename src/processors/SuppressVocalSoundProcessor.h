@@ -35,8 +35,8 @@ class CSuppressVocalSoundProcessor : public CSoundProcessor {
 
  private:
   void BandLimit(float* pX, float* pY, int nBass, int nTreble);
-  void WriteHalf(const float* pA, const float* pB, const float* pOtherL, const float* pOtherR, const float* pOtherL2,
-                 const float* pOtherR2, int nFrames, float a);
+  void WriteHalf(const float* pA, const float* pB, const float* pOtherL, const float* pOtherR,
+                 const float* pOtherL2, const float* pOtherR2, int nFrames, float a);
 
   CSuppressVocalParams m_params;
   CRealFFT m_fft;

@@ -103,7 +103,8 @@ int CDeHissEngineIO::Read(void* pBuffer, int nFrames)
 // Fewer frames than asked before the end the header gives: the source failed or shrank.
 BOOL CDeHissEngineIO::IsShortRead(int nGot, int nWanted)
 {
-  return nGot < std::min<LONGLONG>(nWanted, std::max<LONGLONG>(0, LONGLONG(m_pSource->GetLength()) - m_nReadPos));
+  return nGot <
+         std::min<LONGLONG>(nWanted, std::max<LONGLONG>(0, LONGLONG(m_pSource->GetLength()) - m_nReadPos));
 }
 
 BOOL CDeHissEngineIO::SeekOutput(LONG nFrame)

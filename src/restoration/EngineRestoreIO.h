@@ -17,54 +17,54 @@
 // Reads are positional: each one seeks first unless it continues the last.
 // A port call-back that throws the processor's stop code passes through.
 class CEngineRestoreIO : public CRestoreIO, public CSoundEngineBase {
-public:
-    CEngineRestoreIO();
-    ~CEngineRestoreIO() override;
-    CEngineRestoreIO(const CEngineRestoreIO&) = delete;
-    CEngineRestoreIO& operator=(const CEngineRestoreIO&) = delete;
+ public:
+  CEngineRestoreIO();
+  ~CEngineRestoreIO() override;
+  CEngineRestoreIO(const CEngineRestoreIO&) = delete;
+  CEngineRestoreIO& operator=(const CEngineRestoreIO&) = delete;
 
-    // The progress of a run: a call-back when one is given, else the progress
-    // dialog over the parent window when one is given, else none (SetPercent
-    // never answers Cancel then).
-    std::function<int(int nPercent)> m_onPercent;
-    void SetProgressParent(CWnd* pParent) { m_progress.SetParent(pParent); }
+  // The progress of a run: a call-back when one is given, else the progress
+  // dialog over the parent window when one is given, else none (SetPercent
+  // never answers Cancel then).
+  std::function<int(int nPercent)> m_onPercent;
+  void SetProgressParent(CWnd* pParent) { m_progress.SetParent(pParent); }
 
-    BOOL IsPortMode() override { return m_port.m_bActive; }
-    // Of the port's input, else of the source opened last (0 before one was).
-    int GetChannels() override;
-    LONG GetSampleRate() override;
+  BOOL IsPortMode() override { return m_port.m_bActive; }
+  // Of the port's input, else of the source opened last (0 before one was).
+  int GetChannels() override;
+  LONG GetSampleRate() override;
 
-    BOOL DetectionFileExists(const std::string& strName) override;
-    BOOL OpenFiles(const CRestoreOpenRequest& request) override;
-    LONG GetSourceLength() override;
-    int ReadSource(LONG nFrame, SHORT* pFrames, int nFrames) override;
-    int WriteAudio(ERestoreStream stream, const SHORT* pFrames, int nFrames) override;
-    int ReadMarks(LONG nPos, BYTE* pMarks, int nCount) override;
-    int WriteMarks(const BYTE* pMarks, int nCount) override;
-    BOOL CloseFiles() override;
+  BOOL DetectionFileExists(const std::string& strName) override;
+  BOOL OpenFiles(const CRestoreOpenRequest& request) override;
+  LONG GetSourceLength() override;
+  int ReadSource(LONG nFrame, SHORT* pFrames, int nFrames) override;
+  int WriteAudio(ERestoreStream stream, const SHORT* pFrames, int nFrames) override;
+  int ReadMarks(LONG nPos, BYTE* pMarks, int nCount) override;
+  int WriteMarks(const BYTE* pMarks, int nCount) override;
+  BOOL CloseFiles() override;
 
-    LONG OpenScan(const std::string& strName) override;
-    int ReadScan(LONG nPos, BYTE* pMarks, int nCount) override;
-    void CloseScan() override;
+  LONG OpenScan(const std::string& strName) override;
+  int ReadScan(LONG nPos, BYTE* pMarks, int nCount) override;
+  void CloseScan() override;
 
-    void OpenProgress(ERestoreProgress kind) override;
-    int SetPercent(int nPercent, BOOL bPump) override;
-    void CloseProgress() override { m_progress.CloseProgress(); }
-    void ErrorMessage(UINT nId, const char* pszText) override;
-    void InfoMessage(const char* pszText) override;
+  void OpenProgress(ERestoreProgress kind) override;
+  int SetPercent(int nPercent, BOOL bPump) override;
+  void CloseProgress() override { m_progress.CloseProgress(); }
+  void ErrorMessage(UINT nId, const char* pszText) override;
+  void InfoMessage(const char* pszText) override;
 
-private:
-    CWaveFile* Stream(ERestoreStream stream);
-    BOOL RefuseSameFile(const CRestoreOpenRequest& request);
-    BOOL OpenSource(const CRestoreOpenRequest& request);
-    BOOL OpenDetection(const CRestoreOpenRequest& request);
-    BOOL OpenOutputs(const CRestoreOpenRequest& request);
+ private:
+  CWaveFile* Stream(ERestoreStream stream);
+  BOOL RefuseSameFile(const CRestoreOpenRequest& request);
+  BOOL OpenSource(const CRestoreOpenRequest& request);
+  BOOL OpenDetection(const CRestoreOpenRequest& request);
+  BOOL OpenOutputs(const CRestoreOpenRequest& request);
 
-    CRestoreProgressWindow m_progress;
-    CWaveFile m_source, m_output, m_second, m_range;
-    CDetFile m_det, m_scan;
-    CWaveHeader m_sourceHeader;
-    BOOL m_bHaveSource = FALSE;
-    BOOL m_bRangeOutput = FALSE;
-    LONG m_nNextRead = -1;  // the frame the source (or the port's input) stands at, -1 unknown
+  CRestoreProgressWindow m_progress;
+  CWaveFile m_source, m_output, m_second, m_range;
+  CDetFile m_det, m_scan;
+  CWaveHeader m_sourceHeader;
+  BOOL m_bHaveSource = FALSE;
+  BOOL m_bRangeOutput = FALSE;
+  LONG m_nNextRead = -1;  // the frame the source (or the port's input) stands at, -1 unknown
 };

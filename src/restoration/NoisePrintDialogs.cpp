@@ -91,14 +91,14 @@ BOOL NoisePrintNameFromDialog(BOOL bRename, CString& strName)
 // ---- manager dialog
 
 BEGIN_MESSAGE_MAP(CNoisePrintManagerDlg, COwnerDialog)
-  ON_BN_CLICKED(IDC_NP_TAKE, OnTake)
-  ON_BN_CLICKED(IDC_NP_ADD, OnAdd)
-  ON_BN_CLICKED(IDC_NP_AUDITION, OnAudition)
-  ON_BN_CLICKED(IDC_NP_RENAME, OnRename)
-  ON_CONTROL(CBN_SELCHANGE, IDC_NP_LIST, OnSelChange)
-  ON_BN_CLICKED(IDC_NP_REMOVE, OnRemove)
-  ON_BN_CLICKED(IDC_NP_EXPORT, OnExport)
-  ON_BN_CLICKED(IDC_NP_IMPORT, OnImport)
+ON_BN_CLICKED(IDC_NP_TAKE, OnTake)
+ON_BN_CLICKED(IDC_NP_ADD, OnAdd)
+ON_BN_CLICKED(IDC_NP_AUDITION, OnAudition)
+ON_BN_CLICKED(IDC_NP_RENAME, OnRename)
+ON_CONTROL(CBN_SELCHANGE, IDC_NP_LIST, OnSelChange)
+ON_BN_CLICKED(IDC_NP_REMOVE, OnRemove)
+ON_BN_CLICKED(IDC_NP_EXPORT, OnExport)
+ON_BN_CLICKED(IDC_NP_IMPORT, OnImport)
 END_MESSAGE_MAP()
 
 CNoisePrintManagerDlg::CNoisePrintManagerDlg(CWnd* pParent)
@@ -153,7 +153,8 @@ int CNoisePrintManagerDlg::Select(int n)
   int nSelected = m_library.Select(n);
   if (nSelected == -1) {
     SendDlgItemMessage(IDC_NP_LIST, CB_SETCURSEL, WPARAM(-1));
-    CurrentNoisePrintName() = DeHissLoadString(PrintLoaded() ? IDS_NOISEPRINT_ANONYMOUS : IDS_NOISEPRINT_NONE);
+    CurrentNoisePrintName() =
+      DeHissLoadString(PrintLoaded() ? IDS_NOISEPRINT_ANONYMOUS : IDS_NOISEPRINT_NONE);
     Enable(IDC_NP_RENAME, FALSE);
     Enable(IDC_NP_REMOVE, FALSE);
   } else {

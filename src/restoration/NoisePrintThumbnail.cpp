@@ -8,7 +8,7 @@
 #include "restoration/NoisePrint.h"
 
 const BYTE g_noisePrintThumbColours[NOISEPRINT_THUMB_COLOURS][3] = {
-  {0, 0, 0},   {128, 0, 0},   {255, 0, 0}, {255, 0, 255}, {128, 0, 128},
+  {0, 0, 0},   {128, 0, 0}, {255, 0, 0},   {255, 0, 255}, {128, 0, 128},
   {0, 0, 128}, {0, 0, 255}, {0, 255, 255}, {0, 255, 0},   {255, 255, 0},
 };
 
@@ -43,7 +43,8 @@ void FillNoisePrintColumns(BYTE* pPixels, const int* pValues, const int* pValues
     int n = BarLength(nHalf, pValues[i], nFullScale);
     int c = pValues2 ? BarLength(nHalf, pValues2[i], nFullScale) : n;
     for (int j = 0; j < nHalf; ++j) {
-      pPixels[size_t(nHalf - 1 - j) * nColumns + i] = BYTE(NoisePrintThumbColour(Brightness(j, n, nFullScale)));
+      pPixels[size_t(nHalf - 1 - j) * nColumns + i] =
+        BYTE(NoisePrintThumbColour(Brightness(j, n, nFullScale)));
       pPixels[size_t(nHalf + j) * nColumns + i] = BYTE(NoisePrintThumbColour(Brightness(j, c, nFullScale)));
     }
   }
@@ -81,7 +82,8 @@ BOOL NoisePrintThumbColumns(const CNoisePrint& print, int nSwitch, int* pFirst, 
 HBITMAP CreateNoisePrintThumbnail()
 {
   int first[NOISEPRINT_THUMB_WIDTH], second[NOISEPRINT_THUMB_WIDTH];
-  if (!NoisePrintThumbColumns(GetCurrentNoisePrint(), g_nNoisePrintChannelSwitch, first, second)) return nullptr;
+  if (!NoisePrintThumbColumns(GetCurrentNoisePrint(), g_nNoisePrintChannelSwitch, first, second))
+    return nullptr;
   std::vector<BYTE> pixels(size_t(NOISEPRINT_THUMB_WIDTH) * NOISEPRINT_THUMB_HEIGHT, 0);
   FillNoisePrintColumns(pixels.data(), first, second, NOISEPRINT_THUMB_WIDTH, NOISEPRINT_THUMB_HEIGHT, 100);
 

@@ -39,247 +39,251 @@
 // (covariance), RestoreCorePulses.cpp (pulse analysis), RestoreCoreBlocks.cpp
 // (large blocks); RestoreCoreSteps.h holds the kernels and inline steps.
 class CRestoreCore {
-public:
-    enum {
-        N = 128,            // state capacity
-        P = 4,              // AR order
-        SMASK = 127,        // short rings
-        RING = 2048,        // long rings
-        RMASK = 2047,
-        LOOKAHEAD = 2047,   // samples read before the restored one
-        FRAME = 1024,       // pulse-analysis frame
-        HALF = 512,
-        MIN_PERIOD = 50,
-        MAX_PERIOD = 300,   // maximum pulse period
-        MAX_PAIRS = 40,
-        MIN_PULSES = 5,
-        BLOCK_TAIL = 10,
-        BLOCK_GUARD = 100,
-        MAX_LAG = 500,
-        BOUND_REACH = 32,   // older samples that bound an alarm's fill
-        LAG_WINDOW = 200,
-        HIST = 304,         // distances 48 .. 303 are summed
-        LINE = FRAME + HIST + 16
-    };
+ public:
+  enum {
+    N = 128,      // state capacity
+    P = 4,        // AR order
+    SMASK = 127,  // short rings
+    RING = 2048,  // long rings
+    RMASK = 2047,
+    LOOKAHEAD = 2047,  // samples read before the restored one
+    FRAME = 1024,      // pulse-analysis frame
+    HALF = 512,
+    MIN_PERIOD = 50,
+    MAX_PERIOD = 300,  // maximum pulse period
+    MAX_PAIRS = 40,
+    MIN_PULSES = 5,
+    BLOCK_TAIL = 10,
+    BLOCK_GUARD = 100,
+    MAX_LAG = 500,
+    BOUND_REACH = 32,  // older samples that bound an alarm's fill
+    LAG_WINDOW = 200,
+    HIST = 304,  // distances 48 .. 303 are summed
+    LINE = FRAME + HIST + 16
+  };
 
-    CRestoreCore();
-    ~CRestoreCore();
-    CRestoreCore(const CRestoreCore&) = delete;
-    CRestoreCore& operator=(const CRestoreCore&) = delete;
+  CRestoreCore();
+  ~CRestoreCore();
+  CRestoreCore(const CRestoreCore&) = delete;
+  CRestoreCore& operator=(const CRestoreCore&) = delete;
 
-    // Work buffers, zero-filled; m_nAllocBudget counts allocations before one fails (tests).
-    BOOL Allocate();
-    void Free();
+  // Work buffers, zero-filled; m_nAllocBudget counts allocations before one fails (tests).
+  BOOL Allocate();
+  void Free();
 
-    // Settings (SetParameters of the engines).
-    int m_nMaxAlarm = 50;
-    float m_fR = 0.0f;
-    float m_fThreshold = 3.5f;
-    float m_fPulseThreshold = 10.0f;
-    float m_fPulseAnalysisThreshold = 3.5f;
-    float m_fVarForget = 0.98f;
-    float m_fPfThreshold = 0.4f;
-    BOOL m_bPostFilter = TRUE;
-    float m_fPfStepDown = -0.005f;
-    float m_fPfStepUp = 0.0005f;
-    float m_fPreEmphasis = 0.0f;
-    BOOL m_bPulseMode = TRUE;
-    BOOL m_bDetectionOff = FALSE;
-    BOOL m_bSecondOutput = FALSE;
-    BOOL m_bLargeBlocks = FALSE;
-    int m_nLargeBlockMode = 0;
-    BOOL m_bReTouch = TRUE;       // the ReTouch loop and pulse-analysis variant
-    BOOL m_bRepairMarks = FALSE;  // the marks decide which samples are repaired
+  // Settings (SetParameters of the engines).
+  int m_nMaxAlarm = 50;
+  float m_fR = 0.0f;
+  float m_fThreshold = 3.5f;
+  float m_fPulseThreshold = 10.0f;
+  float m_fPulseAnalysisThreshold = 3.5f;
+  float m_fVarForget = 0.98f;
+  float m_fPfThreshold = 0.4f;
+  BOOL m_bPostFilter = TRUE;
+  float m_fPfStepDown = -0.005f;
+  float m_fPfStepUp = 0.0005f;
+  float m_fPreEmphasis = 0.0f;
+  BOOL m_bPulseMode = TRUE;
+  BOOL m_bDetectionOff = FALSE;
+  BOOL m_bSecondOutput = FALSE;
+  BOOL m_bLargeBlocks = FALSE;
+  int m_nLargeBlockMode = 0;
+  BOOL m_bReTouch = TRUE;       // the ReTouch loop and pulse-analysis variant
+  BOOL m_bRepairMarks = FALSE;  // the marks decide which samples are repaired
 
-    // Detection bits of the channel.
-    BYTE m_bitAlarm = 0x02;
-    BYTE m_bitBlock = 0x04;
-    BYTE m_bitPulse = 0x40;
+  // Detection bits of the channel.
+  BYTE m_bitAlarm = 0x02;
+  BYTE m_bitBlock = 0x04;
+  BYTE m_bitPulse = 0x40;
 
-    // Emission targets: sample k goes to pOut[k * nStride + nOffset].
-    SHORT* m_pOut = nullptr;
-    SHORT* m_pOut2 = nullptr;
-    BYTE* m_pFlags = nullptr;
-    int m_nStride = 1;
-    int m_nOffset = 0;
-    int m_ob = 0;  // output index
-    int m_fb = 0;  // flag index
-    LONG m_nOutCounter = 0, m_nDetCounter = 0;
-    LONG m_nWinLo = -1, m_nWinHi = 0x7fffffff;
-    BOOL m_bWriteFlags = TRUE;
+  // Emission targets: sample k goes to pOut[k * nStride + nOffset].
+  SHORT* m_pOut = nullptr;
+  SHORT* m_pOut2 = nullptr;
+  BYTE* m_pFlags = nullptr;
+  int m_nStride = 1;
+  int m_nOffset = 0;
+  int m_ob = 0;  // output index
+  int m_fb = 0;  // flag index
+  LONG m_nOutCounter = 0, m_nDetCounter = 0;
+  LONG m_nWinLo = -1, m_nWinHi = 0x7fffffff;
+  BOOL m_bWriteFlags = TRUE;
 
-    // Run state that the drivers read.
-    LONG m_nInterventions = 0;
-    LONG m_nBoundedFills = 0;  // alarms whose fill left the signal's range (straight-line fill)
-    LONG m_nLongAlarms = 0;    // alarms that reached the maximum alarm length
-    LONG m_nFirst = 0;      // F
-    LONG m_nReadStart = 0;  // S
-    LONG m_nLoopEnd = 0;    // E
+  // Run state that the drivers read.
+  LONG m_nInterventions = 0;
+  LONG m_nBoundedFills = 0;  // alarms whose fill left the signal's range (straight-line fill)
+  LONG m_nLongAlarms = 0;    // alarms that reached the maximum alarm length
+  LONG m_nFirst = 0;         // F
+  LONG m_nReadStart = 0;     // S
+  LONG m_nLoopEnd = 0;       // E
 
-    // Starts a run: ring holds the first nRead (<= 2047) raw samples from the
-    // read start; pMarks the detection bytes of the same frames in repair-marks
-    // mode (else null).
-    void Start(const float* pRing, int nRead, const BYTE* pMarks);
-    // One loop index n: x is the raw input of frame n, mark its detection byte
-    // (repair-marks mode). Returns FALSE after a numerical error.
-    BOOL Step(LONG n, float x, BYTE mark);
-    // Loop indexes n .. n + nCount - 1 with their inputs at pIn[i * nStride]
-    // and marks at pMarks[i] (null: no marks), as Step one by one. Stops after
-    // the index whose emission brings the output index to nObLimit. Returns
-    // the indexes done; bError is set after a numerical error, whose index is
-    // not counted.
-    int Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks, int nCount, int nObLimit, BOOL& bError);
+  // Starts a run: ring holds the first nRead (<= 2047) raw samples from the
+  // read start; pMarks the detection bytes of the same frames in repair-marks
+  // mode (else null).
+  void Start(const float* pRing, int nRead, const BYTE* pMarks);
+  // One loop index n: x is the raw input of frame n, mark its detection byte
+  // (repair-marks mode). Returns FALSE after a numerical error.
+  BOOL Step(LONG n, float x, BYTE mark);
+  // Loop indexes n .. n + nCount - 1 with their inputs at pIn[i * nStride]
+  // and marks at pMarks[i] (null: no marks), as Step one by one. Stops after
+  // the index whose emission brings the output index to nObLimit. Returns
+  // the indexes done; bError is set after a numerical error, whose index is
+  // not counted.
+  int Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks, int nCount, int nObLimit, BOOL& bError);
 
-    // Pieces exposed for tests.
-    static void EstimateAR4(const float* r, float* pCoefficients);
-    static void ReflectionToAR(const float* k, float* A);
-    static BOOL IsStable(const float* a, int p);
-    static int ChooseLag(const float* pSums, int nLags);
+  // Pieces exposed for tests.
+  static void EstimateAR4(const float* r, float* pCoefficients);
+  static void ReflectionToAR(const float* k, float* A);
+  static BOOL IsStable(const float* a, int p);
+  static int ChooseLag(const float* pSums, int nLags);
 
-    // Test hooks: freeze the AR model, or read the model and the last output state.
-    BOOL m_bFreezeModel = FALSE;
-    // FALSE: Run takes every index through Step (the reference road).
-    BOOL m_bSteadyLoop = TRUE;
-    // Builds of the steady state by instruction set. m_nIsa is the newest the
-    // processor has (SupportedIsa); tests lower it to run the other builds.
-    enum { ISA_GENERIC = 0, ISA_AVX2 = 1, ISA_AVX512 = 2, ISA_COUNT = 3 };
-    static int SupportedIsa();
-    int m_nIsa = ISA_GENERIC;
-    // The build that runs: m_nIsa within what the processor has.
-    int Isa() const { return std::min(std::max(m_nIsa, 0), SupportedIsa()); }
-    float m_a[P] = {};
-    float m_aStable[P] = {};
-    float m_fErrVar = 0.0f;
-    int m_nLastPeriod = 0;  // period chosen by the last large-block search (0 none)
-    LONG m_nLastShift = 0;
+  // Test hooks: freeze the AR model, or read the model and the last output state.
+  BOOL m_bFreezeModel = FALSE;
+  // FALSE: Run takes every index through Step (the reference road).
+  BOOL m_bSteadyLoop = TRUE;
+  // Builds of the steady state by instruction set. m_nIsa is the newest the
+  // processor has (SupportedIsa); tests lower it to run the other builds.
+  enum { ISA_GENERIC = 0, ISA_AVX2 = 1, ISA_AVX512 = 2, ISA_COUNT = 3 };
+  static int SupportedIsa();
+  int m_nIsa = ISA_GENERIC;
+  // The build that runs: m_nIsa within what the processor has.
+  int Isa() const { return std::min(std::max(m_nIsa, 0), SupportedIsa()); }
+  float m_a[P] = {};
+  float m_aStable[P] = {};
+  float m_fErrVar = 0.0f;
+  int m_nLastPeriod = 0;  // period chosen by the last large-block search (0 none)
+  LONG m_nLastShift = 0;
 
-private:
-    BOOL StepFront(LONG n, float x, BYTE mark, float& s);
-    void StepBack(LONG n, float s);
-    BOOL IsSteady(LONG n) const;
-    template <bool kPulse, bool kPostFilter, bool kReTouch, int kIsa>
-    int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
-    typedef int (CRestoreCore::*SteadyRunFn)(LONG, const SHORT*, int, int, int, BOOL&);
-    static const SteadyRunFn s_steadyRuns[ISA_COUNT][8];
-    void ResetModel();
-    inline void PredictionError(float v);
-    inline void ShiftRegressor(int L);
-    void PredictState(int L);
-    void UpdateCovariance(int L);
-    inline void UpdateState(int L);
-    void SaveSnapshot();
-    void RestoreSnapshot();
-    inline void UpdateAR4Gain(float p0, float p1, float p2, float p3);
-    void UpdateAR4Coefficients();
-    static void KeepStable(float* a, float* aStable, BOOL bRestore);
-    inline BOOL DetectOutlier();
-    inline void UpdateErrorVariance();
-    inline void UpdateAlarmCounters();
-    void CloseAlarm(LONG n);
-    void BoundFill(int A);
-    inline void Emit(int i, float level, WORD flags, BOOL bRegular);
-    void AdaptPostFilter();
-    inline void AnalyzeSample(float y, LONG n);
-    void AnalyzeBlock(int nCount);
-    void BuildPeriodHistogram();
-    void EndHalfFrame();
-    void TrackLargeBlock(LONG n, BYTE mark);
-    void RepairLargeBlock(LONG n, float& s, WORD& pulse);
-    void StoreBlockResidual(float v);
-    void InterpolateBlockLevel(LONG n);
+ private:
+  BOOL StepFront(LONG n, float x, BYTE mark, float& s);
+  void StepBack(LONG n, float s);
+  BOOL IsSteady(LONG n) const;
+  template <bool kPulse, bool kPostFilter, bool kReTouch, int kIsa>
+  int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
+  typedef int (CRestoreCore::*SteadyRunFn)(LONG, const SHORT*, int, int, int, BOOL&);
+  static const SteadyRunFn s_steadyRuns[ISA_COUNT][8];
+  void ResetModel();
+  inline void PredictionError(float v);
+  inline void ShiftRegressor(int L);
+  void PredictState(int L);
+  void UpdateCovariance(int L);
+  inline void UpdateState(int L);
+  void SaveSnapshot();
+  void RestoreSnapshot();
+  inline void UpdateAR4Gain(float p0, float p1, float p2, float p3);
+  void UpdateAR4Coefficients();
+  static void KeepStable(float* a, float* aStable, BOOL bRestore);
+  inline BOOL DetectOutlier();
+  inline void UpdateErrorVariance();
+  inline void UpdateAlarmCounters();
+  void CloseAlarm(LONG n);
+  void BoundFill(int A);
+  inline void Emit(int i, float level, WORD flags, BOOL bRegular);
+  void AdaptPostFilter();
+  inline void AnalyzeSample(float y, LONG n);
+  void AnalyzeBlock(int nCount);
+  void BuildPeriodHistogram();
+  void EndHalfFrame();
+  void TrackLargeBlock(LONG n, BYTE mark);
+  void RepairLargeBlock(LONG n, float& s, WORD& pulse);
+  void StoreBlockResidual(float v);
+  void InterpolateBlockLevel(LONG n);
 
-    static constexpr int PSLOT = N + 4;  // a covariance column: N ring rows and the spill of a vector
-    float& Pr(int row, int col) { return m_P[(col & (P - 1)) * PSLOT + (row & SMASK)]; }
+  static constexpr int PSLOT = N + 4;  // a covariance column: N ring rows and the spill of a vector
+  float& Pr(int row, int col) { return m_P[(col & (P - 1)) * PSLOT + (row & SMASK)]; }
 
-    void* m_pMemory = nullptr;
+  void* m_pMemory = nullptr;
 
-    // Model.
-    float m_D[P] = {}, m_U01 = 0, m_U02 = 0, m_U12 = 0, m_U03 = 0, m_U13 = 0, m_U23 = 0;
-    float m_b[P] = {};
-    float m_fInvAlpha = 0.0f;
-    float m_fLambda = 1.0f;
-    float m_fLevel = 0.0f;
-    float m_fPrevIn = 0.0f;
-    float m_fPred = 0.0f, m_fErr = 0.0f;
+  // Model.
+  float m_D[P] = {}, m_U01 = 0, m_U02 = 0, m_U12 = 0, m_U03 = 0, m_U13 = 0, m_U23 = 0;
+  float m_b[P] = {};
+  float m_fInvAlpha = 0.0f;
+  float m_fLambda = 1.0f;
+  float m_fLevel = 0.0f;
+  float m_fPrevIn = 0.0f;
+  float m_fPred = 0.0f, m_fErr = 0.0f;
 
-    // Interpolator.
-    // The covariance, ring-indexed by row and column: its lower triangle, and
-    // the upper one in the first P rows. Only its first P columns are ever
-    // read: column c lives in slot c & 3, a ring of N rows, and the slot of
-    // the column that leaves the first P at a prediction takes the new one.
-    float* m_P = nullptr;        // P x PSLOT
-    float* m_Psave = nullptr;    // (P + 2) x P snapshot
-    float* m_x = nullptr;        // N
-    float* m_xp = nullptr;       // N + 1
-    float* m_K = nullptr;        // N
-    float* m_xpSave = nullptr;   // N
-    int m_o = 1;
-    int m_L = 5;
-    float m_g = 1.0f;
-    float m_fEps = 0.0f;
-    BOOL m_bUnknown = FALSE;
-    WORD m_ext[6] = {};
-    int m_nExtPos = 0;
-    int m_nExtSum = 0;
+  // Interpolator.
+  // The covariance, ring-indexed by row and column: its lower triangle, and
+  // the upper one in the first P rows. Only its first P columns are ever
+  // read: column c lives in slot c & 3, a ring of N rows, and the slot of
+  // the column that leaves the first P at a prediction takes the new one.
+  float* m_P = nullptr;       // P x PSLOT
+  float* m_Psave = nullptr;   // (P + 2) x P snapshot
+  float* m_x = nullptr;       // N
+  float* m_xp = nullptr;      // N + 1
+  float* m_K = nullptr;       // N
+  float* m_xpSave = nullptr;  // N
+  int m_o = 1;
+  int m_L = 5;
+  float m_g = 1.0f;
+  float m_fEps = 0.0f;
+  BOOL m_bUnknown = FALSE;
+  WORD m_ext[6] = {};
+  int m_nExtPos = 0;
+  int m_nExtSum = 0;
 
-    // Detection and schedule.
-    float m_fErrVarSlow = 0.0f;
-    WORD m_wPulse = 0;
-    BOOL m_bOutlier = FALSE;
-    BOOL m_bModelUpdate = TRUE;
-    int m_nCycle = 0, m_nHold = 0;
+  // Detection and schedule.
+  float m_fErrVarSlow = 0.0f;
+  WORD m_wPulse = 0;
+  BOOL m_bOutlier = FALSE;
+  BOOL m_bModelUpdate = TRUE;
+  int m_nCycle = 0, m_nHold = 0;
 
-    // Rings.
-    // The rings that every index touches, at fixed distances from one another.
-    struct CRings {
-        float look[RING];   // pre-emphasised inputs
-        float level[RING];  // levels
-        WORD pulse[RING];   // pulse flags
-        float proc[N];      // processed samples
-        WORD alarm[N + 1];  // alarm flags
-    };
-    CRings* m_rings = nullptr;
-    WORD* m_detRing = nullptr;    // 2048 marks
-    int m_li = 0, m_di = 0, m_pi = 0, m_ai = 0;
-    // The level ring runs two ahead of the look-ahead ring.
-    int LevelIndex() const { return (m_li + 2) & RMASK; }
-    BYTE m_curMark = 0;
+  // Rings.
+  // The rings that every index touches, at fixed distances from one another.
+  struct CRings {
+    float look[RING];   // pre-emphasised inputs
+    float level[RING];  // levels
+    WORD pulse[RING];   // pulse flags
+    float proc[N];      // processed samples
+    WORD alarm[N + 1];  // alarm flags
+  };
+  CRings* m_rings = nullptr;
+  WORD* m_detRing = nullptr;  // 2048 marks
+  int m_li = 0, m_di = 0, m_pi = 0, m_ai = 0;
+  // The level ring runs two ahead of the look-ahead ring.
+  int LevelIndex() const { return (m_li + 2) & RMASK; }
+  BYTE m_curMark = 0;
 
-    // Emission.
-    float m_fBeta = 0.0f, m_fNorm = 1.0f, m_fMeasure = 0.0f;
-    float m_H[4] = {};
-    float m_fPrevOut = 0.0f, m_fPrevOut2 = 0.0f;
+  // Emission.
+  float m_fBeta = 0.0f, m_fNorm = 1.0f, m_fMeasure = 0.0f;
+  float m_H[4] = {};
+  float m_fPrevOut = 0.0f, m_fPrevOut2 = 0.0f;
 
-    // Pulse model.
-    float m_pl = 0.0f, m_u[4] = {}, m_c[4] = {}, m_cStable[4] = {};
-    float m_fPower = 0.0f, m_fEnergy = 1.0f;
-    float m_Q[16] = {};
-    int m_j = 1023;
-    SHORT* m_candSign[2] = {};  // 512 each
-    SHORT* m_candPos[2] = {};
-    int m_nCand[2] = {};
-    SHORT* m_mergedSign = nullptr;  // 1024: the frame's candidates in time order
-    SHORT* m_mergedTime = nullptr;  // 1024: their times from the frame's start
-    SHORT* m_timePos = nullptr;     // 1024: times of the positive ones
-    SHORT* m_timeNeg = nullptr;     // 1024: of the negative ones
-    signed char* m_line = nullptr;  // LINE: sign by time, zero between calls
-    WORD* m_frameFlags = nullptr;   // 1024
-    BOOL m_bFrameFlagged = FALSE;   // a flag is set in m_frameFlags
-    SHORT* m_hist = nullptr;        // HIST: pair sums by distance
+  // Pulse model.
+  float m_pl = 0.0f, m_u[4] = {}, m_c[4] = {}, m_cStable[4] = {};
+  float m_fPower = 0.0f, m_fEnergy = 1.0f;
+  float m_Q[16] = {};
+  int m_j = 1023;
+  SHORT* m_candSign[2] = {};  // 512 each
+  SHORT* m_candPos[2] = {};
+  int m_nCand[2] = {};
+  SHORT* m_mergedSign = nullptr;  // 1024: the frame's candidates in time order
+  SHORT* m_mergedTime = nullptr;  // 1024: their times from the frame's start
+  SHORT* m_timePos = nullptr;     // 1024: times of the positive ones
+  SHORT* m_timeNeg = nullptr;     // 1024: of the negative ones
+  signed char* m_line = nullptr;  // LINE: sign by time, zero between calls
+  WORD* m_frameFlags = nullptr;   // 1024
+  BOOL m_bFrameFlagged = FALSE;   // a flag is set in m_frameFlags
+  SHORT* m_hist = nullptr;        // HIST: pair sums by distance
 
-    // Large blocks.
-    float* m_res0 = nullptr; float* m_sig0 = nullptr; float* m_coef0 = nullptr;  // coef: 4 x 2048
-    WORD* m_pulse0 = nullptr;
-    float* m_res1 = nullptr; float* m_sig1 = nullptr; float* m_coef1 = nullptr;
-    int m_r0 = 0, m_r1 = 0;
-    float m_h[4] = {};
-    BOOL m_bTracking = FALSE, m_bInBlock = FALSE, m_bBlockSeen = FALSE, m_bNewestInBlock = FALSE;
-    LONG m_nBlockStart = 0, m_nBlockEnd = 0, m_nTrackEnd = 0, m_nGuardEnd = 0, m_nNextDist = 0;
-    LONG m_nShift = 0;
-    float m_m[4] = {};
-    float m_fStartLevel = 0.0f, m_fEndLevel = 0.0f;
-    float* m_lagSums = nullptr;  // MAX_LAG + 1
+  // Large blocks.
+  float* m_res0 = nullptr;
+  float* m_sig0 = nullptr;
+  float* m_coef0 = nullptr;  // coef: 4 x 2048
+  WORD* m_pulse0 = nullptr;
+  float* m_res1 = nullptr;
+  float* m_sig1 = nullptr;
+  float* m_coef1 = nullptr;
+  int m_r0 = 0, m_r1 = 0;
+  float m_h[4] = {};
+  BOOL m_bTracking = FALSE, m_bInBlock = FALSE, m_bBlockSeen = FALSE, m_bNewestInBlock = FALSE;
+  LONG m_nBlockStart = 0, m_nBlockEnd = 0, m_nTrackEnd = 0, m_nGuardEnd = 0, m_nNextDist = 0;
+  LONG m_nShift = 0;
+  float m_m[4] = {};
+  float m_fStartLevel = 0.0f, m_fEndLevel = 0.0f;
+  float* m_lagSums = nullptr;  // MAX_LAG + 1
 
-public:
-    int m_nAllocBudget = -1;  // -1: no limit
+ public:
+  int m_nAllocBudget = -1;  // -1: no limit
 };

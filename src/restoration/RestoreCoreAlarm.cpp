@@ -8,37 +8,35 @@
 
 void CRestoreCore::CloseAlarm(LONG n)
 {
-    const int A = m_L - 2 * (P + 1);
-    if (A >= 1) {
-        int c = 0;
-        for (int k = P + 1; k <= P + A; k++) {
-            WORD& f = m_rings->alarm[(m_ai - k) & SMASK];
-            c += f & 1;
-            f |= 1;
-        }
-        m_nInterventions++;
-        if (c != A) {
-            // Observed samples lay between unknown ones: re-run the interval as one gap.
-            float vLast = m_fErr + m_fPred;
-            RestoreSnapshot();
-            for (int k = A + P - 1; k >= 0; k--) {
-                m_bUnknown = (m_rings->alarm[(m_ai - k) & SMASK] & 1) != 0;
-                if (!m_bUnknown)
-                    vLast = m_rings->proc[(m_pi - k) & SMASK] - m_fLevel;
-                PredictionError(vLast);
-                ShiftRegressor(m_L);
-                PredictState(m_L);
-                m_L++;
-                if (!m_bUnknown)
-                    UpdateCovariance(m_L);
-                UpdateState(m_L);
-            }
-        }
-        BoundFill(A);
-        for (int i = m_L - 2; i >= P + 1; i--)
-            Emit(i, m_rings->level[(LevelIndex() - i) & RMASK], m_rings->alarm[(m_ai - i) & SMASK], FALSE);
+  const int A = m_L - 2 * (P + 1);
+  if (A >= 1) {
+    int c = 0;
+    for (int k = P + 1; k <= P + A; k++) {
+      WORD& f = m_rings->alarm[(m_ai - k) & SMASK];
+      c += f & 1;
+      f |= 1;
     }
-    m_L = P + 1;
+    m_nInterventions++;
+    if (c != A) {
+      // Observed samples lay between unknown ones: re-run the interval as one gap.
+      float vLast = m_fErr + m_fPred;
+      RestoreSnapshot();
+      for (int k = A + P - 1; k >= 0; k--) {
+        m_bUnknown = (m_rings->alarm[(m_ai - k) & SMASK] & 1) != 0;
+        if (!m_bUnknown) vLast = m_rings->proc[(m_pi - k) & SMASK] - m_fLevel;
+        PredictionError(vLast);
+        ShiftRegressor(m_L);
+        PredictState(m_L);
+        m_L++;
+        if (!m_bUnknown) UpdateCovariance(m_L);
+        UpdateState(m_L);
+      }
+    }
+    BoundFill(A);
+    for (int i = m_L - 2; i >= P + 1; i--)
+      Emit(i, m_rings->level[(LevelIndex() - i) & RMASK], m_rings->alarm[(m_ai - i) & SMASK], FALSE);
+  }
+  m_L = P + 1;
 }
 
 // A fill that leaves the range of the signal around the gap (the model near
@@ -46,35 +44,30 @@ void CRestoreCore::CloseAlarm(LONG n)
 // falls back to a straight line between the samples on either side.
 void CRestoreCore::BoundFill(int A)
 {
-    // The observed samples next to the gap: the P + 1 after it, the P + 1
-    // before it and up to BOUND_REACH older ones, level-removed.
-    float lo = m_x[0], hi = m_x[0];
-    auto take = [&](float v) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    };
-    for (int i = 1; i <= P; i++)
-        take(m_x[i]);
-    for (int i = P + A + 1; i < m_L; i++)
-        take(m_x[i]);
-    const int nOldest = std::min<int>(m_L + BOUND_REACH, N - 1);
-    for (int k = m_L; k <= nOldest; k++)
-        take(m_rings->proc[(m_pi - k) & SMASK] - m_rings->level[(LevelIndex() - k) & RMASK]);
-    const float margin = 0.5f * (hi - lo) + 16.0f;
-    lo -= margin;
-    hi += margin;
-    BOOL bInside = TRUE;
-    for (int i = P + 1; i <= P + A; i++)
-        bInside &= m_x[i] >= lo && m_x[i] <= hi;
-    if (bInside)
-        return;
-    const float after = m_x[P], before = m_x[P + A + 1];
-    for (int i = P + 1; i <= P + A; i++)
-        m_x[i] = after + (before - after) * (float)(i - P) / (float)(A + 1);
-    m_nBoundedFills++;
+  // The observed samples next to the gap: the P + 1 after it, the P + 1
+  // before it and up to BOUND_REACH older ones, level-removed.
+  float lo = m_x[0], hi = m_x[0];
+  auto take = [&](float v) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  };
+  for (int i = 1; i <= P; i++) take(m_x[i]);
+  for (int i = P + A + 1; i < m_L; i++) take(m_x[i]);
+  const int nOldest = std::min<int>(m_L + BOUND_REACH, N - 1);
+  for (int k = m_L; k <= nOldest; k++)
+    take(m_rings->proc[(m_pi - k) & SMASK] - m_rings->level[(LevelIndex() - k) & RMASK]);
+  const float margin = 0.5f * (hi - lo) + 16.0f;
+  lo -= margin;
+  hi += margin;
+  BOOL bInside = TRUE;
+  for (int i = P + 1; i <= P + A; i++) bInside &= m_x[i] >= lo && m_x[i] <= hi;
+  if (bInside) return;
+  const float after = m_x[P], before = m_x[P + A + 1];
+  for (int i = P + 1; i <= P + A; i++) m_x[i] = after + (before - after) * (float)(i - P) / (float)(A + 1);
+  m_nBoundedFills++;
 }
 
 void CRestoreCore::AdaptPostFilter()
 {
-    m_fNorm = StepPostFilter(m_fMeasure, m_fPfThreshold, m_fPfStepDown, m_fPfStepUp, m_fBeta);
+  m_fNorm = StepPostFilter(m_fMeasure, m_fPfThreshold, m_fPfStepDown, m_fPfStepUp, m_fBeta);
 }

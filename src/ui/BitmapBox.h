@@ -9,7 +9,7 @@ class CBitmapBox : public CCustomControl {
   static BOOL RegisterClass();
   static void UnregisterClass();
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-    UINT nID, CCreateContext* pContext = nullptr) override;
+              UINT nID, CCreateContext* pContext = nullptr) override;
   // Takes ownership of hBitmap (NULL: none); the previous bitmap is deleted.
   void SetBitmap(HBITMAP hBitmap);
 
@@ -24,7 +24,7 @@ class CBitmapBox : public CCustomControl {
 class CDrawArea : public CCustomControl {
  public:
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-    UINT nID, CCreateContext* pContext = nullptr) override;
+              UINT nID, CCreateContext* pContext = nullptr) override;
 
  protected:
   afx_msg void OnPaint();

@@ -23,12 +23,9 @@ void BlitSkin(HDC hdc, int x, int y, int cx, int cy, HDC hdcSkin, int sx, int sy
     cy += sy;
     sy = 0;
   }
-  if (sx + cx > kSkinWidth)
-    cx = kSkinWidth - sx;
-  if (sy + cy > kSkinHeight)
-    cy = kSkinHeight - sy;
-  if (cx > 0 && cy > 0)
-    BitBlt(hdc, x, y, cx, cy, hdcSkin, sx, sy, SRCCOPY);
+  if (sx + cx > kSkinWidth) cx = kSkinWidth - sx;
+  if (sy + cy > kSkinHeight) cy = kSkinHeight - sy;
+  if (cx > 0 && cy > 0) BitBlt(hdc, x, y, cx, cy, hdcSkin, sx, sy, SRCCOPY);
 }
 
 // A strip of the skin's width W - r: one piece for narrow buttons, pieces of 120 (the first from skin
@@ -53,12 +50,9 @@ void BlitStrip(HDC hdc, int x, int y, int nWidth, int nHeight, HDC hdcSkin, int 
 
 int ButtonKindOf(char ch)
 {
-  if (ch == '*')
-    return BUTTONKIND_FLAT;
-  if (ch == '^' || ch == '}')
-    return ch;
-  if (ch >= '!' && ch <= '@')
-    return ch;
+  if (ch == '*') return BUTTONKIND_FLAT;
+  if (ch == '^' || ch == '}') return ch;
+  if (ch >= '!' && ch <= '@') return ch;
   return BUTTONKIND_PLAIN;
 }
 
@@ -70,13 +64,17 @@ BOOL IsSkinKind(int nKind)
 RECT SkinBorders(int nKind, BOOL bPressed)
 {
   switch (nKind) {
-    case '!': return bPressed ? RECT{2, 5, 0, 1} : RECT{1, 4, 1, 4};
+    case '!':
+      return bPressed ? RECT{2, 5, 0, 1} : RECT{1, 4, 1, 4};
     case '#':
     case '%':
-    case '=': return bPressed ? RECT{3, 5, 1, 3} : RECT{2, 4, 2, 4};
+    case '=':
+      return bPressed ? RECT{3, 5, 1, 3} : RECT{2, 4, 2, 4};
     case '$':
-    case '^': return bPressed ? RECT{3, 4, 1, 2} : RECT{2, 3, 2, 3};
-    default: return RECT{0, 0, 0, 0};
+    case '^':
+      return bPressed ? RECT{3, 4, 1, 2} : RECT{2, 3, 2, 3};
+    default:
+      return RECT{0, 0, 0, 0};
   }
 }
 
@@ -84,8 +82,7 @@ CCaptionMarkup ParseCaptionMarkup(LPCSTR lpszCaption)
 {
   CCaptionMarkup m;
   std::string s = lpszCaption ? std::string(lpszCaption).substr(0, 127) : std::string();
-  if (s.empty())
-    return m;
+  if (s.empty()) return m;
   m.nKind = ButtonKindOf(s[0]);
   if (s.size() >= 2 && s[1] == '@') {
     m.bText = TRUE;
@@ -116,8 +113,7 @@ CCaptionMarkup ParseCaptionMarkup(LPCSTR lpszCaption)
 
 void DrawButtonFrame(HDC hdc, const DRAWITEMSTRUCT* pDis, int nKind)
 {
-  if (nKind != BUTTONKIND_PLAIN)
-    return;
+  if (nKind != BUTTONKIND_PLAIN) return;
   const RECT& rc = pDis->rcItem;
   BOOL bPressed = (pDis->itemState & ODS_SELECTED) != 0;
   HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(LTGRAY_BRUSH));
@@ -149,13 +145,12 @@ void DrawButtonFrame(HDC hdc, const DRAWITEMSTRUCT* pDis, int nKind)
 }
 
 void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCSTR lpszText, BOOL bFocusFrame,
-  BOOL bUseColor, COLORREF crColor)
+                    BOOL bUseColor, COLORREF crColor)
 {
   HDC hdcItem = pDis->hDC;
   const int W = pDis->rcItem.right - pDis->rcItem.left;
   const int H = pDis->rcItem.bottom - pDis->rcItem.top;
-  if (W <= 0 || H <= 0)
-    return;
+  if (W <= 0 || H <= 0) return;
   const int p = (pDis->itemState & ODS_SELECTED) ? 1 : 0;
 
   // 1. The canvas: a fresh copy of the button-face bitmap for small buttons, else the item DC itself.
@@ -251,8 +246,7 @@ void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCS
   if (lpszText) {
     for (const char* s = lpszText; *s; s++) {
       if (*s == '&') {
-        if (amp < 0)
-          amp = int(text.size());
+        if (amp < 0) amp = int(text.size());
       } else {
         text += *s;
       }
@@ -270,8 +264,8 @@ void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCS
       rx = p;
       ry = p;
     }
-    COLORREF cr = bUseColor ? crColor
-                            : GetSysColor((pDis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    COLORREF cr =
+      bUseColor ? crColor : GetSysColor((pDis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
     GetTextExtentPoint32A(hdc, text.c_str(), int(text.size()), &extent);
     int x0 = rx - extent.cx / 2, y0 = ry - extent.cy / 2;
     SetTextColor(hdc, cr);
@@ -280,8 +274,7 @@ void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCS
     TextOutA(hdc, ox + x0, oy + y0, text.c_str(), int(text.size()));
     if (amp >= 0 && amp < int(text.size())) {
       SIZE before = {0, 0}, ch = {0, 0};
-      if (amp > 0)
-        GetTextExtentPoint32A(hdc, text.c_str(), amp, &before);
+      if (amp > 0) GetTextExtentPoint32A(hdc, text.c_str(), amp, &before);
       GetTextExtentPoint32A(hdc, text.c_str() + amp, 1, &ch);
       HPEN hPen = CreatePen(PS_SOLID, 1, cr);
       HGDIOBJ op = SelectObject(hdc, hPen);
@@ -319,7 +312,8 @@ void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCS
   }
 }
 
-void DrawMarkupButton(const DRAWITEMSTRUCT* pDis, LPCSTR lpszCaption, HBITMAP hBitmap, BOOL bFlat, BOOL bFocusFrame)
+void DrawMarkupButton(const DRAWITEMSTRUCT* pDis, LPCSTR lpszCaption, HBITMAP hBitmap, BOOL bFlat,
+                      BOOL bFocusFrame)
 {
   CCaptionMarkup m = ParseCaptionMarkup(lpszCaption);
   int nKind = bFlat ? BUTTONKIND_FLAT : m.nKind;

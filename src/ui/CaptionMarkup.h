@@ -18,10 +18,10 @@
 
 struct CCaptionMarkup {
   int nKind = BUTTONKIND_PLAIN;
-  BOOL bText = FALSE;      // a text button ("K@...")
-  CString strText;         // text with its '&' marks, for text buttons
-  CString strBitmap;       // bitmap name without the kind character, for bitmap buttons
-  BOOL bColor = FALSE;     // the caption gives the text colour
+  BOOL bText = FALSE;   // a text button ("K@...")
+  CString strText;      // text with its '&' marks, for text buttons
+  CString strBitmap;    // bitmap name without the kind character, for bitmap buttons
+  BOOL bColor = FALSE;  // the caption gives the text colour
   COLORREF crColor = 0;
 };
 
@@ -36,10 +36,10 @@ RECT SkinBorders(int nKind, BOOL bPressed);
 
 // Paints one owner-drawn button into the draw record's DC; hBitmap and lpszText may be NULL.
 void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCSTR lpszText, BOOL bFocusFrame,
-  BOOL bUseColor, COLORREF crColor);
+                    BOOL bUseColor, COLORREF crColor);
 // The plain 3-D frame of kind plain; nothing for other kinds.
 void DrawButtonFrame(HDC hdc, const DRAWITEMSTRUCT* pDis, int nKind);
 // Parses the caption and paints the button: text buttons with their colour, bitmap buttons with
 // hBitmap (the caller's lookup of the caption's bitmap); bFlat draws the button flat whatever its kind.
 void DrawMarkupButton(const DRAWITEMSTRUCT* pDis, LPCSTR lpszCaption, HBITMAP hBitmap, BOOL bFlat,
-  BOOL bFocusFrame);
+                      BOOL bFocusFrame);

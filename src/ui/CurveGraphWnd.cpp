@@ -1,15 +1,14 @@
 #include "ui/CurveGraphWnd.h"
 
 BEGIN_MESSAGE_MAP(CCurveGraphWnd, CWnd)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 namespace {
 
 void MapOne(int nCount, const CCurvePointF* pIn, POINT* pOut, int x0, int y0, int w, int h, BOOL bMirrored)
 {
-  if (!pIn || !pOut)
-    return;
+  if (!pIn || !pOut) return;
   for (int i = 0; i < nCount; i++) {
     pOut[i].x = int(float(w) * pIn[i].x) + x0;
     int y = int(float(h) * pIn[i].y) + y0;
@@ -21,8 +20,7 @@ void MapOne(int nCount, const CCurvePointF* pIn, POINT* pOut, int x0, int y0, in
 
 BOOL CCurveGraphWnd::CreateGraph(CWnd* pParent, RECT rect)
 {
-  if (m_bCreated)
-    return FALSE;
+  if (m_bCreated) return FALSE;
   m_bCreated = Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, pParent, 0) != 0;
   m_pParent = pParent;
   return m_bCreated;
@@ -30,29 +28,25 @@ BOOL CCurveGraphWnd::CreateGraph(CWnd* pParent, RECT rect)
 
 void CCurveGraphWnd::Redraw()
 {
-  if (!m_bCreated)
-    return;
+  if (!m_bCreated) return;
   Invalidate(TRUE);
   UpdateWindow();
 }
 
 void CCurveGraphWnd::MapCurves(int x0, int y0, int w, int h)
 {
-  if (!m_pData)
-    return;
+  if (!m_pData) return;
   MapOne(m_pData->nFirstCount, m_pData->pFirst, m_pData->pFirstScreen, x0, y0, w, h, m_bMirrored);
   MapOne(m_pData->nSecondCount, m_pData->pSecond, m_pData->pSecondScreen, x0, y0, w, m_bMirrored ? h + 1 : h,
-    m_bMirrored);
+         m_bMirrored);
 }
 
 void CCurveGraphWnd::DrawChosenCurve(CDC* pDC)
 {
-  if (!m_pData)
-    return;
+  if (!m_pData) return;
   int n = m_bDrawFirst ? m_pData->nFirstCount : m_pData->nSecondCount;
   POINT* p = m_bDrawFirst ? m_pData->pFirstScreen : m_pData->pSecondScreen;
-  if (!p || n <= 0)
-    return;
+  if (!p || n <= 0) return;
   CPen red(PS_SOLID, 1, RGB(255, 0, 0));
   CPen* pOld = pDC->SelectObject(&red);
   pDC->Polyline(p, n);
@@ -62,8 +56,7 @@ void CCurveGraphWnd::DrawChosenCurve(CDC* pDC)
 void CCurveGraphWnd::OnPaint()
 {
   CPaintDC dc(this);
-  if (!m_bCreated)
-    return;
+  if (!m_bCreated) return;
   CRect R;
   GetClientRect(&R);
   const int L = R.left + 35, T = R.top + 17, Rr = R.right - 35, B = R.bottom - 17;
@@ -92,8 +85,9 @@ void CCurveGraphWnd::OnPaint()
   MapCurves(L + 1, T + 6, w, h);
   DrawChosenCurve(&dc);
   if (m_pLabels && m_nLabelCount >= 8) {
-    const POINT pos[8] = {{L - 14, T + 1}, {L - 4, T + 6}, {L - 4, T + 6 + h / 2}, {L - 4, T + 6 + h}, {L + 1, B + 3},
-      {Rr - 1 - w / 2, B + 3}, {Rr - 1, B + 3}, {Rr + 15, B + 3}};
+    const POINT pos[8] = {{L - 14, T + 1},    {L - 4, T + 6},  {L - 4, T + 6 + h / 2},
+                          {L - 4, T + 6 + h}, {L + 1, B + 3},  {Rr - 1 - w / 2, B + 3},
+                          {Rr - 1, B + 3},    {Rr + 15, B + 3}};
     for (int i = 0; i < 8; i++) {
       m_pLabels[i].x = pos[i].x;
       m_pLabels[i].y = pos[i].y;
@@ -106,8 +100,7 @@ void CCurveGraphWnd::OnPaint()
     CFont* pOldFont = dc.SelectObject(&font);
     for (int i = 0; i < m_nLabelCount; i++) {
       CGraphLabel label = m_pLabels[i];
-      if ((i == 5 || i == 6) && label.strText == "0")
-        label.strText = " ";
+      if ((i == 5 || i == 6) && label.strText == "0") label.strText = " ";
       DrawAlignedText(&dc, label);
     }
     dc.SelectObject(pOldFont);
@@ -117,13 +110,11 @@ void CCurveGraphWnd::OnPaint()
 
 void CCurveGraphWnd::DrawLabels()
 {
-  if (!m_bCreated)
-    return;
+  if (!m_bCreated) return;
   CClientDC dc(this);
   const RECT& s = m_rcLabelStrip;
   DrawFilledRect(&dc, s.left, s.top, s.right, s.bottom, dc.GetBkColor());
-  if (!m_pLabels || m_nLabelCount < 7)
-    return;
+  if (!m_pLabels || m_nLabelCount < 7) return;
   CFont font;
   font.CreateFont(-8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Small Fonts");
   CFont* pOldFont = dc.SelectObject(&font);
@@ -134,14 +125,12 @@ void CCurveGraphWnd::DrawLabels()
 
 void CCurveGraphWnd::DrawCurve()
 {
-  if (!m_bCreated)
-    return;
+  if (!m_bCreated) return;
   CClientDC dc(this);
   CRect R;
   GetClientRect(&R);
   const int L = R.left + 35, Rr = R.right - 35;
-  if (IsRectEmpty(&m_rcPlot))
-    m_rcPlot = RECT{L + 1, R.top + 18, Rr - 1, R.bottom - 18};
+  if (IsRectEmpty(&m_rcPlot)) m_rcPlot = RECT{L + 1, R.top + 18, Rr - 1, R.bottom - 18};
   const RECT& p = m_rcPlot;
   DrawFilledRect(&dc, p.left, p.top, p.right, p.bottom, dc.GetBkColor());
   // The x values are mapped again as well, so a call before the first painting draws no stale points.

@@ -10,7 +10,7 @@
 // Registers a class named by string nNameId of the program unless strName is already set; strName
 // becomes the name on success. A failed registration leaves it empty.
 BOOL RegisterCustomClass(CString& strName, UINT nNameId, UINT nStyle, WNDPROC pfnProc, LPCSTR lpszCursor,
-  HBRUSH hbrBackground);
+                         HBRUSH hbrBackground);
 void UnregisterCustomClass(CString& strName);
 
 // For the class procedure: a window that has an object already (made through the object's Create)
@@ -19,8 +19,7 @@ void UnregisterCustomClass(CString& strName);
 template <class T>
 LRESULT AdoptCustomWindow(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, T* (*pfnMake)())
 {
-  if (CWnd::FromHandlePermanent(hWnd))
-    return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+  if (CWnd::FromHandlePermanent(hWnd)) return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
   T* pObject = pfnMake();
   pObject->SetAutoDelete(TRUE);
   pObject->Attach(hWnd);
@@ -36,8 +35,7 @@ class CCustomControl : public CWnd {
  protected:
   void PostNcDestroy() override
   {
-    if (m_bAutoDelete)
-      delete this;
+    if (m_bAutoDelete) delete this;
   }
   BOOL m_bAutoDelete = FALSE;
 };

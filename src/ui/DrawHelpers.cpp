@@ -5,8 +5,7 @@
 void FocusDlgItem(CWnd* pDialog, int nID)
 {
   CWnd* pItem = pDialog ? pDialog->GetDlgItem(nID) : nullptr;
-  if (pItem && CWnd::GetFocus() != pItem)
-    pItem->SetFocus();
+  if (pItem && CWnd::GetFocus() != pItem) pItem->SetFocus();
 }
 
 void DrawFilledRect(CDC* pDC, int left, int top, int right, int bottom, COLORREF color)

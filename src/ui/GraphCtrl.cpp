@@ -6,65 +6,55 @@
 #include "ui/SysColorBitmap.h"
 
 BEGIN_MESSAGE_MAP(CGraphCtrl, CWnd)
-  ON_WM_PAINT()
-  ON_WM_SIZE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONUP()
-  ON_WM_RBUTTONDOWN()
-  ON_WM_KEYDOWN()
-  ON_WM_KEYUP()
+ON_WM_PAINT()
+ON_WM_SIZE()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_RBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 CGraphCtrl::~CGraphCtrl()
 {
-  if (m_hWnd)
-    DestroyWindow();
+  if (m_hWnd) DestroyWindow();
 }
 
 int CGraphCtrl::AddCurve()
 {
   m_curves.emplace_back();
   m_visible.push_back(1);
-  if (m_hWnd)
-    m_curves.back().SetRect(m_rcPlot);
+  if (m_hWnd) m_curves.back().SetRect(m_rcPlot);
   return int(m_curves.size()) - 1;
 }
 
 CGraphCurve* CGraphCtrl::GetCurve(int i)
 {
-  if (i < 0)
-    i = m_nCurrent;
-  if (i < 0 || i >= int(m_curves.size()))
-    return nullptr;
+  if (i < 0) i = m_nCurrent;
+  if (i < 0 || i >= int(m_curves.size())) return nullptr;
   return &m_curves[size_t(i)];
 }
 
 void CGraphCtrl::SetCurrentCurve(int i)
 {
-  if (i == m_nCurrent)
-    return;
+  if (i == m_nCurrent) return;
   m_nCurrent = i;
-  if (m_hWnd)
-    Repaint();
+  if (m_hWnd) Repaint();
 }
 
 void CGraphCtrl::ShowCurve(int i, int nVisible)
 {
-  if (i < 0 || i >= int(m_visible.size()))
-    return;
+  if (i < 0 || i >= int(m_visible.size())) return;
   m_visible[size_t(i)] = nVisible;
-  if (m_hWnd)
-    Repaint();
+  if (m_hWnd) Repaint();
 }
 
 void CGraphCtrl::SetClassCursor(LPCSTR lpszStandard, UINT nResource)
 {
   HCURSOR hCursor = nullptr;
-  if (nResource)
-    hCursor = LoadCursorA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(nResource));
-  if (!hCursor)
-    hCursor = LoadCursorA(nullptr, lpszStandard);
+  if (nResource) hCursor = LoadCursorA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(nResource));
+  if (!hCursor) hCursor = LoadCursorA(nullptr, lpszStandard);
   SetClassLongPtrA(m_hWnd, GCL_HCURSOR, LONG_PTR(hCursor));
   ::SetCursor(hCursor);
 }
@@ -98,12 +88,9 @@ void CGraphCtrl::OnPaint()
   DrawBackground(&mem);
   DrawCurves(&mem);
   bool anyVisible = false;
-  for (int v : m_visible)
-    anyVisible = anyVisible || v;
-  if (anyVisible && HasCurrent())
-    DrawLabels(&mem);
-  if (m_bBrushEditing)
-    DrawBrush(&mem);
+  for (int v : m_visible) anyVisible = anyVisible || v;
+  if (anyVisible && HasCurrent()) DrawLabels(&mem);
+  if (m_bBrushEditing) DrawBrush(&mem);
   dc.BitBlt(0, 0, rc.Width(), rc.Height(), &mem, 0, 0, SRCCOPY);
   mem.RestoreDC(saved);
   mem.SelectObject(pOld);
@@ -156,10 +143,8 @@ void CGraphCtrl::DrawBackground(CDC* pDC)
 void CGraphCtrl::DrawCurves(CDC* pDC)
 {
   for (size_t i = 0; i < m_curves.size(); i++) {
-    if (m_bCurveRectsPending)
-      m_curves[i].SetRect(m_rcPlot);
-    if (m_visible[i])
-      m_curves[i].Draw(pDC);
+    if (m_bCurveRectsPending) m_curves[i].SetRect(m_rcPlot);
+    if (m_visible[i]) m_curves[i].Draw(pDC);
   }
   m_bCurveRectsPending = FALSE;
 }
@@ -167,8 +152,7 @@ void CGraphCtrl::DrawCurves(CDC* pDC)
 CString CGraphCtrl::LabelText(int nAxis, double dValue, int nPlace)
 {
   CString s;
-  if (m_pfnFormatter[nAxis])
-    return *m_pfnFormatter[nAxis](&s, dValue, m_pFormatterData[nAxis], nPlace);
+  if (m_pfnFormatter[nAxis]) return *m_pfnFormatter[nAxis](&s, dValue, m_pFormatterData[nAxis], nPlace);
   s.Format("%.0f", dValue);
   return s;
 }
@@ -176,10 +160,8 @@ CString CGraphCtrl::LabelText(int nAxis, double dValue, int nPlace)
 void CGraphCtrl::DrawLabels(CDC* pDC)
 {
   CGraphCurve* c = GetCurve(-1);
-  if (!c)
-    return;
-  if (!m_labelFont.m_hObject)
-    m_labelFont.CreateFont(-9, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Small Fonts");
+  if (!c) return;
+  if (!m_labelFont.m_hObject) m_labelFont.CreateFont(-9, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Small Fonts");
   CFont* pOldFont = pDC->SelectObject(&m_labelFont);
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(m_crLabel);
@@ -189,14 +171,12 @@ void CGraphCtrl::DrawLabels(CDC* pDC)
   auto positions = [](int d, const std::vector<double>& list) {
     std::vector<double> f;
     if (d > 0) {
-      for (int i = 0; i <= d; i++)
-        f.push_back(double(i) / d);
+      for (int i = 0; i <= d; i++) f.push_back(double(i) / d);
     } else if (d == 0) {
       f.push_back(0.0);
     } else {
       for (double v : list)
-        if (v >= 0)
-          f.push_back(v);
+        if (v >= 0) f.push_back(v);
     }
     return f;
   };
@@ -227,8 +207,7 @@ void CGraphCtrl::DrawLabels(CDC* pDC)
 void CGraphCtrl::DrawBrush(CDC* pDC)
 {
   CGraphCurve* c = GetCurve(-1);
-  if (!c || c->GetCount() == 0)
-    return;
+  if (!c || c->GetCount() == 0) return;
   const int w = m_nBrushWidth, r = m_nBrushRamp, h = m_nBrushHeight;
   int iL = c->ClampIndex(m_nBrushPos - w / 2), iR = c->ClampIndex(m_nBrushPos + w / 2);
   POINT P0 = c->IndexToPoint(m_nBrushPos);
@@ -249,7 +228,8 @@ void CGraphCtrl::DrawBrush(CDC* pDC)
   m_rcLeftKnob = RECT{PLL.x - h / 2, PLL.y - h / 2, PLL.x + h / 2, PLL.y + h / 2};
   m_rcRightKnob = RECT{PRR.x - h / 2, PRR.y - h / 2, PRR.x + h / 2, PRR.y + h / 2};
   pDC->RoundRect(m_rcLeftKnob.left, m_rcLeftKnob.top, m_rcLeftKnob.right, m_rcLeftKnob.bottom, h / 3, h / 3);
-  pDC->RoundRect(m_rcRightKnob.left, m_rcRightKnob.top, m_rcRightKnob.right, m_rcRightKnob.bottom, h / 3, h / 3);
+  pDC->RoundRect(m_rcRightKnob.left, m_rcRightKnob.top, m_rcRightKnob.right, m_rcRightKnob.bottom, h / 3,
+                 h / 3);
   pDC->SelectObject(pOldPen);
   pDC->SelectObject(pOldBrush);
 }
@@ -259,9 +239,8 @@ void CGraphCtrl::OnSize(UINT nType, int cx, int cy)
   CRect rc;
   GetClientRect(&rc);
   m_rcPlot = RECT{rc.left + m_nLeftMargin, rc.top + m_nTopMargin, rc.right - m_nRightMargin,
-    rc.bottom - m_nBottomMargin};
-  for (CGraphCurve& c : m_curves)
-    c.SetRect(m_rcPlot);
+                  rc.bottom - m_nBottomMargin};
+  for (CGraphCurve& c : m_curves) c.SetRect(m_rcPlot);
   Default();
 }
 
@@ -356,15 +335,14 @@ void CGraphCtrl::MouseMoveProcessing(UINT nFlags, CPoint point)
         m_hover.nIndex = i;
         m_hover.dValue = c->PosToValue(point);
         c->DragOffset(point, m_nDraggedHandle);
-        if (m_onOffsetDrag)
-          m_onOffsetDrag(0);
+        if (m_onOffsetDrag) m_onOffsetDrag(0);
         Repaint();
         break;
-      default: break;
+      default:
+        break;
     }
   }
-  if (m_onHover)
-    m_onHover(&m_hover);
+  if (m_onHover) m_onHover(&m_hover);
 }
 
 void CGraphCtrl::OnMouseMove(UINT nFlags, CPoint point)
@@ -375,19 +353,16 @@ void CGraphCtrl::OnMouseMove(UINT nFlags, CPoint point)
 
 void CGraphCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 {
-  if (m_nDragMode == dragOffset && m_onOffsetDragEnd)
-    m_onOffsetDragEnd(0);
+  if (m_nDragMode == dragOffset && m_onOffsetDragEnd) m_onOffsetDragEnd(0);
   SetDragMode(dragHover);
-  if (GetCapture() == this)
-    ReleaseCapture();
+  if (GetCapture() == this) ReleaseCapture();
   Default();
 }
 
 void CGraphCtrl::RemoveHandleAt(CPoint point)
 {
   CGraphCurve* c = GetCurve(-1);
-  if (!c || c->HitTest(point) != 2)
-    return;
+  if (!c || c->HitTest(point) != 2) return;
   c->RemoveHandle(c->FindHandle(point));
   Repaint();
   MouseMoveProcessing(0, point);

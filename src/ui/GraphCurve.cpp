@@ -27,8 +27,7 @@ CGraphCurve::CGraphCurve(const CGraphCurve& o) : CObject()
 
 CGraphCurve& CGraphCurve::operator=(const CGraphCurve& o)
 {
-  if (this == &o)
-    return *this;
+  if (this == &o) return *this;
   m_nCount = o.m_nCount;
   m_values = o.m_values;
   m_dMin = o.m_dMin;
@@ -45,12 +44,10 @@ CGraphCurve& CGraphCurve::operator=(const CGraphCurve& o)
 
 void CGraphCurve::SetValues(const double* pValues, int nCount)
 {
-  if (nCount < 0)
-    nCount = 0;
+  if (nCount < 0) nCount = 0;
   m_values.assign(size_t(nCount), 0.0);
   m_nCount = nCount;
-  if (pValues)
-    std::copy(pValues, pValues + nCount, m_values.begin());
+  if (pValues) std::copy(pValues, pValues + nCount, m_values.begin());
   m_points.assign(size_t(nCount), POINT{0, 0});
   m_bScreenValid = FALSE;
 }
@@ -64,8 +61,7 @@ void CGraphCurve::GetValues(double* pOut, int nCount) const
 void CGraphCurve::GetValuesAsFloat(float* pOut, int nCount) const
 {
   int n = (nCount < 0 || nCount > m_nCount) ? m_nCount : nCount;
-  for (int i = 0; i < n; i++)
-    pOut[i] = float(m_values[size_t(i)]);
+  for (int i = 0; i < n; i++) pOut[i] = float(m_values[size_t(i)]);
 }
 
 void CGraphCurve::UpdateMinMax()
@@ -100,30 +96,24 @@ int CGraphCurve::ValueToY(double v) const
 {
   const int T = m_rect.top, B = m_rect.bottom;
   bool logOk = m_bLog && m_dMin > 0.0 && m_dMax > 0.0;
-  if (v < m_dMin)
-    v = m_dMin;
-  if (v > m_dMax)
-    v = m_dMax;
+  if (v < m_dMin) v = m_dMin;
+  if (v > m_dMax) v = m_dMax;
   if (logOk) {
     double span = std::log10(m_dMax) - std::log10(m_dMin);
-    if (span == 0.0)
-      return B;
+    if (span == 0.0) return B;
     return T + int((std::log10(m_dMax) - std::log10(v)) * (B - T) / span);
   }
   double span = m_dMax - m_dMin;
-  if (span == 0.0)
-    return B;
+  if (span == 0.0) return B;
   return T + int((m_dMax - v) * (B - T) / span);
 }
 
 POINT CGraphCurve::IndexToPoint(int i)
 {
   const int n = m_nCount;
-  if (n <= 0)
-    return POINT{m_rect.left, m_rect.bottom};
+  if (n <= 0) return POINT{m_rect.left, m_rect.bottom};
   i = std::clamp(i, 0, n);
-  if (m_bScreenValid && i < n)
-    return m_points[size_t(i)];
+  if (m_bScreenValid && i < n) return m_points[size_t(i)];
   POINT pt;
   pt.x = m_rect.left + int(std::floor(double(m_rect.right - m_rect.left) * i / n + 0.5));
   pt.y = ValueToY(m_values[size_t(std::min(i, n - 1))] + m_dOffset);
@@ -132,16 +122,14 @@ POINT CGraphCurve::IndexToPoint(int i)
 
 int CGraphCurve::ClampIndex(int i) const
 {
-  if (m_nCount <= 0)
-    return 0;
+  if (m_nCount <= 0) return 0;
   return std::clamp(i, 0, m_nCount - 1);
 }
 
 int CGraphCurve::PosToIndex(POINT pt) const
 {
   int w = m_rect.right - m_rect.left;
-  if (w <= 0)
-    return 0;
+  if (w <= 0) return 0;
   long long prod = (long long)(pt.x - m_rect.left) * m_nCount;
   return ClampIndex(int(std::floor(double(prod) / w + 0.5)));
 }
@@ -166,29 +154,24 @@ void CGraphCurve::HitWindow(POINT pt, int& lo, int& hi) const
 int CGraphCurve::AddHandle(int nIndex)
 {
   auto it = std::lower_bound(m_handles.begin(), m_handles.end(), nIndex,
-    [](const CSampleRange& h, int i) { return h.first < i; });
-  if (it == m_handles.end() || it->first != nIndex)
-    it = m_handles.insert(it, CSampleRange(nIndex, 0));
+                             [](const CSampleRange& h, int i) { return h.first < i; });
+  if (it == m_handles.end() || it->first != nIndex) it = m_handles.insert(it, CSampleRange(nIndex, 0));
   return int(it - m_handles.begin());
 }
 
 void CGraphCurve::RemoveHandle(int nPos)
 {
-  if (nPos < 0 || nPos >= GetHandleCount() || m_handles[size_t(nPos)].second)
-    return;
+  if (nPos < 0 || nPos >= GetHandleCount() || m_handles[size_t(nPos)].second) return;
   m_handles.erase(m_handles.begin() + nPos);
 }
 
 void CGraphCurve::MoveHandle(int nPos, int nIndex)
 {
-  if (nPos < 0 || nPos >= GetHandleCount())
-    return;
+  if (nPos < 0 || nPos >= GetHandleCount()) return;
   CSampleRange& h = m_handles[size_t(nPos)];
-  if (h.second)
-    return;
+  if (h.second) return;
   if (nIndex < h.first) {
-    if (nPos > 0)
-      nIndex = std::max(nIndex, m_handles[size_t(nPos - 1)].first + 1);
+    if (nPos > 0) nIndex = std::max(nIndex, m_handles[size_t(nPos - 1)].first + 1);
   } else if (nPos < GetHandleCount() - 1) {
     nIndex = std::min(nIndex, m_handles[size_t(nPos + 1)].first - 1);
   }
@@ -198,35 +181,28 @@ void CGraphCurve::MoveHandle(int nPos, int nIndex)
 
 int CGraphCurve::FindHandle(POINT pt)
 {
-  if (m_nCount <= 0)
-    return -1;
+  if (m_nCount <= 0) return -1;
   int lo, hi;
   HitWindow(pt, lo, hi);
   for (int p = 0; p < GetHandleCount(); p++) {
     int idx = m_handles[size_t(p)].first;
-    if (idx < lo)
-      continue;
-    if (idx > hi)
-      break;
-    if (std::abs(IndexToPoint(idx).y - pt.y) <= 4)
-      return p;
+    if (idx < lo) continue;
+    if (idx > hi) break;
+    if (std::abs(IndexToPoint(idx).y - pt.y) <= 4) return p;
   }
   return -1;
 }
 
 int CGraphCurve::HitTest(POINT pt)
 {
-  if (m_nCount <= 0)
-    return 0;
+  if (m_nCount <= 0) return 0;
   int lo, hi;
   HitWindow(pt, lo, hi);
   int result = 0;
   for (int i = lo; i <= hi; i++) {
-    if (std::abs(IndexToPoint(i).y - pt.y) > 4)
-      continue;
+    if (std::abs(IndexToPoint(i).y - pt.y) > 4) continue;
     for (const CSampleRange& h : m_handles)
-      if (h.first == i)
-        return 2;
+      if (h.first == i) return 2;
     result = 1;
   }
   return result;
@@ -234,17 +210,14 @@ int CGraphCurve::HitTest(POINT pt)
 
 void CGraphCurve::PaintValues(POINT pt, int nWidth, int nRamp)
 {
-  if (m_nCount <= 0)
-    return;
+  if (m_nCount <= 0) return;
   int c = PosToIndex(pt);
   double target = PosToValue(pt) - m_dOffset;
   int a = ClampIndex(c - nWidth / 2), b = ClampIndex(c + nWidth / 2);
-  for (int i = a; i <= b; i++)
-    m_values[size_t(i)] = target;
+  for (int i = a; i <= b; i++) m_values[size_t(i)] = target;
   int l = ClampIndex(a - nRamp), r = ClampIndex(b + nRamp);
   double vl = m_values[size_t(l)];
-  for (int i = l; i < a; i++)
-    m_values[size_t(i)] = vl + double(i - l) / double(a - l) * (target - vl);
+  for (int i = l; i < a; i++) m_values[size_t(i)] = vl + double(i - l) / double(a - l) * (target - vl);
   double vr = m_values[size_t(r)];
   for (int k = 0, i = r; i > b; k++, i--)
     m_values[size_t(i)] = vr + double(k) / double(r - b) * (target - vr);
@@ -255,12 +228,10 @@ void CGraphCurve::PaintValues(POINT pt, int nWidth, int nRamp)
 void CGraphCurve::DragHandle(POINT pt, int h)
 {
   const int n = m_nCount;
-  if (h < 0 || h >= GetHandleCount() || n <= 0)
-    return;
+  if (h < 0 || h >= GetHandleCount() || n <= 0) return;
   std::vector<double>& v = m_values;
   const int k = m_handles[size_t(h)].first;
-  if (k < 0 || k >= n)
-    return;
+  if (k < 0 || k >= n) return;
   const double target = PosToValue(pt) - m_dOffset;
   v[size_t(k)] = target;
   const int prev = h > 0 ? m_handles[size_t(h - 1)].first : 0;
@@ -268,8 +239,7 @@ void CGraphCurve::DragHandle(POINT pt, int h)
   const double tol = std::fabs(m_dMax - m_dMin) / 200.0;
   const int w = m_rect.right - m_rect.left;
   int step = w > 0 ? (2 * n) / w : 1;
-  if (step < 1)
-    step = 1;
+  if (step < 1) step = 1;
   const int kmax = step < 4 ? 3 : step;
   const double vp = v[size_t(prev)], vn = v[size_t(next)];
   const bool extremum = (vp > target && vn > target) || (vp < target && vn < target);
@@ -288,13 +258,11 @@ void CGraphCurve::DragHandle(POINT pt, int h)
   if (leftFar) {
     if (prev > 0) {
       double s = vp - v[size_t(prev - 1)];
-      if (s >= -tol && s <= tol)
-        startSlope = float(s);
+      if (s >= -tol && s <= tol) startSlope = float(s);
     }
     knot(prev, vp);
     if (extremum) {
-      for (int j = 0; j < step; j++)
-        knot(k - step + j, target);
+      for (int j = 0; j < step; j++) knot(k - step + j, target);
     } else {
       for (int j = 1; j < kmax; j++) {
         int x = k - kmax + j;
@@ -307,18 +275,15 @@ void CGraphCurve::DragHandle(POINT pt, int h)
   }
   if (rightFar) {
     if (extremum) {
-      for (int j = 1; j <= step && k + j < next; j++)
-        knot(k + j, target);
+      for (int j = 1; j <= step && k + j < next; j++) knot(k + j, target);
     } else {
       for (int j = 1; j <= kmax && k + j < next; j++)
         knot(k + j, target + double(j) / double(next - k) * (vn - target));
     }
-    if (xs.back() != float(next))
-      knot(next, vn);
+    if (xs.back() != float(next)) knot(next, vn);
     if (next < n - 1) {
       double s = v[size_t(next + 1)] - vn;
-      if (s >= -tol && s <= tol)
-        endSlope = float(s);
+      if (s >= -tol && s <= tol) endSlope = float(s);
     }
   }
   int nKnots = int(xs.size()) - 1;
@@ -326,16 +291,14 @@ void CGraphCurve::DragHandle(POINT pt, int h)
     std::vector<float> y2(size_t(nKnots + 1), 0.0f);
     SplineSecondDerivatives(xs.data(), ys.data(), nKnots, startSlope, endSlope, y2.data());
     for (int i = prev + 1; i < next; i++) {
-      if (i == k)
-        continue;
+      if (i == k) continue;
       float value = float(v[size_t(i)]);
       SplineValue(xs.data(), ys.data(), y2.data(), nKnots, float(i), &value);
       v[size_t(i)] = value;
     }
   }
   if (!leftFar)
-    for (int i = prev; i < k; i++)
-      v[size_t(i)] = vp + double(i - prev) / double(k - prev) * (target - vp);
+    for (int i = prev; i < k; i++) v[size_t(i)] = vp + double(i - prev) / double(k - prev) * (target - vp);
   if (!rightFar)
     for (int j = 0, i = next; i > k; j++, i--)
       v[size_t(i)] = vn + double(j) / double(next - k) * (target - vn);
@@ -345,11 +308,9 @@ void CGraphCurve::DragHandle(POINT pt, int h)
 
 void CGraphCurve::DragOffset(POINT pt, int h)
 {
-  if (h < 0 || h >= GetHandleCount())
-    return;
+  if (h < 0 || h >= GetHandleCount()) return;
   int k = m_handles[size_t(h)].first;
-  if (k < 0 || k >= m_nCount)
-    return;
+  if (k < 0 || k >= m_nCount) return;
   m_dOffset = PosToValue(pt) - m_values[size_t(k)];
   m_bScreenValid = FALSE;
   m_bEdited = TRUE;
@@ -359,22 +320,18 @@ void CGraphCurve::Serialize(CArchive& ar, int nMaxPoints)
 {
   if (ar.IsStoring()) {
     ar << LONG(m_nCount);
-    for (int i = 0; i < m_nCount; i++)
-      ar << m_values[size_t(i)];
+    for (int i = 0; i < m_nCount; i++) ar << m_values[size_t(i)];
     ar << m_dMin << m_dMax << DWORD(m_crColor) << LONG(m_handles.size());
-    for (CSampleRange& h : m_handles)
-      h.Serialize(ar);
+    for (CSampleRange& h : m_handles) h.Serialize(ar);
     ar << LONG(m_bLog);
     return;
   }
   // A damaged block (it may come from an imported file) loads nothing.
   LONG n = 0;
   ar >> n;
-  if (n < 0 || n > nMaxPoints)
-    AfxThrowArchiveException(CArchiveException::badIndex);
+  if (n < 0 || n > nMaxPoints) AfxThrowArchiveException(CArchiveException::badIndex);
   std::vector<double> values(size_t(n), 0.0);
-  for (double& d : values)
-    ar >> d;
+  for (double& d : values) ar >> d;
   double dMin = 0.0, dMax = 0.0;
   DWORD color = 0;
   LONG m = 0;
@@ -425,8 +382,7 @@ void SplineSecondDerivatives(const float* x, const float* y, int n, float yp1, f
     un = (3.0f / (x[n] - x[n - 1])) * (ypn - (y[n] - y[n - 1]) / (x[n] - x[n - 1]));
   }
   y2[n] = (un - qn * u[size_t(n - 1)]) / (qn * y2[n - 1] + 1.0f);
-  for (int k = n - 1; k >= 1; k--)
-    y2[k] = y2[k] * y2[k + 1] + u[size_t(k)];
+  for (int k = n - 1; k >= 1; k--) y2[k] = y2[k] * y2[k + 1] + u[size_t(k)];
 }
 
 void SplineValue(const float* x, const float* y, const float* y2, int n, float at, float* pValue)
@@ -440,8 +396,7 @@ void SplineValue(const float* x, const float* y, const float* y2, int n, float a
       lo = k;
   }
   float h = x[hi] - x[lo];
-  if (h == 0.0f)
-    return;
+  if (h == 0.0f) return;
   float a = (x[hi] - at) / h, b = (at - x[lo]) / h;
   *pValue = a * y[lo] + b * y[hi] + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (h * h) / 6.0f;
 }

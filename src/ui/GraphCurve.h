@@ -72,8 +72,7 @@ class CGraphCurve : public CObject {
   const CSampleRange& GetHandle(int nPos) const { return m_handles[size_t(nPos)]; }
   void LockHandle(int nPos, BOOL bLocked)
   {
-    if (nPos >= 0 && nPos < GetHandleCount())
-      m_handles[size_t(nPos)].second = bLocked ? 1 : 0;
+    if (nPos >= 0 && nPos < GetHandleCount()) m_handles[size_t(nPos)].second = bLocked ? 1 : 0;
   }
   const RECT& GetRect() const { return m_rect; }
   const std::vector<double>& Values() const { return m_values; }
@@ -114,6 +113,7 @@ class CGraphCurve : public CObject {
 
 // Cubic spline through knots numbered 1..nCount (x[0], y[0] unused); a slope above 0.99e30 gives a
 // natural end. y2 receives the second derivatives.
-void SplineSecondDerivatives(const float* x, const float* y, int nCount, float fStartSlope, float fEndSlope, float* y2);
+void SplineSecondDerivatives(const float* x, const float* y, int nCount, float fStartSlope, float fEndSlope,
+                             float* y2);
 // The spline's value at fAt; the output is left unchanged when two knots share an x.
 void SplineValue(const float* x, const float* y, const float* y2, int nCount, float fAt, float* pValue);

@@ -9,20 +9,17 @@
 void CGraphCurve::Draw(CDC* pDC)
 {
   const int n = m_nCount;
-  if (n <= 0)
-    return;
+  if (n <= 0) return;
   CPen pen(PS_SOLID, 1, m_crColor);
   CPen* pOldPen = pDC->SelectObject(&pen);
   if (!m_bScreenValid) {
     m_points.resize(size_t(n));
-    for (int i = 0; i < n; i++)
-      m_points[size_t(i)] = IndexToPoint(i);
+    for (int i = 0; i < n; i++) m_points[size_t(i)] = IndexToPoint(i);
   }
   std::vector<int> markers;
   size_t hp = 0;
   for (int i = 0; i < n; i++) {
-    while (hp < m_handles.size() && m_handles[hp].first < i)
-      hp++;
+    while (hp < m_handles.size() && m_handles[hp].first < i) hp++;
     if (hp < m_handles.size() && m_handles[hp].first == i) {
       markers.push_back(i);
       hp++;
@@ -39,22 +36,19 @@ void CGraphCurve::Draw(CDC* pDC)
     cols[0] = Col{m_points[0].y, m_points[0].y, true};
     for (int i = 1; i < n; i++) {
       const POINT& p = m_points[size_t(i)];
-      if (p.x < firstCol || p.x > lastCol)
-        continue;
+      if (p.x < firstCol || p.x > lastCol) continue;
       if (p.x == prevCol) {
         Col& c = cols[size_t(p.x - firstCol)];
         c.top = std::min(c.top, int(p.y));
         c.bottom = std::max(c.bottom, int(p.y));
       } else {
-        for (int cc = prevCol + 1; cc <= p.x; cc++)
-          cols[size_t(cc - firstCol)] = Col{p.y, p.y, true};
+        for (int cc = prevCol + 1; cc <= p.x; cc++) cols[size_t(cc - firstCol)] = Col{p.y, p.y, true};
         prevCol = p.x;
       }
     }
     for (int x = firstCol; x < lastCol; x++) {
       const Col& c = cols[size_t(x - firstCol)];
-      if (!c.has)
-        continue;
+      if (!c.has) continue;
       pDC->SetPixel(x, c.top, m_crColor);
       if (c.top != c.bottom) {
         pDC->MoveTo(x, c.top);
@@ -80,10 +74,8 @@ void CGraphCurve::Draw(CDC* pDC)
         POINT p = m_points[size_t(i)];
         DrawTransparentBitmap(*pDC, p.x - s.cx / 2, p.y - s.cy / 2, s.cx, s.cy, hImage, 0, 0, hMask, 0, 0);
       }
-    if (hImage)
-      DeleteObject(hImage);
-    if (hMask)
-      DeleteObject(hMask);
+    if (hImage) DeleteObject(hImage);
+    if (hMask) DeleteObject(hMask);
   }
   pDC->SelectObject(pOldPen);
   m_bScreenValid = TRUE;

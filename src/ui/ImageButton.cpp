@@ -3,21 +3,21 @@
 #include "ui/SysColorBitmap.h"
 
 BEGIN_MESSAGE_MAP(CImageButton, CWnd)
-  ON_WM_PAINT()
-  ON_MESSAGE(BM_SETCHECK, OnSetCheck)
-  ON_MESSAGE(BM_GETCHECK, OnGetCheck)
-  ON_MESSAGE(BM_SETSTATE, OnSetState)
-  ON_MESSAGE(BM_GETSTATE, OnGetState)
-  ON_WM_SETFOCUS()
-  ON_WM_KILLFOCUS()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_KEYDOWN()
-  ON_WM_KEYUP()
+ON_WM_PAINT()
+ON_MESSAGE(BM_SETCHECK, OnSetCheck)
+ON_MESSAGE(BM_GETCHECK, OnGetCheck)
+ON_MESSAGE(BM_SETSTATE, OnSetState)
+ON_MESSAGE(BM_GETSTATE, OnGetState)
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 CImageButton::CImageButton(int nUncheckedId, int nCheckedId)
-  : m_nCheckedId(nCheckedId ? nCheckedId : 381), m_nUncheckedId(nUncheckedId ? nUncheckedId : 380)
+    : m_nCheckedId(nCheckedId ? nCheckedId : 381), m_nUncheckedId(nUncheckedId ? nUncheckedId : 380)
 {
 }
 
@@ -95,14 +95,12 @@ void CImageButton::OnKillFocus(CWnd*)
 void CImageButton::Notify()
 {
   CWnd* pParent = GetParent();
-  if (pParent)
-    pParent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), LPARAM(m_hWnd));
+  if (pParent) pParent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), LPARAM(m_hWnd));
 }
 
 void CImageButton::OnLButtonDown(UINT, CPoint)
 {
-  if (!IsWindowEnabled())
-    return;
+  if (!IsWindowEnabled()) return;
   SetFocus();
   SendMessage(BM_SETSTATE, 4);
   SetCapture();
@@ -112,13 +110,11 @@ void CImageButton::OnLButtonDown(UINT, CPoint)
 void CImageButton::OnLButtonUp(UINT, CPoint point)
 {
   // A release without a press on this button (pressed elsewhere, released over it) does nothing.
-  if (!IsWindowEnabled() || !m_bPressedHere)
-    return;
+  if (!IsWindowEnabled() || !m_bPressedHere) return;
   m_bPressedHere = FALSE;
   CRect rc;
   GetClientRect(&rc);
-  if ((m_nState & 4) && rc.PtInRect(point))
-    SendMessage(BM_SETCHECK, !SendMessage(BM_GETCHECK));
+  if ((m_nState & 4) && rc.PtInRect(point)) SendMessage(BM_SETCHECK, !SendMessage(BM_GETCHECK));
   SendMessage(BM_SETSTATE, 0);
   ReleaseCapture();
   Notify();
@@ -126,8 +122,7 @@ void CImageButton::OnLButtonUp(UINT, CPoint point)
 
 void CImageButton::OnKeyDown(UINT, UINT, UINT)
 {
-  if (!IsWindowEnabled())
-    return;
+  if (!IsWindowEnabled()) return;
   SendMessage(BM_SETCHECK, !SendMessage(BM_GETCHECK));
   SendMessage(BM_SETSTATE, 4);
   Notify();
@@ -135,6 +130,5 @@ void CImageButton::OnKeyDown(UINT, UINT, UINT)
 
 void CImageButton::OnKeyUp(UINT, UINT, UINT)
 {
-  if (IsWindowEnabled())
-    SendMessage(BM_SETSTATE, 0);
+  if (IsWindowEnabled()) SendMessage(BM_SETSTATE, 0);
 }

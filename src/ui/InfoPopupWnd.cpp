@@ -3,10 +3,10 @@
 #include <algorithm>
 
 BEGIN_MESSAGE_MAP(CInfoPopupWnd, CWnd)
-  ON_WM_NCHITTEST()
-  ON_WM_CREATE()
-  ON_WM_ERASEBKGND()
-  ON_WM_PAINT()
+ON_WM_NCHITTEST()
+ON_WM_CREATE()
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CInfoPopupWnd::CInfoPopupWnd()
@@ -21,8 +21,7 @@ LRESULT CInfoPopupWnd::OnNcHitTest(CPoint)
 
 int CInfoPopupWnd::OnCreate(LPCREATESTRUCT)
 {
-  if (Default() == -1)
-    return -1;
+  if (Default() == -1) return -1;
   m_brBackground.CreateSolidBrush(m_crBackground);
   return 0;
 }
@@ -32,16 +31,14 @@ BOOL CInfoPopupWnd::OnEraseBkgnd(CDC* pDC)
   // The background of this window alone (the default class is shared with other windows).
   CRect rc;
   GetClientRect(&rc);
-  if (m_brBackground.m_hObject)
-    pDC->FillRect(&rc, &m_brBackground);
+  if (m_brBackground.m_hObject) pDC->FillRect(&rc, &m_brBackground);
   return TRUE;
 }
 
 int CInfoPopupWnd::RowCount() const
 {
   size_t rows = 0;
-  for (const auto& c : m_columns)
-    rows = std::max(rows, c.size());
+  for (const auto& c : m_columns) rows = std::max(rows, c.size());
   return int(rows);
 }
 

@@ -3,7 +3,7 @@
 #include "platform/afxwin/Dc.h"
 
 BEGIN_MESSAGE_MAP(CLogoWnd, CWnd)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CLogoWnd::CLogoWnd(CWnd* pOwner, int x, int y)
@@ -15,16 +15,13 @@ CLogoWnd::CLogoWnd(CWnd* pOwner, int x, int y)
   }
   LPCSTR cls = AfxRegisterWndClass(0);
   CreateEx(0, cls, "", WS_POPUP, x, y, m_size.cx, m_size.cy, pOwner ? pOwner->m_hWnd : nullptr, nullptr);
-  if (m_hWnd)
-    ShowWindow(SW_SHOWNA);
-  if (pOwner && pOwner->m_hWnd)
-    pOwner->SetFocus();
+  if (m_hWnd) ShowWindow(SW_SHOWNA);
+  if (pOwner && pOwner->m_hWnd) pOwner->SetFocus();
 }
 
 CLogoWnd::~CLogoWnd()
 {
-  if (m_hWnd)
-    DestroyWindow();
+  if (m_hWnd) DestroyWindow();
 }
 
 void CLogoWnd::OnPaint()

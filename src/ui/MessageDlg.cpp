@@ -4,8 +4,7 @@
 
 CMessageDlg::CMessageDlg(CWnd* pParent)
 {
-  if (Create(IDD_MESSAGE, pParent, TRUE, FALSE, nullptr))
-    ShowWindow(SW_SHOW);
+  if (Create(IDD_MESSAGE, pParent, TRUE, FALSE, nullptr)) ShowWindow(SW_SHOW);
   m_bAborted = FALSE;
 }
 

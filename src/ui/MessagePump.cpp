@@ -20,18 +20,15 @@ void PumpMessages()
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
-    if (++nCount > 1000)
-      return;
+    if (++nCount > 1000) return;
   }
 }
 
 void PumpDialogMessages(HWND hDlg)
 {
   MSG msg;
-  while (PeekMessageA(&msg, hDlg, 0, 0, PM_REMOVE))
-    DispatchMessageA(&msg);
+  while (PeekMessageA(&msg, hDlg, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   HWND hItem = GetDlgItem(hDlg, 1);
   if (hItem)
-    while (PeekMessageA(&msg, hItem, 0, 0, PM_REMOVE))
-      DispatchMessageA(&msg);
+    while (PeekMessageA(&msg, hItem, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }

@@ -11,8 +11,7 @@ int s_nLive = 0;
 // Registers the shared class under a name of its own (a fresh name after each unregistration).
 BOOL RegisterShared()
 {
-  if (!s_strClass.IsEmpty())
-    return TRUE;
+  if (!s_strClass.IsEmpty()) return TRUE;
   static int s_nGeneration = 0;
   s_hbrBlack = CreateSolidBrush(RGB(0, 0, 0));
   CString name;
@@ -35,8 +34,7 @@ BOOL RegisterShared()
 
 void ReleaseShared()
 {
-  if (s_nLive > 0 || s_strClass.IsEmpty())
-    return;
+  if (s_nLive > 0 || s_strClass.IsEmpty()) return;
   UnregisterClassA(s_strClass, OrvaGetInstanceHandle());
   s_strClass.Empty();
   DeleteObject(s_hbrBlack);
@@ -46,8 +44,8 @@ void ReleaseShared()
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMyCheckBox, CWnd)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 int CMyCheckBox::GetLiveCount()
@@ -60,25 +58,23 @@ BOOL CMyCheckBox::IsClassRegistered()
   return !s_strClass.IsEmpty();
 }
 
-CMyCheckBox::CMyCheckBox(CWnd* pParent, const RECT* pRect, COLORREF crOutline, COLORREF crFill, int nID, int nChecked)
+CMyCheckBox::CMyCheckBox(CWnd* pParent, const RECT* pRect, COLORREF crOutline, COLORREF crFill, int nID,
+                         int nChecked)
 {
   Create(pParent, pRect, crOutline, crFill, nID, nChecked);
 }
 
 CMyCheckBox::~CMyCheckBox()
 {
-  if (m_hWnd)
-    DestroyWindow();
+  if (m_hWnd) DestroyWindow();
 }
 
 BOOL CMyCheckBox::Create(CWnd* pParent, const RECT* pRect, COLORREF crOutline, COLORREF crFill, int nID,
-  int nChecked)
+                         int nChecked)
 {
-  if (!RegisterShared())
-    return FALSE;
+  if (!RegisterShared()) return FALSE;
   m_rect = *pRect;
-  if (m_pen.m_hObject)
-    m_pen.DeleteObject();
+  if (m_pen.m_hObject) m_pen.DeleteObject();
   m_pen.CreatePen(PS_SOLID, 0, crOutline);
   m_crOutline = crOutline;
   m_crFill = crFill;
@@ -112,8 +108,7 @@ int CMyCheckBox::SetCheck(int nChecked)
   int old = m_nChecked;
   if (nChecked != old) {
     m_nChecked = nChecked;
-    if (m_hWnd)
-      Invalidate(TRUE);
+    if (m_hWnd) Invalidate(TRUE);
   }
   return old;
 }
@@ -121,10 +116,9 @@ int CMyCheckBox::SetCheck(int nChecked)
 void CMyCheckBox::SetRect(const RECT* pRect)
 {
   m_rect = *pRect;
-  if (!m_hWnd)
-    return;
+  if (!m_hWnd) return;
   SetWindowPos(nullptr, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top,
-    SWP_NOZORDER | SWP_NOACTIVATE);
+               SWP_NOZORDER | SWP_NOACTIVATE);
   Invalidate(TRUE);
 }
 
@@ -140,13 +134,11 @@ void CMyCheckBox::DrawBox(CDC* pDC)
 
 void CMyCheckBox::OnClick()
 {
-  if (!m_bToggle)
-    return;
+  if (!m_bToggle) return;
   m_nChecked = !m_nChecked;
   Invalidate(TRUE);
   CWnd* pParent = GetParent();
-  if (pParent)
-    pParent->SendMessage(WM_COMMAND, WPARAM(m_nID), LPARAM(LOWORD(UINT_PTR(m_hWnd))));
+  if (pParent) pParent->SendMessage(WM_COMMAND, WPARAM(m_nID), LPARAM(LOWORD(UINT_PTR(m_hWnd))));
 }
 
 void CMyCheckBox::OnPaint()
@@ -162,8 +154,7 @@ void CMyCheckBox::OnLButtonDown(UINT, CPoint)
 
 CBitmapToggle::~CBitmapToggle()
 {
-  if (m_hWnd)
-    DestroyWindow();
+  if (m_hWnd) DestroyWindow();
   delete m_pOff;
   delete m_pOn;
 }
@@ -175,20 +166,16 @@ BOOL CBitmapToggle::SetBitmaps(CWnd* pParent, int nOffId, int nOnId, int nID, co
   m_pOff = new CBitmap;
   m_pOn = new CBitmap;
   HBITMAP hOff = LoadProgramBitmap(UINT(nOffId)), hOn = LoadProgramBitmap(UINT(nOnId));
-  if (hOff)
-    m_pOff->Attach(hOff);
-  if (hOn)
-    m_pOn->Attach(hOn);
-  if (!hOff || !hOn)
-    return FALSE;
+  if (hOff) m_pOff->Attach(hOff);
+  if (hOn) m_pOn->Attach(hOn);
+  if (!hOff || !hOn) return FALSE;
   return Create(pParent, pRect, 0, 0, nID, 0);
 }
 
 void CBitmapToggle::DrawBox(CDC* pDC)
 {
   CBitmap* pBmp = m_nChecked ? m_pOn : m_pOff;
-  if (!pBmp || !pBmp->m_hObject)
-    return;
+  if (!pBmp || !pBmp->m_hObject) return;
   SIZE s = GetBitmapSize(*pBmp);
   CDC mem;
   mem.CreateCompatibleDC(pDC);

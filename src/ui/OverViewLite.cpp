@@ -19,8 +19,9 @@ LRESULT CALLBACK OverViewLiteWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM
 
 BOOL COverViewLite::RegisterClass()
 {
-  return RegisterCustomClass(g_strOverViewLiteClass, IDS_CLASS_OVERVIEWLITE, CS_OWNDC | CS_HREDRAW | CS_VREDRAW,
-    OverViewLiteWndProc, IDC_IBEAM, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  return RegisterCustomClass(g_strOverViewLiteClass, IDS_CLASS_OVERVIEWLITE,
+                             CS_OWNDC | CS_HREDRAW | CS_VREDRAW, OverViewLiteWndProc, IDC_IBEAM,
+                             (HBRUSH)GetStockObject(BLACK_BRUSH));
 }
 
 void COverViewLite::UnregisterClass()
@@ -29,30 +30,27 @@ void COverViewLite::UnregisterClass()
 }
 
 BOOL COverViewLite::Create(LPCSTR, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-  UINT nID, CCreateContext*)
+                           UINT nID, CCreateContext*)
 {
-  if (!RegisterClass())
-    return FALSE;
+  if (!RegisterClass()) return FALSE;
   return CreateEx(0, g_strOverViewLiteClass, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }
 
 BEGIN_MESSAGE_MAP(COverViewLite, CWnd)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 void COverViewLite::SetRange(double dStart, double dEnd)
 {
   m_dRangeStart = dStart;
   m_dRangeEnd = dEnd;
-  if (m_hWnd)
-    Invalidate(TRUE);
+  if (m_hWnd) Invalidate(TRUE);
 }
 
 void COverViewLite::InvalidateLine(double dPosition)
 {
-  if (!m_hWnd)
-    return;
+  if (!m_hWnd) return;
   CRect rc;
   GetClientRect(&rc);
   int x = int((rc.Width() - 1) * dPosition);
@@ -102,8 +100,7 @@ void COverViewLite::OnLButtonDown(UINT nFlags, CPoint point)
   int a = rc.Width() - 2;
   double dFraction = a > 0 ? double(point.x - 1) / a : 0.0;
   CWnd* pParent = GetParent();
-  if (pParent)
-    pParent->SendMessage(WM_OVERVIEW_CLICK, WPARAM(point.x), LPARAM(&dFraction));
+  if (pParent) pParent->SendMessage(WM_OVERVIEW_CLICK, WPARAM(point.x), LPARAM(&dFraction));
   SetPosition(dFraction);
   Default();
 }

@@ -13,7 +13,7 @@ class COverViewLite : public CCustomControl {
   static BOOL RegisterClass();
   static void UnregisterClass();
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-    UINT nID, CCreateContext* pContext = nullptr) override;
+              UINT nID, CCreateContext* pContext = nullptr) override;
 
   void SetRange(double dStart, double dEnd);
   void SetPosition(double dPosition);

@@ -18,8 +18,7 @@ CString ItemText(HWND hParent, int nID, int nMax)
 {
   char buf[128] = {};
   HWND hItem = GetDlgItem(hParent, nID);
-  if (hItem)
-    GetWindowTextA(hItem, buf, std::min<int>(nMax + 1, sizeof(buf)));
+  if (hItem) GetWindowTextA(hItem, buf, std::min<int>(nMax + 1, sizeof(buf)));
   return CString(buf);
 }
 
@@ -39,8 +38,7 @@ int GetItemIntOf(HWND hParent, int nID, BOOL* pbTextFollows)
   long long v = std::strtoll(s, &end, 10);
   // A number past the int range is no number: it is clipped and flagged, never wrapped.
   const bool bOverflow = errno == ERANGE || v > INT_MAX || v < INT_MIN;
-  if (pbTextFollows)
-    *pbTextFollows = bOverflow || (end && *end != '\0');
+  if (pbTextFollows) *pbTextFollows = bOverflow || (end && *end != '\0');
   return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
@@ -50,22 +48,18 @@ void SetItemFloatOf(HWND hParent, int nID, float fValue)
   std::snprintf(buf, sizeof(buf), "%f", double(fValue));
   std::string s = buf;
   if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0')
-      s.pop_back();
-    if (!s.empty() && s.back() == '.')
-      s.pop_back();
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
   }
   HWND hItem = GetDlgItem(hParent, nID);
-  if (hItem)
-    SetWindowTextA(hItem, s.c_str());
+  if (hItem) SetWindowTextA(hItem, s.c_str());
 }
 
 // ---- bitmap maps
 
 COwnerButtonMap::~COwnerButtonMap()
 {
-  for (auto& kv : m_bitmaps)
-    delete kv.second;
+  for (auto& kv : m_bitmaps) delete kv.second;
 }
 
 void COwnerButtonMap::Remove(UINT nID)
@@ -80,18 +74,15 @@ void COwnerButtonMap::Remove(UINT nID)
 CString COwnerButtonMap::BitmapName(LPCSTR lpszCaption, BOOL* pbPlain)
 {
   std::string s = std::string(lpszCaption ? lpszCaption : "").substr(0, 31);
-  if (!s.empty() && IsKindChar(s[0]))
-    s.erase(0, 1);
-  if (pbPlain)
-    *pbPlain = !s.empty() && s.back() == '+';
+  if (!s.empty() && IsKindChar(s[0])) s.erase(0, 1);
+  if (pbPlain) *pbPlain = !s.empty() && s.back() == '+';
   return CString(s.c_str());
 }
 
 CString COwnerButtonAltMap::BitmapName(LPCSTR lpszCaption)
 {
   std::string s = std::string(lpszCaption ? lpszCaption : "").substr(0, 31);
-  if (!s.empty() && !(s[0] >= 'A' && s[0] <= 'Z'))
-    s.erase(0, 1);
+  if (!s.empty() && !(s[0] >= 'A' && s[0] <= 'Z')) s.erase(0, 1);
   return CString((s + "A").c_str());
 }
 
@@ -101,8 +92,7 @@ CBitmap* COwnerButtonMap::Load(UINT nID, const CString& strName, BOOL bPlain)
   CBitmap* pBitmap = new CBitmap;
   if (bPlain) {
     HBITMAP h = LoadProgramBitmap(strName);
-    if (h)
-      pBitmap->Attach(h);
+    if (h) pBitmap->Attach(h);
   } else {
     LoadSysColorBitmap(pBitmap, strName);
   }
@@ -113,8 +103,7 @@ CBitmap* COwnerButtonMap::Load(UINT nID, const CString& strName, BOOL bPlain)
 CBitmap* COwnerButtonMap::GetBitmap(UINT nID)
 {
   auto it = m_bitmaps.find(nID);
-  if (it != m_bitmaps.end())
-    return it->second;
+  if (it != m_bitmaps.end()) return it->second;
   char caption[32] = {};
   GetDlgItemTextA(m_pDialog->m_hWnd, int(nID), caption, sizeof(caption));
   BOOL bPlain = FALSE;
@@ -125,8 +114,7 @@ CBitmap* COwnerButtonMap::GetBitmap(UINT nID)
 CBitmap* COwnerButtonAltMap::GetBitmap(UINT nID)
 {
   auto it = m_bitmaps.find(nID);
-  if (it != m_bitmaps.end())
-    return it->second;
+  if (it != m_bitmaps.end()) return it->second;
   char caption[32] = {};
   GetDlgItemTextA(m_pDialog->m_hWnd, int(nID), caption, sizeof(caption));
   return Load(nID, BitmapName(caption), FALSE);
@@ -135,19 +123,23 @@ CBitmap* COwnerButtonAltMap::GetBitmap(UINT nID)
 // ---- the dialog
 
 BEGIN_MESSAGE_MAP(COwnerDialog, CDialog)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONUP()
-  ON_WM_CAPTURECHANGED()
-  ON_WM_DRAWITEM()
-  ON_WM_ACTIVATE()
-  ON_COMMAND(IDYES, OnYesCommand)
-  ON_COMMAND(IDNO, OnNoCommand)
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
+ON_WM_DRAWITEM()
+ON_WM_ACTIVATE()
+ON_COMMAND(IDYES, OnYesCommand)
+ON_COMMAND(IDNO, OnNoCommand)
 END_MESSAGE_MAP()
 
 COwnerDialog::COwnerDialog(UINT nIDTemplate, CWnd* pParent, BOOL bCentre, int nStyle, POINT* pSavedPos)
-  : CDialog(nIDTemplate, pParent), m_bitmaps(this), m_altBitmaps(this), m_bCentre(bCentre), m_nStyle(nStyle),
-    m_pSavedPos(pSavedPos)
+    : CDialog(nIDTemplate, pParent),
+      m_bitmaps(this),
+      m_altBitmaps(this),
+      m_bCentre(bCentre),
+      m_nStyle(nStyle),
+      m_pSavedPos(pSavedPos)
 {
 }
 
@@ -155,8 +147,7 @@ COwnerDialog::COwnerDialog() : m_bitmaps(this), m_altBitmaps(this) {}
 
 COwnerDialog::~COwnerDialog()
 {
-  if (m_hWnd)
-    DestroyWindow();
+  if (m_hWnd) DestroyWindow();
 }
 
 BOOL COwnerDialog::Create(UINT nIDTemplate, CWnd* pParent, BOOL bCentre, BOOL bDrag, POINT* pPos)
@@ -207,10 +198,8 @@ POINT COwnerDialog::CentredPosition(const RECT& ref, int w, int h, int cxScreen,
 void COwnerDialog::CenterOnParent()
 {
   HWND hRef = ::GetWindow(m_hWnd, GW_OWNER);
-  if (!hRef)
-    hRef = ::GetParent(m_hWnd);
-  if (!hRef)
-    hRef = ::GetDesktopWindow();
+  if (!hRef) hRef = ::GetParent(m_hWnd);
+  if (!hRef) hRef = ::GetDesktopWindow();
   RECT ref, me;
   ::GetWindowRect(hRef, &ref);
   GetWindowRect(&me);
@@ -252,8 +241,7 @@ void COwnerDialog::SetHelpContext(int nID)
 
 void COwnerDialog::OnActivate(UINT nState, CWnd*, BOOL)
 {
-  if (!m_nHelpId)
-    return;
+  if (!m_nHelpId) return;
   if (nState == WA_INACTIVE) {
     g_nHelpKind = 0;
   } else {
@@ -338,8 +326,7 @@ void COwnerDialog::DrawDragOutline()
 
 void COwnerDialog::OnLButtonDown(UINT nFlags, CPoint point)
 {
-  if (!m_bDrag || m_bDragging)
-    return;
+  if (!m_bDrag || m_bDragging) return;
   ClientToScreen(&point);
   GetWindowRect(&m_rcDrag);
   HWND hParent = ::GetParent(m_hWnd);
@@ -359,8 +346,7 @@ void COwnerDialog::OnLButtonDown(UINT nFlags, CPoint point)
 
 void COwnerDialog::OnMouseMove(UINT, CPoint point)
 {
-  if (!m_bDragging)
-    return;
+  if (!m_bDragging) return;
   ClientToScreen(&point);
   DrawDragOutline();
   OffsetRect(&m_rcDrag, point.x - m_ptDragLast.x, point.y - m_ptDragLast.y);
@@ -370,15 +356,12 @@ void COwnerDialog::OnMouseMove(UINT, CPoint point)
 
 void COwnerDialog::EndDrag(BOOL bAccept)
 {
-  if (!m_bDragging)
-    return;
+  if (!m_bDragging) return;
   m_bDragging = FALSE;
   DrawDragOutline();
-  if (bAccept)
-    SetWindowPos(nullptr, m_rcDrag.left, m_rcDrag.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  if (bAccept) SetWindowPos(nullptr, m_rcDrag.left, m_rcDrag.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ::ClipCursor(nullptr);
-  if (::GetCapture() == m_hWnd)
-    ::ReleaseCapture();
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
 }
 
 void COwnerDialog::OnLButtonUp(UINT, CPoint)
@@ -389,15 +372,13 @@ void COwnerDialog::OnLButtonUp(UINT, CPoint)
 void COwnerDialog::OnCaptureChanged(CWnd* pWnd)
 {
   // A lost capture cancels the drag.
-  if (m_bDragging && pWnd != this)
-    EndDrag(FALSE);
+  if (m_bDragging && pWnd != this) EndDrag(FALSE);
 }
 
 BOOL COwnerDialog::PreTranslateMessage(MSG* pMsg)
 {
   if (m_bDragging && pMsg->message == WM_KEYDOWN) {
-    if (pMsg->wParam == VK_ESCAPE)
-      EndDrag(FALSE);
+    if (pMsg->wParam == VK_ESCAPE) EndDrag(FALSE);
     return TRUE;  // keys other than Esc do nothing during a drag
   }
   return CDialog::PreTranslateMessage(pMsg);

@@ -6,8 +6,8 @@ int g_nHelpKind = 0;
 int g_nHelpId = 0;
 BOOL g_bScreenSaver = TRUE;
 
-COLORREF ChartColors[CHART_COLOR_COUNT] = {0x000000, 0xFFFFFF, 0x808080, 0x808080, 0xC0C0C0, 0x00FFFF, 0x00FF00,
-  0x0000FF};
+COLORREF ChartColors[CHART_COLOR_COUNT] = {0x000000, 0xFFFFFF, 0x808080, 0x808080,
+                                           0xC0C0C0, 0x00FFFF, 0x00FF00, 0x0000FF};
 
 namespace {
 
@@ -40,6 +40,5 @@ void UpdateMainCaption()
     return;
   }
   CWnd* pMain = AfxGetMainWnd();
-  if (s_bSaved && pMain && pMain->m_hWnd)
-    pMain->SetWindowText(s_strSavedCaption);
+  if (s_bSaved && pMain && pMain->m_hWnd) pMain->SetWindowText(s_strSavedCaption);
 }

@@ -24,16 +24,13 @@ CProgressAnimationWnd::CProgressAnimationWnd(CWnd* pOwner, UINT nInterval)
   if (m_hWnd) {
     SetFocus();
     for (UINT_PTR id = 1; id < 1000 && !m_nTimer; ++id)
-      if (SetTimer(id, nInterval))
-        m_nTimer = id;
+      if (SetTimer(id, nInterval)) m_nTimer = id;
   }
-  for (int i = 0; i < 11; ++i)
-    m_bitmaps[i].LoadBitmap(171 + i);
-  const COLORREF colours[12] = {RGB(255, 0, 0), RGB(255, 0, 0), RGB(255, 0, 0), RGB(0, 128, 0), RGB(0, 255, 0),
-    RGB(0, 255, 0), RGB(0, 0, 255), RGB(0, 255, 255), RGB(0, 255, 255), RGB(128, 128, 128), RGB(192, 192, 192),
-    RGB(255, 255, 0)};
-  for (int i = 0; i < 12; ++i)
-    m_brushes[i].CreateSolidBrush(colours[i]);
+  for (int i = 0; i < 11; ++i) m_bitmaps[i].LoadBitmap(171 + i);
+  const COLORREF colours[12] = {RGB(255, 0, 0),   RGB(255, 0, 0),     RGB(255, 0, 0),     RGB(0, 128, 0),
+                                RGB(0, 255, 0),   RGB(0, 255, 0),     RGB(0, 0, 255),     RGB(0, 255, 255),
+                                RGB(0, 255, 255), RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 0)};
+  for (int i = 0; i < 12; ++i) m_brushes[i].CreateSolidBrush(colours[i]);
   srand(unsigned(time(nullptr)));
   if (m_hWnd && m_cx > 16 && m_cy > 20)
     for (int i = 0; i < 128; ++i) {
@@ -55,13 +52,11 @@ CProgressAnimationWnd::CProgressAnimationWnd(CWnd* pOwner, UINT nInterval)
 
 CProgressAnimationWnd::~CProgressAnimationWnd()
 {
-  if (m_hWnd && m_nTimer)
-    KillTimer(m_nTimer);
+  if (m_hWnd && m_nTimer) KillTimer(m_nTimer);
   delete m_pLogo;
   while (::ShowCursor(TRUE) < 0) {
   }
-  if (m_hWnd)
-    DestroyWindow();
+  if (m_hWnd) DestroyWindow();
 }
 
 void CProgressAnimationWnd::DrawPie(int p)
@@ -80,8 +75,8 @@ void CProgressAnimationWnd::DrawPie(int p)
   int cx = (m_pie.left + m_pie.right) / 2;
   int cy = (m_pie.top + m_pie.bottom) / 2;
   double a = p * 6.28 / 100;
-  ::Pie(dc.m_hDC, m_pie.left, m_pie.top, m_pie.right, m_pie.bottom, cx + int(30 * sin(a)), cy - int(30 * cos(a)), cx,
-    m_pie.top);
+  ::Pie(dc.m_hDC, m_pie.left, m_pie.top, m_pie.right, m_pie.bottom, cx + int(30 * sin(a)),
+        cy - int(30 * cos(a)), cx, m_pie.top);
   dc.SelectStockObject(HOLLOW_BRUSH);
   dc.Ellipse(&m_pie);
   dc.SelectObject(pOldPen);
@@ -95,8 +90,7 @@ bool CProgressAnimationWnd::InPieZone(int x, int y) const
 
 void CProgressAnimationWnd::DrawSprite(int i, int nBitmap, int nBrush, DWORD rop)
 {
-  if (!m_hWnd)
-    return;
+  if (!m_hWnd) return;
   CClientDC dc(this);
   CDC mem;
   mem.CreateCompatibleDC(&dc);
@@ -109,11 +103,9 @@ void CProgressAnimationWnd::DrawSprite(int i, int nBitmap, int nBrush, DWORD rop
 
 void CProgressAnimationWnd::Tick()
 {
-  if (m_pLogo && m_pLogo->m_hWnd)
-    MoveLogo();
+  if (m_pLogo && m_pLogo->m_hWnd) MoveLogo();
   for (int k = 0; k < 8; ++k) {
-    if (++m_slotTicks[k] <= m_slotPeriod[k])
-      continue;
+    if (++m_slotTicks[k] <= m_slotPeriod[k]) continue;
     m_slotTicks[k] = 0;
     int frame = ++m_slotFrame[k];
     if (frame > 26) {
@@ -122,8 +114,7 @@ void CProgressAnimationWnd::Tick()
       do {
         s = rand() % 128;
         held = false;
-        for (int j = 0; j < 8; ++j)
-          held = held || m_slotSprite[j] == s;
+        for (int j = 0; j < 8; ++j) held = held || m_slotSprite[j] == s;
       } while (held);
       m_slotSprite[k] = s;
       m_slotFrame[k] = -1;
@@ -167,11 +158,9 @@ int CProgressAnimationWnd::SetPercent(int p)
     KillTimer(m_nTimer);
     m_nTimer = 0;
     for (UINT_PTR id = 260; id < 1260 && !m_nTimer; ++id)
-      if (SetTimer(id, 100))
-        m_nTimer = id;
+      if (SetTimer(id, 100)) m_nTimer = id;
   }
-  if (p == 0)
-    p = 1;
+  if (p == 0) p = 1;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
     // The quit request passes every filter; it stays for the program's loop.
@@ -179,8 +168,7 @@ int CProgressAnimationWnd::SetPercent(int p)
       RepostQuit(msg);
       return 0;
     }
-    if (msg.hwnd != m_hWnd || msg.wParam != m_nTimer)
-      continue;
+    if (msg.hwnd != m_hWnd || msg.wParam != m_nTimer) continue;
     DispatchMessageA(&msg);
     Tick();
     if (p != m_nShown) {
@@ -190,8 +178,7 @@ int CProgressAnimationWnd::SetPercent(int p)
     break;
   }
   if (m_pLogo && m_pLogo->m_hWnd)
-    while (PeekMessageA(&msg, m_pLogo->m_hWnd, 0, 0, PM_REMOVE))
-      DispatchMessageA(&msg);
+    while (PeekMessageA(&msg, m_pLogo->m_hWnd, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       RepostQuit(msg);

@@ -13,9 +13,10 @@ bool s_bInSize = false;
 
 bool IsUserInput(UINT message)
 {
-  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-    (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK) || message == WM_COMMAND ||
-    message == WM_SYSCOMMAND;
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK) || message == WM_COMMAND ||
+         message == WM_SYSCOMMAND;
 }
 
 }  // namespace
@@ -27,37 +28,33 @@ CProgressSink* CreateProgressDialog(UINT nCaptionId, BOOL bAbortEnabled)
     delete pDlg;
     return nullptr;
   }
-  if (nCaptionId)
-    pDlg->SetWindowText(LoadProgramString(nCaptionId));
+  if (nCaptionId) pDlg->SetWindowText(LoadProgramString(nCaptionId));
   pDlg->ShowWindow(SW_SHOW);
   if (!bAbortEnabled) {
     CWnd* pAbort = pDlg->GetDlgItem(1);
-    if (pAbort)
-      pAbort->EnableWindow(FALSE);
+    if (pAbort) pAbort->EnableWindow(FALSE);
   }
   pDlg->UpdateWindow();
   return pDlg;
 }
 
 BEGIN_MESSAGE_MAP(CProgressDlg, COwnerDialog)
-  ON_WM_PAINT()
-  ON_WM_SIZE()
-  ON_WM_ACTIVATEAPP()
-  ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_SIZE()
+ON_WM_ACTIVATEAPP()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CProgressDlg::CProgressDlg() : COwnerDialog(IDD_PROGRESS, nullptr, TRUE, 0, nullptr) {}
 
 CProgressDlg::CProgressDlg(CWnd* pParent) : COwnerDialog(IDD_PROGRESS, pParent, TRUE, 0, nullptr)
 {
-  if (Create(pParent))
-    ShowWindow(SW_SHOW);
+  if (Create(pParent)) ShowWindow(SW_SHOW);
 }
 
 CProgressDlg::~CProgressDlg()
 {
-  if (m_hWnd)
-    DestroyWindow();
+  if (m_hWnd) DestroyWindow();
 }
 
 BOOL CProgressDlg::Create(CWnd* pParent)
@@ -67,8 +64,7 @@ BOOL CProgressDlg::Create(CWnd* pParent)
 
 void CProgressDlg::Close()
 {
-  if (m_hWnd)
-    DestroyWindow();
+  if (m_hWnd) DestroyWindow();
 }
 
 void CProgressDlg::OnCancel()
@@ -102,8 +98,7 @@ void CProgressDlg::OnPaint()
 {
   Default();
   CWnd* pBar = GetDlgItem(IDC_PROGRESS_BAR);
-  if (!pBar || !pBar->m_hWnd)
-    return;
+  if (!pBar || !pBar->m_hWnd) return;
   pBar->UpdateWindow();
   CRect rc;
   pBar->GetClientRect(&rc);
@@ -113,8 +108,7 @@ void CProgressDlg::OnPaint()
   CBrush brush(RGB(0, 0, 255));
   CPen* pOldPen = dc.SelectObject(&pen);
   CBrush* pOldBrush = dc.SelectObject(&brush);
-  if (x > rc.left)
-    dc.Rectangle(rc.left, rc.top, x, rc.bottom);
+  if (x > rc.left) dc.Rectangle(rc.left, rc.top, x, rc.bottom);
   dc.SelectObject(pOldPen);
   dc.SelectObject(pOldBrush);
 }
@@ -125,8 +119,7 @@ BOOL CProgressDlg::SetPercent(int p, BOOL bPump)
   m_nPercent = p > 101 ? 101 : (p < 0 ? 0 : p);
   RECT bar = BarRect();
   int w = bar.right - bar.left - 2;
-  if (m_hWnd && w * p / 100 != w * old / 100)
-    InvalidateRect(&bar, old > p);
+  if (m_hWnd && w * p / 100 != w * old / 100) InvalidateRect(&bar, old > p);
 
   if (bPump && m_hWnd) {
     CWnd* pMain = AfxGetMainWnd();
@@ -146,8 +139,7 @@ BOOL CProgressDlg::SetPercent(int p, BOOL bPump)
         break;
       }
       if (msg.hwnd == m_hWnd || ::IsChild(m_hWnd, msg.hwnd)) {
-        if (msg.message == WM_CLOSE)
-          continue;
+        if (msg.message == WM_CLOSE) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
         continue;
@@ -162,8 +154,7 @@ BOOL CProgressDlg::SetPercent(int p, BOOL bPump)
       // The user's input to the other windows and their timers are dropped, so nothing the user
       // or a timer starts runs inside the run (a timer comes again afterwards). Posted notices are
       // still handled: dropped, one would be lost for good.
-      if (IsUserInput(msg.message) || msg.message == WM_TIMER)
-        continue;
+      if (IsUserInput(msg.message) || msg.message == WM_TIMER) continue;
       DispatchMessageA(&msg);
     }
   }
@@ -175,16 +166,14 @@ BOOL CProgressDlg::SetPercent(int p, BOOL bPump)
       text.Format(LoadProgramString(IDS_PROGRESS_CAPTION), m_nPercent);
     } else {
       text = LoadProgramString(IDS_PROGRESS_FINISHED);
-      if (pMain)
-        pMain->ShowWindow(SW_SHOWNORMAL);
+      if (pMain) pMain->ShowWindow(SW_SHOWNORMAL);
       UpdateMainCaption();
       m_bMinimised = FALSE;
     }
     if (pMain && pMain->m_hWnd) {
       CString current;
       pMain->GetWindowText(current);
-      if (current != text)
-        pMain->SetWindowText(text);
+      if (current != text) pMain->SetWindowText(text);
     }
   }
   return m_bCancelled;
@@ -194,15 +183,13 @@ void CProgressDlg::EndMinimisedMode()
 {
   m_bMinimised = FALSE;
   CWnd* pMain = AfxGetMainWnd();
-  if (pMain && pMain->m_hWnd)
-    pMain->ShowWindow(SW_SHOWNORMAL);
+  if (pMain && pMain->m_hWnd) pMain->ShowWindow(SW_SHOWNORMAL);
   UpdateMainCaption();
 }
 
 void CProgressDlg::OnSize(UINT nType, int cx, int cy)
 {
-  if (s_bInSize)
-    return;
+  if (s_bInSize) return;
   s_bInSize = true;
   CWnd* pMain = AfxGetMainWnd();
   if (nType == SIZE_MINIMIZED) {
@@ -211,8 +198,7 @@ void CProgressDlg::OnSize(UINT nType, int cx, int cy)
       m_minimisedAt = CTime::GetCurrentTime();
     }
     m_bMinimised = TRUE;
-    if (pMain && pMain->m_hWnd && pMain != this)
-      pMain->ShowWindow(SW_SHOWMINIMIZED);
+    if (pMain && pMain->m_hWnd && pMain != this) pMain->ShowWindow(SW_SHOWMINIMIZED);
   } else if (nType == SIZE_RESTORED || nType == SIZE_MAXIMIZED) {
     if (m_bMinimised) {
       m_bMinimised = FALSE;
@@ -226,12 +212,10 @@ void CProgressDlg::OnSize(UINT nType, int cx, int cy)
 void CProgressDlg::OnActivateApp(BOOL bActive, DWORD)
 {
   Default();
-  if (!m_bMinimised || !bActive)
-    return;
+  if (!m_bMinimised || !bActive) return;
   // Within two seconds of minimising, an activation is the minimising's own.
   CTimeSpan elapsed = CTime::GetCurrentTime() - m_minimisedAt;
-  if (elapsed.GetTotalSeconds() < 2)
-    return;
+  if (elapsed.GetTotalSeconds() < 2) return;
   EndMinimisedMode();
 }
 
@@ -240,8 +224,7 @@ void CProgressDlg::OnDestroy()
   if (m_bMinimised) {
     m_bMinimised = FALSE;
     CWnd* pMain = AfxGetMainWnd();
-    if (pMain && pMain->m_hWnd)
-      pMain->ShowWindow(SW_SHOWNORMAL);
+    if (pMain && pMain->m_hWnd) pMain->ShowWindow(SW_SHOWNORMAL);
   }
   Default();
 }

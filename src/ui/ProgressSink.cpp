@@ -15,5 +15,6 @@ PROGRESSFACTORY SetProgressFactory(PROGRESSFACTORY pfn)
 
 CProgressSink* MakeProgress(UINT nCaptionId, BOOL bAbortEnabled)
 {
-  return s_pfnFactory ? s_pfnFactory(nCaptionId, bAbortEnabled) : CreateProgressDialog(nCaptionId, bAbortEnabled);
+  return s_pfnFactory ? s_pfnFactory(nCaptionId, bAbortEnabled)
+                      : CreateProgressDialog(nCaptionId, bAbortEnabled);
 }

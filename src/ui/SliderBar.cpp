@@ -22,8 +22,7 @@ CSliderBar* MakeHorizontal()
 
 void BlitBitmap(CDC& dc, CBitmap& bmp, int x, int y)
 {
-  if (!bmp.m_hObject)
-    return;
+  if (!bmp.m_hObject) return;
   SIZE s = GetBitmapSize(bmp);
   CDC mem;
   mem.CreateCompatibleDC(&dc);
@@ -37,9 +36,9 @@ void BlitBitmap(CDC& dc, CBitmap& bmp, int x, int y)
 void RegisterSliderBarClasses()
 {
   RegisterCustomClass(g_strSliderBarClass, IDS_CLASS_SLIDERBAR, CS_OWNDC | CS_HREDRAW | CS_VREDRAW,
-    SliderBarWndProc, IDC_ARROW, nullptr);
+                      SliderBarWndProc, IDC_ARROW, nullptr);
   RegisterCustomClass(g_strSliderBarHClass, IDS_CLASS_SLIDERBARH, CS_OWNDC | CS_HREDRAW | CS_VREDRAW,
-    SliderBarHWndProc, IDC_ARROW, nullptr);
+                      SliderBarHWndProc, IDC_ARROW, nullptr);
 }
 
 void UnregisterSliderBarClasses()
@@ -61,10 +60,10 @@ LRESULT CALLBACK SliderBarHWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
 // ---- the thumb
 
 BEGIN_MESSAGE_MAP(CSliderThumb, CWnd)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_MOUSEMOVE()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 void CSliderThumb::OnPaint()
@@ -72,15 +71,13 @@ void CSliderThumb::OnPaint()
   CPaintDC dc(this);
   CBitmap bmp;
   int nID = m_nBitmapId ? m_nBitmapId : (m_bHorizontal ? IDB_SLIDER_HTHUMB : IDB_SLIDER_VTHUMB);
-  if (LoadSysColorBitmap(&bmp, UINT(nID)))
-    BlitBitmap(dc, bmp, 0, 0);
+  if (LoadSysColorBitmap(&bmp, UINT(nID))) BlitBitmap(dc, bmp, 0, 0);
 }
 
 void CSliderThumb::Forward(UINT nMsg, UINT nFlags, CPoint point)
 {
   CWnd* pParent = GetParent();
-  if (pParent)
-    pParent->SendMessage(nMsg, nFlags, MAKELPARAM(point.x, point.y));
+  if (pParent) pParent->SendMessage(nMsg, nFlags, MAKELPARAM(point.x, point.y));
 }
 
 void CSliderThumb::OnLButtonDown(UINT nFlags, CPoint point)
@@ -104,20 +101,20 @@ void CSliderThumb::OnMouseMove(UINT nFlags, CPoint point)
 // ---- the slider
 
 BEGIN_MESSAGE_MAP(CSliderBar, CWnd)
-  ON_WM_CREATE()
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_MOUSEMOVE()
-  ON_WM_CAPTURECHANGED()
-  ON_MESSAGE(WM_SLIDER_SETPOS, OnSetPos)
-  ON_MESSAGE(WM_SLIDER_SETRANGE, OnSetRange)
-  ON_MESSAGE(WM_SLIDER_GETPOS, OnGetPos)
-  ON_MESSAGE(WM_SLIDER_GETRANGE, OnGetRange)
-  ON_MESSAGE(WM_SLIDER_SETAUX, OnSetAux)
-  ON_MESSAGE(WM_THUMB_LBUTTONDOWN, OnThumbDown)
-  ON_MESSAGE(WM_THUMB_LBUTTONUP, OnThumbUp)
-  ON_MESSAGE(WM_THUMB_MOUSEMOVE, OnThumbMove)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_CAPTURECHANGED()
+ON_MESSAGE(WM_SLIDER_SETPOS, OnSetPos)
+ON_MESSAGE(WM_SLIDER_SETRANGE, OnSetRange)
+ON_MESSAGE(WM_SLIDER_GETPOS, OnGetPos)
+ON_MESSAGE(WM_SLIDER_GETRANGE, OnGetRange)
+ON_MESSAGE(WM_SLIDER_SETAUX, OnSetAux)
+ON_MESSAGE(WM_THUMB_LBUTTONDOWN, OnThumbDown)
+ON_MESSAGE(WM_THUMB_LBUTTONUP, OnThumbUp)
+ON_MESSAGE(WM_THUMB_MOUSEMOVE, OnThumbMove)
 END_MESSAGE_MAP()
 
 CSliderBar::CSliderBar(BOOL bHorizontal) : m_bHorizontal(bHorizontal) {}
@@ -127,32 +124,28 @@ CSliderBar::~CSliderBar()
   delete m_pThumb;
 }
 
-BOOL CSliderBar::Create(LPCSTR, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
-  CCreateContext*)
+BOOL CSliderBar::Create(LPCSTR, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                        UINT nID, CCreateContext*)
 {
   RegisterSliderBarClasses();
-  if (g_strSliderBarClass.IsEmpty())
-    return FALSE;
+  if (g_strSliderBarClass.IsEmpty()) return FALSE;
   return CreateEx(0, g_strSliderBarClass, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }
 
 int CSliderBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-  if (Default() == -1)
-    return -1;
+  if (Default() == -1) return -1;
   CString text;
   GetWindowText(text);
   const char* s = text;
   m_bTicks = s[0] == '*';
   const char* params = s;
-  if (m_bTicks)
-    params = s[1] ? s + 2 : s + 1;
+  if (m_bTicks) params = s[1] ? s + 2 : s + 1;
   m_bHorizontal = lpCreateStruct->cx > lpCreateStruct->cy;
 
   HBITMAP hThumb = LoadProgramBitmap(m_bHorizontal ? IDB_SLIDER_HTHUMB : IDB_SLIDER_VTHUMB);
   SIZE ts = GetBitmapSize(hThumb);
-  if (hThumb)
-    DeleteObject(hThumb);
+  if (hThumb) DeleteObject(hThumb);
   m_nThumbWidth = ts.cx;
   m_nThumbHeight = ts.cy;
   m_nEndMargin = 5;
@@ -202,14 +195,12 @@ int CSliderBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 RECT CSliderBar::GetThumbRect(int nPos)
 {
-  if (nPos == -1)
-    nPos = m_nPos;
+  if (nPos == -1) nPos = m_nPos;
   CRect rc;
   GetClientRect(&rc);
   int W = rc.Width(), H = rc.Height();
   int range = m_nMax - m_nMin;
-  if (range <= 0)
-    range = 1;
+  if (range <= 0) range = 1;
   int m = m_nEndMargin;
   RECT r;
   if (m_bHorizontal) {
@@ -229,19 +220,25 @@ int CSliderBar::SetPos(int nValue, UINT nMode, BOOL bForce)
   int old = m_nPos;
   int pos = m_nPos;
   switch (nMode) {
-    case 0: pos = m_nMin + nValue; break;
-    case 1: pos = m_nPos + nValue; break;
-    case 2: pos = m_nMax - nValue; break;
-    case 3: pos = nValue; break;
-    default: break;
+    case 0:
+      pos = m_nMin + nValue;
+      break;
+    case 1:
+      pos = m_nPos + nValue;
+      break;
+    case 2:
+      pos = m_nMax - nValue;
+      break;
+    case 3:
+      pos = nValue;
+      break;
+    default:
+      break;
   }
-  if (pos > m_nMax)
-    pos = m_nMax;
-  if (pos < m_nMin)
-    pos = m_nMin;
+  if (pos > m_nMax) pos = m_nMax;
+  if (pos < m_nMin) pos = m_nMin;
   m_nPos = pos;
-  if (pos == old && !bForce)
-    return pos;
+  if (pos == old && !bForce) return pos;
   if (m_pThumb && m_pThumb->m_hWnd) {
     RECT rc = GetThumbRect(pos);
     m_pThumb->MoveWindow(&rc, TRUE);
@@ -250,19 +247,16 @@ int CSliderBar::SetPos(int nValue, UINT nMode, BOOL bForce)
     CWnd* pParent = GetParent();
     if (pParent)
       pParent->SendMessage(WM_SLIDER_NOTIFY, WPARAM(pos),
-        MAKELPARAM(LOWORD(UINT_PTR(m_hWnd)), GetDlgCtrlID()));
+                           MAKELPARAM(LOWORD(UINT_PTR(m_hWnd)), GetDlgCtrlID()));
   }
-  if (m_pThumb && m_pThumb->m_hWnd)
-    m_pThumb->UpdateWindow();
-  if (m_hWnd)
-    UpdateWindow();
+  if (m_pThumb && m_pThumb->m_hWnd) m_pThumb->UpdateWindow();
+  if (m_hWnd) UpdateWindow();
   return pos;
 }
 
 void CSliderBar::SetThumbBitmap(int nID)
 {
-  if (m_pThumb)
-    m_pThumb->m_nBitmapId = nID;
+  if (m_pThumb) m_pThumb->m_nBitmapId = nID;
 }
 
 void CSliderBar::OnPaint()
@@ -314,8 +308,7 @@ void CSliderBar::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CSliderBar::OnMouseMove(UINT nFlags, CPoint point)
 {
-  if (m_bDragging)
-    DragTo(point);
+  if (m_bDragging) DragTo(point);
   Default();
 }
 
@@ -330,8 +323,7 @@ void CSliderBar::OnLButtonUp(UINT nFlags, CPoint point)
 
 void CSliderBar::OnCaptureChanged(CWnd* pWnd)
 {
-  if (pWnd != this)
-    m_bDragging = FALSE;
+  if (pWnd != this) m_bDragging = FALSE;
   Default();
 }
 
@@ -370,8 +362,7 @@ LRESULT CSliderBar::OnSetAux(WPARAM wParam, LPARAM lParam)
   const float* p = (const float*)lParam;
   int n = int(wParam);
   m_ticks.clear();
-  if (p && n > 0)
-    m_ticks.assign(p, p + n);
+  if (p && n > 0) m_ticks.assign(p, p + n);
   return 0;
 }
 

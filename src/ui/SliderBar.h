@@ -9,8 +9,8 @@
 
 #include "ui/CustomClass.h"
 
-#define WM_SLIDER_NOTIFY 0x464    // wParam position; lParam low word the handle's low 16 bits, high word the id
-#define WM_SLIDER_SETPOS 0x465    // wParam value, lParam mode 0..3; returns the position
+#define WM_SLIDER_NOTIFY 0x464  // wParam position; lParam low word the handle's low 16 bits, high word the id
+#define WM_SLIDER_SETPOS 0x465  // wParam value, lParam mode 0..3; returns the position
 #define WM_SLIDER_SETRANGE 0x466  // wParam minimum, lParam maximum; returns the position
 #define WM_SLIDER_GETPOS 0x467
 #define WM_SLIDER_GETRANGE 0x468  // minimum in the low word, maximum in the high word
@@ -40,7 +40,7 @@ class CSliderBar : public CCustomControl {
 
   // Registers the classes when needed and creates a "SliderBarControl" window (orientation from the shape).
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-    UINT nID, CCreateContext* pContext = nullptr) override;
+              UINT nID, CCreateContext* pContext = nullptr) override;
   // Mode 0: minimum + value, 1: position + value, 2: maximum - value, 3: value. Limited to the range.
   // An unchanged position returns at once unless bForce; otherwise the thumb moves and, with notify on,
   // the parent hears of it.

@@ -39,7 +39,8 @@ void Paint(HWND hWnd)
     DrawEdge(hdc, &r, held == arrow ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     int cx = (r.left + r.right) / 2 + (held == arrow ? 1 : 0);
     int cy = (r.top + r.bottom) / 2 + (held == arrow ? 1 : 0);
-    HPEN hPen = CreatePen(PS_SOLID, 1, IsWindowEnabled(hWnd) ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    HPEN hPen = CreatePen(PS_SOLID, 1,
+                          IsWindowEnabled(hWnd) ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
     HGDIOBJ old = SelectObject(hdc, hPen);
     for (int i = 0; i < 3; i++) {
       int y = arrow == 1 ? cy - 1 + i : cy + 1 - i;
@@ -55,11 +56,12 @@ void Paint(HWND hWnd)
 LRESULT CALLBACK MicroScrollProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
   switch (nMsg) {
-    case WM_PAINT: Paint(hWnd); return 0;
+    case WM_PAINT:
+      Paint(hWnd);
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      if (!IsWindowEnabled(hWnd))
-        return 0;
+      if (!IsWindowEnabled(hWnd)) return 0;
       RECT rc;
       GetClientRect(hWnd, &rc);
       int arrow = short(HIWORD(lParam)) < rc.bottom / 2 ? 1 : 2;
@@ -82,16 +84,18 @@ LRESULT CALLBACK MicroScrollProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPa
         RemovePropA(hWnd, kHeldProp);
         KillTimer(hWnd, kRepeatTimer);
         InvalidateRect(hWnd, nullptr, FALSE);
-        if (nMsg == WM_LBUTTONUP)
-          ReleaseCapture();
+        if (nMsg == WM_LBUTTONUP) ReleaseCapture();
       }
       return 0;
-    case WM_MICROSCROLL_REFRESH: InvalidateRect(hWnd, nullptr, FALSE); return 0;
+    case WM_MICROSCROLL_REFRESH:
+      InvalidateRect(hWnd, nullptr, FALSE);
+      return 0;
     case WM_DESTROY:
       KillTimer(hWnd, kRepeatTimer);
       RemovePropA(hWnd, kHeldProp);
       break;
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcA(hWnd, nMsg, wParam, lParam);
 }
@@ -100,8 +104,7 @@ LRESULT CALLBACK MicroScrollProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPa
 
 BOOL RegisterMicroScrollClass()
 {
-  if (s_bRegistered)
-    return TRUE;
+  if (s_bRegistered) return TRUE;
   WNDCLASSA wc = {};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = MicroScrollProc;
@@ -114,8 +117,7 @@ BOOL RegisterMicroScrollClass()
 
 void UnregisterMicroScrollClass()
 {
-  if (s_bRegistered)
-    UnregisterClassA(kClassName, OrvaGetInstanceHandle());
+  if (s_bRegistered) UnregisterClassA(kClassName, OrvaGetInstanceHandle());
   s_bRegistered = false;
 }
 
@@ -126,8 +128,7 @@ CSpinControl::CSpinControl(HWND hWnd)
 
 CSpinControl::~CSpinControl()
 {
-  if (m_bAttached)
-    Detach();
+  if (m_bAttached) Detach();
 }
 
 BOOL CSpinControl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)

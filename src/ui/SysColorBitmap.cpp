@@ -23,8 +23,7 @@ HBITMAP LoadProgramBitmap(LPCSTR lpszName)
 SIZE GetBitmapSize(HBITMAP hBitmap)
 {
   BITMAP bm = {};
-  if (!hBitmap || !GetObjectA(hBitmap, sizeof(bm), &bm))
-    return SIZE{0, 0};
+  if (!hBitmap || !GetObjectA(hBitmap, sizeof(bm), &bm)) return SIZE{0, 0};
   return SIZE{bm.bmWidth, bm.bmHeight};
 }
 
@@ -32,11 +31,9 @@ HBITMAP AfxLoadSysColorBitmap(HINSTANCE hInst, LPCSTR lpszName)
 {
   OrvaLoadProgramResources();
   HBITMAP hBitmap = LoadBitmapA(hInst, lpszName);
-  if (!hBitmap)
-    return nullptr;
+  if (!hBitmap) return nullptr;
   SIZE size = GetBitmapSize(hBitmap);
-  if (size.cx <= 0 || size.cy <= 0)
-    return hBitmap;
+  if (size.cx <= 0 || size.cy <= 0) return hBitmap;
   BITMAPINFO bmi = {};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bmi.bmiHeader.biWidth = size.cx;
@@ -49,7 +46,7 @@ HBITMAP AfxLoadSysColorBitmap(HINSTANCE hInst, LPCSTR lpszName)
   if (GetDIBits(hdc, hBitmap, 0, UINT(size.cy), bits.data(), &bmi, DIB_RGB_COLORS)) {
     const DWORD from[4] = {0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF};
     const DWORD to[4] = {ToPixel(GetSysColor(COLOR_BTNTEXT)), ToPixel(GetSysColor(COLOR_BTNSHADOW)),
-      ToPixel(GetSysColor(COLOR_BTNFACE)), ToPixel(GetSysColor(COLOR_BTNHIGHLIGHT))};
+                         ToPixel(GetSysColor(COLOR_BTNFACE)), ToPixel(GetSysColor(COLOR_BTNHIGHLIGHT))};
     bool changed = false;
     for (DWORD& px : bits) {
       DWORD rgb = px & 0xFFFFFF;
@@ -60,8 +57,7 @@ HBITMAP AfxLoadSysColorBitmap(HINSTANCE hInst, LPCSTR lpszName)
           break;
         }
     }
-    if (changed)
-      SetDIBits(hdc, hBitmap, 0, UINT(size.cy), bits.data(), &bmi, DIB_RGB_COLORS);
+    if (changed) SetDIBits(hdc, hBitmap, 0, UINT(size.cy), bits.data(), &bmi, DIB_RGB_COLORS);
   }
   DeleteDC(hdc);
   return hBitmap;
@@ -70,8 +66,7 @@ HBITMAP AfxLoadSysColorBitmap(HINSTANCE hInst, LPCSTR lpszName)
 BOOL LoadSysColorBitmap(CBitmap* pBitmap, LPCSTR lpszName)
 {
   HBITMAP hBitmap = AfxLoadSysColorBitmap(OrvaGetInstanceHandle(), lpszName);
-  if (!hBitmap)
-    return FALSE;
+  if (!hBitmap) return FALSE;
   if (!pBitmap->Attach(hBitmap)) {
     DeleteObject(hBitmap);
     return FALSE;

@@ -15,8 +15,7 @@ CTimedProgressDlg::CLOCKPROC CTimedProgressDlg::s_pfnClock = SystemClock;
 
 CTimedProgressDlg::CTimedProgressDlg(CWnd* pParent)
 {
-  if (COwnerDialog::Create(IDD_TIMED_PROGRESS, pParent, TRUE, FALSE, nullptr))
-    ShowWindow(SW_SHOW);
+  if (COwnerDialog::Create(IDD_TIMED_PROGRESS, pParent, TRUE, FALSE, nullptr)) ShowWindow(SW_SHOW);
 }
 
 CTimedProgressDlg::~CTimedProgressDlg()
@@ -36,16 +35,14 @@ BOOL CTimedProgressDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CTimedProgressDlg::StartAnimation()
 {
-  if (!m_pAnimation)
-    m_pAnimation = new CProgressAnimationWnd(this, 500);
+  if (!m_pAnimation) m_pAnimation = new CProgressAnimationWnd(this, 500);
 }
 
 BOOL CTimedProgressDlg::SetPercent(int p, BOOL bPump)
 {
   if (!m_pAnimation) {
     time_t now = s_pfnClock();
-    if (m_lastReport == 0)
-      m_lastReport = now;
+    if (m_lastReport == 0) m_lastReport = now;
     if (difftime(now, m_lastReport) > 60.0 && g_bScreenSaver && !m_bMinimised) {
       StartAnimation();
       m_lastReport = 0;
@@ -59,13 +56,11 @@ BOOL CTimedProgressDlg::SetPercent(int p, BOOL bPump)
   int result;
   if (p == 101) {
     ShowWindow(SW_HIDE);
-    while (!(result = m_pAnimation->SetPercent(101)))
-      PumpMessages();
+    while (!(result = m_pAnimation->SetPercent(101))) PumpMessages();
     result = 1;
   } else {
     result = m_pAnimation->SetPercent(p);
-    if (result == 0)
-      return FALSE;
+    if (result == 0) return FALSE;
   }
   RECT bar = BarRect();
   InvalidateRect(&bar, TRUE);

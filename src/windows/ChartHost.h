@@ -58,8 +58,8 @@ class CChartHost {
   virtual void SetOverview(int nFirst, int nLast, int nPosition, int nSelA, int nSelB) {}
   // The marks of a wave window on the overview strip: click markers A to H (-1 unset), the numbered
   // markers and the analysis frame (-1, -1 without one).
-  virtual void SetOverviewMarkers(const int* pClickMarkers8, int nNumbered, const int* pNumbered, int nFrameFirst,
-                                  int nFrameLast)
+  virtual void SetOverviewMarkers(const int* pClickMarkers8, int nNumbered, const int* pNumbered,
+                                  int nFrameFirst, int nFrameLast)
   {
   }
   // The play mark of the overview strip while a chart plays, repainted at once.

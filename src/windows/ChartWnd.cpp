@@ -131,7 +131,8 @@ int CChartWnd::OnCreate(LPCREATESTRUCT)
 
 void CChartWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
 {
-  if ((bActivate || !pActivateWnd) && !m_bQuietClose) GetChartHost().OnChildActivated(bActivate, bActivate ? this : nullptr);
+  if ((bActivate || !pActivateWnd) && !m_bQuietClose)
+    GetChartHost().OnChildActivated(bActivate, bActivate ? this : nullptr);
   m_bActive = bActivate;
   if (m_bQuietClose) return;
   if (bActivate) {

@@ -202,7 +202,8 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     if (!pProgress->Create(pParent)) {
       pProgress.reset();
     } else {
-      if (pPosition) pProgress->SetWindowPos(nullptr, pPosition->x, pPosition->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      if (pPosition)
+        pProgress->SetWindowPos(nullptr, pPosition->x, pPosition->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
       pProgress->SetWindowText(bShowName ? PlayCaption(lpszPath) : LoadProgramString(IDS_PLAYING));
       pProgress->ShowWindow(SW_SHOW);
       pProgress->UpdateWindow();
@@ -222,7 +223,9 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
   const BOOL bMix = m_bMixMode && !lpszPath && m_pMixFiles[0] && m_pMixFiles[1];
   FileStates mixStates;
   if (bMix) pFile = m_pMixFiles[m_nMixIndex];
-  auto stopAsked = [&] { return m_bStopRequested || (bMix && m_pMixWnds[1] && m_pMixWnds[1]->m_bStopRequested); };
+  auto stopAsked = [&] {
+    return m_bStopRequested || (bMix && m_pMixWnds[1] && m_pMixWnds[1]->m_bStopRequested);
+  };
   states.Take(pFile);
 
   for (;;) {
@@ -276,7 +279,10 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       return;
     }
 
-    HWND hCallback = pOwner ? pOwner->GetSafeHwnd() : m_hWnd ? m_hWnd : pProgress ? pProgress->m_hWnd : nullptr;
+    HWND hCallback = pOwner      ? pOwner->GetSafeHwnd()
+                     : m_hWnd    ? m_hWnd
+                     : pProgress ? pProgress->m_hWnd
+                                 : nullptr;
     HWAVEOUT hwo = nullptr;
     MMRESULT rc = waveOutOpen(&hwo, UINT(host.GetPlayDevice()), &fmt, DWORD_PTR(hCallback), 0,
                               CALLBACK_WINDOW | WAVE_ALLOWSYNC);
@@ -296,8 +302,8 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     m_bPlayFlag = remaining >= 1;
     const int visibleFirst = m_nFirstVisible;
     const int visibleLast =
-      m_hWnd ? int(std::min<LONGLONG>(INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) *
-                                                                   m_nResolution))
+      m_hWnd ? int(std::min<LONGLONG>(
+                 INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution))
              : visibleFirst;
 
     // The play indicator in the left margin (in mix mode one in each window, shown in the one heard)
@@ -309,7 +315,8 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       const int h = pWnd->m_nClientHeight;
       int y = h > 80 ? (h - pWnd->m_nBottomMargin) / 2 - 8 : (h - 20) / 2 + 12;
       if (!indicator.Create("", 0x5000020E, CRect(32, y, 42, y + 17), pWnd, IDC_PLAY_INDICATOR)) return;
-      if (!hIndicator) hIndicator = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(IDB_PLAY_INDICATOR));
+      if (!hIndicator)
+        hIndicator = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(IDB_PLAY_INDICATOR));
       indicator.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, LPARAM(hIndicator));
       if (!bShow) indicator.ShowWindow(SW_HIDE);
     };
@@ -398,7 +405,8 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
           !::PeekMessage(&msg, nullptr, WM_RBUTTONDOWN, WM_RBUTTONUP, PM_REMOVE) &&
           !::PeekMessage(&msg, nullptr, MM_WOM_CLOSE, MM_WIM_OPEN, PM_REMOVE)) {
         // Only the progress dialog is repainted while a named file plays.
-        if (pProgress && pProgress->m_hWnd && ::PeekMessage(&msg, pProgress->m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        if (pProgress && pProgress->m_hWnd &&
+            ::PeekMessage(&msg, pProgress->m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE)) {
           ::DispatchMessage(&msg);
           continue;
         }
@@ -638,7 +646,8 @@ void CWaveWnd::OnPlayPreviousLocal()
 void CWaveWnd::OnLoop()
 {
   s_bLoop = !s_bLoop;
-  if (CMenu* pMenu = FrameMenu()) pMenu->CheckMenuItem(ID_PLAY_LOOP, MF_BYCOMMAND | (s_bLoop ? MF_CHECKED : MF_UNCHECKED));
+  if (CMenu* pMenu = FrameMenu())
+    pMenu->CheckMenuItem(ID_PLAY_LOOP, MF_BYCOMMAND | (s_bLoop ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CWaveWnd::OnRepeatPlay()

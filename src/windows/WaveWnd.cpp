@@ -494,8 +494,8 @@ void CWaveWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 
 namespace {
 const UINT kPlayCommands[] = {ID_PLAY_ALL, ID_PLAY_WINDOW, ID_PLAY_BLOCK, ID_PLAY_FROM_CURSOR, ID_PLAY_LOCAL};
-const UINT kWindowPlayCommands[] = {ID_PLAY_ALL,         ID_PLAY_WINDOW,     ID_PLAY_BLOCK,
-                                    ID_PLAY_FROM_CURSOR, ID_PLAY_LOCAL,      ID_PLAY_PASTE_BUFFER,
+const UINT kWindowPlayCommands[] = {ID_PLAY_ALL,         ID_PLAY_WINDOW,         ID_PLAY_BLOCK,
+                                    ID_PLAY_FROM_CURSOR, ID_PLAY_LOCAL,          ID_PLAY_PASTE_BUFFER,
                                     ID_PLAY_NEXT_LOCAL,  ID_PLAY_PREVIOUS_LOCAL, ID_PLAY_MIX};
 const UINT kPasteCommands[] = {204, 205, 206, 207, ID_PLAY_PASTE_BUFFER};
 const UINT kFindBits = 217;

@@ -124,7 +124,8 @@ TEST(CMemFile, GrowsAndAttaches)
   EXPECT_EQ(attached.GetLength(), 4u);
   attached.Write("xy", 2);
   EXPECT_EQ(fixed[0], 'x');
-  EXPECT_TRUE(ThrowsFrameworkException<CFileException>([&] { attached.Write("abc", 3); }));  // a fixed buffer does not grow
+  EXPECT_TRUE(ThrowsFrameworkException<CFileException>(
+    [&] { attached.Write("abc", 3); }));  // a fixed buffer does not grow
   EXPECT_EQ(attached.Detach(), fixed);
   EXPECT_EQ(attached.GetLength(), 0u);
 

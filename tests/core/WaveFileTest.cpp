@@ -218,8 +218,20 @@ TEST(WaveFile, PadByteFollowsTheParityOfTheDataBeforeAChunk)
     std::function<bool(CWaveFile&)> edit;
     int framesAfter;
   } cases[] = {
-    {"append one to odd", 5, [](CWaveFile& f) { BYTE b = 7; f.Seek(f.GetLength(), FILE_BEGIN); return f.Write(&b, 1) == 1; }, 6},
-    {"append one to even", 4, [](CWaveFile& f) { BYTE b = 7; f.Seek(f.GetLength(), FILE_BEGIN); return f.Write(&b, 1) == 1; }, 5},
+    {"append one to odd", 5,
+     [](CWaveFile& f) {
+       BYTE b = 7;
+       f.Seek(f.GetLength(), FILE_BEGIN);
+       return f.Write(&b, 1) == 1;
+     },
+     6},
+    {"append one to even", 4,
+     [](CWaveFile& f) {
+       BYTE b = 7;
+       f.Seek(f.GetLength(), FILE_BEGIN);
+       return f.Write(&b, 1) == 1;
+     },
+     5},
     {"insert one into odd", 5, [](CWaveFile& f) { return f.InsertRange(2, 1) == TRUE; }, 6},
     {"delete one from even", 4, [](CWaveFile& f) { return f.DeleteRange(1, 1) == TRUE; }, 3},
   };
@@ -639,12 +651,14 @@ TEST(WaveFile, AFileChangedOnDiskWhileParkedIsNotReadThroughItsOldHeader)
     const char* name;
     std::function<void()> change;
   } cases[] = {
-    {"replaced by another file", [&] {
+    {"replaced by another file",
+     [&] {
        WriteAll(path + ".new", other);
        std::filesystem::rename(path + ".new", path);
      }},
     {"cut short in place", [&] { ASSERT_EQ(::truncate(path.c_str(), 44 + 200), 0); }},
-    {"rewritten in place", [&] {
+    {"rewritten in place",
+     [&] {
        Bytes same = original;
        same[100] ^= 0xFF;
        std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -664,8 +678,8 @@ TEST(WaveFile, AFileChangedOnDiskWhileParkedIsNotReadThroughItsOldHeader)
     ::usleep(10000);  // a new modification time
     c.change();
     EXPECT_EQ(f.Read(frames.data(), 10), -1);
-    EXPECT_EQ(boxes.LastText(),
-              "The file " + path + " was changed or replaced by another program; close it and open it again.");
+    EXPECT_EQ(boxes.LastText(), "The file " + path +
+                                  " was changed or replaced by another program; close it and open it again.");
     EXPECT_EQ(boxes.Boxes().size(), 1u);
   }
   // Its own writes are no change.

@@ -326,8 +326,8 @@ TEST(DeHissFiles, ProgressDialogOverTheParentStopsOnEscape)
   CFolder folder;
   const int frames = 60000;
   const std::string src = WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(frames, 2000.0, 6)), 1, 16);
-  HWND hOwner = CreateWindowExA(0, "Static", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 580, nullptr,
-                                nullptr, nullptr, nullptr);
+  HWND hOwner = CreateWindowExA(0, "Static", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 580,
+                                nullptr, nullptr, nullptr, nullptr);
   CWaveFile source;
   ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
   CDeHissEngineIO io(&source);

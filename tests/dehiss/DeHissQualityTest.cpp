@@ -160,7 +160,7 @@ TEST(DeHissQuality, LevelMatchKeepsAnAttenuatedNoiseOnlyPassageAttenuated)
     p.m_fStrength = strength;
     const Figures f = Measure(silence, noise, p);
     const double ratio = std::pow(10.0, strength - 0.4) / (100.0 * 100.0);  // T over the mean bin power
-    const double expected = 10.0 * ratio / std::log(10.0);               // dB of exp(-T / m)
+    const double expected = 10.0 * ratio / std::log(10.0);                  // dB of exp(-T / m)
     std::printf("DeHiss noise alone, gain %.1f: %.2f dB (power subtraction %.2f dB)\n", strength,
                 f.noiseOnlyReduction, expected);
     EXPECT_GT(f.noiseOnlyReduction, expected - 1.0);

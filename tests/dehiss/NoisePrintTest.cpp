@@ -167,7 +167,8 @@ TEST(NoisePrint, CraftedStreamsAreRefused)
   };
   const size_t afterRaw = sizeof(NOISEPRINTRAW);
   const size_t level = offsetof(NOISEPRINTRAW, left) + offsetof(CNoiseModel, m_fLevel);
-  const size_t coefficient = offsetof(NOISEPRINTRAW, right) + 2 * sizeof(CNoiseModel) + offsetof(CNoiseModel, m_a);
+  const size_t coefficient =
+    offsetof(NOISEPRINTRAW, right) + 2 * sizeof(CNoiseModel) + offsetof(CNoiseModel, m_a);
   std::vector<BYTE> noTerminator = good;
   std::memset(noTerminator.data() + 2, 'x', 32);
   struct Case {

@@ -51,7 +51,10 @@ TEST(NoisePrintThumbnail, BarLengthsAndColoursFollowTheValues)
 
 TEST(NoisePrintThumbnail, ColourThresholds)
 {
-  const struct { double g; int k; } cases[] = {{0.0, 0}, {0.09, 0}, {0.1, 1}, {0.5, 5}, {0.96, 9}, {1.0, 9}};
+  const struct {
+    double g;
+    int k;
+  } cases[] = {{0.0, 0}, {0.09, 0}, {0.1, 1}, {0.5, 5}, {0.96, 9}, {1.0, 9}};
   for (const auto& c : cases) EXPECT_EQ(NoisePrintThumbColour(c.g), c.k) << c.g;
 }
 

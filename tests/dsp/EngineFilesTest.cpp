@@ -393,7 +393,8 @@ TEST_F(EngineFilesTest, EnginesRefuseMoreThanTwoChannelsAndRatesOfZeroOrBelow)
     CWaveFile source, dest;
     ASSERT_TRUE(source.Open((m_folder / c.source).c_str(), DISKFILE_MODE_READ));
     ASSERT_TRUE(dest.Open((m_folder / "out.wav").c_str(), DISKFILE_MODE_READWRITE));
-    EXPECT_EQ(ResampleFile(&source, &dest, c.rate, 8, NeverStop, -1), RESAMPLE_BAD_FORMAT) << c.source << c.rate;
+    EXPECT_EQ(ResampleFile(&source, &dest, c.rate, 8, NeverStop, -1), RESAMPLE_BAD_FORMAT)
+      << c.source << c.rate;
     dest.Close();
     EXPECT_EQ(ReadAll(m_folder / "out.wav"), old);
   }

@@ -212,7 +212,8 @@ namespace {
 // The bank's response from the textbook: each splitter is the bilinear transform of the analog
 // order-8 Butterworth low-pass prewarped to its cut-off, and the bands telescope to
 // T + sum of (G[k] - G[k+1]) H_k, times the overall factor.
-std::complex<double> BankResponse(const double* G, double dOverall, const std::vector<double>& cutoffs, double w)
+std::complex<double> BankResponse(const double* G, double dOverall, const std::vector<double>& cutoffs,
+                                  double w)
 {
   const size_t S = cutoffs.size();
   const std::complex<double> z1 = std::polar(1.0, -w);

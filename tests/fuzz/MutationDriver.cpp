@@ -52,8 +52,9 @@ struct Random {
   size_t Below(size_t n) { return n ? Next() % n : 0; }
 };
 
-const uint32_t kInteresting[] = {0, 1, 2, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000,
-  0xFFFFFFFF, 44, 16, 18, 40, 3072, 18480};
+const uint32_t kInteresting[] = {0,      1,      2,      0x7F,       0x80,       0xFF,       0x100,
+                                 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 44,
+                                 16,     18,     40,     3072,       18480};
 
 void Mutate(Bytes& b, const std::vector<Bytes>& seeds, Random& r)
 {

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   raw.m_nBlockAlign = 4;
   raw.m_nAvgBytesPerSec = 22050 * 4;
   CWaveFile file;
-  if (!file.OpenAs(path.c_str(), bWrite ? DISKFILE_MODE_READWRITE : DISKFILE_MODE_READ, bRaw ? &raw : nullptr))
+  if (!file.OpenAs(path.c_str(), bWrite ? DISKFILE_MODE_READWRITE : DISKFILE_MODE_READ,
+                   bRaw ? &raw : nullptr))
     return 0;
   std::vector<SHORT> buffer(4096 * 2);
   const int nFrames = file.GetLength();
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.FlushHeader();
     file.Close();
     CWaveFile again;
-    if (again.OpenAs(path.c_str(), DISKFILE_MODE_READ, bRaw ? &raw : nullptr)) again.Read(buffer.data(), 4096);
+    if (again.OpenAs(path.c_str(), DISKFILE_MODE_READ, bRaw ? &raw : nullptr))
+      again.Read(buffer.data(), 4096);
   }
   return 0;
 }

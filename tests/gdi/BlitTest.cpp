@@ -295,9 +295,9 @@ TEST(Blit, BitfieldMasksOfALongHeaderAreReadInsideIt)
 {
   struct {
     BITMAPINFOHEADER bih;
-    DWORD masks[4];   // red, green, blue, alpha of the longer header
-    BYTE rest[52];    // the remainder of its 108 bytes
-    DWORD after[3];   // what follows the header: not masks
+    DWORD masks[4];  // red, green, blue, alpha of the longer header
+    BYTE rest[52];   // the remainder of its 108 bytes
+    DWORD after[3];  // what follows the header: not masks
   } info = {};
   static_assert(sizeof(info.bih) + sizeof(info.masks) + sizeof(info.rest) == 108);
   info.bih.biSize = 108;
@@ -314,7 +314,8 @@ TEST(Blit, BitfieldMasksOfALongHeaderAreReadInsideIt)
   EXPECT_EQ(dst.At(0, 0), RGB(255, 0, 0));
   EXPECT_EQ(dst.At(1, 0), RGB(0, 255, 0));
   dst.Fill(RGB(1, 1, 1));
-  EXPECT_EQ(StretchDIBits(dst.dc, 0, 0, 2, 1, 0, 0, 2, 1, bits, (BITMAPINFO*)&info, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(StretchDIBits(dst.dc, 0, 0, 2, 1, 0, 0, 2, 1, bits, (BITMAPINFO*)&info, DIB_RGB_COLORS, SRCCOPY),
+            1);
   EXPECT_EQ(dst.At(0, 0), RGB(255, 0, 0));
   EXPECT_EQ(dst.At(1, 0), RGB(0, 255, 0));
 }

@@ -291,13 +291,18 @@ TEST(Text, Utf8NamesDrawAsTypedAndOtherBytesAsTheCodePage)
   };
   // The same letter in UTF-8 and in code page 1252 looks the same.
   EXPECT_EQ(width("\xC3\x84"), width("\xC4"));
-  EXPECT_EQ(picture("A\xC3\x84" "B"), picture("A\xC4" "B"));
+  EXPECT_EQ(picture("A\xC3\x84"
+                    "B"),
+            picture("A\xC4"
+                    "B"));
   // Bytes that are not UTF-8 stay code-page characters, one a byte.
   EXPECT_EQ(width("\xC4\x41"), width("\xC4") + width("A"));
-  EXPECT_EQ(picture("\xE9t\xE9"), picture("\xE9" "t" "\xE9"));
+  EXPECT_EQ(picture("\xE9t\xE9"), picture("\xE9"
+                                          "t"
+                                          "\xE9"));
   EXPECT_NE(width("\xCE\xA9"), width("\xCE") + width("\xA9")) << "Greek omega drawn as two bytes";
   // Characters the face lacks come from another face: two different ideographs, not two equal boxes.
-  const char* ni = "\xE6\x97\xA5", *hon = "\xE6\x9C\xAC";  // U+65E5, U+672C
+  const char *ni = "\xE6\x97\xA5", *hon = "\xE6\x9C\xAC";  // U+65E5, U+672C
   EXPECT_GT(width(ni), 0);
   EXPECT_NE(picture(ni), picture(hon));
   EXPECT_NE(c.Ink(kWhite).right, 0);
@@ -306,14 +311,15 @@ TEST(Text, Utf8NamesDrawAsTypedAndOtherBytesAsTheCodePage)
   int dx[8] = {};
   int fit = 0;
   SIZE total{};
-  GetTextExtentExPoint(c.dc, name, 8, width("\xCE\xA9\xE6\x97\xA5") , &fit, dx, &total);
+  GetTextExtentExPoint(c.dc, name, 8, width("\xCE\xA9\xE6\x97\xA5"), &fit, dx, &total);
   EXPECT_EQ(fit, 5);
   EXPECT_EQ(dx[1], dx[0]);
   EXPECT_EQ(dx[7], total.cx);
   // Shortened with an ellipsis, the text is cut between characters.
   RECT r{0, 0, width("\xCE\xA9\xE6\x97\xA5...") + 2, 20};
   c.Fill(kWhite);
-  DrawText(c.dc, "\xCE\xA9\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5\xE6\x9C\xAC", -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+  DrawText(c.dc, "\xCE\xA9\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5\xE6\x9C\xAC", -1, &r,
+           DT_SINGLELINE | DT_END_ELLIPSIS);
   std::vector<DWORD> shortened = c.Pixels();
   EXPECT_EQ(shortened, picture("\xCE\xA9\xE6\x97\xA5..."));
   DeleteObject(font);

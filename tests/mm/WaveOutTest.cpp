@@ -344,8 +344,7 @@ TEST(WaveOut, ThreadCallbackReachesTheThreadsOwnQueue)
   waveOutWrite(hwo, &block.hdr, sizeof(WAVEHDR));
   std::vector<UINT> seen;
   ASSERT_TRUE(Eventually([&] {
-    while (PeekMessageA(&msg, (HWND)-1, MM_WOM_OPEN, MM_WOM_DONE, PM_REMOVE))
-      seen.push_back(msg.message);
+    while (PeekMessageA(&msg, (HWND)-1, MM_WOM_OPEN, MM_WOM_DONE, PM_REMOVE)) seen.push_back(msg.message);
     return seen.size() >= 2;
   }));
   EXPECT_EQ(seen, (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE}));

@@ -193,8 +193,8 @@ std::map<std::string, Reference> References()
                      auto& record = static_cast<CNotcherParams&>(params);
                      int nAlign = 2 * nChannels;
                      int nBytes = record.GetBlockBytes(nAlign);
-                     CNotchBank bank(PcmFormat(nChannels, kRate), UINT(record.m_nMultiplicity), UINT(record.m_dFrequency),
-                                     record.m_dBandwidth, nBytes);
+                     CNotchBank bank(PcmFormat(nChannels, kRate), UINT(record.m_nMultiplicity),
+                                     UINT(record.m_dFrequency), record.m_dBandwidth, nBytes);
                      bank.SetHarmonicSet(record.m_nHarmonicSet);
                      bank.Design();
                      Samples out(in.size());
@@ -298,15 +298,17 @@ TEST_F(ProcessorKindsTest, EveryKindEqualsItsEngineWholeAndInPieces)
       ASSERT_FALSE(expected.empty());
       EXPECT_EQ(expected.size(), run.output.samples.size());
       size_t nFirst = 0;
-      while (nFirst < std::min(expected.size(), run.output.samples.size()) && expected[nFirst] == run.output.samples[nFirst])
+      while (nFirst < std::min(expected.size(), run.output.samples.size()) &&
+             expected[nFirst] == run.output.samples[nFirst])
         ++nFirst;
-      EXPECT_TRUE(expected == run.output.samples) << "file run differs from the reference at sample " << nFirst;
+      EXPECT_TRUE(expected == run.output.samples)
+        << "file run differs from the reference at sample " << nFirst;
 
       std::unique_ptr<CProcessParams> pPieceParams(ref.makeParams());
       Samples pieces = RunInPieces(kind.pfnStart(), pPieceParams.get(), source.samples, nChannels, kRate,
                                    {1, 4099, 37, 8191, 513, 17});
-      EXPECT_TRUE(pieces == run.output.samples) << "pieces " << pieces.size() << " whole " << run.output.samples.size();
+      EXPECT_TRUE(pieces == run.output.samples)
+        << "pieces " << pieces.size() << " whole " << run.output.samples.size();
     }
   }
 }
-

@@ -69,7 +69,8 @@ class PageTest : public ::testing::Test {
   void Paste(int nID, const char* text)
   {
     SendMessageA(Item(nID), WM_SETTEXT, 0, LPARAM(text));
-    if (nID == 1031) SendMessageA(m_pPage->m_hWnd, WM_COMMAND, MAKEWPARAM(nID, CBN_EDITCHANGE), LPARAM(Item(nID)));
+    if (nID == 1031)
+      SendMessageA(m_pPage->m_hWnd, WM_COMMAND, MAKEWPARAM(nID, CBN_EDITCHANGE), LPARAM(Item(nID)));
     OrvaRunUntilIdle();
   }
   // The user replaces the text of an edit (or of a combo's edit) key by key.
@@ -92,8 +93,7 @@ class PageTest : public ::testing::Test {
     RECT rc;
     GetWindowRect(Item(nID), &rc);
     for (int y = rc.top; y < rc.bottom; ++y)
-      for (int x = rc.left; x < rc.right; ++x)
-      {
+      for (int x = rc.left; x < rc.right; ++x) {
         DWORD c = OrvaScreenPixel(x, y);
         if (((c >> 16) & 0xFF) > 160 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90) return true;
       }
@@ -131,10 +131,10 @@ TEST_F(PageTest, CombFilterPageKeepsTheLastValidValueOverItsLimits)
     bool bTaken;
     double dValue;
   } cases[] = {
-    {1356, "9.9", false, 50.0},     {1356, "10", true, 10.0},       {1356, "11024.9", true, 11024.9},
-    {1356, "11025", false, 11024.9}, {1356, "abc", false, 11024.9},  {1361, "0.5", false, 10.0},
-    {1361, "1", true, 1.0},         {1361, "100", true, 100.0},     {1361, "100.5", false, 100.0},
-    {1363, "0", false, 5.0},        {1363, "100", true, 100.0},     {1363, "101", false, 100.0},
+    {1356, "9.9", false, 50.0},      {1356, "10", true, 10.0},      {1356, "11024.9", true, 11024.9},
+    {1356, "11025", false, 11024.9}, {1356, "abc", false, 11024.9}, {1361, "0.5", false, 10.0},
+    {1361, "1", true, 1.0},          {1361, "100", true, 100.0},    {1361, "100.5", false, 100.0},
+    {1363, "0", false, 5.0},         {1363, "100", true, 100.0},    {1363, "101", false, 100.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.nID) + " " + c.text);

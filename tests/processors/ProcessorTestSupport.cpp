@@ -28,7 +28,8 @@ std::vector<SHORT> TestSignal(int nFrames, int nChannels, int nRate, unsigned se
   for (int n = 0; n < nFrames; ++n) {
     double t = double(n) / nRate;
     for (int c = 0; c < nChannels; ++c) {
-      double v = 6000.0 * std::sin(2 * M_PI * (60.0 + 20.0 * c) * t) + 4000.0 * std::sin(2 * M_PI * 1000.0 * t + c) +
+      double v = 6000.0 * std::sin(2 * M_PI * (60.0 + 20.0 * c) * t) +
+                 4000.0 * std::sin(2 * M_PI * 1000.0 * t + c) +
                  3000.0 * std::sin(2 * M_PI * (200.0 + 3000.0 * t) * t) + noise(rng);
       out[size_t(n) * nChannels + c] = SHORT(std::lround(std::clamp(v, -32768.0, 32767.0)));
     }
@@ -144,8 +145,9 @@ bool RunToEnd(CSoundProcessor* pProcessor, CFeed* pFeed, CSink* pSink)
   return true;
 }
 
-std::vector<SHORT> RunInPieces(CSoundProcessor* pProcessor, CProcessParams* pParams, const std::vector<SHORT>& input,
-                               int nChannels, int nRate, const std::vector<int>& pieces)
+std::vector<SHORT> RunInPieces(CSoundProcessor* pProcessor, CProcessParams* pParams,
+                               const std::vector<SHORT>& input, int nChannels, int nRate,
+                               const std::vector<int>& pieces)
 {
   CWaveBufferFeed feed;
   CWaveHeader header(PcmFormat(nChannels, nRate));

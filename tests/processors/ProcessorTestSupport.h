@@ -90,8 +90,9 @@ bool RunToEnd(CSoundProcessor* pProcessor, CFeed* pFeed, CSink* pSink);
 
 // Runs a started processor on the record from a CWaveBufferFeed that the test thread fills in
 // pieces of the given sizes (used in turn); returns the output.
-std::vector<SHORT> RunInPieces(CSoundProcessor* pProcessor, CProcessParams* pParams, const std::vector<SHORT>& input,
-                               int nChannels, int nRate, const std::vector<int>& pieces);
+std::vector<SHORT> RunInPieces(CSoundProcessor* pProcessor, CProcessParams* pParams,
+                               const std::vector<SHORT>& input, int nChannels, int nRate,
+                               const std::vector<int>& pieces);
 
 // Engine I/O over memory that ends as a processor's stop-testing port does: reads deliver whole
 // requests until the input ends; after the first read that delivers nothing every further

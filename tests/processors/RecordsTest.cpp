@@ -159,7 +159,8 @@ TEST(ProcessorRecords, NotcherBlockLengthIsWholeFramesWithinTheBuffers)
 {
   struct Case {
     int nBlockLength, nAlign, nExpected;
-  } cases[] = {{4096, 4, 4096}, {0, 4, 4}, {-5, 2, 2}, {4097, 4, 4096}, {100000, 2, 4096}, {4095, 4, 4092}, {3, 4, 4}};
+  } cases[] = {{4096, 4, 4096},   {0, 4, 4},       {-5, 2, 2}, {4097, 4, 4096},
+               {100000, 2, 4096}, {4095, 4, 4092}, {3, 4, 4}};
   for (const Case& c : cases) {
     CNotcherParams p;
     p.m_nBlockLength = c.nBlockLength;

@@ -24,8 +24,8 @@ typedef std::vector<SHORT> Samples;
 
 // Runs a started processor on the record over the samples; the action (if any) is called on
 // the processor thread when the feed reaches frame nAt.
-Samples RunProcessor(CSoundProcessor* pProcessor, CProcessParams* pParams, const Samples& in, int nChannels, int nRate,
-            LONG nAt = -1, std::function<void()> action = nullptr, BOOL bBypass = FALSE)
+Samples RunProcessor(CSoundProcessor* pProcessor, CProcessParams* pParams, const Samples& in, int nChannels,
+                     int nRate, LONG nAt = -1, std::function<void()> action = nullptr, BOOL bBypass = FALSE)
 {
   CScriptFeed feed(in, nChannels, nRate);
   feed.m_nChunk = 777;
@@ -42,7 +42,8 @@ Samples RunProcessor(CSoundProcessor* pProcessor, CProcessParams* pParams, const
 int MaxDifference(const Samples& a, const Samples& b, size_t nFrom = 0)
 {
   int worst = 0;
-  for (size_t i = nFrom; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  for (size_t i = nFrom; i < std::min(a.size(), b.size()); ++i)
+    worst = std::max(worst, std::abs(a[i] - b[i]));
   return worst;
 }
 
@@ -64,7 +65,7 @@ TEST(ProcessorRunning, RecordSentMidRunTakesEffectFromTheNextBlock)
     newRecord.m_nGain = 3;
     CSoundProcessor* pProcessor = StartEqualizerProcessor();
     Samples out = RunProcessor(pProcessor, &oldRecord, in, nChannels, nRate, nAt,
-                      [pProcessor, &newRecord] { pProcessor->SetParameters(&newRecord); });
+                               [pProcessor, &newRecord] { pProcessor->SetParameters(&newRecord); });
     const int nBlock = CEqualizerEngine::BLOCK_FRAMES;
     const LONG nSwitch = nAt / nBlock * nBlock;
     CEqualizerEngine engine;
@@ -79,7 +80,8 @@ TEST(ProcessorRunning, RecordSentMidRunTakesEffectFromTheNextBlock)
     EXPECT_TRUE(expected == out) << "equalizer";
     Samples oldRun = RunProcessor(StartEqualizerProcessor(), &oldRecord, in, nChannels, nRate);
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + nSwitch * nChannels, oldRun.begin()));
-    EXPECT_FALSE(std::equal(out.begin() + nSwitch * nChannels, out.end(), oldRun.begin() + nSwitch * nChannels));
+    EXPECT_FALSE(
+      std::equal(out.begin() + nSwitch * nChannels, out.end(), oldRun.begin() + nSwitch * nChannels));
   }
 
   // DeHum: one step is the block length in frames (1024 stereo frames).
@@ -91,7 +93,7 @@ TEST(ProcessorRunning, RecordSentMidRunTakesEffectFromTheNextBlock)
     newRecord.m_dBandwidth = 20.0;
     CSoundProcessor* pProcessor = StartNotcherProcessor();
     Samples out = RunProcessor(pProcessor, &oldRecord, in, nChannels, nRate, nAt,
-                      [pProcessor, &newRecord] { pProcessor->SetParameters(&newRecord); });
+                               [pProcessor, &newRecord] { pProcessor->SetParameters(&newRecord); });
     const int nStep = 4096 / (2 * nChannels);
     const LONG nSwitch = nAt / nStep * nStep;
     CNotchBank bank(PcmFormat(nChannels, nRate), 3, 60, 10.0, 4096);
@@ -115,7 +117,8 @@ TEST(ProcessorRunning, BypassGivesTheInputBack)
   {
     CEqualizerParams record;
     record.m_nBand[4] = 12;
-    EXPECT_TRUE(in == RunProcessor(StartEqualizerProcessor(), &record, in, nChannels, nRate, -1, nullptr, TRUE));
+    EXPECT_TRUE(in ==
+                RunProcessor(StartEqualizerProcessor(), &record, in, nChannels, nRate, -1, nullptr, TRUE));
   }
   {
     CFilterParams record;
@@ -124,11 +127,13 @@ TEST(ProcessorRunning, BypassGivesTheInputBack)
   }
   {
     CNotcherParams record;
-    EXPECT_TRUE(in == RunProcessor(StartNotcherProcessor(), &record, in, nChannels, nRate, -1, nullptr, TRUE));
+    EXPECT_TRUE(in ==
+                RunProcessor(StartNotcherProcessor(), &record, in, nChannels, nRate, -1, nullptr, TRUE));
   }
   {
     CSuppressVocalParams record;
-    EXPECT_TRUE(in == RunProcessor(StartSuppressVocalProcessor(), &record, in, nChannels, nRate, -1, nullptr, TRUE));
+    EXPECT_TRUE(
+      in == RunProcessor(StartSuppressVocalProcessor(), &record, in, nChannels, nRate, -1, nullptr, TRUE));
   }
   {
     // A filter record of a kind outside 1..5 passes the sound through as well.
@@ -225,14 +230,13 @@ TEST(ProcessorRunning, MixFollowsTheFormula)
     BOOL bBypass;
     bool bClips;
   } cases[] = {
-    {0.5, 0, 0, 1.0, FALSE, false},  // the average
-    {0.5, 0, 1, 1.0, FALSE, false},  // the difference
-    {1.0, 0, 0, 1.0, FALSE, false},  // the second input alone
-    {0.0, 0, 0, 0.5, FALSE, false},  // the first input alone, halved
-    {0.25, 1, 0, 1.3, FALSE, false},
-    {0.5, 0, 0, 2.0, FALSE, true},  // full scale: clips
-    {0.7, 0, 0, 1.0, TRUE, false},  // bypass passes the second input
-    {0.5, 0, 0, 1.0, TRUE, false},  // and the first at 0.5
+    {0.5, 0, 0, 1.0, FALSE, false},                                  // the average
+    {0.5, 0, 1, 1.0, FALSE, false},                                  // the difference
+    {1.0, 0, 0, 1.0, FALSE, false},                                  // the second input alone
+    {0.0, 0, 0, 0.5, FALSE, false},                                  // the first input alone, halved
+    {0.25, 1, 0, 1.3, FALSE, false}, {0.5, 0, 0, 2.0, FALSE, true},  // full scale: clips
+    {0.7, 0, 0, 1.0, TRUE, false},                                   // bypass passes the second input
+    {0.5, 0, 0, 1.0, TRUE, false},                                   // and the first at 0.5
   };
   const int nChannels = 2, nFrames = 5000, nSecond = 4321;
   Samples a = TestSignal(nFrames, nChannels, 22050, 11);
@@ -267,7 +271,9 @@ TEST(ProcessorRunning, MixFollowsTheFormula)
       if (c.bBypass) {
         expected = c.dRatio > 0.5 ? b[i] : a[i];
       } else {
-        double v = ((1.0 - c.dRatio) * (c.bInvert1 ? -1 : 1) * a[i] + c.dRatio * (c.bInvert2 ? -1 : 1) * b[i]) * c.dGain;
+        double v =
+          ((1.0 - c.dRatio) * (c.bInvert1 ? -1 : 1) * a[i] + c.dRatio * (c.bInvert2 ? -1 : 1) * b[i]) *
+          c.dGain;
         if (v > 32767.0 || v < -32768.0) bClipped = true;
         expected = std::trunc(std::clamp(v, -32768.0, 32767.0));
       }
@@ -292,7 +298,8 @@ TEST(ProcessorRunning, SuppressVocal)
     processor.m_bAutoDelete = FALSE;
     WAVEFORMATEX mono = PcmFormat(1, 44100);
     EXPECT_FALSE(processor.SetInputFormat(&mono, FALSE));
-    for (auto rate : {std::pair<int, int>{8000, 512}, {11025, 512}, {22050, 1024}, {44100, 2048}, {48000, 2048}}) {
+    for (auto rate :
+         {std::pair<int, int>{8000, 512}, {11025, 512}, {22050, 1024}, {44100, 2048}, {48000, 2048}}) {
       WAVEFORMATEX stereo = PcmFormat(2, rate.first);
       EXPECT_TRUE(processor.SetInputFormat(&stereo, FALSE));
       EXPECT_EQ(rate.second, processor.GetFrameSize());
@@ -325,7 +332,9 @@ TEST(ProcessorRunning, SuppressVocal)
   {
     CSuppressVocalParams record;
     Samples in = TestSignal(1500, 2, 44100, 23);
-    EXPECT_TRUE(RunProcessor(StartSuppressVocalProcessor(), &record, Samples(in.begin(), in.begin() + 2 * 1000), 2, 44100).empty());
+    EXPECT_TRUE(RunProcessor(StartSuppressVocalProcessor(), &record,
+                             Samples(in.begin(), in.begin() + 2 * 1000), 2, 44100)
+                  .empty());
     EXPECT_EQ(size_t(2 * 1024), RunProcessor(StartSuppressVocalProcessor(), &record, in, 2, 44100).size());
   }
 }

@@ -17,30 +17,28 @@ using namespace restore_test;
 // largest reflection is 0.999 is stable, 0.9991 is not, at any stage.
 TEST(AlarmStages, StabilityBoundIsInclusiveAtEveryStage)
 {
-    for (int stage = 0; stage < 4; stage++) {
-        for (const double sign : {1.0, -1.0}) {
-            for (const float k : {0.5f, 0.999f, 0.9991f, 1.2f}) {
-                float refl[4] = {};
-                refl[stage] = (float)(sign * k);
-                float A[5];
-                CRestoreCore::ReflectionToAR(refl, A);
-                float a[4];
-                for (int i = 0; i < 4; i++)
-                    a[i] = -A[i + 1];
-                EXPECT_EQ(k <= 0.999f, CRestoreCore::IsStable(a, 4) != FALSE)
-                    << "stage " << stage + 1 << ", k " << sign * k;
-            }
-        }
+  for (int stage = 0; stage < 4; stage++) {
+    for (const double sign : {1.0, -1.0}) {
+      for (const float k : {0.5f, 0.999f, 0.9991f, 1.2f}) {
+        float refl[4] = {};
+        refl[stage] = (float)(sign * k);
+        float A[5];
+        CRestoreCore::ReflectionToAR(refl, A);
+        float a[4];
+        for (int i = 0; i < 4; i++) a[i] = -A[i + 1];
+        EXPECT_EQ(k <= 0.999f, CRestoreCore::IsStable(a, 4) != FALSE)
+          << "stage " << stage + 1 << ", k " << sign * k;
+      }
     }
+  }
 }
 
 TEST(AlarmStages, StartUpEstimateOfSilenceIsZero)
 {
-    const float zeros[100] = {};
-    float a[4] = {1, 1, 1, 1};
-    CRestoreCore::EstimateAR4(zeros, a);
-    for (float v : a)
-        EXPECT_EQ(0.0f, v);
+  const float zeros[100] = {};
+  float a[4] = {1, 1, 1, 1};
+  CRestoreCore::EstimateAR4(zeros, a);
+  for (float v : a) EXPECT_EQ(0.0f, v);
 }
 
 // 200 marked samples with a maximum alarm length of 50: 50 samples are
@@ -48,37 +46,36 @@ TEST(AlarmStages, StartUpEstimateOfSilenceIsZero)
 // next marked sample opens a new one.
 TEST(AlarmStages, MaximumAlarmLengthCutsALongRunIntoAlarms)
 {
-    const int nFrames = 20000, first = 10000, count = 200;
-    std::vector<double> x = MusicLike(nFrames, 3);
-    CMemoryRestoreIO io(1, 44100);
-    io.m_source = ToSamples(x);
-    for (int t = first; t < first + count; t++)
-        io.m_source[t] = (SHORT)(io.m_source[t] + ((t & 1) ? 3000 : -3000));
-    io.m_detection.assign(nFrames, 0);
-    io.m_bDetectionExists = TRUE;
-    for (int t = first; t < first + count; t++)
-        io.m_detection[t] = 0x02;
-    CReTouchEngine engine;
-    engine.SetIO(&io);
-    CDeClickParams params;
-    params.m_bDetectAnew = 0;
-    params.m_bSpeechMusic = 0;
-    params.m_bPostFilterOff = 1;
-    params.m_bSmoothingOff = 1;
-    params.m_nMaxAlarmLength = 50;
-    CDeClickResults results;
-    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, &results, "in.wav", "out.wav", "in.det"));
-    EXPECT_EQ(4, results.m_nInterventions);
-    EXPECT_EQ(3, engine.GetCore().m_nLongAlarms);
-    for (int i = 0; i < count; i++) {
-        const int t = first + i;
-        // The kept samples pass; the first fill, next to the clean signal before the run, leaves
-        // the alternating disturbance.
-        if (i % 55 >= 50)
-            EXPECT_NEAR(io.m_source[t], io.m_output[t], 1) << i;
-        else if (i < 25)
-            EXPECT_GT(std::abs(io.m_source[t] - io.m_output[t]), 300) << i;
-    }
+  const int nFrames = 20000, first = 10000, count = 200;
+  std::vector<double> x = MusicLike(nFrames, 3);
+  CMemoryRestoreIO io(1, 44100);
+  io.m_source = ToSamples(x);
+  for (int t = first; t < first + count; t++)
+    io.m_source[t] = (SHORT)(io.m_source[t] + ((t & 1) ? 3000 : -3000));
+  io.m_detection.assign(nFrames, 0);
+  io.m_bDetectionExists = TRUE;
+  for (int t = first; t < first + count; t++) io.m_detection[t] = 0x02;
+  CReTouchEngine engine;
+  engine.SetIO(&io);
+  CDeClickParams params;
+  params.m_bDetectAnew = 0;
+  params.m_bSpeechMusic = 0;
+  params.m_bPostFilterOff = 1;
+  params.m_bSmoothingOff = 1;
+  params.m_nMaxAlarmLength = 50;
+  CDeClickResults results;
+  ASSERT_EQ(RESTORE_DONE, engine.Run(&params, &results, "in.wav", "out.wav", "in.det"));
+  EXPECT_EQ(4, results.m_nInterventions);
+  EXPECT_EQ(3, engine.GetCore().m_nLongAlarms);
+  for (int i = 0; i < count; i++) {
+    const int t = first + i;
+    // The kept samples pass; the first fill, next to the clean signal before the run, leaves
+    // the alternating disturbance.
+    if (i % 55 >= 50)
+      EXPECT_NEAR(io.m_source[t], io.m_output[t], 1) << i;
+    else if (i < 25)
+      EXPECT_GT(std::abs(io.m_source[t] - io.m_output[t]), 300) << i;
+  }
 }
 
 // Large blocks: a run of 15 marked samples is none, 16 are one; a run that
@@ -86,38 +83,38 @@ TEST(AlarmStages, MaximumAlarmLengthCutsALongRunIntoAlarms)
 // are no block, with no marked-sample bit, pass untouched.
 TEST(AlarmStages, LargeBlockRecognition)
 {
-    struct Run {
-        int first, count;
-        bool bBlock;
-    };
-    const Run runs[] = {{10000, 15, false}, {12000, 16, true}, {12066, 20, false}, {15000, 20, true}};
-    const int nFrames = 20000;
-    CMemoryRestoreIO io(1, 44100);
-    io.m_source = ToSamples(MusicLike(nFrames, 8));
-    io.m_detection.assign(nFrames, 0);
-    io.m_bDetectionExists = TRUE;
-    for (const Run& r : runs)
-        for (int t = r.first; t < r.first + r.count; t++) {
-            io.m_source[t] = 0;
-            io.m_detection[t] = 0x04;
-        }
-    CReTouchEngine engine;
-    engine.SetIO(&io);
-    CDeClickParams params;
-    params.m_bDetectAnew = 0;
-    params.m_nLargeBlockMode = 0;
-    params.m_bPostFilterOff = 1;
-    params.m_bSmoothingOff = 1;
-    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det"));
-    for (const Run& r : runs) {
-        int nMoved = 0, worst = 0;
-        for (int t = r.first; t < r.first + r.count; t++) {
-            worst = std::max(worst, std::abs(io.m_output[t] - io.m_source[t]));
-            nMoved += std::abs(io.m_output[t] - io.m_source[t]) > 100;
-        }
-        if (r.bBlock)
-            EXPECT_GT(nMoved, r.count / 2) << "run at " << r.first;
-        else
-            EXPECT_LE(worst, 1) << "run at " << r.first;
+  struct Run {
+    int first, count;
+    bool bBlock;
+  };
+  const Run runs[] = {{10000, 15, false}, {12000, 16, true}, {12066, 20, false}, {15000, 20, true}};
+  const int nFrames = 20000;
+  CMemoryRestoreIO io(1, 44100);
+  io.m_source = ToSamples(MusicLike(nFrames, 8));
+  io.m_detection.assign(nFrames, 0);
+  io.m_bDetectionExists = TRUE;
+  for (const Run& r : runs)
+    for (int t = r.first; t < r.first + r.count; t++) {
+      io.m_source[t] = 0;
+      io.m_detection[t] = 0x04;
     }
+  CReTouchEngine engine;
+  engine.SetIO(&io);
+  CDeClickParams params;
+  params.m_bDetectAnew = 0;
+  params.m_nLargeBlockMode = 0;
+  params.m_bPostFilterOff = 1;
+  params.m_bSmoothingOff = 1;
+  ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det"));
+  for (const Run& r : runs) {
+    int nMoved = 0, worst = 0;
+    for (int t = r.first; t < r.first + r.count; t++) {
+      worst = std::max(worst, std::abs(io.m_output[t] - io.m_source[t]));
+      nMoved += std::abs(io.m_output[t] - io.m_source[t]) > 100;
+    }
+    if (r.bBlock)
+      EXPECT_GT(nMoved, r.count / 2) << "run at " << r.first;
+    else
+      EXPECT_LE(worst, 1) << "run at " << r.first;
+  }
 }

@@ -18,118 +18,113 @@ using namespace restore_test;
 namespace {
 
 struct Result {
-    std::vector<SHORT> output, second;
-    std::vector<BYTE> detection;
-    LONG nInterventions = 0;
-    int nResult = 0;
+  std::vector<SHORT> output, second;
+  std::vector<BYTE> detection;
+  LONG nInterventions = 0;
+  int nResult = 0;
 };
 
 // Music with clicks, a long disturbance that runs into the alarm limit,
 // same-sign pulses every 150 samples and a burst left open at the last index.
 std::vector<SHORT> Material(int nFrames, unsigned seed, BOOL bOpenAtEnd)
 {
-    std::vector<double> x = MusicLike(nFrames, seed);
-    PlantClicks(x, seed + 1);
-    const int d = nFrames / 3;
-    for (int t = 0; t < 300; t++)
-        x[d + t] += 1800.0 * std::sin(t * 0.7) * ((t / 9) % 2 ? 1.0 : -0.5);
-    double y1 = 0.0, y2 = 0.0;
-    for (int t = nFrames / 2; t < nFrames / 2 + 6000; t++) {
-        const double y = (t % 150 == 0 ? 2500.0 : 0.0) + 1.6 * y1 - 0.8 * y2;
-        y2 = y1;
-        y1 = y;
-        x[t] += y;
-    }
-    if (bOpenAtEnd)
-        for (int t = nFrames - 2048 - 20; t <= nFrames - 2048; t++)
-            x[t] += 3000.0 * ((t & 1) ? 1.0 : -1.0);
-    return ToSamples(x);
+  std::vector<double> x = MusicLike(nFrames, seed);
+  PlantClicks(x, seed + 1);
+  const int d = nFrames / 3;
+  for (int t = 0; t < 300; t++) x[d + t] += 1800.0 * std::sin(t * 0.7) * ((t / 9) % 2 ? 1.0 : -0.5);
+  double y1 = 0.0, y2 = 0.0;
+  for (int t = nFrames / 2; t < nFrames / 2 + 6000; t++) {
+    const double y = (t % 150 == 0 ? 2500.0 : 0.0) + 1.6 * y1 - 0.8 * y2;
+    y2 = y1;
+    y1 = y;
+    x[t] += y;
+  }
+  if (bOpenAtEnd)
+    for (int t = nFrames - 2048 - 20; t <= nFrames - 2048; t++) x[t] += 3000.0 * ((t & 1) ? 1.0 : -1.0);
+  return ToSamples(x);
 }
 
 Result Play(int nChannels, BOOL bReTouch, BOOL bSteady, int nIsa, const CDeClickParams& params, int nFrames)
 {
-    CMemoryRestoreIO io(nChannels, 44100);
-    std::vector<SHORT> ch[2];
-    for (int c = 0; c < nChannels; c++)
-        ch[c] = Material(nFrames, 40 + 10 * c, c == 0);
-    for (int t = 0; t < nFrames; t++)
-        for (int c = 0; c < nChannels; c++)
-            io.m_source.push_back(ch[c][t]);
-    std::unique_ptr<CRestoreEngine> engine;
-    if (nChannels == 1) {
-        CReTouchEngine* pMono = bReTouch ? new CReTouchEngine : new CDeClickEngine;
-        pMono->GetCore().m_bSteadyLoop = bSteady;
-        pMono->GetCore().m_nIsa = nIsa;
-        engine.reset(pMono);
-    } else {
-        CReTouchStereoEngine* pPair = bReTouch ? new CReTouchStereoEngine : new CDeClickStereoEngine;
-        for (int c = 0; c < 2; c++) {
-            pPair->GetChannel(c)->GetCore().m_bSteadyLoop = bSteady;
-            pPair->GetChannel(c)->GetCore().m_nIsa = nIsa;
-        }
-        engine.reset(pPair);
+  CMemoryRestoreIO io(nChannels, 44100);
+  std::vector<SHORT> ch[2];
+  for (int c = 0; c < nChannels; c++) ch[c] = Material(nFrames, 40 + 10 * c, c == 0);
+  for (int t = 0; t < nFrames; t++)
+    for (int c = 0; c < nChannels; c++) io.m_source.push_back(ch[c][t]);
+  std::unique_ptr<CRestoreEngine> engine;
+  if (nChannels == 1) {
+    CReTouchEngine* pMono = bReTouch ? new CReTouchEngine : new CDeClickEngine;
+    pMono->GetCore().m_bSteadyLoop = bSteady;
+    pMono->GetCore().m_nIsa = nIsa;
+    engine.reset(pMono);
+  } else {
+    CReTouchStereoEngine* pPair = bReTouch ? new CReTouchStereoEngine : new CDeClickStereoEngine;
+    for (int c = 0; c < 2; c++) {
+      pPair->GetChannel(c)->GetCore().m_bSteadyLoop = bSteady;
+      pPair->GetChannel(c)->GetCore().m_nIsa = nIsa;
     }
-    engine->SetIO(&io);
-    CDeClickParams p = params;
-    CDeClickResults results;
-    Result r;
-    r.nResult = engine->Run(&p, &results, "in.wav", "out.wav", "out.det");
-    r.nInterventions = results.m_nInterventions;
-    r.output = io.m_output;
-    r.second = io.m_second;
-    r.detection = io.m_detection;
-    return r;
+    engine.reset(pPair);
+  }
+  engine->SetIO(&io);
+  CDeClickParams p = params;
+  CDeClickResults results;
+  Result r;
+  r.nResult = engine->Run(&p, &results, "in.wav", "out.wav", "out.det");
+  r.nInterventions = results.m_nInterventions;
+  r.output = io.m_output;
+  r.second = io.m_second;
+  r.detection = io.m_detection;
+  return r;
 }
 
 size_t FirstDifference(const std::vector<SHORT>& a, const std::vector<SHORT>& b)
 {
-    for (size_t i = 0; i < std::min(a.size(), b.size()); i++)
-        if (a[i] != b[i])
-            return i;
-    return a.size() == b.size() ? (size_t)-1 : std::min(a.size(), b.size());
+  for (size_t i = 0; i < std::min(a.size(), b.size()); i++)
+    if (a[i] != b[i]) return i;
+  return a.size() == b.size() ? (size_t)-1 : std::min(a.size(), b.size());
 }
 
 }  // namespace
 
 TEST(SteadyLoop, EqualsThePerSampleRoad)
 {
-    struct Case {
-        const char* name;
-        int nChannels;
-        BOOL bReTouch;
-        std::function<void(CDeClickParams&)> set;
-    };
-    const Case cases[] = {
-        {"defaults", 1, FALSE, [](CDeClickParams&) {}},
-        {"second output", 1, FALSE, [](CDeClickParams& p) { p.m_bSecondOutput = 1; }},
-        {"no pulses, no post filter", 1, FALSE,
-            [](CDeClickParams& p) {
-                p.m_bSpeechMusic = 0;
-                p.m_bPostFilterOff = 1;
-            }},
-        {"pre-emphasis, long alarms", 1, FALSE,
-            [](CDeClickParams& p) {
-                p.m_fPreEmphasis = 0.5f;
-                p.m_nMaxAlarmLength = 100;
-            }},
-        {"retouch analysis", 1, TRUE, [](CDeClickParams&) {}},
-        {"stereo", 2, FALSE, [](CDeClickParams& p) { p.m_bSecondOutput = 1; }},
-        {"stereo, no pulses", 2, FALSE, [](CDeClickParams& p) { p.m_bSpeechMusic = 0; }},
-    };
-    const int nFrames = 44100 + 16384 + 333;
-    for (const Case& c : cases) {
-        CDeClickParams params;
-        c.set(params);
-        const Result ref = Play(c.nChannels, c.bReTouch, FALSE, CRestoreCore::ISA_GENERIC, params, nFrames);
-        ASSERT_EQ(RESTORE_DONE, ref.nResult) << c.name;
-        ASSERT_GT(ref.nInterventions, 20) << c.name;
-        for (int nIsa = 0; nIsa <= CRestoreCore::SupportedIsa(); nIsa++) {
-            const Result fast = Play(c.nChannels, c.bReTouch, TRUE, nIsa, params, nFrames);
-            EXPECT_EQ(ref.nResult, fast.nResult) << c.name;
-            EXPECT_EQ(ref.nInterventions, fast.nInterventions) << c.name << " isa " << nIsa;
-            EXPECT_EQ((size_t)-1, FirstDifference(ref.output, fast.output)) << c.name << " isa " << nIsa;
-            EXPECT_EQ((size_t)-1, FirstDifference(ref.second, fast.second)) << c.name << " isa " << nIsa;
-            EXPECT_TRUE(ref.detection == fast.detection) << c.name << " isa " << nIsa;
-        }
+  struct Case {
+    const char* name;
+    int nChannels;
+    BOOL bReTouch;
+    std::function<void(CDeClickParams&)> set;
+  };
+  const Case cases[] = {
+    {"defaults", 1, FALSE, [](CDeClickParams&) {}},
+    {"second output", 1, FALSE, [](CDeClickParams& p) { p.m_bSecondOutput = 1; }},
+    {"no pulses, no post filter", 1, FALSE,
+     [](CDeClickParams& p) {
+       p.m_bSpeechMusic = 0;
+       p.m_bPostFilterOff = 1;
+     }},
+    {"pre-emphasis, long alarms", 1, FALSE,
+     [](CDeClickParams& p) {
+       p.m_fPreEmphasis = 0.5f;
+       p.m_nMaxAlarmLength = 100;
+     }},
+    {"retouch analysis", 1, TRUE, [](CDeClickParams&) {}},
+    {"stereo", 2, FALSE, [](CDeClickParams& p) { p.m_bSecondOutput = 1; }},
+    {"stereo, no pulses", 2, FALSE, [](CDeClickParams& p) { p.m_bSpeechMusic = 0; }},
+  };
+  const int nFrames = 44100 + 16384 + 333;
+  for (const Case& c : cases) {
+    CDeClickParams params;
+    c.set(params);
+    const Result ref = Play(c.nChannels, c.bReTouch, FALSE, CRestoreCore::ISA_GENERIC, params, nFrames);
+    ASSERT_EQ(RESTORE_DONE, ref.nResult) << c.name;
+    ASSERT_GT(ref.nInterventions, 20) << c.name;
+    for (int nIsa = 0; nIsa <= CRestoreCore::SupportedIsa(); nIsa++) {
+      const Result fast = Play(c.nChannels, c.bReTouch, TRUE, nIsa, params, nFrames);
+      EXPECT_EQ(ref.nResult, fast.nResult) << c.name;
+      EXPECT_EQ(ref.nInterventions, fast.nInterventions) << c.name << " isa " << nIsa;
+      EXPECT_EQ((size_t)-1, FirstDifference(ref.output, fast.output)) << c.name << " isa " << nIsa;
+      EXPECT_EQ((size_t)-1, FirstDifference(ref.second, fast.second)) << c.name << " isa " << nIsa;
+      EXPECT_TRUE(ref.detection == fast.detection) << c.name << " isa " << nIsa;
     }
+  }
 }

@@ -157,7 +157,8 @@ TEST_F(ShellTest, WindowMenuCascadesTilesAndListsTheOpenWindows)
   auto listed = [&] {
     std::vector<std::string> texts = ItemTexts(menu), tail;
     for (size_t i = 0; i < texts.size(); ++i)
-      if (texts[i].size() > 1 && texts[i][0] == '&' && (std::isdigit((unsigned char)texts[i][1]) || texts[i][1] == 'M'))
+      if (texts[i].size() > 1 && texts[i][0] == '&' &&
+          (std::isdigit((unsigned char)texts[i][1]) || texts[i][1] == 'M'))
         tail.push_back(texts[i] + (::GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_CHECKED ? " *" : ""));
     return tail;
   };

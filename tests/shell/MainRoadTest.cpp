@@ -274,9 +274,10 @@ TEST_F(ShellTest, SourceAndDestinationMarksLiveInTheWaveWindows)
   {
     COrvaMessageBoxScript script;
     Command(pFrame, ID_PLAY_MIX);
-    EXPECT_EQ(script.LastText(),
-              "The soundfiles are not compatible (they differ in the number of channels, sampling frequency or "
-              "sampling resolution).");
+    EXPECT_EQ(
+      script.LastText(),
+      "The soundfiles are not compatible (they differ in the number of channels, sampling frequency or "
+      "sampling resolution).");
   }
 
   // A minimised window loses its mark, and the frame sees it.

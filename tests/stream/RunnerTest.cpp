@@ -196,7 +196,8 @@ TEST_F(RunnerTest, CancelInTheProgressDialogEndsTheRun)
   struct CCancelAtOnce : CProgressSink {
     BOOL SetPercent(int, BOOL) override { return TRUE; }
   };
-  RUNPROGRESSFACTORY pfnOld = SetRunProgressFactory([](CWnd*) -> CProgressSink* { return new CCancelAtOnce; });
+  RUNPROGRESSFACTORY pfnOld =
+    SetRunProgressFactory([](CWnd*) -> CProgressSink* { return new CCancelAtOnce; });
   WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, Ramp(300000)));
   for (BOOL bTwoPass : {FALSE, TRUE}) {
     int nDestroyed = CGainProcessor::s_nDestroyed;

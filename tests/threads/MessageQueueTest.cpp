@@ -30,8 +30,7 @@ std::vector<UINT> DrainMessages()
 {
   std::vector<UINT> messages;
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-    messages.push_back(msg.message);
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) messages.push_back(msg.message);
   return messages;
 }
 
@@ -52,9 +51,9 @@ TEST(MessageQueue, PeekFiltersByWindowAndRange)
       UINT message;
     };
     const Case cases[] = {
-      {nullptr, 0, 0, TRUE, WM_USER},  // no filter: the oldest
-      {hWndB, 0, 0, TRUE, WM_USER + 2},  // one window
-      {hWndThreadOnly, 0, 0, TRUE, WM_USER + 1},  // messages without a window
+      {nullptr, 0, 0, TRUE, WM_USER},               // no filter: the oldest
+      {hWndB, 0, 0, TRUE, WM_USER + 2},             // one window
+      {hWndThreadOnly, 0, 0, TRUE, WM_USER + 1},    // messages without a window
       {nullptr, WM_APP, 0xBFFF, TRUE, WM_APP + 1},  // a range
       {hWndA, WM_USER + 1, WM_USER + 2, FALSE, 0},  // window and range exclude everything
       {nullptr, WM_TIMER, WM_TIMER, FALSE, 0},
@@ -130,15 +129,15 @@ namespace {
 // A source that always has one message (as a pending paint has) or a timer due after a delay.
 class CTestSource : public CMessageSource {
  public:
-  CTestSource(HWND hWnd, UINT message, DWORD dwDueTick) : m_hWnd(hWnd), m_message(message), m_dwDue(dwDueTick) {}
+  CTestSource(HWND hWnd, UINT message, DWORD dwDueTick) : m_hWnd(hWnd), m_message(message), m_dwDue(dwDueTick)
+  {
+  }
 
   BOOL FetchMessage(MSG* pMsg, HWND hWndFilter, UINT wMsgFilterMin, UINT wMsgFilterMax, BOOL bRemove) override
   {
-    if (!m_bActive || LONG(GetTickCount() - m_dwDue) < 0)
-      return FALSE;
+    if (!m_bActive || LONG(GetTickCount() - m_dwDue) < 0) return FALSE;
     MSG msg = {m_hWnd, m_message, 0, 0, GetTickCount(), {0, 0}};
-    if (!CMessageQueue::PassesFilter(msg, hWndFilter, wMsgFilterMin, wMsgFilterMax))
-      return FALSE;
+    if (!CMessageQueue::PassesFilter(msg, hWndFilter, wMsgFilterMin, wMsgFilterMax)) return FALSE;
     *pMsg = msg;
     ++m_nFetched;
     return TRUE;
@@ -249,12 +248,10 @@ LRESULT TestSentHandler(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
   if (message == WM_USER + 2) {
     LRESULT inner = 0;
     auto queue = CMessageQueue::FromThreadId(g_idOther);
-    if (!queue || !queue->Send(hWndB, WM_USER + 1, wParam, 0, &inner))
-      return -1;
+    if (!queue || !queue->Send(hWndB, WM_USER + 1, wParam, 0, &inner)) return -1;
     return inner + 1;
   }
-  if (lParam)
-    *reinterpret_cast<DWORD*>(lParam) = GetCurrentThreadId();
+  if (lParam) *reinterpret_cast<DWORD*>(lParam) = GetCurrentThreadId();
   return LRESULT(wParam * 2);
 }
 

@@ -38,7 +38,7 @@ TEST(CriticalSection, SingleLocksNestOnOneThreadAndUnlockOnScopeExit)
     {
       CSingleLock inner(&cs);
       EXPECT_TRUE(inner.Lock(0));  // recursive: the owner gets it again at once
-      EXPECT_TRUE(inner.Lock());  // already held by this CSingleLock: not taken twice
+      EXPECT_TRUE(inner.Lock());   // already held by this CSingleLock: not taken twice
       EXPECT_TRUE(inner.IsLocked());
       EXPECT_FALSE(LockableFromOtherThread(cs, 20));
     }
@@ -94,8 +94,7 @@ TEST(Interlocked, ReturnValuesAndAtomicity)
         InterlockedDecrement(&counter);
       }
     });
-  for (auto& t : threads)
-    t.join();
+  for (auto& t : threads) t.join();
   EXPECT_EQ(counter, 40000);
 }
 
@@ -161,8 +160,7 @@ DWORD WINAPI ReceiveOneMessage(LPVOID)
 {
   g_bRoutineRan = true;
   MSG msg;
-  if (GetMessageA(&msg, nullptr, 0, 0) <= 0)
-    return 0;
+  if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return 0;
   return DWORD(msg.message + msg.wParam);
 }
 
@@ -252,7 +250,8 @@ TEST(Handles, EventsThreadsAndFilesShareOneTable)
   int fd = ::mkstemp(path);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  HANDLE hFile = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE hFile = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ::unlink(path);
   ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
   HANDLE hEvent = CreateEventA(nullptr, FALSE, TRUE, nullptr);
@@ -271,7 +270,8 @@ TEST(Handles, EventsThreadsAndFilesShareOneTable)
   const Case cases[] = {
     {"SetEvent on a thread", [&] { return SetEvent(hThread) != FALSE; }},
     {"ResetEvent on a file", [&] { return ResetEvent(hFile) != FALSE; }},
-    {"thread priority of an event", [&] { return GetThreadPriority(hEvent) != THREAD_PRIORITY_ERROR_RETURN; }},
+    {"thread priority of an event",
+     [&] { return GetThreadPriority(hEvent) != THREAD_PRIORITY_ERROR_RETURN; }},
     {"wait on a file", [&] { return WaitForSingleObject(hFile, 0) != WAIT_FAILED; }},
     {"sync close of a file", [&] { return OrvaCloseSyncHandle(hFile) != FALSE; }},
     {"SetEvent on a closed event", [&] { return SetEvent(hClosed) != FALSE; }},
@@ -307,22 +307,17 @@ TEST(Handles, ThreadsCreateUseAndCloseEventsAtOnce)
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEvents; ++i) {
         HANDLE h = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        if (!h || !SetEvent(h) || WaitForSingleObject(h, 0) != WAIT_OBJECT_0)
-          ++failures;
+        if (!h || !SetEvent(h) || WaitForSingleObject(h, 0) != WAIT_OBJECT_0) ++failures;
         handles[t].push_back(h);
         // Every other one is closed at once: the table takes and drops handles while others look up.
-        if (i % 2 && !CloseHandle(h))
-          ++failures;
+        if (i % 2 && !CloseHandle(h)) ++failures;
       }
     });
-  for (auto& t : threads)
-    t.join();
+  for (auto& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
   std::set<HANDLE> live;
   for (auto& list : handles)
-    for (size_t i = 0; i < list.size(); i += 2)
-      live.insert(list[i]);
+    for (size_t i = 0; i < list.size(); i += 2) live.insert(list[i]);
   EXPECT_EQ(live.size(), size_t(kThreads * kEvents / 2));  // no two live handles alike
-  for (HANDLE h : live)
-    EXPECT_TRUE(CloseHandle(h));
+  for (HANDLE h : live) EXPECT_TRUE(CloseHandle(h));
 }

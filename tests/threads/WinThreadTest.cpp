@@ -56,7 +56,7 @@ class CIdleThread : public CWinThread {
 IMPLEMENT_DYNCREATE(CIdleThread, CWinThread)
 
 BEGIN_MESSAGE_MAP(CIdleThread, CWinThread)
-  ON_THREAD_MESSAGE(WM_APP + 1, OnStart)
+ON_THREAD_MESSAGE(WM_APP + 1, OnStart)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -72,8 +72,7 @@ TEST(WinThread, IdleThreadHandlesItsStartMessageAndDeletesItselfOnQuit)
   ASSERT_TRUE(PostThreadMessageA(id, WM_APP + 1, 77, 0));
 
   ASSERT_TRUE(log.idle.Lock(5000));
-  while (log.idStarted == 0)
-    ASSERT_TRUE(log.idle.Lock(5000));
+  while (log.idStarted == 0) ASSERT_TRUE(log.idle.Lock(5000));
   EXPECT_EQ(log.idStarted.load(), id);
   EXPECT_EQ(log.startParam.load(), 77u);
   EXPECT_FALSE(log.bDestroyed.load());
@@ -82,8 +81,7 @@ TEST(WinThread, IdleThreadHandlesItsStartMessageAndDeletesItselfOnQuit)
   int nIdle = log.nIdle;
   log.idStarted = 0;
   ASSERT_TRUE(PostThreadMessageA(id, WM_APP + 1, 78, 0));
-  while (log.idStarted == 0 || log.nIdle == nIdle)
-    ASSERT_TRUE(log.idle.Lock(5000));
+  while (log.idStarted == 0 || log.nIdle == nIdle) ASSERT_TRUE(log.idle.Lock(5000));
   EXPECT_GT(log.nIdleBeforeStart.load(), 0);
   EXPECT_EQ(log.startParam.load(), 78u);
 
@@ -161,10 +159,10 @@ class CBaseTarget : public CWinThread {
 };
 
 BEGIN_MESSAGE_MAP(CBaseTarget, CWinThread)
-  ON_THREAD_MESSAGE(WM_APP + 1, OnA)
-  ON_THREAD_MESSAGE(WM_APP + 2, OnA)
-  ON_COMMAND(40001, OnCmd)
-  ON_COMMAND_RANGE(40010, 40019, OnCmdRange)
+ON_THREAD_MESSAGE(WM_APP + 1, OnA)
+ON_THREAD_MESSAGE(WM_APP + 2, OnA)
+ON_COMMAND(40001, OnCmd)
+ON_COMMAND_RANGE(40010, 40019, OnCmdRange)
 END_MESSAGE_MAP()
 
 class CDerivedTarget : public CBaseTarget {
@@ -175,9 +173,9 @@ class CDerivedTarget : public CBaseTarget {
 };
 
 BEGIN_MESSAGE_MAP(CDerivedTarget, CBaseTarget)
-  ON_THREAD_MESSAGE(WM_APP + 2, OnC)
-  ON_THREAD_MESSAGE(WM_APP + 3, OnB)
-  ON_REGISTERED_THREAD_MESSAGE(g_nRegistered, OnRegistered)
+ON_THREAD_MESSAGE(WM_APP + 2, OnC)
+ON_THREAD_MESSAGE(WM_APP + 3, OnB)
+ON_REGISTERED_THREAD_MESSAGE(g_nRegistered, OnRegistered)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -190,12 +188,11 @@ TEST(MessageMap, ThreadMessagesFollowTheClassChain)
     BOOL handled;
   };
   const Case cases[] = {
-    {WM_APP + 1, TRUE},  // from the base map
-    {WM_APP + 2, TRUE},  // the derived entry wins
-    {WM_APP + 3, TRUE},  // a base handler named in the derived map
-    {0xC123, TRUE},  // registered message
-    {WM_APP + 4, FALSE},
-    {WM_COMMAND, FALSE},  // command entries are no thread messages
+    {WM_APP + 1, TRUE},                        // from the base map
+    {WM_APP + 2, TRUE},                        // the derived entry wins
+    {WM_APP + 3, TRUE},                        // a base handler named in the derived map
+    {0xC123, TRUE},                            // registered message
+    {WM_APP + 4, FALSE}, {WM_COMMAND, FALSE},  // command entries are no thread messages
   };
   for (const Case& c : cases) {
     MSG msg = {nullptr, c.message, 1, 0, 0, {0, 0}};
@@ -234,7 +231,7 @@ class CCountingThread : public CWinThread {
 IMPLEMENT_DYNCREATE(CCountingThread, CWinThread)
 
 BEGIN_MESSAGE_MAP(CCountingThread, CWinThread)
-  ON_THREAD_MESSAGE(WM_APP + 1, OnWork)
+ON_THREAD_MESSAGE(WM_APP + 1, OnWork)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -251,15 +248,12 @@ TEST(WinThread, ThreadsStartedAndQuitFromSeveralThreadsAllRunAndEnd)
         CWinThread* pThread = AfxBeginThread(RUNTIME_CLASS(CCountingThread));
         ASSERT_TRUE(pThread);
         DWORD id = pThread->m_nThreadID;  // pThread may be gone after the WM_QUIT below
-        for (int k = 0; k < nPosts; ++k)
-          EXPECT_TRUE(PostThreadMessageA(id, WM_APP + 1, 0, 0));
+        for (int k = 0; k < nPosts; ++k) EXPECT_TRUE(PostThreadMessageA(id, WM_APP + 1, 0, 0));
         EXPECT_TRUE(PostThreadMessageA(id, WM_QUIT, 0, 0));
       }
     });
-  for (auto& t : starters)
-    t.join();
-  for (int wait = 0; wait < 500 && g_nEnded < nStarters * nEach; ++wait)
-    Sleep(10);
+  for (auto& t : starters) t.join();
+  for (int wait = 0; wait < 500 && g_nEnded < nStarters * nEach; ++wait) Sleep(10);
   EXPECT_EQ(g_nEnded.load(), nStarters * nEach);
   EXPECT_EQ(g_nHandled.load(), nStarters * nEach * nPosts);
 }

@@ -14,8 +14,9 @@ TEST(SharedFonts, CreatedOnceWithTheirFacesHeightsAndWeights)
     const char* face;
     LONG height;
     LONG weight;
-  } cases[] = {{&g_fontSmall, "Small Fonts", -9, 0}, {&g_fontSmallBold, "Small Fonts", -9, 700},
-    {&g_fontSansBold, "MS Sans Serif", -8, 700}};
+  } cases[] = {{&g_fontSmall, "Small Fonts", -9, 0},
+               {&g_fontSmallBold, "Small Fonts", -9, 700},
+               {&g_fontSansBold, "MS Sans Serif", -8, 700}};
   for (const Case& c : cases) {
     LOGFONTA lf = {};
     ASSERT_NE(c.pFont->GetLogFont(&lf), 0) << c.face;

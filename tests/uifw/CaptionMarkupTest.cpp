@@ -34,8 +34,7 @@ TEST(CaptionMarkup, ParsesKindsTextsColoursAndBitmaps)
     EXPECT_EQ(m.bText, c.text) << c.caption;
     EXPECT_STREQ(c.text ? (LPCSTR)m.strText : (LPCSTR)m.strBitmap, c.body) << c.caption;
     EXPECT_EQ(m.bColor, c.color) << c.caption;
-    if (c.color)
-      EXPECT_EQ(m.crColor, c.rgb) << c.caption;
+    if (c.color) EXPECT_EQ(m.crColor, c.rgb) << c.caption;
   }
 }
 
@@ -128,8 +127,7 @@ TEST_F(ButtonPainting, TextButtonOnSkinWithUnderlineMovesWhenPressed)
   // The underline of the "A": a horizontal run under the first glyph, at the text's last row.
   int row = blueUp.bottom - 1;
   int run = 0;
-  for (int x = blueUp.left - 1; x < blueUp.left + 12; x++)
-    run += GetPixel(m_hdc, x, row) == RGB(0, 0, 255);
+  for (int x = blueUp.left - 1; x < blueUp.left + 12; x++) run += GetPixel(m_hdc, x, row) == RGB(0, 0, 255);
   EXPECT_GE(run, 4);
 }
 
@@ -191,8 +189,7 @@ TEST_F(ButtonPainting, WideButtonTilesSkinEdgesAndKeepsFacePlain)
   DRAWITEMSTRUCT dis = Item(200, 23, 0);
   DrawMarkupButton(&dis, "#@Wide", nullptr, FALSE, FALSE);
   // Top strip pieces from skin x 0 then x 8: white on the top row across the whole width but the corner.
-  for (int x = 0; x < 199; x++)
-    EXPECT_EQ(GetPixel(m_hdc, x, 0), 0xFFFFFFu) << x;
+  for (int x = 0; x < 199; x++) EXPECT_EQ(GetPixel(m_hdc, x, 0), 0xFFFFFFu) << x;
   EXPECT_EQ(GetPixel(m_hdc, 199, 22), 0u);
   EXPECT_EQ(GetPixel(m_hdc, 100, 22), 0u);
   EXPECT_EQ(GetPixel(m_hdc, 150, 6), 0xC0C0C0u);

@@ -23,13 +23,11 @@ class CFakeFrames : public CDiskFile {
  public:
   explicit CFakeFrames(int nUnit, int nFrames = 0) : m_nUnit(nUnit), m_data(size_t(nUnit) * size_t(nFrames))
   {
-    for (size_t i = 0; i < m_data.size(); i++)
-      m_data[i] = BYTE(i * 7 + 3);
+    for (size_t i = 0; i < m_data.size(); i++) m_data[i] = BYTE(i * 7 + 3);
   }
   int Read(void* p, int n) override
   {
-    if (m_nFailReadAt >= 0 && m_nPos + n > m_nFailReadAt)
-      return -1;
+    if (m_nFailReadAt >= 0 && m_nPos + n > m_nFailReadAt) return -1;
     int frames = m_nPos >= Frames() ? 0 : std::min(n, Frames() - m_nPos);
     std::memcpy(p, &m_data[size_t(m_nPos) * size_t(m_nUnit)], size_t(frames) * size_t(m_nUnit));
     m_nPos += frames;
@@ -40,8 +38,7 @@ class CFakeFrames : public CDiskFile {
     m_writes.push_back(n);
     int frames = std::max(0, std::min(n, m_nWriteRoom - m_nWritten));
     size_t end = size_t(m_nPos + frames) * size_t(m_nUnit);
-    if (m_data.size() < end)
-      m_data.resize(end);
+    if (m_data.size() < end) m_data.resize(end);
     std::memcpy(&m_data[size_t(m_nPos) * size_t(m_nUnit)], p, size_t(frames) * size_t(m_nUnit));
     m_nPos += frames;
     m_nWritten += frames;
@@ -125,8 +122,7 @@ class FileCopiesTest : public ::testing::Test {
   void WriteBytes(const std::string& path, size_t n)
   {
     std::ofstream f(path, std::ios::binary);
-    for (size_t i = 0; i < n; i++)
-      f.put(char(i * 13 + 1));
+    for (size_t i = 0; i < n; i++) f.put(char(i * 13 + 1));
   }
   std::string ReadAll(const std::string& path)
   {
@@ -206,8 +202,7 @@ TEST_F(FileCopiesTest, RangeCopyFailsOnReadErrorWithoutWritingIt)
   source.m_nFailReadAt = 30000;
   COrvaMessageBoxScript boxes;
   EXPECT_EQ(CopySampleRange(source, destination, 0, 50000, 0, FALSE, 0, 100, nullptr), 1);
-  for (int n : destination.m_writes)
-    EXPECT_GT(n, 0);
+  for (int n : destination.m_writes) EXPECT_GT(n, 0);
   EXPECT_EQ(destination.Frames(), 28672);
 
   // A source that only ends early is a complete copy of what it has.
@@ -262,8 +257,7 @@ TEST_F(FileCopiesTest, WaveRangeCopyGivesEmptyDestinationTheSourceFormat)
   h.m_nAvgBytesPerSec = 44100 * 4;
   source.SetHeader(h);
   std::vector<short> frames(2 * 1000);
-  for (size_t i = 0; i < frames.size(); i++)
-    frames[i] = short(i);
+  for (size_t i = 0; i < frames.size(); i++) frames[i] = short(i);
   ASSERT_EQ(source.Write(frames.data(), 1000), 1000);
   source.FlushHeader();
   ASSERT_TRUE(destination.Open(Path("dst.wav").c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));

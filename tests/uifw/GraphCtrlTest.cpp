@@ -10,8 +10,8 @@ class GraphCtrlTest : public UiTest {
   void Make(int cx, int cy)
   {
     ASSERT_TRUE(m_parent.CreateAt(20, 20, cx + 40, cy + 40));
-    ASSERT_TRUE(m_graph.Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(10, 10, 10 + cx, 10 + cy),
-      &m_parent, UINT(-1)));
+    ASSERT_TRUE(m_graph.Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                               CRect(10, 10, 10 + cx, 10 + cy), &m_parent, UINT(-1)));
   }
   // A point of the curve in screen coordinates.
   POINT At(int nIndex)
@@ -32,8 +32,7 @@ TEST_F(GraphCtrlTest, PlotGridAndLabelsFollowTheSize)
   EXPECT_EQ(m_graph.m_rcPlot.bottom, 180);
   int c = m_graph.AddCurve();
   double v[36];
-  for (double& x : v)
-    x = 30.0;
+  for (double& x : v) x = 30.0;
   m_graph.GetCurve(c)->SetValues(v, 36);
   m_graph.GetCurve(c)->m_dMax = 60.0;
   OrvaRunUntilIdle();
@@ -46,8 +45,7 @@ TEST_F(GraphCtrlTest, PlotGridAndLabelsFollowTheSize)
   auto anyLabel = [&]() {
     for (int x = 20; x < 390; x++)
       for (int y = 182; y < 199; y++)
-        if (GetPixel(hdc, x, y) != 0xFFFFFFu)
-          return true;
+        if (GetPixel(hdc, x, y) != 0xFFFFFFu) return true;
     return false;
   };
   EXPECT_FALSE(anyLabel());

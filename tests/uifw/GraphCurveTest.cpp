@@ -110,15 +110,13 @@ TEST(GraphCurve, HandleListKeepsOrderAndLockedHandles)
 TEST(GraphCurve, BrushPaintsWidthAndRampsKeepingTheirEnds)
 {
   std::vector<double> v(100);
-  for (int i = 0; i < 100; i++)
-    v[size_t(i)] = i % 2 ? 10.0 : 20.0;
+  for (int i = 0; i < 100; i++) v[size_t(i)] = i % 2 ? 10.0 : 20.0;
   CGraphCurve c;
   c.SetValues(v.data(), 100);
   c.m_dMax = 100.0;
   c.SetRect(RECT{0, 0, 100, 100});
   c.PaintValues(POINT{50, 40}, 9, 16);
-  for (int i = 46; i <= 54; i++)
-    EXPECT_DOUBLE_EQ(c.GetValue(i), 60.0) << i;
+  for (int i = 46; i <= 54; i++) EXPECT_DOUBLE_EQ(c.GetValue(i), 60.0) << i;
   EXPECT_DOUBLE_EQ(c.GetValue(30), v[30]);
   EXPECT_DOUBLE_EQ(c.GetValue(70), v[70]);
   EXPECT_DOUBLE_EQ(c.GetValue(38), v[30] + 8.0 / 16.0 * (60.0 - v[30]));
@@ -175,8 +173,7 @@ TEST(GraphCurve, ArchiveFormRoundTripsWithoutOffset)
   c.m_dMax = 10.0;
   c.m_crColor = 0x123456;
   c.m_bLog = TRUE;
-  for (int i = 0; i < 5; i++)
-    c.AddHandle(i);
+  for (int i = 0; i < 5; i++) c.AddHandle(i);
   c.LockHandle(4, TRUE);
   c.SetOffset(7.5);
   std::vector<BYTE> bytes = Store(c);
@@ -231,14 +228,10 @@ TEST(GraphCurve, DamagedArchiveLoadsNothing)
     int32_t value;
     bool truncate;
   } cases[] = {
-    {"negative count", 0, -1, false},
-    {"huge count", 0, 0x7FFFFFFF, false},
-    {"count past the data", 0, 9, false},
-    {"more handles than values", 64, 6, false},
-    {"negative handle count", 64, -3, false},
-    {"handle index past the end", 68, 5, false},
-    {"negative handle index", 68, -1, false},
-    {"handles out of order", 76, 1, false},
+    {"negative count", 0, -1, false},         {"huge count", 0, 0x7FFFFFFF, false},
+    {"count past the data", 0, 9, false},     {"more handles than values", 64, 6, false},
+    {"negative handle count", 64, -3, false}, {"handle index past the end", 68, 5, false},
+    {"negative handle index", 68, -1, false}, {"handles out of order", 76, 1, false},
     {"truncated block", 0, 0, true},
   };
   for (const Case& k : cases) {

@@ -22,8 +22,7 @@ class MiniWaveTest : public UiTest {
     CWaveFile f;
     ASSERT_TRUE(f.Open(m_path.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
     std::vector<short> s(3000);
-    for (size_t i = 0; i < s.size(); i++)
-      s[i] = short((i % 50) * 400 - 10000);
+    for (size_t i = 0; i < s.size(); i++) s[i] = short((i % 50) * 400 - 10000);
     f.Write(s.data(), int(s.size()));
     f.Close();
     ASSERT_TRUE(m_parent.CreateAt(10, 10, 400, 200));
@@ -36,8 +35,8 @@ class MiniWaveTest : public UiTest {
   CMiniWave* Make(int cx, int cy)
   {
     CMiniWave::RegisterClass();
-    HWND h = CreateWindowExA(0, "MiniWave", "", WS_CHILD | WS_VISIBLE, 10, 10, cx, cy, m_parent.m_hWnd, (HMENU)9,
-      nullptr, nullptr);
+    HWND h = CreateWindowExA(0, "MiniWave", "", WS_CHILD | WS_VISIBLE, 10, 10, cx, cy, m_parent.m_hWnd,
+                             (HMENU)9, nullptr, nullptr);
     return static_cast<CMiniWave*>(CWnd::FromHandlePermanent(h));
   }
   std::string m_dir, m_path;
@@ -110,8 +109,7 @@ TEST_F(MiniWaveTest, EnvelopeColumnsAndScrollRange)
 {
   CMiniWave* pWave = Make(220, 60);
   std::vector<short> s(1000);
-  for (size_t i = 0; i < s.size(); i++)
-    s[i] = short(i * 30 - 15000);
+  for (size_t i = 0; i < s.size(); i++) s[i] = short(i * 30 - 15000);
   pWave->SetEnvelope(s.data(), 1000, 3);
   EXPECT_EQ(pWave->m_nDataCount, 334);
   EXPECT_TRUE(pWave->IsScrollBarShown());

@@ -13,7 +13,7 @@ TEST_F(OverViewLiteTest, ClickReportsFractionAndMovesTheLine)
   ASSERT_TRUE(parent.CreateAt(10, 10, 300, 100));
   COverViewLite::RegisterClass();
   HWND h = CreateWindowExA(0, "OverViewLite", "", WS_CHILD | WS_VISIBLE, 10, 10, 202, 30, parent.m_hWnd,
-    (HMENU)5, nullptr, nullptr);
+                           (HMENU)5, nullptr, nullptr);
   ASSERT_TRUE(h);
   COverViewLite* pView = static_cast<COverViewLite*>(CWnd::FromHandlePermanent(h));
   ASSERT_TRUE(pView);

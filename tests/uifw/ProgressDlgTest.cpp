@@ -113,16 +113,23 @@ TEST_F(ProgressDlgTest, ItemNumbersByTable)
 {
   COwnerDialog dlg;
   ASSERT_TRUE(dlg.Create(IDD_MESSAGE, &m_main, TRUE, FALSE, nullptr));
-  HWND hEdit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 5, 5, 80, 14, dlg.m_hWnd, (HMENU)500, nullptr,
-    nullptr);
+  HWND hEdit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 5, 5, 80, 14, dlg.m_hWnd, (HMENU)500,
+                               nullptr, nullptr);
   ASSERT_TRUE(hEdit);
   struct IntCase {
     const char* text;
     int value;
     BOOL follows;
-  } ints[] = {{"12abc", 12, TRUE}, {"abc", 0, TRUE}, {"", 0, FALSE}, {" 12", 12, FALSE}, {"-7", -7, FALSE},
-    {"2147483647", 2147483647, FALSE}, {"-2147483648", INT_MIN, FALSE}, {"4294967306", 2147483647, TRUE},
-    {"-2147483649", INT_MIN, TRUE}, {"123456789012345678901234567", 2147483647, TRUE}};
+  } ints[] = {{"12abc", 12, TRUE},
+              {"abc", 0, TRUE},
+              {"", 0, FALSE},
+              {" 12", 12, FALSE},
+              {"-7", -7, FALSE},
+              {"2147483647", 2147483647, FALSE},
+              {"-2147483648", INT_MIN, FALSE},
+              {"4294967306", 2147483647, TRUE},
+              {"-2147483649", INT_MIN, TRUE},
+              {"123456789012345678901234567", 2147483647, TRUE}};
   for (const IntCase& c : ints) {
     SetWindowTextA(hEdit, c.text);
     BOOL follows = 2;
@@ -133,8 +140,8 @@ TEST_F(ProgressDlgTest, ItemNumbersByTable)
   struct FloatCase {
     float value;
     const char* text;
-  } floats[] = {{3.0f, "3"}, {0.1f, "0.1"}, {2.75f, "2.75"}, {2.5f, "2.5"}, {0.125f, "0.125"}, {-4.0f, "-4"},
-    {100.0f, "100"}, {1e20f, "100000002004087734272"}};
+  } floats[] = {{3.0f, "3"},       {0.1f, "0.1"}, {2.75f, "2.75"}, {2.5f, "2.5"},
+                {0.125f, "0.125"}, {-4.0f, "-4"}, {100.0f, "100"}, {1e20f, "100000002004087734272"}};
   for (const FloatCase& c : floats) {
     dlg.SetItemFloat(500, c.value);
     char buf[64];
@@ -153,8 +160,11 @@ TEST_F(ProgressDlgTest, CentredDialogStaysOnTheScreen)
   struct Case {
     RECT parent;
     int x, y;
-  } cases[] = {{{700, 100, 1000, 300}, 800 - 200, 175}, {{-200, 0, 100, 100}, 0, 25}, {{100, 100, 500, 400}, 200, 225},
-    {{0, 550, 100, 650}, 0, 600 - 50}, {{300, -300, 500, -100}, 300, 0}};
+  } cases[] = {{{700, 100, 1000, 300}, 800 - 200, 175},
+               {{-200, 0, 100, 100}, 0, 25},
+               {{100, 100, 500, 400}, 200, 225},
+               {{0, 550, 100, 650}, 0, 600 - 50},
+               {{300, -300, 500, -100}, 300, 0}};
   for (const Case& c : cases) {
     POINT p = COwnerDialog::CentredPosition(c.parent, 200, 50, 800, 600);
     EXPECT_EQ(p.x, c.x) << c.parent.left << "," << c.parent.top;
@@ -204,8 +214,7 @@ class DragTimerParent : public CRecordingParent {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
   {
-    if (message == WM_TIMER)
-      m_nTimers++;
+    if (message == WM_TIMER) m_nTimers++;
     return CRecordingParent::WindowProc(message, wParam, lParam);
   }
 };
@@ -285,8 +294,7 @@ TEST_F(ProgressDlgTest, SearchBoxAbortSetsItsFlag)
   POINT pt = OrvaClientCenter(hAbort);
   OrvaInjectMouseButton(pt.x, pt.y, VK_LBUTTON, TRUE);
   OrvaInjectMouseButton(pt.x, pt.y, VK_LBUTTON, FALSE);
-  for (int i = 0; i < 5 && !box.m_bAborted; i++)
-    PumpDialogMessages(box.m_hWnd);
+  for (int i = 0; i < 5 && !box.m_bAborted; i++) PumpDialogMessages(box.m_hWnd);
   EXPECT_TRUE(box.m_bAborted);
 }
 

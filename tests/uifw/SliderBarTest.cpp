@@ -10,8 +10,8 @@ class SliderBarTest : public UiTest {
   {
     EXPECT_TRUE(m_parent.CreateAt(10, 10, 400, 300));
     RegisterSliderBarClasses();
-    HWND h = CreateWindowExA(0, "SliderBarControl", text, WS_CHILD | WS_VISIBLE, 20, 20, cx, cy, m_parent.m_hWnd,
-      (HMENU)7, nullptr, nullptr);
+    HWND h = CreateWindowExA(0, "SliderBarControl", text, WS_CHILD | WS_VISIBLE, 20, 20, cx, cy,
+                             m_parent.m_hWnd, (HMENU)7, nullptr, nullptr);
     EXPECT_TRUE(h);
     return static_cast<CSliderBar*>(CWnd::FromHandlePermanent(h));
   }
@@ -100,8 +100,7 @@ TEST_F(SliderBarTest, NegativeRangeMovesThumbEvenWhenPositionLooksUnchanged)
   OrvaDrag(top.x, top.y, top.x, top.y - 200, 4);
   OrvaRunUntilIdle();
   EXPECT_EQ(pSlider->GetPos(), -15);
-  for (const auto& n : m_parent.Of(WM_SLIDER_NOTIFY))
-    EXPECT_GE(int(n.wParam), -15);
+  for (const auto& n : m_parent.Of(WM_SLIDER_NOTIFY)) EXPECT_GE(int(n.wParam), -15);
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ class SmallControlsTest : public UiTest {
 TEST_F(SmallControlsTest, BitmapBoxCentresItsBitmapAndClears)
 {
   CBitmapBox::RegisterClass();
-  HWND h = CreateWindowExA(0, "BitmapBox", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 40, m_parent.m_hWnd, (HMENU)3,
-    nullptr, nullptr);
+  HWND h = CreateWindowExA(0, "BitmapBox", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 40, m_parent.m_hWnd,
+                           (HMENU)3, nullptr, nullptr);
   CBitmapBox* pBox = static_cast<CBitmapBox*>(CWnd::FromHandlePermanent(h));
   ASSERT_TRUE(pBox);
   // A 32 x 16 white bitmap.
@@ -53,8 +53,8 @@ TEST_F(SmallControlsTest, BitmapBoxCentresItsBitmapAndClears)
 
 TEST_F(SmallControlsTest, ImageButtonTogglesOnClickAndAlwaysNotifies)
 {
-  HWND h = CreateWindowExA(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, m_parent.m_hWnd,
-    (HMENU)44, nullptr, nullptr);
+  HWND h = CreateWindowExA(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20,
+                           m_parent.m_hWnd, (HMENU)44, nullptr, nullptr);
   CImageButton button;
   ASSERT_TRUE(button.Attach(h));
   OrvaRunUntilIdle();
@@ -93,7 +93,7 @@ TEST_F(SmallControlsTest, MicroScrollArrowsScrollTheParentAndTheWrapperLetsGo)
 {
   ASSERT_TRUE(RegisterMicroScrollClass());
   HWND h = CreateWindowExA(0, "MicroScroll", nullptr, WS_CHILD | WS_VISIBLE, 50, 50, 16, 24, m_parent.m_hWnd,
-    (HMENU)12, nullptr, nullptr);
+                           (HMENU)12, nullptr, nullptr);
   ASSERT_TRUE(h);
   {
     CSpinControl spin(h);
@@ -179,8 +179,7 @@ TEST_F(SmallControlsTest, CurveGraphFrameTicksAndMappedPoints)
   data.pFirst = pts;
   data.pFirstScreen = screen;
   std::vector<CGraphLabel> labels(8);
-  for (size_t i = 0; i < labels.size(); i++)
-    labels[i].strText = "0";
+  for (size_t i = 0; i < labels.size(); i++) labels[i].strText = "0";
   CCurveGraphWnd graph;
   graph.m_pData = &data;
   graph.m_pLabels = labels.data();
@@ -195,9 +194,9 @@ TEST_F(SmallControlsTest, CurveGraphFrameTicksAndMappedPoints)
   EXPECT_EQ(graph.m_rcPlot.left, 36);
   EXPECT_EQ(graph.m_rcPlot.bottom, 132);
   HDC hdc = GetDC(graph.m_hWnd);
-  EXPECT_EQ(GetPixel(hdc, 35, 17), 0u);   // frame corner
-  EXPECT_EQ(GetPixel(hdc, 266, 77), 0u);  // middle right tick
-  EXPECT_EQ(GetPixel(hdc, 150, 134), 0u); // middle bottom tick
+  EXPECT_EQ(GetPixel(hdc, 35, 17), 0u);    // frame corner
+  EXPECT_EQ(GetPixel(hdc, 266, 77), 0u);   // middle right tick
+  EXPECT_EQ(GetPixel(hdc, 150, 134), 0u);  // middle bottom tick
   EXPECT_EQ(GetPixel(hdc, 150, 77), RGB(255, 0, 0));
   ReleaseDC(graph.m_hWnd, hdc);
   EXPECT_EQ(labels[5].x, 265 - 1 - 228 / 2);
@@ -216,8 +215,7 @@ TEST_F(SmallControlsTest, ClippedVerticalLineLeavesTheClipRows)
   HGDIOBJ old = SelectObject(dc, bmp);
   auto column = [&](int x) {
     std::string s;
-    for (int y = 0; y < 50; y++)
-      s += GetPixel(dc, x, y) == 0xFFFFFFu ? '#' : '.';
+    for (int y = 0; y < 50; y++) s += GetPixel(dc, x, y) == 0xFFFFFFu ? '#' : '.';
     return s;
   };
   RECT clip = {10, 20, 30, 30};

@@ -14,8 +14,7 @@ std::vector<CRecordedMessage> CRecordingParent::Of(UINT message) const
 {
   std::vector<CRecordedMessage> out;
   for (const CRecordedMessage& m : m_messages)
-    if (m.message == message)
-      out.push_back(m);
+    if (m.message == message) out.push_back(m);
   return out;
 }
 
@@ -24,8 +23,7 @@ LRESULT CRecordingParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   if (message >= WM_USER || message == WM_COMMAND || message == WM_VSCROLL || message == WM_HSCROLL) {
     double d = message == WM_OVERVIEW_CLICK ? *(double*)lParam : 0.0;
     m_messages.push_back(CRecordedMessage{message, wParam, lParam, d});
-    if (message >= WM_USER)
-      return 0;
+    if (message >= WM_USER) return 0;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -42,8 +40,7 @@ void UiTest::TearDown()
 
 void UiTest::SaveScreenOnFailure()
 {
-  if (!HasFailure())
-    return;
+  if (!HasFailure()) return;
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string("failed-") + info->test_suite_name() + "-" + info->name() + ".png";
   OrvaSaveScreen(name.c_str());

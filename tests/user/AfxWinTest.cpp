@@ -26,9 +26,9 @@ class CBaseWnd : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_LBUTTONDOWN()
-  ON_MESSAGE(WM_APP + 1, OnApp)
+ON_WM_CREATE()
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_APP + 1, OnApp)
 END_MESSAGE_MAP()
 
 class CDerivedWnd : public CBaseWnd {
@@ -67,13 +67,13 @@ class CDerivedWnd : public CBaseWnd {
 };
 
 BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_ERASEBKGND()
-  ON_WM_PAINT()
-  ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
-  ON_BN_CLICKED(5, OnButton)
-  ON_CONTROL_RANGE(BN_CLICKED, 10, 12, OnRange)
-  ON_NOTIFY(77, 6, OnItemNotify)
+ON_WM_LBUTTONDOWN()
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
+ON_BN_CLICKED(5, OnButton)
+ON_CONTROL_RANGE(BN_CLICKED, 10, 12, OnRange)
+ON_NOTIFY(77, 6, OnItemNotify)
 END_MESSAGE_MAP()
 
 class CTestApp : public CWinApp {
@@ -96,8 +96,8 @@ class CTestApp : public CWinApp {
 };
 
 BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
-  ON_COMMAND(4000, OnAppCommand)
-  ON_UPDATE_COMMAND_UI(4000, OnUpdateAppCommand)
+ON_COMMAND(4000, OnAppCommand)
+ON_UPDATE_COMMAND_UI(4000, OnUpdateAppCommand)
 END_MESSAGE_MAP()
 
 class CTestFrame : public CFrameWnd {
@@ -108,7 +108,7 @@ class CTestFrame : public CFrameWnd {
 };
 
 BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
-  ON_COMMAND(4001, OnFrameCommand)
+ON_COMMAND(4001, OnFrameCommand)
 END_MESSAGE_MAP()
 
 class AfxWinTest : public UiTest {
@@ -150,7 +150,8 @@ TEST_F(AfxWinTest, ControlNotificationsAndCommandRouting)
 {
   CDerivedWnd wnd;
   ASSERT_TRUE(wnd.CreateEx(0, nullptr, "w", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
-  HWND child = CreateWindowExA(0, "TestWnd", "", WS_CHILD, 0, 0, 10, 10, wnd.m_hWnd, (HMENU)5, nullptr, nullptr);
+  HWND child =
+    CreateWindowExA(0, "TestWnd", "", WS_CHILD, 0, 0, 10, 10, wnd.m_hWnd, (HMENU)5, nullptr, nullptr);
   g_calls.clear();
   wnd.SendMessage(WM_COMMAND, MAKEWPARAM(5, BN_CLICKED), (LPARAM)child);
   wnd.SendMessage(WM_COMMAND, MAKEWPARAM(11, BN_CLICKED), (LPARAM)child);

@@ -26,18 +26,14 @@ std::vector<BYTE> SixteenPixelCursor()
   std::vector<BYTE> v;
   PutWord(v, 3);
   PutWord(v, 12);
-  for (DWORD d : {40u, 16u, 32u})
-    PutDword(v, d);
+  for (DWORD d : {40u, 16u, 32u}) PutDword(v, d);
   PutWord(v, 1);
   PutWord(v, 1);
-  for (int i = 0; i < 6; ++i)
-    PutDword(v, i == 1 ? 2 * 4 * 16 : 0);
+  for (int i = 0; i < 6; ++i) PutDword(v, i == 1 ? 2 * 4 * 16 : 0);
   PutDword(v, 0);
   PutDword(v, 0x00FFFFFF);
-  for (int y = 15; y >= 0; --y)
-    v.insert(v.end(), {0x0F, BYTE(y), 0, 0});
-  for (int y = 15; y >= 0; --y)
-    v.insert(v.end(), {0xFF, 0x00, 0, 0});
+  for (int y = 15; y >= 0; --y) v.insert(v.end(), {0x0F, BYTE(y), 0, 0});
+  for (int y = 15; y >= 0; --y) v.insert(v.end(), {0xFF, 0x00, 0, 0});
   return v;
 }
 
@@ -46,8 +42,7 @@ void RegisterTestCursors()
   static const std::vector<BYTE> image = SixteenPixelCursor();
   static const std::vector<BYTE> group = [] {
     std::vector<BYTE> g;
-    for (WORD w : {0, 2, 1, 16, 32, 1, 1})
-      PutWord(g, w);
+    for (WORD w : {0, 2, 1, 16, 32, 1, 1}) PutWord(g, w);
     PutDword(g, DWORD(image.size()));
     PutWord(g, 60001);
     return g;

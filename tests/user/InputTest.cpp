@@ -132,7 +132,7 @@ TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem)
   HWND top = MakeWindow("Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 300);
   HWND dbl = MakeWindow("Dbl", WS_CHILD | WS_VISIBLE, 10, 10, 80, 40, top, 1);
   HWND plain = CreateWindowExA(0, "TestWndNoDbl", "Plain", WS_CHILD | WS_VISIBLE, 110, 10, 80, 40, top,
-    (HMENU)2, nullptr, nullptr);
+                               (HMENU)2, nullptr, nullptr);
   OrvaRunUntilIdle();
   Log().clear();
   struct Case {
@@ -167,8 +167,7 @@ TEST_F(InputTest, KeysGoToTheFocusAndMakeCharacters)
   OrvaPressKey(VK_LEFT);
   OrvaRunUntilIdle();
   std::string typed;
-  for (const LoggedMessage& m : LogOf(b, WM_CHAR))
-    typed += char(m.wParam);
+  for (const LoggedMessage& m : LogOf(b, WM_CHAR)) typed += char(m.wParam);
   EXPECT_EQ(typed, "aB1");
   EXPECT_TRUE(LogOf(a, WM_KEYDOWN).empty());
   auto downs = LogOf(b, WM_KEYDOWN);

@@ -20,8 +20,11 @@ TEST(MessageBox, DefaultButtonOfEachKind)
   struct Case {
     UINT type;
     int id;
-  } cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}, {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
-    {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_RETRYCANCEL, IDRETRY}};
-  for (const Case& c : cases)
-    EXPECT_EQ(OrvaMessageBoxDefaultButton(c.type), c.id) << c.type;
+  } cases[] = {{MB_OK, IDOK},
+               {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+               {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+               {MB_YESNO, IDYES},
+               {MB_YESNO | MB_DEFBUTTON2, IDNO},
+               {MB_RETRYCANCEL, IDRETRY}};
+  for (const Case& c : cases) EXPECT_EQ(OrvaMessageBoxDefaultButton(c.type), c.id) << c.type;
 }

@@ -12,13 +12,14 @@ std::vector<DWORD> Snapshot()
 {
   OrvaSurface* s = OrvaGetScreenSurface();
   std::vector<DWORD> pixels;
-  for (int y = 0; y < s->height; ++y)
-    pixels.insert(pixels.end(), s->Row(y), s->Row(y) + s->width);
+  for (int y = 0; y < s->height; ++y) pixels.insert(pixels.end(), s->Row(y), s->Row(y) + s->width);
   return pixels;
 }
 
-const char* const kFaces[] = {"MS Sans Serif", "MS Serif", "Small Fonts", "System", "Arial", "Helvetica", "Tahoma",
-  "Verdana", "MS Shell Dlg", "Times New Roman", "Times", "Courier New", "Courier", "Fixedsys", "Terminal"};
+const char* const kFaces[] = {"MS Sans Serif", "MS Serif",        "Small Fonts", "System",
+                              "Arial",         "Helvetica",       "Tahoma",      "Verdana",
+                              "MS Shell Dlg",  "Times New Roman", "Times",       "Courier New",
+                              "Courier",       "Fixedsys",        "Terminal"};
 
 }  // namespace
 
@@ -56,7 +57,7 @@ TEST_F(PaintTest, PaintingStaysInsideTheVisibleRegion)
   FillRect(hdc, &all, red);
   ReleaseDC(top, hdc);
   EXPECT_EQ(OrvaScreenPixel(5, 5), 0xFF0000u);
-  EXPECT_EQ(OrvaScreenPixel(20, 20), 0xFFFFFFu);  // the child is clipped out
+  EXPECT_EQ(OrvaScreenPixel(20, 20), 0xFFFFFFu);    // the child is clipped out
   EXPECT_EQ(OrvaScreenPixel(150, 150), 0xFFFFFFu);  // so is the window above
   // In WM_PAINT only the update region is drawn.
   RECT part = {0, 0, 5, 5};
@@ -109,7 +110,7 @@ TEST_F(PaintTest, TextExtentsMatchTheDrawnWidthInEveryFace)
   for (const char* face : kFaces) {
     HDC hdc = GetDC(w);
     HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
     HGDIOBJ old = SelectObject(hdc, font);
     SIZE size;
     ASSERT_TRUE(GetTextExtentPoint32A(hdc, text, int(std::strlen(text)), &size)) << face;
@@ -140,8 +141,10 @@ TEST_F(PaintTest, TextExtentsMatchTheDrawnWidthInEveryFace)
 // test's working folder as user-demo.png.
 TEST_F(PaintTest, DemoWindowPicture)
 {
-  HWND w = MakeWindow("Controls drawn by hand", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-    WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE, 20, 20, 600, 440);
+  HWND w = MakeWindow(
+    "Controls drawn by hand",
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE,
+    20, 20, 600, 440);
   HWND other = MakeWindow("Inactive window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 380, 300, 240, 160);
   SetActiveWindow(w);
   OrvaRunUntilIdle();
@@ -150,7 +153,7 @@ TEST_F(PaintTest, DemoWindowPicture)
   GetClientRect(w, &rc);
   FillRect(hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
   HFONT dlg = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
   HGDIOBJ old = SelectObject(hdc, dlg);
   SetBkMode(hdc, TRANSPARENT);
   // A push button, a sunken edit box, a check box and a group box.
@@ -178,7 +181,7 @@ TEST_F(PaintTest, DemoWindowPicture)
   int y = 58;
   for (const char* face : kFaces) {
     HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
     old = SelectObject(hdc, font);
     std::string line = std::string(face) + ": The quick brown fox 0123456789";
     TextOutA(hdc, 24, y, line.c_str(), int(line.size()));

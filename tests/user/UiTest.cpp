@@ -11,12 +11,10 @@ LRESULT CALLBACK TestWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
   g_log.push_back(LoggedMessage{hWnd, msg, wParam, lParam});
   switch (msg) {
     case WM_LBUTTONDOWN:
-      if (GetPropA(hWnd, "capture"))
-        SetCapture(hWnd);
+      if (GetPropA(hWnd, "capture")) SetCapture(hWnd);
       break;
     case WM_LBUTTONUP:
-      if (GetCapture() == hWnd)
-        ReleaseCapture();
+      if (GetCapture() == hWnd) ReleaseCapture();
       break;
     case WM_APP + 2:
       return LRESULT(GetCurrentThreadId());
@@ -28,8 +26,16 @@ LRESULT CALLBACK TestWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void RegisterTestClasses()
 {
-  WNDCLASSA wc = {CS_DBLCLKS, TestWndProc, 0, 16, nullptr, nullptr, LoadCursorA(nullptr, IDC_ARROW),
-    (HBRUSH)(UINT_PTR)(COLOR_WINDOW + 1), nullptr, "TestWnd"};
+  WNDCLASSA wc = {CS_DBLCLKS,
+                  TestWndProc,
+                  0,
+                  16,
+                  nullptr,
+                  nullptr,
+                  LoadCursorA(nullptr, IDC_ARROW),
+                  (HBRUSH)(UINT_PTR)(COLOR_WINDOW + 1),
+                  nullptr,
+                  "TestWnd"};
   RegisterClassA(&wc);
   wc.style = 0;
   wc.lpszClassName = "TestWndNoDbl";
@@ -52,17 +58,17 @@ void UiTest::TearDown()
   if (HasFailure()) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string path = ::testing::TempDir() + info->test_suite_name() + "." + info->name() + ".png";
-    if (OrvaSaveScreen(path.c_str()))
-      std::printf("The screen is in %s\n", path.c_str());
+    if (OrvaSaveScreen(path.c_str())) std::printf("The screen is in %s\n", path.c_str());
   }
   OrvaStopDisplay();
   g_log.clear();
 }
 
-HWND UiTest::MakeWindow(LPCSTR text, DWORD style, int x, int y, int cx, int cy, HWND parent, UINT id, DWORD exStyle)
+HWND UiTest::MakeWindow(LPCSTR text, DWORD style, int x, int y, int cx, int cy, HWND parent, UINT id,
+                        DWORD exStyle)
 {
   return CreateWindowExA(exStyle, "TestWnd", text, style, x, y, cx, cy, parent, (HMENU)(UINT_PTR)id, nullptr,
-    nullptr);
+                         nullptr);
 }
 
 std::vector<LoggedMessage>& UiTest::Log()
@@ -74,15 +80,13 @@ std::vector<LoggedMessage> UiTest::LogOf(HWND hwnd, UINT message)
 {
   std::vector<LoggedMessage> out;
   for (const LoggedMessage& m : g_log)
-    if (m.hwnd == hwnd && m.message == message)
-      out.push_back(m);
+    if (m.hwnd == hwnd && m.message == message) out.push_back(m);
   return out;
 }
 
 int UiTest::FirstIndex(HWND hwnd, UINT message)
 {
   for (size_t i = 0; i < g_log.size(); ++i)
-    if (g_log[i].hwnd == hwnd && g_log[i].message == message)
-      return int(i);
+    if (g_log[i].hwnd == hwnd && g_log[i].message == message) return int(i);
   return -1;
 }

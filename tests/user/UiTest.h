@@ -27,7 +27,7 @@ class UiTest : public ::testing::Test {
 
   // A window of the class TestWnd (its procedure logs and calls DefWindowProc).
   static HWND MakeWindow(LPCSTR text, DWORD style, int x, int y, int cx, int cy, HWND parent = nullptr,
-    UINT id = 0, DWORD exStyle = 0);
+                         UINT id = 0, DWORD exStyle = 0);
   static std::vector<LoggedMessage>& Log();
   static std::vector<LoggedMessage> LogOf(HWND hwnd, UINT message);
   // Index of the first logged message, -1 when none.

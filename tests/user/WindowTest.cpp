@@ -11,8 +11,7 @@ WNDPROC g_oldProc = nullptr;
 
 LRESULT CALLBACK SubclassProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  if (msg == WM_APP + 7)
-    return 77;
+  if (msg == WM_APP + 7) return 77;
   return CallWindowProcA(g_oldProc, hWnd, msg, wParam, lParam);
 }
 
@@ -50,19 +49,30 @@ TEST_F(WindowTest, CreationAndDestructionMessagesInOrder)
 TEST_F(WindowTest, CreationRefusedByTheWindowFails)
 {
   static int refusals = 0;
-  WNDCLASSA wc = {0, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+  WNDCLASSA wc = {0,
+                  [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
                     if (m == WM_CREATE) {
                       ++refusals;
                       return -1;
                     }
                     return DefWindowProcA(h, m, w, l);
                   },
-    0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, "Refuser"};
+                  0,
+                  0,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  "Refuser"};
   RegisterClassA(&wc);
-  EXPECT_EQ(CreateWindowExA(0, "Refuser", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateWindowExA(0, "Refuser", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
   EXPECT_EQ(refusals, 1);
-  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
-  EXPECT_EQ(CreateWindowExA(0, "TestWnd", "", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(CreateWindowExA(0, "TestWnd", "", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
   // A class with windows cannot be unregistered.
   HWND w = MakeWindow("", WS_POPUP, 0, 0, 10, 10);
   EXPECT_FALSE(UnregisterClassA("TestWnd", nullptr));
@@ -158,8 +168,7 @@ TEST_F(WindowTest, TimersKeepTheirIdsAndStopWhenKilled)
   EXPECT_EQ(SetTimer(w, 1, 15, nullptr), UINT_PTR(1));
   OrvaRunFor(120);
   size_t ones = 0, others = 0;
-  for (const LoggedMessage& m : LogOf(w, WM_TIMER))
-    (m.wParam == 1 ? ones : others) += 1;
+  for (const LoggedMessage& m : LogOf(w, WM_TIMER)) (m.wParam == 1 ? ones : others) += 1;
   EXPECT_GE(ones, 2u);
   EXPECT_GE(others, 2u);
   KillTimer(w, 1);

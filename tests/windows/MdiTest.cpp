@@ -185,7 +185,7 @@ TEST_F(WindowsTest, GoToPlacesTheCursorByPercentSampleOrTime)
     double value;
     int cursor;
   } cases[] = {
-    {CGoToTarget::percent, 100, 2999999},          // the last sample
+    {CGoToTarget::percent, 100, 2999999},  // the last sample
     {CGoToTarget::percent, 50, 1500000},
     {CGoToTarget::sample, 1234, 1234},             // a sample number or a marker, in either time scale
     {CGoToTarget::milliseconds, 61500, 2712150},   // 61.5 s at 44100 Hz, beyond 32-bit products

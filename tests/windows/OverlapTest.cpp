@@ -90,7 +90,8 @@ TEST_F(WindowsTest, ClosingAChartLeavesTheOthersDrawingWithTheSmallFont)
   ASSERT_EQ(frame->MDIGetActive(), pB);
   // The whole window drawn again, as after any change.
   auto picture = [&] {
-    pB->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pB->RedrawWindow(nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     OrvaRunUntilIdle();
     CRect r;
     pB->GetWindowRect(&r);

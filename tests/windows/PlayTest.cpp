@@ -254,7 +254,8 @@ TEST_F(PlayTest, PlayCommandsMoveTheFrameMenuCheckAndLoopRepeatsUntilSpace)
   CMenu bar, play;
   bar.CreateMenu();
   play.CreatePopupMenu();
-  for (UINT id : {ID_PLAY_ALL, ID_PLAY_WINDOW, ID_PLAY_BLOCK, ID_PLAY_LOCAL, ID_PLAY_FROM_CURSOR, ID_PLAY_LOOP})
+  for (UINT id :
+       {ID_PLAY_ALL, ID_PLAY_WINDOW, ID_PLAY_BLOCK, ID_PLAY_LOCAL, ID_PLAY_FROM_CURSOR, ID_PLAY_LOOP})
     play.AppendMenu(MF_STRING, id, "item");
   bar.AppendMenu(MF_POPUP, UINT_PTR(play.Detach()), "&Play");
   frame->SetMenu(&bar);
@@ -349,7 +350,7 @@ TEST_F(PlayTest, IndicatorAndLedShowThePlaybackAndThePlayButtonRestartsIt)
   SetChartHost(&host);
 
   EXPECT_TRUE(during.indicator);
-  EXPECT_EQ(during.ledColour, 0x00FF00u);  // lit while the sound is in view
+  EXPECT_EQ(during.ledColour, 0x00FF00u);               // lit while the sound is in view
   EXPECT_EQ(OrvaScreenPixel(led.x, led.y), 0x006000u);  // off at the end
   EXPECT_EQ(OrvaFindControl(pWnd->m_hWnd, IDC_PLAY_INDICATOR), nullptr);
   // The click stopped the first pass and started the request again from its beginning.
@@ -403,7 +404,9 @@ TEST_F(PlayTest, PlayMixSwitchesFilesWithTabAtTheSameFrames)
   EXPECT_EQ(pB->GetLastPlayCommand(), ID_PLAY_MIX);
   std::vector<uint8_t> data = DataOf(out);
   ASSERT_EQ(data.size(), size_t((9999 - 1000) * 2));
-  auto at = [&](int frame) { return short(data[size_t(frame - 1000) * 2] | (data[size_t(frame - 1000) * 2 + 1] << 8)); };
+  auto at = [&](int frame) {
+    return short(data[size_t(frame - 1000) * 2] | (data[size_t(frame - 1000) * 2 + 1] << 8));
+  };
   EXPECT_EQ(at(1000), 1000);
   EXPECT_EQ(at(5799), 5799);   // the block being read when Tab was pressed is still the source's
   EXPECT_EQ(at(5800), -5800);  // then the destination at the same frames

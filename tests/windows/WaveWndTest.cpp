@@ -356,8 +356,8 @@ TEST_F(WindowsTest, AnalysisFrameIsOpenOnASideOutsideTheWindow)
     int first, last;
     bool leftSide, rightSide;
   } cases[] = {
-    {11000, 13000, true, true},  // columns 180 and 380
-    {5000, 13000, false, true},  // starts left of the view
+    {11000, 13000, true, true},   // columns 180 and 380
+    {5000, 13000, false, true},   // starts left of the view
     {11000, 90000, true, false},  // ends right of it
   };
   for (auto c : cases) {

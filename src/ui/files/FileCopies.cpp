@@ -14,16 +14,15 @@
 
 namespace {
 
-const int kCopyBlock = 0xF000;       // bytes per block of the whole-file copy
-const int kRangeChunk = 14336;       // frames per chunk of the range copy
+const int kCopyBlock = 0xF000;  // bytes per block of the whole-file copy
+const int kRangeChunk = 14336;  // frames per chunk of the range copy
 const int kProgressFrames = 1000000;
 const int kZeroBlock = 0x8000;
 
 // A refused opening is shown as the file classes show it.
 void ReportReadError(LPCSTR lpszPath)
 {
-  if (!g_bShowFileErrors)
-    return;
+  if (!g_bShowFileErrors) return;
   CString text;
   text.Format(LoadProgramString(IDS_ERROR_READING_FILE), lpszPath);
   ErrorBox(text);
@@ -31,8 +30,7 @@ void ReportReadError(LPCSTR lpszPath)
 
 void ReportCantOpen(LPCSTR lpszPath)
 {
-  if (!g_bShowFileErrors)
-    return;
+  if (!g_bShowFileErrors) return;
   CString text;
   text.Format(LoadProgramString(IDS_CANT_OPEN_FILE), lpszPath);
   ErrorBox(text);
@@ -42,13 +40,11 @@ class CCursorScope {
  public:
   explicit CCursorScope(bool bWait) : m_bWait(bWait)
   {
-    if (m_bWait)
-      SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    if (m_bWait) SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   }
   ~CCursorScope()
   {
-    if (m_bWait)
-      SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    if (m_bWait) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
   }
 
  private:
@@ -61,8 +57,7 @@ CString PartialName(LPCSTR lpszDestination)
   for (int i = 0;; i++) {
     CString name;
     name.Format("%s.orvacopy%d", lpszDestination, i);
-    if (!FileExists(name))
-      return name;
+    if (!FileExists(name)) return name;
   }
 }
 
@@ -78,8 +73,7 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
   CDiskFile source, destination;
   source.SetParking(FALSE);
   destination.SetParking(FALSE);
-  if (!source.Open(lpszSource, DISKFILE_MODE_READ))
-    return 1;
+  if (!source.Open(lpszSource, DISKFILE_MODE_READ)) return 1;
   CString strPartial = PartialName(lpszDestination);
   if (!destination.Open(strPartial, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {
     source.Close();
@@ -94,8 +88,7 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
     ErrorBoxId(IDS_OUT_OF_MEMORY);
     result = 1;
   } else {
-    if (n > 50000)
-      dialog.reset(MakeProgress(IDS_COPYING_FILE, FALSE));
+    if (n > 50000) dialog.reset(MakeProgress(IDS_COPYING_FILE, FALSE));
     LONGLONG done = 0;
     for (LONGLONG remaining = n; remaining > 0; remaining -= kCopyBlock) {
       int nRead = source.Read(block.get(), kCopyBlock);
@@ -116,28 +109,24 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
       }
       done += kCopyBlock;
       // Esc cannot stop the copy (its Abort is disabled): the complete copy stays a success.
-      if (dialog)
-        dialog->SetPercent(int(double(done) / double(n) * 100.0), TRUE);
+      if (dialog) dialog->SetPercent(int(double(done) / double(n) * 100.0), TRUE);
     }
   }
   dialog.reset();
   source.Close();
-  if (!destination.Close())
-    result = 1;
+  if (!destination.Close()) result = 1;
   if (result == 0 && !MoveFileExA(strPartial, lpszDestination, MOVEFILE_REPLACE_EXISTING)) {
     ErrorBoxId(IDS_NO_SPACE_FOR_TEMP);
     result = 1;
   }
-  if (result != 0)
-    DeleteFileA(strPartial);
+  if (result != 0) DeleteFileA(strPartial);
   return result;
 }
 
-int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int nCount, int nDestFirst, BOOL bShow,
-  int nPercentFrom, int nPercentTo, CProgressSink* pDialog)
+int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int nCount, int nDestFirst,
+                    BOOL bShow, int nPercentFrom, int nPercentTo, CProgressSink* pDialog)
 {
-  if (nCount <= 0)
-    return 0;
+  if (nCount <= 0) return 0;
   const bool bLarge = nCount > kProgressFrames;
   std::unique_ptr<CProgressSink> own;
   CProgressSink* pProgress = nullptr;
@@ -171,8 +160,7 @@ int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int n
       result = 1;  // a read error is never passed on as frames
       break;
     }
-    if (nRead == 0)
-      break;  // the source ended
+    if (nRead == 0) break;  // the source ended
     int nWritten = destination.Write(block.data(), nRead);
     if (nWritten != nRead) {
       ErrorBoxId(IDS_WRITE_DISK_FULL);
@@ -183,8 +171,7 @@ int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int n
     if (pProgress) {
       double f = double(nCount - remaining) / double(nCount);
       int percent = int(nPercentFrom + (nPercentTo - nPercentFrom) * f);
-      if (pProgress->SetPercent(percent, TRUE))
-        result = 1;
+      if (pProgress->SetPercent(percent, TRUE)) result = 1;
     }
   }
   source.SetParking(bSourceParking);
@@ -195,29 +182,27 @@ int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int n
 }
 
 int CopySampleRangeWave(CWaveFile& source, CWaveFile& destination, int nFirst, int nCount, int nDestFirst,
-  BOOL bShow, int nPercentFrom, int nPercentTo, CProgressSink* pDialog)
+                        BOOL bShow, int nPercentFrom, int nPercentTo, CProgressSink* pDialog)
 {
-  if (nCount == 0)
-    return 0;
+  if (nCount == 0) return 0;
   CWaveHeader header = source.Header();
-  if (destination.GetLength() > 0)
-    header.m_wFormatTag = destination.Header().m_wFormatTag;
+  if (destination.GetLength() > 0) header.m_wFormatTag = destination.Header().m_wFormatTag;
   destination.SetHeader(header);
-  int result = CopySampleRange(source, destination, nFirst, nCount, nDestFirst, bShow, nPercentFrom, nPercentTo,
-    pDialog);
+  int result = CopySampleRange(source, destination, nFirst, nCount, nDestFirst, bShow, nPercentFrom,
+                               nPercentTo, pDialog);
   destination.GetLength();
-  if (destination.FlushHeader() < 0)
-    result = 1;
+  if (destination.FlushHeader() < 0) result = 1;
   return result;
 }
 
-int CopySampleRangeAny(CDiskFile& source, CDiskFile& destination, int nFirst, int nCount, int nDestFirst, BOOL bShow,
-  int nPercentFrom, int nPercentTo, CProgressSink* pDialog)
+int CopySampleRangeAny(CDiskFile& source, CDiskFile& destination, int nFirst, int nCount, int nDestFirst,
+                       BOOL bShow, int nPercentFrom, int nPercentTo, CProgressSink* pDialog)
 {
   if (source.GetTypeLetter() == 'W' && destination.GetTypeLetter() == 'W')
-    return CopySampleRangeWave(static_cast<CWaveFile&>(source), static_cast<CWaveFile&>(destination), nFirst, nCount,
-      nDestFirst, bShow, nPercentFrom, nPercentTo, pDialog);
-  return CopySampleRange(source, destination, nFirst, nCount, nDestFirst, bShow, nPercentFrom, nPercentTo, pDialog);
+    return CopySampleRangeWave(static_cast<CWaveFile&>(source), static_cast<CWaveFile&>(destination), nFirst,
+                               nCount, nDestFirst, bShow, nPercentFrom, nPercentTo, pDialog);
+  return CopySampleRange(source, destination, nFirst, nCount, nDestFirst, bShow, nPercentFrom, nPercentTo,
+                         pDialog);
 }
 
 int WriteZeroFile(LPCSTR lpszPath, int nCount, int nPosition)
@@ -228,8 +213,7 @@ int WriteZeroFile(LPCSTR lpszPath, int nCount, int nPosition)
     ReportCantOpen(lpszPath);
     return 0;
   }
-  if (!file.Open(lpszPath, mode))
-    return 0;
+  if (!file.Open(lpszPath, mode)) return 0;
   if (nPosition != -1 && file.Seek(nPosition, FILE_BEGIN) < 0) {
     file.Close();
     return 0;
@@ -243,25 +227,20 @@ int WriteZeroFile(LPCSTR lpszPath, int nCount, int nPosition)
   while (written < nCount) {
     int piece = std::min(kZeroBlock, nCount - written);
     int n = file.Write(zeros.get(), piece);
-    if (n <= 0)
-      break;
+    if (n <= 0) break;
     written += n;
   }
   // A failed close may have lost what was written: nothing counts as written then.
-  if (!file.Close())
-    written = 0;
-  if (written < nCount)
-    ErrorBoxId(IDS_DISK_FULL);
+  if (!file.Close()) written = 0;
+  if (written < nCount) ErrorBoxId(IDS_DISK_FULL);
   return written;
 }
 
 LONGLONG GetRawFileSize(LPCSTR lpszPath)
 {
-  if (!lpszPath || !FileExists(lpszPath))
-    return 0;
+  if (!lpszPath || !FileExists(lpszPath)) return 0;
   CDiskFile file;
-  if (!file.Open(lpszPath, DISKFILE_MODE_READ))
-    return 0;
+  if (!file.Open(lpszPath, DISKFILE_MODE_READ)) return 0;
   LONGLONG n = file.GetSize64();
   file.Close();
   return n;
@@ -269,11 +248,9 @@ LONGLONG GetRawFileSize(LPCSTR lpszPath)
 
 int GetWaveFileSampleCount(LPCSTR lpszPath)
 {
-  if (!lpszPath || !FileExists(lpszPath))
-    return 0;
+  if (!lpszPath || !FileExists(lpszPath)) return 0;
   CWaveFile file;
-  if (!file.Open(lpszPath, DISKFILE_MODE_READ))
-    return 0;
+  if (!file.Open(lpszPath, DISKFILE_MODE_READ)) return 0;
   int n = std::max(0, file.GetLength());
   file.Close();
   return n;
@@ -281,11 +258,9 @@ int GetWaveFileSampleCount(LPCSTR lpszPath)
 
 int GetDetFileLength(LPCSTR lpszPath)
 {
-  if (!lpszPath || !FileExists(lpszPath))
-    return 0;
+  if (!lpszPath || !FileExists(lpszPath)) return 0;
   CDetFile file;
-  if (!file.Open(lpszPath, DISKFILE_MODE_READ))
-    return 0;
+  if (!file.Open(lpszPath, DISKFILE_MODE_READ)) return 0;
   int n = std::max(0, file.GetLength());
   file.Close();
   return n;
@@ -295,8 +270,7 @@ LONGLONG GetDiskFreeBytes(LPCSTR lpszPath)
 {
   // The nearest existing folder of the path.
   CString folder = lpszPath && *lpszPath ? GetFolder(lpszPath, FALSE) : CString();
-  while (!folder.IsEmpty() && !FileExists(folder))
-    folder = GetFolder(folder, FALSE);
+  while (!folder.IsEmpty() && !FileExists(folder)) folder = GetFolder(folder, FALSE);
   ULARGE_INTEGER freeBytes = {};
   if (!GetDiskFreeSpaceExA(folder.IsEmpty() ? nullptr : (LPCSTR)folder, &freeBytes, nullptr, nullptr))
     return 0;
@@ -306,8 +280,7 @@ LONGLONG GetDiskFreeBytes(LPCSTR lpszPath)
 LONGLONG GetDriveFreeBytes(int)
 {
   ULARGE_INTEGER freeBytes = {};
-  if (!GetDiskFreeSpaceExA(nullptr, &freeBytes, nullptr, nullptr))
-    return 0;
+  if (!GetDiskFreeSpaceExA(nullptr, &freeBytes, nullptr, nullptr)) return 0;
   return LONGLONG(freeBytes.QuadPart);
 }
 
@@ -330,5 +303,5 @@ BOOL ConfirmOutputFileFormat(LPCSTR lpszOutput, CWaveFile& source)
 BOOL SameSampleFormat(const CWaveHeader& a, const CWaveHeader& b)
 {
   return b.m_dwDataSize == 0 || (a.m_nChannels == b.m_nChannels && a.m_nSamplesPerSec == b.m_nSamplesPerSec &&
-                                  a.m_wBitsPerSample == b.m_wBitsPerSample);
+                                 a.m_wBitsPerSample == b.m_wBitsPerSample);
 }

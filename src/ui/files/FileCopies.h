@@ -15,15 +15,15 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination);
 // dialog, to one of its own; without bShow it shows the wait cursor. Percents run from nPercentFrom to
 // nPercentTo. A read error, a short write (shown) or a cancel gives 1; a source that ends early ends
 // the copy with 0. Both files' parking and read-ahead settings are restored.
-int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int nCount, int nDestFirst, BOOL bShow,
-  int nPercentFrom, int nPercentTo, CProgressSink* pDialog);
+int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int nCount, int nDestFirst,
+                    BOOL bShow, int nPercentFrom, int nPercentTo, CProgressSink* pDialog);
 // The same between wave files: the destination takes the source's format first (keeping its own format
 // tag when it holds frames) and its header is written before and after.
 int CopySampleRangeWave(CWaveFile& source, CWaveFile& destination, int nFirst, int nCount, int nDestFirst,
-  BOOL bShow, int nPercentFrom, int nPercentTo, CProgressSink* pDialog);
+                        BOOL bShow, int nPercentFrom, int nPercentTo, CProgressSink* pDialog);
 // CopySampleRangeWave when both are wave files, else CopySampleRange.
-int CopySampleRangeAny(CDiskFile& source, CDiskFile& destination, int nFirst, int nCount, int nDestFirst, BOOL bShow,
-  int nPercentFrom, int nPercentTo, CProgressSink* pDialog);
+int CopySampleRangeAny(CDiskFile& source, CDiskFile& destination, int nFirst, int nCount, int nDestFirst,
+                       BOOL bShow, int nPercentFrom, int nPercentTo, CProgressSink* pDialog);
 
 // Writes nCount cleared flags into a detection file: created anew from its start when nPosition is -1,
 // else from nPosition of the existing file. Returns the flags written ("Disk full." when short).

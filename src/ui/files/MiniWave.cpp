@@ -30,12 +30,10 @@ LRESULT CALLBACK MiniWaveWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPa
 
 BOOL CMiniWave::RegisterClass()
 {
-  if (!g_strMiniWaveClass.IsEmpty())
-    return TRUE;
-  if (!s_hbrBackground)
-    s_hbrBackground = CreateSolidBrush(ChartColors[CHART_BACKGROUND]);
+  if (!g_strMiniWaveClass.IsEmpty()) return TRUE;
+  if (!s_hbrBackground) s_hbrBackground = CreateSolidBrush(ChartColors[CHART_BACKGROUND]);
   return RegisterCustomClass(g_strMiniWaveClass, IDS_CLASS_MINIWAVE, CS_OWNDC | CS_HREDRAW | CS_VREDRAW,
-    MiniWaveWndProc, IDC_IBEAM, s_hbrBackground);
+                             MiniWaveWndProc, IDC_IBEAM, s_hbrBackground);
 }
 
 void CMiniWave::UnregisterClass()
@@ -47,21 +45,20 @@ void CMiniWave::UnregisterClass()
   }
 }
 
-BOOL CMiniWave::Create(LPCSTR, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
-  CCreateContext*)
+BOOL CMiniWave::Create(LPCSTR, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID, CCreateContext*)
 {
-  if (!RegisterClass())
-    return FALSE;
+  if (!RegisterClass()) return FALSE;
   return CreateEx(0, g_strMiniWaveClass, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }
 
 BEGIN_MESSAGE_MAP(CMiniWave, CWnd)
-  ON_WM_CREATE()
-  ON_WM_SIZE()
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_KEYDOWN()
-  ON_WM_HSCROLL()
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 void CMiniWave::ShowScroll(BOOL bShow, int nMax)
@@ -69,8 +66,7 @@ void CMiniWave::ShowScroll(BOOL bShow, int nMax)
   m_bScrollShown = bShow;
   m_nScrollMax = bShow ? nMax : 0;
   m_nScrollPos = 0;
-  if (!m_hWnd)
-    return;
+  if (!m_hWnd) return;
   ::ShowScrollBar(m_hWnd, SB_HORZ, bShow);
   if (bShow) {
     ::SetScrollRange(m_hWnd, SB_HORZ, 0, nMax, FALSE);
@@ -80,8 +76,7 @@ void CMiniWave::ShowScroll(BOOL bShow, int nMax)
 
 int CMiniWave::OnCreate(LPCREATESTRUCT)
 {
-  if (Default() == -1)
-    return -1;
+  if (Default() == -1) return -1;
   ShowScroll(FALSE, 0);
   return 0;
 }
@@ -103,31 +98,25 @@ void CMiniWave::KeepSize()
 
 bool CMiniWave::SetSamples(LPCSTR lpszPath, int a, int b)
 {
-  if (!m_hWnd)
-    return false;
+  if (!m_hWnd) return false;
   KeepSize();
   const int c = m_nWidth - 2 * m_nHMargin;
-  if (c < 1)
-    return false;  // no room for a column
+  if (c < 1) return false;  // no room for a column
   // Opening for reading would create a missing file.
   CWaveFile file;
-  if (!lpszPath || !FileExists(lpszPath) || !file.Open(lpszPath, DISKFILE_MODE_READ))
-    return false;
+  if (!lpszPath || !FileExists(lpszPath) || !file.Open(lpszPath, DISKFILE_MODE_READ)) return false;
   const int nChannels = std::max<int>(1, file.Header().m_nChannels);
   m_min.assign(size_t(m_nWidth) * size_t(std::max(2, nChannels)), 0);
   m_max.assign(m_min.size(), 0);
-  if (b < a)
-    b = a;
+  if (b < a) b = a;
   // Frames per column, at least one (an empty stretch still draws).
   int t = int(std::max<long long>(1, ((long long)b - a + c - 1) / c));
   int u = int(a - ((long long)t * c + a - b) / 2);
-  if (u < 0)
-    u = 0;
+  if (u < 0) u = 0;
   m_nFirstColumn = (a - u) / t;
   m_nLastColumn = (b - u) / t;
   int nDone = file.ReadEnvelope(u, c, t, m_min.data(), m_max.data(), FALSE);
-  if (t == 1)
-    m_max = m_min;
+  if (t == 1) m_max = m_min;
   file.Close();
   if (nDone < 0) {
     m_bHasData = FALSE;
@@ -142,10 +131,8 @@ bool CMiniWave::SetSamples(LPCSTR lpszPath, int a, int b)
 
 int CMiniWave::SetEnvelope(const short* pSamples, int nCount, int nFactor)
 {
-  if (nFactor < 1)
-    nFactor = 1;
-  if (nCount < 0 || !pSamples)
-    nCount = 0;
+  if (nFactor < 1) nFactor = 1;
+  if (nCount < 0 || !pSamples) nCount = 0;
   m_min.assign(size_t(nCount), 0);
   m_max.assign(size_t(nCount), 0);
   if (nFactor == 1) {
@@ -164,16 +151,14 @@ int CMiniWave::SetEnvelope(const short* pSamples, int nCount, int nFactor)
     }
     m_nDataCount = nCount > 0 ? (nCount - 1) / nFactor + 1 : 0;
   }
-  if (m_hWnd)
-    KeepSize();
+  if (m_hWnd) KeepSize();
   int cols = m_nWidth - 2 * m_nHMargin;
   if (cols > 0 && m_nDataCount > cols)
     ShowScroll(TRUE, m_nDataCount / cols);
   else
     ShowScroll(FALSE, 0);
   m_bHasData = nCount > 0;
-  if (m_hWnd)
-    Invalidate(TRUE);
+  if (m_hWnd) Invalidate(TRUE);
   return 1;
 }
 
@@ -181,8 +166,7 @@ int CMiniWave::LineX(int nStep) const
 {
   int span = m_nLastColumn - m_nFirstColumn;
   int x = m_nHMargin + m_nFirstColumn;
-  if (m_nSteps > 1)
-    x += span * nStep / (m_nSteps - 1);
+  if (m_nSteps > 1) x += span * nStep / (m_nSteps - 1);
   return x;
 }
 
@@ -207,22 +191,19 @@ void CMiniWave::SetPosition(int nStep)
 void CMiniWave::SetSteps(int nSteps)
 {
   m_nSteps = nSteps;
-  if (m_hWnd)
-    Invalidate(FALSE);
+  if (m_hWnd) Invalidate(FALSE);
 }
 
 void CMiniWave::SetGain(int nGain)
 {
   m_nGain = nGain;
-  if (m_hWnd)
-    Invalidate(TRUE);
+  if (m_hWnd) Invalidate(TRUE);
 }
 
 void CMiniWave::OnPaint()
 {
   CPaintDC dc(this);
-  if (!m_bHasData)
-    return;
+  if (!m_bHasData) return;
   const int m = m_nHMargin, v = m_nVMargin, W = m_nWidth, H = m_nHeight;
   CPen fore(PS_SOLID, 0, ChartColors[CHART_FOREGROUND]);
   CBrush back(ChartColors[CHART_BACKGROUND]);
@@ -241,7 +222,8 @@ void CMiniWave::OnPaint()
     } else {
       e = 0;
       nColumns = std::max(0, cols);
-      start = (m_bScrollShown && m_nScrollPos >= m_nScrollMax) ? m_nDataCount - nColumns : m_nScrollPos * nColumns;
+      start =
+        (m_bScrollShown && m_nScrollPos >= m_nScrollMax) ? m_nDataCount - nColumns : m_nScrollPos * nColumns;
       start = std::clamp(start, 0, std::max(0, m_nDataCount - nColumns));
     }
   } else {
@@ -255,13 +237,11 @@ void CMiniWave::OnPaint()
     int count = arrayMode ? m_nDataCount : nColumns;
     for (int i = 0; i < count; i++) {
       size_t k = size_t(m_nChannel) + size_t(i) * size_t(std::max(1, m_nStride));
-      if (k >= size)
-        break;
+      if (k >= size) break;
       lo = std::min<int>(lo, m_min[k]);
       hi = std::max<int>(hi, m_max[k]);
     }
-    if (lo <= hi)
-      d = -((long long)lo + hi) / 2;
+    if (lo <= hi) d = -((long long)lo + hi) / 2;
   }
   if (arrayMode) {
     CPen grid(PS_SOLID, 0, ChartColors[CHART_GRID]);
@@ -278,8 +258,7 @@ void CMiniWave::OnPaint()
   int prevTop = 0, prevBottom = 0;
   for (int i = 0; i < nColumns; i++) {
     size_t k = index(i);
-    if (k >= size)
-      break;
+    if (k >= size) break;
     int x = m + e + i;
     int y1 = toY(m_min[k]), y2 = toY(m_max[k]);
     int top = std::min(y1, y2), bottom = std::max(y1, y2);
@@ -325,8 +304,7 @@ void CMiniWave::OnLButtonDown(UINT nFlags, CPoint point)
       if (m_nPosition != old) {
         PumpMessages();
         CWnd* pParent = GetParent();
-        if (pParent)
-          pParent->SendMessage(WM_MINIWAVE_POSITION, WPARAM(m_nPosition), 0);
+        if (pParent) pParent->SendMessage(WM_MINIWAVE_POSITION, WPARAM(m_nPosition), 0);
       }
     }
   }
@@ -348,15 +326,30 @@ void CMiniWave::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
   int pos = m_nScrollPos;
   switch (nSBCode) {
-    case SB_LINELEFT: pos -= 1; break;
-    case SB_LINERIGHT: pos += 1; break;
-    case SB_PAGELEFT: pos -= 4; break;
-    case SB_PAGERIGHT: pos += 4; break;
+    case SB_LINELEFT:
+      pos -= 1;
+      break;
+    case SB_LINERIGHT:
+      pos += 1;
+      break;
+    case SB_PAGELEFT:
+      pos -= 4;
+      break;
+    case SB_PAGERIGHT:
+      pos += 4;
+      break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: pos = int(nPos); break;
-    case SB_LEFT: pos = 0; break;
-    case SB_RIGHT: pos = m_nScrollMax; break;
-    default: break;
+    case SB_THUMBTRACK:
+      pos = int(nPos);
+      break;
+    case SB_LEFT:
+      pos = 0;
+      break;
+    case SB_RIGHT:
+      pos = m_nScrollMax;
+      break;
+    default:
+      break;
   }
   m_nScrollPos = std::clamp(pos, 0, m_nScrollMax);
   ::SetScrollPos(m_hWnd, SB_HORZ, m_nScrollPos, TRUE);

@@ -15,7 +15,7 @@ class CMiniWave : public CCustomControl {
   static BOOL RegisterClass();
   static void UnregisterClass();
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-    UINT nID, CCreateContext* pContext = nullptr) override;
+              UINT nID, CCreateContext* pContext = nullptr) override;
 
   // File mode: frames nFirst..nLast of the file, centred in the window. FALSE (and no data) when the
   // window does not exist, has no room for a column, or the file cannot be opened.
