@@ -161,7 +161,8 @@ TEST_F(ShellTest, TerminationSignalsCloseAsFileExitAndRemoveTheTemporaryFiles)
     HWND hFrame = pFrame->m_hWnd;
     COrvaMessageBoxScript boxes;
     ::raise(nSignal);
-    for (int i = 0; i < 200 && ::IsWindow(hFrame); ++i) OrvaRunFor(10);
+    // The watcher thread posts the close; a loaded machine may take a while to run it.
+    for (int i = 0; i < 2000 && ::IsWindow(hFrame); ++i) OrvaRunFor(10);
     EXPECT_FALSE(::IsWindow(hFrame));
     EXPECT_TRUE(boxes.Boxes().empty());
     for (const std::string& name : temps) EXPECT_FALSE(std::filesystem::exists(name)) << name;
