@@ -23,37 +23,37 @@ void ReverseFrames(BYTE* pData, int nFrames, int nFrameSize)
   }
 }
 
-}  // namespace
-
-BOOL ReverseRangeInPlace(int nFirst, int nLast, CWaveFile* pFile, CWnd* pOwner)
+// Swaps blocks from both ends towards the middle, bytes as stored (8-bit data not widened).
+BOOL ReverseStoredFrames(int nFirst, int nLast, CWaveFile* pFile)
 {
-  // Bytes as stored: 8-bit data is not widened on the way.
-  BOOL bConvert = pFile->SetConvert8Bit(FALSE);
+  CStoredSamplesScope stored(pFile);
   int nFrameSize = pFile->GetUnitSize();
   std::vector<BYTE> front(size_t(kBlockFrames) * nFrameSize);
   std::vector<BYTE> back(size_t(kBlockFrames) * nFrameSize);
-  BOOL bOk = TRUE;
   int nLow = nFirst;
   int nHigh = nLast;
   while (nLow < nHigh) {
     int n = std::min(kBlockFrames, (nHigh - nLow + 1) / 2);
     int nBackStart = nHigh - n + 1;
     if (pFile->Seek(nLow, 0) < 0 || pFile->Read(front.data(), n) != n || pFile->Seek(nBackStart, 0) < 0 ||
-        pFile->Read(back.data(), n) != n) {
-      bOk = FALSE;
-      break;
-    }
+        pFile->Read(back.data(), n) != n)
+      return FALSE;
     ReverseFrames(front.data(), n, nFrameSize);
     ReverseFrames(back.data(), n, nFrameSize);
     if (pFile->Seek(nLow, 0) < 0 || pFile->Write(back.data(), n) != n || pFile->Seek(nBackStart, 0) < 0 ||
-        pFile->Write(front.data(), n) != n) {
-      bOk = FALSE;
-      break;
-    }
+        pFile->Write(front.data(), n) != n)
+      return FALSE;
     nLow += n;
     nHigh -= n;
   }
-  pFile->SetConvert8Bit(bConvert);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL ReverseRangeInPlace(int nFirst, int nLast, CWaveFile* pFile, CWnd* pOwner)
+{
+  BOOL bOk = ReverseStoredFrames(nFirst, nLast, pFile);
   if (!bOk) {
     CString text;
     text.LoadString(IDS_DISK_FULL);

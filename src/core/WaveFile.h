@@ -111,3 +111,17 @@ class CWaveFile : public CDiskFile {
 
 // The header of a wave file; FALSE when the file cannot be opened or its header is not valid.
 BOOL ReadWaveFileHeader(LPCSTR lpszName, CWaveHeader& header);
+
+// Reads and writes a file's samples as stored (8-bit data not widened) until the scope ends, then
+// gives the file its former setting back.
+class CStoredSamplesScope {
+ public:
+  explicit CStoredSamplesScope(CWaveFile* pFile) : m_pFile(pFile), m_bWas(pFile->SetConvert8Bit(FALSE)) {}
+  ~CStoredSamplesScope() { m_pFile->SetConvert8Bit(m_bWas); }
+  CStoredSamplesScope(const CStoredSamplesScope&) = delete;
+  CStoredSamplesScope& operator=(const CStoredSamplesScope&) = delete;
+
+ private:
+  CWaveFile* m_pFile;
+  BOOL m_bWas;
+};

@@ -149,7 +149,7 @@ void CWaveWnd::MuteRange(int nFirst, int nCount)
   progress.Create(this);
   int nFrameBytes = m_file.Header().m_nBlockAlign;
   std::vector<BYTE> silence(8192, m_b8Bit ? 0x80 : 0);
-  BOOL bConvert = m_file.SetConvert8Bit(FALSE);
+  CStoredSamplesScope stored(&m_file);
   int nStep = std::max(1, std::min(1024, 8192 / std::max(1, nFrameBytes)));
   if (m_file.Seek(nFirst, FILE_BEGIN) >= 0) {
     for (int nDone = 0; nDone < nCount;) {
@@ -162,6 +162,5 @@ void CWaveWnd::MuteRange(int nFirst, int nCount)
       if (progress.SetPercent(int((long long)(nDone - n) * 100 / nCount), TRUE)) break;
     }
   }
-  m_file.SetConvert8Bit(bConvert);
   progress.Close();
 }
