@@ -297,116 +297,142 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
     for (int st = K.m_nStages; st < MAX_STAGES; ++st) std::memset(K.m_stages + st, 0, sizeof(STAGE));
   }
   CResamplerKernel& K0 = *pKernels[0];
-  const int nHeld = K0.m_nHeld;
-  if (nCount > HISTORY - nHeld) nCount = HISTORY - nHeld;
+  // m_nHeld counts the forward-filtered samples whose backward pass is still to come: the
+  // previous call's, run here beside this call's forward pass (one call of latency).
+  const int nPending = K0.m_nHeld;
+  if (nCount > HISTORY - nPending) nCount = HISTORY - nPending;
   const bool bTwo = K0.m_nStages == 2;
 
+  // Lanes 0 and 1 carry the forward pass of each kernel, lanes 2 and 3 the backward pass.
   v4sf b0[2] = {}, a1[2] = {}, a2[2] = {}, a3[2] = {}, a4[2] = {};
   v4sf xs[2][4] = {}, ys[2][4] = {};
   for (int k = 0; k < nKernels; ++k) {
     const CResamplerKernel& K = *pKernels[k];
     for (int st = 0; st < 2; ++st) {
-      b0[st][k] = K.m_stages[st].b0;
-      a1[st][k] = K.m_stages[st].a1;
-      a2[st][k] = K.m_stages[st].a2;
-      a3[st][k] = K.m_stages[st].a3;
-      a4[st][k] = K.m_stages[st].a4;
+      for (int lane : {k, 2 + k}) {
+        b0[st][lane] = K.m_stages[st].b0;
+        a1[st][lane] = K.m_stages[st].a1;
+        a2[st][lane] = K.m_stages[st].a2;
+        a3[st][lane] = K.m_stages[st].a3;
+        a4[st][lane] = K.m_stages[st].a4;
+      }
       for (int j = 0; j < 4; ++j) {
         xs[st][j][k] = K.m_fx[st][j];
         ys[st][j][k] = K.m_fy[st][j];
       }
     }
   }
+  // The stages' gain of four is folded into the coefficients (exact: a power of two). The
+  // feedback sum takes the older outputs first and the newest last, so that each output waits
+  // on its predecessor for one multiply and one subtraction only.
   const v4sf four = {4.0f, 4.0f, 4.0f, 4.0f}, six = {6.0f, 6.0f, 6.0f, 6.0f};
-  const v4sf g0b0 = b0[0], g0a1 = a1[0], g0a2 = a2[0], g0a3 = a3[0], g0a4 = a4[0];
-  const v4sf g1b0 = b0[1], g1a1 = a1[1], g1a2 = a2[1], g1a3 = a3[1], g1a4 = a4[1];
+  const v4sf g0b0 = four * b0[0], g0a1 = four * a1[0], g0a2 = four * a2[0], g0a3 = four * a3[0],
+             g0a4 = four * a4[0];
+  const v4sf g1b0 = four * b0[1], g1a1 = four * a1[1], g1a2 = four * a2[1], g1a3 = four * a3[1],
+             g1a4 = four * a4[1];
   float* fwd[2] = {K0.m_forward.data(), nKernels > 1 ? pKernels[1]->m_forward.data() : nullptr};
   const int s = K0.m_nStride;
   int chan[2] = {0, 0};
   for (int k = 0; k < nKernels; ++k) chan[k] = pKernels[k]->m_nChannel;
-  const int total = nHeld + nCount;
-  const int deliver = bLast ? total : (total > OVERLAP ? total - OVERLAP : 0);
 
-  // One pass of both stages over [from, to) stepping by dir; state in locals.
-  auto pass = [&](int nFirst, int nEnd, int nDir, v4sf(&X)[2][4], v4sf(&Y)[2][4], auto load, auto store) {
+  // nSteps steps of both stages; step t reads load(t) and gives store(t, value).
+  auto pass = [&](int nSteps, v4sf(&X)[2][4], v4sf(&Y)[2][4], auto load, auto store) {
     v4sf ax0 = X[0][0], ax1 = X[0][1], ax2 = X[0][2], ax3 = X[0][3];
     v4sf ay0 = Y[0][0], ay1 = Y[0][1], ay2 = Y[0][2], ay3 = Y[0][3];
     v4sf bx0 = X[1][0], bx1 = X[1][1], bx2 = X[1][2], bx3 = X[1][3];
     v4sf by0 = Y[1][0], by1 = Y[1][1], by2 = Y[1][2], by3 = Y[1][3];
-    for (int i = nFirst; i != nEnd; i += nDir) {
-      const v4sf in = load(i);
-      const v4sf y = four * (g0b0 * (in + four * ax0 + six * ax1 + four * ax2 + ax3) -
-                             (g0a1 * ay0 + g0a2 * ay1 + g0a3 * ay2 + g0a4 * ay3));
+    for (int t = 0; t < nSteps; ++t) {
+      const v4sf in = load(t);
+      const v4sf y = g0b0 * (in + four * ax0 + six * ax1 + four * ax2 + ax3) -
+                     ((g0a4 * ay3 + g0a3 * ay2) + g0a2 * ay1) - g0a1 * ay0;
       ax3 = ax2, ax2 = ax1, ax1 = ax0, ax0 = in;
       ay3 = ay2, ay2 = ay1, ay1 = ay0, ay0 = y;
       v4sf v = y;
       if (bTwo) {
-        v = four * (g1b0 * (y + four * bx0 + six * bx1 + four * bx2 + bx3) -
-                    (g1a1 * by0 + g1a2 * by1 + g1a3 * by2 + g1a4 * by3));
+        v = g1b0 * (y + four * bx0 + six * bx1 + four * bx2 + bx3) -
+            ((g1a4 * by3 + g1a3 * by2) + g1a2 * by1) - g1a1 * by0;
         bx3 = bx2, bx2 = bx1, bx1 = bx0, bx0 = y;
         by3 = by2, by2 = by1, by1 = by0, by0 = v;
       }
-      store(i, v);
+      store(t, v);
     }
     X[0][0] = ax0, X[0][1] = ax1, X[0][2] = ax2, X[0][3] = ax3;
     Y[0][0] = ay0, Y[0][1] = ay1, Y[0][2] = ay2, Y[0][3] = ay3;
     X[1][0] = bx0, X[1][1] = bx1, X[1][2] = bx2, X[1][3] = bx3;
     Y[1][0] = by0, Y[1][1] = by1, Y[1][2] = by2, Y[1][3] = by3;
   };
+  const bool bPair = nKernels == 2;
+  auto loadForward = [&](int i) {
+    return v4sf{float(pIn[i * s + chan[0]]), bPair ? float(pIn[i * s + chan[1]]) : 0.0f, 0, 0};
+  };
+  auto storeForward = [&](int i, v4sf v) {
+    fwd[0][nPending + i] = v[0];
+    if (bPair) fwd[1][nPending + i] = v[1];
+  };
+  // Backward over fwd[0, nTotal) from rest at its end; outputs below nDeliver go to pTo.
+  auto loadBackward = [&](int nTotal, int t) {
+    const int i = nTotal - 1 - t;
+    return v4sf{0, 0, fwd[0][i], bPair ? fwd[1][i] : 0.0f};
+  };
+  auto storeBackward = [&](int nTotal, int nDeliver, SHORT* pTo, int t, v4sf v) {
+    const int i = nTotal - 1 - t;
+    if (i >= nDeliver) return;
+    pTo[i * s + chan[0]] = ToSample(v[2]);
+    if (bPair) pTo[i * s + chan[1]] = ToSample(v[3]);
+  };
+  auto saveForwardState = [&]() {
+    for (int k = 0; k < nKernels; ++k) {
+      CResamplerKernel& K = *pKernels[k];
+      for (int st = 0; st < 2; ++st)
+        for (int j = 0; j < 4; ++j) {
+          K.m_fx[st][j] = xs[st][j][k];
+          K.m_fy[st][j] = ys[st][j][k];
+        }
+    }
+  };
 
-  // Forward passes continue from the previous call; the held samples keep their values.
-  if (nKernels == 2) {
+  // The previous call's backward pass, from rest at the end of what it held, beside this
+  // call's forward pass, which continues from the previous call; then the longer of the two
+  // alone (the backward lanes start again from rest only for a new run of backward steps).
+  const int nDeliverPending = nPending > OVERLAP ? nPending - OVERLAP : 0;
+  const int nBoth = nCount < nPending ? nCount : nPending;
+  pass(
+    nBoth, xs, ys,
+    [&](int t) {
+      const v4sf f = loadForward(t), b = loadBackward(nPending, t);
+      return v4sf{f[0], f[1], b[2], b[3]};
+    },
+    [&](int t, v4sf v) {
+      storeForward(t, v);
+      storeBackward(nPending, nDeliverPending, pOut, t, v);
+    });
+  if (nCount > nBoth) {
     pass(
-      0, nCount, 1, xs, ys,
-      [&](int i) {
-        return v4sf{float(pIn[i * s + chan[0]]), float(pIn[i * s + chan[1]]), 0, 0};
-      },
-      [&](int i, v4sf v) { fwd[0][nHeld + i] = v[0], fwd[1][nHeld + i] = v[1]; });
-  } else {
+      nCount - nBoth, xs, ys, [&](int t) { return loadForward(nBoth + t); },
+      [&](int t, v4sf v) { storeForward(nBoth + t, v); });
+  }
+  saveForwardState();
+  if (nPending > nBoth) {
     pass(
-      0, nCount, 1, xs, ys,
-      [&](int i) {
-        return v4sf{float(pIn[i * s + chan[0]]), 0, 0, 0};
-      },
-      [&](int i, v4sf v) { fwd[0][nHeld + i] = v[0]; });
+      nPending - nBoth, xs, ys, [&](int t) { return loadBackward(nPending, nBoth + t); },
+      [&](int t, v4sf v) { storeBackward(nPending, nDeliverPending, pOut, nBoth + t, v); });
   }
-  for (int k = 0; k < nKernels; ++k) {
-    CResamplerKernel& K = *pKernels[k];
-    for (int st = 0; st < 2; ++st)
-      for (int j = 0; j < 4; ++j) {
-        K.m_fx[st][j] = xs[st][j][k];
-        K.m_fy[st][j] = ys[st][j][k];
-      }
-  }
+  int total = nPending + nCount - nDeliverPending;
+  for (int k = 0; k < nKernels; ++k)
+    std::memmove(fwd[k], fwd[k] + nDeliverPending, sizeof(float) * size_t(total));
+  nDelivered = nDeliverPending;
 
-  // Backward passes over everything held, from rest at its end; the second stage takes each
-  // value of the first as soon as it is computed.
-  v4sf bx[2][4] = {}, by[2][4] = {};
-  if (nKernels == 2) {
+  // At the end this call's own backward pass follows, delivering everything.
+  if (bLast && total > 0) {
+    v4sf bx[2][4] = {}, by[2][4] = {};
+    SHORT* pTo = pOut + size_t(nDeliverPending) * size_t(s);
     pass(
-      total - 1, -1, -1, bx, by,
-      [&](int i) {
-        return v4sf{fwd[0][i], fwd[1][i], 0, 0};
-      },
-      [&](int i, v4sf v) {
-        if (i < deliver) pOut[i * s + chan[0]] = ToSample(v[0]), pOut[i * s + chan[1]] = ToSample(v[1]);
-      });
-  } else {
-    pass(
-      total - 1, -1, -1, bx, by,
-      [&](int i) {
-        return v4sf{fwd[0][i], 0, 0, 0};
-      },
-      [&](int i, v4sf v) {
-        if (i < deliver) pOut[i * s + chan[0]] = ToSample(v[0]);
-      });
+      total, bx, by, [&](int t) { return loadBackward(total, t); },
+      [&](int t, v4sf v) { storeBackward(total, total, pTo, t, v); });
+    nDelivered += total;
+    total = 0;
   }
-  for (int k = 0; k < nKernels; ++k) {
-    CResamplerKernel& K = *pKernels[k];
-    K.m_nHeld = total - deliver;
-    std::memmove(fwd[k], fwd[k] + deliver, sizeof(float) * size_t(K.m_nHeld));
-  }
-  nDelivered = deliver;
+  for (int k = 0; k < nKernels; ++k) pKernels[k]->m_nHeld = total;
 }
 
 // Engine

@@ -51,8 +51,9 @@ class CResamplerKernel {
   void ConvertBy2(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   void ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   void ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
-  // Zero-phase low-pass of a block. Without the last flag it delivers 1000 samples fewer
-  // than it holds (they come out of the next call); with it, everything.
+  // Zero-phase low-pass of a block. The backward pass of a block runs beside the forward pass
+  // of the next, so a call delivers what the previous call held, less the last 1000 samples
+  // (they come out of the next call); with the last flag, everything.
   void Process(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
   // Process for one or two kernels of the same design over the same interleaved buffers.
   static void ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn, int nCount,
@@ -88,7 +89,7 @@ class CResamplerKernel {
   // Forward-pass state per stage: previous inputs and outputs, newest first.
   float m_fx[MAX_STAGES][4] = {};
   float m_fy[MAX_STAGES][4] = {};
-  int m_nHeld = 0;
+  int m_nHeld = 0;               // forward-filtered samples awaiting their backward pass
   std::vector<float> m_forward;  // held forward values, then the block's
 };
 
@@ -104,7 +105,8 @@ class CResamplerStereoKernel : public CResamplerKernel {
 // at the first frame) or its port; Run with an I/O serves previews, tests and benchmarks.
 class CResampler : public CSoundEngineBase {
  public:
-  enum { BLOCK_FRAMES = 4096, BUFFER_FRAMES = 4096 + 2000 };
+  // The filter's last call delivers up to two blocks and its overlap.
+  enum { BLOCK_FRAMES = 4096, BUFFER_FRAMES = 2 * 4096 + 2000 };
 
   // The source rate comes from the source's header when there is a source (and again from
   // the input format at every run).

@@ -156,6 +156,33 @@ TEST(ResamplerTest, SameOutputWholeFrameByFrameAndInOddPieces)
   }
 }
 
+// The low-pass is zero-phase wherever an impulse falls relative to the filter's blocks and
+// their overlap: the response peaks at the impulse's place and is symmetric around it.
+TEST(ResamplerTest, ImpulseStaysInPlaceAndSymmetricAcrossBlocks)
+{
+  const int kFrames = 30000;
+  for (int at : {600, 4095, 4096, 5095, 5096, 8191, 9193, 20000}) {
+    std::vector<int16_t> in(kFrames, 0);
+    in[size_t(at)] = 20000;
+    for (int end : {kFrames, -1}) {
+      // Rising by two filters after the conversion, falling by two before it.
+      for (const auto& [dst, place] : {std::pair{88200, 2 * at}, std::pair{22050, at / 2}}) {
+        const Result r = Resample(in, 44100, dst, 8, 1, end);
+        ASSERT_GT(int(r.out.size()), place + 50) << at << " -> " << dst;
+        int peak = 0;
+        for (int i = 1; i < int(r.out.size()); ++i)
+          if (std::abs(r.out[size_t(i)]) > std::abs(r.out[size_t(peak)])) peak = i;
+        EXPECT_NEAR(peak, place, 1) << at << " -> " << dst << " end " << end;
+        if (dst == 88200) {
+          // The conversion's midpoints are symmetric too: compare both sides of the peak.
+          for (int d = 1; d < 40; ++d)
+            EXPECT_NEAR(r.out[size_t(peak - d)], r.out[size_t(peak + d)], 4) << at << " d " << d;
+        }
+      }
+    }
+  }
+}
+
 TEST(ResamplerTest, ResultCodes)
 {
   const auto in = Noise(20000, 1000, 2);
