@@ -321,7 +321,7 @@ FontInstance* ResolveAdded(const LOGFONTA& lf, const char* name)
   for (const AddedFace& a : Added()) {
     if (!SameFace(a.family.c_str(), name)) continue;
     // Bitmap faces: the largest strike not taller than asked for, else the smallest.
-    int want = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    int want = lf.lfHeight < 0 ? -std::max<LONG>(lf.lfHeight, -100000) : lf.lfHeight;
     if (!pick || a.scalable) {
       pick = &a;
     } else if (!pick->scalable) {
@@ -338,7 +338,7 @@ FontInstance* ResolveAdded(const LOGFONTA& lf, const char* name)
   if (pick->scalable) {
     double upem = face->units_per_EM, height = face->ascender - face->descender;
     em = lf.lfHeight < 0
-           ? -lf.lfHeight
+           ? -std::max<LONG>(lf.lfHeight, -100000)
            : (int)std::lround((lf.lfHeight ? lf.lfHeight : 16) * upem / (height > 0 ? height : upem));
     em = std::clamp(em, 1, 1000);
   }
@@ -434,7 +434,7 @@ const Strike* PickStrike(const std::vector<Strike>& strikes, LONG lfHeight)
 {
   if (strikes.empty()) return nullptr;
   bool cell = lfHeight >= 0;
-  int want = lfHeight < 0 ? -lfHeight : lfHeight > 0 ? lfHeight : 16;
+  long long want = lfHeight < 0 ? -(long long)lfHeight : lfHeight > 0 ? lfHeight : 16;
   auto size = [&](const Strike& s) {
     return cell ? s.h.pixel_height : s.h.pixel_height - s.h.internal_leading;
   };
@@ -564,7 +564,7 @@ FontInstance* ResolveFont(Font* font)
   // lfHeight < 0 asks for a character height, > 0 for a cell height, 0 for the default.
   int em;
   if (lf.lfHeight < 0)
-    em = -lf.lfHeight;
+    em = -std::max<LONG>(lf.lfHeight, -100000);
   else
     em = (int)std::lround((lf.lfHeight ? lf.lfHeight : 16) * upem / (ascent + descent));
   if (info && info->sizes) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 
@@ -217,4 +218,20 @@ TEST(BitmapFontMissing, TheOutlineFacesStandInWithoutTheFonFiles)
   Selected s(c, -11, FW_NORMAL, "MS Sans Serif");
   s.Picture("Hiss");
   EXPECT_EQ(Colours(c).size(), 2u) << "the strike again once the folder is back";
+}
+
+TEST(BitmapFontMissing, ExtremeHeightsStillGiveAMeasurableFont)
+{
+  Canvas c(60, 20);
+  for (const char* face : {"MS Sans Serif", "Small Fonts", "Arial"})
+    for (int height : {INT_MIN, INT_MIN + 1, -100000, INT_MAX}) {
+      HFONT font = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, face);
+      HGDIOBJ old = SelectObject(c.dc, font);
+      TEXTMETRIC tm{};
+      ASSERT_TRUE(GetTextMetrics(c.dc, &tm)) << face << " " << height;
+      EXPECT_GT(tm.tmHeight, 0) << face << " " << height;
+      TextOut(c.dc, 0, 0, "Hi", 2);
+      SelectObject(c.dc, old);
+      DeleteObject(font);
+    }
 }
