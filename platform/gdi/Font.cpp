@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_WINFONTS_H
 
 #include <algorithm>
 #include <cmath>
@@ -154,7 +155,7 @@ const char* const kFallbackFiles[] = {
 };
 const int kFallbackCount = int(sizeof kFallbackFiles / sizeof kFallbackFiles[0]);
 
-void RenderGlyph(FT_Face face, FT_UInt index, bool mono, Glyph& g)
+void RenderGlyph(FT_Face face, FT_UInt index, bool mono, Glyph& g, int embolden = 0)
 {
   FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
   if (FT_Load_Glyph(face, index, flags)) return;
@@ -173,6 +174,20 @@ void RenderGlyph(FT_Face face, FT_UInt index, bool mono, Glyph& g)
       g.coverage[(size_t)y * g.width + x] = v;
     }
   }
+  if (embolden > 0 && g.width > 0) {
+    // Bold made from a regular strike: each row OR-ed with itself one pixel to the right.
+    std::vector<BYTE> wide((size_t)(g.width + embolden) * g.rows, 0);
+    for (int y = 0; y < g.rows; ++y)
+      for (int x = 0; x < g.width; ++x)
+        if (BYTE v = g.coverage[(size_t)y * g.width + x])
+          for (int k = 0; k <= embolden; ++k) {
+            BYTE& d = wide[(size_t)y * (g.width + embolden) + x + k];
+            d = std::max(d, v);
+          }
+    g.width += embolden;
+    g.coverage.swap(wide);
+  }
+  g.advance += embolden;
 }
 
 // An empty box for a character no installed face has.
@@ -195,7 +210,10 @@ struct FontInstance {
   FT_Face face = nullptr;
   int em = 0;
   bool mono = false;
-  bool rawCodes = false;  // fonts added by the program are looked up by byte code first
+  bool rawCodes = false;      // fonts added by the program are looked up by byte code first
+  bool bitmap = false;        // a strike of a .fon face: glyphs by code-page-1252 byte only
+  int embolden = 0;           // pixels added to each glyph of a bold made from a regular strike
+  FT_Face outline = nullptr;  // a bitmap face's outline stand-in for characters it lacks
   std::string reportedName;
   TEXTMETRICA tm{};
   int underlinePos = 1;
@@ -214,6 +232,12 @@ struct FontInstance {
       g.advance = std::max(1, em / 2);
       return g;
     }
+    if (bitmap) {
+      FT_UInt index = FT_Get_Char_Index(face, c);
+      if (!index) index = FT_Get_Char_Index(face, tm.tmDefaultChar);
+      RenderGlyph(face, index, true, g, embolden);
+      return g;
+    }
     FT_UInt index = rawCodes ? FT_Get_Char_Index(face, c) : 0;
     if (!index) index = FT_Get_Char_Index(face, ToUnicode(c));
     if (!index && c != ' ') index = FT_Get_Char_Index(face, '?');
@@ -225,6 +249,9 @@ struct FontInstance {
   Glyph& GlyphOfCode(DWORD code)
   {
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return GlyphOf((unsigned char)code);
+    if (bitmap)
+      for (unsigned c = 0x80; c < 0xA0; ++c)
+        if (ToUnicode((unsigned char)c) == code) return GlyphOf((unsigned char)c);
     Glyph& g = wide[code];
     if (g.loaded) return g;
     g.loaded = true;
@@ -232,8 +259,12 @@ struct FontInstance {
       g.advance = std::max(1, em / 2);
       return g;
     }
-    if (FT_UInt index = FT_Get_Char_Index(face, code)) {
+    if (FT_UInt index = bitmap ? 0 : FT_Get_Char_Index(face, code)) {
       RenderGlyph(face, index, mono, g);
+      return g;
+    }
+    if (FT_UInt index = outline ? FT_Get_Char_Index(outline, code) : 0) {
+      RenderGlyph(outline, index, mono, g);
       return g;
     }
     for (int i = 0; i < kFallbackCount; ++i) {
@@ -290,7 +321,7 @@ FontInstance* ResolveAdded(const LOGFONTA& lf, const char* name)
   for (const AddedFace& a : Added()) {
     if (!SameFace(a.family.c_str(), name)) continue;
     // Bitmap faces: the largest strike not taller than asked for, else the smallest.
-    int want = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    int want = lf.lfHeight < 0 ? -std::max<LONG>(lf.lfHeight, -100000) : lf.lfHeight;
     if (!pick || a.scalable) {
       pick = &a;
     } else if (!pick->scalable) {
@@ -307,7 +338,7 @@ FontInstance* ResolveAdded(const LOGFONTA& lf, const char* name)
   if (pick->scalable) {
     double upem = face->units_per_EM, height = face->ascender - face->descender;
     em = lf.lfHeight < 0
-           ? -lf.lfHeight
+           ? -std::max<LONG>(lf.lfHeight, -100000)
            : (int)std::lround((lf.lfHeight ? lf.lfHeight : 16) * upem / (height > 0 ? height : upem));
     em = std::clamp(em, 1, 1000);
   }
@@ -345,6 +376,130 @@ FontInstance* ResolveAdded(const LOGFONTA& lf, const char* name)
   return fi;
 }
 
+// Windows' raster faces and the .fon files with free stand-ins for them: one 1252 charmap without an
+// encoding, a strike a face, drawn in two colours.
+struct BitmapFace {
+  const char* name;
+  const char* file;
+};
+
+const BitmapFace kBitmapFaces[] = {
+  {"MS Sans Serif", "sserife.fon"},
+  {"MS Shell Dlg", "sserife.fon"},
+  {"Small Fonts", "smalle.fon"},
+  {"System", "vgasys.fon"},
+};
+
+const char kDefaultBitmapFolder[] = "/usr/share/wine/fonts";
+
+std::string& BitmapFolder()
+{
+  static std::string folder = kDefaultBitmapFolder;
+  return folder;
+}
+
+struct Strike {
+  int index;
+  FT_WinFNT_HeaderRec h;
+};
+
+// The strikes of a .fon file by height, read once.
+const std::vector<Strike>& StrikesOf(const std::string& path)
+{
+  static auto* cache = new std::map<std::string, std::vector<Strike>>;
+  auto found = cache->find(path);
+  if (found != cache->end()) return found->second;
+  std::vector<Strike>& list = (*cache)[path];
+  FT_Face probe = nullptr;
+  if (!Library() || access(path.c_str(), R_OK) != 0 || FT_New_Face(Library(), path.c_str(), -1, &probe))
+    return list;
+  int faces = (int)probe->num_faces;
+  FT_Done_Face(probe);
+  for (int i = 0; i < faces; ++i) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(Library(), path.c_str(), i, &face)) continue;
+    Strike s{i, {}};
+    if (FT_Get_WinFNT_Header(face, &s.h) == 0 && s.h.pixel_height > 0 && face->num_fixed_sizes > 0)
+      list.push_back(s);
+    FT_Done_Face(face);
+  }
+  std::sort(list.begin(), list.end(),
+            [](const Strike& a, const Strike& b) { return a.h.pixel_height < b.h.pixel_height; });
+  return list;
+}
+
+// The largest strike not taller than asked for (a cell height when lfHeight > 0, a character height when
+// < 0), else the smallest; none when the request is well beyond the largest, which the outline face draws.
+const Strike* PickStrike(const std::vector<Strike>& strikes, LONG lfHeight)
+{
+  if (strikes.empty()) return nullptr;
+  bool cell = lfHeight >= 0;
+  long long want = lfHeight < 0 ? -(long long)lfHeight : lfHeight > 0 ? lfHeight : 16;
+  auto size = [&](const Strike& s) {
+    return cell ? s.h.pixel_height : s.h.pixel_height - s.h.internal_leading;
+  };
+  if (want > size(strikes.back()) + 2) return nullptr;
+  const Strike* pick = &strikes.front();
+  for (const Strike& s : strikes)
+    if (size(s) <= want) pick = &s;
+  return pick;
+}
+
+FontInstance* ResolveBitmap(const LOGFONTA& lf, const char* name)
+{
+  if (lf.lfItalic || lf.lfEscapement) return nullptr;  // no slanted or turned strikes
+  const BitmapFace* bf = nullptr;
+  for (const BitmapFace& b : kBitmapFaces)
+    if (SameFace(b.name, name)) bf = &b;
+  if (!bf) return nullptr;
+  std::string path = BitmapFolder() + "/" + bf->file;
+  const Strike* s = PickStrike(StrikesOf(path), lf.lfHeight);
+  if (!s) return nullptr;
+  const FT_WinFNT_HeaderRec& h = s->h;
+  int embolden = lf.lfWeight >= FW_SEMIBOLD && h.weight < FW_SEMIBOLD ? 1 : 0;
+  std::string key = path + "#" + std::to_string(s->index) + "|" + std::to_string(embolden) +
+                    std::to_string(lf.lfUnderline != 0) + std::to_string(lf.lfStrikeOut != 0);
+  FontInstance*& fi = InstanceCache()[key];
+  if (fi) return fi;
+  FT_Face face = nullptr;
+  if (FT_New_Face(Library(), path.c_str(), s->index, &face)) return nullptr;
+  for (int i = 0; i < face->num_charmaps; ++i)
+    if (face->charmaps[i]->encoding == FT_ENCODING_NONE) FT_Set_Charmap(face, face->charmaps[i]);
+  FT_Select_Size(face, 0);
+  fi = new FontInstance;
+  fi->face = face;
+  fi->bitmap = true;
+  fi->mono = true;
+  fi->embolden = embolden;
+  fi->em = h.pixel_height - h.internal_leading;
+  fi->reportedName = face->family_name ? face->family_name : bf->name;
+  if (const char* file = FindFile(Family::Sans, h.weight >= FW_SEMIBOLD || embolden, false))
+    if (FT_New_Face(Library(), file, 0, &fi->outline) == 0)
+      FT_Set_Pixel_Sizes(fi->outline, 0, fi->em);
+    else
+      fi->outline = nullptr;
+  TEXTMETRICA& tm = fi->tm;
+  tm.tmHeight = h.pixel_height;
+  tm.tmAscent = h.ascent;
+  tm.tmDescent = h.pixel_height - h.ascent;
+  tm.tmInternalLeading = h.internal_leading;
+  tm.tmExternalLeading = h.external_leading;
+  tm.tmAveCharWidth = h.avg_width + embolden;
+  tm.tmMaxCharWidth = h.max_width + embolden;
+  tm.tmWeight = embolden ? FW_BOLD : h.weight;
+  tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+  tm.tmFirstChar = (BYTE)h.first_char;
+  tm.tmLastChar = (BYTE)h.last_char;
+  tm.tmDefaultChar = (BYTE)(h.first_char + h.default_char);
+  tm.tmBreakChar = (BYTE)(h.first_char + h.break_char);
+  tm.tmPitchAndFamily = h.pitch_and_family;
+  tm.tmCharSet = h.charset;
+  tm.tmDigitizedAspectX = h.horizontal_resolution;
+  tm.tmDigitizedAspectY = h.vertical_resolution;
+  return fi;
+}
+
 }  // namespace
 
 FontInstance* ResolveFont(Font* font)
@@ -356,6 +511,10 @@ FontInstance* ResolveFont(Font* font)
   if (FontInstance* added = ResolveAdded(lf, name)) {
     font->instance = added;
     return added;
+  }
+  if (FontInstance* raster = ResolveBitmap(lf, name)) {
+    font->instance = raster;
+    return raster;
   }
   const FaceInfo* info = nullptr;
   for (const FaceInfo& f : kFaces)
@@ -405,7 +564,7 @@ FontInstance* ResolveFont(Font* font)
   // lfHeight < 0 asks for a character height, > 0 for a cell height, 0 for the default.
   int em;
   if (lf.lfHeight < 0)
-    em = -lf.lfHeight;
+    em = -std::max<LONG>(lf.lfHeight, -100000);
   else
     em = (int)std::lround((lf.lfHeight ? lf.lfHeight : 16) * upem / (ascent + descent));
   if (info && info->sizes) {
@@ -809,6 +968,12 @@ int AddFontResourceA(LPCSTR lpFileName)
     FT_Done_Face(face);
   }
   return added;
+}
+
+void OrvaSetBitmapFontFolder(LPCSTR folder)
+{
+  GDI_LOCK;
+  BitmapFolder() = folder ? folder : kDefaultBitmapFolder;
 }
 
 BOOL RemoveFontResourceA(LPCSTR lpFileName)

@@ -50,6 +50,10 @@ OrvaSurface* OrvaGetDCSurface(HDC hdc);
 // failures leave no file. Free it with DeleteDC.
 HDC OrvaCreatePrinterDC(LPCSTR pdfPath, int width, int height, int dpi);
 
+// Where "MS Sans Serif", "Small Fonts" and "System" are looked for as .fon files (NULL: the default);
+// without them those faces are drawn by the outline families. Fonts resolved before keep their face.
+void OrvaSetBitmapFontFolder(LPCSTR folder);
+
 // Writes a surface, or the part of it inside lprc (NULL = all), as an RGB PNG file.
 BOOL OrvaSaveSurfacePng(const OrvaSurface* surface, const char* path, const RECT* lprc);
 // The same for the bitmap of a memory DC or a bitmap handle.

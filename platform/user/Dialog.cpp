@@ -273,10 +273,11 @@ OrvaHelpProc OrvaGetHelpProc()
   return g_helpProc;
 }
 
+// The units of the System font, as dialogs without a font of their own had them.
 LONG GetDialogBaseUnits()
 {
   static int cx = 0, cy = 0;
-  if (!cx) BaseUnitsOf(OrvaDialogFont(), &cx, &cy);
+  if (!cx) BaseUnitsOf((HFONT)GetStockObject(SYSTEM_FONT), &cx, &cy);
   return MAKELONG(cx, cy);
 }
 
@@ -370,8 +371,11 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
     } else {
       itemClass = item.windowClass.name;
     }
-    RECT r = {item.x, item.y, item.x + item.cx, item.y + item.cy};
-    MapDialogRect(hDlg, &r);
+    // Position and size are each mapped, so a control's size does not depend on where it stands.
+    int cx = ScaleDiv(item.cx, d->baseX, 4), cy = ScaleDiv(item.cy, d->baseY, 8);
+    RECT r = {ScaleDiv(item.x, d->baseX, 4), ScaleDiv(item.y, d->baseY, 8), 0, 0};
+    r.right = r.left + cx;
+    r.bottom = r.top + cy;
     const char* text = item.text.isId ? "" : item.text.name.c_str();
     DWORD s = item.style | WS_CHILD;
     DWORD cs = item.exStyle | WS_EX_NOPARENTNOTIFY;

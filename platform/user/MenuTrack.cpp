@@ -15,10 +15,8 @@ bool InputPending();
 namespace {
 
 const int kBorder = 3;
-const int kItemHeight = 17;
 const int kSeparatorHeight = 8;
 const int kCheckColumn = 18;
-const int kArrowColumn = 18;
 
 ORVA_MODAL_IDLE_PROC g_idleProc = nullptr;
 bool g_altAlone = false;  // Alt went down and nothing else happened since
@@ -55,11 +53,20 @@ MenuObj* LevelMenu(const Level& l)
   return MenuFromHandle(l.menu);
 }
 
-// Pop-up layout: item rectangles in client coordinates; returns the window size.
+// Right of the text: room for a submenu's arrow, as wide as a check mark.
+int ArrowColumn()
+{
+  return GetSystemMetrics(SM_CXMENUCHECK);
+}
+
+// Pop-up layout: item rectangles in client coordinates; returns the window size. Items are as tall as
+// the menu font's cell and 4 more; labels and accelerators are two average characters apart.
 SIZE LayoutPopup(MenuObj* m)
 {
   HDC hdc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(hdc, MenuFont());
+  TEXTMETRICA tm = {};
+  GetTextMetricsA(hdc, &tm);
   int labelW = 0, accelW = 0;
   for (const MenuItem& it : m->items) {
     if (it.Separator()) continue;
@@ -76,11 +83,11 @@ SIZE LayoutPopup(MenuObj* m)
   }
   SelectObject(hdc, old);
   ReleaseDC(nullptr, hdc);
-  int width = kCheckColumn + labelW + (accelW ? 12 + accelW : 0) + kArrowColumn;
+  int width = kCheckColumn + labelW + (accelW ? 2 * tm.tmAveCharWidth + accelW : 0) + ArrowColumn();
   width = std::max(width, 60);
   int y = kBorder;
   for (MenuItem& it : m->items) {
-    int h = it.Separator() ? kSeparatorHeight : kItemHeight;
+    int h = it.Separator() ? kSeparatorHeight : tm.tmHeight + 4;
     it.rc = RECT{kBorder, y, kBorder + width, y + h};
     y += h;
   }
@@ -104,7 +111,7 @@ int AccelColumn(MenuObj* m)
   SelectObject(hdc, old);
   ReleaseDC(nullptr, hdc);
   if (m->items.empty()) return 0;
-  return m->items.front().rc.right - kArrowColumn - accelW;
+  return m->items.front().rc.right - ArrowColumn() - accelW;
 }
 
 void DrawCheck(HDC hdc, const RECT& rc, bool radio, COLORREF color)
@@ -167,8 +174,8 @@ void PaintPopup(HWND hWnd, HDC hdc, MenuObj* m, int selected)
     if (it.Grayed()) fore = GetSysColor(COLOR_GRAYTEXT);
     std::string label, accel;
     SplitItemText(it.text, &label, &accel);
-    RECT text = {rc.left + kCheckColumn, rc.top, rc.right - kArrowColumn, rc.bottom};
-    RECT accelRc = {accelX, rc.top, rc.right - kArrowColumn, rc.bottom};
+    RECT text = {rc.left + kCheckColumn, rc.top, rc.right - ArrowColumn(), rc.bottom};
+    RECT accelRc = {accelX, rc.top, rc.right - ArrowColumn(), rc.bottom};
     auto draw = [&](int dx, COLORREF c) {
       SetTextColor(hdc, c);
       RECT t = text, a = accelRc;

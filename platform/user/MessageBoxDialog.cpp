@@ -159,69 +159,114 @@ BOOL BoxFilter(HWND hDlg, MSG* pMsg)
   return IsDialogMessageA(hDlg, pMsg);
 }
 
+// The box laid out in pixels from its text and icon: the icon at the top left, the text beside it (centred
+// on the icon when shorter), the row of buttons centred below both.
+struct BoxLayout {
+  RECT icon, text;
+  std::vector<RECT> buttons;
+  SIZE client;
+};
+
+const int kMargin = 11;     // client edge to icon, and below the buttons
+const int kTextGap = 10;    // icon to text
+const int kPlainLeft = 17;  // text without an icon
+const int kButtonGap = 6;   // between buttons
+const int kAboveButtons = 16;
+const int kButtonW = 75, kButtonH = 23;
+const int kWrapWidth = 380;
+
+BoxLayout LayOutBox(const char* text, bool icon, size_t buttons)
+{
+  HDC hdc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(hdc, OrvaDialogFont());
+  RECT calc = {0, 0, kWrapWidth, 0};
+  DrawTextA(hdc, text, -1, &calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  TEXTMETRICA tm = {};
+  GetTextMetricsA(hdc, &tm);
+  SelectObject(hdc, old);
+  DeleteDC(hdc);
+  BoxLayout b;
+  int iconW = icon ? GetSystemMetrics(SM_CXICON) : 0, iconH = icon ? GetSystemMetrics(SM_CYICON) : 0;
+  int textW = std::max<int>(calc.right, 1), textH = std::max<int>(calc.bottom, tm.tmHeight);
+  b.icon = RECT{kMargin, kMargin, kMargin + iconW, kMargin + iconH};
+  int textX = icon ? b.icon.right + kTextGap : kPlainLeft;
+  int textY = icon && textH < iconH ? kMargin + (iconH - textH) / 2 : kMargin;
+  b.text = RECT{textX, textY, textX + textW, textY + textH};
+  int rowW = int(buttons) * kButtonW + int(buttons - 1) * kButtonGap;
+  int width = std::max<int>(b.text.right + kPlainLeft, rowW + 2 * kMargin);
+  int top = std::max<int>(b.text.bottom, b.icon.bottom) + kAboveButtons;
+  for (size_t i = 0; i < buttons; ++i) {
+    int x = (width - rowW) / 2 + int(i) * (kButtonW + kButtonGap);
+    b.buttons.push_back(RECT{x, top, x + kButtonW, top + kButtonH});
+  }
+  b.client = SIZE{width, top + kButtonH + kMargin};
+  return b;
+}
+
 int ShowBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
   const char* text = lpText ? lpText : "";
-  LONG units = GetDialogBaseUnits();
-  int bx = LOWORD(units), by = HIWORD(units);
-  // The text's size in pixels, wrapped at a width that keeps the box readable.
-  HDC hdc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(hdc, OrvaDialogFont());
-  RECT calc = {0, 0, 380, 0};
-  DrawTextA(hdc, text, -1, &calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-  SelectObject(hdc, old);
-  DeleteDC(hdc);
-  auto toX = [&](int px) { return short((px * 4 + bx - 1) / bx); };
-  auto toY = [&](int px) { return short((px * 8 + by - 1) / by); };
   bool icon = (uType & MB_ICONMASK) != 0;
   std::vector<ButtonDef> buttons = ButtonsOf(uType);
   if (uType & MB_HELP) buttons.push_back({IDHELP, "Help"});
   int defButton = OrvaMessageBoxDefaultButton(uType);
+  BoxLayout lay = LayOutBox(text, icon, buttons.size());
 
+  // The template only names the controls; they are placed in pixels once created.
   OrvaDialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_NOIDLEMSG;
-  t.style &= ~DS_NOIDLEMSG;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
   t.caption = lpCaption ? lpCaption : "Error";
-  short textX = icon ? 7 + 21 + 7 : 11;
-  short textW = std::max<short>(toX(calc.right) + 2, 20);
-  short textH = std::max<short>(toY(calc.bottom), 8);
-  short textY = icon ? short(std::max(7, 7 + (20 - textH) / 2)) : 11;
-  short top = short(std::max<int>(textY + textH, icon ? 27 : 0) + 10);
-  short rowW = short(buttons.size() * 50 + (buttons.size() - 1) * 4);
-  short width = short(std::max<int>(textX + textW + 11, rowW + 14));
+  t.cx = 1, t.cy = 1;
   if (icon) {
     OrvaDialogItem it;
     it.style = WS_CHILD | WS_VISIBLE | SS_OWNERDRAW;
-    it.x = 7, it.y = 7, it.cx = 21, it.cy = 20;
     it.id = kIconId;
     it.windowClass.isId = true, it.windowClass.id = ORVA_ATOM_STATIC;
     t.items.push_back(it);
   }
   OrvaDialogItem label;
   label.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-  label.x = textX, label.y = textY, label.cx = textW, label.cy = textH;
   label.id = kTextId;
   label.windowClass.isId = true, label.windowClass.id = ORVA_ATOM_STATIC;
   label.text.name = text;
   t.items.push_back(label);
-  short x = short((width - rowW) / 2);
   for (size_t i = 0; i < buttons.size(); ++i) {
     OrvaDialogItem b;
     b.style =
       WS_CHILD | WS_VISIBLE | WS_TABSTOP | (buttons[i].id == defButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     if (i == 0) b.style |= WS_GROUP;
-    b.x = short(x + i * 54), b.y = top, b.cx = 50, b.cy = 14;
     b.id = DWORD(buttons[i].id);
     b.windowClass.isId = true, b.windowClass.id = ORVA_ATOM_BUTTON;
     b.text.name = buttons[i].text;
     t.items.push_back(b);
   }
-  t.cx = width;
-  t.cy = short(top + 14 + 7);
   HWND owner = hWnd;
   while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
   HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, owner, BoxProc, LPARAM(uType), TRUE);
   if (!hDlg) return OrvaMessageBoxDefaultButton(uType);
+  auto place = [&](int id, const RECT& r) {
+    if (HWND h = GetDlgItem(hDlg, id))
+      SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  if (icon) place(kIconId, lay.icon);
+  place(kTextId, lay.text);
+  for (size_t i = 0; i < buttons.size(); ++i) place(buttons[i].id, lay.buttons[i]);
+  RECT frame = {0, 0, lay.client.cx, lay.client.cy};
+  AdjustWindowRectEx(&frame, GetWindowLongA(hDlg, GWL_STYLE), FALSE, GetWindowLongA(hDlg, GWL_EXSTYLE));
+  int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  RECT area;
+  if (owner && IsWindowVisible(owner))
+    GetWindowRect(owner, &area);
+  else
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  int x =
+    std::max<int>(work.left, std::min<int>(area.left + (area.right - area.left - w) / 2, work.right - w));
+  int y =
+    std::max<int>(work.top, std::min<int>(area.top + (area.bottom - area.top - h) / 2, work.bottom - h));
+  SetWindowPos(hDlg, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageA(hDlg, DM_SETDEFID, WPARAM(defButton), 0);
   INT_PTR r = OrvaRunModalDialog(hDlg, owner, BoxFilter);
   return r > 0 ? int(r) : OrvaMessageBoxDefaultButton(uType);

@@ -416,10 +416,11 @@ TEST_F(DialogTest, EveryControlDialogLooksClassic)
     RECT er;
     GetWindowRect(GetDlgItem(h, IDC_GAIN), &er);
     EXPECT_EQ(OrvaScreenPixel(er.right - 5, er.bottom - 5), 0xFFFFFFu);
-    // Dialog units follow the font: 260 units across at a base of about 6 pixels.
+    // Dialog units follow the dialog's font (6 x 13), not the System font's units (8 x 16).
     LONG units = GetDialogBaseUnits();
-    EXPECT_NEAR(LOWORD(units), 6, 1);
-    EXPECT_NEAR(HIWORD(units), 13, 1);
+    EXPECT_EQ(LOWORD(units), 8);
+    EXPECT_EQ(HIWORD(units), 16);
+    EXPECT_EQ(rc.right, 260 * 6 / 4);
     RECT map = {0, 0, 260, 214};
     MapDialogRect(h, &map);
     EXPECT_EQ(rc.right, map.right);

@@ -130,6 +130,76 @@ TEST_F(DialogTest, MessageBoxShowsCaptionButtonsAndDefault)
   RemovePropA(m_hOwner, "helpCount");
 }
 
+TEST_F(DialogTest, MessageBoxIsSizedFromItsTextAndIcon)
+{
+  struct Case {
+    const char* text;
+    UINT type;
+  } cases[] = {
+    {"Stopped.", MB_OK | MB_ICONSTOP},
+    {"Stopped.", MB_OK},
+    {"Replace the existing file?", MB_YESNOCANCEL | MB_ICONQUESTION},
+    {"The recording was longer than the disk could hold, so the last part was not written. Free some space "
+     "and record it again.\nNothing else was changed.",
+     MB_OK | MB_ICONEXCLAMATION},
+  };
+  for (const Case& k : cases) {
+    // The text's own size in the dialog font, wrapped as the box wraps it.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, OrvaDialogFont());
+    RECT calc = {0, 0, 380, 0};
+    DrawTextA(dc, k.text, -1, &calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    bool icon = (k.type & MB_ICONMASK) != 0;
+    Then([&](HWND h) {
+      SCOPED_TRACE(k.text);
+      auto rectOf = [&](HWND c) {
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, h, (POINT*)&r, 2);
+        return r;
+      };
+      RECT client, text = rectOf(GetDlgItem(h, 0xFFFF));
+      GetClientRect(h, &client);
+      EXPECT_EQ(text.right - text.left, calc.right);
+      EXPECT_EQ(text.bottom - text.top, calc.bottom);
+      int below = text.bottom;
+      if (icon) {
+        RECT i = rectOf(GetDlgItem(h, 20));
+        EXPECT_EQ(i.left, 11);
+        EXPECT_EQ(i.top, 11);
+        EXPECT_EQ(i.right - i.left, 32);
+        EXPECT_EQ(i.bottom - i.top, 32);
+        EXPECT_EQ(text.left, i.right + 10);
+        // A text shorter than the icon is centred on it.
+        if (calc.bottom < 32) EXPECT_EQ(text.top, 11 + (32 - calc.bottom) / 2);
+        below = std::max<int>(below, i.bottom);
+      } else {
+        EXPECT_EQ(text.left, 17);
+        EXPECT_EQ(text.top, 11);
+      }
+      // The buttons: 75 x 23, 6 apart, centred, 16 below the text and icon, 11 above the bottom.
+      std::vector<RECT> buttons;
+      for (int id : {IDOK, IDYES, IDNO, IDCANCEL})
+        if (HWND b = GetDlgItem(h, id)) buttons.push_back(rectOf(b));
+      ASSERT_FALSE(buttons.empty());
+      for (size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(buttons[i].right - buttons[i].left, 75);
+        EXPECT_EQ(buttons[i].bottom - buttons[i].top, 23);
+        EXPECT_EQ(buttons[i].top, below + 16);
+        if (i) EXPECT_EQ(buttons[i].left, buttons[i - 1].right + 6);
+      }
+      EXPECT_EQ(buttons.front().left, client.right - buttons.back().right);
+      EXPECT_EQ(client.bottom, buttons.front().bottom + 11);
+      EXPECT_EQ(client.right,
+                std::max<LONG>(text.right + 17, buttons.back().right - buttons.front().left + 22));
+      OrvaPressKey(VK_ESCAPE);
+    });
+    MessageBoxA(m_hOwner, k.text, "Sizes", k.type);
+  }
+}
+
 TEST_F(DialogTest, BoxFromAWorkerThreadIsShownByTheInterfaceThread)
 {
   DWORD uiThread = GetCurrentThreadId();

@@ -232,7 +232,9 @@ TEST(Text, DrawTextAlignsWrapsAndShortens)
   c.Fill(kWhite);
   DrawText(c.dc, "File", -1, &pr, DT_SINGLELINE);
   RECT plain = c.Ink(kWhite);
-  EXPECT_EQ(withPrefix.left, plain.left);
+  // The underline covers the letter's cell, which may start before its ink.
+  EXPECT_EQ(withPrefix.left, pr.left);
+  EXPECT_LE(withPrefix.left, plain.left);
   EXPECT_GT(withPrefix.bottom, plain.bottom);  // the underline
   RECT amp{0, 0, 0, 0}, ampPlain{0, 0, 0, 0};
   DrawText(c.dc, "A&&B", -1, &amp, DT_SINGLELINE | DT_CALCRECT);

@@ -1,6 +1,8 @@
 // TrackPopupMenu: returning the chosen item, posting it, and cancelling.
 #include "MenuTestSupport.h"
 
+#include <unistd.h>
+
 using namespace menutest;
 
 namespace {
@@ -224,3 +226,30 @@ TEST(MenuItems, LoadByNameOrIdAndAcceleratorTables)
 }
 
 }  // namespace
+
+TEST_F(PopupMenuTest, PopupIsAsWideAsTheClassicLayoutOfItsTexts)
+{
+  if (access("/usr/share/wine/fonts/sserife.fon", R_OK) != 0) GTEST_SKIP() << "fonts-wine is not installed";
+  // The wave window's restoration menu ("\a" in a script is "\b"): 136 pixels wide in the 1998 look, rows 17
+  // high.
+  HMENU menu = CreatePopupMenu(), sub = CreatePopupMenu();
+  AppendMenuA(sub, MF_STRING, 30, "&Signal");
+  for (const char* text : {"De&Click\bF2", "Re&Touch \bF3", "De&Hiss    \bF4", "De&Noise\bF5",
+                           "Noise&Print \bCtrl+F5", "DeH&um", "&Duplicate"})
+    AppendMenuA(menu, MF_STRING, 20, text);
+  AppendMenuA(menu, MF_POPUP, (UINT_PTR)sub, "T&est");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  for (const char* text : {"&MyFilter", "Filter &builder", "&Real-time"})
+    AppendMenuA(menu, MF_STRING, 21, text);
+  RECT box = {}, row = {};
+  SetMenuScript([&](int step) {
+    if (step != 0) return;
+    GetWindowRect(OrvaFindMenuWindow(menu), &box);
+    GetMenuItemRect(nullptr, menu, 0, &row);
+    OrvaPressKey(VK_ESCAPE);
+  });
+  TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, owner, nullptr);
+  EXPECT_EQ(box.right - box.left, 136);
+  EXPECT_EQ(row.bottom - row.top, 17);
+  DestroyMenu(menu);
+}

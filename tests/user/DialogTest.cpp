@@ -3,6 +3,11 @@
 #include "platform/base/ResourceFormats.h"
 #include "platform/user/Dialog.h"
 
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 using DialogWindowTest = UiTest;
 
 namespace {
@@ -142,4 +147,126 @@ TEST_F(DialogWindowTest, EditMovesAndDeletesByCharacterInUtf8Text)
     EXPECT_EQ(sel().first % 3, 0) << "caret inside a character at x " << x;
   }
   DestroyWindow(top);
+}
+
+namespace {
+
+OrvaDialogItem Item(const char* cls, const char* text, DWORD style, int id, short x, short y, short cx,
+                    short cy)
+{
+  OrvaDialogItem it;
+  it.windowClass.isId = false;
+  it.windowClass.name = cls;
+  it.text.isId = false;
+  it.text.name = text;
+  it.style = WS_VISIBLE | style;
+  it.id = DWORD(id);
+  it.x = x, it.y = y, it.cx = cx, it.cy = cy;
+  return it;
+}
+
+RECT ChildRect(HWND hDlg, int id)
+{
+  RECT r;
+  GetWindowRect(GetDlgItem(hDlg, id), &r);
+  MapWindowPoints(nullptr, hDlg, (POINT*)&r, 2);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(DialogWindowTest, ControlSizesDoNotDependOnWhereTheControlsStand)
+{
+  OrvaDialogTemplate t = SmallDialog();
+  t.items.clear();
+  t.cx = 260, t.cy = 120;
+  // 100x14 buttons and 140x10 radios at positions whose corners round differently.
+  for (short i = 0; i < 4; ++i) {
+    t.items.push_back(Item("Button", "Go", BS_PUSHBUTTON, 10 + i, short(3 + i), short(5 + 15 * i), 100, 14));
+    t.items.push_back(
+      Item("Button", "Left", BS_RADIOBUTTON, 20 + i, short(110 + i), short(7 + 11 * i), 140, 10));
+  }
+  HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
+  ASSERT_NE(hDlg, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    RECT b = ChildRect(hDlg, 10 + i), r = ChildRect(hDlg, 20 + i);
+    EXPECT_EQ(b.right - b.left, 150) << i;
+    EXPECT_EQ(b.bottom - b.top, 23) << i;
+    EXPECT_EQ(r.right - r.left, 210) << i;
+    EXPECT_EQ(r.bottom - r.top, 16) << i;
+    EXPECT_EQ(b.left, ((3 + i) * 6 + 2) / 4) << i;
+    EXPECT_EQ(r.top, ((7 + 11 * i) * 13 + 4) / 8) << i;
+  }
+  // MapDialogRect maps the corners; GetDialogBaseUnits gives the System font's units.
+  RECT map = {3, 5, 103, 19};
+  MapDialogRect(hDlg, &map);
+  EXPECT_EQ(map.left, 5);
+  EXPECT_EQ(map.right, 155);
+  EXPECT_EQ(map.bottom, 31);
+  LONG units = GetDialogBaseUnits();
+  EXPECT_EQ(LOWORD(units), 8);
+  EXPECT_EQ(HIWORD(units), 16);
+  DestroyWindow(hDlg);
+}
+
+// Reads an 8-bit RGB PNG as 0x00RRGGBB pixels.
+static bool ReadPng(const std::string& path, int* w, int* h, std::vector<DWORD>* pixels)
+{
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  *w = int(png_get_image_width(png, info));
+  *h = int(png_get_image_height(png, info));
+  bool rgb = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
+  std::vector<png_byte> row(size_t(*w) * 3);
+  pixels->clear();
+  for (int y = 0; rgb && y < *h; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    for (int x = 0; x < *w; ++x)
+      pixels->push_back(DWORD(row[3 * x]) << 16 | DWORD(row[3 * x + 1]) << 8 | row[3 * x + 2]);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return rgb;
+}
+
+TEST_F(DialogWindowTest, LabelsInTheDialogFontMatchTheReferencePicture)
+{
+  if (access("/usr/share/wine/fonts/sserife.fon", R_OK) != 0) GTEST_SKIP() << "fonts-wine is not installed";
+  // tests/user/reference/make-font-scene.py drew the expected client area from the font file's glyphs.
+  OrvaDialogTemplate t = SmallDialog();
+  t.items.clear();
+  t.cx = 110, t.cy = 40;
+  t.items.push_back(Item("Static", "Noise &level:", SS_LEFT, 100, 7, 9, 48, 8));
+  t.items.push_back(Item("Static", "1998", SS_RIGHT, 101, 57, 9, 46, 8));
+  t.items.push_back(Item("Static", "Hiss && Hum", SS_CENTER, 102, 7, 23, 97, 8));
+  HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
+  ASSERT_NE(hDlg, nullptr);
+  OrvaRunUntilIdle();
+  int w = 0, h = 0;
+  std::vector<DWORD> expected;
+  ASSERT_TRUE(
+    ReadPng(std::string(ORVA_SOURCE_DIR) + "/tests/user/reference/font-scene.png", &w, &h, &expected));
+  RECT client;
+  GetClientRect(hDlg, &client);
+  ASSERT_EQ(client.right, w);
+  ASSERT_EQ(client.bottom, h);
+  POINT o = {0, 0};
+  ClientToScreen(hDlg, &o);
+  std::string diff;
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (OrvaScreenPixel(o.x + x, o.y + y) != expected[size_t(y) * w + x] && wrong++ < 10)
+        diff += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+  EXPECT_EQ(wrong, 0) << "first differing pixels:" << diff;
+  DestroyWindow(hDlg);
 }
