@@ -6,7 +6,10 @@
 #include "platform/afxwin/DataExchange.h"
 #include "platform/user/MessageBox.h"
 #include "processors/FilterPages.h"
+#include "processors/ProcessorKinds.h"
 #include "processors/ProcessorPages.h"
+
+#include <vector>
 
 using namespace proc_test;
 
@@ -233,4 +236,38 @@ TEST_F(PageTest, FilterTypePageSwitchesKindsAndChecksNumbers)
   EXPECT_TRUE(Enabled(FIRST));
   pPage->SetLocked(FALSE);
   EXPECT_TRUE(Enabled(TYPE));
+}
+
+// Each processor gives the page of each of its variants (by template), and none for a variant
+// it does not know.
+TEST(ProcessorPages, EachProcessorGivesItsPagesByVariant)
+{
+  const struct {
+    const char* key;
+    std::vector<int> templates;  // by variant; 0: no page
+  } kinds[] = {
+    {"filter", {11108, 11114, 11115, 11117, 11108, 11116, 11108}},
+    {"dehum", {377, 11113, 0}},
+    {"resample", {11119, 0}},
+    {"cdformat", {11122, 0}},
+    {"trimlength", {11120, 11121, 0}},
+    {"suppressvocal", {11123, 11123}},
+  };
+  for (const auto& k : kinds) {
+    const PROCESSORKIND* pKind = FindProcessorKind(k.key);
+    ASSERT_TRUE(pKind) << k.key;
+    CSoundProcessor* pProcessor = pKind->pfnStart();
+    for (size_t v = 0; v < k.templates.size(); ++v) {
+      SCOPED_TRACE(std::string(k.key) + " " + std::to_string(v));
+      std::unique_ptr<CWnd> pWnd(pProcessor->CreateParametersPage(nullptr, int(v)));
+      auto* pPage = dynamic_cast<CProcessPage*>(pWnd.get());
+      if (k.templates[v] == 0) {
+        EXPECT_EQ(nullptr, pWnd.get());
+      } else {
+        ASSERT_TRUE(pPage);
+        EXPECT_EQ(MAKEINTRESOURCEA(k.templates[v]), pPage->m_lpszTemplateName);
+      }
+    }
+    pProcessor->Terminate();
+  }
 }
