@@ -1,9 +1,15 @@
 // Throughput of processors against their engines run directly: the same frames through the
 // engine over memory, and through the processor thread from a memory feed into a sink that
-// drops what it gets. "realtime" is seconds of 44.1 kHz stereo processed per second.
+// drops what it gets. "realtime" is seconds of 44.1 kHz stereo processed per second of wall
+// time, "cpu_realtime" per second of the process's CPU time. On a shared machine compare runs
+// taken together:
+//   processor_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//     --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -104,18 +110,38 @@ void RunProcessor(CSoundProcessor* p, CProcessParams* pParams)
   feed.AttachTo(p);
   sink.AttachTo(p);
   PostThreadMessage(p->m_nThreadID, WM_PROCESSOR_START, 0, 0);
-  while (!p->IsFinished()) Sleep(1);
+  p->WaitFinished(INFINITE);
   p->Terminate();
 }
 
-void Realtime(benchmark::State& state)
+// The CPU time of the whole process (every thread, also those that have ended) since it was made.
+class CProcessCpu {
+ public:
+  CProcessCpu() : m_dStart(Now()) {}
+  double Seconds() const { return Now() - m_dStart; }
+
+ private:
+  static double Now()
+  {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
+  }
+  double m_dStart;
+};
+
+// "realtime": seconds of audio per second of wall time; "cpu_realtime": per second of the
+// process's CPU time, which a loaded machine's scheduling does not change.
+void Realtime(benchmark::State& state, const CProcessCpu& cpu)
 {
-  state.counters["realtime"] =
-    benchmark::Counter(double(kFrames) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
+  double dAudio = double(kFrames) / kRate * double(state.iterations());
+  state.counters["realtime"] = benchmark::Counter(dAudio, benchmark::Counter::kIsRate);
+  state.counters["cpu_realtime"] = dAudio / std::max(cpu.Seconds(), 1e-9);
 }
 
 void BM_EqualizerEngine(benchmark::State& state)
 {
+  CProcessCpu cpu;
   CEqualizerParams params;
   params.m_nBand[3] = 6;
   for (auto _ : state) {
@@ -124,19 +150,21 @@ void BM_EqualizerEngine(benchmark::State& state)
     engine.Init(params.GetSettings(), io);
     engine.ProcessBlock(io);
   }
-  Realtime(state);
+  Realtime(state, cpu);
 }
 
 void BM_EqualizerProcessor(benchmark::State& state)
 {
+  CProcessCpu cpu;
   CEqualizerParams params;
   params.m_nBand[3] = 6;
   for (auto _ : state) RunProcessor(StartEqualizerProcessor(), &params);
-  Realtime(state);
+  Realtime(state, cpu);
 }
 
 void BM_FilterEngine(benchmark::State& state)
 {
+  CProcessCpu cpu;
   CFilterParams params;
   for (auto _ : state) {
     CFilterEngine engine;
@@ -145,18 +173,20 @@ void BM_FilterEngine(benchmark::State& state)
     engine.Start(&params.m_block, Stereo());
     engine.ProcessBlock(io);
   }
-  Realtime(state);
+  Realtime(state, cpu);
 }
 
 void BM_FilterProcessor(benchmark::State& state)
 {
+  CProcessCpu cpu;
   CFilterParams params;
   for (auto _ : state) RunProcessor(StartFilterProcessor(), &params);
-  Realtime(state);
+  Realtime(state, cpu);
 }
 
 void BM_NotchBank(benchmark::State& state)
 {
+  CProcessCpu cpu;
   CNotcherParams params;
   params.m_nMultiplicity = 10;
   std::vector<SHORT> out(1024 * 2);
@@ -168,15 +198,16 @@ void BM_NotchBank(benchmark::State& state)
       bank.Process(&Input()[size_t(f) * 2], n * 4, out.data());
     }
   }
-  Realtime(state);
+  Realtime(state, cpu);
 }
 
 void BM_NotcherProcessor(benchmark::State& state)
 {
+  CProcessCpu cpu;
   CNotcherParams params;
   params.m_nMultiplicity = 10;
   for (auto _ : state) RunProcessor(StartNotcherProcessor(), &params);
-  Realtime(state);
+  Realtime(state, cpu);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFi
       }
     }
     if (pfnProgress) pfnProgress(nLength > 0 ? double(nPos) / nLength : 0.0);
-    Sleep(100);
+    m_pProcessor->WaitFinished(100);
   }
   if (m_pProcessor->HasError() || pSink->m_bStopped) return passFailed;
   return passOk;

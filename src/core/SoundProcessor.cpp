@@ -13,6 +13,7 @@
 #include "platform/base/Sync.h"
 
 #include <algorithm>
+#include <chrono>
 
 IMPLEMENT_SERIAL(CSoundProcessor, CWinThread, 1)
 
@@ -166,6 +167,9 @@ void CSoundProcessor::RunStart()
     m_bFinished = TRUE;
   }
   m_bActive = FALSE;
+  // Taken after the flags change, so that a waiter that saw them unchanged is already waiting.
+  std::lock_guard<std::mutex> done(m_doneMutex);
+  m_doneSignal.notify_all();
 }
 
 BOOL CSoundProcessor::TransferToSink()
@@ -213,6 +217,17 @@ void CSoundProcessor::Stop()
   m_bStop = TRUE;
 }
 
+BOOL CSoundProcessor::WaitFinished(DWORD dwMilliseconds)
+{
+  std::unique_lock<std::mutex> done(m_doneMutex);
+  auto finished = [this] { return m_bFinished && !m_bActive; };
+  if (dwMilliseconds == INFINITE) {
+    m_doneSignal.wait(done, finished);
+    return TRUE;
+  }
+  return m_doneSignal.wait_for(done, std::chrono::milliseconds(dwMilliseconds), finished);
+}
+
 BOOL CSoundProcessor::Terminate()
 {
   m_bTerminating = TRUE;
@@ -220,7 +235,9 @@ BOOL CSoundProcessor::Terminate()
   // Wait for the whole start handler (its flush still uses the sink), not only Process.
   while (m_bBusy || m_bActive) {
     StreamPumpMessages();
-    Sleep(1);
+    // Messages are pumped at least every millisecond; the end of the handler wakes at once.
+    std::unique_lock<std::mutex> done(m_doneMutex);
+    m_doneSignal.wait_for(done, std::chrono::milliseconds(1), [this] { return !m_bBusy && !m_bActive; });
   }
   return PostThreadMessage(m_nThreadID, WM_QUIT, 0, 0);
 }

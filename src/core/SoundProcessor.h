@@ -8,7 +8,8 @@
 //      the result format); SetParameters; ResetCounters;
 //   3. PostThreadMessage(m_nThreadID, WM_APP + 1): OnStart runs Process on the processor thread,
 //      hands the rest of the output to the sink and sets the finished flag;
-//   4. while it runs the owner polls IsFinished, reads the feed's position, may call SetParameters
+//   4. while it runs the owner waits for IsFinished (WaitFinished), reads the feed's position, may call
+//   SetParameters
 //      (applied between blocks, under the engine lock) and SetBypass;
 //   5. Terminate (stop, wait until the start handler is done, WM_QUIT): the object deletes itself.
 //      The owner frees feed and sink only after IsFinished or Terminate, and must forget the pointer
@@ -34,6 +35,8 @@
 #include "platform/afx/WinThread.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class CFeed;
 class CSink;
@@ -112,6 +115,9 @@ class CSoundProcessor : public CWinThread {
   // the owner can hand over parameters during a pause.
   BOOL IsInputOnHold() const;
   BOOL IsFinished() const { return m_bFinished; }
+  // Waits until the start handler is done (IsFinished) or the time is up; TRUE when finished.
+  // Wakes as the handler ends, not on a poll.
+  BOOL WaitFinished(DWORD dwMilliseconds);
   BOOL IsBusy() const { return m_bBusy; }
   BOOL IsBypassed() const { return m_bBypass; }
   BOOL HasError() const { return m_bError; }
@@ -159,6 +165,9 @@ class CSoundProcessor : public CWinThread {
   std::atomic<BOOL> m_bActive{FALSE};
   std::atomic<BOOL> m_bTerminating{FALSE};
   std::atomic<BOOL> m_bSinkAborted{FALSE};  // the sink asked to stop: it is not asked again
+  // Signalled when the start handler ends, for WaitFinished and Terminate.
+  std::mutex m_doneMutex;
+  std::condition_variable m_doneSignal;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -29,13 +29,13 @@ int CWaveBufferFeed::Transfer(CTransferRequest* pRequest)
   int nAlign = m_buffer.GetBlockAlign();
   int nWanted = std::min<int>(m_nBlock, pInput->GetFreeFrames());
   int nMoved = 0;
-  std::vector<BYTE> block;
+  std::vector<BYTE>& block = m_block;
   CCountedLockScope scope(m_buffer.m_lock);
   while (nMoved < nWanted) {
     int nHeld = m_buffer.GetFrameCount();
     int n = std::min(nHeld, nWanted - nMoved);
     if (n > 0) {
-      block.resize(size_t(n) * nAlign);
+      if (block.size() < size_t(n) * nAlign) block.resize(size_t(n) * nAlign);
       m_buffer.Seek(0);
       n = m_buffer.Read(block.data(), n);
       m_buffer.Discard(n);
@@ -80,7 +80,9 @@ int CWaveBufferSink::Transfer(CTransferRequest* pRequest)
   CCountedLockScope outputScope(pOutput->m_lock);
   int nFrames = pOutput->GetFrameCount();
   if (m_bStopped || nFrames <= 0) return 1;
-  std::vector<BYTE> block(size_t(nFrames) * pOutput->GetBlockAlign());
+  std::vector<BYTE>& block = m_block;
+  if (block.size() < size_t(nFrames) * pOutput->GetBlockAlign())
+    block.resize(size_t(nFrames) * pOutput->GetBlockAlign());
   pOutput->Seek(0);
   int nRead = pOutput->Read(block.data(), nFrames);
   m_buffer.Seek(m_buffer.GetFrameCount());

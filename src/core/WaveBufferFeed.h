@@ -7,6 +7,8 @@
 #include "core/Sink.h"
 #include "core/WaveBuffer.h"
 
+#include <vector>
+
 class CWaveBufferFeed : public CFeed {
   DECLARE_DYNCREATE(CWaveBufferFeed)
  public:
@@ -24,6 +26,9 @@ class CWaveBufferFeed : public CFeed {
 
   CWaveBuffer m_buffer;
   std::atomic<BOOL> m_bClosed{FALSE};
+
+ private:
+  std::vector<BYTE> m_block;  // one transfer's frames, kept between transfers
 };
 
 class CWaveBufferSink : public CSink {
@@ -39,4 +44,7 @@ class CWaveBufferSink : public CSink {
   BOOL SetFormat(const WAVEFORMATEX* pFormat) override;
 
   CWaveBuffer m_buffer;
+
+ private:
+  std::vector<BYTE> m_block;
 };

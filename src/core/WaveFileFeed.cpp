@@ -91,7 +91,7 @@ int CWaveFileFeed::Transfer(CTransferRequest* pRequest)
   int nFrameSize = m_file.GetUnitSize();
   int nAppended = 0;
   int nEmptyRounds = 0;
-  std::vector<BYTE> block;
+  std::vector<BYTE>& block = m_block;
   for (;;) {
     if (m_bLoop) {
       int nPos = m_file.GetPosition();
@@ -110,7 +110,7 @@ int CWaveFileFeed::Transfer(CTransferRequest* pRequest)
     }
     int n = 0;
     if (nAsk > 0) {
-      block.resize(size_t(nAsk) * nFrameSize);
+      if (block.size() < size_t(nAsk) * nFrameSize) block.resize(size_t(nAsk) * nFrameSize);
       n = m_file.Read(block.data(), nAsk);
       if (n < 0) AfxThrowFileException(CFileException::generic, -1, m_file.GetName());
       if (n > 0) n = pInput->Write(block.data(), n);
@@ -122,7 +122,7 @@ int CWaveFileFeed::Transfer(CTransferRequest* pRequest)
         m_file.Seek(std::max<LONG>(m_nFirst, 0), 0);
       } else if (m_nPadding > 0) {
         int nSilent = std::min<int>(m_nPadding, nWant - n);
-        block.assign(size_t(nSilent) * pInput->GetBlockAlign(), 0);
+        block.assign(std::max(block.size(), size_t(nSilent) * pInput->GetBlockAlign()), 0);
         nSilent = pInput->Write(block.data(), nSilent);
         m_nPadding -= nSilent;
         n += nSilent;

@@ -6,6 +6,8 @@
 #include "core/Feed.h"
 #include "core/WaveFile.h"
 
+#include <vector>
+
 class CWaveFileFeed : public CFeed {
   DECLARE_DYNCREATE(CWaveFileFeed)
  public:
@@ -37,4 +39,7 @@ class CWaveFileFeed : public CFeed {
   LONG m_nFirst = -1;  // first frame of the range; -1: none
   LONG m_nEnd = -1;    // frame after the range; -1: to the end of the file
   LONG m_nPadding = 0;
+
+ private:
+  std::vector<BYTE> m_block;  // one transfer's frames, kept between transfers
 };

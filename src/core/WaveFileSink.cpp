@@ -102,7 +102,9 @@ int CWaveFileSink::Transfer(CTransferRequest* pRequest)
   CWaveBuffer* pOutput = pRequest->m_pOutput;
   int nFrames = pOutput->GetFrameCount();
   if (m_bStopped || nFrames <= 0) return 1;
-  std::vector<BYTE> block(size_t(nFrames) * pOutput->GetBlockAlign());
+  std::vector<BYTE>& block = m_block;
+  if (block.size() < size_t(nFrames) * pOutput->GetBlockAlign())
+    block.resize(size_t(nFrames) * pOutput->GetBlockAlign());
   pOutput->Seek(0);
   int nRead = pOutput->Read(block.data(), nFrames);
   int nWritten = m_file.Write(block.data(), nRead);

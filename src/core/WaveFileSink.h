@@ -6,6 +6,8 @@
 #include "core/Sink.h"
 #include "core/WaveFile.h"
 
+#include <vector>
+
 class CWaveFileSink : public CSink {
   DECLARE_DYNCREATE(CWaveFileSink)
  public:
@@ -44,4 +46,5 @@ class CWaveFileSink : public CSink {
 
  private:
   void OpenFile(LPCSTR lpszName, const CWaveHeader* pHeader, int nMode);
+  std::vector<BYTE> m_block;  // one transfer's frames, kept between transfers
 };

@@ -1,6 +1,9 @@
 #include "processors/ProcessorPages.h"
 
+#include "processors/FilterPages.h"
 #include "processors/NotcherPages.h"
+#include "processors/ResamplePages.h"
+#include "processors/SuppressVocalPage.h"
 
 CWnd* CreateProcessorPage(EProcessorPage kind, CWnd* pParent)
 {
@@ -9,6 +12,26 @@ CWnd* CreateProcessorPage(EProcessorPage kind, CWnd* pParent)
       return new CCombFilterPage(pParent);
     case PAGE_NOTCH:
       return new CNotchPage(pParent);
+    case PAGE_LOWPASS:
+      return new CLowPassPage(pParent);
+    case PAGE_HIGHPASS:
+      return new CHighPassPage(pParent);
+    case PAGE_BANDPASS:
+      return new CBandPassPage(pParent);
+    case PAGE_BANDSTOP:
+      return new CBandStopPage(pParent);
+    case PAGE_FILTERTYPE:
+      return new CFilterTypePage(pParent);
+    case PAGE_RESAMPLE:
+      return new CResamplePage(pParent);
+    case PAGE_CDFORMAT:
+      return new CCDFormatPage(pParent);
+    case PAGE_TRIMLENGTH:
+      return new CTrimLengthPage(pParent);
+    case PAGE_RPM:
+      return new CRpmPage(pParent);
+    case PAGE_SUPPRESSVOCAL:
+      return new CSuppressVocalPage(pParent);
     default:
       // FIXME: the pages of the other processors join here; until then a host gets no page.
       return nullptr;

@@ -1,109 +1,12 @@
 // The notcher pages on their templates in a host window, as a user edits them: controls to
 // record and back over the limits, invalid texts drawn red with the last valid value kept, and
 // the change notice posted to the host.
-#include "ProcessorTestSupport.h"
+#include "PageTestSupport.h"
 
-#include "platform/afxwin/Wnd.h"
-#include "platform/user/Automation.h"
 #include "processors/NotcherPages.h"
 #include "processors/NotcherParams.h"
-#include "resources/ProgramResources.h"
-
-#include <memory>
-#include <string>
 
 using namespace proc_test;
-
-namespace {
-
-int g_nChanges = 0;
-
-LRESULT CALLBACK HostProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-  if (msg == WM_PAGE_CHANGED) ++g_nChanges;
-  return DefWindowProcA(h, msg, wParam, lParam);
-}
-
-class PageTest : public ::testing::Test {
- protected:
-  void SetUp() override
-  {
-    OrvaStartHeadless(800, 600);
-    OrvaLoadProgramResources();
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = "ProcessPageHost";
-    wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-    RegisterClassA(&wc);
-    m_hHost = CreateWindowExA(0, "ProcessPageHost", "Host", WS_POPUP | WS_VISIBLE, 20, 20, 500, 300, nullptr,
-                              nullptr, nullptr, nullptr);
-    ASSERT_TRUE(m_hHost);
-    g_nChanges = 0;
-  }
-  void TearDown() override
-  {
-    if (m_pPage && m_pPage->m_hWnd) m_pPage->DestroyWindow();
-    m_pPage.reset();
-    DestroyWindow(m_hHost);
-    OrvaRunUntilIdle();
-  }
-  template <class P>
-  P* MakePage(int nRate)
-  {
-    auto* pPage = new P(CWnd::FromHandle(m_hHost));
-    m_pPage.reset(pPage);
-    pPage->SetFormatInfo(PcmFormat(2, nRate));
-    EXPECT_TRUE(pPage->CreateModeless(CWnd::FromHandle(m_hHost)));
-    pPage->ShowWindow(SW_SHOW);
-    OrvaRunUntilIdle();
-    return pPage;
-  }
-  HWND Item(int nID) { return GetDlgItem(m_pPage->m_hWnd, nID); }
-  std::string Text(int nID)
-  {
-    char buf[64] = "";
-    GetWindowTextA(Item(nID), buf, sizeof buf);
-    return buf;
-  }
-  // The user pastes a text over the whole of an edit (or of a combo's edit).
-  void Paste(int nID, const char* text)
-  {
-    SendMessageA(Item(nID), WM_SETTEXT, 0, LPARAM(text));
-    if (nID == 1031)
-      SendMessageA(m_pPage->m_hWnd, WM_COMMAND, MAKEWPARAM(nID, CBN_EDITCHANGE), LPARAM(Item(nID)));
-    OrvaRunUntilIdle();
-  }
-  // The user replaces the text of an edit (or of a combo's edit) key by key.
-  void Type(int nID, const char* text)
-  {
-    HWND h = Item(nID);
-    char cls[32] = "";
-    GetClassNameA(h, cls, sizeof cls);
-    if (std::string(cls) == "ComboBox") h = GetWindow(h, GW_CHILD) ? GetWindow(h, GW_CHILD) : h;
-    OrvaClick(OrvaClientCenter(h).x, OrvaClientCenter(h).y);
-    OrvaPressKey(VK_END);
-    for (int i = 0; i < 16; ++i) OrvaPressKey(VK_BACK);
-    OrvaType(text);
-    OrvaRunUntilIdle();
-  }
-  // Red text pixels shown in the control.
-  bool ShowsRed(int nID)
-  {
-    OrvaRunUntilIdle();
-    RECT rc;
-    GetWindowRect(Item(nID), &rc);
-    for (int y = rc.top; y < rc.bottom; ++y)
-      for (int x = rc.left; x < rc.right; ++x) {
-        DWORD c = OrvaScreenPixel(x, y);
-        if (((c >> 16) & 0xFF) > 160 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90) return true;
-      }
-    return false;
-  }
-  HWND m_hHost = nullptr;
-  std::unique_ptr<CProcessPage> m_pPage;
-};
-
-}  // namespace
 
 TEST_F(PageTest, CombFilterPageKeepsTheLastValidValueOverItsLimits)
 {

@@ -10,10 +10,13 @@
 #include "processors/NotcherParams.h"
 #include "processors/ProcessorKinds.h"
 #include "processors/ResampleParams.h"
+#include "processors/ResampleSoundProcessors.h"
 #include "processors/SuppressVocalParams.h"
 
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <string>
 
 using namespace proc_test;
 
@@ -165,5 +168,26 @@ TEST(ProcessorRecords, NotcherBlockLengthIsWholeFramesWithinTheBuffers)
     CNotcherParams p;
     p.m_nBlockLength = c.nBlockLength;
     EXPECT_EQ(c.nExpected, p.GetBlockBytes(c.nAlign)) << c.nBlockLength << " at " << c.nAlign;
+  }
+}
+
+// The frame counts a resampling run announces: 64-bit products brought into the int range, and
+// no division by an unknown rate.
+TEST(ProcessorRecords, ResampledLengthsStayInRange)
+{
+  const struct {
+    int nFrames, nFrom, nTo, nExpected;
+  } cases[] = {
+    {44100, 44100, 48000, 48000},
+    {1000, 22050, 44100, 2000},
+    {INT_MAX, 8000, 100000, INT_MAX},
+    {1000, 0, 44100, 1000},
+    {1000, 44100, 0, 1000},
+    {-5, 44100, 48000, 0},
+    {INT_MAX, 48000, 44100, int((long long)INT_MAX * 44100 / 48000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nFrames) + " " + std::to_string(c.nFrom) + " " + std::to_string(c.nTo));
+    EXPECT_EQ(c.nExpected, MapFramesToRate(c.nFrames, c.nFrom, c.nTo));
   }
 }

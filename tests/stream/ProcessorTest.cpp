@@ -198,6 +198,28 @@ TEST(ProcessorTest, ParametersChangeBetweenBlocksAndBypassPassesInput)
   pProcessor->Terminate();
 }
 
+// The owner's wait ends with the run: not while the feed holds the processor, at once after.
+TEST(ProcessorTest, WaitFinishedEndsWithTheRun)
+{
+  std::vector<int16_t> input(20000, 1000);
+  CVectorFeed feed(input, 1);
+  feed.m_chunks = {4096};
+  feed.m_nGate = 4096;
+  CVectorSink sink;
+  CSoundProcessor* pProcessor = StartGainProcessor();
+  EXPECT_FALSE(pProcessor->WaitFinished(10)) << "not started";
+  feed.AttachTo(pProcessor);
+  sink.AttachTo(pProcessor);
+  PostThreadMessage(pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return feed.m_bAtGate.load(); }));
+  EXPECT_FALSE(pProcessor->WaitFinished(20)) << "held at the gate";
+  feed.m_bGateOpen = true;
+  ASSERT_TRUE(pProcessor->WaitFinished(60000));
+  EXPECT_TRUE(pProcessor->IsFinished());
+  EXPECT_EQ(input.size(), sink.Samples().size());
+  pProcessor->Terminate();
+}
+
 TEST(ProcessorTest, TestProcessorRepeatsEverySample)
 {
   std::vector<int16_t> ramp = Ramp(5000);
