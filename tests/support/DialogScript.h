@@ -35,10 +35,11 @@ class CDialogScript {
   CDialogScript(const CDialogScript&) = delete;
   CDialogScript& operator=(const CDialogScript&) = delete;
 
-  // Adds a step: when a dialog of the template is up, act on it once.
-  CDialogScript& Then(int nTemplateId, Action action)
+  // Adds a step: when a dialog of the template is up (and, when given, bReady answers TRUE: the
+  // program may still be at work inside a handler while the dialog takes input), act on it once.
+  CDialogScript& Then(int nTemplateId, Action action, std::function<bool()> ready = nullptr)
   {
-    m_steps.push_back({nTemplateId, std::move(action)});
+    m_steps.push_back({nTemplateId, std::move(action), std::move(ready)});
     return *this;
   }
   size_t Done() const { return m_nDone; }
@@ -72,6 +73,7 @@ class CDialogScript {
   struct Step {
     int nTemplateId;
     Action action;
+    std::function<bool()> ready;
   };
   static CDialogScript*& Current()
   {
@@ -88,6 +90,7 @@ class CDialogScript {
     // A dialog inside a file dialog (a hook's child) is enabled with its parent.
     HWND hTop = ::GetAncestor(hDlg, GA_ROOT);
     if (!::IsWindowEnabled(hTop ? hTop : hDlg)) return;
+    if (step.ready && !step.ready()) return;
     s->m_bActing = TRUE;
     ++s->m_nDone;
     s->m_seen.push_back(step.nTemplateId);
