@@ -53,6 +53,7 @@ struct OrvaDialogTemplate {
   BYTE charset = 0;
   std::string faceName;
   std::vector<OrvaDialogItem> items;
+  WORD resourceId = 0;  // the id it was loaded by (0: in memory or by name)
 };
 
 bool OrvaParseDialogTemplate(const void* pData, DWORD dwSize, OrvaDialogTemplate& result);

@@ -1,5 +1,6 @@
 #include "platform/user/Automation.h"
 #include "platform/backends/DisplayBackend.h"
+#include "platform/user/Dialog.h"
 #include "platform/user/Display.h"
 #include "platform/user/UserPrivate.h"
 
@@ -229,6 +230,19 @@ HWND OrvaFindWindow(HWND hWndParent, LPCSTR lpszClass, LPCSTR lpszText)
   return FindBelow(hWndParent, [&](Wnd* c) {
     return (!lpszClass || strcasecmp(c->cls->name.c_str(), lpszClass) == 0) &&
            (!lpszText || c->text == lpszText);
+  });
+}
+
+int OrvaDialogTemplateId(HWND hDlg)
+{
+  return IsWindow(hDlg) ? int(OrvaDialogResourceId(hDlg)) : 0;
+}
+
+HWND OrvaFindDialog(int nTemplateId)
+{
+  if (nTemplateId <= 0) return nullptr;
+  return FindBelow(nullptr, [&](Wnd* c) {
+    return int(OrvaDialogResourceId(c->hwnd)) == nTemplateId && IsWindowVisible(c->hwnd);
   });
 }
 

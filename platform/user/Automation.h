@@ -44,6 +44,10 @@ int OrvaRunFor(DWORD dwMilliseconds);
 // Windows of any depth below hWndParent (NULL: the desktop) in z-order, first match: class name
 // (NULL: any, compared without case) and text (NULL: any).
 HWND OrvaFindWindow(HWND hWndParent, LPCSTR lpszClass, LPCSTR lpszText);
+// The resource id of the template a dialog was made from (0: not a dialog, or a template in memory).
+int OrvaDialogTemplateId(HWND hDlg);
+// The first visible window of any depth made from that dialog template, or NULL.
+HWND OrvaFindDialog(int nTemplateId);
 // A descendant with the control id.
 HWND OrvaFindControl(HWND hWndParent, int nID);
 // The screen point at the middle of a window's client area.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -175,6 +176,12 @@ int OrvaFileDialogStore(LPOPENFILENAMEA ofn, BOOL bSave, const ORVA_FILE_DIALOG_
     size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
     std::memcpy(ofn->lpstrFileTitle, title.data(), n);
     ofn->lpstrFileTitle[n] = 0;
+  }
+  // The dialog leaves the current folder at the folder of the file chosen.
+  if (!(ofn->Flags & OFN_NOCHANGEDIR)) {
+    std::string folder = paths.front().substr(0, NameStart(paths.front()));
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+    }
   }
   return 1;
 }

@@ -23,6 +23,7 @@ struct DlgData {
   bool ended = false;
   INT_PTR result = 0;
   HWND focusSave = nullptr;
+  WORD templateId = 0;
 };
 const int kDataSlot = 16;
 const int kExtraBytes = 24;
@@ -297,7 +298,15 @@ BOOL OrvaLoadDialogTemplate(HINSTANCE hInstance, LPCSTR lpTemplateName, OrvaDial
   HRSRC res = FindResourceA(hInstance, lpTemplateName, RT_DIALOG);
   if (!res) return FALSE;
   const void* p = LockResource(LoadResource(hInstance, res));
-  return p && OrvaParseDialogTemplate(p, SizeofResource(hInstance, res), t);
+  if (!p || !OrvaParseDialogTemplate(p, SizeofResource(hInstance, res), t)) return FALSE;
+  t.resourceId = IS_INTRESOURCE(lpTemplateName) ? WORD(UINT_PTR(lpTemplateName)) : 0;
+  return TRUE;
+}
+
+WORD OrvaDialogResourceId(HWND hDlg)
+{
+  DlgData* d = Data(hDlg);
+  return d ? d->templateId : 0;
 }
 
 HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate& t, HWND hWndParent,
@@ -307,6 +316,7 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
   RegisterDialogClass();
   auto* d = new DlgData;
   d->proc = lpDialogFunc;
+  d->templateId = t.resourceId;
   if (t.hasFont && t.pointSize != 0x7FFF) {
     int height = -ScaleDiv(t.pointSize, 96, 72);
     d->templateFont = CreateFontA(height, 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset,

@@ -104,6 +104,8 @@ HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate&
 INT_PTR OrvaRunModalDialog(HWND hDlg, HWND hWndOwner, BOOL (*pfnFilter)(HWND hDlg, MSG* pMsg));
 // Reads an RT_DIALOG resource by name or MAKEINTRESOURCE id.
 BOOL OrvaLoadDialogTemplate(HINSTANCE hInstance, LPCSTR lpTemplateName, OrvaDialogTemplate& t);
+// The resource id of the template a dialog was made from; 0 for templates in memory or by name.
+WORD OrvaDialogResourceId(HWND hDlg);
 // Help hook for F1 in message boxes (context 0 means the current one).
 typedef void (*OrvaHelpProc)(HWND hWnd, DWORD dwContext);
 void OrvaSetHelpProc(OrvaHelpProc pfn);

@@ -46,6 +46,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   // closed first. NULL when the chart could not be made (its file reported why) or the user kept
   // the open one.
   CChartWnd* OpenFile(LPCSTR lpszPath, BOOL bDetection);
+  CChartWnd* OpenChart(LPCSTR lpszPath, BOOL bDetection) override { return OpenFile(lpszPath, bDetection); }
   // The chart showing that file, or NULL.
   CChartWnd* FindChildByPath(LPCSTR lpszPath);
   CChartWnd* GetActiveChart();
@@ -77,8 +78,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   // ---- view
   // A non-zero token suspends redrawing of the charts, zero resumes it. Callers save the current
   // token, pass 1 and restore the saved one, so that brackets nest.
-  void SetRedraw(INT_PTR nToken);
-  INT_PTR GetRedrawToken() const { return m_nRedrawToken; }
+  void SetRedraw(INT_PTR nToken) override;
+  INT_PTR GetRedrawToken() const override { return m_nRedrawToken; }
   void UpdateCaption();
 
   // ---- workspace files

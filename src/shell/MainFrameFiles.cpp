@@ -1,10 +1,10 @@
 // The main frame's file commands: File > Open, the recent files of the File menu, dropped files.
-#include "platform/afxwin/FileDialog.h"
 #include "platform/afxwin/Menu.h"
 #include "platform/user/DragDrop.h"
 #include "resources/resource.h"
 #include "shell/MainFrame.h"
 #include "ui/PathNames.h"
+#include "windows/FilePrompts.h"
 
 #include <string>
 
@@ -19,13 +19,12 @@ void CMainFrame::OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule)
 
 void CMainFrame::OnFileOpen()
 {
-  CFileDialog dialog(TRUE, "wav", nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST,
-                     "Wave files (*.WAV)|*.wav|", this);
-  if (dialog.DoModal() != IDOK) return;
-  std::vector<CString> paths;
-  POSITION pos = dialog.GetStartPosition();
-  while (pos && paths.size() < maxDroppedFiles) paths.push_back(dialog.GetNextPathName(pos));
-  for (const CString& path : paths) OpenDroppedOrChosen(path, FALSE);
+  int nCount = 0;
+  CString paths[PROMPT_MAX_FILES];
+  if (!PromptForOpenFiles(&nCount, paths, this, nullptr, "wav", nullptr,
+                          "Wave files (*.WAV)|*.wav|Binary files (*.DET)|*.det|All files (*.*)|*.*|", 1, TRUE))
+    return;
+  for (int i = 0; i < nCount; ++i) OpenDroppedOrChosen(paths[i], FALSE);
 }
 
 void CMainFrame::OnFileMRU(UINT nID)

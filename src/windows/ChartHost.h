@@ -71,6 +71,13 @@ class CChartHost {
   // The chart that shows the file of a path (compared without case), NULL when none does. Default:
   // the charts of the main frame's MDI client.
   virtual CChartWnd* FindChartByPath(LPCSTR lpszPath);
+  // Opens a file in a new chart (the frame's rules for a file already open apply); NULL when it
+  // could not be shown. Default: none.
+  virtual CChartWnd* OpenChart(LPCSTR lpszPath, BOOL bDetection) { return nullptr; }
+  // The frame's redraw bracket: a non-zero token stops the charts' redrawing (callers save the token
+  // and restore it).
+  virtual void SetRedraw(INT_PTR nToken) {}
+  virtual INT_PTR GetRedrawToken() const { return 0; }
   virtual BOOL IsPasteBufferEmpty() { return TRUE; }
   // The wave paste buffer (an open file), NULL when there is none.
   virtual CWaveFile* GetWavePasteBuffer() { return nullptr; }

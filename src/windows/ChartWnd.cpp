@@ -1,5 +1,8 @@
 #include "windows/ChartWnd.h"
 
+#include "ui/MessageBoxes.h"
+#include "windows/DeleteFileDlg.h"
+
 #include "core/DiskFile.h"
 #include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/Menu.h"
@@ -60,6 +63,7 @@ ON_UPDATE_COMMAND_UI(ID_CHART_BLOCK_START, OnUpdateNeedsBlock)
 ON_UPDATE_COMMAND_UI(ID_CHART_BLOCK_END, OnUpdateNeedsBlock)
 ON_COMMAND(ID_CHART_UNDO, OnEditUndo)
 ON_COMMAND(ID_CHART_COPY, OnEditCopy)
+ON_COMMAND(ID_CHART_DELETE_FILE, OnFileDelete)
 END_MESSAGE_MAP()
 
 CChartWnd::CChartWnd() = default;
@@ -162,6 +166,28 @@ void CChartWnd::OnClose()
 {
   if (m_bModified && QueryKeepOpen()) return;
   MDIDestroy();
+}
+
+void CChartWnd::DeleteFile()
+{
+  CString strPath = GetPathName();
+  if (!CDeleteFileDlg::s_bYesToAll) {
+    CDeleteFileDlg dialog(this);
+    dialog.m_strText.Format(LoadProgramString(5032), (LPCSTR)strPath);
+    if (dialog.DoModal() != IDOK) return;
+  }
+  CDiskFile* pFile = GetFile();
+  if (!pFile || !pFile->Delete()) {
+    // The file stays; so does its window.
+    CString text;
+    text.Format(LoadProgramString(IDS_CANT_DELETE_FILE), (LPCSTR)strPath);
+    ErrorBox(text);
+    return;
+  }
+  m_bModified = FALSE;
+  m_bQuietClose = TRUE;
+  PostMessage(WM_CLOSE);
+  GetChartHost().OnChildActivated(FALSE, nullptr);
 }
 
 void CChartWnd::UpdateMenu(CMenu* pMenu)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/afx/String.h"
+#include "platform/base/Files.h"
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/user/Controls.h"
 #include "resources/resource.h"
@@ -31,6 +32,7 @@ class CDiskFile;
 #define ID_CHART_PASTE_INSERT 205
 #define ID_CHART_PASTE_OVER 206
 #define ID_CHART_PASTE_FILL 207
+#define ID_CHART_DELETE_FILE 140
 
 // Synchronisation features.
 enum {
@@ -139,6 +141,8 @@ class CChartWnd : public CMDIChildWnd {
   virtual void OnAfterOpen() {}
   // The frame of a marker named after its "m" ("a".."h" or a number from 1); -1 when there is none.
   virtual int GetMarkerPosition(LPCSTR lpszName) { return -1; }
+  // File > Delete: asks (unless Yes to all is in force), deletes the file and closes the window.
+  virtual void DeleteFile();
 
   // ---- one-level undo (ChartUndo.cpp). Ranges: first and last included; the saved window's end is
   // excluded. Kinds: 0 overwrite, 1 deletion, 2 insertion.
@@ -253,6 +257,7 @@ class CChartWnd : public CMDIChildWnd {
   afx_msg void OnBlockEnd() { GoToBlockEdge(1); }
   afx_msg void OnEditUndo() { Undo(); }
   afx_msg void OnEditCopy();
+  afx_msg void OnFileDelete() { DeleteFile(); }
   void PostNcDestroy() override { delete this; }
 
   // identity

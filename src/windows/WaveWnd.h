@@ -78,6 +78,8 @@ class CWaveWnd : public CChartWnd {
   void SetWndClassName(LPCSTR lpszName) override { s_strClassName = lpszName; }
   CString GetPathName() override { return m_strPath; }
   int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap) override;
+  // Also asks before a root file goes, and takes the file's detection file and its tree entry along.
+  void DeleteFile() override;
   void ApplyColors() override;
   void ScrollToSample(int nSample, int nMode) override;
   void Reload() override;

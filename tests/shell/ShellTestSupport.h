@@ -45,6 +45,10 @@ class ShellTest : public ::testing::Test {
     // A folder of its own (kept with a PNG of the screen when the test fails).
     dir = MakeTestFolder("orva_shell_");
     ASSERT_FALSE(dir.empty());
+    // The file dialogs move the current folder to the file chosen; it is put back afterwards.
+    std::error_code error;
+    savedFolder = std::filesystem::current_path(error);
+    if (error) savedFolder = std::filesystem::temp_directory_path();
     std::filesystem::create_directories(dir / "home");
     ::setenv("ORVA_HOME", (dir / "home").c_str(), 1);
     OrvaRegistryForgetCache();
@@ -63,6 +67,8 @@ class ShellTest : public ::testing::Test {
     if (bStarted) app.ExitInstance();
     OrvaRunUntilIdle();
     DropQuit();
+    std::error_code error;
+    std::filesystem::current_path(savedFolder, error);
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
   }
   std::string Path(const char* name) const { return (dir / name).string(); }
@@ -93,6 +99,7 @@ class ShellTest : public ::testing::Test {
 
   CMainApp app;
   std::filesystem::path dir;
+  std::filesystem::path savedFolder;
   std::vector<std::string> storedArgs;
   std::vector<char*> argv;
   BOOL bStarted = FALSE;

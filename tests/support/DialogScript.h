@@ -1,0 +1,107 @@
+// Answers the modal dialogs a command opens while the real message loop runs: each step waits for a
+// dialog made from its template id to be shown and enabled (not behind a box of its own), then acts
+// on it as a user would (typing into controls, ticking boxes, clicking buttons). The steps run from
+// a thread timer, so the command under test is sent as usual and the dialog's own loop drives them.
+//
+//   CDialogScript script;
+//   script.Then(271, [](HWND hDlg) { CDialogScript::SetText(hDlg, 1116, "50%"); CDialogScript::Press(hDlg, IDOK); });
+//   frame->SendMessage(WM_COMMAND, ID_CHART_GO_TO, 0);
+//   EXPECT_TRUE(script.Finished());
+#pragma once
+
+#include "platform/user/Automation.h"
+#include "platform/user/Dialog.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CDialogScript {
+ public:
+  using Action = std::function<void(HWND hDlg)>;
+
+  CDialogScript()
+  {
+    m_pPrevious = Current();
+    Current() = this;
+    m_nTimer = ::SetTimer(nullptr, 0, 2, &CDialogScript::Tick);
+  }
+  ~CDialogScript()
+  {
+    ::KillTimer(nullptr, m_nTimer);
+    Current() = m_pPrevious;
+  }
+  CDialogScript(const CDialogScript&) = delete;
+  CDialogScript& operator=(const CDialogScript&) = delete;
+
+  // Adds a step: when a dialog of the template is up (and, when given, bReady answers TRUE: the
+  // program may still be at work inside a handler while the dialog takes input), act on it once.
+  CDialogScript& Then(int nTemplateId, Action action, std::function<bool()> ready = nullptr)
+  {
+    m_steps.push_back({nTemplateId, std::move(action), std::move(ready)});
+    return *this;
+  }
+  size_t Done() const { return m_nDone; }
+  BOOL Finished() const { return m_nDone == m_steps.size(); }
+  // The template ids of the dialogs acted on, in order.
+  const std::vector<int>& Seen() const { return m_seen; }
+
+  // ---- acting on a dialog
+  static void SetText(HWND hDlg, int nID, const std::string& text) { ::SetDlgItemTextA(hDlg, nID, text.c_str()); }
+  static std::string GetText(HWND hDlg, int nID)
+  {
+    char text[1024] = "";
+    ::GetDlgItemTextA(hDlg, nID, text, sizeof text);
+    return text;
+  }
+  static void SetCheck(HWND hDlg, int nID, BOOL bChecked)
+  {
+    if (BOOL(::IsDlgButtonChecked(hDlg, nID) == BST_CHECKED) != bChecked) Press(hDlg, nID);
+  }
+  // Clicks the control with the mouse at its middle (nothing happens when it is hidden or disabled,
+  // as for a user).
+  static void Press(HWND hDlg, int nID)
+  {
+    HWND hCtl = ::GetDlgItem(hDlg, nID);
+    if (!hCtl || !::IsWindowVisible(hCtl)) return;
+    POINT pt = OrvaClientCenter(hCtl);
+    OrvaClick(pt.x, pt.y);
+  }
+
+ private:
+  struct Step {
+    int nTemplateId;
+    Action action;
+    std::function<bool()> ready;
+  };
+  static CDialogScript*& Current()
+  {
+    static CDialogScript* p = nullptr;
+    return p;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+  {
+    CDialogScript* s = Current();
+    if (!s || s->m_bActing || s->Finished()) return;
+    Step& step = s->m_steps[s->m_nDone];
+    HWND hDlg = OrvaFindDialog(step.nTemplateId);
+    if (!hDlg) return;
+    // A dialog inside a file dialog (a hook's child) is enabled with its parent.
+    HWND hTop = ::GetAncestor(hDlg, GA_ROOT);
+    if (!::IsWindowEnabled(hTop ? hTop : hDlg)) return;
+    if (step.ready && !step.ready()) return;
+    s->m_bActing = TRUE;
+    ++s->m_nDone;
+    s->m_seen.push_back(step.nTemplateId);
+    step.action(hDlg);
+    s->m_bActing = FALSE;
+  }
+
+  std::vector<Step> m_steps;
+  std::vector<int> m_seen;
+  size_t m_nDone = 0;
+  BOOL m_bActing = FALSE;
+  UINT_PTR m_nTimer = 0;
+  CDialogScript* m_pPrevious = nullptr;
+};
