@@ -284,7 +284,8 @@ TEST_F(MarksTest, RegisterPutsTheTreeBesideTheSource)
 
   COrvaMessageBoxScript boxes;
   boxes.Answer(IDYES);  // change the proposed name
-  Script({{"ORVA", IDC_SHORT_NAME, "result", IDOK, {}},
+  Script({{"ORVA", IDC_SHORT_NAME, "result", IDOK,
+           [](HWND) { OrvaSaveScreen("/work/briefs/png/editb-short-name.png"); }},
           {"ORVA", IDC_SHORT_NAME, "ab", IDOK, {}},
           {"Register file", 0, "", IDCANCEL, {}}});  // Copy
   Command(ID_FILE_REGISTER);
@@ -311,6 +312,30 @@ TEST_F(MarksTest, RegisterPutsTheTreeBesideTheSource)
 
   // Registered: File > Register is greyed.
   EXPECT_FALSE(IsEnabled(Frame(), ID_FILE_REGISTER));
+}
+
+TEST_F(MarksTest, RegisterByRenameMovesTheFileIntoItsTree)
+{
+  std::string tape = Path("song.wav");
+  WriteWav(tape, 1, 1500);
+  ASSERT_TRUE(Start({tape}));
+  CWaveWnd* pSong = Wave(tape);
+  ASSERT_NE(pSong, nullptr);
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDNO);  // keep song__00.WAV
+  Script({{"Register file", 0, "", IDOK,
+           [](HWND) { OrvaSaveScreen("/work/briefs/png/editb-register-file.png"); }}});
+  Command(ID_FILE_REGISTER);
+  EXPECT_EQ(g_nStep, 1u);
+  std::string root = Path("song__00.WAV");
+  EXPECT_FALSE(std::filesystem::exists(tape));
+  EXPECT_TRUE(std::filesystem::exists(root));
+  EXPECT_STREQ(pSong->GetPathName(), root.c_str());
+  EXPECT_EQ(Frame()->FindChildByPath(root.c_str()), pSong);
+  EXPECT_EQ(Frame()->FindChildByPath(tape.c_str()), nullptr);
+  EXPECT_TRUE(pSong->IsRegistered());
+  EXPECT_TRUE(std::filesystem::exists(Path("song__.SFM")));
+  EXPECT_EQ(pSong->GetLength(), 1500);
 }
 
 TEST_F(MarksTest, RegistersCopyAsksBeforeReplacingAnOpenFile)
