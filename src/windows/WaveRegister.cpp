@@ -73,7 +73,8 @@ void CWaveWnd::OnFileInfo()
     if (!m_bNamed) return;
   }
   CInfoFile info;
-  if (!HasInfo()) {
+  BOOL bNew = !HasInfo();
+  if (bNew) {
     CFileInfoDlg dialog(this, m_file.Header(), m_strPath, TRUE);
     if (dialog.DoModal() != IDC_FILE_INFO_REGISTER) return;
     if (!RegisterResult(FALSE)) return;
@@ -82,8 +83,9 @@ void CWaveWnd::OnFileInfo()
   } else if (!ReadInfo(info)) {
     return;
   }
-  // FIXME: the information dialog (CInfoFile::ShowDialog) joins here.
-  WriteInfo(info);
+  // FIXME: the information dialog (CInfoFile::ShowDialog) joins here; until it can change the
+  // record, an existing information file is left as it is.
+  if (bNew) WriteInfo(info);
   m_bHasInfo = HasInfo();
 }
 
@@ -94,15 +96,16 @@ void CWaveWnd::RegisterFile(BOOL bAsk)
     if (!m_bNamed) return;
   }
   CInfoFile info;
-  if (!HasInfo()) {
+  BOOL bNew = !HasInfo();
+  if (bNew) {
     if (!RegisterResult(bAsk)) return;
     info.InitFromWave(m_strPath);
     info.SetI16(INFO_ROOT, 1);
   } else if (!ReadInfo(info)) {
     return;
   }
-  // FIXME: the information dialog (CInfoFile::ShowDialog) joins here.
-  WriteInfo(info);
+  // FIXME: the information dialog (CInfoFile::ShowDialog) joins here, as in OnFileInfo.
+  if (bNew) WriteInfo(info);
   m_bHasInfo = HasInfo();
 }
 

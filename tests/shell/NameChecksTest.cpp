@@ -189,3 +189,51 @@ TEST_F(NameChecksTest, PrepareProcessingFindsSourceAndDestination)
   EXPECT_EQ(pSource, nullptr);
   EXPECT_EQ(boxes.LastText(), "Select the source file.");
 }
+
+// Before a processing command an unregistered source may be registered; a dialog that has already
+// asked sets the skip flag.
+TEST_F(NameChecksTest, ThePromptToRegisterComesOncePerCommand)
+{
+  Wave("plain.wav");
+  ASSERT_TRUE(Start({Path("plain.wav")}));
+  CMainFrame* pFrame = Frame();
+  CWaveWnd* pSource = pFrame->GetSourceWnd();
+  ASSERT_NE(pSource, nullptr);
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDNO);
+  pFrame->PromptToRegister(pSource);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.LastText(), "Do you want to register this file?");
+  EXPECT_FALSE(pSource->IsRegistered());
+
+  pFrame->m_bSkipRegisterPrompt = TRUE;
+  pFrame->PromptToRegister(pSource);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_FALSE(pFrame->m_bSkipRegisterPrompt);  // cleared for the next command
+
+  pFrame->m_bPromptToRegister = FALSE;
+  pFrame->PromptToRegister(pSource);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+// The tree tells the frame's windows: a result shown in a window becomes registered; deleting the
+// tree closes the windows of its files.
+TEST_F(NameChecksTest, TheTreeReachesTheFramesWindows)
+{
+  MakeFiles();
+  Wave("TAPE0103.WAV");
+  ASSERT_TRUE(Start({Path("TAPE0103.WAV")}));
+  CMainFrame* pFrame = Frame();
+  ASSERT_NE(pFrame->OpenFile(Path("TAPE0101.WAV").c_str(), FALSE), nullptr);
+  auto* pResult = dynamic_cast<CWaveWnd*>(pFrame->FindChildByPath(Path("TAPE0103.WAV").c_str()));
+  ASSERT_NE(pResult, nullptr);
+  EXPECT_FALSE(pResult->IsRegistered());
+  ASSERT_TRUE(RegisterProcessResult(Path("TAPE0100.WAV").c_str(), Path("TAPE0103.WAV").c_str(), HISTORY_REVERSE,
+                                    nullptr, TRUE, nullptr));
+  EXPECT_TRUE(pResult->IsRegistered());
+
+  DeleteAudioTree(Path("TAPE01.SFM").c_str());
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(pFrame->GetCharts().empty());
+  EXPECT_FALSE(std::filesystem::exists(Path("TAPE0103.WAV")));
+}
