@@ -236,6 +236,27 @@ def main():
             pla.set(x, y, (0, 128, 0))
     pla.save("play_a.bmp")
 
+    # The wave window's processing marks (18 x 18): 112/113 source off/on, 115/114 destination off/on.
+    glyphs = {"S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+              "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"]}
+
+    def mark(letter, on, colour):
+        p = Pic(18, 18)
+        p.bevel(0, 0, 17, 17, not on, 2)
+        if on:
+            p.rect(2, 2, 15, 15, colour)
+        for y, row in enumerate(glyphs[letter]):
+            for x, bit in enumerate(row):
+                if bit == "1":
+                    p.rect(4 + 2 * x + (1 if on else 0), 2 + 2 * y + (1 if on else 0),
+                           5 + 2 * x + (1 if on else 0), 3 + 2 * y + (1 if on else 0),
+                           WHITE if on else DARK)
+        return p
+    mark("S", False, (0, 128, 0)).save("mark_source_off.bmp")
+    mark("S", True, (0, 128, 0)).save("mark_source_on.bmp")
+    mark("D", False, (192, 0, 0)).save("mark_dest_off.bmp")
+    mark("D", True, (192, 0, 0)).save("mark_dest_on.bmp")
+
 
 if __name__ == "__main__":
     main()

@@ -110,6 +110,7 @@ CMainFrame::~CMainFrame()
   if (!m_strTempDetName.IsEmpty()) ::DeleteFileA(m_strTempDetName);
   if (!m_strTempWaveName.IsEmpty()) ::DeleteFileA(m_strTempWaveName);
   if (&GetChartHost() == this) SetChartHost(nullptr);
+  if (GetTreeWindows() == this) SetTreeWindows(nullptr);
 }
 
 void CMainFrame::Init()
@@ -120,6 +121,7 @@ void CMainFrame::Init()
   if (!Create("OrvaWin", WS_OVERLAPPEDWINDOW, rectDefault, nullptr, "MENU_INIT")) return;
   LoadAccelTable(MAKEINTRESOURCE(IDR_MAIN_ACCEL));
   SetChartHost(this);
+  SetTreeWindows(this);
 
   // The frame covers the desktop's work area.
   RECT area{0, 0, 0, 0};
@@ -615,21 +617,19 @@ CWaveWnd* CMainFrame::GetDestinationWnd()
 void CMainFrame::SetSourceWnd(CWaveWnd* pWnd)
 {
   for (CWaveWnd* pWave : GetWaveCharts())
-    if (pWave != pWnd) pWave->SetSourceMark(FALSE);
-  if (!pWnd) return;
-  // One window is never both ends of a processing.
-  pWnd->SetDestinationMark(FALSE);
-  pWnd->SetSourceMark(TRUE);
+    if (pWave != pWnd && pWave->IsSource()) pWave->SetSource(FALSE);
+  if (pWnd) pWnd->SetSource(TRUE);
 }
 
 void CMainFrame::SetDestinationWnd(CWaveWnd* pWnd)
 {
   if (pWnd && pWnd->IsSource()) return;
   for (CWaveWnd* pWave : GetWaveCharts())
-    if (pWave != pWnd) pWave->SetDestinationMark(FALSE);
+    if (pWave != pWnd && pWave->IsDestination()) pWave->SetDestination(FALSE);
   if (!pWnd) return;
-  pWnd->SetDestinationMark(TRUE);
-  SetDefaultNames(pWnd->GetPathName());
+  pWnd->SetDestination(TRUE);
+  // A refused mark (a ROOT file kept, a RAW file not converted) leaves the default names.
+  if (pWnd->IsDestination()) SetDefaultNames(pWnd->GetPathName());
 }
 
 void CMainFrame::SetDefaultNames(LPCSTR lpszPath)
@@ -771,6 +771,7 @@ void CMainFrame::OnDestroy()
   for (CWnd* pDialog : tools)
     if (pDialog->m_hWnd) pDialog->DestroyWindow();
   if (&GetChartHost() == this) SetChartHost(nullptr);
+  if (GetTreeWindows() == this) SetTreeWindows(nullptr);
   CMDIFrameWnd::OnDestroy();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "restoration/NoisePrintEstimate.h"
 #include "shell/RecentCommands.h"
+#include "shell/files/SoundFileManager.h"
 #include "windows/ChartHost.h"
 
 #include <deque>
@@ -23,7 +24,23 @@ class CWaveWnd;
 // Posted to the registered modeless tools with the newly active chart (wParam).
 #define WM_ACTIVE_CHILD_CHANGED (WM_USER + 0x300)
 
-class CMainFrame : public CMDIFrameWnd, public CChartHost {
+// Problem bits of the name checks; a caller's skip mask uses the same bits (0x1 all same-name checks).
+enum {
+  PROBLEM_SAME_NAME = 0x1,
+  PROBLEM_NOT_WAV = 0x2,
+  PROBLEM_SOURCE_ONLY_REGISTERED = 0x4,
+  PROBLEM_DESTINATION_ONLY_REGISTERED = 0x8,
+  PROBLEM_PART_OF_TREE = 0x10,
+  PROBLEM_LOOKS_LIKE_TREE = 0x20,
+  PROBLEM_DIFFERENT_TREES = 0x40,
+  PROBLEM_OTHER_SOURCE = 0x80,
+  PROBLEM_NOT_BRANCH_END = 0x100,
+  PROBLEM_SAME_INPUTS = 0x200,
+  PROBLEM_SAME_OUTPUTS = 0x400,
+  PROBLEM_NOT_OVERWRITTEN = 0x800
+};
+
+class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
  public:
   // The active child, then the application's command targets, then the frame.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -74,6 +91,28 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   CChartWnd* GetDefaultWaveWnd();
   CChartWnd* GetDefaultDetWnd();
   void ActivateDestinationWnd();
+
+  // ---- name checks and processing preparation (MainFrameChecks.cpp). Each returns the problem
+  // bits; with bShow the lowest one is reported (a lone 0x100 is a question that Yes clears).
+  DWORD CheckSourceAndDestination(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShow, DWORD dwSkip);
+  DWORD CheckDestination(LPCSTR lpszDestination, BOOL bShow, DWORD dwSkip);
+  DWORD CheckTwoInputs(LPCSTR lpszInput1, LPCSTR lpszInput2, LPCSTR lpszOutput, BOOL bShow, DWORD dwSkip);
+  DWORD CheckTwoOutputs(LPCSTR lpszInput, LPCSTR lpszOutput1, LPCSTR lpszOutput2, BOOL bShow, DWORD dwSkip);
+  // 0, or 0x800 when an existing file (not the destination window's) is not to be overwritten.
+  DWORD CheckOverwrite(LPCSTR lpszPath, BOOL bAsk);
+  // The string of the lowest problem bit; nDefault for 0x800 or no bit.
+  static UINT GetProblemMessageId(DWORD dwBits, UINT nDefault);
+  static UINT GetProblemMessageId(DWORD dwBits, BOOL bInputOutput, UINT nDefault);
+  // Finds the source, decides the destination name and window and checks them; FALSE (after a
+  // message) when the processing may not start.
+  BOOL PrepareProcessing(CWaveWnd*& pSource, CString& strDestination, CWaveWnd*& pDestination);
+  // Asks to register an unregistered source before a processing command.
+  void PromptToRegister(CWaveWnd* pSource);
+  // TRUE when the destination has the source's format and length, or was made a copy of it.
+  BOOL MakeDestinationCopy(LPCSTR lpszSource, LPCSTR lpszDestination);
+  CString GetWindowFileName(CChartWnd* pChart);
+  BOOL m_bSameFormat = TRUE;  // of the last preparation
+  BOOL m_bSkipRegisterPrompt = FALSE;
 
   // ---- view
   // A non-zero token suspends redrawing of the charts, zero resumes it. Callers save the current
@@ -126,6 +165,14 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   int GetResponseDelay() override { return m_nResponseDelay; }
   int GetPlayDevice() override { return m_nPlayDevice; }
   void OnPlayEnded(CChartWnd* pChart) override;
+  void MarkSource(CWaveWnd* pWnd) override { SetSourceWnd(pWnd); }
+  void MarkDestination(CWaveWnd* pWnd) override { SetDestinationWnd(pWnd); }
+  void OnFileRenamed(LPCSTR lpszOldPath, LPCSTR lpszNewPath) override;
+  void RefreshOpenFiles() override { RefreshOpenFiles(FALSE); }
+
+  // ---- CTreeWindows
+  void OnResultRegistered(LPCSTR lpszPath) override;
+  void CloseWindowsShowing(LPCSTR lpszPath) override;
 
   // ---- paths
   CString m_strProgramFolder;

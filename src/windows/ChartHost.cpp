@@ -3,6 +3,7 @@
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/afxwin/WinApp.h"
 #include "windows/ChartWnd.h"
+#include "windows/WaveWnd.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
@@ -51,4 +52,14 @@ CChartWnd* CChartHost::FindChartByPath(LPCSTR lpszPath)
     if (pChart && pChart->GetPathName().CompareNoCase(lpszPath) == 0) return pChart;
   }
   return nullptr;
+}
+
+void CChartHost::MarkSource(CWaveWnd* pWnd)
+{
+  if (pWnd) pWnd->SetSource(TRUE);
+}
+
+void CChartHost::MarkDestination(CWaveWnd* pWnd)
+{
+  if (pWnd) pWnd->SetDestination(TRUE);
 }

@@ -10,6 +10,7 @@
 
 class CChartWnd;
 class CWaveFile;
+class CWaveWnd;
 class CWnd;
 
 // Messages to the main frame.
@@ -88,6 +89,16 @@ class CChartHost {
   // The recent commands, oldest first.
   virtual int GetRecentCommandCount() { return 0; }
   virtual void GetRecentCommand(int nIndex, UINT& nID, CString& text) {}
+
+  // ---- processing marks and the list of open files
+  // The frame makes the window the one source (destination), clearing the mark elsewhere. Default:
+  // only this window is marked.
+  virtual void MarkSource(CWaveWnd* pWnd);
+  virtual void MarkDestination(CWaveWnd* pWnd);
+  // A window goes on with its file under a new name (Save as, Rename).
+  virtual void OnFileRenamed(LPCSTR lpszOldPath, LPCSTR lpszNewPath) {}
+  // Windows whose files no longer exist close; the list of open files is rebuilt.
+  virtual void RefreshOpenFiles() {}
 
   // ---- dialogs of the frame
   // Runs the Go to dialog for a chart with the time scale given; FALSE when it was cancelled.

@@ -48,6 +48,13 @@ ON_COMMAND(ID_FILE_OPEN_UNDO, OnOpenUndoFile)
 ON_COMMAND(ID_PLAY_SELECT_LOCAL, OnSelectLocalBlock)
 ON_COMMAND(ID_VIEW_RIGHT_CHANNEL, OnViewRightChannel)
 ON_COMMAND(ID_VIEW_LEFT_CHANNEL, OnViewLeftChannel)
+ON_COMMAND(IDC_SOURCE_TOGGLE, OnToggleSource)
+ON_COMMAND(ID_TOGGLE_SOURCE, OnToggleSource)
+ON_COMMAND(IDC_DESTINATION_TOGGLE, OnToggleDestination)
+ON_COMMAND(ID_TOGGLE_DESTINATION, OnToggleDestination)
+ON_COMMAND(ID_FILE_INFO, OnFileInfo)
+ON_COMMAND(ID_FILE_REGISTER, OnFileRegister)
+ON_UPDATE_COMMAND_UI(ID_FILE_REGISTER, OnUpdateFileRegister)
 END_MESSAGE_MAP()
 
 CWaveWnd::CWaveWnd()
@@ -156,6 +163,7 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
     return;
   }
   m_bStereo = header.m_nChannels == 2;
+  m_bHasInfo = m_bRegistered = HasInfo();
   m_nSampleRate = int(header.m_nSamplesPerSec);
   m_nBytesPerFrame = header.m_nBlockAlign;
   m_b8Bit = header.m_wBitsPerSample == 8;
@@ -199,6 +207,7 @@ BOOL CWaveWnd::CreateChart(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, 
   ScrollToSample(0, 0);
   SetVerticalZoom(1);
   ApplyResolution(m_nResolution);
+  CreateToggles();
   m_bPaintingOn = TRUE;
   OnMDIActivate(TRUE, this, nullptr);
   UpdateTitle();
@@ -269,6 +278,7 @@ void CWaveWnd::Reload()
   m_nBytesPerFrame = header.m_nBlockAlign;
   m_nSampleRate = int(header.m_nSamplesPerSec);
   m_nCachedResolution = -1;
+  m_bHasInfo = m_bRegistered = HasInfo();
   CChartWnd::Reload();
 }
 
@@ -452,27 +462,14 @@ void CWaveWnd::ToggleLeftChannelView()
   ShowChannelViewInDetectionWnd();
 }
 
-void CWaveWnd::SetSourceMark(BOOL bSource)
-{
-  if (m_bSource == (bSource != FALSE)) return;
-  m_bSource = bSource != FALSE;
-  UpdateTitle();
-}
-
-void CWaveWnd::SetDestinationMark(BOOL bDestination)
-{
-  if (m_bDestination == (bDestination != FALSE)) return;
-  m_bDestination = bDestination != FALSE;
-  UpdateTitle();
-}
-
 void CWaveWnd::OnSizeChart(UINT nType, int cx, int cy)
 {
   // A minimised window is neither source nor destination.
-  if (nType == SIZE_MINIMIZED && (m_bSource || m_bDestination)) {
-    m_bSource = FALSE;
-    m_bDestination = FALSE;
-    UpdateTitle();
+  if (nType == SIZE_MINIMIZED) {
+    if (m_bSource) SetSource(FALSE);
+    if (m_bDestination) SetDestination(FALSE);
+  } else if (nType == SIZE_RESTORED || nType == SIZE_MAXIMIZED) {
+    CreateToggles();
   }
   CChartWnd::OnSizeChart(nType, cx, cy);
 }

@@ -5,6 +5,7 @@
 
 #include "core/WaveFile.h"
 #include "platform/afx/File.h"
+#include "ui/MyCheckBox.h"
 #include "windows/ChartWnd.h"
 
 #include <vector>
@@ -28,9 +29,17 @@
 #define ID_VIEW_RIGHT_CHANNEL 820
 #define ID_VIEW_LEFT_CHANNEL 821
 
+// The processing marks: toggles in the window's top left corner and the keys S and D.
+#define IDC_SOURCE_TOGGLE 10001
+#define IDC_DESTINATION_TOGGLE 10002
+#define ID_TOGGLE_SOURCE 40066
+#define ID_TOGGLE_DESTINATION 40067
+#define ID_FILE_REGISTER 40031
+
 // The play indicator in the window's left margin.
 #define IDC_PLAY_INDICATOR 11111
 
+class CInfoFile;
 class CWaveWnd;
 // Called with every block before it is queued for playback: the block's bytes (the file's format),
 // its first frame, the frame after its last and the caller's context. It may change the bytes.
@@ -116,11 +125,42 @@ class CWaveWnd : public CChartWnd {
   int GetVisibleTop() const { return m_nTop; }
   int GetVerticalScrollPos() const { return m_nVScrollPos; }
 
-  // The processing marks; the caption shows them.
+  // The processing marks; the caption and the toggles show them. Each sets or clears one mark of
+  // this window only (the frame keeps one source and one destination); a RAW file is first converted
+  // to WAVE, a ROOT file asks before it becomes a destination. A refused mark changes nothing.
   BOOL IsSource() const { return m_bSource; }
   BOOL IsDestination() const { return m_bDestination; }
-  void SetSourceMark(BOOL bSource);
-  void SetDestinationMark(BOOL bDestination);
+  void SetSource(BOOL bSource);
+  void SetDestination(BOOL bDestination);
+  // Turns a RAW file into a WAVE file (a registered one under its tree's next name, any other
+  // through File > Save as); TRUE when the window's file is no longer a RAW file.
+  BOOL ConvertToWave();
+  // The window's path with the file name in the audio tree's form: the first six characters, two
+  // digits (the tree's first free entry with bFromTree, else "00") and ".WAV".
+  CString MakeTreeFileName(BOOL bFromTree);
+
+  // ---- information file and registration
+  CString GetInfoFileName();
+  BOOL HasInfo();
+  BOOL IsRegistered() const { return m_bRegistered; }
+  void SetRegistered()
+  {
+    m_bRegistered = TRUE;
+    m_bHasInfo = HasInfo();
+  }
+  // FALSE when the information file cannot be read (the record is then unchanged).
+  BOOL ReadInfo(CInfoFile& info);
+  // Nothing is written for a RAW file.
+  BOOL WriteInfo(CInfoFile& info);
+  // Makes the file the root of a new audio tree under a short name the user may change; TRUE when
+  // it was registered.
+  BOOL RegisterResult(BOOL bAsk);
+  void RegisterFile(BOOL bAsk);
+  // Copies the file to a new name and goes on with the copy (a RAW file becomes a WAVE file); the
+  // old file stays. FALSE when the copy failed.
+  BOOL SaveAs(LPCSTR lpszNewPath);
+  // Renames the file (a registered one leaves its tree after bAsk's question); FALSE when refused.
+  BOOL RenameFile(LPCSTR lpszNewPath, BOOL bAsk);
 
   void UpdateFormat();
   // The companion detection file: the path with its last three characters replaced by "DET".
@@ -217,6 +257,15 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnOpenUndoFile();
   BOOL GetEditRange(UINT nAskId, int& nFirst, int& nLast);
   afx_msg void OnSelectLocalBlock();
+  // Marks (WaveMarks.cpp) and registration (WaveRegister.cpp).
+  afx_msg void OnToggleSource();
+  afx_msg void OnToggleDestination();
+  afx_msg void OnFileInfo();
+  afx_msg void OnFileRegister() { RegisterFile(FALSE); }
+  afx_msg void OnUpdateFileRegister(CCmdUI* pCmdUI);
+  void CreateToggles();
+  // The file is reopened under its (new) path after a copy or rename.
+  BOOL ReopenAs(LPCSTR lpszPath);
   afx_msg void OnViewRightChannel() { ToggleRightChannelView(); }
   afx_msg void OnViewLeftChannel() { ToggleLeftChannelView(); }
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
@@ -271,6 +320,10 @@ class CWaveWnd : public CChartWnd {
   int m_nHighestSecondBank = -1;
   BOOL m_bSource = FALSE;
   BOOL m_bDestination = FALSE;
+  CBitmapToggle m_sourceToggle;
+  CBitmapToggle m_destinationToggle;
+  BOOL m_bHasInfo = FALSE;
+  BOOL m_bRegistered = FALSE;
   std::vector<int> m_numberedMarkers;
   int m_nStateVersion = INT_MAX;  // of the record last loaded
 

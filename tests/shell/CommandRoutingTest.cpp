@@ -82,25 +82,33 @@ TEST_F(ShellTest, CommandTargetsComeAfterTheActiveChildAndBeforeTheFrame)
   EXPECT_EQ(target.m_nCut, 0);
 }
 
-// Every command of the frame's and the wave window's menus is either greyed or reaches a handler.
+// Every command of the frame's and the wave window's menus is either greyed or reaches a handler:
+// the frame's menu with no chart open, then all three menus with a wave window holding a block.
 TEST_F(ShellTest, EveryMenuCommandReachesAHandlerOrIsGreyed)
 {
   WriteWav(Path("a.wav"), 2, 5000);
-  ASSERT_TRUE(Start({Path("a.wav")}));
+  ASSERT_TRUE(Start({}));
   CMainFrame* pFrame = Frame();
+  auto checkMenus = [&](std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      CMenu menu;
+      ASSERT_TRUE(menu.LoadMenu(name)) << name;
+      std::set<UINT> ids;
+      CollectCommands(&menu, ids);
+      EXPECT_GT(ids.size(), 5u) << name;
+      for (UINT id : ids) {
+        if (!IsEnabled(pFrame, id)) continue;
+        AFX_CMDHANDLERINFO info{};
+        EXPECT_TRUE(pFrame->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << name << " command " << id;
+      }
+    }
+  };
+  ASSERT_EQ(pFrame->GetActiveChart(), nullptr);
+  checkMenus({"MENU_INIT"});
+
+  ASSERT_NE(pFrame->OpenFile(Path("a.wav").c_str(), FALSE), nullptr);
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(pFrame->GetActiveChart());
   ASSERT_NE(pWave, nullptr);
   pWave->SetBlock(10, 19, TRUE, TRUE);
-  for (const char* name : {"MENU_INIT", "MENU_WAVE", "MENU_FLOATINGWAVE"}) {
-    CMenu menu;
-    ASSERT_TRUE(menu.LoadMenu(name)) << name;
-    std::set<UINT> ids;
-    CollectCommands(&menu, ids);
-    EXPECT_GT(ids.size(), 5u) << name;
-    for (UINT id : ids) {
-      if (!IsEnabled(pFrame, id)) continue;
-      AFX_CMDHANDLERINFO info{};
-      EXPECT_TRUE(pFrame->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << name << " command " << id;
-    }
-  }
+  checkMenus({"MENU_INIT", "MENU_WAVE", "MENU_FLOATINGWAVE"});
 }

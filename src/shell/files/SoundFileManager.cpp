@@ -66,6 +66,11 @@ void SetTreeWindows(CTreeWindows* pWindows)
   g_pTreeWindows = pWindows;
 }
 
+CTreeWindows* GetTreeWindows()
+{
+  return g_pTreeWindows;
+}
+
 CString GetSfmFileName(LPCSTR lpszPath)
 {
   CString strPath = lpszPath ? lpszPath : "";

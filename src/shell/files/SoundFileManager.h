@@ -28,6 +28,7 @@ class CTreeWindows {
   virtual void CloseWindowsShowing(LPCSTR lpszPath) = 0;
 };
 void SetTreeWindows(CTreeWindows* pWindows);
+CTreeWindows* GetTreeWindows();
 
 enum class TreeOpenResult { Ok, CannotOpen, Damaged };
 

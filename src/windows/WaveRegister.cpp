@@ -1,0 +1,261 @@
+// The wave window's information file, File > File info and File > Register, and the two ways a
+// window goes on with its file under a new name (a copy or a rename).
+#include "shell/files/InfoFile.h"
+#include "shell/files/SoundFileManager.h"
+#include "shell/files/UndoFiles.h"
+#include "platform/user/MessageBox.h"
+#include "ui/MessageBoxes.h"
+#include "ui/MessagePump.h"
+#include "ui/PathNames.h"
+#include "ui/files/FileCopies.h"
+#include "windows/FileInfoDlg.h"
+#include "windows/ShortNameDlg.h"
+#include "windows/WaveWnd.h"
+
+#include "platform/afxwin/CmdUI.h"
+#include "platform/base/Files.h"
+
+#include <unistd.h>
+
+namespace {
+
+BOOL EndsWithRaw(LPCSTR lpszPath)
+{
+  return CString(lpszPath).Right(3).CompareNoCase("RAW") == 0;
+}
+
+BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond)
+{
+  return CString(lpszFirst).CompareNoCase(lpszSecond) == 0 || OrvaSameFile(lpszFirst, lpszSecond);
+}
+
+}  // namespace
+
+CString CWaveWnd::GetInfoFileName()
+{
+  CString strInfo;
+  MakeInfoFileName(m_strPath, strInfo);
+  return strInfo;
+}
+
+BOOL CWaveWnd::HasInfo()
+{
+  CString strInfo = GetInfoFileName();
+  return !strInfo.IsEmpty() && FileExists(strInfo);
+}
+
+BOOL CWaveWnd::ReadInfo(CInfoFile& info)
+{
+  if (info.Read(GetInfoFileName()) != InfoReadResult::Ok) return FALSE;
+  if (m_bRaw) {
+    info.SetText(INFO_FILENAME, m_strPath);
+    info.SetI32(522, 0);
+    info.SetI16(530, 0);
+  }
+  return TRUE;
+}
+
+BOOL CWaveWnd::WriteInfo(CInfoFile& info)
+{
+  if (m_bRaw) return FALSE;
+  return info.Write(GetInfoFileName());
+}
+
+void CWaveWnd::OnUpdateFileRegister(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(!m_bRegistered);
+}
+
+void CWaveWnd::OnFileInfo()
+{
+  if (!m_bNamed) {
+    if (QuestionBoxId(5152, 0) == IDYES) SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    if (!m_bNamed) return;
+  }
+  CInfoFile info;
+  BOOL bNew = !HasInfo();
+  if (bNew) {
+    CFileInfoDlg dialog(this, m_file.Header(), m_strPath, TRUE);
+    if (dialog.DoModal() != IDC_FILE_INFO_REGISTER) return;
+    if (!RegisterResult(FALSE)) return;
+    info.InitFromWave(m_strPath);
+    info.SetI16(INFO_ROOT, 1);
+  } else if (!ReadInfo(info)) {
+    return;
+  }
+  // FIXME: the information dialog (CInfoFile::ShowDialog) joins here; until it can change the
+  // record, an existing information file is left as it is.
+  if (bNew) WriteInfo(info);
+  m_bHasInfo = HasInfo();
+}
+
+void CWaveWnd::RegisterFile(BOOL bAsk)
+{
+  if (!m_bNamed) {
+    if (QuestionBoxId(5152, 0) == IDYES) SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    if (!m_bNamed) return;
+  }
+  CInfoFile info;
+  BOOL bNew = !HasInfo();
+  if (bNew) {
+    if (!RegisterResult(bAsk)) return;
+    info.InitFromWave(m_strPath);
+    info.SetI16(INFO_ROOT, 1);
+  } else if (!ReadInfo(info)) {
+    return;
+  }
+  // FIXME: the information dialog (CInfoFile::ShowDialog) joins here, as in OnFileInfo.
+  if (bNew) WriteInfo(info);
+  m_bHasInfo = HasInfo();
+}
+
+BOOL CWaveWnd::RegisterResult(BOOL bAsk)
+{
+  if (bAsk && QuestionBoxId(5154, 0) != IDYES) return FALSE;
+  CString strNew = MakeTreeFileName(FALSE);
+  CString strQuestion;
+  strQuestion.Format(LoadProgramString(5155), (LPCSTR)strNew);
+  int nAnswer =
+    ::MessageBoxA(m_hWnd, strQuestion, "OrvaWin", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+  if (nAnswer == IDCANCEL) return FALSE;
+  if (nAnswer == IDYES) {
+    CString strFolder = GetFolder(strNew, TRUE);
+    CString strName = GetFileNameWithExt(strNew);
+    CShortNameDlg dialog(this, strName.Left(6));
+    for (;;) {
+      if (dialog.DoModal() != IDOK) return FALSE;
+      if (dialog.m_strName.CompareNoCase("RESULT") != 0) break;
+      ErrorBoxId(5335);
+    }
+    CString strStem = dialog.m_strName;
+    while (strStem.GetLength() < 6) strStem += '_';
+    strNew = strFolder + strStem + strName.Mid(6);
+  }
+  // The tree lives beside its root file.
+  if (FileExists(GetSfmPath(strNew))) {
+    ErrorBoxId(5275);
+    return FALSE;
+  }
+  COwnerDialog choice(IDD_REGISTER_FILE, this, TRUE, 0, nullptr);
+  if (choice.DoModal() == IDOK) {
+    if (!RenameFile(strNew, bAsk)) return FALSE;
+  } else {
+    // A copy never replaces a file unasked, least of all one that is open.
+    if (FileExists(strNew) && !SamePath(strNew, m_strPath) && QuestionBoxId(5027, 0) != IDYES) return FALSE;
+    if (!SaveAs(strNew)) return FALSE;
+  }
+  if (SamePath(m_strPath, strNew)) {
+    m_bRegistered = TRUE;
+    CSoundFileManager tree;
+    if (tree.Open(strNew) == TreeOpenResult::Ok) tree.Close();
+    CInfoFile info;
+    info.InitFromWave(m_strPath);
+    info.SetI16(INFO_ROOT, 1);
+    WriteInfo(info);
+    m_bHasInfo = HasInfo();
+  }
+  GetChartHost().RefreshOpenFiles();
+  return TRUE;
+}
+
+BOOL CWaveWnd::ReopenAs(LPCSTR lpszPath)
+{
+  CWaveHeader layout = m_file.Header();
+  m_strPath = lpszPath;
+  m_bRaw = EndsWithRaw(lpszPath);
+  m_file.SetParking(TRUE);
+  BOOL bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READWRITE, m_bRaw ? &layout : nullptr);
+  if (!bOk && !m_file.IsOpened())
+    bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READ, m_bRaw ? &layout : nullptr);
+  m_bHasInfo = m_bRegistered = HasInfo();
+  return bOk;
+}
+
+BOOL CWaveWnd::SaveAs(LPCSTR lpszNewPath)
+{
+  CString strNew = lpszNewPath;
+  if (strNew.CompareNoCase(m_strPath) == 0) return TRUE;
+  CChartHost& host = GetChartHost();
+  if (CChartWnd* pOther = host.FindChartByPath(strNew); pOther && pOther != this) {
+    pOther->SendMessage(WM_CLOSE);
+    host.CheckArrangement();
+    PumpMessages();
+    // A window that would not close keeps its file.
+    if (host.FindChartByPath(strNew)) return FALSE;
+  }
+  CString strOld = m_strPath;
+  CWaveHeader layout = m_file.Header();
+  int nResult = 1;
+  if (m_bRaw && !EndsWithRaw(strNew)) {
+    // A RAW file becomes a WAVE file: its samples under a header of their format.
+    CWaveFile wave;
+    if (wave.OpenAs(strNew, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE, nullptr)) {
+      CWaveHeader header = layout;
+      header.m_dwDataSize = 0;
+      wave.SetHeader(header);
+      nResult = CopySampleRangeWave(m_file, wave, 0, GetLength(), 0, TRUE, 0, 100, nullptr);
+      if (wave.FlushHeader() < 0) nResult = 1;
+      wave.Close();
+    }
+    if (nResult != 0) ::unlink(strNew);
+    if (m_bNamed) m_file.Close();
+  } else {
+    m_file.Close();
+    nResult = CopyFileWithProgress(strOld, strNew);
+  }
+  if (nResult != 0) {
+    if (!m_file.IsOpened()) ReopenAs(strOld);
+    return FALSE;
+  }
+  // A file the program made for this window is its own temporary file: it goes with the copy made.
+  if (!m_bNamed) {
+    if (m_file.IsOpened())
+      m_file.CloseAndDelete();
+    else
+      ::unlink(strOld);
+  }
+  host.OnFileRenamed(strOld, strNew);
+  m_bNamed = TRUE;
+  ReopenAs(strNew);
+  m_destinationToggle.EnableToggle(!m_bSource);
+  Reload();
+  UpdateTitle();
+  return TRUE;
+}
+
+BOOL CWaveWnd::RenameFile(LPCSTR lpszNewPath, BOOL bAsk)
+{
+  CString strNew = lpszNewPath;
+  if (strNew.CompareNoCase(m_strPath) == 0) return TRUE;
+  BOOL bCheckTree = FALSE;
+  if (bAsk && m_bRegistered) {
+    if (QuestionBoxId(5305, 0) != IDYES) return FALSE;
+    bCheckTree = TRUE;
+  }
+  if (FileExists(strNew) && QuestionBoxId(5027, 0) != IDYES) return FALSE;
+  CChartHost& host = GetChartHost();
+  if (CChartWnd* pOther = host.FindChartByPath(strNew); pOther && pOther != this) {
+    pOther->SendMessage(WM_CLOSE);
+    PumpMessages();
+    if (host.FindChartByPath(strNew)) return FALSE;
+  }
+  CString strOld = m_strPath;
+  m_file.Close();
+  if (!ReplaceFile(strOld, strNew)) {
+    ReopenAs(strOld);
+    return FALSE;
+  }
+  host.OnFileRenamed(strOld, strNew);
+  m_bNamed = TRUE;
+  ReopenAs(strNew);
+  UpdateTitle();
+  if (bCheckTree && FileExists(GetSfmPath(strOld))) {
+    CSoundFileManager tree;
+    if (tree.Open(GetSfmPath(strOld)) == TreeOpenResult::Ok) {
+      tree.Verify();
+      tree.Close();
+    }
+  }
+  Reload();
+  return TRUE;
+}
