@@ -157,6 +157,8 @@ class CRestoreCore {
   float m_a[P] = {};
   float m_aStable[P] = {};
   float m_fErrVar = 0.0f;
+  float GetForgetting() const { return m_fLambda; }
+  float GetLevel() const { return m_fLevel; }
   int m_nLastPeriod = 0;  // period chosen by the last large-block search (0 none)
   LONG m_nLastShift = 0;
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,37 @@ TEST(AlarmStages, OutlierBoundaryIsStrict)
   for (const auto& c : cases)
     EXPECT_EQ(c.outlier, CRestoreCore::IsOutlier(c.var, c.err, c.factor))
       << c.var << " " << c.err << " " << c.factor;
+}
+
+// The model forgets (0.98) only once its estimate has settled, and the level
+// follows the signal only then: unit impulses far apart never settle it, so
+// the level stays 0 although the signal's mean is not; an offset under noise
+// settles it at once and the level finds the offset.
+TEST(AlarmStages, LevelFollowsTheSignalOnlyOnceTheModelForgets)
+{
+  const int nFrames = 20000;
+  std::mt19937 rng(9);
+  std::normal_distribution<double> gauss(0.0, 100.0);
+  const struct {
+    const char* name;
+    float forgetting;
+    double level;
+  } cases[] = {{"silence", 1.0f, 0.0}, {"impulses", 1.0f, 0.0}, {"offset", 0.98f, 3000.0}};
+  for (const auto& c : cases) {
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source.assign(nFrames, 0);
+    for (int t = 0; t < nFrames; t++) {
+      if (c.name[0] == 'i') io.m_source[t] = (SHORT)(t % 1000 == 0 ? 1 : 0);
+      if (c.name[0] == 'o') io.m_source[t] = ToSample(3000.0 + gauss(rng));
+    }
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    params.m_bPostFilterOff = 1;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << c.name;
+    EXPECT_EQ(c.forgetting, engine.GetCore().GetForgetting()) << c.name;
+    EXPECT_NEAR(c.level, engine.GetCore().GetLevel(), c.level * 0.02) << c.name;
+  }
 }
 
 TEST(AlarmStages, StartUpEstimateOfSilenceIsZero)
