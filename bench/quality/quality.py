@@ -239,9 +239,9 @@ def declick(args):
                 extra = ''
                 if 'bounded fills' in text:
                     words = text.replace(',', '').split()
-                    extra = '  (alarms %s, of maximum length %s, bounded fills %s)' % (
+                    extra = '  (alarms %s, of maximum length %s, kept %s, bounded fills %s)' % (
                         words[words.index('interventions') + 1], words[words.index('length') + 1],
-                        words[words.index('fills') + 1])
+                        words[words.index('kept') + 1], words[words.index('fills') + 1])
                 print('%-9s %5g %-15s %7.1f %6d %7.1f %7.1f %7.1f %+7.1f %6d %5d %5d%s' % (
                     item, rate, name, m['repaired'], m['false'], m['snr_corrupt'], m['snr_untouched'], m['snr_in'],
                     m['gain'], m['full_new'], m['runaway'], m['big'], extra))

@@ -132,6 +132,8 @@ int main(int argc, char** argv)
   CConsoleRestoreIO io;
   engine->SetIO(&io);
   engine->SetProgressCallback([](double) { return 0; });  // no progress window, no report box
+  // A detection file left by an earlier run of another input is not this run's.
+  std::remove(strDetection.c_str());
   CDeClickResults results;
   const std::clock_t c0 = std::clock();
   const auto t0 = std::chrono::steady_clock::now();
@@ -144,16 +146,18 @@ int main(int argc, char** argv)
                            : 0.0;
   struct rusage usage = {};
   getrusage(RUSAGE_SELF, &usage);
-  long nBounded = 0, nLong = 0;
+  long nBounded = 0, nLong = 0, nKept = 0;
   for (CRestoreCore* pCore : cores) {
     nBounded += pCore->m_nBoundedFills;
     nLong += pCore->m_nLongAlarms;
+    nKept += pCore->m_nKeptAlarms;
   }
   std::printf(
-    "result %d, interventions %ld, bounded fills %ld, alarms of maximum length %ld, audio %.1f s, cpu %.3f "
+    "result %d, interventions %ld, bounded fills %ld, alarms of maximum length %ld, kept %ld, audio %.1f s, "
+    "cpu %.3f "
     "s, wall %.3f s, %.0f s of audio per cpu second, "
     "peak memory %ld KB, detection file %s\n",
-    nResult, (long)results.m_nInterventions, nBounded, nLong, seconds, cpu, wall,
+    nResult, (long)results.m_nInterventions, nBounded, nLong, nKept, seconds, cpu, wall,
     cpu > 0 ? seconds / cpu : 0.0, (long)usage.ru_maxrss, strDetection.c_str());
   return nResult == RESTORE_DONE ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 #include "platform/afx/String.h"
 #include "platform/base/WinTypes.h"
 
+class CWaveFile;
+
 class CWaveView {
  public:
   virtual ~CWaveView() = default;
@@ -22,4 +24,6 @@ class CWaveView {
   virtual LONG GetCursor() const = 0;
   // The file's path; empty for a view of frames that no file holds.
   virtual CString GetPathName() const { return CString(); }
+  // The open file the view shows; NULL for a view of frames that no file holds.
+  virtual CWaveFile* GetWaveFile() const { return nullptr; }
 };

@@ -4,6 +4,21 @@
 #include <climits>
 #include <cstring>
 
+#include "dsp/WaveView.h"
+#include "platform/afxwin/Wnd.h"
+#include "restoration/DeHissEngine.h"
+
+static CWaveFile* RecordSource(const CDeHissParams& params)
+{
+  if (params.m_pSourceFile) return params.m_pSourceFile;
+  return params.m_pSourceWindow ? params.m_pSourceWindow->GetWaveFile() : nullptr;
+}
+
+CDeHissEngineIO::CDeHissEngineIO(const CDeHissParams& params) : CDeHissEngineIO(RecordSource(params))
+{
+  if (params.m_hProgressParent) SetProgressParent(CWnd::FromHandle(params.m_hProgressParent));
+}
+
 CDeHissEngineIO::CDeHissEngineIO(CWaveFile* pSource)
 {
   m_pSource = pSource;
@@ -139,4 +154,14 @@ void CDeHissEngineIO::LockFrame()
 void CDeHissEngineIO::UnlockFrame()
 {
   if (m_port.m_bActive && m_port.m_pLock) m_port.m_pLock->Unlock();
+}
+
+int RunDeHissFile(CDeHissParams& params, float* pRatio, const CNoisePrint* pPrint)
+{
+  if (pRatio) *pRatio = 0.0f;
+  CDeHissEngineIO io(params);
+  CDeHissEngine engine(io);
+  if (pPrint) engine.SetNoisePrint(pPrint);
+  if (!engine.Init(&params) || !engine.Process(pRatio)) return 1;
+  return engine.IsInterrupted() ? -1 : 0;
 }

@@ -10,12 +10,16 @@
 #include "core/SoundEngineBase.h"
 #include "core/WaveFile.h"
 #include "restoration/DeHissIO.h"
+#include "restoration/DeHissParams.h"
 #include "restoration/RestoreProgressWindow.h"
 
 class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
  public:
   // File mode over an open source file (borrowed); port mode when the port is filled instead.
   explicit CDeHissEngineIO(CWaveFile* pSource = nullptr);
+  // File mode as a record asks: its source file, else the file of its source window; the engine's
+  // own progress dialog over its progress parent.
+  explicit CDeHissEngineIO(const CDeHissParams& params);
   ~CDeHissEngineIO() override;
 
   BOOL IsPortMode() override { return m_port.m_bActive; }
@@ -54,3 +58,10 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   BOOL m_bOldConvert = TRUE;
   BOOL m_bOldParking = FALSE;
 };
+
+class CNoisePrint;
+
+// Runs DeHiss or DeNoise over a file as the record says (source, range, output, progress); pPrint
+// NULL: the current noiseprint. Returns 0 when done, -1 when the user stopped it, 1 when it failed
+// (the failure was shown); pRatio receives the processing time per play time.
+int RunDeHissFile(CDeHissParams& params, float* pRatio = nullptr, const CNoisePrint* pPrint = nullptr);

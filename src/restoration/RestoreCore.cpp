@@ -178,6 +178,8 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
   m_nInterventions = 0;
   m_nBoundedFills = 0;
   m_nLongAlarms = 0;
+  m_nKeptAlarms = 0;
+  m_bLongAlarm = FALSE;
   m_wPulse = 0;
   m_curMark = 0;
 }
@@ -256,7 +258,10 @@ void CRestoreCore::StepBack(LONG n, float s)
 
   if (m_bUnknown || m_L > P + 1) m_L++;
   if (m_L > m_nMaxAlarm + 5) {
-    m_nLongAlarms += m_L == m_nMaxAlarm + 6;
+    if (m_L == m_nMaxAlarm + 6) {
+      m_nLongAlarms++;
+      m_bLongAlarm = TRUE;
+    }
     m_bUnknown = FALSE;
   }
   if (bZeroR) {

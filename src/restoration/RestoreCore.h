@@ -112,6 +112,7 @@ class CRestoreCore {
   LONG m_nInterventions = 0;
   LONG m_nBoundedFills = 0;  // alarms whose fill left the signal's range (straight-line fill)
   LONG m_nLongAlarms = 0;    // alarms that reached the maximum alarm length
+  LONG m_nKeptAlarms = 0;    // of those, detected ones whose samples were kept as read
   LONG m_nFirst = 0;         // F
   LONG m_nReadStart = 0;     // S
   LONG m_nLoopEnd = 0;       // E
@@ -135,6 +136,12 @@ class CRestoreCore {
   static void ReflectionToAR(const float* k, float* A);
   static BOOL IsStable(const float* a, int p);
   static int ChooseLag(const float* pSums, int nLags);
+  // A detected alarm that ran to the maximum length is an onset when the
+  // power after it is at least this fraction of the power inside it.
+  static constexpr double ONSET_FRACTION = 0.25;
+  // The outlier test: the error exceeds the factor times the expected deviation
+  // sqrt(fVar) (fVar: the error variance times the innovation factor).
+  static inline BOOL IsOutlier(float fVar, float fErr, float fFactor);
 
   // Test hooks: freeze the AR model, or read the model and the last output state.
   BOOL m_bFreezeModel = FALSE;
@@ -150,6 +157,8 @@ class CRestoreCore {
   float m_a[P] = {};
   float m_aStable[P] = {};
   float m_fErrVar = 0.0f;
+  float GetForgetting() const { return m_fLambda; }
+  float GetLevel() const { return m_fLevel; }
   int m_nLastPeriod = 0;  // period chosen by the last large-block search (0 none)
   LONG m_nLastShift = 0;
 
@@ -176,7 +185,10 @@ class CRestoreCore {
   inline void UpdateErrorVariance();
   inline void UpdateAlarmCounters();
   void CloseAlarm(LONG n);
+  void Fill(int A, int c);
   void BoundFill(int A);
+  BOOL IsOnset(int A);
+  void KeepSource(int A);
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();
   inline void AnalyzeSample(float y, LONG n);
@@ -218,6 +230,7 @@ class CRestoreCore {
   float m_g = 1.0f;
   float m_fEps = 0.0f;
   BOOL m_bUnknown = FALSE;
+  BOOL m_bLongAlarm = FALSE;  // the open alarm reached the maximum length
   WORD m_ext[6] = {};
   int m_nExtPos = 0;
   int m_nExtSum = 0;

@@ -16,27 +16,66 @@ void CRestoreCore::CloseAlarm(LONG n)
       c += f & 1;
       f |= 1;
     }
-    m_nInterventions++;
-    if (c != A) {
-      // Observed samples lay between unknown ones: re-run the interval as one gap.
-      float vLast = m_fErr + m_fPred;
-      RestoreSnapshot();
-      for (int k = A + P - 1; k >= 0; k--) {
-        m_bUnknown = (m_rings->alarm[(m_ai - k) & SMASK] & 1) != 0;
-        if (!m_bUnknown) vLast = m_rings->proc[(m_pi - k) & SMASK] - m_fLevel;
-        PredictionError(vLast);
-        ShiftRegressor(m_L);
-        PredictState(m_L);
-        m_L++;
-        if (!m_bUnknown) UpdateCovariance(m_L);
-        UpdateState(m_L);
-      }
+    if (m_bLongAlarm && !m_bRepairMarks && IsOnset(A)) {
+      KeepSource(A);
+    } else {
+      m_nInterventions++;
+      Fill(A, c);
     }
-    BoundFill(A);
     for (int i = m_L - 2; i >= P + 1; i--)
       Emit(i, m_rings->level[(LevelIndex() - i) & RMASK], m_rings->alarm[(m_ai - i) & SMASK], FALSE);
   }
+  m_bLongAlarm = FALSE;
   m_L = P + 1;
+}
+
+// The interpolator's estimate of the A samples of the alarm (c of them were
+// unknown when they passed).
+void CRestoreCore::Fill(int A, int c)
+{
+  if (c != A) {
+    // Observed samples lay between unknown ones: re-run the interval as one gap.
+    float vLast = m_fErr + m_fPred;
+    RestoreSnapshot();
+    for (int k = A + P - 1; k >= 0; k--) {
+      m_bUnknown = (m_rings->alarm[(m_ai - k) & SMASK] & 1) != 0;
+      if (!m_bUnknown) vLast = m_rings->proc[(m_pi - k) & SMASK] - m_fLevel;
+      PredictionError(vLast);
+      ShiftRegressor(m_L);
+      PredictState(m_L);
+      m_L++;
+      if (!m_bUnknown) UpdateCovariance(m_L);
+      UpdateState(m_L);
+    }
+  }
+  BoundFill(A);
+}
+
+// A detected alarm that ran to the maximum length, with the signal after it
+// keeping a good part of the power inside it, is an onset, no click: a loud
+// attack after a quieter passage keeps failing the outlier test until the
+// error variance follows it, and no fill can bridge it.
+BOOL CRestoreCore::IsOnset(int A)
+{
+  auto power = [&](int nFirst, int nLast) {
+    double sum = 0.0;
+    for (int i = nFirst; i <= nLast; i++) {
+      const double v = m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+      sum += v * v;
+    }
+    return sum / (nLast - nFirst + 1);
+  };
+  return power(0, P) >= ONSET_FRACTION * power(P + 1, P + A);
+}
+
+// The samples of an onset go out as read, unmarked.
+void CRestoreCore::KeepSource(int A)
+{
+  for (int i = P + 1; i <= P + A; i++) {
+    m_rings->alarm[(m_ai - i) & SMASK] &= (WORD)~1;
+    m_x[i] = m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+  }
+  m_nKeptAlarms++;
 }
 
 // A fill that leaves the range of the signal around the gap (the model near

@@ -175,8 +175,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
           end = END_ERROR;
           break;
         }
-        const float T = SqrtF(var) * ((kPulse && wPulseNow) ? pulseThreshold : threshold);
-        if (T * T < errNow * errNow) {
+        if (IsOutlier(var, errNow, (kPulse && wPulseNow) ? pulseThreshold : threshold)) {
           pred = predNow;
           err = errNow;
           s = sNow;

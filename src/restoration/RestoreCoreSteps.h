@@ -294,12 +294,17 @@ inline void OrWords(WORD* pDst, const WORD* pSrc, int nCount)
 // ---------------------------------------------------------------------------
 // Outlier test and schedule
 
+[[gnu::always_inline]] inline BOOL CRestoreCore::IsOutlier(float fVar, float fErr, float fFactor)
+{
+  const float T = SqrtF(fVar) * fFactor;
+  return T * T < fErr * fErr;
+}
+
 [[gnu::always_inline]] inline BOOL CRestoreCore::DetectOutlier()
 {
   const float v = m_fErrVar * m_g;
   if (v < 0.0f) return FALSE;
-  const float T = SqrtF(v) * ((m_bPulseMode && m_wPulse) ? m_fPulseThreshold : m_fThreshold);
-  if (T * T < m_fErr * m_fErr) m_bOutlier = TRUE;
+  if (IsOutlier(v, m_fErr, (m_bPulseMode && m_wPulse) ? m_fPulseThreshold : m_fThreshold)) m_bOutlier = TRUE;
   return TRUE;
 }
 

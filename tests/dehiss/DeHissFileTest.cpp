@@ -1,5 +1,5 @@
 // The engine over wave files: named and temporary results, 8-bit data, a result that cannot be
-// opened, file runs against memory runs, and the progress dialog of a run.
+// opened, file runs against memory runs, the progress dialog of a run, and runs a record drives.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,9 +12,11 @@
 #include "core/WaveFile.h"
 #include "platform/afxwin/Wnd.h"
 #include "platform/user/Automation.h"
+#include "platform/user/MessageBox.h"
 #include "restoration/DeHissEngine.h"
 #include "restoration/DeHissEngineIO.h"
 #include "restoration/MemoryDeHissIO.h"
+#include "restoration/MemoryWaveView.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/FileFaults.h"
 
@@ -349,6 +351,112 @@ TEST(DeHissFiles, ProgressDialogOverTheParentStopsOnEscape)
   EXPECT_LT(out.GetLength(), frames);
   out.Close();
   std::filesystem::remove((LPCSTR)p.m_strTempName);
+  DestroyWindow(hOwner);
+  OrvaRunUntilIdle();
+}
+
+namespace {
+
+// A window over an open wave file, as the wave window is to the engine.
+class CFileWindow : public CMemoryWaveView {
+ public:
+  explicit CFileWindow(CWaveFile& file) : CMemoryWaveView(1, 22050, 16), m_file(file) {}
+  CWaveFile* GetWaveFile() const override { return &m_file; }
+
+ private:
+  CWaveFile& m_file;
+};
+
+std::vector<char> FileBytes(const CString& name)
+{
+  std::ifstream in((LPCSTR)name, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A record alone drives a file run: its source file when given, else its window's file; with
+// neither the run is refused with a message and writes nothing.
+TEST(DeHissFiles, RecordRunReadsItsSourceFileElseTheWindowsFile)
+{
+  OrvaStartHeadless(800, 600);
+  OrvaLoadProgramResources();
+  CFolder folder;
+  const int frames = 30000;
+  const std::string a = WriteWave(folder.File("a.wav"), ToShort(WhiteNoise(frames, 2000.0, 7)), 1, 16);
+  const std::string b = WriteWave(folder.File("b.wav"), ToShort(WhiteNoise(frames, 500.0, 8)), 1, 16);
+  CWaveFile fileA, fileB;
+  ASSERT_TRUE(fileA.Open(a.c_str(), DISKFILE_MODE_READ));
+  ASSERT_TRUE(fileB.Open(b.c_str(), DISKFILE_MODE_READ));
+  // References: each file run through an I/O object built by hand.
+  std::vector<char> reference[2];
+  for (int k = 0; k < 2; k++) {
+    CDeHissEngineIO io(k == 0 ? &fileA : &fileB);
+    CDeHissParams p;
+    p.m_nStart = 0;
+    p.m_nEnd = frames;
+    p.m_strOutput = folder.File(k == 0 ? "refA.wav" : "refB.wav").c_str();
+    CDeHissEngine engine(io, &p);
+    ASSERT_TRUE(engine.Process(nullptr));
+    reference[k] = FileBytes(p.m_strOutput);
+  }
+  CFileWindow window(fileB);
+  const struct {
+    CWaveFile* file;
+    CWaveView* window;
+    int expected;  // index of the reference, -1: refused
+  } cases[] = {{&fileA, &window, 0}, {nullptr, &window, 1}, {&fileA, nullptr, 0}, {nullptr, nullptr, -1}};
+  for (const auto& c : cases) {
+    COrvaMessageBoxScript boxes;
+    CDeHissParams p;
+    p.m_pSourceFile = c.file;
+    p.m_pSourceWindow = c.window;
+    p.m_nStart = 0;
+    p.m_nEnd = frames;
+    p.m_strOutput = folder.File("out.wav").c_str();
+    std::filesystem::remove(folder.File("out.wav"));
+    float ratio = -1.0f;
+    const int result = RunDeHissFile(p, &ratio);
+    if (c.expected < 0) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_FALSE(std::filesystem::exists(folder.File("out.wav")));
+      EXPECT_EQ(ratio, 0.0f);
+    } else {
+      EXPECT_EQ(result, 0) << c.expected;
+      // A source window receives the timing report.
+      EXPECT_EQ(boxes.Boxes().size(), c.window ? 1u : 0u);
+      if (c.window) EXPECT_NE(boxes.LastText().find("Processing completed"), std::string::npos);
+      EXPECT_TRUE(FileBytes(p.m_strOutput) == reference[c.expected]) << c.expected;
+    }
+  }
+}
+
+// The record's progress parent gets the run's own progress dialog: Esc there stops the run.
+TEST(DeHissFiles, RecordRunShowsItsProgressOverTheParent)
+{
+  OrvaStartHeadless(800, 600);
+  OrvaLoadProgramResources();
+  CFolder folder;
+  const int frames = 60000;
+  const std::string src = WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(frames, 2000.0, 6)), 1, 16);
+  HWND hOwner = CreateWindowExA(0, "Static", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 580,
+                                nullptr, nullptr, nullptr, nullptr);
+  CWaveFile source;
+  ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
+  CDeHissParams p;
+  p.m_pSourceFile = &source;
+  p.m_hProgressParent = hOwner;
+  p.m_nStart = 0;
+  p.m_nEnd = frames;
+  p.m_strOutput = folder.File("out.wav").c_str();
+  OrvaPressKey(VK_ESCAPE);
+  EXPECT_EQ(RunDeHissFile(p), -1);
+  EXPECT_EQ(OrvaFindWindow(nullptr, nullptr, "ORVA - Processing"), nullptr);
+  CWaveFile out;
+  ASSERT_TRUE(out.Open(p.m_strOutput, DISKFILE_MODE_READ));
+  EXPECT_LT(out.GetLength(), frames);
+  out.Close();
   DestroyWindow(hOwner);
   OrvaRunUntilIdle();
 }

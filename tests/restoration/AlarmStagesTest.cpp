@@ -1,15 +1,20 @@
 // The stages that decide an alarm, each against its own rule: the model's
-// stability bound, the start-up estimate, the alarm control's maximum length
+// stability bound, the outlier boundary, the start-up estimate, the alarm control's maximum length
 // and the recognition of large blocks.
 
 #include "RestoreSignals.h"
+#include "core/WaveFile.h"
 #include "restoration/MemoryRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
+#include "restoration/RestoreCoreSteps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace restore_test;
 
@@ -30,6 +35,53 @@ TEST(AlarmStages, StabilityBoundIsInclusiveAtEveryStage)
           << "stage " << stage + 1 << ", k " << sign * k;
       }
     }
+  }
+}
+
+// The outlier test is strict: with error variance 100 and innovation factor 1
+// an error of 35 passes threshold 3.5 and 35.01 does not; a pulse's threshold
+// 10 needs more than 100. The sign of the error does not matter.
+TEST(AlarmStages, OutlierBoundaryIsStrict)
+{
+  const struct {
+    float var, err, factor;
+    BOOL outlier;
+  } cases[] = {{100, 35, 3.5f, FALSE},     {100, 35.01f, 3.5f, TRUE}, {100, -35.01f, 3.5f, TRUE},
+               {100, 100, 10, FALSE},      {100, 100.01f, 10, TRUE},  {50, 35.01f, 3.5f, TRUE},
+               {200, 35.01f, 3.5f, FALSE}, {0, 0.001f, 3.5f, TRUE},   {0, 0, 3.5f, FALSE}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.outlier, CRestoreCore::IsOutlier(c.var, c.err, c.factor))
+      << c.var << " " << c.err << " " << c.factor;
+}
+
+// The model forgets (0.98) only once its estimate has settled, and the level
+// follows the signal only then: unit impulses far apart never settle it, so
+// the level stays 0 although the signal's mean is not; an offset under noise
+// settles it at once and the level finds the offset.
+TEST(AlarmStages, LevelFollowsTheSignalOnlyOnceTheModelForgets)
+{
+  const int nFrames = 20000;
+  std::mt19937 rng(9);
+  std::normal_distribution<double> gauss(0.0, 100.0);
+  const struct {
+    const char* name;
+    float forgetting;
+    double level;
+  } cases[] = {{"silence", 1.0f, 0.0}, {"impulses", 1.0f, 0.0}, {"offset", 0.98f, 3000.0}};
+  for (const auto& c : cases) {
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source.assign(nFrames, 0);
+    for (int t = 0; t < nFrames; t++) {
+      if (c.name[0] == 'i') io.m_source[t] = (SHORT)(t % 1000 == 0 ? 1 : 0);
+      if (c.name[0] == 'o') io.m_source[t] = ToSample(3000.0 + gauss(rng));
+    }
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    params.m_bPostFilterOff = 1;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << c.name;
+    EXPECT_EQ(c.forgetting, engine.GetCore().GetForgetting()) << c.name;
+    EXPECT_NEAR(c.level, engine.GetCore().GetLevel(), c.level * 0.02) << c.name;
   }
 }
 
@@ -116,5 +168,65 @@ TEST(AlarmStages, LargeBlockRecognition)
       EXPECT_GT(nMoved, r.count / 2) << "run at " << r.first;
     else
       EXPECT_LE(worst, 1) << "run at " << r.first;
+  }
+}
+
+namespace {
+
+std::vector<SHORT> ReadFixture(const char* pszName)
+{
+  CWaveFile file;
+  const std::string path = std::string(ORVA_SOURCE_DIR) + "/tests/restoration/data/" + pszName;
+  std::vector<SHORT> samples;
+  if (!file.Open(path.c_str(), DISKFILE_MODE_READ)) return samples;
+  samples.resize((size_t)file.GetLength() * file.Header().m_nChannels);
+  samples.resize((size_t)std::max(0, file.Read(samples.data(), file.GetLength())) *
+                 file.Header().m_nChannels);
+  return samples;
+}
+
+}  // namespace
+
+// A detected alarm that runs to the maximum length: on a loud onset of a real
+// recording (the signal stays loud after it) the samples pass as read, where
+// the fill used to depart from them by more than half of full scale; on a long
+// burst over music (quiet again after it) the fill still replaces the burst.
+TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
+{
+  {
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = ReadFixture("ensemble_onset.wav");
+    ASSERT_EQ(8000u, io.m_source.size());
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+    ASSERT_EQ(io.m_source.size(), io.m_output.size());
+    int worst = 0;
+    for (size_t t = 0; t < io.m_source.size(); t++)
+      worst = std::max(worst, std::abs(io.m_output[t] - io.m_source[t]));
+    EXPECT_LT(worst, 8192);
+    EXPECT_GE(engine.GetCore().m_nKeptAlarms, 1);
+  }
+  {
+    const int nFrames = 20000, first = 10000, count = 50;
+    const std::vector<SHORT> clean = ToSamples(MusicLike(nFrames, 5));
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = clean;
+    for (int t = first; t < first + count; t++)
+      io.m_source[t] = (SHORT)(clean[t] + ((t * 7919) % 3 ? 15000 : -15000));
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    params.m_bPostFilterOff = 1;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+    EXPECT_GE(engine.GetCore().m_nLongAlarms, 1);
+    EXPECT_EQ(0, engine.GetCore().m_nKeptAlarms);
+    double before = 0, after = 0;
+    for (int t = first; t < first + count; t++) {
+      before += std::pow(io.m_source[t] - clean[t], 2.0);
+      after += std::pow(io.m_output[t] - clean[t], 2.0);
+    }
+    EXPECT_LT(after * 10, before);
   }
 }

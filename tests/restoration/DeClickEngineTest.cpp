@@ -335,7 +335,9 @@ TEST(DeClickEngine, MaximumAlarmLengthOfZeroOrLessIsClamped)
 {
   const int nFrames = 30000;
   std::vector<double> x = CleanTones(nFrames, 5);
-  for (int t = 12000; t < 12200; t++) x[t] += (t % 2 ? 3000.0 : -3000.0);  // a 200-sample disturbance
+  // A train of eight sharp clicks over 200 samples, each decaying within a few samples.
+  for (int t = 12000; t < 12200; t++)
+    x[t] += (t % 2 ? 3000.0 : -3000.0) * std::exp(-((t - 12000) % 25) / 2.0);
   for (SHORT nMax : {0, -5, 50}) {
     CMemoryRestoreIO io(1, 44100);
     io.m_source = ToSamples(x);
