@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -51,14 +53,27 @@ void DropCache()
   ::close(fd);
 }
 
+double ThreadCpuMs()
+{
+  timespec t;
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// CPU time of this (the window's) thread in the last step.
+double g_cpu = 0;
+
 template <class F>
 double TimeMs(F f)
 {
   DropCache();
+  const double c0 = ThreadCpuMs();
   auto t0 = std::chrono::steady_clock::now();
   f();
   OrvaRunUntilIdle();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  g_cpu = ThreadCpuMs() - c0;
+  return ms;
 }
 
 void Key(CWnd* pWnd, UINT vk)
@@ -140,27 +155,31 @@ int main(int argc, char** argv)
   std::printf("open %.1f ms\n", open);
 
   auto round = [&](const char* label) {
-    std::vector<double> fit, in, out;
-    double scroll = 0;
+    // Wall and CPU times of each kind of step; of the worst step of a kind in a round, the best round.
+    double best[4][2];
+    for (auto& b : best) b[0] = b[1] = 1e9;
     for (int rep = 0; rep < 3; ++rep) {
-      fit.push_back(TimeMs([&] { pWnd->OnFitToSize(); }));
-      // Zoom in twice, then out twice back to the fit.
-      in.push_back(TimeMs([&] { Key(pWnd, VK_NEXT); }));
-      in.push_back(TimeMs([&] { Key(pWnd, VK_NEXT); }));
-      scroll = TimeMs([&] { pWnd->SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0); });
-      out.push_back(TimeMs([&] { Key(pWnd, VK_PRIOR); }));
-      out.push_back(TimeMs([&] { Key(pWnd, VK_PRIOR); }));
-      // A step further out than the fit.
-      out.push_back(TimeMs([&] { Key(pWnd, VK_PRIOR); }));
+      double worst[4][2] = {};
+      auto step = [&](int kind, auto f) {
+        double ms = TimeMs(f);
+        worst[kind][0] = std::max(worst[kind][0], ms);
+        worst[kind][1] = std::max(worst[kind][1], g_cpu);
+      };
+      step(0, [&] { pWnd->OnFitToSize(); });
+      // Zoom in twice, a page of scrolling, out twice back to the fit and once further.
+      step(1, [&] { Key(pWnd, VK_NEXT); });
+      step(1, [&] { Key(pWnd, VK_NEXT); });
+      step(3, [&] { pWnd->SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0); });
+      step(2, [&] { Key(pWnd, VK_PRIOR); });
+      step(2, [&] { Key(pWnd, VK_PRIOR); });
+      step(2, [&] { Key(pWnd, VK_PRIOR); });
       TimeMs([&] { pWnd->SetResolution(1); });
+      for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 2; ++j) best[k][j] = std::min(best[k][j], worst[k][j]);
     }
-    auto worst = [](const std::vector<double>& v) {
-      double m = 0;
-      for (double d : v) m = std::max(m, d);
-      return m;
-    };
-    std::printf("%-14s fit %7.1f ms  zoom in %7.1f ms  zoom out %7.1f ms  scroll %6.1f ms (worst of 3)\n",
-                label, worst(fit), worst(in), worst(out), scroll);
+    std::printf(
+      "%-13s fit %6.1f (cpu %6.1f)  zoom in %6.1f (%6.1f)  zoom out %6.1f (%6.1f)  scroll %6.1f (%6.1f) ms\n",
+      label, best[0][0], best[0][1], best[1][0], best[1][1], best[2][0], best[2][1], best[3][0], best[3][1]);
   };
   round("before built");
 #ifdef HAVE_SUMMARY

@@ -585,7 +585,9 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
       const int nRead = bFast ? std::min(40, nPerColumn) : nPerColumn;
       const LONGLONG nLength = GetLength();
       const int kBlock = CPeakSummary::kBlockFrames;
-      CGlobalBlock work((size_t)nRead * FrameSize());
+      // Long columns are read in pieces through a buffer that stays in the cache.
+      const int nPiece = std::min(nRead, std::max(1, 65536 / FrameSize()));
+      CGlobalBlock work((size_t)nPiece * FrameSize());
       std::vector<short> low(nChannels), high(nChannels), blockLow(nChannels), blockHigh(nChannels);
       std::vector<BYTE> low8(nChannels), high8(nChannels);
       BOOL bAny = FALSE;
@@ -597,14 +599,23 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
         else
           ScanPeaks16((const short*)work.Get(), nFrames, nChannels, low.data(), high.data());
       };
+      // Up to nFrames frames from the current position read and scanned: the frames read, or -1.
+      auto scanNext = [&](int nFrames) {
+        int nDone = 0;
+        while (nDone < nFrames) {
+          const int n = std::min(nPiece, nFrames - nDone);
+          const int nGot = Read(work.Get(), n);
+          if (nGot < 0) return -1;
+          scan(nGot);
+          nDone += nGot;
+          if (nGot < n) break;
+        }
+        return nDone;
+      };
       // Frames [nFrom, nTo) read and scanned; FALSE on a read error.
       auto scanRange = [&](LONGLONG nFrom, LONGLONG nTo) {
-        if (nTo <= nFrom) return TRUE;
-        if (Seek((int)nFrom, FILE_BEGIN) == -1) return FALSE;
-        int nGot = Read(work.Get(), (int)(nTo - nFrom));
-        if (nGot < 0) return FALSE;
-        scan(nGot);
-        return TRUE;
+        if (nTo <= nFrom) return true;
+        return Seek((int)nFrom, FILE_BEGIN) != -1 && scanNext((int)(nTo - nFrom)) >= 0;
       };
       nResult = 0;
       for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
@@ -645,13 +656,11 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
             break;
           }
         } else {
-          int nGot = Read(work.Get(), nRead);
-          if (nGot < 0) {
+          if (scanNext(nRead) < 0) {
             nResult = -1;
             break;
           }
           if (bFast && nPerColumn > nRead) Seek(nPerColumn - nRead, FILE_CURRENT);
-          scan(nGot);
         }
         const size_t k = (size_t)nColumn * nChannels;
         if (b8Bit) {
