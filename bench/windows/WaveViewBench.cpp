@@ -152,7 +152,8 @@ int main(int argc, char** argv)
 #ifdef HAVE_SUMMARY
   if (!bSummary) pWnd->GetWaveFile().KeepPeakSummary(FALSE);
 #endif
-  std::printf("open %.1f ms\n", open);
+  std::printf("open %.1f ms (cpu %.1f)\n", open, g_cpu);
+  if (getenv("ORVA_BENCH_OPEN_ONLY")) return 0;
 
   auto round = [&](const char* label) {
     // Wall and CPU times of each kind of step; of the worst step of a kind in a round, the best round.

@@ -46,17 +46,6 @@ BOOL CPeakSummary::Matches(int nDataOffset, int nChannels, int nBitsPerSample) c
   return nDataOffset == m_nDataOffset && nChannels == m_nChannels && nBitsPerSample == m_nBits;
 }
 
-void CPeakSummary::InvalidateFrom(int nBlock)
-{
-  const int nBlocks = BlockCount();
-  for (int b = std::max(0, nBlock); b < nBlocks; ++b) {
-    if (m_ready[b]) {
-      m_ready[b] = 0;
-      ++m_nPending;
-    }
-  }
-}
-
 void CPeakSummary::BytesChanged(LONGLONG nFirst, LONGLONG nEnd)
 {
   {
@@ -84,22 +73,25 @@ void CPeakSummary::SetLength(int nFrames)
   {
     std::lock_guard<std::mutex> guard(m_lock);
     nFrames = std::max(0, nFrames);
-    if (nFrames == m_nFrames && !m_ready.empty()) return;
+    if (nFrames == m_nFrames && m_bSized) return;
+    m_bSized = TRUE;
     const int nOldBlocks = BlockCount();
     const int nKept = std::min(m_nFrames, nFrames) / kBlockFrames;
     m_nFrames = nFrames;
     const int nBlocks = BlockCount();
-    // Blocks past the old end come in as not ready; the one that held the old end is redone.
-    if (nBlocks >= nOldBlocks) {
-      m_nPending += nBlocks - nOldBlocks;
-    } else {
-      for (int b = nBlocks; b < nOldBlocks; ++b)
-        if (!m_ready[b]) --m_nPending;
+    // The block that held the old end is redone; blocks past the old end come in as not ready.
+    for (int b = nKept; b < nOldBlocks; ++b) {
+      if (b < nBlocks && m_ready[b]) {
+        m_ready[b] = 0;
+        ++m_nPending;
+      } else if (b >= nBlocks && !m_ready[b]) {
+        --m_nPending;
+      }
     }
-    m_ready.resize(nBlocks, 0);
-    m_low.resize(size_t(nBlocks) * m_nChannels);
-    m_high.resize(size_t(nBlocks) * m_nChannels);
-    InvalidateFrom(nKept);
+    if (nBlocks > nOldBlocks) m_nPending += nBlocks - nOldBlocks;
+    m_ready.Resize(nBlocks);
+    m_low.Resize(size_t(nBlocks) * m_nChannels);
+    m_high.Resize(size_t(nBlocks) * m_nChannels);
     ++m_nGeneration;
     m_bStalled = FALSE;
     if (m_nPending == 0) m_built.notify_all();

@@ -5,13 +5,50 @@
 // Values are as stored: 16-bit samples, or the bytes of 8-bit data.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/afx/String.h"
 #include "platform/base/Files.h"
+
+// A growable array whose new elements are zero. A fresh block comes zeroed from calloc, so its pages
+// are not touched until used: a long file's summary costs the opening thread nothing.
+template <class T>
+class CZeroedArray {
+ public:
+  CZeroedArray() = default;
+  ~CZeroedArray() { std::free(m_p); }
+  CZeroedArray(const CZeroedArray&) = delete;
+  CZeroedArray& operator=(const CZeroedArray&) = delete;
+  void Resize(size_t n)
+  {
+    if (n > m_nCapacity) {
+      const size_t nCapacity = std::max(n, m_nCapacity + m_nCapacity / 2);
+      T* p = (T*)std::calloc(nCapacity, sizeof(T));
+      if (!p) throw std::bad_alloc();
+      if (m_nSize) std::memcpy(p, m_p, m_nSize * sizeof(T));
+      std::free(m_p);
+      m_p = p;
+      m_nCapacity = nCapacity;
+    } else if (n > m_nSize) {
+      std::memset(m_p + m_nSize, 0, (n - m_nSize) * sizeof(T));
+    }
+    m_nSize = n;
+  }
+  T* data() { return m_p; }
+  T& operator[](size_t i) { return m_p[i]; }
+  size_t size() const { return m_nSize; }
+
+ private:
+  T* m_p = nullptr;
+  size_t m_nSize = 0, m_nCapacity = 0;
+};
 
 class CPeakSummary {
  public:
@@ -40,7 +77,6 @@ class CPeakSummary {
   void Run();
   BOOL TakeStamp(BY_HANDLE_FILE_INFORMATION& info) const;
   int BlockCount() const { return int((LONGLONG(m_nFrames) + kBlockFrames - 1) / kBlockFrames); }
-  void InvalidateFrom(int nBlock);
 
   const CString m_strName;
   const int m_nDataOffset, m_nChannels, m_nBits, m_nFrameSize;
@@ -49,10 +85,11 @@ class CPeakSummary {
   std::condition_variable m_wake, m_built;
   // Guarded by m_lock.
   int m_nFrames;
-  std::vector<short> m_low, m_high;  // per block and channel
-  std::vector<BYTE> m_ready;         // per block
-  int m_nPending = 0;                // blocks not ready
-  unsigned m_nGeneration = 0;        // counts reported changes
+  CZeroedArray<short> m_low, m_high;  // per block and channel
+  CZeroedArray<BYTE> m_ready;         // per block
+  BOOL m_bSized = FALSE;
+  int m_nPending = 0;          // blocks not ready
+  unsigned m_nGeneration = 0;  // counts reported changes
   BOOL m_bStop = FALSE;
   BOOL m_bDropped = FALSE;
   BOOL m_bStalled = FALSE;  // the data ended before the reported length
