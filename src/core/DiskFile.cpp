@@ -339,6 +339,7 @@ int CDiskFile::Write(const void* pBuffer, int nCount)
     }
     if (bOk) bOk = SeekSystem(p + nCount);
   }
+  OnBytesChanged(p, p + nCount);
   if (!bOk) {
     ReportError(IDS_ERROR_WRITING_FILE);
     m_bStatus = FALSE;
@@ -571,6 +572,7 @@ BOOL CDiskFile::Truncate()
   DropBuffer();
   BOOL bReopened = Unpark();
   BOOL bOk = SetEndOfFile(m_hFile);
+  OnBytesChanged(m_nPosition, LLONG_MAX);
   if (bReopened && m_bParking) Park();
   return bOk;
 }

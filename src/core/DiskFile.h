@@ -88,6 +88,8 @@ class CDiskFile : public CObject {
   void ReportError(UINT nStringId);
   // "ORVA does not support files larger than 2.1 GB." with the file's name.
   void ReportTooLarge();
+  // Called after bytes [nFirst, nEnd) of the file were written (or cut, nEnd then past the end).
+  virtual void OnBytesChanged(LONGLONG nFirst, LONGLONG nEnd) {}
   // Puts the system position back to the logical one and forgets the buffered bytes.
   void DropBuffer();
   // Refuses (with the size message) a file that would pass 2^31 - 1 bytes.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/PeakScan.h"
 #include "platform/afx/Exception.h"
 #include "platform/base/Memory.h"
 #include "resources/resource.h"
@@ -42,6 +43,54 @@ class CGlobalBlock {
 }  // namespace
 
 CWaveFile::CWaveFile() = default;
+
+CWaveFile::~CWaveFile()
+{
+  // The builder stops before the base closes the handle.
+  m_pSummary.reset();
+}
+
+int CWaveFile::Close()
+{
+  m_pSummary.reset();
+  return CDiskFile::Close();
+}
+
+void CWaveFile::KeepPeakSummary(BOOL bOn)
+{
+  m_bKeepSummary = bOn;
+  if (!bOn)
+    m_pSummary.reset();
+  else
+    StartSummary();
+}
+
+void CWaveFile::StartSummary()
+{
+  m_pSummary.reset();
+  const int nBits = m_header.m_wBitsPerSample, nChannels = m_header.m_nChannels;
+  if (!m_bKeepSummary || !IsOpened() || !m_bHeaderValid || m_strName.IsEmpty() ||
+      (nBits != 8 && nBits != 16) || nChannels < 1 || nChannels > 8 ||
+      m_header.m_nBlockAlign != nChannels * nBits / 8)
+    return;
+  m_pSummary = std::make_unique<CPeakSummary>(m_strName, m_nDataOffset, nChannels, nBits, GetLength());
+}
+
+CPeakSummary* CWaveFile::UsableSummary()
+{
+  if (!m_bKeepSummary || !IsOpened()) return nullptr;
+  if (!m_pSummary || !m_pSummary->Matches(m_nDataOffset, m_header.m_nChannels, m_header.m_wBitsPerSample)) {
+    StartSummary();
+    if (!m_pSummary) return nullptr;
+  }
+  SummaryLength();
+  return m_pSummary->CheckFile() ? m_pSummary.get() : nullptr;
+}
+
+void CWaveFile::OnBytesChanged(LONGLONG nFirst, LONGLONG nEnd)
+{
+  if (m_pSummary) m_pSummary->BytesChanged(nFirst, nEnd);
+}
 
 BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayout)
 {
@@ -410,6 +459,7 @@ int CWaveFile::Write(const void* pBuffer, int nCount)
     nBytes = CDiskFile::Write(pBuffer, nCount * nFrameSize);
   }
   m_bModified = TRUE;
+  SummaryLength();
   return nBytes < 0 ? -1 : nBytes / nFrameSize;
 }
 
@@ -459,8 +509,9 @@ BOOL CWaveFile::DeleteRange(int nFrame, int nCount)
   m_header.m_dwDataSize -= (DWORD)nBytes;
   m_header.m_dwRiffSize -= (DWORD)nBytes;
   m_nDataEnd -= nBytes;
-  if (!KeepPadByte(bWasOdd)) return FALSE;
-  return m_bRaw || FlushHeader() == 44;
+  BOOL bOk = KeepPadByte(bWasOdd) && (m_bRaw || FlushHeader() == 44);
+  SummaryLength();
+  return bOk;
 }
 
 BOOL CWaveFile::InsertRange(int nFrame, int nCount)
@@ -473,8 +524,9 @@ BOOL CWaveFile::InsertRange(int nFrame, int nCount)
   m_header.m_dwDataSize += (DWORD)nBytes;
   m_header.m_dwRiffSize += (DWORD)nBytes;
   m_nDataEnd += (int)nBytes;
-  if (!KeepPadByte(bWasOdd)) return FALSE;
-  return m_bRaw || FlushHeader() == 44;
+  BOOL bOk = KeepPadByte(bWasOdd) && (m_bRaw || FlushHeader() == 44);
+  SummaryLength();
+  return bOk;
 }
 
 BOOL CWaveFile::Truncate()
@@ -487,6 +539,7 @@ BOOL CWaveFile::Truncate()
     m_bNonCanonical = FALSE;
   }
   m_bModified = TRUE;
+  SummaryLength();
   return TRUE;
 }
 
@@ -515,45 +568,122 @@ BOOL CWaveFile::Recreate()
 int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast)
 {
   BOOL bParking = SetParking(FALSE);
-  BOOL bReadAhead = bFast ? SetReadAhead(FALSE) : FALSE;
+  CPeakSummary* pSummary = !bFast && nPerColumn >= 2 * CPeakSummary::kBlockFrames ? UsableSummary() : nullptr;
+  // Columns from the summary seek to each column's edges: bytes read ahead would be thrown away.
+  BOOL bReadAhead = bFast || pSummary ? SetReadAhead(FALSE) : FALSE;
   int nResult = -1;
   if (m_bHeaderValid && Seek(nFirst, FILE_BEGIN) != -1) {
     if (nPerColumn <= 1) {
       nResult = Read(pMin, nColumns);
     } else {
-      int nChannels = m_header.m_nChannels;
-      BOOL bRawBytes = m_header.m_wBitsPerSample == 8 && !m_bConvert8Bit;
-      int nRead = bFast ? std::min(40, nPerColumn) : nPerColumn;
-      CGlobalBlock work((size_t)nRead * GetUnitSize());
+      // The samples are scanned as stored; 8-bit values are widened after the scan (the widening
+      // keeps the order).
+      const int nChannels = m_header.m_nChannels;
+      const BOOL b8Bit = m_header.m_wBitsPerSample == 8;
+      const BOOL bWiden = b8Bit && m_bConvert8Bit;
+      const BOOL bConvert = SetConvert8Bit(FALSE);
+      const int nRead = bFast ? std::min(40, nPerColumn) : nPerColumn;
+      const LONGLONG nLength = GetLength();
+      const int kBlock = CPeakSummary::kBlockFrames;
+      // Long columns are read in pieces through a buffer that stays in the cache.
+      const int nPiece = std::min(nRead, std::max(1, 65536 / FrameSize()));
+      CGlobalBlock work((size_t)nPiece * FrameSize());
+      std::vector<short> low(nChannels), high(nChannels), blockLow(nChannels), blockHigh(nChannels);
+      std::vector<BYTE> low8(nChannels), high8(nChannels);
+      BOOL bAny = FALSE;
+      auto scan = [&](int nFrames) {
+        if (nFrames <= 0) return;
+        bAny = TRUE;
+        if (b8Bit)
+          ScanPeaks8(work.Get(), nFrames, nChannels, low8.data(), high8.data());
+        else
+          ScanPeaks16((const short*)work.Get(), nFrames, nChannels, low.data(), high.data());
+      };
+      // Up to nFrames frames from the current position read and scanned: the frames read, or -1.
+      auto scanNext = [&](int nFrames) {
+        int nDone = 0;
+        while (nDone < nFrames) {
+          const int n = std::min(nPiece, nFrames - nDone);
+          const int nGot = Read(work.Get(), n);
+          if (nGot < 0) return -1;
+          scan(nGot);
+          nDone += nGot;
+          if (nGot < n) break;
+        }
+        return nDone;
+      };
+      // Frames [nFrom, nTo) read and scanned; FALSE on a read error.
+      auto scanRange = [&](LONGLONG nFrom, LONGLONG nTo) {
+        if (nTo <= nFrom) return true;
+        return Seek((int)nFrom, FILE_BEGIN) != -1 && scanNext((int)(nTo - nFrom)) >= 0;
+      };
       nResult = 0;
       for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
-        int nGot = Read(work.Get(), nRead);
-        if (nGot < 0) {
-          nResult = -1;
-          break;
+        std::fill(low8.begin(), low8.end(), BYTE(255));
+        std::fill(high8.begin(), high8.end(), BYTE(0));
+        std::fill(low.begin(), low.end(), SHRT_MAX);
+        std::fill(high.begin(), high.end(), SHRT_MIN);
+        bAny = FALSE;
+        // The whole blocks of the column come from the summary, the frames at its edges from the file.
+        const LONGLONG a = (LONGLONG)nFirst + (LONGLONG)nColumn * nPerColumn;
+        const LONGLONG e = std::min(a + nPerColumn, nLength);
+        const LONGLONG b0 = (a + kBlock - 1) / kBlock;
+        const LONGLONG b1 = e == nLength ? (nLength + kBlock - 1) / kBlock : e / kBlock;
+        BOOL bFolded = FALSE;
+        if (pSummary && b1 > b0) {
+          std::fill(blockLow.begin(), blockLow.end(), SHRT_MAX);
+          std::fill(blockHigh.begin(), blockHigh.end(), SHRT_MIN);
+          bFolded = pSummary->Fold((int)b0, (int)b1, blockLow.data(), blockHigh.data());
         }
-        if (bFast && nPerColumn > nRead) Seek(nPerColumn - nRead, FILE_CURRENT);
-        for (int c = 0; c < nChannels; ++c) {
-          int nLow = bRawBytes ? 255 : 32767, nHigh = bRawBytes ? 0 : -32768;
-          for (int i = 0; i < nGot; ++i) {
-            int v = bRawBytes ? work.Get()[i * nChannels + c] : ((const short*)work.Get())[i * nChannels + c];
-            nLow = std::min(nLow, v);
-            nHigh = std::max(nHigh, v);
+        if (bFolded) {
+          bAny = TRUE;
+          for (int c = 0; c < nChannels; ++c) {
+            if (b8Bit) {
+              low8[c] = std::min<BYTE>(low8[c], (BYTE)blockLow[c]);
+              high8[c] = std::max<BYTE>(high8[c], (BYTE)blockHigh[c]);
+            } else {
+              low[c] = std::min(low[c], blockLow[c]);
+              high[c] = std::max(high[c], blockHigh[c]);
+            }
           }
-          size_t k = (size_t)nColumn * nChannels + c;
-          if (bRawBytes) {
-            ((BYTE*)pMin)[k] = (BYTE)nLow;
-            ((BYTE*)pMax)[k] = (BYTE)nHigh;
-          } else {
-            ((short*)pMin)[k] = (short)nLow;
-            ((short*)pMax)[k] = (short)nHigh;
+          if (!scanRange(a, b0 * kBlock) || !scanRange(std::min(b1 * kBlock, nLength), e)) {
+            nResult = -1;
+            break;
           }
+        } else if (pSummary) {
+          if (!scanRange(a, e)) {
+            nResult = -1;
+            break;
+          }
+        } else {
+          if (scanNext(nRead) < 0) {
+            nResult = -1;
+            break;
+          }
+          if (bFast && nPerColumn > nRead) Seek(nPerColumn - nRead, FILE_CURRENT);
+        }
+        const size_t k = (size_t)nColumn * nChannels;
+        if (b8Bit) {
+          for (int c = 0; c < nChannels; ++c) {
+            if (!bWiden) {
+              ((BYTE*)pMin)[k + c] = low8[c];
+              ((BYTE*)pMax)[k + c] = high8[c];
+            } else {
+              // No frames leaves the 16-bit extremes.
+              ((short*)pMin)[k + c] = bAny ? (short)((low8[c] - 128) * 256) : SHRT_MAX;
+              ((short*)pMax)[k + c] = bAny ? (short)((high8[c] - 128) * 256) : SHRT_MIN;
+            }
+          }
+        } else {
+          std::memcpy((short*)pMin + k, low.data(), nChannels * sizeof(short));
+          std::memcpy((short*)pMax + k, high.data(), nChannels * sizeof(short));
         }
         nResult = nColumn + 1;
       }
+      SetConvert8Bit(bConvert);
     }
   }
-  if (bFast) SetReadAhead(bReadAhead);
+  if (bFast || pSummary) SetReadAhead(bReadAhead);
   SetParking(bParking);
   return nResult;
 }

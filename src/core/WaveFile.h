@@ -5,7 +5,10 @@
 // 16-bit samples unless switched off.
 #pragma once
 
+#include <memory>
+
 #include "core/DiskFile.h"
+#include "core/PeakSummary.h"
 #include "core/WaveHeader.h"
 
 // Why a header was refused.
@@ -22,6 +25,7 @@ enum class WaveHeaderError {
 class CWaveFile : public CDiskFile {
  public:
   CWaveFile();
+  ~CWaveFile() override;
 
   // pRawLayout: the file is headerless data of that layout (its data size gives the length until the
   // file is written). An unreadable header of an existing file gives FALSE, with the file left open.
@@ -82,6 +86,11 @@ class CWaveFile : public CDiskFile {
   // or bytes for 8-bit data read raw). nPerColumn 1 reads the frames into pMin. bFast reads 40 frames of
   // each column. Returns the columns done, or -1.
   int ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast);
+  // Keeps a peak summary of the data while the file is open (built in the background from each
+  // opening), which ReadEnvelope uses for the whole blocks of a column. The columns are the same.
+  void KeepPeakSummary(BOOL bOn);
+  CPeakSummary* GetPeakSummary() const { return m_pSummary.get(); }
+  int Close() override;
 
  protected:
   int FrameSize() const { return m_header.m_nBlockAlign ? m_header.m_nBlockAlign : 1; }
@@ -92,6 +101,14 @@ class CWaveFile : public CDiskFile {
   BOOL KeepPadByte(BOOL bWasOdd);
   BOOL WriteHeaderBytes();
   void RecomputeSizes();
+  void OnBytesChanged(LONGLONG nFirst, LONGLONG nEnd) override;
+  void StartSummary();
+  // The summary after a check of its layout, length and file; nullptr when there is none to use.
+  CPeakSummary* UsableSummary();
+  void SummaryLength()
+  {
+    if (m_pSummary) m_pSummary->SetLength(GetLength());
+  }
 
   CWaveHeader m_header;
   BOOL m_bHeaderValid = FALSE;
@@ -107,6 +124,8 @@ class CWaveFile : public CDiskFile {
   WaveHeaderError m_headerError = WaveHeaderError::none;
   CWaveHeader m_foundFormat;
   WORD m_wFoundSubFormat = 0;
+  BOOL m_bKeepSummary = FALSE;
+  std::unique_ptr<CPeakSummary> m_pSummary;
 };
 
 // The header of a wave file; FALSE when the file cannot be opened or its header is not valid.

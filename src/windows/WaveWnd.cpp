@@ -162,6 +162,7 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
     RefuseFormat(lpszPath);
     return;
   }
+  m_file.KeepPeakSummary(TRUE);
   m_bStereo = header.m_nChannels == 2;
   m_bHasInfo = m_bRegistered = HasInfo();
   m_nSampleRate = int(header.m_nSamplesPerSec);

@@ -539,6 +539,65 @@ TEST(WaveFile, EnvelopeOf8BitDataReadRawIsInBytes)
   EXPECT_EQ(hi[1], 250);
 }
 
+// Every layout against a one-sample-at-a-time reference: extremes in any lane of the vectors, odd
+// column lengths and columns running past the end (which keep the type's extremes).
+TEST(WaveFile, EnvelopeEqualsAPlainScanInEveryLayout)
+{
+  CScratchFolder dir;
+  struct Case {
+    int channels, bits;
+    bool widen;
+  } cases[] = {{1, 16, false}, {2, 16, false}, {3, 16, false}, {4, 16, false}, {1, 8, false},
+               {2, 8, false},  {3, 8, false},  {2, 8, true},   {1, 8, true}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(testing::Message() << t.channels << " channels, " << t.bits << " bits, widen " << t.widen);
+    const int frames = 5003;
+    WaveLayout w;
+    w.channels = t.channels;
+    w.bits = t.bits;
+    Bytes data((size_t)frames * t.channels * t.bits / 8);
+    uint32_t seed = 12345;
+    for (auto& b : data) {
+      seed = seed * 1664525u + 1013904223u;
+      // Mostly quiet, with rare loud samples so that each column's extremes fall in varied lanes.
+      b =
+        (seed >> 24) < 4 ? (uint8_t)(seed >> 8) : (uint8_t)(t.bits == 8 ? 120 + (seed >> 29) : (seed >> 29));
+    }
+    std::string path = dir / "layout.wav";
+    WriteAll(path, BuildWave(w, data));
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+    f.SetConvert8Bit(t.widen);
+    auto sample = [&](size_t i) -> int {
+      if (t.bits == 16) return (int16_t)(data[2 * i] | data[2 * i + 1] << 8);
+      return t.widen ? (data[i] - 128) * 256 : data[i];
+    };
+    const bool shorts = t.bits == 16 || t.widen;
+    for (int per : {2, 7, 33, 261, 1000}) {
+      for (int first : {0, 5}) {
+        SCOPED_TRACE(testing::Message() << per << " per column from " << first);
+        const int columns = (frames - first) / per + 2;
+        std::vector<int16_t> lo((size_t)columns * t.channels), hi(lo.size());
+        ASSERT_EQ(f.ReadEnvelope(first, columns, per, lo.data(), hi.data(), FALSE), columns);
+        for (int col = 0; col < columns; ++col) {
+          for (int c = 0; c < t.channels; ++c) {
+            int low = shorts ? 32767 : 255, high = shorts ? -32768 : 0;
+            for (int i = first + col * per; i < std::min(frames, first + (col + 1) * per); ++i) {
+              low = std::min(low, sample((size_t)i * t.channels + c));
+              high = std::max(high, sample((size_t)i * t.channels + c));
+            }
+            size_t k = (size_t)col * t.channels + c;
+            int gotLow = shorts ? lo[k] : ((uint8_t*)lo.data())[k];
+            int gotHigh = shorts ? hi[k] : ((uint8_t*)hi.data())[k];
+            ASSERT_EQ(gotLow, low) << "column " << col << " channel " << c;
+            ASSERT_EQ(gotHigh, high) << "column " << col << " channel " << c;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(WaveFile, TemporaryFilesAreNewNamesThatGoWhenClosed)
 {
   CScratchFolder dir;

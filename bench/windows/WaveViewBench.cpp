@@ -1,0 +1,203 @@
+// Times of a wave window on a long stereo file, headless: opening, Fit to size, the zoom steps
+// around it (Page Down in, Page Up out), and a page of scrolling, with the file's pages in the cache
+// (warm) or dropped from it before each step (cold).
+//
+//   wave_view_bench FILE.wav [cold] [nosummary]
+//   wave_view_bench make FILE.wav MINUTES    (a stereo 16-bit 44.1 kHz file of tones and noise)
+//
+// The window's peak summary is used once it is built; "nosummary" reads the samples only.
+#include "platform/afxwin/MdiFrameWnd.h"
+#include "platform/afxwin/WinApp.h"
+#include "platform/user/Automation.h"
+#include "resources/ProgramResources.h"
+#include "windows/ChartHost.h"
+#include "windows/WaveWnd.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#if __has_include("core/PeakSummary.h")
+#define HAVE_SUMMARY 1
+#endif
+
+namespace {
+
+struct Host : CChartHost {
+  void Synchronize(CChartWnd*, int) override {}
+  int GetTimeScale() override { return 1; }
+  int GetPlayBuffersPerSecond() override { return 10; }
+  int GetDefaultResolution() override { return 1; }
+};
+
+bool g_bCold = false;
+std::string g_strPath;
+
+void DropCache()
+{
+  if (!g_bCold) return;
+  int fd = ::open(g_strPath.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+double ThreadCpuMs()
+{
+  timespec t;
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// CPU time of this (the window's) thread in the last step.
+double g_cpu = 0;
+
+template <class F>
+double TimeMs(F f)
+{
+  DropCache();
+  const double c0 = ThreadCpuMs();
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  OrvaRunUntilIdle();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  g_cpu = ThreadCpuMs() - c0;
+  return ms;
+}
+
+void Key(CWnd* pWnd, UINT vk)
+{
+  pWnd->SendMessage(WM_KEYDOWN, vk, 0);
+  pWnd->SendMessage(WM_KEYUP, vk, 0);
+}
+
+int MakeFile(const char* path, int minutes)
+{
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return 1;
+  const uint32_t frames = uint32_t(minutes) * 60 * 44100, bytes = frames * 4;
+  auto put32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto put16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  put32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  put32(16);
+  put16(1);
+  put16(2);
+  put32(44100);
+  put32(44100 * 4);
+  put16(4);
+  put16(16);
+  std::fwrite("data", 1, 4, f);
+  put32(bytes);
+  std::vector<int16_t> buf(2 * 44100);
+  uint32_t seed = 1, phase = 0;
+  for (uint32_t done = 0; done < frames; done += 44100) {
+    uint32_t n = std::min<uint32_t>(44100, frames - done);
+    for (uint32_t i = 0; i < n; ++i, ++phase) {
+      seed = seed * 1664525u + 1013904223u;
+      // A tone whose loudness drifts over seconds, and some noise.
+      int amp = 4000 + int((phase / 44100) % 7) * 3000;
+      int tri = int(phase % 200) - 100;
+      int v = amp * tri / 100 + int(seed >> 22) - 512;
+      buf[2 * i] = int16_t(v);
+      buf[2 * i + 1] = int16_t(-v / 2);
+    }
+    std::fwrite(buf.data(), 4, n, f);
+  }
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc == 4 && !std::strcmp(argv[1], "make")) return MakeFile(argv[2], std::atoi(argv[3]));
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FILE.wav [cold] [nosummary]\n", argv[0]);
+    return 2;
+  }
+  g_strPath = argv[1];
+  bool bSummary = true;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "cold")) g_bCold = true;
+    if (!std::strcmp(argv[i], "nosummary")) bSummary = false;
+  }
+  static CWinApp app("bench");
+  if (!OrvaStartHeadless(1024, 768)) return 1;
+  OrvaLoadProgramResources();
+  Host host;
+  SetChartHost(&host);
+  auto* frame = new CMDIFrameWnd;
+  frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700));
+  app.m_pMainWnd = frame;
+  frame->ShowWindow(SW_SHOW);
+  OrvaRunUntilIdle();
+
+  CWaveWnd* pWnd = nullptr;
+  double open =
+    TimeMs([&] { pWnd = CWaveWnd::OpenWindow(g_strPath.c_str(), nullptr, frame, CRect(0, 0, 900, 500)); });
+  if (!pWnd) return 1;
+#ifdef HAVE_SUMMARY
+  if (!bSummary) pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+#endif
+  std::printf("open %.1f ms (cpu %.1f)\n", open, g_cpu);
+  if (getenv("ORVA_BENCH_OPEN_ONLY")) return 0;
+
+  auto round = [&](const char* label) {
+    // Wall and CPU times of each kind of step; of the worst step of a kind in a round, the best round.
+    double best[4][2];
+    for (auto& b : best) b[0] = b[1] = 1e9;
+    for (int rep = 0; rep < 3; ++rep) {
+      double worst[4][2] = {};
+      auto step = [&](int kind, auto f) {
+        double ms = TimeMs(f);
+        worst[kind][0] = std::max(worst[kind][0], ms);
+        worst[kind][1] = std::max(worst[kind][1], g_cpu);
+      };
+      step(0, [&] { pWnd->OnFitToSize(); });
+      // Zoom in twice, a page of scrolling, out twice back to the fit and once further.
+      step(1, [&] { Key(pWnd, VK_NEXT); });
+      step(1, [&] { Key(pWnd, VK_NEXT); });
+      step(3, [&] { pWnd->SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0); });
+      step(2, [&] { Key(pWnd, VK_PRIOR); });
+      step(2, [&] { Key(pWnd, VK_PRIOR); });
+      step(2, [&] { Key(pWnd, VK_PRIOR); });
+      TimeMs([&] { pWnd->SetResolution(1); });
+      for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 2; ++j) best[k][j] = std::min(best[k][j], worst[k][j]);
+    }
+    std::printf(
+      "%-13s fit %6.1f (cpu %6.1f)  zoom in %6.1f (%6.1f)  zoom out %6.1f (%6.1f)  scroll %6.1f (%6.1f) ms\n",
+      label, best[0][0], best[0][1], best[1][0], best[1][1], best[2][0], best[2][1], best[3][0], best[3][1]);
+  };
+  round("before built");
+#ifdef HAVE_SUMMARY
+  if (bSummary) {
+    auto t0 = std::chrono::steady_clock::now();
+    CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary();
+    if (pSummary) pSummary->WaitUntilBuilt();
+    std::printf("summary built %.0f ms after the first round\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    round("built");
+  }
+#endif
+  pWnd->DestroyWindow();
+  OrvaRunUntilIdle();
+  app.m_pMainWnd = nullptr;
+  frame->DestroyWindow();
+  OrvaRunUntilIdle();
+  SetChartHost(nullptr);
+  return 0;
+}

@@ -1,0 +1,241 @@
+#include "core/PeakSummary.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "core/PeakScan.h"
+#include "platform/base/Files.h"
+
+namespace {
+
+// Blocks read and committed in one go by the builder.
+constexpr int kChunkBlocks = 64;
+
+}  // namespace
+
+CPeakSummary::CPeakSummary(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames)
+    : m_strName(lpszName),
+      m_nDataOffset(nDataOffset),
+      m_nChannels(std::max(1, nChannels)),
+      m_nBits(nBitsPerSample),
+      m_nFrameSize(std::max(1, nChannels) * (nBitsPerSample / 8)),
+      m_nFrames(0)
+{
+  BY_HANDLE_FILE_INFORMATION info;
+  if (TakeStamp(info)) {
+    m_stamp = info;
+    m_bStampKnown = TRUE;
+  }
+  SetLength(nFrames);
+  m_thread = std::thread(&CPeakSummary::Run, this);
+}
+
+CPeakSummary::~CPeakSummary()
+{
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bStop = TRUE;
+  }
+  m_wake.notify_all();
+  m_thread.join();
+}
+
+BOOL CPeakSummary::Matches(int nDataOffset, int nChannels, int nBitsPerSample) const
+{
+  return nDataOffset == m_nDataOffset && nChannels == m_nChannels && nBitsPerSample == m_nBits;
+}
+
+void CPeakSummary::BytesChanged(LONGLONG nFirst, LONGLONG nEnd)
+{
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_nGeneration;
+    m_bStalled = FALSE;
+    if (nEnd > m_nDataOffset && nEnd > nFirst) {
+      const LONGLONG f0 = std::max<LONGLONG>(0, nFirst - m_nDataOffset) / m_nFrameSize;
+      const LONGLONG f1 = (nEnd - m_nDataOffset + m_nFrameSize - 1) / m_nFrameSize;
+      const int nBlocks = BlockCount();
+      const LONGLONG b1 = std::min<LONGLONG>(nBlocks, (f1 + kBlockFrames - 1) / kBlockFrames);
+      for (LONGLONG b = f0 / kBlockFrames; b < b1; ++b) {
+        if (m_ready[b]) {
+          m_ready[b] = 0;
+          ++m_nPending;
+        }
+      }
+    }
+  }
+  m_wake.notify_all();
+}
+
+void CPeakSummary::SetLength(int nFrames)
+{
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    nFrames = std::max(0, nFrames);
+    if (nFrames == m_nFrames && m_bSized) return;
+    m_bSized = TRUE;
+    const int nOldBlocks = BlockCount();
+    const int nKept = std::min(m_nFrames, nFrames) / kBlockFrames;
+    m_nFrames = nFrames;
+    const int nBlocks = BlockCount();
+    // The block that held the old end is redone; blocks past the old end come in as not ready.
+    for (int b = nKept; b < nOldBlocks; ++b) {
+      if (b < nBlocks && m_ready[b]) {
+        m_ready[b] = 0;
+        ++m_nPending;
+      } else if (b >= nBlocks && !m_ready[b]) {
+        --m_nPending;
+      }
+    }
+    if (nBlocks > nOldBlocks) m_nPending += nBlocks - nOldBlocks;
+    m_ready.Resize(nBlocks);
+    m_low.Resize(size_t(nBlocks) * m_nChannels);
+    m_high.Resize(size_t(nBlocks) * m_nChannels);
+    ++m_nGeneration;
+    m_bStalled = FALSE;
+    if (m_nPending == 0) m_built.notify_all();
+  }
+  m_wake.notify_all();
+}
+
+BOOL CPeakSummary::TakeStamp(BY_HANDLE_FILE_INFORMATION& info) const
+{
+  HANDLE h = CreateFileA(m_strName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  BOOL bOk = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return bOk;
+}
+
+BOOL CPeakSummary::CheckFile()
+{
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL bHave = TakeStamp(info);
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_bDropped) return FALSE;
+  if (m_bStampKnown && m_nStampGeneration == m_nGeneration) {
+    // Nothing reported since the stamp: the file must be as it was.
+    if (!bHave || info.dwVolumeSerialNumber != m_stamp.dwVolumeSerialNumber ||
+        info.nFileIndexHigh != m_stamp.nFileIndexHigh || info.nFileIndexLow != m_stamp.nFileIndexLow ||
+        info.nFileSizeHigh != m_stamp.nFileSizeHigh || info.nFileSizeLow != m_stamp.nFileSizeLow ||
+        std::memcmp(&info.ftLastWriteTime, &m_stamp.ftLastWriteTime, sizeof(FILETIME)) != 0) {
+      m_bDropped = TRUE;
+      m_built.notify_all();
+      return FALSE;
+    }
+    return TRUE;
+  }
+  m_bStampKnown = bHave;
+  m_stamp = info;
+  m_nStampGeneration = m_nGeneration;
+  return TRUE;
+}
+
+BOOL CPeakSummary::Fold(int nFirst, int nEnd, short* pLow, short* pHigh)
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_bDropped || nFirst < 0 || nEnd > BlockCount() || nEnd <= nFirst) return FALSE;
+  const int n = nEnd - nFirst;
+  if (std::memchr(m_ready.data() + nFirst, 0, size_t(n))) return FALSE;
+  std::vector<short> spare(size_t(m_nChannels) * 2);
+  std::fill(spare.begin(), spare.begin() + m_nChannels, SHRT_MAX);
+  std::fill(spare.begin() + m_nChannels, spare.end(), SHRT_MIN);
+  const size_t k = size_t(nFirst) * m_nChannels;
+  ScanPeaks16(m_low.data() + k, n, m_nChannels, pLow, spare.data() + m_nChannels);
+  ScanPeaks16(m_high.data() + k, n, m_nChannels, spare.data(), pHigh);
+  return TRUE;
+}
+
+BOOL CPeakSummary::WaitUntilBuilt()
+{
+  std::unique_lock<std::mutex> guard(m_lock);
+  m_built.wait(guard, [this] { return m_bDropped || m_bStop || m_nPending == 0; });
+  return !m_bDropped && m_nPending == 0;
+}
+
+void CPeakSummary::Run()
+{
+  HANDLE h = CreateFileA(m_strName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::vector<BYTE> buffer(size_t(kChunkBlocks) * kBlockFrames * m_nFrameSize);
+  std::vector<short> low(size_t(kChunkBlocks) * m_nChannels), high(low.size());
+  std::vector<BYTE> low8(m_nChannels), high8(m_nChannels);
+  int nHint = 0;  // no block before it is waiting
+  std::unique_lock<std::mutex> guard(m_lock);
+  if (h == INVALID_HANDLE_VALUE) {
+    m_bDropped = TRUE;
+    m_built.notify_all();
+  }
+  for (;;) {
+    m_wake.wait(guard, [this] { return m_bStop || (!m_bDropped && !m_bStalled && m_nPending > 0); });
+    if (m_bStop) break;
+    const int nBlocks = BlockCount();
+    nHint = std::min(nHint, nBlocks);
+    const BYTE* pWaiting = (const BYTE*)std::memchr(m_ready.data() + nHint, 0, size_t(nBlocks - nHint));
+    if (!pWaiting) pWaiting = (const BYTE*)std::memchr(m_ready.data(), 0, size_t(nHint));
+    if (!pWaiting) {
+      m_nPending = 0;  // cannot happen; keeps the loop from spinning
+      continue;
+    }
+    const int b0 = int(pWaiting - m_ready.data());
+    nHint = b0;
+    const int b1 = std::min(nBlocks, b0 + kChunkBlocks);
+    const LONGLONG f0 = LONGLONG(b0) * kBlockFrames;
+    const int nFrames = int(std::min<LONGLONG>(m_nFrames, LONGLONG(b1) * kBlockFrames) - f0);
+    const unsigned nGeneration = m_nGeneration;
+    guard.unlock();
+
+    const LONGLONG nOffset = m_nDataOffset + f0 * m_nFrameSize;
+    LONG nHigh = LONG(nOffset >> 32);
+    DWORD dwRead = 0;
+    BOOL bOk =
+      SetFilePointer(h, LONG(nOffset & 0xFFFFFFFF), &nHigh, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+      ReadFile(h, buffer.data(), DWORD(nFrames) * m_nFrameSize, &dwRead, nullptr);
+    const int nGot = bOk ? int(dwRead / m_nFrameSize) : 0;
+    int nDone = 0;  // whole blocks read
+    for (int b = b0; b < b1; ++b) {
+      const int nFrom = (b - b0) * kBlockFrames, nTo = std::min(nFrames, nFrom + kBlockFrames);
+      if (nTo > nGot) break;
+      short* pLow = low.data() + size_t(b - b0) * m_nChannels;
+      short* pHigh = high.data() + size_t(b - b0) * m_nChannels;
+      const BYTE* p = buffer.data() + size_t(nFrom) * m_nFrameSize;
+      if (m_nBits == 8) {
+        std::fill(low8.begin(), low8.end(), BYTE(255));
+        std::fill(high8.begin(), high8.end(), BYTE(0));
+        ScanPeaks8(p, nTo - nFrom, m_nChannels, low8.data(), high8.data());
+        std::copy(low8.begin(), low8.end(), pLow);
+        std::copy(high8.begin(), high8.end(), pHigh);
+      } else {
+        std::fill(pLow, pLow + m_nChannels, SHRT_MAX);
+        std::fill(pHigh, pHigh + m_nChannels, SHRT_MIN);
+        ScanPeaks16((const short*)p, nTo - nFrom, m_nChannels, pLow, pHigh);
+      }
+      ++nDone;
+    }
+
+    guard.lock();
+    if (m_bStop) break;
+    if (nGeneration != m_nGeneration) continue;  // changed meanwhile: read again
+    if (nDone == 0) {
+      // Shorter than reported: the owner's new length is on its way (a change behind its back is
+      // caught by CheckFile). Nothing more is read until the next report.
+      m_bStalled = TRUE;
+      continue;
+    }
+    for (int i = 0; i < nDone; ++i) {
+      const int b = b0 + i;
+      std::copy_n(low.data() + size_t(i) * m_nChannels, m_nChannels, m_low.data() + size_t(b) * m_nChannels);
+      std::copy_n(high.data() + size_t(i) * m_nChannels, m_nChannels,
+                  m_high.data() + size_t(b) * m_nChannels);
+      if (!m_ready[b]) {
+        m_ready[b] = 1;
+        --m_nPending;
+      }
+    }
+    if (m_nPending == 0) m_built.notify_all();
+  }
+  guard.unlock();
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}

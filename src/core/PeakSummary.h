@@ -1,0 +1,101 @@
+// CPeakSummary: the minimum and maximum of each channel per block of frames of a wave file's data,
+// built by a thread of its own that reads the file through a handle of its own. The owner reports
+// every change of the data (blocks are then redone) and of the length; a change it did not report is
+// caught by the file's identity (volume, index, size, write time), which drops the whole summary.
+// Values are as stored: 16-bit samples, or the bytes of 8-bit data.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/afx/String.h"
+#include "platform/base/Files.h"
+
+// A growable array whose new elements are zero. A fresh block comes zeroed from calloc, so its pages
+// are not touched until used: a long file's summary costs the opening thread nothing.
+template <class T>
+class CZeroedArray {
+ public:
+  CZeroedArray() = default;
+  ~CZeroedArray() { std::free(m_p); }
+  CZeroedArray(const CZeroedArray&) = delete;
+  CZeroedArray& operator=(const CZeroedArray&) = delete;
+  void Resize(size_t n)
+  {
+    if (n > m_nCapacity) {
+      const size_t nCapacity = std::max(n, m_nCapacity + m_nCapacity / 2);
+      T* p = (T*)std::calloc(nCapacity, sizeof(T));
+      if (!p) throw std::bad_alloc();
+      if (m_nSize) std::memcpy(p, m_p, m_nSize * sizeof(T));
+      std::free(m_p);
+      m_p = p;
+      m_nCapacity = nCapacity;
+    } else if (n > m_nSize) {
+      std::memset(m_p + m_nSize, 0, (n - m_nSize) * sizeof(T));
+    }
+    m_nSize = n;
+  }
+  T* data() { return m_p; }
+  T& operator[](size_t i) { return m_p[i]; }
+  size_t size() const { return m_nSize; }
+
+ private:
+  T* m_p = nullptr;
+  size_t m_nSize = 0, m_nCapacity = 0;
+};
+
+class CPeakSummary {
+ public:
+  enum { kBlockFrames = 256 };
+
+  CPeakSummary(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames);
+  ~CPeakSummary();
+  CPeakSummary(const CPeakSummary&) = delete;
+  CPeakSummary& operator=(const CPeakSummary&) = delete;
+
+  BOOL Matches(int nDataOffset, int nChannels, int nBitsPerSample) const;
+  // Bytes [nFirst, nEnd) of the file were written by the owner.
+  void BytesChanged(LONGLONG nFirst, LONGLONG nEnd);
+  // The data's length in frames; the block that held the old end and those after it are redone.
+  void SetLength(int nFrames);
+  // Compares the file on disk with what it was after the owner's last reported change; a difference
+  // drops the summary for good. FALSE when the summary is dropped.
+  BOOL CheckFile();
+  // Folds blocks [nFirst, nEnd) into pLow/pHigh (a value per channel); FALSE (nothing folded) when
+  // one of them is not built.
+  BOOL Fold(int nFirst, int nEnd, short* pLow, short* pHigh);
+  // For tests and benchmarks: waits until every block is built (or the summary is dropped).
+  BOOL WaitUntilBuilt();
+
+ private:
+  void Run();
+  BOOL TakeStamp(BY_HANDLE_FILE_INFORMATION& info) const;
+  int BlockCount() const { return int((LONGLONG(m_nFrames) + kBlockFrames - 1) / kBlockFrames); }
+
+  const CString m_strName;
+  const int m_nDataOffset, m_nChannels, m_nBits, m_nFrameSize;
+
+  std::mutex m_lock;
+  std::condition_variable m_wake, m_built;
+  // Guarded by m_lock.
+  int m_nFrames;
+  CZeroedArray<short> m_low, m_high;  // per block and channel
+  CZeroedArray<BYTE> m_ready;         // per block
+  BOOL m_bSized = FALSE;
+  int m_nPending = 0;          // blocks not ready
+  unsigned m_nGeneration = 0;  // counts reported changes
+  BOOL m_bStop = FALSE;
+  BOOL m_bDropped = FALSE;
+  BOOL m_bStalled = FALSE;  // the data ended before the reported length
+  BOOL m_bStampKnown = FALSE;
+  unsigned m_nStampGeneration = 0;
+  BY_HANDLE_FILE_INFORMATION m_stamp = {};
+
+  std::thread m_thread;
+};

@@ -1,0 +1,83 @@
+// A long file drawn from its peak summary looks exactly as when drawn from the samples, before and
+// after an edit.
+#include "WindowsTestSupport.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Quiet noise with spikes of varied height at scattered frames: any column whose extremes came
+// from the wrong frames would be drawn at another height.
+int Spiky(int frame, int channel)
+{
+  uint32_t h = uint32_t(frame) * 2654435761u ^ uint32_t(channel) * 40503u;
+  h ^= h >> 15;
+  h *= 2246822519u;
+  h ^= h >> 13;
+  if ((h & 0xFFF) == 0) return int(h >> 16) - 32768;
+  return int(h >> 27) - 16;
+}
+
+std::vector<DWORD> ClientPixels(CWnd* pWnd)
+{
+  CRect client;
+  pWnd->GetClientRect(&client);
+  std::vector<DWORD> pixels;
+  pixels.reserve(size_t(client.Width()) * client.Height());
+  for (int y = 0; y < client.Height(); ++y)
+    for (int x = 0; x < client.Width(); ++x) {
+      POINT p{x, y};
+      pWnd->ClientToScreen(&p);
+      pixels.push_back(OrvaScreenPixel(p.x, p.y));
+    }
+  return pixels;
+}
+
+// Fit to size read afresh (the columns are dropped by a change of resolution first).
+std::vector<DWORD> FitPixels(CWaveWnd* pWnd)
+{
+  pWnd->SetResolution(1);
+  OrvaRunUntilIdle();
+  pWnd->OnFitToSize();
+  OrvaRunUntilIdle();
+  return ClientPixels(pWnd);
+}
+
+}  // namespace
+
+TEST_F(WindowsTest, FitOnALongFileDrawsTheSameWithAndWithoutTheSummary)
+{
+  std::string path = Path("long.wav");
+  WriteWav(path, 2, 16, 44100, 44100 * 60, Spiky);
+  CWaveWnd* pWnd = Open(path, 800, 400);
+  ASSERT_NE(pWnd, nullptr);
+  CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary();
+  ASSERT_NE(pSummary, nullptr);
+  ASSERT_TRUE(pSummary->WaitUntilBuilt());
+  const std::vector<DWORD> summary = FitPixels(pWnd);
+  ASSERT_GT(pWnd->GetResolution(), 10 * CPeakSummary::kBlockFrames);
+  OrvaSaveScreen((dir / "fit.png").c_str());
+  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+  EXPECT_TRUE(FitPixels(pWnd) == summary);
+
+  // Muting a block redraws from a summary that is being redone, then from the whole one again.
+  pWnd->GetWaveFile().KeepPeakSummary(TRUE);
+  pSummary = pWnd->GetWaveFile().GetPeakSummary();
+  ASSERT_TRUE(pSummary->WaitUntilBuilt());
+  POINT a = Screen(pWnd, 200, 100), b = Screen(pWnd, 333, 100);
+  OrvaDrag(a.x, a.y, b.x, b.y);
+  OrvaRunUntilIdle();
+  ASSERT_TRUE(pWnd->HasBlock());
+  pWnd->SendMessage(WM_COMMAND, ID_WAVE_MUTE);
+  OrvaRunUntilIdle();
+  const std::vector<DWORD> justAfter = FitPixels(pWnd);
+  ASSERT_TRUE(pSummary->WaitUntilBuilt());
+  const std::vector<DWORD> rebuilt = FitPixels(pWnd);
+
+  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+  const std::vector<DWORD> samples = FitPixels(pWnd);
+  EXPECT_TRUE(justAfter == samples);
+  EXPECT_TRUE(rebuilt == samples);
+  EXPECT_FALSE(summary == samples);  // the mute shows
+}
