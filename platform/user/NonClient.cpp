@@ -321,7 +321,10 @@ void NcPaint(Wnd* w, HRGN hrgn)
     MenuBarPaint(w, hdc);
     if (g_ncHooks.pfnPaint) g_ncHooks.pfnPaint(w->hwnd, hdc);
     ScrollPaint(w->hwnd, hdc);
+    // The edges go around the client and its scroll bars.
     RECT edge = cli;
+    if (w->style & WS_VSCROLL) edge.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (w->style & WS_HSCROLL) edge.bottom += GetSystemMetrics(SM_CYHSCROLL);
     if (w->exStyle & WS_EX_CLIENTEDGE) {
       InflateRect(&edge, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
       DrawEdge(hdc, &edge, EDGE_SUNKEN, BF_RECT);
