@@ -92,6 +92,31 @@ void Fill(HDC hdc, int l, int t, int r, int b, int color)
   FillRect(hdc, &rc, GetSysColorBrush(color));
 }
 
+// The caption bar: a left-to-right gradient from the caption colour to its gradient colour.
+void FillCaption(HDC hdc, const RECT& cap, bool active)
+{
+  COLORREF a = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  COLORREF b = GetSysColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
+  int width = cap.right - cap.left;
+  auto mix = [&](int x) {
+    int d = std::max(1, width - 1);
+    return RGB(GetRValue(a) + (int(GetRValue(b)) - int(GetRValue(a))) * x / d,
+               GetGValue(a) + (int(GetGValue(b)) - int(GetGValue(a))) * x / d,
+               GetBValue(a) + (int(GetBValue(b)) - int(GetBValue(a))) * x / d);
+  };
+  // Columns of one colour are filled together.
+  for (int x = 0; x < width;) {
+    COLORREF c = mix(x);
+    int end = x + 1;
+    while (end < width && mix(end) == c) ++end;
+    HBRUSH br = CreateSolidBrush(c);
+    RECT r = {cap.left + x, cap.top, cap.left + end, cap.bottom};
+    FillRect(hdc, &r, br);
+    DeleteObject(br);
+    x = end;
+  }
+}
+
 // The glyph of a caption button: 0 close, 1 maximise, 2 restore, 3 minimise.
 void DrawGlyph(HDC hdc, const RECT& rc, int kind, int color)
 {
@@ -296,7 +321,7 @@ void NcPaint(Wnd* w, HRGN hrgn)
   }
   if (f.caption) {
     RECT cap = f.rcCaption;
-    FillRect(hdc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    FillCaption(hdc, cap, active);
     Fill(hdc, cap.left, cap.bottom, cap.right, cap.bottom + 1, COLOR_BTNFACE);
     if (f.icon) DrawSmallIcon(hdc, f.rcIcon);
     RECT text = {cap.left + (f.icon ? 20 : 3), cap.top, ButtonsLeft(f) - 3, cap.bottom};
