@@ -323,7 +323,12 @@ void NcPaint(Wnd* w, HRGN hrgn)
     RECT cap = f.rcCaption;
     FillCaption(hdc, cap, active);
     Fill(hdc, cap.left, cap.bottom, cap.right, cap.bottom + 1, COLOR_BTNFACE);
-    if (f.icon) DrawSmallIcon(hdc, f.rcIcon);
+    if (f.icon) {
+      // The window's small icon, else its class's (small, then large, drawn small).
+      HICON icon = (HICON)SendMessageA(w->hwnd, WM_GETICON, ICON_SMALL2, 0);
+      int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+      if (!icon || !DrawIconImage(hdc, f.rcIcon.left, f.rcIcon.top, icon, cx, cy)) DrawSmallIcon(hdc, f.rcIcon);
+    }
     RECT text = {cap.left + (f.icon ? 20 : 3), cap.top, ButtonsLeft(f) - 3, cap.bottom};
     HGDIOBJ oldFont = SelectObject(hdc, CaptionFont());
     SetBkMode(hdc, TRANSPARENT);

@@ -2,9 +2,11 @@
 // the raised edges of frame controls, and the editable combo box.
 #include "UiTest.h"
 
+#include "platform/base/Resource.h"
 #include "platform/user/Controls.h"
 
 #include <string>
+#include <vector>
 
 using ClassicLookTest = UiTest;
 
@@ -152,4 +154,72 @@ TEST_F(ClassicLookTest, DropDownComboIsEditableAndTakesItsParentsEditColours)
   EXPECT_EQ(OrvaScreenPixel(cr.right - 2 - 16 - 3, cr.top + 4), 0xFF0000u);
   DestroyWindow(parent);
   DeleteObject(g_red);
+}
+
+namespace {
+
+// A 16 x 16 icon group of one 32-bit image of one colour, its top-left pixel transparent.
+void RegisterIcon(const char* name, WORD imageId, DWORD rgb, std::vector<BYTE>& image, std::vector<BYTE>& group)
+{
+  auto word = [](std::vector<BYTE>& v, DWORD x) {
+    v.push_back(BYTE(x));
+    v.push_back(BYTE(x >> 8));
+  };
+  auto dword = [&](std::vector<BYTE>& v, DWORD x) {
+    word(v, x & 0xFFFF);
+    word(v, x >> 16);
+  };
+  image.clear();
+  dword(image, 40);
+  dword(image, 16);
+  dword(image, 32);
+  word(image, 1);
+  word(image, 32);
+  for (int i = 0; i < 6; ++i) dword(image, 0);
+  for (int y = 15; y >= 0; --y)  // bottom up
+    for (int x = 0; x < 16; ++x) dword(image, (x == 0 && y == 0) ? 0 : (0xFF000000u | rgb));
+  for (int i = 0; i < 16 * 4; ++i) image.push_back(0);
+  group.clear();
+  word(group, 0);
+  word(group, 1);
+  word(group, 1);
+  group.insert(group.end(), {16, 16, 0, 0});
+  word(group, 1);
+  word(group, 32);
+  dword(group, DWORD(image.size()));
+  word(group, imageId);
+  OrvaRegisterResource(RT_ICON, MAKEINTRESOURCE(imageId), image.data(), DWORD(image.size()));
+  OrvaRegisterResource(RT_GROUP_ICON, name, group.data(), DWORD(group.size()));
+}
+
+}  // namespace
+
+TEST_F(ClassicLookTest, CaptionIconComesFromTheClassAndFromWmSetIcon)
+{
+  static std::vector<BYTE> redImage, redGroup, greenImage, greenGroup;
+  RegisterIcon("RED16", 61001, 0xFF0000, redImage, redGroup);
+  RegisterIcon("GREEN16", 61002, 0x00FF00, greenImage, greenGroup);
+  HINSTANCE inst = OrvaGetInstanceHandle();
+  WNDCLASSEXA wc = {sizeof wc};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hbrBackground = (HBRUSH)(UINT_PTR)(COLOR_WINDOW + 1);
+  wc.hIconSm = LoadIconA(inst, "RED16");
+  ASSERT_TRUE(wc.hIconSm);
+  wc.lpszClassName = "IconFrame";
+  ASSERT_TRUE(RegisterClassExA(&wc));
+  HWND w = CreateWindowExA(0, "IconFrame", "Icon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 100, nullptr,
+                           nullptr, nullptr, nullptr);
+  OrvaRunUntilIdle();
+  RECT cap;
+  ASSERT_TRUE(OrvaGetCaptionRect(w, &cap));
+  int x = cap.left + 1, y = cap.top + 1;
+  EXPECT_EQ(OrvaScreenPixel(x + 8, y + 8), 0xFF0000u);
+  EXPECT_EQ(OrvaScreenPixel(x, y), OrvaScreenPixel(x, cap.bottom - 1)) << "a transparent pixel shows the caption";
+  HICON green = LoadIconA(inst, "GREEN16");
+  EXPECT_EQ(SendMessageA(w, WM_SETICON, ICON_SMALL, (LPARAM)green), 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(OrvaScreenPixel(x + 8, y + 8), 0x00FF00u);
+  EXPECT_EQ((HICON)SendMessageA(w, WM_GETICON, ICON_SMALL, 0), green);
+  DestroyWindow(w);
+  DestroyIcon(green);
 }
