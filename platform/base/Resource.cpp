@@ -29,9 +29,12 @@ struct ResourceKey {
   bool operator==(const ResourceKey& other) const { return id == other.id && name == other.name; }
 };
 
+const WORD kProgramLanguage = 0x0409;
+
 struct ResourceEntry {
   ResourceKey type;
   ResourceKey name;
+  WORD language;
   const void* data;
   DWORD size;
 };
@@ -50,20 +53,26 @@ ResourceTable& Table()
 
 }  // namespace
 
-void OrvaRegisterResource(LPCSTR lpType, LPCSTR lpName, const void* pData, DWORD dwSize)
+void OrvaRegisterResourceLanguage(LPCSTR lpType, LPCSTR lpName, WORD wLanguage, const void* pData,
+                                  DWORD dwSize)
 {
   ResourceTable& table = Table();
   std::lock_guard<std::mutex> guard(table.lock);
   ResourceKey type = ResourceKey::From(lpType);
   ResourceKey name = ResourceKey::From(lpName);
   for (ResourceEntry* e : table.entries) {
-    if (e->type == type && e->name == name) {
+    if (e->type == type && e->name == name && e->language == wLanguage) {
       e->data = pData;
       e->size = dwSize;
       return;
     }
   }
-  table.entries.push_back(new ResourceEntry{type, name, pData, dwSize});
+  table.entries.push_back(new ResourceEntry{type, name, wLanguage, pData, dwSize});
+}
+
+void OrvaRegisterResource(LPCSTR lpType, LPCSTR lpName, const void* pData, DWORD dwSize)
+{
+  OrvaRegisterResourceLanguage(lpType, lpName, kProgramLanguage, pData, dwSize);
 }
 
 HINSTANCE OrvaGetInstanceHandle()
@@ -79,8 +88,22 @@ HRSRC FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType)
   std::lock_guard<std::mutex> guard(table.lock);
   ResourceKey type = ResourceKey::From(lpType);
   ResourceKey name = ResourceKey::From(lpName);
+  ResourceEntry* found = nullptr;
+  auto rank = [](WORD language) { return language == 0 ? 0 : language == kProgramLanguage ? 1 : 2; };
   for (ResourceEntry* e : table.entries)
-    if (e->type == type && e->name == name) return reinterpret_cast<HRSRC>(e);
+    if (e->type == type && e->name == name && (!found || rank(e->language) < rank(found->language))) found = e;
+  return reinterpret_cast<HRSRC>(found);
+}
+
+HRSRC FindResourceExA(HMODULE, LPCSTR lpType, LPCSTR lpName, WORD wLanguage)
+{
+  if (!lpName || !lpType) return nullptr;
+  ResourceTable& table = Table();
+  std::lock_guard<std::mutex> guard(table.lock);
+  ResourceKey type = ResourceKey::From(lpType);
+  ResourceKey name = ResourceKey::From(lpName);
+  for (ResourceEntry* e : table.entries)
+    if (e->type == type && e->name == name && e->language == wLanguage) return reinterpret_cast<HRSRC>(e);
   return nullptr;
 }
 

@@ -24,18 +24,26 @@
 #define RT_GROUP_ICON MAKEINTRESOURCE(14)
 
 // Adds one resource; the data must live as long as the program (compiled-in tables do).
-// A later entry with the same type and name replaces the earlier one.
+// A later entry with the same type, name and language replaces the earlier one; the first form
+// registers in the program's own language, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US).
 void OrvaRegisterResource(LPCSTR lpType, LPCSTR lpName, const void* pData, DWORD dwSize);
+void OrvaRegisterResourceLanguage(LPCSTR lpType, LPCSTR lpName, WORD wLanguage, const void* pData,
+                                  DWORD dwSize);
 
 // The instance handle of the program; resources are all in it.
 HINSTANCE OrvaGetInstanceHandle();
 
+// A resource in several languages is found in the neutral language, else in the program's own,
+// else in the one registered first.
 HRSRC FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
+// Exactly the language asked for; NULL when the resource has no version in it.
+HRSRC FindResourceExA(HMODULE hModule, LPCSTR lpType, LPCSTR lpName, WORD wLanguage);
 HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo);
 LPVOID LockResource(HGLOBAL hResData);
 DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 BOOL FreeResource(HGLOBAL hResData);
 #define FindResource FindResourceA
+#define FindResourceEx FindResourceExA
 
 // Copies string uID of the string table as Windows-1252 bytes; returns its length, 0 when absent.
 int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);

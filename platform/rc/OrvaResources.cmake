@@ -1,4 +1,4 @@
-# orva_resources(<target> <script.rc> [NAME <name>] [INCLUDES <dir>...])
+# orva_resources(<target> <script.rc> [NAME <name>] [INCLUDES <dir>...] [CLASSES <class>...])
 #
 # Compiles a resource script with orva_rc at build time and adds the generated source to <target>.
 # The script is recompiled when it, a header it #includes or a file it names (bitmaps, icons,
@@ -15,8 +15,10 @@
 #   int main(int argc, char** argv) { OrvaRegisterResources_orvapro(); ... }
 #
 # Headers are found beside the including file, then in the project root and the INCLUDES.
+# CLASSES are the window classes of the program that CONTROL statements name; any other class that
+# is not the platform's is an error.
 function(orva_resources target rcfile)
-  cmake_parse_arguments(ARG "" "NAME" "INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "INCLUDES;CLASSES" ${ARGN})
   get_filename_component(_rc "${rcfile}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_NAME)
     set(_name "${ARG_NAME}")
@@ -31,6 +33,9 @@ function(orva_resources target rcfile)
   foreach(_inc ${ARG_INCLUDES})
     get_filename_component(_inc "${_inc}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     list(APPEND _includes -I "${_inc}")
+  endforeach()
+  foreach(_class ${ARG_CLASSES})
+    list(APPEND _includes -C "${_class}")
   endforeach()
   add_custom_command(
     OUTPUT "${_out}"

@@ -13,7 +13,7 @@ namespace {
 const std::streamoff kMaxDataFile = 64 << 20;
 
 const WORD kRtCursor = 1, kRtBitmap = 2, kRtIcon = 3, kRtMenu = 4, kRtDialog = 5, kRtString = 6,
-           kRtAccelerator = 9, kRtRcData = 10, kRtGroupCursor = 12, kRtGroupIcon = 14;
+           kRtAccelerator = 9, kRtRcData = 10, kRtGroupCursor = 12, kRtGroupIcon = 14, kRtVersion = 16;
 
 RcKey IdKey(WORD id)
 {
@@ -216,6 +216,10 @@ const ControlKind kControlKinds[] = {
 
 const char* const kStandardClasses[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
 
+// Classes of the platform that a CONTROL may name besides the standard ones.
+const char* const kCommonClasses[] = {"msctls_updown32", "msctls_trackbar32", "msctls_progress32",
+                                      "SysTabControl32", "tooltips_class32"};
+
 const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "MOVEABLE", "FIXED",    "DISCARDABLE",
                                       "PURE",    "IMPURE",     "SHARED",   "NONSHARED"};
 
@@ -241,6 +245,15 @@ const RcToken& CRcCompiler::Next()
 void CRcCompiler::Fail(const RcToken& t, const std::string& message) const
 {
   throw RcError(t.where, message);
+}
+
+bool CRcCompiler::KnownClass(const std::string& name) const
+{
+  for (const char* c : kCommonClasses)
+    if (IEquals(name, c)) return true;
+  for (const std::string& c : m_classes)
+    if (IEquals(name, c.c_str())) return true;
+  return false;
 }
 
 bool CRcCompiler::IsKeyword(const RcToken& t, const char* word) const
@@ -429,14 +442,24 @@ void CRcCompiler::SkipMemoryOptions()
   }
 }
 
-// LANGUAGE, CHARACTERISTICS and VERSION, which any resource may carry and the program ignores;
-// false for any other statement.
+// The language and sublanguage of a LANGUAGE statement, as MAKELANGID combines them.
+WORD CRcCompiler::ParseLanguage()
+{
+  const RcToken& at = Peek();
+  DWORD primary = ParseExpr();
+  ExpectPunct(",", "in LANGUAGE");
+  DWORD sub = ParseExpr();
+  if (primary > 0x3FF || sub > 0x3F) Fail(at, "language " + std::to_string(primary) + ", " +
+                                               std::to_string(sub) + " out of range");
+  return WORD((sub << 10) | primary);
+}
+
+// LANGUAGE (which sets the language of the resource alone), CHARACTERISTICS and VERSION, which any
+// resource may carry; false for any other statement.
 bool CRcCompiler::SkipCommonStatement(const RcToken& t)
 {
   if (IsKeyword(t, "LANGUAGE")) {
-    ParseExpr();
-    ExpectPunct(",", "in LANGUAGE");
-    ParseExpr();
+    m_resLanguage = ParseLanguage();
     return true;
   }
   if (IsKeyword(t, "CHARACTERISTICS") || IsKeyword(t, "VERSION")) {
@@ -492,23 +515,22 @@ std::vector<BYTE> CRcCompiler::ReadDataFile(const RcToken& at, const std::string
 
 void CRcCompiler::Add(const RcKey& type, const RcKey& name, std::vector<BYTE> data, const RcLocation& where)
 {
-  auto key = std::make_pair(type, name);
+  auto key = std::make_tuple(type, name, m_resLanguage);
   auto it = m_index.find(key);
   if (it != m_index.end())
     throw RcError(where, "resource " + name.Describe() + " of type " + type.Describe() +
                            " is defined twice (first at " + m_resources[it->second].where.Describe() + ")");
   m_index[key] = m_resources.size();
-  m_resources.push_back(RcResource{type, name, std::move(data), where});
+  m_resources.push_back(RcResource{type, name, std::move(data), where, m_resLanguage});
 }
 
 void CRcCompiler::Compile()
 {
   while (Peek().kind != RcToken::End) {
     const RcToken& first = Peek();
+    m_resLanguage = m_language;
     if (AcceptKeyword("LANGUAGE")) {
-      ParseExpr();
-      ExpectPunct(",", "in LANGUAGE");
-      ParseExpr();
+      m_language = ParseLanguage();
       continue;
     }
     if (IsKeyword(first, "STRINGTABLE")) {
@@ -531,9 +553,7 @@ void CRcCompiler::Compile()
     } else if (IsKeyword(type, "ICON") || IsKeyword(type, "CURSOR")) {
       ParseIconOrCursor(name, IsKeyword(type, "CURSOR"), where);
     } else if (IsKeyword(type, "VERSIONINFO")) {
-      m_warnings.push_back(where.Describe() + ": warning: VERSIONINFO " + name.Describe() + " skipped");
-      while (Peek().kind != RcToken::End && !IsBegin(Peek())) Next();
-      SkipBlock();
+      ParseVersionInfo(name, where);
     } else {
       // RCDATA or a custom type, named by a number or a string.
       RcKey typeKey;
@@ -563,18 +583,105 @@ void CRcCompiler::Compile()
   BuildStringBlocks();
 }
 
-void CRcCompiler::SkipBlock()
+// A version resource: VS_VERSIONINFO with its VS_FIXEDFILEINFO, then the BLOCK and VALUE nodes.
+void CRcCompiler::ParseVersionInfo(const RcKey& name, const RcLocation& where)
 {
-  ExpectBegin("of the block");
-  int depth = 1;
-  while (depth > 0) {
+  DWORD fixed[13] = {0xFEEF04BD, 0x00010000};
+  auto version = [&](int at) {
+    DWORD part[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      if (i && !AcceptPunct(",")) break;
+      part[i] = ParseExpr() & 0xFFFF;
+    }
+    fixed[at] = (part[0] << 16) | part[1];
+    fixed[at + 1] = (part[2] << 16) | part[3];
+  };
+  while (!IsBegin(Peek())) {
     const RcToken& t = Next();
-    if (t.kind == RcToken::End) Fail(t, "missing END");
-    if (IsBegin(t))
-      ++depth;
-    else if (IsEnd(t))
-      --depth;
+    if (IsKeyword(t, "FILEVERSION"))
+      version(2);
+    else if (IsKeyword(t, "PRODUCTVERSION"))
+      version(4);
+    else if (IsKeyword(t, "FILEFLAGSMASK"))
+      fixed[6] = ParseExpr();
+    else if (IsKeyword(t, "FILEFLAGS"))
+      fixed[7] = ParseExpr();
+    else if (IsKeyword(t, "FILEOS"))
+      fixed[8] = ParseExpr();
+    else if (IsKeyword(t, "FILETYPE"))
+      fixed[9] = ParseExpr();
+    else if (IsKeyword(t, "FILESUBTYPE"))
+      fixed[10] = ParseExpr();
+    else if (!SkipCommonStatement(t))
+      Fail(t, "unexpected " + Shown(t) + " in the version information's header");
   }
+  std::vector<BYTE> out;
+  PutWord(out, 0);
+  PutWord(out, sizeof fixed);
+  PutWord(out, 0);
+  PutUnits(out, Widen("VS_VERSION_INFO"));
+  Align4(out);
+  for (DWORD v : fixed) PutDword(out, v);
+  ParseVersionBlock(out);
+  out[0] = (BYTE)out.size();
+  out[1] = (BYTE)(out.size() >> 8);
+  if (out.size() > 0xFFFF) throw RcError(where, "version information larger than 65535 bytes");
+  Add(IdKey(kRtVersion), name, std::move(out), where);
+}
+
+// The children of a version node, BEGIN to END, appended to out.
+void CRcCompiler::ParseVersionBlock(std::vector<BYTE>& out)
+{
+  ExpectBegin("of the version block");
+  while (!IsEnd(Peek())) {
+    const RcToken& t = Next();
+    bool block = IsKeyword(t, "BLOCK");
+    if (!block && !IsKeyword(t, "VALUE")) Fail(t, "expected BLOCK or VALUE, found " + Shown(t));
+    Align4(out);
+    size_t start = out.size();
+    std::vector<WORD> key = ParseText(block ? "for the block's name" : "for the value's name");
+    PutWord(out, 0);
+    PutWord(out, 0);
+    PutWord(out, 1);
+    PutUnits(out, key);
+    Align4(out);
+    if (block) {
+      ParseVersionBlock(out);
+    } else {
+      // Strings make a text value (its length in characters with the terminating zero); numbers
+      // make a binary one (its length in bytes), words unless written with L.
+      bool text = false;
+      DWORD length = 0;
+      while (AcceptPunct(",")) {
+        if (Peek().kind == RcToken::String) {
+          std::vector<WORD> units = ParseText("for the value");
+          if (text) out.resize(out.size() - 2), --length;  // strings in a row run on
+          PutUnits(out, units);
+          length += DWORD(units.size()) + 1;
+          text = true;
+        } else {
+          size_t from = m_pos;
+          DWORD v = ParseExpr();
+          bool isLong = false;
+          for (size_t i = from; i < m_pos; ++i) isLong = isLong || m_tokens[i].isLong;
+          if (isLong) {
+            PutDword(out, v);
+            length += 4;
+          } else {
+            PutWord(out, v & 0xFFFF);
+            length += 2;
+          }
+        }
+      }
+      out[start + 2] = (BYTE)length;
+      out[start + 3] = (BYTE)(length >> 8);
+      out[start + 4] = text ? 1 : 0;
+    }
+    size_t size = out.size() - start;
+    out[start] = (BYTE)size;
+    out[start + 1] = (BYTE)(size >> 8);
+  }
+  Next();
 }
 
 void CRcCompiler::ParseDialog(const RcKey& name, bool ex, const RcLocation& where)
@@ -727,6 +834,8 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
           classIsName = false;
           cls = IdKey((WORD)(0x80 + i));
         }
+      if (classIsName && !KnownClass(className))
+        Fail(c, "unknown window class '" + className + "' (a class of the program is declared with -C)");
     } else {
       DWORD atom = ParseExpr();
       if (atom > 0xFFFF) Fail(c, "class atom larger than 65535");
@@ -774,7 +883,11 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
     }
   }
   if (optional && AcceptPunct(",")) {
-    style = ParseStyle(style);
+    // A combo box's type given in the style replaces the default CBS_SIMPLE rather than adding to it.
+    DWORD typeBits = cls == IdKey(0x85) ? DWORD(CBS_DROPDOWNLIST) : 0;
+    DWORD initial = style;
+    style = ParseStyle(style & ~typeBits);
+    if (typeBits && !(style & typeBits)) style |= initial & typeBits;
     if (AcceptPunct(",")) {
       exStyle = ParseStyle(0);
       if (AcceptPunct(",")) helpId = ParseExpr();
@@ -1011,11 +1124,12 @@ void CRcCompiler::ParseStringTable()
     AcceptPunct(",");
     std::vector<WORD> units = ParseText("for the string table entry");
     if (units.size() > 0xFFFF) Fail(at, "string longer than 65535 characters");
-    auto it = m_strings.find((WORD)id);
+    auto key = std::make_pair(m_resLanguage, (WORD)id);
+    auto it = m_strings.find(key);
     if (it != m_strings.end())
       Fail(at, "string " + std::to_string(id) + " is defined twice (first at " +
                  it->second.second.Describe() + ")");
-    m_strings[(WORD)id] = {std::move(units), at.where};
+    m_strings[key] = {std::move(units), at.where};
   }
   Next();
 }
@@ -1023,13 +1137,15 @@ void CRcCompiler::ParseStringTable()
 void CRcCompiler::BuildStringBlocks()
 {
   // Strings go in blocks of 16: block n + 1 holds ids 16n..16n+15, each a count and its units.
+  // Each language has blocks of its own.
   auto it = m_strings.begin();
   while (it != m_strings.end()) {
-    WORD block = it->first >> 4;
+    WORD language = it->first.first;
+    WORD block = it->first.second >> 4;
     RcLocation where = it->second.second;
     std::vector<BYTE> out;
     for (int i = 0; i < 16; ++i) {
-      auto s = m_strings.find((WORD)(block * 16 + i));
+      auto s = m_strings.find(std::make_pair(language, (WORD)(block * 16 + i)));
       if (s == m_strings.end()) {
         PutWord(out, 0);
         continue;
@@ -1037,8 +1153,9 @@ void CRcCompiler::BuildStringBlocks()
       PutWord(out, (DWORD)s->second.first.size());
       for (WORD u : s->second.first) PutWord(out, u);
     }
+    m_resLanguage = language;
     Add(IdKey(kRtString), IdKey((WORD)(block + 1)), std::move(out), where);
-    while (it != m_strings.end() && (it->first >> 4) == block) ++it;
+    while (it != m_strings.end() && it->first.first == language && (it->first.second >> 4) == block) ++it;
   }
 }
 

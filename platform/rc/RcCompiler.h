@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/rc/RcPreprocessor.h"
@@ -25,11 +26,15 @@ struct RcResource {
   RcKey name;
   std::vector<BYTE> data;
   RcLocation where;
+  WORD language = 0x0409;  // MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US) unless LANGUAGE says otherwise
 };
 
 class CRcCompiler {
  public:
   explicit CRcCompiler(const CRcPreprocessor& source);
+
+  // A window class of the program that CONTROL statements may name (the platform's are known).
+  void AddWindowClass(const std::string& name) { m_classes.push_back(name); }
 
   // Parses the whole script; throws RcError on the first fault.
   void Compile();
@@ -43,6 +48,7 @@ class CRcCompiler {
   const RcToken& Peek(size_t ahead = 0) const;
   const RcToken& Next();
   bool IsKeyword(const RcToken& t, const char* word) const;
+  bool KnownClass(const std::string& name) const;
   bool AcceptKeyword(const char* word);
   bool AcceptPunct(const char* p);
   void ExpectPunct(const char* p, const char* context);
@@ -61,6 +67,7 @@ class CRcCompiler {
   // The memory options and the LANGUAGE, CHARACTERISTICS and VERSION statements before a BEGIN.
   void SkipOptionalStatements(const char* context);
   bool SkipCommonStatement(const RcToken& t);
+  WORD ParseLanguage();
   std::string ParseFileName();
   std::vector<BYTE> ReadDataFile(const RcToken& at, const std::string& name);
 
@@ -74,7 +81,8 @@ class CRcCompiler {
   void ParseUserData(std::vector<BYTE>& out);
   void ParseBitmap(const RcKey& name, const RcLocation& where);
   void ParseIconOrCursor(const RcKey& name, bool cursor, const RcLocation& where);
-  void SkipBlock();
+  void ParseVersionInfo(const RcKey& name, const RcLocation& where);
+  void ParseVersionBlock(std::vector<BYTE>& out);
   void BuildStringBlocks();
 
   const CRcPreprocessor& m_source;
@@ -82,10 +90,14 @@ class CRcCompiler {
   size_t m_pos = 0;
   RcToken m_end;
   std::vector<RcResource> m_resources;
-  std::map<std::pair<RcKey, RcKey>, size_t> m_index;
-  std::map<WORD, std::pair<std::vector<WORD>, RcLocation>> m_strings;
+  std::map<std::tuple<RcKey, RcKey, WORD>, size_t> m_index;
+  // Strings by language and id.
+  std::map<std::pair<WORD, WORD>, std::pair<std::vector<WORD>, RcLocation>> m_strings;
+  WORD m_language = 0x0409;     // set by a LANGUAGE statement outside resources
+  WORD m_resLanguage = 0x0409;  // of the resource being compiled
   std::vector<std::string> m_dataFiles;
   std::vector<std::string> m_warnings;
+  std::vector<std::string> m_classes;
   WORD m_nextIconId = 1;
   WORD m_nextCursorId = 1;
 };

@@ -1,5 +1,7 @@
 #include "platform/rc/RcOutput.h"
 
+#include "platform/base/CodePage1252.h"
+
 #include <cstdio>
 #include <fstream>
 #include <limits.h>
@@ -73,11 +75,59 @@ std::string RcMakeCppSource(const std::vector<RcResource>& resources, const std:
   s << "\n}  // namespace\n\nvoid " << function << "()\n{\n";
   for (size_t i = 0; i < resources.size(); ++i) {
     const RcResource& r = resources[i];
-    s << "  OrvaRegisterResource(" << KeyArgument(r.type) << ", " << KeyArgument(r.name) << ", kResource" << i
-      << ", " << r.data.size() << ");\n";
+    if (r.language == 0x0409)
+      s << "  OrvaRegisterResource(" << KeyArgument(r.type) << ", " << KeyArgument(r.name) << ", kResource" << i
+        << ", " << r.data.size() << ");\n";
+    else
+      s << "  OrvaRegisterResourceLanguage(" << KeyArgument(r.type) << ", " << KeyArgument(r.name) << ", "
+        << r.language << ", kResource" << i << ", " << r.data.size() << ");\n";
   }
   s << "}\n";
   return s.str();
+}
+
+std::string RcMakeResFile(const std::vector<RcResource>& resources)
+{
+  std::string s;
+  auto word = [](std::string& out, unsigned v) {
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+  };
+  auto dword = [&](std::string& out, unsigned v) {
+    word(out, v & 0xFFFF);
+    word(out, v >> 16);
+  };
+  auto key = [&](std::string& out, const RcKey& k) {
+    if (k.isId) {
+      word(out, 0xFFFF);
+      word(out, k.id);
+      return;
+    }
+    for (unsigned char c : k.name) word(out, orva1252::ToUnicode(c));
+    word(out, 0);
+  };
+  auto entry = [&](const RcKey& type, const RcKey& name, WORD language, const std::vector<BYTE>& data) {
+    std::string header;
+    key(header, type);
+    key(header, name);
+    while (header.size() % 4) header += '\0';
+    dword(header, 0);  // data version
+    word(header, type.isId && (type.id == 1 || type.id == 3 || type.id == 12 || type.id == 14)
+                   ? 0x1010
+                   : 0x1030);  // memory flags
+    word(header, language);
+    dword(header, 0);  // version
+    dword(header, 0);  // characteristics
+    dword(s, unsigned(data.size()));
+    dword(s, unsigned(header.size() + 8));
+    s += header;
+    s.append(reinterpret_cast<const char*>(data.data()), data.size());
+    while (s.size() % 4) s += '\0';
+  };
+  RcKey zero;
+  entry(zero, zero, 0, {});
+  for (const RcResource& r : resources) entry(r.type, r.name, r.language, r.data);
+  return s;
 }
 
 std::string RcMakeDepFile(const std::string& target, const std::set<std::string>& files)

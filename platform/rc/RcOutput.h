@@ -12,6 +12,9 @@
 std::string RcMakeCppSource(const std::vector<RcResource>& resources, const std::string& function,
                             const std::string& scriptName);
 
+// The resources as a 32-bit .res file: an empty entry, then each resource's header and data.
+std::string RcMakeResFile(const std::vector<RcResource>& resources);
+
 // A make-style rule "target: files..." with absolute paths.
 std::string RcMakeDepFile(const std::string& target, const std::set<std::string>& files);
 

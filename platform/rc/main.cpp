@@ -1,6 +1,10 @@
 // orva_rc: compiles a resource script into a C++ source that registers its resources.
 //
-//   orva_rc [-I dir]... [-D NAME[=value]]... -n FUNCTION -o OUT.cpp [-d OUT.d] SCRIPT.rc
+//   orva_rc [-I dir]... [-D NAME[=value]]... [-C CLASS]... -n FUNCTION -o OUT.cpp [-d OUT.d] [-r OUT.res]
+//           SCRIPT.rc
+//
+// -C declares a window class of the program that CONTROL statements may name; -r also writes the
+// resources as a 32-bit .res file.
 //
 // The standard style, flag and key names come from platform/base/WinStyles.h, found on the
 // include path (or at the source tree the tool was built from).
@@ -19,7 +23,8 @@ namespace {
 int Usage()
 {
   std::fprintf(
-    stderr, "usage: orva_rc [-I dir]... [-D NAME[=value]]... -n FUNCTION -o OUT.cpp [-d OUT.d] SCRIPT.rc\n");
+    stderr, "usage: orva_rc [-I dir]... [-D NAME[=value]]... [-C CLASS]... -n FUNCTION -o OUT.cpp [-d OUT.d] "
+            "[-r OUT.res] SCRIPT.rc\n");
   return 2;
 }
 
@@ -36,7 +41,8 @@ bool IsIdentifier(const std::string& s)
 int main(int argc, char** argv)
 {
   CRcPreprocessor source;
-  std::string output, depFile, function, script;
+  std::string output, depFile, resFile, function, script;
+  std::vector<std::string> classes;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* flag) -> std::string {
@@ -53,6 +59,10 @@ int main(int argc, char** argv)
       source.Define(value("-D"));
     else if (arg.compare(0, 2, "-o") == 0)
       output = value("-o");
+    else if (arg.compare(0, 2, "-C") == 0)
+      classes.push_back(value("-C"));
+    else if (arg.compare(0, 2, "-r") == 0)
+      resFile = value("-r");
     else if (arg.compare(0, 2, "-d") == 0)
       depFile = value("-d");
     else if (arg.compare(0, 2, "-n") == 0)
@@ -80,10 +90,15 @@ int main(int argc, char** argv)
     source.IncludeFile(styles);
     source.Run(script);
     CRcCompiler compiler(source);
+    for (const std::string& c : classes) compiler.AddWindowClass(c);
     compiler.Compile();
     for (const std::string& w : compiler.Warnings()) std::fprintf(stderr, "%s\n", w.c_str());
     if (!RcWriteFile(output, RcMakeCppSource(compiler.Resources(), function, script))) {
       std::fprintf(stderr, "orva_rc: cannot write '%s'\n", output.c_str());
+      return 1;
+    }
+    if (!resFile.empty() && !RcWriteFile(resFile, RcMakeResFile(compiler.Resources()))) {
+      std::fprintf(stderr, "orva_rc: cannot write '%s'\n", resFile.c_str());
       return 1;
     }
     if (!depFile.empty()) {

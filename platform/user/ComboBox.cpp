@@ -351,6 +351,13 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       InvalidateRect(h, nullptr, FALSE);
       NotifyParent(h, CBN_KILLFOCUS);
       return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+      // The edit and list ask the combo's parent for their colours, as if they were its own.
+      if (HWND parent = GetParent(h))
+        if (LRESULT hbr = SendMessageA(parent, msg, wParam, lParam)) return hbr;
+      return DefWindowProcA(h, msg, wParam, lParam);
     case WM_COMMAND:
       if ((HWND)lParam == s->edit && s->edit) {
         switch (HIWORD(wParam)) {

@@ -222,14 +222,15 @@ void PaintTrack(HWND h, TrackState* s, HDC hdc)
     int count = (s->max - s->min) / s->ticFreq;
     for (int i = 0; i <= count && i <= 200; ++i) {
       int v = s->min + i * s->ticFreq;
+      bool end = i == 0 || v == s->max;  // the end ticks are longer
       if (!Vertical(h)) {
         int span = channel.right - channel.left - 11;
         int x = channel.left + 5 + int((long long)span * (v - s->min) / (s->max - s->min));
-        FillSys(hdc, x, thumb.bottom + 2, x + 1, thumb.bottom + 5, COLOR_BTNTEXT);
+        FillSys(hdc, x, thumb.bottom + 2, x + 1, thumb.bottom + (end ? 6 : 5), COLOR_BTNTEXT);
       } else {
         int span = channel.bottom - channel.top - 11;
         int y = channel.top + 5 + int((long long)span * (v - s->min) / (s->max - s->min));
-        FillSys(hdc, thumb.right + 2, y, thumb.right + 5, y + 1, COLOR_BTNTEXT);
+        FillSys(hdc, thumb.right + 2, y, thumb.right + (end ? 6 : 5), y + 1, COLOR_BTNTEXT);
       }
     }
   }

@@ -65,8 +65,8 @@ void DrawButtonFace(HDC hdc, RECT rc, bool pressed)
   if (pressed) {
     DrawEdge(hdc, &rc, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   } else {
-    // Outer ring highlight / dark shadow, inner ring light / shadow.
-    const int rings[2][2] = {{COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW}, {COLOR_3DLIGHT, COLOR_BTNSHADOW}};
+    // The raised edge of frame controls: outer ring light / dark shadow, inner ring highlight / shadow.
+    const int rings[2][2] = {{COLOR_3DLIGHT, COLOR_3DDKSHADOW}, {COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW}};
     for (const auto& ring : rings) {
       if (rc.right - rc.left < 2 || rc.bottom - rc.top < 2) break;
       FillSys(hdc, rc.left, rc.bottom - 1, rc.right, rc.bottom, ring[1]);

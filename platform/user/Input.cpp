@@ -744,21 +744,7 @@ const ORVA_CURSOR_IMAGE* OrvaGetCursorImage(HCURSOR hCursor)
   return nullptr;
 }
 
-HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
-{
-  static int standardIcon;
-  if (!hInstance) return (HICON)&standardIcon;
-  if (!FindResourceA(hInstance, lpIconName, RT_GROUP_ICON) && !FindResourceA(hInstance, lpIconName, RT_ICON))
-    return nullptr;
-  return (HICON)&standardIcon;
-}
-
 BOOL DestroyCursor(HCURSOR hCursor)
-{
-  return TRUE;
-}
-
-BOOL DestroyIcon(HICON hIcon)
 {
   return TRUE;
 }

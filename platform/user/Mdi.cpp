@@ -18,6 +18,8 @@ struct ClientData {
   bool maximized = false;          // the active child is maximised
   HMENU barWithButtons = nullptr;  // the frame menu the maximised child's items were put in
   std::string frameTitle;          // the frame's own caption while a child is maximised
+  DWORD barStyles = 0;             // the scroll bars the client was created with: shown when needed
+  bool updatingBars = false;
 };
 
 ClientData* Data(HWND client)
@@ -287,6 +289,120 @@ void Activate(HWND client, HWND child)
   SetFrameTitle(client);
 }
 
+// The area the children may use: the client without its scroll bars, in client coordinates.
+RECT ClientArea(HWND client)
+{
+  RECT rc;
+  GetClientRect(client, &rc);
+  DWORD style = DWORD(GetWindowLongA(client, GWL_STYLE));
+  if (style & WS_VSCROLL) rc.right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) rc.bottom += GetSystemMetrics(SM_CYHSCROLL);
+  return rc;
+}
+
+// The client's scroll bars: each shown only while a child lies outside the client on its axis, with
+// the children's extent as the range and the client's origin as the position.
+void UpdateClientBars(HWND client)
+{
+  ClientData* d = Data(client);
+  if (!d || !d->barStyles || d->updatingBars) return;
+  d->updatingBars = true;
+  RECT area = ClientArea(client);
+  RECT all = {0, 0, 0, 0};
+  bool any = false;
+  if (!d->maximized)
+    for (HWND h : Children(client)) {
+      RECT r;
+      GetWindowRect(h, &r);
+      MapWindowPoints(nullptr, client, (POINT*)&r, 2);
+      if (any)
+        UnionRect(&all, &all, &r);
+      else
+        all = r;
+      any = true;
+    }
+  bool horz = false, vert = false;
+  if (any) {
+    // A bar takes room from the other axis: decide twice.
+    for (int pass = 0; pass < 2; ++pass) {
+      RECT in = area;
+      if (vert) in.right -= GetSystemMetrics(SM_CXVSCROLL);
+      if (horz) in.bottom -= GetSystemMetrics(SM_CYHSCROLL);
+      horz = (d->barStyles & WS_HSCROLL) && (all.left < in.left || all.right > in.right);
+      vert = (d->barStyles & WS_VSCROLL) && (all.top < in.top || all.bottom > in.bottom);
+    }
+  }
+  ShowScrollBar(client, SB_HORZ, horz);
+  ShowScrollBar(client, SB_VERT, vert);
+  RECT rc;
+  GetClientRect(client, &rc);
+  if (horz) {
+    SCROLLINFO si = {sizeof si, SIF_ALL, std::min<int>(all.left, 0), std::max<int>(all.right, rc.right) - 1,
+                     UINT(rc.right), 0, 0};
+    SetScrollInfo(client, SB_HORZ, &si, TRUE);
+  }
+  if (vert) {
+    SCROLLINFO si = {sizeof si, SIF_ALL, std::min<int>(all.top, 0), std::max<int>(all.bottom, rc.bottom) - 1,
+                     UINT(rc.bottom), 0, 0};
+    SetScrollInfo(client, SB_VERT, &si, TRUE);
+  }
+  d->updatingBars = false;
+}
+
+// Scrolls the client's children for a WM_HSCROLL or WM_VSCROLL.
+void ScrollClient(HWND client, bool vert, int code, int thumb)
+{
+  int bar = vert ? SB_VERT : SB_HORZ;
+  SCROLLINFO si = {sizeof si, SIF_ALL};
+  if (!GetScrollInfo(client, bar, &si)) return;
+  int line = GetSystemMetrics(vert ? SM_CYVSCROLL : SM_CXHSCROLL);
+  int maxPos = si.nMax - std::max(1, int(si.nPage)) + 1;
+  int pos = si.nPos;
+  switch (code) {
+    case SB_LINEUP:
+      pos -= line;
+      break;
+    case SB_LINEDOWN:
+      pos += line;
+      break;
+    case SB_PAGEUP:
+      pos -= int(si.nPage);
+      break;
+    case SB_PAGEDOWN:
+      pos += int(si.nPage);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      pos = thumb;
+      break;
+    case SB_TOP:
+      pos = si.nMin;
+      break;
+    case SB_BOTTOM:
+      pos = maxPos;
+      break;
+    case SB_ENDSCROLL:
+      UpdateClientBars(client);
+      return;
+    default:
+      return;
+  }
+  pos = std::clamp(pos, si.nMin, std::max(si.nMin, maxPos));
+  int delta = pos - si.nPos;
+  if (!delta) return;
+  for (HWND h : Children(client, false)) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, client, (POINT*)&r, 2);
+    SetWindowPos(h, nullptr, r.left - (vert ? 0 : delta), r.top - (vert ? delta : 0), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (code == SB_THUMBTRACK)
+    SetScrollPos(client, bar, pos, FALSE);  // the range is measured again at SB_ENDSCROLL
+  else
+    UpdateClientBars(client);
+}
+
 void Tile(HWND client, UINT how, const RECT& area)
 {
   std::vector<HWND> kids;
@@ -311,6 +427,9 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       GetWindowTextA(FrameOf(hWnd), title, sizeof title);
       d->frameTitle = title;
       SetPropA(hWnd, "OrvaMdiClient", (HANDLE)d);
+      // The scroll bars asked for are shown once a child lies outside.
+      d->barStyles = DWORD(GetWindowLongA(hWnd, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
+      if (d->barStyles) ShowScrollBar(hWnd, SB_BOTH, FALSE);
       return 0;
     }
     case WM_NCDESTROY:
@@ -320,7 +439,8 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MDICREATE: {
       auto* mcs = (MDICREATESTRUCTA*)lParam;
       if (!mcs) return 0;
-      return (LRESULT)CreateWindowExA(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, mcs->style, mcs->x, mcs->y,
+      // A child whatever the caller's style says.
+      return (LRESULT)CreateWindowExA(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, mcs->style | WS_CHILD, mcs->x, mcs->y,
                                       mcs->cx, mcs->cy, hWnd, nullptr, (HINSTANCE)mcs->hOwner,
                                       (LPVOID)mcs->lParam);
     }
@@ -330,6 +450,7 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       // The active child is deactivated in favour of the next one (or of none) before it goes.
       if (d && d->active == child) Activate(hWnd, OtherChild(hWnd, child));
       DestroyWindow(child);
+      UpdateClientBars(hWnd);
       return 0;
     }
     case WM_MDIACTIVATE:
@@ -431,7 +552,12 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
                      frameRc.bottom - frameRc.top, SWP_NOZORDER | SWP_NOACTIVATE);
       }
       ArrangeIconicWindows(hWnd);
+      UpdateClientBars(hWnd);
       return DefWindowProcA(hWnd, msg, wParam, lParam);
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      ScrollClient(hWnd, msg == WM_VSCROLL, LOWORD(wParam), short(HIWORD(wParam)));
+      return 0;
     case WM_SETFOCUS:
       if (d && d->active && IsWindow(d->active) && !IsIconic(d->active)) SetFocus(d->active);
       return 0;
@@ -725,6 +851,7 @@ LRESULT DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         UpdateBarButtons(client);
         SetFrameTitle(client);
       }
+      UpdateClientBars(client);
       return r;
     }
     case WM_GETMINMAXINFO: {

@@ -412,6 +412,18 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETTEXTLENGTH:
       return LRESULT(w->text.size());
+    case WM_SETICON: {
+      HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
+      HICON old = slot;
+      slot = (HICON)lParam;
+      if ((w->style & WS_CAPTION) == WS_CAPTION)
+        InvalidateWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      return (LRESULT)old;
+    }
+    case WM_GETICON:
+      if (wParam == ICON_BIG) return (LRESULT)w->iconBig;
+      if (wParam == ICON_SMALL) return (LRESULT)w->iconSmall;
+      return (LRESULT)(w->iconSmall ? w->iconSmall : w->iconBig ? w->iconBig : w->cls->hIconSm ? w->cls->hIconSm : w->cls->hIcon);
     case WM_SETTEXT:
       w->text = lParam ? (LPCSTR)lParam : "";
       if ((w->style & WS_CAPTION) == WS_CAPTION)

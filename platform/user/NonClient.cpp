@@ -92,6 +92,31 @@ void Fill(HDC hdc, int l, int t, int r, int b, int color)
   FillRect(hdc, &rc, GetSysColorBrush(color));
 }
 
+// The caption bar: a left-to-right gradient from the caption colour to its gradient colour.
+void FillCaption(HDC hdc, const RECT& cap, bool active)
+{
+  COLORREF a = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  COLORREF b = GetSysColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
+  int width = cap.right - cap.left;
+  auto mix = [&](int x) {
+    int d = std::max(1, width - 1);
+    return RGB(GetRValue(a) + (int(GetRValue(b)) - int(GetRValue(a))) * x / d,
+               GetGValue(a) + (int(GetGValue(b)) - int(GetGValue(a))) * x / d,
+               GetBValue(a) + (int(GetBValue(b)) - int(GetBValue(a))) * x / d);
+  };
+  // Columns of one colour are filled together.
+  for (int x = 0; x < width;) {
+    COLORREF c = mix(x);
+    int end = x + 1;
+    while (end < width && mix(end) == c) ++end;
+    HBRUSH br = CreateSolidBrush(c);
+    RECT r = {cap.left + x, cap.top, cap.left + end, cap.bottom};
+    FillRect(hdc, &r, br);
+    DeleteObject(br);
+    x = end;
+  }
+}
+
 // The glyph of a caption button: 0 close, 1 maximise, 2 restore, 3 minimise.
 void DrawGlyph(HDC hdc, const RECT& rc, int kind, int color)
 {
@@ -296,9 +321,14 @@ void NcPaint(Wnd* w, HRGN hrgn)
   }
   if (f.caption) {
     RECT cap = f.rcCaption;
-    FillRect(hdc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    FillCaption(hdc, cap, active);
     Fill(hdc, cap.left, cap.bottom, cap.right, cap.bottom + 1, COLOR_BTNFACE);
-    if (f.icon) DrawSmallIcon(hdc, f.rcIcon);
+    if (f.icon) {
+      // The window's small icon, else its class's (small, then large, drawn small).
+      HICON icon = (HICON)SendMessageA(w->hwnd, WM_GETICON, ICON_SMALL2, 0);
+      int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+      if (!icon || !DrawIconImage(hdc, f.rcIcon.left, f.rcIcon.top, icon, cx, cy)) DrawSmallIcon(hdc, f.rcIcon);
+    }
     RECT text = {cap.left + (f.icon ? 20 : 3), cap.top, ButtonsLeft(f) - 3, cap.bottom};
     HGDIOBJ oldFont = SelectObject(hdc, CaptionFont());
     SetBkMode(hdc, TRANSPARENT);
@@ -321,7 +351,10 @@ void NcPaint(Wnd* w, HRGN hrgn)
     MenuBarPaint(w, hdc);
     if (g_ncHooks.pfnPaint) g_ncHooks.pfnPaint(w->hwnd, hdc);
     ScrollPaint(w->hwnd, hdc);
+    // The edges go around the client and its scroll bars.
     RECT edge = cli;
+    if (w->style & WS_VSCROLL) edge.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (w->style & WS_HSCROLL) edge.bottom += GetSystemMetrics(SM_CYHSCROLL);
     if (w->exStyle & WS_EX_CLIENTEDGE) {
       InflateRect(&edge, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
       DrawEdge(hdc, &edge, EDGE_SUNKEN, BF_RECT);

@@ -86,6 +86,25 @@ int PosFromThumb(const BarInfo& b, const Geometry& g, int thumbStart)
   return std::clamp(v, b.min, MaxPos(b));
 }
 
+// The 50 % checker of the track, made again when the system colours change.
+HBRUSH TrackBrush()
+{
+  static HBRUSH brush = nullptr;
+  static COLORREF made[2] = {CLR_INVALID, CLR_INVALID};
+  COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE);
+  if (brush && made[0] == light && made[1] == face) return brush;
+  auto pixel = [](COLORREF c) { return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c); };
+  DWORD bits[64];
+  for (int i = 0; i < 64; ++i) bits[i] = ((i / 8 + i % 8) & 1) ? pixel(face) : pixel(light);
+  HBITMAP bm = CreateBitmap(8, 8, 1, 32, bits);
+  if (brush) DeleteObject(brush);
+  brush = CreatePatternBrush(bm);
+  DeleteObject(bm);
+  made[0] = light;
+  made[1] = face;
+  return brush;
+}
+
 // Draws a bar in rc (vertical when vert) on a DC.
 void DrawBar(HDC hdc, RECT rc, bool vert, const BarInfo& b, int pressed)
 {
@@ -96,15 +115,15 @@ void DrawBar(HDC hdc, RECT rc, bool vert, const BarInfo& b, int pressed)
     return vert ? RECT{rc.left, rc.top + from, rc.right, rc.top + to}
                 : RECT{rc.left + from, rc.top, rc.left + to, rc.bottom};
   };
-  // The track: a checker of face and highlight, as the classic look has.
+  // The track: a checker of highlight and face; the page part being pressed is inverted.
   RECT track = partRect(g.arrow, g.length - g.arrow);
-  FillSys(hdc, track, COLOR_3DLIGHT);
+  FillRect(hdc, &track, TrackBrush());
   if (pressed == kPageUp && g.thumbSize) {
     RECT r = partRect(g.arrow, g.thumbPos);
-    FillSys(hdc, r, COLOR_3DDKSHADOW);
+    InvertRect(hdc, &r);
   } else if (pressed == kPageDown && g.thumbSize) {
     RECT r = partRect(g.thumbPos + g.thumbSize, g.length - g.arrow);
-    FillSys(hdc, r, COLOR_3DDKSHADOW);
+    InvertRect(hdc, &r);
   }
   bool enabled = !b.disabled && b.max > b.min;
   RECT up = partRect(0, g.arrow), down = partRect(g.length - g.arrow, g.length);

@@ -59,6 +59,8 @@ struct Wnd {
   HBRUSH hbrBackground = nullptr;
   bool ownCursor = false;
   bool ownBackground = false;
+  HICON iconBig = nullptr;  // WM_SETICON
+  HICON iconSmall = nullptr;
   // Painting.
   HRGN hrgnUpdate = nullptr;  // client coordinates; NULL when valid
   bool erasePending = false;
@@ -141,6 +143,9 @@ void TrackerCancel();
 void MinimizedRect(Wnd* w, RECT* rc);
 
 // Window scroll bars and the standard controls (ScrollBar.cpp, ControlClasses.cpp).
+// Icons (Icon.cpp): the picture of an icon loaded from resources at cx x cy; false for the standard
+// icons, which have no picture here.
+bool DrawIconImage(HDC hdc, int x, int y, HICON hIcon, int cx, int cy);
 void ScrollCalcSize(HWND hWnd, RECT* prcClient);
 void ScrollPaint(HWND hWnd, HDC hdcWindow);
 LRESULT ScrollHitTest(HWND hWnd, POINT ptScreen);

@@ -63,6 +63,9 @@
 #define WM_DISPLAYCHANGE 0x007E
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
+#define ICON_SMALL 0
+#define ICON_BIG 1
+#define ICON_SMALL2 2
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
 #define WM_NCCALCSIZE 0x0083
@@ -768,6 +771,11 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 BOOL DestroyCursor(HCURSOR hCursor);
 BOOL DestroyIcon(HICON hIcon);
+#define DI_NORMAL 0x0003
+// Draws an icon at cxWidth x cyWidth (0: SM_CXICON, SM_CYICON); the other arguments are ignored.
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
+                HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon);
 int ShowCursor(BOOL bShow);
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);

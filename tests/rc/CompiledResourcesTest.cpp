@@ -370,9 +370,59 @@ TEST(CompiledResources, CustomTypesAndRawData)
 
   Blob numeric = Find(MAKEINTRESOURCE(300), MAKEINTRESOURCE(7));
   EXPECT_EQ(std::vector<BYTE>(numeric.data, numeric.data + numeric.size), (std::vector<BYTE>{5, 0}));
+}
 
-  // VERSIONINFO is skipped.
-  EXPECT_EQ(Find(MAKEINTRESOURCE(16), MAKEINTRESOURCE(1)).data, nullptr);
+TEST(CompiledResources, VersionInfoAsWindresWritesIt)
+{
+  // VS_VERSIONINFO with its fixed part, a string table with an empty value, and a binary value.
+  static const char kHex[] =
+    "5c0134000000560053005f00560045005200530049004f004e005f0049004e0046004f0000000000bd04effe00000100"
+    "010001000800000000000200000000003f000000000000000000000001000000000000000000000000000000ba000000"
+    "010053007400720069006e006700460069006c00650049006e0066006f00000096000000010030003400300039003000"
+    "34004500340000002e0007000100460069006c006500560065007200730069006f006e000000000031002e0031002e00"
+    "300038000000000036000b000100500072006f0064007500630074004e0061006d006500000000004f00720076006100"
+    "500072006f002000390038000000000016000100010045006d0070007400790000000000000000004400000001005600"
+    "61007200460069006c00650049006e0066006f00000000002400040000005400720061006e0073006c00610074006900"
+    "6f006e00000000000904e404";
+  std::vector<BYTE> expected;
+  for (size_t i = 0; kHex[i]; i += 2) expected.push_back(BYTE(std::stoi(std::string(kHex + i, 2), nullptr, 16)));
+  Blob v = Find(MAKEINTRESOURCE(16), MAKEINTRESOURCE(1));
+  ASSERT_NE(v.data, nullptr);
+  EXPECT_EQ(std::vector<BYTE>(v.data, v.data + v.size), expected);
+}
+
+TEST(CompiledResources, ComboTypeInTheStyleReplacesTheDefault)
+{
+  Blob b = Find(RT_DIALOG, "COMBOS");
+  OrvaDialogTemplate t;
+  ASSERT_TRUE(OrvaParseDialogTemplate(b.data, b.size, t));
+  ASSERT_EQ(t.items.size(), 4u);
+  const DWORD expected[] = {kChild | WS_TABSTOP | CBS_SIMPLE, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN,
+                            kChild | CBS_DROPDOWNLIST, kChild | WS_TABSTOP | WS_VSCROLL | CBS_SIMPLE};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(t.items[i].style, expected[i]) << "combo " << i + 1;
+    EXPECT_TRUE(t.items[i].windowClass.isId);
+    EXPECT_EQ(t.items[i].windowClass.id, ORVA_ATOM_COMBOBOX);
+  }
+}
+
+TEST(CompiledResources, EachLanguageKeepsItsOwnResources)
+{
+  Find(RT_RCDATA, "GREETING");
+  auto text = [](LPCSTR type, LPCSTR name, WORD language) {
+    HRSRC h = FindResourceEx(nullptr, type, name, language);
+    if (!h) return std::string("(none)");
+    return std::string(static_cast<const char*>(LockResource(LoadResource(nullptr, h))), SizeofResource(nullptr, h));
+  };
+  const WORD german = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+  EXPECT_EQ(text(RT_RCDATA, "GREETING", german), "Hallo");
+  EXPECT_EQ(text(RT_RCDATA, "GREETING", english), "Hello");
+  EXPECT_EQ(Str(IDS_GREETING), "Hello") << "the program's own language is found first";
+  EXPECT_NE(FindResourceEx(nullptr, RT_STRING, MAKEINTRESOURCE(IDS_GREETING / 16 + 1), german), nullptr);
+  // A LANGUAGE statement in a resource's header sets that resource's language alone.
+  EXPECT_NE(FindResourceEx(nullptr, RT_DIALOG, "GREETDLG", MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH)), nullptr);
+  EXPECT_NE(FindResource(nullptr, "GREETDLG", RT_DIALOG), nullptr) << "a single language is found in any";
+  EXPECT_EQ(text(RT_RCDATA, "AFTER", german), std::string("\1\0", 2));
 }
 
 TEST(CompiledResources, TemplatesFollowTheWindowsByteLayout)

@@ -127,6 +127,12 @@ TEST(CompilerProcess, FaultsNameFileAndLine)
      {},
      "s.rc:3",
      "invalid control character"},
+    {"unknown window class",
+     "1 DIALOG 0, 0, 10, 10\nBEGIN\n  CONTROL \"\", 1, \"NoSuchClass\", 0, 0, 0, 5, 5\nEND\n",
+     {},
+     "s.rc:3",
+     "unknown window class 'NoSuchClass'"},
+    {"language out of range", "LANGUAGE 0x400, 1\n1 RCDATA { 1 }\n", {}, "s.rc:1", "out of range"},
     {"help id in DIALOG",
      "1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 0, 0, 5, 5, 0, 0, 7\nEND\n",
      {},
@@ -153,13 +159,15 @@ TEST(CompilerProcess, DependenciesListHeadersAndDataFiles)
      {"pic.bmp",
       std::string("BM", 2) + std::string(12, '\0') + std::string("\x0c\0\0\0", 4) + std::string(8, '\0')}});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_NE(run.errors.find("s.rc:3: warning: VERSIONINFO"), std::string::npos) << run.errors;
+  EXPECT_TRUE(run.errors.empty()) << run.errors;
   std::string deps = ReadAll(run.dir + "/out.d");
   for (const char* name : {"/s.rc", "/ids.h", "/pic.bmp", "/platform/base/WinStyles.h"})
     EXPECT_NE(deps.find(name), std::string::npos) << name << " missing in " << deps;
   std::string source = ReadAll(run.dir + "/out.cpp");
   EXPECT_NE(source.find("void T()"), std::string::npos);
   EXPECT_NE(source.find("OrvaRegisterResource(MAKEINTRESOURCE(2), MAKEINTRESOURCE(7)"), std::string::npos)
+    << source;
+  EXPECT_NE(source.find("OrvaRegisterResource(MAKEINTRESOURCE(16), MAKEINTRESOURCE(1)"), std::string::npos)
     << source;
   std::filesystem::remove_all(run.dir);
 }

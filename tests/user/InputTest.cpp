@@ -96,7 +96,7 @@ TEST_F(InputTest, DraggingTheCaptionMovesTheWindow)
   // The screen shows it there: its caption where it went, the desktop where it was.
   RECT moved;
   ASSERT_TRUE(OrvaGetCaptionRect(top, &moved));
-  EXPECT_EQ(OrvaScreenPixel(moved.right - 80, moved.top + 1), 0x000080u);
+  EXPECT_EQ(OrvaScreenPixel(moved.left, moved.top), 0x000080u);
   EXPECT_EQ(OrvaScreenPixel(55, 45), 0x008080u);
   // The drag itself did not reach the window as client mouse input.
   EXPECT_TRUE(LogOf(top, WM_LBUTTONUP).empty());
