@@ -4,7 +4,8 @@
 // mnemonic), dialog units and the item helpers.
 //
 // Dialog units come from the template's font (DS_SETFONT), else from "MS Sans Serif" 8: a unit is a
-// quarter of the font's average character width across and an eighth of its height down.
+// quarter of the font's average character width across and an eighth of its height down. A control's
+// position and size are each mapped; GetDialogBaseUnits gives the System font's units.
 #pragma once
 
 #include "platform/user/Controls.h"
