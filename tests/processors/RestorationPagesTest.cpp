@@ -14,6 +14,7 @@
 #include "processors/EqualizerParams.h"
 #include "processors/EqualizerSoundProcessor.h"
 #include "processors/PageFrameLink.h"
+#include "processors/ProcessorKinds.h"
 #include "restoration/NoisePrint.h"
 #include "ui/SliderBar.h"
 
@@ -243,13 +244,23 @@ class CSourceLink : public CPageFrameLink {
   CWnd* GetSourceWnd() override { return m_pSource; }
   CWnd* FindFirstWaveWnd() override { return nullptr; }
   CString GetNoisePrintName() override { return "Default"; }
-  BOOL RunNoiseStudio(CWnd*, CWnd*) override { return FALSE; }
+  BOOL CanRunNoiseStudio() override { return m_bStudio; }
+  BOOL RunNoiseStudio(CWnd* pWaveWnd, CWnd* pParent) override
+  {
+    m_pStudioWindow = pWaveWnd;
+    m_pStudioParent = pParent;
+    GetCurrentNoisePrint().SetName("Chosen");
+    return TRUE;
+  }
   BOOL GetWindowFormat(CWnd*, WAVEFORMATEX& format) override
   {
     format = PcmFormat(2, 22050);
     return TRUE;
   }
   CWnd* m_pSource = nullptr;
+  BOOL m_bStudio = FALSE;
+  CWnd* m_pStudioWindow = nullptr;
+  CWnd* m_pStudioParent = nullptr;
 };
 
 void ForgetNoisePrint()
@@ -373,6 +384,19 @@ TEST_F(PageHostTest, DeNoisePageShowsTheCurrentNoisePrint)
   EXPECT_FALSE(IsWindowEnabled(Item(SELECT)));
   ASSERT_TRUE(m_pPage->GetParameters(back));
   EXPECT_TRUE(back.m_params.m_bDeNoise);
+
+  // Once the frame can run the studio, Select runs it for the source window over the page and
+  // shows the noiseprint chosen there.
+  ClosePage();
+  link.m_bStudio = TRUE;
+  MakePage<CDeNoisePage>(44100);
+  EXPECT_TRUE(IsWindowEnabled(Item(SELECT)));
+  TakeNotices();
+  Click(SELECT);
+  EXPECT_EQ(&source, link.m_pStudioWindow);
+  EXPECT_EQ(m_pPage.get(), link.m_pStudioParent);
+  EXPECT_EQ("Chosen", Text(NP_NAME));
+  EXPECT_GT(TakeNotices(), 0);
   back.m_params = CDeHissProcessParams::ProcessorDefaults();
   m_pPage->SetParameters(back);
   SavePng("pagesa-denoise");
@@ -612,4 +636,69 @@ TEST_F(PageHostTest, EqualizerClipLampFollowsTheEngine)
   EXPECT_FALSE(Checked(CLIP_LAMP));
   EXPECT_EQ(dark, lampPixels());
   pProcessor->Terminate();
+}
+
+// The presets reader at the limits of its count: 30 presets read whole (the last row of each
+// table included); a count of 0 gives none; a file without its tables gives none.
+TEST(EqualizerPresets, CountLimitsAndTables)
+{
+  struct Case {
+    std::string bytes;
+    BOOL bRead;
+    int nCount;
+  } cases[] = {
+    {PresetsImage(30, 30, std::vector<WORD>(30, 7)), TRUE, 30},
+    {PresetsImage(0, 0, {}), TRUE, 0},
+    {PresetsImage(0, 0, {}).substr(0, 1000), FALSE, 0},
+    {PresetsImage(30, 30, {}).substr(0, 2 + 30 * 128 + 1739), FALSE, 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    CMemFile file(reinterpret_cast<BYTE*>(c.bytes.data()), UINT(c.bytes.size()));
+    EQUALIZERPRESETS presets;
+    presets.names.emplace_back("stale");
+    EXPECT_EQ(c.bRead, ReadEqualizerPresets(file, presets));
+    EXPECT_EQ(c.nCount, presets.GetCount());
+    if (c.nCount != 30) continue;
+    EXPECT_EQ("Preset 30", std::string(LPCSTR(presets.names[29])));
+    EXPECT_EQ(2, presets.Row(0, 10)[0]);
+    EXPECT_EQ(-2, presets.Row(1, 9)[1]);
+    EXPECT_EQ(-1, presets.Row(0, 8)[7]);
+    EXPECT_EQ(7, presets.flags[29]);
+    EXPECT_EQ(-4, presets.gains[1]);
+    EXPECT_EQ(nullptr, presets.Row(30, 10));
+    EXPECT_EQ(nullptr, presets.Row(0, 7));
+  }
+}
+
+// The pages the processors give by variant, each on a template that exists.
+TEST_F(PageHostTest, ProcessorsGiveTheirPagesByVariant)
+{
+  RegisterSliderBarClasses();
+  struct Case {
+    const char* kind;
+    int nVariant;
+    int nTemplate;  // 0: no page
+  } cases[] = {
+    {"declick", 0, 11109},    {"declick", 7, 11109},   {"dehiss", 0, 11110},
+    {"dehiss", 1, 11112},     {"dehiss", 2, 0},        {"dehiss", -1, 0},
+    {"autodehiss", 1, 11112}, {"equalizer", 0, 11118}, {"equalizer", 3, 11118},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.nVariant);
+    CSoundProcessor* pProcessor = FindProcessorKind(c.kind)->pfnStart();
+    std::unique_ptr<CWnd> pWnd(pProcessor->CreateParametersPage(CWnd::FromHandle(m_hHost), c.nVariant));
+    pProcessor->Terminate();
+    if (!c.nTemplate) {
+      EXPECT_EQ(nullptr, pWnd);
+      continue;
+    }
+    auto* pPage = dynamic_cast<CProcessPage*>(pWnd.get());
+    ASSERT_NE(nullptr, pPage);
+    EXPECT_EQ(MAKEINTRESOURCE(c.nTemplate), pPage->m_lpszTemplateName);
+    pWnd.release();
+    m_pPage.reset(pPage);
+    EXPECT_TRUE(pPage->CreateModeless(CWnd::FromHandle(m_hHost)));
+    ClosePage();
+  }
 }
