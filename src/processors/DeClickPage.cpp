@@ -275,8 +275,9 @@ void CDeClickPage::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 
 void CDeClickPage::OnDefault()
 {
+  // Only the length is set: the other controls may hold changes not yet taken into the members.
   m_nAlarmLength = DEFAULT_ALARM;
-  UpdateData(FALSE);
+  ::SetDlgItemInt(m_hWnd, IDC_ALARM, UINT(m_nAlarmLength), TRUE);
   NotifyChanged();
 }
 

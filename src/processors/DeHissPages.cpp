@@ -195,6 +195,8 @@ void CDeHissPage::OnGainLevel()
 void CDeHissPage::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
   if (pScrollBar && pScrollBar->m_hWnd && ::GetDlgCtrlID(pScrollBar->m_hWnd) == IDC_GAIN_BAR) {
+    // The lists' current choices are taken first, so that the refresh below keeps them.
+    UpdateData(TRUE);
     int p = ::GetScrollPos(pScrollBar->m_hWnd, SB_CTL);
     switch (nSBCode) {
       case SB_LINELEFT:

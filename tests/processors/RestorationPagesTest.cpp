@@ -216,8 +216,10 @@ TEST_F(DeClickPageTest, AlarmLengthOutsideItsRangeIsRedAndFailsTheExchange)
       EXPECT_NE(std::string::npos, boxes.LastText().find(c.message)) << boxes.LastText();
     }
   }
+  Click(SPEECH);
   Click(ALARM_DEFAULT);
   EXPECT_EQ("60", Text(ALARM));
+  EXPECT_TRUE(Checked(SPEECH)) << "Default keeps the other controls";
   EXPECT_FALSE(ShowsRed(ALARM));
   EXPECT_GT(TakeNotices(), 0);
 }
@@ -336,12 +338,13 @@ TEST_F(PageHostTest, DeHissLevelsAndBarSetTheGain)
     EXPECT_EQ(34, BarPos(GAIN_BAR));
     EXPECT_EQ(bDeNoise ? "5" : "6", Text(GAIN_VALUE));
     EXPECT_GT(TakeNotices(), 0);
+    Choose(OVERLAY, 1);
     ClickArrow(GAIN_BAR, true, 6);
+    EXPECT_EQ(1, ComboIndex(OVERLAY)) << "the bar keeps the other choices";
     EXPECT_EQ(40, BarPos(GAIN_BAR));
     EXPECT_EQ(4, ComboIndex(GAIN_LEVEL));
     EXPECT_EQ(bDeNoise ? "11" : "6.6", Text(GAIN_VALUE));
     EXPECT_GT(TakeNotices(), 0);
-    Choose(OVERLAY, 1);
     Choose(CARVING, 0);
     EXPECT_GT(TakeNotices(), 0);
     CDeHissProcessParams back;
