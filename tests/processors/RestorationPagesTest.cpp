@@ -630,6 +630,7 @@ TEST_F(PageHostTest, EqualizerClipLampFollowsTheEngine)
   EXPECT_TRUE(Checked(CLIP_LAMP));
   EXPECT_TRUE(IsWindowEnabled(Item(CLIP_LAMP)));
   EXPECT_NE(dark, lampPixels()) << "the lamp is lit";
+  SavePng("pagesa-equalizer-clip");
   Click(CLIP_LAMP);
   EXPECT_FALSE(Checked(CLIP_LAMP));
   EXPECT_FALSE(IsWindowEnabled(Item(CLIP_LAMP)));
