@@ -158,11 +158,14 @@ BOOL SetPos(Wnd* w, Wnd* after, int x, int y, int cx, int cy, UINT flags)
   bool clientSized = Width(newClient) != Width(oldClient) || Height(newClient) != Height(oldClient);
   if (!(flags & SWP_NOREDRAW) &&
       (moved || sized || zChanged || wasVisible != isVisible || (flags & SWP_FRAMECHANGED))) {
-    // What was under the old place is drawn again, and the window at its new place.
-    if (wasVisible) InvalidateScreenRect(oldScreen, nullptr);
+    // What was under the old place is drawn again, and the window at its new place. A child
+    // moves within its parent: windows outside the parent are not touched, so an ancestor
+    // never paints over descendants that have already been drawn.
+    Wnd* scope = w->Child() ? w->parent : nullptr;
+    if (wasVisible) InvalidateScreenRectIn(oldScreen, scope);
     if (isVisible) {
       RECT now = ScreenWindowRect(w);
-      InvalidateScreenRect(now, nullptr);
+      InvalidateScreenRectIn(now, scope);
     }
   }
   if (clientSized && (w->cls->style & (CS_HREDRAW | CS_VREDRAW)))

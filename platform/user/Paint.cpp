@@ -229,6 +229,18 @@ void InvalidateScreenRect(const RECT& rc, Wnd* except)
   DeleteObject(rgn);
 }
 
+void InvalidateScreenRectIn(const RECT& rc, Wnd* scope)
+{
+  if (!scope || scope == Desktop()) {
+    InvalidateScreenRect(rc, nullptr);
+    return;
+  }
+  RefreshDcRegions();
+  HRGN rgn = CreateRectRgnIndirect(&rc);
+  InvalidateScreenRegion(scope, rgn, true);
+  DeleteObject(rgn);
+}
+
 void InvalidateWindow(Wnd* w, const RECT* rcClient, HRGN hrgn, UINT flags)
 {
   RECT client = ClientBox(w);

@@ -104,6 +104,8 @@ LRESULT CallProc(Wnd* w, WNDPROC proc, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Painting.
 void InvalidateScreenRect(const RECT& rc, Wnd* except);
+// The same for the windows of one subtree only (the whole screen for the desktop or NULL).
+void InvalidateScreenRectIn(const RECT& rc, Wnd* scope);
 void InvalidateWindow(Wnd* w, const RECT* rcClient, HRGN hrgn, UINT flags);
 void OnWindowGone(Wnd* w);                                   // drops the update state of a destroyed window
 HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren);  // screen coordinates; caller deletes

@@ -19,6 +19,10 @@ class CPageFrameLink {
   virtual CString GetNoisePrintName() = 0;
   // Runs the noiseprint studio of the wave window modally over pParent; FALSE when it cannot run.
   virtual BOOL RunNoiseStudio(CWnd* pWaveWnd, CWnd* pParent) = 0;
+  // TRUE when RunNoiseStudio can run at all.
+  virtual BOOL CanRunNoiseStudio() { return FALSE; }
+  // The format of a wave window's file; FALSE when it has none.
+  virtual BOOL GetWindowFormat(CWnd* pWaveWnd, WAVEFORMATEX& format) { return FALSE; }
 };
 
 // User-interface thread only.

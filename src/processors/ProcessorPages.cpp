@@ -1,6 +1,9 @@
 #include "processors/ProcessorPages.h"
 
 #include "processors/FilterPages.h"
+#include "processors/DeClickPage.h"
+#include "processors/DeHissPages.h"
+#include "processors/EqualizerPage.h"
 #include "processors/NotcherPages.h"
 #include "processors/ResamplePages.h"
 #include "processors/SuppressVocalPage.h"
@@ -32,8 +35,15 @@ CWnd* CreateProcessorPage(EProcessorPage kind, CWnd* pParent)
       return new CRpmPage(pParent);
     case PAGE_SUPPRESSVOCAL:
       return new CSuppressVocalPage(pParent);
+    case PAGE_DECLICK:
+      return new CDeClickPage(pParent);
+    case PAGE_DEHISS:
+      return new CDeHissPage(-1, pParent);
+    case PAGE_DENOISE:
+      return new CDeNoisePage(pParent);
+    case PAGE_EQUALIZER:
+      return new CEqualizerPage(pParent);
     default:
-      // FIXME: the pages of the other processors join here; until then a host gets no page.
       return nullptr;
   }
 }

@@ -21,6 +21,14 @@ CString CMainFramePageLink::GetNoisePrintName()
   return pFrame ? pFrame->m_strNoisePrintName : CString();
 }
 
+BOOL CMainFramePageLink::GetWindowFormat(CWnd* pWaveWnd, WAVEFORMATEX& format)
+{
+  auto* pWave = dynamic_cast<CWaveWnd*>(pWaveWnd);
+  if (!pWave || !pWave->GetWaveFile().IsHeaderValid()) return FALSE;
+  pWave->GetWaveFile().GetFormat(format);
+  return TRUE;
+}
+
 void InstallMainFramePageLink()
 {
   static CMainFramePageLink s_link;

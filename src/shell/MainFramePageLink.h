@@ -10,6 +10,7 @@ class CMainFramePageLink : public CPageFrameLink {
   CString GetNoisePrintName() override;
   // FIXME: the noiseprint studio of the wave window joins here; until then it does not run.
   BOOL RunNoiseStudio(CWnd* pWaveWnd, CWnd* pParent) override { return FALSE; }
+  BOOL GetWindowFormat(CWnd* pWaveWnd, WAVEFORMATEX& format) override;
 };
 
 // Installs the frame's link for the pages (once, at start-up).

@@ -135,6 +135,8 @@ BOOL CSliderBar::Create(LPCSTR, LPCSTR lpszWindowName, DWORD dwStyle, const RECT
 int CSliderBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
   if (Default() == -1) return -1;
+  // The track is never drawn over the thumb.
+  ModifyStyle(0, WS_CLIPCHILDREN);
   CString text;
   GetWindowText(text);
   const char* s = text;

@@ -1,0 +1,31 @@
+// The equalizer presets file "orvawin.eql" of the program folder: a 16-bit preset count, that
+// many 128-byte names, then 30 rows each of the 10-, 9- and 8-band tables, 30 flag words (bit 1
+// valid for 10 bands, bit 2 for 9, bit 4 for 8) and 30 gains, all 16-bit little-endian.
+#pragma once
+
+#include "platform/afx/File.h"
+#include "platform/afx/String.h"
+
+#include <vector>
+
+struct EQUALIZERPRESETS {
+  enum { MAX_PRESETS = 30, NAME_BYTES = 128 };
+
+  std::vector<CString> names;  // one per preset; empty: no presets
+  SHORT bands10[MAX_PRESETS][10] = {};
+  SHORT bands9[MAX_PRESETS][9] = {};
+  SHORT bands8[MAX_PRESETS][8] = {};
+  WORD flags[MAX_PRESETS] = {};
+  SHORT gains[MAX_PRESETS] = {};
+
+  int GetCount() const { return int(names.size()); }
+  // The row of a preset for a band count of 8, 9 or 10 (NULL otherwise) and its flag bit.
+  const SHORT* Row(int nPreset, int nBands) const;
+  static WORD FlagFor(int nBands) { return nBands == 10 ? 1 : nBands == 9 ? 2 : nBands == 8 ? 4 : 0; }
+};
+
+// Reads the whole file; FALSE (and no presets) for an empty file, a count outside 0..30 or a file
+// shorter than its count says.
+BOOL ReadEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets);
+// The presets file of the program folder; no presets when it is missing or unreadable.
+EQUALIZERPRESETS LoadEqualizerPresets();

@@ -1,0 +1,122 @@
+#include "PageHost.h"
+
+#include <cstdlib>
+
+namespace proc_test {
+
+namespace {
+
+int g_nNotices = 0;
+
+LRESULT CALLBACK HostProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  if (msg == WM_PAGE_CHANGED) ++g_nNotices;
+  return DefWindowProcA(h, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void PageHostTest::SetUp()
+{
+  OrvaStartHeadless(800, 600);
+  OrvaLoadProgramResources();
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = HostProc;
+  wc.lpszClassName = "PageHost";
+  wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
+  RegisterClassA(&wc);
+  m_hHost = CreateWindowExA(0, "PageHost", "Host", WS_POPUP | WS_VISIBLE, 20, 20, 640, 320, nullptr, nullptr,
+                            nullptr, nullptr);
+  ASSERT_TRUE(m_hHost);
+  g_nNotices = 0;
+}
+
+void PageHostTest::ClosePage()
+{
+  if (m_pPage && m_pPage->m_hWnd) m_pPage->DestroyWindow();
+  m_pPage.reset();
+  OrvaRunUntilIdle();
+}
+
+void PageHostTest::TearDown()
+{
+  if (HasFailure() && m_pPage)
+    SavePng("failed-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  ClosePage();
+  DestroyWindow(m_hHost);
+  OrvaRunUntilIdle();
+}
+
+std::string PageHostTest::Text(int nID) const
+{
+  char buf[128] = "";
+  GetWindowTextA(Item(nID), buf, sizeof buf);
+  return buf;
+}
+
+void PageHostTest::Click(int nID)
+{
+  POINT pt = OrvaClientCenter(Item(nID));
+  OrvaClick(pt.x, pt.y);
+  OrvaRunUntilIdle();
+}
+
+void PageHostTest::Choose(int nID, int nItem)
+{
+  SetFocus(Item(nID));
+  OrvaPressKey(VK_HOME);
+  for (int i = 0; i < nItem; ++i) OrvaPressKey(VK_DOWN);
+  OrvaRunUntilIdle();
+}
+
+void PageHostTest::ClickArrow(int nID, bool bRight, int nTimes)
+{
+  RECT rc;
+  GetWindowRect(Item(nID), &rc);
+  int x = bRight ? rc.right - 3 : rc.left + 2;
+  for (int i = 0; i < nTimes; ++i) {
+    OrvaClick(x, (rc.top + rc.bottom) / 2);
+    OrvaRunUntilIdle();
+  }
+}
+
+void PageHostTest::Type(int nID, const char* text)
+{
+  POINT pt = OrvaClientCenter(Item(nID));
+  OrvaClick(pt.x, pt.y);
+  OrvaPressKey(VK_END);
+  for (int i = 0; i < 16; ++i) OrvaPressKey(VK_BACK);
+  OrvaType(text);
+  OrvaRunUntilIdle();
+}
+
+bool PageHostTest::ShowsRed(int nID)
+{
+  OrvaRunUntilIdle();
+  RECT rc;
+  GetWindowRect(Item(nID), &rc);
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x) {
+      DWORD c = OrvaScreenPixel(x, y);
+      if (((c >> 16) & 0xFF) > 160 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90) return true;
+    }
+  return false;
+}
+
+int PageHostTest::TakeNotices()
+{
+  OrvaRunUntilIdle();
+  int n = g_nNotices;
+  g_nNotices = 0;
+  return n;
+}
+
+void PageHostTest::SavePng(const std::string& name)
+{
+  OrvaRunUntilIdle();
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + ".png";
+  OrvaSaveScreen(path.c_str());
+}
+
+}  // namespace proc_test

@@ -1,0 +1,62 @@
+// A host window for the parameter pages, as the processing dialogs embed them: it counts the
+// change notices it is posted, and the helpers act on the page as a user would and read what the
+// screen shows.
+#pragma once
+
+#include "ProcessorTestSupport.h"
+
+#include "platform/afxwin/Wnd.h"
+#include "platform/user/Automation.h"
+#include "processors/ProcessPage.h"
+#include "resources/ProgramResources.h"
+
+#include <memory>
+#include <string>
+
+namespace proc_test {
+
+class PageHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates the page on its template as a child of the host, for an input at the rate.
+  template <class P, class... Args>
+  P* MakePage(int nRate, Args... args)
+  {
+    auto* pPage = new P(args..., CWnd::FromHandle(m_hHost));
+    m_pPage.reset(pPage);
+    pPage->SetFormatInfo(PcmFormat(2, nRate));
+    EXPECT_TRUE(pPage->CreateModeless(CWnd::FromHandle(m_hHost)));
+    pPage->ShowWindow(SW_SHOW);
+    OrvaRunUntilIdle();
+    return pPage;
+  }
+  void ClosePage();
+
+  HWND Item(int nID) const { return GetDlgItem(m_pPage->m_hWnd, nID); }
+  std::string Text(int nID) const;
+  bool Visible(int nID) const { return IsWindowVisible(Item(nID)) != FALSE; }
+  bool Checked(int nID) const { return SendMessageA(Item(nID), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  int ComboIndex(int nID) const { return int(SendMessageA(Item(nID), CB_GETCURSEL, 0, 0)); }
+  int BarPos(int nID) const { return GetScrollPos(Item(nID), SB_CTL); }
+
+  void Click(int nID);
+  // Clicks a drop-down list open and picks an item with the keyboard.
+  void Choose(int nID, int nItem);
+  // Clicks near the left or right end of a horizontal scroll bar (its arrows).
+  void ClickArrow(int nID, bool bRight, int nTimes = 1);
+  // The user replaces the text of an edit key by key.
+  void Type(int nID, const char* text);
+  // Red text pixels shown in the control.
+  bool ShowsRed(int nID);
+  // Notices posted since the last call.
+  int TakeNotices();
+  // Saves the screen around the page.
+  void SavePng(const std::string& name);
+
+  HWND m_hHost = nullptr;
+  std::unique_ptr<CProcessPage> m_pPage;
+};
+
+}  // namespace proc_test
