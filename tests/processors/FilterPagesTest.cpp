@@ -26,8 +26,8 @@ struct CutoffCase {
 TEST_F(PageTest, CutoffPagesTakeValidCutoffsAndStepByHundreds)
 {
   const CutoffCase pages[] = {
-    {PAGE_LOWPASS, 1, 1229, 1228, 1227, "pagesb-lowpass.png"},
-    {PAGE_HIGHPASS, 2, 1231, 1232, 1233, "pagesb-highpass.png"},
+    {PAGE_LOWPASS, 1, 1229, 1228, 1227, "page-lowpass.png"},
+    {PAGE_HIGHPASS, 2, 1231, 1232, 1233, "page-highpass.png"},
   };
   for (const CutoffCase& p : pages) {
     SCOPED_TRACE(p.nKind);
@@ -101,8 +101,8 @@ TEST_F(PageTest, BandPagesKeepTheEdgesInOrder)
     int nKind, nLower, nLowerSpin, nUpper, nUpperSpin, nAttenuation;
     const char* png;
   } pages[] = {
-    {PAGE_BANDPASS, 3, 1275, 1276, 1279, 1280, 1277, "pagesb-bandpass.png"},
-    {PAGE_BANDSTOP, 5, 1248, 1249, 1231, 1232, 1250, "pagesb-bandstop.png"},
+    {PAGE_BANDPASS, 3, 1275, 1276, 1279, 1280, 1277, "page-bandpass.png"},
+    {PAGE_BANDSTOP, 5, 1248, 1249, 1231, 1232, 1250, "page-bandstop.png"},
   };
   for (const auto& p : pages) {
     SCOPED_TRACE(p.nKind);
@@ -199,7 +199,7 @@ TEST_F(PageTest, FilterTypePageSwitchesKindsAndChecksNumbers)
   EXPECT_FLOAT_EQ(4000.0f, now.m_block.band.fUpper);
   EXPECT_EQ(1, now.m_block.band.nOption);
   EXPECT_EQ(0, now.m_block.band.nLinearPhase);
-  SaveScreen("pagesb-filtertype.png");
+  SaveScreen("page-filtertype.png");
 
   // A crossed band is refused on this page too.
   Paste(FIRST, "5000");

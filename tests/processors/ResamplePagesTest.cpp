@@ -37,7 +37,7 @@ TEST_F(PageTest, ResamplePageTakesTableAndOtherRates)
   EXPECT_TRUE(Visible(OTHER_RATE));
   EXPECT_TRUE(Visible(HZ));
   EXPECT_EQ("37800", Text(OTHER_RATE));
-  SaveScreen("pagesb-resample.png");
+  SaveScreen("page-resample.png");
 
   // Other at 44100 Hz: 2205 .. 100000.
   struct {
@@ -110,7 +110,7 @@ TEST_F(PageTest, CDFormatPageEnablesByTheInput)
   OrvaRunUntilIdle();
   EXPECT_EQ(BST_CHECKED, SendMessageA(Item(LEFT), BM_GETCHECK, 0, 0));
   EXPECT_EQ("Good", Text(CD_QUALITY));
-  SaveScreen("pagesb-cdformat.png");
+  SaveScreen("page-cdformat.png");
   int nBefore = g_nChanges;
   POINT pt = OrvaClientCenter(Item(RIGHT));
   OrvaClick(pt.x, pt.y);
@@ -172,7 +172,7 @@ TEST_F(PageTest, TrimLengthPageConvertsTheLengthAndLightsItsLamp)
     Arrow(SPIN, s.bUpper);
     EXPECT_EQ(s.result, Text(LENGTH));
   }
-  SaveScreen("pagesb-trimlength.png");
+  SaveScreen("page-trimlength.png");
 
   int nBefore = g_nChanges;
   POINT pt = OrvaClientCenter(Item(RESET));
@@ -228,7 +228,7 @@ TEST_F(PageTest, RpmPageConvertsBetweenSpeeds)
     EXPECT_EQ(!c.bTaken, ShowsRed(INPUT_EDIT));
     EXPECT_GT(g_nChanges, nBefore);
   }
-  SaveScreen("pagesb-rpm.png");
+  SaveScreen("page-rpm.png");
   pPage->DestroyWindow();
 
   // The last speeds are the program's: a new page starts with them, an Other one in its edit.
@@ -268,7 +268,7 @@ TEST_F(PageTest, SuppressVocalPageMapsBarsToCounts)
   EXPECT_FLOAT_EQ(1.0f, now.m_fAttenuation);
   EXPECT_EQ(4, now.m_nBass);
   EXPECT_EQ(185, now.m_nTreble);  // 8000 x 1024 / 44100
-  SaveScreen("pagesb-suppressvocal.png");
+  SaveScreen("page-suppressvocal.png");
 
   // The arrows of the bars: one entry a click.
   RECT rc;
