@@ -251,6 +251,8 @@ TEST_F(MarksTest, ARawFileMarkedAsSourceBecomesAWaveFile)
   EXPECT_STREQ(pRaw->GetPathName(), wave.c_str());
   EXPECT_EQ(Frame()->FindChildByPath(wave.c_str()), pRaw);
   EXPECT_TRUE(std::filesystem::exists(raw));  // the RAW file stays as it was
+  for (auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();  // written beside, then put in place
 
   CWaveFile fresh;
   ASSERT_TRUE(fresh.Open(wave.c_str(), DISKFILE_MODE_READ));
