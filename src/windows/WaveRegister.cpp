@@ -187,9 +187,13 @@ BOOL CWaveWnd::SaveAs(LPCSTR lpszNewPath)
   CWaveHeader layout = m_file.Header();
   int nResult = 1;
   if (m_bRaw && !EndsWithRaw(strNew)) {
-    // A RAW file becomes a WAVE file: its samples under a header of their format.
+    // A RAW file becomes a WAVE file: its samples under a header of their format, written beside
+    // and put in place only when complete, so that a failure leaves the destination as it was.
+    CString strPart;
+    for (int n = 0; strPart.IsEmpty() || FileExists(strPart); ++n)
+      strPart.Format("%s.%d.part", (LPCSTR)strNew, n);
     CWaveFile wave;
-    if (wave.OpenAs(strNew, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE, nullptr)) {
+    if (wave.OpenAs(strPart, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE, nullptr)) {
       CWaveHeader header = layout;
       header.m_dwDataSize = 0;
       wave.SetHeader(header);
@@ -197,7 +201,8 @@ BOOL CWaveWnd::SaveAs(LPCSTR lpszNewPath)
       if (wave.FlushHeader() < 0) nResult = 1;
       wave.Close();
     }
-    if (nResult != 0) ::unlink(strNew);
+    if (nResult == 0 && !ReplaceFile(strPart, strNew)) nResult = 1;
+    if (nResult != 0) ::unlink(strPart);
     if (m_bNamed) m_file.Close();
   } else {
     m_file.Close();

@@ -512,6 +512,7 @@ void CWaveWnd::UpdateMenuChecks(CMenu* pMenu)
   pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_CHECKED);
   BOOL bEmpty = GetChartHost().IsPasteBufferEmpty();
   for (UINT id : kPasteCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
+  pMenu->EnableMenuItem(ID_FILE_REGISTER, MF_BYCOMMAND | (m_bRegistered ? MF_GRAYED : MF_ENABLED));
 }
 
 void CWaveWnd::UpdateMenu(CMenu* pMenu)
@@ -522,6 +523,7 @@ void CWaveWnd::UpdateMenu(CMenu* pMenu)
   BOOL bEmpty = host.IsPasteBufferEmpty();
   for (UINT id : kPasteCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
   pMenu->EnableMenuItem(kFindBits, MF_BYCOMMAND | (host.HasDetectionWindows() ? MF_ENABLED : MF_GRAYED));
+  pMenu->EnableMenuItem(ID_FILE_REGISTER, MF_BYCOMMAND | (m_bRegistered ? MF_GRAYED : MF_ENABLED));
   for (UINT id : kWindowPlayCommands) pMenu->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
   pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_CHECKED);
 }

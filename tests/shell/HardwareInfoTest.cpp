@@ -59,7 +59,7 @@ TEST_F(ShellTest, HardwareInfoShowsTheFactsAndHandsBackTheDevices)
       nRecordShown = int(SendDlgItemMessageA(hDlg, IDC_HARDWARE_RECORD, CB_GETCURSEL, 0, 0));
       nPlayCount = int(SendDlgItemMessageA(hDlg, IDC_HARDWARE_PLAY, CB_GETCOUNT, 0, 0));
       mapper = ComboText(hDlg, IDC_HARDWARE_PLAY, 0);
-      if (c.nButton == IDOK) OrvaSaveScreen("/work/briefs/png/editb-hardware-info.png");
+      if (c.nButton == IDOK) OrvaSaveScreen((::testing::TempDir() + "shell_hardware_info.png").c_str());
       SendDlgItemMessageA(hDlg, IDC_HARDWARE_PLAY, CB_SETCURSEL, WPARAM(c.nPlaySelection), 0);
       SendDlgItemMessageA(hDlg, IDC_HARDWARE_RECORD, CB_SETCURSEL, WPARAM(c.nRecordSelection), 0);
       PostMessageA(hDlg, WM_COMMAND, c.nButton, 0);

@@ -176,7 +176,7 @@ TEST_F(MarksTest, KeysAndTogglesMarkOneSourceAndOneDestination)
   ClickToggle(pOne, IDC_SOURCE_TOGGLE);
   EXPECT_EQ(Frame()->GetSourceWnd(), pOne);
   EXPECT_FALSE(pTwo->IsSource());
-  OrvaSaveScreen("/work/briefs/png/editb-marks.png");
+  OrvaSaveScreen((::testing::TempDir() + "shell_marks.png").c_str());
 }
 
 TEST_F(MarksTest, ARootFileAsksBeforeItBecomesTheDestination)
@@ -251,6 +251,8 @@ TEST_F(MarksTest, ARawFileMarkedAsSourceBecomesAWaveFile)
   EXPECT_STREQ(pRaw->GetPathName(), wave.c_str());
   EXPECT_EQ(Frame()->FindChildByPath(wave.c_str()), pRaw);
   EXPECT_TRUE(std::filesystem::exists(raw));  // the RAW file stays as it was
+  for (auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();  // written beside, then put in place
 
   CWaveFile fresh;
   ASSERT_TRUE(fresh.Open(wave.c_str(), DISKFILE_MODE_READ));
@@ -285,7 +287,7 @@ TEST_F(MarksTest, RegisterPutsTheTreeBesideTheSource)
   COrvaMessageBoxScript boxes;
   boxes.Answer(IDYES);  // change the proposed name
   Script({{"ORVA", IDC_SHORT_NAME, "result", IDOK,
-           [](HWND) { OrvaSaveScreen("/work/briefs/png/editb-short-name.png"); }},
+           [](HWND) { OrvaSaveScreen((::testing::TempDir() + "shell_short_name.png").c_str()); }},
           {"ORVA", IDC_SHORT_NAME, "ab", IDOK, {}},
           {"Register file", 0, "", IDCANCEL, {}}});  // Copy
   Command(ID_FILE_REGISTER);
@@ -324,7 +326,7 @@ TEST_F(MarksTest, RegisterByRenameMovesTheFileIntoItsTree)
   COrvaMessageBoxScript boxes;
   boxes.Answer(IDNO);  // keep song__00.WAV
   Script({{"Register file", 0, "", IDOK,
-           [](HWND) { OrvaSaveScreen("/work/briefs/png/editb-register-file.png"); }}});
+           [](HWND) { OrvaSaveScreen((::testing::TempDir() + "shell_register_file.png").c_str()); }}});
   Command(ID_FILE_REGISTER);
   EXPECT_EQ(g_nStep, 1u);
   std::string root = Path("song__00.WAV");
@@ -403,7 +405,8 @@ TEST_F(MarksTest, FileInfoShowsTheFormatOrVoid)
     Script({{"File info", 0, "", IDOK, [&](HWND hDlg) {
                for (int nID : {1038, 1000, 1001, 1002, 1003, 1004, 1005}) seen[nID] = ItemText(hDlg, nID);
                bRegisterShown = IsWindowVisible(GetDlgItem(hDlg, IDC_FILE_INFO_REGISTER));
-               if (std::string(c.name) == "tone.wav") OrvaSaveScreen("/work/briefs/png/editb-file-info.png");
+               if (std::string(c.name) == "tone.wav")
+                 OrvaSaveScreen((::testing::TempDir() + "shell_file_info.png").c_str());
              }}});
     Key('I', FALSE, TRUE);
     EXPECT_EQ(g_nStep, 1u) << c.name;

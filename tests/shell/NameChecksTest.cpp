@@ -228,12 +228,36 @@ TEST_F(NameChecksTest, TheTreeReachesTheFramesWindows)
   auto* pResult = dynamic_cast<CWaveWnd*>(pFrame->FindChildByPath(Path("TAPE0103.WAV").c_str()));
   ASSERT_NE(pResult, nullptr);
   EXPECT_FALSE(pResult->IsRegistered());
-  ASSERT_TRUE(RegisterProcessResult(Path("TAPE0100.WAV").c_str(), Path("TAPE0103.WAV").c_str(), HISTORY_REVERSE,
-                                    nullptr, TRUE, nullptr));
+  ASSERT_TRUE(RegisterProcessResult(Path("TAPE0100.WAV").c_str(), Path("TAPE0103.WAV").c_str(),
+                                    HISTORY_REVERSE, nullptr, TRUE, nullptr));
   EXPECT_TRUE(pResult->IsRegistered());
 
   DeleteAudioTree(Path("TAPE01.SFM").c_str());
   OrvaRunUntilIdle();
   EXPECT_TRUE(pFrame->GetCharts().empty());
   EXPECT_FALSE(std::filesystem::exists(Path("TAPE0103.WAV")));
+}
+
+// The destination is made a copy of the source unless it already has the source's format and length.
+TEST_F(NameChecksTest, MakeDestinationCopyCopiesOnlyWhenNeeded)
+{
+  Wave("src.wav", 2);
+  WriteWav(Path("same.wav"), 2, 16, 22050, 1000, [](int, int) { return 77; });  // format and length agree
+  Wave("mono.wav", 1);
+  ASSERT_TRUE(Start({}));
+  auto bytes = [this](const char* name) {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  };
+  std::vector<char> same = bytes("same.wav");
+  EXPECT_TRUE(Frame()->MakeDestinationCopy(Path("src.wav").c_str(), Path("same.wav").c_str()));
+  EXPECT_EQ(bytes("same.wav"), same);
+  for (const char* name : {"mono.wav", "new.wav"}) {
+    EXPECT_TRUE(Frame()->MakeDestinationCopy(Path("src.wav").c_str(), Path(name).c_str())) << name;
+    EXPECT_EQ(bytes(name), bytes("src.wav")) << name;
+  }
+  COrvaMessageBoxScript boxes;  // the file layer says why the source cannot be opened
+  EXPECT_FALSE(Frame()->MakeDestinationCopy(Path("missing.wav").c_str(), Path("other.wav").c_str()));
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(Path("other.wav")));
 }
