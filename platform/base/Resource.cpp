@@ -91,7 +91,8 @@ HRSRC FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType)
   ResourceEntry* found = nullptr;
   auto rank = [](WORD language) { return language == 0 ? 0 : language == kProgramLanguage ? 1 : 2; };
   for (ResourceEntry* e : table.entries)
-    if (e->type == type && e->name == name && (!found || rank(e->language) < rank(found->language))) found = e;
+    if (e->type == type && e->name == name && (!found || rank(e->language) < rank(found->language)))
+      found = e;
   return reinterpret_cast<HRSRC>(found);
 }
 

@@ -449,8 +449,8 @@ WORD CRcCompiler::ParseLanguage()
   DWORD primary = ParseExpr();
   ExpectPunct(",", "in LANGUAGE");
   DWORD sub = ParseExpr();
-  if (primary > 0x3FF || sub > 0x3F) Fail(at, "language " + std::to_string(primary) + ", " +
-                                               std::to_string(sub) + " out of range");
+  if (primary > 0x3FF || sub > 0x3F)
+    Fail(at, "language " + std::to_string(primary) + ", " + std::to_string(sub) + " out of range");
   return WORD((sub << 10) | primary);
 }
 

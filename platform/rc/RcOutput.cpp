@@ -76,8 +76,8 @@ std::string RcMakeCppSource(const std::vector<RcResource>& resources, const std:
   for (size_t i = 0; i < resources.size(); ++i) {
     const RcResource& r = resources[i];
     if (r.language == 0x0409)
-      s << "  OrvaRegisterResource(" << KeyArgument(r.type) << ", " << KeyArgument(r.name) << ", kResource" << i
-        << ", " << r.data.size() << ");\n";
+      s << "  OrvaRegisterResource(" << KeyArgument(r.type) << ", " << KeyArgument(r.name) << ", kResource"
+        << i << ", " << r.data.size() << ");\n";
     else
       s << "  OrvaRegisterResourceLanguage(" << KeyArgument(r.type) << ", " << KeyArgument(r.name) << ", "
         << r.language << ", kResource" << i << ", " << r.data.size() << ");\n";

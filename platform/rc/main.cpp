@@ -23,8 +23,9 @@ namespace {
 int Usage()
 {
   std::fprintf(
-    stderr, "usage: orva_rc [-I dir]... [-D NAME[=value]]... [-C CLASS]... -n FUNCTION -o OUT.cpp [-d OUT.d] "
-            "[-r OUT.res] SCRIPT.rc\n");
+    stderr,
+    "usage: orva_rc [-I dir]... [-D NAME[=value]]... [-C CLASS]... -n FUNCTION -o OUT.cpp [-d OUT.d] "
+    "[-r OUT.res] SCRIPT.rc\n");
   return 2;
 }
 

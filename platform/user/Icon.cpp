@@ -87,7 +87,8 @@ bool ReadImage(const BYTE* p, DWORD size, IconImage& image)
   if (bits == 32 && !anyAlpha)
     for (LONG y = 0; y < height; ++y) {
       const BYTE* mask = p + maskBits + maskStride * size_t(height - 1 - y);
-      for (LONG x = 0; x < width; ++x) image.alpha[size_t(y * width + x)] = ((mask[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;
+      for (LONG x = 0; x < width; ++x)
+        image.alpha[size_t(y * width + x)] = ((mask[x / 8] >> (7 - x % 8)) & 1) ? 0 : 255;
     }
   return true;
 }
@@ -144,14 +145,15 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
   HRSRC group = FindResourceA(hInstance, lpIconName, RT_GROUP_ICON);
   if (!group) return FindResourceA(hInstance, lpIconName, RT_ICON) ? (HICON)&g_standardIcon : nullptr;
   std::vector<OrvaIconGroupEntry> entries;
-  if (!OrvaParseIconGroup(LockResource(LoadResource(hInstance, group)), SizeofResource(hInstance, group), FALSE,
-                          entries))
+  if (!OrvaParseIconGroup(LockResource(LoadResource(hInstance, group)), SizeofResource(hInstance, group),
+                          FALSE, entries))
     return nullptr;
   auto* icon = new IconObj;
   for (const OrvaIconGroupEntry& e : entries) {
     HRSRC r = FindResourceA(hInstance, MAKEINTRESOURCE(e.id), RT_ICON);
     IconImage image;
-    if (r && ReadImage((const BYTE*)LockResource(LoadResource(hInstance, r)), SizeofResource(hInstance, r), image))
+    if (r &&
+        ReadImage((const BYTE*)LockResource(LoadResource(hInstance, r)), SizeofResource(hInstance, r), image))
       icon->images.push_back(std::move(image));
   }
   if (icon->images.empty()) {

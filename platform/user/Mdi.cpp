@@ -337,13 +337,19 @@ void UpdateClientBars(HWND client)
   RECT rc;
   GetClientRect(client, &rc);
   if (horz) {
-    SCROLLINFO si = {sizeof si, SIF_ALL, std::min<int>(all.left, 0), std::max<int>(all.right, rc.right) - 1,
-                     UINT(rc.right), 0, 0};
+    SCROLLINFO si = {
+      sizeof si, SIF_ALL, std::min<int>(all.left, 0), std::max<int>(all.right, rc.right) - 1, UINT(rc.right),
+      0,         0};
     SetScrollInfo(client, SB_HORZ, &si, TRUE);
   }
   if (vert) {
-    SCROLLINFO si = {sizeof si, SIF_ALL, std::min<int>(all.top, 0), std::max<int>(all.bottom, rc.bottom) - 1,
-                     UINT(rc.bottom), 0, 0};
+    SCROLLINFO si = {sizeof si,
+                     SIF_ALL,
+                     std::min<int>(all.top, 0),
+                     std::max<int>(all.bottom, rc.bottom) - 1,
+                     UINT(rc.bottom),
+                     0,
+                     0};
     SetScrollInfo(client, SB_VERT, &si, TRUE);
   }
   d->updatingBars = false;
@@ -440,8 +446,8 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       auto* mcs = (MDICREATESTRUCTA*)lParam;
       if (!mcs) return 0;
       // A child whatever the caller's style says.
-      return (LRESULT)CreateWindowExA(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, mcs->style | WS_CHILD, mcs->x, mcs->y,
-                                      mcs->cx, mcs->cy, hWnd, nullptr, (HINSTANCE)mcs->hOwner,
+      return (LRESULT)CreateWindowExA(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, mcs->style | WS_CHILD,
+                                      mcs->x, mcs->y, mcs->cx, mcs->cy, hWnd, nullptr, (HINSTANCE)mcs->hOwner,
                                       (LPVOID)mcs->lParam);
     }
     case WM_MDIDESTROY: {

@@ -423,7 +423,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_GETICON:
       if (wParam == ICON_BIG) return (LRESULT)w->iconBig;
       if (wParam == ICON_SMALL) return (LRESULT)w->iconSmall;
-      return (LRESULT)(w->iconSmall ? w->iconSmall : w->iconBig ? w->iconBig : w->cls->hIconSm ? w->cls->hIconSm : w->cls->hIcon);
+      return (LRESULT)(w->iconSmall      ? w->iconSmall
+                       : w->iconBig      ? w->iconBig
+                       : w->cls->hIconSm ? w->cls->hIconSm
+                                         : w->cls->hIcon);
     case WM_SETTEXT:
       w->text = lParam ? (LPCSTR)lParam : "";
       if ((w->style & WS_CAPTION) == WS_CAPTION)

@@ -327,7 +327,8 @@ void NcPaint(Wnd* w, HRGN hrgn)
       // The window's small icon, else its class's (small, then large, drawn small).
       HICON icon = (HICON)SendMessageA(w->hwnd, WM_GETICON, ICON_SMALL2, 0);
       int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
-      if (!icon || !DrawIconImage(hdc, f.rcIcon.left, f.rcIcon.top, icon, cx, cy)) DrawSmallIcon(hdc, f.rcIcon);
+      if (!icon || !DrawIconImage(hdc, f.rcIcon.left, f.rcIcon.top, icon, cx, cy))
+        DrawSmallIcon(hdc, f.rcIcon);
     }
     RECT text = {cap.left + (f.icon ? 20 : 3), cap.top, ButtonsLeft(f) - 3, cap.bottom};
     HGDIOBJ oldFont = SelectObject(hdc, CaptionFont());

@@ -86,7 +86,8 @@ void Paint(HWND h, StaticState* s, HDC hdc)
       DeleteDC(mem);
     }
   } else if (type == SS_ICON) {
-    if (s->image && !DrawIconImage(hdc, 0, 0, (HICON)s->image, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)))
+    if (s->image &&
+        !DrawIconImage(hdc, 0, 0, (HICON)s->image, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)))
       DrawIconPlaceholder(hdc, 0, 0);
   } else {
     std::string text;

@@ -385,7 +385,8 @@ TEST(CompiledResources, VersionInfoAsWindresWritesIt)
     "61007200460069006c00650049006e0066006f00000000002400040000005400720061006e0073006c00610074006900"
     "6f006e00000000000904e404";
   std::vector<BYTE> expected;
-  for (size_t i = 0; kHex[i]; i += 2) expected.push_back(BYTE(std::stoi(std::string(kHex + i, 2), nullptr, 16)));
+  for (size_t i = 0; kHex[i]; i += 2)
+    expected.push_back(BYTE(std::stoi(std::string(kHex + i, 2), nullptr, 16)));
   Blob v = Find(MAKEINTRESOURCE(16), MAKEINTRESOURCE(1));
   ASSERT_NE(v.data, nullptr);
   EXPECT_EQ(std::vector<BYTE>(v.data, v.data + v.size), expected);
@@ -412,9 +413,11 @@ TEST(CompiledResources, EachLanguageKeepsItsOwnResources)
   auto text = [](LPCSTR type, LPCSTR name, WORD language) {
     HRSRC h = FindResourceEx(nullptr, type, name, language);
     if (!h) return std::string("(none)");
-    return std::string(static_cast<const char*>(LockResource(LoadResource(nullptr, h))), SizeofResource(nullptr, h));
+    return std::string(static_cast<const char*>(LockResource(LoadResource(nullptr, h))),
+                       SizeofResource(nullptr, h));
   };
-  const WORD german = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+  const WORD german = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN),
+             english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
   EXPECT_EQ(text(RT_RCDATA, "GREETING", german), "Hallo");
   EXPECT_EQ(text(RT_RCDATA, "GREETING", english), "Hello");
   EXPECT_EQ(Str(IDS_GREETING), "Hello") << "the program's own language is found first";

@@ -47,7 +47,9 @@ std::string FindWindres()
 std::map<ResKey, std::string> ReadRes(const std::string& bytes)
 {
   std::map<ResKey, std::string> out;
-  auto word = [&](size_t at) { return unsigned((unsigned char)bytes[at]) | unsigned((unsigned char)bytes[at + 1]) << 8; };
+  auto word = [&](size_t at) {
+    return unsigned((unsigned char)bytes[at]) | unsigned((unsigned char)bytes[at + 1]) << 8;
+  };
   auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
   size_t p = 0;
   while (p + 32 <= bytes.size()) {
@@ -154,9 +156,9 @@ TEST_P(WindresComparison, EveryResourceMatches)
   std::string includes = " -I '" + root.string() + "'";
   for (const std::string& inc : script.includes) includes += " -I '" + inc + "'";
   std::string theirs = (dir / "windres.res").string(), ours = (dir / "orva.res").string();
-  std::string command = "cd '" + copy.string() + "' && " + windres + " --preprocessor=cpp" + includes + " -I '" +
-                        stub.string() + "' -I . -i '" + source.filename().string() + "' -O res -o '" + theirs +
-                        "' 2>'" + (dir / "windres.err").string() + "'";
+  std::string command = "cd '" + copy.string() + "' && " + windres + " --preprocessor=cpp" + includes +
+                        " -I '" + stub.string() + "' -I . -i '" + source.filename().string() +
+                        "' -O res -o '" + theirs + "' 2>'" + (dir / "windres.err").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadAll(dir / "windres.err");
   command = std::string("'") + ORVA_RC_EXE + "'" + includes;
   for (const std::string& c : script.classes) command += " -C " + c;
@@ -186,11 +188,11 @@ TEST_P(WindresComparison, EveryResourceMatches)
 
 INSTANTIATE_TEST_SUITE_P(
   Scripts, WindresComparison,
-  ::testing::Values(Script{"resources/orvapro.rc", {ORVA_SOURCE_ROOT "/resources", ORVA_BINARY_ROOT "/resources"}, {}},
-                    Script{"tests/dialogs/data/test.rc", {}, {"TestMeter"}},
-                    Script{"tests/menus/data/menus.rc", {}, {}}),
+  ::testing::Values(
+    Script{"resources/orvapro.rc", {ORVA_SOURCE_ROOT "/resources", ORVA_BINARY_ROOT "/resources"}, {}},
+    Script{"tests/dialogs/data/test.rc", {}, {"TestMeter"}}, Script{"tests/menus/data/menus.rc", {}, {}}),
   [](const ::testing::TestParamInfo<Script>& info) {
-    return std::string(info.param.path).find("resources/") == 0 ? std::string("Program")
+    return std::string(info.param.path).find("resources/") == 0                ? std::string("Program")
            : std::string(info.param.path).find("dialogs") != std::string::npos ? std::string("DialogTests")
                                                                                : std::string("MenuTests");
   });

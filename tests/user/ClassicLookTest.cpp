@@ -134,8 +134,8 @@ TEST_F(ClassicLookTest, DropDownComboIsEditableAndTakesItsParentsEditColours)
   RegisterClassA(&wc);
   HWND parent = CreateWindowExA(0, "RedEdits", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                 nullptr, nullptr);
-  HWND combo = CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, 10, 10,
-                               150, 100, parent, (HMENU)3, nullptr, nullptr);
+  HWND combo = CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, 10,
+                               10, 150, 100, parent, (HMENU)3, nullptr, nullptr);
   ASSERT_TRUE(combo);
   SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM) "Hiss");
   SetWindowTextA(combo, "Hum");
@@ -159,7 +159,8 @@ TEST_F(ClassicLookTest, DropDownComboIsEditableAndTakesItsParentsEditColours)
 namespace {
 
 // A 16 x 16 icon group of one 32-bit image of one colour, its top-left pixel transparent.
-void RegisterIcon(const char* name, WORD imageId, DWORD rgb, std::vector<BYTE>& image, std::vector<BYTE>& group)
+void RegisterIcon(const char* name, WORD imageId, DWORD rgb, std::vector<BYTE>& image,
+                  std::vector<BYTE>& group)
 {
   auto word = [](std::vector<BYTE>& v, DWORD x) {
     v.push_back(BYTE(x));
@@ -207,14 +208,15 @@ TEST_F(ClassicLookTest, CaptionIconComesFromTheClassAndFromWmSetIcon)
   ASSERT_TRUE(wc.hIconSm);
   wc.lpszClassName = "IconFrame";
   ASSERT_TRUE(RegisterClassExA(&wc));
-  HWND w = CreateWindowExA(0, "IconFrame", "Icon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 100, nullptr,
-                           nullptr, nullptr, nullptr);
+  HWND w = CreateWindowExA(0, "IconFrame", "Icon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 200, 100,
+                           nullptr, nullptr, nullptr, nullptr);
   OrvaRunUntilIdle();
   RECT cap;
   ASSERT_TRUE(OrvaGetCaptionRect(w, &cap));
   int x = cap.left + 1, y = cap.top + 1;
   EXPECT_EQ(OrvaScreenPixel(x + 8, y + 8), 0xFF0000u);
-  EXPECT_EQ(OrvaScreenPixel(x, y), OrvaScreenPixel(x, cap.bottom - 1)) << "a transparent pixel shows the caption";
+  EXPECT_EQ(OrvaScreenPixel(x, y), OrvaScreenPixel(x, cap.bottom - 1))
+    << "a transparent pixel shows the caption";
   HICON green = LoadIconA(inst, "GREEN16");
   EXPECT_EQ(SendMessageA(w, WM_SETICON, ICON_SMALL, (LPARAM)green), 0);
   OrvaRunUntilIdle();

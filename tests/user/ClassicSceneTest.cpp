@@ -123,8 +123,8 @@ TEST_F(ClassicSceneTest, DialogAndMdiFrameWithAnOpenMenu)
                                 rc.right, rc.bottom, frame, nullptr, nullptr, &ccs);
   ASSERT_TRUE(client);
   SetPropA(frame, "client", client);
-  HWND take1 = CreateMDIWindowA("SceneChild", "TAKE1.WAV", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 10,
-                                10, 300, 200, client, nullptr, 0);
+  HWND take1 = CreateMDIWindowA("SceneChild", "TAKE1.WAV", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                                10, 10, 300, 200, client, nullptr, 0);
   ASSERT_TRUE(take1);
   SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 25, 30, 0};
   SetScrollInfo(take1, SB_VERT, &si, TRUE);
@@ -141,7 +141,7 @@ TEST_F(ClassicSceneTest, DialogAndMdiFrameWithAnOpenMenu)
     SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)s);
   SendMessageA(list, LB_SETCURSEL, 1, 0);
   for (int id : {102, 103}) {
-    SendDlgItemMessageA(dlg, id, CB_ADDSTRING, 0, (LPARAM)"Hiss");
+    SendDlgItemMessageA(dlg, id, CB_ADDSTRING, 0, (LPARAM) "Hiss");
     SendDlgItemMessageA(dlg, id, CB_SETCURSEL, 0, 0);
   }
   CheckDlgButton(dlg, 105, BST_CHECKED);

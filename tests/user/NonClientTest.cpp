@@ -42,14 +42,14 @@ HWND MakeMdiClient(HWND* pFrame)
   wc.hbrBackground = (HBRUSH)(UINT_PTR)(COLOR_WINDOW + 1);
   wc.lpszClassName = "NcChild";
   RegisterClassA(&wc);
-  HWND frame = CreateWindowExA(0, "NcFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND frame = CreateWindowExA(0, "NcFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400,
+                               nullptr, nullptr, nullptr, nullptr);
   CLIENTCREATESTRUCT ccs = {nullptr, 0xFF00};
   RECT rc;
   GetClientRect(frame, &rc);
   HWND client = CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
-                                WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0, rc.right,
-                                rc.bottom, frame, nullptr, nullptr, &ccs);
+                                WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0,
+                                rc.right, rc.bottom, frame, nullptr, nullptr, &ccs);
   SetPropA(frame, "client", client);
   *pFrame = frame;
   return client;
@@ -74,8 +74,8 @@ TEST_F(NonClientTest, ScrollBarsSetDuringCreationLeaveTheBackgroundErased)
 {
   HWND frame;
   HWND client = MakeMdiClient(&frame);
-  HWND child = CreateMDIWindowA("NcChild", "Take", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 200, 150, client,
-                                nullptr, 0);
+  HWND child = CreateMDIWindowA("NcChild", "Take", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 200, 150,
+                                client, nullptr, 0);
   ASSERT_TRUE(child);
   // And again once it is shown, before it has painted.
   SCROLLINFO si = {sizeof si, SIF_POS, 0, 0, 0, 5, 0};
@@ -121,7 +121,8 @@ TEST_F(NonClientTest, MdiClientShowsScrollBarsOnlyWhileAChildLiesOutsideIt)
 {
   HWND frame;
   HWND client = MakeMdiClient(&frame);
-  HWND child = CreateMDIWindowA("NcChild", "Take", WS_CHILD | WS_VISIBLE, 10, 10, 200, 150, client, nullptr, 0);
+  HWND child =
+    CreateMDIWindowA("NcChild", "Take", WS_CHILD | WS_VISIBLE, 10, 10, 200, 150, client, nullptr, 0);
   ASSERT_TRUE(child);
   OrvaRunUntilIdle();
   auto bars = [&]() { return GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
