@@ -52,6 +52,8 @@ class CDisplayInputSink {
   virtual ~CDisplayInputSink() = default;
   // Any thread: appends an event to the user-interface thread's input and wakes it.
   virtual void PostInput(const ORVA_INPUT_EVENT& event) = 0;
+  // Any thread: input is waiting in the backend; the UI thread is woken to poll it.
+  virtual void Wake() {}
 };
 
 // Cursor shapes the backends can show: the standard cursors.

@@ -1,8 +1,13 @@
 #include "platform/backends/SdlDisplay.h"
+#include "platform/backends/SdlLibrary.h"
 #include "platform/base/Text.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -147,6 +152,19 @@ char Latin1Of(const char* utf8)
 
 CSdlDisplay::~CSdlDisplay()
 {
+  if (m_watcher.joinable()) {
+    {
+      std::lock_guard<std::mutex> guard(m_watchLock);
+      m_bStopWatch = TRUE;
+    }
+    m_polled.notify_all();
+    const char stop = 0;
+    if (::write(m_stopPipe[1], &stop, 1) < 0) {
+    }
+    m_watcher.join();
+  }
+  for (int fd : m_stopPipe)
+    if (fd >= 0) ::close(fd);
   for (SDL_Cursor*& c : m_cursors)
     if (c) SDL_FreeCursor(c);
   for (auto& [image, c] : m_imageCursors)
@@ -162,6 +180,19 @@ CSdlDisplay::~CSdlDisplay()
 }
 
 namespace {
+
+// FALSE for SDL's software renderer and for OpenGL drawn by a software rasteriser.
+BOOL RendererIsAccelerated(SDL_Renderer* pRenderer)
+{
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(pRenderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return FALSE;
+  if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return TRUE;
+  typedef const unsigned char* (*GetStringProc)(unsigned int);
+  auto getString = reinterpret_cast<GetStringProc>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = getString ? (const char*)getString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return TRUE;
+  return !std::strstr(name, "llvmpipe") && !std::strstr(name, "softpipe") && !std::strstr(name, "Software");
+}
 
 // The display named by the environment that could not be opened.
 std::string CannotOpenText()
@@ -207,19 +238,67 @@ BOOL CSdlDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::st
     return FALSE;
   }
   m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
-  if (!m_pRenderer) m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_SOFTWARE);
-  if (!m_pRenderer) {
+  // A renderer that draws in software (SDL's own, or OpenGL without a graphics processor) costs more
+  // than the window's plain surface, which takes the screen as it is when it is not scaled.
+  if (m_pRenderer && m_nScale == 1 && !RendererIsAccelerated(m_pRenderer)) {
+    SDL_DestroyRenderer(m_pRenderer);
+    m_pRenderer = nullptr;
+    m_bSurface = UseWindowSurface();
+    if (!m_bSurface) m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
+  }
+  if (!m_bSurface && !m_pRenderer) m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (!m_bSurface && !m_pRenderer) {
     if (pError) *pError = std::string("cannot draw on the display (") + SDL_GetError() + ")";
     return FALSE;
   }
   m_pScreen = OrvaCreateSurface(width, height);
-  if (!m_pScreen || !MakeTexture()) {
+  if (!m_pScreen || (!m_bSurface && !MakeTexture())) {
     if (pError) *pError = "cannot make the screen surface";
     return FALSE;
   }
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   SDL_StartTextInput();
+  m_nConnection = OrvaSdlX11ConnectionFd(m_pWindow);
+  if (m_nConnection >= 0 && ::pipe2(m_stopPipe, O_CLOEXEC) == 0)
+    m_watcher = std::thread([this] { WatchConnection(); });
   return TRUE;
+}
+
+void CSdlDisplay::WatchConnection()
+{
+  std::unique_lock<std::mutex> guard(m_watchLock);
+  while (!m_bStopWatch) {
+    const unsigned nPolls = m_nPolls;
+    guard.unlock();
+    pollfd fds[2] = {{m_nConnection, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+    int n = ::poll(fds, 2, -1);
+    guard.lock();
+    if (m_bStopWatch || (n > 0 && (fds[1].revents || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)))))
+      break;
+    if (n <= 0) continue;
+    // Data waits on the connection: wake the UI thread and wait until it has read it.
+    guard.unlock();
+    m_pSink->Wake();
+    guard.lock();
+    m_polled.wait(guard, [&] { return m_bStopWatch || m_nPolls != nPolls; });
+  }
+}
+
+DWORD CSdlDisplay::GetPollInterval()
+{
+  if (!m_watcher.joinable()) return 10;
+  // Events that came in with other traffic sit in the client's queue, not on the connection.
+  SDL_PumpEvents();
+  return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ? 0 : INFINITE;
+}
+
+BOOL CSdlDisplay::UseWindowSurface()
+{
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* pWindowSurface = SDL_GetWindowSurface(m_pWindow);
+  return pWindowSurface && pWindowSurface->format->BytesPerPixel == 4 &&
+         pWindowSurface->format->Rmask == 0x00FF0000 && pWindowSurface->format->Gmask == 0x0000FF00 &&
+         pWindowSurface->format->Bmask == 0x000000FF;
 }
 
 BOOL CSdlDisplay::MakeTexture()
@@ -230,10 +309,67 @@ BOOL CSdlDisplay::MakeTexture()
   return m_pTexture != nullptr;
 }
 
+void CSdlDisplay::TakeChangedRects(BOOL bFull, std::vector<SDL_Rect>& rects)
+{
+  const int w = m_pScreen->width, h = m_pScreen->height, stride = m_pScreen->stride;
+  const DWORD* pixels = (const DWORD*)m_pScreen->pixels;
+  if (m_shown.size() != size_t(w) * h) {
+    m_shown.assign(size_t(w) * h, 0);
+    bFull = TRUE;
+  }
+  // Tiles of 64 x 32 pixels, those that changed joined along each band of rows.
+  const int tw = 64, th = 32;
+  for (int y = 0; y < h; y += th) {
+    const int rows = std::min(th, h - y);
+    int runStart = -1;
+    for (int x = 0; x <= w; x += tw) {
+      bool changed = false;
+      if (x < w) {
+        const int cols = std::min(tw, w - x);
+        for (int r = 0; r < rows; ++r) {
+          const DWORD* p = pixels + size_t(y + r) * stride + x;
+          DWORD* q = m_shown.data() + size_t(y + r) * w + x;
+          if (bFull || std::memcmp(p, q, cols * sizeof(DWORD)) != 0) {
+            changed = true;
+            for (int k = r; k < rows; ++k)
+              std::memcpy(m_shown.data() + size_t(y + k) * w + x, pixels + size_t(y + k) * stride + x,
+                          cols * sizeof(DWORD));
+            break;
+          }
+        }
+      }
+      if (changed && runStart < 0) runStart = x;
+      if (!changed && runStart >= 0) {
+        rects.push_back(SDL_Rect{runStart, y, std::min(x, w) - runStart, rows});
+        runStart = -1;
+      }
+    }
+  }
+}
+
 void CSdlDisplay::Present(const RECT* lprc)
 {
-  if (!m_pTexture) return;
-  SDL_UpdateTexture(m_pTexture, nullptr, m_pScreen->pixels, int(m_pScreen->stride * sizeof(DWORD)));
+  if (!m_pScreen || (!m_bSurface && !m_pTexture)) return;
+  std::vector<SDL_Rect> rects;
+  TakeChangedRects(m_bShowAll, rects);
+  m_bShowAll = FALSE;
+  if (rects.empty()) return;
+  const DWORD* pixels = (const DWORD*)m_pScreen->pixels;
+  const int pitch = int(m_pScreen->stride * sizeof(DWORD));
+  if (m_bSurface) {
+    SDL_Surface* pWindowSurface = SDL_GetWindowSurface(m_pWindow);
+    if (!pWindowSurface) return;
+    for (const SDL_Rect& r : rects) {
+      const int cols = std::min(r.w, pWindowSurface->w - r.x), rows = std::min(r.h, pWindowSurface->h - r.y);
+      for (int k = 0; k < rows; ++k)
+        std::memcpy((BYTE*)pWindowSurface->pixels + size_t(r.y + k) * pWindowSurface->pitch + size_t(r.x) * 4,
+                    pixels + size_t(r.y + k) * m_pScreen->stride + r.x, std::max(0, cols) * sizeof(DWORD));
+    }
+    SDL_UpdateWindowSurfaceRects(m_pWindow, rects.data(), int(rects.size()));
+    return;
+  }
+  for (const SDL_Rect& r : rects)
+    SDL_UpdateTexture(m_pTexture, &r, pixels + size_t(r.y) * m_pScreen->stride + r.x, pitch);
   SDL_RenderClear(m_pRenderer);
   SDL_Rect dst = {0, 0, m_pScreen->width * m_nScale, m_pScreen->height * m_nScale};
   SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, &dst);
@@ -242,7 +378,9 @@ void CSdlDisplay::Present(const RECT* lprc)
 
 BOOL CSdlDisplay::ResizeScreen(int width, int height)
 {
-  return ReplaceScreenSurface(m_pScreen, width, height) && MakeTexture();
+  m_bShowAll = TRUE;
+  if (!ReplaceScreenSurface(m_pScreen, width, height)) return FALSE;
+  return m_bSurface ? SDL_GetWindowSurface(m_pWindow) != nullptr : MakeTexture();
 }
 
 POINT CSdlDisplay::ToScreen(int x, int y) const
@@ -252,6 +390,13 @@ POINT CSdlDisplay::ToScreen(int x, int y) const
 
 void CSdlDisplay::PollInput()
 {
+  if (m_watcher.joinable()) {
+    {
+      std::lock_guard<std::mutex> guard(m_watchLock);
+      ++m_nPolls;
+    }
+    m_polled.notify_all();
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     ORVA_INPUT_EVENT ev;
@@ -322,6 +467,7 @@ void CSdlDisplay::PollInput()
           break;
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          m_bShowAll = TRUE;
           Present(nullptr);
         }
         continue;

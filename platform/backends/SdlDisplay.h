@@ -4,12 +4,17 @@
 
 #include "platform/backends/DisplayBackend.h"
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Cursor;
+struct SDL_Rect;
 
 class CSdlDisplay : public CDisplayBackend {
  public:
@@ -18,7 +23,8 @@ class CSdlDisplay : public CDisplayBackend {
   OrvaSurface* GetScreen() override { return m_pScreen; }
   void Present(const RECT* lprc) override;
   void PollInput() override;
-  DWORD GetPollInterval() override { return 10; }
+  // Input is waited for on the display's connection where it has one; else polled every 10 ms.
+  DWORD GetPollInterval() override;
   BOOL ResizeScreen(int width, int height) override;
   void SetCursorShape(ORVA_CURSOR_SHAPE shape) override;
   void SetCursorImage(const ORVA_CURSOR_IMAGE& image) override;
@@ -27,7 +33,13 @@ class CSdlDisplay : public CDisplayBackend {
 
  private:
   BOOL MakeTexture();
+  // The window's own surface in place of the renderer when the renderer draws in software anyway.
+  BOOL UseWindowSurface();
+  // The rectangles of the screen that differ from what was shown (all of it after bFull), taken
+  // over as shown.
+  void TakeChangedRects(BOOL bFull, std::vector<SDL_Rect>& rects);
   POINT ToScreen(int x, int y) const;
+  void WatchConnection();
 
   CDisplayInputSink* m_pSink = nullptr;
   SDL_Window* m_pWindow = nullptr;
@@ -38,4 +50,15 @@ class CSdlDisplay : public CDisplayBackend {
   OrvaSurface* m_pScreen = nullptr;
   int m_nScale = 1;
   BOOL m_bStarted = FALSE;
+  BOOL m_bSurface = FALSE;     // drawing on the window's surface, not through the renderer
+  BOOL m_bShowAll = TRUE;      // the next Present sends the whole screen
+  std::vector<DWORD> m_shown;  // the screen as last sent
+  // The connection's watcher wakes the UI thread when input arrives, then waits for it to be polled.
+  int m_nConnection = -1;
+  int m_stopPipe[2] = {-1, -1};
+  std::thread m_watcher;
+  std::mutex m_watchLock;
+  std::condition_variable m_polled;
+  unsigned m_nPolls = 0;
+  BOOL m_bStopWatch = FALSE;
 };

@@ -1,6 +1,7 @@
 #include "platform/backends/SdlLibrary.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <string>
@@ -152,6 +153,38 @@ int SDL_PollEvent(SDL_Event* event)
 {
   ORVA_SDL_FORWARD(SDL_PollEvent, 0, event);
 }
+void SDL_PumpEvents(void)
+{
+  ORVA_SDL_FORWARD_VOID(SDL_PumpEvents);
+}
+SDL_bool SDL_HasEvents(Uint32 minType, Uint32 maxType)
+{
+  ORVA_SDL_FORWARD(SDL_HasEvents, SDL_FALSE, minType, maxType);
+}
+int SDL_GetRendererInfo(SDL_Renderer* renderer, SDL_RendererInfo* info)
+{
+  ORVA_SDL_FORWARD(SDL_GetRendererInfo, -1, renderer, info);
+}
+void* SDL_GL_GetProcAddress(const char* proc)
+{
+  ORVA_SDL_FORWARD(SDL_GL_GetProcAddress, nullptr, proc);
+}
+SDL_bool SDL_SetHint(const char* name, const char* value)
+{
+  ORVA_SDL_FORWARD(SDL_SetHint, SDL_FALSE, name, value);
+}
+SDL_Surface* SDL_GetWindowSurface(SDL_Window* window)
+{
+  ORVA_SDL_FORWARD(SDL_GetWindowSurface, nullptr, window);
+}
+int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int numrects)
+{
+  ORVA_SDL_FORWARD(SDL_UpdateWindowSurfaceRects, -1, window, rects, numrects);
+}
+SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info)
+{
+  ORVA_SDL_FORWARD(SDL_GetWindowWMInfo, SDL_FALSE, window, info);
+}
 Uint8 SDL_EventState(Uint32 type, int state)
 {
   ORVA_SDL_FORWARD(SDL_EventState, 0, type, state);
@@ -190,3 +223,12 @@ int SDL_ShowCursor(int toggle)
 }
 
 }  // extern "C"
+
+int OrvaSdlX11ConnectionFd(SDL_Window* window)
+{
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+    return -1;
+  return ConnectionNumber(info.info.x11.display);
+}

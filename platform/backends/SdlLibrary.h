@@ -16,3 +16,7 @@ class CSdlLibrary {
  private:
   static void* Handle();
 };
+
+struct SDL_Window;
+// The socket of the X server connection of an SDL window, or -1 (another video driver).
+int OrvaSdlX11ConnectionFd(SDL_Window* window);

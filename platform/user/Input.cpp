@@ -249,6 +249,11 @@ bool RangeTakesInput(UINT min, UINT max)
 
 class InputSource : public CMessageSource, public CDisplayInputSink {
  public:
+  void Wake() override
+  {
+    if (m_queue)
+      if (std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(m_threadId)) q->Wake();
+  }
   void PostInput(const ORVA_INPUT_EVENT& event) override
   {
     if (event.kind == ORVA_INPUT_KEYDOWN || event.kind == ORVA_INPUT_KEYUP)
