@@ -20,8 +20,8 @@ enum : int {
   IDC_GAIN_VALUE = 2011,
   IDC_CLIP = 2373,
   IDC_PRESETS = 1107,
-  IDB_CLIP_LIT = 384,
-  IDB_CLIP_DARK = 385,
+  IDB_CLIP_LIT = 11190,  // the red lamp
+  IDB_CLIP_DARK = 380,   // the dark lamp
   IDS_PRESET_OTHER_RATE = 5047,
   SLIDER_MIN = -15,
   SLIDER_MAX = 15,
