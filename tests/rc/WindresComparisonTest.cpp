@@ -129,6 +129,11 @@ struct Script {
   std::vector<std::string> classes;
 };
 
+void PrintTo(const Script& script, std::ostream* os)
+{
+  *os << script.path;
+}
+
 class WindresComparison : public ::testing::TestWithParam<Script> {};
 
 TEST_P(WindresComparison, EveryResourceMatches)
@@ -188,9 +193,11 @@ TEST_P(WindresComparison, EveryResourceMatches)
 
 INSTANTIATE_TEST_SUITE_P(
   Scripts, WindresComparison,
-  ::testing::Values(
-    Script{"resources/orvapro.rc", {ORVA_SOURCE_ROOT "/resources", ORVA_BINARY_ROOT "/resources"}, {}},
-    Script{"tests/dialogs/data/test.rc", {}, {"TestMeter"}}, Script{"tests/menus/data/menus.rc", {}, {}}),
+  ::testing::Values(Script{"resources/orvapro.rc",
+                           {ORVA_SOURCE_ROOT "/resources", ORVA_BINARY_ROOT "/resources"},
+                           {"SliderBarControl"}},
+                    Script{"tests/dialogs/data/test.rc", {}, {"TestMeter"}},
+                    Script{"tests/menus/data/menus.rc", {}, {}}),
   [](const ::testing::TestParamInfo<Script>& info) {
     return std::string(info.param.path).find("resources/") == 0                ? std::string("Program")
            : std::string(info.param.path).find("dialogs") != std::string::npos ? std::string("DialogTests")
