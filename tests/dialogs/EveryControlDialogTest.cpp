@@ -412,7 +412,7 @@ TEST_F(DialogTest, EveryControlDialogLooksClassic)
     EXPECT_EQ(OrvaScreenPixel(face.x, face.y), 0xC0C0C0u);
     RECT cap;
     ASSERT_TRUE(OrvaGetCaptionRect(h, &cap));
-    EXPECT_EQ(OrvaScreenPixel(cap.right - 60, cap.top + 3), 0x000080u);
+    EXPECT_EQ(OrvaScreenPixel(cap.left, cap.top + 3), 0x000080u);
     RECT er;
     GetWindowRect(GetDlgItem(h, IDC_GAIN), &er);
     EXPECT_EQ(OrvaScreenPixel(er.right - 5, er.bottom - 5), 0xFFFFFFu);

@@ -209,12 +209,13 @@ TEST_F(MdiTest, ChildFramesPaintAndHitTestTheirCaptions)
     RECT win;
     c.child->GetWindowRect(&win);
     EXPECT_GT(cap.top, win.top) << "the caption lies inside the border";
-    // The strip right of the title is caption colour; the title has pixels of the caption text colour.
+    // The caption's gradient starts at its colour; the title has pixels of the caption text colour.
     RECT close;
     ASSERT_TRUE(OrvaGetCaptionButtonRect(c.child->m_hWnd, HTCLOSE, &close));
     RECT min;
     ASSERT_TRUE(OrvaGetCaptionButtonRect(c.child->m_hWnd, HTMINBUTTON, &min));
-    EXPECT_EQ(c.caption, OrvaScreenPixel(min.left - 4, (cap.top + cap.bottom) / 2));
+    EXPECT_EQ(c.caption, OrvaScreenPixel(cap.left, (cap.top + cap.bottom) / 2));
+    EXPECT_NE(c.caption, OrvaScreenPixel(min.left - 4, (cap.top + cap.bottom) / 2)) << "and runs to another";
     bool titleShown = false;
     for (int x = cap.left + 20; x < cap.left + 60 && !titleShown; ++x)
       for (int y = cap.top; y < cap.bottom && !titleShown; ++y) titleShown = OrvaScreenPixel(x, y) == c.text;
@@ -234,9 +235,9 @@ TEST_F(MdiTest, ChildFramesPaintAndHitTestTheirCaptions)
   OrvaClick(cap.left + 100, (cap.top + cap.bottom) / 2);
   Pump();
   EXPECT_EQ(children[2], frame->MDIGetActive());
-  EXPECT_EQ(0x000080u, OrvaScreenPixel(cap.left + 100, cap.top + 2));
+  EXPECT_EQ(0x000080u, OrvaScreenPixel(cap.left, cap.top + 2));
   ASSERT_TRUE(OrvaGetCaptionRect(children[1]->m_hWnd, &cap));
-  EXPECT_EQ(0x808080u, OrvaScreenPixel(cap.left + 100, cap.top + 2));
+  EXPECT_EQ(0x808080u, OrvaScreenPixel(cap.left, cap.top + 2));
   // The close button of a child closes it.
   RECT close;
   ASSERT_TRUE(OrvaGetCaptionButtonRect(children[1]->m_hWnd, HTCLOSE, &close));
