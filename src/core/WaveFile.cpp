@@ -80,7 +80,8 @@ void CWaveFile::StartSummary()
 CPeakSummary* CWaveFile::UsableSummary()
 {
   if (!m_bKeepSummary || !IsOpened()) return nullptr;
-  if (!m_pSummary || !m_pSummary->Matches(m_nDataOffset, m_header.m_nChannels, m_header.m_wBitsPerSample)) {
+  if (!m_pSummary ||
+      !m_pSummary->Matches(m_strName, m_nDataOffset, m_header.m_nChannels, m_header.m_wBitsPerSample)) {
     StartSummary();
     if (!m_pSummary) return nullptr;
   }
@@ -95,6 +96,8 @@ void CWaveFile::OnBytesChanged(LONGLONG nFirst, LONGLONG nEnd)
 
 BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayout)
 {
+  // A summary belongs to one opening of one file.
+  m_pSummary.reset();
   m_headerError = WaveHeaderError::none;
   if (pRawLayout) {
     m_header = *pRawLayout;
