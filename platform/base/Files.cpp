@@ -1,4 +1,5 @@
 #include "platform/base/Files.h"
+#include "platform/base/Prefetch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -545,6 +546,13 @@ BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION p)
   p->nFileIndexHigh = (DWORD)(sx.stx_ino >> 32);
   p->nFileIndexLow = (DWORD)sx.stx_ino;
   return TRUE;
+}
+
+BOOL OrvaPrefetchFile(HANDLE hFile, LONGLONG nOffset, LONGLONG nBytes)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  return pFile && nOffset >= 0 && nBytes > 0 &&
+         ::posix_fadvise(pFile->fd, nOffset, nBytes, POSIX_FADV_WILLNEED) == 0;
 }
 
 BOOL FlushFileBuffers(HANDLE hFile)

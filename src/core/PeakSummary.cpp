@@ -41,9 +41,10 @@ CPeakSummary::~CPeakSummary()
   m_thread.join();
 }
 
-BOOL CPeakSummary::Matches(int nDataOffset, int nChannels, int nBitsPerSample) const
+BOOL CPeakSummary::Matches(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample) const
 {
-  return nDataOffset == m_nDataOffset && nChannels == m_nChannels && nBitsPerSample == m_nBits;
+  return m_strName == lpszName && nDataOffset == m_nDataOffset && nChannels == m_nChannels &&
+         nBitsPerSample == m_nBits;
 }
 
 void CPeakSummary::BytesChanged(LONGLONG nFirst, LONGLONG nEnd)

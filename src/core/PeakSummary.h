@@ -59,7 +59,7 @@ class CPeakSummary {
   CPeakSummary(const CPeakSummary&) = delete;
   CPeakSummary& operator=(const CPeakSummary&) = delete;
 
-  BOOL Matches(int nDataOffset, int nChannels, int nBitsPerSample) const;
+  BOOL Matches(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample) const;
   // Bytes [nFirst, nEnd) of the file were written by the owner.
   void BytesChanged(LONGLONG nFirst, LONGLONG nEnd);
   // The data's length in frames; the block that held the old end and those after it are redone.

@@ -8,6 +8,7 @@
 #include "core/PeakScan.h"
 #include "platform/afx/Exception.h"
 #include "platform/base/Memory.h"
+#include "platform/base/Prefetch.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
@@ -79,7 +80,8 @@ void CWaveFile::StartSummary()
 CPeakSummary* CWaveFile::UsableSummary()
 {
   if (!m_bKeepSummary || !IsOpened()) return nullptr;
-  if (!m_pSummary || !m_pSummary->Matches(m_nDataOffset, m_header.m_nChannels, m_header.m_wBitsPerSample)) {
+  if (!m_pSummary ||
+      !m_pSummary->Matches(m_strName, m_nDataOffset, m_header.m_nChannels, m_header.m_wBitsPerSample)) {
     StartSummary();
     if (!m_pSummary) return nullptr;
   }
@@ -94,6 +96,8 @@ void CWaveFile::OnBytesChanged(LONGLONG nFirst, LONGLONG nEnd)
 
 BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayout)
 {
+  // A summary belongs to one opening of one file.
+  m_pSummary.reset();
   m_headerError = WaveHeaderError::none;
   if (pRawLayout) {
     m_header = *pRawLayout;
@@ -617,6 +621,34 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
         if (nTo <= nFrom) return true;
         return Seek((int)nFrom, FILE_BEGIN) != -1 && scanNext((int)(nTo - nFrom)) >= 0;
       };
+      if (pSummary && m_hFile) {
+        // The frames at the columns' edges are read one column after another: the system is asked for
+        // all of them at once, so that a file out of the cache is not read one seek at a time. The end
+        // of a column and the start of the next make one range.
+        LONGLONG nFrom = 0, nTo = 0;
+        auto send = [&] {
+          if (nTo > nFrom)
+            OrvaPrefetchFile(m_hFile, m_nDataOffset + nFrom * FrameSize(), (nTo - nFrom) * FrameSize());
+        };
+        auto ask = [&](LONGLONG f0, LONGLONG f1) {
+          if (f1 <= f0) return;
+          if (f0 != nTo) {
+            send();
+            nFrom = f0;
+          }
+          nTo = f1;
+        };
+        for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
+          const LONGLONG a = (LONGLONG)nFirst + (LONGLONG)nColumn * nPerColumn;
+          const LONGLONG e = std::min(a + nPerColumn, nLength);
+          if (a >= e) break;
+          const LONGLONG b0 = std::min(e, (a + kBlock - 1) / kBlock * kBlock),
+                         b1 = std::max(b0, e / kBlock * kBlock);
+          ask(a, b0);
+          ask(b1, e);
+        }
+        send();
+      }
       nResult = 0;
       for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
         std::fill(low8.begin(), low8.end(), BYTE(255));
