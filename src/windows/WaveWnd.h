@@ -80,6 +80,11 @@ class CWaveWnd : public CChartWnd {
   int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap) override;
   // Also asks before a root file goes, and takes the file's detection file and its tree entry along.
   void DeleteFile() override;
+  // Copies the file to a new name and shows that one (a RAW file becomes a WAVE file); FALSE when
+  // nothing was written (the user has been told why).
+  BOOL SaveAs(LPCSTR lpszNewPath);
+  // Gives the file a new name (asked for when none is given); bAsk: a registered file asks first.
+  BOOL RenameFile(LPCSTR lpszNewPath, BOOL bAsk);
   void ApplyColors() override;
   void ScrollToSample(int nSample, int nMode) override;
   void Reload() override;
@@ -209,6 +214,9 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnEditPasteOver() { Paste(1); }
   afx_msg void OnEditPasteInsert() { Paste(2); }
   afx_msg void OnEditPasteFill() { Paste(3); }
+  afx_msg void OnFileSaveAs();
+  afx_msg void OnFileRename() { RenameFile(nullptr, TRUE); }
+  afx_msg void OnSavePasteBuffer();
   afx_msg void OnEditMute();
   // Reverse and the undo files (WaveFileEdits.cpp).
   afx_msg void OnToolboxReverse();
