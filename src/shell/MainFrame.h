@@ -241,6 +241,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost {
   afx_msg void OnWindowArrange();
   afx_msg void OnUpdateNotBuilt(CCmdUI* pCmdUI);
   afx_msg void OnPlayMix();
+  afx_msg void OnToolboxCompare();
 
   void OnActiveChildChanged(CChartWnd* pChart);
   void OnChildClosedWork(char chKind, CChartWnd* pChart);

@@ -11,6 +11,7 @@
 #include "ui/files/FileCopies.h"
 #include "windows/ChartHost.h"
 #include "windows/FilePrompts.h"
+#include "windows/SaveNameChecks.h"
 #include "windows/WaveWnd.h"
 
 #include <cstring>
@@ -30,29 +31,6 @@ BOOL PathExists(LPCSTR lpszPath)
 BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond)
 {
   return CompareNoCase(lpszFirst, lpszSecond) || OrvaSameFile(lpszFirst, lpszSecond);
-}
-
-// A new name for a sound file: the extension must be WAV; it must not be a file of an audio tree nor
-// look like one. The message of the first problem is shown; TRUE when the name may be used.
-BOOL CheckNewName(LPCSTR lpszPath)
-{
-  UINT nMessage = 0;
-  CString strInfo;
-  std::string found;
-  if (GetFileKind(lpszPath) != FILE_KIND_WAV)
-    nMessage = 5134;
-  else if (MakeInfoFileName(lpszPath, strInfo) && OrvaFindCompanionFile(strInfo, found))
-    nMessage = 5219;
-  else if (GetTreeEntryNumber(lpszPath) >= 0 && OrvaFindCompanionFile(GetSfmPath(lpszPath), found))
-    nMessage = 5218;
-  if (nMessage) ErrorBoxId(nMessage);
-  return nMessage == 0;
-}
-
-// An existing file is replaced only when the user says so.
-BOOL MayReplace(LPCSTR lpszPath)
-{
-  return !PathExists(lpszPath) || QuestionBoxId(5027, 0) == IDYES;
 }
 
 // Closes the window other than pSelf that shows the file; FALSE (after a message) when it stays open.
@@ -97,11 +75,34 @@ int WriteWaveCopy(CWaveFile& source, int nFrames, LPCSTR lpszPath)
 
 }  // namespace
 
+// A new name for a sound file: the extension must be WAV; it must not be a file of an audio tree nor
+// look like one. The message of the first problem is shown; TRUE when the name may be used.
+BOOL CheckNewSoundName(LPCSTR lpszPath)
+{
+  UINT nMessage = 0;
+  CString strInfo;
+  std::string found;
+  if (GetFileKind(lpszPath) != FILE_KIND_WAV)
+    nMessage = 5134;
+  else if (MakeInfoFileName(lpszPath, strInfo) && OrvaFindCompanionFile(strInfo, found))
+    nMessage = 5219;
+  else if (GetTreeEntryNumber(lpszPath) >= 0 && OrvaFindCompanionFile(GetSfmPath(lpszPath), found))
+    nMessage = 5218;
+  if (nMessage) ErrorBoxId(nMessage);
+  return nMessage == 0;
+}
+
+// An existing file is replaced only when the user says so.
+BOOL MayReplaceFile(LPCSTR lpszPath)
+{
+  return !PathExists(lpszPath) || QuestionBoxId(5027, 0) == IDYES;
+}
+
 void CWaveWnd::OnFileSaveAs()
 {
   CString strPath;
   if (!AskName(this, nullptr, m_strPath, strPath)) return;
-  if (SamePath(strPath, m_strPath) || !CheckNewName(strPath) || !MayReplace(strPath)) return;
+  if (SamePath(strPath, m_strPath) || !CheckNewSoundName(strPath) || !MayReplaceFile(strPath)) return;
   SaveAs(strPath);
 }
 
@@ -146,8 +147,8 @@ BOOL CWaveWnd::RenameFile(LPCSTR lpszNewPath, BOOL bAsk)
   if (bAsk && bInTree && QuestionBoxId(5305, 0) != IDYES) return FALSE;
   CString strNew = lpszNewPath ? CString(lpszNewPath) : CString();
   if (!lpszNewPath && !AskName(this, LoadProgramString(5306), strOld, strNew)) return FALSE;
-  if (SamePath(strNew, strOld) || !CheckNewName(strNew)) return FALSE;
-  if (PathExists(strNew) && (!MayReplace(strNew) || !CloseWindowShowing(strNew, this))) return FALSE;
+  if (SamePath(strNew, strOld) || !CheckNewSoundName(strNew)) return FALSE;
+  if (PathExists(strNew) && (!MayReplaceFile(strNew) || !CloseWindowShowing(strNew, this))) return FALSE;
   if (m_bRaw) {
     // Headerless data takes a WAVE header under its new name; the old file goes once that is written.
     if (!SaveAs(strNew)) return FALSE;
@@ -189,7 +190,7 @@ void CWaveWnd::OnSavePasteBuffer()
     ErrorBoxId(5184);
     return;
   }
-  if (!CheckNewName(strPath) || !MayReplace(strPath) || !CloseWindowShowing(strPath, this)) return;
+  if (!CheckNewSoundName(strPath) || !MayReplaceFile(strPath) || !CloseWindowShowing(strPath, this)) return;
   CStoredSamplesScope stored(pBuffer);
   WriteWaveCopy(*pBuffer, host.GetWavePasteFrames(), strPath);
 }

@@ -25,6 +25,7 @@
 #define ID_PLAY_NEXT_LOCAL 40037
 #define ID_PLAY_PREVIOUS_LOCAL 40038
 #define ID_PLAY_MIX 40057
+#define ID_TOOLBOX_COMPARE 40004
 #define ID_VIEW_RIGHT_CHANNEL 820
 #define ID_VIEW_LEFT_CHANNEL 821
 
@@ -85,6 +86,9 @@ class CWaveWnd : public CChartWnd {
   BOOL SaveAs(LPCSTR lpszNewPath);
   // Gives the file a new name (asked for when none is given); bAsk: a registered file asks first.
   BOOL RenameFile(LPCSTR lpszNewPath, BOOL bAsk);
+  // Compare: this window's samples minus the other window's, into a new file asked for (as long as
+  // the shorter file), opened in a window of its own.
+  void ToolboxSubtract(CWaveWnd* pOther);
   void ApplyColors() override;
   void ScrollToSample(int nSample, int nMode) override;
   void Reload() override;
