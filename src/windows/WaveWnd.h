@@ -15,6 +15,7 @@
 #define ID_WAVE_MUTE 303
 #define ID_WAVE_REVERSE 304
 #define ID_WAVE_MAXIMIZE 301
+#define ID_WAVE_SCALE 302
 #define ID_PLAY_SELECT_LOCAL 225
 #define ID_PLAY_ALL 1001
 #define ID_PLAY_WINDOW 1002
@@ -219,6 +220,7 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnEditPasteInsert() { Paste(2); }
   afx_msg void OnEditPasteFill() { Paste(3); }
   afx_msg void OnFileSaveAs();
+  afx_msg void OnToolboxScale();
   afx_msg void OnFileRename() { RenameFile(nullptr, TRUE); }
   afx_msg void OnSavePasteBuffer();
   afx_msg void OnEditMute();

@@ -92,10 +92,13 @@ TEST_F(OpenDialogTest, OpenTakesSeveralFilesAndPlaysOne)
             CDialogScript::SetText(OpenDialogOf(hButtons), edt1, "two.wav");
             CDialogScript::Press(hButtons, IDC_OPEN_PLAY);
           })
-    .Then(IDD_OPEN_BUTTONS, [&](HWND hButtons) {
-      CDialogScript::SetText(OpenDialogOf(hButtons), edt1, "\"one\" \"two.wav\"");
-      CDialogScript::Press(OpenDialogOf(hButtons), IDOK);
-    });
+    .Then(
+      IDD_OPEN_BUTTONS,
+      [&](HWND hButtons) {
+        CDialogScript::SetText(OpenDialogOf(hButtons), edt1, "\"one\" \"two.wav\"");
+        CDialogScript::Press(OpenDialogOf(hButtons), IDOK);
+      },
+      [&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) == 44 + 1500 * 4; });
   Command(ID_FILE_OPEN);
   OrvaSetAudioBackend(nullptr);
   ASSERT_TRUE(script.Finished());

@@ -89,7 +89,9 @@ class CDialogScript {
     if (!hDlg) return;
     // A dialog inside a file dialog (a hook's child) is enabled with its parent.
     HWND hTop = ::GetAncestor(hDlg, GA_ROOT);
-    if (!::IsWindowEnabled(hTop ? hTop : hDlg)) return;
+    if (!hTop) hTop = hDlg;
+    // As a user, only on the window in front: not while a box or a progress dialog of its own is up.
+    if (!::IsWindowEnabled(hTop) || ::GetActiveWindow() != hTop) return;
     if (step.ready && !step.ready()) return;
     s->m_bActing = TRUE;
     ++s->m_nDone;
