@@ -12,7 +12,10 @@ ON_COMMAND(IDC_SCALE_FIND_MAX, OnComputeMaximum)
 END_MESSAGE_MAP()
 
 CScaleDlg::CScaleDlg(CWaveWnd* pWnd, int nFirst, int nEnd, float* pFactor)
-    : COwnerDialog(IDD_SCALE, pWnd, TRUE, 0, nullptr), m_pWnd(pWnd), m_nFirst(nFirst), m_nEnd(nEnd),
+    : COwnerDialog(IDD_SCALE, pWnd, TRUE, 0, nullptr),
+      m_pWnd(pWnd),
+      m_nFirst(nFirst),
+      m_nEnd(nEnd),
       m_pFactor(pFactor)
 {
 }

@@ -62,8 +62,8 @@ void CWaveWnd::ToolboxSubtract(CWaveWnd* pOther)
     return;
   }
   char path[260] = "result.wav";
-  if (!PromptForSaveFile(nullptr, this, LoadProgramString(5285), path, "wav", nullptr, "Wave files (*.WAV)|*.wav|",
-                         1))
+  if (!PromptForSaveFile(nullptr, this, LoadProgramString(5285), path, "wav", nullptr,
+                         "Wave files (*.WAV)|*.wav|", 1))
     return;
   // The output is never one of the inputs, nor a file a window shows.
   if (SamePath(path, m_strPath) || SamePath(path, pOther->GetPathName())) {

@@ -23,7 +23,9 @@ TEST_F(ShellTest, CompareOfEqualSamplesGivesSilenceAsLongAsTheShorterFile)
   } cases[] = {{1, 8, 128}, {2, 16, 0}};
   for (auto& c : cases) {
     std::string tag = std::to_string(c.channels) + "x" + std::to_string(c.bits);
-    auto sample = [&](int f, int ch) { return c.bits == 8 ? (f * 7 + ch) % 256 : (f * 977 + ch * 5000) % 65536 - 32768; };
+    auto sample = [&](int f, int ch) {
+      return c.bits == 8 ? (f * 7 + ch) % 256 : (f * 977 + ch * 5000) % 65536 - 32768;
+    };
     WriteWav(Path(("a" + tag + ".wav").c_str()), c.channels, c.bits, 22050, 30000, sample);
     WriteWav(Path(("b" + tag + ".wav").c_str()), c.channels, c.bits, 22050, 20001, sample);
   }
@@ -69,7 +71,8 @@ TEST_F(ShellTest, CompareOfEqualSamplesGivesSilenceAsLongAsTheShorterFile)
   pFrame->SetDestinationWnd(dynamic_cast<CWaveWnd*>(pFrame->OpenFile(Path("mono.wav").c_str(), FALSE)));
   size_t nDialogs = dialogs.Dialogs().size();
   Command(pFrame, ID_TOOLBOX_COMPARE);
-  EXPECT_EQ(boxes.LastText(),
-            "The file type mismatch. The source file and the destination file differ in the number of channels.");
+  EXPECT_EQ(
+    boxes.LastText(),
+    "The file type mismatch. The source file and the destination file differ in the number of channels.");
   EXPECT_EQ(dialogs.Dialogs().size(), nDialogs);
 }

@@ -26,7 +26,8 @@ TEST_F(ShellTest, InfoDialogShowsTheRecordAndStoresItsTexts)
   std::map<int, std::string> shown;
   CDialogScript script;
   script.Then(IDD_INFO_RESULT, [&](HWND hDlg) {
-    for (int id : {1038, 1000, 1004, 1001, 1002, 1003, 1005, 102, 120, 123}) shown[id] = CDialogScript::GetText(hDlg, id);
+    for (int id : {1038, 1000, 1004, 1001, 1002, 1003, 1005, 102, 120, 123})
+      shown[id] = CDialogScript::GetText(hDlg, id);
     CDialogScript::SetText(hDlg, 107, "new comments");
     CDialogScript::SetText(hDlg, 108, "changed");  // not stored for a result
     CDialogScript::Press(hDlg, IDC_INFO_OK);

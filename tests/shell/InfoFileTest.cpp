@@ -328,7 +328,8 @@ TEST(HistoryItem, Descriptions)
   PutI32(&hum[24], 4096);
   PutI32(&hum[28], 1);
   PutI32(&hum[32], 2);
-  EXPECT_STREQ(Describe(HISTORY_DEHUM, hum), "Frequency: 50 Hz, Multiplicity: 3, \r\nBandwidth: 12 %, Linear phase.");
+  EXPECT_STREQ(Describe(HISTORY_DEHUM, hum),
+               "Frequency: 50 Hz, Multiplicity: 3, \r\nBandwidth: 12 %, Linear phase.");
   PutI32(&hum[4], -7);
   putF64(&hum[8], 1e300);
   putF64(&hum[16], std::nan(""));

@@ -89,8 +89,8 @@ TEST_F(SaveAsTest, RenameMovesTheFileAndRawBecomesWave)
 
   // The frames of a headerless file, shown with a layout, are renamed into a WAVE file.
   std::vector<uint8_t> frames(a.begin() + 44, a.end());
-  std::ofstream(Path("c.raw"), std::ios::binary).write(reinterpret_cast<const char*>(frames.data()),
-                                                       std::streamsize(frames.size()));
+  std::ofstream(Path("c.raw"), std::ios::binary)
+    .write(reinterpret_cast<const char*>(frames.data()), std::streamsize(frames.size()));
   CWaveFile probe;
   ASSERT_TRUE(probe.Open(Path("b.wav").c_str(), DISKFILE_MODE_READ));
   CWaveHeader layout = probe.Header();

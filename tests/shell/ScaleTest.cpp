@@ -17,7 +17,9 @@ TEST_F(ShellTest, ScaleDialogScalesTheBlockByTheFactorTyped)
   COrvaMessageBoxScript boxes;
   CDialogScript script;
   std::string initial, maxGain;
-  auto gainShown = [] { return !CDialogScript::GetText(OrvaFindDialog(IDD_SCALE), IDC_SCALE_MAX_GAIN).empty(); };
+  auto gainShown = [] {
+    return !CDialogScript::GetText(OrvaFindDialog(IDD_SCALE), IDC_SCALE_MAX_GAIN).empty();
+  };
   script
     .Then(IDD_SCALE,
           [&](HWND hDlg) {

@@ -56,7 +56,8 @@ ON_COMMAND(IDC_INFO_OK, OnOkButton)
 END_MESSAGE_MAP()
 
 CInfoDlg::CInfoDlg(CWnd* pParent, CInfoFile* pInfo)
-    : COwnerDialog(pInfo->IsRoot() ? IDD_INFO_ROOT : IDD_INFO_RESULT, pParent, TRUE, 0, nullptr), m_pInfo(pInfo)
+    : COwnerDialog(pInfo->IsRoot() ? IDD_INFO_ROOT : IDD_INFO_RESULT, pParent, TRUE, 0, nullptr),
+      m_pInfo(pInfo)
 {
 }
 
@@ -72,7 +73,8 @@ BOOL CInfoDlg::OnInitDialog()
   BOOL bExists = !strName.IsEmpty() && CFile::GetStatus(strName, status);
   SetDlgItemText(IDC_INFO_SIZE, bExists ? Format1(5140, long(status.m_size)) : LoadProgramString(5141));
   if (bExists && status.m_size == 44) {
-    for (int nId : {IDC_INFO_RATE, IDC_INFO_CHANNELS, IDC_INFO_BITS}) SetDlgItemText(nId, LoadProgramString(5139));
+    for (int nId : {IDC_INFO_RATE, IDC_INFO_CHANNELS, IDC_INFO_BITS})
+      SetDlgItemText(nId, LoadProgramString(5139));
   } else {
     SetDlgItemText(IDC_INFO_RATE, Format1(5142, info.GetI32(INFO_RATE)));
     SetDlgItemText(IDC_INFO_CHANNELS, LoadProgramString(info.GetI16(INFO_STEREO) ? 5143 : 5144));
