@@ -64,6 +64,7 @@ ON_COMMAND(ID_WINDOW_CASCADE_ALL, OnWindowCascade)
 ON_COMMAND(ID_WINDOW_STRIP, OnWindowStrip)
 ON_COMMAND(ID_WINDOW_ARRANGE_ICONS, OnWindowArrange)
 ON_COMMAND(ID_PLAY_MIX, OnPlayMix)
+ON_COMMAND(ID_TOOLBOX_COMPARE, OnToolboxCompare)
 // File > New, audio tree, conversions; groups; synchronisation; options; help; recording.
 ON_UPDATE_NOT_BUILT(ID_FILE_NEW, ID_FILE_NEW)
 ON_UPDATE_NOT_BUILT(ID_FILE_OPEN_AUDIO_TREE, ID_FILE_OPEN_AUDIO_TREE)
@@ -80,7 +81,6 @@ ON_UPDATE_NOT_BUILT(ID_HELP_TOUR, ID_HELP_TOUR)
 ON_UPDATE_NOT_BUILT(ID_RECORD, ID_RECORD)
 ON_UPDATE_NOT_BUILT(ID_RECORD_CD_WRITER, ID_RECORD_CD_WRITER)
 // Processing commands that start in the frame (restoration, Toolbox, filter builder).
-ON_UPDATE_NOT_BUILT(40004, 40004)
 ON_UPDATE_NOT_BUILT(40013, 40029)
 ON_UPDATE_NOT_BUILT(40041, 40056)
 ON_UPDATE_NOT_BUILT(40069, 40075)
@@ -668,6 +668,18 @@ void CMainFrame::OnPlayMix()
     return;
   }
   pSource->PlayMix(pDestination);
+}
+
+void CMainFrame::OnToolboxCompare()
+{
+  CWaveWnd* pSource = GetSourceWnd();
+  CWaveWnd* pDestination = GetDestinationWnd();
+  if (!pSource || !pDestination) {
+    ErrorBoxId(5077);
+    return;
+  }
+  MDIActivate(pSource);
+  pSource->ToolboxSubtract(pDestination);
 }
 
 // ---------------------------------------------------------------- redraw bracket

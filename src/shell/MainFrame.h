@@ -64,6 +64,11 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // the open one.
   CChartWnd* OpenFile(LPCSTR lpszPath, BOOL bDetection);
   CChartWnd* OpenChart(LPCSTR lpszPath, BOOL bDetection) override { return OpenFile(lpszPath, bDetection); }
+  void RenameOpenFile(LPCSTR lpszOld, LPCSTR lpszNew) override
+  {
+    RemoveOpenFile(lpszOld);
+    AddOpenFile(lpszNew);
+  }
   // The chart showing that file, or NULL.
   CChartWnd* FindChildByPath(LPCSTR lpszPath);
   CChartWnd* GetActiveChart();
@@ -283,6 +288,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   afx_msg void OnWindowArrange();
   afx_msg void OnUpdateNotBuilt(CCmdUI* pCmdUI);
   afx_msg void OnPlayMix();
+  afx_msg void OnToolboxCompare();
 
   void OnActiveChildChanged(CChartWnd* pChart);
   void OnChildClosedWork(char chKind, CChartWnd* pChart);

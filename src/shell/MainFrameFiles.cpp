@@ -22,7 +22,8 @@ void CMainFrame::OnFileOpen()
   int nCount = 0;
   CString paths[PROMPT_MAX_FILES];
   if (!PromptForOpenFiles(&nCount, paths, this, nullptr, "wav", nullptr,
-                          "Wave files (*.WAV)|*.wav|Binary files (*.DET)|*.det|All files (*.*)|*.*|", 1, TRUE))
+                          "Wave files (*.WAV)|*.wav|Binary files (*.DET)|*.det|All files (*.*)|*.*|", 1,
+                          TRUE))
     return;
   for (int i = 0; i < nCount; ++i) OpenDroppedOrChosen(paths[i], FALSE);
 }

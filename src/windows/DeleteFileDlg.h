@@ -7,7 +7,12 @@
 // A file that could not be deleted (a text of ours).
 enum { IDS_CANT_DELETE_FILE = 0x7D60 };
 
-enum { IDD_DELETE_FILE_MULTIPLE = 347, IDD_DELETE_FILE = 11087, IDC_DELETE_YES_TO_ALL = 3, IDC_DELETE_TEXT = 1312 };
+enum {
+  IDD_DELETE_FILE_MULTIPLE = 347,
+  IDD_DELETE_FILE = 11087,
+  IDC_DELETE_YES_TO_ALL = 3,
+  IDC_DELETE_TEXT = 1312
+};
 
 class CDeleteFileDlg : public CDialog {
  public:

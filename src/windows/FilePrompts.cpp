@@ -163,15 +163,15 @@ void DeleteFiles(HWND hHook)
     INT_PTR nSaved = host.GetRedrawToken();
     host.SetRedraw(1);
     switch (GetFileKind(strPath)) {
-    case FILE_KIND_WAV:
-      DeleteWaveFile(hHook, strPath);
-      break;
-    case FILE_KIND_SFM:
-      if (QuestionBox(LoadProgramString(5294), 0) == IDYES) DeleteAudioTree(strPath);
-      break;
-    default:
-      if (PathExists(strPath) && ConfirmDelete(hHook, strPath)) ::unlink(strPath);
-      break;
+      case FILE_KIND_WAV:
+        DeleteWaveFile(hHook, strPath);
+        break;
+      case FILE_KIND_SFM:
+        if (QuestionBox(LoadProgramString(5294), 0) == IDYES) DeleteAudioTree(strPath);
+        break;
+      default:
+        if (PathExists(strPath) && ConfirmDelete(hHook, strPath)) ::unlink(strPath);
+        break;
     }
     host.SetRedraw(nSaved);
   }
@@ -184,40 +184,41 @@ void DeleteFiles(HWND hHook)
 UINT_PTR CALLBACK OpenDialogHook(HWND hHook, UINT message, WPARAM wParam, LPARAM lParam)
 {
   switch (message) {
-  case WM_INITDIALOG:
-    if (g_bHideInfo) ::ShowWindow(::GetDlgItem(hHook, IDC_OPEN_INFO), SW_HIDE);
-    if (g_bHidePlay) ::ShowWindow(::GetDlgItem(hHook, IDC_OPEN_PLAY), SW_HIDE);
-    if (g_bHideDelete) ::ShowWindow(::GetDlgItem(hHook, IDC_OPEN_DELETE), SW_HIDE);
-    return TRUE;
-  case WM_NOTIFY: {
-    auto* pNotify = reinterpret_cast<OFNOTIFYA*>(lParam);
-    if (pNotify->hdr.code == CDN_INITDONE) {
-      CenterOverOwner(::GetParent(hHook));
-    } else if (pNotify->hdr.code == CDN_FILEOK) {
-      // The folder and the typed names, split by the caller.
-      LPOPENFILENAMEA pofn = pNotify->lpOFN;
-      HWND hDlg = ::GetParent(hHook);
-      CommDlg_OpenSave_GetFolderPath(hDlg, pofn->lpstrFile, int(pofn->nMaxFile));
-      if (pofn->lpstrFileTitle) CommDlg_OpenSave_GetSpec(hDlg, pofn->lpstrFileTitle, int(pofn->nMaxFileTitle));
-      g_bSpecTaken = pofn->lpstrFileTitle != nullptr;
+    case WM_INITDIALOG:
+      if (g_bHideInfo) ::ShowWindow(::GetDlgItem(hHook, IDC_OPEN_INFO), SW_HIDE);
+      if (g_bHidePlay) ::ShowWindow(::GetDlgItem(hHook, IDC_OPEN_PLAY), SW_HIDE);
+      if (g_bHideDelete) ::ShowWindow(::GetDlgItem(hHook, IDC_OPEN_DELETE), SW_HIDE);
+      return TRUE;
+    case WM_NOTIFY: {
+      auto* pNotify = reinterpret_cast<OFNOTIFYA*>(lParam);
+      if (pNotify->hdr.code == CDN_INITDONE) {
+        CenterOverOwner(::GetParent(hHook));
+      } else if (pNotify->hdr.code == CDN_FILEOK) {
+        // The folder and the typed names, split by the caller.
+        LPOPENFILENAMEA pofn = pNotify->lpOFN;
+        HWND hDlg = ::GetParent(hHook);
+        CommDlg_OpenSave_GetFolderPath(hDlg, pofn->lpstrFile, int(pofn->nMaxFile));
+        if (pofn->lpstrFileTitle)
+          CommDlg_OpenSave_GetSpec(hDlg, pofn->lpstrFileTitle, int(pofn->nMaxFileTitle));
+        g_bSpecTaken = pofn->lpstrFileTitle != nullptr;
+      }
+      return 0;
     }
-    return 0;
-  }
-  case WM_COMMAND:
-    switch (LOWORD(wParam)) {
-    case IDC_OPEN_INFO:
-      // FIXME: the file information dialog joins here.
-      FocusFileList(hHook);
-      return TRUE;
-    case IDC_OPEN_PLAY:
-      PlayFile(hHook);
-      FocusFileList(hHook);
-      return TRUE;
-    case IDC_OPEN_DELETE:
-      DeleteFiles(hHook);
-      return TRUE;
-    }
-    break;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_OPEN_INFO:
+          // FIXME: the file information dialog joins here.
+          FocusFileList(hHook);
+          return TRUE;
+        case IDC_OPEN_PLAY:
+          PlayFile(hHook);
+          FocusFileList(hHook);
+          return TRUE;
+        case IDC_OPEN_DELETE:
+          DeleteFiles(hHook);
+          return TRUE;
+      }
+      break;
   }
   return 0;
 }
@@ -322,7 +323,8 @@ BOOL PromptForOpenFile(LPSTR lpszPath, CWnd* pOwner, LPCSTR lpszTitle, LPSTR lps
   g_bHideDelete = !(nButtons & PROMPT_SHOW_DELETE);
   CString strTitle = lpszTitle ? CString(lpszTitle) : LoadProgramString(5033);
   CString paths[1];
-  int n = RunOpenDialog(pOwner, strTitle, lpszDefExt, lpszInitialDir, lpszFilter, nFilterIndex, FALSE, paths, 1);
+  int n =
+    RunOpenDialog(pOwner, strTitle, lpszDefExt, lpszInitialDir, lpszFilter, nFilterIndex, FALSE, paths, 1);
   CString strChosen = n > 0 ? paths[0] : CString();
   CopyPath(lpszPath, strChosen);
   CopyPath(lpszPath2, strChosen);
@@ -362,8 +364,8 @@ BOOL PromptForSaveFile(LPSTR lpszFileTitle, CWnd* pOwner, LPCSTR lpszTitle, LPST
   ofn.lpstrInitialDir = lpszInitialDir;
   ofn.lpstrTitle = strTitle;
   ofn.lpstrDefExt = lpszDefExt;
-  ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_PATHMUSTEXIST | OFN_LONGNAMES |
-              OFN_EXPLORER;
+  ofn.Flags =
+    OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_PATHMUSTEXIST | OFN_LONGNAMES | OFN_EXPLORER;
   ofn.lpfnHook = SaveDialogHook;
   ofn.lpTemplateName = MAKEINTRESOURCE(IDD_SAVE_CHILD);
   BOOL bOk = ::GetSaveFileNameA(&ofn);

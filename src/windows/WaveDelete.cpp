@@ -34,8 +34,8 @@ void CWaveWnd::DeleteFile()
   if (bHasInfo) {
     CInfoFile info;
     if (info.Read(strInfo) == InfoReadResult::Ok && info.IsRoot() &&
-        ::MessageBoxA(m_hWnd, LoadProgramString(5156), "OrvaWin", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
-          IDYES)
+        ::MessageBoxA(m_hWnd, LoadProgramString(5156), "OrvaWin",
+                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
       return;
   }
   if (GetFileKind(strPath) != FILE_KIND_WAV) {
@@ -56,7 +56,8 @@ void CWaveWnd::DeleteFile()
   if (!bHasInfo || nEntry <= 0 || !PathExists(strTree)) return;
   CSoundFileManager tree;
   if (tree.Open(strPath) != TreeOpenResult::Ok) return;
-  if (OrvaSameFile(tree.GetEntryFileName(nEntry), strPath) || tree.GetEntryFileName(nEntry).CompareNoCase(strPath) == 0)
+  if (OrvaSameFile(tree.GetEntryFileName(nEntry), strPath) ||
+      tree.GetEntryFileName(nEntry).CompareNoCase(strPath) == 0)
     tree.DeleteEntry(nEntry);
   tree.Close();
 }

@@ -10,6 +10,7 @@
 #include "shell/files/UndoFiles.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
+#include "windows/ScaleDlg.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -115,6 +116,24 @@ int CWaveWnd::GetMarkerPosition(LPCSTR lpszName)
   int nNumber = std::atoi(strName);
   if (nNumber <= 0 || nNumber > int(m_numberedMarkers.size())) return -1;
   return m_numberedMarkers[size_t(nNumber - 1)];
+}
+
+void CWaveWnd::OnToolboxScale()
+{
+  int nFirst = 0, nLast = GetLength() - 1;
+  if (m_bBlock) {
+    nFirst = GetBlockStart();
+    nLast = GetBlockEnd();
+  }
+  if (nFirst >= nLast) return;
+  float fFactor = 1.0f;
+  CScaleDlg dialog(this, nFirst, nLast + 1, &fFactor);
+  if (dialog.DoModal() != IDOK) return;
+  if (!m_bBlock && !AskOrvaWin(m_hWnd, 5103)) return;
+  DiscardUndo();
+  PrepareUndo(nFirst, nLast, undoOverwrite);
+  ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);
+  Reload();
 }
 
 void CWaveWnd::OnToolboxMaximize()

@@ -16,6 +16,7 @@
 #define ID_WAVE_MUTE 303
 #define ID_WAVE_REVERSE 304
 #define ID_WAVE_MAXIMIZE 301
+#define ID_WAVE_SCALE 302
 #define ID_PLAY_SELECT_LOCAL 225
 #define ID_PLAY_ALL 1001
 #define ID_PLAY_WINDOW 1002
@@ -26,6 +27,7 @@
 #define ID_PLAY_NEXT_LOCAL 40037
 #define ID_PLAY_PREVIOUS_LOCAL 40038
 #define ID_PLAY_MIX 40057
+#define ID_TOOLBOX_COMPARE 40004
 #define ID_VIEW_RIGHT_CHANNEL 820
 #define ID_VIEW_LEFT_CHANNEL 821
 
@@ -89,6 +91,14 @@ class CWaveWnd : public CChartWnd {
   int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap) override;
   // Also asks before a root file goes, and takes the file's detection file and its tree entry along.
   void DeleteFile() override;
+  // Copies the file to a new name and shows that one (a RAW file becomes a WAVE file); FALSE when
+  // nothing was written (the user has been told why).
+  BOOL SaveAs(LPCSTR lpszNewPath);
+  // Gives the file a new name (asked for when none is given); bAsk: a registered file asks first.
+  BOOL RenameFile(LPCSTR lpszNewPath, BOOL bAsk);
+  // Compare: this window's samples minus the other window's, into a new file asked for (as long as
+  // the shorter file), opened in a window of its own.
+  void ToolboxSubtract(CWaveWnd* pOther);
   void ApplyColors() override;
   void ScrollToSample(int nSample, int nMode) override;
   void Reload() override;
@@ -249,6 +259,10 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnEditPasteOver() { Paste(1); }
   afx_msg void OnEditPasteInsert() { Paste(2); }
   afx_msg void OnEditPasteFill() { Paste(3); }
+  afx_msg void OnFileSaveAs();
+  afx_msg void OnToolboxScale();
+  afx_msg void OnFileRename() { RenameFile(nullptr, TRUE); }
+  afx_msg void OnSavePasteBuffer();
   afx_msg void OnEditMute();
   // Reverse and the undo files (WaveFileEdits.cpp).
   afx_msg void OnToolboxReverse();

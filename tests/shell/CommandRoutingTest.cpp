@@ -31,6 +31,9 @@ BOOL IsEnabled(CCmdTarget* pTarget, UINT nID)
   return ui.m_bEnabled;
 }
 
+// A command no menu carries and only the test's target handles.
+const UINT kTargetCommand = 32700;
+
 class CTestTarget : public CCmdTarget {
  public:
   int m_nCompare = 0;
@@ -42,8 +45,8 @@ class CTestTarget : public CCmdTarget {
 };
 
 BEGIN_MESSAGE_MAP(CTestTarget, CCmdTarget)
-ON_COMMAND(40004, OnCompare)
-ON_UPDATE_COMMAND_UI(40004, OnUpdateCompare)
+ON_COMMAND(kTargetCommand, OnCompare)
+ON_UPDATE_COMMAND_UI(kTargetCommand, OnUpdateCompare)
 ON_COMMAND(ID_CHART_CUT, OnCut)
 END_MESSAGE_MAP()
 
@@ -64,12 +67,12 @@ TEST_F(ShellTest, CommandTargetsComeAfterTheActiveChildAndBeforeTheFrame)
   WriteWav(Path("a.wav"), 1, 5000);
   ASSERT_TRUE(Start({Path("a.wav")}));
   CMainFrame* pFrame = Frame();
-  EXPECT_FALSE(IsEnabled(pFrame, 40004));  // no target offers Compare: greyed
+  EXPECT_FALSE(IsEnabled(pFrame, kTargetCommand));  // no target offers it: greyed
 
   CTestTarget target;
   app.AddCommandTarget(&target);
-  EXPECT_TRUE(IsEnabled(pFrame, 40004));
-  pFrame->SendMessage(WM_COMMAND, 40004, 0);
+  EXPECT_TRUE(IsEnabled(pFrame, kTargetCommand));
+  pFrame->SendMessage(WM_COMMAND, kTargetCommand, 0);
   EXPECT_EQ(target.m_nCompare, 1);
 
   // The wave window handles Cut before the target could.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +314,27 @@ TEST(HistoryItem, Descriptions)
     Describe(HISTORY_BANDPASS, bp),
     "Lower cutoff frequency:  300.0 Hz,\r\nHigher cutoff frequency: 3000.0 Hz,\r\nStopband attenuation: 12 "
     "dB/oct,\r\nLinear phase off.");
+  // DeHum: a notcher record after 4 unused bytes; values beyond the fields' ranges are held to them.
+  auto putF64 = [](BYTE* p, double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    PutI32(p, int32_t(uint32_t(u)));
+    PutI32(p + 4, int32_t(uint32_t(u >> 32)));
+  };
+  std::vector<BYTE> hum(36, 0xEE);
+  PutI32(&hum[4], 3);
+  putF64(&hum[8], 50.0);
+  putF64(&hum[16], 12.5);
+  PutI32(&hum[24], 4096);
+  PutI32(&hum[28], 1);
+  PutI32(&hum[32], 2);
+  EXPECT_STREQ(Describe(HISTORY_DEHUM, hum),
+               "Frequency: 50 Hz, Multiplicity: 3, \r\nBandwidth: 12 %, Linear phase.");
+  PutI32(&hum[4], -7);
+  putF64(&hum[8], 1e300);
+  putF64(&hum[16], std::nan(""));
+  PutI32(&hum[28], 0);
+  EXPECT_STREQ(Describe(HISTORY_DEHUM, hum), "Frequency: 50000 Hz, Multiplicity: 1, \r\nBandwidth: 0 %.");
   EXPECT_STREQ(Describe(HISTORY_DUPLICATE, {}), "");
   EXPECT_STREQ(Describe(HISTORY_MAXIMIZE, {}), "before");  // Maximize leaves the text alone
 }

@@ -92,10 +92,13 @@ TEST_F(OpenDialogTest, OpenTakesSeveralFilesAndPlaysOne)
             CDialogScript::SetText(OpenDialogOf(hButtons), edt1, "two.wav");
             CDialogScript::Press(hButtons, IDC_OPEN_PLAY);
           })
-    .Then(IDD_OPEN_BUTTONS, [&](HWND hButtons) {
-      CDialogScript::SetText(OpenDialogOf(hButtons), edt1, "\"one\" \"two.wav\"");
-      CDialogScript::Press(OpenDialogOf(hButtons), IDOK);
-    });
+    .Then(
+      IDD_OPEN_BUTTONS,
+      [&](HWND hButtons) {
+        CDialogScript::SetText(OpenDialogOf(hButtons), edt1, "\"one\" \"two.wav\"");
+        CDialogScript::Press(OpenDialogOf(hButtons), IDOK);
+      },
+      [&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) == 44 + 1500 * 4; });
   Command(ID_FILE_OPEN);
   OrvaSetAudioBackend(nullptr);
   ASSERT_TRUE(script.Finished());
@@ -108,7 +111,8 @@ TEST_F(OpenDialogTest, OpenTakesSeveralFilesAndPlaysOne)
 
   // Cancel opens nothing; the current folder follows the file chosen.
   CDialogScript cancel;
-  cancel.Then(IDD_OPEN_BUTTONS, [](HWND hButtons) { CDialogScript::Press(OpenDialogOf(hButtons), IDCANCEL); });
+  cancel.Then(IDD_OPEN_BUTTONS,
+              [](HWND hButtons) { CDialogScript::Press(OpenDialogOf(hButtons), IDCANCEL); });
   Command(ID_FILE_OPEN);
   EXPECT_TRUE(cancel.Finished());
   EXPECT_EQ(Frame()->GetWaveCharts().size(), 2u);
@@ -151,7 +155,7 @@ TEST_F(OpenDialogTest, DeleteGoesThroughTheWindowAndYesToAllAsksNoMore)
                                    "\"bad.wav\" \"open.wav\" \"shut.wav\" \"notes.txt\"");
             CDialogScript::Press(hButtons, IDC_OPEN_DELETE);
           })
-    .Then(IDD_DELETE_FILE_MULTIPLE, answer(IDCANCEL))                // bad.wav: No keeps it
+    .Then(IDD_DELETE_FILE_MULTIPLE, answer(IDCANCEL))               // bad.wav: No keeps it
     .Then(IDD_DELETE_FILE_MULTIPLE, answer(IDC_DELETE_YES_TO_ALL))  // open.wav, through its window
     .Then(
       IDD_OPEN_BUTTONS,
@@ -168,7 +172,8 @@ TEST_F(OpenDialogTest, DeleteGoesThroughTheWindowAndYesToAllAsksNoMore)
   EXPECT_EQ(questions[1], "Are you sure you want to delete the file \n" + Path("open.wav") + "?");
   EXPECT_EQ(yesToAllShown, (std::vector<BOOL>{TRUE, TRUE}));
   EXPECT_TRUE(Exists(Path("bad.wav")));
-  for (const char* gone : {"open.wav", "open.det", "shut.wav", "notes.txt"}) EXPECT_FALSE(Exists(Path(gone))) << gone;
+  for (const char* gone : {"open.wav", "open.det", "shut.wav", "notes.txt"})
+    EXPECT_FALSE(Exists(Path(gone))) << gone;
   for (const char* kept : {"keep.wav", "openx.det"}) EXPECT_TRUE(Exists(Path(kept))) << kept;
   EXPECT_FALSE(::IsWindow(hOpen));
   EXPECT_TRUE(Frame()->GetWaveCharts().empty());

@@ -4,9 +4,8 @@
 // a thread timer, so the command under test is sent as usual and the dialog's own loop drives them.
 //
 //   CDialogScript script;
-//   script.Then(271, [](HWND hDlg) { CDialogScript::SetText(hDlg, 1116, "50%"); CDialogScript::Press(hDlg, IDOK); });
-//   frame->SendMessage(WM_COMMAND, ID_CHART_GO_TO, 0);
-//   EXPECT_TRUE(script.Finished());
+//   script.Then(271, [](HWND hDlg) { CDialogScript::SetText(hDlg, 1116, "50%"); CDialogScript::Press(hDlg,
+//   IDOK); }); frame->SendMessage(WM_COMMAND, ID_CHART_GO_TO, 0); EXPECT_TRUE(script.Finished());
 #pragma once
 
 #include "platform/user/Automation.h"
@@ -48,7 +47,10 @@ class CDialogScript {
   const std::vector<int>& Seen() const { return m_seen; }
 
   // ---- acting on a dialog
-  static void SetText(HWND hDlg, int nID, const std::string& text) { ::SetDlgItemTextA(hDlg, nID, text.c_str()); }
+  static void SetText(HWND hDlg, int nID, const std::string& text)
+  {
+    ::SetDlgItemTextA(hDlg, nID, text.c_str());
+  }
   static std::string GetText(HWND hDlg, int nID)
   {
     char text[1024] = "";
@@ -89,7 +91,9 @@ class CDialogScript {
     if (!hDlg) return;
     // A dialog inside a file dialog (a hook's child) is enabled with its parent.
     HWND hTop = ::GetAncestor(hDlg, GA_ROOT);
-    if (!::IsWindowEnabled(hTop ? hTop : hDlg)) return;
+    if (!hTop) hTop = hDlg;
+    // As a user, only on the window in front: not while a box or a progress dialog of its own is up.
+    if (!::IsWindowEnabled(hTop) || ::GetActiveWindow() != hTop) return;
     if (step.ready && !step.ready()) return;
     s->m_bActing = TRUE;
     ++s->m_nDone;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "processors/NotcherParams.h"
 #include "shell/files/LeBytes.h"
 #include "ui/MessageBoxes.h"
 
@@ -220,8 +221,27 @@ void DescribeFilterRun(const BYTE* p, CString& s)
 // The text is left as it was.
 void DescribeNothing(const BYTE*, CString&) {}
 
+// A value of a stored record held to its field's range (a value that does not compare: the low end).
+double Held(double v, double dLow, double dHigh)
+{
+  return v >= dLow ? (v <= dHigh ? v : dHigh) : dLow;
+}
+
+// A notcher record rebuilt from the blob: 4 unused bytes, then its fields in record order.
+void DescribeDeHum(const BYTE* p, CString& s)
+{
+  CNotcherParams params;
+  params.m_nMultiplicity = int(Held(LeI32(p + 4), 1, 100));
+  params.m_dFrequency = Held(LeF64(p + 8), 1.0, 50000.0);
+  params.m_dBandwidth = Held(LeF64(p + 16), 0.01, 10000.0);
+  params.m_nBlockLength = int(Held(LeI32(p + 24), 1, 4096));
+  params.m_nLinearPhase = LeI32(p + 28) != 0;
+  params.m_nHarmonicSet = int(Held(LeI32(p + 32), 0, 2));
+  params.Format(&s);
+}
+
 // Rows of the kinds whose descriptions the processing commands give; they replace these rows through
-// RegisterHistoryKind. FIXME: the DeHum text comes from the notcher parameter record once it is built.
+// RegisterHistoryKind.
 const HISTORYKIND kKinds[HISTORY_LAST] = {
   {HISTORY_DECLICK, 5220, 42, DescribeDeClick, nullptr},
   {HISTORY_DENOISE, 5221, 48, DescribeDeNoise, nullptr},
@@ -244,7 +264,7 @@ const HISTORYKIND kKinds[HISTORY_LAST] = {
   {HISTORY_MONO, 5353, 12, nullptr, nullptr},
   {HISTORY_CD_FORMAT, 5355, 8, nullptr, nullptr},
   {HISTORY_RETOUCH, 5220, 44, DescribeReTouch, nullptr},
-  {HISTORY_DEHUM, 5405, 36, nullptr, nullptr},
+  {HISTORY_DEHUM, 5405, 36, DescribeDeHum, nullptr},
   {HISTORY_DIRECTX, 5412, 256, nullptr, nullptr},
   {HISTORY_MAXIMIZE, 5414, 1, DescribeNothing, nullptr},
   {HISTORY_RPM, 5423, 32, nullptr, nullptr},

@@ -1,5 +1,7 @@
 #include "shell/files/InfoFile.h"
 
+#include "shell/files/InfoDlg.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -283,4 +285,10 @@ BOOL MakeInfoFileName(LPCSTR lpszPath, CString& strInfo)
   if (nDot < 0 || nDot < nSlash) return FALSE;
   strInfo = strPath.Left(nDot + 1) + "INF";
   return TRUE;
+}
+
+void CInfoFile::ShowDialog(CWnd* pParent)
+{
+  CInfoDlg dialog(pParent, this);
+  dialog.DoModal();
 }

@@ -11,6 +11,8 @@
 #include "platform/afx/String.h"
 #include "shell/files/HistoryItem.h"
 
+class CWnd;
+
 // Offsets of the stored header.
 enum {
   INFO_VERSION = 0,
@@ -87,6 +89,8 @@ class CInfoFile : public CObject {
 
   // The parameter text that the information dialog shows for a result.
   CString DescribeProcessing() const;
+  // Runs the information dialog on this record (what it stores stays here; writing is the caller's).
+  void ShowDialog(CWnd* pParent);
 
  private:
   void CopyFrom(const CInfoFile& other);
