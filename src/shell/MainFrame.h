@@ -64,11 +64,6 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // the open one.
   CChartWnd* OpenFile(LPCSTR lpszPath, BOOL bDetection);
   CChartWnd* OpenChart(LPCSTR lpszPath, BOOL bDetection) override { return OpenFile(lpszPath, bDetection); }
-  void RenameOpenFile(LPCSTR lpszOld, LPCSTR lpszNew) override
-  {
-    RemoveOpenFile(lpszOld);
-    AddOpenFile(lpszNew);
-  }
   // The chart showing that file, or NULL.
   CChartWnd* FindChildByPath(LPCSTR lpszPath);
   CChartWnd* GetActiveChart();

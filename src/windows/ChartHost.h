@@ -79,8 +79,6 @@ class CChartHost {
   // and restore it).
   virtual void SetRedraw(INT_PTR nToken) {}
   virtual INT_PTR GetRedrawToken() const { return 0; }
-  // The frame's list of open files follows a file that now has another name.
-  virtual void RenameOpenFile(LPCSTR lpszOld, LPCSTR lpszNew) {}
   virtual BOOL IsPasteBufferEmpty() { return TRUE; }
   // The wave paste buffer (an open file), NULL when there is none.
   virtual CWaveFile* GetWavePasteBuffer() { return nullptr; }

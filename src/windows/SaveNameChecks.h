@@ -8,3 +8,5 @@
 BOOL CheckNewSoundName(LPCSTR lpszPath);
 // An existing file is replaced only when the user says so.
 BOOL MayReplaceFile(LPCSTR lpszPath);
+// The name of a headerless (RAW) sound file.
+BOOL EndsWithRaw(LPCSTR lpszPath);

@@ -9,6 +9,7 @@
 #include "ui/PathNames.h"
 #include "ui/files/FileCopies.h"
 #include "windows/FileInfoDlg.h"
+#include "windows/SaveNameChecks.h"
 #include "windows/ShortNameDlg.h"
 #include "windows/WaveWnd.h"
 
@@ -18,11 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-BOOL EndsWithRaw(LPCSTR lpszPath)
-{
-  return CString(lpszPath).Right(3).CompareNoCase("RAW") == 0;
-}
 
 BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond)
 {
@@ -169,98 +165,4 @@ BOOL CWaveWnd::ReopenAs(LPCSTR lpszPath)
     bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READ, m_bRaw ? &layout : nullptr);
   m_bHasInfo = m_bRegistered = HasInfo();
   return bOk;
-}
-
-BOOL CWaveWnd::SaveAs(LPCSTR lpszNewPath)
-{
-  CString strNew = lpszNewPath;
-  if (strNew.CompareNoCase(m_strPath) == 0) return TRUE;
-  CChartHost& host = GetChartHost();
-  if (CChartWnd* pOther = host.FindChartByPath(strNew); pOther && pOther != this) {
-    pOther->SendMessage(WM_CLOSE);
-    host.CheckArrangement();
-    PumpMessages();
-    // A window that would not close keeps its file.
-    if (host.FindChartByPath(strNew)) return FALSE;
-  }
-  CString strOld = m_strPath;
-  CWaveHeader layout = m_file.Header();
-  int nResult = 1;
-  if (m_bRaw && !EndsWithRaw(strNew)) {
-    // A RAW file becomes a WAVE file: its samples under a header of their format, written beside
-    // and put in place only when complete, so that a failure leaves the destination as it was.
-    CString strPart;
-    for (int n = 0; strPart.IsEmpty() || FileExists(strPart); ++n)
-      strPart.Format("%s.%d.part", (LPCSTR)strNew, n);
-    CWaveFile wave;
-    if (wave.OpenAs(strPart, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE, nullptr)) {
-      CWaveHeader header = layout;
-      header.m_dwDataSize = 0;
-      wave.SetHeader(header);
-      nResult = CopySampleRangeWave(m_file, wave, 0, GetLength(), 0, TRUE, 0, 100, nullptr);
-      if (wave.FlushHeader() < 0) nResult = 1;
-      wave.Close();
-    }
-    if (nResult == 0 && !ReplaceFile(strPart, strNew)) nResult = 1;
-    if (nResult != 0) ::unlink(strPart);
-    if (m_bNamed) m_file.Close();
-  } else {
-    m_file.Close();
-    nResult = CopyFileWithProgress(strOld, strNew);
-  }
-  if (nResult != 0) {
-    if (!m_file.IsOpened()) ReopenAs(strOld);
-    return FALSE;
-  }
-  // A file the program made for this window is its own temporary file: it goes with the copy made.
-  if (!m_bNamed) {
-    if (m_file.IsOpened())
-      m_file.CloseAndDelete();
-    else
-      ::unlink(strOld);
-  }
-  host.OnFileRenamed(strOld, strNew);
-  m_bNamed = TRUE;
-  ReopenAs(strNew);
-  m_destinationToggle.EnableToggle(!m_bSource);
-  Reload();
-  UpdateTitle();
-  return TRUE;
-}
-
-BOOL CWaveWnd::RenameFile(LPCSTR lpszNewPath, BOOL bAsk)
-{
-  CString strNew = lpszNewPath;
-  if (strNew.CompareNoCase(m_strPath) == 0) return TRUE;
-  BOOL bCheckTree = FALSE;
-  if (bAsk && m_bRegistered) {
-    if (QuestionBoxId(5305, 0) != IDYES) return FALSE;
-    bCheckTree = TRUE;
-  }
-  if (FileExists(strNew) && QuestionBoxId(5027, 0) != IDYES) return FALSE;
-  CChartHost& host = GetChartHost();
-  if (CChartWnd* pOther = host.FindChartByPath(strNew); pOther && pOther != this) {
-    pOther->SendMessage(WM_CLOSE);
-    PumpMessages();
-    if (host.FindChartByPath(strNew)) return FALSE;
-  }
-  CString strOld = m_strPath;
-  m_file.Close();
-  if (!ReplaceFile(strOld, strNew)) {
-    ReopenAs(strOld);
-    return FALSE;
-  }
-  host.OnFileRenamed(strOld, strNew);
-  m_bNamed = TRUE;
-  ReopenAs(strNew);
-  UpdateTitle();
-  if (bCheckTree && FileExists(GetSfmPath(strOld))) {
-    CSoundFileManager tree;
-    if (tree.Open(GetSfmPath(strOld)) == TreeOpenResult::Ok) {
-      tree.Verify();
-      tree.Close();
-    }
-  }
-  Reload();
-  return TRUE;
 }

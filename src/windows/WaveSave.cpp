@@ -1,6 +1,7 @@
 // Save as, Rename and Save paste buffer of a wave window, with the checks of the new name: a file
 // that exists is replaced only after the user agreed, a window that shows it is closed first (or the
 // action refused), and a failed copy or rename leaves the window on its old file.
+#include "platform/base/Files.h"
 #include "platform/user/MessageBox.h"
 #include "shell/files/InfoFile.h"
 #include "shell/files/SoundFileManager.h"
@@ -92,6 +93,11 @@ BOOL CheckNewSoundName(LPCSTR lpszPath)
   return nMessage == 0;
 }
 
+BOOL EndsWithRaw(LPCSTR lpszPath)
+{
+  return CString(lpszPath).Right(3).CompareNoCase("RAW") == 0;
+}
+
 // An existing file is replaced only when the user says so.
 BOOL MayReplaceFile(LPCSTR lpszPath)
 {
@@ -108,30 +114,50 @@ void CWaveWnd::OnFileSaveAs()
 
 BOOL CWaveWnd::SaveAs(LPCSTR lpszNewPath)
 {
-  CString strNew(lpszNewPath);
+  CString strNew = lpszNewPath;
   if (SamePath(strNew, m_strPath)) return TRUE;
+  CChartHost& host = GetChartHost();
   if (!CloseWindowShowing(strNew, this)) return FALSE;
-  int nResult;
-  const CWaveHeader layout = m_file.Header();
-  if (m_bRaw) {
-    // Headerless data becomes a WAVE file of the window's layout.
-    {
-      CStoredSamplesScope stored(&m_file);
-      nResult = WriteWaveCopy(m_file, m_file.GetLength(), strNew);
+  CString strOld = m_strPath;
+  CWaveHeader layout = m_file.Header();
+  int nResult = 1;
+  if (m_bRaw && !EndsWithRaw(strNew)) {
+    // A RAW file becomes a WAVE file: its samples under a header of their format, written beside
+    // and put in place only when complete, so that a failure leaves the destination as it was.
+    CString strPart;
+    for (int n = 0; strPart.IsEmpty() || FileExists(strPart); ++n)
+      strPart.Format("%s.%d.part", (LPCSTR)strNew, n);
+    CWaveFile wave;
+    if (wave.OpenAs(strPart, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE, nullptr)) {
+      CWaveHeader header = layout;
+      header.m_dwDataSize = 0;
+      wave.SetHeader(header);
+      nResult = CopySampleRangeWave(m_file, wave, 0, GetLength(), 0, TRUE, 0, 100, nullptr);
+      if (wave.FlushHeader() < 0) nResult = 1;
+      wave.Close();
     }
-    m_file.Close();
+    if (nResult == 0 && !ReplaceFile(strPart, strNew)) nResult = 1;
+    if (nResult != 0) ::unlink(strPart);
+    if (m_bNamed) m_file.Close();
   } else {
     m_file.Close();
-    nResult = CopyFileWithProgress(m_strPath, strNew);
+    nResult = CopyFileWithProgress(strOld, strNew);
   }
   if (nResult != 0) {
-    if (m_bRaw) ::unlink(strNew);
-    OpenFile(m_strPath, m_bRaw ? &layout : nullptr, FALSE);
-    Reload();
+    if (!m_file.IsOpened()) ReopenAs(strOld);
     return FALSE;
   }
-  GetChartHost().RenameOpenFile(m_strPath, strNew);
-  OpenFile(strNew, nullptr, FALSE);
+  // A file the program made for this window is its own temporary file: it goes with the copy made.
+  if (!m_bNamed) {
+    if (m_file.IsOpened())
+      m_file.CloseAndDelete();
+    else
+      ::unlink(strOld);
+  }
+  host.OnFileRenamed(strOld, strNew);
+  m_bNamed = TRUE;
+  ReopenAs(strNew);
+  m_destinationToggle.EnableToggle(!m_bSource);
   Reload();
   UpdateTitle();
   return TRUE;
@@ -140,36 +166,36 @@ BOOL CWaveWnd::SaveAs(LPCSTR lpszNewPath)
 BOOL CWaveWnd::RenameFile(LPCSTR lpszNewPath, BOOL bAsk)
 {
   CString strOld = m_strPath;
-  CString strInfo;
-  std::string found;
-  BOOL bInTree = MakeInfoFileName(strOld, strInfo) && OrvaFindCompanionFile(strInfo, found);
   if (lpszNewPath && SamePath(lpszNewPath, strOld)) return TRUE;
+  // A registered file leaves its audio tree: the user is asked first.
+  const BOOL bInTree = m_bRegistered;
   if (bAsk && bInTree && QuestionBoxId(5305, 0) != IDYES) return FALSE;
   CString strNew = lpszNewPath ? CString(lpszNewPath) : CString();
-  if (!lpszNewPath && !AskName(this, LoadProgramString(5306), strOld, strNew)) return FALSE;
-  if (SamePath(strNew, strOld) || !CheckNewSoundName(strNew)) return FALSE;
-  if (PathExists(strNew) && (!MayReplaceFile(strNew) || !CloseWindowShowing(strNew, this))) return FALSE;
-  if (m_bRaw) {
+  if (!lpszNewPath) {
+    if (!AskName(this, LoadProgramString(5306), strOld, strNew)) return FALSE;
+    if (SamePath(strNew, strOld) || !CheckNewSoundName(strNew)) return FALSE;
+  }
+  if (PathExists(strNew) && !MayReplaceFile(strNew)) return FALSE;
+  if (!CloseWindowShowing(strNew, this)) return FALSE;
+  if (m_bRaw && !EndsWithRaw(strNew)) {
     // Headerless data takes a WAVE header under its new name; the old file goes once that is written.
     if (!SaveAs(strNew)) return FALSE;
     ::unlink(strOld);
     return TRUE;
   }
-  const CWaveHeader layout = m_file.Header();
-  const BOOL bRaw = m_bRaw;
+  CChartHost& host = GetChartHost();
   m_file.Close();
   if (!ReplaceFile(strOld, strNew)) {
-    OpenFile(strOld, bRaw ? &layout : nullptr, FALSE);
-    Reload();
+    ReopenAs(strOld);
     return FALSE;
   }
-  GetChartHost().RenameOpenFile(strOld, strNew);
-  OpenFile(strNew, bRaw ? &layout : nullptr, FALSE);
+  host.OnFileRenamed(strOld, strNew);
+  m_bNamed = TRUE;
+  ReopenAs(strNew);
   UpdateTitle();
-  // The renamed file leaves its audio tree.
-  if (bInTree && OrvaFindCompanionFile(GetSfmPath(strOld), found)) {
+  if (bInTree && FileExists(GetSfmPath(strOld))) {
     CSoundFileManager tree;
-    if (tree.Open(strOld) == TreeOpenResult::Ok) {
+    if (tree.Open(GetSfmPath(strOld)) == TreeOpenResult::Ok) {
       tree.Verify();
       tree.Close();
     }

@@ -91,11 +91,6 @@ class CWaveWnd : public CChartWnd {
   int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap) override;
   // Also asks before a root file goes, and takes the file's detection file and its tree entry along.
   void DeleteFile() override;
-  // Copies the file to a new name and shows that one (a RAW file becomes a WAVE file); FALSE when
-  // nothing was written (the user has been told why).
-  BOOL SaveAs(LPCSTR lpszNewPath);
-  // Gives the file a new name (asked for when none is given); bAsk: a registered file asks first.
-  BOOL RenameFile(LPCSTR lpszNewPath, BOOL bAsk);
   // Compare: this window's samples minus the other window's, into a new file asked for (as long as
   // the shorter file), opened in a window of its own.
   void ToolboxSubtract(CWaveWnd* pOther);
@@ -169,7 +164,8 @@ class CWaveWnd : public CChartWnd {
   // Copies the file to a new name and goes on with the copy (a RAW file becomes a WAVE file); the
   // old file stays. FALSE when the copy failed.
   BOOL SaveAs(LPCSTR lpszNewPath);
-  // Renames the file (a registered one leaves its tree after bAsk's question); FALSE when refused.
+  // Renames the file, to a name asked for when none is given (a registered one leaves its tree
+  // after bAsk's question; a RAW file given a WAVE name takes a header); FALSE when refused.
   BOOL RenameFile(LPCSTR lpszNewPath, BOOL bAsk);
 
   void UpdateFormat();
