@@ -1,7 +1,7 @@
 // The filter pages on their templates in a host window, as a user edits them: controls to
 // record and back, the limits at 22050 Hz with red texts and the last valid value kept, the
 // arrows, the change notice, and the type page's framework check and kind switch.
-#include "PageTestSupport.h"
+#include "PageHost.h"
 
 #include "platform/afxwin/DataExchange.h"
 #include "platform/user/MessageBox.h"
@@ -23,7 +23,7 @@ struct CutoffCase {
 
 }  // namespace
 
-TEST_F(PageTest, CutoffPagesTakeValidCutoffsAndStepByHundreds)
+TEST_F(PageHostTest, CutoffPagesTakeValidCutoffsAndStepByHundreds)
 {
   const CutoffCase pages[] = {
     {PAGE_LOWPASS, 1, 1229, 1228, 1227, "page-lowpass.png"},
@@ -94,7 +94,7 @@ TEST_F(PageTest, CutoffPagesTakeValidCutoffsAndStepByHundreds)
   }
 }
 
-TEST_F(PageTest, BandPagesKeepTheEdgesInOrder)
+TEST_F(PageHostTest, BandPagesKeepTheEdgesInOrder)
 {
   const struct {
     EProcessorPage kind;
@@ -171,7 +171,7 @@ TEST_F(PageTest, BandPagesKeepTheEdgesInOrder)
   }
 }
 
-TEST_F(PageTest, FilterTypePageSwitchesKindsAndChecksNumbers)
+TEST_F(PageHostTest, FilterTypePageSwitchesKindsAndChecksNumbers)
 {
   CFilterTypePage* pPage = MakePage<CFilterTypePage>(22050);
   enum { TYPE = 1107, FIRST = 1426, SECOND = 1429, SECOND_LABEL = 1428, ATTENUATION = 1432 };
