@@ -243,7 +243,7 @@ BOOL CDeNoisePage::OnInitDialog()
   ShowNoisePrintInfoEx(m_hWnd);
   // FIXME: Select stays disabled until the wave window's noiseprint studio can run from here.
   CPageFrameLink* pLink = GetPageFrameLink();
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_SELECT), pLink && pLink->CanRunNoiseStudio());
+  EnableItem(IDC_SELECT, pLink && pLink->CanRunNoiseStudio());
   return TRUE;
 }
 

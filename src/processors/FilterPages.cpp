@@ -294,8 +294,7 @@ void CFilterTypePage::Relabel(int nType)
     strLabel.LoadString(5059);
     ::SetDlgItemTextA(m_hWnd, IDC_SECOND_LABEL, strLabel);
   }
-  for (int nID : {IDC_SECOND_LABEL, IDC_SECOND, IDC_SECOND_SPIN})
-    if (HWND hItem = ::GetDlgItem(m_hWnd, nID)) ::EnableWindow(hItem, bBand);
+  for (int nID : {IDC_SECOND_LABEL, IDC_SECOND, IDC_SECOND_SPIN}) EnableItem(nID, bBand);
   ::SendDlgItemMessageA(m_hWnd, IDC_FIRST_SPIN, UDM_SETRANGE32, 20, 30000);
   if (bBand) ::SendDlgItemMessageA(m_hWnd, IDC_SECOND_SPIN, UDM_SETRANGE32, 20, 30000);
 }
@@ -355,8 +354,7 @@ BOOL CFilterTypePage::SetParameters(const CProcessParams& params)
 void CFilterTypePage::SetLocked(BOOL bLocked)
 {
   CProcessPage::SetLocked(bLocked);
-  if (m_hWnd)
-    if (HWND hType = ::GetDlgItem(m_hWnd, IDC_TYPE)) ::EnableWindow(hType, !bLocked);
+  if (m_hWnd) EnableItem(IDC_TYPE, !bLocked);
 }
 
 void CFilterTypePage::SetFormatInfo(WAVEFORMATEX format)

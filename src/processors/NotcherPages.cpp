@@ -197,8 +197,7 @@ CNotchPage::CNotchPage(CWnd* pParent) : CProcessPage(IDD, pParent) {}
 BOOL CNotchPage::OnInitDialog()
 {
   CProcessPage::OnInitDialog();
-  for (const char* item : {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"})
-    ::SendDlgItemMessageA(m_hWnd, IDC_REJECTION, CB_ADDSTRING, 0, LPARAM(item));
+  FillCombo(IDC_REJECTION, {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"});
   UpdateData(FALSE);
   return TRUE;
 }

@@ -82,6 +82,11 @@ CString CProcessPage::ItemText(int nID) const
   return CString(buf);
 }
 
+void CProcessPage::EnableItem(int nID, BOOL bEnable)
+{
+  if (HWND hItem = ::GetDlgItem(m_hWnd, nID)) ::EnableWindow(hItem, bEnable);
+}
+
 void CProcessPage::FillCombo(int nID, std::initializer_list<const char*> items)
 {
   ::SendDlgItemMessageA(m_hWnd, nID, CB_RESETCONTENT, 0, 0);

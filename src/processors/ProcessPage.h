@@ -54,6 +54,8 @@ class CProcessPage : public COwnerDialog {
  protected:
   // The text of a control (up to 63 characters).
   CString ItemText(int nID) const;
+  // Enables or disables a control of the page, if it has one of that id.
+  void EnableItem(int nID, BOOL bEnable);
   // Empties a combo box and adds the items.
   void FillCombo(int nID, std::initializer_list<const char*> items);
   // The position a scroll-bar code moves a bar at nPos to: a line 1, a page 5, the thumb to

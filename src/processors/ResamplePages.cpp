@@ -46,11 +46,6 @@ void ShowItem(HWND hDlg, int nID, BOOL bShow)
   if (HWND h = ::GetDlgItem(hDlg, nID)) ::ShowWindow(h, bShow ? SW_SHOW : SW_HIDE);
 }
 
-void EnableItem(HWND hDlg, int nID, BOOL bEnable)
-{
-  if (HWND h = ::GetDlgItem(hDlg, nID)) ::EnableWindow(h, bEnable);
-}
-
 // The trim page's lamp: dark and red.
 const int kLampDark = 380;
 const int kLampRed = 11190;
@@ -152,8 +147,8 @@ void CRateEntryPage::SetLocked(BOOL bLocked)
 {
   CProcessPage::SetLocked(bLocked);
   if (!m_hWnd) return;
-  EnableItem(m_hWnd, IDC_RATE, !bLocked);
-  EnableItem(m_hWnd, IDC_OTHER_RATE, !bLocked);
+  EnableItem(IDC_RATE, !bLocked);
+  EnableItem(IDC_OTHER_RATE, !bLocked);
 }
 
 // ---- Resample
@@ -265,8 +260,8 @@ void CCDFormatPage::EnableByFormat()
 {
   if (!m_hWnd) return;
   BOOL bMono = m_format.nChannels == 1;
-  for (int nID : {IDC_PHASE_NONE, IDC_PHASE_LEFT, IDC_PHASE_RIGHT}) EnableItem(m_hWnd, nID, bMono);
-  EnableItem(m_hWnd, IDC_CD_QUALITY, m_format.nSamplesPerSec != 44100);
+  for (int nID : {IDC_PHASE_NONE, IDC_PHASE_LEFT, IDC_PHASE_RIGHT}) EnableItem(nID, bMono);
+  EnableItem(IDC_CD_QUALITY, m_format.nSamplesPerSec != 44100);
 }
 
 // ---- Trim length
