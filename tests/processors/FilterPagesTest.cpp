@@ -31,11 +31,8 @@ TEST_F(PageHostTest, CutoffPagesTakeValidCutoffsAndStepByHundreds)
   };
   for (const CutoffCase& p : pages) {
     SCOPED_TRACE(p.nKind);
-    m_pPage.reset(static_cast<CProcessPage*>(CreateProcessorPage(p.kind, CWnd::FromHandle(m_hHost))));
-    CProcessPage* pPage = m_pPage.get();
-    pPage->SetFormatInfo(PcmFormat(2, 22050));
-    ASSERT_TRUE(pPage->CreateModeless(CWnd::FromHandle(m_hHost)));
-    pPage->ShowWindow(SW_SHOW);
+    auto* pPage = static_cast<CProcessPage*>(CreateProcessorPage(p.kind, CWnd::FromHandle(m_hHost)));
+    ASSERT_TRUE(ShowPage(pPage, PcmFormat(2, 22050)));
     CFilterParams record;
     record.m_nKind = 5;  // shown whatever the kind
     record.m_block.single.fCutoff = 2500.0f;
@@ -106,11 +103,8 @@ TEST_F(PageHostTest, BandPagesKeepTheEdgesInOrder)
   };
   for (const auto& p : pages) {
     SCOPED_TRACE(p.nKind);
-    m_pPage.reset(static_cast<CProcessPage*>(CreateProcessorPage(p.kind, CWnd::FromHandle(m_hHost))));
-    CProcessPage* pPage = m_pPage.get();
-    pPage->SetFormatInfo(PcmFormat(2, 22050));
-    ASSERT_TRUE(pPage->CreateModeless(CWnd::FromHandle(m_hHost)));
-    pPage->ShowWindow(SW_SHOW);
+    auto* pPage = static_cast<CProcessPage*>(CreateProcessorPage(p.kind, CWnd::FromHandle(m_hHost)));
+    ASSERT_TRUE(ShowPage(pPage, PcmFormat(2, 22050)));
 
     // A record of another kind shows 1000 .. 2000 Hz and the first attenuation.
     CFilterParams lowPass;

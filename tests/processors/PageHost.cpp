@@ -29,6 +29,15 @@ void PageHostTest::SetUp()
   g_nChanges = 0;
 }
 
+BOOL PageHostTest::ShowPage(CProcessPage* pPage, WAVEFORMATEX format)
+{
+  m_pPage.reset(pPage);
+  pPage->SetFormatInfo(format);
+  if (!pPage->CreateModeless(CWnd::FromHandle(m_hHost))) return FALSE;
+  pPage->ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
 void PageHostTest::ClosePage()
 {
   if (m_pPage && m_pPage->m_hWnd) m_pPage->DestroyWindow();

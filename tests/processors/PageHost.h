@@ -33,13 +33,13 @@ class PageHostTest : public ::testing::Test {
   P* MakePageFor(WAVEFORMATEX format, Args... args)
   {
     auto* pPage = new P(args..., CWnd::FromHandle(m_hHost));
-    m_pPage.reset(pPage);
-    pPage->SetFormatInfo(format);
-    EXPECT_TRUE(pPage->CreateModeless(CWnd::FromHandle(m_hHost)));
-    pPage->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(ShowPage(pPage, format));
     OrvaRunUntilIdle();
     return pPage;
   }
+  // Takes the page, gives it the input format and shows it on its template as a child of the
+  // host; FALSE when the window could not be made.
+  BOOL ShowPage(CProcessPage* pPage, WAVEFORMATEX format);
   void ClosePage();
 
   HWND Item(int nID) const { return GetDlgItem(m_pPage->m_hWnd, nID); }
