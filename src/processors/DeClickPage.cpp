@@ -244,27 +244,7 @@ void CDeClickPage::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
             : -1;
   if (r >= 0) {
     HWND hBar = pScrollBar->m_hWnd;
-    int p = ::GetScrollPos(hBar, SB_CTL);
-    switch (nSBCode) {
-      case SB_LINELEFT:
-        --p;
-        break;
-      case SB_LINERIGHT:
-        ++p;
-        break;
-      case SB_PAGELEFT:
-        p -= 5;
-        break;
-      case SB_PAGERIGHT:
-        p += 5;
-        break;
-      case SB_THUMBPOSITION:
-      case SB_THUMBTRACK:
-        p = int(nPos);
-        break;
-      default:
-        break;
-    }
+    int p = ScrolledPosition(::GetScrollPos(hBar, SB_CTL), nSBCode, nPos);
     p = std::clamp(p, 0, int(BAR_MAX));
     ::SetScrollPos(hBar, SB_CTL, p, TRUE);
     if (UpdateData(TRUE)) SyncRow(r, p);

@@ -197,27 +197,7 @@ void CDeHissPage::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
   if (pScrollBar && pScrollBar->m_hWnd && ::GetDlgCtrlID(pScrollBar->m_hWnd) == IDC_GAIN_BAR) {
     // The lists' current choices are taken first, so that the refresh below keeps them.
     UpdateData(TRUE);
-    int p = ::GetScrollPos(pScrollBar->m_hWnd, SB_CTL);
-    switch (nSBCode) {
-      case SB_LINELEFT:
-        --p;
-        break;
-      case SB_LINERIGHT:
-        ++p;
-        break;
-      case SB_PAGELEFT:
-        p -= 5;
-        break;
-      case SB_PAGERIGHT:
-        p += 5;
-        break;
-      case SB_THUMBPOSITION:
-      case SB_THUMBTRACK:
-        p = int(nPos);
-        break;
-      default:
-        break;
-    }
+    int p = ScrolledPosition(::GetScrollPos(pScrollBar->m_hWnd, SB_CTL), nSBCode, nPos);
     m_nGainPos = std::clamp(p, 0, GAIN_POSITIONS - 1);
     ::SetScrollPos(pScrollBar->m_hWnd, SB_CTL, m_nGainPos, TRUE);
     m_nGainLevel = m_nGainPos / 10;
@@ -263,7 +243,7 @@ BOOL CDeNoisePage::OnInitDialog()
   ShowNoisePrintInfoEx(m_hWnd);
   // FIXME: Select stays disabled until the wave window's noiseprint studio can run from here.
   CPageFrameLink* pLink = GetPageFrameLink();
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_SELECT), pLink && pLink->CanRunNoiseStudio());
+  EnableItem(IDC_SELECT, pLink && pLink->CanRunNoiseStudio());
   return TRUE;
 }
 

@@ -68,7 +68,7 @@ BOOL CEqualizerPage::OnInitDialog()
   m_presets = LoadEqualizerPresets();
   for (const CString& name : m_presets.names)
     ::SendDlgItemMessageA(m_hWnd, IDC_PRESETS, CB_ADDSTRING, 0, LPARAM(LPCSTR(name)));
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PRESETS), m_presets.GetCount() > 0);
+  EnableItem(IDC_PRESETS, m_presets.GetCount() > 0);
   if (HWND hLamp = ::GetDlgItem(m_hWnd, IDC_CLIP)) {
     m_clipLamp.Attach(hLamp);
     m_clipLamp.SendMessage(BM_SETCHECK, BST_UNCHECKED);

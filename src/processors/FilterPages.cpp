@@ -8,11 +8,7 @@
 
 namespace {
 
-void FillAttenuations(HWND hDlg, int nID)
-{
-  ::SendDlgItemMessageA(hDlg, nID, CB_RESETCONTENT, 0, 0);
-  for (const char* item : {"20", "40", "80"}) ::SendDlgItemMessageA(hDlg, nID, CB_ADDSTRING, 0, LPARAM(item));
-}
+const std::initializer_list<const char*> kAttenuations = {"20", "40", "80"};
 
 // One arrow step: +100 for a negative delta (the upper arrow of the default range), -100 for a
 // positive one, cut to whole hundreds.
@@ -31,21 +27,34 @@ double Limit(double f, double dHalf)
 
 }  // namespace
 
+// ---- what the edge pages share
+
+CFilterEdgePage::CFilterEdgePage(UINT nIDTemplate, CWnd* pParent, int nKind, int nAttenuationID)
+    : CProcessPage(nIDTemplate, pParent), m_nKind(nKind), m_nAttenuationID(nAttenuationID)
+{
+}
+
+BOOL CFilterEdgePage::OnInitDialog()
+{
+  FillCombo(m_nAttenuationID, kAttenuations);
+  return CProcessPage::OnInitDialog();
+}
+
+void CFilterEdgePage::SetFormatInfo(WAVEFORMATEX format)
+{
+  CProcessPage::SetFormatInfo(format);
+  if (m_hWnd) UpdateData(TRUE);
+}
+
 // ---- low- and high-pass
 
 CCutoffPage::CCutoffPage(UINT nIDTemplate, CWnd* pParent, int nKind, const IDS& ids)
-    : CProcessPage(nIDTemplate, pParent), m_nKind(nKind), m_ids(ids)
+    : CFilterEdgePage(nIDTemplate, pParent, nKind, ids.nAttenuation), m_ids(ids)
 {
 }
 
 CLowPassPage::CLowPassPage(CWnd* pParent) : CCutoffPage(IDD, pParent, 1, {1229, 1228, 1227}) {}
 CHighPassPage::CHighPassPage(CWnd* pParent) : CCutoffPage(IDD, pParent, 2, {1231, 1232, 1233}) {}
-
-BOOL CCutoffPage::OnInitDialog()
-{
-  FillAttenuations(m_hWnd, m_ids.nAttenuation);
-  return CProcessPage::OnInitDialog();
-}
 
 void CCutoffPage::DoDataExchange(CDataExchange* pDX)
 {
@@ -54,12 +63,7 @@ void CCutoffPage::DoDataExchange(CDataExchange* pDX)
     SetItemFloat(m_ids.nEdit, m_fCutoff);
   } else {
     float f = GetItemFloat(m_ids.nEdit);
-    if (IsValidFrequency(f)) {
-      m_fCutoff = f;
-      RemoveHighlight(m_ids.nEdit);
-    } else {
-      AddHighlight(m_ids.nEdit);
-    }
+    if (MarkValid(m_ids.nEdit, IsValidFrequency(f))) m_fCutoff = f;
   }
   DDX_CBIndex(pDX, m_ids.nAttenuation, m_nAttenuation);
 }
@@ -82,12 +86,6 @@ BOOL CCutoffPage::SetParameters(const CProcessParams& params)
   m_nAttenuation = pRecord->m_block.single.nOption;
   if (m_hWnd) UpdateData(FALSE);
   return TRUE;
-}
-
-void CCutoffPage::SetFormatInfo(WAVEFORMATEX format)
-{
-  CProcessPage::SetFormatInfo(format);
-  if (m_hWnd) UpdateData(TRUE);
 }
 
 BOOL CCutoffPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -119,18 +117,12 @@ BOOL CCutoffPage::OnCommand(WPARAM wParam, LPARAM lParam)
 // ---- band-pass and band-stop
 
 CBandPage::CBandPage(UINT nIDTemplate, CWnd* pParent, int nKind, const IDS& ids)
-    : CProcessPage(nIDTemplate, pParent), m_nKind(nKind), m_ids(ids)
+    : CFilterEdgePage(nIDTemplate, pParent, nKind, ids.nAttenuation), m_ids(ids)
 {
 }
 
 CBandPassPage::CBandPassPage(CWnd* pParent) : CBandPage(IDD, pParent, 3, {1275, 1276, 1279, 1280, 1277}) {}
 CBandStopPage::CBandStopPage(CWnd* pParent) : CBandPage(IDD, pParent, 5, {1248, 1249, 1231, 1232, 1250}) {}
-
-BOOL CBandPage::OnInitDialog()
-{
-  FillAttenuations(m_hWnd, m_ids.nAttenuation);
-  return CProcessPage::OnInitDialog();
-}
 
 void CBandPage::DoDataExchange(CDataExchange* pDX)
 {
@@ -145,16 +137,8 @@ void CBandPage::DoDataExchange(CDataExchange* pDX)
       AddHighlight(m_ids.nLower);
       AddHighlight(m_ids.nUpper);
     } else {
-      auto take = [this](int nID, float f, float& fMember) {
-        if (IsValidFrequency(f)) {
-          fMember = f;
-          RemoveHighlight(nID);
-        } else {
-          AddHighlight(nID);
-        }
-      };
-      take(m_ids.nLower, fLower, m_fLower);
-      take(m_ids.nUpper, fUpper, m_fUpper);
+      if (MarkValid(m_ids.nLower, IsValidFrequency(fLower))) m_fLower = fLower;
+      if (MarkValid(m_ids.nUpper, IsValidFrequency(fUpper))) m_fUpper = fUpper;
     }
   }
   DDX_CBIndex(pDX, m_ids.nAttenuation, m_nAttenuation);
@@ -186,12 +170,6 @@ BOOL CBandPage::SetParameters(const CProcessParams& params)
   }
   if (m_hWnd) UpdateData(FALSE);
   return TRUE;
-}
-
-void CBandPage::SetFormatInfo(WAVEFORMATEX format)
-{
-  CProcessPage::SetFormatInfo(format);
-  if (m_hWnd) UpdateData(TRUE);
 }
 
 BOOL CBandPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -276,9 +254,8 @@ int CFilterTypePage::TypeOfKind(int nKind)
 BOOL CFilterTypePage::OnInitDialog()
 {
   CProcessPage::OnInitDialog();
-  for (const char* item : {"Low Pass", "High Pass", "Band Pass", "Band Stop", "Notch"})
-    ::SendDlgItemMessageA(m_hWnd, IDC_TYPE, CB_ADDSTRING, 0, LPARAM(item));
-  FillAttenuations(m_hWnd, IDC_ATTENUATION);
+  FillCombo(IDC_TYPE, {"Low Pass", "High Pass", "Band Pass", "Band Stop", "Notch"});
+  FillCombo(IDC_ATTENUATION, kAttenuations);
   m_nType = 0;
   Relabel(m_nType);
   UpdateData(FALSE);
@@ -317,8 +294,7 @@ void CFilterTypePage::Relabel(int nType)
     strLabel.LoadString(5059);
     ::SetDlgItemTextA(m_hWnd, IDC_SECOND_LABEL, strLabel);
   }
-  for (int nID : {IDC_SECOND_LABEL, IDC_SECOND, IDC_SECOND_SPIN})
-    if (HWND hItem = ::GetDlgItem(m_hWnd, nID)) ::EnableWindow(hItem, bBand);
+  for (int nID : {IDC_SECOND_LABEL, IDC_SECOND, IDC_SECOND_SPIN}) EnableItem(nID, bBand);
   ::SendDlgItemMessageA(m_hWnd, IDC_FIRST_SPIN, UDM_SETRANGE32, 20, 30000);
   if (bBand) ::SendDlgItemMessageA(m_hWnd, IDC_SECOND_SPIN, UDM_SETRANGE32, 20, 30000);
 }
@@ -343,22 +319,11 @@ void CFilterTypePage::DoDataExchange(CDataExchange* pDX)
       AddHighlight(IDC_FIRST);
       AddHighlight(IDC_SECOND);
     } else {
-      auto take = [this](int nID, double f, float& fField) {
-        if (IsValidFrequency(f)) {
-          fField = float(f);
-          RemoveHighlight(nID);
-        } else {
-          AddHighlight(nID);
-        }
-      };
-      take(IDC_FIRST, m_dFirst, m_record.m_block.band.fLower);
-      take(IDC_SECOND, m_dSecond, m_record.m_block.band.fUpper);
+      if (MarkValid(IDC_FIRST, IsValidFrequency(m_dFirst))) m_record.m_block.band.fLower = float(m_dFirst);
+      if (MarkValid(IDC_SECOND, IsValidFrequency(m_dSecond))) m_record.m_block.band.fUpper = float(m_dSecond);
     }
-  } else if (IsValidFrequency(m_dFirst)) {
+  } else if (MarkValid(IDC_FIRST, IsValidFrequency(m_dFirst))) {
     m_record.m_block.single.fCutoff = float(m_dFirst);
-    RemoveHighlight(IDC_FIRST);
-  } else {
-    AddHighlight(IDC_FIRST);
   }
   // The notch's width index goes into the int field the engine reads.
   m_record.SetOption(m_nAttenuation);
@@ -389,8 +354,7 @@ BOOL CFilterTypePage::SetParameters(const CProcessParams& params)
 void CFilterTypePage::SetLocked(BOOL bLocked)
 {
   CProcessPage::SetLocked(bLocked);
-  if (m_hWnd)
-    if (HWND hType = ::GetDlgItem(m_hWnd, IDC_TYPE)) ::EnableWindow(hType, !bLocked);
+  if (m_hWnd) EnableItem(IDC_TYPE, !bLocked);
 }
 
 void CFilterTypePage::SetFormatInfo(WAVEFORMATEX format)

@@ -9,8 +9,25 @@
 #include "processors/FilterParams.h"
 #include "processors/ProcessPage.h"
 
+// What the low-, high-, band-pass and band-stop pages share: the record's kind, the attenuation
+// list and the frequency test; a new input rate checks the texts again.
+class CFilterEdgePage : public CProcessPage {
+ public:
+  CFilterEdgePage(UINT nIDTemplate, CWnd* pParent, int nKind, int nAttenuationID);
+
+  void SetFormatInfo(WAVEFORMATEX format) override;
+  BOOL OnInitDialog() override;
+
+  int m_nAttenuation = -1;
+
+ protected:
+  BOOL IsValidFrequency(double f) const { return f >= 20.0 && f <= GetHalfRate(); }
+  const int m_nKind;
+  const int m_nAttenuationID;
+};
+
 // The low- and high-pass pages: one body, the kind and the control ids differ.
-class CCutoffPage : public CProcessPage {
+class CCutoffPage : public CFilterEdgePage {
  public:
   struct IDS {
     int nEdit, nSpin, nAttenuation;
@@ -19,18 +36,13 @@ class CCutoffPage : public CProcessPage {
 
   BOOL GetParameters(CProcessParams& params) override;
   BOOL SetParameters(const CProcessParams& params) override;
-  void SetFormatInfo(WAVEFORMATEX format) override;
-  BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
-  int m_nAttenuation = -1;
   float m_fCutoff = 1000.0f;
 
  protected:
-  BOOL IsValidFrequency(double f) const { return f >= 20.0 && f <= GetHalfRate(); }
-  const int m_nKind;
   const IDS m_ids;
 };
 
@@ -47,7 +59,7 @@ class CHighPassPage : public CCutoffPage {
 };
 
 // The band-pass and band-stop pages.
-class CBandPage : public CProcessPage {
+class CBandPage : public CFilterEdgePage {
  public:
   struct IDS {
     int nLower, nLowerSpin, nUpper, nUpperSpin, nAttenuation;
@@ -57,19 +69,14 @@ class CBandPage : public CProcessPage {
   BOOL GetParameters(CProcessParams& params) override;
   // A record of another kind shows 1000 .. 2000 Hz and the first attenuation.
   BOOL SetParameters(const CProcessParams& params) override;
-  void SetFormatInfo(WAVEFORMATEX format) override;
-  BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
-  int m_nAttenuation = -1;
   float m_fLower = 1000.0f;
   float m_fUpper = 1100.0f;
 
  protected:
-  BOOL IsValidFrequency(double f) const { return f >= 20.0 && f <= GetHalfRate(); }
-  const int m_nKind;
   const IDS m_ids;
 };
 

@@ -22,13 +22,6 @@ enum : int {
   IDC_REJECTION = 1031,
 };
 
-CString ItemText(HWND hDlg, int nID)
-{
-  char buf[64] = "";
-  ::GetDlgItemTextA(hDlg, nID, buf, sizeof buf);
-  return CString(buf);
-}
-
 BOOL ScanDouble(const CString& text, double& dValue)
 {
   double d = 0.0;
@@ -72,7 +65,7 @@ BOOL CCombFilterPage::OnInitDialog()
 
 BOOL CCombFilterPage::ReadNumber(int nID, double& dValue) const
 {
-  return ScanDouble(ItemText(m_hWnd, nID), dValue);
+  return ScanDouble(ItemText(nID), dValue);
 }
 
 void CCombFilterPage::TakeFrequency()
@@ -100,7 +93,7 @@ void CCombFilterPage::TakeBandwidth()
 void CCombFilterPage::TakeMultiplicity()
 {
   int n = 0;
-  if (std::sscanf(ItemText(m_hWnd, IDC_MULTIPLICITY), "%d", &n) == 1 && n >= 1 && n <= 100) {
+  if (std::sscanf(ItemText(IDC_MULTIPLICITY), "%d", &n) == 1 && n >= 1 && n <= 100) {
     m_nMultiplicity = n;
     RemoveHighlight(IDC_MULTIPLICITY);
   } else {
@@ -204,8 +197,7 @@ CNotchPage::CNotchPage(CWnd* pParent) : CProcessPage(IDD, pParent) {}
 BOOL CNotchPage::OnInitDialog()
 {
   CProcessPage::OnInitDialog();
-  for (const char* item : {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"})
-    ::SendDlgItemMessageA(m_hWnd, IDC_REJECTION, CB_ADDSTRING, 0, LPARAM(item));
+  FillCombo(IDC_REJECTION, {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"});
   UpdateData(FALSE);
   return TRUE;
 }
@@ -226,7 +218,7 @@ void CNotchPage::DoDataExchange(CDataExchange* pDX)
     AddHighlight(IDC_FREQUENCY);
   }
   double b;
-  if (ScanDouble(ItemText(m_hWnd, IDC_REJECTION), b) && b >= 1.0 && 2.0 * b <= m_format.nSamplesPerSec) {
+  if (ScanDouble(ItemText(IDC_REJECTION), b) && b >= 1.0 && 2.0 * b <= m_format.nSamplesPerSec) {
     m_dBand = b;
     RemoveHighlight(IDC_REJECTION);
   } else {

@@ -66,6 +66,52 @@ BOOL CProcessPage::IsHighlighted(int nID) const
   return std::find(m_highlighted.begin(), m_highlighted.end(), nID) != m_highlighted.end();
 }
 
+BOOL CProcessPage::MarkValid(int nID, BOOL bValid)
+{
+  if (bValid)
+    RemoveHighlight(nID);
+  else
+    AddHighlight(nID);
+  return bValid;
+}
+
+CString CProcessPage::ItemText(int nID) const
+{
+  char buf[64] = "";
+  ::GetDlgItemTextA(m_hWnd, nID, buf, sizeof buf);
+  return CString(buf);
+}
+
+void CProcessPage::EnableItem(int nID, BOOL bEnable)
+{
+  if (HWND hItem = ::GetDlgItem(m_hWnd, nID)) ::EnableWindow(hItem, bEnable);
+}
+
+void CProcessPage::FillCombo(int nID, std::initializer_list<const char*> items)
+{
+  ::SendDlgItemMessageA(m_hWnd, nID, CB_RESETCONTENT, 0, 0);
+  for (const char* item : items) ::SendDlgItemMessageA(m_hWnd, nID, CB_ADDSTRING, 0, LPARAM(item));
+}
+
+int CProcessPage::ScrolledPosition(int nPos, UINT nSBCode, UINT nThumb)
+{
+  switch (nSBCode) {
+    case SB_LINELEFT:
+      return nPos - 1;
+    case SB_LINERIGHT:
+      return nPos + 1;
+    case SB_PAGELEFT:
+      return nPos - 5;
+    case SB_PAGERIGHT:
+      return nPos + 5;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      return int(nThumb);
+    default:
+      return nPos;
+  }
+}
+
 HBRUSH CProcessPage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
   HBRUSH hBrush = COwnerDialog::OnCtlColor(pDC, pWnd, nCtlColor);

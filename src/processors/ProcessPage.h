@@ -10,6 +10,7 @@
 #include "core/ProcessParams.h"
 #include "ui/OwnerDialog.h"
 
+#include <initializer_list>
 #include <vector>
 
 class CSoundProcessor;
@@ -40,6 +41,8 @@ class CProcessPage : public COwnerDialog {
   void AddHighlight(int nID);
   void RemoveHighlight(int nID);
   BOOL IsHighlighted(int nID) const;
+  // Highlights the control when bValid is FALSE, clears it otherwise; returns bValid.
+  BOOL MarkValid(int nID, BOOL bValid);
   // Half the input's sampling rate (integer), which frequencies are checked against.
   int GetHalfRate() const { return int(m_format.nSamplesPerSec / 2); }
 
@@ -49,6 +52,16 @@ class CProcessPage : public COwnerDialog {
   WAVEFORMATEX m_format;
 
  protected:
+  // The text of a control (up to 63 characters).
+  CString ItemText(int nID) const;
+  // Enables or disables a control of the page, if it has one of that id.
+  void EnableItem(int nID, BOOL bEnable);
+  // Empties a combo box and adds the items.
+  void FillCombo(int nID, std::initializer_list<const char*> items);
+  // The position a scroll-bar code moves a bar at nPos to: a line 1, a page 5, the thumb to
+  // nThumb; other codes keep nPos. Not limited to the bar's range.
+  static int ScrolledPosition(int nPos, UINT nSBCode, UINT nThumb);
+
   afx_msg void OnAnyChange();
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()

@@ -31,23 +31,7 @@ enum : int {
   IDC_OUTPUT_RPM_EDIT = 1179,
 };
 
-CString ItemText(HWND hDlg, int nID)
-{
-  char buf[64] = "";
-  ::GetDlgItemTextA(hDlg, nID, buf, sizeof buf);
-  return CString(buf);
-}
-
-void FillCombo(HWND hDlg, int nID, std::initializer_list<const char*> items)
-{
-  ::SendDlgItemMessageA(hDlg, nID, CB_RESETCONTENT, 0, 0);
-  for (const char* item : items) ::SendDlgItemMessageA(hDlg, nID, CB_ADDSTRING, 0, LPARAM(item));
-}
-
-void FillQuality(HWND hDlg, int nID)
-{
-  FillCombo(hDlg, nID, {"Very good", "Good"});
-}
+const std::initializer_list<const char*> kQualities = {"Very good", "Good"};
 
 // A number written with "%f", trailing zeros removed.
 CString NumberText(double d)
@@ -60,11 +44,6 @@ CString NumberText(double d)
 void ShowItem(HWND hDlg, int nID, BOOL bShow)
 {
   if (HWND h = ::GetDlgItem(hDlg, nID)) ::ShowWindow(h, bShow ? SW_SHOW : SW_HIDE);
-}
-
-void EnableItem(HWND hDlg, int nID, BOOL bEnable)
-{
-  if (HWND h = ::GetDlgItem(hDlg, nID)) ::EnableWindow(h, bEnable);
 }
 
 // The trim page's lamp: dark and red.
@@ -93,9 +72,8 @@ CRateEntryPage::CRateEntryPage(UINT nIDTemplate, CWnd* pParent) : CProcessPage(n
 
 void CRateEntryPage::FillRateCombo()
 {
-  FillCombo(
-    m_hWnd, IDC_RATE,
-    {"8000 Hz", "11025 Hz", "16000 Hz", "22050 Hz", "24000 Hz", "32000 Hz", "44100 Hz", "48000 Hz", "Other"});
+  FillCombo(IDC_RATE, {"8000 Hz", "11025 Hz", "16000 Hz", "22050 Hz", "24000 Hz", "32000 Hz", "44100 Hz",
+                       "48000 Hz", "Other"});
 }
 
 BOOL CRateEntryPage::IsValidOtherRate(int nRate) const
@@ -128,7 +106,7 @@ void CRateEntryPage::ExchangeRate(CDataExchange* pDX)
   }
   if (m_nRateIndex != RATE_OTHER || !hOther || !::IsWindowVisible(hOther)) return;
   int nRate = 0;
-  if (std::sscanf(ItemText(m_hWnd, IDC_OTHER_RATE), "%d", &nRate) == 1 && IsValidOtherRate(nRate)) {
+  if (std::sscanf(ItemText(IDC_OTHER_RATE), "%d", &nRate) == 1 && IsValidOtherRate(nRate)) {
     m_nOtherRate = nRate;
     RemoveHighlight(IDC_OTHER_RATE);
   } else {
@@ -169,8 +147,8 @@ void CRateEntryPage::SetLocked(BOOL bLocked)
 {
   CProcessPage::SetLocked(bLocked);
   if (!m_hWnd) return;
-  EnableItem(m_hWnd, IDC_RATE, !bLocked);
-  EnableItem(m_hWnd, IDC_OTHER_RATE, !bLocked);
+  EnableItem(IDC_RATE, !bLocked);
+  EnableItem(IDC_OTHER_RATE, !bLocked);
 }
 
 // ---- Resample
@@ -188,7 +166,7 @@ BOOL CResamplePage::OnInitDialog()
 {
   CProcessPage::OnInitDialog();
   FillRateCombo();
-  FillQuality(m_hWnd, IDC_QUALITY);
+  FillCombo(IDC_QUALITY, kQualities);
   UpdateData(FALSE);
   ShowOtherEdit();
   return TRUE;
@@ -240,7 +218,7 @@ CCDFormatPage::CCDFormatPage(CWnd* pParent) : CProcessPage(IDD, pParent) {}
 BOOL CCDFormatPage::OnInitDialog()
 {
   CProcessPage::OnInitDialog();
-  FillQuality(m_hWnd, IDC_CD_QUALITY);
+  FillCombo(IDC_CD_QUALITY, kQualities);
   UpdateData(FALSE);
   EnableByFormat();
   return TRUE;
@@ -282,8 +260,8 @@ void CCDFormatPage::EnableByFormat()
 {
   if (!m_hWnd) return;
   BOOL bMono = m_format.nChannels == 1;
-  for (int nID : {IDC_PHASE_NONE, IDC_PHASE_LEFT, IDC_PHASE_RIGHT}) EnableItem(m_hWnd, nID, bMono);
-  EnableItem(m_hWnd, IDC_CD_QUALITY, m_format.nSamplesPerSec != 44100);
+  for (int nID : {IDC_PHASE_NONE, IDC_PHASE_LEFT, IDC_PHASE_RIGHT}) EnableItem(nID, bMono);
+  EnableItem(IDC_CD_QUALITY, m_format.nSamplesPerSec != 44100);
 }
 
 // ---- Trim length
@@ -302,7 +280,7 @@ CTrimLengthPage::CTrimLengthPage(CWnd* pParent) : CProcessPage(IDD, pParent), m_
 BOOL CTrimLengthPage::OnInitDialog()
 {
   CProcessPage::OnInitDialog();
-  FillQuality(m_hWnd, IDC_QUALITY);
+  FillCombo(IDC_QUALITY, kQualities);
   if (HWND hLamp = ::GetDlgItem(m_hWnd, IDC_LAMP)) m_lamp.Attach(hLamp);
   UpdateData(FALSE);
   return TRUE;
@@ -316,7 +294,7 @@ void CTrimLengthPage::DoDataExchange(CDataExchange* pDX)
     ::SetDlgItemTextA(m_hWnd, IDC_LENGTH, NumberText(m_dLength));
   } else {
     float f = 0.0f;
-    if (std::sscanf(ItemText(m_hWnd, IDC_LENGTH), "%f", &f) == 1 && IsValidLength(f)) {
+    if (std::sscanf(ItemText(IDC_LENGTH), "%f", &f) == 1 && IsValidLength(f)) {
       m_dLength = f;
       RemoveHighlight(IDC_LENGTH);
     } else {
@@ -405,9 +383,9 @@ BOOL CRpmPage::OnInitDialog()
 {
   CProcessPage::OnInitDialog();
   FillRateCombo();
-  FillQuality(m_hWnd, IDC_QUALITY);
+  FillCombo(IDC_QUALITY, kQualities);
   for (int nID : {IDC_INPUT_RPM, IDC_OUTPUT_RPM})
-    FillCombo(m_hWnd, nID, {"16", "33.33", "45", "78.26", "78.8", "80", "Other"});
+    FillCombo(nID, {"16", "33.33", "45", "78.26", "78.8", "80", "Other"});
   ::SetDlgItemTextA(m_hWnd, IDC_INPUT_RPM_EDIT, NumberText(m_dInputRpm));
   ::SetDlgItemTextA(m_hWnd, IDC_OUTPUT_RPM_EDIT, NumberText(m_dOutputRpm));
   UpdateData(FALSE);
@@ -433,10 +411,10 @@ void CRpmPage::ExchangeRpm(CDataExchange* pDX, int nCombo, int nEdit, int& nInde
     return;
   }
   double d = 0.0;
-  if (std::sscanf(ItemText(m_hWnd, nCombo), "%lf", &d) == 1) {
+  if (std::sscanf(ItemText(nCombo), "%lf", &d) == 1) {
     dRpm = d;
     RemoveHighlight(nEdit);
-  } else if (std::sscanf(ItemText(m_hWnd, nEdit), "%lf", &d) == 1 && IsValidRpm(d)) {
+  } else if (std::sscanf(ItemText(nEdit), "%lf", &d) == 1 && IsValidRpm(d)) {
     dRpm = d;
     RemoveHighlight(nEdit);
   } else {
@@ -492,7 +470,7 @@ BOOL CRpmPage::SetParameters(const CProcessParams& params)
 void CRpmPage::ShowRpmEdit(int nCombo, int nEdit)
 {
   long n = 0;
-  ShowItem(m_hWnd, nEdit, std::sscanf(ItemText(m_hWnd, nCombo), "%ld", &n) != 1);
+  ShowItem(m_hWnd, nEdit, std::sscanf(ItemText(nCombo), "%ld", &n) != 1);
 }
 
 void CRpmPage::OnInputRpmSelect()

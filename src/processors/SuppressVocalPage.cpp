@@ -76,10 +76,10 @@ void CSuppressVocalPage::EnableBars()
   if (!m_hWnd) return;
   BOOL bBassUsable = UsableEntries(kBass, int(std::size(kBass))) > 0;
   BOOL bTrebleUsable = UsableEntries(kTreble, int(std::size(kTreble))) > 0;
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_BASS), bBassUsable);
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_TREBLE), bTrebleUsable);
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_BASS_BAR), bBassUsable && m_nBass);
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_TREBLE_BAR), bTrebleUsable && m_nTreble);
+  EnableItem(IDC_BASS, bBassUsable);
+  EnableItem(IDC_TREBLE, bTrebleUsable);
+  EnableItem(IDC_BASS_BAR, bBassUsable && m_nBass);
+  EnableItem(IDC_TREBLE_BAR, bTrebleUsable && m_nTreble);
 }
 
 BOOL CSuppressVocalPage::OnInitDialog()

@@ -1,7 +1,7 @@
 // The filter pages on their templates in a host window, as a user edits them: controls to
 // record and back, the limits at 22050 Hz with red texts and the last valid value kept, the
 // arrows, the change notice, and the type page's framework check and kind switch.
-#include "PageTestSupport.h"
+#include "PageHost.h"
 
 #include "platform/afxwin/DataExchange.h"
 #include "platform/user/MessageBox.h"
@@ -23,7 +23,7 @@ struct CutoffCase {
 
 }  // namespace
 
-TEST_F(PageTest, CutoffPagesTakeValidCutoffsAndStepByHundreds)
+TEST_F(PageHostTest, CutoffPagesTakeValidCutoffsAndStepByHundreds)
 {
   const CutoffCase pages[] = {
     {PAGE_LOWPASS, 1, 1229, 1228, 1227, "page-lowpass.png"},
@@ -31,11 +31,8 @@ TEST_F(PageTest, CutoffPagesTakeValidCutoffsAndStepByHundreds)
   };
   for (const CutoffCase& p : pages) {
     SCOPED_TRACE(p.nKind);
-    m_pPage.reset(static_cast<CProcessPage*>(CreateProcessorPage(p.kind, CWnd::FromHandle(m_hHost))));
-    CProcessPage* pPage = m_pPage.get();
-    pPage->SetFormatInfo(PcmFormat(2, 22050));
-    ASSERT_TRUE(pPage->CreateModeless(CWnd::FromHandle(m_hHost)));
-    pPage->ShowWindow(SW_SHOW);
+    auto* pPage = static_cast<CProcessPage*>(CreateProcessorPage(p.kind, CWnd::FromHandle(m_hHost)));
+    ASSERT_TRUE(ShowPage(pPage, PcmFormat(2, 22050)));
     CFilterParams record;
     record.m_nKind = 5;  // shown whatever the kind
     record.m_block.single.fCutoff = 2500.0f;
@@ -94,7 +91,7 @@ TEST_F(PageTest, CutoffPagesTakeValidCutoffsAndStepByHundreds)
   }
 }
 
-TEST_F(PageTest, BandPagesKeepTheEdgesInOrder)
+TEST_F(PageHostTest, BandPagesKeepTheEdgesInOrder)
 {
   const struct {
     EProcessorPage kind;
@@ -106,11 +103,8 @@ TEST_F(PageTest, BandPagesKeepTheEdgesInOrder)
   };
   for (const auto& p : pages) {
     SCOPED_TRACE(p.nKind);
-    m_pPage.reset(static_cast<CProcessPage*>(CreateProcessorPage(p.kind, CWnd::FromHandle(m_hHost))));
-    CProcessPage* pPage = m_pPage.get();
-    pPage->SetFormatInfo(PcmFormat(2, 22050));
-    ASSERT_TRUE(pPage->CreateModeless(CWnd::FromHandle(m_hHost)));
-    pPage->ShowWindow(SW_SHOW);
+    auto* pPage = static_cast<CProcessPage*>(CreateProcessorPage(p.kind, CWnd::FromHandle(m_hHost)));
+    ASSERT_TRUE(ShowPage(pPage, PcmFormat(2, 22050)));
 
     // A record of another kind shows 1000 .. 2000 Hz and the first attenuation.
     CFilterParams lowPass;
@@ -171,7 +165,7 @@ TEST_F(PageTest, BandPagesKeepTheEdgesInOrder)
   }
 }
 
-TEST_F(PageTest, FilterTypePageSwitchesKindsAndChecksNumbers)
+TEST_F(PageHostTest, FilterTypePageSwitchesKindsAndChecksNumbers)
 {
   CFilterTypePage* pPage = MakePage<CFilterTypePage>(22050);
   enum { TYPE = 1107, FIRST = 1426, SECOND = 1429, SECOND_LABEL = 1428, ATTENUATION = 1432 };

@@ -1,14 +1,14 @@
 // The notcher pages on their templates in a host window, as a user edits them: controls to
 // record and back over the limits, invalid texts drawn red with the last valid value kept, and
 // the change notice posted to the host.
-#include "PageTestSupport.h"
+#include "PageHost.h"
 
 #include "processors/NotcherPages.h"
 #include "processors/NotcherParams.h"
 
 using namespace proc_test;
 
-TEST_F(PageTest, CombFilterPageKeepsTheLastValidValueOverItsLimits)
+TEST_F(PageHostTest, CombFilterPageKeepsTheLastValidValueOverItsLimits)
 {
   CCombFilterPage* pPage = MakePage<CCombFilterPage>(22050);
   CNotcherParams record;
@@ -54,7 +54,7 @@ TEST_F(PageTest, CombFilterPageKeepsTheLastValidValueOverItsLimits)
   EXPECT_FALSE(ShowsRed(1356));
 }
 
-TEST_F(PageTest, NotchPageConvertsBandAndSteps)
+TEST_F(PageHostTest, NotchPageConvertsBandAndSteps)
 {
   CNotchPage* pPage = MakePage<CNotchPage>(22050);
   CNotcherParams record;

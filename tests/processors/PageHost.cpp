@@ -1,16 +1,14 @@
 #include "PageHost.h"
 
-#include <cstdlib>
-
 namespace proc_test {
+
+int g_nChanges = 0;
 
 namespace {
 
-int g_nNotices = 0;
-
 LRESULT CALLBACK HostProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  if (msg == WM_PAGE_CHANGED) ++g_nNotices;
+  if (msg == WM_PAGE_CHANGED) ++g_nChanges;
   return DefWindowProcA(h, msg, wParam, lParam);
 }
 
@@ -28,7 +26,16 @@ void PageHostTest::SetUp()
   m_hHost = CreateWindowExA(0, "PageHost", "Host", WS_POPUP | WS_VISIBLE, 20, 20, 640, 320, nullptr, nullptr,
                             nullptr, nullptr);
   ASSERT_TRUE(m_hHost);
-  g_nNotices = 0;
+  g_nChanges = 0;
+}
+
+BOOL PageHostTest::ShowPage(CProcessPage* pPage, WAVEFORMATEX format)
+{
+  m_pPage.reset(pPage);
+  pPage->SetFormatInfo(format);
+  if (!pPage->CreateModeless(CWnd::FromHandle(m_hHost))) return FALSE;
+  pPage->ShowWindow(SW_SHOW);
+  return TRUE;
 }
 
 void PageHostTest::ClosePage()
@@ -41,7 +48,8 @@ void PageHostTest::ClosePage()
 void PageHostTest::TearDown()
 {
   if (HasFailure() && m_pPage)
-    SavePng("failed-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    SaveScreen("failed-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               ".png");
   ClosePage();
   DestroyWindow(m_hHost);
   OrvaRunUntilIdle();
@@ -80,13 +88,33 @@ void PageHostTest::ClickArrow(int nID, bool bRight, int nTimes)
   }
 }
 
+void PageHostTest::Arrow(int nID, bool bUpper)
+{
+  RECT rc;
+  GetWindowRect(Item(nID), &rc);
+  OrvaClick((rc.left + rc.right) / 2, bUpper ? rc.top + 2 : rc.bottom - 3);
+  OrvaRunUntilIdle();
+}
+
 void PageHostTest::Type(int nID, const char* text)
 {
-  POINT pt = OrvaClientCenter(Item(nID));
+  HWND h = Item(nID);
+  char cls[32] = "";
+  GetClassNameA(h, cls, sizeof cls);
+  if (std::string(cls) == "ComboBox" && GetWindow(h, GW_CHILD)) h = GetWindow(h, GW_CHILD);
+  POINT pt = OrvaClientCenter(h);
   OrvaClick(pt.x, pt.y);
   OrvaPressKey(VK_END);
   for (int i = 0; i < 16; ++i) OrvaPressKey(VK_BACK);
   OrvaType(text);
+  OrvaRunUntilIdle();
+}
+
+void PageHostTest::Paste(int nID, const char* text)
+{
+  SendMessageA(Item(nID), WM_SETTEXT, 0, LPARAM(text));
+  if (nID == 1031)
+    SendMessageA(m_pPage->m_hWnd, WM_COMMAND, MAKEWPARAM(nID, CBN_EDITCHANGE), LPARAM(Item(nID)));
   OrvaRunUntilIdle();
 }
 
@@ -106,17 +134,15 @@ bool PageHostTest::ShowsRed(int nID)
 int PageHostTest::TakeNotices()
 {
   OrvaRunUntilIdle();
-  int n = g_nNotices;
-  g_nNotices = 0;
+  int n = g_nChanges;
+  g_nChanges = 0;
   return n;
 }
 
-void PageHostTest::SavePng(const std::string& name)
+void PageHostTest::SaveScreen(const std::string& file)
 {
   OrvaRunUntilIdle();
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/" + name + ".png";
-  OrvaSaveScreen(path.c_str());
+  OrvaSaveScreen((::testing::TempDir() + file).c_str());
 }
 
 }  // namespace proc_test

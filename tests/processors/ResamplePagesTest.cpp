@@ -1,7 +1,7 @@
 // The resampling and lead-vocal pages on their templates in a host window, as a user edits
 // them: controls to record and back, the limits with red texts and the last valid value kept,
 // what the input format enables, and the change notice.
-#include "PageTestSupport.h"
+#include "PageHost.h"
 
 #include "processors/ResamplePages.h"
 #include "processors/ResampleParams.h"
@@ -14,7 +14,7 @@ namespace {
 enum { QUALITY = 1107, OTHER_RATE = 1176, RATE = 1182, HZ = 1183 };
 }
 
-TEST_F(PageTest, ResamplePageTakesTableAndOtherRates)
+TEST_F(PageHostTest, ResamplePageTakesTableAndOtherRates)
 {
   CResamplePage* pPage = MakePage<CResamplePage>(44100);
   CResampleParams record;
@@ -86,7 +86,7 @@ TEST_F(PageTest, ResamplePageTakesTableAndOtherRates)
   EXPECT_TRUE(Enabled(QUALITY));
 }
 
-TEST_F(PageTest, CDFormatPageEnablesByTheInput)
+TEST_F(PageHostTest, CDFormatPageEnablesByTheInput)
 {
   enum { NONE = 1297, LEFT = 1298, RIGHT = 1299, CD_QUALITY = 1300 };
   const struct {
@@ -96,13 +96,13 @@ TEST_F(PageTest, CDFormatPageEnablesByTheInput)
     {2, 44100, false, false}, {1, 22050, true, true}, {1, 44100, true, false}, {2, 48000, false, true}};
   for (const auto& f : formats) {
     SCOPED_TRACE(std::to_string(f.nChannels) + " " + std::to_string(f.nRate));
-    CCDFormatPage* pPage = MakePage<CCDFormatPage>(f.nRate, f.nChannels);
+    CCDFormatPage* pPage = MakePageFor<CCDFormatPage>(PcmFormat(f.nChannels, f.nRate));
     EXPECT_EQ(f.bPhase, Enabled(LEFT));
     EXPECT_EQ(f.bPhase, Enabled(RIGHT));
     EXPECT_EQ(f.bQuality, Enabled(CD_QUALITY));
     pPage->DestroyWindow();
   }
-  CCDFormatPage* pPage = MakePage<CCDFormatPage>(22050, 1);
+  CCDFormatPage* pPage = MakePageFor<CCDFormatPage>(PcmFormat(1, 22050));
   CCDFormatParams record;
   record.m_nPhaseInversion = 1;
   record.m_nFilterOrder = 4;
@@ -122,7 +122,7 @@ TEST_F(PageTest, CDFormatPageEnablesByTheInput)
   EXPECT_EQ(4, now.m_nFilterOrder);
 }
 
-TEST_F(PageTest, TrimLengthPageConvertsTheLengthAndLightsItsLamp)
+TEST_F(PageHostTest, TrimLengthPageConvertsTheLengthAndLightsItsLamp)
 {
   enum { LENGTH = 1059, SPIN = 1188, RESET = 1169, LAMP = 1404 };
   CTrimLengthPage* pPage = MakePage<CTrimLengthPage>(44100);
@@ -189,7 +189,7 @@ TEST_F(PageTest, TrimLengthPageConvertsTheLengthAndLightsItsLamp)
   EXPECT_EQ(44100, kept.m_nOutFreq);
 }
 
-TEST_F(PageTest, RpmPageConvertsBetweenSpeeds)
+TEST_F(PageHostTest, RpmPageConvertsBetweenSpeeds)
 {
   enum { INPUT = 1414, OUTPUT = 1416, INPUT_EDIT = 1180, OUTPUT_EDIT = 1179 };
   CRpmPage::s_dLastInputRpm = 33.33;
@@ -244,7 +244,7 @@ TEST_F(PageTest, RpmPageConvertsBetweenSpeeds)
   EXPECT_FALSE(Visible(OUTPUT_EDIT));
 }
 
-TEST_F(PageTest, SuppressVocalPageMapsBarsToCounts)
+TEST_F(PageHostTest, SuppressVocalPageMapsBarsToCounts)
 {
   enum {
     ATTENUATION = 1347,

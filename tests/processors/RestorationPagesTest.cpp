@@ -173,7 +173,7 @@ TEST_F(DeClickPageTest, ChecksListsAndBarsMoveTheRows)
   EXPECT_EQ(0, back.m_params.m_bPostFilterOff);
   EXPECT_FLOAT_EQ(0.4f, back.m_params.m_fPostFilterThreshold);
   EXPECT_EQ(1, back.m_params.m_bSmoothingOff);
-  SavePng("pagesa-declick");
+  SaveScreen("pagesa-declick.png");
 }
 
 // The alarm length: a length outside 1..100 is drawn red and sends no notice; the exchange then
@@ -353,7 +353,7 @@ TEST_F(PageHostTest, DeHissLevelsAndBarSetTheGain)
     EXPECT_EQ(4, back.m_params.m_nWeightChoice);
     EXPECT_EQ(1, back.m_params.m_nOverlay);
     EXPECT_EQ(0, back.m_params.m_nCarving);
-    if (!bDeNoise) SavePng("pagesa-dehiss");
+    if (!bDeNoise) SaveScreen("pagesa-dehiss.png");
     ClosePage();
   }
 }
@@ -402,7 +402,7 @@ TEST_F(PageHostTest, DeNoisePageShowsTheCurrentNoisePrint)
   EXPECT_GT(TakeNotices(), 0);
   back.m_params = CDeHissProcessParams::ProcessorDefaults();
   m_pPage->SetParameters(back);
-  SavePng("pagesa-denoise");
+  SaveScreen("pagesa-denoise.png");
   ClosePage();
   SetPageFrameLink(nullptr);
   ForgetNoisePrint();
@@ -536,7 +536,7 @@ TEST_F(PageHostTest, EqualizerSlidersShowAndTakeTheRecord)
   ASSERT_TRUE(pPage->GetParameters(back));
   EXPECT_EQ(3, back.m_nBand[2]);
   EXPECT_TRUE(thumbDrawn(BAND_SLIDER + 2));
-  SavePng("pagesa-equalizer");
+  SaveScreen("pagesa-equalizer.png");
 }
 
 // Presets from the program folder: the list holds their names; choosing one sets the sliders from
@@ -630,7 +630,7 @@ TEST_F(PageHostTest, EqualizerClipLampFollowsTheEngine)
   EXPECT_TRUE(Checked(CLIP_LAMP));
   EXPECT_TRUE(IsWindowEnabled(Item(CLIP_LAMP)));
   EXPECT_NE(dark, lampPixels()) << "the lamp is lit";
-  SavePng("pagesa-equalizer-clip");
+  SaveScreen("pagesa-equalizer-clip.png");
   Click(CLIP_LAMP);
   EXPECT_FALSE(Checked(CLIP_LAMP));
   EXPECT_FALSE(IsWindowEnabled(Item(CLIP_LAMP)));
