@@ -18,6 +18,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond)
@@ -64,28 +67,15 @@ void CWaveWnd::OnUpdateFileRegister(CCmdUI* pCmdUI)
 
 void CWaveWnd::OnFileInfo()
 {
-  if (!m_bNamed) {
-    if (QuestionBoxId(5152, 0) == IDYES) SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
-    if (!m_bNamed) return;
-  }
-  CInfoFile info;
-  BOOL bNew = !HasInfo();
-  if (bNew) {
-    CFileInfoDlg dialog(this, m_file.Header(), m_strPath, TRUE);
-    if (dialog.DoModal() != IDC_FILE_INFO_REGISTER) return;
-    if (!RegisterResult(FALSE)) return;
-    info.InitFromWave(m_strPath);
-    info.SetI16(INFO_ROOT, 1);
-  } else if (!ReadInfo(info)) {
-    return;
-  }
-  // FIXME: the information dialog (CInfoFile::ShowDialog) joins here; until it can change the
-  // record, an existing information file is left as it is.
-  if (bNew) WriteInfo(info);
-  m_bHasInfo = HasInfo();
+  EditInfo(TRUE, FALSE);
 }
 
 void CWaveWnd::RegisterFile(BOOL bAsk)
+{
+  EditInfo(FALSE, bAsk);
+}
+
+void CWaveWnd::EditInfo(BOOL bFileInfo, BOOL bAsk)
 {
   if (!m_bNamed) {
     if (QuestionBoxId(5152, 0) == IDYES) SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
@@ -94,14 +84,20 @@ void CWaveWnd::RegisterFile(BOOL bAsk)
   CInfoFile info;
   BOOL bNew = !HasInfo();
   if (bNew) {
+    if (bFileInfo) {
+      CFileInfoDlg dialog(this, m_file.Header(), m_strPath, TRUE);
+      if (dialog.DoModal() != IDC_FILE_INFO_REGISTER) return;
+    }
     if (!RegisterResult(bAsk)) return;
     info.InitFromWave(m_strPath);
     info.SetI16(INFO_ROOT, 1);
   } else if (!ReadInfo(info)) {
     return;
   }
-  // FIXME: the information dialog (CInfoFile::ShowDialog) joins here, as in OnFileInfo.
-  if (bNew) WriteInfo(info);
+  std::vector<BYTE> before(info.GetHeader(), info.GetHeader() + INFO_HEADER_SIZE);
+  info.ShowDialog(this);
+  // An unchanged record is left as it is on disk.
+  if (bNew || !std::equal(before.begin(), before.end(), info.GetHeader())) WriteInfo(info);
   m_bHasInfo = HasInfo();
 }
 

@@ -161,6 +161,9 @@ class CWaveWnd : public CChartWnd {
   // it was registered.
   BOOL RegisterResult(BOOL bAsk);
   void RegisterFile(BOOL bAsk);
+  // File info (bFileInfo: its dialog offers Register for a file without a record) and Register: the
+  // record is made or read, shown in its own dialog and written when new or changed.
+  void EditInfo(BOOL bFileInfo, BOOL bAsk);
   // Copies the file to a new name and goes on with the copy (a RAW file becomes a WAVE file); the
   // old file stays. FALSE when the copy failed.
   BOOL SaveAs(LPCSTR lpszNewPath);

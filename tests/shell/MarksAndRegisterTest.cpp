@@ -3,14 +3,17 @@
 #include "ShellTestSupport.h"
 
 #include "core/WaveFile.h"
+#include "shell/files/InfoDlg.h"
 #include "shell/files/InfoFile.h"
 #include "shell/files/SoundFileManager.h"
 #include "windows/FileInfoDlg.h"
 #include "windows/ShortNameDlg.h"
 #include "windows/WaveWnd.h"
+#include "tests/support/DialogScript.h"
 
 #include "platform/afxwin/CmdUI.h"
 
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -290,9 +293,13 @@ TEST_F(MarksTest, RegisterPutsTheTreeBesideTheSource)
            [](HWND) { OrvaSaveScreen((::testing::TempDir() + "shell_short_name.png").c_str()); }},
           {"ORVA", IDC_SHORT_NAME, "ab", IDOK, {}},
           {"Register file", 0, "", IDCANCEL, {}}});  // Copy
+  // The new root's record is shown; even cancelled, a new record is written.
+  CDialogScript record;
+  record.Then(IDD_INFO_ROOT, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
   Command(ID_FILE_REGISTER);
   std::filesystem::current_path(previous);
   EXPECT_EQ(g_nStep, 3u);
+  EXPECT_TRUE(record.Finished());
   ASSERT_GE(boxes.Boxes().size(), 2u);
   EXPECT_EQ(boxes.Boxes()[0].text, "The new file name will be " + (dir / "music" / "tape1_00.WAV").string() +
                                      ". Do you want to change it?");
@@ -327,8 +334,14 @@ TEST_F(MarksTest, RegisterByRenameMovesTheFileIntoItsTree)
   boxes.Answer(IDNO);  // keep song__00.WAV
   Script({{"Register file", 0, "", IDOK,
            [](HWND) { OrvaSaveScreen((::testing::TempDir() + "shell_register_file.png").c_str()); }}});
+  CDialogScript info;
+  info.Then(IDD_INFO_ROOT, [](HWND hDlg) {
+    CDialogScript::SetText(hDlg, 108, "Live");
+    CDialogScript::Press(hDlg, IDC_INFO_OK);
+  });
   Command(ID_FILE_REGISTER);
   EXPECT_EQ(g_nStep, 1u);
+  EXPECT_TRUE(info.Finished());
   std::string root = Path("song__00.WAV");
   EXPECT_FALSE(std::filesystem::exists(tape));
   EXPECT_TRUE(std::filesystem::exists(root));
@@ -338,6 +351,10 @@ TEST_F(MarksTest, RegisterByRenameMovesTheFileIntoItsTree)
   EXPECT_TRUE(pSong->IsRegistered());
   EXPECT_TRUE(std::filesystem::exists(Path("song__.SFM")));
   EXPECT_EQ(pSong->GetLength(), 1500);
+  CInfoFile record;
+  ASSERT_EQ(record.Read(Path("song__00.INF").c_str()), InfoReadResult::Ok);
+  EXPECT_TRUE(record.IsRoot());
+  EXPECT_EQ(std::string((LPCSTR)record.GetText(INFO_CONTENTS)), "Live");
 }
 
 TEST_F(MarksTest, RegistersCopyAsksBeforeReplacingAnOpenFile)
@@ -361,7 +378,11 @@ TEST_F(MarksTest, RegistersCopyAsksBeforeReplacingAnOpenFile)
     boxes.Answer(IDNO);     // keep the proposed name
     boxes.Answer(nAnswer);  // replace the open tape2_00.WAV?
     Script({{"Register file", 0, "", IDCANCEL, {}}});
+    CDialogScript info;
+    if (nAnswer == IDYES)
+      info.Then(IDD_INFO_ROOT, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_INFO_OK); });
     Command(ID_FILE_REGISTER);
+    EXPECT_TRUE(info.Finished());
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[1].text, "The file already exists. Overwrite?");
     if (nAnswer == IDNO) {
@@ -421,6 +442,71 @@ TEST_F(MarksTest, FileInfoShowsTheFormatOrVoid)
     // Closed without Register: nothing was written.
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Path(c.name)).replace_extension(".INF")));
   }
+}
+
+// File info of a result: its processing and history are shown; OK writes an edited comment, Cancel
+// leaves the record's file as it was.
+TEST_F(MarksTest, FileInfoShowsTheHistoryAndStoresEditedComments)
+{
+  std::string wave = Path("tape__01.WAV");
+  std::string inf = Path("tape__01.INF");
+  WriteWav(wave, 2, 2000);
+  CInfoFile made;
+  made.InitFromWave(wave.c_str());
+  made.SetText(INFO_SOURCE, Path("tape__00.WAV").c_str());
+  made.SetI16(INFO_SOURCE_ROOT, 1);
+  std::unique_ptr<CHistoryItem> pReverse(CHistoryItem::Create(HISTORY_REVERSE));
+  made.SetProcess(HISTORY_REVERSE, pReverse.get());
+  for (int nType : {HISTORY_MAXIMIZE, HISTORY_MONO}) {
+    std::unique_ptr<CHistoryItem> pItem(CHistoryItem::Create(nType));
+    made.AddRecord(nType, pItem.get());
+  }
+  made.AddLocalKind(HISTORY_RETOUCH);
+  made.SetText(INFO_COMMENTS, "first take");
+  ASSERT_TRUE(made.Write(inf.c_str()));
+  auto bytes = [&] {
+    std::ifstream in(inf, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  };
+  std::vector<char> before = bytes();
+  ASSERT_TRUE(Start({wave}));
+  Activate(Wave(wave));
+
+  std::string tool, params;
+  {
+    CDialogScript script;
+    script.Then(IDD_INFO_RESULT, [&](HWND hDlg) {
+      tool = CDialogScript::GetText(hDlg, 120);
+      params = CDialogScript::GetText(hDlg, 123);
+      CDialogScript::SetText(hDlg, 107, "not kept");
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+    Key('I', FALSE, TRUE);
+    ASSERT_TRUE(script.Finished());
+  }
+  EXPECT_EQ(tool, "Reverse");
+  for (int nType : {HISTORY_MAXIMIZE, HISTORY_MONO, HISTORY_RETOUCH}) {
+    std::unique_ptr<CHistoryItem> pItem(CHistoryItem::Create(nType));
+    EXPECT_NE(params.find((LPCSTR)pItem->GetName()), std::string::npos) << params;
+  }
+  EXPECT_EQ(bytes(), before);
+
+  {
+    CDialogScript script;
+    script.Then(IDD_INFO_RESULT, [&](HWND hDlg) {
+      CDialogScript::SetText(hDlg, 107, "second take");
+      CDialogScript::Press(hDlg, IDC_INFO_OK);
+    });
+    Key('I', FALSE, TRUE);
+    ASSERT_TRUE(script.Finished());
+  }
+  CInfoFile stored;
+  ASSERT_EQ(stored.Read(inf.c_str()), InfoReadResult::Ok);
+  EXPECT_EQ(std::string((LPCSTR)stored.GetText(INFO_COMMENTS)), "second take");
+  EXPECT_EQ(stored.GetProcessType(), HISTORY_REVERSE);
+  ASSERT_EQ(stored.GetHistoryCount(), 2);
+  EXPECT_EQ(stored.GetHistoryType(1), HISTORY_MONO);
+  EXPECT_EQ(std::string((LPCSTR)stored.DescribeProcessing()), std::string((LPCSTR)made.DescribeProcessing()));
 }
 
 TEST(FileInfoTime, PlayingTimeTexts)

@@ -1,0 +1,163 @@
+// Throughput and peak memory of the wave window's in-place edits on a 10- and a 60-minute 44.1 kHz
+// stereo file: Reverse, Scale, Maximize (peak search, then scale) and a 10-second insert one second
+// after the start (the frames made room for, then written). Each run is a child process of its own
+// that reports its peak resident memory; flat figures mean nothing grows with the file.
+//
+//   edit_memory [folder]   (the folder for the files, by default $TMPDIR)
+#include "core/ReverseRange.h"
+#include "core/ScaleRange.h"
+#include "core/WaveFile.h"
+
+#include "platform/base/Files.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kRate = 44100;
+
+// A 16-bit stereo file of a tone and noise, written in pieces.
+bool WriteTestFile(const std::string& path, int nMinutes)
+{
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  long long nFrames = (long long)kRate * 60 * nMinutes;
+  unsigned nData = unsigned(nFrames * 4);
+  auto put32 = [f](unsigned v) { std::fwrite(&v, 4, 1, f); };
+  auto put16 = [f](unsigned short v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  put32(36 + nData);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  put32(16);
+  put16(1);
+  put16(2);
+  put32(kRate);
+  put32(kRate * 4);
+  put16(4);
+  put16(16);
+  std::fwrite("data", 1, 4, f);
+  put32(nData);
+  std::vector<short> block(size_t(kRate) * 2);
+  unsigned s = 12345;
+  for (long long done = 0; done < nFrames; done += kRate) {
+    for (int i = 0; i < kRate; ++i) {
+      s = s * 1664525u + 1013904223u;
+      short v =
+        short(8000 * std::sin(2 * M_PI * 440 * double(done + i) / kRate) + int((s >> 16) % 2001) - 1000);
+      block[size_t(i) * 2] = v;
+      block[size_t(i) * 2 + 1] = short(-v / 2);
+    }
+    std::fwrite(block.data(), 4, size_t(kRate), f);
+  }
+  return std::fclose(f) == 0;
+}
+
+enum Edit { EDIT_REVERSE, EDIT_SCALE, EDIT_MAXIMIZE, EDIT_INSERT, EDIT_COUNT };
+const char* const kNames[EDIT_COUNT] = {"Reverse", "Scale", "Maximize", "Paste insert"};
+
+bool RunEdit(Edit edit, CWaveFile& file)
+{
+  const int n = file.GetLength();
+  switch (edit) {
+    case EDIT_REVERSE:
+      return ReverseRangeInPlace(0, n - 1, &file, nullptr);
+    case EDIT_SCALE:
+      return ScaleRangeInPlace(0, n, &file, 0.8f, nullptr, nullptr) == 1;
+    case EDIT_MAXIMIZE: {
+      short nPeak = 0;
+      if (!FindPeakInRange(0, n, &file, nPeak) || nPeak == 0) return false;
+      return ScaleRangeInPlace(0, n, &file, 32767.0f / std::abs(float(nPeak)), nullptr, nullptr) == 1;
+    }
+    case EDIT_INSERT: {
+      const int nCount = kRate * 10;
+      if (!file.InsertFrames(kRate, nCount)) return false;
+      std::vector<short> pasted(size_t(kRate) * 2, 1000);
+      if (file.Seek(kRate, FILE_BEGIN) < 0) return false;
+      for (int nDone = 0; nDone < nCount; nDone += kRate)
+        if (file.Write(pasted.data(), kRate) != kRate) return false;
+      return file.FlushHeader() == 44;
+    }
+    default:
+      return false;
+  }
+}
+
+struct Figures {
+  long nPeakKiB = 0;
+  double dSeconds = 0;
+  long long nBytes = 0;
+  bool bOk = false;
+};
+
+Figures RunInChild(Edit edit, const std::string& path)
+{
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Figures figures;
+    CWaveFile file;
+    if (file.Open(path.c_str(), DISKFILE_MODE_READWRITE)) {
+      CStoredSamplesScope stored(&file);
+      figures.nBytes = (long long)file.GetLength() * 4;
+      auto start = std::chrono::steady_clock::now();
+      figures.bOk = RunEdit(edit, file);
+      file.Close();
+      figures.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    figures.nPeakKiB = usage.ru_maxrss;
+    ssize_t nWritten = write(fds[1], &figures, sizeof figures);
+    _exit(nWritten == ssize_t(sizeof figures) ? 0 : 1);
+  }
+  close(fds[1]);
+  Figures figures;
+  if (pid < 0 || read(fds[0], &figures, sizeof figures) != ssize_t(sizeof figures)) figures = {};
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = argc > 1 ? argv[1] : tmp ? tmp : "/tmp";
+  const int kMinutes[2] = {10, 60};
+  std::string files[2];
+  for (int i = 0; i < 2; ++i) {
+    files[i] = folder + "/edit_memory_" + std::to_string(kMinutes[i]) + ".wav";
+    if (!WriteTestFile(files[i], kMinutes[i])) {
+      std::fprintf(stderr, "cannot write %s\n", files[i].c_str());
+      return 1;
+    }
+  }
+  std::printf("%-14s %12s %12s %8s %10s %10s\n", "edit", "peak 10 min", "peak 60 min", "ratio", "MB/s 10",
+              "MB/s 60");
+  int nFailed = 0;
+  for (int e = 0; e < EDIT_COUNT; ++e) {
+    Figures figures[2];
+    for (int i = 0; i < 2; ++i) figures[i] = RunInChild(Edit(e), files[i]);
+    double dRatio = figures[0].nPeakKiB > 0 ? double(figures[1].nPeakKiB) / figures[0].nPeakKiB : 0.0;
+    bool bOk = figures[0].bOk && figures[1].bOk;
+    if (!bOk) ++nFailed;
+    auto rate = [](const Figures& f) { return f.dSeconds > 0 ? f.nBytes / 1e6 / f.dSeconds : 0.0; };
+    std::printf("%-14s %9ld KiB %9ld KiB %8.3f %10.1f %10.1f%s\n", kNames[e], figures[0].nPeakKiB,
+                figures[1].nPeakKiB, dRatio, rate(figures[0]), rate(figures[1]), bOk ? "" : "  (run failed)");
+    std::fflush(stdout);
+  }
+  for (const std::string& file : files) std::remove(file.c_str());
+  return nFailed ? 1 : 0;
+}
