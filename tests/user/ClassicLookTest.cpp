@@ -317,9 +317,8 @@ TEST_F(ClassicLookTest, DisabledTextIsEmbossedAndMenuGlyphsAreTheClassicOnes)
                               100, 16, parent, (HMENU)1, nullptr, nullptr);
   HWND button = CreateWindowExA(0, "Button", "Save all", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON,
                                 10, 40, 100, 24, parent, (HMENU)2, nullptr, nullptr);
-  HWND check = CreateWindowExA(0, "Button", "Save all",
-                               WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_AUTOCHECKBOX, 10, 80, 100, 16, parent,
-                               (HMENU)3, nullptr, nullptr);
+  HWND check = CreateWindowExA(0, "Button", "Save all", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_AUTOCHECKBOX,
+                               10, 80, 100, 16, parent, (HMENU)3, nullptr, nullptr);
   ASSERT_TRUE(text && button && check);
   OrvaRunUntilIdle();
   ExpectEmbossed(RECT{10, 10, 110, 26}, "static");
@@ -334,7 +333,8 @@ TEST_F(ClassicLookTest, DisabledTextIsEmbossedAndMenuGlyphsAreTheClassicOnes)
   TrackPopupMenu(g_menu, TPM_LEFTALIGN | TPM_TOPALIGN, 150, 20, 0, parent, nullptr);
   OrvaRunUntilIdle();
   // A tick three pixels thick, down for three columns and up for four; a solid triangle four wide.
-  std::vector<std::string> tick = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
+  std::vector<std::string> tick = {"......#", ".....##", "#...###", "##.###.",
+                                   "#####..", ".###...", "..#...."};
   std::vector<std::string> arrow = {"#...", "##..", "###.", "####", "###.", "##..", "#..."};
   EXPECT_EQ(g_check, tick);
   EXPECT_EQ(g_arrow, arrow);
