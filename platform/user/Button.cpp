@@ -142,7 +142,7 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
       InflateRect(&r, -1, -1);
       FillSys(hdc, r, COLOR_BTNFACE);
     } else {
-      DrawButtonFace(hdc, r, pushed);
+      DrawButtonFace(hdc, r, pushed, true);
     }
     RECT tr = r;
     if (pushed) OffsetRect(&tr, 1, 1);

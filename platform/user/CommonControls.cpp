@@ -258,6 +258,9 @@ void PaintTrack(HWND h, TrackState* s, HDC hdc)
       line(COLOR_BTNHIGHLIGHT, POINT{l, shoulder}, POINT{mid, b}, POINT{mid, b});
       line(COLOR_3DDKSHADOW, POINT{r, t}, POINT{r, shoulder}, POINT{mid, b});
       line(COLOR_BTNSHADOW, POINT{r - 1, t + 1}, POINT{r - 1, shoulder}, POINT{mid, b - 1});
+      // The lines stop short of their ends: the point's last two rows.
+      SetPixelV(hdc, mid, b - 1, GetSysColor(COLOR_BTNSHADOW));
+      SetPixelV(hdc, mid, b, GetSysColor(COLOR_3DDKSHADOW));
       SelectObject(hdc, oldBrush);
       SelectObject(hdc, oldPen);
     }

@@ -60,14 +60,16 @@ void DrawArrow(HDC hdc, const RECT& rc, int dir, bool enabled)
   }
 }
 
-void DrawButtonFace(HDC hdc, RECT rc, bool pressed)
+void DrawButtonFace(HDC hdc, RECT rc, bool pressed, bool soft)
 {
   if (pressed) {
     DrawEdge(hdc, &rc, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   } else {
     // The raised edge of frame controls: outer ring light / dark shadow, inner ring highlight / shadow.
-    const int rings[2][2] = {{COLOR_3DLIGHT, COLOR_3DDKSHADOW}, {COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW}};
-    for (const auto& ring : rings) {
+    // A push button's soft edge has the highlight outside and the light inside.
+    const int hard[2][2] = {{COLOR_3DLIGHT, COLOR_3DDKSHADOW}, {COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW}};
+    const int gentle[2][2] = {{COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW}, {COLOR_3DLIGHT, COLOR_BTNSHADOW}};
+    for (const auto& ring : soft ? gentle : hard) {
       if (rc.right - rc.left < 2 || rc.bottom - rc.top < 2) break;
       FillSys(hdc, rc.left, rc.bottom - 1, rc.right, rc.bottom, ring[1]);
       FillSys(hdc, rc.right - 1, rc.top, rc.right, rc.bottom, ring[1]);

@@ -69,8 +69,8 @@ void FillSys(HDC hdc, int l, int t, int r, int b, int color);
 void FillSys(HDC hdc, const RECT& rc, int color);
 // The arrow glyph of scroll bars, combos and spins (dir: 0 up, 1 down, 2 left, 3 right).
 void DrawArrow(HDC hdc, const RECT& rc, int dir, bool enabled);
-// A push-button face: raised, or pressed in.
-void DrawButtonFace(HDC hdc, RECT rc, bool pressed);
+// A button face: raised (soft: the highlight outside, as push buttons have), or pressed in.
+void DrawButtonFace(HDC hdc, RECT rc, bool pressed, bool soft = false);
 // Text drawn grey with a white shadow, as disabled items are.
 void DrawDisabledText(HDC hdc, const char* text, RECT rc, UINT format);
 // The control's font (WM_SETFONT), else the dialog font.

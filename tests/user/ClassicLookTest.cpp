@@ -3,8 +3,10 @@
 #include "UiTest.h"
 
 #include "platform/base/Resource.h"
+#include "platform/user/CommCtrl.h"
 #include "platform/user/Controls.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,15 @@ HBRUSH g_red = nullptr;
 LRESULT CALLBACK RedEditsProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   if (msg == WM_CTLCOLOREDIT) {
+    SetBkColor((HDC)wParam, RGB(255, 0, 0));
+    return (LRESULT)g_red;
+  }
+  return DefWindowProcA(h, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK RedStaticsProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  if (msg == WM_CTLCOLORSTATIC) {
     SetBkColor((HDC)wParam, RGB(255, 0, 0));
     return (LRESULT)g_red;
   }
@@ -224,4 +235,153 @@ TEST_F(ClassicLookTest, CaptionIconComesFromTheClassAndFromWmSetIcon)
   EXPECT_EQ((HICON)SendMessageA(w, WM_GETICON, ICON_SMALL, 0), green);
   DestroyWindow(w);
   DestroyIcon(green);
+}
+
+namespace {
+
+// The set pixels (colour c) of a screen rectangle as rows of '#' and '.'.
+std::vector<std::string> Mask(const RECT& r, DWORD c)
+{
+  std::vector<std::string> rows;
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::string row;
+    for (int x = r.left; x < r.right; ++x) row += OrvaScreenPixel(x, y) == c ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The smallest block of rows and columns holding every '#'.
+std::vector<std::string> Trim(std::vector<std::string> rows)
+{
+  int top = int(rows.size()), bottom = -1, left = 1 << 20, right = -1;
+  for (int y = 0; y < int(rows.size()); ++y)
+    for (int x = 0; x < int(rows[y].size()); ++x)
+      if (rows[y][x] == '#') {
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        left = std::min(left, x), right = std::max(right, x);
+      }
+  std::vector<std::string> out;
+  for (int y = top; y <= bottom; ++y) out.push_back(rows[y].substr(left, right - left + 1));
+  return out;
+}
+
+// Embossed text: every grey pixel has its white copy (or more grey) one pixel down-right, and every
+// white pixel lies one pixel down-right of a grey one.
+void ExpectEmbossed(const RECT& r, const char* what)
+{
+  SCOPED_TRACE(what);
+  DWORD grey = Sys(COLOR_GRAYTEXT), white = Sys(COLOR_BTNHIGHLIGHT);
+  int greys = 0, whites = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      DWORD p = OrvaScreenPixel(x, y);
+      if (p == grey) {
+        ++greys;
+        DWORD q = OrvaScreenPixel(x + 1, y + 1);
+        EXPECT_TRUE(q == grey || q == white) << x << "," << y;
+      } else if (p == white) {
+        ++whites;
+        EXPECT_EQ(OrvaScreenPixel(x - 1, y - 1), grey) << x << "," << y;
+      }
+    }
+  EXPECT_GT(greys, 10);
+  EXPECT_GT(whites, 10);
+}
+
+HMENU g_menu = nullptr;
+std::vector<std::string> g_check, g_arrow;
+
+void IdleReadsThePopup(int, HWND)
+{
+  OrvaSetModalIdleProc(nullptr);
+  RECT checked, grayed, sub;
+  if (GetMenuItemRect(nullptr, g_menu, 0, &checked) && GetMenuItemRect(nullptr, g_menu, 1, &grayed) &&
+      GetMenuItemRect(nullptr, g_menu, 2, &sub)) {
+    DWORD ink = Sys(COLOR_MENUTEXT);
+    g_check = Trim(Mask(RECT{checked.left, checked.top, checked.left + 18, checked.bottom}, ink));
+    g_arrow = Trim(Mask(RECT{sub.right - 16, sub.top, sub.right, sub.bottom}, ink));
+    ExpectEmbossed(RECT{grayed.left + 18, grayed.top, grayed.right - 16, grayed.bottom}, "grayed item");
+  } else {
+    ADD_FAILURE() << "no pop-up";
+  }
+  OrvaPressKey(VK_ESCAPE);
+}
+
+}  // namespace
+
+TEST_F(ClassicLookTest, DisabledTextIsEmbossedAndMenuGlyphsAreTheClassicOnes)
+{
+  HWND parent = MakeWindow("", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200);
+  HWND text = CreateWindowExA(0, "Static", "Save all", WS_CHILD | WS_VISIBLE | WS_DISABLED | SS_LEFT, 10, 10,
+                              100, 16, parent, (HMENU)1, nullptr, nullptr);
+  HWND button = CreateWindowExA(0, "Button", "Save all", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON,
+                                10, 40, 100, 24, parent, (HMENU)2, nullptr, nullptr);
+  HWND check = CreateWindowExA(0, "Button", "Save all", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_AUTOCHECKBOX,
+                               10, 80, 100, 16, parent, (HMENU)3, nullptr, nullptr);
+  ASSERT_TRUE(text && button && check);
+  OrvaRunUntilIdle();
+  ExpectEmbossed(RECT{10, 10, 110, 26}, "static");
+  ExpectEmbossed(RECT{14, 44, 106, 60}, "push button");
+  ExpectEmbossed(RECT{10 + 20, 80, 110, 96}, "check box label");
+
+  g_menu = CreatePopupMenu();
+  AppendMenuA(g_menu, MF_STRING | MF_CHECKED, 1, "&Auto group");
+  AppendMenuA(g_menu, MF_STRING | MF_GRAYED, 2, "&Save all");
+  AppendMenuA(g_menu, MF_POPUP, (UINT_PTR)CreatePopupMenu(), "&Recent");
+  OrvaSetModalIdleProc(IdleReadsThePopup);
+  TrackPopupMenu(g_menu, TPM_LEFTALIGN | TPM_TOPALIGN, 150, 20, 0, parent, nullptr);
+  OrvaRunUntilIdle();
+  // A tick three pixels thick, down for three columns and up for four; a solid triangle four wide.
+  std::vector<std::string> tick = {"......#", ".....##", "#...###", "##.###.",
+                                   "#####..", ".###...", "..#...."};
+  std::vector<std::string> arrow = {"#...", "##..", "###.", "####", "###.", "##..", "#..."};
+  EXPECT_EQ(g_check, tick);
+  EXPECT_EQ(g_arrow, arrow);
+  DestroyMenu(g_menu);
+  DestroyWindow(parent);
+}
+
+TEST_F(ClassicLookTest, TrackbarThumbPointsDownWithAnInnerShadowLine)
+{
+  g_red = CreateSolidBrush(RGB(255, 0, 0));
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = RedStaticsProc;
+  wc.lpszClassName = "RedStatics";
+  RegisterClassA(&wc);
+  HWND parent = CreateWindowExA(0, "RedStatics", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND track = CreateWindowExA(0, TRACKBAR_CLASS, "", WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS, 10, 10, 200, 30,
+                               parent, (HMENU)1, nullptr, nullptr);
+  ASSERT_TRUE(track);
+  SendMessageA(track, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendMessageA(track, TBM_SETPOS, TRUE, 4);
+  OrvaRunUntilIdle();
+  RECT thumb;
+  SendMessageA(track, TBM_GETTHUMBRECT, 0, (LPARAM)&thumb);
+  OffsetRect(&thumb, 10, 10);
+  ASSERT_EQ(thumb.right - thumb.left, 11);
+  ASSERT_EQ(thumb.bottom - thumb.top, 21);
+  // W highlight, K dark shadow, S shadow, o face, . the background.
+  std::vector<std::string> rows;
+  for (int y = thumb.top; y < thumb.bottom; ++y) {
+    std::string row;
+    for (int x = thumb.left; x < thumb.right; ++x) {
+      DWORD p = OrvaScreenPixel(x, y);
+      row += p == Sys(COLOR_BTNHIGHLIGHT) ? 'W'
+             : p == Sys(COLOR_3DDKSHADOW) ? 'K'
+             : p == Sys(COLOR_BTNSHADOW)  ? 'S'
+             : p == Sys(COLOR_BTNFACE)    ? 'o'
+             : p == 0xFF0000u             ? '.'
+                                          : '?';
+    }
+    rows.push_back(row);
+  }
+  std::vector<std::string> expected = {"WWWWWWWWWWK"};
+  for (int i = 0; i < 15; ++i) expected.push_back("WooooooooSK");
+  for (const char* s : {".WooooooSK.", "..WooooSK..", "...WooSK...", "....WSK....", ".....K....."})
+    expected.push_back(s);
+  EXPECT_EQ(rows, expected);
+  DestroyWindow(parent);
+  DeleteObject(g_red);
 }

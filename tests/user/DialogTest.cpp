@@ -270,3 +270,39 @@ TEST_F(DialogWindowTest, LabelsInTheDialogFontMatchTheReferencePicture)
   EXPECT_EQ(wrong, 0) << "first differing pixels:" << diff;
   DestroyWindow(hDlg);
 }
+
+TEST_F(DialogWindowTest, ControlEdgesMatchTheReferencePicture)
+{
+  // tests/user/reference/make-edge-scene.py drew the expected client area from the rules of the 3-D edges.
+  OrvaDialogTemplate t = SmallDialog();
+  t.items.clear();
+  t.cx = 110, t.cy = 56;
+  t.items.push_back(Item("Button", "", BS_PUSHBUTTON, 200, 7, 7, 50, 14));
+  t.items.push_back(Item("Button", "", BS_CHECKBOX, 201, 64, 7, 10, 10));
+  t.items.push_back(Item("Button", "", BS_RADIOBUTTON, 202, 80, 7, 10, 10));
+  t.items.push_back(Item("Edit", "", ES_LEFT | WS_BORDER, 203, 7, 26, 50, 12));
+  t.items.push_back(Item("Button", "", BS_GROUPBOX, 204, 64, 26, 40, 24));
+  t.items.push_back(Item("ScrollBar", "", SBS_HORZ, 205, 7, 42, 50, 10));
+  HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
+  ASSERT_NE(hDlg, nullptr);
+  SetFocus(nullptr);
+  OrvaRunUntilIdle();
+  int w = 0, h = 0;
+  std::vector<DWORD> expected;
+  ASSERT_TRUE(
+    ReadPng(std::string(ORVA_SOURCE_DIR) + "/tests/user/reference/edge-scene.png", &w, &h, &expected));
+  RECT client;
+  GetClientRect(hDlg, &client);
+  ASSERT_EQ(client.right, w);
+  ASSERT_EQ(client.bottom, h);
+  POINT o = {0, 0};
+  ClientToScreen(hDlg, &o);
+  std::string diff;
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (OrvaScreenPixel(o.x + x, o.y + y) != expected[size_t(y) * w + x] && wrong++ < 10)
+        diff += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+  EXPECT_EQ(wrong, 0) << "first differing pixels:" << diff;
+  DestroyWindow(hDlg);
+}
