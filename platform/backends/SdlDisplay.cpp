@@ -3,6 +3,7 @@
 #include "platform/base/Text.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -194,6 +195,22 @@ BOOL RendererIsAccelerated(SDL_Renderer* pRenderer)
   return !std::strstr(name, "llvmpipe") && !std::strstr(name, "softpipe") && !std::strstr(name, "Software");
 }
 
+// TRUE when OpenGL can only draw in software here: no graphics device to draw with, or software asked
+// for. Loading the software rasteriser just to find that out costs tens of megabytes.
+BOOL OpenGlDrawsInSoftware()
+{
+  if (const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE"); soft && *soft && std::strcmp(soft, "0") != 0)
+    return TRUE;
+  if (::access("/dev/nvidiactl", F_OK) == 0) return FALSE;
+  DIR* pDir = ::opendir("/dev/dri");
+  if (!pDir) return TRUE;
+  BOOL bNone = TRUE;
+  while (dirent* pEntry = ::readdir(pDir))
+    if (pEntry->d_name[0] != '.') bNone = FALSE;
+  ::closedir(pDir);
+  return bNone;
+}
+
 // The display named by the environment that could not be opened.
 std::string CannotOpenText()
 {
@@ -237,9 +254,10 @@ BOOL CSdlDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::st
     if (pError) *pError = std::string("cannot open a window on the display (") + SDL_GetError() + ")";
     return FALSE;
   }
-  m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
   // A renderer that draws in software (SDL's own, or OpenGL without a graphics processor) costs more
   // than the window's plain surface, which takes the screen as it is when it is not scaled.
+  if (m_nScale == 1 && OpenGlDrawsInSoftware()) m_bSurface = UseWindowSurface();
+  if (!m_bSurface) m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
   if (m_pRenderer && m_nScale == 1 && !RendererIsAccelerated(m_pRenderer)) {
     SDL_DestroyRenderer(m_pRenderer);
     m_pRenderer = nullptr;

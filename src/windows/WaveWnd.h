@@ -233,6 +233,7 @@ class CWaveWnd : public CChartWnd {
   // Sizes the column arrays for the current client width; FALSE when they were re-made.
   BOOL EnsureCacheSize();
   void FillSilence(int nFirstColumn, int nCount);
+  int MergeCachedColumns(int nColumns, int nLength);
   int ValueToY(int nValue, int nBandTop, int nBandHeight, BOOL bClamp);
   void DrawAnalysisFrame(CDC* pDC);
   void DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, int nFromColumn, int nToColumn);

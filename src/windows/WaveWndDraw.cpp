@@ -34,6 +34,54 @@ void CWaveWnd::FillSilence(int nFirstColumn, int nCount)
   std::memset(m_max.data() + offset, m_b8Bit ? 0x80 : 0, bytes);
 }
 
+// After a zoom out by a whole factor, the leading columns made by merging the cached neighbours they
+// span; returns how many were made.
+int CWaveWnd::MergeCachedColumns(int nColumns, int nLength)
+{
+  const int oldRes = m_nCachedResolution;
+  // Single frames are kept as samples, not as extremes.
+  if (oldRes <= 1 || m_nClientWidth != m_nCachedWidth || m_nResolution <= oldRes || m_nResolution % oldRes ||
+      m_nFirstVisible < m_nCachedFirst || (m_nFirstVisible - m_nCachedFirst) % oldRes)
+    return 0;
+  // Turbo plotting reads long columns from a sample of the frames: such columns do not merge exactly.
+  if (m_nResolution >= 100 && GetChartHost().IsTurboPlotting()) return 0;
+  const int factor = m_nResolution / oldRes, offset = (m_nFirstVisible - m_nCachedFirst) / oldRes;
+  const int nOld = int(std::min<LONGLONG>(nColumns, (LONGLONG(nLength) - m_nCachedFirst) / oldRes));
+  const int nMerged = std::max(0, std::min(nColumns, (nOld - offset) / factor));
+  const int bpf = m_nBytesPerFrame, nValues = m_b8Bit ? bpf : bpf / 2;
+  for (int c = 0; c < nMerged; ++c) {
+    // Sources lie at or after the column written, so the merge runs in place.
+    BYTE* pMin = m_min.data() + size_t(c) * bpf;
+    BYTE* pMax = m_max.data() + size_t(c) * bpf;
+    const size_t first = size_t(offset) + size_t(c) * factor;
+    for (int v = 0; v < nValues; ++v) {
+      int lo = INT_MAX, hi = INT_MIN;
+      for (int k = 0; k < factor; ++k) {
+        const size_t at = (first + k) * bpf;
+        if (m_b8Bit) {
+          lo = std::min<int>(lo, m_min[at + v]);
+          hi = std::max<int>(hi, m_max[at + v]);
+        } else {
+          short a, b;
+          std::memcpy(&a, m_min.data() + at + v * 2, 2);
+          std::memcpy(&b, m_max.data() + at + v * 2, 2);
+          lo = std::min<int>(lo, a);
+          hi = std::max<int>(hi, b);
+        }
+      }
+      if (m_b8Bit) {
+        pMin[v] = BYTE(lo);
+        pMax[v] = BYTE(hi);
+      } else {
+        const short a = short(lo), b = short(hi);
+        std::memcpy(pMin + v * 2, &a, 2);
+        std::memcpy(pMax + v * 2, &b, 2);
+      }
+    }
+  }
+  return nMerged;
+}
+
 void CWaveWnd::ScrollToSample(int nSample, int nMode)
 {
   HCURSOR hOldCursor = m_hWnd ? ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)) : nullptr;
@@ -71,7 +119,9 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
         }
       }
     } else {
-      FillSilence(0, m_nCacheColumns);
+      from = MergeCachedColumns(columns, nLength);
+      count = columns - from;
+      FillSilence(from, m_nCacheColumns - from);
     }
     if (LONGLONG(m_nFirstVisible) + LONGLONG(m_nResolution) * (from + count) > nLength)
       count = int((LONGLONG(nLength) - m_nFirstVisible) / m_nResolution) - from;

@@ -81,3 +81,37 @@ TEST_F(WindowsTest, FitOnALongFileDrawsTheSameWithAndWithoutTheSummary)
   EXPECT_TRUE(rebuilt == samples);
   EXPECT_FALSE(summary == samples);  // the mute shows
 }
+
+// A zoom out by a whole factor merges the columns it has instead of reading the samples again, and
+// draws what a fresh read draws.
+TEST_F(WindowsTest, ZoomOutByAWholeFactorDrawsAsAFreshRead)
+{
+  struct Case {
+    int channels, bits, from, factor;
+  } cases[] = {{2, 16, 2, 2}, {2, 16, 37, 10}, {1, 8, 5, 3}, {2, 8, 700, 2}, {1, 16, 300, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << "x" << c.bits << " " << c.from << "*" << c.factor);
+    std::string path = Path(("zoom" + std::to_string(c.from) + ".wav").c_str());
+    WriteWav(path, c.channels, c.bits, 44100, 44100 * 30, [&](int f, int ch) {
+      int v = Spiky(f, ch);
+      return c.bits == 8 ? 128 + v / 256 : v;
+    });
+    CWaveWnd* pWnd = Open(path, 800, 400);
+    ASSERT_NE(pWnd, nullptr);
+    pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+    pWnd->SetResolution(c.from);
+    pWnd->ScrollToSample(0, 0);
+    OrvaRunUntilIdle();
+    const int before = pWnd->GetColumnsRead();
+    pWnd->SetResolution(c.from * c.factor);
+    OrvaRunUntilIdle();
+    ASSERT_EQ(pWnd->GetResolution(), c.from * c.factor);
+    const int read = pWnd->GetColumnsRead() - before;
+    const std::vector<DWORD> merged = ClientPixels(pWnd);
+    pWnd->Reload();
+    OrvaRunUntilIdle();
+    EXPECT_TRUE(ClientPixels(pWnd) == merged);
+    // Only the columns past the old view's end are read.
+    EXPECT_LE(read, pWnd->GetColumnsRead() - before - read - 800 / c.factor + 2);
+  }
+}
