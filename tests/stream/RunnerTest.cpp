@@ -198,7 +198,9 @@ TEST_F(RunnerTest, CancelInTheProgressDialogEndsTheRun)
   };
   RUNPROGRESSFACTORY pfnOld =
     SetRunProgressFactory([](CWnd*) -> CProgressSink* { return new CCancelAtOnce; });
-  WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, Ramp(300000)));
+  // Long enough that the run cannot end before the runner first asks the dialog, even on a loaded
+  // machine.
+  WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, Ramp(4000000)));
   for (BOOL bTwoPass : {FALSE, TRUE}) {
     int nDestroyed = CGainProcessor::s_nDestroyed;
     CProcessRunner runner(StartGainProcessor());
