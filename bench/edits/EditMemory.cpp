@@ -9,10 +9,7 @@
 #include "core/WaveFile.h"
 
 #include "platform/base/Files.h"
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/ChildRun.h"
 
 #include <chrono>
 #include <cmath>
@@ -23,43 +20,7 @@
 
 namespace {
 
-const int kRate = 44100;
-
-// A 16-bit stereo file of a tone and noise, written in pieces.
-bool WriteTestFile(const std::string& path, int nMinutes)
-{
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  long long nFrames = (long long)kRate * 60 * nMinutes;
-  unsigned nData = unsigned(nFrames * 4);
-  auto put32 = [f](unsigned v) { std::fwrite(&v, 4, 1, f); };
-  auto put16 = [f](unsigned short v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  put32(36 + nData);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  put32(16);
-  put16(1);
-  put16(2);
-  put32(kRate);
-  put32(kRate * 4);
-  put16(4);
-  put16(16);
-  std::fwrite("data", 1, 4, f);
-  put32(nData);
-  std::vector<short> block(size_t(kRate) * 2);
-  unsigned s = 12345;
-  for (long long done = 0; done < nFrames; done += kRate) {
-    for (int i = 0; i < kRate; ++i) {
-      s = s * 1664525u + 1013904223u;
-      short v =
-        short(8000 * std::sin(2 * M_PI * 440 * double(done + i) / kRate) + int((s >> 16) % 2001) - 1000);
-      block[size_t(i) * 2] = v;
-      block[size_t(i) * 2 + 1] = short(-v / 2);
-    }
-    std::fwrite(block.data(), 4, size_t(kRate), f);
-  }
-  return std::fclose(f) == 0;
-}
+const int kRate = bench::kTestRate;
 
 enum Edit { EDIT_REVERSE, EDIT_SCALE, EDIT_MAXIMIZE, EDIT_INSERT, EDIT_COUNT };
 const char* const kNames[EDIT_COUNT] = {"Reverse", "Scale", "Maximize", "Paste insert"};
@@ -98,13 +59,9 @@ struct Figures {
   bool bOk = false;
 };
 
-Figures RunInChild(Edit edit, const std::string& path)
+Figures RunEditInChild(Edit edit, const std::string& path)
 {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
+  return bench::RunInChild<Figures>([&] {
     Figures figures;
     CWaveFile file;
     if (file.Open(path.c_str(), DISKFILE_MODE_READWRITE)) {
@@ -115,18 +72,8 @@ Figures RunInChild(Edit edit, const std::string& path)
       file.Close();
       figures.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    figures.nPeakKiB = usage.ru_maxrss;
-    ssize_t nWritten = write(fds[1], &figures, sizeof figures);
-    _exit(nWritten == ssize_t(sizeof figures) ? 0 : 1);
-  }
-  close(fds[1]);
-  Figures figures;
-  if (pid < 0 || read(fds[0], &figures, sizeof figures) != ssize_t(sizeof figures)) figures = {};
-  close(fds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return figures;
+    return figures;
+  });
 }
 
 }  // namespace
@@ -139,7 +86,7 @@ int main(int argc, char** argv)
   std::string files[2];
   for (int i = 0; i < 2; ++i) {
     files[i] = folder + "/edit_memory_" + std::to_string(kMinutes[i]) + ".wav";
-    if (!WriteTestFile(files[i], kMinutes[i])) {
+    if (!bench::WriteTestFile(files[i], kMinutes[i])) {
       std::fprintf(stderr, "cannot write %s\n", files[i].c_str());
       return 1;
     }
@@ -149,7 +96,7 @@ int main(int argc, char** argv)
   int nFailed = 0;
   for (int e = 0; e < EDIT_COUNT; ++e) {
     Figures figures[2];
-    for (int i = 0; i < 2; ++i) figures[i] = RunInChild(Edit(e), files[i]);
+    for (int i = 0; i < 2; ++i) figures[i] = RunEditInChild(Edit(e), files[i]);
     double dRatio = figures[0].nPeakKiB > 0 ? double(figures[1].nPeakKiB) / figures[0].nPeakKiB : 0.0;
     bool bOk = figures[0].bOk && figures[1].bOk;
     if (!bOk) ++nFailed;

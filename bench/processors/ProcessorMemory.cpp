@@ -6,10 +6,7 @@
 //   processor_memory [folder]   (the folder for the files, by default $TMPDIR)
 #include "core/ProcessRunner.h"
 #include "processors/ProcessorKinds.h"
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/ChildRun.h"
 
 #include <atomic>
 #include <cmath>
@@ -25,45 +22,6 @@ namespace {
 std::atomic<long> g_nAllocations{0};
 std::atomic<bool> g_bCounting{false};
 
-const int kRate = 44100;
-
-// A 16-bit stereo file of tones and noise, written in pieces.
-bool WriteTestFile(const std::string& path, int nMinutes)
-{
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  long long nFrames = (long long)kRate * 60 * nMinutes;
-  unsigned nData = unsigned(nFrames * 4);
-  auto put32 = [f](unsigned v) { std::fwrite(&v, 4, 1, f); };
-  auto put16 = [f](unsigned short v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  put32(36 + nData);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  put32(16);
-  put16(1);
-  put16(2);
-  put32(kRate);
-  put32(kRate * 4);
-  put16(4);
-  put16(16);
-  std::fwrite("data", 1, 4, f);
-  put32(nData);
-  std::vector<short> block(size_t(kRate) * 2);
-  unsigned s = 12345;
-  for (long long done = 0; done < nFrames; done += kRate) {
-    for (int i = 0; i < kRate; ++i) {
-      double t = double(done + i) / kRate;
-      s = s * 1664525u + 1013904223u;
-      short v = short(8000 * std::sin(2 * M_PI * 440 * t) + 3000 * std::sin(2 * M_PI * 50 * t) +
-                      int((s >> 16) % 2001) - 1000);
-      block[size_t(i) * 2] = v;
-      block[size_t(i) * 2 + 1] = short(-v / 2);
-    }
-    std::fwrite(block.data(), 4, size_t(kRate), f);
-  }
-  return std::fclose(f) == 0;
-}
-
 struct Figures {
   long nPeakKiB = 0;
   long nAllocations = 0;
@@ -71,33 +29,20 @@ struct Figures {
 };
 
 // Runs one kind in a child process; the parent has started no thread of the program.
-Figures RunInChild(const PROCESSORKIND& kind, const std::string& source, const std::string& destination)
+Figures RunKindInChild(const PROCESSORKIND& kind, const std::string& source, const std::string& destination)
 {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
+  Figures figures = bench::RunInChild<Figures>([&] {
     CSoundProcessor* pProcessor = kind.pfnStart();
     CProcessParams* pParams = pProcessor->CreateParameters();
     g_nAllocations = 0;
     g_bCounting = true;
     int nResult = RunProcessorFileToFile(pProcessor, pParams, source.c_str(), destination.c_str(), nullptr);
     g_bCounting = false;
-    Figures figures;
-    figures.nAllocations = g_nAllocations;
-    figures.nResult = nResult;
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    figures.nPeakKiB = usage.ru_maxrss;
-    ssize_t nWritten = write(fds[1], &figures, sizeof figures);
-    _exit(nWritten == ssize_t(sizeof figures) ? 0 : 1);
-  }
-  close(fds[1]);
-  Figures figures;
-  if (pid < 0 || read(fds[0], &figures, sizeof figures) != ssize_t(sizeof figures)) figures = {};
-  close(fds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
+    Figures f;
+    f.nAllocations = g_nAllocations;
+    f.nResult = nResult;
+    return f;
+  });
   std::remove(destination.c_str());
   return figures;
 }
@@ -129,7 +74,7 @@ int main(int argc, char** argv)
   std::string files[2];
   for (int i = 0; i < 2; ++i) {
     files[i] = folder + "/processor_memory_" + std::to_string(kMinutes[i]) + ".wav";
-    if (!WriteTestFile(files[i], kMinutes[i])) {
+    if (!bench::WriteTestFile(files[i], kMinutes[i])) {
       std::fprintf(stderr, "cannot write %s\n", files[i].c_str());
       return 1;
     }
@@ -143,7 +88,8 @@ int main(int argc, char** argv)
     const PROCESSORKIND& kind = pKinds[k];
     if (kind.bTwoInputs) continue;  // the mix needs two feeds, not a file run
     Figures figures[2];
-    for (int i = 0; i < 2; ++i) figures[i] = RunInChild(kind, files[i], folder + "/processor_memory_out.wav");
+    for (int i = 0; i < 2; ++i)
+      figures[i] = RunKindInChild(kind, files[i], folder + "/processor_memory_out.wav");
     double dRatio = figures[0].nPeakKiB > 0 ? double(figures[1].nPeakKiB) / figures[0].nPeakKiB : 0.0;
     bool bOk = figures[0].nResult == 0 && figures[1].nResult == 0;
     if (!bOk) ++nFailed;

@@ -33,12 +33,6 @@ const ProblemText kProblemTexts[] = {
   {PROBLEM_SAME_OUTPUTS, 5249, 5249},
 };
 
-// The same file: the names equal but for case, or one file under two names.
-BOOL SameName(LPCSTR lpszFirst, LPCSTR lpszSecond)
-{
-  return CString(lpszFirst).CompareNoCase(lpszSecond) == 0 || OrvaSameFile(lpszFirst, lpszSecond);
-}
-
 BOOL HasWavExtensionOnly(LPCSTR lpszPath)
 {
   CString strName = GetFileNameWithExt(lpszPath);
@@ -85,7 +79,7 @@ DWORD CMainFrame::CheckSourceAndDestination(LPCSTR lpszSource, LPCSTR lpszDestin
   auto check = [&](DWORD dwBit, BOOL bProblem) {
     if (bProblem && !(dwSkip & dwBit)) dwBits |= dwBit;
   };
-  check(PROBLEM_SAME_NAME, SameName(lpszSource, lpszDestination));
+  check(PROBLEM_SAME_NAME, SamePath(lpszSource, lpszDestination));
   check(PROBLEM_NOT_WAV, !HasWavExtensionOnly(lpszDestination));
   BOOL bSourceInfo = InfoExists(lpszSource);
   BOOL bDestinationInfo = InfoExists(lpszDestination);
@@ -101,7 +95,7 @@ DWORD CMainFrame::CheckSourceAndDestination(LPCSTR lpszSource, LPCSTR lpszDestin
     check(PROBLEM_DIFFERENT_TREES, strSourceTree.CompareNoCase(GetSfmPath(lpszDestination)) != 0);
     CInfoFile destination;
     if (destination.Read(InfoName(lpszDestination)) == InfoReadResult::Ok)
-      check(PROBLEM_OTHER_SOURCE, !SameName(destination.GetText(INFO_SOURCE), lpszSource));
+      check(PROBLEM_OTHER_SOURCE, !SamePath(destination.GetText(INFO_SOURCE), lpszSource));
     // Only an existing tree is opened: a check never creates one.
     int nEntry = GetTreeEntryNumber(lpszDestination);
     if (!(dwSkip & PROBLEM_NOT_BRANCH_END) && nEntry >= 0 && FileExists(strSourceTree)) {
@@ -137,9 +131,9 @@ DWORD CMainFrame::CheckTwoInputs(LPCSTR lpszInput1, LPCSTR lpszInput2, LPCSTR lp
                                  DWORD dwSkip)
 {
   DWORD dwBits = CheckDestination(lpszOutput, FALSE, dwSkip);
-  if (!(dwSkip & PROBLEM_SAME_NAME) && (SameName(lpszInput1, lpszOutput) || SameName(lpszInput2, lpszOutput)))
+  if (!(dwSkip & PROBLEM_SAME_NAME) && (SamePath(lpszInput1, lpszOutput) || SamePath(lpszInput2, lpszOutput)))
     dwBits |= PROBLEM_SAME_NAME;
-  if (!(dwSkip & PROBLEM_SAME_INPUTS) && SameName(lpszInput1, lpszInput2)) dwBits |= PROBLEM_SAME_INPUTS;
+  if (!(dwSkip & PROBLEM_SAME_INPUTS) && SamePath(lpszInput1, lpszInput2)) dwBits |= PROBLEM_SAME_INPUTS;
   if (bShow && dwBits) ErrorBoxId(GetProblemMessageId(dwBits, TRUE, 0));
   return dwBits;
 }
@@ -148,9 +142,9 @@ DWORD CMainFrame::CheckTwoOutputs(LPCSTR lpszInput, LPCSTR lpszOutput1, LPCSTR l
                                   DWORD dwSkip)
 {
   DWORD dwBits = CheckDestination(lpszOutput1, FALSE, dwSkip) | CheckDestination(lpszOutput2, FALSE, dwSkip);
-  if (!(dwSkip & PROBLEM_SAME_NAME) && (SameName(lpszInput, lpszOutput1) || SameName(lpszInput, lpszOutput2)))
+  if (!(dwSkip & PROBLEM_SAME_NAME) && (SamePath(lpszInput, lpszOutput1) || SamePath(lpszInput, lpszOutput2)))
     dwBits |= PROBLEM_SAME_NAME;
-  if (!(dwSkip & PROBLEM_SAME_OUTPUTS) && SameName(lpszOutput1, lpszOutput2)) dwBits |= PROBLEM_SAME_OUTPUTS;
+  if (!(dwSkip & PROBLEM_SAME_OUTPUTS) && SamePath(lpszOutput1, lpszOutput2)) dwBits |= PROBLEM_SAME_OUTPUTS;
   if (bShow && dwBits) ErrorBoxId(GetProblemMessageId(dwBits, TRUE, 0));
   return dwBits;
 }
@@ -159,7 +153,7 @@ DWORD CMainFrame::CheckOverwrite(LPCSTR lpszPath, BOOL bAsk)
 {
   if (!FileExists(lpszPath)) return 0;
   CWaveWnd* pDestination = GetDestinationWnd();
-  if (pDestination && SameName(pDestination->GetPathName(), lpszPath)) return 0;
+  if (pDestination && SamePath(pDestination->GetPathName(), lpszPath)) return 0;
   if (!bAsk) return PROBLEM_NOT_OVERWRITTEN;
   return QuestionBoxId(5027, 0) == IDYES ? 0 : PROBLEM_NOT_OVERWRITTEN;
 }

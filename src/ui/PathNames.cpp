@@ -180,3 +180,8 @@ int GetFileKind(LPCSTR lpszPath)
     if (OrvaCompareNoCase(ext.c_str(), k.ext) == 0) return k.kind;
   return FILE_KIND_OTHER;
 }
+
+BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond)
+{
+  return CompareNoCase(lpszFirst, lpszSecond) || OrvaSameFile(lpszFirst, lpszSecond);
+}

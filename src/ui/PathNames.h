@@ -35,6 +35,8 @@ CString MakePathInCurrentDir(LPCSTR lpszName);
 BOOL FileExists(LPCSTR lpszPath);
 // Same length and equal but for case, '\' matching '/'.
 BOOL CompareNoCase(LPCSTR lpszFirst, LPCSTR lpszSecond);
+// The same file: the names equal but for case, or one file under two names.
+BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond);
 BOOL HasWavExtension(LPCSTR lpszPath);
 
 enum { FILE_KIND_OTHER = 0, FILE_KIND_WAV = 1, FILE_KIND_DET = 2, FILE_KIND_SFM = 3, FILE_KIND_DGR = 4 };

@@ -56,17 +56,12 @@ int NamedFiles(HWND hHook, CString* pPaths, int nMax)
   return SplitFileSpec(folder, spec, pPaths, nMax, nullptr);
 }
 
-BOOL PathExists(LPCSTR lpszPath)
-{
-  return ::access(lpszPath, F_OK) == 0;
-}
-
 // The one existing wave file (by extension) the dialog names, else empty.
 CString OneWaveFile(HWND hHook)
 {
   CString paths[2];
   if (NamedFiles(hHook, paths, 2) != 1) return CString();
-  if (GetFileKind(paths[0]) != FILE_KIND_WAV || !PathExists(paths[0])) return CString();
+  if (GetFileKind(paths[0]) != FILE_KIND_WAV || !FileExists(paths[0])) return CString();
   return paths[0];
 }
 
@@ -170,7 +165,7 @@ void DeleteFiles(HWND hHook)
         if (QuestionBox(LoadProgramString(5294), 0) == IDYES) DeleteAudioTree(strPath);
         break;
       default:
-        if (PathExists(strPath) && ConfirmDelete(hHook, strPath)) ::unlink(strPath);
+        if (FileExists(strPath) && ConfirmDelete(hHook, strPath)) ::unlink(strPath);
         break;
     }
     host.SetRedraw(nSaved);

@@ -17,11 +17,6 @@ namespace {
 
 enum { IDS_OUTPUT_IS_OPEN = 0x7D62, stepFrames = 12288 };
 
-BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond)
-{
-  return CompareNoCase(lpszFirst, lpszSecond) || OrvaSameFile(lpszFirst, lpszSecond);
-}
-
 // A - B of every sample: 16-bit modulo 65536, 8-bit stored bytes as a - b + 128 modulo 256.
 void Subtract(BYTE* pA, const BYTE* pB, int nBytes, BOOL b8Bit)
 {

@@ -12,11 +12,6 @@
 
 namespace {
 
-BOOL PathExists(LPCSTR lpszPath)
-{
-  return ::access(lpszPath, F_OK) == 0;
-}
-
 // A companion file's name as it is on disk (the names compare without case).
 CString Companion(const CString& strPath)
 {
@@ -30,7 +25,7 @@ void CWaveWnd::DeleteFile()
 {
   CString strPath = GetPathName();
   CString strInfo;
-  BOOL bHasInfo = MakeInfoFileName(strPath, strInfo) && (strInfo = Companion(strInfo), PathExists(strInfo));
+  BOOL bHasInfo = MakeInfoFileName(strPath, strInfo) && (strInfo = Companion(strInfo), FileExists(strInfo));
   if (bHasInfo) {
     CInfoFile info;
     if (info.Read(strInfo) == InfoReadResult::Ok && info.IsRoot() &&
@@ -43,9 +38,9 @@ void CWaveWnd::DeleteFile()
     return;
   }
   CString strDet = Companion(GetDetFileName(strPath));
-  BOOL bHasDet = PathExists(strDet);
+  BOOL bHasDet = FileExists(strDet);
   CChartWnd::DeleteFile();
-  if (PathExists(strPath)) return;
+  if (FileExists(strPath)) return;
   if (bHasDet) {
     if (CChartWnd* pDet = GetChartHost().FindChartByPath(strDet)) pDet->SendMessage(WM_CLOSE);
     ::unlink(strDet);
@@ -53,7 +48,7 @@ void CWaveWnd::DeleteFile()
   // Only the tree this file belongs to loses the entry that names it.
   int nEntry = GetTreeEntryNumber(strPath);
   CString strTree = Companion(GetSfmPath(strPath));
-  if (!bHasInfo || nEntry <= 0 || !PathExists(strTree)) return;
+  if (!bHasInfo || nEntry <= 0 || !FileExists(strTree)) return;
   CSoundFileManager tree;
   if (tree.Open(strPath) != TreeOpenResult::Ok) return;
   if (OrvaSameFile(tree.GetEntryFileName(nEntry), strPath) ||

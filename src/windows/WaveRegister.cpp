@@ -21,15 +21,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond)
-{
-  return CString(lpszFirst).CompareNoCase(lpszSecond) == 0 || OrvaSameFile(lpszFirst, lpszSecond);
-}
-
-}  // namespace
-
 CString CWaveWnd::GetInfoFileName()
 {
   CString strInfo;

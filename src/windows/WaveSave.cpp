@@ -24,16 +24,6 @@ namespace {
 enum { IDS_WINDOW_STAYS_OPEN = 0x7D61 };
 const char kWaveFilter[] = "Wave files (*.WAV)|*.wav|";
 
-BOOL PathExists(LPCSTR lpszPath)
-{
-  return ::access(lpszPath, F_OK) == 0;
-}
-
-BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond)
-{
-  return CompareNoCase(lpszFirst, lpszSecond) || OrvaSameFile(lpszFirst, lpszSecond);
-}
-
 // Closes the window other than pSelf that shows the file; FALSE (after a message) when it stays open.
 BOOL CloseWindowShowing(LPCSTR lpszPath, CWnd* pSelf)
 {
@@ -101,7 +91,7 @@ BOOL EndsWithRaw(LPCSTR lpszPath)
 // An existing file is replaced only when the user says so.
 BOOL MayReplaceFile(LPCSTR lpszPath)
 {
-  return !PathExists(lpszPath) || QuestionBoxId(5027, 0) == IDYES;
+  return !FileExists(lpszPath) || QuestionBoxId(5027, 0) == IDYES;
 }
 
 void CWaveWnd::OnFileSaveAs()
@@ -175,7 +165,7 @@ BOOL CWaveWnd::RenameFile(LPCSTR lpszNewPath, BOOL bAsk)
     if (!AskName(this, LoadProgramString(5306), strOld, strNew)) return FALSE;
     if (SamePath(strNew, strOld) || !CheckNewSoundName(strNew)) return FALSE;
   }
-  if (PathExists(strNew) && !MayReplaceFile(strNew)) return FALSE;
+  if (FileExists(strNew) && !MayReplaceFile(strNew)) return FALSE;
   if (!CloseWindowShowing(strNew, this)) return FALSE;
   if (m_bRaw && !EndsWithRaw(strNew)) {
     // Headerless data takes a WAVE header under its new name; the old file goes once that is written.
