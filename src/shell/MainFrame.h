@@ -10,6 +10,7 @@
 #include "core/DetFile.h"
 #include "core/WaveFile.h"
 #include "platform/afxwin/MdiFrameWnd.h"
+#include "restoration/DeClickParams.h"
 #include "restoration/NoisePrintEstimate.h"
 #include "shell/RecentCommands.h"
 #include "shell/files/SoundFileManager.h"
@@ -164,6 +165,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   BOOL IsPlayAndShow() override { return m_bPlayAndShow; }
   int GetResponseDelay() override { return m_nResponseDelay; }
   int GetPlayDevice() override { return m_nPlayDevice; }
+  // The program-wide DeClick/ReTouch record: the dialogs edit it, the group and setup files keep it.
+  CDeClickParams& GetDeClickParams() { return m_deClickParams; }
   void OnPlayEnded(CChartWnd* pChart) override;
   void MarkSource(CWaveWnd* pWnd) override { SetSourceWnd(pWnd); }
   void MarkDestination(CWaveWnd* pWnd) override { SetDestinationWnd(pWnd); }
@@ -223,6 +226,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   UINT m_nLastFilterCommand = 40022;
   int m_nPlayDevice = -1;  // the wave mapper
   int m_nRecordDevice = -1;
+  CDeClickParams m_deClickParams;
 
   // ---- names
   CString m_strDefaultWaveName;
