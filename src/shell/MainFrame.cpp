@@ -8,6 +8,7 @@
 #include "resources/resource.h"
 #include "shell/MainApp.h"
 #include "windows/GoToDlg.h"
+#include "windows/MarkersDlg.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
@@ -65,12 +66,13 @@ ON_COMMAND(ID_WINDOW_STRIP, OnWindowStrip)
 ON_COMMAND(ID_WINDOW_ARRANGE_ICONS, OnWindowArrange)
 ON_COMMAND(ID_PLAY_MIX, OnPlayMix)
 ON_COMMAND(ID_TOOLBOX_COMPARE, OnToolboxCompare)
+ON_COMMAND_RANGE(ID_SYNC_FIRST, ID_SYNC_FIRST + 7, OnSyncToggle)
+ON_COMMAND(ID_SYNC_DIALOG, OnSyncDialog)
 // File > New, audio tree, conversions; groups; synchronisation; options; help; recording.
 ON_UPDATE_NOT_BUILT(ID_FILE_NEW, ID_FILE_NEW)
 ON_UPDATE_NOT_BUILT(ID_FILE_OPEN_AUDIO_TREE, ID_FILE_OPEN_AUDIO_TREE)
 ON_UPDATE_NOT_BUILT(ID_FILE_WAV_TO_RAW, ID_FILE_RAW_TO_WAV)
 ON_UPDATE_NOT_BUILT(ID_GROUP_NEW, ID_GROUP_SAVE_AS)
-ON_UPDATE_NOT_BUILT(ID_SYNC_FIRST, ID_SYNC_DIALOG)
 ON_UPDATE_NOT_BUILT(ID_OPTIONS_HARDWARE, ID_OPTIONS_PREFERENCES)
 ON_UPDATE_NOT_BUILT(ID_OPTIONS_COLORS, ID_OPTIONS_COLORS)
 ON_UPDATE_NOT_BUILT(ID_WINDOW_ORVA_EYE, ID_WINDOW_ORVA_EYE)
@@ -708,11 +710,6 @@ void CMainFrame::SetRedraw(INT_PTR nToken)
 
 // ---------------------------------------------------------------- synchronisation and tools
 
-void CMainFrame::Synchronize(CChartWnd* pChart, int nFeature)
-{
-  // FIXME: view synchronisation between the charts joins here.
-}
-
 void CMainFrame::RegisterModeless(CWnd* pDialog)
 {
   if (std::find(m_modeless.begin(), m_modeless.end(), pDialog) == m_modeless.end())
@@ -782,6 +779,7 @@ void CMainFrame::OnDestroy()
   tools.swap(m_modeless);
   for (CWnd* pDialog : tools)
     if (pDialog->m_hWnd) pDialog->DestroyWindow();
+  CMarkersDlg::CloseOpen();
   if (&GetChartHost() == this) SetChartHost(nullptr);
   if (GetTreeWindows() == this) SetTreeWindows(nullptr);
   CMDIFrameWnd::OnDestroy();

@@ -142,6 +142,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   int SuspendSync() override;
   void RestoreSync(int nSaved) override { m_wSyncFlags = WORD(nSaved); }
   BOOL IsFullSync() override { return (m_wSyncFlags & 0x8000) != 0; }
+  BOOL IsResolutionSynced() override;
+  // TRUE when the row's own bit is set (Full not counted); rows as in the Synchronization dialog.
+  BOOL IsSyncEnabled(int nRow);
   BOOL IsRedrawStopped() override { return m_nRedrawToken != 0; }
   BOOL IsPasteBufferEmpty() override { return !m_bWavePasteFilled; }
   CWaveFile* GetWavePasteBuffer() override { return m_wavePaste.IsOpened() ? &m_wavePaste : nullptr; }
@@ -288,6 +291,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   afx_msg void OnUpdateNotBuilt(CCmdUI* pCmdUI);
   afx_msg void OnPlayMix();
   afx_msg void OnToolboxCompare();
+  // Commands 501..508 toggle one synchronisation feature; 509 the Synchronization dialog.
+  afx_msg void OnSyncToggle(UINT nID);
+  afx_msg void OnSyncDialog();
 
   void OnActiveChildChanged(CChartWnd* pChart);
   void OnChildClosedWork(char chKind, CChartWnd* pChart);

@@ -46,6 +46,8 @@ class CChartHost {
   virtual int SuspendSync() { return 0; }
   virtual void RestoreSync(int nSaved) {}
   virtual BOOL IsFullSync() { return FALSE; }
+  // Charts are open and synchronisation copies the resolution: a new chart starts at resolution 1.
+  virtual BOOL IsResolutionSynced() { return FALSE; }
   virtual BOOL IsRedrawStopped() { return FALSE; }
 
   // ---- button bar and overview strip

@@ -42,6 +42,7 @@ ON_WM_HSCROLL()
 ON_WM_VSCROLL()
 ON_WM_SIZE()
 ON_WM_KEYDOWN()
+ON_WM_SYSKEYDOWN()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
@@ -968,6 +969,16 @@ void CChartWnd::DrawCursorLine(CDC* pDC)
 void CChartWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
   HandleKey(nChar, nRepCnt, nFlags);
+}
+
+void CChartWnd::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+  // Alt+Left and Alt+Right step 100 columns; other Alt keys go to the menus.
+  if ((nChar == VK_LEFT || nChar == VK_RIGHT) && (nFlags & 0x2000)) {
+    HandleKey(nChar, nRepCnt, nFlags);
+    return;
+  }
+  CMDIChildWnd::OnSysKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CChartWnd::HandleKey(UINT nChar, UINT, UINT nFlags)

@@ -185,6 +185,20 @@ class CChartWnd : public CMDIChildWnd {
   int GetHScrollPos() const { return m_nHScrollPos; }
   CChartInfoDlg* GetInfoBar() const { return m_pInfoBar; }
   BOOL IsInfoBarShown() const { return m_bInfoBarShown; }
+  void SetInfoBarShown(BOOL bShown)
+  {
+    m_bInfoBarShown = bShown;
+    LayoutInfoBar();
+  }
+  // Switches the frame sets while it copies a view into the chart: the synchronisation switch (the
+  // chart reports its changes only while it is on), the synchronising flag and the immediate
+  // cursor-line update.
+  BOOL IsSyncOn() const { return m_bSyncOn; }
+  void SetSyncOn(BOOL bOn) { m_bSyncOn = bOn; }
+  BOOL IsSynchronising() const { return m_bSynchronising; }
+  void SetSynchronising(BOOL bOn) { m_bSynchronising = bOn; }
+  BOOL IsImmediateLineUpdate() const { return m_bImmediateLineUpdate; }
+  void SetImmediateLineUpdate(BOOL bOn) { m_bImmediateLineUpdate = bOn; }
   // WM_MDIACTIVATE; also called directly when a new chart takes over as the active one.
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
 
@@ -238,6 +252,7 @@ class CChartWnd : public CMDIChildWnd {
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);

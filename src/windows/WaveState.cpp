@@ -99,7 +99,9 @@ void CWaveWnd::LoadWaveState(const BYTE* pRecord, int nVersion)
   int view = Get16(pRecord + offChannelView);
   m_nChannelView = view >= 0 && view <= 2 ? view : 0;
   m_nHighestClickMarker = Clamp(Get16(pRecord + offHighestClick), -1, 15);
-  m_nHighestSecondBank = Clamp(Get16(pRecord + offHighestSecond), -1, 15);
+  // The second bank is slots 16..31: any other stored value means none.
+  int second = Get16(pRecord + offHighestSecond);
+  m_nHighestSecondBank = second >= 16 && second <= 31 ? second : -1;
   for (int i = 0; i < 32; ++i) {
     m_markerPos[i] = std::max(-1, Get32(pRecord + offSlots + 4 * i));
     m_markerValue[i] = short(Get16(pRecord + offValues + 2 * i));

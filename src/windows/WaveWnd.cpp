@@ -8,6 +8,7 @@
 #include "ui/MessageBoxes.h"
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
+#include "windows/MarkersDlg.h"
 
 #include <cmath>
 #include <cstring>
@@ -59,6 +60,12 @@ ON_COMMAND(ID_TOGGLE_DESTINATION, OnToggleDestination)
 ON_COMMAND(ID_FILE_INFO, OnFileInfo)
 ON_COMMAND(ID_FILE_REGISTER, OnFileRegister)
 ON_UPDATE_COMMAND_UI(ID_FILE_REGISTER, OnUpdateFileRegister)
+ON_COMMAND(ID_SET_REMOVE_MARKERS, OnSetRemoveMarkers)
+ON_COMMAND(ID_SET_REMOVE_CLICK_MARKERS, OnSetRemoveClickMarkers)
+ON_UPDATE_COMMAND_UI(ID_SET_REMOVE_MARKERS, OnUpdateMarkersDlg)
+ON_UPDATE_COMMAND_UI(ID_SET_REMOVE_CLICK_MARKERS, OnUpdateMarkersDlg)
+ON_COMMAND(ID_NEXT_MARKER, OnNextMarker)
+ON_COMMAND(ID_PREVIOUS_MARKER, OnPreviousMarker)
 END_MESSAGE_MAP()
 
 CWaveWnd::CWaveWnd()
@@ -74,6 +81,8 @@ CWaveWnd::CWaveWnd(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNewUnna
 
 CWaveWnd::~CWaveWnd()
 {
+  if (CMarkersDlg* pDlg = CMarkersDlg::GetOpen())
+    if (pDlg->GetTarget() == this) pDlg->SetTarget(nullptr);
   if (m_file.IsOpened()) {
     if (m_bNamed)
       m_file.Close();
@@ -86,7 +95,7 @@ void CWaveWnd::Init()
 {
   m_chKind = 'W';
   m_nCachedFirst = m_nCachedResolution = m_nCachedWidth = -1;
-  int nRes = GetChartHost().GetDefaultResolution();
+  int nRes = GetChartHost().IsResolutionSynced() ? 1 : GetChartHost().GetDefaultResolution();
   if (nRes < 1) {
     nRes = 1;
     m_bFitOnFirstPaint = TRUE;
@@ -406,7 +415,9 @@ int CWaveWnd::GetVisibleRange(int& nFirst, int& nLast)
 int CWaveWnd::SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap)
 {
   m_nLastLocalStart = -1;
-  return CChartWnd::SetCursor(nSample, bRedraw, bEnsureVisible, bSnap);
+  int nOld = CChartWnd::SetCursor(nSample, bRedraw, bEnsureVisible, bSnap);
+  NotifyMarkersDlg(this, m_nCursor);
+  return nOld;
 }
 
 void CWaveWnd::UpdateTitle()
@@ -528,6 +539,9 @@ void CWaveWnd::UpdateMenu(CMenu* pMenu)
   for (UINT id : kPasteCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
   pMenu->EnableMenuItem(kFindBits, MF_BYCOMMAND | (host.HasDetectionWindows() ? MF_ENABLED : MF_GRAYED));
   pMenu->EnableMenuItem(ID_FILE_REGISTER, MF_BYCOMMAND | (m_bRegistered ? MF_GRAYED : MF_ENABLED));
+  UINT nMarkersState = CMarkersDlg::GetOpen() ? MF_GRAYED : MF_ENABLED;
+  pMenu->EnableMenuItem(ID_SET_REMOVE_MARKERS, MF_BYCOMMAND | nMarkersState);
+  pMenu->EnableMenuItem(ID_SET_REMOVE_CLICK_MARKERS, MF_BYCOMMAND | nMarkersState);
   for (UINT id : kWindowPlayCommands) pMenu->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
   pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_CHECKED);
 }
@@ -565,4 +579,9 @@ void CWaveWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactiva
 {
   if (bActivate && GetChartHost().IsFullSync()) m_nLastPlayCommand = s_nLastPlayCommand;
   CChartWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+  // The markers dialog follows the active wave window; another kind of window leaves it serving none.
+  if (bActivate)
+    AttachMarkersDlg(this);
+  else if (CMarkersDlg* pDlg = CMarkersDlg::GetOpen())
+    if (pDlg->GetTarget() == this) AttachMarkersDlg(nullptr);
 }

@@ -41,6 +41,12 @@
 // The play indicator in the window's left margin.
 #define IDC_PLAY_INDICATOR 11111
 
+// Markers.
+#define ID_SET_REMOVE_MARKERS 211
+#define ID_SET_REMOVE_CLICK_MARKERS 40006
+#define ID_NEXT_MARKER 40077
+#define ID_PREVIOUS_MARKER 40078
+
 class CInfoFile;
 class CWaveWnd;
 // Called with every block before it is queued for playback: the block's bytes (the file's format),
@@ -202,6 +208,20 @@ class CWaveWnd : public CChartWnd {
   // The analysis frame (the Set/Remove frame dialog sets it); -1, -1 for none.
   void SetAnalysisFrame(int nFirst, int nLast, int nFlag);
 
+  // ---- markers: click markers A..P (bClick, index 0..15, with an amplitude) and numbered markers
+  // (index = number - 1). Negative indices are ignored; a negative position unsets a numbered one.
+  void SetMarker(int nPosition, int nValue, int nIndex, BOOL bClick);
+  int GetMarker(int nIndex, BOOL bClick);
+  // The amplitude of a click marker (1..32768).
+  int GetMarkerValue(int nIndex, BOOL bClick);
+  void RemoveMarker(int nIndex, BOOL bClick);
+  int GetHighestClickMarker() const { return m_nHighestClickMarker; }
+  int GetHighestSecondBank() const { return m_nHighestSecondBank; }
+  void DrawMarkers(CDC* pDC) override;
+  // The markers dialog follows this window (NULL: no window).
+  static void AttachMarkersDlg(CWaveWnd* pWnd);
+  friend class CMarkersDlg;
+
   // ---- playback
   // Plays the frames first .. last - 1; a negative last, or one past the end, plays to the end.
   void Play(int nFirst, int nLast, LPCSTR lpszPath = nullptr, CWnd* pOwner = nullptr,
@@ -285,6 +305,12 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
   afx_msg void OnClose();
+  // Markers (WaveMarkers.cpp).
+  afx_msg void OnSetRemoveMarkers();
+  afx_msg void OnSetRemoveClickMarkers();
+  afx_msg void OnUpdateMarkersDlg(CCmdUI* pCmdUI);
+  afx_msg void OnNextMarker();
+  afx_msg void OnPreviousMarker();
 
   // column cache: per column bytes-per-frame bytes in each array
   std::vector<BYTE> m_min;

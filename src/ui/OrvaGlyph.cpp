@@ -1,0 +1,91 @@
+#include "ui/OrvaGlyph.h"
+
+#include <algorithm>
+#include <cstring>
+
+int OrvaGlyphWidth(int nHeight)
+{
+  return std::max(3, (nHeight * 2 + 2) / 3);
+}
+
+BOOL DrawOrvaGlyph(HDC hdc, int nCode, const RECT& rect, COLORREF color)
+{
+  if (!hdc || !IsOrvaGlyph(nCode)) return FALSE;
+  const int l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
+  if (r <= l || b <= t) return TRUE;
+  const int cx = (l + r) / 2, cy = (t + b) / 2;
+  HPEN hPen = ::CreatePen(PS_SOLID, 0, color);
+  HBRUSH hBrush = ::CreateSolidBrush(color);
+  HGDIOBJ hOldPen = ::SelectObject(hdc, hPen);
+  HGDIOBJ hOldBrush = ::SelectObject(hdc, hBrush);
+  POINT old;
+  ::MoveToEx(hdc, l, t, &old);
+  auto line = [&](int x0, int y0, int x1, int y1) {
+    ::MoveToEx(hdc, x0, y0, nullptr);
+    ::LineTo(hdc, x1, y1);
+  };
+  switch (nCode) {
+    case 129:  // vertical line through the cell
+      line(cx, t, cx, b);
+      break;
+    case 130:  // branch: the vertical line and a stroke to the right from the middle
+      line(cx, t, cx, b);
+      line(cx, cy, r, cy);
+      break;
+    case 131:  // last branch: the upper half of the line and the stroke
+      line(cx, t, cx, cy + 1);
+      line(cx, cy, r, cy);
+      break;
+    case 135:  // horizontal line across the cell
+      line(l, cy, r, cy);
+      break;
+    case 132:    // left half of the rating sign: a half disc open to the right
+    case 133: {  // right half: open to the left
+      int h = std::min(b - t, 2 * (r - l)) - 2;
+      int top = cy - h / 2;
+      if (nCode == 132)
+        ::Pie(hdc, r - h / 2, top, r + h / 2 + 1, top + h + 1, r, top + h + 1, r, top);
+      else
+        ::Pie(hdc, l - h / 2, top, l + h / 2 + 1, top + h + 1, l, top, l, top + h + 1);
+      break;
+    }
+    case ORVAGLYPH_MARK: {  // a filled diamond in the middle of the cell
+      int s = std::max(2, std::min(r - l, b - t) / 2 - 1);
+      POINT pts[4] = {{cx, cy - s}, {cx + s, cy}, {cx, cy + s}, {cx - s, cy}};
+      ::Polygon(hdc, pts, 4);
+      break;
+    }
+  }
+  ::MoveToEx(hdc, old.x, old.y, nullptr);
+  ::SelectObject(hdc, hOldBrush);
+  ::SelectObject(hdc, hOldPen);
+  ::DeleteObject(hBrush);
+  ::DeleteObject(hPen);
+  return TRUE;
+}
+
+int DrawOrvaText(HDC hdc, int x, const RECT& rect, LPCSTR lpszText)
+{
+  if (!hdc || !lpszText) return x;
+  const int nHeight = rect.bottom - rect.top;
+  const int n = int(std::strlen(lpszText));
+  int i = 0;
+  while (i < n) {
+    int code = BYTE(lpszText[i]);
+    if (IsOrvaGlyph(code)) {
+      RECT cell{x, rect.top, x + OrvaGlyphWidth(nHeight), rect.bottom};
+      DrawOrvaGlyph(hdc, code, cell, ::GetTextColor(hdc));
+      x = cell.right;
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < n && !IsOrvaGlyph(BYTE(lpszText[j]))) ++j;
+    SIZE size{0, 0};
+    ::GetTextExtentPoint32A(hdc, lpszText + i, j - i, &size);
+    ::TextOutA(hdc, x, rect.top, lpszText + i, j - i);
+    x += size.cx;
+    i = j;
+  }
+  return x;
+}
