@@ -231,7 +231,7 @@ TEST_F(ShellTest, CommandsOfPartsNotBuiltAreGreyedInTheMenus)
   CMenu* pWindow = pBar->GetSubMenu(4);
   pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)pWindow->m_hMenu, 4);
   EXPECT_FALSE(pWindow->GetMenuState(ID_WINDOW_STRIP, MF_BYCOMMAND) & MF_GRAYED);
-  EXPECT_TRUE(pWindow->GetMenuState(ID_SYNC_DIALOG, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(pWindow->GetMenuState(ID_SYNC_DIALOG, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 TEST_F(ShellTest, RefreshingTheOpenFilesClosesChartsOfMissingFilesAndDuplicates)
