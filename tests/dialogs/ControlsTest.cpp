@@ -194,3 +194,31 @@ TEST_F(DialogTest, ToolTipShowsAfterHoverAndHidesWhenTheMouseLeaves)
 }
 
 }  // namespace
+
+TEST_F(DialogTest, OwnerDrawnComboBoxWithStringsKeepsItsTexts)
+{
+  CDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_EVERY, CWnd::FromHandle(m_hOwner)));
+  // With strings the items are texts; without, the value added is the item's data.
+  struct {
+    DWORD style;
+    BOOL bStrings;
+  } cases[] = {{CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, TRUE}, {CBS_OWNERDRAWFIXED, FALSE}};
+  for (auto& c : cases) {
+    HWND hCombo = ::CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | c.style, 10,
+                                    10, 80, 100, dlg.m_hWnd, (HMENU)78, nullptr, nullptr);
+    ASSERT_NE(hCombo, nullptr);
+    static const char kText[] = "A\x86";
+    ::SendMessageA(hCombo, CB_ADDSTRING, 0, LPARAM(kText));
+    char text[16] = "";
+    ::SendMessageA(hCombo, CB_GETLBTEXT, 0, LPARAM(text));
+    if (c.bStrings) {
+      EXPECT_STREQ(text, kText);
+      EXPECT_EQ(::SendMessageA(hCombo, CB_GETLBTEXTLEN, 0, 0), 2);
+    } else {
+      EXPECT_EQ(ULONG_PTR(::SendMessageA(hCombo, CB_GETITEMDATA, 0, 0)), ULONG_PTR(kText));
+    }
+    ::DestroyWindow(hCombo);
+  }
+  dlg.DestroyWindow();
+}

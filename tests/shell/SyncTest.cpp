@@ -196,3 +196,22 @@ TEST_F(SyncTest, NumberedMarkersFollowIncludingOneAtTheFirstSample)
   CDialogScript::Press(hDlg, IDOK);
   OrvaRunUntilIdle();
 }
+
+TEST_F(SyncTest, WindowOpenedUnderResolutionSyncTakesTheViewInsteadOfFitting)
+{
+  auto silence = [](int, int) { return int16_t(0); };
+  WriteWav(Path("long.wav"), 1, 16, 22050, 200000, silence);
+  WriteWav(Path("short.wav"), 1, 16, 22050, 30000, silence);
+  ASSERT_TRUE(Start());
+  Frame()->m_nDefaultResolution = 0;  // fit each new window
+  CChartWnd* pLong = Frame()->OpenFile(Path("long.wav").c_str(), FALSE);
+  ASSERT_NE(pLong, nullptr);
+  OrvaRunUntilIdle();
+  const int nFit = pLong->GetResolution();
+  EXPECT_GT(nFit, 100);
+  CChartWnd* pShort = Frame()->OpenFile(Path("short.wav").c_str(), FALSE);
+  ASSERT_NE(pShort, nullptr);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(pShort->GetResolution(), nFit);
+  EXPECT_EQ(pLong->GetResolution(), nFit);
+}
