@@ -155,6 +155,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
     m_nWavePasteFrames = nFrames;
   }
   BOOL HasDetectionWindows() override { return m_nBinaryWindows > 0; }
+  BOOL HasWaveWindows() override { return m_nWaveWindows > 0; }
   int GetRecentCommandCount() override { return m_recentCommands.GetCount(); }
   void GetRecentCommand(int nIndex, UINT& nID, CString& text) override;
   BOOL AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target) override;

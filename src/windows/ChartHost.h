@@ -88,6 +88,9 @@ class CChartHost {
   virtual int GetWavePasteFrames() { return 0; }
   virtual void SetWavePasteFilled(int nFrames) {}
   virtual BOOL HasDetectionWindows() { return FALSE; }
+  // The detection windows take their synchronised menu while Full synchronisation runs with wave
+  // windows open (as the wave windows theirs with detection windows open).
+  virtual BOOL HasWaveWindows() { return FALSE; }
   // The recent commands, oldest first.
   virtual int GetRecentCommandCount() { return 0; }
   virtual void GetRecentCommand(int nIndex, UINT& nID, CString& text) {}

@@ -6,6 +6,7 @@
 #include "platform/user/Controls.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OrvaGlyph.h"
+#include "ui/SpinControl.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ CMarkersDlg::~CMarkersDlg()
 BOOL CMarkersDlg::Open(BOOL bClick, CWaveWnd* pWnd)
 {
   if (s_pOpen) return FALSE;
+  RegisterMicroScrollClass();
   auto* pDlg = new CMarkersDlg(bClick, pWnd);
   s_pOpen = pDlg;
   // Owned by the main window, so that it outlives the window it was opened for.

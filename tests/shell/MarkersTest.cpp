@@ -154,7 +154,12 @@ TEST_F(ShellTest, ClickMarkersDialogSetsAndRemovesWithAmplitudesInTheFilesUnits)
   EXPECT_EQ(boxes.Boxes()[0].text, "Are you sure you want to remove all markers?");
   EXPECT_EQ(pWave->GetMarker(0, TRUE), -1);
   EXPECT_EQ(pWave->GetHighestClickMarker(), -1);
-  Press(hDlg, IDOK);
+
+  // The dialog goes with the program.
+  pFrame->SendMessage(WM_CLOSE);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(CMarkersDlg::GetOpen(), nullptr);
+  EXPECT_FALSE(::IsWindow(hDlg));
 }
 
 TEST_F(ShellTest, PeriodAndCommaStepBetweenNumberedMarkers)

@@ -172,6 +172,19 @@ TEST_F(SyncTest, TimeSyncCarriesTheCursorByTime)
   a->SetCursor(44101, TRUE, TRUE, TRUE);
   OrvaRunUntilIdle();
   EXPECT_EQ(b->GetCursor(), 22050);
+
+  // A page to the right on the first window's bar: the middles of both views show the same time.
+  CRect client;
+  a->GetClientRect(&client);
+  a->ClientToScreen(&client);
+  const int bar = ::GetSystemMetrics(SM_CYHSCROLL);
+  const int nFirstBefore = a->GetFirstVisible();
+  OrvaClick(client.right - 3 * bar, client.bottom + bar / 2);
+  OrvaRunUntilIdle();
+  ASSERT_GT(a->GetFirstVisible(), nFirstBefore);
+  const double middleA = a->GetFirstVisible() + double(a->GetVisibleWidth() / 2) * a->GetResolution();
+  const int expected = int(middleA / 2 - double(b->GetVisibleWidth() / 2) * b->GetResolution());
+  EXPECT_NEAR(b->GetFirstVisible(), expected, b->GetResolution());
 }
 
 TEST_F(SyncTest, NumberedMarkersFollowIncludingOneAtTheFirstSample)

@@ -3,6 +3,7 @@
 #include "platform/afxwin/Menu.h"
 #include "platform/backends/FileAudio.h"
 #include "platform/user/MessageBox.h"
+#include "windows/MarkersDlg.h"
 
 #include <cstring>
 
@@ -470,4 +471,36 @@ TEST_F(PlayTest, ClosingAPlayingWindowStopsTheSoundAndClosesItAfterwards)
   EXPECT_FALSE(pWnd->IsPlaying());
   OrvaRunUntilIdle();
   EXPECT_FALSE(::IsWindow(hWnd));
+}
+
+TEST_F(PlayTest, MarkersDialogAuditionsAnUnsetClickMarkerAndLeavesItUnset)
+{
+  std::string path = Path("silence.wav");
+  WriteWav(path, 1, 16, 22050, 60000, [](int, int) { return 0; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetCursor(30000, 1, 1, 0);
+  pWnd->SendMessage(WM_COMMAND, ID_SET_REMOVE_CLICK_MARKERS);
+  OrvaRunUntilIdle();
+  HWND hDlg = OrvaFindDialog(IDD_CLICK_MARKERS);
+  ASSERT_NE(hDlg, nullptr);
+  ::SetDlgItemTextA(hDlg, IDC_MARKER_AMPLITUDE, "1000");
+  const int nCommand = pWnd->GetLastPlayCommand();
+  POINT p = OrvaClientCenter(::GetDlgItem(hDlg, IDC_MARKER_PLAY));
+  OrvaClick(p.x, p.y);
+  OrvaRunUntilIdle();
+  // One click in the silence, at the cursor's place in the played stretch.
+  std::vector<uint8_t> data = DataOf(out);
+  ASSERT_GT(data.size(), 0u);
+  std::vector<std::pair<size_t, short>> clicks;
+  for (size_t i = 0; i + 1 < data.size(); i += 2) {
+    short s;
+    std::memcpy(&s, &data[i], 2);
+    if (s) clicks.emplace_back(i / 2, s);
+  }
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].second, -1000);
+  EXPECT_EQ(pWnd->GetMarker(0, TRUE), -1);
+  EXPECT_EQ(pWnd->GetLastPlayCommand(), nCommand);
+  CMarkersDlg::CloseOpen();
 }
