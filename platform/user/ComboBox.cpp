@@ -256,7 +256,8 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       int fh = FieldHeight(nullptr);
       if (kind != CBS_SIMPLE)
         SetWindowPos(h, nullptr, 0, 0, cs->cx, fh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      DWORD ls = WS_VSCROLL | LBS_NOTIFY | (cs->style & (CBS_SORT | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
+      DWORD ls =
+        WS_VSCROLL | LBS_NOTIFY | (cs->style & (CBS_SORT | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
       if (cs->style & CBS_SORT) ls |= LBS_SORT;
       if (cs->style & CBS_HASSTRINGS) ls |= LBS_HASSTRINGS;
       if (kind == CBS_SIMPLE)

@@ -82,7 +82,8 @@ void CMainFrame::Synchronize(CChartWnd* pChart, int nFeature)
   auto* pWave = dynamic_cast<CWaveWnd*>(pChart);
 
   // Cursor (and the first visible sample).
-  if ((is(syncCursor) || nFeature == syncScroll) && active(syncCursor) && !(bTime && nFeature == syncScroll)) {
+  if ((is(syncCursor) || nFeature == syncScroll) && active(syncCursor) &&
+      !(bTime && nFeature == syncScroll)) {
     const int c = pChart->GetCursor(), f = pChart->GetFirstVisible();
     if (bTime) {
       // When one chart would have its cursor out of view, every chart is centred on the time.
@@ -118,7 +119,8 @@ void CMainFrame::Synchronize(CChartWnd* pChart, int nFeature)
       const int nHalf = pChart->GetVisibleWidth() / 2;
       const double m = double(pChart->GetFirstVisible()) + double(nHalf) * pChart->GetResolution();
       for (CChartWnd* q : others) {
-        double ratio = pChart->GetSampleRate() > 0 ? double(q->GetSampleRate()) / pChart->GetSampleRate() : 1.0;
+        double ratio =
+          pChart->GetSampleRate() > 0 ? double(q->GetSampleRate()) / pChart->GetSampleRate() : 1.0;
         double target = ratio * m - double(q->GetVisibleWidth() / 2) * q->GetResolution();
         int nTarget = int(std::max<double>(INT_MIN, std::min<double>(INT_MAX, target)));
         if (nTarget == q->GetFirstVisible()) continue;

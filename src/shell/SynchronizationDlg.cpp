@@ -3,8 +3,9 @@
 #include "platform/user/Controls.h"
 
 const CSyncRow g_syncRows[SYNC_ROWS] = {
-  {0x0001, 501, 104},  {0x0002, 502, 105}, {0x0004, 503, 106}, {0x0008, 504, 107}, {0x0010, 505, 108},
-  {0x0020, 507, 109},  {0x0040, 506, 1000}, {0x0080, 508, 1001}, {SYNC_NONE, 0, IDC_SYNC_NONE},
+  {0x0001, 501, 104},           {0x0002, 502, 105},  {0x0004, 503, 106},
+  {0x0008, 504, 107},           {0x0010, 505, 108},  {0x0020, 507, 109},
+  {0x0040, 506, 1000},          {0x0080, 508, 1001}, {SYNC_NONE, 0, IDC_SYNC_NONE},
   {SYNC_FULL, 0, IDC_SYNC_FULL}};
 
 namespace {
@@ -26,7 +27,9 @@ CSynchronizationDlg::CSynchronizationDlg(WORD wFlags, CWnd* pParent)
 BOOL CSynchronizationDlg::OnInitDialog()
 {
   COwnerDialog::OnInitDialog();
-  int nRadio = (m_wFlags & SYNC_FULL) ? IDC_SYNC_FULL : (m_wFlags & SYNC_NONE) ? IDC_SYNC_NONE : IDC_SYNC_CUSTOM;
+  int nRadio = (m_wFlags & SYNC_FULL)   ? IDC_SYNC_FULL
+               : (m_wFlags & SYNC_NONE) ? IDC_SYNC_NONE
+                                        : IDC_SYNC_CUSTOM;
   CheckRadioButton(IDC_SYNC_NONE, IDC_SYNC_CUSTOM, nRadio);
   for (int i = 0; i < SYNC_FEATURE_ROWS; ++i)
     CheckDlgButton(g_syncRows[i].nControl, (m_wFlags & g_syncRows[i].wBit) ? BST_CHECKED : BST_UNCHECKED);

@@ -371,7 +371,9 @@ void CMarkersDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT pDis)
   if (int(pDis->itemID) < 0) return;
   char text[16] = "";
   ::SendMessageA(pDis->hwndItem, CB_GETLBTEXT, pDis->itemID, LPARAM(text));
-  COLORREF crText = ::GetSysColor(bDisabled ? COLOR_GRAYTEXT : bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+  COLORREF crText = ::GetSysColor(bDisabled   ? COLOR_GRAYTEXT
+                                  : bSelected ? COLOR_HIGHLIGHTTEXT
+                                              : COLOR_WINDOWTEXT);
   COLORREF crOld = ::SetTextColor(hdc, crText);
   int nOldMode = ::SetBkMode(hdc, TRANSPARENT);
   HGDIOBJ hOldFont = ::SelectObject(hdc, HFONT(SendMessage(WM_GETFONT)));

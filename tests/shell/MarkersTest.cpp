@@ -182,7 +182,8 @@ TEST_F(ShellTest, PeriodAndCommaStepBetweenNumberedMarkers)
   // The keys go through the program's message loop, which translates its accelerators.
   auto pump = [this] {
     MSG msg;
-    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT; ++n)
+    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT;
+         ++n)
       app.PumpMessage();
   };
   for (auto& s : steps) {

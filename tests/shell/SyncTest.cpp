@@ -95,6 +95,14 @@ TEST_F(SyncTest, FullSyncMovesTheOtherWindowWithKeysPagesAndChannelCommands)
     EXPECT_EQ(b->GetFirstVisible(), a->GetFirstVisible());
     EXPECT_EQ(ScrollPos(b), ScrollPos(a));
   }
+  // The vertical zoom and the centre value of the view.
+  OrvaPressKey(VK_UP);
+  OrvaPressKey(VK_UP);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(a->GetVerticalZoom(), 4);
+  EXPECT_EQ(b->GetVerticalZoom(), 4);
+  EXPECT_EQ(b->GetCenterValue(), a->GetCenterValue());
+
   // A block made with Shift+Right is copied; a Ctrl+click (selecting nothing) clears the other's.
   Command(Frame(), ID_CHART_RES_1);
   OrvaPressKey(VK_RIGHT, TRUE);
@@ -130,7 +138,8 @@ TEST_F(SyncTest, DialogChoosesWhatIsCopied)
     std::vector<BOOL> enabled;
     script.Then(IDD_SYNCHRONIZATION, [&](HWND hDlg) {
       EXPECT_EQ(::IsDlgButtonChecked(hDlg, IDC_SYNC_FULL), UINT(BST_CHECKED));
-      for (int i = 0; i < SYNC_FEATURE_ROWS; ++i) enabled.push_back(::IsWindowEnabled(::GetDlgItem(hDlg, g_syncRows[i].nControl)));
+      for (int i = 0; i < SYNC_FEATURE_ROWS; ++i)
+        enabled.push_back(::IsWindowEnabled(::GetDlgItem(hDlg, g_syncRows[i].nControl)));
       CDialogScript::Press(hDlg, IDCANCEL);
     });
     Command(Frame(), ID_SYNC_DIALOG);
@@ -160,6 +169,19 @@ TEST_F(SyncTest, DialogChoosesWhatIsCopied)
   EXPECT_EQ(b->GetResolution(), 1);
   Command(Frame(), ID_VIEW_RIGHT_CHANNEL);
   EXPECT_EQ(b->GetChannelView(), 0);
+
+  // The dialog shows the kept bits, greyed under None.
+  CDialogScript script;
+  script.Then(IDD_SYNCHRONIZATION, [](HWND hDlg) {
+    EXPECT_EQ(::IsDlgButtonChecked(hDlg, IDC_SYNC_NONE), UINT(BST_CHECKED));
+    EXPECT_EQ(::IsDlgButtonChecked(hDlg, 104), UINT(BST_CHECKED));
+    EXPECT_EQ(::IsDlgButtonChecked(hDlg, 105), UINT(BST_UNCHECKED));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(hDlg, 104)));
+    CDialogScript::Press(hDlg, IDCANCEL);
+  });
+  Command(Frame(), ID_SYNC_DIALOG);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(Frame()->m_wSyncFlags, 0x4001);
 }
 
 TEST_F(SyncTest, TimeSyncCarriesTheCursorByTime)
