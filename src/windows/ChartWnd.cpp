@@ -973,11 +973,9 @@ void CChartWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 void CChartWnd::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-  // Alt+Left and Alt+Right step 100 columns; other Alt keys go to the menus.
-  if ((nChar == VK_LEFT || nChar == VK_RIGHT) && (nFlags & 0x2000)) {
-    HandleKey(nChar, nRepCnt, nFlags);
-    return;
-  }
+  // Alt+Left and Alt+Right step 100 columns. The default handling still sees them, so that Alt is
+  // not taken as pressed alone when it is released.
+  if ((nChar == VK_LEFT || nChar == VK_RIGHT) && (nFlags & 0x2000)) HandleKey(nChar, nRepCnt, nFlags);
   CMDIChildWnd::OnSysKeyDown(nChar, nRepCnt, nFlags);
 }
 

@@ -200,4 +200,8 @@ TEST_F(ShellTest, PeriodAndCommaStepBetweenNumberedMarkers)
   OrvaInjectKey(VK_MENU, FALSE);
   pump();
   EXPECT_EQ(pWave->GetCursor(), 1000 + 1000);
+  // Releasing Alt after the arrows does not open the menu bar: the next key still reaches the window.
+  OrvaPressKey(VK_RIGHT);
+  pump();
+  EXPECT_EQ(pWave->GetCursor(), 2000 + 10);
 }
