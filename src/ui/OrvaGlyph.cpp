@@ -1,6 +1,7 @@
 #include "ui/OrvaGlyph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 int OrvaGlyphWidth(int nHeight)
@@ -39,14 +40,17 @@ BOOL DrawOrvaGlyph(HDC hdc, int nCode, const RECT& rect, COLORREF color)
     case 135:  // horizontal line across the cell
       line(l, cy, r, cy);
       break;
-    case 132:    // left half of the rating sign: a half disc open to the right
-    case 133: {  // right half: open to the left
-      int h = std::min(b - t, 2 * (r - l)) - 2;
-      int top = cy - h / 2;
-      if (nCode == 132)
-        ::Pie(hdc, r - h / 2, top, r + h / 2 + 1, top + h + 1, r, top + h + 1, r, top);
-      else
-        ::Pie(hdc, l - h / 2, top, l + h / 2 + 1, top + h + 1, l, top, l, top + h + 1);
+    case 132:    // left half of the rating sign: a half disc with its flat side on the right edge
+    case 133: {  // right half: the flat side on the left edge
+      const int x0 = nCode == 132 ? r - 1 : l;
+      const int radius = std::max(1, std::min(r - l - 1, (b - t) / 2 - 1));
+      POINT pts[17];
+      for (int i = 0; i <= 16; ++i) {
+        double a = M_PI / 2 + M_PI * i / 16;  // 90 .. 270 degrees: the left half
+        double dx = std::cos(a) * radius, dy = std::sin(a) * radius;
+        pts[i] = {int(std::lround(nCode == 132 ? x0 + dx : x0 - dx)), int(std::lround(cy - dy))};
+      }
+      ::Polygon(hdc, pts, 17);
       break;
     }
     case ORVAGLYPH_MARK: {  // a filled diamond in the middle of the cell
