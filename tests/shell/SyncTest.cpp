@@ -4,6 +4,7 @@
 
 #include "shell/SynchronizationDlg.h"
 #include "tests/support/DialogScript.h"
+#include "windows/ChartInfoDlg.h"
 #include "windows/MarkersDlg.h"
 #include "windows/WaveWnd.h"
 
@@ -122,6 +123,10 @@ TEST_F(SyncTest, FullSyncMovesTheOtherWindowWithKeysPagesAndChannelCommands)
   EXPECT_FALSE(b->HasBlock());
   EXPECT_EQ(b->GetCursor(), a->GetCursor());
 
+  Command(Frame(), ID_CHART_INFO);
+  EXPECT_FALSE(a->IsInfoBarShown());
+  EXPECT_FALSE(b->IsInfoBarShown());
+  EXPECT_FALSE(::IsWindowVisible(b->GetInfoBar()->m_hWnd));
   Command(Frame(), ID_VIEW_RIGHT_CHANNEL);
   EXPECT_EQ(a->GetChannelView(), 1);
   EXPECT_EQ(b->GetChannelView(), 1);
@@ -157,6 +162,13 @@ TEST_F(SyncTest, DialogChoosesWhatIsCopied)
   EXPECT_EQ(b->GetResolution(), 1);
   EXPECT_EQ(a->GetCursor(), 2);
   EXPECT_EQ(b->GetCursor(), 2);
+  // Command 502 adds the resolution to the custom set and copies it at once.
+  Command(Frame(), ID_SYNC_FIRST + 1);
+  EXPECT_EQ(Frame()->m_wSyncFlags, 0x0003);
+  EXPECT_TRUE(Frame()->IsSyncEnabled(1));
+  EXPECT_EQ(b->GetResolution(), 2);
+  Command(Frame(), ID_SYNC_FIRST + 1);
+  EXPECT_EQ(Frame()->m_wSyncFlags, 0x0001);
 
   // None: nothing is copied; the boxes are greyed and keep the custom bits for later.
   RunDialog(IDC_SYNC_NONE, {109});
@@ -165,8 +177,9 @@ TEST_F(SyncTest, DialogChoosesWhatIsCopied)
   OrvaPressKey(VK_PRIOR);
   OrvaRunUntilIdle();
   EXPECT_EQ(a->GetCursor(), 4);
+  EXPECT_EQ(a->GetResolution(), 4);
   EXPECT_EQ(b->GetCursor(), 2);
-  EXPECT_EQ(b->GetResolution(), 1);
+  EXPECT_EQ(b->GetResolution(), 2);
   Command(Frame(), ID_VIEW_RIGHT_CHANNEL);
   EXPECT_EQ(b->GetChannelView(), 0);
 
