@@ -378,3 +378,65 @@ TEST_F(ButtonBarTest, PlaybackMovesThePlayMarkAndLightsTheLed)
   // After the playback the LED is dark again.
   EXPECT_EQ(OrvaScreenPixel(samples.led.x, samples.led.y), dark);
 }
+
+TEST_F(ButtonBarTest, StripDrawsTheMarksOfTheActiveWindow)
+{
+  const int nFrames = 10000;
+  WriteWav(Path("take.wav"), 1, nFrames);
+  ASSERT_TRUE(Start({Path("take.wav")}));
+  OrvaRunUntilIdle();
+  CMainFrame* pFrame = Frame();
+  const int w = StripRect().Width();
+  auto column = [&](int nFrame) { return int(double(nFrame) * (w - 1) / (nFrames - 1)); };
+  auto redColumns = [&]() {
+    std::vector<int> columns;
+    for (int x = 1; x < w - 1; ++x)
+      if (StripPixel(x, 12) == 0xFF0000) columns.push_back(x);
+    return columns;
+  };
+
+  // Click markers in slots 2 and 5, a numbered marker, and an analysis frame.
+  int click[8] = {-1, -1, 2000, -1, -1, 6000, -1, -1};
+  const int numbered[1] = {4000};
+  pFrame->SetOverviewMarkers(click, 1, numbered, 7000, 8000);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(redColumns(), (std::vector<int>{column(2000), column(6000)}));
+  EXPECT_EQ(StripPixel(column(4000), 12), 0x00FF00u);
+  EXPECT_EQ(StripPixel((column(7000) + column(8000)) / 2, 1), 0x0000FFu);
+
+  // Clearing the highest slot keeps the lower one drawn; clearing that too leaves none.
+  click[5] = -1;
+  pFrame->SetOverviewMarkers(click, 0, nullptr, -1, -1);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(redColumns(), (std::vector<int>{column(2000)}));
+  EXPECT_NE(StripPixel(column(4000), 12), 0x00FF00u);
+  EXPECT_NE(StripPixel((column(7000) + column(8000)) / 2, 1), 0x0000FFu);
+  click[2] = -1;
+  pFrame->SetOverviewMarkers(click, 0, nullptr, -1, -1);
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(redColumns().empty());
+
+  // A one-frame file maps everything to the left edge.
+  COverviewStrip* pStrip = pFrame->GetOverviewStrip();
+  pStrip->SetLength(0, 0);
+  EXPECT_EQ(pStrip->FrameToX(0), 1);
+  EXPECT_EQ(pStrip->FrameToX(1), w - 1);
+  pStrip->SetLength(-1, -1);
+  EXPECT_EQ(pStrip->FrameToX(500), 1);
+}
+
+TEST_F(ShellTest, ProgressCallbackShowsTruncatedPercentsAndReportsAbort)
+{
+  ASSERT_TRUE(Start());
+  auto* pDlg = new CCallbackProgressDlg(Frame());
+  ASSERT_TRUE(::IsWindowVisible(pDlg->m_hWnd));
+  EXPECT_EQ(ProgressCallback(0.999, pDlg), 0);
+  EXPECT_EQ(pDlg->GetPercent(), 99);
+  EXPECT_EQ(ProgressCallback(1.0, pDlg), 0);
+  EXPECT_EQ(pDlg->GetPercent(), 100);
+  // Abort is pressed: the next call says so.
+  POINT abort = OrvaClientCenter(::GetDlgItem(pDlg->m_hWnd, IDOK));
+  OrvaClick(abort.x, abort.y);
+  EXPECT_NE(ProgressCallback(0.5, pDlg), 0);
+  delete pDlg;
+}
