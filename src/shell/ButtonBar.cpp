@@ -229,11 +229,13 @@ BOOL CButtonBar::Create(UINT nIDTemplate, CMainFrame* pFrame)
     button.Create(row.lpszCaption, dwButton, CRect(row.x0, 2, row.x1, 23), this, row.nID);
   }
   const DWORD dwEdit = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-  m_labelResolution.Create("Resolution:", WS_CHILD | WS_VISIBLE, CRect(199, 5, 264, 22), this, idResolutionLabel);
+  m_labelResolution.Create("Resolution:", WS_CHILD | WS_VISIBLE, CRect(199, 5, 264, 22), this,
+                           idResolutionLabel);
   m_editResolution.m_pNotify = pFrame;
   m_editResolution.Create(dwEdit, CRect(266, 2, 323, 23), this, idResolution);
   m_spinResolution.Create(WS_CHILD | WS_VISIBLE | 0x0D, CRect(325, 2, 343, 23), this, idResolutionSpin);
-  m_labelMultiplier.Create("Multiplier:", WS_CHILD | WS_VISIBLE, CRect(348, 5, 406, 22), this, idMultiplierLabel);
+  m_labelMultiplier.Create("Multiplier:", WS_CHILD | WS_VISIBLE, CRect(348, 5, 406, 22), this,
+                           idMultiplierLabel);
   m_editMultiplier.m_pNotify = pFrame;
   m_editMultiplier.Create(dwEdit, CRect(407, 2, 435, 23), this, idMultiplier);
   m_spinMultiplier.Create(WS_CHILD | WS_VISIBLE | 0x0D, CRect(437, 2, 455, 23), this, idMultiplierSpin);
@@ -387,6 +389,7 @@ void CButtonBar::ApplyResolution()
     return;
   }
   if (pChild->GetResolution() != nValue) {
+    pChild->SetSyncSwitch(TRUE);
     pChild->SetResolution(nValue);
     SetItemInt(idResolution, pChild->GetResolution());
   }

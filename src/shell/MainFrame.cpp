@@ -554,7 +554,6 @@ void CMainFrame::OnChildClosedWork(char chKind, CChartWnd* pChart)
       if (p != pChart && p->GetPathName().CompareNoCase(strPath) == 0) bShownElsewhere = TRUE;
     if (!bShownElsewhere) RemoveOpenFile(strPath);
   }
-  // With no chart left the button bar shows none (once it exists).
 }
 
 void CMainFrame::ForwardToWaveWnd(UINT message, WPARAM wParam, LPARAM lParam, BOOL bIncludeMinimized)

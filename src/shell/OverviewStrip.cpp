@@ -234,7 +234,8 @@ void COverviewStrip::OnPaint()
     FillBox(hdc, x0, 1, std::min(x1, w - 1), nMid, kCyan);
   }
   if (m_bSelectionShown) {
-    int x0 = FrameToX(std::min(m_nSelA, m_nSelB)), x1 = std::max(FrameToX(std::max(m_nSelA, m_nSelB)), x0 + 1);
+    int x0 = FrameToX(std::min(m_nSelA, m_nSelB)),
+        x1 = std::max(FrameToX(std::max(m_nSelA, m_nSelB)), x0 + 1);
     FillBox(hdc, x0, nMid + 1, x1, h - 1, kLightGrey);
   }
   if (m_bVisibleShown) {
@@ -270,9 +271,12 @@ void COverviewStrip::OnLButtonDown(UINT, CPoint point)
   CChartWnd* pChild = ActiveChart(this);
   if (!pChild) return;
   int nFrame = XToFrame(point.x);
+  pChild->SetSyncSwitch(FALSE);
   pChild->SetCursor(nFrame, FALSE, FALSE, TRUE);
+  pChild->SetSyncSwitch(TRUE);
   pChild->CenterOnCursor();
   pChild->UpdateCursorLine();
+  pChild->UpdateOverview();
   pChild->UpdateInfoField(1);
   pChild->UpdateInfoField(3);
   pChild->SetFocus();
@@ -346,5 +350,7 @@ int ProgressCallback(double dFraction, void* pDialog)
 {
   auto* pDlg = static_cast<CCallbackProgressDlg*>(pDialog);
   if (!pDlg) return 0;
-  return pDlg->SetPercent(int(dFraction * 100.0), TRUE);
+  // A fraction outside 0..1 (or no number) from a plug-in is shown at the nearer end.
+  const double dPercent = dFraction > 0 ? std::min(dFraction, 1.0) * 100.0 : 0.0;
+  return pDlg->SetPercent(int(dPercent), TRUE);
 }

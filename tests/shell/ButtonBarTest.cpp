@@ -69,7 +69,8 @@ class ButtonBarTest : public ShellTest {
   void PumpThroughTheApplication()
   {
     MSG msg;
-    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT; ++n)
+    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT;
+         ++n)
       app.PumpMessage();
     OrvaRunUntilIdle();
   }
@@ -160,6 +161,32 @@ TEST_F(ButtonBarTest, ResolutionFieldZoomsTheActiveChartAndBeepsAtNumbersBelowOn
   OrvaRunUntilIdle();
   EXPECT_EQ(pWave->GetResolution(), 20);
   EXPECT_EQ(Text(104), "20");
+
+  // The Multiplier field zooms the wave window vertically; the window clamps the factor.
+  struct Zoom {
+    const char* typed;
+    int nZoom;  // 0: unchanged
+    bool bBeep;
+  } zooms[] = {{"4", 4, false}, {"1000", 128, false}, {"0", 0, true}};
+  for (const Zoom& z : zooms) {
+    SCOPED_TRACE(z.typed);
+    const int nBefore = pWave->GetVerticalZoom();
+    SCROLLINFO before = {sizeof before, SIF_ALL};
+    ::GetScrollInfo(pWave->m_hWnd, SB_VERT, &before);
+    const int nBeeps = OrvaBeepCount();
+    TypeInto(105, z.typed);
+    EXPECT_EQ(OrvaBeepCount() - nBeeps > 0, z.bBeep);
+    SCROLLINFO after = {sizeof after, SIF_ALL};
+    ::GetScrollInfo(pWave->m_hWnd, SB_VERT, &after);
+    if (z.nZoom) {
+      EXPECT_EQ(pWave->GetVerticalZoom(), z.nZoom);
+      EXPECT_EQ(Text(105), std::to_string(z.nZoom));
+      EXPECT_NE(after.nMax, before.nMax);
+    } else {
+      EXPECT_EQ(pWave->GetVerticalZoom(), nBefore);
+      EXPECT_EQ(after.nMax, before.nMax);
+    }
+  }
 }
 
 TEST_F(ButtonBarTest, WithoutAChartTheFieldsAreEmptyAndDisabledAndTheStripShowsOnlyItsFrame)
@@ -175,6 +202,10 @@ TEST_F(ButtonBarTest, WithoutAChartTheFieldsAreEmptyAndDisabledAndTheStripShowsO
     EXPECT_EQ(Text(105), "");
     CRect r = StripRect();
     ASSERT_EQ(r.Height(), 15);
+    // The windows' area starts under the strip.
+    CRect client;
+    ::GetWindowRect(Frame()->m_hWndMDIClient, &client);
+    EXPECT_EQ(client.top, r.bottom);
     EXPECT_EQ(StripPixel(0, 7), kWhite);
     EXPECT_EQ(StripPixel(r.Width() / 2, 0), kWhite);
     EXPECT_EQ(StripPixel(r.Width() / 2, 7), kGrey);
