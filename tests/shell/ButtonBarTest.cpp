@@ -249,6 +249,14 @@ TEST_F(ButtonBarTest, ButtonsReportHoverAndChannelTogglesFollowTheWindow)
   OrvaRunFor(300);
   ASSERT_EQ(g_hints.size(), 2u);
   EXPECT_EQ(g_hints[1], std::make_pair(UINT(WM_BUTTON_HINT_END), 102));
+  // A field without the focus reports hover the same way.
+  POINT zoom = OrvaClientCenter(Item(105));
+  OrvaInjectMouseMove(zoom.x, zoom.y);
+  OrvaInjectMouseMove(zoom.x, zoom.y + 200);
+  OrvaRunFor(300);
+  ASSERT_EQ(g_hints.size(), 4u);
+  EXPECT_EQ(g_hints[2], std::make_pair(UINT(WM_BUTTON_HINT), 105));
+  EXPECT_EQ(g_hints[3], std::make_pair(UINT(WM_BUTTON_HINT_END), 105));
 
   // The left-channel button switches the left channel off and on.
   POINT left = OrvaClientCenter(Item(110));
