@@ -225,7 +225,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
   if (nType == SIZE_MINIMIZED) return;
   if (m_hWndMDIClient) {
-    int y = GetBarsHeight();
+    int y = LayoutBars(cx);
     ::SetWindowPos(m_hWndMDIClient, nullptr, -1, y, cx + 2, cy + ::GetSystemMetrics(SM_CYBORDER) - y,
                    SWP_NOZORDER | SWP_NOACTIVATE);
   }

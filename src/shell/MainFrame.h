@@ -294,10 +294,11 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   void OrderCharts(BOOL bForStrip);
   void OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule);
   void CloseAllCharts();
-  // Makes the button bar and the overview strip; their heights for the layout.
+  // The button bar and the overview strip: made with the frame's window, placed across the top of
+  // its client area (LayoutBars returns the height they take).
   void CreateBars();
   void DestroyBars();
-  int GetBarsHeight();
+  int LayoutBars(int cx);
   // The overview strip follows the newly active chart (NULL: none).
   void ShowChartInOverview(CChartWnd* pChart);
   // The sibling CD-recorder program's path in the program folder.

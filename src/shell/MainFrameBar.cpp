@@ -52,17 +52,15 @@ void CMainFrame::DestroyBars()
   m_nStripHeight = 0;
 }
 
-int CMainFrame::GetBarsHeight()
+int CMainFrame::LayoutBars(int cx)
 {
-  CRect client;
-  GetClientRect(&client);
   const int nBar = m_pButtonBar && m_pButtonBar->m_hWnd ? kBarHeight : 0;
   // The bar's face runs across the whole frame; its controls keep their places at the left.
   if (nBar)
-    m_pButtonBar->SetWindowPos(nullptr, 0, 0, std::max<int>(kBarWidth, client.Width()), kBarHeight,
+    m_pButtonBar->SetWindowPos(nullptr, 0, 0, std::max<int>(kBarWidth, cx), kBarHeight,
                                SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_pOverview && m_pOverview->m_hWnd) {
-    m_pOverview->SetWindowPos(nullptr, 0, nBar, client.Width(), kStripHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pOverview->SetWindowPos(nullptr, 0, nBar, cx, kStripHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     m_nStripTop = nBar;
     m_nStripHeight = kStripHeight;
   }
