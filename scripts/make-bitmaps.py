@@ -258,5 +258,105 @@ def main():
     mark("D", True, (192, 0, 0)).save("mark_dest_on.bmp")
 
 
+def bar_buttons():
+    """The pictures of the main frame's button bar (16 x 16 on the skin); "A" ones show a toggle off."""
+    NAVY, RED, GREEN, YELLOW = (0, 0, 128), (192, 0, 0), (0, 128, 0), (255, 255, 0)
+
+    def folder():
+        p = Pic(16, 16)
+        p.rect(1, 5, 13, 13, YELLOW)
+        p.hline(1, 13, 13, BLACK)
+        p.vline(1, 4, 13, BLACK)
+        p.vline(13, 6, 13, BLACK)
+        p.hline(1, 5, 4, BLACK)
+        p.hline(6, 13, 6, BLACK)
+        p.hline(4, 14, 8, BLACK)
+        for x in range(10, 15):
+            p.set(x, 2 + (x - 10) // 2, BLACK)
+        return p
+
+    def sync(on):
+        p = Pic(16, 16)
+        colour = GREEN if on else DARK
+        for y in (3, 12):
+            p.hline(2, 13, y, colour)
+            p.hline(2, 13, y + 1, colour)
+        for x in (2, 3, 12, 13):
+            p.vline(x, 3, 13, colour)
+        if on:
+            p.rect(6, 6, 9, 9, colour)
+        return p
+
+    def record():
+        p = Pic(16, 16)
+        for y in range(16):
+            for x in range(16):
+                if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 25:
+                    p.set(x, y, RED)
+        return p
+
+    def channel(letter, on):
+        glyph = {"L": ["100", "100", "100", "100", "111"], "R": ["110", "101", "110", "101", "101"]}[letter]
+        p = Pic(16, 16)
+        colour = NAVY if on else DARK
+        for y, row in enumerate(glyph):
+            for x, bit in enumerate(row):
+                if bit == "1":
+                    p.rect(3 + 3 * x, 2 + 2 * y, 4 + 3 * x, 3 + 2 * y, colour)
+        for x in range(2, 14, 2):
+            p.set(x, 14, colour)
+        if not on:
+            for i in range(12):
+                p.set(2 + i, 13 - i, RED)
+        return p
+
+    def disc():
+        p = Pic(16, 16)
+        for y in range(16):
+            for x in range(16):
+                d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+                if d <= 49:
+                    p.set(x, y, WHITE if d > 4 else LIGHT)
+                if 42 < d <= 49:
+                    p.set(x, y, DARK)
+        return p
+
+    def tree():
+        p = Pic(16, 16)
+        p.vline(7, 2, 13, BLACK)
+        p.hline(3, 11, 7, BLACK)
+        p.vline(3, 7, 11, BLACK)
+        p.vline(11, 7, 11, BLACK)
+        for (x, y) in ((7, 2), (3, 12), (11, 12), (7, 13)):
+            p.rect(x - 1, y - 1, x + 1, y + 1, GREEN)
+        return p
+
+    def spectrum(three_d):
+        p = Pic(16, 16)
+        heights = [3, 7, 11, 9, 5, 8, 4]
+        for i, h in enumerate(heights):
+            x = 1 + 2 * i
+            colour = (0, 0, 255) if not three_d else (0, 128 + 16 * i, 128)
+            p.rect(x, 14 - h, x, 14, colour)
+            if three_d:
+                p.set(x + 1, 13 - h, DARK)
+        p.hline(0, 15, 15, BLACK)
+        return p
+
+    folder().save("bar_open.bmp")
+    sync(True).save("bar_sync.bmp")
+    sync(False).save("bar_sync_a.bmp")
+    record().save("bar_record.bmp")
+    channel("L", True).save("bar_left.bmp")
+    channel("L", False).save("bar_left_a.bmp")
+    channel("R", True).save("bar_right.bmp")
+    channel("R", False).save("bar_right_a.bmp")
+    disc().save("bar_cd.bmp")
+    tree().save("bar_tree.bmp")
+    spectrum(False).save("bar_spectrum.bmp")
+    spectrum(True).save("bar_spectral_view.bmp")
+
+
 if __name__ == "__main__":
     main()
+    bar_buttons()

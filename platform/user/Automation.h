@@ -53,6 +53,9 @@ HWND OrvaFindControl(HWND hWndParent, int nID);
 // The screen point at the middle of a window's client area.
 POINT OrvaClientCenter(HWND hWnd);
 
+// The number of MessageBeep calls so far.
+int OrvaBeepCount();
+
 // Writes the screen as a PNG file.
 BOOL OrvaSaveScreen(const char* path);
 // The screen pixel (0x00RRGGBB) at a point.

@@ -3,6 +3,7 @@
 #include "platform/user/MenuPrivate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <cstring>
 #include <strings.h>
@@ -610,7 +611,18 @@ BOOL GetInputState()
   return (GetQueueStatus(QS_INPUT) & 0xFFFF) != 0;
 }
 
+namespace {
+std::atomic<int> g_nBeeps{0};
+}  // namespace
+
 BOOL MessageBeep(UINT uType)
 {
+  // No sound: the beeps are counted for the automation interface.
+  ++g_nBeeps;
   return TRUE;
+}
+
+int OrvaBeepCount()
+{
+  return g_nBeeps.load();
 }

@@ -6,7 +6,9 @@
 #include "platform/base/ProgramFolder.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
+#include "shell/ButtonBar.h"
 #include "shell/MainApp.h"
+#include "shell/OverviewStrip.h"
 #include "windows/GoToDlg.h"
 #include "windows/MarkersDlg.h"
 #include "ui/MessageBoxes.h"
@@ -57,7 +59,9 @@ ON_WM_INITMENU()
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_CHILD_ACTIVATED, OnChildActivatedMsg)
 ON_MESSAGE(WM_CHILD_CLOSED, OnChildClosedMsg)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+ON_COMMAND(ID_RECORD_CD_WRITER, OnRecordCdWriter)
 ON_COMMAND(ID_FILE_EXIT, OnFileExit)
 ON_COMMAND_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, OnFileMRU)
 ON_COMMAND(ID_WINDOW_TILE_ROWS, OnWindowTile)
@@ -68,8 +72,7 @@ ON_COMMAND(ID_PLAY_MIX, OnPlayMix)
 ON_COMMAND(ID_TOOLBOX_COMPARE, OnToolboxCompare)
 ON_COMMAND_RANGE(ID_SYNC_FIRST, ID_SYNC_FIRST + 7, OnSyncToggle)
 ON_COMMAND(ID_SYNC_DIALOG, OnSyncDialog)
-// File > New, audio tree, conversions; groups; synchronisation; options; help; recording.
-ON_UPDATE_NOT_BUILT(ID_FILE_NEW, ID_FILE_NEW)
+// Audio tree, conversions; groups; options; help; recording.
 ON_UPDATE_NOT_BUILT(ID_FILE_OPEN_AUDIO_TREE, ID_FILE_OPEN_AUDIO_TREE)
 ON_UPDATE_NOT_BUILT(ID_FILE_WAV_TO_RAW, ID_FILE_RAW_TO_WAV)
 ON_UPDATE_NOT_BUILT(ID_GROUP_NEW, ID_GROUP_SAVE_AS)
@@ -81,7 +84,6 @@ ON_UPDATE_NOT_BUILT(ID_HELP_ACCESSIBILITY, ID_HELP_ACCESSIBILITY)
 ON_UPDATE_NOT_BUILT(ID_HELP_REGISTER, ID_HELP_REGISTER)
 ON_UPDATE_NOT_BUILT(ID_HELP_TOUR, ID_HELP_TOUR)
 ON_UPDATE_NOT_BUILT(ID_RECORD, ID_RECORD)
-ON_UPDATE_NOT_BUILT(ID_RECORD_CD_WRITER, ID_RECORD_CD_WRITER)
 // Processing commands that start in the frame (restoration, Toolbox, filter builder).
 ON_UPDATE_NOT_BUILT(40013, 40029)
 ON_UPDATE_NOT_BUILT(40041, 40056)
@@ -111,6 +113,7 @@ CMainFrame::~CMainFrame()
   if (m_detPaste.IsOpened()) m_detPaste.CloseAndDelete();
   if (!m_strTempDetName.IsEmpty()) ::DeleteFileA(m_strTempDetName);
   if (!m_strTempWaveName.IsEmpty()) ::DeleteFileA(m_strTempWaveName);
+  DestroyBars();
   if (&GetChartHost() == this) SetChartHost(nullptr);
   if (GetTreeWindows() == this) SetTreeWindows(nullptr);
 }
@@ -194,8 +197,10 @@ BOOL CMainFrame::Create(LPCSTR lpszTitle, DWORD dwStyle, const RECT& rect, CWnd*
                                      ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_MAIN)));
   }
   BOOL bResult = CMDIFrameWnd::Create(s_strClass, lpszTitle, dwStyle, rect, pParent, lpszMenuName);
-  // The button bar and the overview strip join here; until they exist the layout gives them no room.
-  if (bResult) SetFocus();
+  if (bResult) {
+    CreateBars();
+    SetFocus();
+  }
   return bResult;
 }
 
@@ -221,9 +226,8 @@ void CMainFrame::GetRecentCommand(int nIndex, UINT& nID, CString& text)
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
   if (nType == SIZE_MINIMIZED) return;
-  const int nBarHeight = 0, nStripHeight = 0;
   if (m_hWndMDIClient) {
-    int y = nBarHeight + nStripHeight;
+    int y = LayoutBars(cx);
     ::SetWindowPos(m_hWndMDIClient, nullptr, -1, y, cx + 2, cy + ::GetSystemMetrics(SM_CYBORDER) - y,
                    SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -499,9 +503,9 @@ void CMainFrame::OnInitMenu(CMenu* pMenu)
 
 void CMainFrame::OnActiveChildChanged(CChartWnd* pChart)
 {
-  // The button bar and the overview strip follow the chart here once they exist.
-  for (CWnd* pDialog : m_modeless)
-    if (pDialog->m_hWnd) pDialog->PostMessage(WM_ACTIVE_CHILD_CHANGED, (WPARAM)pChart, 0);
+  UpdateButtonBar(pChart);
+  ShowChartInOverview(pChart);
+  BroadcastActiveChild(pChart);
 }
 
 void CMainFrame::OnChildClosed(char chKind, CChartWnd* pChart)
@@ -552,7 +556,6 @@ void CMainFrame::OnChildClosedWork(char chKind, CChartWnd* pChart)
       if (p != pChart && p->GetPathName().CompareNoCase(strPath) == 0) bShownElsewhere = TRUE;
     if (!bShownElsewhere) RemoveOpenFile(strPath);
   }
-  // With no chart left the button bar shows none (once it exists).
 }
 
 void CMainFrame::ForwardToWaveWnd(UINT message, WPARAM wParam, LPARAM lParam, BOOL bIncludeMinimized)
@@ -708,18 +711,7 @@ void CMainFrame::SetRedraw(INT_PTR nToken)
   }
 }
 
-// ---------------------------------------------------------------- synchronisation and tools
-
-void CMainFrame::RegisterModeless(CWnd* pDialog)
-{
-  if (std::find(m_modeless.begin(), m_modeless.end(), pDialog) == m_modeless.end())
-    m_modeless.push_back(pDialog);
-}
-
-void CMainFrame::UnregisterModeless(CWnd* pDialog)
-{
-  m_modeless.erase(std::remove(m_modeless.begin(), m_modeless.end(), pDialog), m_modeless.end());
-}
+// ---------------------------------------------------------------- tools
 
 void CMainFrame::SaveAutoGroup()
 {
@@ -775,11 +767,9 @@ void CMainFrame::OnFileExit()
 void CMainFrame::OnDestroy()
 {
   // The modeless tools go with the frame.
-  std::vector<CWnd*> tools;
-  tools.swap(m_modeless);
-  for (CWnd* pDialog : tools)
-    if (pDialog->m_hWnd) pDialog->DestroyWindow();
+  DestroyAllModeless();
   CMarkersDlg::CloseOpen();
+  DestroyBars();
   if (&GetChartHost() == this) SetChartHost(nullptr);
   if (GetTreeWindows() == this) SetTreeWindows(nullptr);
   CMDIFrameWnd::OnDestroy();

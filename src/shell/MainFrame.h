@@ -4,7 +4,8 @@
 // charts, keeps its bookkeeping in step when charts are activated or closed, marks the processing
 // source and destination and closes everything in order at the end.
 //
-// The button bar and the overview strip under it are not built yet: the layout gives them height 0.
+// The button bar sits at the top of the client area with the overview strip under it; the MDI client
+// takes the rest.
 #pragma once
 
 #include "core/DetFile.h"
@@ -19,8 +20,11 @@
 #include <deque>
 #include <vector>
 
+class CButtonBar;
 class CChartWnd;
+class COverviewStrip;
 class CWaveWnd;
+struct CRuntimeClass;
 
 // Posted to the registered modeless tools with the newly active chart (wParam).
 #define WM_ACTIVE_CHILD_CHANGED (WM_USER + 0x300)
@@ -133,6 +137,25 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // ---- modeless tools that follow the active chart
   void RegisterModeless(CWnd* pDialog);
   void UnregisterModeless(CWnd* pDialog);
+  // The first registered tool of that class or one derived from it, or NULL.
+  CWnd* FindModeless(const CRuntimeClass* pClass);
+  // Posts WM_ACTIVE_CHILD_CHANGED with the chart to every registered tool, in registration order.
+  void BroadcastActiveChild(CChartWnd* pChart);
+  // Tells the tools that have a chart and want the feature's row bit of a view change.
+  void NotifyModelessSync(int nFeature);
+  // Destroys every registered tool; a tool that does not unregister itself is dropped from the list.
+  void DestroyAllModeless();
+
+  // ---- button bar and overview strip (MainFrameBar.cpp)
+  CButtonBar* GetButtonBarWnd() const { return m_pButtonBar; }
+  COverviewStrip* GetOverviewStrip() const { return m_pOverview; }
+  CWnd* GetButtonBar() override;
+  void UpdateButtonBar(CChartWnd* pChart) override;
+  void LockButtonBar(BOOL bLock) override;
+  void SetOverview(int nFirst, int nLast, int nPosition, int nSelA, int nSelB) override;
+  void SetOverviewMarkers(const int* pClickMarkers8, int nNumbered, const int* pNumbered, int nFrameFirst,
+                          int nFrameLast) override;
+  void SetPlayMark(int nPosition) override;
 
   // ---- CChartHost
   void Synchronize(CChartWnd* pChart, int nFeature) override;
@@ -203,6 +226,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   INT_PTR m_nRedrawToken = 0;
   int m_nStripTop = 0;
   int m_nStripHeight = 0;
+  CButtonBar* m_pButtonBar = nullptr;
+  COverviewStrip* m_pOverview = nullptr;
 
   // ---- settings
   BOOL m_bAutoStrip = TRUE;
@@ -273,6 +298,15 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   void OrderCharts(BOOL bForStrip);
   void OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule);
   void CloseAllCharts();
+  // The button bar and the overview strip: made with the frame's window, placed across the top of
+  // its client area (LayoutBars returns the height they take).
+  void CreateBars();
+  void DestroyBars();
+  int LayoutBars(int cx);
+  // The overview strip follows the newly active chart (NULL: none).
+  void ShowChartInOverview(CChartWnd* pChart);
+  // The sibling CD-recorder program's path in the program folder.
+  CString GetCdWriterPath() const;
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnClose();
@@ -282,7 +316,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
   afx_msg LRESULT OnChildActivatedMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChildClosedMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnFileNew();
   afx_msg void OnFileOpen();
+  afx_msg void OnRecordCdWriter();
   afx_msg void OnFileExit();
   afx_msg void OnFileMRU(UINT nID);
   afx_msg void OnWindowTile();

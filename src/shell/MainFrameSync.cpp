@@ -67,7 +67,8 @@ BOOL CMainFrame::IsResolutionSynced()
 
 void CMainFrame::Synchronize(CChartWnd* pChart, int nFeature)
 {
-  // FIXME: the registered modeless tools hear of every change here, whatever the flags.
+  // The tools hear of cursor and block changes even when the charts are not synchronised.
+  NotifyModelessSync(nFeature);
   const WORD w = m_wSyncFlags;
   if (w & SYNC_NONE) return;
   if (!pChart) pChart = GetActiveChart();

@@ -177,6 +177,14 @@ class CChartWnd : public CMDIChildWnd {
   BOOL IsModified() const { return m_bModified; }
   BOOL IsOpened() const { return m_bOpened; }
   BOOL IsActive() const { return m_bActive; }
+  // The switch of the chart's reports to the frame (synchronisation, overview strip, button bar);
+  // returns the previous state.
+  BOOL SetSyncSwitch(BOOL bOn)
+  {
+    BOOL bOld = m_bSyncOn;
+    m_bSyncOn = bOn;
+    return bOld;
+  }
   double SamplesToSeconds(int nSample);
   int SecondsToSamples(double dSeconds);
   void OnFitToSize();

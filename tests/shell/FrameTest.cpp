@@ -225,7 +225,8 @@ TEST_F(ShellTest, CommandsOfPartsNotBuiltAreGreyedInTheMenus)
   ASSERT_EQ(pBar->GetMenuItemCount(), 6);
   CMenu* pFile = pBar->GetSubMenu(0);
   pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)pFile->m_hMenu, 0);
-  EXPECT_TRUE(pFile->GetMenuState(ID_FILE_NEW, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(pFile->GetMenuState(ID_FILE_RAW_TO_WAV, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(pFile->GetMenuState(ID_FILE_NEW, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(pFile->GetMenuState(ID_FILE_OPEN, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(pFile->GetMenuState(ID_FILE_EXIT, MF_BYCOMMAND) & MF_GRAYED);
   CMenu* pWindow = pBar->GetSubMenu(4);
