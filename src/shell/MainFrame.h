@@ -288,6 +288,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   afx_msg void OnUpdateNotBuilt(CCmdUI* pCmdUI);
   afx_msg void OnPlayMix();
   afx_msg void OnToolboxCompare();
+  // Record > Record (MainFrameRecord.cpp); the recording dialog runs over the window of the file.
+  afx_msg void OnRecord();
+  void RecordIntoWaveWnd(CWaveWnd* pWnd, BOOL bNewFile);
 
   void OnActiveChildChanged(CChartWnd* pChart);
   void OnChildClosedWork(char chKind, CChartWnd* pChart);
