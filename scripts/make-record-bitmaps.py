@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the bitmaps of the recording dialog in the style of make-bitmaps.py: the tape transport
 pictures (BMP_TAPE2*), the level meters of levels 0..11 (24 x 146, one 13-pixel step per level), the
-peak mark, the clip indicator off and lit, and the two dB scales. Run:
+peak mark, the clip indicator off and lit, the two dB scales, and the buttons of the Set/Remove
+frame dialog. Run:
 python3 scripts/make-record-bitmaps.py"""
 import importlib.util
 import os
@@ -93,7 +94,31 @@ def clip(lit):
     return p
 
 
+def frame_picture(kind):
+    """The Set/Remove frame buttons (12 x 20): arrows and the play pictures of one frame, both frames
+    and their common part."""
+    p = Pic(12, 20)
+    if kind in ("left", "right"):
+        for y in range(4, 16):
+            w = min(y - 4, 15 - y)
+            if kind == "right":
+                p.hline(3, 3 + w, y, BLACK)
+            else:
+                p.hline(8 - w, 8, y, BLACK)
+        return p
+    for y in range(6, 14):
+        w = min(y - 6, 13 - y)
+        p.hline(3, 3 + w, y, (0, 128, 0))
+    if kind in ("both", "common"):
+        p.rect(1, 1, 10, 3, (0, 0, 255))
+        p.rect(1 if kind == "both" else 4, 16, 10 if kind == "both" else 7, 18, (0, 255, 255))
+    return p
+
+
 def main():
+    for kind, name in (("left", "frame_left"), ("right", "frame_right"), ("play", "frame_play"),
+                       ("both", "frame_play_both"), ("common", "frame_play_common")):
+        frame_picture(kind).save(name + ".bmp")
     for kind in ("rew", "stop", "play", "forw", "record", "pause"):
         tape(kind).save("tape_%s.bmp" % kind)
     for level in range(12):

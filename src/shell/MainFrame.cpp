@@ -13,6 +13,7 @@
 #include "ui/PathNames.h"
 #include "ui/ProgramState.h"
 #include "windows/ChartWnd.h"
+#include "windows/SetFrameDlg.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
@@ -777,6 +778,7 @@ void CMainFrame::OnFileExit()
 
 void CMainFrame::OnDestroy()
 {
+  CSetFrameDlg::CloseOpen();
   // The modeless tools go with the frame.
   std::vector<CWnd*> tools;
   tools.swap(m_modeless);

@@ -1,5 +1,7 @@
 #include "windows/WaveWnd.h"
 
+#include "windows/SetFrameDlg.h"
+
 #include "platform/afxwin/CmdUI.h"
 #include "platform/gdi/Gdi.h"
 #include "ui/SharedFonts.h"
@@ -24,6 +26,7 @@ BEGIN_MESSAGE_MAP(CWaveWnd, CChartWnd)
 ON_WM_GETMINMAXINFO()
 ON_WM_MDIACTIVATE()
 ON_WM_CLOSE()
+ON_COMMAND(ID_SET_REMOVE_FRAME, OnSetRemoveFrame)
 ON_COMMAND(ID_CHART_CLOSE, OnClose)
 ON_COMMAND(ID_PLAY_ALL, OnPlayAll)
 ON_COMMAND(ID_PLAY_BLOCK, OnPlayBlock)
@@ -74,6 +77,7 @@ CWaveWnd::CWaveWnd(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNewUnna
 
 CWaveWnd::~CWaveWnd()
 {
+  CSetFrameDlg::NotifyDestroyed(this);
   if (m_file.IsOpened()) {
     if (m_bNamed)
       m_file.Close();
@@ -406,7 +410,9 @@ int CWaveWnd::GetVisibleRange(int& nFirst, int& nLast)
 int CWaveWnd::SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap)
 {
   m_nLastLocalStart = -1;
-  return CChartWnd::SetCursor(nSample, bRedraw, bEnsureVisible, bSnap);
+  int nResult = CChartWnd::SetCursor(nSample, bRedraw, bEnsureVisible, bSnap);
+  CSetFrameDlg::NotifyCursorMoved(this, m_nCursor);
+  return nResult;
 }
 
 void CWaveWnd::UpdateTitle()
@@ -528,6 +534,7 @@ void CWaveWnd::UpdateMenu(CMenu* pMenu)
   for (UINT id : kPasteCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
   pMenu->EnableMenuItem(kFindBits, MF_BYCOMMAND | (host.HasDetectionWindows() ? MF_ENABLED : MF_GRAYED));
   pMenu->EnableMenuItem(ID_FILE_REGISTER, MF_BYCOMMAND | (m_bRegistered ? MF_GRAYED : MF_ENABLED));
+  pMenu->EnableMenuItem(ID_SET_REMOVE_FRAME, MF_BYCOMMAND | (CSetFrameDlg::GetOpen() ? MF_GRAYED : MF_ENABLED));
   for (UINT id : kWindowPlayCommands) pMenu->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
   pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_CHECKED);
 }
@@ -565,4 +572,10 @@ void CWaveWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactiva
 {
   if (bActivate && GetChartHost().IsFullSync()) m_nLastPlayCommand = s_nLastPlayCommand;
   CChartWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+  CSetFrameDlg::NotifyActivated(bActivate ? this : nullptr);
+}
+
+void CWaveWnd::OnSetRemoveFrame()
+{
+  CSetFrameDlg::Open(this);
 }

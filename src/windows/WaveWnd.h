@@ -285,6 +285,7 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
   afx_msg void OnClose();
+  afx_msg void OnSetRemoveFrame();
 
   // column cache: per column bytes-per-frame bytes in each array
   std::vector<BYTE> m_min;
