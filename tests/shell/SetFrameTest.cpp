@@ -92,6 +92,21 @@ TEST_F(SetFrameTest, SetStoresTheCommonPartAroundTheCursor)
   EXPECT_TRUE(menu.GetMenuState(ID_SET_REMOVE_FRAME, MF_BYCOMMAND) & MF_GRAYED);
   menu.Detach();
 
+  // Each view shows the cursor's yellow line (V = 88200 from 80000 - 44100) and its frame in blue.
+  for (int nView : {IDC_FRAME_UPPER_VIEW, IDC_FRAME_LOWER_VIEW}) {
+    RECT rc;
+    ::GetWindowRect(::GetDlgItem(hDlg, nView), &rc);
+    ::InflateRect(&rc, -1, -1);
+    const int w = rc.right - rc.left;
+    const int x = rc.left + int(double(w) * 44100 / 88200) - 1;
+    int nYellow = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) nYellow += OrvaScreenPixel(x, y) == 0xFFFF00u;
+    EXPECT_GT(nYellow, (rc.bottom - rc.top) / 2) << nView;
+    const int nStart = nView == IDC_FRAME_UPPER_VIEW ? 63463 : 74488;
+    const int xFrame = rc.left + int(double(w) * (nStart + 1000 - 35900) / 88200);
+    EXPECT_EQ(OrvaScreenPixel(xFrame, (rc.top + rc.bottom) / 2), 0x0000FFu) << nView;
+  }
+
   // L = 22050: A = 80000 - 16537, B = A + 11025; the common part runs from B to A + L.
   Press(IDC_FRAME_SET);
   EXPECT_EQ(Analysis(pWnd), std::make_pair(74488, 85513));
