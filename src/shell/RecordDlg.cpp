@@ -116,6 +116,25 @@ CString FormatBytesAndTime(LONGLONG nBytes, LONGLONG nSeconds, BOOL bWide)
   return text;
 }
 
+// The RIFF and data sizes of a wave file whose data at nOffset runs to the end of the file (in
+// whole frames).
+void WriteFinalSizes(LPCSTR lpszPath, int nOffset, int nAlign)
+{
+  CDiskFile file;
+  if (!file.Open(lpszPath, DISKFILE_MODE_READWRITE)) return;
+  LONGLONG nSize = file.GetSize64();
+  DWORD dwData = DWORD(std::max<LONGLONG>(nSize - nOffset, 0) / nAlign * nAlign);
+  DWORD dwRiff = DWORD(std::max<LONGLONG>(nSize - 8, 0));
+  BYTE riff[4], data[4];
+  for (int i = 0; i < 4; ++i) {
+    riff[i] = BYTE(dwRiff >> (8 * i));
+    data[i] = BYTE(dwData >> (8 * i));
+  }
+  if (file.Seek(4, FILE_BEGIN) != -1) file.Write(riff, 4);
+  if (file.Seek(nOffset - 4, FILE_BEGIN) != -1) file.Write(data, 4);
+  file.Close();
+}
+
 }  // namespace
 
 // ---- construction
@@ -349,9 +368,20 @@ BOOL CRecordDlg::CloseInput()
     ShowDeviceError(nResult, TRUE);
     return FALSE;
   }
-  // The recording is final: the header gets the sizes of what was written.
-  m_file.GetLength();
-  m_file.FlushHeader();
+  // The recording is final: the header gets the sizes of what was written. A failed write leaves
+  // the file object refusing every transfer, so the sizes then go in through a plain opening.
+  if (m_file.IsOk()) {
+    m_file.GetLength();
+    m_file.FlushHeader();
+  } else {
+    BOOL bShow = g_bShowFileErrors;
+    g_bShowFileErrors = FALSE;
+    const int nOffset = m_file.GetDataOffset();
+    m_file.Close();
+    WriteFinalSizes(m_strPath, nOffset, std::max<int>(m_format.m_nBlockAlign, 1));
+    m_file.Open(m_strPath, DISKFILE_MODE_READWRITE);
+    g_bShowFileErrors = bShow;
+  }
   m_hWaveIn = nullptr;
   return TRUE;
 }

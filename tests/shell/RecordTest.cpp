@@ -8,6 +8,7 @@
 #include "resources/resource.h"
 #include "shell/RecordDlg.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/FileFaults.h"
 #include "windows/WaveWnd.h"
 
 #include <chrono>
@@ -197,6 +198,42 @@ TEST_F(RecordTest, SmallBuffersStillRecord)
   };
   for (Case c : {Case{4, 44100, 8, 22016}, Case{4, 96000, 2, 64000}, Case{1, 11025, 100, 256}, Case{2, 1, 16, 256}})
     EXPECT_EQ(CRecordDlg::GetDeviceBufferBytes(c.nAlign, c.nRate, c.nPerSecond), c.nBytes) << c.nRate;
+}
+
+TEST_F(RecordTest, AFullDiskEndsTheTakeWithWhatWasWritten)
+{
+  ASSERT_TRUE(Start());
+  dialogs.Answer(dir.string(), {"full.wav"});
+  boxes.Answer(IDOK);  // "Disk full."
+  boxes.Answer(IDNO);  // not registered
+  CFileFaults faults(CFileFaults::FullDisk("full.wav", 44 + 100000));
+  bool bFull = false;
+  CDialogScript script;
+  script
+    .Then(IDD_RECORD,
+          [&](HWND h) {
+            CDialogScript::SetCheck(h, IDC_CHANNELS_STEREO, TRUE);
+            CDialogScript::Press(h, IDC_TAPE_RECORD);
+          })
+    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); },
+          [&] {
+            // The transport is idle again once the box is gone.
+            bFull = bFull || !boxes.Boxes().empty();
+            return bFull && ::IsWindowEnabled(Item(OrvaFindDialog(IDD_RECORD), IDC_TAPE_RECORD));
+          });
+  Record();
+  ASSERT_TRUE(script.Finished());
+  ASSERT_GE(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Disk full.");
+  // The header holds what was written, and that is the input's start.
+  const std::vector<uint8_t> take = DataOf(Path("full.wav"));
+  const std::vector<uint8_t> input = DataOf(Path("in.wav"));
+  CWaveHeader header;
+  ASSERT_TRUE(ReadWaveFileHeader(Path("full.wav").c_str(), header));
+  EXPECT_EQ(header.m_dwDataSize, take.size());
+  EXPECT_GT(take.size(), 50000u);
+  EXPECT_LE(take.size(), 100000u);
+  EXPECT_TRUE(std::equal(take.begin(), take.end(), input.begin()));
 }
 
 TEST_F(RecordTest, AnUnreadableFileIsAskedAboutAndAFailedOpenRecordsNothing)
