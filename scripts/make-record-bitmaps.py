@@ -34,7 +34,7 @@ def text(p, x, y, s, c):
 def tape(kind):
     """A transport picture of 18 x 12 on a transparent-grey face."""
     p = Pic(18, 12)
-    c = RED if kind == "record" else BLACK
+    c = RED if kind in ("record", "recording") else BLACK
     if kind in ("play", "forw"):
         for y in range(1, 11):
             w = min(y, 11 - y)
@@ -48,7 +48,9 @@ def tape(kind):
             p.hline(12 - w, 12, y, c)
     elif kind == "stop":
         p.rect(5, 2, 12, 9, c)
-    elif kind == "record":
+    elif kind in ("record", "recording"):
+        if kind == "recording":
+            p.rect(0, 0, 17, 11, (255, 224, 224))
         for y in range(12):
             for x in range(18):
                 if (x - 8.5) ** 2 + (y - 5.5) ** 2 <= 17:
@@ -119,7 +121,8 @@ def main():
     for kind, name in (("left", "frame_left"), ("right", "frame_right"), ("play", "frame_play"),
                        ("both", "frame_play_both"), ("common", "frame_play_common")):
         frame_picture(kind).save(name + ".bmp")
-    for kind in ("rew", "stop", "play", "forw", "record", "pause"):
+    # "recording" is the Record button's alternate picture while it records (BMP_TAPE2RECORDA).
+    for kind in ("rew", "stop", "play", "forw", "record", "recording", "pause"):
         tape(kind).save("tape_%s.bmp" % kind)
     for level in range(12):
         meter(level).save("vu_%02d.bmp" % level)

@@ -166,6 +166,50 @@ TEST_F(RecordTest, PauseLeavesATakeWithoutGaps)
   EXPECT_LT(nJump, 2 * kRate);
 }
 
+TEST_F(RecordTest, MonitoringShowsTheLevelsAndWritesNothing)
+{
+  // A full-scale square on the left, near silence on the right.
+  WriteWav(Path("in.wav"), 2, 16, kRate, 2 * kRate, [](int f, int c) { return c ? 3 : (f / 50) % 2 ? 32767 : -32768; });
+  ASSERT_TRUE(Start());
+  dialogs.Answer(dir.string(), {"monitor.wav"});
+  boxes.Answer(IDNO);
+  Clock::time_point start;
+  // The top segment of each meter: the loud left input lights it, the quiet right one does not.
+  DWORD topColour[2] = {0, 0};
+  BOOL bClipLit = FALSE;
+  CDialogScript script;
+  script
+    .Then(IDD_RECORD,
+          [&](HWND h) {
+            CDialogScript::SetCheck(h, IDC_CHANNELS_STEREO, TRUE);
+            start = Clock::now();
+            CDialogScript::Press(h, IDC_TAPE_PAUSE);
+          })
+    .Then(IDD_RECORD,
+          [&](HWND h) {
+            OrvaRunUntilIdle();
+            for (int c = 0; c < 2; ++c) {
+              RECT rc;
+              ::GetWindowRect(Item(h, c ? IDC_METER_RIGHT : IDC_METER_LEFT), &rc);
+              topColour[c] = OrvaScreenPixel((rc.left + rc.right) / 2, rc.top + (rc.bottom - rc.top - 146) / 2 + 10);
+            }
+            bClipLit = ::SendMessageA(Item(h, IDC_CLIP_LEFT), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            CDialogScript::Press(h, IDC_TAPE_PAUSE);
+          },
+          After(&start, 0.7))
+    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); }, After(&start, 0.9));
+  Record();
+  ASSERT_TRUE(script.Finished());
+  EXPECT_EQ(topColour[0], 0xE00000u);
+  EXPECT_EQ(topColour[1], 0x480000u);
+  EXPECT_TRUE(bClipLit);
+  // The chosen format is in the header; no frame was written.
+  CWaveHeader header;
+  ASSERT_TRUE(ReadWaveFileHeader(Path("monitor.wav").c_str(), header));
+  EXPECT_EQ(header.m_nChannels, 2);
+  EXPECT_EQ(header.m_dwDataSize, 0u);
+}
+
 TEST_F(RecordTest, SmallBuffersStillRecord)
 {
   // 8-bit mono at 11025 Hz with 100 buffers a second: 110 bytes a buffer, not rounded down to none.

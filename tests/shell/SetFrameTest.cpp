@@ -132,6 +132,21 @@ TEST_F(SetFrameTest, SetStoresTheCommonPartAroundTheCursor)
   Press(IDC_FRAME_SET);
   EXPECT_EQ(Analysis(pWnd), std::make_pair(-1, -1));
 
+  // A click in a view moves the window's cursor there, and the views follow it.
+  {
+    HWND hView = ::GetDlgItem(hDlg, IDC_FRAME_LOWER_VIEW);
+    RECT rc;
+    ::GetWindowRect(hView, &rc);
+    const int x = rc.left + (rc.right - rc.left) / 4;
+    OrvaClick(x, (rc.top + rc.bottom) / 2);
+    OrvaRunUntilIdle();
+    const int nExpected = 35900 + int(LONGLONG(x - rc.left + 1) * 88200 / (rc.right - rc.left));
+    EXPECT_EQ(pWnd->GetCursor(), nExpected);
+    ::InflateRect(&rc, -1, -1);
+    const int xLine = rc.left + int(double(rc.right - rc.left) * (nExpected - 35900) / 88200) - 1;
+    EXPECT_EQ(OrvaScreenPixel(xLine, rc.top + 1), 0xFFFF00u);
+  }
+
   // Close ends the dialog.
   Press(IDCANCEL);
   EXPECT_EQ(OrvaFindDialog(IDD_SET_FRAME), nullptr);
