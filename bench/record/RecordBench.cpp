@@ -79,8 +79,8 @@ int main(int argc, char** argv)
     nPrevious = n;
   }
   const double dSeconds = std::chrono::duration<double>(stop - start).count();
-  std::printf("recorded %zu frames (%.3f s of sound) in %.3f s at %d Hz stereo, %d buffers a second\n", nFrames,
-              double(nFrames) / nRate, dSeconds, nRate, nPerSecond);
+  std::printf("recorded %zu frames (%.3f s of sound) in %.3f s at %d Hz stereo, %d buffers a second\n",
+              nFrames, double(nFrames) / nRate, dSeconds, nRate, nPerSecond);
   std::printf("buffer: %d bytes; frames lost: %lld; frames repeated: %lld; first frame %s\n",
               CRecordDlg::GetDeviceBufferBytes(4, nRate, nPerSecond), nLost, nRepeated,
               nFrames && data[0] == 0 && data[1] == 0 ? "0" : "not 0");

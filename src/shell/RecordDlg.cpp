@@ -19,10 +19,11 @@ const int kMeterWidth = 24;
 const int kClipHeight = 14;
 const int kLevelStep = 13;
 // The controls whose places the mono layout changes, in the order of m_rcInitial.
-const int kLayoutIds[6] = {IDC_METER_LEFT, IDC_METER_RIGHT, IDC_CLIP_LEFT, IDC_CLIP_RIGHT, IDC_SCALE_LEFT,
-                           IDC_SCALE_RIGHT};
-const int kFormatIds[] = {IDC_RATE_11,       IDC_RATE_22,         IDC_RATE_44, IDC_RATE_OTHER, IDC_RATE_OTHER_EDIT,
-                          IDC_CHANNELS_MONO, IDC_CHANNELS_STEREO, IDC_BITS_8,  IDC_BITS_16};
+const int kLayoutIds[6] = {IDC_METER_LEFT, IDC_METER_RIGHT, IDC_CLIP_LEFT,
+                           IDC_CLIP_RIGHT, IDC_SCALE_LEFT,  IDC_SCALE_RIGHT};
+const int kFormatIds[] = {IDC_RATE_11,         IDC_RATE_22,         IDC_RATE_44,
+                          IDC_RATE_OTHER,      IDC_RATE_OTHER_EDIT, IDC_CHANNELS_MONO,
+                          IDC_CHANNELS_STEREO, IDC_BITS_8,          IDC_BITS_16};
 // Device messages seen while the program runs; their low two bits pace the text updates.
 unsigned g_nInputMessages = 0;
 unsigned g_nOutputMessages = 0;
@@ -74,8 +75,9 @@ void CRecordDlg::Measure(const BYTE* pData, int nFrames, int nChannels, BOOL b8B
   for (int c = 0; c < nChannels; ++c) {
     int nLargest = INT_MIN, nSmallest = INT_MAX;
     for (int f = nFrames - 1; f >= 0; f -= nStride) {
-      int s = b8Bit ? int(pData[f * nChannels + c])
-                    : int(int16_t(pData[(f * nChannels + c) * 2] | (pData[(f * nChannels + c) * 2 + 1] << 8)));
+      int s = b8Bit
+                ? int(pData[f * nChannels + c])
+                : int(int16_t(pData[(f * nChannels + c) * 2] | (pData[(f * nChannels + c) * 2 + 1] << 8)));
       nLargest = std::max(nLargest, s);
       nSmallest = std::min(nSmallest, s);
     }
@@ -174,10 +176,8 @@ CRecordDlg::~CRecordDlg()
 {
   if (m_hWaveIn) CloseInput();
   if (m_hWaveOut) StopPlayback();
-  if (m_hWnd) {
-    DiscardDeviceMessages(MM_WOM_DONE);
-    DiscardDeviceMessages(MM_WIM_DATA);
-  }
+  DiscardDeviceMessages(MM_WOM_DONE);
+  DiscardDeviceMessages(MM_WIM_DATA);
 }
 
 BOOL CRecordDlg::OnInitDialog()
@@ -192,7 +192,10 @@ BOOL CRecordDlg::OnInitDialog()
     ScreenToClient(&m_rcInitial[i]);
   }
   m_nHalfMeterDistance = (m_rcInitial[1].left - m_rcInitial[0].left) / 2;
-  int nRateId = m_nRate == 11025 ? IDC_RATE_11 : m_nRate == 22050 ? IDC_RATE_22 : m_nRate == 44100 ? IDC_RATE_44 : IDC_RATE_OTHER;
+  int nRateId = m_nRate == 11025   ? IDC_RATE_11
+                : m_nRate == 22050 ? IDC_RATE_22
+                : m_nRate == 44100 ? IDC_RATE_44
+                                   : IDC_RATE_OTHER;
   if (nRateId == IDC_RATE_OTHER) m_nOtherRate = m_nRate;
   CheckRadioButton(IDC_RATE_11, IDC_RATE_OTHER, nRateId);
   SetItemInt(IDC_RATE_OTHER_EDIT, m_nOtherRate);
@@ -207,8 +210,7 @@ BOOL CRecordDlg::OnInitDialog()
   CString strCaption;
   if (m_bFullPath)
     strCaption.Format(LoadProgramString(5149), (LPCSTR)m_strPath);
-  else
-  {
+  else {
     CString strName = GetFileName(m_strPath), strFull = GetFileNameWithExt(m_strPath);
     strCaption.Format(LoadProgramString(5150), (LPCSTR)strName, (LPCSTR)strFull.Mid(strName.GetLength()));
   }
@@ -328,7 +330,8 @@ BOOL CRecordDlg::OpenInput()
     ShowDeviceError(nResult, TRUE);
     return FALSE;
   }
-  int nBytes = GetDeviceBufferBytes(fmt.nBlockAlign, int(fmt.nSamplesPerSec), m_settings.nRecordBuffersPerSecond);
+  int nBytes =
+    GetDeviceBufferBytes(fmt.nBlockAlign, int(fmt.nSamplesPerSec), m_settings.nRecordBuffersPerSecond);
   for (Buffer& b : m_input) {
     try {
       b.data.assign(size_t(nBytes), 0);
@@ -348,6 +351,8 @@ BOOL CRecordDlg::OpenInput()
 
 void CRecordDlg::DiscardDeviceMessages(UINT nMessage)
 {
+  // Without a window nothing can be waiting for it (and no filter would keep other windows' messages).
+  if (!m_hWnd) return;
   MSG msg;
   while (::PeekMessageA(&msg, m_hWnd, nMessage, nMessage, PM_REMOVE)) {
   }
@@ -402,7 +407,8 @@ BOOL CRecordDlg::StartInput()
   if (!OpenInput()) return FALSE;
   m_bInputRunning = TRUE;
   m_bArmed = TRUE;
-  for (int nID : {IDC_TAPE_REWIND, IDC_TAPE_PLAY, IDC_TAPE_FORWARD}) ::EnableWindow(::GetDlgItem(m_hWnd, nID), FALSE);
+  for (int nID : {IDC_TAPE_REWIND, IDC_TAPE_PLAY, IDC_TAPE_FORWARD})
+    ::EnableWindow(::GetDlgItem(m_hWnd, nID), FALSE);
   return waveInStart(m_hWaveIn) == MMSYSERR_NOERROR;
 }
 
@@ -413,7 +419,8 @@ void CRecordDlg::StopInput()
   SetClipIndicators(FALSE, FALSE, FALSE);
   m_nPeakLevel[0] = m_nPeakLevel[1] = 0;
   DrawMeters(0, 0);
-  for (int nID : {IDC_TAPE_REWIND, IDC_TAPE_PLAY, IDC_TAPE_FORWARD}) ::EnableWindow(::GetDlgItem(m_hWnd, nID), TRUE);
+  for (int nID : {IDC_TAPE_REWIND, IDC_TAPE_PLAY, IDC_TAPE_FORWARD})
+    ::EnableWindow(::GetDlgItem(m_hWnd, nID), TRUE);
   Invalidate();
   if (m_hWaveIn) waveInStop(m_hWaveIn);
   ShowCounter();
@@ -427,8 +434,8 @@ LRESULT CRecordDlg::OnWimData(WPARAM wParam, LPARAM lParam)
   if (!m_hWaveIn || HWAVEIN(wParam) != m_hWaveIn || !pwh || !(pwh->dwFlags & WHDR_DONE)) return 0;
   const int nAlign = std::max<int>(m_format.m_nBlockAlign, 1);
   const int nFrames = int(pwh->dwBytesRecorded) / nAlign;
-  Measure(reinterpret_cast<const BYTE*>(pwh->lpData), nFrames, m_format.m_nChannels, m_format.m_wBitsPerSample == 8,
-          m_settings.bFakeVU, m_nMeasuredLevel, m_bMeasuredClip);
+  Measure(reinterpret_cast<const BYTE*>(pwh->lpData), nFrames, m_format.m_nChannels,
+          m_format.m_wBitsPerSample == 8, m_settings.bFakeVU, m_nMeasuredLevel, m_bMeasuredClip);
   if (m_bWriting && nFrames > 0) {
     int nWritten;
     {
@@ -489,8 +496,7 @@ void CRecordDlg::DrawMeters(int nLeft, int nRight)
   for (int c = 0; c < (m_bMono ? 1 : 2); ++c) {
     if (nLevel[c] == m_nShownLevel[c]) continue;
     m_nShownLevel[c] = nLevel[c];
-    if (m_hWnd)
-      ::InvalidateRect(::GetDlgItem(m_hWnd, c ? IDC_METER_RIGHT : IDC_METER_LEFT), nullptr, FALSE);
+    if (m_hWnd) ::InvalidateRect(::GetDlgItem(m_hWnd, c ? IDC_METER_RIGHT : IDC_METER_LEFT), nullptr, FALSE);
   }
 }
 
@@ -516,7 +522,8 @@ void CRecordDlg::OnResetClip()
 void CRecordDlg::OnResetPeak()
 {
   m_nPeakLevel[0] = m_nPeakLevel[1] = 0;
-  for (int nID : {IDC_METER_LEFT, IDC_METER_RIGHT}) ::InvalidateRect(::GetDlgItem(m_hWnd, nID), nullptr, FALSE);
+  for (int nID : {IDC_METER_LEFT, IDC_METER_RIGHT})
+    ::InvalidateRect(::GetDlgItem(m_hWnd, nID), nullptr, FALSE);
 }
 
 void CRecordDlg::DrawOwnerButton(int nID, LPDRAWITEMSTRUCT pDis)
@@ -625,7 +632,8 @@ void CRecordDlg::GoToEnd()
 
 void CRecordDlg::ShowCounter()
 {
-  if (m_hWnd) SetDlgItemText(IDC_RECORD_COUNTER, FormatCounter(m_nPosition, m_nLength, int(m_format.m_nSamplesPerSec)));
+  if (m_hWnd)
+    SetDlgItemText(IDC_RECORD_COUNTER, FormatCounter(m_nPosition, m_nLength, int(m_format.m_nSamplesPerSec)));
 }
 
 void CRecordDlg::ShowLength()

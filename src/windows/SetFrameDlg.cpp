@@ -10,10 +10,12 @@
 
 namespace {
 
-const int kArrowIds[4] = {IDC_FRAME_UPPER_LEFT, IDC_FRAME_UPPER_RIGHT, IDC_FRAME_LOWER_LEFT, IDC_FRAME_LOWER_RIGHT};
-const int kTargetIds[] = {IDC_FRAME_SET,         IDC_FRAME_REMOVE,      IDC_FRAME_CENTER,     IDC_FRAME_UPPER_LEFT,
-                          IDC_FRAME_UPPER_RIGHT, IDC_FRAME_UPPER_PLAY,  IDC_FRAME_LOWER_LEFT, IDC_FRAME_LOWER_RIGHT,
-                          IDC_FRAME_LOWER_PLAY,  IDC_FRAME_PLAY_COMMON, IDC_FRAME_PLAY_BOTH};
+const int kArrowIds[4] = {IDC_FRAME_UPPER_LEFT, IDC_FRAME_UPPER_RIGHT, IDC_FRAME_LOWER_LEFT,
+                          IDC_FRAME_LOWER_RIGHT};
+const int kTargetIds[] = {IDC_FRAME_SET,         IDC_FRAME_REMOVE,      IDC_FRAME_CENTER,
+                          IDC_FRAME_UPPER_LEFT,  IDC_FRAME_UPPER_RIGHT, IDC_FRAME_UPPER_PLAY,
+                          IDC_FRAME_LOWER_LEFT,  IDC_FRAME_LOWER_RIGHT, IDC_FRAME_LOWER_PLAY,
+                          IDC_FRAME_PLAY_COMMON, IDC_FRAME_PLAY_BOTH};
 
 }  // namespace
 
@@ -134,8 +136,8 @@ void CSetFrameDlg::SetTarget(CWaveWnd* pWnd, BOOL bTakeCursor)
   m_pTarget = pWnd;
   if (pWnd) {
     if (bTakeCursor) m_nCursor = pWnd->GetCursor();
-    m_layout = ComputeLayout(pWnd->GetSampleRate(), GetChartHost().GetLocalPlayTime(), pWnd->GetLength(), m_nCursor,
-                             m_fOverlap);
+    m_layout = ComputeLayout(pWnd->GetSampleRate(), GetChartHost().GetLocalPlayTime(), pWnd->GetLength(),
+                             m_nCursor, m_fOverlap);
     if (!m_layout.bUsable) m_pTarget = nullptr;
   }
   if (m_hWnd) {
@@ -265,11 +267,20 @@ void CSetFrameDlg::MoveFrame(int nID)
   const int nStep = l.nView / 40;
   const int nHighest = l.nViewStart + l.nView - l.nLength;
   switch (nID) {
-    case IDC_FRAME_UPPER_LEFT: l.nFirst = std::max(l.nFirst - nStep, l.nViewStart); break;
-    case IDC_FRAME_UPPER_RIGHT: l.nFirst = std::min(l.nFirst + nStep, nHighest); break;
-    case IDC_FRAME_LOWER_LEFT: l.nSecond = std::max(l.nSecond - nStep, l.nViewStart); break;
-    case IDC_FRAME_LOWER_RIGHT: l.nSecond = std::min(l.nSecond + nStep, nHighest); break;
-    default: break;
+    case IDC_FRAME_UPPER_LEFT:
+      l.nFirst = std::max(l.nFirst - nStep, l.nViewStart);
+      break;
+    case IDC_FRAME_UPPER_RIGHT:
+      l.nFirst = std::min(l.nFirst + nStep, nHighest);
+      break;
+    case IDC_FRAME_LOWER_LEFT:
+      l.nSecond = std::max(l.nSecond - nStep, l.nViewStart);
+      break;
+    case IDC_FRAME_LOWER_RIGHT:
+      l.nSecond = std::min(l.nSecond + nStep, nHighest);
+      break;
+    default:
+      break;
   }
 }
 

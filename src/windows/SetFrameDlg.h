@@ -31,11 +31,11 @@ class CSetFrameDlg : public COwnerDialog {
  public:
   // The layout of the two frames around a cursor (all in frames of the file).
   struct Layout {
-    int nLength = 0;   // L
-    int nView = 0;     // V
+    int nLength = 0;  // L
+    int nView = 0;    // V
     int nViewStart = 0;
-    int nFirst = 0;    // A
-    int nSecond = 0;   // B
+    int nFirst = 0;        // A
+    int nSecond = 0;       // B
     BOOL bUsable = FALSE;  // the file holds at least three frames
   };
   // L = rate x play time (single precision), V = 4L (at most the file), the pair overlapping by

@@ -80,28 +80,32 @@ TEST_F(RecordTest, ThreeSecondsGiveTheInputFramesAndPlayBack)
             start = Clock::now();
             CDialogScript::Press(h, IDC_TAPE_RECORD);
           })
-    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); }, After(&start, 3.0))
-    .Then(IDD_RECORD,
-          [&](HWND h) {
-            // Ctrl with Rewind goes to the start.
-            OrvaInjectKey(VK_CONTROL, TRUE);
-            CDialogScript::Press(h, IDC_TAPE_REWIND);
-          },
-          [&] { return ::IsWindowEnabled(Item(OrvaFindDialog(IDD_RECORD), IDC_TAPE_REWIND)); })
-    .Then(IDD_RECORD,
-          [&](HWND h) {
-            OrvaInjectKey(VK_CONTROL, FALSE);
-            counterAtStart = CDialogScript::GetText(h, IDC_RECORD_COUNTER);
-            CDialogScript::Press(h, IDC_TAPE_PLAY);
-          },
-          [&] { return CDialogScript::GetText(OrvaFindDialog(IDD_RECORD), IDC_RECORD_COUNTER) == "00:00:00"; })
-    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); },
-          [&] {
-            // Playback disables Record until it ends.
-            BOOL bEnabled = ::IsWindowEnabled(Item(OrvaFindDialog(IDD_RECORD), IDC_TAPE_RECORD));
-            if (!bEnabled) bSawPlaying = true;
-            return bSawPlaying && bEnabled;
-          });
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); }, After(&start, 3.0))
+    .Then(
+      IDD_RECORD,
+      [&](HWND h) {
+        // Ctrl with Rewind goes to the start.
+        OrvaInjectKey(VK_CONTROL, TRUE);
+        CDialogScript::Press(h, IDC_TAPE_REWIND);
+      },
+      [&] { return ::IsWindowEnabled(Item(OrvaFindDialog(IDD_RECORD), IDC_TAPE_REWIND)); })
+    .Then(
+      IDD_RECORD,
+      [&](HWND h) {
+        OrvaInjectKey(VK_CONTROL, FALSE);
+        counterAtStart = CDialogScript::GetText(h, IDC_RECORD_COUNTER);
+        CDialogScript::Press(h, IDC_TAPE_PLAY);
+      },
+      [&] { return CDialogScript::GetText(OrvaFindDialog(IDD_RECORD), IDC_RECORD_COUNTER) == "00:00:00"; })
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); },
+      [&] {
+        // Playback disables Record until it ends.
+        BOOL bEnabled = ::IsWindowEnabled(Item(OrvaFindDialog(IDD_RECORD), IDC_TAPE_RECORD));
+        if (!bEnabled) bSawPlaying = true;
+        return bSawPlaying && bEnabled;
+      });
   Record();
   ASSERT_TRUE(script.Finished()) << script.Done();
   EXPECT_EQ(counterAtStart, "00:00:00");
@@ -143,9 +147,12 @@ TEST_F(RecordTest, PauseLeavesATakeWithoutGaps)
             start = Clock::now();
             CDialogScript::Press(h, IDC_TAPE_RECORD);
           })
-    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_PAUSE); }, After(&start, 1.0))
-    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_PAUSE); }, After(&start, 1.8))
-    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); }, After(&start, 2.6))
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_PAUSE); }, After(&start, 1.0))
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_PAUSE); }, After(&start, 1.8))
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); }, After(&start, 2.6))
     .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); });
   Record();
   ASSERT_TRUE(script.Finished()) << script.Done();
@@ -169,7 +176,9 @@ TEST_F(RecordTest, PauseLeavesATakeWithoutGaps)
 TEST_F(RecordTest, MonitoringShowsTheLevelsAndWritesNothing)
 {
   // A full-scale square on the left, near silence on the right.
-  WriteWav(Path("in.wav"), 2, 16, kRate, 2 * kRate, [](int f, int c) { return c ? 3 : (f / 50) % 2 ? 32767 : -32768; });
+  WriteWav(Path("in.wav"), 2, 16, kRate, 2 * kRate, [](int f, int c) {
+    return c ? 3 : (f / 50) % 2 ? 32767 : -32768;
+  });
   ASSERT_TRUE(Start());
   dialogs.Answer(dir.string(), {"monitor.wav"});
   boxes.Answer(IDNO);
@@ -185,19 +194,22 @@ TEST_F(RecordTest, MonitoringShowsTheLevelsAndWritesNothing)
             start = Clock::now();
             CDialogScript::Press(h, IDC_TAPE_PAUSE);
           })
-    .Then(IDD_RECORD,
-          [&](HWND h) {
-            OrvaRunUntilIdle();
-            for (int c = 0; c < 2; ++c) {
-              RECT rc;
-              ::GetWindowRect(Item(h, c ? IDC_METER_RIGHT : IDC_METER_LEFT), &rc);
-              topColour[c] = OrvaScreenPixel((rc.left + rc.right) / 2, rc.top + (rc.bottom - rc.top - 146) / 2 + 10);
-            }
-            bClipLit = ::SendMessageA(Item(h, IDC_CLIP_LEFT), BM_GETCHECK, 0, 0) == BST_CHECKED;
-            CDialogScript::Press(h, IDC_TAPE_PAUSE);
-          },
-          After(&start, 0.7))
-    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); }, After(&start, 0.9));
+    .Then(
+      IDD_RECORD,
+      [&](HWND h) {
+        OrvaRunUntilIdle();
+        for (int c = 0; c < 2; ++c) {
+          RECT rc;
+          ::GetWindowRect(Item(h, c ? IDC_METER_RIGHT : IDC_METER_LEFT), &rc);
+          topColour[c] =
+            OrvaScreenPixel((rc.left + rc.right) / 2, rc.top + (rc.bottom - rc.top - 146) / 2 + 10);
+        }
+        bClipLit = ::SendMessageA(Item(h, IDC_CLIP_LEFT), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        CDialogScript::Press(h, IDC_TAPE_PAUSE);
+      },
+      After(&start, 0.7))
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); }, After(&start, 0.9));
   Record();
   ASSERT_TRUE(script.Finished());
   EXPECT_EQ(topColour[0], 0xE00000u);
@@ -227,7 +239,8 @@ TEST_F(RecordTest, SmallBuffersStillRecord)
             start = Clock::now();
             CDialogScript::Press(h, IDC_TAPE_RECORD);
           })
-    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); }, After(&start, 0.5))
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); }, After(&start, 0.5))
     .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); });
   Record();
   ASSERT_TRUE(script.Finished());
@@ -240,7 +253,8 @@ TEST_F(RecordTest, SmallBuffersStillRecord)
   struct Case {
     int nAlign, nRate, nPerSecond, nBytes;
   };
-  for (Case c : {Case{4, 44100, 8, 22016}, Case{4, 96000, 2, 64000}, Case{1, 11025, 100, 256}, Case{2, 1, 16, 256}})
+  for (Case c :
+       {Case{4, 44100, 8, 22016}, Case{4, 96000, 2, 64000}, Case{1, 11025, 100, 256}, Case{2, 1, 16, 256}})
     EXPECT_EQ(CRecordDlg::GetDeviceBufferBytes(c.nAlign, c.nRate, c.nPerSecond), c.nBytes) << c.nRate;
 }
 
@@ -259,12 +273,13 @@ TEST_F(RecordTest, AFullDiskEndsTheTakeWithWhatWasWritten)
             CDialogScript::SetCheck(h, IDC_CHANNELS_STEREO, TRUE);
             CDialogScript::Press(h, IDC_TAPE_RECORD);
           })
-    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); },
-          [&] {
-            // The transport is idle again once the box is gone.
-            bFull = bFull || !boxes.Boxes().empty();
-            return bFull && ::IsWindowEnabled(Item(OrvaFindDialog(IDD_RECORD), IDC_TAPE_RECORD));
-          });
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); },
+      [&] {
+        // The transport is idle again once the box is gone.
+        bFull = bFull || !boxes.Boxes().empty();
+        return bFull && ::IsWindowEnabled(Item(OrvaFindDialog(IDD_RECORD), IDC_TAPE_RECORD));
+      });
   Record();
   ASSERT_TRUE(script.Finished());
   ASSERT_GE(boxes.Boxes().size(), 1u);
@@ -278,6 +293,45 @@ TEST_F(RecordTest, AFullDiskEndsTheTakeWithWhatWasWritten)
   EXPECT_GT(take.size(), 50000u);
   EXPECT_LE(take.size(), 100000u);
   EXPECT_TRUE(std::equal(take.begin(), take.end(), input.begin()));
+}
+
+TEST_F(RecordTest, ModifyWithCtrlForwardOverwritesTheLastFrameAndAppends)
+{
+  // Two seconds numbered from 100000.
+  WriteWav(Path("old.wav"), 2, 16, kRate, 2 * kRate,
+           [](int f, int c) { return c ? (100000 + f) >> 15 : (100000 + f) & 0x7FFF; });
+  ASSERT_TRUE(Start());
+  dialogs.Answer(dir.string(), {"old.wav"});
+  boxes.Answer(IDNO);
+  Clock::time_point start;
+  BOOL bFormatLocked = FALSE;
+  CDialogScript script;
+  script.Then(IDD_RECORD_EXISTS, [](HWND h) { CDialogScript::Press(h, IDC_RECORD_MODIFY); })
+    .Then(IDD_RECORD,
+          [&](HWND h) {
+            bFormatLocked = !::IsWindowEnabled(Item(h, IDC_CHANNELS_MONO));
+            OrvaInjectKey(VK_CONTROL, TRUE);
+            CDialogScript::Press(h, IDC_TAPE_FORWARD);
+          })
+    .Then(
+      IDD_RECORD,
+      [&](HWND h) {
+        OrvaInjectKey(VK_CONTROL, FALSE);
+        start = Clock::now();
+        CDialogScript::Press(h, IDC_TAPE_RECORD);
+      },
+      [&] { return CDialogScript::GetText(OrvaFindDialog(IDD_RECORD), IDC_RECORD_COUNTER) == "00:00:01"; })
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); }, After(&start, 0.5))
+    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); });
+  Record();
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_TRUE(bFormatLocked);
+  std::vector<int> numbers = Numbers(DataOf(Path("old.wav")));
+  ASSERT_GT(numbers.size(), size_t(2 * kRate + kRate / 4));
+  for (int f = 0; f < 2 * kRate - 1; ++f) ASSERT_EQ(numbers[size_t(f)], 100000 + f) << f;
+  for (size_t f = 2 * kRate - 1; f < numbers.size(); ++f)
+    ASSERT_EQ(numbers[f], int(f - (2 * kRate - 1))) << f;
 }
 
 TEST_F(RecordTest, AnUnreadableFileIsAskedAboutAndAFailedOpenRecordsNothing)
@@ -314,11 +368,12 @@ TEST_F(RecordTest, CloseRemembersAValidOtherRateOnly)
   ASSERT_TRUE(Start());
   struct Case {
     const char* pszRate;
-    int nBoxes;             // 5338 for an invalid value
-    const char* pszShown;   // the "Other" value the next dialog shows
-    int nCheckedRate;       // the rate radio the next dialog checks
+    int nBoxes;            // 5338 for an invalid value
+    const char* pszShown;  // the "Other" value the next dialog shows
+    int nCheckedRate;      // the rate radio the next dialog checks
   };
-  const Case cases[] = {{"32000", 0, "32000", IDC_RATE_OTHER}, {"8000x", 1, "32000", IDC_RATE_OTHER},
+  const Case cases[] = {{"32000", 0, "32000", IDC_RATE_OTHER},
+                        {"8000x", 1, "32000", IDC_RATE_OTHER},
                         {"0", 1, "32000", IDC_RATE_OTHER}};
   int n = 0;
   for (const Case& c : cases) {
