@@ -222,7 +222,7 @@ TEST_F(RecordTest, MonitoringShowsTheLevelsAndWritesNothing)
   EXPECT_EQ(header.m_dwDataSize, 0u);
 }
 
-TEST_F(RecordTest, SmallBuffersStillRecord)
+TEST_F(RecordTest, SmallBuffersRecordAndEightBitsPlayBackAsStored)
 {
   // 8-bit mono at 11025 Hz with 100 buffers a second: 110 bytes a buffer, not rounded down to none.
   ASSERT_TRUE(Start());
@@ -230,6 +230,7 @@ TEST_F(RecordTest, SmallBuffersStillRecord)
   dialogs.Answer(dir.string(), {"small.wav"});
   boxes.Answer(IDNO);
   Clock::time_point start;
+  bool bSawPlaying = false;
   CDialogScript script;
   script
     .Then(IDD_RECORD,
@@ -241,14 +242,43 @@ TEST_F(RecordTest, SmallBuffersStillRecord)
           })
     .Then(
       IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); }, After(&start, 0.5))
-    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); });
+    .Then(
+      IDD_RECORD,
+      [&](HWND h) {
+        OrvaInjectKey(VK_CONTROL, TRUE);
+        CDialogScript::Press(h, IDC_TAPE_REWIND);
+      },
+      [&] { return ::IsWindowEnabled(Item(OrvaFindDialog(IDD_RECORD), IDC_TAPE_REWIND)); })
+    .Then(
+      IDD_RECORD,
+      [&](HWND h) {
+        OrvaInjectKey(VK_CONTROL, FALSE);
+        CDialogScript::Press(h, IDC_TAPE_PLAY);
+      },
+      [&] { return CDialogScript::GetText(OrvaFindDialog(IDD_RECORD), IDC_RECORD_COUNTER) == "00:00:00"; })
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); },
+      [&] {
+        BOOL bEnabled = ::IsWindowEnabled(Item(OrvaFindDialog(IDD_RECORD), IDC_TAPE_RECORD));
+        if (!bEnabled) bSawPlaying = true;
+        return bSawPlaying && bEnabled;
+      });
   Record();
-  ASSERT_TRUE(script.Finished());
+  ASSERT_TRUE(script.Finished()) << script.Done();
   CWaveHeader header;
   ASSERT_TRUE(ReadWaveFileHeader(Path("small.wav").c_str(), header));
   EXPECT_EQ(header.m_wBitsPerSample, 8);
   EXPECT_EQ(header.m_nChannels, 1);
-  EXPECT_GT(header.m_dwDataSize, 11025u / 5);
+  const std::vector<uint8_t> take = DataOf(Path("small.wav"));
+  ASSERT_GT(take.size(), 11025u / 5);
+  // The input's frames as unsigned bytes of the channels' mean, and played back as they are.
+  const std::vector<uint8_t> input = DataOf(Path("in.wav"));
+  for (size_t f = 0; f < take.size(); ++f) {
+    const uint8_t* p = &input[f * 4];
+    int mean = (int16_t(p[0] | (p[1] << 8)) + int16_t(p[2] | (p[3] << 8))) >> 1;
+    ASSERT_EQ(take[f], uint8_t((mean >> 8) + 128)) << f;
+  }
+  EXPECT_EQ(DataOf(Path("out.wav")), take);
 
   struct Case {
     int nAlign, nRate, nPerSecond, nBytes;

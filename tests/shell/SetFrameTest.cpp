@@ -153,6 +153,29 @@ TEST_F(SetFrameTest, SetStoresTheCommonPartAroundTheCursor)
   EXPECT_EQ(CSetFrameDlg::GetOpen(), nullptr);
 }
 
+TEST_F(SetFrameTest, ArrowsStopAtTheEdgesOfTheView)
+{
+  ASSERT_TRUE(Start());
+  Frame()->m_fLocalPlayTime = 1.0f;
+  CWaveWnd* pWnd = OpenSeconds("long.wav", 8);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetCursor(80000, TRUE, TRUE, FALSE);
+  Command(pWnd);
+  // The view runs from 35900 for 88200 frames; a frame of 22050 ends at its end at most.
+  for (int i = 0; i < 45; ++i) {
+    Press(IDC_FRAME_UPPER_RIGHT);
+    Press(IDC_FRAME_LOWER_RIGHT);
+  }
+  Press(IDC_FRAME_SET);
+  EXPECT_EQ(Analysis(pWnd), std::make_pair(102050, 124100));
+  for (int i = 0; i < 45; ++i) Press(IDC_FRAME_LOWER_LEFT);
+  Press(IDC_FRAME_SET);
+  EXPECT_EQ(Analysis(pWnd), std::make_pair(-1, -1));
+  for (int i = 0; i < 45; ++i) Press(IDC_FRAME_UPPER_LEFT);
+  Press(IDC_FRAME_SET);
+  EXPECT_EQ(Analysis(pWnd), std::make_pair(35900, 57950));
+}
+
 TEST_F(SetFrameTest, ShortFilesAreRefused)
 {
   ASSERT_TRUE(Start());
