@@ -265,10 +265,33 @@ void Clicked(HWND h, ButtonState* s)
   NotifyParent(h, BN_CLICKED);
 }
 
+// An owner-drawn button is drawn in its new state at once, as a selection change.
+void DrawSelectionChange(HWND h, ButtonState* s)
+{
+  HWND parent = GetParent(h);
+  if (!parent || !IsWindowVisible(h)) return;
+  HDC hdc = GetDC(h);
+  if (!hdc) return;
+  HGDIOBJ oldFont = SelectObject(hdc, FontOf(s->font));
+  DRAWITEMSTRUCT dis = {};
+  dis.CtlType = ODT_BUTTON;
+  dis.CtlID = UINT(GetDlgCtrlID(h));
+  dis.itemAction = ODA_SELECT;
+  dis.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0) |
+                  (IsWindowEnabled(h) ? 0 : ODS_DISABLED) | (s->check == BST_CHECKED ? ODS_CHECKED : 0);
+  dis.hwndItem = h;
+  dis.hDC = hdc;
+  GetClientRect(h, &dis.rcItem);
+  SendMessageA(parent, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+  SelectObject(hdc, oldFont);
+  ReleaseDC(h, hdc);
+}
+
 void SetPushed(HWND h, ButtonState* s, bool pushed)
 {
   if (s->pushed == pushed) return;
   s->pushed = pushed;
+  if ((StyleOf(h) & BS_TYPEMASK) == BS_OWNERDRAW) DrawSelectionChange(h, s);
   InvalidateRect(h, nullptr, FALSE);
   if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, pushed ? BN_HILITE : BN_UNHILITE);
 }

@@ -16,6 +16,7 @@
 #include "ui/PathNames.h"
 #include "ui/ProgramState.h"
 #include "windows/ChartWnd.h"
+#include "windows/SetFrameDlg.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
@@ -72,7 +73,8 @@ ON_COMMAND(ID_PLAY_MIX, OnPlayMix)
 ON_COMMAND(ID_TOOLBOX_COMPARE, OnToolboxCompare)
 ON_COMMAND_RANGE(ID_SYNC_FIRST, ID_SYNC_FIRST + 7, OnSyncToggle)
 ON_COMMAND(ID_SYNC_DIALOG, OnSyncDialog)
-// Audio tree, conversions; groups; options; help; recording.
+ON_COMMAND(ID_RECORD, OnRecord)
+// Audio tree, conversions; groups; options; help.
 ON_UPDATE_NOT_BUILT(ID_FILE_OPEN_AUDIO_TREE, ID_FILE_OPEN_AUDIO_TREE)
 ON_UPDATE_NOT_BUILT(ID_FILE_WAV_TO_RAW, ID_FILE_RAW_TO_WAV)
 ON_UPDATE_NOT_BUILT(ID_GROUP_NEW, ID_GROUP_SAVE_AS)
@@ -83,7 +85,6 @@ ON_UPDATE_NOT_BUILT(ID_HELP_INDEX, ID_HELP_AUTHORS)
 ON_UPDATE_NOT_BUILT(ID_HELP_ACCESSIBILITY, ID_HELP_ACCESSIBILITY)
 ON_UPDATE_NOT_BUILT(ID_HELP_REGISTER, ID_HELP_REGISTER)
 ON_UPDATE_NOT_BUILT(ID_HELP_TOUR, ID_HELP_TOUR)
-ON_UPDATE_NOT_BUILT(ID_RECORD, ID_RECORD)
 // Processing commands that start in the frame (restoration, Toolbox, filter builder).
 ON_UPDATE_NOT_BUILT(40013, 40029)
 ON_UPDATE_NOT_BUILT(40041, 40056)
@@ -766,6 +767,7 @@ void CMainFrame::OnFileExit()
 
 void CMainFrame::OnDestroy()
 {
+  CSetFrameDlg::CloseOpen();
   // The modeless tools go with the frame.
   DestroyAllModeless();
   CMarkersDlg::CloseOpen();

@@ -331,6 +331,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // Commands 501..508 toggle one synchronisation feature; 509 the Synchronization dialog.
   afx_msg void OnSyncToggle(UINT nID);
   afx_msg void OnSyncDialog();
+  // Record > Record (MainFrameRecord.cpp); the recording dialog runs over the window of the file.
+  afx_msg void OnRecord();
+  void RecordIntoWaveWnd(CWaveWnd* pWnd, BOOL bNewFile);
 
   void OnActiveChildChanged(CChartWnd* pChart);
   void OnChildClosedWork(char chKind, CChartWnd* pChart);

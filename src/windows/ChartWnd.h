@@ -185,6 +185,15 @@ class CChartWnd : public CMDIChildWnd {
     m_bSyncOn = bOn;
     return bOld;
   }
+  // Turns the window's notifications to the frame (synchronisation, overview) on or off; returns
+  // the previous setting.
+  BOOL EnableNotifications(BOOL bOn)
+  {
+    BOOL bWas = m_bSyncOn;
+    m_bSyncOn = bOn;
+    return bWas;
+  }
+  void MarkModified() { m_bModified = TRUE; }
   double SamplesToSeconds(int nSample);
   int SecondsToSamples(double dSeconds);
   void OnFitToSize();

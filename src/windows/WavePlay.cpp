@@ -8,6 +8,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/ProgressDlg.h"
+#include "windows/SetFrameDlg.h"
 #include "windows/ChartHost.h"
 #include "windows/WaveWnd.h"
 
@@ -373,6 +374,7 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
       CChartWnd::SetCursor(position, bFollow, 1, 1);
       m_bImmediateLineUpdate = bImmediate;
       UpdateWindow();
+      CSetFrameDlg::NotifyCursorMoved(this, m_nCursor);
       host.SetPlayMark(m_nCursor);
       led.Show(std::max(visibleFirst, position) < std::min(position + lastQueuedFrames, visibleLast));
     };

@@ -1,5 +1,7 @@
 #include "windows/WaveWnd.h"
 
+#include "windows/SetFrameDlg.h"
+
 #include "platform/afxwin/CmdUI.h"
 #include "platform/gdi/Gdi.h"
 #include "ui/SharedFonts.h"
@@ -25,6 +27,7 @@ BEGIN_MESSAGE_MAP(CWaveWnd, CChartWnd)
 ON_WM_GETMINMAXINFO()
 ON_WM_MDIACTIVATE()
 ON_WM_CLOSE()
+ON_COMMAND(ID_SET_REMOVE_FRAME, OnSetRemoveFrame)
 ON_COMMAND(ID_CHART_CLOSE, OnClose)
 ON_COMMAND(ID_PLAY_ALL, OnPlayAll)
 ON_COMMAND(ID_PLAY_BLOCK, OnPlayBlock)
@@ -83,6 +86,7 @@ CWaveWnd::~CWaveWnd()
 {
   if (CMarkersDlg* pDlg = CMarkersDlg::GetOpen())
     if (pDlg->GetTarget() == this) pDlg->SetTarget(nullptr);
+  CSetFrameDlg::NotifyDestroyed(this);
   if (m_file.IsOpened()) {
     if (m_bNamed)
       m_file.Close();
@@ -417,6 +421,7 @@ int CWaveWnd::SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSn
   m_nLastLocalStart = -1;
   int nOld = CChartWnd::SetCursor(nSample, bRedraw, bEnsureVisible, bSnap);
   NotifyMarkersDlg(this, m_nCursor);
+  CSetFrameDlg::NotifyCursorMoved(this, m_nCursor);
   return nOld;
 }
 
@@ -542,6 +547,7 @@ void CWaveWnd::UpdateMenu(CMenu* pMenu)
   UINT nMarkersState = CMarkersDlg::GetOpen() ? MF_GRAYED : MF_ENABLED;
   pMenu->EnableMenuItem(ID_SET_REMOVE_MARKERS, MF_BYCOMMAND | nMarkersState);
   pMenu->EnableMenuItem(ID_SET_REMOVE_CLICK_MARKERS, MF_BYCOMMAND | nMarkersState);
+  pMenu->EnableMenuItem(ID_SET_REMOVE_FRAME, MF_BYCOMMAND | (CSetFrameDlg::GetOpen() ? MF_GRAYED : MF_ENABLED));
   for (UINT id : kWindowPlayCommands) pMenu->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
   pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_CHECKED);
 }
@@ -584,4 +590,10 @@ void CWaveWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactiva
     AttachMarkersDlg(this);
   else if (CMarkersDlg* pDlg = CMarkersDlg::GetOpen())
     if (pDlg->GetTarget() == this) AttachMarkersDlg(nullptr);
+  CSetFrameDlg::NotifyActivated(bActivate ? this : nullptr);
+}
+
+void CWaveWnd::OnSetRemoveFrame()
+{
+  CSetFrameDlg::Open(this);
 }

@@ -311,6 +311,7 @@ class CWaveWnd : public CChartWnd {
   afx_msg void OnUpdateMarkersDlg(CCmdUI* pCmdUI);
   afx_msg void OnNextMarker();
   afx_msg void OnPreviousMarker();
+  afx_msg void OnSetRemoveFrame();
 
   // column cache: per column bytes-per-frame bytes in each array
   std::vector<BYTE> m_min;

@@ -188,8 +188,11 @@ LONG PackPlayingTime(LONG nFrames, LONG nRate)
   return LONG((t / 360000) * 1000000 + ((t % 360000) / 6000) * 10000 + t % 6000);
 }
 
+CString g_strRecordingSoundCard;
+
 void CInfoFile::InitFromWave(LPCSTR lpszPath)
 {
+  if (!g_strRecordingSoundCard.IsEmpty()) SetText(INFO_SOUNDCARD, g_strRecordingSoundCard);
   BOOL bShow = g_bShowFileErrors;
   g_bShowFileErrors = FALSE;
   SetText(INFO_FILENAME, lpszPath);

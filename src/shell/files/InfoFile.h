@@ -50,6 +50,10 @@ enum {
 // Why Read refused a file; the record is then unchanged.
 enum class InfoReadResult { Ok, CannotOpen, Truncated, BadLocalKinds, BadHistoryCount };
 
+// The recording device's name while a fresh recording is registered; empty otherwise. New records
+// take it as their sound card.
+extern CString g_strRecordingSoundCard;
+
 class CInfoFile : public CObject {
  public:
   CInfoFile();
