@@ -6,6 +6,7 @@
 #include "platform/base/ProgramFolder.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
+#include "shell/HintDlg.h"
 #include "shell/MainApp.h"
 #include "windows/GoToDlg.h"
 #include "ui/MessageBoxes.h"
@@ -65,6 +66,20 @@ ON_COMMAND(ID_WINDOW_STRIP, OnWindowStrip)
 ON_COMMAND(ID_WINDOW_ARRANGE_ICONS, OnWindowArrange)
 ON_COMMAND(ID_PLAY_MIX, OnPlayMix)
 ON_COMMAND(ID_TOOLBOX_COMPARE, OnToolboxCompare)
+// Hints, help and About boxes (MainFrameHelp.cpp).
+ON_WM_MENUSELECT()
+ON_WM_ACTIVATEAPP()
+ON_MESSAGE(WM_BUTTON_HINT, OnButtonHint)
+ON_MESSAGE(WM_BUTTON_HINT_END, OnButtonHintEnd)
+ON_COMMAND(ID_HELP_TOUR, OnGuidedTour)
+ON_COMMAND(ID_HELP_ABOUT, OnHelpAbout)
+ON_COMMAND(ID_HELP_AUTHORS, OnHelpAuthors)
+ON_COMMAND(ID_WINDOW_ORVA_EYE, OnOrvaEye)
+ON_COMMAND(ID_HELP_INDEX, OnHelpIndex)
+ON_COMMAND(ID_HELP_KEYBOARD, OnHelpKeyboard)
+ON_COMMAND(ID_HELP_USING, OnHelpUsing)
+ON_COMMAND(ID_HELP_RESTORING, OnHelpRestoring)
+ON_COMMAND(ID_HELP_START, OnHelpStart)
 // File > New, audio tree, conversions; groups; synchronisation; options; help; recording.
 ON_UPDATE_NOT_BUILT(ID_FILE_NEW, ID_FILE_NEW)
 ON_UPDATE_NOT_BUILT(ID_FILE_OPEN_AUDIO_TREE, ID_FILE_OPEN_AUDIO_TREE)
@@ -73,11 +88,6 @@ ON_UPDATE_NOT_BUILT(ID_GROUP_NEW, ID_GROUP_SAVE_AS)
 ON_UPDATE_NOT_BUILT(ID_SYNC_FIRST, ID_SYNC_DIALOG)
 ON_UPDATE_NOT_BUILT(ID_OPTIONS_HARDWARE, ID_OPTIONS_PREFERENCES)
 ON_UPDATE_NOT_BUILT(ID_OPTIONS_COLORS, ID_OPTIONS_COLORS)
-ON_UPDATE_NOT_BUILT(ID_WINDOW_ORVA_EYE, ID_WINDOW_ORVA_EYE)
-ON_UPDATE_NOT_BUILT(ID_HELP_INDEX, ID_HELP_START)
-ON_UPDATE_NOT_BUILT(ID_HELP_AUTHORS, ID_HELP_AUTHORS)
-ON_UPDATE_NOT_BUILT(ID_HELP_ABOUT, ID_HELP_ABOUT)
-ON_UPDATE_NOT_BUILT(ID_HELP_TOUR, ID_HELP_TOUR)
 ON_UPDATE_NOT_BUILT(ID_RECORD, ID_RECORD)
 ON_UPDATE_NOT_BUILT(ID_RECORD_CD_WRITER, ID_RECORD_CD_WRITER)
 // Processing commands that start in the frame (restoration, Toolbox, filter builder).
@@ -104,6 +114,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+  delete m_pHintDlg;
   // Only the files this frame made itself are deleted.
   if (m_wavePaste.IsOpened()) m_wavePaste.CloseAndDelete();
   if (m_detPaste.IsOpened()) m_detPaste.CloseAndDelete();
