@@ -8,8 +8,8 @@ CHintDlg::CHintDlg(CWnd* pFrame)
   CRect rcClient, rcHint;
   pFrame->GetClientRect(&rcClient);
   GetWindowRect(&rcHint);
-  SetWindowPos(nullptr, -2, rcClient.bottom - rcHint.Height(), 0, 0,
-               SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  // Above the MDI client and the bars, which share the frame's client area.
+  SetWindowPos(&wndTop, -2, rcClient.bottom - rcHint.Height(), 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 BOOL CHintDlg::OnInitDialog()

@@ -200,11 +200,20 @@ TEST_F(ShellTest, MenuItemsShowTheirHintInTheHintStripWhileTheMenuIsOpen)
   CMainFrame* pFrame = Frame();
   std::string hint, hintOnBar;
   CRect rcHint;
+  // The commands of the Help and Window menus built here are available.
+  std::vector<UINT> greyed;
+  auto noteGreyed = [&](std::vector<UINT> ids) {
+    for (UINT nID : ids)
+      if (::GetMenuState(pFrame->GetMenu()->m_hMenu, nID, MF_BYCOMMAND) & MF_GRAYED) greyed.push_back(nID);
+  };
+  InMenu('W', {}, [&] { noteGreyed({ID_WINDOW_ORVA_EYE}); });
   InMenu('H', {}, [&] {
+    noteGreyed({ID_HELP_INDEX, ID_HELP_KEYBOARD, ID_HELP_USING, ID_HELP_TOUR, ID_HELP_ABOUT, ID_HELP_AUTHORS});
     hint = HintShown(pFrame);
     OrvaSaveScreen((::testing::TempDir() + "help_hint.png").c_str());
     if (pFrame->GetHintDlg()) pFrame->GetHintDlg()->GetWindowRect(&rcHint);
   });
+  EXPECT_EQ(greyed, std::vector<UINT>{});
   EXPECT_EQ(hint, "Opens the contents of the ORVA help");
   // The strip lies on the bottom of the frame's client area, from its left edge.
   CRect rcClient;
@@ -250,6 +259,13 @@ TEST_F(ShellTest, ButtonBarHintsShowOnlyFromRestAndGoWithThePointerOrTheProgram)
   // The record button's hint is its command's menu hint; a control of its own has its own string.
   pFrame->SendMessage(WM_BUTTON_HINT, 108);
   EXPECT_EQ(HintShown(pFrame), "Records a new soundfile or into an existing one");
+  // The strip is in front at the bottom of the frame.
+  OrvaRunUntilIdle();
+  CRect rcHint;
+  pFrame->GetHintDlg()->GetWindowRect(&rcHint);
+  HWND hAt = ::WindowFromPoint(rcHint.CenterPoint());
+  EXPECT_TRUE(hAt == pFrame->GetHintDlg()->m_hWnd || ::IsChild(pFrame->GetHintDlg()->m_hWnd, hAt));
+  OrvaSaveScreen((::testing::TempDir() + "help_hint_bar.png").c_str());
   EXPECT_EQ(g_nHelpKind, 4);
   pFrame->SendMessage(WM_BUTTON_HINT, 115);
   EXPECT_EQ(HintShown(pFrame), "Flashes when the material on the screen is played back");
