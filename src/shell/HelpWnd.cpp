@@ -41,9 +41,10 @@ BOOL CHelpWnd::Open()
     return FALSE;
   CRect rc;
   GetClientRect(&rc);
-  m_hText = ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-                              0, 0, rc.Width(), rc.Height(), m_hWnd, (HMENU)1, OrvaGetInstanceHandle(), nullptr);
+  m_hText =
+    ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
+                      rc.Width(), rc.Height(), m_hWnd, (HMENU)1, OrvaGetInstanceHandle(), nullptr);
   ::SendMessageA(m_hText, WM_SETFONT, (WPARAM)::OrvaDialogFont(), FALSE);
   return m_hText != nullptr;
 }
@@ -78,8 +79,10 @@ BOOL CHelpWnd::Show(UINT nCmd, DWORD_PTR dwData, LPCSTR lpszKeyword)
   if (!s_pWnd) {
     s_pWnd = new CHelpWnd;
     if (!s_pWnd->Open()) {
-      if (s_pWnd->m_hWnd) s_pWnd->DestroyWindow();
-      else delete s_pWnd;
+      if (s_pWnd->m_hWnd)
+        s_pWnd->DestroyWindow();
+      else
+        delete s_pWnd;
       s_pWnd = nullptr;
       return FALSE;
     }

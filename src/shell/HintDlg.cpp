@@ -9,7 +9,8 @@ CHintDlg::CHintDlg(CWnd* pFrame)
   pFrame->GetClientRect(&rcClient);
   GetWindowRect(&rcHint);
   // Above the MDI client and the bars, which share the frame's client area.
-  SetWindowPos(&wndTop, -2, rcClient.bottom - rcHint.Height(), 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetWindowPos(&wndTop, -2, rcClient.bottom - rcHint.Height(), 0, 0,
+               SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 BOOL CHintDlg::OnInitDialog()

@@ -137,7 +137,8 @@ CString COrvaEyeDlg::MakeReport(CChartWnd* pSubject, UINT nKey, CMainFrame* pFra
     case 'B':
     case 'E':
       if (!bBlock) return strNoBlock;
-      return Format1(nKey == 'B' ? 5324 : 5326, nKey == 'B' ? nFirst : nLast, time(nKey == 'B' ? nFirst : nLast));
+      return Format1(nKey == 'B' ? 5324 : 5326, nKey == 'B' ? nFirst : nLast,
+                     time(nKey == 'B' ? nFirst : nLast));
     case 'C': {
       long nRelative = RelativePosition(nCursor, nLength);
       if (!pWave) {

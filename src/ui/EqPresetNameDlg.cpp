@@ -6,7 +6,8 @@
 #include <cstring>
 
 CEqPresetNameDlg::CEqPresetNameDlg(char* pszBuffer, CWnd* pParent, BOOL bRename)
-    : COwnerDialog(bRename ? IDD_RENAME_PRESET : IDD_ADD_PRESET, pParent, TRUE, 1, nullptr), m_pszBuffer(pszBuffer)
+    : COwnerDialog(bRename ? IDD_RENAME_PRESET : IDD_ADD_PRESET, pParent, TRUE, 1, nullptr),
+      m_pszBuffer(pszBuffer)
 {
 }
 

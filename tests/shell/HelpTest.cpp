@@ -113,9 +113,9 @@ TEST_F(ShellTest, EveryHelpContextOfTheMenusAndDialogsHasATopic)
 {
   OrvaLoadProgramResources();
   const CHelpTopics& topics = CHelpTopics::GetProgramTopics();
-  std::set<DWORD> contexts = {1,     2,     7,     20036, 20037, 20044, 20049, 20050, 20051, 20101, 20102,
-                              20103, 20109, 20114, 20115, 20116, 20117, 20118, 20119, 20120, 20122, 20131,
-                              20134, 20147, 20155, 20157, 20168, 20170, 20176};
+  std::set<DWORD> contexts = {1,     2,     7,     20036, 20037, 20044, 20049, 20050, 20051, 20101,
+                              20102, 20103, 20109, 20114, 20115, 20116, 20117, 20118, 20119, 20120,
+                              20122, 20131, 20134, 20147, 20155, 20157, 20168, 20170, 20176};
   for (int nId = 0; nId < 65536; ++nId)
     if (DWORD dwContext = GetMenuHelpContext(nId)) contexts.insert(dwContext);
   EXPECT_GT(contexts.size(), 100u);
@@ -139,15 +139,15 @@ TEST_F(ShellTest, F1InADialogOpensTheHelpWindowOnTheDialogsTopic)
     std::function<void()> open;
     DWORD dwContext;
   } cases[] = {
-      {"ORVA-Eye", IDD_ORVA_EYE, [&] { Frame()->SendMessage(WM_COMMAND, ID_WINDOW_ORVA_EYE); }, 20157},
-      {"Hardware", IDD_HARDWARE_INFO,
-       [&] {
-         int nPlay = -1, nRecord = -1;
-         CString strFolder = "/tmp/";
-         CHardwareInfoDlg dialog(Frame(), "/:", "1 MB", 1, &nPlay, &nRecord, strFolder);
-         dialog.DoModal();
-       },
-       20102},
+    {"ORVA-Eye", IDD_ORVA_EYE, [&] { Frame()->SendMessage(WM_COMMAND, ID_WINDOW_ORVA_EYE); }, 20157},
+    {"Hardware", IDD_HARDWARE_INFO,
+     [&] {
+       int nPlay = -1, nRecord = -1;
+       CString strFolder = "/tmp/";
+       CHardwareInfoDlg dialog(Frame(), "/:", "1 MB", 1, &nPlay, &nRecord, strFolder);
+       dialog.DoModal();
+     },
+     20102},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,8 +176,8 @@ TEST_F(ShellTest, F1OnAHighlightedMenuOrMenuItemOpensItsTopic)
     char chMnemonic;
     DWORD dwContext;
   } cases[] = {
-      {"Record > Record highlighted", 'R', 20105},
-      {"File menu highlighted on the bar", 0, 20013},
+    {"Record > Record highlighted", 'R', 20105},
+    {"File menu highlighted on the bar", 0, 20013},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,7 +208,8 @@ TEST_F(ShellTest, MenuItemsShowTheirHintInTheHintStripWhileTheMenuIsOpen)
   };
   InMenu('W', {}, [&] { noteGreyed({ID_WINDOW_ORVA_EYE}); });
   InMenu('H', {}, [&] {
-    noteGreyed({ID_HELP_INDEX, ID_HELP_KEYBOARD, ID_HELP_USING, ID_HELP_TOUR, ID_HELP_ABOUT, ID_HELP_AUTHORS});
+    noteGreyed(
+      {ID_HELP_INDEX, ID_HELP_KEYBOARD, ID_HELP_USING, ID_HELP_TOUR, ID_HELP_ABOUT, ID_HELP_AUTHORS});
     hint = HintShown(pFrame);
     OrvaSaveScreen((::testing::TempDir() + "help_hint.png").c_str());
     if (pFrame->GetHintDlg()) pFrame->GetHintDlg()->GetWindowRect(&rcHint);
@@ -234,10 +235,10 @@ TEST_F(ShellTest, MenuItemsShowTheirHintInTheHintStripWhileTheMenuIsOpen)
     std::string hint;
     int nHelpId;
   } cases[] = {
-      {"greyed item", 1004, MF_HILITE | MF_GRAYED, "", 1004},
-      {"disabled item", 1004, MF_HILITE | MF_DISABLED, "", 1004},
-      {"separator", 0, MF_HILITE | MF_SEPARATOR, "", 0},
-      {"Help popup", 5, MF_HILITE | MF_POPUP, "Provides information about ORVA", 9},
+    {"greyed item", 1004, MF_HILITE | MF_GRAYED, "", 1004},
+    {"disabled item", 1004, MF_HILITE | MF_DISABLED, "", 1004},
+    {"separator", 0, MF_HILITE | MF_SEPARATOR, "", 0},
+    {"Help popup", 5, MF_HILITE | MF_POPUP, "Provides information about ORVA", 9},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,11 +300,11 @@ TEST_F(ShellTest, HelpCommandsOpenTheirTopics)
     UINT nCommand;
     std::string title;
   } cases[] = {
-      {ID_HELP_INDEX, std::string(topics.FindName("contents")->strTitle)},
-      {ID_HELP_KEYBOARD, TopicTitle(20051)},
-      {ID_HELP_USING, std::string(topics.FindName("usinghelp")->strTitle)},
-      {ID_HELP_RESTORING, std::string(topics.FindKeyword("Restoring")->strTitle)},
-      {ID_HELP_START, TopicTitle(1)},  // no window opened yet
+    {ID_HELP_INDEX, std::string(topics.FindName("contents")->strTitle)},
+    {ID_HELP_KEYBOARD, TopicTitle(20051)},
+    {ID_HELP_USING, std::string(topics.FindName("usinghelp")->strTitle)},
+    {ID_HELP_RESTORING, std::string(topics.FindKeyword("Restoring")->strTitle)},
+    {ID_HELP_START, TopicTitle(1)},  // no window opened yet
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.nCommand);
@@ -353,14 +354,15 @@ TEST_F(ShellTest, OrvaEyeOnAnEmptyFileReportsZeroPercentAndNoSamples)
     UINT nKey;
     std::string report;
   } keys[] = {
-      {'3', "0 %"},
-      {'4', "No samples"},
-      {'C', "Cursor position:\r\nSample number: 0\r\nTime: 0.000\r\nRelative cursor position: 0 %\r\nNo samples"},
-      {'L', "File length:\r\nNumber of samples: 0\r\nTime: 0.000"},
-      {'6', "No block selected."},
-      {'T', "File type:\r\nmono\r\nSampling frequency: 22050 Hz\r\nSampling resolution: 16 bits"},
-      {'S', "Source status: " + source},
-      {'P', "Soundfile is not registered."},
+    {'3', "0 %"},
+    {'4', "No samples"},
+    {'C',
+     "Cursor position:\r\nSample number: 0\r\nTime: 0.000\r\nRelative cursor position: 0 %\r\nNo samples"},
+    {'L', "File length:\r\nNumber of samples: 0\r\nTime: 0.000"},
+    {'6', "No block selected."},
+    {'T', "File type:\r\nmono\r\nSampling frequency: 22050 Hz\r\nSampling resolution: 16 bits"},
+    {'S', "Source status: " + source},
+    {'P', "Soundfile is not registered."},
   };
   std::vector<std::string> reports;
   std::string first;
@@ -389,13 +391,16 @@ TEST_F(ShellTest, OrvaEyeOnAnEmptyFileReportsZeroPercentAndNoSamples)
   std::string again, values;
   {
     CDialogScript script;
-    script.Then(IDD_ORVA_EYE, [&](HWND hDlg) {
-      again = CDialogScript::GetText(hDlg, IDC_ORVA_EYE_TEXT);
-      OrvaPressKey('4');
-    }).Then(IDD_ORVA_EYE, [&](HWND hDlg) {
-      values = CDialogScript::GetText(hDlg, IDC_ORVA_EYE_TEXT);
-      OrvaPressKey(VK_ESCAPE);
-    });
+    script
+      .Then(IDD_ORVA_EYE,
+            [&](HWND hDlg) {
+              again = CDialogScript::GetText(hDlg, IDC_ORVA_EYE_TEXT);
+              OrvaPressKey('4');
+            })
+      .Then(IDD_ORVA_EYE, [&](HWND hDlg) {
+        values = CDialogScript::GetText(hDlg, IDC_ORVA_EYE_TEXT);
+        OrvaPressKey(VK_ESCAPE);
+      });
     Frame()->SendMessage(WM_COMMAND, ID_WINDOW_ORVA_EYE);
     EXPECT_TRUE(script.Finished());
   }
@@ -487,9 +492,9 @@ TEST_F(ShellTest, PresetNameDialogStartsWithTheBufferAndTakesOnlyANonEmptyName)
     INT_PTR nResult;
     std::string buffer;
   } cases[] = {
-      {"add", FALSE, "", "Concert hall", IDD_ADD_PRESET, IDOK, "Concert hall"},
-      {"rename shows the old name", TRUE, "Old name", "", IDD_RENAME_PRESET, IDCANCEL, "Old name"},
-      {"long name", FALSE, "", std::string(200, 'x'), IDD_ADD_PRESET, IDOK, std::string(127, 'x')},
+    {"add", FALSE, "", "Concert hall", IDD_ADD_PRESET, IDOK, "Concert hall"},
+    {"rename shows the old name", TRUE, "Old name", "", IDD_RENAME_PRESET, IDCANCEL, "Old name"},
+    {"long name", FALSE, "", std::string(200, 'x'), IDD_ADD_PRESET, IDOK, std::string(127, 'x')},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
