@@ -10,6 +10,7 @@
 #include "shell/HelpTopics.h"
 #include "shell/HelpWnd.h"
 #include "shell/HintDlg.h"
+#include "shell/files/InfoFile.h"
 #include "tests/support/DialogScript.h"
 #include "ui/EqPresetNameDlg.h"
 #include "ui/ProgramState.h"
@@ -519,5 +520,49 @@ TEST_F(ShellTest, PresetNameDialogStartsWithTheBufferAndTakesOnlyANonEmptyName)
     EXPECT_EQ(shown, c.initial);
     EXPECT_EQ(bStayedOpen, c.typed.empty());
     EXPECT_EQ(std::string(buffer), c.buffer);
+  }
+}
+
+TEST_F(ShellTest, OrvaEyeProcessingReportOfARootAndOfAResult)
+{
+  // A root file and a result, each with its information file beside it.
+  const std::string root = Path("root.wav"), result = Path("result.wav");
+  WriteWav(root, 1, 100);
+  WriteWav(result, 1, 100);
+  CInfoFile rootInfo;
+  rootInfo.InitFromWave(root.c_str());
+  rootInfo.SetI16(INFO_ROOT, 1);
+  ASSERT_TRUE(rootInfo.Write(Path("root.INF").c_str()));
+  const int nProcess = 12, nLocal[] = {1, 22};
+  std::unique_ptr<CHistoryItem> pProcess(CHistoryItem::Create(nProcess));
+  CInfoFile resultInfo;
+  resultInfo.InitFromWave(result.c_str());
+  resultInfo.SetProcess(nProcess, pProcess.get());
+  for (int nKind : nLocal) resultInfo.AddLocalKind(nKind);
+  ASSERT_TRUE(resultInfo.Write(Path("result.INF").c_str()));
+  CString strDescription;
+  pProcess->Describe(strDescription);
+  const std::string expected =
+    "Processing parameters:\r\nProcessing tool: " + std::string(pProcess->GetName()) + "\r\n" +
+    std::string(strDescription) + "\r\nLocal processing: " +
+    std::string(std::unique_ptr<CHistoryItem>(CHistoryItem::Create(1))->GetName()) + ", " +
+    std::string(std::unique_ptr<CHistoryItem>(CHistoryItem::Create(22))->GetName()) + ".";
+  ASSERT_TRUE(Start({}));
+  struct {
+    std::string path, report;
+  } cases[] = {{root, "This is a root file."}, {result, expected}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_NE(Frame()->OpenFile(c.path.c_str(), FALSE), nullptr);
+    OrvaRunUntilIdle();
+    std::string report;
+    CDialogScript script;
+    script.Then(IDD_ORVA_EYE, [](HWND) { OrvaPressKey('P'); }).Then(IDD_ORVA_EYE, [&](HWND hDlg) {
+      report = CDialogScript::GetText(hDlg, IDC_ORVA_EYE_TEXT);
+      OrvaPressKey(VK_ESCAPE);
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_WINDOW_ORVA_EYE);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(report, c.report);
   }
 }
