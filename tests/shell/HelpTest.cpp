@@ -10,6 +10,7 @@
 #include "shell/HelpTopics.h"
 #include "shell/HelpWnd.h"
 #include "shell/HintDlg.h"
+#include "shell/OrvaEyeDlg.h"
 #include "shell/files/InfoFile.h"
 #include "tests/support/DialogScript.h"
 #include "ui/EqPresetNameDlg.h"
@@ -332,6 +333,7 @@ TEST_F(ShellTest, OrvaEyeOnAnEmptyFileReportsZeroPercentAndNoSamples)
   const std::string stereo = Path("stereo.wav");
   WriteWav(stereo, 2, 4000);
   ASSERT_TRUE(Start({}));
+  COrvaEyeDlg::s_nLastKey = 'F';  // as at the program's start
   // Without a window the report says so.
   std::string noFile;
   {
