@@ -404,7 +404,12 @@ TEST_F(ShellTest, OrvaEyeOnAnEmptyFileReportsZeroPercentAndNoSamples)
         values = CDialogScript::GetText(hDlg, IDC_ORVA_EYE_TEXT);
         OrvaPressKey(VK_ESCAPE);
       });
-    Frame()->SendMessage(WM_COMMAND, ID_WINDOW_ORVA_EYE);
+    // This time by its key, E, through the program's own message loop.
+    OrvaPressKey('E');
+    MSG msg;
+    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT;
+         ++n)
+      app.PumpMessage();
     EXPECT_TRUE(script.Finished());
   }
   EXPECT_EQ(again, "Soundfile is not registered.");
