@@ -66,11 +66,11 @@
 #define ID_WINDOW_ORVA_EYE 40068
 #define ID_HELP_INDEX 901
 #define ID_HELP_KEYBOARD 902
-#define ID_HELP_USING 903
-#define ID_HELP_ABOUT 905
-#define ID_HELP_AUTHORS 910
-#define ID_HELP_ACCESSIBILITY 40027
-#define ID_HELP_REGISTER 999
+#define ID_HELP_RESTORING 903
+#define ID_HELP_USING 905
+#define ID_HELP_START 910
+#define ID_HELP_AUTHORS 999
+#define ID_HELP_ABOUT 40027
 #define ID_HELP_TOUR 40090
 #define ID_RECORD 1004
 #define ID_RECORD_CD_WRITER 40039
@@ -149,3 +149,26 @@
 #define IDS_MIX_NOT_COMPATIBLE 5286
 #define IDS_MIX_NEEDS_MARKS 5276
 // ---- end of the chart and wave windows block
+
+// ---- hints, help window, About boxes, ORVA-Eye, preset-name dialog
+#define IDD_TOWN_TEXT 130
+#define IDD_HINT 214
+#define IDC_HINT_TEXT 1056
+#define IDD_PROGRAMMER 219
+#define IDD_CREDITS 240
+#define IDC_CREDITS_PICTURE 1058
+#define IDD_TOWN_PICTURES 241
+#define IDC_TOWN_INFO 1012
+#define IDD_ADD_PRESET 252
+#define IDD_RENAME_PRESET 11062
+#define IDC_PRESET_NAME 1091
+#define IDD_ORVA_EYE 274
+#define IDC_ORVA_EYE_TEXT 1118
+#define IDD_AUTHORS 2999
+#define IDC_AUTHORS_VERSION 1318
+#define IDC_AUTHORS_TOWN 102
+#define IDC_AUTHORS_CREDITS 101
+#define IDS_GUIDED_TOUR_MISSING 0x7F40
+#define IDS_HELP_WINDOW_CAPTION 0x7F41
+#define IDS_EYE_NO_SAMPLES 0x7F42
+// ---- end of the hints and help block

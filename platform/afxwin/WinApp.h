@@ -51,6 +51,9 @@ class CWinApp : public CWinThread {
   DECLARE_MESSAGE_MAP()
 };
 
+// The framework's help command (F1 in a dialog or a menu reaches the main window with it).
+#define ID_HELP 0xE146
+
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();

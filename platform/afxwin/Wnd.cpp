@@ -2,6 +2,7 @@
 #include "platform/afxwin/Menu.h"
 #include "platform/afx/WinThread.h"
 #include "platform/afxwin/FrameWnd.h"
+#include "platform/afxwin/WinApp.h"
 #include "platform/user/DragDrop.h"
 #include "platform/user/WindowHooks.h"
 
@@ -292,8 +293,16 @@ BOOL CWnd::DestroyWindow()
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
   LRESULT result = 0;
-  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
-  return result;
+  if (OnWndMsg(message, wParam, lParam, &result)) return result;
+  if (message == WM_HELP && !(GetStyle() & WS_CHILD)) {
+    // F1 that nothing handled becomes the help command of the main window.
+    CWnd* pMainWnd = AfxGetMainWnd();
+    if (pMainWnd && pMainWnd->m_hWnd) {
+      pMainWnd->SendMessage(WM_COMMAND, ID_HELP, 0);
+      return TRUE;
+    }
+  }
+  return DefWindowProc(message, wParam, lParam);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)

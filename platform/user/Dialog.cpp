@@ -710,6 +710,11 @@ BOOL IsDialogMessageA(HWND hDlg, MSG* lpMsg)
         case VK_ESCAPE:
           SendCommand(hDlg, IDCANCEL);
           return TRUE;
+        case VK_F1:
+          // Help on the dialog, whichever of its controls has the focus.
+          if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) break;
+          OrvaSendHelp(lpMsg->hwnd, HELPINFO_WINDOW);
+          return TRUE;
         default:
           break;
       }

@@ -551,6 +551,10 @@ void OnKey(const MSG& msg)
       }
       if (t.bar) MoveOnBar(1);
       return;
+    case VK_F1:
+      // Help on what is highlighted goes to the menu's window; the menu stays open.
+      OrvaSendHelp(t.owner, HELPINFO_MENUITEM);
+      return;
     case VK_RETURN:
       if (deepIsBar)
         OpenSub(0, true);

@@ -548,9 +548,19 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       return hit != HTCLIENT;
     }
     case WM_KEYDOWN:
+      if (wParam == VK_F1 && GetKeyState(VK_CONTROL) >= 0) {
+        OrvaSendHelp(hWnd, HELPINFO_WINDOW);
+        return 0;
+      }
+      MenuKeyMessage(w, Msg, wParam, lParam);
+      return 0;
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
       MenuKeyMessage(w, Msg, wParam, lParam);
+      return 0;
+    case WM_HELP:
+      // Unhandled, it goes up to the parent; a top-level window ends it.
+      if (w->Child() && w->parent && w->parent->hwnd) return SendMessageA(w->parent->hwnd, WM_HELP, wParam, lParam);
       return 0;
     case WM_RBUTTONUP: {
       // A right click asks for a context menu, at the screen point.
@@ -625,4 +635,16 @@ BOOL MessageBeep(UINT uType)
 int OrvaBeepCount()
 {
   return g_nBeeps.load();
+}
+
+void OrvaSendHelp(HWND hWnd, int nContextType)
+{
+  if (!IsWindow(hWnd)) return;
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = nContextType;
+  info.iCtrlId = nContextType == HELPINFO_WINDOW ? GetDlgCtrlID(hWnd) : 0;
+  info.hItemHandle = hWnd;
+  GetCursorPos(&info.MousePos);
+  SendMessageA(hWnd, WM_HELP, 0, (LPARAM)&info);
 }

@@ -517,6 +517,26 @@ struct WINDOWPOS {
 };
 typedef WINDOWPOS* LPWINDOWPOS;
 
+// WM_HELP's lParam: what F1 was pressed on.
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+typedef HELPINFO* LPHELPINFO;
+// WinHelp commands.
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_KEY 0x0101
+
 struct NCCALCSIZE_PARAMS {
   RECT rgrc[3];
   WINDOWPOS* lppos;
@@ -711,6 +731,9 @@ LRESULT DispatchMessageA(const MSG* lpMsg);
 // Posts WM_CHAR (WM_SYSCHAR with Alt) for a key press that makes a character; TRUE when it did.
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Sends WM_HELP (F1) to a window with a HELPINFO of that context type; DefWindowProc passes it up to
+// the top-level window.
+void OrvaSendHelp(HWND hWnd, int nContextType);
 LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL InSendMessage();
 UINT RegisterWindowMessageA(LPCSTR lpString);

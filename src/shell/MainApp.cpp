@@ -9,6 +9,8 @@
 #include "resources/ProgramResources.h"
 #include "resources/resource.h"
 #include "shell/MainFrame.h"
+#include "shell/HelpTables.h"
+#include "shell/HelpWnd.h"
 #include "shell/MainFramePageLink.h"
 #include "shell/RegistryString.h"
 #include "shell/SplashDlg.h"
@@ -82,10 +84,15 @@ CDspProgress* OpenDspProgressDlg(CWnd* pParent)
   return pProgress;
 }
 
+// F1 in a message box or a property sheet: its own context, or (0) the current one.
 void ShowHelpContext(HWND, DWORD dwContext)
 {
-  // FIXME: the help window opens the topic here; until then the request is only remembered.
-  if (CMainApp* pApp = GetMainApp()) pApp->m_dwLastHelpContext = dwContext ? dwContext : DWORD(g_nHelpId);
+  CMainApp* pApp = GetMainApp();
+  if (!pApp) return;
+  if (dwContext)
+    pApp->WinHelp(dwContext, HELP_CONTEXT);
+  else
+    pApp->OnHelp();
 }
 
 void UpdateFrameCaption()
@@ -101,7 +108,24 @@ int ReportException(LPCSTR lpszText, UINT nType)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainApp, CWinApp)
+ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
+
+void CMainApp::WinHelp(DWORD_PTR dwData, UINT nCmd, LPCSTR lpszKeyword)
+{
+  if (nCmd == HELP_CONTEXT) m_dwLastHelpContext = DWORD(dwData);
+  CHelpWnd::Show(nCmd, dwData, lpszKeyword);
+}
+
+void CMainApp::OnHelp()
+{
+  DWORD dwContext = 0;
+  if (g_nHelpKind == 1)
+    dwContext = DWORD(g_nHelpId);
+  else if (g_nHelpKind == 2)
+    dwContext = GetMenuHelpContext(g_nHelpId);
+  if (dwContext) WinHelp(dwContext, HELP_CONTEXT);
+}
 
 CMainApp::CMainApp() : CWinApp(nullptr), m_pfnClock(SystemClock) {}
 
@@ -271,6 +295,7 @@ BOOL CMainApp::OnIdle(LONG lCount)
 
 int CMainApp::ExitInstance()
 {
+  CHelpWnd::Show(HELP_QUIT, 0);
   CTerminationSignals::Remove();
   if (m_bSpinLibrary) UnregisterMicroScrollClass();
   m_bSpinLibrary = FALSE;

@@ -43,8 +43,15 @@ class CMainApp : public CWinApp {
   time_t m_lastAutoSave = 0;
   // Made the help file by the main frame.
   CString m_strHelpFilePath;
-  // The last help context asked for (the help window joins here).
+  // The last help context opened.
   DWORD m_dwLastHelpContext = 0;
+
+  // The help file's requests (HELP_CONTEXT, HELP_INDEX, HELP_KEY with lpszKeyword, HELP_HELPONHELP,
+  // HELP_QUIT) open the program's help window.
+  void WinHelp(DWORD_PTR dwData, UINT nCmd, LPCSTR lpszKeyword = nullptr);
+  // F1 (the framework's help command): the help context of the active dialog or of the menu item or
+  // menu last selected.
+  afx_msg void OnHelp();
 
  protected:
   std::vector<CCmdTarget*> m_commandTargets;

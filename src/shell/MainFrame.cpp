@@ -7,6 +7,7 @@
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "shell/ButtonBar.h"
+#include "shell/HintDlg.h"
 #include "shell/MainApp.h"
 #include "shell/OverviewStrip.h"
 #include "windows/GoToDlg.h"
@@ -74,22 +75,33 @@ ON_COMMAND(ID_TOOLBOX_COMPARE, OnToolboxCompare)
 ON_COMMAND_RANGE(ID_SYNC_FIRST, ID_SYNC_FIRST + 7, OnSyncToggle)
 ON_COMMAND(ID_SYNC_DIALOG, OnSyncDialog)
 ON_COMMAND(ID_RECORD, OnRecord)
-// Audio tree, conversions; groups; options; help.
+// Hints, help and About boxes (MainFrameHelp.cpp).
+ON_WM_MENUSELECT()
+ON_WM_ACTIVATEAPP()
+ON_MESSAGE(WM_BUTTON_HINT, OnButtonHint)
+ON_MESSAGE(WM_BUTTON_HINT_END, OnButtonHintEnd)
+ON_COMMAND(ID_HELP_TOUR, OnGuidedTour)
+ON_COMMAND(ID_HELP_ABOUT, OnHelpAbout)
+ON_COMMAND(ID_HELP_AUTHORS, OnHelpAuthors)
+ON_COMMAND(ID_WINDOW_ORVA_EYE, OnOrvaEye)
+ON_COMMAND(ID_HELP_INDEX, OnHelpIndex)
+ON_COMMAND(ID_HELP_KEYBOARD, OnHelpKeyboard)
+ON_COMMAND(ID_HELP_USING, OnHelpUsing)
+ON_COMMAND(ID_HELP_RESTORING, OnHelpRestoring)
+ON_COMMAND(ID_HELP_START, OnHelpStart)
+// Audio tree, conversions; groups; options.
 ON_UPDATE_NOT_BUILT(ID_FILE_OPEN_AUDIO_TREE, ID_FILE_OPEN_AUDIO_TREE)
 ON_UPDATE_NOT_BUILT(ID_FILE_WAV_TO_RAW, ID_FILE_RAW_TO_WAV)
 ON_UPDATE_NOT_BUILT(ID_GROUP_NEW, ID_GROUP_SAVE_AS)
 ON_UPDATE_NOT_BUILT(ID_OPTIONS_HARDWARE, ID_OPTIONS_PREFERENCES)
 ON_UPDATE_NOT_BUILT(ID_OPTIONS_COLORS, ID_OPTIONS_COLORS)
-ON_UPDATE_NOT_BUILT(ID_WINDOW_ORVA_EYE, ID_WINDOW_ORVA_EYE)
-ON_UPDATE_NOT_BUILT(ID_HELP_INDEX, ID_HELP_AUTHORS)
-ON_UPDATE_NOT_BUILT(ID_HELP_ACCESSIBILITY, ID_HELP_ACCESSIBILITY)
-ON_UPDATE_NOT_BUILT(ID_HELP_REGISTER, ID_HELP_REGISTER)
-ON_UPDATE_NOT_BUILT(ID_HELP_TOUR, ID_HELP_TOUR)
 // Processing commands that start in the frame (restoration, Toolbox, filter builder).
-ON_UPDATE_NOT_BUILT(40013, 40029)
+ON_UPDATE_NOT_BUILT(40013, 40026)
+ON_UPDATE_NOT_BUILT(40028, 40029)
 ON_UPDATE_NOT_BUILT(40041, 40056)
 ON_UPDATE_NOT_BUILT(40069, 40075)
-ON_UPDATE_NOT_BUILT(40081, 40093)
+ON_UPDATE_NOT_BUILT(40081, 40089)
+ON_UPDATE_NOT_BUILT(40091, 40093)
 ON_UPDATE_NOT_BUILT(40100, 40100)
 ON_UPDATE_NOT_BUILT(40105, 40109)
 ON_UPDATE_NOT_BUILT(40114, 40114)
@@ -109,6 +121,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+  delete m_pHintDlg;
   // Only the files this frame made itself are deleted.
   if (m_wavePaste.IsOpened()) m_wavePaste.CloseAndDelete();
   if (m_detPaste.IsOpened()) m_detPaste.CloseAndDelete();

@@ -23,6 +23,7 @@
 class CButtonBar;
 class CChartWnd;
 class COverviewStrip;
+class CHintDlg;
 class CWaveWnd;
 struct CRuntimeClass;
 
@@ -334,6 +335,30 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // Record > Record (MainFrameRecord.cpp); the recording dialog runs over the window of the file.
   afx_msg void OnRecord();
   void RecordIntoWaveWnd(CWaveWnd* pWnd, BOOL bNewFile);
+
+  // ---- hints and help (MainFrameHelp.cpp)
+ public:
+  // Shows the hint strip (made when needed) with the string of that id, empty for 0.
+  void ShowHintString(UINT nStringId);
+  void RemoveHint();
+  CHintDlg* GetHintDlg() const { return m_pHintDlg; }
+
+ protected:
+  CHintDlg* m_pHintDlg = nullptr;
+  int m_nHintControl = 0;  // the bar control whose hint shows: 0 none, -1 none yet
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  afx_msg LRESULT OnButtonHint(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnButtonHintEnd(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+  afx_msg void OnGuidedTour();
+  afx_msg void OnHelpAbout();
+  afx_msg void OnHelpAuthors();
+  afx_msg void OnOrvaEye();
+  afx_msg void OnHelpIndex();
+  afx_msg void OnHelpKeyboard();
+  afx_msg void OnHelpUsing();
+  afx_msg void OnHelpRestoring();
+  afx_msg void OnHelpStart();
 
   void OnActiveChildChanged(CChartWnd* pChart);
   void OnChildClosedWork(char chKind, CChartWnd* pChart);

@@ -5,7 +5,8 @@
 
 #include "platform/base/WinTypes.h"
 
-// Active help context: kind 0 none, 1 a dialog's context id, 2 a menu command id; and the id.
+// Active help context: kind 0 none, 1 a dialog's context id, 2 a menu selection (a command id or a
+// popup's help id), 4 the pointer on a button-bar control (its id); and the id.
 extern int g_nHelpKind;
 extern int g_nHelpId;
 // The preference that lets long runs switch to the full-screen animation (initially TRUE).

@@ -116,13 +116,61 @@ TEST_F(PopupMenuTest, KeyboardAndAlignment)
 
 std::vector<std::pair<UINT, WPARAM>> g_seen;
 WNDPROC g_oldProc = nullptr;
+HWND g_helpItem = nullptr;
 
 LRESULT CALLBACK SpyProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   if (msg == WM_ENTERMENULOOP || msg == WM_EXITMENULOOP || msg == WM_INITMENU || msg == WM_INITMENUPOPUP ||
       msg == WM_MENUSELECT || msg == WM_CONTEXTMENU)
     g_seen.emplace_back(msg, msg == WM_MENUSELECT || msg == WM_CONTEXTMENU ? wParam : 0);
+  if (msg == WM_HELP) {
+    const HELPINFO* pInfo = (const HELPINFO*)lParam;
+    g_seen.emplace_back(msg, pInfo->iContextType);
+    g_helpItem = (HWND)pInfo->hItemHandle;
+  }
   return CallWindowProcA(g_oldProc, h, msg, wParam, lParam);
+}
+
+TEST_F(PopupMenuTest, F1AsksForHelpOnTheMenuItemOrGoesUpFromAChildWindow)
+{
+  g_seen.clear();
+  g_oldProc = (WNDPROC)SetWindowLongPtrA(owner, GWLP_WNDPROC, (LONG_PTR)SpyProc);
+  BOOL bOpenAfterF1 = FALSE;
+  SetMenuScript([&](int step) {
+    if (step == 0) {
+      OrvaPressKey(VK_DOWN);
+      OrvaPressKey(VK_F1);
+    } else {
+      bOpenAfterF1 = OrvaFindMenuWindow(popup) != nullptr;
+      OrvaPressKey(VK_ESCAPE);
+    }
+  });
+  EXPECT_EQ(0, TrackPopupMenu(popup, TPM_RETURNCMD, 100, 100, 0, owner, nullptr));
+  auto helps = [] {
+    std::vector<WPARAM> kinds;
+    for (auto& seen : g_seen)
+      if (seen.first == WM_HELP) kinds.push_back(seen.second);
+    return kinds;
+  };
+  EXPECT_EQ(helps(), std::vector<WPARAM>{HELPINFO_MENUITEM});
+  EXPECT_TRUE(bOpenAfterF1);
+
+  // F1 in a plain child window reaches its top-level parent, naming the child.
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "HelpTestChild";
+  RegisterClassA(&wc);
+  HWND child = CreateWindowExA(0, "HelpTestChild", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, owner, nullptr,
+                               nullptr, nullptr);
+  ASSERT_TRUE(child);
+  g_seen.clear();
+  SetFocus(child);
+  OrvaPressKey(VK_F1);
+  OrvaRunUntilIdle();
+  SetWindowLongPtrA(owner, GWLP_WNDPROC, (LONG_PTR)g_oldProc);
+  EXPECT_EQ(helps(), std::vector<WPARAM>{HELPINFO_WINDOW});
+  EXPECT_EQ(g_helpItem, child);
+  DestroyWindow(child);
 }
 
 TEST_F(PopupMenuTest, OwnerIsToldOfTheMenuAndTheSelection)
