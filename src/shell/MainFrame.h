@@ -259,6 +259,10 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   BOOL m_bCloseAfterPlay = FALSE;  // a close waits for the playback it stopped to end
   BOOL m_bOpenFailed = FALSE;
 
+  // ---- audio tree dialog: the tree file shown, and whether the next Open audio tree shows it again
+  CString m_strAudioTreePath;
+  BOOL m_bReopenAudioTree = FALSE;
+
  protected:
   // Makes the chart object of a file; NULL (after a message) when its file cannot be opened.
   CChartWnd* CreateChartObject(LPCSTR lpszPath, BOOL bDetection);
@@ -295,6 +299,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // Commands 501..508 toggle one synchronisation feature; 509 the Synchronization dialog.
   afx_msg void OnSyncToggle(UINT nID);
   afx_msg void OnSyncDialog();
+  afx_msg void OnOpenAudioTree();
 
   void OnActiveChildChanged(CChartWnd* pChart);
   void OnChildClosedWork(char chKind, CChartWnd* pChart);

@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Draws the pictures of the audio tree dialog's buttons in the style of make-bitmaps.py: an opening
+folder (BMP_OPENFILE), a letter D (BMP_BTND) and a smiling face (BMP_ACID), 16 x 16 each. Writes
+resources/bitmaps/tree_open.bmp, tree_delete.bmp and tree_rate.bmp. Run:  python3 scripts/make-tree-bitmaps.py"""
+import importlib.util
+import os
+
+_spec = importlib.util.spec_from_file_location(
+    "make_bitmaps", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-bitmaps.py"))
+_mb = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_mb)
+Pic, BLACK, DARK, LIGHT = _mb.Pic, _mb.BLACK, _mb.DARK, _mb.LIGHT
+YELLOW = (255, 255, 0)
+OCHRE = (128, 128, 0)
+NAVY = (0, 0, 128)
+
+
+def folder():
+    p = Pic(16, 16)
+    # The back of the folder with its tab, then the open front leaning to the right.
+    p.rect(1, 4, 5, 4, OCHRE)
+    p.rect(1, 5, 12, 13, OCHRE)
+    p.rect(2, 6, 11, 12, YELLOW)
+    for i, y in enumerate(range(8, 14)):
+        p.hline(3 + (5 - i), 14 - i, y, YELLOW)
+        p.set(2 + (5 - i), y, BLACK)
+        p.set(15 - i, y, BLACK)
+    p.hline(8, 15, 7, BLACK)
+    p.hline(1, 12, 13, BLACK)
+    return p
+
+
+def letter_d():
+    p = Pic(16, 16)
+    p.vline(4, 2, 13, NAVY)
+    p.vline(5, 2, 13, NAVY)
+    p.hline(4, 9, 2, NAVY)
+    p.hline(4, 9, 13, NAVY)
+    p.set(10, 3, NAVY)
+    p.set(10, 12, NAVY)
+    for y in range(4, 12):
+        p.set(11, y, NAVY)
+        p.set(12, y, NAVY)
+    return p
+
+
+def face():
+    p = Pic(16, 16)
+    for y in range(16):
+        for x in range(16):
+            d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+            if d <= 49:
+                p.set(x, y, YELLOW)
+            if 36 < d <= 49:
+                p.set(x, y, BLACK)
+    p.rect(5, 5, 5, 6, BLACK)
+    p.rect(10, 5, 10, 6, BLACK)
+    for x, y in [(4, 9), (5, 10), (6, 11), (7, 11), (8, 11), (9, 11), (10, 10), (11, 9)]:
+        p.set(x, y, BLACK)
+    return p
+
+
+def main():
+    folder().save("tree_open.bmp")
+    letter_d().save("tree_delete.bmp")
+    face().save("tree_rate.bmp")
+
+
+if __name__ == "__main__":
+    main()
