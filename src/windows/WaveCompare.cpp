@@ -65,7 +65,8 @@ void CWaveWnd::ToolboxSubtract(CWaveWnd* pOther)
   CProgressDlg progress;
   progress.Create(this);
   ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
-  if (SubtractFiles(a, b, out, ShowProgress, &progress) == SubtractResult::WriteFailed) ErrorBoxId(IDS_DISK_FULL);
+  if (SubtractFiles(a, b, out, ShowProgress, &progress) == SubtractResult::WriteFailed)
+    ErrorBoxId(IDS_DISK_FULL);
   ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
   out.Close();
   progress.Close();

@@ -156,7 +156,8 @@ TEST_F(AudioTreeDlgTest, ThreeGenerationsShowAsTreeLinesAndDeleteTakesTheFilesOf
   EXPECT_EQ(boxes.Boxes()[0].type & MB_DEFMASK, UINT(MB_DEFBUTTON2));
   EXPECT_EQ(boxes.Boxes()[1].text, "Cannot delete the root soundfile - the audio tree is not empty.");
   EXPECT_EQ(after, (std::vector<std::string>{" TAPE__00", "\x86\x82\x87TAPE__01", " \x83\x87TAPE__03"}));
-  for (const char* gone : {"TAPE__02.WAV", "TAPE__02.INF", "TAPE__02.DET"}) EXPECT_FALSE(Exists(Path(gone))) << gone;
+  for (const char* gone : {"TAPE__02.WAV", "TAPE__02.INF", "TAPE__02.DET"})
+    EXPECT_FALSE(Exists(Path(gone))) << gone;
   for (const char* kept : {"TAPE__00.WAV", "TAPE__00.INF", "TAPE__01.WAV", "TAPE__01.INF", "TAPE__.SFM"})
     EXPECT_TRUE(Exists(Path(kept))) << kept;
 }
@@ -198,7 +199,8 @@ TEST_F(AudioTreeDlgTest, NoToTheRootQuestionDeletesNothingAndYesEndsTheTree)
   ASSERT_EQ(boxes.Boxes().size(), 2u);
   // Yes on the lone root: its files and the tree file go, and the dialog ends.
   EXPECT_EQ(OrvaFindDialog(IDD_AUDIO_TREE), nullptr);
-  for (const char* gone : {"TAPE__00.WAV", "TAPE__00.INF", "TAPE__.SFM"}) EXPECT_FALSE(Exists(Path(gone))) << gone;
+  for (const char* gone : {"TAPE__00.WAV", "TAPE__00.INF", "TAPE__.SFM"})
+    EXPECT_FALSE(Exists(Path(gone))) << gone;
 }
 
 TEST_F(AudioTreeDlgTest, InfoWritesTheConfirmedCommentsAndMinimisingReopensTheSameTree)

@@ -466,7 +466,8 @@ int CSoundFileManager::BuildTreeLines(std::vector<std::string>& lines, std::vect
     visited[node.nEntry] = true;
     order.push_back(node);
     const std::vector<int>& list = children[node.nEntry];
-    for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back({*it, node.nDepth + 1, node.nEntry});
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      stack.push_back({*it, node.nDepth + 1, node.nEntry});
   }
 
   // Children of each parent still to be drawn.
@@ -505,7 +506,8 @@ int CSoundFileManager::BuildTreeLines(std::vector<std::string>& lines, std::vect
           flags[c] = false;
         }
       }
-      for (int col = nIndent + nStep * c + 1; col < nIndent + nStep * node.nDepth; ++col) line[col] = char(135);
+      for (int col = nIndent + nStep * c + 1; col < nIndent + nStep * node.nDepth; ++col)
+        line[col] = char(135);
     }
     if (!children[node.nEntry].empty()) flags[node.nDepth] = true;
     lines.push_back(line);
