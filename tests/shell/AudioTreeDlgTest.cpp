@@ -2,6 +2,7 @@
 // with its two confirmations, Info writing back what the user confirmed, and minimising.
 #include "ShellTestSupport.h"
 
+#include "platform/backends/AudioBackend.h"
 #include "platform/user/CommDlg.h"
 #include "resources/resource.h"
 #include "shell/AudioTreeDlg.h"
@@ -203,19 +204,32 @@ TEST_F(AudioTreeDlgTest, NoToTheRootQuestionDeletesNothingAndYesEndsTheTree)
     EXPECT_FALSE(Exists(Path(gone))) << gone;
 }
 
-TEST_F(AudioTreeDlgTest, InfoWritesTheConfirmedCommentsAndMinimisingReopensTheSameTree)
+TEST_F(AudioTreeDlgTest, PlayOpenInfoWritesTheConfirmedCommentsAndMinimisingReopensTheSameTree)
 {
   std::string root = MakeRoot();
   ASSERT_TRUE(Start());
+  std::string out = Path("played.wav");
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
   CDialogScript script;
   ChooseTree(script, "TAPE__.SFM");
+  std::vector<std::string> opened;
   script
     .Then(IDD_AUDIO_TREE,
           [&](HWND hDlg) {
             ClickLine(hDlg, 0);
             OrvaRunUntilIdle();
-            CDialogScript::Press(hDlg, IDC_TREE_INFO);
+            CDialogScript::Press(hDlg, IDC_TREE_PLAY);
           })
+    .Then(
+      IDD_AUDIO_TREE,
+      [&](HWND hDlg) {
+        // Open shows the file in a window; its line then carries the open mark.
+        CDialogScript::Press(hDlg, IDC_TREE_OPEN);
+        OrvaRunUntilIdle();
+        opened = Lines(hDlg);
+        CDialogScript::Press(hDlg, IDC_TREE_INFO);
+      },
+      [&] { return Exists(out) && std::filesystem::file_size(out) == 44 + 2205 * 2; })
     .Then(IDD_INFO_ROOT,
           [](HWND hDlg) {
             CDialogScript::SetText(hDlg, kInfoComments, "Side A, first take");
@@ -224,7 +238,11 @@ TEST_F(AudioTreeDlgTest, InfoWritesTheConfirmedCommentsAndMinimisingReopensTheSa
     .Then(IDD_AUDIO_TREE, [](HWND hDlg) { ::SendMessageA(hDlg, WM_SYSCOMMAND, SC_MINIMIZE, 0); });
   Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN_AUDIO_TREE, 0);
   OrvaRunUntilIdle();
+  OrvaSetAudioBackend(nullptr);
   ASSERT_TRUE(script.Finished());
+  EXPECT_EQ(DataOf(out), DataOf(root));
+  EXPECT_EQ(opened, std::vector<std::string>{"\x86TAPE__00"});
+  EXPECT_NE(Frame()->FindChildByPath(root.c_str()), nullptr);
   CInfoFile info;
   ASSERT_EQ(info.Read(Path("TAPE__00.INF").c_str()), InfoReadResult::Ok);
   EXPECT_STREQ(info.GetText(INFO_COMMENTS), "Side A, first take");
