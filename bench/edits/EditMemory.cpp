@@ -1,11 +1,13 @@
 // Throughput and peak memory of the wave window's in-place edits on a 10- and a 60-minute 44.1 kHz
-// stereo file: Reverse, Scale, Maximize (peak search, then scale) and a 10-second insert one second
-// after the start (the frames made room for, then written). Each run is a child process of its own
+// stereo file: Reverse, Scale, Maximize (peak search, then scale), a 10-second insert one second
+// after the start (the frames made room for, then written) and Compare (the file less itself, into a
+// new file). Each run is a child process of its own
 // that reports its peak resident memory; flat figures mean nothing grows with the file.
 //
 //   edit_memory [folder]   (the folder for the files, by default $TMPDIR)
 #include "core/ReverseRange.h"
 #include "core/ScaleRange.h"
+#include "core/SubtractFiles.h"
 #include "core/WaveFile.h"
 
 #include "platform/base/Files.h"
@@ -22,10 +24,24 @@ namespace {
 
 const int kRate = bench::kTestRate;
 
-enum Edit { EDIT_REVERSE, EDIT_SCALE, EDIT_MAXIMIZE, EDIT_INSERT, EDIT_COUNT };
-const char* const kNames[EDIT_COUNT] = {"Reverse", "Scale", "Maximize", "Paste insert"};
+enum Edit { EDIT_REVERSE, EDIT_SCALE, EDIT_MAXIMIZE, EDIT_INSERT, EDIT_COMPARE, EDIT_COUNT };
+const char* const kNames[EDIT_COUNT] = {"Reverse", "Scale", "Maximize", "Paste insert", "Compare"};
 
-bool RunEdit(Edit edit, CWaveFile& file)
+bool Compare(CWaveFile& file, const std::string& path)
+{
+  CWaveFile other, out;
+  std::string outPath = path + ".compare.wav";
+  if (!other.Open(path.c_str(), DISKFILE_MODE_READ)) return false;
+  if (!out.Open(outPath.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return false;
+  bool bOk = SubtractFiles(file, other, out, nullptr, nullptr) == SubtractResult::Done &&
+             out.GetLength() == file.GetLength();
+  out.Close();
+  other.Close();
+  std::remove(outPath.c_str());
+  return bOk;
+}
+
+bool RunEdit(Edit edit, CWaveFile& file, const std::string& path)
 {
   const int n = file.GetLength();
   switch (edit) {
@@ -47,6 +63,8 @@ bool RunEdit(Edit edit, CWaveFile& file)
         if (file.Write(pasted.data(), kRate) != kRate) return false;
       return file.FlushHeader() == 44;
     }
+    case EDIT_COMPARE:
+      return Compare(file, path);
     default:
       return false;
   }
@@ -68,7 +86,7 @@ Figures RunEditInChild(Edit edit, const std::string& path)
       CStoredSamplesScope stored(&file);
       figures.nBytes = (long long)file.GetLength() * 4;
       auto start = std::chrono::steady_clock::now();
-      figures.bOk = RunEdit(edit, file);
+      figures.bOk = RunEdit(edit, file, path);
       file.Close();
       figures.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }

@@ -285,6 +285,10 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   BOOL m_bCloseAfterPlay = FALSE;  // a close waits for the playback it stopped to end
   BOOL m_bOpenFailed = FALSE;
 
+  // ---- audio tree dialog: the tree file shown, and whether the next Open audio tree shows it again
+  CString m_strAudioTreePath;
+  BOOL m_bReopenAudioTree = FALSE;
+
  protected:
   // Makes the chart object of a file; NULL (after a message) when its file cannot be opened.
   CChartWnd* CreateChartObject(LPCSTR lpszPath, BOOL bDetection);
@@ -359,6 +363,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   afx_msg void OnHelpUsing();
   afx_msg void OnHelpRestoring();
   afx_msg void OnHelpStart();
+  afx_msg void OnOpenAudioTree();
 
   void OnActiveChildChanged(CChartWnd* pChart);
   void OnChildClosedWork(char chKind, CChartWnd* pChart);

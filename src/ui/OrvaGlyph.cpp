@@ -68,14 +68,20 @@ BOOL DrawOrvaGlyph(HDC hdc, int nCode, const RECT& rect, COLORREF color)
   return TRUE;
 }
 
-int DrawOrvaText(HDC hdc, int x, const RECT& rect, LPCSTR lpszText)
+int DrawOrvaText(HDC hdc, int x, const RECT& rect, LPCSTR lpszText, BOOL bBlankCells)
 {
   if (!hdc || !lpszText) return x;
   const int nHeight = rect.bottom - rect.top;
   const int n = int(std::strlen(lpszText));
   int i = 0;
+  auto isCell = [&](int code) { return IsOrvaGlyph(code) || (bBlankCells && code == ' '); };
   while (i < n) {
     int code = BYTE(lpszText[i]);
+    if (code == ' ' && bBlankCells) {
+      x += OrvaGlyphWidth(nHeight);
+      ++i;
+      continue;
+    }
     if (IsOrvaGlyph(code)) {
       RECT cell{x, rect.top, x + OrvaGlyphWidth(nHeight), rect.bottom};
       DrawOrvaGlyph(hdc, code, cell, ::GetTextColor(hdc));
@@ -84,7 +90,7 @@ int DrawOrvaText(HDC hdc, int x, const RECT& rect, LPCSTR lpszText)
       continue;
     }
     int j = i;
-    while (j < n && !IsOrvaGlyph(BYTE(lpszText[j]))) ++j;
+    while (j < n && !isCell(BYTE(lpszText[j]))) ++j;
     SIZE size{0, 0};
     ::GetTextExtentPoint32A(hdc, lpszText + i, j - i, &size);
     ::TextOutA(hdc, x, rect.top, lpszText + i, j - i);

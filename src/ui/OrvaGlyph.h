@@ -21,5 +21,6 @@ int OrvaGlyphWidth(int nHeight);
 // DC's pen, brush and position are kept.
 BOOL DrawOrvaGlyph(HDC hdc, int nCode, const RECT& rect, COLORREF color);
 // Writes a text from (x, top of rect) with the DC's font and text colour, drawing glyph codes as
-// glyphs of the rectangle's height in the text colour; returns the x after the text.
-int DrawOrvaText(HDC hdc, int x, const RECT& rect, LPCSTR lpszText);
+// glyphs of the rectangle's height in the text colour; returns the x after the text. With bBlankCells
+// each blank takes a glyph cell too, so that columns of blanks and glyphs line up (the tree lines).
+int DrawOrvaText(HDC hdc, int x, const RECT& rect, LPCSTR lpszText, BOOL bBlankCells = FALSE);

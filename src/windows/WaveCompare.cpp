@@ -1,5 +1,6 @@
 // Toolbox > Compare: the sample-by-sample difference of the source window's file and the destination
 // window's file, written to a new file that opens in a window of its own.
+#include "core/SubtractFiles.h"
 #include "platform/base/Files.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
@@ -9,27 +10,13 @@
 #include "windows/SaveNameChecks.h"
 #include "windows/WaveWnd.h"
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 namespace {
 
-enum { IDS_OUTPUT_IS_OPEN = 0x7D62, stepFrames = 12288 };
+enum { IDS_OUTPUT_IS_OPEN = 0x7D62 };
 
-// A - B of every sample: 16-bit modulo 65536, 8-bit stored bytes as a - b + 128 modulo 256.
-void Subtract(BYTE* pA, const BYTE* pB, int nBytes, BOOL b8Bit)
+BOOL ShowProgress(int nDone, int nTotal, void* pContext)
 {
-  if (b8Bit) {
-    for (int i = 0; i < nBytes; ++i) pA[i] = BYTE(pA[i] - pB[i] + 128);
-    return;
-  }
-  for (int i = 0; i + 1 < nBytes; i += 2) {
-    unsigned a = pA[i] | pA[i + 1] << 8, b = pB[i] | pB[i + 1] << 8;
-    unsigned d = (a - b) & 0xFFFF;
-    pA[i] = BYTE(d);
-    pA[i + 1] = BYTE(d >> 8);
-  }
+  return static_cast<CProgressDlg*>(pContext)->SetPercent(int((long long)nDone * 100 / nTotal), TRUE);
 }
 
 }  // namespace
@@ -75,29 +62,12 @@ void CWaveWnd::ToolboxSubtract(CWaveWnd* pOther)
 
   CWaveFile out;
   if (!out.Open(path, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return;
-  CStoredSamplesScope storedA(&a), storedB(&b), storedOut(&out);
-  out.SetHeader(ha);
-  const int nFrameBytes = std::max<int>(1, ha.m_nBlockAlign);
-  const BOOL b8Bit = ha.m_wBitsPerSample == 8;
-  const int n = std::min(a.GetLength(), b.GetLength());
-  std::vector<BYTE> bufferA(size_t(stepFrames) * nFrameBytes), bufferB(bufferA.size());
   CProgressDlg progress;
   progress.Create(this);
   ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
-  for (int nDone = 0; nDone < n;) {
-    int c = std::min(int(stepFrames), n - nDone);
-    if (a.Seek(nDone, FILE_BEGIN) < 0 || a.Read(bufferA.data(), c) != c) break;
-    if (b.Seek(nDone, FILE_BEGIN) < 0 || b.Read(bufferB.data(), c) != c) break;
-    Subtract(bufferA.data(), bufferB.data(), c * nFrameBytes, b8Bit);
-    if (out.Write(bufferA.data(), c) <= 0) {
-      ErrorBoxId(IDS_DISK_FULL);
-      break;
-    }
-    nDone += c;
-    if (progress.SetPercent(int((long long)nDone * 100 / n), TRUE)) break;
-  }
+  if (SubtractFiles(a, b, out, ShowProgress, &progress) == SubtractResult::WriteFailed)
+    ErrorBoxId(IDS_DISK_FULL);
   ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
-  out.FlushHeader();
   out.Close();
   progress.Close();
   GetChartHost().OpenChart(path, FALSE);

@@ -281,3 +281,52 @@ TEST_F(AudioTreeTest, UndoFilesAndReplaceFile)
 }
 
 }  // namespace
+
+// The tree's picture: names indented by depth and joined by the glyph codes (129 vertical line, 130
+// branch, 131 last branch, 135 horizontal line; 132/133 a rating sign).
+TEST_F(AudioTreeTest, TreeLinesJoinChildrenToTheirParents)
+{
+  CSoundFileManager tree;
+  ASSERT_EQ(tree.Open(Music("SONG__00.WAV").c_str()), TreeOpenResult::Ok);
+  tree.AddEntry(1, 0);
+  tree.AddEntry(3, 0);
+  tree.AddEntry(2, 1);
+  std::vector<std::string> lines;
+  std::vector<int> entries;
+  EXPECT_EQ(tree.BuildTreeLines(lines, entries, 2, 1), 4);
+  EXPECT_EQ(lines, (std::vector<std::string>{" SONG__00", " \x82\x87SONG__01", " \x81 \x83\x87SONG__02",
+                                             " \x83\x87SONG__03"}));
+  EXPECT_EQ(entries, (std::vector<int>{0, 1, 2, 3}));
+
+  // A deleted entry with children shows " (D)" and no rating; a rating of 3 shows three signs, a
+  // fourth press clears it.
+  tree.CycleRating(1);
+  ASSERT_EQ(tree.DeleteEntry(1), 2);
+  for (int i = 0; i < 3; ++i) tree.CycleRating(3);
+  tree.BuildTreeLines(lines, entries, 2, 1);
+  EXPECT_EQ(lines[1], " \x82\x87SONG__01 (D)");
+  EXPECT_EQ(lines[3], " \x83\x87SONG__03 \x84\x85\x84\x85\x84\x85");
+  tree.CycleRating(3);
+  tree.BuildTreeLines(lines, entries, 2, 1);
+  EXPECT_EQ(lines[3], " \x83\x87SONG__03");
+  tree.Close();
+}
+
+TEST_F(AudioTreeTest, TreeLinesOfAChainOfNinetyNineGenerations)
+{
+  CSoundFileManager tree;
+  ASSERT_EQ(tree.Open(Music("SONG__00.WAV").c_str()), TreeOpenResult::Ok);
+  for (int k = 1; k < TREE_ENTRY_COUNT; ++k) tree.AddEntry(k, k - 1);
+  tree.CycleRating(99);
+  std::vector<std::string> lines;
+  std::vector<int> entries;
+  ASSERT_EQ(tree.BuildTreeLines(lines, entries, 2, 1), 100);
+  // Each line: the last branch under its parent's name, then the name, whole at any depth.
+  for (int k = 1; k < TREE_ENTRY_COUNT; ++k) {
+    std::string expected = std::string(size_t(2 * k - 1), ' ') + "\x83\x87" + "SONG__" + char('0' + k / 10) +
+                           char('0' + k % 10) + (k == 99 ? " \x84\x85" : "");
+    EXPECT_EQ(lines[size_t(k)], expected) << k;
+  }
+  EXPECT_EQ(lines.back().size(), 1u + 2 * 99 + 8 + 3);
+  tree.Close();
+}

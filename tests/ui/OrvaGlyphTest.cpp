@@ -73,3 +73,17 @@ TEST(OrvaGlyph, TextDrawsGlyphCodesInPlaceAndAdvancesPastThem)
   EXPECT_GT(canvas.Count(RECT{3, 2, 3 + OrvaGlyphWidth(16), 18}).first, 0);
   EXPECT_GT(canvas.Count(RECT{3 + OrvaGlyphWidth(16), 2, x, 18}).first, 0);
 }
+
+TEST(OrvaGlyph, BlankCellsLineUpTreeColumns)
+{
+  // " 130 135" and " 129 blank 131": with blank cells the second line's 131 stands where the first
+  // line's name starts, whatever the font's blank width.
+  Canvas canvas;
+  SetTextColor(canvas.dc, kInk);
+  const RECT line{0, 2, 40, 18};
+  const int cell = OrvaGlyphWidth(16);
+  EXPECT_EQ(DrawOrvaText(canvas.dc, 0, line, " \x82\x87", TRUE), 3 * cell);
+  EXPECT_EQ(DrawOrvaText(canvas.dc, 0, line, " \x81 ", TRUE), 3 * cell);
+  // Only the glyphs draw: the blanks' cells stay white.
+  EXPECT_EQ(canvas.Count(RECT{0, 0, cell, 20}).first, 0);
+}

@@ -435,3 +435,83 @@ void DeleteAudioTree(LPCSTR lpszTreePath)
   tree.Close();
   if (FileExists(strTree)) ::DeleteFileA(strTree);
 }
+
+int CSoundFileManager::BuildTreeLines(std::vector<std::string>& lines, std::vector<int>& entries, int nStep,
+                                      int nIndent) const
+{
+  lines.clear();
+  entries.clear();
+  // Children in increasing order; an entry whose parent is unused hangs under the root.
+  std::vector<int> children[TREE_ENTRY_COUNT];
+  for (int k = 1; k < TREE_ENTRY_COUNT; ++k) {
+    if (!m_entries[k].bUsed) continue;
+    int nParent = m_entries[k].nParent;
+    children[IsValid(nParent) && m_entries[nParent].bUsed ? nParent : 0].push_back(k);
+  }
+  if (!m_entries[0].bUsed) return 0;
+  CString strRootBase = BaseName(m_strRootPath);
+  std::string stem = (LPCSTR)strRootBase.Left(std::max(0, strRootBase.GetLength() - 2));
+
+  // Pre-order walk: (entry, depth, parent). Only entries reachable from the root are walked, each once.
+  struct Node {
+    int nEntry, nDepth, nParent;
+  };
+  std::vector<Node> order;
+  std::vector<Node> stack{{0, 0, -1}};
+  bool visited[TREE_ENTRY_COUNT] = {};
+  while (!stack.empty()) {
+    Node node = stack.back();
+    stack.pop_back();
+    if (visited[node.nEntry]) continue;
+    visited[node.nEntry] = true;
+    order.push_back(node);
+    const std::vector<int>& list = children[node.nEntry];
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      stack.push_back({*it, node.nDepth + 1, node.nEntry});
+  }
+
+  // Children of each parent still to be drawn.
+  int remaining[TREE_ENTRY_COUNT] = {};
+  for (const Node& node : order)
+    if (node.nParent >= 0) ++remaining[node.nParent];
+  // One flag per depth: a vertical line runs down at that level.
+  int nMaxDepth = 0;
+  for (const Node& node : order) nMaxDepth = std::max(nMaxDepth, node.nDepth);
+  std::vector<bool> flags(size_t(nMaxDepth + 1), false);
+
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Node& node = order[i];
+    const SOUNDFILEENTRY& e = m_entries[node.nEntry];
+    std::string line(size_t(nIndent + nStep * node.nDepth), ' ');
+    line += stem;
+    line += char('0' + node.nEntry / 10);
+    line += char('0' + node.nEntry % 10);
+    if (e.bDeleted) {
+      line += " (D)";
+    } else if (e.nRating > 0) {
+      line += ' ';
+      for (int r = 0; r < e.nRating; ++r) line += "\x84\x85";
+    }
+    for (int d = node.nDepth; d < int(flags.size()); ++d) flags[d] = false;
+    if (i > 0) {
+      const int c = node.nDepth - 1;
+      for (int x = 0; x < c; ++x)
+        if (flags[x]) line[nIndent + nStep * x] = char(129);
+      const bool bMoreSiblings = --remaining[node.nParent] > 0;
+      if (flags[c]) {
+        if (bMoreSiblings) {
+          line[nIndent + nStep * c] = char(130);
+        } else {
+          line[nIndent + nStep * c] = char(131);
+          flags[c] = false;
+        }
+      }
+      for (int col = nIndent + nStep * c + 1; col < nIndent + nStep * node.nDepth; ++col)
+        line[col] = char(135);
+    }
+    if (!children[node.nEntry].empty()) flags[node.nDepth] = true;
+    lines.push_back(line);
+    entries.push_back(node.nEntry);
+  }
+  return int(lines.size());
+}

@@ -4,6 +4,9 @@
 // Trees live beside their root file; a tree is opened for one operation and closed again.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
 #include "core/DiskFile.h"
@@ -53,6 +56,12 @@ class CSoundFileManager : public CObject {
   void Verify();
   void CycleRating(int nEntry);
   BOOL IsBranchEnd(int nEntry) const;
+  // The lines of the tree's picture, depth first from the root: indent + step x depth blanks, the
+  // entry's name (stem and number), " (D)" for a deleted entry or a blank and a 132/133 pair per
+  // rating point; each child joined to its parent with the glyph codes 129 (vertical line), 130
+  // (branch), 131 (last branch) and 135 (horizontal line). The entry of each line goes into entries.
+  // Returns the number of lines.
+  int BuildTreeLines(std::vector<std::string>& lines, std::vector<int>& entries, int nStep, int nIndent) const;
 
   const SOUNDFILEENTRY& GetEntry(int nEntry) const { return m_entries[nEntry]; }
   int GetHighest() const { return m_nHighest; }
