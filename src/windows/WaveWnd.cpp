@@ -1,5 +1,7 @@
 #include "windows/WaveWnd.h"
 
+#include "ui/ProgramState.h"
+
 #include "platform/afxwin/CmdUI.h"
 #include "platform/gdi/Gdi.h"
 #include "ui/SharedFonts.h"
@@ -303,7 +305,7 @@ void CWaveWnd::ApplyColors()
 {
   RenewBackgroundBrush();
   if (s_hCursorPen) ::DeleteObject(s_hCursorPen);
-  s_hCursorPen = ::CreatePen(PS_SOLID, 0, g_ChartColors[chartCursor]);
+  s_hCursorPen = ::CreatePen(PS_SOLID, 0, ChartColors[CHART_CURSOR]);
 }
 
 UINT CWaveWnd::GetInfoBarTemplate()
