@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "shell/GroupFile.h"
 #include "shell/HardwareInfoDlg.h"
+#include "shell/ProgramSettings.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/FileFaults.h"
 #include "ui/ProgramState.h"
@@ -335,4 +336,120 @@ TEST_F(GroupTest, SetupFileKeepsTheDefaultNamesAndRecentFilesOfTheRun)
   // With the autogroup setting off the undo size goes back to its default.
   EXPECT_FALSE(Frame()->m_bAutoGroup);
   EXPECT_EQ(Frame()->GetUndoLength(), 40000);
+}
+
+TEST_F(GroupTest, OlderGroupFilesOpenTheirWindowsAndLeaveNewerSettingsAlone)
+{
+  // A version-16 file: the 1570-byte header, no recent-file block, no marker data after the records;
+  // one window minimised, the other maximised.
+  MakeWorkspace();
+  CWaveWnd* pA = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("a.wav").c_str()));
+  CWaveWnd* pB = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("b.wav").c_str()));
+  pB->GetNumberedMarkers().clear();
+  pB->ShowWindow(SW_MINIMIZE);
+  Frame()->MDIActivate(pA);
+  Frame()->MDIMaximize(pA);
+  OrvaRunUntilIdle();
+  COrvaCommonDialogScript dialogs;
+  COrvaMessageBoxScript boxes;
+  dialogs.Answer(dir.string(), {"new.dgr"});
+  Command(ID_GROUP_SAVE_AS);
+  std::vector<uint8_t> bytes = ReadBytes(Path("new.dgr"));
+  bytes.erase(bytes.begin() + CGroupHeader::sizeOld, bytes.begin() + CGroupHeader::size + CGroupRecentBlock::size);
+  bytes[0] = 16;
+  bytes[1] = 0;
+  WriteBytes(Path("old.dgr"), bytes);
+
+  Frame()->m_bAutoGroup = FALSE;
+  Restart();
+  Frame()->m_nPlayDevice = 5;
+  Frame()->m_bPlayAndShow = TRUE;
+  dialogs.Answer(dir.string(), {"old.dgr"});
+  Command(ID_GROUP_OPEN);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  pA = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("a.wav").c_str()));
+  pB = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("b.wav").c_str()));
+  ASSERT_NE(pA, nullptr);
+  ASSERT_NE(pB, nullptr);
+  EXPECT_TRUE(pB->IsIconic());
+  EXPECT_TRUE(pA->IsZoomed());
+  EXPECT_EQ(Frame()->GetActiveChart(), pA);
+  EXPECT_EQ(pA->GetResolution(), 7);
+  EXPECT_EQ(pA->GetBlockStart(), 1450);
+  // Fields of versions 17 and later stay as they were.
+  EXPECT_EQ(Frame()->m_nPlayDevice, 5);
+  EXPECT_TRUE(Frame()->m_bPlayAndShow);
+}
+
+TEST(WindowStateRecord, OlderRecordsMoveTheirTypePartsToTheCurrentPlaces)
+{
+  std::vector<BYTE> old(WINDOWSTATE::sizeMax, 0), now(WINDOWSTATE::sizeMax, 0xEE);
+  for (int i = 0; i < 700; ++i) old[i] = BYTE(i * 7 + 1);
+  std::memcpy(&old[WINDOWSTATE::offVersionText], "VERSION 2.0 ", 13);
+  ASSERT_FALSE(WINDOWSTATE::IsCurrentVersion(old.data()));
+  UpgradeWaveWindowRecord(now.data(), old.data());
+  EXPECT_EQ(std::memcmp(&now[0], &old[0], 480), 0);
+  EXPECT_EQ(WINDOWSTATE::Get16(&now[480]), 1);  // record version
+  EXPECT_EQ(WINDOWSTATE::Get16(&now[482]), 0);  // not maximised
+  struct {
+    int nFrom, nTo, nSize;
+  } moves[] = {{480, 2528, 2}, {482, 2530, 12}, {494, 2542, 14}, {508, 2556, 128}, {636, 2684, 64}};
+  for (const auto& m : moves) EXPECT_EQ(std::memcmp(&now[m.nTo], &old[m.nFrom], m.nSize), 0) << m.nFrom;
+  EXPECT_EQ(WINDOWSTATE::Get32(&now[2748]), -1);
+  EXPECT_EQ(WINDOWSTATE::Get32(&now[2752]), -1);
+  EXPECT_EQ(WINDOWSTATE::Get32(&now[2756]), 0);
+  EXPECT_EQ(WINDOWSTATE::Get32(&now[2760]), 0);
+  EXPECT_EQ(GetWaveExtraCount(now.data()), 0);
+
+  // A detection record: rows 3, visible mask 6, edit mask 2.
+  std::vector<BYTE> det(WINDOWSTATE::sizeMax, 0), detNow(WINDOWSTATE::sizeMax, 0);
+  const BYTE part[] = {3, 0, 6, 0, 2, 0};
+  std::memcpy(&det[480], part, sizeof part);
+  WINDOWSTATE::CopyFrom(detNow.data(), det.data());
+  EXPECT_EQ(std::memcmp(&detNow[5056], part, sizeof part), 0);
+}
+
+TEST_F(GroupTest, ChartColoursOfAGroupFileRepaintTheCharts)
+{
+  WriteWav(Path("quiet.wav"), 1, 16, 22050, 4000, [](int, int) { return int16_t(0); });
+  ASSERT_TRUE(Start({Path("quiet.wav")}));
+  CChartWnd* pChart = Frame()->GetActiveChart();
+  ASSERT_NE(pChart, nullptr);
+  COLORREF saved[CHART_COLOR_COUNT];
+  GetColorSettings(saved);
+  // Screen pixels are 0x00RRGGBB, colours 0x00BBGGRR.
+  auto onScreen = [](COLORREF c) { return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c); };
+  auto count = [&](COLORREF c) {
+    CRect client;
+    pChart->GetClientRect(&client);
+    int n = 0;
+    for (int y = 0; y < client.bottom; y += 3)
+      for (int x = 0; x < client.right; x += 3) {
+        POINT p{x, y};
+        pChart->ClientToScreen(&p);
+        n += OrvaScreenPixel(p.x, p.y) == onScreen(c);
+      }
+    return n;
+  };
+  const COLORREF navy = RGB(0, 0, 128);
+  const int nBackground = count(saved[CHART_BACKGROUND]);
+  ASSERT_GT(nBackground, 100);
+  ASSERT_EQ(count(navy), 0);
+
+  COLORREF colors[CHART_COLOR_COUNT];
+  std::copy(saved, saved + CHART_COLOR_COUNT, colors);
+  colors[CHART_BACKGROUND] = navy;
+  SetColorSettings(colors);
+  ASSERT_TRUE(Frame()->WriteGroup(Path("navy.dgr").c_str()));
+  SetColorSettings(saved);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(count(navy), 0);
+
+  ASSERT_TRUE(Frame()->ReadGroup(Path("navy.dgr").c_str()));
+  OrvaRunUntilIdle();
+  pChart = Frame()->GetActiveChart();
+  ASSERT_NE(pChart, nullptr);
+  EXPECT_EQ(ChartColors[CHART_BACKGROUND], navy);
+  EXPECT_GE(count(navy), nBackground * 9 / 10);
+  SetColorSettings(saved);
 }
