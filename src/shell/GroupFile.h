@@ -90,7 +90,14 @@ class CGroupHeader {
 
 class CGroupRecentBlock {
  public:
-  enum { size = 1048, sizeVersion38 = 1040, entrySize = 260, entries = 4, offPeakHold = 1040, offClippingLock = 1044 };
+  enum {
+    size = 1048,
+    sizeVersion38 = 1040,
+    entrySize = 260,
+    entries = 4,
+    offPeakHold = 1040,
+    offClippingLock = 1044
+  };
   CGroupRecentBlock();
   CString GetEntry(int n) const { return CString(reinterpret_cast<const char*>(m_bytes + n * entrySize)); }
   // An entry that does not fit is left empty.

@@ -153,7 +153,8 @@ void CMainFrame::ApplyGroupHeader(const CGroupHeader& header, const CGroupRecent
     m_nRecordBuffersPerSecond = std::max(1, header.Get16(H::offRecordBuffers));
     m_bFakeVU = header.Get16(H::offFakeVU) != 0;
     short gains[EQUALIZER_DEFAULT_COUNT];
-    for (int i = 0; i < EQUALIZER_DEFAULT_COUNT; ++i) gains[i] = short(header.Get16(H::offEqualizerGains + 2 * i));
+    for (int i = 0; i < EQUALIZER_DEFAULT_COUNT; ++i)
+      gains[i] = short(header.Get16(H::offEqualizerGains + 2 * i));
     SetEqualizerDefaults(gains);
   }
   if (nVersion >= 18) m_fLocalPlayTime = TakeSeconds(header.GetFloat(H::offLocalPlayTime), m_fLocalPlayTime);
@@ -178,7 +179,8 @@ void CMainFrame::ApplyGroupHeader(const CGroupHeader& header, const CGroupRecent
     m_nPlayDevice = header.Get32(H::offPlayDevice);
     m_nRecordDevice = header.Get32(H::offRecordDevice);
   }
-  if (nVersion >= 33 && !header.GetText(H::offTempFolder).IsEmpty()) g_strTempFolder = header.GetText(H::offTempFolder);
+  if (nVersion >= 33 && !header.GetText(H::offTempFolder).IsEmpty())
+    g_strTempFolder = header.GetText(H::offTempFolder);
   if (nVersion >= 37) {
     m_bPromptToRegister = header.Get32(H::offPromptToRegister) != 0;
     m_bOnLineTuning = header.Get32(H::offOnLineTuning) != 0;
@@ -190,7 +192,7 @@ void CMainFrame::ApplyGroupHeader(const CGroupHeader& header, const CGroupRecent
     m_strDefaultDetName = header.GetText(H::offDefaultDetName);
     int nDot = m_strDefaultWaveName.ReverseFind('.');
     m_strDefaultRawName = (nDot > m_strDefaultWaveName.ReverseFind('/') ? m_strDefaultWaveName.Left(nDot)
-                                                                          : m_strDefaultWaveName) +
+                                                                        : m_strDefaultWaveName) +
                           ".RAW";
   }
 
@@ -322,9 +324,8 @@ void CMainFrame::ReadGroup(const CGroupImage& image)
 BOOL CMainFrame::SaveSetup()
 {
   CString strPath = GetSetupPath();
-  if (FileExists(strPath) &&
-      ::MessageBoxA(m_hWnd, LoadProgramString(IDS_OVERWRITE_SETUP), "OrvaWin",
-                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+  if (FileExists(strPath) && ::MessageBoxA(m_hWnd, LoadProgramString(IDS_OVERWRITE_SETUP), "OrvaWin",
+                                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return FALSE;
   CGroupImage image;
   FillGroupHeader(image.header, image.block);
@@ -367,8 +368,8 @@ void CMainFrame::ApplyColorsToChildren()
 
 void CMainFrame::OnGroupNew()
 {
-  int nAnswer = ::MessageBoxA(m_hWnd, LoadProgramString(IDS_SAVE_GROUP_CHANGES), LoadProgramString(IDS_APP_CAPTION),
-                              MB_YESNOCANCEL | MB_ICONQUESTION);
+  int nAnswer = ::MessageBoxA(m_hWnd, LoadProgramString(IDS_SAVE_GROUP_CHANGES),
+                              LoadProgramString(IDS_APP_CAPTION), MB_YESNOCANCEL | MB_ICONQUESTION);
   if (nAnswer == IDCANCEL) return;
   if (nAnswer == IDYES) OnGroupSave();
   const BOOL bSavedAutoStrip = m_bAutoStrip;

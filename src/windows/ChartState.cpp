@@ -103,8 +103,8 @@ BOOL CChartWnd::LoadState(const BYTE* pRecord, DWORD dwStyle, CWnd* pParent)
   char szCaption[WS::textSize];
   std::memcpy(szCaption, pRecord + WS::offCaption, WS::textSize);
   szCaption[WS::textSize - 1] = 0;
-  RECT rect{WS::Get16(pRecord + WS::offLeft), WS::Get16(pRecord + WS::offTop), WS::Get16(pRecord + WS::offRight),
-            WS::Get16(pRecord + WS::offBottom)};
+  RECT rect{WS::Get16(pRecord + WS::offLeft), WS::Get16(pRecord + WS::offTop),
+            WS::Get16(pRecord + WS::offRight), WS::Get16(pRecord + WS::offBottom)};
   if (rect.right <= rect.left || rect.bottom <= rect.top) rect = rectDefault;
   if (!CreateFromState(szCaption, dwStyle, rect, pParent)) return FALSE;
 

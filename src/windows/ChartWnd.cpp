@@ -1,8 +1,7 @@
 #include "windows/ChartWnd.h"
 
-#include "ui/ProgramState.h"
-
 #include "ui/MessageBoxes.h"
+#include "ui/ProgramState.h"
 #include "windows/DeleteFileDlg.h"
 
 #include "core/DiskFile.h"

@@ -1,13 +1,12 @@
 #include "windows/WaveWnd.h"
 
-#include "ui/ProgramState.h"
-
 #include "platform/afxwin/CmdUI.h"
 #include "platform/gdi/Gdi.h"
 #include "ui/SharedFonts.h"
 #include "platform/afxwin/Menu.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ProgramState.h"
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
 

@@ -35,9 +35,9 @@ struct View {
   friend void PrintTo(const View& v, std::ostream* os)
   {
     *os << "(" << v.place.left << "," << v.place.top << "," << v.place.right << "," << v.place.bottom
-        << ") min " << v.bMinimized << " \"" << v.caption << "\" first " << v.nFirst << " cursor " << v.nCursor
-        << " block " << v.nBlockStart << ".." << v.nBlockEnd << " res " << v.nResolution << " zoom " << v.nZoom
-        << " bottom " << v.nBottom << " markers " << v.markers.size();
+        << ") min " << v.bMinimized << " \"" << v.caption << "\" first " << v.nFirst << " cursor "
+        << v.nCursor << " block " << v.nBlockStart << ".." << v.nBlockEnd << " res " << v.nResolution
+        << " zoom " << v.nZoom << " bottom " << v.nBottom << " markers " << v.markers.size();
   }
 };
 
@@ -196,13 +196,17 @@ TEST_F(GroupTest, DamagedGroupFilesAreRefusedAndChangeNothing)
     {"record size 7111", [&](std::vector<uint8_t>& b) { put16(b, nRecord, 7111); }},
     {"block size 4096", [&](std::vector<uint8_t>& b) { put16(b, CGroupHeader::offBlockSize, 4096); }},
     {"unterminated group name",
-     [](std::vector<uint8_t>& b) { std::memset(&b[CGroupHeader::offGroupName], 'x', CGroupHeader::textSize); }},
+     [](std::vector<uint8_t>& b) {
+       std::memset(&b[CGroupHeader::offGroupName], 'x', CGroupHeader::textSize);
+     }},
     {"unterminated path in a record",
-     [&](std::vector<uint8_t>& b) { std::memset(&b[nRecord + WINDOWSTATE::offPath], 'x', WINDOWSTATE::textSize); }},
+     [&](std::vector<uint8_t>& b) {
+       std::memset(&b[nRecord + WINDOWSTATE::offPath], 'x', WINDOWSTATE::textSize);
+     }},
     {"undo size 0", [](std::vector<uint8_t>& b) { std::memset(&b[CGroupHeader::offUndoSize], 0, 4); }},
-    {"detection record counted but missing", [&](std::vector<uint8_t>& b) { put16(b, CGroupHeader::offDetectionCount, 1); }},
-    {"marker count beyond the file",
-     [&](std::vector<uint8_t>& b) { put16(b, nRecord + 2760, 30000); }},
+    {"detection record counted but missing",
+     [&](std::vector<uint8_t>& b) { put16(b, CGroupHeader::offDetectionCount, 1); }},
+    {"marker count beyond the file", [&](std::vector<uint8_t>& b) { put16(b, nRecord + 2760, 30000); }},
   };
   const std::map<std::string, View> before = Views();
   const std::string caption = FrameCaption();
@@ -355,7 +359,8 @@ TEST_F(GroupTest, OlderGroupFilesOpenTheirWindowsAndLeaveNewerSettingsAlone)
   dialogs.Answer(dir.string(), {"new.dgr"});
   Command(ID_GROUP_SAVE_AS);
   std::vector<uint8_t> bytes = ReadBytes(Path("new.dgr"));
-  bytes.erase(bytes.begin() + CGroupHeader::sizeOld, bytes.begin() + CGroupHeader::size + CGroupRecentBlock::size);
+  bytes.erase(bytes.begin() + CGroupHeader::sizeOld,
+              bytes.begin() + CGroupHeader::size + CGroupRecentBlock::size);
   bytes[0] = 16;
   bytes[1] = 0;
   WriteBytes(Path("old.dgr"), bytes);
@@ -418,7 +423,9 @@ TEST_F(GroupTest, ChartColoursOfAGroupFileRepaintTheCharts)
   COLORREF saved[CHART_COLOR_COUNT];
   GetColorSettings(saved);
   // Screen pixels are 0x00RRGGBB, colours 0x00BBGGRR.
-  auto onScreen = [](COLORREF c) { return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c); };
+  auto onScreen = [](COLORREF c) {
+    return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+  };
   auto count = [&](COLORREF c) {
     CRect client;
     pChart->GetClientRect(&client);
