@@ -3,6 +3,9 @@
 #include "platform/afx/Exception.h"
 #include "platform/afx/File.h"
 #include "platform/base/Files.h"
+#include "restoration/DeClickParams.h"
+
+#include <cmath>
 
 #include <cstring>
 
@@ -25,6 +28,17 @@ enum {
 
 // Files larger than this are no workspace files (the largest possible is about 460 MB).
 const size_t kMaxFileSize = size_t(64) << 20;
+
+// The DeClick record's numbers are all finite.
+BOOL IsFiniteDeClickRecord(const BYTE* p)
+{
+  CDeClickParams params;
+  std::memcpy(&params, p, sizeof params);
+  for (float f : {params.m_fSmoothing, params.m_fThreshold, params.m_fPostFilterThreshold,
+                  params.m_fPostFilterStepDown, params.m_fPostFilterStepUp, params.m_fPreEmphasis})
+    if (!std::isfinite(f)) return FALSE;
+  return TRUE;
+}
 
 BOOL IsTerminated(const BYTE* p, int nSize)
 {
@@ -141,6 +155,7 @@ BOOL ParseGroupImage(const BYTE* pData, size_t nSize, CGroupImage& image, BOOL b
   for (int nOffset : texts)
     if (!IsTerminated(header.m_bytes + nOffset, CGroupHeader::textSize)) return FALSE;
   if (header.Get32(CGroupHeader::offUndoSize) <= 0) return FALSE;
+  if (!IsFiniteDeClickRecord(header.m_bytes + CGroupHeader::offDeClickParams)) return FALSE;
 
   size_t nPos = nHeaderSize;
   if (nVersion >= 38) {

@@ -129,9 +129,10 @@ struct CGroupImage {
 
 // Checks and takes apart the bytes of a workspace file (bRecords: a group file; else the setup file,
 // header and block only). FALSE, with the image unusable, when any check fails: a short file, a
-// version below 16, an unterminated text, an undo size not above 0, a block size other than the
-// version's, a negative window count, a record size outside 2528..7110, a record of the wrong
-// kind, a path without its terminator, or numbered markers beyond the end of the file.
+// version below 16, an unterminated text, an undo size not above 0, a DeClick record with a number
+// that is not finite, a block size other than the version's, a negative window count, a record size
+// outside 2528..7110, a record of the wrong kind, a path without its terminator, or numbered markers
+// beyond the end of the file.
 BOOL ParseGroupImage(const BYTE* pData, size_t nSize, CGroupImage& image, BOOL bRecords);
 // Reads and checks a whole file; FALSE when it cannot be read or fails the checks.
 BOOL ReadGroupImage(LPCSTR lpszPath, CGroupImage& image, BOOL bRecords);

@@ -53,14 +53,6 @@ void SetDeClickDefaults(CDeClickParams& p)
   p.m_nMaxAlarmLength = 50;
 }
 
-BOOL IsFinite(const CDeClickParams& p)
-{
-  for (float f : {p.m_fSmoothing, p.m_fThreshold, p.m_fPostFilterThreshold, p.m_fPostFilterStepDown,
-                  p.m_fPostFilterStepUp, p.m_fPreEmphasis})
-    if (!std::isfinite(f)) return FALSE;
-  return TRUE;
-}
-
 // A stored time: a positive finite number, else the value kept.
 float TakeSeconds(float fStored, float fKept)
 {

@@ -203,6 +203,8 @@ TEST_F(GroupTest, DamagedGroupFilesAreRefusedAndChangeNothing)
      [&](std::vector<uint8_t>& b) {
        std::memset(&b[nRecord + WINDOWSTATE::offPath], 'x', WINDOWSTATE::textSize);
      }},
+    {"DeClick threshold not a number",
+     [](std::vector<uint8_t>& b) { std::memset(&b[CGroupHeader::offDeClickParams + 20], 0xFF, 4); }},
     {"undo size 0", [](std::vector<uint8_t>& b) { std::memset(&b[CGroupHeader::offUndoSize], 0, 4); }},
     {"detection record counted but missing",
      [&](std::vector<uint8_t>& b) { put16(b, CGroupHeader::offDetectionCount, 1); }},
@@ -459,4 +461,56 @@ TEST_F(GroupTest, ChartColoursOfAGroupFileRepaintTheCharts)
   EXPECT_EQ(ChartColors[CHART_BACKGROUND], navy);
   EXPECT_GE(count(navy), nBackground * 9 / 10);
   SetColorSettings(saved);
+}
+
+TEST_F(GroupTest, AFileThatBecameShorterReopensWithItsViewHeldInsideIt)
+{
+  MakeWorkspace();
+  ASSERT_TRUE(Frame()->WriteGroup(Path("work.dgr").c_str()));
+  struct {
+    int nFrames;
+    int nCursor, nBlockStart, nBlockEnd;
+  } cases[] = {
+    {1800, 1500, 1450, 1799},  // the block is cut at the last sample
+    {1000, 999, -1, -1},       // the block started beyond the end: dropped; the cursor on the last sample
+  };
+  COrvaMessageBoxScript boxes;
+  for (const auto& c : cases) {
+    boxes.Answer(IDNO);
+    Command(ID_GROUP_NEW);
+    WriteWav(Path("a.wav"), 2, c.nFrames);
+    ASSERT_TRUE(Frame()->ReadGroup(Path("work.dgr").c_str()));
+    auto* pA = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("a.wav").c_str()));
+    ASSERT_NE(pA, nullptr) << c.nFrames;
+    EXPECT_EQ(pA->GetCursor(), c.nCursor) << c.nFrames;
+    EXPECT_EQ(pA->GetBlockStart(), c.nBlockStart) << c.nFrames;
+    EXPECT_EQ(pA->GetBlockEnd(), c.nBlockEnd) << c.nFrames;
+    EXPECT_LT(pA->GetFirstVisible(), c.nFrames) << c.nFrames;
+  }
+}
+
+TEST_F(GroupTest, GroupNewAsksThenClosesEveryWindowAndForgetsTheGroupName)
+{
+  MakeWorkspace();
+  COrvaCommonDialogScript dialogs;
+  COrvaMessageBoxScript boxes;
+  dialogs.Answer(dir.string(), {"work.dgr"});
+  Command(ID_GROUP_SAVE_AS);
+  Frame()->SetDefaultNames(Path("b.wav").c_str());
+
+  boxes.Answer(IDCANCEL);
+  Command(ID_GROUP_NEW);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Do you want to save changes to the current group?");
+  EXPECT_EQ(Frame()->GetCharts().size(), 2u);
+
+  // Yes saves the named group first.
+  Frame()->GetWaveCharts()[0]->SetCursor(42, TRUE, TRUE, FALSE);
+  const std::vector<uint8_t> saved = ReadBytes(Path("work.dgr"));
+  boxes.Answer(IDYES);
+  Command(ID_GROUP_NEW);
+  EXPECT_NE(ReadBytes(Path("work.dgr")), saved);
+  EXPECT_TRUE(Frame()->GetCharts().empty());
+  EXPECT_NE(FrameCaption().find("NoName.dgr"), std::string::npos);
+  EXPECT_EQ(std::string(Frame()->m_strDefaultWaveName), "RENOV.WAV");
 }
