@@ -514,3 +514,39 @@ TEST_F(GroupTest, GroupNewAsksThenClosesEveryWindowAndForgetsTheGroupName)
   EXPECT_NE(FrameCaption().find("NoName.dgr"), std::string::npos);
   EXPECT_EQ(std::string(Frame()->m_strDefaultWaveName), "RENOV.WAV");
 }
+
+TEST_F(GroupTest, OpeningAGroupMaySaveTheCurrentOneUnderItsOwnNameFirst)
+{
+  MakeWorkspace();
+  COrvaCommonDialogScript dialogs;
+  COrvaMessageBoxScript boxes;
+  dialogs.Answer(dir.string(), {"other.dgr"});
+  Command(ID_GROUP_SAVE_AS);
+  const std::vector<uint8_t> other = ReadBytes(Path("other.dgr"));
+  dialogs.Answer(dir.string(), {"current.dgr"});
+  Command(ID_GROUP_SAVE_AS);
+  Frame()->m_bAskBeforeReopen = TRUE;
+  CWaveWnd* pB = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("b.wav").c_str()));
+  pB->SetCursor(4321, TRUE, TRUE, FALSE);
+
+  boxes.Answer(IDYES);
+  dialogs.Answer(dir.string(), {"other.dgr"});
+  Command(ID_GROUP_OPEN);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Do you want to save the current group?");
+  // The current group went to its own file; the chosen one was read and left as it was.
+  CGroupImage saved;
+  ASSERT_TRUE(ReadGroupImage(Path("current.dgr").c_str(), saved, TRUE));
+  BOOL bFound = FALSE;
+  for (const CGroupRecord& record : saved.records)
+    if (std::string(record.GetPath()) == Path("b.wav")) {
+      bFound = TRUE;
+      EXPECT_EQ(WINDOWSTATE::Get32(record.state.data() + WINDOWSTATE::offCursor), 4321);
+    }
+  EXPECT_TRUE(bFound);
+  EXPECT_EQ(ReadBytes(Path("other.dgr")), other);
+  pB = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("b.wav").c_str()));
+  ASSERT_NE(pB, nullptr);
+  EXPECT_EQ(pB->GetCursor(), 800);
+  EXPECT_NE(FrameCaption().find("other.dgr"), std::string::npos);
+}
