@@ -19,6 +19,7 @@
 #include "windows/ChartWnd.h"
 #include "windows/SetFrameDlg.h"
 #include "windows/WaveWnd.h"
+#include "windows/WindowState.h"
 
 #include <algorithm>
 
@@ -90,10 +91,14 @@ ON_COMMAND(ID_HELP_USING, OnHelpUsing)
 ON_COMMAND(ID_HELP_RESTORING, OnHelpRestoring)
 ON_COMMAND(ID_HELP_START, OnHelpStart)
 ON_COMMAND(ID_FILE_OPEN_AUDIO_TREE, OnOpenAudioTree)
-// Conversions; groups; options.
+ON_COMMAND(ID_GROUP_NEW, OnGroupNew)
+ON_COMMAND(ID_GROUP_OPEN, OnGroupOpen)
+ON_COMMAND(ID_GROUP_SAVE, OnGroupSave)
+ON_COMMAND(ID_GROUP_SAVE_AS, OnGroupSaveAs)
+ON_COMMAND(ID_OPTIONS_HARDWARE, OnOptionsHardware)
+// Conversions; options.
 ON_UPDATE_NOT_BUILT(ID_FILE_WAV_TO_RAW, ID_FILE_RAW_TO_WAV)
-ON_UPDATE_NOT_BUILT(ID_GROUP_NEW, ID_GROUP_SAVE_AS)
-ON_UPDATE_NOT_BUILT(ID_OPTIONS_HARDWARE, ID_OPTIONS_PREFERENCES)
+ON_UPDATE_NOT_BUILT(ID_OPTIONS_PREFERENCES, ID_OPTIONS_PREFERENCES)
 ON_UPDATE_NOT_BUILT(ID_OPTIONS_COLORS, ID_OPTIONS_COLORS)
 // Processing commands that start in the frame (restoration, Toolbox, filter builder).
 ON_UPDATE_NOT_BUILT(40013, 40026)
@@ -181,7 +186,13 @@ void CMainFrame::Init()
                SWP_NOZORDER | SWP_SHOWWINDOW);
   PumpMessages();
 
-  // FIXME: the setup file and the autogroup file are read here once their reader is built.
+  LoadSetup();
+  // The autogroup file (also when the setup file switched the setting on) opens its windows.
+  if (m_bAutoGroup) {
+    if (FileExists(m_strAutoGroupPath)) ReadGroup(m_strAutoGroupPath);
+  } else {
+    m_nUndoSize = 40000;
+  }
 
   CreateTemporaryFiles();
 }
@@ -367,8 +378,9 @@ CChartWnd* CMainFrame::CreateChartObject(LPCSTR lpszPath, BOOL bDetection)
   return pChart;
 }
 
-BOOL CMainFrame::CreateChartWindow(CChartWnd* pChart)
+BOOL CMainFrame::CreateChartWindow(CChartWnd* pChart, const BYTE* pRecord)
 {
+  if (pRecord) return pChart->LoadState(pRecord, 0, this);
   auto* pWave = dynamic_cast<CWaveWnd*>(pChart);
   return pWave && pWave->CreateChart(nullptr, 0, rectDefault, this);
 }
@@ -380,8 +392,14 @@ void CMainFrame::PlaceChartInOrder(CChartWnd* pChart)
   pChart->SetWindowPos(bSource ? &wndTop : &wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
+CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pRecord)
 {
+  CString strRecordPath;
+  if (pRecord) {
+    bDetection = WINDOWSTATE::Get16(pRecord + WINDOWSTATE::offKind) == 'B';
+    strRecordPath = reinterpret_cast<const char*>(pRecord + WINDOWSTATE::offPath);
+    lpszPath = strRecordPath;
+  }
   m_bOpenFailed = FALSE;
   CChartWnd* pPrevious = (m_nWaveWindows + m_nBinaryWindows) > 0 ? GetActiveChart() : nullptr;
   // Every way out restores what is saved here.
@@ -438,7 +456,7 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
     ++m_nBinaryWindows;
     m_pLastBinaryWnd = pChart;
   }
-  if (!CreateChartWindow(pChart)) {
+  if (!CreateChartWindow(pChart, pRecord)) {
     // The window's destruction has reported the closing; a chart without a window is freed here.
     if (!pChart->m_hWnd) {
       OnChildClosedWork(pChart->GetKind(), pChart);
@@ -450,22 +468,25 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
   }
 
   if (auto* pWave = dynamic_cast<CWaveWnd*>(pChart)) {
-    if (m_nWaveWindows == 1) SetSourceWnd(pWave);
-    if (!pWave->IsSource() && !GetDestinationWnd() &&
-        pWave->GetPathName().CompareNoCase(m_strDefaultWaveName) == 0)
-      SetDestinationWnd(pWave);
+    // A record brings its window's marks along.
+    if (!pRecord) {
+      if (m_nWaveWindows == 1) SetSourceWnd(pWave);
+      if (!pWave->IsSource() && !GetDestinationWnd() &&
+          pWave->GetPathName().CompareNoCase(m_strDefaultWaveName) == 0)
+        SetDestinationWnd(pWave);
+    }
     PlaceChartInOrder(pChart);
   }
   pChart->UpdateTitle();
 
   m_wSyncFlags = wSavedSync;
-  if (pPrevious) {
+  if (pPrevious && !pRecord) {
     Synchronize(pPrevious, syncAll);
     Synchronize(pPrevious, syncScroll);
     pChart->OnMDIActivate(TRUE, pChart, pPrevious);
   }
   // Automatic strip runs after every open, so that the new chart is seen beside the others.
-  EnsureActiveChild();
+  if (!pRecord) EnsureActiveChild();
   for (int i = 1; i <= 4; ++i) pChart->UpdateInfoField(i);
   pChart->OnAfterOpen();
   SetRedraw(nSavedToken);
@@ -726,11 +747,6 @@ void CMainFrame::SetRedraw(INT_PTR nToken)
 }
 
 // ---------------------------------------------------------------- tools
-
-void CMainFrame::SaveAutoGroup()
-{
-  // FIXME: the group writer joins here; it writes m_strAutoGroupPath when m_bAutoGroup is on.
-}
 
 // ---------------------------------------------------------------- closing
 

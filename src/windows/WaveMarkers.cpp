@@ -2,6 +2,7 @@
 // drawing, Next / Previous marker and the commands that open the markers dialog.
 #include "platform/afxwin/CmdUI.h"
 #include "platform/gdi/Gdi.h"
+#include "ui/ProgramState.h"
 #include "ui/SharedFonts.h"
 #include "windows/MarkersDlg.h"
 #include "windows/WaveWnd.h"
@@ -94,14 +95,14 @@ void CWaveWnd::DrawMarkers(CDC* pDC)
     pDC->SelectObject(pOldPen);
     pDC->TextOut(m_nLeftMargin + x + 1, 5, label);
   };
-  pDC->SetTextColor(g_ChartColors[chartClickMarker]);
+  pDC->SetTextColor(ChartColors[CHART_CLICK_MARKER]);
   for (int i = 0; i <= m_nHighestClickMarker && i < kClickSlots; ++i)
-    draw(m_markerPos[i], g_ChartColors[chartClickMarker], CString(char('A' + i)));
-  pDC->SetTextColor(g_ChartColors[chartMarker]);
+    draw(m_markerPos[i], ChartColors[CHART_CLICK_MARKER], CString(char('A' + i)));
+  pDC->SetTextColor(ChartColors[CHART_MARKER]);
   for (size_t i = 0; i < m_numberedMarkers.size(); ++i) {
     CString number;
     number.Format("%d", int(i) + 1);
-    draw(m_numberedMarkers[i], g_ChartColors[chartMarker], number);
+    draw(m_numberedMarkers[i], ChartColors[CHART_MARKER], number);
   }
   pDC->SetBkMode(nOldMode);
   pDC->SetTextColor(crOldText);
