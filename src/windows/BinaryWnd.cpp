@@ -46,6 +46,8 @@ ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
 ON_COMMAND(ID_FILE_RENAME, OnFileRename)
 ON_COMMAND(ID_FILE_CREATE_UNDO, OnCreateUndoFile)
 ON_COMMAND(ID_FILE_OPEN_UNDO, OnOpenUndoFile)
+ON_COMMAND(ID_VIEW_RIGHT_CHANNEL, OnViewRightChannel)
+ON_COMMAND(ID_VIEW_LEFT_CHANNEL, OnViewLeftChannel)
 END_MESSAGE_MAP()
 
 namespace {
@@ -101,7 +103,13 @@ CWaveWnd* CBinaryWnd::FindCompanionWnd()
 BOOL CBinaryWnd::ReadCompanion(BOOL& bStereo, int& nRate)
 {
   CString path = GetCompanionPath();
-  if (path.IsEmpty() || !FileExists(path)) return FALSE;
+  if (path.IsEmpty()) return FALSE;
+  // The name's case may differ from the detection file's ("take.det" beside "take.wav").
+  std::string found;
+  if (!FileExists(path)) {
+    if (!OrvaFindCompanionFile(path, found)) return FALSE;
+    path = found.c_str();
+  }
   CWaveFile wave;
   BOOL bShow = g_bShowFileErrors;
   g_bShowFileErrors = FALSE;

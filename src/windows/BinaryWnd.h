@@ -176,6 +176,8 @@ class CBinaryWnd : public CChartWnd {
   afx_msg void OnFileRename();
   afx_msg void OnCreateUndoFile();
   afx_msg void OnOpenUndoFile();
+  afx_msg void OnViewRightChannel() { ToggleRightChannelView(); }
+  afx_msg void OnViewLeftChannel() { ToggleLeftChannelView(); }
   void GroupCommand(int nOperation);
   void PaintStep(CPoint point);
 

@@ -588,3 +588,98 @@ TEST_F(DetectionTest, StateRecordKeepsTheMasksWithinTheirBits)
   pBinary->UpdateWindow();
   OrvaRunUntilIdle();
 }
+
+TEST_F(DetectionTest, AStereoCompanionGivesFourRowsAndTheChannelViewsFollowEachOther)
+{
+  WriteWav(Path("take.wav"), 2, 3000);
+  std::vector<BYTE> flags(3000, 0);
+  for (int t = 500; t < 520; ++t) flags[size_t(t)] = 0x1E;
+  {
+    CDetFile file;
+    ASSERT_TRUE(file.Open(Path("take.det").c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    ASSERT_EQ(file.Write(flags.data(), 3000), 3000);
+    file.Close();
+  }
+  ASSERT_TRUE(Start({Path("take.det")}));
+  Frame()->OpenFile(Path("take.wav").c_str(), FALSE);
+  OrvaRunUntilIdle();
+  auto* pBinary = dynamic_cast<CBinaryWnd*>(Frame()->FindChildByPath(Path("take.det").c_str()));
+  auto* pWave = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("take.wav").c_str()));
+  ASSERT_NE(pBinary, nullptr);
+  ASSERT_NE(pWave, nullptr);
+  EXPECT_EQ(pBinary->GetSampleRate(), 22050);
+  auto rows = [&] {
+    std::vector<int> r;
+    for (int j = 0; j < pBinary->GetRowCount(); ++j) r.push_back(pBinary->GetRowBit(j));
+    return r;
+  };
+  EXPECT_EQ(rows(), (std::vector<int>{1, 2, 3, 4}));
+  pBinary->MDIActivate();
+  OrvaRunUntilIdle();
+  // The right channel's view shows bits 3 and 4, the left channel's bits 1 and 2; the wave window
+  // takes the same view.
+  Command(ID_VIEW_RIGHT_CHANNEL);
+  EXPECT_EQ(rows(), (std::vector<int>{3, 4}));
+  EXPECT_EQ(pWave->GetChannelView(), 1);
+  Command(ID_VIEW_LEFT_CHANNEL);
+  EXPECT_EQ(rows(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(pWave->GetChannelView(), 2);
+  // An edit reloads the window: the view's rows stay.
+  ClickBox(pBinary, IDC_BINARY_EDIT_BIT + 2);
+  pBinary->SetBlock(100, 120, 1, 1);
+  Command(ID_BINARY_SET_IN_BLOCK);
+  EXPECT_EQ(rows(), (std::vector<int>{1, 2}));
+  std::vector<BYTE> after = ReadFlags(Path("take.det"));
+  for (int t = 100; t <= 120; ++t) EXPECT_EQ(after[size_t(t)], 4) << t;
+  EXPECT_EQ(after[99], 0);
+  EXPECT_EQ(after[121], 0);
+  // Toggle over a block flips only the chosen bit; the other bits of the same bytes stay.
+  pBinary->SetBlock(510, 530, 1, 1);
+  Command(ID_BINARY_TOGGLE_IN_BLOCK);
+  after = ReadFlags(Path("take.det"));
+  for (int t = 510; t <= 530; ++t) EXPECT_EQ(after[size_t(t)], t < 520 ? 0x1A : 0x04) << t;
+  Command(ID_VIEW_LEFT_CHANNEL);
+  EXPECT_EQ(rows(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(pWave->GetChannelView(), 0);
+}
+
+TEST_F(DetectionTest, SaveAsAndRenameGoOnWithTheNewFile)
+{
+  MakeDeClickResult(4000);
+  const std::vector<BYTE> flags = ReadFlags(Path("RESULT.DET"));
+  ASSERT_TRUE(Start());
+  CBinaryWnd* pBinary = OpenBoth();
+  ASSERT_NE(pBinary, nullptr);
+  auto answer = [&](const char* name, UINT nCommand) {
+    g_saveName = name;
+    g_saveFolder = dir.string();
+    ORVA_FILE_DIALOG_PROC pfnOld = OrvaSetFileDialogProc(AnswerSaveName);
+    Command(nCommand);
+    OrvaSetFileDialogProc(pfnOld);
+  };
+  COrvaMessageBoxScript boxes;
+  answer("COPY.WAV", ID_FILE_SAVE_AS);
+  EXPECT_EQ(boxes.LastText(), "The file must have the DET extension.");
+  EXPECT_FALSE(std::filesystem::exists(Path("COPY.WAV")));
+  answer("COPY.DET", ID_FILE_SAVE_AS);
+  EXPECT_STREQ(pBinary->GetPathName(), Path("COPY.DET").c_str());
+  EXPECT_EQ(ReadFlags(Path("COPY.DET")), flags);
+  EXPECT_EQ(ReadFlags(Path("RESULT.DET")), flags);
+  // Rename over an existing file: asked first; No keeps both.
+  std::ofstream(Path("MOVED.DET")) << "keep";
+  boxes.Answer(IDNO);
+  answer("MOVED.DET", ID_FILE_RENAME);
+  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?");
+  EXPECT_TRUE(std::filesystem::exists(Path("COPY.DET")));
+  boxes.Answer(IDYES);
+  answer("MOVED.DET", ID_FILE_RENAME);
+  EXPECT_FALSE(std::filesystem::exists(Path("COPY.DET")));
+  EXPECT_STREQ(pBinary->GetPathName(), Path("MOVED.DET").c_str());
+  EXPECT_EQ(ReadFlags(Path("MOVED.DET")), flags);
+  EXPECT_TRUE(Frame()->IsOpenFile(Path("MOVED.DET").c_str()));
+  EXPECT_FALSE(Frame()->IsOpenFile(Path("COPY.DET").c_str()));
+  // The window still edits its file.
+  pBinary->SetEditBit(1, TRUE);
+  pBinary->PaintBits(1, 7, 9);
+  EXPECT_EQ(ReadFlags(Path("MOVED.DET"))[8] & 2, 2);
+}
