@@ -335,6 +335,14 @@ TEST_F(DetectionTest, MousePaintsTheChosenBitIntoTheFileAndUndoRestoresIt)
   EXPECT_EQ(TickPixel(pBinary, 0, x - 80), kWhite);
   EXPECT_EQ(TickPixel(pBinary, 0, 460 - 80), kWhite);
 
+  // The cursor keys paint too: from the old cursor to the new one.
+  const int keyFrom = pBinary->GetCursor();
+  for (int i = 0; i < 3; ++i) Key(VK_LEFT);
+  EXPECT_EQ(pBinary->GetCursor(), keyFrom - 30);
+  after = ReadFlags(Path("RESULT.DET"));
+  for (int t = keyFrom - 30; t <= keyFrom; ++t) ASSERT_TRUE(after[size_t(t)] & 2) << t;
+  EXPECT_EQ(after[size_t(keyFrom - 31)], before[size_t(keyFrom - 31)]);
+
   // Edit > Undo puts the flags of before the strokes back.
   Command(ID_CHART_UNDO);
   EXPECT_EQ(ReadFlags(Path("RESULT.DET")), before);
