@@ -294,10 +294,13 @@ int CBinaryWnd::Cut(int nFirst, int nLast)
   if (Copy() != 0) return 1;
   const int low = GetBlockStart(), high = GetBlockEnd(), length = GetLength();
   DiscardUndo();
-  PrepareUndo(low, high, undoDeletion);
+  m_nUndoKind = undoNothing;
   CString strTemp = MakeTempPath();
   CDetFile temp;
-  if (strTemp.IsEmpty() || !temp.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return 1;
+  if (strTemp.IsEmpty() || !temp.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {
+    if (temp.IsOpened()) temp.CloseAndDelete();
+    return 1;
+  }
   const int newLength = length - (high - low + 1);
   CProgressDlg progress;
   progress.Create(this);
@@ -309,11 +312,13 @@ int CBinaryWnd::Cut(int nFirst, int nLast)
   progress.Close();
   if (nResult != 0) {
     temp.CloseAndDelete();
-    DiscardUndo();
     return 1;
   }
+  // The undo copy is taken from the file as it still is; a failed replacement leaves no undo.
+  PrepareUndo(low, high, undoDeletion);
   if (!ReplaceWithTemp(temp, strTemp)) {
     DiscardUndo();
+    m_nUndoKind = undoNothing;
     if (m_hWnd) Reload();
     return 1;
   }
@@ -340,11 +345,14 @@ int CBinaryWnd::Paste(int nMode)
       ExtendModifiedRange(cursor, cursor + n);
       break;
     case 2: {
-      PrepareUndo(cursor, cursor + n, undoInsertion);
+      m_nUndoKind = undoNothing;
       const int length = GetLength();
       CString strTemp = MakeTempPath();
       CDetFile temp;
-      if (strTemp.IsEmpty() || !temp.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return 1;
+      if (strTemp.IsEmpty() || !temp.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {
+        if (temp.IsOpened()) temp.CloseAndDelete();
+        return 1;
+      }
       CProgressDlg progress;
       progress.Create(this);
       const LONGLONG total = std::max<LONGLONG>(1, LONGLONG(length) + n);
@@ -357,11 +365,12 @@ int CBinaryWnd::Paste(int nMode)
       progress.Close();
       if (nResult != 0) {
         temp.CloseAndDelete();
-        DiscardUndo();
         return 1;
       }
+      PrepareUndo(cursor, cursor + n, undoInsertion);
       if (!ReplaceWithTemp(temp, strTemp)) {
         DiscardUndo();
+        m_nUndoKind = undoNothing;
         if (m_hWnd) Reload();
         return 1;
       }

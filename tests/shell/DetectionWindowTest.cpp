@@ -12,6 +12,7 @@
 #include "platform/user/CommDlg.h"
 #include "resources/resource.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/FileFaults.h"
 #include "windows/BinaryWnd.h"
 #include "windows/FilePrompts.h"
 #include "windows/FindBitsDlg.h"
@@ -690,4 +691,35 @@ TEST_F(DetectionTest, SaveAsAndRenameGoOnWithTheNewFile)
   pBinary->SetEditBit(1, TRUE);
   pBinary->PaintBits(1, 7, 9);
   EXPECT_EQ(ReadFlags(Path("MOVED.DET"))[8] & 2, 2);
+}
+
+TEST_F(DetectionTest, ACutOrInsertThatCannotBeWrittenLeavesTheFileAndNoUndo)
+{
+  MakeDeClickResult(30000);
+  std::vector<BYTE> flags(30000);
+  for (int t = 0; t < 30000; ++t) flags[size_t(t)] = BYTE(t % 3 ? 2 : 4);  // a run a flag: many blocks
+  WriteFlags(Path("RESULT.DET"), flags);
+  ASSERT_TRUE(Start());
+  CBinaryWnd* pBinary = OpenBoth();
+  ASSERT_NE(pBinary, nullptr);
+  pBinary->SetBlock(10, 19, 1, 1);
+  Command(ID_CHART_COPY);
+  for (UINT nCommand : {UINT(ID_CHART_CUT), UINT(ID_CHART_PASTE_INSERT)}) {
+    SCOPED_TRACE(nCommand);
+    pBinary->SetBlock(100, 20000, 1, 1);
+    pBinary->SetCursor(50, 1, 1, 0);
+    COrvaMessageBoxScript boxes;
+    {
+      CFileFaults full(CFileFaults::FullDisk("~orvawin", 20000));
+      Command(nCommand);
+    }
+    EXPECT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(ReadFlags(Path("RESULT.DET")), flags);
+    EXPECT_EQ(pBinary->GetLength(), 30000);
+    for (auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find("~orvawin"), std::string::npos) << e.path();
+    // Nothing was changed, so Undo has nothing to take back.
+    Command(ID_CHART_UNDO);
+    EXPECT_EQ(ReadFlags(Path("RESULT.DET")), flags);
+  }
 }
