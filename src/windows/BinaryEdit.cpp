@@ -15,6 +15,7 @@
 #include "ui/files/FileCopies.h"
 #include "windows/ChartHost.h"
 #include "windows/FilePrompts.h"
+#include "windows/VisibleBitsDlg.h"
 #include "windows/WaveWnd.h"
 
 #include <cstring>
@@ -232,7 +233,23 @@ void CBinaryWnd::OnSelectModifiedArea()
 
 void CBinaryWnd::OnVisibleBits()
 {
-  // No command of the program sends it: the rows follow the channel view.
+  // No menu item or key sends it; the dialog refuses an empty choice.
+  int mask = m_nVisibleMask;
+  CVisibleBitsDlg dialog(this, &mask);
+  if (dialog.DoModal() != IDOK) return;
+  SetVisibleBits(mask);
+  CRect window;
+  GetWindowRect(&window);
+  if (window.Height() < GetMinTrackHeight()) {
+    CWnd* pParent = GetParent();
+    CRect parent;
+    pParent->GetClientRect(&parent);
+    pParent->ScreenToClient(&window);
+    int top = std::max(0, std::min(int(window.top), int(parent.bottom) - GetMinTrackHeight()));
+    MoveWindow(window.left, top, window.Width(), GetMinTrackHeight());
+  }
+  LayoutBitBoxes();
+  GetChartHost().CheckArrangement();
 }
 
 // ---------------------------------------------------------------- temporary files

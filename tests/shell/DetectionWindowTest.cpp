@@ -16,6 +16,7 @@
 #include "windows/BinaryWnd.h"
 #include "windows/FilePrompts.h"
 #include "windows/FindBitsDlg.h"
+#include "windows/VisibleBitsDlg.h"
 #include "windows/WaveWnd.h"
 
 #include <cmath>
@@ -722,4 +723,39 @@ TEST_F(DetectionTest, ACutOrInsertThatCannotBeWrittenLeavesTheFileAndNoUndo)
     Command(ID_CHART_UNDO);
     EXPECT_EQ(ReadFlags(Path("RESULT.DET")), flags);
   }
+}
+
+TEST_F(DetectionTest, VisibleBitsChoosesTheRowsAndRefusesNone)
+{
+  MakeDeClickResult(4000);
+  ASSERT_TRUE(Start());
+  CBinaryWnd* pBinary = OpenBoth();
+  ASSERT_NE(pBinary, nullptr);
+  std::vector<int> initial;
+  CDialogScript script;
+  script
+    .Then(IDD_VISIBLE_BITS,
+          [&](HWND hDlg) {
+            for (int bit = 0; bit < 8; ++bit)
+              if (::IsDlgButtonChecked(hDlg, 101 + bit) == BST_CHECKED) initial.push_back(bit);
+            for (int bit = 0; bit < 8; ++bit) ::CheckDlgButton(hDlg, 101 + bit, BST_UNCHECKED);
+            CDialogScript::Press(hDlg, IDOK);  // none: the dialog stays
+            EXPECT_TRUE(::IsWindow(hDlg));
+            ::CheckDlgButton(hDlg, 101 + 0, BST_CHECKED);
+            ::CheckDlgButton(hDlg, 101 + 7, BST_CHECKED);
+            CDialogScript::Press(hDlg, IDOK);
+          })
+    .Then(IDD_VISIBLE_BITS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+  pBinary->SendMessage(WM_COMMAND, ID_BINARY_VISIBLE_BITS);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(initial, (std::vector<int>{1, 2}));
+  EXPECT_EQ(pBinary->GetVisibleBits(), 0x81);
+  ASSERT_EQ(pBinary->GetRowCount(), 2);
+  EXPECT_EQ(pBinary->GetRowBit(0), 0);
+  EXPECT_EQ(pBinary->GetRowBit(1), 7);
+  // Cancel keeps the rows.
+  pBinary->SendMessage(WM_COMMAND, ID_BINARY_VISIBLE_BITS);
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(pBinary->GetVisibleBits(), 0x81);
 }
