@@ -112,10 +112,10 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
   if (bOk) {
     LONG nLength = GetLE32(header + 8), nBlocks = GetLE32(header + 12);
     LONGLONG nFileSize = CDiskFile::GetSize64();
-    // Each run holds at most 255 flags: the blocks present bound the flags the header may claim.
+    // Unmarked stretches make no runs, so the blocks do not bound the length: a long take with few
+    // marks has few blocks, and the flags after the last run read as 0.
     bOk = nLength >= 0 && nBlocks >= 0 && GetLE32(header + 16) == blockEntries &&
-          (nBlocks == 0 || BlockOffset(nBlocks - 1) + blockSize <= nFileSize) &&
-          nLength <= (LONGLONG)nBlocks * blockEntries * 255;
+          (nBlocks == 0 || BlockOffset(nBlocks - 1) + blockSize <= nFileSize);
     for (int g = 0; bOk && g * groupBlocks < nBlocks; ++g) {
       BYTE dir[directorySize];
       int nCount = std::min((int)groupBlocks, (int)nBlocks - g * groupBlocks);

@@ -16,6 +16,8 @@
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
 #include "ui/ProgramState.h"
+#include "windows/BinaryWnd.h"
+#include "windows/FindBitsDlg.h"
 #include "windows/ChartWnd.h"
 #include "windows/SetFrameDlg.h"
 #include "windows/WaveWnd.h"
@@ -110,7 +112,6 @@ ON_UPDATE_NOT_BUILT(40091, 40093)
 ON_UPDATE_NOT_BUILT(40100, 40100)
 ON_UPDATE_NOT_BUILT(40105, 40109)
 ON_UPDATE_NOT_BUILT(40114, 40114)
-ON_UPDATE_NOT_BUILT(217, 221)
 END_MESSAGE_MAP()
 
 CMainFrame* GetMainFrame()
@@ -363,11 +364,12 @@ BOOL CMainFrame::IsOpenFile(LPCSTR lpszPath) const
 CChartWnd* CMainFrame::CreateChartObject(LPCSTR lpszPath, BOOL bDetection)
 {
   if (bDetection) {
-    // FIXME: the detection window joins here; until then a detection file cannot be shown.
-    CString text;
-    text.Format(LoadProgramString(IDS_CANT_OPEN_FILE), lpszPath);
-    ErrorBox(text);
-    return nullptr;
+    auto* pBinary = new CBinaryWnd(lpszPath);
+    if (!pBinary->IsOpened()) {
+      delete pBinary;
+      return nullptr;
+    }
+    return pBinary;
   }
   // A user's file is opened as it is, whatever its name: only files the program makes are temporary.
   auto* pChart = new CWaveWnd(lpszPath, nullptr, FALSE);
@@ -381,6 +383,8 @@ CChartWnd* CMainFrame::CreateChartObject(LPCSTR lpszPath, BOOL bDetection)
 BOOL CMainFrame::CreateChartWindow(CChartWnd* pChart, const BYTE* pRecord)
 {
   if (pRecord) return pChart->LoadState(pRecord, 0, this);
+  if (auto* pBinary = dynamic_cast<CBinaryWnd*>(pChart))
+    return pBinary->CreateChart(nullptr, 0, rectDefault, this);
   auto* pWave = dynamic_cast<CWaveWnd*>(pChart);
   return pWave && pWave->CreateChart(nullptr, 0, rectDefault, this);
 }
@@ -578,8 +582,10 @@ void CMainFrame::OnChildClosedWork(char chKind, CChartWnd* pChart)
       m_pLastWaveWnd = others('W');
   } else if (chKind == 'B') {
     m_nBinaryWindows = std::max(0, m_nBinaryWindows - 1);
-    if (m_nBinaryWindows == 0)
+    if (m_nBinaryWindows == 0) {
       m_pLastBinaryWnd = nullptr;
+      CFindBitsDlg::Detach();
+    }
     else if (m_pLastBinaryWnd == pChart)
       m_pLastBinaryWnd = others('B');
   }
@@ -798,6 +804,7 @@ void CMainFrame::OnDestroy()
 {
   CSetFrameDlg::CloseOpen();
   // The modeless tools go with the frame.
+  CFindBitsDlg::DestroyBar();
   DestroyAllModeless();
   CMarkersDlg::CloseOpen();
   DestroyBars();

@@ -203,6 +203,20 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   }
   BOOL HasDetectionWindows() override { return m_nBinaryWindows > 0; }
   BOOL HasWaveWindows() override { return m_nWaveWindows > 0; }
+  CDiskFile* GetDetPasteBuffer() override { return m_detPaste.IsOpened() ? &m_detPaste : nullptr; }
+  BOOL IsDetPasteFilled() override { return m_bDetPasteFilled; }
+  int GetDetPasteLength() override { return m_nDetPasteLength; }
+  void SetDetPasteFilled(int nLength) override
+  {
+    m_bDetPasteFilled = TRUE;
+    m_nDetPasteLength = nLength;
+  }
+  int GetSyncFlags() override { return m_wSyncFlags; }
+  void ForwardKeyToWave(UINT nChar, UINT nRepCnt, UINT nFlags) override
+  {
+    ForwardToWaveWnd(WM_KEYDOWN, nChar, MAKELPARAM(nRepCnt, nFlags), FALSE);
+  }
+  BOOL IgnoreFindBitSettings() override { return m_bIgnoreBitSettings; }
   int GetRecentCommandCount() override { return m_recentCommands.GetCount(); }
   void GetRecentCommand(int nIndex, UINT& nID, CString& text) override;
   BOOL AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target) override;
@@ -282,7 +296,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   int m_nRecordDevice = -1;
   CDeClickParams m_deClickParams;
   int m_nUndoSize = 40000;           // frames
-  BOOL m_bIgnoreBitSettings = TRUE;  // Find bits
+  BOOL m_bIgnoreBitSettings = TRUE;  // Find bits finds any visible bit
 
   // ---- names
   CString m_strDefaultWaveName;
@@ -301,6 +315,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   CDetFile m_detPaste;
   CString m_strDetPasteName;
   BOOL m_bDetPasteFilled = FALSE;
+  int m_nDetPasteLength = 0;
   CString m_strTempDetName;
   CString m_strTempWaveName;
 

@@ -222,6 +222,7 @@ void CMainFrame::OnFileRenamed(LPCSTR lpszOldPath, LPCSTR lpszNewPath)
   RemoveOpenFile(lpszOldPath);
   AddOpenFile(lpszNewPath);
   if (m_strDefaultWaveName.CompareNoCase(lpszOldPath) == 0) SetDefaultNames(lpszNewPath);
+  if (m_strDefaultDetName.CompareNoCase(lpszOldPath) == 0) m_strDefaultDetName = lpszNewPath;
 }
 
 void CMainFrame::OnResultRegistered(LPCSTR lpszPath)

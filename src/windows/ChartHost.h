@@ -9,6 +9,7 @@
 #include "platform/base/WinTypes.h"
 
 class CChartWnd;
+class CDiskFile;
 class CWaveFile;
 class CWaveWnd;
 class CWnd;
@@ -91,6 +92,18 @@ class CChartHost {
   // The detection windows take their synchronised menu while Full synchronisation runs with wave
   // windows open (as the wave windows theirs with detection windows open).
   virtual BOOL HasWaveWindows() { return FALSE; }
+  // The detection paste buffer (an open detection file), NULL when there is none; its filled flag and
+  // the number of flags last copied into it.
+  virtual CDiskFile* GetDetPasteBuffer() { return nullptr; }
+  virtual BOOL IsDetPasteFilled() { return FALSE; }
+  virtual int GetDetPasteLength() { return 0; }
+  virtual void SetDetPasteFilled(int nLength) {}
+  // The frame's synchronisation flags (0x0004 multiplier, 0x8000 full).
+  virtual int GetSyncFlags() { return 0; }
+  // A key of a detection window handed to the wave window under synchronisation.
+  virtual void ForwardKeyToWave(UINT nChar, UINT nRepCnt, UINT nFlags) {}
+  // "Ignore bit settings in 'Find bits'": any visible bit is found.
+  virtual BOOL IgnoreFindBitSettings() { return TRUE; }
   // The recent commands, oldest first.
   virtual int GetRecentCommandCount() { return 0; }
   virtual void GetRecentCommand(int nIndex, UINT& nID, CString& text) {}

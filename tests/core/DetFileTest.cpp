@@ -255,8 +255,6 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
     Bytes bytes;
     bool opens;
   } cases[] = {
-    {"a bare header claiming 2^31 flags", headerOnly, false},
-    {"more flags than its blocks hold", patched(8, 0x7FFFFFFF, 4), false},
     {"seventh byte of the magic", patched(6, 'X', 1), false},
     {"shorter than a header", Bytes(file.begin(), file.begin() + 40), false},
     {"block count past the file", patched(12, 1000, 4), false},
@@ -283,6 +281,43 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
     f.Seek(10, FILE_BEGIN);
     EXPECT_EQ(f.Write(buf.data(), 10), -1);
   }
+  // Flags no run covers read as 0, however many the header claims: a long take with few marks has
+  // few blocks.
+  const std::pair<const char*, Bytes> longer[] = {{"a bare header claiming 2^31 - 1 flags", headerOnly},
+                                                  {"more flags than its runs cover", patched(8, 0x7FFFFFFF, 4)}};
+  for (const auto& [name, bytes] : longer) {
+    SCOPED_TRACE(name);
+    std::string path = dir / "long.det";
+    WriteAll(path, bytes);
+    CDetFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+    EXPECT_EQ(f.GetLength(), 0x7FFFFFFF);
+    std::vector<uint8_t> buf(100, 9);
+    f.Seek(0x7FFFFFFF - 100, FILE_BEGIN);
+    EXPECT_EQ(f.Read(buf.data(), 100), 100);
+    EXPECT_EQ(buf, std::vector<uint8_t>(100, 0));
+  }
+}
+
+TEST(DetFile, ASparselyMarkedLongFileOpensAgain)
+{
+  CScratchFolder dir;
+  std::string path = dir / "long.det";
+  const int kLength = 10 * 1000 * 1000;
+  {
+    CDetFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    std::vector<uint8_t> chunk(1000 * 1000, 0);
+    chunk[500] = 2;
+    for (int i = 0; i < kLength / int(chunk.size()); ++i) ASSERT_EQ(f.Write(chunk.data(), int(chunk.size())), int(chunk.size()));
+  }
+  CDetFile f;
+  ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+  EXPECT_EQ(f.GetLength(), kLength);
+  uint8_t b = 0;
+  f.Seek(9 * 1000 * 1000 + 500, FILE_BEGIN);
+  ASSERT_EQ(f.Read(&b, 1), 1);
+  EXPECT_EQ(b, 2);
 }
 
 TEST(DetFile, AnAppendThatFailsOnAFullDiskLeavesTheFileAsItWas)

@@ -214,14 +214,14 @@ TEST_F(ShellTest, ClosingEndsEvenWhenAChartStaysOpen)
 
 TEST_F(ShellTest, CommandLineOpensWaveNamesAsWaveChartsAndOtherNamesAsDetectionCharts)
 {
-  // A group file name is not read as a group: it is taken for a detection file, which cannot be
-  // shown yet and so gives its message and no window.
+  // A group file name is not read as a group: it is taken for a detection file, whose header the
+  // detection file refuses with its message, and no window opens.
   WriteWav(Path("session.DGR"), 1, 300);
   COrvaMessageBoxScript script;
   ASSERT_TRUE(Start({Path("session.DGR")}));
   EXPECT_TRUE(Frame()->GetCharts().empty());
   ASSERT_EQ(script.Boxes().size(), 1u);
-  EXPECT_EQ(script.LastText(), "Couldn't open a file " + Path("session.DGR") + ".");
+  EXPECT_EQ(script.LastText(), "Couldn't read the header of the file\n" + Path("session.DGR"));
   EXPECT_EQ(script.Boxes()[0].caption, "OrvaPro 98");
   EXPECT_TRUE(Frame()->m_openFiles.empty());
 
