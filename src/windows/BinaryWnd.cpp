@@ -6,6 +6,7 @@
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
+#include "ui/ProgramState.h"
 #include "ui/SharedFonts.h"
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
@@ -488,7 +489,7 @@ void CBinaryWnd::ApplyColors()
 {
   RenewBackgroundBrush();
   if (s_hCursorPen) ::DeleteObject(s_hCursorPen);
-  s_hCursorPen = ::CreatePen(PS_SOLID, 0, g_ChartColors[chartCursor]);
+  s_hCursorPen = ::CreatePen(PS_SOLID, 0, ChartColors[CHART_CURSOR]);
 }
 
 // ---------------------------------------------------------------- size, info bar, caption
