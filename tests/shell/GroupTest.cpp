@@ -8,6 +8,7 @@
 #include "shell/GroupFile.h"
 #include "shell/HardwareInfoDlg.h"
 #include "shell/ProgramSettings.h"
+#include "shell/SynchronizationDlg.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/FileFaults.h"
 #include "ui/ProgramState.h"
@@ -103,7 +104,8 @@ class GroupTest : public ShellTest {
     Frame()->GetWindowText(s);
     return (LPCSTR)s;
   }
-  // Two wave windows with their own place, view, block, zoom and markers; automatic strip off.
+  // Two wave windows with their own place, view, block, zoom and markers; automatic strip off and
+  // synchronisation None, so that each window keeps its own view.
   void MakeWorkspace()
   {
     WriteWav(Path("a.wav"), 2, 30000);
@@ -114,6 +116,7 @@ class GroupTest : public ShellTest {
     CWaveWnd* pA = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("a.wav").c_str()));
     ASSERT_NE(pA, nullptr);
     Frame()->m_bAutoStrip = FALSE;
+    Frame()->RestoreSync(SYNC_NONE);
     pA->MoveWindow(10, 20, 600, 300);
     pB->MoveWindow(40, 330, 500, 250);
     pA->ApplyResolution(7);
