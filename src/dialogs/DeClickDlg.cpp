@@ -156,7 +156,7 @@ CDeClickDlg::CDeClickDlg(CDeClickParams* pParams, CWaveWnd* pSource, int nKind, 
       m_nKind(nKind & 0x0F),
       m_bTest((nKind & 0x10) != 0),
       m_pReTouch(pReTouch),
-      m_indicator(370, 371)
+      m_indicator(380, 381)
 {
   SetHelpContext(m_bReTouch ? 20147 : 20146);
   // The first audition always processes.
@@ -375,6 +375,11 @@ CString CDeClickDlg::ShownName(LPCSTR lpszPath, BOOL bFull)
   return bFull ? CString(lpszPath) : GetFileName(lpszPath);
 }
 
+void CDeClickDlg::ShowName(int nID, LPCSTR lpszPath)
+{
+  if (HWND hItem = ::GetDlgItem(m_hWnd, nID)) ::SetWindowTextA(hItem, FitTextToWidth(lpszPath, hItem));
+}
+
 BOOL CDeClickDlg::OnInitDialog()
 {
   COwnerDialog::OnInitDialog();
@@ -408,8 +413,8 @@ BOOL CDeClickDlg::OnInitDialog()
   ::SetWindowTextA(m_hWnd, strCaption);
   if (!m_bTest && pFrame) {
     const BOOL bFullNames = pFrame->m_bFullPathNames;
-    ::SetDlgItemTextA(m_hWnd, IDC_RESULT_NAME, ShownName(pFrame->m_strDefaultWaveName, bFullNames));
-    ::SetDlgItemTextA(m_hWnd, IDC_DETECTION_NAME, ShownName(pFrame->m_strDefaultDetName, bFullNames));
+    ShowName(IDC_RESULT_NAME, ShownName(pFrame->m_strDefaultWaveName, bFullNames));
+    ShowName(IDC_DETECTION_NAME, ShownName(pFrame->m_strDefaultDetName, bFullNames));
   }
   if (HWND hChange = ::GetDlgItem(m_hWnd, IDC_DECLICK_CHANGE))
     ::ShowWindow(hChange, !m_bRegistered && !m_bReTouch && !m_bTest ? SW_SHOW : SW_HIDE);
@@ -494,8 +499,8 @@ void CDeClickDlg::OnSelectDestination()
   if (!BrowseOutputFile(this, 0, kChangeTitleId, strName, FALSE, FALSE)) return;
   if (pFrame->CheckSourceAndDestination(m_pSource->GetPathName(), strName, TRUE, 0) != 0) return;
   pFrame->SetDefaultNames(strName);
-  ::SetDlgItemTextA(m_hWnd, IDC_RESULT_NAME, pFrame->m_strDefaultWaveName);
-  ::SetDlgItemTextA(m_hWnd, IDC_DETECTION_NAME, pFrame->m_strDefaultDetName);
+  ShowName(IDC_RESULT_NAME, pFrame->m_strDefaultWaveName);
+  ShowName(IDC_DETECTION_NAME, pFrame->m_strDefaultDetName);
 }
 
 // ---------------------------------------------------------------- the test run's audition

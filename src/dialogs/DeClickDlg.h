@@ -102,6 +102,8 @@ class CDeClickDlg : public COwnerDialog {
   void OnReTouchRangeChange();
   float ReadSeconds();
   CString ShownName(LPCSTR lpszPath, BOOL bFull);
+  // A path in a text item, shortened to its width.
+  void ShowName(int nID, LPCSTR lpszPath);
 
   afx_msg void OnSmoothingCheck() { OnRowCheck(0); }
   afx_msg void OnPostfilteringCheck() { OnRowCheck(1); }

@@ -126,12 +126,10 @@ void RangeOfScope(CWaveWnd* pWnd, int nScope, int& nFirst, int& nLast)
   }
 }
 
-// A new temporary file's name (the file is made, empty).
+// A new temporary file, empty, for the test run to process into.
 CString MakeTemporaryName(const char* pszExtension)
 {
-  CString strName = CDiskFile::MakeTempFileName(pszExtension);
-  ::DeleteFileA(strName);
-  return strName;
+  return CDiskFile::MakeTempFileName(pszExtension);
 }
 
 }  // namespace

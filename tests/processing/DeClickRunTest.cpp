@@ -4,6 +4,7 @@
 #include "ProcessingTestSupport.h"
 
 #include "core/DetFile.h"
+#include "core/DiskFile.h"
 #include "dialogs/DeClickDlg.h"
 #include "shell/files/HistoryItem.h"
 #include "ui/files/FileCopies.h"
@@ -198,4 +199,46 @@ TEST_F(ProcessingTest, DuplicateCopiesTheSourceAndRegistersKindTwelve)
   ASSERT_EQ(tree.Open(GetSfmPath(source.c_str())), TreeOpenResult::Ok);
   EXPECT_TRUE(tree.GetEntry(1).bUsed);
   tree.Close();
+}
+
+// The shortest file DeClick takes is 2048 frames; a test run leaves no temporary files behind,
+// also when its form is cancelled.
+TEST_F(ProcessingTest, ShortFilesAreRefusedAndTestRunsLeaveNoTemporaryFiles)
+{
+  WriteWav(Path("short.wav"), 2, 2047);
+  WriteWav(Path("enough.wav"), 2, 2048);
+  ASSERT_NE(StartOn(Path("short.wav")), nullptr);
+  ASSERT_NE(Frame()->OpenFile(Path("enough.wav").c_str(), FALSE), nullptr);
+  for (const char* name : {"short.wav", "enough.wav"}) {
+    auto* pWave = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path(name).c_str()));
+    ASSERT_NE(pWave, nullptr);
+    Frame()->SetSourceWnd(pWave);
+    COrvaMessageBoxScript boxes;
+    CDialogScript script;
+    script.Then(IDD_DECLICK, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+    Command(ID_RESTORE_DECLICK);
+    EXPECT_EQ(boxes.LastText(), std::string(name) == "short.wav" ? "The soundfile is too short for restoration." : "");
+    EXPECT_EQ(bool(script.Finished()), std::string(name) == "enough.wav") << name;
+  }
+  // The program's temporary files go to a folder of the test's own.
+  const std::filesystem::path temp = dir / "temp";
+  std::filesystem::create_directories(temp);
+  g_strTempFolder = (temp.string() + "/").c_str();
+  auto count = [&temp] { return std::distance(std::filesystem::directory_iterator(temp), {}); };
+  const auto before = count();
+  for (int nClose : {IDOK, IDCANCEL}) {
+    CDialogScript script;
+    script.Then(IDD_DECLICK_TEST, [&](HWND hDlg) {
+      EXPECT_GT(count(), before);  // the test run's temporary wave and detection files
+      if (nClose == IDOK)
+        CDialogScript::Press(hDlg, IDOK);
+      else
+        OrvaPressKey(VK_ESCAPE, FALSE, FALSE);
+    });
+    Command(ID_TEST_DECLICK);
+    for (int i = 0; i < 100 && !script.Finished(); ++i) OrvaRunUntilIdle();
+    EXPECT_TRUE(script.Finished());
+    OrvaRunUntilIdle();
+    EXPECT_EQ(count(), before) << nClose;
+  }
 }
