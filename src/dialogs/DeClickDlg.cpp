@@ -416,6 +416,7 @@ BOOL CDeClickDlg::OnInitDialog()
     ShowName(IDC_RESULT_NAME, ShownName(pFrame->m_strDefaultWaveName, bFullNames));
     ShowName(IDC_DETECTION_NAME, ShownName(pFrame->m_strDefaultDetName, bFullNames));
   }
+  if (m_bReTouch && m_pSource) ShowName(IDC_SOURCE_FILE, m_pSource->GetPathName());
   if (HWND hChange = ::GetDlgItem(m_hWnd, IDC_DECLICK_CHANGE))
     ::ShowWindow(hChange, !m_bRegistered && !m_bReTouch && !m_bTest ? SW_SHOW : SW_HIDE);
 

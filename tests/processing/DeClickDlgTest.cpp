@@ -147,3 +147,51 @@ TEST_F(ProcessingTest, DeClickRangeRadiosFollowTheBlockAndTheDestinationFormat)
     EXPECT_TRUE(script.Finished()) << c.nScope;
   }
 }
+
+// The ReTouch form: a range that is not available is disabled (Window chosen when neither Block nor
+// Auto is), a chosen range becomes the window's block, and a bad alarm length falls back to the
+// default with its message.
+TEST_F(ProcessingTest, ReTouchFormOffersTheRangesThatExist)
+{
+  const std::string source = Path("take.wav");
+  WriteWav(source, 2, 44100);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  CDeClickParams params;
+  params.m_nMaxAlarmLength = 30;
+  int nScope = 0;
+  float fSeconds = 1.0f;
+  COrvaMessageBoxScript boxes;
+  for (BOOL bBlock : {FALSE, TRUE}) {
+    CReTouchRanges ranges;
+    ranges.first[1] = 0;
+    ranges.last[1] = 9000;
+    if (bBlock) {
+      ranges.first[2] = 1000;
+      ranges.last[2] = 3002;
+    }
+    CDeClickDlg dialog(&params, pWave, 2, &nScope, !bBlock, &fSeconds, nullptr, nullptr, nullptr, nullptr, &ranges);
+    CDialogScript script;
+    script.Then(IDD_RETOUCH, [&](HWND hDlg) {
+      if (bBlock) SavePicture(hDlg, IDD_RETOUCH);
+      EXPECT_EQ(::IsDlgButtonChecked(hDlg, bBlock ? IDC_RANGE_BLOCK : IDC_RANGE_WINDOW), BST_CHECKED);
+      EXPECT_EQ(bool(::IsWindowEnabled(::GetDlgItem(hDlg, IDC_RANGE_BLOCK))), bool(bBlock));
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(hDlg, IDC_RANGE_AUTO)));
+      EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hDlg, IDC_DECLICK_CHANGE)));
+      CDialogScript::SetText(hDlg, IDC_DECLICK_ALARM, "0");
+      Click(hDlg, IDC_RANGE_WINDOW);
+      EXPECT_EQ(boxes.LastText(),
+                "Bad value for maximum length of detection alarms.\nIt will be set to default value of 60.");
+      EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_DECLICK_ALARM), "60");
+      EXPECT_EQ(pWave->GetBlockStart(), 0);
+      EXPECT_EQ(pWave->GetBlockEnd(), 9000);
+      CDialogScript::Press(hDlg, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(ranges.nChosenFirst, 0);
+    EXPECT_EQ(ranges.nChosenLast, 9000);
+    EXPECT_EQ(nScope, 1);
+    EXPECT_EQ(params.m_nMaxAlarmLength, 60);
+  }
+}
