@@ -131,7 +131,8 @@ std::vector<float> CDeClickDlg::BuildSliderTable(const float* pAnchors)
   std::vector<float> table;
   const int nFirst = pAnchors[0] == pAnchors[1] ? 1 : 0;
   for (int a = nFirst; a < 6; ++a)
-    for (int k = 0; k < 10; ++k) table.push_back(pAnchors[a] + (pAnchors[a + 1] - pAnchors[a]) * float(k) / 10.0f);
+    for (int k = 0; k < 10; ++k)
+      table.push_back(pAnchors[a] + (pAnchors[a + 1] - pAnchors[a]) * float(k) / 10.0f);
   table.push_back(pAnchors[6]);
   return table;
 }
@@ -139,8 +140,10 @@ std::vector<float> CDeClickDlg::BuildSliderTable(const float* pAnchors)
 CDeClickDlg::CDeClickDlg(CDeClickParams* pParams, CWaveWnd* pSource, int nKind, int* pScope, BOOL bNoBlock,
                          float* pLocalTime, int* pAuditionFirst, int* pAuditionLast, LPCSTR lpszTempWave,
                          LPCSTR lpszTempDet, CReTouchRanges* pReTouch)
-    : COwnerDialog((nKind & 0x10) ? IDD_DECLICK_TEST : (nKind & 0x0F) == 2 ? IDD_RETOUCH : IDD_DECLICK, pSource,
-                   TRUE, 1, nullptr),
+    : COwnerDialog((nKind & 0x10)        ? IDD_DECLICK_TEST
+                   : (nKind & 0x0F) == 2 ? IDD_RETOUCH
+                                         : IDD_DECLICK,
+                   pSource, TRUE, 1, nullptr),
       m_bReTouch((nKind & 0x0F) == 2),
       m_pSource(pSource),
       m_bRegistered(pSource && pSource->IsRegistered()),
@@ -191,7 +194,8 @@ void CDeClickDlg::SetRowValue(int r, float fValue, BOOL bMoveSlider)
 {
   m_fCurrent[r] = fValue;
   SetItemFloat(kRows[r].nEdit, fValue);
-  if (bMoveSlider) ::SetScrollPos(::GetDlgItem(m_hWnd, kRows[r].nScroll), SB_CTL, SliderOfValue(r, fValue), TRUE);
+  if (bMoveSlider)
+    ::SetScrollPos(::GetDlgItem(m_hWnd, kRows[r].nScroll), SB_CTL, SliderOfValue(r, fValue), TRUE);
 }
 
 void CDeClickDlg::InitRow(int r, float fValue, BOOL bOn)
@@ -262,8 +266,8 @@ void CDeClickDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
   for (int r = 0; r < 3; ++r) {
     if (kRows[r].nScroll != nID || m_tables[r].empty()) continue;
     const int nLast = int(m_tables[r].size()) - 1;
-    const int p = std::clamp(
-      ScrolledPosition(::GetScrollPos(pScrollBar->m_hWnd, SB_CTL), nSBCode, nPos), 0, nLast);
+    const int p =
+      std::clamp(ScrolledPosition(::GetScrollPos(pScrollBar->m_hWnd, SB_CTL), nSBCode, nPos), 0, nLast);
     const int nItem = std::min(std::max(p - 5, 0) / 10, 4) + (kRows[r].bOffFirst ? 1 : 0);
     ::SendDlgItemMessageA(m_hWnd, kRows[r].nList, CB_SETCURSEL, nItem, 0);
     SetRowValue(r, m_tables[r][p], TRUE);
@@ -423,7 +427,8 @@ BOOL CDeClickDlg::OnInitDialog()
   if (m_bTest) {
     SetItemFloat(IDC_TEST_SECONDS, m_pLocalTime ? *m_pLocalTime : 1.0f);
     HWND hList = ::GetDlgItem(m_hWnd, IDC_TEST_RANGE_LIST);
-    for (int i = 0; i < (m_bNoBlock ? 3 : 4); ++i) ::SendMessageA(hList, CB_ADDSTRING, 0, LPARAM(kRangeItems[i]));
+    for (int i = 0; i < (m_bNoBlock ? 3 : 4); ++i)
+      ::SendMessageA(hList, CB_ADDSTRING, 0, LPARAM(kRangeItems[i]));
     ::SendMessageA(hList, CB_SETCURSEL, m_nRangeMode, 0);
   }
   ::SetDlgItemInt(m_hWnd, IDC_DECLICK_ALARM, UINT(std::clamp<int>(p.m_nMaxAlarmLength, 1, 100)), FALSE);
@@ -522,12 +527,12 @@ BOOL CDeClickDlg::ProcessPreviewRange(BOOL bProcess)
   if (m_pAuditionFirst) *m_pAuditionFirst = range.m_nFirst;
   if (m_pAuditionLast) *m_pAuditionLast = range.m_nLast;
   const CDeClickParams& last = m_lastProcessed;
-  const BOOL bSame = copy.m_bSpeechMusic == last.m_bSpeechMusic && copy.m_bDetectionOff == last.m_bDetectionOff &&
-                     copy.m_nLargeBlockMode == last.m_nLargeBlockMode && copy.m_fSmoothing == last.m_fSmoothing &&
-                     copy.m_fThreshold == last.m_fThreshold &&
-                     copy.m_fPostFilterThreshold == last.m_fPostFilterThreshold &&
-                     copy.m_bSmoothingOff == last.m_bSmoothingOff && copy.m_bPostFilterOff == last.m_bPostFilterOff &&
-                     copy.m_nMaxAlarmLength == last.m_nMaxAlarmLength && fSeconds == m_fLastProcessedSeconds;
+  const BOOL bSame =
+    copy.m_bSpeechMusic == last.m_bSpeechMusic && copy.m_bDetectionOff == last.m_bDetectionOff &&
+    copy.m_nLargeBlockMode == last.m_nLargeBlockMode && copy.m_fSmoothing == last.m_fSmoothing &&
+    copy.m_fThreshold == last.m_fThreshold && copy.m_fPostFilterThreshold == last.m_fPostFilterThreshold &&
+    copy.m_bSmoothingOff == last.m_bSmoothingOff && copy.m_bPostFilterOff == last.m_bPostFilterOff &&
+    copy.m_nMaxAlarmLength == last.m_nMaxAlarmLength && fSeconds == m_fLastProcessedSeconds;
   if (bSame || !bProcess) return TRUE;
   if (m_pLocalTime) *m_pLocalTime = fSeconds;
   m_lastProcessed = copy;
@@ -546,7 +551,8 @@ void CDeClickDlg::OnPlayResult()
   }
   if (!ProcessPreviewRange(TRUE)) return;
   *m_pParams = m_lastProcessed;
-  const int nCount = (m_pAuditionLast ? *m_pAuditionLast : 0) - (m_pAuditionFirst ? *m_pAuditionFirst : 0) + 1;
+  const int nCount =
+    (m_pAuditionLast ? *m_pAuditionLast : 0) - (m_pAuditionFirst ? *m_pAuditionFirst : 0) + 1;
   m_pSource->Play(0, nCount, m_strTempWave, this);
 }
 
@@ -616,14 +622,15 @@ void CDeClickDlg::OnOnline()
 
 void CDeClickDlg::UpdateStrip()
 {
-  auto* pStrip = dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_TEST_STRIP)));
+  auto* pStrip =
+    dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_TEST_STRIP)));
   if (!pStrip || !m_pSource) return;
   const int nLength = m_pSource->GetLength();
   if (nLength < 1) return;
   pStrip->SetPosition(double(m_pSource->GetCursor()) / nLength);
   CAuditionRange range;
-  if (range.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_pSource->GetSampleRate(), ReadSeconds(),
-                    nLength))
+  if (range.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_pSource->GetSampleRate(),
+                    ReadSeconds(), nLength))
     pStrip->SetRange(double(range.m_nFirst) / nLength, double(range.m_nLast) / nLength);
 }
 
@@ -648,12 +655,14 @@ void CDeClickDlg::OnTimer(UINT_PTR nIDEvent)
   if (nIDEvent != m_nTimer) return;
   HWND hIndicator = ::GetDlgItem(m_hWnd, IDC_TEST_INDICATOR);
   if (m_preview.IsRunning()) {
-    auto* pStrip = dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_TEST_STRIP)));
+    auto* pStrip =
+      dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_TEST_STRIP)));
     const int nLength = m_pSource->GetLength();
     if (pStrip && nLength > 0) pStrip->SetPosition(double(m_preview.GetPreview().GetPosition()) / nLength);
     if (hIndicator) {
       ::ShowWindow(hIndicator, SW_SHOW);
-      ::SendMessageA(hIndicator, BM_SETCHECK, m_preview.GetPreview().IsFinished() ? BST_CHECKED : BST_UNCHECKED, 0);
+      ::SendMessageA(hIndicator, BM_SETCHECK,
+                     m_preview.GetPreview().IsFinished() ? BST_CHECKED : BST_UNCHECKED, 0);
     }
   } else if (hIndicator && ::IsWindowVisible(hIndicator)) {
     ::SendMessageA(hIndicator, BM_SETCHECK, BST_UNCHECKED, 0);

@@ -47,7 +47,12 @@ enum {
 };
 
 // The commands of the two DeClick forms.
-enum { ID_RESTORE_DECLICK = 40048, ID_RESTORE_RETOUCH = 40049, ID_TEST_DECLICK = 40051, ID_RESTORE_DUPLICATE = 40056 };
+enum {
+  ID_RESTORE_DECLICK = 40048,
+  ID_RESTORE_RETOUCH = 40049,
+  ID_TEST_DECLICK = 40051,
+  ID_RESTORE_DUPLICATE = 40056
+};
 
 // The length of detection alarms that Default sets and a bad ReTouch entry falls back to.
 enum { DEFAULT_MAX_ALARM = 60 };
@@ -71,7 +76,8 @@ class CDeClickDlg : public COwnerDialog {
   // the files the off-line test processes into.
   CDeClickDlg(CDeClickParams* pParams, CWaveWnd* pSource, int nKind, int* pScope, BOOL bNoBlock,
               float* pLocalTime, int* pAuditionFirst = nullptr, int* pAuditionLast = nullptr,
-              LPCSTR lpszTempWave = nullptr, LPCSTR lpszTempDet = nullptr, CReTouchRanges* pReTouch = nullptr);
+              LPCSTR lpszTempWave = nullptr, LPCSTR lpszTempDet = nullptr,
+              CReTouchRanges* pReTouch = nullptr);
   ~CDeClickDlg() override;
 
   // The controls into a record; FALSE (after the message) when a value is out of its range.

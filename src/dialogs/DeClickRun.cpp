@@ -67,7 +67,8 @@ BOOL ReconcileResult(CWaveWnd* pWnd, LPCSTR lpszResult, int nLast, int& nAnswer)
   if (!FileExists(lpszResult)) return CopyFileWithProgress(strSource, lpszResult) == 0;
   const int v = GetWaveFileSampleCount(lpszResult);
   if (v == w) return TRUE;
-  nAnswer = AskAboutExistingFile(nLast < v && nLast < w ? IDD_RUN_RESULT_EXISTS_PROCESS : IDD_RUN_RESULT_EXISTS, pWnd);
+  nAnswer = AskAboutExistingFile(
+    nLast < v && nLast < w ? IDD_RUN_RESULT_EXISTS_PROCESS : IDD_RUN_RESULT_EXISTS, pWnd);
   switch (nAnswer) {
     case IDOK:
       return TRUE;
@@ -76,7 +77,8 @@ BOOL ReconcileResult(CWaveWnd* pWnd, LPCSTR lpszResult, int nLast, int& nAnswer)
     case IDNO: {
       CWaveFile result;
       if (!result.Open(lpszResult, DISKFILE_MODE_READWRITE)) return FALSE;
-      if (v < w) return CopySampleRangeWave(pWnd->GetWaveFile(), result, v, w - v, v, TRUE, 0, 100, nullptr) == 0;
+      if (v < w)
+        return CopySampleRangeWave(pWnd->GetWaveFile(), result, v, w - v, v, TRUE, 0, 100, nullptr) == 0;
       return result.Seek(w, 0) == w && result.Truncate();
     }
     default:
@@ -195,7 +197,8 @@ void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast)
   CDeClickParams& params = pFrame->GetDeClickParams();
   int nAuditionFirst = 0, nAuditionLast = 0;
   CDeClickDlg dialog(&params, pWnd, pWnd->m_nRunKind, &pWnd->m_nRunScope, !pWnd->HasBlock(),
-                     &pFrame->m_fLocalProcessingTime, &nAuditionFirst, &nAuditionLast, strTempWave, strTempDet);
+                     &pFrame->m_fLocalProcessingTime, &nAuditionFirst, &nAuditionLast, strTempWave,
+                     strTempDet);
   dialog.m_bDestinationFormatDiffers = !pFrame->m_bSameFormat;
   const INT_PTR nAnswer = dialog.DoModal();
   if (bTest) {

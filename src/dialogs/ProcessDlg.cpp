@@ -53,7 +53,8 @@ void CProcessDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CProcessDlg::OnInitDialog()
 {
   COwnerDialog::OnInitDialog();
-  m_output.Attach(this, m_pSource ? (LPCSTR)m_pSource->GetPathName() : "", m_pSource && m_pSource->IsRegistered());
+  m_output.Attach(this, m_pSource ? (LPCSTR)m_pSource->GetPathName() : "",
+                  m_pSource && m_pSource->IsRegistered());
   UpdateOverview(TRUE, TRUE);
   UpdateData(FALSE);
   return TRUE;
@@ -97,7 +98,8 @@ BOOL CProcessDlg::UpdatePreviewRange()
 
 void CProcessDlg::UpdateOverview(BOOL bPosition, BOOL bRange)
 {
-  auto* pStrip = dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_OVERVIEW_STRIP)));
+  auto* pStrip =
+    dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_OVERVIEW_STRIP)));
   if (!pStrip || !m_pSource) return;
   const int nLength = m_pSource->GetLength();
   if (bPosition) pStrip->SetPosition(nLength < 1 ? 0.0 : double(m_pSource->GetCursor()) / double(nLength));

@@ -42,8 +42,10 @@ TEST_F(ProcessingTest, DeClickFormsCheckTheirValuesAndSwitchThroughThePendingCom
     {102, "x", "The smoothing factor must be in the range <0,5>."},
     {103, "2.99", "Bad value for threshold parameter.\nIt has to be in <3,10> range."},
     {110, "2.5", "Bad value for postfiltering factor.\nIt has to be in <0,2> range."},
-    {104, "0", "Bad value for maximum length of detection alarms.\nIt has to be an integer in <1,100> range."},
-    {104, "101", "Bad value for maximum length of detection alarms.\nIt has to be an integer in <1,100> range."},
+    {104, "0",
+     "Bad value for maximum length of detection alarms.\nIt has to be an integer in <1,100> range."},
+    {104, "101",
+     "Bad value for maximum length of detection alarms.\nIt has to be an integer in <1,100> range."},
   };
   CDialogScript script;
   script.Then(IDD_DECLICK, [&](HWND hDlg) {
@@ -170,7 +172,8 @@ TEST_F(ProcessingTest, ReTouchFormOffersTheRangesThatExist)
       ranges.first[2] = 1000;
       ranges.last[2] = 3002;
     }
-    CDeClickDlg dialog(&params, pWave, 2, &nScope, !bBlock, &fSeconds, nullptr, nullptr, nullptr, nullptr, &ranges);
+    CDeClickDlg dialog(&params, pWave, 2, &nScope, !bBlock, &fSeconds, nullptr, nullptr, nullptr, nullptr,
+                       &ranges);
     CDialogScript script;
     script.Then(IDD_RETOUCH, [&](HWND hDlg) {
       if (bBlock) SavePicture(hDlg, IDD_RETOUCH);

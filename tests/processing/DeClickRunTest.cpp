@@ -107,8 +107,8 @@ TEST_F(ProcessingTest, DeClickOverTheBlockRepairsItsClicksAndNothingElse)
     }
   }
   ASSERT_GT(nClicks, 100);
-  std::printf("clicks %d: detection %.3f, residual %.3f of the clicks' rms\n", nClicks, double(nDetected) / nClicks,
-              std::sqrt(errSum / clickSum));
+  std::printf("clicks %d: detection %.3f, residual %.3f of the clicks' rms\n", nClicks,
+              double(nDetected) / nClicks, std::sqrt(errSum / clickSum));
   EXPECT_GE(double(nDetected) / nClicks, 0.97);
   EXPECT_LE(std::sqrt(errSum), 0.35 * std::sqrt(clickSum));
 }
@@ -217,7 +217,8 @@ TEST_F(ProcessingTest, ShortFilesAreRefusedAndTestRunsLeaveNoTemporaryFiles)
     CDialogScript script;
     script.Then(IDD_DECLICK, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
     Command(ID_RESTORE_DECLICK);
-    EXPECT_EQ(boxes.LastText(), std::string(name) == "short.wav" ? "The soundfile is too short for restoration." : "");
+    EXPECT_EQ(boxes.LastText(),
+              std::string(name) == "short.wav" ? "The soundfile is too short for restoration." : "");
     EXPECT_EQ(bool(script.Finished()), std::string(name) == "enough.wav") << name;
   }
   // The program's temporary files go to a folder of the test's own.
