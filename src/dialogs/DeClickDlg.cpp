@@ -551,9 +551,8 @@ void CDeClickDlg::OnPlayResult()
   }
   if (!ProcessPreviewRange(TRUE)) return;
   *m_pParams = m_lastProcessed;
-  const int nCount =
-    (m_pAuditionLast ? *m_pAuditionLast : 0) - (m_pAuditionFirst ? *m_pAuditionFirst : 0) + 1;
-  m_pSource->Play(0, nCount, m_strTempWave, this);
+  if (m_pAuditionFirst && m_pAuditionLast)
+    m_pSource->Play(*m_pAuditionFirst, *m_pAuditionLast + 1, m_strTempWave, this);
 }
 
 void CDeClickDlg::OnPlaySource()

@@ -281,17 +281,20 @@ BOOL RunDeClickRange(CWaveWnd* pWnd, int nFirst, int nLast, LPCSTR lpszOutput, L
   nFirst = std::min(nFirst, nLength - 1);
   nLast = std::min(nLast, nLength);
   CDeClickParams params = pFrame->GetDeClickParams();
-  // Negative ends: the engine shows its plain progress dialog.
   params.m_bRangeGiven = 1;
-  params.m_nRangeStart = -nFirst;
-  params.m_nRangeEnd = -nLast;
+  params.m_nRangeStart = nFirst;
+  params.m_nRangeEnd = nLast;
   params.m_bDetectAnew = 1;
   params.m_bSecondOutput = pFrame->m_nDeClickExtraOutput > 0 ? 1 : 0;
   {
+    // The engine writes the range in place: the output reaches the range's end.
     CWaveFile output;
     if (!output.Open(lpszOutput, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return FALSE;
     output.SetHeader(pWnd->GetWaveFile().Header());
+    const int nFrames = std::min(nLast + 1, nLength);
+    const BOOL bReady = output.WriteSilence(nFrames) == nFrames && output.FlushHeader() != 0;
     output.Close();
+    if (!bReady) return FALSE;
   }
   ::DeleteFileA(lpszDetection);
   CDeClickResults results;

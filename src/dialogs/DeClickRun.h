@@ -15,8 +15,8 @@ void OnRestoreDeClick(CWaveWnd* pWnd);
 void OnTestDeClick(CWaveWnd* pWnd);
 // The run; nFirst, nLast -1 (the scope chosen in the dialog decides the range).
 void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast);
-// Frames nFirst..nLast of the window's file into the named files (the output from its frame 0) with
-// the program-wide record; FALSE when the run failed or was stopped.
+// Frames nFirst..nLast of the window's file into the named files (the output holds them at their
+// own places, silence before) with the program-wide record; FALSE when the run failed or was stopped.
 BOOL RunDeClickRange(CWaveWnd* pWnd, int nFirst, int nLast, LPCSTR lpszOutput, LPCSTR lpszDetection);
 // Restore > Duplicate: a copy of the file as the result, with an empty detection file on request.
 void OnRestoreDuplicate(CWaveWnd* pWnd);

@@ -1,11 +1,16 @@
 // The DeClick road through the real program: F2 on the source window, the DeClick form driven
 // through its controls, the engine's run over the block or the whole file, the result's windows,
 // history record and tree entry; the reconciliation of an existing result; Duplicate.
+// The engine's headers come first: the program's resource names would clash with its message enums.
+#include "restoration/EngineRestoreIO.h"
+#include "restoration/StereoEngine.h"
+
 #include "ProcessingTestSupport.h"
 
 #include "core/DetFile.h"
 #include "core/DiskFile.h"
 #include "dialogs/DeClickDlg.h"
+#include "platform/backends/AudioBackend.h"
 #include "shell/files/HistoryItem.h"
 #include "ui/files/FileCopies.h"
 
@@ -242,4 +247,52 @@ TEST_F(ProcessingTest, ShortFilesAreRefusedAndTestRunsLeaveNoTemporaryFiles)
     OrvaRunUntilIdle();
     EXPECT_EQ(count(), before) << nClose;
   }
+}
+
+// Shift+F2, off line: Play result processes the stretch of the given seconds around the cursor into
+// the test run's temporary file and plays it, which is what the engine gives for that stretch.
+TEST_F(ProcessingTest, TestRunPlaysTheEnginesResultOfTheStretchAroundTheCursor)
+{
+  const std::string source = Path("take.wav"), played = Path("played.wav");
+  ClickedStereo signal(source, 44100 * 3);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetCursor(44100, TRUE, FALSE, FALSE);
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+  COrvaMessageBoxScript boxes;
+  CDialogScript script;
+  script.Then(IDD_DECLICK_TEST, [](HWND hDlg) {
+    if (::IsDlgButtonChecked(hDlg, IDC_TEST_ONLINE) == BST_CHECKED) Click(hDlg, IDC_TEST_ONLINE);
+    CDialogScript::SetText(hDlg, IDC_TEST_SECONDS, "1");
+    Click(hDlg, IDC_TEST_PLAY_RESULT);
+    CDialogScript::Press(hDlg, IDOK);
+  });
+  Key(VK_F2, TRUE);
+  ASSERT_TRUE(script.Finished());
+  for (const auto& box : boxes.Boxes()) ADD_FAILURE() << box.text;
+  OrvaSetAudioBackend(nullptr);
+
+  // The engine over frames 22050..66150 in the test, with the record the dialog left, into a file
+  // that reaches the range's end.
+  CDeClickParams params = Frame()->GetDeClickParams();
+  params.m_bRangeGiven = 1;
+  params.m_nRangeStart = 22050;
+  params.m_nRangeEnd = 66150;
+  params.m_bDetectAnew = 1;
+  params.m_bSecondOutput = 0;
+  const std::string reference = Path("reference.wav");
+  WriteWav(reference, 2, 16, 44100, 66151, [](int, int) { return 0; });
+  CEngineRestoreIO io;
+  CDeClickStereoEngine engine;
+  engine.SetIO(&io);
+  CDeClickResults results;
+  ASSERT_EQ(engine.Run(&params, &results, source.c_str(), reference.c_str(), Path("reference.det").c_str()),
+            RESTORE_DONE);
+  const std::vector<uint8_t> all = DataOf(reference), sound = DataOf(played), in = DataOf(source);
+  ASSERT_EQ(all.size(), size_t(66151 * 4));
+  const std::vector<uint8_t> expected(all.begin() + 22050 * 4, all.end());
+  EXPECT_EQ(sound.size(), expected.size());
+  // Clicks were repaired: the stretch played is not the source's.
+  EXPECT_FALSE(std::equal(expected.begin(), expected.end(), in.begin() + 22050 * 4));
+  EXPECT_TRUE(std::equal(sound.begin(), sound.end(), expected.begin()));
 }
