@@ -6,6 +6,12 @@
 
 class CDialogCommands : public CCmdTarget {
  public:
+  // Restore > DeClick, ReTouch, Test > DeClick and Duplicate (DeClickCommands.cpp).
+  void OnRestoreDeClick();
+  void OnRestoreReTouch();
+  void OnTestDeClick();
+  void OnRestoreDuplicate();
+
   DECLARE_MESSAGE_MAP()
 };
 

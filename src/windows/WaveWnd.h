@@ -250,6 +250,10 @@ class CWaveWnd : public CChartWnd {
   static int s_nLastPlayCommand;
   static BOOL s_bLoop;
 
+  // ---- processing runs (the run commands set them)
+  int m_nRunKind = 0;   // 1 DeClick, 2 ReTouch, bit 0x10 a test run
+  int m_nRunScope = 0;  // 0 All, 1 Window, 2 Block: the last choice of the DeClick dialog
+
  protected:
   BOOL CreateFromState(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent) override;
   void Init();

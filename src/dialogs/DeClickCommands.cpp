@@ -1,0 +1,104 @@
+// The frame's side of Restore > DeClick, ReTouch, Test > DeClick and Duplicate: the source window,
+// the register question, the destination and the default names, then the window's run.
+#include "dialogs/DeClickRun.h"
+#include "dialogs/DialogCommands.h"
+#include "shell/MainFrame.h"
+#include "ui/MessageBoxes.h"
+#include "windows/WaveWnd.h"
+
+namespace {
+
+enum {
+  kNoSourceId = 5012,
+  kNoDetectionWindowId = 5013,
+  kNoDestinationId = 5014,
+  kActiveNotDefaultId = 5015,
+  kNoDefaultDetectionId = 5016
+};
+
+// The source window with its destination prepared and the default names set from it; NULL (after
+// the message) when the run may not start.
+CWaveWnd* PrepareRestore(CMainFrame* pFrame)
+{
+  CWaveWnd* pSource = pFrame->GetSourceWnd();
+  if (!pSource) {
+    ErrorBoxId(kNoSourceId);
+    return nullptr;
+  }
+  pFrame->PromptToRegister(pSource);
+  CString strDestination;
+  CWaveWnd* pDestination = nullptr;
+  if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return nullptr;
+  pFrame->SetDefaultNames(strDestination);
+  return pSource;
+}
+
+}  // namespace
+
+void CDialogCommands::OnRestoreDeClick()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pFrame) return;
+  if (CWaveWnd* pSource = PrepareRestore(pFrame)) {
+    ::OnRestoreDeClick(pSource);
+    pFrame->ActivateDestinationWnd();
+  }
+}
+
+void CDialogCommands::OnTestDeClick()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pFrame) return;
+  CWaveWnd* pSource = pFrame->GetSourceWnd();
+  if (!pSource) {
+    ErrorBoxId(kNoSourceId);
+    return;
+  }
+  pFrame->m_bSkipRegisterPrompt = FALSE;
+  ::OnTestDeClick(pSource);
+}
+
+void CDialogCommands::OnRestoreDuplicate()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pFrame) return;
+  if (CWaveWnd* pSource = PrepareRestore(pFrame)) {
+    ::OnRestoreDuplicate(pSource);
+    pFrame->ActivateDestinationWnd();
+  }
+}
+
+void CDialogCommands::OnRestoreReTouch()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pFrame) return;
+  if (!pFrame->GetSourceWnd()) {
+    ErrorBoxId(kNoSourceId);
+    return;
+  }
+  if (!pFrame->HasDetectionWindows()) {
+    ErrorBoxId(kNoDetectionWindowId);
+    return;
+  }
+  if (!pFrame->GetDestinationWnd()) {
+    ErrorBoxId(kNoDestinationId);
+    return;
+  }
+  CChartWnd* pActive = pFrame->GetActiveChart();
+  if (pActive && pActive->GetKind() != 'W') {
+    if (pActive->GetPathName().CompareNoCase(pFrame->m_strDefaultDetName) != 0) {
+      ErrorBoxId(kActiveNotDefaultId);
+      return;
+    }
+  } else if (!pFrame->GetDefaultDetWnd()) {
+    ErrorBoxId(kNoDefaultDetectionId);
+    return;
+  }
+  CWaveWnd* pSource = nullptr;
+  CWaveWnd* pDestination = nullptr;
+  CString strDestination;
+  if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return;
+  pFrame->SetDefaultNames(strDestination);
+  ::OnRestoreReTouch(pSource);
+  pFrame->ActivateDestinationWnd();
+}
