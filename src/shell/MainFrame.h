@@ -11,12 +11,14 @@
 #include "core/WaveFile.h"
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "restoration/DeClickParams.h"
+#include "restoration/NoiseReductionParams.h"
 #include "restoration/NoisePrintEstimate.h"
 #include "shell/RecentCommands.h"
 #include "shell/files/SoundFileManager.h"
 #include "windows/ChartHost.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 class CChartWnd;
@@ -167,6 +169,10 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   int GetPlayDevice() override { return m_nPlayDevice; }
   // The program-wide DeClick/ReTouch record: the dialogs edit it, the group and setup files keep it.
   CDeClickParams& GetDeClickParams() { return m_deClickParams; }
+  // The DeHiss and DeNoise records (MainFrameNoiseParams.cpp), made with their defaults on first
+  // use; the DeNoise one also names the current noiseprint "none" while it has no name.
+  CNoiseReductionParams& GetNoiseReductionParams();
+  CNoiseReductionParams& GetNoiseprintHolderRecord();
   void OnPlayEnded(CChartWnd* pChart) override;
   void MarkSource(CWaveWnd* pWnd) override { SetSourceWnd(pWnd); }
   void MarkDestination(CWaveWnd* pWnd) override { SetDestinationWnd(pWnd); }
@@ -227,6 +233,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   int m_nPlayDevice = -1;  // the wave mapper
   int m_nRecordDevice = -1;
   CDeClickParams m_deClickParams;
+  std::unique_ptr<CNoiseReductionParams> m_pDeHissParams;
+  std::unique_ptr<CNoiseReductionParams> m_pDeNoiseParams;
 
   // ---- names
   CString m_strDefaultWaveName;
