@@ -1,0 +1,263 @@
+// DeNoise and DeHiss from the Restore menu's keys through the real program: a noiseprint taken in
+// the noiseprint studio from a noise-only block, the runs over the whole file against the engine
+// run here with the dialog's record, their history records, a print of another rate refused, and
+// the DeNoise test run's Play result and level drag.
+#include "tests/shell/ShellTestSupport.h"
+
+#include "dialogs/DeNoiseDlg.h"
+#include "dialogs/DialogCommands.h"
+#include "platform/backends/AudioBackend.h"
+#include "restoration/DeHissEngineIO.h"
+#include "restoration/NoisePrint.h"
+#include "restoration/NoisePrintDialogs.h"
+#include "restoration/MemoryWaveView.h"
+#include "restoration/NoisePrintEstimate.h"
+#include "shell/files/InfoDlg.h"
+#include "shell/files/InfoFile.h"
+#include "shell/files/HistoryItem.h"
+#include "tests/dehiss/DeHissTestSupport.h"
+#include "tests/support/DialogScript.h"
+#include "ui/GraphCtrl.h"
+#include "windows/ShortNameDlg.h"
+#include "windows/WaveWnd.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace dehisstest;
+
+namespace {
+
+const int kRate = 22050;
+const int kFrames = kRate * 3;
+const int kLead = kRate;  // noise only
+
+// Noise at -50 dBFS, and from the second second on five partials with moving levels.
+std::vector<double> NoisyMusic(int nRate, int nFrames, int nLead)
+{
+  std::vector<double> x = WhiteNoise(nFrames, 100.0, 11);
+  const double partials[5] = {220, 330, 495, 880, 1320};
+  for (int i = nLead; i < nFrames; ++i) {
+    const double t = double(i) / nRate;
+    for (int k = 0; k < 5; ++k)
+      x[size_t(i)] += 1800 * (1.0 + 0.4 * std::sin(2 * kPi * (0.5 + 0.6 * k) * t)) * std::sin(2 * kPi * partials[k] * t);
+  }
+  return x;
+}
+
+void WriteNoisyMusic(const std::string& path, int nRate, int nFrames)
+{
+  const std::vector<SHORT> s = ToShort(NoisyMusic(nRate, nFrames, nRate));
+  WriteWav(path, 1, 16, nRate, nFrames, [&](int f, int) { return int(s[size_t(f)]); });
+}
+
+std::vector<SHORT> Samples(const std::string& path)
+{
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  std::vector<SHORT> s(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+  if (!s.empty()) std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
+  return s;
+}
+
+class DeNoiseCommands : public ShellTest {
+ protected:
+  void SetUp() override
+  {
+    ShellTest::SetUp();
+    app.AddCommandTarget(GetDialogCommands());
+  }
+
+  CWaveWnd* Open(const std::string& path)
+  {
+    if (!Frame()) {
+      if (!Start({path})) return nullptr;
+    } else {
+      Frame()->OpenFile(path.c_str(), FALSE);
+      OrvaRunUntilIdle();
+    }
+    return dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(path.c_str()));
+  }
+
+  // File > Register, keeping the proposed name and copying the file into its tree.
+  CWaveWnd* Register(CWaveWnd* pWave)
+  {
+    CDialogScript script;
+    script.Then(IDD_REGISTER_FILE, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+    script.Then(IDD_INFO_ROOT, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+    COrvaMessageBoxScript boxes;
+    pWave->SendMessage(WM_COMMAND, ID_FILE_REGISTER, 0);
+    OrvaRunUntilIdle();
+    return pWave->IsRegistered() ? pWave : nullptr;
+  }
+
+  // A key through the application's loop, as a user presses it.
+  void Key(UINT vk, BOOL bShift = FALSE)
+  {
+    OrvaPressKey(vk, bShift, FALSE);
+    MSG msg;
+    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT; ++n)
+      app.PumpMessage();
+    OrvaRunUntilIdle();
+  }
+
+  // The engine over the whole source file as the frame's record says, into a file of the test.
+  std::vector<SHORT> EngineRun(const std::string& source, const CNoiseReductionParams& r, BOOL bDeNoise)
+  {
+    CWaveFile file;
+    EXPECT_TRUE(file.Open(source.c_str(), DISKFILE_MODE_READ));
+    CDeHissParams p;
+    p.m_pSourceFile = &file;
+    p.m_strOutput = Path("reference.wav").c_str();
+    p.m_nSmoothing = r.m_nSmoothing;
+    p.m_nFrameSize = r.m_nFrameSize;
+    p.m_nOverlay = r.m_nOverlay;
+    p.m_nCarving = r.m_nCarving;
+    p.m_nHissColour = 0;
+    p.m_bDeNoise = bDeNoise;
+    p.m_fStrength = r.m_fWeight;
+    p.m_nStart = 0;
+    p.m_nEnd = file.GetLength() - 1;
+    EXPECT_EQ(RunDeHissFile(p), 0);
+    file.Close();
+    return Samples(Path("reference.wav"));
+  }
+};
+
+// The history record of the result: its kind and 48-byte blob.
+struct History {
+  int nType = 0;
+  std::vector<BYTE> blob;
+};
+
+History LastHistory(const CString& result)
+{
+  History h;
+  CInfoFile info;
+  CString inf;
+  if (!MakeInfoFileName(result, inf) || info.Read(inf) != InfoReadResult::Ok) return h;
+  h.nType = info.GetProcessType();
+  h.blob.assign(info.GetProcessBlob(), info.GetProcessBlob() + 48);
+  return h;
+}
+
+}  // namespace
+
+TEST_F(DeNoiseCommands, F5WithAStudioPrintAndF4ReduceTheNoiseAsTheEngineDoes)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kFrames);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  ASSERT_NE(Register(pWave), nullptr);
+  const std::string source = (LPCSTR)pWave->GetPathName();
+  Frame()->SetSourceWnd(pWave);
+  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+
+  // F5: Select opens the studio with the manager on top; Take the print from the block, add it to
+  // the library under a name, close both, run over the whole file.
+  CDialogScript script;
+  script.Then(IDD_DENOISE, [](HWND hDlg) { CDialogScript::Press(hDlg, 1073); })
+    .Then(IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_NP_TAKE); })
+    .Then(IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_NP_ADD); })
+    .Then(IDD_NOISEPRINT_ADD,
+          [](HWND hDlg) {
+            CDialogScript::SetText(hDlg, 1109, "Tape lead-in");
+            CDialogScript::Press(hDlg, IDOK);
+          })
+    .Then(IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); })
+    .Then(IDD_DENOISE_TEST, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); })
+    .Then(IDD_DENOISE, [](HWND hDlg) {
+      EXPECT_EQ(CDialogScript::GetText(hDlg, 1105), "Tape lead-in");
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hDlg, IDOK)));
+      CDialogScript::SetCheck(hDlg, 1083, TRUE);
+      CDialogScript::Press(hDlg, IDOK);
+    });
+  {
+    COrvaMessageBoxScript boxes;  // the engine's report at the end
+    Key(VK_F5);
+    EXPECT_TRUE(script.Finished()) << script.Done();
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+  ASSERT_EQ(GetCurrentNoisePrint().m_nSets, 1);
+  CWaveWnd* pResult = Frame()->GetDestinationWnd();
+  ASSERT_NE(pResult, nullptr);
+  const CString denoised = pResult->GetPathName();
+  EXPECT_NE(denoised, CString(source.c_str()));
+  const std::vector<SHORT> in = Samples(source), out = Samples((LPCSTR)denoised);
+  EXPECT_EQ(out, EngineRun(source, Frame()->GetNoiseprintHolderRecord(), TRUE));
+  const size_t a = kRate / 4, n = kRate / 2;
+  const double denoiseDrop = Db(Rms(in, a, n) / Rms(out, a, n));
+  std::printf("DeNoise from the menu: noise-only %.2f dB\n", denoiseDrop);
+  EXPECT_GT(denoiseDrop, 10.0);
+  History h = LastHistory(denoised);
+  EXPECT_EQ(h.nType, HISTORY_DENOISE);
+  ASSERT_EQ(h.blob.size(), 48u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(h.blob.data() + 12), "Tape lead-in");
+
+  // F4 at gain 5.5 (bar position 29) on the same source.
+  Frame()->SetDestinationWnd(nullptr);
+  Frame()->SetSourceWnd(pWave);
+  CDialogScript dehiss;
+  dehiss.Then(IDD_DEHISS, [](HWND hDlg) {
+    ::SendMessageA(hDlg, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 29), LPARAM(::GetDlgItem(hDlg, 1095)));
+    EXPECT_EQ(CDialogScript::GetText(hDlg, 1094), "5.50");
+    CDialogScript::SetCheck(hDlg, 1083, TRUE);
+    CDialogScript::Press(hDlg, IDOK);
+  });
+  {
+    COrvaMessageBoxScript boxes;
+    Key(VK_F4);
+    EXPECT_TRUE(dehiss.Finished());
+  }
+  pResult = Frame()->GetDestinationWnd();
+  ASSERT_NE(pResult, nullptr);
+  const CString dehissed = pResult->GetPathName();
+  EXPECT_NE(dehissed, denoised);
+  const std::vector<SHORT> hissOut = Samples((LPCSTR)dehissed);
+  EXPECT_FLOAT_EQ(Frame()->GetNoiseReductionParams().m_fWeight, 5.5f);
+  EXPECT_EQ(hissOut, EngineRun(source, Frame()->GetNoiseReductionParams(), FALSE));
+  const double dehissDrop = Db(Rms(in, a, n) / Rms(hissOut, a, n));
+  std::printf("DeHiss from the menu: noise-only %.2f dB\n", dehissDrop);
+  EXPECT_GT(dehissDrop, 14.0);
+  h = LastHistory(dehissed);
+  EXPECT_EQ(h.nType, HISTORY_DEHISS);
+  ASSERT_EQ(h.blob.size(), 48u);
+  float gain;
+  std::memcpy(&gain, h.blob.data(), 4);
+  EXPECT_FLOAT_EQ(gain, 5.5f);
+}
+
+TEST_F(DeNoiseCommands, APrintOfAnotherRateIsRefusedAndTheDialogStaysOpen)
+{
+  // The print comes from a 22050 Hz file; the source is at 44100 Hz.
+  const std::string other = Path("other.wav");
+  WriteNoisyMusic(other, 44100, 44100);
+  const std::vector<SHORT> s = ToShort(NoisyMusic(kRate, kRate, kRate));
+  CMemoryWaveView view(1, kRate, 16);
+  view.SetFrames16(s);
+  view.m_nBlockStart = 0;
+  view.m_nBlockEnd = kRate - 1;
+  CDeHissProgress quiet;
+  CWaveWnd* pWave = Open(other);
+  ASSERT_NE(pWave, nullptr);
+  ASSERT_TRUE(TakeNoisePrint(view, quiet));
+  Frame()->SetSourceWnd(pWave);
+  std::string shown;
+  CDialogScript script;
+  script.Then(IDD_DENOISE, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); })
+    .Then(IDD_DENOISE, [&](HWND hDlg) {
+      shown = "open";
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+  COrvaMessageBoxScript boxes;
+  Frame()->m_bPromptToRegister = FALSE;
+  Frame()->SendMessage(WM_COMMAND, 40047, 0);
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(shown, "open");
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(boxes.Boxes().back().text,
+            "The currently displayed noiseprint has been created using a soundfile with a different sampling "
+            "frequency and/or resolution. Cannot proceed.");
+  EXPECT_FALSE(std::filesystem::exists(Path("RESULT.WAV")));
+}
