@@ -343,6 +343,8 @@ BOOL CDeNoiseDlg::OnInitDialog()
       ScreenToClient(&rc);
       ::ShowWindow(hPicture, SW_HIDE);
       m_graph.Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, this, IDC_PICTURE + 1000);
+      // Above the group box around it, which would take its clicks.
+      ::SetWindowPos(m_graph.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       m_graph.m_onOffsetDrag = [this](int) {
         m_bLevelDrag = TRUE;
         CGraphCurve* pCurve = m_graph.GetCurve(-1);
@@ -896,6 +898,16 @@ void CDeNoiseDlg::ShowCurves()
     *m_graph.GetCurve(2 * s + 1) = print.m_model[s][size_t(m_nShownSize)];
     m_graph.GetCurve(2 * s + 1)->SetEdited(FALSE);
   }
+  // The level axis spans the shown curves with 10 dB to spare, in whole tens.
+  double lo = 1e300, hi = -1e300;
+  for (int i = 0; i < 2 * std::min(print.m_nSets, int(NOISEPRINT_MAX_SETS)); ++i)
+    for (double v : m_graph.GetCurve(i)->Values()) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  if (lo <= hi)
+    for (int i = 0; i < 6; ++i)
+      m_graph.GetCurve(i)->SetRange(10.0 * std::floor(lo / 10.0) - 10.0, 10.0 * std::ceil(hi / 10.0) + 10.0);
   m_graph.m_nXDivisions = 8;
   m_bCurvesShown = print.m_nSets > 0;
   UpdateChannelCurves();
@@ -932,9 +944,14 @@ void CDeNoiseDlg::CopyCurvesBack()
   CNoisePrint& print = GetCurrentNoisePrint();
   for (int s = 0; s < print.m_nSets && s < NOISEPRINT_MAX_SETS; ++s) {
     if (m_nShownSize >= int(print.m_model[s].size())) continue;
-    CGraphCurve curve = *m_graph.GetCurve(2 * s + 1);
-    curve.SetOffset(0.0);
-    if (curve.IsEdited()) print.m_model[s][size_t(m_nShownSize)] = curve;
+    CGraphCurve& shown = *m_graph.GetCurve(2 * s + 1);
+    if (!shown.IsEdited()) continue;
+    CGraphCurve& model = print.m_model[s][size_t(m_nShownSize)];
+    const double dMin = model.GetMinimum(), dMax = model.GetMaximum();
+    model = shown;
+    model.SetOffset(0.0);
+    model.SetRange(dMin, dMax);
+    shown.SetEdited(FALSE);
   }
 }
 

@@ -167,6 +167,7 @@ TEST_F(DeNoiseCommands, F5WithAStudioPrintAndF4ReduceTheNoiseAsTheEngineDoes)
     .Then(IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); })
     .Then(IDD_DENOISE_TEST, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); })
     .Then(IDD_DENOISE, [](HWND hDlg) {
+      OrvaSaveScreen((::testing::TempDir() + "denoise-run.png").c_str());
       EXPECT_EQ(CDialogScript::GetText(hDlg, 1105), "Tape lead-in");
       EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hDlg, IDOK)));
       CDialogScript::SetCheck(hDlg, 1083, TRUE);
@@ -201,6 +202,7 @@ TEST_F(DeNoiseCommands, F5WithAStudioPrintAndF4ReduceTheNoiseAsTheEngineDoes)
   dehiss.Then(IDD_DEHISS, [](HWND hDlg) {
     ::SendMessageA(hDlg, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 29), LPARAM(::GetDlgItem(hDlg, 1095)));
     EXPECT_EQ(CDialogScript::GetText(hDlg, 1094), "5.50");
+    OrvaSaveScreen((::testing::TempDir() + "denoise-dehiss-run.png").c_str());
     CDialogScript::SetCheck(hDlg, 1083, TRUE);
     CDialogScript::Press(hDlg, IDOK);
   });
@@ -260,4 +262,168 @@ TEST_F(DeNoiseCommands, APrintOfAnotherRateIsRefusedAndTheDialogStaysOpen)
             "The currently displayed noiseprint has been created using a soundfile with a different sampling "
             "frequency and/or resolution. Cannot proceed.");
   EXPECT_FALSE(std::filesystem::exists(Path("RESULT.WAV")));
+}
+
+// Shift+F5: Play result off line plays the stretch around the cursor as the engine processes it, and
+// a Shift-drag of the model curve 3 dB up sets the weight to about 2.
+TEST_F(DeNoiseCommands, TestRunPlaysTheProcessedStretchAndTheLevelDragSetsTheWeight)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kFrames);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  // The wave window is the view the print is taken from.
+  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  CDeHissProgress quiet;
+  ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
+  pWave->SetCursor(30000, TRUE, TRUE, FALSE);
+  const std::string out = Path("played.wav");
+
+  double shownWeight = 0.0;
+  double dragged = 0.0;
+  POINT from = {0, 0}, to = {0, 0};
+  CDialogScript script;
+  script
+    .Then(IDD_DENOISE_TEST,
+          [](HWND hDlg) {
+            CDialogScript::SetCheck(hDlg, 1341, FALSE);
+            CDialogScript::SetText(hDlg, 4001, "0.5");
+            CDialogScript::Press(hDlg, 1102);
+          })
+    .Then(IDD_DENOISE_TEST,
+          [&](HWND hDlg) {
+            OrvaSaveScreen((::testing::TempDir() + "denoise-test.png").c_str());
+            auto* pGraph = dynamic_cast<CGraphCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(hDlg, 2108)));
+            ASSERT_NE(pGraph, nullptr);
+            CGraphCurve* pCurve = pGraph->GetCurve(-1);
+            ASSERT_NE(pCurve, nullptr);
+            // A handle of the curve, Shift-dragged.
+            ASSERT_GT(pCurve->GetHandleCount(), 0);
+            const int k = pCurve->GetHandle(pCurve->GetHandleCount() / 2).first;
+            POINT pt = pCurve->IndexToPoint(k);
+            // The row whose value lies 3 dB above the curve's point.
+            int best = pt.y;
+            for (int y = pt.y; y > pCurve->GetRect().top; --y)
+              if (std::fabs(pCurve->PosToValue(POINT{pt.x, y}) - pCurve->GetValue(k) - 3.0) <
+                  std::fabs(pCurve->PosToValue(POINT{pt.x, best}) - pCurve->GetValue(k) - 3.0))
+                best = y;
+            dragged = pCurve->PosToValue(POINT{pt.x, best}) - pCurve->GetValue(k);
+            from = pt;
+            to = {pt.x, best};
+            ::ClientToScreen(pGraph->m_hWnd, &from);
+            ::ClientToScreen(pGraph->m_hWnd, &to);
+            OrvaInjectKey(VK_SHIFT, TRUE);
+          })
+    .Then(IDD_DENOISE_TEST,
+          [&](HWND) {
+            OrvaDrag(from.x, from.y, to.x, to.y);
+            OrvaInjectKey(VK_SHIFT, FALSE);
+          })
+    .Then(IDD_DENOISE_TEST, [&](HWND hDlg) {
+      shownWeight = std::atof(CDialogScript::GetText(hDlg, 1094).c_str());
+      OrvaSaveScreen((::testing::TempDir() + "denoise-test-drag.png").c_str());
+      CDialogScript::Press(hDlg, IDOK);
+    });
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
+  Key(VK_F5, TRUE);
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+
+  // The stretch: half a second around the cursor, processed by the engine into a temporary file.
+  CWaveFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), DISKFILE_MODE_READ));
+  CDeHissParams p;
+  p.m_pSourceFile = &file;
+  p.m_bTempOutput = TRUE;
+  p.m_nHissColour = 0;
+  p.m_bDeNoise = TRUE;
+  p.m_fStrength = 1.0f;
+  p.m_nCarving = 3;
+  p.m_nOverlay = 4;
+  const int half = int(kRate * 0.5 / 2);
+  p.m_nStart = 30000 - half;
+  p.m_nEnd = 30000 + half;
+  ASSERT_EQ(RunDeHissFile(p), 0);
+  ASSERT_TRUE(p.m_bTempCreated);
+  const std::vector<uint8_t> expected = DataOf((LPCSTR)p.m_strTempName);
+  std::filesystem::remove((LPCSTR)p.m_strTempName);
+  EXPECT_GE(expected.size(), size_t(2 * half) * 2);
+  EXPECT_EQ(DataOf(out), expected);
+
+  std::printf("dragged %.3f dB, weight shown %.2f\n", dragged, shownWeight);
+  EXPECT_NEAR(dragged, 3.0, 0.2);
+  EXPECT_NEAR(shownWeight, 1.995, 0.1);
+  EXPECT_NEAR(Frame()->GetNoiseprintHolderRecord().m_fWeight, std::pow(10.0, dragged / 10.0), 0.01);
+}
+
+// Shift+F4 on a window without a block: the range list has no "Block", Close keeps the settings.
+TEST_F(DeNoiseCommands, DeHissTestRunWithoutABlockOffersNoBlockRange)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kRate);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  int items = 0;
+  CDialogScript script;
+  script.Then(IDD_DEHISS_TEST, [&](HWND hDlg) {
+    CDialogScript::SetCheck(hDlg, 1341, TRUE);
+    items = int(::SendDlgItemMessageA(hDlg, 4007, CB_GETCOUNT, 0, 0));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hDlg, 4007)));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hDlg, 4001)));
+    ::SendMessageA(hDlg, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 45), LPARAM(::GetDlgItem(hDlg, 1095)));
+    OrvaSaveScreen((::testing::TempDir() + "denoise-dehiss-test.png").c_str());
+    CDialogScript::Press(hDlg, IDOK);
+  });
+  Key(VK_F4, TRUE);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(items, 3);
+  EXPECT_FLOAT_EQ(Frame()->GetNoiseReductionParams().m_fWeight, 8.0f);
+}
+
+TEST(NoiseStrengthScale, ValuesShowInTheEditTheListAndTheBar)
+{
+  struct Case {
+    BOOL bDeHiss;
+    double value;
+    const char* text;
+    int item;
+    int pos;
+  };
+  const Case cases[] = {
+    {TRUE, 0.004, "<0.01", 0, 0},  {TRUE, 25.0, ">20.0", 4, 49},   {TRUE, 5.5, "5.50", 2, 29},
+    {TRUE, 3.55, "3.55", 1, 9},    {TRUE, 6.7, "6.70", 4, 40},     {FALSE, 1.0, "1.00", 2, 24},
+    {FALSE, 0.1, "0.10", 0, 9},    {FALSE, 0.11, "0.11", 1, 9},    {FALSE, 20.0, "20.00", 4, 49},
+    {FALSE, 0.005, "<0.01", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_STREQ(CNoiseStrengthScale::Text(c.value), c.text);
+    EXPECT_EQ(CNoiseStrengthScale::ClassOf(c.bDeHiss, c.value), c.item);
+    EXPECT_EQ(CNoiseStrengthScale::PositionOf(c.bDeHiss, c.value), c.pos);
+  }
+  EXPECT_EQ(CNoiseStrengthScale::Clamp(0.00001), 0.0001);
+  EXPECT_EQ(CNoiseStrengthScale::Clamp(1e9), 100000.0);
+}
+
+TEST(NoiseHistoryRecord, CarriesThePrintNameCutToItsField)
+{
+  CNoiseReductionParams r = CNoiseReductionParams::DeNoiseDefaults();
+  r.m_fWeight = 2.5f;
+  r.m_nSmoothing = 1;
+  r.m_nCarving = 5;
+  r.m_nFrameSize = 4;
+  r.m_nOverlay = 0;
+  BYTE record[48];
+  MakeNoiseHistoryRecord(r, "A print name longer than the thirty-one characters", 1.25f, record);
+  const BYTE head[12] = {0x00, 0x00, 0x20, 0x40, 1, 0, 5, 0, 4, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(record, head, 12), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 12)), std::string("A print name longer than the th"));
+  float ratio;
+  std::memcpy(&ratio, record + 44, 4);
+  EXPECT_EQ(ratio, 1.25f);
+  CString text;
+  FindHistoryKind(HISTORY_DENOISE)->pfnDescribe(record, text);
+  EXPECT_NE(text.Find("NoisePrint: A print name longer than the th, Weight: 2.50"), -1) << (LPCSTR)text;
 }
