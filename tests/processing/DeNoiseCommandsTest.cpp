@@ -357,6 +357,42 @@ TEST_F(DeNoiseCommands, TestRunPlaysTheProcessedStretchAndTheLevelDragSetsTheWei
   EXPECT_NEAR(Frame()->GetNoiseprintHolderRecord().m_fWeight, std::pow(10.0, dragged / 10.0), 0.01);
 }
 
+// Esc during a whole-file DeHiss run: the run stops, and no window, history record or tree entry
+// comes of it.
+TEST_F(DeNoiseCommands, AnInterruptedRunRegistersNothing)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kRate * 20);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  ASSERT_NE(Register(pWave), nullptr);
+  Frame()->SetSourceWnd(pWave);
+  Frame()->SetDestinationWnd(nullptr);
+  const int windows = int(Frame()->GetWaveCharts().size());
+  const std::string treeFile = (dir / "tape__.SFM").string();
+  const std::vector<uint8_t> tree = ReadBytes(treeFile);
+  ASSERT_FALSE(tree.empty());
+  CDialogScript script;
+  script.Then(IDD_DEHISS, [](HWND hDlg) {
+    CDialogScript::SetCheck(hDlg, 1083, TRUE);
+    CDialogScript::Press(hDlg, IDOK);
+    OrvaPressKey(VK_ESCAPE);  // waits in the input queue for the run's first pump
+  });
+  COrvaMessageBoxScript boxes;
+  Frame()->SendMessage(WM_COMMAND, 40050, 0);
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(script.Finished());
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(boxes.Boxes().back().text.find("Processing interrupted by user."), 0u) << boxes.Boxes().back().text;
+  EXPECT_EQ(Frame()->GetDestinationWnd(), nullptr);
+  EXPECT_EQ(int(Frame()->GetWaveCharts().size()), windows);
+  CString result = (dir / "tape__01.WAV").c_str(), inf;
+  ASSERT_TRUE(MakeInfoFileName(result, inf));
+  EXPECT_FALSE(std::filesystem::exists((LPCSTR)inf));
+  // The tree file is as it was (opening the tree would adopt the stopped run's file).
+  EXPECT_EQ(ReadBytes(treeFile), tree);
+}
+
 // Shift+F4 on a window without a block: the range list has no "Block", Close keeps the settings.
 TEST_F(DeNoiseCommands, DeHissTestRunWithoutABlockOffersNoBlockRange)
 {
