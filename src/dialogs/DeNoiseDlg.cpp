@@ -358,6 +358,29 @@ BOOL CDeNoiseDlg::OnInitDialog()
         m_bLevelDrag = FALSE;
         ApplyToPreview();
       };
+      m_graph.m_pFormatterData[0] = m_graph.m_pFormatterData[1] = this;
+      m_graph.m_pfnFormatter[0] = [](CString* pOut, double dValue, void* pData, int nPlace) {
+        if (nPlace == 2)
+          *pOut = "[Hz]";
+        else
+          pOut->Format("%.0f", static_cast<CDeNoiseDlg*>(pData)->PointFrequency(dValue));
+        return pOut;
+      };
+      m_graph.m_pfnFormatter[1] = [](CString* pOut, double dValue, void*, int nPlace) {
+        if (nPlace == 0)
+          *pOut = "[dB]";
+        else
+          pOut->Format("%.0f", dValue);
+        return pOut;
+      };
+      m_graph.m_onHover = [this](CGraphHover* pHover) {
+        if (pHover) ShowPointer(*pHover);
+      };
+      // The pointer's frequency and level at the graph's top right.
+      const CRect rcPopup(rc.right - 12 - 47, rc.top + 10, rc.right - 12, rc.top + 10 + 30);
+      if (m_popup.Create(nullptr, "", WS_CHILD | WS_VISIBLE, rcPopup, this, IDC_PICTURE + 1001))
+        ::SetWindowPos(m_popup.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      m_popup.m_columns.assign(1, std::vector<CInfoCell>(2));
       for (int i = 0; i < 6; ++i) {
         m_graph.AddCurve();
         m_graph.ShowCurve(i, FALSE);
@@ -1022,6 +1045,21 @@ void CDeNoiseDlg::OnDefaultNoiseprint()
   RefreshPrintInfo();
   DeleteTempResult();
   ShowCurves();
+}
+
+double CDeNoiseDlg::PointFrequency(double dIndex)
+{
+  CGraphCurve* pCurve = m_graph.GetCurve(-1);
+  const int n = pCurve ? pCurve->GetCount() : 0;
+  return n > 0 ? double(GetCurrentNoisePrint().m_raw.nSampleRate) * dIndex / n / 2.0 : 0.0;
+}
+
+void CDeNoiseDlg::ShowPointer(const CGraphHover& hover)
+{
+  if (!::IsWindow(m_popup.m_hWnd) || m_popup.m_columns.empty()) return;
+  m_popup.m_columns[0][0].strText.Format("%.0f Hz", PointFrequency(hover.nIndex));
+  m_popup.m_columns[0][1].strText.Format("%.0f dB", hover.dValue);
+  m_popup.Invalidate(FALSE);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "restoration/DeHissParams.h"
 #include "restoration/NoiseReductionParams.h"
 #include "ui/GraphCtrl.h"
+#include "ui/InfoPopupWnd.h"
 #include "ui/OwnerDialog.h"
 
 class CWaveWnd;
@@ -85,6 +86,7 @@ class CDeNoiseDlg : public COwnerDialog {
   BOOL m_bOpenManager = FALSE;
   CRealTimePreview m_preview;
   CGraphCtrl m_graph;
+  CInfoPopupWnd m_popup;
   int m_nShownChannel = 1;  // 0 Left, 1 Left + Right, 2 Right
   int m_nShownSize = 2;
   BOOL m_bCurvesShown = FALSE;
@@ -99,6 +101,9 @@ class CDeNoiseDlg : public COwnerDialog {
   void CopyCurvesBack();
   void ApplyWeightToPrint();
   void RefreshPrintInfo();
+  // The frequency of a point of the current curve: the print's rate x index / points / 2.
+  double PointFrequency(double dIndex);
+  void ShowPointer(const CGraphHover& hover);
 
  protected:
   void FillLists();

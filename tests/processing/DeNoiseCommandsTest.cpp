@@ -59,6 +59,15 @@ std::vector<SHORT> Samples(const std::string& path)
   return s;
 }
 
+// A wave file whose header counts all the data after it: written and closed.
+bool IsClosedWave(const std::string& path)
+{
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  if (bytes.size() <= 44) return false;
+  const uint32_t size = bytes[40] | bytes[41] << 8 | bytes[42] << 16 | uint32_t(bytes[43]) << 24;
+  return size == bytes.size() - 44;
+}
+
 class DeNoiseCommands : public ShellTest {
  protected:
   void SetUp() override
@@ -158,7 +167,10 @@ TEST_F(DeNoiseCommands, F5WithAStudioPrintAndF4ReduceTheNoiseAsTheEngineDoes)
   CDialogScript script;
   script.Then(IDD_DENOISE, [](HWND hDlg) { CDialogScript::Press(hDlg, 1073); })
     .Then(IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_NP_TAKE); })
-    .Then(IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_NP_ADD); })
+    // Add once Take has made the print from the block (its progress pump would drop the click).
+    .Then(
+      IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_NP_ADD); },
+      [] { return GetCurrentNoiseModels().m_nEnd == kLead - 1; })
     .Then(IDD_NOISEPRINT_ADD,
           [](HWND hDlg) {
             CDialogScript::SetText(hDlg, 1109, "Tape lead-in");
@@ -291,8 +303,9 @@ TEST_F(DeNoiseCommands, TestRunPlaysTheProcessedStretchAndTheLevelDragSetsTheWei
             CDialogScript::SetText(hDlg, 4001, "0.5");
             CDialogScript::Press(hDlg, 1102);
           })
-    .Then(IDD_DENOISE_TEST,
-          [&](HWND hDlg) {
+    .Then(
+      IDD_DENOISE_TEST,
+      [&](HWND hDlg) {
             OrvaSaveScreen((::testing::TempDir() + "denoise-test.png").c_str());
             auto* pGraph = dynamic_cast<CGraphCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(hDlg, 2108)));
             ASSERT_NE(pGraph, nullptr);
@@ -314,7 +327,8 @@ TEST_F(DeNoiseCommands, TestRunPlaysTheProcessedStretchAndTheLevelDragSetsTheWei
             ::ClientToScreen(pGraph->m_hWnd, &from);
             ::ClientToScreen(pGraph->m_hWnd, &to);
             OrvaInjectKey(VK_SHIFT, TRUE);
-          })
+      },
+      [&] { return IsClosedWave(out); })
     .Then(IDD_DENOISE_TEST,
           [&](HWND) {
             OrvaDrag(from.x, from.y, to.x, to.y);
