@@ -1,0 +1,26 @@
+#include "dialogs/AuditionRange.h"
+
+#include <algorithm>
+
+BOOL CAuditionRange::Compute(EForm form, int nCursor, int nRate, float fSeconds, int nLength)
+{
+  if (!(fSeconds > 0) || nLength < 1) return FALSE;
+  const double dFrames = double(float(nRate) * fSeconds);
+  if (form == clipped) {
+    // Half of the stretch on each side of the cursor, cut at the ends.
+    const long long nHalf = (long long)(dFrames / 2.0);
+    m_nFirst = int(std::max<long long>(0, nCursor - nHalf));
+    m_nLast = int(std::min<long long>(nLength - 1, nCursor + nHalf));
+    return TRUE;
+  }
+  const long long nCount = (long long)dFrames;
+  long long nFirst = std::max<long long>(0, nCursor - (long long)(dFrames / 2.0));
+  long long nLast = nFirst + nCount;
+  if (nLast >= nLength) {
+    nLast = nLength - 1;
+    nFirst = std::max<long long>(0, nLast - nCount);
+  }
+  m_nFirst = int(nFirst);
+  m_nLast = int(nLast);
+  return TRUE;
+}

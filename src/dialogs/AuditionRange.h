@@ -1,0 +1,19 @@
+// CAuditionRange: the stretch of a sound file that a processing dialog auditions around the cursor.
+// Two forms are in use: the clipped one is cut at the file's ends (shorter near an end), the shifted
+// one keeps its length and moves inside the file near an end.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+class CAuditionRange {
+ public:
+  enum EForm { clipped, shifted };
+
+  // Frames nFirst..nLast (both included) of seconds × rate around nCursor in a file of nLength
+  // frames. FALSE (the range untouched) when the seconds are not above 0 or the file is empty.
+  BOOL Compute(EForm form, int nCursor, int nRate, float fSeconds, int nLength);
+  int Count() const { return m_nLast - m_nFirst + 1; }
+
+  int m_nFirst = 0;
+  int m_nLast = -1;
+};

@@ -1,0 +1,97 @@
+#include "dialogs/OutputChooser.h"
+
+#include "shell/MainFrame.h"
+#include "ui/FitText.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
+#include "windows/FilePrompts.h"
+
+#include <cstring>
+
+namespace {
+
+const char kWaveFilter[] = "Wave files (*.WAV)|*.wav|";
+const char kAllFilter[] = "All files (*.*)|*.*|";
+
+}  // namespace
+
+CString FitTextToWidth(LPCSTR lpszText, HWND hWnd)
+{
+  RECT rc{0, 0, 0, 0};
+  if (!hWnd || !::GetClientRect(hWnd, &rc)) return lpszText;
+  HDC hdc = ::GetDC(hWnd);
+  if (!hdc) return lpszText;
+  HGDIOBJ hFont = (HGDIOBJ)::SendMessageA(hWnd, WM_GETFONT, 0, 0);
+  HGDIOBJ hOld = hFont ? ::SelectObject(hdc, hFont) : nullptr;
+  CString strFitted = FitPathToWidth(lpszText, nullptr, nullptr, rc.right - rc.left, [hdc](LPCSTR s) {
+    SIZE size{0, 0};
+    ::GetTextExtentPoint32A(hdc, s, int(std::strlen(s)), &size);
+    return int(size.cx);
+  });
+  if (hOld) ::SelectObject(hdc, hOld);
+  ::ReleaseDC(hWnd, hdc);
+  return strFitted;
+}
+
+void SetDlgItemFileName(HWND hDlg, int nID, LPCSTR lpszPath, LPCSTR lpszPrefix)
+{
+  CString strText = lpszPrefix ? CString(lpszPrefix) : CString();
+  strText += GetFileName(lpszPath);
+  ::SetDlgItemTextA(hDlg, nID, strText);
+}
+
+BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName, BOOL bAllFiles,
+                      BOOL bDestinationLabel)
+{
+  char szPath[MAX_PATH] = {0};
+  std::strncpy(szPath, strName, MAX_PATH - 1);
+  CString strTitle = LoadProgramString(nTitleId);
+  if (!PromptForSaveFile(nullptr, pDialog, strTitle, szPath, bAllFiles ? nullptr : "wav", nullptr,
+                         bAllFiles ? kAllFilter : kWaveFilter, 1))
+    return FALSE;
+  strName = szPath;
+  if (pDialog && pDialog->m_hWnd && nID) {
+    CString strText;
+    if (bDestinationLabel)
+      strText.Format("Destination file: %s", (LPCSTR)GetFileName(strName));
+    else
+      strText = GetFileName(strName);
+    ::SetDlgItemTextA(pDialog->m_hWnd, nID, strText);
+  }
+  return TRUE;
+}
+
+void COutputChooser::Attach(CWnd* pDialog, LPCSTR lpszSource, BOOL bRegistered)
+{
+  m_pDialog = pDialog;
+  m_strSource = lpszSource ? lpszSource : "";
+  if (bRegistered)
+    if (HWND hChange = ::GetDlgItem(pDialog->m_hWnd, IDC_CHANGE_DESTINATION))
+      ::ShowWindow(hChange, SW_HIDE);
+}
+
+void COutputChooser::SetDestination(LPCSTR lpszPath)
+{
+  m_strDestination = lpszPath ? lpszPath : "";
+}
+
+void COutputChooser::Show()
+{
+  if (!m_pDialog || !m_pDialog->m_hWnd) return;
+  const int ids[2] = {IDC_SOURCE_NAME, IDC_DESTINATION_NAME};
+  const CString* names[2] = {&m_strSource, &m_strDestination};
+  for (int i = 0; i < 2; ++i)
+    if (HWND hItem = ::GetDlgItem(m_pDialog->m_hWnd, ids[i]))
+      ::SetWindowTextA(hItem, FitTextToWidth(GetFileName(*names[i]), hItem));
+}
+
+BOOL COutputChooser::OnChange(UINT nTitleId)
+{
+  CMainFrame* pFrame = GetMainFrame();
+  CString strName = pFrame ? pFrame->m_strDefaultWaveName : m_strDestination;
+  if (!BrowseOutputFile(m_pDialog, 0, nTitleId, strName, FALSE, FALSE)) return FALSE;
+  if (pFrame && pFrame->CheckSourceAndDestination(m_strSource, strName, TRUE, 0) != 0) return FALSE;
+  m_strDestination = strName;
+  Show();
+  return TRUE;
+}

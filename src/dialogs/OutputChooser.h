@@ -1,0 +1,38 @@
+// COutputChooser: the source and destination names of a processing dialog (texts 1177 and 1178,
+// shortened to fit) and the Change button 1167 that picks another destination file through the Save
+// dialog and the frame's name checks. A dialog embeds one and calls it from its handlers.
+#pragma once
+
+#include "platform/afx/String.h"
+#include "platform/afxwin/Wnd.h"
+
+enum { IDC_SOURCE_NAME = 1177, IDC_DESTINATION_NAME = 1178, IDC_CHANGE_DESTINATION = 1167 };
+
+// The text shortened with "..." (as a path) to the client width of the window in its font.
+CString FitTextToWidth(LPCSTR lpszText, HWND hWnd);
+// The item shows the prefix (when given) and the path's file name with its extension.
+void SetDlgItemFileName(HWND hDlg, int nID, LPCSTR lpszPath, LPCSTR lpszPrefix = nullptr);
+// The Save dialog for an output file (wave files, or all files with bAllFiles): on OK the path is
+// stored in strName and the item shows "Destination file: %s" (bDestinationLabel) or the name.
+BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName, BOOL bAllFiles,
+                      BOOL bDestinationLabel);
+
+class COutputChooser {
+ public:
+  // The dialog's window is created; the source's path and whether it is registered (the result's
+  // name then comes from its audio tree, so Change is hidden).
+  void Attach(CWnd* pDialog, LPCSTR lpszSource, BOOL bRegistered);
+  void SetDestination(LPCSTR lpszPath);
+  const CString& GetDestination() const { return m_strDestination; }
+  const CString& GetSource() const { return m_strSource; }
+  // Shows both names in the controls the template has.
+  void Show();
+  // Change: the Save dialog titled nTitleId, starting from the frame's default wave result name;
+  // a name the frame's checks accept becomes the destination. TRUE when it changed.
+  BOOL OnChange(UINT nTitleId);
+
+ private:
+  CWnd* m_pDialog = nullptr;
+  CString m_strSource;
+  CString m_strDestination;
+};
