@@ -1,0 +1,56 @@
+// COnlinePreview: the on-line audition of a processing dialog. It plays the source through the
+// dialog's processor over a CRealTimePreview in three states: stopped, playing the result (bypass
+// off) and playing the source (the same processor in bypass). Its two buttons read "#@Stop" while
+// their side plays. While it runs, values out of range are not reported in message boxes: the
+// dialog marks the offending edits, which then draw their text in red (OnCtlColor).
+#pragma once
+
+#include "core/ProcessParams.h"
+#include "core/RealTimePreview.h"
+#include "platform/afxwin/Wnd.h"
+
+#include <functional>
+#include <vector>
+
+class COnlinePreview {
+ public:
+  enum EState { stopped, playingResult, playingSource };
+
+  // The dialog's window exists; its Play source and Play result buttons.
+  void Attach(CWnd* pDialog, int nSourceButton, int nResultButton);
+  // The source file and the processor the preview runs.
+  void SetSource(LPCSTR lpszPath, PROCESSORFACTORY pfnFactory);
+  // Fills the dialog's processor record from its controls; FALSE when a value is invalid.
+  std::function<BOOL(CProcessParams& params)> m_readParams;
+  // Makes the dialog's processor record (passed to the processor, which copies it).
+  std::function<CProcessParams*()> m_makeParams;
+  // Applies the dialog's range choice to the preview before Play result starts it.
+  std::function<void(CRealTimePreview& preview)> m_applyRange;
+
+  void OnPlayResult();
+  void OnPlaySource();
+  // Stops a running preview and restores both captions (the on-line switch turned off, closing).
+  void Stop();
+  // While the result plays: the controls' values go to the processor.
+  void PassParameters();
+  EState GetState() const { return m_state; }
+  BOOL IsRunning() const { return m_state != stopped; }
+  CRealTimePreview& GetPreview() { return m_preview; }
+
+  // Edits shown in red while their value is invalid.
+  BOOL MarkValid(int nID, BOOL bValid);
+  BOOL IsMarked(int nID) const;
+  // For the dialog's OnCtlColor: sets the text colour of a marked control; the brush is unchanged.
+  void ColorText(CDC* pDC, CWnd* pWnd) const;
+
+ private:
+  BOOL StartProcessor(BOOL bApplyRange);
+  void SetCaptions();
+
+  CWnd* m_pDialog = nullptr;
+  int m_nSourceButton = 0;
+  int m_nResultButton = 0;
+  EState m_state = stopped;
+  CRealTimePreview m_preview;
+  std::vector<int> m_marked;
+};

@@ -1,0 +1,32 @@
+// CRunResult: how a processing run ended and what follows from it. Only a run that is done enters
+// its history record, registers the result in the audio tree and opens the result; a cancelled run
+// says so and reloads only the windows already showing its files (they changed on disk); a failed
+// run says why, unless the process has said it already.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+class CChartWnd;
+class CWaveWnd;
+
+class CRunResult {
+ public:
+  enum EOutcome { done, cancelled, failed };
+
+  explicit CRunResult(EOutcome outcome, UINT nFailureId = 0) : m_outcome(outcome), m_nFailureId(nFailureId) {}
+  // From an engine's result (0 done, -1 interrupted, positive failed) and its interrupted flag.
+  static CRunResult FromEngine(int nResult, BOOL bInterrupted, UINT nFailureId);
+
+  EOutcome GetOutcome() const { return m_outcome; }
+  BOOL IsDone() const { return m_outcome == done; }
+  // The message of a run that did not finish (none for a failure already reported).
+  void Report() const;
+  // A done run of a registered source: the result's tree entry and its history record.
+  BOOL Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const void* pRecord, BOOL bWhole) const;
+  // The window showing the file is reloaded; a done run opens the file when none shows it.
+  CChartWnd* Show(LPCSTR lpszPath, BOOL bDetection) const;
+
+ private:
+  EOutcome m_outcome;
+  UINT m_nFailureId;
+};
