@@ -1,5 +1,7 @@
 #include "dialogs/DeNoiseDlg.h"
 
+#include "dialogs/PendingCommand.h"
+#include "dialogs/RunResult.h"
 #include "platform/afxwin/Controls.h"
 #include "platform/afxwin/FileDialog.h"
 #include "processors/DeHissProcessParams.h"
@@ -168,12 +170,6 @@ void MakeNoiseHistoryRecord(const CNoiseReductionParams& params, LPCSTR lpszPrin
   put16(10, params.m_nOverlay);
   if (lpszPrintName) std::strncpy(reinterpret_cast<char*>(record + 12), lpszPrintName, 31);
   putFloat(44, fRatio);
-}
-
-int& PendingReturnCommand()
-{
-  static int s_nCommand = -1;
-  return s_nCommand;
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -535,8 +531,7 @@ void CDeNoiseDlg::OnOK()
     CopyCurvesBack();
     StoreControls();
     if (pFrame) pFrame->m_fLocalProcessingTime = m_fLocalTime;
-    if (PendingReturnCommand() != -1 && pFrame) pFrame->PostMessage(WM_COMMAND, PendingReturnCommand(), 0);
-    PendingReturnCommand() = -1;
+    CPendingCommand::PostAndClear();
     EndDialog(IDOK);
     return;
   }
@@ -575,36 +570,31 @@ void CDeNoiseDlg::OnOK()
   }
   float fRatio = 0.0f;
   m_nRunResult = RunDeHissFile(m_engine, &fRatio);
-  // A window on the file shows what it now holds, however the run ended.
-  if (pShown && m_nRunResult != 1) pShown->Reload();
-  if (m_nRunResult != 0) return;
-  if (!pShown && pFrame) pShown = dynamic_cast<CWaveWnd*>(pFrame->OpenFile(m_strRenovated, FALSE));
-  if (m_pSource->IsRegistered()) {
-    BYTE record[48];
-    MakeNoiseHistoryRecord(m_work, m_bDeHiss ? nullptr : (pFrame ? LPCSTR(pFrame->m_strNoisePrintName) : ""), fRatio,
-                           record);
-    RegisterProcessResult(m_strSource, m_strRenovated, m_bDeHiss ? HISTORY_DEHISS : HISTORY_DENOISE, record,
-                          nRange == 0, nullptr);
-  }
+  const CRunResult result = CRunResult::FromEngine(m_nRunResult, FALSE, 0);
+  // The engine reports its failures, and a stopped run over the whole file.
+  if (nRange != 0) result.Report();
+  // A window on the file shows what it now holds, however the run ended; only a finished run
+  // opens one, enters the history and becomes the destination.
+  pShown = dynamic_cast<CWaveWnd*>(result.Show(m_strRenovated, FALSE));
+  if (!result.IsDone()) return;
+  BYTE record[48];
+  MakeNoiseHistoryRecord(m_work, m_bDeHiss ? nullptr : (pFrame ? LPCSTR(pFrame->m_strNoisePrintName) : ""), fRatio,
+                         record);
+  result.Register(m_pSource, m_strRenovated, m_bDeHiss ? HISTORY_DEHISS : HISTORY_DENOISE, record, nRange == 0);
   if (pShown && pFrame) pFrame->SetDestinationWnd(pShown);
 }
 
 void CDeNoiseDlg::OnCancel()
 {
   StopPreview();
-  PendingReturnCommand() = -1;
+  CPendingCommand::Clear();
   EndDialog(IDCANCEL);
   DeleteTempResult();
 }
 
 void CDeNoiseDlg::OnTest()
 {
-  PendingReturnCommand() = m_bDeHiss ? 40050 : 40047;
-  CMainFrame* pFrame = Frame();
-  if (pFrame) {
-    pFrame->m_bSkipRegisterPrompt = TRUE;
-    pFrame->PostMessage(WM_COMMAND, m_bDeHiss ? 40054 : 40053, 0);
-  }
+  CPendingCommand::Switch(m_bDeHiss ? 40050 : 40047, m_bDeHiss ? 40054 : 40053);
   EndDialog(IDC_TEST);
 }
 
@@ -650,7 +640,7 @@ void CDeNoiseDlg::OnRunProcess()
     pFrame->m_bSkipRegisterPrompt = TRUE;
     pFrame->PostMessage(WM_COMMAND, m_bDeHiss ? 40050 : 40047, 0);
   }
-  PendingReturnCommand() = -1;
+  CPendingCommand::Clear();
   PumpMessages();
 }
 

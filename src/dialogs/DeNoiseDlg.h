@@ -42,9 +42,6 @@ struct CNoiseStrengthScale {
 // The 48-byte history record of kinds 2 (DeNoise, with the print's name) and 3 (DeHiss).
 void MakeNoiseHistoryRecord(const CNoiseReductionParams& params, LPCSTR lpszPrintName, float fRatio, BYTE record[48]);
 
-// The program-wide command a test-run form posts when it closes with OK; -1 for none.
-int& PendingReturnCommand();
-
 class CDeNoiseDlg : public COwnerDialog {
  public:
   CDeNoiseDlg(CWaveWnd* pSource, CWnd* pParent, CNoiseReductionParams* pSettings, BOOL bDeHiss, BOOL bTestRun);

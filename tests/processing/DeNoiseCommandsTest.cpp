@@ -6,6 +6,7 @@
 
 #include "dialogs/DeNoiseDlg.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/PendingCommand.h"
 #include "platform/backends/AudioBackend.h"
 #include "restoration/DeHissEngineIO.h"
 #include "restoration/NoisePrint.h"
@@ -405,6 +406,27 @@ TEST_F(DeNoiseCommands, AnInterruptedRunRegistersNothing)
   EXPECT_FALSE(std::filesystem::exists((LPCSTR)inf));
   // The tree file is as it was (opening the tree would adopt the stopped run's file).
   EXPECT_EQ(ReadBytes(treeFile), tree);
+}
+
+// Test leaves the run form for the test run, whose Close comes back to the run form; Cancel there
+// ends it with nothing pending.
+TEST_F(DeNoiseCommands, TestGoesToTheTestRunAndCloseComesBack)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kRate);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  Frame()->m_bPromptToRegister = FALSE;
+  CDialogScript script;
+  script.Then(IDD_DENOISE, [](HWND hDlg) { CDialogScript::Press(hDlg, 1274); })
+    .Then(IDD_DENOISE_TEST, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); })
+    .Then(IDD_DENOISE, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+  Key(VK_F5);
+  for (int i = 0; i < 3 && !script.Finished(); ++i) OrvaRunFor(50);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(CPendingCommand::Get(), -1);
+  EXPECT_EQ(OrvaFindDialog(IDD_DENOISE), nullptr);
 }
 
 // Shift+F4 on a window without a block: the range list has no "Block", Close keeps the settings.
