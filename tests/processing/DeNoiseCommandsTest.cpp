@@ -13,6 +13,7 @@
 #include "restoration/NoisePrintDialogs.h"
 #include "restoration/MemoryWaveView.h"
 #include "restoration/NoisePrintEstimate.h"
+#include "restoration/NoisePrintManager.h"
 #include "shell/files/InfoDlg.h"
 #include "shell/files/InfoFile.h"
 #include "shell/files/HistoryItem.h"
@@ -427,6 +428,87 @@ TEST_F(DeNoiseCommands, TestGoesToTheTestRunAndCloseComesBack)
   EXPECT_TRUE(script.Finished()) << script.Done();
   EXPECT_EQ(CPendingCommand::Get(), -1);
   EXPECT_EQ(OrvaFindDialog(IDD_DENOISE), nullptr);
+}
+
+// Set in the DeNoise test run raises the current print by the weight, puts it in the place of its
+// library entry (name kept) and sets the weight back to 1.
+TEST_F(DeNoiseCommands, SetRaisesThePrintByTheWeightAndReplacesItsLibraryEntry)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kFrames);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  CDeHissProgress quiet;
+  ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
+  {
+    CNoisePrintManager library;
+    library.Load();
+    ASSERT_EQ(library.Add("Hiss floor"), 0);
+    library.Select(0);
+    ASSERT_TRUE(library.Save());
+  }
+  const std::vector<double> before = GetCurrentNoisePrint().m_model[0][2].Values();
+  CDialogScript script;
+  script
+    .Then(IDD_DENOISE_TEST,
+          [](HWND hDlg) {
+            ::SendDlgItemMessageA(hDlg, 1077, CB_SETCURSEL, 3, 0);
+            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(1077, CBN_SELCHANGE), LPARAM(::GetDlgItem(hDlg, 1077)));
+            EXPECT_EQ(CDialogScript::GetText(hDlg, 1094), "5.00");
+            CDialogScript::Press(hDlg, 1332);
+          })
+    .Then(IDD_DENOISE_TEST, [](HWND hDlg) {
+      EXPECT_EQ(CDialogScript::GetText(hDlg, 1094), "1.00");
+      EXPECT_EQ(CDialogScript::GetText(hDlg, 1105), "Hiss floor");
+      CDialogScript::Press(hDlg, IDOK);
+    });
+  Key(VK_F5, TRUE);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  CNoisePrintManager library;
+  library.Load();
+  ASSERT_EQ(library.GetCount(), 1);
+  EXPECT_STREQ(library.GetAt(0)->GetName(), "Hiss floor");
+  const std::vector<double> after = library.GetAt(0)->m_model[0][2].Values();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) ASSERT_NEAR(after[i], before[i] + 10.0 * std::log10(5.0), 1e-6) << i;
+  EXPECT_FLOAT_EQ(Frame()->GetNoiseprintHolderRecord().m_fWeight, 1.0f);
+}
+
+// On line, Play result runs the preview (the button reads Stop); turning On-line off stops it.
+TEST_F(DeNoiseCommands, TurningOnLineOffStopsThePreview)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kFrames);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  std::string playing, stopped;
+  CDialogScript script;
+  script
+    .Then(IDD_DEHISS_TEST,
+          [](HWND hDlg) {
+            CDialogScript::SetCheck(hDlg, 1341, TRUE);
+            CDialogScript::Press(hDlg, 1102);
+          })
+    .Then(IDD_DEHISS_TEST,
+          [&](HWND hDlg) {
+            playing = CDialogScript::GetText(hDlg, 1102);
+            CDialogScript::SetCheck(hDlg, 1341, FALSE);
+          })
+    .Then(IDD_DEHISS_TEST, [&](HWND hDlg) {
+      stopped = CDialogScript::GetText(hDlg, 1102);
+      CDialogScript::Press(hDlg, IDOK);
+    });
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + Path("preview.wav")).c_str()));
+  Key(VK_F4, TRUE);
+  for (int i = 0; i < 10 && !script.Finished(); ++i) OrvaRunFor(50);
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(playing, "#@Stop");
+  EXPECT_EQ(stopped, "#@Play res&ult");
+  EXPECT_FALSE(Frame()->m_bOnLineTuning);
 }
 
 // Shift+F4 on a window without a block: the range list has no "Block", Close keeps the settings.
