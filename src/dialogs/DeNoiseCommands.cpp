@@ -13,7 +13,8 @@ int RunForm(CWaveWnd* pSource, LPCSTR lpszDestination, BOOL bDeHiss)
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame || !pSource) return 1;
-  CNoiseReductionParams& record = bDeHiss ? pFrame->GetNoiseReductionParams() : pFrame->GetNoiseprintHolderRecord();
+  CNoiseReductionParams& record =
+    bDeHiss ? pFrame->GetNoiseReductionParams() : pFrame->GetNoiseprintHolderRecord();
   const LONG nStart = pSource->GetBlockStart(), nEnd = pSource->GetBlockEnd();
   if (nStart >= 0 && nEnd > nStart)
     record.m_nRange = 2;
@@ -29,7 +30,8 @@ void TestForm(CWaveWnd* pSource, BOOL bDeHiss)
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame || !pSource) return;
-  CNoiseReductionParams& record = bDeHiss ? pFrame->GetNoiseReductionParams() : pFrame->GetNoiseprintHolderRecord();
+  CNoiseReductionParams& record =
+    bDeHiss ? pFrame->GetNoiseReductionParams() : pFrame->GetNoiseprintHolderRecord();
   CDeNoiseDlg dialog(pSource, pSource, &record, bDeHiss, TRUE);
   dialog.DoModal();
 }
@@ -92,7 +94,8 @@ BOOL RunNoiseStudio(CWaveWnd* pSource, CWnd* pParent)
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame || !pSource) return FALSE;
-  auto pDialog = std::make_unique<CDeNoiseDlg>(pSource, pParent, &pFrame->GetNoiseprintHolderRecord(), FALSE, TRUE);
+  auto pDialog =
+    std::make_unique<CDeNoiseDlg>(pSource, pParent, &pFrame->GetNoiseprintHolderRecord(), FALSE, TRUE);
   pDialog->m_bOpenManager = TRUE;
   pDialog->DoModal();
   return TRUE;

@@ -75,10 +75,10 @@ const double kGainTable[50] = {0,   0.5, 1.0, 1.5, 2.0, 2.4, 2.7, 3.0, 3.3, 3.5,
                                3.9, 4.0, 4.1, 4.2, 4.3, 4.4, 4.5, 4.6, 4.7, 4.8, 4.9, 5.0, 5.1,
                                5.2, 5.3, 5.4, 5.5, 5.6, 5.7, 5.8, 5.9, 6.0, 6.1, 6.2, 6.3, 6.4,
                                6.5, 6.6, 6.8, 7.0, 7.3, 7.6, 8.0, 8.5, 9.0, 9.5, 10.0};
-const double kWeightTable[50] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07, 0.08, 0.09, 0.1,  0.13, 0.16, 0.19,
-                                 0.22, 0.25, 0.3,  0.35, 0.4,  0.45, 0.5,  0.6,  0.7,  0.8,  0.9,  1.0,  1.2,
-                                 1.4,  1.6,  1.8,  2.0,  2.5,  3.0,  3.5,  4.0,  5,    6,    7,    8,    9,
-                                 10,   11,   12,   13,   14,   15,   16,   17,   18,   19,   20};
+const double kWeightTable[50] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07, 0.08, 0.09, 0.1, 0.13, 0.16, 0.19,
+                                 0.22, 0.25, 0.3,  0.35, 0.4,  0.45, 0.5,  0.6,  0.7,  0.8, 0.9,  1.0,  1.2,
+                                 1.4,  1.6,  1.8,  2.0,  2.5,  3.0,  3.5,  4.0,  5,    6,   7,    8,    9,
+                                 10,   11,   12,   13,   14,   15,   16,   17,   18,   19,  20};
 const double kGainPresets[5] = {2, 4, 5, 6, 8};
 const double kWeightPresets[5] = {0.05, 0.25, 1, 5, 15};
 const double kGainBounds[4] = {3.5, 4.5, 5.5, 6.5};
@@ -151,7 +151,8 @@ double CNoiseStrengthScale::Clamp(double dValue)
   return std::clamp(dValue, 0.0001, 100000.0);
 }
 
-void MakeNoiseHistoryRecord(const CNoiseReductionParams& params, LPCSTR lpszPrintName, float fRatio, BYTE record[48])
+void MakeNoiseHistoryRecord(const CNoiseReductionParams& params, LPCSTR lpszPrintName, float fRatio,
+                            BYTE record[48])
 {
   std::memset(record, 0, 48);
   auto put16 = [&](int at, int v) {
@@ -206,8 +207,9 @@ END_MESSAGE_MAP()
 
 CDeNoiseDlg::CDeNoiseDlg(CWaveWnd* pSource, CWnd* pParent, CNoiseReductionParams* pSettings, BOOL bDeHiss,
                          BOOL bTestRun)
-    : COwnerDialog(bTestRun ? (bDeHiss ? IDD_DEHISS_TEST : IDD_DENOISE_TEST) : (bDeHiss ? IDD_DEHISS : IDD_DENOISE),
-                   pParent, TRUE, 0, nullptr),
+    : COwnerDialog(
+        bTestRun ? (bDeHiss ? IDD_DEHISS_TEST : IDD_DENOISE_TEST) : (bDeHiss ? IDD_DEHISS : IDD_DENOISE),
+        pParent, TRUE, 0, nullptr),
       m_pSettings(pSettings),
       m_work(*pSettings),
       m_pSource(pSource),
@@ -391,7 +393,8 @@ BOOL CDeNoiseDlg::OnInitDialog()
     for (UINT_PTR id = 1; !m_nTimer && id < 100; ++id) m_nTimer = SetTimer(id, 100, nullptr);
     HWND hRange = ::GetDlgItem(m_hWnd, IDC_RANGE_LIST);
     for (const char* item : {"From cursor", "Entire file", "Local", "Block"})
-      if (std::strcmp(item, "Block") != 0 || m_nBlockFirst >= 0) ::SendMessageA(hRange, CB_ADDSTRING, 0, LPARAM(item));
+      if (std::strcmp(item, "Block") != 0 || m_nBlockFirst >= 0)
+        ::SendMessageA(hRange, CB_ADDSTRING, 0, LPARAM(item));
     ::SendMessageA(hRange, CB_SETCURSEL, m_nRangeMode, 0);
     ShowAuditionControls();
     ComputePreviewRange();
@@ -408,13 +411,15 @@ void CDeNoiseDlg::UpdateWeight(BOOL bPosition)
 {
   m_dWeight = CNoiseStrengthScale::Clamp(m_dWeight);
   if (bPosition) {
-    SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_POS, 0, CNoiseStrengthScale::POSITIONS - 1, 0,
-                     CNoiseStrengthScale::PositionOf(m_bDeHiss, m_dWeight), 0};
+    SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_POS,
+                     0,         CNoiseStrengthScale::POSITIONS - 1,
+                     0,         CNoiseStrengthScale::PositionOf(m_bDeHiss, m_dWeight),
+                     0};
     ::SetScrollInfo(::GetDlgItem(m_hWnd, IDC_BAR), SB_CTL, &si, TRUE);
   }
   ::SetDlgItemTextA(m_hWnd, IDC_VALUE, CNoiseStrengthScale::Text(m_dWeight));
-  ::SendDlgItemMessageA(m_hWnd, IDC_STRENGTH_LIST, CB_SETCURSEL, CNoiseStrengthScale::ClassOf(m_bDeHiss, m_dWeight),
-                        0);
+  ::SendDlgItemMessageA(m_hWnd, IDC_STRENGTH_LIST, CB_SETCURSEL,
+                        CNoiseStrengthScale::ClassOf(m_bDeHiss, m_dWeight), 0);
   if (m_bCurvesShown && !m_bLevelDrag) {
     if (CGraphCurve* pCurve = m_graph.GetCurve(-1)) {
       pCurve->SetOffset(10.0 * std::log10(m_dWeight));
@@ -429,15 +434,30 @@ void CDeNoiseDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
   if (!pScrollBar || pScrollBar->m_hWnd != hBar) return;
   int pos = ::GetScrollPos(hBar, SB_CTL);
   switch (nSBCode) {
-    case SB_LINELEFT: pos -= 1; break;
-    case SB_LINERIGHT: pos += 1; break;
-    case SB_PAGELEFT: pos -= 5; break;
-    case SB_PAGERIGHT: pos += 5; break;
+    case SB_LINELEFT:
+      pos -= 1;
+      break;
+    case SB_LINERIGHT:
+      pos += 1;
+      break;
+    case SB_PAGELEFT:
+      pos -= 5;
+      break;
+    case SB_PAGERIGHT:
+      pos += 5;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = int(nPos); break;
-    case SB_LEFT: pos = 0; break;
-    case SB_RIGHT: pos = CNoiseStrengthScale::POSITIONS - 1; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      pos = int(nPos);
+      break;
+    case SB_LEFT:
+      pos = 0;
+      break;
+    case SB_RIGHT:
+      pos = CNoiseStrengthScale::POSITIONS - 1;
+      break;
+    default:
+      return;
   }
   pos = std::clamp(pos, 0, int(CNoiseStrengthScale::POSITIONS) - 1);
   ::SetScrollPos(hBar, SB_CTL, pos, TRUE);
@@ -578,9 +598,10 @@ void CDeNoiseDlg::OnOK()
   pShown = dynamic_cast<CWaveWnd*>(result.Show(m_strRenovated, FALSE));
   if (!result.IsDone()) return;
   BYTE record[48];
-  MakeNoiseHistoryRecord(m_work, m_bDeHiss ? nullptr : (pFrame ? LPCSTR(pFrame->m_strNoisePrintName) : ""), fRatio,
-                         record);
-  result.Register(m_pSource, m_strRenovated, m_bDeHiss ? HISTORY_DEHISS : HISTORY_DENOISE, record, nRange == 0);
+  MakeNoiseHistoryRecord(m_work, m_bDeHiss ? nullptr : (pFrame ? LPCSTR(pFrame->m_strNoisePrintName) : ""),
+                         fRatio, record);
+  result.Register(m_pSource, m_strRenovated, m_bDeHiss ? HISTORY_DEHISS : HISTORY_DENOISE, record,
+                  nRange == 0);
   if (pShown && pFrame) pFrame->SetDestinationWnd(pShown);
 }
 
@@ -686,7 +707,8 @@ LRESULT CDeNoiseDlg::OnOverviewClick(WPARAM, LPARAM lParam)
 {
   const double* pFraction = reinterpret_cast<const double*>(lParam);
   if (!pFraction) return 0;
-  const int frame = std::clamp(int(*pFraction * m_pSource->GetLength()), 0, std::max(0, m_pSource->GetLength() - 1));
+  const int frame =
+    std::clamp(int(*pFraction * m_pSource->GetLength()), 0, std::max(0, m_pSource->GetLength() - 1));
   m_pSource->SetCursor(frame, TRUE, TRUE, TRUE);
   m_preview.Seek(frame);
   ComputePreviewRange();
@@ -882,7 +904,8 @@ void CDeNoiseDlg::OnTimer(UINT_PTR nIDEvent)
   CGraphCurve* pCurve = m_bCurvesShown ? m_graph.GetCurve(-1) : nullptr;
   if (pCurve && pCurve->IsEdited() && !m_bLevelDrag) ApplyToPreview();
   if (m_bRunning) {
-    if (auto* pStrip = dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_STRIP))))
+    if (auto* pStrip =
+          dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_STRIP))))
       pStrip->SetPosition(double(m_preview.GetPosition()) / std::max(1, m_pSource->GetLength()));
     CheckDlgButton(IDC_INDICATOR, m_preview.IsFinished() ? BST_CHECKED : BST_UNCHECKED);
   } else {
@@ -931,7 +954,8 @@ void CDeNoiseDlg::UpdateChannelCurves()
 {
   const CNoisePrint& print = GetCurrentNoisePrint();
   const BOOL bStereo = print.m_nSets >= 3;
-  for (UINT id : {IDC_LEFT, IDC_BOTH, IDC_RIGHT}) ::ShowWindow(::GetDlgItem(m_hWnd, id), bStereo ? SW_SHOW : SW_HIDE);
+  for (UINT id : {IDC_LEFT, IDC_BOTH, IDC_RIGHT})
+    ::ShowWindow(::GetDlgItem(m_hWnd, id), bStereo ? SW_SHOW : SW_HIDE);
   if (!bStereo) m_nShownChannel = 1;
   // Left + Right is set 0, Left set 1, Right set 2.
   const int set = m_nShownChannel == 1 ? 0 : (m_nShownChannel == 0 ? 1 : 2);

@@ -40,11 +40,13 @@ struct CNoiseStrengthScale {
 };
 
 // The 48-byte history record of kinds 2 (DeNoise, with the print's name) and 3 (DeHiss).
-void MakeNoiseHistoryRecord(const CNoiseReductionParams& params, LPCSTR lpszPrintName, float fRatio, BYTE record[48]);
+void MakeNoiseHistoryRecord(const CNoiseReductionParams& params, LPCSTR lpszPrintName, float fRatio,
+                            BYTE record[48]);
 
 class CDeNoiseDlg : public COwnerDialog {
  public:
-  CDeNoiseDlg(CWaveWnd* pSource, CWnd* pParent, CNoiseReductionParams* pSettings, BOOL bDeHiss, BOOL bTestRun);
+  CDeNoiseDlg(CWaveWnd* pSource, CWnd* pParent, CNoiseReductionParams* pSettings, BOOL bDeHiss,
+              BOOL bTestRun);
   ~CDeNoiseDlg() override;
 
   BOOL OnInitDialog() override;

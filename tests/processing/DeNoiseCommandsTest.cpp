@@ -42,7 +42,8 @@ std::vector<double> NoisyMusic(int nRate, int nFrames, int nLead)
   for (int i = nLead; i < nFrames; ++i) {
     const double t = double(i) / nRate;
     for (int k = 0; k < 5; ++k)
-      x[size_t(i)] += 1800 * (1.0 + 0.4 * std::sin(2 * kPi * (0.5 + 0.6 * k) * t)) * std::sin(2 * kPi * partials[k] * t);
+      x[size_t(i)] +=
+        1800 * (1.0 + 0.4 * std::sin(2 * kPi * (0.5 + 0.6 * k) * t)) * std::sin(2 * kPi * partials[k] * t);
   }
   return x;
 }
@@ -106,7 +107,8 @@ class DeNoiseCommands : public ShellTest {
   {
     OrvaPressKey(vk, bShift, FALSE);
     MSG msg;
-    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT; ++n)
+    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT;
+         ++n)
       app.PumpMessage();
     OrvaRunUntilIdle();
   }
@@ -308,27 +310,27 @@ TEST_F(DeNoiseCommands, TestRunPlaysTheProcessedStretchAndTheLevelDragSetsTheWei
     .Then(
       IDD_DENOISE_TEST,
       [&](HWND hDlg) {
-            OrvaSaveScreen((::testing::TempDir() + "denoise-test.png").c_str());
-            auto* pGraph = dynamic_cast<CGraphCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(hDlg, 2108)));
-            ASSERT_NE(pGraph, nullptr);
-            CGraphCurve* pCurve = pGraph->GetCurve(-1);
-            ASSERT_NE(pCurve, nullptr);
-            // A handle of the curve, Shift-dragged.
-            ASSERT_GT(pCurve->GetHandleCount(), 0);
-            const int k = pCurve->GetHandle(pCurve->GetHandleCount() / 2).first;
-            POINT pt = pCurve->IndexToPoint(k);
-            // The row whose value lies 3 dB above the curve's point.
-            int best = pt.y;
-            for (int y = pt.y; y > pCurve->GetRect().top; --y)
-              if (std::fabs(pCurve->PosToValue(POINT{pt.x, y}) - pCurve->GetValue(k) - 3.0) <
-                  std::fabs(pCurve->PosToValue(POINT{pt.x, best}) - pCurve->GetValue(k) - 3.0))
-                best = y;
-            dragged = pCurve->PosToValue(POINT{pt.x, best}) - pCurve->GetValue(k);
-            from = pt;
-            to = {pt.x, best};
-            ::ClientToScreen(pGraph->m_hWnd, &from);
-            ::ClientToScreen(pGraph->m_hWnd, &to);
-            OrvaInjectKey(VK_SHIFT, TRUE);
+        OrvaSaveScreen((::testing::TempDir() + "denoise-test.png").c_str());
+        auto* pGraph = dynamic_cast<CGraphCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(hDlg, 2108)));
+        ASSERT_NE(pGraph, nullptr);
+        CGraphCurve* pCurve = pGraph->GetCurve(-1);
+        ASSERT_NE(pCurve, nullptr);
+        // A handle of the curve, Shift-dragged.
+        ASSERT_GT(pCurve->GetHandleCount(), 0);
+        const int k = pCurve->GetHandle(pCurve->GetHandleCount() / 2).first;
+        POINT pt = pCurve->IndexToPoint(k);
+        // The row whose value lies 3 dB above the curve's point.
+        int best = pt.y;
+        for (int y = pt.y; y > pCurve->GetRect().top; --y)
+          if (std::fabs(pCurve->PosToValue(POINT{pt.x, y}) - pCurve->GetValue(k) - 3.0) <
+              std::fabs(pCurve->PosToValue(POINT{pt.x, best}) - pCurve->GetValue(k) - 3.0))
+            best = y;
+        dragged = pCurve->PosToValue(POINT{pt.x, best}) - pCurve->GetValue(k);
+        from = pt;
+        to = {pt.x, best};
+        ::ClientToScreen(pGraph->m_hWnd, &from);
+        ::ClientToScreen(pGraph->m_hWnd, &to);
+        OrvaInjectKey(VK_SHIFT, TRUE);
       },
       [&] { return IsClosedWave(out); })
     .Then(IDD_DENOISE_TEST,
@@ -399,7 +401,8 @@ TEST_F(DeNoiseCommands, AnInterruptedRunRegistersNothing)
   OrvaRunUntilIdle();
   EXPECT_TRUE(script.Finished());
   ASSERT_FALSE(boxes.Boxes().empty());
-  EXPECT_EQ(boxes.Boxes().back().text.find("Processing interrupted by user."), 0u) << boxes.Boxes().back().text;
+  EXPECT_EQ(boxes.Boxes().back().text.find("Processing interrupted by user."), 0u)
+    << boxes.Boxes().back().text;
   EXPECT_EQ(Frame()->GetDestinationWnd(), nullptr);
   EXPECT_EQ(int(Frame()->GetWaveCharts().size()), windows);
   CString result = (dir / "tape__01.WAV").c_str(), inf;
@@ -455,7 +458,8 @@ TEST_F(DeNoiseCommands, SetRaisesThePrintByTheWeightAndReplacesItsLibraryEntry)
     .Then(IDD_DENOISE_TEST,
           [](HWND hDlg) {
             ::SendDlgItemMessageA(hDlg, 1077, CB_SETCURSEL, 3, 0);
-            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(1077, CBN_SELCHANGE), LPARAM(::GetDlgItem(hDlg, 1077)));
+            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(1077, CBN_SELCHANGE),
+                           LPARAM(::GetDlgItem(hDlg, 1077)));
             EXPECT_EQ(CDialogScript::GetText(hDlg, 1094), "5.00");
             CDialogScript::Press(hDlg, 1332);
           })
@@ -472,7 +476,8 @@ TEST_F(DeNoiseCommands, SetRaisesThePrintByTheWeightAndReplacesItsLibraryEntry)
   EXPECT_STREQ(library.GetAt(0)->GetName(), "Hiss floor");
   const std::vector<double> after = library.GetAt(0)->m_model[0][2].Values();
   ASSERT_EQ(after.size(), before.size());
-  for (size_t i = 0; i < after.size(); ++i) ASSERT_NEAR(after[i], before[i] + 10.0 * std::log10(5.0), 1e-6) << i;
+  for (size_t i = 0; i < after.size(); ++i)
+    ASSERT_NEAR(after[i], before[i] + 10.0 * std::log10(5.0), 1e-6) << i;
   EXPECT_FLOAT_EQ(Frame()->GetNoiseprintHolderRecord().m_fWeight, 1.0f);
 }
 
@@ -546,9 +551,9 @@ TEST(NoiseStrengthScale, ValuesShowInTheEditTheListAndTheBar)
     int pos;
   };
   const Case cases[] = {
-    {TRUE, 0.004, "<0.01", 0, 0},  {TRUE, 25.0, ">20.0", 4, 49},   {TRUE, 5.5, "5.50", 2, 29},
-    {TRUE, 3.55, "3.55", 1, 9},    {TRUE, 6.7, "6.70", 4, 40},     {FALSE, 1.0, "1.00", 2, 24},
-    {FALSE, 0.1, "0.10", 0, 9},    {FALSE, 0.11, "0.11", 1, 9},    {FALSE, 20.0, "20.00", 4, 49},
+    {TRUE, 0.004, "<0.01", 0, 0},  {TRUE, 25.0, ">20.0", 4, 49}, {TRUE, 5.5, "5.50", 2, 29},
+    {TRUE, 3.55, "3.55", 1, 9},    {TRUE, 6.7, "6.70", 4, 40},   {FALSE, 1.0, "1.00", 2, 24},
+    {FALSE, 0.1, "0.10", 0, 9},    {FALSE, 0.11, "0.11", 1, 9},  {FALSE, 20.0, "20.00", 4, 49},
     {FALSE, 0.005, "<0.01", 0, 0},
   };
   for (const Case& c : cases) {
@@ -573,7 +578,8 @@ TEST(NoiseHistoryRecord, CarriesThePrintNameCutToItsField)
   MakeNoiseHistoryRecord(r, "A print name longer than the thirty-one characters", 1.25f, record);
   const BYTE head[12] = {0x00, 0x00, 0x20, 0x40, 1, 0, 5, 0, 4, 0, 0, 0};
   EXPECT_EQ(std::memcmp(record, head, 12), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 12)), std::string("A print name longer than the th"));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 12)),
+            std::string("A print name longer than the th"));
   float ratio;
   std::memcpy(&ratio, record + 44, 4);
   EXPECT_EQ(ratio, 1.25f);
