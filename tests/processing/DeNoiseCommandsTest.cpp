@@ -412,6 +412,53 @@ TEST_F(DeNoiseCommands, AnInterruptedRunRegistersNothing)
   EXPECT_EQ(ReadBytes(treeFile), tree);
 }
 
+// The range radios of the run form: Block only with a block, Window and Block not on a marked
+// destination of another format; a refused range falls back to All.
+TEST_F(DeNoiseCommands, RangeRadiosFollowTheBlockAndTheDestinationsFormat)
+{
+  const std::string path = Path("tape.wav"), other = Path("other.wav");
+  WriteNoisyMusic(path, kRate, kRate);
+  WriteNoisyMusic(other, 44100, 4410);
+  CWaveWnd* pOther = Open(other);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_TRUE(pWave && pOther);
+  Frame()->m_bPromptToRegister = FALSE;
+  struct Case {
+    bool block;
+    bool otherDestination;
+    int lastRange;
+    BOOL windowEnabled, blockEnabled;
+    int checked;
+  };
+  const Case cases[] = {
+    {false, false, 2, TRUE, FALSE, 1083},
+    {true, false, 0, TRUE, TRUE, 1085},
+    {true, true, 1, FALSE, FALSE, 1083},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.checked);
+    if (c.block)
+      pWave->SetBlock(100, 5000, TRUE, TRUE);
+    else
+      pWave->SetBlock(0, 0, FALSE, TRUE);
+    Frame()->SetSourceWnd(pWave);
+    Frame()->SetDestinationWnd(c.otherDestination ? pOther : nullptr);
+    Frame()->GetNoiseprintHolderRecord().m_nRange = c.lastRange;
+    CDialogScript script;
+    script.Then(IDD_DENOISE, [&](HWND hDlg) {
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hDlg, 1083)));
+      EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(hDlg, 1084)), c.windowEnabled);
+      EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(hDlg, 1085)), c.blockEnabled);
+      for (int id : {1083, 1084, 1085})
+        EXPECT_EQ(::IsDlgButtonChecked(hDlg, id) == BST_CHECKED, id == c.checked) << id;
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+    Frame()->SendMessage(WM_COMMAND, 40047, 0);
+    OrvaRunUntilIdle();
+    EXPECT_TRUE(script.Finished());
+  }
+}
+
 // Test leaves the run form for the test run, whose Close comes back to the run form; Cancel there
 // ends it with nothing pending.
 TEST_F(DeNoiseCommands, TestGoesToTheTestRunAndCloseComesBack)
