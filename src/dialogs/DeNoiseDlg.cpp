@@ -1,9 +1,9 @@
 #include "dialogs/DeNoiseDlg.h"
 
+#include "dialogs/OutputChooser.h"
 #include "dialogs/PendingCommand.h"
 #include "dialogs/RunResult.h"
 #include "platform/afxwin/Controls.h"
-#include "platform/afxwin/FileDialog.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/DeHissSoundProcessor.h"
 #include "restoration/DeHissEngineIO.h"
@@ -621,25 +621,23 @@ void CDeNoiseDlg::OnTest()
 
 void CDeNoiseDlg::OnChangeRenovatedFile()
 {
+  // Asked again until a WAV name other than the source's is chosen or the user cancels; only such a
+  // name becomes the renovated file.
   for (;;) {
-    CString title;
-    title.LoadString(5137);
-    CFileDialog dialog(FALSE, "wav", m_strRenovated, OFN_HIDEREADONLY, "Wave files (*.wav)|*.wav||", this);
-    dialog.m_ofn.lpstrTitle = title;
-    if (dialog.DoModal() != IDOK) return;
-    const CString path = dialog.GetPathName();
-    if (!HasWavExtension(path)) {
+    CString name = m_strRenovated;
+    if (!BrowseOutputFile(this, IDC_RENOVATED, 5137, name, FALSE, FALSE)) break;
+    if (!HasWavExtension(name)) {
       ErrorBoxId(5038);
       continue;
     }
-    if (SamePath(path, m_strSource)) {
+    if (SamePath(name, m_strSource)) {
       ErrorBoxId(5206);
       continue;
     }
-    m_strRenovated = path;
-    ::SetDlgItemTextA(m_hWnd, IDC_RENOVATED, GetFileNameWithExt(m_strRenovated));
-    return;
+    m_strRenovated = name;
+    break;
   }
+  ::SetDlgItemTextA(m_hWnd, IDC_RENOVATED, GetFileNameWithExt(m_strRenovated));
 }
 
 void CDeNoiseDlg::OnSelectNoiseprint()

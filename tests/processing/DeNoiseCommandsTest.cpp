@@ -8,6 +8,7 @@
 #include "dialogs/DialogCommands.h"
 #include "dialogs/PendingCommand.h"
 #include "platform/backends/AudioBackend.h"
+#include "platform/user/CommDlg.h"
 #include "restoration/DeHissEngineIO.h"
 #include "restoration/NoisePrint.h"
 #include "restoration/NoisePrintDialogs.h"
@@ -457,6 +458,50 @@ TEST_F(DeNoiseCommands, RangeRadiosFollowTheBlockAndTheDestinationsFormat)
     OrvaRunUntilIdle();
     EXPECT_TRUE(script.Finished());
   }
+}
+
+// The Save dialog's answers, in order (a Cancel when they run out).
+std::vector<std::string> g_saveAnswers;
+void AnswerSave(LPOPENFILENAMEA, BOOL, ORVA_FILE_DIALOG_ANSWER* pAnswer)
+{
+  pAnswer->bOk = !g_saveAnswers.empty();
+  if (!pAnswer->bOk) return;
+  const std::filesystem::path path(g_saveAnswers.front());
+  g_saveAnswers.erase(g_saveAnswers.begin());
+  pAnswer->folder = path.parent_path().string();
+  pAnswer->names = {path.filename().string()};
+}
+
+// Change asks again after a name that is not a WAV file or is the source's, and keeps the first
+// acceptable one.
+TEST_F(DeNoiseCommands, ChangeKeepsOnlyAWaveNameOtherThanTheSource)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kRate);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  Frame()->m_bPromptToRegister = FALSE;
+  g_saveAnswers = {Path("notes.txt"), path, Path("clean.wav")};
+  ORVA_FILE_DIALOG_PROC previous = OrvaSetFileDialogProc(AnswerSave);
+  std::string shown;
+  CDialogScript script;
+  script.Then(IDD_DENOISE, [](HWND hDlg) { CDialogScript::Press(hDlg, 1088); })
+    .Then(IDD_DENOISE, [&](HWND hDlg) {
+      shown = CDialogScript::GetText(hDlg, 1087);
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+  COrvaMessageBoxScript boxes;
+  Frame()->SendMessage(WM_COMMAND, 40047, 0);
+  OrvaRunUntilIdle();
+  OrvaSetFileDialogProc(previous);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(shown, "clean.wav");
+  EXPECT_TRUE(g_saveAnswers.empty());
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "The output file must have the WAV extention.");
+  EXPECT_EQ(boxes.Boxes()[1].text,
+            "The name of the output file must be different from the name of the input file.");
 }
 
 // Test leaves the run form for the test run, whose Close comes back to the run form; Cancel there
