@@ -24,7 +24,10 @@
 #include "windows/ShortNameDlg.h"
 #include "windows/WaveWnd.h"
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <cstring>
 
 using namespace dehisstest;
@@ -61,6 +64,28 @@ std::vector<SHORT> Samples(const std::string& path)
   std::vector<SHORT> s(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
   if (!s.empty()) std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
   return s;
+}
+
+// A step's readiness: the condition holds, or three seconds have passed since it was first asked
+// (the step then acts, and the test's checks say what went wrong, instead of waiting for ever).
+std::function<bool()> Once(std::function<bool()> condition)
+{
+  auto start = std::make_shared<std::chrono::steady_clock::time_point>();
+  auto started = std::make_shared<bool>(false);
+  return [=] {
+    if (!*started) {
+      *started = true;
+      *start = std::chrono::steady_clock::now();
+    }
+    return condition() || std::chrono::steady_clock::now() - *start > std::chrono::seconds(3);
+  };
+}
+
+// The text of an item of the open dialog of a template; empty without one.
+std::string OpenDialogText(int nTemplateId, int nID)
+{
+  HWND hDlg = OrvaFindDialog(nTemplateId);
+  return hDlg ? CDialogScript::GetText(hDlg, nID) : std::string();
 }
 
 // A wave file whose header counts all the data after it: written and closed.
@@ -262,13 +287,16 @@ TEST_F(DeNoiseCommands, APrintOfAnotherRateIsRefusedAndTheDialogStaysOpen)
   ASSERT_TRUE(TakeNoisePrint(view, quiet));
   Frame()->SetSourceWnd(pWave);
   std::string shown;
+  COrvaMessageBoxScript boxes;
   CDialogScript script;
   script.Then(IDD_DENOISE, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); })
-    .Then(IDD_DENOISE, [&](HWND hDlg) {
-      shown = "open";
-      CDialogScript::Press(hDlg, IDCANCEL);
-    });
-  COrvaMessageBoxScript boxes;
+    .Then(
+      IDD_DENOISE,
+      [&](HWND hDlg) {
+        shown = "open";
+        CDialogScript::Press(hDlg, IDCANCEL);
+      },
+      Once([&] { return !boxes.Boxes().empty(); }));
   Frame()->m_bPromptToRegister = FALSE;
   Frame()->SendMessage(WM_COMMAND, 40047, 0);
   OrvaRunUntilIdle();
@@ -339,11 +367,14 @@ TEST_F(DeNoiseCommands, TestRunPlaysTheProcessedStretchAndTheLevelDragSetsTheWei
             OrvaDrag(from.x, from.y, to.x, to.y);
             OrvaInjectKey(VK_SHIFT, FALSE);
           })
-    .Then(IDD_DENOISE_TEST, [&](HWND hDlg) {
-      shownWeight = std::atof(CDialogScript::GetText(hDlg, 1094).c_str());
-      OrvaSaveScreen((::testing::TempDir() + "denoise-test-drag.png").c_str());
-      CDialogScript::Press(hDlg, IDOK);
-    });
+    .Then(
+      IDD_DENOISE_TEST,
+      [&](HWND hDlg) {
+        shownWeight = std::atof(CDialogScript::GetText(hDlg, 1094).c_str());
+        OrvaSaveScreen((::testing::TempDir() + "denoise-test-drag.png").c_str());
+        CDialogScript::Press(hDlg, IDOK);
+      },
+      Once([] { return !::GetCapture() && OpenDialogText(IDD_DENOISE_TEST, 1094) != "1.00"; }));
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
   Key(VK_F5, TRUE);
   OrvaSetAudioBackend(nullptr);
@@ -487,10 +518,13 @@ TEST_F(DeNoiseCommands, ChangeKeepsOnlyAWaveNameOtherThanTheSource)
   std::string shown;
   CDialogScript script;
   script.Then(IDD_DENOISE, [](HWND hDlg) { CDialogScript::Press(hDlg, 1088); })
-    .Then(IDD_DENOISE, [&](HWND hDlg) {
-      shown = CDialogScript::GetText(hDlg, 1087);
-      CDialogScript::Press(hDlg, IDCANCEL);
-    });
+    .Then(
+      IDD_DENOISE,
+      [&](HWND hDlg) {
+        shown = CDialogScript::GetText(hDlg, 1087);
+        CDialogScript::Press(hDlg, IDCANCEL);
+      },
+      Once([] { return g_saveAnswers.empty(); }));
   COrvaMessageBoxScript boxes;
   Frame()->SendMessage(WM_COMMAND, 40047, 0);
   OrvaRunUntilIdle();
@@ -555,11 +589,14 @@ TEST_F(DeNoiseCommands, SetRaisesThePrintByTheWeightAndReplacesItsLibraryEntry)
             EXPECT_EQ(CDialogScript::GetText(hDlg, 1094), "5.00");
             CDialogScript::Press(hDlg, 1332);
           })
-    .Then(IDD_DENOISE_TEST, [](HWND hDlg) {
-      EXPECT_EQ(CDialogScript::GetText(hDlg, 1094), "1.00");
-      EXPECT_EQ(CDialogScript::GetText(hDlg, 1105), "Hiss floor");
-      CDialogScript::Press(hDlg, IDOK);
-    });
+    .Then(
+      IDD_DENOISE_TEST,
+      [](HWND hDlg) {
+        EXPECT_EQ(CDialogScript::GetText(hDlg, 1094), "1.00");
+        EXPECT_EQ(CDialogScript::GetText(hDlg, 1105), "Hiss floor");
+        CDialogScript::Press(hDlg, IDOK);
+      },
+      Once([] { return OpenDialogText(IDD_DENOISE_TEST, 1094) == "1.00"; }));
   Key(VK_F5, TRUE);
   EXPECT_TRUE(script.Finished()) << script.Done();
   CNoisePrintManager library;
@@ -589,15 +626,20 @@ TEST_F(DeNoiseCommands, TurningOnLineOffStopsThePreview)
             CDialogScript::SetCheck(hDlg, 1341, TRUE);
             CDialogScript::Press(hDlg, 1102);
           })
-    .Then(IDD_DEHISS_TEST,
-          [&](HWND hDlg) {
-            playing = CDialogScript::GetText(hDlg, 1102);
-            CDialogScript::SetCheck(hDlg, 1341, FALSE);
-          })
-    .Then(IDD_DEHISS_TEST, [&](HWND hDlg) {
-      stopped = CDialogScript::GetText(hDlg, 1102);
-      CDialogScript::Press(hDlg, IDOK);
-    });
+    .Then(
+      IDD_DEHISS_TEST,
+      [&](HWND hDlg) {
+        playing = CDialogScript::GetText(hDlg, 1102);
+        CDialogScript::SetCheck(hDlg, 1341, FALSE);
+      },
+      Once([] { return OpenDialogText(IDD_DEHISS_TEST, 1102) == "#@Stop"; }))
+    .Then(
+      IDD_DEHISS_TEST,
+      [&](HWND hDlg) {
+        stopped = CDialogScript::GetText(hDlg, 1102);
+        CDialogScript::Press(hDlg, IDOK);
+      },
+      Once([] { return OpenDialogText(IDD_DEHISS_TEST, 1102) != "#@Stop"; }));
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + Path("preview.wav")).c_str()));
   Key(VK_F4, TRUE);
   for (int i = 0; i < 10 && !script.Finished(); ++i) OrvaRunFor(50);
