@@ -4,14 +4,28 @@
 
 #include "platform/afx/CmdTarget.h"
 
+class CCmdUI;
+
 class CDialogCommands : public CCmdTarget {
  public:
+  CDialogCommands();
+
   // Restore > DeClick, ReTouch, Test > DeClick and Duplicate (DeClickCommands.cpp).
   void OnRestoreDeClick();
   void OnRestoreReTouch();
   void OnTestDeClick();
   void OnRestoreDuplicate();
 
+ protected:
+  // DeHiss and DeNoise (DeNoiseCommands.cpp).
+  afx_msg void OnRestoreDeHiss();
+  afx_msg void OnRestoreDeNoise();
+  afx_msg void OnTestDeHiss();
+  afx_msg void OnTestDeNoise();
+  afx_msg void OnNoiseStudio();
+  afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
+
+ public:
   DECLARE_MESSAGE_MAP()
 };
 

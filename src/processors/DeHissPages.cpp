@@ -241,7 +241,7 @@ BOOL CDeNoisePage::OnInitDialog()
         ::SendDlgItemMessageA(m_hWnd, id, WM_SETFONT, WPARAM(HFONT(m_font)), FALSE);
   }
   ShowNoisePrintInfoEx(m_hWnd);
-  // FIXME: Select stays disabled until the wave window's noiseprint studio can run from here.
+  // Select needs the wave window's noiseprint studio, which the processing dialogs install.
   CPageFrameLink* pLink = GetPageFrameLink();
   EnableItem(IDC_SELECT, pLink && pLink->CanRunNoiseStudio());
   return TRUE;

@@ -252,6 +252,21 @@ int CNoisePrintManager::Add(const char* pszName)
   return GetCount() - 1;
 }
 
+int CNoisePrintManager::Replace(int n)
+{
+  if (n == -1) n = GetNoisePrintLibraryState().m_nCurrentIndex;
+  if (n < 0 || n >= GetCount() || !GetCurrentNoiseModels().m_bLoaded) return -1;
+  CNoisePrint& entry = m_prints[size_t(n)];
+  const CString name = entry.GetName();
+  const auto bHasSample = entry.m_raw.bHasSample;
+  const auto nSample = entry.m_raw.nSampleNumber;
+  entry = GetCurrentNoisePrint();
+  entry.SetName(name);
+  entry.m_raw.bHasSample = bHasSample;
+  entry.m_raw.nSampleNumber = nSample;
+  return n;
+}
+
 int CNoisePrintManager::Rename(int n, const char* pszName)
 {
   if (n == -1) n = GetNoisePrintLibraryState().m_nCurrentIndex;

@@ -50,6 +50,9 @@ class CNoisePrintManager : public CObject {
   // Adds the current noiseprint under a name from the name dialog, or under pszName.
   int Add(const char* pszName = nullptr);
   int Rename(int nIndex, const char* pszName = nullptr);
+  // Puts the current noiseprint in the place of entry nIndex (-1: the current entry); the entry
+  // keeps its name and audition sample. The index, or -1 for an index outside the library.
+  int Replace(int nIndex);
   int Remove(int nIndex);
   std::vector<CString> GetNames() const;
   // The names in order into a combo box, after emptying it.

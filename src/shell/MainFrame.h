@@ -12,6 +12,7 @@
 #include "core/WaveFile.h"
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "restoration/DeClickParams.h"
+#include "restoration/NoiseReductionParams.h"
 #include "restoration/NoisePrintEstimate.h"
 #include "shell/RecentCommands.h"
 #include "shell/files/SoundFileManager.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class CButtonBar;
@@ -233,6 +235,10 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   int GetUndoLength() override { return std::max(1, m_nUndoSize); }
   // The program-wide DeClick/ReTouch record: the dialogs edit it, the group and setup files keep it.
   CDeClickParams& GetDeClickParams() { return m_deClickParams; }
+  // The DeHiss and DeNoise records (MainFrameNoiseParams.cpp), made with their defaults on first
+  // use; the DeNoise one also names the current noiseprint "none" while it has no name.
+  CNoiseReductionParams& GetNoiseReductionParams();
+  CNoiseReductionParams& GetNoiseprintHolderRecord();
   void OnPlayEnded(CChartWnd* pChart) override;
   void MarkSource(CWaveWnd* pWnd) override { SetSourceWnd(pWnd); }
   void MarkDestination(CWaveWnd* pWnd) override { SetDestinationWnd(pWnd); }
@@ -297,6 +303,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   CDeClickParams m_deClickParams;
   int m_nUndoSize = 40000;           // frames
   BOOL m_bIgnoreBitSettings = TRUE;  // Find bits finds any visible bit
+  std::unique_ptr<CNoiseReductionParams> m_pDeHissParams;
+  std::unique_ptr<CNoiseReductionParams> m_pDeNoiseParams;
 
   // ---- names
   CString m_strDefaultWaveName;

@@ -29,6 +29,17 @@ BOOL CMainFramePageLink::GetWindowFormat(CWnd* pWaveWnd, WAVEFORMATEX& format)
   return TRUE;
 }
 
+BOOL CMainFramePageLink::RunNoiseStudio(CWnd* pWaveWnd, CWnd* pParent)
+{
+  auto* pWave = dynamic_cast<CWaveWnd*>(pWaveWnd);
+  return pWave ? pWave->RunNoiseStudio(pParent) : FALSE;
+}
+
+BOOL CMainFramePageLink::CanRunNoiseStudio()
+{
+  return CWaveWnd::CanRunNoiseStudio();
+}
+
 void InstallMainFramePageLink()
 {
   static CMainFramePageLink s_link;

@@ -8,8 +8,8 @@ class CMainFramePageLink : public CPageFrameLink {
   CWnd* GetSourceWnd() override;
   CWnd* FindFirstWaveWnd() override;
   CString GetNoisePrintName() override;
-  // FIXME: the noiseprint studio of the wave window joins here; until then it does not run.
-  BOOL RunNoiseStudio(CWnd* pWaveWnd, CWnd* pParent) override { return FALSE; }
+  BOOL RunNoiseStudio(CWnd* pWaveWnd, CWnd* pParent) override;
+  BOOL CanRunNoiseStudio() override;
   BOOL GetWindowFormat(CWnd* pWaveWnd, WAVEFORMATEX& format) override;
 };
 

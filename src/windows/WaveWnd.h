@@ -3,6 +3,8 @@
 // view for stereo files and the playback commands.
 #pragma once
 
+#include "dsp/WaveView.h"
+
 #include "core/WaveFile.h"
 #include "platform/afx/File.h"
 #include "ui/MyCheckBox.h"
@@ -53,7 +55,7 @@ class CWaveWnd;
 // its first frame, the frame after its last and the caller's context. It may change the bytes.
 typedef void (*PlayFilterProc)(CWaveWnd* pWnd, BYTE* pBlock, int nFirst, int nEnd, void* pContext);
 
-class CWaveWnd : public CChartWnd {
+class CWaveWnd : public CChartWnd, public CWaveView {
   DECLARE_DYNAMIC(CWaveWnd)
  public:
   // A wave window object without a file.
@@ -128,6 +130,28 @@ class CWaveWnd : public CChartWnd {
   int Paste(int nMode) override;
   // Silence over nCount frames from nFirst, behind a progress dialog.
   void MuteRange(int nFirst, int nCount);
+
+  // ---- CWaveView (WaveWndView.cpp): the file, block and cursor for the noiseprint, the spectrum
+  // and the DeHiss engine.
+  WORD GetChannels() const override;
+  WORD GetBitsPerSample() const override;
+  DWORD GetSampleRate() const override { return DWORD(m_nSampleRate); }
+  LONG GetLength() const override;
+  int ReadFrames(LONG nFirst, int nFrames, void* pBuffer) override;
+  void GetBlock(LONG& nStart, LONG& nEnd) const override;
+  LONG GetCursor() const override { return m_nCursor; }
+  CString GetPathName() const override { return m_strPath; }
+  CWaveFile* GetWaveFile() const override { return const_cast<CWaveFile*>(&m_file); }
+  using CChartWnd::GetBlock;
+  using CChartWnd::GetCursor;
+
+  // The noiseprint studio: the DeNoise test run with the noiseprint manager on top, over pParent
+  // (the window itself when NULL). The processing dialogs install it; FALSE without it.
+  typedef BOOL (*NOISESTUDIOPROC)(CWaveWnd* pSource, CWnd* pParent);
+  static void SetNoiseStudioProc(NOISESTUDIOPROC pProc) { s_pfnNoiseStudio = pProc; }
+  static BOOL CanRunNoiseStudio() { return s_pfnNoiseStudio != nullptr; }
+  BOOL RunNoiseStudio(CWnd* pParent);
+  void OnNoiseStudio() { RunNoiseStudio(this); }
 
   // Vertical view.
   int SetVerticalZoom(int nFactor);
@@ -377,6 +401,7 @@ class CWaveWnd : public CChartWnd {
   int m_nStateVersion = INT_MAX;  // of the record last loaded
 
   static CString s_strClassName;
+  static NOISESTUDIOPROC s_pfnNoiseStudio;
   // The window menus of the kind: the second serves under Full synchronisation with detection
   // windows open.
   static HMENU s_hMenu;
