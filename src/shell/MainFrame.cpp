@@ -15,6 +15,7 @@
 #include "windows/ChartWnd.h"
 #include "windows/SetFrameDlg.h"
 #include "windows/WaveWnd.h"
+#include "windows/WindowState.h"
 
 #include <algorithm>
 
@@ -67,13 +68,17 @@ ON_COMMAND(ID_WINDOW_ARRANGE_ICONS, OnWindowArrange)
 ON_COMMAND(ID_PLAY_MIX, OnPlayMix)
 ON_COMMAND(ID_TOOLBOX_COMPARE, OnToolboxCompare)
 ON_COMMAND(ID_RECORD, OnRecord)
+ON_COMMAND(ID_GROUP_NEW, OnGroupNew)
+ON_COMMAND(ID_GROUP_OPEN, OnGroupOpen)
+ON_COMMAND(ID_GROUP_SAVE, OnGroupSave)
+ON_COMMAND(ID_GROUP_SAVE_AS, OnGroupSaveAs)
+ON_COMMAND(ID_OPTIONS_HARDWARE, OnOptionsHardware)
 // File > New, audio tree, conversions; groups; synchronisation; options; help; recording.
 ON_UPDATE_NOT_BUILT(ID_FILE_NEW, ID_FILE_NEW)
 ON_UPDATE_NOT_BUILT(ID_FILE_OPEN_AUDIO_TREE, ID_FILE_OPEN_AUDIO_TREE)
 ON_UPDATE_NOT_BUILT(ID_FILE_WAV_TO_RAW, ID_FILE_RAW_TO_WAV)
-ON_UPDATE_NOT_BUILT(ID_GROUP_NEW, ID_GROUP_SAVE_AS)
 ON_UPDATE_NOT_BUILT(ID_SYNC_FIRST, ID_SYNC_DIALOG)
-ON_UPDATE_NOT_BUILT(ID_OPTIONS_HARDWARE, ID_OPTIONS_PREFERENCES)
+ON_UPDATE_NOT_BUILT(ID_OPTIONS_PREFERENCES, ID_OPTIONS_PREFERENCES)
 ON_UPDATE_NOT_BUILT(ID_OPTIONS_COLORS, ID_OPTIONS_COLORS)
 ON_UPDATE_NOT_BUILT(ID_WINDOW_ORVA_EYE, ID_WINDOW_ORVA_EYE)
 ON_UPDATE_NOT_BUILT(ID_HELP_INDEX, ID_HELP_AUTHORS)
@@ -163,7 +168,13 @@ void CMainFrame::Init()
                SWP_NOZORDER | SWP_SHOWWINDOW);
   PumpMessages();
 
-  // FIXME: the setup file and the autogroup file are read here once their reader is built.
+  LoadSetup();
+  // The autogroup file (also when the setup file switched the setting on) opens its windows.
+  if (m_bAutoGroup) {
+    if (FileExists(m_strAutoGroupPath)) ReadGroup(m_strAutoGroupPath);
+  } else {
+    m_nUndoSize = 40000;
+  }
 
   CreateTemporaryFiles();
 }
@@ -348,8 +359,9 @@ CChartWnd* CMainFrame::CreateChartObject(LPCSTR lpszPath, BOOL bDetection)
   return pChart;
 }
 
-BOOL CMainFrame::CreateChartWindow(CChartWnd* pChart)
+BOOL CMainFrame::CreateChartWindow(CChartWnd* pChart, const BYTE* pRecord)
 {
+  if (pRecord) return pChart->LoadState(pRecord, 0, this);
   auto* pWave = dynamic_cast<CWaveWnd*>(pChart);
   return pWave && pWave->CreateChart(nullptr, 0, rectDefault, this);
 }
@@ -361,8 +373,14 @@ void CMainFrame::PlaceChartInOrder(CChartWnd* pChart)
   pChart->SetWindowPos(bSource ? &wndTop : &wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
+CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pRecord)
 {
+  CString strRecordPath;
+  if (pRecord) {
+    bDetection = WINDOWSTATE::Get16(pRecord + WINDOWSTATE::offKind) == 'B';
+    strRecordPath = reinterpret_cast<const char*>(pRecord + WINDOWSTATE::offPath);
+    lpszPath = strRecordPath;
+  }
   m_bOpenFailed = FALSE;
   CChartWnd* pPrevious = (m_nWaveWindows + m_nBinaryWindows) > 0 ? GetActiveChart() : nullptr;
   // Every way out restores what is saved here.
@@ -419,7 +437,7 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
     ++m_nBinaryWindows;
     m_pLastBinaryWnd = pChart;
   }
-  if (!CreateChartWindow(pChart)) {
+  if (!CreateChartWindow(pChart, pRecord)) {
     // The window's destruction has reported the closing; a chart without a window is freed here.
     if (!pChart->m_hWnd) {
       OnChildClosedWork(pChart->GetKind(), pChart);
@@ -431,22 +449,25 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection)
   }
 
   if (auto* pWave = dynamic_cast<CWaveWnd*>(pChart)) {
-    if (m_nWaveWindows == 1) SetSourceWnd(pWave);
-    if (!pWave->IsSource() && !GetDestinationWnd() &&
-        pWave->GetPathName().CompareNoCase(m_strDefaultWaveName) == 0)
-      SetDestinationWnd(pWave);
+    // A record brings its window's marks along.
+    if (!pRecord) {
+      if (m_nWaveWindows == 1) SetSourceWnd(pWave);
+      if (!pWave->IsSource() && !GetDestinationWnd() &&
+          pWave->GetPathName().CompareNoCase(m_strDefaultWaveName) == 0)
+        SetDestinationWnd(pWave);
+    }
     PlaceChartInOrder(pChart);
   }
   pChart->UpdateTitle();
 
   m_wSyncFlags = wSavedSync;
-  if (pPrevious) {
+  if (pPrevious && !pRecord) {
     Synchronize(pPrevious, syncAll);
     Synchronize(pPrevious, syncScroll);
     pChart->OnMDIActivate(TRUE, pChart, pPrevious);
   }
   // Automatic strip runs after every open, so that the new chart is seen beside the others.
-  EnsureActiveChild();
+  if (!pRecord) EnsureActiveChild();
   for (int i = 1; i <= 4; ++i) pChart->UpdateInfoField(i);
   pChart->OnAfterOpen();
   SetRedraw(nSavedToken);
@@ -723,11 +744,6 @@ void CMainFrame::RegisterModeless(CWnd* pDialog)
 void CMainFrame::UnregisterModeless(CWnd* pDialog)
 {
   m_modeless.erase(std::remove(m_modeless.begin(), m_modeless.end(), pDialog), m_modeless.end());
-}
-
-void CMainFrame::SaveAutoGroup()
-{
-  // FIXME: the group writer joins here; it writes m_strAutoGroupPath when m_bAutoGroup is on.
 }
 
 // ---------------------------------------------------------------- closing

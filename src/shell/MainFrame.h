@@ -16,10 +16,14 @@
 #include "shell/files/SoundFileManager.h"
 #include "windows/ChartHost.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
 class CChartWnd;
+class CGroupHeader;
+class CGroupRecentBlock;
+struct CGroupImage;
 class CWaveWnd;
 
 // Posted to the registered modeless tools with the newly active chart (wParam).
@@ -62,8 +66,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // ---- files and charts
   // Opens a file in a new chart (a detection chart when bDetection); an open file of that name is
   // closed first. NULL when the chart could not be made (its file reported why) or the user kept
-  // the open one.
-  CChartWnd* OpenFile(LPCSTR lpszPath, BOOL bDetection);
+  // the open one. With a window-state record (a group file's) the path and kind are the record's
+  // and the chart takes its place and view from it.
+  CChartWnd* OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pRecord = nullptr);
   CChartWnd* OpenChart(LPCSTR lpszPath, BOOL bDetection) override { return OpenFile(lpszPath, bDetection); }
   // The chart showing that file, or NULL.
   CChartWnd* FindChildByPath(LPCSTR lpszPath);
@@ -122,9 +127,27 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   INT_PTR GetRedrawToken() const override { return m_nRedrawToken; }
   void UpdateCaption();
 
-  // ---- workspace files
+  // ---- workspace files (MainFrameGroup.cpp)
+  // The header and recent-file block of the frame's state (version 39, setup flag 0).
+  void FillGroupHeader(CGroupHeader& header, CGroupRecentBlock& block);
+  // Takes a checked header into the frame's state; bSetup (the setup file) leaves the default names
+  // and the recent files alone. pBlock NULL: the file has no block.
+  void ApplyGroupHeader(const CGroupHeader& header, const CGroupRecentBlock* pBlock, BOOL bSetup);
+  // Writes the workspace into a group file; FALSE (after "Disk full.") when it could not be written,
+  // any old file then kept.
+  BOOL WriteGroup(LPCSTR lpszPath);
+  // Reads a group file and opens its windows. A file that fails the checks is refused with
+  // "Incorrect setup/group file." and changes nothing; FALSE then.
+  BOOL ReadGroup(LPCSTR lpszPath);
+  void ReadGroup(const CGroupImage& image);
+  // The setup file "orvawin.stp" of the program folder (SaveSetup asks before replacing it).
+  BOOL SaveSetup();
+  void LoadSetup();
   // Writes the autogroup file when the autogroup setting is on.
   void SaveAutoGroup();
+  CString GetSetupPath() const { return m_strProgramFolder + "orvawin.stp"; }
+  // Every chart takes the program's colours again, under one redraw bracket.
+  void ApplyColorsToChildren();
 
   // ---- window arrangement
   void StripWindows();
@@ -165,6 +188,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   BOOL IsPlayAndShow() override { return m_bPlayAndShow; }
   int GetResponseDelay() override { return m_nResponseDelay; }
   int GetPlayDevice() override { return m_nPlayDevice; }
+  int GetUndoLength() override { return std::max(1, m_nUndoSize); }
   // The program-wide DeClick/ReTouch record: the dialogs edit it, the group and setup files keep it.
   CDeClickParams& GetDeClickParams() { return m_deClickParams; }
   void OnPlayEnded(CChartWnd* pChart) override;
@@ -227,6 +251,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   int m_nPlayDevice = -1;  // the wave mapper
   int m_nRecordDevice = -1;
   CDeClickParams m_deClickParams;
+  int m_nUndoSize = 40000;           // frames
+  BOOL m_bIgnoreBitSettings = TRUE;  // Find bits
 
   // ---- names
   CString m_strDefaultWaveName;
@@ -258,7 +284,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
  protected:
   // Makes the chart object of a file; NULL (after a message) when its file cannot be opened.
   CChartWnd* CreateChartObject(LPCSTR lpszPath, BOOL bDetection);
-  BOOL CreateChartWindow(CChartWnd* pChart);
+  BOOL CreateChartWindow(CChartWnd* pChart, const BYTE* pRecord);
   void PlaceChartInOrder(CChartWnd* pChart);
   void AddRecentFile(LPCSTR lpszPath);
   void ForwardToChart(char chKind, UINT nMessageId, UINT message, WPARAM wParam, LPARAM lParam,
@@ -291,6 +317,13 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // Record > Record (MainFrameRecord.cpp); the recording dialog runs over the window of the file.
   afx_msg void OnRecord();
   void RecordIntoWaveWnd(CWaveWnd* pWnd, BOOL bNewFile);
+  afx_msg void OnGroupNew();
+  afx_msg void OnGroupOpen();
+  afx_msg void OnGroupSave();
+  afx_msg void OnGroupSaveAs();
+  afx_msg void OnOptionsHardware();
+  // The Save dialog of Group > Save as; FALSE when cancelled or refused.
+  BOOL SaveGroupAs();
 
   void OnActiveChildChanged(CChartWnd* pChart);
   void OnChildClosedWork(char chKind, CChartWnd* pChart);

@@ -125,17 +125,3 @@ class CChartHost {
 CChartHost& GetChartHost();
 // pHost NULL puts the default host back. Returns the host it replaces.
 CChartHost* SetChartHost(CChartHost* pHost);
-
-// The chart colours: background, foreground, grid, axis, selection, cursor, marker, click marker.
-enum ChartColor {
-  chartBackground,
-  chartForeground,
-  chartGrid,
-  chartAxis,
-  chartSelection,
-  chartCursor,
-  chartMarker,
-  chartClickMarker,
-  chartColorCount
-};
-extern COLORREF g_ChartColors[chartColorCount];

@@ -1,6 +1,7 @@
 #include "windows/ChartWnd.h"
 
 #include "ui/MessageBoxes.h"
+#include "ui/ProgramState.h"
 #include "windows/DeleteFileDlg.h"
 
 #include "core/DiskFile.h"
@@ -87,8 +88,8 @@ HBRUSH CChartWnd::RenewBackgroundBrush()
 {
   // One brush for the classes of all charts, made anew when the background colour changes. A brush
   // it replaces is kept: the class of another chart kind may still paint with it.
-  if (!s_hBackground || s_crBackground != g_ChartColors[chartBackground]) {
-    s_crBackground = g_ChartColors[chartBackground];
+  if (!s_hBackground || s_crBackground != ChartColors[CHART_BACKGROUND]) {
+    s_crBackground = ChartColors[CHART_BACKGROUND];
     s_hBackground = ::CreateSolidBrush(s_crBackground);
   }
   if (m_hWnd) ::SetClassLongPtrA(m_hWnd, GCLP_HBRBACKGROUND, LONG_PTR(s_hBackground));
@@ -860,13 +861,13 @@ void CChartWnd::DrawChart(CDC* pDC)
   }
 
   CPen axisPen;
-  axisPen.CreatePen(PS_SOLID, 0, g_ChartColors[chartAxis]);
+  axisPen.CreatePen(PS_SOLID, 0, ChartColors[CHART_AXIS]);
   CPen* pOldPen = pDC->SelectObject(&axisPen);
   CGdiObject* pOldBrush = pDC->SelectStockObject(NULL_BRUSH);
   CRect client;
   GetClientRect(&client);
   pDC->Rectangle(&client);
-  pDC->SetTextColor(g_ChartColors[chartForeground]);
+  pDC->SetTextColor(ChartColors[CHART_FOREGROUND]);
   pDC->SetBkMode(TRANSPARENT);
 
   if (m_bZeroLine && bZeroRow) {
@@ -898,7 +899,7 @@ void CChartWnd::DrawChart(CDC* pDC)
   }
 
   CPen gridPen;
-  gridPen.CreatePen(PS_DOT, 0, g_ChartColors[chartGrid]);
+  gridPen.CreatePen(PS_DOT, 0, ChartColors[CHART_GRID]);
   pDC->SelectObject(&gridPen);
   if (m_nGridSpacing != 0 && m_nLastDrawn > m_nFirstDrawn) {
     LONGLONG step = std::max(1, GetGridStep());
@@ -942,9 +943,9 @@ void CChartWnd::InvertBlock(CDC* pDC)
   CRect rect;
   if (!GetBlockRect(rect)) return;
   CPen pen;
-  pen.CreatePen(PS_SOLID, 0, g_ChartColors[chartSelection]);
+  pen.CreatePen(PS_SOLID, 0, ChartColors[CHART_SELECTION]);
   CBrush brush;
-  brush.CreateSolidBrush(g_ChartColors[chartSelection]);
+  brush.CreateSolidBrush(ChartColors[CHART_SELECTION]);
   int nOldRop = pDC->SetROP2(R2_XORPEN);
   CPen* pOldPen = pDC->SelectObject(&pen);
   CBrush* pOldBrush = pDC->SelectObject(&brush);

@@ -16,6 +16,7 @@
 
 class CChartInfoDlg;
 class CDiskFile;
+class CFile;
 
 #include <memory>
 
@@ -144,6 +145,17 @@ class CChartWnd : public CMDIChildWnd {
   // File > Delete: asks (unless Yes to all is in force), deletes the file and closes the window.
   virtual void DeleteFile();
 
+  // ---- the window-state record (WindowState.h) of the group, setup and autogroup files
+  // Fills the common part of a zeroed record of WINDOWSTATE::sizeMax bytes. Each chart class
+  // overrides it: the common part first, then its record size, kind letter, path and own part.
+  virtual void SaveState(BYTE* pRecord);
+  // Restores the view from a checked record and creates the window at the recorded place (the
+  // subclasses take their own part around it); FALSE when the window could not be made.
+  virtual BOOL LoadState(const BYTE* pRecord, DWORD dwStyle, CWnd* pParent);
+  // The data after the record in a group file; the chart has none.
+  virtual BOOL WriteExtraState(CFile& file) { return TRUE; }
+  virtual BOOL ReadExtraState(const BYTE* pRecord, CFile& file) { return TRUE; }
+
   // ---- one-level undo (ChartUndo.cpp). Ranges: first and last included; the saved window's end is
   // excluded. Kinds: 0 overwrite, 1 deletion, 2 insertion.
   enum { undoNothing = -1, undoOverwrite = 0, undoDeletion = 1, undoInsertion = 2 };
@@ -239,6 +251,8 @@ class CChartWnd : public CMDIChildWnd {
   // Block areas are invalidated with erase: the block is inverted with XOR, so a paint over pixels
   // that are already inverted would turn them back.
   void InvalidateBlockChange(const CRect& oldRect, BOOL bHadOld, BOOL bValidateCommon);
+  // The window's creation for LoadState: the chart's own Create with the recorded caption and place.
+  virtual BOOL CreateFromState(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnPaint();

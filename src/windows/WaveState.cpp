@@ -1,6 +1,7 @@
 // The wave part of the window-state record and the numbered markers stored after it.
 #include "platform/afx/Exception.h"
 #include "windows/WaveWnd.h"
+#include "windows/WindowState.h"
 
 #include <cstring>
 
@@ -144,5 +145,34 @@ BOOL CWaveWnd::ReadExtraState(const BYTE* pRecord, CFile& file)
     e->Delete();
     return FALSE;
   }
+  return TRUE;
+}
+
+void CWaveWnd::SaveState(BYTE* pRecord)
+{
+  CChartWnd::SaveState(pRecord);
+  // A path too long for the record leaves the record unfilled (size and kind 0): the writer skips it.
+  if (!SaveWaveState(pRecord)) Put16(pRecord + offSize, 0);
+}
+
+BOOL CWaveWnd::CreateFromState(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent)
+{
+  return CreateChart(lpszCaption, dwStyle, rect, pParent);
+}
+
+BOOL CWaveWnd::LoadState(const BYTE* pRecord, DWORD dwStyle, CWnd* pParent)
+{
+  LoadWaveState(pRecord, WINDOWSTATE::Get16(pRecord + WINDOWSTATE::offRecordVersion));
+  const int nSpan = m_nSpan, nBottom = m_nBottom, nTop = m_nTop;
+  m_bFitOnFirstPaint = FALSE;
+  if (!CChartWnd::LoadState(pRecord, dwStyle, pParent)) return FALSE;
+  // The window opened at the full value range; the recorded vertical view comes back.
+  m_nSpan = nSpan;
+  m_nBottom = nBottom;
+  m_nTop = nTop;
+  UpdateScrollRange();
+  CreateToggles();
+  UpdateTitle();
+  Invalidate();
   return TRUE;
 }

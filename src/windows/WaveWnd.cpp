@@ -8,6 +8,7 @@
 #include "platform/afxwin/Menu.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ProgramState.h"
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
 
@@ -307,7 +308,7 @@ void CWaveWnd::ApplyColors()
 {
   RenewBackgroundBrush();
   if (s_hCursorPen) ::DeleteObject(s_hCursorPen);
-  s_hCursorPen = ::CreatePen(PS_SOLID, 0, g_ChartColors[chartCursor]);
+  s_hCursorPen = ::CreatePen(PS_SOLID, 0, ChartColors[CHART_CURSOR]);
 }
 
 UINT CWaveWnd::GetInfoBarTemplate()

@@ -194,8 +194,11 @@ class CWaveWnd : public CChartWnd {
   // Takes the wave fields of a record of that version, each held within its limits.
   void LoadWaveState(const BYTE* pRecord, int nVersion);
   // The numbered markers after the record: as many 4-byte positions as the record's count.
-  BOOL WriteExtraState(CFile& file);
-  BOOL ReadExtraState(const BYTE* pRecord, CFile& file);
+  BOOL WriteExtraState(CFile& file) override;
+  BOOL ReadExtraState(const BYTE* pRecord, CFile& file) override;
+  // The whole record: the common part, then the wave part; LoadState takes the wave part first.
+  void SaveState(BYTE* pRecord) override;
+  BOOL LoadState(const BYTE* pRecord, DWORD dwStyle, CWnd* pParent) override;
   std::vector<int>& GetNumberedMarkers() { return m_numberedMarkers; }
   int GetAnalysisFirst() const { return m_nFrameFirst; }
   int GetAnalysisLast() const { return m_nFrameLast; }
@@ -228,6 +231,7 @@ class CWaveWnd : public CChartWnd {
   static BOOL s_bLoop;
 
  protected:
+  BOOL CreateFromState(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent) override;
   void Init();
   void OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNewUnnamed);
   // Sizes the column arrays for the current client width; FALSE when they were re-made.

@@ -1,6 +1,7 @@
 // The picture of a wave window: the per-column envelope cache, the waveform drawing and the
 // vertical view.
 #include "platform/gdi/Gdi.h"
+#include "ui/ProgramState.h"
 #include "windows/ChartHost.h"
 #include "windows/WaveWnd.h"
 
@@ -231,7 +232,7 @@ void CWaveWnd::DrawChart(CDC* pDC)
     ShowRangeLabels(TRUE, TRUE);
     ShowGridLabels(TRUE, FALSE);
     CPen axis;
-    axis.CreatePen(PS_SOLID, 0, g_ChartColors[chartAxis]);
+    axis.CreatePen(PS_SOLID, 0, ChartColors[CHART_AXIS]);
     CPen* pOld = pDC->SelectObject(&axis);
     pDC->MoveTo(m_nLeftMargin - 1, chartHeight / 2);
     pDC->LineTo(m_nClientWidth + m_nLeftMargin, chartHeight / 2);
@@ -239,7 +240,7 @@ void CWaveWnd::DrawChart(CDC* pDC)
   }
 
   CPen pen;
-  pen.CreatePen(PS_SOLID, 0, g_ChartColors[chartForeground]);
+  pen.CreatePen(PS_SOLID, 0, ChartColors[CHART_FOREGROUND]);
   CPen* pOldPen = pDC->SelectObject(&pen);
   CRect clip;
   pDC->GetClipBox(&clip);

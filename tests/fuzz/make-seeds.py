@@ -85,6 +85,33 @@ BEGIN
 END
 ''')
 
+# Workspace files: byte 0 odd = a group file with window records, else a setup file. A version-39
+# group (header, recent-file block, one wave record with two numbered markers) and a version-16 one.
+def group(version, marker_count):
+    text = lambda t, n: t + bytes(n - len(t))
+    header = bytearray(3618 if version >= 17 else 1570)
+    struct.pack_into("<hhh", header, 0, version, 0, 1)
+    header[24:24 + 10] = b"RENOV.WAV\0"
+    struct.pack_into("<i", header, 792, 40000)
+    if version >= 38:
+        struct.pack_into("<I", header, 2056, 1048)
+    block = text(b"/tmp/a.wav", 260) + bytes(3 * 260) + struct.pack("<ii", 1, 1) if version >= 38 else b""
+    record = bytearray(4796)
+    struct.pack_into("<Hh", record, 0, 4796, ord("W"))
+    record[4:4 + 11] = b"/tmp/a.wav\0"
+    struct.pack_into("<hhhh", record, 292, 0, 0, 300, 200)
+    struct.pack_into("<i", record, 320, 10)
+    record[336:336 + 12] = b"VERSION 2.0\0"
+    struct.pack_into("<hh", record, 480, 39, 0)
+    struct.pack_into("<i", record, 2760, marker_count)
+    extra = b"".join(struct.pack("<i", 100 * (i + 1)) for i in range(marker_count)) if version >= 28 else b""
+    return bytes(header) + block + bytes(record) + extra
+
+
+put("group", "version39", b"\1" + group(39, 2))
+put("group", "version16", b"\1" + group(16, 0))
+put("group", "setup", b"\0" + group(39, 0)[:3618 + 1048])
+
 if len(sys.argv) > 1:
     with open(os.path.join(sys.argv[1], "resources", "default.npt"), "rb") as f:
         npt = f.read()
