@@ -322,6 +322,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   afx_msg void OnGroupSave();
   afx_msg void OnGroupSaveAs();
   afx_msg void OnOptionsHardware();
+  // Options > Preferences and Options > Colors (MainFrameOptions.cpp).
+  afx_msg void OnOptionsPreferences();
+  afx_msg void OnOptionsColors();
   // The Save dialog of Group > Save as; FALSE when cancelled or refused.
   BOOL SaveGroupAs();
 
