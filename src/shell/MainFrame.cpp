@@ -12,6 +12,7 @@
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
 #include "ui/ProgramState.h"
+#include "shell/ColorsDlg.h"
 #include "windows/ChartWnd.h"
 #include "windows/SetFrameDlg.h"
 #include "windows/WaveWnd.h"
@@ -74,12 +75,12 @@ ON_COMMAND(ID_GROUP_SAVE, OnGroupSave)
 ON_COMMAND(ID_GROUP_SAVE_AS, OnGroupSaveAs)
 ON_COMMAND(ID_OPTIONS_HARDWARE, OnOptionsHardware)
 ON_COMMAND(ID_OPTIONS_PREFERENCES, OnOptionsPreferences)
+ON_COMMAND(ID_OPTIONS_COLORS, OnOptionsColors)
 // File > New, audio tree, conversions; groups; synchronisation; options; help; recording.
 ON_UPDATE_NOT_BUILT(ID_FILE_NEW, ID_FILE_NEW)
 ON_UPDATE_NOT_BUILT(ID_FILE_OPEN_AUDIO_TREE, ID_FILE_OPEN_AUDIO_TREE)
 ON_UPDATE_NOT_BUILT(ID_FILE_WAV_TO_RAW, ID_FILE_RAW_TO_WAV)
 ON_UPDATE_NOT_BUILT(ID_SYNC_FIRST, ID_SYNC_DIALOG)
-ON_UPDATE_NOT_BUILT(ID_OPTIONS_COLORS, ID_OPTIONS_COLORS)
 ON_UPDATE_NOT_BUILT(ID_WINDOW_ORVA_EYE, ID_WINDOW_ORVA_EYE)
 ON_UPDATE_NOT_BUILT(ID_HELP_INDEX, ID_HELP_AUTHORS)
 ON_UPDATE_NOT_BUILT(ID_HELP_ACCESSIBILITY, ID_HELP_ACCESSIBILITY)
@@ -795,6 +796,8 @@ void CMainFrame::OnFileExit()
 void CMainFrame::OnDestroy()
 {
   CSetFrameDlg::CloseOpen();
+  // The colour schemes are read again by the next run.
+  CColorsDlg::ForgetSchemes();
   // The modeless tools go with the frame.
   std::vector<CWnd*> tools;
   tools.swap(m_modeless);

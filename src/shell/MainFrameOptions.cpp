@@ -1,4 +1,5 @@
 // Options > Preferences and Options > Colors.
+#include "shell/ColorsDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/PrefGeneralPage.h"
 #include "shell/PreferencesDlg.h"
@@ -31,4 +32,10 @@ void CMainFrame::OnOptionsPreferences()
     }
   }
   if (m_pActiveChart) OnActiveChildChanged(m_pActiveChart);
+}
+
+void CMainFrame::OnOptionsColors()
+{
+  CColorsDlg dialog;
+  dialog.DoModal();
 }
