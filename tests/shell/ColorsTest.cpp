@@ -7,6 +7,7 @@
 #include "shell/ColorsDlg.h"
 #include "shell/ProgramSettings.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/FileFaults.h"
 #include "windows/WaveWnd.h"
 
 namespace {
@@ -120,6 +121,20 @@ TEST_F(ColorsTest, AddedSchemeIsChosenAfterARestartAndColoursTheCharts)
   EXPECT_TRUE(script.Finished());
   EXPECT_GT(Share(0x0000FF), 0.5);
   EXPECT_EQ(ReadBytes(SchemesPath()), bytes);
+
+  // Cancel takes back the colours the dialog opened with.
+  double fRed = 0;
+  CDialogScript cancel;
+  cancel.Then(IDD_COLORS, [&](HWND hDlg) {
+    CDialogScript::Press(hDlg, 1202);
+    OrvaRunUntilIdle();
+    fRed = Share(0xFF0000);
+    CDialogScript::Press(hDlg, IDCANCEL);
+  });
+  Command(ID_OPTIONS_COLORS);
+  EXPECT_TRUE(cancel.Finished());
+  EXPECT_GT(fRed, 0.5);
+  EXPECT_GT(Share(0x0000FF), 0.5);
 }
 
 TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
@@ -154,4 +169,53 @@ TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
   EXPECT_EQ(boxes.LastText(), "The color scheme file is damaged: its schemes are not used.");
   EXPECT_EQ(ReadBytes(SchemesPath()), damaged[0]);
   EXPECT_GT(Share(0x000000), 0.5);
+
+  // OK on a full disk says so and leaves the old file as it was.
+  {
+    CFileFaults faults(CFileFaults::FullDisk("orvawin.clr", 0));
+    CDialogScript full;
+    full.Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_COLOR_ADD); })
+        .Then(IDD_ADD_PRESET,
+              [](HWND hName) {
+                CDialogScript::SetText(hName, IDC_PRESET_NAME, "New");
+                CDialogScript::Press(hName, IDOK);
+              })
+        .Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+    Command(ID_OPTIONS_COLORS);
+    EXPECT_TRUE(full.Finished());
+  }
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.LastText(), "Disk full.");
+  EXPECT_EQ(ReadBytes(SchemesPath()), damaged[0]);
+}
+
+TEST_F(ColorsTest, AddingOrRenamingToATakenNameIsRefused)
+{
+  ASSERT_TRUE(Start());
+  COrvaMessageBoxScript boxes;
+  auto name = [](int nTemplate, const char* text) {
+    return [=](HWND hName) {
+      if (nTemplate == IDD_RENAME_PRESET) EXPECT_EQ(CDialogScript::GetText(hName, IDC_PRESET_NAME), text);
+      CDialogScript::SetText(hName, IDC_PRESET_NAME, text);
+      CDialogScript::Press(hName, IDOK);
+    };
+  };
+  int nCount = -1;
+  CDialogScript script;
+  script.Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_COLOR_ADD); })
+      .Then(IDD_ADD_PRESET, name(IDD_ADD_PRESET, "Dark"))
+      .Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_COLOR_ADD); })
+      .Then(IDD_ADD_PRESET, name(IDD_ADD_PRESET, "Dark"))
+      .Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_COLOR_RENAME); })
+      .Then(IDD_RENAME_PRESET, name(IDD_RENAME_PRESET, "Dark"))
+      .Then(IDD_COLORS, [&](HWND hDlg) {
+        nCount = int(::SendDlgItemMessageA(hDlg, IDC_COLOR_SCHEMES, CB_GETCOUNT, 0, 0));
+        CDialogScript::Press(hDlg, IDCANCEL);
+      });
+  Command(ID_OPTIONS_COLORS);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(nCount, 1);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  for (const auto& box : boxes.Boxes())
+    EXPECT_EQ(box.text, "The preset with this name already exists. Please enter a different name.");
 }
