@@ -20,16 +20,16 @@ namespace {
 
 enum { IDS_PRESET_EXISTS = 5043, IDS_SCHEMES_DAMAGED = 5961 };
 
-const char* const s_elementNames[CHART_COLOR_COUNT] = {"Window background", "Window foreground", "Grid",
-                                                       "Axis", "Selection", "Cursor", "Marker",
-                                                       "Click marker"};
+const char* const s_elementNames[CHART_COLOR_COUNT] = {
+  "Window background", "Window foreground", "Grid", "Axis", "Selection", "Cursor", "Marker", "Click marker"};
 const COLORREF s_defaults[CHART_COLOR_COUNT] = {RGB(0, 0, 0),       RGB(255, 255, 255), RGB(128, 128, 128),
                                                 RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 0),
                                                 RGB(0, 255, 0),     RGB(255, 0, 0)};
 const COLORREF s_palette[CColorsDlg::PALETTE_SIZE] = {
-    RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),   RGB(255, 255, 0),
-    RGB(255, 0, 255), RGB(0, 255, 255),   RGB(128, 128, 128), RGB(192, 192, 192), RGB(128, 0, 0), RGB(0, 128, 0),
-    RGB(0, 0, 128),   RGB(128, 128, 0),   RGB(128, 0, 128), RGB(0, 128, 128)};
+  RGB(0, 0, 0),       RGB(255, 255, 255), RGB(255, 0, 0),   RGB(0, 255, 0),
+  RGB(0, 0, 255),     RGB(255, 255, 0),   RGB(255, 0, 255), RGB(0, 255, 255),
+  RGB(128, 128, 128), RGB(192, 192, 192), RGB(128, 0, 0),   RGB(0, 128, 0),
+  RGB(0, 0, 128),     RGB(128, 128, 0),   RGB(128, 0, 128), RGB(0, 128, 128)};
 
 std::vector<CColorScheme> s_schemes;
 BOOL s_bSchemesLoaded = FALSE;

@@ -12,8 +12,8 @@ void CMainFrame::OnOptionsPreferences()
   const BOOL bOldTimeScale = m_bTimeScaleSeconds;
   CPreferencesDlg dialog(this, &m_bAutoGroup, &m_bAutoStrip, &m_bTimeScaleSeconds, &m_bFastConversion,
                          &m_bIgnoreBitSettings, &m_bFullPathNames, &m_bCtrlSelectsBlocks, &g_bScreenSaver,
-                         &m_bTimeSync, &m_bTurboPlotting, &m_bPromptToRegister, &m_bOnLineTuning, &m_nUndoSize,
-                         &m_nDefaultResolution, &m_bPlayAndShow, &m_nResponseDelay, &m_bFakeVU,
+                         &m_bTimeSync, &m_bTurboPlotting, &m_bPromptToRegister, &m_bOnLineTuning,
+                         &m_nUndoSize, &m_nDefaultResolution, &m_bPlayAndShow, &m_nResponseDelay, &m_bFakeVU,
                          &m_nPlayBuffersPerSecond, &m_fLocalPlayTime, &m_fLocalProcessingTime,
                          &m_nRecordBuffersPerSecond);
   dialog.General().m_bPeakHold = m_bPeakHold;

@@ -9,12 +9,7 @@
 #include <cstdlib>
 
 namespace {
-enum {
-  IDS_UNLIMITED = 5400,
-  IDS_VIEW_ALL = 5377,
-  IDS_WRONG_RESOLUTION = 5378,
-  IDS_UNDO_NOT_POSITIVE = 5960
-};
+enum { IDS_UNLIMITED = 5400, IDS_VIEW_ALL = 5377, IDS_WRONG_RESOLUTION = 5378, IDS_UNDO_NOT_POSITIVE = 5960 };
 
 // The whole text as a decimal number (blanks around it allowed); FALSE for anything else.
 BOOL ParseNumber(const CString& strText, long long& nValue)
@@ -48,12 +43,14 @@ CPrefGeneralPage::CPrefGeneralPage(CWnd* pParent) : CSimpleDlg(IDD_PREF_GENERAL,
 
 BOOL CPrefGeneralPage::OnInitDialog()
 {
-  for (LPCSTR psz : {"1", "10", "100", "1000"}) SendDlgItemMessage(IDC_PREF_RESOLUTION, CB_ADDSTRING, 0, LPARAM(psz));
+  for (LPCSTR psz : {"1", "10", "100", "1000"})
+    SendDlgItemMessage(IDC_PREF_RESOLUTION, CB_ADDSTRING, 0, LPARAM(psz));
   CString strViewAll = LoadProgramString(IDS_VIEW_ALL);
   SendDlgItemMessage(IDC_PREF_RESOLUTION, CB_ADDSTRING, 0, LPARAM(LPCSTR(strViewAll)));
   CString strUnlimited = LoadProgramString(IDS_UNLIMITED);
   SendDlgItemMessage(IDC_PREF_UNDO_SIZE, CB_ADDSTRING, 0, LPARAM(LPCSTR(strUnlimited)));
-  for (LPCSTR psz : {"200000", "100000", "50000"}) SendDlgItemMessage(IDC_PREF_UNDO_SIZE, CB_ADDSTRING, 0, LPARAM(psz));
+  for (LPCSTR psz : {"200000", "100000", "50000"})
+    SendDlgItemMessage(IDC_PREF_UNDO_SIZE, CB_ADDSTRING, 0, LPARAM(psz));
   return CSimpleDlg::OnInitDialog();
 }
 

@@ -9,11 +9,11 @@ END_MESSAGE_MAP()
 
 CPreferencesDlg::CPreferencesDlg(CWnd* pParent, BOOL* pAutoGroup, BOOL* pAutoStrip, BOOL* pTimeSeconds,
                                  BOOL* pFastConversion, BOOL* pIgnoreBitSettings, BOOL* pFullPathNames,
-                                 BOOL* pCtrlSelects, BOOL* pScreenSaver, BOOL* pTimeSync, BOOL* pTurboPlotting,
-                                 BOOL* pPromptToRegister, BOOL* pOnLineTuning, int* pUndoSize,
-                                 int* pDefaultResolution, BOOL* pPlayAndShow, int* pResponseDelay, BOOL* pFakeVU,
-                                 int* pPlayBuffers, float* pLocalPlayTime, float* pLocalProcessingTime,
-                                 int* pRecordBuffers)
+                                 BOOL* pCtrlSelects, BOOL* pScreenSaver, BOOL* pTimeSync,
+                                 BOOL* pTurboPlotting, BOOL* pPromptToRegister, BOOL* pOnLineTuning,
+                                 int* pUndoSize, int* pDefaultResolution, BOOL* pPlayAndShow,
+                                 int* pResponseDelay, BOOL* pFakeVU, int* pPlayBuffers, float* pLocalPlayTime,
+                                 float* pLocalProcessingTime, int* pRecordBuffers)
     : CTabbedDialog(IDD_PREFERENCES, pParent),
       m_pGeneral(new CPrefGeneralPage(this)),
       m_pSoundCard(new CPrefSoundCardPage(this)),

@@ -13,11 +13,12 @@ enum { IDD_PREFERENCES = 298, IDC_PREF_SAVE_SETUP = 120 };
 class CPreferencesDlg : public CTabbedDialog {
  public:
   // Peak hold and clipping lock are not among them: the caller sets and reads them on the General page.
-  CPreferencesDlg(CWnd* pParent, BOOL* pAutoGroup, BOOL* pAutoStrip, BOOL* pTimeSeconds, BOOL* pFastConversion,
-                  BOOL* pIgnoreBitSettings, BOOL* pFullPathNames, BOOL* pCtrlSelects, BOOL* pScreenSaver,
-                  BOOL* pTimeSync, BOOL* pTurboPlotting, BOOL* pPromptToRegister, BOOL* pOnLineTuning,
-                  int* pUndoSize, int* pDefaultResolution, BOOL* pPlayAndShow, int* pResponseDelay, BOOL* pFakeVU,
-                  int* pPlayBuffers, float* pLocalPlayTime, float* pLocalProcessingTime, int* pRecordBuffers);
+  CPreferencesDlg(CWnd* pParent, BOOL* pAutoGroup, BOOL* pAutoStrip, BOOL* pTimeSeconds,
+                  BOOL* pFastConversion, BOOL* pIgnoreBitSettings, BOOL* pFullPathNames, BOOL* pCtrlSelects,
+                  BOOL* pScreenSaver, BOOL* pTimeSync, BOOL* pTurboPlotting, BOOL* pPromptToRegister,
+                  BOOL* pOnLineTuning, int* pUndoSize, int* pDefaultResolution, BOOL* pPlayAndShow,
+                  int* pResponseDelay, BOOL* pFakeVU, int* pPlayBuffers, float* pLocalPlayTime,
+                  float* pLocalProcessingTime, int* pRecordBuffers);
 
   CPrefGeneralPage& General() { return *m_pGeneral; }
   // TRUE when the dialog was closed by Save setup.
@@ -32,8 +33,8 @@ class CPreferencesDlg : public CTabbedDialog {
   CPrefSoundCardPage* m_pSoundCard;
   BOOL m_bSaveSetup = FALSE;
   BOOL *m_pAutoGroup, *m_pAutoStrip, *m_pTimeSeconds, *m_pFastConversion, *m_pIgnoreBitSettings,
-      *m_pFullPathNames, *m_pCtrlSelects, *m_pScreenSaver, *m_pTimeSync, *m_pTurboPlotting, *m_pPromptToRegister,
-      *m_pOnLineTuning;
+    *m_pFullPathNames, *m_pCtrlSelects, *m_pScreenSaver, *m_pTimeSync, *m_pTurboPlotting,
+    *m_pPromptToRegister, *m_pOnLineTuning;
   int *m_pUndoSize, *m_pDefaultResolution;
   BOOL* m_pPlayAndShow;
   int* m_pResponseDelay;

@@ -8,7 +8,10 @@ ON_NOTIFY(TCN_SELCHANGING, IDC_TABS, OnSelChanging)
 ON_NOTIFY(TCN_SELCHANGE, IDC_TABS, OnSelChange)
 END_MESSAGE_MAP()
 
-CTabbedDialog::CTabbedDialog(UINT nIDTemplate, CWnd* pParent) : COwnerDialog(nIDTemplate, pParent, TRUE, 1, nullptr) {}
+CTabbedDialog::CTabbedDialog(UINT nIDTemplate, CWnd* pParent)
+    : COwnerDialog(nIDTemplate, pParent, TRUE, 1, nullptr)
+{
+}
 
 CTabbedDialog::~CTabbedDialog()
 {

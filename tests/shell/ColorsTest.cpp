@@ -78,34 +78,35 @@ TEST_F(ColorsTest, AddedSchemeIsChosenAfterARestartAndColoursTheCharts)
     CDialogScript script;
     double fBlueAtOnce = 0;
     script
-        .Then(IDD_COLORS,
-              [&](HWND hDlg) {
-                // "Window background" is selected: blue from the palette repaints at once.
-                CDialogScript::Press(hDlg, 1204);
-                OrvaRunUntilIdle();
-                fBlueAtOnce = Share(0x0000FF);
-                CDialogScript::Press(hDlg, IDC_COLOR_ADD);
-              })
-        .Then(IDD_ADD_PRESET,
-              [](HWND hName) {
-                CDialogScript::SetText(hName, IDC_PRESET_NAME, "Blue");
-                CDialogScript::Press(hName, IDOK);
-              })
-        .Then(IDD_COLORS, [&](HWND hDlg) {
-          EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_COLOR_SCHEMES), "Blue");
-          if (const char* png = std::getenv("ORVA_PNG_DIR"))
-            OrvaSaveScreen((std::string(png) + "/rec-colors.png").c_str());
-          // Back to the defaults before closing: the restart must not bring blue by itself.
-          CDialogScript::Press(hDlg, IDC_COLOR_DEFAULT);
-          CDialogScript::Press(hDlg, IDOK);
-        });
+      .Then(IDD_COLORS,
+            [&](HWND hDlg) {
+              // "Window background" is selected: blue from the palette repaints at once.
+              CDialogScript::Press(hDlg, 1204);
+              OrvaRunUntilIdle();
+              fBlueAtOnce = Share(0x0000FF);
+              CDialogScript::Press(hDlg, IDC_COLOR_ADD);
+            })
+      .Then(IDD_ADD_PRESET,
+            [](HWND hName) {
+              CDialogScript::SetText(hName, IDC_PRESET_NAME, "Blue");
+              CDialogScript::Press(hName, IDOK);
+            })
+      .Then(IDD_COLORS, [&](HWND hDlg) {
+        EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_COLOR_SCHEMES), "Blue");
+        if (const char* png = std::getenv("ORVA_PNG_DIR"))
+          OrvaSaveScreen((std::string(png) + "/rec-colors.png").c_str());
+        // Back to the defaults before closing: the restart must not bring blue by itself.
+        CDialogScript::Press(hDlg, IDC_COLOR_DEFAULT);
+        CDialogScript::Press(hDlg, IDOK);
+      });
     Command(ID_OPTIONS_COLORS);
     EXPECT_TRUE(script.Finished());
     EXPECT_GT(fBlueAtOnce, 0.5);
   }
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
   const std::vector<uint8_t> bytes = ReadBytes(SchemesPath());
-  const std::vector<uint8_t> head = {0x01, 0x00, 0x04, 'B', 'l', 'u', 'e', 0x08, 0x00, 0x00, 0x00, 0xFF, 0x00};
+  const std::vector<uint8_t> head = {0x01, 0x00, 0x04, 'B',  'l',  'u', 'e',
+                                     0x08, 0x00, 0x00, 0x00, 0xFF, 0x00};
   ASSERT_EQ(bytes.size(), 9u + 32u);
   EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
 
@@ -141,10 +142,10 @@ TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
 {
   // Counts and lengths that run past the end of the file, and a file with bytes after its last array.
   const std::vector<std::vector<uint8_t>> damaged = {
-      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
-      {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'},
-      {0x01, 0x00, 0x01, 'A', 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x40, 0, 0, 0, 0},
-      {0x00, 0x00, 0x00},
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+    {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'},
+    {0x01, 0x00, 0x01, 'A', 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x40, 0, 0, 0, 0},
+    {0x00, 0x00, 0x00},
   };
   WriteWav(Path("a.wav"), 1, 3000);
   ASSERT_TRUE(Start({Path("a.wav")}));
@@ -156,7 +157,7 @@ TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
     EXPECT_TRUE(schemes.empty());
   }
   std::ofstream(SchemesPath(), std::ios::binary)
-      .write(reinterpret_cast<const char*>(damaged[0].data()), std::streamsize(damaged[0].size()));
+    .write(reinterpret_cast<const char*>(damaged[0].data()), std::streamsize(damaged[0].size()));
   COrvaMessageBoxScript boxes;
   CDialogScript script;
   script.Then(IDD_COLORS, [&](HWND hDlg) {
@@ -175,12 +176,12 @@ TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
     CFileFaults faults(CFileFaults::FullDisk("orvawin.clr", 0));
     CDialogScript full;
     full.Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_COLOR_ADD); })
-        .Then(IDD_ADD_PRESET,
-              [](HWND hName) {
-                CDialogScript::SetText(hName, IDC_PRESET_NAME, "New");
-                CDialogScript::Press(hName, IDOK);
-              })
-        .Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+      .Then(IDD_ADD_PRESET,
+            [](HWND hName) {
+              CDialogScript::SetText(hName, IDC_PRESET_NAME, "New");
+              CDialogScript::Press(hName, IDOK);
+            })
+      .Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
     Command(ID_OPTIONS_COLORS);
     EXPECT_TRUE(full.Finished());
   }
@@ -203,15 +204,15 @@ TEST_F(ColorsTest, AddingOrRenamingToATakenNameIsRefused)
   int nCount = -1;
   CDialogScript script;
   script.Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_COLOR_ADD); })
-      .Then(IDD_ADD_PRESET, name(IDD_ADD_PRESET, "Dark"))
-      .Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_COLOR_ADD); })
-      .Then(IDD_ADD_PRESET, name(IDD_ADD_PRESET, "Dark"))
-      .Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_COLOR_RENAME); })
-      .Then(IDD_RENAME_PRESET, name(IDD_RENAME_PRESET, "Dark"))
-      .Then(IDD_COLORS, [&](HWND hDlg) {
-        nCount = int(::SendDlgItemMessageA(hDlg, IDC_COLOR_SCHEMES, CB_GETCOUNT, 0, 0));
-        CDialogScript::Press(hDlg, IDCANCEL);
-      });
+    .Then(IDD_ADD_PRESET, name(IDD_ADD_PRESET, "Dark"))
+    .Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_COLOR_ADD); })
+    .Then(IDD_ADD_PRESET, name(IDD_ADD_PRESET, "Dark"))
+    .Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_COLOR_RENAME); })
+    .Then(IDD_RENAME_PRESET, name(IDD_RENAME_PRESET, "Dark"))
+    .Then(IDD_COLORS, [&](HWND hDlg) {
+      nCount = int(::SendDlgItemMessageA(hDlg, IDC_COLOR_SCHEMES, CB_GETCOUNT, 0, 0));
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
   Command(ID_OPTIONS_COLORS);
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(nCount, 1);

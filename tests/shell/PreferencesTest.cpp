@@ -127,11 +127,11 @@ TEST_F(PreferencesTest, RefusedValuesKeepTheDialogOpenAndCancelChangesNothing)
     const char* message;  // nullptr: accepted
   };
   const Case cases[] = {
-      {IDC_PREF_UNDO_SIZE, "0", "The number specifying the undo buffer size must be positive."},
-      {IDC_PREF_UNDO_SIZE, "-5", "The number specifying the undo buffer size must be positive."},
-      {IDC_PREF_RESOLUTION, "0", "Wrong value for a default resolution."},
-      {IDC_PREF_RESOLUTION, "1000001", "Wrong value for a default resolution."},
-      {IDC_PREF_RESOLUTION, "abc", "Wrong value for a default resolution."},
+    {IDC_PREF_UNDO_SIZE, "0", "The number specifying the undo buffer size must be positive."},
+    {IDC_PREF_UNDO_SIZE, "-5", "The number specifying the undo buffer size must be positive."},
+    {IDC_PREF_RESOLUTION, "0", "Wrong value for a default resolution."},
+    {IDC_PREF_RESOLUTION, "1000001", "Wrong value for a default resolution."},
+    {IDC_PREF_RESOLUTION, "abc", "Wrong value for a default resolution."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
