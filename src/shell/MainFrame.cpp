@@ -7,6 +7,7 @@
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "shell/ButtonBar.h"
+#include "shell/ColorsDlg.h"
 #include "shell/HintDlg.h"
 #include "shell/MainApp.h"
 #include "shell/OverviewStrip.h"
@@ -98,10 +99,10 @@ ON_COMMAND(ID_GROUP_OPEN, OnGroupOpen)
 ON_COMMAND(ID_GROUP_SAVE, OnGroupSave)
 ON_COMMAND(ID_GROUP_SAVE_AS, OnGroupSaveAs)
 ON_COMMAND(ID_OPTIONS_HARDWARE, OnOptionsHardware)
-// Conversions; options.
+ON_COMMAND(ID_OPTIONS_PREFERENCES, OnOptionsPreferences)
+ON_COMMAND(ID_OPTIONS_COLORS, OnOptionsColors)
+// Conversions.
 ON_UPDATE_NOT_BUILT(ID_FILE_WAV_TO_RAW, ID_FILE_RAW_TO_WAV)
-ON_UPDATE_NOT_BUILT(ID_OPTIONS_PREFERENCES, ID_OPTIONS_PREFERENCES)
-ON_UPDATE_NOT_BUILT(ID_OPTIONS_COLORS, ID_OPTIONS_COLORS)
 // Processing commands that start in the frame (restoration, Toolbox, filter builder).
 ON_UPDATE_NOT_BUILT(40013, 40026)
 ON_UPDATE_NOT_BUILT(40028, 40029)
@@ -804,6 +805,8 @@ void CMainFrame::OnFileExit()
 void CMainFrame::OnDestroy()
 {
   CSetFrameDlg::CloseOpen();
+  // The colour schemes are read again by the next run.
+  CColorsDlg::ForgetSchemes();
   // The modeless tools go with the frame.
   CFindBitsDlg::DestroyBar();
   DestroyAllModeless();

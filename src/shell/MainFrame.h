@@ -413,11 +413,17 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   afx_msg void OnHelpRestoring();
   afx_msg void OnHelpStart();
   afx_msg void OnOpenAudioTree();
+  // Record > Record (MainFrameRecord.cpp); the recording dialog runs over the window of the file.
+  afx_msg void OnRecord();
+  void RecordIntoWaveWnd(CWaveWnd* pWnd, BOOL bNewFile);
   afx_msg void OnGroupNew();
   afx_msg void OnGroupOpen();
   afx_msg void OnGroupSave();
   afx_msg void OnGroupSaveAs();
   afx_msg void OnOptionsHardware();
+  // Options > Preferences and Options > Colors (MainFrameOptions.cpp).
+  afx_msg void OnOptionsPreferences();
+  afx_msg void OnOptionsColors();
   // The Save dialog of Group > Save as; FALSE when cancelled or refused.
   BOOL SaveGroupAs();
 
