@@ -413,9 +413,6 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   afx_msg void OnHelpRestoring();
   afx_msg void OnHelpStart();
   afx_msg void OnOpenAudioTree();
-  // Record > Record (MainFrameRecord.cpp); the recording dialog runs over the window of the file.
-  afx_msg void OnRecord();
-  void RecordIntoWaveWnd(CWaveWnd* pWnd, BOOL bNewFile);
   afx_msg void OnGroupNew();
   afx_msg void OnGroupOpen();
   afx_msg void OnGroupSave();
