@@ -6,6 +6,7 @@
 
 class CDialogCommands : public CCmdTarget {
  public:
+  afx_msg void OnToolboxDirectX();  // PlugInRunner.cpp
   DECLARE_MESSAGE_MAP()
 };
 
