@@ -16,7 +16,10 @@
 // unloaded and loaded again, and the list is scanned more than once.
 class COrvaPlugInLibrary {
  public:
-  explicit COrvaPlugInLibrary(void* hLibrary, LADSPA_Descriptor_Function pfn) : m_hLibrary(hLibrary), m_pfn(pfn) {}
+  explicit COrvaPlugInLibrary(void* hLibrary, LADSPA_Descriptor_Function pfn)
+      : m_hLibrary(hLibrary), m_pfn(pfn)
+  {
+  }
 
   const LADSPA_Descriptor* Descriptor(unsigned long nIndex) const { return m_pfn(nIndex); }
 
@@ -88,11 +91,16 @@ OrvaPlugInControl MakeControl(const LADSPA_Descriptor* pDesc, unsigned long nPor
 float FixedDefault(int nDefault)
 {
   switch (nDefault) {
-    case LADSPA_HINT_DEFAULT_0: return 0;
-    case LADSPA_HINT_DEFAULT_1: return 1;
-    case LADSPA_HINT_DEFAULT_100: return 100;
-    case LADSPA_HINT_DEFAULT_440: return 440;
-    default: return NAN;
+    case LADSPA_HINT_DEFAULT_0:
+      return 0;
+    case LADSPA_HINT_DEFAULT_1:
+      return 1;
+    case LADSPA_HINT_DEFAULT_100:
+      return 100;
+    case LADSPA_HINT_DEFAULT_440:
+      return 440;
+    default:
+      return NAN;
   }
 }
 
@@ -131,12 +139,23 @@ float OrvaPlugInControl::DefaultAt(double dRate) const
   if (!std::isfinite(f)) {
     double dWeight = -1;  // the weight of the upper bound
     switch (nDefault) {
-      case LADSPA_HINT_DEFAULT_MINIMUM: dWeight = 0; break;
-      case LADSPA_HINT_DEFAULT_LOW: dWeight = 0.25; break;
-      case LADSPA_HINT_DEFAULT_MIDDLE: dWeight = 0.5; break;
-      case LADSPA_HINT_DEFAULT_HIGH: dWeight = 0.75; break;
-      case LADSPA_HINT_DEFAULT_MAXIMUM: dWeight = 1; break;
-      default: break;
+      case LADSPA_HINT_DEFAULT_MINIMUM:
+        dWeight = 0;
+        break;
+      case LADSPA_HINT_DEFAULT_LOW:
+        dWeight = 0.25;
+        break;
+      case LADSPA_HINT_DEFAULT_MIDDLE:
+        dWeight = 0.5;
+        break;
+      case LADSPA_HINT_DEFAULT_HIGH:
+        dWeight = 0.75;
+        break;
+      case LADSPA_HINT_DEFAULT_MAXIMUM:
+        dWeight = 1;
+        break;
+      default:
+        break;
     }
     if (dWeight < 0)
       f = fLow > 0 ? fLow : std::min(0.0f, fHigh);  // no default: the lower bound, else 0 when allowed
@@ -193,8 +212,8 @@ std::vector<OrvaPlugInInfo> OrvaEnumeratePlugIns(int nChannels)
       for (unsigned long nIndex = 0;; nIndex++) {
         const LADSPA_Descriptor* pDesc = pLibrary->Descriptor(nIndex);
         if (!pDesc) break;
-        if (!pDesc->PortDescriptors || !pDesc->PortRangeHints || !pDesc->instantiate || !pDesc->connect_port ||
-            !pDesc->run)
+        if (!pDesc->PortDescriptors || !pDesc->PortRangeHints || !pDesc->instantiate ||
+            !pDesc->connect_port || !pDesc->run)
           continue;
         int nIn, nOut;
         CountAudioPorts(pDesc, nIn, nOut);
@@ -208,7 +227,8 @@ std::vector<OrvaPlugInInfo> OrvaEnumeratePlugIns(int nChannels)
         info.nAudioOutputs = nOut;
         for (unsigned long nPort = 0; nPort < pDesc->PortCount; nPort++) {
           LADSPA_PortDescriptor d = pDesc->PortDescriptors[nPort];
-          if (LADSPA_IS_PORT_CONTROL(d) && LADSPA_IS_PORT_INPUT(d)) info.controls.push_back(MakeControl(pDesc, nPort));
+          if (LADSPA_IS_PORT_CONTROL(d) && LADSPA_IS_PORT_INPUT(d))
+            info.controls.push_back(MakeControl(pDesc, nPort));
         }
         list.push_back(std::move(info));
       }
@@ -219,7 +239,8 @@ std::vector<OrvaPlugInInfo> OrvaEnumeratePlugIns(int nChannels)
 
 // ---------------------------------------------------------------- instances
 
-std::unique_ptr<COrvaPlugIn> COrvaPlugIn::Create(const OrvaPlugInInfo& info, unsigned long nRate, int nChannels)
+std::unique_ptr<COrvaPlugIn> COrvaPlugIn::Create(const OrvaPlugInInfo& info, unsigned long nRate,
+                                                 int nChannels)
 {
   if (nRate == 0 || !Fits(info.nAudioInputs, info.nAudioOutputs, nChannels)) return nullptr;
   std::shared_ptr<COrvaPlugInLibrary> pLibrary = LoadLibrary(info.strLibrary);

@@ -8,7 +8,8 @@ CDirectXListDlg::CDirectXListDlg(CWnd* pParent) : COwnerDialog(IDD_DIRECTX_LIST,
 BOOL CDirectXListDlg::OnInitDialog()
 {
   COwnerDialog::OnInitDialog();
-  for (const CString& strName : m_names) SendDlgItemMessage(IDC_PLUGIN_LIST, LB_ADDSTRING, 0, (LPARAM)(LPCSTR)strName);
+  for (const CString& strName : m_names)
+    SendDlgItemMessage(IDC_PLUGIN_LIST, LB_ADDSTRING, 0, (LPARAM)(LPCSTR)strName);
   SendDlgItemMessage(IDC_PLUGIN_LIST, LB_SETCURSEL, 0, 0);
   return TRUE;
 }

@@ -37,7 +37,8 @@ RECT ItemRect(CWnd* pDlg, int nID)
 
 void MoveItem(CWnd* pDlg, int nID, const RECT& rc)
 {
-  if (HWND h = ::GetDlgItem(pDlg->m_hWnd, nID)) ::MoveWindow(h, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+  if (HWND h = ::GetDlgItem(pDlg->m_hWnd, nID))
+    ::MoveWindow(h, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
 }
 
 void OffsetItem(CWnd* pDlg, int nID, int dx, int dy)
@@ -49,7 +50,10 @@ void OffsetItem(CWnd* pDlg, int nID, int dx, int dy)
 
 }  // namespace
 
-CDirectXPlugInDlg::CDirectXPlugInDlg(CWnd* pParent) : COwnerDialog(IDD_DIRECTX_PLUGIN, pParent, TRUE, 0, nullptr) {}
+CDirectXPlugInDlg::CDirectXPlugInDlg(CWnd* pParent)
+    : COwnerDialog(IDD_DIRECTX_PLUGIN, pParent, TRUE, 0, nullptr)
+{
+}
 
 double CDirectXPlugInDlg::StepPreviewTime(double dTime, int nDelta)
 {
@@ -89,7 +93,8 @@ void CDirectXPlugInDlg::BuildPage()
   const OrvaPlugInInfo& info = m_pFilter->GetInfo();
   const RECT rcPlace = ItemRect(this, IDC_PLUGIN_PAGE);
   const int nPlaceWidth = rcPlace.right - rcPlace.left, nPlaceHeight = rcPlace.bottom - rcPlace.top;
-  const SIZE page = PageSize(int(info.controls.size()), std::max<int>(nPlaceWidth, kLabelWidth + kEditWidth + 160));
+  const SIZE page =
+    PageSize(int(info.controls.size()), std::max<int>(nPlaceWidth, kLabelWidth + kEditWidth + 160));
   SetDlgItemText(IDC_PLUGIN_GROUP, m_strPlugInName);
 
   // A larger page grows the dialog; the controls below it move down, the buttons at the right edge
@@ -100,10 +105,17 @@ void CDirectXPlugInDlg::BuildPage()
     RECT rcWnd;
     GetWindowRect(&rcWnd);
     MoveWindow(rcWnd.left, rcWnd.top, rcWnd.right - rcWnd.left + dw, rcWnd.bottom - rcWnd.top + dh, FALSE);
-    const int below[] = {IDC_PLUGIN_DESTINATION_LABEL, IDC_PLUGIN_DESTINATION, IDC_PLUGIN_CHANGE, IDC_PLUGIN_PREVIEW,
-                         IDC_PREVIEW_TIME, IDC_PREVIEW_TIME_LABEL, IDC_PREVIEW_TIME_SPIN, IDC_PLUGIN_HELP, IDOK, IDCANCEL};
-    for (int nID : below)
-      OffsetItem(this, nID, 0, dh);
+    const int below[] = {IDC_PLUGIN_DESTINATION_LABEL,
+                         IDC_PLUGIN_DESTINATION,
+                         IDC_PLUGIN_CHANGE,
+                         IDC_PLUGIN_PREVIEW,
+                         IDC_PREVIEW_TIME,
+                         IDC_PREVIEW_TIME_LABEL,
+                         IDC_PREVIEW_TIME_SPIN,
+                         IDC_PLUGIN_HELP,
+                         IDOK,
+                         IDCANCEL};
+    for (int nID : below) OffsetItem(this, nID, 0, dh);
     RECT rcGroup = ItemRect(this, IDC_PLUGIN_GROUP);
     rcGroup.right += dw;
     rcGroup.bottom += dh;
@@ -116,7 +128,8 @@ void CDirectXPlugInDlg::BuildPage()
     rcDest.right = rcPreviewBefore.left - 3;
     MoveItem(this, IDC_PLUGIN_DESTINATION, rcDest);
     RECT rcOk = ItemRect(this, IDOK);
-    OffsetItem(this, IDOK, rcGroup.left + (rcGroup.right - rcGroup.left - (rcOk.right - rcOk.left)) / 2 - rcOk.left, 0);
+    OffsetItem(this, IDOK,
+               rcGroup.left + (rcGroup.right - rcGroup.left - (rcOk.right - rcOk.left)) / 2 - rcOk.left, 0);
   }
 
   // The page: one row per control input.
@@ -124,8 +137,8 @@ void CDirectXPlugInDlg::BuildPage()
   const double dRate = m_pFilter->GetRate();
   auto make = [&](LPCSTR lpszClass, LPCSTR lpszText, DWORD dwStyle, int nID, int x, int y, int cx, int cy) {
     HWND h = ::CreateWindowExA(lpszClass == std::string("Edit") ? WS_EX_CLIENTEDGE : 0, lpszClass, lpszText,
-                               WS_CHILD | WS_VISIBLE | dwStyle, rcPlace.left + x, rcPlace.top + y, cx, cy, m_hWnd,
-                               (HMENU)(INT_PTR)nID, nullptr, nullptr);
+                               WS_CHILD | WS_VISIBLE | dwStyle, rcPlace.left + x, rcPlace.top + y, cx, cy,
+                               m_hWnd, (HMENU)(INT_PTR)nID, nullptr, nullptr);
     if (h && hFont) ::SendMessageA(h, WM_SETFONT, (WPARAM)hFont, FALSE);
     return h;
   };
@@ -138,7 +151,8 @@ void CDirectXPlugInDlg::BuildPage()
       CString strLabel;
       strLabel.Format("%s:", c.strName.c_str());
       make("Static", strLabel, SS_NOPREFIX, PageId(i, 0), 0, y + 5, kLabelWidth - 4, 16);
-      make("Edit", "", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, PageId(i, 1), kLabelWidth, y + 1, kEditWidth, 22);
+      make("Edit", "", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, PageId(i, 1), kLabelWidth, y + 1, kEditWidth,
+           22);
       HWND hSlider = make(TRACKBAR_CLASS, "", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, PageId(i, 2),
                           kLabelWidth + kEditWidth + 6, y, page.cx - kLabelWidth - kEditWidth - 6, 24);
       if (hSlider) ::SendMessageA(hSlider, TBM_SETRANGE, FALSE, MAKELPARAM(0, kSliderSteps));
@@ -213,7 +227,9 @@ void CDirectXPlugInDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBa
 {
   if (!pScrollBar || !m_bInitialised) return;
   int nID = ::GetDlgCtrlID(pScrollBar->m_hWnd);
-  if (nID < IDC_PLUGIN_FIRST_CONTROL || nID > IDC_PLUGIN_LAST_CONTROL || (nID - IDC_PLUGIN_FIRST_CONTROL) % 4 != 2) return;
+  if (nID < IDC_PLUGIN_FIRST_CONTROL || nID > IDC_PLUGIN_LAST_CONTROL ||
+      (nID - IDC_PLUGIN_FIRST_CONTROL) % 4 != 2)
+    return;
   size_t nControl = size_t(nID - IDC_PLUGIN_FIRST_CONTROL) / 4;
   if (nControl >= m_pFilter->GetInfo().controls.size()) return;
   int nSlider = int(SendDlgItemMessage(nID, TBM_GETPOS, 0, 0));

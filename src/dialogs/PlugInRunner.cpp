@@ -154,7 +154,8 @@ int DirectXProcess(void* pFilter, LPCSTR lpszSource, LPCSTR lpszDestination, PLU
 void MakePlugInRecord(LPCSTR lpszName, BYTE (&record)[PLUGIN_RECORD_SIZE])
 {
   std::memset(record, 0, sizeof record);
-  if (lpszName) std::memcpy(record, lpszName, std::min<size_t>(std::strlen(lpszName), PLUGIN_RECORD_SIZE - 1));
+  if (lpszName)
+    std::memcpy(record, lpszName, std::min<size_t>(std::strlen(lpszName), PLUGIN_RECORD_SIZE - 1));
 }
 
 // ---------------------------------------------------------------- the runner
@@ -176,8 +177,8 @@ int CPlugInRunner::SelectAndProcess(LPCSTR lpszSource, LPCSTR lpszDestination)
   if (listDlg.DoModal() != IDOK) return 1;
   auto it = byName.find(std::string(listDlg.m_strChosen));
   if (it == byName.end()) return 0;
-  std::unique_ptr<COrvaPlugIn> pPlugIn = COrvaPlugIn::Create(list[it->second], header.m_nSamplesPerSec,
-                                                             header.m_nChannels);
+  std::unique_ptr<COrvaPlugIn> pPlugIn =
+    COrvaPlugIn::Create(list[it->second], header.m_nSamplesPerSec, header.m_nChannels);
   if (!pPlugIn) {
     ErrorBoxId(5396);
     return 0;
@@ -206,10 +207,12 @@ int CPlugInRunner::SelectAndProcess(LPCSTR lpszSource, LPCSTR lpszDestination)
   return 1;
 }
 
-int CPlugInRunner::ProcessRange(void* pFilter, LPCSTR lpszSource, LPCSTR lpszDestination, int nFirst, int nLast)
+int CPlugInRunner::ProcessRange(void* pFilter, LPCSTR lpszSource, LPCSTR lpszDestination, int nFirst,
+                                int nLast)
 {
   CCallbackProgressDlg progress(m_pOwner);
-  int nResult = DirectXProcess(pFilter, lpszSource, lpszDestination, ProgressCallback, &progress, nFirst, nLast);
+  int nResult =
+    DirectXProcess(pFilter, lpszSource, lpszDestination, ProgressCallback, &progress, nFirst, nLast);
   progress.Close();
   return nResult;
 }
@@ -232,7 +235,8 @@ void DoToolboxDirectX(CWaveWnd* pSource, LPCSTR lpszDestination)
     return;
   BYTE record[PLUGIN_RECORD_SIZE];
   MakePlugInRecord(runner.m_strPlugInName, record);
-  if (pSource->HasInfo()) RegisterProcessResult(strSource, runner.m_strDestination, HISTORY_DIRECTX, record, TRUE, nullptr);
+  if (pSource->HasInfo())
+    RegisterProcessResult(strSource, runner.m_strDestination, HISTORY_DIRECTX, record, TRUE, nullptr);
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
   CChartWnd* pChart = pFrame->FindChildByPath(runner.m_strDestination);

@@ -147,9 +147,10 @@ TEST_F(PlugInHostTest, MonoAmplifierAtHalfGainHalvesEverySampleAndIsRecorded)
     });
   Command();
   EXPECT_TRUE(script.Finished());
-  EXPECT_EQ(lines, (std::vector<std::string>{"Mono Amplifier", "Simple Delay Line", "Simple Low Pass Filter",
-                                             "Simple High Pass Filter", "Sine Oscillator (Freq:audio, Amp:control)",
-                                             "Sine Oscillator (Freq:control, Amp:audio)"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Mono Amplifier", "Simple Delay Line", "Simple Low Pass Filter",
+                                      "Simple High Pass Filter", "Sine Oscillator (Freq:audio, Amp:control)",
+                                      "Sine Oscillator (Freq:control, Amp:audio)"}));
   EXPECT_EQ(caption, "Mono Amplifier");
   EXPECT_EQ(group, "Mono Amplifier");
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
@@ -215,7 +216,8 @@ TEST_F(PlugInHostTest, CancelledOrFailedRunLeavesTheDestinationAsItWas)
   WriteWav(destination, 1, 16, 22050, 10, [](int, int) { return 7; });
   const std::vector<uint8_t> before = ReadBytes(destination);
   std::vector<OrvaPlugInInfo> list = OrvaEnumeratePlugIns(2);
-  auto it = std::find_if(list.begin(), list.end(), [](const OrvaPlugInInfo& i) { return i.strName == "Test Gain"; });
+  auto it =
+    std::find_if(list.begin(), list.end(), [](const OrvaPlugInInfo& i) { return i.strName == "Test Gain"; });
   ASSERT_NE(it, list.end());
   std::unique_ptr<COrvaPlugIn> pGain = COrvaPlugIn::Create(*it, 22050, 2);
   ASSERT_TRUE(pGain);
@@ -228,7 +230,9 @@ TEST_F(PlugInHostTest, CancelledOrFailedRunLeavesTheDestinationAsItWas)
   // A source that cannot be read (the file's message is shown), and a plug-in made for other channels.
   COrvaMessageBoxScript boxes;
   boxes.Answer(IDOK);
-  EXPECT_EQ(DirectXProcess(pGain.get(), Path("missing.wav").c_str(), destination.c_str(), nullptr, nullptr, -1, -1), 0);
+  EXPECT_EQ(
+    DirectXProcess(pGain.get(), Path("missing.wav").c_str(), destination.c_str(), nullptr, nullptr, -1, -1),
+    0);
   std::unique_ptr<COrvaPlugIn> pMono = COrvaPlugIn::Create(*it, 22050, 1);
   EXPECT_EQ(DirectXProcess(pMono.get(), source.c_str(), destination.c_str(), nullptr, nullptr, -1, -1), 0);
   EXPECT_EQ(ReadBytes(destination), before);
@@ -244,7 +248,8 @@ TEST_F(PlugInHostTest, CancelledOrFailedRunLeavesTheDestinationAsItWas)
     static_cast<std::vector<double>*>(p)->push_back(d);
     return 0;
   };
-  EXPECT_EQ(DirectXProcess(pGain.get(), source.c_str(), destination.c_str(), record, &fractions, 0, 22050), 1);
+  EXPECT_EQ(DirectXProcess(pGain.get(), source.c_str(), destination.c_str(), record, &fractions, 0, 22050),
+            1);
   std::vector<uint8_t> in = DataOf(source), out = DataOf(destination);
   ASSERT_EQ(out.size(), 22050u * 4);
   EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin()));  // the gain's default is 1
@@ -295,6 +300,7 @@ TEST_F(PlugInHostTest, PageFollowsTheHintsAndThePreviewTimeSteps)
   CDialogScript script;
   script.Then(IDD_DIRECTX_LIST, [](HWND hDlg) { Choose(hDlg, "Simple Low Pass Filter"); })
     .Then(IDD_DIRECTX_PLUGIN, [&](HWND hDlg) {
+      OrvaSaveScreen((::testing::TempDir() + "plugin_lpf.png").c_str());
       // Above the top of 0 .. rate/2: brought down when the edit is left.
       HWND hEdit = ::GetDlgItem(hDlg, IDC_PLUGIN_FIRST_CONTROL + 1);
       ::SetFocus(hEdit);
@@ -303,7 +309,6 @@ TEST_F(PlugInHostTest, PageFollowsTheHintsAndThePreviewTimeSteps)
       cutoff = CDialogScript::GetText(hDlg, IDC_PLUGIN_FIRST_CONTROL + 1);
       // The slider at its top reads the same.
       EXPECT_EQ(::SendDlgItemMessageA(hDlg, IDC_PLUGIN_FIRST_CONTROL + 2, TBM_GETPOS, 0, 0), 1000);
-      OrvaSaveScreen("/tmp/h-bar/plugin.png");
       times.push_back(CDialogScript::GetText(hDlg, IDC_PREVIEW_TIME));
       CDialogScript::SetText(hDlg, IDC_PREVIEW_TIME, "0.7");
       NMUPDOWN nm{};
@@ -333,9 +338,11 @@ TEST(PlugInHost, PreviewTimeStepsAndRecordNames)
     double dTime;
     int nDelta;
     double dWant;
-  } cases[] = {{5.0, 1, 5.5}, {5.0, -1, 4.5}, {0.7, -1, 0.5}, {5.04, 1, 5.5}, {5.04, -1, 4.6}, {1.0, -2, 0.5}};
+  } cases[] = {{5.0, 1, 5.5},  {5.0, -1, 4.5},  {0.7, -1, 0.5},
+               {5.04, 1, 5.5}, {5.04, -1, 4.6}, {1.0, -2, 0.5}};
   for (const Case& c : cases)
-    EXPECT_NEAR(CDirectXPlugInDlg::StepPreviewTime(c.dTime, c.nDelta), c.dWant, 1e-9) << c.dTime << " " << c.nDelta;
+    EXPECT_NEAR(CDirectXPlugInDlg::StepPreviewTime(c.dTime, c.nDelta), c.dWant, 1e-9)
+      << c.dTime << " " << c.nDelta;
 
   // A name longer than the record is cut to 255 bytes and terminated; the history describes it.
   std::string longName(300, 'n');

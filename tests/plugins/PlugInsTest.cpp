@@ -113,7 +113,8 @@ TEST(PlugIns, OnlyAudioTransformsAreListedStereoOnesForStereoSources)
   ScopedPath path((SdkFolder() + ":/no/such/folder").c_str());
   std::vector<std::string> mono = Names(OrvaEnumeratePlugIns(1));
   std::vector<std::string> stereo = Names(OrvaEnumeratePlugIns(2));
-  for (const char* pszName : {"Mono Amplifier", "Simple Low Pass Filter", "Simple High Pass Filter", "Simple Delay Line"}) {
+  for (const char* pszName :
+       {"Mono Amplifier", "Simple Low Pass Filter", "Simple High Pass Filter", "Simple Delay Line"}) {
     EXPECT_TRUE(Has(mono, pszName)) << pszName;
     EXPECT_TRUE(Has(stereo, pszName)) << pszName;
   }
@@ -199,7 +200,8 @@ TEST(PlugIns, InstancesRunPerChannelOrForBothChannels)
   EXPECT_EQ(COrvaPlugIn::Create(*pStereo, 44100, 1), nullptr);  // a stereo plug-in on a mono source
 
   std::vector<std::vector<float>> inputs(2, std::vector<float>(512));
-  for (size_t i = 0; i < 512; i++) inputs[0][i] = std::sin(i * 0.05f), inputs[1][i] = std::cos(i * 0.07f) * 0.5f;
+  for (size_t i = 0; i < 512; i++)
+    inputs[0][i] = std::sin(i * 0.05f), inputs[1][i] = std::cos(i * 0.07f) * 0.5f;
   auto mono = COrvaPlugIn::Create(*pMono, 44100, 2);
   auto stereo = COrvaPlugIn::Create(*pStereo, 44100, 2);
   ASSERT_TRUE(mono && stereo);

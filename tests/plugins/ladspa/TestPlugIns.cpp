@@ -90,7 +90,9 @@ const LADSPA_PortDescriptor kGainPorts[] = {LADSPA_PORT_INPUT | LADSPA_PORT_AUDI
                                             LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL};
 const char* const kGainNames[] = {"Input", "Output", "Gain"};
 const LADSPA_PortRangeHint kGainHints[] = {
-  {0, 0, 0}, {0, 0, 0}, {LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE | LADSPA_HINT_DEFAULT_1, 0, 4}};
+  {0, 0, 0},
+  {0, 0, 0},
+  {LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE | LADSPA_HINT_DEFAULT_1, 0, 4}};
 
 const LADSPA_PortDescriptor kDelayPorts[] = {LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO,
                                              LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO,
@@ -135,7 +137,8 @@ const LADSPA_Descriptor kDescriptors[] = {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const LADSPA_Descriptor* ladspa_descriptor(unsigned long nIndex)
+extern "C" __attribute__((visibility("default"))) const LADSPA_Descriptor* ladspa_descriptor(
+  unsigned long nIndex)
 {
   return nIndex < sizeof kDescriptors / sizeof kDescriptors[0] ? &kDescriptors[nIndex] : nullptr;
 }
