@@ -322,14 +322,30 @@ TEST_F(PlugInHostTest, PageFollowsTheHintsAndThePreviewTimeSteps)
       nm.iDelta = 1;
       ::SendMessageA(hDlg, WM_NOTIFY, IDC_PREVIEW_TIME_SPIN, (LPARAM)&nm);
       times.push_back(CDialogScript::GetText(hDlg, IDC_PREVIEW_TIME));
+      // Help has no file to show; Preview plays a temporary file and deletes it.
+      ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_HELP, BN_CLICKED), 0);
+      ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_PREVIEW, BN_CLICKED), 0);
       CDialogScript::Press(hDlg, IDCANCEL);
     });
+  auto previews = [] {
+    int n = 0;
+    char folder[MAX_PATH] = "";
+    ::GetTempPathA(sizeof folder, folder);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("dis", 0) == 0) n++;
+    return n;
+  };
+  const int nPreviews = previews();
   COrvaMessageBoxScript boxes;
+  boxes.Answer(IDOK);
   Command();
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(cutoff, "11025");
   EXPECT_EQ(times, (std::vector<std::string>{"5.0", "0.5", "5.5"}));
-  EXPECT_TRUE(boxes.Boxes().empty());
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.LastText(), "No help available.");
+  EXPECT_EQ(previews(), nPreviews);
+  EXPECT_EQ(ReadBytes(destination).size(), 44u + 20);  // Cancel: untouched
 }
 
 TEST(PlugInHost, PreviewTimeStepsAndRecordNames)
