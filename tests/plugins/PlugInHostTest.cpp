@@ -374,3 +374,37 @@ TEST(PlugInHost, PreviewTimeStepsAndRecordNames)
   EXPECT_EQ(std::string((LPCSTR)strText), "Plug-In: " + longName.substr(0, 255) + ".");
   EXPECT_EQ(pItem->GetSize(), 256);
 }
+
+TEST_F(PlugInHostTest, LargerPageGrowsTheDialogAndMovesTheButtonsBelowIt)
+{
+  ScopedLadspaPath path("/usr/lib/ladspa");
+  OpenPair(1, 500);
+  ASSERT_FALSE(HasFatalFailure());
+  RECT group{}, lastEdit{}, process{}, cancel{}, preview{}, destinationText{};
+  CDialogScript script;
+  script.Then(IDD_DIRECTX_LIST, [](HWND hDlg) { Choose(hDlg, "VCF 303"); })
+    .Then(IDD_DIRECTX_PLUGIN, [&](HWND hDlg) {
+      OrvaSaveScreen((::testing::TempDir() + "plugin_vcf303.png").c_str());
+      auto rect = [hDlg](int nID) {
+        RECT rc{};
+        ::GetWindowRect(::GetDlgItem(hDlg, nID), &rc);
+        return rc;
+      };
+      group = rect(IDC_PLUGIN_GROUP);
+      lastEdit = rect(IDC_PLUGIN_FIRST_CONTROL + 4 * 4 + 1);
+      process = rect(IDOK);
+      cancel = rect(IDCANCEL);
+      preview = rect(IDC_PLUGIN_PREVIEW);
+      destinationText = rect(IDC_PLUGIN_DESTINATION);
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+  Command();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_GT(lastEdit.bottom, lastEdit.top);
+  EXPECT_LE(lastEdit.bottom, group.bottom);  // the fifth row is inside the grown group box
+  EXPECT_GT(process.top, group.bottom);
+  EXPECT_LE(std::abs((process.left + process.right) - (group.left + group.right)), 1);
+  EXPECT_EQ(cancel.right, group.right);
+  EXPECT_EQ(preview.right, group.right);
+  EXPECT_LT(destinationText.right, preview.left);
+}
