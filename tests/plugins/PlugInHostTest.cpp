@@ -408,3 +408,44 @@ TEST_F(PlugInHostTest, LargerPageGrowsTheDialogAndMovesTheButtonsBelowIt)
   EXPECT_EQ(preview.right, group.right);
   EXPECT_LT(destinationText.right, preview.left);
 }
+
+TEST_F(PlugInHostTest, EightAndSixteenBitSamplesComeBackScaledAndClipped)
+{
+  ScopedLadspaPath path(ORVA_TEST_LADSPA_DIR);
+  std::vector<OrvaPlugInInfo> list = OrvaEnumeratePlugIns(2);
+  auto it =
+    std::find_if(list.begin(), list.end(), [](const OrvaPlugInInfo& i) { return i.strName == "Test Gain"; });
+  ASSERT_NE(it, list.end());
+  struct Case {
+    int nBits;
+    float fGain;
+  } cases[] = {{8, 1}, {8, 0.5f}, {8, 4}, {16, 1}, {16, 0.5f}, {16, 4}};
+  for (const Case& c : cases) {
+    source = Path("in.wav");
+    destination = Path("out.wav");
+    const int nFrames = 3000;
+    // Every 8-bit value, and 16-bit values across the range with odd ones.
+    WriteWav(source, 2, c.nBits, 8000, nFrames, [&](int f, int ch) {
+      return c.nBits == 8 ? (f + ch * 7) % 256 : ((f * 23 + ch * 5) % 65536) - 32768;
+    });
+    auto pGain = COrvaPlugIn::Create(*it, 8000, 2);
+    ASSERT_TRUE(pGain);
+    pGain->SetControl(0, c.fGain);
+    ASSERT_EQ(DirectXProcess(pGain.get(), source.c_str(), destination.c_str(), nullptr, nullptr, -1, -1), 1);
+    std::vector<uint8_t> in = DataOf(source), out = DataOf(destination);
+    ASSERT_EQ(out.size(), in.size());
+    // The same header: format and sizes.
+    std::vector<uint8_t> head = ReadBytes(destination), sourceHead = ReadBytes(source);
+    head.resize(44), sourceHead.resize(44);
+    EXPECT_EQ(head, sourceHead);
+    int nWorst = 0;
+    for (size_t i = 0; i < in.size(); i += c.nBits / 8) {
+      double v = c.nBits == 8 ? in[i] - 128 : int16_t(in[i] | (in[i + 1] << 8));
+      int got = c.nBits == 8 ? out[i] - 128 : int16_t(out[i] | (out[i + 1] << 8));
+      const double dTop = c.nBits == 8 ? 127 : 32767, dBottom = c.nBits == 8 ? -128 : -32768;
+      double want = std::clamp(v * c.fGain, dBottom, dTop);
+      nWorst = std::max(nWorst, int(std::ceil(std::abs(got - want))));
+    }
+    EXPECT_LE(nWorst, c.fGain == 1 ? 0 : 1) << c.nBits << " bits, gain " << c.fGain;
+  }
+}
