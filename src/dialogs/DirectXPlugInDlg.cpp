@@ -134,7 +134,6 @@ void CDirectXPlugInDlg::BuildPage()
 
   // The page: one row per control input.
   HFONT hFont = (HFONT)SendMessage(WM_GETFONT);
-  const double dRate = m_pFilter->GetRate();
   auto make = [&](LPCSTR lpszClass, LPCSTR lpszText, DWORD dwStyle, int nID, int x, int y, int cx, int cy) {
     HWND h = ::CreateWindowExA(lpszClass == std::string("Edit") ? WS_EX_CLIENTEDGE : 0, lpszClass, lpszText,
                                WS_CHILD | WS_VISIBLE | dwStyle, rcPlace.left + x, rcPlace.top + y, cx, cy,
@@ -157,7 +156,6 @@ void CDirectXPlugInDlg::BuildPage()
                           kLabelWidth + kEditWidth + 6, y, page.cx - kLabelWidth - kEditWidth - 6, 24);
       if (hSlider) ::SendMessageA(hSlider, TBM_SETRANGE, FALSE, MAKELPARAM(0, kSliderSteps));
     }
-    (void)dRate;
     ShowValue(i);
   }
 }
