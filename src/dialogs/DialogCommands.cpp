@@ -21,6 +21,7 @@ ON_UPDATE_COMMAND_UI(40047, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40054, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40053, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40055, OnUpdateEnabled)
+ON_COMMAND(40107, OnToolboxDirectX)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()

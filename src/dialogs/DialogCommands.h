@@ -15,6 +15,8 @@ class CDialogCommands : public CCmdTarget {
   void OnRestoreReTouch();
   void OnTestDeClick();
   void OnRestoreDuplicate();
+  // Toolbox > Direct X (PlugInRunner.cpp).
+  void OnToolboxDirectX();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).

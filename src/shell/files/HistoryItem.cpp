@@ -218,6 +218,12 @@ void DescribeFilterRun(const BYTE* p, CString& s)
            LeF64(p + 64));
 }
 
+// The plug-in's name, at most 255 bytes.
+void DescribeDirectX(const BYTE* p, CString& s)
+{
+  s.Format(Str(5413), (LPCSTR)BlobText(p, 256));
+}
+
 // The text is left as it was.
 void DescribeNothing(const BYTE*, CString&) {}
 
@@ -265,7 +271,7 @@ const HISTORYKIND kKinds[HISTORY_LAST] = {
   {HISTORY_CD_FORMAT, 5355, 8, nullptr, nullptr},
   {HISTORY_RETOUCH, 5220, 44, DescribeReTouch, nullptr},
   {HISTORY_DEHUM, 5405, 36, DescribeDeHum, nullptr},
-  {HISTORY_DIRECTX, 5412, 256, nullptr, nullptr},
+  {HISTORY_DIRECTX, 5412, 256, DescribeDirectX, nullptr},
   {HISTORY_MAXIMIZE, 5414, 1, DescribeNothing, nullptr},
   {HISTORY_RPM, 5423, 32, nullptr, nullptr},
 };
