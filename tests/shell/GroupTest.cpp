@@ -11,7 +11,9 @@
 #include "shell/SynchronizationDlg.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/FileFaults.h"
+#include "core/DetFile.h"
 #include "ui/ProgramState.h"
+#include "windows/BinaryWnd.h"
 #include "windows/WaveWnd.h"
 
 #include <cstring>
@@ -169,6 +171,55 @@ TEST_F(GroupTest, SaveAsThenOpenAfterARestartBringsBackTheSameWindowsAndViews)
   CWaveWnd* pSource = Frame()->GetSourceWnd();
   ASSERT_NE(pSource, nullptr);
   EXPECT_EQ(std::string(pSource->GetPathName()), Path("a.wav"));
+}
+
+TEST_F(GroupTest, ADetectionWindowComesBackWithItsViewBesideTheWaveWindows)
+{
+  MakeWorkspace();
+  WriteWav(Path("c.wav"), 1, 9000);
+  std::vector<BYTE> flags(9000, 0);
+  for (int i = 3000; i < 3010; ++i) flags[size_t(i)] = 2;
+  {
+    CDetFile det;
+    ASSERT_TRUE(det.Open(Path("c.det").c_str(), DISKFILE_MODE_READWRITE | DISKFILE_MODE_CREATE));
+    ASSERT_EQ(det.Write(flags.data(), int(flags.size())), int(flags.size()));
+    det.Close();
+  }
+  auto* pDet = dynamic_cast<CBinaryWnd*>(Frame()->OpenFile(Path("c.det").c_str(), TRUE));
+  ASSERT_NE(pDet, nullptr);
+  pDet->MoveWindow(60, 100, 520, 260);
+  pDet->ApplyResolution(5);
+  pDet->ScrollToSample(2500, 0);
+  pDet->SetCursor(3004, TRUE, FALSE, FALSE);
+  OrvaRunUntilIdle();
+  const int nFirst = pDet->GetFirstVisible(), nRows = pDet->GetRowCount(), nMask = pDet->GetVisibleBits();
+  WINDOWPLACEMENT before{};
+  before.length = sizeof before;
+  pDet->GetWindowPlacement(&before);
+  const std::map<std::string, View> waves = Views();
+
+  COrvaCommonDialogScript dialogs;
+  COrvaMessageBoxScript boxes;
+  dialogs.Answer(dir.string(), {"work.dgr"});
+  Command(ID_GROUP_SAVE_AS);
+  Frame()->m_bAutoGroup = FALSE;
+  Restart();
+  dialogs.Answer(dir.string(), {"work.dgr"});
+  Command(ID_GROUP_OPEN);
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  EXPECT_EQ(Views(), waves);
+  pDet = dynamic_cast<CBinaryWnd*>(Frame()->FindChildByPath(Path("c.det").c_str()));
+  ASSERT_NE(pDet, nullptr);
+  WINDOWPLACEMENT after{};
+  after.length = sizeof after;
+  pDet->GetWindowPlacement(&after);
+  EXPECT_EQ(std::memcmp(&after.rcNormalPosition, &before.rcNormalPosition, sizeof(RECT)), 0);
+  EXPECT_EQ(pDet->GetResolution(), 5);
+  EXPECT_EQ(pDet->GetFirstVisible(), nFirst);
+  EXPECT_EQ(pDet->GetCursor(), 3004);
+  EXPECT_EQ(pDet->GetVisibleBits(), nMask);
+  EXPECT_EQ(pDet->GetRowCount(), nRows);
 }
 
 TEST_F(GroupTest, DamagedGroupFilesAreRefusedAndChangeNothing)
