@@ -122,8 +122,8 @@ TEST_F(OnLineTest, DISABLED_OnLineTestPlaysWhatTheProcessorGives)
   CDeClickProcessParams record;
   record.m_params = Frame()->GetDeClickParams();
   const std::string reference = Path("reference.wav");
-  ASSERT_EQ(RunProcessorFileToFile(StartDeClickProcessor(), &record, source.c_str(), reference.c_str(), nullptr),
-            0);
+  ASSERT_EQ(
+    RunProcessorFileToFile(StartDeClickProcessor(), &record, source.c_str(), reference.c_str(), nullptr), 0);
   const std::vector<uint8_t> expected = DataOf(reference), sound = DataOf(played), in = DataOf(source);
   // The processor gives the whole blocks before the end of its input.
   ASSERT_EQ(expected.size(), size_t(kFrames / 16384 * 16384) * 4);
