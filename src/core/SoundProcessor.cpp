@@ -405,7 +405,10 @@ int CSoundProcessor::PortReadChecked(void* pFrames, int nFrames)
 int CSoundProcessor::PortWriteChecked(const void* pFrames, int nFrames)
 {
   if (m_bStop) throw 1;
-  return Write(pFrames, nFrames);
+  const int nDone = Write(pFrames, nFrames);
+  // Stopped while waiting for the sink: the stop, not a short write the engine would report.
+  if (nDone < nFrames && m_bStop) throw 1;
+  return nDone;
 }
 
 int CSoundProcessor::SeekInput(int nFrame, int nOrigin)
