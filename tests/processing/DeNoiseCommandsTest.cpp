@@ -857,7 +857,8 @@ TEST_F(DeNoiseCommands, OnLinePlaySourcePlaysTheFileUnchanged)
           [](HWND hDlg) {
             CDialogScript::SetCheck(hDlg, 1341, TRUE);
             ::SendDlgItemMessageA(hDlg, 4007, CB_SETCURSEL, 1, 0);  // Entire file
-            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(4007, CBN_SELCHANGE), LPARAM(::GetDlgItem(hDlg, 4007)));
+            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(4007, CBN_SELCHANGE),
+                           LPARAM(::GetDlgItem(hDlg, 4007)));
             CDialogScript::Press(hDlg, 1099);
           })
     .Then(
@@ -890,7 +891,8 @@ TEST_F(DeNoiseCommands, OnLinePlaySourcePlaysTheFileUnchanged)
   // The file from where the preview's first buffer ends (the DeHiss processor it starts with keeps
   // that buffer when the pass-through takes over) to its end, unchanged.
   size_t offset = 0;
-  while (offset < 16384 && !std::equal(in.begin() + 30000, in.begin() + 30008, played.begin() + 30000 - offset))
+  while (offset < 16384 &&
+         !std::equal(in.begin() + 30000, in.begin() + 30008, played.begin() + 30000 - offset))
     ++offset;
   std::printf("the source from frame %zu\n", offset);
   EXPECT_LE(offset, 8192u);
