@@ -700,7 +700,9 @@ BOOL CDeHissEngine::WriteOutput(int nFrames)
 {
   if (nFrames <= 0) return TRUE;
   if (m_io.Write(m_output.data(), nFrames) != nFrames) {
-    m_io.ErrorMessage(IDS_DEHISS_DISK_FULL);
+    // A port's short write is its preview stopping; a box from the processor's thread would wait on
+    // the thread that is stopping it.
+    if (!m_bPortMode) m_io.ErrorMessage(IDS_DEHISS_DISK_FULL);
     m_bWriteFailed = TRUE;
     return FALSE;
   }

@@ -4,9 +4,11 @@
 // the DeNoise test run's Play result and level drag.
 #include "tests/shell/ShellTestSupport.h"
 
+#include "dialogs/DeNoiseCommands.h"
 #include "dialogs/DeNoiseDlg.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/PendingCommand.h"
+#include "core/DiskFile.h"
 #include "platform/backends/AudioBackend.h"
 #include "platform/user/CommDlg.h"
 #include "restoration/DeHissEngineIO.h"
@@ -24,10 +26,12 @@
 #include "windows/ShortNameDlg.h"
 #include "windows/WaveWnd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <cstring>
 
 using namespace dehisstest;
@@ -720,4 +724,298 @@ TEST(NoiseHistoryRecord, CarriesThePrintNameCutToItsField)
   CString text;
   FindHistoryKind(HISTORY_DENOISE)->pfnDescribe(record, text);
   EXPECT_NE(text.Find("NoisePrint: A print name longer than the th, Weight: 2.50"), -1) << (LPCSTR)text;
+}
+
+namespace {
+
+double Mean(const std::vector<double>& v)
+{
+  double s = 0;
+  for (double x : v) s += x;
+  return v.empty() ? 0.0 : s / double(v.size());
+}
+
+// Waits out the double-click time, so that the next click on the same button is a click of its own.
+void PauseBetweenClicks()
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50));
+}
+
+// The temporary wave files of the program in a folder.
+std::vector<std::string> TempWaves(const std::filesystem::path& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().extension() == ".wav") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// The noiseprint panel's Extend rebuilds every frame size from the shown one, Reset takes the print
+// again from the block it came from, and Default puts the built-in print in its place.
+TEST_F(DeNoiseCommands, PanelExtendResetAndDefault)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kFrames);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  CDeHissProgress quiet;
+  ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
+  CNoisePrint& print = GetCurrentNoisePrint();
+  ASSERT_EQ(print.m_nSets, 1);
+  const std::vector<double> taken1 = print.m_model[0][1].Values(), taken2 = print.m_model[0][2].Values();
+  // The shown frame size's curve 6 dB up, as if edited.
+  {
+    CGraphCurve& c = print.m_model[0][2];
+    std::vector<double> v = c.Values();
+    for (double& x : v) x += 6.0;
+    const double lo = c.GetMinimum(), hi = c.GetMaximum();
+    c.SetValues(v.data(), int(v.size()));
+    c.SetRange(lo, hi);
+  }
+  const std::vector<double> raised2 = print.m_model[0][2].Values();
+  ASSERT_GT(Mean(raised2) - Mean(taken2), 5.0);
+
+  double extended1 = 0.0;
+  std::vector<double> extended2, reset1, reset2;
+  std::string defaultName;
+  BOOL playEnabled = FALSE;
+  CDialogScript script;
+  auto size = [](int k) { return GetCurrentNoisePrint().m_model[0][k].Values(); };
+  script.Then(IDD_DENOISE_TEST, [](HWND hDlg) { CDialogScript::Press(hDlg, 1329); })
+    .Then(
+      IDD_DENOISE_TEST,
+      [&](HWND hDlg) {
+        extended1 = Mean(size(1));
+        extended2 = size(2);
+        CDialogScript::Press(hDlg, 1074);
+      },
+      Once([&] { return size(1) != taken1; }))
+    .Then(
+      IDD_DENOISE_TEST,
+      [&](HWND hDlg) {
+        reset1 = size(1);
+        reset2 = size(2);
+        CDialogScript::Press(hDlg, 1330);
+      },
+      Once([&] { return size(2) != raised2; }))
+    .Then(
+      IDD_DENOISE_TEST,
+      [&](HWND hDlg) {
+        defaultName = CDialogScript::GetText(hDlg, 1105);
+        playEnabled = ::IsWindowEnabled(::GetDlgItem(hDlg, 1102));
+        OrvaSaveScreen((::testing::TempDir() + "denoise-panel-default.png").c_str());
+        CDialogScript::Press(hDlg, IDOK);
+      },
+      Once([&] { return GetNoisePrintLibraryState().m_nCurrentIndex == -1 && size(2) != taken2; }));
+  Key(VK_F5, TRUE);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+
+  // Extend: the shown size kept, the others at its level.
+  EXPECT_EQ(extended2, raised2);
+  std::printf("size 1 before %.2f dB, after Extend %.2f dB; size 2 %.2f dB\n", Mean(taken1), extended1,
+              Mean(raised2));
+  EXPECT_NEAR(extended1, Mean(raised2), 1.0);
+  EXPECT_GT(extended1 - Mean(taken1), 4.0);
+  // Reset: every size as taken from the block.
+  ASSERT_EQ(reset1.size(), taken1.size());
+  ASSERT_EQ(reset2.size(), taken2.size());
+  for (size_t i = 0; i < taken1.size(); ++i) ASSERT_NEAR(reset1[i], taken1[i], 1e-6) << i;
+  for (size_t i = 0; i < taken2.size(); ++i) ASSERT_NEAR(reset2[i], taken2[i], 1e-6) << i;
+  // Default: the built-in print for the source's format.
+  CWaveFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), DISKFILE_MODE_READ));
+  WAVEFORMATEX format;
+  file.GetFormat(format);
+  file.Close();
+  CNoisePrint builtIn;
+  ASSERT_TRUE(builtIn.LoadDefault(format));
+  EXPECT_EQ(defaultName, std::string((LPCSTR)builtIn.GetName()));
+  EXPECT_TRUE(playEnabled);
+  EXPECT_EQ(GetCurrentNoisePrint().m_model[0][2].Values(), builtIn.m_model[0][2].Values());
+  EXPECT_EQ(GetNoisePrintLibraryState().m_nCurrentIndex, -1);
+}
+
+// On line, Play source plays the file itself (the button reads Stop, Play result offers the result);
+// a second click stops it.
+TEST_F(DeNoiseCommands, OnLinePlaySourcePlaysTheFileUnchanged)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kFrames);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  const std::string out = Path("source.wav");
+  std::string source, result, stopped;
+  CDialogScript script;
+  script
+    .Then(IDD_DEHISS_TEST,
+          [](HWND hDlg) {
+            CDialogScript::SetCheck(hDlg, 1341, TRUE);
+            ::SendDlgItemMessageA(hDlg, 4007, CB_SETCURSEL, 1, 0);  // Entire file
+            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(4007, CBN_SELCHANGE),
+                           LPARAM(::GetDlgItem(hDlg, 4007)));
+            CDialogScript::Press(hDlg, 1099);
+          })
+    .Then(
+      IDD_DEHISS_TEST,
+      [&](HWND hDlg) {
+        source = CDialogScript::GetText(hDlg, 1099);
+        result = CDialogScript::GetText(hDlg, 1102);
+        PauseBetweenClicks();
+        CDialogScript::Press(hDlg, 1099);
+      },
+      Once([] { return OpenDialogText(IDD_DEHISS_TEST, 1099) == "#@Stop"; }))
+    .Then(
+      IDD_DEHISS_TEST,
+      [&](HWND hDlg) {
+        stopped = CDialogScript::GetText(hDlg, 1099);
+        CDialogScript::Press(hDlg, IDOK);
+      },
+      Once([] { return OpenDialogText(IDD_DEHISS_TEST, 1099) != "#@Stop"; }));
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
+  Key(VK_F4, TRUE);
+  for (int i = 0; i < 20 && !script.Finished(); ++i) OrvaRunFor(50);
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(source, "#@Stop");
+  EXPECT_EQ(result, "#@Play res&ult");
+  EXPECT_EQ(stopped, "#@Play &source");
+  const std::vector<SHORT> in = Samples(path), played = Samples(out);
+  std::printf("played %zu of %zu frames\n", played.size(), in.size());
+  ASSERT_GE(played.size(), size_t(kRate));
+  // The file from where the preview's first buffers end (the DeHiss processor it starts with keeps
+  // what it read before the pass-through takes over) to its end, unchanged.
+  ASSERT_GE(played.size(), in.size());
+  const auto found = std::search(in.begin(), in.end(), played.begin(), played.begin() + 64);
+  ASSERT_NE(found, in.end());
+  const size_t offset = size_t(found - in.begin());
+  std::printf("the source from frame %zu\n", offset);
+  EXPECT_TRUE(std::equal(in.begin() + offset, in.end(), played.begin())) << offset;
+}
+
+// Off line, a second Play result without a change plays the stretch already processed; a new
+// weight processes it again.
+TEST_F(DeNoiseCommands, TwoPlayResultClicksProcessOnce)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kFrames);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  pWave->SetCursor(30000, TRUE, TRUE, FALSE);
+  const std::filesystem::path temp = dir / "temp";
+  std::filesystem::create_directories(temp);
+  const CString oldTemp = g_strTempFolder;
+  g_strTempFolder = (temp.string() + "/").c_str();
+  const std::string out = Path("played.wav");
+  std::vector<std::string> first, second, third;
+  std::filesystem::file_time_type firstTime, secondTime;
+  std::vector<uint8_t> firstPlayed, secondPlayed, thirdPlayed;
+  // The file backend appends every play to one file: a play is the data after the previous ones.
+  const size_t stretch = size_t(2 * int(kRate * 0.5 / 2)) * 2;
+  size_t mark = 0;
+  auto size = [&] {
+    std::error_code e;
+    const auto n = std::filesystem::file_size(out, e);
+    return e || n < 44 ? size_t(0) : size_t(n) - 44;
+  };
+  auto played = [&] { return IsClosedWave(out) && size() >= mark + stretch; };
+  auto next = [&](std::vector<std::string>& names, std::vector<uint8_t>& data) {
+    names = TempWaves(temp);
+    const std::vector<uint8_t> all = DataOf(out);
+    data.assign(all.begin() + std::ptrdiff_t(std::min(mark, all.size())), all.end());
+    mark = all.size();
+  };
+  CDialogScript script;
+  script
+    .Then(IDD_DENOISE_TEST,
+          [](HWND hDlg) {
+            CDialogScript::SetCheck(hDlg, 1341, FALSE);
+            CDialogScript::SetText(hDlg, 4001, "0.5");
+            CDialogScript::Press(hDlg, 1102);
+          })
+    .Then(
+      IDD_DENOISE_TEST,
+      [&](HWND hDlg) {
+        next(first, firstPlayed);
+        if (!first.empty()) firstTime = std::filesystem::last_write_time(temp / first[0]);
+        PauseBetweenClicks();
+        CDialogScript::Press(hDlg, 1102);
+      },
+      Once(played))
+    .Then(
+      IDD_DENOISE_TEST,
+      [&](HWND hDlg) {
+        next(second, secondPlayed);
+        if (!second.empty()) secondTime = std::filesystem::last_write_time(temp / second[0]);
+        ::SendMessageA(hDlg, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), LPARAM(::GetDlgItem(hDlg, 1095)));
+        PauseBetweenClicks();
+        CDialogScript::Press(hDlg, 1102);
+      },
+      Once(played))
+    .Then(
+      IDD_DENOISE_TEST,
+      [&](HWND hDlg) {
+        next(third, thirdPlayed);
+        CDialogScript::Press(hDlg, IDOK);
+      },
+      Once(played));
+  // A print for the DeNoise run.
+  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  CDeHissProgress quiet;
+  ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
+  pWave->SetBlock(0, 0, FALSE, TRUE);
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
+  Key(VK_F5, TRUE);
+  OrvaSetAudioBackend(nullptr);
+  g_strTempFolder = oldTemp;
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(second, first);
+  EXPECT_TRUE(secondTime == firstTime);
+  EXPECT_EQ(secondPlayed, firstPlayed);
+  ASSERT_EQ(third.size(), 1u);
+  EXPECT_NE(third, first);
+  EXPECT_NE(thirdPlayed, firstPlayed);
+  EXPECT_FALSE(firstPlayed.empty());
+  // Closing the dialog deletes the last one.
+  EXPECT_TRUE(TempWaves(temp).empty());
+}
+
+// The run refuses the source itself as its result before asking whether to overwrite it.
+TEST_F(DeNoiseCommands, TheSourceAsResultIsRefusedBeforeOverwriteIsAsked)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kRate);
+  const std::vector<uint8_t> before = ReadBytes(path);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  pWave->SetBlock(0, kRate / 2, TRUE, TRUE);
+  CDeHissProgress quiet;
+  ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
+  pWave->SetBlock(0, 0, FALSE, TRUE);
+  for (BOOL bDeHiss : {TRUE, FALSE}) {
+    SCOPED_TRACE(bDeHiss);
+    CDialogScript script;
+    script.Then(bDeHiss ? IDD_DEHISS : IDD_DENOISE, [](HWND hDlg) {
+      CDialogScript::SetCheck(hDlg, 1083, TRUE);
+      CDialogScript::Press(hDlg, IDOK);
+    });
+    script.Then(bDeHiss ? IDD_DEHISS : IDD_DENOISE, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+    COrvaMessageBoxScript boxes;
+    const int result = bDeHiss ? RestoreDeHiss(pWave, path.c_str()) : RestoreDeNoise(pWave, path.c_str());
+    OrvaRunUntilIdle();
+    EXPECT_TRUE(script.Finished()) << script.Done();
+    EXPECT_NE(result, 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "The name of the output file must be different from the name of the input file.");
+  }
+  EXPECT_EQ(ReadBytes(path), before);
 }
