@@ -120,7 +120,8 @@ int main(int argc, char** argv)
   pWnd->SetVisibleBits(0x1E);
   pWnd->SetCursor(0, TRUE, FALSE, FALSE);
   double find = TimeMs([&] { pWnd->FindBits(100, TRUE); });
-  std::printf("find bits over the file %.1f ms, landed at %d of %d\n", find, pWnd->GetCursor(), pWnd->GetLength());
+  std::printf("find bits over the file %.1f ms, landed at %d of %d\n", find, pWnd->GetCursor(),
+              pWnd->GetLength());
   std::printf("peak %.1f MB\n", PeakMb());
   pWnd->DestroyWindow();
   OrvaRunUntilIdle();

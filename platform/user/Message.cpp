@@ -560,7 +560,8 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_HELP:
       // Unhandled, it goes up to the parent; a top-level window ends it.
-      if (w->Child() && w->parent && w->parent->hwnd) return SendMessageA(w->parent->hwnd, WM_HELP, wParam, lParam);
+      if (w->Child() && w->parent && w->parent->hwnd)
+        return SendMessageA(w->parent->hwnd, WM_HELP, wParam, lParam);
       return 0;
     case WM_RBUTTONUP: {
       // A right click asks for a context menu, at the screen point.

@@ -588,8 +588,7 @@ void CMainFrame::OnChildClosedWork(char chKind, CChartWnd* pChart)
     if (m_nBinaryWindows == 0) {
       m_pLastBinaryWnd = nullptr;
       CFindBitsDlg::Detach();
-    }
-    else if (m_pLastBinaryWnd == pChart)
+    } else if (m_pLastBinaryWnd == pChart)
       m_pLastBinaryWnd = others('B');
   }
   // The path stays listed while another chart shows the same file.

@@ -126,7 +126,8 @@ void CBinaryWnd::OnLButtonDown(UINT nFlags, CPoint point)
     CChartWnd::OnLButtonDown(nFlags, point);
     return;
   }
-  if (point.x <= m_nLeftMargin || point.x >= m_nClientWidth || point.y < 0 || point.y >= m_nClientHeight) return;
+  if (point.x <= m_nLeftMargin || point.x >= m_nClientWidth || point.y < 0 || point.y >= m_nClientHeight)
+    return;
   m_bDragSelects = FALSE;
   SetCursor(PixelToSample(point.x), 1, 1, 1);
   m_bPaintingStarted = TRUE;
@@ -378,7 +379,8 @@ int CBinaryWnd::Paste(int nMode)
       if (cursor > 0) nResult = CopySampleRange(m_file, temp, 0, cursor, 0, FALSE, 0, p1, &progress);
       if (nResult == 0) nResult = CopySampleRange(*pBuffer, temp, 0, n, cursor, FALSE, p1, p2, &progress);
       if (nResult == 0 && cursor < length)
-        nResult = CopySampleRange(m_file, temp, cursor, length - cursor, cursor + n, FALSE, p2, 100, &progress);
+        nResult =
+          CopySampleRange(m_file, temp, cursor, length - cursor, cursor + n, FALSE, p2, 100, &progress);
       progress.Close();
       if (nResult != 0) {
         temp.CloseAndDelete();
@@ -428,7 +430,8 @@ BOOL CBinaryWnd::AskDetName(LPCSTR lpszInitial, CString& strPath)
 {
   char path[260] = "";
   std::strncpy(path, lpszInitial ? lpszInitial : "", sizeof path - 1);
-  if (!PromptForSaveFile(nullptr, this, nullptr, path, "det", nullptr, "All files (*.*)|*.*|", 1)) return FALSE;
+  if (!PromptForSaveFile(nullptr, this, nullptr, path, "det", nullptr, "All files (*.*)|*.*|", 1))
+    return FALSE;
   strPath = path;
   if (GetFileKind(strPath) != FILE_KIND_DET) {
     ErrorBoxId(5244);

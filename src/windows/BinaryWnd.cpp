@@ -225,7 +225,8 @@ void CBinaryWnd::CreateBoxes(int nEditMask)
     m_editBoxes[bit]->Create(this, &place, RGB(192, 192, 192), RGB(255, 255, 255), IDC_BINARY_EDIT_BIT + bit,
                              (nEditMask & kBitValues[bit]) ? 1 : 0);
     m_indicators[bit] = std::make_unique<CMyCheckBox>();
-    m_indicators[bit]->Create(this, &place, RGB(64, 255, 64), RGB(255, 255, 0), IDC_BINARY_INDICATOR + bit, 0);
+    m_indicators[bit]->Create(this, &place, RGB(64, 255, 64), RGB(255, 255, 0), IDC_BINARY_INDICATOR + bit,
+                              0);
     m_indicators[bit]->EnableToggle(FALSE);
   }
   m_bBoxesCreated = TRUE;
@@ -285,7 +286,8 @@ void CBinaryWnd::ShowBitsAtCursor()
   BYTE flags = m_columns[size_t(c)];
   if (flags == m_nCursorFlags) return;
   for (int bit : m_rows)
-    if ((flags ^ m_nCursorFlags) & kBitValues[bit]) m_indicators[bit]->SetCheck((flags & kBitValues[bit]) ? 1 : 0);
+    if ((flags ^ m_nCursorFlags) & kBitValues[bit])
+      m_indicators[bit]->SetCheck((flags & kBitValues[bit]) ? 1 : 0);
   m_nCursorFlags = flags;
 }
 
@@ -370,7 +372,8 @@ void CBinaryWnd::ScrollToSample(int nSample, int nMode)
     // The cached columns are kept only when the view moved by whole columns: a shift of part of a
     // column would leave every kept column holding samples of its neighbour.
     const LONGLONG delta = LONGLONG(m_nFirstVisible) - m_nCachedFirst;
-    if (m_nResolution == m_nCachedResolution && m_nClientWidth == m_nCachedWidth && delta % m_nResolution == 0) {
+    if (m_nResolution == m_nCachedResolution && m_nClientWidth == m_nCachedWidth &&
+        delta % m_nResolution == 0) {
       LONGLONG shift = delta / m_nResolution;
       if (std::abs(shift) < columns) {
         int n = int(std::abs(shift));
@@ -436,9 +439,9 @@ void CBinaryWnd::DrawChart(CDC* pDC)
   // The strip of the indicator boxes is not part of the chart.
   m_nClientWidth = std::max(0, m_nClientWidth - ScrollBarWidth());
   EnsureColumnBuffer();
-  SetDrawRange(m_nFirstVisible, int(std::min<LONGLONG>(INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth -
-                                                                                           m_nLeftMargin - 2) *
-                                                                                    m_nResolution)));
+  SetDrawRange(m_nFirstVisible,
+               int(std::min<LONGLONG>(
+                 INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution)));
   CChartWnd::DrawChart(pDC);
   const int n = int(m_rows.size());
   if (n == 0) return;
@@ -669,7 +672,8 @@ CMenu* CBinaryWnd::GetContextMenu(CMenu** ppOwner)
   }
   *ppOwner = pMenu;
   CMenu* pPopup = pMenu->GetSubMenu(0);
-  if (pPopup) pPopup->CheckMenuItem(ID_CHART_INFO, MF_BYCOMMAND | (m_bInfoBarShown ? MF_CHECKED : MF_UNCHECKED));
+  if (pPopup)
+    pPopup->CheckMenuItem(ID_CHART_INFO, MF_BYCOMMAND | (m_bInfoBarShown ? MF_CHECKED : MF_UNCHECKED));
   return pPopup;
 }
 

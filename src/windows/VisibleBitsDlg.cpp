@@ -1,14 +1,15 @@
 #include "windows/VisibleBitsDlg.h"
 
 CVisibleBitsDlg::CVisibleBitsDlg(CWnd* pParent, int* pMask)
-  : COwnerDialog(IDD_VISIBLE_BITS, pParent, TRUE, 1, nullptr), m_pMask(pMask)
+    : COwnerDialog(IDD_VISIBLE_BITS, pParent, TRUE, 1, nullptr), m_pMask(pMask)
 {
 }
 
 BOOL CVisibleBitsDlg::OnInitDialog()
 {
   COwnerDialog::OnInitDialog();
-  for (int bit = 0; bit < 8; ++bit) CheckDlgButton(101 + bit, (*m_pMask >> bit) & 1 ? BST_CHECKED : BST_UNCHECKED);
+  for (int bit = 0; bit < 8; ++bit)
+    CheckDlgButton(101 + bit, (*m_pMask >> bit) & 1 ? BST_CHECKED : BST_UNCHECKED);
   return TRUE;
 }
 

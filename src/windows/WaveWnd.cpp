@@ -548,7 +548,8 @@ void CWaveWnd::UpdateMenu(CMenu* pMenu)
   UINT nMarkersState = CMarkersDlg::GetOpen() ? MF_GRAYED : MF_ENABLED;
   pMenu->EnableMenuItem(ID_SET_REMOVE_MARKERS, MF_BYCOMMAND | nMarkersState);
   pMenu->EnableMenuItem(ID_SET_REMOVE_CLICK_MARKERS, MF_BYCOMMAND | nMarkersState);
-  pMenu->EnableMenuItem(ID_SET_REMOVE_FRAME, MF_BYCOMMAND | (CSetFrameDlg::GetOpen() ? MF_GRAYED : MF_ENABLED));
+  pMenu->EnableMenuItem(ID_SET_REMOVE_FRAME,
+                        MF_BYCOMMAND | (CSetFrameDlg::GetOpen() ? MF_GRAYED : MF_ENABLED));
   for (UINT id : kWindowPlayCommands) pMenu->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
   pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_CHECKED);
 }

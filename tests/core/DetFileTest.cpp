@@ -283,8 +283,9 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
   }
   // Flags no run covers read as 0, however many the header claims: a long take with few marks has
   // few blocks.
-  const std::pair<const char*, Bytes> longer[] = {{"a bare header claiming 2^31 - 1 flags", headerOnly},
-                                                  {"more flags than its runs cover", patched(8, 0x7FFFFFFF, 4)}};
+  const std::pair<const char*, Bytes> longer[] = {
+    {"a bare header claiming 2^31 - 1 flags", headerOnly},
+    {"more flags than its runs cover", patched(8, 0x7FFFFFFF, 4)}};
   for (const auto& [name, bytes] : longer) {
     SCOPED_TRACE(name);
     std::string path = dir / "long.det";
@@ -309,7 +310,8 @@ TEST(DetFile, ASparselyMarkedLongFileOpensAgain)
     ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
     std::vector<uint8_t> chunk(1000 * 1000, 0);
     chunk[500] = 2;
-    for (int i = 0; i < kLength / int(chunk.size()); ++i) ASSERT_EQ(f.Write(chunk.data(), int(chunk.size())), int(chunk.size()));
+    for (int i = 0; i < kLength / int(chunk.size()); ++i)
+      ASSERT_EQ(f.Write(chunk.data(), int(chunk.size())), int(chunk.size()));
   }
   CDetFile f;
   ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));

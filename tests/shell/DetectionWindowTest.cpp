@@ -102,8 +102,8 @@ class DetectionTest : public ShellTest {
     CEngineRestoreIO io;
     CDeClickEngine engine;
     engine.SetIO(&io);
-    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, &results, Path("take.wav").c_str(), Path("RESULT.WAV").c_str(),
-                                       Path("RESULT.DET").c_str()));
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, &results, Path("take.wav").c_str(),
+                                       Path("RESULT.WAV").c_str(), Path("RESULT.DET").c_str()));
   }
 
   // File > Open with both names typed; returns the detection window.
@@ -164,7 +164,8 @@ TEST_F(DetectionTest, RowsShowTheFlagsOfEachColumnAtEveryResolution)
   const std::vector<BYTE> flags = ReadFlags(Path("RESULT.DET"));
   ASSERT_EQ(flags.size(), 60000u);
   ASSERT_GT(std::count_if(flags.begin(), flags.end(), [](BYTE b) { return b & 2; }), 0);
-  const int firstFlag = int(std::find_if(flags.begin(), flags.end(), [](BYTE b) { return b != 0; }) - flags.begin());
+  const int firstFlag =
+    int(std::find_if(flags.begin(), flags.end(), [](BYTE b) { return b != 0; }) - flags.begin());
   ASSERT_TRUE(Start());
   CBinaryWnd* pBinary = OpenBoth();
   ASSERT_NE(pBinary, nullptr);
@@ -212,14 +213,15 @@ TEST_F(DetectionTest, RowsShowTheFlagsOfEachColumnAtEveryResolution)
     if (60000 / res > 1) EXPECT_GT(ticks, 0);
     // The indicator boxes show the flags of the cursor's column.
     BYTE atCursor = 0;
-    for (long long t = first + (long long)cursorColumn * res; t < first + (long long)(cursorColumn + 1) * res && t < 60000;
-         ++t)
+    for (long long t = first + (long long)cursorColumn * res;
+         t < first + (long long)(cursorColumn + 1) * res && t < 60000; ++t)
       if (t >= 0) atCursor |= flags[size_t(t)];
     for (int j = 0; j < 2; ++j) {
       const int bit = pBinary->GetRowBit(j);
       CRect box;
       pBinary->GetDlgItem(IDC_BINARY_INDICATOR + bit)->GetWindowRect(&box);
-      EXPECT_EQ(OrvaScreenPixel(box.CenterPoint().x, box.CenterPoint().y) == 0xFFFF00, bool((atCursor >> bit) & 1))
+      EXPECT_EQ(OrvaScreenPixel(box.CenterPoint().x, box.CenterPoint().y) == 0xFFFF00,
+                bool((atCursor >> bit) & 1))
         << "indicator of bit " << bit;
     }
   }
@@ -377,12 +379,12 @@ TEST_F(DetectionTest, FindBitsLandsOnRunsInOrderBothWays)
   const int N = 10;
   std::vector<int> forward, backward;
   for (int s = 1; s + N <= kLength; ++s)
-    if (!flags[size_t(s - 1)] && std::all_of(&flags[size_t(s)], &flags[size_t(s + N)], [](BYTE b) { return b; }))
+    if (!flags[size_t(s - 1)] &&
+        std::all_of(&flags[size_t(s)], &flags[size_t(s + N)], [](BYTE b) { return b; }))
       forward.push_back(s);
   for (int e = kLength - 2; e >= N - 1; --e)
-    if (!flags[size_t(e + 1)] && std::all_of(&flags[size_t(e - N + 1)], &flags[size_t(e + 1)], [](BYTE b) {
-          return b;
-        }))
+    if (!flags[size_t(e + 1)] &&
+        std::all_of(&flags[size_t(e - N + 1)], &flags[size_t(e + 1)], [](BYTE b) { return b; }))
       backward.push_back(e - N + 1);
   for (int s : planted) EXPECT_NE(std::find(forward.begin(), forward.end(), s), forward.end()) << s;
 

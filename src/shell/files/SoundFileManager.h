@@ -61,7 +61,8 @@ class CSoundFileManager : public CObject {
   // rating point; each child joined to its parent with the glyph codes 129 (vertical line), 130
   // (branch), 131 (last branch) and 135 (horizontal line). The entry of each line goes into entries.
   // Returns the number of lines.
-  int BuildTreeLines(std::vector<std::string>& lines, std::vector<int>& entries, int nStep, int nIndent) const;
+  int BuildTreeLines(std::vector<std::string>& lines, std::vector<int>& entries, int nStep,
+                     int nIndent) const;
 
   const SOUNDFILEENTRY& GetEntry(int nEntry) const { return m_entries[nEntry]; }
   int GetHighest() const { return m_nHighest; }
