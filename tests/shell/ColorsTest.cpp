@@ -14,24 +14,6 @@ namespace {
 
 class ColorsTest : public ShellTest {
  protected:
-  void Command(UINT nID)
-  {
-    Frame()->SendMessage(WM_COMMAND, nID, 0);
-    OrvaRunUntilIdle();
-  }
-  void Restart()
-  {
-    Frame()->SendMessage(WM_CLOSE);
-    OrvaRunUntilIdle();
-    app.m_pMainWnd = nullptr;
-    app.ExitInstance();
-    OrvaRunUntilIdle();
-    DropQuit();
-    app.m_argc = 1;
-    g_nClockStep = 1;
-    ASSERT_TRUE(app.InitInstance());
-    OrvaRunUntilIdle();
-  }
   // The share of the first wave window's client area in a colour (0xRRGGBB).
   double Share(DWORD rgb)
   {
@@ -99,7 +81,7 @@ TEST_F(ColorsTest, AddedSchemeIsChosenAfterARestartAndColoursTheCharts)
         CDialogScript::Press(hDlg, IDC_COLOR_DEFAULT);
         CDialogScript::Press(hDlg, IDOK);
       });
-    Command(ID_OPTIONS_COLORS);
+    SendCommand(ID_OPTIONS_COLORS);
     EXPECT_TRUE(script.Finished());
     EXPECT_GT(fBlueAtOnce, 0.5);
   }
@@ -118,7 +100,7 @@ TEST_F(ColorsTest, AddedSchemeIsChosenAfterARestartAndColoursTheCharts)
     Choose(hDlg, 0);
     CDialogScript::Press(hDlg, IDOK);
   });
-  Command(ID_OPTIONS_COLORS);
+  SendCommand(ID_OPTIONS_COLORS);
   EXPECT_TRUE(script.Finished());
   EXPECT_GT(Share(0x0000FF), 0.5);
   EXPECT_EQ(ReadBytes(SchemesPath()), bytes);
@@ -132,7 +114,7 @@ TEST_F(ColorsTest, AddedSchemeIsChosenAfterARestartAndColoursTheCharts)
     fRed = Share(0xFF0000);
     CDialogScript::Press(hDlg, IDCANCEL);
   });
-  Command(ID_OPTIONS_COLORS);
+  SendCommand(ID_OPTIONS_COLORS);
   EXPECT_TRUE(cancel.Finished());
   EXPECT_GT(fRed, 0.5);
   EXPECT_GT(Share(0x0000FF), 0.5);
@@ -164,7 +146,7 @@ TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
     EXPECT_EQ(::SendDlgItemMessageA(hDlg, IDC_COLOR_SCHEMES, CB_GETCOUNT, 0, 0), 0);
     CDialogScript::Press(hDlg, IDCANCEL);
   });
-  Command(ID_OPTIONS_COLORS);
+  SendCommand(ID_OPTIONS_COLORS);
   EXPECT_TRUE(script.Finished());
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.LastText(), "The color scheme file is damaged: its schemes are not used.");
@@ -182,7 +164,7 @@ TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
               CDialogScript::Press(hName, IDOK);
             })
       .Then(IDD_COLORS, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
-    Command(ID_OPTIONS_COLORS);
+    SendCommand(ID_OPTIONS_COLORS);
     EXPECT_TRUE(full.Finished());
   }
   ASSERT_EQ(boxes.Boxes().size(), 2u);
@@ -213,7 +195,7 @@ TEST_F(ColorsTest, AddingOrRenamingToATakenNameIsRefused)
       nCount = int(::SendDlgItemMessageA(hDlg, IDC_COLOR_SCHEMES, CB_GETCOUNT, 0, 0));
       CDialogScript::Press(hDlg, IDCANCEL);
     });
-  Command(ID_OPTIONS_COLORS);
+  SendCommand(ID_OPTIONS_COLORS);
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(nCount, 1);
   ASSERT_EQ(boxes.Boxes().size(), 2u);

@@ -51,29 +51,9 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 
 class GroupTest : public ShellTest {
  protected:
-  void Command(UINT nID)
-  {
-    Frame()->SendMessage(WM_COMMAND, nID, 0);
-    OrvaRunUntilIdle();
-  }
   CWaveWnd* Open(const char* name)
   {
     return dynamic_cast<CWaveWnd*>(Frame()->OpenFile(Path(name).c_str(), FALSE));
-  }
-  // Ends the program as File > Exit does and starts it again in the same process.
-  void Restart()
-  {
-    Frame()->SendMessage(WM_CLOSE);
-    OrvaRunUntilIdle();
-    app.m_pMainWnd = nullptr;
-    app.ExitInstance();
-    OrvaRunUntilIdle();
-    DropQuit();
-    // The program starts without a file named on its command line.
-    app.m_argc = 1;
-    g_nClockStep = 1;
-    ASSERT_TRUE(app.InitInstance());
-    OrvaRunUntilIdle();
   }
   std::map<std::string, View> Views()
   {
@@ -144,7 +124,7 @@ TEST_F(GroupTest, SaveAsThenOpenAfterARestartBringsBackTheSameWindowsAndViews)
   COrvaMessageBoxScript boxes;
 
   dialogs.Answer(dir.string(), {"work.dgr"});
-  Command(ID_GROUP_SAVE_AS);
+  SendCommand(ID_GROUP_SAVE_AS);
   ASSERT_TRUE(std::filesystem::exists(Path("work.dgr")));
   EXPECT_NE(FrameCaption().find("work.dgr"), std::string::npos);
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -156,7 +136,7 @@ TEST_F(GroupTest, SaveAsThenOpenAfterARestartBringsBackTheSameWindowsAndViews)
   EXPECT_EQ(FrameCaption().find("work.dgr"), std::string::npos);
 
   dialogs.Answer(dir.string(), {"work.dgr"});
-  Command(ID_GROUP_OPEN);
+  SendCommand(ID_GROUP_OPEN);
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(dialogs.Dialogs().back().title, "Open Group");
   const std::map<std::string, View> after = Views();
@@ -201,11 +181,11 @@ TEST_F(GroupTest, ADetectionWindowComesBackWithItsViewBesideTheWaveWindows)
   COrvaCommonDialogScript dialogs;
   COrvaMessageBoxScript boxes;
   dialogs.Answer(dir.string(), {"work.dgr"});
-  Command(ID_GROUP_SAVE_AS);
+  SendCommand(ID_GROUP_SAVE_AS);
   Frame()->m_bAutoGroup = FALSE;
   Restart();
   dialogs.Answer(dir.string(), {"work.dgr"});
-  Command(ID_GROUP_OPEN);
+  SendCommand(ID_GROUP_OPEN);
   EXPECT_TRUE(boxes.Boxes().empty());
 
   EXPECT_EQ(Views(), waves);
@@ -228,7 +208,7 @@ TEST_F(GroupTest, DamagedGroupFilesAreRefusedAndChangeNothing)
   COrvaCommonDialogScript dialogs;
   COrvaMessageBoxScript boxes;
   dialogs.Answer(dir.string(), {"good.dgr"});
-  Command(ID_GROUP_SAVE_AS);
+  SendCommand(ID_GROUP_SAVE_AS);
   const std::vector<uint8_t> good = ReadBytes(Path("good.dgr"));
   // Header 3618, block 1048, then the first wave record.
   const size_t nRecord = CGroupHeader::size + CGroupRecentBlock::size;
@@ -276,7 +256,7 @@ TEST_F(GroupTest, DamagedGroupFilesAreRefusedAndChangeNothing)
     WriteBytes(Path("bad.dgr"), bytes);
     const size_t nBoxes = boxes.Boxes().size();
     dialogs.Answer(dir.string(), {"bad.dgr"});
-    Command(ID_GROUP_OPEN);
+    SendCommand(ID_GROUP_OPEN);
     ASSERT_EQ(boxes.Boxes().size(), nBoxes + 1) << c.what;
     EXPECT_EQ(boxes.Boxes().back().text, "Incorrect setup/group file. Please delete it!") << c.what;
     EXPECT_EQ(Views(), before) << c.what;
@@ -287,7 +267,7 @@ TEST_F(GroupTest, DamagedGroupFilesAreRefusedAndChangeNothing)
 
   // Save as refuses any extension but DGR, and writes nothing.
   dialogs.Answer(dir.string(), {"work.GRP"});
-  Command(ID_GROUP_SAVE_AS);
+  SendCommand(ID_GROUP_SAVE_AS);
   EXPECT_EQ(boxes.LastText(), "The file must have the DGR extension.");
   EXPECT_FALSE(std::filesystem::exists(Path("work.GRP")));
   EXPECT_EQ(FrameCaption(), caption);
@@ -299,13 +279,13 @@ TEST_F(GroupTest, AFailedWriteSaysSoAndKeepsTheOldFile)
   COrvaCommonDialogScript dialogs;
   COrvaMessageBoxScript boxes;
   dialogs.Answer(dir.string(), {"kept.dgr"});
-  Command(ID_GROUP_SAVE_AS);
+  SendCommand(ID_GROUP_SAVE_AS);
   const std::vector<uint8_t> old = ReadBytes(Path("kept.dgr"));
   ASSERT_FALSE(old.empty());
   Open("b.wav")->SetCursor(10, TRUE, TRUE, FALSE);
   {
     CFileFaults faults(CFileFaults::FullDisk("kept.dgr", 4000));
-    Command(ID_GROUP_SAVE);
+    SendCommand(ID_GROUP_SAVE);
   }
   EXPECT_EQ(boxes.LastText(), "Disk full.");
   EXPECT_EQ(ReadBytes(Path("kept.dgr")), old);
@@ -352,7 +332,7 @@ TEST_F(GroupTest, HardwareDeviceChangeIsKeptInTheSetupFileAcrossARestart)
       SendDlgItemMessageA(hDlg, IDC_HARDWARE_PLAY, CB_SETCURSEL, 1, 0);
       CDialogScript::Press(hDlg, IDOK);
     });
-    Command(ID_OPTIONS_HARDWARE);
+    SendCommand(ID_OPTIONS_HARDWARE);
     EXPECT_TRUE(script.Finished());
   }
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -371,7 +351,7 @@ TEST_F(GroupTest, HardwareDeviceChangeIsKeptInTheSetupFileAcrossARestart)
       SendDlgItemMessageA(hDlg, IDC_HARDWARE_PLAY, CB_SETCURSEL, 0, 0);
       CDialogScript::Press(hDlg, IDOK);
     });
-    Command(ID_OPTIONS_HARDWARE);
+    SendCommand(ID_OPTIONS_HARDWARE);
   }
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, "Overwrite the current setup file?");
@@ -413,7 +393,7 @@ TEST_F(GroupTest, OlderGroupFilesOpenTheirWindowsAndLeaveNewerSettingsAlone)
   COrvaCommonDialogScript dialogs;
   COrvaMessageBoxScript boxes;
   dialogs.Answer(dir.string(), {"new.dgr"});
-  Command(ID_GROUP_SAVE_AS);
+  SendCommand(ID_GROUP_SAVE_AS);
   std::vector<uint8_t> bytes = ReadBytes(Path("new.dgr"));
   bytes.erase(bytes.begin() + CGroupHeader::sizeOld,
               bytes.begin() + CGroupHeader::size + CGroupRecentBlock::size);
@@ -426,7 +406,7 @@ TEST_F(GroupTest, OlderGroupFilesOpenTheirWindowsAndLeaveNewerSettingsAlone)
   Frame()->m_nPlayDevice = 5;
   Frame()->m_bPlayAndShow = TRUE;
   dialogs.Answer(dir.string(), {"old.dgr"});
-  Command(ID_GROUP_OPEN);
+  SendCommand(ID_GROUP_OPEN);
   EXPECT_TRUE(boxes.Boxes().empty());
   pA = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("a.wav").c_str()));
   pB = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("b.wav").c_str()));
@@ -531,7 +511,7 @@ TEST_F(GroupTest, AFileThatBecameShorterReopensWithItsViewHeldInsideIt)
   COrvaMessageBoxScript boxes;
   for (const auto& c : cases) {
     boxes.Answer(IDNO);
-    Command(ID_GROUP_NEW);
+    SendCommand(ID_GROUP_NEW);
     WriteWav(Path("a.wav"), 2, c.nFrames);
     ASSERT_TRUE(Frame()->ReadGroup(Path("work.dgr").c_str()));
     auto* pA = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("a.wav").c_str()));
@@ -549,11 +529,11 @@ TEST_F(GroupTest, GroupNewAsksThenClosesEveryWindowAndForgetsTheGroupName)
   COrvaCommonDialogScript dialogs;
   COrvaMessageBoxScript boxes;
   dialogs.Answer(dir.string(), {"work.dgr"});
-  Command(ID_GROUP_SAVE_AS);
+  SendCommand(ID_GROUP_SAVE_AS);
   Frame()->SetDefaultNames(Path("b.wav").c_str());
 
   boxes.Answer(IDCANCEL);
-  Command(ID_GROUP_NEW);
+  SendCommand(ID_GROUP_NEW);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, "Do you want to save changes to the current group?");
   EXPECT_EQ(Frame()->GetCharts().size(), 2u);
@@ -562,7 +542,7 @@ TEST_F(GroupTest, GroupNewAsksThenClosesEveryWindowAndForgetsTheGroupName)
   Frame()->GetWaveCharts()[0]->SetCursor(42, TRUE, TRUE, FALSE);
   const std::vector<uint8_t> saved = ReadBytes(Path("work.dgr"));
   boxes.Answer(IDYES);
-  Command(ID_GROUP_NEW);
+  SendCommand(ID_GROUP_NEW);
   EXPECT_NE(ReadBytes(Path("work.dgr")), saved);
   EXPECT_TRUE(Frame()->GetCharts().empty());
   EXPECT_NE(FrameCaption().find("NoName.dgr"), std::string::npos);
@@ -575,17 +555,17 @@ TEST_F(GroupTest, OpeningAGroupMaySaveTheCurrentOneUnderItsOwnNameFirst)
   COrvaCommonDialogScript dialogs;
   COrvaMessageBoxScript boxes;
   dialogs.Answer(dir.string(), {"other.dgr"});
-  Command(ID_GROUP_SAVE_AS);
+  SendCommand(ID_GROUP_SAVE_AS);
   const std::vector<uint8_t> other = ReadBytes(Path("other.dgr"));
   dialogs.Answer(dir.string(), {"current.dgr"});
-  Command(ID_GROUP_SAVE_AS);
+  SendCommand(ID_GROUP_SAVE_AS);
   Frame()->m_bAskBeforeReopen = TRUE;
   CWaveWnd* pB = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("b.wav").c_str()));
   pB->SetCursor(4321, TRUE, TRUE, FALSE);
 
   boxes.Answer(IDYES);
   dialogs.Answer(dir.string(), {"other.dgr"});
-  Command(ID_GROUP_OPEN);
+  SendCommand(ID_GROUP_OPEN);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, "Do you want to save the current group?");
   // The current group went to its own file; the chosen one was read and left as it was.

@@ -13,24 +13,6 @@ namespace {
 
 class PreferencesTest : public ShellTest {
  protected:
-  void Command(UINT nID)
-  {
-    Frame()->SendMessage(WM_COMMAND, nID, 0);
-    OrvaRunUntilIdle();
-  }
-  void Restart()
-  {
-    Frame()->SendMessage(WM_CLOSE);
-    OrvaRunUntilIdle();
-    app.m_pMainWnd = nullptr;
-    app.ExitInstance();
-    OrvaRunUntilIdle();
-    DropQuit();
-    app.m_argc = 1;
-    g_nClockStep = 1;
-    ASSERT_TRUE(app.InitInstance());
-    OrvaRunUntilIdle();
-  }
   // Clicks a tab of the dialog's tab control.
   static void ClickTab(HWND hDlg, int nTab)
   {
@@ -81,7 +63,7 @@ TEST_F(PreferencesTest, ChangedValuesAreKeptBySaveSetupAcrossARestart)
         OrvaSaveScreen((std::string(png) + "/rec-prefs.png").c_str());
       CDialogScript::Press(hDlg, IDC_PREF_SAVE_SETUP);
     });
-    Command(ID_OPTIONS_PREFERENCES);
+    SendCommand(ID_OPTIONS_PREFERENCES);
     EXPECT_TRUE(script.Finished());
   }
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
@@ -112,7 +94,7 @@ TEST_F(PreferencesTest, ChangedValuesAreKeptBySaveSetupAcrossARestart)
     EXPECT_TRUE(Checked(hSound, IDC_PREF_PLAY_AND_SHOW));
     CDialogScript::Press(hDlg, IDCANCEL);
   });
-  Command(ID_OPTIONS_PREFERENCES);
+  SendCommand(ID_OPTIONS_PREFERENCES);
   EXPECT_TRUE(script.Finished());
 }
 
@@ -145,7 +127,7 @@ TEST_F(PreferencesTest, RefusedValuesKeepTheDialogOpenAndCancelChangesNothing)
       bStillOpen = ::IsWindowVisible(hDlg);
       CDialogScript::Press(hDlg, IDCANCEL);
     });
-    Command(ID_OPTIONS_PREFERENCES);
+    SendCommand(ID_OPTIONS_PREFERENCES);
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(bStillOpen);
     ASSERT_EQ(boxes.Boxes().size(), nBoxes + 1);
@@ -169,7 +151,7 @@ TEST_F(PreferencesTest, RefusedValuesKeepTheDialogOpenAndCancelChangesNothing)
       CDialogScript::Press(hDlg, IDCANCEL);
     });
     size_t nBoxes = boxes.Boxes().size();
-    Command(ID_OPTIONS_PREFERENCES);
+    SendCommand(ID_OPTIONS_PREFERENCES);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(boxes.Boxes().size(), nBoxes + 1);
   }
@@ -183,7 +165,7 @@ TEST_F(PreferencesTest, RefusedValuesKeepTheDialogOpenAndCancelChangesNothing)
       CDialogScript::SetText(Page(IDD_PREF_GENERAL), IDC_PREF_UNDO_SIZE, text);
       CDialogScript::Press(hDlg, IDOK);
     });
-    Command(ID_OPTIONS_PREFERENCES);
+    SendCommand(ID_OPTIONS_PREFERENCES);
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(Frame()->m_nUndoSize, nExpected) << text;
   }

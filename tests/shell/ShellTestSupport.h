@@ -89,6 +89,26 @@ class ShellTest : public ::testing::Test {
     return bResult;
   }
   CMainFrame* Frame() { return app.GetMainFrame(); }
+  void SendCommand(UINT nID)
+  {
+    Frame()->SendMessage(WM_COMMAND, nID, 0);
+    OrvaRunUntilIdle();
+  }
+  // Ends the program as File > Exit does and starts it again in the same process, without a file
+  // named on its command line.
+  void Restart()
+  {
+    Frame()->SendMessage(WM_CLOSE);
+    OrvaRunUntilIdle();
+    app.m_pMainWnd = nullptr;
+    app.ExitInstance();
+    OrvaRunUntilIdle();
+    DropQuit();
+    app.m_argc = 1;
+    g_nClockStep = 1;
+    ASSERT_TRUE(app.InitInstance());
+    OrvaRunUntilIdle();
+  }
   // The main frame's end posts WM_QUIT; the next test starts without it.
   static void DropQuit()
   {
