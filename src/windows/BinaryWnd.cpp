@@ -516,40 +516,6 @@ void CBinaryWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
   lpMMI->ptMinTrackSize.y = GetMinTrackHeight();
 }
 
-void CBinaryWnd::CreateInfoBar()
-{
-  m_pInfoBar = new CChartInfoDlg(GetInfoBarTemplate());
-  if (!m_hWnd || !m_pInfoBar->Create(this)) return;
-  // The template's units are taken as pixels (the bar is laid out for the small font).
-  CreateSharedFonts();
-  m_pInfoBar->SetFont(&g_fontSmall, FALSE);
-  RECT units{0, 0, 400, 800};
-  ::MapDialogRect(m_pInfoBar->m_hWnd, &units);
-  const double fx = units.right / 400.0, fy = units.bottom / 800.0;
-  auto unscale = [&](CWnd* pWnd, const CRect& r) {
-    pWnd->SetWindowPos(nullptr, int(std::lround(r.left / fx)), int(std::lround(r.top / fy)),
-                       int(std::lround(r.Width() / fx)), int(std::lround(r.Height() / fy)),
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-  };
-  CRect bar;
-  m_pInfoBar->GetWindowRect(&bar);
-  if (fx > 0 && fy > 0) {
-    for (CWnd* pChild = m_pInfoBar->GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
-      pChild->SetFont(&g_fontSmall, FALSE);
-      CRect r;
-      pChild->GetWindowRect(&r);
-      m_pInfoBar->ScreenToClient(&r);
-      unscale(pChild, r);
-    }
-    ScreenToClient(&bar);
-    unscale(m_pInfoBar, bar);
-  }
-  m_pInfoBar->GetWindowRect(&bar);
-  m_pInfoBar->SetWindowPos(nullptr, m_nClientWidth - bar.Width() - 2, 2, 0, 0,
-                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  m_pInfoBar->ShowWindow(m_bInfoBarShown ? SW_SHOWNA : SW_HIDE);
-}
-
 void CBinaryWnd::UpdateInfoField(int nField)
 {
   if (nField == 3)

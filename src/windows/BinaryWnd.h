@@ -102,7 +102,6 @@ class CBinaryWnd : public CChartWnd {
   void ScrollToSample(int nSample, int nMode) override;
   void Reload() override;
   UINT GetInfoBarTemplate() override { return IDD_INFOBAR_BINARY; }
-  void CreateInfoBar() override;
   void UpdateInfoField(int nField) override;
   int GetMinTrackHeight() override;
   char GetKind() override { return 'B'; }

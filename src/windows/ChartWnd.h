@@ -94,7 +94,8 @@ class CChartWnd : public CMDIChildWnd {
   virtual int GetFirstVisible() { return m_nFirstVisible; }
   virtual void Reload();
   virtual UINT GetInfoBarTemplate() = 0;
-  virtual void CreateInfoBar() = 0;
+  // Makes the info bar from the chart's template, its controls laid out in the small font.
+  virtual void CreateInfoBar();
   virtual void UpdateInfoField(int nField);
   virtual void LayoutInfoBar();
   virtual int PixelToSample(int x);

@@ -106,7 +106,6 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   void ScrollToSample(int nSample, int nMode) override;
   void Reload() override;
   UINT GetInfoBarTemplate() override;
-  void CreateInfoBar() override;
   void UpdateInfoField(int nField) override;
   char GetKind() override { return 'W'; }
   void UpdateTitle() override;
