@@ -7,6 +7,7 @@
 #include "platform/afxwin/Controls.h"
 #include "processors/DeClickProcessParams.h"
 #include "processors/DeClickSoundProcessor.h"
+#include "processors/ProcessPage.h"
 #include "restoration/RestoreEngine.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
@@ -49,26 +50,6 @@ BOOL ParseFloat(const char* psz, float& fValue)
   if (pEnd == psz || !pEnd || *pEnd != '\0' || !std::isfinite(d)) return FALSE;
   fValue = float(d);
   return TRUE;
-}
-
-// The scroll bar's new position for a scroll code (lines 1, pages 5, the thumb where it is).
-int ScrolledPosition(int nPos, UINT nSBCode, UINT nThumb)
-{
-  switch (nSBCode) {
-    case SB_LINELEFT:
-      return nPos - 1;
-    case SB_LINERIGHT:
-      return nPos + 1;
-    case SB_PAGELEFT:
-      return nPos - 5;
-    case SB_PAGERIGHT:
-      return nPos + 5;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-      return int(nThumb);
-    default:
-      return nPos;
-  }
 }
 
 BOOL ParseInt(const char* psz, int& nValue)
@@ -266,8 +247,8 @@ void CDeClickDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
   for (int r = 0; r < 3; ++r) {
     if (kRows[r].nScroll != nID || m_tables[r].empty()) continue;
     const int nLast = int(m_tables[r].size()) - 1;
-    const int p =
-      std::clamp(ScrolledPosition(::GetScrollPos(pScrollBar->m_hWnd, SB_CTL), nSBCode, nPos), 0, nLast);
+    const int p = std::clamp(
+      CProcessPage::ScrolledPosition(::GetScrollPos(pScrollBar->m_hWnd, SB_CTL), nSBCode, nPos), 0, nLast);
     const int nItem = std::min(std::max(p - 5, 0) / 10, 4) + (kRows[r].bOffFirst ? 1 : 0);
     ::SendDlgItemMessageA(m_hWnd, kRows[r].nList, CB_SETCURSEL, nItem, 0);
     SetRowValue(r, m_tables[r][p], TRUE);

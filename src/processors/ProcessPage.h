@@ -19,6 +19,9 @@ class CSoundProcessor;
 
 class CProcessPage : public COwnerDialog {
  public:
+  // The position a scroll-bar code moves a bar at nPos to: a line 1, a page 5, the thumb to
+  // nThumb; other codes keep nPos. Not limited to the bar's range.
+  static int ScrolledPosition(int nPos, UINT nSBCode, UINT nThumb);
   CProcessPage(UINT nIDTemplate, CWnd* pParent);
   ~CProcessPage() override;
 
@@ -58,9 +61,6 @@ class CProcessPage : public COwnerDialog {
   void EnableItem(int nID, BOOL bEnable);
   // Empties a combo box and adds the items.
   void FillCombo(int nID, std::initializer_list<const char*> items);
-  // The position a scroll-bar code moves a bar at nPos to: a line 1, a page 5, the thumb to
-  // nThumb; other codes keep nPos. Not limited to the bar's range.
-  static int ScrolledPosition(int nPos, UINT nSBCode, UINT nThumb);
 
   afx_msg void OnAnyChange();
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
