@@ -36,6 +36,8 @@ class OnLineTest : public ProcessingTest {
   // is played, a bad value typed and mended, OK; then the DeClick form again, Test and Esc.
   void PlayOnLine();
   const int kFrames = 44100 * 2;
+  // The program's DeClick record when Play result started: what the first pass was played with.
+  CDeClickParams m_playedWith;
 };
 
 void OnLineTest::PlayOnLine()
@@ -64,6 +66,7 @@ void OnLineTest::PlayOnLine()
     ::SendDlgItemMessageA(hDlg, IDC_TEST_RANGE_LIST, CB_SETCURSEL, 1, 0);
     ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_TEST_RANGE_LIST, CBN_SELCHANGE),
                    LPARAM(::GetDlgItem(hDlg, IDC_TEST_RANGE_LIST)));
+    m_playedWith = Frame()->GetDeClickParams();
     Click(hDlg, IDC_TEST_PLAY_RESULT);
     EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_TEST_PLAY_RESULT), "#@Stop");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -111,23 +114,23 @@ TEST_F(OnLineTest, OnLineTestMarksBadValuesAndReturnsThroughThePendingCommand)
   PlayOnLine();
 }
 
-// Disabled: the on-line preview starts 4096 frames into the file and its repairs near some clicks
-// differ from the processor's file run (about 2 % of the frames).
-TEST_F(OnLineTest, DISABLED_OnLineTestPlaysWhatTheProcessorGives)
+// The sound device plays what the processor gives over the file, but for the first two blocks after
+// it opens, which the play sink never sends to it.
+TEST_F(OnLineTest, OnLineTestPlaysWhatTheProcessorGives)
 {
   PlayOnLine();
   if (HasFailure()) return;
   const std::string source = Path("take.wav"), played = Path("played.wav");
-  // The processor over the whole file, with the record the dialog left.
   CDeClickProcessParams record;
-  record.m_params = Frame()->GetDeClickParams();
+  record.m_params = m_playedWith;
   const std::string reference = Path("reference.wav");
   ASSERT_EQ(
     RunProcessorFileToFile(StartDeClickProcessor(), &record, source.c_str(), reference.c_str(), nullptr), 0);
   const std::vector<uint8_t> expected = DataOf(reference), sound = DataOf(played), in = DataOf(source);
   // The processor gives the whole blocks before the end of its input.
   ASSERT_EQ(expected.size(), size_t(kFrames / 16384 * 16384) * 4);
-  ASSERT_GE(sound.size(), expected.size());
   EXPECT_FALSE(std::equal(expected.begin(), expected.end(), in.begin()));  // clicks were repaired
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sound.begin()));
+  const size_t nDropped = 2 * 2048 * 4;  // this processor hands on 2048 frames at a time
+  ASSERT_GE(sound.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin() + nDropped, expected.end(), sound.begin()));
 }
