@@ -71,6 +71,26 @@ TEST_F(SaveAsTest, SaveAsCopiesAndAsksBeforeReplacingAnOpenFile)
             "The specified file name may be treated as a part of an existing audio tree. Cannot proceed.");
 }
 
+// The destination's name is the program's default result name; its copy under a new name takes it
+// over, so the next run writes to the copy and leaves the saved file alone.
+TEST_F(SaveAsTest, SaveAsOfTheDefaultResultMovesTheDefaultName)
+{
+  WriteWav(Path("source.wav"), 1, 500);
+  WriteWav(Path("result.wav"), 1, 500);
+  ASSERT_TRUE(Start({Path("source.wav")}));
+  CWaveWnd* pResult = Open("result.wav");
+  ASSERT_NE(pResult, nullptr);
+  Frame()->SetDestinationWnd(pResult);
+  ASSERT_STREQ(Frame()->m_strDefaultWaveName, Path("result.wav").c_str());
+  COrvaCommonDialogScript dialogs;
+  dialogs.Answer(dir.string(), {"kept.wav"});
+  Command(ID_FILE_SAVE_AS);
+  EXPECT_TRUE(std::filesystem::exists(Path("result.wav")));
+  EXPECT_STREQ(Frame()->m_strDefaultWaveName, Path("kept.wav").c_str());
+  EXPECT_STREQ(Frame()->m_strDefaultDetName, Path("kept.DET").c_str());
+  EXPECT_EQ(Frame()->GetDefaultWaveWnd(), pResult);
+}
+
 TEST_F(SaveAsTest, RenameMovesTheFileAndRawBecomesWave)
 {
   WriteWav(Path("a.wav"), 1, 800);
