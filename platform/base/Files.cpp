@@ -739,6 +739,15 @@ UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LP
   return number;
 }
 
+namespace {
+std::atomic<ULONGLONG> g_nDiskFreeLimit{0};
+}
+
+void OrvaSetDiskFreeLimit(ULONGLONG nBytes)
+{
+  g_nDiskFreeLimit = nBytes;
+}
+
 BOOL GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                          PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes)
 {
@@ -749,6 +758,12 @@ BOOL GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvai
   if (lpFreeBytesAvailableToCaller) lpFreeBytesAvailableToCaller->QuadPart = (ULONGLONG)vfs.f_bavail * unit;
   if (lpTotalNumberOfBytes) lpTotalNumberOfBytes->QuadPart = (ULONGLONG)vfs.f_blocks * unit;
   if (lpTotalNumberOfFreeBytes) lpTotalNumberOfFreeBytes->QuadPart = (ULONGLONG)vfs.f_bfree * unit;
+  if (const ULONGLONG nLimit = g_nDiskFreeLimit) {
+    if (lpFreeBytesAvailableToCaller)
+      lpFreeBytesAvailableToCaller->QuadPart = std::min(lpFreeBytesAvailableToCaller->QuadPart, nLimit);
+    if (lpTotalNumberOfFreeBytes)
+      lpTotalNumberOfFreeBytes->QuadPart = std::min(lpTotalNumberOfFreeBytes->QuadPart, nLimit);
+  }
   return TRUE;
 }
 

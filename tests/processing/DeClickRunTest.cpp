@@ -296,3 +296,30 @@ TEST_F(ProcessingTest, TestRunPlaysTheEnginesResultOfTheStretchAroundTheCursor)
   EXPECT_FALSE(std::equal(expected.begin(), expected.end(), in.begin() + 22050 * 4));
   EXPECT_TRUE(std::equal(sound.begin(), sound.end(), expected.begin()));
 }
+
+// A disk too small for the result: the user is asked before the DeClick form, and No leaves neither a
+// result nor a record nor a tree entry.
+TEST_F(ProcessingTest, DeClickOnASmallDiskAsksFirstAndNoWritesNothing)
+{
+  const std::string source = Path("TAPE__00.WAV");
+  ClickedStereo signal(source, 44100 * 2);
+  Register(source);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  OrvaSetDiskFreeLimit(1000);
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDNO);
+  CDialogScript script;
+  script.Then(IDD_DECLICK, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+  Key(VK_F2);
+  OrvaSetDiskFreeLimit(0);
+  EXPECT_FALSE(script.Finished());
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.LastText(), "The free disk space is too small - the file will be truncated. Continue?");
+  EXPECT_FALSE(std::filesystem::exists(Path("TAPE__01.WAV")));
+  EXPECT_FALSE(std::filesystem::exists(Path("TAPE__01.DET")));
+  CSoundFileManager tree;
+  ASSERT_EQ(tree.Open(GetSfmPath(source.c_str())), TreeOpenResult::Ok);
+  EXPECT_FALSE(tree.GetEntry(1).bUsed);
+  tree.Close();
+}
