@@ -131,6 +131,22 @@ void CDiskFile::Park()
   m_nState &= ~stateHandle;
 }
 
+void CDiskFile::AcceptRewrite()
+{
+  if (!(m_nState & stateOpened)) return;
+  if (m_nState & stateHandle) {
+    m_nSavedPosition = (int)SetFilePointer(m_hFile, 0, nullptr, FILE_CURRENT);
+    CloseHandle(m_hFile);
+    m_hFile = nullptr;
+    m_nState &= ~stateHandle;
+  }
+  m_bParkedKnown = FALSE;
+  m_bStatus = TRUE;
+  m_bBufferHolds = FALSE;
+  m_nBytesLeft = 0;
+  if (!m_bParking) Unpark();
+}
+
 BOOL CDiskFile::Open(LPCSTR lpszName, UINT nMode)
 {
   CString strName = lpszName ? lpszName : "";

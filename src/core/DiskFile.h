@@ -75,6 +75,8 @@ class CDiskFile : public CObject {
   void GetTimes(int& nYear, int& nMonth, int& nDay, int& nHour, int& nMinute, int& nSecond);
   BOOL Unpark();
   void Park();
+  // The program itself rewrote or replaced the file: the next operation opens it as it now is.
+  void AcceptRewrite();
 
   // A fresh temporary name in g_strTempFolder ("orv" + 4 hex digits), with the extension replaced by
   // lpszExt when given. The file is created empty and exclusively, so no other file had that name.

@@ -3,6 +3,7 @@
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/DeClickRun.h"
 #include "dialogs/RunResult.h"
+#include "core/WaveFile.h"
 #include "platform/user/MessageBox.h"
 #include "restoration/EngineRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,7 +26,8 @@ enum {
   kHandBlocksTooLargeId = 5187,
   kBlocksTrimmedId = 5188,
   kWarningCaptionId = 5193,
-  kNoMemoryId = 5194
+  kNoMemoryId = 5194,
+  kRangeNotWrittenId = 0x7E7E
 };
 
 // The program-wide ReTouch scope (0 All, 1 Window, 2 Block).
@@ -49,6 +52,40 @@ void CandidateRanges(CWaveWnd* pWnd, CChartWnd* pDetection, CReTouchRanges& rang
   }
 }
 
+// A file deleted when it goes out of scope.
+struct CTemporaryFile {
+  CString m_strPath;
+  ~CTemporaryFile()
+  {
+    if (!m_strPath.IsEmpty()) ::DeleteFileA(m_strPath);
+  }
+};
+
+// The repaired range, frames first..last of the result, from the engine's range file into the result
+// itself; FALSE when the range file does not hold the range or it cannot be copied. The range file's
+// header keeps the source's sizes, so its frames are counted from its length.
+BOOL CopyRangeInto(LPCSTR lpszRange, LPCSTR lpszResult, int nFirst, int nLast)
+{
+  CDiskFile range;
+  CWaveFile result;
+  if (!range.Open(lpszRange, DISKFILE_MODE_READ)) return FALSE;
+  BOOL bOk = result.Open(lpszResult, DISKFILE_MODE_READWRITE) && result.GetLength() > nLast;
+  const int nAlign = bOk ? std::max<int>(result.Header().m_nBlockAlign, 1) : 1;
+  int nLeft = nLast - nFirst + 1;
+  bOk = bOk && (range.GetLength() - 44) / nAlign == nLeft && range.Seek(44, FILE_BEGIN) == 44 &&
+        result.Seek(nFirst, FILE_BEGIN) != -1;
+  std::vector<BYTE> buffer(size_t(nAlign) * 8192);
+  while (bOk && nLeft > 0) {
+    const int nFrames = std::min(nLeft, 8192);
+    bOk = range.Read(buffer.data(), nFrames * nAlign) == nFrames * nAlign &&
+          result.Write(buffer.data(), nFrames) == nFrames;
+    nLeft -= nFrames;
+  }
+  if (!result.Close()) bOk = FALSE;
+  range.Close();
+  return bOk;
+}
+
 }  // namespace
 
 void OnRestoreReTouch(CWaveWnd* pWnd)
@@ -66,6 +103,7 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
     return;
   }
   // FIXME: the result window's related-file view refuses the run here (5186) once it is built.
+  CTemporaryFile rangeFile;  // outlives the engine's files, which are flushed once more on their way out
   CEngineRestoreIO io;
   io.SetProgressParent(pWnd);
   std::unique_ptr<CRestoreEngine> pEngine;
@@ -113,19 +151,29 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
   params.m_nRangeEnd = nLast;
   params.m_bDetectAnew = 0;
   params.m_bSecondOutput = 0;
-  // FIXME: a partial run repairs the range in the result file itself (under the window's undo) until
-  // the related-file view offers the passes side by side; "Both" then runs its right pass too.
+  // FIXME: a partial run writes its range to a temporary file and copies it over the result's range
+  // (under the window's undo) until the related-file view offers the passes side by side; "Both"
+  // then runs its right pass too.
   if (params.m_nLargeBlockMode == 2) params.m_nLargeBlockMode = 0;
   const SHORT nSavedSpeech = params.m_bSpeechMusic;
   params.m_bSpeechMusic = 1;
-  const int nResult = pEngine->Run(&params, nullptr, pWnd->GetPathName(), strResult, strDetection);
+  const CString strOutput = bWhole ? strResult : CDiskFile::MakeTempFileName("wav");
+  int nResult = pEngine->Run(&params, nullptr, pWnd->GetPathName(), strOutput, strDetection);
   params.m_bSpeechMusic = nSavedSpeech;
   pEngine.reset();
+  UINT nFailureId = kNoMemoryId;
+  if (!bWhole) {
+    if (nResult == 0 && !CopyRangeInto(strOutput, strResult, nFirst, nLast)) {
+      nResult = 1;
+      nFailureId = kRangeNotWrittenId;
+    }
+    rangeFile.m_strPath = strOutput;
+  }
   params.m_nLargeBlockMode = nChosenMode;
   if ((ranges.nCheckFlags & 8) || ((ranges.nCheckFlags & 4) && nChosenMode == -1))
     params.m_nLargeBlockMode = nRememberedMode;
 
-  const CRunResult run = CRunResult::FromEngine(nResult, FALSE, kNoMemoryId);
+  const CRunResult run = CRunResult::FromEngine(nResult, FALSE, nFailureId);
   const INT_PTR nRedraw = pFrame->GetRedrawToken();
   pFrame->SetRedraw(1);
   CChartWnd* pShown = run.Show(strResult, FALSE);

@@ -416,6 +416,7 @@ void CBinaryWnd::OnHScrollPosChanged()
 
 void CBinaryWnd::Reload()
 {
+  m_file.AcceptRewrite();
   m_file.RecheckHeader();
   BOOL bStereo = m_bStereo;
   ReadCompanion(bStereo, m_nSampleRate);

@@ -279,6 +279,7 @@ void CWaveWnd::UpdateFormat()
 void CWaveWnd::Reload()
 {
   BOOL bWas8Bit = m_b8Bit;
+  m_file.AcceptRewrite();
   m_file.ReadHeader();
   UpdateFormat();
   const CWaveHeader& header = m_file.Header();
