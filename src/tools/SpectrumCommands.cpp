@@ -3,6 +3,7 @@
 
 #include "platform/afxwin/CmdUI.h"
 #include "shell/MainFrame.h"
+#include "tools/Spectrum3DDialog.h"
 #include "tools/SpectrumDlg.h"
 #include "windows/WaveWnd.h"
 
@@ -21,7 +22,7 @@ void CToolCommands::OnSpectrum()
 
 void CToolCommands::OnSpectralView()
 {
-  // FIXME: the 3-D spectral view.
+  if (CWaveWnd* pWave = ActiveWave()) CSpectrum3DDialog::Open(pWave);
 }
 
 void CToolCommands::OnUpdateWaveCommand(CCmdUI* pCmdUI)
