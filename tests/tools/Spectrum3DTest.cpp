@@ -5,6 +5,7 @@
 #include "platform/user/CommDlg.h"
 #include "tools/IntervalList.h"
 #include "tools/Spectrum3DDialog.h"
+#include "tools/SpectrumDlg.h"
 #include "tools/SpectrumOptions.h"
 #include "tools/SpectrumSettingsDlg.h"
 
@@ -112,6 +113,40 @@ TEST_F(Spectrum3DTest, ACursorBeyond48SecondsPlacesTheFramesAtItsTime)
   // Every row holds the tone's spectrum (no row left empty).
   C3DGraphCtrl& g = pView->GetGraph();
   for (int r = 0; r < g.GetRows(); ++r) EXPECT_GT(g.GetHeight(r, 63 - 3), 250.0) << r;
+}
+
+TEST_F(Spectrum3DTest, TheHandOverKeepsTheFrequencyCursorBothWays)
+{
+  const std::string path = Path("tone.wav");
+  WriteSignal(path, 2, kRate, 2 * kRate, [](int i, int) { return 4000 * std::sin(2 * kPi * 2000.0 * i / kRate); });
+  ASSERT_NE(StartOn(path), nullptr);
+  SendCommand(40042);
+  CSpectrumDlg* pDlg = CSpectrumDlg::GetOpen();
+  ASSERT_NE(pDlg, nullptr);
+  // The Spectrum graph's cursor at column 256 of 512, then its 3-D button.
+  CSpectrumGraph& graph = pDlg->GetGraph();
+  POINT pt = {graph.GetPlotRect().left + 256, graph.GetPlotRect().top + 30};
+  graph.ClientToScreen(&pt);
+  OrvaClick(pt.x, pt.y);
+  OrvaRunUntilIdle();
+  ::SendMessageA(::GetDlgItem(pDlg->m_hWnd, 1154), BM_CLICK, 0, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(CSpectrumDlg::GetOpen(), nullptr);
+  CSpectrum3DDialog* pView = CSpectrum3DDialog::FindOpen();
+  ASSERT_NE(pView, nullptr);
+  EXPECT_EQ(pView->GetGraph().GetCutColumn(), 64 - (63 * 256) / 512 - 1);
+  EXPECT_EQ(CDialogScript::GetText(pView->m_hWnd, 1147), std::string(" 10850"));
+
+  // Cross-section column 0 (the highest frequency) hands back the last point, not one past it.
+  pView->GetGraph().SetMarkedColumn(0);
+  g_nSpectrum3DColumn = 0;
+  ::SendMessageA(::GetDlgItem(pView->m_hWnd, 1149), BM_CLICK, 0, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(CSpectrum3DDialog::FindOpen(), nullptr);
+  ASSERT_NE(CSpectrumDlg::GetOpen(), nullptr);
+  EXPECT_EQ(g_nSpectrumCursorColumn, 511);
+  EXPECT_NEAR(std::atof(CDialogScript::GetText(CSpectrumDlg::GetOpen()->m_hWnd, 1076).c_str()), kRate / 2.0, 1.0);
+  CSpectrumDlg::GetOpen()->Close();
 }
 
 TEST_F(Spectrum3DTest, PlacementTable)
