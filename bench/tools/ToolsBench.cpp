@@ -30,8 +30,8 @@ CMemoryWaveView& Music()
     for (size_t i = 0; i < s.size(); ++i) {
       r = r * 1664525u + 1013904223u;
       const double t = double(i / 2) / kRate;
-      s[i] = SHORT(6000 * std::sin(2 * 3.14159265 * (440 + 200 * t) * t) + 2000 * std::sin(2 * 3.14159265 * 3000 * t) +
-                   int((r >> 16) % 1001) - 500);
+      s[i] = SHORT(6000 * std::sin(2 * 3.14159265 * (440 + 200 * t) * t) +
+                   2000 * std::sin(2 * 3.14159265 * 3000 * t) + int((r >> 16) % 1001) - 500);
     }
     view.SetFrames16(s);
   }
@@ -100,7 +100,8 @@ struct Surface {
       CSpectrumJob job(view, r);
       job.Run();
       for (int j = 0; j < 64; ++j)
-        graph.SetPoint(i, 63 - j, std::fmin(300.0, std::fmax(0.0, (std::log10(out[0][j] * 1e-9) + 7) * 300 / 7)));
+        graph.SetPoint(i, 63 - j,
+                       std::fmin(300.0, std::fmax(0.0, (std::log10(out[0][j] * 1e-9) + 7) * 300 / 7)));
     }
     graph.Recalculate(TRUE);
   }

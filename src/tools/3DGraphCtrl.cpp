@@ -183,7 +183,8 @@ CIntervalList* C3DGraphCtrl::Coverage(int x)
 void C3DGraphCtrl::Plot(int x, int y, COLORREF c)
 {
   if (m_pPrinter) return;
-  if (x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight) m_pixels[size_t(y) * size_t(m_nWidth) + size_t(x)] = ToPixel(c);
+  if (x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight)
+    m_pixels[size_t(y) * size_t(m_nWidth) + size_t(x)] = ToPixel(c);
 }
 
 void C3DGraphCtrl::DrawLine(CScreenPoint a, CScreenPoint b, BOOL bTest, COLORREF c, BOOL bRecord)
@@ -208,7 +209,8 @@ void C3DGraphCtrl::DrawLine(CScreenPoint a, CScreenPoint b, BOOL bTest, COLORREF
     }
     if (bVisible) {
       if (m_pPrinter) {
-        const int px = int(x * m_dPrintScale + m_nPrintOffsetX), py = int(y * m_dPrintScale + m_nPrintOffsetY);
+        const int px = int(x * m_dPrintScale + m_nPrintOffsetX),
+                  py = int(y * m_dPrintScale + m_nPrintOffsetY);
         if (!bRun) {
           m_pPrinter->SetPixel(px, py, c);
           m_pPrinter->MoveTo(px, py);
@@ -245,8 +247,10 @@ void C3DGraphCtrl::Marker(CScreenPoint p, BOOL bTest)
     if (!pCov || !pCov->IsVisible(1000 - p.y)) return;
   }
   if (m_pPrinter) {
-    const int x0 = int((p.x - 1) * m_dPrintScale + m_nPrintOffsetX), y0 = int((p.y - 1) * m_dPrintScale + m_nPrintOffsetY);
-    const int x1 = int((p.x + 2) * m_dPrintScale + m_nPrintOffsetX), y1 = int((p.y + 2) * m_dPrintScale + m_nPrintOffsetY);
+    const int x0 = int((p.x - 1) * m_dPrintScale + m_nPrintOffsetX),
+              y0 = int((p.y - 1) * m_dPrintScale + m_nPrintOffsetY);
+    const int x1 = int((p.x + 2) * m_dPrintScale + m_nPrintOffsetX),
+              y1 = int((p.y + 2) * m_dPrintScale + m_nPrintOffsetY);
     CBrush green(kGreen);
     CRect rc(x0, y0, x1, y1);
     m_pPrinter->FillRect(&rc, &green);
@@ -333,8 +337,7 @@ void C3DGraphCtrl::Draw(CDC* pDC, BOOL bPrinter)
   const COLORREF base = m_nMarkedRow == 0 ? kYellow : bPrinter ? kBlack : kWhite;
   for (CIntervalList& cov : m_coverage) cov.Reset();
   DrawLine(m_axisStart[0], m_axisEnd[0], FALSE, base, FALSE);
-  for (int r = 0; r < m_nRows; ++r)
-    DrawRow(r, r == m_nMarkedRow, m_nMode == MODE_TIME && r < m_nMarkedRow);
+  for (int r = 0; r < m_nRows; ++r) DrawRow(r, r == m_nMarkedRow, m_nMode == MODE_TIME && r < m_nMarkedRow);
   m_pPrinter = nullptr;
 }
 

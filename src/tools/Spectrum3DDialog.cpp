@@ -86,7 +86,8 @@ LONGLONG SpectrumMsToSample(LONGLONG nMs, LONGLONG nRate)
   return nMs * nRate / 1000 + nRate / 2000;
 }
 
-BOOL PlaceSpectrumFrames(LONGLONG c, LONGLONG nLength, LONGLONG R, int F, int& Z, LONGLONG& first, LONGLONG& last)
+BOOL PlaceSpectrumFrames(LONGLONG c, LONGLONG nLength, LONGLONG R, int F, int& Z, LONGLONG& first,
+                         LONGLONG& last)
 {
   if (R <= 0 || F < 1 || Z < 1) return FALSE;
   for (;;) {
@@ -202,7 +203,8 @@ void CSpectrum3DDialog::Open(CWaveWnd* pWave)
 CSpectrum3DDialog* CSpectrum3DDialog::FindOpen()
 {
   CMainFrame* pFrame = GetMainFrame();
-  return pFrame ? dynamic_cast<CSpectrum3DDialog*>(pFrame->FindModeless(RUNTIME_CLASS(CSpectrum3DDialog))) : nullptr;
+  return pFrame ? dynamic_cast<CSpectrum3DDialog*>(pFrame->FindModeless(RUNTIME_CLASS(CSpectrum3DDialog)))
+                : nullptr;
 }
 
 CMiniWave* CSpectrum3DDialog::Strip()

@@ -49,7 +49,8 @@ void CSpectrumDlg::Compute()
   r.m_pARLeft = out[CSpectrumGraph::AR_LEFT].data();
   r.m_pARRight = out[CSpectrumGraph::AR_RIGHT].data();
   std::unique_ptr<CProgressSink> pProgress;
-  if (!bCentred && m_nBlockEnd - m_nBlockStart > 2048) pProgress.reset(MakeProgress(IDS_PROCESSING_BLOCK, TRUE));
+  if (!bCentred && m_nBlockEnd - m_nBlockStart > 2048)
+    pProgress.reset(MakeProgress(IDS_PROCESSING_BLOCK, TRUE));
   r.m_pProgress = pProgress.get();
 
   CSpectrumJob job(*m_pWave, r);

@@ -85,7 +85,8 @@ CSpectrumDlg::CSpectrumDlg(CWaveWnd* pWave, BOOL bFull) : m_pWave(pWave), m_nPoi
   const BOOL bCentre = m_pos.x == 9999;
   SetHelpContext(HELP_SPECTRUM);
   CWnd* pParent = AfxGetMainWnd();
-  if (!Create(bFull ? IDD_SPECTRUM_FULL : IDD_SPECTRUM_COMPACT, pParent, bCentre, FALSE, bCentre ? nullptr : &m_pos))
+  if (!Create(bFull ? IDD_SPECTRUM_FULL : IDD_SPECTRUM_COMPACT, pParent, bCentre, FALSE,
+              bCentre ? nullptr : &m_pos))
     return;
   ShowWindow(SW_SHOW);
 }

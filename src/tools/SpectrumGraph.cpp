@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace {
-const COLORREF kColors[6] = {RGB(255, 255, 0), RGB(0, 255, 255), RGB(0, 255, 0),
+const COLORREF kColors[6] = {RGB(255, 255, 0), RGB(0, 255, 255),   RGB(0, 255, 0),
                              RGB(255, 0, 255), RGB(192, 192, 192), RGB(192, 192, 192)};
 const int kCursorPen = 4, kFramePen = 5;
 }  // namespace
@@ -123,8 +123,8 @@ void CSpectrumGraph::Paint(CDC* pDC)
   auto build = [&](int nCurve) {
     const CSpectrumPoint* c = m_pCurves[nCurve];
     for (int i = 0; i < m_nPoints; ++i)
-      pts[size_t(i)] = {p.left + i, PointY(c ? c[i].fShown : 0.0f, m_nScale, p.top, p.bottom, m_dLowestDb,
-                                           m_dLowestRatio)};
+      pts[size_t(i)] = {
+        p.left + i, PointY(c ? c[i].fShown : 0.0f, m_nScale, p.top, p.bottom, m_dLowestDb, m_dLowestRatio)};
   };
   auto polyline = [&](int nCurve) {
     if (!m_pCurves[nCurve]) return;

@@ -14,11 +14,16 @@ CSpectrumOptions& KeptSpectrumOptions()
 int SpectrumFrameLength(int nIndex)
 {
   switch (nIndex) {
-    case 0: return 128;
-    case 1: return 256;
-    case 2: return 512;
-    case 4: return 2048;
-    default: return 1024;
+    case 0:
+      return 128;
+    case 1:
+      return 256;
+    case 2:
+      return 512;
+    case 4:
+      return 2048;
+    default:
+      return 1024;
   }
 }
 

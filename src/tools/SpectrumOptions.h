@@ -16,7 +16,7 @@ struct CSpectrumOptions {
   int nAROrderIndex = 0;  // 0 Auto, k = 1..5 order 4k
   BOOL bWindowing = TRUE;
   BOOL bInfo = TRUE;
-  int nForm = 1;                                       // 1 full, 2 compact
+  int nForm = 1;                                     // 1 full, 2 compact
   POINT savedPos[2] = {{9999, 9999}, {9999, 9999}};  // per form; x 9999: none, centred
 };
 

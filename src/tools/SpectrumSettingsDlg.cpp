@@ -61,8 +61,18 @@ CString GetSpectrumSettingsPath()
 BOOL WriteSpectrumSettings(LPCSTR lpszPath, const CSpectrumViewSettings& s)
 {
   unsigned char rec[SPECTRUM_SETTINGS_SIZE] = {};
-  const int fields[12] = {1,          s.nFrames,       s.bFFT,           s.bWindowing, s.nMinDbIndex, s.nAROrderIndex,
-                          s.nARFrameIndex, s.nFFTFrameIndex, s.bAR, s.nScale,      s.nSpacing,    s.nMarking};
+  const int fields[12] = {1,
+                          s.nFrames,
+                          s.bFFT,
+                          s.bWindowing,
+                          s.nMinDbIndex,
+                          s.nAROrderIndex,
+                          s.nARFrameIndex,
+                          s.nFFTFrameIndex,
+                          s.bAR,
+                          s.nScale,
+                          s.nSpacing,
+                          s.nMarking};
   for (int i = 0; i < 12; ++i) Put(rec + 4 * i, fields[i]);
   const std::string tmp = std::string(lpszPath) + ".new";
   FILE* f = std::fopen(tmp.c_str(), "wb");
@@ -97,9 +107,10 @@ BOOL ReadSpectrumSettings(LPCSTR lpszPath, CSpectrumViewSettings& s)
   r.nSpacing = Get(rec + 40);
   r.nMarking = Get(rec + 44);
   const bool bValid = InRange(r.nFrames, 15, 61) && r.nFrames % 2 == 1 && InRange(r.bFFT, 0, 1) &&
-                      InRange(r.bWindowing, 0, 1) && InRange(r.nMinDbIndex, 0, 6) && InRange(r.nAROrderIndex, 0, 5) &&
-                      InRange(r.nARFrameIndex, 0, 4) && InRange(r.nFFTFrameIndex, 0, 4) && InRange(r.bAR, 0, 1) &&
-                      InRange(r.nScale, 0, 1) && InRange(r.nSpacing, 1, 1000) && InRange(r.nMarking, 0, 1);
+                      InRange(r.bWindowing, 0, 1) && InRange(r.nMinDbIndex, 0, 6) &&
+                      InRange(r.nAROrderIndex, 0, 5) && InRange(r.nARFrameIndex, 0, 4) &&
+                      InRange(r.nFFTFrameIndex, 0, 4) && InRange(r.bAR, 0, 1) && InRange(r.nScale, 0, 1) &&
+                      InRange(r.nSpacing, 1, 1000) && InRange(r.nMarking, 0, 1);
   if (!bValid) return FALSE;
   s = r;
   return TRUE;

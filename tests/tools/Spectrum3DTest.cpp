@@ -100,7 +100,8 @@ TEST_F(Spectrum3DTest, ACursorBeyond48SecondsPlacesTheFramesAtItsTime)
 {
   const std::string path = Path("long.wav");
   const int nFrames = 60 * kRate;
-  WriteSignal(path, 1, kRate, nFrames, [](int i, int) { return 3000 * std::sin(2 * kPi * 1000.0 * i / kRate); });
+  WriteSignal(path, 1, kRate, nFrames,
+              [](int i, int) { return 3000 * std::sin(2 * kPi * 1000.0 * i / kRate); });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
   pWave->SetCursor(55 * kRate, TRUE, TRUE, FALSE);
@@ -118,7 +119,8 @@ TEST_F(Spectrum3DTest, ACursorBeyond48SecondsPlacesTheFramesAtItsTime)
 TEST_F(Spectrum3DTest, TheHandOverKeepsTheFrequencyCursorBothWays)
 {
   const std::string path = Path("tone.wav");
-  WriteSignal(path, 2, kRate, 2 * kRate, [](int i, int) { return 4000 * std::sin(2 * kPi * 2000.0 * i / kRate); });
+  WriteSignal(path, 2, kRate, 2 * kRate,
+              [](int i, int) { return 4000 * std::sin(2 * kPi * 2000.0 * i / kRate); });
   ASSERT_NE(StartOn(path), nullptr);
   SendCommand(40042);
   CSpectrumDlg* pDlg = CSpectrumDlg::GetOpen();
@@ -145,7 +147,8 @@ TEST_F(Spectrum3DTest, TheHandOverKeepsTheFrequencyCursorBothWays)
   EXPECT_EQ(CSpectrum3DDialog::FindOpen(), nullptr);
   ASSERT_NE(CSpectrumDlg::GetOpen(), nullptr);
   EXPECT_EQ(g_nSpectrumCursorColumn, 511);
-  EXPECT_NEAR(std::atof(CDialogScript::GetText(CSpectrumDlg::GetOpen()->m_hWnd, 1076).c_str()), kRate / 2.0, 1.0);
+  EXPECT_NEAR(std::atof(CDialogScript::GetText(CSpectrumDlg::GetOpen()->m_hWnd, 1076).c_str()), kRate / 2.0,
+              1.0);
   CSpectrumDlg::GetOpen()->Close();
 }
 
@@ -158,10 +161,10 @@ TEST_F(Spectrum3DTest, PlacementTable)
     LONGLONG first, last;
     int spacingAfter;
   } cases[] = {
-    {0, 10 * kRate, 32, TRUE, 0, 960, 32},                                   // frames start at 0 ms
-    {10 * kRate - 1, 10 * kRate, 32, TRUE, 9999 - 960, 9999, 32},           // end at the last whole ms
-    {kRate / 4, kRate / 2, 32, TRUE, 250 - 16 * 15, 250 + 16 * 15, 16},      // 0.5 s: the spacing shrinks
-    {100, 30 * kRate / 1000 - 10, 32, FALSE, 0, 0, 0},                        // shorter than 31 ms
+    {0, 10 * kRate, 32, TRUE, 0, 960, 32},                               // frames start at 0 ms
+    {10 * kRate - 1, 10 * kRate, 32, TRUE, 9999 - 960, 9999, 32},        // end at the last whole ms
+    {kRate / 4, kRate / 2, 32, TRUE, 250 - 16 * 15, 250 + 16 * 15, 16},  // 0.5 s: the spacing shrinks
+    {100, 30 * kRate / 1000 - 10, 32, FALSE, 0, 0, 0},                   // shorter than 31 ms
     {LONGLONG(49) * kRate, LONGLONG(50) * kRate, 32, TRUE, 49000 - 480, 49000 + 480, 32},  // past 48.7 s
   };
   for (const Case& c : cases) {
@@ -192,7 +195,8 @@ TEST_F(Spectrum3DTest, AFileShorterThanTheFramesSaysSoAndCloses)
 TEST_F(Spectrum3DTest, SettingsAreSavedReadBackAtTheNextOpeningAndCheckedField)
 {
   const std::string path = Path("tone.wav");
-  WriteSignal(path, 2, kRate, 4 * kRate, [](int i, int c) { return 4000 * std::sin(2 * kPi * (c ? 700 : 1500) * double(i) / kRate); });
+  WriteSignal(path, 2, kRate, 4 * kRate,
+              [](int i, int c) { return 4000 * std::sin(2 * kPi * (c ? 700 : 1500) * double(i) / kRate); });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
   pWave->SetCursor(2 * kRate, TRUE, TRUE, FALSE);
@@ -232,7 +236,8 @@ TEST_F(Spectrum3DTest, SettingsAreSavedReadBackAtTheNextOpeningAndCheckedField)
 
   const std::string svs = (dir / "home" / "orvawin.svs").string();
   std::ifstream in(svs, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 1068u);
   EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 8),
             (std::vector<unsigned char>{1, 0, 0, 0, 21, 0, 0, 0}));
@@ -255,8 +260,10 @@ TEST_F(Spectrum3DTest, SettingsAreSavedReadBackAtTheNextOpeningAndCheckedField)
   } bad[] = {{40, 0}, {4, 20}, {4, 63}, {28, 5}, {16, 7}, {20, -1}, {44, 2}, {40, 1001}};
   for (const Bad& b : bad) {
     std::vector<unsigned char> crafted = bytes;
-    for (int k = 0; k < 4; ++k) crafted[size_t(b.offset + k)] = static_cast<unsigned char>(unsigned(b.value) >> (8 * k));
-    std::ofstream(svs, std::ios::binary).write(reinterpret_cast<const char*>(crafted.data()), std::streamsize(crafted.size()));
+    for (int k = 0; k < 4; ++k)
+      crafted[size_t(b.offset + k)] = static_cast<unsigned char>(unsigned(b.value) >> (8 * k));
+    std::ofstream(svs, std::ios::binary)
+      .write(reinterpret_cast<const char*>(crafted.data()), std::streamsize(crafted.size()));
     CSpectrumViewSettings s;
     s.nFrames = 99;
     EXPECT_FALSE(ReadSpectrumSettings(svs.c_str(), s)) << b.offset << " " << b.value;
@@ -277,7 +284,8 @@ TEST_F(Spectrum3DTest, SettingsAreSavedReadBackAtTheNextOpeningAndCheckedField)
 TEST_F(Spectrum3DTest, PrintWritesAOnePagePdf)
 {
   const std::string path = Path("tone.wav");
-  WriteSignal(path, 1, kRate, 2 * kRate, [](int i, int) { return 4000 * std::sin(2 * kPi * 2000.0 * i / kRate); });
+  WriteSignal(path, 1, kRate, 2 * kRate,
+              [](int i, int) { return 4000 * std::sin(2 * kPi * 2000.0 * i / kRate); });
   ASSERT_NE(StartOn(path), nullptr);
   CSpectrum3DDialog* pView = OpenView();
   ASSERT_NE(pView, nullptr);

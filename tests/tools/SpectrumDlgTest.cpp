@@ -56,8 +56,9 @@ TEST_F(SpectrumDlgTest, FollowsTheCursorAndReadsThePeakFrequency)
 {
   // 1 kHz for the first two seconds, 3 kHz after.
   const std::string path = Path("tones.wav");
-  WriteSignal(path, 2, kRate, 4 * kRate,
-              [](int i, int) { return 8000 * std::sin(2 * kPi * (i < 2 * kRate ? 1000 : 3000) * i / kRate); });
+  WriteSignal(path, 2, kRate, 4 * kRate, [](int i, int) {
+    return 8000 * std::sin(2 * kPi * (i < 2 * kRate ? 1000 : 3000) * i / kRate);
+  });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
   pWave->SetCursor(kRate, TRUE, TRUE, FALSE);
@@ -104,7 +105,8 @@ TEST_F(SpectrumDlgTest, NormalizeGivesZeroDbAndSilenceReadsTheFloor)
 {
   // Mono: a tone, then silence.
   const std::string path = Path("mono.wav");
-  WriteSignal(path, 1, kRate, 2 * kRate, [](int i, int) { return i < kRate ? 5000 * std::sin(2 * kPi * 1000.0 * i / kRate) : 0.0; });
+  WriteSignal(path, 1, kRate, 2 * kRate,
+              [](int i, int) { return i < kRate ? 5000 * std::sin(2 * kPi * 1000.0 * i / kRate) : 0.0; });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
   pWave->SetCursor(kRate / 2, TRUE, TRUE, FALSE);
@@ -221,10 +223,77 @@ TEST_F(SpectrumDlgTest, BlockAveragingShowsBothTones)
   }
 }
 
+TEST_F(SpectrumDlgTest, UpdateWithAutoOffRecomputesOnlyTheStaleMethod)
+{
+  const std::string path = Path("tones.wav");
+  WriteSignal(path, 2, kRate, 2 * kRate,
+              [](int i, int) { return 8000 * std::sin(2 * kPi * (i < kRate ? 1000 : 4000) * i / kRate); });
+  CWaveWnd* pWave = StartOn(path);
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetCursor(kRate / 2, TRUE, TRUE, FALSE);
+  CSpectrumDlg* pDlg = OpenSpectrum();
+  ASSERT_NE(pDlg, nullptr);
+  HWND hDlg = pDlg->m_hWnd;
+  Click(hDlg, 1087);  // Auto off
+  // The cursor moves to the 4 kHz part without a computation; a new FFT frame length makes FFT stale.
+  ClickAtFrame(pWave, kRate + kRate / 2);
+  EXPECT_NEAR(ColumnHz(PeakColumn(pDlg->Curve(CSpectrumGraph::FFT_LEFT), 512), 512), 1000.0, 44.0);
+  SelectCombo(hDlg, 1075, 4);
+  Click(hDlg, 2);  // Update: the cursor moved, so both methods are stale and both follow it
+  EXPECT_NEAR(ColumnHz(PeakColumn(pDlg->Curve(CSpectrumGraph::FFT_LEFT), 512), 512), 4000.0, 44.0);
+  EXPECT_NEAR(ColumnHz(PeakColumn(pDlg->Curve(CSpectrumGraph::AR_LEFT), 512), 512), 4000.0, 44.0);
+  // Back at 1 kHz with both methods fresh; then a block over the 4 kHz part and a new AR frame: Update
+  // reads the block and recomputes AR alone (over the block), while the FFT curve keeps its raw values
+  // (1 kHz at the cursor) and is only referenced again.
+  pWave->SetCursor(kRate / 2, TRUE, TRUE, FALSE);
+  Click(hDlg, 2);
+  ASSERT_NEAR(ColumnHz(PeakColumn(pDlg->Curve(CSpectrumGraph::FFT_LEFT), 512), 512), 1000.0, 44.0);
+  const std::vector<CSpectrumPoint> fftBefore(pDlg->Curve(CSpectrumGraph::FFT_LEFT),
+                                              pDlg->Curve(CSpectrumGraph::FFT_LEFT) + 512);
+  pWave->SetBlock(kRate + 1000, kRate + 9000, 0, TRUE);
+  SelectCombo(hDlg, 1086, 2);  // AR stale only
+  Click(hDlg, 2);
+  const CSpectrumPoint* fft = pDlg->Curve(CSpectrumGraph::FFT_LEFT);
+  for (int i = 0; i < 512; ++i) ASSERT_EQ(fft[i].fRaw, fftBefore[size_t(i)].fRaw) << i;
+  EXPECT_NEAR(ColumnHz(PeakColumn(pDlg->Curve(CSpectrumGraph::AR_LEFT), 512), 512), 4000.0, 44.0);
+  // One reference for both curves of the channel: the larger of the two methods' maxima.
+  const float ref = pDlg->GetWorkingReference(0);
+  for (int c : {CSpectrumGraph::FFT_LEFT, CSpectrumGraph::AR_LEFT})
+    for (int i = 0; i < 512; i += 37) EXPECT_FLOAT_EQ(pDlg->Curve(c)[i].fShown, pDlg->Curve(c)[i].fRaw / ref);
+}
+
+TEST_F(SpectrumDlgTest, TheChannelBoxesSwitchTheWaveWindowsViewAndTheCaption)
+{
+  const std::string path = Path("st.wav");
+  WriteSignal(path, 2, kRate, kRate,
+              [](int i, int c) { return 5000 * std::sin(2 * kPi * (c ? 3000 : 1000) * i / kRate); });
+  CWaveWnd* pWave = StartOn(path);
+  ASSERT_NE(pWave, nullptr);
+  CSpectrumDlg* pDlg = OpenSpectrum();
+  ASSERT_NE(pDlg, nullptr);
+  HWND hDlg = pDlg->m_hWnd;
+  char caption[256];
+  Click(hDlg, 1090);  // Left off: the right channel alone
+  EXPECT_EQ(pWave->GetChannelView(), 1);
+  EXPECT_FALSE(::IsDlgButtonChecked(hDlg, 1090));
+  EXPECT_TRUE(::IsDlgButtonChecked(hDlg, 1091));
+  ::GetWindowTextA(hDlg, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Spectrum - st.wav [Right]");
+  Click(hDlg, 1090);
+  EXPECT_EQ(pWave->GetChannelView(), 0);
+  ::GetWindowTextA(hDlg, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Spectrum - st.wav");
+  // The window's own toggle reaches the dialog too.
+  SendCommand(ID_VIEW_LEFT_CHANNEL);
+  EXPECT_TRUE(::IsDlgButtonChecked(hDlg, 1090));
+  EXPECT_FALSE(::IsDlgButtonChecked(hDlg, 1091));
+}
+
 TEST_F(SpectrumDlgTest, MinimiseAndMaximiseSwitchTheFormAndKeepTheOptions)
 {
   const std::string path = Path("tone.wav");
-  WriteSignal(path, 2, kRate, kRate, [](int i, int) { return 8000 * std::sin(2 * kPi * 1000.0 * i / kRate); });
+  WriteSignal(path, 2, kRate, kRate,
+              [](int i, int) { return 8000 * std::sin(2 * kPi * 1000.0 * i / kRate); });
   ASSERT_NE(StartOn(path), nullptr);
   CSpectrumDlg* pDlg = OpenSpectrum();
   ASSERT_NE(pDlg, nullptr);
