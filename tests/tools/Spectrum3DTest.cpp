@@ -9,6 +9,7 @@
 #include "tools/SpectrumOptions.h"
 #include "tools/SpectrumSettingsDlg.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -86,6 +87,9 @@ TEST_F(Spectrum3DTest, ChirpRowsPeakHigherWithTimeAndTheViewTurns)
 
   // The rotation buttons change the picture; Reset gives back the first one pixel for pixel.
   const std::vector<DWORD> first = GraphPixels(g);
+  // The current frame's row is the yellow one.
+  EXPECT_EQ(g.GetMarkedRow(), 15);
+  EXPECT_GT(std::count(first.begin(), first.end(), DWORD(0xFFFF00)), 100);
   for (int id : {1125, 1123}) {
     ::SendMessageA(::GetDlgItem(pView->m_hWnd, id), BM_CLICK, 0, 0);
     OrvaRunUntilIdle();

@@ -85,6 +85,16 @@ TEST_F(SpectrumDlgTest, FollowsTheCursorAndReadsThePeakFrequency)
     const double hz = std::atof(CDialogScript::GetText(hDlg, 1076).c_str());
     EXPECT_NEAR(hz, 1000.0, bin) << curve;
   }
+  // A right click moves the cursor one column towards it.
+  {
+    CSpectrumGraph& g = pDlg->GetGraph();
+    const int before = g.GetCursorColumn();
+    POINT pt = {g.GetPlotRect().left + before + 50, g.GetPlotRect().top + 20};
+    g.ClientToScreen(&pt);
+    OrvaClick(pt.x, pt.y, VK_RBUTTON);
+    OrvaRunUntilIdle();
+    EXPECT_EQ(g.GetCursorColumn(), before + 1);
+  }
   // A click in the wave window in the second part moves the analysis there (Auto is on).
   ClickAtFrame(pWave, 3 * kRate);
   ASSERT_EQ(CSpectrumDlg::GetOpen(), pDlg);
