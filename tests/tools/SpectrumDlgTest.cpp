@@ -299,6 +299,41 @@ TEST_F(SpectrumDlgTest, TheChannelBoxesSwitchTheWaveWindowsViewAndTheCaption)
   EXPECT_FALSE(::IsDlgButtonChecked(hDlg, 1091));
 }
 
+TEST_F(SpectrumDlgTest, ClosingTheLastWaveWindowLeavesTheDialogUnbound)
+{
+  const std::string path = Path("tone.wav");
+  WriteSignal(path, 1, kRate, kRate,
+              [](int i, int) { return 8000 * std::sin(2 * kPi * 1000.0 * i / kRate); });
+  CWaveWnd* pWave = StartOn(path);
+  ASSERT_NE(pWave, nullptr);
+  CSpectrumDlg* pDlg = OpenSpectrum();
+  ASSERT_NE(pDlg, nullptr);
+  HWND hDlg = pDlg->m_hWnd;
+  COrvaMessageBoxScript boxes;
+  pWave->SendMessage(WM_CLOSE);
+  OrvaRunUntilIdle();
+  ASSERT_EQ(Frame()->MDIGetActive(), nullptr);
+  ASSERT_EQ(CSpectrumDlg::GetOpen(), pDlg);
+  EXPECT_EQ(pDlg->GetWave(), nullptr);
+  // Only the black background; the options do nothing until a wave window comes back.
+  CSpectrumGraph& g = pDlg->GetGraph();
+  CRect rc;
+  g.GetWindowRect(&rc);
+  int nLit = 0;
+  for (int y = rc.top; y < rc.bottom; y += 3)
+    for (int x = rc.left; x < rc.right; x += 3) nLit += (OrvaScreenPixel(x, y) & 0xFFFFFF) != 0;
+  EXPECT_EQ(nLit, 0);
+  Click(hDlg, 2);
+  Click(hDlg, 1077);
+  SelectCombo(hDlg, 1075, 0);
+  EXPECT_EQ(pDlg->GetOptions().nScale, 0);
+  EXPECT_EQ(pDlg->GetOptions().nFFTFrameIndex, 3);
+  // A wave window opened again binds it.
+  Frame()->OpenFile(path.c_str(), FALSE);
+  OrvaRunUntilIdle();
+  EXPECT_NE(pDlg->GetWave(), nullptr);
+}
+
 TEST_F(SpectrumDlgTest, MinimiseAndMaximiseSwitchTheFormAndKeepTheOptions)
 {
   const std::string path = Path("tone.wav");
