@@ -98,6 +98,26 @@ TEST_F(Spectrum3DTest, ChirpRowsPeakHigherWithTimeAndTheViewTurns)
   ::SendMessageA(::GetDlgItem(pView->m_hWnd, 1130), BM_CLICK, 0, 0);
   OrvaRunUntilIdle();
   EXPECT_EQ(GraphPixels(g), first);
+
+  // The cross-sections: Time cuts away the rows in front of the marked one (fewer lit pixels), Freq.
+  // cuts at the column with a green edge; None gives the first picture back.
+  auto lit = [](const std::vector<DWORD>& px) {
+    return std::count_if(px.begin(), px.end(), [](DWORD p) { return p != 0; });
+  };
+  auto green = [](const std::vector<DWORD>& px) { return std::count(px.begin(), px.end(), DWORD(0x00FF00)); };
+  ::SendMessageA(::GetDlgItem(pView->m_hWnd, 1138), BM_CLICK, 0, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(g.GetMode(), 1);
+  EXPECT_LT(lit(GraphPixels(g)), lit(first));
+  ::SendMessageA(::GetDlgItem(pView->m_hWnd, 1139), BM_CLICK, 0, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(g.GetMode(), 2);
+  const std::vector<DWORD> freq = GraphPixels(g);
+  EXPECT_NE(freq, first);
+  EXPECT_GT(green(freq), green(first));
+  ::SendMessageA(::GetDlgItem(pView->m_hWnd, 1137), BM_CLICK, 0, 0);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(GraphPixels(g), first);
 }
 
 TEST_F(Spectrum3DTest, ACursorBeyond48SecondsPlacesTheFramesAtItsTime)
