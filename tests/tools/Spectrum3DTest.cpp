@@ -113,6 +113,7 @@ TEST_F(Spectrum3DTest, ChirpRowsPeakHigherWithTimeAndTheViewTurns)
   OrvaRunUntilIdle();
   EXPECT_EQ(g.GetMode(), 2);
   const std::vector<DWORD> freq = GraphPixels(g);
+  SavePicture("spectrum-cross-section.png");
   EXPECT_NE(freq, first);
   EXPECT_GT(green(freq), green(first));
   ::SendMessageA(::GetDlgItem(pView->m_hWnd, 1137), BM_CLICK, 0, 0);
