@@ -56,8 +56,9 @@ void BM_SpectrumUpdate(benchmark::State& state)
   r.m_pARRight = out[3].data();
   for (auto _ : state) {
     CSpectrumJob job(view, r);
-    benchmark::DoNotOptimize(job.Run());
-    r.m_nCentre += 441;
+    if (!job.Run()) state.SkipWithError("the spectrum job failed");
+    // Frames along the file's middle second, as cursor moves give them.
+    r.m_nCentre = r.m_nCentre + 441 < 2 * kRate ? r.m_nCentre + 441 : kRate;
   }
 }
 BENCHMARK(BM_SpectrumUpdate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

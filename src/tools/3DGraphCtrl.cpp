@@ -20,6 +20,7 @@ DWORD ToPixel(COLORREF c)
 
 BEGIN_MESSAGE_MAP(C3DGraphCtrl, CStatic)
 ON_WM_PAINT()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 void C3DGraphCtrl::RotatePoint(CPoint3& p, double ax, double ay, double az)
@@ -183,8 +184,8 @@ CIntervalList* C3DGraphCtrl::Coverage(int x)
 void C3DGraphCtrl::Plot(int x, int y, COLORREF c)
 {
   if (m_pPrinter) return;
-  if (x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight)
-    m_pixels[size_t(y) * size_t(m_nWidth) + size_t(x)] = ToPixel(c);
+  if (m_pBits && x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight)
+    m_pBits[size_t(y) * size_t(m_nWidth) + size_t(x)] = ToPixel(c);
 }
 
 void C3DGraphCtrl::DrawLine(CScreenPoint a, CScreenPoint b, BOOL bTest, COLORREF c, BOOL bRecord)
@@ -198,8 +199,10 @@ void C3DGraphCtrl::DrawLine(CScreenPoint a, CScreenPoint b, BOOL bTest, COLORREF
   const int step = bAlongX ? (b.y >= a.y ? 1 : -1) : (b.x >= a.x ? 1 : -1);
   int err = nLong / 2;
   int x = a.x, y = a.y;
-  CPen pen(PS_SOLID, 1, c);
-  CPen* pOld = m_pPrinter ? m_pPrinter->SelectObject(&pen) : nullptr;
+  // On the screen the pixels go into the buffer; only a printer needs a pen.
+  CPen pen;
+  CPen* pOld = nullptr;
+  if (m_pPrinter && pen.CreatePen(PS_SOLID, 1, c)) pOld = m_pPrinter->SelectObject(&pen);
   BOOL bRun = FALSE;
   for (int i = 0; i <= nLong; ++i) {
     BOOL bVisible = TRUE;
@@ -346,29 +349,53 @@ void C3DGraphCtrl::OnPaint()
   CPaintDC dc(this);
   CRect rc;
   GetClientRect(&rc);
-  m_nWidth = rc.Width();
-  m_nHeight = rc.Height();
-  if (m_nWidth <= 0 || m_nHeight <= 0) return;
-  // Black with a white frame, then the surface, drawn into a buffer and copied in one piece.
-  m_pixels.assign(size_t(m_nWidth) * size_t(m_nHeight), 0);
-  for (int x = 0; x < m_nWidth; ++x) {
-    m_pixels[size_t(x)] = 0xFFFFFF;
-    m_pixels[size_t(m_nHeight - 1) * size_t(m_nWidth) + size_t(x)] = 0xFFFFFF;
+  if (rc.Width() <= 0 || rc.Height() <= 0) return;
+  // The picture is drawn into a DIB section kept from paint to paint and copied in one piece.
+  if (!m_hDib || rc.Width() != m_nWidth || rc.Height() != m_nHeight) {
+    if (m_hDib) ::DeleteObject(m_hDib);
+    m_hDib = nullptr;
+    m_pBits = nullptr;
+    m_nWidth = rc.Width();
+    m_nHeight = rc.Height();
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = m_nWidth;
+    bi.bmiHeader.biHeight = -m_nHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    m_hDib = ::CreateDIBSection(dc.m_hDC, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    m_pBits = static_cast<DWORD*>(pBits);
+    if (!m_hDib || !m_pBits) {
+      if (m_hDib) ::DeleteObject(m_hDib);
+      m_hDib = nullptr;
+      m_pBits = nullptr;
+      m_nWidth = m_nHeight = 0;
+      return;
+    }
   }
-  for (int y = 0; y < m_nHeight; ++y) {
-    m_pixels[size_t(y) * size_t(m_nWidth)] = 0xFFFFFF;
-    m_pixels[size_t(y) * size_t(m_nWidth) + size_t(m_nWidth - 1)] = 0xFFFFFF;
-  }
+  // Black with a white frame, then the surface.
+  const size_t W = size_t(m_nWidth), H = size_t(m_nHeight);
+  std::fill(m_pBits, m_pBits + W * H, DWORD(0));
+  std::fill(m_pBits, m_pBits + W, DWORD(0xFFFFFF));
+  std::fill(m_pBits + (H - 1) * W, m_pBits + H * W, DWORD(0xFFFFFF));
+  for (size_t y = 0; y < H; ++y) m_pBits[y * W] = m_pBits[y * W + W - 1] = 0xFFFFFF;
   Draw(&dc, FALSE);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = m_nWidth;
-  bi.bmiHeader.biHeight = -m_nHeight;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  ::SetDIBitsToDevice(dc.m_hDC, 0, 0, DWORD(m_nWidth), DWORD(m_nHeight), 0, 0, 0, UINT(m_nHeight),
-                      m_pixels.data(), &bi, DIB_RGB_COLORS);
+  HDC hMem = ::CreateCompatibleDC(dc.m_hDC);
+  HGDIOBJ hOld = ::SelectObject(hMem, m_hDib);
+  ::BitBlt(dc.m_hDC, 0, 0, m_nWidth, m_nHeight, hMem, 0, 0, SRCCOPY);
+  ::SelectObject(hMem, hOld);
+  ::DeleteDC(hMem);
+}
+
+void C3DGraphCtrl::OnDestroy()
+{
+  if (m_hDib) ::DeleteObject(m_hDib);
+  m_hDib = nullptr;
+  m_pBits = nullptr;
+  m_nWidth = m_nHeight = 0;
+  CStatic::OnDestroy();
 }
 
 void C3DGraphCtrl::MarkRow(int nRow, BOOL bRedraw)

@@ -51,6 +51,7 @@ class C3DGraphCtrl : public CStatic {
 
  protected:
   afx_msg void OnPaint();
+  afx_msg void OnDestroy();
 
   struct CScreenPoint {
     int x, y;
@@ -88,7 +89,8 @@ class C3DGraphCtrl : public CStatic {
 
   // The target of the current drawing: a pixel buffer of the client (screen) or a printer DC.
   CDC* m_pPrinter = nullptr;
-  std::vector<DWORD> m_pixels;
+  HBITMAP m_hDib = nullptr;
+  DWORD* m_pBits = nullptr;
   int m_nWidth = 0, m_nHeight = 0;
   BOOL m_bRunOpen = FALSE;
 
