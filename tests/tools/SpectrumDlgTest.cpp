@@ -34,6 +34,7 @@ class SpectrumDlgTest : public ToolsTest {
     OrvaRunUntilIdle();
     KeptSpectrumOptions() = CSpectrumOptions();
     g_nSpectrumCursorColumn = -1;
+    CSpectrumGraph::s_bFirstLayout = TRUE;
     ToolsTest::TearDown();
   }
   CSpectrumDlg* OpenSpectrum()
@@ -94,6 +95,21 @@ TEST_F(SpectrumDlgTest, FollowsTheCursorAndReadsThePeakFrequency)
     OrvaClick(pt.x, pt.y, VK_RBUTTON);
     OrvaRunUntilIdle();
     EXPECT_EQ(g.GetCursorColumn(), before + 1);
+  }
+  // The Info box follows a drag inside the plot and keeps its place; the cursor stays.
+  {
+    CSpectrumGraph& g = pDlg->GetGraph();
+    const RECT box = CSpectrumGraph::s_rcInfo;
+    const int nCursor = g.GetCursorColumn();
+    POINT from = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    POINT to = {from.x - 120, from.y + 40};
+    g.ClientToScreen(&from);
+    g.ClientToScreen(&to);
+    OrvaDrag(from.x, from.y, to.x, to.y);
+    OrvaRunUntilIdle();
+    EXPECT_EQ(CSpectrumGraph::s_rcInfo.left, box.left - 120);
+    EXPECT_EQ(CSpectrumGraph::s_rcInfo.top, box.top + 40);
+    EXPECT_EQ(g.GetCursorColumn(), nCursor);
   }
   // A click in the wave window in the second part moves the analysis there (Auto is on).
   ClickAtFrame(pWave, 3 * kRate);
