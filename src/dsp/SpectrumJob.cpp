@@ -113,11 +113,11 @@ int CSpectrumJob::Run()
   m_pEstimator = pEstimator.get();
 
   LONG nFFTStart = 0, nFFTEnd = -1, nARStart = 0, nAREnd = -1;
-  if (r.m_bFFT && !bFFTAverage) {
+  if ((r.m_bFFT || r.m_bCheckBothFrames) && !bFFTAverage) {
     PlaceFrame(nCentre, nFFTLen, nLength, nFFTStart, nFFTEnd);
     if (nFFTStart >= nFFTEnd || nFFTEnd - nFFTStart + 1 <= 50) return 0;
   }
-  if (r.m_bAR && !bARAverage) {
+  if ((r.m_bAR || r.m_bCheckBothFrames) && !bARAverage) {
     PlaceFrame(nCentre, nARLen, nLength, nARStart, nAREnd);
     if (nARStart >= nAREnd || nAREnd - nARStart + 1 <= 50) return 0;
   }
@@ -145,6 +145,8 @@ int CSpectrumJob::Run()
     int nSounding[2] = {};
     for (int c = 0; c < nChannels; ++c)
       for (int i = 0; i < r.m_nPoints; ++i) Output(nFirstCurve + c)[i] = 0.0;
+    if (r.m_pProgress) r.m_pProgress->SetPercent(0, FALSE);
+    int nDone = 0;
     for (int f = 0; f < nFrames; ++f) {
       const int n = ReadFrame(LONG(r.m_nRangeStart) + LONG(f) * nLen, nLen, raw);
       if (n < 0) return FALSE;
@@ -153,10 +155,12 @@ int CSpectrumJob::Run()
         (this->*frame)(nFirstCurve + c, TRUE, FALSE);
         if (!m_bSilent[nFirstCurve + c]) ++nSounding[c];
       }
+      ++nDone;
+      if (r.m_pProgress && r.m_pProgress->SetPercent(int(LONGLONG(f + 1) * 100 / nFrames), TRUE)) break;
     }
     for (int c = 0; c < nChannels; ++c) {
       m_bSilent[nFirstCurve + c] = nSounding[c] == 0;
-      (this->*average)(nFirstCurve + c, nFrames);
+      (this->*average)(nFirstCurve + c, nDone);
     }
     return TRUE;
   };

@@ -6,6 +6,7 @@
 
 #include "dsp/WaveView.h"
 #include "platform/base/WinTypes.h"
+#include "ui/ProgressSink.h"
 
 class CComplexFFT;
 class CSpectralEstimator;
@@ -27,6 +28,11 @@ struct CSpectrumRequest {
   double* m_pARLeft = nullptr;
   double* m_pARRight = nullptr;
   BOOL m_bNormalise = FALSE;
+  // Both centred frames must hold more than 50 samples, also the frame of a method that is off.
+  BOOL m_bCheckBothFrames = FALSE;
+  // Reports the averaging (per cent of the frames, from 0 again for the AR frames); a cancel ends the
+  // average after the current frame, over the frames done.
+  CProgressSink* m_pProgress = nullptr;
 };
 
 class CSpectrumJob {
@@ -40,6 +46,8 @@ class CSpectrumJob {
 
   // 1 when the curves are computed; 0 on any failure (the outputs are then undefined).
   int Run();
+  // After Run: the curve was silent (every value the floor).
+  BOOL IsSilent(int nCurve) const { return m_bSilent[nCurve]; }
 
  private:
   void ExtractChannel(int nCurve, const BYTE* pRaw, int nFrames);

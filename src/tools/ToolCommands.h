@@ -4,8 +4,14 @@
 
 #include "platform/afx/CmdTarget.h"
 
+class CCmdUI;
+
 class CToolCommands : public CCmdTarget {
  public:
+  // Toolbox > Spectral analysis > Spectrum and Spectral view, on the active wave window.
+  afx_msg void OnSpectrum();
+  afx_msg void OnSpectralView();
+  afx_msg void OnUpdateWaveCommand(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };
 
