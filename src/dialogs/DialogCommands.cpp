@@ -25,6 +25,7 @@ ON_UPDATE_COMMAND_UI(40055, OnUpdateEnabled)
 ON_COMMAND(40107, OnToolboxDirectX)
 ON_COMMAND(40086, OnConvertToStereo)
 ON_COMMAND(40085, OnConvertToMono)
+ON_COMMAND(40087, OnCDFormat)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()

@@ -7,6 +7,7 @@
 #include "tests/support/WavFixture.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -119,4 +120,64 @@ TEST_F(ProcessingTest, CDFormatRangesAndThePhaseOfTheLeftChannel)
   EXPECT_TRUE(Samples16(result, &h).empty());
   EXPECT_EQ(h.m_nChannels, 2);
   EXPECT_EQ(h.m_wBitsPerSample, 16);
+}
+
+TEST_F(ProcessingTest, CDFormatFromItsDialog)
+{
+  const std::string path = Path("oldtape.wav"), cd = Path("cdready.wav");
+  const int nFrames = 11025;
+  WriteWav(path, 1, 8, 22050, nFrames, [](int f, int) { return 128 + int(std::lround(90 * std::sin(2 * kPi * 500.0 * f / 22050))); });
+  WriteWav(cd, 2, 16, 44100, 100, [](int f, int c) { return f; });
+  Register(path);
+  CWaveWnd* pSource = StartOn(path);
+  ASSERT_NE(pSource, nullptr);
+
+  CDialogScript script;
+  script.Then(11080, [](HWND hDlg) {
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hDlg, 1297)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hDlg, 1300)));
+    EXPECT_EQ(::SendDlgItemMessageA(hDlg, 1300, CB_GETCURSEL, 0, 0), 0);
+    CDialogScript::Press(hDlg, 1299);
+    CDialogScript::Press(hDlg, IDOK);
+  });
+  Command(40087);
+  ASSERT_TRUE(script.Finished());
+  CWaveWnd* pResult = Frame()->GetDestinationWnd();
+  ASSERT_NE(pResult, nullptr);
+  CWaveHeader h;
+  const std::vector<int> out = Samples16((LPCSTR)pResult->GetPathName(), &h);
+  EXPECT_EQ(h.m_nChannels, 2);
+  EXPECT_EQ(h.m_wBitsPerSample, 16);
+  EXPECT_EQ(h.m_nSamplesPerSec, 44100u);
+  EXPECT_NEAR(double(out.size() / 2), 2.0 * nFrames, 2.0 * nFrames * 0.01);
+  EXPECT_NEAR(ToneLevel(out, 2, 0, 500.0, 44100), 90.0 * 256, 90.0 * 256 * 0.02);
+  for (size_t f = 0; f < out.size() / 2; ++f)
+    if (out[2 * f + 1] != (out[2 * f] == -32768 ? 32767 : -out[2 * f])) {
+      ADD_FAILURE() << "frame " << f;
+      break;
+    }
+  CInfoFile info;
+  CString inf;
+  ASSERT_TRUE(MakeInfoFileName(pResult->GetPathName(), inf));
+  ASSERT_EQ(info.Read(inf), InfoReadResult::Ok);
+  EXPECT_EQ(info.GetProcessType(), HISTORY_CD_FORMAT);
+  std::unique_ptr<CHistoryItem> pItem(CHistoryItem::Create(HISTORY_CD_FORMAT));
+  pItem->Load(info.GetProcessBlob());
+  CString text;
+  pItem->Describe(text);
+  EXPECT_STREQ(text, "Phase inversion: Right channel\r\nQuality: Very good");
+
+  // A 16-bit stereo 44100 Hz file is in CD format already: the message and no dialog.
+  Frame()->OpenFile(cd.c_str(), FALSE);
+  OrvaRunUntilIdle();
+  auto* pCD = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(cd.c_str()));
+  ASSERT_NE(pCD, nullptr);
+  Frame()->SetSourceWnd(pCD);
+  Frame()->SetDestinationWnd(nullptr);
+  CDialogScript none;
+  none.Then(11080, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+  COrvaMessageBoxScript boxes;
+  Command(40087);
+  EXPECT_EQ(boxes.LastText(), "This soundfile already is in CD format.");
+  EXPECT_EQ(none.Done(), 0u);
 }
