@@ -26,6 +26,7 @@ ON_COMMAND(40107, OnToolboxDirectX)
 ON_COMMAND(40086, OnConvertToStereo)
 ON_COMMAND(40085, OnConvertToMono)
 ON_COMMAND(40087, OnCDFormat)
+ON_COMMAND(40025, OnToolboxMix)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()
