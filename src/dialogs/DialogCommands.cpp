@@ -27,6 +27,7 @@ ON_COMMAND(40086, OnConvertToStereo)
 ON_COMMAND(40085, OnConvertToMono)
 ON_COMMAND(40087, OnCDFormat)
 ON_COMMAND(40025, OnToolboxMix)
+ON_COMMAND(40114, OnSuppressVocal)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()
