@@ -289,12 +289,13 @@ TEST_F(ProcessingTest, MonoAndStereoFromTheirDialogs)
     Command(40085);
     EXPECT_EQ(boxes.LastText(), "This soundfile already is a mono soundfile.");
   }
+  // Play result converts the stretch around the cursor first; Process then converts the whole file.
   CDialogScript stereo;
   stereo.Then(11075, [](HWND hDlg) {
     EXPECT_EQ(::IsDlgButtonChecked(hDlg, 1285), BST_CHECKED);
     CDialogScript::Press(hDlg, 1287);
-    CDialogScript::Press(hDlg, IDOK);
-  });
+    CDialogScript::Press(hDlg, 4003);
+  }).Then(11075, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
   Command(40086);
   ASSERT_TRUE(stereo.Finished());
   CWaveWnd* pStereo = Frame()->GetDestinationWnd();
