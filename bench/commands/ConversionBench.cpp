@@ -28,8 +28,8 @@ namespace {
 const int kRuns = 3;
 
 struct Figures {
-  long nPeakKiB = 0;      // of the child that ran the work
-  long nSoxPeakKiB = 0;   // of sox
+  long nPeakKiB = 0;     // of the child that ran the work
+  long nSoxPeakKiB = 0;  // of sox
   double dCpu = 0;
   bool bOk = false;
 };
@@ -77,7 +77,8 @@ Figures SoxRun(const std::string& arguments)
   return figures;
 }
 
-template <class Work> Figures Least(Work work)
+template <class Work>
+Figures Least(Work work)
 {
   Figures best;
   for (int r = 0; r < kRuns; ++r) {
@@ -114,7 +115,8 @@ int main(int argc, char** argv)
     const std::string take = (folder / "take.wav").string(), take2 = (folder / "take2.wav").string();
     const std::string mono = (folder / "mono.wav").string(), mono22 = (folder / "mono22.wav").string();
     const std::string out = (folder / "out.wav").string();
-    if (!bench::WriteTestFile(take, n) || std::system(("sox -q " + take + " " + take2 + " reverse").c_str()) != 0 ||
+    if (!bench::WriteTestFile(take, n) ||
+        std::system(("sox -q " + take + " " + take2 + " reverse").c_str()) != 0 ||
         std::system(("sox -q " + take + " " + mono + " remix 1").c_str()) != 0 ||
         std::system(("sox -q " + take + " -r 22050 " + mono22 + " remix 1").c_str()) != 0) {
       std::fprintf(stderr, "cannot write the files in %s\n", folder.c_str());
@@ -128,15 +130,23 @@ int main(int argc, char** argv)
     const Road roads[] = {
       {"Mono",
        [&] {
-         return OwnRun(take, out, [](CWaveFile& s, CWaveFile& d) { return ConvertToMono(s, d, 50, FALSE, FALSE, -1, -1, NoCancel, nullptr); });
+         return OwnRun(take, out, [](CWaveFile& s, CWaveFile& d) {
+           return ConvertToMono(s, d, 50, FALSE, FALSE, -1, -1, NoCancel, nullptr);
+         });
        },
        take + " " + out + " remix 1v0.5,2v0.5"},
       {"Stereo",
-       [&] { return OwnRun(mono, out, [](CWaveFile& s, CWaveFile& d) { return ConvertToStereo(s, d, 2, -1, -1, NoCancel, nullptr); }); },
+       [&] {
+         return OwnRun(mono, out, [](CWaveFile& s, CWaveFile& d) {
+           return ConvertToStereo(s, d, 2, -1, -1, NoCancel, nullptr);
+         });
+       },
        mono + " " + out + " remix 1 1v-1"},
       {"CD format",
        [&] {
-         return OwnRun(mono22, out, [](CWaveFile& s, CWaveFile& d) { return ConvertToCDFormat(s, d, 8, 0, -1, -1, NoCancel, nullptr); });
+         return OwnRun(mono22, out, [](CWaveFile& s, CWaveFile& d) {
+           return ConvertToCDFormat(s, d, 8, 0, -1, -1, NoCancel, nullptr);
+         });
        },
        mono22 + " -r 44100 -c 2 " + out},
       {"Mix",
@@ -144,7 +154,8 @@ int main(int argc, char** argv)
          Figures f;
          CMixParams params;
          const double dStart = CpuSeconds(RUSAGE_SELF);
-         f.bOk = RunMixFileToFile(take.c_str(), take2.c_str(), out.c_str(), params, -1, -1, TRUE, nullptr) == MIX_DONE;
+         f.bOk = RunMixFileToFile(take.c_str(), take2.c_str(), out.c_str(), params, -1, -1, TRUE, nullptr) ==
+                 MIX_DONE;
          f.dCpu = CpuSeconds(RUSAGE_SELF) - dStart;
          return f;
        },
@@ -156,7 +167,8 @@ int main(int argc, char** argv)
       const bool bOk = own.bOk && sox.bOk;
       if (!bOk) ++nFailed;
       std::printf("%-10s %8d %8.2f s %8.2f s %7.2f %8ld KiB %8ld KiB%s\n", road.name, n, own.dCpu, sox.dCpu,
-                  sox.dCpu > 0 ? own.dCpu / sox.dCpu : 0.0, own.nPeakKiB, sox.nSoxPeakKiB, bOk ? "" : "  (failed)");
+                  sox.dCpu > 0 ? own.dCpu / sox.dCpu : 0.0, own.nPeakKiB, sox.nSoxPeakKiB,
+                  bOk ? "" : "  (failed)");
       std::fflush(stdout);
     }
   }

@@ -22,7 +22,8 @@ int ConvertToCDFormat(CWaveFile& source, CWaveFile& destination, int nQuality, i
   // At 44100 Hz only the channels and the sample size change; the loops take an inclusive last.
   // (An empty range is given as a last before the first: a negative last would mean the end.)
   if (in.m_nSamplesPerSec == kCDRate) {
-    if (nEnd <= nFirst) return ConvertToStereo16(source, destination, nInversion, nFirst + 1, nFirst, pCallback, pParent);
+    if (nEnd <= nFirst)
+      return ConvertToStereo16(source, destination, nInversion, nFirst + 1, nFirst, pCallback, pParent);
     return ConvertToStereo16(source, destination, nInversion, nFirst, nEnd - 1, pCallback, pParent);
   }
 

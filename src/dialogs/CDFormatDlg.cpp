@@ -91,8 +91,8 @@ int CCDFormatDlg::RunProcess(int nFirst, int nLast)
 {
   if (!UpdateData(TRUE)) return 0;
   const CDFORMATRECORD r = RecordOf<CDFORMATRECORD>(CDFormatDefaults());
-  return ConvertToCDFormat(m_pSource->GetWaveFile(), m_result, r.nQuality, r.nInversion, nFirst, nLast + 1, nullptr,
-                           nullptr);
+  return ConvertToCDFormat(m_pSource->GetWaveFile(), m_result, r.nQuality, r.nInversion, nFirst, nLast + 1,
+                           nullptr, nullptr);
 }
 
 void CCDFormatDlg::SetProcessorFactory()

@@ -34,7 +34,8 @@ void CDialogCommands::OnConvertToMono()
   command.makeDialog = [](CWaveWnd* pSource) { return std::make_unique<CMonoDlg>(pSource); };
   command.convert = [](CWaveFile& source, CWaveFile& destination, CWnd* pParent) {
     const MONORECORD r = RecordOf<MONORECORD>(MonoDefaults());
-    return ConvertToMono(source, destination, r.nBalance, r.bInvertLeft, r.bInvertRight, -1, -1, nullptr, pParent);
+    return ConvertToMono(source, destination, r.nBalance, r.bInvertLeft, r.bInvertRight, -1, -1, nullptr,
+                         pParent);
   };
   command.nKind = HISTORY_MONO;
   command.defaults = MonoDefaults;

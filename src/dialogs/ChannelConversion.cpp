@@ -24,7 +24,11 @@ class CFixedBlock {
   }
   CFixedBlock(const CFixedBlock&) = delete;
   CFixedBlock& operator=(const CFixedBlock&) = delete;
-  template <class T> T* Get() const { return static_cast<T*>(GlobalLock(m_h)); }
+  template <class T>
+  T* Get() const
+  {
+    return static_cast<T*>(GlobalLock(m_h));
+  }
   explicit operator bool() const { return m_h != nullptr; }
 
  private:
@@ -191,15 +195,16 @@ int ConvertToStereo16(CWaveFile& source, CWaveFile& destination, int nInversion,
                       RESAMPLECALLBACK pCallback, CWnd* pParent)
 {
   if (source.Header().m_nChannels != 2)
-    return RunChannelLoop(source, destination, 2, 16, nFirst, nLast, StereoKernel(nInversion), pCallback, pParent);
+    return RunChannelLoop(source, destination, 2, 16, nFirst, nLast, StereoKernel(nInversion), pCallback,
+                          pParent);
   if (SourceBits(source) == 16) return CopyRange(source, destination, nFirst, nLast);
   return RunChannelLoop(
     source, destination, 2, 16, nFirst, nLast,
     [](const SHORT* pIn, SHORT* pOut, int n) { std::copy(pIn, pIn + 2 * n, pOut); }, pCallback, pParent);
 }
 
-int ConvertToMono(CWaveFile& source, CWaveFile& destination, int nBalance, BOOL bInvertLeft, BOOL bInvertRight,
-                  int nFirst, int nLast, RESAMPLECALLBACK pCallback, CWnd* pParent)
+int ConvertToMono(CWaveFile& source, CWaveFile& destination, int nBalance, BOOL bInvertLeft,
+                  BOOL bInvertRight, int nFirst, int nLast, RESAMPLECALLBACK pCallback, CWnd* pParent)
 {
   if (source.Header().m_nChannels != 2) return CopyRange(source, destination, nFirst, nLast);
   double wLeft = (100 - nBalance) / 100.0, wRight = nBalance / 100.0;
@@ -218,7 +223,8 @@ int ConvertToMono(CWaveFile& source, CWaveFile& destination, int nBalance, BOOL 
 
 int MarkDetectionBits(CDetFile& source, CDetFile& destination, RESAMPLECALLBACK pCallback)
 {
-  return RunFlagLoop(source, destination, [](BYTE b) { return BYTE((b & 0x02) ? b | 0x0A : b); }, pCallback);
+  return RunFlagLoop(
+    source, destination, [](BYTE b) { return BYTE((b & 0x02) ? b | 0x0A : b); }, pCallback);
 }
 
 int MergeDetectionBits(CDetFile& source, CDetFile& destination, int nLevel, RESAMPLECALLBACK pCallback)

@@ -20,8 +20,8 @@ int ConvertToStereo(CWaveFile& source, CWaveFile& destination, int nInversion, i
 // Stereo frames into mono: the right channel's share is nBalance percent, the left's the rest; an
 // inverted channel's weight is negated. The sum is clamped to 16 bits and truncated toward zero. A
 // source that is not stereo is copied unchanged.
-int ConvertToMono(CWaveFile& source, CWaveFile& destination, int nBalance, BOOL bInvertLeft, BOOL bInvertRight,
-                  int nFirst, int nLast, RESAMPLECALLBACK pCallback, CWnd* pParent);
+int ConvertToMono(CWaveFile& source, CWaveFile& destination, int nBalance, BOOL bInvertLeft,
+                  BOOL bInvertRight, int nFirst, int nLast, RESAMPLECALLBACK pCallback, CWnd* pParent);
 // ConvertToStereo with a 16-bit destination whatever the source's bits; a stereo source is copied
 // through the 16-bit view (an 8-bit one widened).
 int ConvertToStereo16(CWaveFile& source, CWaveFile& destination, int nInversion, int nFirst, int nLast,

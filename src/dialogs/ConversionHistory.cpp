@@ -11,7 +11,8 @@ const char* InversionName(int nInversion)
   return nInversion == 0 ? "None" : nInversion == 1 ? "Left channel" : "Right channel";
 }
 
-template <class T> T Read(const BYTE* p)
+template <class T>
+T Read(const BYTE* p)
 {
   T record;
   std::memcpy(&record, p, sizeof record);
@@ -46,7 +47,8 @@ const HISTORYKIND kStereo = {HISTORY_STEREO, 5350, sizeof(STEREORECORD), Describ
 const HISTORYKIND kMono = {HISTORY_MONO, 5353, sizeof(MONORECORD), DescribeMono, nullptr};
 const HISTORYKIND kCDFormat = {HISTORY_CD_FORMAT, 5355, sizeof(CDFORMATRECORD), DescribeCDFormat, nullptr};
 
-template <class T> CHistoryItem* NewItem(const HISTORYKIND& kind, const T& record)
+template <class T>
+CHistoryItem* NewItem(const HISTORYKIND& kind, const T& record)
 {
   RegisterConversionKinds();
   auto* pItem = new CHistoryItem(&kind);

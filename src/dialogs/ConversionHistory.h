@@ -35,7 +35,8 @@ CHistoryItem& StereoDefaults();
 CHistoryItem& MonoDefaults();
 CHistoryItem& CDFormatDefaults();
 
-template <class T> T RecordOf(const CHistoryItem& item)
+template <class T>
+T RecordOf(const CHistoryItem& item)
 {
   T record;
   item.Store(&record);

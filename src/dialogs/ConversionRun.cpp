@@ -36,7 +36,9 @@ void RunConversionCommand(const ConversionCommand& command)
       result.Close();
     }
   }
-  const CRunResult run(nResult == 0 ? CRunResult::done : nResult == 1 ? CRunResult::cancelled : CRunResult::failed);
+  const CRunResult run(nResult == 0   ? CRunResult::done
+                       : nResult == 1 ? CRunResult::cancelled
+                                      : CRunResult::failed);
   run.Report();
   CHistoryItem& record = command.defaults();
   run.Register(pSource, strResult, command.nKind, record.GetBlob(), TRUE);

@@ -46,7 +46,8 @@ void CDialogCommands::OnToolboxMix()
   int nResult;
   {
     CProgressDlg progress(pSource);
-    nResult = RunMixFileToFile(strInput1, strInput2, strOutput, dialog.GetCommitted(), -1, -1, TRUE, &progress);
+    nResult =
+      RunMixFileToFile(strInput1, strInput2, strOutput, dialog.GetCommitted(), -1, -1, TRUE, &progress);
     progress.Close();
   }
   const CRunResult run(nResult == MIX_DONE        ? CRunResult::done

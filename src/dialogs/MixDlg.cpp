@@ -34,7 +34,8 @@ enum {
 // The file name of a path shortened to the item's width.
 void ShowFileName(HWND hDlg, int nID, const CString& strPath)
 {
-  if (HWND hItem = ::GetDlgItem(hDlg, nID)) ::SetWindowTextA(hItem, FitTextToWidth(GetFileName(strPath), hItem));
+  if (HWND hItem = ::GetDlgItem(hDlg, nID))
+    ::SetWindowTextA(hItem, FitTextToWidth(GetFileName(strPath), hItem));
 }
 
 }  // namespace
@@ -64,7 +65,8 @@ BOOL CMixDlg::OnInitDialog()
     m_clip.EnableWindow(FALSE);
     m_clip.SendMessage(BM_SETCHECK, BST_UNCHECKED);
   }
-  if (auto* pMix = dynamic_cast<CMixRealTimePreview*>(&m_online.GetPreview())) pMix->m_strSecondSource = m_strInput2;
+  if (auto* pMix = dynamic_cast<CMixRealTimePreview*>(&m_online.GetPreview()))
+    pMix->m_strSecondSource = m_strInput2;
   WriteControls(GetCommitted());
   if (m_clip.m_hWnd) {
     m_clip.SendMessage(BM_SETCHECK, BST_UNCHECKED);
@@ -124,9 +126,14 @@ LRESULT CMixDlg::OnSliderMoved(WPARAM wParam, LPARAM lParam)
 {
   const double dPosition = double(int(wParam));
   switch (HIWORD(lParam)) {
-    case IDC_GAIN: m_dGain = m_dGainLow + dPosition / 100.0 * (m_dGainHigh - m_dGainLow); break;
-    case IDC_BALANCE: m_dBalance = m_dBalanceLow + dPosition / 100.0 * (m_dBalanceHigh - m_dBalanceLow); break;
-    default: return 0;
+    case IDC_GAIN:
+      m_dGain = m_dGainLow + dPosition / 100.0 * (m_dGainHigh - m_dGainLow);
+      break;
+    case IDC_BALANCE:
+      m_dBalance = m_dBalanceLow + dPosition / 100.0 * (m_dBalanceHigh - m_dBalanceLow);
+      break;
+    default:
+      return 0;
   }
   ShowLabels();
   ApplyToRunningPreview(FALSE);
@@ -139,7 +146,8 @@ void CMixDlg::OnSelectOutput()
   CString strName = m_strOutput;
   if (!BrowseOutputFile(this, 0, kOutputTitleId, strName, FALSE, FALSE)) return;
   CMainFrame* pFrame = GetMainFrame();
-  if (pFrame && m_pSource && pFrame->CheckTwoInputs(m_pSource->GetPathName(), m_strInput2, strName, TRUE, 0) != 0)
+  if (pFrame && m_pSource &&
+      pFrame->CheckTwoInputs(m_pSource->GetPathName(), m_strInput2, strName, TRUE, 0) != 0)
     return;
   m_strOutput = strName;
   ShowFileName(m_hWnd, IDC_OUTPUT, m_strOutput);
@@ -175,8 +183,8 @@ int CMixDlg::RunPreviewProcess(int nFirst, int nLast)
   int nResult;
   {
     CProgressDlg progress(this);
-    nResult = RunMixFileToFile(m_pSource->GetPathName(), m_strInput2, strResult, GetCommitted(), nFirst, nLast,
-                               TRUE, &progress);
+    nResult = RunMixFileToFile(m_pSource->GetPathName(), m_strInput2, strResult, GetCommitted(), nFirst,
+                               nLast, TRUE, &progress);
     progress.Close();
   }
   if (!m_result.Open(strResult, 2)) {

@@ -44,7 +44,8 @@ int RunMixFileToFile(LPCSTR lpszInput1, LPCSTR lpszInput2, LPCSTR lpszOutput, co
         if (pProgress) {
           const int nEnd = nFirst >= 0 ? nLast : pFeed1->GetLength();
           const long long nSpan = std::max<long long>(1, (long long)nEnd - nStart);
-          const int nPercent = int(std::clamp<long long>((pFeed1->GetPosition() - nStart) * 100LL / nSpan, 0, 100));
+          const int nPercent =
+            int(std::clamp<long long>((pFeed1->GetPosition() - nStart) * 100LL / nSpan, 0, 100));
           if (pProgress->SetPercent(nPercent, TRUE)) {
             nResult = MIX_CANCELLED;
             break;

@@ -65,13 +65,24 @@ void CMonoDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
   if (pScrollBar && pScrollBar->m_hWnd == ::GetDlgItem(m_hWnd, IDC_BALANCE)) {
     int nPosition = m_balanceBar.GetScrollPos();
     switch (nSBCode) {
-      case SB_LINELEFT: nPosition -= 1; break;
-      case SB_LINERIGHT: nPosition += 1; break;
-      case SB_PAGELEFT: nPosition -= 10; break;
-      case SB_PAGERIGHT: nPosition += 10; break;
+      case SB_LINELEFT:
+        nPosition -= 1;
+        break;
+      case SB_LINERIGHT:
+        nPosition += 1;
+        break;
+      case SB_PAGELEFT:
+        nPosition -= 10;
+        break;
+      case SB_PAGERIGHT:
+        nPosition += 10;
+        break;
       case SB_THUMBPOSITION:
-      case SB_THUMBTRACK: nPosition = int(nPos); break;
-      default: break;
+      case SB_THUMBTRACK:
+        nPosition = int(nPos);
+        break;
+      default:
+        break;
     }
     nPosition = std::clamp(nPosition, 0, 100);
     m_balanceBar.SetScrollPos(nPosition, TRUE);

@@ -44,7 +44,8 @@ void CDialogCommands::OnSuppressVocal()
   runner.m_pTitle = pSource;
   CSuppressVocalParams params(dialog.GetCommitted());
   if (runner.m_pProcessor) runner.m_pProcessor->SetParameters(&params);
-  const int nResult = runner.m_pProcessor ? runner.Run(pSource->GetPathName(), strResult, TRUE, nullptr, FALSE) : 1;
+  const int nResult =
+    runner.m_pProcessor ? runner.Run(pSource->GetPathName(), strResult, TRUE, nullptr, FALSE) : 1;
   runner.TerminateProcessor();
   const CRunResult run(nResult == 0 ? CRunResult::done : CRunResult::failed);
   run.Report();

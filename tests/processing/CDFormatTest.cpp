@@ -31,8 +31,8 @@ std::vector<int> Samples16(const std::string& path, CWaveHeader* pHeader = nullp
   return std::vector<int>(s.begin(), s.end());
 }
 
-int Convert(const std::string& source, const std::string& result, int nQuality, int nInversion, int nFirst = -1,
-            int nEnd = -1)
+int Convert(const std::string& source, const std::string& result, int nQuality, int nInversion,
+            int nFirst = -1, int nEnd = -1)
 {
   CWaveFile src, dst;
   if (!src.Open(source.c_str(), DISKFILE_MODE_READ) ||
@@ -68,8 +68,9 @@ TEST_F(ProcessingTest, CDFormatOfEveryKindOfSourceIsSixteenBitStereoAt44100)
     int channels, bits, rate;
   };
   const Source sources[] = {
-    {"8-bit mono 22050", 1, 8, 22050},   {"16-bit mono 22050", 1, 16, 22050}, {"8-bit stereo 44100", 2, 8, 44100},
-    {"8-bit mono 44100", 1, 8, 44100},   {"16-bit mono 44100", 1, 16, 44100}, {"16-bit stereo 48000", 2, 16, 48000},
+    {"8-bit mono 22050", 1, 8, 22050},     {"16-bit mono 22050", 1, 16, 22050},
+    {"8-bit stereo 44100", 2, 8, 44100},   {"8-bit mono 44100", 1, 8, 44100},
+    {"16-bit mono 44100", 1, 16, 44100},   {"16-bit stereo 48000", 2, 16, 48000},
     {"16-bit stereo 44100", 2, 16, 44100},
   };
   for (const Source& src : sources) {
@@ -126,7 +127,8 @@ TEST_F(ProcessingTest, CDFormatFromItsDialog)
 {
   const std::string path = Path("oldtape.wav"), cd = Path("cdready.wav");
   const int nFrames = 11025;
-  WriteWav(path, 1, 8, 22050, nFrames, [](int f, int) { return 128 + int(std::lround(90 * std::sin(2 * kPi * 500.0 * f / 22050))); });
+  WriteWav(path, 1, 8, 22050, nFrames,
+           [](int f, int) { return 128 + int(std::lround(90 * std::sin(2 * kPi * 500.0 * f / 22050))); });
   WriteWav(cd, 2, 16, 44100, 100, [](int f, int c) { return f; });
   Register(path);
   CWaveWnd* pSource = StartOn(path);
@@ -166,6 +168,24 @@ TEST_F(ProcessingTest, CDFormatFromItsDialog)
   CString text;
   pItem->Describe(text);
   EXPECT_STREQ(text, "Phase inversion: Right channel\r\nQuality: Very good");
+
+  // A stereo 48000 Hz source: the phase inversion does not apply; the quality is chosen.
+  const std::string dat = Path("dat.wav");
+  WriteWav(dat, 2, 16, 48000, 4800, [](int f, int c) { return c ? f : -f; });
+  Frame()->OpenFile(dat.c_str(), FALSE);
+  OrvaRunUntilIdle();
+  auto* pDat = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(dat.c_str()));
+  ASSERT_NE(pDat, nullptr);
+  Frame()->SetSourceWnd(pDat);
+  Frame()->SetDestinationWnd(nullptr);
+  CDialogScript stereo;
+  stereo.Then(11080, [](HWND hDlg) {
+    for (int nID : {1297, 1298, 1299}) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(hDlg, nID)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hDlg, 1300)));
+    CDialogScript::Press(hDlg, IDCANCEL);
+  });
+  Command(40087);
+  EXPECT_TRUE(stereo.Finished());
 
   // A 16-bit stereo 44100 Hz file is in CD format already: the message and no dialog.
   Frame()->OpenFile(cd.c_str(), FALSE);

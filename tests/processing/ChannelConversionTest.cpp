@@ -55,7 +55,14 @@ TEST_F(ProcessingTest, ConversionLoopsOnEightAndSixteenBits)
 {
   const Case cases[] = {
     {"copies without inversion", false, 0, 0, false, false, {5, -7}, {5, 5, -7, -7}},
-    {"inverted left, -32768 gives 32767", false, 1, 0, false, false, {-32768, 1000}, {32767, -32768, -1000, 1000}},
+    {"inverted left, -32768 gives 32767",
+     false,
+     1,
+     0,
+     false,
+     false,
+     {-32768, 1000},
+     {32767, -32768, -1000, 1000}},
     {"inverted right", false, 2, 0, false, false, {-32768, 1000}, {-32768, 32767, 1000, -1000}},
     {"balance 50 truncates toward zero", true, 0, 50, false, false, {3, 0, -3, 0}, {1, -1}},
     {"balance 0 is the left channel", true, 0, 0, false, false, {1200, -900}, {1200}},
@@ -82,7 +89,8 @@ TEST_F(ProcessingTest, ConversionLoopsOnEightAndSixteenBits)
           if (c.toMono) {
             double wl = (100 - c.balance) / 100.0 * (c.invertLeft ? -1 : 1);
             double wr = c.balance / 100.0 * (c.invertRight ? -1 : 1);
-            expected.push_back(Narrowed(int(std::clamp(in[2 * i] * wl + in[2 * i + 1] * wr, -32768.0, 32767.0))));
+            expected.push_back(
+              Narrowed(int(std::clamp(in[2 * i] * wl + in[2 * i + 1] * wr, -32768.0, 32767.0))));
           } else {
             const int s = in[i], neg = s == -32768 ? 32767 : -s;
             expected.push_back(Narrowed(c.inversion == 1 ? neg : s));
@@ -92,13 +100,15 @@ TEST_F(ProcessingTest, ConversionLoopsOnEightAndSixteenBits)
       }
       const std::string source = Path("source.wav"), result = Path("result.wav");
       const int nFrames = int(in.size()) / nChannels;
-      WriteWav(source, nChannels, bits, 22050, nFrames,
-               [&](int f, int ch) { return bits == 8 ? in[size_t(f * nChannels + ch)] / 256 + 128 : in[size_t(f * nChannels + ch)]; });
+      WriteWav(source, nChannels, bits, 22050, nFrames, [&](int f, int ch) {
+        return bits == 8 ? in[size_t(f * nChannels + ch)] / 256 + 128 : in[size_t(f * nChannels + ch)];
+      });
       CWaveFile src, dst;
       ASSERT_TRUE(src.Open(source.c_str(), DISKFILE_MODE_READ));
       ASSERT_TRUE(dst.Open(result.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
-      const int r = c.toMono ? ConvertToMono(src, dst, c.balance, c.invertLeft, c.invertRight, -1, -1, NoCancel, nullptr)
-                             : ConvertToStereo(src, dst, c.inversion, -1, -1, NoCancel, nullptr);
+      const int r =
+        c.toMono ? ConvertToMono(src, dst, c.balance, c.invertLeft, c.invertRight, -1, -1, NoCancel, nullptr)
+                 : ConvertToStereo(src, dst, c.inversion, -1, -1, NoCancel, nullptr);
       EXPECT_EQ(r, 0);
       src.Close();
       dst.Close();
@@ -134,28 +144,45 @@ TEST_F(ProcessingTest, ConversionRangesAndCopies)
   };
   // Past the end and negative lasts mean the last frame; the whole file crosses several blocks.
   for (int last : {-1, 40000, 90000}) {
-    EXPECT_EQ(run(mono, [&](CWaveFile& s, CWaveFile& d) { return ConvertToStereo(s, d, 0, 39990, last, NoCancel, nullptr); }), 0);
+    EXPECT_EQ(
+      run(mono, [&](CWaveFile& s,
+                    CWaveFile& d) { return ConvertToStereo(s, d, 0, 39990, last, NoCancel, nullptr); }),
+      0);
     std::vector<int> expected;
     for (int f = 39990; f < 40000; ++f) expected.insert(expected.end(), 2, f % 3000 - 1500);
     EXPECT_EQ(Samples16(result), expected) << last;
   }
-  EXPECT_EQ(run(mono, [](CWaveFile& s, CWaveFile& d) { return ConvertToStereo(s, d, 2, -5, -1, NoCancel, nullptr); }), 0);
+  EXPECT_EQ(
+    run(mono, [](CWaveFile& s, CWaveFile& d) { return ConvertToStereo(s, d, 2, -5, -1, NoCancel, nullptr); }),
+    0);
   const std::vector<int> whole = Samples16(result);
   ASSERT_EQ(whole.size(), 80000u);
   EXPECT_EQ(whole[2 * 33333], 33333 % 3000 - 1500);
   EXPECT_EQ(whole[2 * 33333 + 1], -(33333 % 3000 - 1500));
   // First past last: a header and no frames.
   CWaveHeader h;
-  EXPECT_EQ(run(mono, [](CWaveFile& s, CWaveFile& d) { return ConvertToStereo(s, d, 0, 10, 5, NoCancel, nullptr); }), 0);
+  EXPECT_EQ(
+    run(mono, [](CWaveFile& s, CWaveFile& d) { return ConvertToStereo(s, d, 0, 10, 5, NoCancel, nullptr); }),
+    0);
   EXPECT_TRUE(Samples16(result, &h).empty());
   EXPECT_EQ(h.m_nChannels, 2);
   // Nothing to convert: the range is copied as it is.
-  EXPECT_EQ(run(stereo, [](CWaveFile& s, CWaveFile& d) { return ConvertToStereo(s, d, 1, 10, 12, NoCancel, nullptr); }), 0);
+  EXPECT_EQ(run(stereo, [](CWaveFile& s,
+                           CWaveFile& d) { return ConvertToStereo(s, d, 1, 10, 12, NoCancel, nullptr); }),
+            0);
   EXPECT_EQ(Samples16(result, &h), (std::vector<int>{10, -10, 11, -11, 12, -12}));
-  EXPECT_EQ(run(mono, [](CWaveFile& s, CWaveFile& d) { return ConvertToMono(s, d, 50, TRUE, TRUE, 0, 1, NoCancel, nullptr); }), 0);
+  EXPECT_EQ(
+    run(mono, [](CWaveFile& s,
+                 CWaveFile& d) { return ConvertToMono(s, d, 50, TRUE, TRUE, 0, 1, NoCancel, nullptr); }),
+    0);
   EXPECT_EQ(Samples16(result, &h), (std::vector<int>{-1500, -1499}));
   // A call-back that cancels at once: result 1 and a valid empty result.
-  EXPECT_EQ(run(mono, [](CWaveFile& s, CWaveFile& d) { return ConvertToStereo(s, d, 0, -1, -1, [](double) { return 1; }, nullptr); }), 1);
+  EXPECT_EQ(run(mono,
+                [](CWaveFile& s, CWaveFile& d) {
+                  return ConvertToStereo(
+                    s, d, 0, -1, -1, [](double) { return 1; }, nullptr);
+                }),
+            1);
   EXPECT_TRUE(Samples16(result, &h).empty());
   EXPECT_EQ(h.m_nChannels, 2);
 }
@@ -191,7 +218,9 @@ TEST_F(ProcessingTest, DetectionMarksFollowTheConversions)
     CDetFile src, dst;
     ASSERT_TRUE(src.Open(source.c_str(), DISKFILE_MODE_READ));
     ASSERT_TRUE(dst.Open(result.c_str(), DISKFILE_MODE_READWRITE));
-    EXPECT_EQ(op.level < 0 ? MarkDetectionBits(src, dst, nullptr) : MergeDetectionBits(src, dst, op.level, nullptr), 0);
+    EXPECT_EQ(
+      op.level < 0 ? MarkDetectionBits(src, dst, nullptr) : MergeDetectionBits(src, dst, op.level, nullptr),
+      0);
     ASSERT_EQ(dst.GetLength(), nFlags);
     std::vector<BYTE> got(nFlags);
     dst.Seek(0, FILE_BEGIN);
@@ -291,11 +320,14 @@ TEST_F(ProcessingTest, MonoAndStereoFromTheirDialogs)
   }
   // Play result converts the stretch around the cursor first; Process then converts the whole file.
   CDialogScript stereo;
-  stereo.Then(11075, [](HWND hDlg) {
-    EXPECT_EQ(::IsDlgButtonChecked(hDlg, 1285), BST_CHECKED);
-    CDialogScript::Press(hDlg, 1287);
-    CDialogScript::Press(hDlg, 4003);
-  }).Then(11075, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+  stereo
+    .Then(11075,
+          [](HWND hDlg) {
+            EXPECT_EQ(::IsDlgButtonChecked(hDlg, 1285), BST_CHECKED);
+            CDialogScript::Press(hDlg, 1287);
+            CDialogScript::Press(hDlg, 4003);
+          })
+    .Then(11075, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
   Command(40086);
   ASSERT_TRUE(stereo.Finished());
   CWaveWnd* pStereo = Frame()->GetDestinationWnd();

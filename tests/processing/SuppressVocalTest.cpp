@@ -60,7 +60,9 @@ TEST_F(ProcessingTest, SuppressLeadVocalEqualsTheProcessorRun)
   const CSuppressVocalParams used = CSuppressVocalDlg::Defaults();
   EXPECT_NE(used.m_fAttenuation, CSuppressVocalParams().m_fAttenuation);
   CSuppressVocalParams params(used);
-  ASSERT_EQ(RunProcessorFileToFile(StartSuppressVocalProcessor(), &params, path.c_str(), reference.c_str(), nullptr), 0);
+  ASSERT_EQ(
+    RunProcessorFileToFile(StartSuppressVocalProcessor(), &params, path.c_str(), reference.c_str(), nullptr),
+    0);
   const std::vector<uint8_t> expected = DataOf(reference);
   ASSERT_EQ(expected.size(), size_t(4 * nFrames));
   EXPECT_TRUE(DataOf(result) == expected);
