@@ -4,6 +4,8 @@
 
 #include "core/WaveFile.h"
 #include "dialogs/MixDlg.h"
+#include "dialogs/MixRun.h"
+#include "ui/ProgressSink.h"
 #include "tests/support/WavFixture.h"
 #include "ui/SliderBar.h"
 
@@ -147,4 +149,34 @@ TEST_F(ProcessingTest, MixFromItsDialog)
     std::printf("Mix into input 2: %s\n", boxes.LastText().c_str());
   }
   EXPECT_EQ(ReadBytes(mixed), before);
+}
+
+TEST_F(ProcessingTest, MixRunStopsOnCancelAndOnAMissingInput)
+{
+  const std::string in1 = Path("one.wav"), in2 = Path("two.wav"), out = Path("out.wav");
+  WriteWav(in1, 2, 16, 44100, 44100 * 20, [](int f, int c) { return f % 1000; });
+  WriteWav(in2, 2, 16, 44100, 44100 * 20, [](int f, int c) { return -(f % 700); });
+  struct CCancelAtOnce : CProgressSink {
+    int nCalls = 0;
+    BOOL SetPercent(int, BOOL) override { return ++nCalls >= 1; }
+  } cancel;
+  CMixParams params;
+  EXPECT_EQ(RunMixFileToFile(in1.c_str(), in2.c_str(), out.c_str(), params, -1, -1, TRUE, &cancel),
+            MIX_CANCELLED);
+  EXPECT_EQ(cancel.nCalls, 1);
+  // One frame of range: a progress value without a division by zero.
+  struct CRecord : CProgressSink {
+    std::vector<int> percents;
+    BOOL SetPercent(int n, BOOL) override
+    {
+      percents.push_back(n);
+      return FALSE;
+    }
+  } record;
+  EXPECT_EQ(RunMixFileToFile(in1.c_str(), in2.c_str(), out.c_str(), params, 5, 5, TRUE, &record), MIX_DONE);
+  EXPECT_EQ(DataOf(out).size(), 4u);
+  // A missing second input: the processor is ended and nothing is mixed.
+  EXPECT_EQ(
+    RunMixFileToFile(in1.c_str(), Path("gone.wav").c_str(), out.c_str(), params, -1, -1, TRUE, nullptr),
+    MIX_FAILED);
 }
