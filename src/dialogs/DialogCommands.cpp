@@ -1,5 +1,6 @@
 #include "dialogs/DialogCommands.h"
 
+#include "dialogs/ConversionHistory.h"
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/DeNoiseCommands.h"
 #include "platform/afxwin/CmdUI.h"
@@ -22,11 +23,17 @@ ON_UPDATE_COMMAND_UI(40054, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40053, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40055, OnUpdateEnabled)
 ON_COMMAND(40107, OnToolboxDirectX)
+ON_COMMAND(40086, OnConvertToStereo)
+ON_COMMAND(40085, OnConvertToMono)
+ON_COMMAND(40087, OnCDFormat)
+ON_COMMAND(40025, OnToolboxMix)
+ON_COMMAND(40114, OnSuppressVocal)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()
 {
   CWaveWnd::SetNoiseStudioProc(RunNoiseStudio);
+  RegisterConversionKinds();
 }
 
 void CDialogCommands::OnRestoreDeHiss()

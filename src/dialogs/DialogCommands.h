@@ -17,6 +17,13 @@ class CDialogCommands : public CCmdTarget {
   void OnRestoreDuplicate();
   // Toolbox > Direct X (PlugInRunner.cpp).
   void OnToolboxDirectX();
+  // Toolbox > Mono/Stereo (ChannelCommands.cpp) and Sample rate > CD format (CDFormatCommand.cpp).
+  void OnConvertToStereo();
+  void OnConvertToMono();
+  void OnCDFormat();
+  // Toolbox > Mix (MixCommand.cpp) and Restore > Suppress lead vocal (SuppressVocalCommand.cpp).
+  void OnToolboxMix();
+  void OnSuppressVocal();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).

@@ -22,20 +22,20 @@ void COnlinePreview::Attach(CWnd* pDialog, int nSourceButton, int nResultButton)
 
 void COnlinePreview::SetSource(LPCSTR lpszPath, PROCESSORFACTORY pfnFactory)
 {
-  m_preview.m_strSource = lpszPath;
-  m_preview.m_pfnFactory = pfnFactory;
+  m_pPreview->m_strSource = lpszPath;
+  m_pPreview->m_pfnFactory = pfnFactory;
 }
 
 BOOL COnlinePreview::StartProcessor(BOOL bApplyRange)
 {
-  m_preview.CreateProcessor();
-  if (bApplyRange && m_applyRange) m_applyRange(m_preview);
+  m_pPreview->CreateProcessor();
+  if (bApplyRange && m_applyRange) m_applyRange(*m_pPreview);
   if (m_makeParams) {
     std::unique_ptr<CProcessParams> pParams(m_makeParams());
-    if (pParams && (!m_readParams || m_readParams(*pParams))) m_preview.SetParameters(pParams.get());
+    if (pParams && (!m_readParams || m_readParams(*pParams))) m_pPreview->SetParameters(pParams.get());
   }
-  if (!m_preview.Start()) {
-    m_preview.Stop();
+  if (!m_pPreview->Start()) {
+    m_pPreview->Stop();
     return FALSE;
   }
   return TRUE;
@@ -48,7 +48,7 @@ void COnlinePreview::OnPlayResult()
     return;
   }
   if (m_state == stopped && !StartProcessor(TRUE)) return;
-  m_preview.SetBypass(FALSE);
+  m_pPreview->SetBypass(FALSE);
   m_state = playingResult;
   SetCaptions();
 }
@@ -60,7 +60,7 @@ void COnlinePreview::OnPlaySource()
     return;
   }
   if (m_state == stopped && !StartProcessor(FALSE)) return;
-  m_preview.SetBypass(TRUE);
+  m_pPreview->SetBypass(TRUE);
   m_state = playingSource;
   SetCaptions();
 }
@@ -68,8 +68,8 @@ void COnlinePreview::OnPlaySource()
 void COnlinePreview::Stop()
 {
   if (m_state != stopped) {
-    m_preview.SetBypass(FALSE);
-    m_preview.Stop();
+    m_pPreview->SetBypass(FALSE);
+    m_pPreview->Stop();
   }
   m_state = stopped;
   SetCaptions();
@@ -79,7 +79,7 @@ void COnlinePreview::PassParameters()
 {
   if (m_state != playingResult || !m_makeParams) return;
   std::unique_ptr<CProcessParams> pParams(m_makeParams());
-  if (pParams && (!m_readParams || m_readParams(*pParams))) m_preview.SetParameters(pParams.get());
+  if (pParams && (!m_readParams || m_readParams(*pParams))) m_pPreview->SetParameters(pParams.get());
 }
 
 void COnlinePreview::SetCaptions()

@@ -10,6 +10,7 @@
 #include "platform/afxwin/Wnd.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class COnlinePreview {
@@ -35,7 +36,9 @@ class COnlinePreview {
   void PassParameters();
   EState GetState() const { return m_state; }
   BOOL IsRunning() const { return m_state != stopped; }
-  CRealTimePreview& GetPreview() { return m_preview; }
+  CRealTimePreview& GetPreview() { return *m_pPreview; }
+  // Another kind of preview (a two-input mix), while stopped; SetSource follows.
+  void UsePreview(std::unique_ptr<CRealTimePreview> pPreview) { m_pPreview = std::move(pPreview); }
 
   // Edits shown in red while their value is invalid.
   BOOL MarkValid(int nID, BOOL bValid);
@@ -51,6 +54,6 @@ class COnlinePreview {
   int m_nSourceButton = 0;
   int m_nResultButton = 0;
   EState m_state = stopped;
-  CRealTimePreview m_preview;
+  std::unique_ptr<CRealTimePreview> m_pPreview = std::make_unique<CRealTimePreview>();
   std::vector<int> m_marked;
 };
