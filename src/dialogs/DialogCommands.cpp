@@ -2,6 +2,7 @@
 
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/DeNoiseCommands.h"
+#include "dialogs/EqualizerRun.h"
 #include "platform/afxwin/CmdUI.h"
 #include "windows/WaveWnd.h"
 
@@ -22,6 +23,8 @@ ON_UPDATE_COMMAND_UI(40054, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40053, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40055, OnUpdateEnabled)
 ON_COMMAND(40107, OnToolboxDirectX)
+ON_COMMAND(40022, OnToolboxEqualize)
+ON_UPDATE_COMMAND_UI(40022, OnUpdateEnabled)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()
@@ -52,6 +55,11 @@ void CDialogCommands::OnTestDeNoise()
 void CDialogCommands::OnNoiseStudio()
 {
   OnFrameNoiseStudio();
+}
+
+void CDialogCommands::OnToolboxEqualize()
+{
+  OnFrameToolboxEqualize();
 }
 
 void CDialogCommands::OnUpdateEnabled(CCmdUI* pCmdUI)

@@ -26,6 +26,8 @@ class CDialogCommands : public CCmdTarget {
   afx_msg void OnTestDeNoise();
   afx_msg void OnNoiseStudio();
   afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
+  // Toolbox > Equalize (EqualizerRun.cpp).
+  afx_msg void OnToolboxEqualize();
 
  public:
   DECLARE_MESSAGE_MAP()
