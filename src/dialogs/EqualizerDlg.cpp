@@ -100,13 +100,18 @@ CEqualizerDlg::CEqualizerDlg(CWaveWnd* pSource, int* pBands, int* pLinearPhase, 
   SetHelpContext(20024);
   CMainFrame* pFrame = GetMainFrame();
   m_bOnLine = pFrame ? pFrame->m_bOnLineTuning : FALSE;
-  m_preview.m_strSource = lpszSource;
-  m_preview.m_pfnFactory = StartEqualizerProcessor;
+  m_online.SetSource(lpszSource, StartEqualizerProcessor);
+  m_online.m_makeParams = [this] {
+    auto* pParams = new CEqualizerParams;
+    MakeParams(*pParams);
+    return static_cast<CProcessParams*>(pParams);
+  };
+  m_online.m_applyRange = [this](CRealTimePreview&) { OnRangeModeChange(); };
 }
 
 CEqualizerDlg::~CEqualizerDlg()
 {
-  m_preview.Stop();
+  m_online.Stop();
   DeletePreviewFile();
 }
 
@@ -132,6 +137,7 @@ CString CEqualizerDlg::BandLabel(int nRate, int nBand)
 BOOL CEqualizerDlg::OnInitDialog()
 {
   COwnerDialog::OnInitDialog();
+  m_online.Attach(this, IDC_PLAY_SOURCE, IDC_PLAY_RESULT);
   CString caption;
   caption.Format(LoadProgramString(IDS_CAPTION), LPCSTR(FileNameOf(m_strSource)));
   SetWindowText(caption);
@@ -217,10 +223,8 @@ void CEqualizerDlg::MakeParams(CEqualizerParams& params) const
 
 void CEqualizerDlg::ApplyOnlineParams()
 {
-  CEqualizerParams params;
-  MakeParams(params);
   // On line the record runs a single pass as it stands.
-  if (m_preview.GetProcessor()) m_preview.SetParameters(&params);
+  m_online.PassParameters();
 }
 
 void CEqualizerDlg::OnOK()
@@ -306,65 +310,43 @@ void CEqualizerDlg::PreviewResult(BOOL bSource)
   m_pSource->Play(0, nLast - nFirst + 1, m_strPreviewFile, this, &pt, FALSE, TRUE);
 }
 
-void CEqualizerDlg::OnlinePlay(BOOL bSource)
+void CEqualizerDlg::AfterOnlineClick()
 {
-  if (!m_bPlaying) {
-    m_bPlaying = TRUE;
-    m_preview.CreateProcessor();
-    ApplyOnlineParams();
-    OnRangeModeChange();
-    if (!m_preview.Start()) {
-      m_preview.Stop();
-      m_bPlaying = FALSE;
-      return;
-    }
-    m_bPlayingSource = bSource;
-    m_preview.SetBypass(bSource);
-    ::SetDlgItemTextA(m_hWnd, bSource ? IDC_PLAY_SOURCE : IDC_PLAY_RESULT, LoadProgramString(5388));
-    ::SetDlgItemTextA(m_hWnd, bSource ? IDC_PLAY_RESULT : IDC_PLAY_SOURCE,
-                      LoadProgramString(bSource ? 5390 : 5389));
-    m_endLamp.ShowWindow(SW_SHOW);
-    return;
+  if (m_online.IsRunning()) {
+    if (m_endLamp.m_hWnd) m_endLamp.ShowWindow(SW_SHOW);
+  } else {
+    if (m_endLamp.m_hWnd) m_endLamp.SendMessage(BM_SETCHECK, BST_UNCHECKED);
+    UpdateOverviewRange(TRUE, FALSE);
   }
-  if (m_bPlayingSource == bSource) {
-    StopPreview();
-    return;
-  }
-  m_bPlayingSource = bSource;
-  m_preview.SetBypass(bSource);
-  ::SetDlgItemTextA(m_hWnd, bSource ? IDC_PLAY_SOURCE : IDC_PLAY_RESULT, LoadProgramString(5388));
-  ::SetDlgItemTextA(m_hWnd, bSource ? IDC_PLAY_RESULT : IDC_PLAY_SOURCE,
-                    LoadProgramString(bSource ? 5390 : 5389));
 }
 
 void CEqualizerDlg::OnPlaySource()
 {
-  if (m_bOnLine)
-    OnlinePlay(TRUE);
-  else
+  if (!m_bOnLine) {
     PreviewResult(TRUE);
+    return;
+  }
+  // The source plays over the chosen range too.
+  if (!m_online.IsRunning()) OnRangeModeChange();
+  m_online.OnPlaySource();
+  AfterOnlineClick();
 }
 
 void CEqualizerDlg::OnPlayResult()
 {
-  if (m_bOnLine)
-    OnlinePlay(FALSE);
-  else
+  if (!m_bOnLine) {
     PreviewResult(FALSE);
+    return;
+  }
+  m_online.OnPlayResult();
+  AfterOnlineClick();
 }
 
 void CEqualizerDlg::StopPreview()
 {
-  if (!m_bPlaying) return;
-  m_bPlaying = FALSE;
-  m_bPlayingSource = FALSE;
-  m_preview.Stop();
-  m_preview.SetBypass(FALSE);
-  if (!m_hWnd) return;
-  ::SetDlgItemTextA(m_hWnd, IDC_PLAY_RESULT, LoadProgramString(5390));
-  ::SetDlgItemTextA(m_hWnd, IDC_PLAY_SOURCE, LoadProgramString(5389));
-  if (m_endLamp.m_hWnd) m_endLamp.SendMessage(BM_SETCHECK, BST_UNCHECKED);
-  UpdateOverviewRange(TRUE, FALSE);
+  if (!m_online.IsRunning()) return;
+  m_online.Stop();
+  if (m_hWnd) AfterOnlineClick();
 }
 
 void CEqualizerDlg::OnOnline()
@@ -388,14 +370,15 @@ void CEqualizerDlg::OnRangeModeChange()
   if (nSel >= 0) m_nRangeMode = nSel;
   if (!m_pSource) return;
   const int nCursor = m_pSource->GetCursor();
+  CRealTimePreview& preview = m_online.GetPreview();
   switch (m_nRangeMode) {
     case 0:
-      m_preview.SetRange(-1, -1);
-      m_preview.Seek(nCursor);
+      preview.SetRange(-1, -1);
+      preview.Seek(nCursor);
       break;
     case 1:
-      m_preview.SetRange(-1, -1);
-      m_preview.Seek(0);
+      preview.SetRange(-1, -1);
+      preview.Seek(0);
       break;
     case 2: {
       float s = GetItemFloat(IDC_SECONDS);
@@ -408,15 +391,15 @@ void CEqualizerDlg::OnRangeModeChange()
         nLast = nLength - 1;
         nFirst = std::max(0, nLast - int(n));
       }
-      m_preview.SetRange(nFirst, nLast + 1);
-      m_preview.Seek(nFirst);
+      preview.SetRange(nFirst, nLast + 1);
+      preview.Seek(nFirst);
       break;
     }
     default: {
       const int a = m_pSource->GetBlockStart(), b = m_pSource->GetBlockEnd();
       if (a >= 0 && b >= a) {
-        m_preview.SetRange(a, b + 1);
-        m_preview.Seek(a);
+        preview.SetRange(a, b + 1);
+        preview.Seek(a);
       }
     }
   }
@@ -425,19 +408,20 @@ void CEqualizerDlg::OnRangeModeChange()
 void CEqualizerDlg::OnTimer(UINT_PTR nIDEvent)
 {
   if (nIDEvent != m_nTimer) return;
-  if (m_bPlaying) {
+  if (m_online.IsRunning()) {
+    CRealTimePreview& preview = m_online.GetPreview();
     const int nLength = m_pSource ? m_pSource->GetLength() : 0;
     if (auto* pStrip =
           dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_STRIP))))
-      pStrip->SetPosition(nLength > 0 ? double(m_preview.GetPosition()) / nLength : 0.0);
-    auto* pEqualizer = dynamic_cast<CEqualizerSoundProcessor*>(m_preview.GetProcessor());
+      pStrip->SetPosition(nLength > 0 ? double(preview.GetPosition()) / nLength : 0.0);
+    auto* pEqualizer = dynamic_cast<CEqualizerSoundProcessor*>(preview.GetProcessor());
     if (pEqualizer && pEqualizer->GetClipped() && m_clipLamp.m_hWnd) {
       m_clipLamp.EnableWindow(TRUE);
       m_clipLamp.SendMessage(BM_SETCHECK, BST_CHECKED);
     }
     if (m_endLamp.m_hWnd) {
       if (!m_endLamp.IsWindowVisible()) m_endLamp.ShowWindow(SW_SHOW);
-      m_endLamp.SendMessage(BM_SETCHECK, m_preview.IsFinished() ? BST_CHECKED : BST_UNCHECKED);
+      m_endLamp.SendMessage(BM_SETCHECK, preview.IsFinished() ? BST_CHECKED : BST_UNCHECKED);
     }
   } else if (m_endLamp.m_hWnd && m_endLamp.IsWindowVisible()) {
     m_endLamp.SendMessage(BM_SETCHECK, BST_UNCHECKED);
@@ -447,8 +431,8 @@ void CEqualizerDlg::OnTimer(UINT_PTR nIDEvent)
 void CEqualizerDlg::OnClipIndicator()
 {
   if (m_clipLamp.SendMessage(BM_GETCHECK) != BST_UNCHECKED) return;
-  if (m_bPlaying)
-    if (auto* pEqualizer = dynamic_cast<CEqualizerSoundProcessor*>(m_preview.GetProcessor()))
+  if (m_online.IsRunning())
+    if (auto* pEqualizer = dynamic_cast<CEqualizerSoundProcessor*>(m_online.GetPreview().GetProcessor()))
       pEqualizer->ClearClipped();
   m_clipLamp.EnableWindow(FALSE);
 }
@@ -467,7 +451,7 @@ LRESULT CEqualizerDlg::OnOverviewClick(WPARAM, LPARAM lParam)
   const int nLength = m_pSource->GetLength();
   const int nFrame = std::clamp(int(nLength * *pFraction), 0, std::max(0, nLength - 1));
   m_pSource->SetCursor(nFrame, TRUE, TRUE, TRUE);
-  m_preview.Seek(nFrame);
+  if (m_online.IsRunning()) m_online.GetPreview().Seek(nFrame);
   UpdateOverviewRange(FALSE, TRUE);
   m_bResultCurrent = FALSE;
   return 0;

@@ -7,7 +7,7 @@
 // pointers on OK.
 #pragma once
 
-#include "core/RealTimePreview.h"
+#include "dialogs/OnlinePreview.h"
 #include "ui/ImageButton.h"
 #include "ui/OwnerDialog.h"
 
@@ -58,9 +58,8 @@ class CEqualizerDlg : public COwnerDialog {
   BOOL m_bPreviewNamed = FALSE;
   BOOL m_bResultCurrent = FALSE;
   BOOL m_bOnLine;
-  BOOL m_bPlaying = FALSE;
-  BOOL m_bPlayingSource = FALSE;
-  CRealTimePreview m_preview;
+  // The on-line audition: stopped, playing the result, or the source through the processor in bypass.
+  COnlinePreview m_online;
   UINT_PTR m_nTimer = 0;
   int m_nRangeMode = 0;
   float m_fLastValid = 5.0f;
@@ -80,7 +79,7 @@ class CEqualizerDlg : public COwnerDialog {
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
-  void OnlinePlay(BOOL bSource);
+  void AfterOnlineClick();
   void MakeParams(CEqualizerParams& params) const;
   void DeletePreviewFile();
   void ShowOutputName();

@@ -101,6 +101,15 @@ void DragSlider(HWND hDlg, int nID, int nPos)
   OrvaRunUntilIdle();
 }
 
+// A wave file whose header counts all the data after it: written and closed.
+bool IsClosedWave(const std::string& path)
+{
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  if (bytes.size() <= 44) return false;
+  const uint32_t size = bytes[40] | bytes[41] << 8 | bytes[42] << 16 | uint32_t(bytes[43]) << 24;
+  return size == bytes.size() - 44;
+}
+
 class EqualizerTest : public ProcessingTest {};
 
 }  // namespace
@@ -187,6 +196,55 @@ TEST_F(EqualizerTest, EqualizeGivesTheEnginesResultOverTheFileAndInsideTheBlock)
   }
   EXPECT_EQ(GetEqualizerSettings().m_nLinearPhase, 1);
   EXPECT_EQ(GetEqualizerSettings().m_nGain, -3);
+  GetEqualizerSettings() = CEqualizerSettings();
+}
+
+// Off line, Play result plays the stretch around the cursor as two passes of the engine give it
+// (linear phase from the check box); a preview length of 0 is refused with 5283.
+TEST_F(EqualizerTest, OfflinePlayResultPlaysTheEqualizedStretch)
+{
+  const std::string path = Path("music.wav");
+  const std::vector<SHORT> in = WriteMusic(path, kRate, kFrames);
+  CWaveWnd* pWave = StartOn(path);
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetCursor(60000, TRUE, TRUE, FALSE);
+  const std::string out = Path("played.wav");
+  COrvaMessageBoxScript boxes;
+  std::string refused;
+  CDialogScript script;
+  script
+    .Then(IDD_EQUALIZER_10,
+          [&](HWND hDlg) {
+            CDialogScript::SetCheck(hDlg, ONLINE, FALSE);
+            CDialogScript::SetText(hDlg, 4001, "0");
+            CDialogScript::Press(hDlg, PLAY_RESULT);
+          })
+    .Then(IDD_EQUALIZER_10,
+          [&](HWND hDlg) {
+            refused = boxes.LastText();
+            CDialogScript::SetText(hDlg, 4001, "0.5");
+            DragSlider(hDlg, SLIDER + 3, 4);
+            CDialogScript::SetCheck(hDlg, LINEAR, TRUE);
+          })
+    .Then(IDD_EQUALIZER_10, [&](HWND hDlg) { CDialogScript::Press(hDlg, PLAY_RESULT); })
+    .Then(
+      IDD_EQUALIZER_10, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); },
+      [&] { return IsClosedWave(out); });
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
+  Frame()->SendMessage(WM_COMMAND, 40022, 0);
+  for (int i = 0; i < 40 && !script.Finished(); ++i) OrvaRunFor(50);
+  OrvaRunUntilIdle();
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(refused, "Invalid value for the local processing time.");
+  CEqualizerParams full;
+  full.m_nBand[3] = 4;
+  full.m_nLinearPhase = 1;
+  const int nFirst = 60000 - 11025, nLast = nFirst + 22050;
+  const std::vector<SHORT> expected = Reference(in, nFirst, nLast + 1, full);
+  const std::vector<SHORT> played = Samples(out);
+  EXPECT_EQ(played.size(), expected.size());
+  EXPECT_TRUE(played == expected);
   GetEqualizerSettings() = CEqualizerSettings();
 }
 
