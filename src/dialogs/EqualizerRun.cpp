@@ -144,6 +144,7 @@ void DoToolboxEqualize(CWaveWnd* pSource, LPCSTR lpszOutput)
   const int nResult = RunEqualizer(pSource, nBands, bands, nGain, -1, -1, nLinearPhase, output);
   if (nResult == EQUALIZER_NO_OUTPUT) return;
   const CRunResult result(nResult == EQUALIZER_DONE ? CRunResult::done : CRunResult::cancelled);
+  result.Report();
   BYTE record[24];
   MakeEqualizerHistoryRecord(nBands, bands, nLinearPhase, record);
   result.Register(pSource, output, HISTORY_EQUALIZER, record, pSource->GetBlockStart() < 0);
@@ -163,5 +164,6 @@ void OnFrameToolboxEqualize()
   if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return;
   DoToolboxEqualize(pSource, strDestination);
   pFrame->ActivateDestinationWnd();
+  // FIXME: key F repeats the last filter command from here on once its handler (40069) is built.
   pFrame->m_nLastFilterCommand = 40022;
 }

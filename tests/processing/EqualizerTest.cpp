@@ -248,6 +248,36 @@ TEST_F(EqualizerTest, OfflinePlayResultPlaysTheEqualizedStretch)
   GetEqualizerSettings() = CEqualizerSettings();
 }
 
+// Esc in the run's progress: a message, no history record, no tree entry, no result window.
+TEST_F(EqualizerTest, AnInterruptedRunRegistersNothing)
+{
+  const std::string path = Path("concert.wav");
+  WriteMusic(path, kRate, kRate * 20);
+  Register(path);
+  CWaveWnd* pWave = StartOn(path);
+  ASSERT_NE(pWave, nullptr);
+  const int nWindows = int(Frame()->GetWaveCharts().size());
+  CDialogScript script;
+  script.Then(IDD_EQUALIZER_10, [](HWND hDlg) {
+    CDialogScript::SetCheck(hDlg, LINEAR, TRUE);
+    CDialogScript::Press(hDlg, IDOK);
+    OrvaPressKey(VK_ESCAPE);  // waits in the input queue for the run's first pump
+  });
+  COrvaMessageBoxScript boxes;
+  Command(40022);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(boxes.LastText().find("The processing was interrupted."), 0u) << boxes.LastText();
+  EXPECT_EQ(Frame()->GetDestinationWnd(), nullptr);
+  EXPECT_EQ(int(Frame()->GetWaveCharts().size()), nWindows);
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".INF") EXPECT_EQ(entry.path().stem(), "concert") << entry.path();
+  CSoundFileManager tree;
+  ASSERT_EQ(tree.Open(GetSfmPath(path.c_str())), TreeOpenResult::Ok);
+  EXPECT_FALSE(tree.GetEntry(1).bUsed);
+  GetEqualizerSettings() = CEqualizerSettings();
+}
+
 // The linear-phase passes: every band halved toward zero in each pass; an odd overall gain keeps
 // its whole decibels over the two.
 TEST(EqualizerPasses, BandsHalveOnceAndTheGainIsKeptWhole)
