@@ -3,6 +3,8 @@
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/DeNoiseCommands.h"
 #include "dialogs/EqualizerRun.h"
+#include "dialogs/VerifyCutsDlg.h"
+#include "shell/MainFrame.h"
 #include "platform/afxwin/CmdUI.h"
 #include "windows/WaveWnd.h"
 
@@ -25,6 +27,8 @@ ON_UPDATE_COMMAND_UI(40055, OnUpdateEnabled)
 ON_COMMAND(40107, OnToolboxDirectX)
 ON_COMMAND(40022, OnToolboxEqualize)
 ON_UPDATE_COMMAND_UI(40022, OnUpdateEnabled)
+ON_COMMAND(40106, OnToolboxUnpack)
+ON_UPDATE_COMMAND_UI(40106, OnUpdateEnabled)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()
@@ -60,6 +64,13 @@ void CDialogCommands::OnNoiseStudio()
 void CDialogCommands::OnToolboxEqualize()
 {
   OnFrameToolboxEqualize();
+}
+
+void CDialogCommands::OnToolboxUnpack()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (auto* pWave = pFrame ? dynamic_cast<CWaveWnd*>(pFrame->GetActiveChart()) : nullptr)
+    UnpackWaveWindow(pWave);
 }
 
 void CDialogCommands::OnUpdateEnabled(CCmdUI* pCmdUI)
