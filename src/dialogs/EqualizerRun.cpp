@@ -164,6 +164,7 @@ void OnFrameToolboxEqualize()
   if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return;
   DoToolboxEqualize(pSource, strDestination);
   pFrame->ActivateDestinationWnd();
-  // FIXME: key F repeats the last filter command from here on once its handler (40069) is built.
+  // FIXME: SetLastFilterCommand(40022) (FilterCommands.h), so that key F repeats Equalize, once the
+  // repeat of the last filter command is on this branch.
   pFrame->m_nLastFilterCommand = 40022;
 }
