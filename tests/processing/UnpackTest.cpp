@@ -64,6 +64,52 @@ TEST_F(UnpackTest, OneCutInTheLongGapAndTwoPieces)
   EXPECT_FALSE(std::filesystem::exists(Path("album-03.wav")));
 }
 
+// Find without a block learns the threshold from the quiet start of the file; a file without a quiet
+// start says so and keeps the threshold.
+TEST_F(UnpackTest, FindMeasuresTheQuietStart)
+{
+  const std::string quiet = Path("quiet.wav"), loud = Path("loud.wav");
+  auto write = [](const std::string& path, int nHiss) {
+    WriteWav(path, 1, 16, kRate, 3 * kRate, [nHiss](int f, int) {
+      return f < kRate ? ((f * 7919) % (2 * nHiss + 1)) - nHiss
+                       : int(8000 * std::sin(2 * 3.14159265358979 * 330 * f / kRate));
+    });
+  };
+  write(quiet, 40);
+  WriteWav(loud, 1, 16, kRate, 3 * kRate,
+           [](int f, int) { return int(30000 * std::sin(2 * 3.14159265358979 * 5000 * f / kRate)); });
+  CWaveWnd* pWave = StartOn(quiet);
+  ASSERT_NE(pWave, nullptr);
+  GetUnpackSettings() = CUnpackSettings();
+  std::string learned;
+  CDialogScript script;
+  script.Then(IDD_UNPACK, [](HWND hDlg) { CDialogScript::Press(hDlg, 1087); })
+    .Then(IDD_UNPACK, [&](HWND hDlg) {
+      learned = CDialogScript::GetText(hDlg, 1086);
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+  Command(40106);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  std::printf("threshold learned from the quiet start: %s\n", learned.c_str());
+  EXPECT_GE(std::atoi(learned.c_str()), 1);
+  EXPECT_LT(std::atoi(learned.c_str()), 100);
+
+  Frame()->OpenFile(loud.c_str(), FALSE);
+  OrvaRunUntilIdle();
+  std::string kept;
+  COrvaMessageBoxScript boxes;
+  CDialogScript again;
+  again.Then(IDD_UNPACK, [](HWND hDlg) { CDialogScript::Press(hDlg, 1087); })
+    .Then(IDD_UNPACK, [&](HWND hDlg) {
+      kept = CDialogScript::GetText(hDlg, 1086);
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+  Command(40106);
+  EXPECT_TRUE(again.Finished()) << again.Done();
+  EXPECT_EQ(boxes.LastText(), "Out of range. There is no silence at the beginning of this recording.");
+  EXPECT_EQ(kept, "100");
+}
+
 TEST(UnpackSteps, SeparationAndPlayingTimeSteps)
 {
   struct Case {
