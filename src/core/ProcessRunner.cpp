@@ -160,6 +160,7 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
       // (start frame or write window) is made whole in a second temporary file and then put in place,
       // so that the window receives the frames of its own times.
       m_pProcessor->Rewind();
+      if (m_pBackwardParams) m_pProcessor->SetParameters(m_pBackwardParams);
       BOOL bDirect = m_nStartFrame == -1 && !m_bWindow;
       if (!bDirect) {
         strTemp2 = CWaveFile::MakeTempName();

@@ -44,6 +44,9 @@ class CProcessRunner : public CObject {
   BOOL m_bWindow = FALSE;
   LONG m_nWindowFirst = 0;
   LONG m_nWindowEnd = 0;
+  // The record of the backward pass of RunTwoPass, when it differs from the forward pass's (NULL:
+  // the processor keeps its parameters). Not owned.
+  CProcessParams* m_pBackwardParams = nullptr;
 
  private:
   enum PassResult { passOk, passFailed, passCancelled };

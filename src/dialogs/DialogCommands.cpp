@@ -3,6 +3,9 @@
 #include "dialogs/ConversionHistory.h"
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/DeNoiseCommands.h"
+#include "dialogs/EqualizerRun.h"
+#include "dialogs/VerifyCutsDlg.h"
+#include "shell/MainFrame.h"
 #include "platform/afxwin/CmdUI.h"
 #include "windows/WaveWnd.h"
 
@@ -28,6 +31,10 @@ ON_COMMAND(40085, OnConvertToMono)
 ON_COMMAND(40087, OnCDFormat)
 ON_COMMAND(40025, OnToolboxMix)
 ON_COMMAND(40114, OnSuppressVocal)
+ON_COMMAND(40022, OnToolboxEqualize)
+ON_UPDATE_COMMAND_UI(40022, OnUpdateEnabled)
+ON_COMMAND(40106, OnToolboxUnpack)
+ON_UPDATE_COMMAND_UI(40106, OnUpdateEnabled)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()
@@ -59,6 +66,18 @@ void CDialogCommands::OnTestDeNoise()
 void CDialogCommands::OnNoiseStudio()
 {
   OnFrameNoiseStudio();
+}
+
+void CDialogCommands::OnToolboxEqualize()
+{
+  OnFrameToolboxEqualize();
+}
+
+void CDialogCommands::OnToolboxUnpack()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (auto* pWave = pFrame ? dynamic_cast<CWaveWnd*>(pFrame->GetActiveChart()) : nullptr)
+    UnpackWaveWindow(pWave);
 }
 
 void CDialogCommands::OnUpdateEnabled(CCmdUI* pCmdUI)

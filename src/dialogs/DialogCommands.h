@@ -33,6 +33,10 @@ class CDialogCommands : public CCmdTarget {
   afx_msg void OnTestDeNoise();
   afx_msg void OnNoiseStudio();
   afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
+  // Toolbox > Equalize (EqualizerRun.cpp).
+  afx_msg void OnToolboxEqualize();
+  // Toolbox > Unpack on the active wave window (VerifyCutsDlg.cpp).
+  afx_msg void OnToolboxUnpack();
 
  public:
   DECLARE_MESSAGE_MAP()

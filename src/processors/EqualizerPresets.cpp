@@ -2,6 +2,10 @@
 
 #include "platform/base/ProgramFolder.h"
 
+#include "platform/afx/Exception.h"
+#include "platform/base/Files.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -11,6 +15,12 @@ const UINT TABLES_BYTES = 2 * (30 * 10 + 30 * 9 + 30 * 8 + 30 + 30);
 SHORT ShortAt(const BYTE* p)
 {
   return SHORT(WORD(p[0] | (p[1] << 8)));
+}
+
+void PutShort(std::vector<BYTE>& out, SHORT n)
+{
+  out.push_back(BYTE(WORD(n) & 0xFF));
+  out.push_back(BYTE(WORD(n) >> 8));
 }
 
 }  // namespace
@@ -35,17 +45,24 @@ BOOL ReadEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets)
   presets = EQUALIZERPRESETS();
   BYTE head[2];
   if (file.Read(head, 2) != 2) return FALSE;
-  const int nCount = ShortAt(head);
-  if (nCount < 0 || nCount > EQUALIZERPRESETS::MAX_PRESETS) return FALSE;
-  const UINT nBytes = UINT(nCount) * EQUALIZERPRESETS::NAME_BYTES + TABLES_BYTES;
-  std::vector<BYTE> data(nBytes);
-  if (file.Read(data.data(), nBytes) != nBytes) return FALSE;
+  const int nStated = ShortAt(head);
+  if (nStated < 0) return FALSE;
+  // The store has 30 rows: the names beyond are skipped, the tables follow all the stated names.
+  const int nCount = std::min<int>(nStated, EQUALIZERPRESETS::MAX_PRESETS);
+  BYTE skipped[EQUALIZERPRESETS::NAME_BYTES];
+  const UINT nNameBytes = UINT(nCount) * EQUALIZERPRESETS::NAME_BYTES;
+  std::vector<BYTE> data(nNameBytes + TABLES_BYTES);
+  if (file.Read(data.data(), nNameBytes) != nNameBytes) return FALSE;
+  for (int i = nCount; i < nStated; ++i)
+    if (file.Read(skipped, sizeof skipped) != sizeof skipped) return FALSE;
+  BYTE* pTables = data.data() + nNameBytes;
+  if (file.Read(pTables, TABLES_BYTES) != TABLES_BYTES) return FALSE;
 
   EQUALIZERPRESETS read;
   const BYTE* p = data.data();
   for (int i = 0; i < nCount; ++i, p += EQUALIZERPRESETS::NAME_BYTES) {
     const char* name = reinterpret_cast<const char*>(p);
-    read.names.emplace_back(name, int(strnlen(name, EQUALIZERPRESETS::NAME_BYTES)));
+    read.names.emplace_back(name, int(strnlen(name, EQUALIZERPRESETS::NAME_BYTES - 1)));
   }
   auto table = [&p](SHORT* pOut, int nValues) {
     for (int i = 0; i < nValues; ++i, p += 2) pOut[i] = ShortAt(p);
@@ -66,4 +83,50 @@ EQUALIZERPRESETS LoadEqualizerPresets()
   std::string path = OrvaGetProgramFolder() + "orvawin.eql";
   if (file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone)) ReadEqualizerPresets(file, presets);
   return presets;
+}
+
+void WriteEqualizerPresets(CFile& file, const EQUALIZERPRESETS& presets)
+{
+  const int nCount = std::min<int>(presets.GetCount(), EQUALIZERPRESETS::MAX_PRESETS);
+  std::vector<BYTE> out;
+  out.reserve(2 + size_t(nCount) * EQUALIZERPRESETS::NAME_BYTES + TABLES_BYTES);
+  PutShort(out, SHORT(nCount));
+  for (int i = 0; i < nCount; ++i) {
+    BYTE field[EQUALIZERPRESETS::NAME_BYTES] = {};
+    const CString& name = presets.names[size_t(i)];
+    std::memcpy(field, LPCSTR(name), std::min<size_t>(name.GetLength(), EQUALIZERPRESETS::NAME_BYTES - 1));
+    out.insert(out.end(), field, field + sizeof field);
+  }
+  auto table = [&out](const SHORT* p, int nValues) {
+    for (int i = 0; i < nValues; ++i) PutShort(out, p[i]);
+  };
+  table(&presets.bands10[0][0], 300);
+  table(&presets.bands9[0][0], 270);
+  table(&presets.bands8[0][0], 240);
+  table(reinterpret_cast<const SHORT*>(presets.flags), 30);
+  table(presets.gains, 30);
+  file.Write(out.data(), UINT(out.size()));
+}
+
+BOOL SaveEqualizerPresets(LPCSTR lpszPath, const EQUALIZERPRESETS& presets)
+{
+  std::string strDir, strTemp;
+  OrvaSplitPath(lpszPath, &strDir, nullptr, nullptr);
+  if (!OrvaCreateTempFile(strDir.empty() ? "." : strDir.c_str(), "eql", 0, strTemp)) return FALSE;
+  BOOL bOk = FALSE;
+  try {
+    CFile file;
+    if (file.Open(strTemp.c_str(), CFile::modeCreate | CFile::modeWrite)) {
+      WriteEqualizerPresets(file, presets);
+      file.Flush();
+      file.Close();
+      bOk = TRUE;
+    }
+  } catch (CException* e) {
+    e->Delete();
+    bOk = FALSE;
+  }
+  if (bOk) bOk = MoveFileExA(strTemp.c_str(), lpszPath, MOVEFILE_REPLACE_EXISTING);
+  if (!bOk) DeleteFileA(strTemp.c_str());
+  return bOk;
 }

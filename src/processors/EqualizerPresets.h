@@ -24,8 +24,13 @@ struct EQUALIZERPRESETS {
   static WORD FlagFor(int nBands) { return nBands == 10 ? 1 : nBands == 9 ? 2 : nBands == 8 ? 4 : 0; }
 };
 
-// Reads the whole file; FALSE (and no presets) for an empty file, a count outside 0..30 or a file
-// shorter than its count says.
+// Reads the whole file; FALSE (and no presets) for an empty file, a negative count or a file shorter
+// than its count says. A count above 30 keeps the first 30 names (the others are skipped); every
+// name ends at its field's end.
 BOOL ReadEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets);
+// Writes the presets (at most 30) as the file holds them: 1742 + 128 x count bytes.
+void WriteEqualizerPresets(CFile& file, const EQUALIZERPRESETS& presets);
+// Replaces the file at the path atomically (written beside, then renamed); FALSE when it cannot.
+BOOL SaveEqualizerPresets(LPCSTR lpszPath, const EQUALIZERPRESETS& presets);
 // The presets file of the program folder; no presets when it is missing or unreadable.
 EQUALIZERPRESETS LoadEqualizerPresets();

@@ -577,21 +577,23 @@ TEST_F(PageHostTest, EqualizerPresetsFromTheProgramFolder)
   }
   ClosePage();
 
+  // A count above 30 keeps the first 30 presets; the other damaged files give none.
   struct Damaged {
     const char* what;
     std::string bytes;
+    int nCount;
   } damaged[] = {
-    {"empty", ""},
-    {"count above 30", PresetsImage(31, 31, {})},
-    {"negative count", PresetsImage(-1, 0, {})},
-    {"shorter than its count", PresetsImage(3, 2, {1, 1, 1})},
+    {"empty", "", 0},
+    {"count above 30", PresetsImage(31, 31, {}), 30},
+    {"negative count", PresetsImage(-1, 0, {}), 0},
+    {"shorter than its count", PresetsImage(3, 2, {1, 1, 1}), 0},
   };
   for (const Damaged& d : damaged) {
     SCOPED_TRACE(d.what);
     writePresets(d.bytes);
     MakePage<CEqualizerPage>(44100);
-    EXPECT_FALSE(IsWindowEnabled(Item(PRESETS)));
-    EXPECT_EQ(0, SendMessageA(Item(PRESETS), CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(d.nCount > 0, IsWindowEnabled(Item(PRESETS)));
+    EXPECT_EQ(d.nCount, SendMessageA(Item(PRESETS), CB_GETCOUNT, 0, 0));
     ClosePage();
   }
   unsetenv("ORVA_HOME");

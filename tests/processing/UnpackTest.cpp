@@ -1,0 +1,127 @@
+// Toolbox > Unpack through the real program: tone 10 s, gap 1.5 s, tone 10 s, gap 0.5 s, tone 10 s
+// with a separation of 1.0 s gives one cut in the long gap, and Process writes the two pieces; the
+// spins' steps.
+#include "tests/processing/ProcessingTestSupport.h"
+
+#include "dialogs/SilenceDetector.h"
+#include "dialogs/UnpackDlg.h"
+#include "dialogs/VerifyCutsDlg.h"
+
+#include <cmath>
+
+namespace {
+
+const int kRate = 44100;
+
+class UnpackTest : public ProcessingTest {};
+
+}  // namespace
+
+TEST_F(UnpackTest, OneCutInTheLongGapAndTwoPieces)
+{
+  const std::string path = Path("album.wav");
+  const int nFrames = int(32 * kRate);
+  WriteWav(path, 1, 16, kRate, nFrames, [](int f, int) {
+    const double t = double(f) / kRate;
+    const bool bGap = (t >= 10 && t < 11.5) || (t >= 21.5 && t < 22);
+    return bGap ? (f % 5) - 2 : int(8000 * std::sin(2 * 3.14159265358979 * 330 * t));
+  });
+  const std::vector<uint8_t> before = ReadBytes(path);
+  CWaveWnd* pWave = StartOn(path);
+  ASSERT_NE(pWave, nullptr);
+  GetUnpackSettings() = CUnpackSettings();
+  std::string total, position;
+  CDialogScript script;
+  script
+    .Then(IDD_UNPACK,
+          [](HWND hDlg) {
+            EXPECT_EQ(CDialogScript::GetText(hDlg, 1084), "1");
+            EXPECT_EQ(CDialogScript::GetText(hDlg, 1086), "100");
+            OrvaSaveScreen((::testing::TempDir() + "eq-unpack.png").c_str());
+            CDialogScript::Press(hDlg, IDOK);
+          })
+    .Then(IDD_VERIFY_CUTS, [&](HWND hDlg) {
+      total = CDialogScript::GetText(hDlg, 1090);
+      position = CDialogScript::GetText(hDlg, 1093);
+      EXPECT_EQ(CDialogScript::GetText(hDlg, 1096), "albumXX.wav");
+      OrvaSaveScreen((::testing::TempDir() + "eq-verify-cuts.png").c_str());
+      CDialogScript::Press(hDlg, IDOK);
+    });
+  COrvaMessageBoxScript boxes;
+  Command(40106);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  EXPECT_EQ(total, "1");
+  std::printf("cut shown at %s\n", position.c_str());
+  const std::vector<uint8_t> source = DataOf(path), first = DataOf(Path("album-01.wav")),
+                             second = DataOf(Path("album-02.wav"));
+  ASSERT_EQ(first.size() + second.size(), source.size());
+  const double cut = double(first.size()) / 2;
+  EXPECT_NEAR(cut, 10.75 * kRate, 0.1 * kRate);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), source.begin()));
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), source.begin() + long(first.size())));
+  EXPECT_EQ(ReadBytes(path), before) << "the source is unchanged";
+  EXPECT_FALSE(std::filesystem::exists(Path("album-03.wav")));
+}
+
+// Find without a block learns the threshold from the quiet start of the file; a file without a quiet
+// start says so and keeps the threshold.
+TEST_F(UnpackTest, FindMeasuresTheQuietStart)
+{
+  const std::string quiet = Path("quiet.wav"), loud = Path("loud.wav");
+  auto write = [](const std::string& path, int nHiss) {
+    WriteWav(path, 1, 16, kRate, 3 * kRate, [nHiss](int f, int) {
+      return f < kRate ? ((f * 7919) % (2 * nHiss + 1)) - nHiss
+                       : int(8000 * std::sin(2 * 3.14159265358979 * 330 * f / kRate));
+    });
+  };
+  write(quiet, 40);
+  WriteWav(loud, 1, 16, kRate, 3 * kRate,
+           [](int f, int) { return int(30000 * std::sin(2 * 3.14159265358979 * 5000 * f / kRate)); });
+  CWaveWnd* pWave = StartOn(quiet);
+  ASSERT_NE(pWave, nullptr);
+  GetUnpackSettings() = CUnpackSettings();
+  std::string learned;
+  CDialogScript script;
+  script.Then(IDD_UNPACK, [](HWND hDlg) { CDialogScript::Press(hDlg, 1087); })
+    .Then(IDD_UNPACK, [&](HWND hDlg) {
+      learned = CDialogScript::GetText(hDlg, 1086);
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+  Command(40106);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  std::printf("threshold learned from the quiet start: %s\n", learned.c_str());
+  EXPECT_GE(std::atoi(learned.c_str()), 1);
+  EXPECT_LT(std::atoi(learned.c_str()), 100);
+
+  Frame()->OpenFile(loud.c_str(), FALSE);
+  OrvaRunUntilIdle();
+  std::string kept;
+  COrvaMessageBoxScript boxes;
+  CDialogScript again;
+  again.Then(IDD_UNPACK, [](HWND hDlg) { CDialogScript::Press(hDlg, 1087); })
+    .Then(IDD_UNPACK, [&](HWND hDlg) {
+      kept = CDialogScript::GetText(hDlg, 1086);
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+  Command(40106);
+  EXPECT_TRUE(again.Finished()) << again.Done();
+  EXPECT_EQ(boxes.LastText(), "Out of range. There is no silence at the beginning of this recording.");
+  EXPECT_EQ(kept, "100");
+}
+
+TEST(UnpackSteps, SeparationAndPlayingTimeSteps)
+{
+  struct Case {
+    float fFrom;
+    BOOL bUp;
+    float fTo;
+  } cases[] = {{1.1f, TRUE, 1.25f}, {1.1f, FALSE, 1.0f}, {1.0f, FALSE, 0.75f}, {0.5f, FALSE, 0.5f},
+               {5.0f, TRUE, 5.0f},  {4.9f, TRUE, 5.0f},  {0.3f, TRUE, 0.75f}};
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(CUnpackDlg::StepSeparation(c.fFrom, c.bUp), c.fTo)
+      << c.fFrom << (c.bUp ? " up" : " down");
+  EXPECT_DOUBLE_EQ(CVerifyCutsDlg::StepTime(3.04, 1), 3.5);
+  EXPECT_DOUBLE_EQ(CVerifyCutsDlg::StepTime(3.04, -1), 2.6);
+  EXPECT_DOUBLE_EQ(CVerifyCutsDlg::StepTime(0.3, -1), 0.1);
+}
