@@ -17,6 +17,17 @@ class CDialogCommands : public CCmdTarget {
   void OnRestoreDuplicate();
   // Toolbox > Direct X (PlugInRunner.cpp).
   void OnToolboxDirectX();
+  // Toolbox > Mono/Stereo > Split, Unite and Toolbox > Add (StereoFileCommands.cpp).
+  void OnSplitStereo();
+  void OnUniteStereo();
+  void OnAddFiles();
+  // File > RAW to WAV and WAV to RAW (RawWaveConversions.cpp).
+  void OnFileRawToWav();
+  void OnFileWavToRaw();
+  // Toolbox > Fade > Fade in and Fade out of the active wave window (FadeDlg.cpp).
+  void OnFadeIn();
+  void OnFadeOut();
+  void OnUpdateWaveCommand(CCmdUI* pCmdUI);
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).
