@@ -2,6 +2,7 @@
 
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/DeNoiseCommands.h"
+#include "dialogs/RpmParams.h"
 #include "platform/afxwin/CmdUI.h"
 #include "windows/WaveWnd.h"
 
@@ -36,6 +37,7 @@ END_MESSAGE_MAP()
 CDialogCommands::CDialogCommands()
 {
   CWaveWnd::SetNoiseStudioProc(RunNoiseStudio);
+  RegisterRpmHistoryKind();
 }
 
 void CDialogCommands::OnRestoreDeHiss()
