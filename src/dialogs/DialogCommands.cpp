@@ -32,6 +32,7 @@ ON_COMMAND(40034, OnFadeIn)
 ON_COMMAND(40040, OnFadeOut)
 ON_UPDATE_COMMAND_UI(40034, OnUpdateWaveCommand)
 ON_UPDATE_COMMAND_UI(40040, OnUpdateWaveCommand)
+ON_COMMAND(40075, OnTrimLength)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()

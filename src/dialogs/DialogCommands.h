@@ -28,6 +28,8 @@ class CDialogCommands : public CCmdTarget {
   void OnFadeIn();
   void OnFadeOut();
   void OnUpdateWaveCommand(CCmdUI* pCmdUI);
+  // Toolbox > Sample rate > Trim length (TrimLengthDlg.cpp).
+  void OnTrimLength();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).
