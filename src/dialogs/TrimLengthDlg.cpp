@@ -81,7 +81,10 @@ CTrimLengthDlg::~CTrimLengthDlg() = default;
 BOOL CTrimLengthDlg::OnInitDialog()
 {
   for (const char* item : {"Very good", "Good"}) SendDlgItemMessage(IDC_TRIM_QUALITY, CB_ADDSTRING, 0, (LPARAM)item);
+  // The fields are written as they are; none follows another yet.
+  m_bBusy = TRUE;
   BOOL bResult = CPreviewProcessDlg::OnInitDialog();
+  m_bBusy = FALSE;
   if (CWnd* pChange = GetDlgItem(IDC_CHANGE_DESTINATION))
     if (m_pSource->IsRegistered()) pChange->ShowWindow(SW_HIDE);
   UpdateOverview(TRUE, TRUE);
