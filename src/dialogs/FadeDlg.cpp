@@ -359,7 +359,7 @@ BOOL CFadeDlg::ApplyFade(BOOL bAudition)
   const int H = E / 5;
   // Fewer than two steps would divide by zero.
   if (v >= c || H < 2) {
-    ErrorBoxId(0x7E93);
+    ErrorBoxId(0x7EC3);
     return FALSE;
   }
   const float J = FadeLevelFactor(m_nLevel);

@@ -47,7 +47,7 @@ BOOL RenameChecked(LPCSTR lpszFrom, LPCSTR lpszTo)
 {
   if (::MoveFileExA(lpszFrom, lpszTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return TRUE;
   CString strText;
-  strText.Format(LoadProgramString(0x7E91), (LPCSTR)GetFileName(lpszFrom), (LPCSTR)GetFileName(lpszTo));
+  strText.Format(LoadProgramString(0x7EC1), (LPCSTR)GetFileName(lpszFrom), (LPCSTR)GetFileName(lpszTo));
   ErrorBox(strText);
   return FALSE;
 }
@@ -183,7 +183,7 @@ void CDialogCommands::OnFileRawToWav()
   if (bFast) {
     // The header takes the place of the first 44 bytes.
     if (nBytes < kHeaderBytes) {
-      ErrorBoxId(0x7E92);
+      ErrorBoxId(0x7EC2);
       return;
     }
     nBytes -= kHeaderBytes;

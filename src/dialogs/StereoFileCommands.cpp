@@ -188,7 +188,7 @@ void DoUniteStereo(CWaveWnd* pSource)
   }
   // Channels at two rates would play at one.
   if (hLeft.m_nSamplesPerSec != hRight.m_nSamplesPerSec) {
-    ErrorBoxId(0x7E90);
+    ErrorBoxId(0x7EC0);
     return;
   }
   CWaveHeader stereo = hRight.m_dwDataSize < hLeft.m_dwDataSize ? hRight : hLeft;

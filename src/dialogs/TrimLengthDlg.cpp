@@ -2,7 +2,7 @@
 
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
-#include "dialogs/ResampleRun.h"
+#include "dialogs/SampleRateRuns.h"
 #include "dialogs/SampleRateEdits.h"
 #include "platform/afxwin/DataExchange.h"
 #include "platform/user/CommCtrl.h"
@@ -300,7 +300,7 @@ void DoTrimLength(CWaveWnd* pSource, LPCSTR lpszDestination)
   CWaveFile& source = pSource->GetWaveFile();
   // Every length is a share of the data: a file without data has none.
   if (source.Header().m_dwDataSize == 0 || source.GetLength() < 1) {
-    ErrorBoxId(0x7E94);
+    ErrorBoxId(0x7EC4);
     return;
   }
   CTrimLengthDlg dialog(pSource);

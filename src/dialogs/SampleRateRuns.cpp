@@ -1,4 +1,4 @@
-#include "dialogs/ResampleRun.h"
+#include "dialogs/SampleRateRuns.h"
 
 #include "core/WaveFile.h"
 #include "shell/MainFrame.h"
