@@ -186,18 +186,21 @@ int main(int argc, char** argv)
       Figures ours, sox;
       for (int r = 0; r < kRuns; ++r) {
         // Fades change the take: each run starts from a fresh copy.
-        std::filesystem::copy_file(folder / "take2.wav", take, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(folder / "take2.wav", take,
+                                   std::filesystem::copy_options::overwrite_existing);
         const Figures o = bench::RunInChild<Figures>([&] { return CommandRun(command, folder); });
         const Figures s = SoxCommand(command, folder);
         if (r == 0 || !o.bOk || (ours.bOk && o.dCpu < ours.dCpu)) ours = o;
         if (r == 0 || !s.bOk || (sox.bOk && s.dCpu < sox.dCpu)) sox = s;
         // The results go; the inputs stay.
-        for (const char* name : {"sum.wav", "LEFT.WAV", "RIGHT.WAV", "STEREO.WAV"}) std::filesystem::remove(folder / name);
+        for (const char* name : {"sum.wav", "LEFT.WAV", "RIGHT.WAV", "STEREO.WAV"})
+          std::filesystem::remove(folder / name);
       }
       const bool bOk = ours.bOk && sox.bOk;
       if (!bOk) ++nFailed;
-      std::printf("%-8d %-9s %8.3f s %8.3f s %8.2f %8ld KiB %8ld KiB%s\n", n, kNames[command], ours.dCpu, sox.dCpu,
-                  sox.dCpu > 0 ? ours.dCpu / sox.dCpu : 0.0, ours.nPeakKiB, sox.nPeakKiB, bOk ? "" : "  (run failed)");
+      std::printf("%-8d %-9s %8.3f s %8.3f s %8.2f %8ld KiB %8ld KiB%s\n", n, kNames[command], ours.dCpu,
+                  sox.dCpu, sox.dCpu > 0 ? ours.dCpu / sox.dCpu : 0.0, ours.nPeakKiB, sox.nPeakKiB,
+                  bOk ? "" : "  (run failed)");
       std::fflush(stdout);
     }
   }

@@ -88,7 +88,8 @@ void CFadeGraphWnd::DrawCurve()
 
 CFadeDlg::CFadeDlg(CWaveWnd* pSource, int nDirection)
     : COwnerDialog(nDirection == fadeOut ? IDD_FADE_OUT : IDD_FADE_IN, pSource, TRUE, 0, nullptr),
-      m_pSource(pSource), m_nDirection(nDirection == fadeOut ? fadeOut : fadeIn)
+      m_pSource(pSource),
+      m_nDirection(nDirection == fadeOut ? fadeOut : fadeIn)
 {
   SetHelpContext(m_nDirection == fadeOut ? 20137 : 20136);
 }

@@ -13,10 +13,15 @@
 #include <climits>
 #include <cstdlib>
 
-CRawToWaveDlg::CRawToWaveDlg(CWnd* pParent, LPCSTR lpszInput, CString& strOutput, int& nRate, int& nChannelsIndex,
-                             int& nBitsIndex, BOOL bOdd, BOOL bNotFour)
-    : COwnerDialog(IDD_RAW_TO_WAVE, pParent, TRUE, 0, nullptr), m_strInput(lpszInput), m_strOutput(strOutput),
-      m_nRate(nRate), m_nChannelsIndex(nChannelsIndex), m_nBitsIndex(nBitsIndex), m_bOdd(bOdd),
+CRawToWaveDlg::CRawToWaveDlg(CWnd* pParent, LPCSTR lpszInput, CString& strOutput, int& nRate,
+                             int& nChannelsIndex, int& nBitsIndex, BOOL bOdd, BOOL bNotFour)
+    : COwnerDialog(IDD_RAW_TO_WAVE, pParent, TRUE, 0, nullptr),
+      m_strInput(lpszInput),
+      m_strOutput(strOutput),
+      m_nRate(nRate),
+      m_nChannelsIndex(nChannelsIndex),
+      m_nBitsIndex(nBitsIndex),
+      m_bOdd(bOdd),
       m_bNotFour(bNotFour)
 {
   SetHelpContext(20120);
@@ -27,7 +32,7 @@ BOOL CRawToWaveDlg::OnInitDialog()
   COwnerDialog::OnInitDialog();
   SetDlgItemFileName(m_hWnd, IDC_RAW_INPUT, m_strInput);
   SetDlgItemFileName(m_hWnd, IDC_RAW_OUTPUT, m_strOutput);
-  int nRadio = m_nRate == 11025 ? IDC_RAW_11K
+  int nRadio = m_nRate == 11025   ? IDC_RAW_11K
                : m_nRate == 22050 ? IDC_RAW_22K
                : m_nRate == 44100 ? IDC_RAW_44K
                                   : IDC_RAW_OTHER;

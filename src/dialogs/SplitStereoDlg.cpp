@@ -13,7 +13,9 @@ void SetItemNameText(CWnd* pDialog, int nItem, UINT nFormatId, LPCSTR lpszPath)
 }
 
 CSplitStereoDlg::CSplitStereoDlg(CWnd* pParent, LPCSTR lpszInput, CString& strLeft, CString& strRight)
-    : COwnerDialog(IDD_SPLIT_STEREO, pParent, TRUE, 0, nullptr), m_strInput(lpszInput), m_strLeft(strLeft),
+    : COwnerDialog(IDD_SPLIT_STEREO, pParent, TRUE, 0, nullptr),
+      m_strInput(lpszInput),
+      m_strLeft(strLeft),
       m_strRight(strRight)
 {
   SetHelpContext(20022);

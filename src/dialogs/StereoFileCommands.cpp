@@ -141,7 +141,8 @@ void DoSplitStereo(CWaveWnd* pSource)
     right(size_t(kSplitFrames) * nBytes);
   CProgressDlg progress(pSource);
   CWaveFile outLeft, outRight;
-  if (CreateOutput(outLeft, strLeft, mono) && CreateOutput(outRight, strRight, mono) && input.Seek(0, 0) >= 0) {
+  if (CreateOutput(outLeft, strLeft, mono) && CreateOutput(outRight, strRight, mono) &&
+      input.Seek(0, 0) >= 0) {
     long long nRemaining = nTotal;
     while (nRemaining > 0) {
       int n = input.Read(in.data(), int(std::min<long long>(kSplitFrames, nRemaining)));

@@ -58,7 +58,9 @@ CHistoryItem* GetTrimDefaults()
 // ---------------------------------------------------------------- the dialog
 
 CTrimLengthDlg::CTrimLengthDlg(CWaveWnd* pSource)
-    : CPreviewProcessDlg(IDD_TRIM_LENGTH, pSource), m_pApplied(NewResampleItem()), m_pPreview(NewResampleItem())
+    : CPreviewProcessDlg(IDD_TRIM_LENGTH, pSource),
+      m_pApplied(NewResampleItem()),
+      m_pPreview(NewResampleItem())
 {
   SetHelpContext(20162);
   CWaveFile& file = pSource->GetWaveFile();
@@ -80,7 +82,8 @@ CTrimLengthDlg::~CTrimLengthDlg() = default;
 
 BOOL CTrimLengthDlg::OnInitDialog()
 {
-  for (const char* item : {"Very good", "Good"}) SendDlgItemMessage(IDC_TRIM_QUALITY, CB_ADDSTRING, 0, (LPARAM)item);
+  for (const char* item : {"Very good", "Good"})
+    SendDlgItemMessage(IDC_TRIM_QUALITY, CB_ADDSTRING, 0, (LPARAM)item);
   // The fields are written as they are; none follows another yet.
   m_bBusy = TRUE;
   BOOL bResult = CPreviewProcessDlg::OnInitDialog();
@@ -177,7 +180,8 @@ int CTrimLengthDlg::RunProcess(int nFirst, int nLast)
 {
   ResampleRecord record;
   record.Load(m_pApplied.get());
-  if (!ResampleRun(m_pSource, nFirst, nLast + 1, m_result, record.nDestinationRate, record.nQuality, FALSE, -1))
+  if (!ResampleRun(m_pSource, nFirst, nLast + 1, m_result, record.nDestinationRate, record.nQuality, FALSE,
+                   -1))
     return 1;
   return SetDeclaredRate(m_result, m_nSourceRate) ? 0 : 1;
 }
@@ -220,7 +224,8 @@ void CTrimLengthDlg::UpdateFields(int nSourceField)
   m_strTime = FormatSampleTime(LONG(d / m_nFrameBytes), m_nSourceRate);
   m_nTargetBytes = int(m_nDataOffset + d);
   m_fPercent = float(q);
-  if (nSourceField != IDC_TRIM_BYTES) SetDlgItemText(IDC_TRIM_BYTES, std::to_string(unsigned(m_nTargetBytes)).c_str());
+  if (nSourceField != IDC_TRIM_BYTES)
+    SetDlgItemText(IDC_TRIM_BYTES, std::to_string(unsigned(m_nTargetBytes)).c_str());
   if (nSourceField != IDC_TRIM_TIME) SetDlgItemText(IDC_TRIM_TIME, m_strTime);
   if (nSourceField != IDC_TRIM_PERCENT) {
     strText.Format("%3.2f", q);
@@ -310,22 +315,23 @@ void DoTrimLength(CWaveWnd* pSource, LPCSTR lpszDestination)
   const CWaveHeader header = source.Header();
   ResampleRecord record;
   record.Load(GetTrimDefaults());
-  const int nFrames = (dialog.GetTargetBytes() - source.GetDataOffset()) / (header.m_nBlockAlign ? header.m_nBlockAlign : 1);
+  const int nFrames =
+    (dialog.GetTargetBytes() - source.GetDataOffset()) / (header.m_nBlockAlign ? header.m_nBlockAlign : 1);
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->CloseWindowsShowing(strDestination);
   BOOL bDone = FALSE;
   {
     CWaveFile destination;
     if (destination.Open(strDestination, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) &&
         destination.SetHeader(header) && destination.FlushHeader() == 44) {
-      bDone = ResampleRun(pSource, 0, pSource->GetLength(), destination, record.nDestinationRate, record.nQuality,
-                          TRUE, nFrames);
+      bDone = ResampleRun(pSource, 0, pSource->GetLength(), destination, record.nDestinationRate,
+                          record.nQuality, TRUE, nFrames);
       bDone = SetDeclaredRate(destination, int(header.m_nSamplesPerSec)) && bDone;
     }
     destination.Close();
   }
   // Only a complete run enters the history.
   if (bDone && pSource->IsRegistered())
-    RegisterProcessResult(pSource->GetPathName(), strDestination, HISTORY_RESAMPLE, GetTrimDefaults()->GetBlob(),
-                          TRUE, nullptr);
+    RegisterProcessResult(pSource->GetPathName(), strDestination, HISTORY_RESAMPLE,
+                          GetTrimDefaults()->GetBlob(), TRUE, nullptr);
   OpenProcessResult(strDestination);
 }

@@ -7,7 +7,9 @@
 #include "ui/PathNames.h"
 
 CUniteStereoDlg::CUniteStereoDlg(CWnd* pParent, LPCSTR lpszLeft, LPCSTR lpszRight, CString& strOutput)
-    : COwnerDialog(IDD_UNITE_STEREO, pParent, TRUE, 0, nullptr), m_strLeft(lpszLeft), m_strRight(lpszRight),
+    : COwnerDialog(IDD_UNITE_STEREO, pParent, TRUE, 0, nullptr),
+      m_strLeft(lpszLeft),
+      m_strRight(lpszRight),
       m_strOutput(strOutput)
 {
   SetHelpContext(20023);

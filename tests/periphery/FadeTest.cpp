@@ -101,8 +101,8 @@ TEST_F(PeripheryTest, FadesFromTheirDialogsChangeOnlyTheFadedFramesAndUndoRestor
     std::vector<int> orig;
     {
       std::string copy = Path(("orig" + tag + ".wav").c_str());
-      std::ofstream(copy, std::ios::binary).write(reinterpret_cast<const char*>(before.data()),
-                                                 std::streamsize(before.size()));
+      std::ofstream(copy, std::ios::binary)
+        .write(reinterpret_cast<const char*>(before.data()), std::streamsize(before.size()));
       orig = FirstChannel(copy, c.channels, c.bits);
     }
     ASSERT_EQ(in.size(), size_t(length)) << tag;
@@ -117,8 +117,10 @@ TEST_F(PeripheryTest, FadesFromTheirDialogsChangeOnlyTheFadedFramesAndUndoRestor
       firstAt = length - c.frames, lastAt = length - 1, untouchedFrom = 0, untouchedTo = length - c.frames;
     }
     EXPECT_NEAR(in[firstAt], Faded(FadeGain(c.direction, c.shape, 0, H, J), orig[firstAt]), tolerance) << tag;
-    EXPECT_NEAR(in[lastAt], Faded(FadeGain(c.direction, c.shape, H - 1, H, J), orig[lastAt]), tolerance) << tag;
-    EXPECT_TRUE(std::equal(in.begin() + untouchedFrom, in.begin() + untouchedTo, orig.begin() + untouchedFrom))
+    EXPECT_NEAR(in[lastAt], Faded(FadeGain(c.direction, c.shape, H - 1, H, J), orig[lastAt]), tolerance)
+      << tag;
+    EXPECT_TRUE(
+      std::equal(in.begin() + untouchedFrom, in.begin() + untouchedTo, orig.begin() + untouchedFrom))
       << tag;
     EXPECT_NE(afterBytes, before) << tag;
 
@@ -162,14 +164,17 @@ TEST_F(PeripheryTest, FadeFieldsFollowEachOtherAndTheSpinsStepAndClamp)
     // Typing a time out of range says so and takes the limit, with the frames at the maximum.
     ::SetFocus(::GetDlgItem(hDlg, IDC_FADE_TIME));
     CDialogScript::SetText(hDlg, IDC_FADE_TIME, "25000");
-    seen.push_back(CDialogScript::GetText(hDlg, IDC_FADE_TIME) + " " + CDialogScript::GetText(hDlg, IDC_FADE_FRAMES));
+    seen.push_back(CDialogScript::GetText(hDlg, IDC_FADE_TIME) + " " +
+                   CDialogScript::GetText(hDlg, IDC_FADE_FRAMES));
     // 1250 ms: the large step goes up to 2000, the frames follow.
     CDialogScript::SetText(hDlg, IDC_FADE_TIME, "1250");
     spin(IDC_FADE_TIME_SPIN_LARGE, SB_LINEUP);
-    seen.push_back(CDialogScript::GetText(hDlg, IDC_FADE_TIME) + " " + CDialogScript::GetText(hDlg, IDC_FADE_FRAMES));
+    seen.push_back(CDialogScript::GetText(hDlg, IDC_FADE_TIME) + " " +
+                   CDialogScript::GetText(hDlg, IDC_FADE_FRAMES));
     CDialogScript::SetText(hDlg, IDC_FADE_TIME, "1250");
     spin(IDC_FADE_TIME_SPIN_LARGE, SB_LINEDOWN);
-    seen.push_back(CDialogScript::GetText(hDlg, IDC_FADE_TIME) + " " + CDialogScript::GetText(hDlg, IDC_FADE_FRAMES));
+    seen.push_back(CDialogScript::GetText(hDlg, IDC_FADE_TIME) + " " +
+                   CDialogScript::GetText(hDlg, IDC_FADE_FRAMES));
     // The level steps by 3 dB down to the minimum and stays there.
     ::SetFocus(::GetDlgItem(hDlg, IDC_FADE_LEVEL));
     CDialogScript::SetText(hDlg, IDC_FADE_LEVEL, "-94");

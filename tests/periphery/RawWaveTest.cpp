@@ -15,7 +15,8 @@ std::vector<uint8_t> WriteRaw(const std::string& path, size_t n)
 {
   std::vector<uint8_t> bytes(n);
   for (size_t i = 0; i < n; i++) bytes[i] = uint8_t((i * 7919 + i / 3) & 0xFF);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(n));
+  std::ofstream(path, std::ios::binary)
+    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(n));
   return bytes;
 }
 
@@ -26,7 +27,8 @@ TEST(BuildWaveHeader, GivesTheCanonicalHeaderOfEachLayout)
   struct Case {
     WORD channels, align, bits;
     DWORD rate, bytesPerSecond;
-  } cases[] = {{1, 1, 8, 22050, 22050}, {1, 2, 16, 22050, 44100}, {2, 2, 8, 22050, 44100}, {2, 4, 16, 44100, 176400}};
+  } cases[] = {
+    {1, 1, 8, 22050, 22050}, {1, 2, 16, 22050, 44100}, {2, 2, 8, 22050, 44100}, {2, 4, 16, 44100, 176400}};
   for (const Case& c : cases) {
     CWaveHeader header;
     BuildWaveHeader(header, c.channels, c.rate, c.align, c.bits, 1000);
@@ -111,8 +113,9 @@ TEST_F(PeripheryTest, RawToWaveAsksBeforeReplacingAFileAndRefusesLayoutsThatDoNo
   Command(ID_FILE_RAW_TO_WAV);
   ASSERT_TRUE(script.Finished());
   ASSERT_EQ(boxes.Boxes().size(), 4u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "The input file \"odd.raw\" consists of an odd number of bytes - only the "
-                                   "\"8 bits mono\" conversion is allowed");
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "The input file \"odd.raw\" consists of an odd number of bytes - only the "
+            "\"8 bits mono\" conversion is allowed");
   EXPECT_EQ(boxes.Boxes()[1].text, "Value for sampling frequency is not valid.");
   EXPECT_EQ(boxes.Boxes()[2].text, "Value for sampling frequency is not valid.");
   EXPECT_EQ(boxes.Boxes()[3].text, "The file already exists. Overwrite?");

@@ -27,7 +27,8 @@ TEST_F(PeripheryTest, SplitThenUniteGivesTheOriginalBackByteForByte)
     EXPECT_EQ(leftText, "Left channel file: LEFT.WAV") << tag;
 
     // Each mono file holds one channel's samples (bytes or words) in the source's format.
-    std::vector<uint8_t> data = DataOf(source), left = DataOf(Path("LEFT.WAV")), right = DataOf(Path("RIGHT.WAV"));
+    std::vector<uint8_t> data = DataOf(source), left = DataOf(Path("LEFT.WAV")),
+                         right = DataOf(Path("RIGHT.WAV"));
     const size_t nBytes = size_t(bits / 8);
     ASSERT_EQ(left.size(), data.size() / 2) << tag;
     for (size_t f = 0; f < left.size() / nBytes; f += 997)
@@ -145,7 +146,8 @@ TEST_F(PeripheryTest, AddNeverWritesOverAnInput)
   Mark(Path("in1.wav"), Path("in8.wav"));
   size_t nDialogs = dialogs.Dialogs().size();
   Command(40100);
-  EXPECT_EQ(boxes.LastText(), "The input soundfiles are not compatible (they differ in the number of channels, "
-                              "sampling frequency or sampling resolution).");
+  EXPECT_EQ(boxes.LastText(),
+            "The input soundfiles are not compatible (they differ in the number of channels, "
+            "sampling frequency or sampling resolution).");
   EXPECT_EQ(dialogs.Dialogs().size(), nDialogs);
 }

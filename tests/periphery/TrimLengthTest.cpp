@@ -19,10 +19,9 @@ void Spin(HWND hDlg, int nID, int nDelta)
 
 std::string Fields(HWND hDlg)
 {
-  return CDialogScript::GetText(hDlg, IDC_TRIM_BYTES) + " " + CDialogScript::GetText(hDlg, IDC_TRIM_PERCENT) + " " +
-         CDialogScript::GetText(hDlg, IDC_TRIM_TIME) + (::SendDlgItemMessageA(hDlg, IDC_TRIM_LAMP, BM_GETCHECK, 0, 0)
-                                                          ? " lit"
-                                                          : "");
+  return CDialogScript::GetText(hDlg, IDC_TRIM_BYTES) + " " + CDialogScript::GetText(hDlg, IDC_TRIM_PERCENT) +
+         " " + CDialogScript::GetText(hDlg, IDC_TRIM_TIME) +
+         (::SendDlgItemMessageA(hDlg, IDC_TRIM_LAMP, BM_GETCHECK, 0, 0) ? " lit" : "");
 }
 
 }  // namespace
