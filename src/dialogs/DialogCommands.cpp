@@ -33,6 +33,7 @@ ON_COMMAND(40040, OnFadeOut)
 ON_UPDATE_COMMAND_UI(40034, OnUpdateWaveCommand)
 ON_UPDATE_COMMAND_UI(40040, OnUpdateWaveCommand)
 ON_COMMAND(40075, OnTrimLength)
+ON_COMMAND(40073, OnToolboxResample)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()

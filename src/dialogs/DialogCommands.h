@@ -30,6 +30,8 @@ class CDialogCommands : public CCmdTarget {
   void OnUpdateWaveCommand(CCmdUI* pCmdUI);
   // Toolbox > Sample rate > Trim length (TrimLengthDlg.cpp).
   void OnTrimLength();
+  // Toolbox > Sample rate > Resample (ResampleRun.cpp).
+  void OnToolboxResample();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).
