@@ -30,6 +30,9 @@ class CDialogCommands : public CCmdTarget {
   void OnUpdateWaveCommand(CCmdUI* pCmdUI);
   // Toolbox > Sample rate > Trim length (TrimLengthDlg.cpp).
   void OnTrimLength();
+  // Toolbox > Sample rate > Change speed and Adjust RPM rate (ChangeSpeedDlg.cpp, AdjustRpmDlg.cpp).
+  void OnChangeSpeed();
+  void OnAdjustRpm();
   // Toolbox > Sample rate > Resample (ResampleRun.cpp).
   void OnToolboxResample();
 

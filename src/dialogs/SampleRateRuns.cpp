@@ -1,6 +1,7 @@
 #include "dialogs/SampleRateRuns.h"
 
 #include "core/WaveFile.h"
+#include "dialogs/ResampleRun.h"
 #include "shell/MainFrame.h"
 #include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
@@ -8,8 +9,7 @@
 BOOL ResampleRun(CWaveWnd* pSource, int nFirst, int nEnd, CWaveFile& destination, int nRate, int nOrder,
                  BOOL bTiming, int nFrames)
 {
-  // FIXME: the window's resampling run joins here.
-  return FALSE;
+  return Resample(pSource, nFirst, nEnd, &destination, nRate, nOrder, bTiming, nFrames) == RESAMPLE_COMPLETE;
 }
 
 void OpenProcessResult(LPCSTR lpszPath)

@@ -2,6 +2,7 @@
 
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/ResampleHistoryItem.h"
 #include "dialogs/SampleRateRuns.h"
 #include "dialogs/SampleRateEdits.h"
 #include "platform/afxwin/DataExchange.h"
@@ -42,9 +43,7 @@ namespace {
 
 CHistoryItem* NewResampleItem()
 {
-  CHistoryItem* pItem = CHistoryItem::Create(HISTORY_RESAMPLE);
-  if (pItem) ResampleRecord().Store(pItem);
-  return pItem;
+  return new CResampleHistoryItem(44100, 8, 22050, RESAMPLE_MODE_RESAMPLE);
 }
 
 }  // namespace

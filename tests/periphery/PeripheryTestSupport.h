@@ -3,6 +3,8 @@
 #pragma once
 
 #include "dialogs/DialogCommands.h"
+#include "shell/files/InfoFile.h"
+#include "shell/files/SoundFileManager.h"
 #include "platform/user/CommDlg.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/DialogScript.h"
@@ -42,6 +44,28 @@ class PeripheryTest : public ShellTest {
     OrvaRunUntilIdle();
   }
   static void Press(HWND hDlg, int nID) { CDialogScript::Press(hDlg, nID); }
+  // A registered root: the file, a root information file and a new tree beside it.
+  static void Register(const std::string& path)
+  {
+    CInfoFile info;
+    info.SetI16(INFO_ROOT, 1);
+    info.InitFromWave(path.c_str());
+    CString strInfo;
+    MakeInfoFileName(path.c_str(), strInfo);
+    ASSERT_TRUE(info.Write(strInfo));
+    CSoundFileManager tree;
+    ASSERT_EQ(tree.Open(GetSfmPath(path.c_str())), TreeOpenResult::Ok);
+    tree.Close();
+  }
+  // "kind description" of the process recorded in a result's information file.
+  static std::string History(const std::string& path)
+  {
+    CString strInfo;
+    MakeInfoFileName(path.c_str(), strInfo);
+    CInfoFile info;
+    if (info.Read(strInfo) != InfoReadResult::Ok) return "";
+    return std::to_string(info.GetProcessType()) + " " + std::string((LPCSTR)info.DescribeProcessing());
+  }
   // A click taken at once (BM_CLICK).
   static void Click(HWND hDlg, int nID) { ::SendMessageA(::GetDlgItem(hDlg, nID), BM_CLICK, 0, 0); }
 };
