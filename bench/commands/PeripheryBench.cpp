@@ -1,10 +1,14 @@
 // The Toolbox's whole-file commands through the real program, headless, against sox on the same
 // 44.1 kHz 16-bit files, each run in a child process of its own: Split against "remix 1" and
 // "remix 2", Unite against "-M", Add against "-m", Fade in and Fade out (one second) against
-// "fade". CPU time (user and system) of the command, sox kept to one thread; peak resident memory.
+// "fade"; Trim length (to 50 %) and Adjust RPM rate (33.33 to 45) against ResampleFile at the same
+// rates. CPU time (user and system) of the command, sox kept to one thread; peak resident memory.
 //
 //   periphery_bench [minutes...]   (the lengths of the files, by default 2 and 10; files in $TMPDIR)
+#include "dialogs/AdjustRpmDlg.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/TrimLengthDlg.h"
+#include "dsp/Resampler.h"
 #include "dialogs/FadeDlg.h"
 #include "dialogs/SplitStereoDlg.h"
 #include "dialogs/UniteStereoDlg.h"
@@ -21,10 +25,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 CMainApp theApp;
@@ -47,8 +53,8 @@ double CpuSeconds()
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-enum Command { split, unite, add, fadeInCmd, fadeOutCmd };
-const char* const kNames[] = {"split", "unite", "add", "fade in", "fade out"};
+enum Command { split, unite, add, fadeInCmd, fadeOutCmd, trim, rpm };
+const char* const kNames[] = {"split", "unite", "add", "fade in", "fade out", "trim", "rpm"};
 
 // The program started in the folder on the files, the command answered as a user would.
 Figures CommandRun(Command command, const std::filesystem::path& folder)
@@ -103,12 +109,36 @@ Figures CommandRun(Command command, const std::filesystem::path& folder)
       script.Then(IDD_FADE_OUT, ok);
       nCommand = 40040;
       break;
+    case trim:
+      script.Then(IDD_TRIM_LENGTH, [ok](HWND hDlg) {
+        ::SetDlgItemTextA(hDlg, IDC_TRIM_PERCENT, "50");
+        ok(hDlg);
+      });
+      nCommand = 40075;
+      break;
+    case rpm:
+      script.Then(IDD_ADJUST_RPM, [ok](HWND hDlg) {
+        ::SendDlgItemMessageA(hDlg, IDC_RPM_INPUT, CB_SETCURSEL, 1, 0);
+        ::SendDlgItemMessageA(hDlg, IDC_RPM_OUTPUT, CB_SETCURSEL, 2, 0);
+        ok(hDlg);
+      });
+      nCommand = 40105;
+      break;
   }
+  // The windows' overview threads finish before the figures are taken.
+  OrvaRunUntilIdle();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  OrvaRunUntilIdle();
   const double dStart = CpuSeconds();
   pFrame->SendMessage(WM_COMMAND, nCommand, 0);
   figures.dCpu = CpuSeconds() - dStart;
-  figures.bOk = script.Finished() && boxes.Boxes().empty();
-  for (const auto& box : boxes.Boxes()) std::fprintf(stderr, "periphery_bench: %s\n", box.text.c_str());
+  // The resampling commands end with their ratio message.
+  figures.bOk = script.Finished();
+  for (const auto& box : boxes.Boxes())
+    if (box.text.rfind("Processing time/play time ratio", 0) != 0) {
+      figures.bOk = false;
+      std::fprintf(stderr, "periphery_bench: %s\n", box.text.c_str());
+    }
   return figures;
 }
 
@@ -137,6 +167,21 @@ Figures SoxRun(const std::vector<std::string>& args)
   return figures;
 }
 
+// The bare resampler over the whole file at the rate the command converts at.
+Figures ResampleRun(const std::filesystem::path& folder, int nRate)
+{
+  Figures figures;
+  CWaveFile source, destination;
+  if (!source.Open((folder / "take.wav").c_str(), DISKFILE_MODE_READ) ||
+      !destination.Open((folder / "engine.wav").c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE))
+    return figures;
+  const double dStart = CpuSeconds();
+  figures.bOk = ResampleFile(
+                  &source, &destination, nRate, 8, [](double) { return 0; }, -1) == RESAMPLE_COMPLETE;
+  figures.dCpu = CpuSeconds() - dStart;
+  return figures;
+}
+
 Figures SoxCommand(Command command, const std::filesystem::path& folder)
 {
   auto at = [&](const char* name) { return (folder / name).string(); };
@@ -156,8 +201,12 @@ Figures SoxCommand(Command command, const std::filesystem::path& folder)
     case fadeInCmd:
       return SoxRun({at("take.wav"), at("sox-fade.wav"), "fade", "t", "1"});
     case fadeOutCmd:
-    default:
       return SoxRun({at("take.wav"), at("sox-fade.wav"), "reverse", "fade", "t", "1", "reverse"});
+    case trim:
+      return bench::RunInChild<Figures>([&] { return ResampleRun(folder, 22050); });
+    case rpm:
+    default:
+      return bench::RunInChild<Figures>([&] { return ResampleRun(folder, 59540); });
   }
 }
 
@@ -170,8 +219,9 @@ int main(int argc, char** argv)
   std::vector<int> minutes;
   for (int i = 1; i < argc; ++i) minutes.push_back(std::atoi(argv[i]));
   if (minutes.empty()) minutes = {2, 10};
-  std::printf("%-8s %-9s %10s %10s %8s %12s %12s\n", "minutes", "command", "ours cpu", "sox cpu", "ratio",
-              "ours peak", "sox peak");
+  // The reference is sox, or ResampleFile for trim and rpm.
+  std::printf("%-8s %-9s %10s %10s %8s %12s %12s\n", "minutes", "command", "ours cpu", "ref cpu", "ratio",
+              "ours peak", "ref peak");
   int nFailed = 0;
   for (int n : minutes) {
     std::filesystem::remove_all(folder);
@@ -182,7 +232,7 @@ int main(int argc, char** argv)
     // The mono inputs of Unite: sox's own split of the take.
     SoxRun({take, (folder / "left.wav").string(), "remix", "1"});
     SoxRun({take, (folder / "right.wav").string(), "remix", "2"});
-    for (Command command : {split, unite, add, fadeInCmd, fadeOutCmd}) {
+    for (Command command : {split, unite, add, fadeInCmd, fadeOutCmd, trim, rpm}) {
       Figures ours, sox;
       for (int r = 0; r < kRuns; ++r) {
         // Fades change the take: each run starts from a fresh copy.
@@ -193,8 +243,13 @@ int main(int argc, char** argv)
         if (r == 0 || !o.bOk || (ours.bOk && o.dCpu < ours.dCpu)) ours = o;
         if (r == 0 || !s.bOk || (sox.bOk && s.dCpu < sox.dCpu)) sox = s;
         // The results go; the inputs stay.
-        for (const char* name : {"sum.wav", "LEFT.WAV", "RIGHT.WAV", "STEREO.WAV"})
-          std::filesystem::remove(folder / name);
+        std::vector<std::filesystem::path> results;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+          const std::string name = entry.path().filename().string();
+          if (name != "take.wav" && name != "take2.wav" && name != "left.wav" && name != "right.wav")
+            results.push_back(entry.path());
+        }
+        for (const auto& path : results) std::filesystem::remove_all(path);
       }
       const bool bOk = ours.bOk && sox.bOk;
       if (!bOk) ++nFailed;

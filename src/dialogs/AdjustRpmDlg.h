@@ -21,34 +21,33 @@ enum {
 };
 
 class CAdjustRpmDlg : public CPreviewProcessDlg {
-public:
-  explicit CAdjustRpmDlg(CWaveWnd *pSource);
+ public:
+  explicit CAdjustRpmDlg(CWaveWnd* pSource);
   ~CAdjustRpmDlg() override;
 
-  BOOL ReadControls(CHistoryItem *pParams) override;
-  CHistoryItem *GetAppliedParams() override { return m_pApplied.get(); }
-  CHistoryItem *GetPreviewParams() override { return m_pPreview.get(); }
-  CHistoryItem *GetDefaults() override;
-  void ShowParams(CHistoryItem *pParams) override;
-  void SetParams(CHistoryItem *pParams) override { ShowParams(pParams); }
-  CHistoryItem *GetParams(CHistoryItem *pParams) override;
+  BOOL ReadControls(CHistoryItem* pParams) override;
+  CHistoryItem* GetAppliedParams() override { return m_pApplied.get(); }
+  CHistoryItem* GetPreviewParams() override { return m_pPreview.get(); }
+  CHistoryItem* GetDefaults() override;
+  void ShowParams(CHistoryItem* pParams) override;
+  void SetParams(CHistoryItem* pParams) override { ShowParams(pParams); }
+  CHistoryItem* GetParams(CHistoryItem* pParams) override;
   int RunProcess(int nFirst, int nLast) override;
-  CProcessParams *MakePreviewParams() override;
+  CProcessParams* MakePreviewParams() override;
   void SetProcessorFactory() override;
   void OnPlayResult() override;
   void OnPlaySource() override;
   void UpdatePlayButtons() override;
 
-protected:
+ protected:
   BOOL OnInitDialog() override;
-  void DoDataExchange(CDataExchange *pDX) override;
+  void DoDataExchange(CDataExchange* pDX) override;
   afx_msg void OnRpmList();
   afx_msg void OnRateList();
   DECLARE_MESSAGE_MAP()
 
   // One RPM list and its "Other" edit, written or read.
-  void ExchangeRpm(CDataExchange *pDX, int nList, int nOther, int &nIndex,
-                   double &dRpm);
+  void ExchangeRpm(CDataExchange* pDX, int nList, int nOther, int& nIndex, double& dRpm);
   void ShowRpmOthers();
   void EnableChoices();
 
@@ -67,4 +66,4 @@ protected:
 
 // Toolbox > Sample rate > Adjust RPM rate on the source window into the
 // destination.
-void DoAdjustRpm(CWaveWnd *pSource, LPCSTR lpszDestination);
+void DoAdjustRpm(CWaveWnd* pSource, LPCSTR lpszDestination);

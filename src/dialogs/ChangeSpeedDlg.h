@@ -13,16 +13,16 @@ class CHistoryItem;
 enum { IDD_CHANGE_SPEED = 11058, IDC_SPEED_SOURCE_RATE = 1168 };
 
 class CChangeSpeedDlg : public CPreviewProcessDlg {
-public:
-  explicit CChangeSpeedDlg(CWaveWnd *pSource);
+ public:
+  explicit CChangeSpeedDlg(CWaveWnd* pSource);
   ~CChangeSpeedDlg() override;
 
-  BOOL ReadControls(CHistoryItem *pParams) override;
-  CHistoryItem *GetAppliedParams() override { return m_pApplied.get(); }
-  CHistoryItem *GetPreviewParams() override { return m_pPreview.get(); }
-  void ShowParams(CHistoryItem *pParams) override;
+  BOOL ReadControls(CHistoryItem* pParams) override;
+  CHistoryItem* GetAppliedParams() override { return m_pApplied.get(); }
+  CHistoryItem* GetPreviewParams() override { return m_pPreview.get(); }
+  void ShowParams(CHistoryItem* pParams) override;
   int RunProcess(int nFirst, int nLast) override;
-  CProcessParams *MakePreviewParams() override;
+  CProcessParams* MakePreviewParams() override;
   void SetProcessorFactory() override;
   void OnPlayResult() override;
   void OnPlaySource() override;
@@ -31,9 +31,9 @@ public:
   int m_nOtherRate = 0;
   int m_nRateIndex = -1;
 
-protected:
+ protected:
   BOOL OnInitDialog() override;
-  void DoDataExchange(CDataExchange *pDX) override;
+  void DoDataExchange(CDataExchange* pDX) override;
   afx_msg void OnRateList();
   DECLARE_MESSAGE_MAP()
 
@@ -46,9 +46,9 @@ protected:
 };
 
 // Toolbox > Sample rate > Change speed on the source window.
-void DoChangeSpeed(CWaveWnd *pSource);
+void DoChangeSpeed(CWaveWnd* pSource);
 
 // The "Other" rate of a rate list read on exchange: checked against the
 // source's rate; while the preview runs a bad value only turns red.
-void ExchangeOtherRate(CDataExchange *pDX, CPreviewProcessDlg *pDlg,
-                       int nRateIndex, int &nOtherRate, int nSourceRate);
+void ExchangeOtherRate(CDataExchange* pDX, CPreviewProcessDlg* pDlg, int nRateIndex, int& nOtherRate,
+                       int nSourceRate);

@@ -59,7 +59,8 @@ TEST_F(PeripheryTest, TrimToHalfGivesFiveSecondsAtTheSourceRateAndIsRecorded)
   EXPECT_NEAR(ToneFrequency(Samples16(result), 2, 44100), 882.0, 2.0);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.LastText().rfind("Processing time/play time ratio: ", 0), 0u) << boxes.LastText();
-  EXPECT_EQ(History(result), "15 Source frequency: 44100\r\nDestination frequency: 22050\r\nQuality: Very good");
+  EXPECT_EQ(History(result),
+            "15 Source frequency: 44100\r\nDestination frequency: 22050\r\nQuality: Very good");
 }
 
 TEST_F(PeripheryTest, AdjustRpmConvertsAtTheSpeedRatioAndDeclaresTheNewRate)
@@ -74,8 +75,8 @@ TEST_F(PeripheryTest, AdjustRpmConvertsAtTheSpeedRatioAndDeclaresTheNewRate)
   std::string opened;
   CDialogScript script;
   script.Then(IDD_ADJUST_RPM, [&](HWND hDlg) {
-    opened = CDialogScript::GetText(hDlg, IDC_RPM_INPUT) + " " + CDialogScript::GetText(hDlg, IDC_RPM_OUTPUT) + " " +
-             CDialogScript::GetText(hDlg, IDC_RATE_LIST);
+    opened = CDialogScript::GetText(hDlg, IDC_RPM_INPUT) + " " +
+             CDialogScript::GetText(hDlg, IDC_RPM_OUTPUT) + " " + CDialogScript::GetText(hDlg, IDC_RATE_LIST);
     ::SendDlgItemMessageA(hDlg, IDC_RPM_INPUT, CB_SETCURSEL, 1, 0);   // 33.33
     ::SendDlgItemMessageA(hDlg, IDC_RPM_OUTPUT, CB_SETCURSEL, 2, 0);  // 45
     Click(hDlg, IDOK);
@@ -100,9 +101,11 @@ TEST_F(PeripheryTest, AdjustRpmConvertsAtTheSpeedRatioAndDeclaresTheNewRate)
   std::vector<std::string> texts;
   CDialogScript again;
   again.Then(IDD_ADJUST_RPM, [&](HWND hDlg) {
-    texts.push_back(CDialogScript::GetText(hDlg, IDC_RPM_INPUT) + " " + CDialogScript::GetText(hDlg, IDC_RPM_OUTPUT));
+    texts.push_back(CDialogScript::GetText(hDlg, IDC_RPM_INPUT) + " " +
+                    CDialogScript::GetText(hDlg, IDC_RPM_OUTPUT));
     ::SendDlgItemMessageA(hDlg, IDC_RPM_INPUT, CB_SETCURSEL, 6, 0);  // Other
-    ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RPM_INPUT, CBN_SELCHANGE), LPARAM(::GetDlgItem(hDlg, IDC_RPM_INPUT)));
+    ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RPM_INPUT, CBN_SELCHANGE),
+                   LPARAM(::GetDlgItem(hDlg, IDC_RPM_INPUT)));
     for (const char* rpm : {"300", "10", "5"}) {
       CDialogScript::SetText(hDlg, IDC_RPM_INPUT_OTHER, rpm);
       Click(hDlg, IDOK);
