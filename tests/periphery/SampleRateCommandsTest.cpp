@@ -6,8 +6,10 @@
 #include "dialogs/ChangeSpeedDlg.h"
 #include "dialogs/RateChoice.h"
 #include "dialogs/TrimLengthDlg.h"
+#include "shell/files/HistoryItem.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
