@@ -6,6 +6,7 @@
 #include "dialogs/EqualizerRun.h"
 #include "dialogs/VerifyCutsDlg.h"
 #include "shell/MainFrame.h"
+#include "dialogs/RpmParams.h"
 #include "platform/afxwin/CmdUI.h"
 #include "windows/WaveWnd.h"
 
@@ -35,12 +36,26 @@ ON_COMMAND(40022, OnToolboxEqualize)
 ON_UPDATE_COMMAND_UI(40022, OnUpdateEnabled)
 ON_COMMAND(40106, OnToolboxUnpack)
 ON_UPDATE_COMMAND_UI(40106, OnUpdateEnabled)
+ON_COMMAND(40028, OnSplitStereo)
+ON_COMMAND(40029, OnUniteStereo)
+ON_COMMAND(40100, OnAddFiles)
+ON_COMMAND(ID_FILE_RAW_TO_WAV, OnFileRawToWav)
+ON_COMMAND(ID_FILE_WAV_TO_RAW, OnFileWavToRaw)
+ON_COMMAND(40034, OnFadeIn)
+ON_COMMAND(40040, OnFadeOut)
+ON_UPDATE_COMMAND_UI(40034, OnUpdateWaveCommand)
+ON_UPDATE_COMMAND_UI(40040, OnUpdateWaveCommand)
+ON_COMMAND(40075, OnTrimLength)
+ON_COMMAND(40074, OnChangeSpeed)
+ON_COMMAND(40105, OnAdjustRpm)
+ON_COMMAND(40073, OnToolboxResample)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()
 {
   CWaveWnd::SetNoiseStudioProc(RunNoiseStudio);
   RegisterConversionKinds();
+  RegisterRpmHistoryKind();
 }
 
 void CDialogCommands::OnRestoreDeHiss()

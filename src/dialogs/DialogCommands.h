@@ -24,6 +24,24 @@ class CDialogCommands : public CCmdTarget {
   // Toolbox > Mix (MixCommand.cpp) and Restore > Suppress lead vocal (SuppressVocalCommand.cpp).
   void OnToolboxMix();
   void OnSuppressVocal();
+  // Toolbox > Mono/Stereo > Split, Unite and Toolbox > Add (StereoFileCommands.cpp).
+  void OnSplitStereo();
+  void OnUniteStereo();
+  void OnAddFiles();
+  // File > RAW to WAV and WAV to RAW (RawWaveConversions.cpp).
+  void OnFileRawToWav();
+  void OnFileWavToRaw();
+  // Toolbox > Fade > Fade in and Fade out of the active wave window (FadeDlg.cpp).
+  void OnFadeIn();
+  void OnFadeOut();
+  void OnUpdateWaveCommand(CCmdUI* pCmdUI);
+  // Toolbox > Sample rate > Trim length (TrimLengthDlg.cpp).
+  void OnTrimLength();
+  // Toolbox > Sample rate > Change speed and Adjust RPM rate (ChangeSpeedDlg.cpp, AdjustRpmDlg.cpp).
+  void OnChangeSpeed();
+  void OnAdjustRpm();
+  // Toolbox > Sample rate > Resample (ResampleRun.cpp).
+  void OnToolboxResample();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).

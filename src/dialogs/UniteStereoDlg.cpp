@@ -1,0 +1,58 @@
+#include "dialogs/UniteStereoDlg.h"
+
+#include "dialogs/OutputChooser.h"
+#include "dialogs/SplitStereoDlg.h"
+#include "shell/MainFrame.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
+
+CUniteStereoDlg::CUniteStereoDlg(CWnd* pParent, LPCSTR lpszLeft, LPCSTR lpszRight, CString& strOutput)
+    : COwnerDialog(IDD_UNITE_STEREO, pParent, TRUE, 0, nullptr),
+      m_strLeft(lpszLeft),
+      m_strRight(lpszRight),
+      m_strOutput(strOutput)
+{
+  SetHelpContext(20023);
+}
+
+BOOL CUniteStereoDlg::OnInitDialog()
+{
+  COwnerDialog::OnInitDialog();
+  SetItemNameText(this, IDC_UNITE_LEFT, 5107, m_strLeft);
+  SetItemNameText(this, IDC_UNITE_RIGHT, 5108, m_strRight);
+  SetItemNameText(this, IDC_UNITE_OUTPUT, 5116, m_strOutput);
+  return TRUE;
+}
+
+void CUniteStereoDlg::OnBrowseOutput()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  for (;;) {
+    CString strOld = m_strOutput;
+    if (!BrowseOutputFile(this, 0, 5041, m_strOutput, FALSE, FALSE)) break;
+    if (!pFrame || pFrame->CheckTwoInputs(m_strLeft, m_strRight, m_strOutput, TRUE, 0) == 0) break;
+    m_strOutput = strOld;
+  }
+  SetItemNameText(this, IDC_UNITE_OUTPUT, 5116, m_strOutput);
+}
+
+void CUniteStereoDlg::OnOK()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (pFrame && pFrame->CheckTwoInputs(m_strLeft, m_strRight, m_strOutput, TRUE, 0) != 0) return;
+  if (SamePath(m_strOutput, m_strLeft)) {
+    ErrorBoxId(5117);
+    return;
+  }
+  if (SamePath(m_strOutput, m_strRight)) {
+    ErrorBoxId(5118);
+    return;
+  }
+  COwnerDialog::OnOK();
+}
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CUniteStereoDlg, COwnerDialog)
+  ON_BN_CLICKED(IDC_UNITE_OUTPUT_CHANGE, OnBrowseOutput)
+END_MESSAGE_MAP()
+// clang-format on

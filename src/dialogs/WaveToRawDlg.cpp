@@ -1,0 +1,37 @@
+#include "dialogs/WaveToRawDlg.h"
+
+#include "dialogs/OutputChooser.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
+
+CWaveToRawDlg::CWaveToRawDlg(CWnd* pParent, LPCSTR lpszInput, CString& strOutput)
+    : COwnerDialog(IDD_WAVE_TO_RAW, pParent, TRUE, 0, nullptr), m_strInput(lpszInput), m_strOutput(strOutput)
+{
+  SetHelpContext(20155);
+}
+
+BOOL CWaveToRawDlg::OnInitDialog()
+{
+  COwnerDialog::OnInitDialog();
+  SetDlgItemFileName(m_hWnd, IDC_WAV_INPUT, m_strInput);
+  SetDlgItemFileName(m_hWnd, IDC_WAV_OUTPUT, m_strOutput);
+  return TRUE;
+}
+
+void CWaveToRawDlg::OnChangeOutput()
+{
+  for (;;) {
+    CString strOld = m_strOutput;
+    if (!BrowseOutputFile(this, 0, 5137, m_strOutput, TRUE, FALSE)) break;
+    if (!HasWavExtension(m_strOutput)) break;
+    ErrorBoxId(5138);
+    m_strOutput = strOld;
+  }
+  SetDlgItemFileName(m_hWnd, IDC_WAV_OUTPUT, m_strOutput);
+}
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CWaveToRawDlg, COwnerDialog)
+  ON_BN_CLICKED(IDC_WAV_OUTPUT_CHANGE, OnChangeOutput)
+END_MESSAGE_MAP()
+// clang-format on

@@ -1,0 +1,176 @@
+// File > RAW to WAV and WAV to RAW, copied and in place: the data survive the round trip, an
+// existing output is replaced only when the user says so, and layouts that do not fit are refused.
+#include "PeripheryTestSupport.h"
+
+#include "dialogs/RawToWaveDlg.h"
+#include "dialogs/RawWaveConversions.h"
+#include "dialogs/WaveToRawDlg.h"
+#include "shell/MainFrame.h"
+
+#include <fstream>
+
+namespace {
+
+std::vector<uint8_t> WriteRaw(const std::string& path, size_t n)
+{
+  std::vector<uint8_t> bytes(n);
+  for (size_t i = 0; i < n; i++) bytes[i] = uint8_t((i * 7919 + i / 3) & 0xFF);
+  std::ofstream(path, std::ios::binary)
+    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(n));
+  return bytes;
+}
+
+}  // namespace
+
+TEST(BuildWaveHeader, GivesTheCanonicalHeaderOfEachLayout)
+{
+  struct Case {
+    WORD channels, align, bits;
+    DWORD rate, bytesPerSecond;
+  } cases[] = {
+    {1, 1, 8, 22050, 22050}, {1, 2, 16, 22050, 44100}, {2, 2, 8, 22050, 44100}, {2, 4, 16, 44100, 176400}};
+  for (const Case& c : cases) {
+    CWaveHeader header;
+    BuildWaveHeader(header, c.channels, c.rate, c.align, c.bits, 1000);
+    std::vector<uint8_t> b(44);
+    std::memcpy(b.data(), &header, 44);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(Le32(b, 4), 1036u);
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(Le32(b, 16), 16u);
+    EXPECT_EQ(Le16(b, 20), 1);
+    EXPECT_EQ(Le16(b, 22), c.channels);
+    EXPECT_EQ(Le32(b, 24), c.rate);
+    EXPECT_EQ(Le32(b, 28), c.bytesPerSecond);
+    EXPECT_EQ(Le16(b, 32), c.align);
+    EXPECT_EQ(Le16(b, 34), c.bits);
+    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+    EXPECT_EQ(Le32(b, 40), 1000u);
+  }
+}
+
+TEST_F(PeripheryTest, RawToWaveToRawGivesTheOriginalBytes)
+{
+  std::vector<uint8_t> raw = WriteRaw(Path("take.raw"), 44100);
+  StartHere();
+  Frame()->m_bFastConversion = FALSE;
+  COrvaMessageBoxScript boxes;
+  COrvaCommonDialogScript dialogs;
+  dialogs.Answer(dir.string(), {"take.raw"});
+  std::string output;
+  CDialogScript script;
+  script.Then(IDD_RAW_TO_WAVE, [&](HWND hDlg) {
+    output = CDialogScript::GetText(hDlg, IDC_RAW_OUTPUT);
+    Press(hDlg, IDOK);  // 22050 Hz, mono, 16 bits: the layout of a new run
+  });
+  Command(ID_FILE_RAW_TO_WAV);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_EQ(output, "take.WAV");
+  std::vector<uint8_t> wave = ReadBytes(Path("take.WAV"));
+  ASSERT_EQ(wave.size(), 44u + 44100u);
+  EXPECT_EQ(Le32(wave, 24), 22050u);
+  EXPECT_EQ(Le32(wave, 28), 44100u);
+  EXPECT_EQ(DataOf(Path("take.WAV")), raw);
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("take.WAV").c_str()));
+  ASSERT_NE(pWave, nullptr);
+  EXPECT_EQ(pWave->GetLength(), 22050);
+
+  Frame()->SetSourceWnd(pWave);
+  CDialogScript back;
+  back.Then(IDD_WAVE_TO_RAW, [&](HWND hDlg) {
+    output = CDialogScript::GetText(hDlg, IDC_WAV_OUTPUT);
+    Press(hDlg, IDOK);
+  });
+  Command(ID_FILE_WAV_TO_RAW);
+  ASSERT_TRUE(back.Finished());
+  EXPECT_EQ(output, "take.RAW");
+  EXPECT_EQ(ReadBytes(Path("take.RAW")), raw);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+}
+
+TEST_F(PeripheryTest, RawToWaveAsksBeforeReplacingAFileAndRefusesLayoutsThatDoNotFit)
+{
+  WriteRaw(Path("odd.raw"), 1001);
+  WriteWav(Path("odd.WAV"), 1, 16, 8000, 10, [](int f, int) { return f; });
+  std::vector<uint8_t> existing = ReadBytes(Path("odd.WAV"));
+  StartHere();
+  Frame()->m_bFastConversion = FALSE;
+  COrvaMessageBoxScript boxes;
+  for (int answer : {IDOK, IDOK, IDOK, IDNO}) boxes.Answer(answer);
+  COrvaCommonDialogScript dialogs;
+  dialogs.Answer(dir.string(), {"odd.raw"});
+  CDialogScript script;
+  // The clicks are taken at once (BM_CLICK), one after the other.
+  script.Then(IDD_RAW_TO_WAVE, [](HWND hDlg) {
+    Click(hDlg, IDOK);  // 16 bits: refused for an odd count
+    Click(hDlg, IDC_RAW_8BIT);
+    Click(hDlg, IDC_RAW_OTHER);
+    for (const char* rate : {"8000x", "0", "8000"}) {
+      CDialogScript::SetText(hDlg, IDC_RAW_OTHER_RATE, rate);
+      Click(hDlg, IDOK);
+    }
+  });
+  Command(ID_FILE_RAW_TO_WAV);
+  ASSERT_TRUE(script.Finished());
+  ASSERT_EQ(boxes.Boxes().size(), 4u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "The input file \"odd.raw\" consists of an odd number of bytes - only the "
+            "\"8 bits mono\" conversion is allowed");
+  EXPECT_EQ(boxes.Boxes()[1].text, "Value for sampling frequency is not valid.");
+  EXPECT_EQ(boxes.Boxes()[2].text, "Value for sampling frequency is not valid.");
+  EXPECT_EQ(boxes.Boxes()[3].text, "The file already exists. Overwrite?");
+  EXPECT_EQ(ReadBytes(Path("odd.WAV")), existing);
+
+  // The layout chosen is kept for the run: the next dialog opens at 8000 Hz, 8 bits.
+  dialogs.Answer(dir.string(), {"odd.raw"});
+  BOOL bOther = FALSE, b8 = FALSE;
+  CDialogScript again;
+  again.Then(IDD_RAW_TO_WAVE, [&](HWND hDlg) {
+    bOther = ::IsDlgButtonChecked(hDlg, IDC_RAW_OTHER);
+    b8 = ::IsDlgButtonChecked(hDlg, IDC_RAW_8BIT);
+    Press(hDlg, IDCANCEL);
+  });
+  Command(ID_FILE_RAW_TO_WAV);
+  EXPECT_TRUE(bOther);
+  EXPECT_TRUE(b8);
+}
+
+TEST_F(PeripheryTest, FastConversionsRewriteTheHeaderInPlace)
+{
+  std::vector<uint8_t> raw = WriteRaw(Path("fast.raw"), 20044);
+  WriteRaw(Path("tiny.raw"), 43);
+  StartHere();
+  Frame()->m_bFastConversion = TRUE;
+  COrvaMessageBoxScript boxes;
+  COrvaCommonDialogScript dialogs;
+  dialogs.Answer(dir.string(), {"tiny.raw"});
+  Command(ID_FILE_RAW_TO_WAV);
+  EXPECT_EQ(boxes.LastText(), "The file is shorter than a WAVE header (44 bytes).");
+  EXPECT_EQ(ReadBytes(Path("tiny.raw")).size(), 43u);
+
+  dialogs.Answer(dir.string(), {"fast.raw"});
+  CDialogScript script;
+  script.Then(IDD_RAW_TO_WAVE, [](HWND hDlg) { Press(hDlg, IDOK); });
+  Command(ID_FILE_RAW_TO_WAV);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_FALSE(std::filesystem::exists(Path("fast.raw")));
+  std::vector<uint8_t> wave = ReadBytes(Path("fast.WAV"));
+  ASSERT_EQ(wave.size(), raw.size());
+  EXPECT_EQ(Le32(wave, 40), 20000u);
+  EXPECT_TRUE(std::equal(wave.begin() + 44, wave.end(), raw.begin() + 44));
+
+  // Back again: the data keep their place behind 44 zero bytes.
+  auto* pWave = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("fast.WAV").c_str()));
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  CDialogScript back;
+  back.Then(IDD_WAVE_TO_RAW, [](HWND hDlg) { Press(hDlg, IDOK); });
+  Command(ID_FILE_WAV_TO_RAW);
+  ASSERT_TRUE(back.Finished());
+  EXPECT_FALSE(std::filesystem::exists(Path("fast.WAV")));
+  std::vector<uint8_t> again = ReadBytes(Path("fast.RAW"));
+  ASSERT_EQ(again.size(), raw.size());
+  EXPECT_TRUE(std::all_of(again.begin(), again.begin() + 44, [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::equal(again.begin() + 44, again.end(), raw.begin() + 44));
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+}
