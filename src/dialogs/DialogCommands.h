@@ -17,6 +17,12 @@ class CDialogCommands : public CCmdTarget {
   void OnRestoreDuplicate();
   // Toolbox > Direct X (PlugInRunner.cpp).
   void OnToolboxDirectX();
+  // Toolbox > Filter and the repeat of the last filter, key F (FilterCommands.cpp).
+  void OnToolboxLowpass();
+  void OnToolboxHighpass();
+  void OnToolboxBandpass();
+  void OnToolboxBandstop();
+  void OnRepeatLastFilter();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).

@@ -257,7 +257,17 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
   CRunResult::EOutcome outcome = CRunResult::done;
   if (bLinear && nReadEnd >= nRead) {
     // Two passes of the filter processor through the runner; a selection's frames go back to their
-    // own place in the copy, the run-in and run-out left out.
+    // own place in the copy, the run-in and run-out left out. A whole output starts as an empty wave
+    // file of the source's format (a name reserved for a temporary file is an empty file).
+    if (!bSelection) {
+      CWaveFile output;
+      const BOOL bMade = output.Open(lpszOutput, 0x1002) && output.SetHeader(source.Header());
+      if (output.IsOpened()) output.Close();
+      if (!bMade) {
+        ErrorBoxId(kDiskFullId);
+        return CRunResult(CRunResult::failed);
+      }
+    }
     source.Close();
     CFilterParams params;
     params.m_nKind = nType;

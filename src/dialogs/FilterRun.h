@@ -18,6 +18,8 @@ struct FilterSettings {
   float fHigher = 0.0f;        // the higher edge of a band
   int nAttenuation = 0;        // 0 "20", 1 "40", 2 "80" dB/oct
   int nLinearPhase = 0;
+
+  bool operator==(const FilterSettings&) const = default;
 };
 
 // The notch's settings: one notch of the DeHum notcher.
