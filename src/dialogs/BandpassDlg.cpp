@@ -21,7 +21,8 @@ enum {
 
 }  // namespace
 
-CBandpassDlg::CBandpassDlg(CWaveWnd* pSource, int nRate, FilterSettings* pSettings, CString* pOutput, int nType)
+CBandpassDlg::CBandpassDlg(CWaveWnd* pSource, int nRate, FilterSettings* pSettings, CString* pOutput,
+                           int nType)
     : CFilterDlgBase(nType == FILTER_BANDSTOP ? IDD_BANDSTOP : IDD_BANDPASS, pSource, nType, pOutput),
       m_pSettings(pSettings)
 {
@@ -43,14 +44,16 @@ CBandpassDlg::CBandpassDlg(CWaveWnd* pSource, int nRate, FilterSettings* pSettin
 
 void CBandpassDlg::InitControls()
 {
-  CString strCaption = LoadProgramString(m_nType == FILTER_BANDSTOP ? kBandstopCaptionId : kBandpassCaptionId);
+  CString strCaption =
+    LoadProgramString(m_nType == FILTER_BANDSTOP ? kBandstopCaptionId : kBandpassCaptionId);
   SetWindowText(strCaption + ": " + GetFileNameWithExt(m_strSource));
   ::SetDlgItemTextA(m_hWnd, m_nLowerLabel, LoadProgramString(kLowerLabelId));
   ::SetDlgItemTextA(m_hWnd, m_nHigherLabel, LoadProgramString(kHigherLabelId));
   SetItemFloat(m_nLowerEdit, m_pSettings->fFrequency);
   SetItemFloat(m_nHigherEdit, m_pSettings->fHigher);
   if (::SendDlgItemMessageA(m_hWnd, m_nCombo, CB_GETCOUNT, 0, 0) <= 0)
-    for (const char* item : {"20", "40", "80"}) ::SendDlgItemMessageA(m_hWnd, m_nCombo, CB_ADDSTRING, 0, LPARAM(item));
+    for (const char* item : {"20", "40", "80"})
+      ::SendDlgItemMessageA(m_hWnd, m_nCombo, CB_ADDSTRING, 0, LPARAM(item));
   ::SendDlgItemMessageA(m_hWnd, m_nCombo, CB_SETCURSEL, WPARAM(m_pSettings->nAttenuation), 0);
   ::CheckDlgButton(m_hWnd, IDC_FILTER_LINEAR, m_pSettings->nLinearPhase ? BST_CHECKED : BST_UNCHECKED);
 }

@@ -69,7 +69,8 @@ void SetLastFilterCommand(UINT nID)
 
 FilterHistoryRecord MakeFilterHistoryRecord(const FilterSettings& s)
 {
-  return {s.fFrequency, s.fHigher, SHORT(AttenuationOfIndex(s.nAttenuation)), 0, SHORT(s.nLinearPhase ? 1 : 0)};
+  return {s.fFrequency, s.fHigher, SHORT(AttenuationOfIndex(s.nAttenuation)), 0,
+          SHORT(s.nLinearPhase ? 1 : 0)};
 }
 
 void DoToolboxFilter(CWaveWnd* pWnd, int nType)

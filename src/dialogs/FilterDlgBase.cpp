@@ -73,7 +73,10 @@ ON_NOTIFY_RANGE(UDN_DELTAPOS, 0, 0xFFFF, OnSpinDelta)
 END_MESSAGE_MAP()
 
 CFilterDlgBase::CFilterDlgBase(UINT nIDTemplate, CWaveWnd* pSource, int nType, CString* pOutput)
-    : COwnerDialog(nIDTemplate, pSource, FALSE, 1, nullptr), m_pSource(pSource), m_nType(nType), m_pOutput(pOutput)
+    : COwnerDialog(nIDTemplate, pSource, FALSE, 1, nullptr),
+      m_pSource(pSource),
+      m_nType(nType),
+      m_pOutput(pOutput)
 {
   if (CMainFrame* pFrame = GetMainFrame()) m_bOnline = pFrame->m_bOnLineTuning;
   if (pSource) {
@@ -117,7 +120,8 @@ CProcessParams* CFilterDlgBase::MakeOnlineParams(const FilterSettings& s)
   return pParams;
 }
 
-void CFilterDlgBase::AuditionStretch(int nCursor, int nRate, float fSeconds, int nLength, int& nStart, int& nEnd)
+void CFilterDlgBase::AuditionStretch(int nCursor, int nRate, float fSeconds, int nLength, int& nStart,
+                                     int& nEnd)
 {
   const float fFrames = float(nRate) * fSeconds;
   nStart = std::max(0, nCursor - int(fFrames / 2.0f));
@@ -125,7 +129,8 @@ void CFilterDlgBase::AuditionStretch(int nCursor, int nRate, float fSeconds, int
   if (nEnd >= nLength) nEnd = nLength - 1;
 }
 
-void CFilterDlgBase::HighlightStretch(int nCursor, int nRate, float fSeconds, int nLength, int& nStart, int& nEnd)
+void CFilterDlgBase::HighlightStretch(int nCursor, int nRate, float fSeconds, int nLength, int& nStart,
+                                      int& nEnd)
 {
   const float fFrames = float(nRate) * fSeconds;
   nStart = std::max(0, nCursor - int(fFrames / 2.0f));
@@ -168,7 +173,8 @@ BOOL CFilterDlgBase::OnInitDialog()
 void CFilterDlgBase::ShowOutputLabel()
 {
   CString strText;
-  strText.Format(LoadProgramString(kOutputLabelId), (LPCSTR)GetFileNameWithExt(m_pOutput ? (LPCSTR)*m_pOutput : ""));
+  strText.Format(LoadProgramString(kOutputLabelId),
+                 (LPCSTR)GetFileNameWithExt(m_pOutput ? (LPCSTR)*m_pOutput : ""));
   ::SetDlgItemTextA(m_hWnd, m_nOutputLabelId, strText);
 }
 
@@ -322,7 +328,8 @@ void CFilterDlgBase::OnChangeOutputFile()
   for (;;) {
     char szPath[MAX_PATH] = {0};
     if (m_pOutput) std::strncpy(szPath, *m_pOutput, MAX_PATH - 1);
-    if (!PromptForSaveFile(nullptr, this, LoadProgramString(kOutputTitleId), szPath, "wav", nullptr, kOutputFilter, 1))
+    if (!PromptForSaveFile(nullptr, this, LoadProgramString(kOutputTitleId), szPath, "wav", nullptr,
+                           kOutputFilter, 1))
       return;
     if (!pFrame || pFrame->CheckSourceAndDestination(m_strSource, szPath, TRUE, 0) == 0) {
       if (m_pOutput) *m_pOutput = szPath;
@@ -371,7 +378,8 @@ LRESULT CFilterDlgBase::OnOverviewClick(WPARAM, LPARAM lParam)
 
 void CFilterDlgBase::OnSpinDelta(UINT nID, NMHDR* pNMHDR, LRESULT* pResult)
 {
-  auto it = std::find_if(m_spins.begin(), m_spins.end(), [&](const SpinRange& r) { return r.nSpin == int(nID); });
+  auto it =
+    std::find_if(m_spins.begin(), m_spins.end(), [&](const SpinRange& r) { return r.nSpin == int(nID); });
   if (it == m_spins.end()) return;
   // The spins keep their default range, whose up arrow reports a negative delta.
   double dValue = GetItemFloat(it->nEdit);

@@ -202,8 +202,9 @@ int FilterFeedToSink(int nType, const FilterSettings& settings, CWaveFile* pSour
     int nDone = 0;
     if (nResult == 0) {
       // Forwards; a linear-phase run that is stopped here goes back over what it has done.
-      nResult = blocks->Forward(*pSource, nTotal, 0, bLinear ? temp : *pDestination,
-                                [&](int n) { return ask(double(n) / nTotal); }, &nDone);
+      nResult = blocks->Forward(
+        *pSource, nTotal, 0, bLinear ? temp : *pDestination, [&](int n) { return ask(double(n) / nTotal); },
+        &nDone);
       if (bLinear && nResult == 1) nResult = 0;
     }
     if (bLinear && nResult == 0 && blocks->Restart(nType, settings)) {
@@ -219,8 +220,8 @@ int FilterFeedToSink(int nType, const FilterSettings& settings, CWaveFile* pSour
   return nResult;
 }
 
-CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& settings, int nFirst, int nLast,
-                               LPCSTR lpszOutput)
+CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& settings, int nFirst,
+                               int nLast, LPCSTR lpszOutput)
 {
   if (!pWnd || !lpszOutput) return CRunResult(CRunResult::failed);
   const BOOL bCommand = nFirst < 0;
@@ -230,7 +231,8 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
 
   // The window's file stays as the window uses it: the run reads through its own object.
   CWaveFile source;
-  if (!source.Open(strSource, 0) || !source.IsHeaderValid()) return CRunResult(CRunResult::failed, kDiskFullId);
+  if (!source.Open(strSource, 0) || !source.IsHeaderValid())
+    return CRunResult(CRunResult::failed, kDiskFullId);
   source.SetConvert8Bit(FALSE);
   const int nLength = source.GetLength();
   WAVEFORMATEX format = {};

@@ -40,8 +40,8 @@ int AttenuationOfIndex(int nIndex);
 // selection (the output is then a copy of the source with only the selection filtered) or the whole
 // file; the settings become the type's last used and the output is shown. nFirst >= 0: frames
 // nFirst..nLast into a new output whose frame 0 is nFirst. Done, cancelled or failed (reported).
-CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& settings, int nFirst, int nLast,
-                               LPCSTR lpszOutput);
+CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& settings, int nFirst,
+                               int nLast, LPCSTR lpszOutput);
 
 // Filters the whole source (open for reading) into the destination (open for writing, with the
 // source's header) from its current position; the destination stays open with its header rewritten.

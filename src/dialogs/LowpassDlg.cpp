@@ -26,7 +26,8 @@ CLowpassDlg::CLowpassDlg(CWaveWnd* pSource, int nRate, FilterSettings* pSettings
 {
   m_nRate = nRate;
   SetHelpContext(nType == FILTER_HIGHPASS ? 20111 : 20110);
-  m_spins.push_back({nType == FILTER_HIGHPASS ? 1421 : 1420, IDC_FILTER_FREQUENCY, 20.0, double(nRate / 2), 100.0});
+  m_spins.push_back(
+    {nType == FILTER_HIGHPASS ? 1421 : 1420, IDC_FILTER_FREQUENCY, 20.0, double(nRate / 2), 100.0});
 }
 
 void CLowpassDlg::InitControls()
@@ -59,7 +60,8 @@ int CLowpassDlg::GetParams(FilterSettings& settings, BOOL bMessages)
   MarkValid(IDC_FILTER_FREQUENCY, TRUE);
   settings.fFrequency = fCutoff;
   settings.fHigher = 0.0f;
-  settings.nAttenuation = std::max(0, int(::SendDlgItemMessageA(m_hWnd, IDC_FILTER_ATTENUATION, CB_GETCURSEL, 0, 0)));
+  settings.nAttenuation =
+    std::max(0, int(::SendDlgItemMessageA(m_hWnd, IDC_FILTER_ATTENUATION, CB_GETCURSEL, 0, 0)));
   settings.nLinearPhase = ::IsDlgButtonChecked(m_hWnd, IDC_FILTER_LINEAR) == BST_CHECKED;
   return 0;
 }

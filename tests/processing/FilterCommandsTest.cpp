@@ -125,6 +125,10 @@ TEST_F(FilterCommandsTest, AuditionPlaysTheFilteredStretchFromItsFirstFrameAndCa
     script.Then(c.nTemplate, [&](HWND hDlg) {
       Fill(hDlg, c);
       CDialogScript::SetText(hDlg, 1122, "0.5");
+      if (c.nCommand == 40013) {
+        OrvaRunUntilIdle();
+        OrvaSaveScreen((::testing::TempDir() + "filters-lowpass.png").c_str());
+      }
       Click(hDlg, 1349);
       // 0.5 s at the cursor: 60000 - 11025 .. 60000 + 11025, the end cut at the file's end.
       const int nStart = 60000 - 11025, nEnd = std::min(nStart + 22050, kFrames - 1);

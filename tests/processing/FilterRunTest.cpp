@@ -64,7 +64,8 @@ TEST_F(FilterRunTest, FilterRunsEqualTheFilterInMemoryInsideAndTheSourceOutside)
     const std::string output = Path(("out" + std::to_string(nCase++) + ".wav").c_str());
     SCOPED_TRACE(testing::Message() << "type " << c.nType << " frames " << c.nFrames << " bits " << c.nBits
                                     << " linear " << c.s.nLinearPhase << " selection " << c.a);
-    WriteWav(source, c.nChannels, c.nBits, 44100, c.nFrames, [&](int f, int ch) { return Sample(f, ch, c.nBits); });
+    WriteWav(source, c.nChannels, c.nBits, 44100, c.nFrames,
+             [&](int f, int ch) { return Sample(f, ch, c.nBits); });
     CWaveWnd* pWave = Open(source);
     ASSERT_NE(pWave, nullptr);
     if (c.a >= 0) pWave->SetBlock(c.e, c.a, TRUE, FALSE);
@@ -72,8 +73,8 @@ TEST_F(FilterRunTest, FilterRunsEqualTheFilterInMemoryInsideAndTheSourceOutside)
     EXPECT_TRUE(run.IsDone());
     const std::vector<uint8_t> in = DataOf(source), out = DataOf(output);
     ASSERT_EQ(in.size(), out.size());
-    WAVEFORMATEX format = {WAVE_FORMAT_PCM, WORD(c.nChannels), 44100, 0, WORD(c.nChannels * c.nBits / 8),
-                           WORD(c.nBits), 0};
+    WAVEFORMATEX format = {
+      WAVE_FORMAT_PCM, WORD(c.nChannels), 44100, 0, WORD(c.nChannels * c.nBits / 8), WORD(c.nBits), 0};
     const size_t fb = format.nBlockAlign;
     const int a = c.a >= 0 ? c.a : 0, e = c.a >= 0 ? c.e : c.nFrames - 1;
     const int nRead = c.a >= 0 ? std::max(0, a - 100) : 0;
@@ -97,17 +98,20 @@ TEST_F(FilterRunTest, LowAndHighPassFollowTheButterworthResponse)
     double dFrequency;
     int nAttenuation, nLinear;
   } cases[] = {
-    {FILTER_LOWPASS, kCutoff, 0, 0},      {FILTER_LOWPASS, 2 * kCutoff, 0, 0}, {FILTER_LOWPASS, 2 * kCutoff, 1, 1},
-    {FILTER_LOWPASS, kCutoff, 0, 1},      {FILTER_HIGHPASS, kCutoff, 0, 0},    {FILTER_HIGHPASS, kCutoff / 2, 0, 0},
+    {FILTER_LOWPASS, kCutoff, 0, 0},      {FILTER_LOWPASS, 2 * kCutoff, 0, 0},
+    {FILTER_LOWPASS, 2 * kCutoff, 1, 1},  {FILTER_LOWPASS, kCutoff, 0, 1},
+    {FILTER_HIGHPASS, kCutoff, 0, 0},     {FILTER_HIGHPASS, kCutoff / 2, 0, 0},
     {FILTER_HIGHPASS, kCutoff / 2, 1, 1}, {FILTER_HIGHPASS, kCutoff, 2, 1},
   };
   int nCase = 0;
   for (const Case& c : cases) {
     const std::string source = Path(("sine" + std::to_string(nCase) + ".wav").c_str());
     const std::string output = Path(("out" + std::to_string(nCase++) + ".wav").c_str());
-    SCOPED_TRACE(testing::Message() << c.nType << " " << c.dFrequency << " " << c.nAttenuation << " " << c.nLinear);
+    SCOPED_TRACE(testing::Message() << c.nType << " " << c.dFrequency << " " << c.nAttenuation << " "
+                                    << c.nLinear);
     const double w = 2 * M_PI * c.dFrequency / kRate;
-    WriteWav(source, 1, 16, 44100, 44100, [&](int f, int) { return int(std::lround(20000 * std::sin(w * f))); });
+    WriteWav(source, 1, 16, 44100, 44100,
+             [&](int f, int) { return int(std::lround(20000 * std::sin(w * f))); });
     CWaveWnd* pWave = Open(source);
     ASSERT_NE(pWave, nullptr);
     const FilterSettings s = {float(kCutoff), 0.0f, c.nAttenuation, c.nLinear};
@@ -143,14 +147,16 @@ TEST_F(ProcessingTest, FilterFeedToSinkRunsTheWholeSourceAndStopsWhenAsked)
     ASSERT_TRUE(dst.Open(output.c_str(), 0x1002));
     dst.SetHeader(src.Header());
     std::vector<double> fractions;
-    EXPECT_EQ(FilterFeedToSink(FILTER_LOWPASS, s, &src, &dst, [&](double d) {
-                fractions.push_back(d);
-                return 0;
-              }),
+    EXPECT_EQ(FilterFeedToSink(FILTER_LOWPASS, s, &src, &dst,
+                               [&](double d) {
+                                 fractions.push_back(d);
+                                 return 0;
+                               }),
               0);
     dst.Close();
     src.Close();
-    EXPECT_TRUE(DataOf(output) == Filtered(in, format, FILTER_LOWPASS, s, 0, nFrames - 1, 0, nFrames - 1)) << nLinear;
+    EXPECT_TRUE(DataOf(output) == Filtered(in, format, FILTER_LOWPASS, s, 0, nFrames - 1, 0, nFrames - 1))
+      << nLinear;
     // Up to the whole in the first pass, back down in the second.
     EXPECT_DOUBLE_EQ(*std::max_element(fractions.begin(), fractions.end()), 1.0);
     EXPECT_EQ(fractions.back(), nLinear ? 0.0 : 1.0);
@@ -161,7 +167,8 @@ TEST_F(ProcessingTest, FilterFeedToSinkRunsTheWholeSourceAndStopsWhenAsked)
     ASSERT_TRUE(src.Open(source.c_str(), 0));
     ASSERT_TRUE(dst.Open(output.c_str(), 0x1002));
     dst.SetHeader(src.Header());
-    EXPECT_EQ(FilterFeedToSink(FILTER_HIGHPASS, {800.0f, 0.0f, 0, 0}, &src, &dst, [](double) { return 1; }), 1);
+    EXPECT_EQ(FilterFeedToSink(FILTER_HIGHPASS, {800.0f, 0.0f, 0, 0}, &src, &dst, [](double) { return 1; }),
+              1);
     EXPECT_EQ(dst.GetLength(), 8192);
   }
   WriteWav(source, 1, 8, 22050, 0, [](int, int) { return 0; });

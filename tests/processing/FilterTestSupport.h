@@ -20,7 +20,8 @@ std::vector<uint8_t> Filtered(const std::vector<uint8_t>& data, const WAVEFORMAT
                               const FilterSettings& s, int nFirst, int nLast, int nFrom, int nTo)
 {
   const int nFrameBytes = format.nBlockAlign;
-  std::vector<uint8_t> x(data.begin() + size_t(nFirst) * nFrameBytes, data.begin() + size_t(nLast + 1) * nFrameBytes);
+  std::vector<uint8_t> x(data.begin() + size_t(nFirst) * nFrameBytes,
+                         data.begin() + size_t(nLast + 1) * nFrameBytes);
   const int nFrames = nLast - nFirst + 1;
   auto pass = [&](std::vector<uint8_t>& v) {
     CFilterEngine engine;
@@ -57,7 +58,8 @@ std::vector<uint8_t> Filtered(const std::vector<uint8_t>& data, const WAVEFORMAT
 // Music-like channels of a file.
 int Sample(int f, int c, int nBits)
 {
-  const double v = 0.35 * std::sin(f * (0.013 + 0.007 * c)) + 0.25 * std::sin(f * 0.41 + c) + 0.2 * std::sin(f * 2.3);
+  const double v =
+    0.35 * std::sin(f * (0.013 + 0.007 * c)) + 0.25 * std::sin(f * 0.41 + c) + 0.2 * std::sin(f * 2.3);
   return nBits == 8 ? 128 + int(v * 127) : int(v * 32767);
 }
 
