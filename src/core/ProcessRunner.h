@@ -47,6 +47,8 @@ class CProcessRunner : public CObject {
   // The record of the backward pass of RunTwoPass, when it differs from the forward pass's (NULL:
   // the processor keeps its parameters). Not owned.
   CProcessParams* m_pBackwardParams = nullptr;
+  // Set when the user cancelled the last run in its progress dialog.
+  BOOL m_bCancelled = FALSE;
 
  private:
   enum PassResult { passOk, passFailed, passCancelled };

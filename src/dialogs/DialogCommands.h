@@ -42,6 +42,12 @@ class CDialogCommands : public CCmdTarget {
   void OnAdjustRpm();
   // Toolbox > Sample rate > Resample (ResampleRun.cpp).
   void OnToolboxResample();
+  // Toolbox > Filter and the repeat of the last filter, key F (FilterCommands.cpp).
+  void OnToolboxLowpass();
+  void OnToolboxHighpass();
+  void OnToolboxBandpass();
+  void OnToolboxBandstop();
+  void OnRepeatLastFilter();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).

@@ -2,6 +2,7 @@
 
 #include "core/ProcessRunner.h"
 #include "dialogs/EqualizerDlg.h"
+#include "dialogs/FilterCommands.h"
 #include "dialogs/RunResult.h"
 #include "processors/EqualizerParams.h"
 #include "processors/EqualizerSoundProcessor.h"
@@ -164,7 +165,5 @@ void OnFrameToolboxEqualize()
   if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return;
   DoToolboxEqualize(pSource, strDestination);
   pFrame->ActivateDestinationWnd();
-  // FIXME: SetLastFilterCommand(40022) (FilterCommands.h), so that key F repeats Equalize, once the
-  // repeat of the last filter command is on this branch.
-  pFrame->m_nLastFilterCommand = 40022;
+  SetLastFilterCommand(40022);
 }

@@ -65,7 +65,8 @@ ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CPreviewProcessDlg::CPreviewProcessDlg(UINT nIDTemplate, CWaveWnd* pSource) : CProcessDlg(nIDTemplate, pSource)
+CPreviewProcessDlg::CPreviewProcessDlg(UINT nIDTemplate, CWaveWnd* pSource)
+    : CProcessDlg(nIDTemplate, pSource)
 {
   if (CMainFrame* pFrame = GetMainFrame()) m_bOnline = pFrame->m_bOnLineTuning;
   m_online.SetSource(pSource ? (LPCSTR)pSource->GetPathName() : "", StartSoundProcessor);
@@ -115,8 +116,10 @@ void CPreviewProcessDlg::AfterClick(BOOL bWasRunning)
   }
   if (!IsRunning()) UpdateOverview(TRUE, FALSE);
   const COnlinePreview::EState state = m_online.GetState();
-  if (HWND h = ::GetDlgItem(m_hWnd, IDC_PLAY_SOURCE)) ::EnableWindow(h, state != COnlinePreview::playingResult);
-  if (HWND h = ::GetDlgItem(m_hWnd, IDC_PLAY_RESULT)) ::EnableWindow(h, state != COnlinePreview::playingSource);
+  if (HWND h = ::GetDlgItem(m_hWnd, IDC_PLAY_SOURCE))
+    ::EnableWindow(h, state != COnlinePreview::playingResult);
+  if (HWND h = ::GetDlgItem(m_hWnd, IDC_PLAY_RESULT))
+    ::EnableWindow(h, state != COnlinePreview::playingSource);
 }
 
 void CPreviewProcessDlg::OnPlayResult()
@@ -148,7 +151,8 @@ void CPreviewProcessDlg::OnPlaySource()
 void CPreviewProcessDlg::ShowRangeControls()
 {
   if (::GetDlgItem(m_hWnd, IDC_ONLINE)) m_bOnline = ::IsDlgButtonChecked(m_hWnd, IDC_ONLINE) == BST_CHECKED;
-  for (int nID : {int(IDC_RANGE_LABEL), int(IDC_SECONDS_LABEL), int(IDC_AUDITION_SECONDS)}) ShowItem(m_hWnd, nID, !m_bOnline);
+  for (int nID : {int(IDC_RANGE_LABEL), int(IDC_SECONDS_LABEL), int(IDC_AUDITION_SECONDS)})
+    ShowItem(m_hWnd, nID, !m_bOnline);
   for (int nID : {int(IDC_PLAY_SOURCE), int(IDC_PLAY_RESULT)}) ShowItem(m_hWnd, nID, TRUE);
   for (int nID : {int(IDC_ONLINE_RANGE_LABEL), int(IDC_ONLINE_RANGE)}) ShowItem(m_hWnd, nID, m_bOnline);
   if (m_bFirstShow) {

@@ -29,7 +29,9 @@ CSoundProcessor* StartCountedFilter()
 // A low-pass audition whose cutoff is its only control.
 class CLowPassAudition : public CAuditionDlg<CFilterParams> {
  public:
-  explicit CLowPassAudition(CWaveWnd* pSource) : CAuditionDlg(IDD_PREVIEW_TEST, pSource, StartCountedFilter) {}
+  explicit CLowPassAudition(CWaveWnd* pSource) : CAuditionDlg(IDD_PREVIEW_TEST, pSource, StartCountedFilter)
+  {
+  }
   void ReadControls(CFilterParams& params) override
   {
     params.m_nKind = 1;
@@ -45,7 +47,9 @@ TEST_F(ProcessingTest, AuditionPlaysTheProcessedStretchAndKeepsOnlyASucceededRun
   OrvaRegisterResources_process();
   const std::string source = Path("take.wav"), played = Path("played.wav");
   const std::string stretch = Path("stretch.wav"), reference = Path("reference.wav");
-  auto sample = [](int f, int c) { return int(8000 * std::sin(f * (0.05 + 0.3 * c)) + 6000 * std::sin(f * 1.9)); };
+  auto sample = [](int f, int c) {
+    return int(8000 * std::sin(f * (0.05 + 0.3 * c)) + 6000 * std::sin(f * 1.9));
+  };
   WriteWav(source, 2, 16, 22050, 44100, sample);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
@@ -58,7 +62,8 @@ TEST_F(ProcessingTest, AuditionPlaysTheProcessedStretchAndKeepsOnlyASucceededRun
   WriteWav(stretch, 2, 16, 22050, 11025, [&](int f, int c) { return sample(f + 14488, c); });
   CFilterParams record;
   record.m_block.single.fCutoff = 500.0f;
-  ASSERT_EQ(RunProcessorFileToFile(StartFilterProcessor(), &record, stretch.c_str(), reference.c_str(), nullptr), 0);
+  ASSERT_EQ(
+    RunProcessorFileToFile(StartFilterProcessor(), &record, stretch.c_str(), reference.c_str(), nullptr), 0);
 
   CLowPassAudition dialog(pWave);
   COrvaMessageBoxScript boxes;

@@ -19,7 +19,8 @@ class CNoDeviceBackend : public CAudioBackend {
   const char* GetName() const override { return "none"; }
   int GetDeviceCount(Direction) override { return 0; }
   std::string GetDeviceName(Direction, int) override { return ""; }
-  Result Open(Direction, int, const WAVEFORMATEX&, CAudioStreamClient*, std::unique_ptr<CAudioStream>&) override
+  Result Open(Direction, int, const WAVEFORMATEX&, CAudioStreamClient*,
+              std::unique_ptr<CAudioStream>&) override
   {
     return noDevice;
   }
@@ -28,7 +29,10 @@ class CNoDeviceBackend : public CAudioBackend {
 // Records the range and the start it is given.
 class CRecordingPreview : public CRealTimePreview {
  public:
-  void SetRange(int nFirst, int nEnd) override { calls += "range " + std::to_string(nFirst) + "," + std::to_string(nEnd) + ";"; }
+  void SetRange(int nFirst, int nEnd) override
+  {
+    calls += "range " + std::to_string(nFirst) + "," + std::to_string(nEnd) + ";";
+  }
   void Seek(int nFrame) override { calls += "seek " + std::to_string(nFrame) + ";"; }
   std::string calls;
 };
@@ -123,4 +127,3 @@ TEST_F(ProcessingTest, OnlinePreviewStartsStopsAndSaysWhenNoDeviceCanPlay)
   EXPECT_TRUE(script.Finished());
   OrvaSetAudioBackend(nullptr);
 }
-

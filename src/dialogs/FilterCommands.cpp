@@ -1,0 +1,132 @@
+// The frame's side of Toolbox > Filter > LowPass, HighPass, BandPass, BandStop and the repeat of the
+// last filter: the source window, the destination and the default names, then the window's command.
+#include "dialogs/FilterCommands.h"
+
+#include "dialogs/BandpassDlg.h"
+#include "dialogs/BandstopDlg.h"
+#include "dialogs/DialogCommands.h"
+#include "dialogs/HighpassDlg.h"
+#include "dialogs/LowpassDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/files/HistoryItem.h"
+#include "ui/MessageBoxes.h"
+#include "windows/WaveWnd.h"
+
+#include <memory>
+
+namespace {
+
+enum { kNoSourceId = 5012 };
+
+int HistoryKindOf(int nType)
+{
+  switch (nType) {
+    case FILTER_HIGHPASS:
+      return HISTORY_HIGHPASS;
+    case FILTER_BANDPASS:
+      return HISTORY_BANDPASS;
+    case FILTER_BANDSTOP:
+      return HISTORY_BANDSTOP;
+    default:
+      return HISTORY_LOWPASS;
+  }
+}
+
+// Prepares source and destination as every processing command does, runs the window's command,
+// activates the destination and remembers the command for the key F.
+void RunFilterCommand(int nType, UINT nID)
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pFrame) return;
+  CWaveWnd* pSource = pFrame->GetSourceWnd();
+  if (!pSource) {
+    ErrorBoxId(kNoSourceId);
+    return;
+  }
+  pFrame->PromptToRegister(pSource);
+  CString strDestination;
+  CWaveWnd* pDestination = nullptr;
+  if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return;
+  pFrame->SetDefaultNames(strDestination);
+  DoToolboxFilter(pSource, nType);
+  pFrame->ActivateDestinationWnd();
+  SetLastFilterCommand(nID);
+}
+
+}  // namespace
+
+UINT GetLastFilterCommand()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  return pFrame ? pFrame->m_nLastFilterCommand : 0;
+}
+
+void SetLastFilterCommand(UINT nID)
+{
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->m_nLastFilterCommand = nID;
+}
+
+FilterHistoryRecord MakeFilterHistoryRecord(const FilterSettings& s)
+{
+  return {s.fFrequency, s.fHigher, SHORT(AttenuationOfIndex(s.nAttenuation)), 0,
+          SHORT(s.nLinearPhase ? 1 : 0)};
+}
+
+void DoToolboxFilter(CWaveWnd* pWnd, int nType)
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pWnd || !pFrame) return;
+  CString strOutput = pFrame->m_strDefaultWaveName;
+  FilterSettings settings = LastFilterSettings(nType);
+  const int nRate = pWnd->GetSampleRate();
+  std::unique_ptr<CFilterDlgBase> pDialog;
+  switch (nType) {
+    case FILTER_HIGHPASS:
+      pDialog.reset(new CHighpassDlg(pWnd, nRate, &settings, &strOutput));
+      break;
+    case FILTER_BANDPASS:
+      pDialog.reset(new CBandpassDlg(pWnd, nRate, &settings, &strOutput));
+      break;
+    case FILTER_BANDSTOP:
+      pDialog.reset(new CBandstopDlg(pWnd, nRate, &settings, &strOutput));
+      break;
+    default:
+      pDialog.reset(new CLowpassDlg(pWnd, nRate, &settings, &strOutput));
+      break;
+  }
+  if (pDialog->DoModal() != IDOK) return;
+  pDialog.reset();
+  const BOOL bWhole = !pWnd->HasBlock();
+  const CRunResult run = ApplyFilterToWindow(pWnd, nType, settings, -1, -1, strOutput);
+  run.Report();
+  const FilterHistoryRecord record = MakeFilterHistoryRecord(settings);
+  run.Register(pWnd, strOutput, HistoryKindOf(nType), &record, bWhole);
+  if (auto* pResult = dynamic_cast<CWaveWnd*>(pFrame->FindChildByPath(strOutput)))
+    if (run.IsDone()) pFrame->SetDestinationWnd(pResult);
+}
+
+void CDialogCommands::OnToolboxLowpass()
+{
+  RunFilterCommand(FILTER_LOWPASS, 40013);
+}
+
+void CDialogCommands::OnToolboxHighpass()
+{
+  RunFilterCommand(FILTER_HIGHPASS, 40016);
+}
+
+void CDialogCommands::OnToolboxBandpass()
+{
+  RunFilterCommand(FILTER_BANDPASS, 40018);
+}
+
+void CDialogCommands::OnToolboxBandstop()
+{
+  RunFilterCommand(FILTER_BANDSTOP, 40052);
+}
+
+void CDialogCommands::OnRepeatLastFilter()
+{
+  if (CMainFrame* pFrame = GetMainFrame(); pFrame && pFrame->m_nLastFilterCommand)
+    pFrame->SendMessage(WM_COMMAND, pFrame->m_nLastFilterCommand, 0);
+}
