@@ -9,6 +9,7 @@
 #include "core/ReverseRange.h"
 #include "core/ScaleRange.h"
 #include "core/WaveFile.h"
+#include "dialogs/ChannelConversion.h"
 #include "dialogs/DeClickRun.h"
 #include "dsp/Resampler.h"
 #include "filterbuilder/FBPropPages.h"
@@ -538,12 +539,43 @@ int CFilterStereo::FillHistoryItem(void* pRecord)
   return 18;
 }
 
-int CFilterStereo::Process(CWaveFile*, CWaveFile*, CFilterRunOwner* pOwner)
+namespace {
+
+// The conversions answer 0 done, 1 cancelled, -1 failed; a step answers -1 for a stop.
+int StepResult(int nConversion)
+{
+  return nConversion == 0 ? 0 : nConversion == 1 ? -1 : 1;
+}
+
+// The detection file's marks through one of the channel conversions' mark operations.
+BOOL ConvertDetectionFile(LPCSTR lpszPath, int nLevel, BOOL bMerge)
+{
+  const CString strCopy = CDiskFile::MakeTempFileName("det");
+  if (!::CopyFileA(lpszPath, strCopy, FALSE)) {
+    ::DeleteFileA(strCopy);
+    return FALSE;
+  }
+  ::DeleteFileA(lpszPath);
+  int nResult = -1;
+  {
+    CDetFile source, destination;
+    if (source.Open(strCopy, DISKFILE_MODE_READ) &&
+        destination.Open(lpszPath, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE))
+      nResult = bMerge ? MergeDetectionBits(source, destination, nLevel, nullptr)
+                       : MarkDetectionBits(source, destination, nullptr);
+  }
+  ::DeleteFileA(strCopy);
+  return nResult == 0;
+}
+
+}  // namespace
+
+int CFilterStereo::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunOwner* pOwner)
 {
   SetFilterStepOwner(pOwner);
-  // FIXME: runs the Convert to Stereo routine and marks the detection file once they are built.
-  ErrorBox("This filter step is not available yet.");
-  return 1;
+  const int nResult = StepResult(ConvertToStereo(*pInput, *pOutput, GetInt(0), 0, -1, FilterProgressCallback, nullptr));
+  if (nResult == 0 && !m_strDetectionPath.IsEmpty() && !ConvertDetectionFile(m_strDetectionPath, 0, FALSE)) return 1;
+  return nResult;
 }
 
 void CFilterMono::SetDefaults()
@@ -567,12 +599,14 @@ int CFilterMono::FillHistoryItem(void* pRecord)
   return 19;
 }
 
-int CFilterMono::Process(CWaveFile*, CWaveFile*, CFilterRunOwner* pOwner)
+int CFilterMono::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunOwner* pOwner)
 {
   SetFilterStepOwner(pOwner);
-  // FIXME: runs the Convert to Mono routine and merges the detection file once they are built.
-  ErrorBox("This filter step is not available yet.");
-  return 1;
+  const int nResult = StepResult(
+    ConvertToMono(*pInput, *pOutput, GetInt(0), GetInt(4), GetInt(8), 0, -1, FilterProgressCallback, nullptr));
+  if (nResult == 0 && !m_strDetectionPath.IsEmpty() && !ConvertDetectionFile(m_strDetectionPath, GetInt(0), TRUE))
+    return 1;
+  return nResult;
 }
 
 // Resample and CD format ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "../support/TestFolder.h"
 #include "../support/WavFixture.h"
+#include "core/DetFile.h"
 #include "core/DiskFile.h"
 #include "platform/afx/Archive.h"
 #include "filterbuilder/FilterBuilderDoc.h"
@@ -174,6 +175,74 @@ TEST_F(FilterRunTest, SourceIsOnlyRead)
   EXPECT_NE(0, Filter().Run(Path("missing.wav").c_str(), Path("dst.wav").c_str(), nullptr));
   EXPECT_FALSE(std::filesystem::exists(Path("missing.wav")));
   EXPECT_EQ(dest, ReadBytes(Path("dst.wav")));
+}
+
+// Detection flags of a file.
+std::vector<uint8_t> Flags(const std::string& path)
+{
+  CDetFile file;
+  if (!file.Open(path.c_str(), DISKFILE_MODE_READ)) return {};
+  std::vector<uint8_t> flags(size_t(std::max(0, file.GetLength())));
+  file.Read(flags.data(), int(flags.size()));
+  return flags;
+}
+
+TEST_F(FilterRunTest, DetectionFileIsCarriedMergedConvertedOrDropped)
+{
+  // Sine with clicks at known frames.
+  WriteWav(Path("src.wav"), 1, 16, 22050, 22050, [](int f, int) {
+    const int v = int(3000 * std::sin(f * 0.05));
+    return f % 4000 == 1000 ? v + 20000 : v;
+  });
+  const std::string det = Path("dst.det");
+  Append(RUNTIME_CLASS(CFilterDeClick));
+  ASSERT_EQ(0, Filter().Run(Path("src.wav").c_str(), Path("dst.wav").c_str(), nullptr));
+  const std::vector<uint8_t> marks = Flags(det);
+  ASSERT_EQ(22050u, marks.size());
+  EXPECT_TRUE(std::any_of(marks.begin() + 1000, marks.begin() + 1100, [](uint8_t m) { return (m & 2) != 0; }))
+    << "the click is marked";
+  EXPECT_EQ(1, Filter().m_bDetectionPresent);
+
+  struct Case {
+    const char* name;
+    std::vector<const CRuntimeClass*> after;
+  } cases[] = {
+    {"reverse", {RUNTIME_CLASS(CFilterReverse)}},
+    {"second declick", {RUNTIME_CLASS(CFilterDeClick)}},
+    {"resample", {RUNTIME_CLASS(CFilterResample)}},
+    {"stereo", {RUNTIME_CLASS(CFilterStereo)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFilterBuilderDoc doc;
+    doc.SelectFilter(doc.AddFilter("x"));
+    CFilter& f = *doc.GetFilter();
+    f.InsertTool(f.GetPrev(f.m_nTail), RUNTIME_CLASS(CFilterDeClick));
+    for (const CRuntimeClass* pClass : c.after) {
+      const int n = f.InsertTool(f.GetPrev(f.m_nTail), pClass);
+      if (pClass == RUNTIME_CLASS(CFilterResample)) f.GetItem(n)->SetInt(4, 11025);
+    }
+    std::filesystem::remove(det);
+    ASSERT_EQ(0, f.Run(Path("src.wav").c_str(), Path("dst.wav").c_str(), nullptr));
+    const std::vector<uint8_t> result = Flags(det);
+    if (c.after[0] == RUNTIME_CLASS(CFilterResample)) {
+      EXPECT_FALSE(std::filesystem::exists(det));
+      EXPECT_EQ(0, f.m_bDetectionPresent);
+    } else if (c.after[0] == RUNTIME_CLASS(CFilterReverse)) {
+      EXPECT_EQ(std::vector<uint8_t>(marks.rbegin(), marks.rend()), result);
+    } else if (c.after[0] == RUNTIME_CLASS(CFilterDeClick)) {
+      ASSERT_EQ(marks.size(), result.size());
+      for (size_t i = 0; i < marks.size(); ++i) ASSERT_EQ(marks[i], result[i] & marks[i]) << "the first run's marks stay, at " << i;
+    } else {
+      ASSERT_EQ(marks.size(), result.size());
+      for (size_t i = 0; i < marks.size(); ++i)
+        ASSERT_EQ((marks[i] & 2) ? (marks[i] | 0x0A) : marks[i], result[i]) << i;
+      CWaveHeader header;
+      ASSERT_TRUE(ReadWaveFileHeader(Path("dst.wav").c_str(), header));
+      EXPECT_EQ(2, header.m_nChannels);
+    }
+    EXPECT_EQ(0u, TempCount());
+  }
 }
 
 TEST_F(FilterRunTest, EmptyFilterTouchesNothing)
