@@ -65,7 +65,8 @@ void COutputChooser::Attach(CWnd* pDialog, LPCSTR lpszSource, BOOL bRegistered)
 {
   m_pDialog = pDialog;
   m_strSource = lpszSource ? lpszSource : "";
-  if (bRegistered)
+  // Before the dialog has a window there is no button to hide yet.
+  if (bRegistered && pDialog)
     if (HWND hChange = ::GetDlgItem(pDialog->m_hWnd, IDC_CHANGE_DESTINATION)) ::ShowWindow(hChange, SW_HIDE);
 }
 

@@ -80,7 +80,6 @@ CFilterBuilderDlg::CFilterBuilderDlg(UINT nTemplate, CWaveWnd* pSource, CWaveWnd
 
 CFilterBuilderDlg::~CFilterBuilderDlg()
 {
-  if (m_pView && m_pView->m_hWnd) m_pView->DestroyWindow();
   delete m_pDoc;
 }
 
@@ -103,6 +102,7 @@ BOOL CFilterBuilderDlg::OnInitDialog()
     context.m_pCurrentDoc = m_pDoc;
     m_pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, rect, this, IDC_FILTER_CANVAS, &context);
     m_pView->OnInitialUpdate();
+    pPlace->ShowWindow(SW_HIDE);
   }
 
   if (CListBox* pTools = reinterpret_cast<CListBox*>(GetDlgItem(IDC_FB_TOOLS))) {

@@ -82,6 +82,7 @@ void CFilterBuilderView::OnDraw(CDC* pDC)
   CRect clip;
   GetClientRect(&clip);
   clip.OffsetRect(GetScrollPosition());
+  pDC->FillSolidRect(&clip, RGB(255, 255, 255));
   pFilter->Draw(pDC, clip, -1, 1);
 }
 
@@ -157,7 +158,8 @@ void CFilterBuilderView::OnItemProperties()
 {
   CFilter* pFilter = GetFilter();
   if (!IsBusy() && pFilter && m_nSelected >= 0 && m_nSelected < pFilter->GetCount()) {
-    if (pFilter->GetItem(m_nSelected)->EditProperties(nullptr) == IDOK) {
+    // The sheet is owned by the dialog, which is active again when it closes.
+    if (pFilter->GetItem(m_nSelected)->EditProperties(GetParent()) == IDOK) {
       Invalidate(TRUE);
       m_bChanged = TRUE;
     }
@@ -182,6 +184,8 @@ void CFilterBuilderView::RestoreArrow()
 
 void CFilterBuilderView::OnDestroy()
 {
+  // The view deletes itself once its window is gone.
+  if (m_pDialog && m_pDialog->m_pView == this) m_pDialog->m_pView = nullptr;
   RestoreArrow();
   CScrollView::OnDestroy();
 }

@@ -1,0 +1,167 @@
+// The Filter Builder as a user works it: steps inserted with the mouse on the canvas, settings in a
+// property sheet, the store kept across a restart, MyFilter runs over a file and a block.
+#include "filterbuilder/FilterBuilderCommands.h"
+#include "filterbuilder/FilterBuilderDlg.h"
+#include "filterbuilder/FilterBuilderView.h"
+#include "filterbuilder/FBPropPages.h"
+#include "filterbuilder/FilterKinds.h"
+#include "ui/PathNames.h"
+#include "tests/processing/ProcessingTestSupport.h"
+
+namespace {
+
+class FilterBuilderUiTest : public ProcessingTest {
+ protected:
+  void SetUp() override
+  {
+    ProcessingTest::SetUp();
+    app.AddCommandTarget(GetFilterBuilderCommands());
+  }
+  static CFilterBuilderView* Canvas(HWND hDlg)
+  {
+    return dynamic_cast<CFilterBuilderView*>(CWnd::FromHandlePermanent(::GetDlgItem(hDlg, IDC_FILTER_CANVAS)));
+  }
+  static CFilter* Current(HWND hDlg)
+  {
+    CFilterBuilderView* pView = Canvas(hDlg);
+    return pView ? pView->GetFilter() : nullptr;
+  }
+  // A point of an item on the screen, dx, dy from its centre (or its connector).
+  static POINT ScreenPoint(HWND hDlg, const CPoint& canvas)
+  {
+    CFilterBuilderView* pView = Canvas(hDlg);
+    const CPoint scroll = pView->GetScrollPosition();
+    POINT pt = {canvas.x - scroll.x, canvas.y - scroll.y};
+    ::ClientToScreen(pView->m_hWnd, &pt);
+    return pt;
+  }
+  static int Steps(HWND hDlg)
+  {
+    CFilter* pFilter = Current(hDlg);
+    int n = 0;
+    for (int i = 0; pFilter && i < pFilter->GetCount(); ++i) n += pFilter->GetItem(i)->IsProcessor();
+    return n;
+  }
+  // Chooses the tool in the list, switches to Insert and clicks at the File item before End.
+  static void InsertTool(HWND hDlg, int nTool)
+  {
+    HWND hList = ::GetDlgItem(hDlg, IDC_FB_TOOLS);
+    ::SendMessageA(hList, LB_SETCURSEL, WPARAM(nTool), 0);
+    ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_FB_TOOLS, LBN_SELCHANGE), LPARAM(hList));
+    CDialogScript::Press(hDlg, IDC_FB_INSERT);
+    CFilter* pFilter = Current(hDlg);
+    const POINT pt = ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
+    OrvaInjectMouseMove(pt.x, pt.y + 1);
+    OrvaClick(pt.x, pt.y);
+  }
+  static int StepIndex(HWND hDlg, const CRuntimeClass* pClass)
+  {
+    CFilter* pFilter = Current(hDlg);
+    for (int i = 0; pFilter && i < pFilter->GetCount(); ++i)
+      if (pFilter->GetItem(i)->GetRuntimeClass() == pClass) return i;
+    return -1;
+  }
+  static CPoint Centre(HWND hDlg, int n)
+  {
+    const CFilterItem* pItem = Current(hDlg)->GetItem(n);
+    return CPoint(pItem->m_nCentreX, pItem->m_nCentreY);
+  }
+  std::string Png(const char* name) const { return std::string("/work/briefs/png/fb-") + name + ".png"; }
+};
+
+TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
+{
+  // Sine with clicks; registered, so the run enters the audio tree.
+  const std::string source = Path("take.wav");
+  WriteWav(source, 1, 16, 22050, 44100, [](int f, int) {
+    const int v = int(4000 * std::sin(f * 0.03)) + ((f * 7919) % 301) - 150;
+    return f % 5000 == 2500 ? v + 15000 : v;
+  });
+  Register(source);
+  ASSERT_NE(nullptr, StartOn(source));
+
+  CDialogScript script;
+  auto count = [](int n) { return [n] { return Steps(OrvaFindDialog(IDD_FILTER_BUILDER)) == n; }; };
+  script.Then(IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 7); })                // DeClick
+    .Then(IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 3); }, count(1))          // HighPass
+    .Then(IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 8); }, count(2))          // DeHiss
+    .Then(IDD_FILTER_BUILDER, [](HWND h) {
+      const POINT pt = ScreenPoint(h, Centre(h, StepIndex(h, RUNTIME_CLASS(CFilterHighPass))));
+      OrvaDoubleClick(pt.x - 20, pt.y);
+    }, count(3))
+    .Then(IDD_FB_HIGHPASS, [this](HWND hPage) {
+      CDialogScript::SetText(hPage, 1231, "300");
+      OrvaSaveScreen(Png("properties").c_str());
+      CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDOK);
+    })
+    .Then(IDD_FILTER_BUILDER, [this](HWND h) {
+      OrvaSaveScreen(Png("11070-chain").c_str());
+      CDialogScript::Press(h, IDOK);
+    }, [] { return OrvaFindDialog(IDD_FB_HIGHPASS) == nullptr; });
+  SendCommand(ID_RESTORE_FILTER_BUILDER);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+
+  // The store holds the chain, with the sheet's setting.
+  Restart();
+  {
+    CFilterBuilderDoc doc;
+    ASSERT_TRUE(doc.LoadStore(GetFilterStorePath(), TRUE));
+    CFilter* pFilter = doc.GetFilter();
+    ASSERT_NE(nullptr, pFilter);
+    std::vector<CString> names;
+    for (int n = pFilter->m_nHead; n >= 0; n = pFilter->GetNext(n))
+      if (pFilter->GetItem(n)->IsProcessor()) names.push_back(pFilter->GetItem(n)->GetName());
+    EXPECT_EQ((std::vector<CString>{"DeClick", "HighPass", "DeHiss"}), names);
+    for (int i = 0; i < pFilter->GetCount(); ++i)
+      if (pFilter->GetItem(i)->IsKindOf(RUNTIME_CLASS(CFilterHighPass))) EXPECT_EQ(300, pFilter->GetItem(i)->GetInt(0));
+  }
+
+  // MyFilter over the file. FIXME: the HighPass step runs once the Toolbox filter routine is built;
+  // until then the user bypasses it on the canvas and the run does DeClick and DeHiss.
+  auto* pSource = dynamic_cast<CWaveWnd*>(Frame()->OpenFile(source.c_str(), FALSE));
+  ASSERT_NE(nullptr, pSource);
+  Frame()->SetSourceWnd(pSource);
+  std::filesystem::create_directory(dir / "temp");
+  g_strTempFolder = (dir / "temp").c_str();
+  CDialogScript run;
+  run.Then(IDD_MYFILTER, [](HWND h) {
+    const int n = StepIndex(h, RUNTIME_CLASS(CFilterHighPass));
+    const POINT pt = ScreenPoint(h, Centre(h, n) + CPoint(45, -1));
+    OrvaClick(pt.x, pt.y);
+  }).Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); }, [] {
+    HWND h = OrvaFindDialog(IDD_MYFILTER);
+    return h && Current(h)->GetItem(StepIndex(h, RUNTIME_CLASS(CFilterHighPass)))->m_bBypass != 0;
+  });
+  SendCommand(ID_RESTORE_MYFILTER);
+  ASSERT_TRUE(run.Finished()) << run.Done();
+
+  // The same steps one after the other.
+  CFilterBuilderDoc byHand;
+  byHand.SelectFilter(byHand.AddFilter("by hand"));
+  CFilter& one = *byHand.GetFilter();
+  one.InsertTool(1, RUNTIME_CLASS(CFilterDeClick));
+  ASSERT_EQ(0, one.Run(source.c_str(), Path("step1.wav").c_str(), nullptr));
+  CFilterBuilderDoc second;
+  second.SelectFilter(second.AddFilter("by hand"));
+  second.GetFilter()->InsertTool(1, RUNTIME_CLASS(CFilterDeHiss));
+  ASSERT_EQ(0, second.GetFilter()->Run(Path("step1.wav").c_str(), Path("step2.wav").c_str(), nullptr));
+
+  CWaveWnd* pDestination = Frame()->GetDestinationWnd();
+  ASSERT_NE(nullptr, pDestination);
+  const std::string result = (LPCSTR)pDestination->GetPathName();
+  EXPECT_EQ(DataOf(Path("step2.wav")), DataOf(result));
+  EXPECT_TRUE(std::filesystem::exists((LPCSTR)GetDetFileName(result.c_str()))) << "the DeClick step's marks";
+  CString strInfo;
+  ASSERT_TRUE(MakeInfoFileName(result.c_str(), strInfo));
+  CInfoFile info;
+  ASSERT_EQ(InfoReadResult::Ok, info.Read(strInfo));
+  EXPECT_EQ(17, info.GetProcessType());
+  std::vector<int> kinds;
+  for (int i = 0; i < info.GetHistoryCount(); ++i) kinds.push_back(info.GetHistoryType(i));
+  ASSERT_GE(kinds.size(), 2u);
+  EXPECT_EQ(std::vector<int>({21, 3}), std::vector<int>(kinds.end() - 2, kinds.end()));
+  EXPECT_LE(std::count(kinds.begin(), kinds.end(), 17), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "temp")) << "no temporary file left";
+}
+
+}  // namespace
