@@ -359,7 +359,12 @@ BOOL CFilterBuilderDlg::PrepareRun()
     // A range is copied back into a file of the source's format.
     CWaveHeader destination;
     BOOL bSame = SameSampleFormat(format, source);
-    if (bSame && ReadWaveFileHeader(GetDestination(), destination)) bSame = SameSampleFormat(format, destination);
+    if (bSame && FileExists(GetDestination())) {
+      const BOOL bShow = g_bShowFileErrors;
+      g_bShowFileErrors = FALSE;
+      if (ReadWaveFileHeader(GetDestination(), destination)) bSame = SameSampleFormat(format, destination);
+      g_bShowFileErrors = bShow;
+    }
     if (!bSame) {
       ErrorBoxId(5365);
       return FALSE;

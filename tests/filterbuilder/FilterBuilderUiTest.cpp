@@ -164,4 +164,116 @@ TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
   EXPECT_TRUE(std::filesystem::is_empty(dir / "temp")) << "no temporary file left";
 }
 
+// A store of one filter whose steps are the given kinds.
+void WriteStore(std::vector<const CRuntimeClass*> steps, std::function<void(CFilter&)> tune = nullptr)
+{
+  CFilterBuilderDoc doc;
+  doc.SelectFilter(doc.AddFilter("Range"));
+  CFilter& f = *doc.GetFilter();
+  for (const CRuntimeClass* pClass : steps) f.InsertTool(f.GetPrev(f.m_nTail), pClass);
+  if (tune) tune(f);
+  ASSERT_TRUE(doc.SaveStore(GetFilterStorePath()));
+}
+
+TEST_F(FilterBuilderUiTest, BlockRunChangesOnlyTheBlockAndBreakChangesNothing)
+{
+  COrvaMessageBoxScript boxes;
+  const std::string source = Path("quiet.wav");
+  const int nFrames = 22050 * 20;
+  WriteWav(source, 1, 16, 22050, nFrames, [](int f, int) { return int(3000 * std::sin(f * 0.02)) + ((f * 7919) % 201) - 100; });
+  Register(source);
+  CWaveWnd* pSource = StartOn(source);
+  ASSERT_NE(nullptr, pSource);
+  std::filesystem::create_directory(dir / "temp");
+  g_strTempFolder = (dir / "temp").c_str();
+  pSource->SetBlock(30000, 59999, TRUE, FALSE);
+  WriteStore({RUNTIME_CLASS(CFilterMaximize)});
+
+  CDialogScript script;
+  script.Then(IDD_MYFILTER, [](HWND h) {
+    EXPECT_TRUE(::IsDlgButtonChecked(h, IDC_FB_BLOCK));
+    CDialogScript::Press(h, IDC_FB_PROCESS);
+  });
+  SendCommand(ID_RESTORE_MYFILTER);
+  for (auto& box : boxes.Boxes()) ADD_FAILURE() << box.text;
+  ASSERT_TRUE(script.Finished());
+  CWaveWnd* pDestination = Frame()->GetDestinationWnd();
+  ASSERT_NE(nullptr, pDestination);
+  const std::string result = (LPCSTR)pDestination->GetPathName();
+  const std::vector<uint8_t> in = DataOf(source), out = DataOf(result);
+  ASSERT_EQ(in.size(), out.size());
+  EXPECT_TRUE(std::equal(in.begin(), in.begin() + 60000, out.begin())) << "before the block";
+  EXPECT_TRUE(std::equal(in.begin() + 120000, in.end(), out.begin() + 120000)) << "after the block";
+  EXPECT_FALSE(std::equal(in.begin() + 60000, in.begin() + 120000, out.begin() + 60000)) << "the block is scaled";
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "temp"));
+
+  // Break during a slower run: the destination stays byte-equal, no record, no temporary file; Delete
+  // from the canvas during the run does nothing.
+  WriteStore({RUNTIME_CLASS(CFilterDeHiss), RUNTIME_CLASS(CFilterReverse)});
+  Frame()->SetSourceWnd(pSource);
+  pSource->SetBlock(1000, nFrames - 1000, TRUE, FALSE);
+  const std::vector<uint8_t> before = ReadBytes(result);
+  CString strInfo;
+  ASSERT_TRUE(MakeInfoFileName(result.c_str(), strInfo));
+  CInfoFile info;
+  ASSERT_EQ(InfoReadResult::Ok, info.Read(strInfo));
+  const int nRecords = info.GetHistoryCount();
+  CDialogScript breaking;
+  breaking.Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); })
+    .Then(IDD_MYFILTER, [](HWND h) {
+      CFilterBuilderView* pView = Canvas(h);
+      pView->m_nSelected = StepIndex(h, RUNTIME_CLASS(CFilterDeHiss));
+      pView->SendMessage(WM_COMMAND, ID_FILTER_ITEM_DELETE, 0);
+      EXPECT_EQ(2, Steps(h)) << "no step is deleted during a run";
+      // Break is clicked while the run pumps messages.
+      ::SendMessageA(::GetDlgItem(h, IDC_FB_PROCESS), BM_CLICK, 0, 0);
+    }, [] {
+      HWND h = OrvaFindDialog(IDD_MYFILTER);
+      return h && CDialogScript::GetText(h, IDC_FB_PROCESS) == "#@&Break";
+    })
+    .Then(IDD_MYFILTER, [](HWND h) { ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0); }, [] {
+      HWND h = OrvaFindDialog(IDD_MYFILTER);
+      return h && CDialogScript::GetText(h, IDC_FB_PROCESS) == "#@&Process";
+    });
+  SendCommand(ID_RESTORE_MYFILTER);
+  for (auto& box : boxes.Boxes()) ADD_FAILURE() << box.text;
+  ASSERT_TRUE(breaking.Finished()) << breaking.Done();
+  EXPECT_EQ(before, ReadBytes(result));
+  ASSERT_EQ(InfoReadResult::Ok, info.Read(strInfo));
+  EXPECT_EQ(nRecords, info.GetHistoryCount());
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "temp"));
+}
+
+TEST_F(FilterBuilderUiTest, RangesNeedTheSourceFormatAndFrequenciesBelowHalfTheRate)
+{
+  const std::string source = Path("mono.wav");
+  WriteWav(source, 1, 16, 22050, 30000, [](int f, int) { return (f * 37) % 2000 - 1000; });
+  CWaveWnd* pSource = StartOn(source);
+  ASSERT_NE(nullptr, pSource);
+  pSource->SetBlock(100, 2000, TRUE, FALSE);
+  // A Stereo step: Window and Block are greyed, All is chosen.
+  WriteStore({RUNTIME_CLASS(CFilterStereo)});
+  CDialogScript script;
+  script.Then(IDD_MYFILTER, [](HWND h) {
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(h, IDC_FB_WINDOW)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(h, IDC_FB_BLOCK)));
+    EXPECT_TRUE(::IsDlgButtonChecked(h, IDC_FB_ALL));
+    ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  SendCommand(ID_RESTORE_MYFILTER);
+  ASSERT_TRUE(script.Finished());
+
+  // A LowPass at 30000 Hz on a 22050 Hz file is refused before anything runs.
+  WriteStore({RUNTIME_CLASS(CFilterLowPass)}, [](CFilter& f) { f.GetItem(3)->SetInt(0, 30000); });
+  COrvaMessageBoxScript boxes;
+  CDialogScript refused;
+  refused.Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); })
+    .Then(IDD_MYFILTER, [](HWND h) { ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0); }, [&boxes] { return !boxes.Boxes().empty(); });
+  SendCommand(ID_RESTORE_MYFILTER);
+  ASSERT_TRUE(refused.Finished());
+  EXPECT_NE(std::string::npos, boxes.LastText().find("below half the sampling frequency (11025 Hz)"))
+    << boxes.LastText();
+  EXPECT_FALSE(std::filesystem::exists(Path("RESULT.WAV")));
+}
+
 }  // namespace
