@@ -41,6 +41,12 @@ int CFilterEngine::OrderOfOption(int nOption)
   }
 }
 
+int CFilterEngine::PassOrder(int nOption, BOOL bLinearPhase)
+{
+  if (!bLinearPhase) return OrderOfOption(nOption);
+  return OrderOfOption(nOption) == 14 ? 8 : OrderOfOption(nOption) / 2;
+}
+
 float CFilterEngine::NotchBandwidth(int nIndex)
 {
   static const float kWidths[10] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
@@ -82,7 +88,7 @@ void CFilterEngine::ComputeDesign()
     m_nOrder = 2;
     m_q = m_fFrequency / NotchBandwidth(m_nOption);
   } else {
-    m_nOrder = OrderOfOption(m_nOption);
+    m_nOrder = m_nOrderArgument > 0 ? m_nOrderArgument : OrderOfOption(m_nOption);
   }
 }
 

@@ -35,10 +35,15 @@ class CFilterEngine : public CSoundEngineBase {
   static int ParameterSize(int nKind);
   // Order of an option: 0 gives 4, 1 gives 8, 2 gives 14, any other 4.
   static int OrderOfOption(int nOption);
+  // Order of each of the two passes of a linear-phase run: 0 gives 2, 1 gives 4, 2 gives 8, any
+  // other 2; without linear phase the order of the option.
+  static int PassOrder(int nOption, BOOL bLinearPhase);
   // Rejection bandwidth in hertz of a notch width index.
   static float NotchBandwidth(int nIndex);
 
   void SetKind(int nKind) { m_nKind = nKind; }
+  // The order of the next designs (not of the notch); 0: the order of the option.
+  void SetOrder(int nOrder) { m_nOrderArgument = nOrder; }
   // Takes the block (when given), reads the input format, designs the filters and allocates
   // the blocks. FALSE when memory ran out.
   BOOL Start(const void* pParameters);
@@ -71,6 +76,7 @@ class CFilterEngine : public CSoundEngineBase {
   float m_fFrequency = 0, m_fLower = 0, m_fUpper = 0;
   int m_nOption = 0;
   int m_nOrder = 4;
+  int m_nOrderArgument = 0;
   int m_nLinearPhase = 0;
   float m_w = 0, m_w1 = 0, m_w2 = 0, m_q = 0;
   std::vector<BYTE> m_inBlock, m_outBlock;

@@ -1,5 +1,7 @@
 #include "processors/FilterParams.h"
 
+#include "dsp/FilterEngine.h"
+
 #include <cstring>
 
 CFilterParams::CFilterParams() : m_nKind(1)
@@ -49,6 +51,17 @@ void CFilterParams::SetOption(int nOption)
     m_block.notch.nWidth = nOption;
   else
     m_block.single.nOption = nOption;
+}
+
+BOOL CFilterParams::IsLinearPhase() const
+{
+  if (!IsValidKind(m_nKind) || m_nKind == 4) return FALSE;
+  return (IsBandKind(m_nKind) ? m_block.band.nLinearPhase : m_block.single.nLinearPhase) != 0;
+}
+
+void CFilterParams::AdjustForLinearPhase()
+{
+  if (IsLinearPhase()) m_nPassOrder = CFilterEngine::PassOrder(GetOption(), TRUE);
 }
 
 const PARAMTABLE& CFilterParams::Table()

@@ -47,7 +47,13 @@ class CFilterParams : public CProcessParams {
   int GetOption() const;
   void SetOption(int nOption);
   static const PARAMTABLE& Table();
+  // The low-pass, high-pass, band-pass and band-stop kinds run linear phase as two passes, each of
+  // about half the order (m_nPassOrder, which is not part of the record).
+  BOOL SupportsLinearPhase() const override { return m_nKind != 4; }
+  BOOL IsLinearPhase() const override;
+  void AdjustForLinearPhase() override;
 
   int m_nKind;
   FILTERBLOCK m_block;
+  int m_nPassOrder = 0;  // the engine's order; 0: the order of the option
 };

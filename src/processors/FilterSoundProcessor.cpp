@@ -37,6 +37,7 @@ int CFilterSoundProcessor::Process()
       CFilterParams design = m_params;
       if (nKind != m_params.m_nKind) design = CFilterParams();
       m_pEngine->SetKind(nKind);
+      m_pEngine->SetOrder(design.m_nPassOrder);
       UpdateEngineBypass();
       WAVEFORMATEX format = {};
       m_input.m_format.GetFormat(format);
@@ -69,6 +70,7 @@ BOOL CFilterSoundProcessor::SetParameters(CProcessParams* pParams)
   UpdateEngineBypass();
   if (m_pEngine && m_nStartedKind && CFilterParams::IsValidKind(m_params.m_nKind)) {
     m_pEngine->SetKind(m_params.m_nKind);
+    m_pEngine->SetOrder(m_params.m_nPassOrder);
     if (m_params.m_nKind == m_nStartedKind) {
       m_pEngine->UpdateParameters(&m_params.m_block);
     } else {

@@ -29,6 +29,8 @@ class CFilterSoundProcessor : public CSoundProcessor {
   // filter-type page.
   CWnd* CreateParametersPage(CWnd* pParent, int nVariant) override;
   int GetLatency() override { return 4096; }
+  // The engine filters 8-bit samples as they are, as the Toolbox filter runs do.
+  BOOL AcceptsEightBit() override { return TRUE; }
   int PortRead(void* pFrames, int nFrames) override { return PortReadChecked(pFrames, nFrames); }
   int PortWrite(const void* pFrames, int nFrames) override { return PortWriteChecked(pFrames, nFrames); }
 
