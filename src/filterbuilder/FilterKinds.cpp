@@ -9,7 +9,9 @@
 #include "core/ReverseRange.h"
 #include "core/ScaleRange.h"
 #include "core/WaveFile.h"
+#include "dialogs/CDFormatConversion.h"
 #include "dialogs/ChannelConversion.h"
+#include "dialogs/FilterRun.h"
 #include "dialogs/DeClickRun.h"
 #include "dsp/Resampler.h"
 #include "filterbuilder/FBPropPages.h"
@@ -114,8 +116,6 @@ BOOL ReverseDetectionFile(LPCSTR lpszPath)
   return bOk;
 }
 
-int g_nLastNotchBand = 10;  // the Toolbox Notch's rejection band, Hz
-
 }  // namespace
 
 // Reverse ---------------------------------------------------------------------------------------------
@@ -155,24 +155,27 @@ int CFilterMaximize::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunOw
 
 // Frequency filters -----------------------------------------------------------------------------------
 
+// A new step starts from the Toolbox filter's last used settings of its type.
 void CFilterFrequencyStep::SetDefaults()
 {
   CFilterItem::SetDefaults();
-  // FIXME: the defaults follow the Toolbox filters' last-used settings once those are kept.
-  switch (GetFilterType()) {
-    case 3:
-    case 5:
-      SetInt(0, 1000);
-      SetInt(4, 2000);
-      SetInt(8, 1);
-      break;
-    case 4:
-      SetInt(0, 1000);
-      SetInt(4, g_nLastNotchBand);
-      break;
-    default:
-      SetInt(0, 1000);
-      SetInt(4, 1);
+  const int nType = GetFilterType();
+  if (nType == 4) {
+    const NotchSettings& notch = LastNotchSettings();
+    SetInt(0, int(notch.fFrequency));
+    SetInt(4, int(notch.fBand));
+    SetInt(8, notch.nLinearPhase);
+    return;
+  }
+  const FilterSettings& last = LastFilterSettings(nType);
+  SetInt(0, int(last.fFrequency));
+  if (IsBand()) {
+    SetInt(4, int(last.fHigher));
+    SetInt(8, last.nAttenuation);
+    SetInt(12, last.nLinearPhase);
+  } else {
+    SetInt(4, last.nAttenuation);
+    SetInt(8, last.nLinearPhase);
   }
 }
 
@@ -221,10 +224,17 @@ int CFilterFrequencyStep::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilter
     params.SetSingleNotch(float(GetInt(0)), float(GetInt(4)), GetInt(8));
     return RunProcessorFileToFile(StartNotcherProcessor(), &params, strInput, strOutput, FilterProgressCallback);
   }
-  // FIXME: the LowPass, HighPass, BandPass and BandStop steps run the Toolbox filter routine once
-  // it is built; until then they fail.
-  ErrorBox("This filter step is not available yet.");
-  return 1;
+  const BOOL bBand = IsBand();
+  FilterSettings settings;
+  settings.fFrequency = float(GetInt(0));
+  settings.fHigher = bBand ? float(GetInt(4)) : 0.0f;
+  settings.nAttenuation = GetInt(bBand ? 8 : 4);
+  settings.nLinearPhase = GetInt(bBand ? 12 : 8);
+  if (!StartOutput(pInput, pOutput)) return 1;
+  // The routine answers -1 after a reported error and 1 when stopped.
+  const int nResult = FilterFeedToSink(GetFilterType(), settings, pInput, pOutput, FilterProgressCallback);
+  pOutput->FlushHeader();
+  return nResult == 0 ? 0 : nResult == 1 ? -1 : 1;
 }
 
 // DeClick ---------------------------------------------------------------------------------------------
@@ -671,12 +681,13 @@ int CFilterCDFormat::FillHistoryItem(void* pRecord)
   return 20;
 }
 
-int CFilterCDFormat::Process(CWaveFile*, CWaveFile*, CFilterRunOwner* pOwner)
+int CFilterCDFormat::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunOwner* pOwner)
 {
   SetFilterStepOwner(pOwner);
-  // FIXME: runs the CD format conversion once it is built.
-  ErrorBox("This filter step is not available yet.");
-  return 1;
+  const int nResult =
+    ConvertToCDFormat(*pInput, *pOutput, GetInt(0), GetInt(4), -1, -1, FilterProgressCallback, nullptr);
+  pOutput->FlushHeader();
+  return nResult == 0 ? 0 : nResult == 1 ? -1 : 1;
 }
 
 // Property sheets -------------------------------------------------------------------------------------

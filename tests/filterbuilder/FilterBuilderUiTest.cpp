@@ -116,40 +116,42 @@ TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
       if (pFilter->GetItem(i)->IsKindOf(RUNTIME_CLASS(CFilterHighPass))) EXPECT_EQ(300, pFilter->GetItem(i)->GetInt(0));
   }
 
-  // MyFilter over the file. FIXME: the HighPass step runs once the Toolbox filter routine is built;
-  // until then the user bypasses it on the canvas and the run does DeClick and DeHiss.
+  // MyFilter over the file.
   auto* pSource = dynamic_cast<CWaveWnd*>(Frame()->OpenFile(source.c_str(), FALSE));
   ASSERT_NE(nullptr, pSource);
   Frame()->SetSourceWnd(pSource);
   std::filesystem::create_directory(dir / "temp");
   g_strTempFolder = (dir / "temp").c_str();
   CDialogScript run;
-  run.Then(IDD_MYFILTER, [](HWND h) {
-    const int n = StepIndex(h, RUNTIME_CLASS(CFilterHighPass));
-    const POINT pt = ScreenPoint(h, Centre(h, n) + CPoint(45, -1));
-    OrvaClick(pt.x, pt.y);
-  }).Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); }, [] {
-    HWND h = OrvaFindDialog(IDD_MYFILTER);
-    return h && Current(h)->GetItem(StepIndex(h, RUNTIME_CLASS(CFilterHighPass)))->m_bBypass != 0;
-  });
+  run.Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); });
   SendCommand(ID_RESTORE_MYFILTER);
   ASSERT_TRUE(run.Finished()) << run.Done();
 
-  // The same steps one after the other.
-  CFilterBuilderDoc byHand;
-  byHand.SelectFilter(byHand.AddFilter("by hand"));
-  CFilter& one = *byHand.GetFilter();
-  one.InsertTool(1, RUNTIME_CLASS(CFilterDeClick));
-  ASSERT_EQ(0, one.Run(source.c_str(), Path("step1.wav").c_str(), nullptr));
-  CFilterBuilderDoc second;
-  second.SelectFilter(second.AddFilter("by hand"));
-  second.GetFilter()->InsertTool(1, RUNTIME_CLASS(CFilterDeHiss));
-  ASSERT_EQ(0, second.GetFilter()->Run(Path("step1.wav").c_str(), Path("step2.wav").c_str(), nullptr));
-
+  // The same steps with the same settings one after the other.
+  std::string input = source;
+  {
+    CFilterBuilderDoc stored;
+    ASSERT_TRUE(stored.LoadStore(GetFilterStorePath(), TRUE));
+    CFilter* pChain = stored.GetFilter();
+    int nStep = 0;
+    for (int n = pChain->m_nHead; n >= 0; n = pChain->GetNext(n)) {
+      if (!pChain->GetItem(n)->IsProcessor()) continue;
+      CFilterBuilderDoc one;
+      one.SelectFilter(one.AddFilter("by hand"));
+      CFilter& f = *one.GetFilter();
+      const int nNew = f.InsertTool(1, pChain->GetItem(n)->GetRuntimeClass());
+      f.GetItem(nNew)->CopyFrom(*pChain->GetItem(n));
+      const std::string output = Path(("step" + std::to_string(++nStep) + ".wav").c_str());
+      ASSERT_EQ(0, f.Run(input.c_str(), output.c_str(), nullptr));
+      input = output;
+    }
+    ASSERT_EQ(3, nStep);
+  }
   CWaveWnd* pDestination = Frame()->GetDestinationWnd();
   ASSERT_NE(nullptr, pDestination);
   const std::string result = (LPCSTR)pDestination->GetPathName();
-  EXPECT_EQ(DataOf(Path("step2.wav")), DataOf(result));
+  EXPECT_EQ(DataOf(input), DataOf(result));
+  EXPECT_NE(DataOf(source), DataOf(result));
   EXPECT_TRUE(std::filesystem::exists((LPCSTR)GetDetFileName(result.c_str()))) << "the DeClick step's marks";
   CString strInfo;
   ASSERT_TRUE(MakeInfoFileName(result.c_str(), strInfo));
@@ -158,8 +160,8 @@ TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
   EXPECT_EQ(17, info.GetProcessType());
   std::vector<int> kinds;
   for (int i = 0; i < info.GetHistoryCount(); ++i) kinds.push_back(info.GetHistoryType(i));
-  ASSERT_GE(kinds.size(), 2u);
-  EXPECT_EQ(std::vector<int>({21, 3}), std::vector<int>(kinds.end() - 2, kinds.end()));
+  ASSERT_GE(kinds.size(), 3u);
+  EXPECT_EQ(std::vector<int>({21, 6, 3}), std::vector<int>(kinds.end() - 3, kinds.end()));
   EXPECT_LE(std::count(kinds.begin(), kinds.end(), 17), 1);
   EXPECT_TRUE(std::filesystem::is_empty(dir / "temp")) << "no temporary file left";
 }
