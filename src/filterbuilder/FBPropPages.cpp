@@ -8,7 +8,9 @@
 #include "platform/user/CommCtrl.h"
 #include "restoration/NoisePrint.h"
 #include "restoration/NoisePrintEstimate.h"
+#include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
+#include "windows/WaveWnd.h"
 
 // Mappings -------------------------------------------------------------------------------------------
 
@@ -96,7 +98,8 @@ int DeClickPositionOf(int g, float f)
 
 float NoiseGainAt(BOOL bDeNoise, int p)
 {
-  return (bDeNoise ? kDeNoiseWeight : kDeHissGain)[std::clamp(p, 0, 49)];
+  const int n = p < 0 ? 0 : p > 49 ? 49 : p;
+  return (bDeNoise ? kDeNoiseWeight : kDeHissGain)[n];
 }
 
 int NoiseGainPosition(BOOL bDeNoise, float fGain)
@@ -135,8 +138,8 @@ UINT CheckDeHumValues(double dFrequency, double dBandwidth, int nMultiplicity)
 
 // Frequency pages ------------------------------------------------------------------------------------
 
-CFBPropPageFrequency::CFBPropPageFrequency(UINT nTemplate, int nEdit1, int nSpin1, int nEdit2, int nSpin2, int nCombo,
-                                           int nCheck)
+CFBPropPageFrequency::CFBPropPageFrequency(UINT nTemplate, int nEdit1, int nSpin1, int nEdit2, int nSpin2,
+                                           int nCombo, int nCheck)
     : CPropertyPage(nTemplate),
       m_nTemplate(nTemplate),
       m_nEdit1(nEdit1),
@@ -271,7 +274,8 @@ void CFBPropPageDeClick::ShowPosition(int g)
 {
   m_fFactor[g] = DeClickFactorAt(g, m_nPosition[g]);
   m_nCombo[g] = DeClickComboAt(g, m_nPosition[g]);
-  if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(kDeClickCombo[g]))) pCombo->SetCurSel(m_nCombo[g]);
+  if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(kDeClickCombo[g])))
+    pCombo->SetCurSel(m_nCombo[g]);
   if (CScrollBar* pBar = reinterpret_cast<CScrollBar*>(GetDlgItem(kDeClickScroll[g]))) {
     pBar->SetScrollRange(0, 60);
     pBar->ShowWindow(SW_SHOW);
@@ -289,14 +293,16 @@ BOOL CFBPropPageDeClick::OnCommand(WPARAM wParam, LPARAM lParam)
   const int nId = LOWORD(wParam), nCode = HIWORD(wParam);
   for (int g = 0; g < 3; ++g) {
     if (nId == kDeClickCombo[g] && nCode == CBN_SELCHANGE) {
-      if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(nId))) m_nCombo[g] = pCombo->GetCurSel();
+      if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(nId)))
+        m_nCombo[g] = pCombo->GetCurSel();
       ShowGroup(g);
       return TRUE;
     }
     if (nId == kDeClickCheck[g] && nCode == BN_CLICKED) {
       const BOOL bOn = IsDlgButtonChecked(nId) != 0;
       m_nCombo[g] = bOn ? (g == 2 ? 2 : 3) : DeClickOffIndex(g);
-      if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(kDeClickCombo[g]))) pCombo->SetCurSel(m_nCombo[g]);
+      if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(kDeClickCombo[g])))
+        pCombo->SetCurSel(m_nCombo[g]);
       ShowGroup(g);
       return TRUE;
     }
@@ -374,7 +380,8 @@ void CFBPropPageDeHiss::ShowGain()
 BOOL CFBPropPageDeHiss::OnCommand(WPARAM wParam, LPARAM lParam)
 {
   if (LOWORD(wParam) == 1267 && HIWORD(wParam) == CBN_SELCHANGE) {
-    if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(1267))) m_nPreset = std::max(0, pCombo->GetCurSel());
+    if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(1267)))
+      m_nPreset = std::max(0, pCombo->GetCurSel());
     m_nPosition = NoisePresetPosition(m_nPreset);
     ShowGain();
     return TRUE;
@@ -392,9 +399,23 @@ void CFBPropPageDeHiss::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBa
 
 // NoisePrint -----------------------------------------------------------------------------------------
 
+// Without a noiseprint the built-in one is loaded in the format of the frame's source window; with
+// no source window there is nothing to adapt it to (5360).
 BOOL CFBPropPageNoisePrint::OnInitDialog()
 {
   CPropertyPage::OnInitDialog();
+  CNoisePrint& print = GetCurrentNoisePrint();
+  if (print.m_nSets <= 0) {
+    CMainFrame* pFrame = GetMainFrame();
+    CWaveWnd* pSource = pFrame ? pFrame->GetSourceWnd() : nullptr;
+    if (pSource) {
+      WAVEFORMATEX format = {};
+      pSource->GetWaveFile().GetFormat(format);
+      print.LoadDefault(format);
+    } else {
+      ErrorBoxId(5360);
+    }
+  }
   ShowFacts();
   return TRUE;
 }
@@ -528,8 +549,9 @@ const int kRates[8] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
 
 BOOL CFBPropPageResample::OnInitDialog()
 {
-  FillCombo(this, 1293,
-            {"8000 Hz", "11025 Hz", "16000 Hz", "22050 Hz", "24000 Hz", "32000 Hz", "44100 Hz", "48000 Hz", "Other"});
+  FillCombo(
+    this, 1293,
+    {"8000 Hz", "11025 Hz", "16000 Hz", "22050 Hz", "24000 Hz", "32000 Hz", "44100 Hz", "48000 Hz", "Other"});
   FillCombo(this, 1295, {"Very good", "Good"});
   CPropertyPage::OnInitDialog();
   if (CComboBox* p = reinterpret_cast<CComboBox*>(GetDlgItem(1295))) p->SetCurSel(m_nOrder == 8 ? 0 : 1);

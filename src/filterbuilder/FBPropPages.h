@@ -51,7 +51,8 @@ enum {
 // A page whose frequencies step by one on the spin arrows, within 20..100000.
 class CFBPropPageFrequency : public CPropertyPage {
  public:
-  CFBPropPageFrequency(UINT nTemplate, int nEdit1, int nSpin1, int nEdit2, int nSpin2, int nCombo, int nCheck);
+  CFBPropPageFrequency(UINT nTemplate, int nEdit1, int nSpin1, int nEdit2, int nSpin2, int nCombo,
+                       int nCheck);
   BOOL OnInitDialog() override;
   UINT GetTemplateId() const { return m_nTemplate; }
   void DoDataExchange(CDataExchange* pDX) override;

@@ -388,7 +388,8 @@ void CFilter::PlaceFrom(int n, int nStart, std::set<int>& visited)
     // them runs straight down into the new column.
     int nTop = nRow;
     std::set<int> seen;
-    for (int p = GetPrev(n); p >= 0 && seen.insert(p).second && GetItem(p)->m_nColumn == nStart; p = GetPrev(p))
+    for (int p = GetPrev(n); p >= 0 && seen.insert(p).second && GetItem(p)->m_nColumn == nStart;
+         p = GetPrev(p))
       nTop = GetItem(p)->m_nRow;
     for (int r = nTop; r < nRow; ++r) {
       for (int c = m_nGridColumns - 1 - nShift; c >= nStart; --c) {
@@ -436,8 +437,8 @@ void CFilter::SetGeometry(int nOriginX, int nOriginY, int nCellWidth, int nCellH
   m_nCellWidth = nCellWidth;
   m_nCellHeight = nCellHeight;
   for (CFilterItem* pItem : m_items)
-    pItem->SetPosition(nCellWidth * pItem->m_nColumn + nOriginX, nOriginY + nCellHeight * pItem->m_nRow, nCellWidth,
-                       nCellHeight);
+    pItem->SetPosition(nCellWidth * pItem->m_nColumn + nOriginX, nOriginY + nCellHeight * pItem->m_nRow,
+                       nCellWidth, nCellHeight);
   UpdateEdgeFlags();
 }
 

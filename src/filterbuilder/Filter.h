@@ -100,7 +100,10 @@ class CFilter : public CObject {
 
  private:
   CFilterItem* Clone(const CFilterItem* pPrototype) const;
-  void SetLink(ELink link, int nIndex, int nValue) { m_links[link][size_t(nIndex)] = WORD(nValue < 0 ? NO_LINK : nValue); }
+  void SetLink(ELink link, int nIndex, int nValue)
+  {
+    m_links[link][size_t(nIndex)] = WORD(nValue < 0 ? NO_LINK : nValue);
+  }
   BOOL IsValid(int nIndex) const { return nIndex >= 0 && nIndex < GetCount(); }
   int ComputeDepthFrom(int nIndex, int nDepth, std::set<int>& path);
   void PlaceFrom(int nIndex, int nColumn, std::set<int>& visited);

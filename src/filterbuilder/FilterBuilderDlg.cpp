@@ -24,14 +24,33 @@ struct MODEBUTTON {
   int nNormal;
   int nChecked;
 };
-const MODEBUTTON kModes[3] = {{IDC_FB_MODIFY, 333, 337}, {IDC_FB_INSERT, 334, 336}, {IDC_FB_REMOVE_MODE, 335, 338}};
+const MODEBUTTON kModes[3] = {
+  {IDC_FB_MODIFY, 333, 337}, {IDC_FB_INSERT, 334, 336}, {IDC_FB_REMOVE_MODE, 335, 338}};
 
 // Controls a run disables; besides those of the run forms, every control that edits a filter.
-const int kRunDisabled[] = {IDC_FB_INFO,     IDC_FB_FILTERS,  IDC_FB_WINDOW, IDC_FB_BLOCK,       IDC_FB_CHANGE,
-                            IDC_FB_TEST,     IDC_FB_FILTER_BUILDER, IDOK,    IDC_AUDITION_SECONDS, IDC_OVERVIEW_STRIP,
-                            IDC_PLAY_SOURCE, IDC_PLAY_RESULT, IDC_FB_ALL,    IDC_FB_NEW,         IDC_FB_COPY,
-                            IDC_FB_RENAME,   IDC_FB_REMOVE,   IDC_FB_INSERT_MYFILTER, IDC_FB_MODIFY, IDC_FB_INSERT,
-                            IDC_FB_TOOLS,    IDC_FB_MYFILTER, IDC_FB_CANVAS};
+const int kRunDisabled[] = {IDC_FB_INFO,
+                            IDC_FB_FILTERS,
+                            IDC_FB_WINDOW,
+                            IDC_FB_BLOCK,
+                            IDC_FB_CHANGE,
+                            IDC_FB_TEST,
+                            IDC_FB_FILTER_BUILDER,
+                            IDOK,
+                            IDC_AUDITION_SECONDS,
+                            IDC_OVERVIEW_STRIP,
+                            IDC_PLAY_SOURCE,
+                            IDC_PLAY_RESULT,
+                            IDC_FB_ALL,
+                            IDC_FB_NEW,
+                            IDC_FB_COPY,
+                            IDC_FB_RENAME,
+                            IDC_FB_REMOVE,
+                            IDC_FB_INSERT_MYFILTER,
+                            IDC_FB_MODIFY,
+                            IDC_FB_INSERT,
+                            IDC_FB_TOOLS,
+                            IDC_FB_MYFILTER,
+                            IDC_FB_CANVAS};
 
 }  // namespace
 
@@ -100,7 +119,8 @@ BOOL CFilterBuilderDlg::OnInitDialog()
     m_pView->m_bPropertiesAllowed = m_nTemplate != IDD_FILTER_BROWSER;
     CCreateContext context;
     context.m_pCurrentDoc = m_pDoc;
-    m_pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, rect, this, IDC_FILTER_CANVAS, &context);
+    m_pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, rect, this, IDC_FILTER_CANVAS,
+                    &context);
     m_pView->OnInitialUpdate();
     pPlace->ShowWindow(SW_HIDE);
   }
@@ -129,7 +149,10 @@ BOOL CFilterBuilderDlg::OnInitDialog()
 void CFilterBuilderDlg::CheckScope()
 {
   if (GetDlgItem(IDC_FB_ALL))
-    CheckRadioButton(IDC_FB_ALL, IDC_FB_BLOCK, m_nScope == 2 ? IDC_FB_BLOCK : m_nScope == 1 ? IDC_FB_WINDOW : IDC_FB_ALL);
+    CheckRadioButton(IDC_FB_ALL, IDC_FB_BLOCK,
+                     m_nScope == 2   ? IDC_FB_BLOCK
+                     : m_nScope == 1 ? IDC_FB_WINDOW
+                                     : IDC_FB_ALL);
 }
 
 void CFilterBuilderDlg::FillFilterCombo()
@@ -163,7 +186,8 @@ void CFilterBuilderDlg::UpdateInfo(BOOL bSave)
     if (m_pDestinationWnd->GetWaveFile().GetHeader(destination) && !SameSampleFormat(format, destination))
       m_bFormatsCompatible = 0;
   }
-  if (CWnd* pBlock = GetDlgItem(IDC_FB_BLOCK)) pBlock->EnableWindow(m_pSource->HasBlock() && m_bFormatsCompatible);
+  if (CWnd* pBlock = GetDlgItem(IDC_FB_BLOCK))
+    pBlock->EnableWindow(m_pSource->HasBlock() && m_bFormatsCompatible);
   if (CWnd* pWindow = GetDlgItem(IDC_FB_WINDOW)) pWindow->EnableWindow(m_bFormatsCompatible);
   if (!m_bFormatsCompatible) {
     m_nScope = 0;
@@ -457,7 +481,8 @@ int CFilterBuilderDlg::RunRange(LPCSTR lpszSource, int a, int b)
     else if (nHave < nFrames)
       WriteZeroFile(strDetection, nFrames - nHave, nHave);
     CDetFile run, destination;
-    if (run.Open(strT2Detection, DISKFILE_MODE_READ) && destination.Open(strDetection, DISKFILE_MODE_READWRITE))
+    if (run.Open(strT2Detection, DISKFILE_MODE_READ) &&
+        destination.Open(strDetection, DISKFILE_MODE_READWRITE))
       nResult = CopySampleRangeAny(run, destination, a - nFirst, b - a, a, FALSE, 0, 100, nullptr);
   }
   ::DeleteFileA(strT2);
@@ -512,7 +537,7 @@ void CFilterBuilderDlg::OnProcess()
   EndDialog(IDC_FB_PROCESS);
   if (m_nTemplate != IDD_FILTER_BROWSER) {
     const int nForm = PopForm();
-    const int nCommand = nForm == IDD_FILTER_BUILDER ? ID_RESTORE_FILTER_BUILDER
+    const int nCommand = nForm == IDD_FILTER_BUILDER  ? ID_RESTORE_FILTER_BUILDER
                          : nForm == IDD_MYFILTER_TEST ? ID_TEST_MYFILTER
                          : nForm == IDD_MYFILTER      ? ID_RESTORE_MYFILTER
                                                       : 0;
@@ -575,7 +600,7 @@ void CFilterBuilderDlg::OnOK()
   EndDialog(IDOK);
   if (m_nTemplate == IDD_FILTER_BROWSER) return;
   const int nForm = PopForm();
-  const int nCommand = nForm == IDD_FILTER_BUILDER ? ID_RESTORE_FILTER_BUILDER
+  const int nCommand = nForm == IDD_FILTER_BUILDER  ? ID_RESTORE_FILTER_BUILDER
                        : nForm == IDD_MYFILTER_TEST ? ID_TEST_MYFILTER
                        : nForm == IDD_MYFILTER      ? ID_RESTORE_MYFILTER
                                                     : 0;

@@ -169,7 +169,8 @@ BOOL CFilterBuilderDoc::LoadStore(LPCSTR lpszPath, BOOL bQuiet)
   CString strError;
   try {
     CFile file;
-    if (!file.Open(lpszPath, CFile::modeRead)) AfxThrowFileException(CFileException::fileNotFound, -1, lpszPath);
+    if (!file.Open(lpszPath, CFile::modeRead))
+      AfxThrowFileException(CFileException::fileNotFound, -1, lpszPath);
     CArchive ar(&file, CArchive::load, 4096);
     Serialize(ar);
     if (!ar.IsBufferEmpty() || file.GetPosition() != file.GetLength()) strError = "data after the end";
@@ -197,7 +198,8 @@ BOOL CFilterBuilderDoc::LoadStore(LPCSTR lpszPath, BOOL bQuiet)
   ::MoveFileExA(lpszPath, strBackup, MOVEFILE_REPLACE_EXISTING);
   if (!bQuiet) {
     CString strText;
-    strText.Format(LoadProgramString(IDS_FILTER_STORE_DAMAGED), lpszPath, (LPCSTR)strError, (LPCSTR)strBackup);
+    strText.Format(LoadProgramString(IDS_FILTER_STORE_DAMAGED), lpszPath, (LPCSTR)strError,
+                   (LPCSTR)strBackup);
     ErrorBox(strText);
   }
   ResetToDefault();

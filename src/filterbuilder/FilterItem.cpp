@@ -16,7 +16,8 @@ CSize GetFilterBitmapSize(int nBitmapId)
   if (nBitmapId < 0) return CSize(0, 0);
   CBitmap bitmap;
   BITMAP info = {};
-  if (bitmap.LoadBitmap(UINT(nBitmapId)) && bitmap.GetBitmap(&info)) return CSize(info.bmWidth, info.bmHeight);
+  if (bitmap.LoadBitmap(UINT(nBitmapId)) && bitmap.GetBitmap(&info))
+    return CSize(info.bmWidth, info.bmHeight);
   switch (nBitmapId) {
     case IDB_FILTER_ITEM:
     case IDB_FILTER_ITEM_SEL:
@@ -85,8 +86,8 @@ void CFilterItem::Draw(CDC* pDC, BOOL bSelected, BOOL bConnectorHighlight, int* 
     CDC memory;
     memory.CreateCompatibleDC(pDC);
     CBitmap* pOld = memory.SelectObject(&bitmap);
-    pDC->BitBlt(m_nCentreX - info.bmWidth / 2, m_nCentreY - info.bmHeight / 2, info.bmWidth, info.bmHeight, &memory,
-                0, 0, SRCCOPY);
+    pDC->BitBlt(m_nCentreX - info.bmWidth / 2, m_nCentreY - info.bmHeight / 2, info.bmWidth, info.bmHeight,
+                &memory, 0, 0, SRCCOPY);
     memory.SelectObject(pOld);
   }
   const CString strName = GetName();

@@ -134,7 +134,10 @@ class CFilterItem : public CObject {
 class CFilterStart : public CFilterItem {
   DECLARE_SERIAL(CFilterStart)
  public:
-  int GetBitmapId(BOOL bSelected) const override { return bSelected ? IDB_FILTER_START_SEL : IDB_FILTER_START; }
+  int GetBitmapId(BOOL bSelected) const override
+  {
+    return bSelected ? IDB_FILTER_START_SEL : IDB_FILTER_START;
+  }
   int GetMenuId() const override { return -1; }
 };
 

@@ -222,7 +222,8 @@ int CFilterFrequencyStep::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilter
     pOutput->Close();
     CNotcherParams params;
     params.SetSingleNotch(float(GetInt(0)), float(GetInt(4)), GetInt(8));
-    return RunProcessorFileToFile(StartNotcherProcessor(), &params, strInput, strOutput, FilterProgressCallback);
+    return RunProcessorFileToFile(StartNotcherProcessor(), &params, strInput, strOutput,
+                                  FilterProgressCallback);
   }
   const BOOL bBand = IsBand();
   FilterSettings settings;
@@ -342,7 +343,8 @@ void FillNoiseRecord(const CFilterItem& item, float fRatio, BYTE* p)
   PutF32(p + 44, fRatio);
 }
 
-int RunDeHissEngine(const CFilterItem& item, CWaveFile* pInput, CWaveFile* pOutput, BOOL bDeNoise, float* pRatio)
+int RunDeHissEngine(const CFilterItem& item, CWaveFile* pInput, CWaveFile* pOutput, BOOL bDeNoise,
+                    float* pRatio)
 {
   CDeHissParams params;
   params.m_pSourceWindow = nullptr;
@@ -524,7 +526,8 @@ int CDeHumFilterItem::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunO
   pOutput->Close();
   // FIXME: runs through the DeHum command's runner once it is there.
   CNotcherParams params = m_params;
-  return RunProcessorFileToFile(StartNotcherProcessor(), &params, strInput, strOutput, FilterProgressCallback);
+  return RunProcessorFileToFile(StartNotcherProcessor(), &params, strInput, strOutput,
+                                FilterProgressCallback);
 }
 
 // Stereo and mono -------------------------------------------------------------------------------------
@@ -583,8 +586,10 @@ BOOL ConvertDetectionFile(LPCSTR lpszPath, int nLevel, BOOL bMerge)
 int CFilterStereo::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunOwner* pOwner)
 {
   SetFilterStepOwner(pOwner);
-  const int nResult = StepResult(ConvertToStereo(*pInput, *pOutput, GetInt(0), 0, -1, FilterProgressCallback, nullptr));
-  if (nResult == 0 && !m_strDetectionPath.IsEmpty() && !ConvertDetectionFile(m_strDetectionPath, 0, FALSE)) return 1;
+  const int nResult =
+    StepResult(ConvertToStereo(*pInput, *pOutput, GetInt(0), 0, -1, FilterProgressCallback, nullptr));
+  if (nResult == 0 && !m_strDetectionPath.IsEmpty() && !ConvertDetectionFile(m_strDetectionPath, 0, FALSE))
+    return 1;
   return nResult;
 }
 
@@ -612,9 +617,10 @@ int CFilterMono::FillHistoryItem(void* pRecord)
 int CFilterMono::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunOwner* pOwner)
 {
   SetFilterStepOwner(pOwner);
-  const int nResult = StepResult(
-    ConvertToMono(*pInput, *pOutput, GetInt(0), GetInt(4), GetInt(8), 0, -1, FilterProgressCallback, nullptr));
-  if (nResult == 0 && !m_strDetectionPath.IsEmpty() && !ConvertDetectionFile(m_strDetectionPath, GetInt(0), TRUE))
+  const int nResult = StepResult(ConvertToMono(*pInput, *pOutput, GetInt(0), GetInt(4), GetInt(8), 0, -1,
+                                               FilterProgressCallback, nullptr));
+  if (nResult == 0 && !m_strDetectionPath.IsEmpty() &&
+      !ConvertDetectionFile(m_strDetectionPath, GetInt(0), TRUE))
     return 1;
   return nResult;
 }

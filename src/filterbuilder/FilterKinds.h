@@ -20,11 +20,14 @@ class CFilterStep : public CFilterSingleIO {
   BOOL IsProcessor() const override { return TRUE; }
 };
 
-#define FILTER_KIND(name)                                 \
-  DECLARE_SERIAL(name)                                    \
-                                                          \
- public:                                                  \
-  name() { name::SetDefaults(); }
+#define FILTER_KIND(name) \
+  DECLARE_SERIAL(name)    \
+                          \
+ public:                  \
+  name()                  \
+  {                       \
+    name::SetDefaults();  \
+  }
 
 class CFilterReverse : public CFilterStep {
   FILTER_KIND(CFilterReverse)

@@ -104,7 +104,8 @@ int CFilter::Run(LPCSTR lpszSource, LPCSTR lpszDestination, CFilterRunOwner* pOw
   if (nResult == 0) {
     if (!::MoveFileExA(m_strWorkOutput, m_strDestination, MOVEFILE_REPLACE_EXISTING))
       nResult = 1;
-    else if (m_bDetectionPresent && !::MoveFileExA(m_strWorkDetection, m_strDetection, MOVEFILE_REPLACE_EXISTING))
+    else if (m_bDetectionPresent &&
+             !::MoveFileExA(m_strWorkDetection, m_strDetection, MOVEFILE_REPLACE_EXISTING))
       nResult = 1;
   }
   if (nResult != 0) {
@@ -218,7 +219,8 @@ int CFilter::RunItem(CFilterRunOwner* pOwner, int n, std::set<int>& visited)
     }
     m_bInputTemp = m_bOutputTemp;
     m_output.Close();
-    if (nResult == 0 && (!m_input.Open(m_strCurrent, DISKFILE_MODE_READ) || !m_input.IsHeaderValid())) nResult = 1;
+    if (nResult == 0 && (!m_input.Open(m_strCurrent, DISKFILE_MODE_READ) || !m_input.IsHeaderValid()))
+      nResult = 1;
     if (nResult != 0) return nResult;
   }
   const int nNext2 = GetLink(NEXT2, n);
@@ -241,7 +243,8 @@ BOOL CFilter::RegisterResult(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bWh
 {
   BYTE record[72];
   MakeRunRecord(record);
-  if (!RegisterProcessResult(lpszSource, lpszDestination, HISTORY_FILTER, record, bWholeFile, nullptr)) return FALSE;
+  if (!RegisterProcessResult(lpszSource, lpszDestination, HISTORY_FILTER, record, bWholeFile, nullptr))
+    return FALSE;
   CString strInfo;
   if (!MakeInfoFileName(lpszDestination, strInfo)) return FALSE;
   CInfoFile info;

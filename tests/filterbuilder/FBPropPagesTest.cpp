@@ -48,8 +48,8 @@ TEST(FBPropPagesTest, NotchBandsAndDeHumChecks)
     int nMultiplicity;
     UINT nMessage;
   } cases[] = {
-    {60, 10, 1, 0},      {9.5, 10, 1, 5415}, {60, 10, 0, 5416}, {60, 10, 101, 5416},
-    {60, 0.5, 1, 5417}, {60, 100, 1, 5417}, {60, 1, 100, 0},    {60, 99.9, 1, 0},
+    {60, 10, 1, 0},     {9.5, 10, 1, 5415}, {60, 10, 0, 5416}, {60, 10, 101, 5416},
+    {60, 0.5, 1, 5417}, {60, 100, 1, 5417}, {60, 1, 100, 0},   {60, 99.9, 1, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.nMessage, CheckDeHumValues(c.dFrequency, c.dBandwidth, c.nMultiplicity))

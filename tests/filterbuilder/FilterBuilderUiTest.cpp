@@ -19,7 +19,8 @@ class FilterBuilderUiTest : public ProcessingTest {
   }
   static CFilterBuilderView* Canvas(HWND hDlg)
   {
-    return dynamic_cast<CFilterBuilderView*>(CWnd::FromHandlePermanent(::GetDlgItem(hDlg, IDC_FILTER_CANVAS)));
+    return dynamic_cast<CFilterBuilderView*>(
+      CWnd::FromHandlePermanent(::GetDlgItem(hDlg, IDC_FILTER_CANVAS)));
   }
   static CFilter* Current(HWND hDlg)
   {
@@ -50,7 +51,8 @@ class FilterBuilderUiTest : public ProcessingTest {
     ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_FB_TOOLS, LBN_SELCHANGE), LPARAM(hList));
     CDialogScript::Press(hDlg, IDC_FB_INSERT);
     CFilter* pFilter = Current(hDlg);
-    const POINT pt = ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
+    const POINT pt =
+      ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
     OrvaInjectMouseMove(pt.x, pt.y + 1);
     OrvaClick(pt.x, pt.y);
   }
@@ -82,22 +84,32 @@ TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
 
   CDialogScript script;
   auto count = [](int n) { return [n] { return Steps(OrvaFindDialog(IDD_FILTER_BUILDER)) == n; }; };
-  script.Then(IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 7); })                // DeClick
-    .Then(IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 3); }, count(1))          // HighPass
-    .Then(IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 8); }, count(2))          // DeHiss
-    .Then(IDD_FILTER_BUILDER, [](HWND h) {
-      const POINT pt = ScreenPoint(h, Centre(h, StepIndex(h, RUNTIME_CLASS(CFilterHighPass))));
-      OrvaDoubleClick(pt.x - 20, pt.y);
-    }, count(3))
-    .Then(IDD_FB_HIGHPASS, [this](HWND hPage) {
-      CDialogScript::SetText(hPage, 1231, "300");
-      OrvaSaveScreen(Png("properties").c_str());
-      CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDOK);
-    })
-    .Then(IDD_FILTER_BUILDER, [this](HWND h) {
-      OrvaSaveScreen(Png("11070-chain").c_str());
-      CDialogScript::Press(h, IDOK);
-    }, [] { return OrvaFindDialog(IDD_FB_HIGHPASS) == nullptr; });
+  script
+    .Then(IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 7); })  // DeClick
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 3); }, count(1))  // HighPass
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 8); }, count(2))  // DeHiss
+    .Then(
+      IDD_FILTER_BUILDER,
+      [](HWND h) {
+        const POINT pt = ScreenPoint(h, Centre(h, StepIndex(h, RUNTIME_CLASS(CFilterHighPass))));
+        OrvaDoubleClick(pt.x - 20, pt.y);
+      },
+      count(3))
+    .Then(IDD_FB_HIGHPASS,
+          [this](HWND hPage) {
+            CDialogScript::SetText(hPage, 1231, "300");
+            OrvaSaveScreen(Png("properties").c_str());
+            CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDOK);
+          })
+    .Then(
+      IDD_FILTER_BUILDER,
+      [this](HWND h) {
+        OrvaSaveScreen(Png("11070-chain").c_str());
+        CDialogScript::Press(h, IDOK);
+      },
+      [] { return OrvaFindDialog(IDD_FB_HIGHPASS) == nullptr; });
   SendCommand(ID_RESTORE_FILTER_BUILDER);
   ASSERT_TRUE(script.Finished()) << script.Done();
 
@@ -113,7 +125,8 @@ TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
       if (pFilter->GetItem(n)->IsProcessor()) names.push_back(pFilter->GetItem(n)->GetName());
     EXPECT_EQ((std::vector<CString>{"DeClick", "HighPass", "DeHiss"}), names);
     for (int i = 0; i < pFilter->GetCount(); ++i)
-      if (pFilter->GetItem(i)->IsKindOf(RUNTIME_CLASS(CFilterHighPass))) EXPECT_EQ(300, pFilter->GetItem(i)->GetInt(0));
+      if (pFilter->GetItem(i)->IsKindOf(RUNTIME_CLASS(CFilterHighPass)))
+        EXPECT_EQ(300, pFilter->GetItem(i)->GetInt(0));
   }
 
   // MyFilter over the file.
@@ -182,7 +195,8 @@ TEST_F(FilterBuilderUiTest, BlockRunChangesOnlyTheBlockAndBreakChangesNothing)
   COrvaMessageBoxScript boxes;
   const std::string source = Path("quiet.wav");
   const int nFrames = 22050 * 20;
-  WriteWav(source, 1, 16, 22050, nFrames, [](int f, int) { return int(3000 * std::sin(f * 0.02)) + ((f * 7919) % 201) - 100; });
+  WriteWav(source, 1, 16, 22050, nFrames,
+           [](int f, int) { return int(3000 * std::sin(f * 0.02)) + ((f * 7919) % 201) - 100; });
   Register(source);
   CWaveWnd* pSource = StartOn(source);
   ASSERT_NE(nullptr, pSource);
@@ -206,7 +220,8 @@ TEST_F(FilterBuilderUiTest, BlockRunChangesOnlyTheBlockAndBreakChangesNothing)
   ASSERT_EQ(in.size(), out.size());
   EXPECT_TRUE(std::equal(in.begin(), in.begin() + 60000, out.begin())) << "before the block";
   EXPECT_TRUE(std::equal(in.begin() + 120000, in.end(), out.begin() + 120000)) << "after the block";
-  EXPECT_FALSE(std::equal(in.begin() + 60000, in.begin() + 120000, out.begin() + 60000)) << "the block is scaled";
+  EXPECT_FALSE(std::equal(in.begin() + 60000, in.begin() + 120000, out.begin() + 60000))
+    << "the block is scaled";
   EXPECT_TRUE(std::filesystem::is_empty(dir / "temp"));
 
   // Break during a slower run: the destination stays byte-equal, no record, no temporary file; Delete
@@ -222,21 +237,26 @@ TEST_F(FilterBuilderUiTest, BlockRunChangesOnlyTheBlockAndBreakChangesNothing)
   const int nRecords = info.GetHistoryCount();
   CDialogScript breaking;
   breaking.Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); })
-    .Then(IDD_MYFILTER, [](HWND h) {
-      CFilterBuilderView* pView = Canvas(h);
-      pView->m_nSelected = StepIndex(h, RUNTIME_CLASS(CFilterDeHiss));
-      pView->SendMessage(WM_COMMAND, ID_FILTER_ITEM_DELETE, 0);
-      EXPECT_EQ(2, Steps(h)) << "no step is deleted during a run";
-      // Break is clicked while the run pumps messages.
-      ::SendMessageA(::GetDlgItem(h, IDC_FB_PROCESS), BM_CLICK, 0, 0);
-    }, [] {
-      HWND h = OrvaFindDialog(IDD_MYFILTER);
-      return h && CDialogScript::GetText(h, IDC_FB_PROCESS) == "#@&Break";
-    })
-    .Then(IDD_MYFILTER, [](HWND h) { ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0); }, [] {
-      HWND h = OrvaFindDialog(IDD_MYFILTER);
-      return h && CDialogScript::GetText(h, IDC_FB_PROCESS) == "#@&Process";
-    });
+    .Then(
+      IDD_MYFILTER,
+      [](HWND h) {
+        CFilterBuilderView* pView = Canvas(h);
+        pView->m_nSelected = StepIndex(h, RUNTIME_CLASS(CFilterDeHiss));
+        pView->SendMessage(WM_COMMAND, ID_FILTER_ITEM_DELETE, 0);
+        EXPECT_EQ(2, Steps(h)) << "no step is deleted during a run";
+        // Break is clicked while the run pumps messages.
+        ::SendMessageA(::GetDlgItem(h, IDC_FB_PROCESS), BM_CLICK, 0, 0);
+      },
+      [] {
+        HWND h = OrvaFindDialog(IDD_MYFILTER);
+        return h && CDialogScript::GetText(h, IDC_FB_PROCESS) == "#@&Break";
+      })
+    .Then(
+      IDD_MYFILTER, [](HWND h) { ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0); },
+      [] {
+        HWND h = OrvaFindDialog(IDD_MYFILTER);
+        return h && CDialogScript::GetText(h, IDC_FB_PROCESS) == "#@&Process";
+      });
   SendCommand(ID_RESTORE_MYFILTER);
   for (auto& box : boxes.Boxes()) ADD_FAILURE() << box.text;
   ASSERT_TRUE(breaking.Finished()) << breaking.Done();
@@ -270,12 +290,33 @@ TEST_F(FilterBuilderUiTest, RangesNeedTheSourceFormatAndFrequenciesBelowHalfTheR
   COrvaMessageBoxScript boxes;
   CDialogScript refused;
   refused.Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); })
-    .Then(IDD_MYFILTER, [](HWND h) { ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0); }, [&boxes] { return !boxes.Boxes().empty(); });
+    .Then(
+      IDD_MYFILTER, [](HWND h) { ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0); },
+      [&boxes] { return !boxes.Boxes().empty(); });
   SendCommand(ID_RESTORE_MYFILTER);
   ASSERT_TRUE(refused.Finished());
   EXPECT_NE(std::string::npos, boxes.LastText().find("below half the sampling frequency (11025 Hz)"))
     << boxes.LastText();
   EXPECT_FALSE(std::filesystem::exists(Path("RESULT.WAV")));
+}
+
+TEST_F(FilterBuilderUiTest, CloseReturnsToTheFormThatOpenedIt)
+{
+  const std::string source = Path("short.wav");
+  WriteWav(source, 1, 16, 22050, 5000, [](int f, int) { return (f * 37) % 2000 - 1000; });
+  ASSERT_NE(nullptr, StartOn(source));
+  // MyFilter -> Test -> Close comes back to MyFilter; MyFilter from the test form forgets the way back.
+  CDialogScript script;
+  script.Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_TEST); })
+    .Then(IDD_MYFILTER_TEST, [](HWND h) { CDialogScript::Press(h, IDOK); })
+    .Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_TEST); })
+    .Then(IDD_MYFILTER_TEST, [](HWND h) { CDialogScript::Press(h, IDC_FB_MYFILTER); })
+    .Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDOK); });
+  SendCommand(ID_RESTORE_MYFILTER);
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(nullptr, OrvaFindDialog(IDD_MYFILTER)) << "Close after MyFilter opens nothing more";
+  EXPECT_EQ(0, CFilterBuilderDlg::PopForm());
 }
 
 }  // namespace

@@ -76,11 +76,11 @@ TEST(FilterGraphTest, SecondOutputBranchesOneColumnRight)
   CFilterStart start;
   CFilterReverse step;
   CFilterEnd end;
-  filter.AddItem(&start, 1, -1, -1, -1);        // 0
-  filter.AddItem(&step, 2, 3, 0, -1);           // 1
-  filter.AddItem(&step, 4, -1, 1, -1);          // 2
-  filter.AddItem(&step, -1, -1, -1, 1);         // 3 (second input is A)
-  filter.AddItem(&end, -1, -1, 2, -1);          // 4
+  filter.AddItem(&start, 1, -1, -1, -1);  // 0
+  filter.AddItem(&step, 2, 3, 0, -1);     // 1
+  filter.AddItem(&step, 4, -1, 1, -1);    // 2
+  filter.AddItem(&step, -1, -1, -1, 1);   // 3 (second input is A)
+  filter.AddItem(&end, -1, -1, 2, -1);    // 4
   filter.Layout();
   EXPECT_EQ(2, filter.m_nGridColumns);
   EXPECT_EQ(4, filter.m_nDepth);

@@ -77,7 +77,8 @@ class FilterRunTest : public ::testing::Test {
   }
   size_t TempCount() const
   {
-    return size_t(std::distance(std::filesystem::directory_iterator(m_temp), std::filesystem::directory_iterator()));
+    return size_t(
+      std::distance(std::filesystem::directory_iterator(m_temp), std::filesystem::directory_iterator()));
   }
   // Files of the folder besides the temporary folder.
   std::set<std::string> Files() const
@@ -89,7 +90,8 @@ class FilterRunTest : public ::testing::Test {
   }
   void WriteSource(int nFrames = 30000)
   {
-    WriteWav(Path("src.wav"), 1, 16, 22050, nFrames, [](int f, int) { return int(8000 * std::sin(f * 0.01)) + (f % 7); });
+    WriteWav(Path("src.wav"), 1, 16, 22050, nFrames,
+             [](int f, int) { return int(8000 * std::sin(f * 0.01)) + (f % 7); });
   }
   std::filesystem::path m_dir, m_temp;
   CString m_strOldTemp;
@@ -232,7 +234,8 @@ TEST_F(FilterRunTest, DetectionFileIsCarriedMergedConvertedOrDropped)
       EXPECT_EQ(std::vector<uint8_t>(marks.rbegin(), marks.rend()), result);
     } else if (c.after[0] == RUNTIME_CLASS(CFilterDeClick)) {
       ASSERT_EQ(marks.size(), result.size());
-      for (size_t i = 0; i < marks.size(); ++i) ASSERT_EQ(marks[i], result[i] & marks[i]) << "the first run's marks stay, at " << i;
+      for (size_t i = 0; i < marks.size(); ++i)
+        ASSERT_EQ(marks[i], result[i] & marks[i]) << "the first run's marks stay, at " << i;
     } else {
       ASSERT_EQ(marks.size(), result.size());
       for (size_t i = 0; i < marks.size(); ++i)

@@ -63,7 +63,8 @@ class FilterStoreTest : public ::testing::Test {
   std::string Path(const char* name) const { return (m_dir / name).string(); }
   void Write(const std::string& path, const std::vector<uint8_t>& bytes) const
   {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   std::filesystem::path m_dir;
 };
