@@ -68,7 +68,12 @@ class FilterBuilderUiTest : public ProcessingTest {
     const CFilterItem* pItem = Current(hDlg)->GetItem(n);
     return CPoint(pItem->m_nCentreX, pItem->m_nCentreY);
   }
-  std::string Png(const char* name) const { return std::string("/work/briefs/png/fb-") + name + ".png"; }
+  // Screenshots for the record, into $ORVA_PNG_DIR when it is set.
+  static void Png(const char* name)
+  {
+    if (const char* png = std::getenv("ORVA_PNG_DIR"))
+      OrvaSaveScreen((std::string(png) + "/fb-" + name + ".png").c_str());
+  }
 };
 
 TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
@@ -100,13 +105,13 @@ TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
     .Then(IDD_FB_HIGHPASS,
           [this](HWND hPage) {
             CDialogScript::SetText(hPage, 1231, "300");
-            OrvaSaveScreen(Png("properties").c_str());
+            Png("properties");
             CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDOK);
           })
     .Then(
       IDD_FILTER_BUILDER,
       [this](HWND h) {
-        OrvaSaveScreen(Png("11070-chain").c_str());
+        Png("11070-chain");
         CDialogScript::Press(h, IDOK);
       },
       [] { return OrvaFindDialog(IDD_FB_HIGHPASS) == nullptr; });
@@ -125,8 +130,9 @@ TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
       if (pFilter->GetItem(n)->IsProcessor()) names.push_back(pFilter->GetItem(n)->GetName());
     EXPECT_EQ((std::vector<CString>{"DeClick", "HighPass", "DeHiss"}), names);
     for (int i = 0; i < pFilter->GetCount(); ++i)
-      if (pFilter->GetItem(i)->IsKindOf(RUNTIME_CLASS(CFilterHighPass)))
+      if (pFilter->GetItem(i)->IsKindOf(RUNTIME_CLASS(CFilterHighPass))) {
         EXPECT_EQ(300, pFilter->GetItem(i)->GetInt(0));
+      }
   }
 
   // MyFilter over the file.
