@@ -80,7 +80,10 @@ CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFi
         return passCancelled;
       }
     }
-    if (pfnProgress) pfnProgress(nLength > 0 ? double(nPos) / nLength : 0.0);
+    if (pfnProgress && pfnProgress(nLength > 0 ? double(nPos) / nLength : 0.0)) {
+      TerminateProcessor();
+      return passCancelled;
+    }
     m_pProcessor->WaitFinished(100);
   }
   if (m_pProcessor->HasError() || pSink->m_bStopped) return passFailed;

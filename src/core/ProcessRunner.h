@@ -20,7 +20,7 @@ class CWaveFileSink;
 typedef CProgressSink* (*RUNPROGRESSFACTORY)(CWnd* pOwner);
 RUNPROGRESSFACTORY SetRunProgressFactory(RUNPROGRESSFACTORY pfnFactory);
 
-// Progress callback: the fraction done (0 .. 1); the result is ignored.
+// Progress callback: the fraction done (0 .. 1); a non-zero answer stops the run like a cancel.
 typedef int (*RUNPROGRESSPROC)(double dFraction);
 
 class CProcessRunner : public CObject {

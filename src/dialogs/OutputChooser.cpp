@@ -65,6 +65,7 @@ void COutputChooser::Attach(CWnd* pDialog, LPCSTR lpszSource, BOOL bRegistered)
 {
   m_pDialog = pDialog;
   m_strSource = lpszSource ? lpszSource : "";
+  // Before the dialog has a window there is no button to hide yet.
   if (bRegistered && pDialog)
     if (HWND hChange = ::GetDlgItem(pDialog->m_hWnd, IDC_CHANGE_DESTINATION)) ::ShowWindow(hChange, SW_HIDE);
 }

@@ -4,8 +4,15 @@
 
 #include "platform/afx/CmdTarget.h"
 
+class CCmdUI;
+
 class CFilterBuilderCommands : public CCmdTarget {
  public:
+  afx_msg void OnFilterBuilder();
+  afx_msg void OnTestMyFilter();
+  afx_msg void OnMyFilter();
+  afx_msg void OnFilterBuilderFiles();
+  afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };
 

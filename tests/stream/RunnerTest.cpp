@@ -213,3 +213,20 @@ TEST_F(RunnerTest, CancelInTheProgressDialogEndsTheRun)
   SetRunProgressFactory(pfnOld);
   EXPECT_LE(FileCount(), 2u) << "no temporary file stays";
 }
+
+TEST_F(RunnerTest, NonZeroProgressAnswerStopsTheRun)
+{
+  WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, Ramp(4000000)));
+  for (BOOL bTwoPass : {FALSE, TRUE}) {
+    SCOPED_TRACE(bTwoPass ? "two passes" : "one pass");
+    CGainParams params;
+    params.m_bLinearPhase = bTwoPass;
+    static int s_nCalls;
+    s_nCalls = 0;
+    int nResult = RunProcessorFileToFile(StartGainProcessor(), &params, Path("src.wav").c_str(),
+                                         Path("dst.wav").c_str(), [](double) { return int(++s_nCalls >= 1); });
+    EXPECT_NE(0, nResult);
+    EXPECT_EQ(1, s_nCalls) << "no report after the stop";
+  }
+  EXPECT_LE(FileCount(), 2u) << "no temporary file stays";
+}

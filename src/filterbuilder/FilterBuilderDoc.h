@@ -1,0 +1,48 @@
+// CFilterBuilderDoc: the user filters while a Filter Builder dialog is open: their names, the filters
+// and the current one, and the store "orvawin.fbd" in the framework's archive format. A store that
+// cannot be read or holds a graph that does not hold together is reported, kept beside as ".bak" and
+// replaced by the default document; the store is written beside and renamed into place.
+#pragma once
+
+#include <vector>
+
+#include "filterbuilder/Filter.h"
+#include "platform/afxwin/Document.h"
+
+class CFilterBuilderDoc : public CDocument {
+ public:
+  CFilterBuilderDoc() = default;
+  ~CFilterBuilderDoc() override;
+
+  void Serialize(CArchive& ar) override;
+  BOOL OnNewDocument() override;
+  void DeleteContents() override;
+
+  int AddFilter(LPCSTR lpszName);
+  int SelectFilter(int nIndex);
+  void SelectFilterByName(LPCSTR lpszName);
+  int FindFilter(LPCSTR lpszName) const;
+  CFilter* GetFilter(int nIndex = -1) const;
+  int RemoveFilter(int nIndex);
+  void ResetToDefault();
+  int GetGraphColumns();
+  int GetGraphRows();
+  int GetCount() const { return int(m_filters.size()); }
+  // The first "MyFilter %d" that no filter has.
+  CString MakeNewName() const;
+
+  // Reads the store; a missing store gives the default document. A damaged one is reported (unless
+  // bQuiet), renamed to ".bak" and replaced by the default; FALSE then.
+  BOOL LoadStore(LPCSTR lpszPath, BOOL bQuiet = FALSE);
+  // Writes the store beside and renames it into place; FALSE (reported) when it could not be written.
+  BOOL SaveStore(LPCSTR lpszPath);
+  // Why the last LoadStore refused the store; empty when it did not.
+  CString m_strLoadError;
+
+  std::vector<CString> m_names;
+  std::vector<CFilter*> m_filters;
+  int m_nCurrent = -1;
+};
+
+// "orvawin.fbd" in the program folder.
+CString GetFilterStorePath();

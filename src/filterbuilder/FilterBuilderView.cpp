@@ -1,0 +1,271 @@
+#include "filterbuilder/FilterBuilderView.h"
+
+#include <algorithm>
+
+#include "filterbuilder/FilterBuilderDlg.h"
+#include "filterbuilder/FilterBuilderDoc.h"
+#include "platform/afxwin/Dc.h"
+#include "platform/afxwin/GdiObject.h"
+#include "platform/afxwin/Menu.h"
+
+BEGIN_MESSAGE_MAP(CFilterBuilderView, CScrollView)
+ON_WM_CREATE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_CONTEXTMENU()
+ON_WM_MOUSEMOVE()
+ON_WM_DESTROY()
+ON_COMMAND(ID_FILTER_ITEM_DELETE, OnItemDelete)
+ON_COMMAND(ID_FILTER_ITEM_PROPERTIES, OnItemProperties)
+END_MESSAGE_MAP()
+
+CFilter* CFilterBuilderView::GetFilter() const
+{
+  return GetDoc() ? GetDoc()->GetFilter() : nullptr;
+}
+
+BOOL CFilterBuilderView::IsBusy() const
+{
+  return m_pDialog && m_pDialog->IsRunning();
+}
+
+int CFilterBuilderView::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+  if (CScrollView::OnCreate(lpCreateStruct) == -1) return -1;
+  ::SetClassLongA(m_hWnd, GCL_HBRBACKGROUND, LONG(INT_PTR(::GetStockObject(WHITE_BRUSH))));
+  return 0;
+}
+
+void CFilterBuilderView::OnInitialUpdate()
+{
+  CScrollView::OnInitialUpdate();
+  OnUpdate(nullptr, 0, nullptr);
+}
+
+void CFilterBuilderView::ComputeSizes()
+{
+  CRect client;
+  GetClientRect(&client);
+  CFilterBuilderDoc* pDoc = GetDoc();
+  const int nColumns = pDoc ? pDoc->GetGraphColumns() : 0;
+  const int nRows = pDoc ? pDoc->GetGraphRows() : 0;
+  m_nScrollWidth = nColumns * CELL_WIDTH + 2 * MARGIN_X;
+  m_nScrollHeight = nRows * CELL_HEIGHT + 2 * MARGIN_Y;
+  m_nOffsetX = std::max(0, (client.Width() - m_nScrollWidth) / 2);
+  m_nOffsetY = std::max(0, (client.Height() - m_nScrollHeight) / 2);
+}
+
+void CFilterBuilderView::OnUpdate(CView*, LPARAM, CObject*)
+{
+  if (!m_hWnd) return;
+  ComputeSizes();
+  SetScrollSizes(MM_TEXT, CSize(m_nScrollWidth, m_nScrollHeight));
+  // The scroll bars may have come or gone.
+  ComputeSizes();
+  if (CFilter* pFilter = GetFilter()) {
+    const CPoint origin = GetGridOrigin();
+    pFilter->SetGeometry(origin.x, origin.y, CELL_WIDTH, CELL_HEIGHT);
+  }
+  m_bChanged = TRUE;
+  Invalidate(TRUE);
+}
+
+CPoint CFilterBuilderView::GetGridOrigin() const
+{
+  return CPoint(MARGIN_X + CELL_WIDTH / 2 + m_nOffsetX, m_nOffsetY + CELL_HEIGHT / 2 + MARGIN_Y);
+}
+
+void CFilterBuilderView::OnDraw(CDC* pDC)
+{
+  CFilter* pFilter = GetFilter();
+  if (!pFilter) return;
+  CRect clip;
+  GetClientRect(&clip);
+  clip.OffsetRect(GetScrollPosition());
+  pDC->FillSolidRect(&clip, RGB(255, 255, 255));
+  pFilter->Draw(pDC, clip, -1, 1);
+}
+
+int CFilterBuilderView::HitTestClient(CPoint point)
+{
+  CFilter* pFilter = GetFilter();
+  if (!pFilter) return -1;
+  const CPoint scroll = GetScrollPosition(), origin = GetGridOrigin();
+  return pFilter->HitTest(point.x + scroll.x - origin.x, point.y + scroll.y - origin.y);
+}
+
+void CFilterBuilderView::OnLButtonDown(UINT, CPoint point)
+{
+  if (IsBusy()) return;
+  if (m_bInsertMode) {
+    EndInsert();
+    return;
+  }
+  const int n = HitTestClient(point);
+  if (n == -2) {
+    Invalidate(TRUE);
+    m_bChanged = TRUE;
+  } else {
+    m_nSelected = n;
+  }
+}
+
+void CFilterBuilderView::OnLButtonDblClk(UINT, CPoint point)
+{
+  if (IsBusy() || !m_bPropertiesAllowed) return;
+  const int n = HitTestClient(point);
+  CFilter* pFilter = GetFilter();
+  if (n >= 0 && pFilter && pFilter->GetItem(n)->GetMenuId() >= 0) {
+    m_nSelected = n;
+    OnItemProperties();
+  }
+}
+
+void CFilterBuilderView::OnContextMenu(CWnd*, CPoint point)
+{
+  if (IsBusy()) return;
+  if (m_bInsertMode || !m_bPropertiesAllowed) {
+    SetHotConnector(-1);
+    EndInsert();
+    return;
+  }
+  CPoint client = point;
+  ScreenToClient(&client);
+  const int n = HitTestClient(client);
+  CFilter* pFilter = GetFilter();
+  if (n < 0 || !pFilter) return;
+  m_nSelected = n;
+  const int nMenu = pFilter->GetItem(n)->GetMenuId();
+  if (nMenu < 0) return;
+  CMenu menu;
+  if (!menu.LoadMenu(UINT(nMenu))) return;
+  CMenu* pPopup = menu.GetSubMenu(0);
+  if (!pPopup) return;
+  if (!m_bEditingAllowed) pPopup->EnableMenuItem(ID_FILTER_ITEM_DELETE, MF_BYCOMMAND | MF_GRAYED);
+  pPopup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+void CFilterBuilderView::OnItemDelete()
+{
+  CFilter* pFilter = GetFilter();
+  if (IsBusy() || !m_bEditingAllowed || !pFilter || m_nSelected < 0) return;
+  pFilter->RemoveTool(m_nSelected);
+  m_nSelected = -1;
+  OnUpdate(nullptr, 0, nullptr);
+}
+
+void CFilterBuilderView::OnItemProperties()
+{
+  CFilter* pFilter = GetFilter();
+  if (!IsBusy() && pFilter && m_nSelected >= 0 && m_nSelected < pFilter->GetCount()) {
+    // The sheet is owned by the dialog, which is active again when it closes.
+    if (pFilter->GetItem(m_nSelected)->EditProperties(GetParent()) == IDOK) {
+      Invalidate(TRUE);
+      m_bChanged = TRUE;
+    }
+  }
+  m_nSelected = -1;
+}
+
+void CFilterBuilderView::OnMouseMove(UINT, CPoint point)
+{
+  CFilter* pFilter = GetFilter();
+  if (!m_bInsertMode || !pFilter) return;
+  const CPoint scroll = GetScrollPosition();
+  SetHotConnector(pFilter->FindNearestConnector(point.x + scroll.x, point.y + scroll.y));
+}
+
+void CFilterBuilderView::RestoreArrow()
+{
+  HCURSOR hArrow = ::LoadCursor(nullptr, IDC_ARROW);
+  if (m_hWnd) ::SetClassLongA(m_hWnd, GCL_HCURSOR, LONG(INT_PTR(hArrow)));
+  ::SetCursor(hArrow);
+}
+
+void CFilterBuilderView::OnDestroy()
+{
+  // The view deletes itself once its window is gone.
+  if (m_pDialog && m_pDialog->m_pView == this) m_pDialog->m_pView = nullptr;
+  RestoreArrow();
+  CScrollView::OnDestroy();
+}
+
+void CFilterBuilderView::BeginInsert(const CRuntimeClass* pClass)
+{
+  if (!m_bInsertMode) {
+    HCURSOR hCursor = ::LoadCursor(OrvaGetInstanceHandle(), MAKEINTRESOURCE(IDC_INSERT_CURSOR));
+    if (m_hWnd) ::SetClassLongA(m_hWnd, GCL_HCURSOR, LONG(INT_PTR(hCursor)));
+    ::SetCursor(hCursor);
+    m_bInsertMode = TRUE;
+    m_nHotConnector = -1;
+  }
+  m_pPendingTool = pClass;
+}
+
+int CFilterBuilderView::EndInsert()
+{
+  if (!m_bInsertMode) return 0;
+  RestoreArrow();
+  const int h = m_nHotConnector;
+  SetHotConnector(-1);
+  m_bInsertMode = FALSE;
+  CFilter* pFilter = GetFilter();
+  if (h >= 0 && pFilter && !IsBusy()) {
+    if (m_pPendingTool == RUNTIME_CLASS(CFilter)) {
+      // The chosen filter's steps from its end backwards, each at the same connector, keep their order.
+      std::set<int> seen;
+      for (int n = m_insertFilter.m_nTail; n >= 0 && seen.insert(n).second; n = m_insertFilter.GetPrev(n)) {
+        CFilterItem* pItem = m_insertFilter.GetItem(n);
+        if (!pItem->IsKindOf(RUNTIME_CLASS(CFilterSingleIO))) continue;
+        const int nNew = pFilter->InsertTool(h, pItem->GetRuntimeClass());
+        if (nNew < 0) continue;
+        pFilter->GetItem(nNew)->CopyFrom(*pItem);
+        pFilter->GetItem(nNew)->m_nIndex = nNew;
+      }
+    } else if (m_pPendingTool) {
+      pFilter->InsertTool(h, m_pPendingTool);
+    }
+    OnUpdate(nullptr, 0, nullptr);
+  }
+  return m_pDialog ? m_pDialog->SetToolMode(0) : 0;
+}
+
+void CFilterBuilderView::SetHotConnector(int nIndex)
+{
+  if (nIndex == m_nHotConnector) return;
+  CFilter* pFilter = GetFilter();
+  const int nOld = m_nHotConnector;
+  m_nHotConnector = nIndex;
+  if (!pFilter || !m_hWnd) return;
+  CClientDC dc(this);
+  OnPrepareDC(&dc);
+  if (nOld >= 0) pFilter->DrawItemConnector(&dc, nOld, FALSE);
+  if (nIndex >= 0) pFilter->DrawItemConnector(&dc, nIndex, TRUE);
+}
+
+void CFilterBuilderView::EnsureItemVisible(int n, int, BOOL bScroll)
+{
+  CFilter* pFilter = GetFilter();
+  if (!pFilter || !m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  CPoint scroll = GetScrollPosition();
+  if (bScroll && n >= 0 && n < pFilter->GetCount()) {
+    const CFilterItem* pItem = pFilter->GetItem(n);
+    const int cx = pItem->m_nCentreX, cy = pItem->m_nCentreY;
+    int sy = scroll.y;
+    if (cy + CELL_HEIGHT / 2 > scroll.y + client.Height() || cy < scroll.y)
+      sy = std::max(0, cy - CELL_HEIGHT / 2 - client.Height() / 2);
+    if (cx + CELL_WIDTH / 2 > scroll.x + client.Width() || cx < scroll.x)
+      ScrollToPosition(CPoint(std::max(0, cx - CELL_WIDTH / 2 - client.Width() / 2), sy));
+    else if (sy != scroll.y)
+      ScrollToPosition(CPoint(scroll.x, sy));
+    scroll = GetScrollPosition();
+  }
+  std::vector<CRect> rects;
+  pFilter->HighlightItem(n, FALSE, rects);
+  for (CRect& r : rects) {
+    r.OffsetRect(-scroll.x, -scroll.y);
+    InvalidateRect(&r, FALSE);
+  }
+}
