@@ -17,6 +17,8 @@ class CDialogCommands : public CCmdTarget {
   void OnRestoreDuplicate();
   // Toolbox > Direct X (PlugInRunner.cpp).
   void OnToolboxDirectX();
+  // Toolbox > Sample rate > Resample (ResampleRun.cpp).
+  void OnToolboxResample();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).

@@ -65,7 +65,7 @@ void COutputChooser::Attach(CWnd* pDialog, LPCSTR lpszSource, BOOL bRegistered)
 {
   m_pDialog = pDialog;
   m_strSource = lpszSource ? lpszSource : "";
-  if (bRegistered)
+  if (bRegistered && pDialog)
     if (HWND hChange = ::GetDlgItem(pDialog->m_hWnd, IDC_CHANGE_DESTINATION)) ::ShowWindow(hChange, SW_HIDE);
 }
 

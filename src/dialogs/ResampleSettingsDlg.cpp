@@ -1,0 +1,108 @@
+#include "dialogs/ResampleSettingsDlg.h"
+
+#include "dialogs/RateChoice.h"
+#include "dialogs/ResampleRun.h"
+#include "ui/MessageBoxes.h"
+#include "windows/WaveWnd.h"
+
+#include <cstdio>
+
+namespace {
+
+const UINT kHelpContext = 20160;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CResampleSettingsDlg, CProcessDlg)
+ON_CONTROL(CBN_SELCHANGE, IDC_RATE_LIST, OnRateChange)
+ON_BN_CLICKED(IDC_RATE_LIST, OnRateChange)
+END_MESSAGE_MAP()
+
+CResampleSettingsDlg::CResampleSettingsDlg(CWaveWnd* pSource) : CProcessDlg(IDD_RESAMPLE, pSource)
+{
+  SetHelpContext(kHelpContext);
+  m_strSourceRate.Format("%d", SourceRate());
+  ShowParams(&g_resampleSettings);
+}
+
+int CResampleSettingsDlg::SourceRate() const
+{
+  return m_pSource ? int(m_pSource->GetSampleRate()) : 0;
+}
+
+void CResampleSettingsDlg::ShowParams(CHistoryItem* pParams)
+{
+  auto* pRecord = dynamic_cast<CResampleHistoryItem*>(pParams);
+  if (!pRecord) return;
+  m_nQualityIndex = pRecord->GetQuality() != 8 ? 1 : 0;
+  m_nOtherRate = 44100;
+  m_nRateIndex = CRateChoice::IndexOf(pRecord->GetDestinationRate());
+  if (m_nRateIndex == CRateChoice::OTHER_INDEX) m_nOtherRate = pRecord->GetDestinationRate();
+}
+
+CHistoryItem* CResampleSettingsDlg::GetParams(CHistoryItem* pParams)
+{
+  auto* pRecord = dynamic_cast<CResampleHistoryItem*>(pParams);
+  if (!pRecord) return pParams;
+  int nQuality = pRecord->GetQuality();
+  if (m_nQualityIndex == 0) nQuality = 8;
+  if (m_nQualityIndex == 1) nQuality = 4;
+  const int nRate =
+    m_nRateIndex == CRateChoice::OTHER_INDEX ? m_nOtherRate : CRateChoice::RateAt(m_nRateIndex);
+  pRecord->Set(nRate > 0 ? nRate : pRecord->GetDestinationRate(), nQuality, SourceRate(),
+               RESAMPLE_MODE_RESAMPLE);
+  return pParams;
+}
+
+BOOL CResampleSettingsDlg::ReadControls(CHistoryItem* pParams)
+{
+  if (!UpdateData(TRUE)) return FALSE;
+  GetParams(pParams);
+  return TRUE;
+}
+
+int CResampleSettingsDlg::RunProcess(int nFirst, int nLast)
+{
+  const int nResult = Resample(m_pSource, nFirst, nLast + 1, &m_result, m_applied.GetDestinationRate(),
+                               m_applied.GetQuality(), FALSE, -1);
+  return nResult == RESAMPLE_COMPLETE ? 0 : 1;
+}
+
+void CResampleSettingsDlg::DoDataExchange(CDataExchange* pDX)
+{
+  CProcessDlg::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_RESAMPLE_SOURCE_RATE, m_strSourceRate);
+  DDX_CBIndex(pDX, IDC_RESAMPLE_QUALITY, m_nQualityIndex);
+  DDX_CBIndex(pDX, IDC_RATE_LIST, m_nRateIndex);
+  if (!pDX->m_bSaveAndValidate) {
+    CString strOther;
+    strOther.Format("%d", m_nOtherRate);
+    SetDlgItemText(IDC_RATE_OTHER, strOther);
+    return;
+  }
+  if (!CRateChoice::IsOtherShown(this)) return;
+  pDX->PrepareEditCtrl(IDC_RATE_OTHER);
+  int nRate = 0;
+  if (!CRateChoice::ReadOther(this, nRate) || !CRateChoice::IsAcceptable(nRate, SourceRate())) {
+    ErrorBoxId(CRateChoice::FREQUENCY_OUT_OF_RANGE);
+    pDX->Fail();
+  }
+  m_nOtherRate = nRate;
+}
+
+BOOL CResampleSettingsDlg::OnInitDialog()
+{
+  CRateChoice::Fill(this);
+  SendDlgItemMessage(IDC_RESAMPLE_QUALITY, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessage(IDC_RESAMPLE_QUALITY, CB_ADDSTRING, 0, LPARAM("Very good"));
+  SendDlgItemMessage(IDC_RESAMPLE_QUALITY, CB_ADDSTRING, 0, LPARAM("Good"));
+  CProcessDlg::OnInitDialog();
+  OnRateChange();
+  return TRUE;
+}
+
+void CResampleSettingsDlg::OnRateChange()
+{
+  UpdateData(TRUE);
+  CRateChoice::ShowOther(this, TRUE);
+}
