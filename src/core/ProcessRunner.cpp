@@ -76,6 +76,7 @@ CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFi
       if (pDialog->SetPercent(nPercent, TRUE)) {
         // Terminate waits until the processor no longer uses the feed and the sink.
         TerminateProcessor();
+        m_bCancelled = TRUE;
         return passCancelled;
       }
     }
@@ -101,6 +102,7 @@ int CProcessRunner::Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDia
                         RUNPROGRESSPROC pfnProgress, BOOL bKeepProcessor)
 {
   int nResult = 1;
+  m_bCancelled = FALSE;
   std::unique_ptr<CWaveFileFeed> pFeed;
   std::unique_ptr<CWaveFileSink> pSink;
   std::unique_ptr<CProgressSink> pDialog;
@@ -134,6 +136,7 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
                                RUNPROGRESSPROC pfnProgress, BOOL bKeepProcessor)
 {
   int nResult = 1;
+  m_bCancelled = FALSE;
   CString strTemp;
   CString strTemp2;
   std::unique_ptr<CProgressSink> pDialog;

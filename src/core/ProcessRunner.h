@@ -44,6 +44,8 @@ class CProcessRunner : public CObject {
   BOOL m_bWindow = FALSE;
   LONG m_nWindowFirst = 0;
   LONG m_nWindowEnd = 0;
+  // Set when the user cancelled the last run in its progress dialog.
+  BOOL m_bCancelled = FALSE;
 
  private:
   enum PassResult { passOk, passFailed, passCancelled };
