@@ -70,6 +70,7 @@ enum AfxSig : UINT_PTR {
   AfxSig_vMwb,    // void (CMenu*, UINT, BOOL)                     OnInitMenuPopup
   AfxSig_vwwh,    // void (UINT, UINT, HMENU)                      OnMenuSelect
   AfxSig_vbWW,    // void (BOOL, CWnd*, CWnd*)                     OnMDIActivate
+  AfxSig_notify_range,  // void (UINT nID, NMHDR*, LRESULT*)           ON_NOTIFY_RANGE
 };
 
 // Converts handler pointers to and from AFX_PMSG. A pointer cast back to its own type is the

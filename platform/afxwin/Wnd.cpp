@@ -334,7 +334,13 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
   NMHDR* pNMHDR = (NMHDR*)lParam;
   if (!pNMHDR) return FALSE;
   const AFX_MSGMAP_ENTRY* lpEntry = FindEntry(WM_NOTIFY, pNMHDR->code, UINT(pNMHDR->idFrom));
-  if (!lpEntry || lpEntry->nSig != AfxSig_notify) return FALSE;
+  if (!lpEntry) return FALSE;
+  if (lpEntry->nSig == AfxSig_notify_range) {
+    (this->*AfxCastHandler<void (CWnd::*)(UINT, NMHDR*, LRESULT*)>(lpEntry->pfn))(UINT(pNMHDR->idFrom), pNMHDR,
+                                                                                  pResult);
+    return TRUE;
+  }
+  if (lpEntry->nSig != AfxSig_notify) return FALSE;
   (this->*AfxCastHandler<void (CWnd::*)(NMHDR*, LRESULT*)>(lpEntry->pfn))(pNMHDR, pResult);
   return TRUE;
 }

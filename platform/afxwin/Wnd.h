@@ -164,6 +164,15 @@ struct CCreateContext;
    AfxSig_notify,                                                                                  \
    AfxCastHandler<AFX_PMSG>(static_cast<void (CWnd::*)(NMHDR*, LRESULT*)>(&ThisClass::memberFxn)), \
    nullptr},
+// afx_msg void memberFxn(UINT nID, NMHDR*, LRESULT*) for the controls id .. idLast
+#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                                              \
+  {WM_NOTIFY,                                                                                            \
+   (UINT)(wNotifyCode),                                                                                  \
+   (UINT)(id),                                                                                           \
+   (UINT)(idLast),                                                                                       \
+   AfxSig_notify_range,                                                                                  \
+   AfxCastHandler<AFX_PMSG>(static_cast<void (CWnd::*)(UINT, NMHDR*, LRESULT*)>(&ThisClass::memberFxn)), \
+   nullptr},
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)

@@ -2,6 +2,7 @@
 #include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/FrameWnd.h"
 #include "platform/afxwin/WinApp.h"
+#include "platform/user/CommCtrl.h"
 
 #include <vector>
 
@@ -46,6 +47,11 @@ class CDerivedWnd : public CBaseWnd {
     g_calls.push_back("notify " + std::to_string(pNMHDR->code));
     *pResult = 42;
   }
+  afx_msg void OnSpin(UINT nID, NMHDR* pNMHDR, LRESULT* pResult)
+  {
+    g_calls.push_back("spin " + std::to_string(nID) + " " + std::to_string(((NMUPDOWN*)pNMHDR)->iDelta));
+    *pResult = nID == 22;  // the second spin keeps its position
+  }
   afx_msg BOOL OnEraseBkgnd(CDC* pDC)
   {
     CRect rc;
@@ -74,6 +80,7 @@ ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
 ON_BN_CLICKED(5, OnButton)
 ON_CONTROL_RANGE(BN_CLICKED, 10, 12, OnRange)
 ON_NOTIFY(77, 6, OnItemNotify)
+ON_NOTIFY_RANGE(UDN_DELTAPOS, 20, 29, OnSpin)
 END_MESSAGE_MAP()
 
 class CTestApp : public CWinApp {
@@ -162,6 +169,32 @@ TEST_F(AfxWinTest, ControlNotificationsAndCommandRouting)
   EXPECT_EQ(wnd.SendMessage(WM_NOTIFY, 7, (LPARAM)&hdr), 0);
   std::vector<std::string> expected = {"button 5", "range 11", "notify 77"};
   EXPECT_EQ(g_calls, expected);
+  wnd.DestroyWindow();
+}
+
+// Every spin of the range reaches one handler with its id; the handler's result decides whether the
+// spin moves; a spin outside the range moves unasked.
+TEST_F(AfxWinTest, NotifyRangeTakesTheSpinsOfItsIds)
+{
+  CDerivedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  HWND spins[3];
+  const int ids[3] = {21, 22, 30};
+  for (int i = 0; i < 3; ++i)
+    spins[i] = CreateWindowExA(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE, 10 + 40 * i, 10, 16, 30, wnd.m_hWnd,
+                               (HMENU)(INT_PTR)ids[i], nullptr, nullptr);
+  for (HWND h : spins) SendMessageA(h, UDM_SETRANGE32, 0, 100);
+  for (HWND h : spins) SendMessageA(h, UDM_SETPOS32, 0, 50);
+  g_calls.clear();
+  for (int i = 0; i < 3; ++i) {
+    OrvaClick(10 + 40 * i + 8, 10 + 4);  // the upper arrow
+    OrvaRunUntilIdle();
+  }
+  std::vector<std::string> expected = {"spin 21 1", "spin 22 1"};
+  EXPECT_EQ(g_calls, expected);
+  EXPECT_EQ(SendMessageA(spins[0], UDM_GETPOS32, 0, 0), 51);
+  EXPECT_EQ(SendMessageA(spins[1], UDM_GETPOS32, 0, 0), 50);
+  EXPECT_EQ(SendMessageA(spins[2], UDM_GETPOS32, 0, 0), 51);
   wnd.DestroyWindow();
 }
 
