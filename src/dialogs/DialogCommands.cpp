@@ -23,6 +23,8 @@ ON_UPDATE_COMMAND_UI(40053, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40055, OnUpdateEnabled)
 ON_COMMAND(40107, OnToolboxDirectX)
 ON_COMMAND(40073, OnToolboxResample)
+ON_COMMAND(40093, OnRestoreDeHum)
+ON_COMMAND(40108, OnTestDeHum)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()

@@ -19,6 +19,9 @@ class CDialogCommands : public CCmdTarget {
   void OnToolboxDirectX();
   // Toolbox > Sample rate > Resample (ResampleRun.cpp).
   void OnToolboxResample();
+  // Restore > DeHum and Test > DeHum (DeHumCommands.cpp).
+  void OnRestoreDeHum();
+  void OnTestDeHum();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).
