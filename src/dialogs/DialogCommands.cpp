@@ -59,6 +59,8 @@ ON_UPDATE_COMMAND_UI(40016, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40018, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40052, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40069, OnUpdateEnabled)
+ON_COMMAND(40093, OnRestoreDeHum)
+ON_COMMAND(40108, OnTestDeHum)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()

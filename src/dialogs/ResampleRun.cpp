@@ -5,6 +5,7 @@
 #include "dialogs/ResampleHistoryItem.h"
 #include "dialogs/ResampleSettingsDlg.h"
 #include "dialogs/RunResult.h"
+#include "dialogs/ShownDestination.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
 #include "windows/WaveWnd.h"
@@ -85,28 +86,31 @@ void DoResample(CWaveWnd* pWnd, LPCSTR lpszDestination)
     if (dialog.DoModal() != IDOK) return;
     strDestination = dialog.GetDestination();
   }
-  CMainFrame* pFrame = GetMainFrame();
-  CWaveFile destination;
   CWaveHeader header;
   pWnd->GetWaveFile().GetHeader(header);
-  if (!destination.Open(strDestination, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) ||
-      !destination.SetHeader(header) || destination.FlushHeader() <= 0) {
-    destination.Close();
-    ErrorBoxId(kCannotCreateId);
-    return;
-  }
   const int nRate = g_resampleSettings.GetDestinationRate();
-  const int nResult =
-    Resample(pWnd, 0, nLength, &destination, nRate, g_resampleSettings.GetQuality(), TRUE, -1);
-  destination.Close();
+  const int nQuality = g_resampleSettings.GetQuality();
+  int nResult;
+  {
+    CShownDestination shown(strDestination);
+    CWaveFile destination;
+    if (!destination.Open(strDestination, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) ||
+        !destination.SetHeader(header) || destination.FlushHeader() <= 0) {
+      destination.Close();
+      ErrorBoxId(kCannotCreateId);
+      return;
+    }
+    nResult = Resample(pWnd, 0, nLength, &destination, nRate, nQuality, TRUE, -1);
+    destination.Close();
+  }
 
   const CRunResult run = OutcomeOf(nResult);
   run.Report();
   CChartWnd* pResult = run.Show(strDestination, FALSE);
   if (!run.IsDone()) return;
-  CResampleHistoryItem record(nRate, g_resampleSettings.GetQuality(), int(header.m_nSamplesPerSec),
-                              RESAMPLE_MODE_RESAMPLE);
+  CResampleHistoryItem record(nRate, nQuality, int(header.m_nSamplesPerSec), RESAMPLE_MODE_RESAMPLE);
   run.Register(pWnd, strDestination, HISTORY_RESAMPLE, record.GetBlob(), TRUE);
+  CMainFrame* pFrame = GetMainFrame();
   if (auto* pWave = dynamic_cast<CWaveWnd*>(pResult); pWave && pFrame) {
     pFrame->SetDestinationWnd(pWave);
     pFrame->ActivateDestinationWnd();

@@ -2,6 +2,8 @@
 
 #include "dialogs/RateChoice.h"
 #include "dialogs/ResampleRun.h"
+#include "processors/ResampleParams.h"
+#include "processors/ResampleSoundProcessors.h"
 #include "ui/MessageBoxes.h"
 #include "windows/WaveWnd.h"
 
@@ -13,12 +15,14 @@ const UINT kHelpContext = 20160;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CResampleSettingsDlg, CProcessDlg)
+BEGIN_MESSAGE_MAP(CResampleSettingsDlg, CPreviewProcessDlg)
 ON_CONTROL(CBN_SELCHANGE, IDC_RATE_LIST, OnRateChange)
 ON_BN_CLICKED(IDC_RATE_LIST, OnRateChange)
+ON_CONTROL(CBN_SELCHANGE, IDC_RESAMPLE_QUALITY, OnRefresh)
+ON_CONTROL(EN_CHANGE, IDC_RATE_OTHER, OnRefresh)
 END_MESSAGE_MAP()
 
-CResampleSettingsDlg::CResampleSettingsDlg(CWaveWnd* pSource) : CProcessDlg(IDD_RESAMPLE, pSource)
+CResampleSettingsDlg::CResampleSettingsDlg(CWaveWnd* pSource) : CPreviewProcessDlg(IDD_RESAMPLE, pSource)
 {
   SetHelpContext(kHelpContext);
   m_strSourceRate.Format("%d", SourceRate());
@@ -70,7 +74,7 @@ int CResampleSettingsDlg::RunProcess(int nFirst, int nLast)
 
 void CResampleSettingsDlg::DoDataExchange(CDataExchange* pDX)
 {
-  CProcessDlg::DoDataExchange(pDX);
+  CPreviewProcessDlg::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_RESAMPLE_SOURCE_RATE, m_strSourceRate);
   DDX_CBIndex(pDX, IDC_RESAMPLE_QUALITY, m_nQualityIndex);
   DDX_CBIndex(pDX, IDC_RATE_LIST, m_nRateIndex);
@@ -84,9 +88,15 @@ void CResampleSettingsDlg::DoDataExchange(CDataExchange* pDX)
   pDX->PrepareEditCtrl(IDC_RATE_OTHER);
   int nRate = 0;
   if (!CRateChoice::ReadOther(this, nRate) || !CRateChoice::IsAcceptable(nRate, SourceRate())) {
+    // While the preview plays, the edit turns red and the values stay.
+    if (IsRunning()) {
+      AddActiveItem(IDC_RATE_OTHER);
+      return;
+    }
     ErrorBoxId(CRateChoice::FREQUENCY_OUT_OF_RANGE);
     pDX->Fail();
   }
+  RemoveActiveItem(IDC_RATE_OTHER);
   m_nOtherRate = nRate;
 }
 
@@ -96,9 +106,25 @@ BOOL CResampleSettingsDlg::OnInitDialog()
   SendDlgItemMessage(IDC_RESAMPLE_QUALITY, CB_RESETCONTENT, 0, 0);
   SendDlgItemMessage(IDC_RESAMPLE_QUALITY, CB_ADDSTRING, 0, LPARAM("Very good"));
   SendDlgItemMessage(IDC_RESAMPLE_QUALITY, CB_ADDSTRING, 0, LPARAM("Good"));
-  CProcessDlg::OnInitDialog();
+  CPreviewProcessDlg::OnInitDialog();
   OnRateChange();
   return TRUE;
+}
+
+void CResampleSettingsDlg::SetProcessorFactory()
+{
+  SetFactory(StartResampleProcessor);
+}
+
+CProcessParams* CResampleSettingsDlg::MakePreviewParams()
+{
+  if (!UpdateData(TRUE)) return nullptr;
+  CResampleHistoryItem record;
+  GetParams(&record);
+  auto* pParams = new CResampleParams;
+  pParams->m_nOutFreq = record.GetDestinationRate();
+  pParams->m_nFilterOrder = record.GetQuality();
+  return pParams;
 }
 
 void CResampleSettingsDlg::OnRateChange()

@@ -1,14 +1,14 @@
 // CResampleSettingsDlg: the Resample dialog (template 11057): the new sampling rate from the shared
 // rate list or "Other", the quality of the anti-alias low-pass, the destination and the audition of a
-// stretch around the cursor. Process accepts the settings into g_resampleSettings.
+// stretch around the cursor, off line or on line. Process accepts the settings into g_resampleSettings.
 #pragma once
 
-#include "dialogs/ProcessDlg.h"
+#include "dialogs/PreviewProcessDlg.h"
 #include "dialogs/ResampleHistoryItem.h"
 
 enum { IDD_RESAMPLE = 11057, IDC_RESAMPLE_SOURCE_RATE = 1168, IDC_RESAMPLE_QUALITY = 1107 };
 
-class CResampleSettingsDlg : public CProcessDlg {
+class CResampleSettingsDlg : public CPreviewProcessDlg {
  public:
   explicit CResampleSettingsDlg(CWaveWnd* pSource);
 
@@ -22,6 +22,9 @@ class CResampleSettingsDlg : public CProcessDlg {
   CHistoryItem* GetParams(CHistoryItem* pParams) override;
   // The stretch nFirst..nLast into the temporary result at the applied rate and quality.
   int RunProcess(int nFirst, int nLast) override;
+  // The on-line preview: the resample processor with the controls' rate and quality.
+  void SetProcessorFactory() override;
+  CProcessParams* MakePreviewParams() override;
 
   int m_nQualityIndex = -1;  // 0 "Very good", 1 "Good"
   int m_nOtherRate = 0;

@@ -19,6 +19,7 @@ class CRunResult {
 
   EOutcome GetOutcome() const { return m_outcome; }
   BOOL IsDone() const { return m_outcome == done; }
+  UINT GetFailureId() const { return m_outcome == failed ? m_nFailureId : 0; }
   // The message of a run that did not finish (none for a failure already reported).
   void Report() const;
   // A done run of a registered source: the result's tree entry and its history record.

@@ -116,11 +116,14 @@ TEST_F(ProcessingTest, ResampleDoublesTheFramesAndKeepsTheTone)
             CDialogScript::SetText(hDlg, IDC_RATE_OTHER, "1101");
             CDialogScript::Press(hDlg, IDOK);
           })
+    .Then(IDD_RESAMPLE,
+          [&](HWND hDlg) {
+            EXPECT_EQ(boxes.LastText(), "Frequency out of range.");
+            SelectRate(hDlg, 6);
+            EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hDlg, IDC_RATE_OTHER)));
+            ::SendDlgItemMessageA(hDlg, IDC_RESAMPLE_QUALITY, CB_SETCURSEL, 0, 0);
+          })
     .Then(IDD_RESAMPLE, [&](HWND hDlg) {
-      EXPECT_EQ(boxes.LastText(), "Frequency out of range.");
-      SelectRate(hDlg, 6);
-      EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hDlg, IDC_RATE_OTHER)));
-      ::SendDlgItemMessageA(hDlg, IDC_RESAMPLE_QUALITY, CB_SETCURSEL, 0, 0);
       OrvaSaveScreen((::testing::TempDir() + "dehum-resample.png").c_str());
       // A second mouse click at the same place so soon would be a double click.
       Click(hDlg, IDOK);

@@ -1,0 +1,47 @@
+// The DeHum runs of a source wave window: the notcher processor over the whole file, or over the
+// visible part or the block with 40000 frames of run-in and run-out read around it where the file
+// has them (only the range itself is written, into a copy of the source), in one pass or, for linear
+// phase, in two through a time-reversed temporary file. RunDeHumWithParams is the Toolbox notch
+// filter's single notch on the same runs.
+#pragma once
+
+#include "dialogs/RunResult.h"
+#include "platform/base/WinTypes.h"
+#include "processors/NotcherParams.h"
+
+class CProcessRunner;
+class CWaveWnd;
+
+enum { DEHUM_MARGIN = 40000, DEHUM_RECORD_SIZE = 36, DEHUM_CANNOT_CREATE = 5408 };
+
+// The Toolbox notch filter's settings.
+struct NOTCHRECORD {
+  float fFrequency;  // Hz
+  float fWidth;      // 3-dB rejection width, Hz
+  int nLinearPhase;
+};
+
+// The program-wide notch filter settings (the last single notch run).
+extern NOTCHRECORD g_notchSettings;
+
+// The runner's source range, write window and sink start for frames nFirst..nLast (inclusive) of a
+// file of nLength frames: the range read with DEHUM_MARGIN frames either side where the file has them,
+// written from the first frame read, only the range itself kept.
+void SetDeHumRange(CProcessRunner& runner, int nFirst, int nLast, int nLength);
+
+// The notcher with the record (the bandwidth as the user gave it; halved here for linear phase) over
+// frames nFirst..nLast of the window's file into the destination: nFirst -1 the whole file (the
+// destination made anew), otherwise the range written into a copy of the source (a failure of
+// DEHUM_CANNOT_CREATE when the copy cannot be made). With bProgress the percent dialog is shown.
+// Nothing is reported here.
+CRunResult RunDeHum(CWaveWnd* pWnd, const CNotcherParams& params, int nFirst, int nLast,
+                    LPCSTR lpszDestination, BOOL bProgress);
+
+// A single notch of the record (stored as the program-wide notch settings) over the whole file, the
+// block (nFirst = nLast = -1), or frames nFirst..nLast; a whole-file run shows its result. 0, or -1
+// after "Cannot create file."; the outcome goes to pOutcome when given.
+int RunDeHumWithParams(CWaveWnd* pWnd, const NOTCHRECORD& notch, int nFirst, int nLast,
+                       LPCSTR lpszDestination, CRunResult::EOutcome* pOutcome = nullptr);
+
+// The history record of kind 22: four unused bytes, then the record's fields, little-endian.
+void MakeDeHumRecord(const CNotcherParams& params, BYTE record[DEHUM_RECORD_SIZE]);

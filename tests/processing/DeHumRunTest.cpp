@@ -1,0 +1,205 @@
+// The DeHum runs of a wave window: the notcher over the whole file in one pass or in two (linear
+// phase), over a block with its run-in and run-out margins, and the Toolbox notch's single notch;
+// each against the processor run file to file or an in-memory run of the notch bank.
+#include "ProcessingTestSupport.h"
+
+#include "core/ProcessRunner.h"
+#include "core/WaveFile.h"
+#include "dialogs/DeHumRun.h"
+#include "dsp/NotchBank.h"
+#include "processors/NotcherSoundProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+const int kRate = 22050;
+
+// Hum at 50, 150 and 250 Hz (and, with bTone, a 1 kHz tone) of the test's files.
+std::vector<SHORT> Hummy(int nFrames, BOOL bTone)
+{
+  std::vector<SHORT> s(static_cast<size_t>(nFrames));
+  for (int i = 0; i < nFrames; ++i) {
+    const double t = double(i) / kRate;
+    double x = 3000 * std::sin(2 * kPi * 50 * t) + 2000 * std::sin(2 * kPi * 150 * t + 1) +
+               1500 * std::sin(2 * kPi * 250 * t + 2);
+    if (bTone) x += 4000 * std::sin(2 * kPi * 1000 * t);
+    s[size_t(i)] = SHORT(std::lround(x));
+  }
+  return s;
+}
+
+void WriteMono(const std::string& path, const std::vector<SHORT>& s)
+{
+  WriteWav(path, 1, 16, kRate, int(s.size()), [&](int f, int) { return int(s[size_t(f)]); });
+}
+
+std::vector<SHORT> Samples(const std::string& path)
+{
+  const std::vector<uint8_t> d = DataOf(path);
+  std::vector<SHORT> s(d.size() / 2);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = SHORT(d[2 * i] | (d[2 * i + 1] << 8));
+  return s;
+}
+
+// Amplitude of the component at dHz over frames a..b.
+double Level(const std::vector<SHORT>& s, double dHz, size_t a, size_t b)
+{
+  double re = 0, im = 0;
+  for (size_t i = a; i < b; ++i) {
+    const double w = 2 * kPi * dHz * double(i) / kRate;
+    re += s[i] * std::cos(w);
+    im += s[i] * std::sin(w);
+  }
+  return 2 * std::hypot(re, im) / double(b - a);
+}
+
+double Db(double x)
+{
+  return 20 * std::log10(x);
+}
+
+// The notch bank over the samples as the processor runs it: forwards, or (linear phase, the
+// bandwidth halved) forwards, reversed, forwards with a fresh bank, reversed.
+std::vector<SHORT> BankRun(std::vector<SHORT> s, const CNotcherParams& params)
+{
+  WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, kRate, 2 * kRate, 2, 16, 0};
+  const double dBandwidth = params.m_nLinearPhase ? params.m_dBandwidth / 2 : params.m_dBandwidth;
+  const int nPasses = params.m_nLinearPhase ? 2 : 1;
+  for (int pass = 0; pass < nPasses; ++pass) {
+    CNotchBank bank(format, UINT(params.m_nMultiplicity), UINT(params.m_dFrequency), dBandwidth);
+    bank.SetHarmonicSet(params.m_nHarmonicSet);
+    bank.Design();
+    std::vector<SHORT> out(s.size());
+    for (size_t i = 0; i < s.size(); i += 2048) {
+      const size_t n = std::min<size_t>(2048, s.size() - i);
+      bank.Process(&s[i], int(2 * n), &out[i]);
+    }
+    s = out;
+    if (params.m_nLinearPhase) std::reverse(s.begin(), s.end());
+  }
+  return s;
+}
+
+CNotcherParams HumParams(BOOL bLinear)
+{
+  CNotcherParams p;
+  p.m_nMultiplicity = 3;
+  p.m_dFrequency = 50.0;
+  p.m_dBandwidth = 10.0;
+  p.m_nHarmonicSet = CNotchBank::HARMONICS_ODD;
+  p.m_nLinearPhase = bLinear;
+  return p;
+}
+
+size_t WaveFilesIn(const CString& folder)
+{
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator((LPCSTR)folder))
+    if (e.path().extension() == ".wav" || e.path().extension() == ".WAV") ++n;
+  return n;
+}
+
+}  // namespace
+
+// Over the whole file: one pass is the processor run file to file with the same record, takes the
+// three planted harmonics down by 30 dB or more and leaves a 1 kHz tone within 0.1 dB; two passes
+// are the bank's forward, reverse, forward, reverse run of the halved bandwidth (no delay) and
+// leave no temporary file.
+TEST_F(ProcessingTest, DeHumOverTheWholeFileRemovesTheHumAndKeepsTheTone)
+{
+  const int kFrames = 3 * kRate;
+  const std::string source = Path("HUM__00.WAV");
+  const std::vector<SHORT> in = Hummy(kFrames, TRUE);
+  WriteMono(source, in);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  const std::string result = Path("HUM__01.WAV"), reference = Path("reference.wav");
+
+  ASSERT_TRUE(RunDeHum(pWave, HumParams(FALSE), -1, -1, result.c_str(), FALSE).IsDone());
+  CNotcherParams record = HumParams(FALSE);
+  ASSERT_EQ(
+    RunProcessorFileToFile(StartNotcherProcessor(), &record, source.c_str(), reference.c_str(), nullptr), 0);
+  const std::vector<SHORT> out = Samples(result);
+  ASSERT_EQ(out.size(), in.size());
+  EXPECT_EQ(out, Samples(reference));
+  const size_t a = kRate, b = size_t(kFrames);
+  for (double f : {50.0, 150.0, 250.0}) {
+    const double drop = Db(Level(in, f, a, b) / Level(out, f, a, b));
+    std::printf("DeHum one pass: %.0f Hz down %.1f dB\n", f, drop);
+    EXPECT_GE(drop, 30.0) << f;
+  }
+  const double tone = Db(Level(out, 1000, a, b) / Level(in, 1000, a, b));
+  std::printf("DeHum one pass: 1 kHz %+.3f dB\n", tone);
+  EXPECT_LE(std::fabs(tone), 0.1);
+
+  const size_t nTemp = WaveFilesIn(g_strTempFolder);
+  ASSERT_TRUE(RunDeHum(pWave, HumParams(TRUE), -1, -1, result.c_str(), FALSE).IsDone());
+  EXPECT_EQ(Samples(result), BankRun(in, HumParams(TRUE)));
+  EXPECT_EQ(WaveFilesIn(g_strTempFolder), nTemp);
+}
+
+// A block far from the ends, one near the start and one near the end, in one pass and in two: the
+// frames outside the block are the source's; inside it the result is the bank's run over the block
+// with 40000 frames either side where the file has them.
+TEST_F(ProcessingTest, DeHumOverABlockReadsItsMarginsAndWritesOnlyTheBlock)
+{
+  const int kFrames = 10 * kRate;
+  const std::string source = Path("HUM__00.WAV");
+  const std::vector<SHORT> in = Hummy(kFrames, FALSE);
+  WriteMono(source, in);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  const std::string result = Path("HUM__01.WAV");
+  struct Case {
+    int nFirst, nLast;
+  } cases[] = {{90000, 120000}, {10000, 60000}, {kFrames - 60000, kFrames - 20000}};
+  for (BOOL bLinear : {FALSE, TRUE})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "linear " << bLinear << " block " << c.nFirst << ".." << c.nLast);
+      std::filesystem::remove(result);
+      ASSERT_TRUE(RunDeHum(pWave, HumParams(bLinear), c.nFirst, c.nLast, result.c_str(), FALSE).IsDone());
+      const std::vector<SHORT> out = Samples(result);
+      ASSERT_EQ(out.size(), in.size());
+      EXPECT_TRUE(std::equal(in.begin(), in.begin() + c.nFirst, out.begin()));
+      EXPECT_TRUE(std::equal(in.begin() + c.nLast + 1, in.end(), out.begin() + c.nLast + 1));
+      const int nFrom = std::max(0, c.nFirst - DEHUM_MARGIN),
+                nTo = std::min(kFrames, c.nLast + 1 + DEHUM_MARGIN);
+      const std::vector<SHORT> stretch =
+        BankRun(std::vector<SHORT>(in.begin() + nFrom, in.begin() + nTo), HumParams(bLinear));
+      EXPECT_TRUE(std::equal(stretch.begin() + (c.nFirst - nFrom), stretch.begin() + (c.nLast + 1 - nFrom),
+                             out.begin() + c.nFirst));
+    }
+}
+
+// The Toolbox notch: 50 Hz and 5 Hz wide is a single notch of 10 percent, halved for each of the two
+// passes with linear phase; the settings are kept for the notch dialog.
+TEST_F(ProcessingTest, SingleNotchIsTheNotcherWithItsWidthInPercent)
+{
+  const std::string source = Path("HUM__00.WAV");
+  WriteMono(source, Hummy(2 * kRate, TRUE));
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  const std::string result = Path("HUM__01.WAV"), reference = Path("reference.wav");
+  for (int nLinear : {0, 1}) {
+    const NOTCHRECORD notch = {50.0f, 5.0f, nLinear};
+    CRunResult::EOutcome outcome = CRunResult::failed;
+    EXPECT_EQ(RunDeHumWithParams(pWave, notch, -1, -1, result.c_str(), &outcome), 0);
+    EXPECT_EQ(outcome, CRunResult::done);
+    CNotcherParams record;
+    record.m_nMultiplicity = 1;
+    record.m_dFrequency = 50.0;
+    record.m_dBandwidth = 10.0;
+    record.m_nLinearPhase = nLinear;
+    ASSERT_EQ(
+      RunProcessorFileToFile(StartNotcherProcessor(), &record, source.c_str(), reference.c_str(), nullptr),
+      0);
+    EXPECT_EQ(Samples(result), Samples(reference)) << nLinear;
+    EXPECT_EQ(g_notchSettings.nLinearPhase, nLinear);
+  }
+  // The whole-file run shows its result.
+  EXPECT_NE(Frame()->FindChildByPath(result.c_str()), nullptr);
+}
