@@ -48,7 +48,6 @@ class CDialogCommands : public CCmdTarget {
   void OnToolboxBandpass();
   void OnToolboxBandstop();
   void OnRepeatLastFilter();
-  // Toolbox > Sample rate > Resample (ResampleRun.cpp).
   // Restore > DeHum and Test > DeHum (DeHumCommands.cpp).
   void OnRestoreDeHum();
   void OnTestDeHum();
