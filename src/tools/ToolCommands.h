@@ -4,8 +4,16 @@
 
 #include "platform/afx/CmdTarget.h"
 
+class CCmdUI;
+
 class CToolCommands : public CCmdTarget {
  public:
+  // The editing tools of the active wave window (each in its own file).
+  afx_msg void OnSmartCut();
+  afx_msg void OnSmartMute();
+  afx_msg void OnCrossfadeCut();
+  afx_msg void OnUpdateWaveTool(CCmdUI* pCmdUI);
+
   DECLARE_MESSAGE_MAP()
 };
 

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
   Scripts, WindresComparison,
   ::testing::Values(Script{"resources/orvapro.rc",
                            {ORVA_SOURCE_ROOT "/resources", ORVA_BINARY_ROOT "/resources"},
-                           {"SliderBarControl", "MicroScroll", "OverViewLite"}},
+                           {"SliderBarControl", "MicroScroll", "OverViewLite", "MiniWave"}},
                     Script{"tests/dialogs/data/test.rc", {}, {"TestMeter"}},
                     Script{"tests/menus/data/menus.rc", {}, {}}),
   [](const ::testing::TestParamInfo<Script>& info) {
