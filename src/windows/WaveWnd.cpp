@@ -1,5 +1,7 @@
 #include "windows/WaveWnd.h"
 
+#include "windows/WaveToolHooks.h"
+
 #include "windows/SetFrameDlg.h"
 
 #include "platform/afxwin/CmdUI.h"
@@ -385,6 +387,7 @@ int CWaveWnd::SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSn
   int nOld = CChartWnd::SetCursor(nSample, bRedraw, bEnsureVisible, bSnap);
   NotifyMarkersDlg(this, m_nCursor);
   CSetFrameDlg::NotifyCursorMoved(this, m_nCursor);
+  NotifyWaveCursorMoved(this, m_nCursor);
   return nOld;
 }
 
@@ -432,6 +435,7 @@ void CWaveWnd::SetChannelView(int nView, BOOL bPropagate)
     UpdateTitle();
   }
   if (bPropagate) ShowChannelViewInDetectionWnd();
+  NotifyWaveChannelViewChanged(this, GetChannelView());
 }
 
 void CWaveWnd::ToggleRightChannelView()
@@ -555,6 +559,21 @@ void CWaveWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactiva
   else if (CMarkersDlg* pDlg = CMarkersDlg::GetOpen())
     if (pDlg->GetTarget() == this) AttachMarkersDlg(nullptr);
   CSetFrameDlg::NotifyActivated(bActivate ? this : nullptr);
+  if (bActivate) {
+    NotifyWaveActivated(this);
+    if (!m_bSkipToolCursorOnActivate) NotifyWaveCursorMoved(this, m_nCursor);
+    m_bSkipToolCursorOnActivate = FALSE;
+    NotifyWaveViewChanged(this);
+  } else if (!pActivateWnd || !pActivateWnd->IsKindOf(RUNTIME_CLASS(CWaveWnd))) {
+    NotifyWaveActivated(nullptr);
+  }
+}
+
+int CWaveWnd::ApplyResolution(int nResolution)
+{
+  int nOld = CChartWnd::ApplyResolution(nResolution);
+  NotifyWaveViewChanged(this);
+  return nOld;
 }
 
 void CWaveWnd::OnSetRemoveFrame()

@@ -120,6 +120,10 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   void SetChannelView(int nView, BOOL bPropagate) override;
   void ToggleRightChannelView() override;
   void ToggleLeftChannelView() override;
+  // Also tells the tools that follow the wave windows (WaveToolHooks.h).
+  int ApplyResolution(int nResolution) override;
+  // Set to keep the next activation from reporting the cursor to the tools.
+  BOOL m_bSkipToolCursorOnActivate = FALSE;
   int GetChartWidth() override { return m_nClientWidth - m_nLeftMargin - 1; }
   void OnAfterOpen() override;
   CDiskFile* CreateFileObject() override;

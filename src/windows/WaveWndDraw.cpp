@@ -4,6 +4,7 @@
 #include "ui/ProgramState.h"
 #include "windows/ChartHost.h"
 #include "windows/WaveWnd.h"
+#include "windows/WaveToolHooks.h"
 
 #include <cstring>
 
@@ -340,6 +341,7 @@ int CWaveWnd::SetVerticalZoom(int nFactor)
   UpdateScrollRange();
   if (m_hWnd) Invalidate();
   Synchronize(syncMultiplier);
+  NotifyWaveViewChanged(this);
   return nOld;
 }
 
