@@ -4,6 +4,12 @@
 
 // FIXME: the commands of the editing and analysis tools join this map as they are built.
 BEGIN_MESSAGE_MAP(CToolCommands, CCmdTarget)
+ON_COMMAND(40103, OnSmartCut)
+ON_UPDATE_COMMAND_UI(40103, OnUpdateWaveTool)
+ON_COMMAND(40091, OnSmartMute)
+ON_UPDATE_COMMAND_UI(40091, OnUpdateWaveTool)
+ON_COMMAND(40104, OnCrossfadeCut)
+ON_UPDATE_COMMAND_UI(40104, OnUpdateWaveTool)
 END_MESSAGE_MAP()
 
 CCmdTarget* GetToolCommands()
