@@ -4,8 +4,10 @@
 #include "platform/afxwin/CmdUI.h"
 #include "shell/MainFrame.h"
 #include "tools/CrossfadeCutDialog.h"
+#include "tools/CrossfadeDlg.h"
 #include "tools/SmartCutDialog.h"
 #include "tools/SmartMuteDlg.h"
+#include "ui/MessageBoxes.h"
 #include "windows/WaveWnd.h"
 
 namespace {
@@ -31,6 +33,17 @@ void CToolCommands::OnSmartMute()
 void CToolCommands::OnCrossfadeCut()
 {
   CCrossfadeCutDialog::OnCrossfadeCut(ActiveWave());
+}
+
+void CToolCommands::OnCrossfade()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pFrame) return;
+  if (!pFrame->GetSourceWnd() || !pFrame->GetDestinationWnd()) {
+    ErrorBoxId(5981);
+    return;
+  }
+  DoCrossfade(pFrame);
 }
 
 void CToolCommands::OnUpdateWaveTool(CCmdUI* pCmdUI)

@@ -10,6 +10,8 @@ ON_COMMAND(40091, OnSmartMute)
 ON_UPDATE_COMMAND_UI(40091, OnUpdateWaveTool)
 ON_COMMAND(40104, OnCrossfadeCut)
 ON_UPDATE_COMMAND_UI(40104, OnUpdateWaveTool)
+ON_COMMAND(40041, OnCrossfade)
+ON_UPDATE_COMMAND_UI(40041, OnUpdateWaveTool)
 END_MESSAGE_MAP()
 
 CCmdTarget* GetToolCommands()

@@ -12,6 +12,8 @@ class CToolCommands : public CCmdTarget {
   afx_msg void OnSmartCut();
   afx_msg void OnSmartMute();
   afx_msg void OnCrossfadeCut();
+  // Toolbox > Fade > Crossfade of the source and destination files.
+  afx_msg void OnCrossfade();
   afx_msg void OnUpdateWaveTool(CCmdUI* pCmdUI);
 
   DECLARE_MESSAGE_MAP()
