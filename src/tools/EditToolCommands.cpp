@@ -5,6 +5,7 @@
 #include "shell/MainFrame.h"
 #include "tools/CrossfadeCutDialog.h"
 #include "tools/CrossfadeDlg.h"
+#include "tools/FindPatternDlgBase.h"
 #include "tools/SmartCutDialog.h"
 #include "tools/SmartMuteDlg.h"
 #include "ui/MessageBoxes.h"
@@ -44,6 +45,11 @@ void CToolCommands::OnCrossfade()
     return;
   }
   DoCrossfade(pFrame);
+}
+
+void CToolCommands::OnFindPattern()
+{
+  CFindPatternDlgBase::OnFindPattern(ActiveWave());
 }
 
 void CToolCommands::OnUpdateWaveTool(CCmdUI* pCmdUI)

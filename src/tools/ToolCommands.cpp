@@ -12,6 +12,8 @@ ON_COMMAND(40104, OnCrossfadeCut)
 ON_UPDATE_COMMAND_UI(40104, OnUpdateWaveTool)
 ON_COMMAND(40041, OnCrossfade)
 ON_UPDATE_COMMAND_UI(40041, OnUpdateWaveTool)
+ON_COMMAND(40071, OnFindPattern)
+ON_UPDATE_COMMAND_UI(40071, OnUpdateWaveTool)
 END_MESSAGE_MAP()
 
 CCmdTarget* GetToolCommands()

@@ -14,6 +14,7 @@ class CToolCommands : public CCmdTarget {
   afx_msg void OnCrossfadeCut();
   // Toolbox > Fade > Crossfade of the source and destination files.
   afx_msg void OnCrossfade();
+  afx_msg void OnFindPattern();
   afx_msg void OnUpdateWaveTool(CCmdUI* pCmdUI);
 
   DECLARE_MESSAGE_MAP()
