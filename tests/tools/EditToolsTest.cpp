@@ -268,3 +268,42 @@ TEST_F(EditToolsTest, CrossfadeCutThatCannotBeMadeSaysSoAndKeepsTheTool)
   EXPECT_EQ(y[2 * 19 + 1], 19);
   EXPECT_EQ(y[2 * 20 + 1], 3001);
 }
+
+TEST_F(EditToolsTest, MinimiseAndMaximiseSwitchTheFormAndKeepTheSettings)
+{
+  WriteWav(Path("st.wav"), 2, 16, 8000, 16000, [](int f, int c) { return (c ? 300 : -300) * ((f / 9) % 2 ? 1 : -1); });
+  CWaveWnd* pWave = StartOn(Path("st.wav"));
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetBlock(3000, 5000, TRUE, TRUE);
+  struct Case {
+    UINT nCommand;
+    const CRuntimeClass* pClass;
+    UINT nFull, nCompact;
+  } cases[] = {{40103, RUNTIME_CLASS(CSmartCutDialog), 11099, 11103},
+               {40091, RUNTIME_CLASS(CSmartMuteDlg), 351, 11103},
+               {40104, RUNTIME_CLASS(CCrossfadeCutDialog), 11105, 11107}};
+  for (const Case& c : cases) {
+    SendCommand(c.nCommand);
+    auto* pTool = dynamic_cast<COrvaModelessDialog*>(Tool(c.pClass));
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetTemplateId(), c.nFull);
+    if (c.nFull != 11105) CDialogScript::SetCheck(pTool->m_hWnd, 1372, TRUE);
+    if (c.nFull != 11099) CDialogScript::SetText(pTool->m_hWnd, 1317, "25");
+    OrvaRunUntilIdle();
+    pTool->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    OrvaRunUntilIdle();
+    auto* pCompact = dynamic_cast<COrvaModelessDialog*>(Tool(c.pClass));
+    ASSERT_NE(pCompact, nullptr);
+    EXPECT_EQ(pCompact->GetTemplateId(), c.nCompact);
+    EXPECT_EQ(Frame()->m_modeless.size(), 1u);
+    pCompact->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    OrvaRunUntilIdle();
+    auto* pFull = dynamic_cast<COrvaModelessDialog*>(Tool(c.pClass));
+    ASSERT_NE(pFull, nullptr);
+    EXPECT_EQ(pFull->GetTemplateId(), c.nFull);
+    if (c.nFull != 11105) EXPECT_EQ(::IsDlgButtonChecked(pFull->m_hWnd, 1372), BST_CHECKED) << c.nFull;
+    if (c.nFull != 11099) EXPECT_EQ(CDialogScript::GetText(pFull->m_hWnd, 1317), "25") << c.nFull;
+    Press(pFull, IDCANCEL);
+    EXPECT_EQ(Tool(c.pClass), nullptr);
+  }
+}

@@ -5,6 +5,9 @@
 #include "shell/OrvaModelessDialog.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/DialogScript.h"
+#include "tools/CrossfadeCutDialog.h"
+#include "tools/SmartCutDialog.h"
+#include "tools/SmartMuteDlg.h"
 #include "tools/ToolCommands.h"
 #include "windows/WaveWnd.h"
 
@@ -16,6 +19,15 @@ class EditToolsTest : public ShellTest {
   {
     ShellTest::SetUp();
     app.AddCommandTarget(GetToolCommands());
+    // The tools' settings live for the run of the program: each test starts from the first run's.
+    CSmartCutDialog::s_nPrecision = 2;
+    CSmartCutDialog::s_nChannel = 0;
+    CSmartCutDialog::s_bCompact = FALSE;
+    CSmartMuteDlg::s_nFadeTime = 0;
+    CSmartMuteDlg::s_nChannel = 0;
+    CSmartMuteDlg::s_bCompact = FALSE;
+    CCrossfadeCutDialog::s_nFadeTime = 10;
+    CCrossfadeCutDialog::s_bCompact = FALSE;
   }
   CWaveWnd* StartOn(const std::string& path)
   {
