@@ -115,6 +115,8 @@ BOOL CCrossfadeDlg::OnInitDialog()
     ScreenToClient(&rect);
     rect.DeflateRect(2, 2);
     m_view.CreateGraph(this, rect);
+    // Above the frame it sits in.
+    if (m_view.m_hWnd) ::SetWindowPos(m_view.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
   return TRUE;
 }

@@ -89,6 +89,7 @@ TEST_F(CrossfadeTest, OutputNamingAnInputIsRefusedAndTheJointIsCentredOnTheCurso
     ::SetFocus(::GetDlgItem(hDlg, 1067));
     CDialogScript::SetText(hDlg, 1067, "100");
     OrvaRunUntilIdle();
+    Picture("edtools-crossfade.png");
     CDialogScript::Press(hDlg, IDOK);
   });
   SendCommand(40041);

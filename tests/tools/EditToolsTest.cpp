@@ -64,6 +64,7 @@ TEST_F(EditToolsTest, SmartCutMovesTheEdgesToAContinuationAndCutsTheBlock)
   Press(pTool, 1320);  // left edge outward
   ASSERT_TRUE(boxes.Boxes().size() == 1u) << boxes.LastText();
   s = pWave->GetBlockStart();
+  Picture("edtools-smart-cut.png");
   EXPECT_LT(s, 30017);
   EXPECT_EQ(pWave->GetBlockEnd(), e);
   EXPECT_LE(std::abs(x[e + 1] - x[s - 1]), nStep);

@@ -54,6 +54,11 @@ class EditToolsTest : public ShellTest {
     CDialogScript::Press(pTool->m_hWnd, nID);
     OrvaRunUntilIdle();
   }
+  // The screen as a picture, when ORVA_PNG_DIR names a folder for them.
+  static void Picture(const char* name)
+  {
+    if (const char* png = std::getenv("ORVA_PNG_DIR")) OrvaSaveScreen((std::string(png) + "/" + name).c_str());
+  }
   void Undo()
   {
     Frame()->SendMessage(WM_COMMAND, ID_CHART_UNDO, 0);

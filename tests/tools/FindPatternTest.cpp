@@ -100,6 +100,7 @@ TEST_F(FindPatternTest, NextAndPreviousStepThroughThePlantedCopiesAndTheLibraryI
   Click(1162);
   ASSERT_TRUE(script.Finished());
   EXPECT_EQ(CDialogScript::GetText(ToolWnd(), 1164), "Burst");
+  Picture("edtools-find-pattern.png");
   Click(IDOK);
   EXPECT_EQ(ToolWnd(), nullptr);
   GetFindPatternState() = CFindPatternState();
