@@ -25,7 +25,7 @@ void CrossfadeWeights(int k, int I, BOOL bLog, double& w1, double& w2)
 
 namespace {
 
-const int kBlock = 8192;
+const int kBlock = 65536;
 
 // Keeps a file's 8-bit conversion off for the run.
 struct RawSamples {

@@ -65,41 +65,40 @@ void SmartMutePlayFilter(CWaveWnd* pWnd, BYTE* pBlock, int nFirst, int nEnd, voi
                    *static_cast<const CSmartMuteParams*>(pContext));
 }
 
-BOOL SmartMute(CWaveWnd* pWnd, int nFrom, int nTo, const CSmartMuteParams& params)
+BOOL SmartMuteFile(CWaveFile& file, int C, int nFrom, int nTo, const CSmartMuteParams& params, CProgressSink* pProgress)
 {
-  if (!pWnd) return FALSE;
-  CWaveFile& file = pWnd->GetWaveFile();
   const int nLength = file.GetLength();
-  const int C = pWnd->IsStereo() ? 2 : 1;
   const int F = std::max(0, params.nFade);
   // Only the frames from the fade-out to the end of the fade-in change.
   const int nFirst = std::max({nFrom, 0, params.nStart - F});
   const int nEnd = std::min({nTo, nLength, params.nEnd + F});
-  pWnd->DiscardUndo();
-  pWnd->PrepareUndo(std::max(0, params.nStart - F), std::min(nLength - 1, params.nEnd + F), CChartWnd::undoOverwrite);
   if (nEnd <= nFirst) return TRUE;
-  CProgressDlg progress;
-  progress.Create(pWnd);
   const int nChunk = C == 2 ? 16384 : 32768;
   std::vector<SHORT> buffer(size_t(nChunk) * C);
-  BOOL bOk = TRUE;
   const int nTotal = nEnd - nFirst;
   for (int x = nFirst; x < nEnd;) {
     int n = std::min(nChunk, nEnd - x);
     ReadFrames16(file, x, n, buffer.data());
-    SmartMuteFilter(pWnd, buffer.data(), x, x + n, params);
-    if (!WriteFrames16(file, x, n, buffer.data())) {
-      bOk = FALSE;
-      break;
-    }
+    SmartMuteSamples(buffer.data(), 16, C, x, x + n, params);
+    if (!WriteFrames16(file, x, n, buffer.data())) return FALSE;
     x += n;
     int nRemaining = nEnd - x;
-    progress.SetPercent(int(100 - (long long)nRemaining * 100 / nTotal), TRUE);
-    if (progress.IsCancelled()) {
-      bOk = x >= nEnd;
-      break;
-    }
+    // Cancel stops after the chunk just written.
+    if (pProgress && pProgress->SetPercent(int(100 - (long long)nRemaining * 100 / nTotal), TRUE)) return x >= nEnd;
   }
+  return TRUE;
+}
+
+BOOL SmartMute(CWaveWnd* pWnd, int nFrom, int nTo, const CSmartMuteParams& params)
+{
+  if (!pWnd) return FALSE;
+  const int nLength = pWnd->GetWaveFile().GetLength();
+  const int F = std::max(0, params.nFade);
+  pWnd->DiscardUndo();
+  pWnd->PrepareUndo(std::max(0, params.nStart - F), std::min(nLength - 1, params.nEnd + F), CChartWnd::undoOverwrite);
+  CProgressDlg progress;
+  progress.Create(pWnd);
+  BOOL bOk = SmartMuteFile(pWnd->GetWaveFile(), pWnd->IsStereo() ? 2 : 1, nFrom, nTo, params, &progress);
   progress.Close();
   return bOk;
 }

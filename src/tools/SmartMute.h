@@ -4,6 +4,8 @@
 
 #include "platform/base/WinTypes.h"
 
+class CProgressSink;
+class CWaveFile;
 class CWaveWnd;
 
 struct CSmartMuteParams {
@@ -22,6 +24,8 @@ void SmartMutePlayFilter(CWaveWnd* pWnd, BYTE* pBlock, int nFirst, int nEnd, voi
 // Writes the mute into the window's file over [nFrom, nTo) behind a progress window, with an undo record
 // of the muted range and its fades. TRUE unless cancelled or a write failed.
 BOOL SmartMute(CWaveWnd* pWnd, int nFrom, int nTo, const CSmartMuteParams& params);
+// The mute of a file of C channels over [nFrom, nTo), without undo; FALSE when cancelled or a write failed.
+BOOL SmartMuteFile(CWaveFile& file, int C, int nFrom, int nTo, const CSmartMuteParams& params, CProgressSink* pProgress);
 // The nearest zero crossing of channel nChannel from nPosition towards nDirection (-1, +1) within nRange
 // frames; the end of the scanned range when there is none.
 int FindZeroCrossing(CWaveWnd* pWnd, int nPosition, int nDirection, int nRange, int nChannel);
