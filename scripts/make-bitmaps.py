@@ -357,6 +357,17 @@ def bar_buttons():
     spectrum(True).save("bar_spectral_view.bmp")
 
 
+def arrows():
+    """The edge arrows of the editing tools: a black triangle pointing left or right."""
+    for name, left in (("arrow_left.bmp", True), ("arrow_right.bmp", False)):
+        p = Pic(8, 9)
+        for i in range(5):
+            x = 1 + i if left else 6 - i
+            p.vline(x, 4 - i, 4 + i, BLACK)
+        p.save(name)
+
+
 if __name__ == "__main__":
     main()
     bar_buttons()
+    arrows()

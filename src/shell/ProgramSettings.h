@@ -12,7 +12,8 @@ void SetEqualizerDefaults(const short* pGains);
 
 // The Find pattern tool's four settings, kept as the workspace files store them.
 struct CFindPatternSettings {
-  int m_values[4] = {0, 0, 0, 0};
+  // Length, Scale and Shape (0..4, "Good" at start) and the library selection (-1: none).
+  int m_values[4] = {2, 2, 2, -1};
 };
 CFindPatternSettings& GetFindPatternSettings();
 

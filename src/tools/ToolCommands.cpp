@@ -2,12 +2,21 @@
 
 #include "tools/ToolListeners.h"
 
-// FIXME: the commands of the other editing tools join this map as they are built.
 BEGIN_MESSAGE_MAP(CToolCommands, CCmdTarget)
 ON_COMMAND(40042, OnSpectrum)
 ON_UPDATE_COMMAND_UI(40042, OnUpdateWaveCommand)
 ON_COMMAND(40070, OnSpectralView)
 ON_UPDATE_COMMAND_UI(40070, OnUpdateWaveCommand)
+ON_COMMAND(40103, OnSmartCut)
+ON_UPDATE_COMMAND_UI(40103, OnUpdateWaveTool)
+ON_COMMAND(40091, OnSmartMute)
+ON_UPDATE_COMMAND_UI(40091, OnUpdateWaveTool)
+ON_COMMAND(40104, OnCrossfadeCut)
+ON_UPDATE_COMMAND_UI(40104, OnUpdateWaveTool)
+ON_COMMAND(40041, OnCrossfade)
+ON_UPDATE_COMMAND_UI(40041, OnUpdateWaveTool)
+ON_COMMAND(40071, OnFindPattern)
+ON_UPDATE_COMMAND_UI(40071, OnUpdateWaveTool)
 END_MESSAGE_MAP()
 
 CCmdTarget* GetToolCommands()

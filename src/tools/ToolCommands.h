@@ -12,6 +12,15 @@ class CToolCommands : public CCmdTarget {
   afx_msg void OnSpectrum();
   afx_msg void OnSpectralView();
   afx_msg void OnUpdateWaveCommand(CCmdUI* pCmdUI);
+  // The editing tools of the active wave window (each in its own file).
+  afx_msg void OnSmartCut();
+  afx_msg void OnSmartMute();
+  afx_msg void OnCrossfadeCut();
+  // Toolbox > Fade > Crossfade of the source and destination files.
+  afx_msg void OnCrossfade();
+  afx_msg void OnFindPattern();
+  afx_msg void OnUpdateWaveTool(CCmdUI* pCmdUI);
+
   DECLARE_MESSAGE_MAP()
 };
 

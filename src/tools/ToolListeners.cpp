@@ -3,6 +3,8 @@
 #include "tools/SpectrumDlg.h"
 #include "windows/WaveToolHooks.h"
 
+void RegisterFindPatternListener();
+
 namespace {
 // The Spectrum dialog follows the wave windows.
 class CSpectrumListener : public CWaveToolListener {
@@ -20,4 +22,5 @@ void RegisterToolListeners()
 {
   static CSpectrumListener spectrum;
   RegisterWaveToolListener(&spectrum);
+  RegisterFindPatternListener();
 }

@@ -15,13 +15,26 @@ int CChartWnd::PrepareUndo(int nFirst, int nLast, int nKind)
   int nLength = GetLength();
   if (nFirst == -1) nFirst = 0;
   if (nLast == -1) nLast = nLength - 1;
-  if (m_pUndoFile && nFirst >= m_nSavedFirst && nLast < m_nSavedEnd) return 0;
+  const int nKeepFirst = m_nKeepFirst, nKeepEnd = m_nKeepEnd;
+  m_nKeepFirst = m_nKeepEnd = 0;
+  if (nKeepEnd > nKeepFirst) {
+    // The kept frames come into a new copy with the edit.
+    DiscardUndo();
+  } else if (m_pUndoFile && nFirst >= m_nSavedFirst && nLast < m_nSavedEnd) {
+    return 0;
+  }
+  m_nRestoreFirst = nKeepFirst;
+  m_nRestoreEnd = nKeepEnd;
   if (nKind != undoInsertion) {
     // L samples centred on the edit, widened to the edit itself when it is longer.
     long long nUndo = std::max(1, GetChartHost().GetUndoLength());
     long long nCentre = ((long long)nFirst + nLast) / 2;
     long long nStart = std::min<long long>(nFirst, nCentre - nUndo / 2);
     long long nEnd = std::max<long long>((long long)nLast + 1, nCentre + nUndo / 2);
+    if (nKeepEnd > nKeepFirst) {
+      nStart = std::min<long long>(nStart, nKeepFirst);
+      nEnd = std::max<long long>(nEnd, nKeepEnd);
+    }
     SaveUndoRange((int)std::clamp<long long>(nStart, 0, INT_MAX),
                   (int)std::clamp<long long>(nEnd, 0, INT_MAX));
   }
@@ -97,6 +110,10 @@ void CChartWnd::Undo()
         int d = std::max(m_nEditFirst, m_nSavedFirst);
         int n = std::min(m_nEditLast - d + 1, m_nSavedEnd - d);
         if (n > 0) CopySampleRangeAny(*m_pUndoFile, *pFile, d - m_nSavedFirst, n, d, FALSE, 0, 100, nullptr);
+        // Frames beside the removed ones that the edit rewrote.
+        int k = std::max(m_nRestoreFirst, m_nSavedFirst);
+        int nKept = std::min(m_nRestoreEnd, m_nSavedEnd) - k;
+        if (nKept > 0) CopySampleRangeAny(*m_pUndoFile, *pFile, k - m_nSavedFirst, nKept, k, FALSE, 0, 100, nullptr);
       }
       GetLength();
       DiscardUndo();

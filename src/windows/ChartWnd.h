@@ -175,6 +175,13 @@ class CChartWnd : public CMDIChildWnd {
   virtual void DiscardUndo();
   virtual void Undo();
   BOOL HasUndoCopy() const { return m_pUndoFile != nullptr; }
+  // The next PrepareUndo also keeps frames nFirst .. nEnd - 1 of the file as it is now, and the undo of
+  // that edit puts them back too: an edit that rewrites frames beside a cut is undone in one step.
+  void KeepInNextUndo(int nFirst, int nEnd)
+  {
+    m_nKeepFirst = nFirst;
+    m_nKeepEnd = nEnd;
+  }
   int GetUndoKind() const { return m_nUndoKind; }
 
   // ---- non-virtual operations
@@ -358,6 +365,9 @@ class CChartWnd : public CMDIChildWnd {
   int m_nEditFirst = -1;
   int m_nEditLast = -1;
   int m_nUndoLength = 0;  // the file's length when the edit was prepared
+  // KeepInNextUndo's range until the next PrepareUndo takes it, then the range its undo restores.
+  int m_nKeepFirst = 0, m_nKeepEnd = 0;
+  int m_nRestoreFirst = 0, m_nRestoreEnd = 0;
   // column cache key
   int m_nCachedFirst = -1;
   int m_nCachedResolution = -1;

@@ -1,0 +1,202 @@
+#include "tools/SmartCutDialog.h"
+
+#include "shell/MainFrame.h"
+#include "tools/EditToolForms.h"
+#include "tools/SmartCut.h"
+#include "ui/MessageBoxes.h"
+#include "windows/WaveWnd.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CSmartCutDialog, COrvaModelessDialog)
+
+BEGIN_MESSAGE_MAP(CSmartCutDialog, COrvaModelessDialog)
+ON_BN_CLICKED(1318, OnPreview)
+ON_BN_CLICKED(1320, OnLeftEdgeLeft)
+ON_BN_CLICKED(1321, OnLeftEdgeRight)
+ON_BN_CLICKED(1322, OnRightEdgeLeft)
+ON_BN_CLICKED(1323, OnRightEdgeRight)
+ON_WM_SYSCOMMAND()
+END_MESSAGE_MAP()
+
+int CSmartCutDialog::s_nPrecision = 2;
+int CSmartCutDialog::s_nChannel = 0;
+BOOL CSmartCutDialog::s_bCompact = FALSE;
+
+namespace {
+const UINT kSelectBlock = 5366;
+const UINT kNoContinuation = 5419;
+}  // namespace
+
+void CSmartCutDialog::OnSmartCut(CWaveWnd* pWnd)
+{
+  if (!pWnd) return;
+  if (!pWnd->HasBlock()) {
+    ErrorBoxId(kSelectBlock);
+    return;
+  }
+  CMainFrame* pFrame = GetMainFrame();
+  if (pFrame && pFrame->FindModeless(RUNTIME_CLASS(CSmartCutDialog))) return;
+  auto* pTool = new CSmartCutDialog(pWnd);
+  if (!pTool->Create(pTool->m_nTemplateId, pWnd, TRUE, FALSE, nullptr)) {
+    delete pTool;
+    return;
+  }
+  pTool->ShowWindow(SW_SHOW);
+}
+
+CSmartCutDialog::CSmartCutDialog(CWaveWnd* pWnd)
+    : COrvaModelessDialog(s_bCompact ? 11103 : 11099, pWnd),
+      m_nPrecision(s_nPrecision),
+      m_nChannel(s_nChannel),
+      m_pWave(pWnd)
+{
+  SetHelpContext(20180);
+}
+
+CSmartCutDialog::~CSmartCutDialog() = default;
+
+void CSmartCutDialog::DoDataExchange(CDataExchange* pDX)
+{
+  if (IsCompact()) return;
+  DDX_Text(pDX, 1316, m_strLength);
+  DDX_Radio(pDX, 1396, m_nPrecision);
+  DDX_Radio(pDX, 1371, m_nChannel);
+}
+
+BOOL CSmartCutDialog::OnInitDialog()
+{
+  COwnerDialog::OnInitDialog();
+  UpdateRangeText();
+  SetActiveChild(m_pWave);
+  return TRUE;
+}
+
+void CSmartCutDialog::UpdateRangeText()
+{
+  if (m_pWave && m_pWave->HasBlock()) {
+    int s = m_pWave->GetBlockStart(), e = m_pWave->GetBlockEnd();
+    // The cut removes both ends of the block.
+    m_strLength = FormatBlockLength(m_pWave, e - s + 1);
+  }
+  if (m_hWnd) UpdateData(FALSE);
+}
+
+void CSmartCutDialog::SetActiveChild(CChartWnd* pChart)
+{
+  CWaveWnd* pWnd = dynamic_cast<CWaveWnd*>(pChart);
+  if (m_pWave && m_hWnd) UpdateData(TRUE);
+  m_pWave = pWnd;
+  if (m_hWnd) {
+    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+      ::EnableWindow(h, pWnd != nullptr || ::GetDlgCtrlID(h) == IDCANCEL);
+    CString caption;
+    if (pWnd) {
+      UpdateRangeText();
+      CMainFrame* pFrame = GetMainFrame();
+      caption.Format(5394, (LPCSTR)(pFrame ? pFrame->GetWindowFileName(pWnd) : pWnd->GetPathName()));
+      if (!IsCompact())
+        for (int id = 1371; id <= 1373; ++id)
+          if (CWnd* pItem = GetDlgItem(id)) pItem->EnableWindow(pWnd->IsStereo());
+    } else {
+      caption.LoadString(5395);
+    }
+    SetWindowText(caption);
+  }
+  COrvaModelessDialog::SetActiveChild(pWnd);
+}
+
+void CSmartCutDialog::KeepSettings()
+{
+  s_nPrecision = m_nPrecision;
+  s_nChannel = m_nChannel;
+}
+
+void CSmartCutDialog::MoveEdge(int nButton)
+{
+  if (!m_pWave) return;
+  if (!m_pWave->HasBlock()) {
+    ErrorBoxId(kSelectBlock);
+    return;
+  }
+  if (!UpdateData(TRUE)) return;
+  const int s = m_pWave->GetBlockStart(), e = m_pWave->GetBlockEnd();
+  const int nRate = m_pWave->GetSampleRate();
+  const int nLength = m_pWave->GetLength();
+  const int half = int(nRate * 0.5);
+  BOOL bOk = TRUE;
+  int N = half, i = 0;
+  int a = s, b = e;
+  switch (nButton) {
+    case 1320:
+      if (s <= 0) return;
+      bOk = e <= nLength - 500;
+      N = std::min(half, s);
+      if (bOk && (i = FindSmartCutPoint(m_pWave, s, e, N, m_nPrecision, FALSE, m_nChannel)) < N) a = s - i;
+      break;
+    case 1321:
+      bOk = e <= nLength - 500 && s > 50;
+      if (bOk && (i = FindSmartCutPoint(m_pWave, s, e, N, m_nPrecision, TRUE, m_nChannel)) < N)
+        a = s + std::min(N, e - s) - i;
+      break;
+    case 1322:
+      bOk = s >= 500 && e <= nLength - 50;
+      if (bOk && (i = FindSmartCutPoint(m_pWave, e, s, N, m_nPrecision, TRUE, m_nChannel)) < N)
+        b = e - std::min(N, e - s) + i - 1;
+      break;
+    default:
+      if (e >= nLength - 1) return;
+      bOk = s >= 500;
+      N = std::min(half, nLength - e);
+      if (bOk && (i = FindSmartCutPoint(m_pWave, e, s, N, m_nPrecision, FALSE, m_nChannel)) < N) b = e + i;
+      break;
+  }
+  if (!bOk || i >= N)
+    ErrorBoxId(kNoContinuation);
+  else
+    m_pWave->SetBlock(a, b, TRUE, TRUE);
+  UpdateRangeText();
+}
+
+void CSmartCutDialog::OnPreview()
+{
+  if (!m_pWave) return;
+  if (!m_pWave->HasBlock()) {
+    ErrorBoxId(kSelectBlock);
+    return;
+  }
+  if (UpdateData(TRUE)) KeepSettings();
+  m_pWave->PlayRange(-1, -1);
+}
+
+void CSmartCutDialog::OnOK()
+{
+  if (!m_pWave) return;
+  if (!m_pWave->HasBlock()) {
+    ErrorBoxId(kSelectBlock);
+    return;
+  }
+  if (UpdateData(TRUE)) KeepSettings();
+  CWaveWnd* pWnd = m_pWave;
+  pWnd->Cut(-1, -1);
+  pWnd->Reload();
+  SetActiveChild(pWnd);
+}
+
+void CSmartCutDialog::OnSysCommand(UINT nID, LPARAM lParam)
+{
+  switch (nID & 0xFFF0) {
+    case SC_MINIMIZE:
+      if (UpdateData(TRUE)) KeepSettings();
+      s_bCompact = TRUE;
+      SwitchToolForm(this, 40103);
+      break;
+    case SC_MAXIMIZE:
+      s_bCompact = FALSE;
+      SwitchToolForm(this, 40103);
+      break;
+    default:
+      Default();
+      break;
+  }
+}

@@ -1,0 +1,165 @@
+// The Find pattern tool as a user drives it: Get from a block, Next and Previous through planted copies,
+// the library kept across a restart, a damaged library refused and left alone, and the channel question
+// of a stereo file.
+#include "EditToolsTestSupport.h"
+
+#include "tools/FindPatternDlgBase.h"
+
+#include <fstream>
+#include <random>
+
+namespace {
+
+std::vector<int16_t> Burst(int n)
+{
+  std::vector<int16_t> p(n);
+  for (int i = 0; i < n; ++i) {
+    double t = double(i) / n;
+    p[i] = int16_t(9000 * std::sin(M_PI * t) * std::sin(2 * M_PI * (3 + 25 * t) * t));
+  }
+  return p;
+}
+
+}  // namespace
+
+class FindPatternTest : public EditToolsTest {
+ protected:
+  void TearDown() override
+  {
+    GetFindPatternState() = CFindPatternState();
+    EditToolsTest::TearDown();
+  }
+  HWND ToolWnd()
+  {
+    CFindPatternDlgBase* p = CFindPatternDlgBase::GetOpenTool();
+    return p ? p->m_hWnd : nullptr;
+  }
+  void Click(int nID)
+  {
+    HWND h = ToolWnd();
+    ASSERT_NE(h, nullptr);
+    RECT r;
+    ::GetWindowRect(h, &r);
+    OrvaClick(r.right - 3, r.bottom - 3);
+    CDialogScript::Press(h, nID);
+    OrvaRunUntilIdle();
+  }
+  std::string Library() { return (dir / "home" / "orvawin.pat").string(); }
+};
+
+TEST_F(FindPatternTest, NextAndPreviousStepThroughThePlantedCopiesAndTheLibraryIsKept)
+{
+  const std::vector<int16_t> p = Burst(300);
+  const std::vector<int> places = {4000, 19850, 33000};  // the second across the edge at 20000 - 150
+  std::mt19937 random(5);
+  std::normal_distribution<double> noise(0.0, 1500.0);
+  std::vector<int16_t> x(40000);
+  for (int16_t& v : x) v = int16_t(noise(random));
+  for (int at : places) std::copy(p.begin(), p.end(), x.begin() + at);
+  WriteWav(Path("n.wav"), 1, 16, 44100, int(x.size()), [&](int f, int) { return x[f]; });
+  CWaveWnd* pWave = StartOn(Path("n.wav"));
+  ASSERT_NE(pWave, nullptr);
+  COrvaMessageBoxScript boxes;
+
+  SendCommand(40071);
+  ASSERT_NE(ToolWnd(), nullptr);
+  EXPECT_EQ(CDialogScript::GetText(ToolWnd(), 1164), "None");
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(ToolWnd(), 1160)));
+  SendCommand(40071);
+  EXPECT_EQ(boxes.LastText(), "Pattern Find dialog is open.");
+
+  // The pattern from the first copy: frames 4000 .. 4299 (e - s = 300).
+  pWave->SetBlock(4000, 4300, TRUE, TRUE);
+  Click(1161);
+  EXPECT_EQ(CDialogScript::GetText(ToolWnd(), 1164), "Anonymous");
+  EXPECT_EQ(GetFindPatternState().nCount, 300);
+  pWave->SetCursor(0, TRUE, FALSE, FALSE);
+  pWave->ClearBlock();
+  for (int at : places) {
+    Click(1160);
+    EXPECT_EQ(pWave->GetCursor(), at - 1);
+    EXPECT_EQ(pWave->GetBlockStart(), at - 1);
+    EXPECT_EQ(pWave->GetBlockEnd(), at + 299);
+  }
+  size_t nBoxes = boxes.Boxes().size();
+  Click(1160);
+  EXPECT_EQ(boxes.Boxes().size(), nBoxes + 1);
+  EXPECT_EQ(boxes.LastText(), "Pattern not found!");
+  EXPECT_EQ(pWave->GetCursor(), places[2] - 1);
+  for (int k = 1; k >= 0; --k) {
+    Click(1159);
+    EXPECT_EQ(pWave->GetCursor(), places[k] - 1);
+  }
+
+  // Added to the library, which outlives the program.
+  CDialogScript script;
+  script.Then(288, [](HWND hName) {
+    CDialogScript::SetText(hName, 1165, "Burst");
+    CDialogScript::Press(hName, IDOK);
+  });
+  Click(1162);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_EQ(CDialogScript::GetText(ToolWnd(), 1164), "Burst");
+  Picture("edtools-find-pattern.png");
+  Click(IDOK);
+  EXPECT_EQ(ToolWnd(), nullptr);
+  GetFindPatternState() = CFindPatternState();
+  Restart();
+  CWaveWnd* pAgain = dynamic_cast<CWaveWnd*>(Frame()->OpenFile(Path("n.wav").c_str(), FALSE));
+  ASSERT_NE(pAgain, nullptr);
+  SendCommand(40071);
+  ASSERT_NE(ToolWnd(), nullptr);
+  EXPECT_EQ(::SendDlgItemMessageA(ToolWnd(), 1107, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(CDialogScript::GetText(ToolWnd(), 1164), "Burst");  // the selection is kept
+  EXPECT_EQ(GetFindPatternState().nCount, 300);
+  Click(IDCANCEL);
+}
+
+TEST_F(FindPatternTest, ALibraryWithMoreThan500PatternsIsRefusedAndLeftAsItIs)
+{
+  WriteWav(Path("m.wav"), 1, 16, 8000, 8000, [](int f, int) { return f % 100; });
+  std::vector<uint8_t> damaged = {0xF5, 0x01, 0xFF, 0xFF, 0x01, 0x00, 19, 0};
+  for (char ch : std::string("CFindPatternPattern")) damaged.push_back(uint8_t(ch));
+  CWaveWnd* pWave = StartOn(Path("m.wav"));
+  ASSERT_NE(pWave, nullptr);
+  std::ofstream(Library(), std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+  COrvaMessageBoxScript boxes;
+  SendCommand(40071);
+  ASSERT_NE(ToolWnd(), nullptr);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_NE(boxes.LastText().find("is damaged"), std::string::npos) << boxes.LastText();
+  EXPECT_EQ(::SendDlgItemMessageA(ToolWnd(), 1107, CB_GETCOUNT, 0, 0), 0);
+  Click(IDOK);
+  EXPECT_EQ(ReadBytes(Library()), damaged);
+}
+
+TEST_F(FindPatternTest, GetOnAStereoBlockAsksForTheChannel)
+{
+  WriteWav(Path("s.wav"), 2, 16, 8000, 8000, [](int f, int c) { return c ? -(f % 97) * 100 : (f % 89) * 100; });
+  CWaveWnd* pWave = StartOn(Path("s.wav"));
+  ASSERT_NE(pWave, nullptr);
+  COrvaMessageBoxScript boxes;
+  SendCommand(40071);
+  ASSERT_NE(ToolWnd(), nullptr);
+  pWave->SetBlock(1000, 1100, TRUE, TRUE);
+  CDialogScript script;
+  script
+    .Then(294, [&](HWND hQuestion) { CDialogScript::Press(hQuestion, 2); })  // Cancel keeps no pattern
+    .Then(294, [&](HWND hQuestion) { CDialogScript::Press(hQuestion, 7); });
+  Click(1161);
+  EXPECT_EQ(GetFindPatternState().nCount, 0);
+  EXPECT_EQ(CDialogScript::GetText(ToolWnd(), 1164), "None");
+  Click(1161);
+  ASSERT_TRUE(script.Finished());
+  ASSERT_EQ(GetFindPatternState().nCount, 100);
+  EXPECT_EQ(GetFindPatternState().pattern[0], -(1000 % 97) * 100);
+  EXPECT_EQ(GetFindPatternState().pattern[99], -(1099 % 97) * 100);
+  // 49 and 501 frames are refused.
+  pWave->SetBlock(1000, 1049, TRUE, TRUE);
+  Click(1161);
+  EXPECT_EQ(boxes.LastText(), "Block too short.");
+  pWave->SetBlock(1000, 1501, TRUE, TRUE);
+  Click(1161);
+  EXPECT_EQ(boxes.LastText(), "Block too long.");
+  Click(IDCANCEL);
+}
