@@ -22,6 +22,7 @@ ON_UPDATE_COMMAND_UI(40054, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40053, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40055, OnUpdateEnabled)
 ON_COMMAND(40107, OnToolboxDirectX)
+ON_COMMAND(40109, OnRestoreRealTime)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()

@@ -17,6 +17,8 @@ class CDialogCommands : public CCmdTarget {
   void OnRestoreDuplicate();
   // Toolbox > Direct X (PlugInRunner.cpp).
   void OnToolboxDirectX();
+  // Restore > Real-time (RealTimeCommand.cpp).
+  void OnRestoreRealTime();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).
