@@ -86,6 +86,8 @@ TEST_F(RealTimeTest, FileThroughDeHumIntoFileEqualsTheOffLineRun)
     SelectTool(hDlg, kDeHum);
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hDlg, IDC_RT_START)));
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hDlg, IDC_RT_NO_PARAMS)));
+    OrvaRunUntilIdle();
+    OrvaSaveScreen((std::filesystem::temp_directory_path() / "realtime-dehum.png").string().c_str());
     Click(hDlg, IDC_RT_IN_FILE);
     Click(hDlg, IDC_RT_OUT_FILE);
     Click(hDlg, IDC_RT_START);  // runs to the end of the file and stops by itself
