@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "dsp/FilterEngine.h"
 #include "dsp/NotchBank.h"
 #include "platform/base/Sync.h"
+#include "dialogs/RealTimeDlg.h"
 #include "processors/EqualizerSoundProcessor.h"
+#include "processors/ProcessorKinds.h"
 #include "processors/FilterSoundProcessor.h"
 #include "processors/NotcherSoundProcessor.h"
 
@@ -210,8 +213,27 @@ void BM_NotcherProcessor(benchmark::State& state)
   Realtime(state, cpu);
 }
 
+// Each process of the Real-time dialog's list with its default record, processor thread from the
+// memory feed into the dropping sink (one processor thread: one core).
+void BM_RealTimeEntry(benchmark::State& state)
+{
+  int nCount = 0;
+  const REALTIMEENTRY& entry = CRealTimeDlg::GetEntries(&nCount)[state.range(0)];
+  state.SetLabel(entry.pszName);
+  CProcessCpu cpu;
+  for (auto _ : state) {
+    CSoundProcessor* p = CRealTimeDlg::KindOf(entry)->pfnStart();
+    p->SetBufferSizes(131072, 8192);
+    std::unique_ptr<CProcessParams> pParams(p->CreateParameters());
+    p->GetParameters(pParams.get());
+    RunProcessor(p, pParams.get());
+  }
+  Realtime(state, cpu);
+}
+
 }  // namespace
 
+BENCHMARK(BM_RealTimeEntry)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EqualizerEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EqualizerProcessor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilterEngine)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -61,6 +61,7 @@ ON_UPDATE_COMMAND_UI(40052, OnUpdateEnabled)
 ON_UPDATE_COMMAND_UI(40069, OnUpdateEnabled)
 ON_COMMAND(40093, OnRestoreDeHum)
 ON_COMMAND(40108, OnTestDeHum)
+ON_COMMAND(40109, OnRestoreRealTime)
 END_MESSAGE_MAP()
 
 CDialogCommands::CDialogCommands()

@@ -51,6 +51,8 @@ class CDialogCommands : public CCmdTarget {
   // Restore > DeHum and Test > DeHum (DeHumCommands.cpp).
   void OnRestoreDeHum();
   void OnTestDeHum();
+  // Restore > Real-time (RealTimeCommand.cpp).
+  void OnRestoreRealTime();
 
  protected:
   // DeHiss and DeNoise (DeNoiseCommands.cpp).
