@@ -112,7 +112,9 @@ int main(int argc, char** argv)
     CNotcherParams p = Hum(FALSE);
     RunProcessorFileToFile(StartNotcherProcessor(), &p, source.c_str(), out.c_str(), nullptr);
     const std::vector<uint8_t> in = DataOf(source), res = DataOf(out);
-    auto at = [](const std::vector<uint8_t>& d, size_t f) { return double(SHORT(d[4 * f] | (d[4 * f + 1] << 8))); };
+    auto at = [](const std::vector<uint8_t>& d, size_t f) {
+      return double(SHORT(d[4 * f] | (d[4 * f + 1] << 8)));
+    };
     auto level = [&](const std::vector<uint8_t>& d, double hz) {
       double re = 0, im = 0;
       const size_t a = 44100, b = std::min<size_t>(d.size() / 4, 44100 * 31);
@@ -123,14 +125,16 @@ int main(int argc, char** argv)
       return std::hypot(re, im);
     };
     for (double hz : {50.0, 150.0, 250.0})
-      std::printf("music: hum at %.0f Hz down %.1f dB\n", hz, 20 * std::log10(level(in, hz) / level(res, hz)));
+      std::printf("music: hum at %.0f Hz down %.1f dB\n", hz,
+                  20 * std::log10(level(in, hz) / level(res, hz)));
     double e = 0, m = 0;
     for (size_t f = 44100; f < in.size() / 4; ++f) {
       const double clean = musicAt(int(f), 0) / 2;
       e += (at(res, f) - clean) * (at(res, f) - clean);
       m += clean * clean;
     }
-    std::printf("music: result - recording %.1f dB below the recording\n", 10 * std::log10(m / std::max(e, 1.0)));
+    std::printf("music: result - recording %.1f dB below the recording\n",
+                10 * std::log10(m / std::max(e, 1.0)));
   }
   std::printf("DeHum two passes          %7.2f s  (%.2f x one pass)\n", dTwo, dTwo / dOne);
 
@@ -138,7 +142,8 @@ int main(int argc, char** argv)
     CWaveFile in, dst;
     in.Open(source.c_str(), DISKFILE_MODE_READ);
     dst.Open(out.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE);
-    ResampleFile(&in, &dst, 48000, 8, [](double) { return 0; }, -1);
+    ResampleFile(
+      &in, &dst, 48000, 8, [](double) { return 0; }, -1);
   });
   const double dWindow = Best([&] {
     CWaveWnd wnd(source.c_str(), nullptr);
@@ -152,9 +157,11 @@ int main(int argc, char** argv)
   if (std::system("command -v sox > /dev/null 2>&1") == 0) {
     const std::string sout = dir + "/sox.wav";
     const double dSoxHum = Best([&] {
-      std::system(("sox " + source + " " + sout + " bandreject 50 5 bandreject 150 15 bandreject 250 25").c_str());
+      std::system(
+        ("sox " + source + " " + sout + " bandreject 50 5 bandreject 150 15 bandreject 250 25").c_str());
     });
-    const double dSoxRate = Best([&] { std::system(("sox " + source + " " + sout + " rate 48000").c_str()); });
+    const double dSoxRate =
+      Best([&] { std::system(("sox " + source + " " + sout + " rate 48000").c_str()); });
     std::printf("sox bandreject x 3        %7.2f s\n", dSoxHum);
     std::printf("sox rate 48000            %7.2f s\n", dSoxRate);
   }

@@ -107,8 +107,9 @@ void PatternSearchRun(const std::string& folder, int nMinutes)
     out.cpu = CpuSeconds() - t0;
     return out;
   });
-  std::printf("pattern search, %2d min mono: hit %d, %.2f s CPU, %.0f s of audio per CPU second, peak %ld KiB\n",
-              nMinutes, r.hit, r.cpu, nMinutes * 60.0 / r.cpu, r.nPeakKiB);
+  std::printf(
+    "pattern search, %2d min mono: hit %d, %.2f s CPU, %.0f s of audio per CPU second, peak %ld KiB\n",
+    nMinutes, r.hit, r.cpu, nMinutes * 60.0 / r.cpu, r.nPeakKiB);
   std::remove(path.c_str());
 }
 
@@ -179,15 +180,17 @@ int main(int argc, char** argv)
       result.FlushHeader();
       result.Close();
       double t = WallSeconds() - t0;
-      std::printf("Crossfade of two 10 min stereo files (10 min out): %.3f s (%.0f %% of the copy's speed)\n", t,
-                  100 * copy / t);
+      std::printf("Crossfade of two 10 min stereo files (10 min out): %.3f s (%.0f %% of the copy's speed)\n",
+                  t, 100 * copy / t);
     }
   }
   if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) {
-    std::string cmd = "ffmpeg -loglevel error -y -i " + a + " -i " + b + " -filter_complex acrossfade=d=1 " + out;
+    std::string cmd =
+      "ffmpeg -loglevel error -y -i " + a + " -i " + b + " -filter_complex acrossfade=d=1 " + out;
     double t0 = WallSeconds();
     int rc = std::system(cmd.c_str());
-    std::printf("ffmpeg acrossfade of the same files (20 min out): %.3f s (exit %d)\n", WallSeconds() - t0, rc);
+    std::printf("ffmpeg acrossfade of the same files (20 min out): %.3f s (exit %d)\n", WallSeconds() - t0,
+                rc);
   }
   for (const std::string& p : {a, b, out}) std::remove(p.c_str());
   return 0;

@@ -336,8 +336,8 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
   const AFX_MSGMAP_ENTRY* lpEntry = FindEntry(WM_NOTIFY, pNMHDR->code, UINT(pNMHDR->idFrom));
   if (!lpEntry) return FALSE;
   if (lpEntry->nSig == AfxSig_notify_range) {
-    (this->*AfxCastHandler<void (CWnd::*)(UINT, NMHDR*, LRESULT*)>(lpEntry->pfn))(UINT(pNMHDR->idFrom), pNMHDR,
-                                                                                  pResult);
+    (this->*AfxCastHandler<void (CWnd::*)(UINT, NMHDR*, LRESULT*)>(lpEntry->pfn))(UINT(pNMHDR->idFrom),
+                                                                                  pNMHDR, pResult);
     return TRUE;
   }
   if (lpEntry->nSig != AfxSig_notify) return FALSE;

@@ -207,7 +207,8 @@ void CRealTimeDlg::FillToolCombo()
   ::SendDlgItemMessageA(m_hWnd, IDC_RT_TOOL, CB_RESETCONTENT, 0, 0);
   CString strNone;
   strNone.LoadString(5266);
-  ::SendDlgItemMessageA(m_hWnd, IDC_RT_TOOL, CB_ADDSTRING, 0, LPARAM(strNone.IsEmpty() ? "None" : (LPCSTR)strNone));
+  ::SendDlgItemMessageA(m_hWnd, IDC_RT_TOOL, CB_ADDSTRING, 0,
+                        LPARAM(strNone.IsEmpty() ? "None" : (LPCSTR)strNone));
   for (const REALTIMEENTRY& entry : kEntries)
     ::SendDlgItemMessageA(m_hWnd, IDC_RT_TOOL, CB_ADDSTRING, 0, LPARAM(entry.pszName));
 }
@@ -380,8 +381,7 @@ void CRealTimeDlg::Start()
         pFileSink->SetWriteWindow(TRUE, 0, nLength);
       }
     }
-    if (!m_pFeed->AttachTo(m_pProcessor) || !m_pSink->AttachTo(m_pProcessor))
-      AfxThrowNotSupportedException();
+    if (!m_pFeed->AttachTo(m_pProcessor) || !m_pSink->AttachTo(m_pProcessor)) AfxThrowNotSupportedException();
     if (m_pPage) {
       m_pPage->SetLocked(TRUE);
       WAVEFORMATEX format;
@@ -513,8 +513,8 @@ void CRealTimeDlg::OnChangeOutput()
 void CRealTimeDlg::OnChangeInput()
 {
   if (!UpdateData(TRUE)) return;
-  CFileDialog dlg(TRUE, "wav", m_strInputPath, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, "Wave files (*.wav)|*.wav||",
-                  this);
+  CFileDialog dlg(TRUE, "wav", m_strInputPath, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                  "Wave files (*.wav)|*.wav||", this);
   dlg.m_ofn.lpstrTitle = "Select the file";
   if (dlg.DoModal() == IDOK) m_strInputPath = dlg.GetPathName();
   GetDlgItem(IDC_RT_IN_FILE)->EnableWindow(_access(m_strInputPath, 0) == 0);
@@ -546,9 +546,15 @@ void CRealTimeDlg::OnSettings()
 {
   CSoundcardParamsDlg dlg(this);
   switch (m_soundcard.m_nSamplesPerSec) {
-    case 11025: dlg.m_nRate = 0; break;
-    case 22050: dlg.m_nRate = 1; break;
-    case 44100: dlg.m_nRate = 2; break;
+    case 11025:
+      dlg.m_nRate = 0;
+      break;
+    case 22050:
+      dlg.m_nRate = 1;
+      break;
+    case 44100:
+      dlg.m_nRate = 2;
+      break;
     default:
       dlg.m_nRate = 3;
       dlg.m_nOtherRate = int(m_soundcard.m_nSamplesPerSec);

@@ -91,7 +91,8 @@ CrossfadeResult WriteCrossfade(CWaveFile& in1, CWaveFile& in2, const CCrossfadeP
   if (result != crossfadeDone) return result;
   for (long long k0 = 0; k0 < H;) {
     int n = int(std::min<long long>(kBlock, H - k0));
-    if (in1.Seek(int(b - H + 1 + k0), FILE_BEGIN) < 0 || in1.Read(buffer1.data(), n) != n) return crossfadeDiskFull;
+    if (in1.Seek(int(b - H + 1 + k0), FILE_BEGIN) < 0 || in1.Read(buffer1.data(), n) != n)
+      return crossfadeDiskFull;
     if (in2.Seek(int(l + k0), FILE_BEGIN) < 0 || in2.Read(buffer2.data(), n) != n) return crossfadeDiskFull;
     for (int j = 0; j < n; ++j) {
       double w1, w2;

@@ -12,16 +12,22 @@ class CProgressSink;
 void CrossfadeWeights(int k, int I, BOOL bLog, double& w1, double& w2);
 
 struct CCrossfadeParams {
-  int nCursor1 = 0;   // c1
-  int nCursor2 = 0;   // c2
-  int nFade = 0;      // S frames
+  int nCursor1 = 0;  // c1
+  int nCursor2 = 0;  // c2
+  int nFade = 0;     // S frames
   BOOL bLog = FALSE;
   BOOL bAudition = FALSE;  // only A frames around the joint (A: one second of input 1, within MIN..MAX)
   int nMax = 0;
   int nMin = 0;
 };
 
-enum CrossfadeResult { crossfadeDone = 0, crossfadeNothing, crossfadeCancelled, crossfadeDiskFull, crossfadeNoMemory };
+enum CrossfadeResult {
+  crossfadeDone = 0,
+  crossfadeNothing,
+  crossfadeCancelled,
+  crossfadeDiskFull,
+  crossfadeNoMemory
+};
 
 // Writes the crossfade of in1 and in2 (same format) into out, which takes in1's header. The inputs'
 // 8-bit conversion is off during the run and given back afterwards.

@@ -8,9 +8,9 @@ class CWaveWnd;
 
 enum CrossfadeCutResult {
   crossfadeCutDone = 0,
-  crossfadeCutNoBlock,   // nothing to cut (message 5366 shown)
-  crossfadeCutNoRoom,    // the fade would reach before the start or past the end of the file
-  crossfadeCutFailed,    // the cut or a read or write failed
+  crossfadeCutNoBlock,  // nothing to cut (message 5366 shown)
+  crossfadeCutNoRoom,   // the fade would reach before the start or past the end of the file
+  crossfadeCutFailed,   // the cut or a read or write failed
 };
 
 // N frames of fade; a negative a takes the block. The frames rewritten beside the cut are undone with

@@ -186,7 +186,8 @@ void CCrossfadeDlg::OnUpdateSamples()
     if (CWnd* p = GetDlgItem(1067)) p->SetFocus();
   } else {
     m_nSamples = a;
-    m_nTime = m_nRate1 > 0 ? int(std::clamp<long long>((long long)a * 1000 / m_nRate1, TIME_MIN, TIME_MAX)) : 0;
+    m_nTime =
+      m_nRate1 > 0 ? int(std::clamp<long long>((long long)a * 1000 / m_nRate1, TIME_MIN, TIME_MAX)) : 0;
     SetItemInt(1064, m_nTime);
   }
   m_nTypedTime = m_nTime;

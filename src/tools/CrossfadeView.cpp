@@ -27,7 +27,8 @@ void CCrossfadeView::DrawCurves(CDC* pDC)
   const int w = r.right - r.left - 1, h = r.bottom - r.top - 1;
   auto draw = [&](const CCurvePointF* p, int n, COLORREF colour) {
     POINT pts[LOG_POINTS];
-    for (int i = 0; i < n; ++i) pts[i] = {r.left + int(std::lround(p[i].x * w)), r.top + int(std::lround(p[i].y * h))};
+    for (int i = 0; i < n; ++i)
+      pts[i] = {r.left + int(std::lround(p[i].x * w)), r.top + int(std::lround(p[i].y * h))};
     CPen pen(PS_SOLID, 1, colour);
     CPen* pOld = pDC->SelectObject(&pen);
     pDC->Polyline(pts, n);

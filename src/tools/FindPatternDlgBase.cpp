@@ -90,7 +90,8 @@ void CFindPatternDlgBase::UpdateTarget(CWaveWnd* pWnd)
 {
   if (!s_pOpenTool) return;
   s_pOpenTool->SetTargetWnd(pWnd);
-  if (pWnd && !GetFindPatternState().bCompact) s_pOpenTool->SetPreviewScale(pWnd->GetVerticalZoom(), pWnd->GetResolution());
+  if (pWnd && !GetFindPatternState().bCompact)
+    s_pOpenTool->SetPreviewScale(pWnd->GetVerticalZoom(), pWnd->GetResolution());
 }
 
 BOOL CFindPatternDlgBase::OnInitDialog()

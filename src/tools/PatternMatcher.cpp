@@ -185,7 +185,8 @@ int CPatternMatcher::Search(const SHORT* pWindow, int N, BOOL bFirst, BOOL bLast
   if (m_nDirection == 2) std::reverse(m_work.begin() + nTail, m_work.end());
   const long long P0 = m_nStreamEnd;  // the window holds positions P0 + 1 .. P0 + N
   const long long nVoteEnd = P0 + N + nMaxSize;
-  if ((long long)m_votes.size() < nVoteEnd - m_nVoteBase + 1) m_votes.resize(size_t(nVoteEnd - m_nVoteBase + 1), 0.0f);
+  if ((long long)m_votes.size() < nVoteEnd - m_nVoteBase + 1)
+    m_votes.resize(size_t(nVoteEnd - m_nVoteBase + 1), 0.0f);
 
   m_deviation.resize(size_t(N));
   m_correlation.resize(size_t(N));

@@ -16,7 +16,8 @@ void ReverseElements(std::vector<SHORT>& v)
 
 }  // namespace
 
-int FindSmartCutPoint(CWaveWnd* pWnd, int nEdge, int nOtherEdge, int N, int nPrecision, BOOL bInward, int nChannel)
+int FindSmartCutPoint(CWaveWnd* pWnd, int nEdge, int nOtherEdge, int N, int nPrecision, BOOL bInward,
+                      int nChannel)
 {
   if (!pWnd || N <= 0) return N;
   CWaveFile& file = pWnd->GetWaveFile();

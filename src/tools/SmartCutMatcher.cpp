@@ -26,7 +26,8 @@ void GetSmartCutPrecision(int nPrecision, int& nCompared, int& nBoundFactor)
   }
 }
 
-CSmartCutMatcher::CSmartCutMatcher(int nHistory, int nOrder, int nBoundFactor, int nCompared, int nChannelCode)
+CSmartCutMatcher::CSmartCutMatcher(int nHistory, int nOrder, int nBoundFactor, int nCompared,
+                                   int nChannelCode)
     : m_nCompared(WORD(std::clamp(nCompared, 1, int(MAX_COEFFICIENTS)))),
       m_nHistory(DWORD(std::max(nHistory, 1))),
       m_nOrder(DWORD(std::clamp(nOrder, 1, int(MAX_COEFFICIENTS) - 1))),
@@ -157,8 +158,8 @@ int CSmartCutMatcher::ScanMono(const float* pLast, const SHORT* pCandidates, int
   return Scan(last, 1, pCandidates, nCount, bBackward);
 }
 
-int CSmartCutMatcher::ScanStereo(const float* pLast0, const float* pLast1, const SHORT* pCandidates, int nCount,
-                                 BOOL bBackward)
+int CSmartCutMatcher::ScanStereo(const float* pLast0, const float* pLast1, const SHORT* pCandidates,
+                                 int nCount, BOOL bBackward)
 {
   const float* last[2] = {pLast0, pLast1};
   return Scan(last, 2, pCandidates, nCount, bBackward);

@@ -26,7 +26,8 @@ class CSmartCutMatcher {
   BOOL TestLeft(const float* y) { return Test(0, y); }
   BOOL TestRight(const float* y) { return Test(1, y); }
   int ScanMono(const float* pLast, const SHORT* pCandidates, int nCount, BOOL bBackward);
-  int ScanStereo(const float* pLast0, const float* pLast1, const SHORT* pCandidates, int nCount, BOOL bBackward);
+  int ScanStereo(const float* pLast0, const float* pLast1, const SHORT* pCandidates, int nCount,
+                 BOOL bBackward);
 
   float GetScore(int nChannel) const { return m_score[nChannel]; }
   const float* GetBounds(int nChannel) const { return m_bounds[nChannel]; }

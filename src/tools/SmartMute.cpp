@@ -42,7 +42,8 @@ void Mute(T* p, int C, int nFrom, int nTo, const CSmartMuteParams& m, int nZero)
 
 }  // namespace
 
-void SmartMuteSamples(void* pFrames, int nBits, int nChannels, int nFrom, int nTo, const CSmartMuteParams& params)
+void SmartMuteSamples(void* pFrames, int nBits, int nChannels, int nFrom, int nTo,
+                      const CSmartMuteParams& params)
 {
   if (nTo <= nFrom || (nChannels != 1 && nChannels != 2)) return;
   if (nBits == 8)
@@ -65,7 +66,8 @@ void SmartMutePlayFilter(CWaveWnd* pWnd, BYTE* pBlock, int nFirst, int nEnd, voi
                    *static_cast<const CSmartMuteParams*>(pContext));
 }
 
-BOOL SmartMuteFile(CWaveFile& file, int C, int nFrom, int nTo, const CSmartMuteParams& params, CProgressSink* pProgress)
+BOOL SmartMuteFile(CWaveFile& file, int C, int nFrom, int nTo, const CSmartMuteParams& params,
+                   CProgressSink* pProgress)
 {
   const int nLength = file.GetLength();
   const int F = std::max(0, params.nFade);
@@ -84,7 +86,8 @@ BOOL SmartMuteFile(CWaveFile& file, int C, int nFrom, int nTo, const CSmartMuteP
     x += n;
     int nRemaining = nEnd - x;
     // Cancel stops after the chunk just written.
-    if (pProgress && pProgress->SetPercent(int(100 - (long long)nRemaining * 100 / nTotal), TRUE)) return x >= nEnd;
+    if (pProgress && pProgress->SetPercent(int(100 - (long long)nRemaining * 100 / nTotal), TRUE))
+      return x >= nEnd;
   }
   return TRUE;
 }
@@ -95,7 +98,8 @@ BOOL SmartMute(CWaveWnd* pWnd, int nFrom, int nTo, const CSmartMuteParams& param
   const int nLength = pWnd->GetWaveFile().GetLength();
   const int F = std::max(0, params.nFade);
   pWnd->DiscardUndo();
-  pWnd->PrepareUndo(std::max(0, params.nStart - F), std::min(nLength - 1, params.nEnd + F), CChartWnd::undoOverwrite);
+  pWnd->PrepareUndo(std::max(0, params.nStart - F), std::min(nLength - 1, params.nEnd + F),
+                    CChartWnd::undoOverwrite);
   CProgressDlg progress;
   progress.Create(pWnd);
   BOOL bOk = SmartMuteFile(pWnd->GetWaveFile(), pWnd->IsStereo() ? 2 : 1, nFrom, nTo, params, &progress);

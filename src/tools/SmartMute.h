@@ -18,14 +18,16 @@ struct CSmartMuteParams {
 // The mute on 16-bit frames [nFrom, nTo) of the window's file held in pFrames. Always TRUE.
 BOOL SmartMuteFilter(CWaveWnd* pWnd, SHORT* pFrames, int nFrom, int nTo, const CSmartMuteParams& params);
 // The same on frames in a file's own format (8-bit unsigned or 16-bit), nChannels channels.
-void SmartMuteSamples(void* pFrames, int nBits, int nChannels, int nFrom, int nTo, const CSmartMuteParams& params);
+void SmartMuteSamples(void* pFrames, int nBits, int nChannels, int nFrom, int nTo,
+                      const CSmartMuteParams& params);
 // The play filter of the preview: the context is a CSmartMuteParams; the block is in the file's format.
 void SmartMutePlayFilter(CWaveWnd* pWnd, BYTE* pBlock, int nFirst, int nEnd, void* pContext);
 // Writes the mute into the window's file over [nFrom, nTo) behind a progress window, with an undo record
 // of the muted range and its fades. TRUE unless cancelled or a write failed.
 BOOL SmartMute(CWaveWnd* pWnd, int nFrom, int nTo, const CSmartMuteParams& params);
 // The mute of a file of C channels over [nFrom, nTo), without undo; FALSE when cancelled or a write failed.
-BOOL SmartMuteFile(CWaveFile& file, int C, int nFrom, int nTo, const CSmartMuteParams& params, CProgressSink* pProgress);
+BOOL SmartMuteFile(CWaveFile& file, int C, int nFrom, int nTo, const CSmartMuteParams& params,
+                   CProgressSink* pProgress);
 // The nearest zero crossing of channel nChannel from nPosition towards nDirection (-1, +1) within nRange
 // frames; the end of the scanned range when there is none.
 int FindZeroCrossing(CWaveWnd* pWnd, int nPosition, int nDirection, int nRange, int nChannel);

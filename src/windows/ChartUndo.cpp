@@ -113,7 +113,8 @@ void CChartWnd::Undo()
         // Frames beside the removed ones that the edit rewrote.
         int k = std::max(m_nRestoreFirst, m_nSavedFirst);
         int nKept = std::min(m_nRestoreEnd, m_nSavedEnd) - k;
-        if (nKept > 0) CopySampleRangeAny(*m_pUndoFile, *pFile, k - m_nSavedFirst, nKept, k, FALSE, 0, 100, nullptr);
+        if (nKept > 0)
+          CopySampleRangeAny(*m_pUndoFile, *pFile, k - m_nSavedFirst, nKept, k, FALSE, 0, 100, nullptr);
       }
       GetLength();
       DiscardUndo();

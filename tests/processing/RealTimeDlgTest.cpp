@@ -30,7 +30,8 @@ int Hummed(int f, int c)
 void SelectTool(HWND hDlg, int nIndex)
 {
   ::SendDlgItemMessageA(hDlg, IDC_RT_TOOL, CB_SETCURSEL, nIndex, 0);
-  ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RT_TOOL, CBN_SELCHANGE), LPARAM(::GetDlgItem(hDlg, IDC_RT_TOOL)));
+  ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RT_TOOL, CBN_SELCHANGE),
+                 LPARAM(::GetDlgItem(hDlg, IDC_RT_TOOL)));
 }
 
 const int kDeHum = 4;  // combo index: "None" first
@@ -73,7 +74,8 @@ TEST_F(RealTimeTest, FileThroughDeHumIntoFileEqualsTheOffLineRun)
     CSoundProcessor* pProcessor = StartNotcherProcessor();
     std::unique_ptr<CProcessParams> pParams(pProcessor->CreateParameters());
     pProcessor->GetParameters(pParams.get());
-    ASSERT_EQ(RunProcessorFileToFile(pProcessor, pParams.get(), source.c_str(), reference.c_str(), nullptr), 0);
+    ASSERT_EQ(RunProcessorFileToFile(pProcessor, pParams.get(), source.c_str(), reference.c_str(), nullptr),
+              0);
   }
   ASSERT_NE(StartOn(source), nullptr);
   CDialogScript script;
@@ -181,7 +183,8 @@ TEST_F(RealTimeTest, StopWithAStalledDeviceReturnsWithinTheBoundedWait)
   ASSERT_TRUE(script.Finished());
   EXPECT_LT(elapsed.count(), 3000);
   // When the processor had to be ended, the user is told.
-  for (const auto& box : boxes.Boxes()) EXPECT_EQ(box.text, "The process did not stop in time and was ended.");
+  for (const auto& box : boxes.Boxes())
+    EXPECT_EQ(box.text, "The process did not stop in time and was ended.");
 }
 
 // An output that is the input is refused; an existing output is replaced only after a yes.

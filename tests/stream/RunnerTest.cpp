@@ -223,8 +223,9 @@ TEST_F(RunnerTest, NonZeroProgressAnswerStopsTheRun)
     params.m_bLinearPhase = bTwoPass;
     static int s_nCalls;
     s_nCalls = 0;
-    int nResult = RunProcessorFileToFile(StartGainProcessor(), &params, Path("src.wav").c_str(),
-                                         Path("dst.wav").c_str(), [](double) { return int(++s_nCalls >= 1); });
+    int nResult =
+      RunProcessorFileToFile(StartGainProcessor(), &params, Path("src.wav").c_str(), Path("dst.wav").c_str(),
+                             [](double) { return int(++s_nCalls >= 1); });
     EXPECT_NE(0, nResult);
     EXPECT_EQ(1, s_nCalls) << "no report after the stop";
   }

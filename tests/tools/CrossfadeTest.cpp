@@ -15,12 +15,17 @@ TEST(CrossfadeWeightsTest, LinearAndLogarithmicStepsOfFiveFrames)
     BOOL bLog;
     double w2;
   } cases[] = {
-    {0, 4, FALSE, 0.0},  {4, 4, FALSE, 0.0},  {5, 4, FALSE, 0.25}, {19, 4, FALSE, 0.75},
+    {0, 4, FALSE, 0.0},
+    {4, 4, FALSE, 0.0},
+    {5, 4, FALSE, 0.25},
+    {19, 4, FALSE, 0.75},
     {20, 4, FALSE, 1.0},  // the frames after the last step are pure input 2
     {5, 4, TRUE, std::log10(2.0) / std::log10(4.0)},
     {15, 4, TRUE, std::log10(4.0) / std::log10(4.0)},
     {0, 1, TRUE, 0.0},  // one step: no division by log10(1) = 0
-    {4, 1, TRUE, 0.0},  {5, 1, TRUE, 1.0},  {3, 0, FALSE, 1.0},
+    {4, 1, TRUE, 0.0},
+    {5, 1, TRUE, 1.0},
+    {3, 0, FALSE, 1.0},
   };
   for (const Case& c : cases) {
     double w1 = -1, w2 = -1;
@@ -74,7 +79,8 @@ TEST_F(CrossfadeTest, OutputNamingAnInputIsRefusedAndTheJointIsCentredOnTheCurso
           })
     .Then(11033, [&](HWND hDlg) {
       // Still open after the refusal.
-      EXPECT_EQ(boxes.LastText(), "The name of the output file must be different from the names of the input files.");
+      EXPECT_EQ(boxes.LastText(),
+                "The name of the output file must be different from the names of the input files.");
       CDialogScript::Press(hDlg, IDCANCEL);
     });
   SendCommand(40041);

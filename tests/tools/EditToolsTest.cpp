@@ -92,13 +92,11 @@ TEST_F(EditToolsTest, SmartCutRefusesEdgesTooNearTheEndsOfTheFile)
     int s, e, nButton;
     size_t nBoxes;  // 0: nothing happens at all
   } cases[] = {
-    {0, 5000, 1320, 0},        // the left edge at frame 0: silent
-    {400, 5000, 1322, 1},      // a block starting before frame 500
-    {400, 5000, 1323, 1},
-    {3000, 19600, 1320, 1},    // within 500 frames of the end
-    {3000, 19600, 1321, 1},
-    {50, 5000, 1321, 1},       // s <= 50
-    {3000, 19999, 1323, 0},    // the right edge on the last frame: silent
+    {0, 5000, 1320, 0},                              // the left edge at frame 0: silent
+    {400, 5000, 1322, 1},                            // a block starting before frame 500
+    {400, 5000, 1323, 1},   {3000, 19600, 1320, 1},  // within 500 frames of the end
+    {3000, 19600, 1321, 1}, {50, 5000, 1321, 1},     // s <= 50
+    {3000, 19999, 1323, 0},                          // the right edge on the last frame: silent
   };
   for (const Case& c : cases) {
     pWave->SetBlock(c.s, c.e, TRUE, TRUE);
@@ -108,7 +106,8 @@ TEST_F(EditToolsTest, SmartCutRefusesEdgesTooNearTheEndsOfTheFile)
     EXPECT_EQ(boxes.Boxes().size() - nBefore, c.nBoxes)
       << c.s << " " << c.e << " " << c.nButton << " " << pWave->GetBlockStart() << " " << boxes.LastText();
     if (c.nBoxes)
-      EXPECT_EQ(boxes.LastText(), "Smart cut is unable to find a signal continuation in the vicinity of the block edge.");
+      EXPECT_EQ(boxes.LastText(),
+                "Smart cut is unable to find a signal continuation in the vicinity of the block edge.");
     EXPECT_EQ(pWave->GetBlockStart(), c.s);
     EXPECT_EQ(pWave->GetBlockEnd(), c.e);
   }
@@ -148,10 +147,7 @@ TEST_F(EditToolsTest, SmartMuteFadesToZeroCrossingsWithoutWrappingAndUndoes)
   const int F = 960;
   for (int i = 0; i < int(x.size()); ++i) {
     long long v = x[i];
-    long long want = i < S - F || i >= E + F ? v
-                     : i < S                 ? v * (S - i) / F
-                     : i < E                 ? 0
-                                             : v * (i - E) / F;
+    long long want = i < S - F || i >= E + F ? v : i < S ? v * (S - i) / F : i < E ? 0 : v * (i - E) / F;
     ASSERT_EQ(y[i], want) << i;
     // No sample changes its sign or grows.
     ASSERT_TRUE(std::abs(y[i]) <= std::abs(x[i]) && (long long)y[i] * x[i] >= 0) << i;
@@ -272,7 +268,8 @@ TEST_F(EditToolsTest, CrossfadeCutThatCannotBeMadeSaysSoAndKeepsTheTool)
 
 TEST_F(EditToolsTest, MinimiseAndMaximiseSwitchTheFormAndKeepTheSettings)
 {
-  WriteWav(Path("st.wav"), 2, 16, 8000, 16000, [](int f, int c) { return (c ? 300 : -300) * ((f / 9) % 2 ? 1 : -1); });
+  WriteWav(Path("st.wav"), 2, 16, 8000, 16000,
+           [](int f, int c) { return (c ? 300 : -300) * ((f / 9) % 2 ? 1 : -1); });
   CWaveWnd* pWave = StartOn(Path("st.wav"));
   ASSERT_NE(pWave, nullptr);
   pWave->SetBlock(3000, 5000, TRUE, TRUE);

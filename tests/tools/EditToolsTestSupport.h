@@ -57,7 +57,8 @@ class EditToolsTest : public ShellTest {
   // The screen as a picture, when ORVA_PNG_DIR names a folder for them.
   static void Picture(const char* name)
   {
-    if (const char* png = std::getenv("ORVA_PNG_DIR")) OrvaSaveScreen((std::string(png) + "/" + name).c_str());
+    if (const char* png = std::getenv("ORVA_PNG_DIR"))
+      OrvaSaveScreen((std::string(png) + "/" + name).c_str());
   }
   void Undo()
   {

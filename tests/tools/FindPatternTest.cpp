@@ -122,7 +122,8 @@ TEST_F(FindPatternTest, ALibraryWithMoreThan500PatternsIsRefusedAndLeftAsItIs)
   for (char ch : std::string("CFindPatternPattern")) damaged.push_back(uint8_t(ch));
   CWaveWnd* pWave = StartOn(Path("m.wav"));
   ASSERT_NE(pWave, nullptr);
-  std::ofstream(Library(), std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+  std::ofstream(Library(), std::ios::binary)
+    .write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
   COrvaMessageBoxScript boxes;
   SendCommand(40071);
   ASSERT_NE(ToolWnd(), nullptr);
@@ -135,7 +136,8 @@ TEST_F(FindPatternTest, ALibraryWithMoreThan500PatternsIsRefusedAndLeftAsItIs)
 
 TEST_F(FindPatternTest, GetOnAStereoBlockAsksForTheChannel)
 {
-  WriteWav(Path("s.wav"), 2, 16, 8000, 8000, [](int f, int c) { return c ? -(f % 97) * 100 : (f % 89) * 100; });
+  WriteWav(Path("s.wav"), 2, 16, 8000, 8000,
+           [](int f, int c) { return c ? -(f % 97) * 100 : (f % 89) * 100; });
   CWaveWnd* pWave = StartOn(Path("s.wav"));
   ASSERT_NE(pWave, nullptr);
   COrvaMessageBoxScript boxes;

@@ -181,8 +181,8 @@ TEST_F(AfxWinTest, NotifyRangeTakesTheSpinsOfItsIds)
   HWND spins[3];
   const int ids[3] = {21, 22, 30};
   for (int i = 0; i < 3; ++i)
-    spins[i] = CreateWindowExA(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE, 10 + 40 * i, 10, 16, 30, wnd.m_hWnd,
-                               (HMENU)(INT_PTR)ids[i], nullptr, nullptr);
+    spins[i] = CreateWindowExA(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE, 10 + 40 * i, 10, 16, 30,
+                               wnd.m_hWnd, (HMENU)(INT_PTR)ids[i], nullptr, nullptr);
   for (HWND h : spins) SendMessageA(h, UDM_SETRANGE32, 0, 100);
   for (HWND h : spins) SendMessageA(h, UDM_SETPOS32, 0, 50);
   g_calls.clear();
