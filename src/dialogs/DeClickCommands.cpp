@@ -20,16 +20,9 @@ enum {
 // the message) when the run may not start.
 CWaveWnd* PrepareRestore(CMainFrame* pFrame)
 {
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(kNoSourceId);
-    return nullptr;
-  }
-  pFrame->PromptToRegister(pSource);
   CString strDestination;
-  CWaveWnd* pDestination = nullptr;
-  if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return nullptr;
-  pFrame->SetDefaultNames(strDestination);
+  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, kNoSourceId);
+  if (pSource) pFrame->SetDefaultNames(strDestination);
   return pSource;
 }
 

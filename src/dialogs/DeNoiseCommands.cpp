@@ -1,6 +1,7 @@
 #include "dialogs/DeNoiseCommands.h"
 
 #include "dialogs/DeNoiseDlg.h"
+#include "dialogs/DialogCommands.h"
 
 #include <memory>
 #include "shell/MainFrame.h"
@@ -40,15 +41,9 @@ void FrameRun(BOOL bDeHiss)
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(bDeHiss ? 5210 : 5037);
-    return;
-  }
-  pFrame->PromptToRegister(pSource);
   CString strDestination;
-  CWaveWnd* pDestination = nullptr;
-  if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return;
+  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, bDeHiss ? 5210 : 5037);
+  if (!pSource) return;
   if (bDeHiss)
     RestoreDeHiss(pSource, strDestination);
   else

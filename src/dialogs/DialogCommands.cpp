@@ -4,10 +4,11 @@
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/DeNoiseCommands.h"
 #include "dialogs/EqualizerRun.h"
-#include "dialogs/VerifyCutsDlg.h"
-#include "shell/MainFrame.h"
 #include "dialogs/RpmParams.h"
+#include "dialogs/VerifyCutsDlg.h"
 #include "platform/afxwin/CmdUI.h"
+#include "shell/MainFrame.h"
+#include "ui/MessageBoxes.h"
 #include "windows/WaveWnd.h"
 
 // FIXME: the commands of the other processing dialogs join this map as they are built.
@@ -63,6 +64,18 @@ ON_COMMAND(40093, OnRestoreDeHum)
 ON_COMMAND(40108, OnTestDeHum)
 ON_COMMAND(40109, OnRestoreRealTime)
 END_MESSAGE_MAP()
+
+CWaveWnd* PrepareSourceAndDestination(CMainFrame* pFrame, CString& strDestination, UINT nNoSourceId)
+{
+  CWaveWnd* pSource = pFrame->GetSourceWnd();
+  if (!pSource) {
+    ErrorBoxId(nNoSourceId);
+    return nullptr;
+  }
+  pFrame->PromptToRegister(pSource);
+  CWaveWnd* pDestination = nullptr;
+  return pFrame->PrepareProcessing(pSource, strDestination, pDestination) ? pSource : nullptr;
+}
 
 CDialogCommands::CDialogCommands()
 {

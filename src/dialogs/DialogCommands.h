@@ -73,3 +73,11 @@ class CDialogCommands : public CCmdTarget {
 
 // The one target of this library, for the program to hand to the application at start-up.
 CCmdTarget* GetDialogCommands();
+
+class CMainFrame;
+class CString;
+class CWaveWnd;
+// The frame's source window with its destination prepared as every processing command does (the
+// source is offered for registration first); NULL, after message nNoSourceId when there is no source,
+// or when the destination is refused.
+CWaveWnd* PrepareSourceAndDestination(CMainFrame* pFrame, CString& strDestination, UINT nNoSourceId = 5012);

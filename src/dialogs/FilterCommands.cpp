@@ -38,15 +38,9 @@ void RunFilterCommand(int nType, UINT nID)
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(kNoSourceId);
-    return;
-  }
-  pFrame->PromptToRegister(pSource);
   CString strDestination;
-  CWaveWnd* pDestination = nullptr;
-  if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return;
+  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, kNoSourceId);
+  if (!pSource) return;
   pFrame->SetDefaultNames(strDestination);
   DoToolboxFilter(pSource, nType);
   pFrame->ActivateDestinationWnd();

@@ -254,15 +254,9 @@ void CDialogCommands::OnToolboxDirectX()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(5259);
-    return;
-  }
-  pFrame->PromptToRegister(pSource);
   CString strDestination;
-  CWaveWnd* pDestination = nullptr;
-  if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return;
+  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, 5259);
+  if (!pSource) return;
   DoToolboxDirectX(pSource, strDestination);
   pFrame->ActivateDestinationWnd();
 }
