@@ -8,6 +8,7 @@
 #include "ProcessingTestSupport.h"
 
 #include "core/DetFile.h"
+#include "tests/support/DetectionFlags.h"
 #include "core/DiskFile.h"
 #include "dialogs/DeClickDlg.h"
 #include "platform/backends/AudioBackend.h"
@@ -18,17 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-std::vector<BYTE> DetectionFlags(const std::string& path)
-{
-  CDetFile det;
-  std::vector<BYTE> flags;
-  if (!det.Open(path.c_str(), DISKFILE_MODE_READ)) return flags;
-  flags.resize(size_t(det.GetLength()));
-  det.Seek(0, 0);
-  det.Read(flags.data(), int(flags.size()));
-  return flags;
-}
 
 // The 16-bit samples of one channel of a canonical stereo file.
 std::vector<SHORT> Channel(const std::vector<uint8_t>& data, int c)
@@ -72,7 +62,7 @@ TEST_F(ProcessingTest, DeClickOverTheBlockRepairsItsClicksAndNothingElse)
 
   // The result's window, its detection file as long as the source, the record and the tree entry.
   EXPECT_NE(Frame()->FindChildByPath(result.c_str()), nullptr);
-  const std::vector<BYTE> flags = DetectionFlags(detection);
+  const std::vector<BYTE> flags = ReadDetectionFlags(detection);
   ASSERT_EQ(int(flags.size()), kFrames);
   CInfoFile info;
   CString strInfo;

@@ -6,6 +6,7 @@
 #include "ProcessingTestSupport.h"
 
 #include "core/DetFile.h"
+#include "tests/support/DetectionFlags.h"
 #include "dialogs/DeClickDlg.h"
 #include "platform/user/CommDlg.h"
 #include "resources/resource.h"
@@ -16,17 +17,6 @@
 #include <filesystem>
 
 namespace {
-
-std::vector<BYTE> ReadFlags(const std::string& path)
-{
-  CDetFile file;
-  std::vector<BYTE> flags;
-  if (!file.Open(path.c_str(), DISKFILE_MODE_READ)) return flags;
-  flags.resize(size_t(std::max(0, file.GetLength())));
-  if (!flags.empty()) file.Read(flags.data(), int(flags.size()));
-  file.Close();
-  return flags;
-}
 
 class ReTouchTest : public ProcessingTest {
  protected:
@@ -117,7 +107,7 @@ TEST_F(ReTouchTest, ReTouchRepairsOnlyWhatWasMarkedByHand)
   OrvaDrag(a.x, a.y, b.x, b.y, 8);
   OrvaInjectKey(VK_SHIFT, FALSE);
   OrvaRunUntilIdle();
-  const std::vector<BYTE> flags = ReadFlags(Path("RESULT.DET"));
+  const std::vector<BYTE> flags = ReadDetectionFlags(Path("RESULT.DET"));
   int lo = -1, hi = -1;
   for (int t = 0; t < int(flags.size()); ++t)
     if (flags[size_t(t)]) {

@@ -9,6 +9,7 @@
 #include "ShellTestSupport.h"
 
 #include "core/DetFile.h"
+#include "tests/support/DetectionFlags.h"
 #include "platform/user/CommDlg.h"
 #include "resources/resource.h"
 #include "tests/support/DialogScript.h"
@@ -31,17 +32,6 @@ void AnswerSaveName(LPOPENFILENAMEA, BOOL, ORVA_FILE_DIALOG_ANSWER* pAnswer)
   pAnswer->bOk = TRUE;
   pAnswer->folder = g_saveFolder;
   pAnswer->names = {g_saveName};
-}
-
-std::vector<BYTE> ReadFlags(const std::string& path)
-{
-  CDetFile file;
-  std::vector<BYTE> flags;
-  if (!file.Open(path.c_str(), DISKFILE_MODE_READ)) return flags;
-  flags.resize(size_t(std::max(0, file.GetLength())));
-  if (!flags.empty()) file.Read(flags.data(), int(flags.size()));
-  file.Close();
-  return flags;
 }
 
 void WriteFlags(const std::string& path, const std::vector<BYTE>& flags)
@@ -161,7 +151,7 @@ class DetectionTest : public ShellTest {
 TEST_F(DetectionTest, RowsShowTheFlagsOfEachColumnAtEveryResolution)
 {
   MakeDeClickResult(60000);
-  const std::vector<BYTE> flags = ReadFlags(Path("RESULT.DET"));
+  const std::vector<BYTE> flags = ReadDetectionFlags(Path("RESULT.DET"));
   ASSERT_EQ(flags.size(), 60000u);
   ASSERT_GT(std::count_if(flags.begin(), flags.end(), [](BYTE b) { return b & 2; }), 0);
   const int firstFlag =
@@ -288,7 +278,7 @@ TEST_F(DetectionTest, ScrollBarsFollowZoomScrollAndTheDraggedThumb)
 TEST_F(DetectionTest, MousePaintsTheChosenBitIntoTheFileAndUndoRestoresIt)
 {
   MakeDeClickResult(30000);
-  const std::vector<BYTE> before = ReadFlags(Path("RESULT.DET"));
+  const std::vector<BYTE> before = ReadDetectionFlags(Path("RESULT.DET"));
   ASSERT_TRUE(Start());
   CBinaryWnd* pBinary = OpenBoth();
   ASSERT_NE(pBinary, nullptr);
@@ -321,7 +311,7 @@ TEST_F(DetectionTest, MousePaintsTheChosenBitIntoTheFileAndUndoRestoresIt)
   OrvaInjectKey(VK_SHIFT, TRUE);
   OrvaClick(p.x, p.y);
   OrvaRunUntilIdle();
-  std::vector<BYTE> after = ReadFlags(Path("RESULT.DET"));
+  std::vector<BYTE> after = ReadDetectionFlags(Path("RESULT.DET"));
   ASSERT_EQ(after.size(), before.size());
   for (size_t t = 0; t < after.size(); ++t)
     ASSERT_EQ(after[t], int(t) == sample ? (before[t] | 2) : before[t]) << "sample " << t;
@@ -331,7 +321,7 @@ TEST_F(DetectionTest, MousePaintsTheChosenBitIntoTheFileAndUndoRestoresIt)
   OrvaDrag(a.x, a.y, b.x, b.y, 8);
   OrvaInjectKey(VK_SHIFT, FALSE);
   OrvaRunUntilIdle();
-  after = ReadFlags(Path("RESULT.DET"));
+  after = ReadDetectionFlags(Path("RESULT.DET"));
   const int lo = pBinary->PixelToSample(420), hi = pBinary->PixelToSample(500);
   for (int t = lo; t <= hi; ++t) ASSERT_TRUE(after[size_t(t)] & 2) << t;
   for (int t : {lo - 1, hi + 1}) EXPECT_EQ(after[size_t(t)], before[size_t(t)]) << t;
@@ -343,13 +333,13 @@ TEST_F(DetectionTest, MousePaintsTheChosenBitIntoTheFileAndUndoRestoresIt)
   const int keyFrom = pBinary->GetCursor();
   for (int i = 0; i < 3; ++i) Key(VK_LEFT);
   EXPECT_EQ(pBinary->GetCursor(), keyFrom - 30);
-  after = ReadFlags(Path("RESULT.DET"));
+  after = ReadDetectionFlags(Path("RESULT.DET"));
   for (int t = keyFrom - 30; t <= keyFrom; ++t) ASSERT_TRUE(after[size_t(t)] & 2) << t;
   EXPECT_EQ(after[size_t(keyFrom - 31)], before[size_t(keyFrom - 31)]);
 
   // Edit > Undo puts the flags of before the strokes back.
   Command(ID_CHART_UNDO);
-  EXPECT_EQ(ReadFlags(Path("RESULT.DET")), before);
+  EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), before);
   BYTE column = 0;
   for (int t = sample; t < sample + 10; ++t) column |= before[size_t(t)];
   EXPECT_EQ(TickPixel(pBinary, 0, x - 80) == kWhite, (column & 2) != 0);
@@ -360,7 +350,7 @@ TEST_F(DetectionTest, MousePaintsTheChosenBitIntoTheFileAndUndoRestoresIt)
   EXPECT_EQ(pBinary->GetBitMode(), 0);
   OrvaClick(p.x, p.y);
   OrvaRunUntilIdle();
-  EXPECT_EQ(ReadFlags(Path("RESULT.DET")), before);
+  EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), before);
 }
 
 TEST_F(DetectionTest, FindBitsLandsOnRunsInOrderBothWays)
@@ -368,7 +358,7 @@ TEST_F(DetectionTest, FindBitsLandsOnRunsInOrderBothWays)
   const int kLength = 60000;
   MakeDeClickResult(kLength);
   // Runs of 12 flags planted where the file has none nearby, each after an empty sample.
-  std::vector<BYTE> flags = ReadFlags(Path("RESULT.DET"));
+  std::vector<BYTE> flags = ReadDetectionFlags(Path("RESULT.DET"));
   const std::vector<int> planted = {4000, 25000, 40500, 59000};
   for (int s : planted) {
     for (int t = s - 30; t < s + 40; ++t) flags[size_t(t)] = 0;
@@ -496,13 +486,13 @@ TEST_F(DetectionTest, CutAndPasteGoThroughThePasteBufferAndKeepNoTemporaryFile)
   Command(ID_CHART_CUT);
   std::vector<BYTE> expected = flags;
   expected.erase(expected.begin() + 100, expected.begin() + 130);
-  EXPECT_EQ(ReadFlags(Path("RESULT.DET")), expected);
+  EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), expected);
   EXPECT_EQ(pBinary->GetCursor(), 100);
   EXPECT_EQ(pBinary->GetLength(), kLength - 30);
   EXPECT_EQ(fileNames(), namesBefore);
   // Undo puts them back.
   Command(ID_CHART_UNDO);
-  EXPECT_EQ(ReadFlags(Path("RESULT.DET")), flags);
+  EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), flags);
 
   // Paste insert before the last sample; undo takes the 30 flags away again.
   std::vector<BYTE> cut(flags.begin() + 100, flags.begin() + 130);
@@ -510,17 +500,17 @@ TEST_F(DetectionTest, CutAndPasteGoThroughThePasteBufferAndKeepNoTemporaryFile)
   Command(ID_CHART_PASTE_INSERT);
   expected = flags;
   expected.insert(expected.begin() + (kLength - 1), cut.begin(), cut.end());
-  EXPECT_EQ(ReadFlags(Path("RESULT.DET")), expected);
+  EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), expected);
   EXPECT_EQ(fileNames(), namesBefore);
   Command(ID_CHART_UNDO);
-  EXPECT_EQ(ReadFlags(Path("RESULT.DET")), flags);
+  EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), flags);
 
   // Paste fill of 0 .. 100 with the 30 flags writes 0 .. 99; sample 100 keeps its flags.
   pBinary->SetBlock(0, 100, 1, 1);
   Command(ID_CHART_PASTE_FILL);
   expected = flags;
   for (int t = 0; t < 100; ++t) expected[size_t(t)] = cut[size_t(t % 30)];
-  EXPECT_EQ(ReadFlags(Path("RESULT.DET")), expected);
+  EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), expected);
 }
 
 TEST_F(DetectionTest, SavePasteBufferAsksBeforeReplacingAFileAndRefusesOtherNames)
@@ -532,7 +522,7 @@ TEST_F(DetectionTest, SavePasteBufferAsksBeforeReplacingAFileAndRefusesOtherName
   pBinary->SetBlock(10, 19, 1, 1);
   Command(ID_CHART_COPY);
   std::ofstream(Path("OTHER.DET")) << "keep";
-  const std::vector<BYTE> flags = ReadFlags(Path("RESULT.DET"));
+  const std::vector<BYTE> flags = ReadDetectionFlags(Path("RESULT.DET"));
   auto save = [&](const char* name) {
     g_saveName = name;
     g_saveFolder = dir.string();
@@ -552,7 +542,7 @@ TEST_F(DetectionTest, SavePasteBufferAsksBeforeReplacingAFileAndRefusesOtherName
   EXPECT_EQ(text, "keep");
   boxes.Answer(IDYES);
   save("OTHER.DET");
-  EXPECT_EQ(ReadFlags(Path("OTHER.DET")), std::vector<BYTE>(flags.begin() + 10, flags.begin() + 20));
+  EXPECT_EQ(ReadDetectionFlags(Path("OTHER.DET")), std::vector<BYTE>(flags.begin() + 10, flags.begin() + 20));
 }
 
 TEST_F(DetectionTest, StateRecordKeepsTheMasksWithinTheirBits)
@@ -641,14 +631,14 @@ TEST_F(DetectionTest, AStereoCompanionGivesFourRowsAndTheChannelViewsFollowEachO
   pBinary->SetBlock(100, 120, 1, 1);
   Command(ID_BINARY_SET_IN_BLOCK);
   EXPECT_EQ(rows(), (std::vector<int>{1, 2}));
-  std::vector<BYTE> after = ReadFlags(Path("take.det"));
+  std::vector<BYTE> after = ReadDetectionFlags(Path("take.det"));
   for (int t = 100; t <= 120; ++t) EXPECT_EQ(after[size_t(t)], 4) << t;
   EXPECT_EQ(after[99], 0);
   EXPECT_EQ(after[121], 0);
   // Toggle over a block flips only the chosen bit; the other bits of the same bytes stay.
   pBinary->SetBlock(510, 530, 1, 1);
   Command(ID_BINARY_TOGGLE_IN_BLOCK);
-  after = ReadFlags(Path("take.det"));
+  after = ReadDetectionFlags(Path("take.det"));
   for (int t = 510; t <= 530; ++t) EXPECT_EQ(after[size_t(t)], t < 520 ? 0x1A : 0x04) << t;
   Command(ID_VIEW_LEFT_CHANNEL);
   EXPECT_EQ(rows(), (std::vector<int>{1, 2, 3, 4}));
@@ -658,7 +648,7 @@ TEST_F(DetectionTest, AStereoCompanionGivesFourRowsAndTheChannelViewsFollowEachO
 TEST_F(DetectionTest, SaveAsAndRenameGoOnWithTheNewFile)
 {
   MakeDeClickResult(4000);
-  const std::vector<BYTE> flags = ReadFlags(Path("RESULT.DET"));
+  const std::vector<BYTE> flags = ReadDetectionFlags(Path("RESULT.DET"));
   ASSERT_TRUE(Start());
   CBinaryWnd* pBinary = OpenBoth();
   ASSERT_NE(pBinary, nullptr);
@@ -675,8 +665,8 @@ TEST_F(DetectionTest, SaveAsAndRenameGoOnWithTheNewFile)
   EXPECT_FALSE(std::filesystem::exists(Path("COPY.WAV")));
   answer("COPY.DET", ID_FILE_SAVE_AS);
   EXPECT_STREQ(pBinary->GetPathName(), Path("COPY.DET").c_str());
-  EXPECT_EQ(ReadFlags(Path("COPY.DET")), flags);
-  EXPECT_EQ(ReadFlags(Path("RESULT.DET")), flags);
+  EXPECT_EQ(ReadDetectionFlags(Path("COPY.DET")), flags);
+  EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), flags);
   // Rename over an existing file: asked first; No keeps both.
   std::ofstream(Path("MOVED.DET")) << "keep";
   boxes.Answer(IDNO);
@@ -687,13 +677,13 @@ TEST_F(DetectionTest, SaveAsAndRenameGoOnWithTheNewFile)
   answer("MOVED.DET", ID_FILE_RENAME);
   EXPECT_FALSE(std::filesystem::exists(Path("COPY.DET")));
   EXPECT_STREQ(pBinary->GetPathName(), Path("MOVED.DET").c_str());
-  EXPECT_EQ(ReadFlags(Path("MOVED.DET")), flags);
+  EXPECT_EQ(ReadDetectionFlags(Path("MOVED.DET")), flags);
   EXPECT_TRUE(Frame()->IsOpenFile(Path("MOVED.DET").c_str()));
   EXPECT_FALSE(Frame()->IsOpenFile(Path("COPY.DET").c_str()));
   // The window still edits its file.
   pBinary->SetEditBit(1, TRUE);
   pBinary->PaintBits(1, 7, 9);
-  EXPECT_EQ(ReadFlags(Path("MOVED.DET"))[8] & 2, 2);
+  EXPECT_EQ(ReadDetectionFlags(Path("MOVED.DET"))[8] & 2, 2);
 }
 
 TEST_F(DetectionTest, ACutOrInsertThatCannotBeWrittenLeavesTheFileAndNoUndo)
@@ -717,13 +707,13 @@ TEST_F(DetectionTest, ACutOrInsertThatCannotBeWrittenLeavesTheFileAndNoUndo)
       Command(nCommand);
     }
     EXPECT_FALSE(boxes.Boxes().empty());
-    EXPECT_EQ(ReadFlags(Path("RESULT.DET")), flags);
+    EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), flags);
     EXPECT_EQ(pBinary->GetLength(), 30000);
     for (auto& e : std::filesystem::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find("~orvawin"), std::string::npos) << e.path();
     // Nothing was changed, so Undo has nothing to take back.
     Command(ID_CHART_UNDO);
-    EXPECT_EQ(ReadFlags(Path("RESULT.DET")), flags);
+    EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), flags);
   }
 }
 
