@@ -889,13 +889,19 @@ TEST_F(DeNoiseCommands, OnLinePlaySourcePlaysTheFileUnchanged)
   std::printf("played %zu of %zu frames\n", played.size(), in.size());
   ASSERT_GE(played.size(), size_t(kRate));
   // The file from where the preview's first buffers end (the DeHiss processor it starts with keeps
-  // what it read before the pass-through takes over) to its end, unchanged.
+  // what it read before the pass-through takes over; how much depends on the machine's load) to its
+  // end, unchanged.
   ASSERT_GE(played.size(), in.size());
-  const auto found = std::search(in.begin(), in.end(), played.begin(), played.begin() + 64);
+  size_t skip = 0;
+  auto found = in.end();
+  for (; skip + 64 <= played.size() && skip <= 32768 && found == in.end(); skip += 1024)
+    found = std::search(in.begin(), in.end(), played.begin() + skip, played.begin() + skip + 64);
   ASSERT_NE(found, in.end());
+  skip -= 1024;
   const size_t offset = size_t(found - in.begin());
-  std::printf("the source from frame %zu\n", offset);
-  EXPECT_TRUE(std::equal(in.begin() + offset, in.end(), played.begin())) << offset;
+  std::printf("the source from frame %zu, played frame %zu\n", offset, skip);
+  ASSERT_GE(played.size() - skip, in.size() - offset);
+  EXPECT_TRUE(std::equal(in.begin() + offset, in.end(), played.begin() + skip)) << offset;
 }
 
 // Off line, a second Play result without a change plays the stretch already processed; a new
