@@ -142,7 +142,7 @@ void CAdjustRpmDlg::ShowParams(CHistoryItem* pParams)
 {
   if (!pParams) return;
   const CRpmParams params = ParamsOf(pParams);
-  m_nQuality = params.m_nQuality != 8 ? 1 : 0;
+  m_nQuality = CRateChoice::QualityIndexOf(params.m_nQuality);
   m_nOtherRate = 44100;
   m_nRateIndex = CRateChoice::IndexOf(params.m_nNewRate);
   if (m_nRateIndex == CRateChoice::OTHER_INDEX) m_nOtherRate = params.m_nNewRate;
@@ -154,10 +154,8 @@ CHistoryItem* CAdjustRpmDlg::GetParams(CHistoryItem* pParams)
   CRpmParams params = ParamsOf(pParams);
   params.m_dInputRpm = m_dInputRpm;
   params.m_dOutputRpm = m_dOutputRpm;
-  params.m_nNewRate =
-    m_nRateIndex == CRateChoice::OTHER_INDEX ? m_nOtherRate : CRateChoice::RateAt(m_nRateIndex);
-  if (m_nQuality == 0) params.m_nQuality = 8;
-  if (m_nQuality == 1) params.m_nQuality = 4;
+  params.m_nNewRate = CRateChoice::ChosenRate(m_nRateIndex, m_nOtherRate);
+  params.m_nQuality = CRateChoice::QualityAt(m_nQuality, params.m_nQuality);
   params.m_nSourceRate = m_nSourceRate;
   BYTE blob[CRpmParams::SIZE];
   params.Store(blob);

@@ -2,6 +2,7 @@
 
 #include "dialogs/CDFormatConversion.h"
 #include "dialogs/ConversionHistory.h"
+#include "dialogs/RateChoice.h"
 #include "platform/afxwin/DataExchange.h"
 #include "processors/ResampleParams.h"
 #include "processors/ResampleSoundProcessors.h"
@@ -81,8 +82,7 @@ CHistoryItem* CCDFormatDlg::GetParams(CHistoryItem* pParams)
   if (!pParams) return pParams;
   CDFORMATRECORD r = RecordOf<CDFORMATRECORD>(*pParams);
   r.nInversion = m_nInversion;
-  if (m_nQuality == 0) r.nQuality = 8;
-  if (m_nQuality == 1) r.nQuality = 4;
+  r.nQuality = CRateChoice::QualityAt(m_nQuality, r.nQuality);
   pParams->Load(&r);
   return pParams;
 }

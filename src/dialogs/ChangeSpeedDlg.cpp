@@ -82,8 +82,7 @@ BOOL CChangeSpeedDlg::ReadControls(CHistoryItem* pParams)
   if (!pParams) return TRUE;
   ResampleRecord record;
   record.Load(pParams);
-  record.nDestinationRate =
-    m_nRateIndex == CRateChoice::OTHER_INDEX ? m_nOtherRate : CRateChoice::RateAt(m_nRateIndex);
+  record.nDestinationRate = CRateChoice::ChosenRate(m_nRateIndex, m_nOtherRate);
   record.nSourceRate = m_nSourceRate;
   record.Store(pParams);
   return TRUE;

@@ -17,6 +17,16 @@ class CRateChoice {
   static int RateAt(int nIndex);
   // The list position of a rate; OTHER_INDEX when it is not listed.
   static int IndexOf(int nRate);
+  // The rate chosen: the listed rate of the index, or the "Other" rate.
+  static int ChosenRate(int nIndex, int nOtherRate)
+  {
+    return nIndex == OTHER_INDEX ? nOtherRate : RateAt(nIndex);
+  }
+
+  // The quality list beside the rates: index 0 "Very good" (order 8), 1 "Good" (order 4).
+  static int QualityIndexOf(int nQuality) { return nQuality != 8 ? 1 : 0; }
+  // The order of a quality index; nKept for an index outside the list.
+  static int QualityAt(int nIndex, int nKept) { return nIndex == 0 ? 8 : nIndex == 1 ? 4 : nKept; }
   // An "Other" rate accepted for a source of nSourceRate Hz: at least 100 and the source rate / 20,
   // at most 20 times the source rate and 100000.
   static BOOL IsAcceptable(int nRate, int nSourceRate);

@@ -38,7 +38,7 @@ void CResampleSettingsDlg::ShowParams(CHistoryItem* pParams)
 {
   auto* pRecord = dynamic_cast<CResampleHistoryItem*>(pParams);
   if (!pRecord) return;
-  m_nQualityIndex = pRecord->GetQuality() != 8 ? 1 : 0;
+  m_nQualityIndex = CRateChoice::QualityIndexOf(pRecord->GetQuality());
   m_nOtherRate = 44100;
   m_nRateIndex = CRateChoice::IndexOf(pRecord->GetDestinationRate());
   if (m_nRateIndex == CRateChoice::OTHER_INDEX) m_nOtherRate = pRecord->GetDestinationRate();
@@ -48,11 +48,8 @@ CHistoryItem* CResampleSettingsDlg::GetParams(CHistoryItem* pParams)
 {
   auto* pRecord = dynamic_cast<CResampleHistoryItem*>(pParams);
   if (!pRecord) return pParams;
-  int nQuality = pRecord->GetQuality();
-  if (m_nQualityIndex == 0) nQuality = 8;
-  if (m_nQualityIndex == 1) nQuality = 4;
-  const int nRate =
-    m_nRateIndex == CRateChoice::OTHER_INDEX ? m_nOtherRate : CRateChoice::RateAt(m_nRateIndex);
+  const int nQuality = CRateChoice::QualityAt(m_nQualityIndex, pRecord->GetQuality());
+  const int nRate = CRateChoice::ChosenRate(m_nRateIndex, m_nOtherRate);
   pRecord->Set(nRate > 0 ? nRate : pRecord->GetDestinationRate(), nQuality, SourceRate(),
                RESAMPLE_MODE_RESAMPLE);
   return pParams;

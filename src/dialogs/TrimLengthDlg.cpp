@@ -2,9 +2,10 @@
 
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/RateChoice.h"
 #include "dialogs/ResampleHistoryItem.h"
-#include "dialogs/SampleRateRuns.h"
 #include "dialogs/SampleRateEdits.h"
+#include "dialogs/SampleRateRuns.h"
 #include "platform/afxwin/DataExchange.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/ResampleParams.h"
@@ -158,7 +159,7 @@ void CTrimLengthDlg::ShowParams(CHistoryItem* pParams)
   if (!pParams) return;
   ResampleRecord record;
   record.Load(pParams);
-  m_nQuality = record.nQuality != 8 ? 1 : 0;
+  m_nQuality = CRateChoice::QualityIndexOf(record.nQuality);
 }
 
 CHistoryItem* CTrimLengthDlg::GetParams(CHistoryItem* pParams)
@@ -167,8 +168,7 @@ CHistoryItem* CTrimLengthDlg::GetParams(CHistoryItem* pParams)
   ResampleRecord record;
   record.Load(pParams);
   record.nDestinationRate = TrimConvertedRate(m_nSourceRate, m_nTargetBytes, m_nDataOffset, m_nDataBytes);
-  if (m_nQuality == 0) record.nQuality = 8;
-  if (m_nQuality == 1) record.nQuality = 4;
+  record.nQuality = CRateChoice::QualityAt(m_nQuality, record.nQuality);
   record.nSourceRate = m_nSourceRate;
   record.nMode = 1;
   record.Store(pParams);
