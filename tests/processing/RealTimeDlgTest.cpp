@@ -120,9 +120,10 @@ TEST_F(RealTimeTest, SoundcardThroughBypassedProcessorPassesTheInput)
   const std::string take = Path("take.wav"), in = Path("IN.wav"), out = Path("OUT.wav");
   const int kFrames = 20000;  // every sample value once
   WriteWav(take, 1, 16, 22050, 1000, Hummed);
-  // The sound card's default format: mono, 22050 Hz, 16 bits; no zero sample inside.
+  // The sound card's default format: mono, 22050 Hz, 16 bits; no zero sample inside. The devices keep
+  // real time, so a loaded machine cannot overflow the recording.
   WriteWav(in, 1, 16, 22050, kFrames, [](int f, int) { return 100 + (f * 37) % 20000; });
-  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out + "," + in).c_str()));
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + out + "," + in).c_str()));
   ASSERT_NE(StartOn(take), nullptr);
   CDialogScript script;
   script.Then(IDD_REALTIME, [&](HWND hDlg) {
