@@ -2,6 +2,7 @@
 // object started in-process with a clock the test drives.
 #pragma once
 
+#include "core/DiskFile.h"
 #include "platform/base/Registry.h"
 #include "platform/user/Automation.h"
 #include "platform/user/MessageBox.h"
@@ -51,6 +52,13 @@ class ShellTest : public ::testing::Test {
     if (error) savedFolder = std::filesystem::temp_directory_path();
     std::filesystem::create_directories(dir / "home");
     ::setenv("ORVA_HOME", (dir / "home").c_str(), 1);
+    // The program's temporary files go to the test's folder, out of the way of tests run beside it.
+    std::filesystem::create_directories(dir / "tmp");
+    const char* tmp = std::getenv("TMPDIR");
+    savedTmp = tmp ? tmp : "";
+    bHadTmp = tmp != nullptr;
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    g_strTempFolder = ((dir / "tmp").string() + "/").c_str();
     OrvaRegistryForgetCache();
     ASSERT_TRUE(OrvaStartHeadless(1024, 768));
     DropQuit();
@@ -69,6 +77,10 @@ class ShellTest : public ::testing::Test {
     DropQuit();
     std::error_code error;
     std::filesystem::current_path(savedFolder, error);
+    if (bHadTmp)
+      ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
   }
   std::string Path(const char* name) const { return (dir / name).string(); }
@@ -120,6 +132,8 @@ class ShellTest : public ::testing::Test {
   CMainApp app;
   std::filesystem::path dir;
   std::filesystem::path savedFolder;
+  std::string savedTmp;
+  bool bHadTmp = false;
   std::vector<std::string> storedArgs;
   std::vector<char*> argv;
   BOOL bStarted = FALSE;
