@@ -139,6 +139,8 @@ class CRestoreCore {
   // A detected alarm that ran to the maximum length is an onset when the
   // power after it is at least this fraction of the power inside it.
   static constexpr double ONSET_FRACTION = 0.25;
+  // Bends of a fill from its chord up to this size always pass.
+  static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
   // sqrt(fVar) (fVar: the error variance times the innovation factor).
   static inline BOOL IsOutlier(float fVar, float fErr, float fFactor);
@@ -187,6 +189,7 @@ class CRestoreCore {
   void CloseAlarm(LONG n);
   void Fill(int A, int c);
   void BoundFill(int A);
+  BOOL BendsTooFar(int A);
   BOOL IsOnset(int A);
   void KeepSource(int A);
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);

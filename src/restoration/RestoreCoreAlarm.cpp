@@ -5,6 +5,7 @@
 #include "restoration/RestoreCoreSteps.h"
 
 #include <algorithm>
+#include <cmath>
 
 void CRestoreCore::CloseAlarm(LONG n)
 {
@@ -79,8 +80,9 @@ void CRestoreCore::KeepSource(int A)
 }
 
 // A fill that leaves the range of the signal around the gap (the model near
-// its stability bound can swing far between the two sides of a long gap)
-// falls back to a straight line between the samples on either side.
+// its stability bound can swing far between the two sides of a long gap), or
+// bends further than that signal does, falls back to a straight line between
+// the samples on either side.
 void CRestoreCore::BoundFill(int A)
 {
   // The observed samples next to the gap: the P + 1 after it, the P + 1
@@ -100,10 +102,58 @@ void CRestoreCore::BoundFill(int A)
   hi += margin;
   BOOL bInside = TRUE;
   for (int i = P + 1; i <= P + A; i++) bInside &= m_x[i] >= lo && m_x[i] <= hi;
-  if (bInside) return;
-  const float after = m_x[P], before = m_x[P + A + 1];
-  for (int i = P + 1; i <= P + A; i++) m_x[i] = after + (before - after) * (float)(i - P) / (float)(A + 1);
-  m_nBoundedFills++;
+  if (!bInside || BendsTooFar(A)) {
+    const float after = m_x[P], before = m_x[P + A + 1];
+    for (int i = P + 1; i <= P + A; i++) m_x[i] = after + (before - after) * (float)(i - P) / (float)(A + 1);
+    m_nBoundedFills++;
+  }
+}
+
+// TRUE when the fill bends away from the chord between its two sides further
+// than the signal next to the gap bends over any stretch of the same length:
+// inside a long gap of a slow, loud signal the model can sink towards its
+// level and back although every fill sample stays within the signal's range.
+BOOL CRestoreCore::BendsTooFar(int A)
+{
+  auto level = [&](int i) { return m_rings->level[(LevelIndex() - i) & RMASK]; };
+  const float after = m_x[P] + level(P), before = m_x[P + A + 1] + level(P + A + 1);
+  float fBend = 0.0f;
+  for (int i = P + 1; i <= P + A; i++) {
+    const float chord = after + (before - after) * (float)(i - P) / (float)(A + 1);
+    fBend = std::max(fBend, std::fabs(m_x[i] + level(i) - chord));
+  }
+  if (fBend <= BEND_FLOOR) return FALSE;
+
+  // The signal in time order: up to BOUND_REACH + W observed samples before
+  // the gap (from the processed ring), then those after it and the look-ahead.
+  const int W = A + 2;  // a stretch: the gap's length and one sample on either side
+  float ctx[2 * (N + BOUND_REACH)];
+  BOOL known[2 * (N + BOUND_REACH)];
+  int nc = 0;
+  for (int k = std::min<int>(SMASK, P + A + W + BOUND_REACH); k >= P + A + 1; k--) {
+    ctx[nc] = m_rings->proc[(m_pi - k) & SMASK];
+    known[nc++] = !(m_rings->alarm[(m_ai - k) & SMASK] & 1);
+  }
+  const int nBefore = nc;
+  for (int k = P; k >= 0; k--) {
+    ctx[nc] = m_rings->proc[(m_pi - k) & SMASK];
+    known[nc++] = TRUE;
+  }
+  for (int j = 1; nc - nBefore < W + BOUND_REACH; j++) {
+    ctx[nc] = m_rings->look[(m_li + 1 + j) & RMASK];
+    known[nc++] = TRUE;
+  }
+  float fSupport = 0.0f;
+  auto stretch = [&](int t0) {
+    for (int t = t0; t < t0 + W; t++)
+      if (!known[t]) return;
+    const float a = ctx[t0], b = ctx[t0 + W - 1];
+    for (int t = 1; t < W - 1; t++)
+      fSupport = std::max(fSupport, std::fabs(ctx[t0 + t] - a - (b - a) * (float)t / (float)(W - 1)));
+  };
+  for (int t0 = 0; t0 + W <= nBefore; t0++) stretch(t0);
+  for (int t0 = nBefore; t0 + W <= nc; t0++) stretch(t0);
+  return fBend > fSupport + BEND_FLOOR;
 }
 
 void CRestoreCore::AdaptPostFilter()

@@ -175,3 +175,40 @@ TEST(Interpolator, FillThatRunsAwayFallsBackToABoundedFill)
   for (int t = first - 50; t < first + count + 50; t++)
     if (t < first || t >= first + count) EXPECT_NEAR(io.m_source[t], io.m_output[t], 1) << t;
 }
+
+TEST(Interpolator, FillThatBendsFurtherThanTheSignalFallsBackToAStraightLine)
+{
+  // A loud ramp (slope 50, period 1200) through a model that forgets fast: the
+  // least-squares fill of a 40-sample gap sinks towards zero and back, inside
+  // the range of the samples around the gap but bent far from the straight
+  // signal on either side.
+  const double a[4] = {0.95, 0.0, 0.0, 0.0};
+  const int nFrames = 30000, first = 20800, count = 40;
+  std::vector<double> x(nFrames);
+  CMemoryRestoreIO io(1, 44100);
+  for (int t = 0; t < nFrames; t++) {
+    const int phase = t % 1200;
+    x[t] = phase < 600 ? -15000.0 + 50.0 * phase : 45000.0 - 50.0 * phase;
+    io.m_source.push_back((SHORT)x[t]);
+  }
+  io.m_detection.assign(nFrames, 0);
+  io.m_bDetectionExists = TRUE;
+  for (int t = first; t < first + count; t++) io.m_detection[t] = 0x02;
+
+  auto line = [&](int k) { return x[first - 1] + (x[first + count] - x[first - 1]) * (k + 1) / (count + 1); };
+  const std::vector<double> fill = LeastSquaresFill(x, first, count, a);
+  double bend = 0.0, lowest = 1e9;
+  for (int k = 0; k < count; k++) {
+    bend = std::max(bend, std::fabs(fill[k] - line(k)));
+    lowest = std::min(lowest, fill[k]);
+  }
+  ASSERT_GT(bend, 1500.0);
+  // Still inside the range of the 37 samples before and 5 after the gap, widened by half.
+  const double lo = x[first - 37], hi = x[first + count + 4];
+  ASSERT_GT(lowest, lo - 0.5 * (hi - lo));
+
+  CReTouchEngine engine;
+  ASSERT_EQ(RESTORE_DONE, RunWithFrozenModel(engine, io, a));
+  EXPECT_EQ(1, engine.GetCore().m_nBoundedFills);
+  for (int k = 0; k < count; k++) EXPECT_NEAR(line(k), io.m_output[first + k], 1.0) << k;
+}
