@@ -161,6 +161,10 @@ class CRestoreCore {
   float m_fErrVar = 0.0f;
   float GetForgetting() const { return m_fLambda; }
   float GetLevel() const { return m_fLevel; }
+  // Test hook (after Allocate): pairs candidates at frame positions pPos
+  // (0 .. FRAME - 1, in time order) with signs pSign as the pulse analysis
+  // does at the end of a frame, and copies the frame's flags to pFlags.
+  void PairCandidates(const SHORT* pPos, const SHORT* pSign, int nCount, WORD* pFlags);
   int m_nLastPeriod = 0;  // period chosen by the last large-block search (0 none)
   LONG m_nLastShift = 0;
 

@@ -34,6 +34,20 @@ void CRestoreCore::EndHalfFrame()
   }
 }
 
+void CRestoreCore::PairCandidates(const SHORT* pPos, const SHORT* pSign, int nCount, WORD* pFlags)
+{
+  m_j = FRAME - 1;  // the frame ends: the half of positions 0 .. 511 is the older one
+  m_nCand[0] = m_nCand[1] = 0;
+  for (int i = 0; i < nCount; i++) {
+    const int h = pPos[i] >= HALF ? 1 : 0;
+    if (m_nCand[h] == HALF) continue;
+    m_candPos[h][m_nCand[h]] = pPos[i];
+    m_candSign[h][m_nCand[h]++] = pSign[i];
+  }
+  BuildPeriodHistogram();
+  std::memcpy(pFlags, m_frameFlags, sizeof(WORD) * FRAME);
+}
+
 void CRestoreCore::AnalyzeBlock(int nCount)
 {
   for (int i = 0; i < nCount; i++) {

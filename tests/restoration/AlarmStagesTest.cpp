@@ -1,6 +1,6 @@
 // The stages that decide an alarm, each against its own rule: the model's
 // stability bound, the outlier boundary, the start-up estimate, the alarm control's maximum length
-// and the recognition of large blocks.
+// the recognition of large blocks and the pairing of pulse candidates.
 
 #include "RestoreSignals.h"
 #include "core/WaveFile.h"
@@ -228,5 +228,84 @@ TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
       after += std::pow(io.m_output[t] - clean[t], 2.0);
     }
     EXPECT_LT(after * 10, before);
+  }
+}
+
+namespace {
+
+// Pulse pairing as a frame's candidates (positions in time order) are paired:
+// every pair 50 to 300 apart counts +1 for equal signs and -1 for opposite
+// ones; the first 40 equal-sign pairs of a distance are stored; a distance
+// that counts 5 or more flags both positions of its stored pairs.
+std::vector<WORD> PairFlags(const std::vector<SHORT>& pos, const std::vector<SHORT>& sign)
+{
+  std::vector<int> count(1024, 0);
+  std::vector<std::vector<std::pair<int, int>>> stored(1024);
+  std::vector<int> lags;
+  for (size_t i = 0; i < pos.size(); i++) {
+    for (size_t k = i; k < pos.size(); k++) {
+      int d = pos[k] - pos[i];
+      if (d < 0) d += 1024;
+      if (d < 50 || d > 300) continue;
+      if (sign[i] != sign[k]) {
+        count[d]--;
+        continue;
+      }
+      count[d]++;
+      if (stored[d].size() < 40) {
+        if (stored[d].empty()) lags.push_back(d);
+        stored[d].push_back({pos[i], pos[k]});
+      }
+    }
+  }
+  std::vector<WORD> flags(1024, 0);
+  for (int d : lags)
+    if (count[d] >= 5)
+      for (const auto& pr : stored[d]) flags[pr.first] = flags[pr.second] = 1;
+  return flags;
+}
+
+}  // namespace
+
+TEST(AlarmStages, PulsePairingStoresFortyPairsADistance)
+{
+  struct Case {
+    const char* name;
+    std::vector<SHORT> pos, sign;
+  };
+  std::vector<Case> cases;
+  // Equal signs every 10 samples: each distance collects far more than 40
+  // pairs; the 41st pair of every distance starts at 400, so nothing after
+  // 400 + 300 is flagged although every candidate there has partners.
+  Case even{"every 10 samples", {}, {}};
+  for (int t = 0; t < 1024; t += 10) {
+    even.pos.push_back((SHORT)t);
+    even.sign.push_back(1);
+  }
+  cases.push_back(even);
+  // Dense candidates of random sign, and a pulse train among random ones.
+  std::mt19937 rng(11);
+  for (const int step : {3, 7}) {
+    Case c{step == 3 ? "random signs every 3" : "pulses every 140 among random candidates every 7", {}, {}};
+    for (int t = 0; t < 1024; t += step) {
+      c.pos.push_back((SHORT)t);
+      c.sign.push_back((SHORT)(step == 7 && t % 140 == 0 ? 1 : (rng() & 1) ? 1 : -1));
+    }
+    cases.push_back(c);
+  }
+
+  const std::vector<WORD> evenRef = PairFlags(even.pos, even.sign);
+  ASSERT_EQ(1, evenRef[690]);
+  ASSERT_EQ(0, evenRef[700]);
+  for (const Case& c : cases) {
+    const std::vector<WORD> ref = PairFlags(c.pos, c.sign);
+    for (int nIsa = CRestoreCore::ISA_GENERIC; nIsa <= CRestoreCore::SupportedIsa(); nIsa++) {
+      CRestoreCore core;
+      ASSERT_TRUE(core.Allocate());
+      core.m_nIsa = nIsa;
+      std::vector<WORD> flags(1024, 7);
+      core.PairCandidates(c.pos.data(), c.sign.data(), (int)c.pos.size(), flags.data());
+      for (int t = 0; t < 1024; t++) EXPECT_EQ(ref[t], flags[t]) << c.name << ", build " << nIsa << ", position " << t;
+    }
   }
 }
