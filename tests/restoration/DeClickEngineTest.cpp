@@ -85,6 +85,12 @@ TEST(DeClickEngine, IsolatedSpikeIsOneInterventionOnOneFrame)
   x[10000] += 3000.0;
   x[15000] -= 2500.0;
   x[15003] += 2500.0;  // two clicks 3 apart: one alarm, the 2 frames between marked too
+  // An alarm closes on the 5th observed frame in a row: clicks 5 apart share
+  // one alarm, clicks 6 apart open two.
+  x[20000] += 2500.0;
+  x[20005] -= 2500.0;
+  x[25000] += 2500.0;
+  x[25006] -= 2500.0;
   CMemoryRestoreIO io(1, 44100);
   io.m_source = ToSamples(x);
   CDeClickEngine engine;
@@ -92,10 +98,14 @@ TEST(DeClickEngine, IsolatedSpikeIsOneInterventionOnOneFrame)
   CDeClickParams params = StrictParams();
   CDeClickResults results;
   ASSERT_EQ(RESTORE_DONE, engine.Run(&params, &results, "in.wav", "out.wav", "out.det"));
-  EXPECT_EQ(2, results.m_nInterventions);
+  EXPECT_EQ(5, results.m_nInterventions);
   for (int t = 9990; t < 10010; t++) EXPECT_EQ(t == 10000 ? 0x02 : 0, io.m_detection[t] & 0x02) << t;
   for (int t = 14990; t < 15010; t++)
     EXPECT_EQ(t >= 15000 && t <= 15003 ? 0x02 : 0, io.m_detection[t] & 0x02) << t;
+  for (int t = 19990; t < 20015; t++)
+    EXPECT_EQ(t >= 20000 && t <= 20005 ? 0x02 : 0, io.m_detection[t] & 0x02) << t;
+  for (int t = 24990; t < 25015; t++)
+    EXPECT_EQ(t == 25000 || t == 25006 ? 0x02 : 0, io.m_detection[t] & 0x02) << t;
   const std::vector<double> clean = CleanTones(nFrames, 2);
   for (int t : {10000, 15000, 15001, 15002, 15003}) EXPECT_NEAR(clean[t], io.m_output[t], 100.0) << t;
 }
