@@ -143,17 +143,21 @@ BOOL CRestoreCore::BendsTooFar(int A)
     ctx[nc] = m_rings->look[(m_li + 1 + j) & RMASK];
     known[nc++] = TRUE;
   }
-  float fSupport = 0.0f;
-  auto stretch = [&](int t0) {
+  // The stretch nearest to the gap first; done once one bends as far.
+  const float fNeed = fBend - BEND_FLOOR;
+  auto bendsAsFar = [&](int t0) {
     for (int t = t0; t < t0 + W; t++)
-      if (!known[t]) return;
+      if (!known[t]) return false;
     const float a = ctx[t0], b = ctx[t0 + W - 1];
     for (int t = 1; t < W - 1; t++)
-      fSupport = std::max(fSupport, std::fabs(ctx[t0 + t] - a - (b - a) * (float)t / (float)(W - 1)));
+      if (std::fabs(ctx[t0 + t] - a - (b - a) * (float)t / (float)(W - 1)) >= fNeed) return true;
+    return false;
   };
-  for (int t0 = 0; t0 + W <= nBefore; t0++) stretch(t0);
-  for (int t0 = nBefore; t0 + W <= nc; t0++) stretch(t0);
-  return fBend > fSupport + BEND_FLOOR;
+  for (int k = 0; nBefore - W - k >= 0 || nBefore + k + W <= nc; k++) {
+    if (nBefore + k + W <= nc && bendsAsFar(nBefore + k)) return FALSE;
+    if (nBefore - W - k >= 0 && bendsAsFar(nBefore - W - k)) return FALSE;
+  }
+  return TRUE;
 }
 
 void CRestoreCore::AdaptPostFilter()
