@@ -139,6 +139,11 @@ class CRestoreCore {
   // A detected alarm that ran to the maximum length is an onset when the
   // power after it is at least this fraction of the power inside it.
   static constexpr double ONSET_FRACTION = 0.25;
+  // A detected alarm of at least SMOOTH_MIN_ALARM samples is kept as read when
+  // the mean square of its second difference is at most SMOOTH_FACTOR times
+  // that of the SMOOTH_REACH samples on either side.
+  static constexpr double SMOOTH_FACTOR = 2.0;
+  enum { SMOOTH_MIN_ALARM = 8, SMOOTH_REACH = 64 };
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -195,6 +200,7 @@ class CRestoreCore {
   void BoundFill(int A);
   BOOL BendsTooFar(int A);
   BOOL IsOnset(int A);
+  BOOL IsSmooth(int A);
   void KeepSource(int A);
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();

@@ -17,7 +17,7 @@ void CRestoreCore::CloseAlarm(LONG n)
       c += f & 1;
       f |= 1;
     }
-    if (m_bLongAlarm && !m_bRepairMarks && IsOnset(A)) {
+    if (!m_bRepairMarks && ((m_bLongAlarm && IsOnset(A)) || (A >= SMOOTH_MIN_ALARM && IsSmooth(A)))) {
       KeepSource(A);
     } else {
       m_nInterventions++;
@@ -67,6 +67,37 @@ BOOL CRestoreCore::IsOnset(int A)
     return sum / (nLast - nFirst + 1);
   };
   return power(0, P) >= ONSET_FRACTION * power(P + 1, P + A);
+}
+
+// A detected alarm whose samples are no rougher than the signal around them
+// is no click: a click is a sharp disturbance, while a smooth, loud swing that
+// the model did not foresee keeps failing the outlier test and would be
+// filled with a line or the model's guess. Roughness is the mean square of
+// the second difference, over the alarm and over up to SMOOTH_REACH samples
+// on either side.
+BOOL CRestoreCore::IsSmooth(int A)
+{
+  float v[N + SMOOTH_REACH + P + 1];
+  int n = 0;
+  const int kOldest = std::min<int>(SMASK, P + A + SMOOTH_REACH);
+  for (int k = kOldest; k >= 0; k--) v[n++] = m_rings->proc[(m_pi - k) & SMASK];
+  for (int j = 1; j <= SMOOTH_REACH; j++) v[n++] = m_rings->look[(m_li + 1 + j) & RMASK];
+  // The alarm's samples lie at kOldest - (P + A) .. kOldest - (P + 1); a
+  // second difference that touches one of them is the alarm's.
+  const int first = kOldest - (P + A) - 1, last = kOldest - (P + 1) + 1;
+  double inside = 0.0, around = 0.0;
+  int nInside = 0, nAround = 0;
+  for (int t = 1; t + 1 < n; t++) {
+    const double d = (double)v[t + 1] - 2.0 * v[t] + v[t - 1];
+    if (t >= first && t <= last) {
+      inside += d * d;
+      nInside++;
+    } else {
+      around += d * d;
+      nAround++;
+    }
+  }
+  return inside / nInside <= SMOOTH_FACTOR * around / nAround;
 }
 
 // The samples of an onset go out as read, unmarked.

@@ -231,6 +231,51 @@ TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
   }
 }
 
+// A detected alarm on a loud, smooth swing of a real recording that the model
+// did not foresee: its samples pass as read, where the fill used to depart
+// from them by more than half of full scale. A click of the same length on the
+// same recording is still filled.
+TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
+{
+  const std::vector<SHORT> clean = ReadFixture("ensemble_swing.wav");
+  ASSERT_EQ(8000u, clean.size());
+  struct Case {
+    const char* name;
+    int click;  // first frame of a planted click, or -1
+  };
+  for (const Case& c : {Case{"swing", -1}, Case{"click before the swing", 4200}}) {
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = clean;
+    const int count = 20;
+    if (c.click >= 0) {
+      std::mt19937 rng(3);
+      for (int t = 0; t < count; t++) {
+        const double v = (rng() % 4 ? 8000.0 : -8000.0) * std::exp(-t / 12.0);
+        io.m_source[c.click + t] = (SHORT)std::clamp(clean[c.click + t] + v, -32768.0, 32767.0);
+      }
+    }
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << c.name;
+    ASSERT_EQ(clean.size(), io.m_output.size());
+    EXPECT_GE(engine.GetCore().m_nKeptAlarms, 1) << c.name;
+    int worst = 0;
+    for (int t = 0; t < (int)clean.size(); t++)
+      if (c.click < 0 || t < c.click - 8 || t >= c.click + count + 8)
+        worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
+    EXPECT_LT(worst, 8192) << c.name;
+    if (c.click < 0) continue;
+    double before = 0, after = 0;
+    for (int t = c.click; t < c.click + count; t++) {
+      before += std::pow(io.m_source[t] - clean[t], 2.0);
+      after += std::pow(io.m_output[t] - clean[t], 2.0);
+      EXPECT_EQ(0x02, io.m_detection[t] & 0x02) << c.name << " " << t;
+    }
+    EXPECT_LT(after * 10, before) << c.name;
+  }
+}
+
 namespace {
 
 // Pulse pairing as a frame's candidates (positions in time order) are paired:
