@@ -1,0 +1,38 @@
+// CPeakStore: peak summaries kept on disk between openings, in the "orvapeak" folder of the program's
+// temporary folder (never beside the user's file). A stored summary is named after the file's volume
+// and index and holds its identity (size, write and creation times) and layout: it is used only for
+// the file exactly as it was when the summary was built. A summary that does not match or is damaged
+// is deleted. The folder is kept small: summaries of files gone or changed are deleted, and only the
+// newest are kept.
+#pragma once
+
+#include <vector>
+
+#include "platform/afx/String.h"
+#include "platform/base/Files.h"
+
+struct CPeakLayout {
+  int nDataOffset, nChannels, nBits, nFrames, nBlockFrames;
+};
+
+class CPeakStore {
+ public:
+  enum { kMinFrames = 1 << 20, kKeep = 32 };
+
+  // The folder of stored summaries in g_strTempFolder.
+  static CString Folder();
+  // The stored summary of the file with this identity, or an empty string when a file of this name
+  // and length gets none (short files, and the program's own temporary files).
+  static CString PathFor(LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info, int nFrames);
+  // Reads a stored summary (blocks * channels values each); FALSE, and the stored file deleted, when
+  // it does not belong to the file as described or is damaged.
+  static BOOL Load(LPCSTR lpszStore, const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout& layout,
+                   std::vector<short>& low, std::vector<short>& high);
+  // Writes a summary (through a fresh name, so that a reader never sees half of it), then prunes.
+  static BOOL Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info,
+                   const CPeakLayout& layout, const std::vector<short>& low, const std::vector<short>& high);
+  // The same file, unchanged: volume, index, size, write and creation times.
+  static BOOL SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
+  // Deletes the summaries of files gone or changed, and all but the kKeep newest.
+  static void Prune(LPCSTR lpszFolder);
+};
