@@ -175,6 +175,9 @@ int main(int argc, char** argv)
 #endif
   std::printf("open %.1f ms (cpu %.1f)\n", open, g_cpu);
   if (getenv("ORVA_BENCH_OPEN_ONLY")) return 0;
+  // The first Fit, right after the opening (before a summary could be built).
+  const double first = TimeMs([&] { pWnd->OnFitToSize(); });
+  std::printf("first fit %.1f ms (cpu %.1f)\n", first, g_cpu);
 
   auto round = [&](const char* label) {
     // Wall and CPU times of each kind of step; of the worst step of a kind in a round, the best round.

@@ -69,19 +69,13 @@ class CChecksum {
   uint64_t m_h = 0xCBF29CE484222325ull;
 };
 
-uint64_t Check(const std::string& name, const std::vector<short>& low, const std::vector<short>& high)
+uint64_t Check(const std::string& name, const short* pLow, const short* pHigh, size_t nValues)
 {
   CChecksum sum;
   sum.Add(name.data(), name.size());
-  sum.Add(low.data(), low.size() * sizeof(short));
-  sum.Add(high.data(), high.size() * sizeof(short));
+  sum.Add(pLow, nValues * sizeof(short));
+  sum.Add(pHigh, nValues * sizeof(short));
   return sum.Get();
-}
-
-size_t ValueCount(const CPeakLayout& layout)
-{
-  const LONGLONG nBlocks = (LONGLONG(layout.nFrames) + layout.nBlockFrames - 1) / layout.nBlockFrames;
-  return size_t(nBlocks) * size_t(layout.nChannels);
 }
 
 bool ReadExactly(HANDLE h, void* p, size_t n)
@@ -124,6 +118,13 @@ BOOL CPeakStore::SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HAND
   return SameFile(MakeHeader(a, none), MakeHeader(b, none));
 }
 
+size_t CPeakStore::ValueCount(const CPeakLayout& layout)
+{
+  if (layout.nFrames < 0 || layout.nChannels < 1 || layout.nBlockFrames < 1) return 0;
+  const LONGLONG nBlocks = (LONGLONG(layout.nFrames) + layout.nBlockFrames - 1) / layout.nBlockFrames;
+  return size_t(nBlocks) * size_t(layout.nChannels);
+}
+
 CString CPeakStore::Folder()
 {
   CString strFolder = g_strTempFolder;
@@ -149,7 +150,7 @@ CString CPeakStore::PathFor(LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& i
 }
 
 BOOL CPeakStore::Load(LPCSTR lpszStore, const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout& layout,
-                      std::vector<short>& low, std::vector<short>& high)
+                      short* pLow, short* pHigh)
 {
   HANDLE h = CreateFileA(lpszStore, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -166,18 +167,11 @@ BOOL CPeakStore::Load(LPCSTR lpszStore, const BY_HANDLE_FILE_INFORMATION& info, 
     bOk = nSize == sizeof head + name.size() + 2 * nValues * sizeof(short);
   }
   if (bOk) {
-    low.resize(nValues);
-    high.resize(nValues);
-    bOk = ReadExactly(h, low.data(), nValues * sizeof(short)) &&
-          ReadExactly(h, high.data(), nValues * sizeof(short)) &&
-          Check(name, low, high) == ((uint64_t(head.dwCheckHigh) << 32) | head.dwCheckLow);
+    bOk = ReadExactly(h, pLow, nValues * sizeof(short)) && ReadExactly(h, pHigh, nValues * sizeof(short)) &&
+          Check(name, pLow, pHigh, nValues) == ((uint64_t(head.dwCheckHigh) << 32) | head.dwCheckLow);
   }
   CloseHandle(h);
-  if (!bOk) {
-    low.clear();
-    high.clear();
-    DeleteFileA(lpszStore);
-  }
+  if (!bOk) DeleteFileA(lpszStore);
   return bOk;
 }
 
@@ -192,7 +186,7 @@ BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_IN
   StoreHeader head = MakeHeader(info, layout);
   const std::string name = lpszName;
   head.dwNameLength = DWORD(name.size());
-  const uint64_t nCheck = Check(name, low, high);
+  const uint64_t nCheck = Check(name, low.data(), high.data(), nValues);
   head.dwCheckLow = DWORD(nCheck);
   head.dwCheckHigh = DWORD(nCheck >> 32);
 

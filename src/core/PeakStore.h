@@ -24,10 +24,13 @@ class CPeakStore {
   // The stored summary of the file with this identity, or an empty string when a file of this name
   // and length gets none (short files, and the program's own temporary files).
   static CString PathFor(LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info, int nFrames);
-  // Reads a stored summary (blocks * channels values each); FALSE, and the stored file deleted, when
-  // it does not belong to the file as described or is damaged.
+  // Values in each of the minima and maxima: a value per block and channel.
+  static size_t ValueCount(const CPeakLayout& layout);
+  // Reads a stored summary into pLow and pHigh (ValueCount values each); FALSE, and the stored file
+  // deleted, when it does not belong to the file as described or is damaged (the arrays then hold
+  // anything).
   static BOOL Load(LPCSTR lpszStore, const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout& layout,
-                   std::vector<short>& low, std::vector<short>& high);
+                   short* pLow, short* pHigh);
   // Writes a summary (through a fresh name, so that a reader never sees half of it), then prunes.
   static BOOL Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info,
                    const CPeakLayout& layout, const std::vector<short>& low, const std::vector<short>& high);

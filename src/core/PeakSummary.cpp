@@ -175,7 +175,7 @@ void CPeakSummary::Run()
   int nHint = 0;  // no block before it is waiting
   std::unique_lock<std::mutex> guard(m_lock);
   if (m_bLoading) {
-    if (LoadStored(guard)) m_bStored = TRUE;
+    if (LoadStored()) m_bStored = TRUE;
     m_bLoading = FALSE;
     m_built.notify_all();
   }
@@ -258,17 +258,13 @@ void CPeakSummary::Run()
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
 
-BOOL CPeakSummary::LoadStored(std::unique_lock<std::mutex>& guard)
+BOOL CPeakSummary::LoadStored()
 {
+  // Read in place, the lock held: the owner waits for it anyway.
   const CPeakLayout layout = {m_nDataOffset, m_nChannels, m_nBits, m_nOpenFrames, kBlockFrames};
-  std::vector<short> low, high;
-  guard.unlock();
-  const BOOL bLoaded = CPeakStore::Load(m_strStore, m_opened, layout, low, high);
-  guard.lock();
-  // Edits reported meanwhile would have to be redone: the file is read instead.
-  if (!bLoaded || m_bStop || m_nGeneration != m_nOpenGeneration) return FALSE;
-  std::copy(low.begin(), low.end(), m_low.data());
-  std::copy(high.begin(), high.end(), m_high.data());
+  if (m_bStop || m_nGeneration != m_nOpenGeneration || m_low.size() != CPeakStore::ValueCount(layout) ||
+      !CPeakStore::Load(m_strStore, m_opened, layout, m_low.data(), m_high.data()))
+    return FALSE;
   std::fill_n(m_ready.data(), m_ready.size(), BYTE(1));
   m_nPending = 0;
   return TRUE;

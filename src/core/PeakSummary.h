@@ -77,8 +77,9 @@ class CPeakSummary {
 
  private:
   void Run();
-  // Takes a stored summary of the file as it was opened; FALSE when there is none.
-  BOOL LoadStored(std::unique_lock<std::mutex>& guard);
+  // Takes a stored summary of the file as it was opened; FALSE when there is none. Called with
+  // m_lock held.
+  BOOL LoadStored();
   // Stores the built summary when the file is still as it was opened.
   void Store(std::unique_lock<std::mutex>& guard);
   BOOL TakeStamp(BY_HANDLE_FILE_INFORMATION& info) const;

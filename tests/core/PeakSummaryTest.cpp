@@ -221,9 +221,9 @@ TEST(PeakSummary, AStoredSummaryIsUsedOnlyForTheFileAsItWas)
     EXPECT_EQ(Columns(f, t, 0, columns, per), written);
     ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
   }
-  std::vector<short> storedLow, storedHigh;
+  std::vector<short> storedLow(low.size()), storedHigh(low.size());
   const CString current = CPeakStore::PathFor(path.c_str(), Identity(path), frames);
-  ASSERT_TRUE(CPeakStore::Load(current, Identity(path), layout, storedLow, storedHigh));
+  ASSERT_TRUE(CPeakStore::Load(current, Identity(path), layout, storedLow.data(), storedHigh.data()));
   EXPECT_NE(storedLow, low);
   {
     CWaveFile f;
