@@ -46,6 +46,8 @@ struct Host : CChartHost {
 };
 
 bool g_bCold = false;
+// Rounds of which the best is kept (ORVA_BENCH_ROUNDS, 3 when unset): more on a loaded machine.
+int g_nRounds = 3;
 std::string g_strPath, g_strStore;
 
 void DropCache()
@@ -136,6 +138,8 @@ int main(int argc, char** argv)
     return 2;
   }
   g_strPath = argv[1];
+  if (const char* rounds = getenv("ORVA_BENCH_ROUNDS"); rounds && std::atoi(rounds) > 0)
+    g_nRounds = std::atoi(rounds);
   bool bSummary = true, bStore = true;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "cold")) g_bCold = true;
@@ -183,7 +187,7 @@ int main(int argc, char** argv)
     // Wall and CPU times of each kind of step; of the worst step of a kind in a round, the best round.
     double best[4][2];
     for (auto& b : best) b[0] = b[1] = 1e9;
-    for (int rep = 0; rep < 3; ++rep) {
+    for (int rep = 0; rep < g_nRounds; ++rep) {
       double worst[4][2] = {};
       auto step = [&](int kind, auto f) {
         double ms = TimeMs(f);
