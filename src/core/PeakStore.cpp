@@ -212,6 +212,7 @@ void CPeakStore::Prune(LPCSTR lpszFolder)
   struct Entry {
     std::string path;
     FILETIME ftWrite;
+    ULONGLONG nBytes;
   };
   std::vector<Entry> kept;
   WIN32_FIND_DATAA find;
@@ -231,14 +232,17 @@ void CPeakStore::Prune(LPCSTR lpszFolder)
     BY_HANDLE_FILE_INFORMATION info;
     bCurrent = bCurrent && TakeIdentity(name.c_str(), info) && SameFile(head, MakeHeader(info, head.layout));
     if (bCurrent)
-      kept.push_back({path, find.ftLastWriteTime});
+      kept.push_back({path, find.ftLastWriteTime, (ULONGLONG(find.nFileSizeHigh) << 32) | find.nFileSizeLow});
     else
       DeleteFileA(path.c_str());
   } while (FindNextFileA(hFind, &find));
   FindClose(hFind);
-  if (kept.size() <= kKeep) return;
   auto ticks = [](const FILETIME& ft) { return (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; };
   std::sort(kept.begin(), kept.end(),
             [&](const Entry& a, const Entry& b) { return ticks(a.ftWrite) > ticks(b.ftWrite); });
-  for (size_t i = kKeep; i < kept.size(); ++i) DeleteFileA(kept[i].path.c_str());
+  ULONGLONG nBytes = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    nBytes += kept[i].nBytes;
+    if (i >= size_t(kKeep) || (i > 0 && nBytes > kKeepBytes)) DeleteFileA(kept[i].path.c_str());
+  }
 }

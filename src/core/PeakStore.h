@@ -18,6 +18,7 @@ struct CPeakLayout {
 class CPeakStore {
  public:
   enum { kMinFrames = 1 << 20, kKeep = 32 };
+  static constexpr ULONGLONG kKeepBytes = 128ull << 20;
 
   // The folder of stored summaries in g_strTempFolder.
   static CString Folder();
@@ -36,6 +37,7 @@ class CPeakStore {
                    const CPeakLayout& layout, const std::vector<short>& low, const std::vector<short>& high);
   // The same file, unchanged: volume, index, size, write and creation times.
   static BOOL SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
-  // Deletes the summaries of files gone or changed, and all but the kKeep newest.
+  // Deletes the summaries of files gone or changed, and all but the newest: at most kKeep of them and
+  // kKeepBytes together.
   static void Prune(LPCSTR lpszFolder);
 };
