@@ -2,10 +2,11 @@
 // around it (Page Down in, Page Up out), and a page of scrolling, with the file's pages in the cache
 // (warm) or dropped from it before each step (cold).
 //
-//   wave_view_bench FILE.wav [cold] [nosummary]
+//   wave_view_bench FILE.wav [cold] [nosummary | nostore]
 //   wave_view_bench make FILE.wav MINUTES    (a stereo 16-bit 44.1 kHz file of tones and noise)
 //
-// The window's peak summary is used once it is built; "nosummary" reads the samples only.
+// The window's peak summary is used once it is built or read from the store of an earlier opening;
+// "nostore" deletes the stored one first, "nosummary" reads the samples only.
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/user/Automation.h"
@@ -30,6 +31,10 @@
 #if __has_include("core/PeakSummary.h")
 #define HAVE_SUMMARY 1
 #endif
+#if __has_include("core/PeakStore.h")
+#include "core/PeakStore.h"
+#define HAVE_STORE 1
+#endif
 
 namespace {
 
@@ -41,16 +46,20 @@ struct Host : CChartHost {
 };
 
 bool g_bCold = false;
-std::string g_strPath;
+// Rounds of which the best is kept (ORVA_BENCH_ROUNDS, 3 when unset): more on a loaded machine.
+int g_nRounds = 3;
+std::string g_strPath, g_strStore;
 
 void DropCache()
 {
   if (!g_bCold) return;
-  int fd = ::open(g_strPath.c_str(), O_RDONLY);
-  if (fd < 0) return;
-  ::fdatasync(fd);
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  ::close(fd);
+  for (const std::string& path : {g_strPath, g_strStore}) {
+    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
 }
 
 double ThreadCpuMs()
@@ -129,11 +138,27 @@ int main(int argc, char** argv)
     return 2;
   }
   g_strPath = argv[1];
-  bool bSummary = true;
+  if (const char* rounds = getenv("ORVA_BENCH_ROUNDS"); rounds && std::atoi(rounds) > 0)
+    g_nRounds = std::atoi(rounds);
+  bool bSummary = true, bStore = true;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "cold")) g_bCold = true;
     if (!std::strcmp(argv[i], "nosummary")) bSummary = false;
+    if (!std::strcmp(argv[i], "nostore")) bStore = false;
   }
+#ifdef HAVE_STORE
+  {
+    HANDLE h = CreateFileA(g_strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info))
+      g_strStore = (LPCSTR)CPeakStore::PathFor(g_strPath.c_str(), info, CPeakStore::kMinFrames);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (!bStore && !g_strStore.empty()) ::unlink(g_strStore.c_str());
+    std::printf("stored summary %s\n",
+                !g_strStore.empty() && ::access(g_strStore.c_str(), F_OK) == 0 ? "found" : "none");
+  }
+#endif
   static CWinApp app("bench");
   if (!OrvaStartHeadless(1024, 768)) return 1;
   OrvaLoadProgramResources();
@@ -154,12 +179,15 @@ int main(int argc, char** argv)
 #endif
   std::printf("open %.1f ms (cpu %.1f)\n", open, g_cpu);
   if (getenv("ORVA_BENCH_OPEN_ONLY")) return 0;
+  // The first Fit, right after the opening (before a summary could be built).
+  const double first = TimeMs([&] { pWnd->OnFitToSize(); });
+  std::printf("first fit %.1f ms (cpu %.1f)\n", first, g_cpu);
 
   auto round = [&](const char* label) {
     // Wall and CPU times of each kind of step; of the worst step of a kind in a round, the best round.
     double best[4][2];
     for (auto& b : best) b[0] = b[1] = 1e9;
-    for (int rep = 0; rep < 3; ++rep) {
+    for (int rep = 0; rep < g_nRounds; ++rep) {
       double worst[4][2] = {};
       auto step = [&](int kind, auto f) {
         double ms = TimeMs(f);

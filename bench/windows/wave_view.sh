@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Wave window times on 1-, 10- and 60-minute stereo files, warm and cold, with and without the peak
+# Wave window times on 1-, 10- and 60-minute stereo files, warm and cold: with no peak summary at
+# first ("nostore", built in the background), with the summary stored by that run, and without any
 # summary. The files are made in $TMPDIR (about 10 MB a minute) and removed at the end unless
-# ORVA_KEEP_FILES=1.
+# ORVA_KEEP_FILES=1; the stored summaries go to $TMPDIR/orvapeak.
 #   bench/windows/wave_view.sh BUILD_DIR [MINUTES...]
 set -euo pipefail
 build=${1:?build folder}
@@ -14,11 +15,11 @@ for m in $minutes; do
   file="$tmp/wave_view_${m}min.wav"
   [ -f "$file" ] || "$bench" make "$file" "$m"
   for cache in warm cold; do
-    for mode in summary nosummary; do
+    for mode in nostore stored nosummary; do
       echo "== $m min, $cache, $mode"
       args=("$file")
       [ "$cache" = cold ] && args+=(cold)
-      [ "$mode" = nosummary ] && args+=(nosummary)
+      [ "$mode" = stored ] || args+=("$mode")
       "$bench" "${args[@]}"
     done
   done

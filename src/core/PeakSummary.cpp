@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/PeakScan.h"
+#include "core/PeakStore.h"
 #include "platform/base/Files.h"
 
 namespace {
@@ -28,6 +29,13 @@ CPeakSummary::CPeakSummary(LPCSTR lpszName, int nDataOffset, int nChannels, int 
     m_bStampKnown = TRUE;
   }
   SetLength(nFrames);
+  if (m_bStampKnown) {
+    m_opened = m_stamp;
+    m_nOpenFrames = m_nFrames;
+    m_nOpenGeneration = m_nGeneration;
+    m_strStore = CPeakStore::PathFor(m_strName, m_opened, m_nFrames);
+    m_bLoading = !m_strStore.IsEmpty() && GetFileAttributesA(m_strStore) != INVALID_FILE_ATTRIBUTES;
+  }
   m_thread = std::thread(&CPeakSummary::Run, this);
 }
 
@@ -136,7 +144,8 @@ BOOL CPeakSummary::CheckFile()
 
 BOOL CPeakSummary::Fold(int nFirst, int nEnd, short* pLow, short* pHigh)
 {
-  std::lock_guard<std::mutex> guard(m_lock);
+  std::unique_lock<std::mutex> guard(m_lock);
+  m_built.wait(guard, [this] { return !m_bLoading || m_bStop; });
   if (m_bDropped || nFirst < 0 || nEnd > BlockCount() || nEnd <= nFirst) return FALSE;
   const int n = nEnd - nFirst;
   if (std::memchr(m_ready.data() + nFirst, 0, size_t(n))) return FALSE;
@@ -165,6 +174,11 @@ void CPeakSummary::Run()
   std::vector<BYTE> low8(m_nChannels), high8(m_nChannels);
   int nHint = 0;  // no block before it is waiting
   std::unique_lock<std::mutex> guard(m_lock);
+  if (m_bLoading) {
+    if (LoadStored()) m_bStored = TRUE;
+    m_bLoading = FALSE;
+    m_built.notify_all();
+  }
   if (h == INVALID_HANDLE_VALUE) {
     m_bDropped = TRUE;
     m_built.notify_all();
@@ -235,8 +249,39 @@ void CPeakSummary::Run()
         --m_nPending;
       }
     }
-    if (m_nPending == 0) m_built.notify_all();
+    if (m_nPending == 0) {
+      m_built.notify_all();
+      Store(guard);
+    }
   }
   guard.unlock();
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+BOOL CPeakSummary::LoadStored()
+{
+  // Read in place, the lock held: the owner waits for it anyway.
+  const CPeakLayout layout = {m_nDataOffset, m_nChannels, m_nBits, m_nOpenFrames, kBlockFrames};
+  if (m_bStop || m_nGeneration != m_nOpenGeneration || m_low.size() != CPeakStore::ValueCount(layout) ||
+      !CPeakStore::Load(m_strStore, m_opened, layout, m_low.data(), m_high.data()))
+    return FALSE;
+  std::fill_n(m_ready.data(), m_ready.size(), BYTE(1));
+  m_nPending = 0;
+  return TRUE;
+}
+
+void CPeakSummary::Store(std::unique_lock<std::mutex>& guard)
+{
+  if (m_bStored || m_strStore.IsEmpty() || m_bDropped || m_nGeneration != m_nOpenGeneration) return;
+  m_bStored = TRUE;
+  const size_t nValues = m_low.size();
+  std::vector<short> low(m_low.data(), m_low.data() + nValues), high(m_high.data(), m_high.data() + nValues);
+  guard.unlock();
+  // Only for the file as it was opened: a write not yet reported shows in its identity.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (TakeStamp(info) && CPeakStore::SameIdentity(info, m_opened)) {
+    const CPeakLayout layout = {m_nDataOffset, m_nChannels, m_nBits, m_nOpenFrames, kBlockFrames};
+    CPeakStore::Save(m_strStore, m_strName, m_opened, layout, low, high);
+  }
+  guard.lock();
 }

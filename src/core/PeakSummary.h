@@ -2,7 +2,8 @@
 // built by a thread of its own that reads the file through a handle of its own. The owner reports
 // every change of the data (blocks are then redone) and of the length; a change it did not report is
 // caught by the file's identity (volume, index, size, write time), which drops the whole summary.
-// Values are as stored: 16-bit samples, or the bytes of 8-bit data.
+// Values are as stored: 16-bit samples, or the bytes of 8-bit data. A long file's summary is kept in
+// CPeakStore once built, and read from there at the next opening of the same, unchanged file.
 #pragma once
 
 #include <algorithm>
@@ -69,12 +70,18 @@ class CPeakSummary {
   BOOL CheckFile();
   // Folds blocks [nFirst, nEnd) into pLow/pHigh (a value per channel); FALSE (nothing folded) when
   // one of them is not built.
+  // Waits while a stored summary is being read.
   BOOL Fold(int nFirst, int nEnd, short* pLow, short* pHigh);
   // For tests and benchmarks: waits until every block is built (or the summary is dropped).
   BOOL WaitUntilBuilt();
 
  private:
   void Run();
+  // Takes a stored summary of the file as it was opened; FALSE when there is none. Called with
+  // m_lock held.
+  BOOL LoadStored();
+  // Stores the built summary when the file is still as it was opened.
+  void Store(std::unique_lock<std::mutex>& guard);
   BOOL TakeStamp(BY_HANDLE_FILE_INFORMATION& info) const;
   int BlockCount() const { return int((LONGLONG(m_nFrames) + kBlockFrames - 1) / kBlockFrames); }
 
@@ -96,6 +103,13 @@ class CPeakSummary {
   BOOL m_bStampKnown = FALSE;
   unsigned m_nStampGeneration = 0;
   BY_HANDLE_FILE_INFORMATION m_stamp = {};
+  // The file as opened, and where its summary is stored (empty: it is not).
+  BY_HANDLE_FILE_INFORMATION m_opened = {};
+  CString m_strStore;
+  int m_nOpenFrames = 0;
+  unsigned m_nOpenGeneration = 0;
+  BOOL m_bLoading = FALSE;  // a stored summary is being read
+  BOOL m_bStored = FALSE;
 
   std::thread m_thread;
 };

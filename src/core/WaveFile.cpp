@@ -595,14 +595,15 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
       std::vector<short> low(nChannels), high(nChannels), blockLow(nChannels), blockHigh(nChannels);
       std::vector<BYTE> low8(nChannels), high8(nChannels);
       BOOL bAny = FALSE;
-      auto scan = [&](int nFrames) {
+      auto scanAt = [&](const BYTE* p, int nFrames) {
         if (nFrames <= 0) return;
         bAny = TRUE;
         if (b8Bit)
-          ScanPeaks8(work.Get(), nFrames, nChannels, low8.data(), high8.data());
+          ScanPeaks8(p, nFrames, nChannels, low8.data(), high8.data());
         else
-          ScanPeaks16((const short*)work.Get(), nFrames, nChannels, low.data(), high.data());
+          ScanPeaks16((const short*)p, nFrames, nChannels, low.data(), high.data());
       };
+      auto scan = [&](int nFrames) { scanAt(work.Get(), nFrames); };
       // Up to nFrames frames from the current position read and scanned: the frames read, or -1.
       auto scanNext = [&](int nFrames) {
         int nDone = 0;
@@ -620,6 +621,25 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
       auto scanRange = [&](LONGLONG nFrom, LONGLONG nTo) {
         if (nTo <= nFrom) return true;
         return Seek((int)nFrom, FILE_BEGIN) != -1 && scanNext((int)(nTo - nFrom)) >= 0;
+      };
+      // Frames at a column's edge, [nFrom, nTo) of less than a block, scanned from a buffer that is
+      // filled up to nReadTo: the end of one column and the start of the next take one read.
+      std::vector<BYTE> edge(pSummary ? size_t(2 * kBlock) * FrameSize() : 0);
+      LONGLONG nHeldFrom = 0, nHeldTo = 0;
+      auto scanEdge = [&](LONGLONG nFrom, LONGLONG nTo, LONGLONG nReadTo) {
+        if (nTo <= nFrom) return true;
+        if (nFrom < nHeldFrom || nTo > nHeldTo) {
+          nReadTo = std::clamp(nReadTo, nTo, nFrom + 2 * kBlock);
+          if (nTo > nReadTo) return scanRange(nFrom, nTo);
+          if (Seek((int)nFrom, FILE_BEGIN) == -1) return false;
+          const int nGot = Read(edge.data(), (int)(nReadTo - nFrom));
+          if (nGot < 0) return false;
+          nHeldFrom = nFrom;
+          nHeldTo = nFrom + nGot;
+          nTo = std::min(nTo, nHeldTo);
+        }
+        scanAt(edge.data() + (size_t)(nFrom - nHeldFrom) * FrameSize(), (int)(nTo - nFrom));
+        return true;
       };
       if (pSummary && m_hFile) {
         // The frames at the columns' edges are read one column after another: the system is asked for
@@ -678,7 +698,9 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
               high[c] = std::max(high[c], blockHigh[c]);
             }
           }
-          if (!scanRange(a, b0 * kBlock) || !scanRange(std::min(b1 * kBlock, nLength), e)) {
+          const LONGLONG nNextBlock = std::min(nLength, (e + kBlock - 1) / kBlock * kBlock);
+          if (!scanEdge(a, b0 * kBlock, b0 * kBlock) ||
+              !scanEdge(std::min(b1 * kBlock, nLength), e, nNextBlock)) {
             nResult = -1;
             break;
           }

@@ -1,5 +1,6 @@
 // The peak summary: columns read through it equal columns read from the samples, after edits of
-// every kind too, and a change behind the file's back drops it.
+// every kind too, and a change behind the file's back drops it. A long file's summary is stored in
+// the temporary folder and used at the next opening only while the file is unchanged.
 #include "core/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "core/PeakStore.h"
 
 namespace {
 
@@ -145,4 +147,161 @@ TEST(PeakSummary, AChangeBehindTheFilesBackDropsIt)
   }
   EXPECT_EQ(Columns(f, t, 0, columns, per), FreshColumns(path, t, 0, columns, per));
   EXPECT_FALSE(f.GetPeakSummary()->WaitUntilBuilt());
+}
+
+namespace {
+
+BY_HANDLE_FILE_INFORMATION Identity(const std::string& path)
+{
+  BY_HANDLE_FILE_INFORMATION info = {};
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(GetFileInformationByHandle(h, &info));
+  CloseHandle(h);
+  return info;
+}
+
+std::vector<std::string> StoredSummaries()
+{
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator((LPCSTR)CPeakStore::Folder(), ec))
+    names.push_back(e.path().filename().string());
+  return names;
+}
+
+// Opens the file with a summary, waits for it and closes it again (the summary is then stored).
+void OpenUntilBuilt(const std::string& path)
+{
+  CWaveFile f;
+  ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+  f.KeepPeakSummary(TRUE);
+  ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
+}
+
+}  // namespace
+
+TEST(PeakSummary, AStoredSummaryIsUsedOnlyForTheFileAsItWas)
+{
+  CScratchFolder dir;
+  const Layout t{1, 16, false};
+  const int frames = CPeakStore::kMinFrames, per = 8 * CPeakSummary::kBlockFrames, columns = frames / per;
+  const std::string path = MakeFile(dir / "long.wav", t, frames);
+  const CPeakLayout layout = {44, 1, 16, frames, CPeakSummary::kBlockFrames};
+  const std::vector<short> low(frames / CPeakSummary::kBlockFrames, -1234), high(low.size(), 1234);
+  std::vector<int16_t> planted((size_t)columns * 2);
+  std::fill(planted.begin(), planted.begin() + columns, -1234);
+  std::fill(planted.begin() + columns, planted.end(), 1234);
+
+  // A summary stored for the file is what the columns show, with nothing to build.
+  const CString store = CPeakStore::PathFor(path.c_str(), Identity(path), frames);
+  ASSERT_FALSE(store.IsEmpty());
+  ASSERT_TRUE(CPeakStore::Save(store, path.c_str(), Identity(path), layout, low, high));
+  {
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+    f.KeepPeakSummary(TRUE);
+    EXPECT_EQ(Columns(f, t, 0, columns, per), planted);
+  }
+
+  // A file written since then does not take it: the columns are the samples', and once built the
+  // summary stored is the file's own.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  {
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(44 + 2 * 1000);
+    out.write("\x01\x00", 2);
+  }
+  const std::vector<int16_t> written = FreshColumns(path, t, 0, columns, per);
+  {
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+    f.KeepPeakSummary(TRUE);
+    EXPECT_EQ(Columns(f, t, 0, columns, per), written);
+    ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
+  }
+  std::vector<short> storedLow(low.size()), storedHigh(low.size());
+  const CString current = CPeakStore::PathFor(path.c_str(), Identity(path), frames);
+  ASSERT_TRUE(CPeakStore::Load(current, Identity(path), layout, storedLow.data(), storedHigh.data()));
+  EXPECT_NE(storedLow, low);
+  {
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+    f.KeepPeakSummary(TRUE);
+    ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
+    EXPECT_EQ(Columns(f, t, 0, columns, per), written);
+  }
+  EXPECT_EQ(StoredSummaries().size(), 1u);
+}
+
+TEST(PeakSummary, ADamagedStoredSummaryIsIgnoredAndReplaced)
+{
+  CScratchFolder dir;
+  const Layout t{2, 8, true};
+  const int frames = CPeakStore::kMinFrames + 1000, per = 3000, columns = frames / per + 1;
+  const std::string path = MakeFile(dir / "long8.wav", t, frames);
+  const std::vector<int16_t> fresh = FreshColumns(path, t, 0, columns, per);
+  OpenUntilBuilt(path);
+  const CString store = CPeakStore::PathFor(path.c_str(), Identity(path), frames);
+  const Bytes good = ReadAll((LPCSTR)store);
+  ASSERT_GT(good.size(), 76u);
+
+  const struct {
+    const char* what;
+    size_t keep;     // bytes kept
+    size_t flipped;  // byte changed, or none
+  } damages[] = {{"cut short", good.size() - 3, 0},
+                 {"a value changed", good.size(), good.size() - 5},
+                 {"the header changed", good.size(), 9},
+                 {"only the start", 20, 0},
+                 {"empty", 0, 0}};
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    Bytes bad = good;
+    bad.resize(d.keep);
+    if (d.flipped) bad.at(d.flipped) ^= 0x5A;
+    WriteAll((LPCSTR)store, bad);
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+    f.SetConvert8Bit(TRUE);
+    f.KeepPeakSummary(TRUE);
+    EXPECT_EQ(Columns(f, t, 0, columns, per), fresh);
+    ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
+    EXPECT_EQ(Columns(f, t, 0, columns, per), fresh);
+    f.Close();
+    EXPECT_EQ(ReadAll((LPCSTR)store), good);
+  }
+}
+
+TEST(PeakSummary, TheStoreKeepsOnlyCurrentSummariesOfTheNewestFiles)
+{
+  CScratchFolder dir;
+  // Short files and the program's own temporary files get none.
+  const std::string path = MakeFile(dir / "short.wav", {1, 8, false}, 1000);
+  EXPECT_TRUE(CPeakStore::PathFor(path.c_str(), Identity(path), CPeakStore::kMinFrames - 1).IsEmpty());
+  const std::string temp = (LPCSTR)CDiskFile::MakeTempFileName("WAV");
+  EXPECT_TRUE(CPeakStore::PathFor(temp.c_str(), Identity(temp), CPeakStore::kMinFrames).IsEmpty());
+
+  // Summaries of files gone or changed go at the next store, and of the rest only the newest stay.
+  auto store = [&](const std::string& file) {
+    const CPeakLayout layout = {44, 1, 8, 1000, CPeakSummary::kBlockFrames};
+    const std::vector<short> values(4, 1);
+    const BY_HANDLE_FILE_INFORMATION info = Identity(file);
+    const CString where = CPeakStore::PathFor(file.c_str(), info, CPeakStore::kMinFrames);
+    EXPECT_TRUE(CPeakStore::Save(where, file.c_str(), info, layout, values, values));
+    return std::string((LPCSTR)where);
+  };
+  auto make = [&](const std::string& name) { return MakeFile(dir / name, {1, 8, false}, 1000); };
+  const std::string gone = store(make("gone.wav")), changed = store(make("changed.wav"));
+  const std::string keptFile = make("kept.wav");
+  std::filesystem::remove(dir / "gone.wav");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::ofstream(dir / "changed.wav", std::ios::app) << "more";
+  const std::string kept = store(keptFile);
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_FALSE(std::filesystem::exists(changed));
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  for (int i = 0; i < CPeakStore::kKeep + 5; ++i) store(make("many" + std::to_string(i) + ".wav"));
+  EXPECT_EQ(StoredSummaries().size(), (size_t)CPeakStore::kKeep);
 }

@@ -1,0 +1,248 @@
+#include "core/PeakStore.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/DiskFile.h"
+
+namespace {
+
+const char kMagic[8] = {'O', 'R', 'V', 'A', 'P', 'K', 'S', 1};
+
+// The start of a stored summary; then the file's name, the minima and the maxima.
+struct StoreHeader {
+  char szMagic[8];
+  DWORD dwVolume, dwIndexHigh, dwIndexLow, dwSizeHigh, dwSizeLow;
+  FILETIME ftWrite, ftCreation;
+  CPeakLayout layout;
+  DWORD dwNameLength;
+  DWORD dwCheckLow, dwCheckHigh;  // of the name and the values
+};
+static_assert(sizeof(StoreHeader) == 76, "stored summary header");
+
+StoreHeader MakeHeader(const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout& layout)
+{
+  StoreHeader h = {};
+  std::memcpy(h.szMagic, kMagic, sizeof kMagic);
+  h.dwVolume = info.dwVolumeSerialNumber;
+  h.dwIndexHigh = info.nFileIndexHigh;
+  h.dwIndexLow = info.nFileIndexLow;
+  h.dwSizeHigh = info.nFileSizeHigh;
+  h.dwSizeLow = info.nFileSizeLow;
+  h.ftWrite = info.ftLastWriteTime;
+  h.ftCreation = info.ftCreationTime;
+  h.layout = layout;
+  return h;
+}
+
+// Everything but the name's length and the check.
+bool SameFile(const StoreHeader& a, const StoreHeader& b)
+{
+  return std::memcmp(&a, &b, offsetof(StoreHeader, dwNameLength)) == 0;
+}
+
+class CChecksum {
+ public:
+  void Add(const void* p, size_t n)
+  {
+    const BYTE* q = (const BYTE*)p;
+    for (; n >= 8; n -= 8, q += 8) {
+      uint64_t v;
+      std::memcpy(&v, q, 8);
+      Mix(v);
+    }
+    uint64_t v = 0;
+    std::memcpy(&v, q, n);
+    Mix(v ^ (uint64_t(n) << 56));
+  }
+  uint64_t Get() const { return m_h; }
+
+ private:
+  void Mix(uint64_t v)
+  {
+    m_h = (m_h ^ v) * 0x100000001B3ull;
+    m_h ^= m_h >> 29;
+  }
+  uint64_t m_h = 0xCBF29CE484222325ull;
+};
+
+uint64_t Check(const std::string& name, const short* pLow, const short* pHigh, size_t nValues)
+{
+  CChecksum sum;
+  sum.Add(name.data(), name.size());
+  sum.Add(pLow, nValues * sizeof(short));
+  sum.Add(pHigh, nValues * sizeof(short));
+  return sum.Get();
+}
+
+bool ReadExactly(HANDLE h, void* p, size_t n)
+{
+  DWORD dwRead = 0;
+  return ReadFile(h, p, DWORD(n), &dwRead, nullptr) && dwRead == n;
+}
+
+bool WriteExactly(HANDLE h, const void* p, size_t n)
+{
+  DWORD dwWritten = 0;
+  return WriteFile(h, p, DWORD(n), &dwWritten, nullptr) && dwWritten == n;
+}
+
+// The header and name of a stored summary; FALSE when it cannot be read or is not one.
+bool ReadHead(HANDLE h, StoreHeader& head, std::string& name)
+{
+  if (!ReadExactly(h, &head, sizeof head) || std::memcmp(head.szMagic, kMagic, sizeof kMagic) != 0 ||
+      head.dwNameLength == 0 || head.dwNameLength > 4096)
+    return false;
+  name.resize(head.dwNameLength);
+  return ReadExactly(h, name.data(), name.size());
+}
+
+bool TakeIdentity(LPCSTR lpszName, BY_HANDLE_FILE_INFORMATION& info)
+{
+  HANDLE h = CreateFileA(lpszName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const BOOL bOk = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return bOk;
+}
+
+}  // namespace
+
+BOOL CPeakStore::SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+  const CPeakLayout none = {};
+  return SameFile(MakeHeader(a, none), MakeHeader(b, none));
+}
+
+size_t CPeakStore::ValueCount(const CPeakLayout& layout)
+{
+  if (layout.nFrames < 0 || layout.nChannels < 1 || layout.nBlockFrames < 1) return 0;
+  const LONGLONG nBlocks = (LONGLONG(layout.nFrames) + layout.nBlockFrames - 1) / layout.nBlockFrames;
+  return size_t(nBlocks) * size_t(layout.nChannels);
+}
+
+CString CPeakStore::Folder()
+{
+  CString strFolder = g_strTempFolder;
+  if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] != '/') strFolder += "/";
+  return strFolder + "orvapeak";
+}
+
+CString CPeakStore::PathFor(LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info, int nFrames)
+{
+  if (nFrames < kMinFrames) return CString();
+  // The program's own temporary files go when it closes.
+  std::string dir, name, ext;
+  OrvaSplitPath(lpszName, &dir, &name, &ext);
+  std::string temp = (LPCSTR)g_strTempFolder;
+  if (!temp.empty() && temp.back() != '/') temp += '/';
+  if (dir == temp && name.size() == 7 && name.compare(0, 3, "orv") == 0 &&
+      name.find_first_not_of("0123456789ABCDEFabcdef", 3) == std::string::npos)
+    return CString();
+  char szName[40];
+  std::snprintf(szName, sizeof szName, "/%08x%08x%08x.pks", unsigned(info.dwVolumeSerialNumber),
+                unsigned(info.nFileIndexHigh), unsigned(info.nFileIndexLow));
+  return Folder() + szName;
+}
+
+BOOL CPeakStore::Load(LPCSTR lpszStore, const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout& layout,
+                      short* pLow, short* pHigh)
+{
+  HANDLE h = CreateFileA(lpszStore, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  const StoreHeader want = MakeHeader(info, layout);
+  StoreHeader head;
+  std::string name;
+  const size_t nValues = ValueCount(layout);
+  bool bOk = ReadHead(h, head, name) && SameFile(head, want);
+  if (bOk) {
+    DWORD dwHigh = 0;
+    const DWORD dwLow = GetFileSize(h, &dwHigh);
+    const ULONGLONG nSize = (ULONGLONG(dwHigh) << 32) | dwLow;
+    bOk = nSize == sizeof head + name.size() + 2 * nValues * sizeof(short);
+  }
+  if (bOk) {
+    bOk = ReadExactly(h, pLow, nValues * sizeof(short)) && ReadExactly(h, pHigh, nValues * sizeof(short)) &&
+          Check(name, pLow, pHigh, nValues) == ((uint64_t(head.dwCheckHigh) << 32) | head.dwCheckLow);
+  }
+  CloseHandle(h);
+  if (!bOk) DeleteFileA(lpszStore);
+  return bOk;
+}
+
+BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info,
+                      const CPeakLayout& layout, const std::vector<short>& low,
+                      const std::vector<short>& high)
+{
+  const size_t nValues = ValueCount(layout);
+  if (low.size() != nValues || high.size() != nValues) return FALSE;
+  const CString strFolder = Folder();
+  CreateDirectoryA(strFolder, nullptr);
+  StoreHeader head = MakeHeader(info, layout);
+  const std::string name = lpszName;
+  head.dwNameLength = DWORD(name.size());
+  const uint64_t nCheck = Check(name, low.data(), high.data(), nValues);
+  head.dwCheckLow = DWORD(nCheck);
+  head.dwCheckHigh = DWORD(nCheck >> 32);
+
+  std::string strTemp;
+  if (!OrvaCreateTempFile(strFolder, "new", 0, strTemp)) return FALSE;
+  HANDLE h =
+    CreateFileA(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool bOk = h != INVALID_HANDLE_VALUE;
+  if (bOk) {
+    bOk = WriteExactly(h, &head, sizeof head) && WriteExactly(h, name.data(), name.size()) &&
+          WriteExactly(h, low.data(), nValues * sizeof(short)) &&
+          WriteExactly(h, high.data(), nValues * sizeof(short));
+    bOk = CloseHandle(h) && bOk;
+  }
+  bOk = bOk && MoveFileExA(strTemp.c_str(), lpszStore, MOVEFILE_REPLACE_EXISTING);
+  if (!bOk) DeleteFileA(strTemp.c_str());
+  Prune(strFolder);
+  return bOk;
+}
+
+void CPeakStore::Prune(LPCSTR lpszFolder)
+{
+  struct Entry {
+    std::string path;
+    FILETIME ftWrite;
+    ULONGLONG nBytes;
+  };
+  std::vector<Entry> kept;
+  WIN32_FIND_DATAA find;
+  const std::string folder = std::string(lpszFolder) + "/";
+  HANDLE hFind = FindFirstFileA((folder + "*.pks").c_str(), &find);
+  if (hFind == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string path = folder + find.cFileName;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    StoreHeader head;
+    std::string name;
+    bool bCurrent = ReadHead(h, head, name);
+    CloseHandle(h);
+    // The file it was made of must still be there as it was.
+    BY_HANDLE_FILE_INFORMATION info;
+    bCurrent = bCurrent && TakeIdentity(name.c_str(), info) && SameFile(head, MakeHeader(info, head.layout));
+    if (bCurrent)
+      kept.push_back({path, find.ftLastWriteTime, (ULONGLONG(find.nFileSizeHigh) << 32) | find.nFileSizeLow});
+    else
+      DeleteFileA(path.c_str());
+  } while (FindNextFileA(hFind, &find));
+  FindClose(hFind);
+  auto ticks = [](const FILETIME& ft) { return (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; };
+  std::sort(kept.begin(), kept.end(),
+            [&](const Entry& a, const Entry& b) { return ticks(a.ftWrite) > ticks(b.ftWrite); });
+  ULONGLONG nBytes = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    nBytes += kept[i].nBytes;
+    if (i >= size_t(kKeep) || (i > 0 && nBytes > kKeepBytes)) DeleteFileA(kept[i].path.c_str());
+  }
+}
