@@ -2,14 +2,18 @@
 // engine over memory, and through the processor thread from a memory feed into a sink that
 // drops what it gets. "realtime" is seconds of 44.1 kHz stereo processed per second of wall
 // time, "cpu_realtime" per second of the process's CPU time. On a shared machine compare runs
-// taken together:
-//   processor_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
-//     --benchmark_report_aggregates_only=true
+// taken together, best with BM_Paired, which alternates the ways within each iteration:
+//   processor_bench --benchmark_filter=Paired --benchmark_min_time=25
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
+#include <sys/resource.h>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <cstring>
 #include <vector>
@@ -120,8 +124,10 @@ void RunProcessor(CSoundProcessor* p, CProcessParams* pParams)
 // The CPU time of the whole process (every thread, also those that have ended) since it was made.
 class CProcessCpu {
  public:
-  CProcessCpu() : m_dStart(Now()) {}
+  CProcessCpu() : m_dStart(Now()), m_nFaults(Faults()) {}
   double Seconds() const { return Now() - m_dStart; }
+  // Page faults of the process since it was made.
+  long FaultCount() const { return Faults() - m_nFaults; }
 
  private:
   static double Now()
@@ -130,7 +136,14 @@ class CProcessCpu {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
   }
+  static long Faults()
+  {
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+  }
   double m_dStart;
+  long m_nFaults;
 };
 
 // "realtime": seconds of audio per second of wall time; "cpu_realtime": per second of the
@@ -140,19 +153,93 @@ void Realtime(benchmark::State& state, const CProcessCpu& cpu)
   double dAudio = double(kFrames) / kRate * double(state.iterations());
   state.counters["realtime"] = benchmark::Counter(dAudio, benchmark::Counter::kIsRate);
   state.counters["cpu_realtime"] = dAudio / std::max(cpu.Seconds(), 1e-9);
+  state.counters["faults"] =
+    double(cpu.FaultCount()) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
+
+void RunEqualizerEngine(const CEqualizerParams& params)
+{
+  CEqualizerEngine engine;
+  CArrayIO io;
+  engine.Init(params.GetSettings(), io);
+  engine.ProcessBlock(io);
+}
+
+void RunFilterEngine(const CFilterParams& params)
+{
+  CFilterEngine engine;
+  CArrayIO io;
+  engine.SetKind(1);
+  engine.Start(&params.m_block, Stereo());
+  engine.ProcessBlock(io);
+}
+
+void RunNotchBank()
+{
+  std::vector<SHORT> out(1024 * 2);
+  CNotchBank bank(Stereo(), 10, 60, 10.0, 4096);
+  bank.Design();
+  for (int f = 0; f < kFrames; f += 1024) {
+    int n = std::min(1024, kFrames - f);
+    bank.Process(&Input()[size_t(f) * 2], n * 4, out.data());
+  }
+}
+
+// Runs on a thread made for the run, and on one thread kept for all runs.
+template <class Run>
+void OnFreshThread(Run run)
+{
+  std::thread t(run);
+  t.join();
+}
+
+class CKeptThread {
+ public:
+  CKeptThread() : m_thread([this] { Loop(); }) {}
+  ~CKeptThread()
+  {
+    {
+      std::lock_guard<std::mutex> guard(m_mutex);
+      m_bQuit = true;
+    }
+    m_cv.notify_all();
+    m_thread.join();
+  }
+  void Run(std::function<void()> job)
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_job = std::move(job);
+    m_cv.notify_all();
+    m_cv.wait(lock, [this] { return !m_job; });
+  }
+
+ private:
+  void Loop()
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_cv.wait(lock, [this] { return m_bQuit || bool(m_job); });
+      if (m_bQuit) return;
+      lock.unlock();
+      m_job();
+      lock.lock();
+      m_job = nullptr;
+      m_cv.notify_all();
+    }
+  }
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  std::function<void()> m_job;
+  bool m_bQuit = false;
+  std::thread m_thread;
+};
 
 void BM_EqualizerEngine(benchmark::State& state)
 {
   CProcessCpu cpu;
   CEqualizerParams params;
   params.m_nBand[3] = 6;
-  for (auto _ : state) {
-    CEqualizerEngine engine;
-    CArrayIO io;
-    engine.Init(params.GetSettings(), io);
-    engine.ProcessBlock(io);
-  }
+  for (auto _ : state) RunEqualizerEngine(params);
   Realtime(state, cpu);
 }
 
@@ -169,13 +256,7 @@ void BM_FilterEngine(benchmark::State& state)
 {
   CProcessCpu cpu;
   CFilterParams params;
-  for (auto _ : state) {
-    CFilterEngine engine;
-    CArrayIO io;
-    engine.SetKind(1);
-    engine.Start(&params.m_block, Stereo());
-    engine.ProcessBlock(io);
-  }
+  for (auto _ : state) RunFilterEngine(params);
   Realtime(state, cpu);
 }
 
@@ -190,17 +271,7 @@ void BM_FilterProcessor(benchmark::State& state)
 void BM_NotchBank(benchmark::State& state)
 {
   CProcessCpu cpu;
-  CNotcherParams params;
-  params.m_nMultiplicity = 10;
-  std::vector<SHORT> out(1024 * 2);
-  for (auto _ : state) {
-    CNotchBank bank(Stereo(), 10, 60, 10.0, 4096);
-    bank.Design();
-    for (int f = 0; f < kFrames; f += 1024) {
-      int n = std::min(1024, kFrames - f);
-      bank.Process(&Input()[size_t(f) * 2], n * 4, out.data());
-    }
-  }
+  for (auto _ : state) RunNotchBank();
   Realtime(state, cpu);
 }
 
@@ -211,6 +282,54 @@ void BM_NotcherProcessor(benchmark::State& state)
   params.m_nMultiplicity = 10;
   for (auto _ : state) RunProcessor(StartNotcherProcessor(), &params);
   Realtime(state, cpu);
+}
+
+// Like with like on a loaded machine: each iteration runs the engine on the calling thread, on a
+// thread made for the run, on one thread kept for all runs, and the processor, in an order that
+// turns with the iteration, and adds up the process CPU time of each. The counters are each
+// way's CPU time against the engine's on the calling thread, in per cent (+: slower).
+void BM_Paired(benchmark::State& state)
+{
+  CEqualizerParams equalizer;
+  equalizer.m_nBand[3] = 6;
+  CFilterParams filter;
+  CNotcherParams notcher;
+  notcher.m_nMultiplicity = 10;
+  std::function<void()> ways[4];
+  switch (state.range(0)) {
+    case 0:
+      state.SetLabel("equalizer");
+      ways[0] = [&] { RunEqualizerEngine(equalizer); };
+      ways[3] = [&] { RunProcessor(StartEqualizerProcessor(), &equalizer); };
+      break;
+    case 1:
+      state.SetLabel("filter");
+      ways[0] = [&] { RunFilterEngine(filter); };
+      ways[3] = [&] { RunProcessor(StartFilterProcessor(), &filter); };
+      break;
+    default:
+      state.SetLabel("DeHum");
+      ways[0] = [&] { RunNotchBank(); };
+      ways[3] = [&] { RunProcessor(StartNotcherProcessor(), &notcher); };
+      break;
+  }
+  CKeptThread kept;
+  ways[1] = [&] { OnFreshThread(ways[0]); };
+  ways[2] = [&] { kept.Run(ways[0]); };
+  double dCpu[4] = {};
+  int nIteration = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 4; ++k) {
+      int w = (k + nIteration) % 4;
+      CProcessCpu cpu;
+      ways[w]();
+      dCpu[w] += cpu.Seconds();
+    }
+    ++nIteration;
+  }
+  state.counters["fresh_thread_%"] = (dCpu[1] / dCpu[0] - 1) * 100;
+  state.counters["kept_thread_%"] = (dCpu[2] / dCpu[0] - 1) * 100;
+  state.counters["processor_%"] = (dCpu[3] / dCpu[0] - 1) * 100;
 }
 
 // Each process of the Real-time dialog's list with its default record, processor thread from the
@@ -233,6 +352,7 @@ void BM_RealTimeEntry(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_Paired)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealTimeEntry)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EqualizerEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EqualizerProcessor)->Unit(benchmark::kMillisecond)->UseRealTime();

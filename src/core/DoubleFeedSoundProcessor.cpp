@@ -82,7 +82,7 @@ int CDoubleFeedSoundProcessor::ReadInputs(void* pFirst, void* pSecond, int nFram
       bSecondEnded = TRUE;
     } else if (m_secondInput.GetFrameCount() <= nHeldBefore && !m_bStop) {
       scope.Unlock();
-      Sleep(1);
+      WaitForInput();
       scope.Lock();
     }
   }

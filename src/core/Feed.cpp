@@ -8,19 +8,23 @@ IMPLEMENT_DYNCREATE(CFeed, CFormatDescriptor)
 
 CFeed::CFeed() : m_lock(&m_section) {}
 
-BOOL WaitWhileOnHold(const std::atomic<BOOL>& bHold, CTransferRequest* pRequest)
+BOOL WaitWhileOnHold(const std::atomic<BOOL>& bHold, CWakeSignal* pSignal, CTransferRequest* pRequest)
 {
+  CSoundProcessor* pProcessor = pRequest ? pRequest->m_pProcessor : nullptr;
+  if (!bHold) return TRUE;
+  CWakeWait wait({pSignal, pProcessor ? &pProcessor->GetWakeSignal() : nullptr});
   while (bHold) {
-    if (pRequest && pRequest->m_pProcessor && pRequest->m_pProcessor->IsStopped()) return FALSE;
+    if (pProcessor && pProcessor->IsStopped()) return FALSE;
     StreamPumpMessages();
-    Sleep(1);
+    // Messages are served at least every 10 ms; the end of the hold or a stop wakes at once.
+    wait.Wait(10);
   }
   return TRUE;
 }
 
 int CFeed::Transfer(CTransferRequest* pRequest)
 {
-  WaitWhileOnHold(m_bHold, pRequest);
+  WaitWhileOnHold(m_bHold, &m_holdSignal, pRequest);
   return 1;
 }
 

@@ -110,6 +110,9 @@ void CForkerSoundProcessor::SetChild(CSoundProcessor* pNew)
     m_pChildFeed = new CWaveBufferFeed;
     m_pChildFeed->m_nBlock = 8192;
     m_pChildSink = new CWaveBufferSink;
+    // The relay sleeps on this processor's signal: the children's ends wake it.
+    m_pChildFeed->m_buffer.m_pAlsoNotify = &m_wake;
+    m_pChildSink->m_buffer.m_pAlsoNotify = &m_wake;
     if (m_pFeed) {
       m_pChildFeed->m_buffer.SetFormat(&m_input.m_format);
       m_pChildSink->m_buffer.SetFormat(&m_input.m_format);
@@ -118,6 +121,7 @@ void CForkerSoundProcessor::SetChild(CSoundProcessor* pNew)
     pNew->AttachSink(m_pChildSink);
     if (m_bBusy) PostThreadMessage(pNew->m_nThreadID, WM_PROCESSOR_START, 0, 0);
   }
+  m_wake.Notify();
 }
 
 void CForkerSoundProcessor::EndSwitch()
@@ -138,9 +142,12 @@ int CForkerSoundProcessor::Process()
   std::vector<BYTE> block(65536);
   BOOL bInputClosed = FALSE;
   BOOL bInputDry = FALSE;
+  // Registered for the whole run: whatever changes after a round found nothing to move wakes the
+  // next wait.
+  CWakeWait wait({&m_wake});
   while (!m_bStop) {
     if (IsInputOnHold() && !m_bSwitching) {
-      Sleep(1);
+      WaitWhileInputOnHold();
       continue;
     }
     CCountedLockScope engine(m_engineLock);
@@ -212,7 +219,8 @@ int CForkerSoundProcessor::Process()
                  (!m_pChild || (m_pChild->IsFinished() && m_pChildSink->m_buffer.GetFrameCount() == 0));
     engine.Unlock();
     if (bDone) break;
-    if (nMoved == 0 && nRelayed == 0) Sleep(1);
+    // A child that ends says so to nobody: near the end the relay looks again every millisecond.
+    if (nMoved == 0 && nRelayed == 0) wait.Wait(bInputClosed ? 1 : kSignalledWaitMs);
   }
   return 0;
 }

@@ -7,7 +7,7 @@ IMPLEMENT_DYNCREATE(CSink, CFormatDescriptor)
 
 int CSink::Transfer(CTransferRequest* pRequest)
 {
-  WaitWhileOnHold(m_bHold, pRequest);
+  WaitWhileOnHold(m_bHold, nullptr, pRequest);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/FormatDescriptor.h"
 #include "core/TransferRequest.h"
+#include "core/WakeSignal.h"
 
 #include <atomic>
 
@@ -23,6 +24,9 @@ class CSink : public CFormatDescriptor {
   virtual BOOL SetFormat(const WAVEFORMATEX* pFormat) { return TRUE; }
   // TRUE when nothing handed over is still pending; the base returns 0.
   virtual BOOL IsDrained() { return FALSE; }
+  // Notified when a sink that took nothing may take frames again; NULL when nothing tells (the
+  // processor then asks again after a millisecond).
+  virtual CWakeSignal* GetSignal() { return nullptr; }
 
   std::atomic<LONG> m_nReceived{0};     // frames handed to the sink
   std::atomic<BOOL> m_bStopped{FALSE};  // once set the sink takes no more frames

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 IMPLEMENT_SERIAL(CSoundProcessor, CWinThread, 1)
 
@@ -142,17 +143,20 @@ void CSoundProcessor::RunStart()
     m_bBusy = FALSE;
     // Hand the rest of the output to the sink, also after a stop (the frames written so far
     // belong to the result); only Terminate cuts it short.
+    std::optional<CWakeWait> wait;
     while (m_pSink && !m_bTerminating && !m_bSinkAborted) {
       CCountedLockScope scope(m_bufferLock);
       int nBefore = m_output.GetFrameCount();
       if (nBefore <= 0) break;
+      // Registered before the sink is asked, so that room made after its answer wakes the wait.
+      if (!wait) wait.emplace(std::initializer_list<CWakeSignal*>{m_pSink->GetSignal(), &m_wake});
       if (!TransferToSink()) {
         m_bStop = TRUE;
         break;
       }
       if (m_output.GetFrameCount() >= nBefore) {
         scope.Unlock();
-        Sleep(1);  // the sink took nothing this time
+        WaitForSink(*wait);  // the sink took nothing this time
       }
     }
   } catch (CException* e) {
@@ -167,9 +171,23 @@ void CSoundProcessor::RunStart()
     m_bFinished = TRUE;
   }
   m_bActive = FALSE;
+  m_wake.Notify();
   // Taken after the flags change, so that a waiter that saw them unchanged is already waiting.
   std::lock_guard<std::mutex> done(m_doneMutex);
   m_doneSignal.notify_all();
+}
+
+void CSoundProcessor::WaitForSink(CWakeWait& wait)
+{
+  // A sink without a signal (or one that will never take more) is looked at again every millisecond.
+  wait.Wait(m_pSink && m_pSink->GetSignal() ? kSignalledWaitMs : 1);
+}
+
+void CSoundProcessor::WaitForInput()
+{
+  // Nothing tells when such a feed has frames: it is asked again after a millisecond.
+  CWakeWait wait({&m_wake});
+  if (!m_bStop) wait.Wait(1);
 }
 
 BOOL CSoundProcessor::TransferToSink()
@@ -188,7 +206,7 @@ int CSoundProcessor::Process()
   BYTE block[4096];
   while (!m_bStop) {
     if (IsInputOnHold()) {
-      Sleep(1);
+      WaitWhileInputOnHold();
       continue;
     }
     int nWanted = 4096 / std::max<int>(WORD(m_input.GetBlockAlign()), 1);
@@ -201,7 +219,7 @@ int CSoundProcessor::Process()
     if (nRead < nWanted) {
       // The input is exhausted: a feed that ended has nothing more; a memory feed may have more later.
       if (m_bEndOfInput) break;
-      Sleep(1);
+      WaitForInput();
     }
   }
   return 0;
@@ -212,9 +230,16 @@ BOOL CSoundProcessor::IsInputOnHold() const
   return m_pFeed && m_pFeed->IsOnHold();
 }
 
+void CSoundProcessor::WaitWhileInputOnHold()
+{
+  CWakeWait wait({m_pFeed ? &m_pFeed->m_holdSignal : nullptr, &m_wake});
+  if (IsInputOnHold() && !m_bStop) wait.Wait(kSignalledWaitMs);
+}
+
 void CSoundProcessor::Stop()
 {
   m_bStop = TRUE;
+  m_wake.Notify();
 }
 
 BOOL CSoundProcessor::WaitFinished(DWORD dwMilliseconds)
@@ -277,8 +302,9 @@ int CSoundProcessor::Read(void* pFrames, int nFrames)
       m_bEndOfInput = TRUE;
     } else if (m_input.GetFrameCount() <= nHeldBefore && !m_bStop) {
       // The feed had nothing yet (a looping range that is empty, a full input buffer): do not spin.
+      // A memory feed waits for its frames itself.
       scope.Unlock();
-      Sleep(1);
+      WaitForInput();
       scope.Lock();
     }
   }
@@ -293,6 +319,7 @@ int CSoundProcessor::Write(const void* pFrames, int nFrames)
   int nAlign = m_output.GetBlockAlign();
   int nDone = 0;
   int nLeft = nFrames;
+  std::optional<CWakeWait> wait;
   while (nLeft > 0) {
     m_output.Seek(m_output.GetFrameCount());
     int nTaken = m_output.Write(pSrc, nLeft);
@@ -300,6 +327,8 @@ int CSoundProcessor::Write(const void* pFrames, int nFrames)
     nLeft -= nTaken;
     nDone += nTaken;
     if (nLeft == 0 || !m_pSink) break;
+    // Registered before the sink is asked, so that room made after its answer wakes the wait.
+    if (!wait) wait.emplace(std::initializer_list<CWakeSignal*>{m_pSink->GetSignal(), &m_wake});
     int nBefore = m_output.GetFrameCount();
     if (!TransferToSink()) {
       m_bStop = TRUE;
@@ -309,7 +338,7 @@ int CSoundProcessor::Write(const void* pFrames, int nFrames)
     if (m_output.GetFrameCount() >= nBefore) {
       // The sink took nothing (a memory sink whose reader is behind): let it catch up.
       scope.Unlock();
-      Sleep(1);
+      WaitForSink(*wait);
       scope.Lock();
     }
   }

@@ -31,6 +31,7 @@
 #include "core/TransferRequest.h"
 #include "core/WaveBuffer.h"
 #include "core/WaveHeader.h"
+#include "core/WakeSignal.h"
 #include "platform/afx/SyncObjects.h"
 #include "platform/afx/WinThread.h"
 
@@ -111,6 +112,8 @@ class CSoundProcessor : public CWinThread {
   void ReportError(UINT nId);
 
   BOOL IsStopped() const { return m_bStop; }
+  // Notified by Stop and at the end of the start handler; the waits of the processor thread wake on it.
+  CWakeSignal& GetWakeSignal() { return m_wake; }
   // The feed is paused (its hold flag): Process loops wait outside the engine lock meanwhile, so that
   // the owner can hand over parameters during a pause.
   BOOL IsInputOnHold() const;
@@ -160,6 +163,16 @@ class CSoundProcessor : public CWinThread {
   void RunStart();
   // Calls the sink with the output positioned at 0; FALSE when it asked to stop.
   BOOL TransferToSink();
+  // The waits of the processor thread, without the buffer lock: for room in a sink that took
+  // nothing (wait is registered on the sink's signal and the stop), for a feed that had nothing,
+  // and while the feed is on hold.
+  void WaitForSink(CWakeWait& wait);
+  void WaitForInput();
+  void WaitWhileInputOnHold();
+
+  // The longest sleep of a wait that a signal ends: a safety net, not a poll.
+  static const DWORD kSignalledWaitMs = 100;
+  CWakeSignal m_wake;
 
   // Set from the start message until its handler is done; Terminate waits for it.
   std::atomic<BOOL> m_bActive{FALSE};

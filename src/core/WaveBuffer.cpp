@@ -21,12 +21,20 @@ CWaveBuffer::~CWaveBuffer()
 void CWaveBuffer::Reset()
 {
   m_pStorage->Reset();
+  NotifyChange();
 }
 
 void CWaveBuffer::Allocate(int nBytes)
 {
   CCountedLockScope scope(m_lock);
   m_pStorage->Allocate(nBytes);
+  NotifyChange();
+}
+
+void CWaveBuffer::NotifyChange()
+{
+  m_changed.Notify();
+  if (m_pAlsoNotify) m_pAlsoNotify->Notify();
 }
 
 int CWaveBuffer::GetBlockAlign() const
@@ -47,6 +55,7 @@ int CWaveBuffer::Write(const void* pData, int nFrames)
     m_pStorage->Truncate(nPartial);
     m_pStorage->Seek(m_pStorage->GetPosition() - nPartial);
   }
+  NotifyChange();
   return nBytes / nAlign;
 }
 
@@ -78,6 +87,7 @@ void CWaveBuffer::Discard(int nFrames)
 {
   CCountedLockScope scope(m_lock);
   m_pStorage->Discard(nFrames * GetBlockAlign());
+  if (nFrames > 0) NotifyChange();
 }
 
 int CWaveBuffer::GetFreeFrames() const

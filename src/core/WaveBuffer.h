@@ -5,6 +5,7 @@
 
 #include "core/CountedLock.h"
 #include "core/WaveHeader.h"
+#include "core/WakeSignal.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/SyncObjects.h"
 
@@ -51,4 +52,11 @@ class CWaveBuffer : public CObject {
   CCriticalSection m_section;
   // Taken by other classes around sequences of operations on this buffer.
   CCountedLock m_lock;
+  // Notified, under the lock, whenever frames come in or go (Write, Discard, Reset, Allocate).
+  CWakeSignal m_changed;
+  // Also notified then when set: the signal of an owner that waits on several buffers.
+  CWakeSignal* m_pAlsoNotify = nullptr;
+
+ private:
+  void NotifyChange();
 };

@@ -6,10 +6,18 @@
 #include "platform/base/Sync.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CWaveBufferFeed, CFeed)
 IMPLEMENT_DYNCREATE(CWaveBufferSink, CSink)
+
+namespace {
+
+// The longest sleep of a wait that the owner's writes and the close end: a safety net, not a poll.
+const DWORD kSafetyWaitMs = 100;
+
+}  // namespace
 
 CWaveBufferFeed::CWaveBufferFeed() : m_buffer(65536, RUNTIME_CLASS(CCyclicBuffer))
 {
@@ -23,6 +31,12 @@ int CWaveBufferFeed::GetFormat(WAVEFORMATEX* pFormat)
   return 18;
 }
 
+void CWaveBufferFeed::SetClosed(BOOL bClosed)
+{
+  m_bClosed = bClosed;
+  m_buffer.m_changed.Notify();
+}
+
 int CWaveBufferFeed::Transfer(CTransferRequest* pRequest)
 {
   CWaveBuffer* pInput = pRequest->m_pInput;
@@ -30,6 +44,7 @@ int CWaveBufferFeed::Transfer(CTransferRequest* pRequest)
   int nWanted = std::min<int>(m_nBlock, pInput->GetFreeFrames());
   int nMoved = 0;
   std::vector<BYTE>& block = m_block;
+  std::optional<CWakeWait> wait;
   CCountedLockScope scope(m_buffer.m_lock);
   while (nMoved < nWanted) {
     int nHeld = m_buffer.GetFrameCount();
@@ -49,9 +64,16 @@ int CWaveBufferFeed::Transfer(CTransferRequest* pRequest)
       pRequest->m_bEnd = TRUE;
       break;
     }
+    if (!wait) {
+      // Registered under the lock, before the buffer is looked at again: frames written or the
+      // close after this wake the wait.
+      wait.emplace(
+        std::initializer_list<CWakeSignal*>{&m_buffer.m_changed, &pRequest->m_pProcessor->GetWakeSignal()});
+      continue;
+    }
     scope.Unlock();
     if (pRequest->m_pProcessor->IsStopped()) return 1;
-    Sleep(1);
+    wait->Wait(kSafetyWaitMs);
     scope.Lock();
   }
   return 1;

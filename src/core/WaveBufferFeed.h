@@ -22,7 +22,7 @@ class CWaveBufferFeed : public CFeed {
   int Transfer(CTransferRequest* pRequest) override;
 
   // Ends the input: the frames still in the buffer are delivered, then the end is reported.
-  void SetClosed(BOOL bClosed) { m_bClosed = bClosed; }
+  void SetClosed(BOOL bClosed);
 
   CWaveBuffer m_buffer;
   std::atomic<BOOL> m_bClosed{FALSE};
@@ -42,6 +42,8 @@ class CWaveBufferSink : public CSink {
   int Transfer(CTransferRequest* pRequest) override;
   // Makes the format the buffer's header.
   BOOL SetFormat(const WAVEFORMATEX* pFormat) override;
+  // The buffer's: its reader made room.
+  CWakeSignal* GetSignal() override { return &m_buffer.m_changed; }
 
   CWaveBuffer m_buffer;
 

@@ -53,8 +53,10 @@ BOOL CWaveOut::WaitForQueue(LONG nMost)
 {
   LONG nLast = m_nQueued;
   DWORD dwSince = GetTickCount();
+  CWakeWait wait({&m_returned});
   while (m_nQueued > nMost) {
-    Sleep(1);
+    // Each returned block wakes the wait; the timeout only lets a stalled device be noticed.
+    wait.Wait(100);
     LONG nNow = m_nQueued;
     if (nNow != nLast) {
       nLast = nNow;

@@ -14,6 +14,8 @@ void CALLBACK CWaveOutBlocks::WaveOutProc(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwI
   if (nAlign > 0) pBlocks->m_nFramesPlayed += LONG(pHeader->dwBufferLength / nAlign);
   FreeBlock(pHeader);
   pBlocks->m_nQueued--;
+  // The device is closed (and its callbacks done) before the blocks' owner goes.
+  pBlocks->m_returned.Notify();
 }
 
 LPWAVEHDR CWaveOutBlocks::AllocBlock(DWORD nBytes)

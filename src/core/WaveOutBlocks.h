@@ -3,6 +3,7 @@
 // callback (a system thread) only counts, unprepares and frees returned blocks.
 #pragma once
 
+#include "core/WakeSignal.h"
 #include "platform/mm/WaveApi.h"
 
 #include <atomic>
@@ -27,5 +28,6 @@ class CWaveOutBlocks {
   std::atomic<LONG> m_nQueued{0};
   std::atomic<LONG> m_nFramesPlayed{0};
   std::atomic<BOOL> m_bResetting{FALSE};
+  CWakeSignal m_returned;  // notified by the callback after each returned block
   WAVEFORMATEX m_format = {};
 };

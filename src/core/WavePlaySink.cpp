@@ -87,12 +87,17 @@ int CWavePlaySink::Transfer(CTransferRequest* pRequest)
   }
   // At most 5 blocks in the device. A device that stops returning blocks must not hold the processor
   // for ever: a stop of the processor ends the wait.
-  while (m_nQueued > 4) {
-    if (pRequest->m_pProcessor && pRequest->m_pProcessor->IsStopped()) {
-      pRequest->m_bAbort = TRUE;
-      return 1;
+  if (m_nQueued > 4) {
+    CSoundProcessor* pProcessor = pRequest->m_pProcessor;
+    CWakeWait wait({&m_returned, pProcessor ? &pProcessor->GetWakeSignal() : nullptr});
+    while (m_nQueued > 4) {
+      if (pProcessor && pProcessor->IsStopped()) {
+        pRequest->m_bAbort = TRUE;
+        return 1;
+      }
+      // A returned block or a stop wakes the wait; the timeout is only a safety net.
+      wait.Wait(100);
     }
-    Sleep(1);
   }
   int nFrames = pOutput->GetFrameCount();
   int nAlign = pOutput->GetBlockAlign();

@@ -16,6 +16,8 @@ namespace {
 
 // How long a transfer waits for a device that delivers nothing before it gives up.
 const DWORD kStallTimeoutMs = 5000;
+// The longest sleep of a wait for the device: messages are served at least this often.
+const DWORD kPumpWaitMs = 10;
 
 void FreeBlock(LPWAVEHDR pHeader)
 {
@@ -85,6 +87,8 @@ void CALLBACK CWaveRecordFeed::WaveInProc(HWAVEIN hwi, UINT uMsg, DWORD_PTR dwIn
   }
   if (!bKept) FreeBlock(pHeader);
   pFeed->m_nOutstanding--;
+  // The device is closed (and its callbacks done) before the feed goes.
+  pFeed->m_returned.Notify();
 }
 
 int CWaveRecordFeed::OpenDevice(const WAVEFORMATEX* pFormat)
@@ -136,9 +140,10 @@ int CWaveRecordFeed::CloseDevice()
     waveInReset(hDevice);
     // The reset returns every buffer through the callback; do not wait for ever on a broken device.
     DWORD dwStart = GetTickCount();
+    CWakeWait wait({&m_returned});
     while (m_nOutstanding > 0 && GetTickCount() - dwStart < kStallTimeoutMs) {
       StreamPumpMessages();
-      Sleep(1);
+      wait.Wait(kPumpWaitMs);
     }
     waveInClose(hDevice);
     m_hDevice = nullptr;
@@ -161,6 +166,9 @@ int CWaveRecordFeed::Transfer(CTransferRequest* pRequest)
   int nWanted = std::min<int>(m_nBlock, pInput->GetFreeFrames());
   if (nWanted < 1) return 0;
   DWORD dwWaitStart = GetTickCount();
+  CSoundProcessor* pProcessor = pRequest->m_pProcessor;
+  // Registered before the filled list is looked at: a block returned after the look wakes the wait.
+  CWakeWait wait({&m_returned, pProcessor ? &pProcessor->GetWakeSignal() : nullptr});
   while (nWanted > 0) {
     pInput->Seek(pInput->GetFrameCount());
     LPWAVEHDR pHeader = nullptr;
@@ -172,13 +180,13 @@ int CWaveRecordFeed::Transfer(CTransferRequest* pRequest)
       if (m_nOutstanding <= 0) AddBuffer();
       // Nothing recorded yet. A stop of the processor, or a device that delivers nothing for a long
       // time, ends the wait.
-      if (pRequest->m_pProcessor && pRequest->m_pProcessor->IsStopped()) break;
+      if (pProcessor && pProcessor->IsStopped()) break;
       if (GetTickCount() - dwWaitStart > kStallTimeoutMs) {
         pRequest->m_bAbort = TRUE;
         break;
       }
       StreamPumpMessages();
-      Sleep(1);
+      wait.Wait(kPumpWaitMs);
       continue;
     }
     dwWaitStart = GetTickCount();

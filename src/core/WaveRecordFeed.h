@@ -20,8 +20,9 @@ class CWaveRecordFeed : public CFeed {
   BOOL IsReady() override { return TRUE; }
   int GetFormatSize() override { return 18; }
   int GetFormat(WAVEFORMATEX* pFormat) override;
-  // Waits (pumping messages, 1 ms at a time) until a block has been recorded; a stop of the processor
-  // or a device that delivers nothing for a long time ends the wait with the abort flag.
+  // Waits (woken by the device, pumping messages at least every 10 ms) until a block has been
+  // recorded; a stop of the processor or a device that delivers nothing for a long time ends the
+  // wait with the abort flag.
   int Transfer(CTransferRequest* pRequest) override;
   int AttachTo(CSoundProcessor* pProcessor) override;
 
@@ -49,4 +50,5 @@ class CWaveRecordFeed : public CFeed {
   LONG m_nBufferBytes = 16384;
   std::mutex m_filledMutex;  // guards the filled list; taken by the device callback too
   std::deque<LPWAVEHDR> m_filled;
+  CWakeSignal m_returned;  // notified by the device callback after each block it returns
 };

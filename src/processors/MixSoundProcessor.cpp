@@ -46,7 +46,7 @@ int CMixSoundProcessor::Process()
   BOOL bLast = FALSE;
   while (!m_bStop && !bLast) {
     if (IsInputOnHold()) {
-      Sleep(1);
+      WaitWhileInputOnHold();
       continue;
     }
     CCountedLockScope scope(m_engineLock);

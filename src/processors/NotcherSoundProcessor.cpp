@@ -53,7 +53,7 @@ int CNotcherSoundProcessor::Process()
   BOOL bLast = FALSE;
   while (!m_bStop && !bLast) {
     if (IsInputOnHold()) {
-      Sleep(1);
+      WaitWhileInputOnHold();
       continue;
     }
     CCountedLockScope scope(m_engineLock);

@@ -76,7 +76,7 @@ int CSuppressVocalSoundProcessor::Process()
   BOOL bLast = FALSE;
   while (!m_bStop && !bLast) {
     if (IsInputOnHold()) {
-      Sleep(1);
+      WaitWhileInputOnHold();
       continue;
     }
     CCountedLockScope scope(m_engineLock);
