@@ -159,29 +159,39 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
       result = RunPass(&feed, &sink, pDialog.get(), percentForward, nullptr);
       if (result == passOk) FinishSink(&sink, TRUE);
     }
-    if (result == passOk && !ReverseFile(strTemp)) result = passFailed;
-
     if (result == passOk) {
-      // Backwards through it. A destination written whole takes the result directly; a part of a file
-      // (start frame or write window) is made whole in a second temporary file and then put in place,
-      // so that the window receives the frames of its own times.
-      m_pProcessor->Rewind();
-      if (m_pBackwardParams) m_pProcessor->SetParameters(m_pBackwardParams);
+      // Backwards through it: the feed reads it from its end and the sink writes from the end of the
+      // target, so the target holds the result forwards in time. A processor whose output is not as
+      // long as its input gets the pass again into a plain target, which is then reversed. A
+      // destination written whole takes the result directly; a part of a file (start frame or write
+      // window) is made whole in a second temporary file and then put in place, so that the window
+      // receives the frames of its own times.
       BOOL bDirect = m_nStartFrame == -1 && !m_bWindow;
       if (!bDirect) {
         strTemp2 = CWaveFile::MakeTempName();
         DeleteFileA(strTemp2);
       }
       LPCSTR lpszTarget = bDirect ? lpszDestination : LPCSTR(strTemp2);
-      {
-        CWaveFileFeed feed(strTemp);
-        CWaveFileSink sink(lpszTarget, nullptr);
-        result = RunPass(&feed, &sink, pDialog.get(), percentCountdown, pfnProgress);
-        if (result != passFailed) FinishSink(&sink, TRUE);
+      for (BOOL bReversedSink : {TRUE, FALSE}) {
+        m_pProcessor->Rewind();
+        if (m_pBackwardParams) m_pProcessor->SetParameters(m_pBackwardParams);
+        BOOL bMisfit = FALSE;
+        {
+          CWaveFileFeed feed(strTemp);
+          feed.SetReversed();
+          CWaveFileSink sink(lpszTarget, nullptr);
+          if (bReversedSink) sink.SetReversed(feed.GetLength());
+          result = RunPass(&feed, &sink, pDialog.get(), percentCountdown, pfnProgress);
+          bMisfit = sink.IsReversedMisfit() && result != passCancelled;
+          if (result != passFailed && !bMisfit) FinishSink(&sink, TRUE);
+        }
+        if (!bMisfit) {
+          if (!bReversedSink && result != passFailed && !ReverseFile(lpszTarget)) result = passFailed;
+          break;
+        }
       }
       DeleteFileA(strTemp);
       strTemp.Empty();
-      if (result != passFailed && !ReverseFile(lpszTarget)) result = passFailed;
       if (result == passOk && !bDirect) {
         CWaveFile whole;
         if (!whole.Open(strTemp2, 0) || !whole.IsHeaderValid())

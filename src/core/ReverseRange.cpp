@@ -5,6 +5,7 @@
 #include "platform/afx/String.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -13,14 +14,11 @@ namespace {
 const int kBlockFrames = 0x3000;
 const UINT IDS_DISK_FULL = 5017;
 
-void ReverseFrames(BYTE* pData, int nFrames, int nFrameSize)
+template <class T>
+void ReverseWords(BYTE* pData, int nFrames)
 {
-  std::vector<BYTE> tmp(nFrameSize);
-  for (int i = 0, j = nFrames - 1; i < j; i++, j--) {
-    memcpy(tmp.data(), pData + size_t(i) * nFrameSize, nFrameSize);
-    memcpy(pData + size_t(i) * nFrameSize, pData + size_t(j) * nFrameSize, nFrameSize);
-    memcpy(pData + size_t(j) * nFrameSize, tmp.data(), nFrameSize);
-  }
+  T* p = reinterpret_cast<T*>(pData);
+  std::reverse(p, p + nFrames);
 }
 
 // Swaps blocks from both ends towards the middle, bytes as stored (8-bit data not widened).
@@ -38,8 +36,8 @@ BOOL ReverseStoredFrames(int nFirst, int nLast, CWaveFile* pFile)
     if (pFile->Seek(nLow, 0) < 0 || pFile->Read(front.data(), n) != n || pFile->Seek(nBackStart, 0) < 0 ||
         pFile->Read(back.data(), n) != n)
       return FALSE;
-    ReverseFrames(front.data(), n, nFrameSize);
-    ReverseFrames(back.data(), n, nFrameSize);
+    ReverseFrameOrder(front.data(), n, nFrameSize);
+    ReverseFrameOrder(back.data(), n, nFrameSize);
     if (pFile->Seek(nLow, 0) < 0 || pFile->Write(back.data(), n) != n || pFile->Seek(nBackStart, 0) < 0 ||
         pFile->Write(front.data(), n) != n)
       return FALSE;
@@ -50,6 +48,28 @@ BOOL ReverseStoredFrames(int nFirst, int nLast, CWaveFile* pFile)
 }
 
 }  // namespace
+
+void ReverseFrameOrder(BYTE* pData, int nFrames, int nFrameSize)
+{
+  // The common frame sizes swap whole words; the buffers are vector storage, aligned for them.
+  switch (nFrameSize) {
+    case 1:
+      std::reverse(pData, pData + nFrames);
+      return;
+    case 2:
+      ReverseWords<uint16_t>(pData, nFrames);
+      return;
+    case 4:
+      ReverseWords<uint32_t>(pData, nFrames);
+      return;
+  }
+  std::vector<BYTE> tmp(size_t(std::max(nFrameSize, 0)));
+  for (int i = 0, j = nFrames - 1; i < j; i++, j--) {
+    memcpy(tmp.data(), pData + size_t(i) * nFrameSize, nFrameSize);
+    memcpy(pData + size_t(i) * nFrameSize, pData + size_t(j) * nFrameSize, nFrameSize);
+    memcpy(pData + size_t(j) * nFrameSize, tmp.data(), nFrameSize);
+  }
+}
 
 BOOL ReverseRangeInPlace(int nFirst, int nLast, CWaveFile* pFile, CWnd* pOwner)
 {

@@ -7,6 +7,9 @@
 class CWaveFile;
 class CWnd;
 
+// Reverses the order of nFrames frames of nFrameSize bytes in memory.
+void ReverseFrameOrder(BYTE* pData, int nFrames, int nFrameSize);
+
 // Reverses frames nFirst .. nLast (both included), working inwards from both ends in blocks of at most
 // 0x3000 frames. A short transfer shows "Disk full." and stops; FALSE then. The owner window is for the
 // progress display of interactive callers (not shown from here).

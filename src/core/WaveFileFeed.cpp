@@ -1,6 +1,7 @@
 #include "core/WaveFileFeed.h"
 
 #include "core/LockScope.h"
+#include "core/ReverseRange.h"
 #include "core/SoundProcessor.h"
 #include "core/WaveBuffer.h"
 #include "platform/afx/Exception.h"
@@ -51,7 +52,44 @@ int CWaveFileFeed::AttachTo(CSoundProcessor* pProcessor)
 int CWaveFileFeed::GetPosition()
 {
   CCountedLockScope scope(m_lock);
+  if (m_bReversed) return std::max<LONG>(m_nFirst, 0) + (ReversedEnd() - m_nReversedNext);
   return m_file.GetPosition();
+}
+
+void CWaveFileFeed::SetReversed()
+{
+  CCountedLockScope scope(m_lock);
+  m_bReversed = TRUE;
+  m_nReversedNext = ReversedEnd();
+}
+
+LONG CWaveFileFeed::ReversedEnd()
+{
+  const LONG nLength = m_file.GetLength();
+  return m_nEnd >= 0 ? std::min<LONG>(m_nEnd, nLength) : nLength;
+}
+
+int CWaveFileFeed::TransferReversed(CTransferRequest* pRequest)
+{
+  CWaveBuffer* pInput = pRequest->m_pInput;
+  const int nFrameSize = m_file.GetUnitSize();
+  const LONG nFirst = std::max<LONG>(m_nFirst, 0);
+  const int nAsk =
+    int(std::min<LONG>(std::min<int>(m_nBlock, pInput->GetFreeFrames()), m_nReversedNext - nFirst));
+  if (nAsk > 0) {
+    if (m_block.size() < size_t(nAsk) * nFrameSize) m_block.resize(size_t(nAsk) * nFrameSize);
+    if (m_file.Seek(m_nReversedNext - nAsk, 0) < 0 || m_file.Read(m_block.data(), nAsk) != nAsk)
+      AfxThrowFileException(CFileException::generic, -1, m_file.GetName());
+    ReverseFrameOrder(m_block.data(), nAsk, nFrameSize);
+    const int n = pInput->Write(m_block.data(), nAsk);
+    // Frames the buffer did not take are read again next time.
+    m_nReversedNext -= n;
+    m_nDelivered += n;
+  }
+  if (m_nReversedNext <= nFirst) pRequest->m_bEnd = TRUE;
+  const int nLength = m_file.GetLength();
+  pRequest->m_dProgress = nLength > 0 ? double(m_nDelivered) / nLength : 0.0;
+  return 1;
 }
 
 int CWaveFileFeed::GetLength()
@@ -87,6 +125,7 @@ int CWaveFileFeed::Transfer(CTransferRequest* pRequest)
   // The hold wait comes before the lock, so that the position can be read while on hold.
   CFeed::Transfer(pRequest);
   CCountedLockScope scope(m_lock);
+  if (m_bReversed) return TransferReversed(pRequest);
   CWaveBuffer* pInput = pRequest->m_pInput;
   int nFrameSize = m_file.GetUnitSize();
   int nAppended = 0;

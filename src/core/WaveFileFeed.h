@@ -33,6 +33,10 @@ class CWaveFileFeed : public CFeed {
   // Silent frames to deliver after the data; returns the previous count.
   int SetPadding(int nFrames);
   BOOL IsLooping() const { return m_bLoop; }
+  // Delivers the range (or the whole file) backwards in time, from its last frame to its first; the
+  // position then counts the frames delivered from the range's first frame, as if the file had been
+  // reversed. Not combined with looping or padding.
+  void SetReversed();
 
   CWaveFile m_file;
   BOOL m_bLoop = FALSE;
@@ -41,5 +45,10 @@ class CWaveFileFeed : public CFeed {
   LONG m_nPadding = 0;
 
  private:
+  int TransferReversed(CTransferRequest* pRequest);
+  LONG ReversedEnd();
+
   std::vector<BYTE> m_block;  // one transfer's frames, kept between transfers
+  BOOL m_bReversed = FALSE;
+  LONG m_nReversedNext = 0;  // frame after the next block read backwards
 };

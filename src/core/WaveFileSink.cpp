@@ -1,5 +1,6 @@
 #include "core/WaveFileSink.h"
 
+#include "core/ReverseRange.h"
 #include "core/SoundProcessor.h"
 #include "core/WaveBuffer.h"
 #include "platform/afx/Exception.h"
@@ -80,6 +81,13 @@ void CWaveFileSink::SetStartFrame(int nFrame)
   if (IsOpen()) m_file.Seek(nFrame, 0);
 }
 
+void CWaveFileSink::SetReversed(LONG nFrames)
+{
+  m_bReversed = TRUE;
+  m_bMisfit = FALSE;
+  m_nReversedNext = nFrames;
+}
+
 BOOL CWaveFileSink::SetWriteWindow(BOOL bOn, int nFirst, int nEnd)
 {
   BOOL bPrevious = m_bWindow;
@@ -107,6 +115,21 @@ int CWaveFileSink::Transfer(CTransferRequest* pRequest)
     block.resize(size_t(nFrames) * pOutput->GetBlockAlign());
   pOutput->Seek(0);
   int nRead = pOutput->Read(block.data(), nFrames);
+  if (m_bReversed) {
+    if (nRead > m_nReversedNext) {
+      m_bMisfit = TRUE;
+      m_bStopped = TRUE;
+      pRequest->m_bAbort = TRUE;
+      return 1;
+    }
+    ReverseFrameOrder(block.data(), nRead, pOutput->GetBlockAlign());
+    if (m_file.Seek(m_nReversedNext - nRead, 0) < 0) {
+      m_bStopped = TRUE;
+      pRequest->m_bAbort = TRUE;
+      return 1;
+    }
+    m_nReversedNext -= nRead;
+  }
   int nWritten = m_file.Write(block.data(), nRead);
   if (nWritten > 0) {
     pOutput->Discard(nWritten);

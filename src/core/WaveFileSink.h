@@ -33,6 +33,11 @@ class CWaveFileSink : public CSink {
   // Creates the file anew; seeks to the start frame when set. CFileException on failure.
   int Open(LPCSTR lpszName, const CWaveHeader* pHeader);
   void SetStartFrame(int nFrame);
+  // Writes the output backwards in time into frames 0..nFrames-1, so that output that came in reverse
+  // order lies forwards in the file. Output beyond nFrames stops the processor; IsReversedMisfit then
+  // tells, as it does when the output ended short of nFrames.
+  void SetReversed(LONG nFrames);
+  BOOL IsReversedMisfit() const { return m_bReversed && (m_bMisfit || m_nReversedNext != 0); }
   // Rewrites the header from the file's size; CFileException (generic) when it cannot. Returns 44.
   int Flush();
   CWaveFile& GetFile() { return m_file; }
@@ -47,4 +52,7 @@ class CWaveFileSink : public CSink {
  private:
   void OpenFile(LPCSTR lpszName, const CWaveHeader* pHeader, int nMode);
   std::vector<BYTE> m_block;  // one transfer's frames, kept between transfers
+  BOOL m_bReversed = FALSE;
+  BOOL m_bMisfit = FALSE;
+  LONG m_nReversedNext = 0;  // frame after the next block written backwards
 };

@@ -199,6 +199,14 @@ void CDeHumDlg::DoDataExchange(CDataExchange* pDX)
   }
 }
 
+void CDeHumDlg::ShowReadout(int nIndex, double dValue)
+{
+  if (!::IsWindow(m_readout.m_hWnd)) return;
+  m_readout.m_columns[0][0].strText.Format("%.0f Hz", double(nIndex) * m_nMaxFrequency / POINTS);
+  m_readout.m_columns[0][1].strText.Format("%.0f dB", dValue);
+  m_readout.Invalidate(FALSE);
+}
+
 BOOL CDeHumDlg::OnInitDialog()
 {
   if (m_bTestForm) {
@@ -242,7 +250,15 @@ BOOL CDeHumDlg::OnInitDialog()
     m_plot.m_nLeftMargin = 34;
     m_plot.m_bHandleEditing = FALSE;
     m_plot.m_bOffsetDragAllowed = FALSE;
-    m_plot.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, this, IDC_DEHUM_PLOT);
+    m_plot.m_onHover = [this](CGraphHover* pHover) {
+      if (pHover) ShowReadout(pHover->nIndex, pHover->dValue);
+    };
+    if (m_plot.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, this, IDC_DEHUM_PLOT)) {
+      // 47 x 30 pixels in the plot's top right corner, 12 pixels in from the right and 10 down.
+      const CRect rcReadout(rc.Width() - 12 - 47, 10, rc.Width() - 12, 10 + 30);
+      m_readout.m_columns.assign(1, std::vector<CInfoCell>(2));
+      m_readout.Create(nullptr, "", WS_CHILD | WS_VISIBLE, rcReadout, &m_plot, 1);
+    }
   }
   SendDlgItemMessage(IDC_DEHUM_FREQUENCY_SPIN, UDM_SETRANGE32, 1, std::min(HalfRate(), 32767));
   SendDlgItemMessage(IDC_DEHUM_BANDWIDTH_SPIN, UDM_SETRANGE32, 1, 50);

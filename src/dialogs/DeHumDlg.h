@@ -11,6 +11,7 @@
 #include "dialogs/AuditionDlg.h"
 #include "dialogs/HumCurveCtrl.h"
 #include "processors/NotcherParams.h"
+#include "ui/InfoPopupWnd.h"
 
 class CWaveView;
 
@@ -82,6 +83,8 @@ class CDeHumDlg : public CAuditionDlg<CNotcherParams> {
   BOOL IsTestForm() const { return m_bTestForm; }
   BOOL IsResultComputed() const { return m_bResultComputed; }
   CHumCurveCtrl& GetPlot() { return m_plot; }
+  // The box inside the plot with the frequency and level under the mouse.
+  const CInfoPopupWnd& GetReadout() const { return m_readout; }
   // The source's spectrum around the cursor into curves 0 to 3; FALSE after "Cannot calculate spectrum.".
   BOOL ComputeSourceSpectrum();
   // Four seconds around the cursor through the committed comb, its spectrum into curves 4 to 7.
@@ -113,9 +116,12 @@ class CDeHumDlg : public CAuditionDlg<CNotcherParams> {
   // The curves of a spectrum buffer: FFT left, right and AR left, right into the curves from nFirst.
   void FillCurves(const std::vector<double>& buffer, int nFirstCurve, BOOL bResult);
   int HalfRate() const;
+  // The readout shows the frequency of curve point nIndex and the level dValue.
+  void ShowReadout(int nIndex, double dValue);
 
   BOOL m_bTestForm;
   CHumCurveCtrl m_plot;
+  CInfoPopupWnd m_readout;
   std::vector<double> m_source, m_result;
   BOOL m_bChanged = FALSE;
   BOOL m_bResultComputed = FALSE;

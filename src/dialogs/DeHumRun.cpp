@@ -10,7 +10,16 @@
 #include <algorithm>
 #include <cstring>
 
-NOTCHRECORD g_notchSettings = {50.0f, 5.0f, 0};
+NOTCHRECORD& g_notchSettings = LastNotchSettings();
+
+CNotcherParams MakeNotchParams(const NOTCHRECORD& notch)
+{
+  CNotcherParams params;
+  params.SetSingleNotch(notch.fFrequency, notch.fBand, notch.nLinearPhase);
+  // The bandwidth in percent of the frequency, computed in single precision.
+  params.m_dBandwidth = notch.fFrequency != 0.0f ? double(notch.fBand * 100.0f / notch.fFrequency) : 0.0;
+  return params;
+}
 
 void SetDeHumRange(CProcessRunner& runner, int nFirst, int nLast, int nLength)
 {
@@ -50,14 +59,38 @@ CRunResult RunDeHum(CWaveWnd* pWnd, const CNotcherParams& params, int nFirst, in
   return CRunResult(runner.m_bCancelled ? CRunResult::cancelled : CRunResult::failed);
 }
 
+CRunResult RunDeHumStretch(CWaveWnd* pWnd, const CNotcherParams& params, int nFirst, int nLast,
+                           LPCSTR lpszDestination)
+{
+  ::DeleteFileA(lpszDestination);
+  CSoundProcessor* pProcessor = StartNotcherProcessor();
+  if (!pProcessor) return CRunResult(CRunResult::failed);
+  CProcessRunner runner(pProcessor);
+  runner.m_pTitle = pWnd;
+  CNotcherParams run = params;
+  run.AdjustForLinearPhase();
+  pProcessor->SetParameters(&run);
+  runner.m_nFirst = nFirst;
+  runner.m_nEnd = nLast + 1;
+  const CString strSource = pWnd->GetPathName();
+  const int nResult = run.IsLinearPhase()
+                        ? runner.RunTwoPass(strSource, lpszDestination, TRUE, nullptr, FALSE)
+                        : runner.Run(strSource, lpszDestination, TRUE, nullptr, FALSE);
+  if (nResult == 0) return CRunResult(CRunResult::done);
+  return CRunResult(runner.m_bCancelled ? CRunResult::cancelled : CRunResult::failed);
+}
+
 int RunDeHumWithParams(CWaveWnd* pWnd, const NOTCHRECORD& notch, int nFirst, int nLast,
                        LPCSTR lpszDestination, CRunResult::EOutcome* pOutcome)
 {
   g_notchSettings = notch;
-  CNotcherParams params;
-  params.SetSingleNotch(notch.fFrequency, notch.fWidth, notch.nLinearPhase);
-  // The bandwidth in percent of the frequency, computed in single precision.
-  params.m_dBandwidth = notch.fFrequency != 0.0f ? double(notch.fWidth * 100.0f / notch.fFrequency) : 0.0;
+  const CNotcherParams params = MakeNotchParams(notch);
+  if (nFirst >= 0) {
+    const CRunResult run = RunDeHumStretch(pWnd, params, nFirst, nLast, lpszDestination);
+    if (pOutcome) *pOutcome = run.GetOutcome();
+    run.Report();
+    return 0;
+  }
   BOOL bWhole = FALSE;
   if (nFirst == -1) {
     LONG nStart = -1, nEnd = -1;

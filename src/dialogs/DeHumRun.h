@@ -5,6 +5,7 @@
 // filter's single notch on the same runs.
 #pragma once
 
+#include "dialogs/FilterRun.h"
 #include "dialogs/RunResult.h"
 #include "platform/base/WinTypes.h"
 #include "processors/NotcherParams.h"
@@ -14,15 +15,14 @@ class CWaveWnd;
 
 enum { DEHUM_MARGIN = 40000, DEHUM_RECORD_SIZE = 36, DEHUM_CANNOT_CREATE = 5408 };
 
-// The Toolbox notch filter's settings.
-struct NOTCHRECORD {
-  float fFrequency;  // Hz
-  float fWidth;      // 3-dB rejection width, Hz
-  int nLinearPhase;
-};
+// The Toolbox notch filter's settings: frequency, 3-dB rejection band (Hz), linear phase.
+using NOTCHRECORD = NotchSettings;
 
-// The program-wide notch filter settings (the last single notch run).
-extern NOTCHRECORD g_notchSettings;
+// The program-wide notch filter settings (the last single notch run), the notch's last used.
+extern NOTCHRECORD& g_notchSettings;
+
+// The notcher's record of a single notch: its bandwidth in percent of the frequency.
+CNotcherParams MakeNotchParams(const NOTCHRECORD& notch);
 
 // The runner's source range, write window and sink start for frames nFirst..nLast (inclusive) of a
 // file of nLength frames: the range read with DEHUM_MARGIN frames either side where the file has them,
@@ -37,9 +37,15 @@ void SetDeHumRange(CProcessRunner& runner, int nFirst, int nLast, int nLength);
 CRunResult RunDeHum(CWaveWnd* pWnd, const CNotcherParams& params, int nFirst, int nLast,
                     LPCSTR lpszDestination, BOOL bProgress);
 
-// A single notch of the record (stored as the program-wide notch settings) over the whole file, the
-// block (nFirst = nLast = -1), or frames nFirst..nLast; a whole-file run shows its result. 0, or -1
-// after "Cannot create file."; the outcome goes to pOutcome when given.
+// The notcher with the record over frames nFirst..nLast of the window's file into a new file whose
+// frame 0 is nFirst (no run-in, nothing else written), with the percent dialog. Nothing reported.
+CRunResult RunDeHumStretch(CWaveWnd* pWnd, const CNotcherParams& params, int nFirst, int nLast,
+                           LPCSTR lpszDestination);
+
+// A single notch of the record (stored as the program-wide notch settings) over the whole file or
+// the block (nFirst = nLast = -1; a whole-file run shows its result), or over frames nFirst..nLast
+// into a new file whose frame 0 is nFirst (an audition). 0, or -1 after "Cannot create file."; the
+// outcome goes to pOutcome when given.
 int RunDeHumWithParams(CWaveWnd* pWnd, const NOTCHRECORD& notch, int nFirst, int nLast,
                        LPCSTR lpszDestination, CRunResult::EOutcome* pOutcome = nullptr);
 

@@ -47,6 +47,7 @@ class CDialogCommands : public CCmdTarget {
   void OnToolboxHighpass();
   void OnToolboxBandpass();
   void OnToolboxBandstop();
+  void OnToolboxNotch();
   void OnRepeatLastFilter();
   // Restore > DeHum and Test > DeHum (DeHumCommands.cpp).
   void OnRestoreDeHum();

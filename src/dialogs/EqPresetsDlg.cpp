@@ -138,8 +138,7 @@ void CEqPresetsDlg::LoadPreset(int nIndex)
   for (int i = 0; i < n; ++i) m_pEqualizer->m_pBands[i] = pRow[i];
   m_pEqualizer->m_nGain = g_store.gains[nIndex];
   m_pEqualizer->UpdateSliders();
-  m_pEqualizer->m_bResultCurrent = FALSE;
-  m_pEqualizer->ApplyOnlineParams();
+  m_pEqualizer->Refresh();
 }
 
 BOOL CEqPresetsDlg::StorePreset(int nIndex, BOOL bNew)

@@ -1,11 +1,9 @@
 #include "dialogs/EqualizerDlg.h"
 
-#include "core/WaveFile.h"
 #include "dialogs/EqPresetsDlg.h"
 #include "dialogs/EqualizerRun.h"
 #include "dialogs/OutputChooser.h"
 #include "platform/base/Files.h"
-#include "processors/EqualizerParams.h"
 #include "processors/EqualizerSoundProcessor.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
@@ -28,33 +26,19 @@ enum : int {
   IDC_CHANGE = 1087,
   IDC_OUTPUT = 1088,
   IDC_LINEAR_PHASE = 1114,
-  IDC_STRIP = 1112,
   IDC_CLIP = 2373,
-  IDC_SECONDS = 4001,
-  IDC_PLAY_SOURCE = 4002,
-  IDC_PLAY_RESULT = 4003,
-  IDC_RANGE_LABEL = 4004,
-  IDC_ONLINE = 4005,
-  IDC_RANGE_LABEL2 = 4006,
-  IDC_RANGE_LIST = 4007,
-  IDC_SECONDS_LABEL = 4008,
-  IDC_END_LAMP = 4009,
   IDB_GAIN_THUMB = 378,
   IDB_CLIP_DOWN = 384,
   IDB_CLIP_UP = 385,
-  IDB_END_UP = 370,
-  IDB_END_DOWN = 371,
   IDS_CAPTION = 5039,
   IDS_SAME_NAME = 5040,
   IDS_CHOOSE_OUTPUT = 5041,
-  IDS_BAD_SECONDS = 5283,
   IDS_OUTPUT = 5296,
   SLIDER_MIN = -15,
   SLIDER_MAX = 15,
 };
 
 const float g_centres[CEqualizerDlg::MAX_BANDS] = {31.5f, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-const char* const g_rangeModes[] = {"From cursor", "Entire file", "Local", "Block"};
 
 CString FileNameOf(LPCSTR lpszPath)
 {
@@ -66,27 +50,18 @@ CString FileNameOf(LPCSTR lpszPath)
 }  // namespace
 
 // clang-format off
-BEGIN_MESSAGE_MAP(CEqualizerDlg, COwnerDialog)
+BEGIN_MESSAGE_MAP(CEqualizerDlg, CPreviewProcessDlg)
   ON_BN_CLICKED(IDC_CHANGE, OnChangeOutputFile)
   ON_MESSAGE(WM_SLIDER_NOTIFY, OnSliderChanged)
-  ON_BN_CLICKED(IDC_PLAY_SOURCE, OnPlaySource)
-  ON_BN_CLICKED(IDC_PLAY_RESULT, OnPlayResult)
   ON_BN_CLICKED(IDC_PRESETS, OnPresets)
-  ON_MESSAGE(WM_OVERVIEW_CLICK, OnOverviewClick)
+  ON_MESSAGE(WM_OVERVIEW_CLICK, OnStripClick)
   ON_BN_CLICKED(IDC_CLIP, OnClipIndicator)
-  ON_BN_CLICKED(IDC_ONLINE, OnOnline)
-  ON_BN_CLICKED(IDC_LINEAR_PHASE, OnResultStale)
-  ON_CONTROL(EN_UPDATE, IDC_SECONDS, OnResultStale)
-  ON_CONTROL(CBN_SELCHANGE, IDC_RANGE_LIST, OnRangeModeChange)
-  ON_WM_TIMER()
-  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 // clang-format on
 
 CEqualizerDlg::CEqualizerDlg(CWaveWnd* pSource, int* pBands, int* pLinearPhase, CString* pOutput,
                              LPCSTR lpszSource, int nBands, BOOL bHideChooser)
-    : COwnerDialog(TemplateFor(nBands), pSource, TRUE, 1, nullptr),
-      m_pSource(pSource),
+    : CAuditionDlg<CEqualizerParams>(TemplateFor(nBands), pSource, StartEqualizerProcessor),
       m_pBands(pBands),
       m_pLinearPhase(pLinearPhase),
       m_pOutput(pOutput),
@@ -94,25 +69,10 @@ CEqualizerDlg::CEqualizerDlg(CWaveWnd* pSource, int* pBands, int* pLinearPhase, 
       m_nBands(std::clamp(nBands, 8, 10)),
       m_nGain(GetEqualizerSettings().m_nGain),
       m_bHideChooser(bHideChooser),
-      m_clipLamp(IDB_CLIP_UP, IDB_CLIP_DOWN),
-      m_endLamp(IDB_END_UP, IDB_END_DOWN)
+      m_clipLamp(IDB_CLIP_UP, IDB_CLIP_DOWN)
 {
+  m_bCentre = TRUE;
   SetHelpContext(20024);
-  CMainFrame* pFrame = GetMainFrame();
-  m_bOnLine = pFrame ? pFrame->m_bOnLineTuning : FALSE;
-  m_online.SetSource(lpszSource, StartEqualizerProcessor);
-  m_online.m_makeParams = [this] {
-    auto* pParams = new CEqualizerParams;
-    MakeParams(*pParams);
-    return static_cast<CProcessParams*>(pParams);
-  };
-  m_online.m_applyRange = [this](CRealTimePreview&) { OnRangeModeChange(); };
-}
-
-CEqualizerDlg::~CEqualizerDlg()
-{
-  m_online.Stop();
-  DeletePreviewFile();
 }
 
 UINT CEqualizerDlg::TemplateFor(int nBands)
@@ -136,8 +96,7 @@ CString CEqualizerDlg::BandLabel(int nRate, int nBand)
 
 BOOL CEqualizerDlg::OnInitDialog()
 {
-  COwnerDialog::OnInitDialog();
-  m_online.Attach(this, IDC_PLAY_SOURCE, IDC_PLAY_RESULT);
+  CAuditionDlg<CEqualizerParams>::OnInitDialog();
   CString caption;
   caption.Format(LoadProgramString(IDS_CAPTION), LPCSTR(FileNameOf(m_strSource)));
   SetWindowText(caption);
@@ -158,22 +117,6 @@ BOOL CEqualizerDlg::OnInitDialog()
     m_clipLamp.EnableWindow(FALSE);
     m_clipLamp.SendMessage(BM_SETCHECK, BST_UNCHECKED);
   }
-  if (HWND h = ::GetDlgItem(m_hWnd, IDC_END_LAMP)) {
-    m_endLamp.Attach(h);
-    m_endLamp.SendMessage(BM_SETCHECK, BST_UNCHECKED);
-  }
-
-  if (CMainFrame* pFrame = GetMainFrame()) m_fLastValid = pFrame->m_fLocalProcessingTime;
-  SetItemFloat(IDC_SECONDS, m_fLastValid);
-  m_bResultCurrent = FALSE;
-  UpdateOverviewRange(TRUE, TRUE);
-  CheckDlgButton(IDC_ONLINE, m_bOnLine ? BST_CHECKED : BST_UNCHECKED);
-  for (UINT_PTR id = 1; !m_nTimer && id < 100; ++id) m_nTimer = SetTimer(id, 100, nullptr);
-  ::SendDlgItemMessageA(m_hWnd, IDC_RANGE_LIST, CB_RESETCONTENT, 0, 0);
-  for (const char* mode : g_rangeModes)
-    ::SendDlgItemMessageA(m_hWnd, IDC_RANGE_LIST, CB_ADDSTRING, 0, LPARAM(mode));
-  ::SendDlgItemMessageA(m_hWnd, IDC_RANGE_LIST, CB_SETCURSEL, WPARAM(m_nRangeMode), 0);
-  UpdatePreviewControls();
   return TRUE;
 }
 
@@ -208,23 +151,39 @@ LRESULT CEqualizerDlg::OnSliderChanged(WPARAM wParam, LPARAM lParam)
     m_pBands[nId - IDC_FIRST_SLIDER] = p;
     ::SetDlgItemInt(m_hWnd, nId + 900, UINT(-p), TRUE);
   }
-  m_bResultCurrent = FALSE;
-  ApplyOnlineParams();
+  Refresh();
   return 0;
 }
 
-void CEqualizerDlg::MakeParams(CEqualizerParams& params) const
+void CEqualizerDlg::ReadControls(CEqualizerParams& params)
 {
   params.m_nBandCount = SHORT(m_nBands);
   for (int i = 0; i < MAX_BANDS; ++i) params.m_nBand[i] = i < m_nBands ? SHORT(m_pBands[i]) : SHORT(0);
-  params.m_nLinearPhase = SHORT(*m_pLinearPhase ? 1 : 0);
+  params.m_nLinearPhase = SHORT(IsDlgButtonChecked(IDC_LINEAR_PHASE) == BST_CHECKED ? 1 : 0);
   params.m_nGain = SHORT(m_nGain);
 }
 
-void CEqualizerDlg::ApplyOnlineParams()
+int CEqualizerDlg::RunPreviewProcess(int nFirst, int nLast)
 {
-  // On line the record runs a single pass as it stands.
-  m_online.PassParameters();
+  if (!m_pSource) return 1;
+  // The run writes the temporary result by its name; the dialog's object lets go of it meanwhile.
+  const CString strResult = m_result.GetName();
+  m_result.SetDeleteOnClose(FALSE);
+  m_result.Close();
+  ::DeleteFileA(strResult);
+  const CEqualizerParams& params = GetCommitted();
+  int bands[MAX_BANDS];
+  for (int i = 0; i < MAX_BANDS; ++i) bands[i] = params.m_nBand[i];
+  const int nResult =
+    RunEqualizer(m_pSource, m_nBands, bands, params.m_nGain, nFirst, nLast, params.m_nLinearPhase, strResult);
+  if (!m_result.Open(strResult, 2)) {
+    ::DeleteFileA(strResult);
+    return 1;
+  }
+  m_result.SetDeleteOnClose(TRUE);
+  m_result.SetParking(TRUE);
+  // Only a complete stretch is kept and played.
+  return nResult == EQUALIZER_DONE ? 0 : 1;
 }
 
 void CEqualizerDlg::OnOK()
@@ -238,23 +197,14 @@ void CEqualizerDlg::OnOK()
   if (CMainFrame* pFrame = GetMainFrame())
     if (pFrame->CheckOverwrite(*m_pOutput, TRUE) != 0) return;
   *m_pLinearPhase = IsDlgButtonChecked(IDC_LINEAR_PHASE) == BST_CHECKED ? 1 : 0;
-  StopPreview();
-  DeletePreviewFile();
+  UpdatePlayButtons();
   EndDialog(IDOK);
 }
 
 void CEqualizerDlg::OnCancel()
 {
-  StopPreview();
-  DeletePreviewFile();
+  UpdatePlayButtons();
   EndDialog(IDCANCEL);
-}
-
-void CEqualizerDlg::DeletePreviewFile()
-{
-  if (m_bPreviewNamed && !m_strPreviewFile.IsEmpty()) ::DeleteFileA(m_strPreviewFile);
-  m_bPreviewNamed = FALSE;
-  m_bResultCurrent = FALSE;
 }
 
 void CEqualizerDlg::OnChangeOutputFile()
@@ -271,167 +221,21 @@ void CEqualizerDlg::OnChangeOutputFile()
   ShowOutputName();
 }
 
-void CEqualizerDlg::PreviewResult(BOOL bSource)
+void CEqualizerDlg::OnPreviewTimer(UINT_PTR nIDEvent)
 {
-  if (!m_pSource) return;
-  const float s = GetItemFloat(IDC_SECONDS);
-  if (!(s > 0)) {
-    ErrorBoxId(IDS_BAD_SECONDS);
-    return;
-  }
-  m_fLastValid = s;
-  if (CMainFrame* pFrame = GetMainFrame()) pFrame->m_fLocalProcessingTime = s;
-  const int nLength = m_pSource->GetLength();
-  if (nLength < 1) return;
-  const float n = float(m_pSource->GetSampleRate()) * s;
-  const int nFirst = std::max(0, m_pSource->GetCursor() - int(n / 2));
-  int nLast = nFirst + int(n);
-  if (nLast >= nLength) nLast = nLength - 1;
-  UpdateOverviewRange(TRUE, TRUE);
-  if (bSource) {
-    m_pSource->Play(nFirst, nLast + 1);
-    return;
-  }
-  if (!m_bPreviewNamed) {
-    m_strPreviewFile = CWaveFile::MakeTempName();
-    m_bPreviewNamed = TRUE;
-    m_bResultCurrent = FALSE;
-  }
-  if (!m_bResultCurrent) {
-    ::DeleteFileA(m_strPreviewFile);
-    const int nLinear = IsDlgButtonChecked(IDC_LINEAR_PHASE) == BST_CHECKED ? 1 : 0;
-    // Only a complete stretch is kept and played.
-    if (RunEqualizer(m_pSource, m_nBands, m_pBands, m_nGain, nFirst, nLast, nLinear, m_strPreviewFile) !=
-        EQUALIZER_DONE)
-      return;
-    m_bResultCurrent = TRUE;
-  }
-  POINT pt = {0, 0};
-  m_pSource->Play(0, nLast - nFirst + 1, m_strPreviewFile, this, &pt, FALSE, TRUE);
-}
-
-void CEqualizerDlg::AfterOnlineClick()
-{
-  if (m_online.IsRunning()) {
-    if (m_endLamp.m_hWnd) m_endLamp.ShowWindow(SW_SHOW);
-  } else {
-    if (m_endLamp.m_hWnd) m_endLamp.SendMessage(BM_SETCHECK, BST_UNCHECKED);
-    UpdateOverviewRange(TRUE, FALSE);
-  }
-}
-
-void CEqualizerDlg::OnPlaySource()
-{
-  if (!m_bOnLine) {
-    PreviewResult(TRUE);
-    return;
-  }
-  // The source plays over the chosen range too.
-  if (!m_online.IsRunning()) OnRangeModeChange();
-  m_online.OnPlaySource();
-  AfterOnlineClick();
-}
-
-void CEqualizerDlg::OnPlayResult()
-{
-  if (!m_bOnLine) {
-    PreviewResult(FALSE);
-    return;
-  }
-  m_online.OnPlayResult();
-  AfterOnlineClick();
-}
-
-void CEqualizerDlg::StopPreview()
-{
-  if (!m_online.IsRunning()) return;
-  m_online.Stop();
-  if (m_hWnd) AfterOnlineClick();
-}
-
-void CEqualizerDlg::OnOnline()
-{
-  UpdatePreviewControls();
-}
-
-void CEqualizerDlg::UpdatePreviewControls()
-{
-  m_bOnLine = IsDlgButtonChecked(IDC_ONLINE) == BST_CHECKED;
-  for (int id : {IDC_RANGE_LABEL, IDC_SECONDS, IDC_SECONDS_LABEL})
-    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, m_bOnLine ? SW_HIDE : SW_SHOW);
-  for (int id : {IDC_RANGE_LABEL2, IDC_RANGE_LIST})
-    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, m_bOnLine ? SW_SHOW : SW_HIDE);
-  if (!m_bOnLine) StopPreview();
-}
-
-void CEqualizerDlg::OnRangeModeChange()
-{
-  const int nSel = int(::SendDlgItemMessageA(m_hWnd, IDC_RANGE_LIST, CB_GETCURSEL, 0, 0));
-  if (nSel >= 0) m_nRangeMode = nSel;
-  if (!m_pSource) return;
-  const int nCursor = m_pSource->GetCursor();
-  CRealTimePreview& preview = m_online.GetPreview();
-  switch (m_nRangeMode) {
-    case 0:
-      preview.SetRange(-1, -1);
-      preview.Seek(nCursor);
-      break;
-    case 1:
-      preview.SetRange(-1, -1);
-      preview.Seek(0);
-      break;
-    case 2: {
-      float s = GetItemFloat(IDC_SECONDS);
-      if (!(s > 0)) s = m_fLastValid;
-      const int nLength = m_pSource->GetLength();
-      const float n = float(m_pSource->GetSampleRate()) * s;
-      int nFirst = std::max(0, nCursor - int(n / 2));
-      int nLast = nFirst + int(n);
-      if (nLast >= nLength) {
-        nLast = nLength - 1;
-        nFirst = std::max(0, nLast - int(n));
-      }
-      preview.SetRange(nFirst, nLast + 1);
-      preview.Seek(nFirst);
-      break;
-    }
-    default: {
-      const int a = m_pSource->GetBlockStart(), b = m_pSource->GetBlockEnd();
-      if (a >= 0 && b >= a) {
-        preview.SetRange(a, b + 1);
-        preview.Seek(a);
-      }
-    }
-  }
-}
-
-void CEqualizerDlg::OnTimer(UINT_PTR nIDEvent)
-{
-  if (nIDEvent != m_nTimer) return;
-  if (m_online.IsRunning()) {
-    CRealTimePreview& preview = m_online.GetPreview();
-    const int nLength = m_pSource ? m_pSource->GetLength() : 0;
-    if (auto* pStrip =
-          dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_STRIP))))
-      pStrip->SetPosition(nLength > 0 ? double(preview.GetPosition()) / nLength : 0.0);
-    auto* pEqualizer = dynamic_cast<CEqualizerSoundProcessor*>(preview.GetProcessor());
-    if (pEqualizer && pEqualizer->GetClipped() && m_clipLamp.m_hWnd) {
-      m_clipLamp.EnableWindow(TRUE);
-      m_clipLamp.SendMessage(BM_SETCHECK, BST_CHECKED);
-    }
-    if (m_endLamp.m_hWnd) {
-      if (!m_endLamp.IsWindowVisible()) m_endLamp.ShowWindow(SW_SHOW);
-      m_endLamp.SendMessage(BM_SETCHECK, preview.IsFinished() ? BST_CHECKED : BST_UNCHECKED);
-    }
-  } else if (m_endLamp.m_hWnd && m_endLamp.IsWindowVisible()) {
-    m_endLamp.SendMessage(BM_SETCHECK, BST_UNCHECKED);
+  CAuditionDlg<CEqualizerParams>::OnPreviewTimer(nIDEvent);
+  if (nIDEvent != m_nTimer || !IsRunning()) return;
+  auto* pEqualizer = dynamic_cast<CEqualizerSoundProcessor*>(m_online.GetPreview().GetProcessor());
+  if (pEqualizer && pEqualizer->GetClipped() && m_clipLamp.m_hWnd) {
+    m_clipLamp.EnableWindow(TRUE);
+    m_clipLamp.SendMessage(BM_SETCHECK, BST_CHECKED);
   }
 }
 
 void CEqualizerDlg::OnClipIndicator()
 {
   if (m_clipLamp.SendMessage(BM_GETCHECK) != BST_UNCHECKED) return;
-  if (m_online.IsRunning())
+  if (IsRunning())
     if (auto* pEqualizer = dynamic_cast<CEqualizerSoundProcessor*>(m_online.GetPreview().GetProcessor()))
       pEqualizer->ClearClipped();
   m_clipLamp.EnableWindow(FALSE);
@@ -444,46 +248,10 @@ void CEqualizerDlg::OnPresets()
   dialog.DoModal();
 }
 
-LRESULT CEqualizerDlg::OnOverviewClick(WPARAM, LPARAM lParam)
+LRESULT CEqualizerDlg::OnStripClick(WPARAM wParam, LPARAM lParam)
 {
-  const double* pFraction = reinterpret_cast<const double*>(lParam);
-  if (!pFraction || !m_pSource) return 0;
-  const int nLength = m_pSource->GetLength();
-  const int nFrame = std::clamp(int(nLength * *pFraction), 0, std::max(0, nLength - 1));
-  m_pSource->SetCursor(nFrame, TRUE, TRUE, TRUE);
-  if (m_online.IsRunning()) m_online.GetPreview().Seek(nFrame);
-  UpdateOverviewRange(FALSE, TRUE);
-  m_bResultCurrent = FALSE;
-  return 0;
-}
-
-void CEqualizerDlg::UpdateOverviewRange(BOOL bPosition, BOOL bRange)
-{
-  auto* pStrip = dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_STRIP)));
-  if (!pStrip || !m_pSource) return;
-  const int nLength = m_pSource->GetLength();
-  const int nCursor = m_pSource->GetCursor();
-  if (bPosition) pStrip->SetPosition(nLength > 0 ? double(nCursor) / nLength : 0.0);
-  const float s = GetItemFloat(IDC_SECONDS);
-  if (!bRange || !(s > 0) || nLength < 1) return;
-  const float n = float(m_pSource->GetSampleRate()) * s;
-  int nFirst = std::max(0, nCursor - int(n / 2));
-  int nLast = nFirst + int(n);
-  if (nLast >= nLength) {
-    nLast = nLength - 1;
-    nFirst = std::max(0, nLength - 1 - int(n));
-  }
-  pStrip->SetRange(double(nFirst) / nLength, double(nLast) / nLength);
-}
-
-void CEqualizerDlg::OnResultStale()
-{
-  m_bResultCurrent = FALSE;
-}
-
-void CEqualizerDlg::OnDestroy()
-{
-  if (m_nTimer) KillTimer(m_nTimer);
-  m_nTimer = 0;
-  COwnerDialog::OnDestroy();
+  const LRESULT result = CProcessDlg::OnOverviewClick(wParam, lParam);
+  // A running preview goes on from the new cursor.
+  if (IsRunning() && m_pSource) m_online.GetPreview().Seek(m_pSource->GetCursor());
+  return result;
 }

@@ -1,17 +1,21 @@
-// The frame's side of Toolbox > Filter > LowPass, HighPass, BandPass, BandStop and the repeat of the
-// last filter: the source window, the destination and the default names, then the window's command.
+// The frame's side of Toolbox > Filter > LowPass, HighPass, BandPass, BandStop, Notch and the repeat
+// of the last filter: the source window, the destination and the default names, then the window's
+// command.
 #include "dialogs/FilterCommands.h"
 
 #include "dialogs/BandpassDlg.h"
 #include "dialogs/BandstopDlg.h"
+#include "dialogs/DeHumRun.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/HighpassDlg.h"
 #include "dialogs/LowpassDlg.h"
+#include "dialogs/NotchDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/files/HistoryItem.h"
 #include "ui/MessageBoxes.h"
 #include "windows/WaveWnd.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,7 +38,7 @@ int HistoryKindOf(int nType)
 
 // Prepares source and destination as every processing command does, runs the window's command,
 // activates the destination and remembers the command for the key F.
-void RunFilterCommand(int nType, UINT nID)
+void RunFilterCommand(UINT nID, const std::function<void(CWaveWnd*)>& run)
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
@@ -42,9 +46,21 @@ void RunFilterCommand(int nType, UINT nID)
   CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, kNoSourceId);
   if (!pSource) return;
   pFrame->SetDefaultNames(strDestination);
-  DoToolboxFilter(pSource, nType);
+  run(pSource);
   pFrame->ActivateDestinationWnd();
   SetLastFilterCommand(nID);
+}
+
+void RunToolboxFilter(int nType, UINT nID)
+{
+  RunFilterCommand(nID, [nType](CWaveWnd* pSource) { DoToolboxFilter(pSource, nType); });
+}
+
+// A window showing the output becomes the destination after a finished run.
+void TakeDestination(CMainFrame* pFrame, const CRunResult& run, LPCSTR lpszOutput)
+{
+  if (auto* pResult = dynamic_cast<CWaveWnd*>(pFrame->FindChildByPath(lpszOutput)))
+    if (run.IsDone()) pFrame->SetDestinationWnd(pResult);
 }
 
 }  // namespace
@@ -95,28 +111,58 @@ void DoToolboxFilter(CWaveWnd* pWnd, int nType)
   run.Report();
   const FilterHistoryRecord record = MakeFilterHistoryRecord(settings);
   run.Register(pWnd, strOutput, HistoryKindOf(nType), &record, bWhole);
-  if (auto* pResult = dynamic_cast<CWaveWnd*>(pFrame->FindChildByPath(strOutput)))
-    if (run.IsDone()) pFrame->SetDestinationWnd(pResult);
+  TakeDestination(pFrame, run, strOutput);
+}
+
+FilterHistoryRecord MakeNotchHistoryRecord(const NotchSettings& notch)
+{
+  return {notch.fFrequency, 0.0f, SHORT(notch.fBand), 0, SHORT(notch.nLinearPhase ? 1 : 0)};
+}
+
+void DoToolboxNotch(CWaveWnd* pWnd)
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pWnd || !pFrame) return;
+  CString strOutput = pFrame->m_strDefaultWaveName;
+  NotchSettings notch = LastNotchSettings();
+  {
+    CNotchDlg dialog(pWnd, pWnd->GetSampleRate(), &notch, &strOutput);
+    if (dialog.DoModal() != IDOK) return;
+  }
+  const BOOL bWhole = !pWnd->HasBlock();
+  CRunResult::EOutcome outcome = CRunResult::failed;
+  // The run says itself why it did not finish.
+  if (RunDeHumWithParams(pWnd, notch, -1, -1, strOutput, &outcome) != 0) return;
+  const CRunResult run(outcome);
+  if (!bWhole) run.Show(strOutput, FALSE);
+  const FilterHistoryRecord record = MakeNotchHistoryRecord(notch);
+  run.Register(pWnd, strOutput, HISTORY_NOTCH, &record, bWhole);
+  TakeDestination(pFrame, run, strOutput);
 }
 
 void CDialogCommands::OnToolboxLowpass()
 {
-  RunFilterCommand(FILTER_LOWPASS, 40013);
+  RunToolboxFilter(FILTER_LOWPASS, 40013);
 }
 
 void CDialogCommands::OnToolboxHighpass()
 {
-  RunFilterCommand(FILTER_HIGHPASS, 40016);
+  RunToolboxFilter(FILTER_HIGHPASS, 40016);
 }
 
 void CDialogCommands::OnToolboxBandpass()
 {
-  RunFilterCommand(FILTER_BANDPASS, 40018);
+  RunToolboxFilter(FILTER_BANDPASS, 40018);
 }
 
 void CDialogCommands::OnToolboxBandstop()
 {
-  RunFilterCommand(FILTER_BANDSTOP, 40052);
+  RunToolboxFilter(FILTER_BANDSTOP, 40052);
+}
+
+void CDialogCommands::OnToolboxNotch()
+{
+  RunFilterCommand(40020, [](CWaveWnd* pSource) { DoToolboxNotch(pSource); });
 }
 
 void CDialogCommands::OnRepeatLastFilter()

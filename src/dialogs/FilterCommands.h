@@ -24,7 +24,11 @@ struct FilterHistoryRecord {
 static_assert(sizeof(FilterHistoryRecord) == 14, "the filter history record is 14 bytes");
 
 FilterHistoryRecord MakeFilterHistoryRecord(const FilterSettings& settings);
+FilterHistoryRecord MakeNotchHistoryRecord(const NotchSettings& notch);
 
 // The dialog of the type on the window, then the filter over its selection or the whole file into
 // the destination the frame prepared; a done run of a registered file enters the history.
 void DoToolboxFilter(CWaveWnd* pWnd, int nType);
+// The notch dialog on the window, then its single notch through the DeHum notcher; the same history
+// and destination as the filters (kind 9, the band in whole Hz).
+void DoToolboxNotch(CWaveWnd* pWnd);

@@ -5,6 +5,7 @@
 #include "platform/user/CommCtrl.h"
 #include "processors/FilterParams.h"
 #include "processors/FilterSoundProcessor.h"
+#include "processors/NotcherSoundProcessor.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OverViewLite.h"
@@ -83,7 +84,7 @@ CFilterDlgBase::CFilterDlgBase(UINT nIDTemplate, CWaveWnd* pSource, int nType, C
     m_strSource = pSource->GetPathName();
     m_nRate = pSource->GetSampleRate();
   }
-  m_online.SetSource(m_strSource, nType == 4 ? nullptr : StartFilterProcessor);
+  m_online.SetSource(m_strSource, nType == FILTER_NOTCH ? StartNotcherProcessor : StartFilterProcessor);
   m_online.m_makeParams = [this]() -> CProcessParams* {
     FilterSettings s;
     return GetParams(s, FALSE) == 0 ? MakeOnlineParams(s) : nullptr;

@@ -42,7 +42,7 @@ class CFilterDlgBase : public COwnerDialog {
     double dStep;
   };
 
-  // nType: the filter type (1, 2, 3, 5) or 4 for the notch; pOutput: the caller's output path.
+  // nType: the filter type (1, 2, 3, 5) or FILTER_NOTCH; pOutput: the caller's output path.
   CFilterDlgBase(UINT nIDTemplate, CWaveWnd* pSource, int nType, CString* pOutput);
   ~CFilterDlgBase() override;
 

@@ -11,7 +11,7 @@
 class CWaveFile;
 class CWaveWnd;
 
-enum { FILTER_LOWPASS = 1, FILTER_HIGHPASS = 2, FILTER_BANDPASS = 3, FILTER_BANDSTOP = 5 };
+enum { FILTER_LOWPASS = 1, FILTER_HIGHPASS = 2, FILTER_BANDPASS = 3, FILTER_NOTCH = 4, FILTER_BANDSTOP = 5 };
 
 struct FilterSettings {
   float fFrequency = 1000.0f;  // cutoff, or the lower edge of a band

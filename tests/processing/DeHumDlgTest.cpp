@@ -159,3 +159,57 @@ TEST_F(ProcessingTest, DeHumTestFormFitsTheCombToPlantedHum)
   EXPECT_EQ(after, "57");
   EXPECT_TRUE(bResultShown);
 }
+
+// Test > DeHum: the readout box sits in the plot's top right corner and follows the mouse; swept over
+// the plot, its loudest reading names the planted hum's frequency.
+TEST_F(ProcessingTest, DeHumTestFormReadoutNamesTheFrequencyAndLevelUnderTheMouse)
+{
+  const std::string source = Path("HUM57.WAV");
+  WriteHum(source, 57.0, 3 * kRate);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetCursor(kRate, FALSE, FALSE, FALSE);
+  double dLoudestHz = -1, dLoudestDb = -1e9;
+  int nReadings = 0;
+  CDialogScript script;
+  script.Then(IDD_DEHUM_TEST, [&](HWND hDlg) {
+    CDialogScript::SetText(hDlg, IDC_DEHUM_MAX_FREQUENCY, "1000");
+    OrvaRunUntilIdle();
+    auto* pDlg = dynamic_cast<CDeHumDlg*>(CWnd::FromHandle(hDlg));
+    ASSERT_NE(pDlg, nullptr);
+    HWND hPlot = ::GetDlgItem(hDlg, IDC_DEHUM_PLOT);
+    HWND hReadout = pDlg->GetReadout().m_hWnd;
+    ASSERT_TRUE(::IsWindowVisible(hReadout));
+    EXPECT_EQ(::GetParent(hReadout), hPlot);
+    RECT rcPlot, rcBox;
+    ::GetClientRect(hPlot, &rcPlot);
+    ::GetWindowRect(hReadout, &rcBox);
+    POINT origin = {0, 0};
+    ::ClientToScreen(hPlot, &origin);
+    EXPECT_EQ(rcBox.right - origin.x, rcPlot.right - 12);
+    EXPECT_EQ(rcBox.top - origin.y, 10);
+    EXPECT_EQ(rcBox.right - rcBox.left, 47);
+    EXPECT_EQ(rcBox.bottom - rcBox.top, 30);
+    const CGraphCtrl& plot = pDlg->GetPlot();
+    const int y = origin.y + (plot.m_rcPlot.top + plot.m_rcPlot.bottom) / 2;
+    for (int x = plot.m_rcPlot.left; x < plot.m_rcPlot.right; ++x) {
+      OrvaInjectMouseMove(origin.x + x, y);
+      OrvaRunUntilIdle();
+      const auto& cells = pDlg->GetReadout().m_columns.at(0);
+      double dHz = 0, dDb = 0;
+      if (std::sscanf(cells.at(0).strText, "%lf Hz", &dHz) != 1 ||
+          std::sscanf(cells.at(1).strText, "%lf dB", &dDb) != 1)
+        continue;
+      ++nReadings;
+      if (dDb > dLoudestDb) {
+        dLoudestDb = dDb;
+        dLoudestHz = dHz;
+      }
+    }
+    Click(hDlg, IDCANCEL);
+  });
+  Command(40108);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_GT(nReadings, 100);
+  EXPECT_NEAR(dLoudestHz, 57.0, 3.0);
+}

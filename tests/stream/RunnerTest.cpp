@@ -69,6 +69,30 @@ class CFailingProcessor : public CSoundProcessor {
 };
 IMPLEMENT_DYNCREATE(CFailingProcessor, CSoundProcessor)
 
+// A mono pass-through whose output is a frame shorter (drops the first) or longer (repeats it).
+class CSkewProcessor : public CSoundProcessor {
+  DECLARE_DYNCREATE(CSkewProcessor)
+ public:
+  int Process() override
+  {
+    std::vector<int16_t> in(1024);
+    BOOL bFirst = TRUE;
+    while (!m_bStop) {
+      const int nRead = Read(in.data(), 1024);
+      if (nRead <= 0) break;
+      int nSkip = 0;
+      if (bFirst && s_nExtra < 0) nSkip = 1;
+      if (bFirst && s_nExtra > 0) Write(in.data(), 1);
+      bFirst = FALSE;
+      if (Write(in.data() + nSkip, nRead - nSkip) < nRead - nSkip || nRead < 1024) break;
+    }
+    return 0;
+  }
+  static int s_nExtra;
+};
+IMPLEMENT_DYNCREATE(CSkewProcessor, CSoundProcessor)
+int CSkewProcessor::s_nExtra = 0;
+
 }  // namespace
 
 TEST_F(RunnerTest, RangeIntoWriteWindowOneAndTwoPassesEqualReference)
@@ -155,6 +179,30 @@ TEST_F(RunnerTest, WholeFileEightBitResultsAndOldTailCut)
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     for (double d : progress) EXPECT_LE(d, 1.0);
     EXPECT_EQ(2u, FileCount());
+  }
+}
+
+// Two passes of a processor whose output is not as long as its input still give each pass's output
+// reversed in time, whole.
+TEST_F(RunnerTest, TwoPassesOfAProcessorThatChangesTheLength)
+{
+  const std::vector<int16_t> x = Ramp(5000, 3);
+  WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, x));
+  for (int nExtra : {-1, 1}) {
+    SCOPED_TRACE(nExtra);
+    CSkewProcessor::s_nExtra = nExtra;
+    CProcessRunner runner(
+      static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CSkewProcessor), THREAD_PRIORITY_NORMAL)));
+    EXPECT_EQ(0, runner.RunTwoPass(Path("src.wav").c_str(), Path("dst.wav").c_str(), FALSE, nullptr, FALSE));
+    // Dropping the first frame of each pass loses both ends; repeating it doubles both ends.
+    std::vector<int16_t> expected(x.begin() + 1, x.end() - 1);
+    if (nExtra > 0) {
+      expected = x;
+      expected.insert(expected.begin(), x.front());
+      expected.push_back(x.back());
+    }
+    EXPECT_TRUE(ReadWav(Path("dst.wav")).Samples() == expected);
+    EXPECT_EQ(2u, FileCount()) << "temporary files are gone";
   }
 }
 
