@@ -1,13 +1,18 @@
-// F2 (Restore > DeClick) through the real program, headless, against the bare DeClick engine (as
-// bench/restoration's runner drives it) on the same 44.1 kHz stereo files: CPU time (user and system,
-// all threads) and peak resident memory, each run in a child process of its own. The command road
-// should cost under 5 % more CPU than the engine, and its memory should not grow with the file.
+// F2 (Restore > DeClick) and F5 (Restore > DeNoise, with a print of the file's first two seconds)
+// through the real program, headless, against the bare DeClick and DeNoise engines (as the runners of
+// bench/restoration and bench/dehiss drive them) on the same 44.1 kHz stereo files: CPU time (user and
+// system, all threads) and peak resident memory, each run in a child process of its own. The command
+// road should cost under 5 % more CPU than the engine, and its memory should not grow with the file.
 //
-//   command_bench [minutes...]   (the lengths of the files, by default 2 and 10; files in $TMPDIR)
+//   command_bench [F2] [F5] [minutes...]   (by default both keys on files of 2 and 10 minutes, in $TMPDIR)
+#include "restoration/DeHissEngineIO.h"
 #include "restoration/EngineRestoreIO.h"
+#include "restoration/NoisePrintEstimate.h"
+#include "restoration/NoiseReductionParams.h"
 #include "restoration/StereoEngine.h"
 
 #include "dialogs/DeClickDlg.h"
+#include "dialogs/DeNoiseDlg.h"
 #include "dialogs/DialogCommands.h"
 #include "platform/user/Automation.h"
 #include "platform/user/MessageBox.h"
@@ -31,14 +36,19 @@ CMainApp theApp;
 
 namespace {
 
-const int kRuns = 3;
+const int kRuns = 5;
+const double kPrintSeconds = 2.0;
+
+enum Command { declick, denoise };
+const char* const kNames[] = {"F2", "F5"};
 
 struct Figures {
   long nPeakKiB = 0;
   double dCpu = 0;
   double dOpenCpu = 0;  // opening a window on a file of the same length
   bool bOk = false;
-  CDeClickParams params;  // the record the run used
+  CDeClickParams params;  // the records the run used
+  CNoiseReductionParams noise;
 };
 
 double CpuSeconds()
@@ -49,8 +59,49 @@ double CpuSeconds()
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The program started on the file, F2 answered with OK over the whole file.
-Figures CommandRun(const std::string& source, const std::string& home)
+// The first seconds of an open wave file as a wave view with that stretch selected.
+class CFileView : public CWaveView {
+ public:
+  CFileView(CWaveFile& file, LONG nBlockEnd) : m_file(file), m_nBlockEnd(nBlockEnd) {}
+  WORD GetChannels() const override { return m_file.Header().m_nChannels; }
+  WORD GetBitsPerSample() const override { return m_file.Header().m_wBitsPerSample; }
+  DWORD GetSampleRate() const override { return m_file.Header().m_nSamplesPerSec; }
+  LONG GetLength() const override { return const_cast<CWaveFile&>(m_file).GetLength(); }
+  int ReadFrames(LONG nFirst, int nFrames, void* pBuffer) override
+  {
+    if (m_file.Seek(nFirst, 0) < 0) return -1;
+    return m_file.Read(pBuffer, nFrames);
+  }
+  void GetBlock(LONG& nStart, LONG& nEnd) const override
+  {
+    nStart = 0;
+    nEnd = m_nBlockEnd;
+  }
+  LONG GetCursor() const override { return 0; }
+
+ private:
+  CWaveFile& m_file;
+  LONG m_nBlockEnd;
+};
+
+class CQuietProgress : public CDeHissProgress {
+ public:
+  void ErrorMessage(UINT nId) override { std::fprintf(stderr, "engine: message %u\n", nId); }
+  void InfoMessage(const char*) override {}
+};
+
+// The current noiseprint from the file's first seconds, as Take makes it from a block there.
+bool TakePrint(const std::string& source)
+{
+  CWaveFile file;
+  if (!file.Open(source.c_str(), DISKFILE_MODE_READ)) return false;
+  CFileView view(file, LONG(kPrintSeconds * file.Header().m_nSamplesPerSec) - 1);
+  CQuietProgress quiet;
+  return TakeNoisePrint(view, quiet) != FALSE;
+}
+
+// The program started on the file, F2 or F5 answered with OK over the whole file.
+Figures CommandRun(Command command, const std::string& source, const std::string& home)
 {
   Figures figures;
   std::filesystem::create_directories(home);
@@ -72,10 +123,18 @@ Figures CommandRun(const std::string& source, const std::string& home)
   pFrame->m_bPromptToRegister = FALSE;
   COrvaMessageBoxScript boxes;
   CDialogScript script;
-  script.Then(IDD_DECLICK, [](HWND hDlg) {
-    ::SendMessageA(::GetDlgItem(hDlg, IDC_RANGE_ALL), BM_CLICK, 0, 0);
-    ::SendMessageA(hDlg, WM_COMMAND, IDOK, 0);
-  });
+  if (command == declick) {
+    script.Then(IDD_DECLICK, [](HWND hDlg) {
+      ::SendMessageA(::GetDlgItem(hDlg, IDC_RANGE_ALL), BM_CLICK, 0, 0);
+      ::SendMessageA(hDlg, WM_COMMAND, IDOK, 0);
+    });
+  } else {
+    if (!TakePrint(source)) return figures;
+    script.Then(IDD_DENOISE, [](HWND hDlg) {
+      CDialogScript::SetCheck(hDlg, 1083, TRUE);
+      CDialogScript::Press(hDlg, IDOK);
+    });
+  }
   // The windows' overview threads get their time before the figures are taken.
   auto settle = [] {
     OrvaRunUntilIdle();
@@ -86,7 +145,7 @@ Figures CommandRun(const std::string& source, const std::string& home)
   std::filesystem::copy_file(source, again, std::filesystem::copy_options::overwrite_existing);
   settle();
   double dStart = CpuSeconds();
-  pFrame->SendMessage(WM_COMMAND, ID_RESTORE_DECLICK, 0);
+  pFrame->SendMessage(WM_COMMAND, command == declick ? ID_RESTORE_DECLICK : 40047, 0);
   settle();
   figures.dCpu = CpuSeconds() - dStart;
   dStart = CpuSeconds();
@@ -97,7 +156,8 @@ Figures CommandRun(const std::string& source, const std::string& home)
   // has no detection window.
   bool bUnexpected = false;
   for (const auto& box : boxes.Boxes())
-    if (box.text.rfind("Processing completed", 0) != 0 && box.text.find(".DET") == std::string::npos) {
+    if (box.text.rfind("Processing completed", 0) != 0 && box.text.find(".DET") == std::string::npos &&
+        box.text.find("Processing time") == std::string::npos) {
       std::fprintf(stderr, "command_bench: %s\n", box.text.c_str());
       bUnexpected = true;
     }
@@ -106,6 +166,7 @@ Figures CommandRun(const std::string& source, const std::string& home)
   figures.bOk = script.Finished() && !bUnexpected &&
                 std::filesystem::file_size(result, ec) == std::filesystem::file_size(source, ec);
   figures.params = pFrame->GetDeClickParams();
+  figures.noise = pFrame->GetNoiseprintHolderRecord();
   return figures;
 }
 
@@ -115,7 +176,7 @@ class CQuietRestoreIO : public CEngineRestoreIO {
   void InfoMessage(const char*) override {}
 };
 
-Figures EngineRun(const std::string& source, const std::string& output, CDeClickParams params)
+Figures DeClickEngineRun(const std::string& source, const std::string& output, CDeClickParams params)
 {
   Figures figures;
   CDeClickStereoEngine engine;
@@ -132,6 +193,37 @@ Figures EngineRun(const std::string& source, const std::string& output, CDeClick
   return figures;
 }
 
+// The DeNoise engine over the whole file with the command's record and a print of the same stretch.
+Figures DeNoiseEngineRun(const std::string& source, const std::string& output, const CNoiseReductionParams& r)
+{
+  Figures figures;
+  if (!TakePrint(source)) return figures;
+  CWaveFile file;
+  if (!file.Open(source.c_str(), DISKFILE_MODE_READ)) return figures;
+  CDeHissParams p;
+  p.m_pSourceFile = &file;
+  p.m_strOutput = output.c_str();
+  p.m_nSmoothing = r.m_nSmoothing;
+  p.m_nFrameSize = r.m_nFrameSize;
+  p.m_nOverlay = r.m_nOverlay;
+  p.m_nCarving = r.m_nCarving;
+  p.m_nHissColour = 0;
+  p.m_bDeNoise = TRUE;
+  p.m_fStrength = r.m_fWeight;
+  p.m_nStart = 0;
+  p.m_nEnd = file.GetLength() - 1;
+  const double dStart = CpuSeconds();
+  figures.bOk = RunDeHissFile(p) == 0;
+  figures.dCpu = CpuSeconds() - dStart;
+  figures.noise = r;
+  return figures;
+}
+
+Figures EngineRun(Command command, const std::string& source, const std::string& output, const Figures& c)
+{
+  return command == declick ? DeClickEngineRun(source, output, c.params) : DeNoiseEngineRun(source, output, c.noise);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -139,11 +231,19 @@ int main(int argc, char** argv)
   const char* tmp = std::getenv("TMPDIR");
   const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / "command_bench";
   std::vector<int> minutes;
-  for (int i = 1; i < argc; ++i) minutes.push_back(std::atoi(argv[i]));
+  std::vector<Command> commands;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "F2" || arg == "F5")
+      commands.push_back(arg == "F2" ? declick : denoise);
+    else
+      minutes.push_back(std::atoi(argv[i]));
+  }
   if (minutes.empty()) minutes = {2, 10};
-  // "F2 - open": the command without the opening of its result window (measured on a copy).
-  std::printf("%-8s %12s %12s %8s %12s %8s %12s %12s\n", "minutes", "engine cpu", "F2 cpu", "more",
-              "F2 - open", "more", "engine peak", "F2 peak");
+  if (commands.empty()) commands = {declick, denoise};
+  // "- open": the command without the opening of its result window (measured on a copy).
+  std::printf("%-4s %-8s %12s %12s %8s %12s %8s %12s %12s\n", "key", "minutes", "engine cpu", "cmd cpu", "more",
+              "cmd - open", "more", "engine peak", "cmd peak");
   int nFailed = 0;
   for (int n : minutes) {
     std::filesystem::remove_all(folder);
@@ -153,27 +253,29 @@ int main(int argc, char** argv)
       std::fprintf(stderr, "cannot write %s\n", source.c_str());
       return 1;
     }
-    // The machine's other work makes single CPU figures vary: each road's least of kRuns, in turn.
-    Figures command, engine;
-    for (int r = 0; r < kRuns; ++r) {
-      const Figures c =
-        bench::RunInChild<Figures>([&] { return CommandRun(source, (folder / "home").string()); });
-      const Figures e = bench::RunInChild<Figures>(
-        [&] { return EngineRun(source, (folder / "engine.wav").string(), c.params); });
-      if (r == 0 || !c.bOk || (command.bOk && c.dCpu < command.dCpu)) command = c;
-      if (r == 0 || !e.bOk || (engine.bOk && e.dCpu < engine.dCpu)) engine = e;
-      // Every file of the runs goes (results, detection, information and tree files); the source stays.
-      for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename() != "take.wav") std::filesystem::remove_all(entry.path());
+    for (Command which : commands) {
+      // The machine's other work makes single CPU figures vary: each road's least of kRuns, in turn.
+      Figures command, engine;
+      for (int r = 0; r < kRuns; ++r) {
+        const Figures c =
+          bench::RunInChild<Figures>([&] { return CommandRun(which, source, (folder / "home").string()); });
+        const Figures e = bench::RunInChild<Figures>(
+          [&] { return EngineRun(which, source, (folder / "engine.wav").string(), c); });
+        if (r == 0 || !c.bOk || (command.bOk && c.dCpu < command.dCpu)) command = c;
+        if (r == 0 || !e.bOk || (engine.bOk && e.dCpu < engine.dCpu)) engine = e;
+        // Every file of the runs goes (results, detection, information and tree files); the source stays.
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+          if (entry.path().filename() != "take.wav") std::filesystem::remove_all(entry.path());
+      }
+      const bool bOk = command.bOk && engine.bOk;
+      if (!bOk) ++nFailed;
+      auto more = [&](double d) { return engine.dCpu > 0 ? 100.0 * (d / engine.dCpu - 1.0) : 0.0; };
+      const double dBare = command.dCpu - command.dOpenCpu;
+      std::printf("%-4s %-8d %10.2f s %10.2f s %7.1f%% %10.2f s %7.1f%% %8ld KiB %8ld KiB%s\n", kNames[which], n,
+                  engine.dCpu, command.dCpu, more(command.dCpu), dBare, more(dBare), engine.nPeakKiB,
+                  command.nPeakKiB, bOk ? "" : "  (run failed)");
+      std::fflush(stdout);
     }
-    const bool bOk = command.bOk && engine.bOk;
-    if (!bOk) ++nFailed;
-    auto more = [&](double d) { return engine.dCpu > 0 ? 100.0 * (d / engine.dCpu - 1.0) : 0.0; };
-    const double dBare = command.dCpu - command.dOpenCpu;
-    std::printf("%-8d %10.2f s %10.2f s %7.1f%% %10.2f s %7.1f%% %8ld KiB %8ld KiB%s\n", n, engine.dCpu,
-                command.dCpu, more(command.dCpu), dBare, more(dBare), engine.nPeakKiB, command.nPeakKiB,
-                bOk ? "" : "  (run failed)");
-    std::fflush(stdout);
   }
   std::filesystem::remove_all(folder);
   return nFailed ? 1 : 0;

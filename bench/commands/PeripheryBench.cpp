@@ -4,7 +4,8 @@
 // "fade"; Trim length (to 50 %) and Adjust RPM rate (33.33 to 45) against ResampleFile at the same
 // rates. CPU time (user and system) of the command, sox kept to one thread; peak resident memory.
 //
-//   periphery_bench [minutes...]   (the lengths of the files, by default 2 and 10; files in $TMPDIR)
+//   periphery_bench [command...] [minutes...]   (commands by their names below, by default all; the
+//   lengths of the files, by default 2 and 10; files in $TMPDIR)
 #include "dialogs/AdjustRpmDlg.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/TrimLengthDlg.h"
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +39,7 @@ CMainApp theApp;
 
 namespace {
 
-const int kRuns = 3;
+const int kRuns = 5;
 
 struct Figures {
   long nPeakKiB = 0;
@@ -217,8 +219,17 @@ int main(int argc, char** argv)
   const char* tmp = std::getenv("TMPDIR");
   const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / "periphery_bench";
   std::vector<int> minutes;
-  for (int i = 1; i < argc; ++i) minutes.push_back(std::atoi(argv[i]));
+  std::vector<Command> commands;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto named = std::find(std::begin(kNames), std::end(kNames), arg);
+    if (named != std::end(kNames))
+      commands.push_back(Command(named - std::begin(kNames)));
+    else
+      minutes.push_back(std::atoi(argv[i]));
+  }
   if (minutes.empty()) minutes = {2, 10};
+  if (commands.empty()) commands = {split, unite, add, fadeInCmd, fadeOutCmd, trim, rpm};
   // The reference is sox, or ResampleFile for trim and rpm.
   std::printf("%-8s %-9s %10s %10s %8s %12s %12s\n", "minutes", "command", "ours cpu", "ref cpu", "ratio",
               "ours peak", "ref peak");
@@ -232,7 +243,7 @@ int main(int argc, char** argv)
     // The mono inputs of Unite: sox's own split of the take.
     SoxRun({take, (folder / "left.wav").string(), "remix", "1"});
     SoxRun({take, (folder / "right.wav").string(), "remix", "2"});
-    for (Command command : {split, unite, add, fadeInCmd, fadeOutCmd, trim, rpm}) {
+    for (Command command : commands) {
       Figures ours, sox;
       for (int r = 0; r < kRuns; ++r) {
         // Fades change the take: each run starts from a fresh copy.

@@ -3,9 +3,11 @@
 #include "PeripheryTestSupport.h"
 
 #include "dialogs/FadeDlg.h"
+#include "platform/backends/AudioBackend.h"
 
 #include <cmath>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -199,4 +201,92 @@ TEST_F(PeripheryTest, FadeFieldsFollowEachOtherAndTheSpinsStepAndClamp)
   });
   Command(40040);
   EXPECT_EQ(frames, "44100");
+}
+
+// Audition plays the fade with two seconds of the file beyond it, made again after a change of shape,
+// and Cancel leaves the file and the temporary folder as they were.
+TEST_F(PeripheryTest, AuditionPlaysTheFadedStretchWithItsTailAndCancelKeepsTheFile)
+{
+  struct Case {
+    int direction, channels, bits;
+  } cases[] = {{fadeIn, 2, 16}, {fadeOut, 1, 8}};
+  const int rate = 22050, length = 4 * rate;
+  // The defaults: one second, 22050 frames, the minimum level; with the 2 s tail the audition holds
+  // 66150 frames, the fade being the first or the last 22050 of them.
+  const int E = rate, G = 3 * rate, H = E / 5;
+  StartHere();
+  COrvaMessageBoxScript boxes;
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string tag = std::to_string(n++);
+    const std::string path = Path(("a" + tag + ".wav").c_str()), played = Path(("played" + tag + ".wav").c_str());
+    WriteWav(path, c.channels, c.bits, rate, length, [&](int f, int ch) {
+      return c.bits == 8 ? 60 + (f * 7 + ch) % 137 : (9000 + (f * 37) % 20000 - ch * 5000) & 0xFFFF;
+    });
+    const std::vector<uint8_t> before = ReadBytes(path), data = DataOf(path);
+    const int align = c.channels * c.bits / 8, first = c.direction == fadeIn ? 0 : length - G;
+    const float J = FadeLevelFactor(c.bits == 8 ? -48 : -96);
+    // Frame k of the audition with the gains of a shape.
+    auto expected = [&](int shape) {
+      std::vector<int> out;
+      for (int k = 0; k < G; ++k) {
+        int step = -1;
+        if (c.direction == fadeIn && k < 5 * H) step = k / 5;
+        if (c.direction == fadeOut && k >= G - E) step = std::min((k - (G - E)) / 5, H - 1);
+        for (int ch = 0; ch < c.channels; ++ch) {
+          const size_t at = size_t(first + k) * align + size_t(ch * c.bits / 8);
+          const int v = c.bits == 8 ? (int(data[at]) - 128) * 256 : int16_t(Le16(data, at));
+          out.push_back(step < 0 ? v : int(FadeGain(c.direction, shape, step, H, J) * float(v)));
+        }
+      }
+      return out;
+    };
+    auto heard = [&](size_t from) {
+      const std::vector<uint8_t> bytes = DataOf(played);
+      std::vector<int> out;
+      for (size_t at = from; at + c.bits / 8 <= bytes.size(); at += c.bits / 8)
+        out.push_back(c.bits == 8 ? (int(bytes[at]) - 128) * 256 : int16_t(Le16(bytes, at)));
+      return out;
+    };
+    auto near = [&](const std::vector<int>& a, const std::vector<int>& b) {
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > (c.bits == 8 ? 256 : 0)) return false;
+      return true;
+    };
+    auto tempFiles = [&] {
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(dir / "tmp"))
+        names.insert(entry.path().filename().string());
+      return names;
+    };
+    const std::set<std::string> tempBefore = tempFiles();
+    ForgetFadeSettings();
+    ASSERT_NE(Open(path), nullptr);
+    OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+    bool linear = false, again = false, logarithmic = false;
+    CDialogScript script;
+    script.Then(c.direction == fadeIn ? IDD_FADE_IN : IDD_FADE_OUT, [&](HWND hDlg) {
+      Click(hDlg, IDC_FADE_AUDITION);
+      linear = near(heard(0), expected(1));
+      // Played again as it is, then made anew for the other shape.
+      Click(hDlg, IDC_FADE_AUDITION);
+      again = near(heard(size_t(G) * align), expected(1));
+      Click(hDlg, IDC_FADE_LOG);
+      Click(hDlg, IDC_FADE_AUDITION);
+      logarithmic = near(heard(size_t(2 * G) * align), expected(0));
+      Click(hDlg, IDCANCEL);
+    });
+    Command(c.direction == fadeIn ? 40034 : 40040);
+    OrvaSetAudioBackend(nullptr);
+    ASSERT_TRUE(script.Finished()) << tag;
+    EXPECT_TRUE(linear) << tag;
+    EXPECT_TRUE(again) << tag;
+    EXPECT_TRUE(logarithmic) << tag;
+    EXPECT_EQ(DataOf(played).size(), size_t(3 * G) * align) << tag;
+    EXPECT_NE(expected(0), expected(1)) << tag;
+    EXPECT_EQ(ReadBytes(path), before) << tag;
+    EXPECT_EQ(tempFiles(), tempBefore) << tag;
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
 }

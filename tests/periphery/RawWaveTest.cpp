@@ -5,6 +5,7 @@
 #include "dialogs/RawToWaveDlg.h"
 #include "dialogs/RawWaveConversions.h"
 #include "dialogs/WaveToRawDlg.h"
+#include "platform/backends/AudioBackend.h"
 #include "shell/MainFrame.h"
 
 #include <fstream>
@@ -173,4 +174,58 @@ TEST_F(PeripheryTest, FastConversionsRewriteTheHeaderInPlace)
   EXPECT_TRUE(std::all_of(again.begin(), again.begin() + 44, [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::equal(again.begin() + 44, again.end(), raw.begin() + 44));
   EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+}
+
+// Preview plays the RAW bytes as they stand in the layout chosen, refuses a layout the size does not
+// fit, and writes nothing.
+TEST_F(PeripheryTest, PreviewPlaysTheRawDataInTheChosenLayout)
+{
+  const std::vector<uint8_t> raw = WriteRaw(Path("take.raw"), 22050 * 4 + 2);
+  StartHere();
+  Frame()->m_bFastConversion = FALSE;
+  COrvaMessageBoxScript boxes;
+  COrvaCommonDialogScript dialogs;
+  dialogs.Answer(dir.string(), {"take.raw"});
+  struct Case {
+    int rateButton, channelsButton, bitsButton;
+    uint32_t rate;
+    uint16_t channels, bits;
+  } cases[] = {
+    {IDC_RAW_11K, IDC_RAW_MONO, IDC_RAW_16BIT, 11025, 1, 16},
+    {IDC_RAW_44K, IDC_RAW_STEREO, IDC_RAW_8BIT, 44100, 2, 8},
+    {IDC_RAW_OTHER, IDC_RAW_MONO, IDC_RAW_8BIT, 8000, 1, 8},
+    {IDC_RAW_22K, IDC_RAW_STEREO, IDC_RAW_16BIT, 22050, 2, 16},  // refused: not a multiple of 4 bytes
+  };
+  std::vector<std::string> heard;
+  CDialogScript script;
+  script.Then(IDD_RAW_TO_WAVE, [&](HWND hDlg) {
+    int n = 0;
+    for (const Case& c : cases) {
+      const std::string played = Path(("played" + std::to_string(n++) + ".wav").c_str());
+      OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+      Click(hDlg, c.rateButton);
+      if (c.rateButton == IDC_RAW_OTHER) CDialogScript::SetText(hDlg, IDC_RAW_OTHER_RATE, "8000");
+      Click(hDlg, c.channelsButton);
+      Click(hDlg, c.bitsButton);
+      Click(hDlg, IDC_RAW_PREVIEW);
+      OrvaSetAudioBackend(nullptr);
+      if (!std::filesystem::exists(played)) {
+        heard.push_back("nothing");
+        continue;
+      }
+      const std::vector<uint8_t> bytes = ReadBytes(played);
+      const bool format = Le16(bytes, 22) == c.channels && Le32(bytes, 24) == c.rate && Le16(bytes, 34) == c.bits;
+      const bool same = DataOf(played) == raw;
+      heard.push_back(std::string(format ? "layout" : "other layout") + (same ? " data" : " other data"));
+    }
+    Press(hDlg, IDCANCEL);
+  });
+  Command(ID_FILE_RAW_TO_WAV);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_EQ(heard, (std::vector<std::string>{"layout data", "layout data", "layout data", "nothing"}));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.LastText(), "The input file \"take.raw\" consists of a number of bytes which is not a multiple of 4 "
+                              "- the \"16 bits stereo\" is not allowed");
+  EXPECT_EQ(ReadBytes(Path("take.raw")), raw);
+  EXPECT_FALSE(std::filesystem::exists(Path("take.WAV")));
 }
