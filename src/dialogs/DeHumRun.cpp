@@ -31,6 +31,17 @@ void SetDeHumRange(CProcessRunner& runner, int nFirst, int nLast, int nLength)
   runner.m_nStartFrame = runner.m_nFirst;
 }
 
+int RunDeHumPasses(CProcessRunner& runner, const CNotcherParams& params, LPCSTR lpszSource,
+                   LPCSTR lpszDestination, BOOL bProgress, RUNPROGRESSPROC pfnProgress)
+{
+  CNotcherParams run = params;
+  run.AdjustForLinearPhase();
+  runner.m_pProcessor->SetParameters(&run);
+  return run.IsLinearPhase()
+           ? runner.RunTwoPass(lpszSource, lpszDestination, bProgress, pfnProgress, FALSE)
+           : runner.Run(lpszSource, lpszDestination, bProgress, pfnProgress, FALSE);
+}
+
 CRunResult RunDeHum(CWaveWnd* pWnd, const CNotcherParams& params, int nFirst, int nLast,
                     LPCSTR lpszDestination, BOOL bProgress)
 {
@@ -48,13 +59,8 @@ CRunResult RunDeHum(CWaveWnd* pWnd, const CNotcherParams& params, int nFirst, in
   if (!pProcessor) return CRunResult(CRunResult::failed);
   CProcessRunner runner(pProcessor);
   runner.m_pTitle = pWnd;
-  CNotcherParams run = params;
-  run.AdjustForLinearPhase();
-  pProcessor->SetParameters(&run);
   if (nFirst != -1) SetDeHumRange(runner, nFirst, nLast, pWnd->GetWaveFile().GetLength());
-  const int nResult = run.IsLinearPhase()
-                        ? runner.RunTwoPass(strSource, lpszDestination, bProgress, nullptr, FALSE)
-                        : runner.Run(strSource, lpszDestination, bProgress, nullptr, FALSE);
+  const int nResult = RunDeHumPasses(runner, params, strSource, lpszDestination, bProgress, nullptr);
   if (nResult == 0) return CRunResult(CRunResult::done);
   return CRunResult(runner.m_bCancelled ? CRunResult::cancelled : CRunResult::failed);
 }

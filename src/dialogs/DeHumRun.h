@@ -5,12 +5,12 @@
 // filter's single notch on the same runs.
 #pragma once
 
+#include "core/ProcessRunner.h"
 #include "dialogs/FilterRun.h"
 #include "dialogs/RunResult.h"
 #include "platform/base/WinTypes.h"
 #include "processors/NotcherParams.h"
 
-class CProcessRunner;
 class CWaveWnd;
 
 enum { DEHUM_MARGIN = 40000, DEHUM_RECORD_SIZE = 36, DEHUM_CANNOT_CREATE = 5408 };
@@ -28,6 +28,11 @@ CNotcherParams MakeNotchParams(const NOTCHRECORD& notch);
 // file of nLength frames: the range read with DEHUM_MARGIN frames either side where the file has them,
 // written from the first frame read, only the range itself kept.
 void SetDeHumRange(CProcessRunner& runner, int nFirst, int nLast, int nLength);
+
+// The runner's notcher with the record (the bandwidth as the user gave it; halved here for linear
+// phase) from one file into another, in two passes for linear phase; the runner's result (0 done).
+int RunDeHumPasses(CProcessRunner& runner, const CNotcherParams& params, LPCSTR lpszSource,
+                   LPCSTR lpszDestination, BOOL bProgress, RUNPROGRESSPROC pfnProgress);
 
 // The notcher with the record (the bandwidth as the user gave it; halved here for linear phase) over
 // frames nFirst..nLast of the window's file into the destination: nFirst -1 the whole file (the

@@ -7,8 +7,12 @@
 #include "platform/afxwin/DataExchange.h"
 #include "platform/user/CommCtrl.h"
 #include "restoration/NoisePrint.h"
+#include "restoration/NoisePrintDialogs.h"
 #include "restoration/NoisePrintEstimate.h"
+#include "restoration/NoisePrintThumbnail.h"
 #include "shell/MainFrame.h"
+#include "ui/BitmapBox.h"
+#include "ui/CaptionMarkup.h"
 #include "ui/MessageBoxes.h"
 #include "windows/WaveWnd.h"
 
@@ -205,7 +209,25 @@ const int kDeClickScroll[3] = {1256, 1260, 1264};
 
 BEGIN_MESSAGE_MAP(CFBPropPageDeClick, CPropertyPage)
 ON_WM_HSCROLL()
+ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
+
+namespace {
+
+// The pages' owner-drawn push buttons, from their caption markup as in the program's dialogs.
+void DrawPageButton(CWnd* pPage, int nID, LPDRAWITEMSTRUCT pDis)
+{
+  char caption[128] = {};
+  ::GetDlgItemTextA(pPage->m_hWnd, nID, caption, sizeof caption);
+  DrawMarkupButton(pDis, caption, nullptr, FALSE, TRUE);
+}
+
+}  // namespace
+
+void CFBPropPageDeClick::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
+{
+  DrawPageButton(this, nIDCtl, lpDrawItemStruct);
+}
 
 BOOL CFBPropPageDeClick::OnInitDialog()
 {
@@ -411,29 +433,58 @@ BOOL CFBPropPageNoisePrint::OnInitDialog()
     if (pSource) {
       WAVEFORMATEX format = {};
       pSource->GetWaveFile().GetFormat(format);
-      print.LoadDefault(format);
+      if (print.LoadDefault(format)) print.StoreSettings();
     } else {
       ErrorBoxId(5360);
     }
   }
-  ShowFacts();
+  ShowThumbnail();
+  LOGFONTA lf = {};
+  HFONT hFont = HFONT(::SendDlgItemMessageA(m_hWnd, 1113, WM_GETFONT, 0, 0));
+  if (hFont && ::GetObjectA(hFont, sizeof lf, &lf)) {
+    lf.lfWeight = FW_NORMAL;
+    if (m_font.CreateFontIndirect(&lf))
+      for (int nId : {1113, 1114, 1115}) ::SendDlgItemMessageA(m_hWnd, nId, WM_SETFONT, WPARAM(HFONT(m_font)), FALSE);
+  }
+  ShowNoisePrintInfo(m_hWnd);
   return TRUE;
 }
 
-void CFBPropPageNoisePrint::ShowFacts()
+BEGIN_MESSAGE_MAP(CFBPropPageNoisePrint, CPropertyPage)
+ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+void CFBPropPageNoisePrint::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
-  const CNoisePrint& print = GetCurrentNoisePrint();
-  if (print.m_nSets <= 0) {
-    SetDlgItemText(1110, "none");
-    return;
-  }
-  SetDlgItemText(1105, CurrentNoisePrintName());
-  SetDlgItemText(1115, print.m_nChannels == 2 ? "stereo" : "mono");
+  DrawPageButton(this, nIDCtl, lpDrawItemStruct);
+}
+
+void CFBPropPageNoisePrint::ShowThumbnail()
+{
+  auto* pBox = dynamic_cast<CBitmapBox*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, 1108)));
+  if (pBox) pBox->SetBitmap(GetCurrentNoisePrint().m_nSets > 0 ? CreateNoisePrintThumbnail() : nullptr);
+}
+
+// Select: the noiseprint studio over the frame's source window, then the print it left.
+void CFBPropPageNoisePrint::OnSelect()
+{
+  CMainFrame* pFrame = GetMainFrame();
+  CWaveWnd* pSource = pFrame ? pFrame->GetSourceWnd() : nullptr;
+  if (!pSource) return;
+  pSource->RunNoiseStudio(this);
+  ShowThumbnail();
+  SetDlgItemText(1105, pFrame->m_strNoisePrintName);
+  Invalidate();
+  ShowNoisePrintInfo(m_hWnd);
+  SetFocus();
 }
 
 BOOL CFBPropPageNoisePrint::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-  // FIXME: "Select" opens the noiseprint studio for the frame's source window.
+  if (LOWORD(wParam) == 1073 && HIWORD(wParam) == BN_CLICKED) {
+    OnSelect();
+    return TRUE;
+  }
   return CPropertyPage::OnCommand(wParam, lParam);
 }
 

@@ -2,6 +2,7 @@
 // values (factor tables, gain tables, notch bands), kept as plain functions.
 #pragma once
 
+#include "platform/afxwin/GdiObject.h"
 #include "platform/afxwin/PropertySheet.h"
 #include "processors/NotcherParams.h"
 
@@ -107,6 +108,7 @@ class CFBPropPageDeClick : public CPropertyPage {
  private:
   void ShowGroup(int nGroup);
   void ShowPosition(int nGroup);
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -149,7 +151,12 @@ class CFBPropPageNoisePrint : public CPropertyPage {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void ShowFacts();
+  // The current noiseprint's picture in the box 1108; none without a print.
+  void ShowThumbnail();
+  void OnSelect();
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+  CFont m_font;  // the format facts in a normal weight
+  DECLARE_MESSAGE_MAP()
 };
 
 class CFBPropPageDeHum : public CPropertyPage {

@@ -84,6 +84,9 @@ void CFilterBuilderDlg::PushForm(int nTemplate)
 
 BEGIN_MESSAGE_MAP(CFilterBuilderDlg, CProcessDlg)
 ON_WM_GETMINMAXINFO()
+ON_WM_SIZE()
+ON_WM_ACTIVATEAPP()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CFilterBuilderDlg::CFilterBuilderDlg(UINT nTemplate, CWaveWnd* pSource, CWaveWnd* pDestination)
@@ -136,6 +139,16 @@ BOOL CFilterBuilderDlg::OnInitDialog()
       pButton->SetBitmap(::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(mode.nNormal)));
   if (CWnd* pRemove = GetDlgItem(IDC_FB_REMOVE_MODE)) pRemove->ShowWindow(SW_HIDE);
   SetToolMode(m_nToolMode);
+
+  if (m_toolTip.Create(this)) {
+    m_toolTip.Activate(TRUE);
+    static const struct {
+      int nId;
+      LPCSTR lpszTip;
+    } tips[] = {{IDC_FB_MODIFY, "Modify"}, {IDC_FB_INSERT, "Insert"}, {IDC_FB_REMOVE_MODE, "Remove"}};
+    for (const auto& tip : tips)
+      if (CWnd* pButton = GetDlgItem(tip.nId)) m_toolTip.AddTool(pButton, tip.lpszTip);
+  }
 
   FillFilterCombo();
   UpdateInfo(FALSE);
@@ -353,6 +366,7 @@ void CFilterBuilderDlg::OnInsertMyFilter()
   SetToolMode(0);
   const int nCurrent = m_pDoc->m_nCurrent;
   CFilterBuilderDlg browser(IDD_FILTER_BROWSER, m_pSource);
+  browser.m_pParentWnd = this;
   CFilterBuilderDoc* pOwn = browser.m_pDoc;
   browser.m_pDoc = m_pDoc;
   const INT_PTR nAnswer = browser.DoModal();
@@ -442,8 +456,62 @@ int CFilterBuilderDlg::OnProgress(double dFraction)
   if (auto* pProgress = reinterpret_cast<CProgressCtrl*>(GetDlgItem(IDC_FB_PROGRESS)))
     pProgress->SetPos(int(dFraction * 100));
   PumpMessages();
-  // FIXME: the overall percentage in the main window's caption while the dialog is minimised.
+  if (m_bMinimisedProcessing) {
+    const int nPosition = int(dFraction * 100);
+    int nOverall = nPosition;
+    if (m_pRunningItem && m_nActiveSteps > 0)
+      nOverall = (m_pRunningItem->m_nRunNumber * 100 - 100) / m_nActiveSteps + nPosition / m_nActiveSteps;
+    CString strCaption;
+    if (nOverall >= 100)
+      strCaption = LoadProgramString(5433);
+    else
+      strCaption.Format(LoadProgramString(5432), nOverall);
+    if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain->m_hWnd) {
+      CString strNow;
+      pMain->GetWindowText(strNow);
+      if (strNow != strCaption) pMain->SetWindowText(strCaption);
+    }
+  }
   return m_bStop;
+}
+
+BOOL CFilterBuilderDlg::PreTranslateMessage(MSG* pMsg)
+{
+  if (m_toolTip.m_hWnd) m_toolTip.RelayEvent(pMsg);
+  return CProcessDlg::PreTranslateMessage(pMsg);
+}
+
+// Minimised during a run, the dialog takes the main window down with it.
+void CFilterBuilderDlg::OnSize(UINT nType, int cx, int cy)
+{
+  CProcessDlg::OnSize(nType, cx, cy);
+  if (m_bInSize) return;
+  m_bInSize = TRUE;
+  if (nType == SIZE_MINIMIZED && m_bRunning) {
+    m_bMinimisedProcessing = 1;
+    m_nMinimisedAt = ::GetTickCount();
+    if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain->m_hWnd) pMain->ShowWindow(SW_SHOWMINIMIZED);
+  }
+  m_bInSize = FALSE;
+}
+
+void CFilterBuilderDlg::EndMinimisedProcessing()
+{
+  m_bMinimisedProcessing = 0;
+  if (CWnd* pMain = AfxGetMainWnd(); pMain && pMain->m_hWnd) pMain->ShowWindow(SW_SHOWNORMAL);
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->UpdateCaption();
+}
+
+void CFilterBuilderDlg::OnActivateApp(BOOL bActive, DWORD dwThreadID)
+{
+  CProcessDlg::OnActivateApp(bActive, dwThreadID);
+  if (m_bMinimisedProcessing && bActive && ::GetTickCount() - m_nMinimisedAt >= 2000) EndMinimisedProcessing();
+}
+
+void CFilterBuilderDlg::OnDestroy()
+{
+  if (m_bMinimisedProcessing) EndMinimisedProcessing();
+  CProcessDlg::OnDestroy();
 }
 
 int CFilterBuilderDlg::RunRange(LPCSTR lpszSource, int a, int b)

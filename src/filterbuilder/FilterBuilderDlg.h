@@ -81,6 +81,10 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
   int m_bStop = 0;
   int m_nActiveSteps = 0;
   int m_bFormatsCompatible = 1;
+  // Set while a run goes on with the dialog minimised: the main window's caption shows the percentage.
+  int m_bMinimisedProcessing = 0;
+  DWORD m_nMinimisedAt = 0;
+  CToolTipCtrl m_toolTip;
   CFilterItem* m_pRunningItem = nullptr;
   std::vector<CString> m_resultFiles;
   std::vector<int> m_disabled;
@@ -91,6 +95,10 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
   void OnOK() override;
   void OnCancel() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+  afx_msg void OnDestroy();
   afx_msg void OnNewFilter();
   afx_msg void OnCopyFilter();
   afx_msg void OnRenameFilter();
@@ -107,12 +115,15 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
  private:
   void FillFilterCombo();
   void EndRun();
+  // The main window shown normally again, with its own caption.
+  void EndMinimisedProcessing();
   // Runs the filter over frames a..b-1 of the source with equal margins and copies only that range
   // into the destination; 0 done.
   int RunRange(LPCSTR lpszSource, int a, int b);
   void CheckScope();
   CRect m_initialRect;
   BOOL m_bInToolMode = FALSE;
+  BOOL m_bInSize = FALSE;
   DECLARE_MESSAGE_MAP()
 };
 

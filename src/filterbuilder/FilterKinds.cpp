@@ -11,8 +11,11 @@
 #include "core/WaveFile.h"
 #include "dialogs/CDFormatConversion.h"
 #include "dialogs/ChannelConversion.h"
+#include "dialogs/ConversionHistory.h"
 #include "dialogs/FilterRun.h"
+#include "dialogs/ResampleHistoryItem.h"
 #include "dialogs/DeClickRun.h"
+#include "dialogs/DeHumRun.h"
 #include "dsp/Resampler.h"
 #include "filterbuilder/FBPropPages.h"
 #include "filterbuilder/FBPropertyDlg.h"
@@ -412,7 +415,9 @@ BOOL CFilterDeNoise::Prepare()
   }
   WAVEFORMATEX format = {};
   pWnd->GetWaveFile().GetFormat(format);
-  return print.LoadDefault(format);
+  if (!print.LoadDefault(format)) return FALSE;
+  print.StoreSettings();
+  return TRUE;
 }
 
 BOOL CFilterDeNoise::AdjustFormat(CWaveHeader*, BOOL bAsk)
@@ -511,10 +516,10 @@ BOOL CDeHumFilterItem::AdjustFormat(CWaveHeader* pFormat, BOOL bAsk)
   return FALSE;
 }
 
+// The DeHum command's record.
 int CDeHumFilterItem::FillHistoryItem(void* pRecord)
 {
-  StoreSettings();
-  std::memcpy(pRecord, m_block, 36);
+  MakeDeHumRecord(m_params, static_cast<BYTE*>(pRecord));
   return 22;
 }
 
@@ -524,10 +529,11 @@ int CDeHumFilterItem::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunO
   if (!StartOutput(pInput, pOutput)) return 1;
   const CString strInput = pInput->GetName(), strOutput = pOutput->GetName();
   pOutput->Close();
-  // FIXME: runs through the DeHum command's runner once it is there.
-  CNotcherParams params = m_params;
-  return RunProcessorFileToFile(StartNotcherProcessor(), &params, strInput, strOutput,
-                                FilterProgressCallback);
+  // The same passes as the DeHum command over a whole file.
+  CSoundProcessor* pProcessor = StartNotcherProcessor();
+  if (!pProcessor) return 1;
+  CProcessRunner runner(pProcessor);
+  return RunDeHumPasses(runner, m_params, strInput, strOutput, FALSE, FilterProgressCallback) == 0 ? 0 : 1;
 }
 
 // Stereo and mono -------------------------------------------------------------------------------------
@@ -535,7 +541,7 @@ int CDeHumFilterItem::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunO
 void CFilterStereo::SetDefaults()
 {
   CFilterItem::SetDefaults();
-  // FIXME: the default phase inversion follows the Convert to Stereo dialog once it is built.
+  SetInt(0, RecordOf<STEREORECORD>(StereoDefaults()).nInversion);
 }
 
 BOOL CFilterStereo::AdjustFormat(CWaveHeader* pFormat, BOOL)
@@ -596,8 +602,10 @@ int CFilterStereo::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunOwne
 void CFilterMono::SetDefaults()
 {
   CFilterItem::SetDefaults();
-  // FIXME: the defaults follow the Convert to Mono dialog once it is built.
-  SetInt(0, 50);
+  const MONORECORD mono = RecordOf<MONORECORD>(MonoDefaults());
+  SetInt(0, mono.nBalance);
+  SetInt(4, mono.bInvertLeft);
+  SetInt(8, mono.bInvertRight);
 }
 
 BOOL CFilterMono::AdjustFormat(CWaveHeader* pFormat, BOOL)
@@ -630,9 +638,8 @@ int CFilterMono::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunOwner*
 void CFilterResample::SetDefaults()
 {
   CFilterItem::SetDefaults();
-  // FIXME: the defaults follow the Resample dialog's program-wide record once it is built.
-  SetInt(0, 8);
-  SetInt(4, 44100);
+  SetInt(0, g_resampleSettings.GetQuality());
+  SetInt(4, g_resampleSettings.GetDestinationRate());
 }
 
 BOOL CFilterResample::AdjustFormat(CWaveHeader* pFormat, BOOL)
@@ -665,8 +672,9 @@ int CFilterResample::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunOw
 void CFilterCDFormat::SetDefaults()
 {
   CFilterItem::SetDefaults();
-  // FIXME: the defaults follow the CD format dialog's program-wide record once it is built.
-  SetInt(0, 8);
+  const CDFORMATRECORD cd = RecordOf<CDFORMATRECORD>(CDFormatDefaults());
+  SetInt(0, cd.nQuality);
+  SetInt(4, cd.nInversion);
 }
 
 BOOL CFilterCDFormat::AdjustFormat(CWaveHeader* pFormat, BOOL)

@@ -1,14 +1,38 @@
 // The Filter Builder as a user works it: steps inserted with the mouse on the canvas, settings in a
 // property sheet, the store kept across a restart, MyFilter runs over a file and a block.
+#include <set>
+
+#include "dialogs/DeHumRun.h"
 #include "filterbuilder/FilterBuilderCommands.h"
 #include "filterbuilder/FilterBuilderDlg.h"
 #include "filterbuilder/FilterBuilderView.h"
 #include "filterbuilder/FBPropPages.h"
 #include "filterbuilder/FilterKinds.h"
+#include "platform/afxwin/PropertySheet.h"
+#include "platform/user/CommCtrl.h"
+#include "restoration/NoisePrint.h"
 #include "ui/PathNames.h"
 #include "tests/processing/ProcessingTestSupport.h"
 
 namespace {
+
+// Keys pressed one at a time while a menu waits for input (the canvas menus track inside the dialog).
+std::vector<UINT> g_menuKeys;
+void PressMenuKeys(int nKind, HWND)
+{
+  if (nKind != MSGF_MENU || g_menuKeys.empty()) return;
+  const UINT vk = g_menuKeys.front();
+  g_menuKeys.erase(g_menuKeys.begin());
+  OrvaPressKey(vk);
+}
+struct MenuKeys {
+  ORVA_MODAL_IDLE_PROC old = OrvaSetModalIdleProc(PressMenuKeys);
+  ~MenuKeys()
+  {
+    OrvaSetModalIdleProc(old);
+    g_menuKeys.clear();
+  }
+};
 
 class FilterBuilderUiTest : public ProcessingTest {
  protected:
@@ -67,6 +91,39 @@ class FilterBuilderUiTest : public ProcessingTest {
   {
     const CFilterItem* pItem = Current(hDlg)->GetItem(n);
     return CPoint(pItem->m_nCentreX, pItem->m_nCentreY);
+  }
+  // Right-clicks a step on the canvas; the menu that opens gets the keys.
+  static void RightClickStep(HWND hDlg, const CRuntimeClass* pClass, std::vector<UINT> keys)
+  {
+    g_menuKeys = std::move(keys);
+    const POINT pt = ScreenPoint(hDlg, Centre(hDlg, StepIndex(hDlg, pClass)));
+    OrvaClick(pt.x - 20, pt.y, VK_RBUTTON);
+  }
+  // Clicks at the connector of the File item before End.
+  static void ClickLastConnector(HWND hDlg)
+  {
+    CFilter* pFilter = Current(hDlg);
+    const POINT pt =
+      ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
+    OrvaInjectMouseMove(pt.x, pt.y + 1);
+    OrvaClick(pt.x, pt.y);
+  }
+  // The processing steps of the stored current filter (or the named one), head to tail.
+  static std::vector<CFilterItem*> StoredSteps(CFilterBuilderDoc& doc, LPCSTR lpszName = nullptr)
+  {
+    std::vector<CFilterItem*> steps;
+    if (!doc.LoadStore(GetFilterStorePath(), TRUE)) return steps;
+    if (lpszName) doc.SelectFilterByName(lpszName);
+    CFilter* pFilter = doc.GetFilter();
+    for (int n = pFilter ? pFilter->m_nHead : -1; n >= 0; n = pFilter->GetNext(n))
+      if (pFilter->GetItem(n)->IsProcessor()) steps.push_back(pFilter->GetItem(n));
+    return steps;
+  }
+  static std::vector<CString> Names(const std::vector<CFilterItem*>& steps)
+  {
+    std::vector<CString> names;
+    for (CFilterItem* pItem : steps) names.push_back(pItem->GetName());
+    return names;
   }
   // Screenshots for the record, into $ORVA_PNG_DIR when it is set.
   static void Png(const char* name)
@@ -304,6 +361,316 @@ TEST_F(FilterBuilderUiTest, RangesNeedTheSourceFormatAndFrequenciesBelowHalfTheR
   EXPECT_NE(std::string::npos, boxes.LastText().find("below half the sampling frequency (11025 Hz)"))
     << boxes.LastText();
   EXPECT_FALSE(std::filesystem::exists(Path("RESULT.WAV")));
+}
+
+TEST_F(FilterBuilderUiTest, DeHumStepRunsAsTheDeHumCommandAndRecordsItsSettings)
+{
+  const std::string source = Path("hum.wav");
+  WriteWav(source, 1, 16, 22050, 22050 * 2, [](int f, int) {
+    return int(3000 * std::sin(f * 0.05) + 2000 * std::sin(2 * M_PI * 60.0 * f / 22050.0));
+  });
+  Register(source);
+  CWaveWnd* pSource = StartOn(source);
+  ASSERT_NE(nullptr, pSource);
+  CNotcherParams params;
+  params.m_dFrequency = 60.0;
+  params.m_dBandwidth = 20.0;
+  params.m_nMultiplicity = 3;
+  params.m_nLinearPhase = 1;
+  WriteStore({RUNTIME_CLASS(CDeHumFilterItem)}, [&params](CFilter& f) {
+    for (int i = 0; i < f.GetCount(); ++i)
+      if (auto* pDeHum = dynamic_cast<CDeHumFilterItem*>(f.GetItem(i))) pDeHum->m_params = params;
+  });
+  CDialogScript run;
+  run.Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); });
+  SendCommand(ID_RESTORE_MYFILTER);
+  ASSERT_TRUE(run.Finished());
+  CWaveWnd* pDestination = Frame()->GetDestinationWnd();
+  ASSERT_NE(nullptr, pDestination);
+  const std::string result = (LPCSTR)pDestination->GetPathName();
+
+  const std::string byHand = Path("byhand.wav");
+  ASSERT_TRUE(RunDeHum(pSource, params, -1, -1, byHand.c_str(), FALSE).IsDone());
+  EXPECT_EQ(DataOf(byHand), DataOf(result));
+  EXPECT_NE(DataOf(source), DataOf(result));
+
+  // The step's record reads as the DeHum command's.
+  CString strInfo;
+  ASSERT_TRUE(MakeInfoFileName(result.c_str(), strInfo));
+  CInfoFile info;
+  ASSERT_EQ(InfoReadResult::Ok, info.Read(strInfo));
+  CString strText;
+  for (int i = 0; i < info.GetHistoryCount(); ++i)
+    if (info.GetHistoryType(i) == 22) FindHistoryKind(22)->pfnDescribe(info.GetHistoryBlob(i), strText);
+  EXPECT_NE(-1, strText.Find("Frequency: 60 Hz, Multiplicity: 3")) << (LPCSTR)strText;
+}
+
+TEST_F(FilterBuilderUiTest, CanvasMenuEditsStepsOnlyWhereEditingIsAllowed)
+{
+  const std::string source = Path("menu.wav");
+  WriteWav(source, 1, 16, 22050, 5000, [](int f, int) { return (f * 37) % 2000 - 1000; });
+  ASSERT_NE(nullptr, StartOn(source));
+  WriteStore({RUNTIME_CLASS(CFilterLowPass), RUNTIME_CLASS(CFilterReverse)});
+  MenuKeys keys;
+  CDialogScript script;
+  script
+    .Then(IDD_FILTER_BUILDER, [](HWND h) { RightClickStep(h, RUNTIME_CLASS(CFilterLowPass), {'P'}); })
+    .Then(IDD_FB_LOWPASS,
+          [](HWND hPage) {
+            CDialogScript::SetText(hPage, 1229, "5000");
+            CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDOK);
+          })
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { RightClickStep(h, RUNTIME_CLASS(CFilterReverse), {'D'}); },
+      [] { return OrvaFindDialog(IDD_FB_LOWPASS) == nullptr; })
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDOK); },
+      [] { return Steps(OrvaFindDialog(IDD_FILTER_BUILDER)) == 1; });
+  SendCommand(ID_RESTORE_FILTER_BUILDER);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  {
+    CFilterBuilderDoc doc;
+    const std::vector<CFilterItem*> steps = StoredSteps(doc);
+    ASSERT_EQ(std::vector<CString>{"LowPass"}, Names(steps));
+    EXPECT_EQ(5000, steps[0]->GetInt(0));
+  }
+
+  // MyFilter runs the chain but does not edit it: Delete is greyed there.
+  CDialogScript run;
+  run.Then(IDD_MYFILTER, [](HWND h) { RightClickStep(h, RUNTIME_CLASS(CFilterLowPass), {'D', VK_ESCAPE}); })
+    .Then(
+      IDD_MYFILTER,
+      [](HWND h) {
+        EXPECT_EQ(1, Steps(h));
+        ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+      },
+      [] { return g_menuKeys.empty(); });
+  SendCommand(ID_RESTORE_MYFILTER);
+  ASSERT_TRUE(run.Finished()) << run.Done();
+  CFilterBuilderDoc doc;
+  EXPECT_EQ(std::vector<CString>{"LowPass"}, Names(StoredSteps(doc)));
+}
+
+TEST_F(FilterBuilderUiTest, InsertMyFilterCopiesTheBrowsedStepsInTheirOrder)
+{
+  const std::string source = Path("browse.wav");
+  WriteWav(source, 1, 16, 22050, 5000, [](int f, int) { return (f * 37) % 2000 - 1000; });
+  ASSERT_NE(nullptr, StartOn(source));
+  {
+    CFilterBuilderDoc doc;
+    doc.SelectFilter(doc.AddFilter("Chain"));
+    CFilter& chain = *doc.GetFilter();
+    for (const CRuntimeClass* pClass :
+         {RUNTIME_CLASS(CFilterLowPass), RUNTIME_CLASS(CFilterReverse), RUNTIME_CLASS(CFilterHighPass)}) {
+      CFilterItem* pStep = chain.GetItem(chain.InsertTool(chain.GetPrev(chain.m_nTail), pClass));
+      if (pStep->IsKindOf(RUNTIME_CLASS(CFilterLowPass))) pStep->SetInt(0, 3000);
+      if (pStep->IsKindOf(RUNTIME_CLASS(CFilterHighPass))) pStep->SetInt(0, 200);
+      if (pStep->IsKindOf(RUNTIME_CLASS(CFilterReverse))) pStep->m_bBypass = 1;
+    }
+    chain.m_strDescription = "Three steps";
+    doc.SelectFilter(doc.AddFilter("Target"));
+    CFilter& target = *doc.GetFilter();
+    target.InsertTool(target.GetPrev(target.m_nTail), RUNTIME_CLASS(CFilterMaximize));
+    ASSERT_TRUE(doc.SaveStore(GetFilterStorePath()));
+  }
+
+  CDialogScript script;
+  auto browserGone = [] { return OrvaFindDialog(IDD_FILTER_BROWSER) == nullptr; };
+  script
+    .Then(IDD_FILTER_BUILDER,
+          [](HWND h) {
+            EXPECT_EQ("Target", CDialogScript::GetText(h, IDC_FB_FILTERS));
+            CDialogScript::Press(h, IDC_FB_INSERT_MYFILTER);
+          })
+    .Then(IDD_FILTER_BROWSER,
+          [](HWND h) {
+            HWND hCombo = ::GetDlgItem(h, IDC_FB_FILTERS);
+            ::SendMessageA(hCombo, CB_SETCURSEL, ::SendMessageA(hCombo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Chain")), 0);
+            ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_FB_FILTERS, CBN_SELCHANGE), LPARAM(hCombo));
+            EXPECT_EQ("Three steps", CDialogScript::GetText(h, IDC_FB_INFO));
+            EXPECT_TRUE(::GetWindowLongA(::GetDlgItem(h, IDC_FB_INFO), GWL_STYLE) & ES_READONLY);
+            EXPECT_EQ(3, Steps(h)) << "the browser shows the chosen filter";
+            CDialogScript::Press(h, IDOK);
+          })
+    .Then(
+      IDD_FILTER_BUILDER,
+      [](HWND h) {
+        EXPECT_EQ("Target", CDialogScript::GetText(h, IDC_FB_FILTERS)) << "the builder's filter again";
+        EXPECT_EQ(1, Steps(h));
+        ClickLastConnector(h);
+      },
+      browserGone)
+    // Cancel in the browser arms nothing: a click on the canvas inserts no step.
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDC_FB_INSERT_MYFILTER); },
+      [] { return Steps(OrvaFindDialog(IDD_FILTER_BUILDER)) == 4; })
+    .Then(IDD_FILTER_BROWSER, [](HWND h) { CDialogScript::Press(h, IDCANCEL); })
+    .Then(
+      IDD_FILTER_BUILDER,
+      [](HWND h) {
+        ClickLastConnector(h);
+        OrvaRunUntilIdle();
+        EXPECT_EQ(4, Steps(h));
+        CDialogScript::Press(h, IDOK);
+      },
+      browserGone);
+  SendCommand(ID_RESTORE_FILTER_BUILDER);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+
+  CFilterBuilderDoc doc;
+  const std::vector<CFilterItem*> steps = StoredSteps(doc, "Target");
+  ASSERT_EQ((std::vector<CString>{"Maximize", "LowPass", "Reverse", "HighPass"}), Names(steps));
+  EXPECT_EQ(3000, steps[1]->GetInt(0));
+  EXPECT_EQ(200, steps[3]->GetInt(0));
+  for (CFilterItem* pStep : steps) EXPECT_EQ(0, pStep->m_bBypass) << (LPCSTR)pStep->GetName();
+  CFilterBuilderDoc again;
+  const std::vector<CFilterItem*> chain = StoredSteps(again, "Chain");
+  ASSERT_EQ(3u, chain.size());
+  EXPECT_EQ(1, chain[1]->m_bBypass) << "the browsed filter is left as it was";
+}
+
+TEST_F(FilterBuilderUiTest, ModeButtonsShowTheirTips)
+{
+  const std::string source = Path("tips.wav");
+  WriteWav(source, 1, 16, 22050, 5000, [](int f, int) { return (f * 37) % 2000 - 1000; });
+  ASSERT_NE(nullptr, StartOn(source));
+  CDialogScript script;
+  script
+    .Then(IDD_FILTER_BUILDER,
+          [](HWND h) {
+            const POINT pt = OrvaClientCenter(::GetDlgItem(h, IDC_FB_INSERT));
+            OrvaInjectMouseMove(pt.x, pt.y);
+          })
+    .Then(
+      IDD_FILTER_BUILDER,
+      [](HWND h) {
+        HWND hTip = OrvaActiveToolTip();
+        EXPECT_TRUE(::IsWindowVisible(hTip));
+        EXPECT_EQ(h, ::GetWindow(hTip, GW_OWNER));
+        EXPECT_EQ(3, ::SendMessageA(hTip, TTM_GETTOOLCOUNT, 0, 0));
+        Png("tip");
+        CDialogScript::Press(h, IDOK);
+      },
+      [] { return OrvaActiveToolTip() != nullptr; });
+  SendCommand(ID_RESTORE_FILTER_BUILDER);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+}
+
+// The main window's captions seen while a run goes on.
+std::set<std::string> g_captions;
+void CALLBACK NoteCaption(HWND, UINT, UINT_PTR, DWORD)
+{
+  if (CWnd* pMain = AfxGetMainWnd()) {
+    CString strCaption;
+    pMain->GetWindowText(strCaption);
+    g_captions.insert((LPCSTR)strCaption);
+  }
+}
+
+TEST_F(FilterBuilderUiTest, MinimisedRunShowsItsProgressInTheMainCaption)
+{
+  const std::string source = Path("long.wav");
+  WriteWav(source, 1, 16, 22050, 22050 * 20,
+           [](int f, int) { return int(3000 * std::sin(f * 0.02)) + ((f * 7919) % 201) - 100; });
+  ASSERT_NE(nullptr, StartOn(source));
+  WriteStore({RUNTIME_CLASS(CFilterDeHiss), RUNTIME_CLASS(CFilterReverse)});
+  CString strCaption;
+  Frame()->GetWindowText(strCaption);
+  g_captions.clear();
+  const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, NoteCaption);
+  CDialogScript script;
+  script.Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); })
+    .Then(
+      IDD_MYFILTER,
+      [this](HWND h) {
+        ::ShowWindow(h, SW_MINIMIZE);
+        EXPECT_TRUE(Frame()->IsIconic());
+      },
+      [] {
+        HWND h = OrvaFindDialog(IDD_MYFILTER);
+        return h && CDialogScript::GetText(h, IDC_FB_PROCESS) == "#@&Break";
+      });
+  SendCommand(ID_RESTORE_MYFILTER);
+  ::KillTimer(nullptr, nTimer);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(nullptr, OrvaFindDialog(IDD_MYFILTER)) << "the run finished";
+  const bool bPercent = std::any_of(g_captions.begin(), g_captions.end(), [](const std::string& s) {
+    int nPercent = -1;
+    char rest[32] = "";
+    return std::sscanf(s.c_str(), "%d%% - %31[^\n]", &nPercent, rest) == 2 && nPercent >= 0 &&
+           nPercent < 100 && std::string(rest) == "OrvaPro 98";
+  });
+  EXPECT_TRUE(bPercent);
+  EXPECT_FALSE(Frame()->IsIconic()) << "shown again when the dialog closes";
+  CString strAfter;
+  Frame()->GetWindowText(strAfter);
+  EXPECT_EQ(strCaption, strAfter);
+}
+
+// The noiseprint studio, as far as the page sees it: it leaves another print current.
+int g_studioRuns = 0;
+BOOL StereoStudio(CWaveWnd*, CWnd*)
+{
+  WAVEFORMATEX format = {WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+  if (GetCurrentNoisePrint().LoadDefault(format)) GetCurrentNoisePrint().StoreSettings();
+  ++g_studioRuns;
+  return TRUE;
+}
+
+TEST_F(FilterBuilderUiTest, NoisePrintPageShowsThePrintAndSelectChangesIt)
+{
+  const std::string source = Path("noise.wav");
+  WriteWav(source, 1, 16, 22050, 5000, [](int f, int) { return (f * 37) % 2000 - 1000; });
+  ASSERT_NE(nullptr, StartOn(source));
+  WriteStore({RUNTIME_CLASS(CFilterDeNoise)});
+  CWaveWnd::SetNoiseStudioProc(StereoStudio);
+  g_studioRuns = 0;
+  CDialogScript script;
+  script
+    .Then(IDD_FILTER_BUILDER,
+          [](HWND h) {
+            const POINT pt = ScreenPoint(h, Centre(h, StepIndex(h, RUNTIME_CLASS(CFilterDeNoise))));
+            OrvaDoubleClick(pt.x - 20, pt.y);
+          })
+    .Then(IDD_FB_DENOISE,
+          [](HWND hPage) {
+            HWND hTab = ::GetDlgItem(::GetAncestor(hPage, GA_ROOT), AFX_IDC_TAB_CONTROL);
+            RECT rc = {};
+            ::SendMessageA(hTab, TCM_GETITEMRECT, 1, LPARAM(&rc));
+            POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+            ::ClientToScreen(hTab, &pt);
+            OrvaClick(pt.x, pt.y);
+          })
+    .Then(IDD_FB_NOISEPRINT,
+          [](HWND hPage) {
+            // Without a print the built-in one comes in the source's format, with its picture.
+            EXPECT_EQ("22050 Hz", CDialogScript::GetText(hPage, 1113));
+            EXPECT_EQ("mono", CDialogScript::GetText(hPage, 1115));
+            HWND hBox = ::GetDlgItem(hPage, 1108);
+            ::UpdateWindow(hBox);
+            RECT rc;
+            ::GetWindowRect(hBox, &rc);
+            int nLit = 0;
+            for (int y = rc.top + 1; y < rc.bottom - 1; ++y)
+              for (int x = rc.left + 1; x < rc.right - 1; ++x) nLit += (OrvaScreenPixel(x, y) & 0xFFFFFF) != 0;
+            EXPECT_GT(nLit, 20) << "the print's picture";
+            Png("noiseprint");
+            CDialogScript::Press(hPage, 1073);
+          })
+    .Then(
+      IDD_FB_NOISEPRINT,
+      [](HWND hPage) {
+        EXPECT_EQ("44100 Hz", CDialogScript::GetText(hPage, 1113));
+        EXPECT_EQ("stereo", CDialogScript::GetText(hPage, 1115));
+        CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDCANCEL);
+      },
+      [] { return g_studioRuns == 1; })
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDOK); },
+      [] { return OrvaFindDialog(IDD_FB_NOISEPRINT) == nullptr; });
+  SendCommand(ID_RESTORE_FILTER_BUILDER);
+  CWaveWnd::SetNoiseStudioProc(nullptr);
+  ASSERT_TRUE(script.Finished()) << script.Done();
 }
 
 TEST_F(FilterBuilderUiTest, CloseReturnsToTheFormThatOpenedIt)

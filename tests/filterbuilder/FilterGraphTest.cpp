@@ -1,6 +1,8 @@
 // The filter graph: inserting and removing steps, the grid layout, run numbers and copies.
 #include <gtest/gtest.h>
 
+#include "dialogs/ConversionHistory.h"
+#include "dialogs/ResampleHistoryItem.h"
 #include "filterbuilder/Filter.h"
 #include "filterbuilder/FilterBuilderDoc.h"
 #include "filterbuilder/FilterKinds.h"
@@ -165,6 +167,49 @@ TEST(FilterGraphTest, EveryKindClonesItsBlockAndNamesItsHistory)
     EXPECT_LE(nKind, 24);
     EXPECT_LE(pItem->GetParamSize(), 36);
   }
+}
+
+// A new conversion step starts from what the Toolbox dialog of its purpose last accepted.
+TEST(FilterGraphTest, ConversionStepsStartFromTheToolboxRecords)
+{
+  CHistoryItem& stereo = StereoDefaults();
+  CHistoryItem& mono = MonoDefaults();
+  CHistoryItem& cd = CDFormatDefaults();
+  const STEREORECORD oldStereo = RecordOf<STEREORECORD>(stereo);
+  const MONORECORD oldMono = RecordOf<MONORECORD>(mono);
+  const CDFORMATRECORD oldCd = RecordOf<CDFORMATRECORD>(cd);
+  const CResampleHistoryItem oldResample = g_resampleSettings;
+  const STEREORECORD newStereo = {2};
+  const MONORECORD newMono = {30, 1, 0};
+  const CDFORMATRECORD newCd = {1, 4};
+  stereo.Load(&newStereo);
+  mono.Load(&newMono);
+  cd.Load(&newCd);
+  g_resampleSettings.Set(32000, 4, 22050, RESAMPLE_MODE_RESAMPLE);
+
+  const struct {
+    const CRuntimeClass* pClass;
+    std::vector<int> block;  // the ints of the parameter block
+  } cases[] = {
+    {RUNTIME_CLASS(CFilterStereo), {2}},
+    {RUNTIME_CLASS(CFilterMono), {30, 1, 0}},
+    {RUNTIME_CLASS(CFilterResample), {4, 32000}},
+    {RUNTIME_CLASS(CFilterCDFormat), {4, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pClass->m_lpszClassName);
+    std::unique_ptr<CObject> pObject(c.pClass->CreateObject());
+    auto* pItem = dynamic_cast<CFilterItem*>(pObject.get());
+    ASSERT_NE(nullptr, pItem);
+    std::vector<int> block;
+    for (size_t i = 0; i < c.block.size(); ++i) block.push_back(pItem->GetInt(int(4 * i)));
+    EXPECT_EQ(c.block, block);
+  }
+
+  stereo.Load(&oldStereo);
+  mono.Load(&oldMono);
+  cd.Load(&oldCd);
+  g_resampleSettings = oldResample;
 }
 
 TEST(FilterGraphTest, FormatsFollowTheSteps)
