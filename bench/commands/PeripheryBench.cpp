@@ -169,7 +169,7 @@ Figures SoxRun(const std::vector<std::string>& args)
   return figures;
 }
 
-// The bare resampler over the whole file at the rate the command converts at.
+// The bare resampler over the whole file at the rate the command converts at, into a closed file.
 Figures ResampleRun(const std::filesystem::path& folder, int nRate)
 {
   Figures figures;
@@ -177,9 +177,12 @@ Figures ResampleRun(const std::filesystem::path& folder, int nRate)
   if (!source.Open((folder / "take.wav").c_str(), DISKFILE_MODE_READ) ||
       !destination.Open((folder / "engine.wav").c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE))
     return figures;
+  // The closing of the result is timed as it is in the commands: the file system finishes its
+  // writing then.
   const double dStart = CpuSeconds();
   figures.bOk = ResampleFile(
                   &source, &destination, nRate, 8, [](double) { return 0; }, -1) == RESAMPLE_COMPLETE;
+  figures.bOk = destination.Close() != 0 && figures.bOk;
   figures.dCpu = CpuSeconds() - dStart;
   return figures;
 }

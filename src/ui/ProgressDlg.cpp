@@ -117,11 +117,18 @@ BOOL CProgressDlg::SetPercent(int p, BOOL bPump)
 {
   int old = m_nPercent;
   m_nPercent = p > 101 ? 101 : (p < 0 ? 0 : p);
-  RECT bar = BarRect();
-  int w = bar.right - bar.left - 2;
-  if (m_hWnd && w * p / 100 != w * old / 100) InvalidateRect(&bar, old > p);
-
+  if (m_hWnd && m_nPercent != old) {
+    RECT bar = BarRect();
+    int w = bar.right - bar.left - 2;
+    if (w * p / 100 != w * old / 100) InvalidateRect(&bar, old > p);
+  }
+  // Runs report after every block, often thousands of times a percent: the messages are taken when
+  // the bar moves on and at least every kPumpInterval ms between.
+  const DWORD dwNow = ::GetTickCount();
+  if (bPump && m_nPercent == old && m_bPumped && dwNow - m_dwPumpedAt < kPumpInterval) bPump = FALSE;
   if (bPump && m_hWnd) {
+    m_bPumped = TRUE;
+    m_dwPumpedAt = dwNow;
     CWnd* pMain = AfxGetMainWnd();
     HWND hMain = pMain ? pMain->m_hWnd : nullptr;
     MSG msg;

@@ -31,6 +31,9 @@ class CProgressDlg : public COwnerDialog, public CProgressSink {
 
   int m_nPercent = 0;
   BOOL m_bCancelled = FALSE;
+  enum { kPumpInterval = 40 };
+  BOOL m_bPumped = FALSE;  // messages were taken at m_dwPumpedAt (GetTickCount)
+  DWORD m_dwPumpedAt = 0;
   BOOL m_bMinimised = FALSE;
   CTime m_minimisedAt;
 
