@@ -451,7 +451,8 @@ BOOL CFBPropPageNoisePrint::OnInitDialog()
   if (hFont && ::GetObjectA(hFont, sizeof lf, &lf)) {
     lf.lfWeight = FW_NORMAL;
     if (m_font.CreateFontIndirect(&lf))
-      for (int nId : {1113, 1114, 1115}) ::SendDlgItemMessageA(m_hWnd, nId, WM_SETFONT, WPARAM(HFONT(m_font)), FALSE);
+      for (int nId : {1113, 1114, 1115})
+        ::SendDlgItemMessageA(m_hWnd, nId, WM_SETFONT, WPARAM(HFONT(m_font)), FALSE);
   }
   ShowNoisePrintInfo(m_hWnd);
   return TRUE;
