@@ -514,6 +514,7 @@ TEST_F(FilterBuilderUiTest, InsertMyFilterCopiesTheBrowsedStepsInTheirOrder)
         ClickLastConnector(h);
         OrvaRunUntilIdle();
         EXPECT_EQ(4, Steps(h));
+        Png("inserted");
         CDialogScript::Press(h, IDOK);
       },
       browserGone);
