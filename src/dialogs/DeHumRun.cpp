@@ -37,9 +37,8 @@ int RunDeHumPasses(CProcessRunner& runner, const CNotcherParams& params, LPCSTR 
   CNotcherParams run = params;
   run.AdjustForLinearPhase();
   runner.m_pProcessor->SetParameters(&run);
-  return run.IsLinearPhase()
-           ? runner.RunTwoPass(lpszSource, lpszDestination, bProgress, pfnProgress, FALSE)
-           : runner.Run(lpszSource, lpszDestination, bProgress, pfnProgress, FALSE);
+  return run.IsLinearPhase() ? runner.RunTwoPass(lpszSource, lpszDestination, bProgress, pfnProgress, FALSE)
+                             : runner.Run(lpszSource, lpszDestination, bProgress, pfnProgress, FALSE);
 }
 
 CRunResult RunDeHum(CWaveWnd* pWnd, const CNotcherParams& params, int nFirst, int nLast,

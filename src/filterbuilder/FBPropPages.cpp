@@ -11,7 +11,6 @@
 #include "restoration/NoisePrintEstimate.h"
 #include "restoration/NoisePrintThumbnail.h"
 #include "shell/MainFrame.h"
-#include "ui/BitmapBox.h"
 #include "ui/CaptionMarkup.h"
 #include "ui/MessageBoxes.h"
 #include "windows/WaveWnd.h"
@@ -438,13 +437,22 @@ BOOL CFBPropPageNoisePrint::OnInitDialog()
       ErrorBoxId(5360);
     }
   }
+  // The picture box takes the place of its frame in the template.
+  if (HWND hFrame = ::GetDlgItem(m_hWnd, 1108)) {
+    CRect rect;
+    ::GetWindowRect(hFrame, &rect);
+    ScreenToClient(&rect);
+    ::DestroyWindow(hFrame);
+    m_thumbnail.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, this, 1108);
+  }
   ShowThumbnail();
   LOGFONTA lf = {};
   HFONT hFont = HFONT(::SendDlgItemMessageA(m_hWnd, 1113, WM_GETFONT, 0, 0));
   if (hFont && ::GetObjectA(hFont, sizeof lf, &lf)) {
     lf.lfWeight = FW_NORMAL;
     if (m_font.CreateFontIndirect(&lf))
-      for (int nId : {1113, 1114, 1115}) ::SendDlgItemMessageA(m_hWnd, nId, WM_SETFONT, WPARAM(HFONT(m_font)), FALSE);
+      for (int nId : {1113, 1114, 1115})
+        ::SendDlgItemMessageA(m_hWnd, nId, WM_SETFONT, WPARAM(HFONT(m_font)), FALSE);
   }
   ShowNoisePrintInfo(m_hWnd);
   return TRUE;
@@ -461,8 +469,8 @@ void CFBPropPageNoisePrint::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemSt
 
 void CFBPropPageNoisePrint::ShowThumbnail()
 {
-  auto* pBox = dynamic_cast<CBitmapBox*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, 1108)));
-  if (pBox) pBox->SetBitmap(GetCurrentNoisePrint().m_nSets > 0 ? CreateNoisePrintThumbnail() : nullptr);
+  if (m_thumbnail.m_hWnd)
+    m_thumbnail.SetBitmap(GetCurrentNoisePrint().m_nSets > 0 ? CreateNoisePrintThumbnail() : nullptr);
 }
 
 // Select: the noiseprint studio over the frame's source window, then the print it left.

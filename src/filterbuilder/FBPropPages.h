@@ -5,6 +5,7 @@
 #include "platform/afxwin/GdiObject.h"
 #include "platform/afxwin/PropertySheet.h"
 #include "processors/NotcherParams.h"
+#include "ui/BitmapBox.h"
 
 // DeClick groups: 0 smoothing, 1 post-filtering, 2 outlier detection. Scroll positions 0..60.
 float DeClickFactorAt(int nGroup, int nPosition);
@@ -156,6 +157,7 @@ class CFBPropPageNoisePrint : public CPropertyPage {
   void OnSelect();
   afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
   CFont m_font;  // the format facts in a normal weight
+  CBitmapBox m_thumbnail;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -505,7 +505,8 @@ void CFilterBuilderDlg::EndMinimisedProcessing()
 void CFilterBuilderDlg::OnActivateApp(BOOL bActive, DWORD dwThreadID)
 {
   CProcessDlg::OnActivateApp(bActive, dwThreadID);
-  if (m_bMinimisedProcessing && bActive && ::GetTickCount() - m_nMinimisedAt >= 2000) EndMinimisedProcessing();
+  if (m_bMinimisedProcessing && bActive && ::GetTickCount() - m_nMinimisedAt >= 2000)
+    EndMinimisedProcessing();
 }
 
 void CFilterBuilderDlg::OnDestroy()

@@ -413,8 +413,7 @@ TEST_F(FilterBuilderUiTest, CanvasMenuEditsStepsOnlyWhereEditingIsAllowed)
   WriteStore({RUNTIME_CLASS(CFilterLowPass), RUNTIME_CLASS(CFilterReverse)});
   MenuKeys keys;
   CDialogScript script;
-  script
-    .Then(IDD_FILTER_BUILDER, [](HWND h) { RightClickStep(h, RUNTIME_CLASS(CFilterLowPass), {'P'}); })
+  script.Then(IDD_FILTER_BUILDER, [](HWND h) { RightClickStep(h, RUNTIME_CLASS(CFilterLowPass), {'P'}); })
     .Then(IDD_FB_LOWPASS,
           [](HWND hPage) {
             CDialogScript::SetText(hPage, 1229, "5000");
@@ -437,7 +436,10 @@ TEST_F(FilterBuilderUiTest, CanvasMenuEditsStepsOnlyWhereEditingIsAllowed)
 
   // MyFilter runs the chain but does not edit it: Delete is greyed there.
   CDialogScript run;
-  run.Then(IDD_MYFILTER, [](HWND h) { RightClickStep(h, RUNTIME_CLASS(CFilterLowPass), {'D', VK_ESCAPE}); })
+  run.Then(IDD_MYFILTER,
+           [](HWND h) {
+             RightClickStep(h, RUNTIME_CLASS(CFilterLowPass), {'D', VK_ESCAPE});
+           })
     .Then(
       IDD_MYFILTER,
       [](HWND h) {
@@ -485,7 +487,8 @@ TEST_F(FilterBuilderUiTest, InsertMyFilterCopiesTheBrowsedStepsInTheirOrder)
     .Then(IDD_FILTER_BROWSER,
           [](HWND h) {
             HWND hCombo = ::GetDlgItem(h, IDC_FB_FILTERS);
-            ::SendMessageA(hCombo, CB_SETCURSEL, ::SendMessageA(hCombo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Chain")), 0);
+            ::SendMessageA(hCombo, CB_SETCURSEL,
+                           ::SendMessageA(hCombo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Chain")), 0);
             ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_FB_FILTERS, CBN_SELCHANGE), LPARAM(hCombo));
             EXPECT_EQ("Three steps", CDialogScript::GetText(h, IDC_FB_INFO));
             EXPECT_TRUE(::GetWindowLongA(::GetDlgItem(h, IDC_FB_INFO), GWL_STYLE) & ES_READONLY);
@@ -511,6 +514,7 @@ TEST_F(FilterBuilderUiTest, InsertMyFilterCopiesTheBrowsedStepsInTheirOrder)
         ClickLastConnector(h);
         OrvaRunUntilIdle();
         EXPECT_EQ(4, Steps(h));
+        Png("inserted");
         CDialogScript::Press(h, IDOK);
       },
       browserGone);
@@ -652,7 +656,8 @@ TEST_F(FilterBuilderUiTest, NoisePrintPageShowsThePrintAndSelectChangesIt)
             ::GetWindowRect(hBox, &rc);
             int nLit = 0;
             for (int y = rc.top + 1; y < rc.bottom - 1; ++y)
-              for (int x = rc.left + 1; x < rc.right - 1; ++x) nLit += (OrvaScreenPixel(x, y) & 0xFFFFFF) != 0;
+              for (int x = rc.left + 1; x < rc.right - 1; ++x)
+                nLit += (OrvaScreenPixel(x, y) & 0xFFFFFF) != 0;
             EXPECT_GT(nLit, 20) << "the print's picture";
             Png("noiseprint");
             CDialogScript::Press(hPage, 1073);
