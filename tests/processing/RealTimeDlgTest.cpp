@@ -12,8 +12,8 @@
 #include "tests/support/WavFixture.h"
 
 #include <chrono>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -170,7 +170,12 @@ TEST_F(RealTimeTest, StopWithAStalledDeviceReturnsWithinTheBoundedWait)
     Click(hDlg, IDC_RT_IN_SOUNDCARD);
     Click(hDlg, IDC_RT_OUT_SOUNDCARD);
     Click(hDlg, IDC_RT_START);
-    EXPECT_TRUE(WaitFor([&] { return DataOf(out).size() >= 4096 * 2; }));
+    // The fast device lets the output grow as fast as the machine runs: its size, not its data.
+    EXPECT_TRUE(WaitFor([&] {
+      std::error_code error;
+      const auto nSize = std::filesystem::file_size(out, error);
+      return !error && nSize >= 44 + 4096 * 2;
+    }));
     pAudio->SetStalled(TRUE);
     const auto start = std::chrono::steady_clock::now();
     Click(hDlg, IDC_RT_START);
