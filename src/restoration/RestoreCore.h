@@ -137,8 +137,10 @@ class CRestoreCore {
   static BOOL IsStable(const float* a, int p);
   static int ChooseLag(const float* pSums, int nLags);
   // A detected alarm that ran to the maximum length is an onset when the
-  // power after it is at least this fraction of the power inside it.
+  // power after it is at least ONSET_FRACTION of the power inside it and its
+  // peak at most ONSET_PEAK times the peak of the SMOOTH_REACH samples after it.
   static constexpr double ONSET_FRACTION = 0.25;
+  static constexpr float ONSET_PEAK = 2.0f;
   // A detected alarm of at least SMOOTH_MIN_ALARM samples is kept as read when
   // the mean square of its second difference is at most SMOOTH_FACTOR times
   // that of the SMOOTH_REACH samples on either side.

@@ -53,9 +53,10 @@ void CRestoreCore::Fill(int A, int c)
 }
 
 // A detected alarm that ran to the maximum length, with the signal after it
-// keeping a good part of the power inside it, is an onset, no click: a loud
-// attack after a quieter passage keeps failing the outlier test until the
-// error variance follows it, and no fill can bridge it.
+// keeping a good part of the power inside it and reaching near its peak, is
+// an onset, no click: a loud attack after a quieter passage keeps failing the
+// outlier test until the error variance follows it, and no fill can bridge
+// it. A click at the start of such an alarm stands far above what follows.
 BOOL CRestoreCore::IsOnset(int A)
 {
   auto power = [&](int nFirst, int nLast) {
@@ -66,7 +67,14 @@ BOOL CRestoreCore::IsOnset(int A)
     }
     return sum / (nLast - nFirst + 1);
   };
-  return power(0, P) >= ONSET_FRACTION * power(P + 1, P + A);
+  if (power(0, P) < ONSET_FRACTION * power(P + 1, P + A)) return FALSE;
+  auto value = [&](int i) { return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK]; };
+  float fPeak = 0.0f, fPeakAfter = 0.0f;
+  for (int i = P + 1; i <= P + A; i++) fPeak = std::max(fPeak, std::fabs(value(i)));
+  for (int i = 0; i <= P; i++) fPeakAfter = std::max(fPeakAfter, std::fabs(value(i)));
+  for (int j = 1; j <= SMOOTH_REACH; j++)
+    fPeakAfter = std::max(fPeakAfter, std::fabs(m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel));
+  return fPeak <= ONSET_PEAK * fPeakAfter;
 }
 
 // A detected alarm whose samples are no rougher than the signal around them

@@ -229,6 +229,24 @@ TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
     }
     EXPECT_LT(after * 10, before);
   }
+  {
+    // A loud one-sample click on a steady tone early in the run opens an alarm
+    // that runs to the maximum length; the tone after it keeps a good part of
+    // the alarm's power, but the click stands far above its peak: no onset.
+    const int nFrames = 22050, click = 1000;
+    std::vector<SHORT> clean(nFrames);
+    for (int t = 0; t < nFrames; t++) clean[t] = (SHORT)(3000 * std::sin(t * 0.05));
+    CMemoryRestoreIO io(1, 22050);
+    io.m_source = clean;
+    io.m_source[click] = (SHORT)(clean[click] + 20000);
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+    EXPECT_GE(engine.GetCore().m_nLongAlarms, 1);
+    EXPECT_EQ(0x02, io.m_detection[click] & 0x02);
+    EXPECT_NEAR(clean[click], io.m_output[click], 2000);
+  }
 }
 
 // A detected alarm on a loud, smooth swing of a real recording that the model
