@@ -1,5 +1,7 @@
 #include "dsp/Resampler.h"
 
+#include "dsp/Vec4.h"
+
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -35,6 +37,72 @@ int CDCount(double dFrames, int nSourceRate)
   return v >= double(INT_MAX) ? INT_MAX : (v <= 0.0 ? 0 : int(v));
 }
 
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ORVA_RESAMPLER_AVX2 1
+#pragma GCC diagnostic ignored "-Wpsabi"
+#else
+#define ORVA_RESAMPLER_AVX2 0
+#endif
+
+// Both stages of the low-pass in one vector: the low half of the lanes runs the first stage
+// of each stream at step t, the high half the second stage at step t - 4, whose input is the
+// first stage's output of that step (four steps apart, so that the second stage does not wait
+// on the first). Each lane does the scalar operations of its stage, so
+// the results do not depend on the layout. H streams (lanes of a half), W = 2H lanes.
+struct SKEWSTATE {
+  alignas(32) float x[4][8];  // inputs, newest first
+  alignas(32) float y[4][8];  // outputs, newest first
+  alignas(32) float g[8], a1[8], a2[8], a3[8], a4[8];
+};
+
+template <typename V, int H>
+inline __attribute__((always_inline)) void SkewSteps(SKEWSTATE& st, int n, const float* pIn, float* pOut)
+{
+  typedef decltype(V{} < V{}) VI;
+  const int W = 2 * H;
+  auto load = [](const float* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  VI join;  // lanes 0..H-1 of the first vector, then lanes 0..H-1 of the second
+  for (int l = 0; l < W; ++l) join[l] = l < H ? l : W + l - H;
+  const V four = V{} + 4.0f, six = V{} + 6.0f;
+  const V g = load(st.g), a1 = load(st.a1), a2 = load(st.a2), a3 = load(st.a3), a4 = load(st.a4);
+  V x0 = load(st.x[0]), x1 = load(st.x[1]), x2 = load(st.x[2]), x3 = load(st.x[3]);
+  V y0 = load(st.y[0]), y1 = load(st.y[1]), y2 = load(st.y[2]), y3 = load(st.y[3]);
+  for (int i = 0; i < n; ++i) {
+    // pIn has room for W floats from every step.
+    const V in = __builtin_shuffle(load(pIn + i * H), y3, join);
+    const V v = g * (in + four * x0 + six * x1 + four * x2 + x3) - ((a4 * y3 + a3 * y2) + a2 * y1) - a1 * y0;
+    x3 = x2, x2 = x1, x1 = x0, x0 = in;
+    y3 = y2, y2 = y1, y1 = y0, y0 = v;
+    std::memcpy(pOut + i * H, reinterpret_cast<const float*>(&v) + H, sizeof(float) * H);
+  }
+  std::memcpy(st.x[0], &x0, sizeof x0), std::memcpy(st.x[1], &x1, sizeof x1);
+  std::memcpy(st.x[2], &x2, sizeof x2), std::memcpy(st.x[3], &x3, sizeof x3);
+  std::memcpy(st.y[0], &y0, sizeof y0), std::memcpy(st.y[1], &y1, sizeof y1);
+  std::memcpy(st.y[2], &y2, sizeof y2), std::memcpy(st.y[3], &y3, sizeof y3);
+}
+
+typedef float v8sf __attribute__((vector_size(32)));
+
+void SkewStepsMono(SKEWSTATE& st, int n, const float* pIn, float* pOut)
+{
+  SkewSteps<v4sf, 2>(st, n, pIn, pOut);
+}
+void SkewStepsStereo(SKEWSTATE& st, int n, const float* pIn, float* pOut)
+{
+  SkewSteps<v8sf, 4>(st, n, pIn, pOut);
+}
+#if ORVA_RESAMPLER_AVX2
+__attribute__((target("avx2"))) void SkewStepsStereoAvx2(SKEWSTATE& st, int n, const float* pIn, float* pOut)
+{
+  SkewSteps<v8sf, 4>(st, n, pIn, pOut);
+}
+#endif
+
 }  // namespace
 
 // Kernel
@@ -52,6 +120,16 @@ CResamplerStereoKernel::CResamplerStereoKernel(int nSourceRate, int nDestination
 {
   m_nStride = 2;
   m_nChannel = nChannel;
+}
+
+int CResamplerKernel::SupportedIsa()
+{
+#if ORVA_RESAMPLER_AVX2
+  static const int nIsa = __builtin_cpu_supports("avx2") ? ISA_AVX2 : ISA_GENERIC;
+  return nIsa;
+#else
+  return ISA_GENERIC;
+#endif
 }
 
 void CResamplerKernel::SetRatio()
@@ -335,33 +413,130 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
   int chan[2] = {0, 0};
   for (int k = 0; k < nKernels; ++k) chan[k] = pKernels[k]->m_nChannel;
 
-  // nSteps steps of both stages; step t reads load(t) and gives store(t, value).
-  auto pass = [&](int nSteps, v4sf(&X)[2][4], v4sf(&Y)[2][4], auto load, auto store) {
-    v4sf ax0 = X[0][0], ax1 = X[0][1], ax2 = X[0][2], ax3 = X[0][3];
-    v4sf ay0 = Y[0][0], ay1 = Y[0][1], ay2 = Y[0][2], ay3 = Y[0][3];
-    v4sf bx0 = X[1][0], bx1 = X[1][1], bx2 = X[1][2], bx3 = X[1][3];
-    v4sf by0 = Y[1][0], by1 = Y[1][1], by2 = Y[1][2], by3 = Y[1][3];
-    for (int t = 0; t < nSteps; ++t) {
-      const v4sf in = load(t);
-      const v4sf y = g0b0 * (in + four * ax0 + six * ax1 + four * ax2 + ax3) -
-                     ((g0a4 * ay3 + g0a3 * ay2) + g0a2 * ay1) - g0a1 * ay0;
-      ax3 = ax2, ax2 = ax1, ax1 = ax0, ax0 = in;
-      ay3 = ay2, ay2 = ay1, ay1 = ay0, ay0 = y;
-      v4sf v = y;
-      if (bTwo) {
-        v = g1b0 * (y + four * bx0 + six * bx1 + four * bx2 + bx3) -
-            ((g1a4 * by3 + g1a3 * by2) + g1a2 * by1) - g1a1 * by0;
-        bx3 = bx2, bx2 = bx1, bx1 = bx0, bx0 = y;
-        by3 = by2, by2 = by1, by1 = by0, by0 = v;
-      }
-      store(t, v);
-    }
-    X[0][0] = ax0, X[0][1] = ax1, X[0][2] = ax2, X[0][3] = ax3;
-    Y[0][0] = ay0, Y[0][1] = ay1, Y[0][2] = ay2, Y[0][3] = ay3;
-    X[1][0] = bx0, X[1][1] = bx1, X[1][2] = bx2, X[1][3] = bx3;
-    Y[1][0] = by0, Y[1][1] = by1, Y[1][2] = by2, Y[1][3] = by3;
-  };
+  // nSteps steps of both stages; step t reads load(t) and gives store(t, value). The steps run
+  // in chunks: the inputs of a chunk are gathered first and its outputs stored after, so that
+  // the loop of the recursions holds nothing else.
+  enum { CHUNK = 256 };
   const bool bPair = nKernels == 2;
+  const int H = bPair ? 4 : 2;              // streams: forward and backward of each kernel
+  const int laneOf[4] = {0, bPair ? 1 : 2, 2, 3};
+#if ORVA_RESAMPLER_AVX2
+  const int nIsa = K0.m_nIsa < 0 || K0.m_nIsa > SupportedIsa() ? SupportedIsa() : K0.m_nIsa;
+#else
+  const int nIsa = ISA_GENERIC;
+#endif
+  void (*skew)(SKEWSTATE&, int, const float*, float*) = bPair ? SkewStepsStereo : SkewStepsMono;
+#if ORVA_RESAMPLER_AVX2
+  if (bPair && nIsa == ISA_AVX2) skew = SkewStepsStereoAvx2;
+#endif
+  alignas(32) float inBuf[(CHUNK + 2) * 4], outBuf[(CHUNK + 1) * 4];
+  v4sf chunk[CHUNK];
+  // io names the same sources and destinations as load and store, for the gathers of the
+  // two-stage path: forward input frames from fIn in pIn, stored in fwd from fOut; backward
+  // input fwd from bTop down, delivered below bDeliver to pTo.
+  struct PASSIO {
+    int fIn = -1, fOut = 0, bTop = -1, bDeliver = 0;
+    SHORT* pTo = nullptr;
+  };
+  auto pass = [&](int nSteps, v4sf(&X)[2][4], v4sf(&Y)[2][4], auto load, auto store, PASSIO io) {
+    if (nSteps <= 0) return;
+    if (!bTwo) {
+      v4sf ax0 = X[0][0], ax1 = X[0][1], ax2 = X[0][2], ax3 = X[0][3];
+      v4sf ay0 = Y[0][0], ay1 = Y[0][1], ay2 = Y[0][2], ay3 = Y[0][3];
+      for (int t0 = 0; t0 < nSteps; t0 += CHUNK) {
+        const int n = nSteps - t0 < CHUNK ? nSteps - t0 : CHUNK;
+        for (int i = 0; i < n; ++i) {
+          const v4sf in = load(t0 + i);
+          chunk[i] = g0b0 * (in + four * ax0 + six * ax1 + four * ax2 + ax3);
+          ax3 = ax2, ax2 = ax1, ax1 = ax0, ax0 = in;
+        }
+        for (int i = 0; i < n; ++i) {
+          const v4sf y = chunk[i] - ((g0a4 * ay3 + g0a3 * ay2) + g0a2 * ay1) - g0a1 * ay0;
+          ay3 = ay2, ay2 = ay1, ay1 = ay0, ay0 = y;
+          chunk[i] = y;
+        }
+        for (int i = 0; i < n; ++i) store(t0 + i, chunk[i]);
+      }
+      X[0][0] = ax0, X[0][1] = ax1, X[0][2] = ax2, X[0][3] = ax3;
+      Y[0][0] = ay0, Y[0][1] = ay1, Y[0][2] = ay2, Y[0][3] = ay3;
+      return;
+    }
+    // Two stages: the second lags the first by four steps. The first four steps run one at a
+    // time with the second stage's state put back after each; four steps after the last run
+    // the second stage alone (the first stage's state is put back after them).
+    const int D = 4;
+    SKEWSTATE st, lowSaved;
+    const v4sf* gs[2][5] = {{&g0b0, &g0a1, &g0a2, &g0a3, &g0a4}, {&g1b0, &g1a1, &g1a2, &g1a3, &g1a4}};
+    for (int half = 0; half < 2; ++half)
+      for (int j = 0; j < H; ++j) {
+        const int l = laneOf[j], o = half * H + j;
+        for (int i = 0; i < 4; ++i) st.x[i][o] = X[half][i][l], st.y[i][o] = Y[half][i][l];
+        st.g[o] = (*gs[half][0])[l], st.a1[o] = (*gs[half][1])[l], st.a2[o] = (*gs[half][2])[l];
+        st.a3[o] = (*gs[half][3])[l], st.a4[o] = (*gs[half][4])[l];
+      }
+    auto keepHalf = [&](const SKEWSTATE& from, int half) {
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < H; ++j) {
+          st.x[i][half * H + j] = from.x[i][half * H + j];
+          st.y[i][half * H + j] = from.y[i][half * H + j];
+        }
+    };
+    const int nTotal = nSteps + D;
+    for (int g0 = 0; g0 < nTotal; g0 += CHUNK) {
+      const int n = nTotal - g0 < CHUNK ? nTotal - g0 : CHUNK;
+      const int nReal = nSteps - g0 < n ? (nSteps - g0 > 0 ? nSteps - g0 : 0) : n;
+      for (int j = 0; j < H; ++j) {
+        const int k = laneOf[j] & 1;
+        float* d = inBuf + j;
+        int i = 0;
+        if (laneOf[j] < 2 && io.fIn >= 0) {
+          const SHORT* p = pIn + size_t(io.fIn + g0) * s + chan[k];
+          for (; i < nReal; ++i) d[i * H] = float(p[i * s]);
+        } else if (laneOf[j] >= 2 && io.bTop >= 0) {
+          const float* p = fwd[k] + io.bTop - g0;
+          for (; i < nReal; ++i) d[i * H] = p[-i];
+        }
+        for (; i < n; ++i) d[i * H] = 0.0f;
+      }
+      for (int j = 0; j < 2 * H; ++j) inBuf[n * H + j] = 0.0f;
+      for (int i = 0; i < n;) {
+        const int g = g0 + i;
+        if (g == nSteps) lowSaved = st;
+        if (g < D) {
+          const SKEWSTATE before = st;
+          skew(st, 1, inBuf + i * H, outBuf + i * H);
+          keepHalf(before, 1);
+          ++i;
+          continue;
+        }
+        const int end = g < nSteps && nSteps - g0 < n ? nSteps - g0 : n;
+        skew(st, end - i, inBuf + i * H, outBuf + i * H);
+        i = end;
+      }
+      // Outputs i of the chunk belong to step g0 + i - D.
+      const int i0 = g0 < D ? D - g0 : 0;
+      const int i1 = nSteps + D - g0 < n ? nSteps + D - g0 : n;
+      for (int j = 0; j < H; ++j) {
+        const int k = laneOf[j] & 1;
+        const float* q = outBuf + j;
+        if (laneOf[j] < 2 && io.fIn >= 0) {
+          float* d = fwd[k] + io.fOut + g0 - D;
+          for (int i = i0; i < i1; ++i) d[i] = q[i * H];
+        } else if (laneOf[j] >= 2 && io.bTop >= 0) {
+          for (int i = i0; i < i1; ++i) {
+            const int idx = io.bTop - (g0 + i - D);
+            if (idx < io.bDeliver) io.pTo[size_t(idx) * s + chan[k]] = ToSample(q[i * H]);
+          }
+        }
+      }
+    }
+    keepHalf(lowSaved, 0);
+    for (int half = 0; half < 2; ++half)
+      for (int j = 0; j < H; ++j) {
+        const int l = laneOf[j], o = half * H + j;
+        for (int i = 0; i < 4; ++i) X[half][i][l] = st.x[i][o], Y[half][i][l] = st.y[i][o];
+      }
+  };
   auto loadForward = [&](int i) {
     return v4sf{float(pIn[i * s + chan[0]]), bPair ? float(pIn[i * s + chan[1]]) : 0.0f, 0, 0};
   };
@@ -405,17 +580,19 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
     [&](int t, v4sf v) {
       storeForward(t, v);
       storeBackward(nPending, nDeliverPending, pOut, t, v);
-    });
+    },
+    PASSIO{0, nPending, nPending - 1, nDeliverPending, pOut});
   if (nCount > nBoth) {
     pass(
       nCount - nBoth, xs, ys, [&](int t) { return loadForward(nBoth + t); },
-      [&](int t, v4sf v) { storeForward(nBoth + t, v); });
+      [&](int t, v4sf v) { storeForward(nBoth + t, v); }, PASSIO{nBoth, nPending + nBoth});
   }
   saveForwardState();
   if (nPending > nBoth) {
     pass(
       nPending - nBoth, xs, ys, [&](int t) { return loadBackward(nPending, nBoth + t); },
-      [&](int t, v4sf v) { storeBackward(nPending, nDeliverPending, pOut, nBoth + t, v); });
+      [&](int t, v4sf v) { storeBackward(nPending, nDeliverPending, pOut, nBoth + t, v); },
+      PASSIO{-1, 0, nPending - 1 - nBoth, nDeliverPending, pOut});
   }
   int total = nPending + nCount - nDeliverPending;
   for (int k = 0; k < nKernels; ++k)
@@ -428,7 +605,7 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
     SHORT* pTo = pOut + size_t(nDeliverPending) * size_t(s);
     pass(
       total, bx, by, [&](int t) { return loadBackward(total, t); },
-      [&](int t, v4sf v) { storeBackward(total, total, pTo, t, v); });
+      [&](int t, v4sf v) { storeBackward(total, total, pTo, t, v); }, PASSIO{-1, 0, total - 1, total, pTo});
     nDelivered += total;
     total = 0;
   }

@@ -61,6 +61,11 @@ class CResamplerKernel {
 
   // Both counters back to 1, ratio = destination / source.
   void SetRatio();
+  // Builds of the low-pass by instruction set, with the same results: m_nIsa chooses one (-1:
+  // the newest the processor has); tests lower it to run the others.
+  enum { ISA_GENERIC = 0, ISA_AVX2 = 1 };
+  static int SupportedIsa();
+  int m_nIsa = -1;
   void DesignLowPass(int nOrder);
 
   int m_nSourceRate;

@@ -183,6 +183,47 @@ TEST(ResamplerTest, ImpulseStaysInPlaceAndSymmetricAcrossBlocks)
   }
 }
 
+// The low-pass runs one or two channels, on generic vectors or the newer processors' build:
+// each channel of a stereo stream comes out bit for bit as the same channel alone, in every
+// build, across calls of any size, the held-back samples and the last call.
+TEST(ResamplerTest, LowPassBuildsAndChannelCountsGiveTheSameBits)
+{
+  const auto left = Noise(26000, 15000, 11), right = Sine(26000, 3000, 44100, 12000);
+  const auto stereo = Interleave(left, right);
+  const std::vector<int> calls = {1, 3, 4096, 5, 900, 1001, 4096, 2000, 4096, 4096, 3000, 2706};
+  for (int order : {4, 8}) {
+    // One kernel per channel, or two for interleaved stereo; the output of every call appended.
+    auto filter = [&](const std::vector<int16_t>& in, int channels, int isa) {
+      CResamplerStereoKernel k0(48000, 44100, order, 0), k1(48000, 44100, order, 1);
+      CResamplerKernel mono(48000, 44100, order);
+      CResamplerKernel* kernels[2] = {channels == 2 ? static_cast<CResamplerKernel*>(&k0) : &mono, &k1};
+      std::vector<int16_t> out, block(2 * 2 * 4096 + 2 * 2000);
+      size_t at = 0;
+      for (size_t c = 0; c <= calls.size(); ++c) {
+        const bool last = c == calls.size();
+        const int n = last ? 0 : calls[c];
+        for (auto* k : kernels) k->m_nIsa = isa;
+        int delivered = 0;
+        CResamplerKernel::ProcessKernels(kernels, channels, in.data() + at * size_t(channels), n, block.data(),
+                                         delivered, last);
+        out.insert(out.end(), block.begin(), block.begin() + delivered * channels);
+        at += size_t(n);
+      }
+      EXPECT_EQ(out.size(), in.size()) << "order " << order;
+      return out;
+    };
+    const auto monoLeft = filter(left, 1, CResamplerKernel::ISA_GENERIC);
+    const auto monoRight = filter(right, 1, CResamplerKernel::ISA_GENERIC);
+    for (int isa = CResamplerKernel::ISA_GENERIC; isa <= CResamplerKernel::SupportedIsa(); ++isa) {
+      const auto both = filter(stereo, 2, isa);
+      EXPECT_EQ(Channel(both, 0), monoLeft) << "order " << order << " build " << isa;
+      EXPECT_EQ(Channel(both, 1), monoRight) << "order " << order << " build " << isa;
+    }
+    // Filtered, not copied.
+    EXPECT_NE(monoLeft, left);
+  }
+}
+
 TEST(ResamplerTest, ResultCodes)
 {
   const auto in = Noise(20000, 1000, 2);
