@@ -40,7 +40,6 @@ class CSpectrumGraph : public CCurveGraphWnd {
   double m_dLowestDb = -70.0;
   double m_dLowestRatio = 1e-7;
   CWaveWnd* m_pWave = nullptr;
-  BOOL m_bReady = TRUE;
 
   // The point heights of a curve in a plot from T to B.
   static int PointY(float v, int nScale, int T, int B, double dLowestDb, double dLowestRatio);
@@ -54,7 +53,6 @@ class CSpectrumGraph : public CCurveGraphWnd {
 
   // Program-wide Info box and its first-layout flag.
   static RECT s_rcInfo;
-  static BOOL s_bFirstLayout;
 
  protected:
   afx_msg void OnPaint();
@@ -91,4 +89,8 @@ class CSpectrumGraph : public CCurveGraphWnd {
   RECT m_rcValues = {0, 0, 0, 0};
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bReady = TRUE;
+  static BOOL s_bFirstLayout;
 };

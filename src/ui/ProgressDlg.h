@@ -29,10 +29,8 @@ class CProgressDlg : public COwnerDialog, public CProgressSink {
   void OnCancel() override;
   void OnOK() override;
 
-  int m_nPercent = 0;
   BOOL m_bCancelled = FALSE;
   BOOL m_bMinimised = FALSE;
-  CTime m_minimisedAt;
 
  protected:
   afx_msg void OnPaint();
@@ -43,6 +41,10 @@ class CProgressDlg : public COwnerDialog, public CProgressSink {
   RECT BarRect();
   void EndMinimisedMode();
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  int m_nPercent = 0;
+  CTime m_minimisedAt;
 };
 
 // The program's progress dialog as a CProgressSink (caption string, Abort enabled or not).
