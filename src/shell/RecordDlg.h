@@ -65,6 +65,7 @@ class CRecordDlg : public COwnerDialog {
     int nOtherRate = 22050;
     int nBits = 16;
   };
+  static Format s_newFormat;
 
   // Opens the file read-write (creates it when missing); check IsFileOpen() before DoModal.
   CRecordDlg(LPCSTR lpszPath, CWaveWnd* pWnd, BOOL bNewFile, BOOL bFullPath, const CRecordSettings& settings);
@@ -181,7 +182,4 @@ class CRecordDlg : public COwnerDialog {
   CImageButton m_clip[2];
 
   DECLARE_MESSAGE_MAP()
-
- private:
-  static Format s_newFormat;
 };

@@ -13,6 +13,8 @@ class CWaveWnd;
 
 class CCrossfadeDlg : public COwnerDialog {
  public:
+  static BOOL s_bLinear;
+  static CString s_strOutput;
   explicit CCrossfadeDlg(CWnd* pParent);
   ~CCrossfadeDlg() override;
 
@@ -71,8 +73,6 @@ class CCrossfadeDlg : public COwnerDialog {
  private:
   static int s_nTime;
   static int s_nSamples;
-  static BOOL s_bLinear;
-  static CString s_strOutput;
 };
 
 // Command 40041: the dialog on the frame's source and destination windows.

@@ -16,6 +16,7 @@ struct CSpectrumPoint {
 
 class CSpectrumGraph : public CCurveGraphWnd {
  public:
+  static BOOL s_bFirstLayout;
   enum { FFT_LEFT = 0, FFT_RIGHT = 1, AR_LEFT = 2, AR_RIGHT = 3, IDC_FREQUENCY = 1076 };
 
   CSpectrumGraph();
@@ -92,5 +93,4 @@ class CSpectrumGraph : public CCurveGraphWnd {
 
  private:
   BOOL m_bReady = TRUE;
-  static BOOL s_bFirstLayout;
 };

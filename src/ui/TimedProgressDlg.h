@@ -19,13 +19,11 @@ class CTimedProgressDlg : public CProgressDlg {
 
   // The clock of the report timing (time() unless replaced).
   typedef time_t (*CLOCKPROC)();
+  static CLOCKPROC s_pfnClock;
 
   time_t m_lastReport = 0;
+  CProgressAnimationWnd* m_pAnimation = nullptr;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-
- private:
-  static CLOCKPROC s_pfnClock;
-  CProgressAnimationWnd* m_pAnimation = nullptr;
 };
