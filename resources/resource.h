@@ -74,6 +74,14 @@
 #define ID_HELP_TOUR 40090
 #define ID_RECORD 1004
 #define ID_RECORD_CD_WRITER 40039
+// Toolbox commands of the edit tools and the spectrum.
+#define ID_TOOLBOX_CROSSFADE 40041
+#define ID_TOOLBOX_SPECTRUM 40042
+#define ID_TOOLBOX_SPECTRAL_VIEW 40070
+#define ID_TOOLBOX_FIND_PATTERN 40071
+#define ID_TOOLBOX_SMART_MUTE 40091
+#define ID_TOOLBOX_SMART_CUT 40103
+#define ID_TOOLBOX_CROSSFADE_CUT 40104
 // ---- end of the application shell block
 
 // ---- UI framework: window classes, copies, progress dialogs, skins and control bitmaps
@@ -148,6 +156,9 @@
 #define IDB_PLAY_INDICATOR 269
 #define IDS_MIX_NOT_COMPATIBLE 5286
 #define IDS_MIX_NEEDS_MARKS 5276
+// Button bar controls a playing wave window looks at.
+#define IDC_BUTTONBAR_PLAY 107
+#define IDC_BUTTONBAR_LED 115
 // ---- end of the chart and wave windows block
 
 // ---- hints, help window, About boxes, ORVA-Eye, preset-name dialog

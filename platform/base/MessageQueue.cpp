@@ -1,4 +1,5 @@
 #include "platform/base/MessageQueue.h"
+#include "platform/base/Assert.h"
 
 #include <algorithm>
 #include <chrono>
@@ -305,6 +306,7 @@ void CMessageQueue::WaitUntilNew(unsigned long nSeen)
 BOOL CMessageQueue::Retrieve(MSG* pMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg,
                              BOOL bWait)
 {
+  ORVA_ASSERT(GetCurrentThreadId() == m_idThread);
   const BOOL bRemove = (wRemoveMsg & PM_REMOVE) != 0;
   for (;;) {
     DeliverSentMessages();
@@ -332,6 +334,7 @@ BOOL CMessageQueue::Retrieve(MSG* pMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsg
 
 void CMessageQueue::WaitForNew()
 {
+  ORVA_ASSERT(GetCurrentThreadId() == m_idThread);
   DeliverSentMessages();
   unsigned long nSeen;
   {

@@ -296,6 +296,56 @@ void SetPushed(HWND h, ButtonState* s, bool pushed)
   if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, pushed ? BN_HILITE : BN_UNHILITE);
 }
 
+LRESULT DlgCodeOf(DWORD type)
+{
+  if (type == BS_GROUPBOX) return DLGC_STATIC;
+  if (IsRadioType(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+  if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+  if (IsPushType(type)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+  return DLGC_BUTTON;
+}
+
+// Losing the focus ends a press by mouse or space bar without a click.
+void KillFocus(HWND h, ButtonState* s)
+{
+  s->focus = false;
+  if (s->tracking) {
+    s->tracking = false;
+    if (GetCapture() == h) ReleaseCapture();
+  }
+  s->spaceDown = false;
+  SetPushed(h, s, false);
+  InvalidateRect(h, nullptr, FALSE);
+  if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
+}
+
+void SetCheck(HWND h, ButtonState* s, DWORD type, UINT c)
+{
+  if (c > BST_INDETERMINATE) c = BST_CHECKED;
+  if (c == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE) c = BST_CHECKED;
+  if (c != s->check) {
+    s->check = c;
+    InvalidateRect(h, nullptr, FALSE);
+  }
+  if (IsRadioType(type)) {
+    // The checked radio button of a group is its tab stop.
+    DWORD st = StyleOf(h);
+    DWORD next = c == BST_CHECKED ? (st | WS_TABSTOP) : (st & ~WS_TABSTOP);
+    if (next != st)
+      if (Wnd* w = FromHandle(h)) w->style = next;
+  }
+}
+
+// An owner-drawn button stays owner-drawn when the dialog manager makes it the default button.
+void SetButtonStyle(HWND h, DWORD style, bool bRedraw)
+{
+  DWORD st = (StyleOf(h) & BS_TYPEMASK) == BS_OWNERDRAW ? StyleOf(h)
+                                                        : (StyleOf(h) & ~BS_TYPEMASK) | (style & BS_TYPEMASK);
+  Wnd* w = FromHandle(h);
+  if (w) w->style = st;
+  if (bRedraw) InvalidateRect(h, nullptr, TRUE);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -314,11 +364,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       FreeCtlState<ButtonState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
-      if (type == BS_GROUPBOX) return DLGC_STATIC;
-      if (IsRadioType(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-      if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-      if (IsPushType(type)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-      return DLGC_BUTTON;
+      return DlgCodeOf(type);
     case WM_NCHITTEST:
       if (type == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcA(h, msg, wParam, lParam);
@@ -334,15 +380,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, BN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
-      s->focus = false;
-      if (s->tracking) {
-        s->tracking = false;
-        if (GetCapture() == h) ReleaseCapture();
-      }
-      s->spaceDown = false;
-      SetPushed(h, s, false);
-      InvalidateRect(h, nullptr, FALSE);
-      if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
+      KillFocus(h, s);
       return 0;
     case WM_LBUTTONDBLCLK:
       if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON || type == BS_OWNERDRAW ||
@@ -405,38 +443,17 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case BM_GETCHECK:
       return s->check;
-    case BM_SETCHECK: {
-      UINT c = UINT(wParam);
-      if (c > BST_INDETERMINATE) c = BST_CHECKED;
-      if (c == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE) c = BST_CHECKED;
-      if (c != s->check) {
-        s->check = c;
-        InvalidateRect(h, nullptr, FALSE);
-      }
-      if (IsRadioType(type)) {
-        // The checked radio button of a group is its tab stop.
-        DWORD st = StyleOf(h);
-        DWORD next = c == BST_CHECKED ? (st | WS_TABSTOP) : (st & ~WS_TABSTOP);
-        if (next != st)
-          if (Wnd* w = FromHandle(h)) w->style = next;
-      }
+    case BM_SETCHECK:
+      SetCheck(h, s, type, UINT(wParam));
       return 0;
-    }
     case BM_GETSTATE:
       return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focus ? BST_FOCUS : 0);
     case BM_SETSTATE:
       SetPushed(h, s, wParam != 0);
       return 0;
-    case BM_SETSTYLE: {
-      // An owner-drawn button stays owner-drawn when the dialog manager makes it the default button.
-      DWORD st = (StyleOf(h) & BS_TYPEMASK) == BS_OWNERDRAW
-                   ? StyleOf(h)
-                   : (StyleOf(h) & ~BS_TYPEMASK) | (DWORD(wParam) & BS_TYPEMASK);
-      Wnd* w = FromHandle(h);
-      if (w) w->style = st;
-      if (lParam) InvalidateRect(h, nullptr, TRUE);
+    case BM_SETSTYLE:
+      SetButtonStyle(h, DWORD(wParam), lParam != 0);
       return 0;
-    }
     case BM_SETIMAGE: {
       HANDLE old = s->image;
       s->image = (HANDLE)lParam;

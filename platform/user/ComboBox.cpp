@@ -236,6 +236,294 @@ void KeyDown(HWND h, ComboState* s, WPARAM vk, bool alt)
   }
 }
 
+LRESULT OnCreate(HWND h, ComboState* s, const CREATESTRUCTA* cs)
+{
+  DWORD kind = cs->style & 3;
+  s->droppedHeight = cs->cy;
+  int fh = FieldHeight(nullptr);
+  if (kind != CBS_SIMPLE)
+    SetWindowPos(h, nullptr, 0, 0, cs->cx, fh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  DWORD ls = WS_VSCROLL | LBS_NOTIFY | (cs->style & (CBS_SORT | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
+  if (cs->style & CBS_SORT) ls |= LBS_SORT;
+  if (cs->style & CBS_HASSTRINGS) ls |= LBS_HASSTRINGS;
+  if (kind == CBS_SIMPLE)
+    s->list =
+      CreateWindowExA(WS_EX_CLIENTEDGE, "ComboLBox", "", WS_CHILD | WS_VISIBLE | ls, 0, fh, cs->cx,
+                      std::max(0, cs->cy - fh), h, (HMENU)(UINT_PTR)kListId, cs->hInstance, (LPVOID)h);
+  else
+    s->list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | WS_BORDER | ls, 0,
+                              0, cs->cx, 10, h, nullptr, cs->hInstance, (LPVOID)h);
+  if (kind != CBS_DROPDOWNLIST) {
+    DWORD es = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+    if (cs->style & CBS_UPPERCASE) es |= ES_UPPERCASE;
+    if (cs->style & CBS_LOWERCASE) es |= ES_LOWERCASE;
+    s->edit = CreateWindowExA(0, WC_EDIT, cs->lpszName ? cs->lpszName : "", es, 0, 0, 10, 10, h,
+                              (HMENU)(UINT_PTR)kEditId, cs->hInstance, nullptr);
+  }
+  Layout(h, s);
+  return 0;
+}
+
+LRESULT OnDestroy(HWND h, ComboState* s)
+{
+  if (s->list && IsWindow(s->list) && Kind(h) != CBS_SIMPLE) DestroyWindow(s->list);
+  s->list = nullptr;
+  return 0;
+}
+
+LRESULT OnSetFont(HWND h, ComboState* s, WPARAM wParam, LPARAM lParam)
+{
+  s->font = (HFONT)wParam;
+  if (s->edit) SendMessageA(s->edit, WM_SETFONT, wParam, lParam);
+  if (s->list) SendMessageA(s->list, WM_SETFONT, wParam, lParam);
+  if (Kind(h) != CBS_SIMPLE) {
+    RECT wr;
+    GetWindowRect(h, &wr);
+    SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, FieldHeight(s->font),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  Layout(h, s);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, ComboState* s, WPARAM wParam)
+{
+  if (s->edit) EnableWindow(s->edit, BOOL(wParam));
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+// WM_SETTEXT of a drop-down list selects the item of that text.
+LRESULT OnSetText(HWND h, ComboState* s, LPARAM lParam)
+{
+  int i = int(List(s, LB_FINDSTRINGEXACT, WPARAM(-1), lParam));
+  if (i < 0) return CB_ERR;
+  List(s, LB_SETCURSEL, WPARAM(i));
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT OnGetText(ComboState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (!lParam || !wParam) return 0;
+  int cur = int(List(s, LB_GETCURSEL));
+  std::string t = cur >= 0 ? ItemText(s, cur) : std::string();
+  size_t n = std::min(t.size(), size_t(wParam) - 1);
+  std::memcpy((char*)lParam, t.data(), n);
+  ((char*)lParam)[n] = 0;
+  return LRESULT(n);
+}
+
+LRESULT OnGetTextLength(ComboState* s)
+{
+  int cur = int(List(s, LB_GETCURSEL));
+  return cur >= 0 ? List(s, LB_GETTEXTLEN, WPARAM(cur)) : 0;
+}
+
+LRESULT OnSetFocus(HWND h, ComboState* s)
+{
+  if (s->edit) {
+    SetFocus(s->edit);
+    return 0;
+  }
+  s->focus = true;
+  InvalidateRect(h, nullptr, FALSE);
+  NotifyParent(h, CBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, ComboState* s, WPARAM wParam)
+{
+  if (s->edit && (HWND)wParam == s->edit) return 0;
+  CloseUp(h, s, false);
+  s->focus = false;
+  InvalidateRect(h, nullptr, FALSE);
+  NotifyParent(h, CBN_KILLFOCUS);
+  return 0;
+}
+
+// The edit and list ask the combo's parent for their colours, as if they were its own.
+LRESULT OnCtlColor(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  if (HWND parent = GetParent(h))
+    if (LRESULT hbr = SendMessageA(parent, msg, wParam, lParam)) return hbr;
+  return DefWindowProcA(h, msg, wParam, lParam);
+}
+
+void OnEditNotify(HWND h, ComboState* s, WORD code)
+{
+  switch (code) {
+    case EN_CHANGE:
+      NotifyParent(h, CBN_EDITCHANGE);
+      break;
+    case EN_UPDATE:
+      NotifyParent(h, CBN_EDITUPDATE);
+      break;
+    case EN_SETFOCUS:
+      if (!s->focus) {
+        s->focus = true;
+        NotifyParent(h, CBN_SETFOCUS);
+      }
+      break;
+    case EN_KILLFOCUS:
+      if (GetFocus() != h) {
+        CloseUp(h, s, false);
+        s->focus = false;
+        NotifyParent(h, CBN_KILLFOCUS);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Notifications of the edit and the list become the combo's own.
+LRESULT OnCommand(HWND h, ComboState* s, WPARAM wParam, LPARAM lParam)
+{
+  if ((HWND)lParam == s->edit && s->edit) {
+    OnEditNotify(h, s, HIWORD(wParam));
+  } else if ((HWND)lParam == s->list && HIWORD(wParam) == LBN_SELCHANGE && !s->dropped) {
+    ShowSelection(h, s);
+    NotifyParent(h, CBN_SELCHANGE);
+  } else if ((HWND)lParam == s->list && HIWORD(wParam) == LBN_DBLCLK) {
+    NotifyParent(h, CBN_DBLCLK);
+  }
+  return 0;
+}
+
+// Whether a client point of the combo lies on the dropped list; sp gets it in screen coordinates.
+bool OnDroppedList(HWND h, ComboState* s, LPARAM lParam, POINT& sp)
+{
+  sp = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ClientToScreen(h, &sp);
+  RECT lr;
+  GetWindowRect(s->list, &lr);
+  return PtInRect(&lr, sp);
+}
+
+// The list's item under a screen point becomes its selection.
+void SelectListItemAt(ComboState* s, POINT sp)
+{
+  POINT lp = sp;
+  ScreenToClient(s->list, &lp);
+  LRESULT r = List(s, LB_ITEMFROMPOINT, 0, MAKELPARAM(lp.x, lp.y));
+  if (!HIWORD(r)) List(s, LB_SETCURSEL, LOWORD(r));
+}
+
+LRESULT OnLButtonDown(HWND h, ComboState* s, LPARAM lParam)
+{
+  if (s->dropped) {
+    POINT sp;
+    if (OnDroppedList(h, s, lParam, sp)) {
+      s->pressedInside = false;
+      return 0;  // chosen at the release
+    }
+    CloseUp(h, s, false);
+    return 0;
+  }
+  if (GetFocus() != h && GetFocus() != s->edit) SetFocus(h);
+  RECT rc;
+  GetClientRect(h, &rc);
+  bool onButton = GET_X_LPARAM(lParam) >= rc.right - ButtonWidth() - 2;
+  if (Kind(h) == CBS_DROPDOWNLIST || (Kind(h) == CBS_DROPDOWN && onButton)) {
+    s->pressedInside = true;
+    DropDown(h, s);
+  }
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, ComboState* s, WPARAM wParam, LPARAM lParam)
+{
+  POINT sp;
+  if (s->dropped && OnDroppedList(h, s, lParam, sp) && (wParam & MK_LBUTTON || !s->pressedInside))
+    SelectListItemAt(s, sp);
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, ComboState* s, LPARAM lParam)
+{
+  if (!s->dropped) return 0;
+  POINT sp;
+  bool onList = OnDroppedList(h, s, lParam, sp);
+  bool wasPressed = s->pressedInside;
+  s->pressedInside = false;
+  InvalidateRect(h, nullptr, FALSE);
+  if (onList) {
+    SelectListItemAt(s, sp);
+    CloseUp(h, s, true);
+  } else if (!wasPressed) {
+    CloseUp(h, s, false);
+  }
+  return 0;
+}
+
+// A typed letter selects the next item that starts with it.
+LRESULT OnChar(HWND h, ComboState* s, WPARAM wParam)
+{
+  if (wParam < 32) return 0;
+  int n = int(List(s, LB_GETCOUNT));
+  int cur = int(List(s, LB_GETCURSEL));
+  char c = char(std::tolower(int(wParam)));
+  for (int k = 1; k <= n; ++k) {
+    int i = (std::max(cur, -1) + k) % n;
+    std::string t = ItemText(s, i);
+    if (!t.empty() && std::tolower((unsigned char)t[0]) == c) {
+      UserSelect(h, s, i);
+      break;
+    }
+  }
+  return 0;
+}
+
+LRESULT OnResetContent(HWND h, ComboState* s)
+{
+  List(s, LB_RESETCONTENT);
+  if (s->edit) SendMessageA(s->edit, WM_SETTEXT, 0, (LPARAM) "");
+  InvalidateRect(h, nullptr, FALSE);
+  return CB_OKAY;
+}
+
+LRESULT OnSetCurSel(HWND h, ComboState* s, WPARAM wParam)
+{
+  LRESULT r = List(s, LB_SETCURSEL, wParam);
+  ShowSelection(h, s);
+  return r;
+}
+
+LRESULT OnSelectString(HWND h, ComboState* s, WPARAM wParam, LPARAM lParam)
+{
+  LRESULT r = List(s, LB_SELECTSTRING, wParam, lParam);
+  if (r >= 0) ShowSelection(h, s);
+  return r;
+}
+
+LRESULT OnShowDropDown(HWND h, ComboState* s, WPARAM wParam)
+{
+  if (wParam)
+    DropDown(h, s);
+  else
+    CloseUp(h, s, true);
+  return TRUE;
+}
+
+LRESULT OnGetDroppedControlRect(HWND h, ComboState* s, LPARAM lParam)
+{
+  if (lParam) {
+    RECT wr;
+    GetWindowRect(h, &wr);
+    wr.bottom = wr.top + s->droppedHeight;
+    *(RECT*)lParam = wr;
+  }
+  return TRUE;
+}
+
+// An edit message for the combo's edit; CB_ERR for a drop-down list, which has none.
+LRESULT ToEdit(ComboState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  return s->edit ? SendMessageA(s->edit, msg, wParam, lParam) : CB_ERR;
+}
+
 }  // namespace
 
 LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -249,39 +537,10 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       // The scroll styles are the list's; the combo itself shows no scroll bar.
       if (Wnd* w = FromHandle(h)) w->style &= ~(WS_VSCROLL | WS_HSCROLL);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_CREATE: {
-      const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
-      DWORD kind = cs->style & 3;
-      s->droppedHeight = cs->cy;
-      int fh = FieldHeight(nullptr);
-      if (kind != CBS_SIMPLE)
-        SetWindowPos(h, nullptr, 0, 0, cs->cx, fh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      DWORD ls =
-        WS_VSCROLL | LBS_NOTIFY | (cs->style & (CBS_SORT | CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
-      if (cs->style & CBS_SORT) ls |= LBS_SORT;
-      if (cs->style & CBS_HASSTRINGS) ls |= LBS_HASSTRINGS;
-      if (kind == CBS_SIMPLE)
-        s->list =
-          CreateWindowExA(WS_EX_CLIENTEDGE, "ComboLBox", "", WS_CHILD | WS_VISIBLE | ls, 0, fh, cs->cx,
-                          std::max(0, cs->cy - fh), h, (HMENU)(UINT_PTR)kListId, cs->hInstance, (LPVOID)h);
-      else
-        s->list =
-          CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | WS_BORDER | ls, 0, 0,
-                          cs->cx, 10, h, nullptr, cs->hInstance, (LPVOID)h);
-      if (kind != CBS_DROPDOWNLIST) {
-        DWORD es = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-        if (cs->style & CBS_UPPERCASE) es |= ES_UPPERCASE;
-        if (cs->style & CBS_LOWERCASE) es |= ES_LOWERCASE;
-        s->edit = CreateWindowExA(0, WC_EDIT, cs->lpszName ? cs->lpszName : "", es, 0, 0, 10, 10, h,
-                                  (HMENU)(UINT_PTR)kEditId, cs->hInstance, nullptr);
-      }
-      Layout(h, s);
-      return 0;
-    }
+    case WM_CREATE:
+      return OnCreate(h, s, (const CREATESTRUCTA*)lParam);
     case WM_DESTROY:
-      if (s->list && IsWindow(s->list) && Kind(h) != CBS_SIMPLE) DestroyWindow(s->list);
-      s->list = nullptr;
-      return 0;
+      return OnDestroy(h, s);
     case WM_NCDESTROY:
       FreeCtlState<ComboState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
@@ -290,167 +549,34 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTALLKEYS : 0);
-    case WM_SETFONT: {
-      s->font = (HFONT)wParam;
-      if (s->edit) SendMessageA(s->edit, WM_SETFONT, wParam, lParam);
-      if (s->list) SendMessageA(s->list, WM_SETFONT, wParam, lParam);
-      if (Kind(h) != CBS_SIMPLE) {
-        RECT wr;
-        GetWindowRect(h, &wr);
-        SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, FieldHeight(s->font),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      Layout(h, s);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
+    case WM_SETFONT:
+      return OnSetFont(h, s, wParam, lParam);
     case WM_GETFONT:
       return (LRESULT)s->font;
     case WM_ENABLE:
-      if (s->edit) EnableWindow(s->edit, BOOL(wParam));
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return OnEnable(h, s, wParam);
     case WM_SETTEXT:
-      if (s->edit) return SendMessageA(s->edit, msg, wParam, lParam);
-      {
-        int i = int(List(s, LB_FINDSTRINGEXACT, WPARAM(-1), lParam));
-        if (i < 0) return CB_ERR;
-        List(s, LB_SETCURSEL, WPARAM(i));
-        InvalidateRect(h, nullptr, FALSE);
-        return TRUE;
-      }
+      return s->edit ? SendMessageA(s->edit, msg, wParam, lParam) : OnSetText(h, s, lParam);
     case WM_GETTEXT:
-      if (s->edit) return SendMessageA(s->edit, msg, wParam, lParam);
-      {
-        if (!lParam || !wParam) return 0;
-        int cur = int(List(s, LB_GETCURSEL));
-        std::string t = cur >= 0 ? ItemText(s, cur) : std::string();
-        size_t n = std::min(t.size(), size_t(wParam) - 1);
-        std::memcpy((char*)lParam, t.data(), n);
-        ((char*)lParam)[n] = 0;
-        return LRESULT(n);
-      }
+      return s->edit ? SendMessageA(s->edit, msg, wParam, lParam) : OnGetText(s, wParam, lParam);
     case WM_GETTEXTLENGTH:
-      if (s->edit) return SendMessageA(s->edit, msg, wParam, lParam);
-      {
-        int cur = int(List(s, LB_GETCURSEL));
-        return cur >= 0 ? List(s, LB_GETTEXTLEN, WPARAM(cur)) : 0;
-      }
+      return s->edit ? SendMessageA(s->edit, msg, wParam, lParam) : OnGetTextLength(s);
     case WM_SETFOCUS:
-      if (s->edit) {
-        SetFocus(s->edit);
-        return 0;
-      }
-      s->focus = true;
-      InvalidateRect(h, nullptr, FALSE);
-      NotifyParent(h, CBN_SETFOCUS);
-      return 0;
+      return OnSetFocus(h, s);
     case WM_KILLFOCUS:
-      if (s->edit && (HWND)wParam == s->edit) return 0;
-      CloseUp(h, s, false);
-      s->focus = false;
-      InvalidateRect(h, nullptr, FALSE);
-      NotifyParent(h, CBN_KILLFOCUS);
-      return 0;
+      return OnKillFocus(h, s, wParam);
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
-      // The edit and list ask the combo's parent for their colours, as if they were its own.
-      if (HWND parent = GetParent(h))
-        if (LRESULT hbr = SendMessageA(parent, msg, wParam, lParam)) return hbr;
-      return DefWindowProcA(h, msg, wParam, lParam);
+      return OnCtlColor(h, msg, wParam, lParam);
     case WM_COMMAND:
-      if ((HWND)lParam == s->edit && s->edit) {
-        switch (HIWORD(wParam)) {
-          case EN_CHANGE:
-            NotifyParent(h, CBN_EDITCHANGE);
-            break;
-          case EN_UPDATE:
-            NotifyParent(h, CBN_EDITUPDATE);
-            break;
-          case EN_SETFOCUS:
-            if (!s->focus) {
-              s->focus = true;
-              NotifyParent(h, CBN_SETFOCUS);
-            }
-            break;
-          case EN_KILLFOCUS: {
-            HWND f = GetFocus();
-            if (f != h) {
-              CloseUp(h, s, false);
-              s->focus = false;
-              NotifyParent(h, CBN_KILLFOCUS);
-            }
-            break;
-          }
-          default:
-            break;
-        }
-      } else if ((HWND)lParam == s->list && HIWORD(wParam) == LBN_SELCHANGE && !s->dropped) {
-        ShowSelection(h, s);
-        NotifyParent(h, CBN_SELCHANGE);
-      } else if ((HWND)lParam == s->list && HIWORD(wParam) == LBN_DBLCLK) {
-        NotifyParent(h, CBN_DBLCLK);
-      }
-      return 0;
-    case WM_LBUTTONDOWN: {
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (s->dropped) {
-        POINT sp = pt;
-        ClientToScreen(h, &sp);
-        RECT lr;
-        GetWindowRect(s->list, &lr);
-        if (PtInRect(&lr, sp)) {
-          s->pressedInside = false;
-          return 0;  // chosen at the release
-        }
-        CloseUp(h, s, false);
-        return 0;
-      }
-      if (GetFocus() != h && GetFocus() != s->edit) SetFocus(h);
-      RECT rc;
-      GetClientRect(h, &rc);
-      bool onButton = pt.x >= rc.right - ButtonWidth() - 2;
-      if (Kind(h) == CBS_DROPDOWNLIST || (Kind(h) == CBS_DROPDOWN && onButton)) {
-        s->pressedInside = true;
-        DropDown(h, s);
-      }
-      return 0;
-    }
+      return OnCommand(h, s, wParam, lParam);
+    case WM_LBUTTONDOWN:
+      return OnLButtonDown(h, s, lParam);
     case WM_MOUSEMOVE:
-      if (s->dropped) {
-        POINT sp = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(h, &sp);
-        RECT lr;
-        GetWindowRect(s->list, &lr);
-        if (PtInRect(&lr, sp) && (wParam & MK_LBUTTON || !s->pressedInside)) {
-          POINT lp = sp;
-          ScreenToClient(s->list, &lp);
-          LRESULT r = List(s, LB_ITEMFROMPOINT, 0, MAKELPARAM(lp.x, lp.y));
-          if (!HIWORD(r)) List(s, LB_SETCURSEL, LOWORD(r));
-        }
-      }
-      return 0;
+      return OnMouseMove(h, s, wParam, lParam);
     case WM_LBUTTONUP:
-      if (s->dropped) {
-        POINT sp = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(h, &sp);
-        RECT lr;
-        GetWindowRect(s->list, &lr);
-        bool wasPressed = s->pressedInside;
-        s->pressedInside = false;
-        InvalidateRect(h, nullptr, FALSE);
-        if (PtInRect(&lr, sp)) {
-          POINT lp = sp;
-          ScreenToClient(s->list, &lp);
-          LRESULT r = List(s, LB_ITEMFROMPOINT, 0, MAKELPARAM(lp.x, lp.y));
-          if (!HIWORD(r)) List(s, LB_SETCURSEL, LOWORD(r));
-          CloseUp(h, s, true);
-        } else if (!wasPressed) {
-          CloseUp(h, s, false);
-        }
-      }
-      return 0;
+      return OnLButtonUp(h, s, lParam);
     case WM_CAPTURECHANGED:
       if (s->dropped && (HWND)lParam != h) CloseUp(h, s, false);
       return 0;
@@ -462,27 +588,11 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       KeyDown(h, s, wParam, false);
       return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == VK_DOWN || wParam == VK_UP) {
-        KeyDown(h, s, wParam, true);
-        return 0;
-      }
-      return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_CHAR:
-      if (s->edit) return SendMessageA(s->edit, msg, wParam, lParam);
-      if (wParam >= 32) {
-        int n = int(List(s, LB_GETCOUNT));
-        int cur = int(List(s, LB_GETCURSEL));
-        char c = char(std::tolower(int(wParam)));
-        for (int k = 1; k <= n; ++k) {
-          int i = (std::max(cur, -1) + k) % n;
-          std::string t = ItemText(s, i);
-          if (!t.empty() && std::tolower((unsigned char)t[0]) == c) {
-            UserSelect(h, s, i);
-            break;
-          }
-        }
-      }
+      if (wParam != VK_DOWN && wParam != VK_UP) return DefWindowProcA(h, msg, wParam, lParam);
+      KeyDown(h, s, wParam, true);
       return 0;
+    case WM_CHAR:
+      return s->edit ? SendMessageA(s->edit, msg, wParam, lParam) : OnChar(h, s, wParam);
     case CB_ADDSTRING:
       return List(s, LB_ADDSTRING, wParam, lParam);
     case CB_INSERTSTRING:
@@ -510,44 +620,23 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case CB_GETCURSEL:
       return List(s, LB_GETCURSEL);
     case CB_RESETCONTENT:
-      List(s, LB_RESETCONTENT);
-      if (s->edit) SendMessageA(s->edit, WM_SETTEXT, 0, (LPARAM) "");
-      InvalidateRect(h, nullptr, FALSE);
-      return CB_OKAY;
-    case CB_SETCURSEL: {
-      LRESULT r = List(s, LB_SETCURSEL, wParam);
-      ShowSelection(h, s);
-      return r;
-    }
-    case CB_SELECTSTRING: {
-      LRESULT r = List(s, LB_SELECTSTRING, wParam, lParam);
-      if (r >= 0) ShowSelection(h, s);
-      return r;
-    }
+      return OnResetContent(h, s);
+    case CB_SETCURSEL:
+      return OnSetCurSel(h, s, wParam);
+    case CB_SELECTSTRING:
+      return OnSelectString(h, s, wParam, lParam);
     case CB_SHOWDROPDOWN:
-      if (wParam)
-        DropDown(h, s);
-      else
-        CloseUp(h, s, true);
-      return TRUE;
+      return OnShowDropDown(h, s, wParam);
     case CB_GETDROPPEDSTATE:
       return s->dropped;
     case CB_LIMITTEXT:
-      return s->edit ? SendMessageA(s->edit, EM_LIMITTEXT, wParam, 0) : CB_ERR;
+      return ToEdit(s, EM_LIMITTEXT, wParam, 0);
     case CB_GETEDITSEL:
-      return s->edit ? SendMessageA(s->edit, EM_GETSEL, wParam, lParam) : CB_ERR;
+      return ToEdit(s, EM_GETSEL, wParam, lParam);
     case CB_SETEDITSEL:
-      return s->edit ? SendMessageA(s->edit, EM_SETSEL, WPARAM(short(LOWORD(lParam))),
-                                    LPARAM(short(HIWORD(lParam))))
-                     : CB_ERR;
+      return ToEdit(s, EM_SETSEL, WPARAM(short(LOWORD(lParam))), LPARAM(short(HIWORD(lParam))));
     case CB_GETDROPPEDCONTROLRECT:
-      if (lParam) {
-        RECT wr;
-        GetWindowRect(h, &wr);
-        wr.bottom = wr.top + s->droppedHeight;
-        *(RECT*)lParam = wr;
-      }
-      return TRUE;
+      return OnGetDroppedControlRect(h, s, lParam);
     case CB_SETDROPPEDWIDTH:
       return 0;
     default:

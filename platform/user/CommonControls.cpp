@@ -652,11 +652,95 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   }
 }
 
+namespace {
+
+// The coordinate of a mouse message along the trackbar.
+int AlongTrack(HWND h, LPARAM lParam)
+{
+  return Vertical(h) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+}
+
+// A press on the thumb starts a drag; one beside it moves the thumb by a page.
+void TrackButtonDown(HWND h, TrackState* s, LPARAM lParam)
+{
+  SetFocus(h);
+  RECT channel, thumb;
+  TrackLayout(h, s, &channel, &thumb);
+  POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (PtInRect(&thumb, pt)) {
+    s->dragging = true;
+    s->grab = AlongTrack(h, lParam) - (Vertical(h) ? thumb.top : thumb.left);
+    SetCapture(h);
+  } else {
+    int thumbAt = Vertical(h) ? thumb.top : thumb.left;
+    bool before = AlongTrack(h, lParam) < thumbAt;
+    TrackSet(h, s, s->pos + (before ? -s->page : s->page));
+    TrackNotify(h, s, before ? TB_PAGEUP : TB_PAGEDOWN);
+    TrackNotify(h, s, TB_ENDTRACK);
+  }
+}
+
+void TrackDrag(HWND h, TrackState* s, LPARAM lParam)
+{
+  if (!s->dragging) return;
+  RECT channel, thumb;
+  TrackLayout(h, s, &channel, &thumb);
+  int start = Vertical(h) ? channel.top : channel.left;
+  int span = (Vertical(h) ? channel.bottom - channel.top : channel.right - channel.left) - 11;
+  int at = AlongTrack(h, lParam) - s->grab - start;
+  int pos = s->min + (span > 0 ? int(((long long)at * (s->max - s->min) + span / 2) / span) : 0);
+  int before = s->pos;
+  TrackSet(h, s, pos);
+  if (s->pos != before) TrackNotify(h, s, TB_THUMBTRACK);
+}
+
+// The arrow, page, Home and End keys move the thumb as the mouse would.
+void TrackKeyDown(HWND h, TrackState* s, WPARAM vk)
+{
+  int code = -1, to = s->pos;
+  switch (vk) {
+    case VK_LEFT:
+    case VK_UP:
+      code = TB_LINEUP;
+      to -= s->line;
+      break;
+    case VK_RIGHT:
+    case VK_DOWN:
+      code = TB_LINEDOWN;
+      to += s->line;
+      break;
+    case VK_PRIOR:
+      code = TB_PAGEUP;
+      to -= s->page;
+      break;
+    case VK_NEXT:
+      code = TB_PAGEDOWN;
+      to += s->page;
+      break;
+    case VK_HOME:
+      code = TB_TOP;
+      to = s->min;
+      break;
+    case VK_END:
+      code = TB_BOTTOM;
+      to = s->max;
+      break;
+    default:
+      break;
+  }
+  if (code >= 0) {
+    TrackSet(h, s, to);
+    TrackNotify(h, s, code);
+    TrackNotify(h, s, TB_ENDTRACK);
+  }
+}
+
+}  // namespace
+
 LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   TrackState* s = CtlStateFor<TrackState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
-  auto along = [&](LPARAM lp) { return Vertical(h) ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp); };
   LRESULT handled = 0;
   if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { PaintTrack(h, s, hdc); })) return handled;
   switch (msg) {
@@ -670,36 +754,11 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       s->focus = msg == WM_SETFOCUS;
       InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_LBUTTONDOWN: {
-      SetFocus(h);
-      RECT channel, thumb;
-      TrackLayout(h, s, &channel, &thumb);
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (PtInRect(&thumb, pt)) {
-        s->dragging = true;
-        s->grab = along(lParam) - (Vertical(h) ? thumb.top : thumb.left);
-        SetCapture(h);
-      } else {
-        int thumbAt = Vertical(h) ? thumb.top : thumb.left;
-        bool before = along(lParam) < thumbAt;
-        TrackSet(h, s, s->pos + (before ? -s->page : s->page));
-        TrackNotify(h, s, before ? TB_PAGEUP : TB_PAGEDOWN);
-        TrackNotify(h, s, TB_ENDTRACK);
-      }
+    case WM_LBUTTONDOWN:
+      TrackButtonDown(h, s, lParam);
       return 0;
-    }
     case WM_MOUSEMOVE:
-      if (s->dragging) {
-        RECT channel, thumb;
-        TrackLayout(h, s, &channel, &thumb);
-        int start = Vertical(h) ? channel.top : channel.left;
-        int span = (Vertical(h) ? channel.bottom - channel.top : channel.right - channel.left) - 11;
-        int at = along(lParam) - s->grab - start;
-        int pos = s->min + (span > 0 ? int(((long long)at * (s->max - s->min) + span / 2) / span) : 0);
-        int before = s->pos;
-        TrackSet(h, s, pos);
-        if (s->pos != before) TrackNotify(h, s, TB_THUMBTRACK);
-      }
+      TrackDrag(h, s, lParam);
       return 0;
     case WM_LBUTTONUP:
       if (s->dragging) {
@@ -709,45 +768,9 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         TrackNotify(h, s, TB_ENDTRACK);
       }
       return 0;
-    case WM_KEYDOWN: {
-      int code = -1, to = s->pos;
-      switch (wParam) {
-        case VK_LEFT:
-        case VK_UP:
-          code = TB_LINEUP;
-          to -= s->line;
-          break;
-        case VK_RIGHT:
-        case VK_DOWN:
-          code = TB_LINEDOWN;
-          to += s->line;
-          break;
-        case VK_PRIOR:
-          code = TB_PAGEUP;
-          to -= s->page;
-          break;
-        case VK_NEXT:
-          code = TB_PAGEDOWN;
-          to += s->page;
-          break;
-        case VK_HOME:
-          code = TB_TOP;
-          to = s->min;
-          break;
-        case VK_END:
-          code = TB_BOTTOM;
-          to = s->max;
-          break;
-        default:
-          break;
-      }
-      if (code >= 0) {
-        TrackSet(h, s, to);
-        TrackNotify(h, s, code);
-        TrackNotify(h, s, TB_ENDTRACK);
-      }
+    case WM_KEYDOWN:
+      TrackKeyDown(h, s, wParam);
       return 0;
-    }
     case TBM_GETPOS:
       return s->pos;
     case TBM_GETRANGEMIN:

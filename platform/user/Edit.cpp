@@ -501,6 +501,242 @@ void UniChar(HWND h, EditState* s, DWORD code)
   ReplaceSel(h, s, Utf8Of(code), true, true);
 }
 
+LRESULT OnNcCreate(HWND h, EditState* s, WPARAM wParam, LPARAM lParam)
+{
+  const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
+  if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->text = cs->lpszName;
+  if (!(cs && (cs->style & ES_MULTILINE)) && s->text.find_first_of("\r\n") != std::string::npos)
+    s->text.resize(s->text.find_first_of("\r\n"));
+  if (cs && (cs->style & ES_PASSWORD)) s->password = '*';
+  return DefWindowProcA(h, WM_NCCREATE, wParam, lParam);
+}
+
+// The parent when it is a combo box, else NULL.
+HWND ParentCombo(HWND h)
+{
+  HWND parent = GetParent(h);
+  char cls[16] = "";
+  if (parent) GetClassNameA(parent, cls, sizeof cls);
+  return strcasecmp(cls, WC_COMBOBOX) == 0 ? parent : nullptr;
+}
+
+LRESULT OnGetDlgCode(HWND h, LPARAM lParam)
+{
+  LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+  if (Multi(h) && (StyleOf(h) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+  const MSG* m = (const MSG*)lParam;
+  if (m && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) code &= ~DLGC_WANTALLKEYS;
+  // The edit of a dropped combo box lets Enter and Esc close the list.
+  HWND combo = ParentCombo(h);
+  if (combo && SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) code |= DLGC_WANTALLKEYS;
+  return code;
+}
+
+LRESULT OnSetText(HWND h, EditState* s, LPARAM lParam)
+{
+  std::string t = lParam ? (const char*)lParam : "";
+  if (!Multi(h) && t.find_first_of("\r\n") != std::string::npos) t.resize(t.find_first_of("\r\n"));
+  s->text = t;
+  s->anchor = s->caret = 0;
+  s->scrollX = 0;
+  s->firstLine = 0;
+  s->modified = false;
+  s->canUndo = false;
+  DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());
+  InvalidateRect(h, nullptr, TRUE);
+  if (!Multi(h)) {
+    NotifyParent(h, EN_UPDATE);
+    if (IsWindow(h)) NotifyParent(h, EN_CHANGE);
+  }
+  return TRUE;
+}
+
+LRESULT OnGetText(EditState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (!lParam || wParam == 0) return 0;
+  size_t n = std::min(s->text.size(), size_t(wParam) - 1);
+  std::memcpy((char*)lParam, s->text.data(), n);
+  ((char*)lParam)[n] = 0;
+  return LRESULT(n);
+}
+
+LRESULT OnFocus(HWND h, EditState* s, bool focus)
+{
+  s->focus = focus;
+  if (!focus) s->tracking = false;
+  InvalidateRect(h, nullptr, FALSE);
+  NotifyParent(h, focus ? EN_SETFOCUS : EN_KILLFOCUS);
+  return 0;
+}
+
+// The text position under a mouse message's client point.
+int PosAt(HWND h, EditState* s, LPARAM lParam)
+{
+  HDC hdc = GetDC(h);
+  HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
+  int p = PosFromPoint(h, s, hdc, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  SelectObject(hdc, old);
+  ReleaseDC(h, hdc);
+  return p;
+}
+
+LRESULT OnLButtonDown(HWND h, EditState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (GetFocus() != h) SetFocus(h);
+  MoveCaret(h, s, PosAt(h, s, lParam), (wParam & MK_SHIFT) != 0);
+  s->tracking = true;
+  SetCapture(h);
+  return 0;
+}
+
+// A double click selects the word at the caret.
+LRESULT OnLButtonDblClk(HWND h, EditState* s)
+{
+  int a = WordLeft(s->text, std::min(int(s->text.size()), s->caret + 1));
+  int b = a;
+  while (b < int(s->text.size()) && IsWordChar(s->text[size_t(b)])) ++b;
+  SetSel(h, s, a, b);
+  return 0;
+}
+
+LRESULT OnLButtonUp(EditState* s)
+{
+  if (s->tracking) {
+    s->tracking = false;
+    ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, EditState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  // In a combo box the list keys belong to the combo.
+  HWND combo = ParentCombo(h);
+  if (combo && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_RETURN ||
+                wParam == VK_ESCAPE || wParam == VK_PRIOR || wParam == VK_NEXT))
+    return SendMessageA(combo, msg, wParam, lParam);
+  KeyDown(h, s, wParam);
+  return 0;
+}
+
+LRESULT OnSysKeyDown(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  HWND combo = ParentCombo(h);
+  if (combo && (wParam == VK_DOWN || wParam == VK_UP)) return SendMessageA(combo, msg, wParam, lParam);
+  return DefWindowProcA(h, msg, wParam, lParam);
+}
+
+LRESULT OnCut(HWND h, EditState* s)
+{
+  if (!ReadOnly(h)) {
+    Copy(s);
+    ReplaceSel(h, s, "", true, true);
+  }
+  return 0;
+}
+
+LRESULT OnUndo(HWND h, EditState* s)
+{
+  if (s->canUndo) {
+    std::string cur = s->text;
+    s->text = s->undo;
+    s->undo = cur;
+    s->anchor = s->caret = int(s->text.size());
+    Changed(h, s, true);
+  }
+  return s->canUndo;
+}
+
+LRESULT OnGetSel(EditState* s, WPARAM wParam, LPARAM lParam)
+{
+  DWORD a = DWORD(SelMin(s)), b = DWORD(SelMax(s));
+  if (wParam) *(DWORD*)wParam = a;
+  if (lParam) *(DWORD*)lParam = b;
+  return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+}
+
+LRESULT OnSetSel(HWND h, EditState* s, WPARAM wParam, LPARAM lParam)
+{
+  int a = int(wParam), b = int(lParam);
+  int n = int(s->text.size());
+  if (a == -1) {
+    SetSel(h, s, s->caret, s->caret);  // no selection
+    return 0;
+  }
+  if (b < 0) b = n;
+  if (a < 0) a = n;
+  SetSel(h, s, a, b);
+  return 0;
+}
+
+LRESULT OnSetReadOnly(HWND h, WPARAM wParam)
+{
+  DWORD st = StyleOf(h);
+  if (Wnd* w = FromHandle(h)) w->style = wParam ? (st | ES_READONLY) : (st & ~ES_READONLY);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnLineIndex(EditState* s, WPARAM wParam)
+{
+  std::vector<int> starts = LineStarts(s->text);
+  int line = int(wParam) == -1 ? LineOf(s->text, s->caret) : int(wParam);
+  return line >= 0 && line < int(starts.size()) ? starts[size_t(line)] : -1;
+}
+
+LRESULT OnLineFromChar(EditState* s, WPARAM wParam)
+{
+  int p = int(wParam) == -1 ? s->caret : int(wParam);
+  return LineOf(s->text, std::clamp(p, 0, int(s->text.size())));
+}
+
+LRESULT OnLineLength(EditState* s, WPARAM wParam)
+{
+  int p = int(wParam) == -1 ? s->caret : std::clamp(int(wParam), 0, int(s->text.size()));
+  int start = LineStarts(s->text)[size_t(LineOf(s->text, p))];
+  return LineEnd(s->text, start) - start;
+}
+
+LRESULT OnGetLine(HWND h, EditState* s, WPARAM wParam, LPARAM lParam)
+{
+  std::vector<int> starts = LineStarts(s->text);
+  int line = Multi(h) ? int(wParam) : 0;
+  if (!lParam || line < 0 || line >= int(starts.size())) return 0;
+  WORD max = *(WORD*)lParam;
+  int start = starts[size_t(line)], len = LineEnd(s->text, start) - start;
+  len = std::min<int>(len, max);
+  std::memcpy((char*)lParam, s->text.data() + start, size_t(len));
+  return len;
+}
+
+LRESULT OnLineScroll(HWND h, EditState* s, LPARAM lParam)
+{
+  if (Multi(h)) {
+    s->firstLine = std::clamp(s->firstLine + int(lParam), 0, int(LineStarts(s->text).size()) - 1);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return TRUE;
+}
+
+LRESULT OnSetPasswordChar(HWND h, EditState* s, WPARAM wParam)
+{
+  s->password = char(wParam);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetRect(HWND h, EditState* s, LPARAM lParam)
+{
+  if (!lParam) return 0;
+  HDC hdc = GetDC(h);
+  HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
+  Metrics m = MetricsOf(h, s, hdc);
+  SelectObject(hdc, old);
+  ReleaseDC(h, hdc);
+  *(RECT*)lParam = m.format;
+  return 0;
+}
+
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -510,128 +746,42 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
   LRESULT handled = 0;
   if (CtlPaintAndFontMessage(h, msg, wParam, lParam, s, Paint, handled)) return handled;
   switch (msg) {
-    case WM_NCCREATE: {
-      const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->text = cs->lpszName;
-      if (!(cs && (cs->style & ES_MULTILINE)) && s->text.find_first_of("\r\n") != std::string::npos)
-        s->text.resize(s->text.find_first_of("\r\n"));
-      if (cs && (cs->style & ES_PASSWORD)) s->password = '*';
-      return DefWindowProcA(h, msg, wParam, lParam);
-    }
+    case WM_NCCREATE:
+      return OnNcCreate(h, s, wParam, lParam);
     case WM_NCDESTROY:
       FreeCtlState<EditState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
-      if (Multi(h) && (StyleOf(h) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
-      const MSG* m = (const MSG*)lParam;
-      if (m && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) code &= ~DLGC_WANTALLKEYS;
-      // The edit of a dropped combo box lets Enter and Esc close the list.
-      HWND parent = GetParent(h);
-      char cls[16] = "";
-      if (parent) GetClassNameA(parent, cls, sizeof cls);
-      if (strcasecmp(cls, WC_COMBOBOX) == 0 && SendMessageA(parent, CB_GETDROPPEDSTATE, 0, 0))
-        code |= DLGC_WANTALLKEYS;
-      return code;
-    }
-    case WM_SETTEXT: {
-      std::string t = lParam ? (const char*)lParam : "";
-      if (!Multi(h) && t.find_first_of("\r\n") != std::string::npos) t.resize(t.find_first_of("\r\n"));
-      s->text = t;
-      s->anchor = s->caret = 0;
-      s->scrollX = 0;
-      s->firstLine = 0;
-      s->modified = false;
-      s->canUndo = false;
-      DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());
-      InvalidateRect(h, nullptr, TRUE);
-      if (!Multi(h)) {
-        NotifyParent(h, EN_UPDATE);
-        if (IsWindow(h)) NotifyParent(h, EN_CHANGE);
-      }
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      if (!lParam || wParam == 0) return 0;
-      size_t n = std::min(s->text.size(), size_t(wParam) - 1);
-      std::memcpy((char*)lParam, s->text.data(), n);
-      ((char*)lParam)[n] = 0;
-      return LRESULT(n);
-    }
+    case WM_GETDLGCODE:
+      return OnGetDlgCode(h, lParam);
+    case WM_SETTEXT:
+      return OnSetText(h, s, lParam);
+    case WM_GETTEXT:
+      return OnGetText(s, wParam, lParam);
     case WM_GETTEXTLENGTH:
       return LRESULT(s->text.size());
     case WM_ENABLE:
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_SETFOCUS:
-      s->focus = true;
-      InvalidateRect(h, nullptr, FALSE);
-      NotifyParent(h, EN_SETFOCUS);
-      return 0;
+      return OnFocus(h, s, true);
     case WM_KILLFOCUS:
-      s->focus = false;
-      s->tracking = false;
-      InvalidateRect(h, nullptr, FALSE);
-      NotifyParent(h, EN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      HDC hdc = GetDC(h);
-      HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
-      int p = PosFromPoint(h, s, hdc, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      SelectObject(hdc, old);
-      ReleaseDC(h, hdc);
-      MoveCaret(h, s, p, (wParam & MK_SHIFT) != 0);
-      s->tracking = true;
-      SetCapture(h);
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      int a = WordLeft(s->text, std::min(int(s->text.size()), s->caret + 1));
-      int b = a;
-      while (b < int(s->text.size()) && IsWordChar(s->text[size_t(b)])) ++b;
-      SetSel(h, s, a, b);
-      return 0;
-    }
+      return OnFocus(h, s, false);
+    case WM_LBUTTONDOWN:
+      return OnLButtonDown(h, s, wParam, lParam);
+    case WM_LBUTTONDBLCLK:
+      return OnLButtonDblClk(h, s);
     case WM_MOUSEMOVE:
-      if (s->tracking) {
-        HDC hdc = GetDC(h);
-        HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
-        int p = PosFromPoint(h, s, hdc, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        SelectObject(hdc, old);
-        ReleaseDC(h, hdc);
-        MoveCaret(h, s, p, true);
-      }
+      if (s->tracking) MoveCaret(h, s, PosAt(h, s, lParam), true);
       return 0;
     case WM_LBUTTONUP:
-      if (s->tracking) {
-        s->tracking = false;
-        ReleaseCapture();
-      }
-      return 0;
+      return OnLButtonUp(s);
     case WM_CAPTURECHANGED:
       s->tracking = false;
       return 0;
-    case WM_KEYDOWN: {
-      // In a combo box the list keys belong to the combo.
-      HWND parent = GetParent(h);
-      char cls[16] = "";
-      if (parent) GetClassNameA(parent, cls, sizeof cls);
-      if (strcasecmp(cls, WC_COMBOBOX) == 0 &&
-          (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_RETURN ||
-           wParam == VK_ESCAPE || wParam == VK_PRIOR || wParam == VK_NEXT))
-        return SendMessageA(parent, msg, wParam, lParam);
-      KeyDown(h, s, wParam);
-      return 0;
-    }
-    case WM_SYSKEYDOWN: {
-      HWND parent = GetParent(h);
-      char cls[16] = "";
-      if (parent) GetClassNameA(parent, cls, sizeof cls);
-      if (strcasecmp(cls, WC_COMBOBOX) == 0 && (wParam == VK_DOWN || wParam == VK_UP))
-        return SendMessageA(parent, msg, wParam, lParam);
-      return DefWindowProcA(h, msg, wParam, lParam);
-    }
+    case WM_KEYDOWN:
+      return OnKeyDown(h, s, msg, wParam, lParam);
+    case WM_SYSKEYDOWN:
+      return OnSysKeyDown(h, msg, wParam, lParam);
     case WM_CHAR:
       Char(h, s, char(wParam));
       return 0;
@@ -640,11 +790,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       UniChar(h, s, DWORD(wParam));
       return 0;
     case WM_CUT:
-      if (!ReadOnly(h)) {
-        Copy(s);
-        ReplaceSel(h, s, "", true, true);
-      }
-      return 0;
+      return OnCut(h, s);
     case WM_COPY:
       Copy(s);
       return 0;
@@ -656,37 +802,16 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case EM_UNDO:
     case WM_UNDO:
-      if (s->canUndo) {
-        std::string cur = s->text;
-        s->text = s->undo;
-        s->undo = cur;
-        s->anchor = s->caret = int(s->text.size());
-        Changed(h, s, true);
-      }
-      return s->canUndo;
+      return OnUndo(h, s);
     case EM_CANUNDO:
       return s->canUndo;
     case EM_EMPTYUNDOBUFFER:
       s->canUndo = false;
       return 0;
-    case EM_GETSEL: {
-      DWORD a = DWORD(SelMin(s)), b = DWORD(SelMax(s));
-      if (wParam) *(DWORD*)wParam = a;
-      if (lParam) *(DWORD*)lParam = b;
-      return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
-    case EM_SETSEL: {
-      int a = int(wParam), b = int(lParam);
-      int n = int(s->text.size());
-      if (a == -1) {
-        SetSel(h, s, s->caret, s->caret);  // no selection
-        return 0;
-      }
-      if (b < 0) b = n;
-      if (a < 0) a = n;
-      SetSel(h, s, a, b);
-      return 0;
-    }
+    case EM_GETSEL:
+      return OnGetSel(s, wParam, lParam);
+    case EM_SETSEL:
+      return OnSetSel(h, s, wParam, lParam);
     case EM_SCROLLCARET:
       ScrollCaretIntoView(h, s);
       InvalidateRect(h, nullptr, FALSE);
@@ -699,12 +824,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case EM_GETLIMITTEXT:
       return s->limit;
-    case EM_SETREADONLY: {
-      DWORD st = StyleOf(h);
-      if (Wnd* w = FromHandle(h)) w->style = wParam ? (st | ES_READONLY) : (st & ~ES_READONLY);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
+    case EM_SETREADONLY:
+      return OnSetReadOnly(h, wParam);
     case EM_GETMODIFY:
       return s->modified;
     case EM_SETMODIFY:
@@ -712,54 +833,24 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case EM_GETLINECOUNT:
       return Multi(h) ? LRESULT(LineStarts(s->text).size()) : 1;
-    case EM_LINEINDEX: {
-      std::vector<int> starts = LineStarts(s->text);
-      int line = int(wParam) == -1 ? LineOf(s->text, s->caret) : int(wParam);
-      return line >= 0 && line < int(starts.size()) ? starts[size_t(line)] : -1;
-    }
-    case EM_LINEFROMCHAR: {
-      int p = int(wParam) == -1 ? s->caret : int(wParam);
-      return LineOf(s->text, std::clamp(p, 0, int(s->text.size())));
-    }
-    case EM_LINELENGTH: {
-      int p = int(wParam) == -1 ? s->caret : std::clamp(int(wParam), 0, int(s->text.size()));
-      int start = LineStarts(s->text)[size_t(LineOf(s->text, p))];
-      return LineEnd(s->text, start) - start;
-    }
-    case EM_GETLINE: {
-      std::vector<int> starts = LineStarts(s->text);
-      int line = Multi(h) ? int(wParam) : 0;
-      if (!lParam || line < 0 || line >= int(starts.size())) return 0;
-      WORD max = *(WORD*)lParam;
-      int start = starts[size_t(line)], len = LineEnd(s->text, start) - start;
-      len = std::min<int>(len, max);
-      std::memcpy((char*)lParam, s->text.data() + start, size_t(len));
-      return len;
-    }
+    case EM_LINEINDEX:
+      return OnLineIndex(s, wParam);
+    case EM_LINEFROMCHAR:
+      return OnLineFromChar(s, wParam);
+    case EM_LINELENGTH:
+      return OnLineLength(s, wParam);
+    case EM_GETLINE:
+      return OnGetLine(h, s, wParam, lParam);
     case EM_GETFIRSTVISIBLELINE:
       return Multi(h) ? s->firstLine : 0;
     case EM_LINESCROLL:
-      if (Multi(h)) {
-        s->firstLine = std::clamp(s->firstLine + int(lParam), 0, int(LineStarts(s->text).size()) - 1);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return TRUE;
+      return OnLineScroll(h, s, lParam);
     case EM_SETPASSWORDCHAR:
-      s->password = char(wParam);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return OnSetPasswordChar(h, s, wParam);
     case EM_GETPASSWORDCHAR:
       return (unsigned char)s->password;
-    case EM_GETRECT: {
-      if (!lParam) return 0;
-      HDC hdc = GetDC(h);
-      HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
-      Metrics m = MetricsOf(h, s, hdc);
-      SelectObject(hdc, old);
-      ReleaseDC(h, hdc);
-      *(RECT*)lParam = m.format;
-      return 0;
-    }
+    case EM_GETRECT:
+      return OnGetRect(h, s, lParam);
     default:
       return DefWindowProcA(h, msg, wParam, lParam);
   }

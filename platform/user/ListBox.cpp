@@ -373,24 +373,361 @@ void UserSelect(HWND h, ListState* s, int i, bool shift, bool ctrl, bool toggle)
   if (changed) Notify(h, s, LBN_SELCHANGE);
 }
 
+bool Valid(const ListState* s, WPARAM i)
+{
+  return int(i) >= 0 && int(i) < int(s->items.size());
+}
+
+LRESULT OnNcCreate(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
+{
+  const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
+  char cls[16] = "";
+  GetClassNameA(h, cls, sizeof cls);
+  if (strcasecmp(cls, "ComboLBox") == 0 && cs) s->combo = (HWND)cs->lpCreateParams;
+  return DefWindowProcA(h, WM_NCCREATE, wParam, lParam);
+}
+
+LRESULT OnSetFont(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
+{
+  s->font = (HFONT)wParam;
+  if (!(Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) s->itemHeight = 0;
+  UpdateScroll(h, s);
+  if (lParam) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnFocus(HWND h, ListState* s, bool focus)
+{
+  s->focus = focus;
+  InvalidateRect(h, nullptr, FALSE);
+  Notify(h, s, focus ? LBN_SETFOCUS : LBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (!s->combo && GetFocus() != h) SetFocus(h);
+  int i = ItemAt(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  if (Valid(s, WPARAM(i))) UserSelect(h, s, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, true);
+  s->tracking = true;
+  SetCapture(h);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, ListState* s, LPARAM lParam)
+{
+  if (s->tracking && !(Style(h) & LBS_MULTIPLESEL)) {
+    int i = ItemAt(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (Valid(s, WPARAM(i)) && i != s->cur)
+      UserSelect(h, s, i, (Style(h) & LBS_EXTENDEDSEL) != 0, false, false);
+  }
+  return 0;
+}
+
+LRESULT OnLButtonUp(ListState* s)
+{
+  if (s->tracking) {
+    s->tracking = false;
+    ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnScroll(HWND h, ListState* s, UINT msg, WPARAM wParam)
+{
+  if ((msg == WM_HSCROLL) != MultiColumn(h)) return 0;
+  // A line is an item, or a column in a multi-column box.
+  int line = MultiColumn(h) ? Rows(h, s) : 1;
+  int vis = Visible(h, s);
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+      SetTop(h, s, s->top - line);
+      break;
+    case SB_LINEDOWN:
+      SetTop(h, s, s->top + line);
+      break;
+    case SB_PAGEUP:
+      SetTop(h, s, s->top - vis);
+      break;
+    case SB_PAGEDOWN:
+      SetTop(h, s, s->top + vis);
+      break;
+    case SB_TOP:
+      SetTop(h, s, 0);
+      break;
+    case SB_BOTTOM:
+      SetTop(h, s, int(s->items.size()));
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      SetTop(h, s, short(HIWORD(wParam)) * line);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, ListState* s, WPARAM wParam)
+{
+  const int n = int(s->items.size());
+  if (n == 0) return 0;
+  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  int vis = Visible(h, s), cur = s->cur < 0 ? 0 : s->cur, to = -1;
+  switch (wParam) {
+    case VK_UP:
+      to = s->cur < 0 ? 0 : cur - 1;
+      break;
+    case VK_LEFT:
+    case VK_RIGHT:
+      if (!MultiColumn(h)) return 0;
+      to = s->cur < 0 ? 0 : cur + (wParam == VK_LEFT ? -1 : 1) * Rows(h, s);
+      break;
+    case VK_DOWN:
+      to = s->cur < 0 ? 0 : cur + 1;
+      break;
+    case VK_PRIOR:
+      to = cur - vis + 1;
+      break;
+    case VK_NEXT:
+      to = cur + vis - 1;
+      break;
+    case VK_HOME:
+      to = 0;
+      break;
+    case VK_END:
+      to = n - 1;
+      break;
+    case VK_SPACE:
+      if (MultiSel(h)) UserSelect(h, s, cur, shift, true, true);
+      return 0;
+    default:
+      return 0;
+  }
+  if (Style(h) & LBS_MULTIPLESEL) {
+    s->cur = std::clamp(to, 0, n - 1);
+    EnsureVisible(h, s, s->cur);
+    InvalidateRect(h, nullptr, FALSE);
+  } else {
+    UserSelect(h, s, to, shift, ctrl, false);
+  }
+  return 0;
+}
+
+// A typed letter selects the next item that starts with it.
+LRESULT OnChar(HWND h, ListState* s, WPARAM wParam)
+{
+  const int n = int(s->items.size());
+  if (n == 0 || !HasStrings(h) || wParam < 32) return 0;
+  char c = char(std::tolower(int(wParam)));
+  for (int k = 1; k <= n; ++k) {
+    int i = (std::max(s->cur, -1) + k) % n;
+    const std::string& t = s->items[size_t(i)].text;
+    if (!t.empty() && std::tolower((unsigned char)t[0]) == c) {
+      UserSelect(h, s, i, false, false, false);
+      break;
+    }
+  }
+  return 0;
+}
+
+LRESULT OnDeleteString(HWND h, ListState* s, WPARAM wParam)
+{
+  if (!Valid(s, wParam)) return LB_ERR;
+  s->items.erase(s->items.begin() + int(wParam));
+  if (s->cur == int(wParam))
+    s->cur = -1;
+  else if (s->cur > int(wParam))
+    --s->cur;
+  SetTop(h, s, s->top);
+  InvalidateRect(h, nullptr, TRUE);
+  return LRESULT(s->items.size());
+}
+
+LRESULT OnResetContent(HWND h, ListState* s)
+{
+  s->items.clear();
+  s->cur = s->anchor = -1;
+  s->top = 0;
+  UpdateScroll(h, s);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetText(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (!Valid(s, wParam) || !lParam) return LB_ERR;
+  if (!HasStrings(h)) {
+    *(ULONG_PTR*)lParam = s->items[wParam].data;
+    return sizeof(ULONG_PTR);
+  }
+  std::strcpy((char*)lParam, s->items[wParam].text.c_str());
+  return LRESULT(s->items[wParam].text.size());
+}
+
+LRESULT OnGetTextLen(HWND h, ListState* s, WPARAM wParam)
+{
+  if (!Valid(s, wParam)) return LB_ERR;
+  return LRESULT(HasStrings(h) ? s->items[wParam].text.size() : sizeof(ULONG_PTR));
+}
+
+LRESULT OnSetItemData(ListState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (!Valid(s, wParam)) return LB_ERR;
+  s->items[wParam].data = ULONG_PTR(lParam);
+  return 0;
+}
+
+LRESULT OnSetCurSel(HWND h, ListState* s, WPARAM wParam)
+{
+  if (MultiSel(h)) return LB_ERR;
+  if (!Valid(s, wParam)) {
+    s->cur = -1;
+    InvalidateRect(h, nullptr, TRUE);
+    return int(wParam) == -1 ? 0 : LB_ERR;
+  }
+  s->cur = int(wParam);
+  EnsureVisible(h, s, s->cur);
+  InvalidateRect(h, nullptr, TRUE);
+  return s->cur;
+}
+
+LRESULT OnSetCaretIndex(HWND h, ListState* s, WPARAM wParam)
+{
+  if (!Valid(s, wParam)) return LB_ERR;
+  s->cur = int(wParam);
+  EnsureVisible(h, s, s->cur);
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnSetSel(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (!MultiSel(h)) return LB_ERR;
+  if (int(lParam) == -1) {
+    for (Item& it : s->items) it.selected = wParam != 0;
+  } else if (Valid(s, WPARAM(int(lParam)))) {
+    s->items[size_t(lParam)].selected = wParam != 0;
+  } else {
+    return LB_ERR;
+  }
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetSel(HWND h, ListState* s, WPARAM wParam)
+{
+  if (!Valid(s, wParam)) return LB_ERR;
+  return MultiSel(h) ? s->items[wParam].selected : int(wParam) == s->cur;
+}
+
+LRESULT OnSelItemRange(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (!MultiSel(h)) return LB_ERR;
+  const int n = int(s->items.size());
+  int a = LOWORD(lParam), b = HIWORD(lParam);
+  for (int i = std::min(a, b); i <= std::max(a, b) && i < n; ++i) s->items[size_t(i)].selected = wParam != 0;
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetSelCount(HWND h, ListState* s)
+{
+  if (!MultiSel(h)) return LB_ERR;
+  return std::count_if(s->items.begin(), s->items.end(), [](const Item& it) { return it.selected; });
+}
+
+LRESULT OnGetSelItems(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (!MultiSel(h)) return LB_ERR;
+  const int n = int(s->items.size());
+  int count = 0;
+  for (int i = 0; i < n && count < int(wParam); ++i)
+    if (s->items[size_t(i)].selected) ((int*)lParam)[count++] = i;
+  return count;
+}
+
+// LB_FINDSTRING, LB_FINDSTRINGEXACT and LB_SELECTSTRING: the first match after wParam, wrapping.
+LRESULT OnFindString(HWND h, ListState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  const int n = int(s->items.size());
+  if (n == 0 || !lParam) return LB_ERR;
+  std::string want = (const char*)lParam;
+  int start = int(wParam);
+  if (start < -1 || start >= n) start = -1;
+  for (int k = 1; k <= n; ++k) {
+    int i = (start + k) % n;
+    const std::string& t = s->items[size_t(i)].text;
+    bool match = msg == LB_FINDSTRINGEXACT ? strcasecmp(t.c_str(), want.c_str()) == 0
+                                           : strncasecmp(t.c_str(), want.c_str(), want.size()) == 0;
+    if (!HasStrings(h)) match = s->items[size_t(i)].data == ULONG_PTR(lParam);
+    if (match) {
+      if (msg == LB_SELECTSTRING && !MultiSel(h)) {
+        s->cur = i;
+        EnsureVisible(h, s, i);
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return i;
+    }
+  }
+  return LB_ERR;
+}
+
+LRESULT OnSetItemHeight(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
+  if (VariableHeight(h)) {
+    if (!Valid(s, wParam)) return LB_ERR;
+    s->items[wParam].height = LOWORD(lParam);
+  } else {
+    s->itemHeight = LOWORD(lParam);
+  }
+  UpdateScroll(h, s);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetColumnWidth(HWND h, ListState* s, WPARAM wParam)
+{
+  s->columnWidth = int(wParam);
+  SetTop(h, s, s->top);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetItemRect(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
+{
+  if (!lParam || (int(wParam) < 0 || int(wParam) > int(s->items.size()))) return LB_ERR;
+  *(RECT*)lParam = ItemRect(h, s, int(wParam));
+  return 1;
+}
+
+LRESULT OnItemFromPoint(HWND h, ListState* s, LPARAM lParam)
+{
+  const int n = int(s->items.size());
+  int i = ItemAt(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  bool outside = i < 0 || i >= n;
+  return MAKELONG(std::clamp(i, 0, std::max(0, n - 1)), outside ? 1 : 0);
+}
+
+template <class T>
+LRESULT Set(T& field, T value)
+{
+  field = value;
+  return 0;
+}
+
 }  // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   ListState* s = CtlStateFor<ListState>(h, msg);
   if (!s) return DefWindowProcA(h, msg, wParam, lParam);
-  int n = int(s->items.size());
-  auto valid = [&](WPARAM i) { return int(i) >= 0 && int(i) < n; };
   LRESULT handled = 0;
   if (CtlPaintMessage(h, msg, handled, [&](HDC hdc) { Paint(h, s, hdc); })) return handled;
   switch (msg) {
-    case WM_NCCREATE: {
-      const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
-      char cls[16] = "";
-      GetClassNameA(h, cls, sizeof cls);
-      if (strcasecmp(cls, "ComboLBox") == 0 && cs) s->combo = (HWND)cs->lpCreateParams;
-      return DefWindowProcA(h, msg, wParam, lParam);
-    }
+    case WM_NCCREATE:
+      return OnNcCreate(h, s, wParam, lParam);
     case WM_NCDESTROY:
       FreeCtlState<ListState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
@@ -400,47 +737,22 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       SetTop(h, s, s->top);
       return 0;
     case WM_SETFONT:
-      s->font = (HFONT)wParam;
-      if (!(Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) s->itemHeight = 0;
-      UpdateScroll(h, s);
-      if (lParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return OnSetFont(h, s, wParam, lParam);
     case WM_GETFONT:
       return (LRESULT)s->font;
     case WM_ENABLE:
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_SETFOCUS:
-      s->focus = true;
-      InvalidateRect(h, nullptr, FALSE);
-      Notify(h, s, LBN_SETFOCUS);
-      return 0;
+      return OnFocus(h, s, true);
     case WM_KILLFOCUS:
-      s->focus = false;
-      InvalidateRect(h, nullptr, FALSE);
-      Notify(h, s, LBN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (!s->combo && GetFocus() != h) SetFocus(h);
-      int i = ItemAt(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      if (i >= 0 && i < n) UserSelect(h, s, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, true);
-      s->tracking = true;
-      SetCapture(h);
-      return 0;
-    }
+      return OnFocus(h, s, false);
+    case WM_LBUTTONDOWN:
+      return OnLButtonDown(h, s, wParam, lParam);
     case WM_MOUSEMOVE:
-      if (s->tracking && !(Style(h) & LBS_MULTIPLESEL)) {
-        int i = ItemAt(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        if (i >= 0 && i < n && i != s->cur)
-          UserSelect(h, s, i, (Style(h) & LBS_EXTENDEDSEL) != 0, false, false);
-      }
-      return 0;
+      return OnMouseMove(h, s, lParam);
     case WM_LBUTTONUP:
-      if (s->tracking) {
-        s->tracking = false;
-        ReleaseCapture();
-      }
-      return 0;
+      return OnLButtonUp(s);
     case WM_LBUTTONDBLCLK:
       Notify(h, s, LBN_DBLCLK);
       return 0;
@@ -448,255 +760,73 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       SetTop(h, s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * (MultiColumn(h) ? Rows(h, s) : 3));
       return 0;
     case WM_HSCROLL:
-    case WM_VSCROLL: {
-      if ((msg == WM_HSCROLL) != MultiColumn(h)) return 0;
-      // A line is an item, or a column in a multi-column box.
-      int line = MultiColumn(h) ? Rows(h, s) : 1;
-      int vis = Visible(h, s);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-          SetTop(h, s, s->top - line);
-          break;
-        case SB_LINEDOWN:
-          SetTop(h, s, s->top + line);
-          break;
-        case SB_PAGEUP:
-          SetTop(h, s, s->top - vis);
-          break;
-        case SB_PAGEDOWN:
-          SetTop(h, s, s->top + vis);
-          break;
-        case SB_TOP:
-          SetTop(h, s, 0);
-          break;
-        case SB_BOTTOM:
-          SetTop(h, s, n);
-          break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-          SetTop(h, s, short(HIWORD(wParam)) * line);
-          break;
-        default:
-          break;
-      }
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      if (n == 0) return 0;
-      bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-      int vis = Visible(h, s), cur = s->cur < 0 ? 0 : s->cur, to = -1;
-      switch (wParam) {
-        case VK_UP:
-          to = s->cur < 0 ? 0 : cur - 1;
-          break;
-        case VK_LEFT:
-        case VK_RIGHT:
-          if (!MultiColumn(h)) return 0;
-          to = s->cur < 0 ? 0 : cur + (wParam == VK_LEFT ? -1 : 1) * Rows(h, s);
-          break;
-        case VK_DOWN:
-          to = s->cur < 0 ? 0 : cur + 1;
-          break;
-        case VK_PRIOR:
-          to = cur - vis + 1;
-          break;
-        case VK_NEXT:
-          to = cur + vis - 1;
-          break;
-        case VK_HOME:
-          to = 0;
-          break;
-        case VK_END:
-          to = n - 1;
-          break;
-        case VK_SPACE:
-          if (MultiSel(h)) UserSelect(h, s, cur, shift, true, true);
-          return 0;
-        default:
-          return 0;
-      }
-      if (Style(h) & LBS_MULTIPLESEL) {
-        s->cur = std::clamp(to, 0, n - 1);
-        EnsureVisible(h, s, s->cur);
-        InvalidateRect(h, nullptr, FALSE);
-      } else {
-        UserSelect(h, s, to, shift, ctrl, false);
-      }
-      return 0;
-    }
-    case WM_CHAR: {
-      if (n == 0 || !HasStrings(h) || wParam < 32) return 0;
-      char c = char(std::tolower(int(wParam)));
-      for (int k = 1; k <= n; ++k) {
-        int i = (std::max(s->cur, -1) + k) % n;
-        const std::string& t = s->items[size_t(i)].text;
-        if (!t.empty() && std::tolower((unsigned char)t[0]) == c) {
-          UserSelect(h, s, i, false, false, false);
-          break;
-        }
-      }
-      return 0;
-    }
+    case WM_VSCROLL:
+      return OnScroll(h, s, msg, wParam);
+    case WM_KEYDOWN:
+      return OnKeyDown(h, s, wParam);
+    case WM_CHAR:
+      return OnChar(h, s, wParam);
     case LB_ADDSTRING:
       return Insert(h, s, -1, lParam, (Style(h) & LBS_SORT) != 0);
     case LB_INSERTSTRING:
-      return int(wParam) > n ? LB_ERR : Insert(h, s, int(wParam), lParam, false);
+      return int(wParam) > int(s->items.size()) ? LB_ERR : Insert(h, s, int(wParam), lParam, false);
     case LB_DELETESTRING:
-      if (!valid(wParam)) return LB_ERR;
-      s->items.erase(s->items.begin() + int(wParam));
-      if (s->cur == int(wParam))
-        s->cur = -1;
-      else if (s->cur > int(wParam))
-        --s->cur;
-      SetTop(h, s, s->top);
-      InvalidateRect(h, nullptr, TRUE);
-      return LRESULT(s->items.size());
+      return OnDeleteString(h, s, wParam);
     case LB_RESETCONTENT:
-      s->items.clear();
-      s->cur = s->anchor = -1;
-      s->top = 0;
-      UpdateScroll(h, s);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return OnResetContent(h, s);
     case LB_GETCOUNT:
-      return n;
+      return LRESULT(s->items.size());
     case LB_GETTEXT:
-      if (!valid(wParam) || !lParam) return LB_ERR;
-      if (!HasStrings(h)) {
-        *(ULONG_PTR*)lParam = s->items[wParam].data;
-        return sizeof(ULONG_PTR);
-      }
-      std::strcpy((char*)lParam, s->items[wParam].text.c_str());
-      return LRESULT(s->items[wParam].text.size());
+      return OnGetText(h, s, wParam, lParam);
     case LB_GETTEXTLEN:
-      return valid(wParam) ? LRESULT(HasStrings(h) ? s->items[wParam].text.size() : sizeof(ULONG_PTR))
-                           : LB_ERR;
+      return OnGetTextLen(h, s, wParam);
     case LB_GETITEMDATA:
-      return valid(wParam) ? LRESULT(s->items[wParam].data) : LB_ERR;
+      return Valid(s, wParam) ? LRESULT(s->items[wParam].data) : LB_ERR;
     case LB_SETITEMDATA:
-      if (!valid(wParam)) return LB_ERR;
-      s->items[wParam].data = ULONG_PTR(lParam);
-      return 0;
+      return OnSetItemData(s, wParam, lParam);
     case LB_SETCURSEL:
-      if (MultiSel(h)) return LB_ERR;
-      if (!valid(wParam)) {
-        s->cur = -1;
-        InvalidateRect(h, nullptr, TRUE);
-        return int(wParam) == -1 ? 0 : LB_ERR;
-      }
-      s->cur = int(wParam);
-      EnsureVisible(h, s, s->cur);
-      InvalidateRect(h, nullptr, TRUE);
-      return s->cur;
+      return OnSetCurSel(h, s, wParam);
     case LB_GETCURSEL:
-      if (MultiSel(h)) return s->cur;
       return s->cur;
     case LB_GETCARETINDEX:
       return s->cur;
     case LB_SETCARETINDEX:
-      if (!valid(wParam)) return LB_ERR;
-      s->cur = int(wParam);
-      EnsureVisible(h, s, s->cur);
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return OnSetCaretIndex(h, s, wParam);
     case LB_GETANCHORINDEX:
       return s->anchor;
     case LB_SETANCHORINDEX:
-      s->anchor = int(wParam);
-      return 0;
+      return Set(s->anchor, int(wParam));
     case LB_SETSEL:
-      if (!MultiSel(h)) return LB_ERR;
-      if (int(lParam) == -1) {
-        for (Item& it : s->items) it.selected = wParam != 0;
-      } else if (int(lParam) >= 0 && int(lParam) < n) {
-        s->items[size_t(lParam)].selected = wParam != 0;
-      } else {
-        return LB_ERR;
-      }
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return OnSetSel(h, s, wParam, lParam);
     case LB_GETSEL:
-      if (!valid(wParam)) return LB_ERR;
-      return MultiSel(h) ? s->items[wParam].selected : int(wParam) == s->cur;
-    case LB_SELITEMRANGE: {
-      if (!MultiSel(h)) return LB_ERR;
-      int a = LOWORD(lParam), b = HIWORD(lParam);
-      for (int i = std::min(a, b); i <= std::max(a, b) && i < n; ++i)
-        s->items[size_t(i)].selected = wParam != 0;
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
-    case LB_GETSELCOUNT: {
-      if (!MultiSel(h)) return LB_ERR;
-      return std::count_if(s->items.begin(), s->items.end(), [](const Item& it) { return it.selected; });
-    }
-    case LB_GETSELITEMS: {
-      if (!MultiSel(h)) return LB_ERR;
-      int count = 0;
-      for (int i = 0; i < n && count < int(wParam); ++i)
-        if (s->items[size_t(i)].selected) ((int*)lParam)[count++] = i;
-      return count;
-    }
+      return OnGetSel(h, s, wParam);
+    case LB_SELITEMRANGE:
+      return OnSelItemRange(h, s, wParam, lParam);
+    case LB_GETSELCOUNT:
+      return OnGetSelCount(h, s);
+    case LB_GETSELITEMS:
+      return OnGetSelItems(h, s, wParam, lParam);
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-    case LB_SELECTSTRING: {
-      if (n == 0 || !lParam) return LB_ERR;
-      std::string want = (const char*)lParam;
-      int start = int(wParam);
-      if (start < -1 || start >= n) start = -1;
-      for (int k = 1; k <= n; ++k) {
-        int i = (start + k) % n;
-        const std::string& t = s->items[size_t(i)].text;
-        bool match = msg == LB_FINDSTRINGEXACT ? strcasecmp(t.c_str(), want.c_str()) == 0
-                                               : strncasecmp(t.c_str(), want.c_str(), want.size()) == 0;
-        if (!HasStrings(h)) match = s->items[size_t(i)].data == ULONG_PTR(lParam);
-        if (match) {
-          if (msg == LB_SELECTSTRING && !MultiSel(h)) {
-            s->cur = i;
-            EnsureVisible(h, s, i);
-            InvalidateRect(h, nullptr, TRUE);
-          }
-          return i;
-        }
-      }
-      return LB_ERR;
-    }
+    case LB_SELECTSTRING:
+      return OnFindString(h, s, msg, wParam, lParam);
     case LB_GETTOPINDEX:
       return s->top;
     case LB_SETTOPINDEX:
       SetTop(h, s, int(wParam));
       return 0;
     case LB_GETITEMHEIGHT:
-      return VariableHeight(h) && valid(wParam) ? HeightOf(h, s, int(wParam)) : ItemHeight(h, s);
+      return VariableHeight(h) && Valid(s, wParam) ? HeightOf(h, s, int(wParam)) : ItemHeight(h, s);
     case LB_SETITEMHEIGHT:
-      if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
-      if (VariableHeight(h)) {
-        if (!valid(wParam)) return LB_ERR;
-        s->items[wParam].height = LOWORD(lParam);
-      } else {
-        s->itemHeight = LOWORD(lParam);
-      }
-      UpdateScroll(h, s);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return OnSetItemHeight(h, s, wParam, lParam);
     case LB_SETCOLUMNWIDTH:
-      s->columnWidth = int(wParam);
-      SetTop(h, s, s->top);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case LB_GETITEMRECT: {
-      if (!lParam || (int(wParam) < 0 || int(wParam) > n)) return LB_ERR;
-      *(RECT*)lParam = ItemRect(h, s, int(wParam));
-      return 1;
-    }
-    case LB_ITEMFROMPOINT: {
-      int i = ItemAt(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      bool outside = i < 0 || i >= n;
-      return MAKELONG(std::clamp(i, 0, std::max(0, n - 1)), outside ? 1 : 0);
-    }
+      return OnSetColumnWidth(h, s, wParam);
+    case LB_GETITEMRECT:
+      return OnGetItemRect(h, s, wParam, lParam);
+    case LB_ITEMFROMPOINT:
+      return OnItemFromPoint(h, s, lParam);
     case LB_SETHORIZONTALEXTENT:
-      s->hExtent = int(wParam);
-      return 0;
+      return Set(s->hExtent, int(wParam));
     case LB_GETHORIZONTALEXTENT:
       return s->hExtent;
     default:

@@ -163,16 +163,13 @@ std::vector<HWND> ListedChildren(HWND client, const ClientData* d)
   return kids;
 }
 
-// Rewrites the child list at the end of the Window menu.
-void RefreshWindowMenu(HWND client)
+// The Window menu loses its list of children (and the separator before it).
+void DropWindowList(ClientData* d)
 {
-  ClientData* d = Data(client);
-  if (!d || !d->windowMenu || !IsMenu(d->windowMenu)) return;
-  HMENU menu = d->windowMenu;
-  MenuObj* m = MenuFromHandle(menu);
-  auto& items = m->items;
+  MenuObj* m = MenuFromHandle(d->windowMenu);
+  if (!m) return;
   UINT first = d->firstId;
-  // Take out the old entries and the separator before them.
+  auto& items = m->items;
   size_t n = items.size();
   items.erase(std::remove_if(items.begin(), items.end(),
                              [first](const MenuItem& it) {
@@ -180,6 +177,15 @@ void RefreshWindowMenu(HWND client)
                              }),
               items.end());
   if (items.size() != n && !items.empty() && items.back().Separator()) items.pop_back();
+}
+
+// Rewrites the child list at the end of the Window menu.
+void RefreshWindowMenu(HWND client)
+{
+  ClientData* d = Data(client);
+  if (!d || !d->windowMenu || !IsMenu(d->windowMenu)) return;
+  HMENU menu = d->windowMenu;
+  DropWindowList(d);
   std::vector<HWND> kids = ChildrenInOrder(client);
   if (kids.empty()) return;
   AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
@@ -417,52 +423,131 @@ void Tile(HWND client, UINT how, const RECT& area)
   TileWindows(client, how, &area, UINT(kids.size()), kids.data());
 }
 
+LRESULT OnClientCreate(HWND hWnd, const CREATESTRUCTA* cs)
+{
+  ClientData* d = new ClientData;
+  if (cs && cs->lpCreateParams) {
+    auto* ccs = (CLIENTCREATESTRUCT*)cs->lpCreateParams;
+    d->windowMenu = ccs->hWindowMenu;
+    d->firstId = ccs->idFirstChild;
+  }
+  char title[256];
+  GetWindowTextA(FrameOf(hWnd), title, sizeof title);
+  d->frameTitle = title;
+  SetPropA(hWnd, "OrvaMdiClient", (HANDLE)d);
+  // The scroll bars asked for are shown once a child lies outside.
+  d->barStyles = DWORD(GetWindowLongA(hWnd, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
+  if (d->barStyles) ShowScrollBar(hWnd, SB_BOTH, FALSE);
+  return 0;
+}
+
+// A child whatever the caller's style says.
+LRESULT OnMdiCreate(HWND hWnd, const MDICREATESTRUCTA* mcs)
+{
+  if (!mcs) return 0;
+  return (LRESULT)CreateWindowExA(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, mcs->style | WS_CHILD, mcs->x,
+                                  mcs->y, mcs->cx, mcs->cy, hWnd, nullptr, (HINSTANCE)mcs->hOwner,
+                                  (LPVOID)mcs->lParam);
+}
+
+// The active child is deactivated in favour of the next one (or of none) before it goes.
+LRESULT OnMdiDestroy(HWND hWnd, ClientData* d, HWND child)
+{
+  if (!IsMdiChild(child)) return 0;
+  if (d && d->active == child) Activate(hWnd, OtherChild(hWnd, child));
+  DestroyWindow(child);
+  UpdateClientBars(hWnd);
+  return 0;
+}
+
+LRESULT OnMdiNext(HWND hWnd, ClientData* d, WPARAM wParam, LPARAM lParam)
+{
+  HWND from = wParam ? (HWND)wParam : (d ? d->active : nullptr);
+  std::vector<HWND> kids = Children(hWnd);
+  if (kids.size() < 2) return 0;
+  HWND next = lParam ? kids.back() : kids[1];
+  Activate(hWnd, next);
+  // The one left goes to the bottom, so that repeating cycles through all of them.
+  if (!lParam && from) SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return 0;
+}
+
+void RestoreMaximized(ClientData* d)
+{
+  if (d && d->maximized && d->active) ShowWindow(d->active, SW_RESTORE);
+}
+
+LRESULT OnMdiTile(HWND hWnd, ClientData* d, UINT how)
+{
+  RestoreMaximized(d);
+  RECT rc;
+  GetClientRect(hWnd, &rc);
+  // Icons keep their row at the bottom.
+  for (HWND h : Children(hWnd))
+    if (IsIconic(h)) {
+      rc.bottom -= GetSystemMetrics(SM_CYMINIMIZED) + 2;
+      break;
+    }
+  Tile(hWnd, how, rc);
+  return TRUE;
+}
+
+LRESULT OnMdiSetMenu(HWND hWnd, ClientData* d, HMENU hFrameMenu, HMENU hWindowMenu)
+{
+  HWND frame = FrameOf(hWnd);
+  HMENU old = GetMenu(frame);
+  if (hFrameMenu && hFrameMenu != old) {
+    bool max = d && d->maximized;
+    if (max && d) {
+      d->maximized = false;
+      UpdateBarButtons(hWnd);  // take the buttons out of the old bar
+      d->maximized = true;
+    }
+    SetMenu(frame, hFrameMenu);
+    if (max) UpdateBarButtons(hWnd);
+  }
+  if (d && hWindowMenu) {
+    if (d->windowMenu != hWindowMenu) {
+      DropWindowList(d);
+      d->windowMenu = hWindowMenu;
+    }
+    RefreshWindowMenu(hWnd);
+  }
+  return (LRESULT)old;
+}
+
+// A maximised child keeps filling the client area.
+LRESULT OnClientSize(HWND hWnd, ClientData* d, WPARAM wParam, LPARAM lParam)
+{
+  if (d && d->maximized && d->active) {
+    RECT rc;
+    GetClientRect(hWnd, &rc);
+    RECT in = FrameInsets(FromHandle(d->active));
+    RECT frameRc = {rc.left - in.left, rc.top - in.top, rc.right + in.right, rc.bottom + in.bottom};
+    SetWindowPos(d->active, nullptr, frameRc.left, frameRc.top, frameRc.right - frameRc.left,
+                 frameRc.bottom - frameRc.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ArrangeIconicWindows(hWnd);
+  UpdateClientBars(hWnd);
+  return DefWindowProcA(hWnd, WM_SIZE, wParam, lParam);
+}
+
 LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   ClientData* d = Data(hWnd);
   switch (msg) {
-    case WM_CREATE: {
-      auto* cs = (CREATESTRUCTA*)lParam;
-      d = new ClientData;
-      if (cs && cs->lpCreateParams) {
-        auto* ccs = (CLIENTCREATESTRUCT*)cs->lpCreateParams;
-        d->windowMenu = ccs->hWindowMenu;
-        d->firstId = ccs->idFirstChild;
-      }
-      char title[256];
-      GetWindowTextA(FrameOf(hWnd), title, sizeof title);
-      d->frameTitle = title;
-      SetPropA(hWnd, "OrvaMdiClient", (HANDLE)d);
-      // The scroll bars asked for are shown once a child lies outside.
-      d->barStyles = DWORD(GetWindowLongA(hWnd, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
-      if (d->barStyles) ShowScrollBar(hWnd, SB_BOTH, FALSE);
-      return 0;
-    }
+    case WM_CREATE:
+      return OnClientCreate(hWnd, (const CREATESTRUCTA*)lParam);
     case WM_NCDESTROY:
       delete d;
       RemovePropA(hWnd, "OrvaMdiClient");
       return DefWindowProcA(hWnd, msg, wParam, lParam);
-    case WM_MDICREATE: {
-      auto* mcs = (MDICREATESTRUCTA*)lParam;
-      if (!mcs) return 0;
-      // A child whatever the caller's style says.
-      return (LRESULT)CreateWindowExA(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, mcs->style | WS_CHILD,
-                                      mcs->x, mcs->y, mcs->cx, mcs->cy, hWnd, nullptr, (HINSTANCE)mcs->hOwner,
-                                      (LPVOID)mcs->lParam);
-    }
-    case WM_MDIDESTROY: {
-      HWND child = (HWND)wParam;
-      if (!IsMdiChild(child)) return 0;
-      // The active child is deactivated in favour of the next one (or of none) before it goes.
-      if (d && d->active == child) Activate(hWnd, OtherChild(hWnd, child));
-      DestroyWindow(child);
-      UpdateClientBars(hWnd);
-      return 0;
-    }
+    case WM_MDICREATE:
+      return OnMdiCreate(hWnd, (const MDICREATESTRUCTA*)lParam);
+    case WM_MDIDESTROY:
+      return OnMdiDestroy(hWnd, d, (HWND)wParam);
     case WM_MDIACTIVATE:
-      if (IsMdiChild((HWND)wParam)) {
-        Activate(hWnd, (HWND)wParam);
-      }
+      if (IsMdiChild((HWND)wParam)) Activate(hWnd, (HWND)wParam);
       return 0;
     case WM_MDIGETACTIVE:
       if (lParam) *(BOOL*)lParam = d && d->maximized;
@@ -473,93 +558,24 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MDIRESTORE:
       if (IsMdiChild((HWND)wParam)) ShowWindow((HWND)wParam, SW_RESTORE);
       return 0;
-    case WM_MDINEXT: {
-      HWND from = wParam ? (HWND)wParam : (d ? d->active : nullptr);
-      std::vector<HWND> kids = Children(hWnd);
-      if (kids.size() < 2) return 0;
-      HWND next = lParam ? kids.back() : kids[1];
-      if (from == kids.front() || !lParam) {
-        Activate(hWnd, next);
-        // The one left goes to the bottom, so that repeating cycles through all of them.
-        if (!lParam && from)
-          SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      } else {
-        Activate(hWnd, next);
-      }
-      return 0;
-    }
-    case WM_MDITILE: {
-      if (d && d->maximized && d->active) ShowWindow(d->active, SW_RESTORE);
-      RECT rc;
-      GetClientRect(hWnd, &rc);
-      // Icons keep their row at the bottom.
-      for (HWND h : Children(hWnd))
-        if (IsIconic(h)) {
-          rc.bottom -= GetSystemMetrics(SM_CYMINIMIZED) + 2;
-          break;
-        }
-      Tile(hWnd, UINT(wParam), rc);
-      return TRUE;
-    }
-    case WM_MDICASCADE: {
-      if (d && d->maximized && d->active) ShowWindow(d->active, SW_RESTORE);
+    case WM_MDINEXT:
+      return OnMdiNext(hWnd, d, wParam, lParam);
+    case WM_MDITILE:
+      return OnMdiTile(hWnd, d, UINT(wParam));
+    case WM_MDICASCADE:
+      RestoreMaximized(d);
       CascadeWindows(hWnd, UINT(wParam), nullptr, 0, nullptr);
       return TRUE;
-    }
     case WM_MDIICONARRANGE:
       ArrangeIconicWindows(hWnd);
       return 0;
-    case WM_MDISETMENU: {
-      HWND frame = FrameOf(hWnd);
-      HMENU old = GetMenu(frame);
-      if (wParam && (HMENU)wParam != old) {
-        bool max = d && d->maximized;
-        if (max && d) {
-          d->maximized = false;
-          UpdateBarButtons(hWnd);  // take the buttons out of the old bar
-          d->maximized = true;
-        }
-        SetMenu(frame, (HMENU)wParam);
-        if (max) UpdateBarButtons(hWnd);
-      }
-      if (d && lParam) {
-        // The old Window menu loses its list.
-        HMENU oldWindowMenu = d->windowMenu;
-        if (oldWindowMenu != (HMENU)lParam) {
-          MenuObj* m = MenuFromHandle(oldWindowMenu);
-          if (m) {
-            UINT first = d->firstId;
-            auto& items = m->items;
-            size_t n = items.size();
-            items.erase(std::remove_if(items.begin(), items.end(),
-                                       [first](const MenuItem& it) {
-                                         return !it.sub && !it.Separator() && it.id >= first &&
-                                                it.id < first + 0x100;
-                                       }),
-                        items.end());
-            if (items.size() != n && !items.empty() && items.back().Separator()) items.pop_back();
-          }
-          d->windowMenu = (HMENU)lParam;
-        }
-        RefreshWindowMenu(hWnd);
-      }
-      return (LRESULT)old;
-    }
+    case WM_MDISETMENU:
+      return OnMdiSetMenu(hWnd, d, (HMENU)wParam, (HMENU)lParam);
     case WM_MDIREFRESHMENU:
       RefreshWindowMenu(hWnd);
       return (LRESULT)GetMenu(FrameOf(hWnd));
     case WM_SIZE:
-      if (d && d->maximized && d->active) {
-        RECT rc;
-        GetClientRect(hWnd, &rc);
-        RECT in = FrameInsets(FromHandle(d->active));
-        RECT frameRc = {rc.left - in.left, rc.top - in.top, rc.right + in.right, rc.bottom + in.bottom};
-        SetWindowPos(d->active, nullptr, frameRc.left, frameRc.top, frameRc.right - frameRc.left,
-                     frameRc.bottom - frameRc.top, SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      ArrangeIconicWindows(hWnd);
-      UpdateClientBars(hWnd);
-      return DefWindowProcA(hWnd, msg, wParam, lParam);
+      return OnClientSize(hWnd, d, wParam, lParam);
     case WM_HSCROLL:
     case WM_VSCROLL:
       ScrollClient(hWnd, msg == WM_VSCROLL, LOWORD(wParam), short(HIWORD(wParam)));
@@ -567,9 +583,6 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
       if (d && d->active && IsWindow(d->active) && !IsIconic(d->active)) SetFocus(d->active);
       return 0;
-    case WM_LBUTTONDOWN:
-    case WM_MOUSEACTIVATE:
-      return DefWindowProcA(hWnd, msg, wParam, lParam);
     default:
       return DefWindowProcA(hWnd, msg, wParam, lParam);
   }

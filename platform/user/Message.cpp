@@ -377,23 +377,254 @@ BOOL TranslateMessage(const MSG* lpMsg)
 
 // ---- the default window procedure
 
+namespace {
+
+POINT PointOf(LPARAM lParam)
+{
+  return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
+
+LRESULT DefNcCreate(Wnd* w, LPARAM lParam)
+{
+  const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
+  if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+  return TRUE;
+}
+
+LRESULT DefGetText(Wnd* w, WPARAM wParam, LPARAM lParam)
+{
+  if (!lParam || wParam == 0) return 0;
+  LPSTR buffer = (LPSTR)lParam;
+  size_t n = std::min(w->text.size(), size_t(wParam) - 1);
+  std::memcpy(buffer, w->text.data(), n);
+  buffer[n] = 0;
+  return LRESULT(n);
+}
+
+// A caption shows the text and the small icon: it is drawn again when either changes.
+void InvalidateCaption(Wnd* w)
+{
+  if ((w->style & WS_CAPTION) == WS_CAPTION)
+    InvalidateWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+}
+
+LRESULT DefSetIcon(Wnd* w, WPARAM wParam, LPARAM lParam)
+{
+  HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
+  HICON old = slot;
+  slot = (HICON)lParam;
+  InvalidateCaption(w);
+  return (LRESULT)old;
+}
+
+LRESULT DefGetIcon(Wnd* w, WPARAM wParam)
+{
+  if (wParam == ICON_BIG) return (LRESULT)w->iconBig;
+  if (wParam == ICON_SMALL) return (LRESULT)w->iconSmall;
+  return (LRESULT)(w->iconSmall      ? w->iconSmall
+                   : w->iconBig      ? w->iconBig
+                   : w->cls->hIconSm ? w->cls->hIconSm
+                                     : w->cls->hIcon);
+}
+
+LRESULT DefSetText(Wnd* w, LPARAM lParam)
+{
+  w->text = lParam ? (LPCSTR)lParam : "";
+  InvalidateCaption(w);
+  return TRUE;
+}
+
+LRESULT DefPaint(HWND hWnd)
+{
+  PAINTSTRUCT ps;
+  BeginPaint(hWnd, &ps);
+  EndPaint(hWnd, &ps);
+  return 0;
+}
+
+LRESULT DefEraseBackground(HWND hWnd, HDC hdc)
+{
+  HBRUSH hbr = (HBRUSH)GetClassLongPtrA(hWnd, GCL_HBRBACKGROUND);
+  if (!hbr) return 0;
+  if ((UINT_PTR)hbr <= 31) hbr = GetSysColorBrush(int((UINT_PTR)hbr - 1));
+  RECT rc;
+  GetClientRect(hWnd, &rc);
+  FillRect(hdc, &rc, hbr);
+  return 1;
+}
+
+// Drawing is switched off by clearing the visible style, without hiding the window.
+LRESULT DefSetRedraw(Wnd* w, WPARAM wParam)
+{
+  if (wParam)
+    w->style |= WS_VISIBLE;
+  else
+    w->style &= ~WS_VISIBLE;
+  return 0;
+}
+
+LRESULT DefSysCommand(HWND hWnd, Wnd* w, WPARAM wParam, LPARAM lParam)
+{
+  switch (wParam & 0xFFF0) {
+    case SC_CLOSE:
+      SendMessageA(hWnd, WM_CLOSE, 0, 0);
+      return 0;
+    case SC_MINIMIZE:
+      ShowWindow(hWnd, SW_MINIMIZE);
+      return 0;
+    case SC_MAXIMIZE:
+      ShowWindow(hWnd, SW_MAXIMIZE);
+      return 0;
+    case SC_RESTORE:
+      ShowWindow(hWnd, SW_RESTORE);
+      return 0;
+    case SC_MOVE:
+    case SC_SIZE:
+      NcButtonDown(w, WM_SYSCOMMAND, wParam, PointOf(lParam));
+      return 0;
+    case SC_KEYMENU:
+    case SC_MOUSEMENU:
+      return MenuSysCommand(w, wParam, lParam);
+    default:
+      return 0;
+  }
+}
+
+// WM_MOVE and WM_SIZE follow from a changed position, as long as the window lives.
+LRESULT DefWindowPosChanged(HWND hWnd, Wnd* w, const WINDOWPOS* wp)
+{
+  if (!wp) return 0;
+  if (!(wp->flags & SWP_NOMOVE))
+    SendMessageA(hWnd, WM_MOVE, 0, MAKELPARAM(w->rcClient.left, w->rcClient.top));
+  if (!(w = FromHandle(hWnd))) return 0;
+  if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
+    WPARAM type = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                  : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                             : SIZE_RESTORED;
+    SendMessageA(hWnd, WM_SIZE, type,
+                 MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
+  }
+  return 0;
+}
+
+LRESULT DefMouseActivate(Wnd* w, WPARAM wParam, LPARAM lParam)
+{
+  if (w->Child() && w->parent) {
+    LRESULT r = SendMessageA(w->parent->hwnd, WM_MOUSEACTIVATE, wParam, lParam);
+    if (r) return r;
+  }
+  return MA_ACTIVATE;
+}
+
+LRESULT DefActivate(HWND hWnd, WPARAM wParam)
+{
+  if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+    HWND focus = GetFocus();
+    if (focus != hWnd && !IsChild(hWnd, focus)) SetFocus(hWnd);
+  }
+  return 0;
+}
+
+// The class cursor in the client area, the sizing arrows on the borders.
+LRESULT DefSetCursor(HWND hWnd, Wnd* w, WPARAM wParam, LPARAM lParam)
+{
+  if (w->Child() && w->parent && SendMessageA(w->parent->hwnd, WM_SETCURSOR, wParam, lParam)) return TRUE;
+  int hit = (short)LOWORD(lParam);
+  LPCSTR id = IDC_ARROW;
+  switch (hit) {
+    case HTCLIENT: {
+      HCURSOR h = (HCURSOR)GetClassLongPtrA(hWnd, GCL_HCURSOR);
+      if (!h) return FALSE;
+      SetCursor(h);
+      return TRUE;
+    }
+    case HTLEFT:
+    case HTRIGHT:
+      id = IDC_SIZEWE;
+      break;
+    case HTTOP:
+    case HTBOTTOM:
+      id = IDC_SIZENS;
+      break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+      id = IDC_SIZENWSE;
+      break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+      id = IDC_SIZENESW;
+      break;
+    case HTERROR:
+      if (HIWORD(lParam) == WM_LBUTTONDOWN) MessageBeep(0);
+      break;
+    default:
+      break;
+  }
+  SetCursor(LoadCursorA(nullptr, id));
+  return hit != HTCLIENT;
+}
+
+LRESULT DefKeyDown(HWND hWnd, Wnd* w, WPARAM wParam, LPARAM lParam)
+{
+  if (wParam == VK_F1 && GetKeyState(VK_CONTROL) >= 0) {
+    OrvaSendHelp(hWnd, HELPINFO_WINDOW);
+    return 0;
+  }
+  MenuKeyMessage(w, WM_KEYDOWN, wParam, lParam);
+  return 0;
+}
+
+// Unhandled, help and context menu requests go up to the parent; a top-level window ends them.
+LRESULT ToParent(Wnd* w, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+  if (w->Child() && w->parent && w->parent->hwnd) return SendMessageA(w->parent->hwnd, Msg, wParam, lParam);
+  return 0;
+}
+
+// A right click asks for a context menu, at the screen point.
+LRESULT DefRButtonUp(HWND hWnd, LPARAM lParam)
+{
+  POINT pt = PointOf(lParam);
+  ClientToScreen(hWnd, &pt);
+  SendMessageA(hWnd, WM_CONTEXTMENU, (WPARAM)hWnd, MAKELPARAM(pt.x, pt.y));
+  return 0;
+}
+
+LRESULT DefSysKeyDown(Wnd* w, WPARAM wParam, LPARAM lParam)
+{
+  if (MenuKeyMessage(w, WM_SYSKEYDOWN, wParam, lParam)) return 0;
+  if (wParam == VK_F4 && (lParam & (1 << 29))) {
+    Wnd* top = TopLevelOf(w);
+    if (top) PostMessageA(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  return 0;
+}
+
+LRESULT DefCtlColor(UINT Msg, HDC hdc)
+{
+  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+  if (Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX) {
+    SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+    return (LRESULT)GetSysColorBrush(COLOR_WINDOW);
+  }
+  SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
+  return (LRESULT)GetSysColorBrush(Msg == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR : COLOR_BTNFACE);
+}
+
+}  // namespace
+
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
   Wnd* w = FromHandle(hWnd);
   if (!w) return 0;
   switch (Msg) {
-    case WM_NCCREATE: {
-      const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
-      return TRUE;
-    }
-    case WM_NCCALCSIZE: {
-      RECT* rc = (RECT*)lParam;
-      if (rc) NcCalcSize(w, rc);
+    case WM_NCCREATE:
+      return DefNcCreate(w, lParam);
+    case WM_NCCALCSIZE:
+      if (lParam) NcCalcSize(w, (RECT*)lParam);
       return 0;
-    }
     case WM_NCHITTEST:
-      return NcHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return NcHitTest(w, PointOf(lParam));
     case WM_NCPAINT:
       NcPaint(w, wParam == 1 ? nullptr : (HRGN)wParam);
       return 0;
@@ -402,202 +633,59 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       return TRUE;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
-      return NcButtonDown(w, Msg, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_GETTEXT: {
-      if (!lParam || wParam == 0) return 0;
-      LPSTR buffer = (LPSTR)lParam;
-      size_t n = std::min(w->text.size(), size_t(wParam) - 1);
-      std::memcpy(buffer, w->text.data(), n);
-      buffer[n] = 0;
-      return LRESULT(n);
-    }
+      return NcButtonDown(w, Msg, wParam, PointOf(lParam));
+    case WM_GETTEXT:
+      return DefGetText(w, wParam, lParam);
     case WM_GETTEXTLENGTH:
       return LRESULT(w->text.size());
-    case WM_SETICON: {
-      HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
-      HICON old = slot;
-      slot = (HICON)lParam;
-      if ((w->style & WS_CAPTION) == WS_CAPTION)
-        InvalidateWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
-      return (LRESULT)old;
-    }
+    case WM_SETICON:
+      return DefSetIcon(w, wParam, lParam);
     case WM_GETICON:
-      if (wParam == ICON_BIG) return (LRESULT)w->iconBig;
-      if (wParam == ICON_SMALL) return (LRESULT)w->iconSmall;
-      return (LRESULT)(w->iconSmall      ? w->iconSmall
-                       : w->iconBig      ? w->iconBig
-                       : w->cls->hIconSm ? w->cls->hIconSm
-                                         : w->cls->hIcon);
+      return DefGetIcon(w, wParam);
     case WM_SETTEXT:
-      w->text = lParam ? (LPCSTR)lParam : "";
-      if ((w->style & WS_CAPTION) == WS_CAPTION)
-        InvalidateWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
-      return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hWnd, &ps);
-      EndPaint(hWnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND: {
-      HBRUSH hbr = (HBRUSH)GetClassLongPtrA(hWnd, GCL_HBRBACKGROUND);
-      if (!hbr) return 0;
-      if ((UINT_PTR)hbr <= 31) hbr = GetSysColorBrush(int((UINT_PTR)hbr - 1));
-      RECT rc;
-      GetClientRect(hWnd, &rc);
-      FillRect((HDC)wParam, &rc, hbr);
-      return 1;
-    }
+      return DefSetText(w, lParam);
+    case WM_PAINT:
+      return DefPaint(hWnd);
+    case WM_ERASEBKGND:
+      return DefEraseBackground(hWnd, (HDC)wParam);
     case WM_SETREDRAW:
-      // Drawing is switched off by clearing the visible style, without hiding the window.
-      if (wParam)
-        w->style |= WS_VISIBLE;
-      else
-        w->style &= ~WS_VISIBLE;
-      return 0;
+      return DefSetRedraw(w, wParam);
     case WM_CLOSE:
       DestroyWindow(hWnd);
       return 0;
     case WM_SYSCOMMAND:
-      switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-          SendMessageA(hWnd, WM_CLOSE, 0, 0);
-          return 0;
-        case SC_MINIMIZE:
-          ShowWindow(hWnd, SW_MINIMIZE);
-          return 0;
-        case SC_MAXIMIZE:
-          ShowWindow(hWnd, SW_MAXIMIZE);
-          return 0;
-        case SC_RESTORE:
-          ShowWindow(hWnd, SW_RESTORE);
-          return 0;
-        case SC_MOVE:
-        case SC_SIZE:
-          NcButtonDown(w, WM_SYSCOMMAND, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-          return 0;
-        case SC_KEYMENU:
-        case SC_MOUSEMENU:
-          return MenuSysCommand(w, wParam, lParam);
-        default:
-          return 0;
-      }
-    case WM_WINDOWPOSCHANGED: {
-      const WINDOWPOS* wp = (const WINDOWPOS*)lParam;
-      if (!wp) return 0;
-      if (!(wp->flags & SWP_NOMOVE))
-        SendMessageA(hWnd, WM_MOVE, 0, MAKELPARAM(w->rcClient.left, w->rcClient.top));
-      if (!(w = FromHandle(hWnd))) return 0;
-      if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
-        WPARAM type = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
-                      : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
-                                                 : SIZE_RESTORED;
-        SendMessageA(hWnd, WM_SIZE, type,
-                     MAKELPARAM(w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top));
-      }
-      return 0;
-    }
+      return DefSysCommand(hWnd, w, wParam, lParam);
+    case WM_WINDOWPOSCHANGED:
+      return DefWindowPosChanged(hWnd, w, (const WINDOWPOS*)lParam);
     case WM_GETMINMAXINFO:
       return 0;
     case WM_MOUSEACTIVATE:
-      if (w->Child() && w->parent) {
-        LRESULT r = SendMessageA(w->parent->hwnd, WM_MOUSEACTIVATE, wParam, lParam);
-        if (r) return r;
-      }
-      return MA_ACTIVATE;
+      return DefMouseActivate(w, wParam, lParam);
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
-        HWND focus = GetFocus();
-        if (focus != hWnd && !IsChild(hWnd, focus)) SetFocus(hWnd);
-      }
-      return 0;
-    case WM_SETCURSOR: {
-      if (w->Child() && w->parent && SendMessageA(w->parent->hwnd, WM_SETCURSOR, wParam, lParam)) return TRUE;
-      int hit = (short)LOWORD(lParam);
-      LPCSTR id = IDC_ARROW;
-      switch (hit) {
-        case HTCLIENT: {
-          HCURSOR h = (HCURSOR)GetClassLongPtrA(hWnd, GCL_HCURSOR);
-          if (!h) return FALSE;
-          SetCursor(h);
-          return TRUE;
-        }
-        case HTLEFT:
-        case HTRIGHT:
-          id = IDC_SIZEWE;
-          break;
-        case HTTOP:
-        case HTBOTTOM:
-          id = IDC_SIZENS;
-          break;
-        case HTTOPLEFT:
-        case HTBOTTOMRIGHT:
-          id = IDC_SIZENWSE;
-          break;
-        case HTTOPRIGHT:
-        case HTBOTTOMLEFT:
-          id = IDC_SIZENESW;
-          break;
-        case HTERROR:
-          if (HIWORD(lParam) == WM_LBUTTONDOWN) MessageBeep(0);
-          break;
-        default:
-          break;
-      }
-      SetCursor(LoadCursorA(nullptr, id));
-      return hit != HTCLIENT;
-    }
+      return DefActivate(hWnd, wParam);
+    case WM_SETCURSOR:
+      return DefSetCursor(hWnd, w, wParam, lParam);
     case WM_KEYDOWN:
-      if (wParam == VK_F1 && GetKeyState(VK_CONTROL) >= 0) {
-        OrvaSendHelp(hWnd, HELPINFO_WINDOW);
-        return 0;
-      }
-      MenuKeyMessage(w, Msg, wParam, lParam);
-      return 0;
+      return DefKeyDown(hWnd, w, wParam, lParam);
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
       MenuKeyMessage(w, Msg, wParam, lParam);
       return 0;
     case WM_HELP:
-      // Unhandled, it goes up to the parent; a top-level window ends it.
-      if (w->Child() && w->parent && w->parent->hwnd)
-        return SendMessageA(w->parent->hwnd, WM_HELP, wParam, lParam);
-      return 0;
-    case WM_RBUTTONUP: {
-      // A right click asks for a context menu, at the screen point.
-      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ClientToScreen(hWnd, &pt);
-      SendMessageA(hWnd, WM_CONTEXTMENU, (WPARAM)hWnd, MAKELPARAM(pt.x, pt.y));
-      return 0;
-    }
     case WM_CONTEXTMENU:
-      // Unhandled, it goes up to the parent.
-      if (w->Child() && w->parent && w->parent->hwnd)
-        return SendMessageA(w->parent->hwnd, WM_CONTEXTMENU, wParam, lParam);
-      return 0;
+      return ToParent(w, Msg, wParam, lParam);
+    case WM_RBUTTONUP:
+      return DefRButtonUp(hWnd, lParam);
     case WM_SYSKEYDOWN:
-      if (MenuKeyMessage(w, Msg, wParam, lParam)) return 0;
-      if (wParam == VK_F4 && (lParam & (1 << 29))) {
-        Wnd* top = TopLevelOf(w);
-        if (top) PostMessageA(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-      }
-      return 0;
+      return DefSysKeyDown(w, wParam, lParam);
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORSCROLLBAR: {
-      HDC hdc = (HDC)wParam;
-      SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-      if (Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX) {
-        SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
-        return (LRESULT)GetSysColorBrush(COLOR_WINDOW);
-      }
-      SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
-      return (LRESULT)GetSysColorBrush(Msg == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR : COLOR_BTNFACE);
-    }
+    case WM_CTLCOLORSCROLLBAR:
+      return DefCtlColor(Msg, (HDC)wParam);
     case WM_SHOWWINDOW:
     case WM_DROPFILES:
     default:

@@ -214,6 +214,29 @@ BarInfo* AnyBar(HWND h, int nBar, bool create)
   return WindowBar(h, nBar, create);
 }
 
+// The scroll code of a key of the bar (-1: none).
+int KeyScrollCode(WPARAM vk)
+{
+  switch (vk) {
+    case VK_UP:
+    case VK_LEFT:
+      return SB_LINEUP;
+    case VK_DOWN:
+    case VK_RIGHT:
+      return SB_LINEDOWN;
+    case VK_PRIOR:
+      return SB_PAGEUP;
+    case VK_NEXT:
+      return SB_PAGEDOWN;
+    case VK_HOME:
+      return SB_TOP;
+    case VK_END:
+      return SB_BOTTOM;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 void ScrollCalcSize(HWND hWnd, RECT* prcClient)
@@ -415,38 +438,12 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       s->info.tracking = false;
       InvalidateRect(h, nullptr, FALSE);
       return 0;
-    case WM_KEYDOWN: {
-      int code = -1;
-      switch (wParam) {
-        case VK_UP:
-        case VK_LEFT:
-          code = SB_LINEUP;
-          break;
-        case VK_DOWN:
-        case VK_RIGHT:
-          code = SB_LINEDOWN;
-          break;
-        case VK_PRIOR:
-          code = SB_PAGEUP;
-          break;
-        case VK_NEXT:
-          code = SB_PAGEDOWN;
-          break;
-        case VK_HOME:
-          code = SB_TOP;
-          break;
-        case VK_END:
-          code = SB_BOTTOM;
-          break;
-        default:
-          break;
-      }
-      if (code >= 0 && parent) {
+    case WM_KEYDOWN:
+      if (int code = KeyScrollCode(wParam); code >= 0 && parent) {
         SendScroll(parent, vert, code, 0, h);
         SendScroll(parent, vert, SB_ENDSCROLL, 0, h);
       }
       return 0;
-    }
     case SBM_SETPOS: {
       SCROLLINFO si = {sizeof si, SIF_POS, 0, 0, 0, int(wParam), 0};
       int old = s->info.pos;

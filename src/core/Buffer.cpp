@@ -5,6 +5,7 @@
 
 #include "platform/afx/Exception.h"
 #include "platform/base/Memory.h"
+#include "platform/base/Assert.h"
 
 IMPLEMENT_DYNCREATE(CBuffer, CObject)
 IMPLEMENT_DYNCREATE(CAutosizeBuffer, CBuffer)
@@ -215,10 +216,18 @@ void CAutosizeBuffer::Truncate(int nBytes)
 
 CCyclicBuffer::CCyclicBuffer(int nBytes) : CBuffer(nBytes) {}
 
+// The copies of Read and Write stay inside the block only while these hold.
+void CCyclicBuffer::AssertInRing() const
+{
+  ORVA_ASSERT(m_nHead >= 0);
+  ORVA_ASSERT(m_nPosition >= 0 && m_nPosition <= m_nCapacity && m_nLength <= m_nCapacity);
+}
+
 int CCyclicBuffer::Write(const void* pData, int nBytes)
 {
   CLockScope scope(m_lock);
   if (!m_pData) ThrowNoBlock();
+  AssertInRing();
   int nEnd = (int)std::min<LONGLONG>((LONGLONG)m_nPosition + nBytes, m_nCapacity);
   int nCount = nEnd - m_nPosition;
   if (nCount > 0) {
@@ -236,6 +245,7 @@ int CCyclicBuffer::Read(void* pData, int nBytes)
 {
   CLockScope scope(m_lock);
   if (!m_pData) ThrowNoBlock();
+  AssertInRing();
   int nEnd = (int)std::min<LONGLONG>((LONGLONG)m_nPosition + nBytes, m_nLength);
   int nCount = nEnd - m_nPosition;
   if (nCount > 0) {

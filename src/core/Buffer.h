@@ -96,5 +96,7 @@ class CCyclicBuffer : public CBuffer {
   int GetHead() const { return m_nHead; }
 
  protected:
+  void AssertInRing() const;
+
   int m_nHead = 0;
 };

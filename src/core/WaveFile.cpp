@@ -98,7 +98,7 @@ BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayou
 {
   // A summary belongs to one opening of one file.
   m_pSummary.reset();
-  m_headerError = WaveHeaderError::none;
+  m_headerFault = WaveHeaderFault();
   if (pRawLayout) {
     m_header = *pRawLayout;
     m_foundFormat = *pRawLayout;
@@ -155,23 +155,22 @@ BOOL CWaveFile::ReadHeader()
 {
   if (m_bRaw) {
     m_bHeaderValid = TRUE;
-    m_headerError = WaveHeaderError::none;
+    m_headerFault = WaveHeaderFault();
     m_nDataEnd = (int)std::min<DWORD>(m_header.m_dwDataSize, INT_MAX);
     return TRUE;
   }
   m_bHeaderValid = FALSE;
-  m_headerError = ParseHeader();
+  m_headerFault = ParseHeader();
   return m_bHeaderValid;
 }
 
-WaveHeaderError CWaveFile::ParseHeader()
+WaveHeaderFault CWaveFile::ParseHeader()
 {
+  using E = WaveHeaderError;
   LONGLONG nFileSize = CDiskFile::GetSize64();
   BYTE head[12];
-  if (CDiskFile::Seek(0, FILE_BEGIN) == -1 || CDiskFile::Read(head, 12) != 12)
-    return WaveHeaderError::notRiff;
-  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
-    return WaveHeaderError::notRiff;
+  if (CDiskFile::Seek(0, FILE_BEGIN) == -1 || CDiskFile::Read(head, 12) != 12) return {E::notRiff, 0};
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return {E::notRiff, 0};
 
   // Walk the chunks by their stated sizes (each padded to an even length): the first "fmt ", then
   // the first "data" after it. Every chunk but the data must lie inside the file; a data chunk that
@@ -185,7 +184,7 @@ WaveHeaderError CWaveFile::ParseHeader()
     BYTE chunk[8];
     if (nPos + 8 > nFileSize || CDiskFile::Seek((int)nPos, FILE_BEGIN) == -1 ||
         CDiskFile::Read(chunk, 8) != 8)
-      return nFormatOffset < 0 ? WaveHeaderError::noFormat : WaveHeaderError::noData;
+      return {nFormatOffset < 0 ? E::noFormat : E::noData, nPos};
     DWORD dwSize = GetLE32(chunk + 4);
     LONGLONG nBody = nPos + 8, nEnd = nBody + dwSize;
     BOOL bData = nFormatOffset >= 0 && std::memcmp(chunk, "data", 4) == 0;
@@ -194,9 +193,9 @@ WaveHeaderError CWaveFile::ParseHeader()
       nDataSize = std::min<LONGLONG>(dwSize, nFileSize - nBody);
       break;
     }
-    if (nEnd > nFileSize) return WaveHeaderError::truncated;
+    if (nEnd > nFileSize) return {E::truncated, nPos};
     if (nFormatOffset < 0 && std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (dwSize < 16 || CDiskFile::Read(&header.m_wFormatTag, 16) != 16) return WaveHeaderError::badFormat;
+      if (dwSize < 16 || CDiskFile::Read(&header.m_wFormatTag, 16) != 16) return {E::badFormat, nBody};
       BYTE ext[10];
       if (header.m_wFormatTag == kWaveFormatExtensible && dwSize >= 26 && CDiskFile::Read(ext, 10) == 10)
         wSubFormat = WORD(ext[8] | ext[9] << 8);
@@ -214,13 +213,13 @@ WaveHeaderError CWaveFile::ParseHeader()
   m_wFoundSubFormat = wSubFormat;
   const CWaveHeader& h = header;
   if (h.m_nChannels == 0 || h.m_nSamplesPerSec == 0 || h.m_wBitsPerSample == 0)
-    return WaveHeaderError::badFormat;
+    return {E::badFormat, nFormatOffset};
   // Only PCM of 8 or 16 bits with consistent sizes is taken.
   if (h.m_wFormatTag != WAVE_FORMAT_PCM || (h.m_wBitsPerSample != 8 && h.m_wBitsPerSample != 16))
-    return WaveHeaderError::unsupportedFormat;
+    return {E::unsupportedFormat, nFormatOffset};
   if (h.m_nBlockAlign != h.m_nChannels * (h.m_wBitsPerSample / 8) ||
       (ULONGLONG)h.m_nAvgBytesPerSec != (ULONGLONG)h.m_nSamplesPerSec * h.m_nBlockAlign)
-    return WaveHeaderError::badFormat;
+    return {E::badFormat, nFormatOffset};
 
   header.m_dwFmtLength = 16;
   header.m_dwDataSize = DWORD(nDataSize);
@@ -232,7 +231,7 @@ WaveHeaderError CWaveFile::ParseHeader()
   m_bNonCanonical = m_nExtraBytes != 0 || (LONGLONG)header.m_dwRiffSize + 8 != m_nDataEnd;
   m_bHeaderValid = TRUE;
   GetLength();
-  return WaveHeaderError::none;
+  return {};
 }
 
 CString CWaveFile::DescribeFoundFormat() const
@@ -268,10 +267,37 @@ CString CWaveFile::DescribeFoundFormat() const
   return text;
 }
 
+namespace {
+
+// The message of each reason a header is refused: its string, and whether the format found is named.
+struct HeaderMessage {
+  WaveHeaderError error;
+  UINT nStringId;
+  BOOL bNameFormat;
+};
+const HeaderMessage kHeaderMessages[] = {
+  {WaveHeaderError::notRiff, IDS_CANT_READ_HEADER, FALSE},
+  {WaveHeaderError::noFormat, IDS_CANT_READ_HEADER, FALSE},
+  {WaveHeaderError::badFormat, IDS_CANT_READ_HEADER, FALSE},
+  {WaveHeaderError::noData, IDS_CANT_READ_HEADER, FALSE},
+  {WaveHeaderError::truncated, IDS_CANT_READ_HEADER, FALSE},
+  {WaveHeaderError::unsupportedFormat, IDS_CANT_READ_HEADER, TRUE},
+};
+
+const HeaderMessage& MessageOf(WaveHeaderError error)
+{
+  for (const HeaderMessage& m : kHeaderMessages)
+    if (m.error == error) return m;
+  return kHeaderMessages[0];
+}
+
+}  // namespace
+
 void CWaveFile::ShowHeaderError()
 {
-  CString text = LoadProgramString(IDS_CANT_READ_HEADER) + "\n" + GetName();
-  if (m_headerError == WaveHeaderError::unsupportedFormat) text += "\n(" + DescribeFoundFormat() + ")";
+  const HeaderMessage& m = MessageOf(m_headerFault.error);
+  CString text = LoadProgramString(m.nStringId) + "\n" + GetName();
+  if (m.bNameFormat) text += "\n(" + DescribeFoundFormat() + ")";
   ErrorBox(text);
 }
 

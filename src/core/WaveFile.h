@@ -22,6 +22,13 @@ enum class WaveHeaderError {
   unsupportedFormat,  // a well-formed header of a format other than PCM of 8 or 16 bits
 };
 
+// Why a header was refused and the file offset where the reader found it: the RIFF form (0), the
+// chunk that runs short or past the end, or the format fields.
+struct WaveHeaderFault {
+  WaveHeaderError error = WaveHeaderError::none;
+  LONGLONG nOffset = 0;
+};
+
 class CWaveFile : public CDiskFile {
  public:
   CWaveFile();
@@ -38,7 +45,8 @@ class CWaveFile : public CDiskFile {
   BOOL ReadHeader();
   // Why the last ReadHeader failed (none when it succeeded or OpenAs did not reach the header), and
   // the format it found (named in messages).
-  WaveHeaderError GetHeaderError() const { return m_headerError; }
+  WaveHeaderError GetHeaderError() const { return m_headerFault.error; }
+  LONGLONG GetHeaderErrorOffset() const { return m_headerFault.nOffset; }
   const CWaveHeader& GetFoundFormat() const { return m_foundFormat; }
   // The found format in words, e.g. "24-bit PCM stereo, 44100 Hz".
   CString DescribeFoundFormat() const;
@@ -96,7 +104,7 @@ class CWaveFile : public CDiskFile {
   int FrameSize() const { return m_header.m_nBlockAlign ? m_header.m_nBlockAlign : 1; }
   BOOL Is8BitAs16() const { return m_header.m_wBitsPerSample == 8 && m_bConvert8Bit; }
   static constexpr WORD kWaveFormatExtensible = 0xFFFE;
-  WaveHeaderError ParseHeader();
+  WaveHeaderFault ParseHeader();
   BOOL GrowData(int nFrames);
   BOOL KeepPadByte(BOOL bWasOdd);
   BOOL WriteHeaderBytes();
@@ -121,7 +129,7 @@ class CWaveFile : public CDiskFile {
   int m_nDataEnd = 0;
   // File offset of the format fields (20 in a canonical header).
   int m_nFormatOffset = 20;
-  WaveHeaderError m_headerError = WaveHeaderError::none;
+  WaveHeaderFault m_headerFault;
   CWaveHeader m_foundFormat;
   WORD m_wFoundSubFormat = 0;
   BOOL m_bKeepSummary = FALSE;

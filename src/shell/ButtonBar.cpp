@@ -1,6 +1,7 @@
 #include "shell/ButtonBar.h"
 
 #include "shell/MainFrame.h"
+#include "resources/resource.h"
 #include "ui/SharedFonts.h"
 #include "windows/ChartWnd.h"
 #include "windows/WaveWnd.h"
@@ -19,7 +20,7 @@ enum {
   idResolution = 104,
   idMultiplier = 105,
   idMultiplierSpin = 106,
-  idPlay = 107,
+  idPlay = IDC_BUTTONBAR_PLAY,
   idRecord = 108,
   idInfo = 109,
   idLeft = 110,
@@ -27,7 +28,7 @@ enum {
   idTree = 112,
   idHelp = 113,
   idCdWriter = 114,
-  idLed = 115,
+  idLed = IDC_BUTTONBAR_LED,
   idSpectrum = 116,
   idSpectralView = 117,
   idResolutionLabel = 1001,

@@ -36,10 +36,7 @@ class CHoverBitmapButton : public CButton {
   ~CHoverBitmapButton() override;
   BOOL IsLogicallyEnabled() const { return m_bLogicallyEnabled; }
 
-  UINT_PTR m_nHoverTimer = 0;
   CWnd* m_pNotify = nullptr;
-  BOOL m_bLogicallyEnabled = TRUE;
-  BOOL m_bReentry = FALSE;
 
  protected:
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
@@ -48,6 +45,11 @@ class CHoverBitmapButton : public CButton {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnEnable(BOOL bEnable);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  UINT_PTR m_nHoverTimer = 0;
+  BOOL m_bLogicallyEnabled = TRUE;
+  BOOL m_bReentry = FALSE;
 };
 
 // An edit that reports hover like the button (not while it or another bar edit has the focus).
@@ -55,7 +57,6 @@ class CHoverEdit : public CEdit {
  public:
   ~CHoverEdit() override;
 
-  UINT_PTR m_nHoverTimer = 0;
   CWnd* m_pNotify = nullptr;
 
  protected:
@@ -64,6 +65,9 @@ class CHoverEdit : public CEdit {
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  UINT_PTR m_nHoverTimer = 0;
 };
 
 class CButtonBar : public COwnerDialog {
@@ -81,9 +85,7 @@ class CButtonBar : public COwnerDialog {
   void LockCount(BOOL bRaise);
   int GetBusyCount() const { return m_nBusy; }
 
-  BOOL m_bMultiplierFollows = FALSE;
   CString m_strText = "Just fine.";
-  int m_nBusy = 0;
 
  protected:
   void OnOK() override;
@@ -114,4 +116,8 @@ class CButtonBar : public COwnerDialog {
   CSpinControl m_spinResolution, m_spinMultiplier;
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bMultiplierFollows = FALSE;
+  int m_nBusy = 0;
 };

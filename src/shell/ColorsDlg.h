@@ -34,9 +34,6 @@ class CColorsDlg : public COwnerDialog {
   static UINT PaletteButton(int nIndex);
   static int PaletteIndexOf(COLORREF color);
 
-  COLORREF m_working[CHART_COLOR_COUNT];
-  COLORREF m_opening[CHART_COLOR_COUNT];
-
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
@@ -61,4 +58,8 @@ class CColorsDlg : public COwnerDialog {
   CBitmap m_palette[PALETTE_SIZE];
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  COLORREF m_working[CHART_COLOR_COUNT];
+  COLORREF m_opening[CHART_COLOR_COUNT];
 };

@@ -10,6 +10,7 @@
 #include "windows/WaveWnd.h"
 
 #include "platform/base/Files.h"
+#include "platform/base/TemporaryChange.h"
 
 namespace {
 
@@ -196,13 +197,11 @@ BOOL CMainFrame::MakeDestinationCopy(LPCSTR lpszSource, LPCSTR lpszDestination)
   CWaveFile source;
   if (!source.Open(lpszSource, DISKFILE_MODE_READ)) return FALSE;
   if (FileExists(lpszDestination)) {
-    BOOL bShow = g_bShowFileErrors;
-    g_bShowFileErrors = FALSE;
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
     CWaveFile destination;
     BOOL bSame = destination.Open(lpszDestination, DISKFILE_MODE_READ) &&
                  destination.Header().IsSameFormat(source.Header()) &&
                  destination.GetLength() == source.GetLength();
-    g_bShowFileErrors = bShow;
     if (bSame) return TRUE;
   }
   source.Close();

@@ -11,6 +11,7 @@
 #include "ui/files/FileCopies.h"
 #include "windows/FilePrompts.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/TemporaryChange.h"
 
 #include <cstring>
 
@@ -21,12 +22,10 @@ namespace {
 BOOL HoldsSomething(LPCSTR lpszPath)
 {
   if (!FileExists(lpszPath) || GetRawFileSize(lpszPath) <= 0) return FALSE;
-  BOOL bShow = g_bShowFileErrors;
-  g_bShowFileErrors = FALSE;
+  TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
   CWaveHeader header;
   BOOL bReadable = ReadWaveFileHeader(lpszPath, header);
   int nFrames = bReadable ? GetWaveFileSampleCount(lpszPath) : 0;
-  g_bShowFileErrors = bShow;
   return !bReadable || nFrames > 0;
 }
 

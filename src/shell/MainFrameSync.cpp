@@ -42,12 +42,177 @@ void CopyCursor(CChartWnd* pChart, int nTarget, int nFirst)
 {
   BOOL bImmediate = pChart->IsImmediateLineUpdate();
   pChart->SetImmediateLineUpdate(FALSE);
-  if (pChart->GetCursor() != nTarget) pChart->SetCursor(nTarget, TRUE, TRUE, TRUE);
+  if (pChart->GetCursor() != nTarget) pChart->SetCursor(nTarget, CursorMove::all);
   if (nFirst >= 0 && pChart->GetCursor() == nTarget && pChart->GetFirstVisible() != nFirst) {
     pChart->ScrollToSample(nFirst, 0);
     pChart->Invalidate();
   }
   pChart->SetImmediateLineUpdate(bImmediate);
+}
+
+// The chart whose view changed and the charts that follow it.
+struct SyncSource {
+  CChartWnd* pChart;
+  std::vector<CChartWnd*> others;
+  BOOL bTime;
+  // The sample of the source chart carried to another chart (through its time with time sync).
+  int To(int nSample, CChartWnd* q) const { return bTime ? ConvertSample(nSample, pChart, q) : nSample; }
+};
+
+// The cursor (and the first visible sample); with time sync, when one chart would have its cursor
+// out of view, every chart is centred on the time.
+void SyncCursor(const SyncSource& src, const std::vector<CChartWnd*>& all)
+{
+  CChartWnd* pChart = src.pChart;
+  const int c = pChart->GetCursor(), f = pChart->GetFirstVisible();
+  if (src.bTime) {
+    BOOL bOutside = FALSE;
+    for (CChartWnd* q : src.others) {
+      int s = ConvertSample(c, pChart, q);
+      if (!q->IsSampleVisible(s) && s < q->GetLength()) {
+        bOutside = TRUE;
+        break;
+      }
+    }
+    if (bOutside)
+      for (CChartWnd* q : all) {
+        CSyncSwitchOff off(q);
+        q->SetCursor(ConvertSample(c, pChart, q), CursorMove::snap);
+        q->CenterOnCursor();
+        q->UpdateInfoField(1);
+        q->UpdateInfoField(3);
+      }
+  }
+  for (CChartWnd* q : src.others) {
+    CSyncSwitchOff off(q);
+    q->SetSynchronising(TRUE);
+    CopyCursor(q, src.To(c, q), src.bTime ? -1 : f);
+    q->UpdateWindow();
+    q->SetSynchronising(FALSE);
+  }
+}
+
+// Scrolling with time sync: the centres of the views meet at the same time.
+void SyncScrollByTime(const SyncSource& src)
+{
+  CChartWnd* pChart = src.pChart;
+  const int nHalf = pChart->GetVisibleWidth() / 2;
+  const double m = double(pChart->GetFirstVisible()) + double(nHalf) * pChart->GetResolution();
+  for (CChartWnd* q : src.others) {
+    double ratio = pChart->GetSampleRate() > 0 ? double(q->GetSampleRate()) / pChart->GetSampleRate() : 1.0;
+    double target = ratio * m - double(q->GetVisibleWidth() / 2) * q->GetResolution();
+    int nTarget = int(std::max<double>(INT_MIN, std::min<double>(INT_MAX, target)));
+    if (nTarget == q->GetFirstVisible()) continue;
+    CSyncSwitchOff off(q);
+    BOOL bImmediate = q->IsImmediateLineUpdate();
+    q->SetImmediateLineUpdate(FALSE);
+    q->ScrollToSample(nTarget, 0);
+    q->Invalidate();
+    q->SetImmediateLineUpdate(bImmediate);
+  }
+}
+
+// The resolution; bCentre centres every chart on its cursor, bCursor carries the cursor along.
+void SyncResolution(const SyncSource& src, BOOL bCentre, BOOL bCursor)
+{
+  CChartWnd* pChart = src.pChart;
+  const int r = pChart->GetResolution(), c = pChart->GetCursor(), f = pChart->GetFirstVisible();
+  if (bCentre) pChart->CenterOnCursor();
+  for (CChartWnd* q : src.others) {
+    if (q->GetResolution() == r) continue;
+    CSyncSwitchOff off(q);
+    q->ApplyResolution(r);
+    if (bCursor) {
+      if (bCentre) {
+        q->CenterOnCursor();
+      } else if (!src.bTime) {
+        q->SetSynchronising(TRUE);
+        CopyCursor(q, c, f);
+        q->SetSynchronising(FALSE);
+      }
+    }
+    q->UpdateWindow();
+  }
+}
+
+// The vertical view of the wave charts: a value read from each and the change that sets it.
+template <class Get, class Set>
+void SyncWaveValue(const SyncSource& src, CWaveWnd* pWave, Get get, Set set)
+{
+  const int v = get(pWave);
+  for (CChartWnd* q : src.others)
+    if (auto* qw = dynamic_cast<CWaveWnd*>(q))
+      if (get(qw) != v) {
+        CSyncSwitchOff off(q);
+        set(qw, v);
+      }
+}
+
+void SyncBlock(const SyncSource& src)
+{
+  int a, b;
+  src.pChart->GetBlock(a, b);
+  for (CChartWnd* q : src.others) {
+    CSyncSwitchOff off(q);
+    if (a == -1) {
+      if (q->HasBlock()) {
+        CRect rect;
+        BOOL bRect = q->GetBlockRect(rect);
+        q->ClearBlock();
+        if (bRect) q->InvalidateRect(&rect, TRUE);
+      }
+      continue;
+    }
+    int qa = src.To(a, q), qb = src.To(b, q);
+    int ca, cb;
+    q->GetBlock(ca, cb);
+    if (ca != qa || cb != qb) q->SetBlock(qa, qb, TRUE, TRUE);
+  }
+}
+
+void SyncInfoBar(const SyncSource& src)
+{
+  for (CChartWnd* q : src.others)
+    if (q->IsInfoBarShown() != src.pChart->IsInfoBarShown()) {
+      CSyncSwitchOff off(q);
+      q->SetInfoBarShown(src.pChart->IsInfoBarShown());
+    }
+}
+
+void SyncChannelView(const SyncSource& src)
+{
+  const WORD view = WORD(src.pChart->GetChannelView());
+  for (CChartWnd* q : src.others)
+    if (WORD(q->GetChannelView()) != view) {
+      CSyncSwitchOff off(q);
+      q->SetChannelView(view, FALSE);
+    }
+}
+
+// The numbered markers of the wave charts.
+void SyncMarkers(const SyncSource& src, CWaveWnd* pWave)
+{
+  const std::vector<int> markers = pWave->GetNumberedMarkers();
+  for (CChartWnd* q : src.others) {
+    auto* qw = dynamic_cast<CWaveWnd*>(q);
+    if (!qw) continue;
+    CSyncSwitchOff off(q);
+    for (size_t i = 0; i < markers.size(); ++i) {
+      int m = markers[i] >= 0 ? src.To(markers[i], q) : markers[i];
+      int qm = qw->GetMarker(int(i), FALSE);
+      // A marker at sample 0 is a marker like any other and goes too.
+      if (m < 0 && qm >= 0)
+        qw->RemoveMarker(int(i), FALSE);
+      else if (m >= 0 && m != qm)
+        qw->SetMarker(m, 0, int(i), FALSE);
+    }
+    std::vector<int>& own = qw->GetNumberedMarkers();
+    if (own.size() != markers.size()) {
+      own.resize(markers.size(), -1);
+      qw->Invalidate();
+      qw->UpdateOverview();
+    }
+  }
 }
 
 }  // namespace
@@ -75,173 +240,33 @@ void CMainFrame::Synchronize(CChartWnd* pChart, int nFeature)
   if (!pChart || !pChart->m_hWnd) return;
   auto active = [w](int nRow) { return (w & (g_syncRows[nRow].wBit | SYNC_FULL)) != 0; };
   auto is = [nFeature](int nRow) { return nFeature == nRow || nFeature == syncAll; };
-  const BOOL bTime = m_bTimeSync;
-  std::vector<CChartWnd*> others;
+  SyncSource src = {pChart, {}, m_bTimeSync};
   for (CChartWnd* p : GetCharts())
-    if (p != pChart) others.push_back(p);
+    if (p != pChart) src.others.push_back(p);
   CSyncSwitchOff own(pChart);
   auto* pWave = dynamic_cast<CWaveWnd*>(pChart);
 
-  // Cursor (and the first visible sample).
-  if ((is(syncCursor) || nFeature == syncScroll) && active(syncCursor) &&
-      !(bTime && nFeature == syncScroll)) {
-    const int c = pChart->GetCursor(), f = pChart->GetFirstVisible();
-    if (bTime) {
-      // When one chart would have its cursor out of view, every chart is centred on the time.
-      BOOL bOutside = FALSE;
-      for (CChartWnd* q : others) {
-        int s = ConvertSample(c, pChart, q);
-        if (!q->IsSampleVisible(s) && s < q->GetLength()) {
-          bOutside = TRUE;
-          break;
-        }
-      }
-      if (bOutside)
-        for (CChartWnd* q : GetCharts()) {
-          CSyncSwitchOff off(q);
-          q->SetCursor(ConvertSample(c, pChart, q), FALSE, FALSE, TRUE);
-          q->CenterOnCursor();
-          q->UpdateInfoField(1);
-          q->UpdateInfoField(3);
-        }
-    }
-    for (CChartWnd* q : others) {
-      CSyncSwitchOff off(q);
-      q->SetSynchronising(TRUE);
-      CopyCursor(q, bTime ? ConvertSample(c, pChart, q) : c, bTime ? -1 : f);
-      q->UpdateWindow();
-      q->SetSynchronising(FALSE);
-    }
-  }
-
-  // Scrolling with time sync: the centres of the views meet at the same time.
-  if (nFeature == syncScroll && bTime) {
-    if (active(syncCursor)) {
-      const int nHalf = pChart->GetVisibleWidth() / 2;
-      const double m = double(pChart->GetFirstVisible()) + double(nHalf) * pChart->GetResolution();
-      for (CChartWnd* q : others) {
-        double ratio =
-          pChart->GetSampleRate() > 0 ? double(q->GetSampleRate()) / pChart->GetSampleRate() : 1.0;
-        double target = ratio * m - double(q->GetVisibleWidth() / 2) * q->GetResolution();
-        int nTarget = int(std::max<double>(INT_MIN, std::min<double>(INT_MAX, target)));
-        if (nTarget == q->GetFirstVisible()) continue;
-        CSyncSwitchOff off(q);
-        BOOL bImmediate = q->IsImmediateLineUpdate();
-        q->SetImmediateLineUpdate(FALSE);
-        q->ScrollToSample(nTarget, 0);
-        q->Invalidate();
-        q->SetImmediateLineUpdate(bImmediate);
-      }
-    }
+  const BOOL bScroll = nFeature == syncScroll;
+  if ((is(syncCursor) || bScroll) && active(syncCursor) && !(src.bTime && bScroll))
+    SyncCursor(src, GetCharts());
+  if (bScroll && src.bTime) {
+    if (active(syncCursor)) SyncScrollByTime(src);
     return;
   }
-
-  // Resolution.
-  if (is(syncResolution) && active(syncResolution)) {
-    const int r = pChart->GetResolution(), c = pChart->GetCursor(), f = pChart->GetFirstVisible();
-    const BOOL bCentre = bTime && nFeature == syncResolution;
-    if (bCentre) pChart->CenterOnCursor();
-    for (CChartWnd* q : others) {
-      if (q->GetResolution() == r) continue;
-      CSyncSwitchOff off(q);
-      q->ApplyResolution(r);
-      if (active(syncCursor)) {
-        if (bCentre) {
-          q->CenterOnCursor();
-        } else if (!bTime) {
-          q->SetSynchronising(TRUE);
-          CopyCursor(q, c, f);
-          q->SetSynchronising(FALSE);
-        }
-      }
-      q->UpdateWindow();
-    }
-  }
-
-  // Offset and multiplier: the vertical view of the wave charts.
-  if (pWave && is(syncOffset) && active(syncOffset)) {
-    const int v = pWave->GetCenterValue();
-    for (CChartWnd* q : others)
-      if (auto* qw = dynamic_cast<CWaveWnd*>(q))
-        if (qw->GetCenterValue() != v) {
-          CSyncSwitchOff off(q);
-          qw->CenterOnValue(v);
-        }
-  }
-  if (pWave && is(syncMultiplier) && active(syncMultiplier)) {
-    const int z = pWave->GetVerticalZoom();
-    for (CChartWnd* q : others)
-      if (auto* qw = dynamic_cast<CWaveWnd*>(q))
-        if (qw->GetVerticalZoom() != z) {
-          CSyncSwitchOff off(q);
-          qw->SetVerticalZoom(z);
-        }
-  }
-
-  // Block.
-  if (is(syncBlock) && active(syncBlock)) {
-    int a, b;
-    pChart->GetBlock(a, b);
-    for (CChartWnd* q : others) {
-      CSyncSwitchOff off(q);
-      if (a == -1) {
-        if (q->HasBlock()) {
-          CRect rect;
-          BOOL bRect = q->GetBlockRect(rect);
-          q->ClearBlock();
-          if (bRect) q->InvalidateRect(&rect, TRUE);
-        }
-        continue;
-      }
-      int qa = bTime ? ConvertSample(a, pChart, q) : a, qb = bTime ? ConvertSample(b, pChart, q) : b;
-      int ca, cb;
-      q->GetBlock(ca, cb);
-      if (ca != qa || cb != qb) q->SetBlock(qa, qb, TRUE, TRUE);
-    }
-  }
-
-  // Info bar.
-  if (is(syncInfoBar) && active(syncInfoBar))
-    for (CChartWnd* q : others)
-      if (q->IsInfoBarShown() != pChart->IsInfoBarShown()) {
-        CSyncSwitchOff off(q);
-        q->SetInfoBarShown(pChart->IsInfoBarShown());
-      }
-
-  // Channel view.
-  if (is(syncChannelView) && active(syncChannelView)) {
-    const WORD view = WORD(pChart->GetChannelView());
-    for (CChartWnd* q : others)
-      if (WORD(q->GetChannelView()) != view) {
-        CSyncSwitchOff off(q);
-        q->SetChannelView(view, FALSE);
-      }
-  }
-
-  // Numbered markers of the wave charts.
-  if (pWave && is(syncMarkers) && active(syncMarkers)) {
-    const std::vector<int> markers = pWave->GetNumberedMarkers();
-    for (CChartWnd* q : others) {
-      auto* qw = dynamic_cast<CWaveWnd*>(q);
-      if (!qw) continue;
-      CSyncSwitchOff off(q);
-      for (size_t i = 0; i < markers.size(); ++i) {
-        int m = markers[i] >= 0 && bTime ? ConvertSample(markers[i], pChart, q) : markers[i];
-        int qm = qw->GetMarker(int(i), FALSE);
-        // A marker at sample 0 is a marker like any other and goes too.
-        if (m < 0 && qm >= 0)
-          qw->RemoveMarker(int(i), FALSE);
-        else if (m >= 0 && m != qm)
-          qw->SetMarker(m, 0, int(i), FALSE);
-      }
-      std::vector<int>& own = qw->GetNumberedMarkers();
-      if (own.size() != markers.size()) {
-        own.resize(markers.size(), -1);
-        qw->Invalidate();
-        qw->UpdateOverview();
-      }
-    }
-  }
+  if (is(syncResolution) && active(syncResolution))
+    SyncResolution(src, src.bTime && nFeature == syncResolution, active(syncCursor));
+  if (pWave && is(syncOffset) && active(syncOffset))
+    SyncWaveValue(
+      src, pWave, [](CWaveWnd* p) { return p->GetCenterValue(); },
+      [](CWaveWnd* p, int v) { p->CenterOnValue(v); });
+  if (pWave && is(syncMultiplier) && active(syncMultiplier))
+    SyncWaveValue(
+      src, pWave, [](CWaveWnd* p) { return p->GetVerticalZoom(); },
+      [](CWaveWnd* p, int v) { p->SetVerticalZoom(v); });
+  if (is(syncBlock) && active(syncBlock)) SyncBlock(src);
+  if (is(syncInfoBar) && active(syncInfoBar)) SyncInfoBar(src);
+  if (is(syncChannelView) && active(syncChannelView)) SyncChannelView(src);
+  if (pWave && is(syncMarkers) && active(syncMarkers)) SyncMarkers(src, pWave);
 }
 
 void CMainFrame::OnSyncToggle(UINT nID)

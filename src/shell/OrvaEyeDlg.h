@@ -19,7 +19,6 @@ class COrvaEyeDlg : public COwnerDialog {
   // The report of a key on a chart (NULL: no active chart); the open files come from the frame.
   static CString MakeReport(CChartWnd* pSubject, UINT nKey, CMainFrame* pFrame);
 
-  CString m_strReport;
   CMainFrame* m_pFrame;
   // The last report key, program-wide.
   static UINT s_nLastKey;
@@ -28,6 +27,9 @@ class COrvaEyeDlg : public COwnerDialog {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  CString m_strReport;
 };
 
 // The processing that made a wave window's file, from its information file: the process's name and

@@ -272,7 +272,7 @@ void COverviewStrip::OnLButtonDown(UINT, CPoint point)
   if (!pChild) return;
   int nFrame = XToFrame(point.x);
   pChild->SetSyncSwitch(FALSE);
-  pChild->SetCursor(nFrame, FALSE, FALSE, TRUE);
+  pChild->SetCursor(nFrame, CursorMove::snap);
   pChild->SetSyncSwitch(TRUE);
   pChild->CenterOnCursor();
   pChild->UpdateCursorLine();

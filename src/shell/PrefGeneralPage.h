@@ -43,12 +43,14 @@ class CPrefGeneralPage : public CSimpleDlg {
   int m_bOnLineTuning = 0;
   int m_nUndoSize = 0;
   int m_nDefaultResolution = 0;  // -1 "View all"
-  CString m_strResolution = "1";
-  CString m_strUndoSize;
   int m_bPeakHold = 0;
   int m_bClippingLock = 0;
 
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
+
+ private:
+  CString m_strResolution = "1";
+  CString m_strUndoSize;
 };

@@ -5,6 +5,7 @@
 #include "ui/PathNames.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/TemporaryChange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,13 +380,11 @@ BOOL CRecordDlg::CloseInput()
     m_file.GetLength();
     m_file.FlushHeader();
   } else {
-    BOOL bShow = g_bShowFileErrors;
-    g_bShowFileErrors = FALSE;
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
     const int nOffset = m_file.GetDataOffset();
     m_file.Close();
     WriteFinalSizes(m_strPath, nOffset, std::max<int>(m_format.m_nBlockAlign, 1));
     m_file.Open(m_strPath, DISKFILE_MODE_READWRITE);
-    g_bShowFileErrors = bShow;
   }
   m_hWaveIn = nullptr;
   return TRUE;
@@ -440,11 +439,9 @@ LRESULT CRecordDlg::OnWimData(WPARAM wParam, LPARAM lParam)
     int nWritten;
     {
       CStoredSamplesScope stored(&m_file);
-      BOOL bShow = g_bShowFileErrors;
-      g_bShowFileErrors = FALSE;
+      TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
       m_file.Seek(m_nPosition, FILE_BEGIN);
       nWritten = m_file.Write(pwh->lpData, nFrames);
-      g_bShowFileErrors = bShow;
     }
     if (nWritten < nFrames) {
       m_bWriting = FALSE;

@@ -36,7 +36,6 @@ class C3DGraphCtrl : public CStatic {
   int GetMode() const { return m_nMode; }
   double GetHeight(int nRow, int nColumn) const;
 
-  double m_dDistance = 4.0;
   double m_dElevation = 30.0;
   double m_dAzimuth = -30.0;
   int m_nMarking = 0;  // 0 line, 1 points
@@ -95,4 +94,7 @@ class C3DGraphCtrl : public CStatic {
   BOOL m_bRunOpen = FALSE;
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  double m_dDistance = 4.0;
 };

@@ -10,6 +10,7 @@
 #include "ui/PathNames.h"
 #include "ui/ProgressDlg.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/TemporaryChange.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -135,10 +136,8 @@ void CCrossfadeDlg::UpdateLabels()
 
 void CCrossfadeDlg::SetField(int nID, int nValue)
 {
-  BOOL bWas = m_bInUpdate;
-  m_bInUpdate = TRUE;
+  TemporaryChange<BOOL> updating(m_bInUpdate, TRUE);
   SetItemInt(nID, nValue);
-  m_bInUpdate = bWas;
 }
 
 void CCrossfadeDlg::OnUpdateTime()

@@ -13,6 +13,8 @@ class CWaveWnd;
 
 class CCrossfadeDlg : public COwnerDialog {
  public:
+  static BOOL s_bLinear;
+  static CString s_strOutput;
   explicit CCrossfadeDlg(CWnd* pParent);
   ~CCrossfadeDlg() override;
 
@@ -20,10 +22,6 @@ class CCrossfadeDlg : public COwnerDialog {
 
   // Kept for the next opening.
   static BOOL s_bFirstUse;
-  static int s_nTime;
-  static int s_nSamples;
-  static BOOL s_bLinear;
-  static CString s_strOutput;
 
   int GetSamples() const { return m_nSamples; }
   int GetTime() const { return m_nTime; }
@@ -71,6 +69,10 @@ class CCrossfadeDlg : public COwnerDialog {
   BOOL m_bInUpdate = FALSE;
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  static int s_nTime;
+  static int s_nSamples;
 };
 
 // Command 40041: the dialog on the frame's source and destination windows.

@@ -25,7 +25,6 @@ class CSmartMuteDlg : public COrvaModelessDialog {
   // Kept for the rest of the run.
   static int s_nFadeTime;
   static int s_nChannel;
-  static CSmartMuteParams s_params;
   static BOOL s_bCompact;
 
  protected:
@@ -57,4 +56,7 @@ class CSmartMuteDlg : public COrvaModelessDialog {
   BOOL m_bCloseAfterPreview = FALSE;
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  static CSmartMuteParams s_params;
 };

@@ -16,6 +16,7 @@ struct CSpectrumPoint {
 
 class CSpectrumGraph : public CCurveGraphWnd {
  public:
+  static BOOL s_bFirstLayout;
   enum { FFT_LEFT = 0, FFT_RIGHT = 1, AR_LEFT = 2, AR_RIGHT = 3, IDC_FREQUENCY = 1076 };
 
   CSpectrumGraph();
@@ -40,7 +41,6 @@ class CSpectrumGraph : public CCurveGraphWnd {
   double m_dLowestDb = -70.0;
   double m_dLowestRatio = 1e-7;
   CWaveWnd* m_pWave = nullptr;
-  BOOL m_bReady = TRUE;
 
   // The point heights of a curve in a plot from T to B.
   static int PointY(float v, int nScale, int T, int B, double dLowestDb, double dLowestRatio);
@@ -54,7 +54,6 @@ class CSpectrumGraph : public CCurveGraphWnd {
 
   // Program-wide Info box and its first-layout flag.
   static RECT s_rcInfo;
-  static BOOL s_bFirstLayout;
 
  protected:
   afx_msg void OnPaint();
@@ -91,4 +90,7 @@ class CSpectrumGraph : public CCurveGraphWnd {
   RECT m_rcValues = {0, 0, 0, 0};
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bReady = TRUE;
 };

@@ -45,7 +45,6 @@ class CSpectrumSettingsDlg : public COwnerDialog {
   int m_nFFTFrameIndex = -1;
   int m_bAR = 0;
   int m_nScale = -1;
-  int m_nZoom = 0;
   int m_nMarking = -1;
 
   void SetValues(const CSpectrumViewSettings& s);
@@ -60,4 +59,7 @@ class CSpectrumSettingsDlg : public COwnerDialog {
   afx_msg void OnFramesSpin(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnZoomSpin(NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_nZoom = 0;
 };

@@ -14,11 +14,13 @@ class CBitmapBox : public CCustomControl {
   void SetBitmap(HBITMAP hBitmap);
 
   CBitmap m_bitmap;
-  BOOL m_bHasBitmap = FALSE;
 
  protected:
   afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bHasBitmap = FALSE;
 };
 
 class CDrawArea : public CCustomControl {

@@ -144,6 +144,137 @@ void DrawButtonFrame(HDC hdc, const DRAWITEMSTRUCT* pDis, int nKind)
   DeleteObject(hWhite);
 }
 
+namespace {
+
+// Where a skinned button is drawn: the canvas DC, the item's DC, the origin of the button on the
+// canvas, its size, the pressed offset and the skin's borders.
+struct SkinCanvas {
+  HDC hdc;
+  HDC hdcItem;
+  int ox, oy, W, H, p;
+  int l, t, r, b;
+};
+
+// The face of a skin kind from its BUTTON_xU/xD bitmap: corners as they are, edges stretched.
+void DrawSkinFace(const SkinCanvas& c, int nKind)
+{
+  char name[16];
+  std::snprintf(name, sizeof(name), "BUTTON_%c%c", char(nKind), c.p ? 'D' : 'U');
+  HBITMAP hSkin = AfxLoadSysColorBitmap(OrvaGetInstanceHandle(), name);
+  if (!hSkin) return;
+  HDC hdc = c.hdc;
+  const int ox = c.ox, oy = c.oy, W = c.W, H = c.H, l = c.l, t = c.t, r = c.r, b = c.b;
+  HDC hdcSkin = CreateCompatibleDC(c.hdcItem);
+  HGDIOBJ oldSkin = SelectObject(hdcSkin, hSkin);
+  BOOL bWide = W >= kSkinWidth;
+  int right = ox + W, bottom = oy + H;
+  if (!bWide)
+    BlitSkin(hdc, ox, oy, W - r, H - b, hdcSkin, 0, 0);
+  else
+    BlitStrip(hdc, ox, oy, W - r, t, hdcSkin, 0, TRUE);
+  BlitSkin(hdc, right - r, oy, r, t, hdcSkin, kSkinWidth - r, 0);
+  BlitSkin(hdc, ox, oy + t, l, H - t - b, hdcSkin, 0, t);
+  BlitSkin(hdc, right - r, oy + t, r, H - t - b, hdcSkin, kSkinWidth - r, t);
+  BlitStrip(hdc, ox, bottom - b, W - r, b, hdcSkin, kSkinHeight - b, bWide);
+  BlitSkin(hdc, right - r, bottom - b, r, b, hdcSkin, kSkinWidth - r, kSkinHeight - b);
+  SelectObject(hdcSkin, oldSkin);
+  DeleteDC(hdcSkin);
+  DeleteObject(hSkin);
+}
+
+// The bitmap: centred (pressed one pixel down and right on flat and plain buttons), or inside the
+// skin's borders.
+void DrawSkinBitmap(const SkinCanvas& c, int nKind, HBITMAP hBitmap, SIZE bm)
+{
+  int x, y;
+  if (nKind == BUTTONKIND_FLAT || nKind == BUTTONKIND_PLAIN) {
+    x = (c.W - bm.cx) / 2 + c.p;
+    y = (c.H - bm.cy) / 2 + c.p;
+  } else if (IsSkinKind(nKind)) {
+    x = c.l + (c.W - c.l - c.r - bm.cx) / 2;
+    y = c.t + (c.H - c.t - c.b - bm.cy) / 2;
+  } else {
+    x = c.p;
+    y = c.p;
+  }
+  HDC hdcBmp = CreateCompatibleDC(c.hdcItem);
+  HGDIOBJ oldBmp = SelectObject(hdcBmp, hBitmap);
+  BitBlt(c.hdc, c.ox + x, c.oy + y, bm.cx, bm.cy, hdcBmp, 0, 0, SRCCOPY);
+  SelectObject(hdcBmp, oldBmp);
+  DeleteDC(hdcBmp);
+}
+
+// The text (without its '&') centred on its point, the access character underlined; its extent.
+SIZE DrawSkinText(const SkinCanvas& c, int nKind, const std::string& text, int amp, COLORREF cr)
+{
+  HDC hdc = c.hdc;
+  int rx, ry;
+  if (nKind == BUTTONKIND_PLAIN) {
+    rx = c.W / 2 + c.p;
+    ry = c.H / 2 + c.p + 5;
+  } else if (IsSkinKind(nKind)) {
+    rx = c.l + (c.W - c.l - c.r) / 2;
+    ry = c.t + (c.H - c.t - c.b) / 2;
+  } else {
+    rx = c.p;
+    ry = c.p;
+  }
+  SIZE extent = {0, 0};
+  GetTextExtentPoint32A(hdc, text.c_str(), int(text.size()), &extent);
+  int x0 = c.ox + rx - extent.cx / 2, y0 = c.oy + ry - extent.cy / 2;
+  SetTextColor(hdc, cr);
+  SetBkMode(hdc, TRANSPARENT);
+  SetTextAlign(hdc, TA_LEFT | TA_TOP);
+  TextOutA(hdc, x0, y0, text.c_str(), int(text.size()));
+  if (amp >= 0 && amp < int(text.size())) {
+    SIZE before = {0, 0}, ch = {0, 0};
+    if (amp > 0) GetTextExtentPoint32A(hdc, text.c_str(), amp, &before);
+    GetTextExtentPoint32A(hdc, text.c_str() + amp, 1, &ch);
+    HPEN hPen = CreatePen(PS_SOLID, 1, cr);
+    HGDIOBJ op = SelectObject(hdc, hPen);
+    MoveToEx(hdc, x0 + before.cx - 1, y0 + ch.cy - 1, nullptr);
+    LineTo(hdc, x0 + before.cx + ch.cx - 1, y0 + ch.cy - 1);
+    SelectObject(hdc, op);
+    DeleteObject(hPen);
+  }
+  return extent;
+}
+
+// A dotted frame one pixel around a centred box of the size s.
+void DrawSkinFocusFrame(const SkinCanvas& c, SIZE s)
+{
+  const int p = c.p;
+  int left = (c.W - s.cx) / 2 - 1 + p, top = (c.H - s.cy) / 2 - 1 + p;
+  int right = left + s.cx + 2, bottom = top + s.cy + 2;
+  if (left - p < 0) return;
+  for (int x = left; x < right; x += 2) {
+    SetPixel(c.hdc, c.ox + x, c.oy + top, RGB(0, 0, 0));
+    SetPixel(c.hdc, c.ox + x, c.oy + bottom - 1, RGB(0, 0, 0));
+  }
+  for (int y = top; y < bottom; y += 2) {
+    SetPixel(c.hdc, c.ox + left, c.oy + y, RGB(0, 0, 0));
+    SetPixel(c.hdc, c.ox + right - 1, c.oy + y, RGB(0, 0, 0));
+  }
+}
+
+// A caption without its '&' markers; amp gets the place of the first (-1: none).
+std::string StripAccessMarker(LPCSTR lpszText, int& amp)
+{
+  std::string text;
+  amp = -1;
+  if (!lpszText) return text;
+  for (const char* s = lpszText; *s; s++) {
+    if (*s == '&') {
+      if (amp < 0) amp = int(text.size());
+    } else {
+      text += *s;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
 void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCSTR lpszText, BOOL bFocusFrame,
                     BOOL bUseColor, COLORREF crColor)
 {
@@ -189,118 +320,32 @@ void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCS
 
   // 3. The face.
   RECT bd = SkinBorders(nKind, p);
-  const int l = bd.left, t = bd.top, r = bd.right, b = bd.bottom;
+  const SkinCanvas canvas = {hdc,           hdcItem,       ox, oy, W, H, p, int(bd.left), int(bd.top),
+                             int(bd.right), int(bd.bottom)};
   if (nKind == BUTTONKIND_PLAIN) {
     DRAWITEMSTRUCT dis = *pDis;
     dis.rcItem = RECT{ox, oy, ox + W, oy + H};
     DrawButtonFrame(hdc, &dis, nKind);
   } else if (IsSkinKind(nKind)) {
-    char name[16];
-    std::snprintf(name, sizeof(name), "BUTTON_%c%c", char(nKind), p ? 'D' : 'U');
-    HBITMAP hSkin = AfxLoadSysColorBitmap(OrvaGetInstanceHandle(), name);
-    if (hSkin) {
-      HDC hdcSkin = CreateCompatibleDC(hdcItem);
-      HGDIOBJ oldSkin = SelectObject(hdcSkin, hSkin);
-      BOOL bWide = W >= kSkinWidth;
-      int right = ox + W, bottom = oy + H;
-      if (!bWide)
-        BlitSkin(hdc, ox, oy, W - r, H - b, hdcSkin, 0, 0);
-      else
-        BlitStrip(hdc, ox, oy, W - r, t, hdcSkin, 0, TRUE);
-      BlitSkin(hdc, right - r, oy, r, t, hdcSkin, kSkinWidth - r, 0);
-      BlitSkin(hdc, ox, oy + t, l, H - t - b, hdcSkin, 0, t);
-      BlitSkin(hdc, right - r, oy + t, r, H - t - b, hdcSkin, kSkinWidth - r, t);
-      BlitStrip(hdc, ox, bottom - b, W - r, b, hdcSkin, kSkinHeight - b, bWide);
-      BlitSkin(hdc, right - r, bottom - b, r, b, hdcSkin, kSkinWidth - r, kSkinHeight - b);
-      SelectObject(hdcSkin, oldSkin);
-      DeleteDC(hdcSkin);
-      DeleteObject(hSkin);
-    }
+    DrawSkinFace(canvas, nKind);
   }
 
   // 4. The bitmap.
   SIZE bm = GetBitmapSize(hBitmap);
-  if (hBitmap && bm.cx > 0) {
-    int x, y;
-    if (nKind == BUTTONKIND_FLAT || nKind == BUTTONKIND_PLAIN) {
-      x = (W - bm.cx) / 2 + p;
-      y = (H - bm.cy) / 2 + p;
-    } else if (IsSkinKind(nKind)) {
-      x = l + (W - l - r - bm.cx) / 2;
-      y = t + (H - t - b - bm.cy) / 2;
-    } else {
-      x = p;
-      y = p;
-    }
-    HDC hdcBmp = CreateCompatibleDC(hdcItem);
-    HGDIOBJ oldBmp = SelectObject(hdcBmp, hBitmap);
-    BitBlt(hdc, ox + x, oy + y, bm.cx, bm.cy, hdcBmp, 0, 0, SRCCOPY);
-    SelectObject(hdcBmp, oldBmp);
-    DeleteDC(hdcBmp);
-  }
+  if (hBitmap && bm.cx > 0) DrawSkinBitmap(canvas, nKind, hBitmap, bm);
 
   // 5. and 6. The text with its underlined access character.
+  int amp;
+  const std::string text = StripAccessMarker(lpszText, amp);
   SIZE extent = {0, 0};
-  std::string text;
-  int amp = -1;
-  if (lpszText) {
-    for (const char* s = lpszText; *s; s++) {
-      if (*s == '&') {
-        if (amp < 0) amp = int(text.size());
-      } else {
-        text += *s;
-      }
-    }
-  }
   if (!text.empty()) {
-    int rx, ry;
-    if (nKind == BUTTONKIND_PLAIN) {
-      rx = W / 2 + p;
-      ry = H / 2 + p + 5;
-    } else if (IsSkinKind(nKind)) {
-      rx = l + (W - l - r) / 2;
-      ry = t + (H - t - b) / 2;
-    } else {
-      rx = p;
-      ry = p;
-    }
     COLORREF cr =
       bUseColor ? crColor : GetSysColor((pDis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
-    GetTextExtentPoint32A(hdc, text.c_str(), int(text.size()), &extent);
-    int x0 = rx - extent.cx / 2, y0 = ry - extent.cy / 2;
-    SetTextColor(hdc, cr);
-    SetBkMode(hdc, TRANSPARENT);
-    SetTextAlign(hdc, TA_LEFT | TA_TOP);
-    TextOutA(hdc, ox + x0, oy + y0, text.c_str(), int(text.size()));
-    if (amp >= 0 && amp < int(text.size())) {
-      SIZE before = {0, 0}, ch = {0, 0};
-      if (amp > 0) GetTextExtentPoint32A(hdc, text.c_str(), amp, &before);
-      GetTextExtentPoint32A(hdc, text.c_str() + amp, 1, &ch);
-      HPEN hPen = CreatePen(PS_SOLID, 1, cr);
-      HGDIOBJ op = SelectObject(hdc, hPen);
-      MoveToEx(hdc, ox + x0 + before.cx - 1, oy + y0 + ch.cy - 1, nullptr);
-      LineTo(hdc, ox + x0 + before.cx + ch.cx - 1, oy + y0 + ch.cy - 1);
-      SelectObject(hdc, op);
-      DeleteObject(hPen);
-    }
+    extent = DrawSkinText(canvas, nKind, text, amp, cr);
   }
 
   // 7. The focus frame around the text, or around the bitmap of a button without text.
-  if (bFocusFrame && (pDis->itemState & ODS_FOCUS)) {
-    SIZE s = !text.empty() ? extent : bm;
-    int left = (W - s.cx) / 2 - 1 + p, top = (H - s.cy) / 2 - 1 + p;
-    int right = left + s.cx + 2, bottom = top + s.cy + 2;
-    if (left - p >= 0) {
-      for (int x = left; x < right; x += 2) {
-        SetPixel(hdc, ox + x, oy + top, RGB(0, 0, 0));
-        SetPixel(hdc, ox + x, oy + bottom - 1, RGB(0, 0, 0));
-      }
-      for (int y = top; y < bottom; y += 2) {
-        SetPixel(hdc, ox + left, oy + y, RGB(0, 0, 0));
-        SetPixel(hdc, ox + right - 1, oy + y, RGB(0, 0, 0));
-      }
-    }
-  }
+  if (bFocusFrame && (pDis->itemState & ODS_FOCUS)) DrawSkinFocusFrame(canvas, !text.empty() ? extent : bm);
 
   // 9. and 10.
   RestoreDC(hdc, saved);

@@ -34,10 +34,7 @@ class CCurveGraphWnd : public CWnd {
   CCurveGraphData* m_pData = nullptr;
   int m_nLabelCount = 0;
   CGraphLabel* m_pLabels = nullptr;  // at least eight
-  RECT m_rcLabelStrip = {0, 0, 0, 0};
   RECT m_rcPlot = {0, 0, 0, 0};
-  BOOL m_bDrawFirst = TRUE;
-  BOOL m_bMirrored = FALSE;
 
  protected:
   // Screen points of both curves inside the plot: x0, y0 the origin, w and h the extent.
@@ -45,4 +42,9 @@ class CCurveGraphWnd : public CWnd {
   void DrawChosenCurve(CDC* pDC);
   afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  RECT m_rcLabelStrip = {0, 0, 0, 0};
+  BOOL m_bDrawFirst = TRUE;
+  BOOL m_bMirrored = FALSE;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ui/SysColorBitmap.h"
+#include "platform/gdi/SelectedObjects.h"
 
 BEGIN_MESSAGE_MAP(CGraphCtrl, CWnd)
 ON_WM_PAINT()
@@ -83,7 +84,8 @@ void CGraphCtrl::OnPaint()
   mem.CreateCompatibleDC(&dc);
   CBitmap bmp;
   bmp.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height());
-  CBitmap* pOld = mem.SelectObject(&bmp);
+  CSelectedObjects selected(mem);
+  selected.Select(bmp);
   int saved = mem.SaveDC();
   DrawBackground(&mem);
   DrawCurves(&mem);
@@ -93,7 +95,6 @@ void CGraphCtrl::OnPaint()
   if (m_bBrushEditing) DrawBrush(&mem);
   dc.BitBlt(0, 0, rc.Width(), rc.Height(), &mem, 0, 0, SRCCOPY);
   mem.RestoreDC(saved);
-  mem.SelectObject(pOld);
 }
 
 void CGraphCtrl::DrawBackground(CDC* pDC)
@@ -102,12 +103,13 @@ void CGraphCtrl::DrawBackground(CDC* pDC)
   GetClientRect(&rc);
   CPen frame(PS_SOLID, 1, m_crFrame);
   CBrush back(m_crBackground);
-  CPen* pOldPen = pDC->SelectObject(&frame);
-  CBrush* pOldBrush = pDC->SelectObject(&back);
-  pDC->Rectangle(&rc);
   CPen grid(PS_SOLID, 1, m_crGrid);
-  pDC->SelectObject(&grid);
-  pDC->SelectStockObject(NULL_BRUSH);
+  CSelectedObjects selected(*pDC);
+  selected.Select(frame);
+  selected.Select(back);
+  pDC->Rectangle(&rc);
+  selected.Select(grid);
+  selected.Select(::GetStockObject(NULL_BRUSH));
   const RECT& p = m_rcPlot;
   pDC->Rectangle(p.left, p.top, p.right + 1, p.bottom + 1);
   if (m_nXDivisions >= 0) {
@@ -136,8 +138,6 @@ void CGraphCtrl::DrawBackground(CDC* pDC)
       pDC->LineTo(p.right, y);
     }
   }
-  pDC->SelectObject(pOldPen);
-  pDC->SelectObject(pOldBrush);
 }
 
 void CGraphCtrl::DrawCurves(CDC* pDC)
@@ -162,7 +162,8 @@ void CGraphCtrl::DrawLabels(CDC* pDC)
   CGraphCurve* c = GetCurve(-1);
   if (!c) return;
   if (!m_labelFont.m_hObject) m_labelFont.CreateFont(-9, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Small Fonts");
-  CFont* pOldFont = pDC->SelectObject(&m_labelFont);
+  CSelectedObjects selected(*pDC);
+  selected.Select(m_labelFont);
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(m_crLabel);
   const RECT& p = m_rcPlot;
@@ -201,7 +202,6 @@ void CGraphCtrl::DrawLabels(CDC* pDC)
       pDC->TextOut(p.left - 3 + m_nLabelXShift, y, LabelText(1, value, place));
     }
   }
-  pDC->SelectObject(pOldFont);
 }
 
 void CGraphCtrl::DrawBrush(CDC* pDC)
@@ -215,8 +215,9 @@ void CGraphCtrl::DrawBrush(CDC* pDC)
   POINT PLL = c->IndexToPoint(c->ClampIndex(iL - r)), PRR = c->IndexToPoint(c->ClampIndex(iR + r));
   CPen pen(PS_SOLID, 1, m_crBrushOutline);
   CBrush brush(m_crBrushFill);
-  CPen* pOldPen = pDC->SelectObject(&pen);
-  CBrush* pOldBrush = pDC->SelectObject(&brush);
+  CSelectedObjects selected(*pDC);
+  selected.Select(pen);
+  selected.Select(brush);
   m_rcBrushBody = RECT{PL.x, P0.y - h / 2, PR.x, P0.y + h / 2};
   int bw = m_rcBrushBody.right - m_rcBrushBody.left;
   if (bw < 2) {
@@ -230,8 +231,6 @@ void CGraphCtrl::DrawBrush(CDC* pDC)
   pDC->RoundRect(m_rcLeftKnob.left, m_rcLeftKnob.top, m_rcLeftKnob.right, m_rcLeftKnob.bottom, h / 3, h / 3);
   pDC->RoundRect(m_rcRightKnob.left, m_rcRightKnob.top, m_rcRightKnob.right, m_rcRightKnob.bottom, h / 3,
                  h / 3);
-  pDC->SelectObject(pOldPen);
-  pDC->SelectObject(pOldBrush);
 }
 
 void CGraphCtrl::OnSize(UINT nType, int cx, int cy)

@@ -40,43 +40,22 @@ class CGraphCtrl : public CWnd {
   virtual void DrawLabels(CDC* pDC);
 
   COLORREF m_crBackground = 0xFFFFFF;
-  COLORREF m_crGrid = 0xC0C0C0;
   COLORREF m_crFrame = 0;
-  COLORREF m_crBrushOutline = RGB(192, 0, 0);
-  COLORREF m_crBrushFill = RGB(255, 0, 0);
-  COLORREF m_crLabel = 0;
   std::vector<CGraphCurve> m_curves;
   std::vector<int> m_visible;
-  int m_nTopMargin = 10;
   int m_nLeftMargin = 25;
   int m_nBottomMargin = 20;
-  int m_nRightMargin = 15;
   int m_nXDivisions = 10;
-  int m_nYDivisions = 6;
-  std::vector<double> m_xFractions;
-  std::vector<double> m_yFractions;
   RECT m_rcPlot = {0, 0, 0, 0};
   int m_nCurrent = -1;
   int m_nBrushPos = 0;
   int m_nBrushWidth = 9;
-  int m_nBrushRamp = 16;
-  int m_nBrushHeight = 7;
-  RECT m_rcBrushBody = {0, 0, 0, 0};
-  RECT m_rcLeftKnob = {0, 0, 0, 0};
-  RECT m_rcRightKnob = {0, 0, 0, 0};
   int m_nDragMode = dragHover;
-  int m_nDraggedHandle = -1;
   BOOL m_bBrushEditing = FALSE;
   BOOL m_bHandleEditing = TRUE;
   BOOL m_bOffsetDragAllowed = TRUE;
-  BOOL m_bCurveRectsPending = TRUE;
-  BOOL m_bShowLabels[2] = {TRUE, TRUE};
   void* m_pFormatterData[2] = {nullptr, nullptr};
   GRAPHLABELFORMATTER m_pfnFormatter[2] = {nullptr, nullptr};
-  CFont m_labelFont;
-  int m_nLabelXShift = 0;
-  int m_nLabelYShift = 0;
-  CGraphHover m_hover;
   // Handlers of the owner: after every mouse move; during an offset drag; when an offset drag ends.
   std::function<void(CGraphHover*)> m_onHover;
   std::function<void(int)> m_onOffsetDrag;
@@ -98,4 +77,27 @@ class CGraphCtrl : public CWnd {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  COLORREF m_crGrid = 0xC0C0C0;
+  COLORREF m_crBrushOutline = RGB(192, 0, 0);
+  COLORREF m_crBrushFill = RGB(255, 0, 0);
+  COLORREF m_crLabel = 0;
+  int m_nTopMargin = 10;
+  int m_nRightMargin = 15;
+  int m_nYDivisions = 6;
+  std::vector<double> m_xFractions;
+  std::vector<double> m_yFractions;
+  int m_nBrushRamp = 16;
+  int m_nBrushHeight = 7;
+  RECT m_rcBrushBody = {0, 0, 0, 0};
+  RECT m_rcLeftKnob = {0, 0, 0, 0};
+  RECT m_rcRightKnob = {0, 0, 0, 0};
+  int m_nDraggedHandle = -1;
+  BOOL m_bCurveRectsPending = TRUE;
+  BOOL m_bShowLabels[2] = {TRUE, TRUE};
+  CFont m_labelFont;
+  int m_nLabelXShift = 0;
+  int m_nLabelYShift = 0;
+  CGraphHover m_hover;
 };

@@ -99,7 +99,6 @@ class CGraphCurve : public CObject {
   std::vector<CSampleRange> m_handles;
   std::vector<POINT> m_points;
   RECT m_rect = {0, 0, 0, 0};
-  BOOL m_bScreenValid = FALSE;
   BOOL m_bLog = FALSE;
   BOOL m_bEdited = FALSE;
   double m_dOffset = 0.0;
@@ -109,6 +108,9 @@ class CGraphCurve : public CObject {
   void HitWindow(POINT pt, int& lo, int& hi) const;
   // Vertical position of a shown value (limited to the range).
   int ValueToY(double v) const;
+
+ private:
+  BOOL m_bScreenValid = FALSE;
 };
 
 // Cubic spline through knots numbered 1..nCount (x[0], y[0] unused); a slope above 0.99e30 gives a

@@ -15,10 +15,6 @@ class CImageButton : public CWnd {
 
   int m_nState = 0;
   int m_nCheck = 0;
-  BOOL m_bFocused = FALSE;
-  BOOL m_bSysColors = TRUE;
-  int m_nCheckedId;
-  int m_nUncheckedId;
 
  protected:
   afx_msg void OnPaint();
@@ -35,4 +31,10 @@ class CImageButton : public CWnd {
   void Notify();
   BOOL m_bPressedHere = FALSE;
   DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bFocused = FALSE;
+  BOOL m_bSysColors = TRUE;
+  int m_nCheckedId;
+  int m_nUncheckedId;
 };

@@ -21,10 +21,8 @@ class CInfoPopupWnd : public CWnd {
   CFont m_font;
   COLORREF m_crBackground = 0;
   COLORREF m_crFrame = 0xFFFFFF;
-  BOOL m_bFramed = TRUE;
   int m_nHMargin = 4;
   int m_nVMargin = 4;
-  CBrush m_brBackground;
 
   // Row height and the y of row j's text for a client of nHeight pixels and a text of nTextHeight.
   int RowHeight(int nHeight) const;
@@ -37,4 +35,8 @@ class CInfoPopupWnd : public CWnd {
   afx_msg void OnPaint();
   int RowCount() const;
   DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bFramed = TRUE;
+  CBrush m_brBackground;
 };

@@ -24,13 +24,9 @@ class CMyCheckBox : public CWnd {
   static int GetLiveCount();
   static BOOL IsClassRegistered();
 
-  int m_nChecked = 0;
-  COLORREF m_crOutline = 0;
-  COLORREF m_crFill = 0;
   CPen m_pen;
   int m_nID = 0;
   RECT m_rect = {0, 0, 0, 0};
-  int m_bToggle = 1;
 
  protected:
   afx_msg void OnPaint();
@@ -38,6 +34,12 @@ class CMyCheckBox : public CWnd {
   void PostNcDestroy() override;
   BOOL m_bCounted = FALSE;
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  int m_nChecked = 0;
+  COLORREF m_crOutline = 0;
+  COLORREF m_crFill = 0;
+  int m_bToggle = 1;
 };
 
 class CBitmapToggle : public CMyCheckBox {
@@ -47,6 +49,7 @@ class CBitmapToggle : public CMyCheckBox {
   BOOL SetBitmaps(CWnd* pParent, int nOffId, int nOnId, int nID, const RECT* pRect);
   void DrawBox(CDC* pDC) override;
 
+ private:
   CBitmap* m_pOff = nullptr;
   CBitmap* m_pOn = nullptr;
 };

@@ -19,14 +19,16 @@ class COverViewLite : public CCustomControl {
   void SetPosition(double dPosition);
 
   double m_dPosition = 0.0;
-  double m_dRangeStart = 0.0;
-  double m_dRangeEnd = 0.0;
 
  protected:
   afx_msg void OnPaint();
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   void InvalidateLine(double dPosition);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  double m_dRangeStart = 0.0;
+  double m_dRangeEnd = 0.0;
 };
 
 extern CString g_strOverViewLiteClass;

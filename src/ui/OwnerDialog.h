@@ -66,16 +66,8 @@ class COwnerDialog : public CDialog {
   virtual void OnNo();
 
   COwnerButtonMap m_bitmaps;
-  COwnerButtonAltMap m_altBitmaps;
   std::vector<WORD> m_alternate;
-  std::vector<WORD> m_flat;
-  BOOL m_bCentre = FALSE;
-  BOOL m_bDrag = FALSE;
-  BOOL m_bDragInParent = FALSE;
-  int m_nStyle = 1;
   int m_nHelpId = 0;
-  POINT* m_pSavedPos = nullptr;
-  BOOL m_bFocusFrame = TRUE;
 
  protected:
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -95,6 +87,16 @@ class COwnerDialog : public CDialog {
   RECT m_rcDrag = {0, 0, 0, 0};
   POINT m_ptDragLast = {0, 0};
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  COwnerButtonAltMap m_altBitmaps;
+  std::vector<WORD> m_flat;
+  BOOL m_bCentre = FALSE;
+  BOOL m_bDrag = FALSE;
+  BOOL m_bDragInParent = FALSE;
+  int m_nStyle = 1;
+  POINT* m_pSavedPos = nullptr;
+  BOOL m_bFocusFrame = TRUE;
 };
 
 // Item functions on any window's child (the dialog base's own work on them).

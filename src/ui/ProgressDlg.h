@@ -29,13 +29,11 @@ class CProgressDlg : public COwnerDialog, public CProgressSink {
   void OnCancel() override;
   void OnOK() override;
 
-  int m_nPercent = 0;
   BOOL m_bCancelled = FALSE;
   enum { kPumpInterval = 40 };
   BOOL m_bPumped = FALSE;  // messages were taken at m_dwPumpedAt (GetTickCount)
   DWORD m_dwPumpedAt = 0;
   BOOL m_bMinimised = FALSE;
-  CTime m_minimisedAt;
 
  protected:
   afx_msg void OnPaint();
@@ -46,6 +44,10 @@ class CProgressDlg : public COwnerDialog, public CProgressSink {
   RECT BarRect();
   void EndMinimisedMode();
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  int m_nPercent = 0;
+  CTime m_minimisedAt;
 };
 
 // The program's progress dialog as a CProgressSink (caption string, Abort enabled or not).

@@ -55,21 +55,11 @@ class CSliderBar : public CCustomControl {
   BOOL IsHorizontal() const { return m_bHorizontal; }
 
   BOOL m_bHorizontal;
-  BOOL m_bTicks = FALSE;
-  std::vector<float> m_ticks;
   CSliderThumb* m_pThumb = nullptr;
   BOOL m_bDragging = FALSE;
-  BOOL m_bNotify = TRUE;
   int m_nMin = 0;
   int m_nMax = 10;
   int m_nPos = 5;
-  int m_nPageStep = 4;
-  int m_nThumbWidth = 0;
-  int m_nThumbHeight = 0;
-  int m_nEndMargin = 5;
-  CBitmap m_bmpTrack;
-  CBitmap m_bmpEnd;
-  CBitmap m_bmpTick;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -88,6 +78,18 @@ class CSliderBar : public CCustomControl {
   afx_msg LRESULT OnThumbMove(WPARAM wParam, LPARAM lParam);
   void DragTo(CPoint point);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bTicks = FALSE;
+  std::vector<float> m_ticks;
+  BOOL m_bNotify = TRUE;
+  int m_nPageStep = 4;
+  int m_nThumbWidth = 0;
+  int m_nThumbHeight = 0;
+  int m_nEndMargin = 5;
+  CBitmap m_bmpTrack;
+  CBitmap m_bmpEnd;
+  CBitmap m_bmpTick;
 };
 
 // Class names, empty until registered.

@@ -129,7 +129,7 @@ void CBinaryWnd::OnLButtonDown(UINT nFlags, CPoint point)
   if (point.x <= m_nLeftMargin || point.x >= m_nClientWidth || point.y < 0 || point.y >= m_nClientHeight)
     return;
   m_bDragSelects = FALSE;
-  SetCursor(PixelToSample(point.x), 1, 1, 1);
+  SetCursor(PixelToSample(point.x), CursorMove::all);
   m_bPaintingStarted = TRUE;
   m_nPaintAnchor = m_nCursor;
   m_nPreviousPaint = -1;
@@ -141,7 +141,7 @@ void CBinaryWnd::PaintStep(CPoint point)
 {
   int pos = std::max(0, PixelToSample(point.x));
   if (pos == m_nPreviousPaint && pos == m_nPaintAnchor) return;
-  SetCursor(pos, 1, 1, 1);
+  SetCursor(pos, CursorMove::all);
   EnsureCursorVisible();
   if (point.x < m_nLeftMargin || point.x > m_nClientWidth) {
     POINT p{SampleToPixel(m_nCursor), point.y};
@@ -341,7 +341,7 @@ int CBinaryWnd::Cut(int nFirst, int nLast)
     return 1;
   }
   m_bModified = TRUE;
-  SetCursor(low, FALSE, FALSE, FALSE);
+  SetCursor(low, CursorMove::none);
   ClearBlock();
   UpdateInfoField(2);
   if (m_hWnd) Reload();

@@ -87,7 +87,7 @@ void CBinaryWnd::FindBits(int nCount, BOOL bForward)
   ScrollToSample(int(std::max<LONGLONG>(0, found - LONGLONG(columns) * m_nResolution / 2)), 0);
   m_bSyncOn = bSync;
   UpdateScrollRange();
-  SetCursor(int(found), 1, 1, 1);
+  SetCursor(int(found), CursorMove::all);
   if (m_hWnd) Invalidate();
   ShowBitsAtCursor();
 }

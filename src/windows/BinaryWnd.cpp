@@ -12,6 +12,8 @@
 #include "windows/ChartInfoDlg.h"
 #include "windows/FindBitsDlg.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/TemporaryChange.h"
+#include "platform/gdi/SelectedObjects.h"
 
 #include <cmath>
 #include <cstring>
@@ -112,10 +114,11 @@ BOOL CBinaryWnd::ReadCompanion(BOOL& bStereo, int& nRate)
     path = found.c_str();
   }
   CWaveFile wave;
-  BOOL bShow = g_bShowFileErrors;
-  g_bShowFileErrors = FALSE;
-  BOOL bOk = wave.Open(path, DISKFILE_MODE_READ);
-  g_bShowFileErrors = bShow;
+  BOOL bOk;
+  {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    bOk = wave.Open(path, DISKFILE_MODE_READ);
+  }
   if (!bOk) {
     if (wave.IsOpened()) wave.Close();
     return FALSE;
@@ -450,7 +453,8 @@ void CBinaryWnd::DrawChart(CDC* pDC)
   const int s = std::max(1, (y0 - 5) / n);
   CPen pen;
   pen.CreatePen(PS_SOLID, 0, m_bPendingResult ? RGB(255, 255, 0) : RGB(255, 255, 255));
-  CPen* pOld = pDC->SelectObject(&pen);
+  CSelectedObjects selected(*pDC);
+  selected.Select(pen);
   CRect clip;
   pDC->GetClipBox(&clip);
   const int lm = m_nLeftMargin;
@@ -468,9 +472,8 @@ void CBinaryWnd::DrawChart(CDC* pDC)
         pDC->LineTo(lm + c, top);
       }
   }
-  pDC->SelectObject(pOld);
   CreateSharedFonts();
-  CFont* pOldFont = pDC->SelectObject(&g_fontSmall);
+  selected.Select(g_fontSmall);
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(RGB(255, 255, 255));
   UINT nOldAlign = pDC->SetTextAlign(TA_RIGHT | TA_BOTTOM);
@@ -480,7 +483,6 @@ void CBinaryWnd::DrawChart(CDC* pDC)
     pDC->TextOut(lm - 2, y0 - (n - 1 - j) * s, label);
   }
   pDC->SetTextAlign(nOldAlign);
-  pDC->SelectObject(pOldFont);
 }
 
 void CBinaryWnd::SetPendingResult(BOOL bPending)
@@ -600,7 +602,8 @@ HMENU CBinaryWnd::GetSharedMenu()
 
 namespace {
 const UINT kPlayCommands[] = {ID_PLAY_ALL, ID_PLAY_WINDOW, ID_PLAY_BLOCK, ID_PLAY_FROM_CURSOR, ID_PLAY_LOCAL};
-const UINT kPasteCommands[] = {204, 205, 206, 207};
+const UINT kPasteCommands[] = {ID_CHART_SAVE_PASTE, ID_CHART_PASTE_INSERT, ID_CHART_PASTE_OVER,
+                               ID_CHART_PASTE_FILL};
 }  // namespace
 
 void CBinaryWnd::UpdateMenuChecks(CMenu* pMenu)
@@ -622,7 +625,7 @@ void CBinaryWnd::UpdateMenu(CMenu* pMenu)
   BOOL bFilled = GetChartHost().IsDetPasteFilled();
   for (UINT id : kPasteCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bFilled ? MF_ENABLED : MF_GRAYED));
   // Paste fill needs a block as well.
-  pMenu->EnableMenuItem(207, MF_BYCOMMAND | (bFilled && m_bBlock ? MF_ENABLED : MF_GRAYED));
+  pMenu->EnableMenuItem(ID_CHART_PASTE_FILL, MF_BYCOMMAND | (bFilled && m_bBlock ? MF_ENABLED : MF_GRAYED));
   pMenu->EnableMenuItem(ID_PLAY_PASTE_BUFFER, MF_BYCOMMAND | MF_GRAYED);
   for (UINT id : {ID_BINARY_FIND_BITS, ID_BINARY_SELECT_MODIFIED, ID_BINARY_SET_MODE, ID_BINARY_CLEAR_MODE,
                   ID_BINARY_NORMAL_MODE})

@@ -52,8 +52,8 @@ class CChartHost {
   virtual BOOL IsRedrawStopped() { return FALSE; }
 
   // ---- button bar and overview strip
-  // The button bar window (its Play button is control 107, the LED's place control 115); NULL when
-  // the frame has none.
+  // The button bar window (its Play button is IDC_BUTTONBAR_PLAY, the place of the LED
+  // IDC_BUTTONBAR_LED); NULL when the frame has none.
   virtual CWnd* GetButtonBar() { return nullptr; }
   virtual void UpdateButtonBar(CChartWnd* pChart) {}
   virtual void LockButtonBar(BOOL bLock) {}

@@ -13,6 +13,8 @@
 #include "ui/TimeTexts.h"
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
+#include "platform/gdi/SelectedObjects.h"
+#include "platform/base/TemporaryChange.h"
 
 #include <cmath>
 
@@ -195,7 +197,8 @@ void CChartWnd::DeleteFile()
 void CChartWnd::UpdateMenu(CMenu* pMenu)
 {
   // Cut, Copy, Paste fill and the two block edges need a block.
-  static const UINT blockCommands[] = {202, 203, 207, ID_CHART_BLOCK_START, ID_CHART_BLOCK_END};
+  static const UINT blockCommands[] = {ID_CHART_CUT, ID_CHART_COPY, ID_CHART_PASTE_FILL, ID_CHART_BLOCK_START,
+                                       ID_CHART_BLOCK_END};
   if (!pMenu || !pMenu->m_hMenu) return;
   for (UINT id : blockCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (m_bBlock ? MF_ENABLED : MF_GRAYED));
   pMenu->EnableMenuItem(ID_CHART_GO_TO,
@@ -430,11 +433,11 @@ void CChartWnd::OnFitToSize()
   int w = GetChartWidth();
   int nRes = w > 0 ? GetLength() / w + 1 : 1;
   nRes = std::max(1, nRes);
-  BOOL bSync = m_bSyncOn;
-  m_bSyncOn = FALSE;
-  ScrollToSample(0, 0);
-  SetResolution(nRes);
-  m_bSyncOn = bSync;
+  {
+    TemporaryChange<BOOL> unsynced(m_bSyncOn, FALSE);
+    ScrollToSample(0, 0);
+    SetResolution(nRes);
+  }
   if (m_bSyncOn) {
     GetChartHost().Synchronize(this, syncCursor);
     GetChartHost().Synchronize(this, syncResolution);
@@ -641,7 +644,7 @@ void CChartWnd::GoToPosition()
       break;
   }
   t = std::max(0.0, std::min(double(nLength), std::trunc(t)));
-  SetCursor(int(t), 1, 1, 1);
+  SetCursor(int(t), CursorMove::all);
 }
 
 void CChartWnd::GoToBlockEdge(int nEdge)
@@ -649,11 +652,11 @@ void CChartWnd::GoToBlockEdge(int nEdge)
   if (!m_bBlock) return;
   int lo = std::min(m_nBlockA, m_nBlockB), hi = std::max(m_nBlockA, m_nBlockB);
   if (nEdge == 0) {
-    SetCursor(lo, 1, 1, 1);
+    SetCursor(lo, CursorMove::all);
     m_nBlockA = m_nAnchor = hi;
     m_nBlockB = lo;
   } else {
-    SetCursor(hi, 1, 1, 1);
+    SetCursor(hi, CursorMove::all);
     m_nBlockB = hi;
     m_nBlockA = m_nAnchor = lo;
   }
@@ -690,7 +693,7 @@ void CChartWnd::Reload()
   UpdateScrollRange();
   m_nCachedResolution = -1;
   int nLength = GetLength();
-  if (m_nCursor >= nLength) SetCursor(nLength - 1, 1, 1, 1);
+  if (m_nCursor >= nLength) SetCursor(nLength - 1, CursorMove::all);
   ScrollToSample(0, 1);
   if (m_bActive) {
     GetChartHost().OnChildActivated(TRUE, this);
@@ -893,16 +896,16 @@ void CChartWnd::DrawChart(CDC* pDC)
   BOOL bGridTimeLabels = bTimeLabels && w > 140;
   BOOL bValueLabels = h > 40 && clip.left < lm;
 
-  CFont* pOldFont = nullptr;
+  CPen axisPen, gridPen;
+  axisPen.CreatePen(PS_SOLID, 0, ChartColors[CHART_AXIS]);
+  gridPen.CreatePen(PS_DOT, 0, ChartColors[CHART_GRID]);
+  CSelectedObjects selected(*pDC);
   if (bTimeLabels || bValueLabels) {
     CreateSharedFonts();
-    pOldFont = pDC->SelectObject(&g_fontSmall);
+    selected.Select(g_fontSmall);
   }
-
-  CPen axisPen;
-  axisPen.CreatePen(PS_SOLID, 0, ChartColors[CHART_AXIS]);
-  CPen* pOldPen = pDC->SelectObject(&axisPen);
-  CGdiObject* pOldBrush = pDC->SelectStockObject(NULL_BRUSH);
+  selected.Select(axisPen);
+  selected.Select(::GetStockObject(NULL_BRUSH));
   CRect client;
   GetClientRect(&client);
   pDC->Rectangle(&client);
@@ -937,9 +940,7 @@ void CChartWnd::DrawChart(CDC* pDC)
     pDC->TextOut(m_nClientWidth - 5, o + m_nClientHeight - 1, FormatTime(m_nLastDrawn));
   }
 
-  CPen gridPen;
-  gridPen.CreatePen(PS_DOT, 0, ChartColors[CHART_GRID]);
-  pDC->SelectObject(&gridPen);
+  selected.Select(gridPen);
   if (m_nGridSpacing != 0 && m_nLastDrawn > m_nFirstDrawn) {
     LONGLONG step = std::max(1, GetGridStep());
     pDC->SetTextAlign(TA_CENTER | TA_BOTTOM);
@@ -972,9 +973,6 @@ void CChartWnd::DrawChart(CDC* pDC)
       }
     }
   }
-  pDC->SelectObject(pOldPen);
-  pDC->SelectObject(pOldBrush);
-  if (pOldFont) pDC->SelectObject(pOldFont);
 }
 
 void CChartWnd::InvertBlock(CDC* pDC)
@@ -986,21 +984,22 @@ void CChartWnd::InvertBlock(CDC* pDC)
   CBrush brush;
   brush.CreateSolidBrush(ChartColors[CHART_SELECTION]);
   int nOldRop = pDC->SetROP2(R2_XORPEN);
-  CPen* pOldPen = pDC->SelectObject(&pen);
-  CBrush* pOldBrush = pDC->SelectObject(&brush);
-  pDC->Rectangle(&rect);
-  pDC->SelectObject(pOldPen);
-  pDC->SelectObject(pOldBrush);
+  {
+    CSelectedObjects selected(*pDC);
+    selected.Select(pen);
+    selected.Select(brush);
+    pDC->Rectangle(&rect);
+  }
   pDC->SetROP2(nOldRop);
 }
 
 void CChartWnd::DrawCursorLine(CDC* pDC)
 {
   if (!m_bCursorLineShown || !m_bCursorInView || !s_hCursorPen) return;
-  HGDIOBJ hOld = ::SelectObject(pDC->GetSafeHdc(), s_hCursorPen);
+  CSelectedObjects selected(*pDC);
+  selected.Select(s_hCursorPen);
   pDC->MoveTo(m_nCursorLineX, 1);
   pDC->LineTo(m_nCursorLineX, m_nClientHeight - m_nBottomMargin - 2);
-  ::SelectObject(pDC->GetSafeHdc(), hOld);
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -1030,33 +1029,33 @@ void CChartWnd::HandleKey(UINT nChar, UINT, UINT nFlags)
       CenterOnCursor();
       return;
     case VK_LEFT:
-      SetCursor(Clamp64(m_nCursor - step, INT_MIN, INT_MAX), 1, 1, 1);
+      SetCursor(Clamp64(m_nCursor - step, INT_MIN, INT_MAX), CursorMove::all);
       break;
     case VK_RIGHT:
-      SetCursor(Clamp64(m_nCursor + step, INT_MIN, INT_MAX), 1, 1, 1);
+      SetCursor(Clamp64(m_nCursor + step, INT_MIN, INT_MAX), CursorMove::all);
       break;
     case VK_HOME:
       SetHScrollPos(0);
       OnHScrollPosChanged();
-      SetCursor(0, 1, 1, 1);
+      SetCursor(0, CursorMove::all);
       if (nFirst != m_nFirstVisible) Invalidate();
       break;
     case VK_END:
       SetHScrollPos(m_nMaxScrollPos);
       OnHScrollPosChanged();
-      SetCursor(GetLength() - 1, 1, 1, 0);
+      SetCursor(GetLength() - 1, CursorMove::redraw | CursorMove::ensureVisible);
       if (nFirst != m_nFirstVisible) Invalidate();
       break;
     case VK_PRIOR:
       if (bShift) {
-        if (m_bBlock) SetCursor(GetBlockEnd(), 1, 1, 1);
+        if (m_bBlock) SetCursor(GetBlockEnd(), CursorMove::all);
       } else {
         SetResolution(int(std::min<LONGLONG>(maxResolution, LONGLONG(m_nResolution) * (bCtrl ? 10 : 2))));
       }
       break;
     case VK_NEXT:
       if (bShift) {
-        if (m_bBlock) SetCursor(GetBlockStart(), 1, 1, 1);
+        if (m_bBlock) SetCursor(GetBlockStart(), CursorMove::all);
       } else {
         SetResolution(m_nResolution / (bCtrl ? 10 : 2));
       }
@@ -1080,7 +1079,7 @@ void CChartWnd::HandleKey(UINT nChar, UINT, UINT nFlags)
   } else {
     m_bKeyExtension = FALSE;
   }
-  if (!m_bCursorInView) SetCursor(m_nCursor, 1, 1, 1);
+  if (!m_bCursorInView) SetCursor(m_nCursor, CursorMove::all);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -1098,7 +1097,7 @@ void CChartWnd::OnLButtonDown(UINT nFlags, CPoint point)
     s = m_nBlockB;
     m_bDragging = TRUE;
     int a = m_nBlockA;
-    SetCursor(s, 1, 1, 1);
+    SetCursor(s, CursorMove::all);
     m_nBlockA = a;
     CWnd::SetCapture();
     m_lastMouse = point;
@@ -1108,7 +1107,7 @@ void CChartWnd::OnLButtonDown(UINT nFlags, CPoint point)
   BOOL bSelectionClick = GetChartHost().UseCtrlToSelect() ? bCtrl : !bCtrl;
   if (nFlags & MK_SHIFT) {
     int nAnchor = m_nAnchor;
-    SetCursor(s, 1, 1, 1);
+    SetCursor(s, CursorMove::all);
     m_nAnchor = nAnchor;
     ClearBlock();
     SetBlock(m_nAnchor, m_nCursor, 0, 1);
@@ -1116,10 +1115,10 @@ void CChartWnd::OnLButtonDown(UINT nFlags, CPoint point)
     return;
   }
   if (!bSelectionClick) {
-    SetCursor(s, 1, 1, 1);
+    SetCursor(s, CursorMove::all);
     return;
   }
-  SetCursor(s, 1, 1, 1);
+  SetCursor(s, CursorMove::all);
   ClearBlock();
   SetBlock(s, s, 0, 0);
   m_nBlockA = m_nBlockB = s;
@@ -1138,7 +1137,7 @@ void CChartWnd::StartDragStep(UINT, CPoint point)
   CRect oldRect;
   BOOL bHadOld = m_bBlock && GetBlockRect(oldRect);
   int a = m_nBlockA;
-  SetCursor(PixelToSample(point.x), 1, 1, 1);
+  SetCursor(PixelToSample(point.x), CursorMove::all);
   SetBlock(a, m_nCursor, 0, 0);
   if (!m_bBlock) m_nBlockA = m_nBlockB = a;
   CRect newRect;

@@ -49,6 +49,18 @@ enum {
   syncScroll = 1024
 };
 
+// How SetCursor moves the cursor, as flags: draw its line at once, scroll it into view, round it
+// down to the view's resolution.
+enum class CursorMove : unsigned { none = 0, redraw = 1, ensureVisible = 2, snap = 4, all = 7 };
+constexpr CursorMove operator|(CursorMove a, CursorMove b)
+{
+  return CursorMove(unsigned(a) | unsigned(b));
+}
+constexpr BOOL HasCursorMove(CursorMove set, CursorMove flag)
+{
+  return (unsigned(set) & unsigned(flag)) != 0;
+}
+
 class CChartWnd : public CMDIChildWnd {
   DECLARE_DYNAMIC(CChartWnd)
  public:
@@ -77,6 +89,11 @@ class CChartWnd : public CMDIChildWnd {
   // A hook that does nothing in every chart class.
   virtual void SetDetection(BOOL bOn) {}
   virtual int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap);
+  int SetCursor(int nSample, CursorMove move)
+  {
+    return SetCursor(nSample, HasCursorMove(move, CursorMove::redraw),
+                     HasCursorMove(move, CursorMove::ensureVisible), HasCursorMove(move, CursorMove::snap));
+  }
   virtual BOOL IsSampleVisible(int nSample);
   virtual void UpdateCursorLine();
   virtual void EnsureCursorVisible();

@@ -12,10 +12,12 @@ class CDeleteFromTreeDlg : public COwnerDialog {
   CDeleteFromTreeDlg(CWnd* pParent, LPCSTR lpszName, BOOL* pbDetection, BOOL* pbRaw, BOOL* pbInfo);
 
   CString m_strName;
-  BOOL* m_pbDetection;
-  BOOL* m_pbRaw;
-  BOOL* m_pbInfo;
 
  protected:
   BOOL OnInitDialog() override;
+
+ private:
+  BOOL* m_pbDetection;
+  BOOL* m_pbRaw;
+  BOOL* m_pbInfo;
 };

@@ -13,6 +13,7 @@
 #include "windows/ChartWnd.h"
 #include "windows/DeleteFileDlg.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/TemporaryChange.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,11 +95,8 @@ void PlayFile(HWND hHook)
   int nLength = 0;
   {
     CWaveFile file;
-    BOOL bSaved = g_bShowFileErrors;
-    g_bShowFileErrors = FALSE;
-    BOOL bOpened = file.Open(strPath, DISKFILE_MODE_READ);
-    g_bShowFileErrors = bSaved;
-    if (!bOpened) return;
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    if (!file.Open(strPath, DISKFILE_MODE_READ)) return;
     nLength = file.GetLength();
     file.Close();
   }
@@ -123,17 +121,13 @@ void DeleteWaveFile(HWND hHook, LPCSTR lpszPath)
     BOOL bValid = FALSE;
     {
       CWaveFile file;
-      BOOL bSaved = g_bShowFileErrors;
-      g_bShowFileErrors = FALSE;
+      TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
       bValid = file.Open(lpszPath, DISKFILE_MODE_READWRITE) && file.IsHeaderValid();
       file.Close();
-      g_bShowFileErrors = bSaved;
     }
     if (bValid) {
-      BOOL bSaved = g_bShowFileErrors;
-      g_bShowFileErrors = FALSE;
+      TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
       pChart = host.OpenChart(lpszPath, FALSE);
-      g_bShowFileErrors = bSaved;
     }
     // A file no window can show is still asked about before it goes.
     if (!pChart) {

@@ -8,6 +8,7 @@
 #include "ui/OrvaGlyph.h"
 #include "ui/SpinControl.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/TemporaryChange.h"
 
 #include <algorithm>
 
@@ -271,7 +272,7 @@ void CMarkersDlg::OnRemove()
 
 void CMarkersDlg::OnGoTo()
 {
-  if (m_pWnd) m_pWnd->SetCursor(m_nShownPosition, TRUE, TRUE, TRUE);
+  if (m_pWnd) m_pWnd->SetCursor(m_nShownPosition, CursorMove::all);
 }
 
 void CMarkersDlg::OnRemoveAll()
@@ -286,9 +287,10 @@ void CMarkersDlg::OnRemoveAll()
     m_pWnd->Invalidate();
     m_pWnd->UpdateOverview();
   }
-  BOOL bSet = m_bMarkerSet;
-  FillList();
-  m_bMarkerSet = bSet;
+  {
+    TemporaryChange<BOOL> kept(m_bMarkerSet, m_bMarkerSet);
+    FillList();
+  }
   OnSelChangeMarker();
 }
 

@@ -324,7 +324,8 @@ void CSetFrameDlg::OnLButtonDown(UINT nFlags, CPoint point)
       ScreenToClient(&rcView);
       if (!rcView.PtInRect(point) || rcView.Width() <= 0) continue;
       LONGLONG nOffset = LONGLONG(point.x - rcView.left + 1) * m_layout.nView / rcView.Width();
-      m_pTarget->SetCursor(m_layout.nViewStart + int(nOffset), TRUE, TRUE, FALSE);
+      m_pTarget->SetCursor(m_layout.nViewStart + int(nOffset),
+                           CursorMove::redraw | CursorMove::ensureVisible);
       return;
     }
   }

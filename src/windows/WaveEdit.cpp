@@ -70,7 +70,7 @@ int CWaveWnd::Cut(int nFirst, int nLast)
   PrepareUndo(nLower, nUpper, undoDeletion);
   m_file.DeleteFrames(nLower, nUpper - nLower + 1);
   m_bModified = TRUE;
-  SetCursor(nLower, FALSE, FALSE, FALSE);
+  SetCursor(nLower, CursorMove::none);
   ClearBlock();
   UpdateInfoField(2);
   if (m_hWnd) Reload();

@@ -6,6 +6,7 @@
 #include "ui/SharedFonts.h"
 #include "windows/MarkersDlg.h"
 #include "windows/WaveWnd.h"
+#include "platform/gdi/SelectedObjects.h"
 
 #include <climits>
 
@@ -77,7 +78,8 @@ void CWaveWnd::RemoveMarker(int nIndex, BOOL bClick)
 void CWaveWnd::DrawMarkers(CDC* pDC)
 {
   CreateSharedFonts();
-  CFont* pOldFont = pDC->SelectObject(&g_fontSmall);
+  CSelectedObjects selected(*pDC);
+  selected.Select(g_fontSmall);
   UINT nOldAlign = pDC->SetTextAlign(TA_LEFT | TA_TOP);
   COLORREF crOldText = pDC->GetTextColor();
   int nOldMode = pDC->SetBkMode(TRANSPARENT);
@@ -89,10 +91,12 @@ void CWaveWnd::DrawMarkers(CDC* pDC)
     if (x < 0 || x >= nLimit) return;
     CPen pen;
     pen.CreatePen(PS_SOLID, 0, color);
-    CPen* pOldPen = pDC->SelectObject(&pen);
-    pDC->MoveTo(m_nLeftMargin + x, 2);
-    pDC->LineTo(m_nLeftMargin + x, yBottom);
-    pDC->SelectObject(pOldPen);
+    {
+      CSelectedObjects line(*pDC);
+      line.Select(pen);
+      pDC->MoveTo(m_nLeftMargin + x, 2);
+      pDC->LineTo(m_nLeftMargin + x, yBottom);
+    }
     pDC->TextOut(m_nLeftMargin + x + 1, 5, label);
   };
   pDC->SetTextColor(ChartColors[CHART_CLICK_MARKER]);
@@ -107,7 +111,6 @@ void CWaveWnd::DrawMarkers(CDC* pDC)
   pDC->SetBkMode(nOldMode);
   pDC->SetTextColor(crOldText);
   pDC->SetTextAlign(nOldAlign);
-  pDC->SelectObject(pOldFont);
 }
 
 void CWaveWnd::OnNextMarker()
@@ -128,7 +131,7 @@ void CWaveWnd::OnNextMarker()
     ::MessageBeep(0);
     return;
   }
-  SetCursor(nTarget, TRUE, TRUE, TRUE);
+  SetCursor(nTarget, CursorMove::all);
 }
 
 void CWaveWnd::OnPreviousMarker()
@@ -147,7 +150,7 @@ void CWaveWnd::OnPreviousMarker()
     ::MessageBeep(0);
     return;
   }
-  SetCursor(nTarget, TRUE, TRUE, TRUE);
+  SetCursor(nTarget, CursorMove::all);
 }
 
 void CWaveWnd::OnSetRemoveMarkers()

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #ifndef WAVE_ALLOWSYNC
 #define WAVE_ALLOWSYNC 0x0002
@@ -50,13 +51,14 @@ struct FileStates {
   ~FileStates() { Release(); }
 };
 
-// The LED of the button bar (control 115 marks its place), drawn only when its state changes.
+// The LED of the button bar (control IDC_BUTTONBAR_LED marks its place), drawn only when its state
+// changes.
 class CPlayLed {
  public:
   explicit CPlayLed(CWnd* pBar)
   {
     if (!pBar || !pBar->m_hWnd) return;
-    CWnd* pPlace = pBar->GetDlgItem(kLedPlace);
+    CWnd* pPlace = pBar->GetDlgItem(IDC_BUTTONBAR_LED);
     if (!pPlace) return;
     CRect r;
     pPlace->GetWindowRect(&r);
@@ -82,7 +84,6 @@ class CPlayLed {
   }
 
  private:
-  enum { kLedPlace = 115 };
   HWND m_hBar = nullptr;
   POINT m_place = {0, 0};
   int m_nState = -1;
@@ -92,7 +93,7 @@ class CPlayLed {
 BOOL IsOnPlayButton(const MSG& msg)
 {
   CWnd* pBar = GetChartHost().GetButtonBar();
-  CWnd* pPlay = pBar && pBar->m_hWnd ? pBar->GetDlgItem(107) : nullptr;
+  CWnd* pPlay = pBar && pBar->m_hWnd ? pBar->GetDlgItem(IDC_BUTTONBAR_PLAY) : nullptr;
   if (!pPlay || !msg.hwnd) return FALSE;
   POINT pt = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
   ::ClientToScreen(msg.hwnd, &pt);
@@ -159,53 +160,95 @@ void CWaveWnd::ApplyClickMarkers(BYTE* pBlock, int nFrames, int nFirst, int nByt
   }
 }
 
-void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const POINT* pPosition,
-                    BOOL bShowName, BOOL bLoopable, const CWaveHeader* pRawFormat, BOOL bFollow,
-                    const int* pRangeList)
-{
-  CChartHost& host = GetChartHost();
-  if (!host.IsPlayAndShow() || lpszPath) bFollow = FALSE;
-  // The windows in use are kept from being destroyed until the request ends; a close that came
-  // meanwhile is carried out then.
-  struct PlayUse {
-    CWaveWnd* pWnds[2];
-    PlayUse(CWaveWnd* a, CWaveWnd* b) : pWnds{a, b != a ? b : nullptr}
-    {
-      for (CWaveWnd* p : pWnds)
-        if (p && p->m_nPlayUse++ == 0) p->m_bStopRequested = FALSE;
-    }
-    ~PlayUse()
-    {
-      for (CWaveWnd* p : pWnds) {
-        if (!p || --p->m_nPlayUse > 0) continue;
-        p->m_bStopRequested = FALSE;
-        if (p->m_bCloseAfterPlay && p->m_hWnd) {
-          p->m_bCloseAfterPlay = FALSE;
-          p->PostMessage(WM_CLOSE);
-        }
-        GetChartHost().OnPlayEnded(p);
-      }
-    }
-  } use(this, m_bMixMode && !lpszPath ? m_pMixWnds[1] : nullptr);
-  if (pRangeList) {
-    nFirst = pRangeList[0];
-    nLast = pRangeList[1];
-    bLoopable = FALSE;
-  }
+// What a play request plays (the window's file, a named file or a list of ranges), from where and
+// how it loops.
+struct CWavePlayRequest {
+  int nFirst;
+  int nLast;
+  LPCSTR lpszPath;
+  CWnd* pOwner;
+  const POINT* pPosition;
+  BOOL bShowName;
+  BOOL bLoopable;
+  const CWaveHeader* pRawFormat;
+  BOOL bFollow;
+  const int* pRangeList;
+};
+
+// Carries out a play request: its source, then one pass over the device for each time it loops.
+class CWavePlayer {
+ public:
+  CWavePlayer(CWaveWnd& wnd, const CWavePlayRequest& request) : w(wnd), host(GetChartHost()), r(request) {}
+  // FALSE when there is nothing to play.
+  BOOL OpenSource();
+  // One pass over the device; TRUE when another pass follows.
+  BOOL PlayPass();
+
+ private:
+  // The state of one pass; a pass that loops starts from a new one.
+  struct Pass {
+    // The range, the response delay and the layouts of the file and of the device.
+    int first = 0, last = 0, nDelayFrames = 0;
+    WAVEFORMATEX fmt = {};
+    int fileAlign = 1, outAlign = 1, view = 0, sampleBytes = 2, framesPerBlock = 1;
+    std::vector<BYTE> buffers[kBlocks];
+    WAVEHDR headers[kBlocks] = {};
+    HWND hCallback = nullptr;
+    HWAVEOUT hwo = nullptr;
+    // What the pass changes in the window and gives back at its end.
+    BOOL bSync = FALSE;
+    int nSavedCursor = 0;
+    // Where the reading and the playing stand.
+    int next = 0, remaining = 0, queued = 0, played = 0, position = 0, listPos = 2;
+    BOOL done = FALSE, stopped = FALSE, restart = FALSE, keepPosition = FALSE;
+    int visibleFirst = 0, visibleLast = 0, lastQueuedFrames = 0;
+    CStatic indicators[2];
+    HBITMAP hIndicator = nullptr;
+    std::optional<CPlayLed> led;
+  };
+
+  BOOL StopAsked() const;
+  BOOL ReadFormat(Pass& p);
+  BOOL TakeBlocks(Pass& p);
+  BOOL OpenDevice(Pass& p);
+  void MakeIndicator(Pass& p, CWaveWnd* pWnd, CStatic& indicator, BOOL bShow);
+  void ShowIndicators(Pass& p);
+  int Fill(Pass& p, int i);
+  void ShowPosition(Pass& p);
+  void QueueFirstBlocks(Pass& p);
+  BOOL NextMessage(MSG& msg);
+  void OnKey(Pass& p, const MSG& msg);
+  void SwitchMixFile(Pass& p);
+  void OnClick(Pass& p, const MSG& msg);
+  void OnBlockDone(Pass& p, const MSG& msg);
+  void Stop(Pass& p);
+  void EndPass(Pass& p);
+
+  CWaveWnd& w;
+  CChartHost& host;
+  CWavePlayRequest r;
   // A named file plays behind the progress dialog, which goes with the request however it ends.
   std::unique_ptr<CProgressDlg> pProgress;
   std::unique_ptr<CWaveFile> pPathFile;
-  CWaveFile* pFile = &m_file;
+  CWaveFile* pFile = nullptr;
   FileStates states;
-  if (lpszPath) {
-    CWnd* pParent = pOwner ? pOwner : (m_hWnd ? this : nullptr);
+  // In mix mode the two files are read at the same frames; Tab switches between them.
+  BOOL bMix = FALSE;
+  FileStates mixStates;
+};
+
+BOOL CWavePlayer::OpenSource()
+{
+  pFile = &w.m_file;
+  if (r.lpszPath) {
+    CWnd* pParent = r.pOwner ? r.pOwner : (w.m_hWnd ? &w : nullptr);
     pProgress = std::make_unique<CProgressDlg>();
     if (!pProgress->Create(pParent)) {
       pProgress.reset();
     } else {
-      if (pPosition)
-        pProgress->SetWindowPos(nullptr, pPosition->x, pPosition->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-      pProgress->SetWindowText(bShowName ? PlayCaption(lpszPath) : LoadProgramString(IDS_PLAYING));
+      if (r.pPosition)
+        pProgress->SetWindowPos(nullptr, r.pPosition->x, r.pPosition->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      pProgress->SetWindowText(r.bShowName ? PlayCaption(r.lpszPath) : LoadProgramString(IDS_PLAYING));
       pProgress->ShowWindow(SW_SHOW);
       pProgress->UpdateWindow();
     }
@@ -213,304 +256,409 @@ void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const 
     // A file that cannot be played is passed over silently.
     BOOL bShow = g_bShowFileErrors;
     g_bShowFileErrors = FALSE;
-    BOOL bOk = pPathFile->OpenAs(lpszPath, DISKFILE_MODE_READ, pRawFormat) && pPathFile->GetLength() >= 1;
+    BOOL bOk = pPathFile->OpenAs(r.lpszPath, DISKFILE_MODE_READ, r.pRawFormat) && pPathFile->GetLength() >= 1;
     g_bShowFileErrors = bShow;
-    if (!bOk) return;
+    if (!bOk) return FALSE;
     pFile = pPathFile.get();
-  } else if (!m_file.IsOpened() || GetLength() < 1) {
+  } else if (!w.m_file.IsOpened() || w.GetLength() < 1) {
+    return FALSE;
+  }
+  bMix = w.m_bMixMode && !r.lpszPath && w.m_pMixFiles[0] && w.m_pMixFiles[1];
+  if (bMix) pFile = w.m_pMixFiles[w.m_nMixIndex];
+  states.Take(pFile);
+  return TRUE;
+}
+
+BOOL CWavePlayer::StopAsked() const
+{
+  return w.m_bStopRequested || (bMix && w.m_pMixWnds[1] && w.m_pMixWnds[1]->m_bStopRequested);
+}
+
+BOOL CWavePlayer::PlayPass()
+{
+  Pass p;
+  if (!ReadFormat(p) || !TakeBlocks(p) || !OpenDevice(p)) return FALSE;
+  ShowIndicators(p);
+  QueueFirstBlocks(p);
+  while (!p.done) {
+    MSG msg;
+    if (!NextMessage(msg)) continue;
+    switch (msg.message) {
+      case WM_KEYDOWN:
+        OnKey(p, msg);
+        break;
+      case WM_RBUTTONDOWN:
+      case WM_LBUTTONDOWN:
+        OnClick(p, msg);
+        break;
+      case MM_WOM_DONE:
+        OnBlockDone(p, msg);
+        break;
+      default:
+        break;
+    }
+    if (StopAsked() && !p.stopped) {
+      Stop(p);
+      if (p.played == p.queued) p.done = TRUE;
+    }
+  }
+  EndPass(p);
+  return (!p.stopped && CWaveWnd::s_bLoop && r.bLoopable) || p.restart;
+}
+
+// The range and the device format of the file as it is now; FALSE ends the request.
+BOOL CWavePlayer::ReadFormat(Pass& p)
+{
+  const int nRate = w.m_nSampleRate;
+  p.nDelayFrames = int(LONGLONG(nRate) * host.GetResponseDelay() / 1000);
+  if (waveOutGetNumDevs() == 0) {
+    ErrorBoxId(IDS_NO_PLAY_DEVICE);
+    return FALSE;
+  }
+  pFile->ReadHeader();
+  const int nLength = pFile->GetLength();
+  p.first = r.nFirst < 0 ? 0 : r.nFirst;
+  // The frame at last is not played; a last that is negative or past the end plays to the end.
+  p.last = r.nLast < 0 || r.nLast > nLength ? nLength : r.nLast;
+  if (p.first >= p.last) return FALSE;
+
+  const CWaveHeader header = pFile->Header();
+  header.GetFormat(p.fmt);
+  p.fmt.cbSize = 0;
+  p.fileAlign = std::max<int>(1, header.m_nBlockAlign);
+  p.view = r.lpszPath ? 0 : w.GetChannelView();
+  if (header.m_nChannels == 2 && p.view != 0) {
+    p.fmt.nChannels = 1;
+    p.fmt.nAvgBytesPerSec /= 2;
+    p.fmt.nBlockAlign /= 2;
+  }
+  p.outAlign = std::max<int>(1, p.fmt.nBlockAlign);
+  p.sampleBytes = header.m_wBitsPerSample == 8 ? 1 : 2;
+
+  // A block holds at least one frame, whatever the rate and the buffers per second.
+  int buffersPerSecond = r.lpszPath ? 5 : std::max(1, host.GetPlayBuffersPerSecond());
+  LONGLONG blockSize = LONGLONG(p.fileAlign) * nRate / buffersPerSecond;
+  if (blockSize > 65535) blockSize = 64000;
+  p.framesPerBlock = std::max<int>(1, int(blockSize / p.fileAlign));
+  return TRUE;
+}
+
+// The blocks are taken before the device is opened: without them there is nothing to undo.
+BOOL CWavePlayer::TakeBlocks(Pass& p)
+{
+  const size_t blockBytes = size_t(p.framesPerBlock) * p.fileAlign;
+  try {
+    for (int i = 0; i < kBlocks; ++i) {
+      p.buffers[i].assign(blockBytes, 0);
+      p.headers[i].lpData = reinterpret_cast<LPSTR>(p.buffers[i].data());
+      p.headers[i].dwBufferLength = DWORD(blockBytes);
+    }
+  } catch (const std::bad_alloc&) {
+    ErrorBoxId(IDS_OUT_OF_MEMORY);
+    w.m_bPlayFlag = FALSE;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CWavePlayer::OpenDevice(Pass& p)
+{
+  p.hCallback = r.pOwner    ? r.pOwner->GetSafeHwnd()
+                : w.m_hWnd  ? w.m_hWnd
+                : pProgress ? pProgress->m_hWnd
+                            : nullptr;
+  MMRESULT rc = waveOutOpen(&p.hwo, UINT(host.GetPlayDevice()), &p.fmt, DWORD_PTR(p.hCallback), 0,
+                            CALLBACK_WINDOW | WAVE_ALLOWSYNC);
+  if (rc != MMSYSERR_NOERROR) {
+    MciErrorBox(rc);
+    return FALSE;
+  }
+  w.m_hWaveOut = p.hwo;
+  p.bSync = w.m_bSyncOn;
+  p.nSavedCursor = w.m_nCursor;
+  if (!r.lpszPath) w.m_bSyncOn = FALSE;
+  if (p.hCallback) ::SetCapture(p.hCallback);
+
+  p.next = p.position = p.first;
+  p.remaining = p.last - p.first;
+  w.m_bPlayFlag = p.remaining >= 1;
+  p.visibleFirst = w.m_nFirstVisible;
+  p.visibleLast =
+    w.m_hWnd
+      ? int(std::min<LONGLONG>(
+          INT_MAX, w.m_nFirstVisible + LONGLONG(w.m_nClientWidth - w.m_nLeftMargin - 2) * w.m_nResolution))
+      : p.visibleFirst;
+  return TRUE;
+}
+
+void CWavePlayer::MakeIndicator(Pass& p, CWaveWnd* pWnd, CStatic& indicator, BOOL bShow)
+{
+  if (!pWnd || !pWnd->m_hWnd) return;
+  const int h = pWnd->m_nClientHeight;
+  int y = h > 80 ? (h - pWnd->m_nBottomMargin) / 2 - 8 : (h - 20) / 2 + 12;
+  if (!indicator.Create("", 0x5000020E, CRect(32, y, 42, y + 17), pWnd, IDC_PLAY_INDICATOR)) return;
+  if (!p.hIndicator)
+    p.hIndicator = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(IDB_PLAY_INDICATOR));
+  indicator.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, LPARAM(p.hIndicator));
+  if (!bShow) indicator.ShowWindow(SW_HIDE);
+}
+
+// The play indicator in the left margin (in mix mode one in each window, shown in the one heard)
+// and the LED of the button bar.
+void CWavePlayer::ShowIndicators(Pass& p)
+{
+  p.led.emplace(r.lpszPath ? nullptr : host.GetButtonBar());
+  if (bMix) {
+    MakeIndicator(p, w.m_pMixWnds[0], p.indicators[0], w.m_nMixIndex == 0);
+    MakeIndicator(p, w.m_pMixWnds[1], p.indicators[1], w.m_nMixIndex == 1);
+  } else if (!r.lpszPath) {
+    MakeIndicator(p, &w, p.indicators[0], TRUE);
+  }
+}
+
+// Reads the next frames into block i; the number of frames read.
+int CWavePlayer::Fill(Pass& p, int i)
+{
+  BYTE* pData = p.buffers[i].data();
+  int n = std::min(p.framesPerBlock, p.remaining);
+  int got = 0;
+  if (n > 0 && pFile->Seek(p.next, 0) >= 0) got = std::max(0, pFile->Read(pData, n));
+  // A short read ends the range instead of queueing empty blocks for ever.
+  p.remaining = got < n ? 0 : p.remaining - got;
+  if (p.remaining < 1) w.m_bPlayFlag = FALSE;
+  for (auto& filter : w.m_playFilters) filter.first(&w, pData, p.next, p.next + got, filter.second);
+  if (!r.lpszPath) w.ApplyClickMarkers(pData, got, p.next, p.fileAlign);
+  if (p.outAlign != p.fileAlign) {
+    for (int j = 0; j < got; ++j)
+      std::memmove(pData + size_t(j) * p.sampleBytes, pData + size_t(2 * j + 2 - p.view) * p.sampleBytes,
+                   p.sampleBytes);
+  }
+  p.headers[i].dwBufferLength = DWORD(got * p.outAlign);
+  p.next += got;
+  p.lastQueuedFrames = got;
+  const int* pList = r.pRangeList;
+  if (!w.m_bPlayFlag && pList && pList[p.listPos] >= 0) {
+    w.m_bPlayFlag = TRUE;
+    p.next = pList[p.listPos];
+    p.remaining = pList[p.listPos + 1] - pList[p.listPos];
+    p.position = p.next;
+    p.listPos += 2;
+  }
+  return got;
+}
+
+// The position heard: the progress dialog's percentage, or the window's cursor and the LED.
+void CWavePlayer::ShowPosition(Pass& p)
+{
+  if (r.lpszPath) {
+    int percent =
+      p.last > p.first ? int(double(p.position - p.first) * 100.0 / double(p.last - p.first)) : 100;
+    if (pProgress && pProgress->m_hWnd) {
+      if (pProgress->SetPercent(percent, FALSE)) {
+        waveOutReset(p.hwo);
+        w.m_bPlayFlag = FALSE;
+      }
+      pProgress->UpdateWindow();
+    }
     return;
   }
-  // In mix mode the two files are read at the same frames; Tab switches between them.
-  const BOOL bMix = m_bMixMode && !lpszPath && m_pMixFiles[0] && m_pMixFiles[1];
-  FileStates mixStates;
-  if (bMix) pFile = m_pMixFiles[m_nMixIndex];
-  auto stopAsked = [&] {
-    return m_bStopRequested || (bMix && m_pMixWnds[1] && m_pMixWnds[1]->m_bStopRequested);
-  };
-  states.Take(pFile);
+  if (!w.m_hWnd) return;
+  BOOL bImmediate = w.m_bImmediateLineUpdate;
+  w.m_bImmediateLineUpdate = FALSE;
+  w.CChartWnd::SetCursor(p.position, r.bFollow, 1, 1);
+  w.m_bImmediateLineUpdate = bImmediate;
+  w.UpdateWindow();
+  CSetFrameDlg::NotifyCursorMoved(&w, w.m_nCursor);
+  host.SetPlayMark(w.m_nCursor);
+  p.led->Show(std::max(p.visibleFirst, p.position) <
+              std::min(p.position + p.lastQueuedFrames, p.visibleLast));
+}
 
-  for (;;) {
-    // ---- one pass
-    const int nRate = m_nSampleRate;
-    const int nDelayFrames = int(LONGLONG(nRate) * host.GetResponseDelay() / 1000);
-    if (waveOutGetNumDevs() == 0) {
-      ErrorBoxId(IDS_NO_PLAY_DEVICE);
-      return;
+void CWavePlayer::QueueFirstBlocks(Pass& p)
+{
+  for (int i = 0; i < kBlocks && w.m_bPlayFlag; ++i) {
+    int got = Fill(p, i);
+    ++p.queued;
+    if (i == 0) {
+      p.position = p.first + got / 2;
+      ShowPosition(p);
     }
-    pFile->ReadHeader();
-    const int nLength = pFile->GetLength();
-    int first = nFirst < 0 ? 0 : nFirst;
-    // The frame at last is not played; a last that is negative or past the end plays to the end.
-    int last = nLast < 0 || nLast > nLength ? nLength : nLast;
-    if (first >= last) return;
+  }
+  PumpMessages();
+  // A close or another tool may have stopped the request while the first blocks were read.
+  if (StopAsked()) {
+    w.m_bPlayFlag = FALSE;
+    p.stopped = TRUE;
+    p.queued = 0;
+  }
+  for (int i = 0; i < p.queued; ++i) {
+    waveOutPrepareHeader(p.hwo, &p.headers[i], sizeof(WAVEHDR));
+    waveOutWrite(p.hwo, &p.headers[i], sizeof(WAVEHDR));
+  }
+  if (p.queued == 0) p.done = TRUE;
+}
 
-    const CWaveHeader header = pFile->Header();
-    WAVEFORMATEX fmt = {};
-    header.GetFormat(fmt);
-    fmt.cbSize = 0;
-    const int fileAlign = std::max<int>(1, header.m_nBlockAlign);
-    const int view = lpszPath ? 0 : GetChannelView();
-    if (header.m_nChannels == 2 && view != 0) {
-      fmt.nChannels = 1;
-      fmt.nAvgBytesPerSec /= 2;
-      fmt.nBlockAlign /= 2;
+// Takes the next click, key or device message; FALSE when there was none to act on.
+BOOL CWavePlayer::NextMessage(MSG& msg)
+{
+  if (::PeekMessage(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE) ||
+      ::PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE) ||
+      ::PeekMessage(&msg, nullptr, WM_RBUTTONDOWN, WM_RBUTTONUP, PM_REMOVE) ||
+      ::PeekMessage(&msg, nullptr, MM_WOM_CLOSE, MM_WIM_OPEN, PM_REMOVE))
+    return TRUE;
+  // Only the progress dialog is repainted while a named file plays.
+  if (pProgress && pProgress->m_hWnd &&
+      ::PeekMessage(&msg, pProgress->m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+    ::DispatchMessage(&msg);
+    return FALSE;
+  }
+  ::WaitMessage();
+  return FALSE;
+}
+
+void CWavePlayer::Stop(Pass& p)
+{
+  waveOutReset(p.hwo);
+  w.m_bPlayFlag = FALSE;
+  p.stopped = TRUE;
+}
+
+void CWavePlayer::OnKey(Pass& p, const MSG& msg)
+{
+  if (msg.wParam == VK_SPACE || msg.wParam == VK_ESCAPE) {
+    Stop(p);
+    if (msg.wParam == VK_ESCAPE) p.keepPosition = TRUE;
+  } else if (msg.wParam == VK_TAB && bMix) {
+    SwitchMixFile(p);
+  } else if (msg.wParam == VK_RETURN && !r.lpszPath) {
+    // A numbered marker where the user heard the sound, allowing for the response delay.
+    w.m_numberedMarkers.push_back(std::max(0, p.position - p.nDelayFrames));
+    w.UpdateOverview();
+  }
+}
+
+// The other file of a mix from the next block on, at the same frames.
+void CWavePlayer::SwitchMixFile(Pass& p)
+{
+  if (p.indicators[w.m_nMixIndex].m_hWnd) p.indicators[w.m_nMixIndex].ShowWindow(SW_HIDE);
+  w.m_nMixIndex = WORD(1 - w.m_nMixIndex);
+  pFile = w.m_pMixFiles[w.m_nMixIndex];
+  if (w.m_nMixIndex == 1) {
+    states.Release();
+    mixStates.Take(pFile);
+  } else {
+    mixStates.Release();
+    states.Take(pFile);
+  }
+  if (p.indicators[w.m_nMixIndex].m_hWnd) p.indicators[w.m_nMixIndex].ShowWindow(SW_SHOW);
+  CWaveWnd* pHeard = w.m_pMixWnds[w.m_nMixIndex];
+  if (pHeard && pHeard->m_hWnd) {
+    pHeard->Invalidate();
+    pHeard->UpdateWindow();
+  }
+}
+
+void CWavePlayer::OnClick(Pass& p, const MSG& msg)
+{
+  if (msg.message == WM_RBUTTONDOWN) p.keepPosition = TRUE;
+  Stop(p);
+  // The button bar's Play button starts the request again.
+  if (!r.lpszPath && IsOnPlayButton(msg)) p.restart = TRUE;
+}
+
+// A block has played: it is refilled and queued again while the range lasts.
+void CWavePlayer::OnBlockDone(Pass& p, const MSG& msg)
+{
+  if (HWAVEOUT(msg.wParam) != p.hwo) return;
+  WAVEHDR* pHdr = reinterpret_cast<WAVEHDR*>(msg.lParam);
+  int i = int(pHdr - p.headers);
+  if (i < 0 || i >= kBlocks) return;
+  waveOutUnprepareHeader(p.hwo, pHdr, sizeof(WAVEHDR));
+  ++p.played;
+  p.position += int(pHdr->dwBufferLength / p.outAlign);
+  if (w.m_bPlayFlag && !p.stopped) {
+    Fill(p, i);
+    waveOutPrepareHeader(p.hwo, pHdr, sizeof(WAVEHDR));
+    waveOutWrite(p.hwo, pHdr, sizeof(WAVEHDR));
+    ++p.queued;
+  }
+  if ((!w.m_bPlayFlag || p.stopped) && p.played == p.queued) p.done = TRUE;
+  if (!p.stopped && p.position < p.last) ShowPosition(p);
+}
+
+// Closes the device and puts the cursor where the pass leaves it.
+void CWavePlayer::EndPass(Pass& p)
+{
+  waveOutReset(p.hwo);
+  for (auto& h : p.headers)
+    if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(p.hwo, &h, sizeof(WAVEHDR));
+  MMRESULT rc = waveOutClose(p.hwo);
+  if (rc != MMSYSERR_NOERROR) MciErrorBox(rc);
+  w.m_hWaveOut = nullptr;
+  if (p.hCallback && ::GetCapture() == p.hCallback) ::ReleaseCapture();
+  if (!r.lpszPath) {
+    w.m_bSyncOn = p.bSync;
+    if (p.keepPosition) {
+      w.UpdateCursorLine();
+      if (w.m_bCursorInView)
+        w.Synchronize(syncCursor);
+      else
+        w.CenterOnCursor();
+    } else {
+      w.CChartWnd::SetCursor(p.nSavedCursor, r.bFollow, 1, 1);
     }
-    const int outAlign = std::max<int>(1, fmt.nBlockAlign);
-    const int sampleBytes = header.m_wBitsPerSample == 8 ? 1 : 2;
+    w.Synchronize(syncMarkers);
+    w.Invalidate();
+  }
+  p.led->Show(FALSE);
+  for (CStatic& indicator : p.indicators)
+    if (indicator.m_hWnd) indicator.DestroyWindow();
+  if (p.hIndicator) ::DeleteObject(p.hIndicator);
+  w.m_bPlayFlag = FALSE;
+}
 
-    // A block holds at least one frame, whatever the rate and the buffers per second.
-    int buffersPerSecond = lpszPath ? 5 : std::max(1, host.GetPlayBuffersPerSecond());
-    LONGLONG blockSize = LONGLONG(fileAlign) * nRate / buffersPerSecond;
-    if (blockSize > 65535) blockSize = 64000;
-    const int framesPerBlock = std::max<int>(1, int(blockSize / fileAlign));
-    const size_t blockBytes = size_t(framesPerBlock) * fileAlign;
-
-    // The blocks are taken before the device is opened: without them there is nothing to undo.
-    std::vector<BYTE> buffers[kBlocks];
-    WAVEHDR headers[kBlocks] = {};
-    try {
-      for (int i = 0; i < kBlocks; ++i) {
-        buffers[i].assign(blockBytes, 0);
-        headers[i].lpData = reinterpret_cast<LPSTR>(buffers[i].data());
-        headers[i].dwBufferLength = DWORD(blockBytes);
+// The windows in use are kept from being destroyed until the request ends; a close that came
+// meanwhile is carried out then.
+class CWavePlayUse {
+ public:
+  CWavePlayUse(CWaveWnd* a, CWaveWnd* b) : m_pWnds{a, b != a ? b : nullptr}
+  {
+    for (CWaveWnd* p : m_pWnds)
+      if (p && p->m_nPlayUse++ == 0) p->m_bStopRequested = FALSE;
+  }
+  ~CWavePlayUse()
+  {
+    for (CWaveWnd* p : m_pWnds) {
+      if (!p || --p->m_nPlayUse > 0) continue;
+      p->m_bStopRequested = FALSE;
+      if (p->m_bCloseAfterPlay && p->m_hWnd) {
+        p->m_bCloseAfterPlay = FALSE;
+        p->PostMessage(WM_CLOSE);
       }
-    } catch (const std::bad_alloc&) {
-      ErrorBoxId(IDS_OUT_OF_MEMORY);
-      m_bPlayFlag = FALSE;
-      return;
+      GetChartHost().OnPlayEnded(p);
     }
+  }
 
-    HWND hCallback = pOwner      ? pOwner->GetSafeHwnd()
-                     : m_hWnd    ? m_hWnd
-                     : pProgress ? pProgress->m_hWnd
-                                 : nullptr;
-    HWAVEOUT hwo = nullptr;
-    MMRESULT rc = waveOutOpen(&hwo, UINT(host.GetPlayDevice()), &fmt, DWORD_PTR(hCallback), 0,
-                              CALLBACK_WINDOW | WAVE_ALLOWSYNC);
-    if (rc != MMSYSERR_NOERROR) {
-      MciErrorBox(rc);
-      return;
-    }
-    m_hWaveOut = hwo;
-    BOOL bSync = m_bSyncOn;
-    const int nSavedCursor = m_nCursor;
-    if (!lpszPath) m_bSyncOn = FALSE;
-    if (hCallback) ::SetCapture(hCallback);
+ private:
+  CWaveWnd* m_pWnds[2];
+};
 
-    int next = first, remaining = last - first, queued = 0, played = 0, position = first;
-    int listPos = 2;
-    BOOL done = FALSE, stopped = FALSE, restart = FALSE, keepPosition = FALSE;
-    m_bPlayFlag = remaining >= 1;
-    const int visibleFirst = m_nFirstVisible;
-    const int visibleLast =
-      m_hWnd ? int(std::min<LONGLONG>(
-                 INT_MAX, m_nFirstVisible + LONGLONG(m_nClientWidth - m_nLeftMargin - 2) * m_nResolution))
-             : visibleFirst;
-
-    // The play indicator in the left margin (in mix mode one in each window, shown in the one heard)
-    // and the LED of the button bar.
-    CStatic indicators[2];
-    HBITMAP hIndicator = nullptr;
-    auto makeIndicator = [&](CWaveWnd* pWnd, CStatic& indicator, BOOL bShow) {
-      if (!pWnd || !pWnd->m_hWnd) return;
-      const int h = pWnd->m_nClientHeight;
-      int y = h > 80 ? (h - pWnd->m_nBottomMargin) / 2 - 8 : (h - 20) / 2 + 12;
-      if (!indicator.Create("", 0x5000020E, CRect(32, y, 42, y + 17), pWnd, IDC_PLAY_INDICATOR)) return;
-      if (!hIndicator)
-        hIndicator = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(IDB_PLAY_INDICATOR));
-      indicator.SendMessage(STM_SETIMAGE, IMAGE_BITMAP, LPARAM(hIndicator));
-      if (!bShow) indicator.ShowWindow(SW_HIDE);
-    };
-    if (bMix) {
-      makeIndicator(m_pMixWnds[0], indicators[0], m_nMixIndex == 0);
-      makeIndicator(m_pMixWnds[1], indicators[1], m_nMixIndex == 1);
-    } else if (!lpszPath) {
-      makeIndicator(this, indicators[0], TRUE);
-    }
-    CPlayLed led(lpszPath ? nullptr : host.GetButtonBar());
-    int lastQueuedFrames = 0;
-
-    auto fill = [&](int i) {
-      BYTE* p = buffers[i].data();
-      int n = std::min(framesPerBlock, remaining);
-      int got = 0;
-      if (n > 0 && pFile->Seek(next, 0) >= 0) got = std::max(0, pFile->Read(p, n));
-      // A short read ends the range instead of queueing empty blocks for ever.
-      remaining = got < n ? 0 : remaining - got;
-      if (remaining < 1) m_bPlayFlag = FALSE;
-      for (auto& filter : m_playFilters) filter.first(this, p, next, next + got, filter.second);
-      if (!lpszPath) ApplyClickMarkers(p, got, next, fileAlign);
-      if (outAlign != fileAlign) {
-        for (int j = 0; j < got; ++j)
-          std::memmove(p + size_t(j) * sampleBytes, p + size_t(2 * j + 2 - view) * sampleBytes, sampleBytes);
-      }
-      headers[i].dwBufferLength = DWORD(got * outAlign);
-      next += got;
-      lastQueuedFrames = got;
-      if (!m_bPlayFlag && pRangeList && pRangeList[listPos] >= 0) {
-        m_bPlayFlag = TRUE;
-        next = pRangeList[listPos];
-        remaining = pRangeList[listPos + 1] - pRangeList[listPos];
-        position = next;
-        listPos += 2;
-      }
-      return got;
-    };
-    auto showPosition = [&]() {
-      if (lpszPath) {
-        int percent = last > first ? int(double(position - first) * 100.0 / double(last - first)) : 100;
-        if (pProgress && pProgress->m_hWnd) {
-          if (pProgress->SetPercent(percent, FALSE)) {
-            waveOutReset(hwo);
-            m_bPlayFlag = FALSE;
-          }
-          pProgress->UpdateWindow();
-        }
-        return;
-      }
-      if (!m_hWnd) return;
-      BOOL bImmediate = m_bImmediateLineUpdate;
-      m_bImmediateLineUpdate = FALSE;
-      CChartWnd::SetCursor(position, bFollow, 1, 1);
-      m_bImmediateLineUpdate = bImmediate;
-      UpdateWindow();
-      CSetFrameDlg::NotifyCursorMoved(this, m_nCursor);
-      host.SetPlayMark(m_nCursor);
-      led.Show(std::max(visibleFirst, position) < std::min(position + lastQueuedFrames, visibleLast));
-    };
-
-    for (int i = 0; i < kBlocks && m_bPlayFlag; ++i) {
-      int got = fill(i);
-      ++queued;
-      if (i == 0) {
-        position = first + got / 2;
-        showPosition();
-      }
-    }
-    PumpMessages();
-    // A close or another tool may have stopped the request while the first blocks were read.
-    if (stopAsked()) {
-      m_bPlayFlag = FALSE;
-      stopped = TRUE;
-      queued = 0;
-    }
-    for (int i = 0; i < queued; ++i) {
-      waveOutPrepareHeader(hwo, &headers[i], sizeof(WAVEHDR));
-      waveOutWrite(hwo, &headers[i], sizeof(WAVEHDR));
-    }
-    if (queued == 0) done = TRUE;
-
-    while (!done) {
-      MSG msg;
-      if (!::PeekMessage(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE) &&
-          !::PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE) &&
-          !::PeekMessage(&msg, nullptr, WM_RBUTTONDOWN, WM_RBUTTONUP, PM_REMOVE) &&
-          !::PeekMessage(&msg, nullptr, MM_WOM_CLOSE, MM_WIM_OPEN, PM_REMOVE)) {
-        // Only the progress dialog is repainted while a named file plays.
-        if (pProgress && pProgress->m_hWnd &&
-            ::PeekMessage(&msg, pProgress->m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE)) {
-          ::DispatchMessage(&msg);
-          continue;
-        }
-        ::WaitMessage();
-        continue;
-      }
-      switch (msg.message) {
-        case WM_KEYDOWN:
-          if (msg.wParam == VK_SPACE || msg.wParam == VK_ESCAPE) {
-            waveOutReset(hwo);
-            m_bPlayFlag = FALSE;
-            stopped = TRUE;
-            if (msg.wParam == VK_ESCAPE) keepPosition = TRUE;
-          } else if (msg.wParam == VK_TAB && bMix) {
-            // The other file from the next block on, at the same frames.
-            if (indicators[m_nMixIndex].m_hWnd) indicators[m_nMixIndex].ShowWindow(SW_HIDE);
-            m_nMixIndex = WORD(1 - m_nMixIndex);
-            pFile = m_pMixFiles[m_nMixIndex];
-            if (m_nMixIndex == 1) {
-              states.Release();
-              mixStates.Take(pFile);
-            } else {
-              mixStates.Release();
-              states.Take(pFile);
-            }
-            if (indicators[m_nMixIndex].m_hWnd) indicators[m_nMixIndex].ShowWindow(SW_SHOW);
-            if (m_pMixWnds[m_nMixIndex] && m_pMixWnds[m_nMixIndex]->m_hWnd) {
-              m_pMixWnds[m_nMixIndex]->Invalidate();
-              m_pMixWnds[m_nMixIndex]->UpdateWindow();
-            }
-          } else if (msg.wParam == VK_RETURN && !lpszPath) {
-            // A numbered marker where the user heard the sound, allowing for the response delay.
-            m_numberedMarkers.push_back(std::max(0, position - nDelayFrames));
-            UpdateOverview();
-          }
-          break;
-        case WM_RBUTTONDOWN:
-        case WM_LBUTTONDOWN:
-          if (msg.message == WM_RBUTTONDOWN) keepPosition = TRUE;
-          waveOutReset(hwo);
-          m_bPlayFlag = FALSE;
-          stopped = TRUE;
-          // The button bar's Play button starts the request again.
-          if (!lpszPath && IsOnPlayButton(msg)) restart = TRUE;
-          break;
-        case MM_WOM_DONE: {
-          if (HWAVEOUT(msg.wParam) != hwo) break;
-          WAVEHDR* pHdr = reinterpret_cast<WAVEHDR*>(msg.lParam);
-          int i = int(pHdr - headers);
-          if (i < 0 || i >= kBlocks) break;
-          waveOutUnprepareHeader(hwo, pHdr, sizeof(WAVEHDR));
-          ++played;
-          position += int(pHdr->dwBufferLength / outAlign);
-          if (m_bPlayFlag && !stopped) {
-            fill(i);
-            waveOutPrepareHeader(hwo, pHdr, sizeof(WAVEHDR));
-            waveOutWrite(hwo, pHdr, sizeof(WAVEHDR));
-            ++queued;
-          }
-          if ((!m_bPlayFlag || stopped) && played == queued) done = TRUE;
-          if (!stopped && position < last) showPosition();
-          break;
-        }
-        default:
-          break;
-      }
-      if (stopAsked() && !stopped) {
-        waveOutReset(hwo);
-        m_bPlayFlag = FALSE;
-        stopped = TRUE;
-        if (played == queued) done = TRUE;
-      }
-    }
-
-    // ---- end of the pass
-    waveOutReset(hwo);
-    for (auto& h : headers)
-      if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(hwo, &h, sizeof(WAVEHDR));
-    rc = waveOutClose(hwo);
-    if (rc != MMSYSERR_NOERROR) MciErrorBox(rc);
-    m_hWaveOut = nullptr;
-    if (hCallback && ::GetCapture() == hCallback) ::ReleaseCapture();
-    if (!lpszPath) {
-      m_bSyncOn = bSync;
-      if (keepPosition) {
-        UpdateCursorLine();
-        if (m_bCursorInView)
-          Synchronize(syncCursor);
-        else
-          CenterOnCursor();
-      } else {
-        CChartWnd::SetCursor(nSavedCursor, bFollow, 1, 1);
-      }
-      Synchronize(syncMarkers);
-      Invalidate();
-    }
-    led.Show(FALSE);
-    for (CStatic& indicator : indicators)
-      if (indicator.m_hWnd) indicator.DestroyWindow();
-    if (hIndicator) ::DeleteObject(hIndicator);
-    m_bPlayFlag = FALSE;
-    if (!((!stopped && s_bLoop && bLoopable) || restart)) break;
+void CWaveWnd::Play(int nFirst, int nLast, LPCSTR lpszPath, CWnd* pOwner, const POINT* pPosition,
+                    BOOL bShowName, BOOL bLoopable, const CWaveHeader* pRawFormat, BOOL bFollow,
+                    const int* pRangeList)
+{
+  if (!GetChartHost().IsPlayAndShow() || lpszPath) bFollow = FALSE;
+  CWavePlayUse use(this, m_bMixMode && !lpszPath ? m_pMixWnds[1] : nullptr);
+  CWavePlayRequest request = {nFirst,    nLast,     lpszPath,   pOwner,  pPosition,
+                              bShowName, bLoopable, pRawFormat, bFollow, pRangeList};
+  if (pRangeList) {
+    request.nFirst = pRangeList[0];
+    request.nLast = pRangeList[1];
+    request.bLoopable = FALSE;
+  }
+  CWavePlayer player(*this, request);
+  if (!player.OpenSource()) return;
+  while (player.PlayPass()) {
   }
 }
 
@@ -604,7 +752,7 @@ void CWaveWnd::OnPlayFromCursor()
 void CWaveWnd::PlayLocalStep(int nStart, int nWidth)
 {
   int end = int(std::min<LONGLONG>(LONGLONG(nStart) + nWidth, GetLength() - 1));
-  SetCursor(int((LONGLONG(nStart) + end) / 2), 1, 1, 1);
+  SetCursor(int((LONGLONG(nStart) + end) / 2), CursorMove::all);
   Play(nStart, end, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE);
   m_nLastLocalStart = nStart;
 }

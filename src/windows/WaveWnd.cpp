@@ -483,7 +483,8 @@ const UINT kPlayCommands[] = {ID_PLAY_ALL, ID_PLAY_WINDOW, ID_PLAY_BLOCK, ID_PLA
 const UINT kWindowPlayCommands[] = {ID_PLAY_ALL,         ID_PLAY_WINDOW,         ID_PLAY_BLOCK,
                                     ID_PLAY_FROM_CURSOR, ID_PLAY_LOCAL,          ID_PLAY_PASTE_BUFFER,
                                     ID_PLAY_NEXT_LOCAL,  ID_PLAY_PREVIOUS_LOCAL, ID_PLAY_MIX};
-const UINT kPasteCommands[] = {204, 205, 206, 207, ID_PLAY_PASTE_BUFFER};
+const UINT kPasteCommands[] = {ID_CHART_SAVE_PASTE, ID_CHART_PASTE_INSERT, ID_CHART_PASTE_OVER,
+                               ID_CHART_PASTE_FILL, ID_PLAY_PASTE_BUFFER};
 const UINT kFindBits = 217;
 }  // namespace
 

@@ -97,6 +97,7 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   void SetWndClassName(LPCSTR lpszName) override { s_strClassName = lpszName; }
   CString GetPathName() override { return m_strPath; }
   int SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bSnap) override;
+  using CChartWnd::SetCursor;
   // Also asks before a root file goes, and takes the file's detection file and its tree entry along.
   void DeleteFile() override;
   // Compare: this window's samples minus the other window's, into a new file asked for (as long as
@@ -251,6 +252,8 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   // The markers dialog follows this window (NULL: no window).
   static void AttachMarkersDlg(CWaveWnd* pWnd);
   friend class CMarkersDlg;
+  friend class CWavePlayer;
+  friend class CWavePlayUse;
 
   // ---- playback
   // Plays the frames first .. last - 1; a negative last, or one past the end, plays to the end.

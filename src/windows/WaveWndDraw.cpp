@@ -5,6 +5,7 @@
 #include "windows/ChartHost.h"
 #include "windows/WaveWnd.h"
 #include "windows/WaveToolHooks.h"
+#include "platform/gdi/SelectedObjects.h"
 
 #include <cstring>
 
@@ -234,15 +235,16 @@ void CWaveWnd::DrawChart(CDC* pDC)
     ShowGridLabels(TRUE, FALSE);
     CPen axis;
     axis.CreatePen(PS_SOLID, 0, ChartColors[CHART_AXIS]);
-    CPen* pOld = pDC->SelectObject(&axis);
+    CSelectedObjects selected(*pDC);
+    selected.Select(axis);
     pDC->MoveTo(m_nLeftMargin - 1, chartHeight / 2);
     pDC->LineTo(m_nClientWidth + m_nLeftMargin, chartHeight / 2);
-    pDC->SelectObject(pOld);
   }
 
   CPen pen;
   pen.CreatePen(PS_SOLID, 0, ChartColors[CHART_FOREGROUND]);
-  CPen* pOldPen = pDC->SelectObject(&pen);
+  CSelectedObjects selected(*pDC);
+  selected.Select(pen);
   CRect clip;
   pDC->GetClipBox(&clip);
   int from = std::max(0, int(clip.left) - m_nLeftMargin - 1);
@@ -273,7 +275,6 @@ void CWaveWnd::DrawChart(CDC* pDC)
     pDC->RestoreDC(saved);
   }
   DrawAnalysisFrame(pDC);
-  pDC->SelectObject(pOldPen);
 }
 
 void CWaveWnd::SetAnalysisFrame(int nFirst, int nLast, int nFlag)
@@ -292,7 +293,8 @@ void CWaveWnd::DrawAnalysisFrame(CDC* pDC)
   if (x2 <= m_nLeftMargin || x1 >= m_nClientWidth) return;
   CPen pen;
   pen.CreatePen(PS_SOLID, 1, RGB(0, 255, 255));
-  CPen* pOld = pDC->SelectObject(&pen);
+  CSelectedObjects selected(*pDC);
+  selected.Select(pen);
   // A side whose edge lies outside the window stays open.
   int left = x1, right = x2;
   if (x1 < m_nLeftMargin) {
@@ -311,7 +313,6 @@ void CWaveWnd::DrawAnalysisFrame(CDC* pDC)
   pDC->LineTo(right, 3);
   pDC->MoveTo(left, yb);
   pDC->LineTo(right, yb);
-  pDC->SelectObject(pOld);
 }
 
 // ---------------------------------------------------------------- vertical view

@@ -303,20 +303,29 @@ TEST(WaveFile, DamagedOrUnsupportedHeadersAreRefusedWithAMessage)
   wShortFmt.fmtLength = 14;
   Bytes notRiff = wave(WaveLayout());
   notRiff[0] = 'X';
+  Bytes noData = wave(WaveLayout());
+  noData.resize(44 - 8);
+  // The reason and the offset the reader gives: the RIFF form at 0, the chunk header at 12 or 36,
+  // the format fields at 20.
+  using E = WaveHeaderError;
   struct Case {
     const char* name;
     Bytes bytes;
+    WaveHeaderError error;
+    int offset;
   } cases[] = {
-    {"not RIFF", notRiff},
-    {"block align 0", patched(32, 0, 2)},
-    {"block align against channels", patched(32, 2, 2)},
-    {"bytes per second 0", patched(28, 0, 4)},
-    {"no channels", patched(22, 0, 2)},
-    {"24 bits", wave(w24)},
-    {"float", wave(wFloat)},
-    {"format chunk of 14 bytes", wave(wShortFmt)},
-    {"format chunk past the end", patched(16, 0x7FFFFFF0, 4)},
-    {"only 8 bytes", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}},
+    {"not RIFF", notRiff, E::notRiff, 0},
+    {"block align 0", patched(32, 0, 2), E::badFormat, 20},
+    {"block align against channels", patched(32, 2, 2), E::badFormat, 20},
+    {"bytes per second 0", patched(28, 0, 4), E::badFormat, 20},
+    {"no channels", patched(22, 0, 2), E::badFormat, 20},
+    {"24 bits", wave(w24), E::unsupportedFormat, 20},
+    {"float", wave(wFloat), E::unsupportedFormat, 20},
+    {"format chunk of 14 bytes", wave(wShortFmt), E::badFormat, 20},
+    {"format chunk past the end", patched(16, 0x7FFFFFF0, 4), E::truncated, 12},
+    {"no data chunk", noData, E::noData, 36},
+    {"no format chunk", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, E::noFormat, 12},
+    {"only 8 bytes", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}, E::notRiff, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,6 +334,8 @@ TEST(WaveFile, DamagedOrUnsupportedHeadersAreRefusedWithAMessage)
     COrvaMessageBoxScript boxes;
     CWaveFile f;
     EXPECT_FALSE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+    EXPECT_EQ(f.GetHeaderError(), c.error);
+    EXPECT_EQ(f.GetHeaderErrorOffset(), c.offset);
     EXPECT_EQ(f.GetLength(), 0);
     std::vector<int16_t> buf(8);
     EXPECT_EQ(f.Read(buf.data(), 4), -1);

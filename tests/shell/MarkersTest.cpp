@@ -72,7 +72,7 @@ TEST_F(ShellTest, MarkersDialogSetsGoesToAndRemovesNumberedMarkers)
   Press(hDlg, IDC_MARKER_SET);
   EXPECT_EQ(pWave->GetNumberedMarkers(), (std::vector<int>{1200, 3000}));
   EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_MARKER_NUMBER), "3");
-  OrvaSaveScreen("marks-markers-dialog.png");
+  if (HasFailure()) OrvaSaveScreen("marks-markers-dialog.png");
 
   // Number 1 selected: its position, in bold, stays while the cursor moves; Go to goes there.
   CDialogScript::SetText(hDlg, IDC_MARKER_NUMBER, "1");
@@ -142,7 +142,7 @@ TEST_F(ShellTest, ClickMarkersDialogSetsAndRemovesWithAmplitudesInTheFilesUnits)
   EXPECT_EQ(::SendMessageA(hList, CB_GETCURSEL, 0, 0), 1);
   ::SendMessageA(hList, CB_SHOWDROPDOWN, TRUE, 0);
   OrvaRunUntilIdle();
-  OrvaSaveScreen("marks-click-markers-dialog.png");
+  if (HasFailure()) OrvaSaveScreen("marks-click-markers-dialog.png");
   ::SendMessageA(hList, CB_SHOWDROPDOWN, FALSE, 0);
   OrvaRunUntilIdle();
 

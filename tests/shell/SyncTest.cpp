@@ -45,7 +45,7 @@ class SyncTest : public ShellTest {
   {
     CDialogScript script;
     script.Then(IDD_SYNCHRONIZATION, [&](HWND hDlg) {
-      OrvaSaveScreen("marks-sync-dialog.png");
+      if (::testing::Test::HasFailure()) OrvaSaveScreen("marks-sync-dialog.png");
       CDialogScript::Press(hDlg, nRadio);
       for (int i = 0; i < SYNC_FEATURE_ROWS; ++i) {
         int id = g_syncRows[i].nControl;

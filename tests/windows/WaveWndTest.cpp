@@ -53,7 +53,7 @@ TEST_F(WindowsTest, StereoFileShowsBothChannelsInTwoBands)
   EXPECT_GT(CountPixels(pWnd, l, 170, r, 190, kWhite), 50);  // and near its bottom
   EXPECT_GT(CountPixels(pWnd, l, 290, r, 310, kWhite), 50);  // right channel around its zero row
   EXPECT_EQ(CountPixels(pWnd, l, 215, r, 270, kWhite), 0);   // but not far from it
-  OrvaSaveScreen("/tmp/orva_wave_window.png");
+  if (HasFailure()) OrvaSaveScreen((::testing::TempDir() + "orva_wave_window.png").c_str());
 
   // Showing only the right channel draws it over the whole height: its extent grows.
   pWnd->SendMessage(WM_COMMAND, ID_VIEW_RIGHT_CHANNEL);

@@ -10,6 +10,7 @@
 #include "shell/files/LeBytes.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TimeTexts.h"
+#include "platform/base/TemporaryChange.h"
 
 namespace {
 
@@ -193,8 +194,7 @@ CString g_strRecordingSoundCard;
 void CInfoFile::InitFromWave(LPCSTR lpszPath)
 {
   if (!g_strRecordingSoundCard.IsEmpty()) SetText(INFO_SOUNDCARD, g_strRecordingSoundCard);
-  BOOL bShow = g_bShowFileErrors;
-  g_bShowFileErrors = FALSE;
+  TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
   SetText(INFO_FILENAME, lpszPath);
   CWaveFile wave;
   if (wave.Open(lpszPath, DISKFILE_MODE_READ) && wave.IsHeaderValid()) {
@@ -214,7 +214,6 @@ void CInfoFile::InitFromWave(LPCSTR lpszPath)
     }
   }
   if (wave.IsOpened()) wave.Close();
-  g_bShowFileErrors = bShow;
 }
 
 int CInfoFile::AddRecord(int nType, const CHistoryItem* pItem)

@@ -11,6 +11,7 @@
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
+#include "platform/base/TemporaryChange.h"
 
 namespace {
 
@@ -289,10 +290,11 @@ BOOL ConfirmOutputFileFormat(LPCSTR lpszOutput, CWaveFile& source)
   const CWaveHeader& s = source.Header();
   if (FileExists(lpszOutput)) {
     CWaveHeader o;
-    BOOL bShow = g_bShowFileErrors;
-    g_bShowFileErrors = FALSE;
-    BOOL bRead = ReadWaveFileHeader(lpszOutput, o);
-    g_bShowFileErrors = bShow;
+    BOOL bRead;
+    {
+      TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+      bRead = ReadWaveFileHeader(lpszOutput, o);
+    }
     if (bRead && o.m_nChannels == s.m_nChannels && o.m_nSamplesPerSec == s.m_nSamplesPerSec &&
         o.m_wBitsPerSample == s.m_wBitsPerSample && o.m_dwDataSize == s.m_dwDataSize)
       return TRUE;

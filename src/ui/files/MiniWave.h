@@ -49,7 +49,6 @@ class CMiniWave : public CCustomControl {
   int m_nStride = 1;
   int m_nChannel = 0;
   int m_nDataCount = 0;
-  BOOL m_bCentred = FALSE;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -66,6 +65,9 @@ class CMiniWave : public CCustomControl {
   int m_nScrollMax = 0;
   int m_nScrollPos = 0;
   DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bCentred = FALSE;
 };
 
 extern CString g_strMiniWaveClass;
