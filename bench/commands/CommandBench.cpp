@@ -221,7 +221,8 @@ Figures DeNoiseEngineRun(const std::string& source, const std::string& output, c
 
 Figures EngineRun(Command command, const std::string& source, const std::string& output, const Figures& c)
 {
-  return command == declick ? DeClickEngineRun(source, output, c.params) : DeNoiseEngineRun(source, output, c.noise);
+  return command == declick ? DeClickEngineRun(source, output, c.params)
+                            : DeNoiseEngineRun(source, output, c.noise);
 }
 
 }  // namespace
@@ -242,8 +243,8 @@ int main(int argc, char** argv)
   if (minutes.empty()) minutes = {2, 10};
   if (commands.empty()) commands = {declick, denoise};
   // "- open": the command without the opening of its result window (measured on a copy).
-  std::printf("%-4s %-8s %12s %12s %8s %12s %8s %12s %12s\n", "key", "minutes", "engine cpu", "cmd cpu", "more",
-              "cmd - open", "more", "engine peak", "cmd peak");
+  std::printf("%-4s %-8s %12s %12s %8s %12s %8s %12s %12s\n", "key", "minutes", "engine cpu", "cmd cpu",
+              "more", "cmd - open", "more", "engine peak", "cmd peak");
   int nFailed = 0;
   for (int n : minutes) {
     std::filesystem::remove_all(folder);
@@ -271,8 +272,8 @@ int main(int argc, char** argv)
       if (!bOk) ++nFailed;
       auto more = [&](double d) { return engine.dCpu > 0 ? 100.0 * (d / engine.dCpu - 1.0) : 0.0; };
       const double dBare = command.dCpu - command.dOpenCpu;
-      std::printf("%-4s %-8d %10.2f s %10.2f s %7.1f%% %10.2f s %7.1f%% %8ld KiB %8ld KiB%s\n", kNames[which], n,
-                  engine.dCpu, command.dCpu, more(command.dCpu), dBare, more(dBare), engine.nPeakKiB,
+      std::printf("%-4s %-8d %10.2f s %10.2f s %7.1f%% %10.2f s %7.1f%% %8ld KiB %8ld KiB%s\n", kNames[which],
+                  n, engine.dCpu, command.dCpu, more(command.dCpu), dBare, more(dBare), engine.nPeakKiB,
                   command.nPeakKiB, bOk ? "" : "  (run failed)");
       std::fflush(stdout);
     }

@@ -76,7 +76,8 @@ int WriteTracks(const std::string& path, int nChannels, int nMinutes)
       for (int ch = 0; ch < nChannels; ++ch) {
         s = s * 1664525u + 1013904223u;
         const int noise = int((s >> 16) % 41) - 20;
-        const double music = 6000 * std::sin(2 * M_PI * (330 + 110 * ch) * t) + 2000 * std::sin(2 * M_PI * 2500 * t);
+        const double music =
+          6000 * std::sin(2 * M_PI * (330 + 110 * ch) * t) + 2000 * std::sin(2 * M_PI * 2500 * t);
         block[size_t(i) * nChannels + ch] = short(InGap(n) ? noise : int(music) + 50 * noise);
       }
     }

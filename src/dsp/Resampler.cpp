@@ -37,7 +37,6 @@ int CDCount(double dFrames, int nSourceRate)
   return v >= double(INT_MAX) ? INT_MAX : (v <= 0.0 ? 0 : int(v));
 }
 
-
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define ORVA_RESAMPLER_AVX2 1
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -418,7 +417,7 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
   // the loop of the recursions holds nothing else.
   enum { CHUNK = 256 };
   const bool bPair = nKernels == 2;
-  const int H = bPair ? 4 : 2;              // streams: forward and backward of each kernel
+  const int H = bPair ? 4 : 2;  // streams: forward and backward of each kernel
   const int laneOf[4] = {0, bPair ? 1 : 2, 2, 3};
 #if ORVA_RESAMPLER_AVX2
   const int nIsa = K0.m_nIsa < 0 || K0.m_nIsa > SupportedIsa() ? SupportedIsa() : K0.m_nIsa;

@@ -68,7 +68,9 @@ BOOL CRestoreCore::IsOnset(int A)
     return sum / (nLast - nFirst + 1);
   };
   if (power(0, P) < ONSET_FRACTION * power(P + 1, P + A)) return FALSE;
-  auto value = [&](int i) { return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK]; };
+  auto value = [&](int i) {
+    return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+  };
   float fPeak = 0.0f, fPeakAfter = 0.0f;
   for (int i = P + 1; i <= P + A; i++) fPeak = std::max(fPeak, std::fabs(value(i)));
   for (int i = 0; i <= P; i++) fPeakAfter = std::max(fPeakAfter, std::fabs(value(i)));

@@ -204,8 +204,8 @@ TEST(ResamplerTest, LowPassBuildsAndChannelCountsGiveTheSameBits)
         const int n = last ? 0 : calls[c];
         for (auto* k : kernels) k->m_nIsa = isa;
         int delivered = 0;
-        CResamplerKernel::ProcessKernels(kernels, channels, in.data() + at * size_t(channels), n, block.data(),
-                                         delivered, last);
+        CResamplerKernel::ProcessKernels(kernels, channels, in.data() + at * size_t(channels), n,
+                                         block.data(), delivered, last);
         out.insert(out.end(), block.begin(), block.begin() + delivered * channels);
         at += size_t(n);
       }

@@ -219,7 +219,8 @@ TEST_F(PeripheryTest, AuditionPlaysTheFadedStretchWithItsTailAndCancelKeepsTheFi
   int n = 0;
   for (const Case& c : cases) {
     const std::string tag = std::to_string(n++);
-    const std::string path = Path(("a" + tag + ".wav").c_str()), played = Path(("played" + tag + ".wav").c_str());
+    const std::string path = Path(("a" + tag + ".wav").c_str()),
+                      played = Path(("played" + tag + ".wav").c_str());
     WriteWav(path, c.channels, c.bits, rate, length, [&](int f, int ch) {
       return c.bits == 8 ? 60 + (f * 7 + ch) % 137 : (9000 + (f * 37) % 20000 - ch * 5000) & 0xFFFF;
     });

@@ -214,7 +214,8 @@ TEST_F(PeripheryTest, PreviewPlaysTheRawDataInTheChosenLayout)
         continue;
       }
       const std::vector<uint8_t> bytes = ReadBytes(played);
-      const bool format = Le16(bytes, 22) == c.channels && Le32(bytes, 24) == c.rate && Le16(bytes, 34) == c.bits;
+      const bool format =
+        Le16(bytes, 22) == c.channels && Le32(bytes, 24) == c.rate && Le16(bytes, 34) == c.bits;
       const bool same = DataOf(played) == raw;
       heard.push_back(std::string(format ? "layout" : "other layout") + (same ? " data" : " other data"));
     }
@@ -224,8 +225,9 @@ TEST_F(PeripheryTest, PreviewPlaysTheRawDataInTheChosenLayout)
   ASSERT_TRUE(script.Finished());
   EXPECT_EQ(heard, (std::vector<std::string>{"layout data", "layout data", "layout data", "nothing"}));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.LastText(), "The input file \"take.raw\" consists of a number of bytes which is not a multiple of 4 "
-                              "- the \"16 bits stereo\" is not allowed");
+  EXPECT_EQ(boxes.LastText(),
+            "The input file \"take.raw\" consists of a number of bytes which is not a multiple of 4 "
+            "- the \"16 bits stereo\" is not allowed");
   EXPECT_EQ(ReadBytes(Path("take.raw")), raw);
   EXPECT_FALSE(std::filesystem::exists(Path("take.WAV")));
 }

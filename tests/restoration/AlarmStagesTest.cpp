@@ -368,7 +368,8 @@ TEST(AlarmStages, PulsePairingStoresFortyPairsADistance)
       core.m_nIsa = nIsa;
       std::vector<WORD> flags(1024, 7);
       core.PairCandidates(c.pos.data(), c.sign.data(), (int)c.pos.size(), flags.data());
-      for (int t = 0; t < 1024; t++) EXPECT_EQ(ref[t], flags[t]) << c.name << ", build " << nIsa << ", position " << t;
+      for (int t = 0; t < 1024; t++)
+        EXPECT_EQ(ref[t], flags[t]) << c.name << ", build " << nIsa << ", position " << t;
     }
   }
 }
