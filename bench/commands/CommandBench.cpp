@@ -19,6 +19,7 @@
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "support/ChildRun.h"
+#include "support/FileView.h"
 #include "tests/support/DialogScript.h"
 #include "windows/WaveWnd.h"
 
@@ -51,39 +52,6 @@ struct Figures {
   CNoiseReductionParams noise;
 };
 
-double CpuSeconds()
-{
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// The first seconds of an open wave file as a wave view with that stretch selected.
-class CFileView : public CWaveView {
- public:
-  CFileView(CWaveFile& file, LONG nBlockEnd) : m_file(file), m_nBlockEnd(nBlockEnd) {}
-  WORD GetChannels() const override { return m_file.Header().m_nChannels; }
-  WORD GetBitsPerSample() const override { return m_file.Header().m_wBitsPerSample; }
-  DWORD GetSampleRate() const override { return m_file.Header().m_nSamplesPerSec; }
-  LONG GetLength() const override { return const_cast<CWaveFile&>(m_file).GetLength(); }
-  int ReadFrames(LONG nFirst, int nFrames, void* pBuffer) override
-  {
-    if (m_file.Seek(nFirst, 0) < 0) return -1;
-    return m_file.Read(pBuffer, nFrames);
-  }
-  void GetBlock(LONG& nStart, LONG& nEnd) const override
-  {
-    nStart = 0;
-    nEnd = m_nBlockEnd;
-  }
-  LONG GetCursor() const override { return 0; }
-
- private:
-  CWaveFile& m_file;
-  LONG m_nBlockEnd;
-};
-
 class CQuietProgress : public CDeHissProgress {
  public:
   void ErrorMessage(UINT nId) override { std::fprintf(stderr, "engine: message %u\n", nId); }
@@ -95,7 +63,7 @@ bool TakePrint(const std::string& source)
 {
   CWaveFile file;
   if (!file.Open(source.c_str(), DISKFILE_MODE_READ)) return false;
-  CFileView view(file, LONG(kPrintSeconds * file.Header().m_nSamplesPerSec) - 1);
+  bench::CFileView view(file, LONG(kPrintSeconds * file.Header().m_nSamplesPerSec) - 1);
   CQuietProgress quiet;
   return TakeNoisePrint(view, quiet) != FALSE;
 }
@@ -144,14 +112,14 @@ Figures CommandRun(Command command, const std::string& source, const std::string
   const std::string again = source.substr(0, source.size() - 4) + "-again.wav";
   std::filesystem::copy_file(source, again, std::filesystem::copy_options::overwrite_existing);
   settle();
-  double dStart = CpuSeconds();
+  double dStart = bench::CpuSeconds();
   pFrame->SendMessage(WM_COMMAND, command == declick ? ID_RESTORE_DECLICK : 40047, 0);
   settle();
-  figures.dCpu = CpuSeconds() - dStart;
-  dStart = CpuSeconds();
+  figures.dCpu = bench::CpuSeconds() - dStart;
+  dStart = bench::CpuSeconds();
   pFrame->OpenFile(again.c_str(), FALSE);
   settle();
-  figures.dOpenCpu = CpuSeconds() - dStart;
+  figures.dOpenCpu = bench::CpuSeconds() - dStart;
   // The run's report is expected; so is the refusal to open the detection file where the program
   // has no detection window.
   bool bUnexpected = false;
@@ -185,10 +153,10 @@ Figures DeClickEngineRun(const std::string& source, const std::string& output, C
   engine.SetProgressCallback([](double) { return 0; });
   CDeClickResults results;
   const std::string detection = output.substr(0, output.size() - 4) + ".DET";
-  const double dStart = CpuSeconds();
+  const double dStart = bench::CpuSeconds();
   figures.bOk =
     engine.Run(&params, &results, source.c_str(), output.c_str(), detection.c_str()) == RESTORE_DONE;
-  figures.dCpu = CpuSeconds() - dStart;
+  figures.dCpu = bench::CpuSeconds() - dStart;
   figures.params = params;
   return figures;
 }
@@ -212,9 +180,9 @@ Figures DeNoiseEngineRun(const std::string& source, const std::string& output, c
   p.m_fStrength = r.m_fWeight;
   p.m_nStart = 0;
   p.m_nEnd = file.GetLength() - 1;
-  const double dStart = CpuSeconds();
+  const double dStart = bench::CpuSeconds();
   figures.bOk = RunDeHissFile(p) == 0;
-  figures.dCpu = CpuSeconds() - dStart;
+  figures.dCpu = bench::CpuSeconds() - dStart;
   figures.noise = r;
   return figures;
 }

@@ -53,14 +53,6 @@ struct Figures {
   bool bOk = false;
 };
 
-double CpuSeconds()
-{
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 Figures CommandRun(const std::string& source, const std::string& home)
 {
   Figures figures;
@@ -96,10 +88,10 @@ Figures CommandRun(const std::string& source, const std::string& home)
     OrvaRunUntilIdle();
   };
   settle();
-  const double dStart = CpuSeconds();
+  const double dStart = bench::CpuSeconds();
   pFrame->SendMessage(WM_COMMAND, 40022, 0);
   settle();
-  figures.dCpu = CpuSeconds() - dStart;
+  figures.dCpu = bench::CpuSeconds() - dStart;
   for (const auto& box : boxes.Boxes()) std::fprintf(stderr, "equalize_bench: %s\n", box.text.c_str());
   CWaveWnd* pResult = pFrame->GetDestinationWnd();
   const std::string result = pResult ? (LPCSTR)pResult->GetPathName() : "";
@@ -113,7 +105,7 @@ Figures CommandRun(const std::string& source, const std::string& home)
 Figures EngineRun(const std::string& source, const std::string& output)
 {
   Figures figures;
-  const double dStart = CpuSeconds();
+  const double dStart = bench::CpuSeconds();
   CWaveFile in, out;
   if (!in.Open(source.c_str(), DISKFILE_MODE_READ)) return figures;
   WAVEFORMATEX format = {};
@@ -133,7 +125,7 @@ Figures EngineRun(const std::string& source, const std::string& output)
     std::fwrite(b.data(), format.nBlockAlign, size_t(n), f);
   }
   figures.bOk = std::fclose(f) == 0;
-  figures.dCpu = CpuSeconds() - dStart;
+  figures.dCpu = bench::CpuSeconds() - dStart;
   return figures;
 }
 

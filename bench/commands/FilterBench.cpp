@@ -34,14 +34,6 @@ struct Figures {
   bool bOk = false;
 };
 
-double CpuSeconds()
-{
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 const FilterSettings kSettings[2] = {{1000.0f, 0.0f, 1, 0}, {1000.0f, 0.0f, 1, 1}};
 
 // The program on the file; the run of the window's filter alone is timed.
@@ -63,10 +55,10 @@ Figures CommandRun(const std::string& source, const std::string& output, const s
   CMainFrame* pFrame = theApp.GetMainFrame();
   auto* pWave = pFrame ? dynamic_cast<CWaveWnd*>(pFrame->FindChildByPath(source.c_str())) : nullptr;
   if (!pWave) return figures;
-  const double dStart = CpuSeconds();
+  const double dStart = bench::CpuSeconds();
   figures.bOk =
     ApplyFilterToWindow(pWave, FILTER_LOWPASS, kSettings[nLinear], -1, -1, output.c_str()).IsDone();
-  figures.dCpu = CpuSeconds() - dStart;
+  figures.dCpu = bench::CpuSeconds() - dStart;
   return figures;
 }
 
@@ -75,13 +67,13 @@ Figures CommandRun(const std::string& source, const std::string& output, const s
 Figures EngineRun(const std::string& source, const std::string& output, int nLinear)
 {
   Figures figures;
-  const double dStart = CpuSeconds();
+  const double dStart = bench::CpuSeconds();
   CWaveFile in, out;
   if (!in.Open(source.c_str(), 0) || !out.Open(output.c_str(), 0x1002)) return figures;
   out.SetHeader(in.Header());
   figures.bOk = FilterFeedToSink(FILTER_LOWPASS, kSettings[nLinear], &in, &out, nullptr) == 0;
   out.Close();
-  figures.dCpu = CpuSeconds() - dStart;
+  figures.dCpu = bench::CpuSeconds() - dStart;
   return figures;
 }
 

@@ -32,14 +32,6 @@ struct Figures {
   bool bCutsInGaps = false;
 };
 
-double CpuSeconds()
-{
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 bool InGap(long long nFrame)
 {
   return nFrame % (kTrackFrames + kGapFrames) >= kTrackFrames;
@@ -96,9 +88,9 @@ Figures Scan(const std::string& path)
 {
   Figures figures;
   CSilenceDetector detector;
-  const double dStart = CpuSeconds();
+  const double dStart = bench::CpuSeconds();
   if (!detector.Open(path.c_str()) || !detector.FindGaps(-1, -1, FALSE)) return figures;
-  figures.dCpu = CpuSeconds() - dStart;
+  figures.dCpu = bench::CpuSeconds() - dStart;
   figures.nCuts = int(detector.m_cuts.size());
   figures.bCutsInGaps = true;
   for (DWORD cut : detector.m_cuts) figures.bCutsInGaps = figures.bCutsInGaps && InGap(cut);

@@ -47,14 +47,6 @@ struct Figures {
   bool bOk = false;
 };
 
-double CpuSeconds()
-{
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 enum Command { split, unite, add, fadeInCmd, fadeOutCmd, trim, rpm };
 const char* const kNames[] = {"split", "unite", "add", "fade in", "fade out", "trim", "rpm"};
 
@@ -131,9 +123,9 @@ Figures CommandRun(Command command, const std::filesystem::path& folder)
   OrvaRunUntilIdle();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   OrvaRunUntilIdle();
-  const double dStart = CpuSeconds();
+  const double dStart = bench::CpuSeconds();
   pFrame->SendMessage(WM_COMMAND, nCommand, 0);
-  figures.dCpu = CpuSeconds() - dStart;
+  figures.dCpu = bench::CpuSeconds() - dStart;
   // The resampling commands end with their ratio message.
   figures.bOk = script.Finished();
   for (const auto& box : boxes.Boxes())
@@ -179,11 +171,11 @@ Figures ResampleRun(const std::filesystem::path& folder, int nRate)
     return figures;
   // The closing of the result is timed as it is in the commands: the file system finishes its
   // writing then.
-  const double dStart = CpuSeconds();
+  const double dStart = bench::CpuSeconds();
   figures.bOk = ResampleFile(
                   &source, &destination, nRate, 8, [](double) { return 0; }, -1) == RESAMPLE_COMPLETE;
   figures.bOk = destination.Close() != 0 && figures.bOk;
-  figures.dCpu = CpuSeconds() - dStart;
+  figures.dCpu = bench::CpuSeconds() - dStart;
   return figures;
 }
 

@@ -16,33 +16,9 @@
 #include "restoration/DeHissEngine.h"
 #include "restoration/DeHissEngineIO.h"
 #include "restoration/NoisePrintEstimate.h"
+#include "support/FileView.h"
 
 namespace {
-
-// The first seconds of an open wave file as a wave view with that stretch selected.
-class CFileView : public CWaveView {
- public:
-  CFileView(CWaveFile& file, LONG nBlockEnd) : m_file(file), m_nBlockEnd(nBlockEnd) {}
-  WORD GetChannels() const override { return m_file.Header().m_nChannels; }
-  WORD GetBitsPerSample() const override { return m_file.Header().m_wBitsPerSample; }
-  DWORD GetSampleRate() const override { return m_file.Header().m_nSamplesPerSec; }
-  LONG GetLength() const override { return const_cast<CWaveFile&>(m_file).GetLength(); }
-  int ReadFrames(LONG nFirst, int nFrames, void* pBuffer) override
-  {
-    if (m_file.Seek(nFirst, 0) < 0) return -1;
-    return m_file.Read(pBuffer, nFrames);
-  }
-  void GetBlock(LONG& nStart, LONG& nEnd) const override
-  {
-    nStart = 0;
-    nEnd = m_nBlockEnd;
-  }
-  LONG GetCursor() const override { return 0; }
-
- private:
-  CWaveFile& m_file;
-  LONG m_nBlockEnd;
-};
 
 struct CConsole : CDeHissProgress {
   void ErrorMessage(UINT nId) override
@@ -94,7 +70,7 @@ int main(int argc, char** argv)
   CConsole console;
   if (bDeNoise) {
     source.SetConvert8Bit(FALSE);
-    CFileView view(source, LONG(fPrintSeconds * source.Header().m_nSamplesPerSec) - 1);
+    bench::CFileView view(source, LONG(fPrintSeconds * source.Header().m_nSamplesPerSec) - 1);
     if (!TakeNoisePrint(view, console)) return 1;
   }
   struct CIO : CDeHissEngineIO {

@@ -36,14 +36,6 @@ long long FolderBytes(const std::filesystem::path& folder)
   return n;
 }
 
-double CpuSeconds()
-{
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // Runs the steps first..last as one filter; the temporary folder is watched while it runs.
 Figures Run(const std::string& source, const std::string& destination, int nFirst, int nLast,
             const std::filesystem::path& temp)
@@ -63,10 +55,10 @@ Figures Run(const std::string& source, const std::string& destination, int nFirs
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });
-    const double dStart = CpuSeconds();
+    const double dStart = bench::CpuSeconds();
     Figures figures = {};
     figures.nResult = filter.Run(source.c_str(), destination.c_str(), nullptr);
-    figures.dCpuSeconds = CpuSeconds() - dStart;
+    figures.dCpuSeconds = bench::CpuSeconds() - dStart;
     done = true;
     watch.join();
     figures.nPeakTempBytes = peak;

@@ -16,6 +16,15 @@ namespace bench {
 
 const int kTestRate = 44100;
 
+// The CPU time of this process so far (user and system), in seconds.
+inline double CpuSeconds()
+{
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // A 16-bit stereo file at 44.1 kHz of two tones (440 and 50 Hz) and noise, written in pieces.
 inline bool WriteTestFile(const std::string& path, int nMinutes)
 {

@@ -8,6 +8,7 @@
 #include "dialogs/DeHumRun.h"
 #include "dsp/NotchBank.h"
 #include "processors/NotcherSoundProcessor.h"
+#include "tests/support/ToneLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,13 +49,7 @@ std::vector<SHORT> Samples(const std::string& path)
 // Amplitude of the component at dHz over frames a..b.
 double Level(const std::vector<SHORT>& s, double dHz, size_t a, size_t b)
 {
-  double re = 0, im = 0;
-  for (size_t i = a; i < b; ++i) {
-    const double w = 2 * kPi * dHz * double(i) / kRate;
-    re += s[i] * std::cos(w);
-    im += s[i] * std::sin(w);
-  }
-  return 2 * std::hypot(re, im) / double(b - a);
+  return ToneLevel(s, dHz, kRate, a, b);
 }
 
 double Db(double x)

@@ -9,6 +9,7 @@
 #include "dialogs/FilterCommands.h"
 #include "platform/backends/AudioBackend.h"
 #include "processors/NotcherSoundProcessor.h"
+#include "tests/support/ToneLevel.h"
 
 #include <cmath>
 #include <cstring>
@@ -37,13 +38,7 @@ std::vector<SHORT> Channel(const std::vector<uint8_t>& data, int c)
 // Amplitude of the component at dHz over frames a..b.
 double Level(const std::vector<SHORT>& s, double dHz, size_t a, size_t b)
 {
-  double re = 0, im = 0;
-  for (size_t i = a; i < b; ++i) {
-    const double w = 2 * kPi * dHz * double(i) / kRate;
-    re += s[i] * std::cos(w);
-    im += s[i] * std::sin(w);
-  }
-  return 2 * std::hypot(re, im) / double(b - a);
+  return ToneLevel(s, dHz, kRate, a, b);
 }
 
 // The notcher run file to file with the notch's record.
