@@ -44,21 +44,7 @@ int WriteTracks(const std::string& path, int nChannels, int nMinutes)
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return -1;
   const long long nFrames = (long long)kRate * 60 * nMinutes;
-  const unsigned nData = unsigned(nFrames * 2 * nChannels);
-  auto put32 = [f](unsigned v) { std::fwrite(&v, 4, 1, f); };
-  auto put16 = [f](unsigned short v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  put32(36 + nData);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  put32(16);
-  put16(1);
-  put16((unsigned short)nChannels);
-  put32(kRate);
-  put32(unsigned(kRate * 2 * nChannels));
-  put16((unsigned short)(2 * nChannels));
-  put16(16);
-  std::fwrite("data", 1, 4, f);
-  put32(nData);
+  bench::WriteWaveHeader(f, nChannels, kRate, nFrames);
   std::vector<short> block(size_t(kRate) * nChannels);
   unsigned s = 12345;
   for (long long done = 0; done < nFrames; done += kRate) {

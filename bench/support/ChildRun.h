@@ -25,14 +25,10 @@ inline double CpuSeconds()
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A 16-bit stereo file at 44.1 kHz of two tones (440 and 50 Hz) and noise, written in pieces.
-inline bool WriteTestFile(const std::string& path, int nMinutes)
+// A 16-bit PCM wave header for nFrames frames, written at the start of f.
+inline void WriteWaveHeader(FILE* f, int nChannels, int nRate, long long nFrames)
 {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const int kRate = kTestRate;
-  long long nFrames = (long long)kRate * 60 * nMinutes;
-  unsigned nData = unsigned(nFrames * 4);
+  const unsigned nData = unsigned(nFrames * 2 * nChannels);
   auto put32 = [f](unsigned v) { std::fwrite(&v, 4, 1, f); };
   auto put16 = [f](unsigned short v) { std::fwrite(&v, 2, 1, f); };
   std::fwrite("RIFF", 1, 4, f);
@@ -40,13 +36,23 @@ inline bool WriteTestFile(const std::string& path, int nMinutes)
   std::fwrite("WAVEfmt ", 1, 8, f);
   put32(16);
   put16(1);
-  put16(2);
-  put32(kRate);
-  put32(kRate * 4);
-  put16(4);
+  put16((unsigned short)nChannels);
+  put32(unsigned(nRate));
+  put32(unsigned(nRate * 2 * nChannels));
+  put16((unsigned short)(2 * nChannels));
   put16(16);
   std::fwrite("data", 1, 4, f);
   put32(nData);
+}
+
+// A 16-bit stereo file at 44.1 kHz of two tones (440 and 50 Hz) and noise, written in pieces.
+inline bool WriteTestFile(const std::string& path, int nMinutes)
+{
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const int kRate = kTestRate;
+  long long nFrames = (long long)kRate * 60 * nMinutes;
+  WriteWaveHeader(f, 2, kRate, nFrames);
   std::vector<short> block(size_t(kRate) * 2);
   unsigned s = 12345;
   for (long long done = 0; done < nFrames; done += kRate) {
