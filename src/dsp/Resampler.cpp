@@ -55,25 +55,43 @@ struct SKEWSTATE {
   alignas(32) float g[8], a1[8], a2[8], a3[8], a4[8];
 };
 
+#if defined(__clang__)
+// Lanes 0..H-1 of a, then lanes 0..H-1 of b.
+template <int H, typename V>
+inline __attribute__((always_inline)) V JoinLowHalves(V a, V b)
+{
+  if constexpr (H == 2)
+    return __builtin_shufflevector(a, b, 0, 1, 4, 5);
+  else
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+}
+#endif
+
 template <typename V, int H>
 inline __attribute__((always_inline)) void SkewSteps(SKEWSTATE& st, int n, const float* pIn, float* pOut)
 {
-  typedef decltype(V{} < V{}) VI;
   const int W = 2 * H;
   auto load = [](const float* p) {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
   };
+#if !defined(__clang__)
+  typedef decltype(V{} < V{}) VI;
   VI join;  // lanes 0..H-1 of the first vector, then lanes 0..H-1 of the second
   for (int l = 0; l < W; ++l) join[l] = l < H ? l : W + l - H;
+#endif
   const V four = V{} + 4.0f, six = V{} + 6.0f;
   const V g = load(st.g), a1 = load(st.a1), a2 = load(st.a2), a3 = load(st.a3), a4 = load(st.a4);
   V x0 = load(st.x[0]), x1 = load(st.x[1]), x2 = load(st.x[2]), x3 = load(st.x[3]);
   V y0 = load(st.y[0]), y1 = load(st.y[1]), y2 = load(st.y[2]), y3 = load(st.y[3]);
   for (int i = 0; i < n; ++i) {
     // pIn has room for W floats from every step.
+#if defined(__clang__)
+    const V in = JoinLowHalves<H>(load(pIn + i * H), y3);
+#else
     const V in = __builtin_shuffle(load(pIn + i * H), y3, join);
+#endif
     const V v = g * (in + four * x0 + six * x1 + four * x2 + x3) - ((a4 * y3 + a3 * y2) + a2 * y1) - a1 * y0;
     x3 = x2, x2 = x1, x1 = x0, x0 = in;
     y3 = y2, y2 = y1, y1 = y0, y0 = v;
