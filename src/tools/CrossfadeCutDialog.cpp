@@ -27,19 +27,8 @@ const UINT kNoRoom = 5980;
 
 void CCrossfadeCutDialog::OnCrossfadeCut(CWaveWnd* pWnd)
 {
-  if (!pWnd) return;
-  if (!pWnd->HasBlock()) {
-    ErrorBoxId(kSelectBlock);
-    return;
-  }
-  CMainFrame* pFrame = GetMainFrame();
-  if (pFrame && pFrame->FindModeless(RUNTIME_CLASS(CCrossfadeCutDialog))) return;
-  auto* pTool = new CCrossfadeCutDialog(pWnd);
-  if (!pTool->Create(pTool->m_nTemplateId, pWnd, TRUE, FALSE, nullptr)) {
-    delete pTool;
-    return;
-  }
-  pTool->ShowWindow(SW_SHOW);
+  OpenBlockTool(pWnd, RUNTIME_CLASS(CCrossfadeCutDialog),
+                [](CWaveWnd* p) -> COrvaModelessDialog* { return new CCrossfadeCutDialog(p); });
 }
 
 CCrossfadeCutDialog::CCrossfadeCutDialog(CWaveWnd* pWnd)

@@ -1,6 +1,8 @@
 #include "tools/EditToolForms.h"
 
 #include "shell/MainFrame.h"
+#include "shell/OrvaModelessDialog.h"
+#include "ui/MessageBoxes.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
 
@@ -18,4 +20,22 @@ CString FormatBlockLength(CWaveWnd* pWnd, int nFrames)
   CString text;
   text.Format(5382, time, nFrames);
   return text;
+}
+
+void OpenBlockTool(CWaveWnd* pWnd, CRuntimeClass* pClass, COrvaModelessDialog* (*pfnMake)(CWaveWnd*))
+{
+  const UINT kSelectBlock = 5366;
+  if (!pWnd) return;
+  if (!pWnd->HasBlock()) {
+    ErrorBoxId(kSelectBlock);
+    return;
+  }
+  CMainFrame* pFrame = GetMainFrame();
+  if (pFrame && pFrame->FindModeless(pClass)) return;
+  COrvaModelessDialog* pTool = pfnMake(pWnd);
+  if (!pTool->Create(pTool->GetTemplateId(), pWnd, TRUE, FALSE, nullptr)) {
+    delete pTool;
+    return;
+  }
+  pTool->ShowWindow(SW_SHOW);
 }

@@ -30,19 +30,8 @@ const UINT kNoContinuation = 5419;
 
 void CSmartCutDialog::OnSmartCut(CWaveWnd* pWnd)
 {
-  if (!pWnd) return;
-  if (!pWnd->HasBlock()) {
-    ErrorBoxId(kSelectBlock);
-    return;
-  }
-  CMainFrame* pFrame = GetMainFrame();
-  if (pFrame && pFrame->FindModeless(RUNTIME_CLASS(CSmartCutDialog))) return;
-  auto* pTool = new CSmartCutDialog(pWnd);
-  if (!pTool->Create(pTool->m_nTemplateId, pWnd, TRUE, FALSE, nullptr)) {
-    delete pTool;
-    return;
-  }
-  pTool->ShowWindow(SW_SHOW);
+  OpenBlockTool(pWnd, RUNTIME_CLASS(CSmartCutDialog),
+                [](CWaveWnd* p) -> COrvaModelessDialog* { return new CSmartCutDialog(p); });
 }
 
 CSmartCutDialog::CSmartCutDialog(CWaveWnd* pWnd)

@@ -32,19 +32,8 @@ const UINT kSelectBlock = 5366;
 
 void CSmartMuteDlg::OnSmartMute(CWaveWnd* pWnd)
 {
-  if (!pWnd) return;
-  if (!pWnd->HasBlock()) {
-    ErrorBoxId(kSelectBlock);
-    return;
-  }
-  CMainFrame* pFrame = GetMainFrame();
-  if (pFrame && pFrame->FindModeless(RUNTIME_CLASS(CSmartMuteDlg))) return;
-  auto* pTool = new CSmartMuteDlg(pWnd);
-  if (!pTool->Create(pTool->m_nTemplateId, pWnd, TRUE, FALSE, nullptr)) {
-    delete pTool;
-    return;
-  }
-  pTool->ShowWindow(SW_SHOW);
+  OpenBlockTool(pWnd, RUNTIME_CLASS(CSmartMuteDlg),
+                [](CWaveWnd* p) -> COrvaModelessDialog* { return new CSmartMuteDlg(p); });
 }
 
 CSmartMuteDlg::CSmartMuteDlg(CWaveWnd* pWnd)
