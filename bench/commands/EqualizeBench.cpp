@@ -16,6 +16,7 @@
 #include "shell/MainFrame.h"
 #include "shell/ProgramSettings.h"
 #include "support/ChildRun.h"
+#include "support/ProgramRun.h"
 #include "tests/support/DialogScript.h"
 #include "windows/WaveWnd.h"
 
@@ -56,21 +57,9 @@ struct Figures {
 Figures CommandRun(const std::string& source, const std::string& home)
 {
   Figures figures;
-  std::filesystem::create_directories(home);
-  ::setenv("ORVA_HOME", home.c_str(), 1);
-  if (!OrvaStartHeadless(1024, 768)) return figures;
-  theApp.AddCommandTarget(GetDialogCommands());
-  std::vector<std::string> args = {"orvapro", source};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  theApp.m_argc = int(args.size());
-  theApp.m_argv = argv.data();
-  if (!theApp.InitInstance()) return figures;
-  OrvaRunUntilIdle();
-  CMainFrame* pFrame = theApp.GetMainFrame();
-  auto* pWave = pFrame ? dynamic_cast<CWaveWnd*>(pFrame->FindChildByPath(source.c_str())) : nullptr;
+  CWaveWnd* pWave = bench::StartProgramOn(source, home);
   if (!pWave) return figures;
+  CMainFrame* pFrame = theApp.GetMainFrame();
   pFrame->SetSourceWnd(pWave);
   pFrame->m_bPromptToRegister = FALSE;
   // The dialog opens with the remembered band values and gain.

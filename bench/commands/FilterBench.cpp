@@ -13,6 +13,7 @@
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "support/ChildRun.h"
+#include "support/ProgramRun.h"
 #include "windows/WaveWnd.h"
 
 #include <sys/resource.h>
@@ -40,20 +41,7 @@ const FilterSettings kSettings[2] = {{1000.0f, 0.0f, 1, 0}, {1000.0f, 0.0f, 1, 1
 Figures CommandRun(const std::string& source, const std::string& output, const std::string& home, int nLinear)
 {
   Figures figures;
-  std::filesystem::create_directories(home);
-  ::setenv("ORVA_HOME", home.c_str(), 1);
-  if (!OrvaStartHeadless(1024, 768)) return figures;
-  theApp.AddCommandTarget(GetDialogCommands());
-  std::vector<std::string> args = {"orvapro", source};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  theApp.m_argc = int(args.size());
-  theApp.m_argv = argv.data();
-  if (!theApp.InitInstance()) return figures;
-  OrvaRunUntilIdle();
-  CMainFrame* pFrame = theApp.GetMainFrame();
-  auto* pWave = pFrame ? dynamic_cast<CWaveWnd*>(pFrame->FindChildByPath(source.c_str())) : nullptr;
+  CWaveWnd* pWave = bench::StartProgramOn(source, home);
   if (!pWave) return figures;
   const double dStart = bench::CpuSeconds();
   figures.bOk =

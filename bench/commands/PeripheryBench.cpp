@@ -19,6 +19,7 @@
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "support/ChildRun.h"
+#include "support/ProgramRun.h"
 #include "tests/support/DialogScript.h"
 #include "windows/WaveWnd.h"
 
@@ -55,16 +56,8 @@ Figures CommandRun(Command command, const std::filesystem::path& folder)
 {
   Figures figures;
   std::filesystem::current_path(folder);
-  std::filesystem::create_directories(folder / "home");
-  ::setenv("ORVA_HOME", (folder / "home").c_str(), 1);
-  if (!OrvaStartHeadless(1024, 768)) return figures;
-  theApp.AddCommandTarget(GetDialogCommands());
-  std::vector<std::string> args = {"orvapro"};
-  std::vector<char*> argv = {args[0].data(), nullptr};
-  theApp.m_argc = 1;
-  theApp.m_argv = argv.data();
-  if (!theApp.InitInstance()) return figures;
-  CMainFrame* pFrame = theApp.GetMainFrame();
+  CMainFrame* pFrame = bench::StartProgram((folder / "home").string());
+  if (!pFrame) return figures;
   pFrame->m_bPromptToRegister = FALSE;
   auto open = [&](const char* name) {
     return dynamic_cast<CWaveWnd*>(pFrame->OpenFile((folder / name).c_str(), FALSE));
