@@ -472,28 +472,22 @@ void CSpectrumDlg::OnMinDb()
 
 void CSpectrumDlg::OnFFT()
 {
-  if (!m_pWave) return;
-  m_opt.bFFT = IsDlgButtonChecked(IDC_FFT) != 0;
-  if (!m_opt.bFFT && !m_opt.bAR) {
-    m_opt.bAR = TRUE;
-    CheckDlgButton(IDC_AR, TRUE);
-  }
-  m_bBoxFFT = m_opt.bFFT;
-  m_bBoxAR = m_opt.bAR;
-  if (!m_opt.bAuto) return;
-  if (m_opt.bNormalize)
-    ComputeAndRedraw();
-  else
-    Redraw();
+  ToggleMethod(IDC_FFT, m_opt.bFFT, IDC_AR, m_opt.bAR);
 }
 
 void CSpectrumDlg::OnAR()
 {
+  ToggleMethod(IDC_AR, m_opt.bAR, IDC_FFT, m_opt.bFFT);
+}
+
+// One of the two methods ticked or cleared; clearing both ticks the other again.
+void CSpectrumDlg::ToggleMethod(int nID, BOOL& bMethod, int nOtherID, BOOL& bOther)
+{
   if (!m_pWave) return;
-  m_opt.bAR = IsDlgButtonChecked(IDC_AR) != 0;
-  if (!m_opt.bAR && !m_opt.bFFT) {
-    m_opt.bFFT = TRUE;
-    CheckDlgButton(IDC_FFT, TRUE);
+  bMethod = IsDlgButtonChecked(nID) != 0;
+  if (!bMethod && !bOther) {
+    bOther = TRUE;
+    CheckDlgButton(nOtherID, TRUE);
   }
   m_bBoxFFT = m_opt.bFFT;
   m_bBoxAR = m_opt.bAR;

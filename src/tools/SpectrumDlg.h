@@ -65,6 +65,7 @@ class CSpectrumDlg : public COwnerDialog {
   afx_msg void OnMinDb();
   afx_msg void OnFFT();
   afx_msg void OnAR();
+  void ToggleMethod(int nID, BOOL& bMethod, int nOtherID, BOOL& bOther);
   afx_msg void OnInfo();
   afx_msg void OnNormalize();
   afx_msg void OnAuto();
