@@ -181,6 +181,13 @@ class CRestoreCore {
   BOOL IsSteady(LONG n) const;
   template <bool kPulse, bool kPostFilter, bool kReTouch, int kIsa>
   int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
+  // The steady loop's settings and state in locals, and its steps.
+  struct CSteadySettings;
+  struct CSteadyState;
+  template <bool kPulse>
+  int SteadyLimit(int nCount, int nObLimit, BOOL bOutIn, BOOL bFlagsIn) const;
+  template <bool kPulse>
+  int SteadyEnd(LONG n, int nDone, int nEnd, const CSteadyState& z);
   typedef int (CRestoreCore::*SteadyRunFn)(LONG, const SHORT*, int, int, int, BOOL&);
   static const SteadyRunFn s_steadyRuns[ISA_COUNT][8];
   void ResetModel();
