@@ -143,8 +143,10 @@ class CRestoreCore {
   static constexpr float ONSET_PEAK = 2.0f;
   // A detected alarm of at least SMOOTH_MIN_ALARM samples is kept as read when
   // the mean square of its second difference is at most SMOOTH_FACTOR times
-  // that of the SMOOTH_REACH samples on either side.
+  // that of the SMOOTH_REACH samples on either side, or at most SWING_FACTOR
+  // times the variance of its own samples (a slow swing, however loud).
   static constexpr double SMOOTH_FACTOR = 2.0;
+  static constexpr double SWING_FACTOR = 0.02;
   enum { SMOOTH_MIN_ALARM = 8, SMOOTH_REACH = 64 };
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;

@@ -79,12 +79,12 @@ BOOL CRestoreCore::IsOnset(int A)
   return fPeak <= ONSET_PEAK * fPeakAfter;
 }
 
-// A detected alarm whose samples are no rougher than the signal around them
-// is no click: a click is a sharp disturbance, while a smooth, loud swing that
-// the model did not foresee keeps failing the outlier test and would be
-// filled with a line or the model's guess. Roughness is the mean square of
-// the second difference, over the alarm and over up to SMOOTH_REACH samples
-// on either side.
+// A detected alarm whose samples are no rougher than the signal around them,
+// or whose roughness is small beside their own variance, is no click: a click
+// is a sharp disturbance, while a smooth, loud swing that the model did not
+// foresee keeps failing the outlier test and would be filled with a line or
+// the model's guess. Roughness is the mean square of the second difference,
+// over the alarm and over up to SMOOTH_REACH samples on either side.
 BOOL CRestoreCore::IsSmooth(int A)
 {
   float v[N + SMOOTH_REACH + P + 1];
@@ -107,7 +107,14 @@ BOOL CRestoreCore::IsSmooth(int A)
       nAround++;
     }
   }
-  return inside / nInside <= SMOOTH_FACTOR * around / nAround;
+  if (inside / nInside <= SMOOTH_FACTOR * around / nAround) return TRUE;
+  // A slow swing: rough only in proportion to its own size.
+  double sum = 0.0;
+  for (int t = first + 1; t < last; t++) sum += v[t];
+  const double mean = sum / A;
+  double swing = 0.0;
+  for (int t = first + 1; t < last; t++) swing += (v[t] - mean) * (v[t] - mean);
+  return inside / nInside <= SWING_FACTOR * swing / A;
 }
 
 // The samples of an onset go out as read, unmarked.

@@ -249,19 +249,21 @@ TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
   }
 }
 
-// A detected alarm on a loud, smooth swing of a real recording that the model
-// did not foresee: its samples pass as read, where the fill used to depart
-// from them by more than half of full scale. A click of the same length on the
-// same recording is still filled.
+// Detected alarms on loud, smooth swings of a real recording that the model
+// did not foresee: their samples pass as read, where the fill used to depart
+// from them by more than a quarter of full scale. The second swing is rougher
+// than the bass around it, but slow beside its own size. A click of the same
+// length on the same recording is still filled.
 TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
 {
-  const std::vector<SHORT> clean = ReadFixture("ensemble_swing.wav");
-  ASSERT_EQ(8000u, clean.size());
   struct Case {
-    const char* name;
+    const char* file;
     int click;  // first frame of a planted click, or -1
   };
-  for (const Case& c : {Case{"swing", -1}, Case{"click before the swing", 4200}}) {
+  for (const Case& c : {Case{"ensemble_swing.wav", -1}, Case{"ensemble_swing.wav", 4200},
+                        Case{"ensemble_slow_swing.wav", -1}, Case{"ensemble_slow_swing.wav", 3000}}) {
+    const std::vector<SHORT> clean = ReadFixture(c.file);
+    ASSERT_EQ(8000u, clean.size()) << c.file;
     CMemoryRestoreIO io(1, 44100);
     io.m_source = clean;
     const int count = 20;
@@ -275,22 +277,22 @@ TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
     CDeClickEngine engine;
     engine.SetIO(&io);
     CDeClickParams params;
-    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << c.name;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << c.file;
     ASSERT_EQ(clean.size(), io.m_output.size());
-    EXPECT_GE(engine.GetCore().m_nKeptAlarms, 1) << c.name;
+    EXPECT_GE(engine.GetCore().m_nKeptAlarms, 1) << c.file;
     int worst = 0;
     for (int t = 0; t < (int)clean.size(); t++)
       if (c.click < 0 || t < c.click - 8 || t >= c.click + count + 8)
         worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
-    EXPECT_LT(worst, 8192) << c.name;
+    EXPECT_LT(worst, 8192) << c.file << " click " << c.click;
     if (c.click < 0) continue;
     double before = 0, after = 0;
     for (int t = c.click; t < c.click + count; t++) {
       before += std::pow(io.m_source[t] - clean[t], 2.0);
       after += std::pow(io.m_output[t] - clean[t], 2.0);
-      EXPECT_EQ(0x02, io.m_detection[t] & 0x02) << c.name << " " << t;
+      EXPECT_EQ(0x02, io.m_detection[t] & 0x02) << c.file << " " << t;
     }
-    EXPECT_LT(after * 10, before) << c.name;
+    EXPECT_LT(after * 10, before) << c.file;
   }
 }
 
