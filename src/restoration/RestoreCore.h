@@ -212,6 +212,7 @@ class CRestoreCore {
   BOOL BendsTooFar(int A);
   BOOL IsOnset(int A);
   BOOL IsSmooth(int A);
+  BOOL IsOverload(int A);
   void KeepSource(int A);
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();

@@ -17,7 +17,8 @@ void CRestoreCore::CloseAlarm(LONG n)
       c += f & 1;
       f |= 1;
     }
-    if (!m_bRepairMarks && ((m_bLongAlarm && IsOnset(A)) || (A >= SMOOTH_MIN_ALARM && IsSmooth(A)))) {
+    if (!m_bRepairMarks &&
+        ((m_bLongAlarm && IsOnset(A)) || (A >= SMOOTH_MIN_ALARM && IsSmooth(A)) || IsOverload(A))) {
       KeepSource(A);
     } else {
       m_nInterventions++;
@@ -115,6 +116,23 @@ BOOL CRestoreCore::IsSmooth(int A)
   double swing = 0.0;
   for (int t = first + 1; t < last; t++) swing += (v[t] - mean) * (v[t] - mean);
   return inside / nInside <= SWING_FACTOR * swing / A;
+}
+
+// An alarm where the recording reaches both ends of the sample range, inside
+// it or up to SMOOTH_REACH samples on either side, lies in the recording's own
+// overload: a click added to the signal does not clip it both ways, and a fill
+// there would only make the loud passage quieter.
+BOOL CRestoreCore::IsOverload(int A)
+{
+  BOOL bTop = FALSE, bBottom = FALSE;
+  auto take = [&](float v) {
+    bTop |= v >= 32767.0f;
+    bBottom |= v <= -32768.0f;
+  };
+  for (int k = std::min<int>(SMASK, P + A + SMOOTH_REACH); k >= 0; k--)
+    take(m_rings->proc[(m_pi - k) & SMASK]);
+  for (int j = 1; j <= SMOOTH_REACH; j++) take(m_rings->look[(m_li + 1 + j) & RMASK]);
+  return bTop && bBottom;
 }
 
 // The samples of an onset go out as read, unmarked.
