@@ -17,9 +17,16 @@ void CRestoreCore::CloseAlarm(LONG n)
       c += f & 1;
       f |= 1;
     }
-    if (!m_bRepairMarks &&
-        ((m_bLongAlarm && IsOnset(A)) || (A >= SMOOTH_MIN_ALARM && IsSmooth(A)) || IsOverload(A))) {
+    BOOL bOverload = FALSE;
+    if (!m_bRepairMarks && ((m_bLongAlarm && IsOnset(A)) || (A >= SMOOTH_MIN_ALARM && IsSmooth(A)) ||
+                            (bOverload = IsOverload(A)))) {
       KeepSource(A);
+      // The post filter starts again from no smoothing: its smoothing of a
+      // clipped passage departs from the recording by up to half of full scale.
+      if (bOverload) {
+        m_fBeta = 0.0f;
+        m_fNorm = 1.0f;
+      }
     } else {
       m_nInterventions++;
       Fill(A, c);

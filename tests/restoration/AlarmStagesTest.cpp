@@ -297,39 +297,45 @@ TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
 }
 
 // A voice of a real recording that clips at both ends of the range: its
-// samples pass as read (with the post filter off, within the 1 LSB of the
-// output's truncation), where fills of the loud burst used to land up to the
-// opposite end. A click planted in a quiet stretch of the same recording that
-// clips at one end is still filled.
+// samples pass as read, where fills of the loud burst used to land up to the
+// opposite end. With the post filter on, the filter starts again from no
+// smoothing there instead of smoothing the burst by up to half of full scale.
+// A click planted in a quiet stretch of the same recording that clips at one
+// end is still filled.
 TEST(AlarmStages, OverloadIsKeptAndAClippedClickFilled)
 {
   const std::vector<SHORT> clean = ReadFixture("speech_overload.wav");
   ASSERT_EQ(8000u, clean.size());
   const int burst = 4990, burstEnd = 5050;  // the clipped burst
-  for (const int click : {-1, 3000}) {
+  struct Case {
+    BOOL bPostFilter;
+    int click;  // first frame of a planted click, or -1
+    int worst;  // the largest error allowed over the burst
+  };
+  for (const Case& c : {Case{FALSE, -1, 1}, Case{FALSE, 3000, 1}, Case{TRUE, -1, 512}}) {
     CMemoryRestoreIO io(1, 44100);
     io.m_source = clean;
     const int count = 12;
-    if (click >= 0)
+    if (c.click >= 0)
       for (int t = 0; t < count; t++)
-        io.m_source[click + t] =
-          (SHORT)std::clamp(clean[click + t] + 40000.0 * std::exp(-t / 6.0), -32768.0, 32767.0);
+        io.m_source[c.click + t] =
+          (SHORT)std::clamp(clean[c.click + t] + 40000.0 * std::exp(-t / 6.0), -32768.0, 32767.0);
     CDeClickEngine engine;
     engine.SetIO(&io);
     CDeClickParams params;
-    params.m_bPostFilterOff = 1;
+    params.m_bPostFilterOff = !c.bPostFilter;
     ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
     ASSERT_EQ(clean.size(), io.m_output.size());
     int worst = 0;
     for (int t = burst; t < burstEnd; t++) worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
-    EXPECT_LE(worst, 1) << "click " << click;
-    if (click < 0) continue;
+    EXPECT_LE(worst, c.worst) << "post filter " << c.bPostFilter << " click " << c.click;
+    if (c.click < 0) continue;
     double before = 0, after = 0;
-    for (int t = click; t < click + count; t++) {
+    for (int t = c.click; t < c.click + count; t++) {
       before += std::pow(io.m_source[t] - clean[t], 2.0);
       after += std::pow(io.m_output[t] - clean[t], 2.0);
     }
-    EXPECT_EQ(32767, io.m_source[click]);
+    EXPECT_EQ(32767, io.m_source[c.click]);
     EXPECT_LT(after * 10, before);
   }
 }
