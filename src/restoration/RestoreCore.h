@@ -137,10 +137,13 @@ class CRestoreCore {
   static BOOL IsStable(const float* a, int p);
   static int ChooseLag(const float* pSums, int nLags);
   // A detected alarm that ran to the maximum length is an onset when the
-  // power after it is at least ONSET_FRACTION of the power inside it and its
+  // power after it (over P + 1 samples, or P + 1 + ONSET_REACH where that is
+  // larger and the alarm's later half keeps ONSET_FRACTION of its earlier
+  // half's power) is at least ONSET_FRACTION of the power inside it and its
   // peak at most ONSET_PEAK times the peak of the SMOOTH_REACH samples after it.
   static constexpr double ONSET_FRACTION = 0.25;
   static constexpr float ONSET_PEAK = 2.0f;
+  enum { ONSET_REACH = 32 };
   // A detected alarm of at least SMOOTH_MIN_ALARM samples is kept as read when
   // the mean square of its second difference is at most SMOOTH_FACTOR times
   // that of the SMOOTH_REACH samples on either side, or at most SWING_FACTOR

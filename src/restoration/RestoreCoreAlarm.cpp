@@ -75,7 +75,23 @@ BOOL CRestoreCore::IsOnset(int A)
     }
     return sum / (nLast - nFirst + 1);
   };
-  if (power(0, P) < ONSET_FRACTION * power(P + 1, P + A)) return FALSE;
+  // The power after the alarm: over its P + 1 observed samples, or over those
+  // and ONSET_REACH more of the look-ahead where that is larger. A loud
+  // stretch there does not make an onset of a click that decays inside the
+  // alarm: the alarm, of SMOOTH_MIN_ALARM samples at least, must then keep in
+  // its later half a good part of the power of its earlier half.
+  double after = power(0, P);
+  double sum = after * (P + 1);
+  for (int j = 1; j <= ONSET_REACH; j++) {
+    const double v = m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel;
+    sum += v * v;
+  }
+  if (sum / (P + 1 + ONSET_REACH) > after) {
+    if (A < SMOOTH_MIN_ALARM || power(P + 1, P + A / 2) < ONSET_FRACTION * power(P + A / 2 + 1, P + A))
+      return FALSE;
+    after = sum / (P + 1 + ONSET_REACH);
+  }
+  if (after < ONSET_FRACTION * power(P + 1, P + A)) return FALSE;
   auto value = [&](int i) {
     return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
   };

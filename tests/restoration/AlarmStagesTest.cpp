@@ -189,14 +189,16 @@ std::vector<SHORT> ReadFixture(const char* pszName)
 
 // A detected alarm that runs to the maximum length: on a loud onset of a real
 // recording (the signal stays loud after it) the samples pass as read, where
-// the fill used to depart from them by more than half of full scale; on a long
-// burst over music (quiet again after it) the fill still replaces the burst.
+// the fill used to depart from them by more than a quarter of full scale; on a
+// long burst over music (quiet again after it) the fill still replaces the
+// burst. The voice line is quiet for a few samples after its alarm and loud
+// again within the next 32.
 TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
 {
-  {
+  for (const char* file : {"ensemble_onset.wav", "speech_onset.wav"}) {
     CMemoryRestoreIO io(1, 44100);
-    io.m_source = ReadFixture("ensemble_onset.wav");
-    ASSERT_EQ(8000u, io.m_source.size());
+    io.m_source = ReadFixture(file);
+    ASSERT_GE(io.m_source.size(), 8000u) << file;
     CDeClickEngine engine;
     engine.SetIO(&io);
     CDeClickParams params;
@@ -205,8 +207,8 @@ TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
     int worst = 0;
     for (size_t t = 0; t < io.m_source.size(); t++)
       worst = std::max(worst, std::abs(io.m_output[t] - io.m_source[t]));
-    EXPECT_LT(worst, 8192);
-    EXPECT_GE(engine.GetCore().m_nKeptAlarms, 1);
+    EXPECT_LT(worst, 8192) << file;
+    EXPECT_GE(engine.GetCore().m_nKeptAlarms, 1) << file;
   }
   {
     const int nFrames = 20000, first = 10000, count = 50;
