@@ -144,6 +144,9 @@ class CRestoreCore {
   static constexpr double ONSET_FRACTION = 0.25;
   static constexpr float ONSET_PEAK = 2.0f;
   enum { ONSET_REACH = 32 };
+  // After an onset whose power is ONSET_RISE times that of the SMOOTH_REACH
+  // samples before it, the post filter starts again from no smoothing.
+  static constexpr double ONSET_RISE = 64.0;
   // A detected alarm of at least SMOOTH_MIN_ALARM samples is kept as read when
   // the mean square of its second difference is at most SMOOTH_FACTOR times
   // that of the SMOOTH_REACH samples on either side, or at most SWING_FACTOR
@@ -214,6 +217,7 @@ class CRestoreCore {
   void BoundFill(int A);
   BOOL BendsTooFar(int A);
   BOOL IsOnset(int A);
+  BOOL RisesFromQuiet(int A);
   BOOL IsSmooth(int A);
   BOOL IsOverload(int A);
   void KeepSource(int A);

@@ -17,13 +17,15 @@ void CRestoreCore::CloseAlarm(LONG n)
       c += f & 1;
       f |= 1;
     }
-    BOOL bOverload = FALSE;
-    if (!m_bRepairMarks && ((m_bLongAlarm && IsOnset(A)) || (A >= SMOOTH_MIN_ALARM && IsSmooth(A)) ||
-                            (bOverload = IsOverload(A)))) {
+    BOOL bOnset = FALSE, bOverload = FALSE;
+    if (!m_bRepairMarks && ((m_bLongAlarm && (bOnset = IsOnset(A))) ||
+                            (A >= SMOOTH_MIN_ALARM && IsSmooth(A)) || (bOverload = IsOverload(A)))) {
       KeepSource(A);
-      // The post filter starts again from no smoothing: its smoothing of a
-      // clipped passage departs from the recording by up to half of full scale.
-      if (bOverload) {
+      // The post filter starts again from no smoothing: its gain grew high in
+      // the quiet before, and its smoothing of a clipped passage or of a loud
+      // start after a pause departs from the recording by up to half of full
+      // scale.
+      if (bOverload || (bOnset && RisesFromQuiet(A))) {
         m_fBeta = 0.0f;
         m_fNorm = 1.0f;
       }
@@ -101,6 +103,24 @@ BOOL CRestoreCore::IsOnset(int A)
   for (int j = 1; j <= SMOOTH_REACH; j++)
     fPeakAfter = std::max(fPeakAfter, std::fabs(m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel));
   return fPeak <= ONSET_PEAK * fPeakAfter;
+}
+
+// An onset that rises from a quiet stretch: the SMOOTH_REACH samples before
+// it hold at most 1 / ONSET_RISE of its power. One with a sample at full
+// scale does not count: a loud click that passed the onset test may clip.
+BOOL CRestoreCore::RisesFromQuiet(int A)
+{
+  auto power = [&](int nFirst, int nLast) {
+    double sum = 0.0;
+    for (int i = nFirst; i <= nLast; i++) {
+      const double v = m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+      sum += v * v;
+    }
+    return sum / (nLast - nFirst + 1);
+  };
+  for (int i = P + 1; i <= P + A; i++)
+    if (std::fabs(m_rings->proc[(m_pi - i) & SMASK]) >= 32767.0f) return FALSE;
+  return power(P + A + 1, std::min<int>(SMASK - 1, P + A + SMOOTH_REACH)) * ONSET_RISE < power(P + 1, P + A);
 }
 
 // A detected alarm whose samples are no rougher than the signal around them,

@@ -191,11 +191,12 @@ std::vector<SHORT> ReadFixture(const char* pszName)
 // recording (the signal stays loud after it) the samples pass as read, where
 // the fill used to depart from them by more than a quarter of full scale; on a
 // long burst over music (quiet again after it) the fill still replaces the
-// burst. The voice line is quiet for a few samples after its alarm and loud
-// again within the next 32.
+// burst. The first voice line is quiet for a few samples after its alarm and
+// loud again within the next 32; the second starts after a pause, where the
+// post filter's smoothing used to depart from its loud start by 10,000.
 TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
 {
-  for (const char* file : {"ensemble_onset.wav", "speech_onset.wav"}) {
+  for (const char* file : {"ensemble_onset.wav", "speech_onset.wav", "speech_line_start.wav"}) {
     CMemoryRestoreIO io(1, 44100);
     io.m_source = ReadFixture(file);
     ASSERT_GE(io.m_source.size(), 8000u) << file;
