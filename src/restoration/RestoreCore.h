@@ -216,6 +216,7 @@ class CRestoreCore {
   void Fill(int A, int c);
   void BoundFill(int A);
   BOOL BendsTooFar(int A);
+  double Power(int nFirst, int nLast);
   BOOL IsOnset(int A);
   BOOL RisesFromQuiet(int A);
   BOOL IsSmooth(int A);

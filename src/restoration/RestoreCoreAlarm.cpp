@@ -62,6 +62,18 @@ void CRestoreCore::Fill(int A, int c)
   BoundFill(A);
 }
 
+// The mean square of the level-free samples nFirst .. nLast of the processed
+// ring (0 the newest).
+double CRestoreCore::Power(int nFirst, int nLast)
+{
+  double sum = 0.0;
+  for (int i = nFirst; i <= nLast; i++) {
+    const double v = m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+    sum += v * v;
+  }
+  return sum / (nLast - nFirst + 1);
+}
+
 // A detected alarm that ran to the maximum length, with the signal after it
 // keeping a good part of the power inside it and reaching near its peak, is
 // an onset, no click: a loud attack after a quieter passage keeps failing the
@@ -69,31 +81,23 @@ void CRestoreCore::Fill(int A, int c)
 // it. A click at the start of such an alarm stands far above what follows.
 BOOL CRestoreCore::IsOnset(int A)
 {
-  auto power = [&](int nFirst, int nLast) {
-    double sum = 0.0;
-    for (int i = nFirst; i <= nLast; i++) {
-      const double v = m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
-      sum += v * v;
-    }
-    return sum / (nLast - nFirst + 1);
-  };
   // The power after the alarm: over its P + 1 observed samples, or over those
   // and ONSET_REACH more of the look-ahead where that is larger. A loud
   // stretch there does not make an onset of a click that decays inside the
   // alarm: the alarm, of SMOOTH_MIN_ALARM samples at least, must then keep in
   // its later half a good part of the power of its earlier half.
-  double after = power(0, P);
+  double after = Power(0, P);
   double sum = after * (P + 1);
   for (int j = 1; j <= ONSET_REACH; j++) {
     const double v = m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel;
     sum += v * v;
   }
   if (sum / (P + 1 + ONSET_REACH) > after) {
-    if (A < SMOOTH_MIN_ALARM || power(P + 1, P + A / 2) < ONSET_FRACTION * power(P + A / 2 + 1, P + A))
+    if (A < SMOOTH_MIN_ALARM || Power(P + 1, P + A / 2) < ONSET_FRACTION * Power(P + A / 2 + 1, P + A))
       return FALSE;
     after = sum / (P + 1 + ONSET_REACH);
   }
-  if (after < ONSET_FRACTION * power(P + 1, P + A)) return FALSE;
+  if (after < ONSET_FRACTION * Power(P + 1, P + A)) return FALSE;
   auto value = [&](int i) {
     return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
   };
@@ -110,17 +114,9 @@ BOOL CRestoreCore::IsOnset(int A)
 // scale does not count: a loud click that passed the onset test may clip.
 BOOL CRestoreCore::RisesFromQuiet(int A)
 {
-  auto power = [&](int nFirst, int nLast) {
-    double sum = 0.0;
-    for (int i = nFirst; i <= nLast; i++) {
-      const double v = m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
-      sum += v * v;
-    }
-    return sum / (nLast - nFirst + 1);
-  };
   for (int i = P + 1; i <= P + A; i++)
     if (std::fabs(m_rings->proc[(m_pi - i) & SMASK]) >= 32767.0f) return FALSE;
-  return power(P + A + 1, std::min<int>(SMASK - 1, P + A + SMOOTH_REACH)) * ONSET_RISE < power(P + 1, P + A);
+  return Power(P + A + 1, std::min<int>(SMASK - 1, P + A + SMOOTH_REACH)) * ONSET_RISE < Power(P + 1, P + A);
 }
 
 // A detected alarm whose samples are no rougher than the signal around them,
