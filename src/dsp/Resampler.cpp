@@ -192,6 +192,76 @@ void CResamplerKernel::ConvertGeneral(const SHORT* pIn, int nIn, SHORT* pOut, in
   ConvertGeneralPair(nullptr, pIn, nIn, pOut, nCap, nConsumed, nProduced);
 }
 
+namespace {
+typedef double v2df __attribute__((vector_size(16)));
+
+// The cubic's weights of the four frames for the fractions f.
+inline void CubicWeights(v4sf f, v4sf& w0, v4sf& w1, v4sf& w2, v4sf& w3)
+{
+  const v4sf two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f},
+             four = {4.0f, 4.0f, 4.0f, 4.0f}, unit = {1.0f, 1.0f, 1.0f, 1.0f};
+  const v4sf f2 = f * f, f3 = f2 * f;
+  w0 = (-f3 + two * f2 - f) / two;
+  w2 = (-three * f3 + four * f2 + f) / two;
+  w3 = (f3 - f2) / two;
+  w1 = unit - (w0 + w2 + w3);
+}
+
+#if defined(__SSE2__)
+// Outputs from k on of mono (C = 1) or interleaved stereo (C = 2) frames, four at a time while
+// the last of the four is made in a step below nLimit and below 2^31; returns the outputs made.
+// Each lane's window of four frames is one load; a transpose makes the frame vectors, and the
+// four results leave as one store.
+template <int C>
+int InterpolateFours(const SHORT* pIn, int n0, long long nLimit, double ratio, int k, SHORT* pOut, int nCap)
+{
+  const __m128d one = _mm_set1_pd(1.0), vratio = _mm_set1_pd(ratio), step = _mm_set1_pd(4.0);
+  const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+  __m128d ka = _mm_set_pd(double(k), double(k - 1)), kb = _mm_set_pd(double(k + 2), double(k + 1));
+  int produced = 0;
+  for (; produced + 4 <= nCap; produced += 4, ka = ka + step, kb = kb + step) {
+    const __m128d ta = one + ka / vratio, tb = one + kb / vratio;
+    if (!(v2df(tb)[1] < 2147483647.0)) break;
+    const __m128i ia = _mm_cvttpd_epi32(ta), ib = _mm_cvttpd_epi32(tb);
+    alignas(16) int st[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(st), _mm_unpacklo_epi64(ia, ib));
+    if (st[3] >= nLimit) break;
+    const v4sf f = v4sf(_mm_movelh_ps(_mm_cvtpd_ps(ta - _mm_cvtepi32_pd(ia)), _mm_cvtpd_ps(tb - _mm_cvtepi32_pd(ib))));
+    v4sf w0, w1, w2, w3;
+    CubicWeights(f, w0, w1, w2, w3);
+    __m128 rows[4][2];
+    for (int l = 0; l < 4; ++l) {
+      const SHORT* w = pIn + (st[l] - n0) * C;
+      const __m128i v = C == 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(w))
+                               : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
+      rows[l][0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+      rows[l][1] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));
+    }
+    if (C == 2) {
+      // Rows (L0 R0 L1 R1) and (L2 R2 L3 R3) of each lane.
+      __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
+      __m128 b0 = rows[0][1], b1 = rows[1][1], b2 = rows[2][1], b3 = rows[3][1];
+      _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+      _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+      const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a2) + w2 * v4sf(b0) + w3 * v4sf(b2);
+      const v4sf z = w0 * v4sf(a1) + w1 * v4sf(a3) + w2 * v4sf(b1) + w3 * v4sf(b3);
+      const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
+      const __m128i zi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(z), lo), hi));
+      const __m128i frames = _mm_packs_epi32(_mm_unpacklo_epi32(yi, zi), _mm_unpackhi_epi32(yi, zi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + produced * 2), frames);
+    } else {
+      __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
+      _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+      const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a1) + w2 * v4sf(a2) + w3 * v4sf(a3);
+      const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + produced), _mm_packs_epi32(yi, yi));
+    }
+  }
+  return produced;
+}
+#endif
+}  // namespace
+
 void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut,
                                           int nCap, int& nConsumed, int& nProduced)
 {
@@ -199,8 +269,6 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
   // frames from that step on; the steps of this call are those below n0 + nIn - 4. Outputs
   // are independent, so four are computed side by side, each with the scalar operations.
   // The weights depend on the counters alone and serve both channels of a stereo pair.
-  typedef double v2df __attribute__((vector_size(16)));
-  typedef float v4sf __attribute__((vector_size(16)));
   const int s = m_nStride, c = m_nChannel;
   const int c2 = pOther ? pOther->m_nChannel : 0;
   const int n0 = m_nInputCounter;
@@ -208,13 +276,14 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
   const long long nLimit = (long long)n0 + nSteps;
   const double ratio = m_dRatio;
   int k = m_nOutputCounter, produced = 0;
+#if defined(__SSE2__)
+  if (pOther ? s == 2 && c == 0 && c2 == 1 : s == 1) {
+    produced = pOther ? InterpolateFours<2>(pIn, n0, nLimit, ratio, k, pOut, nCap)
+                      : InterpolateFours<1>(pIn, n0, nLimit, ratio, k, pOut, nCap);
+    k += produced;
+  }
+#endif
   const v2df one = {1.0, 1.0}, vratio = {ratio, ratio};
-  const bool bStereoPair = pOther && s == 2 && c == 0 && c2 == 1;
-  const bool bMono = !pOther && s == 1;
-  (void)bStereoPair;
-  (void)bMono;
-  const v4sf two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f},
-             four = {4.0f, 4.0f, 4.0f, 4.0f}, unit = {1.0f, 1.0f, 1.0f, 1.0f};
   while (produced + 4 <= nCap) {
     const v2df ka = {double(k - 1), double(k)}, kb = {double(k + 1), double(k + 2)};
     const v2df ta = one + ka / vratio, tb = one + kb / vratio;
@@ -222,48 +291,8 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
     if (st[3] >= nLimit) break;
     const v4sf f = {float(ta[0] - double(st[0])), float(ta[1] - double(st[1])), float(tb[0] - double(st[2])),
                     float(tb[1] - double(st[3]))};
-    const v4sf f2 = f * f, f3 = f2 * f;
-    const v4sf w0 = (-f3 + two * f2 - f) / two;
-    const v4sf w2 = (-three * f3 + four * f2 + f) / two;
-    const v4sf w3 = (f3 - f2) / two;
-    const v4sf w1 = unit - (w0 + w2 + w3);
-#if defined(__SSE2__)
-    // Interleaved stereo with both channels, or mono: each lane's window of four frames is
-    // one load; a transpose makes the p vectors, and the four results leave as one store.
-    if (bStereoPair || bMono) {
-      __m128 rows[4][2];
-      for (int l = 0; l < 4; ++l) {
-        const SHORT* w = pIn + (st[l] - n0) * s;
-        const __m128i v = bStereoPair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(w))
-                                      : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
-        rows[l][0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
-        rows[l][1] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));
-      }
-      const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
-      if (bStereoPair) {
-        // Rows (L0 R0 L1 R1) and (L2 R2 L3 R3) of each lane.
-        __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
-        __m128 b0 = rows[0][1], b1 = rows[1][1], b2 = rows[2][1], b3 = rows[3][1];
-        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-        _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-        const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a2) + w2 * v4sf(b0) + w3 * v4sf(b2);
-        const v4sf z = w0 * v4sf(a1) + w1 * v4sf(a3) + w2 * v4sf(b1) + w3 * v4sf(b3);
-        const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
-        const __m128i zi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(z), lo), hi));
-        const __m128i frames = _mm_packs_epi32(_mm_unpacklo_epi32(yi, zi), _mm_unpackhi_epi32(yi, zi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + produced * 2), frames);
-      } else {
-        __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
-        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-        const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a1) + w2 * v4sf(a2) + w3 * v4sf(a3);
-        const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + produced), _mm_packs_epi32(yi, yi));
-      }
-      produced += 4;
-      k += 4;
-      continue;
-    }
-#endif
+    v4sf w0, w1, w2, w3;
+    CubicWeights(f, w0, w1, w2, w3);
     v4sf p0, p1, p2, p3, q0, q1, q2, q3;
     for (int l = 0; l < 4; ++l) {
       const SHORT* w = pIn + (st[l] - n0) * s;
