@@ -10,6 +10,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -259,6 +262,71 @@ int InterpolateFours(const SHORT* pIn, int n0, long long nLimit, double ratio, i
   }
   return produced;
 }
+#if ORVA_RESAMPLER_AVX2
+// InterpolateFours eight outputs at a time on AVX2 (no FMA: the same operations per lane).
+typedef float v8sf __attribute__((vector_size(32)));
+// The low and the high samples of 32-bit lanes, as floats.
+__attribute__((target("avx2"))) inline v8sf LowSamples(__m256i g)
+{
+  return v8sf(_mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(g, 16), 16)));
+}
+__attribute__((target("avx2"))) inline v8sf HighSamples(__m256i g)
+{
+  return v8sf(_mm256_cvtepi32_ps(_mm256_srai_epi32(g, 16)));
+}
+// ToSample of each lane, as 32-bit integers.
+__attribute__((target("avx2"))) inline __m256i ToSamples8(v8sf v)
+{
+  return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(__m256(v), _mm256_set1_ps(-32768.0f)),
+                                           _mm256_set1_ps(32767.0f)));
+}
+
+template <int C>
+__attribute__((target("avx2"))) int InterpolateEights(const SHORT* pIn, int n0, long long nLimit, double ratio,
+                                                      int k, SHORT* pOut, int nCap)
+{
+  const __m256d one = _mm256_set1_pd(1.0), vratio = _mm256_set1_pd(ratio), step = _mm256_set1_pd(8.0);
+  const v8sf two = v8sf{} + 2.0f, three = v8sf{} + 3.0f, four = v8sf{} + 4.0f, unit = v8sf{} + 1.0f;
+  __m256d ka = _mm256_set_pd(double(k + 2), double(k + 1), double(k), double(k - 1));
+  __m256d kb = _mm256_add_pd(ka, _mm256_set1_pd(4.0));
+  const __m256i nFirst = _mm256_set1_epi32(n0);
+  int produced = 0;
+  for (; produced + 8 <= nCap; produced += 8, ka = ka + step, kb = kb + step) {
+    const __m256d ta = one + ka / vratio, tb = one + kb / vratio;
+    if (!(tb[3] < 2147483647.0)) break;
+    const __m128i ia = _mm256_cvttpd_epi32(ta), ib = _mm256_cvttpd_epi32(tb);
+    if (_mm_extract_epi32(ib, 3) >= nLimit) break;
+    const v8sf f = v8sf(_mm256_set_m128(_mm256_cvtpd_ps(tb - _mm256_cvtepi32_pd(ib)),
+                                        _mm256_cvtpd_ps(ta - _mm256_cvtepi32_pd(ia))));
+    const v8sf f2 = f * f, f3 = f2 * f;
+    const v8sf w0 = (-f3 + two * f2 - f) / two;
+    const v8sf w2 = (-three * f3 + four * f2 + f) / two;
+    const v8sf w3 = (f3 - f2) / two;
+    const v8sf w1 = unit - (w0 + w2 + w3);
+    // Each lane's frames from its step: 32-bit gathers of two samples, split in halves.
+    const __m256i at = _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set_m128i(ib, ia), nFirst), _mm256_set1_epi32(C));
+    const int* base = reinterpret_cast<const int*>(pIn);
+    if (C == 2) {
+      const __m256i g0 = _mm256_i32gather_epi32(base, at, 2);
+      const __m256i g1 = _mm256_i32gather_epi32(base + 1, at, 2);
+      const __m256i g2 = _mm256_i32gather_epi32(base + 2, at, 2);
+      const __m256i g3 = _mm256_i32gather_epi32(base + 3, at, 2);
+      const __m256i yi = ToSamples8(w0 * LowSamples(g0) + w1 * LowSamples(g1) + w2 * LowSamples(g2) + w3 * LowSamples(g3));
+      const __m256i zi =
+        ToSamples8(w0 * HighSamples(g0) + w1 * HighSamples(g1) + w2 * HighSamples(g2) + w3 * HighSamples(g3));
+      const __m256i frames = _mm256_packs_epi32(_mm256_unpacklo_epi32(yi, zi), _mm256_unpackhi_epi32(yi, zi));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + produced * 2), frames);
+    } else {
+      const __m256i g0 = _mm256_i32gather_epi32(base, at, 2);
+      const __m256i g1 = _mm256_i32gather_epi32(base + 1, at, 2);
+      const __m256i yi = ToSamples8(w0 * LowSamples(g0) + w1 * HighSamples(g0) + w2 * LowSamples(g1) + w3 * HighSamples(g1));
+      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(yi, yi), 0x08);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + produced), _mm256_castsi256_si128(packed));
+    }
+  }
+  return produced;
+}
+#endif
 #endif
 }  // namespace
 
@@ -278,9 +346,17 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
   int k = m_nOutputCounter, produced = 0;
 #if defined(__SSE2__)
   if (pOther ? s == 2 && c == 0 && c2 == 1 : s == 1) {
-    produced = pOther ? InterpolateFours<2>(pIn, n0, nLimit, ratio, k, pOut, nCap)
-                      : InterpolateFours<1>(pIn, n0, nLimit, ratio, k, pOut, nCap);
-    k += produced;
+#if ORVA_RESAMPLER_AVX2
+    if ((m_nIsa < 0 || m_nIsa > SupportedIsa() ? SupportedIsa() : m_nIsa) == ISA_AVX2) {
+      produced = pOther ? InterpolateEights<2>(pIn, n0, nLimit, ratio, k, pOut, nCap)
+                        : InterpolateEights<1>(pIn, n0, nLimit, ratio, k, pOut, nCap);
+      k += produced;
+    }
+#endif
+    const int n = pOther ? InterpolateFours<2>(pIn, n0, nLimit, ratio, k, pOut + produced * s, nCap - produced)
+                         : InterpolateFours<1>(pIn, n0, nLimit, ratio, k, pOut + produced * s, nCap - produced);
+    produced += n;
+    k += n;
   }
 #endif
   const v2df one = {1.0, 1.0}, vratio = {ratio, ratio};
