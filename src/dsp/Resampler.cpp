@@ -508,37 +508,15 @@ class CResamplerKernel::CLowPass {
 
  private:
   enum { CHUNK = 256, D = 4 };
-  template <typename Load, typename Store>
-  void Pass(int nSteps, STATE& X, STATE& Y, Load load, Store store, const PASSIO& io);
-  template <typename Load, typename Store>
-  void OneStage(int nSteps, STATE& X, STATE& Y, Load load, Store store);
+  void Pass(int nSteps, STATE& X, STATE& Y, const PASSIO& io);
+  template <int H>
+  void OneStage(int nSteps, STATE& X, STATE& Y, const PASSIO& io);
   void TwoStages(int nSteps, STATE& X, STATE& Y, const PASSIO& io);
   void LoadSkew(SKEWSTATE& st, const STATE& X, const STATE& Y) const;
   // Chunk inputs: n steps from step g0, of which nReal are real.
   void Gather(const PASSIO& io, int g0, int n, int nReal);
-  // Chunk outputs i0 to i1 (step g0 + i - D).
-  void Scatter(const PASSIO& io, int g0, int i0, int i1);
-  v4sf LoadForward(int i) const
-  {
-    return v4sf{float(m_pIn[i * m_s + m_chan[0]]), m_bPair ? float(m_pIn[i * m_s + m_chan[1]]) : 0.0f, 0, 0};
-  }
-  v4sf LoadBackward(int nTotal, int t) const
-  {
-    const int i = nTotal - 1 - t;
-    return v4sf{0, 0, m_fwd[0][i], m_bPair ? m_fwd[1][i] : 0.0f};
-  }
-  void StoreForward(int nAt, v4sf v)
-  {
-    m_fwd[0][nAt] = v[0];
-    if (m_bPair) m_fwd[1][nAt] = v[1];
-  }
-  void StoreBackward(int nTotal, int nDeliver, SHORT* pTo, int t, v4sf v) const
-  {
-    const int i = nTotal - 1 - t;
-    if (i >= nDeliver) return;
-    pTo[i * m_s + m_chan[0]] = ToSample(v[2]);
-    if (m_bPair) pTo[i * m_s + m_chan[1]] = ToSample(v[3]);
-  }
+  // Chunk outputs i0 to i1 (step g0 + i - nLag).
+  void Scatter(const PASSIO& io, int g0, int i0, int i1, int nLag);
 
   CResamplerKernel* const* m_pKernels;
   int m_nKernels;
@@ -621,71 +599,67 @@ void CResamplerKernel::CLowPass::SaveForwardState()
 
 void CResamplerKernel::CLowPass::Forward(int nSteps, int nFrom, int nStoreAt)
 {
-  Pass(
-    nSteps, m_xs, m_ys, [&](int t) { return LoadForward(nFrom + t); },
-    [&](int t, v4sf v) { StoreForward(nStoreAt + t, v); }, PASSIO{nFrom, nStoreAt});
+  Pass(nSteps, m_xs, m_ys, PASSIO{nFrom, nStoreAt});
 }
 
 void CResamplerKernel::CLowPass::Backward(int nTotal, int nFrom, int nSteps, int nDeliver, SHORT* pTo,
                                           STATE& X, STATE& Y)
 {
-  Pass(
-    nSteps, X, Y, [&](int t) { return LoadBackward(nTotal, nFrom + t); },
-    [&](int t, v4sf v) { StoreBackward(nTotal, nDeliver, pTo, nFrom + t, v); },
-    PASSIO{-1, 0, nTotal - 1 - nFrom, nDeliver, pTo});
+  Pass(nSteps, X, Y, PASSIO{-1, 0, nTotal - 1 - nFrom, nDeliver, pTo});
 }
 
 void CResamplerKernel::CLowPass::Both(int nSteps, int nPending, int nDeliver, SHORT* pTo)
 {
-  Pass(
-    nSteps, m_xs, m_ys,
-    [&](int t) {
-      const v4sf f = LoadForward(t), b = LoadBackward(nPending, t);
-      return v4sf{f[0], f[1], b[2], b[3]};
-    },
-    [&](int t, v4sf v) {
-      StoreForward(nPending + t, v);
-      StoreBackward(nPending, nDeliver, pTo, t, v);
-    },
-    PASSIO{0, nPending, nPending - 1, nDeliver, pTo});
+  Pass(nSteps, m_xs, m_ys, PASSIO{0, nPending, nPending - 1, nDeliver, pTo});
 }
 
-// nSteps steps of every stage; step t reads load(t) and gives store(t, value).
-template <typename Load, typename Store>
-void CResamplerKernel::CLowPass::Pass(int nSteps, STATE& X, STATE& Y, Load load, Store store, const PASSIO& io)
+// nSteps steps of every stage over the sources and destinations of io.
+void CResamplerKernel::CLowPass::Pass(int nSteps, STATE& X, STATE& Y, const PASSIO& io)
 {
   if (nSteps <= 0) return;
   if (m_bTwo)
     TwoStages(nSteps, X, Y, io);
+  else if (m_H == 4)
+    OneStage<4>(nSteps, X, Y, io);
   else
-    OneStage(nSteps, X, Y, load, store);
+    OneStage<2>(nSteps, X, Y, io);
 }
 
 // The steps run in chunks: the inputs of a chunk are gathered first and its outputs stored
-// after, so that the loop of the recursion holds nothing else.
-template <typename Load, typename Store>
-void CResamplerKernel::CLowPass::OneStage(int nSteps, STATE& X, STATE& Y, Load load, Store store)
+// after, so that the loop of the recursion holds nothing else. The vectors hold the streams in
+// the order of the chunk's rows.
+template <int H>
+void CResamplerKernel::CLowPass::OneStage(int nSteps, STATE& X, STATE& Y, const PASSIO& io)
 {
   const v4sf four = {4.0f, 4.0f, 4.0f, 4.0f}, six = {6.0f, 6.0f, 6.0f, 6.0f};
-  const v4sf b0 = m_g[0][0], a1 = m_g[0][1], a2 = m_g[0][2], a3 = m_g[0][3], a4 = m_g[0][4];
-  v4sf x0 = X[0][0], x1 = X[0][1], x2 = X[0][2], x3 = X[0][3];
-  v4sf y0 = Y[0][0], y1 = Y[0][1], y2 = Y[0][2], y3 = Y[0][3];
-  for (int t0 = 0; t0 < nSteps; t0 += CHUNK) {
-    const int n = nSteps - t0 < CHUNK ? nSteps - t0 : CHUNK;
+  v4sf g[5] = {}, x[4] = {}, y[4] = {};
+  for (int j = 0; j < H; ++j) {
+    const int l = m_laneOf[j];
+    for (int i = 0; i < 5; ++i) g[i][j] = m_g[0][i][l];
+    for (int i = 0; i < 4; ++i) x[i][j] = X[0][i][l], y[i][j] = Y[0][i][l];
+  }
+  const v4sf b0 = g[0], a1 = g[1], a2 = g[2], a3 = g[3], a4 = g[4];
+  v4sf x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  v4sf y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
+  for (int g0 = 0; g0 < nSteps; g0 += CHUNK) {
+    const int n = nSteps - g0 < CHUNK ? nSteps - g0 : CHUNK;
+    Gather(io, g0, n, n);
     for (int i = 0; i < n; ++i) {
-      const v4sf in = load(t0 + i);
+      const float* r = m_inBuf + i * H;
+      const v4sf in = H == 4 ? v4sf{r[0], r[1], r[2], r[3]} : v4sf{r[0], r[1], 0.0f, 0.0f};
       m_chunk[i] = b0 * (in + four * x0 + six * x1 + four * x2 + x3);
       x3 = x2, x2 = x1, x1 = x0, x0 = in;
     }
     for (int i = 0; i < n; ++i) {
-      const v4sf y = m_chunk[i] - ((a4 * y3 + a3 * y2) + a2 * y1) - a1 * y0;
-      y3 = y2, y2 = y1, y1 = y0, y0 = y;
-      m_chunk[i] = y;
+      const v4sf v = m_chunk[i] - ((a4 * y3 + a3 * y2) + a2 * y1) - a1 * y0;
+      y3 = y2, y2 = y1, y1 = y0, y0 = v;
+      std::memcpy(m_outBuf + i * H, &v, sizeof(float) * H);
     }
-    for (int i = 0; i < n; ++i) store(t0 + i, m_chunk[i]);
+    Scatter(io, g0, 0, n, 0);
   }
-  X[0][0] = x0, X[0][1] = x1, X[0][2] = x2, X[0][3] = x3;
-  Y[0][0] = y0, Y[0][1] = y1, Y[0][2] = y2, Y[0][3] = y3;
+  const v4sf xe[4] = {x0, x1, x2, x3}, ye[4] = {y0, y1, y2, y3};
+  for (int j = 0; j < H; ++j)
+    for (int i = 0; i < 4; ++i) X[0][i][m_laneOf[j]] = xe[i][j], Y[0][i][m_laneOf[j]] = ye[i][j];
 }
 
 void CResamplerKernel::CLowPass::LoadSkew(SKEWSTATE& st, const STATE& X, const STATE& Y) const
@@ -732,7 +706,7 @@ void CResamplerKernel::CLowPass::TwoStages(int nSteps, STATE& X, STATE& Y, const
       m_skew(st, end - i, m_inBuf + i * H, m_outBuf + i * H);
       i = end;
     }
-    Scatter(io, g0, g0 < D ? D - g0 : 0, nSteps + D - g0 < n ? nSteps + D - g0 : n);
+    Scatter(io, g0, g0 < D ? D - g0 : 0, nSteps + D - g0 < n ? nSteps + D - g0 : n, D);
   }
   keepHalf(lowSaved, 0);
   for (int half = 0; half < 2; ++half)
@@ -816,18 +790,18 @@ void CResamplerKernel::CLowPass::Gather(const PASSIO& io, int g0, int n, int nRe
   for (int j = 0; j < 2 * H; ++j) m_inBuf[n * H + j] = 0.0f;
 }
 
-void CResamplerKernel::CLowPass::Scatter(const PASSIO& io, int g0, int i0, int i1)
+void CResamplerKernel::CLowPass::Scatter(const PASSIO& io, int g0, int i0, int i1, int nLag)
 {
   const int H = m_H;
   // Backward outputs are delivered from chunk output iB on, to the frames top - i.
-  const int top = io.bTop - g0 + D;
+  const int top = io.bTop - g0 + nLag;
   const int iB = top - io.bDeliver + 1 > i0 ? top - io.bDeliver + 1 : i0;
   int iF = i0, iD = iB;
 #if defined(__SSE2__)
   const float* q = m_outBuf;
   if (!m_bPair && m_s == 1 && m_chan[0] == 0) {
     if (io.fIn >= 0) {
-      float* d = m_fwd[0] + io.fOut + g0 - D;
+      float* d = m_fwd[0] + io.fOut + g0 - nLag;
       for (; iF + 4 <= i1; iF += 4) {
         const __m128 v0 = _mm_loadu_ps(q + 2 * iF), v1 = _mm_loadu_ps(q + 2 * iF + 4);
         _mm_storeu_ps(d + iF, _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -842,8 +816,8 @@ void CResamplerKernel::CLowPass::Scatter(const PASSIO& io, int g0, int i0, int i
     }
   } else if (m_bPair && m_s == 2 && m_chan[0] == 0 && m_chan[1] == 1) {
     if (io.fIn >= 0) {
-      float* dl = m_fwd[0] + io.fOut + g0 - D;
-      float* dr = m_fwd[1] + io.fOut + g0 - D;
+      float* dl = m_fwd[0] + io.fOut + g0 - nLag;
+      float* dr = m_fwd[1] + io.fOut + g0 - nLag;
       for (; iF + 4 <= i1; iF += 4) {
         const float* r = q + 4 * iF;
         const __m128 t0 = _mm_unpacklo_ps(_mm_loadu_ps(r), _mm_loadu_ps(r + 4));       // L0 L1 R0 R1
@@ -868,7 +842,7 @@ void CResamplerKernel::CLowPass::Scatter(const PASSIO& io, int g0, int i0, int i
     const int k = m_laneOf[j] & 1;
     const float* r = m_outBuf + j;
     if (m_laneOf[j] < 2 && io.fIn >= 0) {
-      float* d = m_fwd[k] + io.fOut + g0 - D;
+      float* d = m_fwd[k] + io.fOut + g0 - nLag;
       for (int i = iF; i < i1; ++i) d[i] = r[i * H];
     } else if (m_laneOf[j] >= 2 && io.bTop >= 0) {
       for (int i = iD; i < i1; ++i) io.pTo[size_t(top - i) * m_s + m_chan[k]] = ToSample(r[i * H]);
