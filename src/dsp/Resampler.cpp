@@ -530,7 +530,6 @@ class CResamplerKernel::CLowPass {
   v4sf m_g[2][5] = {};  // per stage b0, a1, a2, a3, a4
   void (*m_skew)(SKEWSTATE&, int, const float*, float*);
   alignas(32) float m_inBuf[(CHUNK + 2) * 4], m_outBuf[(CHUNK + 1) * 4];
-  v4sf m_chunk[CHUNK];
 };
 
 void CResamplerKernel::CLowPass::Prepare(CResamplerKernel* const* pKernels, int nKernels)
@@ -647,11 +646,9 @@ void CResamplerKernel::CLowPass::OneStage(int nSteps, STATE& X, STATE& Y, const 
     for (int i = 0; i < n; ++i) {
       const float* r = m_inBuf + i * H;
       const v4sf in = H == 4 ? v4sf{r[0], r[1], r[2], r[3]} : v4sf{r[0], r[1], 0.0f, 0.0f};
-      m_chunk[i] = b0 * (in + four * x0 + six * x1 + four * x2 + x3);
+      const v4sf u = b0 * (in + four * x0 + six * x1 + four * x2 + x3);
       x3 = x2, x2 = x1, x1 = x0, x0 = in;
-    }
-    for (int i = 0; i < n; ++i) {
-      const v4sf v = m_chunk[i] - ((a4 * y3 + a3 * y2) + a2 * y1) - a1 * y0;
+      const v4sf v = u - ((a4 * y3 + a3 * y2) + a2 * y1) - a1 * y0;
       y3 = y2, y2 = y1, y1 = y0, y0 = v;
       std::memcpy(m_outBuf + i * H, &v, sizeof(float) * H);
     }
