@@ -229,7 +229,8 @@ int InterpolateFours(const SHORT* pIn, int n0, long long nLimit, double ratio, i
     alignas(16) int st[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(st), _mm_unpacklo_epi64(ia, ib));
     if (st[3] >= nLimit) break;
-    const v4sf f = v4sf(_mm_movelh_ps(_mm_cvtpd_ps(ta - _mm_cvtepi32_pd(ia)), _mm_cvtpd_ps(tb - _mm_cvtepi32_pd(ib))));
+    const v4sf f =
+      v4sf(_mm_movelh_ps(_mm_cvtpd_ps(ta - _mm_cvtepi32_pd(ia)), _mm_cvtpd_ps(tb - _mm_cvtepi32_pd(ib))));
     v4sf w0, w1, w2, w3;
     CubicWeights(f, w0, w1, w2, w3);
     __m128 rows[4][2];
@@ -277,13 +278,13 @@ __attribute__((target("avx2"))) inline v8sf HighSamples(__m256i g)
 // ToSample of each lane, as 32-bit integers.
 __attribute__((target("avx2"))) inline __m256i ToSamples8(v8sf v)
 {
-  return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(__m256(v), _mm256_set1_ps(-32768.0f)),
-                                           _mm256_set1_ps(32767.0f)));
+  return _mm256_cvttps_epi32(
+    _mm256_min_ps(_mm256_max_ps(__m256(v), _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f)));
 }
 
 template <int C>
-__attribute__((target("avx2"))) int InterpolateEights(const SHORT* pIn, int n0, long long nLimit, double ratio,
-                                                      int k, SHORT* pOut, int nCap)
+__attribute__((target("avx2"))) int InterpolateEights(const SHORT* pIn, int n0, long long nLimit,
+                                                      double ratio, int k, SHORT* pOut, int nCap)
 {
   const __m256d one = _mm256_set1_pd(1.0), vratio = _mm256_set1_pd(ratio), step = _mm256_set1_pd(8.0);
   const v8sf two = v8sf{} + 2.0f, three = v8sf{} + 3.0f, four = v8sf{} + 4.0f, unit = v8sf{} + 1.0f;
@@ -304,14 +305,16 @@ __attribute__((target("avx2"))) int InterpolateEights(const SHORT* pIn, int n0, 
     const v8sf w3 = (f3 - f2) / two;
     const v8sf w1 = unit - (w0 + w2 + w3);
     // Each lane's frames from its step: 32-bit gathers of two samples, split in halves.
-    const __m256i at = _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set_m128i(ib, ia), nFirst), _mm256_set1_epi32(C));
+    const __m256i at =
+      _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set_m128i(ib, ia), nFirst), _mm256_set1_epi32(C));
     const int* base = reinterpret_cast<const int*>(pIn);
     if (C == 2) {
       const __m256i g0 = _mm256_i32gather_epi32(base, at, 2);
       const __m256i g1 = _mm256_i32gather_epi32(base + 1, at, 2);
       const __m256i g2 = _mm256_i32gather_epi32(base + 2, at, 2);
       const __m256i g3 = _mm256_i32gather_epi32(base + 3, at, 2);
-      const __m256i yi = ToSamples8(w0 * LowSamples(g0) + w1 * LowSamples(g1) + w2 * LowSamples(g2) + w3 * LowSamples(g3));
+      const __m256i yi =
+        ToSamples8(w0 * LowSamples(g0) + w1 * LowSamples(g1) + w2 * LowSamples(g2) + w3 * LowSamples(g3));
       const __m256i zi =
         ToSamples8(w0 * HighSamples(g0) + w1 * HighSamples(g1) + w2 * HighSamples(g2) + w3 * HighSamples(g3));
       const __m256i frames = _mm256_packs_epi32(_mm256_unpacklo_epi32(yi, zi), _mm256_unpackhi_epi32(yi, zi));
@@ -319,7 +322,8 @@ __attribute__((target("avx2"))) int InterpolateEights(const SHORT* pIn, int n0, 
     } else {
       const __m256i g0 = _mm256_i32gather_epi32(base, at, 2);
       const __m256i g1 = _mm256_i32gather_epi32(base + 1, at, 2);
-      const __m256i yi = ToSamples8(w0 * LowSamples(g0) + w1 * HighSamples(g0) + w2 * LowSamples(g1) + w3 * HighSamples(g1));
+      const __m256i yi =
+        ToSamples8(w0 * LowSamples(g0) + w1 * HighSamples(g0) + w2 * LowSamples(g1) + w3 * HighSamples(g1));
       const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(yi, yi), 0x08);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + produced), _mm256_castsi256_si128(packed));
     }
@@ -353,8 +357,9 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
       k += produced;
     }
 #endif
-    const int n = pOther ? InterpolateFours<2>(pIn, n0, nLimit, ratio, k, pOut + produced * s, nCap - produced)
-                         : InterpolateFours<1>(pIn, n0, nLimit, ratio, k, pOut + produced * s, nCap - produced);
+    const int n = pOther
+                    ? InterpolateFours<2>(pIn, n0, nLimit, ratio, k, pOut + produced * s, nCap - produced)
+                    : InterpolateFours<1>(pIn, n0, nLimit, ratio, k, pOut + produced * s, nCap - produced);
     produced += n;
     k += n;
   }

@@ -265,7 +265,8 @@ TEST(ResamplerTest, GeneralConversionFollowsTheCubicRuleInEveryBuild)
           const int cap = room[call % room.size()];
           int consumed = 0, produced = 0;
           if (channels == 2)
-            k.ConvertGeneralPair(&right, in.data() + size_t(at) * 2, nIn, block.data(), cap, consumed, produced);
+            k.ConvertGeneralPair(&right, in.data() + size_t(at) * 2, nIn, block.data(), cap, consumed,
+                                 produced);
           else
             k.ConvertGeneral(in.data() + at, nIn, block.data(), cap, consumed, produced);
           out.insert(out.end(), block.begin(), block.begin() + produced * channels);
