@@ -10,6 +10,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -192,6 +195,145 @@ void CResamplerKernel::ConvertGeneral(const SHORT* pIn, int nIn, SHORT* pOut, in
   ConvertGeneralPair(nullptr, pIn, nIn, pOut, nCap, nConsumed, nProduced);
 }
 
+namespace {
+typedef double v2df __attribute__((vector_size(16)));
+
+// The cubic's weights of the four frames for the fractions f.
+inline void CubicWeights(v4sf f, v4sf& w0, v4sf& w1, v4sf& w2, v4sf& w3)
+{
+  const v4sf two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f},
+             four = {4.0f, 4.0f, 4.0f, 4.0f}, unit = {1.0f, 1.0f, 1.0f, 1.0f};
+  const v4sf f2 = f * f, f3 = f2 * f;
+  w0 = (-f3 + two * f2 - f) / two;
+  w2 = (-three * f3 + four * f2 + f) / two;
+  w3 = (f3 - f2) / two;
+  w1 = unit - (w0 + w2 + w3);
+}
+
+#if defined(__SSE2__)
+// Outputs from k on of mono (C = 1) or interleaved stereo (C = 2) frames, four at a time while
+// the last of the four is made in a step below nLimit and below 2^31; returns the outputs made.
+// Each lane's window of four frames is one load; a transpose makes the frame vectors, and the
+// four results leave as one store.
+template <int C>
+int InterpolateFours(const SHORT* pIn, int n0, long long nLimit, double ratio, int k, SHORT* pOut, int nCap)
+{
+  const __m128d one = _mm_set1_pd(1.0), vratio = _mm_set1_pd(ratio), step = _mm_set1_pd(4.0);
+  const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+  __m128d ka = _mm_set_pd(double(k), double(k - 1)), kb = _mm_set_pd(double(k + 2), double(k + 1));
+  int produced = 0;
+  for (; produced + 4 <= nCap; produced += 4, ka = ka + step, kb = kb + step) {
+    const __m128d ta = one + ka / vratio, tb = one + kb / vratio;
+    if (!(v2df(tb)[1] < 2147483647.0)) break;
+    const __m128i ia = _mm_cvttpd_epi32(ta), ib = _mm_cvttpd_epi32(tb);
+    alignas(16) int st[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(st), _mm_unpacklo_epi64(ia, ib));
+    if (st[3] >= nLimit) break;
+    const v4sf f =
+      v4sf(_mm_movelh_ps(_mm_cvtpd_ps(ta - _mm_cvtepi32_pd(ia)), _mm_cvtpd_ps(tb - _mm_cvtepi32_pd(ib))));
+    v4sf w0, w1, w2, w3;
+    CubicWeights(f, w0, w1, w2, w3);
+    __m128 rows[4][2];
+    for (int l = 0; l < 4; ++l) {
+      const SHORT* w = pIn + (st[l] - n0) * C;
+      const __m128i v = C == 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(w))
+                               : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
+      rows[l][0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+      rows[l][1] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));
+    }
+    if (C == 2) {
+      // Rows (L0 R0 L1 R1) and (L2 R2 L3 R3) of each lane.
+      __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
+      __m128 b0 = rows[0][1], b1 = rows[1][1], b2 = rows[2][1], b3 = rows[3][1];
+      _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+      _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+      const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a2) + w2 * v4sf(b0) + w3 * v4sf(b2);
+      const v4sf z = w0 * v4sf(a1) + w1 * v4sf(a3) + w2 * v4sf(b1) + w3 * v4sf(b3);
+      const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
+      const __m128i zi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(z), lo), hi));
+      const __m128i frames = _mm_packs_epi32(_mm_unpacklo_epi32(yi, zi), _mm_unpackhi_epi32(yi, zi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + produced * 2), frames);
+    } else {
+      __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
+      _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+      const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a1) + w2 * v4sf(a2) + w3 * v4sf(a3);
+      const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + produced), _mm_packs_epi32(yi, yi));
+    }
+  }
+  return produced;
+}
+#if ORVA_RESAMPLER_AVX2
+// InterpolateFours eight outputs at a time on AVX2 (no FMA: the same operations per lane).
+typedef float v8sf __attribute__((vector_size(32)));
+// The low and the high samples of 32-bit lanes, as floats.
+__attribute__((target("avx2"))) inline v8sf LowSamples(__m256i g)
+{
+  return v8sf(_mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(g, 16), 16)));
+}
+__attribute__((target("avx2"))) inline v8sf HighSamples(__m256i g)
+{
+  return v8sf(_mm256_cvtepi32_ps(_mm256_srai_epi32(g, 16)));
+}
+// ToSample of each lane, as 32-bit integers.
+__attribute__((target("avx2"))) inline __m256i ToSamples8(v8sf v)
+{
+  return _mm256_cvttps_epi32(
+    _mm256_min_ps(_mm256_max_ps(__m256(v), _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f)));
+}
+
+template <int C>
+__attribute__((target("avx2"))) int InterpolateEights(const SHORT* pIn, int n0, long long nLimit,
+                                                      double ratio, int k, SHORT* pOut, int nCap)
+{
+  const __m256d one = _mm256_set1_pd(1.0), vratio = _mm256_set1_pd(ratio), step = _mm256_set1_pd(8.0);
+  const v8sf two = v8sf{} + 2.0f, three = v8sf{} + 3.0f, four = v8sf{} + 4.0f, unit = v8sf{} + 1.0f;
+  __m256d ka = _mm256_set_pd(double(k + 2), double(k + 1), double(k), double(k - 1));
+  __m256d kb = _mm256_add_pd(ka, _mm256_set1_pd(4.0));
+  const __m256i nFirst = _mm256_set1_epi32(n0);
+  int produced = 0;
+  for (; produced + 8 <= nCap; produced += 8, ka = ka + step, kb = kb + step) {
+    const __m256d ta = one + ka / vratio, tb = one + kb / vratio;
+    if (!(tb[3] < 2147483647.0)) break;
+    const __m128i ia = _mm256_cvttpd_epi32(ta), ib = _mm256_cvttpd_epi32(tb);
+    if (_mm_extract_epi32(ib, 3) >= nLimit) break;
+    const v8sf f = v8sf(_mm256_set_m128(_mm256_cvtpd_ps(tb - _mm256_cvtepi32_pd(ib)),
+                                        _mm256_cvtpd_ps(ta - _mm256_cvtepi32_pd(ia))));
+    const v8sf f2 = f * f, f3 = f2 * f;
+    const v8sf w0 = (-f3 + two * f2 - f) / two;
+    const v8sf w2 = (-three * f3 + four * f2 + f) / two;
+    const v8sf w3 = (f3 - f2) / two;
+    const v8sf w1 = unit - (w0 + w2 + w3);
+    // Each lane's frames from its step: 32-bit gathers of two samples, split in halves.
+    const __m256i at =
+      _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set_m128i(ib, ia), nFirst), _mm256_set1_epi32(C));
+    const int* base = reinterpret_cast<const int*>(pIn);
+    if (C == 2) {
+      const __m256i g0 = _mm256_i32gather_epi32(base, at, 2);
+      const __m256i g1 = _mm256_i32gather_epi32(base + 1, at, 2);
+      const __m256i g2 = _mm256_i32gather_epi32(base + 2, at, 2);
+      const __m256i g3 = _mm256_i32gather_epi32(base + 3, at, 2);
+      const __m256i yi =
+        ToSamples8(w0 * LowSamples(g0) + w1 * LowSamples(g1) + w2 * LowSamples(g2) + w3 * LowSamples(g3));
+      const __m256i zi =
+        ToSamples8(w0 * HighSamples(g0) + w1 * HighSamples(g1) + w2 * HighSamples(g2) + w3 * HighSamples(g3));
+      const __m256i frames = _mm256_packs_epi32(_mm256_unpacklo_epi32(yi, zi), _mm256_unpackhi_epi32(yi, zi));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + produced * 2), frames);
+    } else {
+      const __m256i g0 = _mm256_i32gather_epi32(base, at, 2);
+      const __m256i g1 = _mm256_i32gather_epi32(base + 1, at, 2);
+      const __m256i yi =
+        ToSamples8(w0 * LowSamples(g0) + w1 * HighSamples(g0) + w2 * LowSamples(g1) + w3 * HighSamples(g1));
+      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(yi, yi), 0x08);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + produced), _mm256_castsi256_si128(packed));
+    }
+  }
+  return produced;
+}
+#endif
+#endif
+}  // namespace
+
 void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT* pIn, int nIn, SHORT* pOut,
                                           int nCap, int& nConsumed, int& nProduced)
 {
@@ -199,8 +341,6 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
   // frames from that step on; the steps of this call are those below n0 + nIn - 4. Outputs
   // are independent, so four are computed side by side, each with the scalar operations.
   // The weights depend on the counters alone and serve both channels of a stereo pair.
-  typedef double v2df __attribute__((vector_size(16)));
-  typedef float v4sf __attribute__((vector_size(16)));
   const int s = m_nStride, c = m_nChannel;
   const int c2 = pOther ? pOther->m_nChannel : 0;
   const int n0 = m_nInputCounter;
@@ -208,13 +348,23 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
   const long long nLimit = (long long)n0 + nSteps;
   const double ratio = m_dRatio;
   int k = m_nOutputCounter, produced = 0;
+#if defined(__SSE2__)
+  if (pOther ? s == 2 && c == 0 && c2 == 1 : s == 1) {
+#if ORVA_RESAMPLER_AVX2
+    if ((m_nIsa < 0 || m_nIsa > SupportedIsa() ? SupportedIsa() : m_nIsa) == ISA_AVX2) {
+      produced = pOther ? InterpolateEights<2>(pIn, n0, nLimit, ratio, k, pOut, nCap)
+                        : InterpolateEights<1>(pIn, n0, nLimit, ratio, k, pOut, nCap);
+      k += produced;
+    }
+#endif
+    const int n = pOther
+                    ? InterpolateFours<2>(pIn, n0, nLimit, ratio, k, pOut + produced * s, nCap - produced)
+                    : InterpolateFours<1>(pIn, n0, nLimit, ratio, k, pOut + produced * s, nCap - produced);
+    produced += n;
+    k += n;
+  }
+#endif
   const v2df one = {1.0, 1.0}, vratio = {ratio, ratio};
-  const bool bStereoPair = pOther && s == 2 && c == 0 && c2 == 1;
-  const bool bMono = !pOther && s == 1;
-  (void)bStereoPair;
-  (void)bMono;
-  const v4sf two = {2.0f, 2.0f, 2.0f, 2.0f}, three = {3.0f, 3.0f, 3.0f, 3.0f},
-             four = {4.0f, 4.0f, 4.0f, 4.0f}, unit = {1.0f, 1.0f, 1.0f, 1.0f};
   while (produced + 4 <= nCap) {
     const v2df ka = {double(k - 1), double(k)}, kb = {double(k + 1), double(k + 2)};
     const v2df ta = one + ka / vratio, tb = one + kb / vratio;
@@ -222,48 +372,8 @@ void CResamplerKernel::ConvertGeneralPair(CResamplerKernel* pOther, const SHORT*
     if (st[3] >= nLimit) break;
     const v4sf f = {float(ta[0] - double(st[0])), float(ta[1] - double(st[1])), float(tb[0] - double(st[2])),
                     float(tb[1] - double(st[3]))};
-    const v4sf f2 = f * f, f3 = f2 * f;
-    const v4sf w0 = (-f3 + two * f2 - f) / two;
-    const v4sf w2 = (-three * f3 + four * f2 + f) / two;
-    const v4sf w3 = (f3 - f2) / two;
-    const v4sf w1 = unit - (w0 + w2 + w3);
-#if defined(__SSE2__)
-    // Interleaved stereo with both channels, or mono: each lane's window of four frames is
-    // one load; a transpose makes the p vectors, and the four results leave as one store.
-    if (bStereoPair || bMono) {
-      __m128 rows[4][2];
-      for (int l = 0; l < 4; ++l) {
-        const SHORT* w = pIn + (st[l] - n0) * s;
-        const __m128i v = bStereoPair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(w))
-                                      : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
-        rows[l][0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
-        rows[l][1] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));
-      }
-      const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
-      if (bStereoPair) {
-        // Rows (L0 R0 L1 R1) and (L2 R2 L3 R3) of each lane.
-        __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
-        __m128 b0 = rows[0][1], b1 = rows[1][1], b2 = rows[2][1], b3 = rows[3][1];
-        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-        _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-        const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a2) + w2 * v4sf(b0) + w3 * v4sf(b2);
-        const v4sf z = w0 * v4sf(a1) + w1 * v4sf(a3) + w2 * v4sf(b1) + w3 * v4sf(b3);
-        const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
-        const __m128i zi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(z), lo), hi));
-        const __m128i frames = _mm_packs_epi32(_mm_unpacklo_epi32(yi, zi), _mm_unpackhi_epi32(yi, zi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + produced * 2), frames);
-      } else {
-        __m128 a0 = rows[0][0], a1 = rows[1][0], a2 = rows[2][0], a3 = rows[3][0];
-        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-        const v4sf y = w0 * v4sf(a0) + w1 * v4sf(a1) + w2 * v4sf(a2) + w3 * v4sf(a3);
-        const __m128i yi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(__m128(y), lo), hi));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + produced), _mm_packs_epi32(yi, yi));
-      }
-      produced += 4;
-      k += 4;
-      continue;
-    }
-#endif
+    v4sf w0, w1, w2, w3;
+    CubicWeights(f, w0, w1, w2, w3);
     v4sf p0, p1, p2, p3, q0, q1, q2, q3;
     for (int l = 0; l < 4; ++l) {
       const SHORT* w = pIn + (st[l] - n0) * s;
@@ -374,12 +484,61 @@ void CResamplerKernel::Process(const SHORT* pIn, int nCount, SHORT* pOut, int& n
   ProcessKernels(kernels, 1, pIn, nCount, pOut, nDelivered, bLast);
 }
 
-void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn,
-                                      int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
+// One call of the zero-phase low-pass over one or two kernels: the channels run side by side
+// in vector lanes, each lane with the operations of one kernel's filter. Lanes 0 and 1 carry
+// the forward pass of each kernel, lanes 2 and 3 the backward pass.
+class CResamplerKernel::CLowPass {
+ public:
+  // Gathers and stores of the two-stage passes: forward input frames from fIn in pIn, stored
+  // in fwd from fOut; backward input fwd from bTop down, delivered below bDeliver to pTo.
+  struct PASSIO {
+    int fIn = -1, fOut = 0, bTop = -1, bDeliver = 0;
+    SHORT* pTo = nullptr;
+  };
+  typedef v4sf STATE[2][4];  // per stage, the last four values, newest first
+
+  CLowPass(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn);
+  // Resets fresh kernels and clears the coefficients of unused stages.
+  static void Prepare(CResamplerKernel* const* pKernels, int nKernels);
+  // Forward pass over nSteps input frames from fIn, continuing from the kernels' state.
+  void Forward(int nSteps, int nFrom, int nStoreAt);
+  // Backward pass of nTotal held samples from rest, its steps nFrom to nFrom + nSteps; those
+  // below nDeliver go to pTo.
+  void Backward(int nTotal, int nFrom, int nSteps, int nDeliver, SHORT* pTo, STATE& X, STATE& Y);
+  // The previous call's backward pass beside this call's forward pass, for nSteps steps.
+  void Both(int nSteps, int nPending, int nDeliver, SHORT* pTo);
+  void SaveForwardState();
+  float* Held(int k) const { return m_fwd[k]; }
+  STATE m_xs = {}, m_ys = {};  // the forward pass's state
+
+ private:
+  enum { CHUNK = 256, D = 4 };
+  void Pass(int nSteps, STATE& X, STATE& Y, const PASSIO& io);
+  template <int H>
+  void OneStage(int nSteps, STATE& X, STATE& Y, const PASSIO& io);
+  void TwoStages(int nSteps, STATE& X, STATE& Y, const PASSIO& io);
+  void LoadSkew(SKEWSTATE& st, const STATE& X, const STATE& Y) const;
+  // Chunk inputs: n steps from step g0, of which nReal are real.
+  void Gather(const PASSIO& io, int g0, int n, int nReal);
+  // Chunk outputs i0 to i1 (step g0 + i - nLag).
+  void Scatter(const PASSIO& io, int g0, int i0, int i1, int nLag);
+
+  CResamplerKernel* const* m_pKernels;
+  int m_nKernels;
+  const SHORT* m_pIn;
+  bool m_bTwo, m_bPair;
+  int m_s, m_H, m_chan[2] = {0, 0}, m_laneOf[4];
+  float* m_fwd[2];
+  // The stages' gain of four is folded into the coefficients (exact: a power of two). The
+  // feedback sum takes the older outputs first and the newest last, so that each output waits
+  // on its predecessor for one multiply and one subtraction only.
+  v4sf m_g[2][5] = {};  // per stage b0, a1, a2, a3, a4
+  void (*m_skew)(SKEWSTATE&, int, const float*, float*);
+  alignas(32) float m_inBuf[(CHUNK + 2) * 4], m_outBuf[(CHUNK + 1) * 4];
+};
+
+void CResamplerKernel::CLowPass::Prepare(CResamplerKernel* const* pKernels, int nKernels)
 {
-  // The channels run side by side in vector lanes, each lane with the operations of one
-  // kernel's filter; the stages of a pass run in one loop with their state in registers.
-  typedef float v4sf __attribute__((vector_size(16)));
   for (int k = 0; k < nKernels; ++k) {
     CResamplerKernel& K = *pKernels[k];
     if (K.m_bFresh) {
@@ -391,238 +550,338 @@ void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKe
     }
     for (int st = K.m_nStages; st < MAX_STAGES; ++st) std::memset(K.m_stages + st, 0, sizeof(STAGE));
   }
-  CResamplerKernel& K0 = *pKernels[0];
-  // m_nHeld counts the forward-filtered samples whose backward pass is still to come: the
-  // previous call's, run here beside this call's forward pass (one call of latency).
-  const int nPending = K0.m_nHeld;
-  if (nCount > HISTORY - nPending) nCount = HISTORY - nPending;
-  const bool bTwo = K0.m_nStages == 2;
+}
 
-  // Lanes 0 and 1 carry the forward pass of each kernel, lanes 2 and 3 the backward pass.
-  v4sf b0[2] = {}, a1[2] = {}, a2[2] = {}, a3[2] = {}, a4[2] = {};
-  v4sf xs[2][4] = {}, ys[2][4] = {};
+CResamplerKernel::CLowPass::CLowPass(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn)
+    : m_pKernels(pKernels), m_nKernels(nKernels), m_pIn(pIn)
+{
+  const CResamplerKernel& K0 = *pKernels[0];
+  m_bTwo = K0.m_nStages == 2;
+  m_bPair = nKernels == 2;
+  m_s = K0.m_nStride;
+  m_H = m_bPair ? 4 : 2;  // streams: forward and backward of each kernel
+  const int laneOf[4] = {0, m_bPair ? 1 : 2, 2, 3};
+  std::memcpy(m_laneOf, laneOf, sizeof laneOf);
+  m_fwd[0] = pKernels[0]->m_forward.data();
+  m_fwd[1] = m_bPair ? pKernels[1]->m_forward.data() : nullptr;
+  v4sf c[2][5] = {};
   for (int k = 0; k < nKernels; ++k) {
     const CResamplerKernel& K = *pKernels[k];
+    m_chan[k] = K.m_nChannel;
     for (int st = 0; st < 2; ++st) {
+      const STAGE& g = K.m_stages[st];
       for (int lane : {k, 2 + k}) {
-        b0[st][lane] = K.m_stages[st].b0;
-        a1[st][lane] = K.m_stages[st].a1;
-        a2[st][lane] = K.m_stages[st].a2;
-        a3[st][lane] = K.m_stages[st].a3;
-        a4[st][lane] = K.m_stages[st].a4;
+        c[st][0][lane] = g.b0, c[st][1][lane] = g.a1, c[st][2][lane] = g.a2;
+        c[st][3][lane] = g.a3, c[st][4][lane] = g.a4;
       }
-      for (int j = 0; j < 4; ++j) {
-        xs[st][j][k] = K.m_fx[st][j];
-        ys[st][j][k] = K.m_fy[st][j];
-      }
+      for (int j = 0; j < 4; ++j) m_xs[st][j][k] = K.m_fx[st][j], m_ys[st][j][k] = K.m_fy[st][j];
     }
   }
-  // The stages' gain of four is folded into the coefficients (exact: a power of two). The
-  // feedback sum takes the older outputs first and the newest last, so that each output waits
-  // on its predecessor for one multiply and one subtraction only.
-  const v4sf four = {4.0f, 4.0f, 4.0f, 4.0f}, six = {6.0f, 6.0f, 6.0f, 6.0f};
-  const v4sf g0b0 = four * b0[0], g0a1 = four * a1[0], g0a2 = four * a2[0], g0a3 = four * a3[0],
-             g0a4 = four * a4[0];
-  const v4sf g1b0 = four * b0[1], g1a1 = four * a1[1], g1a2 = four * a2[1], g1a3 = four * a3[1],
-             g1a4 = four * a4[1];
-  float* fwd[2] = {K0.m_forward.data(), nKernels > 1 ? pKernels[1]->m_forward.data() : nullptr};
-  const int s = K0.m_nStride;
-  int chan[2] = {0, 0};
-  for (int k = 0; k < nKernels; ++k) chan[k] = pKernels[k]->m_nChannel;
-
-  // nSteps steps of both stages; step t reads load(t) and gives store(t, value). The steps run
-  // in chunks: the inputs of a chunk are gathered first and its outputs stored after, so that
-  // the loop of the recursions holds nothing else.
-  enum { CHUNK = 256 };
-  const bool bPair = nKernels == 2;
-  const int H = bPair ? 4 : 2;  // streams: forward and backward of each kernel
-  const int laneOf[4] = {0, bPair ? 1 : 2, 2, 3};
+  const v4sf four = {4.0f, 4.0f, 4.0f, 4.0f};
+  for (int st = 0; st < 2; ++st)
+    for (int i = 0; i < 5; ++i) m_g[st][i] = four * c[st][i];
 #if ORVA_RESAMPLER_AVX2
   const int nIsa = K0.m_nIsa < 0 || K0.m_nIsa > SupportedIsa() ? SupportedIsa() : K0.m_nIsa;
 #else
   const int nIsa = ISA_GENERIC;
 #endif
-  void (*skew)(SKEWSTATE&, int, const float*, float*) = bPair ? SkewStepsStereo : SkewStepsMono;
+  m_skew = m_bPair ? SkewStepsStereo : SkewStepsMono;
 #if ORVA_RESAMPLER_AVX2
-  if (bPair && nIsa == ISA_AVX2) skew = SkewStepsStereoAvx2;
+  if (m_bPair && nIsa == ISA_AVX2) m_skew = SkewStepsStereoAvx2;
 #endif
-  alignas(32) float inBuf[(CHUNK + 2) * 4], outBuf[(CHUNK + 1) * 4];
-  v4sf chunk[CHUNK];
-  // io names the same sources and destinations as load and store, for the gathers of the
-  // two-stage path: forward input frames from fIn in pIn, stored in fwd from fOut; backward
-  // input fwd from bTop down, delivered below bDeliver to pTo.
-  struct PASSIO {
-    int fIn = -1, fOut = 0, bTop = -1, bDeliver = 0;
-    SHORT* pTo = nullptr;
-  };
-  auto pass = [&](int nSteps, v4sf(&X)[2][4], v4sf(&Y)[2][4], auto load, auto store, PASSIO io) {
-    if (nSteps <= 0) return;
-    if (!bTwo) {
-      v4sf ax0 = X[0][0], ax1 = X[0][1], ax2 = X[0][2], ax3 = X[0][3];
-      v4sf ay0 = Y[0][0], ay1 = Y[0][1], ay2 = Y[0][2], ay3 = Y[0][3];
-      for (int t0 = 0; t0 < nSteps; t0 += CHUNK) {
-        const int n = nSteps - t0 < CHUNK ? nSteps - t0 : CHUNK;
-        for (int i = 0; i < n; ++i) {
-          const v4sf in = load(t0 + i);
-          chunk[i] = g0b0 * (in + four * ax0 + six * ax1 + four * ax2 + ax3);
-          ax3 = ax2, ax2 = ax1, ax1 = ax0, ax0 = in;
-        }
-        for (int i = 0; i < n; ++i) {
-          const v4sf y = chunk[i] - ((g0a4 * ay3 + g0a3 * ay2) + g0a2 * ay1) - g0a1 * ay0;
-          ay3 = ay2, ay2 = ay1, ay1 = ay0, ay0 = y;
-          chunk[i] = y;
-        }
-        for (int i = 0; i < n; ++i) store(t0 + i, chunk[i]);
-      }
-      X[0][0] = ax0, X[0][1] = ax1, X[0][2] = ax2, X[0][3] = ax3;
-      Y[0][0] = ay0, Y[0][1] = ay1, Y[0][2] = ay2, Y[0][3] = ay3;
-      return;
+  (void)nIsa;
+}
+
+void CResamplerKernel::CLowPass::SaveForwardState()
+{
+  for (int k = 0; k < m_nKernels; ++k) {
+    CResamplerKernel& K = *m_pKernels[k];
+    for (int st = 0; st < 2; ++st)
+      for (int j = 0; j < 4; ++j) K.m_fx[st][j] = m_xs[st][j][k], K.m_fy[st][j] = m_ys[st][j][k];
+  }
+}
+
+void CResamplerKernel::CLowPass::Forward(int nSteps, int nFrom, int nStoreAt)
+{
+  Pass(nSteps, m_xs, m_ys, PASSIO{nFrom, nStoreAt});
+}
+
+void CResamplerKernel::CLowPass::Backward(int nTotal, int nFrom, int nSteps, int nDeliver, SHORT* pTo,
+                                          STATE& X, STATE& Y)
+{
+  Pass(nSteps, X, Y, PASSIO{-1, 0, nTotal - 1 - nFrom, nDeliver, pTo});
+}
+
+void CResamplerKernel::CLowPass::Both(int nSteps, int nPending, int nDeliver, SHORT* pTo)
+{
+  Pass(nSteps, m_xs, m_ys, PASSIO{0, nPending, nPending - 1, nDeliver, pTo});
+}
+
+// nSteps steps of every stage over the sources and destinations of io.
+void CResamplerKernel::CLowPass::Pass(int nSteps, STATE& X, STATE& Y, const PASSIO& io)
+{
+  if (nSteps <= 0) return;
+  if (m_bTwo)
+    TwoStages(nSteps, X, Y, io);
+  else if (m_H == 4)
+    OneStage<4>(nSteps, X, Y, io);
+  else
+    OneStage<2>(nSteps, X, Y, io);
+}
+
+// The steps run in chunks: the inputs of a chunk are gathered first and its outputs stored
+// after, so that the loop of the recursion holds nothing else. The vectors hold the streams in
+// the order of the chunk's rows.
+template <int H>
+void CResamplerKernel::CLowPass::OneStage(int nSteps, STATE& X, STATE& Y, const PASSIO& io)
+{
+  const v4sf four = {4.0f, 4.0f, 4.0f, 4.0f}, six = {6.0f, 6.0f, 6.0f, 6.0f};
+  v4sf g[5] = {}, x[4] = {}, y[4] = {};
+  for (int j = 0; j < H; ++j) {
+    const int l = m_laneOf[j];
+    for (int i = 0; i < 5; ++i) g[i][j] = m_g[0][i][l];
+    for (int i = 0; i < 4; ++i) x[i][j] = X[0][i][l], y[i][j] = Y[0][i][l];
+  }
+  const v4sf b0 = g[0], a1 = g[1], a2 = g[2], a3 = g[3], a4 = g[4];
+  v4sf x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  v4sf y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
+  for (int g0 = 0; g0 < nSteps; g0 += CHUNK) {
+    const int n = nSteps - g0 < CHUNK ? nSteps - g0 : CHUNK;
+    Gather(io, g0, n, n);
+    for (int i = 0; i < n; ++i) {
+      const float* r = m_inBuf + i * H;
+      const v4sf in = H == 4 ? v4sf{r[0], r[1], r[2], r[3]} : v4sf{r[0], r[1], 0.0f, 0.0f};
+      const v4sf u = b0 * (in + four * x0 + six * x1 + four * x2 + x3);
+      x3 = x2, x2 = x1, x1 = x0, x0 = in;
+      const v4sf v = u - ((a4 * y3 + a3 * y2) + a2 * y1) - a1 * y0;
+      y3 = y2, y2 = y1, y1 = y0, y0 = v;
+      std::memcpy(m_outBuf + i * H, &v, sizeof(float) * H);
     }
-    // Two stages: the second lags the first by four steps. The first four steps run one at a
-    // time with the second stage's state put back after each; four steps after the last run
-    // the second stage alone (the first stage's state is put back after them).
-    const int D = 4;
-    SKEWSTATE st, lowSaved;
-    const v4sf* gs[2][5] = {{&g0b0, &g0a1, &g0a2, &g0a3, &g0a4}, {&g1b0, &g1a1, &g1a2, &g1a3, &g1a4}};
-    for (int half = 0; half < 2; ++half)
+    Scatter(io, g0, 0, n, 0);
+  }
+  const v4sf xe[4] = {x0, x1, x2, x3}, ye[4] = {y0, y1, y2, y3};
+  for (int j = 0; j < H; ++j)
+    for (int i = 0; i < 4; ++i) X[0][i][m_laneOf[j]] = xe[i][j], Y[0][i][m_laneOf[j]] = ye[i][j];
+}
+
+void CResamplerKernel::CLowPass::LoadSkew(SKEWSTATE& st, const STATE& X, const STATE& Y) const
+{
+  for (int half = 0; half < 2; ++half)
+    for (int j = 0; j < m_H; ++j) {
+      const int l = m_laneOf[j], o = half * m_H + j;
+      for (int i = 0; i < 4; ++i) st.x[i][o] = X[half][i][l], st.y[i][o] = Y[half][i][l];
+      st.g[o] = m_g[half][0][l], st.a1[o] = m_g[half][1][l], st.a2[o] = m_g[half][2][l];
+      st.a3[o] = m_g[half][3][l], st.a4[o] = m_g[half][4][l];
+    }
+}
+
+// Two stages: the second lags the first by D steps. The first D steps run one at a time with
+// the second stage's state put back after each; D steps after the last run the second stage
+// alone (the first stage's state is put back after them).
+void CResamplerKernel::CLowPass::TwoStages(int nSteps, STATE& X, STATE& Y, const PASSIO& io)
+{
+  const int H = m_H;
+  SKEWSTATE st, lowSaved;
+  LoadSkew(st, X, Y);
+  auto keepHalf = [&](const SKEWSTATE& from, int half) {
+    for (int i = 0; i < 4; ++i)
       for (int j = 0; j < H; ++j) {
-        const int l = laneOf[j], o = half * H + j;
-        for (int i = 0; i < 4; ++i) st.x[i][o] = X[half][i][l], st.y[i][o] = Y[half][i][l];
-        st.g[o] = (*gs[half][0])[l], st.a1[o] = (*gs[half][1])[l], st.a2[o] = (*gs[half][2])[l];
-        st.a3[o] = (*gs[half][3])[l], st.a4[o] = (*gs[half][4])[l];
+        st.x[i][half * H + j] = from.x[i][half * H + j];
+        st.y[i][half * H + j] = from.y[i][half * H + j];
       }
-    auto keepHalf = [&](const SKEWSTATE& from, int half) {
-      for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < H; ++j) {
-          st.x[i][half * H + j] = from.x[i][half * H + j];
-          st.y[i][half * H + j] = from.y[i][half * H + j];
-        }
-    };
-    const int nTotal = nSteps + D;
-    for (int g0 = 0; g0 < nTotal; g0 += CHUNK) {
-      const int n = nTotal - g0 < CHUNK ? nTotal - g0 : CHUNK;
-      const int nReal = nSteps - g0 < n ? (nSteps - g0 > 0 ? nSteps - g0 : 0) : n;
-      for (int j = 0; j < H; ++j) {
-        const int k = laneOf[j] & 1;
-        float* d = inBuf + j;
-        int i = 0;
-        if (laneOf[j] < 2 && io.fIn >= 0) {
-          const SHORT* p = pIn + size_t(io.fIn + g0) * s + chan[k];
-          for (; i < nReal; ++i) d[i * H] = float(p[i * s]);
-        } else if (laneOf[j] >= 2 && io.bTop >= 0) {
-          const float* p = fwd[k] + io.bTop - g0;
-          for (; i < nReal; ++i) d[i * H] = p[-i];
-        }
-        for (; i < n; ++i) d[i * H] = 0.0f;
+  };
+  const int nTotal = nSteps + D;
+  for (int g0 = 0; g0 < nTotal; g0 += CHUNK) {
+    const int n = nTotal - g0 < CHUNK ? nTotal - g0 : CHUNK;
+    Gather(io, g0, n, nSteps - g0 < n ? (nSteps - g0 > 0 ? nSteps - g0 : 0) : n);
+    for (int i = 0; i < n;) {
+      const int g = g0 + i;
+      if (g == nSteps) lowSaved = st;
+      if (g < D) {
+        const SKEWSTATE before = st;
+        m_skew(st, 1, m_inBuf + i * H, m_outBuf + i * H);
+        keepHalf(before, 1);
+        ++i;
+        continue;
       }
-      for (int j = 0; j < 2 * H; ++j) inBuf[n * H + j] = 0.0f;
-      for (int i = 0; i < n;) {
-        const int g = g0 + i;
-        if (g == nSteps) lowSaved = st;
-        if (g < D) {
-          const SKEWSTATE before = st;
-          skew(st, 1, inBuf + i * H, outBuf + i * H);
-          keepHalf(before, 1);
-          ++i;
-          continue;
-        }
-        const int end = g < nSteps && nSteps - g0 < n ? nSteps - g0 : n;
-        skew(st, end - i, inBuf + i * H, outBuf + i * H);
-        i = end;
+      const int end = g < nSteps && nSteps - g0 < n ? nSteps - g0 : n;
+      m_skew(st, end - i, m_inBuf + i * H, m_outBuf + i * H);
+      i = end;
+    }
+    Scatter(io, g0, g0 < D ? D - g0 : 0, nSteps + D - g0 < n ? nSteps + D - g0 : n, D);
+  }
+  keepHalf(lowSaved, 0);
+  for (int half = 0; half < 2; ++half)
+    for (int j = 0; j < H; ++j) {
+      const int l = m_laneOf[j], o = half * H + j;
+      for (int i = 0; i < 4; ++i) X[half][i][l] = st.x[i][o], Y[half][i][l] = st.y[i][o];
+    }
+}
+
+#if defined(__SSE2__)
+namespace {
+// Four samples as floats.
+inline __m128 LoadSamples(const SHORT* p)
+{
+  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+}
+inline __m128 Reversed(__m128 v)
+{
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+}
+// ToSample of each lane.
+inline __m128i ToSamples(__m128 v)
+{
+  return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f)));
+}
+}  // namespace
+#endif
+
+void CResamplerKernel::CLowPass::Gather(const PASSIO& io, int g0, int n, int nReal)
+{
+  const int H = m_H;
+  const SHORT* p = io.fIn >= 0 ? m_pIn + size_t(io.fIn + g0) * m_s : nullptr;
+  int i = 0;
+#if defined(__SSE2__)
+  // Mono and interleaved stereo four steps at a time; a pass that is not running reads zeros.
+  const float* b0 = io.bTop >= 0 ? m_fwd[0] + io.bTop - g0 : nullptr;
+  const float* b1 = io.bTop >= 0 && m_bPair ? m_fwd[1] + io.bTop - g0 : nullptr;
+  const __m128 zero = _mm_setzero_ps();
+  if (!m_bPair && m_s == 1 && m_chan[0] == 0) {
+    for (; i + 4 <= nReal; i += 4) {
+      const __m128 a = p ? LoadSamples(p + i) : zero;
+      const __m128 b = b0 ? Reversed(_mm_loadu_ps(b0 - i - 3)) : zero;
+      _mm_storeu_ps(m_inBuf + 2 * i, _mm_unpacklo_ps(a, b));
+      _mm_storeu_ps(m_inBuf + 2 * i + 4, _mm_unpackhi_ps(a, b));
+    }
+  } else if (m_bPair && m_s == 2 && m_chan[0] == 0 && m_chan[1] == 1) {
+    for (; i + 4 <= nReal; i += 4) {
+      __m128 lo = zero, hi = zero, u0 = zero, u1 = zero;
+      if (p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+        lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));  // L0 R0 L1 R1
+        hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));  // L2 R2 L3 R3
       }
-      // Outputs i of the chunk belong to step g0 + i - D.
-      const int i0 = g0 < D ? D - g0 : 0;
-      const int i1 = nSteps + D - g0 < n ? nSteps + D - g0 : n;
-      for (int j = 0; j < H; ++j) {
-        const int k = laneOf[j] & 1;
-        const float* q = outBuf + j;
-        if (laneOf[j] < 2 && io.fIn >= 0) {
-          float* d = fwd[k] + io.fOut + g0 - D;
-          for (int i = i0; i < i1; ++i) d[i] = q[i * H];
-        } else if (laneOf[j] >= 2 && io.bTop >= 0) {
-          for (int i = i0; i < i1; ++i) {
-            const int idx = io.bTop - (g0 + i - D);
-            if (idx < io.bDeliver) io.pTo[size_t(idx) * s + chan[k]] = ToSample(q[i * H]);
-          }
-        }
+      if (b0) {
+        const __m128 l = Reversed(_mm_loadu_ps(b0 - i - 3)), r = Reversed(_mm_loadu_ps(b1 - i - 3));
+        u0 = _mm_unpacklo_ps(l, r), u1 = _mm_unpackhi_ps(l, r);
+      }
+      float* d = m_inBuf + 4 * i;
+      _mm_storeu_ps(d, _mm_movelh_ps(lo, u0));
+      _mm_storeu_ps(d + 4, _mm_movehl_ps(u0, lo));
+      _mm_storeu_ps(d + 8, _mm_movelh_ps(hi, u1));
+      _mm_storeu_ps(d + 12, _mm_movehl_ps(u1, hi));
+    }
+  }
+#endif
+  const int iVector = i;
+  for (int j = 0; j < H; ++j) {
+    const int k = m_laneOf[j] & 1;
+    float* d = m_inBuf + j;
+    i = iVector;
+    if (m_laneOf[j] < 2 && p) {
+      const SHORT* q = p + m_chan[k];
+      for (; i < nReal; ++i) d[i * H] = float(q[i * m_s]);
+    } else if (m_laneOf[j] >= 2 && io.bTop >= 0) {
+      const float* q = m_fwd[k] + io.bTop - g0;
+      for (; i < nReal; ++i) d[i * H] = q[-i];
+    }
+    for (; i < n; ++i) d[i * H] = 0.0f;
+  }
+  for (int j = 0; j < 2 * H; ++j) m_inBuf[n * H + j] = 0.0f;
+}
+
+void CResamplerKernel::CLowPass::Scatter(const PASSIO& io, int g0, int i0, int i1, int nLag)
+{
+  const int H = m_H;
+  // Backward outputs are delivered from chunk output iB on, to the frames top - i.
+  const int top = io.bTop - g0 + nLag;
+  const int iB = top - io.bDeliver + 1 > i0 ? top - io.bDeliver + 1 : i0;
+  int iF = i0, iD = iB;
+#if defined(__SSE2__)
+  const float* q = m_outBuf;
+  if (!m_bPair && m_s == 1 && m_chan[0] == 0) {
+    if (io.fIn >= 0) {
+      float* d = m_fwd[0] + io.fOut + g0 - nLag;
+      for (; iF + 4 <= i1; iF += 4) {
+        const __m128 v0 = _mm_loadu_ps(q + 2 * iF), v1 = _mm_loadu_ps(q + 2 * iF + 4);
+        _mm_storeu_ps(d + iF, _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)));
       }
     }
-    keepHalf(lowSaved, 0);
-    for (int half = 0; half < 2; ++half)
-      for (int j = 0; j < H; ++j) {
-        const int l = laneOf[j], o = half * H + j;
-        for (int i = 0; i < 4; ++i) X[half][i][l] = st.x[i][o], Y[half][i][l] = st.y[i][o];
+    if (io.bTop >= 0) {
+      for (; iD + 4 <= i1; iD += 4) {
+        const __m128 v0 = _mm_loadu_ps(q + 2 * iD), v1 = _mm_loadu_ps(q + 2 * iD + 4);
+        const __m128i s = ToSamples(Reversed(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1))));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(io.pTo + top - iD - 3), _mm_packs_epi32(s, s));
       }
-  };
-  auto loadForward = [&](int i) {
-    return v4sf{float(pIn[i * s + chan[0]]), bPair ? float(pIn[i * s + chan[1]]) : 0.0f, 0, 0};
-  };
-  auto storeForward = [&](int i, v4sf v) {
-    fwd[0][nPending + i] = v[0];
-    if (bPair) fwd[1][nPending + i] = v[1];
-  };
-  // Backward over fwd[0, nTotal) from rest at its end; outputs below nDeliver go to pTo.
-  auto loadBackward = [&](int nTotal, int t) {
-    const int i = nTotal - 1 - t;
-    return v4sf{0, 0, fwd[0][i], bPair ? fwd[1][i] : 0.0f};
-  };
-  auto storeBackward = [&](int nTotal, int nDeliver, SHORT* pTo, int t, v4sf v) {
-    const int i = nTotal - 1 - t;
-    if (i >= nDeliver) return;
-    pTo[i * s + chan[0]] = ToSample(v[2]);
-    if (bPair) pTo[i * s + chan[1]] = ToSample(v[3]);
-  };
-  auto saveForwardState = [&]() {
-    for (int k = 0; k < nKernels; ++k) {
-      CResamplerKernel& K = *pKernels[k];
-      for (int st = 0; st < 2; ++st)
-        for (int j = 0; j < 4; ++j) {
-          K.m_fx[st][j] = xs[st][j][k];
-          K.m_fy[st][j] = ys[st][j][k];
-        }
     }
-  };
+  } else if (m_bPair && m_s == 2 && m_chan[0] == 0 && m_chan[1] == 1) {
+    if (io.fIn >= 0) {
+      float* dl = m_fwd[0] + io.fOut + g0 - nLag;
+      float* dr = m_fwd[1] + io.fOut + g0 - nLag;
+      for (; iF + 4 <= i1; iF += 4) {
+        const float* r = q + 4 * iF;
+        const __m128 t0 = _mm_unpacklo_ps(_mm_loadu_ps(r), _mm_loadu_ps(r + 4));       // L0 L1 R0 R1
+        const __m128 t1 = _mm_unpacklo_ps(_mm_loadu_ps(r + 8), _mm_loadu_ps(r + 12));  // L2 L3 R2 R3
+        _mm_storeu_ps(dl + iF, _mm_movelh_ps(t0, t1));
+        _mm_storeu_ps(dr + iF, _mm_movehl_ps(t1, t0));
+      }
+    }
+    if (io.bTop >= 0) {
+      for (; iD + 4 <= i1; iD += 4) {
+        const float* r = q + 4 * iD;
+        // Frames top - iD - 3 up to top - iD: the rows' backward halves, last row first.
+        const __m128 late = _mm_movehl_ps(_mm_loadu_ps(r + 8), _mm_loadu_ps(r + 12));
+        const __m128 early = _mm_movehl_ps(_mm_loadu_ps(r), _mm_loadu_ps(r + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(io.pTo + size_t(top - iD - 3) * 2),
+                         _mm_packs_epi32(ToSamples(late), ToSamples(early)));
+      }
+    }
+  }
+#endif
+  for (int j = 0; j < H; ++j) {
+    const int k = m_laneOf[j] & 1;
+    const float* r = m_outBuf + j;
+    if (m_laneOf[j] < 2 && io.fIn >= 0) {
+      float* d = m_fwd[k] + io.fOut + g0 - nLag;
+      for (int i = iF; i < i1; ++i) d[i] = r[i * H];
+    } else if (m_laneOf[j] >= 2 && io.bTop >= 0) {
+      for (int i = iD; i < i1; ++i) io.pTo[size_t(top - i) * m_s + m_chan[k]] = ToSample(r[i * H]);
+    }
+  }
+}
+
+void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn,
+                                      int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
+{
+  CLowPass::Prepare(pKernels, nKernels);
+  // m_nHeld counts the forward-filtered samples whose backward pass is still to come: the
+  // previous call's, run here beside this call's forward pass (one call of latency).
+  const int nPending = pKernels[0]->m_nHeld;
+  if (nCount > HISTORY - nPending) nCount = HISTORY - nPending;
+  CLowPass lp(pKernels, nKernels, pIn);
 
   // The previous call's backward pass, from rest at the end of what it held, beside this
   // call's forward pass, which continues from the previous call; then the longer of the two
   // alone (the backward lanes start again from rest only for a new run of backward steps).
   const int nDeliverPending = nPending > OVERLAP ? nPending - OVERLAP : 0;
   const int nBoth = nCount < nPending ? nCount : nPending;
-  pass(
-    nBoth, xs, ys,
-    [&](int t) {
-      const v4sf f = loadForward(t), b = loadBackward(nPending, t);
-      return v4sf{f[0], f[1], b[2], b[3]};
-    },
-    [&](int t, v4sf v) {
-      storeForward(t, v);
-      storeBackward(nPending, nDeliverPending, pOut, t, v);
-    },
-    PASSIO{0, nPending, nPending - 1, nDeliverPending, pOut});
-  if (nCount > nBoth) {
-    pass(
-      nCount - nBoth, xs, ys, [&](int t) { return loadForward(nBoth + t); },
-      [&](int t, v4sf v) { storeForward(nBoth + t, v); }, PASSIO{nBoth, nPending + nBoth});
-  }
-  saveForwardState();
-  if (nPending > nBoth) {
-    pass(
-      nPending - nBoth, xs, ys, [&](int t) { return loadBackward(nPending, nBoth + t); },
-      [&](int t, v4sf v) { storeBackward(nPending, nDeliverPending, pOut, nBoth + t, v); },
-      PASSIO{-1, 0, nPending - 1 - nBoth, nDeliverPending, pOut});
-  }
+  lp.Both(nBoth, nPending, nDeliverPending, pOut);
+  if (nCount > nBoth) lp.Forward(nCount - nBoth, nBoth, nPending + nBoth);
+  lp.SaveForwardState();
+  if (nPending > nBoth)
+    lp.Backward(nPending, nBoth, nPending - nBoth, nDeliverPending, pOut, lp.m_xs, lp.m_ys);
   int total = nPending + nCount - nDeliverPending;
   for (int k = 0; k < nKernels; ++k)
-    std::memmove(fwd[k], fwd[k] + nDeliverPending, sizeof(float) * size_t(total));
+    std::memmove(lp.Held(k), lp.Held(k) + nDeliverPending, sizeof(float) * size_t(total));
   nDelivered = nDeliverPending;
 
   // At the end this call's own backward pass follows, delivering everything.
   if (bLast && total > 0) {
-    v4sf bx[2][4] = {}, by[2][4] = {};
-    SHORT* pTo = pOut + size_t(nDeliverPending) * size_t(s);
-    pass(
-      total, bx, by, [&](int t) { return loadBackward(total, t); },
-      [&](int t, v4sf v) { storeBackward(total, total, pTo, t, v); }, PASSIO{-1, 0, total - 1, total, pTo});
+    CLowPass::STATE bx = {}, by = {};
+    lp.Backward(total, 0, total, total, pOut + size_t(nDeliverPending) * size_t(pKernels[0]->m_nStride), bx,
+                by);
     nDelivered += total;
     total = 0;
   }

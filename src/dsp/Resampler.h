@@ -82,6 +82,7 @@ class CResamplerKernel {
   int m_nChannel = 0;
 
  private:
+  class CLowPass;  // one call of the low-pass over one or two kernels
   struct STAGE {
     float a1, a2, a3, a4, b0;
   };

@@ -224,6 +224,65 @@ TEST(ResamplerTest, LowPassBuildsAndChannelCountsGiveTheSameBits)
   }
 }
 
+// The general conversion against its rule written out: output k lies at t = 1 + (k - 1) / ratio
+// and is the cubic through the four frames from floor(t), clipped to 16 bits. Mono and both
+// channels of stereo, on every build, in calls of odd sizes and output room, with full-scale
+// noise so that results clip.
+TEST(ResamplerTest, GeneralConversionFollowsTheCubicRuleInEveryBuild)
+{
+  const int frames = 30000;
+  const std::vector<int> room = {1, 4096, 5, 9, 777, 8, 3, 2000, 17, 4096, 12};
+  const std::vector<int> pieces = {4096, 10, 5000, 37, 4096, 64};
+  for (const auto& [src, dst] : {std::pair{44100, 48000}, {48000, 44100}, {44100, 8000}, {8000, 44100}}) {
+    const double ratio = double(dst) / double(src);
+    for (int channels : {1, 2}) {
+      const auto in = Noise(frames * channels, 32767, uint32_t(src + dst + channels));
+      // The rule, one output at a time.
+      std::vector<int16_t> expected;
+      for (int k = 1;; ++k) {
+        const double t = 1.0 + double(k - 1) / ratio;
+        const long long st = (long long)t;
+        if (st + 3 > frames) break;
+        const float f = float(t - double(st));
+        const float f2 = f * f, f3 = f2 * f;
+        const float w0 = (-f3 + 2.0f * f2 - f) / 2.0f, w2 = (-3.0f * f3 + 4.0f * f2 + f) / 2.0f;
+        const float w3 = (f3 - f2) / 2.0f, w1 = 1.0f - (w0 + w2 + w3);
+        for (int c = 0; c < channels; ++c) {
+          const int16_t* x = in.data() + size_t(st - 1) * size_t(channels) + c;
+          const float v = w0 * x[0] + w1 * x[channels] + w2 * x[2 * channels] + w3 * x[3 * channels];
+          expected.push_back(int16_t(v > 32767.0f ? 32767 : (v < -32768.0f ? -32768 : int(v))));
+        }
+      }
+      for (int isa = CResamplerKernel::ISA_GENERIC; isa <= CResamplerKernel::SupportedIsa(); ++isa) {
+        CResamplerKernel mono(src, dst, 8);
+        CResamplerStereoKernel left(src, dst, 8, 0), right(src, dst, 8, 1);
+        CResamplerKernel& k = channels == 2 ? static_cast<CResamplerKernel&>(left) : mono;
+        k.m_nIsa = isa;
+        std::vector<int16_t> out, block(4096 * 2);
+        int at = 0;
+        for (size_t call = 0, idle = 0; idle < room.size(); ++call) {
+          const int nIn = std::min(frames - at, pieces[call % pieces.size()]);
+          const int cap = room[call % room.size()];
+          int consumed = 0, produced = 0;
+          if (channels == 2)
+            k.ConvertGeneralPair(&right, in.data() + size_t(at) * 2, nIn, block.data(), cap, consumed,
+                                 produced);
+          else
+            k.ConvertGeneral(in.data() + at, nIn, block.data(), cap, consumed, produced);
+          out.insert(out.end(), block.begin(), block.begin() + produced * channels);
+          at += consumed;
+          idle = produced ? 0 : idle + 1;
+          ASSERT_EQ(k.m_nInputCounter, at + 1);
+        }
+        ASSERT_GT(out.size(), expected.size() * 9 / 10) << src << " -> " << dst;
+        ASSERT_LE(out.size(), expected.size());
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin()))
+          << src << " -> " << dst << " channels " << channels << " build " << isa;
+      }
+    }
+  }
+}
+
 TEST(ResamplerTest, ResultCodes)
 {
   const auto in = Noise(20000, 1000, 2);
