@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <thread>
 #include <memory>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -118,8 +120,24 @@ class CDropSink : public CSink {
   }
 };
 
+// The threads of this process (from /proc/self/status).
+int ThreadCount()
+{
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  int n = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "Threads: %d", &n) == 1) break;
+  std::fclose(f);
+  return n;
+}
+
+// Runs the processor and waits until its thread has ended, so that the thread's end is counted
+// here and not in whatever runs next.
 void RunProcessor(CSoundProcessor* p, CProcessParams* pParams, int nFrames = kFrames)
 {
+  const int nThreads = ThreadCount() - 1;  // the processor's thread is running
   CArrayFeed feed(nFrames);
   CDropSink sink;
   p->SetParameters(pParams);
@@ -128,6 +146,7 @@ void RunProcessor(CSoundProcessor* p, CProcessParams* pParams, int nFrames = kFr
   PostThreadMessage(p->m_nThreadID, WM_PROCESSOR_START, 0, 0);
   p->WaitFinished(INFINITE);
   p->Terminate();
+  while (ThreadCount() > nThreads) std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 // The CPU time of the whole process (every thread, also those that have ended) since it was made.
@@ -301,7 +320,8 @@ void BM_NotcherProcessor(benchmark::State& state)
 // turns with the iteration, and adds up the process CPU time of each. The counters are each
 // way's CPU time against the engine's on the calling thread, in per cent (+: slower), and the
 // page faults of each way per run. Short runs of the engine and the processor part the
-// processor's cost into a cost per run (its thread, buffers and engine set-up: "processor_run_ms")
+// processor's cost into a cost per run (its thread's start and end, buffers, engine set-up:
+// "processor_run_ms")
 // and one per frame ("processor_frame_%"), which is what a long file sees.
 void BM_Paired(benchmark::State& state)
 {
