@@ -321,8 +321,7 @@ void BM_NotcherProcessor(benchmark::State& state)
 // way's CPU time against the engine's on the calling thread, in per cent (+: slower), and the
 // page faults of each way per run. Short runs of the engine and the processor part the
 // processor's cost into a cost per run (its thread's start and end, buffers, engine set-up:
-// "processor_run_ms")
-// and one per frame ("processor_frame_%"), which is what a long file sees.
+// "processor_run_ms") and one per frame ("processor_frame_%"), which is what a long file sees.
 void BM_Paired(benchmark::State& state)
 {
   CEqualizerParams equalizer;
@@ -380,9 +379,9 @@ void BM_Paired(benchmark::State& state)
   const double dProcessorSlope = dCpu[PROCESSOR] - dCpu[PROCESSOR_SHORT];
   state.counters["processor_frame_%"] = (dProcessorSlope / dEngineSlope - 1) * 100;
   const double dShortShare = double(kShortFrames) / (kFrames - kShortFrames);
-  state.counters["processor_run_ms"] =
-    ((dCpu[PROCESSOR_SHORT] - dCpu[MAIN_SHORT]) - (dProcessorSlope - dEngineSlope) * dShortShare) /
-    dRuns * 1e3;
+  const double dRunCost =
+    (dCpu[PROCESSOR_SHORT] - dCpu[MAIN_SHORT]) - (dProcessorSlope - dEngineSlope) * dShortShare;
+  state.counters["processor_run_ms"] = dRunCost / dRuns * 1e3;
   const char* kFaultNames[4] = {"faults_main", "faults_fresh", "faults_kept", "faults_processor"};
   for (int w = 0; w < 4; ++w) state.counters[kFaultNames[w]] = double(nFaults[w]) / dRuns;
 }
