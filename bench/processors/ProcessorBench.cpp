@@ -1,12 +1,15 @@
 // Throughput of processors against their engines run directly: the same frames through the
 // engine over memory, and through the processor thread from a memory feed into a sink that
 // drops what it gets. "realtime" is seconds of 44.1 kHz stereo processed per second of wall
-// time, "cpu_realtime" per second of the process's CPU time. On a shared machine compare runs
-// taken together, best with BM_Paired, which alternates the ways within each iteration:
-//   processor_bench --benchmark_filter=Paired --benchmark_min_time=25
+// time, "cpu_realtime" per second of the process's CPU time. The engines run with subnormals
+// flushed, as a processor's thread runs them. On a shared machine compare runs taken together,
+// best with BM_Paired, which alternates the ways within each iteration, pinned to one core so that
+// the threads' placement does not count:
+//   taskset -c 3 processor_bench --benchmark_filter=Paired --benchmark_min_time=25
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <ctime>
@@ -15,12 +18,14 @@
 #include <mutex>
 #include <thread>
 #include <memory>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/Feed.h"
 #include "core/Sink.h"
 #include "core/WaveBuffer.h"
+#include "dsp/Denormals.h"
 #include "dsp/EngineIO.h"
 #include "dsp/EqualizerEngine.h"
 #include "dsp/FilterEngine.h"
@@ -36,6 +41,8 @@ namespace {
 
 const int kRate = 44100;
 const int kFrames = kRate * 20;
+// The length of the short runs that part a processor's cost per run from its cost per frame.
+const int kShortFrames = kRate * 2;
 
 std::vector<SHORT> Audio()
 {
@@ -63,20 +70,23 @@ WAVEFORMATEX Stereo()
 
 class CArrayIO : public CEngineIO {
  public:
+  explicit CArrayIO(int nFrames) : m_nEnd(nFrames) {}
   int Read(void* p, int n) override
   {
-    int k = std::min<int>(n, kFrames - m_nPos);
+    int k = std::min<int>(n, m_nEnd - m_nPos);
     std::memcpy(p, &Input()[size_t(m_nPos) * 2], size_t(k) * 4);
     m_nPos += k;
     return k;
   }
   int Write(const void*, int n) override { return n; }
   void GetInputFormat(WAVEFORMATEX& f) override { f = Stereo(); }
+  int m_nEnd;
   int m_nPos = 0;
 };
 
 class CArrayFeed : public CFeed {
  public:
+  explicit CArrayFeed(int nFrames) : m_nEnd(nFrames) {}
   BOOL IsReady() override { return TRUE; }
   int GetFormatSize() override { return 18; }
   int GetFormat(WAVEFORMATEX* p) override
@@ -86,7 +96,7 @@ class CArrayFeed : public CFeed {
   }
   int Transfer(CTransferRequest* r) override
   {
-    int k = std::min<int>({8192, kFrames - m_nPos, r->m_pInput->GetFreeFrames()});
+    int k = std::min<int>({8192, m_nEnd - m_nPos, r->m_pInput->GetFreeFrames()});
     if (k <= 0) {
       r->m_bEnd = TRUE;
       return 1;
@@ -95,6 +105,7 @@ class CArrayFeed : public CFeed {
     m_nPos += k;
     return 1;
   }
+  int m_nEnd;
   int m_nPos = 0;
 };
 
@@ -109,9 +120,25 @@ class CDropSink : public CSink {
   }
 };
 
-void RunProcessor(CSoundProcessor* p, CProcessParams* pParams)
+// The threads of this process (from /proc/self/status).
+int ThreadCount()
 {
-  CArrayFeed feed;
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  int n = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "Threads: %d", &n) == 1) break;
+  std::fclose(f);
+  return n;
+}
+
+// Runs the processor and waits until its thread has ended, so that the thread's end is counted
+// here and not in whatever runs next.
+void RunProcessor(CSoundProcessor* p, CProcessParams* pParams, int nFrames = kFrames)
+{
+  const int nThreads = ThreadCount() - 1;  // the processor's thread is running
+  CArrayFeed feed(nFrames);
   CDropSink sink;
   p->SetParameters(pParams);
   feed.AttachTo(p);
@@ -119,6 +146,7 @@ void RunProcessor(CSoundProcessor* p, CProcessParams* pParams)
   PostThreadMessage(p->m_nThreadID, WM_PROCESSOR_START, 0, 0);
   p->WaitFinished(INFINITE);
   p->Terminate();
+  while (ThreadCount() > nThreads) std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 // The CPU time of the whole process (every thread, also those that have ended) since it was made.
@@ -157,30 +185,33 @@ void Realtime(benchmark::State& state, const CProcessCpu& cpu)
     double(cpu.FaultCount()) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
-void RunEqualizerEngine(const CEqualizerParams& params)
+void RunEqualizerEngine(const CEqualizerParams& params, int nFrames = kFrames)
 {
+  CDenormalGuard denormals;
   CEqualizerEngine engine;
-  CArrayIO io;
+  CArrayIO io(nFrames);
   engine.Init(params.GetSettings(), io);
   engine.ProcessBlock(io);
 }
 
-void RunFilterEngine(const CFilterParams& params)
+void RunFilterEngine(const CFilterParams& params, int nFrames = kFrames)
 {
+  CDenormalGuard denormals;
   CFilterEngine engine;
-  CArrayIO io;
+  CArrayIO io(nFrames);
   engine.SetKind(1);
   engine.Start(&params.m_block, Stereo());
   engine.ProcessBlock(io);
 }
 
-void RunNotchBank()
+void RunNotchBank(int nFrames = kFrames)
 {
+  CDenormalGuard denormals;
   std::vector<SHORT> out(1024 * 2);
   CNotchBank bank(Stereo(), 10, 60, 10.0, 4096);
   bank.Design();
-  for (int f = 0; f < kFrames; f += 1024) {
-    int n = std::min(1024, kFrames - f);
+  for (int f = 0; f < nFrames; f += 1024) {
+    int n = std::min(1024, nFrames - f);
     bank.Process(&Input()[size_t(f) * 2], n * 4, out.data());
   }
 }
@@ -287,7 +318,10 @@ void BM_NotcherProcessor(benchmark::State& state)
 // Like with like on a loaded machine: each iteration runs the engine on the calling thread, on a
 // thread made for the run, on one thread kept for all runs, and the processor, in an order that
 // turns with the iteration, and adds up the process CPU time of each. The counters are each
-// way's CPU time against the engine's on the calling thread, in per cent (+: slower).
+// way's CPU time against the engine's on the calling thread, in per cent (+: slower), and the
+// page faults of each way per run. Short runs of the engine and the processor part the
+// processor's cost into a cost per run (its thread's start and end, buffers, engine set-up:
+// "processor_run_ms") and one per frame ("processor_frame_%"), which is what a long file sees.
 void BM_Paired(benchmark::State& state)
 {
   CEqualizerParams equalizer;
@@ -295,41 +329,61 @@ void BM_Paired(benchmark::State& state)
   CFilterParams filter;
   CNotcherParams notcher;
   notcher.m_nMultiplicity = 10;
-  std::function<void()> ways[4];
+  std::function<void(int)> engine, processor;
   switch (state.range(0)) {
     case 0:
       state.SetLabel("equalizer");
-      ways[0] = [&] { RunEqualizerEngine(equalizer); };
-      ways[3] = [&] { RunProcessor(StartEqualizerProcessor(), &equalizer); };
+      engine = [&](int n) { RunEqualizerEngine(equalizer, n); };
+      processor = [&](int n) { RunProcessor(StartEqualizerProcessor(), &equalizer, n); };
       break;
     case 1:
       state.SetLabel("filter");
-      ways[0] = [&] { RunFilterEngine(filter); };
-      ways[3] = [&] { RunProcessor(StartFilterProcessor(), &filter); };
+      engine = [&](int n) { RunFilterEngine(filter, n); };
+      processor = [&](int n) { RunProcessor(StartFilterProcessor(), &filter, n); };
       break;
     default:
       state.SetLabel("DeHum");
-      ways[0] = [&] { RunNotchBank(); };
-      ways[3] = [&] { RunProcessor(StartNotcherProcessor(), &notcher); };
+      engine = [&](int n) { RunNotchBank(n); };
+      processor = [&](int n) { RunProcessor(StartNotcherProcessor(), &notcher, n); };
       break;
   }
   CKeptThread kept;
-  ways[1] = [&] { OnFreshThread(ways[0]); };
-  ways[2] = [&] { kept.Run(ways[0]); };
-  double dCpu[4] = {};
+  enum { MAIN, FRESH, KEPT, PROCESSOR, MAIN_SHORT, PROCESSOR_SHORT, WAYS };
+  std::function<void()> ways[WAYS] = {
+    [&] { engine(kFrames); },
+    [&] { OnFreshThread([&] { engine(kFrames); }); },
+    [&] { kept.Run([&] { engine(kFrames); }); },
+    [&] { processor(kFrames); },
+    [&] { engine(kShortFrames); },
+    [&] { processor(kShortFrames); },
+  };
+  double dCpu[WAYS] = {};
+  long nFaults[WAYS] = {};
   int nIteration = 0;
   for (auto _ : state) {
-    for (int k = 0; k < 4; ++k) {
-      int w = (k + nIteration) % 4;
+    for (int k = 0; k < WAYS; ++k) {
+      int w = (k + nIteration) % WAYS;
       CProcessCpu cpu;
       ways[w]();
       dCpu[w] += cpu.Seconds();
+      nFaults[w] += cpu.FaultCount();
     }
     ++nIteration;
   }
-  state.counters["fresh_thread_%"] = (dCpu[1] / dCpu[0] - 1) * 100;
-  state.counters["kept_thread_%"] = (dCpu[2] / dCpu[0] - 1) * 100;
-  state.counters["processor_%"] = (dCpu[3] / dCpu[0] - 1) * 100;
+  const double dRuns = std::max(nIteration, 1);
+  state.counters["fresh_thread_%"] = (dCpu[FRESH] / dCpu[MAIN] - 1) * 100;
+  state.counters["kept_thread_%"] = (dCpu[KEPT] / dCpu[MAIN] - 1) * 100;
+  state.counters["processor_%"] = (dCpu[PROCESSOR] / dCpu[MAIN] - 1) * 100;
+  // Straight lines through the short and the long runs: cost = per run + per frame * frames.
+  const double dEngineSlope = dCpu[MAIN] - dCpu[MAIN_SHORT];
+  const double dProcessorSlope = dCpu[PROCESSOR] - dCpu[PROCESSOR_SHORT];
+  state.counters["processor_frame_%"] = (dProcessorSlope / dEngineSlope - 1) * 100;
+  const double dShortShare = double(kShortFrames) / (kFrames - kShortFrames);
+  const double dRunCost =
+    (dCpu[PROCESSOR_SHORT] - dCpu[MAIN_SHORT]) - (dProcessorSlope - dEngineSlope) * dShortShare;
+  state.counters["processor_run_ms"] = dRunCost / dRuns * 1e3;
+  const char* kFaultNames[4] = {"faults_main", "faults_fresh", "faults_kept", "faults_processor"};
+  for (int w = 0; w < 4; ++w) state.counters[kFaultNames[w]] = double(nFaults[w]) / dRuns;
 }
 
 // Each process of the Real-time dialog's list with its default record, processor thread from the

@@ -3,6 +3,7 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "dsp/Denormals.h"
 #include "processors/PortEngine.h"
 #include "processors/ProcessorPages.h"
 #include "processors/ProcessorRecord.h"
@@ -23,6 +24,8 @@ int CEqualizerSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL b
 
 int CEqualizerSoundProcessor::Process()
 {
+  // A decay into silence makes slow subnormal floats, far below a 16-bit step: flushed.
+  CDenormalGuard denormals;
   if (!m_pEngine) return 1;
   try {
     EQUALIZERSETTINGS settings;

@@ -3,6 +3,7 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "dsp/Denormals.h"
 #include "processors/PortEngine.h"
 #include "processors/ProcessorPages.h"
 #include "processors/ProcessorRecord.h"
@@ -28,6 +29,8 @@ void CFilterSoundProcessor::UpdateEngineBypass()
 
 int CFilterSoundProcessor::Process()
 {
+  // A decay into silence makes slow subnormal floats, far below a 16-bit step: flushed.
+  CDenormalGuard denormals;
   if (!m_pEngine) return 1;
   try {
     {

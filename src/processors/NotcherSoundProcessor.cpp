@@ -3,6 +3,7 @@
 #include "platform/afx/Archive.h"
 
 #include "core/LockScope.h"
+#include "dsp/Denormals.h"
 #include "dsp/NotchBank.h"
 #include "platform/base/Sync.h"
 #include "processors/ProcessorPages.h"
@@ -47,6 +48,8 @@ int CNotcherSoundProcessor::GetStepFrames() const
 
 int CNotcherSoundProcessor::Process()
 {
+  // A decay into silence makes slow subnormal floats, far below a 16-bit step: flushed.
+  CDenormalGuard denormals;
   if (!m_pBank) return 1;
   int nAlign = std::max<int>(m_input.GetBlockAlign(), 1);
   int nFrames = std::max(1, m_nStepBytes / nAlign);

@@ -28,6 +28,10 @@
 #include <map>
 #include <memory>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 using namespace proc_test;
 
 namespace {
@@ -310,5 +314,49 @@ TEST_F(ProcessorKindsTest, EveryKindEqualsItsEngineWholeAndInPieces)
       EXPECT_TRUE(pieces == run.output.samples)
         << "pieces " << pieces.size() << " whole " << run.output.samples.size();
     }
+  }
+}
+
+// A filter decaying into silence makes subnormal floats. The filter kinds flush them on their
+// thread, which must leave the output equal to the engine run on this thread, where they are kept.
+TEST_F(ProcessorKindsTest, FiltersFallingSilentFlushSubnormalsAndEqualTheirEngines)
+{
+#if defined(__SSE__) || defined(__x86_64__)
+  ASSERT_EQ(0u, _mm_getcsr() & 0x8040) << "the test thread keeps subnormals";
+#endif
+  std::map<std::string, Reference> refs = References();
+  Samples input = TestSignal(kFrames, 2, kRate, 5);
+  input.resize(input.size() + size_t(3 * kFrames) * 2, 0);
+  Wave source;
+  source.nChannels = 2;
+  source.nRate = kRate;
+  source.samples = input;
+  std::string src = Path("falling_silent.wav");
+  WriteWave(src, source);
+  for (const char* pszKey : {"filter", "equalizer", "dehum"}) {
+    SCOPED_TRACE(pszKey);
+    const PROCESSORKIND* pKind = FindProcessorKind(pszKey);
+    ASSERT_TRUE(pKind);
+    const Reference& ref = refs.at(pszKey);
+    std::unique_ptr<CProcessParams> pParams(ref.makeParams());
+    FileRun run = RunFileToFile(pKind->pfnStart(), pParams.get(), src, Path("falling_silent_out.wav"));
+    ASSERT_EQ(0, run.nResult);
+    std::unique_ptr<CProcessParams> pRefParams(ref.makeParams());
+    EXPECT_TRUE(ref.expected(input, 2, *pRefParams) == run.output.samples);
+
+#if defined(__SSE__) || defined(__x86_64__)
+    // The mode of the processor thread while it runs, seen from the feed it calls.
+    CScriptFeed feed(input, 2, kRate);
+    unsigned nMode = 0;
+    feed.m_nActionFrame = kFrames;
+    feed.m_action = [&] { nMode = _mm_getcsr() & 0x8040; };
+    CCollectSink sink;
+    CSoundProcessor* pProcessor = pKind->pfnStart();
+    std::unique_ptr<CProcessParams> pModeParams(ref.makeParams());
+    pProcessor->SetParameters(pModeParams.get());
+    ASSERT_TRUE(RunToEnd(pProcessor, &feed, &sink));
+    pProcessor->Terminate();
+    EXPECT_EQ(0x8040u, nMode) << "flush to zero and denormals are zero";
+#endif
   }
 }
