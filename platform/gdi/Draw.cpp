@@ -42,6 +42,7 @@ struct PenStyle {
     }
     if (runs) left = runs[0];
   }
+  bool Solid() const { return runs == nullptr; }
   // Whether the next pixel is on; advances.
   bool Next()
   {
@@ -118,6 +119,10 @@ class LineDrawer {
     DWORD pixel = m_p.Pixel(m_pen->color), bk = m_p.Pixel(dc->s.bkColor);
     bool opaque = dc->s.bkMode == OPAQUE;
     int rop = dc->s.rop2;
+    if (m_style.Solid() && std::abs(y1 - y0) > std::abs(x1 - x0)) {
+      SteepLine(x0 + ox, y0 + oy, x1 + ox, y1 + oy, pixel, rop);
+      return;
+    }
     WalkLine(x0 + ox, y0 + oy, x1 + ox, y1 + oy, [&](int x, int y) {
       if (m_style.Next())
         m_p.Plot(x, y, pixel, rop);
@@ -136,6 +141,31 @@ class LineDrawer {
   }
 
  private:
+  // A solid line that is taller than wide, as WalkLine walks it, drawn a column's run at a time.
+  void SteepLine(int x0, int y0, int x1, int y1, DWORD pixel, int rop)
+  {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    // Pixels first..last (inclusive, in the line's direction) of column x.
+    auto run = [&](int x, int first, int last) {
+      if (sy > 0)
+        m_p.SolidColumn(x, first, last + 1, pixel, rop);
+      else
+        m_p.SolidColumn(x, last, first + 1, pixel, rop);
+    };
+    int err = dy / 2, x = x0, first = y0, y = y0;
+    for (int i = 0; i < dy; ++i, y += sy) {
+      err -= dx;
+      if (err < 0) {
+        run(x, first, y);
+        x += sx;
+        err += dy;
+        first = y + sy;
+      }
+    }
+    if (first != y1) run(x, first, y1 - sy);
+  }
+
   Painter& m_p;
   const Pen* m_pen;
   PenStyle m_style;
