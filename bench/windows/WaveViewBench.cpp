@@ -46,6 +46,9 @@ struct Host : CChartHost {
 };
 
 bool g_bCold = false;
+// Every step's times printed as well (ORVA_BENCH_STEPS=1).
+bool g_bSteps = false;
+const char* const kStepNames[] = {"fit", "zoom in", "zoom out", "scroll"};
 // Rounds of which the best is kept (ORVA_BENCH_ROUNDS, 3 when unset): more on a loaded machine.
 int g_nRounds = 3;
 std::string g_strPath, g_strStore;
@@ -138,6 +141,7 @@ int main(int argc, char** argv)
     return 2;
   }
   g_strPath = argv[1];
+  g_bSteps = getenv("ORVA_BENCH_STEPS") && std::atoi(getenv("ORVA_BENCH_STEPS")) > 0;
   if (const char* rounds = getenv("ORVA_BENCH_ROUNDS"); rounds && std::atoi(rounds) > 0)
     g_nRounds = std::atoi(rounds);
   bool bSummary = true, bStore = true;
@@ -191,6 +195,9 @@ int main(int argc, char** argv)
       double worst[4][2] = {};
       auto step = [&](int kind, auto f) {
         double ms = TimeMs(f);
+        if (g_bSteps)
+          std::printf("  step %s res %d first %d: %.1f ms (cpu %.1f)\n", kStepNames[kind], pWnd->GetResolution(),
+                      pWnd->GetFirstVisible(), ms, g_cpu);
         worst[kind][0] = std::max(worst[kind][0], ms);
         worst[kind][1] = std::max(worst[kind][1], g_cpu);
       };
