@@ -266,6 +266,12 @@ BOOL DrawShape(HDC hdc, ShapeParams sp)
     return std::fmod(a - a0 + 4 * kPi, 2 * kPi) <= sweep;
   };
 
+  // Without a cut, each row holds at most three spans that do not overlap: plain lists do.
+  struct FlatSpan {
+    int y, a, b;
+  };
+  const bool flat = sp.cut == Cut::None;
+  std::vector<FlatSpan> flatOutline, flatInside;
   SpanSet outline;
   SpanSet inside;
   int y0 = (int)std::floor(t), y1 = (int)std::ceil(b);
@@ -286,8 +292,8 @@ BOOL DrawShape(HDC hdc, ShapeParams sp)
       nb = ob;
     }
     auto addFiltered = [&](SpanSet& set, int a, int bEnd) {
-      if (sp.cut == Cut::None) {
-        set.Add(y, a, bEnd);
+      if (flat) {
+        if (a < bEnd) (&set == &inside ? flatInside : flatOutline).push_back({y, a, bEnd});
         return;
       }
       for (int x = a; x < bEnd; ++x)
@@ -314,6 +320,7 @@ BOOL DrawShape(HDC hdc, ShapeParams sp)
   }
   const Brush* brush = dc->s.brush;
   int rop = dc->s.rop2;
+  for (const FlatSpan& f : flatInside) p.BrushSpan(f.y, f.a, f.b, brush, rop);
   inside.ForEach([&](int y, int a, int bEnd) { p.BrushSpan(y, a, bEnd, brush, rop); });
   if (styled && sp.cut == Cut::None && rw == 0) {
     LineDrawer lines(p);
@@ -323,6 +330,7 @@ BOOL DrawShape(HDC hdc, ShapeParams sp)
     lines.Line(sp.l, sp.b - 1, sp.l, sp.t);
   } else if (hasPen) {
     DWORD pixel = p.Pixel(pen->color);
+    for (const FlatSpan& f : flatOutline) p.SolidSpan(f.y, f.a, f.b, pixel, rop);
     outline.ForEach([&](int y, int a, int bEnd) { p.SolidSpan(y, a, bEnd, pixel, rop); });
   }
   return TRUE;
