@@ -6,7 +6,8 @@
 //   wave_view_bench make FILE.wav MINUTES    (a stereo 16-bit 44.1 kHz file of tones and noise)
 //
 // The window's peak summary is used once it is built or read from the store of an earlier opening;
-// "nostore" deletes the stored one first, "nosummary" reads the samples only.
+// "nostore" deletes the stored one first, "nosummary" reads the samples only. ORVA_BENCH_ROUNDS sets
+// the rounds (3), ORVA_BENCH_STEPS=1 prints each step with the window's resolution as well.
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/user/Automation.h"
