@@ -421,9 +421,14 @@ BOOL PolylineTo(HDC hdc, const POINT* apt, DWORD cpt)
 BOOL PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz)
 {
   GDI_LOCK;
-  if (!apt || !asz) return FALSE;
+  Dc* dc = GetDc(hdc);
+  if (!dc || !apt || !asz) return FALSE;
+  // One drawing call; each polyline is a figure of its own.
+  Painter p(dc);
   for (DWORD i = 0; i < csz; ++i) {
-    if (asz[i] < 2 || !Polyline(hdc, apt, (int)asz[i])) return FALSE;
+    if (asz[i] < 2) return FALSE;
+    LineDrawer lines(p);
+    for (DWORD k = 1; k < asz[i]; ++k) lines.Line(apt[k - 1].x, apt[k - 1].y, apt[k].x, apt[k].y);
     apt += asz[i];
   }
   return TRUE;

@@ -385,3 +385,32 @@ TEST(Draw, SteepSolidLinesMatchThePixelByPixelWalk)
   DeleteObject(hole);
   DeleteObject(band);
 }
+
+// PolyPolyline draws in one call what a Polyline per figure draws, a wide pen's joints included.
+TEST(Draw, PolyPolylineDrawsEachFigureAsPolylineDoes)
+{
+  const POINT points[] = {{2, 3}, {3, 20}, {3, 8}, {5, 5}, {25, 9}, {10, 30}, {30, 2}, {31, 35}, {12, 12}, {14, 12}};
+  const DWORD counts[] = {3, 3, 2, 2};
+  for (int width : {1, 3}) {
+    for (int rop : {R2_COPYPEN, R2_XORPEN}) {
+      Canvas one(40, 40), each(40, 40);
+      HPEN pen = CreatePen(PS_SOLID, width, RGB(10, 200, 60));
+      for (Canvas* c : {&one, &each}) {
+        SelectObject(c->dc, pen);
+        SetROP2(c->dc, rop);
+      }
+      ASSERT_TRUE(PolyPolyline(one.dc, points, counts, 4));
+      const POINT* p = points;
+      for (DWORD n : counts) {
+        Polyline(each.dc, p, int(n));
+        p += n;
+      }
+      EXPECT_EQ(one.Pixels(), each.Pixels()) << "width " << width << " rop " << rop;
+      for (Canvas* c : {&one, &each}) SelectObject(c->dc, GetStockObject(BLACK_PEN));
+      DeleteObject(pen);
+    }
+  }
+  const DWORD bad[] = {3, 1};
+  Canvas c(8, 8);
+  EXPECT_FALSE(PolyPolyline(c.dc, points, bad, 2));
+}
