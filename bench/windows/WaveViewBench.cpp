@@ -7,7 +7,8 @@
 //
 // The window's peak summary is used once it is built or read from the store of an earlier opening;
 // "nostore" deletes the stored one first, "nosummary" reads the samples only. ORVA_BENCH_ROUNDS sets
-// the rounds (3), ORVA_BENCH_STEPS=1 prints each step with the window's resolution as well.
+// the rounds (3), ORVA_BENCH_STEPS=1 prints each step with the window's resolution as well, and
+// ORVA_BENCH_SHOT=PREFIX saves the screen after the first Fit and a zoom in as PREFIX-fit/-in.png.
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/user/Automation.h"
@@ -187,6 +188,15 @@ int main(int argc, char** argv)
   // The first Fit, right after the opening (before a summary could be built).
   const double first = TimeMs([&] { pWnd->OnFitToSize(); });
   std::printf("first fit %.1f ms (cpu %.1f)\n", first, g_cpu);
+  if (const char* shot = getenv("ORVA_BENCH_SHOT")) {
+    // The screen after the first Fit and after a zoom in, for comparing pictures.
+    OrvaSaveScreen((std::string(shot) + "-fit.png").c_str());
+    Key(pWnd, VK_NEXT);
+    OrvaRunUntilIdle();
+    OrvaSaveScreen((std::string(shot) + "-in.png").c_str());
+    pWnd->OnFitToSize();
+    OrvaRunUntilIdle();
+  }
 
   auto round = [&](const char* label) {
     // Wall and CPU times of each kind of step; of the worst step of a kind in a round, the best round.
