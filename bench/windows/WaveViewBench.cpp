@@ -6,7 +6,9 @@
 //   wave_view_bench make FILE.wav MINUTES    (a stereo 16-bit 44.1 kHz file of tones and noise)
 //
 // The window's peak summary is used once it is built or read from the store of an earlier opening;
-// "nostore" deletes the stored one first, "nosummary" reads the samples only.
+// "nostore" deletes the stored one first, "nosummary" reads the samples only. ORVA_BENCH_ROUNDS sets
+// the rounds (3), ORVA_BENCH_STEPS=1 prints each step with the window's resolution as well, and
+// ORVA_BENCH_SHOT=PREFIX saves the screen after the first Fit and a zoom in as PREFIX-fit/-in.png.
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/user/Automation.h"
@@ -46,6 +48,9 @@ struct Host : CChartHost {
 };
 
 bool g_bCold = false;
+// Every step's times printed as well (ORVA_BENCH_STEPS=1).
+bool g_bSteps = false;
+const char* const kStepNames[] = {"fit", "zoom in", "zoom out", "scroll"};
 // Rounds of which the best is kept (ORVA_BENCH_ROUNDS, 3 when unset): more on a loaded machine.
 int g_nRounds = 3;
 std::string g_strPath, g_strStore;
@@ -138,6 +143,7 @@ int main(int argc, char** argv)
     return 2;
   }
   g_strPath = argv[1];
+  g_bSteps = getenv("ORVA_BENCH_STEPS") && std::atoi(getenv("ORVA_BENCH_STEPS")) > 0;
   if (const char* rounds = getenv("ORVA_BENCH_ROUNDS"); rounds && std::atoi(rounds) > 0)
     g_nRounds = std::atoi(rounds);
   bool bSummary = true, bStore = true;
@@ -182,6 +188,15 @@ int main(int argc, char** argv)
   // The first Fit, right after the opening (before a summary could be built).
   const double first = TimeMs([&] { pWnd->OnFitToSize(); });
   std::printf("first fit %.1f ms (cpu %.1f)\n", first, g_cpu);
+  if (const char* shot = getenv("ORVA_BENCH_SHOT")) {
+    // The screen after the first Fit and after a zoom in, for comparing pictures.
+    OrvaSaveScreen((std::string(shot) + "-fit.png").c_str());
+    Key(pWnd, VK_NEXT);
+    OrvaRunUntilIdle();
+    OrvaSaveScreen((std::string(shot) + "-in.png").c_str());
+    pWnd->OnFitToSize();
+    OrvaRunUntilIdle();
+  }
 
   auto round = [&](const char* label) {
     // Wall and CPU times of each kind of step; of the worst step of a kind in a round, the best round.
@@ -191,6 +206,9 @@ int main(int argc, char** argv)
       double worst[4][2] = {};
       auto step = [&](int kind, auto f) {
         double ms = TimeMs(f);
+        if (g_bSteps)
+          std::printf("  step %s res %d first %d: %.1f ms (cpu %.1f)\n", kStepNames[kind], pWnd->GetResolution(),
+                      pWnd->GetFirstVisible(), ms, g_cpu);
         worst[kind][0] = std::max(worst[kind][0], ms);
         worst[kind][1] = std::max(worst[kind][1], g_cpu);
       };

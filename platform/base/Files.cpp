@@ -1,5 +1,6 @@
 #include "platform/base/Files.h"
 #include "platform/base/Prefetch.h"
+#include "platform/base/IoRing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -553,6 +554,62 @@ BOOL OrvaPrefetchFile(HANDLE hFile, LONGLONG nOffset, LONGLONG nBytes)
   FileObject* pFile = FileFromHandle(hFile);
   return pFile && nOffset >= 0 && nBytes > 0 &&
          ::posix_fadvise(pFile->fd, nOffset, nBytes, POSIX_FADV_WILLNEED) == 0;
+}
+
+namespace {
+std::atomic<bool> g_bBatchedReads{true};
+}  // namespace
+
+BOOL OrvaSetBatchedReads(BOOL bOn)
+{
+  return g_bBatchedReads.exchange(bOn != FALSE) ? TRUE : FALSE;
+}
+
+BOOL OrvaReadRanges(HANDLE hFile, OrvaFileRange* pRanges, int nCount)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  if (!pFile) return FALSE;
+  if (nCount < 0 || (nCount > 0 && !pRanges)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (int i = 0; i < nCount; ++i) {
+    pRanges[i].nRead = 0;
+    if (pRanges[i].nOffset < 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (!pFile->CheckFault(&FaultState::nReads, &OrvaFileFaults::nFailRead, ERROR_READ_FAULT)) return FALSE;
+  }
+  OrvaIoRing* pRing = nCount > 1 && g_bBatchedReads.load() ? OrvaIoRing::ForThisThread() : nullptr;
+  if (pRing) {
+    std::vector<OrvaIoRing::Read> reads(nCount);
+    for (int i = 0; i < nCount; ++i)
+      reads[i] = {pFile->fd, pRanges[i].nOffset, pRanges[i].pBuffer, pRanges[i].nBytes, 0};
+    if (pRing->ReadAll(reads.data(), reads.size())) {
+      for (int i = 0; i < nCount; ++i)
+        if (reads[i].nResult > 0) pRanges[i].nRead = (DWORD)std::min<int>(reads[i].nResult, pRanges[i].nBytes);
+    }
+  } else {
+    for (int i = 0; i < nCount; ++i)
+      if (pRanges[i].nBytes) ::posix_fadvise(pFile->fd, pRanges[i].nOffset, pRanges[i].nBytes, POSIX_FADV_WILLNEED);
+  }
+  // What is left: everything without the ring, a read that failed or stopped short with it.
+  for (int i = 0; i < nCount; ++i) {
+    OrvaFileRange& range = pRanges[i];
+    while (range.nRead < range.nBytes) {
+      const ssize_t r = ::pread(pFile->fd, (char*)range.pBuffer + range.nRead, range.nBytes - range.nRead,
+                                range.nOffset + range.nRead);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED : OrvaErrnoToWin32(errno));
+        return FALSE;
+      }
+      if (r == 0) break;
+      range.nRead += (DWORD)r;
+    }
+  }
+  return TRUE;
 }
 
 BOOL FlushFileBuffers(HANDLE hFile)

@@ -6,3 +6,20 @@
 // Asks the system to start reading a byte range of a file into its cache (no wait); FALSE when it
 // cannot be asked.
 BOOL OrvaPrefetchFile(HANDLE hFile, LONGLONG nOffset, LONGLONG nBytes);
+
+// A byte range of a file to read into a buffer; nRead is set to the bytes read (fewer only at the end
+// of the file).
+struct OrvaFileRange {
+  LONGLONG nOffset;
+  DWORD nBytes;
+  void* pBuffer;
+  DWORD nRead;
+};
+
+// Reads many ranges of a file (the file position is not used or moved). The system is given all of
+// them at once where it can take them so, so that scattered ranges of a file out of the cache are not
+// read one seek at a time and cost one request each. FALSE (with the error set) when a read failed.
+BOOL OrvaReadRanges(HANDLE hFile, OrvaFileRange* pRanges, int nCount);
+// Whether OrvaReadRanges may give the ranges to the system at once (on at start); returns the previous
+// setting. Off, each range is asked for ahead and then read by itself.
+BOOL OrvaSetBatchedReads(BOOL bOn);

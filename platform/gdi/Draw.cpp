@@ -42,6 +42,7 @@ struct PenStyle {
     }
     if (runs) left = runs[0];
   }
+  bool Solid() const { return runs == nullptr; }
   // Whether the next pixel is on; advances.
   bool Next()
   {
@@ -118,6 +119,10 @@ class LineDrawer {
     DWORD pixel = m_p.Pixel(m_pen->color), bk = m_p.Pixel(dc->s.bkColor);
     bool opaque = dc->s.bkMode == OPAQUE;
     int rop = dc->s.rop2;
+    if (m_style.Solid() && std::abs(y1 - y0) > std::abs(x1 - x0)) {
+      SteepLine(x0 + ox, y0 + oy, x1 + ox, y1 + oy, pixel, rop);
+      return;
+    }
     WalkLine(x0 + ox, y0 + oy, x1 + ox, y1 + oy, [&](int x, int y) {
       if (m_style.Next())
         m_p.Plot(x, y, pixel, rop);
@@ -136,6 +141,31 @@ class LineDrawer {
   }
 
  private:
+  // A solid line that is taller than wide, as WalkLine walks it, drawn a column's run at a time.
+  void SteepLine(int x0, int y0, int x1, int y1, DWORD pixel, int rop)
+  {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    // Pixels first..last (inclusive, in the line's direction) of column x.
+    auto run = [&](int x, int first, int last) {
+      if (sy > 0)
+        m_p.SolidColumn(x, first, last + 1, pixel, rop);
+      else
+        m_p.SolidColumn(x, last, first + 1, pixel, rop);
+    };
+    int err = dy / 2, x = x0, first = y0, y = y0;
+    for (int i = 0; i < dy; ++i, y += sy) {
+      err -= dx;
+      if (err < 0) {
+        run(x, first, y);
+        x += sx;
+        err += dy;
+        first = y + sy;
+      }
+    }
+    if (first != y1) run(x, first, y1 - sy);
+  }
+
   Painter& m_p;
   const Pen* m_pen;
   PenStyle m_style;
@@ -236,6 +266,12 @@ BOOL DrawShape(HDC hdc, ShapeParams sp)
     return std::fmod(a - a0 + 4 * kPi, 2 * kPi) <= sweep;
   };
 
+  // Without a cut, each row holds at most three spans that do not overlap: plain lists do.
+  struct FlatSpan {
+    int y, a, b;
+  };
+  const bool flat = sp.cut == Cut::None;
+  std::vector<FlatSpan> flatOutline, flatInside;
   SpanSet outline;
   SpanSet inside;
   int y0 = (int)std::floor(t), y1 = (int)std::ceil(b);
@@ -256,8 +292,8 @@ BOOL DrawShape(HDC hdc, ShapeParams sp)
       nb = ob;
     }
     auto addFiltered = [&](SpanSet& set, int a, int bEnd) {
-      if (sp.cut == Cut::None) {
-        set.Add(y, a, bEnd);
+      if (flat) {
+        if (a < bEnd) (&set == &inside ? flatInside : flatOutline).push_back({y, a, bEnd});
         return;
       }
       for (int x = a; x < bEnd; ++x)
@@ -284,6 +320,7 @@ BOOL DrawShape(HDC hdc, ShapeParams sp)
   }
   const Brush* brush = dc->s.brush;
   int rop = dc->s.rop2;
+  for (const FlatSpan& f : flatInside) p.BrushSpan(f.y, f.a, f.b, brush, rop);
   inside.ForEach([&](int y, int a, int bEnd) { p.BrushSpan(y, a, bEnd, brush, rop); });
   if (styled && sp.cut == Cut::None && rw == 0) {
     LineDrawer lines(p);
@@ -293,6 +330,7 @@ BOOL DrawShape(HDC hdc, ShapeParams sp)
     lines.Line(sp.l, sp.b - 1, sp.l, sp.t);
   } else if (hasPen) {
     DWORD pixel = p.Pixel(pen->color);
+    for (const FlatSpan& f : flatOutline) p.SolidSpan(f.y, f.a, f.b, pixel, rop);
     outline.ForEach([&](int y, int a, int bEnd) { p.SolidSpan(y, a, bEnd, pixel, rop); });
   }
   return TRUE;
@@ -383,9 +421,14 @@ BOOL PolylineTo(HDC hdc, const POINT* apt, DWORD cpt)
 BOOL PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz)
 {
   GDI_LOCK;
-  if (!apt || !asz) return FALSE;
+  Dc* dc = GetDc(hdc);
+  if (!dc || !apt || !asz) return FALSE;
+  // One drawing call; each polyline is a figure of its own.
+  Painter p(dc);
   for (DWORD i = 0; i < csz; ++i) {
-    if (asz[i] < 2 || !Polyline(hdc, apt, (int)asz[i])) return FALSE;
+    if (asz[i] < 2) return FALSE;
+    LineDrawer lines(p);
+    for (DWORD k = 1; k < asz[i]; ++k) lines.Line(apt[k - 1].x, apt[k - 1].y, apt[k].x, apt[k].y);
     apt += asz[i];
   }
   return TRUE;

@@ -188,6 +188,9 @@ class Painter {
   // The same with a brush pattern; NULL brushes draw nothing.
   void BrushSpan(int y, int x0, int x1, const Brush* brush, int rop2);
   void Plot(int x, int y, DWORD pixel, int rop2);
+  // A solid run of pixels [y0, y1) of column x in surface coordinates, clipped: the pixels SolidSpan
+  // gives row by row.
+  void SolidColumn(int x, int y0, int y1, DWORD pixel, int rop2);
   // The brush's pixel at (x, y) of the surface; false where a hatch's background is transparent.
   bool BrushPixel(const Brush* brush, int x, int y, DWORD& pixel) const;
   // Calls f(row, a, b) for the parts [a, b) of row y's run [x0, x1) inside the clip.

@@ -101,6 +101,28 @@ void Painter::SolidSpan(int y, int x0, int x1, DWORD pixel, int rop2)
   });
 }
 
+void Painter::SolidColumn(int x, int y0, int y1, DWORD pixel, int rop2)
+{
+  if (!m_surface || rop2 == R2_NOP || x < m_box.left || x >= m_box.right) return;
+  y0 = std::max(y0, (int)m_box.top);
+  y1 = std::min(y1, (int)m_box.bottom);
+  if (y0 >= y1) return;
+  const ptrdiff_t stride = m_surface->stride;
+  for (const RECT& r : m_clip) {
+    if (r.top >= y1) break;
+    if (r.bottom <= y0 || x < r.left || x >= r.right) continue;
+    const int a = std::max(y0, (int)r.top), b = std::min(y1, (int)r.bottom);
+    Touch(a, x, x + 1);
+    Touch(b - 1, x, x + 1);
+    DWORD* p = m_surface->Row(a) + x;
+    if (rop2 == R2_COPYPEN) {
+      for (int y = a; y < b; ++y, p += stride) *p = pixel;
+    } else {
+      for (int y = a; y < b; ++y, p += stride) *p = Rop2(rop2, pixel, *p);
+    }
+  }
+}
+
 static bool HatchBit(int hatch, int x, int y)
 {
   switch (hatch) {

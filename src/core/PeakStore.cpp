@@ -7,10 +7,36 @@
 #include <string>
 
 #include "core/DiskFile.h"
+#include "platform/base/System.h"
 
 namespace {
 
 const char kMagic[8] = {'O', 'R', 'V', 'A', 'P', 'K', 'S', 1};
+// Summaries are written under this prefix (then "XXXX.TMP") and renamed when whole.
+const char kNewPrefix[] = "new";
+
+ULONGLONG Ticks(const FILETIME& ft)
+{
+  return (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+// Deletes the summaries in the folder that were left half written long ago. One being written now
+// is younger: its writer is still adding to it.
+void PruneLeftovers(const std::string& folder)
+{
+  FILETIME ftNow;
+  GetSystemTimeAsFileTime(&ftNow);
+  WIN32_FIND_DATAA find;
+  HANDLE hFind = FindFirstFileA((folder + kNewPrefix + "*.TMP").c_str(), &find);
+  if (hFind == INVALID_HANDLE_VALUE) return;
+  do {
+    if (find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const ULONGLONG nWritten = Ticks(find.ftLastWriteTime);
+    if (Ticks(ftNow) > nWritten && Ticks(ftNow) - nWritten >= CPeakStore::kLeftoverAge)
+      DeleteFileA((folder + find.cFileName).c_str());
+  } while (FindNextFileA(hFind, &find));
+  FindClose(hFind);
+}
 
 // The start of a stored summary; then the file's name, the minima and the maxima.
 struct StoreHeader {
@@ -191,7 +217,7 @@ BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_IN
   head.dwCheckHigh = DWORD(nCheck >> 32);
 
   std::string strTemp;
-  if (!OrvaCreateTempFile(strFolder, "new", 0, strTemp)) return FALSE;
+  if (!OrvaCreateTempFile(strFolder, kNewPrefix, 0, strTemp)) return FALSE;
   HANDLE h =
     CreateFileA(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   bool bOk = h != INVALID_HANDLE_VALUE;
@@ -217,6 +243,7 @@ void CPeakStore::Prune(LPCSTR lpszFolder)
   std::vector<Entry> kept;
   WIN32_FIND_DATAA find;
   const std::string folder = std::string(lpszFolder) + "/";
+  PruneLeftovers(folder);
   HANDLE hFind = FindFirstFileA((folder + "*.pks").c_str(), &find);
   if (hFind == INVALID_HANDLE_VALUE) return;
   do {
@@ -237,9 +264,8 @@ void CPeakStore::Prune(LPCSTR lpszFolder)
       DeleteFileA(path.c_str());
   } while (FindNextFileA(hFind, &find));
   FindClose(hFind);
-  auto ticks = [](const FILETIME& ft) { return (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; };
   std::sort(kept.begin(), kept.end(),
-            [&](const Entry& a, const Entry& b) { return ticks(a.ftWrite) > ticks(b.ftWrite); });
+            [&](const Entry& a, const Entry& b) { return Ticks(a.ftWrite) > Ticks(b.ftWrite); });
   ULONGLONG nBytes = 0;
   for (size_t i = 0; i < kept.size(); ++i) {
     nBytes += kept[i].nBytes;

@@ -18,6 +18,8 @@ struct CPeakLayout {
 class CPeakStore {
  public:
   enum { kMinFrames = 1 << 20, kKeep = 32 };
+  // A summary half written this long ago was left by a program that stopped while writing it.
+  static constexpr ULONGLONG kLeftoverAge = 5ull * 60 * 10000000;  // 100 ns units
   static constexpr ULONGLONG kKeepBytes = 128ull << 20;
 
   // The folder of stored summaries in g_strTempFolder.
@@ -38,6 +40,6 @@ class CPeakStore {
   // The same file, unchanged: volume, index, size, write and creation times.
   static BOOL SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
   // Deletes the summaries of files gone or changed, and all but the newest: at most kKeep of them and
-  // kKeepBytes together.
+  // kKeepBytes together; and summaries left half written over kLeftoverAge ago.
   static void Prune(LPCSTR lpszFolder);
 };

@@ -648,53 +648,66 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
         if (nTo <= nFrom) return true;
         return Seek((int)nFrom, FILE_BEGIN) != -1 && scanNext((int)(nTo - nFrom)) >= 0;
       };
-      // Frames at a column's edge, [nFrom, nTo) of less than a block, scanned from a buffer that is
-      // filled up to nReadTo: the end of one column and the start of the next take one read.
-      std::vector<BYTE> edge(pSummary ? size_t(2 * kBlock) * FrameSize() : 0);
-      LONGLONG nHeldFrom = 0, nHeldTo = 0;
-      auto scanEdge = [&](LONGLONG nFrom, LONGLONG nTo, LONGLONG nReadTo) {
-        if (nTo <= nFrom) return true;
-        if (nFrom < nHeldFrom || nTo > nHeldTo) {
-          nReadTo = std::clamp(nReadTo, nTo, nFrom + 2 * kBlock);
-          if (nTo > nReadTo) return scanRange(nFrom, nTo);
-          if (Seek((int)nFrom, FILE_BEGIN) == -1) return false;
-          const int nGot = Read(edge.data(), (int)(nReadTo - nFrom));
-          if (nGot < 0) return false;
-          nHeldFrom = nFrom;
-          nHeldTo = nFrom + nGot;
-          nTo = std::min(nTo, nHeldTo);
-        }
-        scanAt(edge.data() + (size_t)(nFrom - nHeldFrom) * FrameSize(), (int)(nTo - nFrom));
-        return true;
+      // The frames at the columns' edges (those of the blocks the summary cannot give whole) are read
+      // before the columns are made, all in one request to the system, so that a file out of the cache
+      // is not read one seek at a time. The end of a column and the start of the next make one range.
+      auto edgesOf = [&](int nColumn, LONGLONG& a, LONGLONG& b0, LONGLONG& b1, LONGLONG& e) {
+        a = (LONGLONG)nFirst + (LONGLONG)nColumn * nPerColumn;
+        e = std::min(a + nPerColumn, nLength);
+        b0 = std::min(e, (a + kBlock - 1) / kBlock * kBlock);
+        b1 = std::max(b0, e == nLength ? e : e / kBlock * kBlock);
       };
+      struct Edge {
+        LONGLONG nFrom, nTo;  // frames
+        size_t nAt;           // where in edgeData
+      };
+      std::vector<Edge> edges;
+      std::vector<BYTE> edgeData;
+      size_t nEdge = 0;  // the first range not yet passed
       if (pSummary && m_hFile) {
-        // The frames at the columns' edges are read one column after another: the system is asked for
-        // all of them at once, so that a file out of the cache is not read one seek at a time. The end
-        // of a column and the start of the next make one range.
-        LONGLONG nFrom = 0, nTo = 0;
-        auto send = [&] {
-          if (nTo > nFrom)
-            OrvaPrefetchFile(m_hFile, m_nDataOffset + nFrom * FrameSize(), (nTo - nFrom) * FrameSize());
-        };
-        auto ask = [&](LONGLONG f0, LONGLONG f1) {
+        auto add = [&](LONGLONG f0, LONGLONG f1) {
           if (f1 <= f0) return;
-          if (f0 != nTo) {
-            send();
-            nFrom = f0;
-          }
-          nTo = f1;
+          if (!edges.empty() && edges.back().nTo == f0)
+            edges.back().nTo = f1;
+          else
+            edges.push_back({f0, f1, 0});
         };
         for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
-          const LONGLONG a = (LONGLONG)nFirst + (LONGLONG)nColumn * nPerColumn;
-          const LONGLONG e = std::min(a + nPerColumn, nLength);
+          LONGLONG a, b0, b1, e;
+          edgesOf(nColumn, a, b0, b1, e);
           if (a >= e) break;
-          const LONGLONG b0 = std::min(e, (a + kBlock - 1) / kBlock * kBlock),
-                         b1 = std::max(b0, e / kBlock * kBlock);
-          ask(a, b0);
-          ask(b1, e);
+          add(a, b0);
+          add(b1, e);
         }
-        send();
+        size_t nBytes = 0;
+        for (Edge& edge : edges) {
+          edge.nAt = nBytes;
+          nBytes += size_t(edge.nTo - edge.nFrom) * FrameSize();
+        }
+        edgeData.resize(nBytes);
+        std::vector<OrvaFileRange> ranges(edges.size());
+        for (size_t i = 0; i < edges.size(); ++i)
+          ranges[i] = {m_nDataOffset + edges[i].nFrom * FrameSize(), DWORD((edges[i].nTo - edges[i].nFrom) * FrameSize()),
+                       edgeData.data() + edges[i].nAt, 0};
+        if (OrvaReadRanges(m_hFile, ranges.data(), int(ranges.size()))) {
+          // A range read short is cut to what was read.
+          for (size_t i = 0; i < edges.size(); ++i)
+            edges[i].nTo = edges[i].nFrom + ranges[i].nRead / FrameSize();
+        } else {
+          edges.clear();
+        }
       }
+      // Frames [nFrom, nTo) at a column's edge, from the ranges read ahead, else from the file.
+      auto scanEdge = [&](LONGLONG nFrom, LONGLONG nTo) {
+        if (nTo <= nFrom) return true;
+        while (nEdge < edges.size() && edges[nEdge].nTo <= nFrom) ++nEdge;
+        if (nEdge < edges.size() && edges[nEdge].nFrom <= nFrom && nTo <= edges[nEdge].nTo) {
+          scanAt(edgeData.data() + edges[nEdge].nAt + size_t(nFrom - edges[nEdge].nFrom) * FrameSize(),
+                 int(nTo - nFrom));
+          return true;
+        }
+        return scanRange(nFrom, nTo);
+      };
       nResult = 0;
       for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
         std::fill(low8.begin(), low8.end(), BYTE(255));
@@ -724,9 +737,7 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
               high[c] = std::max(high[c], blockHigh[c]);
             }
           }
-          const LONGLONG nNextBlock = std::min(nLength, (e + kBlock - 1) / kBlock * kBlock);
-          if (!scanEdge(a, b0 * kBlock, b0 * kBlock) ||
-              !scanEdge(std::min(b1 * kBlock, nLength), e, nNextBlock)) {
+          if (!scanEdge(a, b0 * kBlock) || !scanEdge(std::min(b1 * kBlock, nLength), e)) {
             nResult = -1;
             break;
           }

@@ -189,6 +189,9 @@ void CWaveWnd::DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, i
     pDC->Polyline(points.data(), int(points.size()));
     return;
   }
+  // Each column is a figure of three points, all drawn in one call.
+  std::vector<POINT> points;
+  points.reserve(size_t(nTo - nFrom) * 3);
   int prevMin = ValueToY(entry(m_min, nFrom), nBandTop, nBandHeight, bClamp);
   int prevMax = ValueToY(entry(m_max, nFrom), nBandTop, nBandHeight, bClamp);
   for (int x = nFrom + 1; x < nTo; ++x) {
@@ -200,12 +203,16 @@ void CWaveWnd::DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, i
     for (int i = 1; i < 4; ++i)
       if (std::abs(pairs[i][0] - pairs[i][1]) < std::abs(pairs[best][0] - pairs[best][1])) best = i;
     int cur = pairs[best][0], other = best < 2 ? yMax : yMin;
-    pDC->MoveTo(lm + x - 1, pairs[best][1]);
-    pDC->LineTo(lm + x, cur);
-    pDC->LineTo(lm + x, other);
+    points.push_back(POINT{lm + x - 1, pairs[best][1]});
+    points.push_back(POINT{lm + x, cur});
+    points.push_back(POINT{lm + x, other});
     prevMin = yMin;
     prevMax = yMax;
   }
+  if (points.empty()) return;
+  const std::vector<DWORD> counts(points.size() / 3, 3);
+  ::PolyPolyline(pDC->GetSafeHdc(), points.data(), counts.data(), DWORD(counts.size()));
+  pDC->MoveTo(points.back());
 }
 
 void CWaveWnd::DrawChart(CDC* pDC)

@@ -1,4 +1,5 @@
 #include "platform/base/Files.h"
+#include "platform/base/Prefetch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -338,4 +339,53 @@ TEST(LastError, IsKeptPerThread)
   std::thread([&] { other = GetLastError(); }).join();
   EXPECT_EQ(other, 0u);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
+}
+
+// Scattered ranges (more than one batch of the system's ring) read alike whether they go to the
+// system at once or one by one: short at the end of the file, empty past it, and the file position
+// not moved.
+TEST_F(FilesTest, ReadRangesReadsScatteredRangesWithOrWithoutBatching)
+{
+  std::string data(300000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char((i * 7919) >> 5);
+  Put("ranges.bin", data);
+  HANDLE h = CreateFileA(Path("ranges.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_NE(SetFilePointer(h, 123, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  struct Want {
+    LONGLONG nOffset;
+    DWORD nBytes;
+  };
+  std::vector<Want> wants;
+  for (int i = 0; i < 600; ++i) wants.push_back({LONGLONG(i) * 499 + (i % 7) * 3, DWORD(1 + (i * 37) % 2048)});
+  wants.push_back({299000, 4000});   // over the end
+  wants.push_back({310000, 100});    // past it
+  wants.push_back({5000, 0});        // nothing
+  wants.push_back({4990, 40});       // overlapping an earlier one
+  wants.push_back({0, 300000});      // the whole file
+  for (BOOL bBatched : {TRUE, FALSE}) {
+    const BOOL bWas = OrvaSetBatchedReads(bBatched);
+    std::vector<std::string> buffers;
+    std::vector<OrvaFileRange> ranges;
+    for (const Want& w : wants) buffers.emplace_back(w.nBytes, '?');
+    for (size_t i = 0; i < wants.size(); ++i)
+      ranges.push_back({wants[i].nOffset, wants[i].nBytes, buffers[i].data(), 12345});
+    ASSERT_TRUE(OrvaReadRanges(h, ranges.data(), int(ranges.size())));
+    for (size_t i = 0; i < wants.size(); ++i) {
+      const size_t from = std::min<size_t>(data.size(), size_t(wants[i].nOffset));
+      const std::string expect = data.substr(from, wants[i].nBytes);
+      ASSERT_EQ(ranges[i].nRead, expect.size()) << "range " << i << " batched " << bBatched;
+      ASSERT_EQ(buffers[i].substr(0, expect.size()), expect) << "range " << i << " batched " << bBatched;
+    }
+    char c = 0;
+    DWORD dwRead = 0;
+    ASSERT_TRUE(ReadFile(h, &c, 1, &dwRead, nullptr));
+    EXPECT_EQ(c, data[123]);
+    SetFilePointer(h, 123, nullptr, FILE_BEGIN);
+    OrvaSetBatchedReads(bWas);
+  }
+  OrvaFileRange none = {0, 1, nullptr, 0};
+  EXPECT_FALSE(OrvaReadRanges(nullptr, &none, 1));
+  CloseHandle(h);
 }

@@ -304,4 +304,23 @@ TEST(PeakSummary, TheStoreKeepsOnlyCurrentSummariesOfTheNewestFiles)
   EXPECT_TRUE(std::filesystem::exists(kept));
   for (int i = 0; i < CPeakStore::kKeep + 5; ++i) store(make("many" + std::to_string(i) + ".wav"));
   EXPECT_EQ(StoredSummaries().size(), (size_t)CPeakStore::kKeep);
+
+  // A summary left half written by a program that stopped goes once it is old; one that another
+  // program is writing now stays, and so does a stranger's file.
+  const std::filesystem::path folder = (LPCSTR)CPeakStore::Folder();
+  auto plant = [&](const char* name, std::chrono::minutes age) {
+    std::ofstream(folder / name) << "half";
+    std::filesystem::last_write_time(folder / name, std::filesystem::file_time_type::clock::now() - age);
+    return folder / name;
+  };
+  const auto stale = plant("new1A2B.TMP", std::chrono::minutes(6));
+  const auto writing = plant("new3C4D.TMP", std::chrono::minutes(0));
+  const auto nearly = plant("new5E6F.TMP", std::chrono::minutes(4));
+  const auto other = plant("other.TMP", std::chrono::minutes(60));
+  CPeakStore::Prune(folder.c_str());
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(writing));
+  EXPECT_TRUE(std::filesystem::exists(nearly));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_EQ(StoredSummaries().size(), (size_t)CPeakStore::kKeep + 3);
 }

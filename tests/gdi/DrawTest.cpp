@@ -331,3 +331,86 @@ TEST(Draw, PolygonFillModesAndArcsGoCounterClockwise)
   EXPECT_EQ(c.At(30, 58), kBlack);
   EXPECT_EQ(c.At(30, 1), kWhite);
 }
+
+// Solid one-pixel lines taller than wide are drawn a column's run at a time; a dotted pen whose gaps
+// are opaque in the pen's colour goes pixel by pixel and must give the same picture.
+TEST(Draw, SteepSolidLinesMatchThePixelByPixelWalk)
+{
+  struct Line {
+    int x0, y0, x1, y1;
+  } lines[] = {
+    {5, 2, 5, 30},  {5, 30, 5, 2},   {7, 3, 8, 29},   {8, 29, 7, 3},   {3, 1, 12, 33}, {12, 33, 3, 1},
+    {20, 0, 19, 1}, {20, 5, 21, 5},  {9, 9, 9, 9},    {-3, -5, 2, 50}, {36, 4, 45, 8}, {10, 10, 30, 12},
+    {4, 4, 14, 14}, {14, 2, 14, 3},  {30, 38, 29, 0},
+  };
+  const int rops[] = {R2_COPYPEN, R2_XORPEN, R2_MERGEPEN, R2_NOT};
+  const COLORREF ink = RGB(200, 30, 90);
+  auto paper = [](Canvas& c) {
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) SetPixel(c.dc, x, y, RGB(x * 6, y * 6, (x * y) & 0xFF));
+  };
+  // A clip with two pieces side by side, a hole and a band that ends mid-line.
+  HRGN clip = CreateRectRgn(0, 0, 40, 40);
+  HRGN hole = CreateRectRgn(4, 10, 10, 16), band = CreateRectRgn(0, 24, 40, 27);
+  CombineRgn(clip, clip, hole, RGN_DIFF);
+  CombineRgn(clip, clip, band, RGN_DIFF);
+  for (bool bClip : {false, true}) {
+    for (int rop : rops) {
+      for (const Line& l : lines) {
+        Canvas fast(40, 40), walk(40, 40);
+        for (Canvas* c : {&fast, &walk}) {
+          paper(*c);
+          SetROP2(c->dc, rop);
+          SelectClipRgn(c->dc, bClip ? clip : nullptr);
+        }
+        HPEN solid = CreatePen(PS_SOLID, 1, ink), dotted = CreatePen(PS_DOT, 1, ink);
+        HGDIOBJ old1 = SelectObject(fast.dc, solid), old2 = SelectObject(walk.dc, dotted);
+        SetBkMode(walk.dc, OPAQUE);
+        SetBkColor(walk.dc, ink);
+        for (Canvas* c : {&fast, &walk}) {
+          MoveToEx(c->dc, l.x0, l.y0, nullptr);
+          LineTo(c->dc, l.x1, l.y1);
+        }
+        EXPECT_EQ(fast.Pixels(), walk.Pixels())
+          << "line " << l.x0 << "," << l.y0 << " to " << l.x1 << "," << l.y1 << " rop " << rop << " clip "
+          << bClip;
+        SelectObject(fast.dc, old1);
+        SelectObject(walk.dc, old2);
+        DeleteObject(solid);
+        DeleteObject(dotted);
+      }
+    }
+  }
+  DeleteObject(clip);
+  DeleteObject(hole);
+  DeleteObject(band);
+}
+
+// PolyPolyline draws in one call what a Polyline per figure draws, a wide pen's joints included.
+TEST(Draw, PolyPolylineDrawsEachFigureAsPolylineDoes)
+{
+  const POINT points[] = {{2, 3}, {3, 20}, {3, 8}, {5, 5}, {25, 9}, {10, 30}, {30, 2}, {31, 35}, {12, 12}, {14, 12}};
+  const DWORD counts[] = {3, 3, 2, 2};
+  for (int width : {1, 3}) {
+    for (int rop : {R2_COPYPEN, R2_XORPEN}) {
+      Canvas one(40, 40), each(40, 40);
+      HPEN pen = CreatePen(PS_SOLID, width, RGB(10, 200, 60));
+      for (Canvas* c : {&one, &each}) {
+        SelectObject(c->dc, pen);
+        SetROP2(c->dc, rop);
+      }
+      ASSERT_TRUE(PolyPolyline(one.dc, points, counts, 4));
+      const POINT* p = points;
+      for (DWORD n : counts) {
+        Polyline(each.dc, p, int(n));
+        p += n;
+      }
+      EXPECT_EQ(one.Pixels(), each.Pixels()) << "width " << width << " rop " << rop;
+      for (Canvas* c : {&one, &each}) SelectObject(c->dc, GetStockObject(BLACK_PEN));
+      DeleteObject(pen);
+    }
+  }
+  const DWORD bad[] = {3, 1};
+  Canvas c(8, 8);
+  EXPECT_FALSE(PolyPolyline(c.dc, points, bad, 2));
+}
