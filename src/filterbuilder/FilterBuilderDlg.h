@@ -121,6 +121,17 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
   // into the destination; 0 done.
   int RunRange(LPCSTR lpszSource, int a, int b);
   void CheckScope();
+  // Back to the form that opened this one, through the frame's command; none from the browser.
+  void ReturnToPreviousForm();
+  void PostToFrame(UINT nCommand);
+  // Saves, ends with nEnd and opens another form by the frame's nCommand; this form is pushed.
+  void LeaveForForm(int nEnd, UINT nCommand);
+  struct COMMANDROW {
+    int nId;
+    int nCode;
+    void (CFilterBuilderDlg::*pHandler)();
+  };
+  static const COMMANDROW kCommands[];
   CRect m_initialRect;
   BOOL m_bInToolMode = FALSE;
   BOOL m_bInSize = FALSE;
