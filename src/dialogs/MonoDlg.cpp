@@ -25,7 +25,7 @@ ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 CMonoDlg::CMonoDlg(CWaveWnd* pSource)
-    : CProcessDlg(kTemplateId, pSource), m_pApplied(NewMonoItem()), m_pPreview(NewMonoItem())
+    : CHistoryParamsDlg(kTemplateId, pSource, NewMonoItem(), NewMonoItem())
 {
   SetHelpContext(kHelpId);
   SetParams(&MonoDefaults());
@@ -95,13 +95,6 @@ void CMonoDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 CHistoryItem* CMonoDlg::GetDefaults()
 {
   return &MonoDefaults();
-}
-
-BOOL CMonoDlg::ReadControls(CHistoryItem* pParams)
-{
-  if (!UpdateData(TRUE)) return FALSE;
-  if (pParams) GetParams(pParams);
-  return TRUE;
 }
 
 void CMonoDlg::ShowParams(CHistoryItem* pParams)
