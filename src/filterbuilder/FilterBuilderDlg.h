@@ -70,25 +70,9 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
   static void ClearForms();
   static void PushForm(int nTemplate);
 
-  CFilterBuilderDoc* m_pDoc;
+  // The canvas (null once it is destroyed) and the files the last run wrote.
   CFilterBuilderView* m_pView = nullptr;
-  CWaveWnd* m_pDestinationWnd;
-  UINT m_nTemplate;
-  int m_nScope = 0;
-  int m_nToolMode = 0;
-  int m_nToolIndex = 0;
-  int m_bRunning = 0;
-  int m_bStop = 0;
-  int m_nActiveSteps = 0;
-  int m_bFormatsCompatible = 1;
-  // Set while a run goes on with the dialog minimised: the main window's caption shows the percentage.
-  int m_bMinimisedProcessing = 0;
-  DWORD m_nMinimisedAt = 0;
-  CToolTipCtrl m_toolTip;
-  CFilterItem* m_pRunningItem = nullptr;
   std::vector<CString> m_resultFiles;
-  std::vector<int> m_disabled;
-  CString m_strStorePath;
 
  protected:
   BOOL OnInitDialog() override;
@@ -132,6 +116,23 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
     void (CFilterBuilderDlg::*pHandler)();
   };
   static const COMMANDROW kCommands[];
+  CFilterBuilderDoc* m_pDoc;
+  CWaveWnd* m_pDestinationWnd;
+  UINT m_nTemplate;
+  int m_nScope = 0;
+  int m_nToolMode = 0;
+  int m_nToolIndex = 0;
+  int m_bRunning = 0;
+  int m_bStop = 0;
+  int m_nActiveSteps = 0;
+  int m_bFormatsCompatible = 1;
+  // Set while a run goes on with the dialog minimised: the main window's caption shows the percentage.
+  int m_bMinimisedProcessing = 0;
+  DWORD m_nMinimisedAt = 0;
+  CToolTipCtrl m_toolTip;
+  CFilterItem* m_pRunningItem = nullptr;
+  std::vector<int> m_disabled;
+  CString m_strStorePath;
   CRect m_initialRect;
   BOOL m_bInToolMode = FALSE;
   BOOL m_bInSize = FALSE;
