@@ -111,7 +111,7 @@ void CRawToWaveDlg::OnChangeOutput()
 {
   for (;;) {
     CString strOld = m_strOutput;
-    if (!BrowseOutputFile(this, 0, 5133, m_strOutput, FALSE, FALSE)) break;
+    if (!BrowseOutputFile(this, 0, 5133, m_strOutput)) break;
     if (CheckNames()) break;
     m_strOutput = strOld;
   }

@@ -47,7 +47,7 @@ void CSplitStereoDlg::BrowseName(CString& strName, int nItem, UINT nTitleId, UIN
   CMainFrame* pFrame = GetMainFrame();
   for (;;) {
     CString strOld = strName;
-    if (!BrowseOutputFile(this, 0, nTitleId, strName, FALSE, FALSE)) break;
+    if (!BrowseOutputFile(this, 0, nTitleId, strName)) break;
     if (!pFrame || pFrame->CheckTwoOutputs(m_strInput, m_strLeft, m_strRight, TRUE, 0) == 0) break;
     strName = strOld;
   }

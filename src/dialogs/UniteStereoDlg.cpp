@@ -29,7 +29,7 @@ void CUniteStereoDlg::OnBrowseOutput()
   CMainFrame* pFrame = GetMainFrame();
   for (;;) {
     CString strOld = m_strOutput;
-    if (!BrowseOutputFile(this, 0, 5041, m_strOutput, FALSE, FALSE)) break;
+    if (!BrowseOutputFile(this, 0, 5041, m_strOutput)) break;
     if (!pFrame || pFrame->CheckTwoInputs(m_strLeft, m_strRight, m_strOutput, TRUE, 0) == 0) break;
     m_strOutput = strOld;
   }

@@ -243,7 +243,7 @@ void CCrossfadeDlg::OnChangeOutput()
   CMainFrame* pFrame = GetMainFrame();
   for (;;) {
     CString strOld = m_strOutput, strName = m_strOutput;
-    if (!BrowseOutputFile(this, 1061, 5056, strName, FALSE, FALSE)) break;
+    if (!BrowseOutputFile(this, 1061, 5056, strName)) break;
     if (pFrame && pFrame->CheckTwoInputs(m_strInput1, m_strInput2, strName, TRUE, PROBLEM_SAME_INPUTS)) {
       m_strOutput = strOld;
       continue;
