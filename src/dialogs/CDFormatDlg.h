@@ -28,5 +28,4 @@ class CCDFormatDlg : public CHistoryParamsDlg<CPreviewProcessDlg> {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   DECLARE_MESSAGE_MAP()
-
 };

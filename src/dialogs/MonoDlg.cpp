@@ -24,8 +24,7 @@ BEGIN_MESSAGE_MAP(CMonoDlg, CProcessDlg)
 ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
-CMonoDlg::CMonoDlg(CWaveWnd* pSource)
-    : CHistoryParamsDlg(kTemplateId, pSource, NewMonoItem(), NewMonoItem())
+CMonoDlg::CMonoDlg(CWaveWnd* pSource) : CHistoryParamsDlg(kTemplateId, pSource, NewMonoItem(), NewMonoItem())
 {
   SetHelpContext(kHelpId);
   SetParams(&MonoDefaults());

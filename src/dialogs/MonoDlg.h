@@ -30,5 +30,4 @@ class CMonoDlg : public CHistoryParamsDlg<CProcessDlg> {
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   void ShowShares();
   DECLARE_MESSAGE_MAP()
-
 };

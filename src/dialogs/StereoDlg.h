@@ -21,5 +21,4 @@ class CStereoDlg : public CHistoryParamsDlg<CProcessDlg> {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-
 };

@@ -245,10 +245,11 @@ void DoUniteStereo(CWaveWnd* pSource)
   CProgressDlg progress(pSource);
   CWaveFile output;
   if (CreateOutput(output, strOutput, stereo))
-    JoinBlocks(left, inLeft.data(), right, inRight.data(), kSplitFrames, output, nTotal, progress, [&](int n) {
-      Interleave(inLeft.data(), inRight.data(), out.data(), n, nBytes);
-      return out.data();
-    });
+    JoinBlocks(left, inLeft.data(), right, inRight.data(), kSplitFrames, output, nTotal, progress,
+               [&](int n) {
+                 Interleave(inLeft.data(), inRight.data(), out.data(), n, nBytes);
+                 return out.data();
+               });
   FinishOutput(output);
   progress.Close();
   OpenResult(strOutput);

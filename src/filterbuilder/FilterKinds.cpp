@@ -832,7 +832,8 @@ struct PAGEFIELD {
 };
 
 // The fields from the block, the page alone in the property sheet, and on OK the fields back.
-int EditIntPage(CFilterItem& item, CWnd* pParent, CPropertyPage& page, std::initializer_list<PAGEFIELD> fields)
+int EditIntPage(CFilterItem& item, CWnd* pParent, CPropertyPage& page,
+                std::initializer_list<PAGEFIELD> fields)
 {
   for (const PAGEFIELD& f : fields) *f.pField = item.GetInt(f.nOffset);
   CFBPropertyDlg sheet("Properties", pParent);

@@ -188,7 +188,8 @@ void CWaveWnd::OnSavePasteBuffer()
     ErrorBoxId(5184);
     return;
   }
-  if (!CheckNewSoundName(strPath) || !MayReplaceFile(strPath) || !CloseOtherChartShowing(strPath, this)) return;
+  if (!CheckNewSoundName(strPath) || !MayReplaceFile(strPath) || !CloseOtherChartShowing(strPath, this))
+    return;
   CStoredSamplesScope stored(pBuffer);
   WriteWaveCopy(*pBuffer, host.GetWavePasteFrames(), strPath);
 }

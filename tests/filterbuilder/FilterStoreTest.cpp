@@ -201,7 +201,7 @@ TEST_F(FilterStoreTest, DamagedStoresAreRefusedAndKept)
     EXPECT_EQ(doc.GetLoadFault().error, c.error);
     EXPECT_EQ(doc.GetLoadFault().nFilter, c.nFilter);
     // A cut store is read to its end; bytes after the store are found where it ends.
-    const LONGLONG nStop = c.error == E::unreadable ? LONGLONG(bytes.size())
+    const LONGLONG nStop = c.error == E::unreadable     ? LONGLONG(bytes.size())
                            : c.error == E::dataAfterEnd ? LONGLONG(nWhole)
                                                         : 0;
     EXPECT_EQ(doc.GetLoadFault().nOffset, nStop);

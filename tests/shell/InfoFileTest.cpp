@@ -121,12 +121,13 @@ TEST_F(InfoFileTest, DamagedFilesAreRefusedAndChangeNothing)
   } cases[] = {
     {"short version", [](std::vector<uint8_t>& b) { b.resize(100); }, InfoReadResult::Truncated, 0},
     {"short header", [](std::vector<uint8_t>& b) { b.resize(3000); }, InfoReadResult::Truncated, 144},
-    {"first layout cut", [](std::vector<uint8_t>& b) { b.assign(1000, 'x'); }, InfoReadResult::Truncated, 144},
+    {"first layout cut", [](std::vector<uint8_t>& b) { b.assign(1000, 'x'); }, InfoReadResult::Truncated,
+     144},
     {"33 local kinds", [](std::vector<uint8_t>& b) { b[3892] = 33; }, InfoReadResult::BadLocalKinds, 3892},
     {"count past the records", [](std::vector<uint8_t>& b) { PutI32(&b[3926], 2); },
      InfoReadResult::BadHistoryCount, 3926},
-    {"negative count", [](std::vector<uint8_t>& b) { PutI32(&b[3926], -1); },
-     InfoReadResult::BadHistoryCount, 3926},
+    {"negative count", [](std::vector<uint8_t>& b) { PutI32(&b[3926], -1); }, InfoReadResult::BadHistoryCount,
+     3926},
     {"huge count", [](std::vector<uint8_t>& b) { PutI32(&b[3926], 0x7FFFFFFF); },
      InfoReadResult::BadHistoryCount, 3926},
   };

@@ -126,12 +126,12 @@ TreeFileFault CSoundFileManager::Parse(const BYTE* p)
     e.nRating = LeI16(q + 4);
     e.bUsed = LeI16(q + 6);
     e.bDeleted = LeI16(q + 8);
-    const int nBadField = e.nChildren < 0 || e.nChildren >= TREE_ENTRY_COUNT      ? 0
-                          : e.nParent < -1 || e.nParent >= TREE_ENTRY_COUNT       ? 2
-                          : e.nRating < 0 || e.nRating > 3                        ? 4
-                          : (e.bUsed & ~1)                                         ? 6
-                          : (e.bDeleted & ~1)                                      ? 8
-                                                                                   : -1;
+    const int nBadField = e.nChildren < 0 || e.nChildren >= TREE_ENTRY_COUNT ? 0
+                          : e.nParent < -1 || e.nParent >= TREE_ENTRY_COUNT  ? 2
+                          : e.nRating < 0 || e.nRating > 3                   ? 4
+                          : (e.bUsed & ~1)                                   ? 6
+                          : (e.bDeleted & ~1)                                ? 8
+                                                                             : -1;
     if (nBadField >= 0) return {E::entryOutOfRange, nAt + nBadField};
   }
   m_strRootPath = (LPCSTR)p;

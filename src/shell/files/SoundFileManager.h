@@ -38,10 +38,10 @@ enum class TreeOpenResult { Ok, CannotOpen, Damaged };
 // Why a tree file was refused as damaged.
 enum class TreeFileError {
   none,
-  truncated,         // shorter than its record
-  rootPathUnended,   // the root path fills its field without an end
-  highestOutOfRange, // the highest entry is not -1..99
-  entryOutOfRange,   // an entry's children, parent, rating or flags are out of range
+  truncated,          // shorter than its record
+  rootPathUnended,    // the root path fills its field without an end
+  highestOutOfRange,  // the highest entry is not -1..99
+  entryOutOfRange,    // an entry's children, parent, rating or flags are out of range
 };
 
 // Why a tree file was refused and the offset of the field (or the record, when it runs short).
