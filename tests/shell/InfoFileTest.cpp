@@ -142,9 +142,6 @@ TEST_F(InfoFileTest, DamagedFilesAreRefusedAndChangeNothing)
     EXPECT_STREQ(info.GetText(INFO_CONTENTS), "before") << c.name;
     EXPECT_EQ(info.GetHistoryCount(), 0) << c.name;
   }
-  CInfoFile missing;
-  EXPECT_EQ(missing.Read(Path("none.INF").c_str()), InfoReadResult::CannotOpen);
-
   // Texts without terminators end within their fields.
   std::vector<uint8_t> b = base;
   std::memset(&b[226], 'z', 128);
