@@ -72,6 +72,11 @@ void CArchive::FillBuffer()
   m_nBufEnd = m_pFile->Read(m_buffer.data(), (UINT)m_buffer.size());
 }
 
+ULONGLONG CArchive::GetLoadPosition() const
+{
+  return m_pFile->GetPosition() - (m_nBufEnd - m_nBufPos);
+}
+
 UINT CArchive::Read(void* lpBuf, UINT nMax)
 {
   if (nMax == 0) return 0;

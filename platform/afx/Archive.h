@@ -26,6 +26,8 @@ class CArchive {
   BOOL IsByteSwapping() const { return FALSE; }
   BOOL IsBufferEmpty() const { return m_nBufPos == m_nBufEnd; }
   CFile* GetFile() const { return m_pFile; }
+  // Loading: the file offset of the next byte the archive gives out.
+  ULONGLONG GetLoadPosition() const;
 
   // The schema of the object being loaded, once; (UINT)-1 afterwards.
   UINT GetObjectSchema();

@@ -44,7 +44,7 @@ CRpmParams ParamsOf(const CHistoryItem* pItem)
 }  // namespace
 
 CAdjustRpmDlg::CAdjustRpmDlg(CWaveWnd* pSource)
-    : CPreviewProcessDlg(IDD_ADJUST_RPM, pSource), m_pApplied(NewRecord()), m_pPreview(NewRecord())
+    : CHistoryParamsDlg(IDD_ADJUST_RPM, pSource, NewRecord(), NewRecord())
 {
   m_nSourceRate = int(pSource->GetWaveFile().Header().m_nSamplesPerSec);
   ShowParams(GetDefaults());
@@ -129,13 +129,6 @@ void CAdjustRpmDlg::DoDataExchange(CDataExchange* pDX)
   DDX_CBIndex(pDX, IDC_RATE_LIST, m_nRateIndex);
   DDX_Text(pDX, IDC_RPM_SOURCE_RATE, m_strSourceRate);
   ExchangeOtherRate(pDX, this, m_nRateIndex, m_nOtherRate, m_nSourceRate);
-}
-
-BOOL CAdjustRpmDlg::ReadControls(CHistoryItem* pParams)
-{
-  if (!UpdateData(TRUE)) return FALSE;
-  GetParams(pParams);
-  return TRUE;
 }
 
 void CAdjustRpmDlg::ShowParams(CHistoryItem* pParams)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialogs/PreviewProcessDlg.h"
+#include "dialogs/HistoryParamsDlg.h"
 
 #include <memory>
 
@@ -20,14 +21,11 @@ enum {
   IDC_RPM_QUALITY = 1107,
 };
 
-class CAdjustRpmDlg : public CPreviewProcessDlg {
+class CAdjustRpmDlg : public CHistoryParamsDlg<CPreviewProcessDlg> {
  public:
   explicit CAdjustRpmDlg(CWaveWnd* pSource);
   ~CAdjustRpmDlg() override;
 
-  BOOL ReadControls(CHistoryItem* pParams) override;
-  CHistoryItem* GetAppliedParams() override { return m_pApplied.get(); }
-  CHistoryItem* GetPreviewParams() override { return m_pPreview.get(); }
   CHistoryItem* GetDefaults() override;
   void ShowParams(CHistoryItem* pParams) override;
   void SetParams(CHistoryItem* pParams) override { ShowParams(pParams); }
@@ -51,8 +49,6 @@ class CAdjustRpmDlg : public CPreviewProcessDlg {
   void ShowRpmOthers();
   void EnableChoices();
 
-  std::unique_ptr<CHistoryItem> m_pApplied;
-  std::unique_ptr<CHistoryItem> m_pPreview;
   int m_nQuality = 0;
   int m_nRateIndex = 6;
   int m_nInputIndex = 0;

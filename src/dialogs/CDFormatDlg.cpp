@@ -20,7 +20,7 @@ ON_CONTROL(CBN_SELCHANGE, IDC_QUALITY, OnRefresh)
 END_MESSAGE_MAP()
 
 CCDFormatDlg::CCDFormatDlg(CWaveWnd* pSource)
-    : CPreviewProcessDlg(kTemplateId, pSource), m_pApplied(NewCDFormatItem()), m_pPreview(NewCDFormatItem())
+    : CHistoryParamsDlg(kTemplateId, pSource, NewCDFormatItem(), NewCDFormatItem())
 {
   SetHelpContext(kHelpId);
   SetParams(&CDFormatDefaults());
@@ -53,13 +53,6 @@ BOOL CCDFormatDlg::OnInitDialog()
 CHistoryItem* CCDFormatDlg::GetDefaults()
 {
   return &CDFormatDefaults();
-}
-
-BOOL CCDFormatDlg::ReadControls(CHistoryItem* pParams)
-{
-  if (!UpdateData(TRUE)) return FALSE;
-  if (pParams) GetParams(pParams);
-  return TRUE;
 }
 
 void CCDFormatDlg::ShowParams(CHistoryItem* pParams)

@@ -6,15 +6,13 @@
 #include <memory>
 
 #include "dialogs/PreviewProcessDlg.h"
+#include "dialogs/HistoryParamsDlg.h"
 
-class CCDFormatDlg : public CPreviewProcessDlg {
+class CCDFormatDlg : public CHistoryParamsDlg<CPreviewProcessDlg> {
  public:
   explicit CCDFormatDlg(CWaveWnd* pSource);
   ~CCDFormatDlg() override;
 
-  BOOL ReadControls(CHistoryItem* pParams) override;
-  CHistoryItem* GetAppliedParams() override { return m_pApplied.get(); }
-  CHistoryItem* GetPreviewParams() override { return m_pPreview.get(); }
   CHistoryItem* GetDefaults() override;
   void ShowParams(CHistoryItem* pParams) override;
   void SetParams(CHistoryItem* pParams) override;
@@ -30,6 +28,4 @@ class CCDFormatDlg : public CPreviewProcessDlg {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   DECLARE_MESSAGE_MAP()
-
-  std::unique_ptr<CHistoryItem> m_pApplied, m_pPreview;
 };

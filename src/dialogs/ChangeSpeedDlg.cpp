@@ -49,7 +49,7 @@ void ExchangeOtherRate(CDataExchange* pDX, CPreviewProcessDlg* pDlg, int nRateIn
 }
 
 CChangeSpeedDlg::CChangeSpeedDlg(CWaveWnd* pSource)
-    : CPreviewProcessDlg(IDD_CHANGE_SPEED, pSource), m_pApplied(NewRecord()), m_pPreview(NewRecord())
+    : CHistoryParamsDlg(IDD_CHANGE_SPEED, pSource, NewRecord(), NewRecord())
 {
   SetHelpContext(20161);
   m_nSourceRate = int(pSource->GetWaveFile().Header().m_nSamplesPerSec);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialogs/PreviewProcessDlg.h"
+#include "dialogs/HistoryParamsDlg.h"
 
 #include <memory>
 
@@ -12,14 +13,12 @@ class CHistoryItem;
 
 enum { IDD_CHANGE_SPEED = 11058, IDC_SPEED_SOURCE_RATE = 1168 };
 
-class CChangeSpeedDlg : public CPreviewProcessDlg {
+class CChangeSpeedDlg : public CHistoryParamsDlg<CPreviewProcessDlg> {
  public:
   explicit CChangeSpeedDlg(CWaveWnd* pSource);
   ~CChangeSpeedDlg() override;
 
   BOOL ReadControls(CHistoryItem* pParams) override;
-  CHistoryItem* GetAppliedParams() override { return m_pApplied.get(); }
-  CHistoryItem* GetPreviewParams() override { return m_pPreview.get(); }
   void ShowParams(CHistoryItem* pParams) override;
   int RunProcess(int nFirst, int nLast) override;
   CProcessParams* MakePreviewParams() override;
@@ -39,8 +38,6 @@ class CChangeSpeedDlg : public CPreviewProcessDlg {
 
   void EnableRateChoice();
 
-  std::unique_ptr<CHistoryItem> m_pApplied;
-  std::unique_ptr<CHistoryItem> m_pPreview;
   CString m_strSourceRate;
   int m_nSourceRate = 22050;
 };

@@ -483,7 +483,7 @@ void CDeClickDlg::OnSelectDestination()
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame || !m_pSource) return;
   CString strName = pFrame->m_strDefaultWaveName;
-  if (!BrowseOutputFile(this, 0, kChangeTitleId, strName, FALSE, FALSE)) return;
+  if (!BrowseOutputFile(this, 0, kChangeTitleId, strName)) return;
   if (pFrame->CheckSourceAndDestination(m_pSource->GetPathName(), strName, TRUE, 0) != 0) return;
   pFrame->SetDefaultNames(strName);
   ShowName(IDC_RESULT_NAME, pFrame->m_strDefaultWaveName);

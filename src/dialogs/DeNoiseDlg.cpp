@@ -625,7 +625,7 @@ void CDeNoiseDlg::OnChangeRenovatedFile()
   // name becomes the renovated file.
   for (;;) {
     CString name = m_strRenovated;
-    if (!BrowseOutputFile(this, IDC_RENOVATED, 5137, name, FALSE, FALSE)) break;
+    if (!BrowseOutputFile(this, IDC_RENOVATED, 5137, name)) break;
     if (!HasWavExtension(name)) {
       ErrorBoxId(5038);
       continue;

@@ -22,7 +22,7 @@ void OnRestoreDuplicate(CWaveWnd* pWnd)
   CString strSource = pWnd->GetPathName();
   if (!pWnd->IsRegistered()) {
     CString strName = pFrame->m_strDefaultWaveName;
-    if (!BrowseOutputFile(pWnd, 0, kOutputTitleId, strName, FALSE, FALSE)) return;
+    if (!BrowseOutputFile(pWnd, 0, kOutputTitleId, strName)) return;
     if (pFrame->CheckSourceAndDestination(strSource, strName, TRUE, 0) != 0) return;
     if (pFrame->CheckOverwrite(strName, TRUE) != 0) return;
     pFrame->SetDefaultNames(strName);

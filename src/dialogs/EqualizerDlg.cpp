@@ -211,7 +211,7 @@ void CEqualizerDlg::OnChangeOutputFile()
 {
   for (;;) {
     CString name = *m_pOutput;
-    if (!BrowseOutputFile(this, IDC_OUTPUT, IDS_CHOOSE_OUTPUT, name, FALSE, FALSE)) break;
+    if (!BrowseOutputFile(this, IDC_OUTPUT, IDS_CHOOSE_OUTPUT, name)) break;
     CMainFrame* pFrame = GetMainFrame();
     if (!pFrame || pFrame->CheckSourceAndDestination(m_strSource, name, TRUE, 0) == 0) {
       *m_pOutput = name;

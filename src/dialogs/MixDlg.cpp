@@ -144,7 +144,7 @@ void CMixDlg::OnSelectOutput()
 {
   if (!UpdateData(TRUE)) return;
   CString strName = m_strOutput;
-  if (!BrowseOutputFile(this, 0, kOutputTitleId, strName, FALSE, FALSE)) return;
+  if (!BrowseOutputFile(this, 0, kOutputTitleId, strName)) return;
   CMainFrame* pFrame = GetMainFrame();
   if (pFrame && m_pSource &&
       pFrame->CheckTwoInputs(m_pSource->GetPathName(), m_strInput2, strName, TRUE, 0) != 0)

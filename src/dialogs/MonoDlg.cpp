@@ -24,8 +24,7 @@ BEGIN_MESSAGE_MAP(CMonoDlg, CProcessDlg)
 ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
-CMonoDlg::CMonoDlg(CWaveWnd* pSource)
-    : CProcessDlg(kTemplateId, pSource), m_pApplied(NewMonoItem()), m_pPreview(NewMonoItem())
+CMonoDlg::CMonoDlg(CWaveWnd* pSource) : CHistoryParamsDlg(kTemplateId, pSource, NewMonoItem(), NewMonoItem())
 {
   SetHelpContext(kHelpId);
   SetParams(&MonoDefaults());
@@ -95,13 +94,6 @@ void CMonoDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 CHistoryItem* CMonoDlg::GetDefaults()
 {
   return &MonoDefaults();
-}
-
-BOOL CMonoDlg::ReadControls(CHistoryItem* pParams)
-{
-  if (!UpdateData(TRUE)) return FALSE;
-  if (pParams) GetParams(pParams);
-  return TRUE;
 }
 
 void CMonoDlg::ShowParams(CHistoryItem* pParams)

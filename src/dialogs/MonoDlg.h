@@ -5,16 +5,14 @@
 #include <memory>
 
 #include "dialogs/ProcessDlg.h"
+#include "dialogs/HistoryParamsDlg.h"
 #include "platform/afxwin/Controls.h"
 
-class CMonoDlg : public CProcessDlg {
+class CMonoDlg : public CHistoryParamsDlg<CProcessDlg> {
  public:
   explicit CMonoDlg(CWaveWnd* pSource);
   ~CMonoDlg() override;
 
-  BOOL ReadControls(CHistoryItem* pParams) override;
-  CHistoryItem* GetAppliedParams() override { return m_pApplied.get(); }
-  CHistoryItem* GetPreviewParams() override { return m_pPreview.get(); }
   CHistoryItem* GetDefaults() override;
   void ShowParams(CHistoryItem* pParams) override;
   void SetParams(CHistoryItem* pParams) override;
@@ -32,6 +30,4 @@ class CMonoDlg : public CProcessDlg {
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   void ShowShares();
   DECLARE_MESSAGE_MAP()
-
-  std::unique_ptr<CHistoryItem> m_pApplied, m_pPreview;
 };

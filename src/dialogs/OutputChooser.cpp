@@ -40,24 +40,17 @@ void SetDlgItemFileName(HWND hDlg, int nID, LPCSTR lpszPath, LPCSTR lpszPrefix)
   ::SetDlgItemTextA(hDlg, nID, strText);
 }
 
-BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName, BOOL bAllFiles,
-                      BOOL bDestinationLabel)
+BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName, OutputFiles files)
 {
   char szPath[MAX_PATH] = {0};
   std::strncpy(szPath, strName, MAX_PATH - 1);
   CString strTitle = LoadProgramString(nTitleId);
-  if (!PromptForSaveFile(nullptr, pDialog, strTitle, szPath, bAllFiles ? nullptr : "wav", nullptr,
-                         bAllFiles ? kAllFilter : kWaveFilter, 1))
+  const BOOL bAll = files == OutputFiles::any;
+  if (!PromptForSaveFile(nullptr, pDialog, strTitle, szPath, bAll ? nullptr : "wav", nullptr,
+                         bAll ? kAllFilter : kWaveFilter, 1))
     return FALSE;
   strName = szPath;
-  if (pDialog && pDialog->m_hWnd && nID) {
-    CString strText;
-    if (bDestinationLabel)
-      strText.Format("Destination file: %s", (LPCSTR)GetFileName(strName));
-    else
-      strText = GetFileName(strName);
-    ::SetDlgItemTextA(pDialog->m_hWnd, nID, strText);
-  }
+  if (pDialog && pDialog->m_hWnd && nID) ::SetDlgItemTextA(pDialog->m_hWnd, nID, GetFileName(strName));
   return TRUE;
 }
 
@@ -89,7 +82,7 @@ BOOL COutputChooser::OnChange(UINT nTitleId)
 {
   CMainFrame* pFrame = GetMainFrame();
   CString strName = pFrame ? pFrame->m_strDefaultWaveName : m_strDestination;
-  if (!BrowseOutputFile(m_pDialog, 0, nTitleId, strName, FALSE, FALSE)) return FALSE;
+  if (!BrowseOutputFile(m_pDialog, 0, nTitleId, strName)) return FALSE;
   if (pFrame && pFrame->CheckSourceAndDestination(m_strSource, strName, TRUE, 0) != 0) return FALSE;
   m_strDestination = strName;
   Show();

@@ -12,10 +12,12 @@ enum { IDC_SOURCE_NAME = 1177, IDC_DESTINATION_NAME = 1178, IDC_CHANGE_DESTINATI
 CString FitTextToWidth(LPCSTR lpszText, HWND hWnd);
 // The item shows the prefix (when given) and the path's file name with its extension.
 void SetDlgItemFileName(HWND hDlg, int nID, LPCSTR lpszPath, LPCSTR lpszPrefix = nullptr);
-// The Save dialog for an output file (wave files, or all files with bAllFiles): on OK the path is
-// stored in strName and the item shows "Destination file: %s" (bDestinationLabel) or the name.
-BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName, BOOL bAllFiles,
-                      BOOL bDestinationLabel);
+// What the Save dialog of an output file lists.
+enum class OutputFiles { wave, any };
+// The Save dialog for an output file: on OK the path is stored in strName and the item nID (when not
+// 0) shows the file's name.
+BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName,
+                      OutputFiles files = OutputFiles::wave);
 
 class COutputChooser {
  public:

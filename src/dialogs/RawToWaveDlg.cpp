@@ -14,15 +14,14 @@
 #include <cstdlib>
 
 CRawToWaveDlg::CRawToWaveDlg(CWnd* pParent, LPCSTR lpszInput, CString& strOutput, int& nRate,
-                             int& nChannelsIndex, int& nBitsIndex, BOOL bOdd, BOOL bNotFour)
+                             int& nChannelsIndex, int& nBitsIndex, LONGLONG nDataBytes)
     : COwnerDialog(IDD_RAW_TO_WAVE, pParent, TRUE, 0, nullptr),
       m_strInput(lpszInput),
       m_strOutput(strOutput),
       m_nRate(nRate),
       m_nChannelsIndex(nChannelsIndex),
       m_nBitsIndex(nBitsIndex),
-      m_bOdd(bOdd),
-      m_bNotFour(bNotFour)
+      m_nDataBytes(nDataBytes)
 {
   SetHelpContext(20120);
 }
@@ -68,27 +67,17 @@ BOOL CRawToWaveDlg::ReadLayout(int& nRate, int& nChannelsIndex, int& nBitsIndex)
   } else {
     CString strText;
     GetDlgItemText(IDC_RAW_OTHER_RATE, strText);
-    const char* p = strText;
-    char* pEnd = nullptr;
-    long n = std::strtol(p, &pEnd, 10);
-    while (pEnd && *pEnd == ' ') ++pEnd;
-    if (pEnd == p || *pEnd || n < 1 || n > 0x7FFFFFFF) {
-      ErrorBoxId(5338);
+    const RawLayoutFault fault = ParseRawRate(strText, nRate);
+    if (fault.error != RawLayoutError::none) {
+      ShowRawLayoutFault(fault, m_strInput);
       return FALSE;
     }
-    nRate = int(n);
   }
   nChannelsIndex = IsDlgButtonChecked(IDC_RAW_STEREO) ? 1 : 0;
   nBitsIndex = IsDlgButtonChecked(IDC_RAW_16BIT) ? 1 : 0;
-  CString strText;
-  if (m_bOdd && (nChannelsIndex || nBitsIndex)) {
-    strText.Format(LoadProgramString(5131), (LPCSTR)GetFileName(m_strInput));
-    ErrorBox(strText);
-    return FALSE;
-  }
-  if (m_bNotFour && nChannelsIndex && nBitsIndex) {
-    strText.Format(LoadProgramString(5132), (LPCSTR)GetFileName(m_strInput));
-    ErrorBox(strText);
+  const RawLayoutFault fault = CheckRawLayout(m_nDataBytes, nChannelsIndex, nBitsIndex);
+  if (fault.error != RawLayoutError::none) {
+    ShowRawLayoutFault(fault, m_strInput);
     return FALSE;
   }
   return TRUE;
@@ -122,7 +111,7 @@ void CRawToWaveDlg::OnChangeOutput()
 {
   for (;;) {
     CString strOld = m_strOutput;
-    if (!BrowseOutputFile(this, 0, 5133, m_strOutput, FALSE, FALSE)) break;
+    if (!BrowseOutputFile(this, 0, 5133, m_strOutput)) break;
     if (CheckNames()) break;
     m_strOutput = strOld;
   }

@@ -23,9 +23,9 @@ enum {
 
 class CRawToWaveDlg : public COwnerDialog {
  public:
-  // bOdd: the data's byte count is odd; bNotFour: it is not a multiple of 4.
+  // nDataBytes: the byte count of the data the layout must divide.
   CRawToWaveDlg(CWnd* pParent, LPCSTR lpszInput, CString& strOutput, int& nRate, int& nChannelsIndex,
-                int& nBitsIndex, BOOL bOdd, BOOL bNotFour);
+                int& nBitsIndex, LONGLONG nDataBytes);
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -44,6 +44,5 @@ class CRawToWaveDlg : public COwnerDialog {
   int& m_nRate;
   int& m_nChannelsIndex;
   int& m_nBitsIndex;
-  BOOL m_bOdd;
-  BOOL m_bNotFour;
+  LONGLONG m_nDataBytes;
 };

@@ -16,6 +16,7 @@
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -161,6 +162,50 @@ void BuildWaveHeader(CWaveHeader& header, WORD nChannels, DWORD nSamplesPerSec, 
   header.m_dwDataSize = dwDataSize;
 }
 
+RawLayoutFault CheckRawLayout(LONGLONG nBytes, int nChannelsIndex, int nBitsIndex)
+{
+  if ((nBytes & 1) && (nChannelsIndex || nBitsIndex)) return {RawLayoutError::oddSize, nBytes & ~1LL};
+  if ((nBytes & 3) && nChannelsIndex && nBitsIndex) return {RawLayoutError::notFourSize, nBytes & ~3LL};
+  return {};
+}
+
+RawLayoutFault ParseRawRate(LPCSTR lpszText, int& nRate)
+{
+  char* pEnd = nullptr;
+  const long n = std::strtol(lpszText, &pEnd, 10);
+  while (pEnd && *pEnd == ' ') ++pEnd;
+  if (pEnd == lpszText || *pEnd) return {RawLayoutError::badRate, pEnd - lpszText};
+  if (n < 1 || n > 0x7FFFFFFF) return {RawLayoutError::badRate, 0};
+  nRate = int(n);
+  return {};
+}
+
+void ShowRawLayoutFault(const RawLayoutFault& fault, LPCSTR lpszInput)
+{
+  struct FaultMessage {
+    RawLayoutError error;
+    UINT nStringId;
+    BOOL bNameInput;
+  };
+  static const FaultMessage kMessages[] = {
+    {RawLayoutError::badRate, 5338, FALSE},
+    {RawLayoutError::oddSize, 5131, TRUE},
+    {RawLayoutError::notFourSize, 5132, TRUE},
+    {RawLayoutError::shorterThanHeader, 0x7EC2, FALSE},
+  };
+  for (const FaultMessage& m : kMessages) {
+    if (m.error != fault.error) continue;
+    if (!m.bNameInput) {
+      ErrorBoxId(m.nStringId);
+      return;
+    }
+    CString strText;
+    strText.Format(LoadProgramString(m.nStringId), (LPCSTR)GetFileName(lpszInput));
+    ErrorBox(strText);
+    return;
+  }
+}
+
 // ---------------------------------------------------------------- the commands
 
 void CDialogCommands::OnFileRawToWav()
@@ -183,14 +228,14 @@ void CDialogCommands::OnFileRawToWav()
   if (bFast) {
     // The header takes the place of the first 44 bytes.
     if (nBytes < kHeaderBytes) {
-      ErrorBoxId(0x7EC2);
+      ShowRawLayoutFault({RawLayoutError::shorterThanHeader, nBytes}, strInput);
       return;
     }
     nBytes -= kHeaderBytes;
   }
   CString strOutput = ChangeExtensionToWav(strInput);
   CRawToWaveDlg dialog(pFrame, strInput, strOutput, g_raw.nRate, g_raw.nChannelsIndex, g_raw.nBitsIndex,
-                       (nBytes & 1) != 0, (nBytes & 3) != 0);
+                       nBytes);
   if (dialog.DoModal() != IDOK) return;
   if (pFrame->CheckOverwrite(strOutput, TRUE) != 0) return;
   RawToWave(strInput, strOutput, nBytes, bFast);

@@ -12,6 +12,18 @@ void SetItemNameText(CWnd* pDialog, int nItem, UINT nFormatId, LPCSTR lpszPath)
   pDialog->SetDlgItemText(nItem, strText);
 }
 
+BOOL CheckDistinctNames(std::initializer_list<NAMEPAIR> pairs)
+{
+  for (const NAMEPAIR& pair : pairs) {
+    // The same file under any name counts as the same name.
+    if (SamePath(pair.strA, pair.strB)) {
+      ErrorBoxId(pair.nMessageId);
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
 CSplitStereoDlg::CSplitStereoDlg(CWnd* pParent, LPCSTR lpszInput, CString& strLeft, CString& strRight)
     : COwnerDialog(IDD_SPLIT_STEREO, pParent, TRUE, 0, nullptr),
       m_strInput(lpszInput),
@@ -35,7 +47,7 @@ void CSplitStereoDlg::BrowseName(CString& strName, int nItem, UINT nTitleId, UIN
   CMainFrame* pFrame = GetMainFrame();
   for (;;) {
     CString strOld = strName;
-    if (!BrowseOutputFile(this, 0, nTitleId, strName, FALSE, FALSE)) break;
+    if (!BrowseOutputFile(this, 0, nTitleId, strName)) break;
     if (!pFrame || pFrame->CheckTwoOutputs(m_strInput, m_strLeft, m_strRight, TRUE, 0) == 0) break;
     strName = strOld;
   }
@@ -56,19 +68,9 @@ void CSplitStereoDlg::OnOK()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (pFrame && pFrame->CheckTwoOutputs(m_strInput, m_strLeft, m_strRight, TRUE, 0) != 0) return;
-  // The same file under any name counts as the same name.
-  if (SamePath(m_strLeft, m_strInput)) {
-    ErrorBoxId(5109);
+  if (!CheckDistinctNames(
+        {{m_strLeft, m_strInput, 5109}, {m_strRight, m_strInput, 5110}, {m_strLeft, m_strRight, 5111}}))
     return;
-  }
-  if (SamePath(m_strRight, m_strInput)) {
-    ErrorBoxId(5110);
-    return;
-  }
-  if (SamePath(m_strLeft, m_strRight)) {
-    ErrorBoxId(5111);
-    return;
-  }
   COwnerDialog::OnOK();
 }
 

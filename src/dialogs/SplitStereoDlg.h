@@ -3,6 +3,8 @@
 // each other.
 #pragma once
 
+#include <initializer_list>
+
 #include "ui/OwnerDialog.h"
 
 enum {
@@ -35,3 +37,11 @@ class CSplitStereoDlg : public COwnerDialog {
 
 // The item shows the format (one %s) with the path's file name and extension.
 void SetItemNameText(CWnd* pDialog, int nItem, UINT nFormatId, LPCSTR lpszPath);
+
+struct NAMEPAIR {
+  const CString& strA;
+  const CString& strB;
+  UINT nMessageId;
+};
+// FALSE with the pair's message for the first pair whose two names are one file; TRUE when none is.
+BOOL CheckDistinctNames(std::initializer_list<NAMEPAIR> pairs);

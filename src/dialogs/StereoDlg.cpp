@@ -10,7 +10,7 @@ enum { kTemplateId = 11075, kHelpId = 20159, IDC_INVERSION = 1285 };
 }
 
 CStereoDlg::CStereoDlg(CWaveWnd* pSource)
-    : CProcessDlg(kTemplateId, pSource), m_pApplied(NewStereoItem()), m_pPreview(NewStereoItem())
+    : CHistoryParamsDlg(kTemplateId, pSource, NewStereoItem(), NewStereoItem())
 {
   SetHelpContext(kHelpId);
   m_nInversion = RecordOf<STEREORECORD>(StereoDefaults()).nInversion;
@@ -27,13 +27,6 @@ void CStereoDlg::DoDataExchange(CDataExchange* pDX)
 CHistoryItem* CStereoDlg::GetDefaults()
 {
   return &StereoDefaults();
-}
-
-BOOL CStereoDlg::ReadControls(CHistoryItem* pParams)
-{
-  if (!UpdateData(TRUE)) return FALSE;
-  if (pParams) GetParams(pParams);
-  return TRUE;
 }
 
 void CStereoDlg::ShowParams(CHistoryItem* pParams)

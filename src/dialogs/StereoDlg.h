@@ -4,15 +4,13 @@
 #include <memory>
 
 #include "dialogs/ProcessDlg.h"
+#include "dialogs/HistoryParamsDlg.h"
 
-class CStereoDlg : public CProcessDlg {
+class CStereoDlg : public CHistoryParamsDlg<CProcessDlg> {
  public:
   explicit CStereoDlg(CWaveWnd* pSource);
   ~CStereoDlg() override;
 
-  BOOL ReadControls(CHistoryItem* pParams) override;
-  CHistoryItem* GetAppliedParams() override { return m_pApplied.get(); }
-  CHistoryItem* GetPreviewParams() override { return m_pPreview.get(); }
   CHistoryItem* GetDefaults() override;
   void ShowParams(CHistoryItem* pParams) override;
   void SetParams(CHistoryItem* pParams) override;
@@ -23,6 +21,4 @@ class CStereoDlg : public CProcessDlg {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-
-  std::unique_ptr<CHistoryItem> m_pApplied, m_pPreview;
 };

@@ -104,6 +104,37 @@ void AddBlock(BYTE* pA, const BYTE* pB, int nSamples, int nBytes)
   }
 }
 
+// The destination window as the second input; without one, message nMissingId and null.
+CWaveWnd* SecondInputWnd(UINT nMissingId)
+{
+  CMainFrame* pFrame = GetMainFrame();
+  CWaveWnd* pSecond = pFrame ? pFrame->GetDestinationWnd() : nullptr;
+  if (!pSecond) ErrorBoxId(nMissingId);
+  return pSecond;
+}
+
+// Reads both inputs from their starts in blocks of up to nBlock frames, up to nTotal frames, into pA
+// and pB; join(n) makes the output block of n frames and returns it. Stops at the shorter input, a
+// short write (with its message) or the user's stop.
+template <class Join>
+void JoinBlocks(CWaveFile& a, BYTE* pA, CWaveFile& b, BYTE* pB, int nBlock, CWaveFile& output,
+                long long nTotal, CProgressDlg& progress, Join join)
+{
+  if (a.Seek(0, 0) < 0 || b.Seek(0, 0) < 0) return;
+  long long nRemaining = nTotal;
+  while (nRemaining > 0) {
+    const int nWant = int(std::min<long long>(nBlock, nRemaining));
+    const int n = std::min(a.Read(pA, nWant), b.Read(pB, nWant));
+    if (n <= 0) break;
+    if (output.Write(join(n), n) != n) {
+      ErrorBoxId(5017);
+      break;
+    }
+    nRemaining -= n;
+    if (ReportBlock(progress, nTotal, nRemaining)) break;
+  }
+}
+
 }  // namespace
 
 void DoSplitStereo(CWaveWnd* pSource)
@@ -166,12 +197,8 @@ void DoSplitStereo(CWaveWnd* pSource)
 
 void DoUniteStereo(CWaveWnd* pSource)
 {
-  CMainFrame* pFrame = GetMainFrame();
-  CWaveWnd* pRight = pFrame ? pFrame->GetDestinationWnd() : nullptr;
-  if (!pRight) {
-    ErrorBoxId(5081);
-    return;
-  }
+  CWaveWnd* pRight = SecondInputWnd(5081);
+  if (!pRight) return;
   CWaveFile& left = pSource->GetWaveFile();
   CWaveFile& right = pRight->GetWaveFile();
   const CWaveHeader hLeft = left.Header(), hRight = right.Header();
@@ -217,21 +244,12 @@ void DoUniteStereo(CWaveWnd* pSource)
     out(size_t(kSplitFrames) * 2 * nBytes);
   CProgressDlg progress(pSource);
   CWaveFile output;
-  if (CreateOutput(output, strOutput, stereo) && left.Seek(0, 0) >= 0 && right.Seek(0, 0) >= 0) {
-    long long nRemaining = nTotal;
-    while (nRemaining > 0) {
-      int nWant = int(std::min<long long>(kSplitFrames, nRemaining));
-      int n = std::min(left.Read(inLeft.data(), nWant), right.Read(inRight.data(), nWant));
-      if (n <= 0) break;
-      Interleave(inLeft.data(), inRight.data(), out.data(), n, nBytes);
-      if (output.Write(out.data(), n) != n) {
-        ErrorBoxId(5017);
-        break;
-      }
-      nRemaining -= n;
-      if (ReportBlock(progress, nTotal, nRemaining)) break;
-    }
-  }
+  if (CreateOutput(output, strOutput, stereo))
+    JoinBlocks(left, inLeft.data(), right, inRight.data(), kSplitFrames, output, nTotal, progress,
+               [&](int n) {
+                 Interleave(inLeft.data(), inRight.data(), out.data(), n, nBytes);
+                 return out.data();
+               });
   FinishOutput(output);
   progress.Close();
   OpenResult(strOutput);
@@ -240,11 +258,8 @@ void DoUniteStereo(CWaveWnd* pSource)
 void DoAddFiles(CWaveWnd* pSource)
 {
   CMainFrame* pFrame = GetMainFrame();
-  CWaveWnd* pSecond = pFrame ? pFrame->GetDestinationWnd() : nullptr;
-  if (!pSecond) {
-    ErrorBoxId(5418);
-    return;
-  }
+  CWaveWnd* pSecond = SecondInputWnd(5418);
+  if (!pSecond) return;
   CWaveFile& first = pSource->GetWaveFile();
   CWaveFile& second = pSecond->GetWaveFile();
   const CWaveHeader header = first.Header();
@@ -270,21 +285,11 @@ void DoAddFiles(CWaveWnd* pSource)
   std::vector<BYTE> a(size_t(kAddFrames) * nFrameSize), b(size_t(kAddFrames) * nFrameSize);
   const long long nTotal = std::min(first.GetLength(), second.GetLength());
   CWaveFile output;
-  if (CreateOutput(output, strOutput, header) && first.Seek(0, 0) >= 0 && second.Seek(0, 0) >= 0) {
-    long long nRemaining = nTotal;
-    while (nRemaining > 0) {
-      int nWant = int(std::min<long long>(kAddFrames, nRemaining));
-      int n = std::min(first.Read(a.data(), nWant), second.Read(b.data(), nWant));
-      if (n <= 0) break;
+  if (CreateOutput(output, strOutput, header))
+    JoinBlocks(first, a.data(), second, b.data(), kAddFrames, output, nTotal, progress, [&](int n) {
       AddBlock(a.data(), b.data(), n * nFrameSize / nBytes, nBytes);
-      if (output.Write(a.data(), n) != n) {
-        ErrorBoxId(5017);
-        break;
-      }
-      nRemaining -= n;
-      if (ReportBlock(progress, nTotal, nRemaining)) break;
-    }
-  }
+      return a.data();
+    });
   FinishOutput(output);
   progress.Close();
   OpenResult(strOutput);

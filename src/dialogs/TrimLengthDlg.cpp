@@ -58,9 +58,7 @@ CHistoryItem* GetTrimDefaults()
 // ---------------------------------------------------------------- the dialog
 
 CTrimLengthDlg::CTrimLengthDlg(CWaveWnd* pSource)
-    : CPreviewProcessDlg(IDD_TRIM_LENGTH, pSource),
-      m_pApplied(NewResampleItem()),
-      m_pPreview(NewResampleItem())
+    : CHistoryParamsDlg(IDD_TRIM_LENGTH, pSource, NewResampleItem(), NewResampleItem())
 {
   SetHelpContext(20162);
   CWaveFile& file = pSource->GetWaveFile();
@@ -145,13 +143,6 @@ void CTrimLengthDlg::DoDataExchange(CDataExchange* pDX)
   DDX_Text(pDX, IDC_TRIM_TIME, m_strTime);
   DDX_CBIndex(pDX, IDC_TRIM_QUALITY, m_nQuality);
   DDX_Text(pDX, IDC_TRIM_CURRENT, m_strCurrent);
-}
-
-BOOL CTrimLengthDlg::ReadControls(CHistoryItem* pParams)
-{
-  if (!UpdateData(TRUE)) return FALSE;
-  GetParams(pParams);
-  return TRUE;
 }
 
 void CTrimLengthDlg::ShowParams(CHistoryItem* pParams)

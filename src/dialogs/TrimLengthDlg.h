@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialogs/PreviewProcessDlg.h"
+#include "dialogs/HistoryParamsDlg.h"
 
 #include <memory>
 
@@ -39,14 +40,11 @@ struct ResampleRecord {
 // The program-wide record of the last accepted trim (mode 1).
 CHistoryItem* GetTrimDefaults();
 
-class CTrimLengthDlg : public CPreviewProcessDlg {
+class CTrimLengthDlg : public CHistoryParamsDlg<CPreviewProcessDlg> {
  public:
   explicit CTrimLengthDlg(CWaveWnd* pSource);
   ~CTrimLengthDlg() override;
 
-  BOOL ReadControls(CHistoryItem* pParams) override;
-  CHistoryItem* GetAppliedParams() override { return m_pApplied.get(); }
-  CHistoryItem* GetPreviewParams() override { return m_pPreview.get(); }
   CHistoryItem* GetDefaults() override { return GetTrimDefaults(); }
   void ShowParams(CHistoryItem* pParams) override;
   void SetParams(CHistoryItem* pParams) override { ShowParams(pParams); }
@@ -72,8 +70,6 @@ class CTrimLengthDlg : public CPreviewProcessDlg {
   void UpdateFields(int nSourceField);
   void SetLamp(BOOL bOn);
 
-  std::unique_ptr<CHistoryItem> m_pApplied;
-  std::unique_ptr<CHistoryItem> m_pPreview;
   CImageButton m_lamp{385, 384};
   BOOL m_bLamp = FALSE;
   CString m_strSourceRate;

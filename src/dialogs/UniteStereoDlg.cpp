@@ -29,7 +29,7 @@ void CUniteStereoDlg::OnBrowseOutput()
   CMainFrame* pFrame = GetMainFrame();
   for (;;) {
     CString strOld = m_strOutput;
-    if (!BrowseOutputFile(this, 0, 5041, m_strOutput, FALSE, FALSE)) break;
+    if (!BrowseOutputFile(this, 0, 5041, m_strOutput)) break;
     if (!pFrame || pFrame->CheckTwoInputs(m_strLeft, m_strRight, m_strOutput, TRUE, 0) == 0) break;
     m_strOutput = strOld;
   }
@@ -40,14 +40,7 @@ void CUniteStereoDlg::OnOK()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (pFrame && pFrame->CheckTwoInputs(m_strLeft, m_strRight, m_strOutput, TRUE, 0) != 0) return;
-  if (SamePath(m_strOutput, m_strLeft)) {
-    ErrorBoxId(5117);
-    return;
-  }
-  if (SamePath(m_strOutput, m_strRight)) {
-    ErrorBoxId(5118);
-    return;
-  }
+  if (!CheckDistinctNames({{m_strOutput, m_strLeft, 5117}, {m_strOutput, m_strRight, 5118}})) return;
   COwnerDialog::OnOK();
 }
 

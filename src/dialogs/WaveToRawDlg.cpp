@@ -22,7 +22,7 @@ void CWaveToRawDlg::OnChangeOutput()
 {
   for (;;) {
     CString strOld = m_strOutput;
-    if (!BrowseOutputFile(this, 0, 5137, m_strOutput, TRUE, FALSE)) break;
+    if (!BrowseOutputFile(this, 0, 5137, m_strOutput, OutputFiles::any)) break;
     if (!HasWavExtension(m_strOutput)) break;
     ErrorBoxId(5138);
     m_strOutput = strOld;

@@ -52,6 +52,16 @@ const int kRunDisabled[] = {IDC_FB_INFO,
                             IDC_FB_MYFILTER,
                             IDC_FB_CANVAS};
 
+// nCount frames of lpszSource from nFirst on into the new file lpszNew; 0 done.
+int CopyRangeToNewFile(LPCSTR lpszSource, LPCSTR lpszNew, int nFirst, int nCount)
+{
+  CWaveFile source, target;
+  if (!source.Open(lpszSource, DISKFILE_MODE_READ) ||
+      !target.Open(lpszNew, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE))
+    return 1;
+  return CopySampleRangeAny(source, target, nFirst, nCount, 0, FALSE, 0, 100, nullptr);
+}
+
 }  // namespace
 
 void ComputeRunMargins(int a, int b, int nLength, int& nFirst, int& nEnd)
@@ -88,6 +98,20 @@ ON_WM_SIZE()
 ON_WM_ACTIVATEAPP()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+// The buttons and lists that call one handler on one notification.
+const CFilterBuilderDlg::COMMANDROW CFilterBuilderDlg::kCommands[] = {
+  {IDC_FB_NEW, BN_CLICKED, &CFilterBuilderDlg::OnNewFilter},
+  {IDC_FB_COPY, BN_CLICKED, &CFilterBuilderDlg::OnCopyFilter},
+  {IDC_FB_RENAME, BN_CLICKED, &CFilterBuilderDlg::OnRenameFilter},
+  {IDC_FB_REMOVE, BN_CLICKED, &CFilterBuilderDlg::OnRemoveFilter},
+  {IDC_FB_FILTERS, CBN_SELCHANGE, &CFilterBuilderDlg::OnSelChangeFilter},
+  {IDC_FB_TOOLS, LBN_SELCHANGE, &CFilterBuilderDlg::OnSelChangeTools},
+  {IDC_FB_INSERT_MYFILTER, BN_CLICKED, &CFilterBuilderDlg::OnInsertMyFilter},
+  {IDC_FB_TEST, BN_CLICKED, &CFilterBuilderDlg::OnTest},
+  {IDC_FB_FILTER_BUILDER, BN_CLICKED, &CFilterBuilderDlg::OnFilterBuilder},
+  {IDC_FB_MYFILTER, BN_CLICKED, &CFilterBuilderDlg::OnMyFilter},
+};
 
 CFilterBuilderDlg::CFilterBuilderDlg(UINT nTemplate, CWaveWnd* pSource, CWaveWnd* pDestination)
     : CProcessDlg(nTemplate, pSource),
@@ -250,37 +274,12 @@ BOOL CFilterBuilderDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     // A run pumps messages: nothing that edits or leaves the dialog may act now.
     if (nId != IDC_PLAY_SOURCE && nId != IDC_PLAY_RESULT) return TRUE;
   }
+  for (const COMMANDROW& row : kCommands) {
+    if (row.nId != nId) continue;
+    if (row.nCode == nCode) (this->*row.pHandler)();
+    return TRUE;
+  }
   switch (nId) {
-    case IDC_FB_NEW:
-      if (nCode == BN_CLICKED) OnNewFilter();
-      return TRUE;
-    case IDC_FB_COPY:
-      if (nCode == BN_CLICKED) OnCopyFilter();
-      return TRUE;
-    case IDC_FB_RENAME:
-      if (nCode == BN_CLICKED) OnRenameFilter();
-      return TRUE;
-    case IDC_FB_REMOVE:
-      if (nCode == BN_CLICKED) OnRemoveFilter();
-      return TRUE;
-    case IDC_FB_FILTERS:
-      if (nCode == CBN_SELCHANGE) OnSelChangeFilter();
-      return TRUE;
-    case IDC_FB_TOOLS:
-      if (nCode == LBN_SELCHANGE) OnSelChangeTools();
-      return TRUE;
-    case IDC_FB_INSERT_MYFILTER:
-      if (nCode == BN_CLICKED) OnInsertMyFilter();
-      return TRUE;
-    case IDC_FB_TEST:
-      if (nCode == BN_CLICKED) OnTest();
-      return TRUE;
-    case IDC_FB_FILTER_BUILDER:
-      if (nCode == BN_CLICKED) OnFilterBuilder();
-      return TRUE;
-    case IDC_FB_MYFILTER:
-      if (nCode == BN_CLICKED) OnMyFilter();
-      return TRUE;
     case IDC_FB_MODIFY:
     case IDC_FB_INSERT:
     case IDC_FB_REMOVE_MODE:
@@ -524,13 +523,7 @@ int CFilterBuilderDlg::RunRange(LPCSTR lpszSource, int a, int b)
   int nFirst = 0, nEnd = 0;
   ComputeRunMargins(a, b, sourceFile.GetLength(), nFirst, nEnd);
   const CString strT1 = CWaveFile::MakeTempName(), strT2 = CWaveFile::MakeTempName();
-  int nResult = 1;
-  {
-    CWaveFile source, t1;
-    if (source.Open(lpszSource, DISKFILE_MODE_READ) &&
-        t1.Open(strT1, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE))
-      nResult = CopySampleRangeAny(source, t1, nFirst, nEnd - nFirst, 0, FALSE, 0, 100, nullptr);
-  }
+  int nResult = CopyRangeToNewFile(lpszSource, strT1, nFirst, nEnd - nFirst);
   if (nResult == 0) nResult = pFilter->Run(strT1, strT2, this);
   ::DeleteFileA(strT1);
   const CString strT2Detection = GetDetFileName(strT2);
@@ -604,15 +597,7 @@ void CFilterBuilderDlg::OnProcess()
   if (m_pDestinationWnd) m_pDestinationWnd->Reload();
   SaveFilters();
   EndDialog(IDC_FB_PROCESS);
-  if (m_nTemplate != IDD_FILTER_BROWSER) {
-    const int nForm = PopForm();
-    const int nCommand = nForm == IDD_FILTER_BUILDER  ? ID_RESTORE_FILTER_BUILDER
-                         : nForm == IDD_MYFILTER_TEST ? ID_TEST_MYFILTER
-                         : nForm == IDD_MYFILTER      ? ID_RESTORE_MYFILTER
-                                                      : 0;
-    if (nCommand)
-      if (CWnd* pFrame = AfxGetMainWnd()) pFrame->PostMessage(WM_COMMAND, WPARAM(nCommand), 0);
-  }
+  ReturnToPreviousForm();
 }
 
 // The audition stretch first..last (both included) into the temporary result.
@@ -629,13 +614,7 @@ int CFilterBuilderDlg::RunProcess(int nFirst, int nLast)
   m_result.SetDeleteOnClose(FALSE);
   m_result.Close();
   const CString strTemp = CWaveFile::MakeTempName();
-  int nResult = 1;
-  {
-    CWaveFile source, temp;
-    if (source.Open(m_pSource->GetPathName(), DISKFILE_MODE_READ) &&
-        temp.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE))
-      nResult = CopySampleRangeAny(source, temp, nFirst, nLast - nFirst + 1, 0, FALSE, 0, 100, nullptr);
-  }
+  int nResult = CopyRangeToNewFile(m_pSource->GetPathName(), strTemp, nFirst, nLast - nFirst + 1);
   if (nResult == 0) nResult = pFilter->Run(strTemp, strResult, this);
   ::DeleteFileA(strTemp);
   const CString strDetection = GetDetFileName(strResult);
@@ -667,14 +646,32 @@ void CFilterBuilderDlg::OnOK()
   if (m_bRunning) return;
   SaveFilters();
   EndDialog(IDOK);
+  ReturnToPreviousForm();
+}
+
+void CFilterBuilderDlg::ReturnToPreviousForm()
+{
   if (m_nTemplate == IDD_FILTER_BROWSER) return;
   const int nForm = PopForm();
   const int nCommand = nForm == IDD_FILTER_BUILDER  ? ID_RESTORE_FILTER_BUILDER
                        : nForm == IDD_MYFILTER_TEST ? ID_TEST_MYFILTER
                        : nForm == IDD_MYFILTER      ? ID_RESTORE_MYFILTER
                                                     : 0;
-  if (nCommand)
-    if (CWnd* pFrame = AfxGetMainWnd()) pFrame->PostMessage(WM_COMMAND, WPARAM(nCommand), 0);
+  if (nCommand) PostToFrame(nCommand);
+}
+
+void CFilterBuilderDlg::PostToFrame(UINT nCommand)
+{
+  if (CWnd* pFrame = AfxGetMainWnd()) pFrame->PostMessage(WM_COMMAND, WPARAM(nCommand), 0);
+}
+
+void CFilterBuilderDlg::LeaveForForm(int nEnd, UINT nCommand)
+{
+  if (m_bRunning) return;
+  SaveFilters();
+  EndDialog(nEnd);
+  PushForm(int(m_nTemplate));
+  PostToFrame(nCommand);
 }
 
 void CFilterBuilderDlg::OnCancel()
@@ -690,20 +687,12 @@ void CFilterBuilderDlg::OnCancel()
 
 void CFilterBuilderDlg::OnTest()
 {
-  if (m_bRunning) return;
-  SaveFilters();
-  EndDialog(IDC_FB_TEST);
-  PushForm(int(m_nTemplate));
-  if (CWnd* pFrame = AfxGetMainWnd()) pFrame->PostMessage(WM_COMMAND, ID_TEST_MYFILTER, 0);
+  LeaveForForm(IDC_FB_TEST, ID_TEST_MYFILTER);
 }
 
 void CFilterBuilderDlg::OnFilterBuilder()
 {
-  if (m_bRunning) return;
-  SaveFilters();
-  EndDialog(IDOK);
-  PushForm(int(m_nTemplate));
-  if (CWnd* pFrame = AfxGetMainWnd()) pFrame->PostMessage(WM_COMMAND, ID_RESTORE_FILTER_BUILDER, 0);
+  LeaveForForm(IDOK, ID_RESTORE_FILTER_BUILDER);
 }
 
 void CFilterBuilderDlg::OnMyFilter()
@@ -712,7 +701,7 @@ void CFilterBuilderDlg::OnMyFilter()
   ClearForms();
   SaveFilters();
   EndDialog(IDOK);
-  if (CWnd* pFrame = AfxGetMainWnd()) pFrame->PostMessage(WM_COMMAND, ID_RESTORE_MYFILTER, 0);
+  PostToFrame(ID_RESTORE_MYFILTER);
 }
 
 void CFilterBuilderDlg::OnGetMinMaxInfo(MINMAXINFO* pInfo)

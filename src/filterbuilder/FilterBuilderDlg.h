@@ -70,25 +70,9 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
   static void ClearForms();
   static void PushForm(int nTemplate);
 
-  CFilterBuilderDoc* m_pDoc;
+  // The canvas (null once it is destroyed) and the files the last run wrote.
   CFilterBuilderView* m_pView = nullptr;
-  CWaveWnd* m_pDestinationWnd;
-  UINT m_nTemplate;
-  int m_nScope = 0;
-  int m_nToolMode = 0;
-  int m_nToolIndex = 0;
-  int m_bRunning = 0;
-  int m_bStop = 0;
-  int m_nActiveSteps = 0;
-  int m_bFormatsCompatible = 1;
-  // Set while a run goes on with the dialog minimised: the main window's caption shows the percentage.
-  int m_bMinimisedProcessing = 0;
-  DWORD m_nMinimisedAt = 0;
-  CToolTipCtrl m_toolTip;
-  CFilterItem* m_pRunningItem = nullptr;
   std::vector<CString> m_resultFiles;
-  std::vector<int> m_disabled;
-  CString m_strStorePath;
 
  protected:
   BOOL OnInitDialog() override;
@@ -121,6 +105,34 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
   // into the destination; 0 done.
   int RunRange(LPCSTR lpszSource, int a, int b);
   void CheckScope();
+  // Back to the form that opened this one, through the frame's command; none from the browser.
+  void ReturnToPreviousForm();
+  void PostToFrame(UINT nCommand);
+  // Saves, ends with nEnd and opens another form by the frame's nCommand; this form is pushed.
+  void LeaveForForm(int nEnd, UINT nCommand);
+  struct COMMANDROW {
+    int nId;
+    int nCode;
+    void (CFilterBuilderDlg::*pHandler)();
+  };
+  static const COMMANDROW kCommands[];
+  CFilterBuilderDoc* m_pDoc;
+  CWaveWnd* m_pDestinationWnd;
+  UINT m_nTemplate;
+  int m_nScope = 0;
+  int m_nToolMode = 0;
+  int m_nToolIndex = 0;
+  int m_bRunning = 0;
+  int m_bStop = 0;
+  int m_nActiveSteps = 0;
+  int m_bFormatsCompatible = 1;
+  // Set while a run goes on with the dialog minimised: the main window's caption shows the percentage.
+  int m_bMinimisedProcessing = 0;
+  DWORD m_nMinimisedAt = 0;
+  CToolTipCtrl m_toolTip;
+  CFilterItem* m_pRunningItem = nullptr;
+  std::vector<int> m_disabled;
+  CString m_strStorePath;
   CRect m_initialRect;
   BOOL m_bInToolMode = FALSE;
   BOOL m_bInSize = FALSE;

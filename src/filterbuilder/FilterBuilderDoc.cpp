@@ -159,33 +159,80 @@ CString CFilterBuilderDoc::MakeNewName() const
   }
 }
 
-BOOL CFilterBuilderDoc::LoadStore(LPCSTR lpszPath, BOOL bQuiet)
+namespace {
+
+CString ExceptionText(CException* e)
 {
-  m_strLoadError.Empty();
-  if (!FileExists(lpszPath)) {
-    ResetToDefault();
-    return TRUE;
+  char text[256] = "";
+  if (!e->GetErrorMessage(text, sizeof(text))) std::snprintf(text, sizeof(text), "unreadable");
+  e->Delete();
+  return text;
+}
+
+// The reason's words in the message.
+CString DescribeFault(const FilterStoreFault& fault)
+{
+  struct FaultText {
+    FilterStoreError error;
+    LPCSTR lpszFormat;  // %d the filter, %s the detail
+  };
+  static const FaultText kTexts[] = {
+    {FilterStoreError::unreadable, "%s"},
+    {FilterStoreError::dataAfterEnd, "data after the end"},
+    {FilterStoreError::badFilter, "filter %d: %s"},
+  };
+  CString strText;
+  for (const FaultText& t : kTexts) {
+    if (t.error != fault.error) continue;
+    if (fault.error == FilterStoreError::badFilter)
+      strText.Format(t.lpszFormat, fault.nFilter, (LPCSTR)fault.strDetail);
+    else if (fault.error == FilterStoreError::unreadable)
+      strText.Format(t.lpszFormat, (LPCSTR)fault.strDetail);
+    else
+      strText = t.lpszFormat;
   }
-  CString strError;
+  return strText;
+}
+
+}  // namespace
+
+FilterStoreFault CFilterBuilderDoc::ReadStore(LPCSTR lpszPath)
+{
+  using E = FilterStoreError;
   try {
     CFile file;
     if (!file.Open(lpszPath, CFile::modeRead))
       AfxThrowFileException(CFileException::fileNotFound, -1, lpszPath);
     CArchive ar(&file, CArchive::load, 4096);
-    Serialize(ar);
-    if (!ar.IsBufferEmpty() || file.GetPosition() != file.GetLength()) strError = "data after the end";
+    try {
+      Serialize(ar);
+    } catch (CException* e) {
+      return {E::unreadable, LONGLONG(ar.GetLoadPosition()), 0, ExceptionText(e)};
+    }
+    if (!ar.IsBufferEmpty() || file.GetPosition() != file.GetLength())
+      return {E::dataAfterEnd, LONGLONG(ar.GetLoadPosition()), 0, ""};
     ar.Close();
     file.Close();
   } catch (CException* e) {
-    char text[256] = "";
-    if (!e->GetErrorMessage(text, sizeof(text))) std::snprintf(text, sizeof(text), "unreadable");
-    strError = text;
-    e->Delete();
+    return {E::unreadable, 0, 0, ExceptionText(e)};
   }
-  for (int i = 0; strError.IsEmpty() && i < GetCount(); ++i) {
+  for (int i = 0; i < GetCount(); ++i) {
     const CString strCheck = m_filters[size_t(i)]->Check();
-    if (!strCheck.IsEmpty()) strError.Format("filter %d: %s", i + 1, (LPCSTR)strCheck);
+    if (!strCheck.IsEmpty()) return {E::badFilter, 0, i + 1, strCheck};
   }
+  return {};
+}
+
+BOOL CFilterBuilderDoc::LoadStore(LPCSTR lpszPath, BOOL bQuiet)
+{
+  m_strLoadError.Empty();
+  m_loadFault = FilterStoreFault();
+  if (!FileExists(lpszPath)) {
+    ResetToDefault();
+    return TRUE;
+  }
+  m_loadFault = ReadStore(lpszPath);
+  const CString strError = DescribeFault(m_loadFault);
   if (strError.IsEmpty()) {
     if (m_nCurrent < -1 || m_nCurrent >= GetCount()) m_nCurrent = GetCount() > 0 ? 0 : -1;
     if (GetCount() == 0) ResetToDefault();

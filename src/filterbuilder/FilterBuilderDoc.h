@@ -9,6 +9,23 @@
 #include "filterbuilder/Filter.h"
 #include "platform/afxwin/Document.h"
 
+// Why a store was refused.
+enum class FilterStoreError {
+  none,
+  unreadable,    // the archive could not be read (the detail is its exception's text)
+  dataAfterEnd,  // bytes follow the end of the store
+  badFilter,     // a filter's graph does not hold together (the detail is what its check found)
+};
+
+// Why a store was refused, the file offset where reading stopped (for the archive's faults) or the
+// filter (1 the first) whose check failed, and the detail.
+struct FilterStoreFault {
+  FilterStoreError error = FilterStoreError::none;
+  LONGLONG nOffset = 0;
+  int nFilter = 0;
+  CString strDetail;
+};
+
 class CFilterBuilderDoc : public CDocument {
  public:
   CFilterBuilderDoc() = default;
@@ -37,11 +54,18 @@ class CFilterBuilderDoc : public CDocument {
   // Writes the store beside and renames it into place; FALSE (reported) when it could not be written.
   BOOL SaveStore(LPCSTR lpszPath);
   // Why the last LoadStore refused the store; empty when it did not.
-  CString m_strLoadError;
+  const CString& GetLoadError() const { return m_strLoadError; }
+  const FilterStoreFault& GetLoadFault() const { return m_loadFault; }
 
   std::vector<CString> m_names;
   std::vector<CFilter*> m_filters;
   int m_nCurrent = -1;
+
+ private:
+  // The store's filters into this document; the fault when it could not be read whole.
+  FilterStoreFault ReadStore(LPCSTR lpszPath);
+  CString m_strLoadError;
+  FilterStoreFault m_loadFault;
 };
 
 // "orvawin.fbd" in the program folder.

@@ -1,6 +1,7 @@
 #include "filterbuilder/FilterKinds.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -822,60 +823,50 @@ int CDeHumFilterItem::EditProperties(CWnd* pParent)
   return nResult;
 }
 
-int CFilterStereo::EditProperties(CWnd* pParent)
+namespace {
+
+// A page field and the offset of its int in the parameter block.
+struct PAGEFIELD {
+  int* pField;
+  int nOffset;
+};
+
+// The fields from the block, the page alone in the property sheet, and on OK the fields back.
+int EditIntPage(CFilterItem& item, CWnd* pParent, CPropertyPage& page,
+                std::initializer_list<PAGEFIELD> fields)
 {
-  CFBPropPageStereo page;
-  page.m_nInversion = GetInt(0);
+  for (const PAGEFIELD& f : fields) *f.pField = item.GetInt(f.nOffset);
   CFBPropertyDlg sheet("Properties", pParent);
   sheet.AddPage(&page);
   const int nResult = int(sheet.DoModal());
-  if (nResult == IDOK) SetInt(0, page.m_nInversion);
+  if (nResult == IDOK)
+    for (const PAGEFIELD& f : fields) item.SetInt(f.nOffset, *f.pField);
   return nResult;
+}
+
+}  // namespace
+
+int CFilterStereo::EditProperties(CWnd* pParent)
+{
+  CFBPropPageStereo page;
+  return EditIntPage(*this, pParent, page, {{&page.m_nInversion, 0}});
 }
 
 int CFilterMono::EditProperties(CWnd* pParent)
 {
   CFBPropPageMono page;
-  page.m_nBalance = GetInt(0);
-  page.m_bInvertLeft = GetInt(4);
-  page.m_bInvertRight = GetInt(8);
-  CFBPropertyDlg sheet("Properties", pParent);
-  sheet.AddPage(&page);
-  const int nResult = int(sheet.DoModal());
-  if (nResult == IDOK) {
-    SetInt(0, page.m_nBalance);
-    SetInt(4, page.m_bInvertLeft);
-    SetInt(8, page.m_bInvertRight);
-  }
-  return nResult;
+  return EditIntPage(*this, pParent, page,
+                     {{&page.m_nBalance, 0}, {&page.m_bInvertLeft, 4}, {&page.m_bInvertRight, 8}});
 }
 
 int CFilterResample::EditProperties(CWnd* pParent)
 {
   CFBPropPageResample page;
-  page.m_nOrder = GetInt(0);
-  page.m_nRate = GetInt(4);
-  CFBPropertyDlg sheet("Properties", pParent);
-  sheet.AddPage(&page);
-  const int nResult = int(sheet.DoModal());
-  if (nResult == IDOK) {
-    SetInt(0, page.m_nOrder);
-    SetInt(4, page.m_nRate);
-  }
-  return nResult;
+  return EditIntPage(*this, pParent, page, {{&page.m_nOrder, 0}, {&page.m_nRate, 4}});
 }
 
 int CFilterCDFormat::EditProperties(CWnd* pParent)
 {
   CFBPropPageCDFormat page;
-  page.m_nOrder = GetInt(0);
-  page.m_nInversion = GetInt(4);
-  CFBPropertyDlg sheet("Properties", pParent);
-  sheet.AddPage(&page);
-  const int nResult = int(sheet.DoModal());
-  if (nResult == IDOK) {
-    SetInt(0, page.m_nOrder);
-    SetInt(4, page.m_nInversion);
-  }
-  return nResult;
+  return EditIntPage(*this, pParent, page, {{&page.m_nOrder, 0}, {&page.m_nInversion, 4}});
 }

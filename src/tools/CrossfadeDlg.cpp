@@ -142,54 +142,50 @@ void CCrossfadeDlg::SetField(int nID, int nValue)
 
 void CCrossfadeDlg::OnUpdateTime()
 {
-  if (m_bInUpdate || ::GetFocus() != ::GetDlgItem(m_hWnd, 1064)) return;
-  m_bInUpdate = TRUE;
-  int a = GetItemInt(1064);
-  m_nTypedTime = a;
-  if (a < TIME_MIN || a > TIME_MAX) {
-    CString text;
-    text.Format(5198, long(TIME_MIN), long(TIME_MAX));
-    ErrorBox(text);
-    m_nTime = a < TIME_MIN ? TIME_MIN : TIME_MAX;
-    m_nSamples = a < TIME_MIN ? m_nMin : m_nMax;
-    m_nTypedTime = m_nTime;
-    SetItemInt(1064, m_nTime);
-    SetItemInt(1067, m_nSamples);
-    if (CWnd* p = GetDlgItem(1064)) p->SetFocus();
-  } else {
-    m_nTime = a;
-    m_nSamples = int(std::clamp<long long>((long long)m_nRate1 * a / 1000, m_nMin, m_nMax));
-    SetItemInt(1067, m_nSamples);
-  }
-  m_nTypedSamples = m_nSamples;
-  m_bInUpdate = FALSE;
-  UpdateLabels();
-  DiscardAudition();
+  OnUpdateLength(LengthField::time);
 }
 
 void CCrossfadeDlg::OnUpdateSamples()
 {
-  if (m_bInUpdate || ::GetFocus() != ::GetDlgItem(m_hWnd, 1067)) return;
+  OnUpdateLength(LengthField::samples);
+}
+
+// The time (ms) and the sample count are one length: what is typed in one field sets the other; a
+// value out of range is reported and set to the nearer end in both.
+void CCrossfadeDlg::OnUpdateLength(LengthField field)
+{
+  const BOOL bTime = field == LengthField::time;
+  const int nId = bTime ? 1064 : 1067, nOtherId = bTime ? 1067 : 1064;
+  if (m_bInUpdate || ::GetFocus() != ::GetDlgItem(m_hWnd, nId)) return;
+  int& nValue = bTime ? m_nTime : m_nSamples;
+  int& nOther = bTime ? m_nSamples : m_nTime;
+  int& nTyped = bTime ? m_nTypedTime : m_nTypedSamples;
+  int& nOtherTyped = bTime ? m_nTypedSamples : m_nTypedTime;
+  const int nMin = bTime ? int(TIME_MIN) : m_nMin, nMax = bTime ? int(TIME_MAX) : m_nMax;
   m_bInUpdate = TRUE;
-  int a = GetItemInt(1067);
-  m_nTypedSamples = a;
-  if (a < m_nMin || a > m_nMax) {
+  const int a = GetItemInt(nId);
+  nTyped = a;
+  if (a < nMin || a > nMax) {
     CString text;
-    text.Format(5199, long(m_nMin), long(m_nMax));
+    text.Format(bTime ? 5198u : 5199u, long(nMin), long(nMax));
     ErrorBox(text);
-    m_nSamples = a < m_nMin ? m_nMin : m_nMax;
-    m_nTime = a < m_nMin ? TIME_MIN : TIME_MAX;
-    m_nTypedSamples = m_nSamples;
-    SetItemInt(1067, m_nSamples);
-    SetItemInt(1064, m_nTime);
-    if (CWnd* p = GetDlgItem(1067)) p->SetFocus();
+    const BOOL bLow = a < nMin;
+    m_nTime = bLow ? TIME_MIN : TIME_MAX;
+    m_nSamples = bLow ? m_nMin : m_nMax;
+    nTyped = nValue;
+    SetItemInt(nId, nValue);
+    SetItemInt(nOtherId, nOther);
+    if (CWnd* p = GetDlgItem(nId)) p->SetFocus();
   } else {
-    m_nSamples = a;
-    m_nTime =
-      m_nRate1 > 0 ? int(std::clamp<long long>((long long)a * 1000 / m_nRate1, TIME_MIN, TIME_MAX)) : 0;
-    SetItemInt(1064, m_nTime);
+    nValue = a;
+    if (bTime)
+      m_nSamples = int(std::clamp<long long>((long long)m_nRate1 * a / 1000, m_nMin, m_nMax));
+    else
+      m_nTime =
+        m_nRate1 > 0 ? int(std::clamp<long long>((long long)a * 1000 / m_nRate1, TIME_MIN, TIME_MAX)) : 0;
+    SetItemInt(nOtherId, nOther);
   }
-  m_nTypedTime = m_nTime;
+  nOtherTyped = nOther;
   m_bInUpdate = FALSE;
   UpdateLabels();
   DiscardAudition();
@@ -224,18 +220,20 @@ void CCrossfadeDlg::OnVScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
 
 void CCrossfadeDlg::OnLinear()
 {
-  if (IsDlgButtonChecked(1070) != BST_CHECKED) return;
-  m_bLinear = TRUE;
-  m_view.SetLogarithmic(FALSE);
-  m_view.DrawCurve();
-  DiscardAudition();
+  ChooseCurve(1070);
 }
 
 void CCrossfadeDlg::OnLogarithmic()
 {
-  if (IsDlgButtonChecked(1071) != BST_CHECKED) return;
-  m_bLinear = FALSE;
-  m_view.SetLogarithmic(TRUE);
+  ChooseCurve(1071);
+}
+
+// The curve of the radio button nButton (1070 linear, 1071 logarithmic) once it is checked.
+void CCrossfadeDlg::ChooseCurve(int nButton)
+{
+  if (IsDlgButtonChecked(nButton) != BST_CHECKED) return;
+  m_bLinear = nButton == 1070;
+  m_view.SetLogarithmic(!m_bLinear);
   m_view.DrawCurve();
   DiscardAudition();
 }
@@ -245,7 +243,7 @@ void CCrossfadeDlg::OnChangeOutput()
   CMainFrame* pFrame = GetMainFrame();
   for (;;) {
     CString strOld = m_strOutput, strName = m_strOutput;
-    if (!BrowseOutputFile(this, 1061, 5056, strName, FALSE, FALSE)) break;
+    if (!BrowseOutputFile(this, 1061, 5056, strName)) break;
     if (pFrame && pFrame->CheckTwoInputs(m_strInput1, m_strInput2, strName, TRUE, PROBLEM_SAME_INPUTS)) {
       m_strOutput = strOld;
       continue;

@@ -42,6 +42,8 @@ class CCrossfadeDlg : public COwnerDialog {
 
   afx_msg void OnUpdateTime();
   afx_msg void OnUpdateSamples();
+  enum class LengthField { time, samples };
+  void OnUpdateLength(LengthField field);
   afx_msg void OnKillFocusTime();
   afx_msg void OnKillFocusSamples();
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
@@ -49,6 +51,7 @@ class CCrossfadeDlg : public COwnerDialog {
   afx_msg void OnAudition();
   afx_msg void OnLinear();
   afx_msg void OnLogarithmic();
+  void ChooseCurve(int nButton);
 
   CCrossfadeView m_view;
   int m_nMax = 0;

@@ -23,28 +23,9 @@
 
 namespace {
 
-enum { IDS_WINDOW_STAYS_OPEN = 0x7D61 };
-
 void Beep()
 {
   ::MessageBeep(0xFFFFFFFF);
-}
-
-// Closes the window other than pSelf that shows the file; FALSE (after a message) when it stays open.
-BOOL CloseOtherWindowShowing(LPCSTR lpszPath, CWnd* pSelf)
-{
-  CChartHost& host = GetChartHost();
-  CChartWnd* pOther = host.FindChartByPath(lpszPath);
-  if (!pOther || pOther == pSelf) return TRUE;
-  HWND hOther = pOther->m_hWnd;
-  pOther->SendMessage(WM_CLOSE);
-  host.CheckArrangement();
-  PumpMessages();
-  if (!::IsWindow(hOther)) return TRUE;
-  CString text;
-  text.Format(LoadProgramString(IDS_WINDOW_STAYS_OPEN), lpszPath);
-  ErrorBox(text);
-  return FALSE;
 }
 
 BOOL MayReplace(LPCSTR lpszPath)
@@ -452,7 +433,7 @@ void CBinaryWnd::OnSavePasteBuffer()
     ErrorBoxId(5184);
     return;
   }
-  if (!MayReplace(strPath) || !CloseOtherWindowShowing(strPath, this)) return;
+  if (!MayReplace(strPath) || !CloseOtherChartShowing(strPath, this)) return;
   CDetFile out;
   if (!out.Open(strPath, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return;
   CopySampleRange(*pBuffer, out, 0, host.GetDetPasteLength(), 0, TRUE, 0, 100, nullptr);
@@ -471,7 +452,7 @@ BOOL CBinaryWnd::SaveAs(LPCSTR lpszNewPath)
 {
   CString strNew = lpszNewPath;
   if (SamePath(strNew, m_strPath)) return FALSE;
-  if (!CloseOtherWindowShowing(strNew, this)) return FALSE;
+  if (!CloseOtherChartShowing(strNew, this)) return FALSE;
   CString strOld = m_strPath;
   m_file.Close();
   if (CopyFileWithProgress(strOld, strNew) != 0) {
@@ -499,7 +480,7 @@ BOOL CBinaryWnd::RenameFile(LPCSTR lpszNewPath)
 {
   CString strNew = lpszNewPath, strOld = m_strPath;
   if (SamePath(strNew, strOld)) return FALSE;
-  if (!CloseOtherWindowShowing(strNew, this)) return FALSE;
+  if (!CloseOtherChartShowing(strNew, this)) return FALSE;
   m_file.Close();
   if (!ReplaceFile(strOld, strNew)) {
     ReopenFile(strOld);

@@ -5,6 +5,8 @@
 #include "windows/ChartWnd.h"
 #include "windows/WaveWnd.h"
 #include "platform/gdi/Gdi.h"
+#include "ui/MessageBoxes.h"
+#include "ui/MessagePump.h"
 
 namespace {
 CChartHost g_defaultHost;
@@ -14,6 +16,23 @@ CChartHost* g_pHost = &g_defaultHost;
 CChartHost& GetChartHost()
 {
   return *g_pHost;
+}
+
+BOOL CloseOtherChartShowing(LPCSTR lpszPath, CWnd* pSelf)
+{
+  enum { IDS_WINDOW_STAYS_OPEN = 0x7D61 };
+  CChartHost& host = GetChartHost();
+  CChartWnd* pOther = host.FindChartByPath(lpszPath);
+  if (!pOther || pOther == pSelf) return TRUE;
+  HWND hOther = pOther->m_hWnd;
+  pOther->SendMessage(WM_CLOSE);
+  host.CheckArrangement();
+  PumpMessages();
+  if (!::IsWindow(hOther)) return TRUE;
+  CString text;
+  text.Format(LoadProgramString(IDS_WINDOW_STAYS_OPEN), lpszPath);
+  ErrorBox(text);
+  return FALSE;
 }
 
 CChartHost* SetChartHost(CChartHost* pHost)

@@ -143,3 +143,5 @@ class CChartHost {
 CChartHost& GetChartHost();
 // pHost NULL puts the default host back. Returns the host it replaces.
 CChartHost* SetChartHost(CChartHost* pHost);
+// Closes the chart other than pSelf that shows the file; FALSE (after a message) when it stays open.
+BOOL CloseOtherChartShowing(LPCSTR lpszPath, CWnd* pSelf);

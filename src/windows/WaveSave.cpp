@@ -21,25 +21,7 @@
 
 namespace {
 
-enum { IDS_WINDOW_STAYS_OPEN = 0x7D61 };
 const char kWaveFilter[] = "Wave files (*.WAV)|*.wav|";
-
-// Closes the window other than pSelf that shows the file; FALSE (after a message) when it stays open.
-BOOL CloseWindowShowing(LPCSTR lpszPath, CWnd* pSelf)
-{
-  CChartHost& host = GetChartHost();
-  CChartWnd* pOther = host.FindChartByPath(lpszPath);
-  if (!pOther || pOther == pSelf) return TRUE;
-  HWND hOther = pOther->m_hWnd;
-  pOther->SendMessage(WM_CLOSE);
-  host.CheckArrangement();
-  PumpMessages();
-  if (!::IsWindow(hOther)) return TRUE;
-  CString text;
-  text.Format(LoadProgramString(IDS_WINDOW_STAYS_OPEN), lpszPath);
-  ErrorBox(text);
-  return FALSE;
-}
 
 // The save dialog on an initial name; FALSE on Cancel.
 BOOL AskName(CWnd* pOwner, LPCSTR lpszTitle, LPCSTR lpszInitial, CString& strPath)
@@ -107,7 +89,7 @@ BOOL CWaveWnd::SaveAs(LPCSTR lpszNewPath)
   CString strNew = lpszNewPath;
   if (SamePath(strNew, m_strPath)) return TRUE;
   CChartHost& host = GetChartHost();
-  if (!CloseWindowShowing(strNew, this)) return FALSE;
+  if (!CloseOtherChartShowing(strNew, this)) return FALSE;
   CString strOld = m_strPath;
   CWaveHeader layout = m_file.Header();
   int nResult = 1;
@@ -166,7 +148,7 @@ BOOL CWaveWnd::RenameFile(LPCSTR lpszNewPath, BOOL bAsk)
     if (SamePath(strNew, strOld) || !CheckNewSoundName(strNew)) return FALSE;
   }
   if (FileExists(strNew) && !MayReplaceFile(strNew)) return FALSE;
-  if (!CloseWindowShowing(strNew, this)) return FALSE;
+  if (!CloseOtherChartShowing(strNew, this)) return FALSE;
   if (m_bRaw && !EndsWithRaw(strNew)) {
     // Headerless data takes a WAVE header under its new name; the old file goes once that is written.
     if (!SaveAs(strNew)) return FALSE;
@@ -206,7 +188,8 @@ void CWaveWnd::OnSavePasteBuffer()
     ErrorBoxId(5184);
     return;
   }
-  if (!CheckNewSoundName(strPath) || !MayReplaceFile(strPath) || !CloseWindowShowing(strPath, this)) return;
+  if (!CheckNewSoundName(strPath) || !MayReplaceFile(strPath) || !CloseOtherChartShowing(strPath, this))
+    return;
   CStoredSamplesScope stored(pBuffer);
   WriteWaveCopy(*pBuffer, host.GetWavePasteFrames(), strPath);
 }

@@ -115,7 +115,7 @@ TEST_F(FilterStoreTest, RoundTripKeepsFiltersStepsAndFlags)
   ASSERT_TRUE(doc.SaveStore(Path("orvawin.fbd").c_str()));
 
   CFilterBuilderDoc loaded;
-  ASSERT_TRUE(loaded.LoadStore(Path("orvawin.fbd").c_str(), TRUE)) << (LPCSTR)loaded.m_strLoadError;
+  ASSERT_TRUE(loaded.LoadStore(Path("orvawin.fbd").c_str(), TRUE)) << (LPCSTR)loaded.GetLoadError();
   ASSERT_EQ(2, loaded.GetCount());
   EXPECT_EQ("Chain", loaded.m_names[1]);
   EXPECT_EQ(1, loaded.m_nCurrent);
@@ -149,7 +149,7 @@ TEST_F(FilterStoreTest, OlderItemRecordReadsItsRow)
   store.ThreeLinks().L(0);
   Write(Path("orvawin.fbd"), store.v);
   CFilterBuilderDoc doc;
-  ASSERT_TRUE(doc.LoadStore(Path("orvawin.fbd").c_str(), TRUE)) << (LPCSTR)doc.m_strLoadError;
+  ASSERT_TRUE(doc.LoadStore(Path("orvawin.fbd").c_str(), TRUE)) << (LPCSTR)doc.GetLoadError();
   const CFilterItem* pFile = doc.GetFilter()->GetItem(1);
   EXPECT_EQ(1, pFile->m_nRow);
   EXPECT_EQ(0, pFile->m_bBypass);
@@ -159,21 +159,27 @@ TEST_F(FilterStoreTest, OlderItemRecordReadsItsRow)
 
 TEST_F(FilterStoreTest, DamagedStoresAreRefusedAndKept)
 {
+  // The reason; the archive's faults give the offset where reading stopped, a graph's the filter.
+  using E = FilterStoreError;
   struct Case {
     const char* name;
     std::function<void(CFilter&)> damage;
     size_t nCut;
+    size_t nAdd;
+    FilterStoreError error;
+    int nFilter;
   } cases[] = {
     {"cycle",
      [](CFilter& f) {
        f.m_links[CFilter::NEXT][2] = 0;
        f.m_links[CFilter::PREV][0] = 2;
      },
-     0},
-    {"link past the count", [](CFilter& f) { f.m_links[CFilter::NEXT][1] = 7; }, 0},
-    {"prev not mirroring next", [](CFilter& f) { f.m_links[CFilter::PREV][2] = 0; }, 0},
-    {"tail out of range", [](CFilter& f) { f.m_nTail = 9; }, 0},
-    {"truncated", [](CFilter&) {}, 5},
+     0, 0, E::badFilter, 1},
+    {"link past the count", [](CFilter& f) { f.m_links[CFilter::NEXT][1] = 7; }, 0, 0, E::badFilter, 1},
+    {"prev not mirroring next", [](CFilter& f) { f.m_links[CFilter::PREV][2] = 0; }, 0, 0, E::badFilter, 1},
+    {"tail out of range", [](CFilter& f) { f.m_nTail = 9; }, 0, 0, E::badFilter, 1},
+    {"truncated", [](CFilter&) {}, 5, 0, E::unreadable, 0},
+    {"bytes after the end", [](CFilter&) {}, 0, 3, E::dataAfterEnd, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,11 +192,25 @@ TEST_F(FilterStoreTest, DamagedStoresAreRefusedAndKept)
       ASSERT_TRUE(doc.SaveStore(path.c_str()));
     }
     std::vector<uint8_t> bytes = ReadBytes(path);
-    bytes.resize(bytes.size() - c.nCut);
+    const size_t nWhole = bytes.size();
+    bytes.resize(bytes.size() - c.nCut + c.nAdd, 0x55);
     Write(path, bytes);
     CFilterBuilderDoc doc;
     EXPECT_FALSE(doc.LoadStore(path.c_str(), TRUE));
-    EXPECT_FALSE(doc.m_strLoadError.IsEmpty());
+    EXPECT_FALSE(doc.GetLoadError().IsEmpty());
+    EXPECT_EQ(doc.GetLoadFault().error, c.error);
+    EXPECT_EQ(doc.GetLoadFault().nFilter, c.nFilter);
+    // A cut store is read to its end; bytes after the store are found where it ends.
+    const LONGLONG nStop = c.error == E::unreadable     ? LONGLONG(bytes.size())
+                           : c.error == E::dataAfterEnd ? LONGLONG(nWhole)
+                                                        : 0;
+    EXPECT_EQ(doc.GetLoadFault().nOffset, nStop);
+    if (c.error == E::dataAfterEnd) {
+      EXPECT_EQ(doc.GetLoadError(), "data after the end");
+    }
+    if (c.error == E::badFilter) {
+      EXPECT_EQ(std::string(doc.GetLoadError()).rfind("filter 1: ", 0), 0u);
+    }
     EXPECT_EQ(bytes, ReadBytes(path + ".bak")) << "the damaged store is kept whole";
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_EQ(1, doc.GetCount());

@@ -50,6 +50,65 @@ TEST(BuildWaveHeader, GivesTheCanonicalHeaderOfEachLayout)
   }
 }
 
+// The layout checks give the reason and the offset (the partial frame at the data's end, the place in
+// the typed rate), and each reason its message.
+TEST(RawLayout, RefusedLayoutsGiveReasonOffsetAndMessage)
+{
+  using E = RawLayoutError;
+  struct Case {
+    const char* name;
+    RawLayoutFault fault;
+    E error;
+    LONGLONG nOffset;
+    const char* lpszMessage;  // empty: none
+  } cases[] = {
+    {"odd, 8 bits mono", CheckRawLayout(1001, 0, 0), E::none, 0, ""},
+    {"odd, 16 bits mono", CheckRawLayout(1001, 0, 1), E::oddSize, 1000,
+     "The input file \"in.raw\" consists of an odd number of bytes - only the \"8 bits mono\" "
+     "conversion is allowed"},
+    {"odd, 8 bits stereo", CheckRawLayout(7, 1, 0), E::oddSize, 6, nullptr},
+    {"1002, 16 bits stereo", CheckRawLayout(1002, 1, 1), E::notFourSize, 1000,
+     "The input file \"in.raw\" consists of a number of bytes which is not a multiple of 4 - the "
+     "\"16 bits stereo\" is not allowed"},
+    {"1002, 16 bits mono", CheckRawLayout(1002, 0, 1), E::none, 0, ""},
+    {"4 GB and one, 8 bits stereo", CheckRawLayout(0x100000001LL, 1, 0), E::oddSize, 0x100000000LL, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.fault.error, c.error);
+    EXPECT_EQ(c.fault.nOffset, c.nOffset);
+    if (!c.lpszMessage) continue;
+    COrvaMessageBoxScript boxes;
+    ShowRawLayoutFault(c.fault, "/somewhere/in.raw");
+    EXPECT_EQ(boxes.LastText(), c.lpszMessage);
+  }
+
+  struct RateCase {
+    const char* lpszText;
+    E error;
+    LONGLONG nOffset;
+    int nRate;  // after the call, from 7
+  } rates[] = {
+    {"48000", E::none, 0, 48000},     {"48000  ", E::none, 0, 48000}, {"", E::badRate, 0, 7},
+    {"48k", E::badRate, 2, 7},        {"0", E::badRate, 0, 7},        {"-5", E::badRate, 0, 7},
+    {"2147483648", E::badRate, 0, 7}, {"12 34", E::badRate, 3, 7},
+  };
+  for (const RateCase& c : rates) {
+    SCOPED_TRACE(c.lpszText);
+    int nRate = 7;
+    const RawLayoutFault fault = ParseRawRate(c.lpszText, nRate);
+    EXPECT_EQ(fault.error, c.error);
+    EXPECT_EQ(fault.nOffset, c.nOffset);
+    EXPECT_EQ(nRate, c.nRate);
+  }
+  COrvaMessageBoxScript boxes;
+  ShowRawLayoutFault({E::badRate, 2}, "in.raw");
+  ShowRawLayoutFault({E::shorterThanHeader, 10}, "in.raw");
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Value for sampling frequency is not valid.");
+  EXPECT_EQ(boxes.Boxes()[1].text, "The file is shorter than a WAVE header (44 bytes).");
+}
+
 TEST_F(PeripheryTest, RawToWaveToRawGivesTheOriginalBytes)
 {
   std::vector<uint8_t> raw = WriteRaw(Path("take.raw"), 44100);

@@ -212,16 +212,22 @@ TEST_F(AudioTreeTest, DamagedTreeFilesAreRefusedAndKept)
 {
   std::string root = MakeRoot();
   std::vector<uint8_t> good = Bytes(Music("TAPE__.SFM"));
+  // The reason and the offset of the field the reader refused (the record's start when it is short).
+  using E = TreeFileError;
   struct {
     const char* name;
     void (*damage)(std::vector<uint8_t>&);
+    TreeFileError error;
+    LONGLONG nOffset;
   } cases[] = {
-    {"short", [](std::vector<uint8_t>& b) { b.resize(1000); }},
-    {"highest 150", [](std::vector<uint8_t>& b) { PutI16(&b[256], 150); }},
-    {"parent 200", [](std::vector<uint8_t>& b) { PutI16(&b[258 + 50 + 2], 200); }},
-    {"used 7", [](std::vector<uint8_t>& b) { PutI16(&b[258 + 50 + 6], 7); }},
-    {"negative children", [](std::vector<uint8_t>& b) { PutI16(&b[258], -3); }},
-    {"root path without end", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.begin() + 256, 'a'); }},
+    {"short", [](std::vector<uint8_t>& b) { b.resize(1000); }, E::truncated, 0},
+    {"highest 150", [](std::vector<uint8_t>& b) { PutI16(&b[256], 150); }, E::highestOutOfRange, 256},
+    {"parent 200", [](std::vector<uint8_t>& b) { PutI16(&b[258 + 50 + 2], 200); }, E::entryOutOfRange, 310},
+    {"used 7", [](std::vector<uint8_t>& b) { PutI16(&b[258 + 50 + 6], 7); }, E::entryOutOfRange, 314},
+    {"negative children", [](std::vector<uint8_t>& b) { PutI16(&b[258], -3); }, E::entryOutOfRange, 258},
+    {"rating 4", [](std::vector<uint8_t>& b) { PutI16(&b[258 + 990 + 4], 4); }, E::entryOutOfRange, 1252},
+    {"root path without end", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.begin() + 256, 'a'); },
+     E::rootPathUnended, 0},
   };
   for (auto& c : cases) {
     std::vector<uint8_t> b = good;
@@ -231,6 +237,8 @@ TEST_F(AudioTreeTest, DamagedTreeFilesAreRefusedAndKept)
     CSoundFileManager tree;
     EXPECT_EQ(tree.Open(GetSfmPath(root.c_str())), TreeOpenResult::Damaged) << c.name;
     EXPECT_FALSE(tree.IsOpen());
+    EXPECT_EQ(tree.GetOpenFault().error, c.error) << c.name;
+    EXPECT_EQ(tree.GetOpenFault().nOffset, c.nOffset) << c.name;
     EXPECT_EQ(boxes.Boxes().size(), 1u) << c.name;
     EXPECT_EQ(Bytes(Music("TAPE__.SFM")), b) << c.name;
     EXPECT_STREQ(MakeResultFileName(root.c_str(), TRUE), "") << c.name;

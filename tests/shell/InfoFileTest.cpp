@@ -111,21 +111,25 @@ TEST_F(InfoFileTest, DamagedFilesAreRefusedAndChangeNothing)
   ASSERT_TRUE(good.Write(Path("good.INF").c_str()));
   std::vector<uint8_t> base = Bytes(Path("good.INF"));
 
+  // The reason and the offset the reader gives: the block that runs short (0 the version and name,
+  // 144 the rest of the header) or the field out of range.
   struct Case {
     const char* name;
     void (*damage)(std::vector<uint8_t>&);
     InfoReadResult expected;
+    LONGLONG nOffset;
   } cases[] = {
-    {"short version", [](std::vector<uint8_t>& b) { b.resize(100); }, InfoReadResult::Truncated},
-    {"short header", [](std::vector<uint8_t>& b) { b.resize(3000); }, InfoReadResult::Truncated},
-    {"first layout cut", [](std::vector<uint8_t>& b) { b.assign(1000, 'x'); }, InfoReadResult::Truncated},
-    {"33 local kinds", [](std::vector<uint8_t>& b) { b[3892] = 33; }, InfoReadResult::BadLocalKinds},
+    {"short version", [](std::vector<uint8_t>& b) { b.resize(100); }, InfoReadResult::Truncated, 0},
+    {"short header", [](std::vector<uint8_t>& b) { b.resize(3000); }, InfoReadResult::Truncated, 144},
+    {"first layout cut", [](std::vector<uint8_t>& b) { b.assign(1000, 'x'); }, InfoReadResult::Truncated,
+     144},
+    {"33 local kinds", [](std::vector<uint8_t>& b) { b[3892] = 33; }, InfoReadResult::BadLocalKinds, 3892},
     {"count past the records", [](std::vector<uint8_t>& b) { PutI32(&b[3926], 2); },
-     InfoReadResult::BadHistoryCount},
-    {"negative count", [](std::vector<uint8_t>& b) { PutI32(&b[3926], -1); },
-     InfoReadResult::BadHistoryCount},
+     InfoReadResult::BadHistoryCount, 3926},
+    {"negative count", [](std::vector<uint8_t>& b) { PutI32(&b[3926], -1); }, InfoReadResult::BadHistoryCount,
+     3926},
     {"huge count", [](std::vector<uint8_t>& b) { PutI32(&b[3926], 0x7FFFFFFF); },
-     InfoReadResult::BadHistoryCount},
+     InfoReadResult::BadHistoryCount, 3926},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = base;
@@ -134,10 +138,10 @@ TEST_F(InfoFileTest, DamagedFilesAreRefusedAndChangeNothing)
     CInfoFile info;
     info.SetText(INFO_CONTENTS, "before");
     EXPECT_EQ(info.Read(Path("bad.INF").c_str()), c.expected) << c.name;
+    EXPECT_EQ(info.GetReadErrorOffset(), c.nOffset) << c.name;
     EXPECT_STREQ(info.GetText(INFO_CONTENTS), "before") << c.name;
     EXPECT_EQ(info.GetHistoryCount(), 0) << c.name;
   }
-
   // Texts without terminators end within their fields.
   std::vector<uint8_t> b = base;
   std::memset(&b[226], 'z', 128);

@@ -119,3 +119,42 @@ TEST_F(CrossfadeTest, OutputNamingAnInputIsRefusedAndTheJointIsCentredOnTheCurso
   }
   EXPECT_NE(Frame()->FindChildByPath(Path("out.wav").c_str()), nullptr);
 }
+
+TEST_F(CrossfadeTest, TimeAndSamplesFieldsFollowEachOtherAndClampToTheirRange)
+{
+  StartOnInputs(10000, 5000);
+  ASSERT_FALSE(HasFatalFailure());
+  COrvaMessageBoxScript boxes;
+  CCrossfadeDlg::s_bFirstUse = TRUE;
+  struct Case {
+    int nField;
+    const char* lpszTyped;
+    const char* lpszTime;
+    const char* lpszSamples;
+    const char* lpszMessage;  // empty: none
+  } cases[] = {
+    {1064, "500", "500", "4000", ""},
+    {1067, "800", "100", "800", ""},
+    {1064, "25000", "20000", "160000", "The crossfade time must be greater than 0 and smaller than 20000."},
+    {1067, "200000", "20000", "160000",
+     "The number of samples must be larger than 0 and smaller than 160000."},
+  };
+  CDialogScript script;
+  script.Then(11033, [&](HWND hDlg) {
+    for (const Case& c : cases) {
+      const size_t nBoxes = boxes.Boxes().size();
+      ::SetFocus(::GetDlgItem(hDlg, c.nField));
+      CDialogScript::SetText(hDlg, c.nField, c.lpszTyped);
+      OrvaRunUntilIdle();
+      EXPECT_EQ(CDialogScript::GetText(hDlg, 1064), c.lpszTime) << c.nField << " " << c.lpszTyped;
+      EXPECT_EQ(CDialogScript::GetText(hDlg, 1067), c.lpszSamples) << c.nField << " " << c.lpszTyped;
+      if (*c.lpszMessage)
+        EXPECT_EQ(boxes.LastText(), c.lpszMessage);
+      else
+        EXPECT_EQ(boxes.Boxes().size(), nBoxes) << c.lpszTyped;
+    }
+    CDialogScript::Press(hDlg, IDCANCEL);
+  });
+  SendCommand(40041);
+  ASSERT_TRUE(script.Finished());
+}

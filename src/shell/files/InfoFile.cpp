@@ -118,17 +118,24 @@ void CInfoFile::SetI32(int nOffset, LONG nValue)
 
 InfoReadResult CInfoFile::Read(LPCSTR lpszPath)
 {
+  m_readFault = ParseFile(lpszPath);
+  return m_readFault.error;
+}
+
+InfoReadFault CInfoFile::ParseFile(LPCSTR lpszPath)
+{
+  using E = InfoReadResult;
   CDiskFile file;
-  if (!file.Open(lpszPath, DISKFILE_MODE_READ)) return InfoReadResult::CannotOpen;
+  if (!file.Open(lpszPath, DISKFILE_MODE_READ)) return {E::CannotOpen, 0};
   LONGLONG nSize = file.GetSize64();
   BYTE header[INFO_HEADER_SIZE];
   std::memcpy(header, m_header, sizeof header);
-  if (!ReadAll(file, header, 144)) return InfoReadResult::Truncated;
+  if (!ReadAll(file, header, 144)) return {E::Truncated, 0};
   std::vector<WORD> types;
   std::vector<std::unique_ptr<BYTE[]>> blobs;
   if (std::memcmp(header, kVersion, sizeof kVersion) != 0) {
     // The first layout: its file name, then the fields up to the legacy flags.
-    if (!ReadAll(file, header + 144, INFO_FIRST_LAYOUT_SIZE - 144)) return InfoReadResult::Truncated;
+    if (!ReadAll(file, header + 144, INFO_FIRST_LAYOUT_SIZE - 144)) return {E::Truncated, 144};
     // The fields after the legacy flags keep the record's values; the process is the legacy record.
     std::memcpy(header + INFO_FIRST_LAYOUT_SIZE, m_header + INFO_FIRST_LAYOUT_SIZE,
                 INFO_HEADER_SIZE - INFO_FIRST_LAYOUT_SIZE);
@@ -139,19 +146,19 @@ InfoReadResult CInfoFile::Read(LPCSTR lpszPath)
     PutI16(header + INFO_PROCESS, 0);
     header[INFO_LOCAL_COUNT] = 0;
   } else {
-    if (!ReadAll(file, header + 144, INFO_HEADER_SIZE - 144)) return InfoReadResult::Truncated;
+    if (!ReadAll(file, header + 144, INFO_HEADER_SIZE - 144)) return {E::Truncated, 144};
     int nRevision = LeI16(header + INFO_REVISION);
     if (nRevision < 2) header[INFO_LOCAL_COUNT] = 0;
-    if (header[INFO_LOCAL_COUNT] > INFO_MAX_LOCAL_KINDS) return InfoReadResult::BadLocalKinds;
+    if (header[INFO_LOCAL_COUNT] > INFO_MAX_LOCAL_KINDS) return {E::BadLocalKinds, INFO_LOCAL_COUNT};
     if (nRevision > 2) {
       LONG nCount = LeI32(header + INFO_HISTORY_COUNT);
       if (nCount < 0 || nCount > (nSize - INFO_HEADER_SIZE) / INFO_RECORD_SIZE)
-        return InfoReadResult::BadHistoryCount;
+        return {E::BadHistoryCount, INFO_HISTORY_COUNT};
       for (LONG i = 0; i < nCount; ++i) {
         BYTE code[2];
         std::unique_ptr<BYTE[]> blob(new BYTE[HISTORY_STORED_BLOB_SIZE]);
         if (!ReadAll(file, code, 2) || !ReadAll(file, blob.get(), HISTORY_STORED_BLOB_SIZE))
-          return InfoReadResult::Truncated;
+          return {E::Truncated, INFO_HEADER_SIZE + LONGLONG(i) * INFO_RECORD_SIZE};
         types.push_back(WORD(LeI16(code)));
         blobs.push_back(std::move(blob));
       }
@@ -161,7 +168,7 @@ InfoReadResult CInfoFile::Read(LPCSTR lpszPath)
   std::memcpy(m_header, header, sizeof m_header);
   m_types = std::move(types);
   m_blobs = std::move(blobs);
-  return InfoReadResult::Ok;
+  return {};
 }
 
 BOOL CInfoFile::Write(LPCSTR lpszPath)

@@ -50,6 +50,13 @@ enum {
 // Why Read refused a file; the record is then unchanged.
 enum class InfoReadResult { Ok, CannotOpen, Truncated, BadLocalKinds, BadHistoryCount };
 
+// Why Read refused a file and the file offset where it found it: the block that runs short (0 the
+// version and name, 144 the rest of the header, a history record), or the field that is out of range.
+struct InfoReadFault {
+  InfoReadResult error = InfoReadResult::Ok;
+  LONGLONG nOffset = 0;
+};
+
 // The recording device's name while a fresh recording is registered; empty otherwise. New records
 // take it as their sound card.
 extern CString g_strRecordingSoundCard;
@@ -63,6 +70,8 @@ class CInfoFile : public CObject {
 
   // Replaces the record by the file's contents; a damaged file changes nothing. No message.
   InfoReadResult Read(LPCSTR lpszPath);
+  // Where the last Read found its fault (0 when it succeeded).
+  LONGLONG GetReadErrorOffset() const { return m_readFault.nOffset; }
   // As revision 3; a short write shows "Disk full." once. FALSE when the file was not written whole.
   BOOL Write(LPCSTR lpszPath);
   // The file facts of a wave file; a file that cannot be opened leaves them as they were.
@@ -97,12 +106,15 @@ class CInfoFile : public CObject {
   void ShowDialog(CWnd* pParent);
 
  private:
+  // Read's work; the record changes only when the whole file was read.
+  InfoReadFault ParseFile(LPCSTR lpszPath);
   void CopyFrom(const CInfoFile& other);
   static int FieldSize(int nOffset);
 
   BYTE m_header[INFO_HEADER_SIZE];
   std::vector<WORD> m_types;
   std::vector<std::unique_ptr<BYTE[]>> m_blobs;
+  InfoReadFault m_readFault;
 };
 
 // The path up to and including its last '.' (after the last '/') followed by "INF"; FALSE and the out

@@ -110,29 +110,34 @@ void CSoundFileManager::Clear()
   for (SOUNDFILEENTRY& e : m_entries) e = SOUNDFILEENTRY();
 }
 
-BOOL CSoundFileManager::Parse(const BYTE* p)
+TreeFileFault CSoundFileManager::Parse(const BYTE* p)
 {
-  if (!std::memchr(p, 0, TREE_ROOT_PATH_SIZE)) return FALSE;
+  using E = TreeFileError;
+  if (!std::memchr(p, 0, TREE_ROOT_PATH_SIZE)) return {E::rootPathUnended, 0};
   int nHighest = LeI16(p + 256);
-  if (nHighest < -1 || nHighest >= TREE_ENTRY_COUNT) return FALSE;
+  if (nHighest < -1 || nHighest >= TREE_ENTRY_COUNT) return {E::highestOutOfRange, 256};
   SOUNDFILEENTRY entries[TREE_ENTRY_COUNT];
   for (int k = 0; k < TREE_ENTRY_COUNT; ++k) {
-    const BYTE* q = p + 258 + 10 * k;
+    const int nAt = 258 + 10 * k;
+    const BYTE* q = p + nAt;
     SOUNDFILEENTRY& e = entries[k];
     e.nChildren = LeI16(q);
     e.nParent = LeI16(q + 2);
     e.nRating = LeI16(q + 4);
     e.bUsed = LeI16(q + 6);
     e.bDeleted = LeI16(q + 8);
-    if (e.nChildren < 0 || e.nChildren >= TREE_ENTRY_COUNT || e.nParent < -1 ||
-        e.nParent >= TREE_ENTRY_COUNT || e.nRating < 0 || e.nRating > 3 || (e.bUsed & ~1) ||
-        (e.bDeleted & ~1))
-      return FALSE;
+    const int nBadField = e.nChildren < 0 || e.nChildren >= TREE_ENTRY_COUNT ? 0
+                          : e.nParent < -1 || e.nParent >= TREE_ENTRY_COUNT  ? 2
+                          : e.nRating < 0 || e.nRating > 3                   ? 4
+                          : (e.bUsed & ~1)                                   ? 6
+                          : (e.bDeleted & ~1)                                ? 8
+                                                                             : -1;
+    if (nBadField >= 0) return {E::entryOutOfRange, nAt + nBadField};
   }
   m_strRootPath = (LPCSTR)p;
   m_nHighest = nHighest;
   std::copy(entries, entries + TREE_ENTRY_COUNT, m_entries);
-  return TRUE;
+  return {};
 }
 
 void CSoundFileManager::Serialize(BYTE* p) const
@@ -170,10 +175,14 @@ TreeOpenResult CSoundFileManager::Open(LPCSTR lpszName)
   CString strExt = strName.Mid(nStart + strBase.GetLength());
   CString strStem = strBase.Left(6);
   CString strTree = Companion(strFolder + strStem + ".SFM");
+  m_openFault = TreeFileFault();
   if (FileExists(strTree)) {
     BYTE record[TREE_RECORD_SIZE];
     if (!m_file.Open(strTree, DISKFILE_MODE_READWRITE)) return TreeOpenResult::CannotOpen;
-    if (m_file.Read(record, TREE_RECORD_SIZE) != TREE_RECORD_SIZE || !Parse(record)) {
+    m_openFault = m_file.Read(record, TREE_RECORD_SIZE) != TREE_RECORD_SIZE
+                    ? TreeFileFault{TreeFileError::truncated, 0}
+                    : Parse(record);
+    if (m_openFault.error != TreeFileError::none) {
       m_file.Close();
       Clear();
       CString strText;

@@ -35,6 +35,21 @@ CTreeWindows* GetTreeWindows();
 
 enum class TreeOpenResult { Ok, CannotOpen, Damaged };
 
+// Why a tree file was refused as damaged.
+enum class TreeFileError {
+  none,
+  truncated,          // shorter than its record
+  rootPathUnended,    // the root path fills its field without an end
+  highestOutOfRange,  // the highest entry is not -1..99
+  entryOutOfRange,    // an entry's children, parent, rating or flags are out of range
+};
+
+// Why a tree file was refused and the offset of the field (or the record, when it runs short).
+struct TreeFileFault {
+  TreeFileError error = TreeFileError::none;
+  LONGLONG nOffset = 0;
+};
+
 class CSoundFileManager : public CObject {
  public:
   CSoundFileManager();
@@ -45,6 +60,8 @@ class CSoundFileManager : public CObject {
   TreeOpenResult Open(LPCSTR lpszName);
   void Close();
   BOOL IsOpen() const { return m_bOpen; }
+  // Why the last Open found the tree file damaged (none when it did not).
+  const TreeFileFault& GetOpenFault() const { return m_openFault; }
 
   // The first unused entry from 1 to 99; -1 when the tree is full.
   int FindFreeEntry() const;
@@ -71,7 +88,7 @@ class CSoundFileManager : public CObject {
 
  private:
   void Clear();
-  BOOL Parse(const BYTE* pRecord);
+  TreeFileFault Parse(const BYTE* pRecord);
   void Serialize(BYTE* pRecord) const;
   void WriteRecord();
   // Clears a childless entry with its information and detection files, then its deleted ancestors.
@@ -84,6 +101,7 @@ class CSoundFileManager : public CObject {
   CDiskFile m_file;
   BOOL m_bOpen = FALSE;
   CString m_strTreePath;
+  TreeFileFault m_openFault;
 };
 
 // The bare name of a sound file's tree: six characters of its name ('.' and what follows as '_'), ".SFM".
