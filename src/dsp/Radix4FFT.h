@@ -18,6 +18,10 @@ class CRadix4FFT {
   // Forward of the values with their real and imaginary parts exchanged: read with the parts
   // exchanged again, the result is the unscaled inverse transform.
   int ForwardExchanged(const float* pInterleaved);
+  // Forward of N interleaved values into pOut (N interleaved values), each multiplied by
+  // fScale; with bExchange the real and imaginary parts are exchanged on the way in and out
+  // (the inverse transform). pOut may be pInterleaved.
+  void ForwardInterleaved(const float* pInterleaved, float* pOut, float fScale, bool bExchange);
 
   // Builds by instruction set, with the same results: m_nIsa chooses one (-1: the newest the
   // processor has); tests lower it to run the others.
@@ -29,8 +33,9 @@ class CRadix4FFT {
   float* Im(int nBuffer) { return m_workIm[nBuffer]; }
 
  private:
+  int Run(const float* pInterleaved, bool bExchange, float* pOut, float fScale);
   template <int kIsa>
-  int ForwardOn(const float* pInterleaved);
+  int RunOn(const float* pInterleaved, bool bExchange, float* pOut, float fScale);
 
   // Twiddles of the stages of length L = N, N/4, ... down to 8: w^p, w^2p, w^3p of
   // w = e^(-2 pi i / L) for p < L/4, real and imaginary parts.
