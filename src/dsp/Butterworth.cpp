@@ -359,10 +359,10 @@ struct NOTCHRUN {
 
 }  // namespace
 
-void CFilterChannel::SetChannelMode(int nMode)
+void CFilterChannel::SetChannelMode(ChannelMode mode)
 {
-  m_nStride = nMode == 0 ? 1 : 2;
-  m_nStart = nMode == 2 ? 1 : 0;
+  m_nStride = mode == ChannelMode::Mono ? 1 : 2;
+  m_nStart = mode == ChannelMode::Right ? 1 : 0;
 }
 
 int CFilterChannel::SectionCount(int nOrder, int nMax)
@@ -373,9 +373,9 @@ int CFilterChannel::SectionCount(int nOrder, int nMax)
 
 // Low-pass
 
-CButterworthLP* CButterworthLP::Init(int nChannelMode, int nOrder, float w)
+CButterworthLP* CButterworthLP::Init(ChannelMode mode, int nOrder, float w)
 {
-  SetChannelMode(nChannelMode);
+  SetChannelMode(mode);
   m_nOrder = nOrder;
   m_w = w;
   ComputeSections();
@@ -434,9 +434,9 @@ int CButterworthLP::FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, in
 
 // High-pass
 
-CButterworthHP* CButterworthHP::Init(int nChannelMode, int nOrder, float w)
+CButterworthHP* CButterworthHP::Init(ChannelMode mode, int nOrder, float w)
 {
-  SetChannelMode(nChannelMode);
+  SetChannelMode(mode);
   m_nOrder = nOrder;
   m_w = w;
   ComputeSections();
@@ -473,9 +473,9 @@ int CButterworthHP::FilterStereo(CButterworthHP& left, CButterworthHP& right, BO
 
 // Band-pass
 
-CButterworthBP* CButterworthBP::Init(int nChannelMode, int nOrder, float w1, float w2)
+CButterworthBP* CButterworthBP::Init(ChannelMode mode, int nOrder, float w1, float w2)
 {
-  SetChannelMode(nChannelMode);
+  SetChannelMode(mode);
   m_nOrder = nOrder;
   m_w1 = w1;
   m_w2 = w2;
@@ -517,9 +517,9 @@ int CButterworthBP::FilterStereo(CButterworthBP& left, CButterworthBP& right, BO
 
 // Band-stop
 
-CButterworthBS* CButterworthBS::Init(int nChannelMode, int nOrder, float w1, float w2)
+CButterworthBS* CButterworthBS::Init(ChannelMode mode, int nOrder, float w1, float w2)
 {
-  SetChannelMode(nChannelMode);
+  SetChannelMode(mode);
   m_nOrder = nOrder;
   m_w1 = w1;
   m_w2 = w2;
@@ -557,9 +557,9 @@ int CButterworthBS::FilterStereo(CButterworthBS& left, CButterworthBS& right, BO
 
 // Notch
 
-CNotchSection* CNotchSection::Init(int nChannelMode, int nOrder, double w, double q)
+CNotchSection* CNotchSection::Init(ChannelMode mode, int nOrder, double w, double q)
 {
-  SetChannelMode(nChannelMode);
+  SetChannelMode(mode);
   m_nOrder = nOrder;
   m_w = float(w);
   m_q = float(q);
