@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "dsp/Vec4.h"
 
@@ -59,10 +60,74 @@ inline float RunChain(const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s, int n, flo
   return RunChainOf<K>(c, s, n, x);
 }
 
+// A cascade of N sections with its coefficients and state copied into locals for a run, so
+// that they stay in registers: the operations of RunChain, section by section.
 template <Kind K, int N>
-inline float RunChainFixed(const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s, float x)
+struct CHAINRUN {
+  float alpha[N], beta[N], gamma[N];
+  float x1, x2, y1[N], y2[N];
+
+  CHAINRUN(const BUTTERWORTHCHAIN& c, const BUTTERWORTHSTATE& s) : x1(s.x1), x2(s.x2)
+  {
+    for (int j = 0; j < N; ++j) {
+      alpha[j] = c.alpha[j];
+      beta[j] = c.beta[j];
+      gamma[j] = c.gamma[j];
+      y1[j] = s.y1[j];
+      y2[j] = s.y2[j];
+    }
+  }
+  void Save(BUTTERWORTHSTATE& s) const
+  {
+    s.x1 = x1;
+    s.x2 = x2;
+    for (int j = 0; j < N; ++j) {
+      s.y1[j] = y1[j];
+      s.y2[j] = y2[j];
+    }
+  }
+  float Step(float x) { return Steps(x, std::make_index_sequence<N>()); }
+
+ private:
+  template <size_t... J>
+  float Steps(float x, std::index_sequence<J...>)
+  {
+    const float two = K == LOWPASS ? 2.0f : -2.0f;
+    float p1 = x1, p2 = x2;
+    x2 = x1;
+    x1 = x;
+    ((x = Section<J>(two, x, p1, p2)), ...);
+    return x;
+  }
+  template <size_t J>
+  float Section(float two, float x, float& p1, float& p2)
+  {
+    const float y = 2.0f * (alpha[J] * (x + two * p1 + p2) + gamma[J] * y1[J] - beta[J] * y2[J]);
+    p1 = y1[J];
+    p2 = y2[J];
+    y2[J] = y1[J];
+    y1[J] = y;
+    return y;
+  }
+};
+
+// Calls f with std::integral_constant<int, N> for the usual section counts N (1, 2, 4, 7),
+// else with N = 0.
+template <typename F>
+int WithSectionCount(int n, F f)
 {
-  return RunChain<K>(c, s, N, x);
+  switch (n) {
+    case 1:
+      return f(std::integral_constant<int, 1>());
+    case 2:
+      return f(std::integral_constant<int, 2>());
+    case 4:
+      return f(std::integral_constant<int, 4>());
+    case 7:
+      return f(std::integral_constant<int, 7>());
+    default:
+      return f(std::integral_constant<int, 0>());
+  }
 }
 
 // The coefficients and state of a left and a right cascade in lanes 0 and 1.
@@ -217,25 +282,20 @@ template <Kind K>
 int FilterChain(BOOL b16Bit, const CFilterChannel& ch, const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s,
                 const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset)
 {
-  switch (ch.m_nSections) {
-    case 1:
-      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                          [&](float x) { return RunChainFixed<K, 1>(c, s, x); });
-    case 2:
-      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                          [&](float x) { return RunChainFixed<K, 2>(c, s, x); });
-    case 4:
-      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                          [&](float x) { return RunChainFixed<K, 4>(c, s, x); });
-    case 7:
-      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                          [&](float x) { return RunChainFixed<K, 7>(c, s, x); });
-    default: {
+  return WithSectionCount(ch.m_nSections, [&](auto fixed) {
+    constexpr int N = decltype(fixed)::value;
+    if constexpr (N == 0) {
       const int n = ch.m_nSections;
       return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
                           [&](float x) { return RunChain<K>(c, s, n, x); });
+    } else {
+      CHAINRUN<K, N> run(c, s);
+      const int clipped =
+        RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) { return run.Step(x); });
+      run.Save(s);
+      return clipped;
     }
-  }
+  });
 }
 
 // Left and right each on their own when their designs differ in length; otherwise the pair run.
@@ -420,7 +480,7 @@ int CButterworthLP::FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, in
   int clipped = 0;
   for (int k = 0, idx = m_nStart; k < nFrames; ++k, idx += m_nStride) {
     const float y =
-      RunChainFixed<LOWPASS, 4>(m_chain, m_state, ReadSample(b16Bit, pIn, nInOffset + idx) * fGain);
+      RunChain<LOWPASS>(m_chain, m_state, 4, ReadSample(b16Bit, pIn, nInOffset + idx) * fGain);
     float& acc = pAcc[nAccOffset + idx];
     if (nMode == 0)
       acc = y;
@@ -501,9 +561,22 @@ void CButterworthBP::Reset()
 int CButterworthBP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
                            int nOutOffset)
 {
-  const int n = m_nSections;
-  return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
-    return RunChain<HIGHPASS>(m_highChain, m_highState, n, RunChain<LOWPASS>(m_lowChain, m_lowState, n, x));
+  return WithSectionCount(m_nSections, [&](auto fixed) {
+    constexpr int N = decltype(fixed)::value;
+    if constexpr (N == 0) {
+      const int n = m_nSections;
+      return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
+        return RunChain<HIGHPASS>(m_highChain, m_highState, n, RunChain<LOWPASS>(m_lowChain, m_lowState, n, x));
+      });
+    } else {
+      CHAINRUN<LOWPASS, N> low(m_lowChain, m_lowState);
+      CHAINRUN<HIGHPASS, N> high(m_highChain, m_highState);
+      const int clipped = RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                                       [&](float x) { return high.Step(low.Step(x)); });
+      low.Save(m_lowState);
+      high.Save(m_highState);
+      return clipped;
+    }
   });
 }
 
@@ -539,11 +612,27 @@ void CButterworthBS::ComputeSections()
 int CButterworthBS::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
                            int nOutOffset)
 {
-  const int n = m_nSections;
-  return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
-    const float low = RunChain<LOWPASS>(m_lowChain, m_lowState, n, x);
-    const float high = RunChain<HIGHPASS>(m_highChain, m_highState, n, x);
-    return low + high;
+  return WithSectionCount(m_nSections, [&](auto fixed) {
+    constexpr int N = decltype(fixed)::value;
+    if constexpr (N == 0) {
+      const int n = m_nSections;
+      return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
+        const float low = RunChain<LOWPASS>(m_lowChain, m_lowState, n, x);
+        const float high = RunChain<HIGHPASS>(m_highChain, m_highState, n, x);
+        return low + high;
+      });
+    } else {
+      CHAINRUN<LOWPASS, N> low(m_lowChain, m_lowState);
+      CHAINRUN<HIGHPASS, N> high(m_highChain, m_highState);
+      const int clipped = RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
+        const float l = low.Step(x);
+        const float h = high.Step(x);
+        return l + h;
+      });
+      low.Save(m_lowState);
+      high.Save(m_highState);
+      return clipped;
+    }
   });
 }
 
