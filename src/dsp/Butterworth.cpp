@@ -61,13 +61,15 @@ inline float RunChain(const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s, int n, flo
 }
 
 // A cascade of N sections with its coefficients and state copied into locals for a run, so
-// that they stay in registers: the operations of RunChain, section by section.
-template <Kind K, int N>
+// that they stay in registers: the operations of RunChainOf, section by section. T is float
+// for one channel, or a vector whose lanes are channels.
+template <Kind K, int N, typename T = float>
 struct CHAINRUN {
-  float alpha[N], beta[N], gamma[N];
-  float x1, x2, y1[N], y2[N];
+  T alpha[N], beta[N], gamma[N];
+  T x1, x2, y1[N], y2[N];
 
-  CHAINRUN(const BUTTERWORTHCHAIN& c, const BUTTERWORTHSTATE& s) : x1(s.x1), x2(s.x2)
+  template <typename Chain, typename State>
+  CHAINRUN(const Chain& c, const State& s) : x1(s.x1), x2(s.x2)
   {
     for (int j = 0; j < N; ++j) {
       alpha[j] = c.alpha[j];
@@ -77,7 +79,8 @@ struct CHAINRUN {
       y2[j] = s.y2[j];
     }
   }
-  void Save(BUTTERWORTHSTATE& s) const
+  template <typename State>
+  void Save(State& s) const
   {
     s.x1 = x1;
     s.x2 = x2;
@@ -86,23 +89,23 @@ struct CHAINRUN {
       s.y2[j] = y2[j];
     }
   }
-  float Step(float x) { return Steps(x, std::make_index_sequence<N>()); }
+  T Step(T x) { return Steps(x, std::make_index_sequence<N>()); }
 
  private:
   template <size_t... J>
-  float Steps(float x, std::index_sequence<J...>)
+  T Steps(T x, std::index_sequence<J...>)
   {
     const float two = K == LOWPASS ? 2.0f : -2.0f;
-    float p1 = x1, p2 = x2;
+    T p1 = x1, p2 = x2;
     x2 = x1;
     x1 = x;
     ((x = Section<J>(two, x, p1, p2)), ...);
     return x;
   }
   template <size_t J>
-  float Section(float two, float x, float& p1, float& p2)
+  T Section(float two, T x, T& p1, T& p2)
   {
-    const float y = 2.0f * (alpha[J] * (x + two * p1 + p2) + gamma[J] * y1[J] - beta[J] * y2[J]);
+    const T y = 2.0f * (alpha[J] * (x + two * p1 + p2) + gamma[J] * y1[J] - beta[J] * y2[J]);
     p1 = y1[J];
     p2 = y2[J];
     y2[J] = y1[J];
@@ -251,29 +254,19 @@ int FilterChainPair(BOOL b16Bit, int nSections, const BUTTERWORTHCHAIN& cl, BUTT
   PAIRSTATE s;
   JoinChains(cl, cr, nSections, c);
   JoinStates(sl, sr, nSections, s);
-  auto run = [&](auto fixed) {
-    const int n = decltype(fixed)::value ? int(decltype(fixed)::value) : nSections;
-    return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                            [&](float a, float b) { return RunChainOf<K>(c, s, n, Pair(a, b)); });
-  };
-  int clipped;
-  switch (nSections) {
-    case 1:
-      clipped = run(std::integral_constant<int, 1>());
-      break;
-    case 2:
-      clipped = run(std::integral_constant<int, 2>());
-      break;
-    case 4:
-      clipped = run(std::integral_constant<int, 4>());
-      break;
-    case 7:
-      clipped = run(std::integral_constant<int, 7>());
-      break;
-    default:
-      clipped = run(std::integral_constant<int, 0>());
-      break;
-  }
+  const int clipped = WithSectionCount(nSections, [&](auto fixed) {
+    constexpr int N = decltype(fixed)::value;
+    if constexpr (N == 0) {
+      return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                              [&](float a, float b) { return RunChainOf<K>(c, s, nSections, Pair(a, b)); });
+    } else {
+      CHAINRUN<K, N, v4sf> run(c, s);
+      const int clipped = RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                                           [&](float a, float b) { return run.Step(Pair(a, b)); });
+      run.Save(s);
+      return clipped;
+    }
+  });
   SplitStates(s, nSections, sl, sr);
   return clipped;
 }
@@ -323,14 +316,32 @@ int FilterBandPair(BOOL b16Bit, CButterworthBP& l, CButterworthBP& r, const void
   JoinChains(l.m_highChain, r.m_highChain, n, highC);
   JoinStates(l.m_lowState, r.m_lowState, n, lowS);
   JoinStates(l.m_highState, r.m_highState, n, highS);
-  const int clipped =
-    RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
-      const v4sf x = Pair(a, b);
-      if (C == CASCADE) return RunChainOf<HIGHPASS>(highC, highS, n, RunChainOf<LOWPASS>(lowC, lowS, n, x));
-      const v4sf low = RunChainOf<LOWPASS>(lowC, lowS, n, x);
-      const v4sf high = RunChainOf<HIGHPASS>(highC, highS, n, x);
-      return low + high;
-    });
+  const int clipped = WithSectionCount(n, [&](auto fixed) {
+    constexpr int N = decltype(fixed)::value;
+    if constexpr (N == 0) {
+      return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
+        const v4sf x = Pair(a, b);
+        if (C == CASCADE) return RunChainOf<HIGHPASS>(highC, highS, n, RunChainOf<LOWPASS>(lowC, lowS, n, x));
+        const v4sf low = RunChainOf<LOWPASS>(lowC, lowS, n, x);
+        const v4sf high = RunChainOf<HIGHPASS>(highC, highS, n, x);
+        return low + high;
+      });
+    } else {
+      CHAINRUN<LOWPASS, N, v4sf> low(lowC, lowS);
+      CHAINRUN<HIGHPASS, N, v4sf> high(highC, highS);
+      const int clipped =
+        RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
+          const v4sf x = Pair(a, b);
+          if (C == CASCADE) return high.Step(low.Step(x));
+          const v4sf l = low.Step(x);
+          const v4sf h = high.Step(x);
+          return l + h;
+        });
+      low.Save(lowS);
+      high.Save(highS);
+      return clipped;
+    }
+  });
   SplitStates(lowS, n, l.m_lowState, r.m_lowState);
   SplitStates(highS, n, l.m_highState, r.m_highState);
   return clipped;
