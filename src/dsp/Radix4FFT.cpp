@@ -181,7 +181,7 @@ struct JoinedOut {
 // values (kFromFrame, with the parts exchanged for kExchange) or split arrays.
 template <typename V, bool kFromFrame, bool kExchange>
 ORVA_INLINE void FirstStage(const float* pFrame, const float* xr, const float* xi, float* yr, float* yi, int N,
-                            const float* const* tw)
+                            const float* tw)
 {
   const int m = N / 4;
   for (int p = 0; p < m; p += kWidth<V>) {
@@ -196,9 +196,10 @@ ORVA_INLINE void FirstStage(const float* pFrame, const float* xr, const float* x
     }
     CPXV<V> y0, y1, y2, y3;
     Butterfly4C(x[0], x[1], x[2], x[3], y0, y1, y2, y3);
-    y1 = MulC(y1, LoadV<V>(tw[0] + p), LoadV<V>(tw[1] + p));
-    y2 = MulC(y2, LoadV<V>(tw[2] + p), LoadV<V>(tw[3] + p));
-    y3 = MulC(y3, LoadV<V>(tw[4] + p), LoadV<V>(tw[5] + p));
+    const float* w = tw + (p / 8) * 48 + p % 8;
+    y1 = MulC(y1, LoadV<V>(w), LoadV<V>(w + 8));
+    y2 = MulC(y2, LoadV<V>(w + 16), LoadV<V>(w + 24));
+    y3 = MulC(y3, LoadV<V>(w + 32), LoadV<V>(w + 40));
     StoreTransposed(yr + 4 * p, y0.r, y1.r, y2.r, y3.r);
     StoreTransposed(yi + 4 * p, y0.i, y1.i, y2.i, y3.i);
   }
@@ -358,6 +359,8 @@ void CRadix4FFT::SetSize(int nPoints)
     }
     offset += L / 4;
   }
+  for (int p = 0; p < nPoints / 4; ++p)
+    for (int c = 0; c < 6; ++c) m_firstTwiddles[(p / 8) * 48 + c * 8 + p % 8] = m_stageTwiddles[c][p];
 }
 
 int CRadix4FFT::SupportedIsa()
@@ -408,18 +411,18 @@ int CRadix4FFT::RunOn(const float* pFrame, bool bExchange, float* pOut, float fS
   float* const yi = m_workIm[1];
   if (N >= 4 * kWidth<VFirst>) {
     if (!pFrame)
-      FirstStage<VFirst, false, false>(nullptr, m_workRe[0], m_workIm[0], yr, yi, N, tw);
+      FirstStage<VFirst, false, false>(nullptr, m_workRe[0], m_workIm[0], yr, yi, N, m_firstTwiddles);
     else if (bExchange)
-      FirstStage<VFirst, true, true>(pFrame, nullptr, nullptr, yr, yi, N, tw);
+      FirstStage<VFirst, true, true>(pFrame, nullptr, nullptr, yr, yi, N, m_firstTwiddles);
     else
-      FirstStage<VFirst, true, false>(pFrame, nullptr, nullptr, yr, yi, N, tw);
+      FirstStage<VFirst, true, false>(pFrame, nullptr, nullptr, yr, yi, N, m_firstTwiddles);
   } else {
     if (!pFrame)
-      FirstStage<v4sf, false, false>(nullptr, m_workRe[0], m_workIm[0], yr, yi, N, tw);
+      FirstStage<v4sf, false, false>(nullptr, m_workRe[0], m_workIm[0], yr, yi, N, m_firstTwiddles);
     else if (bExchange)
-      FirstStage<v4sf, true, true>(pFrame, nullptr, nullptr, yr, yi, N, tw);
+      FirstStage<v4sf, true, true>(pFrame, nullptr, nullptr, yr, yi, N, m_firstTwiddles);
     else
-      FirstStage<v4sf, true, false>(pFrame, nullptr, nullptr, yr, yi, N, tw);
+      FirstStage<v4sf, true, false>(pFrame, nullptr, nullptr, yr, yi, N, m_firstTwiddles);
   }
   int in = 1, offset = N / 4, s = 4, L = N / 4;
   for (; L > 8; L /= 4, s *= 4) {

@@ -42,6 +42,9 @@ class CRadix4FFT {
   enum { STAGE_TWIDDLES = 684 };
   int m_nPoints = 0;
   alignas(16) float m_stageTwiddles[6][STAGE_TWIDDLES] = {};
+  // The first stage's twiddles (those of length N) by blocks of eight p, the six parts of
+  // each block one after the other: one stream for the first stage to read.
+  alignas(32) float m_firstTwiddles[6 * MAX_POINTS / 4] = {};
   alignas(16) float m_workRe[2][MAX_POINTS] = {};
   alignas(16) float m_workIm[2][MAX_POINTS] = {};
 };
