@@ -1,7 +1,8 @@
 // Forward complex FFT of 16 to 2048 points (powers of two), X(k) = sum x(t) e^(-2 pi i t k / N),
-// by radix-4 Stockham stages in four vector lanes on split real and imaginary arrays, natural
-// order in and out. The core of CRealFFT (a real frame as N = n/2 complex points) and of
-// CComplexFFT.
+// by radix-4 Stockham stages in vector lanes (four, or eight where the processor has AVX2) on
+// split real and imaginary arrays, natural order in and out; when log2 N is odd the last
+// radix-4 stage and the radix-2 one run together. The core of CRealFFT (a real frame as
+// N = n/2 complex points) and of CComplexFFT.
 #pragma once
 
 class CRadix4FFT {
