@@ -283,8 +283,8 @@ int FilterChain(BOOL b16Bit, const CFilterChannel& ch, const BUTTERWORTHCHAIN& c
                           [&](float x) { return RunChain<K>(c, s, n, x); });
     } else {
       CHAINRUN<K, N> run(c, s);
-      const int clipped =
-        RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) { return run.Step(x); });
+      const int clipped = RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                                       [&](float x) { return run.Step(x); });
       run.Save(s);
       return clipped;
     }
@@ -490,8 +490,7 @@ int CButterworthLP::FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, in
   m_b16Bit = b16Bit;
   int clipped = 0;
   for (int k = 0, idx = m_nStart; k < nFrames; ++k, idx += m_nStride) {
-    const float y =
-      RunChain<LOWPASS>(m_chain, m_state, 4, ReadSample(b16Bit, pIn, nInOffset + idx) * fGain);
+    const float y = RunChain<LOWPASS>(m_chain, m_state, 4, ReadSample(b16Bit, pIn, nInOffset + idx) * fGain);
     float& acc = pAcc[nAccOffset + idx];
     if (nMode == 0)
       acc = y;
@@ -577,7 +576,8 @@ int CButterworthBP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFra
     if constexpr (N == 0) {
       const int n = m_nSections;
       return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
-        return RunChain<HIGHPASS>(m_highChain, m_highState, n, RunChain<LOWPASS>(m_lowChain, m_lowState, n, x));
+        return RunChain<HIGHPASS>(m_highChain, m_highState, n,
+                                  RunChain<LOWPASS>(m_lowChain, m_lowState, n, x));
       });
     } else {
       CHAINRUN<LOWPASS, N> low(m_lowChain, m_lowState);
@@ -635,11 +635,12 @@ int CButterworthBS::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFra
     } else {
       CHAINRUN<LOWPASS, N> low(m_lowChain, m_lowState);
       CHAINRUN<HIGHPASS, N> high(m_highChain, m_highState);
-      const int clipped = RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
-        const float l = low.Step(x);
-        const float h = high.Step(x);
-        return l + h;
-      });
+      const int clipped =
+        RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
+          const float l = low.Step(x);
+          const float h = high.Step(x);
+          return l + h;
+        });
       low.Save(m_lowState);
       high.Save(m_highState);
       return clipped;

@@ -142,8 +142,10 @@ ORVA_INLINE void StoreTransposed(float* y, v4sf a, v4sf b, v4sf c, v4sf d)
   // Four-by-four within each half (j and j + 4 side by side), then the halves joined.
   const v8sf t0 = Shuffle8<0, 8, 1, 9, 4, 12, 5, 13>(a, b), t1 = Shuffle8<2, 10, 3, 11, 6, 14, 7, 15>(a, b);
   const v8sf t2 = Shuffle8<0, 8, 1, 9, 4, 12, 5, 13>(c, d), t3 = Shuffle8<2, 10, 3, 11, 6, 14, 7, 15>(c, d);
-  const v8sf j04 = Shuffle8<0, 1, 8, 9, 4, 5, 12, 13>(t0, t2), j15 = Shuffle8<2, 3, 10, 11, 6, 7, 14, 15>(t0, t2);
-  const v8sf j26 = Shuffle8<0, 1, 8, 9, 4, 5, 12, 13>(t1, t3), j37 = Shuffle8<2, 3, 10, 11, 6, 7, 14, 15>(t1, t3);
+  const v8sf j04 = Shuffle8<0, 1, 8, 9, 4, 5, 12, 13>(t0, t2),
+             j15 = Shuffle8<2, 3, 10, 11, 6, 7, 14, 15>(t0, t2);
+  const v8sf j26 = Shuffle8<0, 1, 8, 9, 4, 5, 12, 13>(t1, t3),
+             j37 = Shuffle8<2, 3, 10, 11, 6, 7, 14, 15>(t1, t3);
   StoreV(y, Shuffle8<0, 1, 2, 3, 8, 9, 10, 11>(j04, j15));
   StoreV(y + 8, Shuffle8<0, 1, 2, 3, 8, 9, 10, 11>(j26, j37));
   StoreV(y + 16, Shuffle8<4, 5, 6, 7, 12, 13, 14, 15>(j04, j15));
@@ -180,8 +182,8 @@ struct JoinedOut {
 // 4p .. 4p + 3 (a transposition of the four results). The input is the frame's interleaved
 // values (kFromFrame, with the parts exchanged for kExchange) or split arrays.
 template <typename V, bool kFromFrame, bool kExchange>
-ORVA_INLINE void FirstStage(const float* pFrame, const float* xr, const float* xi, float* yr, float* yi, int N,
-                            const float* tw)
+ORVA_INLINE void FirstStage(const float* pFrame, const float* xr, const float* xi, float* yr, float* yi,
+                            int N, const float* tw)
 {
   const int m = N / 4;
   for (int p = 0; p < m; p += kWidth<V>) {
@@ -248,7 +250,8 @@ ORVA_INLINE v8sf SplatPair(const float* t)
 }
 ORVA_INLINE CPXV<v8sf> LowFrom(CPXV<v8sf> lo, CPXV<v8sf> v)
 {
-  return CPXV<v8sf>{Shuffle8<0, 1, 2, 3, 12, 13, 14, 15>(lo.r, v.r), Shuffle8<0, 1, 2, 3, 12, 13, 14, 15>(lo.i, v.i)};
+  return CPXV<v8sf>{Shuffle8<0, 1, 2, 3, 12, 13, 14, 15>(lo.r, v.r),
+                    Shuffle8<0, 1, 2, 3, 12, 13, 14, 15>(lo.i, v.i)};
 }
 ORVA_INLINE void StorePairs(float* y, v8sf a, v8sf b, v8sf c, v8sf d)
 {
@@ -257,16 +260,16 @@ ORVA_INLINE void StorePairs(float* y, v8sf a, v8sf b, v8sf c, v8sf d)
   StoreV(y + 16, Shuffle8<4, 5, 6, 7, 12, 13, 14, 15>(a, b));
   StoreV(y + 24, Shuffle8<4, 5, 6, 7, 12, 13, 14, 15>(c, d));
 }
-[[maybe_unused]] ORVA_INLINE void PairStage(const float* xr, const float* xi, float* yr, float* yi, int m, const float* const* tw,
-                           int offset)
+[[maybe_unused]] ORVA_INLINE void PairStage(const float* xr, const float* xi, float* yr, float* yi, int m,
+                                            const float* const* tw, int offset)
 {
   const int sm = 4 * m;
   for (int p = 0; p < m; p += 2) {
     const int a0 = 4 * p;
     CPXV<v8sf> v0, v1, v2, v3;
     Butterfly4C(LoadC<v8sf>(xr + a0, xi + a0), LoadC<v8sf>(xr + a0 + sm, xi + a0 + sm),
-                LoadC<v8sf>(xr + a0 + 2 * sm, xi + a0 + 2 * sm), LoadC<v8sf>(xr + a0 + 3 * sm, xi + a0 + 3 * sm),
-                v0, v1, v2, v3);
+                LoadC<v8sf>(xr + a0 + 2 * sm, xi + a0 + 2 * sm),
+                LoadC<v8sf>(xr + a0 + 3 * sm, xi + a0 + 3 * sm), v0, v1, v2, v3);
     CPXV<v8sf> t1 = MulC(v1, SplatPair(tw[0] + offset + p), SplatPair(tw[1] + offset + p));
     CPXV<v8sf> t2 = MulC(v2, SplatPair(tw[2] + offset + p), SplatPair(tw[3] + offset + p));
     CPXV<v8sf> t3 = MulC(v3, SplatPair(tw[4] + offset + p), SplatPair(tw[5] + offset + p));
@@ -286,8 +289,9 @@ ORVA_INLINE void LastRadix4(const float* xr, const float* xi, const Out& out, in
 {
   for (int q = 0; q < s; q += kWidth<V>) {
     CPXV<V> v0, v1, v2, v3;
-    Butterfly4C(LoadC<V>(xr + q, xi + q), LoadC<V>(xr + s + q, xi + s + q), LoadC<V>(xr + 2 * s + q, xi + 2 * s + q),
-                LoadC<V>(xr + 3 * s + q, xi + 3 * s + q), v0, v1, v2, v3);
+    Butterfly4C(LoadC<V>(xr + q, xi + q), LoadC<V>(xr + s + q, xi + s + q),
+                LoadC<V>(xr + 2 * s + q, xi + 2 * s + q), LoadC<V>(xr + 3 * s + q, xi + 3 * s + q), v0, v1,
+                v2, v3);
     out.Put(q, v0);
     out.Put(s + q, v1);
     out.Put(2 * s + q, v2);
@@ -307,9 +311,11 @@ ORVA_INLINE void LastRadix8(const float* xr, const float* xi, const Out& out, in
   for (int q = 0; q < s; q += kWidth<V>) {
     CPXV<V> u0, u1, u2, u3, v0, v1, v2, v3;
     Butterfly4C(LoadC<V>(xr + q, xi + q), LoadC<V>(xr + 2 * s + q, xi + 2 * s + q),
-                LoadC<V>(xr + 4 * s + q, xi + 4 * s + q), LoadC<V>(xr + 6 * s + q, xi + 6 * s + q), u0, u1, u2, u3);
+                LoadC<V>(xr + 4 * s + q, xi + 4 * s + q), LoadC<V>(xr + 6 * s + q, xi + 6 * s + q), u0, u1,
+                u2, u3);
     Butterfly4C(LoadC<V>(xr + s + q, xi + s + q), LoadC<V>(xr + 3 * s + q, xi + 3 * s + q),
-                LoadC<V>(xr + 5 * s + q, xi + 5 * s + q), LoadC<V>(xr + 7 * s + q, xi + 7 * s + q), v0, v1, v2, v3);
+                LoadC<V>(xr + 5 * s + q, xi + 5 * s + q), LoadC<V>(xr + 7 * s + q, xi + 7 * s + q), v0, v1,
+                v2, v3);
     v1 = MulC(v1, w1r, w1i);
     v2 = MulC(v2, w2r, w2i);
     v3 = MulC(v3, w3r, w3i);
@@ -325,8 +331,8 @@ ORVA_INLINE void LastRadix8(const float* xr, const float* xi, const Out& out, in
 }
 
 template <class Out>
-ORVA_INLINE void LastStages(const float* xr, const float* xi, const Out& out, int L, int s, const float* const* tw,
-                            int offset)
+ORVA_INLINE void LastStages(const float* xr, const float* xi, const Out& out, int L, int s,
+                            const float* const* tw, int offset)
 {
   if (L == 8) {
     if (s >= 8)

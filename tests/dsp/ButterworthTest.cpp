@@ -232,7 +232,8 @@ TEST(ButterworthTest, StereoPairEqualsTheTwoChannelObjects)
     using F = decltype(proto);
     auto l = std::make_shared<F>(), r = std::make_shared<F>(), a = std::make_shared<F>(),
          b = std::make_shared<F>();
-    init(*l, ChannelMode::Left), init(*r, ChannelMode::Right), init(*a, ChannelMode::Left), init(*b, ChannelMode::Right);
+    init(*l, ChannelMode::Left), init(*r, ChannelMode::Right), init(*a, ChannelMode::Left),
+      init(*b, ChannelMode::Right);
     auto mono = [l, r](int mode, const void* in, int off, int n, void* out) {
       return (mode == 1 ? l : r)->Filter(TRUE, in, off, n, out, off);
     };

@@ -232,7 +232,8 @@ TEST_F(FFTTest, RadixFourBuildsGiveTheSameBits)
       EXPECT_EQ(inPlace, inverse) << "n = " << n;
       for (int k = 0; k < n; ++k) {
         ASSERT_EQ(joined[2 * size_t(k)], results[isa][size_t(k)] * 0.5f) << "n = " << n << ", k = " << k;
-        ASSERT_EQ(joined[2 * size_t(k) + 1], results[isa][size_t(n + k)] * 0.5f) << "n = " << n << ", k = " << k;
+        ASSERT_EQ(joined[2 * size_t(k) + 1], results[isa][size_t(n + k)] * 0.5f)
+          << "n = " << n << ", k = " << k;
       }
       results[isa].insert(results[isa].end(), inverse.begin(), inverse.end());
     }
