@@ -375,9 +375,11 @@ struct NOTCHRUN {
     x1 = Join(a.m_x1, b.m_x1);
     x2 = Join(a.m_x2, b.m_x2);
     for (int j = 0; j < a.m_nSections; ++j) {
-      alpha[j] = Join(a.m_alpha[j], b.m_alpha[j]);
-      beta[j] = Join(a.m_beta[j], b.m_beta[j]);
-      gamma[j] = Join(a.m_gamma[j], b.m_gamma[j]);
+      // Twice the coefficients: 2 (a u + g y1 - b y2) with the doubling taken out of the
+      // feedback loop; doubling is exact, so the sums round alike.
+      alpha[j] = Join(2.0 * a.m_alpha[j], 2.0 * b.m_alpha[j]);
+      beta[j] = Join(2.0 * a.m_beta[j], 2.0 * b.m_beta[j]);
+      gamma[j] = Join(2.0 * a.m_gamma[j], 2.0 * b.m_gamma[j]);
       delta[j] = Join(a.m_delta[j], b.m_delta[j]);
       y1[j] = Join(a.m_y1[j], b.m_y1[j]);
       y2[j] = Join(a.m_y2[j], b.m_y2[j]);
@@ -404,7 +406,7 @@ struct NOTCHRUN {
     x2 = p1;
     x1 = x;
     for (int j = 0; j < n; ++j) {
-      const T y = 2.0 * (alpha[j] * (x + delta[j] * p1 + p2) + gamma[j] * y1[j] - beta[j] * y2[j]);
+      const T y = alpha[j] * (x + delta[j] * p1 + p2) + gamma[j] * y1[j] - beta[j] * y2[j];
       p1 = y1[j];
       p2 = y2[j];
       y2[j] = y1[j];
