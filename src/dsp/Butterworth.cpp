@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "dsp/Vec4.h"
 
@@ -59,10 +60,77 @@ inline float RunChain(const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s, int n, flo
   return RunChainOf<K>(c, s, n, x);
 }
 
-template <Kind K, int N>
-inline float RunChainFixed(const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s, float x)
+// A cascade of N sections with its coefficients and state copied into locals for a run, so
+// that they stay in registers: the operations of RunChainOf, section by section. T is float
+// for one channel, or a vector whose lanes are channels.
+template <Kind K, int N, typename T = float>
+struct CHAINRUN {
+  T alpha[N], beta[N], gamma[N];
+  T x1, x2, y1[N], y2[N];
+
+  template <typename Chain, typename State>
+  CHAINRUN(const Chain& c, const State& s) : x1(s.x1), x2(s.x2)
+  {
+    for (int j = 0; j < N; ++j) {
+      alpha[j] = c.alpha[j];
+      beta[j] = c.beta[j];
+      gamma[j] = c.gamma[j];
+      y1[j] = s.y1[j];
+      y2[j] = s.y2[j];
+    }
+  }
+  template <typename State>
+  void Save(State& s) const
+  {
+    s.x1 = x1;
+    s.x2 = x2;
+    for (int j = 0; j < N; ++j) {
+      s.y1[j] = y1[j];
+      s.y2[j] = y2[j];
+    }
+  }
+  T Step(T x) { return Steps(x, std::make_index_sequence<N>()); }
+
+ private:
+  template <size_t... J>
+  T Steps(T x, std::index_sequence<J...>)
+  {
+    const float two = K == LOWPASS ? 2.0f : -2.0f;
+    T p1 = x1, p2 = x2;
+    x2 = x1;
+    x1 = x;
+    ((x = Section<J>(two, x, p1, p2)), ...);
+    return x;
+  }
+  template <size_t J>
+  T Section(float two, T x, T& p1, T& p2)
+  {
+    const T y = 2.0f * (alpha[J] * (x + two * p1 + p2) + gamma[J] * y1[J] - beta[J] * y2[J]);
+    p1 = y1[J];
+    p2 = y2[J];
+    y2[J] = y1[J];
+    y1[J] = y;
+    return y;
+  }
+};
+
+// Calls f with std::integral_constant<int, N> for the usual section counts N (1, 2, 4, 7),
+// else with N = 0.
+template <typename F>
+int WithSectionCount(int n, F f)
 {
-  return RunChain<K>(c, s, N, x);
+  switch (n) {
+    case 1:
+      return f(std::integral_constant<int, 1>());
+    case 2:
+      return f(std::integral_constant<int, 2>());
+    case 4:
+      return f(std::integral_constant<int, 4>());
+    case 7:
+      return f(std::integral_constant<int, 7>());
+    default:
+      return f(std::integral_constant<int, 0>());
+  }
 }
 
 // The coefficients and state of a left and a right cascade in lanes 0 and 1.
@@ -186,29 +254,19 @@ int FilterChainPair(BOOL b16Bit, int nSections, const BUTTERWORTHCHAIN& cl, BUTT
   PAIRSTATE s;
   JoinChains(cl, cr, nSections, c);
   JoinStates(sl, sr, nSections, s);
-  auto run = [&](auto fixed) {
-    const int n = decltype(fixed)::value ? int(decltype(fixed)::value) : nSections;
-    return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                            [&](float a, float b) { return RunChainOf<K>(c, s, n, Pair(a, b)); });
-  };
-  int clipped;
-  switch (nSections) {
-    case 1:
-      clipped = run(std::integral_constant<int, 1>());
-      break;
-    case 2:
-      clipped = run(std::integral_constant<int, 2>());
-      break;
-    case 4:
-      clipped = run(std::integral_constant<int, 4>());
-      break;
-    case 7:
-      clipped = run(std::integral_constant<int, 7>());
-      break;
-    default:
-      clipped = run(std::integral_constant<int, 0>());
-      break;
-  }
+  const int clipped = WithSectionCount(nSections, [&](auto fixed) {
+    constexpr int N = decltype(fixed)::value;
+    if constexpr (N == 0) {
+      return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                              [&](float a, float b) { return RunChainOf<K>(c, s, nSections, Pair(a, b)); });
+    } else {
+      CHAINRUN<K, N, v4sf> run(c, s);
+      const int clipped = RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                                           [&](float a, float b) { return run.Step(Pair(a, b)); });
+      run.Save(s);
+      return clipped;
+    }
+  });
   SplitStates(s, nSections, sl, sr);
   return clipped;
 }
@@ -217,25 +275,20 @@ template <Kind K>
 int FilterChain(BOOL b16Bit, const CFilterChannel& ch, const BUTTERWORTHCHAIN& c, BUTTERWORTHSTATE& s,
                 const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset)
 {
-  switch (ch.m_nSections) {
-    case 1:
-      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                          [&](float x) { return RunChainFixed<K, 1>(c, s, x); });
-    case 2:
-      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                          [&](float x) { return RunChainFixed<K, 2>(c, s, x); });
-    case 4:
-      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                          [&](float x) { return RunChainFixed<K, 4>(c, s, x); });
-    case 7:
-      return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                          [&](float x) { return RunChainFixed<K, 7>(c, s, x); });
-    default: {
+  return WithSectionCount(ch.m_nSections, [&](auto fixed) {
+    constexpr int N = decltype(fixed)::value;
+    if constexpr (N == 0) {
       const int n = ch.m_nSections;
       return RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
                           [&](float x) { return RunChain<K>(c, s, n, x); });
+    } else {
+      CHAINRUN<K, N> run(c, s);
+      const int clipped = RunFramesAny(b16Bit, ch, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                                       [&](float x) { return run.Step(x); });
+      run.Save(s);
+      return clipped;
     }
-  }
+  });
 }
 
 // Left and right each on their own when their designs differ in length; otherwise the pair run.
@@ -263,14 +316,32 @@ int FilterBandPair(BOOL b16Bit, CButterworthBP& l, CButterworthBP& r, const void
   JoinChains(l.m_highChain, r.m_highChain, n, highC);
   JoinStates(l.m_lowState, r.m_lowState, n, lowS);
   JoinStates(l.m_highState, r.m_highState, n, highS);
-  const int clipped =
-    RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
-      const v4sf x = Pair(a, b);
-      if (C == CASCADE) return RunChainOf<HIGHPASS>(highC, highS, n, RunChainOf<LOWPASS>(lowC, lowS, n, x));
-      const v4sf low = RunChainOf<LOWPASS>(lowC, lowS, n, x);
-      const v4sf high = RunChainOf<HIGHPASS>(highC, highS, n, x);
-      return low + high;
-    });
+  const int clipped = WithSectionCount(n, [&](auto fixed) {
+    constexpr int N = decltype(fixed)::value;
+    if constexpr (N == 0) {
+      return RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
+        const v4sf x = Pair(a, b);
+        if (C == CASCADE) return RunChainOf<HIGHPASS>(highC, highS, n, RunChainOf<LOWPASS>(lowC, lowS, n, x));
+        const v4sf low = RunChainOf<LOWPASS>(lowC, lowS, n, x);
+        const v4sf high = RunChainOf<HIGHPASS>(highC, highS, n, x);
+        return low + high;
+      });
+    } else {
+      CHAINRUN<LOWPASS, N, v4sf> low(lowC, lowS);
+      CHAINRUN<HIGHPASS, N, v4sf> high(highC, highS);
+      const int clipped =
+        RunFramePairsAny(b16Bit, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float a, float b) {
+          const v4sf x = Pair(a, b);
+          if (C == CASCADE) return high.Step(low.Step(x));
+          const v4sf l = low.Step(x);
+          const v4sf h = high.Step(x);
+          return l + h;
+        });
+      low.Save(lowS);
+      high.Save(highS);
+      return clipped;
+    }
+  });
   SplitStates(lowS, n, l.m_lowState, r.m_lowState);
   SplitStates(highS, n, l.m_highState, r.m_highState);
   return clipped;
@@ -304,9 +375,11 @@ struct NOTCHRUN {
     x1 = Join(a.m_x1, b.m_x1);
     x2 = Join(a.m_x2, b.m_x2);
     for (int j = 0; j < a.m_nSections; ++j) {
-      alpha[j] = Join(a.m_alpha[j], b.m_alpha[j]);
-      beta[j] = Join(a.m_beta[j], b.m_beta[j]);
-      gamma[j] = Join(a.m_gamma[j], b.m_gamma[j]);
+      // Twice the coefficients: 2 (a u + g y1 - b y2) with the doubling taken out of the
+      // feedback loop; doubling is exact, so the sums round alike.
+      alpha[j] = Join(2.0 * a.m_alpha[j], 2.0 * b.m_alpha[j]);
+      beta[j] = Join(2.0 * a.m_beta[j], 2.0 * b.m_beta[j]);
+      gamma[j] = Join(2.0 * a.m_gamma[j], 2.0 * b.m_gamma[j]);
       delta[j] = Join(a.m_delta[j], b.m_delta[j]);
       y1[j] = Join(a.m_y1[j], b.m_y1[j]);
       y2[j] = Join(a.m_y2[j], b.m_y2[j]);
@@ -333,7 +406,7 @@ struct NOTCHRUN {
     x2 = p1;
     x1 = x;
     for (int j = 0; j < n; ++j) {
-      const T y = 2.0 * (alpha[j] * (x + delta[j] * p1 + p2) + gamma[j] * y1[j] - beta[j] * y2[j]);
+      const T y = alpha[j] * (x + delta[j] * p1 + p2) + gamma[j] * y1[j] - beta[j] * y2[j];
       p1 = y1[j];
       p2 = y2[j];
       y2[j] = y1[j];
@@ -359,10 +432,10 @@ struct NOTCHRUN {
 
 }  // namespace
 
-void CFilterChannel::SetChannelMode(int nMode)
+void CFilterChannel::SetChannelMode(ChannelMode mode)
 {
-  m_nStride = nMode == 0 ? 1 : 2;
-  m_nStart = nMode == 2 ? 1 : 0;
+  m_nStride = mode == ChannelMode::Mono ? 1 : 2;
+  m_nStart = mode == ChannelMode::Right ? 1 : 0;
 }
 
 int CFilterChannel::SectionCount(int nOrder, int nMax)
@@ -373,9 +446,9 @@ int CFilterChannel::SectionCount(int nOrder, int nMax)
 
 // Low-pass
 
-CButterworthLP* CButterworthLP::Init(int nChannelMode, int nOrder, float w)
+CButterworthLP* CButterworthLP::Init(ChannelMode mode, int nOrder, float w)
 {
-  SetChannelMode(nChannelMode);
+  SetChannelMode(mode);
   m_nOrder = nOrder;
   m_w = w;
   ComputeSections();
@@ -419,8 +492,7 @@ int CButterworthLP::FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, in
   m_b16Bit = b16Bit;
   int clipped = 0;
   for (int k = 0, idx = m_nStart; k < nFrames; ++k, idx += m_nStride) {
-    const float y =
-      RunChainFixed<LOWPASS, 4>(m_chain, m_state, ReadSample(b16Bit, pIn, nInOffset + idx) * fGain);
+    const float y = RunChain<LOWPASS>(m_chain, m_state, 4, ReadSample(b16Bit, pIn, nInOffset + idx) * fGain);
     float& acc = pAcc[nAccOffset + idx];
     if (nMode == 0)
       acc = y;
@@ -434,9 +506,9 @@ int CButterworthLP::FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, in
 
 // High-pass
 
-CButterworthHP* CButterworthHP::Init(int nChannelMode, int nOrder, float w)
+CButterworthHP* CButterworthHP::Init(ChannelMode mode, int nOrder, float w)
 {
-  SetChannelMode(nChannelMode);
+  SetChannelMode(mode);
   m_nOrder = nOrder;
   m_w = w;
   ComputeSections();
@@ -473,9 +545,9 @@ int CButterworthHP::FilterStereo(CButterworthHP& left, CButterworthHP& right, BO
 
 // Band-pass
 
-CButterworthBP* CButterworthBP::Init(int nChannelMode, int nOrder, float w1, float w2)
+CButterworthBP* CButterworthBP::Init(ChannelMode mode, int nOrder, float w1, float w2)
 {
-  SetChannelMode(nChannelMode);
+  SetChannelMode(mode);
   m_nOrder = nOrder;
   m_w1 = w1;
   m_w2 = w2;
@@ -501,9 +573,23 @@ void CButterworthBP::Reset()
 int CButterworthBP::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
                            int nOutOffset)
 {
-  const int n = m_nSections;
-  return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
-    return RunChain<HIGHPASS>(m_highChain, m_highState, n, RunChain<LOWPASS>(m_lowChain, m_lowState, n, x));
+  return WithSectionCount(m_nSections, [&](auto fixed) {
+    constexpr int N = decltype(fixed)::value;
+    if constexpr (N == 0) {
+      const int n = m_nSections;
+      return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
+        return RunChain<HIGHPASS>(m_highChain, m_highState, n,
+                                  RunChain<LOWPASS>(m_lowChain, m_lowState, n, x));
+      });
+    } else {
+      CHAINRUN<LOWPASS, N> low(m_lowChain, m_lowState);
+      CHAINRUN<HIGHPASS, N> high(m_highChain, m_highState);
+      const int clipped = RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                                       [&](float x) { return high.Step(low.Step(x)); });
+      low.Save(m_lowState);
+      high.Save(m_highState);
+      return clipped;
+    }
   });
 }
 
@@ -517,9 +603,9 @@ int CButterworthBP::FilterStereo(CButterworthBP& left, CButterworthBP& right, BO
 
 // Band-stop
 
-CButterworthBS* CButterworthBS::Init(int nChannelMode, int nOrder, float w1, float w2)
+CButterworthBS* CButterworthBS::Init(ChannelMode mode, int nOrder, float w1, float w2)
 {
-  SetChannelMode(nChannelMode);
+  SetChannelMode(mode);
   m_nOrder = nOrder;
   m_w1 = w1;
   m_w2 = w2;
@@ -539,11 +625,28 @@ void CButterworthBS::ComputeSections()
 int CButterworthBS::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
                            int nOutOffset)
 {
-  const int n = m_nSections;
-  return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
-    const float low = RunChain<LOWPASS>(m_lowChain, m_lowState, n, x);
-    const float high = RunChain<HIGHPASS>(m_highChain, m_highState, n, x);
-    return low + high;
+  return WithSectionCount(m_nSections, [&](auto fixed) {
+    constexpr int N = decltype(fixed)::value;
+    if constexpr (N == 0) {
+      const int n = m_nSections;
+      return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
+        const float low = RunChain<LOWPASS>(m_lowChain, m_lowState, n, x);
+        const float high = RunChain<HIGHPASS>(m_highChain, m_highState, n, x);
+        return low + high;
+      });
+    } else {
+      CHAINRUN<LOWPASS, N> low(m_lowChain, m_lowState);
+      CHAINRUN<HIGHPASS, N> high(m_highChain, m_highState);
+      const int clipped =
+        RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset, [&](float x) {
+          const float l = low.Step(x);
+          const float h = high.Step(x);
+          return l + h;
+        });
+      low.Save(m_lowState);
+      high.Save(m_highState);
+      return clipped;
+    }
   });
 }
 
@@ -557,9 +660,9 @@ int CButterworthBS::FilterStereo(CButterworthBS& left, CButterworthBS& right, BO
 
 // Notch
 
-CNotchSection* CNotchSection::Init(int nChannelMode, int nOrder, double w, double q)
+CNotchSection* CNotchSection::Init(ChannelMode mode, int nOrder, double w, double q)
 {
-  SetChannelMode(nChannelMode);
+  SetChannelMode(mode);
   m_nOrder = nOrder;
   m_w = float(w);
   m_q = float(q);

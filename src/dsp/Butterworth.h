@@ -1,12 +1,15 @@
 // Butterworth low-pass, high-pass, band-pass and band-stop cascades and the notch section.
-// One object filters one channel: mono data (channel mode 0) or the left (1) or right (2)
-// channel of interleaved stereo. Samples are 8-bit unsigned or 16-bit signed; results are
+// One object filters one channel: mono data or the left or right channel of interleaved
+// stereo. Samples are 8-bit unsigned or 16-bit signed; results are
 // clamped to the format's range and truncated toward zero.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 
 enum { FILTER_MAX_SECTIONS = 20, NOTCH_MAX_SECTIONS = 10 };
+
+// The channel a filter object runs on.
+enum class ChannelMode { Mono, Left, Right };
 
 // Coefficients of a cascade of second-order sections.
 struct BUTTERWORTHCHAIN {
@@ -31,19 +34,19 @@ class CFilterChannel {
   int m_nStart = 0;
 
  protected:
-  void SetChannelMode(int nMode);
+  void SetChannelMode(ChannelMode mode);
   // Sections a cascade of the given order runs: order / 2, at least 1 and at most the room.
   static int SectionCount(int nOrder, int nMax);
 };
 
 class CButterworthLP : public CFilterChannel {
  public:
-  CButterworthLP* Init(int nChannelMode, int nOrder, float w);
+  CButterworthLP* Init(ChannelMode mode, int nOrder, float w);
   void ComputeSections();
   void Reset();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);
   // Both channels of interleaved stereo frames in one loop: the same results as Filter on
-  // the left (channel mode 1) and the right (channel mode 2) object. Returns 1 when either
+  // the left and the right object. Returns 1 when either
   // clipped.
   static int FilterStereo(CButterworthLP& left, CButterworthLP& right, BOOL b16Bit, const void* pIn,
                           int nInOffset, int nFrames, void* pOut, int nOutOffset);
@@ -63,7 +66,7 @@ class CButterworthLP : public CFilterChannel {
 
 class CButterworthHP : public CFilterChannel {
  public:
-  CButterworthHP* Init(int nChannelMode, int nOrder, float w);
+  CButterworthHP* Init(ChannelMode mode, int nOrder, float w);
   void ComputeSections();
   void Reset();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);
@@ -81,7 +84,7 @@ class CButterworthHP : public CFilterChannel {
 // Low-pass at the upper edge w2 followed by a high-pass at the lower edge w1.
 class CButterworthBP : public CFilterChannel {
  public:
-  CButterworthBP* Init(int nChannelMode, int nOrder, float w1, float w2);
+  CButterworthBP* Init(ChannelMode mode, int nOrder, float w1, float w2);
   void ComputeSections();
   void Reset();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);
@@ -99,7 +102,7 @@ class CButterworthBP : public CFilterChannel {
 // Sum of a low-pass at the lower edge w1 and a high-pass at the upper edge w2.
 class CButterworthBS : public CButterworthBP {
  public:
-  CButterworthBS* Init(int nChannelMode, int nOrder, float w1, float w2);
+  CButterworthBS* Init(ChannelMode mode, int nOrder, float w1, float w2);
   void ComputeSections();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);
   // As CButterworthLP::FilterStereo.
@@ -110,7 +113,7 @@ class CButterworthBS : public CButterworthBP {
 // Notch at w with quality q = f / bandwidth, in double precision.
 class CNotchSection : public CFilterChannel {
  public:
-  CNotchSection* Init(int nChannelMode, int nOrder, double w, double q);
+  CNotchSection* Init(ChannelMode mode, int nOrder, double w, double q);
   void ComputeSections();
   void Reset();
   int Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut, int nOutOffset);

@@ -8,7 +8,6 @@
 #include "dsp/DspMessages.h"
 #include "dsp/Radix4FFT.h"
 #include "dsp/RealFFT.h"
-#include "dsp/Vec4.h"
 
 namespace {
 bool IsPowerOfTwo(int n)
@@ -156,17 +155,8 @@ void CComplexFFT::TransformComplex(const FFTCOMPLEX* pData)
   if (n >= CRadix4FFT::MIN_POINTS && IsPowerOfTwo(n)) {
     // The inverse is the forward transform with real and imaginary parts exchanged on the
     // way in and out. Scaling by 1/n is exact for a power of two.
-    const float* p = reinterpret_cast<const float*>(pData);
-    const int r = m_bInverse ? m_pCore->ForwardExchanged(p) : m_pCore->Forward(p);
-    const float* re = m_bInverse ? m_pCore->Im(r) : m_pCore->Re(r);
-    const float* im = m_bInverse ? m_pCore->Re(r) : m_pCore->Im(r);
-    const v4sf scale = Splat4(1.0f / float(n));
-    float* out = reinterpret_cast<float*>(m_pA);
-    for (int k = 0; k < n; k += 4) {
-      const v4sf r = Load4(re + k) * scale, i = Load4(im + k) * scale;
-      Store4(out + 2 * k, Shuffle4<0, 4, 1, 5>(r, i));
-      Store4(out + 2 * k + 4, Shuffle4<2, 6, 3, 7>(r, i));
-    }
+    m_pCore->ForwardInterleaved(reinterpret_cast<const float*>(pData), reinterpret_cast<float*>(m_pA),
+                                1.0f / float(n), m_bInverse != FALSE);
     return;
   }
   for (int i = 0; i < m_nPoints; ++i) m_pA[i] = pData[m_bitReverse[i]];

@@ -54,8 +54,9 @@ BOOL CEqualizerEngine::Init(const EQUALIZERSETTINGS& settings, const WAVEFORMATE
     m_inBlock.assign(nSamples * m_nBytesPerSample, 0);
     m_outBlock.assign(nSamples * m_nBytesPerSample, 0);
     m_accumulator.assign(nSamples, 0.0f);
-    m_pBanks[0].reset(new COctaveFilterBank(float(m_nRate), m_bStereo ? 1 : 0));
-    if (m_bStereo) m_pBanks[1].reset(new COctaveFilterBank(float(m_nRate), 2));
+    m_pBanks[0].reset(
+      new COctaveFilterBank(float(m_nRate), m_bStereo ? ChannelMode::Left : ChannelMode::Mono));
+    if (m_bStereo) m_pBanks[1].reset(new COctaveFilterBank(float(m_nRate), ChannelMode::Right));
   } catch (const std::bad_alloc&) {
     m_pBanks[0].reset();
     m_pBanks[1].reset();

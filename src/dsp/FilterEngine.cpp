@@ -120,7 +120,9 @@ BOOL CFilterEngine::Start(const void* pParameters, const WAVEFORMATEX& format)
     m_inBlock.assign(nBytes, 0);
     m_outBlock.assign(nBytes, 0);
     for (int c = 0; c < m_nChannels; ++c) {
-      const int mode = m_bStereo ? c + 1 : 0;
+      const ChannelMode mode = !m_bStereo ? ChannelMode::Mono
+                               : c == 0   ? ChannelMode::Left
+                                          : ChannelMode::Right;
       switch (m_nKind) {
         case FILTER_KIND_LOWPASS:
           m_pLowPass[c].reset((new CButterworthLP)->Init(mode, m_nOrder, m_w));

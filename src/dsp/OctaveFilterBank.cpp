@@ -10,9 +10,9 @@ const float kNominal[COctaveFilterBank::MAX_SPLITTERS] = {31.5f,   63.0f,   125.
                                                           1000.0f, 2000.0f, 4000.0f, 8000.0f};
 }
 
-COctaveFilterBank::COctaveFilterBank(float fRate, int nChannelMode) : m_fRate(fRate)
+COctaveFilterBank::COctaveFilterBank(float fRate, ChannelMode mode) : m_fRate(fRate)
 {
-  m_channel.Init(nChannelMode, 2, 0.0f);
+  m_channel.Init(mode, 2, 0.0f);
   const double R = fRate <= 11025.0f   ? 11025.0
                    : fRate <= 22050.0f ? 22050.0
                    : fRate <= 44100.0f ? 44100.0
@@ -27,7 +27,7 @@ COctaveFilterBank::COctaveFilterBank(float fRate, int nChannelMode) : m_fRate(fR
       Destroy();
       return;
     }
-    m_pSplitters[k]->Init(nChannelMode, 8, float(w));
+    m_pSplitters[k]->Init(mode, 8, float(w));
   }
 }
 

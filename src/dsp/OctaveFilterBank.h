@@ -10,7 +10,7 @@ class COctaveFilterBank {
  public:
   enum { MAX_SPLITTERS = 9, BANDS = 10 };
 
-  COctaveFilterBank(float fRate, int nChannelMode);
+  COctaveFilterBank(float fRate, ChannelMode mode);
   ~COctaveFilterBank();
   void Destroy();
 

@@ -47,7 +47,7 @@ template <typename F, typename... A>
 FilterRun Make(A... args)
 {
   auto p = std::make_shared<F>();
-  p->Init(0, args...);
+  p->Init(ChannelMode::Mono, args...);
   return [p](const std::vector<int16_t>& in, std::vector<int16_t>& out) {
     return p->Filter(TRUE, in.data(), 0, int(in.size()), out.data(), 0);
   };
@@ -109,15 +109,15 @@ TEST(ButterworthTest, NotchRemovesItsFrequencyAndPassesDC)
 TEST(ButterworthTest, StereoChannelModesTouchOnlyTheirChannel)
 {
   const auto in = Noise(2000, 10000, 2);
-  for (int mode : {1, 2}) {
+  for (ChannelMode mode : {ChannelMode::Left, ChannelMode::Right}) {
     std::vector<int16_t> out(in.size(), 7);
     CButterworthLP lp;
     lp.Init(mode, 4, W(1000));
     lp.Filter(TRUE, in.data(), 0, 1000, out.data(), 0);
     int changed[2] = {};
     for (size_t i = 0; i < out.size(); ++i) changed[i % 2] += out[i] != 7;
-    EXPECT_EQ(changed[mode == 1 ? 1 : 0], 0) << mode;
-    EXPECT_GT(changed[mode == 1 ? 0 : 1], 900) << mode;
+    EXPECT_EQ(changed[mode == ChannelMode::Left ? 1 : 0], 0) << int(mode);
+    EXPECT_GT(changed[mode == ChannelMode::Left ? 0 : 1], 900) << int(mode);
   }
 }
 
@@ -129,11 +129,11 @@ TEST(ButterworthTest, EightBitMidValueStaysAndClippingIsReported)
   CButterworthBP bp;
   CButterworthBS bs;
   CNotchSection ns;
-  lp.Init(0, 8, W(1000));
-  hp.Init(0, 8, W(1000));
-  bp.Init(0, 8, W(500), W(2000));
-  bs.Init(0, 8, W(500), W(2000));
-  ns.Init(0, 2, W(1000), 10.0);
+  lp.Init(ChannelMode::Mono, 8, W(1000));
+  hp.Init(ChannelMode::Mono, 8, W(1000));
+  bp.Init(ChannelMode::Mono, 8, W(500), W(2000));
+  bs.Init(ChannelMode::Mono, 8, W(500), W(2000));
+  ns.Init(ChannelMode::Mono, 2, W(1000), 10.0);
   const std::function<int()> runs[] = {
     [&] { return lp.Filter(FALSE, mid.data(), 0, 4000, out8.data(), 0); },
     [&] { return hp.Filter(FALSE, mid.data(), 0, 4000, out8.data(), 0); },
@@ -150,7 +150,7 @@ TEST(ButterworthTest, EightBitMidValueStaysAndClippingIsReported)
   std::vector<int16_t> square(4000), out(4000);
   for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 100) % 2 ? 32767 : -32768;
   CButterworthLP sharp;
-  sharp.Init(0, 8, W(5000));
+  sharp.Init(ChannelMode::Mono, 8, W(5000));
   EXPECT_EQ(sharp.Filter(TRUE, square.data(), 0, 4000, out.data(), 0), 1);
   EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
   std::vector<int16_t> quiet = Sine(4000, 300, kRate, 1000);
@@ -161,7 +161,7 @@ TEST(ButterworthTest, EightBitMidValueStaysAndClippingIsReported)
 TEST(ButterworthTest, GainFilterOfZeroStillPassesATrace)
 {
   CButterworthLP lp;
-  lp.Init(0, 8, W(1000));
+  lp.Init(ChannelMode::Mono, 8, W(1000));
   std::vector<int16_t> dc(20000, 30000);
   std::vector<float> acc(dc.size(), 0.0f);
   lp.FilterWithGain(0.0f, TRUE, dc.data(), 0, int(dc.size()), nullptr, acc.data(), 0, 0, 1.0f);
@@ -173,28 +173,28 @@ TEST(ButterworthTest, ChunkedFilteringEqualsOneCall)
   // Every class, stereo, as one call, one frame at a time and in odd-sized pieces.
   const auto in = Noise(2 * 5000, 20000, 8);
   const std::vector<std::vector<int>> pieces = {{5000}, {1}, {7, 1, 333, 2, 4096}};
-  const std::function<std::function<int(const int16_t*, int, int16_t*, int)>(int)> factories[] = {
-    [](int mode) {
+  const std::function<std::function<int(const int16_t*, int, int16_t*, int)>(ChannelMode)> factories[] = {
+    [](ChannelMode mode) {
       auto p = std::make_shared<CButterworthLP>();
       p->Init(mode, 14, W(3000));
       return [p](const int16_t* i, int o, int16_t* d, int n) { return p->Filter(TRUE, i, o, n, d, o); };
     },
-    [](int mode) {
+    [](ChannelMode mode) {
       auto p = std::make_shared<CButterworthHP>();
       p->Init(mode, 8, W(300));
       return [p](const int16_t* i, int o, int16_t* d, int n) { return p->Filter(TRUE, i, o, n, d, o); };
     },
-    [](int mode) {
+    [](ChannelMode mode) {
       auto p = std::make_shared<CButterworthBP>();
       p->Init(mode, 4, W(300), W(3000));
       return [p](const int16_t* i, int o, int16_t* d, int n) { return p->Filter(TRUE, i, o, n, d, o); };
     },
-    [](int mode) {
+    [](ChannelMode mode) {
       auto p = std::make_shared<CButterworthBS>();
       p->Init(mode, 8, W(300), W(3000));
       return [p](const int16_t* i, int o, int16_t* d, int n) { return p->Filter(TRUE, i, o, n, d, o); };
     },
-    [](int mode) {
+    [](ChannelMode mode) {
       auto p = std::make_shared<CNotchSection>();
       p->Init(mode, 2, W(1000), 20.0);
       return [p](const int16_t* i, int o, int16_t* d, int n) { return p->Filter(TRUE, i, o, n, d, o); };
@@ -204,7 +204,7 @@ TEST(ButterworthTest, ChunkedFilteringEqualsOneCall)
   for (const auto& make : factories) {
     std::vector<std::vector<int16_t>> results;
     for (const auto& pattern : pieces) {
-      auto left = make(1), right = make(2);
+      auto left = make(ChannelMode::Left), right = make(ChannelMode::Right);
       std::vector<int16_t> out(in.size());
       for (int done = 0, k = 0; done < 5000; ++k) {
         const int n = std::min(pattern[size_t(k) % pattern.size()], 5000 - done);
@@ -232,7 +232,8 @@ TEST(ButterworthTest, StereoPairEqualsTheTwoChannelObjects)
     using F = decltype(proto);
     auto l = std::make_shared<F>(), r = std::make_shared<F>(), a = std::make_shared<F>(),
          b = std::make_shared<F>();
-    init(*l, 1), init(*r, 2), init(*a, 1), init(*b, 2);
+    init(*l, ChannelMode::Left), init(*r, ChannelMode::Right), init(*a, ChannelMode::Left),
+      init(*b, ChannelMode::Right);
     auto mono = [l, r](int mode, const void* in, int off, int n, void* out) {
       return (mode == 1 ? l : r)->Filter(TRUE, in, off, n, out, off);
     };
@@ -242,13 +243,13 @@ TEST(ButterworthTest, StereoPairEqualsTheTwoChannelObjects)
     return Case{mono, pair};
   };
   const std::vector<Case> cases = {
-    make(CButterworthLP(), [](CButterworthLP& f, int m) { f.Init(m, 14, W(3000)); }),
-    make(CButterworthLP(), [](CButterworthLP& f, int m) { f.Init(m, 6, W(3000)); }),
-    make(CButterworthHP(), [](CButterworthHP& f, int m) { f.Init(m, 8, W(300)); }),
-    make(CButterworthBP(), [](CButterworthBP& f, int m) { f.Init(m, 4, W(300), W(3000)); }),
-    make(CButterworthBS(), [](CButterworthBS& f, int m) { f.Init(m, 8, W(300), W(3000)); }),
-    make(CNotchSection(), [](CNotchSection& f, int m) { f.Init(m, 2, W(1000), 20.0); }),
-    make(CNotchSection(), [](CNotchSection& f, int m) { f.Init(m, 6, W(1000), 5.0); }),
+    make(CButterworthLP(), [](CButterworthLP& f, ChannelMode m) { f.Init(m, 14, W(3000)); }),
+    make(CButterworthLP(), [](CButterworthLP& f, ChannelMode m) { f.Init(m, 6, W(3000)); }),
+    make(CButterworthHP(), [](CButterworthHP& f, ChannelMode m) { f.Init(m, 8, W(300)); }),
+    make(CButterworthBP(), [](CButterworthBP& f, ChannelMode m) { f.Init(m, 4, W(300), W(3000)); }),
+    make(CButterworthBS(), [](CButterworthBS& f, ChannelMode m) { f.Init(m, 8, W(300), W(3000)); }),
+    make(CNotchSection(), [](CNotchSection& f, ChannelMode m) { f.Init(m, 2, W(1000), 20.0); }),
+    make(CNotchSection(), [](CNotchSection& f, ChannelMode m) { f.Init(m, 6, W(1000), 5.0); }),
   };
   const auto in = Noise(2 * 5000, 32000, 9);
   const std::vector<int> pattern = {7, 1, 333, 2, 4096};
@@ -270,7 +271,8 @@ TEST(ButterworthTest, StereoPairEqualsTheTwoChannelObjects)
   std::vector<uint8_t> in8(2 * 3000), a8(in8.size()), b8(in8.size());
   for (size_t i = 0; i < in8.size(); ++i) in8[i] = uint8_t(128 + 120 * std::sin(double(i) * 0.031));
   CButterworthHP l, r, pl, pr;
-  l.Init(1, 4, W(500)), r.Init(2, 4, W(500)), pl.Init(1, 4, W(500)), pr.Init(2, 4, W(500));
+  l.Init(ChannelMode::Left, 4, W(500)), r.Init(ChannelMode::Right, 4, W(500));
+  pl.Init(ChannelMode::Left, 4, W(500)), pr.Init(ChannelMode::Right, 4, W(500));
   l.Filter(FALSE, in8.data(), 0, 3000, a8.data(), 0);
   r.Filter(FALSE, in8.data(), 0, 3000, a8.data(), 0);
   CButterworthHP::FilterStereo(pl, pr, FALSE, in8.data(), 0, 3000, b8.data(), 0);

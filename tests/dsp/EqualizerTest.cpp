@@ -71,11 +71,11 @@ TEST(EqualizerTest, SplittersFollowTheSamplingRate)
     int splitters;
   };
   for (const Case c : {Case{8000, 7}, Case{11025, 7}, Case{22050, 8}, Case{32000, 9}, Case{48000, 9}}) {
-    COctaveFilterBank bank(c.rate, 0);
+    COctaveFilterBank bank(c.rate, ChannelMode::Mono);
     EXPECT_EQ(bank.GetSplitterCount(), c.splitters) << c.rate;
   }
   // At 8000 Hz the 1000 Hz splitter sits at 1.3 x 1000 x 8000 / 11025 Hz.
-  COctaveFilterBank bank(8000, 0);
+  COctaveFilterBank bank(8000, ChannelMode::Mono);
   EXPECT_NEAR(bank.GetSplitter(5)->m_w * 8000 / (2 * kPi), 943.3, 0.5);
   // At 11025 Hz the gains of bands 8 and 9 are never used.
   EQUALIZERSETTINGS s;
@@ -160,7 +160,7 @@ TEST(EqualizerTest, BankGivesTheSameOutputInAnyPieces)
   for (int k = 0; k < 10; ++k) gains[k] = float(std::pow(0.891250938, (k * 7) % 13 - 6));
   std::vector<std::vector<int16_t>> results;
   for (const std::vector<int>& pattern : {std::vector<int>{6000}, {1}, {3, 1, 511, 17, 4096}}) {
-    COctaveFilterBank left(44100, 1), right(44100, 2);
+    COctaveFilterBank left(44100, ChannelMode::Left), right(44100, ChannelMode::Right);
     std::vector<int16_t> out(in.size());
     std::vector<float> acc(in.size());
     for (int done = 0, k = 0; done < 6000; ++k) {
@@ -184,7 +184,8 @@ TEST(EqualizerTest, VectorBankEqualsSplitterBySplitterPasses)
     const auto in = Noise(2 * 5000, 30000, uint32_t(rate));
     std::vector<int16_t> fast(in.size()), slow(in.size()), pair(in.size());
     std::vector<float> accFast(in.size()), accSlow(in.size()), accPair(in.size());
-    COctaveFilterBank a(rate, 1), b(rate, 1), c(rate, 2), d(rate, 2), e(rate, 1), f(rate, 2);
+    COctaveFilterBank a(rate, ChannelMode::Left), b(rate, ChannelMode::Left), c(rate, ChannelMode::Right);
+    COctaveFilterBank d(rate, ChannelMode::Right), e(rate, ChannelMode::Left), f(rate, ChannelMode::Right);
     for (int block = 0; block < 2; ++block) {
       const int off = 2 * 2500 * block;
       a.Process(gains, TRUE, in.data(), off, 2500, fast.data(), accFast.data(), off, 2.0f);
@@ -201,7 +202,7 @@ TEST(EqualizerTest, VectorBankEqualsSplitterBySplitterPasses)
   std::vector<uint8_t> in8(3000), fast8(3000), slow8(3000);
   for (size_t i = 0; i < in8.size(); ++i) in8[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.05));
   std::vector<float> acc(3000);
-  COctaveFilterBank a(11025, 0), b(11025, 0);
+  COctaveFilterBank a(11025, ChannelMode::Mono), b(11025, ChannelMode::Mono);
   a.Process(gains, FALSE, in8.data(), 0, 3000, fast8.data(), acc.data(), 0, 0.5f);
   b.ProcessBySplitter(gains, FALSE, in8.data(), 0, 3000, slow8.data(), acc.data(), 0, 0.5f);
   EXPECT_EQ(fast8, slow8);

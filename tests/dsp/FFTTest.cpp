@@ -209,7 +209,8 @@ TEST_F(FFTTest, ComplexSizeAbove2048IsRefused)
 
 TEST_F(FFTTest, RadixFourBuildsGiveTheSameBits)
 {
-  // The build for newer processors against the generic one, where the processor has it.
+  // The build for newer processors against the generic one, where the processor has it; the
+  // interleaved output against the split one.
   if (CRadix4FFT::SupportedIsa() < CRadix4FFT::ISA_AVX2) GTEST_SKIP() << "no AVX2 here";
   for (int n = 16; n <= 2048; n *= 2) {
     const auto re = RandomFrame(n, uint32_t(3 * n)), im = RandomFrame(n, uint32_t(5 * n));
@@ -223,6 +224,18 @@ TEST_F(FFTTest, RadixFourBuildsGiveTheSameBits)
       const int r = fft->Forward(x.data());
       results[isa].assign(fft->Re(r), fft->Re(r) + n);
       results[isa].insert(results[isa].end(), fft->Im(r), fft->Im(r) + n);
+      // Interleaved results, scaled, both directions, the last one in place.
+      std::vector<float> joined(x.size()), inverse(x.size()), inPlace = x;
+      fft->ForwardInterleaved(x.data(), joined.data(), 0.5f, false);
+      fft->ForwardInterleaved(x.data(), inverse.data(), 0.25f, true);
+      fft->ForwardInterleaved(inPlace.data(), inPlace.data(), 0.25f, true);
+      EXPECT_EQ(inPlace, inverse) << "n = " << n;
+      for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(joined[2 * size_t(k)], results[isa][size_t(k)] * 0.5f) << "n = " << n << ", k = " << k;
+        ASSERT_EQ(joined[2 * size_t(k) + 1], results[isa][size_t(n + k)] * 0.5f)
+          << "n = " << n << ", k = " << k;
+      }
+      results[isa].insert(results[isa].end(), inverse.begin(), inverse.end());
     }
     EXPECT_EQ(results[0], results[1]) << "n = " << n;
   }
