@@ -161,7 +161,9 @@ TEST_F(ProcessingTest, TheResultWindowDrawsAsItsSamplesBeforeAndAfterAnEdit)
 
   pResult->SendMessage(WM_COMMAND, ID_CHART_UNDO);
   OrvaRunUntilIdle();
-  EXPECT_TRUE(FitPixels(pResult) == opened);
+  pResult->ClearBlock();
+  const std::vector<DWORD> undone = FitPixels(pResult);
+  EXPECT_TRUE(undone == opened);
 }
 
 // Esc in the engine's progress window during a whole-file run: the user is told, and neither a
