@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <atomic>
+#include <deque>
+#include <utility>
 
 #include "core/PeakScan.h"
 #include "core/PeakStore.h"
@@ -12,6 +15,28 @@ namespace {
 
 // Blocks read and committed in one go by the builder.
 constexpr int kChunkBlocks = 64;
+
+// Offered summaries, newest last.
+struct OfferedSummary {
+  CString strName;
+  BY_HANDLE_FILE_INFORMATION info;
+  int nDataOffset, nChannels, nBits, nFrames;
+  std::vector<short> low, high;
+};
+constexpr size_t kOffersKept = 2;
+std::mutex g_offerLock;
+std::deque<OfferedSummary> g_offers;
+std::atomic<int> g_nOffers{0};
+
+BOOL StampOf(LPCSTR lpszName, BY_HANDLE_FILE_INFORMATION& info)
+{
+  HANDLE h = CreateFileA(lpszName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  BOOL bOk = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return bOk;
+}
 
 }  // namespace
 
@@ -34,7 +59,9 @@ CPeakSummary::CPeakSummary(LPCSTR lpszName, int nDataOffset, int nChannels, int 
     m_nOpenFrames = m_nFrames;
     m_nOpenGeneration = m_nGeneration;
     m_strStore = CPeakStore::PathFor(m_strName, m_opened, m_nFrames);
-    m_bLoading = !m_strStore.IsEmpty() && GetFileAttributesA(m_strStore) != INVALID_FILE_ATTRIBUTES;
+    m_bOffered = TakeOffered();
+    m_bLoading =
+      !m_bOffered && !m_strStore.IsEmpty() && GetFileAttributesA(m_strStore) != INVALID_FILE_ATTRIBUTES;
   }
   m_thread = std::thread(&CPeakSummary::Run, this);
 }
@@ -110,12 +137,63 @@ void CPeakSummary::SetLength(int nFrames)
 
 BOOL CPeakSummary::TakeStamp(BY_HANDLE_FILE_INFORMATION& info) const
 {
-  HANDLE h = CreateFileA(m_strName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FALSE;
-  BOOL bOk = GetFileInformationByHandle(h, &info);
-  CloseHandle(h);
-  return bOk;
+  return StampOf(m_strName, info);
+}
+
+void CPeakSummary::Offer(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames,
+                         std::vector<short> low, std::vector<short> high)
+{
+  OfferedSummary offer = {lpszName,       {},      nDataOffset,    nChannels,
+                          nBitsPerSample, nFrames, std::move(low), std::move(high)};
+  const size_t nValues =
+    size_t((LONGLONG(nFrames) + kBlockFrames - 1) / kBlockFrames) * size_t(std::max(1, nChannels));
+  if (nFrames < 0 || offer.low.size() != nValues || offer.high.size() != nValues ||
+      !StampOf(lpszName, offer.info))
+    return;
+  std::lock_guard<std::mutex> guard(g_offerLock);
+  // An older offer for the same file is stale.
+  std::erase_if(g_offers,
+                [&](const OfferedSummary& o) { return CPeakStore::SameIdentity(o.info, offer.info); });
+  g_offers.push_back(std::move(offer));
+  while (g_offers.size() > kOffersKept) g_offers.pop_front();
+  g_nOffers = int(g_offers.size());
+}
+
+void CPeakSummary::Withdraw(LPCSTR lpszName)
+{
+  if (g_nOffers == 0) return;
+  // By name, and by identity for a file renamed since (a change that kept its size and time).
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL bStamp = StampOf(lpszName, info);
+  std::lock_guard<std::mutex> guard(g_offerLock);
+  std::erase_if(g_offers, [&](const OfferedSummary& o) {
+    return OrvaSameFile(o.strName, lpszName) || (bStamp && CPeakStore::SameIdentity(o.info, info));
+  });
+  g_nOffers = int(g_offers.size());
+}
+
+BOOL CPeakSummary::TakeOffered()
+{
+  OfferedSummary offer;
+  {
+    std::lock_guard<std::mutex> guard(g_offerLock);
+    auto it = std::find_if(g_offers.begin(), g_offers.end(), [&](const OfferedSummary& o) {
+      return CPeakStore::SameIdentity(o.info, m_opened);
+    });
+    if (it == g_offers.end()) return FALSE;
+    offer = std::move(*it);
+    g_offers.erase(it);
+    g_nOffers = int(g_offers.size());
+  }
+  if (offer.nDataOffset != m_nDataOffset || offer.nChannels != m_nChannels || offer.nBits != m_nBits ||
+      offer.nFrames != m_nFrames || offer.low.size() != m_low.size())
+    return FALSE;
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::copy(offer.low.begin(), offer.low.end(), m_low.data());
+  std::copy(offer.high.begin(), offer.high.end(), m_high.data());
+  std::fill_n(m_ready.data(), m_ready.size(), BYTE(1));
+  m_nPending = 0;
+  return TRUE;
 }
 
 BOOL CPeakSummary::CheckFile()
@@ -179,6 +257,7 @@ void CPeakSummary::Run()
     m_bLoading = FALSE;
     m_built.notify_all();
   }
+  if (m_bOffered && m_nPending == 0) Store(guard);
   if (h == INVALID_HANDLE_VALUE) {
     m_bDropped = TRUE;
     m_built.notify_all();

@@ -3,7 +3,9 @@
 // every change of the data (blocks are then redone) and of the length; a change it did not report is
 // caught by the file's identity (volume, index, size, write time), which drops the whole summary.
 // Values are as stored: 16-bit samples, or the bytes of 8-bit data. A long file's summary is kept in
-// CPeakStore once built, and read from there at the next opening of the same, unchanged file.
+// CPeakStore once built, and read from there at the next opening of the same, unchanged file. A file
+// just written whole may have its values offered by the writer (CPeakCollector): the next summary of
+// that file, unchanged since, takes them instead of reading it.
 #pragma once
 
 #include <algorithm>
@@ -60,6 +62,14 @@ class CPeakSummary {
   CPeakSummary(const CPeakSummary&) = delete;
   CPeakSummary& operator=(const CPeakSummary&) = delete;
 
+  // The values of a file just written and closed (nFrames long, a value per block and channel, the
+  // last block folded over the frames it has), for the file as it is now. Only the newest few offers
+  // are kept, and each is taken once.
+  static void Offer(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames,
+                    std::vector<short> low, std::vector<short> high);
+  // Drops the offers for this file: it is being changed (a change may keep its write time).
+  static void Withdraw(LPCSTR lpszName);
+
   BOOL Matches(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample) const;
   // Bytes [nFirst, nEnd) of the file were written by the owner.
   void BytesChanged(LONGLONG nFirst, LONGLONG nEnd);
@@ -83,6 +93,8 @@ class CPeakSummary {
   // Stores the built summary when the file is still as it was opened.
   void Store(std::unique_lock<std::mutex>& guard);
   BOOL TakeStamp(BY_HANDLE_FILE_INFORMATION& info) const;
+  // Takes an offered summary of the file as opened; FALSE when there is none.
+  BOOL TakeOffered();
   int BlockCount() const { return int((LONGLONG(m_nFrames) + kBlockFrames - 1) / kBlockFrames); }
 
   const CString m_strName;
@@ -110,6 +122,7 @@ class CPeakSummary {
   unsigned m_nOpenGeneration = 0;
   BOOL m_bLoading = FALSE;  // a stored summary is being read
   BOOL m_bStored = FALSE;
+  BOOL m_bOffered = FALSE;  // taken from an offer: stored as a built one would be
 
   std::thread m_thread;
 };

@@ -54,7 +54,27 @@ CWaveFile::~CWaveFile()
 int CWaveFile::Close()
 {
   m_pSummary.reset();
-  return CDiskFile::Close();
+  std::unique_ptr<CPeakCollector> pCollector = std::move(m_pCollector);
+  const CString strName = m_strName;
+  const BOOL bWhole = pCollector && IsOpened() && m_bHeaderValid && m_nDataOffset == m_nCollectOffset &&
+                      m_nCollectEnd - m_nDataOffset == LONGLONG(GetLength()) * FrameSize() &&
+                      pCollector->GetFrames() == GetLength();
+  const int nOffset = m_nDataOffset;
+  const int nResult = CDiskFile::Close();
+  if (nResult && bWhole) pCollector->Offer(strName, nOffset);
+  return nResult;
+}
+
+void CWaveFile::CollectPeaks()
+{
+  m_pCollector.reset();
+  const int nBits = m_header.m_wBitsPerSample, nChannels = m_header.m_nChannels;
+  if (!IsOpened() || !m_bHeaderValid || m_strName.IsEmpty() || (nBits != 8 && nBits != 16) || nChannels < 1 ||
+      nChannels > 8 || m_header.m_nBlockAlign != nChannels * nBits / 8 || GetLength() != 0)
+    return;
+  m_pCollector = std::make_unique<CPeakCollector>(nChannels, nBits);
+  m_nCollectOffset = m_nDataOffset;
+  m_nCollectEnd = m_nDataOffset;
 }
 
 void CWaveFile::KeepPeakSummary(BOOL bOn)
@@ -92,12 +112,22 @@ CPeakSummary* CWaveFile::UsableSummary()
 void CWaveFile::OnBytesChanged(LONGLONG nFirst, LONGLONG nEnd)
 {
   if (m_pSummary) m_pSummary->BytesChanged(nFirst, nEnd);
+  // A summary offered for the file as it was no longer holds.
+  if (!m_bChanged) {
+    m_bChanged = TRUE;
+    CPeakSummary::Withdraw(m_strName);
+  }
+  // Frames already collected were changed behind the collector.
+  if (m_pCollector && !m_bCollectWrite && nEnd > m_nCollectOffset && nFirst < m_nCollectEnd)
+    m_pCollector.reset();
 }
 
 BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayout)
 {
   // A summary belongs to one opening of one file.
   m_pSummary.reset();
+  m_pCollector.reset();
+  m_bChanged = FALSE;
   m_headerFault = WaveHeaderFault();
   if (pRawLayout) {
     m_header = *pRawLayout;
@@ -477,6 +507,19 @@ int CWaveFile::Write(const void* pBuffer, int nCount)
     int nPosition = GetPosition();
     if ((LONGLONG)nPosition + nCount > nLength && !GrowData(nPosition + nCount - nLength)) return 0;
   }
+  // Frames written right after those collected are collected too; any other write ends collecting.
+  if (m_pCollector && (m_bWindowOn || CDiskFile::GetPosition() != m_nCollectEnd)) m_pCollector.reset();
+  m_bCollectWrite = m_pCollector != nullptr;
+  auto collect = [&](const void* pStored, int nWritten) {
+    if (!m_bCollectWrite) return;
+    m_bCollectWrite = FALSE;
+    if (nWritten != nCount * nFrameSize) {
+      m_pCollector.reset();
+      return;
+    }
+    m_pCollector->Add(pStored, nCount);
+    m_nCollectEnd += nWritten;
+  };
   int nBytes;
   if (Is8BitAs16()) {
     int nSamples = nCount * m_header.m_nChannels;
@@ -485,8 +528,10 @@ int CWaveFile::Write(const void* pBuffer, int nCount)
     BYTE* pOut = narrow.Get();
     for (int i = 0; i < nSamples; ++i) pOut[i] = (BYTE)(pIn[i] / 256 + 128);
     nBytes = CDiskFile::Write(pOut, nSamples);
+    collect(pOut, nBytes);
   } else {
     nBytes = CDiskFile::Write(pBuffer, nCount * nFrameSize);
+    collect(pBuffer, nBytes);
   }
   m_bModified = TRUE;
   SummaryLength();
@@ -589,6 +634,7 @@ BOOL CWaveFile::Recreate()
   CString strName = m_strName;
   BOOL bDelete = m_bDeleteOnClose;
   m_bDeleteOnClose = FALSE;  // emptying a temporary file must not delete it
+  m_pCollector.reset();
   Close();
   m_bDeleteOnClose = bDelete;
   BOOL bOk = OpenAs(strName, m_nMode | DISKFILE_MODE_CREATE, bRaw ? &kept : nullptr);

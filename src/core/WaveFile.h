@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/DiskFile.h"
+#include "core/PeakCollector.h"
 #include "core/PeakSummary.h"
 #include "core/WaveHeader.h"
 
@@ -98,6 +99,10 @@ class CWaveFile : public CDiskFile {
   // opening), which ReadEnvelope uses for the whole blocks of a column. The columns are the same.
   void KeepPeakSummary(BOOL bOn);
   CPeakSummary* GetPeakSummary() const { return m_pSummary.get(); }
+  // For a file just created: folds the frames as they are written from the data's start, and offers
+  // the summary at Close (to the window that opens the file next) when the file was written whole in
+  // order and nothing else touched its data.
+  void CollectPeaks();
   int Close() override;
 
  protected:
@@ -134,6 +139,11 @@ class CWaveFile : public CDiskFile {
   WORD m_wFoundSubFormat = 0;
   BOOL m_bKeepSummary = FALSE;
   std::unique_ptr<CPeakSummary> m_pSummary;
+  std::unique_ptr<CPeakCollector> m_pCollector;
+  LONGLONG m_nCollectEnd = 0;  // file offset after the frames collected
+  int m_nCollectOffset = 0;    // the data offset when collecting began
+  BOOL m_bCollectWrite = FALSE;
+  BOOL m_bChanged = FALSE;  // the data changed since this opening
 };
 
 // The header of a wave file; FALSE when the file cannot be opened or its header is not valid.

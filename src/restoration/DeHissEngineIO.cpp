@@ -72,6 +72,8 @@ BOOL CDeHissEngineIO::OpenResult(EDeHissResult kind, const CString& strName, CSt
   if (!bOk) return FALSE;
   if (m_pSource && kind != DEHISS_RESULT_EXISTING) m_result.SetHeader(m_pSource->Header());
   m_result.SetConvert8Bit(FALSE);
+  // A result written whole opens in its window without being read again.
+  m_result.CollectPeaks();
   m_pDest = &m_result;
   return TRUE;
 }

@@ -138,6 +138,8 @@ BOOL CEngineRestoreIO::OpenOutputs(const CRestoreOpenRequest& request)
   if (!request.m_bDetectAnew || !request.m_bRangeGiven) {
     if (!m_output.Open(request.m_strOutput.c_str(), nCreate) || !m_output.SetHeader(m_sourceHeader))
       return FALSE;
+    // A result written whole opens in its window without being read again.
+    m_output.CollectPeaks();
   } else {
     // A range rewritten in place: the output must hold the range whole, in
     // the source's format.
@@ -161,6 +163,7 @@ BOOL CEngineRestoreIO::OpenOutputs(const CRestoreOpenRequest& request)
     if (!m_second.Open(request.m_strSecondOutput.c_str(), nCreate) || !m_second.SetHeader(m_sourceHeader) ||
         m_second.FlushHeader() != 44)
       return FALSE;
+    m_second.CollectPeaks();
   }
   return TRUE;
 }

@@ -20,6 +20,7 @@ void CRestoreProgressWindow::OpenProgress(BOOL bTimed, const char* pszCaption)
     return;
   }
   if (pszCaption) m_pDlg->SetWindowText(pszCaption);
+  m_nDrawn = -1;
   m_pDlg->SetPercent(0, TRUE);
 }
 
@@ -27,7 +28,12 @@ int CRestoreProgressWindow::SetPercent(int nPercent, BOOL bPump)
 {
   if (!m_pDlg || !m_pDlg->m_hWnd) return 0;
   const BOOL bCancelled = m_pDlg->SetPercent(nPercent, bPump);
-  if (m_pDlg->m_hWnd) m_pDlg->UpdateWindow();
+  // Runs report many times a percent: the bar is drawn at once when it moves, and other paints
+  // come with the messages the dialog takes.
+  if (m_pDlg->m_hWnd && nPercent != m_nDrawn) {
+    m_nDrawn = nPercent;
+    m_pDlg->UpdateWindow();
+  }
   return bCancelled ? 1 : 0;
 }
 

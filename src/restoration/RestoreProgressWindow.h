@@ -24,4 +24,5 @@ class CRestoreProgressWindow : public CDeHissProgress {
  private:
   CWnd* m_pParent;
   CProgressDlg* m_pDlg = nullptr;
+  int m_nDrawn = -1;  // the percent last drawn at once
 };

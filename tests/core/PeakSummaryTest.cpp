@@ -324,3 +324,113 @@ TEST(PeakSummary, TheStoreKeepsOnlyCurrentSummariesOfTheNewestFiles)
   EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_EQ(StoredSummaries().size(), (size_t)CPeakStore::kKeep + 3);
 }
+
+namespace {
+
+// A file written as a command writes its result: a fresh file collecting its peaks, frames put down
+// in uneven pieces from the first, then closed. 8-bit data widened is written as 16-bit samples.
+void WriteCollected(const std::string& path, const Layout& t, const Bytes& data)
+{
+  CWaveFile f;
+  ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+  CWaveHeader h;
+  h.m_nChannels = (WORD)t.channels;
+  h.m_wBitsPerSample = (WORD)t.bits;
+  h.m_nSamplesPerSec = 44100;
+  h.m_nBlockAlign = (WORD)(t.channels * t.bits / 8);
+  h.m_nAvgBytesPerSec = h.m_nBlockAlign * 44100;
+  ASSERT_TRUE(f.SetHeader(h));
+  f.SetConvert8Bit(t.widen);
+  f.CollectPeaks();
+  const int frameBytes = t.channels * t.bits / 8, frames = int(data.size() / frameBytes);
+  const int pieces[] = {1000, 37, 4099, 256, 1, 70000};
+  for (int done = 0, i = 0; done < frames; ++i) {
+    const int n = std::min(pieces[i % 6], frames - done);
+    const uint8_t* p = data.data() + size_t(done) * frameBytes;
+    if (t.widen) {
+      std::vector<int16_t> wide(size_t(n) * t.channels);
+      for (size_t k = 0; k < wide.size(); ++k) wide[k] = int16_t((p[k] - 128) * 256);
+      ASSERT_EQ(f.Write(wide.data(), n), n);
+    } else {
+      ASSERT_EQ(f.Write(p, n), n);
+    }
+    done += n;
+  }
+  ASSERT_EQ(f.FlushHeader(), 44);
+  ASSERT_TRUE(f.Close());
+}
+
+}  // namespace
+
+// The summary of a file just written whole is ready as the file opens, and reads as the samples do;
+// a file changed after its writer closed it, or written out of order, is read afresh.
+TEST(PeakSummary, AFileWrittenInOrderHandsItsSummaryToItsNextOpening)
+{
+  CScratchFolder dir;
+  const Layout layouts[] = {{2, 16, false}, {1, 16, false}, {2, 8, false}, {1, 8, true}};
+  const int frames = 300007, per = 2999;
+  const int columns = frames / per + 2,
+            blocks = (frames + CPeakSummary::kBlockFrames - 1) / CPeakSummary::kBlockFrames;
+  for (const Layout& t : layouts) {
+    SCOPED_TRACE(testing::Message() << t.channels << " channels, " << t.bits << " bits, widen " << t.widen);
+    const std::string path = dir / "written.wav";
+    WriteCollected(path, t, Noise(size_t(frames) * t.channels * t.bits / 8, t.bits, 11));
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+    f.SetConvert8Bit(t.widen);
+    f.KeepPeakSummary(TRUE);
+    std::vector<short> low(t.channels), high(t.channels);
+    EXPECT_TRUE(f.GetPeakSummary()->Fold(0, blocks, low.data(), high.data()));
+    EXPECT_EQ(Columns(f, t, 13, columns, per), FreshColumns(path, t, 13, columns, per));
+    // An edit after the opening still shows.
+    const int16_t loud[2] = {32767, -32768};
+    ASSERT_NE(f.Seek(150000, FILE_BEGIN), -1);
+    ASSERT_EQ(f.Write(loud, 1), 1);
+    ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
+    EXPECT_EQ(Columns(f, t, 13, columns, per), FreshColumns(path, t, 13, columns, per));
+  }
+
+  const Layout t{2, 16, false};
+  const std::string path = dir / "changed.wav";
+  auto open = [&](CWaveFile& f) {
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+    f.KeepPeakSummary(TRUE);
+    ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
+  };
+  {
+    SCOPED_TRACE("changed in place after the writer closed it, length and all else kept");
+    WriteCollected(path, t, Noise(size_t(frames) * 4, 16, 12));
+    CWaveFile g;
+    ASSERT_TRUE(g.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+    const int16_t loud[2] = {-32768, 32767};
+    ASSERT_NE(g.Seek(222222, FILE_BEGIN), -1);
+    ASSERT_EQ(g.Write(loud, 1), 1);
+    ASSERT_TRUE(g.Close());
+    CWaveFile f;
+    open(f);
+    EXPECT_EQ(Columns(f, t, 0, columns, per), FreshColumns(path, t, 0, columns, per));
+  }
+  {
+    SCOPED_TRACE("a piece written again while writing");
+    Bytes data = Noise(size_t(frames) * 4, 16, 13);
+    CWaveFile w;
+    ASSERT_TRUE(w.Open(path.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    CWaveHeader h;
+    h.m_nChannels = 2;
+    h.m_wBitsPerSample = 16;
+    h.m_nSamplesPerSec = 44100;
+    h.m_nBlockAlign = 4;
+    h.m_nAvgBytesPerSec = 4 * 44100;
+    ASSERT_TRUE(w.SetHeader(h));
+    w.CollectPeaks();
+    ASSERT_EQ(w.Write(data.data(), frames), frames);
+    const int16_t loud[2] = {32767, 32767};
+    ASSERT_NE(w.Seek(5000, FILE_BEGIN), -1);
+    ASSERT_EQ(w.Write(loud, 1), 1);
+    ASSERT_EQ(w.FlushHeader(), 44);
+    ASSERT_TRUE(w.Close());
+    CWaveFile f;
+    open(f);
+    EXPECT_EQ(Columns(f, t, 0, columns, per), FreshColumns(path, t, 0, columns, per));
+  }
+}

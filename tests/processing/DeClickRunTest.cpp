@@ -20,6 +20,25 @@
 
 namespace {
 
+// The wave window's client area as the screen shows it, at Fit to size read afresh.
+std::vector<DWORD> FitPixels(CWaveWnd* pWnd)
+{
+  pWnd->SetResolution(1);
+  OrvaRunUntilIdle();
+  pWnd->OnFitToSize();
+  OrvaRunUntilIdle();
+  CRect client;
+  pWnd->GetClientRect(&client);
+  std::vector<DWORD> pixels;
+  for (int y = 0; y < client.Height(); ++y)
+    for (int x = 0; x < client.Width(); ++x) {
+      POINT p{x, y};
+      pWnd->ClientToScreen(&p);
+      pixels.push_back(OrvaScreenPixel(p.x, p.y));
+    }
+  return pixels;
+}
+
 // The 16-bit samples of one channel of a canonical stereo file.
 std::vector<SHORT> Channel(const std::vector<uint8_t>& data, int c)
 {
@@ -106,6 +125,45 @@ TEST_F(ProcessingTest, DeClickOverTheBlockRepairsItsClicksAndNothingElse)
               double(nDetected) / nClicks, std::sqrt(errSum / clickSum));
   EXPECT_GE(double(nDetected) / nClicks, 0.97);
   EXPECT_LE(std::sqrt(errSum), 0.35 * std::sqrt(clickSum));
+}
+
+// The result window of a whole-file run draws its columns from what the run wrote: the same as from
+// the samples, and an edit in it shows at once and as the samples give it.
+TEST_F(ProcessingTest, TheResultWindowDrawsAsItsSamplesBeforeAndAfterAnEdit)
+{
+  const std::string source = Path("TAPE__00.WAV");
+  ClickedStereo signal(source, 44100 * 30);
+  Register(source);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  COrvaMessageBoxScript boxes;
+  CDialogScript script;
+  script.Then(IDD_DECLICK, [](HWND hDlg) {
+    CDialogScript::SetCheck(hDlg, IDC_RANGE_ALL, TRUE);
+    CDialogScript::Press(hDlg, IDOK);
+  });
+  Key(VK_F2);
+  ASSERT_TRUE(script.Finished());
+  auto* pResult = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("TAPE__01.WAV").c_str()));
+  ASSERT_NE(pResult, nullptr);
+  ASSERT_NE(pResult->GetWaveFile().GetPeakSummary(), nullptr);
+  const std::vector<DWORD> opened = FitPixels(pResult);
+  ASSERT_GT(pResult->GetResolution(), 2 * CPeakSummary::kBlockFrames);
+
+  pResult->SetBlock(44100 * 5, 44100 * 12, 0, TRUE);
+  pResult->SendMessage(WM_COMMAND, ID_WAVE_MUTE);
+  OrvaRunUntilIdle();
+  ASSERT_TRUE(pResult->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+  const std::vector<DWORD> muted = FitPixels(pResult);
+  pResult->GetWaveFile().KeepPeakSummary(FALSE);
+  EXPECT_TRUE(FitPixels(pResult) == muted);
+  EXPECT_FALSE(muted == opened);
+
+  pResult->SendMessage(WM_COMMAND, ID_CHART_UNDO);
+  OrvaRunUntilIdle();
+  pResult->ClearBlock();
+  const std::vector<DWORD> undone = FitPixels(pResult);
+  EXPECT_TRUE(undone == opened);
 }
 
 // Esc in the engine's progress window during a whole-file run: the user is told, and neither a
