@@ -207,8 +207,8 @@ int main(int argc, char** argv)
       auto step = [&](int kind, auto f) {
         double ms = TimeMs(f);
         if (g_bSteps)
-          std::printf("  step %s res %d first %d: %.1f ms (cpu %.1f)\n", kStepNames[kind], pWnd->GetResolution(),
-                      pWnd->GetFirstVisible(), ms, g_cpu);
+          std::printf("  step %s res %d first %d: %.1f ms (cpu %.1f)\n", kStepNames[kind],
+                      pWnd->GetResolution(), pWnd->GetFirstVisible(), ms, g_cpu);
         worst[kind][0] = std::max(worst[kind][0], ms);
         worst[kind][1] = std::max(worst[kind][1], g_cpu);
       };

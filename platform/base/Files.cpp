@@ -588,11 +588,13 @@ BOOL OrvaReadRanges(HANDLE hFile, OrvaFileRange* pRanges, int nCount)
       reads[i] = {pFile->fd, pRanges[i].nOffset, pRanges[i].pBuffer, pRanges[i].nBytes, 0};
     if (pRing->ReadAll(reads.data(), reads.size())) {
       for (int i = 0; i < nCount; ++i)
-        if (reads[i].nResult > 0) pRanges[i].nRead = (DWORD)std::min<int>(reads[i].nResult, pRanges[i].nBytes);
+        if (reads[i].nResult > 0)
+          pRanges[i].nRead = (DWORD)std::min<int>(reads[i].nResult, pRanges[i].nBytes);
     }
   } else {
     for (int i = 0; i < nCount; ++i)
-      if (pRanges[i].nBytes) ::posix_fadvise(pFile->fd, pRanges[i].nOffset, pRanges[i].nBytes, POSIX_FADV_WILLNEED);
+      if (pRanges[i].nBytes)
+        ::posix_fadvise(pFile->fd, pRanges[i].nOffset, pRanges[i].nBytes, POSIX_FADV_WILLNEED);
   }
   // What is left: everything without the ring, a read that failed or stopped short with it.
   for (int i = 0; i < nCount; ++i) {

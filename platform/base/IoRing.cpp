@@ -54,8 +54,8 @@ OrvaIoRing::OrvaIoRing()
   m_nCqBytes = p.cq_off.cqes + p.cq_entries * sizeof(io_uring_cqe);
   const bool bSingle = (p.features & IORING_FEAT_SINGLE_MMAP) != 0;
   if (bSingle) m_nSqBytes = m_nCqBytes = std::max(m_nSqBytes, m_nCqBytes);
-  m_pSqRing = ::mmap(nullptr, m_nSqBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd,
-                     IORING_OFF_SQ_RING);
+  m_pSqRing =
+    ::mmap(nullptr, m_nSqBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd, IORING_OFF_SQ_RING);
   if (m_pSqRing == MAP_FAILED) {
     m_pSqRing = nullptr;
     Close();
@@ -137,7 +137,8 @@ bool OrvaIoRing::Run(Read* pReads, unsigned nCount)
   while (nDone < nCount) {
     // Submits what is left, then waits for what was submitted.
     const unsigned nSubmit = nCount - nSubmitted;
-    const int r = nSubmit ? Enter(m_fd, nSubmit, 0, 0) : Enter(m_fd, 0, nSubmitted - nDone, IORING_ENTER_GETEVENTS);
+    const int r =
+      nSubmit ? Enter(m_fd, nSubmit, 0, 0) : Enter(m_fd, 0, nSubmitted - nDone, IORING_ENTER_GETEVENTS);
     if (r < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EBUSY) continue;
       return false;

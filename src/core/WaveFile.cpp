@@ -733,8 +733,9 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
         edgeData.resize(nBytes);
         std::vector<OrvaFileRange> ranges(edges.size());
         for (size_t i = 0; i < edges.size(); ++i)
-          ranges[i] = {m_nDataOffset + edges[i].nFrom * FrameSize(), DWORD((edges[i].nTo - edges[i].nFrom) * FrameSize()),
-                       edgeData.data() + edges[i].nAt, 0};
+          ranges[i] = {m_nDataOffset + edges[i].nFrom * FrameSize(),
+                       DWORD((edges[i].nTo - edges[i].nFrom) * FrameSize()), edgeData.data() + edges[i].nAt,
+                       0};
         if (OrvaReadRanges(m_hFile, ranges.data(), int(ranges.size()))) {
           // A range read short is cut to what was read.
           for (size_t i = 0; i < edges.size(); ++i)

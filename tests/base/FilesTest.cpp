@@ -358,12 +358,13 @@ TEST_F(FilesTest, ReadRangesReadsScatteredRangesWithOrWithoutBatching)
     DWORD nBytes;
   };
   std::vector<Want> wants;
-  for (int i = 0; i < 600; ++i) wants.push_back({LONGLONG(i) * 499 + (i % 7) * 3, DWORD(1 + (i * 37) % 2048)});
-  wants.push_back({299000, 4000});   // over the end
-  wants.push_back({310000, 100});    // past it
-  wants.push_back({5000, 0});        // nothing
-  wants.push_back({4990, 40});       // overlapping an earlier one
-  wants.push_back({0, 300000});      // the whole file
+  for (int i = 0; i < 600; ++i)
+    wants.push_back({LONGLONG(i) * 499 + (i % 7) * 3, DWORD(1 + (i * 37) % 2048)});
+  wants.push_back({299000, 4000});  // over the end
+  wants.push_back({310000, 100});   // past it
+  wants.push_back({5000, 0});       // nothing
+  wants.push_back({4990, 40});      // overlapping an earlier one
+  wants.push_back({0, 300000});     // the whole file
   for (BOOL bBatched : {TRUE, FALSE}) {
     const BOOL bWas = OrvaSetBatchedReads(bBatched);
     std::vector<std::string> buffers;

@@ -339,9 +339,9 @@ TEST(Draw, SteepSolidLinesMatchThePixelByPixelWalk)
   struct Line {
     int x0, y0, x1, y1;
   } lines[] = {
-    {5, 2, 5, 30},  {5, 30, 5, 2},   {7, 3, 8, 29},   {8, 29, 7, 3},   {3, 1, 12, 33}, {12, 33, 3, 1},
-    {20, 0, 19, 1}, {20, 5, 21, 5},  {9, 9, 9, 9},    {-3, -5, 2, 50}, {36, 4, 45, 8}, {10, 10, 30, 12},
-    {4, 4, 14, 14}, {14, 2, 14, 3},  {30, 38, 29, 0},
+    {5, 2, 5, 30},  {5, 30, 5, 2},    {7, 3, 8, 29},  {8, 29, 7, 3},  {3, 1, 12, 33},
+    {12, 33, 3, 1}, {20, 0, 19, 1},   {20, 5, 21, 5}, {9, 9, 9, 9},   {-3, -5, 2, 50},
+    {36, 4, 45, 8}, {10, 10, 30, 12}, {4, 4, 14, 14}, {14, 2, 14, 3}, {30, 38, 29, 0},
   };
   const int rops[] = {R2_COPYPEN, R2_XORPEN, R2_MERGEPEN, R2_NOT};
   const COLORREF ink = RGB(200, 30, 90);
@@ -371,9 +371,8 @@ TEST(Draw, SteepSolidLinesMatchThePixelByPixelWalk)
           MoveToEx(c->dc, l.x0, l.y0, nullptr);
           LineTo(c->dc, l.x1, l.y1);
         }
-        EXPECT_EQ(fast.Pixels(), walk.Pixels())
-          << "line " << l.x0 << "," << l.y0 << " to " << l.x1 << "," << l.y1 << " rop " << rop << " clip "
-          << bClip;
+        EXPECT_EQ(fast.Pixels(), walk.Pixels()) << "line " << l.x0 << "," << l.y0 << " to " << l.x1 << ","
+                                                << l.y1 << " rop " << rop << " clip " << bClip;
         SelectObject(fast.dc, old1);
         SelectObject(walk.dc, old2);
         DeleteObject(solid);
@@ -389,7 +388,8 @@ TEST(Draw, SteepSolidLinesMatchThePixelByPixelWalk)
 // PolyPolyline draws in one call what a Polyline per figure draws, a wide pen's joints included.
 TEST(Draw, PolyPolylineDrawsEachFigureAsPolylineDoes)
 {
-  const POINT points[] = {{2, 3}, {3, 20}, {3, 8}, {5, 5}, {25, 9}, {10, 30}, {30, 2}, {31, 35}, {12, 12}, {14, 12}};
+  const POINT points[] = {{2, 3},   {3, 20}, {3, 8},   {5, 5},   {25, 9},
+                          {10, 30}, {30, 2}, {31, 35}, {12, 12}, {14, 12}};
   const DWORD counts[] = {3, 3, 2, 2};
   for (int width : {1, 3}) {
     for (int rop : {R2_COPYPEN, R2_XORPEN}) {
