@@ -3,6 +3,7 @@
 #include "core/ProcessRunner.h"
 #include "core/WaveFile.h"
 #include "dsp/BlockHelpers.h"
+#include "dsp/Denormals.h"
 #include "dsp/FilterEngine.h"
 #include "processors/FilterParams.h"
 #include "processors/FilterSoundProcessor.h"
@@ -76,6 +77,13 @@ struct FilterBlocks {
   }
   BOOL Restart(int nType, const FilterSettings& s) { return StartEngine(engine, nType, s, format); }
 
+  // A filter decaying into silence would otherwise crawl through subnormal values.
+  void Filter(int nFrames)
+  {
+    CDenormalGuard denormals;
+    engine.ProcessFrames(in.data(), out.data(), nFrames);
+  }
+
   // Forwards: nCount frames from the input's position into the output at its position, the first
   // nSkip filtered frames left out. After each block pfnStep gets the frames done; TRUE stops.
   // 0 done, 1 stopped (the frames done in *pDone), -1 after a reported error.
@@ -89,7 +97,7 @@ struct FilterBlocks {
         ErrorBoxId(kDiskFullId);
         return -1;
       }
-      engine.ProcessFrames(in.data(), out.data(), n);
+      Filter(n);
       const int nFrom = std::min(n, nSkip);
       nSkip -= nFrom;
       if (n > nFrom && output.Write(out.data() + size_t(nFrom) * nFrameBytes, n - nFrom) != n - nFrom) {
@@ -118,7 +126,7 @@ struct FilterBlocks {
         return -1;
       }
       ReverseBlock(in.data(), WORD(n), b16Bit, bMono);
-      engine.ProcessFrames(in.data(), out.data(), n);
+      Filter(n);
       ReverseBlock(out.data(), WORD(n), b16Bit, bMono);
       if (output.Seek(nOutputStart + nStart, 0) < 0 || output.Write(out.data(), n) != n) {
         ErrorBoxId(kDiskFullId);
