@@ -734,22 +734,24 @@ void CMainFrame::SetRedraw(INT_PTR nToken)
 {
   m_nRedrawToken = nToken;
   if (!m_hWndMDIClient) return;
-  ::SendMessageA(m_hWndMDIClient, WM_SETREDRAW, nToken == 0, 0);
-  if (nToken != 0) return;
-  ::InvalidateRect(m_hWndMDIClient, nullptr, TRUE);
-  PumpMessages();
+  if (nToken != 0) {
+    ::SendMessageA(m_hWndMDIClient, WM_SETREDRAW, FALSE, 0);
+    return;
+  }
+  // The charts take up their frames while drawing is still off, then the client and every chart
+  // are drawn once.
   for (CChartWnd* pChart : GetCharts()) {
     if (pChart->IsIconic()) {
-      pChart->Invalidate();
       pChart->ShowWindow(SW_HIDE);
       pChart->ShowWindow(SW_SHOW);
-      pChart->UpdateWindow();
     } else {
-      pChart->Invalidate();
       pChart->SetWindowPos(nullptr, 0, 0, 0, 0,
                            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
   }
+  ::SendMessageA(m_hWndMDIClient, WM_SETREDRAW, TRUE, 0);
+  ::RedrawWindow(m_hWndMDIClient, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  PumpMessages();
 }
 
 // ---------------------------------------------------------------- tools

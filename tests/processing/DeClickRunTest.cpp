@@ -47,6 +47,28 @@ std::vector<SHORT> Channel(const std::vector<uint8_t>& data, int c)
   return s;
 }
 
+// Counts the paints a window gets while it is watched.
+struct CPaintCounter {
+  static inline HWND s_hWnd = nullptr;
+  static inline WNDPROC s_pfnOld = nullptr;
+  static inline int s_nPaints = 0;
+  explicit CPaintCounter(HWND hWnd)
+  {
+    s_hWnd = hWnd;
+    s_nPaints = 0;
+    s_pfnOld = (WNDPROC)::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, (LONG_PTR)Proc);
+  }
+  ~CPaintCounter()
+  {
+    if (::IsWindow(s_hWnd)) ::SetWindowLongPtrA(s_hWnd, GWLP_WNDPROC, (LONG_PTR)s_pfnOld);
+  }
+  static LRESULT CALLBACK Proc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+  {
+    if (nMsg == WM_PAINT) ++s_nPaints;
+    return ::CallWindowProcA(s_pfnOld, hWnd, nMsg, wParam, lParam);
+  }
+};
+
 }  // namespace
 
 // F2 on a registered stereo source with a block: the DeClick form's Process repairs the clicks
@@ -74,8 +96,13 @@ TEST_F(ProcessingTest, DeClickOverTheBlockRepairsItsClicksAndNothingElse)
     EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_DECLICK_ALARM), "60");
     CDialogScript::Press(hDlg, IDOK);
   });
+  OrvaRunUntilIdle();
+  CPaintCounter paints(pWave->m_hWnd);
   Key(VK_F2);
   ASSERT_TRUE(script.Finished());
+  // The source is drawn as the windows of the result open, and once more when drawing comes back at
+  // the end of the run, not again for each other window.
+  EXPECT_LE(CPaintCounter::s_nPaints, 5);
   const std::string result = Path("TAPE__01.WAV"), detection = Path("TAPE__01.DET");
   EXPECT_NE(resultName.find("TAPE__01.WAV"), std::string::npos);
 
