@@ -641,6 +641,122 @@ BOOL CWaveFile::Recreate()
   return bOk && SetHeader(kept);
 }
 
+// The state of an envelope read: the columns' layout, the extremes of the column being made and the
+// frames at the columns' edges read ahead.
+struct CWaveFile::EnvelopeScan {
+  struct Edge {
+    LONGLONG nFrom, nTo;  // frames
+    size_t nAt;           // where in edgeData
+  };
+  static constexpr int kBlock = CPeakSummary::kBlockFrames;
+
+  EnvelopeScan(int nFirstIn, int nPerColumnIn, BOOL bFastIn, CPeakSummary* pSummaryIn, int nChannelsIn,
+               BOOL b8BitIn, LONGLONG nLengthIn, int nFrameSize)
+      : nFirst(nFirstIn),
+        nPerColumn(nPerColumnIn),
+        bFast(bFastIn),
+        pSummary(pSummaryIn),
+        nChannels(nChannelsIn),
+        b8Bit(b8BitIn),
+        nLength(nLengthIn),
+        nRead(bFastIn ? std::min(40, nPerColumnIn) : nPerColumnIn),
+        // Long columns are read in pieces through a buffer that stays in the cache.
+        nPiece(std::min(nRead, std::max(1, 65536 / nFrameSize))),
+        work((size_t)nPiece * nFrameSize),
+        low(nChannelsIn),
+        high(nChannelsIn),
+        blockLow(nChannelsIn),
+        blockHigh(nChannelsIn),
+        low8(nChannelsIn),
+        high8(nChannelsIn)
+  {
+  }
+
+  void Scan(const BYTE* p, int nFrames)
+  {
+    if (nFrames <= 0) return;
+    bAny = TRUE;
+    if (b8Bit)
+      ScanPeaks8(p, nFrames, nChannels, low8.data(), high8.data());
+    else
+      ScanPeaks16((const short*)p, nFrames, nChannels, low.data(), high.data());
+  }
+
+  // The frames [a, e) of a column, [a, b0) and [b1, e) those of the blocks the summary cannot give
+  // whole.
+  void EdgesOf(int nColumn, LONGLONG& a, LONGLONG& b0, LONGLONG& b1, LONGLONG& e) const
+  {
+    a = (LONGLONG)nFirst + (LONGLONG)nColumn * nPerColumn;
+    e = std::min(a + nPerColumn, nLength);
+    b0 = std::min(e, (a + kBlock - 1) / kBlock * kBlock);
+    b1 = std::max(b0, e == nLength ? e : e / kBlock * kBlock);
+  }
+
+  void StartColumn()
+  {
+    std::fill(low8.begin(), low8.end(), BYTE(255));
+    std::fill(high8.begin(), high8.end(), BYTE(0));
+    std::fill(low.begin(), low.end(), SHRT_MAX);
+    std::fill(high.begin(), high.end(), SHRT_MIN);
+    bAny = FALSE;
+  }
+
+  // The extremes folded from the summary's blocks [nBlock0, nBlock1); FALSE when it has none.
+  BOOL Fold(LONGLONG nBlock0, LONGLONG nBlock1)
+  {
+    std::fill(blockLow.begin(), blockLow.end(), SHRT_MAX);
+    std::fill(blockHigh.begin(), blockHigh.end(), SHRT_MIN);
+    if (!pSummary->Fold((int)nBlock0, (int)nBlock1, blockLow.data(), blockHigh.data())) return FALSE;
+    bAny = TRUE;
+    for (int c = 0; c < nChannels; ++c) {
+      if (b8Bit) {
+        low8[c] = std::min<BYTE>(low8[c], (BYTE)blockLow[c]);
+        high8[c] = std::max<BYTE>(high8[c], (BYTE)blockHigh[c]);
+      } else {
+        low[c] = std::min(low[c], blockLow[c]);
+        high[c] = std::max(high[c], blockHigh[c]);
+      }
+    }
+    return TRUE;
+  }
+
+  // The column's extremes into the callers' arrays; 8-bit values widened when bWiden.
+  void Store(int nColumn, void* pMin, void* pMax, BOOL bWiden) const
+  {
+    const size_t k = (size_t)nColumn * nChannels;
+    if (!b8Bit) {
+      std::memcpy((short*)pMin + k, low.data(), nChannels * sizeof(short));
+      std::memcpy((short*)pMax + k, high.data(), nChannels * sizeof(short));
+      return;
+    }
+    for (int c = 0; c < nChannels; ++c) {
+      if (!bWiden) {
+        ((BYTE*)pMin)[k + c] = low8[c];
+        ((BYTE*)pMax)[k + c] = high8[c];
+      } else {
+        // No frames leaves the 16-bit extremes.
+        ((short*)pMin)[k + c] = bAny ? (short)((low8[c] - 128) * 256) : SHRT_MAX;
+        ((short*)pMax)[k + c] = bAny ? (short)((high8[c] - 128) * 256) : SHRT_MIN;
+      }
+    }
+  }
+
+  const int nFirst, nPerColumn;
+  const BOOL bFast;
+  CPeakSummary* const pSummary;
+  const int nChannels;
+  const BOOL b8Bit;
+  const LONGLONG nLength;
+  const int nRead, nPiece;
+  CGlobalBlock work;
+  std::vector<short> low, high, blockLow, blockHigh;
+  std::vector<BYTE> low8, high8;
+  BOOL bAny = FALSE;
+  std::vector<Edge> edges;
+  std::vector<BYTE> edgeData;
+  size_t nEdge = 0;  // the first range not yet passed
+};
+
 int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast)
 {
   BOOL bParking = SetParking(FALSE);
@@ -654,176 +770,125 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
     } else {
       // The samples are scanned as stored; 8-bit values are widened after the scan (the widening
       // keeps the order).
-      const int nChannels = m_header.m_nChannels;
-      const BOOL b8Bit = m_header.m_wBitsPerSample == 8;
-      const BOOL bWiden = b8Bit && m_bConvert8Bit;
+      EnvelopeScan scan(nFirst, nPerColumn, bFast, pSummary, m_header.m_nChannels,
+                        m_header.m_wBitsPerSample == 8, GetLength(), FrameSize());
+      const BOOL bWiden = Is8BitAs16();
       const BOOL bConvert = SetConvert8Bit(FALSE);
-      const int nRead = bFast ? std::min(40, nPerColumn) : nPerColumn;
-      const LONGLONG nLength = GetLength();
-      const int kBlock = CPeakSummary::kBlockFrames;
-      // Long columns are read in pieces through a buffer that stays in the cache.
-      const int nPiece = std::min(nRead, std::max(1, 65536 / FrameSize()));
-      CGlobalBlock work((size_t)nPiece * FrameSize());
-      std::vector<short> low(nChannels), high(nChannels), blockLow(nChannels), blockHigh(nChannels);
-      std::vector<BYTE> low8(nChannels), high8(nChannels);
-      BOOL bAny = FALSE;
-      auto scanAt = [&](const BYTE* p, int nFrames) {
-        if (nFrames <= 0) return;
-        bAny = TRUE;
-        if (b8Bit)
-          ScanPeaks8(p, nFrames, nChannels, low8.data(), high8.data());
-        else
-          ScanPeaks16((const short*)p, nFrames, nChannels, low.data(), high.data());
-      };
-      auto scan = [&](int nFrames) { scanAt(work.Get(), nFrames); };
-      // Up to nFrames frames from the current position read and scanned: the frames read, or -1.
-      auto scanNext = [&](int nFrames) {
-        int nDone = 0;
-        while (nDone < nFrames) {
-          const int n = std::min(nPiece, nFrames - nDone);
-          const int nGot = Read(work.Get(), n);
-          if (nGot < 0) return -1;
-          scan(nGot);
-          nDone += nGot;
-          if (nGot < n) break;
-        }
-        return nDone;
-      };
-      // Frames [nFrom, nTo) read and scanned; FALSE on a read error.
-      auto scanRange = [&](LONGLONG nFrom, LONGLONG nTo) {
-        if (nTo <= nFrom) return true;
-        return Seek((int)nFrom, FILE_BEGIN) != -1 && scanNext((int)(nTo - nFrom)) >= 0;
-      };
-      // The frames at the columns' edges (those of the blocks the summary cannot give whole) are read
-      // before the columns are made, all in one request to the system, so that a file out of the cache
-      // is not read one seek at a time. The end of a column and the start of the next make one range.
-      auto edgesOf = [&](int nColumn, LONGLONG& a, LONGLONG& b0, LONGLONG& b1, LONGLONG& e) {
-        a = (LONGLONG)nFirst + (LONGLONG)nColumn * nPerColumn;
-        e = std::min(a + nPerColumn, nLength);
-        b0 = std::min(e, (a + kBlock - 1) / kBlock * kBlock);
-        b1 = std::max(b0, e == nLength ? e : e / kBlock * kBlock);
-      };
-      struct Edge {
-        LONGLONG nFrom, nTo;  // frames
-        size_t nAt;           // where in edgeData
-      };
-      std::vector<Edge> edges;
-      std::vector<BYTE> edgeData;
-      size_t nEdge = 0;  // the first range not yet passed
-      if (pSummary && m_hFile) {
-        auto add = [&](LONGLONG f0, LONGLONG f1) {
-          if (f1 <= f0) return;
-          if (!edges.empty() && edges.back().nTo == f0)
-            edges.back().nTo = f1;
-          else
-            edges.push_back({f0, f1, 0});
-        };
-        for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
-          LONGLONG a, b0, b1, e;
-          edgesOf(nColumn, a, b0, b1, e);
-          if (a >= e) break;
-          add(a, b0);
-          add(b1, e);
-        }
-        size_t nBytes = 0;
-        for (Edge& edge : edges) {
-          edge.nAt = nBytes;
-          nBytes += size_t(edge.nTo - edge.nFrom) * FrameSize();
-        }
-        edgeData.resize(nBytes);
-        std::vector<OrvaFileRange> ranges(edges.size());
-        for (size_t i = 0; i < edges.size(); ++i)
-          ranges[i] = {m_nDataOffset + edges[i].nFrom * FrameSize(),
-                       DWORD((edges[i].nTo - edges[i].nFrom) * FrameSize()), edgeData.data() + edges[i].nAt,
-                       0};
-        if (OrvaReadRanges(m_hFile, ranges.data(), int(ranges.size()))) {
-          // A range read short is cut to what was read.
-          for (size_t i = 0; i < edges.size(); ++i)
-            edges[i].nTo = edges[i].nFrom + ranges[i].nRead / FrameSize();
-        } else {
-          edges.clear();
-        }
-      }
-      // Frames [nFrom, nTo) at a column's edge, from the ranges read ahead, else from the file.
-      auto scanEdge = [&](LONGLONG nFrom, LONGLONG nTo) {
-        if (nTo <= nFrom) return true;
-        while (nEdge < edges.size() && edges[nEdge].nTo <= nFrom) ++nEdge;
-        if (nEdge < edges.size() && edges[nEdge].nFrom <= nFrom && nTo <= edges[nEdge].nTo) {
-          scanAt(edgeData.data() + edges[nEdge].nAt + size_t(nFrom - edges[nEdge].nFrom) * FrameSize(),
-                 int(nTo - nFrom));
-          return true;
-        }
-        return scanRange(nFrom, nTo);
-      };
-      nResult = 0;
-      for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
-        std::fill(low8.begin(), low8.end(), BYTE(255));
-        std::fill(high8.begin(), high8.end(), BYTE(0));
-        std::fill(low.begin(), low.end(), SHRT_MAX);
-        std::fill(high.begin(), high.end(), SHRT_MIN);
-        bAny = FALSE;
-        // The whole blocks of the column come from the summary, the frames at its edges from the file.
-        const LONGLONG a = (LONGLONG)nFirst + (LONGLONG)nColumn * nPerColumn;
-        const LONGLONG e = std::min(a + nPerColumn, nLength);
-        const LONGLONG b0 = (a + kBlock - 1) / kBlock;
-        const LONGLONG b1 = e == nLength ? (nLength + kBlock - 1) / kBlock : e / kBlock;
-        BOOL bFolded = FALSE;
-        if (pSummary && b1 > b0) {
-          std::fill(blockLow.begin(), blockLow.end(), SHRT_MAX);
-          std::fill(blockHigh.begin(), blockHigh.end(), SHRT_MIN);
-          bFolded = pSummary->Fold((int)b0, (int)b1, blockLow.data(), blockHigh.data());
-        }
-        if (bFolded) {
-          bAny = TRUE;
-          for (int c = 0; c < nChannels; ++c) {
-            if (b8Bit) {
-              low8[c] = std::min<BYTE>(low8[c], (BYTE)blockLow[c]);
-              high8[c] = std::max<BYTE>(high8[c], (BYTE)blockHigh[c]);
-            } else {
-              low[c] = std::min(low[c], blockLow[c]);
-              high[c] = std::max(high[c], blockHigh[c]);
-            }
-          }
-          if (!scanEdge(a, b0 * kBlock) || !scanEdge(std::min(b1 * kBlock, nLength), e)) {
-            nResult = -1;
-            break;
-          }
-        } else if (pSummary) {
-          if (!scanRange(a, e)) {
-            nResult = -1;
-            break;
-          }
-        } else {
-          if (scanNext(nRead) < 0) {
-            nResult = -1;
-            break;
-          }
-          if (bFast && nPerColumn > nRead) Seek(nPerColumn - nRead, FILE_CURRENT);
-        }
-        const size_t k = (size_t)nColumn * nChannels;
-        if (b8Bit) {
-          for (int c = 0; c < nChannels; ++c) {
-            if (!bWiden) {
-              ((BYTE*)pMin)[k + c] = low8[c];
-              ((BYTE*)pMax)[k + c] = high8[c];
-            } else {
-              // No frames leaves the 16-bit extremes.
-              ((short*)pMin)[k + c] = bAny ? (short)((low8[c] - 128) * 256) : SHRT_MAX;
-              ((short*)pMax)[k + c] = bAny ? (short)((high8[c] - 128) * 256) : SHRT_MIN;
-            }
-          }
-        } else {
-          std::memcpy((short*)pMin + k, low.data(), nChannels * sizeof(short));
-          std::memcpy((short*)pMax + k, high.data(), nChannels * sizeof(short));
-        }
-        nResult = nColumn + 1;
-      }
+      nResult = ReadEnvelopeColumns(scan, nColumns, pMin, pMax, bWiden);
       SetConvert8Bit(bConvert);
     }
   }
   if (bFast || pSummary) SetReadAhead(bReadAhead);
   SetParking(bParking);
   return nResult;
+}
+
+int CWaveFile::ReadEnvelopeColumns(EnvelopeScan& scan, int nColumns, void* pMin, void* pMax, BOOL bWiden)
+{
+  if (scan.pSummary && m_hFile) ReadEnvelopeEdges(scan, nColumns);
+  int nResult = 0;
+  for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
+    if (!ScanEnvelopeColumn(scan, nColumn)) return -1;
+    scan.Store(nColumn, pMin, pMax, bWiden);
+    nResult = nColumn + 1;
+  }
+  return nResult;
+}
+
+// The frames at the columns' edges (those of the blocks the summary cannot give whole) are read
+// before the columns are made, all in one request to the system, so that a file out of the cache is
+// not read one seek at a time. The end of a column and the start of the next make one range.
+void CWaveFile::ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns)
+{
+  std::vector<EnvelopeScan::Edge>& edges = scan.edges;
+  auto add = [&](LONGLONG f0, LONGLONG f1) {
+    if (f1 <= f0) return;
+    if (!edges.empty() && edges.back().nTo == f0)
+      edges.back().nTo = f1;
+    else
+      edges.push_back({f0, f1, 0});
+  };
+  for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
+    LONGLONG a, b0, b1, e;
+    scan.EdgesOf(nColumn, a, b0, b1, e);
+    if (a >= e) break;
+    add(a, b0);
+    add(b1, e);
+  }
+  size_t nBytes = 0;
+  for (EnvelopeScan::Edge& edge : edges) {
+    edge.nAt = nBytes;
+    nBytes += size_t(edge.nTo - edge.nFrom) * FrameSize();
+  }
+  scan.edgeData.resize(nBytes);
+  std::vector<OrvaFileRange> ranges(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i)
+    ranges[i] = {m_nDataOffset + edges[i].nFrom * FrameSize(),
+                 DWORD((edges[i].nTo - edges[i].nFrom) * FrameSize()), scan.edgeData.data() + edges[i].nAt,
+                 0};
+  if (OrvaReadRanges(m_hFile, ranges.data(), int(ranges.size()))) {
+    // A range read short is cut to what was read.
+    for (size_t i = 0; i < edges.size(); ++i) edges[i].nTo = edges[i].nFrom + ranges[i].nRead / FrameSize();
+  } else {
+    edges.clear();
+  }
+}
+
+// Up to nFrames frames from the current position read and scanned: the frames read, or -1.
+int CWaveFile::ScanEnvelopeNext(EnvelopeScan& scan, int nFrames)
+{
+  int nDone = 0;
+  while (nDone < nFrames) {
+    const int n = std::min(scan.nPiece, nFrames - nDone);
+    const int nGot = Read(scan.work.Get(), n);
+    if (nGot < 0) return -1;
+    scan.Scan(scan.work.Get(), nGot);
+    nDone += nGot;
+    if (nGot < n) break;
+  }
+  return nDone;
+}
+
+// Frames [nFrom, nTo) read and scanned; FALSE on a read error.
+BOOL CWaveFile::ScanEnvelopeRange(EnvelopeScan& scan, LONGLONG nFrom, LONGLONG nTo)
+{
+  if (nTo <= nFrom) return TRUE;
+  return Seek((int)nFrom, FILE_BEGIN) != -1 && ScanEnvelopeNext(scan, (int)(nTo - nFrom)) >= 0;
+}
+
+// Frames [nFrom, nTo) at a column's edge, from the ranges read ahead, else from the file.
+BOOL CWaveFile::ScanEnvelopeEdge(EnvelopeScan& scan, LONGLONG nFrom, LONGLONG nTo)
+{
+  if (nTo <= nFrom) return TRUE;
+  const std::vector<EnvelopeScan::Edge>& edges = scan.edges;
+  size_t& nEdge = scan.nEdge;
+  while (nEdge < edges.size() && edges[nEdge].nTo <= nFrom) ++nEdge;
+  if (nEdge < edges.size() && edges[nEdge].nFrom <= nFrom && nTo <= edges[nEdge].nTo) {
+    scan.Scan(scan.edgeData.data() + edges[nEdge].nAt + size_t(nFrom - edges[nEdge].nFrom) * FrameSize(),
+              int(nTo - nFrom));
+    return TRUE;
+  }
+  return ScanEnvelopeRange(scan, nFrom, nTo);
+}
+
+// One column's extremes: the whole blocks of the column from the summary, the frames at its edges
+// from the file. FALSE on a read error.
+BOOL CWaveFile::ScanEnvelopeColumn(EnvelopeScan& scan, int nColumn)
+{
+  const int kBlock = EnvelopeScan::kBlock;
+  const LONGLONG nLength = scan.nLength;
+  scan.StartColumn();
+  const LONGLONG a = (LONGLONG)scan.nFirst + (LONGLONG)nColumn * scan.nPerColumn;
+  const LONGLONG e = std::min(a + scan.nPerColumn, nLength);
+  const LONGLONG b0 = (a + kBlock - 1) / kBlock;
+  const LONGLONG b1 = e == nLength ? (nLength + kBlock - 1) / kBlock : e / kBlock;
+  if (scan.pSummary && b1 > b0 && scan.Fold(b0, b1))
+    return ScanEnvelopeEdge(scan, a, b0 * kBlock) &&
+           ScanEnvelopeEdge(scan, std::min(b1 * kBlock, nLength), e);
+  if (scan.pSummary) return ScanEnvelopeRange(scan, a, e);
+  if (ScanEnvelopeNext(scan, scan.nRead) < 0) return FALSE;
+  if (scan.bFast && scan.nPerColumn > scan.nRead) Seek(scan.nPerColumn - scan.nRead, FILE_CURRENT);
+  return TRUE;
 }
 
 BOOL ReadWaveFileHeader(LPCSTR lpszName, CWaveHeader& header)

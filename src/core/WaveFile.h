@@ -118,6 +118,14 @@ class CWaveFile : public CDiskFile {
   void StartSummary();
   // The summary after a check of its layout, length and file; nullptr when there is none to use.
   CPeakSummary* UsableSummary();
+  // The steps of ReadEnvelope for columns of two frames or more.
+  struct EnvelopeScan;
+  int ReadEnvelopeColumns(EnvelopeScan& scan, int nColumns, void* pMin, void* pMax, BOOL bWiden);
+  void ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns);
+  int ScanEnvelopeNext(EnvelopeScan& scan, int nFrames);
+  BOOL ScanEnvelopeRange(EnvelopeScan& scan, LONGLONG nFrom, LONGLONG nTo);
+  BOOL ScanEnvelopeEdge(EnvelopeScan& scan, LONGLONG nFrom, LONGLONG nTo);
+  BOOL ScanEnvelopeColumn(EnvelopeScan& scan, int nColumn);
   void SummaryLength()
   {
     if (m_pSummary) m_pSummary->SetLength(GetLength());

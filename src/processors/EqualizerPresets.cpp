@@ -40,23 +40,26 @@ const SHORT* EQUALIZERPRESETS::Row(int nPreset, int nBands) const
   }
 }
 
-BOOL ReadEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets)
+EqualizerPresetsFault ParseEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets)
 {
+  using E = EqualizerPresetsError;
   presets = EQUALIZERPRESETS();
   BYTE head[2];
-  if (file.Read(head, 2) != 2) return FALSE;
+  if (file.Read(head, 2) != 2) return {E::noCount, 0};
   const int nStated = ShortAt(head);
-  if (nStated < 0) return FALSE;
+  if (nStated < 0) return {E::negativeCount, 0};
   // The store has 30 rows: the names beyond are skipped, the tables follow all the stated names.
   const int nCount = std::min<int>(nStated, EQUALIZERPRESETS::MAX_PRESETS);
   BYTE skipped[EQUALIZERPRESETS::NAME_BYTES];
   const UINT nNameBytes = UINT(nCount) * EQUALIZERPRESETS::NAME_BYTES;
   std::vector<BYTE> data(nNameBytes + TABLES_BYTES);
-  if (file.Read(data.data(), nNameBytes) != nNameBytes) return FALSE;
+  if (file.Read(data.data(), nNameBytes) != nNameBytes) return {E::shortNames, 2};
   for (int i = nCount; i < nStated; ++i)
-    if (file.Read(skipped, sizeof skipped) != sizeof skipped) return FALSE;
+    if (file.Read(skipped, sizeof skipped) != sizeof skipped)
+      return {E::shortNames, 2 + LONGLONG(i) * EQUALIZERPRESETS::NAME_BYTES};
   BYTE* pTables = data.data() + nNameBytes;
-  if (file.Read(pTables, TABLES_BYTES) != TABLES_BYTES) return FALSE;
+  if (file.Read(pTables, TABLES_BYTES) != TABLES_BYTES)
+    return {E::shortTables, 2 + LONGLONG(nStated) * EQUALIZERPRESETS::NAME_BYTES};
 
   EQUALIZERPRESETS read;
   const BYTE* p = data.data();
@@ -73,7 +76,12 @@ BOOL ReadEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets)
   table(reinterpret_cast<SHORT*>(read.flags), 30);
   table(read.gains, 30);
   presets = read;
-  return TRUE;
+  return {};
+}
+
+BOOL ReadEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets)
+{
+  return ParseEqualizerPresets(file, presets).error == EqualizerPresetsError::none;
 }
 
 EQUALIZERPRESETS LoadEqualizerPresets()

@@ -24,9 +24,27 @@ struct EQUALIZERPRESETS {
   static WORD FlagFor(int nBands) { return nBands == 10 ? 1 : nBands == 9 ? 2 : nBands == 8 ? 4 : 0; }
 };
 
-// Reads the whole file; FALSE (and no presets) for an empty file, a negative count or a file shorter
-// than its count says. A count above 30 keeps the first 30 names (the others are skipped); every
-// name ends at its field's end.
+// Why a presets file was refused.
+enum class EqualizerPresetsError {
+  none,
+  noCount,        // fewer than the 2 bytes of the count
+  negativeCount,  // the count is below 0
+  shortNames,     // the file ends inside the names
+  shortTables,    // the file ends inside the tables
+};
+
+// Why a presets file was refused and where: the offset of the count, or the start of the block (the
+// names, a skipped name or the tables) that runs short.
+struct EqualizerPresetsFault {
+  EqualizerPresetsError error = EqualizerPresetsError::none;
+  LONGLONG nOffset = 0;
+};
+
+// Reads the whole file; a fault (and no presets) for an empty file, a negative count or a file
+// shorter than its count says. A count above 30 keeps the first 30 names (the others are skipped);
+// every name ends at its field's end. No message.
+EqualizerPresetsFault ParseEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets);
+// The same, FALSE for any fault.
 BOOL ReadEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets);
 // Writes the presets (at most 30) as the file holds them: 1742 + 128 x count bytes.
 void WriteEqualizerPresets(CFile& file, const EQUALIZERPRESETS& presets);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -19,9 +20,6 @@ namespace {
 
 const char g_szMagic[7] = {'O', 'R', 'V', 'A', 'N', 'P', 'T'};
 enum { ID_DEFAULT_NOISEPRINT = 362 };
-
-// A refused stream: thrown inside Read, caught there.
-struct CBadStream {};
 
 bool HasTerminator(const char* p, size_t n)
 {
@@ -190,48 +188,63 @@ bool IsSaneModel(const CNoiseModel& m)
 
 }  // namespace
 
-void CNoisePrint::ReadUnchecked(CArchive& ar)
+void CNoisePrint::ReadUnchecked(CArchive& ar, NoisePrintFault& at)
 {
-  if (ar.Read(&m_raw, sizeof(m_raw)) != sizeof(m_raw)) throw CBadStream();
+  using E = NoisePrintError;
+  const LONGLONG nBase = LONGLONG(ar.GetLoadPosition());
+  at = {E::shortStream, nBase};
+  auto refuse = [nBase](E error, size_t nField) { throw NoisePrintFault{error, nBase + LONGLONG(nField)}; };
+  if (ar.Read(&m_raw, sizeof(m_raw)) != sizeof(m_raw)) throw at;
   const NOISEPRINTRAW& r = m_raw;
-  if (r.nVersion < 33 || r.nVersion > CURRENT_VERSION) throw CBadStream();
-  if (!HasTerminator(r.szName, sizeof(r.szName)) || !HasTerminator(r.szSource, sizeof(r.szSource)))
-    throw CBadStream();
-  if (r.nChannels < 1 || r.nChannels > 2) throw CBadStream();
+  if (r.nVersion < 33 || r.nVersion > CURRENT_VERSION)
+    refuse(E::badVersion, offsetof(NOISEPRINTRAW, nVersion));
+  if (!HasTerminator(r.szName, sizeof(r.szName))) refuse(E::badName, offsetof(NOISEPRINTRAW, szName));
+  if (!HasTerminator(r.szSource, sizeof(r.szSource))) refuse(E::badName, offsetof(NOISEPRINTRAW, szSource));
+  if (r.nChannels < 1 || r.nChannels > 2) refuse(E::badChannels, offsetof(NOISEPRINTRAW, nChannels));
   const LONG nRate = r.nSampleRate;
-  if (nRate <= 0 || nRate > 1000000) throw CBadStream();
-  for (int i = 0; i < NOISEPRINT_SIZES; ++i)
-    if (!IsSaneModel(r.left[i]) || !IsSaneModel(r.right[i])) throw CBadStream();
+  if (nRate <= 0 || nRate > 1000000) refuse(E::badRate, offsetof(NOISEPRINTRAW, nSampleRate));
+  for (int i = 0; i < NOISEPRINT_SIZES; ++i) {
+    if (!IsSaneModel(r.left[i])) refuse(E::badModel, offsetof(NOISEPRINTRAW, left) + i * sizeof(CNoiseModel));
+    if (!IsSaneModel(r.right[i]))
+      refuse(E::badModel, offsetof(NOISEPRINTRAW, right) + i * sizeof(CNoiseModel));
+  }
   if (r.nVersion < 34) {
     Rebuild(-1);
     m_raw.nVersion = CURRENT_VERSION;
     return;
   }
   LONG channels = 0, sets = 0;
+  at.nOffset = LONGLONG(ar.GetLoadPosition());
   ar >> channels >> sets;
-  if (channels < 1 || channels > 2 || (sets != 0 && sets != 1 && sets != 3)) throw CBadStream();
+  if (channels < 1 || channels > 2 || (sets != 0 && sets != 1 && sets != 3))
+    throw NoisePrintFault{E::badLayout, at.nOffset};
   m_nChannels = channels;
   m_nSets = sets;
   for (int s = 0; s < sets; ++s) {
     for (std::vector<CGraphCurve>* curves : {&m_spectrum[s], &m_model[s]}) {
       LONG count = 0;
+      at = {E::shortStream, LONGLONG(ar.GetLoadPosition())};
       ar >> count;
-      if (count < 0 || count > NOISEPRINT_SIZES) throw CBadStream();
+      if (count < 0 || count > NOISEPRINT_SIZES) throw NoisePrintFault{E::badCurveCount, at.nOffset};
       curves->assign(size_t(count), CGraphCurve());
       for (CGraphCurve& c : *curves) {
+        // A curve that runs short or is out of range is refused at its start.
+        at = {E::badCurve, LONGLONG(ar.GetLoadPosition())};
         c.Serialize(ar, NOISEPRINT_MAX_POINTS);
         for (double v : c.Values())
-          if (!IsSaneValue(v)) throw CBadStream();
+          if (!IsSaneValue(v)) throw at;
       }
     }
   }
   LONG flag = 0;
   m_bDefaultOrigin = 0;
   m_bSpectrumOrigin = 0;
+  at = {E::shortStream, LONGLONG(ar.GetLoadPosition())};
   if (r.nVersion > 34) {
     ar >> flag;
     m_bDefaultOrigin = flag;
   }
+  at.nOffset = LONGLONG(ar.GetLoadPosition());
   if (r.nVersion >= 36) {
     ar >> flag;
     m_bSpectrumOrigin = flag;
@@ -242,17 +255,28 @@ void CNoisePrint::ReadUnchecked(CArchive& ar)
 BOOL CNoisePrint::Read(CArchive& ar)
 {
   CNoisePrint print;
+  NoisePrintFault at;
   try {
-    print.ReadUnchecked(ar);
+    print.ReadUnchecked(ar, at);
+  } catch (CArchiveException* e) {
+    // The end of the stream inside a curve is a short stream too.
+    if (e->m_cause == CArchiveException::endOfFile) at.error = NoisePrintError::shortStream;
+    e->Delete();
+    m_readFault = at;
+    return FALSE;
   } catch (CException* e) {
     e->Delete();
+    m_readFault = at;
     return FALSE;
-  } catch (const CBadStream&) {
+  } catch (const NoisePrintFault& fault) {
+    m_readFault = fault;
     return FALSE;
   } catch (const std::bad_alloc&) {
+    m_readFault = at;
     return FALSE;
   }
   *this = print;
+  m_readFault = {};
   return TRUE;
 }
 
@@ -286,7 +310,10 @@ CNoisePrint::EImport CNoisePrint::ReadExportFile(CFile& file)
 {
   try {
     char magic[7];
-    if (file.Read(magic, 7) != 7 || std::memcmp(magic, g_szMagic, 7) != 0) return IMPORT_NOT_A_PRINT;
+    if (file.Read(magic, 7) != 7 || std::memcmp(magic, g_szMagic, 7) != 0) {
+      m_readFault = {NoisePrintError::notAPrint, 0};
+      return IMPORT_NOT_A_PRINT;
+    }
     CArchive ar(&file, CArchive::load, 4096);
     const BOOL bOk = Read(ar);
     ar.Close();

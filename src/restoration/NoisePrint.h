@@ -106,6 +106,27 @@ class CNoisePrintBase {
   NOISEPRINTRAW m_raw;
 };
 
+// Why a print stream was refused.
+enum class NoisePrintError {
+  none,
+  notAPrint,      // an export file without the 7 bytes "ORVANPT"
+  shortStream,    // the stream ends inside a field
+  badVersion,     // a version outside 33..39
+  badName,        // the name or source without its terminator
+  badChannels,    // a channel count other than 1 or 2
+  badRate,        // a rate outside 1..1000000
+  badModel,       // a model in use with a level or coefficient out of range
+  badLayout,      // the curve part's channels or set count out of range
+  badCurveCount,  // a curve count outside 0..5
+  badCurve,       // a curve whose counts or values are out of range
+};
+
+// Why a stream was refused and the file offset of the field (or curve) where it was found.
+struct NoisePrintFault {
+  NoisePrintError error = NoisePrintError::none;
+  LONGLONG nOffset = 0;
+};
+
 class CNoisePrint : public CNoisePrintBase {
  public:
   enum { CURRENT_VERSION = 39 };
@@ -118,6 +139,8 @@ class CNoisePrint : public CNoisePrintBase {
   // changes this one only when the whole stream was good; FALSE otherwise.
   BOOL Read(CArchive& ar) override;
   BOOL Write(CArchive& ar) override;
+  // Why the last Read or ReadExportFile refused its stream (none after a good one). No message.
+  const NoisePrintFault& GetReadFault() const { return m_readFault; }
 
   // ".npt" export files: the 7 bytes "ORVANPT" and one stream.
   enum EImport { IMPORT_OK = 0, IMPORT_NOT_A_PRINT = 1, IMPORT_DAMAGED = 2 };
@@ -149,7 +172,9 @@ class CNoisePrint : public CNoisePrintBase {
   int m_bSpectrumOrigin = 0;
 
  private:
-  void ReadUnchecked(CArchive& ar);
+  // Throws a NoisePrintFault for a refused stream; `at` follows the field being read.
+  void ReadUnchecked(CArchive& ar, NoisePrintFault& at);
+  NoisePrintFault m_readFault;
 };
 
 CNoisePrint& GetCurrentNoisePrint();

@@ -171,40 +171,56 @@ TEST(NoisePrint, CraftedStreamsAreRefused)
     offsetof(NOISEPRINTRAW, right) + 2 * sizeof(CNoiseModel) + offsetof(CNoiseModel, m_a);
   std::vector<BYTE> noTerminator = good;
   std::memset(noTerminator.data() + 2, 'x', 32);
+  const LONGLONG model = offsetof(NOISEPRINTRAW, left);
+  const LONGLONG rightModel = offsetof(NOISEPRINTRAW, right) + 2 * sizeof(CNoiseModel);
+  const LONGLONG rate = offsetof(NOISEPRINTRAW, nSampleRate);
+  // The first curve follows the channels, the set count and the first curve count.
+  const LONGLONG firstCurve = afterRaw + 12;
+  using E = NoisePrintError;
   struct Case {
     const char* what;
     std::vector<BYTE> bytes;
+    E error;
+    LONGLONG nOffset;
   };
   const Case cases[] = {
-    {"short raw block", std::vector<BYTE>(good.begin(), good.begin() + 1000)},
-    {"cut in the curves", std::vector<BYTE>(good.begin(), good.end() - 700)},
-    {"set count 7", patch(afterRaw + 4, 7)},
-    {"set count -1", patch(afterRaw + 4, -1)},
-    {"channels 9", patch(afterRaw, 9)},
-    {"level NaN", patchFloat(level, std::nanf(""))},
-    {"level infinite", patchFloat(level, INFINITY)},
-    {"level 1e30", patchFloat(level, 1e30f)},
-    {"level negative", patchFloat(level, -1.0f)},
-    {"coefficient -inf", patchFloat(coefficient, -INFINITY)},
-    {"rate 0", patch(offsetof(NOISEPRINTRAW, nSampleRate), 0)},
-    {"rate -44100", patch(offsetof(NOISEPRINTRAW, nSampleRate), -44100)},
-    {"curve count 1e9", patch(afterRaw + 8, 1000000000)},
-    {"point count 1e8", patch(afterRaw + 12, 100000000)},
-    {"point count -5", patch(afterRaw + 12, -5)},
+    {"short raw block", std::vector<BYTE>(good.begin(), good.begin() + 1000), E::shortStream, 0},
+    {"cut in the curves", std::vector<BYTE>(good.begin(), good.end() - 700), E::shortStream, -1},
+    {"set count 7", patch(afterRaw + 4, 7), E::badLayout, afterRaw},
+    {"set count -1", patch(afterRaw + 4, -1), E::badLayout, afterRaw},
+    {"channels 9", patch(afterRaw, 9), E::badLayout, afterRaw},
+    {"level NaN", patchFloat(level, std::nanf("")), E::badModel, model},
+    {"level infinite", patchFloat(level, INFINITY), E::badModel, model},
+    {"level 1e30", patchFloat(level, 1e30f), E::badModel, model},
+    {"level negative", patchFloat(level, -1.0f), E::badModel, model},
+    {"coefficient -inf", patchFloat(coefficient, -INFINITY), E::badModel, rightModel},
+    {"rate 0", patch(rate, 0), E::badRate, rate},
+    {"rate -44100", patch(rate, -44100), E::badRate, rate},
+    {"curve count 1e9", patch(afterRaw + 8, 1000000000), E::badCurveCount, afterRaw + 8},
+    {"point count 1e8", patch(afterRaw + 12, 100000000), E::badCurve, firstCurve},
+    {"point count -5", patch(afterRaw + 12, -5), E::badCurve, firstCurve},
     {"version 77",
      [&] {
        std::vector<BYTE> b = good;
        b[0] = 77;
        return b;
-     }()},
-    {"name without terminator", noTerminator},
+     }(),
+     E::badVersion, 0},
+    {"name without terminator", noTerminator, E::badName, offsetof(NOISEPRINTRAW, szName)},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     CNoisePrint target = NoisePrintOf(1);
     target.SetName("Unchanged");
     const std::vector<BYTE> before = StreamBytes(target);
-    EXPECT_FALSE(ReadBytes(target, c.bytes)) << c.what;
-    EXPECT_EQ(StreamBytes(target), before) << c.what;
+    EXPECT_FALSE(ReadBytes(target, c.bytes));
+    EXPECT_EQ(StreamBytes(target), before);
+    EXPECT_EQ(c.error, target.GetReadFault().error);
+    // A cut curve is refused at its start, somewhere after the first curve.
+    if (c.nOffset < 0)
+      EXPECT_GE(target.GetReadFault().nOffset, firstCurve);
+    else
+      EXPECT_EQ(c.nOffset, target.GetReadFault().nOffset);
   }
 
   CNoisePrint target;
@@ -212,11 +228,15 @@ TEST(NoisePrint, CraftedStreamsAreRefused)
   notAPrint.Write("RIFF....WAVE", 12);
   notAPrint.SeekToBegin();
   EXPECT_EQ(target.ReadExportFile(notAPrint), CNoisePrint::IMPORT_NOT_A_PRINT);
+  EXPECT_EQ(NoisePrintError::notAPrint, target.GetReadFault().error);
   CMemFile cut;
   cut.Write("ORVANPT", 7);
   cut.Write(good.data(), 600);
   cut.SeekToBegin();
   EXPECT_EQ(target.ReadExportFile(cut), CNoisePrint::IMPORT_DAMAGED);
+  // Offsets in an export file count its 7 leading bytes.
+  EXPECT_EQ(NoisePrintError::shortStream, target.GetReadFault().error);
+  EXPECT_EQ(7, target.GetReadFault().nOffset);
   EXPECT_EQ(target.m_nSets, 0);
 }
 

@@ -677,6 +677,37 @@ TEST(EqualizerPresets, CountLimitsAndTables)
   }
 }
 
+// A damaged presets file is refused with the reason and the offset of the block that runs short.
+TEST(EqualizerPresets, DamagedFilesGiveReasonAndOffset)
+{
+  using E = EqualizerPresetsError;
+  struct Case {
+    std::string bytes;
+    E error;
+    LONGLONG nOffset;
+  } cases[] = {
+    {"", E::noCount, 0},
+    {std::string(1, '\x05'), E::noCount, 0},
+    {PresetsImage(-1, 0, {}), E::negativeCount, 0},
+    {PresetsImage(2, 2, {}).substr(0, 2 + 200), E::shortNames, 2},
+    {PresetsImage(32, 32, {}).substr(0, 2 + 31 * 128 + 5), E::shortNames, 2 + 31 * 128},
+    {PresetsImage(0, 0, {}).substr(0, 1000), E::shortTables, 2},
+    {PresetsImage(2, 2, {}).substr(0, 2 + 2 * 128 + 1739), E::shortTables, 2 + 2 * 128},
+    {PresetsImage(32, 32, {}).substr(0, 2 + 32 * 128 + 1739), E::shortTables, 2 + 32 * 128},
+    {PresetsImage(32, 32, {}), E::none, 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bytes.size() << " bytes");
+    CMemFile file(reinterpret_cast<BYTE*>(c.bytes.data()), UINT(c.bytes.size()));
+    EQUALIZERPRESETS presets;
+    presets.names.emplace_back("stale");
+    const EqualizerPresetsFault fault = ParseEqualizerPresets(file, presets);
+    EXPECT_EQ(c.error, fault.error);
+    EXPECT_EQ(c.nOffset, fault.nOffset);
+    EXPECT_EQ(c.error == E::none ? 30 : 0, presets.GetCount());
+  }
+}
+
 // The pages the processors give by variant, each on a template that exists.
 TEST_F(PageHostTest, ProcessorsGiveTheirPagesByVariant)
 {
