@@ -9,6 +9,7 @@
 
 #include "core/DetFile.h"
 #include "tests/support/DetectionFlags.h"
+#include "tests/support/ScreenPixels.h"
 #include "core/DiskFile.h"
 #include "dialogs/DeClickDlg.h"
 #include "platform/backends/AudioBackend.h"
@@ -19,25 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-// The wave window's client area as the screen shows it, at Fit to size read afresh.
-std::vector<DWORD> FitPixels(CWaveWnd* pWnd)
-{
-  pWnd->SetResolution(1);
-  OrvaRunUntilIdle();
-  pWnd->OnFitToSize();
-  OrvaRunUntilIdle();
-  CRect client;
-  pWnd->GetClientRect(&client);
-  std::vector<DWORD> pixels;
-  for (int y = 0; y < client.Height(); ++y)
-    for (int x = 0; x < client.Width(); ++x) {
-      POINT p{x, y};
-      pWnd->ClientToScreen(&p);
-      pixels.push_back(OrvaScreenPixel(p.x, p.y));
-    }
-  return pixels;
-}
 
 // The 16-bit samples of one channel of a canonical stereo file.
 std::vector<SHORT> Channel(const std::vector<uint8_t>& data, int c)

@@ -2,6 +2,8 @@
 // after an edit.
 #include "WindowsTestSupport.h"
 
+#include "tests/support/ScreenPixels.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -17,31 +19,6 @@ int Spiky(int frame, int channel)
   h ^= h >> 13;
   if ((h & 0xFFF) == 0) return int(h >> 16) - 32768;
   return int(h >> 27) - 16;
-}
-
-std::vector<DWORD> ClientPixels(CWnd* pWnd)
-{
-  CRect client;
-  pWnd->GetClientRect(&client);
-  std::vector<DWORD> pixels;
-  pixels.reserve(size_t(client.Width()) * client.Height());
-  for (int y = 0; y < client.Height(); ++y)
-    for (int x = 0; x < client.Width(); ++x) {
-      POINT p{x, y};
-      pWnd->ClientToScreen(&p);
-      pixels.push_back(OrvaScreenPixel(p.x, p.y));
-    }
-  return pixels;
-}
-
-// Fit to size read afresh (the columns are dropped by a change of resolution first).
-std::vector<DWORD> FitPixels(CWaveWnd* pWnd)
-{
-  pWnd->SetResolution(1);
-  OrvaRunUntilIdle();
-  pWnd->OnFitToSize();
-  OrvaRunUntilIdle();
-  return ClientPixels(pWnd);
 }
 
 }  // namespace
