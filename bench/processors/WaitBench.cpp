@@ -102,6 +102,16 @@ void Pause(double dSeconds)
   std::this_thread::sleep_for(std::chrono::duration<double>(dSeconds));
 }
 
+// Starts the processor, lets it settle, measures dSeconds of its waiting, then ends it.
+double Settled(CSoundProcessor* p, double dSettle, double dSeconds)
+{
+  Start(p);
+  Pause(dSettle);
+  const double d = Measure([&] { Pause(dSeconds); });
+  End(p);
+  return d;
+}
+
 double Playing(double dSeconds)
 {
   CSoundProcessor* p = StartSoundProcessor();
@@ -109,11 +119,7 @@ double Playing(double dSeconds)
   CWavePlaySink sink;
   feed.AttachTo(p);
   sink.AttachTo(p);
-  Start(p);
-  Pause(0.5);  // the device has its blocks
-  double d = Measure([&] { Pause(dSeconds); });
-  End(p);
-  return d;
+  return Settled(p, 0.5, dSeconds);  // the device has its blocks after 0.5 s
 }
 
 double EmptyFeed(double dSeconds)
@@ -125,11 +131,7 @@ double EmptyFeed(double dSeconds)
   CWaveBufferSink sink;
   feed.AttachTo(p);
   sink.AttachTo(p);
-  Start(p);
-  Pause(0.2);
-  double d = Measure([&] { Pause(dSeconds); });
-  End(p);
-  return d;
+  return Settled(p, 0.2, dSeconds);
 }
 
 double FullSink(double dSeconds)
@@ -139,11 +141,7 @@ double FullSink(double dSeconds)
   CWaveBufferSink sink;
   feed.AttachTo(p);
   sink.AttachTo(p);
-  Start(p);
-  Pause(0.2);
-  double d = Measure([&] { Pause(dSeconds); });
-  End(p);
-  return d;
+  return Settled(p, 0.2, dSeconds);
 }
 
 double FeedOnHold(double dSeconds)
@@ -154,10 +152,7 @@ double FeedOnHold(double dSeconds)
   feed.AttachTo(p);
   sink.AttachTo(p);
   feed.SetHold(TRUE);
-  Start(p);
-  Pause(0.2);
-  double d = Measure([&] { Pause(dSeconds); });
-  End(p);
+  const double d = Settled(p, 0.2, dSeconds);
   feed.SetHold(FALSE);
   return d;
 }
@@ -173,11 +168,7 @@ double ForkerEmptyFeed(double dSeconds)
   feed.AttachTo(p);
   sink.AttachTo(p);
   p->SetChild(StartSoundProcessor());
-  Start(p);
-  Pause(0.2);
-  double d = Measure([&] { Pause(dSeconds); });
-  End(p);
-  return d;
+  return Settled(p, 0.2, dSeconds);
 }
 
 }  // namespace

@@ -126,17 +126,17 @@ bool ReadHead(HANDLE h, StoreHeader& head, std::string& name)
   return ReadExactly(h, name.data(), name.size());
 }
 
-bool TakeIdentity(LPCSTR lpszName, BY_HANDLE_FILE_INFORMATION& info)
+}  // namespace
+
+BOOL CPeakStore::TakeIdentity(LPCSTR lpszName, BY_HANDLE_FILE_INFORMATION& info)
 {
   HANDLE h = CreateFileA(lpszName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
   const BOOL bOk = GetFileInformationByHandle(h, &info);
   CloseHandle(h);
   return bOk;
 }
-
-}  // namespace
 
 BOOL CPeakStore::SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
 {

@@ -37,6 +37,8 @@ class CPeakStore {
   // Writes a summary (through a fresh name, so that a reader never sees half of it), then prunes.
   static BOOL Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info,
                    const CPeakLayout& layout, const std::vector<short>& low, const std::vector<short>& high);
+  // The file's identity as SameIdentity compares it; FALSE when it cannot be opened.
+  static BOOL TakeIdentity(LPCSTR lpszName, BY_HANDLE_FILE_INFORMATION& info);
   // The same file, unchanged: volume, index, size, write and creation times.
   static BOOL SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
   // Deletes the summaries of files gone or changed, and all but the newest: at most kKeep of them and

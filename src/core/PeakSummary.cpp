@@ -28,16 +28,6 @@ std::mutex g_offerLock;
 std::deque<OfferedSummary> g_offers;
 std::atomic<int> g_nOffers{0};
 
-BOOL StampOf(LPCSTR lpszName, BY_HANDLE_FILE_INFORMATION& info)
-{
-  HANDLE h = CreateFileA(lpszName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FALSE;
-  BOOL bOk = GetFileInformationByHandle(h, &info);
-  CloseHandle(h);
-  return bOk;
-}
-
 }  // namespace
 
 CPeakSummary::CPeakSummary(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames)
@@ -137,7 +127,7 @@ void CPeakSummary::SetLength(int nFrames)
 
 BOOL CPeakSummary::TakeStamp(BY_HANDLE_FILE_INFORMATION& info) const
 {
-  return StampOf(m_strName, info);
+  return CPeakStore::TakeIdentity(m_strName, info);
 }
 
 void CPeakSummary::Offer(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames,
@@ -148,7 +138,7 @@ void CPeakSummary::Offer(LPCSTR lpszName, int nDataOffset, int nChannels, int nB
   const size_t nValues =
     size_t((LONGLONG(nFrames) + kBlockFrames - 1) / kBlockFrames) * size_t(std::max(1, nChannels));
   if (nFrames < 0 || offer.low.size() != nValues || offer.high.size() != nValues ||
-      !StampOf(lpszName, offer.info))
+      !CPeakStore::TakeIdentity(lpszName, offer.info))
     return;
   std::lock_guard<std::mutex> guard(g_offerLock);
   // An older offer for the same file is stale.
@@ -164,7 +154,7 @@ void CPeakSummary::Withdraw(LPCSTR lpszName)
   if (g_nOffers == 0) return;
   // By name, and by identity for a file renamed since (a change that kept its size and time).
   BY_HANDLE_FILE_INFORMATION info;
-  const BOOL bStamp = StampOf(lpszName, info);
+  const BOOL bStamp = CPeakStore::TakeIdentity(lpszName, info);
   std::lock_guard<std::mutex> guard(g_offerLock);
   std::erase_if(g_offers, [&](const OfferedSummary& o) {
     return OrvaSameFile(o.strName, lpszName) || (bStamp && CPeakStore::SameIdentity(o.info, info));
