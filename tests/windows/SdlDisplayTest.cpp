@@ -122,8 +122,10 @@ class CXServer {
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
       posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      const char* argv[] = {"Xvfb",         name.c_str(), "-screen", "0",
-                            "1600x1200x24", "-nolisten",  "tcp",     nullptr};
+      // -noreset: the server would otherwise start over, refusing connections for a moment, each
+      // time its last client leaves, as it does between the two scales.
+      const char* argv[] = {"Xvfb",      name.c_str(), "-screen",  "0",    "1600x1200x24",
+                            "-nolisten", "tcp",        "-noreset", nullptr};
       const int err = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
       posix_spawn_file_actions_destroy(&actions);
       if (err != 0) {
