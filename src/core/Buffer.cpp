@@ -163,6 +163,20 @@ int CBuffer::GetBlocks(int nOffset, int nBytes, CBufferPieceList& pieces)
   return (int)pieces.size();
 }
 
+BYTE* CBuffer::GetSpan(int nOffset, int& nBytes)
+{
+  nOffset = std::clamp(nOffset, 0, m_nCapacity);
+  nBytes = std::clamp(nBytes, 0, m_nCapacity - nOffset);
+  return m_pData ? m_pData + nOffset : nullptr;
+}
+
+void CBuffer::Commit(int nBytes)
+{
+  CLockScope scope(m_lock);
+  m_nLength += std::clamp(nBytes, 0, m_nCapacity - m_nLength);
+  m_nPosition = m_nLength;
+}
+
 int CBuffer::Reset()
 {
   m_nLength = m_nPosition = m_nDiscarded = 0;
@@ -285,6 +299,18 @@ int CCyclicBuffer::GetBlocks(int nOffset, int nBytes, CBufferPieceList& pieces)
     pieces.push_back({m_pData, nBytes - (m_nCapacity - q)});
   }
   return (int)pieces.size();
+}
+
+BYTE* CCyclicBuffer::GetSpan(int nOffset, int& nBytes)
+{
+  if (!m_pData || m_nCapacity == 0) {
+    nBytes = 0;
+    return m_pData;
+  }
+  int q = (int)(((LONGLONG)m_nHead + nOffset) % m_nCapacity);
+  if (q < 0) q += m_nCapacity;
+  nBytes = std::clamp(nBytes, 0, m_nCapacity - q);
+  return m_pData + q;
 }
 
 int CCyclicBuffer::Reset()

@@ -43,6 +43,12 @@ class CBuffer : public CObject {
   // The physical pieces of the logical range; returns their number.
   virtual int GetBlocks(int nOffset, int nBytes, CBufferPieceList& pieces);
   virtual int Reset();
+  // In-place access for a transfer without a copy: the address of the byte at nOffset from the
+  // start of the content; nBytes is cut to the bytes asked for that lie there contiguously.
+  virtual BYTE* GetSpan(int nOffset, int& nBytes);
+  // Takes nBytes placed in place right after the content as written: the content grows by them
+  // (up to the capacity) and the position moves to its end, as a Write at the end would.
+  void Commit(int nBytes);
 
   int GetCapacity() const { return m_nCapacity; }
   int GetLength() const { return m_nLength; }
@@ -93,6 +99,7 @@ class CCyclicBuffer : public CBuffer {
   void Discard(int nBytes) override;
   int GetBlocks(int nOffset, int nBytes, CBufferPieceList& pieces) override;
   int Reset() override;
+  BYTE* GetSpan(int nOffset, int& nBytes) override;
   int GetHead() const { return m_nHead; }
 
  protected:

@@ -21,6 +21,12 @@ int CSoundEngineBase::Write(const void* pBuffer, int nFrames)
   return m_pDest ? m_pDest->Write(pBuffer, nFrames) : 0;
 }
 
+int CSoundEngineBase::Transform(int nFrames, PORT_FRAMES_PROC pfnFrames, void* pContext)
+{
+  if (!m_port.m_bActive || !m_port.m_pfnTransform) return -1;
+  return m_port.m_pfnTransform(nFrames, pfnFrames, pContext, m_port.m_pUser);
+}
+
 int CSoundEngineBase::SeekInput(int nFrame, int nOrigin)
 {
   if (m_port.m_bActive)

@@ -13,6 +13,11 @@ typedef int (*PORT_WRITE_PROC)(const void* pBuffer, int nFrames, void* pUser);
 typedef int (*PORT_SEEK_PROC)(int nFrame, int nOrigin, void* pUser);
 typedef int (*PORT_POSITION_PROC)(void* pUser);
 typedef void (*PORT_HEADER_PROC)(CWaveHeader& header, void* pUser);
+// The engine's work on a contiguous run of frames, input to output of the same frame size.
+typedef void (*PORT_FRAMES_PROC)(const void* pIn, void* pOut, int nFrames, void* pContext);
+// Runs the work over up to nFrames frames where the processor's buffers hold them: the frames
+// done, 0 at the end, -1 when the buffers cannot be lent (the engine then reads and writes).
+typedef int (*PORT_TRANSFORM_PROC)(int nFrames, PORT_FRAMES_PROC pfnFrames, void* pContext, void* pUser);
 
 // Filled whole by the processor that runs the engine.
 struct CStreamPort {
@@ -26,6 +31,7 @@ struct CStreamPort {
   PORT_POSITION_PROC m_pfnGetInputPos;
   PORT_POSITION_PROC m_pfnGetOutputPos;
   PORT_HEADER_PROC m_pfnGetInputHeader;
+  PORT_TRANSFORM_PROC m_pfnTransform;  // NULL: the engine reads and writes
 };
 
 class CSoundEngineBase {
@@ -36,6 +42,8 @@ class CSoundEngineBase {
   // Frames read (0 at the end or without a read call-back, -1 from a failing file).
   int Read(void* pBuffer, int nFrames);
   int Write(const void* pBuffer, int nFrames);
+  // The port's transform; -1 in file mode or without one.
+  int Transform(int nFrames, PORT_FRAMES_PROC pfnFrames, void* pContext);
   int SeekInput(int nFrame, int nOrigin);
   void SeekOutput(int nFrame, int nOrigin);
   // Leaves the record unchanged when the format cannot be had.

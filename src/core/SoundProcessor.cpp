@@ -64,6 +64,10 @@ void PortInputHeaderProc(CWaveHeader& header, void* pUser)
 {
   static_cast<CSoundProcessor*>(pUser)->GetInputHeader(&header);
 }
+int PortTransformProc(int nFrames, PORT_FRAMES_PROC pfnFrames, void* pContext, void* pUser)
+{
+  return static_cast<CSoundProcessor*>(pUser)->TransformChecked(nFrames, pfnFrames, pContext);
+}
 
 }  // namespace
 
@@ -277,39 +281,50 @@ int CSoundProcessor::Read(void* pFrames, int nFrames)
   while (nWanted > 0 && !m_bStop) {
     int nRead = m_input.Read(pDst, nWanted);
     if (nRead > 0) {
-      int nHeld = m_input.GetFrameCount();
-      if (nHeld - nRead >= m_nHistory)
-        m_input.Discard(nRead);
-      else if (nHeld >= m_nHistory)
-        m_input.Discard(nHeld - m_nHistory);
+      DiscardRead(nRead);
       pDst += nRead * nAlign;
       nWanted -= nRead;
       nDone += nRead;
     }
     if (nWanted == 0 || m_bEndOfInput || !m_pFeed) break;
-    int nPosition = m_input.GetPosition();
-    int nHeldBefore = m_input.GetFrameCount();
-    m_input.Seek(nHeldBefore);
-    CTransferRequest request = {this, &m_input, &m_output, FALSE, FALSE, m_dProgress, 0};
-    m_pfnFeedTransfer(m_pFeed, &request);
-    m_input.Seek(nPosition);
-    m_dProgress = request.m_dProgress;
-    if (request.m_bAbort) {
-      m_bStop = TRUE;
-      break;
-    }
-    if (request.m_bEnd) {
-      m_bEndOfInput = TRUE;
-    } else if (m_input.GetFrameCount() <= nHeldBefore && !m_bStop) {
-      // The feed had nothing yet (a looping range that is empty, a full input buffer): do not spin.
-      // A memory feed waits for its frames itself.
-      scope.Unlock();
-      WaitForInput();
-      scope.Lock();
-    }
+    if (!FetchInput(scope)) break;
   }
   m_nFramesRead += nDone;
   return nDone;
+}
+
+void CSoundProcessor::DiscardRead(int nRead)
+{
+  int nHeld = m_input.GetFrameCount();
+  if (nHeld - nRead >= m_nHistory)
+    m_input.Discard(nRead);
+  else if (nHeld >= m_nHistory)
+    m_input.Discard(nHeld - m_nHistory);
+}
+
+BOOL CSoundProcessor::FetchInput(CCountedLockScope& scope)
+{
+  int nPosition = m_input.GetPosition();
+  int nHeldBefore = m_input.GetFrameCount();
+  m_input.Seek(nHeldBefore);
+  CTransferRequest request = {this, &m_input, &m_output, FALSE, FALSE, m_dProgress, 0};
+  m_pfnFeedTransfer(m_pFeed, &request);
+  m_input.Seek(nPosition);
+  m_dProgress = request.m_dProgress;
+  if (request.m_bAbort) {
+    m_bStop = TRUE;
+    return FALSE;
+  }
+  if (request.m_bEnd) {
+    m_bEndOfInput = TRUE;
+  } else if (m_input.GetFrameCount() <= nHeldBefore && !m_bStop) {
+    // The feed had nothing yet (a looping range that is empty, a full input buffer): do not spin.
+    // A memory feed waits for its frames itself.
+    scope.Unlock();
+    WaitForInput();
+    scope.Lock();
+  }
+  return TRUE;
 }
 
 int CSoundProcessor::Write(const void* pFrames, int nFrames)
@@ -327,23 +342,81 @@ int CSoundProcessor::Write(const void* pFrames, int nFrames)
     nLeft -= nTaken;
     nDone += nTaken;
     if (nLeft == 0 || !m_pSink) break;
-    // Registered before the sink is asked, so that room made after its answer wakes the wait.
-    if (!wait) wait.emplace(std::initializer_list<CWakeSignal*>{m_pSink->GetSignal(), &m_wake});
-    int nBefore = m_output.GetFrameCount();
-    if (!TransferToSink()) {
-      m_bStop = TRUE;
-      break;
-    }
-    if (m_bStop) break;
-    if (m_output.GetFrameCount() >= nBefore) {
-      // The sink took nothing (a memory sink whose reader is behind): let it catch up.
-      scope.Unlock();
-      WaitForSink(*wait);
-      scope.Lock();
-    }
+    if (!DrainOutput(scope, wait)) break;
   }
   m_nFramesWritten += nDone;
   return nDone;
+}
+
+BOOL CSoundProcessor::DrainOutput(CCountedLockScope& scope, std::optional<CWakeWait>& wait)
+{
+  // Registered before the sink is asked, so that room made after its answer wakes the wait.
+  if (!wait) wait.emplace(std::initializer_list<CWakeSignal*>{m_pSink->GetSignal(), &m_wake});
+  int nBefore = m_output.GetFrameCount();
+  if (!TransferToSink()) {
+    m_bStop = TRUE;
+    return FALSE;
+  }
+  if (m_bStop) return FALSE;
+  if (m_output.GetFrameCount() >= nBefore) {
+    // The sink took nothing (a memory sink whose reader is behind): let it catch up.
+    scope.Unlock();
+    WaitForSink(*wait);
+    scope.Lock();
+  }
+  return TRUE;
+}
+
+int CSoundProcessor::Transform(int nFrames, PORT_FRAMES_PROC pfnFrames, void* pContext)
+{
+  CCountedLockScope scope(m_bufferLock);
+  const int nAlign = m_input.GetBlockAlign();
+  if (nAlign <= 0 || nAlign != m_output.GetBlockAlign()) return -1;
+  std::optional<CWakeWait> wait;
+  int nDone = 0;
+  while (nDone < nFrames && !m_bStop) {
+    if (m_input.GetPosition() >= m_input.GetFrameCount()) {
+      if (m_bEndOfInput || !m_pFeed || !FetchInput(scope)) break;
+      continue;
+    }
+    if (m_output.GetFreeFrames() <= 0) {
+      if (!m_pSink || !DrainOutput(scope, wait)) break;
+      continue;
+    }
+    int nIn = nFrames - nDone;
+    int nOut = nIn;
+    const BYTE* pIn = m_input.GetHeldSpan(nIn);
+    BYTE* pOut = m_output.GetRoomSpan(nOut);
+    const int n = std::min(nIn, nOut);
+    if (n <= 0) {
+      // A frame split by the end of a ring (storage of an odd size): read and write this time.
+      if (nDone == 0) return -1;
+      break;
+    }
+    pfnFrames(pIn, pOut, n, pContext);
+    m_input.Seek(m_input.GetPosition() + n);
+    DiscardRead(n);
+    m_output.Commit(n);
+    nDone += n;
+  }
+  m_nFramesRead += nDone;
+  m_nFramesWritten += nDone;
+  return nDone;
+}
+
+int CSoundProcessor::TransformChecked(int nFrames, PORT_FRAMES_PROC pfnFrames, void* pContext)
+{
+  if (m_bStop) throw 1;
+  const int nDone = Transform(nFrames, pfnFrames, pContext);
+  if (nDone == 0) m_bStop = TRUE;
+  // Stopped in the middle: the stop, not a short run the engine would take for the end.
+  if (nDone > 0 && nDone < nFrames && m_bStop) throw 1;
+  return nDone;
+}
+
+void CSoundProcessor::LendBuffers(CStreamPort* pPort)
+{
+  pPort->m_pfnTransform = PortTransformProc;
 }
 
 BOOL CSoundProcessor::SetParameters(CProcessParams* pParams)

@@ -38,7 +38,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
+class CCountedLockScope;
 class CFeed;
 class CSink;
 class CWnd;
@@ -46,6 +48,8 @@ struct CStreamPort;
 
 #define WM_PROCESSOR_START (WM_APP + 1)
 
+// As in core/SoundEngineBase.h: an engine's work on a contiguous run of frames.
+typedef void (*PORT_FRAMES_PROC)(const void* pIn, void* pOut, int nFrames, void* pContext);
 typedef int (*FEEDTRANSFERPROC)(CFeed* pFeed, CTransferRequest* pRequest);
 typedef int (*SINKTRANSFERPROC)(CSink* pSink, CTransferRequest* pRequest);
 
@@ -103,6 +107,17 @@ class CSoundProcessor : public CWinThread {
   // integer 1 once the stop flag is set; the read sets the flag when no frame came.
   int PortReadChecked(void* pFrames, int nFrames);
   int PortWriteChecked(const void* pFrames, int nFrames);
+
+  // Read, pfnFrames and Write without their copies: pfnFrames runs over contiguous runs of up to
+  // nFrames frames where the input buffer holds them and writes its results straight into the
+  // output buffer, feed and sink served as Read and Write serve them. The frames done (fewer
+  // only at the end of the input, without a sink's room or on a stop), or -1 when the buffers'
+  // frame sizes differ or a frame lies split at a ring's end.
+  int Transform(int nFrames, PORT_FRAMES_PROC pfnFrames, void* pContext);
+  // Transform with the stop of the checked port call-backs.
+  int TransformChecked(int nFrames, PORT_FRAMES_PROC pfnFrames, void* pContext);
+  // Lends the buffers to the port's engine: its transform runs TransformChecked.
+  void LendBuffers(CStreamPort* pPort);
 
   // Gives both frame buffers new storage of these sizes (contents dropped).
   void SetBufferSizes(int nInputBytes, int nOutputBytes);
@@ -169,6 +184,12 @@ class CSoundProcessor : public CWinThread {
   void WaitForSink(CWakeWait& wait);
   void WaitForInput();
   void WaitWhileInputOnHold();
+  // The steps of Read and Write, under the buffer lock: the input's discard after nRead frames
+  // (m_nHistory kept), one transfer from the feed (FALSE when it asked to stop), and one to the
+  // sink for room in the output (FALSE when the run is to stop).
+  void DiscardRead(int nRead);
+  BOOL FetchInput(CCountedLockScope& scope);
+  BOOL DrainOutput(CCountedLockScope& scope, std::optional<CWakeWait>& wait);
 
   // The longest sleep of a wait that a signal ends: a safety net, not a poll.
   static const DWORD kSignalledWaitMs = 100;

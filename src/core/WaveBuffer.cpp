@@ -1,5 +1,7 @@
 #include "core/WaveBuffer.h"
 
+#include <algorithm>
+
 #include "core/Buffer.h"
 #include "core/LockScope.h"
 
@@ -69,6 +71,33 @@ int CWaveBuffer::Read(void* pData, int nFrames)
   int nPartial = nBytes % nAlign;
   if (nPartial) m_pStorage->Seek(m_pStorage->GetPosition() - nPartial);
   return nBytes / nAlign;
+}
+
+BYTE* CWaveBuffer::GetHeldSpan(int& nFrames)
+{
+  int nAlign = GetBlockAlign();
+  int nHeld = nAlign > 0 ? (m_pStorage->GetLength() - m_pStorage->GetPosition()) / nAlign : 0;
+  int nBytes = std::clamp(nFrames, 0, nHeld) * std::max(nAlign, 0);
+  BYTE* p = m_pStorage->GetSpan(m_pStorage->GetPosition(), nBytes);
+  nFrames = nAlign > 0 ? nBytes / nAlign : 0;
+  return p;
+}
+
+BYTE* CWaveBuffer::GetRoomSpan(int& nFrames)
+{
+  int nAlign = GetBlockAlign();
+  int nBytes = std::clamp(nFrames, 0, GetFreeFrames()) * std::max(nAlign, 0);
+  BYTE* p = m_pStorage->GetSpan(m_pStorage->GetLength(), nBytes);
+  nFrames = nAlign > 0 ? nBytes / nAlign : 0;
+  return p;
+}
+
+void CWaveBuffer::Commit(int nFrames)
+{
+  CCountedLockScope scope(m_lock);
+  if (nFrames <= 0) return;
+  m_pStorage->Commit(nFrames * GetBlockAlign());
+  NotifyChange();
 }
 
 void CWaveBuffer::Seek(int nFrame)

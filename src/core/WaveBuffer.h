@@ -44,6 +44,14 @@ class CWaveBuffer : public CObject {
   int GetFrameCount() const;
   int GetDiscardedFrames() const;
   CBuffer* GetStorage() const { return m_pStorage; }
+  // In-place transfers, under the caller's hold of the lock: the address of up to nFrames frames
+  // held from the position on, and of up to nFrames free frames after the content; each cuts
+  // nFrames to the whole frames that lie there contiguously (0 when a frame is split by the
+  // storage's end). Commit takes frames placed at GetRoomSpan as written.
+  BYTE* GetHeldSpan(int& nFrames);
+  BYTE* GetRoomSpan(int& nFrames);
+  void Commit(int nFrames);
+
   // Gives the buffer a new storage block of nBytes (contents dropped).
   void Allocate(int nBytes);
 

@@ -10,6 +10,9 @@ inline bool IsEngineFormat(int nChannels, int nBitsPerSample)
   return (nChannels == 1 || nChannels == 2) && (nBitsPerSample == 8 || nBitsPerSample == 16);
 }
 
+// An engine's work on a contiguous run of frames, input to output of the same frame size.
+typedef void (*ENGINE_FRAMES_PROC)(const void* pIn, void* pOut, int nFrames, void* pContext);
+
 class CEngineIO {
  public:
   virtual ~CEngineIO() = default;
@@ -20,6 +23,11 @@ class CEngineIO {
   virtual int Read(void* pBuffer, int nFrames) = 0;
   // Takes nFrames output frames; returns the frames taken.
   virtual int Write(const void* pBuffer, int nFrames) = 0;
+  // Read, the work and Write without the copies: pfnFrames runs, in order, over contiguous runs
+  // of up to nFrames input frames where the I/O holds them, writing straight into its output.
+  // Returns the frames done, 0 at the end of the input, -1 when the I/O does not offer it. May
+  // throw the integer stop code of a processor.
+  virtual int Transform(int nFrames, ENGINE_FRAMES_PROC pfnFrames, void* pContext) { return -1; }
   // The input format; left unchanged when none is known.
   virtual void GetInputFormat(WAVEFORMATEX& format) = 0;
   // The port's engine lock around one block (none in file mode).

@@ -224,9 +224,19 @@ void CFilterEngine::ProcessBlock(CEngineIO& io)
 {
   if (m_bFinished || m_inBlock.empty()) return;
   ResetFilters();
+  auto frames = [](const void* pIn, void* pOut, int nFrames, void* pContext) {
+    static_cast<CFilterEngine*>(pContext)->ProcessFrames(pIn, pOut, nFrames);
+  };
   while (!m_bStop) {
     CEngineBlockLock lock(io);
-    const int n = io.Read(m_inBlock.data(), BLOCK_FRAMES);
+    // Where the I/O lends its buffers the frames are filtered there; else through the blocks.
+    int n = io.Transform(BLOCK_FRAMES, frames, this);
+    if (n >= 0) {
+      if (n == 0) break;
+      m_nRemaining -= n;
+      continue;
+    }
+    n = io.Read(m_inBlock.data(), BLOCK_FRAMES);
     // A plain port reads 0 frames at the end of the input.
     if (n <= 0) break;
     ProcessFrames(m_inBlock.data(), m_outBlock.data(), n);

@@ -14,6 +14,10 @@ class CSoundEngineIO : public CEngineIO {
 
   int Read(void* pBuffer, int nFrames) override { return m_base.Read(pBuffer, nFrames); }
   int Write(const void* pBuffer, int nFrames) override { return m_base.Write(pBuffer, nFrames); }
+  int Transform(int nFrames, ENGINE_FRAMES_PROC pfnFrames, void* pContext) override
+  {
+    return m_base.Transform(nFrames, pfnFrames, pContext);
+  }
   // The format of the frames that Read delivers: a source file that widens 8-bit samples
   // reports 16 bits.
   void GetInputFormat(WAVEFORMATEX& format) override;

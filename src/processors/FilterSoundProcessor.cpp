@@ -18,6 +18,7 @@ int CFilterSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bSho
   if (!nResult) return 0;
   CCountedLockScope scope(m_engineLock);
   if (!ResetPortEngine(*this, m_pEngine, false, [] { return new CFilterEngine; })) return 0;
+  LendBuffers(&m_pEngine->m_port);
   m_nStartedKind = 0;
   return nResult;
 }
