@@ -317,6 +317,60 @@ TEST_F(ProcessorKindsTest, EveryKindEqualsItsEngineWholeAndInPieces)
   }
 }
 
+// A sink that takes at most a few hundred frames at a time, so that the output ring wraps.
+class CTrickleSink : public CCollectSink {
+ public:
+  int Transfer(CTransferRequest* pRequest) override
+  {
+    CWaveBuffer* pOutput = pRequest->m_pOutput;
+    int nFrames = std::min(pOutput->GetFrameCount(), 333);
+    std::vector<SHORT> block(size_t(nFrames) * pOutput->GetBlockAlign() / 2);
+    pOutput->Seek(0);
+    int nRead = pOutput->Read(block.data(), nFrames);
+    pOutput->Discard(nRead);
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_samples.insert(m_samples.end(), block.begin(), block.begin() + nRead * pOutput->GetBlockAlign() / 2);
+    return 1;
+  }
+};
+
+// The filter works where the processor's rings hold the frames. Uneven feed and sink transfers make
+// its runs wrap round both rings; rings that end inside a frame make it read and write those blocks
+// instead. Either way the output equals the engine's.
+TEST_F(ProcessorKindsTest, FilterOverWrappingRingsEqualsItsEngine)
+{
+  std::map<std::string, Reference> refs = References();
+  const Reference& ref = refs.at("filter");
+  struct Case {
+    int nChannels, nInputBytes, nOutputBytes;
+  } cases[] = {
+    {2, 65536, 65536},  // the default rings
+    {2, 12000, 2996},   // whole frames
+    {2, 10002, 65536},  // the input ring ends in the middle of a frame
+    {2, 65536, 4094},   // so does the output ring
+    {1, 7001, 3001},    // mono frames split at both ends
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nChannels << " channels, rings " << c.nInputBytes << "/"
+                                    << c.nOutputBytes);
+    Samples input = TestSignal(kFrames, c.nChannels, kRate, 11);
+    std::unique_ptr<CProcessParams> pRefParams(ref.makeParams());
+    Samples expected = ref.expected(input, c.nChannels, *pRefParams);
+    CSoundProcessor* pProcessor = FindProcessorKind("filter")->pfnStart();
+    pProcessor->SetBufferSizes(c.nInputBytes, c.nOutputBytes);
+    std::unique_ptr<CProcessParams> pParams(ref.makeParams());
+    pProcessor->SetParameters(pParams.get());
+    CScriptFeed feed(input, c.nChannels, kRate);
+    feed.m_nChunk = 997;
+    CTrickleSink sink;
+    ASSERT_TRUE(RunToEnd(pProcessor, &feed, &sink));
+    pProcessor->Terminate();
+    Samples output = sink.Samples();
+    ASSERT_EQ(expected.size(), output.size());
+    EXPECT_TRUE(expected == output);
+  }
+}
+
 // A filter decaying into silence makes subnormal floats. The filter kinds flush them on their
 // thread, which must leave the output equal to the engine run on this thread, where they are kept.
 TEST_F(ProcessorKindsTest, FiltersFallingSilentFlushSubnormalsAndEqualTheirEngines)
