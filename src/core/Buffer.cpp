@@ -313,6 +313,15 @@ BYTE* CCyclicBuffer::GetSpan(int nOffset, int& nBytes)
   return m_pData + q;
 }
 
+void CCyclicBuffer::SetEmptyHead(int nHead)
+{
+  CLockScope scope(m_lock);
+  if (m_nLength == 0 && nHead >= 0 && nHead < m_nCapacity) {
+    m_nHead = nHead;
+    m_nPosition = 0;
+  }
+}
+
 int CCyclicBuffer::Reset()
 {
   CBuffer::Reset();

@@ -101,6 +101,8 @@ class CCyclicBuffer : public CBuffer {
   int Reset() override;
   BYTE* GetSpan(int nOffset, int& nBytes) override;
   int GetHead() const { return m_nHead; }
+  // An empty ring starts its content at byte nHead of its block (0 .. capacity - 1).
+  void SetEmptyHead(int nHead);
 
  protected:
   void AssertInRing() const;

@@ -386,6 +386,8 @@ int CSoundProcessor::Transform(int nFrames, PORT_FRAMES_PROC pfnFrames, void* pC
     int nIn = nFrames - nDone;
     int nOut = nIn;
     const BYTE* pIn = m_input.GetHeldSpan(nIn);
+    // Half a page apart: a run's stores then never look like the loads of the frames ahead.
+    if (m_output.GetFrameCount() == 0) m_output.StaggerEmptyRing(pIn, 2048);
     BYTE* pOut = m_output.GetRoomSpan(nOut);
     const int n = std::min(nIn, nOut);
     if (n <= 0) {

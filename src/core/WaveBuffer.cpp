@@ -1,6 +1,7 @@
 #include "core/WaveBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/Buffer.h"
 #include "core/LockScope.h"
@@ -98,6 +99,20 @@ void CWaveBuffer::Commit(int nFrames)
   if (nFrames <= 0) return;
   m_pStorage->Commit(nFrames * GetBlockAlign());
   NotifyChange();
+}
+
+void CWaveBuffer::StaggerEmptyRing(const void* pOther, int nBytes)
+{
+  if (!m_pStorage || !m_pStorage->IsKindOf(RUNTIME_CLASS(CCyclicBuffer))) return;
+  auto* pRing = static_cast<CCyclicBuffer*>(m_pStorage);
+  int nAlign = GetBlockAlign();
+  if (!pRing->GetData() || nAlign <= 0 || pRing->GetLength() != 0) return;
+  const uintptr_t kPage = 4096;
+  uintptr_t nWanted = (reinterpret_cast<uintptr_t>(pOther) + uintptr_t(nBytes)) % kPage;
+  uintptr_t nBase = reinterpret_cast<uintptr_t>(pRing->GetData()) % kPage;
+  int nHead = int((nWanted + kPage - nBase) % kPage);
+  nHead -= nHead % nAlign;
+  if (nHead < pRing->GetCapacity() && pRing->GetCapacity() % nAlign == 0) pRing->SetEmptyHead(nHead);
 }
 
 void CWaveBuffer::Seek(int nFrame)

@@ -51,6 +51,11 @@ class CWaveBuffer : public CObject {
   BYTE* GetHeldSpan(int& nFrames);
   BYTE* GetRoomSpan(int& nFrames);
   void Commit(int nFrames);
+  // An empty ring places its next frames so that their address lies about nBytes past pOther's
+  // within a page (whole frames): the stores of a run from one ring into another then do not
+  // seem to the processor to hit the loads of the frames just ahead. A ring that holds frames,
+  // or a storage that is no ring, is left alone.
+  void StaggerEmptyRing(const void* pOther, int nBytes);
 
   // Gives the buffer a new storage block of nBytes (contents dropped).
   void Allocate(int nBytes);
