@@ -43,10 +43,12 @@ const int kRate = 44100;
 const int kFrames = kRate * 20;
 // The length of the short runs that part a processor's cost per run from its cost per frame.
 const int kShortFrames = kRate * 2;
+// The longest run of BM_Paired: two minutes, a recording's length rather than a clip's.
+const int kLongestFrames = kRate * 120;
 
 std::vector<SHORT> Audio()
 {
-  std::vector<SHORT> v(size_t(kFrames) * 2);
+  std::vector<SHORT> v(size_t(kLongestFrames) * 2);
   uint32_t s = 12345;
   for (size_t i = 0; i < v.size(); ++i) {
     s = s * 1664525u + 1013904223u;
@@ -322,6 +324,7 @@ void BM_NotcherProcessor(benchmark::State& state)
 // page faults of each way per run. Short runs of the engine and the processor part the
 // processor's cost into a cost per run (its thread's start and end, buffers, engine set-up:
 // "processor_run_ms") and one per frame ("processor_frame_%"), which is what a long file sees.
+// The second argument is the length of the long runs in seconds (20, or 120 for two minutes).
 void BM_Paired(benchmark::State& state)
 {
   CEqualizerParams equalizer;
@@ -347,13 +350,14 @@ void BM_Paired(benchmark::State& state)
       processor = [&](int n) { RunProcessor(StartNotcherProcessor(), &notcher, n); };
       break;
   }
+  const int nLong = int(state.range(1)) * kRate;
   CKeptThread kept;
   enum { MAIN, FRESH, KEPT, PROCESSOR, MAIN_SHORT, PROCESSOR_SHORT, WAYS };
   std::function<void()> ways[WAYS] = {
-    [&] { engine(kFrames); },
-    [&] { OnFreshThread([&] { engine(kFrames); }); },
-    [&] { kept.Run([&] { engine(kFrames); }); },
-    [&] { processor(kFrames); },
+    [&] { engine(nLong); },
+    [&] { OnFreshThread([&] { engine(nLong); }); },
+    [&] { kept.Run([&] { engine(nLong); }); },
+    [&] { processor(nLong); },
     [&] { engine(kShortFrames); },
     [&] { processor(kShortFrames); },
   };
@@ -378,12 +382,30 @@ void BM_Paired(benchmark::State& state)
   const double dEngineSlope = dCpu[MAIN] - dCpu[MAIN_SHORT];
   const double dProcessorSlope = dCpu[PROCESSOR] - dCpu[PROCESSOR_SHORT];
   state.counters["processor_frame_%"] = (dProcessorSlope / dEngineSlope - 1) * 100;
-  const double dShortShare = double(kShortFrames) / (kFrames - kShortFrames);
+  const double dShortShare = double(kShortFrames) / (nLong - kShortFrames);
   const double dRunCost =
     (dCpu[PROCESSOR_SHORT] - dCpu[MAIN_SHORT]) - (dProcessorSlope - dEngineSlope) * dShortShare;
   state.counters["processor_run_ms"] = dRunCost / dRuns * 1e3;
   const char* kFaultNames[4] = {"faults_main", "faults_fresh", "faults_kept", "faults_processor"};
   for (int w = 0; w < 4; ++w) state.counters[kFaultNames[w]] = double(nFaults[w]) / dRuns;
+}
+
+// The fixed cost of a run of the filter: 0.01 s of sound, so that the thread's start and end,
+// the buffers and the engine's set-up are nearly all of it; the engine's run alongside.
+void BM_FilterRunCost(benchmark::State& state)
+{
+  CProcessCpu cpu;
+  CFilterParams params;
+  const int nFrames = kRate / 100;
+  for (auto _ : state) {
+    if (state.range(0))
+      RunProcessor(StartFilterProcessor(), &params, nFrames);
+    else
+      RunFilterEngine(params, nFrames);
+  }
+  state.SetLabel(state.range(0) ? "processor" : "engine");
+  state.counters["cpu_us"] =
+    cpu.Seconds() * 1e6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 // Each process of the Real-time dialog's list with its default record, processor thread from the
@@ -406,7 +428,11 @@ void BM_RealTimeEntry(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Paired)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Paired)
+  ->ArgsProduct({{0, 1, 2}, {20, 120}})
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
+BENCHMARK(BM_FilterRunCost)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RealTimeEntry)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EqualizerEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EqualizerProcessor)->Unit(benchmark::kMillisecond)->UseRealTime();
