@@ -94,12 +94,15 @@ TEST_F(SoundCardTest, PlaySinkPlaysAllButTheFirstTwoBlocks)
     ASSERT_TRUE(WaitFor([&] { return pProcessor->IsFinished() != FALSE; }));
     ASSERT_TRUE(WaitFor([&] { return sink.IsDrained() != FALSE; }));
     EXPECT_EQ(18000 - 4096, sink.GetFramesPlayed());
-    WavData played = ReadWav(Path("played.wav"));
-    EXPECT_TRUE(played.bytes == Frames(source, 1000 + 4096, 19000));
     pProcessor->Terminate();
     // After Stop nothing more is heard and the count stays.
     sink.Stop();
     EXPECT_FALSE(sink.IsDeviceOpen());
+    EXPECT_EQ(18000 - 4096, sink.GetFramesPlayed());
+    // The device's file is read once the device is closed: its last step may still be writing what
+    // the sink already counts as played.
+    WavData played = ReadWav(Path("played.wav"));
+    EXPECT_TRUE(played.bytes == Frames(source, 1000 + 4096, 19000));
   }
 }
 
