@@ -154,6 +154,11 @@ class CRestoreCore {
   static constexpr double SMOOTH_FACTOR = 2.0;
   static constexpr double SWING_FACTOR = 0.02;
   enum { SMOOTH_MIN_ALARM = 8, SMOOTH_REACH = 64 };
+  // A fill that moves a sample by LOUD_MOVE or more is not made where the
+  // alarm's peak is at most LOUD_PEAK times the peaks of the SMOOTH_REACH
+  // samples on either side: its samples are kept as read.
+  static constexpr float LOUD_MOVE = 8192.0f;
+  static constexpr float LOUD_PEAK = 1.5f;
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -221,6 +226,7 @@ class CRestoreCore {
   BOOL RisesFromQuiet(int A);
   BOOL IsSmooth(int A);
   BOOL IsOverload(int A);
+  BOOL MovesWithinLoudness(int A);
   void KeepSource(int A);
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();

@@ -30,8 +30,12 @@ void CRestoreCore::CloseAlarm(LONG n)
         m_fNorm = 1.0f;
       }
     } else {
-      m_nInterventions++;
       Fill(A, c);
+      if (!m_bRepairMarks && MovesWithinLoudness(A)) {
+        KeepSource(A);
+      } else {
+        m_nInterventions++;
+      }
     }
     for (int i = m_L - 2; i >= P + 1; i--)
       Emit(i, m_rings->level[(LevelIndex() - i) & RMASK], m_rings->alarm[(m_ai - i) & SMASK], FALSE);
@@ -172,6 +176,31 @@ BOOL CRestoreCore::IsOverload(int A)
     take(m_rings->proc[(m_pi - k) & SMASK]);
   for (int j = 1; j <= SMOOTH_REACH; j++) take(m_rings->look[(m_li + 1 + j) & RMASK]);
   return bTop && bBottom;
+}
+
+// TRUE when the fill moves a sample by LOUD_MOVE or more although the alarm
+// stands no higher than LOUD_PEAK times the peaks of the SMOOTH_REACH samples
+// on either side: a loud passage, a voice's new pitch pulse, that the model
+// did not foresee. A click that a fill must move that far stands above the
+// signal on at least one side.
+BOOL CRestoreCore::MovesWithinLoudness(int A)
+{
+  auto value = [&](int i) {
+    return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+  };
+  float fMove = 0.0f, fPeak = 0.0f;
+  for (int i = P + 1; i <= P + A; i++) {
+    fMove = std::max(fMove, std::fabs(m_x[i] - value(i)));
+    fPeak = std::max(fPeak, std::fabs(value(i)));
+  }
+  if (fMove < LOUD_MOVE) return FALSE;
+  float fBefore = 0.0f, fAfter = 0.0f;
+  for (int i = P + A + 1; i <= std::min<int>(SMASK, P + A + SMOOTH_REACH); i++)
+    fBefore = std::max(fBefore, std::fabs(value(i)));
+  for (int i = 0; i <= P; i++) fAfter = std::max(fAfter, std::fabs(value(i)));
+  for (int j = 1; j < (int)SMOOTH_REACH - P; j++)
+    fAfter = std::max(fAfter, std::fabs(m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel));
+  return fPeak <= LOUD_PEAK * std::min(fBefore, fAfter);
 }
 
 // The samples of an onset go out as read, unmarked.

@@ -299,6 +299,46 @@ TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
   }
 }
 
+// A voiced passage of a real recording whose new pitch pulses the model does
+// not foresee: the alarms stand no higher than the voice around them, and
+// their samples pass as read, where the fills used to move them by more than
+// a quarter of full scale. A loud click planted in the same voice stands
+// above it and is still filled.
+TEST(AlarmStages, AlarmAsLoudAsTheVoiceAroundItIsKept)
+{
+  const std::vector<SHORT> clean = ReadFixture("speech_voiced.wav");
+  ASSERT_EQ(8000u, clean.size());
+  for (int click : {-1, 5300, 5600}) {
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = clean;
+    const int count = 20;
+    if (click >= 0) {
+      std::mt19937 rng(5);
+      for (int t = 0; t < count; t++) {
+        const double v = (rng() % 4 ? 30000.0 : -30000.0) * std::exp(-t / 12.0);
+        io.m_source[click + t] = (SHORT)std::clamp(clean[click + t] + v, -32768.0, 32767.0);
+      }
+    }
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+    ASSERT_EQ(clean.size(), io.m_output.size());
+    int worst = 0;
+    for (int t = 0; t < (int)clean.size(); t++)
+      if (click < 0 || t < click - 8 || t >= click + count + 8)
+        worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
+    EXPECT_LT(worst, 8192) << "click " << click;
+    if (click < 0) continue;
+    double before = 0, after = 0;
+    for (int t = click; t < click + count; t++) {
+      before += std::pow(io.m_source[t] - clean[t], 2.0);
+      after += std::pow(io.m_output[t] - clean[t], 2.0);
+    }
+    EXPECT_LT(after * 10, before) << "click " << click;
+  }
+}
+
 // A voice of a real recording that clips at both ends of the range: its
 // samples pass as read, where fills of the loud burst used to land up to the
 // opposite end. With the post filter on, the filter starts again from no
