@@ -383,6 +383,37 @@ TEST(AlarmStages, OverloadIsKeptAndAClippedClickFilled)
   }
 }
 
+// A voice of a real recording that clips at one end, with samples just below
+// full scale beside the clipped ones: with smoothing (the record of the
+// program's first start), with and without the post filter, none of them goes
+// out at full scale, where the smoothing used to carry three there.
+TEST(AlarmStages, SmoothingDoesNotClipASampleReadBelowFullScale)
+{
+  const std::vector<SHORT> clean = ReadFixture("speech_clipped_edge.wav");
+  ASSERT_EQ(8000u, clean.size());
+  for (BOOL bPostFilter : {TRUE, FALSE}) {
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = clean;
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    params.m_bSpeechMusic = 0;
+    params.m_nLargeBlockMode = 2;
+    params.m_fSmoothing = 0.05f;
+    params.m_fPostFilterThreshold = 0.2f;
+    params.m_bPostFilterOff = !bPostFilter;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+    ASSERT_EQ(clean.size(), io.m_output.size());
+    int nClipped = 0, nNew = 0;
+    for (size_t t = 0; t < clean.size(); t++) {
+      nClipped += clean[t] == 32767;
+      nNew += io.m_output[t] >= 32767 && clean[t] < 32767;
+    }
+    EXPECT_GE(nClipped, 3);
+    EXPECT_EQ(0, nNew) << "post filter " << bPostFilter;
+  }
+}
+
 namespace {
 
 // Pulse pairing as a frame's candidates (positions in time order) are paired:
