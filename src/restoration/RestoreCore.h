@@ -143,6 +143,10 @@ class CRestoreCore {
   // peak at most ONSET_PEAK times the peak of the SMOOTH_REACH samples after it.
   static constexpr double ONSET_FRACTION = 0.25;
   static constexpr float ONSET_PEAK = 2.0f;
+  // Nor is it an onset when the mean square of the second difference over its
+  // earlier half is ONSET_ROUGH times that of the signal after it (a click
+  // where a smooth, loud swing starts): only that rough start is filled.
+  static constexpr double ONSET_ROUGH = 1024.0;
   enum { ONSET_REACH = 32 };
   // After an onset whose power is ONSET_RISE times that of the SMOOTH_REACH
   // samples before it, the post filter starts again from no smoothing.
@@ -223,6 +227,7 @@ class CRestoreCore {
   BOOL BendsTooFar(int A);
   double Power(int nFirst, int nLast);
   BOOL IsOnset(int A);
+  int RoughStart(int A);
   BOOL RisesFromQuiet(int A);
   BOOL IsSmooth(int A);
   BOOL IsOverload(int A);
@@ -270,6 +275,7 @@ class CRestoreCore {
   float m_fEps = 0.0f;
   BOOL m_bUnknown = FALSE;
   BOOL m_bLongAlarm = FALSE;  // the open alarm reached the maximum length
+  int m_nRoughStart = 0;      // the rough start of a long alarm that is no onset
   WORD m_ext[6] = {};
   int m_nExtPos = 0;
   int m_nExtSum = 0;

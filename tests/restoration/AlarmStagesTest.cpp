@@ -256,7 +256,8 @@ TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
 // did not foresee: their samples pass as read, where the fill used to depart
 // from them by more than a quarter of full scale. The second swing is rougher
 // than the bass around it, but slow beside its own size. A click of the same
-// length on the same recording is still filled.
+// length on the same recording is still filled, also where the bass rises
+// loud right after it and the alarm runs to the maximum length.
 TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
 {
   struct Case {
@@ -264,7 +265,8 @@ TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
     int click;  // first frame of a planted click, or -1
   };
   for (const Case& c : {Case{"ensemble_swing.wav", -1}, Case{"ensemble_swing.wav", 4200},
-                        Case{"ensemble_slow_swing.wav", -1}, Case{"ensemble_slow_swing.wav", 3000}}) {
+                        Case{"ensemble_slow_swing.wav", -1}, Case{"ensemble_slow_swing.wav", 3000},
+                        Case{"ensemble_slow_swing.wav", 4200}}) {
     const std::vector<SHORT> clean = ReadFixture(c.file);
     ASSERT_EQ(8000u, clean.size()) << c.file;
     CMemoryRestoreIO io(1, 44100);
