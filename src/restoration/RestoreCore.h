@@ -146,7 +146,7 @@ class CRestoreCore {
   // Nor is it an onset when the mean square of the second difference over its
   // earlier half is ONSET_ROUGH times that of the signal after it (a click
   // where a smooth, loud swing starts): only that rough start is filled.
-  static constexpr double ONSET_ROUGH = 1024.0;
+  static constexpr double ONSET_ROUGH = 8192.0;
   enum { ONSET_REACH = 32 };
   // After an onset whose power is ONSET_RISE times that of the SMOOTH_REACH
   // samples before it, the post filter starts again from no smoothing.
