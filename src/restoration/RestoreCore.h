@@ -143,6 +143,10 @@ class CRestoreCore {
   // peak at most ONSET_PEAK times the peak of the SMOOTH_REACH samples after it.
   static constexpr double ONSET_FRACTION = 0.25;
   static constexpr float ONSET_PEAK = 2.0f;
+  // Nor is it an onset when the mean square of the second difference over its
+  // earlier half is ONSET_ROUGH times that of the signal after it (a click
+  // where a smooth, loud swing starts): only that rough start is filled.
+  static constexpr double ONSET_ROUGH = 8192.0;
   enum { ONSET_REACH = 32 };
   // After an onset whose power is ONSET_RISE times that of the SMOOTH_REACH
   // samples before it, the post filter starts again from no smoothing.
@@ -154,6 +158,11 @@ class CRestoreCore {
   static constexpr double SMOOTH_FACTOR = 2.0;
   static constexpr double SWING_FACTOR = 0.02;
   enum { SMOOTH_MIN_ALARM = 8, SMOOTH_REACH = 64 };
+  // A fill that moves a sample by LOUD_MOVE or more is not made where the
+  // alarm's peak is at most LOUD_PEAK times the peaks of the SMOOTH_REACH
+  // samples on either side: its samples are kept as read.
+  static constexpr float LOUD_MOVE = 8192.0f;
+  static constexpr float LOUD_PEAK = 1.5f;
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -218,9 +227,11 @@ class CRestoreCore {
   BOOL BendsTooFar(int A);
   double Power(int nFirst, int nLast);
   BOOL IsOnset(int A);
+  int RoughStart(int A);
   BOOL RisesFromQuiet(int A);
   BOOL IsSmooth(int A);
   BOOL IsOverload(int A);
+  BOOL MovesWithinLoudness(int A);
   void KeepSource(int A);
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();
@@ -264,6 +275,7 @@ class CRestoreCore {
   float m_fEps = 0.0f;
   BOOL m_bUnknown = FALSE;
   BOOL m_bLongAlarm = FALSE;  // the open alarm reached the maximum length
+  int m_nRoughStart = 0;      // the rough start of a long alarm that is no onset
   WORD m_ext[6] = {};
   int m_nExtPos = 0;
   int m_nExtSum = 0;

@@ -30,13 +30,24 @@ void CRestoreCore::CloseAlarm(LONG n)
         m_fNorm = 1.0f;
       }
     } else {
-      m_nInterventions++;
+      if (m_nRoughStart > 0 && m_nRoughStart < A) {
+        // Only the rough start is filled: the interval is run again with the
+        // samples after it observed.
+        for (int k = P + 1; k <= P + A - m_nRoughStart; k++) m_rings->alarm[(m_ai - k) & SMASK] &= (WORD)~1;
+        c = 0;
+      }
       Fill(A, c);
+      if (!m_bRepairMarks && MovesWithinLoudness(A)) {
+        KeepSource(A);
+      } else {
+        m_nInterventions++;
+      }
     }
     for (int i = m_L - 2; i >= P + 1; i--)
       Emit(i, m_rings->level[(LevelIndex() - i) & RMASK], m_rings->alarm[(m_ai - i) & SMASK], FALSE);
   }
   m_bLongAlarm = FALSE;
+  m_nRoughStart = 0;
   m_L = P + 1;
 }
 
@@ -106,7 +117,33 @@ BOOL CRestoreCore::IsOnset(int A)
   for (int i = 0; i <= P; i++) fPeakAfter = std::max(fPeakAfter, std::fabs(value(i)));
   for (int j = 1; j <= SMOOTH_REACH; j++)
     fPeakAfter = std::max(fPeakAfter, std::fabs(m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel));
-  return fPeak <= ONSET_PEAK * fPeakAfter;
+  if (fPeak > ONSET_PEAK * fPeakAfter) return FALSE;
+  m_nRoughStart = RoughStart(A);
+  return m_nRoughStart == 0;
+}
+
+// The length of a rough start of the alarm, 0 when its earlier half is not
+// ONSET_ROUGH times rougher than the signal after the alarm: a click at the
+// start of a loud, smooth rise. It runs up to the last second difference
+// that stands above the signal after the alarm by the square root of that.
+int CRestoreCore::RoughStart(int A)
+{
+  if (A < 4) return 0;
+  float v[N + SMOOTH_REACH];
+  int n = 0;
+  for (int k = P + A; k >= 0; k--) v[n++] = m_rings->proc[(m_pi - k) & SMASK];
+  for (int j = 1; j <= SMOOTH_REACH; j++) v[n++] = m_rings->look[(m_li + 1 + j) & RMASK];
+  auto d2 = [&](int t) { return (double)v[t + 1] - 2.0 * v[t] + v[t - 1]; };
+  // v[0 .. A - 1] the alarm, v[A ..] the samples after it.
+  double inside = 0.0, after = 0.0;
+  for (int t = 1; t <= A / 2; t++) inside += d2(t) * d2(t);
+  for (int t = A + 1; t <= n - 2; t++) after += d2(t) * d2(t);
+  after /= n - 2 - A;
+  if (inside / (A / 2) <= ONSET_ROUGH * after) return 0;
+  int nLast = 1;
+  for (int t = 1; t < A; t++)
+    if (d2(t) * d2(t) > std::sqrt(ONSET_ROUGH) * after) nLast = t;
+  return std::min(A, nLast + 2);
 }
 
 // An onset that rises from a quiet stretch: the SMOOTH_REACH samples before
@@ -172,6 +209,31 @@ BOOL CRestoreCore::IsOverload(int A)
     take(m_rings->proc[(m_pi - k) & SMASK]);
   for (int j = 1; j <= SMOOTH_REACH; j++) take(m_rings->look[(m_li + 1 + j) & RMASK]);
   return bTop && bBottom;
+}
+
+// TRUE when the fill moves a sample by LOUD_MOVE or more although the alarm
+// stands no higher than LOUD_PEAK times the peaks of the SMOOTH_REACH samples
+// on either side: a loud passage, a voice's new pitch pulse, that the model
+// did not foresee. A click that a fill must move that far stands above the
+// signal on at least one side.
+BOOL CRestoreCore::MovesWithinLoudness(int A)
+{
+  auto value = [&](int i) {
+    return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+  };
+  float fMove = 0.0f, fPeak = 0.0f;
+  for (int i = P + 1; i <= P + A; i++) {
+    fMove = std::max(fMove, std::fabs(m_x[i] - value(i)));
+    fPeak = std::max(fPeak, std::fabs(value(i)));
+  }
+  if (fMove < LOUD_MOVE) return FALSE;
+  float fBefore = 0.0f, fAfter = 0.0f;
+  for (int i = P + A + 1; i <= std::min<int>(SMASK, P + A + SMOOTH_REACH); i++)
+    fBefore = std::max(fBefore, std::fabs(value(i)));
+  for (int i = 0; i <= P; i++) fAfter = std::max(fAfter, std::fabs(value(i)));
+  for (int j = 1; j < (int)SMOOTH_REACH - P; j++)
+    fAfter = std::max(fAfter, std::fabs(m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel));
+  return fPeak <= LOUD_PEAK * std::min(fBefore, fAfter);
 }
 
 // The samples of an onset go out as read, unmarked.

@@ -343,7 +343,12 @@ template <bool kPulse, bool kPostFilter, bool kReTouch>
     const float pf = f / norm;
     const float d = std::fabs(pf - xi) / pfVar[k];
     measure = (measure - d) * 0.95f + d;
-    const float out2 = st.pre * prevOut2 + lev + pf;
+    float out2 = st.pre * prevOut2 + lev + pf;
+    if (out2 >= 32767.0f || out2 <= -32768.0f) {
+      // A sample read below full scale does not go out at full scale.
+      const float read = st.pre * prevOut2 + lev + xi;
+      if (read < 32767.0f && read > -32768.0f) out2 = read;
+    }
     prevOut2 = out2;
     pfLev[k] = out2;  // its level is read: the cell keeps the output
     if (st.bSecond) {

@@ -382,6 +382,15 @@ inline void OrWords(WORD* pDst, const WORD* pSrc, int nCount)
 {
   const float xi = m_x[i];
   float out = m_fPreEmphasis * m_fPrevOut + level + xi;
+  // A sample observed below full scale does not go out at full scale: the
+  // smoothing of a sample next to a clipped one can carry it there.
+  const BOOL bObserved = !(flags & 1);
+  const float read = m_rings->proc[(m_pi - i) & SMASK];
+  auto clipsUnread = [&](float v, float prev) {
+    const float r = m_fPreEmphasis * prev + read;
+    return bObserved && (v >= 32767.0f || v <= -32768.0f) && r < 32767.0f && r > -32768.0f;
+  };
+  if (clipsUnread(out, m_fPrevOut)) out = m_fPreEmphasis * m_fPrevOut + read;
   m_fPrevOut = out;
   const float o1 = Clamp32767(out);
   const BOOL bInWindow = m_nOutCounter >= m_nWinLo && m_nOutCounter <= m_nWinHi;
@@ -404,6 +413,7 @@ inline void OrWords(WORD* pDst, const WORD* pSrc, int nCount)
       m_fMeasure = (m_fMeasure - d) * 0.95f + d;
     }
     float out2 = m_fPreEmphasis * m_fPrevOut2 + level + pf;
+    if (clipsUnread(out2, m_fPrevOut2)) out2 = m_fPreEmphasis * m_fPrevOut2 + read;
     m_fPrevOut2 = out2;
     const float o2 = Clamp32767(out2);
     if (bInWindow) {

@@ -256,7 +256,8 @@ TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
 // did not foresee: their samples pass as read, where the fill used to depart
 // from them by more than a quarter of full scale. The second swing is rougher
 // than the bass around it, but slow beside its own size. A click of the same
-// length on the same recording is still filled.
+// length on the same recording is still filled, also where the bass rises
+// loud right after it and the alarm runs to the maximum length.
 TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
 {
   struct Case {
@@ -264,7 +265,8 @@ TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
     int click;  // first frame of a planted click, or -1
   };
   for (const Case& c : {Case{"ensemble_swing.wav", -1}, Case{"ensemble_swing.wav", 4200},
-                        Case{"ensemble_slow_swing.wav", -1}, Case{"ensemble_slow_swing.wav", 3000}}) {
+                        Case{"ensemble_slow_swing.wav", -1}, Case{"ensemble_slow_swing.wav", 3000},
+                        Case{"ensemble_slow_swing.wav", 4200}}) {
     const std::vector<SHORT> clean = ReadFixture(c.file);
     ASSERT_EQ(8000u, clean.size()) << c.file;
     CMemoryRestoreIO io(1, 44100);
@@ -296,6 +298,46 @@ TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
       EXPECT_EQ(0x02, io.m_detection[t] & 0x02) << c.file << " " << t;
     }
     EXPECT_LT(after * 10, before) << c.file;
+  }
+}
+
+// A voiced passage of a real recording whose new pitch pulses the model does
+// not foresee: the alarms stand no higher than the voice around them, and
+// their samples pass as read, where the fills used to move them by more than
+// a quarter of full scale. A loud click planted in the same voice stands
+// above it and is still filled.
+TEST(AlarmStages, AlarmAsLoudAsTheVoiceAroundItIsKept)
+{
+  const std::vector<SHORT> clean = ReadFixture("speech_voiced.wav");
+  ASSERT_EQ(8000u, clean.size());
+  for (int click : {-1, 5300, 5600}) {
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = clean;
+    const int count = 20;
+    if (click >= 0) {
+      std::mt19937 rng(5);
+      for (int t = 0; t < count; t++) {
+        const double v = (rng() % 4 ? 30000.0 : -30000.0) * std::exp(-t / 12.0);
+        io.m_source[click + t] = (SHORT)std::clamp(clean[click + t] + v, -32768.0, 32767.0);
+      }
+    }
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+    ASSERT_EQ(clean.size(), io.m_output.size());
+    int worst = 0;
+    for (int t = 0; t < (int)clean.size(); t++)
+      if (click < 0 || t < click - 8 || t >= click + count + 8)
+        worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
+    EXPECT_LT(worst, 8192) << "click " << click;
+    if (click < 0) continue;
+    double before = 0, after = 0;
+    for (int t = click; t < click + count; t++) {
+      before += std::pow(io.m_source[t] - clean[t], 2.0);
+      after += std::pow(io.m_output[t] - clean[t], 2.0);
+    }
+    EXPECT_LT(after * 10, before) << "click " << click;
   }
 }
 
@@ -340,6 +382,37 @@ TEST(AlarmStages, OverloadIsKeptAndAClippedClickFilled)
     }
     EXPECT_EQ(32767, io.m_source[c.click]);
     EXPECT_LT(after * 10, before);
+  }
+}
+
+// A voice of a real recording that clips at one end, with samples just below
+// full scale beside the clipped ones: with smoothing (the record of the
+// program's first start), with and without the post filter, none of them goes
+// out at full scale, where the smoothing used to carry three there.
+TEST(AlarmStages, SmoothingDoesNotClipASampleReadBelowFullScale)
+{
+  const std::vector<SHORT> clean = ReadFixture("speech_clipped_edge.wav");
+  ASSERT_EQ(8000u, clean.size());
+  for (BOOL bPostFilter : {TRUE, FALSE}) {
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = clean;
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    params.m_bSpeechMusic = 0;
+    params.m_nLargeBlockMode = 2;
+    params.m_fSmoothing = 0.05f;
+    params.m_fPostFilterThreshold = 0.2f;
+    params.m_bPostFilterOff = !bPostFilter;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+    ASSERT_EQ(clean.size(), io.m_output.size());
+    int nClipped = 0, nNew = 0;
+    for (size_t t = 0; t < clean.size(); t++) {
+      nClipped += clean[t] == 32767;
+      nNew += io.m_output[t] >= 32767 && clean[t] < 32767;
+    }
+    EXPECT_GE(nClipped, 3);
+    EXPECT_EQ(0, nNew) << "post filter " << bPostFilter;
   }
 }
 
