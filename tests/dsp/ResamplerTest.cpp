@@ -215,6 +215,7 @@ TEST(ResamplerTest, LowPassBuildsAndChannelCountsGiveTheSameBits)
     const auto monoLeft = filter(left, 1, CResamplerKernel::ISA_GENERIC);
     const auto monoRight = filter(right, 1, CResamplerKernel::ISA_GENERIC);
     for (int isa = CResamplerKernel::ISA_GENERIC; isa <= CResamplerKernel::SupportedIsa(); ++isa) {
+      EXPECT_EQ(filter(left, 1, isa), monoLeft) << "order " << order << " build " << isa;
       const auto both = filter(stereo, 2, isa);
       EXPECT_EQ(Channel(both, 0), monoLeft) << "order " << order << " build " << isa;
       EXPECT_EQ(Channel(both, 1), monoRight) << "order " << order << " build " << isa;
