@@ -1253,14 +1253,13 @@ int ReadFull(CEngineIO& io, SHORT* pBuffer, int nFrames, int nChannels)
 }
 }  // namespace
 
-int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress,
-                          int nOutputCount, BOOL bCDFormat)
+bool CResampler::StartRun(CEngineIO& io, int& nOutputCount, BOOL bCDFormat)
 {
   WAVEFORMATEX format = {
     WAVE_FORMAT_PCM, WORD(m_nChannels), DWORD(m_nSourceRate), 0, WORD(2 * m_nChannels), 16, 0};
   io.GetInputFormat(format);
   if (int(format.nSamplesPerSec) <= 0 || m_nDestinationRate <= 0 || format.nChannels != m_nChannels)
-    return RESAMPLE_BAD_FORMAT;
+    return false;
   m_nSourceRate = int(format.nSamplesPerSec);
   for (auto& k : m_pKernels) {
     if (!k) continue;
@@ -1270,129 +1269,158 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgres
     k->DesignLowPass(m_nOrder);
     k->m_bFresh = TRUE;
   }
-  CResamplerKernel& k0 = *m_pKernels[0];
   const double dSpan = double(m_nEndFrame) - double(m_nFirstFrame);
   if (bCDFormat)
     nOutputCount = CDCount(dSpan, m_nSourceRate);
   else if (nOutputCount < 0)
-    nOutputCount = CountFor(dSpan, k0.m_dRatio);
-  const BOOL bSmallOutput = nOutputCount <= 100;
+    nOutputCount = CountFor(dSpan, m_pKernels[0]->m_dRatio);
+  std::memset(m_input.data(), 0, sizeof(SHORT) * m_nChannels);
+  std::memset(m_filter.data(), 0, sizeof(SHORT) * m_nChannels);
+  return true;
+}
 
+CResampler::BLOCKPLAN CResampler::PlanBlock(const RUN& run)
+{
+  const CResamplerKernel& k0 = *m_pKernels[0];
+  BLOCKPLAN plan;
+  plan.ratio = k0.m_dRatio;
+  plan.kind = ConversionKind(m_nSourceRate, k0.m_nDestinationRate);
+  const BOOL bFilterOn =
+    m_nOrder != 0 && !run.bSmallOutput && !(plan.ratio > 0.95 && plan.ratio < 1.0526315789473684);
+  plan.bPre = bFilterOn && plan.ratio < 1.0;
+  plan.bPost = bFilterOn && plan.ratio > 1.0;
+  plan.bPassThrough = run.bCDFormat && m_nSourceRate == 44100;
+  m_nLastKind = plan.kind;
+  m_nLastFilter = plan.bPre ? -1 : (plan.bPost ? 1 : 0);
+  return plan;
+}
+
+bool CResampler::ReadBlock(CEngineIO& io, RUN& run, const BLOCKPLAN& plan, int& nGot)
+{
   const int ch = m_nChannels;
-  std::memset(m_input.data(), 0, sizeof(SHORT) * ch);
-  std::memset(m_filter.data(), 0, sizeof(SHORT) * ch);
-  const SHORT zeros[3 * 2] = {};
+  const int nLead = run.bFirst ? 1 : 0;
+  const int nRoom = run.bFirst ? BLOCK_FRAMES - 1 : BLOCK_FRAMES - run.nKept;
+  const LONGLONG nLeft = run.bEnded ? 0 : LONGLONG(m_nEndFrame) - m_nFirstFrame - run.nRead;
+  const int nToRead = int(nLeft < nRoom ? (nLeft > 0 ? nLeft : 0) : nRoom);
+  nGot = 0;
+  if (nToRead <= 0) return true;
+  SHORT* pDst =
+    plan.bPre ? m_filter.data() + size_t(nLead) * ch : m_input.data() + size_t(run.nKept + nLead) * ch;
+  nGot = ReadFull(io, pDst, nToRead, ch);
+  if (nGot < 0) return false;
+  run.nRead += nGot;
+  if (nGot < nToRead) {
+    // The input ended before the range did: that is the end of the stream.
+    run.bEnded = TRUE;
+    const int nCount =
+      run.bCDFormat ? CDCount(double(run.nRead), m_nSourceRate) : CountFor(double(run.nRead), plan.ratio);
+    if (nCount < run.nOutputCount) run.nOutputCount = nCount;
+  }
+  return true;
+}
 
-  BOOL bFirst = TRUE, bEnded = FALSE;
-  LONGLONG nRead = 0;
-  int nKept = 0, nWritten = 0, nIdle = 0;
-  while (nWritten < nOutputCount) {
+int CResampler::StageBlock(RUN& run, const BLOCKPLAN& plan, int nGot)
+{
+  const int ch = m_nChannels;
+  const int nLead = run.bFirst ? 1 : 0;
+  SHORT* pTo = m_input.data() + size_t(run.nKept) * ch;
+  int nDelivered = 0;
+  if (nGot == 0) {
+    // Nothing more: three zero frames, through the low-pass's last call when it comes first.
+    run.bEnded = TRUE;
+    if (!plan.bPre) {
+      std::memset(pTo, 0, sizeof(SHORT) * 3 * ch);
+      return run.nKept + 3;
+    }
+    const SHORT zeros[3 * 2] = {};
+    FilterKernels(zeros, 3, pTo, nDelivered, TRUE);
+    return run.nKept + nDelivered;
+  }
+  if (!plan.bPre) return run.nKept + nLead + nGot;
+  // The CD format writes every block it converts, so its blocks keep their sizes.
+  FilterKernels(m_filter.data(), nLead + nGot, pTo, nDelivered, FALSE, run.bCDFormat);
+  return run.nKept + nDelivered;
+}
+
+const SHORT* CResampler::ConvertBlock(const BLOCKPLAN& plan, int nConv, BOOL bHadLead, BOOL bLast,
+                                      int& nConsumed, int& nResult)
+{
+  const int ch = m_nChannels;
+  int nProduced = 0;
+  nConsumed = 0;
+  if (plan.bPassThrough) {
+    const int nSkip = bHadLead ? 1 : 0;
+    nResult = nConv - nSkip;
+    nConsumed = nConv;
+    return m_input.data() + size_t(nSkip) * ch;
+  }
+  if (plan.kind == CONVERT_GENERAL && m_pKernels[1]) {
+    m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(), BLOCK_FRAMES,
+                                      nConsumed, nProduced);
+  } else {
+    for (auto& k : m_pKernels) {
+      if (!k) continue;
+      switch (plan.kind) {
+        case CONVERT_BY2:
+          k->ConvertBy2(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+          break;
+        case CONVERT_BY4:
+          k->ConvertBy4(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+          break;
+        case CONVERT_INTEGER:
+          k->ConvertInteger(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+          break;
+        default:
+          k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+          break;
+      }
+    }
+  }
+  nResult = nProduced;
+  if (!plan.bPost) return m_output.data();
+  FilterKernels(m_output.data(), nProduced, m_filter.data(), nResult, bLast);
+  return m_filter.data();
+}
+
+void CResampler::KeepUnconsumed(RUN& run, const BLOCKPLAN& plan, int nConv, int nConsumed)
+{
+  run.nKept = plan.bPassThrough ? 0 : nConv - nConsumed;
+  std::memmove(m_input.data(), m_input.data() + size_t(nConsumed) * m_nChannels,
+               sizeof(SHORT) * size_t(run.nKept) * m_nChannels);
+}
+
+int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress,
+                          int nOutputCount, BOOL bCDFormat)
+{
+  if (!StartRun(io, nOutputCount, bCDFormat)) return RESAMPLE_BAD_FORMAT;
+  RUN run;
+  run.bCDFormat = bCDFormat;
+  run.nOutputCount = nOutputCount;
+  run.bSmallOutput = nOutputCount <= 100;
+  while (run.nWritten < run.nOutputCount) {
     CEngineBlockLock lock(io);
-    const double ratio = k0.m_dRatio;
-    const int kind = ConversionKind(m_nSourceRate, k0.m_nDestinationRate);
-    const BOOL bFilterOn = m_nOrder != 0 && !bSmallOutput && !(ratio > 0.95 && ratio < 1.0526315789473684);
-    const BOOL bPre = bFilterOn && ratio < 1.0;
-    const BOOL bPost = bFilterOn && ratio > 1.0;
-    const BOOL bPassThrough = bCDFormat && m_nSourceRate == 44100;
-    m_nLastKind = kind;
-    m_nLastFilter = bPre ? -1 : (bPost ? 1 : 0);
-
-    const int nLead = bFirst ? 1 : 0;
-    const int nRoom = bFirst ? BLOCK_FRAMES - 1 : BLOCK_FRAMES - nKept;
-    LONGLONG nLeft = bEnded ? 0 : LONGLONG(m_nEndFrame) - m_nFirstFrame - nRead;
-    const int nToRead = int(nLeft < nRoom ? (nLeft > 0 ? nLeft : 0) : nRoom);
+    const BLOCKPLAN plan = PlanBlock(run);
     int nGot = 0;
-    if (nToRead > 0) {
-      SHORT* pDst = bPre ? m_filter.data() + size_t(nLead) * ch : m_input.data() + size_t(nKept + nLead) * ch;
-      nGot = ReadFull(io, pDst, nToRead, ch);
-      if (nGot < 0) return RESAMPLE_SHORT_READ;
-      nRead += nGot;
-      if (nGot < nToRead) {
-        // The input ended before the range did: that is the end of the stream.
-        bEnded = TRUE;
-        const int nCount = bCDFormat ? CDCount(double(nRead), m_nSourceRate) : CountFor(double(nRead), ratio);
-        if (nCount < nOutputCount) nOutputCount = nCount;
-      }
-    }
-    const BOOL bNothingRead = nGot == 0;
-    int nConv = nKept;
-    if (bNothingRead) {
-      bEnded = TRUE;
-      if (!bPre) {
-        std::memset(m_input.data() + size_t(nKept) * ch, 0, sizeof(SHORT) * 3 * ch);
-        nConv = nKept + 3;
-      } else {
-        int nDelivered = 0;
-        FilterKernels(zeros, 3, m_input.data() + size_t(nKept) * ch, nDelivered, TRUE);
-        nConv = nKept + nDelivered;
-      }
-    } else if (bPre) {
-      int nDelivered = 0;
-      // The CD format writes every block it converts, so its blocks keep their sizes.
-      FilterKernels(m_filter.data(), nLead + nGot, m_input.data() + size_t(nKept) * ch, nDelivered, FALSE,
-                    bCDFormat);
-      nConv = nKept + nDelivered;
-    } else {
-      nConv = nKept + nLead + nGot;
-    }
-    const BOOL bHadLead = bFirst && !bPre;
-    bFirst = FALSE;
+    if (!ReadBlock(io, run, plan, nGot)) return RESAMPLE_SHORT_READ;
+    const int nConv = StageBlock(run, plan, nGot);
+    const BOOL bHadLead = run.bFirst && !plan.bPre;
+    run.bFirst = FALSE;
 
-    // Conversion.
-    const SHORT* pResult = m_output.data();
-    int nConsumed = 0, nProduced = 0;
-    if (bPassThrough) {
-      const int nSkip = bHadLead ? 1 : 0;
-      pResult = m_input.data() + size_t(nSkip) * ch;
-      nProduced = nConv - nSkip;
-      nConsumed = nConv;
-    } else {
-      for (auto& k : m_pKernels) {
-        if (!k) continue;
-        switch (kind) {
-          case CONVERT_BY2:
-            k->ConvertBy2(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-            break;
-          case CONVERT_BY4:
-            k->ConvertBy4(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-            break;
-          case CONVERT_INTEGER:
-            k->ConvertInteger(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-            break;
-          default:
-            if (m_pKernels[1]) {
-              m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(),
-                                                BLOCK_FRAMES, nConsumed, nProduced);
-              goto converted;
-            }
-            k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-            break;
-        }
-      }
-    converted:;
-    }
-    int nResult = nProduced;
-    if (bPost && !bPassThrough) {
-      int nDelivered = 0;
-      FilterKernels(m_output.data(), nProduced, m_filter.data(), nDelivered, bNothingRead);
-      pResult = m_filter.data();
-      nResult = nDelivered;
-    }
-    if (!bCDFormat && nResult > nOutputCount - nWritten) nResult = nOutputCount - nWritten;
+    int nConsumed = 0, nResult = 0;
+    const SHORT* pResult = ConvertBlock(plan, nConv, bHadLead, nGot == 0, nConsumed, nResult);
+    if (!bCDFormat && nResult > run.nOutputCount - run.nWritten) nResult = run.nOutputCount - run.nWritten;
     if (nResult > 0 && WriteFrames(io, pResult, nResult) < nResult) return RESAMPLE_SHORT_WRITE;
     // Unconsumed frames move to the front for the next conversion.
-    nKept = nConv - nConsumed;
-    if (bPassThrough) nKept = 0;
-    std::memmove(m_input.data(), m_input.data() + size_t(nConsumed) * ch, sizeof(SHORT) * size_t(nKept) * ch);
-    nWritten += nResult;
+    KeepUnconsumed(run, plan, nConv, nConsumed);
+    run.nWritten += nResult;
 
     // After the end of the input every block adds three zero frames; stop if that stalls.
-    nIdle = (bEnded && nResult == 0) ? nIdle + 1 : 0;
-    if (nIdle > 64) break;
+    run.nIdle = (run.bEnded && nResult == 0) ? run.nIdle + 1 : 0;
+    if (run.nIdle > 64) break;
 
     if (pCallback || pProgress) {
-      const double done = bPassThrough ? double(nWritten) : double(k0.m_nOutputCounter);
-      const double fraction = nOutputCount > 0 ? done / double(nOutputCount) : 1.0;
+      const double done = plan.bPassThrough ? double(run.nWritten) : double(m_pKernels[0]->m_nOutputCounter);
+      const double fraction = run.nOutputCount > 0 ? done / double(run.nOutputCount) : 1.0;
       if (pCallback ? pCallback(fraction) != 0 : pProgress->SetPercent(int(fraction * 100.0)) != 0)
         return RESAMPLE_STOPPED;
     }

@@ -156,6 +156,34 @@ class CResampler : public CSoundEngineBase {
   int RunOwn(RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat);
   int RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress, int nOutputCount,
                 BOOL bCDFormat);
+  // A run's progress through its blocks.
+  struct RUN {
+    BOOL bCDFormat = FALSE;
+    int nOutputCount = 0;
+    BOOL bSmallOutput = FALSE;  // no low-pass for 100 output frames or fewer
+    BOOL bFirst = TRUE, bEnded = FALSE;
+    LONGLONG nRead = 0;
+    int nKept = 0, nWritten = 0, nIdle = 0;
+  };
+  // A block's conversion as the rates stand at its start.
+  struct BLOCKPLAN {
+    double ratio = 1.0;
+    int kind = CONVERT_GENERAL;
+    BOOL bPre = FALSE, bPost = FALSE;  // the low-pass before or after the conversion
+    BOOL bPassThrough = FALSE;         // CD format from 44.1 kHz: the frames as they are
+  };
+  // The rates, the kernels and the output count (from the range when negative) for a run;
+  // false for a format the engine cannot take.
+  bool StartRun(CEngineIO& io, int& nOutputCount, BOOL bCDFormat);
+  BLOCKPLAN PlanBlock(const RUN& run);
+  // Fills a block from the input (nGot frames, 0 at its end); false when the input failed.
+  bool ReadBlock(CEngineIO& io, RUN& run, const BLOCKPLAN& plan, int& nGot);
+  // The block's frames ready for conversion at the front of the input buffer; returns their count.
+  int StageBlock(RUN& run, const BLOCKPLAN& plan, int nGot);
+  // Converts the frames; returns the results (nResult frames), bLast for the low-pass's last call.
+  const SHORT* ConvertBlock(const BLOCKPLAN& plan, int nConv, BOOL bHadLead, BOOL bLast, int& nConsumed,
+                            int& nResult);
+  void KeepUnconsumed(RUN& run, const BLOCKPLAN& plan, int nConv, int nConsumed);
   // The zero-phase low-pass of every kernel over interleaved frames.
   void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast,
                      BOOL bWhole = FALSE);
