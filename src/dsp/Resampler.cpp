@@ -859,6 +859,22 @@ int CResamplerKernel::CLowPass::GatherFours(int g0, int nReal)
   __m128 c[H];
   for (int j = N; j < H; ++j) c[j] = _mm_setzero_ps();
   int i = 0;
+  if constexpr (NK == 2 && NF == 1 && NB == 1) {
+    // Rows (L R, then the backward L R) from the frames' halves without a transpose.
+    for (; i + 4 <= nReal; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+      const __m128 lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));  // L0 R0 L1 R1
+      const __m128 hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));  // L2 R2 L3 R3
+      const __m128 l = Reversed(_mm_loadu_ps(b[0] - i)), r = Reversed(_mm_loadu_ps(b[1] - i));
+      const __m128 u0 = _mm_unpacklo_ps(l, r), u1 = _mm_unpackhi_ps(l, r);
+      float* d = m_inBuf + 4 * i;
+      _mm_storeu_ps(d, _mm_movelh_ps(lo, u0));
+      _mm_storeu_ps(d + 4, _mm_movehl_ps(u0, lo));
+      _mm_storeu_ps(d + 8, _mm_movelh_ps(hi, u1));
+      _mm_storeu_ps(d + 12, _mm_movehl_ps(u1, hi));
+    }
+    return i;
+  }
   for (; i + 4 <= nReal; i += 4) {
     if (NF == 0) {
     } else if (NK == 1) {
@@ -894,6 +910,28 @@ int CResamplerKernel::CLowPass::ScatterFours(int g0, int i0, int i1, int nLag)
     t[j] = ch.pTo ? ch.pTo + size_t(top - 3) * NK : nullptr;
   }
   int i = i0;
+  if constexpr (NK == 2 && NF == 1 && NB == 1) {
+    // Rows (L R, then the backward L R) to frames from their halves without a transpose.
+    if (t[0]) {
+      for (; i + 4 <= i1; i += 4) {
+        const float* r = m_outBuf + 4 * i;
+        const __m128 r0 = _mm_loadu_ps(r), r1 = _mm_loadu_ps(r + 4);
+        const __m128 r2 = _mm_loadu_ps(r + 8), r3 = _mm_loadu_ps(r + 12);
+        const __m128 t0 = _mm_unpacklo_ps(r0, r1), t1 = _mm_unpacklo_ps(r2, r3);  // L0 L1 R0 R1, L2 L3 R2 R3
+        _mm_storeu_ps(f[0] + i, _mm_movelh_ps(t0, t1));
+        _mm_storeu_ps(f[1] + i, _mm_movehl_ps(t1, t0));
+        if (i + 3 < iB[0]) continue;
+        if (i < iB[0]) {
+          for (int l = iB[0] - i; l < 4; ++l)
+            for (int c = 0; c < 2; ++c) t[0][(3 - i - l) * 2 + c] = ToSample(r[4 * l + 2 + c]);
+          continue;
+        }
+        // Frames top - i - 3 up to top - i: the rows' backward halves, last row first.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t[0] - i * 2),
+                         _mm_packs_epi32(ToSamples(_mm_movehl_ps(r2, r3)), ToSamples(_mm_movehl_ps(r0, r1))));
+      }
+    }
+  }
   for (; i + 4 <= i1; i += 4) {
     __m128 c[H];
     RowsToColumns<H>(m_outBuf + i * H, c);
