@@ -48,14 +48,14 @@ int CDCount(double dFrames, int nSourceRate)
 #endif
 
 // Both stages of the low-pass in one vector: the low half of the lanes runs the first stage
-// of each stream at step t, the high half the second stage at step t - 4, whose input is the
+// of each chain at step t, the high half the second stage at step t - 4, whose input is the
 // first stage's output of that step (four steps apart, so that the second stage does not wait
 // on the first). Each lane does the scalar operations of its stage, so
-// the results do not depend on the layout. H streams (lanes of a half), W = 2H lanes.
+// the results do not depend on the layout. H chains (lanes of a half), W = 2H lanes.
 struct SKEWSTATE {
-  alignas(32) float x[4][8];  // inputs, newest first
-  alignas(32) float y[4][8];  // outputs, newest first
-  alignas(32) float g[8], a1[8], a2[8], a3[8], a4[8];
+  alignas(64) float x[4][16];  // inputs, newest first
+  alignas(64) float y[4][16];  // outputs, newest first
+  alignas(64) float g[16], a1[16], a2[16], a3[16], a4[16];
 };
 
 #if defined(__clang__)
@@ -73,13 +73,13 @@ inline __attribute__((always_inline)) V JoinLowHalves(V a, V b)
 template <typename V, int H>
 inline __attribute__((always_inline)) void SkewSteps(SKEWSTATE& st, int n, const float* pIn, float* pOut)
 {
-  const int W = 2 * H;
   auto load = [](const float* p) {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
   };
 #if !defined(__clang__)
+  const int W = 2 * H;
   typedef decltype(V{} < V{}) VI;
   VI join;  // lanes 0..H-1 of the first vector, then lanes 0..H-1 of the second
   for (int l = 0; l < W; ++l) join[l] = l < H ? l : W + l - H;
@@ -107,19 +107,64 @@ inline __attribute__((always_inline)) void SkewSteps(SKEWSTATE& st, int n, const
 }
 
 typedef float v8sf __attribute__((vector_size(32)));
+typedef void (*SKEWFUNC)(SKEWSTATE&, int, const float*, float*);
 
-void SkewStepsMono(SKEWSTATE& st, int n, const float* pIn, float* pOut)
+void SkewSteps2(SKEWSTATE& st, int n, const float* pIn, float* pOut)
 {
   SkewSteps<v4sf, 2>(st, n, pIn, pOut);
 }
-void SkewStepsStereo(SKEWSTATE& st, int n, const float* pIn, float* pOut)
+void SkewSteps4(SKEWSTATE& st, int n, const float* pIn, float* pOut)
 {
   SkewSteps<v8sf, 4>(st, n, pIn, pOut);
 }
+// SkewSteps with each stage in vectors of its own (V of H lanes): the second stage's input
+// is the first stage's output four steps back, without a shuffle.
+template <typename V, int H>
+inline __attribute__((always_inline)) void SplitSteps(SKEWSTATE& st, int n, const float* pIn, float* pOut)
+{
+  auto load = [](const float* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  const V four = V{} + 4.0f, six = V{} + 6.0f;
+  const V g = load(st.g), a1 = load(st.a1), a2 = load(st.a2), a3 = load(st.a3), a4 = load(st.a4);
+  const V h = load(st.g + H), b1 = load(st.a1 + H), b2 = load(st.a2 + H), b3 = load(st.a3 + H),
+          b4 = load(st.a4 + H);
+  V x0 = load(st.x[0]), x1 = load(st.x[1]), x2 = load(st.x[2]), x3 = load(st.x[3]);
+  V y0 = load(st.y[0]), y1 = load(st.y[1]), y2 = load(st.y[2]), y3 = load(st.y[3]);
+  V u0 = load(st.x[0] + H), u1 = load(st.x[1] + H), u2 = load(st.x[2] + H), u3 = load(st.x[3] + H);
+  V z0 = load(st.y[0] + H), z1 = load(st.y[1] + H), z2 = load(st.y[2] + H), z3 = load(st.y[3] + H);
+  for (int i = 0; i < n; ++i) {
+    const V in = load(pIn + i * H), mid = y3;
+    const V v = g * (in + four * x0 + six * x1 + four * x2 + x3) - ((a4 * y3 + a3 * y2) + a2 * y1) - a1 * y0;
+    const V w = h * (mid + four * u0 + six * u1 + four * u2 + u3) - ((b4 * z3 + b3 * z2) + b2 * z1) - b1 * z0;
+    x3 = x2, x2 = x1, x1 = x0, x0 = in;
+    y3 = y2, y2 = y1, y1 = y0, y0 = v;
+    u3 = u2, u2 = u1, u1 = u0, u0 = mid;
+    z3 = z2, z2 = z1, z1 = z0, z0 = w;
+    std::memcpy(pOut + i * H, &w, sizeof w);
+  }
+  const V* lo[8] = {&x0, &x1, &x2, &x3, &y0, &y1, &y2, &y3};
+  const V* hi[8] = {&u0, &u1, &u2, &u3, &z0, &z1, &z2, &z3};
+  for (int r = 0; r < 4; ++r) {
+    std::memcpy(st.x[r], lo[r], sizeof(V)), std::memcpy(st.x[r] + H, hi[r], sizeof(V));
+    std::memcpy(st.y[r], lo[4 + r], sizeof(V)), std::memcpy(st.y[r] + H, hi[4 + r], sizeof(V));
+  }
+}
+
+void SkewSteps8(SKEWSTATE& st, int n, const float* pIn, float* pOut)
+{
+  SplitSteps<v8sf, 8>(st, n, pIn, pOut);
+}
 #if ORVA_RESAMPLER_AVX2
-__attribute__((target("avx2"))) void SkewStepsStereoAvx2(SKEWSTATE& st, int n, const float* pIn, float* pOut)
+__attribute__((target("avx2"))) void SkewSteps4Avx2(SKEWSTATE& st, int n, const float* pIn, float* pOut)
 {
   SkewSteps<v8sf, 4>(st, n, pIn, pOut);
+}
+__attribute__((target("avx2"))) void SkewSteps8Avx2(SKEWSTATE& st, int n, const float* pIn, float* pOut)
+{
+  SplitSteps<v8sf, 8>(st, n, pIn, pOut);
 }
 #endif
 
@@ -484,57 +529,79 @@ void CResamplerKernel::Process(const SHORT* pIn, int nCount, SHORT* pOut, int& n
   ProcessKernels(kernels, 1, pIn, nCount, pOut, nDelivered, bLast);
 }
 
-// One call of the zero-phase low-pass over one or two kernels: the channels run side by side
-// in vector lanes, each lane with the operations of one kernel's filter. Lanes 0 and 1 carry
-// the forward pass of each kernel, lanes 2 and 3 the backward pass.
+// The low-pass over one or two kernels: its recursions (chains) run side by side in vector
+// lanes, each lane with the operations of one chain.
 class CResamplerKernel::CLowPass {
  public:
-  // Gathers and stores of the two-stage passes: forward input frames from fIn in pIn, stored
-  // in fwd from fOut; backward input fwd from bTop down, delivered below bDeliver to pTo.
-  struct PASSIO {
-    int fIn = -1, fOut = 0, bTop = -1, bDeliver = 0;
+  // One recursion over a kernel's samples: forward from input frame nFrom, its outputs held
+  // from nTo on; or backward from held sample nFrom down, its outputs below nTo stored in
+  // place, or as samples to the frames of pTo (frame i for held sample i). Each step moves it
+  // on by one sample.
+  struct CHAIN {
+    int k = 0;
+    bool bBackward = false;
+    int nFrom = 0, nTo = 0;
     SHORT* pTo = nullptr;
+    float x[2][4] = {}, y[2][4] = {};  // per stage, the last four values, newest first
   };
-  typedef v4sf STATE[2][4];  // per stage, the last four values, newest first
 
   CLowPass(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn);
   // Resets fresh kernels and clears the coefficients of unused stages.
   static void Prepare(CResamplerKernel* const* pKernels, int nKernels);
-  // Forward pass over nSteps input frames from fIn, continuing from the kernels' state.
-  void Forward(int nSteps, int nFrom, int nStoreAt);
-  // Backward pass of nTotal held samples from rest, its steps nFrom to nFrom + nSteps; those
-  // below nDeliver go to pTo.
-  void Backward(int nTotal, int nFrom, int nSteps, int nDeliver, SHORT* pTo, STATE& X, STATE& Y);
-  // The previous call's backward pass beside this call's forward pass, for nSteps steps.
-  void Both(int nSteps, int nPending, int nDeliver, SHORT* pTo);
-  void SaveForwardState();
-  float* Held(int k) const { return m_fwd[k]; }
-  STATE m_xs = {}, m_ys = {};  // the forward pass's state
+  // nSteps steps of up to eight chains side by side.
+  void Run(CHAIN* const* pChains, int nChains, int nSteps);
+  // A backward chain's output for held sample i.
+  void Store(const CHAIN& ch, int i, float v)
+  {
+    if (ch.pTo)
+      ch.pTo[size_t(i) * m_s + m_pKernels[ch.k]->m_nChannel] = ToSample(v);
+    else
+      m_fwd[ch.k][i] = v;
+  }
+  // The held samples from nFrom below nEnd, as samples, to the frames of pOut.
+  void Deliver(int nFrom, int nEnd, SHORT* pOut) const;
 
  private:
-  enum { CHUNK = 256, D = 4 };
-  void Pass(int nSteps, STATE& X, STATE& Y, const PASSIO& io);
+  enum { CHUNK = 256, D = 4, LANES = 8 };
+  template <typename V, int H>
+  void OneStage(int nSteps);
   template <int H>
-  void OneStage(int nSteps, STATE& X, STATE& Y, const PASSIO& io);
-  void TwoStages(int nSteps, STATE& X, STATE& Y, const PASSIO& io);
-  void LoadSkew(SKEWSTATE& st, const STATE& X, const STATE& Y) const;
+  void TwoStages(int nSteps, SKEWFUNC skew);
   // Chunk inputs: n steps from step g0, of which nReal are real.
-  void Gather(const PASSIO& io, int g0, int n, int nReal);
+  void Gather(int H, int g0, int n, int nReal);
   // Chunk outputs i0 to i1 (step g0 + i - nLag).
-  void Scatter(const PASSIO& io, int g0, int i0, int i1, int nLag);
+  void Scatter(int H, int g0, int i0, int i1, int nLag);
+  // The usual layouts four steps at a time: NF (0 or 1) forward chains of NK kernels (mono,
+  // or interleaved stereo), then NB backward chains of each; they return the steps done.
+  int Layout() const;
+  template <int NK, int NF, int NB>
+  int GatherFours(int g0, int nReal);
+  template <int NK, int NF, int NB>
+  int ScatterFours(int g0, int i0, int i1, int nLag);
+  template <int NK, int NF, int NB>
+  int GatherOrScatter(int g0, int n, int i0, int i1, int nLag, bool bGather)
+  {
+    return bGather ? GatherFours<NK, NF, NB>(g0, n) : ScatterFours<NK, NF, NB>(g0, i0, i1, nLag);
+  }
+  // The steps done four at a time in the usual layouts.
+  int Fours(int g0, int n, int i0, int i1, int nLag, bool bGather);
 
   CResamplerKernel* const* m_pKernels;
   int m_nKernels;
   const SHORT* m_pIn;
-  bool m_bTwo, m_bPair;
-  int m_s, m_H, m_chan[2] = {0, 0}, m_laneOf[4];
-  float* m_fwd[2];
-  // The stages' gain of four is folded into the coefficients (exact: a power of two). The
-  // feedback sum takes the older outputs first and the newest last, so that each output waits
-  // on its predecessor for one multiply and one subtraction only.
-  v4sf m_g[2][5] = {};  // per stage b0, a1, a2, a3, a4
-  void (*m_skew)(SKEWSTATE&, int, const float*, float*);
-  alignas(32) float m_inBuf[(CHUNK + 2) * 4], m_outBuf[(CHUNK + 1) * 4];
+  bool m_bTwo;
+  int m_nIsa;
+  int m_s;
+  CHAIN* m_chains[LANES] = {};
+  int m_nChains = 0;
+  int m_nLayout = -1;
+  float* m_fwd[2] = {nullptr, nullptr};
+  // Per kernel and stage b0, a1, a2, a3, a4. The stages' gain of four is folded into the
+  // coefficients (exact: a power of two). The feedback sum takes the older outputs first and
+  // the newest last, so that each output waits on its predecessor for one multiply and one
+  // subtraction only.
+  float m_g[2][2][5] = {};
+  alignas(64) float m_inBuf[(CHUNK + 2) * LANES], m_outBuf[(CHUNK + 1) * LANES];
 };
 
 void CResamplerKernel::CLowPass::Prepare(CResamplerKernel* const* pKernels, int nKernels)
@@ -546,6 +613,7 @@ void CResamplerKernel::CLowPass::Prepare(CResamplerKernel* const* pKernels, int 
       std::memset(K.m_fx, 0, sizeof K.m_fx);
       std::memset(K.m_fy, 0, sizeof K.m_fy);
       K.m_nHeld = 0;
+      K.m_nRest = 0;
       K.m_bFresh = FALSE;
     }
     for (int st = K.m_nStages; st < MAX_STAGES; ++st) std::memset(K.m_stages + st, 0, sizeof(STAGE));
@@ -557,132 +625,111 @@ CResamplerKernel::CLowPass::CLowPass(CResamplerKernel* const* pKernels, int nKer
 {
   const CResamplerKernel& K0 = *pKernels[0];
   m_bTwo = K0.m_nStages == 2;
-  m_bPair = nKernels == 2;
   m_s = K0.m_nStride;
-  m_H = m_bPair ? 4 : 2;  // streams: forward and backward of each kernel
-  const int laneOf[4] = {0, m_bPair ? 1 : 2, 2, 3};
-  std::memcpy(m_laneOf, laneOf, sizeof laneOf);
-  m_fwd[0] = pKernels[0]->m_forward.data();
-  m_fwd[1] = m_bPair ? pKernels[1]->m_forward.data() : nullptr;
-  v4sf c[2][5] = {};
   for (int k = 0; k < nKernels; ++k) {
     const CResamplerKernel& K = *pKernels[k];
-    m_chan[k] = K.m_nChannel;
+    m_fwd[k] = pKernels[k]->m_forward.data();
     for (int st = 0; st < 2; ++st) {
       const STAGE& g = K.m_stages[st];
-      for (int lane : {k, 2 + k}) {
-        c[st][0][lane] = g.b0, c[st][1][lane] = g.a1, c[st][2][lane] = g.a2;
-        c[st][3][lane] = g.a3, c[st][4][lane] = g.a4;
-      }
-      for (int j = 0; j < 4; ++j) m_xs[st][j][k] = K.m_fx[st][j], m_ys[st][j][k] = K.m_fy[st][j];
+      const float c[5] = {g.b0, g.a1, g.a2, g.a3, g.a4};
+      for (int i = 0; i < 5; ++i) m_g[k][st][i] = 4.0f * c[i];
     }
   }
-  const v4sf four = {4.0f, 4.0f, 4.0f, 4.0f};
-  for (int st = 0; st < 2; ++st)
-    for (int i = 0; i < 5; ++i) m_g[st][i] = four * c[st][i];
 #if ORVA_RESAMPLER_AVX2
-  const int nIsa = K0.m_nIsa < 0 || K0.m_nIsa > SupportedIsa() ? SupportedIsa() : K0.m_nIsa;
+  m_nIsa = K0.m_nIsa < 0 || K0.m_nIsa > SupportedIsa() ? SupportedIsa() : K0.m_nIsa;
 #else
-  const int nIsa = ISA_GENERIC;
+  m_nIsa = ISA_GENERIC;
 #endif
-  m_skew = m_bPair ? SkewStepsStereo : SkewStepsMono;
+}
+
+void CResamplerKernel::CLowPass::Run(CHAIN* const* pChains, int nChains, int nSteps)
+{
+  if (nSteps <= 0 || nChains <= 0) return;
+  m_nChains = nChains;
+  for (int j = 0; j < nChains; ++j) m_chains[j] = pChains[j];
+#if defined(__SSE2__)
+  m_nLayout = Layout();
+#endif
+  const int H = nChains <= 2 ? 2 : (nChains <= 4 ? 4 : 8);
+  if (!m_bTwo) {
+    if (H == 8)
+      OneStage<v8sf, 8>(nSteps);
+    else if (H == 4)
+      OneStage<v4sf, 4>(nSteps);
+    else
+      OneStage<v4sf, 2>(nSteps);
+  } else if (H == 8) {
+    SKEWFUNC f = SkewSteps8;
 #if ORVA_RESAMPLER_AVX2
-  if (m_bPair && nIsa == ISA_AVX2) m_skew = SkewStepsStereoAvx2;
+    if (m_nIsa == ISA_AVX2) f = SkewSteps8Avx2;
 #endif
-  (void)nIsa;
-}
-
-void CResamplerKernel::CLowPass::SaveForwardState()
-{
-  for (int k = 0; k < m_nKernels; ++k) {
-    CResamplerKernel& K = *m_pKernels[k];
-    for (int st = 0; st < 2; ++st)
-      for (int j = 0; j < 4; ++j) K.m_fx[st][j] = m_xs[st][j][k], K.m_fy[st][j] = m_ys[st][j][k];
+    TwoStages<8>(nSteps, f);
+  } else if (H == 4) {
+    SKEWFUNC f = SkewSteps4;
+#if ORVA_RESAMPLER_AVX2
+    if (m_nIsa == ISA_AVX2) f = SkewSteps4Avx2;
+#endif
+    TwoStages<4>(nSteps, f);
+  } else {
+    TwoStages<2>(nSteps, SkewSteps2);
   }
-}
-
-void CResamplerKernel::CLowPass::Forward(int nSteps, int nFrom, int nStoreAt)
-{
-  Pass(nSteps, m_xs, m_ys, PASSIO{nFrom, nStoreAt});
-}
-
-void CResamplerKernel::CLowPass::Backward(int nTotal, int nFrom, int nSteps, int nDeliver, SHORT* pTo,
-                                          STATE& X, STATE& Y)
-{
-  Pass(nSteps, X, Y, PASSIO{-1, 0, nTotal - 1 - nFrom, nDeliver, pTo});
-}
-
-void CResamplerKernel::CLowPass::Both(int nSteps, int nPending, int nDeliver, SHORT* pTo)
-{
-  Pass(nSteps, m_xs, m_ys, PASSIO{0, nPending, nPending - 1, nDeliver, pTo});
-}
-
-// nSteps steps of every stage over the sources and destinations of io.
-void CResamplerKernel::CLowPass::Pass(int nSteps, STATE& X, STATE& Y, const PASSIO& io)
-{
-  if (nSteps <= 0) return;
-  if (m_bTwo)
-    TwoStages(nSteps, X, Y, io);
-  else if (m_H == 4)
-    OneStage<4>(nSteps, X, Y, io);
-  else
-    OneStage<2>(nSteps, X, Y, io);
+  for (int j = 0; j < nChains; ++j) {
+    CHAIN& c = *pChains[j];
+    c.nFrom += c.bBackward ? -nSteps : nSteps;
+    if (!c.bBackward) c.nTo += nSteps;
+  }
 }
 
 // The steps run in chunks: the inputs of a chunk are gathered first and its outputs stored
-// after, so that the loop of the recursion holds nothing else. The vectors hold the streams in
+// after, so that the loop of the recursion holds nothing else. The vectors hold the chains in
 // the order of the chunk's rows.
-template <int H>
-void CResamplerKernel::CLowPass::OneStage(int nSteps, STATE& X, STATE& Y, const PASSIO& io)
+template <typename V, int H>
+void CResamplerKernel::CLowPass::OneStage(int nSteps)
 {
-  const v4sf four = {4.0f, 4.0f, 4.0f, 4.0f}, six = {6.0f, 6.0f, 6.0f, 6.0f};
-  v4sf g[5] = {}, x[4] = {}, y[4] = {};
-  for (int j = 0; j < H; ++j) {
-    const int l = m_laneOf[j];
-    for (int i = 0; i < 5; ++i) g[i][j] = m_g[0][i][l];
-    for (int i = 0; i < 4; ++i) x[i][j] = X[0][i][l], y[i][j] = Y[0][i][l];
+  V g[5] = {}, x[4] = {}, y[4] = {};
+  for (int j = 0; j < m_nChains; ++j) {
+    const CHAIN& c = *m_chains[j];
+    for (int i = 0; i < 5; ++i) g[i][j] = m_g[c.k][0][i];
+    for (int i = 0; i < 4; ++i) x[i][j] = c.x[0][i], y[i][j] = c.y[0][i];
   }
-  const v4sf b0 = g[0], a1 = g[1], a2 = g[2], a3 = g[3], a4 = g[4];
-  v4sf x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
-  v4sf y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
+  const V four = V{} + 4.0f, six = V{} + 6.0f;
+  const V b0 = g[0], a1 = g[1], a2 = g[2], a3 = g[3], a4 = g[4];
+  V x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  V y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
   for (int g0 = 0; g0 < nSteps; g0 += CHUNK) {
     const int n = nSteps - g0 < CHUNK ? nSteps - g0 : CHUNK;
-    Gather(io, g0, n, n);
+    Gather(H, g0, n, n);
     for (int i = 0; i < n; ++i) {
-      const float* r = m_inBuf + i * H;
-      const v4sf in = H == 4 ? v4sf{r[0], r[1], r[2], r[3]} : v4sf{r[0], r[1], 0.0f, 0.0f};
-      const v4sf u = b0 * (in + four * x0 + six * x1 + four * x2 + x3);
+      V in;
+      std::memcpy(&in, m_inBuf + i * H, sizeof in);  // m_inBuf has room past the last row
+      const V u = b0 * (in + four * x0 + six * x1 + four * x2 + x3);
       x3 = x2, x2 = x1, x1 = x0, x0 = in;
-      const v4sf v = u - ((a4 * y3 + a3 * y2) + a2 * y1) - a1 * y0;
+      const V v = u - ((a4 * y3 + a3 * y2) + a2 * y1) - a1 * y0;
       y3 = y2, y2 = y1, y1 = y0, y0 = v;
       std::memcpy(m_outBuf + i * H, &v, sizeof(float) * H);
     }
-    Scatter(io, g0, 0, n, 0);
+    Scatter(H, g0, 0, n, 0);
   }
-  const v4sf xe[4] = {x0, x1, x2, x3}, ye[4] = {y0, y1, y2, y3};
-  for (int j = 0; j < H; ++j)
-    for (int i = 0; i < 4; ++i) X[0][i][m_laneOf[j]] = xe[i][j], Y[0][i][m_laneOf[j]] = ye[i][j];
-}
-
-void CResamplerKernel::CLowPass::LoadSkew(SKEWSTATE& st, const STATE& X, const STATE& Y) const
-{
-  for (int half = 0; half < 2; ++half)
-    for (int j = 0; j < m_H; ++j) {
-      const int l = m_laneOf[j], o = half * m_H + j;
-      for (int i = 0; i < 4; ++i) st.x[i][o] = X[half][i][l], st.y[i][o] = Y[half][i][l];
-      st.g[o] = m_g[half][0][l], st.a1[o] = m_g[half][1][l], st.a2[o] = m_g[half][2][l];
-      st.a3[o] = m_g[half][3][l], st.a4[o] = m_g[half][4][l];
-    }
+  const V xe[4] = {x0, x1, x2, x3}, ye[4] = {y0, y1, y2, y3};
+  for (int j = 0; j < m_nChains; ++j)
+    for (int i = 0; i < 4; ++i) m_chains[j]->x[0][i] = xe[i][j], m_chains[j]->y[0][i] = ye[i][j];
 }
 
 // Two stages: the second lags the first by D steps. The first D steps run one at a time with
 // the second stage's state put back after each; D steps after the last run the second stage
 // alone (the first stage's state is put back after them).
-void CResamplerKernel::CLowPass::TwoStages(int nSteps, STATE& X, STATE& Y, const PASSIO& io)
+template <int H>
+void CResamplerKernel::CLowPass::TwoStages(int nSteps, SKEWFUNC skew)
 {
-  const int H = m_H;
-  SKEWSTATE st, lowSaved;
-  LoadSkew(st, X, Y);
+  SKEWSTATE st = {}, lowSaved;
+  for (int half = 0; half < 2; ++half)
+    for (int j = 0; j < m_nChains; ++j) {
+      const CHAIN& c = *m_chains[j];
+      const int o = half * H + j;
+      for (int i = 0; i < 4; ++i) st.x[i][o] = c.x[half][i], st.y[i][o] = c.y[half][i];
+      const float* g = m_g[c.k][half];
+      st.g[o] = g[0], st.a1[o] = g[1], st.a2[o] = g[2], st.a3[o] = g[3], st.a4[o] = g[4];
+    }
   auto keepHalf = [&](const SKEWSTATE& from, int half) {
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < H; ++j) {
@@ -693,28 +740,28 @@ void CResamplerKernel::CLowPass::TwoStages(int nSteps, STATE& X, STATE& Y, const
   const int nTotal = nSteps + D;
   for (int g0 = 0; g0 < nTotal; g0 += CHUNK) {
     const int n = nTotal - g0 < CHUNK ? nTotal - g0 : CHUNK;
-    Gather(io, g0, n, nSteps - g0 < n ? (nSteps - g0 > 0 ? nSteps - g0 : 0) : n);
+    Gather(H, g0, n, nSteps - g0 < n ? (nSteps - g0 > 0 ? nSteps - g0 : 0) : n);
     for (int i = 0; i < n;) {
       const int g = g0 + i;
       if (g == nSteps) lowSaved = st;
       if (g < D) {
         const SKEWSTATE before = st;
-        m_skew(st, 1, m_inBuf + i * H, m_outBuf + i * H);
+        skew(st, 1, m_inBuf + i * H, m_outBuf + i * H);
         keepHalf(before, 1);
         ++i;
         continue;
       }
       const int end = g < nSteps && nSteps - g0 < n ? nSteps - g0 : n;
-      m_skew(st, end - i, m_inBuf + i * H, m_outBuf + i * H);
+      skew(st, end - i, m_inBuf + i * H, m_outBuf + i * H);
       i = end;
     }
-    Scatter(io, g0, g0 < D ? D - g0 : 0, nSteps + D - g0 < n ? nSteps + D - g0 : n, D);
+    Scatter(H, g0, g0 < D ? D - g0 : 0, nSteps + D - g0 < n ? nSteps + D - g0 : n, D);
   }
   keepHalf(lowSaved, 0);
   for (int half = 0; half < 2; ++half)
-    for (int j = 0; j < H; ++j) {
-      const int l = m_laneOf[j], o = half * H + j;
-      for (int i = 0; i < 4; ++i) X[half][i][l] = st.x[i][o], Y[half][i][l] = st.y[i][o];
+    for (int j = 0; j < m_nChains; ++j) {
+      CHAIN& c = *m_chains[j];
+      for (int i = 0; i < 4; ++i) c.x[half][i] = st.x[i][half * H + j], c.y[half][i] = st.y[i][half * H + j];
     }
 }
 
@@ -735,157 +782,395 @@ inline __m128i ToSamples(__m128 v)
 {
   return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f)));
 }
+// Four rows of H floats from p (row r at p + r * H) as H columns of four, or back.
+template <int H>
+inline void RowsToColumns(const float* p, __m128* c)
+{
+  if (H == 2) {
+    const __m128 v0 = _mm_loadu_ps(p), v1 = _mm_loadu_ps(p + 4);
+    c[0] = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));
+    c[1] = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1));
+    return;
+  }
+  for (int h = 0; h < H; h += 4) {
+    __m128 r0 = _mm_loadu_ps(p + h), r1 = _mm_loadu_ps(p + H + h);
+    __m128 r2 = _mm_loadu_ps(p + 2 * H + h), r3 = _mm_loadu_ps(p + 3 * H + h);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    c[h] = r0, c[h + 1] = r1, c[h + 2] = r2, c[h + 3] = r3;
+  }
+}
+template <int H>
+inline void ColumnsToRows(const __m128* c, float* p)
+{
+  if (H == 2) {
+    _mm_storeu_ps(p, _mm_unpacklo_ps(c[0], c[1]));
+    _mm_storeu_ps(p + 4, _mm_unpackhi_ps(c[0], c[1]));
+    return;
+  }
+  for (int h = 0; h < H; h += 4) {
+    __m128 r0 = c[h], r1 = c[h + 1], r2 = c[h + 2], r3 = c[h + 3];
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(p + h, r0), _mm_storeu_ps(p + H + h, r1);
+    _mm_storeu_ps(p + 2 * H + h, r2), _mm_storeu_ps(p + 3 * H + h, r3);
+  }
+}
 }  // namespace
 #endif
 
-void CResamplerKernel::CLowPass::Gather(const PASSIO& io, int g0, int n, int nReal)
-{
-  const int H = m_H;
-  const SHORT* p = io.fIn >= 0 ? m_pIn + size_t(io.fIn + g0) * m_s : nullptr;
-  int i = 0;
 #if defined(__SSE2__)
-  // Mono and interleaved stereo four steps at a time; a pass that is not running reads zeros.
-  const float* b0 = io.bTop >= 0 ? m_fwd[0] + io.bTop - g0 : nullptr;
-  const float* b1 = io.bTop >= 0 && m_bPair ? m_fwd[1] + io.bTop - g0 : nullptr;
-  const __m128 zero = _mm_setzero_ps();
-  if (!m_bPair && m_s == 1 && m_chan[0] == 0) {
+// (NK - 1) * 8 + NF * 4 + NB for the usual layouts, else -1.
+int CResamplerKernel::CLowPass::Layout() const
+{
+  int nk = 0;
+  if (m_nKernels == 1 && m_s == 1)
+    nk = 1;
+  else if (m_nKernels == 2 && m_s == 2 && m_pKernels[0]->m_nChannel == 0 && m_pKernels[1]->m_nChannel == 1)
+    nk = 2;
+  if (!nk || m_nChains % nk) return -1;
+  const int nf = m_chains[0]->bBackward ? 0 : 1, nb = m_nChains / nk - nf;
+  if (nb < 1 || nb > 2) return -1;
+  for (int j = 0; j < m_nChains; ++j)
+    if (m_chains[j]->k != j % nk || m_chains[j]->bBackward != (j >= nk * nf)) return -1;
+  return (nk - 1) * 8 + nf * 4 + nb;
+}
+
+int CResamplerKernel::CLowPass::Fours(int g0, int n, int i0, int i1, int nLag, bool bGather)
+{
+  switch (m_nLayout) {
+    case 1: return GatherOrScatter<1, 0, 1>(g0, n, i0, i1, nLag, bGather);
+    case 2: return GatherOrScatter<1, 0, 2>(g0, n, i0, i1, nLag, bGather);
+    case 5: return GatherOrScatter<1, 1, 1>(g0, n, i0, i1, nLag, bGather);
+    case 6: return GatherOrScatter<1, 1, 2>(g0, n, i0, i1, nLag, bGather);
+    case 9: return GatherOrScatter<2, 0, 1>(g0, n, i0, i1, nLag, bGather);
+    case 10: return GatherOrScatter<2, 0, 2>(g0, n, i0, i1, nLag, bGather);
+    case 13: return GatherOrScatter<2, 1, 1>(g0, n, i0, i1, nLag, bGather);
+    case 14: return GatherOrScatter<2, 1, 2>(g0, n, i0, i1, nLag, bGather);
+    default: return bGather ? 0 : i0;
+  }
+}
+
+template <int NK, int NF, int NB>
+int CResamplerKernel::CLowPass::GatherFours(int g0, int nReal)
+{
+  enum { F = NK * NF, N = F + NK * NB, H = N <= 2 ? 2 : (N <= 4 ? 4 : 8) };
+  const SHORT* p = NF ? m_pIn + size_t(m_chains[0]->nFrom + g0) * NK : nullptr;
+  const float* b[NK * NB];
+  for (int j = 0; j < NK * NB; ++j) b[j] = m_fwd[j % NK] + m_chains[F + j]->nFrom - g0 - 3;
+  __m128 c[H];
+  for (int j = N; j < H; ++j) c[j] = _mm_setzero_ps();
+  int i = 0;
+  if constexpr (NK == 2 && NF == 1 && NB == 1) {
+    // Rows (L R, then the backward L R) from the frames' halves without a transpose.
     for (; i + 4 <= nReal; i += 4) {
-      const __m128 a = p ? LoadSamples(p + i) : zero;
-      const __m128 b = b0 ? Reversed(_mm_loadu_ps(b0 - i - 3)) : zero;
-      _mm_storeu_ps(m_inBuf + 2 * i, _mm_unpacklo_ps(a, b));
-      _mm_storeu_ps(m_inBuf + 2 * i + 4, _mm_unpackhi_ps(a, b));
-    }
-  } else if (m_bPair && m_s == 2 && m_chan[0] == 0 && m_chan[1] == 1) {
-    for (; i + 4 <= nReal; i += 4) {
-      __m128 lo = zero, hi = zero, u0 = zero, u1 = zero;
-      if (p) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
-        lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));  // L0 R0 L1 R1
-        hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));  // L2 R2 L3 R3
-      }
-      if (b0) {
-        const __m128 l = Reversed(_mm_loadu_ps(b0 - i - 3)), r = Reversed(_mm_loadu_ps(b1 - i - 3));
-        u0 = _mm_unpacklo_ps(l, r), u1 = _mm_unpackhi_ps(l, r);
-      }
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+      const __m128 lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));  // L0 R0 L1 R1
+      const __m128 hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));  // L2 R2 L3 R3
+      const __m128 l = Reversed(_mm_loadu_ps(b[0] - i)), r = Reversed(_mm_loadu_ps(b[1] - i));
+      const __m128 u0 = _mm_unpacklo_ps(l, r), u1 = _mm_unpackhi_ps(l, r);
       float* d = m_inBuf + 4 * i;
       _mm_storeu_ps(d, _mm_movelh_ps(lo, u0));
       _mm_storeu_ps(d + 4, _mm_movehl_ps(u0, lo));
       _mm_storeu_ps(d + 8, _mm_movelh_ps(hi, u1));
       _mm_storeu_ps(d + 12, _mm_movehl_ps(u1, hi));
     }
+    return i;
+  }
+  for (; i + 4 <= nReal; i += 4) {
+    if (NF == 0) {
+    } else if (NK == 1) {
+      c[0] = LoadSamples(p + i);
+    } else {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+      const __m128 lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));  // L0 R0 L1 R1
+      const __m128 hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));  // L2 R2 L3 R3
+      c[0] = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+      c[1] = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    for (int j = 0; j < NK * NB; ++j) c[F + j] = Reversed(_mm_loadu_ps(b[j] - i));
+    ColumnsToRows<H>(c, m_inBuf + i * H);
+  }
+  return i;
+}
+
+template <int NK, int NF, int NB>
+int CResamplerKernel::CLowPass::ScatterFours(int g0, int i0, int i1, int nLag)
+{
+  enum { F = NK * NF, N = F + NK * NB, H = N <= 2 ? 2 : (N <= 4 ? 4 : 8) };
+  float* f[NK];
+  for (int k = 0; k < F; ++k) f[k] = m_fwd[k] + m_chains[k]->nTo + g0 - nLag;
+  // A backward chain's row i is sample top - i, stored from row iB on.
+  float* b[NK * NB];
+  SHORT* t[NK * NB];  // or as samples from there
+  int iB[NK * NB];
+  for (int j = 0; j < NK * NB; ++j) {
+    const CHAIN& ch = *m_chains[F + j];
+    const int top = ch.nFrom - g0 + nLag;
+    b[j] = m_fwd[j % NK] + top - 3;
+    iB[j] = top - ch.nTo + 1;
+    t[j] = ch.pTo ? ch.pTo + size_t(top - 3) * NK : nullptr;
+  }
+  int i = i0;
+  if constexpr (NK == 2 && NF == 1 && NB == 1) {
+    // Rows (L R, then the backward L R) to frames from their halves without a transpose.
+    if (t[0]) {
+      for (; i + 4 <= i1; i += 4) {
+        const float* r = m_outBuf + 4 * i;
+        const __m128 r0 = _mm_loadu_ps(r), r1 = _mm_loadu_ps(r + 4);
+        const __m128 r2 = _mm_loadu_ps(r + 8), r3 = _mm_loadu_ps(r + 12);
+        const __m128 t0 = _mm_unpacklo_ps(r0, r1), t1 = _mm_unpacklo_ps(r2, r3);  // L0 L1 R0 R1, L2 L3 R2 R3
+        _mm_storeu_ps(f[0] + i, _mm_movelh_ps(t0, t1));
+        _mm_storeu_ps(f[1] + i, _mm_movehl_ps(t1, t0));
+        if (i + 3 < iB[0]) continue;
+        if (i < iB[0]) {
+          for (int l = iB[0] - i; l < 4; ++l)
+            for (int c = 0; c < 2; ++c) t[0][(3 - i - l) * 2 + c] = ToSample(r[4 * l + 2 + c]);
+          continue;
+        }
+        // Frames top - i - 3 up to top - i: the rows' backward halves, last row first.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t[0] - i * 2),
+                         _mm_packs_epi32(ToSamples(_mm_movehl_ps(r2, r3)), ToSamples(_mm_movehl_ps(r0, r1))));
+      }
+    }
+  }
+  for (; i + 4 <= i1; i += 4) {
+    __m128 c[H];
+    RowsToColumns<H>(m_outBuf + i * H, c);
+    for (int k = 0; k < F; ++k) _mm_storeu_ps(f[k] + i, c[k]);
+    for (int j = 0; j < NK * NB; j += NK) {
+      if (i + 3 < iB[j]) continue;
+      if (t[j] && i >= iB[j]) {
+        // The kernels' chains of one pass hold the same samples: their frames in one store.
+        const __m128 l = Reversed(c[F + j]);
+        if (NK == 1) {
+          const __m128i v = ToSamples(l);
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(t[j] - i), _mm_packs_epi32(v, v));
+        } else {
+          const __m128 r = Reversed(c[F + j + NK - 1]);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(t[j] - i * NK),
+                           _mm_packs_epi32(ToSamples(_mm_unpacklo_ps(l, r)), ToSamples(_mm_unpackhi_ps(l, r))));
+        }
+        continue;
+      }
+      for (int u = j; u < j + NK; ++u) {
+        alignas(16) float v[4];
+        _mm_store_ps(v, c[F + u]);
+        if (!t[u] && i >= iB[u]) {
+          _mm_storeu_ps(b[u] - i, Reversed(c[F + u]));
+        } else {
+          for (int l = iB[u] - i > 0 ? iB[u] - i : 0; l < 4; ++l) {
+            if (t[u])
+              t[u][(3 - i - l) * NK + m_pKernels[u % NK]->m_nChannel] = ToSample(v[l]);
+            else
+              b[u][3 - i - l] = v[l];
+          }
+        }
+      }
+    }
+  }
+  return i;
+}
+#endif
+
+void CResamplerKernel::CLowPass::Gather(int H, int g0, int n, int nReal)
+{
+  int i = 0;
+#if defined(__SSE2__)
+  i = Fours(g0, nReal, 0, 0, 0, true);
+  // Four steps at a time: each chain's four inputs as a column, the columns turned into rows.
+  if (i == 0 && m_s <= 2) {
+    __m128 c[LANES];
+    for (int j = m_nChains; j < H; ++j) c[j] = _mm_setzero_ps();
+    for (; i + 4 <= nReal; i += 4) {
+      for (int j = 0; j < m_nChains; ++j) {
+        const CHAIN& ch = *m_chains[j];
+        if (ch.bBackward) {
+          c[j] = Reversed(_mm_loadu_ps(m_fwd[ch.k] + ch.nFrom - g0 - i - 3));
+        } else if (m_s == 1) {
+          c[j] = LoadSamples(m_pIn + ch.nFrom + g0 + i);
+        } else {
+          const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pIn + size_t(ch.nFrom + g0 + i) * 2));
+          const __m128 lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));  // L0 R0 L1 R1
+          const __m128 hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));  // L2 R2 L3 R3
+          c[j] = m_pKernels[ch.k]->m_nChannel == 0 ? _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))
+                                                    : _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+        }
+      }
+      if (H == 2)
+        ColumnsToRows<2>(c, m_inBuf + i * H);
+      else if (H == 4)
+        ColumnsToRows<4>(c, m_inBuf + i * H);
+      else
+        ColumnsToRows<8>(c, m_inBuf + i * H);
+    }
   }
 #endif
-  const int iVector = i;
   for (int j = 0; j < H; ++j) {
-    const int k = m_laneOf[j] & 1;
     float* d = m_inBuf + j;
-    i = iVector;
-    if (m_laneOf[j] < 2 && p) {
-      const SHORT* q = p + m_chan[k];
-      for (; i < nReal; ++i) d[i * H] = float(q[i * m_s]);
-    } else if (m_laneOf[j] >= 2 && io.bTop >= 0) {
-      const float* q = m_fwd[k] + io.bTop - g0;
-      for (; i < nReal; ++i) d[i * H] = q[-i];
+    int r = i;
+    if (j < m_nChains) {
+      const CHAIN& ch = *m_chains[j];
+      if (ch.bBackward) {
+        const float* q = m_fwd[ch.k] + ch.nFrom - g0;
+        for (; r < nReal; ++r) d[r * H] = q[-r];
+      } else {
+        const SHORT* q = m_pIn + size_t(ch.nFrom + g0) * m_s + m_pKernels[ch.k]->m_nChannel;
+        for (; r < nReal; ++r) d[r * H] = float(q[r * m_s]);
+      }
     }
-    for (; i < n; ++i) d[i * H] = 0.0f;
+    for (; r < n; ++r) d[r * H] = 0.0f;
   }
   for (int j = 0; j < 2 * H; ++j) m_inBuf[n * H + j] = 0.0f;
 }
 
-void CResamplerKernel::CLowPass::Scatter(const PASSIO& io, int g0, int i0, int i1, int nLag)
+void CResamplerKernel::CLowPass::Scatter(int H, int g0, int i0, int i1, int nLag)
 {
-  const int H = m_H;
-  // Backward outputs are delivered from chunk output iB on, to the frames top - i.
-  const int top = io.bTop - g0 + nLag;
-  const int iB = top - io.bDeliver + 1 > i0 ? top - io.bDeliver + 1 : i0;
-  int iF = i0, iD = iB;
+  // Row i holds step g0 + i - nLag: a forward chain's output goes to nTo + step, a backward
+  // chain's to nFrom - step when that is below its nTo.
+  int i = i0;
 #if defined(__SSE2__)
-  const float* q = m_outBuf;
-  if (!m_bPair && m_s == 1 && m_chan[0] == 0) {
-    if (io.fIn >= 0) {
-      float* d = m_fwd[0] + io.fOut + g0 - nLag;
-      for (; iF + 4 <= i1; iF += 4) {
-        const __m128 v0 = _mm_loadu_ps(q + 2 * iF), v1 = _mm_loadu_ps(q + 2 * iF + 4);
-        _mm_storeu_ps(d + iF, _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)));
-      }
-    }
-    if (io.bTop >= 0) {
-      for (; iD + 4 <= i1; iD += 4) {
-        const __m128 v0 = _mm_loadu_ps(q + 2 * iD), v1 = _mm_loadu_ps(q + 2 * iD + 4);
-        const __m128i s = ToSamples(Reversed(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1))));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(io.pTo + top - iD - 3), _mm_packs_epi32(s, s));
-      }
-    }
-  } else if (m_bPair && m_s == 2 && m_chan[0] == 0 && m_chan[1] == 1) {
-    if (io.fIn >= 0) {
-      float* dl = m_fwd[0] + io.fOut + g0 - nLag;
-      float* dr = m_fwd[1] + io.fOut + g0 - nLag;
-      for (; iF + 4 <= i1; iF += 4) {
-        const float* r = q + 4 * iF;
-        const __m128 t0 = _mm_unpacklo_ps(_mm_loadu_ps(r), _mm_loadu_ps(r + 4));       // L0 L1 R0 R1
-        const __m128 t1 = _mm_unpacklo_ps(_mm_loadu_ps(r + 8), _mm_loadu_ps(r + 12));  // L2 L3 R2 R3
-        _mm_storeu_ps(dl + iF, _mm_movelh_ps(t0, t1));
-        _mm_storeu_ps(dr + iF, _mm_movehl_ps(t1, t0));
-      }
-    }
-    if (io.bTop >= 0) {
-      for (; iD + 4 <= i1; iD += 4) {
-        const float* r = q + 4 * iD;
-        // Frames top - iD - 3 up to top - iD: the rows' backward halves, last row first.
-        const __m128 late = _mm_movehl_ps(_mm_loadu_ps(r + 8), _mm_loadu_ps(r + 12));
-        const __m128 early = _mm_movehl_ps(_mm_loadu_ps(r), _mm_loadu_ps(r + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(io.pTo + size_t(top - iD - 3) * 2),
-                         _mm_packs_epi32(ToSamples(late), ToSamples(early)));
+  i = Fours(g0, 0, i0, i1, nLag, false);
+  for (; i + 4 <= i1; i += 4) {
+    __m128 c[LANES];
+    if (H == 2)
+      RowsToColumns<2>(m_outBuf + i * H, c);
+    else if (H == 4)
+      RowsToColumns<4>(m_outBuf + i * H, c);
+    else
+      RowsToColumns<8>(m_outBuf + i * H, c);
+    const int g = g0 + i - nLag;
+    for (int j = 0; j < m_nChains; ++j) {
+      const CHAIN& ch = *m_chains[j];
+      float* f = m_fwd[ch.k];
+      if (!ch.bBackward) {
+        _mm_storeu_ps(f + ch.nTo + g, c[j]);
+      } else if (ch.nFrom - g < ch.nTo && !ch.pTo) {
+        _mm_storeu_ps(f + ch.nFrom - g - 3, Reversed(c[j]));
+      } else if (ch.nFrom - g - 3 < ch.nTo) {
+        alignas(16) float v[4];
+        _mm_store_ps(v, c[j]);
+        for (int l = 0; l < 4; ++l)
+          if (ch.nFrom - g - l < ch.nTo) Store(ch, ch.nFrom - g - l, v[l]);
       }
     }
   }
 #endif
-  for (int j = 0; j < H; ++j) {
-    const int k = m_laneOf[j] & 1;
-    const float* r = m_outBuf + j;
-    if (m_laneOf[j] < 2 && io.fIn >= 0) {
-      float* d = m_fwd[k] + io.fOut + g0 - nLag;
-      for (int i = iF; i < i1; ++i) d[i] = r[i * H];
-    } else if (m_laneOf[j] >= 2 && io.bTop >= 0) {
-      for (int i = iD; i < i1; ++i) io.pTo[size_t(top - i) * m_s + m_chan[k]] = ToSample(r[i * H]);
+  for (; i < i1; ++i) {
+    const int g = g0 + i - nLag;
+    for (int j = 0; j < m_nChains; ++j) {
+      const CHAIN& ch = *m_chains[j];
+      const float v = m_outBuf[i * H + j];
+      if (!ch.bBackward)
+        m_fwd[ch.k][ch.nTo + g] = v;
+      else if (ch.nFrom - g < ch.nTo)
+        Store(ch, ch.nFrom - g, v);
     }
   }
 }
 
-void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn,
-                                      int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
+void CResamplerKernel::CLowPass::Deliver(int nFrom, int nCount, SHORT* pOut) const
 {
+  int i = nFrom;
+#if defined(__SSE2__)
+  if (m_s == 1) {
+    for (; i + 4 <= nCount; i += 4) {
+      const __m128i s = ToSamples(_mm_loadu_ps(m_fwd[0] + i));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + i), _mm_packs_epi32(s, s));
+    }
+  } else if (m_nKernels == 2 && m_pKernels[0]->m_nChannel == 0 && m_pKernels[1]->m_nChannel == 1) {
+    for (; i + 4 <= nCount; i += 4) {
+      const __m128 l = _mm_loadu_ps(m_fwd[0] + i), r = _mm_loadu_ps(m_fwd[1] + i);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + size_t(i) * 2),
+                       _mm_packs_epi32(ToSamples(_mm_unpacklo_ps(l, r)), ToSamples(_mm_unpackhi_ps(l, r))));
+    }
+  }
+#endif
+  for (int k = 0; k < m_nKernels; ++k) {
+    const int c = m_pKernels[k]->m_nChannel;
+    for (int r = i; r < nCount; ++r) pOut[size_t(r) * m_s + c] = ToSample(m_fwd[k][r]);
+  }
+}
+
+// Each sample is filtered forward, then backward by a recursion that starts from rest at the
+// top of what the forward pass had held at the start of a call; its first 1000 steps only
+// settle it. A call runs side by side: its forward pass, the backward pass of the samples held
+// before it, and what the previous call left of its backward pass. The backward passes store
+// their results in place, and a call delivers the samples below the lowest one still to come.
+void CResamplerKernel::ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn,
+                                      int nCount, SHORT* pOut, int& nDelivered, BOOL bLast, BOOL bWhole)
+{
+  typedef CLowPass::CHAIN CHAIN;
   CLowPass::Prepare(pKernels, nKernels);
-  // m_nHeld counts the forward-filtered samples whose backward pass is still to come: the
-  // previous call's, run here beside this call's forward pass (one call of latency).
-  const int nPending = pKernels[0]->m_nHeld;
-  if (nCount > HISTORY - nPending) nCount = HISTORY - nPending;
+  const CResamplerKernel& K0 = *pKernels[0];
+  const int nHeld = K0.m_nHeld, nRest = K0.m_nRest;
+  if (nCount > HISTORY - nHeld) nCount = HISTORY - nHeld;
   CLowPass lp(pKernels, nKernels, pIn);
 
-  // The previous call's backward pass, from rest at the end of what it held, beside this
-  // call's forward pass, which continues from the previous call; then the longer of the two
-  // alone (the backward lanes start again from rest only for a new run of backward steps).
-  const int nDeliverPending = nPending > OVERLAP ? nPending - OVERLAP : 0;
-  const int nBoth = nCount < nPending ? nCount : nPending;
-  lp.Both(nBoth, nPending, nDeliverPending, pOut);
-  if (nCount > nBoth) lp.Forward(nCount - nBoth, nBoth, nPending + nBoth);
-  lp.SaveForwardState();
-  if (nPending > nBoth)
-    lp.Backward(nPending, nBoth, nPending - nBoth, nDeliverPending, pOut, lp.m_xs, lp.m_ys);
-  int total = nPending + nCount - nDeliverPending;
-  for (int k = 0; k < nKernels; ++k)
-    std::memmove(lp.Held(k), lp.Held(k) + nDeliverPending, sizeof(float) * size_t(total));
-  nDelivered = nDeliverPending;
-
-  // At the end this call's own backward pass follows, delivering everything.
-  if (bLast && total > 0) {
-    CLowPass::STATE bx = {}, by = {};
-    lp.Backward(total, 0, total, total, pOut + size_t(nDeliverPending) * size_t(pKernels[0]->m_nStride), bx,
-                by);
-    nDelivered += total;
-    total = 0;
+  // The backward pass of the held samples reaches down to what the unfinished one delivers;
+  // one that would deliver nothing is not run.
+  const int nBottom = nRest > 0 ? K0.m_nRestDeliver : 0;
+  const int nDeliver = nHeld - OVERLAP > nBottom ? nHeld - OVERLAP : nBottom;
+  const int nLength = nDeliver > nBottom ? nHeld - nBottom : 0;
+  const int nSpan = nCount > nRest ? nCount : nRest;
+  // Two kernels fill a vector with two chains each: a third chain would take a second vector
+  // and cost more than it saves, so their backward passes end in the call that starts them.
+  if (nKernels == 2) bWhole = TRUE;
+  const int nSteps[3] = {nCount, nRest, bLast || bWhole || nLength < nSpan ? nLength : nSpan};
+  CHAIN chains[3][2];
+  for (int k = 0; k < nKernels; ++k) {
+    const CResamplerKernel& K = *pKernels[k];
+    CHAIN& f = chains[0][k];
+    CHAIN& r = chains[1][k];
+    CHAIN& b = chains[2][k];
+    f.k = r.k = b.k = k;
+    f.nFrom = 0, f.nTo = nHeld;
+    std::memcpy(f.x, K.m_fx, sizeof f.x), std::memcpy(f.y, K.m_fy, sizeof f.y);
+    r.bBackward = true, r.nFrom = nRest - 1, r.nTo = K.m_nRestDeliver, r.pTo = pOut;
+    std::memcpy(r.x, K.m_rx, sizeof r.x), std::memcpy(r.y, K.m_ry, sizeof r.y);
+    b.bBackward = true, b.nFrom = nHeld - 1, b.nTo = nDeliver;
+    b.pTo = nSteps[2] == nLength ? pOut : nullptr;  // delivered in this call
   }
-  for (int k = 0; k < nKernels; ++k) pKernels[k]->m_nHeld = total;
+  // Runs of the chains that are still going, until every one has made its steps.
+  for (int t = 0;;) {
+    CHAIN* active[6];
+    int n = 0, next = INT_MAX;
+    for (int c = 0; c < 3; ++c)
+      if (nSteps[c] > t) {
+        next = nSteps[c] < next ? nSteps[c] : next;
+        for (int k = 0; k < nKernels; ++k) active[n++] = &chains[c][k];
+      }
+    if (!n) break;
+    lp.Run(active, n, next - t);
+    t = next;
+  }
+  int total = nHeld + nCount, ready = nBottom;
+  const bool bUnfinished = nSteps[2] < nLength;
+  if (nLength > 0 && !bUnfinished) ready = nDeliver;
+  if (bLast) {
+    // The last backward pass, from rest at the top, delivers everything.
+    CHAIN last[2];
+    CHAIN* active[2];
+    for (int k = 0; k < nKernels; ++k) {
+      last[k].k = k, last[k].bBackward = true, last[k].nFrom = total - 1, last[k].nTo = INT_MAX;
+      last[k].pTo = pOut;
+      active[k] = &last[k];
+    }
+    lp.Run(active, nKernels, total - nDeliver);
+    ready = total;
+  }
+  // What the unfinished backward pass stored in place in the previous call.
+  if (nRest > 0) lp.Deliver(nRest, nBottom, pOut);
+  total -= ready;
+  for (int k = 0; k < nKernels; ++k) {
+    CResamplerKernel& K = *pKernels[k];
+    std::memmove(K.m_forward.data(), K.m_forward.data() + ready, sizeof(float) * size_t(total));
+    std::memcpy(K.m_fx, chains[0][k].x, sizeof K.m_fx), std::memcpy(K.m_fy, chains[0][k].y, sizeof K.m_fy);
+    K.m_nHeld = total;
+    K.m_nRest = bUnfinished && !bLast ? nLength - nSteps[2] : 0;
+    K.m_nRestDeliver = nDeliver - ready;
+    std::memcpy(K.m_rx, chains[2][k].x, sizeof K.m_rx), std::memcpy(K.m_ry, chains[2][k].y, sizeof K.m_ry);
+  }
+  nDelivered = ready;
 }
 
 // Engine
@@ -942,10 +1227,11 @@ void CResampler::SetRates(int nDestinationRate, int nOrder)
   }
 }
 
-void CResampler::FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast)
+void CResampler::FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast,
+                               BOOL bWhole)
 {
   CResamplerKernel* kernels[2] = {m_pKernels[0].get(), m_pKernels[1].get()};
-  CResamplerKernel::ProcessKernels(kernels, kernels[1] ? 2 : 1, pIn, nCount, pOut, nDelivered, bLast);
+  CResamplerKernel::ProcessKernels(kernels, kernels[1] ? 2 : 1, pIn, nCount, pOut, nDelivered, bLast, bWhole);
 }
 
 int CResampler::WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames)
@@ -1005,14 +1291,13 @@ int ReadFull(CEngineIO& io, SHORT* pBuffer, int nFrames, int nChannels)
 }
 }  // namespace
 
-int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress,
-                          int nOutputCount, BOOL bCDFormat)
+bool CResampler::StartRun(CEngineIO& io, int& nOutputCount, BOOL bCDFormat)
 {
   WAVEFORMATEX format = {
     WAVE_FORMAT_PCM, WORD(m_nChannels), DWORD(m_nSourceRate), 0, WORD(2 * m_nChannels), 16, 0};
   io.GetInputFormat(format);
   if (int(format.nSamplesPerSec) <= 0 || m_nDestinationRate <= 0 || format.nChannels != m_nChannels)
-    return RESAMPLE_BAD_FORMAT;
+    return false;
   m_nSourceRate = int(format.nSamplesPerSec);
   for (auto& k : m_pKernels) {
     if (!k) continue;
@@ -1022,127 +1307,158 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgres
     k->DesignLowPass(m_nOrder);
     k->m_bFresh = TRUE;
   }
-  CResamplerKernel& k0 = *m_pKernels[0];
   const double dSpan = double(m_nEndFrame) - double(m_nFirstFrame);
   if (bCDFormat)
     nOutputCount = CDCount(dSpan, m_nSourceRate);
   else if (nOutputCount < 0)
-    nOutputCount = CountFor(dSpan, k0.m_dRatio);
-  const BOOL bSmallOutput = nOutputCount <= 100;
+    nOutputCount = CountFor(dSpan, m_pKernels[0]->m_dRatio);
+  std::memset(m_input.data(), 0, sizeof(SHORT) * m_nChannels);
+  std::memset(m_filter.data(), 0, sizeof(SHORT) * m_nChannels);
+  return true;
+}
 
+CResampler::BLOCKPLAN CResampler::PlanBlock(const RUN& run)
+{
+  const CResamplerKernel& k0 = *m_pKernels[0];
+  BLOCKPLAN plan;
+  plan.ratio = k0.m_dRatio;
+  plan.kind = ConversionKind(m_nSourceRate, k0.m_nDestinationRate);
+  const BOOL bFilterOn =
+    m_nOrder != 0 && !run.bSmallOutput && !(plan.ratio > 0.95 && plan.ratio < 1.0526315789473684);
+  plan.bPre = bFilterOn && plan.ratio < 1.0;
+  plan.bPost = bFilterOn && plan.ratio > 1.0;
+  plan.bPassThrough = run.bCDFormat && m_nSourceRate == 44100;
+  m_nLastKind = plan.kind;
+  m_nLastFilter = plan.bPre ? -1 : (plan.bPost ? 1 : 0);
+  return plan;
+}
+
+bool CResampler::ReadBlock(CEngineIO& io, RUN& run, const BLOCKPLAN& plan, int& nGot)
+{
   const int ch = m_nChannels;
-  std::memset(m_input.data(), 0, sizeof(SHORT) * ch);
-  std::memset(m_filter.data(), 0, sizeof(SHORT) * ch);
-  const SHORT zeros[3 * 2] = {};
+  const int nLead = run.bFirst ? 1 : 0;
+  const int nRoom = run.bFirst ? BLOCK_FRAMES - 1 : BLOCK_FRAMES - run.nKept;
+  const LONGLONG nLeft = run.bEnded ? 0 : LONGLONG(m_nEndFrame) - m_nFirstFrame - run.nRead;
+  const int nToRead = int(nLeft < nRoom ? (nLeft > 0 ? nLeft : 0) : nRoom);
+  nGot = 0;
+  if (nToRead <= 0) return true;
+  SHORT* pDst =
+    plan.bPre ? m_filter.data() + size_t(nLead) * ch : m_input.data() + size_t(run.nKept + nLead) * ch;
+  nGot = ReadFull(io, pDst, nToRead, ch);
+  if (nGot < 0) return false;
+  run.nRead += nGot;
+  if (nGot < nToRead) {
+    // The input ended before the range did: that is the end of the stream.
+    run.bEnded = TRUE;
+    const int nCount =
+      run.bCDFormat ? CDCount(double(run.nRead), m_nSourceRate) : CountFor(double(run.nRead), plan.ratio);
+    if (nCount < run.nOutputCount) run.nOutputCount = nCount;
+  }
+  return true;
+}
 
-  BOOL bFirst = TRUE, bEnded = FALSE;
-  LONGLONG nRead = 0;
-  int nKept = 0, nWritten = 0, nIdle = 0;
-  while (nWritten < nOutputCount) {
+int CResampler::StageBlock(RUN& run, const BLOCKPLAN& plan, int nGot)
+{
+  const int ch = m_nChannels;
+  const int nLead = run.bFirst ? 1 : 0;
+  SHORT* pTo = m_input.data() + size_t(run.nKept) * ch;
+  int nDelivered = 0;
+  if (nGot == 0) {
+    // Nothing more: three zero frames, through the low-pass's last call when it comes first.
+    run.bEnded = TRUE;
+    if (!plan.bPre) {
+      std::memset(pTo, 0, sizeof(SHORT) * 3 * ch);
+      return run.nKept + 3;
+    }
+    const SHORT zeros[3 * 2] = {};
+    FilterKernels(zeros, 3, pTo, nDelivered, TRUE);
+    return run.nKept + nDelivered;
+  }
+  if (!plan.bPre) return run.nKept + nLead + nGot;
+  // The CD format writes every block it converts, so its blocks keep their sizes.
+  FilterKernels(m_filter.data(), nLead + nGot, pTo, nDelivered, FALSE, run.bCDFormat);
+  return run.nKept + nDelivered;
+}
+
+const SHORT* CResampler::ConvertBlock(const BLOCKPLAN& plan, int nConv, BOOL bHadLead, BOOL bLast,
+                                      int& nConsumed, int& nResult)
+{
+  const int ch = m_nChannels;
+  int nProduced = 0;
+  nConsumed = 0;
+  if (plan.bPassThrough) {
+    const int nSkip = bHadLead ? 1 : 0;
+    nResult = nConv - nSkip;
+    nConsumed = nConv;
+    return m_input.data() + size_t(nSkip) * ch;
+  }
+  if (plan.kind == CONVERT_GENERAL && m_pKernels[1]) {
+    m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(), BLOCK_FRAMES,
+                                      nConsumed, nProduced);
+  } else {
+    for (auto& k : m_pKernels) {
+      if (!k) continue;
+      switch (plan.kind) {
+        case CONVERT_BY2:
+          k->ConvertBy2(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+          break;
+        case CONVERT_BY4:
+          k->ConvertBy4(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+          break;
+        case CONVERT_INTEGER:
+          k->ConvertInteger(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+          break;
+        default:
+          k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
+          break;
+      }
+    }
+  }
+  nResult = nProduced;
+  if (!plan.bPost) return m_output.data();
+  FilterKernels(m_output.data(), nProduced, m_filter.data(), nResult, bLast);
+  return m_filter.data();
+}
+
+void CResampler::KeepUnconsumed(RUN& run, const BLOCKPLAN& plan, int nConv, int nConsumed)
+{
+  run.nKept = plan.bPassThrough ? 0 : nConv - nConsumed;
+  std::memmove(m_input.data(), m_input.data() + size_t(nConsumed) * m_nChannels,
+               sizeof(SHORT) * size_t(run.nKept) * m_nChannels);
+}
+
+int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress,
+                          int nOutputCount, BOOL bCDFormat)
+{
+  if (!StartRun(io, nOutputCount, bCDFormat)) return RESAMPLE_BAD_FORMAT;
+  RUN run;
+  run.bCDFormat = bCDFormat;
+  run.nOutputCount = nOutputCount;
+  run.bSmallOutput = nOutputCount <= 100;
+  while (run.nWritten < run.nOutputCount) {
     CEngineBlockLock lock(io);
-    const double ratio = k0.m_dRatio;
-    const int kind = ConversionKind(m_nSourceRate, k0.m_nDestinationRate);
-    const BOOL bFilterOn = m_nOrder != 0 && !bSmallOutput && !(ratio > 0.95 && ratio < 1.0526315789473684);
-    const BOOL bPre = bFilterOn && ratio < 1.0;
-    const BOOL bPost = bFilterOn && ratio > 1.0;
-    const BOOL bPassThrough = bCDFormat && m_nSourceRate == 44100;
-    m_nLastKind = kind;
-    m_nLastFilter = bPre ? -1 : (bPost ? 1 : 0);
-
-    const int nLead = bFirst ? 1 : 0;
-    const int nRoom = bFirst ? BLOCK_FRAMES - 1 : BLOCK_FRAMES - nKept;
-    LONGLONG nLeft = bEnded ? 0 : LONGLONG(m_nEndFrame) - m_nFirstFrame - nRead;
-    const int nToRead = int(nLeft < nRoom ? (nLeft > 0 ? nLeft : 0) : nRoom);
+    const BLOCKPLAN plan = PlanBlock(run);
     int nGot = 0;
-    if (nToRead > 0) {
-      SHORT* pDst = bPre ? m_filter.data() + size_t(nLead) * ch : m_input.data() + size_t(nKept + nLead) * ch;
-      nGot = ReadFull(io, pDst, nToRead, ch);
-      if (nGot < 0) return RESAMPLE_SHORT_READ;
-      nRead += nGot;
-      if (nGot < nToRead) {
-        // The input ended before the range did: that is the end of the stream.
-        bEnded = TRUE;
-        const int nCount = bCDFormat ? CDCount(double(nRead), m_nSourceRate) : CountFor(double(nRead), ratio);
-        if (nCount < nOutputCount) nOutputCount = nCount;
-      }
-    }
-    const BOOL bNothingRead = nGot == 0;
-    int nConv = nKept;
-    if (bNothingRead) {
-      bEnded = TRUE;
-      if (!bPre) {
-        std::memset(m_input.data() + size_t(nKept) * ch, 0, sizeof(SHORT) * 3 * ch);
-        nConv = nKept + 3;
-      } else {
-        int nDelivered = 0;
-        FilterKernels(zeros, 3, m_input.data() + size_t(nKept) * ch, nDelivered, TRUE);
-        nConv = nKept + nDelivered;
-      }
-    } else if (bPre) {
-      int nDelivered = 0;
-      FilterKernels(m_filter.data(), nLead + nGot, m_input.data() + size_t(nKept) * ch, nDelivered, FALSE);
-      nConv = nKept + nDelivered;
-    } else {
-      nConv = nKept + nLead + nGot;
-    }
-    const BOOL bHadLead = bFirst && !bPre;
-    bFirst = FALSE;
+    if (!ReadBlock(io, run, plan, nGot)) return RESAMPLE_SHORT_READ;
+    const int nConv = StageBlock(run, plan, nGot);
+    const BOOL bHadLead = run.bFirst && !plan.bPre;
+    run.bFirst = FALSE;
 
-    // Conversion.
-    const SHORT* pResult = m_output.data();
-    int nConsumed = 0, nProduced = 0;
-    if (bPassThrough) {
-      const int nSkip = bHadLead ? 1 : 0;
-      pResult = m_input.data() + size_t(nSkip) * ch;
-      nProduced = nConv - nSkip;
-      nConsumed = nConv;
-    } else {
-      for (auto& k : m_pKernels) {
-        if (!k) continue;
-        switch (kind) {
-          case CONVERT_BY2:
-            k->ConvertBy2(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-            break;
-          case CONVERT_BY4:
-            k->ConvertBy4(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-            break;
-          case CONVERT_INTEGER:
-            k->ConvertInteger(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-            break;
-          default:
-            if (m_pKernels[1]) {
-              m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(),
-                                                BLOCK_FRAMES, nConsumed, nProduced);
-              goto converted;
-            }
-            k->ConvertGeneral(m_input.data(), nConv, m_output.data(), BLOCK_FRAMES, nConsumed, nProduced);
-            break;
-        }
-      }
-    converted:;
-    }
-    int nResult = nProduced;
-    if (bPost && !bPassThrough) {
-      int nDelivered = 0;
-      FilterKernels(m_output.data(), nProduced, m_filter.data(), nDelivered, bNothingRead);
-      pResult = m_filter.data();
-      nResult = nDelivered;
-    }
-    if (!bCDFormat && nResult > nOutputCount - nWritten) nResult = nOutputCount - nWritten;
+    int nConsumed = 0, nResult = 0;
+    const SHORT* pResult = ConvertBlock(plan, nConv, bHadLead, nGot == 0, nConsumed, nResult);
+    if (!bCDFormat && nResult > run.nOutputCount - run.nWritten) nResult = run.nOutputCount - run.nWritten;
     if (nResult > 0 && WriteFrames(io, pResult, nResult) < nResult) return RESAMPLE_SHORT_WRITE;
     // Unconsumed frames move to the front for the next conversion.
-    nKept = nConv - nConsumed;
-    if (bPassThrough) nKept = 0;
-    std::memmove(m_input.data(), m_input.data() + size_t(nConsumed) * ch, sizeof(SHORT) * size_t(nKept) * ch);
-    nWritten += nResult;
+    KeepUnconsumed(run, plan, nConv, nConsumed);
+    run.nWritten += nResult;
 
     // After the end of the input every block adds three zero frames; stop if that stalls.
-    nIdle = (bEnded && nResult == 0) ? nIdle + 1 : 0;
-    if (nIdle > 64) break;
+    run.nIdle = (run.bEnded && nResult == 0) ? run.nIdle + 1 : 0;
+    if (run.nIdle > 64) break;
 
     if (pCallback || pProgress) {
-      const double done = bPassThrough ? double(nWritten) : double(k0.m_nOutputCounter);
-      const double fraction = nOutputCount > 0 ? done / double(nOutputCount) : 1.0;
+      const double done = plan.bPassThrough ? double(run.nWritten) : double(m_pKernels[0]->m_nOutputCounter);
+      const double fraction = run.nOutputCount > 0 ? done / double(run.nOutputCount) : 1.0;
       if (pCallback ? pCallback(fraction) != 0 : pProgress->SetPercent(int(fraction * 100.0)) != 0)
         return RESAMPLE_STOPPED;
     }

@@ -52,12 +52,15 @@ class CResamplerKernel {
   void ConvertBy4(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   void ConvertInteger(const SHORT* pIn, int nIn, SHORT* pOut, int nCapacity, int& nConsumed, int& nProduced);
   // Zero-phase low-pass of a block. The backward pass of a block runs beside the forward pass
-  // of the next, so a call delivers what the previous call held, less the last 1000 samples
-  // (they come out of the next call); with the last flag, everything.
+  // of the next and its last steps beside those of the one after, so a call delivers up to
+  // what the call before the previous one held, less the last 1000 samples; with the last
+  // flag, everything.
   void Process(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
-  // Process for one or two kernels of the same design over the same interleaved buffers.
+  // Process for one or two kernels of the same design over the same interleaved buffers. With
+  // bWhole each call finishes the backward pass it starts: a call delivers what the previous
+  // one held, less the last 1000 samples.
   static void ProcessKernels(CResamplerKernel* const* pKernels, int nKernels, const SHORT* pIn, int nCount,
-                             SHORT* pOut, int& nDelivered, BOOL bLast);
+                             SHORT* pOut, int& nDelivered, BOOL bLast, BOOL bWhole = FALSE);
 
   // Both counters back to 1, ratio = destination / source.
   void SetRatio();
@@ -95,8 +98,14 @@ class CResamplerKernel {
   // Forward-pass state per stage: previous inputs and outputs, newest first.
   float m_fx[MAX_STAGES][4] = {};
   float m_fy[MAX_STAGES][4] = {};
-  int m_nHeld = 0;               // forward-filtered samples awaiting their backward pass
-  std::vector<float> m_forward;  // held forward values, then the block's
+  int m_nHeld = 0;               // samples held, not yet delivered
+  std::vector<float> m_forward;  // held samples: forward values, or final where a backward pass has been
+  // The backward pass a call left unfinished: its steps to go (down to the first held sample),
+  // the samples below which it delivers, its state per stage.
+  int m_nRest = 0;
+  int m_nRestDeliver = 0;
+  float m_rx[MAX_STAGES][4] = {};
+  float m_ry[MAX_STAGES][4] = {};
 };
 
 class CResamplerStereoKernel : public CResamplerKernel {
@@ -111,8 +120,8 @@ class CResamplerStereoKernel : public CResamplerKernel {
 // at the first frame) or its port; Run with an I/O serves previews, tests and benchmarks.
 class CResampler : public CSoundEngineBase {
  public:
-  // The filter's last call delivers up to two blocks and its overlap.
-  enum { BLOCK_FRAMES = 4096, BUFFER_FRAMES = 2 * 4096 + 2000 };
+  // The filter's last call delivers up to three blocks and its overlap.
+  enum { BLOCK_FRAMES = 4096, BUFFER_FRAMES = 3 * 4096 + 2000 };
 
   // The source rate comes from the source's header when there is a source (and again from
   // the input format at every run).
@@ -147,8 +156,37 @@ class CResampler : public CSoundEngineBase {
   int RunOwn(RESAMPLECALLBACK pCallback, int nOutputCount, BOOL bCDFormat);
   int RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress, int nOutputCount,
                 BOOL bCDFormat);
+  // A run's progress through its blocks.
+  struct RUN {
+    BOOL bCDFormat = FALSE;
+    int nOutputCount = 0;
+    BOOL bSmallOutput = FALSE;  // no low-pass for 100 output frames or fewer
+    BOOL bFirst = TRUE, bEnded = FALSE;
+    LONGLONG nRead = 0;
+    int nKept = 0, nWritten = 0, nIdle = 0;
+  };
+  // A block's conversion as the rates stand at its start.
+  struct BLOCKPLAN {
+    double ratio = 1.0;
+    int kind = CONVERT_GENERAL;
+    BOOL bPre = FALSE, bPost = FALSE;  // the low-pass before or after the conversion
+    BOOL bPassThrough = FALSE;         // CD format from 44.1 kHz: the frames as they are
+  };
+  // The rates, the kernels and the output count (from the range when negative) for a run;
+  // false for a format the engine cannot take.
+  bool StartRun(CEngineIO& io, int& nOutputCount, BOOL bCDFormat);
+  BLOCKPLAN PlanBlock(const RUN& run);
+  // Fills a block from the input (nGot frames, 0 at its end); false when the input failed.
+  bool ReadBlock(CEngineIO& io, RUN& run, const BLOCKPLAN& plan, int& nGot);
+  // The block's frames ready for conversion at the front of the input buffer; returns their count.
+  int StageBlock(RUN& run, const BLOCKPLAN& plan, int nGot);
+  // Converts the frames; returns the results (nResult frames), bLast for the low-pass's last call.
+  const SHORT* ConvertBlock(const BLOCKPLAN& plan, int nConv, BOOL bHadLead, BOOL bLast, int& nConsumed,
+                            int& nResult);
+  void KeepUnconsumed(RUN& run, const BLOCKPLAN& plan, int nConv, int nConsumed);
   // The zero-phase low-pass of every kernel over interleaved frames.
-  void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast);
+  void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast,
+                     BOOL bWhole = FALSE);
   // Writes converted frames (the kernels' channels); returns the frames taken.
   virtual int WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames);
 

@@ -197,7 +197,7 @@ TEST(ResamplerTest, LowPassBuildsAndChannelCountsGiveTheSameBits)
       CResamplerStereoKernel k0(48000, 44100, order, 0), k1(48000, 44100, order, 1);
       CResamplerKernel mono(48000, 44100, order);
       CResamplerKernel* kernels[2] = {channels == 2 ? static_cast<CResamplerKernel*>(&k0) : &mono, &k1};
-      std::vector<int16_t> out, block(2 * 2 * 4096 + 2 * 2000);
+      std::vector<int16_t> out, block(2 * size_t(CResampler::BUFFER_FRAMES));
       size_t at = 0;
       for (size_t c = 0; c <= calls.size(); ++c) {
         const bool last = c == calls.size();
@@ -215,6 +215,7 @@ TEST(ResamplerTest, LowPassBuildsAndChannelCountsGiveTheSameBits)
     const auto monoLeft = filter(left, 1, CResamplerKernel::ISA_GENERIC);
     const auto monoRight = filter(right, 1, CResamplerKernel::ISA_GENERIC);
     for (int isa = CResamplerKernel::ISA_GENERIC; isa <= CResamplerKernel::SupportedIsa(); ++isa) {
+      EXPECT_EQ(filter(left, 1, isa), monoLeft) << "order " << order << " build " << isa;
       const auto both = filter(stereo, 2, isa);
       EXPECT_EQ(Channel(both, 0), monoLeft) << "order " << order << " build " << isa;
       EXPECT_EQ(Channel(both, 1), monoRight) << "order " << order << " build " << isa;
