@@ -4,7 +4,11 @@
 // system, all threads) and peak resident memory, each run in a child process of its own. The command
 // road should cost under 5 % more CPU than the engine, and its memory should not grow with the file.
 //
-//   command_bench [F2] [F5] [minutes...]   (by default both keys on files of 2 and 10 minutes, in $TMPDIR)
+//   command_bench [F2] [F5] [runs=N] [minutes...]   (by default both keys on files of 2 and 10 minutes,
+//   in $TMPDIR, 5 runs of each road)
+//
+// Each pair (a command run, then an engine run) is printed as it ends; the table row gives each road's
+// least of its runs, then the median and range of the pairs' added CPU.
 #include "restoration/DeHissEngineIO.h"
 #include "restoration/EngineRestoreIO.h"
 #include "restoration/NoisePrintEstimate.h"
@@ -26,6 +30,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -38,7 +43,7 @@ CMainApp theApp;
 
 namespace {
 
-const int kRuns = 5;
+int g_nRuns = 5;
 const double kPrintSeconds = 2.0;
 
 enum Command { declick, denoise };
@@ -194,6 +199,8 @@ int main(int argc, char** argv)
     const std::string arg = argv[i];
     if (arg == "F2" || arg == "F5")
       commands.push_back(arg == "F2" ? declick : denoise);
+    else if (arg.rfind("runs=", 0) == 0)
+      g_nRuns = std::max(1, std::atoi(arg.c_str() + 5));
     else
       minutes.push_back(std::atoi(argv[i]));
   }
@@ -212,13 +219,20 @@ int main(int argc, char** argv)
       return 1;
     }
     for (Command which : commands) {
-      // The machine's other work makes single CPU figures vary: each road's least of kRuns, in turn.
+      // The machine's other work makes single CPU figures vary: each road's least of its runs, in turn.
       Figures command, engine;
-      for (int r = 0; r < kRuns; ++r) {
+      std::vector<double> pairs;
+      for (int r = 0; r < g_nRuns; ++r) {
         const Figures c =
           bench::RunInChild<Figures>([&] { return CommandRun(which, source, (folder / "home").string()); });
         const Figures e = bench::RunInChild<Figures>(
           [&] { return EngineRun(which, source, (folder / "engine.wav").string(), c); });
+        if (c.bOk && e.bOk && e.dCpu > 0) {
+          pairs.push_back(100.0 * (c.dCpu / e.dCpu - 1.0));
+          std::printf("  %s %d min, pair %d: engine %.2f s %ld KiB, command %.2f s (open %.2f s) %ld KiB, %+.1f%%\n",
+                      kNames[which], n, r + 1, e.dCpu, e.nPeakKiB, c.dCpu, c.dOpenCpu, c.nPeakKiB, pairs.back());
+          std::fflush(stdout);
+        }
         if (r == 0 || !c.bOk || (command.bOk && c.dCpu < command.dCpu)) command = c;
         if (r == 0 || !e.bOk || (engine.bOk && e.dCpu < engine.dCpu)) engine = e;
         // Every file of the runs goes (results, detection, information and tree files); the source stays.
@@ -232,6 +246,13 @@ int main(int argc, char** argv)
       std::printf("%-4s %-8d %10.2f s %10.2f s %7.1f%% %10.2f s %7.1f%% %8ld KiB %8ld KiB%s\n", kNames[which],
                   n, engine.dCpu, command.dCpu, more(command.dCpu), dBare, more(dBare), engine.nPeakKiB,
                   command.nPeakKiB, bOk ? "" : "  (run failed)");
+      if (!pairs.empty()) {
+        std::sort(pairs.begin(), pairs.end());
+        const size_t k = pairs.size();
+        const double dMedian = k % 2 ? pairs[k / 2] : (pairs[k / 2 - 1] + pairs[k / 2]) / 2;
+        std::printf("     pairs' added CPU: median %+.1f%%, range %+.1f%% .. %+.1f%% over %zu pairs\n", dMedian,
+                    pairs.front(), pairs.back(), k);
+      }
       std::fflush(stdout);
     }
   }

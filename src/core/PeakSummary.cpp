@@ -5,6 +5,7 @@
 #include <cstring>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <utility>
 
 #include "core/PeakScan.h"
@@ -27,6 +28,19 @@ constexpr size_t kOffersKept = 2;
 std::mutex g_offerLock;
 std::deque<OfferedSummary> g_offers;
 std::atomic<int> g_nOffers{0};
+// Offers taken by a summary that will store them, until its builder has: the store writes these
+// values instead of copying the summary's own again.
+std::map<const CPeakSummary*, std::pair<std::vector<short>, std::vector<short>>> g_taken;
+
+std::pair<std::vector<short>, std::vector<short>> TakenBy(const CPeakSummary* pSummary)
+{
+  std::lock_guard<std::mutex> guard(g_offerLock);
+  auto it = g_taken.find(pSummary);
+  if (it == g_taken.end()) return {};
+  auto values = std::move(it->second);
+  g_taken.erase(it);
+  return values;
+}
 
 }  // namespace
 
@@ -178,11 +192,17 @@ BOOL CPeakSummary::TakeOffered()
   if (offer.nDataOffset != m_nDataOffset || offer.nChannels != m_nChannels || offer.nBits != m_nBits ||
       offer.nFrames != m_nFrames || offer.low.size() != m_low.size())
     return FALSE;
-  std::lock_guard<std::mutex> guard(m_lock);
-  std::copy(offer.low.begin(), offer.low.end(), m_low.data());
-  std::copy(offer.high.begin(), offer.high.end(), m_high.data());
-  std::fill_n(m_ready.data(), m_ready.size(), BYTE(1));
-  m_nPending = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::copy(offer.low.begin(), offer.low.end(), m_low.data());
+    std::copy(offer.high.begin(), offer.high.end(), m_high.data());
+    std::fill_n(m_ready.data(), m_ready.size(), BYTE(1));
+    m_nPending = 0;
+  }
+  if (!m_strStore.IsEmpty()) {
+    std::lock_guard<std::mutex> guard(g_offerLock);
+    g_taken[this] = {std::move(offer.low), std::move(offer.high)};
+  }
   return TRUE;
 }
 
@@ -247,7 +267,10 @@ void CPeakSummary::Run()
     m_bLoading = FALSE;
     m_built.notify_all();
   }
-  if (m_bOffered && m_nPending == 0) Store(guard);
+  if (m_bOffered) {
+    if (m_nPending == 0) Store(guard);
+    TakenBy(this);  // not stored: changed since
+  }
   if (h == INVALID_HANDLE_VALUE) {
     m_bDropped = TRUE;
     m_built.notify_all();
@@ -344,7 +367,12 @@ void CPeakSummary::Store(std::unique_lock<std::mutex>& guard)
   if (m_bStored || m_strStore.IsEmpty() || m_bDropped || m_nGeneration != m_nOpenGeneration) return;
   m_bStored = TRUE;
   const size_t nValues = m_low.size();
-  std::vector<short> low(m_low.data(), m_low.data() + nValues), high(m_high.data(), m_high.data() + nValues);
+  // An offer taken at the opening is what the summary holds: nothing has changed since.
+  auto [low, high] = TakenBy(this);
+  if (low.size() != nValues || high.size() != nValues) {
+    low.assign(m_low.data(), m_low.data() + nValues);
+    high.assign(m_high.data(), m_high.data() + nValues);
+  }
   guard.unlock();
   // Only for the file as it was opened: a write not yet reported shows in its identity.
   BY_HANDLE_FILE_INFORMATION info;

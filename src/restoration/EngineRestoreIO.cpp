@@ -59,6 +59,7 @@ BOOL CEngineRestoreIO::OpenFiles(const CRestoreOpenRequest& request)
 {
   // Whatever an earlier run left open is closed first.
   CloseFiles();
+  m_bFilesOpen = TRUE;
   m_bRangeOutput = request.m_bRangeOutput;
   m_nNextRead = -1;
   if (!RefuseSameFile(request) || !OpenDetection(request) || !OpenSource(request) || !OpenOutputs(request))
@@ -227,7 +228,8 @@ int CEngineRestoreIO::WriteMarks(const BYTE* pMarks, int nCount)
 
 BOOL CEngineRestoreIO::CloseFiles()
 {
-  if (IsPortMode()) return TRUE;
+  if (IsPortMode() || !m_bFilesOpen) return TRUE;
+  m_bFilesOpen = FALSE;
   BOOL bOk = TRUE;
   // The outputs' headers get their final sizes; every file is closed, also
   // after one failed.

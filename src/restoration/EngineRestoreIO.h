@@ -66,5 +66,7 @@ class CEngineRestoreIO : public CRestoreIO, public CSoundEngineBase {
   CWaveHeader m_sourceHeader;
   BOOL m_bHaveSource = FALSE;
   BOOL m_bRangeOutput = FALSE;
+  // Files of a run are open (closed files stay reopenable: a second close would write them again).
+  BOOL m_bFilesOpen = FALSE;
   LONG m_nNextRead = -1;  // the frame the source (or the port's input) stands at, -1 unknown
 };

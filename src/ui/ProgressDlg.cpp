@@ -1,6 +1,7 @@
 #include "ui/ProgressDlg.h"
 
 #include "platform/afxwin/WinApp.h"
+#include "platform/base/CoarseClock.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
@@ -123,8 +124,8 @@ BOOL CProgressDlg::SetPercent(int p, BOOL bPump)
     if (w * p / 100 != w * old / 100) InvalidateRect(&bar, old > p);
   }
   // Runs report after every block, often thousands of times a percent: the messages are taken when
-  // the bar moves on and at least every kPumpInterval ms between.
-  const DWORD dwNow = ::GetTickCount();
+  // the bar moves on and at least every kPumpInterval ms between (by the cheap clock, read each time).
+  const DWORD dwNow = ::OrvaCoarseTickCount();
   if (bPump && m_nPercent == old && m_bPumped && dwNow - m_dwPumpedAt < kPumpInterval) bPump = FALSE;
   if (bPump && m_hWnd) {
     m_bPumped = TRUE;

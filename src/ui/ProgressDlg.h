@@ -31,8 +31,8 @@ class CProgressDlg : public COwnerDialog, public CProgressSink {
 
   BOOL m_bCancelled = FALSE;
   enum { kPumpInterval = 40 };
-  BOOL m_bPumped = FALSE;  // messages were taken at m_dwPumpedAt (GetTickCount)
-  DWORD m_dwPumpedAt = 0;
+  BOOL m_bPumped = FALSE;  // messages were taken at m_dwPumpedAt
+  DWORD m_dwPumpedAt = 0;  // OrvaCoarseTickCount
   BOOL m_bMinimised = FALSE;
 
  protected:

@@ -362,6 +362,32 @@ void WriteCollected(const std::string& path, const Layout& t, const Bytes& data)
 
 }  // namespace
 
+// A summary handed over at the opening is stored as a built one would be: the next opening reads it
+// from the store, ready at once and as the samples give it.
+TEST(PeakSummary, AHandedOverSummaryIsStoredForTheNextOpening)
+{
+  CScratchFolder dir;
+  const Layout t{2, 16, false};
+  const int frames = CPeakStore::kMinFrames + 1000, per = 3001, columns = frames / per + 1;
+  const int blocks = (frames + CPeakSummary::kBlockFrames - 1) / CPeakSummary::kBlockFrames;
+  const std::string path = dir / "handed.wav";
+  WriteCollected(path, t, Noise(size_t(frames) * 4, 16, 21));
+  const CString store = CPeakStore::PathFor(path.c_str(), Identity(path), frames);
+  ASSERT_FALSE(store.IsEmpty());
+  const std::vector<int16_t> fresh = FreshColumns(path, t, 0, columns, per);
+  for (const char* opening : {"handed over", "read from the store"}) {
+    SCOPED_TRACE(opening);
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+    f.KeepPeakSummary(TRUE);
+    short low[2], high[2];
+    EXPECT_TRUE(f.GetPeakSummary()->Fold(0, blocks, low, high));
+    EXPECT_EQ(Columns(f, t, 0, columns, per), fresh);
+    f.Close();
+    EXPECT_TRUE(std::filesystem::exists((LPCSTR)store));
+  }
+}
+
 // The summary of a file just written whole is ready as the file opens, and reads as the samples do;
 // a file changed after its writer closed it, or written out of order, is read afresh.
 TEST(PeakSummary, AFileWrittenInOrderHandsItsSummaryToItsNextOpening)

@@ -3,6 +3,7 @@
 
 #include "RestoreSignals.h"
 #include "core/DetFile.h"
+#include "core/PeakSummary.h"
 #include "core/WaveFile.h"
 #include "platform/afxwin/Wnd.h"
 #include "platform/user/Automation.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -534,5 +536,51 @@ TEST(EngineRestoreIO, PortRunEqualsTheFileRun)
     EXPECT_TRUE(std::equal(port.written.begin(), port.written.end(), fileOut.begin()));
     EXPECT_TRUE(boxes.Boxes().size() == 1) << "only the file run's report";
     EXPECT_FALSE(std::filesystem::exists(dir / "renov.wav"));
+  }
+}
+
+// A finished run leaves its files alone: the I/O going away after the engine closed them writes
+// nothing more, so the result's summary, collected as it was written, is ready as it opens.
+TEST(EngineRestoreIO, FilesClosedAtTheRunsEndAreNotWrittenAgain)
+{
+  CScratch dir;
+  COrvaMessageBoxScript boxes;
+  const std::string src = dir / "take.wav", out = dir / "RESULT.WAV", det = dir / "RESULT.DET";
+  const int nFrames = 60000;
+  std::vector<double> x = MusicLike(nFrames, 31);
+  PlantClicks(x, 32);
+  const std::vector<SHORT> mono = ToSamples(x);
+  std::vector<SHORT> stereo(mono.size() * 2);
+  for (size_t i = 0; i < mono.size(); ++i) {
+    stereo[2 * i] = mono[i];
+    stereo[2 * i + 1] = SHORT(-mono[i] / 2);
+  }
+  WriteWave(src, stereo, 2, 44100, 16);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  for (BOOL bBackdate : {FALSE, TRUE}) {
+    SCOPED_TRACE(bBackdate ? "files backdated after the run" : "result opened after the run");
+    {
+      CEngineRestoreIO io;
+      CDeClickStereoEngine engine;
+      engine.SetIO(&io);
+      CDeClickParams params;
+      ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, src.c_str(), out.c_str(), det.c_str()));
+      if (bBackdate) {
+        std::filesystem::last_write_time(out, old);
+        std::filesystem::last_write_time(det, old);
+      }
+    }
+    if (bBackdate) {
+      EXPECT_EQ(old, std::filesystem::last_write_time(out));
+      EXPECT_EQ(old, std::filesystem::last_write_time(det));
+      continue;
+    }
+    CWaveFile result;
+    ASSERT_TRUE(result.Open(out.c_str(), DISKFILE_MODE_READ));
+    ASSERT_EQ(nFrames, result.GetLength());
+    result.KeepPeakSummary(TRUE);
+    const int nBlocks = (nFrames + CPeakSummary::kBlockFrames - 1) / CPeakSummary::kBlockFrames;
+    short low[2], high[2];
+    EXPECT_TRUE(result.GetPeakSummary()->Fold(0, nBlocks, low, high));
   }
 }
