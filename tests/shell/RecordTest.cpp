@@ -81,7 +81,12 @@ TEST_F(RecordTest, ThreeSecondsGiveTheInputFramesAndPlayBack)
             CDialogScript::Press(h, IDC_TAPE_RECORD);
           })
     .Then(
-      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); }, After(&start, 3.0))
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); },
+      [&] {
+        // Three seconds on the clock and on the counter: a loaded machine may open the device late.
+        return After(&start, 3.0)() &&
+               CDialogScript::GetText(OrvaFindDialog(IDD_RECORD), IDC_RECORD_COUNTER) >= "00:00:03";
+      })
     .Then(
       IDD_RECORD,
       [&](HWND h) {
