@@ -5,7 +5,6 @@
 #include <cstring>
 #include <atomic>
 #include <deque>
-#include <map>
 #include <utility>
 
 #include "core/PeakScan.h"
@@ -28,20 +27,6 @@ constexpr size_t kOffersKept = 2;
 std::mutex g_offerLock;
 std::deque<OfferedSummary> g_offers;
 std::atomic<int> g_nOffers{0};
-// Offers taken by a summary that will store them, until its builder has: the store writes these
-// values instead of copying the summary's own again.
-std::map<const CPeakSummary*, std::pair<std::vector<short>, std::vector<short>>> g_taken;
-
-std::pair<std::vector<short>, std::vector<short>> TakenBy(const CPeakSummary* pSummary)
-{
-  std::lock_guard<std::mutex> guard(g_offerLock);
-  auto it = g_taken.find(pSummary);
-  if (it == g_taken.end()) return {};
-  auto values = std::move(it->second);
-  g_taken.erase(it);
-  return values;
-}
-
 }  // namespace
 
 CPeakSummary::CPeakSummary(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames)
@@ -198,10 +183,10 @@ BOOL CPeakSummary::TakeOffered()
     std::copy(offer.high.begin(), offer.high.end(), m_high.data());
     std::fill_n(m_ready.data(), m_ready.size(), BYTE(1));
     m_nPending = 0;
-  }
-  if (!m_strStore.IsEmpty()) {
-    std::lock_guard<std::mutex> guard(g_offerLock);
-    g_taken[this] = {std::move(offer.low), std::move(offer.high)};
+    if (!m_strStore.IsEmpty()) {
+      m_takenLow = std::move(offer.low);
+      m_takenHigh = std::move(offer.high);
+    }
   }
   return TRUE;
 }
@@ -269,7 +254,9 @@ void CPeakSummary::Run()
   }
   if (m_bOffered) {
     if (m_nPending == 0) Store(guard);
-    TakenBy(this);  // not stored: changed since
+    // Not stored: changed since.
+    std::vector<short>().swap(m_takenLow);
+    std::vector<short>().swap(m_takenHigh);
   }
   if (h == INVALID_HANDLE_VALUE) {
     m_bDropped = TRUE;
@@ -368,7 +355,7 @@ void CPeakSummary::Store(std::unique_lock<std::mutex>& guard)
   m_bStored = TRUE;
   const size_t nValues = m_low.size();
   // An offer taken at the opening is what the summary holds: nothing has changed since.
-  auto [low, high] = TakenBy(this);
+  std::vector<short> low = std::move(m_takenLow), high = std::move(m_takenHigh);
   if (low.size() != nValues || high.size() != nValues) {
     low.assign(m_low.data(), m_low.data() + nValues);
     high.assign(m_high.data(), m_high.data() + nValues);

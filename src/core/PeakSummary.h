@@ -123,6 +123,8 @@ class CPeakSummary {
   BOOL m_bLoading = FALSE;  // a stored summary is being read
   BOOL m_bStored = FALSE;
   BOOL m_bOffered = FALSE;  // taken from an offer: stored as a built one would be
+  // The offer's values, until the store has written them instead of copying the summary's own.
+  std::vector<short> m_takenLow, m_takenHigh;
 
   std::thread m_thread;
 };
