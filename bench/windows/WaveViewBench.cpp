@@ -197,8 +197,12 @@ int main(int argc, char** argv)
     const double c0 = ThreadCpuMs();
     auto t0 = std::chrono::steady_clock::now();
     auto built = std::async(std::launch::async, [pSummary] { return pSummary->WaitUntilBuilt(); });
-    while (built.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) OrvaRunFor(20);
-    OrvaRunFor(400);
+    // The window's timer ticks are taken every 50 ms.
+    while (built.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) OrvaRunUntilIdle();
+    for (int i = 0; i < 8; ++i) {
+      Sleep(50);
+      OrvaRunUntilIdle();
+    }
     std::printf("filled %.0f ms (cpu %.1f)\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
                 ThreadCpuMs() - c0);
