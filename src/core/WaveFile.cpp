@@ -766,8 +766,8 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
   return ReadEnvelopeAt(nFirst, nColumns, nPerColumn, pMin, pMax, bFast, nullptr, 0);
 }
 
-int CWaveFile::ReadEnvelopeBuilt(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BYTE* pDone,
-                                 LONGLONG nDirectFrames)
+int CWaveFile::ReadEnvelopeBuilt(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax,
+                                 BYTE* pDone, LONGLONG nDirectFrames)
 {
   return ReadEnvelopeAt(nFirst, nColumns, nPerColumn, pMin, pMax, FALSE, pDone, nDirectFrames);
 }

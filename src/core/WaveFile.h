@@ -125,8 +125,8 @@ class CWaveFile : public CDiskFile {
   CPeakSummary* UsableSummary();
   // The steps of ReadEnvelope for columns of two frames or more.
   struct EnvelopeScan;
-  int ReadEnvelopeAt(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast, BYTE* pDone,
-                     LONGLONG nDirectFrames);
+  int ReadEnvelopeAt(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast,
+                     BYTE* pDone, LONGLONG nDirectFrames);
   int ReadEnvelopeColumns(EnvelopeScan& scan, int nColumns, void* pMin, void* pMax, BOOL bWiden);
   void PlanEnvelopeColumns(EnvelopeScan& scan, int nColumns);
   void ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns);

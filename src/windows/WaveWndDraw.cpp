@@ -191,9 +191,9 @@ void CWaveWnd::ReadPendingColumns()
       while (e < columns && m_pending[size_t(e)]) ++e;
       done.assign(size_t(e - c), 0);
       BOOL bConvert = m_file.SetConvert8Bit(!m_b8Bit);
-      const int nDone =
-        m_file.ReadEnvelopeBuilt(int(m_nCachedFirst + LONGLONG(c) * res), e - c, res, m_min.data() + size_t(c) * bpf,
-                                 m_max.data() + size_t(c) * bpf, done.data(), 0);
+      const int nDone = m_file.ReadEnvelopeBuilt(int(m_nCachedFirst + LONGLONG(c) * res), e - c, res,
+                                                 m_min.data() + size_t(c) * bpf,
+                                                 m_max.data() + size_t(c) * bpf, done.data(), 0);
       m_file.SetConvert8Bit(bConvert);
       // A column drawn joins its neighbours: the pixels of its own and the next columns change.
       for (int i = 0; i < nDone;) {
