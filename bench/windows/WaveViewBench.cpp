@@ -9,6 +9,8 @@
 // "nostore" deletes the stored one first, "nosummary" reads the samples only. ORVA_BENCH_ROUNDS sets
 // the rounds (3), ORVA_BENCH_STEPS=1 prints each step with the window's resolution as well, and
 // ORVA_BENCH_SHOT=PREFIX saves the screen after the first Fit and a zoom in as PREFIX-fit/-in.png.
+// ORVA_BENCH_FILL=1 runs the window after the first Fit until the summary is built and the window has
+// drawn the columns left for it, and prints the window thread's CPU time meanwhile.
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/user/Automation.h"
@@ -26,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -188,6 +191,23 @@ int main(int argc, char** argv)
   // The first Fit, right after the opening (before a summary could be built).
   const double first = TimeMs([&] { pWnd->OnFitToSize(); });
   std::printf("first fit %.1f ms (cpu %.1f)\n", first, g_cpu);
+#ifdef HAVE_SUMMARY
+  if (getenv("ORVA_BENCH_FILL") && bSummary && pWnd->GetWaveFile().GetPeakSummary()) {
+    CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary();
+    const double c0 = ThreadCpuMs();
+    auto t0 = std::chrono::steady_clock::now();
+    auto built = std::async(std::launch::async, [pSummary] { return pSummary->WaitUntilBuilt(); });
+    // The window's timer ticks are taken every 50 ms.
+    while (built.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) OrvaRunUntilIdle();
+    for (int i = 0; i < 8; ++i) {
+      Sleep(50);
+      OrvaRunUntilIdle();
+    }
+    std::printf("filled %.0f ms (cpu %.1f)\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+                ThreadCpuMs() - c0);
+  }
+#endif
   if (const char* shot = getenv("ORVA_BENCH_SHOT")) {
     // The screen after the first Fit and after a zoom in, for comparing pictures.
     OrvaSaveScreen((std::string(shot) + "-fit.png").c_str());

@@ -40,6 +40,9 @@ class CAudioStream {
   virtual void Stop() = 0;
   // The client has new data or room; a device waiting for it looks again.
   virtual void Wake() {}
+  // Playback: the frames the device has played since it last took data from its client, for a device
+  // that takes it at long intervals (0 for one that takes every frame as it plays it). Any thread.
+  virtual DWORD GetFramesSinceStep() { return 0; }
 };
 
 class CAudioBackend {

@@ -1,11 +1,13 @@
 #include "platform/backends/ClockAudio.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kTick = std::chrono::milliseconds(4);
+constexpr auto kLongTick = std::chrono::milliseconds(20);
 // Fast devices move at most this many frames at a time; real-time ones catch up at most this far
 // after the thread was held up (the rest is time the device lost, as after an overrun).
 constexpr DWORD kMaxStepFrames = 16384;
@@ -13,8 +15,13 @@ constexpr DWORD kMaxStepFrames = 16384;
 
 CClockAudioStream::CClockAudioStream(CAudioBackend::Direction dir, const WAVEFORMATEX& fmt,
                                      CAudioStreamClient* pClient, AudioPace pace,
-                                     std::shared_ptr<CAudioStall> pStall)
-    : m_fmt(fmt), m_dir(dir), m_pClient(pClient), m_pace(pace), m_pStall(std::move(pStall))
+                                     std::shared_ptr<CAudioStall> pStall, bool bLongSteps)
+    : m_fmt(fmt),
+      m_dir(dir),
+      m_pClient(pClient),
+      m_pace(pace),
+      m_pStall(std::move(pStall)),
+      m_bLongSteps(bLongSteps && dir == CAudioBackend::play && pace == AudioPace::realTime)
 {
   m_buffer.resize(size_t(kMaxStepFrames) * fmt.nBlockAlign);
 }
@@ -52,6 +59,16 @@ void CClockAudioStream::Wake()
   m_cv.notify_all();
 }
 
+DWORD CClockAudioStream::GetFramesSinceStep()
+{
+  if (!m_bLongSteps) return 0;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_bRunning || m_pStall->m_bStalled) return 0;
+  const double dElapsed = std::chrono::duration<double>(Clock::now() - m_start).count();
+  const uint64_t nDue = uint64_t(dElapsed * m_fmt.nSamplesPerSec);
+  return nDue > m_nDone ? DWORD(std::min<uint64_t>(nDue - m_nDone, kMaxStepFrames)) : 0;
+}
+
 void CClockAudioStream::OnRecord(BYTE* pData, DWORD nBytes)
 {
   memset(pData, m_fmt.wBitsPerSample == 8 ? 0x80 : 0, nBytes);
@@ -74,9 +91,13 @@ DWORD CClockAudioStream::Step(DWORD nFrames)
 void CClockAudioStream::Run()
 {
   const double dRate = m_fmt.nSamplesPerSec;
-  Clock::time_point start = Clock::now();
-  uint64_t nDone = 0;  // frames moved since start
+  const auto tick = m_bLongSteps ? kLongTick : kTick;
   std::unique_lock<std::mutex> lock(m_mutex);
+  Clock::time_point& start = m_start;
+  uint64_t& nDone = m_nDone;  // frames moved since start
+  start = Clock::now();
+  nDone = 0;
+  m_bRunning = true;
   while (!m_bStop) {
     if (m_pace == AudioPace::fast) {
       DWORD nFrames = kMaxStepFrames;
@@ -99,7 +120,7 @@ void CClockAudioStream::Run()
       }
       continue;
     }
-    m_cv.wait_for(lock, kTick, [this] { return m_bStop; });
+    m_cv.wait_for(lock, tick, [this] { return m_bStop; });
     if (m_bStop) break;
     Clock::time_point now = Clock::now();
     double dElapsed = std::chrono::duration<double>(now - start).count();
@@ -115,9 +136,10 @@ void CClockAudioStream::Run()
       nFrames = kMaxStepFrames;
     }
     if (nFrames == 0) continue;
+    nDone += nFrames;
     lock.unlock();
     Step(DWORD(nFrames));
     lock.lock();
-    nDone += nFrames;
   }
+  m_bRunning = false;
 }

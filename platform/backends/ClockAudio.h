@@ -6,6 +6,7 @@
 #include "platform/backends/AudioBackend.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -21,14 +22,17 @@ struct CAudioStall {
 
 class CClockAudioStream : public CAudioStream {
  public:
+  // bLongSteps: playback in real time takes the client's data every few tens of milliseconds (and
+  // reports the frames played meanwhile) instead of every few milliseconds.
   CClockAudioStream(CAudioBackend::Direction dir, const WAVEFORMATEX& fmt, CAudioStreamClient* pClient,
-                    AudioPace pace, std::shared_ptr<CAudioStall> pStall);
+                    AudioPace pace, std::shared_ptr<CAudioStall> pStall, bool bLongSteps = false);
   // A derived class calls Stop in its own destructor, before its members go.
   ~CClockAudioStream() override;
 
   void Start() override;
   void Stop() override;
   void Wake() override;
+  DWORD GetFramesSinceStep() override;
 
  protected:
   // Playback: the client gave these bytes for the frames of one step.
@@ -50,7 +54,12 @@ class CClockAudioStream : public CAudioStream {
   std::vector<BYTE> m_buffer;
   std::mutex m_mutex;
   std::condition_variable m_cv;
+  const bool m_bLongSteps;
   bool m_bStop = false;
   bool m_bWoken = false;
+  // The real-time clock, under m_mutex: its start and the frames moved since, while running.
+  bool m_bRunning = false;
+  std::chrono::steady_clock::time_point m_start;
+  uint64_t m_nDone = 0;
   std::thread m_thread;
 };

@@ -6,6 +6,7 @@ CAudioBackend::Result CNullAudio::Open(Direction dir, int nDevice, const WAVEFOR
                                        CAudioStreamClient* pClient, std::unique_ptr<CAudioStream>& pStream)
 {
   if (nDevice < -1 || nDevice >= 1) return noDevice;
-  pStream = std::make_unique<CClockAudioStream>(dir, fmt, pClient, m_pace, m_pStall);
+  // Nothing is heard: the clock need not take the data any oftener than the client's blocks need.
+  pStream = std::make_unique<CClockAudioStream>(dir, fmt, pClient, m_pace, m_pStall, true);
   return ok;
 }

@@ -3,6 +3,7 @@
 #include "platform/base/MessageQueue.h"
 #include "platform/user/WinUser.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -196,7 +197,7 @@ MMRESULT CWaveDevice::Reset()
   {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (m_pHead) FinishHeadLocked();
-    m_nPosition = 0;
+    m_nPosition = m_nReported = 0;
     DrainLocked(lock);
   }
   // An output device stays paused or playing as it was; an input device is stopped.
@@ -211,9 +212,16 @@ MMRESULT CWaveDevice::GetPosition(LPMMTIME pmmt, UINT cbmmt)
 {
   if (!pmmt || cbmmt < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
   uint64_t nBytes;
+  // A device that takes data at intervals has played on since, as far as the blocks go.
+  const uint64_t nSince =
+    m_bInput || !m_pStream ? 0 : uint64_t(m_pStream->GetFramesSinceStep()) * m_fmt.nBlockAlign;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    nBytes = m_nPosition;
+    uint64_t nQueued = 0;
+    for (LPWAVEHDR pwh = m_pHead; pwh && nQueued < nSince; pwh = pwh->lpNext)
+      nQueued += pwh->dwBufferLength - (pwh == m_pHead ? m_nHeadBytes : 0);
+    m_nReported = std::max(m_nReported, m_nPosition + std::min(nSince, nQueued));
+    nBytes = m_nReported;
   }
   uint64_t nFrames = nBytes / m_fmt.nBlockAlign;
   switch (pmmt->wType) {

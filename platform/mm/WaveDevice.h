@@ -77,6 +77,7 @@ class CWaveDevice final : public CAudioStreamClient {
   uint64_t m_nPosted = 0;
   uint64_t m_nDelivered = 0;
   uint64_t m_nPosition = 0;  // bytes played or recorded since opening or the last reset
+  uint64_t m_nReported = 0;  // the last position reported, which never goes back until a reset
   bool m_bQuit = false;
   std::condition_variable m_cvWork;
   std::condition_variable m_cvDelivered;

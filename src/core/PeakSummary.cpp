@@ -27,6 +27,11 @@ constexpr size_t kOffersKept = 2;
 std::mutex g_offerLock;
 std::deque<OfferedSummary> g_offers;
 std::atomic<int> g_nOffers{0};
+
+std::mutex g_holdLock;
+std::condition_variable g_holdWake;
+bool g_bHold = false;
+
 }  // namespace
 
 CPeakSummary::CPeakSummary(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames)
@@ -61,6 +66,11 @@ CPeakSummary::~CPeakSummary()
     std::lock_guard<std::mutex> guard(m_lock);
     m_bStop = TRUE;
   }
+  {
+    std::lock_guard<std::mutex> hold(g_holdLock);
+    m_bStopping = true;
+  }
+  g_holdWake.notify_all();
   m_wake.notify_all();
   m_thread.join();
 }
@@ -231,6 +241,23 @@ BOOL CPeakSummary::Fold(int nFirst, int nEnd, short* pLow, short* pHigh)
   return TRUE;
 }
 
+BOOL CPeakSummary::IsBuilt(int nFirst, int nEnd)
+{
+  std::unique_lock<std::mutex> guard(m_lock);
+  m_built.wait(guard, [this] { return !m_bLoading || m_bStop; });
+  if (m_bDropped || nFirst < 0 || nEnd > BlockCount() || nEnd <= nFirst) return FALSE;
+  return !std::memchr(m_ready.data() + nFirst, 0, size_t(nEnd - nFirst));
+}
+
+void CPeakSummary::HoldBuilds(BOOL bHold)
+{
+  {
+    std::lock_guard<std::mutex> hold(g_holdLock);
+    g_bHold = bHold;
+  }
+  g_holdWake.notify_all();
+}
+
 BOOL CPeakSummary::WaitUntilBuilt()
 {
   std::unique_lock<std::mutex> guard(m_lock);
@@ -280,6 +307,10 @@ void CPeakSummary::Run()
     const int nFrames = int(std::min<LONGLONG>(m_nFrames, LONGLONG(b1) * kBlockFrames) - f0);
     const unsigned nGeneration = m_nGeneration;
     guard.unlock();
+    {
+      std::unique_lock<std::mutex> hold(g_holdLock);
+      g_holdWake.wait(hold, [this] { return !g_bHold || m_bStopping; });
+    }
 
     const LONGLONG nOffset = m_nDataOffset + f0 * m_nFrameSize;
     LONG nHigh = LONG(nOffset >> 32);

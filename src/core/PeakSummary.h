@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -82,8 +83,13 @@ class CPeakSummary {
   // one of them is not built.
   // Waits while a stored summary is being read.
   BOOL Fold(int nFirst, int nEnd, short* pLow, short* pHigh);
+  // TRUE when blocks [nFirst, nEnd) are all built. Waits while a stored summary is being read.
+  BOOL IsBuilt(int nFirst, int nEnd);
   // For tests and benchmarks: waits until every block is built (or the summary is dropped).
   BOOL WaitUntilBuilt();
+  // For tests: while held, no builder reads the file (a build that is under way stops after its
+  // current chunk).
+  static void HoldBuilds(BOOL bHold);
 
  private:
   void Run();
@@ -110,6 +116,7 @@ class CPeakSummary {
   int m_nPending = 0;          // blocks not ready
   unsigned m_nGeneration = 0;  // counts reported changes
   BOOL m_bStop = FALSE;
+  std::atomic<bool> m_bStopping{false};  // m_bStop, for the wait of a held build
   BOOL m_bDropped = FALSE;
   BOOL m_bStalled = FALSE;  // the data ended before the reported length
   BOOL m_bStampKnown = FALSE;

@@ -755,10 +755,27 @@ struct CWaveFile::EnvelopeScan {
   std::vector<Edge> edges;
   std::vector<BYTE> edgeData;
   size_t nEdge = 0;  // the first range not yet passed
+  // When set: per column, whether it is made now (from the summary, or from the samples within
+  // nDirectFrames) or left until the summary has its blocks.
+  BYTE* pDone = nullptr;
+  LONGLONG nDirectFrames = 0;
 };
 
 int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast)
 {
+  return ReadEnvelopeAt(nFirst, nColumns, nPerColumn, pMin, pMax, bFast, nullptr, 0);
+}
+
+int CWaveFile::ReadEnvelopeBuilt(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax,
+                                 BYTE* pDone, LONGLONG nDirectFrames)
+{
+  return ReadEnvelopeAt(nFirst, nColumns, nPerColumn, pMin, pMax, FALSE, pDone, nDirectFrames);
+}
+
+int CWaveFile::ReadEnvelopeAt(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast,
+                              BYTE* pDone, LONGLONG nDirectFrames)
+{
+  if (pDone) std::fill_n(pDone, std::max(0, nColumns), BYTE(1));
   BOOL bParking = SetParking(FALSE);
   CPeakSummary* pSummary = !bFast && nPerColumn >= 2 * CPeakSummary::kBlockFrames ? UsableSummary() : nullptr;
   // Columns from the summary seek to each column's edges: bytes read ahead would be thrown away.
@@ -772,6 +789,8 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
       // keeps the order).
       EnvelopeScan scan(nFirst, nPerColumn, bFast, pSummary, m_header.m_nChannels,
                         m_header.m_wBitsPerSample == 8, GetLength(), FrameSize());
+      scan.pDone = pSummary ? pDone : nullptr;
+      scan.nDirectFrames = nDirectFrames;
       const BOOL bWiden = Is8BitAs16();
       const BOOL bConvert = SetConvert8Bit(FALSE);
       nResult = ReadEnvelopeColumns(scan, nColumns, pMin, pMax, bWiden);
@@ -785,14 +804,37 @@ int CWaveFile::ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin
 
 int CWaveFile::ReadEnvelopeColumns(EnvelopeScan& scan, int nColumns, void* pMin, void* pMax, BOOL bWiden)
 {
+  if (scan.pDone) PlanEnvelopeColumns(scan, nColumns);
   if (scan.pSummary && m_hFile) ReadEnvelopeEdges(scan, nColumns);
   int nResult = 0;
   for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
+    if (scan.pDone && !scan.pDone[nColumn]) {
+      nResult = nColumn + 1;
+      continue;
+    }
     if (!ScanEnvelopeColumn(scan, nColumn)) return -1;
     scan.Store(nColumn, pMin, pMax, bWiden);
     nResult = nColumn + 1;
   }
   return nResult;
+}
+
+// Which columns are made now: those whose blocks are built, and those read from the samples while
+// nDirectFrames last, from the first column on.
+void CWaveFile::PlanEnvelopeColumns(EnvelopeScan& scan, int nColumns)
+{
+  const int kBlock = EnvelopeScan::kBlock;
+  LONGLONG nLeft = scan.nDirectFrames;
+  for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
+    LONGLONG a, b0, b1, e;
+    scan.EdgesOf(nColumn, a, b0, b1, e);
+    if (a >= e) break;
+    if (b1 > b0 && scan.pSummary->IsBuilt(int(b0 / kBlock), int((b1 + kBlock - 1) / kBlock))) continue;
+    if (e - a <= nLeft)
+      nLeft -= e - a;
+    else
+      scan.pDone[nColumn] = 0;
+  }
 }
 
 // The frames at the columns' edges (those of the blocks the summary cannot give whole) are read
@@ -809,6 +851,7 @@ void CWaveFile::ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns)
       edges.push_back({f0, f1, 0});
   };
   for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
+    if (scan.pDone && !scan.pDone[nColumn]) continue;
     LONGLONG a, b0, b1, e;
     scan.EdgesOf(nColumn, a, b0, b1, e);
     if (a >= e) break;

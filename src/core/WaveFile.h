@@ -95,6 +95,11 @@ class CWaveFile : public CDiskFile {
   // or bytes for 8-bit data read raw). nPerColumn 1 reads the frames into pMin. bFast reads 40 frames of
   // each column. Returns the columns done, or -1.
   int ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast);
+  // As ReadEnvelope (not fast), but a column whose blocks the peak summary has not built yet is read
+  // from the samples only while the frames so read stay within nDirectFrames; the others are left
+  // as they are, with pDone 0 (1 for a column done).
+  int ReadEnvelopeBuilt(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BYTE* pDone,
+                        LONGLONG nDirectFrames);
   // Keeps a peak summary of the data while the file is open (built in the background from each
   // opening), which ReadEnvelope uses for the whole blocks of a column. The columns are the same.
   void KeepPeakSummary(BOOL bOn);
@@ -120,7 +125,10 @@ class CWaveFile : public CDiskFile {
   CPeakSummary* UsableSummary();
   // The steps of ReadEnvelope for columns of two frames or more.
   struct EnvelopeScan;
+  int ReadEnvelopeAt(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast,
+                     BYTE* pDone, LONGLONG nDirectFrames);
   int ReadEnvelopeColumns(EnvelopeScan& scan, int nColumns, void* pMin, void* pMax, BOOL bWiden);
+  void PlanEnvelopeColumns(EnvelopeScan& scan, int nColumns);
   void ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns);
   int ScanEnvelopeNext(EnvelopeScan& scan, int nFrames);
   BOOL ScanEnvelopeRange(EnvelopeScan& scan, LONGLONG nFrom, LONGLONG nTo);

@@ -434,7 +434,8 @@ void CChartWnd::OnFitToSize()
   int nRes = w > 0 ? GetLength() / w + 1 : 1;
   nRes = std::max(1, nRes);
   {
-    TemporaryChange<BOOL> unsynced(m_bSyncOn, FALSE);
+    // The new view is drawn once, as a whole.
+    TemporaryChange<BOOL> unsynced(m_bSyncOn, FALSE), deferred(m_bImmediateLineUpdate, FALSE);
     ScrollToSample(0, 0);
     SetResolution(nRes);
   }
@@ -455,6 +456,8 @@ int CChartWnd::SetCursor(int nSample, BOOL bRedraw, BOOL bEnsureVisible, BOOL bS
   m_nCursor = nLength > 0 ? std::max(0, std::min(nSample, nLength - 1)) : 0;
   UpdateCursorLine();
   if (!m_bCursorInView && bRedraw && bEnsureVisible) {
+    // The whole view is drawn once, after the scroll.
+    TemporaryChange<BOOL> deferred(m_bImmediateLineUpdate, FALSE);
     EnsureCursorVisible();
     if (m_hWnd) Invalidate();
   }

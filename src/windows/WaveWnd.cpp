@@ -30,6 +30,8 @@ BEGIN_MESSAGE_MAP(CWaveWnd, CChartWnd)
 ON_WM_GETMINMAXINFO()
 ON_WM_MDIACTIVATE()
 ON_WM_CLOSE()
+ON_WM_TIMER()
+ON_WM_DESTROY()
 ON_COMMAND(ID_SET_REMOVE_FRAME, OnSetRemoveFrame)
 ON_COMMAND(ID_CHART_CLOSE, OnClose)
 ON_COMMAND(ID_PLAY_ALL, OnPlayAll)
@@ -353,6 +355,16 @@ void CWaveWnd::GetSamplesAtCursor(int& nLeft, int& nRight)
   // Only the chart's columns hold values of the view.
   if (c < 0 || c >= std::min(m_nCacheColumns, m_nClientWidth - m_nLeftMargin)) return;
   const BYTE* p = m_min.data() + size_t(c) * m_nBytesPerFrame;
+  // A column not read yet is read for this alone.
+  std::vector<BYTE> column;
+  if (m_nPending && m_pending[size_t(c)]) {
+    column.assign(size_t(m_nBytesPerFrame) * 2, 0);
+    BOOL bConvert = m_file.SetConvert8Bit(!m_b8Bit);
+    m_file.ReadEnvelope(int(m_nCachedFirst + LONGLONG(c) * m_nCachedResolution), 1, m_nCachedResolution,
+                        column.data(), column.data() + m_nBytesPerFrame, FALSE);
+    m_file.SetConvert8Bit(bConvert);
+    p = column.data();
+  }
   if (m_b8Bit) {
     nLeft = p[0];
     nRight = m_bStereo ? p[1] : nLeft;

@@ -343,6 +343,10 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
   afx_msg void OnClose();
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnDestroy();
+  // Reads the pending columns whose summary blocks are built now and redraws them.
+  void ReadPendingColumns();
   // Markers (WaveMarkers.cpp).
   afx_msg void OnSetRemoveMarkers();
   afx_msg void OnSetRemoveClickMarkers();
@@ -356,6 +360,10 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   std::vector<BYTE> m_max;
   int m_nCacheColumns = 0;
   int m_nColumnsRead = 0;
+  // Per column: not read yet, left for the peak summary being built (drawn empty until then).
+  std::vector<BYTE> m_pending;
+  int m_nPending = 0;
+  UINT_PTR m_nPendingTimer = 0;
   // vertical view
   int m_nBottom = -32768;
   int m_nTop = 32767;

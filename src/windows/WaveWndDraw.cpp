@@ -7,6 +7,7 @@
 #include "windows/WaveToolHooks.h"
 #include "platform/gdi/SelectedObjects.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -14,6 +15,12 @@ BOOL KeyDown(int vk)
 {
   return (::GetKeyState(vk) & 0x8000) != 0;
 }
+
+// Columns whose peak summary is not built yet are read from the samples up to this many bytes;
+// the rest are drawn as the summary reaches them, looked for at every tick of this timer.
+constexpr LONGLONG kDirectBytes = 8 << 20;
+constexpr UINT kPendingTimer = 99;
+constexpr UINT kPendingTick = 150;  // ms
 }  // namespace
 
 BOOL CWaveWnd::EnsureCacheSize()
@@ -24,6 +31,7 @@ BOOL CWaveWnd::EnsureCacheSize()
   if (nColumns == m_nCacheColumns && m_min.size() == bytes) return TRUE;
   m_min.assign(bytes, m_b8Bit ? 0x80 : 0);
   m_max.assign(bytes, m_b8Bit ? 0x80 : 0);
+  m_pending.assign(size_t(nColumns), 0);
   m_nCacheColumns = nColumns;
   return FALSE;
 }
@@ -35,6 +43,7 @@ void CWaveWnd::FillSilence(int nFirstColumn, int nCount)
   size_t offset = size_t(nFirstColumn) * m_nBytesPerFrame, bytes = size_t(nCount) * m_nBytesPerFrame;
   std::memset(m_min.data() + offset, m_b8Bit ? 0x80 : 0, bytes);
   std::memset(m_max.data() + offset, m_b8Bit ? 0x80 : 0, bytes);
+  std::memset(m_pending.data() + nFirstColumn, 0, size_t(nCount));
 }
 
 // After a zoom out by a whole factor, the leading columns made by merging the cached neighbours they
@@ -112,36 +121,49 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
         if (shift < 0) {
           std::memmove(m_min.data() + size_t(n) * bpf, m_min.data(), keep);
           std::memmove(m_max.data() + size_t(n) * bpf, m_max.data(), keep);
+          std::memmove(m_pending.data() + n, m_pending.data(), size_t(columns - n));
           from = 0;
           count = n;
         } else {
           std::memmove(m_min.data(), m_min.data() + size_t(n) * bpf, keep);
           std::memmove(m_max.data(), m_max.data() + size_t(n) * bpf, keep);
+          std::memmove(m_pending.data(), m_pending.data() + n, size_t(columns - n));
           from = columns - n;
           count = n;
         }
       }
     } else {
-      from = MergeCachedColumns(columns, nLength);
+      // Columns not read yet do not merge.
+      from = m_nPending ? 0 : MergeCachedColumns(columns, nLength);
       count = columns - from;
       FillSilence(from, m_nCacheColumns - from);
     }
+    std::fill(m_pending.begin() + from, m_pending.begin() + std::min(from + count, m_nCacheColumns), 0);
     if (LONGLONG(m_nFirstVisible) + LONGLONG(m_nResolution) * (from + count) > nLength)
       count = int((LONGLONG(nLength) - m_nFirstVisible) / m_nResolution) - from;
     if (count > 0 && m_file.IsOpened()) {
       BOOL bFast = m_nResolution >= 100 && GetChartHost().IsTurboPlotting();
       BOOL bConvert = m_file.SetConvert8Bit(!m_b8Bit);
-      int done =
-        m_file.ReadEnvelope(int(m_nFirstVisible + LONGLONG(from) * m_nResolution), count, m_nResolution,
-                            m_min.data() + size_t(from) * bpf, m_max.data() + size_t(from) * bpf, bFast);
+      const int nFirst = int(m_nFirstVisible + LONGLONG(from) * m_nResolution);
+      BYTE* pMin = m_min.data() + size_t(from) * bpf;
+      BYTE* pMax = m_max.data() + size_t(from) * bpf;
+      std::vector<BYTE> done(size_t(count), 1);
+      int nDone = bFast ? m_file.ReadEnvelope(nFirst, count, m_nResolution, pMin, pMax, TRUE)
+                        : m_file.ReadEnvelopeBuilt(nFirst, count, m_nResolution, pMin, pMax, done.data(),
+                                                   kDirectBytes / std::max(1, bpf));
       m_file.SetConvert8Bit(bConvert);
-      if (done > 0) m_nColumnsRead += done;
+      for (int i = 0; i < nDone; ++i) {
+        m_pending[size_t(from + i)] = !done[size_t(i)];
+        m_nColumnsRead += done[size_t(i)];
+      }
     }
     int endColumn = SampleToPixel(nLength) - m_nLeftMargin;
     if (endColumn >= 0 && endColumn < columns) FillSilence(endColumn, columns - endColumn);
   } else {
     m_nFirstVisible = 0;
   }
+  m_nPending = int(std::count(m_pending.begin(), m_pending.end(), BYTE(1)));
+  if (m_hWnd && m_nPending && !m_nPendingTimer) m_nPendingTimer = SetTimer(kPendingTimer, kPendingTick);
   if (hOldCursor) ::SetCursor(hOldCursor);
   UpdateCursorLine();
   if (m_bSyncOn) GetChartHost().Synchronize(this, syncCursor);
@@ -151,6 +173,66 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
   m_nCachedResolution = m_nResolution;
   m_nCachedFirst = m_nFirstVisible;
   m_nCachedWidth = m_nClientWidth;
+}
+
+void CWaveWnd::ReadPendingColumns()
+{
+  const int columns = std::min(m_nCacheColumns, m_nClientWidth - m_nLeftMargin);
+  const int bpf = m_nBytesPerFrame, res = m_nCachedResolution;
+  if (res >= 1 && m_nCachedWidth == m_nClientWidth && m_file.IsOpened()) {
+    const int chartBottom = m_nClientHeight - m_nBottomMargin;
+    std::vector<BYTE> done;
+    for (int c = 0; c < columns;) {
+      if (!m_pending[size_t(c)]) {
+        ++c;
+        continue;
+      }
+      int e = c;
+      while (e < columns && m_pending[size_t(e)]) ++e;
+      done.assign(size_t(e - c), 0);
+      BOOL bConvert = m_file.SetConvert8Bit(!m_b8Bit);
+      const int nDone = m_file.ReadEnvelopeBuilt(int(m_nCachedFirst + LONGLONG(c) * res), e - c, res,
+                                                 m_min.data() + size_t(c) * bpf,
+                                                 m_max.data() + size_t(c) * bpf, done.data(), 0);
+      m_file.SetConvert8Bit(bConvert);
+      // A column drawn joins its neighbours: the pixels of its own and the next columns change.
+      for (int i = 0; i < nDone;) {
+        if (!done[size_t(i)]) {
+          ++i;
+          continue;
+        }
+        int j = i;
+        for (; j < nDone && done[size_t(j)]; ++j) m_pending[size_t(c + j)] = 0;
+        m_nColumnsRead += j - i;
+        CRect rect(m_nLeftMargin + c + i - 1, 0, m_nLeftMargin + c + j + 1, chartBottom);
+        if (m_hWnd) InvalidateRect(&rect, TRUE);
+        i = j;
+      }
+      c = e;
+    }
+  } else {
+    std::fill(m_pending.begin(), m_pending.end(), 0);
+  }
+  m_nPending = int(std::count(m_pending.begin(), m_pending.end(), BYTE(1)));
+  if (!m_nPending && m_nPendingTimer) {
+    KillTimer(m_nPendingTimer);
+    m_nPendingTimer = 0;
+  }
+}
+
+void CWaveWnd::OnTimer(UINT_PTR nIDEvent)
+{
+  if (nIDEvent == m_nPendingTimer && m_nPendingTimer)
+    ReadPendingColumns();
+  else
+    CChartWnd::OnTimer(nIDEvent);
+}
+
+void CWaveWnd::OnDestroy()
+{
+  if (m_nPendingTimer) KillTimer(m_nPendingTimer);
+  m_nPendingTimer = 0;
+  CChartWnd::OnDestroy();
 }
 
 void CWaveWnd::OnHScrollPosChanged()
@@ -189,14 +271,27 @@ void CWaveWnd::DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, i
     pDC->Polyline(points.data(), int(points.size()));
     return;
   }
-  // Each column is a figure of three points, all drawn in one call.
+  // Each column is a figure of three points, all drawn in one call. A column not read yet is left
+  // empty, and the one after it is drawn without its joint.
   std::vector<POINT> points;
+  std::vector<DWORD> counts;
   points.reserve(size_t(nTo - nFrom) * 3);
+  counts.reserve(size_t(nTo - nFrom));
+  auto pending = [&](int c) { return m_nPending && size_t(c) < m_pending.size() && m_pending[size_t(c)]; };
   int prevMin = ValueToY(entry(m_min, nFrom), nBandTop, nBandHeight, bClamp);
   int prevMax = ValueToY(entry(m_max, nFrom), nBandTop, nBandHeight, bClamp);
   for (int x = nFrom + 1; x < nTo; ++x) {
+    if (pending(x)) continue;
     int yMin = ValueToY(entry(m_min, x), nBandTop, nBandHeight, bClamp);
     int yMax = ValueToY(entry(m_max, x), nBandTop, nBandHeight, bClamp);
+    if (pending(x - 1)) {
+      points.push_back(POINT{lm + x, yMin});
+      points.push_back(POINT{lm + x, yMax - 1});
+      counts.push_back(2);
+      prevMin = yMin;
+      prevMax = yMax;
+      continue;
+    }
     // The pairing of a current end with a previous end that is closest, in this order.
     const int pairs[4][2] = {{yMin, prevMin}, {yMin, prevMax}, {yMax, prevMin}, {yMax, prevMax}};
     int best = 0;
@@ -206,11 +301,11 @@ void CWaveWnd::DrawBand(CDC* pDC, int nChannel, int nBandTop, int nBandHeight, i
     points.push_back(POINT{lm + x - 1, pairs[best][1]});
     points.push_back(POINT{lm + x, cur});
     points.push_back(POINT{lm + x, other});
+    counts.push_back(3);
     prevMin = yMin;
     prevMax = yMax;
   }
   if (points.empty()) return;
-  const std::vector<DWORD> counts(points.size() / 3, 3);
   ::PolyPolyline(pDC->GetSafeHdc(), points.data(), counts.data(), DWORD(counts.size()));
   pDC->MoveTo(points.back());
 }

@@ -4,6 +4,7 @@
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
 
+#include <atomic>
 #include <set>
 #include <vector>
 
@@ -420,3 +421,70 @@ TEST(WaveApi, ErrorTextsForEveryCodeAndAGeneralOne)
 }
 
 }  // namespace
+
+namespace {
+
+// Serves silence for ever and counts the device's calls.
+struct CountingClient : CAudioStreamClient {
+  std::atomic<int> nCalls{0};
+  DWORD OnAudioPlay(BYTE* pData, DWORD nBytes) override
+  {
+    ++nCalls;
+    std::memset(pData, 0, nBytes);
+    return nBytes;
+  }
+  void OnAudioRecord(const BYTE*, DWORD) override {}
+  DWORD GetRecordRoom() override { return 0; }
+};
+
+}  // namespace
+
+// The null device takes data every 20 ms, not every few, and reports the frames played between its
+// steps: the position moves on between them, never goes back and ends where the blocks end.
+TEST(WaveOut, NullDeviceTakesDataAtIntervalsAndReportsThePositionBetween)
+{
+  const WAVEFORMATEX fmt = PcmFormat(8000, 1, 16);
+  {
+    CNullAudio backend(AudioPace::realTime);
+    CountingClient client;
+    std::unique_ptr<CAudioStream> pStream;
+    ASSERT_EQ(CAudioBackend::ok, backend.Open(CAudioBackend::play, -1, fmt, &client, pStream));
+    const auto start = std::chrono::steady_clock::now();
+    pStream->Start();
+    EXPECT_TRUE(Eventually([&] { return pStream->GetFramesSinceStep() > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pStream->Stop();
+    const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(client.nCalls, ms / 20 + 2);
+    EXPECT_EQ(0u, pStream->GetFramesSinceStep());
+  }
+
+  BackendScope scope(std::make_shared<CNullAudio>(AudioPace::realTime));
+  CallbackLog log;
+  HWAVEOUT hwo = nullptr;
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&hwo, WAVE_MAPPER, &fmt, DWORD_PTR(&CallbackLog::OutProc),
+                                          DWORD_PTR(&log), CALLBACK_FUNCTION));
+  Block blocks[3] = {Block(size_t(1600)), Block(size_t(1600)), Block(size_t(1600))};
+  for (Block& b : blocks) {
+    waveOutPrepareHeader(hwo, &b.hdr, sizeof(WAVEHDR));
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(hwo, &b.hdr, sizeof(WAVEHDR)));
+  }
+  DWORD last = 0;
+  bool bBack = false, bPast = false;
+  ASSERT_TRUE(Eventually([&] {
+    MMTIME t{TIME_SAMPLES, {}};
+    waveOutGetPosition(hwo, &t, sizeof t);
+    bBack = bBack || t.u.sample < last;
+    bPast = bPast || t.u.sample > 2400;
+    last = t.u.sample;
+    return log.Count(WOM_DONE) == 3;
+  }));
+  EXPECT_FALSE(bBack);
+  EXPECT_FALSE(bPast);
+  MMTIME t{TIME_SAMPLES, {}};
+  waveOutGetPosition(hwo, &t, sizeof t);
+  EXPECT_EQ(2400u, t.u.sample);
+  for (Block& b : blocks) waveOutUnprepareHeader(hwo, &b.hdr, sizeof(WAVEHDR));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutClose(hwo));
+}

@@ -3,6 +3,7 @@
 #include "WindowsTestSupport.h"
 
 #include "tests/support/ScreenPixels.h"
+#include "ui/ProgramState.h"
 
 #include <cstdint>
 #include <vector>
@@ -91,4 +92,98 @@ TEST_F(WindowsTest, ZoomOutByAWholeFactorDrawsAsAFreshRead)
     // Only the columns past the old view's end are read.
     EXPECT_LE(read, pWnd->GetColumnsRead() - before - read - 800 / c.factor + 2);
   }
+}
+
+namespace {
+
+// Keeps every peak summary from being built while it lives.
+struct HeldBuilds {
+  HeldBuilds() { CPeakSummary::HoldBuilds(TRUE); }
+  ~HeldBuilds() { CPeakSummary::HoldBuilds(FALSE); }
+};
+
+// Whether the chart draws a waveform pixel in the client column x.
+bool DrawsWaveAt(CWaveWnd* pWnd, int x)
+{
+  const COLORREF c = ChartColors[CHART_FOREGROUND];
+  const DWORD fg = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+  CRect client;
+  pWnd->GetClientRect(&client);
+  int n = 0;  // more than the axes' rows
+  for (int y = 2; y < client.Height() - 30; ++y) {
+    POINT p{x, y};
+    pWnd->ClientToScreen(&p);
+    n += OrvaScreenPixel(p.x, p.y) == fg;
+  }
+  return n > 4;
+}
+
+}  // namespace
+
+// A long file is drawn at once as far as its samples can be read quickly, and the rest as the peak
+// summary is built; then it looks as when drawn whole.
+TEST_F(WindowsTest, ALongFileIsDrawnAsItsSummaryIsBuiltAndEndsAsAWholeRead)
+{
+  std::string path = Path("long.wav"), copy = Path("copy.wav");
+  WriteWav(path, 2, 16, 44100, 44100 * 120, Spiky);
+  std::filesystem::copy_file(path, copy);
+  CWaveWnd* pWnd = nullptr;
+  {
+    HeldBuilds held;
+    pWnd = Open(path, 800, 400);
+    ASSERT_NE(pWnd, nullptr);
+    pWnd->OnFitToSize();
+    OrvaRunUntilIdle();
+    // The start is drawn, the end is left empty.
+    EXPECT_TRUE(DrawsWaveAt(pWnd, 100));
+    EXPECT_FALSE(DrawsWaveAt(pWnd, 700));
+    EXPECT_FALSE(DrawsWaveAt(pWnd, 790));
+  }
+  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+  // The next tick of the window's timer draws the rest.
+  OrvaRunFor(400);
+  const std::vector<DWORD> progressive = ClientPixels(pWnd);
+  EXPECT_TRUE(DrawsWaveAt(pWnd, 790));
+  EXPECT_TRUE(FitPixels(pWnd) == progressive);
+  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+  EXPECT_TRUE(FitPixels(pWnd) == progressive);
+
+  // Zooming in and scrolling while the columns wait keep them in their places.
+  {
+    HeldBuilds held;
+    pWnd = Open(copy, 800, 400);
+    ASSERT_NE(pWnd, nullptr);
+    pWnd->OnFitToSize();
+    OrvaRunUntilIdle();
+    pWnd->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+    pWnd->SendMessage(WM_KEYUP, VK_NEXT, 0);
+    OrvaRunUntilIdle();
+    EXPECT_FALSE(DrawsWaveAt(pWnd, 790));
+    pWnd->SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0);
+    OrvaRunUntilIdle();
+    pWnd->SendMessage(WM_HSCROLL, SB_PAGELEFT, 0);
+    pWnd->SendMessage(WM_HSCROLL, SB_LINELEFT, 0);
+    OrvaRunUntilIdle();
+  }
+  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+  OrvaRunFor(400);
+  const std::vector<DWORD> zoomed = ClientPixels(pWnd);
+  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+  pWnd->Reload();
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(ClientPixels(pWnd) == zoomed);
+}
+
+// A file short enough is drawn whole at once, whether or not its summary is built.
+TEST_F(WindowsTest, AShortFileIsDrawnWholeBeforeItsSummaryIsBuilt)
+{
+  std::string path = Path("short.wav");
+  WriteWav(path, 2, 16, 44100, 44100 * 20, Spiky);
+  HeldBuilds held;
+  CWaveWnd* pWnd = Open(path, 800, 400);
+  ASSERT_NE(pWnd, nullptr);
+  const std::vector<DWORD> first = FitPixels(pWnd);
+  EXPECT_TRUE(DrawsWaveAt(pWnd, 790));
+  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+  EXPECT_TRUE(FitPixels(pWnd) == first);
 }
