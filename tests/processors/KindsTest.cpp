@@ -274,7 +274,9 @@ TEST_F(ProcessorKindsTest, EveryKindEqualsItsEngineWholeAndInPieces)
       std::unique_ptr<CProcessParams> pRefParams(ref.makeParams());
       Samples expected = ref.expected(source.samples, nChannels, *pRefParams);
       EXPECT_EQ(ref.nOutChannels ? ref.nOutChannels : nChannels, run.output.nChannels);
-      if (ref.nOutRate) EXPECT_EQ(ref.nOutRate, run.output.nRate);
+      if (ref.nOutRate) {
+        EXPECT_EQ(ref.nOutRate, run.output.nRate);
+      }
       ASSERT_FALSE(expected.empty());
       EXPECT_EQ(expected.size(), run.output.samples.size());
       size_t nFirst = 0;
