@@ -473,11 +473,12 @@ FontInstance* ResolveBitmap(const LOGFONTA& lf, const char* name)
   fi->embolden = embolden;
   fi->em = h.pixel_height - h.internal_leading;
   fi->reportedName = face->family_name ? face->family_name : bf->name;
-  if (const char* file = FindFile(Family::Sans, h.weight >= FW_SEMIBOLD || embolden, false))
+  if (const char* file = FindFile(Family::Sans, h.weight >= FW_SEMIBOLD || embolden, false)) {
     if (FT_New_Face(Library(), file, 0, &fi->outline) == 0)
       FT_Set_Pixel_Sizes(fi->outline, 0, fi->em);
     else
       fi->outline = nullptr;
+  }
   TEXTMETRICA& tm = fi->tm;
   tm.tmHeight = h.pixel_height;
   tm.tmAscent = h.ascent;

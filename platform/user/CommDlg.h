@@ -109,12 +109,19 @@ typedef OFNOTIFYA* LPOFNOTIFY;
 
 // A hook's requests to the dialog it sits in (hDlg is the dialog, the hook's parent). They return the
 // size the text needs with its terminator (copying what fits), or a negative value on failure.
-#define CommDlg_OpenSave_GetSpec(hDlg, psz, cbmax) \
-  int(SendMessageA(hDlg, CDM_GETSPEC, WPARAM(cbmax), LPARAM(LPSTR(psz))))
-#define CommDlg_OpenSave_GetFilePath(hDlg, psz, cbmax) \
-  int(SendMessageA(hDlg, CDM_GETFILEPATH, WPARAM(cbmax), LPARAM(LPSTR(psz))))
-#define CommDlg_OpenSave_GetFolderPath(hDlg, psz, cbmax) \
-  int(SendMessageA(hDlg, CDM_GETFOLDERPATH, WPARAM(cbmax), LPARAM(LPSTR(psz))))
+// (Functions rather than macros, so that a caller may ignore the size without a warning.)
+inline int CommDlg_OpenSave_GetSpec(HWND hDlg, LPSTR psz, int cbmax)
+{
+  return int(SendMessageA(hDlg, CDM_GETSPEC, WPARAM(cbmax), LPARAM(psz)));
+}
+inline int CommDlg_OpenSave_GetFilePath(HWND hDlg, LPSTR psz, int cbmax)
+{
+  return int(SendMessageA(hDlg, CDM_GETFILEPATH, WPARAM(cbmax), LPARAM(psz)));
+}
+inline int CommDlg_OpenSave_GetFolderPath(HWND hDlg, LPSTR psz, int cbmax)
+{
+  return int(SendMessageA(hDlg, CDM_GETFOLDERPATH, WPARAM(cbmax), LPARAM(psz)));
+}
 #define CommDlg_OpenSave_SetControlText(hDlg, id, text) \
   void(SendMessageA(hDlg, CDM_SETCONTROLTEXT, WPARAM(id), LPARAM(LPCSTR(text))))
 #define CommDlg_OpenSave_HideControl(hDlg, id) void(SendMessageA(hDlg, CDM_HIDECONTROL, WPARAM(id), 0))

@@ -202,7 +202,7 @@ void CDeHumDlg::DoDataExchange(CDataExchange* pDX)
 void CDeHumDlg::ShowReadout(int nIndex, double dValue)
 {
   if (!::IsWindow(m_readout.m_hWnd)) return;
-  m_readout.m_columns[0][0].strText.Format("%.0f Hz", double(nIndex) * m_nMaxFrequency / POINTS);
+  m_readout.m_columns[0][0].strText.Format("%.0f Hz", double(nIndex) * m_nMaxFrequency / double(POINTS));
   m_readout.m_columns[0][1].strText.Format("%.0f dB", dValue);
   m_readout.Invalidate(FALSE);
 }
@@ -236,7 +236,7 @@ BOOL CDeHumDlg::OnInitDialog()
       if (nPlace == 2)
         *pOut = "[Hz]";
       else
-        pOut->Format("%.0f", dValue * pDlg->m_nMaxFrequency / POINTS);
+        pOut->Format("%.0f", dValue * pDlg->m_nMaxFrequency / double(POINTS));
       return pOut;
     };
     m_plot.m_pFormatterData[0] = this;
@@ -376,7 +376,7 @@ void CDeHumDlg::OnChangeMaxFrequency()
 void CDeHumDlg::OnPlotDrag()
 {
   m_bUpdating = TRUE;
-  m_dFrequency = std::trunc(m_nMaxFrequency * m_plot.GetSpacing() / POINTS);
+  m_dFrequency = std::trunc(m_nMaxFrequency * m_plot.GetSpacing() / double(POINTS));
   UpdateData(FALSE);
   MarkChanged(TRUE);
   m_bUpdating = FALSE;

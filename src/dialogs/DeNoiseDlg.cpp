@@ -286,7 +286,7 @@ void CDeNoiseDlg::RefreshPrintInfo()
   ShowNoisePrintInfoEx(m_hWnd);
   if (CMainFrame* pFrame = Frame()) ::SetDlgItemTextA(m_hWnd, IDC_PRINT_NAME, pFrame->m_strNoisePrintName);
   ::ShowWindow(::GetDlgItem(m_hWnd, 1110), PrintPresent() ? SW_HIDE : SW_SHOW);
-  ::EnableWindow(::GetDlgItem(m_hWnd, m_bTestRun ? IDC_PLAY_RESULT : IDOK), PrintPresent());
+  ::EnableWindow(::GetDlgItem(m_hWnd, m_bTestRun ? int(IDC_PLAY_RESULT) : IDOK), PrintPresent());
 }
 
 BOOL CDeNoiseDlg::OnInitDialog()

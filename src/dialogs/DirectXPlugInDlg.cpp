@@ -167,7 +167,7 @@ int CDirectXPlugInDlg::ToSliderPos(size_t nControl, float fValue) const
   const double lo = c.LowerAt(dRate), hi = c.UpperAt(dRate);
   if (!(hi > lo)) return 0;
   double t = c.bLogarithmic && lo > 0 ? std::log(fValue / lo) / std::log(hi / lo) : (fValue - lo) / (hi - lo);
-  return int(std::lround(std::clamp(t, 0.0, 1.0) * kSliderSteps));
+  return int(std::lround(std::clamp(t, 0.0, 1.0) * double(kSliderSteps)));
 }
 
 float CDirectXPlugInDlg::FromSliderPos(size_t nControl, int nPos) const

@@ -10,7 +10,7 @@ const float kNominal[COctaveFilterBank::MAX_SPLITTERS] = {31.5f,   63.0f,   125.
                                                           1000.0f, 2000.0f, 4000.0f, 8000.0f};
 }
 
-COctaveFilterBank::COctaveFilterBank(float fRate, ChannelMode mode) : m_fRate(fRate)
+COctaveFilterBank::COctaveFilterBank(float fRate, ChannelMode mode)
 {
   m_channel.Init(mode, 2, 0.0f);
   const double R = fRate <= 11025.0f   ? 11025.0

@@ -37,7 +37,6 @@ class COctaveFilterBank {
                           const void* pIn, int nInOffset, int nFrames, void* pOut, float* pAccumulator,
                           int nAccOffset, float fOverall);
 
-  float m_fRate;
   std::unique_ptr<CButterworthLP> m_pSplitters[MAX_SPLITTERS];
   CButterworthLP m_channel;  // stride and start of the bank's channel
   BOOL m_bOk = FALSE;

@@ -426,7 +426,9 @@ TEST(DeHissFiles, RecordRunReadsItsSourceFileElseTheWindowsFile)
       EXPECT_EQ(result, 0) << c.expected;
       // A source window receives the timing report.
       EXPECT_EQ(boxes.Boxes().size(), c.window ? 1u : 0u);
-      if (c.window) EXPECT_NE(boxes.LastText().find("Processing completed"), std::string::npos);
+      if (c.window) {
+        EXPECT_NE(boxes.LastText().find("Processing completed"), std::string::npos);
+      }
       EXPECT_TRUE(FileBytes(p.m_strOutput) == reference[c.expected]) << c.expected;
     }
   }

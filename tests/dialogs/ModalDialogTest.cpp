@@ -173,7 +173,9 @@ TEST_F(DialogTest, MessageBoxIsSizedFromItsTextAndIcon)
         EXPECT_EQ(i.bottom - i.top, 32);
         EXPECT_EQ(text.left, i.right + 10);
         // A text shorter than the icon is centred on it.
-        if (calc.bottom < 32) EXPECT_EQ(text.top, 11 + (32 - calc.bottom) / 2);
+        if (calc.bottom < 32) {
+          EXPECT_EQ(text.top, 11 + (32 - calc.bottom) / 2);
+        }
         below = std::max<int>(below, i.bottom);
       } else {
         EXPECT_EQ(text.left, 17);
@@ -188,7 +190,9 @@ TEST_F(DialogTest, MessageBoxIsSizedFromItsTextAndIcon)
         EXPECT_EQ(buttons[i].right - buttons[i].left, 75);
         EXPECT_EQ(buttons[i].bottom - buttons[i].top, 23);
         EXPECT_EQ(buttons[i].top, below + 16);
-        if (i) EXPECT_EQ(buttons[i].left, buttons[i - 1].right + 6);
+        if (i) {
+          EXPECT_EQ(buttons[i].left, buttons[i - 1].right + 6);
+        }
       }
       EXPECT_EQ(buttons.front().left, client.right - buttons.back().right);
       EXPECT_EQ(client.bottom, buttons.front().bottom + 11);

@@ -195,7 +195,9 @@ TEST_F(PlugInHostTest, IdentityLatencyAndTwinsGiveTheSourceBackAligned)
       .Then(IDD_DIRECTX_PLUGIN, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
     Command();
     EXPECT_TRUE(script.Finished()) << c.name;
-    if (c.nTwinLines) EXPECT_EQ(std::count(lines.begin(), lines.end(), "Test Twin"), c.nTwinLines);
+    if (c.nTwinLines) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "Test Twin"), c.nTwinLines);
+    }
     std::vector<int16_t> in = Samples(source), out = Samples(destination);
     ASSERT_EQ(out.size(), in.size()) << c.name;
     std::vector<int16_t> want = in;

@@ -271,7 +271,9 @@ TEST_F(EqualizerTest, AnInterruptedRunRegistersNothing)
   EXPECT_EQ(Frame()->GetDestinationWnd(), nullptr);
   EXPECT_EQ(int(Frame()->GetWaveCharts().size()), nWindows);
   for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.path().extension() == ".INF") EXPECT_EQ(entry.path().stem(), "concert") << entry.path();
+    if (entry.path().extension() == ".INF") {
+      EXPECT_EQ(entry.path().stem(), "concert") << entry.path();
+    }
   CSoundFileManager tree;
   ASSERT_EQ(tree.Open(GetSfmPath(path.c_str())), TreeOpenResult::Ok);
   EXPECT_FALSE(tree.GetEntry(1).bUsed);

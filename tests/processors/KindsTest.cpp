@@ -85,34 +85,10 @@ struct Reference {
   int nOutRate = 0;      // 0: as the input
 };
 
-// The engine's file mode; a processor delivers the whole blocks of it that precede the end.
+// The engine run directly through a port that ends with the input.
 Samples DeClickReference(const Samples& in, int nChannels, CProcessParams& params)
 {
-  char dir[] = "/tmp/orva_declick_XXXXXX";
-  std::string base = ::mkdtemp(dir);
-  Wave source;
-  source.nChannels = nChannels;
-  source.nRate = kRate;
-  source.samples = in;
-  WriteWave(base + "/in.wav", source);
-  CDeClickParams p = static_cast<CDeClickProcessParams&>(params).m_params;
-  {
-    COrvaMessageBoxScript boxes;  // the file run's report
-    CEngineRestoreIO io;
-    std::unique_ptr<CRestoreEngine> engine;
-    if (nChannels == 1)
-      engine.reset(new CDeClickEngine);
-    else
-      engine.reset(new CDeClickStereoEngine);
-    engine->SetIO(&io);
-    EXPECT_EQ(RESTORE_DONE, engine->Run(&p, nullptr, (base + "/in.wav").c_str(), (base + "/out.wav").c_str(),
-                                        (base + "/out.det").c_str()));
-  }
-  Samples out = ReadWave(base + "/out.wav").samples;
-  std::filesystem::remove_all(base);
-  size_t nWhole = size_t(in.size() / nChannels / 16384 * 16384) * nChannels;
-  if (out.size() > nWhole) out.resize(nWhole);
-  return out;
+  return DeClickPortRun(in, nChannels, static_cast<CDeClickProcessParams&>(params).m_params);
 }
 
 Samples DeHissReference(const Samples& in, int nChannels, CProcessParams& params)
@@ -298,7 +274,9 @@ TEST_F(ProcessorKindsTest, EveryKindEqualsItsEngineWholeAndInPieces)
       std::unique_ptr<CProcessParams> pRefParams(ref.makeParams());
       Samples expected = ref.expected(source.samples, nChannels, *pRefParams);
       EXPECT_EQ(ref.nOutChannels ? ref.nOutChannels : nChannels, run.output.nChannels);
-      if (ref.nOutRate) EXPECT_EQ(ref.nOutRate, run.output.nRate);
+      if (ref.nOutRate) {
+        EXPECT_EQ(ref.nOutRate, run.output.nRate);
+      }
       ASSERT_FALSE(expected.empty());
       EXPECT_EQ(expected.size(), run.output.samples.size());
       size_t nFirst = 0;

@@ -9,12 +9,16 @@
 #include "core/WaveBufferFeed.h"
 #include "core/WaveFile.h"
 #include "platform/base/Sync.h"
+#include "restoration/MemoryRestoreIO.h"
+#include "restoration/ReTouchEngine.h"
+#include "restoration/StereoEngine.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -221,6 +225,24 @@ int CMemoryEngineIO::Write(const void* pBuffer, int nFrames)
 void CMemoryEngineIO::GetInputFormat(WAVEFORMATEX& format)
 {
   format = PcmFormat(m_nChannels, m_nRate);
+}
+
+std::vector<SHORT> DeClickPortRun(const std::vector<SHORT>& input, int nChannels, CDeClickParams params)
+{
+  CMemoryRestoreIO port(nChannels, 44100);
+  port.m_source = input;
+  port.m_bPortMode = TRUE;
+  std::unique_ptr<CRestoreEngine> engine;
+  if (nChannels == 1)
+    engine.reset(new CDeClickEngine);
+  else
+    engine.reset(new CDeClickStereoEngine);
+  engine->SetIO(&port);
+  try {
+    engine->Run(&params, nullptr, nullptr, nullptr, nullptr);
+  } catch (int) {
+  }
+  return port.m_output;
 }
 
 }  // namespace proc_test

@@ -8,6 +8,7 @@
 #include "core/SoundProcessor.h"
 #include "dsp/EngineIO.h"
 #include "platform/base/WinTypes.h"
+#include "restoration/DeClickParams.h"
 
 #include <gtest/gtest.h>
 
@@ -113,5 +114,9 @@ class CMemoryEngineIO : public CEngineIO {
 };
 
 WAVEFORMATEX PcmFormat(int nChannels, int nRate, int nBits = 16);
+
+// The DeClick engine (the pair for two channels) run directly on the input through a port that
+// stops it at the input's end, as the processor's does: the frames it writes before it stops.
+std::vector<SHORT> DeClickPortRun(const std::vector<SHORT>& input, int nChannels, CDeClickParams params);
 
 }  // namespace proc_test

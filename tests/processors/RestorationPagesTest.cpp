@@ -68,7 +68,9 @@ class DeClickPageTest : public PageHostTest {
     EXPECT_EQ(nLevel, ComboIndex(nCheck + 1));
     EXPECT_EQ(value, Text(nCheck + 2));
     EXPECT_EQ(nBar >= 0, Visible(nCheck + 3));
-    if (nBar >= 0) EXPECT_EQ(nBar, BarPos(nCheck + 3));
+    if (nBar >= 0) {
+      EXPECT_EQ(nBar, BarPos(nCheck + 3));
+    }
   }
 };
 
@@ -198,7 +200,9 @@ TEST_F(DeClickPageTest, AlarmLengthOutsideItsRangeIsRedAndFailsTheExchange)
     SCOPED_TRACE(c.text);
     Type(ALARM, c.text);
     // An empty edit has no text to draw.
-    if (*c.text) EXPECT_EQ(!c.bValid, ShowsRed(ALARM));
+    if (*c.text) {
+      EXPECT_EQ(!c.bValid, ShowsRed(ALARM));
+    }
     SendMessageA(Item(ALARM), WM_SETTEXT, 0, LPARAM("50"));
     TakeNotices();
     SendMessageA(Item(ALARM), WM_SETTEXT, 0, LPARAM(c.text));
@@ -474,7 +478,9 @@ TEST_F(PageHostTest, EqualizerBandsFollowTheRate)
       const bool bInUse = i < c.nBands;
       EXPECT_EQ(bInUse, Visible(BAND_SLIDER + i)) << i;
       EXPECT_EQ(bInUse, Visible(BAND_FRAME + i)) << i;
-      if (!bInUse) EXPECT_EQ("", Text(BAND_LABEL + i)) << i;
+      if (!bInUse) {
+        EXPECT_EQ("", Text(BAND_LABEL + i)) << i;
+      }
     }
     CEqualizerParams back;
     ASSERT_TRUE(pPage->GetParameters(back));
@@ -555,7 +561,7 @@ TEST_F(PageHostTest, EqualizerPresetsFromTheProgramFolder)
   };
 
   writePresets(PresetsImage(2, 2, {1, 2}));
-  CEqualizerPage* pPage = MakePage<CEqualizerPage>(44100);
+  MakePage<CEqualizerPage>(44100);
   EXPECT_TRUE(IsWindowEnabled(Item(PRESETS)));
   EXPECT_EQ(2, SendMessageA(Item(PRESETS), CB_GETCOUNT, 0, 0));
   {

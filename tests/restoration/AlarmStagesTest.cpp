@@ -123,10 +123,11 @@ TEST(AlarmStages, MaximumAlarmLengthCutsALongRunIntoAlarms)
     const int t = first + i;
     // The kept samples pass; the first fill, next to the clean signal before the run, leaves
     // the alternating disturbance.
-    if (i % 55 >= 50)
+    if (i % 55 >= 50) {
       EXPECT_NEAR(io.m_source[t], io.m_output[t], 1) << i;
-    else if (i < 25)
+    } else if (i < 25) {
       EXPECT_GT(std::abs(io.m_source[t] - io.m_output[t]), 300) << i;
+    }
   }
 }
 

@@ -173,7 +173,9 @@ TEST(Interpolator, FillThatRunsAwayFallsBackToABoundedFill)
     EXPECT_NEAR(line, io.m_output[first + k], 1.0) << k;
   }
   for (int t = first - 50; t < first + count + 50; t++)
-    if (t < first || t >= first + count) EXPECT_NEAR(io.m_source[t], io.m_output[t], 1) << t;
+    if (t < first || t >= first + count) {
+      EXPECT_NEAR(io.m_source[t], io.m_output[t], 1) << t;
+    }
 }
 
 TEST(Interpolator, FillThatBendsFurtherThanTheSignalFallsBackToAStraightLine)

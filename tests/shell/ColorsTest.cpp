@@ -178,7 +178,9 @@ TEST_F(ColorsTest, AddingOrRenamingToATakenNameIsRefused)
   COrvaMessageBoxScript boxes;
   auto name = [](int nTemplate, const char* text) {
     return [=](HWND hName) {
-      if (nTemplate == IDD_RENAME_PRESET) EXPECT_EQ(CDialogScript::GetText(hName, IDC_PRESET_NAME), text);
+      if (nTemplate == IDD_RENAME_PRESET) {
+        EXPECT_EQ(CDialogScript::GetText(hName, IDC_PRESET_NAME), text);
+      }
       CDialogScript::SetText(hName, IDC_PRESET_NAME, text);
       CDialogScript::Press(hName, IDOK);
     };

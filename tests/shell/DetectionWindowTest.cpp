@@ -200,7 +200,9 @@ TEST_F(DetectionTest, RowsShowTheFlagsOfEachColumnAtEveryResolution)
         ASSERT_EQ(TickPixel(pBinary, j, c) == kWhite, bool(bSet)) << "column " << c << " row " << j;
       }
     }
-    if (60000 / res > 1) EXPECT_GT(ticks, 0);
+    if (60000 / res > 1) {
+      EXPECT_GT(ticks, 0);
+    }
     // The indicator boxes show the flags of the cursor's column.
     BYTE atCursor = 0;
     for (long long t = first + (long long)cursorColumn * res;

@@ -211,7 +211,7 @@ TEST_F(GroupTest, DamagedGroupFilesAreRefusedAndChangeNothing)
   SendCommand(ID_GROUP_SAVE_AS);
   const std::vector<uint8_t> good = ReadBytes(Path("good.dgr"));
   // Header 3618, block 1048, then the first wave record.
-  const size_t nRecord = CGroupHeader::size + CGroupRecentBlock::size;
+  const size_t nRecord = size_t(CGroupHeader::size) + CGroupRecentBlock::size;
   ASSERT_GT(good.size(), nRecord + WINDOWSTATE::sizeWave);
   ASSERT_EQ(good[nRecord] | (good[nRecord + 1] << 8), WINDOWSTATE::sizeWave);
 
@@ -337,7 +337,7 @@ TEST_F(GroupTest, HardwareDeviceChangeIsKeptInTheSetupFileAcrossARestart)
   }
   EXPECT_TRUE(boxes.Boxes().empty());
   ASSERT_TRUE(std::filesystem::exists(setup));
-  EXPECT_EQ(ReadBytes(setup).size(), size_t(CGroupHeader::size + CGroupRecentBlock::size));
+  EXPECT_EQ(ReadBytes(setup).size(), size_t(CGroupHeader::size) + CGroupRecentBlock::size);
 
   Restart();
   EXPECT_EQ(Frame()->m_nPlayDevice, 0);

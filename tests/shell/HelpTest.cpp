@@ -12,6 +12,7 @@
 #include "shell/HelpWnd.h"
 #include "shell/HintDlg.h"
 #include "shell/OrvaEyeDlg.h"
+#include "shell/SplashDlg.h"
 #include "shell/files/InfoFile.h"
 #include "tests/support/DialogScript.h"
 #include "ui/EqPresetNameDlg.h"
@@ -421,11 +422,19 @@ TEST_F(ShellTest, AboutBoxClosesOnAKeyAndTheAuthorsBoxLeadsToItsBoxes)
 {
   ASSERT_TRUE(Start({}));
   {
+    // The box ignores keys until the command has let it close (after a first pump of the messages
+    // that wait, where the script's timer may already fire on a loaded machine).
     CDialogScript script;
-    script.Then(IDD_SPLASH, [](HWND) {
-      OrvaSaveScreen((::testing::TempDir() + "help_about.png").c_str());
-      OrvaPressKey('A');
-    });
+    script.Then(
+      IDD_SPLASH,
+      [](HWND) {
+        OrvaSaveScreen((::testing::TempDir() + "help_about.png").c_str());
+        OrvaPressKey('A');
+      },
+      [] {
+        auto* pSplash = dynamic_cast<CSplashDlg*>(CWnd::FromHandlePermanent(OrvaFindDialog(IDD_SPLASH)));
+        return pSplash && pSplash->m_bClosable;
+      });
     Frame()->SendMessage(WM_COMMAND, ID_HELP_ABOUT);
     EXPECT_TRUE(script.Finished());
   }

@@ -222,10 +222,11 @@ TEST_F(ShellTest, ClosingTheFrameWhileAWindowPlaysEndsCleanly)
     uint32_t dataSize = played[40] | played[41] << 8 | played[42] << 16 | uint32_t(played[43]) << 24;
     EXPECT_EQ(dataSize, played.size() - 44);
     EXPECT_TRUE(std::equal(played.begin() + 44, played.end(), source.begin() + 44));
-    if (c.bWholeFile)
+    if (c.bWholeFile) {
       EXPECT_EQ(played.size(), source.size());  // the last frame included
-    else
+    } else {
       EXPECT_EQ(dataSize, 0u);
+    }
   }
 }
 

@@ -441,6 +441,8 @@ TEST_F(RecordTest, CloseRemembersAValidOtherRateOnly)
     EXPECT_EQ(shown, c.pszShown) << c.pszRate;
     EXPECT_EQ(nChecked, c.nCheckedRate) << c.pszRate;
     ASSERT_EQ(boxes.Boxes().size(), nBefore + size_t(c.nBoxes) + 2) << c.pszRate;
-    if (c.nBoxes) EXPECT_EQ(boxes.Boxes()[nBefore].text, "Value for sampling frequency is not valid.");
+    if (c.nBoxes) {
+      EXPECT_EQ(boxes.Boxes()[nBefore].text, "Value for sampling frequency is not valid.");
+    }
   }
 }

@@ -105,9 +105,10 @@ TEST_F(EditToolsTest, SmartCutRefusesEdgesTooNearTheEndsOfTheFile)
     Press(Tool(RUNTIME_CLASS(CSmartCutDialog)), c.nButton);
     EXPECT_EQ(boxes.Boxes().size() - nBefore, c.nBoxes)
       << c.s << " " << c.e << " " << c.nButton << " " << pWave->GetBlockStart() << " " << boxes.LastText();
-    if (c.nBoxes)
+    if (c.nBoxes) {
       EXPECT_EQ(boxes.LastText(),
                 "Smart cut is unable to find a signal continuation in the vicinity of the block edge.");
+    }
     EXPECT_EQ(pWave->GetBlockStart(), c.s);
     EXPECT_EQ(pWave->GetBlockEnd(), c.e);
   }
@@ -299,8 +300,12 @@ TEST_F(EditToolsTest, MinimiseAndMaximiseSwitchTheFormAndKeepTheSettings)
     auto* pFull = dynamic_cast<COrvaModelessDialog*>(Tool(c.pClass));
     ASSERT_NE(pFull, nullptr);
     EXPECT_EQ(pFull->GetTemplateId(), c.nFull);
-    if (c.nFull != 11105) EXPECT_EQ(::IsDlgButtonChecked(pFull->m_hWnd, 1372), BST_CHECKED) << c.nFull;
-    if (c.nFull != 11099) EXPECT_EQ(CDialogScript::GetText(pFull->m_hWnd, 1317), "25") << c.nFull;
+    if (c.nFull != 11105) {
+      EXPECT_EQ(::IsDlgButtonChecked(pFull->m_hWnd, 1372), BST_CHECKED) << c.nFull;
+    }
+    if (c.nFull != 11099) {
+      EXPECT_EQ(CDialogScript::GetText(pFull->m_hWnd, 1317), "25") << c.nFull;
+    }
     Press(pFull, IDCANCEL);
     EXPECT_EQ(Tool(c.pClass), nullptr);
   }

@@ -34,7 +34,9 @@ TEST(CaptionMarkup, ParsesKindsTextsColoursAndBitmaps)
     EXPECT_EQ(m.bText, c.text) << c.caption;
     EXPECT_STREQ(c.text ? (LPCSTR)m.strText : (LPCSTR)m.strBitmap, c.body) << c.caption;
     EXPECT_EQ(m.bColor, c.color) << c.caption;
-    if (c.color) EXPECT_EQ(m.crColor, c.rgb) << c.caption;
+    if (c.color) {
+      EXPECT_EQ(m.crColor, c.rgb) << c.caption;
+    }
   }
 }
 

@@ -137,7 +137,9 @@ TEST_F(NonClientTest, MdiClientShowsScrollBarsOnlyWhileAChildLiesOutsideIt)
   for (int x = w.left + 2; x < w.right - 2; ++x)
     for (int y = w.top + 2; y < w.bottom - 2; ++y) {
       POINT p = {x, y};
-      if (!PtInRect(&cw, p)) ASSERT_NE(OrvaScreenPixel(x, y), 0u) << x << "," << y;
+      if (!PtInRect(&cw, p)) {
+        ASSERT_NE(OrvaScreenPixel(x, y), 0u) << x << "," << y;
+      }
     }
 
   SetWindowPos(child, nullptr, c.right - 50, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
