@@ -229,8 +229,9 @@ int main(int argc, char** argv)
           [&] { return EngineRun(which, source, (folder / "engine.wav").string(), c); });
         if (c.bOk && e.bOk && e.dCpu > 0) {
           pairs.push_back(100.0 * (c.dCpu / e.dCpu - 1.0));
-          std::printf("  %s %d min, pair %d: engine %.2f s %ld KiB, command %.2f s (open %.2f s) %ld KiB, %+.1f%%\n",
-                      kNames[which], n, r + 1, e.dCpu, e.nPeakKiB, c.dCpu, c.dOpenCpu, c.nPeakKiB, pairs.back());
+          std::printf(
+            "  %s %d min, pair %d: engine %.2f s %ld KiB, command %.2f s (open %.2f s) %ld KiB, %+.1f%%\n",
+            kNames[which], n, r + 1, e.dCpu, e.nPeakKiB, c.dCpu, c.dOpenCpu, c.nPeakKiB, pairs.back());
           std::fflush(stdout);
         }
         if (r == 0 || !c.bOk || (command.bOk && c.dCpu < command.dCpu)) command = c;
@@ -250,8 +251,8 @@ int main(int argc, char** argv)
         std::sort(pairs.begin(), pairs.end());
         const size_t k = pairs.size();
         const double dMedian = k % 2 ? pairs[k / 2] : (pairs[k / 2 - 1] + pairs[k / 2]) / 2;
-        std::printf("     pairs' added CPU: median %+.1f%%, range %+.1f%% .. %+.1f%% over %zu pairs\n", dMedian,
-                    pairs.front(), pairs.back(), k);
+        std::printf("     pairs' added CPU: median %+.1f%%, range %+.1f%% .. %+.1f%% over %zu pairs\n",
+                    dMedian, pairs.front(), pairs.back(), k);
       }
       std::fflush(stdout);
     }

@@ -428,10 +428,7 @@ void BM_RealTimeEntry(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Paired)
-  ->ArgsProduct({{0, 1, 2}, {20, 120}})
-  ->Unit(benchmark::kMillisecond)
-  ->UseRealTime();
+BENCHMARK(BM_Paired)->ArgsProduct({{0, 1, 2}, {20, 120}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilterRunCost)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RealTimeEntry)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EqualizerEngine)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -837,15 +837,24 @@ int CResamplerKernel::CLowPass::Layout() const
 int CResamplerKernel::CLowPass::Fours(int g0, int n, int i0, int i1, int nLag, bool bGather)
 {
   switch (m_nLayout) {
-    case 1: return GatherOrScatter<1, 0, 1>(g0, n, i0, i1, nLag, bGather);
-    case 2: return GatherOrScatter<1, 0, 2>(g0, n, i0, i1, nLag, bGather);
-    case 5: return GatherOrScatter<1, 1, 1>(g0, n, i0, i1, nLag, bGather);
-    case 6: return GatherOrScatter<1, 1, 2>(g0, n, i0, i1, nLag, bGather);
-    case 9: return GatherOrScatter<2, 0, 1>(g0, n, i0, i1, nLag, bGather);
-    case 10: return GatherOrScatter<2, 0, 2>(g0, n, i0, i1, nLag, bGather);
-    case 13: return GatherOrScatter<2, 1, 1>(g0, n, i0, i1, nLag, bGather);
-    case 14: return GatherOrScatter<2, 1, 2>(g0, n, i0, i1, nLag, bGather);
-    default: return bGather ? 0 : i0;
+    case 1:
+      return GatherOrScatter<1, 0, 1>(g0, n, i0, i1, nLag, bGather);
+    case 2:
+      return GatherOrScatter<1, 0, 2>(g0, n, i0, i1, nLag, bGather);
+    case 5:
+      return GatherOrScatter<1, 1, 1>(g0, n, i0, i1, nLag, bGather);
+    case 6:
+      return GatherOrScatter<1, 1, 2>(g0, n, i0, i1, nLag, bGather);
+    case 9:
+      return GatherOrScatter<2, 0, 1>(g0, n, i0, i1, nLag, bGather);
+    case 10:
+      return GatherOrScatter<2, 0, 2>(g0, n, i0, i1, nLag, bGather);
+    case 13:
+      return GatherOrScatter<2, 1, 1>(g0, n, i0, i1, nLag, bGather);
+    case 14:
+      return GatherOrScatter<2, 1, 2>(g0, n, i0, i1, nLag, bGather);
+    default:
+      return bGather ? 0 : i0;
   }
 }
 
@@ -946,8 +955,9 @@ int CResamplerKernel::CLowPass::ScatterFours(int g0, int i0, int i1, int nLag)
           _mm_storel_epi64(reinterpret_cast<__m128i*>(t[j] - i), _mm_packs_epi32(v, v));
         } else {
           const __m128 r = Reversed(c[F + j + NK - 1]);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(t[j] - i * NK),
-                           _mm_packs_epi32(ToSamples(_mm_unpacklo_ps(l, r)), ToSamples(_mm_unpackhi_ps(l, r))));
+          _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(t[j] - i * NK),
+            _mm_packs_epi32(ToSamples(_mm_unpacklo_ps(l, r)), ToSamples(_mm_unpackhi_ps(l, r))));
         }
         continue;
       }
@@ -993,7 +1003,7 @@ void CResamplerKernel::CLowPass::Gather(int H, int g0, int n, int nReal)
           const __m128 lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));  // L0 R0 L1 R1
           const __m128 hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16));  // L2 R2 L3 R3
           c[j] = m_pKernels[ch.k]->m_nChannel == 0 ? _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))
-                                                    : _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+                                                   : _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
         }
       }
       if (H == 2)
@@ -1393,8 +1403,8 @@ const SHORT* CResampler::ConvertBlock(const BLOCKPLAN& plan, int nConv, BOOL bHa
     return m_input.data() + size_t(nSkip) * ch;
   }
   if (plan.kind == CONVERT_GENERAL && m_pKernels[1]) {
-    m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(), BLOCK_FRAMES,
-                                      nConsumed, nProduced);
+    m_pKernels[0]->ConvertGeneralPair(m_pKernels[1].get(), m_input.data(), nConv, m_output.data(),
+                                      BLOCK_FRAMES, nConsumed, nProduced);
   } else {
     for (auto& k : m_pKernels) {
       if (!k) continue;

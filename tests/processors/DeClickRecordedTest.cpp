@@ -86,8 +86,8 @@ TEST_F(DeClickRecordedTest, PortModeWritesWhatTheEngineWritesBeforeTheEnd)
       ASSERT_EQ(0, run.nResult);
       std::vector<SHORT> engine = DeClickPortRun(source.samples, nChannels, params.m_params);
       EXPECT_GT(engine.size(), 0u);
-      EXPECT_TRUE(engine == run.output.samples) << run.output.samples.size() / nChannels << " frames, engine "
-                                                << engine.size() / nChannels;
+      EXPECT_TRUE(engine == run.output.samples)
+        << run.output.samples.size() / nChannels << " frames, engine " << engine.size() / nChannels;
 
       CMemoryRestoreIO file(nChannels, 44100);
       file.m_source = source.samples;

@@ -265,9 +265,9 @@ TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
     const char* file;
     int click;  // first frame of a planted click, or -1
   };
-  for (const Case& c : {Case{"ensemble_swing.wav", -1}, Case{"ensemble_swing.wav", 4200},
-                        Case{"ensemble_slow_swing.wav", -1}, Case{"ensemble_slow_swing.wav", 3000},
-                        Case{"ensemble_slow_swing.wav", 4200}}) {
+  for (const Case& c :
+       {Case{"ensemble_swing.wav", -1}, Case{"ensemble_swing.wav", 4200}, Case{"ensemble_slow_swing.wav", -1},
+        Case{"ensemble_slow_swing.wav", 3000}, Case{"ensemble_slow_swing.wav", 4200}}) {
     const std::vector<SHORT> clean = ReadFixture(c.file);
     ASSERT_EQ(8000u, clean.size()) << c.file;
     CMemoryRestoreIO io(1, 44100);
