@@ -57,34 +57,13 @@ int CDoubleFeedSoundProcessor::ReadInputs(void* pFirst, void* pSecond, int nFram
   while (nWanted > 0 && !m_bStop) {
     int nRead = m_secondInput.Read(pDst, nWanted);
     if (nRead > 0) {
-      int nHeld = m_secondInput.GetFrameCount();
-      if (nHeld - nRead >= m_nHistory)
-        m_secondInput.Discard(nRead);
-      else if (nHeld >= m_nHistory)
-        m_secondInput.Discard(nHeld - m_nHistory);
+      DiscardRead(m_secondInput, nRead);
       pDst += nRead * nAlign;
       nWanted -= nRead;
       nSecond += nRead;
     }
     if (nWanted == 0 || bSecondEnded || !m_pSecondFeed) break;
-    int nPosition = m_secondInput.GetPosition();
-    int nHeldBefore = m_secondInput.GetFrameCount();
-    m_secondInput.Seek(nHeldBefore);
-    CTransferRequest request = {this, &m_secondInput, &m_output, FALSE, FALSE, m_dProgress, 0};
-    m_pfnSecondFeedTransfer(m_pSecondFeed, &request);
-    m_secondInput.Seek(nPosition);
-    m_dProgress = request.m_dProgress;
-    if (request.m_bAbort) {
-      m_bStop = TRUE;
-      break;
-    }
-    if (request.m_bEnd) {
-      bSecondEnded = TRUE;
-    } else if (m_secondInput.GetFrameCount() <= nHeldBefore && !m_bStop) {
-      scope.Unlock();
-      WaitForInput();
-      scope.Lock();
-    }
+    if (!FetchInput(scope, m_secondInput, m_pSecondFeed, m_pfnSecondFeedTransfer, bSecondEnded)) break;
   }
   if (bSecondEnded) m_bEndOfInput = TRUE;
   int nResult = std::min(nFirst, nSecond);

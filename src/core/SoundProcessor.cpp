@@ -281,7 +281,7 @@ int CSoundProcessor::Read(void* pFrames, int nFrames)
   while (nWanted > 0 && !m_bStop) {
     int nRead = m_input.Read(pDst, nWanted);
     if (nRead > 0) {
-      DiscardRead(nRead);
+      DiscardRead(m_input, nRead);
       pDst += nRead * nAlign;
       nWanted -= nRead;
       nDone += nRead;
@@ -293,31 +293,32 @@ int CSoundProcessor::Read(void* pFrames, int nFrames)
   return nDone;
 }
 
-void CSoundProcessor::DiscardRead(int nRead)
+void CSoundProcessor::DiscardRead(CWaveBuffer& input, int nRead)
 {
-  int nHeld = m_input.GetFrameCount();
+  int nHeld = input.GetFrameCount();
   if (nHeld - nRead >= m_nHistory)
-    m_input.Discard(nRead);
+    input.Discard(nRead);
   else if (nHeld >= m_nHistory)
-    m_input.Discard(nHeld - m_nHistory);
+    input.Discard(nHeld - m_nHistory);
 }
 
-BOOL CSoundProcessor::FetchInput(CCountedLockScope& scope)
+BOOL CSoundProcessor::FetchInput(CCountedLockScope& scope, CWaveBuffer& input, CFeed* pFeed,
+                                 FEEDTRANSFERPROC pfnTransfer, BOOL& bEnded)
 {
-  int nPosition = m_input.GetPosition();
-  int nHeldBefore = m_input.GetFrameCount();
-  m_input.Seek(nHeldBefore);
-  CTransferRequest request = {this, &m_input, &m_output, FALSE, FALSE, m_dProgress, 0};
-  m_pfnFeedTransfer(m_pFeed, &request);
-  m_input.Seek(nPosition);
+  int nPosition = input.GetPosition();
+  int nHeldBefore = input.GetFrameCount();
+  input.Seek(nHeldBefore);
+  CTransferRequest request = {this, &input, &m_output, FALSE, FALSE, m_dProgress, 0};
+  pfnTransfer(pFeed, &request);
+  input.Seek(nPosition);
   m_dProgress = request.m_dProgress;
   if (request.m_bAbort) {
     m_bStop = TRUE;
     return FALSE;
   }
   if (request.m_bEnd) {
-    m_bEndOfInput = TRUE;
-  } else if (m_input.GetFrameCount() <= nHeldBefore && !m_bStop) {
+    bEnded = TRUE;
+  } else if (input.GetFrameCount() <= nHeldBefore && !m_bStop) {
     // The feed had nothing yet (a looping range that is empty, a full input buffer): do not spin.
     // A memory feed waits for its frames itself.
     scope.Unlock();
@@ -325,6 +326,14 @@ BOOL CSoundProcessor::FetchInput(CCountedLockScope& scope)
     scope.Lock();
   }
   return TRUE;
+}
+
+BOOL CSoundProcessor::FetchInput(CCountedLockScope& scope)
+{
+  BOOL bEnded = FALSE;
+  const BOOL bGoOn = FetchInput(scope, m_input, m_pFeed, m_pfnFeedTransfer, bEnded);
+  if (bEnded) m_bEndOfInput = TRUE;
+  return bGoOn;
 }
 
 int CSoundProcessor::Write(const void* pFrames, int nFrames)
@@ -397,7 +406,7 @@ int CSoundProcessor::Transform(int nFrames, PORT_FRAMES_PROC pfnFrames, void* pC
     }
     pfnFrames(pIn, pOut, n, pContext);
     m_input.Seek(m_input.GetPosition() + n);
-    DiscardRead(n);
+    DiscardRead(m_input, n);
     m_output.Commit(n);
     nDone += n;
   }

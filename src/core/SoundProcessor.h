@@ -184,10 +184,12 @@ class CSoundProcessor : public CWinThread {
   void WaitForSink(CWakeWait& wait);
   void WaitForInput();
   void WaitWhileInputOnHold();
-  // The steps of Read and Write, under the buffer lock: the input's discard after nRead frames
-  // (m_nHistory kept), one transfer from the feed (FALSE when it asked to stop), and one to the
-  // sink for room in the output (FALSE when the run is to stop).
-  void DiscardRead(int nRead);
+  // The steps of Read and Write, under the buffer lock: an input's discard after nRead frames
+  // (m_nHistory kept), one transfer from its feed (FALSE when it asked to stop; bEnded set at the
+  // feed's end), and one to the sink for room in the output (FALSE when the run is to stop).
+  void DiscardRead(CWaveBuffer& input, int nRead);
+  BOOL FetchInput(CCountedLockScope& scope, CWaveBuffer& input, CFeed* pFeed, FEEDTRANSFERPROC pfnTransfer,
+                  BOOL& bEnded);
   BOOL FetchInput(CCountedLockScope& scope);
   BOOL DrainOutput(CCountedLockScope& scope, std::optional<CWakeWait>& wait);
 
