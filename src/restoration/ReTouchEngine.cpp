@@ -295,12 +295,13 @@ void CReTouchEngine::SetParameters(const CDeClickParams* pParams, CDeClickResult
   m_pResults = pResults;
 }
 
-int CReTouchEngine::ReportProgress(double fraction)
+int CReTouchEngine::ReportProgress(double fraction, BOOL bInLoop)
 {
   if (IsPortMode()) return 0;
   if (m_callback) return m_callback(fraction);
   if (!m_pIO) return 0;
-  if (fraction == 1.0 && m_nRangeStart == -1) {
+  // Only the run's closing report is its end; a pair's loop may reach 1.0 at its last report.
+  if (fraction == 1.0 && m_nRangeStart == -1 && !bInLoop) {
     m_pIO->SetPercent(101, TRUE);
     return 1;
   }
@@ -555,7 +556,7 @@ int CReTouchEngine::RunLoop()
       } else {
         fraction = (double)(m_n - m_F) / (double)(m_E - m_F);
       }
-      if (ReportProgress(fraction)) {
+      if (ReportProgress(fraction, TRUE)) {
         m_n++;
         return LOOP_CANCEL;
       }

@@ -62,7 +62,8 @@ class CReTouchEngine : public CRestoreEngine {
   // with the failure flag set), 1 when it could not start or met a numerical
   // error. Channel engines return the hand-over codes of their pair.
   int Process(LONG nStart, LONG nEnd, BOOL bReport);
-  int ReportProgress(double fraction);
+  // A report from inside the sample loop (bInLoop) never ends the run, even at 1.0.
+  int ReportProgress(double fraction, BOOL bInLoop = FALSE);
 
   BOOL IsInterrupted() const { return m_bInterrupted; }
   BOOL HasFailed() const { return m_bFailed; }

@@ -584,3 +584,38 @@ TEST(EngineRestoreIO, FilesClosedAtTheRunsEndAreNotWrittenAgain)
     EXPECT_TRUE(result.GetPeakSummary()->Fold(0, nBlocks, low, high));
   }
 }
+
+// A file run of any length ends as a completed run, mono or stereo: every frame of the source is
+// written, the last ones copied unprocessed, whatever the length against the progress steps.
+TEST(EngineRestoreIO, RunsOfLengthsAroundTheBlockSizeWriteEveryFrame)
+{
+  const int lengths[] = {8191, 8192, 8193, 16383, 16639, 32767};
+  for (int nChannels : {1, 2}) {
+    for (int nFrames : lengths) {
+      SCOPED_TRACE(std::to_string(nChannels) + " channel(s), " + std::to_string(nFrames) + " frames");
+      CScratch dir;
+      const std::string src = dir / "take.wav", out = dir / "RESULT.WAV", det = dir / "RESULT.DET";
+      WriteMusic(src, nChannels, nFrames);
+      const std::vector<SHORT> source = ReadWave(src);
+      COrvaMessageBoxScript boxes;
+      CEngineRestoreIO io;
+      CDeClickParams params;
+      CDeClickResults results;
+      {
+        std::unique_ptr<CRestoreEngine> engine = MakeEngine(nChannels, FALSE);
+        engine->SetIO(&io);
+        EXPECT_EQ(RESTORE_DONE, engine->Run(&params, &results, src.c_str(), out.c_str(), det.c_str()));
+      }
+      EXPECT_FALSE(results.m_bInterrupted);
+      EXPECT_EQ(1u, boxes.Boxes().size());
+      EXPECT_NE(std::string::npos, boxes.LastText().find("Processing completed succesfully."))
+        << boxes.LastText();
+      const std::vector<SHORT> result = ReadWave(out);
+      EXPECT_EQ((size_t)nFrames, ReadDet(det).size());
+      EXPECT_EQ(source.size(), result.size());
+      const size_t nTail = 2000 * nChannels;
+      if (result.size() == source.size())
+        EXPECT_TRUE(std::equal(source.end() - nTail, source.end(), result.end() - nTail)) << "tail copied";
+    }
+  }
+}
