@@ -28,6 +28,7 @@
 
 #include "core/CountedLock.h"
 #include "core/ProcessParams.h"
+#include "core/SoundEngineBase.h"
 #include "core/TransferRequest.h"
 #include "core/WaveBuffer.h"
 #include "core/WaveHeader.h"
@@ -44,12 +45,9 @@ class CCountedLockScope;
 class CFeed;
 class CSink;
 class CWnd;
-struct CStreamPort;
 
 #define WM_PROCESSOR_START (WM_APP + 1)
 
-// As in core/SoundEngineBase.h: an engine's work on a contiguous run of frames.
-typedef void (*PORT_FRAMES_PROC)(const void* pIn, void* pOut, int nFrames, void* pContext);
 typedef int (*FEEDTRANSFERPROC)(CFeed* pFeed, CTransferRequest* pRequest);
 typedef int (*SINKTRANSFERPROC)(CSink* pSink, CTransferRequest* pRequest);
 

@@ -359,10 +359,8 @@ void CWaveWnd::GetSamplesAtCursor(int& nLeft, int& nRight)
   std::vector<BYTE> column;
   if (m_nPending && m_pending[size_t(c)]) {
     column.assign(size_t(m_nBytesPerFrame) * 2, 0);
-    BOOL bConvert = m_file.SetConvert8Bit(!m_b8Bit);
-    m_file.ReadEnvelope(int(m_nCachedFirst + LONGLONG(c) * m_nCachedResolution), 1, m_nCachedResolution,
-                        column.data(), column.data() + m_nBytesPerFrame, FALSE);
-    m_file.SetConvert8Bit(bConvert);
+    ReadColumns(int(m_nCachedFirst + LONGLONG(c) * m_nCachedResolution), 1, m_nCachedResolution,
+                column.data(), column.data() + m_nBytesPerFrame, FALSE, nullptr, 0);
     p = column.data();
   }
   if (m_b8Bit) {

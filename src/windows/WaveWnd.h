@@ -347,6 +347,10 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   afx_msg void OnDestroy();
   // Reads the pending columns whose summary blocks are built now and redraws them.
   void ReadPendingColumns();
+  // The envelope of columns as the view holds it (8-bit data raw when shown in 8 bits): with pDone,
+  // columns the summary has not built are read only within nDirectFrames (ReadEnvelopeBuilt).
+  int ReadColumns(int nFirst, int nColumns, int nPerColumn, BYTE* pMin, BYTE* pMax, BOOL bFast, BYTE* pDone,
+                  LONGLONG nDirectFrames);
   // Markers (WaveMarkers.cpp).
   afx_msg void OnSetRemoveMarkers();
   afx_msg void OnSetRemoveClickMarkers();

@@ -143,15 +143,11 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
       count = int((LONGLONG(nLength) - m_nFirstVisible) / m_nResolution) - from;
     if (count > 0 && m_file.IsOpened()) {
       BOOL bFast = m_nResolution >= 100 && GetChartHost().IsTurboPlotting();
-      BOOL bConvert = m_file.SetConvert8Bit(!m_b8Bit);
       const int nFirst = int(m_nFirstVisible + LONGLONG(from) * m_nResolution);
-      BYTE* pMin = m_min.data() + size_t(from) * bpf;
-      BYTE* pMax = m_max.data() + size_t(from) * bpf;
       std::vector<BYTE> done(size_t(count), 1);
-      int nDone = bFast ? m_file.ReadEnvelope(nFirst, count, m_nResolution, pMin, pMax, TRUE)
-                        : m_file.ReadEnvelopeBuilt(nFirst, count, m_nResolution, pMin, pMax, done.data(),
-                                                   kDirectBytes / std::max(1, bpf));
-      m_file.SetConvert8Bit(bConvert);
+      int nDone = ReadColumns(nFirst, count, m_nResolution, m_min.data() + size_t(from) * bpf,
+                              m_max.data() + size_t(from) * bpf, bFast, bFast ? nullptr : done.data(),
+                              kDirectBytes / std::max(1, bpf));
       for (int i = 0; i < nDone; ++i) {
         m_pending[size_t(from + i)] = !done[size_t(i)];
         m_nColumnsRead += done[size_t(i)];
@@ -175,6 +171,17 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
   m_nCachedWidth = m_nClientWidth;
 }
 
+int CWaveWnd::ReadColumns(int nFirst, int nColumns, int nPerColumn, BYTE* pMin, BYTE* pMax, BOOL bFast,
+                          BYTE* pDone, LONGLONG nDirectFrames)
+{
+  const BOOL bConvert = m_file.SetConvert8Bit(!m_b8Bit);
+  const int nDone =
+    pDone ? m_file.ReadEnvelopeBuilt(nFirst, nColumns, nPerColumn, pMin, pMax, pDone, nDirectFrames)
+          : m_file.ReadEnvelope(nFirst, nColumns, nPerColumn, pMin, pMax, bFast);
+  m_file.SetConvert8Bit(bConvert);
+  return nDone;
+}
+
 void CWaveWnd::ReadPendingColumns()
 {
   const int columns = std::min(m_nCacheColumns, m_nClientWidth - m_nLeftMargin);
@@ -190,11 +197,9 @@ void CWaveWnd::ReadPendingColumns()
       int e = c;
       while (e < columns && m_pending[size_t(e)]) ++e;
       done.assign(size_t(e - c), 0);
-      BOOL bConvert = m_file.SetConvert8Bit(!m_b8Bit);
-      const int nDone = m_file.ReadEnvelopeBuilt(int(m_nCachedFirst + LONGLONG(c) * res), e - c, res,
-                                                 m_min.data() + size_t(c) * bpf,
-                                                 m_max.data() + size_t(c) * bpf, done.data(), 0);
-      m_file.SetConvert8Bit(bConvert);
+      const int nDone =
+        ReadColumns(int(m_nCachedFirst + LONGLONG(c) * res), e - c, res, m_min.data() + size_t(c) * bpf,
+                    m_max.data() + size_t(c) * bpf, FALSE, done.data(), 0);
       // A column drawn joins its neighbours: the pixels of its own and the next columns change.
       for (int i = 0; i < nDone;) {
         if (!done[size_t(i)]) {
