@@ -1,5 +1,6 @@
 #include "restoration/RestoreProgressWindow.h"
 
+#include "platform/base/CoarseClock.h"
 #include "ui/MessagePump.h"
 #include "ui/ProgressDlg.h"
 #include "ui/TimedProgressDlg.h"
@@ -21,12 +22,20 @@ void CRestoreProgressWindow::OpenProgress(BOOL bTimed, const char* pszCaption)
   }
   if (pszCaption) m_pDlg->SetWindowText(pszCaption);
   m_nDrawn = -1;
+  m_nAsked = -1;
   m_pDlg->SetPercent(0, TRUE);
 }
 
 int CRestoreProgressWindow::SetPercent(int nPercent, BOOL bPump)
 {
   if (!m_pDlg || !m_pDlg->m_hWnd) return 0;
+  // Runs report after every block, up to hundreds of thousands of times a second: within one tick
+  // of the coarse clock the dialog is asked once a percent (it pumps on its own 40 ms clock).
+  const DWORD dwNow = ::OrvaCoarseTickCount();
+  if (nPercent == m_nAsked && bPump == m_bAskedPump && dwNow == m_dwAskedAt) return m_nAnswer;
+  m_nAsked = nPercent;
+  m_bAskedPump = bPump;
+  m_dwAskedAt = dwNow;
   const BOOL bCancelled = m_pDlg->SetPercent(nPercent, bPump);
   // Runs report many times a percent: the bar is drawn at once when it moves, and other paints
   // come with the messages the dialog takes.
@@ -34,7 +43,8 @@ int CRestoreProgressWindow::SetPercent(int nPercent, BOOL bPump)
     m_nDrawn = nPercent;
     m_pDlg->UpdateWindow();
   }
-  return bCancelled ? 1 : 0;
+  m_nAnswer = bCancelled ? 1 : 0;
+  return m_nAnswer;
 }
 
 void CRestoreProgressWindow::CloseProgress()

@@ -25,4 +25,8 @@ class CRestoreProgressWindow : public CDeHissProgress {
   CWnd* m_pParent;
   CProgressDlg* m_pDlg = nullptr;
   int m_nDrawn = -1;  // the percent last drawn at once
+  int m_nAsked = -1;  // the dialog's last call: its percent, pump flag, tick and answer
+  BOOL m_bAskedPump = FALSE;
+  DWORD m_dwAskedAt = 0;
+  int m_nAnswer = 0;
 };

@@ -12,6 +12,7 @@
 #include "restoration/EngineRestoreIO.h"
 #include "restoration/MemoryRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
+#include "restoration/RestoreProgressWindow.h"
 #include "restoration/StereoEngine.h"
 #include "tests/support/FileFaults.h"
 
@@ -385,6 +386,34 @@ TEST(EngineRestoreIO, ProgressDialogOverTheParentStopsOnEscape)
   result.Close();
   ASSERT_EQ(1u, boxes.Boxes().size());
   EXPECT_NE(std::string::npos, boxes.LastText().find("Processing interrupted by user."));
+  DestroyWindow(hOwner);
+  OrvaRunUntilIdle();
+}
+
+// Runs report far more often than the clock ticks; a report of the same percent within a tick is
+// answered without asking the dialog, but an Esc pressed between reports still stops the run.
+TEST(EngineRestoreIO, EscapeBetweenManyReportsOfOnePercentStopsTheRun)
+{
+  OrvaStartHeadless(800, 600);
+  OrvaLoadProgramResources();
+  HWND hOwner = CreateWindowExA(0, "Static", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 580,
+                                nullptr, nullptr, nullptr, nullptr);
+  {
+    CRestoreProgressWindow progress(CWnd::FromHandle(hOwner));
+    progress.OpenProgress(FALSE);
+    for (int i = 0; i < 100000; ++i) ASSERT_EQ(0, progress.SetPercent(7, TRUE));
+    OrvaPressKey(VK_ESCAPE);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int nAnswer = 0, nCalls = 0;
+    while (!nAnswer && std::chrono::steady_clock::now() < deadline) {
+      nAnswer = progress.SetPercent(7, TRUE);
+      ++nCalls;
+    }
+    EXPECT_EQ(1, nAnswer) << "after " << nCalls << " reports";
+    EXPECT_EQ(1, progress.SetPercent(7, TRUE)) << "the answer stands";
+    progress.CloseProgress();
+  }
+  EXPECT_EQ(nullptr, OrvaFindWindow(nullptr, nullptr, "ORVA - Processing"));
   DestroyWindow(hOwner);
   OrvaRunUntilIdle();
 }
