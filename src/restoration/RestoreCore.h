@@ -163,6 +163,13 @@ class CRestoreCore {
   // samples on either side: its samples are kept as read.
   static constexpr float LOUD_MOVE = 8192.0f;
   static constexpr float LOUD_PEAK = 1.5f;
+  // Nor is it made where the change it makes (read less fill) is smooth: the
+  // mean square of its second difference at most PULSE_ROUGH times its own,
+  // or PULSE_ROUGH_LOUD times where the alarm's peak is at most PULSE_PEAK
+  // times the louder side's.
+  static constexpr double PULSE_ROUGH = 0.3;
+  static constexpr double PULSE_ROUGH_LOUD = 0.4;
+  static constexpr float PULSE_PEAK = 1.6f;
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -232,6 +239,8 @@ class CRestoreCore {
   BOOL IsSmooth(int A);
   BOOL IsOverload(int A);
   BOOL MovesWithinLoudness(int A);
+  BOOL RemovesSmoothPulse(int A);
+  void SidePeaks(int A, float& fBefore, float& fAfter);
   void KeepSource(int A);
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();

@@ -37,7 +37,7 @@ void CRestoreCore::CloseAlarm(LONG n)
         c = 0;
       }
       Fill(A, c);
-      if (!m_bRepairMarks && MovesWithinLoudness(A)) {
+      if (!m_bRepairMarks && (MovesWithinLoudness(A) || RemovesSmoothPulse(A))) {
         KeepSource(A);
       } else {
         m_nInterventions++;
@@ -227,13 +227,58 @@ BOOL CRestoreCore::MovesWithinLoudness(int A)
     fPeak = std::max(fPeak, std::fabs(value(i)));
   }
   if (fMove < LOUD_MOVE) return FALSE;
-  float fBefore = 0.0f, fAfter = 0.0f;
+  float fBefore, fAfter;
+  SidePeaks(A, fBefore, fAfter);
+  return fPeak <= LOUD_PEAK * std::min(fBefore, fAfter);
+}
+
+// The peaks of the SMOOTH_REACH level-free samples before and after the alarm.
+void CRestoreCore::SidePeaks(int A, float& fBefore, float& fAfter)
+{
+  auto value = [&](int i) {
+    return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+  };
+  fBefore = 0.0f;
+  fAfter = 0.0f;
   for (int i = P + A + 1; i <= std::min<int>(SMASK, P + A + SMOOTH_REACH); i++)
     fBefore = std::max(fBefore, std::fabs(value(i)));
   for (int i = 0; i <= P; i++) fAfter = std::max(fAfter, std::fabs(value(i)));
   for (int j = 1; j < (int)SMOOTH_REACH - P; j++)
     fAfter = std::max(fAfter, std::fabs(m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel));
-  return fPeak <= LOUD_PEAK * std::min(fBefore, fAfter);
+}
+
+// TRUE when the fill moves a sample by LOUD_MOVE or more and the change it
+// makes (the samples as read less the fill, nothing outside the alarm) is
+// smooth: the mean square of its second difference at most PULSE_ROUGH times
+// its own, or PULSE_ROUGH_LOUD times where the alarm's peak stands no higher
+// than PULSE_PEAK times the louder side's. A click is broadband and starts
+// abruptly, so removing it is a rough change; a voice's glottal pulse or
+// attack is band-limited like the signal around it, and a fill that flattens
+// it removes a smooth wave.
+BOOL CRestoreCore::RemovesSmoothPulse(int A)
+{
+  float d[N + 2] = {};  // d[0] and d[A + 1]: no change next to the alarm
+  float fMove = 0.0f, fPeak = 0.0f;
+  for (int i = P + 1; i <= P + A; i++) {
+    const float read = m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+    d[P + A + 1 - i] = read - m_x[i];
+    fMove = std::max(fMove, std::fabs(d[P + A + 1 - i]));
+    fPeak = std::max(fPeak, std::fabs(read));
+  }
+  if (fMove < LOUD_MOVE) return FALSE;
+  // Second differences over the alarm and one sample of no change on either side.
+  double change = 0.0, rough = 0.0;
+  for (int t = 1; t <= A; t++) change += (double)d[t] * d[t];
+  auto d2 = [&](int t) {
+    const double before = t >= 1 ? d[t - 1] : 0.0, after = t <= A ? d[t + 1] : 0.0;
+    return before - 2.0 * d[t] + after;
+  };
+  for (int t = 0; t <= A + 1; t++) rough += d2(t) * d2(t);
+  if (rough <= PULSE_ROUGH * change) return TRUE;
+  if (rough > PULSE_ROUGH_LOUD * change) return FALSE;
+  float fBefore, fAfter;
+  SidePeaks(A, fBefore, fAfter);
+  return fPeak <= PULSE_PEAK * std::max(fBefore, fAfter);
 }
 
 // The samples of an onset go out as read, unmarked.

@@ -342,6 +342,59 @@ TEST(AlarmStages, AlarmAsLoudAsTheVoiceAroundItIsKept)
   }
 }
 
+// A glottal pulse of a real voice that the model does not foresee stands
+// well above the quiet side of its alarm, where its fill used to flatten a
+// smooth wave by almost full scale: its samples pass as read. So do those of
+// a loud voice whose pulse is a little rougher but no louder than the voice
+// after it. Clicks planted in the same voices start abruptly, whether their
+// samples change sign or keep one, and are still filled.
+TEST(AlarmStages, SmoothPulseIsKeptAndAnAbruptClickFilled)
+{
+  struct Case {
+    const char* file;
+    int click;  // first frame of a planted click, or -1
+    double amplitude;
+    bool bFlips;  // a quarter of its samples change sign
+  };
+  for (const Case& c :
+       {Case{"speech_glottal_pulse.wav", -1, 0.0, false},
+        Case{"speech_glottal_pulse.wav", 5300, 20000.0, true},
+        Case{"speech_glottal_pulse.wav", 5600, 12000.0, false}, Case{"speech_loud_voice.wav", -1, 0.0, false},
+        Case{"speech_loud_voice.wav", 4700, 12000.0, false},
+        Case{"speech_loud_voice.wav", 5450, 20000.0, true}}) {
+    const std::vector<SHORT> clean = ReadFixture(c.file);
+    ASSERT_EQ(8000u, clean.size()) << c.file;
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = clean;
+    const int count = 20;
+    if (c.click >= 0) {
+      std::mt19937 rng(7);
+      for (int t = 0; t < count; t++) {
+        const double sign = c.bFlips && rng() % 4 == 0 ? -1.0 : 1.0;
+        const double v = sign * c.amplitude * std::exp(-t / 12.0);
+        io.m_source[c.click + t] = (SHORT)std::clamp(clean[c.click + t] + v, -32768.0, 32767.0);
+      }
+    }
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << c.file;
+    ASSERT_EQ(clean.size(), io.m_output.size());
+    int worst = 0;
+    for (int t = 0; t < (int)clean.size(); t++)
+      if (c.click < 0 || t < c.click - 8 || t >= c.click + count + 8)
+        worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
+    EXPECT_LT(worst, 8192) << c.file << " click " << c.click;
+    if (c.click < 0) continue;
+    double before = 0, after = 0;
+    for (int t = c.click; t < c.click + count; t++) {
+      before += std::pow(io.m_source[t] - clean[t], 2.0);
+      after += std::pow(io.m_output[t] - clean[t], 2.0);
+    }
+    EXPECT_LT(after * 10, before) << c.file << " click " << c.click;
+  }
+}
+
 // A voice of a real recording that clips at both ends of the range: its
 // samples pass as read, where fills of the loud burst used to land up to the
 // opposite end. With the post filter on, the filter starts again from no
