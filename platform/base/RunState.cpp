@@ -1,5 +1,6 @@
 #include "platform/base/RunState.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -20,5 +21,6 @@ int OrvaOnRunStart(void (*pfnReset)())
 
 void OrvaStartRun()
 {
-  for (void (*pfnReset)() : Resets()) pfnReset();
+  // By index: a reset may register a holder it is the first to touch.
+  for (size_t i = 0; i < Resets().size(); ++i) Resets()[i]();
 }
