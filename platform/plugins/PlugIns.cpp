@@ -12,19 +12,15 @@
 #include <mutex>
 #include <system_error>
 
-// A loaded plug-in library. Libraries stay loaded for the rest of the run: some do not survive being
-// unloaded and loaded again, and the list is scanned more than once.
+// A loaded plug-in library. Libraries stay loaded for the rest of the run (their handles are never
+// closed): some do not survive being unloaded and loaded again, and the list is scanned more than once.
 class COrvaPlugInLibrary {
  public:
-  explicit COrvaPlugInLibrary(void* hLibrary, LADSPA_Descriptor_Function pfn)
-      : m_hLibrary(hLibrary), m_pfn(pfn)
-  {
-  }
+  explicit COrvaPlugInLibrary(LADSPA_Descriptor_Function pfn) : m_pfn(pfn) {}
 
   const LADSPA_Descriptor* Descriptor(unsigned long nIndex) const { return m_pfn(nIndex); }
 
  private:
-  void* m_hLibrary;
   LADSPA_Descriptor_Function m_pfn;
 };
 
@@ -43,7 +39,7 @@ std::shared_ptr<COrvaPlugInLibrary> LoadLibrary(const std::string& strPath)
   if (void* h = dlopen(strPath.c_str(), RTLD_NOW | RTLD_LOCAL)) {
     auto pfn = reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(h, "ladspa_descriptor"));
     if (pfn)
-      pLibrary = std::make_shared<COrvaPlugInLibrary>(h, pfn);
+      pLibrary = std::make_shared<COrvaPlugInLibrary>(pfn);
     else
       dlclose(h);
   }

@@ -8,6 +8,7 @@
 
 #include "core/ProcessRunner.h"
 #include "dialogs/PreviewProcessDlg.h"
+#include "platform/base/RunState.h"
 #include "windows/WaveWnd.h"
 
 template <class T>
@@ -24,6 +25,8 @@ class CAuditionDlg : public CPreviewProcessDlg {
   static T& Defaults()
   {
     static T s_defaults;
+    // A new run of the program starts from the record's defaults.
+    [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_defaults = T(); });
     return s_defaults;
   }
 

@@ -1,5 +1,7 @@
 #include "dialogs/ConversionHistory.h"
 
+#include "platform/base/RunState.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -83,17 +85,20 @@ CHistoryItem* NewCDFormatItem()
 CHistoryItem& StereoDefaults()
 {
   static std::unique_ptr<CHistoryItem> item(NewStereoItem());
+  [[maybe_unused]] static const int nReset = OrvaOnRunStart([] { item.reset(NewStereoItem()); });
   return *item;
 }
 
 CHistoryItem& MonoDefaults()
 {
   static std::unique_ptr<CHistoryItem> item(NewMonoItem());
+  [[maybe_unused]] static const int nReset = OrvaOnRunStart([] { item.reset(NewMonoItem()); });
   return *item;
 }
 
 CHistoryItem& CDFormatDefaults()
 {
   static std::unique_ptr<CHistoryItem> item(NewCDFormatItem());
+  [[maybe_unused]] static const int nReset = OrvaOnRunStart([] { item.reset(NewCDFormatItem()); });
   return *item;
 }

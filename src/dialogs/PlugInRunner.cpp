@@ -129,7 +129,7 @@ int DirectXProcess(void* pFilter, LPCSTR lpszSource, LPCSTR lpszDestination, PLU
   // Written beside the destination under a name of its own; it becomes the destination at the end.
   std::string strFolder;
   OrvaSplitPath(lpszDestination, &strFolder, nullptr, nullptr);
-  if (strFolder.empty()) strFolder = ".";
+  if (strFolder.empty()) strFolder.push_back('.');  // not = ".": gcc 12 warns wrongly on it
   char szPart[MAX_PATH] = "";
   if (!::GetTempFileNameA(strFolder.c_str(), "plg", 0, szPart)) return 0;
   BOOL bDone;

@@ -5,6 +5,7 @@
 #include "dialogs/RawToWaveDlg.h"
 #include "dialogs/WaveToRawDlg.h"
 #include "platform/base/Files.h"
+#include "platform/base/RunState.h"
 #include "shell/MainFrame.h"
 #include "shell/files/InfoFile.h"
 #include "shell/files/SoundFileManager.h"
@@ -31,6 +32,7 @@ struct RawLayout {
   int nChannelsIndex = 0;
   int nBitsIndex = 1;
 } g_raw;
+[[maybe_unused]] const int kRawReset = OrvaOnRunStart([] { g_raw = RawLayout(); });
 
 // Writes the bytes over the start of the file; FALSE when that fails.
 BOOL OverwriteStart(LPCSTR lpszPath, const void* pBytes)

@@ -4,6 +4,7 @@
 #include "dialogs/DialogCommands.h"
 #include "dialogs/SplitStereoDlg.h"
 #include "dialogs/UniteStereoDlg.h"
+#include "platform/base/RunState.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
@@ -30,6 +31,10 @@ struct UniteNames {
   CString strOutput;
   BOOL bDefaults = TRUE;
 } g_unite;
+[[maybe_unused]] const int kNamesReset = OrvaOnRunStart([] {
+  g_split = SplitNames();
+  g_unite = UniteNames();
+});
 
 // The percent done after a block; TRUE when the user asked to stop.
 BOOL ReportBlock(CProgressDlg& progress, long long nTotal, long long nRemaining)

@@ -2,10 +2,15 @@
 
 #include <climits>
 #include <cstring>
+#include <type_traits>
+
+// A new record is all zeros, not the engine's defaults of the struct's initialisers; the record is
+// plain stored data, so clearing its bytes is sound.
+static_assert(std::is_trivially_copyable_v<CDeClickParams>);
 
 CDeClickProcessParams::CDeClickProcessParams()
 {
-  std::memset(&m_params, 0, sizeof(m_params));
+  std::memset(static_cast<void*>(&m_params), 0, sizeof(m_params));
 }
 
 BOOL CDeClickProcessParams::IsEqual(const CProcessParams* pOther) const

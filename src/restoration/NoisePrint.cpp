@@ -12,6 +12,7 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
 #include "platform/base/Resource.h"
+#include "platform/base/RunState.h"
 #include "restoration/DeHissMessages.h"
 
 int g_nNoisePrintChannelSwitch = 0;
@@ -52,6 +53,14 @@ CNoisePrint& GetCurrentNoisePrint()
   static CNoisePrint print;
   return print;
 }
+
+namespace {
+[[maybe_unused]] const int kCurrentReset = OrvaOnRunStart([] {
+  GetCurrentNoiseModels() = CCurrentNoiseModels();
+  GetCurrentNoisePrint() = CNoisePrint();
+  g_nNoisePrintChannelSwitch = 0;
+});
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // CNoisePrintBase

@@ -89,6 +89,7 @@ class CNoisePrintBase {
   CNoisePrintBase();
   CNoisePrintBase(const CNoisePrintBase&) = default;
   CNoisePrintBase& operator=(const CNoisePrintBase&) = default;
+  virtual ~CNoisePrintBase() = default;
 
   virtual BOOL Read(CArchive& ar);
   virtual BOOL Write(CArchive& ar);

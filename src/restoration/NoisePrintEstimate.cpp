@@ -9,6 +9,7 @@
 
 #include "dsp/SpectralEstimator.h"
 #include "dsp/WaveView.h"
+#include "platform/base/RunState.h"
 #include "restoration/DeHissIO.h"
 #include "restoration/NoisePrint.h"
 
@@ -37,6 +38,10 @@ CString& CurrentNoisePrintName()
   static CString name("none");
   return name;
 }
+
+namespace {
+[[maybe_unused]] const int kNameReset = OrvaOnRunStart([] { CurrentNoisePrintName() = "none"; });
+}  // namespace
 
 int EstimateNoisePrintFromBlock(CNoiseEstimateRequest& req, CDeHissProgress& progress)
 {

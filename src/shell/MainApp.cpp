@@ -5,6 +5,7 @@
 #include "dsp/DspMessages.h"
 #include "dsp/DspProgress.h"
 #include "platform/afx/Exception.h"
+#include "platform/base/RunState.h"
 #include "platform/user/Dialog.h"
 #include "resources/ProgramResources.h"
 #include "resources/resource.h"
@@ -182,6 +183,8 @@ void CMainApp::UnregisterClasses()
 
 BOOL CMainApp::InitInstance()
 {
+  // What the commands remembered from an earlier run in this process is forgotten.
+  OrvaStartRun();
   InstallServices();
   // The spin buttons' class takes the place of their library.
   m_bSpinLibrary = RegisterMicroScrollClass();

@@ -17,7 +17,6 @@ namespace {
 const UINT kLevelBitmaps[CRecordDlg::kLevels] = {159, 160, 161, 162, 163, 164, 165, 166, 167, 194, 272, 271};
 const int kMeterHeight = 146;
 const int kMeterWidth = 24;
-const int kClipHeight = 14;
 const int kLevelStep = 13;
 // The controls whose places the mono layout changes, in the order of m_rcInitial.
 const int kLayoutIds[6] = {IDC_METER_LEFT, IDC_METER_RIGHT, IDC_CLIP_LEFT,

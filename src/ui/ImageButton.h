@@ -34,7 +34,6 @@ class CImageButton : public CWnd {
 
  private:
   BOOL m_bFocused = FALSE;
-  BOOL m_bSysColors = TRUE;
   int m_nCheckedId;
   int m_nUncheckedId;
 };

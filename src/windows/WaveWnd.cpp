@@ -1,6 +1,7 @@
 #include "windows/WaveWnd.h"
 
 #include "windows/WaveToolHooks.h"
+#include "platform/base/RunState.h"
 
 #include "windows/SetFrameDlg.h"
 
@@ -24,6 +25,10 @@ CString CWaveWnd::s_strClassName = "EMPTY";
 HMENU CWaveWnd::s_hMenu = nullptr;
 HMENU CWaveWnd::s_hMenuSync = nullptr;
 int CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
+namespace {
+[[maybe_unused]] const int kPlayCommandReset =
+  OrvaOnRunStart([] { CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL; });
+}  // namespace
 BOOL CWaveWnd::s_bLoop = FALSE;
 
 BEGIN_MESSAGE_MAP(CWaveWnd, CChartWnd)

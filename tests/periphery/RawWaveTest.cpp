@@ -193,6 +193,22 @@ TEST_F(PeripheryTest, RawToWaveAsksBeforeReplacingAFileAndRefusesLayoutsThatDoNo
   Command(ID_FILE_RAW_TO_WAV);
   EXPECT_TRUE(bOther);
   EXPECT_TRUE(b8);
+
+  // A new run of the program opens it at the first layout again.
+  Restart();
+  std::filesystem::current_path(dir);
+  dialogs.Answer(dir.string(), {"odd.raw"});
+  BOOL b22 = FALSE, b16 = FALSE;
+  CDialogScript fresh;
+  fresh.Then(IDD_RAW_TO_WAVE, [&](HWND hDlg) {
+    b22 = ::IsDlgButtonChecked(hDlg, IDC_RAW_22K);
+    b16 = ::IsDlgButtonChecked(hDlg, IDC_RAW_16BIT);
+    Press(hDlg, IDCANCEL);
+  });
+  Command(ID_FILE_RAW_TO_WAV);
+  EXPECT_TRUE(fresh.Finished());
+  EXPECT_TRUE(b22);
+  EXPECT_TRUE(b16);
 }
 
 TEST_F(PeripheryTest, FastConversionsRewriteTheHeaderInPlace)

@@ -161,8 +161,10 @@ TEST_F(PreferencesTest, RefusedValuesKeepTheDialogOpenAndCancelChangesNothing)
   // Unlimited in any case; a text that is no number leaves the size as it was.
   for (auto [text, nExpected] : {std::pair{"abc", 777}, std::pair{"unLIMITED", 2147483647}}) {
     CDialogScript script;
+    // A copy: clang 14 refuses a structured binding captured by a lambda.
+    const char* lpszText = text;
     script.Then(IDD_PREFERENCES, [&](HWND hDlg) {
-      CDialogScript::SetText(Page(IDD_PREF_GENERAL), IDC_PREF_UNDO_SIZE, text);
+      CDialogScript::SetText(Page(IDD_PREF_GENERAL), IDC_PREF_UNDO_SIZE, lpszText);
       CDialogScript::Press(hDlg, IDOK);
     });
     SendCommand(ID_OPTIONS_PREFERENCES);

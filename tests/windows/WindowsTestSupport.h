@@ -4,6 +4,7 @@
 
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/afxwin/WinApp.h"
+#include "platform/base/RunState.h"
 #include "resources/ProgramResources.h"
 #include "platform/user/Automation.h"
 #include "windows/ChartHost.h"
@@ -55,6 +56,8 @@ class WindowsTest : public ::testing::Test {
   {
     ASSERT_TRUE(OrvaStartHeadless(1024, 768));
     OrvaLoadProgramResources();
+    // Each test begins as a new program: nothing an earlier test chose is remembered.
+    OrvaStartRun();
     SetChartHost(&host);
     // A folder of its own (kept with a PNG of the screen when the test fails).
     dir = MakeTestFolder("orva_windows_");

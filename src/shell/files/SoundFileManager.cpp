@@ -140,7 +140,7 @@ TreeFileFault CSoundFileManager::Parse(const BYTE* p)
   return {};
 }
 
-void CSoundFileManager::Serialize(BYTE* p) const
+void CSoundFileManager::Format(BYTE* p) const
 {
   std::memset(p, 0, TREE_RECORD_SIZE);
   std::memcpy(p, (LPCSTR)m_strRootPath, std::min(m_strRootPath.GetLength(), TREE_ROOT_PATH_SIZE - 1));
@@ -160,7 +160,7 @@ void CSoundFileManager::WriteRecord()
 {
   if (!m_bOpen) return;
   BYTE record[TREE_RECORD_SIZE];
-  Serialize(record);
+  Format(record);
   if (m_file.Seek(0, FILE_BEGIN) != 0 || m_file.Write(record, TREE_RECORD_SIZE) != TREE_RECORD_SIZE)
     ErrorBoxId(IDS_DISK_FULL);
 }

@@ -89,7 +89,7 @@ class CSoundFileManager : public CObject {
  private:
   void Clear();
   TreeFileFault Parse(const BYTE* pRecord);
-  void Serialize(BYTE* pRecord) const;
+  void Format(BYTE* pRecord) const;
   void WriteRecord();
   // Clears a childless entry with its information and detection files, then its deleted ancestors.
   void RemoveEntry(int nEntry);
