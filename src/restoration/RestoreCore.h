@@ -148,8 +148,9 @@ class CRestoreCore {
   // where a smooth, loud swing starts): only that rough start is filled.
   static constexpr double ONSET_ROUGH = 8192.0;
   enum { ONSET_REACH = 32 };
-  // After an onset whose power is ONSET_RISE times that of the SMOOTH_REACH
-  // samples before it, the post filter starts again from no smoothing.
+  // After an onset whose power is ONSET_RISE times the variance of the
+  // SMOOTH_REACH samples before it, the post filter starts again from no
+  // smoothing.
   static constexpr double ONSET_RISE = 64.0;
   // A detected alarm of at least SMOOTH_MIN_ALARM samples is kept as read when
   // the mean square of its second difference is at most SMOOTH_FACTOR times

@@ -153,7 +153,14 @@ BOOL CRestoreCore::RisesFromQuiet(int A)
 {
   for (int i = P + 1; i <= P + A; i++)
     if (std::fabs(m_rings->proc[(m_pi - i) & SMASK]) >= 32767.0f) return FALSE;
-  return Power(P + A + 1, std::min<int>(SMASK - 1, P + A + SMOOTH_REACH)) * ONSET_RISE < Power(P + 1, P + A);
+  // The quiet before is measured about its own mean: the level may still be
+  // on its way to the recording's offset after a pause.
+  const int nLast = std::min<int>(SMASK - 1, P + A + SMOOTH_REACH);
+  double sum = 0.0;
+  for (int i = P + A + 1; i <= nLast; i++)
+    sum += m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+  const double mean = sum / (nLast - P - A);
+  return (Power(P + A + 1, nLast) - mean * mean) * ONSET_RISE < Power(P + 1, P + A);
 }
 
 // A detected alarm whose samples are no rougher than the signal around them,

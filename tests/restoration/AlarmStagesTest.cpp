@@ -533,6 +533,40 @@ TEST(AlarmStages, SmoothingDoesNotClipASampleReadBelowFullScale)
   }
 }
 
+// A voice line of a real recording that starts after a pause with an offset
+// of about 2,300 and turns loud 177 frames later, with a click planted in
+// between: the level the engine tracks, held back by the click's alarm, is
+// still on its way to the offset, which used to make the quiet start look
+// loud, so the post filter kept smoothing the loud voice (the record of the
+// program's first start) and halved it, by up to 12,800.
+TEST(AlarmStages, OnsetAfterAFilledClickStartsThePostFilterAgain)
+{
+  std::vector<SHORT> source = ReadFixture("speech_onset_after_click.wav");
+  ASSERT_EQ(22679u, source.size());
+  const std::vector<SHORT> clean = source;
+  const int click = 19545, onset = 19679;
+  const char* signs = "-+--------------+---+--+----+-+-----";
+  for (int t = 0; signs[t]; t++)
+    source[click + t] = (SHORT)std::clamp(
+      clean[click + t] + (int)((signs[t] == '+' ? 1 : -1) * 24027.0 * std::exp(-t / 12.0)), -32768, 32767);
+  CMemoryRestoreIO io(1, 44100);
+  io.m_source = source;
+  CDeClickEngine engine;
+  engine.SetIO(&io);
+  CDeClickParams params;
+  params.m_bSpeechMusic = 0;
+  params.m_nLargeBlockMode = 2;
+  params.m_fSmoothing = 0.05f;
+  params.m_fThreshold = 3.5f;
+  params.m_fPostFilterThreshold = 0.2f;
+  params.m_nMaxAlarmLength = 50;
+  ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+  ASSERT_EQ(clean.size(), io.m_output.size());
+  int worst = 0;
+  for (int t = onset; t < onset + 100; t++) worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
+  EXPECT_LT(worst, 8192);
+}
+
 namespace {
 
 // Pulse pairing as a frame's candidates (positions in time order) are paired:
