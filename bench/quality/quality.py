@@ -150,9 +150,26 @@ ITEMS = ['piano', 'guitar', 'speech', 'ensemble']
 # ---------------------------------------------------------------------------
 # DeClick
 
-def plant_clicks(clean, rate, seed):
+def lowpass(x, cutoff):
+    """x through a 2nd-order Butterworth low-pass at cutoff Hz."""
+    w = 2 * np.pi * cutoff / RATE
+    alpha = np.sin(w) / np.sqrt(2.0)
+    a0 = 1 + alpha
+    b = np.array([1 - np.cos(w), 2 * (1 - np.cos(w)), 1 - np.cos(w)]) / (2 * a0)
+    a1, a2 = -2 * np.cos(w) / a0, (1 - alpha) / a0
+    y = np.zeros(len(x))
+    x1 = x2 = y1 = y2 = 0.0
+    for i, v in enumerate(x):
+        y[i] = b[0] * v + b[1] * x1 + b[2] * x2 - a1 * y1 - a2 * y2
+        x2, x1, y2, y1 = x1, v, y1, y[i]
+    return y
+
+
+def plant_clicks(clean, rate, seed, cutoff=None):
     """Clicks of 1 to 40 samples at -30 .. 0 dBFS, rate a second per channel,
-    kept out of the first 2400 and the last 2100 frames (which no engine restores)."""
+    kept out of the first 2400 and the last 2100 frames (which no engine restores).
+    With a cutoff the clicks pass a low-pass first (as through a pickup and a
+    converter), and a click's length runs to the end of its ringing."""
     rng = np.random.default_rng(seed)
     dirty = clean.copy()
     n, chs = clean.shape
@@ -169,7 +186,12 @@ def plant_clicks(clean, rate, seed):
             sign = 1 if rng.random() < 0.5 else -1
             t = np.arange(length)
             signs = np.where((t == 0) | (rng.integers(0, 4, length) > 0), sign, -sign)
-            dirty[p:p + length, c] += (signs * amp * np.exp(-t / 12.0)).astype(np.int32)
+            wave = signs * amp * np.exp(-t / 12.0)
+            if cutoff:
+                wave = lowpass(np.concatenate([wave, np.zeros(40)]), cutoff)
+                length = int(np.flatnonzero(np.abs(wave) >= 1)[-1]) + 1
+                wave = wave[:length]
+            dirty[p:p + length, c] += wave.astype(np.int32)
             clicks.append((c, int(p), length))
             last = p + length
     return np.clip(dirty, -32768, 32767), clicks
@@ -229,7 +251,8 @@ def declick(args):
     for rate in [float(r) for r in args.rates.split(',')]:
         for item in args.items.split(','):
             clean = read_wav(os.path.join(args.work, item + '.wav'))
-            dirty, clicks = plant_clicks(clean, rate, seed=int(rate * 100) + ITEMS.index(item))
+            dirty, clicks = plant_clicks(clean, rate, int(rate * 100) + ITEMS.index(item) + 1000 * args.seed,
+                                         args.click_lowpass)
             din = os.path.join(tmp, 'dirty.wav')
             write_wav(din, dirty)
             for name, cmd in tools.items():
@@ -386,6 +409,8 @@ def main():
         a.add_argument('--peers', action='store_true')
         if name == 'declick':
             a.add_argument('--rates', default='5,50')
+            a.add_argument('--click-lowpass', type=float, help='clicks through a 2nd-order low-pass at this Hz')
+            a.add_argument('--seed', type=int, default=0, help='another set of clicks')
         else:
             a.add_argument('--snrs', default='10,20,30')
             a.add_argument('--colours', default='white,pink')

@@ -148,8 +148,9 @@ class CRestoreCore {
   // where a smooth, loud swing starts): only that rough start is filled.
   static constexpr double ONSET_ROUGH = 8192.0;
   enum { ONSET_REACH = 32 };
-  // After an onset whose power is ONSET_RISE times that of the SMOOTH_REACH
-  // samples before it, the post filter starts again from no smoothing.
+  // After an onset whose power is ONSET_RISE times the variance of the
+  // SMOOTH_REACH samples before it, the post filter starts again from no
+  // smoothing.
   static constexpr double ONSET_RISE = 64.0;
   // A detected alarm of at least SMOOTH_MIN_ALARM samples is kept as read when
   // the mean square of its second difference is at most SMOOTH_FACTOR times
@@ -166,10 +167,15 @@ class CRestoreCore {
   // Nor is it made where the change it makes (read less fill) is smooth: the
   // mean square of its second difference at most PULSE_ROUGH times its own,
   // or PULSE_ROUGH_LOUD times where the alarm's peak is at most PULSE_PEAK
-  // times the louder side's.
+  // times the louder side's; in either case at most PULSE_SIDE_ROUGH times
+  // as rough as the signal on either side (or at most PULSE_SMOOTH times its
+  // own), and the alarm's peak at most PULSE_PEAK_MAX times the louder side's.
   static constexpr double PULSE_ROUGH = 0.3;
   static constexpr double PULSE_ROUGH_LOUD = 0.4;
   static constexpr float PULSE_PEAK = 1.6f;
+  static constexpr double PULSE_SIDE_ROUGH = 10.0;
+  static constexpr double PULSE_SMOOTH = 0.02;
+  static constexpr float PULSE_PEAK_MAX = 3.5f;
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -241,6 +247,7 @@ class CRestoreCore {
   BOOL MovesWithinLoudness(int A);
   BOOL RemovesSmoothPulse(int A);
   void SidePeaks(int A, float& fBefore, float& fAfter);
+  double SideRoughness(int A);
   void KeepSource(int A);
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();

@@ -153,7 +153,14 @@ BOOL CRestoreCore::RisesFromQuiet(int A)
 {
   for (int i = P + 1; i <= P + A; i++)
     if (std::fabs(m_rings->proc[(m_pi - i) & SMASK]) >= 32767.0f) return FALSE;
-  return Power(P + A + 1, std::min<int>(SMASK - 1, P + A + SMOOTH_REACH)) * ONSET_RISE < Power(P + 1, P + A);
+  // The quiet before is measured about its own mean: the level may still be
+  // on its way to the recording's offset after a pause.
+  const int nLast = std::min<int>(SMASK - 1, P + A + SMOOTH_REACH);
+  double sum = 0.0;
+  for (int i = P + A + 1; i <= nLast; i++)
+    sum += m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+  const double mean = sum / (nLast - P - A);
+  return (Power(P + A + 1, nLast) - mean * mean) * ONSET_RISE < Power(P + 1, P + A);
 }
 
 // A detected alarm whose samples are no rougher than the signal around them,
@@ -247,6 +254,37 @@ void CRestoreCore::SidePeaks(int A, float& fBefore, float& fAfter)
     fAfter = std::max(fAfter, std::fabs(m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel));
 }
 
+// The roughness of v[0 .. n - 1]: the mean square of its second difference
+// over its own, both over the samples that have a neighbour on either side.
+static double Roughness(const float* v, int n)
+{
+  double rough = 0.0, power = 0.0;
+  for (int t = 1; t + 1 < n; t++) {
+    const double d = (double)v[t - 1] - 2.0 * v[t] + v[t + 1];
+    rough += d * d;
+    power += (double)v[t] * v[t];
+  }
+  return power > 0.0 ? rough / power : 0.0;
+}
+
+// The lesser roughness of the SMOOTH_REACH level-free samples before the
+// alarm and of those after it: the ringing of a click past its alarm makes
+// one side rough, the other is the signal's own.
+double CRestoreCore::SideRoughness(int A)
+{
+  auto value = [&](int i) {
+    return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+  };
+  float v[SMOOTH_REACH + 1];
+  int n = 0;
+  for (int i = P + A + 1; i <= std::min<int>(SMASK, P + A + SMOOTH_REACH + 1); i++) v[n++] = value(i);
+  const double fBefore = Roughness(v, n);
+  n = 0;
+  for (int i = P; i >= 0; i--) v[n++] = value(i);
+  for (int j = 1; j < (int)SMOOTH_REACH - P; j++) v[n++] = m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel;
+  return std::min(fBefore, Roughness(v, n));
+}
+
 // TRUE when the fill moves a sample by LOUD_MOVE or more and the change it
 // makes (the samples as read less the fill, nothing outside the alarm) is
 // smooth: the mean square of its second difference at most PULSE_ROUGH times
@@ -254,7 +292,12 @@ void CRestoreCore::SidePeaks(int A, float& fBefore, float& fAfter)
 // than PULSE_PEAK times the louder side's. A click is broadband and starts
 // abruptly, so removing it is a rough change; a voice's glottal pulse or
 // attack is band-limited like the signal around it, and a fill that flattens
-// it removes a smooth wave.
+// it removes a smooth wave. A click that passed a pickup's and a converter's
+// low-pass is smooth too, but still rougher than the low notes it lands on
+// and taller than they are: the change may be at most PULSE_SIDE_ROUGH times
+// as rough as the signal on either side (unless it is smoother than
+// PULSE_SMOOTH, a slow wave), and the alarm's peak at most PULSE_PEAK_MAX
+// times the louder side's.
 BOOL CRestoreCore::RemovesSmoothPulse(int A)
 {
   float d[N + 2] = {};  // d[0] and d[A + 1]: no change next to the alarm
@@ -274,11 +317,13 @@ BOOL CRestoreCore::RemovesSmoothPulse(int A)
     return before - 2.0 * d[t] + after;
   };
   for (int t = 0; t <= A + 1; t++) rough += d2(t) * d2(t);
-  if (rough <= PULSE_ROUGH * change) return TRUE;
   if (rough > PULSE_ROUGH_LOUD * change) return FALSE;
   float fBefore, fAfter;
   SidePeaks(A, fBefore, fAfter);
-  return fPeak <= PULSE_PEAK * std::max(fBefore, fAfter);
+  const float fSide = std::max(fBefore, fAfter);
+  if (fPeak > PULSE_PEAK_MAX * fSide || (rough > PULSE_ROUGH * change && fPeak > PULSE_PEAK * fSide))
+    return FALSE;
+  return rough <= PULSE_SMOOTH * change || rough <= PULSE_SIDE_ROUGH * change * SideRoughness(A);
 }
 
 // The samples of an onset go out as read, unmarked.

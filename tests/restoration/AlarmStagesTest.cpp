@@ -395,6 +395,69 @@ TEST(AlarmStages, SmoothPulseIsKeptAndAnAbruptClickFilled)
   }
 }
 
+namespace {
+
+// x through a 2nd-order Butterworth low-pass at cutoff Hz (44100 Hz).
+std::vector<double> LowPass(const std::vector<double>& x, double cutoff)
+{
+  const double w = 2.0 * M_PI * cutoff / 44100.0, alpha = std::sin(w) / std::sqrt(2.0), a0 = 1.0 + alpha;
+  const double b0 = (1.0 - std::cos(w)) / (2.0 * a0), b1 = 2.0 * b0, a1 = -2.0 * std::cos(w) / a0,
+               a2 = (1.0 - alpha) / a0;
+  std::vector<double> y(x.size());
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (size_t i = 0; i < x.size(); i++) {
+    y[i] = b0 * x[i] + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1, x1 = x[i], y2 = y1, y1 = y[i];
+  }
+  return y;
+}
+
+}  // namespace
+
+// A click that passed a low-pass on its way (a pickup, a converter) is smooth
+// like a voice's pulse, but rougher than the low piano notes it lands on and
+// taller than the voice around it: it is filled, where its samples used to
+// pass as read.
+TEST(AlarmStages, BandLimitedClickIsFilled)
+{
+  struct Case {
+    const char* file;
+    int click;  // first frame of the planted click
+    double cutoff;
+  };
+  for (const Case& c :
+       {Case{"piano_notes.wav", 5000, 16000.0}, Case{"piano_notes.wav", 5000, 11000.0},
+        Case{"piano_notes.wav", 5000, 8000.0}, Case{"speech_glottal_pulse.wav", 5300, 11000.0},
+        Case{"speech_glottal_pulse.wav", 5600, 8000.0}}) {
+    const std::vector<SHORT> clean = ReadFixture(c.file);
+    ASSERT_EQ(8000u, clean.size()) << c.file;
+    const int count = 40;  // 20 samples of the click and its ringing
+    std::vector<double> click(count, 0.0);
+    for (int t = 0; t < 20; t++) click[t] = 12000.0 * std::exp(-t / 12.0);
+    click = LowPass(click, c.cutoff);
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = clean;
+    for (int t = 0; t < count; t++)
+      io.m_source[c.click + t] = (SHORT)std::clamp(clean[c.click + t] + click[t], -32768.0, 32767.0);
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params;
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << c.file;
+    ASSERT_EQ(clean.size(), io.m_output.size());
+    double before = 0, after = 0;
+    for (int t = c.click; t < c.click + count; t++) {
+      before += std::pow(io.m_source[t] - clean[t], 2.0);
+      after += std::pow(io.m_output[t] - clean[t], 2.0);
+    }
+    EXPECT_LT(after * 10, before) << c.file << " at " << c.cutoff << " Hz";
+    int worst = 0;
+    for (int t = 0; t < (int)clean.size(); t++)
+      if (t < c.click - 8 || t >= c.click + count + 8)
+        worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
+    EXPECT_LT(worst, 8192) << c.file << " at " << c.cutoff << " Hz";
+  }
+}
+
 // A voice of a real recording that clips at both ends of the range: its
 // samples pass as read, where fills of the loud burst used to land up to the
 // opposite end. With the post filter on, the filter starts again from no
@@ -468,6 +531,40 @@ TEST(AlarmStages, SmoothingDoesNotClipASampleReadBelowFullScale)
     EXPECT_GE(nClipped, 3);
     EXPECT_EQ(0, nNew) << "post filter " << bPostFilter;
   }
+}
+
+// A voice line of a real recording that starts after a pause with an offset
+// of about 2,300 and turns loud 177 frames later, with a click planted in
+// between: the level the engine tracks, held back by the click's alarm, is
+// still on its way to the offset, which used to make the quiet start look
+// loud, so the post filter kept smoothing the loud voice (the record of the
+// program's first start) and halved it, by up to 12,800.
+TEST(AlarmStages, OnsetAfterAFilledClickStartsThePostFilterAgain)
+{
+  std::vector<SHORT> source = ReadFixture("speech_onset_after_click.wav");
+  ASSERT_EQ(22679u, source.size());
+  const std::vector<SHORT> clean = source;
+  const int click = 19545, onset = 19679;
+  const char* signs = "-+--------------+---+--+----+-+-----";
+  for (int t = 0; signs[t]; t++)
+    source[click + t] = (SHORT)std::clamp(
+      clean[click + t] + (int)((signs[t] == '+' ? 1 : -1) * 24027.0 * std::exp(-t / 12.0)), -32768, 32767);
+  CMemoryRestoreIO io(1, 44100);
+  io.m_source = source;
+  CDeClickEngine engine;
+  engine.SetIO(&io);
+  CDeClickParams params;
+  params.m_bSpeechMusic = 0;
+  params.m_nLargeBlockMode = 2;
+  params.m_fSmoothing = 0.05f;
+  params.m_fThreshold = 3.5f;
+  params.m_fPostFilterThreshold = 0.2f;
+  params.m_nMaxAlarmLength = 50;
+  ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+  ASSERT_EQ(clean.size(), io.m_output.size());
+  int worst = 0;
+  for (int t = onset; t < onset + 100; t++) worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
+  EXPECT_LT(worst, 8192);
 }
 
 namespace {
