@@ -3,7 +3,7 @@
 // interventions, the times and the peak memory.
 //
 // Options set the fields of the parameter record (engine defaults otherwise):
-//   --first-start          the record the program makes at its first start
+//   --first-start          the record the program makes at its first start (as the first option)
 //   --speech-music N       pulse mode (0 or 1)
 //   --detection-off N      --second-output N
 //   --smoothing F          --smoothing-off N
@@ -61,14 +61,9 @@ int main(int argc, char** argv)
       return true;
     };
     bool ok = true;
-    if (opt == "--first-start") {
-      params.m_bSpeechMusic = 0;
-      params.m_nLargeBlockMode = 2;
-      params.m_fSmoothing = 0.05f;
-      params.m_fThreshold = 3.5f;
-      params.m_fPostFilterThreshold = 0.2f;
-      params.m_nMaxAlarmLength = 50;
-    } else if (opt == "--speech-music")
+    if (opt == "--first-start")
+      params = FirstStartDeClickParams();
+    else if (opt == "--speech-music")
       ok = take(params.m_bSpeechMusic);
     else if (opt == "--detection-off")
       ok = take(params.m_bDetectionOff);

@@ -29,6 +29,18 @@ struct CDeClickParams {
 #pragma pack(pop)
 static_assert(sizeof(CDeClickParams) == 54, "CDeClickParams is a stored 54-byte record");
 
+// The record the program's DeClick tools start from when no file has set one: no pulse mode, large
+// blocks from both sides, some smoothing and a lower post-filter threshold.
+inline CDeClickParams FirstStartDeClickParams()
+{
+  CDeClickParams p;
+  p.m_bSpeechMusic = 0;
+  p.m_nLargeBlockMode = 2;
+  p.m_fSmoothing = 0.05f;
+  p.m_fPostFilterThreshold = 0.2f;
+  return p;
+}
+
 // Results of one run, filled when the caller passes a record.
 struct CDeClickResults {
   FLOAT m_fTimeRatio = 0.0f;  // processing time / play time

@@ -129,7 +129,7 @@ BOOL CRestoreCore::IsOnset(int A)
 int CRestoreCore::RoughStart(int A)
 {
   if (A < 4) return 0;
-  float v[N + SMOOTH_REACH];
+  float v[int(N) + int(SMOOTH_REACH)];
   int n = 0;
   for (int k = P + A; k >= 0; k--) v[n++] = m_rings->proc[(m_pi - k) & SMASK];
   for (int j = 1; j <= SMOOTH_REACH; j++) v[n++] = m_rings->look[(m_li + 1 + j) & RMASK];
@@ -171,7 +171,7 @@ BOOL CRestoreCore::RisesFromQuiet(int A)
 // over the alarm and over up to SMOOTH_REACH samples on either side.
 BOOL CRestoreCore::IsSmooth(int A)
 {
-  float v[N + SMOOTH_REACH + P + 1];
+  float v[int(N) + int(SMOOTH_REACH) + P + 1];
   int n = 0;
   const int kOldest = std::min<int>(SMASK, P + A + SMOOTH_REACH);
   for (int k = kOldest; k >= 0; k--) v[n++] = m_rings->proc[(m_pi - k) & SMASK];

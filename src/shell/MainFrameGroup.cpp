@@ -36,21 +36,7 @@ typedef CGroupHeader H;
 // The record the DeClick tools start from when no file has set one.
 void SetDeClickDefaults(CDeClickParams& p)
 {
-  p = CDeClickParams();
-  p.m_nInitialised = 1;
-  p.m_bSpeechMusic = 0;
-  p.m_bRangeGiven = 0;
-  p.m_bDetectAnew = 1;
-  p.m_nReserved = p.m_bSecondOutput = p.m_bDetectionOff = 0;
-  p.m_nLargeBlockMode = 2;
-  p.m_fSmoothing = 0.05f;
-  p.m_fThreshold = 3.5f;
-  p.m_fPostFilterThreshold = 0.2f;
-  p.m_fPostFilterStepDown = -0.005f;
-  p.m_fPostFilterStepUp = 0.0005f;
-  p.m_fPreEmphasis = 0.0f;
-  p.m_bSmoothingOff = p.m_bPostFilterOff = 0;
-  p.m_nMaxAlarmLength = 50;
+  p = FirstStartDeClickParams();
 }
 
 // A stored time: a positive finite number, else the value kept.

@@ -259,6 +259,90 @@ TEST(AlarmStages, LongAlarmKeepsAnOnsetAndFillsABurst)
 // than the bass around it, but slow beside its own size. A click of the same
 // length on the same recording is still filled, also where the bass rises
 // loud right after it and the alarm runs to the maximum length.
+namespace {
+
+// A click that decays over its samples from the amplitude; with bFlips a quarter of them change sign.
+std::vector<double> DecayingClick(int nCount, double dAmplitude, unsigned nSeed, bool bFlips)
+{
+  std::mt19937 rng(nSeed);
+  std::vector<double> click(nCount);
+  for (int t = 0; t < nCount; t++) {
+    const double sign = bFlips && rng() % 4 == 0 ? -1.0 : 1.0;
+    click[t] = sign * dAmplitude * std::exp(-t / 12.0);
+  }
+  return click;
+}
+
+// x through a 2nd-order Butterworth low-pass at cutoff Hz (44100 Hz).
+std::vector<double> LowPass(const std::vector<double>& x, double cutoff)
+{
+  const double w = 2.0 * M_PI * cutoff / 44100.0, alpha = std::sin(w) / std::sqrt(2.0), a0 = 1.0 + alpha;
+  const double b0 = (1.0 - std::cos(w)) / (2.0 * a0), b1 = 2.0 * b0, a1 = -2.0 * std::cos(w) / a0,
+               a2 = (1.0 - alpha) / a0;
+  std::vector<double> y(x.size());
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (size_t i = 0; i < x.size(); i++) {
+    y[i] = b0 * x[i] + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1, x1 = x[i], y2 = y1, y1 = y[i];
+  }
+  return y;
+}
+
+// A real excerpt with a click added at a frame (none where the frame is negative), through
+// DeClick with the engine's defaults.
+struct CPlantedRun {
+  std::vector<SHORT> clean, source, output;
+  std::vector<BYTE> detection;
+  int nAt = -1, nCount = 0;
+  LONG nKeptAlarms = 0;
+
+  // The largest error farther than 8 samples from the click.
+  int WorstAway() const
+  {
+    int worst = 0;
+    for (int t = 0; t < (int)clean.size(); t++)
+      if (nAt < 0 || t < nAt - 8 || t >= nAt + nCount + 8)
+        worst = std::max(worst, std::abs(output[t] - clean[t]));
+    return worst;
+  }
+  // The click's squared error after the run over its squared error before.
+  double ErrorLeft() const
+  {
+    double before = 0, after = 0;
+    for (int t = nAt; t < nAt + nCount; t++) {
+      before += std::pow(source[t] - clean[t], 2.0);
+      after += std::pow(output[t] - clean[t], 2.0);
+    }
+    return after / before;
+  }
+};
+
+CPlantedRun RunWithClick(const char* pszFile, int nAt, const std::vector<double>& click)
+{
+  CPlantedRun run;
+  run.clean = ReadFixture(pszFile);
+  run.source = run.clean;
+  run.nAt = nAt;
+  run.nCount = nAt >= 0 ? (int)click.size() : 0;
+  for (int t = 0; t < run.nCount; t++)
+    run.source[nAt + t] = (SHORT)std::clamp(run.clean[nAt + t] + click[t], -32768.0, 32767.0);
+  CMemoryRestoreIO io(1, 44100);
+  io.m_source = run.source;
+  CDeClickEngine engine;
+  engine.SetIO(&io);
+  CDeClickParams params;
+  EXPECT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << pszFile;
+  run.output = io.m_output;
+  run.output.resize(run.clean.size());
+  run.detection = io.m_detection;
+  run.detection.resize(run.clean.size());
+  run.nKeptAlarms = engine.GetCore().m_nKeptAlarms;
+  EXPECT_EQ(run.clean.size(), io.m_output.size()) << pszFile;
+  return run;
+}
+
+}  // namespace
+
 TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
 {
   struct Case {
@@ -268,37 +352,14 @@ TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
   for (const Case& c :
        {Case{"ensemble_swing.wav", -1}, Case{"ensemble_swing.wav", 4200}, Case{"ensemble_slow_swing.wav", -1},
         Case{"ensemble_slow_swing.wav", 3000}, Case{"ensemble_slow_swing.wav", 4200}}) {
-    const std::vector<SHORT> clean = ReadFixture(c.file);
-    ASSERT_EQ(8000u, clean.size()) << c.file;
-    CMemoryRestoreIO io(1, 44100);
-    io.m_source = clean;
-    const int count = 20;
-    if (c.click >= 0) {
-      std::mt19937 rng(3);
-      for (int t = 0; t < count; t++) {
-        const double v = (rng() % 4 ? 8000.0 : -8000.0) * std::exp(-t / 12.0);
-        io.m_source[c.click + t] = (SHORT)std::clamp(clean[c.click + t] + v, -32768.0, 32767.0);
-      }
-    }
-    CDeClickEngine engine;
-    engine.SetIO(&io);
-    CDeClickParams params;
-    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << c.file;
-    ASSERT_EQ(clean.size(), io.m_output.size());
-    EXPECT_GE(engine.GetCore().m_nKeptAlarms, 1) << c.file;
-    int worst = 0;
-    for (int t = 0; t < (int)clean.size(); t++)
-      if (c.click < 0 || t < c.click - 8 || t >= c.click + count + 8)
-        worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
-    EXPECT_LT(worst, 8192) << c.file << " click " << c.click;
+    const CPlantedRun run = RunWithClick(c.file, c.click, DecayingClick(20, 8000.0, 3, true));
+    ASSERT_EQ(8000u, run.clean.size()) << c.file;
+    EXPECT_GE(run.nKeptAlarms, 1) << c.file;
+    EXPECT_LT(run.WorstAway(), 8192) << c.file << " click " << c.click;
     if (c.click < 0) continue;
-    double before = 0, after = 0;
-    for (int t = c.click; t < c.click + count; t++) {
-      before += std::pow(io.m_source[t] - clean[t], 2.0);
-      after += std::pow(io.m_output[t] - clean[t], 2.0);
-      EXPECT_EQ(0x02, io.m_detection[t] & 0x02) << c.file << " " << t;
-    }
-    EXPECT_LT(after * 10, before) << c.file;
+    EXPECT_LT(run.ErrorLeft(), 0.1) << c.file;
+    for (int t = c.click; t < c.click + run.nCount; t++)
+      EXPECT_EQ(0x02, run.detection[t] & 0x02) << c.file << " " << t;
   }
 }
 
@@ -309,36 +370,13 @@ TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
 // above it and is still filled.
 TEST(AlarmStages, AlarmAsLoudAsTheVoiceAroundItIsKept)
 {
-  const std::vector<SHORT> clean = ReadFixture("speech_voiced.wav");
-  ASSERT_EQ(8000u, clean.size());
   for (int click : {-1, 5300, 5600}) {
-    CMemoryRestoreIO io(1, 44100);
-    io.m_source = clean;
-    const int count = 20;
+    const CPlantedRun run = RunWithClick("speech_voiced.wav", click, DecayingClick(20, 30000.0, 5, true));
+    ASSERT_EQ(8000u, run.clean.size());
+    EXPECT_LT(run.WorstAway(), 8192) << "click " << click;
     if (click >= 0) {
-      std::mt19937 rng(5);
-      for (int t = 0; t < count; t++) {
-        const double v = (rng() % 4 ? 30000.0 : -30000.0) * std::exp(-t / 12.0);
-        io.m_source[click + t] = (SHORT)std::clamp(clean[click + t] + v, -32768.0, 32767.0);
-      }
+      EXPECT_LT(run.ErrorLeft(), 0.1) << "click " << click;
     }
-    CDeClickEngine engine;
-    engine.SetIO(&io);
-    CDeClickParams params;
-    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
-    ASSERT_EQ(clean.size(), io.m_output.size());
-    int worst = 0;
-    for (int t = 0; t < (int)clean.size(); t++)
-      if (click < 0 || t < click - 8 || t >= click + count + 8)
-        worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
-    EXPECT_LT(worst, 8192) << "click " << click;
-    if (click < 0) continue;
-    double before = 0, after = 0;
-    for (int t = click; t < click + count; t++) {
-      before += std::pow(io.m_source[t] - clean[t], 2.0);
-      after += std::pow(io.m_output[t] - clean[t], 2.0);
-    }
-    EXPECT_LT(after * 10, before) << "click " << click;
   }
 }
 
@@ -362,57 +400,14 @@ TEST(AlarmStages, SmoothPulseIsKeptAndAnAbruptClickFilled)
         Case{"speech_glottal_pulse.wav", 5600, 12000.0, false}, Case{"speech_loud_voice.wav", -1, 0.0, false},
         Case{"speech_loud_voice.wav", 4700, 12000.0, false},
         Case{"speech_loud_voice.wav", 5450, 20000.0, true}}) {
-    const std::vector<SHORT> clean = ReadFixture(c.file);
-    ASSERT_EQ(8000u, clean.size()) << c.file;
-    CMemoryRestoreIO io(1, 44100);
-    io.m_source = clean;
-    const int count = 20;
+    const CPlantedRun run = RunWithClick(c.file, c.click, DecayingClick(20, c.amplitude, 7, c.bFlips));
+    ASSERT_EQ(8000u, run.clean.size()) << c.file;
+    EXPECT_LT(run.WorstAway(), 8192) << c.file << " click " << c.click;
     if (c.click >= 0) {
-      std::mt19937 rng(7);
-      for (int t = 0; t < count; t++) {
-        const double sign = c.bFlips && rng() % 4 == 0 ? -1.0 : 1.0;
-        const double v = sign * c.amplitude * std::exp(-t / 12.0);
-        io.m_source[c.click + t] = (SHORT)std::clamp(clean[c.click + t] + v, -32768.0, 32767.0);
-      }
+      EXPECT_LT(run.ErrorLeft(), 0.1) << c.file << " click " << c.click;
     }
-    CDeClickEngine engine;
-    engine.SetIO(&io);
-    CDeClickParams params;
-    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << c.file;
-    ASSERT_EQ(clean.size(), io.m_output.size());
-    int worst = 0;
-    for (int t = 0; t < (int)clean.size(); t++)
-      if (c.click < 0 || t < c.click - 8 || t >= c.click + count + 8)
-        worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
-    EXPECT_LT(worst, 8192) << c.file << " click " << c.click;
-    if (c.click < 0) continue;
-    double before = 0, after = 0;
-    for (int t = c.click; t < c.click + count; t++) {
-      before += std::pow(io.m_source[t] - clean[t], 2.0);
-      after += std::pow(io.m_output[t] - clean[t], 2.0);
-    }
-    EXPECT_LT(after * 10, before) << c.file << " click " << c.click;
   }
 }
-
-namespace {
-
-// x through a 2nd-order Butterworth low-pass at cutoff Hz (44100 Hz).
-std::vector<double> LowPass(const std::vector<double>& x, double cutoff)
-{
-  const double w = 2.0 * M_PI * cutoff / 44100.0, alpha = std::sin(w) / std::sqrt(2.0), a0 = 1.0 + alpha;
-  const double b0 = (1.0 - std::cos(w)) / (2.0 * a0), b1 = 2.0 * b0, a1 = -2.0 * std::cos(w) / a0,
-               a2 = (1.0 - alpha) / a0;
-  std::vector<double> y(x.size());
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  for (size_t i = 0; i < x.size(); i++) {
-    y[i] = b0 * x[i] + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1, x1 = x[i], y2 = y1, y1 = y[i];
-  }
-  return y;
-}
-
-}  // namespace
 
 // A click that passed a low-pass on its way (a pickup, a converter) is smooth
 // like a voice's pulse, but rougher than the low piano notes it lands on and
@@ -429,32 +424,13 @@ TEST(AlarmStages, BandLimitedClickIsFilled)
        {Case{"piano_notes.wav", 5000, 16000.0}, Case{"piano_notes.wav", 5000, 11000.0},
         Case{"piano_notes.wav", 5000, 8000.0}, Case{"speech_glottal_pulse.wav", 5300, 11000.0},
         Case{"speech_glottal_pulse.wav", 5600, 8000.0}}) {
-    const std::vector<SHORT> clean = ReadFixture(c.file);
-    ASSERT_EQ(8000u, clean.size()) << c.file;
-    const int count = 40;  // 20 samples of the click and its ringing
-    std::vector<double> click(count, 0.0);
-    for (int t = 0; t < 20; t++) click[t] = 12000.0 * std::exp(-t / 12.0);
-    click = LowPass(click, c.cutoff);
-    CMemoryRestoreIO io(1, 44100);
-    io.m_source = clean;
-    for (int t = 0; t < count; t++)
-      io.m_source[c.click + t] = (SHORT)std::clamp(clean[c.click + t] + click[t], -32768.0, 32767.0);
-    CDeClickEngine engine;
-    engine.SetIO(&io);
-    CDeClickParams params;
-    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << c.file;
-    ASSERT_EQ(clean.size(), io.m_output.size());
-    double before = 0, after = 0;
-    for (int t = c.click; t < c.click + count; t++) {
-      before += std::pow(io.m_source[t] - clean[t], 2.0);
-      after += std::pow(io.m_output[t] - clean[t], 2.0);
-    }
-    EXPECT_LT(after * 10, before) << c.file << " at " << c.cutoff << " Hz";
-    int worst = 0;
-    for (int t = 0; t < (int)clean.size(); t++)
-      if (t < c.click - 8 || t >= c.click + count + 8)
-        worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
-    EXPECT_LT(worst, 8192) << c.file << " at " << c.cutoff << " Hz";
+    // 20 samples of the click and its ringing after them.
+    std::vector<double> click = DecayingClick(20, 12000.0, 0, false);
+    click.resize(40, 0.0);
+    const CPlantedRun run = RunWithClick(c.file, c.click, LowPass(click, c.cutoff));
+    ASSERT_EQ(8000u, run.clean.size()) << c.file;
+    EXPECT_LT(run.ErrorLeft(), 0.1) << c.file << " at " << c.cutoff << " Hz";
+    EXPECT_LT(run.WorstAway(), 8192) << c.file << " at " << c.cutoff << " Hz";
   }
 }
 
@@ -515,11 +491,7 @@ TEST(AlarmStages, SmoothingDoesNotClipASampleReadBelowFullScale)
     io.m_source = clean;
     CDeClickEngine engine;
     engine.SetIO(&io);
-    CDeClickParams params;
-    params.m_bSpeechMusic = 0;
-    params.m_nLargeBlockMode = 2;
-    params.m_fSmoothing = 0.05f;
-    params.m_fPostFilterThreshold = 0.2f;
+    CDeClickParams params = FirstStartDeClickParams();
     params.m_bPostFilterOff = !bPostFilter;
     ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
     ASSERT_EQ(clean.size(), io.m_output.size());
@@ -553,13 +525,7 @@ TEST(AlarmStages, OnsetAfterAFilledClickStartsThePostFilterAgain)
   io.m_source = source;
   CDeClickEngine engine;
   engine.SetIO(&io);
-  CDeClickParams params;
-  params.m_bSpeechMusic = 0;
-  params.m_nLargeBlockMode = 2;
-  params.m_fSmoothing = 0.05f;
-  params.m_fThreshold = 3.5f;
-  params.m_fPostFilterThreshold = 0.2f;
-  params.m_nMaxAlarmLength = 50;
+  CDeClickParams params = FirstStartDeClickParams();
   ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
   ASSERT_EQ(clean.size(), io.m_output.size());
   int worst = 0;
