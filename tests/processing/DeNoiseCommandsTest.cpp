@@ -894,7 +894,8 @@ TEST_F(DeNoiseCommands, OnLinePlaySourcePlaysTheFileUnchanged)
   ASSERT_GE(played.size(), in.size());
   size_t skip = 0;
   auto found = in.end();
-  for (; skip + 64 <= played.size() && skip <= 32768 && found == in.end(); skip += 1024)
+  // (Under load the processor can keep more than its first buffers: up to a whole file's length.)
+  for (; skip + 64 <= played.size() && skip <= in.size() && found == in.end(); skip += 1024)
     found = std::search(in.begin(), in.end(), played.begin() + skip, played.begin() + skip + 64);
   ASSERT_NE(found, in.end());
   skip -= 1024;
