@@ -317,6 +317,13 @@ class CRestoreCore {
   int m_li = 0, m_di = 0, m_pi = 0, m_ai = 0;
   // The level ring runs two ahead of the look-ahead ring.
   int LevelIndex() const { return (m_li + 2) & RMASK; }
+  // The processed sample i back from the newest, less its level.
+  float LevelFree(int i) const
+  {
+    return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+  }
+  // The look-ahead sample j past the newest, less the current level.
+  float LookFree(int j) const { return m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel; }
   BYTE m_curMark = 0;
 
   // Emission.

@@ -79,7 +79,7 @@ double CRestoreCore::Power(int nFirst, int nLast)
 {
   double sum = 0.0;
   for (int i = nFirst; i <= nLast; i++) {
-    const double v = m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+    const double v = LevelFree(i);
     sum += v * v;
   }
   return sum / (nLast - nFirst + 1);
@@ -100,7 +100,7 @@ BOOL CRestoreCore::IsOnset(int A)
   double after = Power(0, P);
   double sum = after * (P + 1);
   for (int j = 1; j <= ONSET_REACH; j++) {
-    const double v = m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel;
+    const double v = LookFree(j);
     sum += v * v;
   }
   if (sum / (P + 1 + ONSET_REACH) > after) {
@@ -109,14 +109,10 @@ BOOL CRestoreCore::IsOnset(int A)
     after = sum / (P + 1 + ONSET_REACH);
   }
   if (after < ONSET_FRACTION * Power(P + 1, P + A)) return FALSE;
-  auto value = [&](int i) {
-    return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
-  };
   float fPeak = 0.0f, fPeakAfter = 0.0f;
-  for (int i = P + 1; i <= P + A; i++) fPeak = std::max(fPeak, std::fabs(value(i)));
-  for (int i = 0; i <= P; i++) fPeakAfter = std::max(fPeakAfter, std::fabs(value(i)));
-  for (int j = 1; j <= SMOOTH_REACH; j++)
-    fPeakAfter = std::max(fPeakAfter, std::fabs(m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel));
+  for (int i = P + 1; i <= P + A; i++) fPeak = std::max(fPeak, std::fabs(LevelFree(i)));
+  for (int i = 0; i <= P; i++) fPeakAfter = std::max(fPeakAfter, std::fabs(LevelFree(i)));
+  for (int j = 1; j <= SMOOTH_REACH; j++) fPeakAfter = std::max(fPeakAfter, std::fabs(LookFree(j)));
   if (fPeak > ONSET_PEAK * fPeakAfter) return FALSE;
   m_nRoughStart = RoughStart(A);
   return m_nRoughStart == 0;
@@ -157,8 +153,7 @@ BOOL CRestoreCore::RisesFromQuiet(int A)
   // on its way to the recording's offset after a pause.
   const int nLast = std::min<int>(SMASK - 1, P + A + SMOOTH_REACH);
   double sum = 0.0;
-  for (int i = P + A + 1; i <= nLast; i++)
-    sum += m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+  for (int i = P + A + 1; i <= nLast; i++) sum += LevelFree(i);
   const double mean = sum / (nLast - P - A);
   return (Power(P + A + 1, nLast) - mean * mean) * ONSET_RISE < Power(P + 1, P + A);
 }
@@ -225,13 +220,10 @@ BOOL CRestoreCore::IsOverload(int A)
 // signal on at least one side.
 BOOL CRestoreCore::MovesWithinLoudness(int A)
 {
-  auto value = [&](int i) {
-    return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
-  };
   float fMove = 0.0f, fPeak = 0.0f;
   for (int i = P + 1; i <= P + A; i++) {
-    fMove = std::max(fMove, std::fabs(m_x[i] - value(i)));
-    fPeak = std::max(fPeak, std::fabs(value(i)));
+    fMove = std::max(fMove, std::fabs(m_x[i] - LevelFree(i)));
+    fPeak = std::max(fPeak, std::fabs(LevelFree(i)));
   }
   if (fMove < LOUD_MOVE) return FALSE;
   float fBefore, fAfter;
@@ -242,16 +234,12 @@ BOOL CRestoreCore::MovesWithinLoudness(int A)
 // The peaks of the SMOOTH_REACH level-free samples before and after the alarm.
 void CRestoreCore::SidePeaks(int A, float& fBefore, float& fAfter)
 {
-  auto value = [&](int i) {
-    return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
-  };
   fBefore = 0.0f;
   fAfter = 0.0f;
   for (int i = P + A + 1; i <= std::min<int>(SMASK, P + A + SMOOTH_REACH); i++)
-    fBefore = std::max(fBefore, std::fabs(value(i)));
-  for (int i = 0; i <= P; i++) fAfter = std::max(fAfter, std::fabs(value(i)));
-  for (int j = 1; j < (int)SMOOTH_REACH - P; j++)
-    fAfter = std::max(fAfter, std::fabs(m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel));
+    fBefore = std::max(fBefore, std::fabs(LevelFree(i)));
+  for (int i = 0; i <= P; i++) fAfter = std::max(fAfter, std::fabs(LevelFree(i)));
+  for (int j = 1; j < (int)SMOOTH_REACH - P; j++) fAfter = std::max(fAfter, std::fabs(LookFree(j)));
 }
 
 // The roughness of v[0 .. n - 1]: the mean square of its second difference
@@ -272,16 +260,13 @@ static double Roughness(const float* v, int n)
 // one side rough, the other is the signal's own.
 double CRestoreCore::SideRoughness(int A)
 {
-  auto value = [&](int i) {
-    return m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
-  };
   float v[SMOOTH_REACH + 1];
   int n = 0;
-  for (int i = P + A + 1; i <= std::min<int>(SMASK, P + A + SMOOTH_REACH + 1); i++) v[n++] = value(i);
+  for (int i = P + A + 1; i <= std::min<int>(SMASK, P + A + SMOOTH_REACH + 1); i++) v[n++] = LevelFree(i);
   const double fBefore = Roughness(v, n);
   n = 0;
-  for (int i = P; i >= 0; i--) v[n++] = value(i);
-  for (int j = 1; j < (int)SMOOTH_REACH - P; j++) v[n++] = m_rings->look[(m_li + 1 + j) & RMASK] - m_fLevel;
+  for (int i = P; i >= 0; i--) v[n++] = LevelFree(i);
+  for (int j = 1; j < (int)SMOOTH_REACH - P; j++) v[n++] = LookFree(j);
   return std::min(fBefore, Roughness(v, n));
 }
 
@@ -303,7 +288,7 @@ BOOL CRestoreCore::RemovesSmoothPulse(int A)
   float d[N + 2] = {};  // d[0] and d[A + 1]: no change next to the alarm
   float fMove = 0.0f, fPeak = 0.0f;
   for (int i = P + 1; i <= P + A; i++) {
-    const float read = m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+    const float read = LevelFree(i);
     d[P + A + 1 - i] = read - m_x[i];
     fMove = std::max(fMove, std::fabs(d[P + A + 1 - i]));
     fPeak = std::max(fPeak, std::fabs(read));
@@ -331,7 +316,7 @@ void CRestoreCore::KeepSource(int A)
 {
   for (int i = P + 1; i <= P + A; i++) {
     m_rings->alarm[(m_ai - i) & SMASK] &= (WORD)~1;
-    m_x[i] = m_rings->proc[(m_pi - i) & SMASK] - m_rings->level[(LevelIndex() - i) & RMASK];
+    m_x[i] = LevelFree(i);
   }
   m_nKeptAlarms++;
 }
@@ -352,8 +337,7 @@ void CRestoreCore::BoundFill(int A)
   for (int i = 1; i <= P; i++) take(m_x[i]);
   for (int i = P + A + 1; i < m_L; i++) take(m_x[i]);
   const int nOldest = std::min<int>(m_L + BOUND_REACH, N - 1);
-  for (int k = m_L; k <= nOldest; k++)
-    take(m_rings->proc[(m_pi - k) & SMASK] - m_rings->level[(LevelIndex() - k) & RMASK]);
+  for (int k = m_L; k <= nOldest; k++) take(LevelFree(k));
   const float margin = 0.5f * (hi - lo) + 16.0f;
   lo -= margin;
   hi += margin;

@@ -643,8 +643,9 @@ TEST(EngineRestoreIO, RunsOfLengthsAroundTheBlockSizeWriteEveryFrame)
       EXPECT_EQ((size_t)nFrames, ReadDet(det).size());
       EXPECT_EQ(source.size(), result.size());
       const size_t nTail = 2000 * nChannels;
-      if (result.size() == source.size())
+      if (result.size() == source.size()) {
         EXPECT_TRUE(std::equal(source.end() - nTail, source.end(), result.end() - nTail)) << "tail copied";
+      }
     }
   }
 }
