@@ -74,23 +74,25 @@ int CWaveBuffer::Read(void* pData, int nFrames)
   return nBytes / nAlign;
 }
 
-BYTE* CWaveBuffer::GetHeldSpan(int& nFrames)
+BYTE* CWaveBuffer::FrameSpan(int nOffset, int nLimit, int& nFrames)
 {
-  int nAlign = GetBlockAlign();
-  int nHeld = nAlign > 0 ? (m_pStorage->GetLength() - m_pStorage->GetPosition()) / nAlign : 0;
-  int nBytes = std::clamp(nFrames, 0, nHeld) * std::max(nAlign, 0);
-  BYTE* p = m_pStorage->GetSpan(m_pStorage->GetPosition(), nBytes);
+  const int nAlign = GetBlockAlign();
+  int nBytes = std::clamp(nFrames, 0, nLimit) * std::max(nAlign, 0);
+  BYTE* p = m_pStorage->GetSpan(nOffset, nBytes);
   nFrames = nAlign > 0 ? nBytes / nAlign : 0;
   return p;
 }
 
+BYTE* CWaveBuffer::GetHeldSpan(int& nFrames)
+{
+  const int nAlign = GetBlockAlign();
+  const int nHeld = nAlign > 0 ? (m_pStorage->GetLength() - m_pStorage->GetPosition()) / nAlign : 0;
+  return FrameSpan(m_pStorage->GetPosition(), nHeld, nFrames);
+}
+
 BYTE* CWaveBuffer::GetRoomSpan(int& nFrames)
 {
-  int nAlign = GetBlockAlign();
-  int nBytes = std::clamp(nFrames, 0, GetFreeFrames()) * std::max(nAlign, 0);
-  BYTE* p = m_pStorage->GetSpan(m_pStorage->GetLength(), nBytes);
-  nFrames = nAlign > 0 ? nBytes / nAlign : 0;
-  return p;
+  return FrameSpan(m_pStorage->GetLength(), GetFreeFrames(), nFrames);
 }
 
 void CWaveBuffer::Commit(int nFrames)

@@ -71,5 +71,8 @@ class CWaveBuffer : public CObject {
   CWakeSignal* m_pAlsoNotify = nullptr;
 
  private:
+  // Up to nFrames whole frames, at most nLimit, of the storage from the byte offset nOffset (to the
+  // storage's end); nFrames becomes how many.
+  BYTE* FrameSpan(int nOffset, int nLimit, int& nFrames);
   void NotifyChange();
 };
