@@ -148,6 +148,11 @@ class CRestoreCore {
   // where a smooth, loud swing starts): only that rough start is filled.
   static constexpr double ONSET_ROUGH = 8192.0;
   enum { ONSET_REACH = 32 };
+  // In an alarm that ran to the maximum length only the samples within
+  // SPLIT_REACH of one whose squared second difference is SPLIT_ROUGH times
+  // that of the smoother side are filled; the others are kept as read.
+  static constexpr double SPLIT_ROUGH = 90.0;
+  enum { SPLIT_REACH = 8 };
   // After an onset whose power is ONSET_RISE times the variance of the
   // SMOOTH_REACH samples before it, the post filter starts again from no
   // smoothing.
@@ -237,10 +242,12 @@ class CRestoreCore {
   void CloseAlarm(LONG n);
   void Fill(int A, int c);
   void BoundFill(int A);
+  void BoundSpans(int A);
   BOOL BendsTooFar(int A);
   double Power(int nFirst, int nLast);
   BOOL IsOnset(int A);
   int RoughStart(int A);
+  BOOL KeepSmoothStretches(int A);
   BOOL RisesFromQuiet(int A);
   BOOL IsSmooth(int A);
   BOOL IsOverload(int A);

@@ -35,6 +35,8 @@ void CRestoreCore::CloseAlarm(LONG n)
         // samples after it observed.
         for (int k = P + 1; k <= P + A - m_nRoughStart; k++) m_rings->alarm[(m_ai - k) & SMASK] &= (WORD)~1;
         c = 0;
+      } else if (m_bLongAlarm && !m_bRepairMarks && KeepSmoothStretches(A)) {
+        c = 0;
       }
       Fill(A, c);
       if (!m_bRepairMarks && (MovesWithinLoudness(A) || RemovesSmoothPulse(A))) {
@@ -140,6 +142,56 @@ int CRestoreCore::RoughStart(int A)
   for (int t = 1; t < A; t++)
     if (d2(t) * d2(t) > std::sqrt(ONSET_ROUGH) * after) nLast = t;
   return std::min(A, nLast + 2);
+}
+
+// In an alarm that ran to the maximum length, only the rough stretches are
+// filled: a sample whose squared second difference stands SPLIT_ROUGH times
+// above the mean of the smoother side of the alarm, and SPLIT_REACH samples on
+// either side of it; the other samples are marked observed for the re-run. A click at the
+// start of a loud, smooth swing, or one that a voice start out of silence ran
+// into, then leaves the signal around it as read. FALSE when nothing is kept.
+BOOL CRestoreCore::KeepSmoothStretches(int A)
+{
+  auto d2 = [&](int i) {
+    const double d = (double)LevelFree(i + 1) - 2.0 * LevelFree(i) + LevelFree(i - 1);
+    return d * d;
+  };
+  double before = 0.0, after = 0.0;
+  const int nOldest = std::min<int>(SMASK - 1, P + A + SMOOTH_REACH);
+  for (int i = P + A + 2; i <= nOldest; i++) before += d2(i);
+  before /= nOldest - P - A - 1;
+  float v[SMOOTH_REACH + 2];
+  int n = 0;
+  for (int i = P; i >= 0; i--) v[n++] = LevelFree(i);
+  for (int j = 1; n < (int)SMOOTH_REACH + 2; j++) v[n++] = LookFree(j);
+  for (int t = 1; t + 1 < n; t++) {
+    const double d = (double)v[t - 1] - 2.0 * v[t] + v[t + 1];
+    after += d * d;
+  }
+  after /= n - 2;
+  // The reference is at least the alarm's own lower quartile: a side of
+  // digital silence has no roughness at all.
+  double q[N];
+  for (int i = P + 1; i <= P + A; i++) q[i - P - 1] = d2(i);
+  std::nth_element(q, q + A / 4, q + A);
+  const double ref = std::max(std::min(before, after), q[A / 4]);
+  bool bRough[N + 2 * SPLIT_REACH] = {};
+  BOOL bAny = FALSE;
+  for (int i = P + 1; i <= P + A; i++)
+    if (d2(i) > SPLIT_ROUGH * ref) {
+      bAny = TRUE;
+      for (int k = std::max(P + 1, i - SPLIT_REACH); k <= std::min(P + A, i + SPLIT_REACH); k++)
+        bRough[k] = true;
+    }
+  if (!bAny) return FALSE;
+  // The re-run starts from the state with the alarm's first sample unknown.
+  BOOL bKept = FALSE;
+  for (int i = P + 1; i < P + A; i++)
+    if (!bRough[i]) {
+      m_rings->alarm[(m_ai - i) & SMASK] &= (WORD)~1;
+      bKept = TRUE;
+    }
+  return bKept;
 }
 
 // An onset that rises from a quiet stretch: the SMOOTH_REACH samples before
@@ -327,6 +379,12 @@ void CRestoreCore::KeepSource(int A)
 // the samples on either side.
 void CRestoreCore::BoundFill(int A)
 {
+  int nKnown = 0;
+  for (int i = P + 1; i <= P + A; i++) nKnown += !(m_rings->alarm[(m_ai - i) & SMASK] & 1);
+  if (nKnown > 0) {
+    BoundSpans(A);
+    return;
+  }
   // The observed samples next to the gap: the P + 1 after it, the P + 1
   // before it and up to BOUND_REACH older ones, level-removed.
   float lo = m_x[0], hi = m_x[0];
@@ -347,6 +405,36 @@ void CRestoreCore::BoundFill(int A)
     const float after = m_x[P], before = m_x[P + A + 1];
     for (int i = P + 1; i <= P + A; i++) m_x[i] = after + (before - after) * (float)(i - P) / (float)(A + 1);
     m_nBoundedFills++;
+  }
+}
+
+// BoundFill for an alarm of which only some stretches were filled: each
+// stretch between observed samples is bounded by its own neighbourhood.
+void CRestoreCore::BoundSpans(int A)
+{
+  auto unknown = [&](int i) { return i >= P + 1 && i <= P + A && (m_rings->alarm[(m_ai - i) & SMASK] & 1); };
+  for (int a = P + 1; a <= P + A; a++) {
+    if (!unknown(a)) continue;
+    int b = a;
+    while (unknown(b + 1)) b++;
+    // The stretch a .. b (a the newest) and its observed neighbours, with
+    // as many observed samples on either side as the stretch is long.
+    float lo = m_x[a - 1], hi = m_x[a - 1];
+    for (int i = std::max(0, a - 1 - (b - a + 1)); i <= std::min(m_L - 1, b + 1 + (b - a + 1)); i++)
+      if (!unknown(i)) {
+        lo = std::min(lo, m_x[i]);
+        hi = std::max(hi, m_x[i]);
+      }
+    const float margin = 0.5f * (hi - lo) + 16.0f;
+    BOOL bInside = TRUE;
+    for (int i = a; i <= b; i++) bInside &= m_x[i] >= lo - margin && m_x[i] <= hi + margin;
+    if (!bInside) {
+      const float after = m_x[a - 1], before = m_x[b + 1];
+      for (int i = a; i <= b; i++)
+        m_x[i] = after + (before - after) * (float)(i - a + 1) / (float)(b - a + 2);
+      m_nBoundedFills++;
+    }
+    a = b;
   }
 }
 

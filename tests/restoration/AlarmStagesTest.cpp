@@ -533,6 +533,39 @@ TEST(AlarmStages, OnsetAfterAFilledClickStartsThePostFilterAgain)
   EXPECT_LT(worst, 8192);
 }
 
+// The same voice line: the offset step out of the pause opens an alarm that
+// runs to the maximum length and ends in the click 43 frames later. Filled
+// whole, it bridged the silence and the click's tail and missed the offset
+// before the click by up to 9,500; now only the step and the click are
+// filled and the offset between them passes as read.
+TEST(AlarmStages, LongAlarmFillsOnlyItsRoughStretches)
+{
+  std::vector<SHORT> source = ReadFixture("speech_onset_after_click.wav");
+  ASSERT_EQ(22679u, source.size());
+  const std::vector<SHORT> clean = source;
+  const int step = 19502, click = 19545;
+  const char* signs = "-+--------------+---+--+----+-+-----";
+  const int nClick = (int)std::string(signs).size();
+  for (int t = 0; t < nClick; t++)
+    source[click + t] = (SHORT)std::clamp(
+      clean[click + t] + (int)((signs[t] == '+' ? 1 : -1) * 24027.0 * std::exp(-t / 12.0)), -32768, 32767);
+  for (const bool bFirstStart : {false, true}) {
+    CMemoryRestoreIO io(1, 44100);
+    io.m_source = source;
+    CDeClickEngine engine;
+    engine.SetIO(&io);
+    CDeClickParams params = bFirstStart ? FirstStartDeClickParams() : CDeClickParams();
+    ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+    ASSERT_EQ(clean.size(), io.m_output.size());
+    EXPECT_GE(engine.GetCore().m_nLongAlarms, 1);
+    int worst = 0;
+    for (int t = step - 100; t < click - 8; t++) worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
+    for (int t = click + nClick + 8; t < click + 200; t++)
+      worst = std::max(worst, std::abs(io.m_output[t] - clean[t]));
+    EXPECT_LT(worst, 4096) << "first start " << bFirstStart;
+  }
+}
+
 namespace {
 
 // Pulse pairing as a frame's candidates (positions in time order) are paired:
