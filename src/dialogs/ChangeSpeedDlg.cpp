@@ -14,6 +14,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/RunState.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ void DoChangeSpeed(CWaveWnd* pSource)
 {
   // The command's record: each run opens at 44100 Hz.
   static std::unique_ptr<CHistoryItem> pRecord(NewRecord());
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { pRecord.reset(NewRecord()); });
   ResampleRecord record;
   record.Load(pRecord.get());
   record.nDestinationRate = 44100;

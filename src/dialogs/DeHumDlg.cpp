@@ -13,6 +13,7 @@
 #include "shell/files/HistoryItem.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <climits>
@@ -31,6 +32,7 @@ struct DEHUMVIEW {
   int nMinLevelIndex = 6;
   int nChannels = 0;
 } g_view;
+[[maybe_unused]] const int kViewReset = OrvaOnRunStart([] { g_view = DEHUMVIEW(); });
 
 const COLORREF kCurveColours[CDeHumDlg::CURVES] = {RGB(192, 0, 0),     RGB(192, 0, 0),     RGB(0, 0, 192),
                                                    RGB(0, 0, 192),     RGB(128, 128, 128), RGB(0, 128, 0),

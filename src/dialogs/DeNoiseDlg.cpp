@@ -22,6 +22,7 @@
 #include "ui/PathNames.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,6 +230,7 @@ CDeNoiseDlg::CDeNoiseDlg(CWaveWnd* pSource, CWnd* pParent, CNoiseReductionParams
   // The first dialog of the run gives the program the built-in print of the source's format,
   // unless one was taken or chosen already.
   static BOOL s_bDefaultLoaded = FALSE;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_bDefaultLoaded = FALSE; });
   if (!s_bDefaultLoaded) {
     s_bDefaultLoaded = TRUE;
     if (!PrintPresent()) {

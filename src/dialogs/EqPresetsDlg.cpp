@@ -5,6 +5,7 @@
 #include "platform/base/ProgramFolder.h"
 #include "ui/EqPresetNameDlg.h"
 #include "ui/MessageBoxes.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,11 @@ enum : int {
 
 EQUALIZERPRESETS g_store;
 BOOL g_bNotLoaded = TRUE;
+// A new run reads the presets file again.
+[[maybe_unused]] const int kStoreReset = OrvaOnRunStart([] {
+  g_store = EQUALIZERPRESETS();
+  g_bNotLoaded = TRUE;
+});
 
 // Zeroes row i of every table.
 void ClearRow(EQUALIZERPRESETS& s, int i)

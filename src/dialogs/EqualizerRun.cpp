@@ -13,6 +13,7 @@
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +39,7 @@ void PutShort(BYTE* p, int n)
 CEqualizerSettings& GetEqualizerSettings()
 {
   static CEqualizerSettings settings;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { settings = CEqualizerSettings(); });
   return settings;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/ProgressDlg.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@ constexpr int kBlockFrames = 8192;
 constexpr int kMaxTime = 20000;
 
 FadeSettings g_fade[2];
+[[maybe_unused]] const int kFadeReset = OrvaOnRunStart([] { g_fade[0] = g_fade[1] = FadeSettings(); });
 
 struct SpinStep {
   int nSpin;

@@ -15,6 +15,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,9 @@
 #include <vector>
 
 double g_dPlugInPreviewTime = 5.0;
+namespace {
+[[maybe_unused]] const int kPreviewTimeReset = OrvaOnRunStart([] { g_dPlugInPreviewTime = 5.0; });
+}  // namespace
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <memory>
@@ -32,6 +33,7 @@ enum {
 
 // The program-wide ReTouch scope (0 All, 1 Window, 2 Block).
 int g_nReTouchScope = 0;
+[[maybe_unused]] const int kScopeReset = OrvaOnRunStart([] { g_nReTouchScope = 0; });
 
 // The four candidate ranges of the source window: All, Window, Block and Auto (the range changed by
 // hand in the detection window, widened by ten pixels each side and held within the file).

@@ -17,6 +17,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/ProgressDlg.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <chrono>
@@ -60,6 +61,12 @@ std::vector<RecordEntry>& Records()
   static std::vector<RecordEntry> records;
   return records;
 }
+[[maybe_unused]] const int kChoicesReset = OrvaOnRunStart([] {
+  g_nOutputChoice = 0;
+  g_nInputChoice = 1;
+  g_soundcard = CWaveHeader();
+  Records().clear();
+});
 
 CString FileNamePart(const CString& strPath)
 {

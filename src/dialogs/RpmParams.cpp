@@ -3,6 +3,7 @@
 #include "shell/files/HistoryItem.h"
 #include "shell/files/LeBytes.h"
 #include "ui/MessageBoxes.h"
+#include "platform/base/RunState.h"
 
 #include <cstring>
 
@@ -70,6 +71,7 @@ CString CRpmParams::Describe() const
 CRpmParams& GetRpmDefaults()
 {
   static CRpmParams defaults;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { defaults = CRpmParams(); });
   return defaults;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/MessageBoxes.h"
 #include "ui/ProgressDlg.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@ IMPLEMENT_DYNCREATE(CSilenceDetector, CObject)
 CUnpackSettings& GetUnpackSettings()
 {
   static CUnpackSettings settings;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { settings = CUnpackSettings(); });
   return settings;
 }
 

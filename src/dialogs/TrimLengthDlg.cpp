@@ -17,6 +17,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/RunState.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,7 @@ CHistoryItem* NewResampleItem()
 CHistoryItem* GetTrimDefaults()
 {
   static std::unique_ptr<CHistoryItem> pDefaults(NewResampleItem());
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { pDefaults.reset(NewResampleItem()); });
   return pDefaults.get();
 }
 

@@ -14,6 +14,7 @@
 #include "ui/PathNames.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,7 @@ void SplitPrefix(const CString& path, CString& folder, CString& prefix)
 double& GetVerifyCutsPlayTime()
 {
   static double s_dTime = 3.0;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_dTime = 3.0; });
   return s_dTime;
 }
 

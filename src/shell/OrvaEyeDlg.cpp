@@ -6,6 +6,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,6 +54,9 @@ CString Format1(UINT nID, long n, LPCSTR lpsz)
 }  // namespace
 
 UINT COrvaEyeDlg::s_nLastKey = 'F';
+namespace {
+[[maybe_unused]] const int kKeyReset = OrvaOnRunStart([] { COrvaEyeDlg::s_nLastKey = 'F'; });
+}  // namespace
 
 BEGIN_MESSAGE_MAP(COrvaEyeDlg, COwnerDialog)
 ON_WM_KEYDOWN()

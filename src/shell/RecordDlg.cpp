@@ -6,6 +6,7 @@
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
 #include "platform/base/TemporaryChange.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,10 @@ unsigned g_nOutputMessages = 0;
 }  // namespace
 
 CRecordDlg::Format CRecordDlg::s_newFormat;
+namespace {
+[[maybe_unused]] const int kFormatReset =
+  OrvaOnRunStart([] { CRecordDlg::s_newFormat = CRecordDlg::Format(); });
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CRecordDlg, COwnerDialog)
 ON_BN_CLICKED(IDC_TAPE_RECORD, OnRecordButton)

@@ -14,6 +14,7 @@
 #include "windows/DeleteFileDlg.h"
 #include "windows/WaveWnd.h"
 #include "platform/base/TemporaryChange.h"
+#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,8 @@ BOOL g_bHidePlay = FALSE;
 BOOL g_bHideDelete = FALSE;
 // Set when the hook saw the confirmation and left the folder and the typed names in the buffers.
 BOOL g_bSpecTaken = FALSE;
+[[maybe_unused]] const int kFlagsReset =
+  OrvaOnRunStart([] { g_bHideInfo = g_bHidePlay = g_bHideDelete = g_bSpecTaken = FALSE; });
 
 // "text|patterns|..." as the system's "text\0patterns\0...\0\0"; none gives all files.
 std::string SystemFilter(LPCSTR lpszFilter, int& nFilterIndex)
