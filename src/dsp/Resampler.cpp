@@ -45,6 +45,11 @@ int CDCount(double dFrames, int nSourceRate)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #else
 #define ORVA_RESAMPLER_AVX2 0
+#if defined(__clang__)
+// Without the AVX2 builds every function of this file has the same instruction set, so an
+// eight-float vector passed between them has one calling convention on both sides.
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
 #endif
 
 // Both stages of the low-pass in one vector: the low half of the lanes runs the first stage
