@@ -7,6 +7,7 @@
 #include "dialogs/SampleRateEdits.h"
 #include "dialogs/TrimLengthDlg.h"
 #include "platform/afxwin/DataExchange.h"
+#include "platform/base/RunState.h"
 #include "processors/ResampleParams.h"
 #include "processors/ResampleSoundProcessors.h"
 #include "shell/MainFrame.h"
@@ -14,7 +15,6 @@
 #include "ui/MessageBoxes.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 namespace {
 

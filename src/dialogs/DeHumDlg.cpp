@@ -7,13 +7,13 @@
 #include "dsp/Resampler.h"
 #include "dsp/SpectrumJob.h"
 #include "dsp/WaveView.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/NotcherSoundProcessor.h"
 #include "shell/MainFrame.h"
 #include "shell/files/HistoryItem.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,6 +4,7 @@
 #include "dialogs/PendingCommand.h"
 #include "dialogs/RunResult.h"
 #include "platform/afxwin/Controls.h"
+#include "platform/base/RunState.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/DeHissSoundProcessor.h"
 #include "restoration/DeHissEngineIO.h"
@@ -22,7 +23,6 @@
 #include "ui/PathNames.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>

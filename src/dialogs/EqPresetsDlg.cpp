@@ -3,9 +3,9 @@
 #include "dialogs/EqualizerDlg.h"
 #include "platform/afxwin/Dialog.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/base/RunState.h"
 #include "ui/EqPresetNameDlg.h"
 #include "ui/MessageBoxes.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,6 +4,7 @@
 #include "dialogs/EqualizerDlg.h"
 #include "dialogs/FilterCommands.h"
 #include "dialogs/RunResult.h"
+#include "platform/base/RunState.h"
 #include "processors/EqualizerParams.h"
 #include "processors/EqualizerSoundProcessor.h"
 #include "shell/MainFrame.h"
@@ -13,7 +14,6 @@
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,13 +5,13 @@
 #include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/Controls.h"
 #include "platform/base/Files.h"
+#include "platform/base/RunState.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "ui/ProgressDlg.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "dsp/BlockHelpers.h"
 #include "dsp/Denormals.h"
 #include "dsp/FilterEngine.h"
+#include "platform/base/RunState.h"
 #include "processors/FilterParams.h"
 #include "processors/FilterSoundProcessor.h"
 #include "ui/MessageBoxes.h"
@@ -12,7 +13,6 @@
 #include "ui/ProgressDlg.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <memory>

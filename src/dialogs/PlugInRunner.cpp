@@ -7,6 +7,7 @@
 #include "dialogs/DirectXPlugInDlg.h"
 #include "dsp/Denormals.h"
 #include "platform/base/Files.h"
+#include "platform/base/RunState.h"
 #include "platform/plugins/PlugIns.h"
 #include "shell/MainFrame.h"
 #include "shell/OverviewStrip.h"
@@ -15,7 +16,6 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>

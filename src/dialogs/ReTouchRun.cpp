@@ -4,6 +4,7 @@
 #include "dialogs/DeClickRun.h"
 #include "dialogs/RunResult.h"
 #include "core/WaveFile.h"
+#include "platform/base/RunState.h"
 #include "platform/user/MessageBox.h"
 #include "restoration/EngineRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
@@ -13,7 +14,6 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <memory>

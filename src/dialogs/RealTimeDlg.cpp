@@ -10,6 +10,7 @@
 #include "platform/afxwin/DataExchange.h"
 #include "platform/afxwin/FileDialog.h"
 #include "platform/base/Files.h"
+#include "platform/base/RunState.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/ProcessPage.h"
 #include "processors/ProcessorKinds.h"
@@ -17,7 +18,6 @@
 #include "ui/MessageBoxes.h"
 #include "ui/ProgressDlg.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "dialogs/ResampleHistoryItem.h"
 
-#include "shell/files/LeBytes.h"
 #include "platform/base/RunState.h"
+#include "shell/files/LeBytes.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "dialogs/RpmParams.h"
 
+#include "platform/base/RunState.h"
 #include "shell/files/HistoryItem.h"
 #include "shell/files/LeBytes.h"
 #include "ui/MessageBoxes.h"
-#include "platform/base/RunState.h"
 
 #include <cstring>
 

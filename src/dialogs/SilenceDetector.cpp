@@ -1,8 +1,8 @@
 #include "dialogs/SilenceDetector.h"
 
+#include "platform/base/RunState.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProgressDlg.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>

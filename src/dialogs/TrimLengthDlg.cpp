@@ -7,6 +7,7 @@
 #include "dialogs/SampleRateEdits.h"
 #include "dialogs/SampleRateRuns.h"
 #include "platform/afxwin/DataExchange.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/ResampleParams.h"
 #include "processors/ResampleSoundProcessors.h"
@@ -17,7 +18,6 @@
 #include "ui/MessageBoxes.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 #include <cstdio>
 #include <cstdlib>

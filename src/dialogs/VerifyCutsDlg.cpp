@@ -6,6 +6,7 @@
 #include "dialogs/UnpackDlg.h"
 #include "platform/afxwin/FileDialog.h"
 #include "platform/base/Files.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
@@ -14,7 +15,6 @@
 #include "ui/PathNames.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "processors/ResamplePages.h"
 
 #include "platform/afxwin/DataExchange.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/ResampleParams.h"
 #include "ui/TimeTexts.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,12 +1,12 @@
 #include "shell/OrvaEyeDlg.h"
 
+#include "platform/base/RunState.h"
 #include "resources/resource.h"
 #include "shell/MainFrame.h"
 #include "shell/files/InfoFile.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cctype>

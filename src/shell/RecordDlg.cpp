@@ -1,12 +1,12 @@
 #include "shell/RecordDlg.h"
 
 #include "platform/afxwin/Dc.h"
+#include "platform/base/RunState.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
 #include "platform/base/TemporaryChange.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "core/WaveFile.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/afxwin/Wnd.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/Dialog.h"
 #include "shell/files/SoundFileManager.h"
@@ -14,7 +15,6 @@
 #include "windows/DeleteFileDlg.h"
 #include "windows/WaveWnd.h"
 #include "platform/base/TemporaryChange.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 #include <cstring>

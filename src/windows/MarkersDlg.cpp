@@ -2,6 +2,7 @@
 
 #include "platform/afxwin/Controls.h"
 #include "platform/afxwin/WinApp.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/Controls.h"
 #include "ui/MessageBoxes.h"
@@ -9,7 +10,6 @@
 #include "ui/SpinControl.h"
 #include "windows/WaveWnd.h"
 #include "platform/base/TemporaryChange.h"
-#include "platform/base/RunState.h"
 
 #include <algorithm>
 
