@@ -12,8 +12,9 @@ class CSize : public SIZE {
   CSize(SIZE s) : SIZE(s) {}
   explicit CSize(POINT p) : SIZE{p.x, p.y} {}
   explicit CSize(DWORD dw) : SIZE{(SHORT)LOWORD(dw), (SHORT)HIWORD(dw)} {}
-  bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
-  bool operator!=(SIZE s) const { return !(*this == s); }
+  // One symmetric comparison (!= follows from it): a member taking the base would make
+  // a == b between two of the class ambiguous with its reversed form.
+  friend bool operator==(SIZE a, SIZE b) { return a.cx == b.cx && a.cy == b.cy; }
   void operator+=(SIZE s) { cx += s.cx, cy += s.cy; }
   void operator-=(SIZE s) { cx -= s.cx, cy -= s.cy; }
   CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
@@ -33,8 +34,7 @@ class CPoint : public POINT {
   void Offset(POINT p) { Offset(p.x, p.y); }
   void Offset(SIZE s) { Offset(s.cx, s.cy); }
   void SetPoint(int X, int Y) { x = X, y = Y; }
-  bool operator==(POINT p) const { return x == p.x && y == p.y; }
-  bool operator!=(POINT p) const { return !(*this == p); }
+  friend bool operator==(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
   void operator+=(SIZE s) { x += s.cx, y += s.cy; }
   void operator-=(SIZE s) { x -= s.cx, y -= s.cy; }
   void operator+=(POINT p) { x += p.x, y += p.y; }
@@ -112,8 +112,7 @@ class CRect : public RECT {
     *static_cast<RECT*>(this) = rc;
     return *this;
   }
-  bool operator==(const RECT& rc) const { return ::EqualRect(this, &rc) != 0; }
-  bool operator!=(const RECT& rc) const { return !(*this == rc); }
+  friend bool operator==(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != 0; }
   void operator+=(POINT p) { OffsetRect(p); }
   void operator+=(SIZE s) { OffsetRect(s); }
   void operator-=(POINT p) { OffsetRect(-p.x, -p.y); }

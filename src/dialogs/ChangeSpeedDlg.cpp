@@ -7,6 +7,7 @@
 #include "dialogs/SampleRateEdits.h"
 #include "dialogs/TrimLengthDlg.h"
 #include "platform/afxwin/DataExchange.h"
+#include "platform/base/RunState.h"
 #include "processors/ResampleParams.h"
 #include "processors/ResampleSoundProcessors.h"
 #include "shell/MainFrame.h"
@@ -170,6 +171,7 @@ void DoChangeSpeed(CWaveWnd* pSource)
 {
   // The command's record: each run opens at 44100 Hz.
   static std::unique_ptr<CHistoryItem> pRecord(NewRecord());
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { pRecord.reset(NewRecord()); });
   ResampleRecord record;
   record.Load(pRecord.get());
   record.nDestinationRate = 44100;

@@ -7,6 +7,7 @@
 #include "dsp/Resampler.h"
 #include "dsp/SpectrumJob.h"
 #include "dsp/WaveView.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/NotcherSoundProcessor.h"
 #include "shell/MainFrame.h"
@@ -31,6 +32,7 @@ struct DEHUMVIEW {
   int nMinLevelIndex = 6;
   int nChannels = 0;
 } g_view;
+[[maybe_unused]] const int kViewReset = OrvaOnRunStart([] { g_view = DEHUMVIEW(); });
 
 const COLORREF kCurveColours[CDeHumDlg::CURVES] = {RGB(192, 0, 0),     RGB(192, 0, 0),     RGB(0, 0, 192),
                                                    RGB(0, 0, 192),     RGB(128, 128, 128), RGB(0, 128, 0),

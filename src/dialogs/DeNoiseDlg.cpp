@@ -4,6 +4,7 @@
 #include "dialogs/PendingCommand.h"
 #include "dialogs/RunResult.h"
 #include "platform/afxwin/Controls.h"
+#include "platform/base/RunState.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/DeHissSoundProcessor.h"
 #include "restoration/DeHissEngineIO.h"
@@ -229,6 +230,7 @@ CDeNoiseDlg::CDeNoiseDlg(CWaveWnd* pSource, CWnd* pParent, CNoiseReductionParams
   // The first dialog of the run gives the program the built-in print of the source's format,
   // unless one was taken or chosen already.
   static BOOL s_bDefaultLoaded = FALSE;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_bDefaultLoaded = FALSE; });
   if (!s_bDefaultLoaded) {
     s_bDefaultLoaded = TRUE;
     if (!PrintPresent()) {

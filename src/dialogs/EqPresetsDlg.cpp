@@ -3,6 +3,7 @@
 #include "dialogs/EqualizerDlg.h"
 #include "platform/afxwin/Dialog.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/base/RunState.h"
 #include "ui/EqPresetNameDlg.h"
 #include "ui/MessageBoxes.h"
 
@@ -28,6 +29,11 @@ enum : int {
 
 EQUALIZERPRESETS g_store;
 BOOL g_bNotLoaded = TRUE;
+// A new run reads the presets file again.
+[[maybe_unused]] const int kStoreReset = OrvaOnRunStart([] {
+  g_store = EQUALIZERPRESETS();
+  g_bNotLoaded = TRUE;
+});
 
 // Zeroes row i of every table.
 void ClearRow(EQUALIZERPRESETS& s, int i)

@@ -4,6 +4,7 @@
 #include "dialogs/EqualizerDlg.h"
 #include "dialogs/FilterCommands.h"
 #include "dialogs/RunResult.h"
+#include "platform/base/RunState.h"
 #include "processors/EqualizerParams.h"
 #include "processors/EqualizerSoundProcessor.h"
 #include "shell/MainFrame.h"
@@ -38,6 +39,7 @@ void PutShort(BYTE* p, int n)
 CEqualizerSettings& GetEqualizerSettings()
 {
   static CEqualizerSettings settings;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { settings = CEqualizerSettings(); });
   return settings;
 }
 

@@ -7,6 +7,7 @@
 #include "dialogs/DirectXPlugInDlg.h"
 #include "dsp/Denormals.h"
 #include "platform/base/Files.h"
+#include "platform/base/RunState.h"
 #include "platform/plugins/PlugIns.h"
 #include "shell/MainFrame.h"
 #include "shell/OverviewStrip.h"
@@ -25,6 +26,9 @@
 #include <vector>
 
 double g_dPlugInPreviewTime = 5.0;
+namespace {
+[[maybe_unused]] const int kPreviewTimeReset = OrvaOnRunStart([] { g_dPlugInPreviewTime = 5.0; });
+}  // namespace
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "dialogs/DeClickRun.h"
 #include "dialogs/RunResult.h"
 #include "core/WaveFile.h"
+#include "platform/base/RunState.h"
 #include "platform/user/MessageBox.h"
 #include "restoration/EngineRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
@@ -32,6 +33,7 @@ enum {
 
 // The program-wide ReTouch scope (0 All, 1 Window, 2 Block).
 int g_nReTouchScope = 0;
+[[maybe_unused]] const int kScopeReset = OrvaOnRunStart([] { g_nReTouchScope = 0; });
 
 // The four candidate ranges of the source window: All, Window, Block and Auto (the range changed by
 // hand in the detection window, widened by ten pixels each side and held within the file).

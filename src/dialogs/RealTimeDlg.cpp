@@ -10,6 +10,7 @@
 #include "platform/afxwin/DataExchange.h"
 #include "platform/afxwin/FileDialog.h"
 #include "platform/base/Files.h"
+#include "platform/base/RunState.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/ProcessPage.h"
 #include "processors/ProcessorKinds.h"
@@ -60,6 +61,12 @@ std::vector<RecordEntry>& Records()
   static std::vector<RecordEntry> records;
   return records;
 }
+[[maybe_unused]] const int kChoicesReset = OrvaOnRunStart([] {
+  g_nOutputChoice = 0;
+  g_nInputChoice = 1;
+  g_soundcard = CWaveHeader();
+  Records().clear();
+});
 
 CString FileNamePart(const CString& strPath)
 {

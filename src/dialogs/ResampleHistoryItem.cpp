@@ -1,5 +1,6 @@
 #include "dialogs/ResampleHistoryItem.h"
 
+#include "platform/base/RunState.h"
 #include "shell/files/LeBytes.h"
 
 namespace {
@@ -26,6 +27,10 @@ const HISTORYKIND* RegisteredKind()
 }  // namespace
 
 CResampleHistoryItem g_resampleSettings;
+namespace {
+[[maybe_unused]] const int kSettingsReset =
+  OrvaOnRunStart([] { g_resampleSettings = CResampleHistoryItem(); });
+}  // namespace
 
 void CResampleHistoryItem::RegisterKind()
 {

@@ -1,5 +1,6 @@
 #include "dialogs/RpmParams.h"
 
+#include "platform/base/RunState.h"
 #include "shell/files/HistoryItem.h"
 #include "shell/files/LeBytes.h"
 #include "ui/MessageBoxes.h"
@@ -70,6 +71,7 @@ CString CRpmParams::Describe() const
 CRpmParams& GetRpmDefaults()
 {
   static CRpmParams defaults;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { defaults = CRpmParams(); });
   return defaults;
 }
 

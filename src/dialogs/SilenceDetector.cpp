@@ -1,5 +1,6 @@
 #include "dialogs/SilenceDetector.h"
 
+#include "platform/base/RunState.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProgressDlg.h"
 
@@ -17,6 +18,7 @@ IMPLEMENT_DYNCREATE(CSilenceDetector, CObject)
 CUnpackSettings& GetUnpackSettings()
 {
   static CUnpackSettings settings;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { settings = CUnpackSettings(); });
   return settings;
 }
 

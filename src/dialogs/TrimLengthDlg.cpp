@@ -7,6 +7,7 @@
 #include "dialogs/SampleRateEdits.h"
 #include "dialogs/SampleRateRuns.h"
 #include "platform/afxwin/DataExchange.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/ResampleParams.h"
 #include "processors/ResampleSoundProcessors.h"
@@ -52,6 +53,7 @@ CHistoryItem* NewResampleItem()
 CHistoryItem* GetTrimDefaults()
 {
   static std::unique_ptr<CHistoryItem> pDefaults(NewResampleItem());
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { pDefaults.reset(NewResampleItem()); });
   return pDefaults.get();
 }
 

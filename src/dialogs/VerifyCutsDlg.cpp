@@ -6,6 +6,7 @@
 #include "dialogs/UnpackDlg.h"
 #include "platform/afxwin/FileDialog.h"
 #include "platform/base/Files.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
@@ -52,6 +53,7 @@ void SplitPrefix(const CString& path, CString& folder, CString& prefix)
 double& GetVerifyCutsPlayTime()
 {
   static double s_dTime = 3.0;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_dTime = 3.0; });
   return s_dTime;
 }
 

@@ -45,6 +45,11 @@ int CDCount(double dFrames, int nSourceRate)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #else
 #define ORVA_RESAMPLER_AVX2 0
+#if defined(__clang__)
+// Without the AVX2 builds every function of this file has the same instruction set, so an
+// eight-float vector passed between them has one calling convention on both sides.
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
 #endif
 
 // Both stages of the low-pass in one vector: the low half of the lanes runs the first stage
@@ -1351,6 +1356,8 @@ bool CResampler::ReadBlock(CEngineIO& io, RUN& run, const BLOCKPLAN& plan, int& 
   const LONGLONG nLeft = run.bEnded ? 0 : LONGLONG(m_nEndFrame) - m_nFirstFrame - run.nRead;
   const int nToRead = int(nLeft < nRoom ? (nLeft > 0 ? nLeft : 0) : nRoom);
   nGot = 0;
+  // A filter call that delivered several blocks can leave more kept frames than a block.
+  run.bNoRoom = nToRead <= 0 && nLeft > 0;
   if (nToRead <= 0) return true;
   SHORT* pDst =
     plan.bPre ? m_filter.data() + size_t(nLead) * ch : m_input.data() + size_t(run.nKept + nLead) * ch;
@@ -1373,6 +1380,7 @@ int CResampler::StageBlock(RUN& run, const BLOCKPLAN& plan, int nGot)
   const int nLead = run.bFirst ? 1 : 0;
   SHORT* pTo = m_input.data() + size_t(run.nKept) * ch;
   int nDelivered = 0;
+  if (run.bNoRoom) return run.nKept;
   if (nGot == 0) {
     // Nothing more: three zero frames, through the low-pass's last call when it comes first.
     run.bEnded = TRUE;
@@ -1455,7 +1463,7 @@ int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgres
     run.bFirst = FALSE;
 
     int nConsumed = 0, nResult = 0;
-    const SHORT* pResult = ConvertBlock(plan, nConv, bHadLead, nGot == 0, nConsumed, nResult);
+    const SHORT* pResult = ConvertBlock(plan, nConv, bHadLead, nGot == 0 && !run.bNoRoom, nConsumed, nResult);
     if (!bCDFormat && nResult > run.nOutputCount - run.nWritten) nResult = run.nOutputCount - run.nWritten;
     if (nResult > 0 && WriteFrames(io, pResult, nResult) < nResult) return RESAMPLE_SHORT_WRITE;
     // Unconsumed frames move to the front for the next conversion.

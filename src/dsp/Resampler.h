@@ -162,6 +162,7 @@ class CResampler : public CSoundEngineBase {
     int nOutputCount = 0;
     BOOL bSmallOutput = FALSE;  // no low-pass for 100 output frames or fewer
     BOOL bFirst = TRUE, bEnded = FALSE;
+    BOOL bNoRoom = FALSE;  // this block reads nothing: the kept frames fill the input buffer
     LONGLONG nRead = 0;
     int nKept = 0, nWritten = 0, nIdle = 0;
   };
@@ -184,9 +185,10 @@ class CResampler : public CSoundEngineBase {
   const SHORT* ConvertBlock(const BLOCKPLAN& plan, int nConv, BOOL bHadLead, BOOL bLast, int& nConsumed,
                             int& nResult);
   void KeepUnconsumed(RUN& run, const BLOCKPLAN& plan, int nConv, int nConsumed);
-  // The zero-phase low-pass of every kernel over interleaved frames.
-  void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast,
-                     BOOL bWhole = FALSE);
+  // The zero-phase low-pass of every kernel over interleaved frames (virtual for tests that
+  // deliver its output in other lumps).
+  virtual void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast,
+                             BOOL bWhole = FALSE);
   // Writes converted frames (the kernels' channels); returns the frames taken.
   virtual int WriteFrames(CEngineIO& io, const SHORT* pFrames, int nFrames);
 

@@ -16,7 +16,7 @@ class CDC;
 class CFont;
 class CWnd;
 class CWaveFile;
-struct CWaveHeader;
+class CWaveHeader;
 class CFilterItem;
 
 // The one that a run reports to (the Filter Builder dialog): the step that starts, and the progress

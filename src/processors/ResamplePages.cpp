@@ -1,6 +1,7 @@
 #include "processors/ResamplePages.h"
 
 #include "platform/afxwin/DataExchange.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/ResampleParams.h"
 #include "ui/TimeTexts.h"
@@ -361,6 +362,12 @@ void CTrimLengthPage::OnLengthStep(NMHDR* pNMHDR, LRESULT* pResult)
 
 double CRpmPage::s_dLastInputRpm = 33.33;
 double CRpmPage::s_dLastOutputRpm = 78.26;
+namespace {
+[[maybe_unused]] const int kRpmReset = OrvaOnRunStart([] {
+  CRpmPage::s_dLastInputRpm = 33.33;
+  CRpmPage::s_dLastOutputRpm = 78.26;
+});
+}  // namespace
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CRpmPage, CRateEntryPage)

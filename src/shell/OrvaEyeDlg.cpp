@@ -1,5 +1,6 @@
 #include "shell/OrvaEyeDlg.h"
 
+#include "platform/base/RunState.h"
 #include "resources/resource.h"
 #include "shell/MainFrame.h"
 #include "shell/files/InfoFile.h"
@@ -53,6 +54,9 @@ CString Format1(UINT nID, long n, LPCSTR lpsz)
 }  // namespace
 
 UINT COrvaEyeDlg::s_nLastKey = 'F';
+namespace {
+[[maybe_unused]] const int kKeyReset = OrvaOnRunStart([] { COrvaEyeDlg::s_nLastKey = 'F'; });
+}  // namespace
 
 BEGIN_MESSAGE_MAP(COrvaEyeDlg, COwnerDialog)
 ON_WM_KEYDOWN()

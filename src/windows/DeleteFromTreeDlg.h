@@ -17,7 +17,8 @@ class CDeleteFromTreeDlg : public COwnerDialog {
   BOOL OnInitDialog() override;
 
  private:
-  BOOL* m_pbDetection;
-  BOOL* m_pbRaw;
-  BOOL* m_pbInfo;
+  // Kept as given and never read: the template has no control for them.
+  [[maybe_unused]] BOOL* m_pbDetection;
+  [[maybe_unused]] BOOL* m_pbRaw;
+  [[maybe_unused]] BOOL* m_pbInfo;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/afxwin/Controls.h"
 #include "platform/afxwin/WinApp.h"
+#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/Controls.h"
 #include "ui/MessageBoxes.h"
@@ -21,6 +22,9 @@ const int kHelpNumbered = 20101;
 
 CMarkersDlg* CMarkersDlg::s_pOpen = nullptr;
 int CMarkersDlg::s_nLastAmplitude = 32768;
+namespace {
+[[maybe_unused]] const int kAmplitudeReset = OrvaOnRunStart([] { CMarkersDlg::s_nLastAmplitude = 32768; });
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CMarkersDlg, COwnerDialog)
 ON_CONTROL(CBN_SELCHANGE, IDC_MARKER_LIST, OnSelChangeMarker)

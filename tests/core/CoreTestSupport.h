@@ -63,7 +63,8 @@ inline void Put16(Bytes& b, uint16_t v)
 
 inline void PutId(Bytes& b, const char* id)
 {
-  b.insert(b.end(), id, id + 4);
+  // Byte by byte: gcc 12 at -O2 takes a range insert here for an overflow.
+  for (int i = 0; i < 4; ++i) b.push_back((uint8_t)id[i]);
 }
 
 inline uint32_t Get32(const Bytes& b, size_t at)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "CoreTestSupport.h"
@@ -344,8 +345,10 @@ TEST(DetFile, AnAppendThatFailsOnAFullDiskLeavesTheFileAsItWas)
   EXPECT_EQ(ReadAllFlags(again), std::vector<uint8_t>(flags.begin(), flags.begin() + 1000));
   again.Seek(0, FILE_END);
   ASSERT_EQ(again.Write(flags.data(), 2000), 2000);
-  std::vector<uint8_t> model(flags.begin(), flags.begin() + 1000);
-  model.insert(model.end(), flags.begin(), flags.begin() + 2000);
+  // Copied into place: gcc 12 at -O2 takes a range insert here for a read out of bounds.
+  std::vector<uint8_t> model(3000);
+  std::copy(flags.begin(), flags.begin() + 1000, model.begin());
+  std::copy(flags.begin(), flags.begin() + 2000, model.begin() + 1000);
   EXPECT_EQ(ReadAllFlags(again), model);
 }
 

@@ -259,7 +259,7 @@ TEST_F(NoisePrintDialogTest, NamesAreAskedForAndRefused)
   MakeLibrary({"Default"});
   const std::string tooLong(40, 'x');
   Then([](HWND h) { Click(h, IDC_NP_ADD); });
-  Then([this](HWND hName) {
+  Then([](HWND hName) {
     EXPECT_EQ(Text(hName), "NoisePrint -- Add new");
     EXPECT_EQ(Text(GetDlgItem(hName, IDC_NP_NAME)), "");
     Click(hName, IDOK);  // empty: stays open

@@ -299,7 +299,7 @@ TEST_F(DialogTest, ClicksToggleCheckBoxesAndPressOwnerDrawnButtons)
     POINT pt = Center(h, IDC_DITHER);
     OrvaClick(pt.x, pt.y);
   });
-  Then([&dlg](HWND h) {
+  Then([](HWND h) {
     EXPECT_EQ(IsDlgButtonChecked(h, IDC_DITHER), 0u);
     EXPECT_EQ(FocusId(h), IDC_DITHER);
     POINT pt = Center(h, IDC_DITHER);

@@ -156,6 +156,61 @@ TEST(ResamplerTest, SameOutputWholeFrameByFrameAndInOddPieces)
   }
 }
 
+namespace {
+// Stands in a pass-through for the low-pass that hands on its frames in lumps: every nLump-th
+// call delivers what the calls since the last lump took, so with three a block stages up to
+// three blocks of frames (in an input buffer with room for the last call's lump as well).
+class CLumpyResampler : public CResampler {
+ public:
+  CLumpyResampler(int nSourceRate, int nDestinationRate, BOOL bStereo, int nLump)
+      : CResampler(nSourceRate, nDestinationRate, 8, bStereo), m_nLump(nLump)
+  {
+    m_input.resize(2 * m_input.size());
+  }
+
+ protected:
+  void FilterKernels(const SHORT* pIn, int nCount, SHORT* pOut, int& nDelivered, BOOL bLast, BOOL) override
+  {
+    const size_t ch = size_t(m_nChannels);
+    m_held.insert(m_held.end(), pIn, pIn + size_t(nCount) * ch);
+    nDelivered = 0;
+    if (!bLast && ++m_nCalls % m_nLump != 0) return;
+    ASSERT_LE(m_held.size(), m_input.size() - size_t(pOut - m_input.data()));
+    std::copy(m_held.begin(), m_held.end(), pOut);
+    nDelivered = int(m_held.size() / ch);
+    m_held.clear();
+  }
+
+ private:
+  std::vector<SHORT> m_held;
+  int m_nCalls = 0;
+  const int m_nLump;
+};
+}  // namespace
+
+// A block whose kept frames fill the input buffer reads nothing and goes on with them: the
+// rest of the input still comes, exactly as when the low-pass delivers a block at a time.
+TEST(ResamplerTest, KeptFramesFillingTheInputBufferDoNotEndTheStream)
+{
+  const int frames = 40000;
+  const auto noise = Noise(frames, 12000, 9);
+  for (int channels : {1, 2}) {
+    const auto in = channels == 1 ? noise : Interleave(noise, Sine(frames, 440, 48000, 9000));
+    for (int dst : {44100, 32000}) {
+      std::vector<int16_t> out[2];
+      for (int lump : {1, 3}) {
+        CMemoryIO io(Format(48000, channels, 16), in);
+        CLumpyResampler r(48000, dst, channels == 2, lump);
+        r.m_nEndFrame = frames;
+        ASSERT_EQ(r.Run(io, nullptr), RESAMPLE_COMPLETE);
+        out[lump / 3] = io.Output<int16_t>();
+      }
+      EXPECT_EQ(out[0].size(), size_t(channels) * size_t(double(frames) * dst / 48000));
+      EXPECT_EQ(out[1], out[0]) << dst << " channels " << channels;
+    }
+  }
+}
+
 // The low-pass is zero-phase wherever an impulse falls relative to the filter's blocks and
 // their overlap: the response peaks at the impulse's place and is symmetric around it.
 TEST(ResamplerTest, ImpulseStaysInPlaceAndSymmetricAcrossBlocks)

@@ -160,14 +160,14 @@ TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
       },
       count(3))
     .Then(IDD_FB_HIGHPASS,
-          [this](HWND hPage) {
+          [](HWND hPage) {
             CDialogScript::SetText(hPage, 1231, "300");
             Png("properties");
             CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDOK);
           })
     .Then(
       IDD_FILTER_BUILDER,
-      [this](HWND h) {
+      [](HWND h) {
         Png("11070-chain");
         CDialogScript::Press(h, IDOK);
       },
