@@ -511,16 +511,30 @@ TEST(AlarmStages, SmoothingDoesNotClipASampleReadBelowFullScale)
 // still on its way to the offset, which used to make the quiet start look
 // loud, so the post filter kept smoothing the loud voice (the record of the
 // program's first start) and halved it, by up to 12,800.
+namespace {
+
+// The voice line with a decaying click of 36 samples planted at kLineClick.
+constexpr int kLineClick = 19545, kLineClickLength = 36;
+
+std::vector<SHORT> LineWithClick(const std::vector<SHORT>& clean)
+{
+  const char* signs = "-+--------------+---+--+----+-+-----";
+  std::vector<SHORT> source = clean;
+  for (int t = 0; t < kLineClickLength; t++)
+    source[kLineClick + t] = (SHORT)std::clamp(
+      clean[kLineClick + t] + (int)((signs[t] == '+' ? 1 : -1) * 24027.0 * std::exp(-t / 12.0)), -32768,
+      32767);
+  return source;
+}
+
+}  // namespace
+
 TEST(AlarmStages, OnsetAfterAFilledClickStartsThePostFilterAgain)
 {
-  std::vector<SHORT> source = ReadFixture("speech_onset_after_click.wav");
-  ASSERT_EQ(22679u, source.size());
-  const std::vector<SHORT> clean = source;
-  const int click = 19545, onset = 19679;
-  const char* signs = "-+--------------+---+--+----+-+-----";
-  for (int t = 0; signs[t]; t++)
-    source[click + t] = (SHORT)std::clamp(
-      clean[click + t] + (int)((signs[t] == '+' ? 1 : -1) * 24027.0 * std::exp(-t / 12.0)), -32768, 32767);
+  const std::vector<SHORT> clean = ReadFixture("speech_onset_after_click.wav");
+  ASSERT_EQ(22679u, clean.size());
+  const std::vector<SHORT> source = LineWithClick(clean);
+  const int onset = 19679;
   CMemoryRestoreIO io(1, 44100);
   io.m_source = source;
   CDeClickEngine engine;
@@ -540,15 +554,10 @@ TEST(AlarmStages, OnsetAfterAFilledClickStartsThePostFilterAgain)
 // filled and the offset between them passes as read.
 TEST(AlarmStages, LongAlarmFillsOnlyItsRoughStretches)
 {
-  std::vector<SHORT> source = ReadFixture("speech_onset_after_click.wav");
-  ASSERT_EQ(22679u, source.size());
-  const std::vector<SHORT> clean = source;
-  const int step = 19502, click = 19545;
-  const char* signs = "-+--------------+---+--+----+-+-----";
-  const int nClick = (int)std::string(signs).size();
-  for (int t = 0; t < nClick; t++)
-    source[click + t] = (SHORT)std::clamp(
-      clean[click + t] + (int)((signs[t] == '+' ? 1 : -1) * 24027.0 * std::exp(-t / 12.0)), -32768, 32767);
+  const std::vector<SHORT> clean = ReadFixture("speech_onset_after_click.wav");
+  ASSERT_EQ(22679u, clean.size());
+  const std::vector<SHORT> source = LineWithClick(clean);
+  const int step = 19502, click = kLineClick, nClick = kLineClickLength;
   for (const bool bFirstStart : {false, true}) {
     CMemoryRestoreIO io(1, 44100);
     io.m_source = source;
