@@ -181,6 +181,18 @@ class CRestoreCore {
   static constexpr double PULSE_SIDE_ROUGH = 10.0;
   static constexpr double PULSE_SMOOTH = 0.02;
   static constexpr float PULSE_PEAK_MAX = 3.5f;
+  // Nor is it made where the alarm of at least 4 samples is a voice's first
+  // pulse: the variance of the SMOOTH_REACH samples before it between
+  // VOICE_QUIET_MIN and VOICE_QUIET_MAX of its power, the VOICE_REACH samples
+  // after it keeping VOICE_GOES_ON of its power with a peak at least 1 /
+  // LOUD_PEAK of its own, and its roughness (mean square of the second
+  // difference over the mean square) at most VOICE_ROUGH times that of the
+  // SMOOTH_REACH samples after it.
+  static constexpr double VOICE_QUIET_MIN = 0.025;
+  static constexpr double VOICE_QUIET_MAX = 0.15;
+  static constexpr double VOICE_GOES_ON = 0.3;
+  static constexpr double VOICE_ROUGH = 24.0;
+  enum { VOICE_REACH = 48 };
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -249,12 +261,14 @@ class CRestoreCore {
   int RoughStart(int A);
   BOOL KeepSmoothStretches(int A);
   BOOL RisesFromQuiet(int A);
+  double QuietBefore(int A);
   BOOL IsSmooth(int A);
   BOOL IsOverload(int A);
   BOOL MovesWithinLoudness(int A);
   BOOL RemovesSmoothPulse(int A);
   void SidePeaks(int A, float& fBefore, float& fAfter);
   double SideRoughness(int A);
+  BOOL StartsVoice(int A);
   void KeepSource(int A);
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();

@@ -39,7 +39,7 @@ void CRestoreCore::CloseAlarm(LONG n)
         c = 0;
       }
       Fill(A, c);
-      if (!m_bRepairMarks && (MovesWithinLoudness(A) || RemovesSmoothPulse(A))) {
+      if (!m_bRepairMarks && (MovesWithinLoudness(A) || RemovesSmoothPulse(A) || StartsVoice(A))) {
         KeepSource(A);
       } else {
         m_nInterventions++;
@@ -201,13 +201,19 @@ BOOL CRestoreCore::RisesFromQuiet(int A)
 {
   for (int i = P + 1; i <= P + A; i++)
     if (std::fabs(m_rings->proc[(m_pi - i) & SMASK]) >= 32767.0f) return FALSE;
-  // The quiet before is measured about its own mean: the level may still be
-  // on its way to the recording's offset after a pause.
+  return QuietBefore(A) * ONSET_RISE < Power(P + 1, P + A);
+}
+
+// The variance of the SMOOTH_REACH level-free samples before the alarm,
+// measured about their own mean: the level may still be on its way to the
+// recording's offset after a pause.
+double CRestoreCore::QuietBefore(int A)
+{
   const int nLast = std::min<int>(SMASK - 1, P + A + SMOOTH_REACH);
   double sum = 0.0;
   for (int i = P + A + 1; i <= nLast; i++) sum += LevelFree(i);
   const double mean = sum / (nLast - P - A);
-  return (Power(P + A + 1, nLast) - mean * mean) * ONSET_RISE < Power(P + 1, P + A);
+  return Power(P + A + 1, nLast) - mean * mean;
 }
 
 // A detected alarm whose samples are no rougher than the signal around them,
@@ -320,6 +326,43 @@ double CRestoreCore::SideRoughness(int A)
   for (int i = P; i >= 0; i--) v[n++] = LevelFree(i);
   for (int j = 1; j < (int)SMOOTH_REACH - P; j++) v[n++] = LookFree(j);
   return std::min(fBefore, Roughness(v, n));
+}
+
+// TRUE when the fill moves a sample by LOUD_MOVE or more and the alarm is a
+// voice's first pulse after a pause: it rises out of a quiet stretch (the
+// variance before it between VOICE_QUIET_MIN and VOICE_QUIET_MAX of its power),
+// the voice goes on (the VOICE_REACH samples after it keep VOICE_GOES_ON of
+// its power, and its peak is at most LOUD_PEAK times theirs) and it is no more
+// than VOICE_ROUGH times as rough as the signal after it. A click in a pause
+// falls back to quiet after it; one on loud music has no quiet before it; one
+// that lands where a note starts is far louder than the stretch before it or
+// far rougher than the note.
+BOOL CRestoreCore::StartsVoice(int A)
+{
+  if (A < 4) return FALSE;
+  float fMove = 0.0f, fPeak = 0.0f;
+  for (int i = P + 1; i <= P + A; i++) {
+    fMove = std::max(fMove, std::fabs(m_x[i] - LevelFree(i)));
+    fPeak = std::max(fPeak, std::fabs(LevelFree(i)));
+  }
+  if (fMove < LOUD_MOVE) return FALSE;
+  const double inside = Power(P + 1, P + A), quiet = QuietBefore(A);
+  if (quiet > VOICE_QUIET_MAX * inside || quiet < VOICE_QUIET_MIN * inside) return FALSE;
+  double after = Power(0, P) * (P + 1);
+  float fAfter = 0.0f;
+  for (int i = 0; i <= P; i++) fAfter = std::max(fAfter, std::fabs(LevelFree(i)));
+  for (int j = 1; j < (int)VOICE_REACH - P; j++) {
+    const double v = LookFree(j);
+    after += v * v;
+    fAfter = std::max(fAfter, (float)std::fabs(v));
+  }
+  if (after / (int)VOICE_REACH < VOICE_GOES_ON * inside || fPeak > LOUD_PEAK * fAfter) return FALSE;
+  float vIn[N], vAfter[SMOOTH_REACH];
+  int nIn = 0, nAfter = 0;
+  for (int i = P + A; i >= P + 1; i--) vIn[nIn++] = LevelFree(i);
+  for (int i = P; i >= 0; i--) vAfter[nAfter++] = LevelFree(i);
+  for (int j = 1; j < (int)SMOOTH_REACH - P; j++) vAfter[nAfter++] = LookFree(j);
+  return Roughness(vIn, nIn) <= VOICE_ROUGH * std::max(1e-12, Roughness(vAfter, nAfter));
 }
 
 // TRUE when the fill moves a sample by LOUD_MOVE or more and the change it

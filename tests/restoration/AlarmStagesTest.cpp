@@ -409,6 +409,24 @@ TEST(AlarmStages, SmoothPulseIsKeptAndAnAbruptClickFilled)
   }
 }
 
+// A voice line of a real recording whose first loud pulse rises out of the
+// quiet before it and goes on in the pulses after it: its fill, guessed from
+// the quiet, used to miss it by more than a quarter of full scale; now it
+// passes as read. A click in the silence before falls back to silence after
+// it, and one on the voice is far rougher than the voice: both are filled.
+TEST(AlarmStages, VoicesFirstPulseIsKeptAndClicksAroundItFilled)
+{
+  for (int click : {-1, 4000, 5600}) {
+    const CPlantedRun run =
+      RunWithClick("speech_first_pulse.wav", click, DecayingClick(20, 12000.0, 9, true));
+    ASSERT_EQ(8000u, run.clean.size());
+    EXPECT_LT(run.WorstAway(), 8192) << "click " << click;
+    if (click >= 0) {
+      EXPECT_LT(run.ErrorLeft(), 0.1) << "click " << click;
+    }
+  }
+}
+
 // A click that passed a low-pass on its way (a pickup, a converter) is smooth
 // like a voice's pulse, but rougher than the low piano notes it lands on and
 // taller than the voice around it: it is filled, where its samples used to
