@@ -267,6 +267,8 @@ class CRestoreCore {
   BOOL MovesWithinLoudness(int A);
   BOOL RemovesSmoothPulse(int A);
   void SidePeaks(int A, float& fBefore, float& fAfter);
+  float FillMove(int A, float& fPeak);
+  int SamplesAfter(float* v, int nCount);
   double SideRoughness(int A);
   BOOL StartsVoice(int A);
   void KeepSource(int A);

@@ -161,9 +161,7 @@ BOOL CRestoreCore::KeepSmoothStretches(int A)
   for (int i = P + A + 2; i <= nOldest; i++) before += d2(i);
   before /= nOldest - P - A - 1;
   float v[SMOOTH_REACH + 2];
-  int n = 0;
-  for (int i = P; i >= 0; i--) v[n++] = LevelFree(i);
-  for (int j = 1; n < (int)SMOOTH_REACH + 2; j++) v[n++] = LookFree(j);
+  const int n = SamplesAfter(v, SMOOTH_REACH + 2);
   for (int t = 1; t + 1 < n; t++) {
     const double d = (double)v[t - 1] - 2.0 * v[t] + v[t + 1];
     after += d * d;
@@ -278,12 +276,8 @@ BOOL CRestoreCore::IsOverload(int A)
 // signal on at least one side.
 BOOL CRestoreCore::MovesWithinLoudness(int A)
 {
-  float fMove = 0.0f, fPeak = 0.0f;
-  for (int i = P + 1; i <= P + A; i++) {
-    fMove = std::max(fMove, std::fabs(m_x[i] - LevelFree(i)));
-    fPeak = std::max(fPeak, std::fabs(LevelFree(i)));
-  }
-  if (fMove < LOUD_MOVE) return FALSE;
+  float fPeak;
+  if (FillMove(A, fPeak) < LOUD_MOVE) return FALSE;
   float fBefore, fAfter;
   SidePeaks(A, fBefore, fAfter);
   return fPeak <= LOUD_PEAK * std::min(fBefore, fAfter);
@@ -296,8 +290,30 @@ void CRestoreCore::SidePeaks(int A, float& fBefore, float& fAfter)
   fAfter = 0.0f;
   for (int i = P + A + 1; i <= std::min<int>(SMASK, P + A + SMOOTH_REACH); i++)
     fBefore = std::max(fBefore, std::fabs(LevelFree(i)));
-  for (int i = 0; i <= P; i++) fAfter = std::max(fAfter, std::fabs(LevelFree(i)));
-  for (int j = 1; j < (int)SMOOTH_REACH - P; j++) fAfter = std::max(fAfter, std::fabs(LookFree(j)));
+  float v[SMOOTH_REACH];
+  for (int t = 0, n = SamplesAfter(v, SMOOTH_REACH); t < n; t++) fAfter = std::max(fAfter, std::fabs(v[t]));
+}
+
+// The largest move the fill makes, and the alarm's level-free peak as read.
+float CRestoreCore::FillMove(int A, float& fPeak)
+{
+  float fMove = 0.0f;
+  fPeak = 0.0f;
+  for (int i = P + 1; i <= P + A; i++) {
+    fMove = std::max(fMove, std::fabs(m_x[i] - LevelFree(i)));
+    fPeak = std::max(fPeak, std::fabs(LevelFree(i)));
+  }
+  return fMove;
+}
+
+// The nCount level-free samples after the alarm, the nearest first: the state's
+// newest P + 1, then the look-ahead. Returns nCount.
+int CRestoreCore::SamplesAfter(float* v, int nCount)
+{
+  int n = 0;
+  for (int i = P; i >= 0 && n < nCount; i--) v[n++] = LevelFree(i);
+  for (int j = 1; n < nCount; j++) v[n++] = LookFree(j);
+  return n;
 }
 
 // The roughness of v[0 .. n - 1]: the mean square of its second difference
@@ -322,9 +338,7 @@ double CRestoreCore::SideRoughness(int A)
   int n = 0;
   for (int i = P + A + 1; i <= std::min<int>(SMASK, P + A + SMOOTH_REACH + 1); i++) v[n++] = LevelFree(i);
   const double fBefore = Roughness(v, n);
-  n = 0;
-  for (int i = P; i >= 0; i--) v[n++] = LevelFree(i);
-  for (int j = 1; j < (int)SMOOTH_REACH - P; j++) v[n++] = LookFree(j);
+  n = SamplesAfter(v, SMOOTH_REACH);
   return std::min(fBefore, Roughness(v, n));
 }
 
@@ -339,29 +353,23 @@ double CRestoreCore::SideRoughness(int A)
 // far rougher than the note.
 BOOL CRestoreCore::StartsVoice(int A)
 {
-  if (A < 4) return FALSE;
-  float fMove = 0.0f, fPeak = 0.0f;
-  for (int i = P + 1; i <= P + A; i++) {
-    fMove = std::max(fMove, std::fabs(m_x[i] - LevelFree(i)));
-    fPeak = std::max(fPeak, std::fabs(LevelFree(i)));
-  }
-  if (fMove < LOUD_MOVE) return FALSE;
+  float fPeak;
+  if (A < 4 || FillMove(A, fPeak) < LOUD_MOVE) return FALSE;
   const double inside = Power(P + 1, P + A), quiet = QuietBefore(A);
   if (quiet > VOICE_QUIET_MAX * inside || quiet < VOICE_QUIET_MIN * inside) return FALSE;
-  double after = Power(0, P) * (P + 1);
+  static_assert(int(VOICE_REACH) <= int(SMOOTH_REACH), "the voice's stretch lies within the side read");
+  float vAfter[SMOOTH_REACH];
+  const int nAfter = SamplesAfter(vAfter, SMOOTH_REACH);
+  double after = 0.0;
   float fAfter = 0.0f;
-  for (int i = 0; i <= P; i++) fAfter = std::max(fAfter, std::fabs(LevelFree(i)));
-  for (int j = 1; j < (int)VOICE_REACH - P; j++) {
-    const double v = LookFree(j);
-    after += v * v;
-    fAfter = std::max(fAfter, (float)std::fabs(v));
+  for (int t = 0; t < (int)VOICE_REACH; t++) {
+    after += (double)vAfter[t] * vAfter[t];
+    fAfter = std::max(fAfter, std::fabs(vAfter[t]));
   }
   if (after / (int)VOICE_REACH < VOICE_GOES_ON * inside || fPeak > LOUD_PEAK * fAfter) return FALSE;
-  float vIn[N], vAfter[SMOOTH_REACH];
-  int nIn = 0, nAfter = 0;
+  float vIn[N];
+  int nIn = 0;
   for (int i = P + A; i >= P + 1; i--) vIn[nIn++] = LevelFree(i);
-  for (int i = P; i >= 0; i--) vAfter[nAfter++] = LevelFree(i);
-  for (int j = 1; j < (int)SMOOTH_REACH - P; j++) vAfter[nAfter++] = LookFree(j);
   return Roughness(vIn, nIn) <= VOICE_ROUGH * std::max(1e-12, Roughness(vAfter, nAfter));
 }
 
