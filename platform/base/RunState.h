@@ -7,6 +7,15 @@
 // constant can register during static initialisation. Before main, or on the owning thread.
 int OrvaOnRunStart(void (*pfnReset)());
 
+// Registers V, an object of static storage that holds its start by now (constant-initialised, or
+// set before this call), to go back to that value.
+template <auto& V>
+int OrvaKeepsStart()
+{
+  static const auto s_start = V;
+  return OrvaOnRunStart([] { V = s_start; });
+}
+
 // Calls every registered function, in the order they were registered. Owning thread, at the
 // application's start, while no other thread of the program runs.
 void OrvaStartRun();

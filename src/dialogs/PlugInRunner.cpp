@@ -27,7 +27,7 @@
 
 double g_dPlugInPreviewTime = 5.0;
 namespace {
-[[maybe_unused]] const int kPreviewTimeReset = OrvaOnRunStart([] { g_dPlugInPreviewTime = 5.0; });
+[[maybe_unused]] const int kPreviewTimeReset = OrvaKeepsStart<g_dPlugInPreviewTime>();
 }  // namespace
 
 namespace {

@@ -61,9 +61,9 @@ std::vector<RecordEntry>& Records()
   static std::vector<RecordEntry> records;
   return records;
 }
-[[maybe_unused]] const int kChoicesReset = OrvaOnRunStart([] {
-  g_nOutputChoice = 0;
-  g_nInputChoice = 1;
+[[maybe_unused]] const int kOutputReset = OrvaKeepsStart<g_nOutputChoice>();
+[[maybe_unused]] const int kInputReset = OrvaKeepsStart<g_nInputChoice>();
+[[maybe_unused]] const int kRecordsReset = OrvaOnRunStart([] {
   g_soundcard = CWaveHeader();
   Records().clear();
 });

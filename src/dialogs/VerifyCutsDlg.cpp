@@ -52,8 +52,9 @@ void SplitPrefix(const CString& path, CString& folder, CString& prefix)
 
 double& GetVerifyCutsPlayTime()
 {
-  static double s_dTime = 3.0;
-  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_dTime = 3.0; });
+  constexpr double kStart = 3.0;
+  static double s_dTime = kStart;
+  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_dTime = kStart; });
   return s_dTime;
 }
 

@@ -363,10 +363,8 @@ void CTrimLengthPage::OnLengthStep(NMHDR* pNMHDR, LRESULT* pResult)
 double CRpmPage::s_dLastInputRpm = 33.33;
 double CRpmPage::s_dLastOutputRpm = 78.26;
 namespace {
-[[maybe_unused]] const int kRpmReset = OrvaOnRunStart([] {
-  CRpmPage::s_dLastInputRpm = 33.33;
-  CRpmPage::s_dLastOutputRpm = 78.26;
-});
+[[maybe_unused]] const int kInputRpmReset = OrvaKeepsStart<CRpmPage::s_dLastInputRpm>();
+[[maybe_unused]] const int kOutputRpmReset = OrvaKeepsStart<CRpmPage::s_dLastOutputRpm>();
 }  // namespace
 
 // clang-format off

@@ -55,7 +55,7 @@ CString Format1(UINT nID, long n, LPCSTR lpsz)
 
 UINT COrvaEyeDlg::s_nLastKey = 'F';
 namespace {
-[[maybe_unused]] const int kKeyReset = OrvaOnRunStart([] { COrvaEyeDlg::s_nLastKey = 'F'; });
+[[maybe_unused]] const int kKeyReset = OrvaKeepsStart<COrvaEyeDlg::s_nLastKey>();
 }  // namespace
 
 BEGIN_MESSAGE_MAP(COrvaEyeDlg, COwnerDialog)

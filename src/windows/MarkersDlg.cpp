@@ -23,7 +23,7 @@ const int kHelpNumbered = 20101;
 CMarkersDlg* CMarkersDlg::s_pOpen = nullptr;
 int CMarkersDlg::s_nLastAmplitude = 32768;
 namespace {
-[[maybe_unused]] const int kAmplitudeReset = OrvaOnRunStart([] { CMarkersDlg::s_nLastAmplitude = 32768; });
+[[maybe_unused]] const int kAmplitudeReset = OrvaKeepsStart<CMarkersDlg::s_nLastAmplitude>();
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMarkersDlg, COwnerDialog)

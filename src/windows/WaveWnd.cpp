@@ -26,8 +26,7 @@ HMENU CWaveWnd::s_hMenu = nullptr;
 HMENU CWaveWnd::s_hMenuSync = nullptr;
 int CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
 namespace {
-[[maybe_unused]] const int kPlayCommandReset =
-  OrvaOnRunStart([] { CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL; });
+[[maybe_unused]] const int kPlayCommandReset = OrvaKeepsStart<CWaveWnd::s_nLastPlayCommand>();
 }  // namespace
 BOOL CWaveWnd::s_bLoop = FALSE;
 
