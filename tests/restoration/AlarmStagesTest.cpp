@@ -341,6 +341,22 @@ CPlantedRun RunWithClick(const char* pszFile, int nAt, const std::vector<double>
   return run;
 }
 
+// The excerpt of 8000 frames run clean and with the click at each place: nothing
+// farther than 8 samples from the click is moved a quarter of full scale, and
+// the click is filled.
+void ExpectKeptAndClicksFilled(const char* pszFile, std::initializer_list<int> clicks,
+                               const std::vector<double>& click)
+{
+  for (int at : clicks) {
+    const CPlantedRun run = RunWithClick(pszFile, at, click);
+    ASSERT_EQ(8000u, run.clean.size());
+    EXPECT_LT(run.WorstAway(), 8192) << "click " << at;
+    if (at >= 0) {
+      EXPECT_LT(run.ErrorLeft(), 0.1) << "click " << at;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
@@ -370,14 +386,7 @@ TEST(AlarmStages, SmoothSwingIsKeptAndAClickOnItFilled)
 // above it and is still filled.
 TEST(AlarmStages, AlarmAsLoudAsTheVoiceAroundItIsKept)
 {
-  for (int click : {-1, 5300, 5600}) {
-    const CPlantedRun run = RunWithClick("speech_voiced.wav", click, DecayingClick(20, 30000.0, 5, true));
-    ASSERT_EQ(8000u, run.clean.size());
-    EXPECT_LT(run.WorstAway(), 8192) << "click " << click;
-    if (click >= 0) {
-      EXPECT_LT(run.ErrorLeft(), 0.1) << "click " << click;
-    }
-  }
+  ExpectKeptAndClicksFilled("speech_voiced.wav", {-1, 5300, 5600}, DecayingClick(20, 30000.0, 5, true));
 }
 
 // A glottal pulse of a real voice that the model does not foresee stands
@@ -416,15 +425,7 @@ TEST(AlarmStages, SmoothPulseIsKeptAndAnAbruptClickFilled)
 // it, and one on the voice is far rougher than the voice: both are filled.
 TEST(AlarmStages, VoicesFirstPulseIsKeptAndClicksAroundItFilled)
 {
-  for (int click : {-1, 4000, 5600}) {
-    const CPlantedRun run =
-      RunWithClick("speech_first_pulse.wav", click, DecayingClick(20, 12000.0, 9, true));
-    ASSERT_EQ(8000u, run.clean.size());
-    EXPECT_LT(run.WorstAway(), 8192) << "click " << click;
-    if (click >= 0) {
-      EXPECT_LT(run.ErrorLeft(), 0.1) << "click " << click;
-    }
-  }
+  ExpectKeptAndClicksFilled("speech_first_pulse.wav", {-1, 4000, 5600}, DecayingClick(20, 12000.0, 9, true));
 }
 
 // A click that passed a low-pass on its way (a pickup, a converter) is smooth
