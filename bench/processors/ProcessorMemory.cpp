@@ -1,9 +1,10 @@
 // Peak memory and allocations of processor runs against the file's length: each processor runs
-// from file to file on a 10- and a 60-minute 44.1 kHz stereo file, in a child process of its own,
+// from file to file on a 10-, a 60- and a 120-minute 44.1 kHz stereo file, in a child process of its own,
 // which reports its peak resident memory and the allocations made during the run. Flat figures
 // mean nothing grows with the file and nothing is allocated per block.
 //
-//   processor_memory [folder]   (the folder for the files, by default $TMPDIR)
+//   processor_memory [folder [key]]   (the folder for the files, by default $TMPDIR; only the
+//                                      processor of this key, e.g. DeClick)
 #include "core/ProcessRunner.h"
 #include "processors/ProcessorKinds.h"
 #include "support/ChildRun.h"
@@ -70,31 +71,34 @@ int main(int argc, char** argv)
 {
   const char* tmp = std::getenv("TMPDIR");
   std::string folder = argc > 1 ? argv[1] : tmp ? tmp : "/tmp";
-  const int kMinutes[2] = {10, 60};
-  std::string files[2];
-  for (int i = 0; i < 2; ++i) {
+  const int kMinutes[3] = {10, 60, 120};
+  const char* pszOnly = argc > 2 ? argv[2] : nullptr;
+  std::string files[3];
+  for (int i = 0; i < 3; ++i) {
     files[i] = folder + "/processor_memory_" + std::to_string(kMinutes[i]) + ".wav";
     if (!bench::WriteTestFile(files[i], kMinutes[i])) {
       std::fprintf(stderr, "cannot write %s\n", files[i].c_str());
       return 1;
     }
   }
-  std::printf("%-14s %12s %12s %8s %12s %12s\n", "processor", "peak 10 min", "peak 60 min", "ratio",
-              "allocs 10", "allocs 60");
+  std::printf("%-14s %12s %12s %12s %8s %10s %10s %10s\n", "processor", "peak 10 min", "peak 60 min",
+              "peak 120 min", "ratio", "allocs 10", "allocs 60", "allocs 120");
   int nCount = 0;
   const PROCESSORKIND* pKinds = GetProcessorKinds(&nCount);
   int nFailed = 0;
   for (int k = 0; k < nCount; ++k) {
     const PROCESSORKIND& kind = pKinds[k];
     if (kind.bTwoInputs) continue;  // the mix needs two feeds, not a file run
-    Figures figures[2];
-    for (int i = 0; i < 2; ++i)
+    if (pszOnly && std::strcmp(pszOnly, kind.pszKey) != 0) continue;
+    Figures figures[3];
+    for (int i = 0; i < 3; ++i)
       figures[i] = RunKindInChild(kind, files[i], folder + "/processor_memory_out.wav");
-    double dRatio = figures[0].nPeakKiB > 0 ? double(figures[1].nPeakKiB) / figures[0].nPeakKiB : 0.0;
-    bool bOk = figures[0].nResult == 0 && figures[1].nResult == 0;
+    double dRatio = figures[0].nPeakKiB > 0 ? double(figures[2].nPeakKiB) / figures[0].nPeakKiB : 0.0;
+    bool bOk = figures[0].nResult == 0 && figures[1].nResult == 0 && figures[2].nResult == 0;
     if (!bOk) ++nFailed;
-    std::printf("%-14s %9ld KiB %9ld KiB %8.3f %12ld %12ld%s\n", kind.pszKey, figures[0].nPeakKiB,
-                figures[1].nPeakKiB, dRatio, figures[0].nAllocations, figures[1].nAllocations,
+    std::printf("%-14s %8ld KiB %8ld KiB %8ld KiB %8.3f %10ld %10ld %10ld%s\n", kind.pszKey,
+                figures[0].nPeakKiB, figures[1].nPeakKiB, figures[2].nPeakKiB, dRatio,
+                figures[0].nAllocations, figures[1].nAllocations, figures[2].nAllocations,
                 bOk ? "" : "  (run failed)");
     std::fflush(stdout);
   }

@@ -216,8 +216,13 @@ def measure_clicks(clean, dirty, out, clicks):
     corrupt = np.zeros(clean.shape, bool)
     near = np.zeros(clean.shape, bool)
     repaired = 0
+    loud_read = 0
     for c, p, length in clicks:
         corrupt[p:p + length, c] = True
+        click = dirty[p:p + length, c] - clean[p:p + length, c]
+        # A click above -10 dBFS that went out as read.
+        loud_read += bool(np.max(np.abs(click)) >= FS * 10 ** (-10 / 20) and
+                          np.array_equal(out[p:p + length, c], dirty[p:p + length, c]))
         near[max(0, p - 8):p + length + 8, c] = True
         ce = np.sum((dirty[p:p + length, c] - clean[p:p + length, c]).astype(np.float64) ** 2)
         oe = np.sum((out[p:p + length, c] - clean[p:p + length, c]).astype(np.float64) ** 2)
@@ -231,7 +236,7 @@ def measure_clicks(clean, dirty, out, clicks):
     return dict(repaired=100.0 * repaired / max(1, len(clicks)), clicks=len(clicks), false=false_alarms,
                 snr_corrupt=snr(clean[corrupt], out[corrupt]), snr_corrupt_in=snr(clean[corrupt], dirty[corrupt]),
                 snr_untouched=snr(clean[untouched], out[untouched]), gain=snr(clean, out) - snr(clean, dirty),
-                snr_in=snr(clean, dirty), full_new=full_new, runaway=runaway, big=big)
+                snr_in=snr(clean, dirty), full_new=full_new, runaway=runaway, big=big, loud_read=loud_read)
 
 
 def declick(args):
@@ -245,8 +250,9 @@ def declick(args):
                                                 'adeclick=m=s:a=8:t=1.5', '-c:a', 'pcm_s16le', o]
     tmp = os.path.join(args.work, 'tmp')
     os.makedirs(tmp, exist_ok=True)
-    print('%-9s %5s %-15s %7s %6s %7s %7s %7s %7s %6s %5s %5s' % (
-        'item', 'rate', 'tool', 'repair%', 'false', 'SNRcor', 'SNRunt', 'SNRin', 'gain', 'newFS', 'runaw', 'big'))
+    print('%-9s %5s %-15s %7s %6s %7s %7s %7s %7s %6s %5s %5s %5s' % (
+        'item', 'rate', 'tool', 'repair%', 'false', 'SNRcor', 'SNRunt', 'SNRin', 'gain', 'newFS', 'runaw', 'big',
+        'read'))
     totals = {}
     for rate in [float(r) for r in args.rates.split(',')]:
         for item in args.items.split(','):
@@ -265,18 +271,18 @@ def declick(args):
                     extra = '  (alarms %s, of maximum length %s, kept %s, bounded fills %s)' % (
                         words[words.index('interventions') + 1], words[words.index('length') + 1],
                         words[words.index('kept') + 1], words[words.index('fills') + 1])
-                print('%-9s %5g %-15s %7.1f %6d %7.1f %7.1f %7.1f %+7.1f %6d %5d %5d%s' % (
+                print('%-9s %5g %-15s %7.1f %6d %7.1f %7.1f %7.1f %+7.1f %6d %5d %5d %5d%s' % (
                     item, rate, name, m['repaired'], m['false'], m['snr_corrupt'], m['snr_untouched'], m['snr_in'],
-                    m['gain'], m['full_new'], m['runaway'], m['big'], extra))
+                    m['gain'], m['full_new'], m['runaway'], m['big'], m['loud_read'], extra))
                 t = totals.setdefault(name, [])
                 t.append(m)
     for name, ms in totals.items():
         print('mean %-15s repaired %.1f %%, false %.0f, SNR corrupted %.1f dB, untouched %.1f dB, gain %+.2f dB '
-              '(min %+.2f), new full scale %d, runaway %d, big errors %d' % (
+              '(min %+.2f), new full scale %d, runaway %d, big errors %d, loud clicks as read %d' % (
                   name, np.mean([m['repaired'] for m in ms]), np.mean([m['false'] for m in ms]),
                   np.mean([m['snr_corrupt'] for m in ms]), np.mean([m['snr_untouched'] for m in ms]),
                   np.mean([m['gain'] for m in ms]), min(m['gain'] for m in ms), sum(m['full_new'] for m in ms),
-                  sum(m['runaway'] for m in ms), sum(m['big'] for m in ms)))
+                  sum(m['runaway'] for m in ms), sum(m['big'] for m in ms), sum(m['loud_read'] for m in ms)))
 
 
 # ---------------------------------------------------------------------------

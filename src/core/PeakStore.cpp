@@ -72,27 +72,51 @@ bool SameFile(const StoreHeader& a, const StoreHeader& b)
 
 class CChecksum {
  public:
+  // A piece of data; Feed adds to the current piece.
   void Add(const void* p, size_t n)
   {
+    Feed(p, n);
+    EndPiece();
+  }
+  void Feed(const void* p, size_t n)
+  {
     const BYTE* q = (const BYTE*)p;
-    for (; n >= 8; n -= 8, q += 8) {
-      uint64_t v;
-      std::memcpy(&v, q, 8);
-      Mix(v);
+    while (n > 0 && m_nPending > 0) {
+      m_pending[m_nPending++] = *q++;
+      --n;
+      if (m_nPending == 8) {
+        Mix(Word(m_pending));
+        m_nPending = 0;
+      }
     }
+    for (; n >= 8; n -= 8, q += 8) Mix(Word(q));
+    std::memcpy(m_pending, q, n);
+    m_nPending = n;
+  }
+  void EndPiece()
+  {
     uint64_t v = 0;
-    std::memcpy(&v, q, n);
-    Mix(v ^ (uint64_t(n) << 56));
+    std::memcpy(&v, m_pending, m_nPending);
+    Mix(v ^ (uint64_t(m_nPending) << 56));
+    m_nPending = 0;
   }
   uint64_t Get() const { return m_h; }
 
  private:
+  static uint64_t Word(const BYTE* p)
+  {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
   void Mix(uint64_t v)
   {
     m_h = (m_h ^ v) * 0x100000001B3ull;
     m_h ^= m_h >> 29;
   }
   uint64_t m_h = 0xCBF29CE484222325ull;
+  BYTE m_pending[8];
+  size_t m_nPending = 0;
 };
 
 uint64_t Check(const std::string& name, const short* pLow, const short* pHigh, size_t nValues)
@@ -207,14 +231,44 @@ BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_IN
 {
   const size_t nValues = ValueCount(layout);
   if (low.size() != nValues || high.size() != nValues) return FALSE;
+  return Save(lpszStore, lpszName, info, layout, [&](BOOL bHigh, size_t nFirst, size_t nCount, short* p) {
+    const std::vector<short>& v = bHigh ? high : low;
+    std::copy_n(v.data() + nFirst, nCount, p);
+    return TRUE;
+  });
+}
+
+BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info,
+                      const CPeakLayout& layout, const CPeakSource& source)
+{
+  const size_t nValues = ValueCount(layout);
+  const size_t kPiece = 1 << 16;
+  std::vector<short> piece(std::min(nValues, kPiece));
+  // Each of the minima and the maxima a piece at a time, through the function given.
+  auto each = [&](BOOL bHigh, const std::function<bool(const short*, size_t)>& use) {
+    for (size_t i = 0; i < nValues; i += kPiece) {
+      const size_t n = std::min(kPiece, nValues - i);
+      if (!source(bHigh, i, n, piece.data()) || !use(piece.data(), n)) return false;
+    }
+    return true;
+  };
+  const std::string name = lpszName;
+  CChecksum sum;
+  sum.Add(name.data(), name.size());
+  for (BOOL bHigh : {FALSE, TRUE}) {
+    const bool bRead = each(bHigh, [&](const short* p, size_t n) {
+      sum.Feed(p, n * sizeof(short));
+      return true;
+    });
+    if (!bRead) return FALSE;
+    sum.EndPiece();
+  }
   const CString strFolder = Folder();
   CreateDirectoryA(strFolder, nullptr);
   StoreHeader head = MakeHeader(info, layout);
-  const std::string name = lpszName;
   head.dwNameLength = DWORD(name.size());
-  const uint64_t nCheck = Check(name, low.data(), high.data(), nValues);
-  head.dwCheckLow = DWORD(nCheck);
-  head.dwCheckHigh = DWORD(nCheck >> 32);
+  head.dwCheckLow = DWORD(sum.Get());
+  head.dwCheckHigh = DWORD(sum.Get() >> 32);
 
   std::string strTemp;
   if (!OrvaCreateTempFile(strFolder, kNewPrefix, 0, strTemp)) return FALSE;
@@ -222,9 +276,9 @@ BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_IN
     CreateFileA(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   bool bOk = h != INVALID_HANDLE_VALUE;
   if (bOk) {
+    auto write = [&](const short* p, size_t n) { return WriteExactly(h, p, n * sizeof(short)); };
     bOk = WriteExactly(h, &head, sizeof head) && WriteExactly(h, name.data(), name.size()) &&
-          WriteExactly(h, low.data(), nValues * sizeof(short)) &&
-          WriteExactly(h, high.data(), nValues * sizeof(short));
+          each(FALSE, write) && each(TRUE, write);
     bOk = CloseHandle(h) && bOk;
   }
   bOk = bOk && MoveFileExA(strTemp.c_str(), lpszStore, MOVEFILE_REPLACE_EXISTING);

@@ -6,6 +6,8 @@
 // newest are kept.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "platform/afx/String.h"
@@ -14,6 +16,9 @@
 struct CPeakLayout {
   int nDataOffset, nChannels, nBits, nFrames, nBlockFrames;
 };
+
+// Reads values [nFirst, nFirst + nCount) of the minima (bHigh FALSE) or the maxima into p.
+using CPeakSource = std::function<BOOL(BOOL bHigh, size_t nFirst, size_t nCount, short* p)>;
 
 class CPeakStore {
  public:
@@ -37,6 +42,9 @@ class CPeakStore {
   // Writes a summary (through a fresh name, so that a reader never sees half of it), then prunes.
   static BOOL Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info,
                    const CPeakLayout& layout, const std::vector<short>& low, const std::vector<short>& high);
+  // The same from values read a piece at a time.
+  static BOOL Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info,
+                   const CPeakLayout& layout, const CPeakSource& source);
   // The file's identity as SameIdentity compares it; FALSE when it cannot be opened.
   static BOOL TakeIdentity(LPCSTR lpszName, BY_HANDLE_FILE_INFORMATION& info);
   // The same file, unchanged: volume, index, size, write and creation times.

@@ -22,6 +22,7 @@ struct OfferedSummary {
   BY_HANDLE_FILE_INFORMATION info;
   int nDataOffset, nChannels, nBits, nFrames;
   std::vector<short> low, high;
+  CString strStore;  // not empty: the values went to this stored summary instead
 };
 constexpr size_t kOffersKept = 2;
 std::mutex g_offerLock;
@@ -142,8 +143,8 @@ BOOL CPeakSummary::TakeStamp(BY_HANDLE_FILE_INFORMATION& info) const
 void CPeakSummary::Offer(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames,
                          std::vector<short> low, std::vector<short> high)
 {
-  OfferedSummary offer = {lpszName,       {},      nDataOffset,    nChannels,
-                          nBitsPerSample, nFrames, std::move(low), std::move(high)};
+  OfferedSummary offer = {
+    lpszName, {}, nDataOffset, nChannels, nBitsPerSample, nFrames, std::move(low), std::move(high), {}};
   const size_t nValues =
     size_t((LONGLONG(nFrames) + kBlockFrames - 1) / kBlockFrames) * size_t(std::max(1, nChannels));
   if (nFrames < 0 || offer.low.size() != nValues || offer.high.size() != nValues ||
@@ -151,6 +152,30 @@ void CPeakSummary::Offer(LPCSTR lpszName, int nDataOffset, int nChannels, int nB
     return;
   std::lock_guard<std::mutex> guard(g_offerLock);
   // An older offer for the same file is stale.
+  std::erase_if(g_offers,
+                [&](const OfferedSummary& o) { return CPeakStore::SameIdentity(o.info, offer.info); });
+  g_offers.push_back(std::move(offer));
+  while (g_offers.size() > kOffersKept) g_offers.pop_front();
+  g_nOffers = int(g_offers.size());
+}
+
+void CPeakSummary::OfferStored(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample,
+                               int nFrames, const CPeakSource& source)
+{
+  OfferedSummary offer = {lpszName, {}, nDataOffset, nChannels, nBitsPerSample, nFrames, {}, {}, {}};
+  if (nFrames < 0 || !CPeakStore::TakeIdentity(lpszName, offer.info)) return;
+  const CPeakLayout layout = {nDataOffset, std::max(1, nChannels), nBitsPerSample, nFrames, kBlockFrames};
+  offer.strStore = CPeakStore::PathFor(lpszName, offer.info, nFrames);
+  if (offer.strStore.IsEmpty()) {
+    // A file that gets no stored summary is offered in memory.
+    std::vector<short> low(CPeakStore::ValueCount(layout)), high(low.size());
+    if (source(FALSE, 0, low.size(), low.data()) && source(TRUE, 0, high.size(), high.data()))
+      Offer(lpszName, nDataOffset, nChannels, nBitsPerSample, nFrames, std::move(low), std::move(high));
+    return;
+  }
+  if (!CPeakStore::Save(offer.strStore, lpszName, offer.info, layout, source)) return;
+  // Kept so that a change that keeps the file's identity drops the stored summary too.
+  std::lock_guard<std::mutex> guard(g_offerLock);
   std::erase_if(g_offers,
                 [&](const OfferedSummary& o) { return CPeakStore::SameIdentity(o.info, offer.info); });
   g_offers.push_back(std::move(offer));
@@ -166,7 +191,10 @@ void CPeakSummary::Withdraw(LPCSTR lpszName)
   const BOOL bStamp = CPeakStore::TakeIdentity(lpszName, info);
   std::lock_guard<std::mutex> guard(g_offerLock);
   std::erase_if(g_offers, [&](const OfferedSummary& o) {
-    return OrvaSameFile(o.strName, lpszName) || (bStamp && CPeakStore::SameIdentity(o.info, info));
+    const bool bSame =
+      OrvaSameFile(o.strName, lpszName) || (bStamp && CPeakStore::SameIdentity(o.info, info));
+    if (bSame && !o.strStore.IsEmpty()) DeleteFileA(o.strStore);
+    return bSame;
   });
   g_nOffers = int(g_offers.size());
 }
@@ -177,7 +205,7 @@ BOOL CPeakSummary::TakeOffered()
   {
     std::lock_guard<std::mutex> guard(g_offerLock);
     auto it = std::find_if(g_offers.begin(), g_offers.end(), [&](const OfferedSummary& o) {
-      return CPeakStore::SameIdentity(o.info, m_opened);
+      return o.strStore.IsEmpty() && CPeakStore::SameIdentity(o.info, m_opened);
     });
     if (it == g_offers.end()) return FALSE;
     offer = std::move(*it);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/PeakStore.h"
 #include "platform/afx/String.h"
 #include "platform/base/Files.h"
 
@@ -68,6 +69,10 @@ class CPeakSummary {
   // are kept, and each is taken once.
   static void Offer(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames,
                     std::vector<short> low, std::vector<short> high);
+  // The same for values read a piece at a time (a long file's, written out as they were collected):
+  // they go straight to the store, which the next opening reads.
+  static void OfferStored(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames,
+                          const CPeakSource& source);
   // Drops the offers for this file: it is being changed (a change may keep its write time).
   static void Withdraw(LPCSTR lpszName);
 

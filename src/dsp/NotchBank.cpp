@@ -17,11 +17,11 @@ CNotchBank::CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBas
   m_nChannels = format.nChannels == 2 ? 2 : 1;
   m_nBytesPerSample = format.wBitsPerSample == 8 ? 1 : 2;
   m_nWorkFrames = m_nBlockLength;
-  m_c0.assign(m_nMultiplicity, 0.0f);
-  m_c1.assign(m_nMultiplicity, 0.0f);
-  m_c2.assign(m_nMultiplicity, 0.0f);
-  m_inHistory.assign(size_t(m_nMultiplicity) * 4, 0.0f);
-  m_outHistory.assign(size_t(m_nMultiplicity) * 4, 0.0f);
+  m_c0.assign(m_nMultiplicity, 0.0);
+  m_c1.assign(m_nMultiplicity, 0.0);
+  m_c2.assign(m_nMultiplicity, 0.0);
+  m_inHistory.assign(size_t(m_nMultiplicity) * 4, 0.0);
+  m_outHistory.assign(size_t(m_nMultiplicity) * 4, 0.0);
   m_work.assign(size_t(2) * m_nChannels * m_nWorkFrames, 0.0f);
 }
 
@@ -44,7 +44,7 @@ double CNotchBank::GetNotchFrequency(int i) const
   return double(HarmonicNumber(i)) * m_nBaseFrequency;
 }
 
-const float* CNotchBank::GetCoefficients(int i, float c[3]) const
+const double* CNotchBank::GetCoefficients(int i, double c[3]) const
 {
   c[0] = m_c0[i];
   c[1] = m_c1[i];
@@ -74,9 +74,9 @@ BOOL CNotchBank::Design()
     const double D = std::sin(2.0 * t) - q * std::cos(2.0 * t);
     const double det = D * A - C * B;
     const double k = (A * q - C * p) / det;
-    m_c0[i] = float((k + 1.0) / 2.0);
-    m_c1[i] = float((D * p - B * q) / det);
-    m_c2[i] = float(k);
+    m_c0[i] = (k + 1.0) / 2.0;
+    m_c1[i] = (D * p - B * q) / det;
+    m_c2[i] = k;
     m_nActive = int(i) + 1;
   }
   return TRUE;
@@ -84,14 +84,14 @@ BOOL CNotchBank::Design()
 
 void CNotchBank::FilterChannel(const float* pSrc, float* pDst, int nFrames, int nNotch, int nChannel)
 {
-  const float c0 = m_c0[nNotch], c1 = m_c1[nNotch], c2 = m_c2[nNotch];
-  float* xh = &m_inHistory[size_t(2 * nNotch + nChannel) * 2];
-  float* yh = &m_outHistory[size_t(2 * nNotch + nChannel) * 2];
-  float x2 = xh[0], x1 = xh[1], y2 = yh[0], y1 = yh[1];
+  const double c0 = m_c0[nNotch], c1 = m_c1[nNotch], c2 = m_c2[nNotch];
+  double* xh = &m_inHistory[size_t(2 * nNotch + nChannel) * 2];
+  double* yh = &m_outHistory[size_t(2 * nNotch + nChannel) * 2];
+  double x2 = xh[0], x1 = xh[1], y2 = yh[0], y1 = yh[1];
   for (int n = 0; n < nFrames; ++n) {
-    const float x = pSrc[n];
-    const float y = c0 * (x + x2) + c1 * (x1 - y1) - c2 * y2;
-    pDst[n] = y;
+    const double x = pSrc[n];
+    const double y = c0 * (x + x2) + c1 * (x1 - y1) - c2 * y2;
+    pDst[n] = float(y);
     x2 = x1;
     x1 = x;
     y2 = y1;
@@ -106,23 +106,23 @@ void CNotchBank::FilterChannel(const float* pSrc, float* pDst, int nFrames, int 
 void CNotchBank::FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch)
 {
   // Both channels' recurrences in one loop: two independent chains, the same operations.
-  const float c0 = m_c0[nNotch], c1 = m_c1[nNotch], c2 = m_c2[nNotch];
-  float* xa = &m_inHistory[size_t(2 * nNotch) * 2];
-  float* ya = &m_outHistory[size_t(2 * nNotch) * 2];
-  float* xb = &m_inHistory[size_t(2 * nNotch + 1) * 2];
-  float* yb = &m_outHistory[size_t(2 * nNotch + 1) * 2];
-  float ax2 = xa[0], ax1 = xa[1], ay2 = ya[0], ay1 = ya[1];
-  float bx2 = xb[0], bx1 = xb[1], by2 = yb[0], by1 = yb[1];
+  const double c0 = m_c0[nNotch], c1 = m_c1[nNotch], c2 = m_c2[nNotch];
+  double* xa = &m_inHistory[size_t(2 * nNotch) * 2];
+  double* ya = &m_outHistory[size_t(2 * nNotch) * 2];
+  double* xb = &m_inHistory[size_t(2 * nNotch + 1) * 2];
+  double* yb = &m_outHistory[size_t(2 * nNotch + 1) * 2];
+  double ax2 = xa[0], ax1 = xa[1], ay2 = ya[0], ay1 = ya[1];
+  double bx2 = xb[0], bx1 = xb[1], by2 = yb[0], by1 = yb[1];
   const float* sa = pSrc;
   const float* sb = pSrc + nFrames;
   float* da = pDst;
   float* db = pDst + nFrames;
   for (int n = 0; n < nFrames; ++n) {
-    const float xa0 = sa[n], xb0 = sb[n];
-    const float ya0 = c0 * (xa0 + ax2) + c1 * (ax1 - ay1) - c2 * ay2;
-    const float yb0 = c0 * (xb0 + bx2) + c1 * (bx1 - by1) - c2 * by2;
-    da[n] = ya0;
-    db[n] = yb0;
+    const double xa0 = sa[n], xb0 = sb[n];
+    const double ya0 = c0 * (xa0 + ax2) + c1 * (ax1 - ay1) - c2 * ay2;
+    const double yb0 = c0 * (xb0 + bx2) + c1 * (bx1 - by1) - c2 * by2;
+    da[n] = float(ya0);
+    db[n] = float(yb0);
     ax2 = ax1, ax1 = xa0, ay2 = ay1, ay1 = ya0;
     bx2 = bx1, bx1 = xb0, by2 = by1, by1 = yb0;
   }
@@ -181,17 +181,17 @@ BOOL CNotchBank::Update(UINT nMultiplicity, double dFrequency, double dBandwidth
 {
   if (!(dFrequency >= 1.0)) return FALSE;
   if (nMultiplicity > m_c0.size()) {
-    m_c0.resize(nMultiplicity, 0.0f);
-    m_c1.resize(nMultiplicity, 0.0f);
-    m_c2.resize(nMultiplicity, 0.0f);
-    m_inHistory.resize(size_t(nMultiplicity) * 4, 0.0f);
-    m_outHistory.resize(size_t(nMultiplicity) * 4, 0.0f);
+    m_c0.resize(nMultiplicity, 0.0);
+    m_c1.resize(nMultiplicity, 0.0);
+    m_c2.resize(nMultiplicity, 0.0);
+    m_inHistory.resize(size_t(nMultiplicity) * 4, 0.0);
+    m_outHistory.resize(size_t(nMultiplicity) * 4, 0.0);
   }
   // Notches that were not running start from silence, not from the state they had when an
   // earlier update switched them off.
   const size_t nRunning = size_t(m_nActive) * 4;
-  std::fill(m_inHistory.begin() + long(std::min(nRunning, m_inHistory.size())), m_inHistory.end(), 0.0f);
-  std::fill(m_outHistory.begin() + long(std::min(nRunning, m_outHistory.size())), m_outHistory.end(), 0.0f);
+  std::fill(m_inHistory.begin() + long(std::min(nRunning, m_inHistory.size())), m_inHistory.end(), 0.0);
+  std::fill(m_outHistory.begin() + long(std::min(nRunning, m_outHistory.size())), m_outHistory.end(), 0.0);
   m_nBaseFrequency = UINT(dFrequency);
   m_dBandwidth = dBandwidth;
   m_nMultiplicity = nMultiplicity;

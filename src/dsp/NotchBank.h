@@ -32,7 +32,7 @@ class CNotchBank {
   int GetActiveNotches() const { return m_nActive; }
   // Frequency in hertz of notch i.
   double GetNotchFrequency(int i) const;
-  const float* GetCoefficients(int i, float c[3]) const;
+  const double* GetCoefficients(int i, double c[3]) const;
 
  private:
   void FilterChannel(const float* pSrc, float* pDst, int nFrames, int nNotch, int nChannel);
@@ -40,8 +40,10 @@ class CNotchBank {
   void FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut);
   UINT HarmonicNumber(int i) const;
 
-  std::vector<float> m_c0, m_c1, m_c2;
-  std::vector<float> m_inHistory, m_outHistory;
+  // Coefficients and the recurrences in double: in single precision the zero of a narrow
+  // low notch lands hundredths of a hertz off its frequency, which limits its depth to 30-40 dB.
+  std::vector<double> m_c0, m_c1, m_c2;
+  std::vector<double> m_inHistory, m_outHistory;
   WAVEFORMATEX m_format;
   std::vector<float> m_work;  // buffers A and B
   int m_nBlockLength;

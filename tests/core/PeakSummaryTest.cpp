@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "core/PeakCollector.h"
 #include "core/PeakStore.h"
 
 namespace {
@@ -367,25 +368,33 @@ void WriteCollected(const std::string& path, const Layout& t, const Bytes& data)
 TEST(PeakSummary, AHandedOverSummaryIsStoredForTheNextOpening)
 {
   CScratchFolder dir;
-  const Layout t{2, 16, false};
-  const int frames = CPeakStore::kMinFrames + 1000, per = 3001, columns = frames / per + 1;
-  const int blocks = (frames + CPeakSummary::kBlockFrames - 1) / CPeakSummary::kBlockFrames;
-  const std::string path = dir / "handed.wav";
-  WriteCollected(path, t, Noise(size_t(frames) * 4, 16, 21));
-  const CString store = CPeakStore::PathFor(path.c_str(), Identity(path), frames);
-  ASSERT_FALSE(store.IsEmpty());
-  const std::vector<int16_t> fresh = FreshColumns(path, t, 0, columns, per);
-  for (const char* opening : {"handed over", "read from the store"}) {
-    SCOPED_TRACE(opening);
-    CWaveFile f;
-    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
-    f.KeepPeakSummary(TRUE);
-    short low[2], high[2];
-    EXPECT_TRUE(f.GetPeakSummary()->Fold(0, blocks, low, high));
-    EXPECT_EQ(Columns(f, t, 0, columns, per), fresh);
-    f.Close();
-    EXPECT_TRUE(std::filesystem::exists((LPCSTR)store));
-  }
+  // Just over the store's least length, and several runs of values written out as collected.
+  const int kLengths[] = {CPeakStore::kMinFrames + 1000,
+                          CPeakStore::kMinFrames + (2 * CPeakCollector::kChunkBlocks + 3) * 256 + 99};
+  for (const Layout& t : {Layout{2, 16, false}, Layout{1, 8, true}})
+    for (const int frames : kLengths) {
+      SCOPED_TRACE(testing::Message() << t.channels << " channels, " << t.bits << " bits, " << frames);
+      const int per = 3001, columns = frames / per + 1;
+      const int blocks = (frames + CPeakSummary::kBlockFrames - 1) / CPeakSummary::kBlockFrames;
+      const std::string path = dir / "handed.wav";
+      WriteCollected(path, t, Noise(size_t(frames) * t.channels * t.bits / 8, t.bits, 21));
+      const CString store = CPeakStore::PathFor(path.c_str(), Identity(path), frames);
+      ASSERT_FALSE(store.IsEmpty());
+      const std::vector<int16_t> fresh = FreshColumns(path, t, 0, columns, per);
+      for (const char* opening : {"handed over", "read from the store"}) {
+        SCOPED_TRACE(opening);
+        CWaveFile f;
+        ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+        f.SetConvert8Bit(t.widen);
+        f.KeepPeakSummary(TRUE);
+        short low[2], high[2];
+        EXPECT_TRUE(f.GetPeakSummary()->IsBuilt(0, blocks));
+        EXPECT_TRUE(f.GetPeakSummary()->Fold(0, blocks, low, high));
+        EXPECT_EQ(Columns(f, t, 0, columns, per), fresh);
+        f.Close();
+        EXPECT_TRUE(std::filesystem::exists((LPCSTR)store));
+      }
+    }
 }
 
 // The summary of a file just written whole is ready as the file opens, and reads as the samples do;
@@ -423,9 +432,12 @@ TEST(PeakSummary, AFileWrittenInOrderHandsItsSummaryToItsNextOpening)
     f.KeepPeakSummary(TRUE);
     ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
   };
-  {
-    SCOPED_TRACE("changed in place after the writer closed it, length and all else kept");
-    WriteCollected(path, t, Noise(size_t(frames) * 4, 16, 12));
+  // A long file's values go to the store as they are written.
+  for (const int length : {frames, CPeakStore::kMinFrames + 3 * CPeakCollector::kChunkBlocks * 256 + 77}) {
+    SCOPED_TRACE(
+      testing::Message() << "changed in place after the writer closed it, length and all else kept, "
+                         << length << " frames");
+    WriteCollected(path, t, Noise(size_t(length) * 4, 16, 12));
     CWaveFile g;
     ASSERT_TRUE(g.Open(path.c_str(), DISKFILE_MODE_READWRITE));
     const int16_t loud[2] = {-32768, 32767};
@@ -434,7 +446,8 @@ TEST(PeakSummary, AFileWrittenInOrderHandsItsSummaryToItsNextOpening)
     ASSERT_TRUE(g.Close());
     CWaveFile f;
     open(f);
-    EXPECT_EQ(Columns(f, t, 0, columns, per), FreshColumns(path, t, 0, columns, per));
+    const int n = length / per + 2;
+    EXPECT_EQ(Columns(f, t, 0, n, per), FreshColumns(path, t, 0, n, per));
   }
   {
     SCOPED_TRACE("a piece written again while writing");

@@ -15,11 +15,10 @@ namespace {
 
 double Response(const CNotchBank& bank, int i, double f, double rate)
 {
-  float c[3];
+  double c[3];
   bank.GetCoefficients(i, c);
   const std::complex<double> z1 = std::polar(1.0, -2 * kPi * f / rate), z2 = z1 * z1;
-  return std::abs((double(c[0]) + double(c[1]) * z1 + double(c[0]) * z2) /
-                  (1.0 + double(c[1]) * z1 + double(c[2]) * z2));
+  return std::abs((c[0] + c[1] * z1 + c[0] * z2) / (1.0 + c[1] * z1 + c[2] * z2));
 }
 
 std::vector<int16_t> Notch(CNotchBank& bank, const std::vector<int16_t>& in)
@@ -36,8 +35,7 @@ TEST(NotchBankTest, DefaultNotchHasItsZeroAt60AndHalfPowerAt57)
   CNotchBank bank(Format(44100, 1, 16), 1, 60, 10.0);
   ASSERT_TRUE(bank.Design());
   ASSERT_EQ(bank.GetActiveNotches(), 1);
-  // Single-precision coefficients limit the depth of so narrow a notch to about -38 dB.
-  EXPECT_LT(Response(bank, 0, 60, 44100), 0.015);
+  EXPECT_LT(Response(bank, 0, 60, 44100), 1e-6);
   EXPECT_NEAR(Response(bank, 0, 57, 44100), std::sqrt(0.5), 0.01);
   EXPECT_NEAR(Response(bank, 0, 0, 44100), 1.0, 1e-3);
   EXPECT_NEAR(Response(bank, 0, 22050, 44100), 1.0, 1e-3);
@@ -62,6 +60,33 @@ TEST(NotchBankTest, DefaultNotchHasItsZeroAt60AndHalfPowerAt57)
   EXPECT_NEAR(Notch(far, dc).back(), 5000, 5);
 }
 
+TEST(NotchBankTest, EveryNotchIsDeepAtItsHarmonic)
+{
+  // Mains hum at both rates: each harmonic's steady sine, once the notch has settled, is at
+  // least 80 dB down in the samples written.
+  struct Case {
+    UINT multiplicity;
+    int set;
+    double bandwidth;
+  };
+  for (UINT f0 : {50u, 60u})
+    for (int rate : {44100, 48000})
+      for (const Case& c :
+           {Case{1, CNotchBank::HARMONICS_ODD, 10.0}, Case{7, CNotchBank::HARMONICS_ALL, 2.0}}) {
+        for (UINT h = 1; h <= c.multiplicity; ++h) {
+          CNotchBank bank(Format(rate, 1, 16), c.multiplicity, f0, c.bandwidth);
+          bank.SetHarmonicSet(c.set);
+          ASSERT_TRUE(bank.Design());
+          const double f = double(h * f0);
+          EXPECT_LT(ToDb(Response(bank, int(h - 1), f, rate)), -100.0) << f0 << " " << rate << " " << f;
+          const auto out = Notch(bank, Sine(5 * rate, f, rate, 32000));
+          const double depth = ToDb(ToneAmplitude(out, f, rate, size_t(4 * rate), size_t(rate)) / 32000);
+          EXPECT_LT(depth, -80.0) << f0 << " Hz at " << rate << ", harmonic " << f << " of "
+                                  << c.multiplicity;
+        }
+      }
+}
+
 TEST(NotchBankTest, HarmonicSetsAndTheCap)
 {
   struct Case {
@@ -77,7 +102,7 @@ TEST(NotchBankTest, HarmonicSetsAndTheCap)
     ASSERT_EQ(bank.GetActiveNotches(), 3);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(bank.GetNotchFrequency(i), c.freqs[size_t(i)]) << c.set;
-      EXPECT_LT(Response(bank, i, c.freqs[size_t(i)], 44100), 0.015) << c.set << " " << i;
+      EXPECT_LT(Response(bank, i, c.freqs[size_t(i)], 44100), 1e-6) << c.set << " " << i;
     }
   }
   CNotchBank capped(Format(8000, 1, 16), 100, 60, 10.0);
