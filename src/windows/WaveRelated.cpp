@@ -56,30 +56,30 @@ BOOL CWaveWnd::OpenRelatedFiles(int nStart, LPCSTR lpszFirst, LPCSTR lpszBefore,
   }
   m_nRelatedLength = m_nRelatedCount > 0 ? m_related[0].GetLength() : 0;
   m_nRelatedStart = nStart;
-  if (!bOk || m_nRelatedLength <= 0) {
+  const int nDisabled = (lpszLeft ? 0 : 4) | (lpszRight ? 0 : 8);
+  auto* pBar = new CMonitorSourceBar(this, lpszLeft ? 3 : 4, nDisabled, bCompact);
+  if (!bOk || m_nRelatedLength <= 0 || !pBar->CreateBar()) {
+    if (pBar->m_hWnd)
+      pBar->DestroyWindow();
+    else
+      delete pBar;
+    DropRelatedFiles();
     for (LPCSTR lpszPath : {lpszFirst, lpszBefore, lpszLeft, lpszRight})
       if (lpszPath) ::DeleteFileA(lpszPath);
-    DropRelatedFiles();
     m_bPaintingOn = bPainting;
     return FALSE;
   }
+  m_pMonitorBar = pBar;
   CopyToRelated(3);
 
-  const int nDisabled = (lpszLeft ? 0 : 4) | (lpszRight ? 0 : 8);
-  m_pMonitorBar = new CMonitorSourceBar(this, lpszLeft ? 3 : 4, nDisabled, bCompact);
-  if (!m_pMonitorBar->CreateBar()) {
-    delete m_pMonitorBar;
-    m_pMonitorBar = nullptr;
-  } else {
-    if (CWnd* pParent = GetParent()) pParent->SetFocus();
-    CRect frame, bar;
-    if (CWnd* pMain = AfxGetMainWnd()) pMain->GetWindowRect(&frame);
-    m_pMonitorBar->GetWindowRect(&bar);
-    // Shown above the frame without taking the focus from it.
-    ::SetWindowPos(m_pMonitorBar->m_hWnd, HWND_TOP, frame.left + 5, frame.Height() / 2 - bar.Height() / 2, 0,
-                   0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    if (CWnd* pAccept = m_pMonitorBar->GetDlgItem(IDC_SOURCE_ACCEPT)) pAccept->EnableWindow(TRUE);
-  }
+  if (CWnd* pParent = GetParent()) pParent->SetFocus();
+  CRect frame, bar;
+  if (CWnd* pMain = AfxGetMainWnd()) pMain->GetWindowRect(&frame);
+  pBar->GetWindowRect(&bar);
+  // Shown above the frame without taking the focus from it.
+  ::SetWindowPos(pBar->m_hWnd, HWND_TOP, frame.left + 5, frame.Height() / 2 - bar.Height() / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  if (CWnd* pAccept = pBar->GetDlgItem(IDC_SOURCE_ACCEPT)) pAccept->EnableWindow(TRUE);
   // Bits are not painted while a result is on trial.
   if (CBinaryWnd* pDetection = DefaultDetectionWnd()) pDetection->SetBitModePermission(FALSE);
   m_bPaintingOn = TRUE;
@@ -115,8 +115,12 @@ BOOL CWaveWnd::DropRelatedFiles()
     else
       delete pBar;
   }
-  for (int i = 0; i < m_nRelatedCount; ++i)
-    if (m_related[i].IsOpened()) m_related[i].CloseAndDelete();
+  for (int i = 0; i < m_nRelatedCount; ++i) {
+    // Closed first: a parked file has no handle whose closing would delete it.
+    const CString strName = m_related[i].GetName();
+    if (m_related[i].IsOpened()) m_related[i].Close();
+    if (!strName.IsEmpty()) ::DeleteFileA(strName);
+  }
   m_nRelatedCount = 0;
   if (bWasOpen)
     if (CBinaryWnd* pDetection = DefaultDetectionWnd()) pDetection->SetBitModePermission(TRUE);

@@ -66,6 +66,11 @@ class ReTouchTest : public ProcessingTest {
     take = ReadBytes(Path("take.wav"));
     CWaveWnd* pSource = StartOn(Path("take.wav"));
     if (!pSource) return nullptr;
+    // The program's temporary files in a folder of the test's own.
+    temp = dir / "temp";
+    std::filesystem::create_directories(temp);
+    m_strOldTemp = g_strTempFolder;
+    g_strTempFolder = (temp.string() + "/").c_str();
     pResult = dynamic_cast<CWaveWnd*>(Frame()->OpenFile(Path("RESULT.WAV").c_str(), FALSE));
     pBinary = dynamic_cast<CBinaryWnd*>(Frame()->OpenFile(Path("RESULT.DET").c_str(), TRUE));
     if (!pResult || !pBinary) return nullptr;
@@ -118,7 +123,21 @@ class ReTouchTest : public ProcessingTest {
     ::GetWindowTextA(pWnd->m_hWnd, text, sizeof text);
     return text;
   }
+  void TearDown() override
+  {
+    ProcessingTest::TearDown();
+    if (!temp.empty()) g_strTempFolder = m_strOldTemp;
+  }
+  int TempWaveCount() const
+  {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(temp))
+      if (e.path().extension() == ".wav") ++n;
+    return n;
+  }
   static constexpr int kTrialFrames = 30000;
+  std::filesystem::path temp;
+  CString m_strOldTemp;
   std::vector<uint8_t> take;
   CWaveWnd* pResult = nullptr;
   CBinaryWnd* pBinary = nullptr;
@@ -329,10 +348,12 @@ TEST_F(ReTouchTest, PartialRunIsOnTrialUntilRejected)
   EXPECT_EQ(ReadBytes(Path("RESULT.WAV")), repaired);
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hBar, IDC_SOURCE_ACCEPT)));
 
-  // Reject: the file as before the run, the bar gone, bits can be painted again.
+  // Reject: the file as before the run, the bar and its files gone, bits can be painted again.
+  EXPECT_EQ(TempWaveCount(), 4);
   Choose(hBar, IDC_SOURCE_REJECT);
   EXPECT_EQ(OrvaFindDialog(IDD_MONITOR_SOURCE_COMPACT), nullptr);
   EXPECT_EQ(ReadBytes(Path("RESULT.WAV")), take);
+  EXPECT_EQ(TempWaveCount(), 0);
   pBinary->MDIActivate();
   Key(VK_F6);
   EXPECT_NE(Caption(pBinary).find("Set bits mode"), std::string::npos);
@@ -344,6 +365,21 @@ TEST_F(ReTouchTest, BothPassesAreOfferedAndTheAcceptedOneIsKept)
 {
   CWaveWnd* pSource = OpenTrial(4, 990, 1030);
   ASSERT_NE(pSource, nullptr);
+  // One pass: the other result's radio is disabled, the one given chosen and shown.
+  for (int nRadio : {IDC_LARGE_LEFT, IDC_LARGE_RIGHT}) {
+    ReTouchBlock(nRadio);
+    HWND hBar = OrvaFindDialog(IDD_MONITOR_SOURCE);
+    ASSERT_NE(hBar, nullptr);
+    const int nShown = nRadio == IDC_LARGE_LEFT ? IDC_SOURCE_AFTER_LEFT : IDC_SOURCE_AFTER_RIGHT;
+    const int nOther = nRadio == IDC_LARGE_LEFT ? IDC_SOURCE_AFTER_RIGHT : IDC_SOURCE_AFTER_LEFT;
+    EXPECT_EQ(::IsDlgButtonChecked(hBar, nShown), BST_CHECKED) << nRadio;
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hBar, nShown))) << nRadio;
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(hBar, nOther))) << nRadio;
+    EXPECT_NE(Frames(ReadBytes(Path("RESULT.WAV")), 990, 1030), Frames(take, 990, 1030)) << nRadio;
+    Choose(hBar, IDC_SOURCE_REJECT);
+    pSource->MDIActivate();
+    OrvaRunUntilIdle();
+  }
   ReTouchBlock(IDC_LARGE_BOTH);
   HWND hBar = OrvaFindDialog(IDD_MONITOR_SOURCE);
   ASSERT_NE(hBar, nullptr);
