@@ -11,6 +11,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "ui/files/FileCopies.h"
+#include "windows/BinaryWnd.h"
 #include "windows/WaveWnd.h"
 
 #include <memory>
@@ -214,8 +215,9 @@ void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast)
   if (nLast > nLength) nLast = nLength;
 
   CAutoStripOff autoStrip(pFrame);
-  // FIXME: a detection window of the default detection name that holds a pending local result is
-  // unmarked here once detection windows keep that mark.
+  // A result left on trial by ReEdit is given up by the new run.
+  if (auto* pBinary = dynamic_cast<CBinaryWnd*>(pFrame->FindChildByPath(strDetection)))
+    pBinary->SetPendingResult(FALSE);
   if (bPartial) {
     int nQuestion = -1;
     if (!ReconcileResult(pWnd, strResult, nLast, nQuestion)) return;

@@ -1,5 +1,6 @@
 // Restore > ReTouch: the samples that the detection file marks are repaired again, from the source
-// window's file into the result file, over the whole file or a range chosen in the ReTouch form.
+// window's file into the result file, over the whole file or a range chosen in the ReTouch form. A
+// range is repaired into temporary files and put on trial in the result window's related-file view.
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/DeClickRun.h"
 #include "dialogs/RunResult.h"
@@ -12,18 +13,21 @@
 #include "shell/MainFrame.h"
 #include "shell/files/HistoryItem.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessagePump.h"
 #include "ui/PathNames.h"
+#include "ui/files/FileCopies.h"
+#include "windows/BinaryWnd.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
 
 enum {
   kTemporaryFileId = 5179,
   kMissingFileId = 5185,
+  kViewOpenId = 5186,
   kHandBlocksTooLargeId = 5187,
   kBlocksTrimmedId = 5188,
   kWarningCaptionId = 5193,
@@ -54,38 +58,105 @@ void CandidateRanges(CWaveWnd* pWnd, CChartWnd* pDetection, CReTouchRanges& rang
   }
 }
 
-// A file deleted when it goes out of scope.
-struct CTemporaryFile {
-  CString m_strPath;
-  ~CTemporaryFile()
+// The temporary files of a partial run: the engine's outputs, then the source's and the result's
+// copies of the range. They go to the result window's related-file view, or are deleted.
+struct CPartialFiles {
+  CString strOutput, strSecond, strSourceCopy, strBefore;
+  ~CPartialFiles()
   {
-    if (!m_strPath.IsEmpty()) ::DeleteFileA(m_strPath);
+    for (const CString* p : {&strOutput, &strSecond, &strSourceCopy, &strBefore})
+      if (!p->IsEmpty()) ::DeleteFileA(*p);
   }
+  void HandOver() { strOutput = strSecond = strSourceCopy = strBefore = CString(); }
 };
 
-// The repaired range, frames first..last of the result, from the engine's range file into the result
-// itself; FALSE when the range file does not hold the range or it cannot be copied. The range file's
-// header keeps the source's sizes, so its frames are counted from its length.
-BOOL CopyRangeInto(LPCSTR lpszRange, LPCSTR lpszResult, int nFirst, int nLast)
+// nCount frames from nFirst of a wave file into a new temporary wave file; empty when the copy failed.
+CString CopyFramesToTemp(LPCSTR lpszPath, int nFirst, int nCount)
 {
-  CDiskFile range;
-  CWaveFile result;
-  if (!range.Open(lpszRange, DISKFILE_MODE_READ)) return FALSE;
-  BOOL bOk = result.Open(lpszResult, DISKFILE_MODE_READWRITE) && result.GetLength() > nLast;
-  const int nAlign = bOk ? std::max<int>(result.Header().m_nBlockAlign, 1) : 1;
-  int nLeft = nLast - nFirst + 1;
-  bOk = bOk && (range.GetLength() - 44) / nAlign == nLeft && range.Seek(44, FILE_BEGIN) == 44 &&
-        result.Seek(nFirst, FILE_BEGIN) != -1;
-  std::vector<BYTE> buffer(size_t(nAlign) * 8192);
-  while (bOk && nLeft > 0) {
-    const int nFrames = std::min(nLeft, 8192);
-    bOk = range.Read(buffer.data(), nFrames * nAlign) == nFrames * nAlign &&
-          result.Write(buffer.data(), nFrames) == nFrames;
-    nLeft -= nFrames;
+  CString strTemp = CDiskFile::MakeTempFileName("wav");
+  CWaveFile from, to;
+  BOOL bOk = nCount > 0 && from.Open(lpszPath, DISKFILE_MODE_READ) &&
+             to.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) &&
+             CopySampleRangeWave(from, to, nFirst, nCount, 0, FALSE, 0, 100, nullptr) == 0;
+  if (to.IsOpened() && !to.Close()) bOk = FALSE;
+  if (from.IsOpened()) from.Close();
+  if (bOk) return strTemp;
+  ::DeleteFileA(strTemp);
+  return CString();
+}
+
+std::unique_ptr<CRestoreEngine> MakeReTouchEngine(CWaveWnd* pWnd)
+{
+  if (pWnd->IsStereo()) return std::make_unique<CReTouchStereoEngine>();
+  return std::make_unique<CReTouchEngine>();
+}
+
+// One engine pass with the large-block mode given, the speech-and-music field 1 while it runs.
+int RunPass(std::unique_ptr<CRestoreEngine> pEngine, CWaveWnd* pWnd, CDeClickParams& params, SHORT nMode,
+            LPCSTR lpszOutput, LPCSTR lpszDetection)
+{
+  CEngineRestoreIO io;
+  io.SetProgressParent(pWnd);
+  pEngine->SetIO(&io);
+  params.m_nLargeBlockMode = nMode;
+  const SHORT nSavedSpeech = params.m_bSpeechMusic;
+  params.m_bSpeechMusic = 1;
+  const int nResult = pEngine->Run(&params, nullptr, pWnd->GetPathName(), lpszOutput, lpszDetection);
+  params.m_bSpeechMusic = nSavedSpeech;
+  return nResult;
+}
+
+// The result window's undo: a repeated run over a result still on trial starts again from the state
+// before it; otherwise the range as it is now is kept so that a partial run can be taken back.
+void PrepareResultUndo(CChartWnd* pResult, CChartWnd* pDetection, int nFirst, int nLast, BOOL bWhole)
+{
+  if (!pResult || !pDetection) return;
+  auto* pBinary = dynamic_cast<CBinaryWnd*>(pDetection);
+  if (pBinary && pBinary->IsPendingResult()) {
+    pResult->RestoreUndo(nFirst, nLast, FALSE);
+    pBinary->SetPendingResult(FALSE);
+    return;
   }
-  if (!result.Close()) bOk = FALSE;
-  range.Close();
-  return bOk;
+  pResult->DiscardUndo();
+  if (!bWhole) pResult->PrepareUndo(nFirst, nLast, CChartWnd::undoOverwrite);
+}
+
+// The passes of a run (a "Both" run: the left, then the right into its own file) and, for a partial
+// run, the copies of the range that the related-file view compares. 0 done, -1 interrupted, positive
+// failed (*pFailureId says why).
+int RunPasses(CWaveWnd* pWnd, std::unique_ptr<CRestoreEngine> pEngine, CDeClickParams& params, SHORT nMode,
+              int nFirst, int nLast, CPartialFiles& files, UINT* pFailureId)
+{
+  CMainFrame* pFrame = GetMainFrame();
+  const CString strResult = pFrame->m_strDefaultWaveName, strDetection = pFrame->m_strDefaultDetName;
+  const BOOL bWhole = nFirst < 0 && nLast < 0;
+  if (!bWhole) files.strOutput = CDiskFile::MakeTempFileName("wav");
+  const SHORT nFirstMode = nMode == 2 ? 0 : nMode;
+  int nResult =
+    RunPass(std::move(pEngine), pWnd, params, nFirstMode, bWhole ? strResult : files.strOutput, strDetection);
+  if (nResult != 0 || bWhole) return nResult;
+  const int nCount = nLast - nFirst - 1;
+  files.strBefore = CopyFramesToTemp(strResult, nFirst, nCount);
+  files.strSourceCopy = CopyFramesToTemp(pWnd->GetPathName(), nFirst, nCount);
+  if (files.strBefore.IsEmpty() || files.strSourceCopy.IsEmpty()) {
+    *pFailureId = kRangeNotWrittenId;
+    return 1;
+  }
+  if (nMode != 2) return 0;
+  files.strSecond = CDiskFile::MakeTempFileName("wav");
+  return RunPass(MakeReTouchEngine(pWnd), pWnd, params, 1, files.strSecond, strDetection);
+}
+
+// A partial result on trial in the result window: the source's copy, the result before the repair and
+// the passes' outputs by the large-block mode.
+void OpenPartialView(CWaveWnd* pResult, int nFirst, SHORT nMode, CPartialFiles& files)
+{
+  if (!pResult) return;
+  LPCSTR lpszLeft = nMode == 1 ? nullptr : (LPCSTR)files.strOutput;
+  LPCSTR lpszRight = nMode == 1 ? (LPCSTR)files.strOutput : nMode == 2 ? (LPCSTR)files.strSecond : nullptr;
+  pResult->OpenRelatedFiles(nFirst, files.strSourceCopy, files.strBefore, lpszLeft, lpszRight, nMode == -1);
+  // The view owns its files from here (it deleted them when it could not open them).
+  files.HandOver();
 }
 
 }  // namespace
@@ -104,17 +175,12 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
     ErrorBoxId(kMissingFileId);
     return;
   }
-  // FIXME: the result window's related-file view refuses the run here (5186) once it is built.
-  CTemporaryFile rangeFile;  // outlives the engine's files, which are flushed once more on their way out
-  CEngineRestoreIO io;
-  io.SetProgressParent(pWnd);
-  std::unique_ptr<CRestoreEngine> pEngine;
-  if (pWnd->IsStereo())
-    pEngine = std::make_unique<CReTouchStereoEngine>();
-  else
-    pEngine = std::make_unique<CReTouchEngine>();
-  pEngine->SetIO(&io);
-
+  if (auto* pShown = dynamic_cast<CWaveWnd*>(pFrame->FindChildByPath(strResult));
+      pShown && pShown->HasRelatedFiles()) {
+    ErrorBoxId(kViewOpenId);
+    return;
+  }
+  std::unique_ptr<CRestoreEngine> pEngine = MakeReTouchEngine(pWnd);
   CChartWnd* pDetection = pFrame->FindChildByPath(strDetection);
   CReTouchRanges ranges;
   ranges.pEngine = pEngine.get();
@@ -138,13 +204,7 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
   const int nFirst = ranges.nChosenFirst, nLast = ranges.nChosenLast;
   const BOOL bWhole = nFirst < 0 && nLast < 0;
   const SHORT nChosenMode = params.m_nLargeBlockMode;
-
-  // The result window's undo: a partial run can be taken back there; a whole run keeps none.
-  CChartWnd* pResult = pFrame->FindChildByPath(strResult);
-  if (pResult && pDetection) {
-    pResult->DiscardUndo();
-    if (!bWhole) pResult->PrepareUndo(nFirst, nLast, 0);
-  }
+  PrepareResultUndo(pFrame->FindChildByPath(strResult), pDetection, nFirst, nLast, bWhole);
 
   const BOOL bSavedAutoStrip = pFrame->m_bAutoStrip;
   pFrame->m_bAutoStrip = FALSE;
@@ -153,24 +213,10 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
   params.m_nRangeEnd = nLast;
   params.m_bDetectAnew = 0;
   params.m_bSecondOutput = 0;
-  // FIXME: a partial run writes its range to a temporary file and copies it over the result's range
-  // (under the window's undo) until the related-file view offers the passes side by side; "Both"
-  // then runs its right pass too.
-  if (params.m_nLargeBlockMode == 2) params.m_nLargeBlockMode = 0;
-  const SHORT nSavedSpeech = params.m_bSpeechMusic;
-  params.m_bSpeechMusic = 1;
-  const CString strOutput = bWhole ? strResult : CDiskFile::MakeTempFileName("wav");
-  int nResult = pEngine->Run(&params, nullptr, pWnd->GetPathName(), strOutput, strDetection);
-  params.m_bSpeechMusic = nSavedSpeech;
-  pEngine.reset();
+  CPartialFiles files;
   UINT nFailureId = kNoMemoryId;
-  if (!bWhole) {
-    if (nResult == 0 && !CopyRangeInto(strOutput, strResult, nFirst, nLast)) {
-      nResult = 1;
-      nFailureId = kRangeNotWrittenId;
-    }
-    rangeFile.m_strPath = strOutput;
-  }
+  const int nResult =
+    RunPasses(pWnd, std::move(pEngine), params, nChosenMode, nFirst, nLast, files, &nFailureId);
   params.m_nLargeBlockMode = nChosenMode;
   if ((ranges.nCheckFlags & 8) || ((ranges.nCheckFlags & 4) && nChosenMode == -1))
     params.m_nLargeBlockMode = nRememberedMode;
@@ -179,11 +225,15 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
   const INT_PTR nRedraw = pFrame->GetRedrawToken();
   pFrame->SetRedraw(1);
   CChartWnd* pShown = run.Show(strResult, FALSE);
+  if (auto* pBinary = dynamic_cast<CBinaryWnd*>(pFrame->FindChildByPath(strDetection)))
+    pBinary->OnNormalMode();
   run.Show(strDetection, TRUE);
-  run.Register(pWnd, strResult, HISTORY_RETOUCH_NOTE, nullptr, FALSE);
   pFrame->m_bAutoStrip = bSavedAutoStrip;
   pFrame->EnsureActiveChild();
+  if (run.IsDone() && !bWhole) OpenPartialView(dynamic_cast<CWaveWnd*>(pShown), nFirst, nChosenMode, files);
+  run.Register(pWnd, strResult, HISTORY_RETOUCH_NOTE, nullptr, FALSE);
   if (pShown) pShown->SetFocus();
   pFrame->SetRedraw(nRedraw);
+  PumpMessages();
   run.Report();
 }

@@ -242,6 +242,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   void OnPlayEnded(CChartWnd* pChart) override;
   void MarkSource(CWaveWnd* pWnd) override { SetSourceWnd(pWnd); }
   void MarkDestination(CWaveWnd* pWnd) override { SetDestinationWnd(pWnd); }
+  CWaveWnd* GetSourceWindow() override { return GetSourceWnd(); }
+  CString GetDefaultWaveName() override { return m_strDefaultWaveName; }
+  CString GetDefaultDetName() override { return m_strDefaultDetName; }
   void OnFileRenamed(LPCSTR lpszOldPath, LPCSTR lpszNewPath) override;
   void RefreshOpenFiles() override { RefreshOpenFiles(FALSE); }
 

@@ -52,6 +52,8 @@ class CBinaryWnd : public CChartWnd {
   void SetEditBit(int nBit, BOOL bOn);
   int GetBitMode() const { return m_nBitMode; }
   void SetBitModePermission(BOOL bAllow) { m_bBitModeAllowed = bAllow; }
+  // Back to the normal mode, in which the mouse selects (F8).
+  afx_msg void OnNormalMode() { SetBitMode(0); }
   // The flags of a column of the view (the OR of its samples); 0 outside the view.
   int GetColumnFlags(int nColumn) const;
   // Columns read from the file since construction (a scroll reads only the new ones).
@@ -168,7 +170,6 @@ class CBinaryWnd : public CChartWnd {
   afx_msg void OnSelectModifiedArea();
   afx_msg void OnSetMode() { SetBitMode(1); }
   afx_msg void OnClearMode() { SetBitMode(2); }
-  afx_msg void OnNormalMode() { SetBitMode(0); }
   afx_msg void OnVisibleBits();
   afx_msg void OnEditCut() { Cut(-1, -1); }
   afx_msg void OnEditPasteOver() { Paste(1); }

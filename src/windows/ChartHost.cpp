@@ -78,3 +78,14 @@ void CChartHost::MarkDestination(CWaveWnd* pWnd)
 {
   if (pWnd) pWnd->SetDestination(TRUE);
 }
+
+CWaveWnd* CChartHost::GetSourceWindow()
+{
+  auto* pFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  if (!pFrame || !pFrame->m_hWndMDIClient) return nullptr;
+  for (HWND h = ::GetWindow(pFrame->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    auto* pWave = dynamic_cast<CWaveWnd*>(CWnd::FromHandlePermanent(h));
+    if (pWave && pWave->IsSource()) return pWave;
+  }
+  return nullptr;
+}

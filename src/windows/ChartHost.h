@@ -113,6 +113,12 @@ class CChartHost {
   // only this window is marked.
   virtual void MarkSource(CWaveWnd* pWnd);
   virtual void MarkDestination(CWaveWnd* pWnd);
+  // The window marked as source, NULL when none is. Default: the wave charts of the main frame's MDI
+  // client are asked.
+  virtual CWaveWnd* GetSourceWindow();
+  // The names of the last processing result and its detection file (empty when none is set).
+  virtual CString GetDefaultWaveName() { return CString(); }
+  virtual CString GetDefaultDetName() { return CString(); }
   // A window goes on with its file under a new name (Save as, Rename).
   virtual void OnFileRenamed(LPCSTR lpszOldPath, LPCSTR lpszNewPath) {}
   // Windows whose files no longer exist close; the list of open files is rebuilt.

@@ -15,6 +15,7 @@
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
 #include "windows/MarkersDlg.h"
+#include "windows/MonitorSourceBar.h"
 
 #include <cmath>
 #include <cstring>
@@ -78,6 +79,7 @@ ON_UPDATE_COMMAND_UI(ID_SET_REMOVE_MARKERS, OnUpdateMarkersDlg)
 ON_UPDATE_COMMAND_UI(ID_SET_REMOVE_CLICK_MARKERS, OnUpdateMarkersDlg)
 ON_COMMAND(ID_NEXT_MARKER, OnNextMarker)
 ON_COMMAND(ID_PREVIOUS_MARKER, OnPreviousMarker)
+ON_MESSAGE(WM_MONITOR_SOURCE, OnMonitorSource)
 END_MESSAGE_MAP()
 
 CWaveWnd::CWaveWnd()

@@ -50,6 +50,7 @@
 #define ID_PREVIOUS_MARKER 40078
 
 class CInfoFile;
+class CMonitorSourceBar;
 class CWaveWnd;
 // Called with every block before it is queued for playback: the block's bytes (the file's format),
 // its first frame, the frame after its last and the caller's context. It may change the bytes.
@@ -284,6 +285,23 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   int m_nRunKind = 0;   // 1 DeClick, 2 ReTouch, bit 0x10 a test run
   int m_nRunScope = 0;  // 0 All, 1 Window, 2 Block: the last choice of the DeClick dialog
 
+  // ---- related files (WaveRelated.cpp): after a block process the window shows, over the block from
+  // nStart, the block before processing or a result, chosen on its "Select source" bar, until the
+  // user accepts, re-edits or rejects the result. The files are the process's temporary files: the
+  // window deletes them when the view closes. lpszFirst is the source's copy of the block (its length
+  // is the block's), lpszBefore the result's block before processing; a missing left or right result
+  // is NULL. FALSE (after the file's message, the files deleted) when one cannot be opened.
+  virtual BOOL OpenRelatedFiles(int nStart, LPCSTR lpszFirst, LPCSTR lpszBefore, LPCSTR lpszLeft,
+                                LPCSTR lpszRight, BOOL bCompact);
+  // Related file n (1-based, at most the count) over the block.
+  virtual void CopyToRelated(int n);
+  virtual int CloseRelatedFiles();
+  // The bar's codes: 202 to 204 show, 107 plays the block, 110 plays it in the source window, 104
+  // Accept, 105 ReEdit, 106 Reject.
+  virtual LRESULT OnMonitorSource(WPARAM nCode, LPARAM lParam);
+  BOOL HasRelatedFiles() const { return m_pMonitorBar != nullptr || m_nRelatedCount > 0; }
+  CMonitorSourceBar* GetMonitorSourceBar() const { return m_pMonitorBar; }
+
  protected:
   BOOL CreateFromState(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent) override;
   void Init();
@@ -417,6 +435,16 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   BOOL m_bRegistered = FALSE;
   std::vector<int> m_numberedMarkers;
   int m_nStateVersion = INT_MAX;  // of the record last loaded
+  // related files
+  CWaveFile m_related[4];
+  int m_nRelatedCount = 0;
+  int m_nRelatedLength = 0;
+  int m_nRelatedStart = 0;
+  CMonitorSourceBar* m_pMonitorBar = nullptr;
+  // Destroys the bar and deletes the related files; TRUE when the view was shown.
+  BOOL DropRelatedFiles();
+  void PlayRelatedBlock(CWaveWnd* pPlayer);
+  void EndTrial(int nCode);
 
   static CString s_strClassName;
   static NOISESTUDIOPROC s_pfnNoiseStudio;

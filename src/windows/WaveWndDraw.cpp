@@ -237,6 +237,7 @@ void CWaveWnd::OnDestroy()
 {
   if (m_nPendingTimer) KillTimer(m_nPendingTimer);
   m_nPendingTimer = 0;
+  DropRelatedFiles();
   CChartWnd::OnDestroy();
 }
 

@@ -32,6 +32,7 @@ enum {
   INFO_PROC_DATE = 508,
   INFO_PROC_TIME = 512,
   INFO_LEGACY_DECLICK = 516,  // 36 bytes in the DeClick blob's layout, then the three off flags at 1576
+  INFO_RETOUCHED = 530,       // within it: a ReTouch result was accepted
   INFO_COMMENTS = 552,
   INFO_LEGACY_OFF = 1576,
   INFO_REVISION = 1584,
