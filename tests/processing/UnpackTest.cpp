@@ -8,6 +8,7 @@
 #include "dialogs/VerifyCutsDlg.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -65,12 +66,16 @@ TEST_F(UnpackTest, OneCutInTheLongGapAndTwoPieces)
   EXPECT_FALSE(std::filesystem::exists(Path("album-03.wav")));
 }
 
-// The caption names the source with folders left out so that it fits the title bar; the file's name
-// stays whole.
+// The caption names the source with folders left out so that the whole caption fits the title bar;
+// the file's name stays whole.
 TEST_F(UnpackTest, CaptionFitsTheTitleBarWithTheWholeFileName)
 {
-  const std::string folder =
-    Path("recordings of the family tapes/side one of the second record/copies made for the archive");
+  // Many short folders under a short root: shortened to the dialog's width alone, the path would
+  // still fill the caption.
+  char root[] = "/tmp/orvaXXXXXX";
+  ASSERT_NE(mkdtemp(root), nullptr);
+  std::string folder = root;
+  for (int i = 1; i <= 40; ++i) folder += "/f" + std::to_string(i);
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/album.wav";
   WriteWav(path, 1, 16, kRate, kRate, [](int f, int) { return f % 100; });
@@ -107,6 +112,7 @@ TEST_F(UnpackTest, CaptionFitsTheTitleBarWithTheWholeFileName)
   EXPECT_NE(caption.find("..."), std::string::npos) << caption;
   // The caption leaves room for the frame and the close button.
   EXPECT_LT(nCaptionWidth, nWindowWidth - 30) << caption;
+  std::filesystem::remove_all(root);
 }
 
 // Find without a block learns the threshold from the quiet start of the file; a file without a quiet
