@@ -105,12 +105,18 @@ class CDisplayBackend {
   virtual void SetCursorImage(const ORVA_CURSOR_IMAGE& image) { SetCursorShape(ORVA_CURSOR_ARROW); }
   // Moves the pointer (SetCursorPos); backends that cannot just remember it.
   virtual void WarpPointer(POINT pt) {}
+  // Whether the desktop's screen saver may start while the program runs (on at the start); backends
+  // without a desktop just remember it.
+  virtual void SetScreenSaverActive(BOOL bActive) { m_bScreenSaverActive = bActive; }
+  BOOL IsScreenSaverActive() const { return m_bScreenSaverActive; }
   virtual const char* GetName() const = 0;
 
  protected:
   // Puts a new surface of the size in place of pScreen (also as the screen surface when it is that),
   // freeing the old one; FALSE and nothing changed when none can be had.
   static BOOL ReplaceScreenSurface(OrvaSurface*& pScreen, int width, int height);
+
+  BOOL m_bScreenSaverActive = TRUE;
 };
 
 // A backend by name: "headless" or "sdl"; NULL for an unknown name.

@@ -237,6 +237,8 @@ BOOL CSdlDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::st
     if (pError) *pError = "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return FALSE;
   }
+  // The desktop's screen saver works as usual; the program switches it off only for a while.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (pError)
       *pError = chosen ? std::string("no display to open (") + SDL_GetError() + ")" : CannotOpenText();
@@ -539,6 +541,15 @@ void CSdlDisplay::SetCursorImage(const ORVA_CURSOR_IMAGE& image)
   }
   SDL_SetCursor(it->second);
   SDL_ShowCursor(SDL_ENABLE);
+}
+
+void CSdlDisplay::SetScreenSaverActive(BOOL bActive)
+{
+  CDisplayBackend::SetScreenSaverActive(bActive);
+  if (bActive)
+    SDL_EnableScreenSaver();
+  else
+    SDL_DisableScreenSaver();
 }
 
 void CSdlDisplay::WarpPointer(POINT pt)

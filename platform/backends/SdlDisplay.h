@@ -29,6 +29,7 @@ class CSdlDisplay : public CDisplayBackend {
   void SetCursorShape(ORVA_CURSOR_SHAPE shape) override;
   void SetCursorImage(const ORVA_CURSOR_IMAGE& image) override;
   void WarpPointer(POINT pt) override;
+  void SetScreenSaverActive(BOOL bActive) override;
   const char* GetName() const override { return "sdl"; }
 
  private:

@@ -197,6 +197,14 @@ Uint32 SDL_GetMouseState(int* x, int* y)
 {
   ORVA_SDL_FORWARD(SDL_GetMouseState, 0, x, y);
 }
+void SDL_EnableScreenSaver(void)
+{
+  ORVA_SDL_FORWARD_VOID(SDL_EnableScreenSaver);
+}
+void SDL_DisableScreenSaver(void)
+{
+  ORVA_SDL_FORWARD_VOID(SDL_DisableScreenSaver);
+}
 void SDL_WarpMouseInWindow(SDL_Window* window, int x, int y)
 {
   ORVA_SDL_FORWARD_VOID(SDL_WarpMouseInWindow, window, x, y);

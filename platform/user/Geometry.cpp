@@ -1,5 +1,6 @@
 // Positions, sizes, z-order, showing, minimising and maximising, coordinates and metrics.
 #include "platform/user/UserPrivate.h"
+#include "platform/backends/DisplayBackend.h"
 
 #include <algorithm>
 
@@ -634,6 +635,16 @@ BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWin
 {
   if (uiAction == SPI_GETWORKAREA && pvParam) {
     WorkArea((RECT*)pvParam);
+    return TRUE;
+  }
+  // The desktop's screen saver: the display backend's switch.
+  CDisplayBackend* pBackend = Backend();
+  if (uiAction == SPI_SETSCREENSAVEACTIVE && pBackend) {
+    pBackend->SetScreenSaverActive(uiParam != 0);
+    return TRUE;
+  }
+  if (uiAction == SPI_GETSCREENSAVEACTIVE && pvParam && pBackend) {
+    *(BOOL*)pvParam = pBackend->IsScreenSaverActive();
     return TRUE;
   }
   return FALSE;

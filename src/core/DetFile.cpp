@@ -266,6 +266,16 @@ BOOL CDetFile::AppendBlock(int nFirst)
 BOOL CDetFile::InsertBlocksAfter(int nBlock, int nCount)
 {
   int nOld = (int)m_firsts.size();
+  // The space of the new blocks is taken first: a full disk or the size limit fails here and leaves
+  // the file as it was (a header that counted blocks beyond the file's end would refuse it whole).
+  const LONGLONG nNewEnd = BlockOffset(nOld + nCount - 1) + blockSize;
+  if (nNewEnd > CDiskFile::GetSize64()) {
+    if (!CheckLimit(nNewEnd)) return FALSE;
+    if (CDiskFile::Seek((int)nNewEnd, FILE_BEGIN) == -1 || !CDiskFile::Truncate()) {
+      ReportError(IDS_ERROR_WRITING_FILE);
+      return FALSE;
+    }
+  }
   std::vector<BYTE> raw(blockSize);
   for (int b = nOld - 1; b > nBlock; --b)
     if (!ReadAt(BlockOffset(b), raw.data(), blockSize) ||
@@ -273,10 +283,10 @@ BOOL CDetFile::InsertBlocksAfter(int nBlock, int nCount)
       return FALSE;
   m_firsts.insert(m_firsts.begin() + nBlock + 1, nCount, m_firsts[nBlock]);
   m_nCachedBlock = -1;
-  if (!WriteHeader()) return FALSE;
+  // The header, which counts the blocks, is written once the blocks and directories are in place.
   for (int g = (nBlock + 1) / groupBlocks; g * groupBlocks < (int)m_firsts.size(); ++g)
     if (!WriteDirectory(g)) return FALSE;
-  return TRUE;
+  return WriteHeader();
 }
 
 namespace {

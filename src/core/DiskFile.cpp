@@ -9,6 +9,7 @@
 #include "platform/afx/Exception.h"
 #include "platform/afx/Time.h"
 #include "platform/base/Memory.h"
+#include "platform/base/TemporaryChange.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
@@ -538,6 +539,8 @@ BOOL CDiskFile::InsertBytes(int nFirst, int nCount)
 BOOL CDiskFile::DeleteRange(int nFirst, int nCount)
 {
   RangeMover mover{this, true, GetUnitSize()};
+  // A move rewrites the file beyond the range whatever the write window holds.
+  TemporaryChange<BOOL> windowOff(m_bWindowOn, FALSE);
   BOOL bReopened = Unpark();
   int nSize = mover.Length();
   BOOL bOk = nFirst >= 0 && nCount >= 0 && nFirst <= nSize;
@@ -561,6 +564,8 @@ BOOL CDiskFile::DeleteRange(int nFirst, int nCount)
 BOOL CDiskFile::InsertRange(int nFirst, int nCount)
 {
   RangeMover mover{this, true, GetUnitSize()};
+  // A move rewrites the file beyond the range whatever the write window holds.
+  TemporaryChange<BOOL> windowOff(m_bWindowOn, FALSE);
   BOOL bReopened = Unpark();
   int nSize = mover.Length();
   BOOL bOk = nFirst >= 0 && nCount >= 0 && nFirst <= nSize;

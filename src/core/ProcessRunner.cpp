@@ -147,8 +147,9 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
     if (!m_pProcessor) AfxThrowFileException(CFileException::generic);
     RUNPROGRESSFACTORY pfnFactory = g_pfnRunProgressFactory;
     if (bShowDialog && pfnFactory) pDialog.reset(pfnFactory(m_pTitle));
+    // The temporary files keep the names made for them (empty, exclusively) until the end, so that
+    // no other running program can take them between.
     strTemp = CWaveFile::MakeTempName();
-    DeleteFileA(strTemp);  // the temporary files are made here, fresh
 
     // Forwards into the temporary file.
     PassResult result;
@@ -167,10 +168,7 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
       // window) is made whole in a second temporary file and then put in place, so that the window
       // receives the frames of its own times.
       BOOL bDirect = m_nStartFrame == -1 && !m_bWindow;
-      if (!bDirect) {
-        strTemp2 = CWaveFile::MakeTempName();
-        DeleteFileA(strTemp2);
-      }
+      if (!bDirect) strTemp2 = CWaveFile::MakeTempName();
       LPCSTR lpszTarget = bDirect ? lpszDestination : LPCSTR(strTemp2);
       for (BOOL bReversedSink : {TRUE, FALSE}) {
         m_pProcessor->Rewind();

@@ -4,6 +4,7 @@
 #include "core/SoundProcessor.h"
 #include "core/WaveBuffer.h"
 #include "platform/afx/Exception.h"
+#include "platform/base/Files.h"
 
 #include <vector>
 
@@ -28,8 +29,26 @@ CWaveFileSink::~CWaveFileSink()
   }
 }
 
+namespace {
+
+// TRUE when the file is there and holds no byte.
+BOOL IsEmptyFile(LPCSTR lpszName)
+{
+  HANDLE h = CreateFileA(lpszName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  DWORD dwHigh = 0;
+  const DWORD dwLow = GetFileSize(h, &dwHigh);
+  CloseHandle(h);
+  return dwLow == 0 && dwHigh == 0;
+}
+
+}  // namespace
+
 void CWaveFileSink::OpenFile(LPCSTR lpszName, const CWaveHeader* pHeader, int nMode)
 {
+  // An empty file (a temporary name made ahead) has nothing to keep: the output starts it anew.
+  if (!(nMode & DISKFILE_MODE_CREATE) && IsEmptyFile(lpszName)) nMode |= DISKFILE_MODE_CREATE;
   if (!m_file.Open(lpszName, nMode)) AfxThrowFileException(CFileException::generic, -1, lpszName);
   if (pHeader) {
     m_file.SetHeader(*pHeader);

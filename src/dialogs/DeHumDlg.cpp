@@ -530,8 +530,8 @@ BOOL CDeHumDlg::ApplyFilter()
   pProcessor->SetParameters(&params);
   runner.m_nFirst = nStart;
   runner.m_nEnd = nEnd;
+  // The sink writes into the empty file made for the name, which no other program can take.
   CString strFiltered = CWaveFile::MakeTempName();
-  ::DeleteFileA(strFiltered);  // the sink makes it anew
   const int nResult = params.IsLinearPhase()
                         ? runner.RunTwoPass(m_pSource->GetPathName(), strFiltered, FALSE, nullptr, FALSE)
                         : runner.Run(m_pSource->GetPathName(), strFiltered, FALSE, nullptr, FALSE);

@@ -1,7 +1,6 @@
 #include "dialogs/OutputChooser.h"
 
 #include "shell/MainFrame.h"
-#include "ui/FitText.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "windows/FilePrompts.h"
@@ -10,28 +9,10 @@
 
 namespace {
 
-const char kWaveFilter[] = "Wave files (*.WAV)|*.wav|";
-const char kAllFilter[] = "All files (*.*)|*.*|";
+const char kWaveFilter[] = "Wave files (*.WAV)|*.wav|All files (*.*)|*.*|";
+const char kAnyFilter[] = "All files (*.*)|*.*|RAW files (*.RAW)|*.raw|WAVE files (*.WAV)|*.wav|";
 
 }  // namespace
-
-CString FitTextToWidth(LPCSTR lpszText, HWND hWnd)
-{
-  RECT rc{0, 0, 0, 0};
-  if (!hWnd || !::GetClientRect(hWnd, &rc)) return lpszText;
-  HDC hdc = ::GetDC(hWnd);
-  if (!hdc) return lpszText;
-  HGDIOBJ hFont = (HGDIOBJ)::SendMessageA(hWnd, WM_GETFONT, 0, 0);
-  HGDIOBJ hOld = hFont ? ::SelectObject(hdc, hFont) : nullptr;
-  CString strFitted = FitPathToWidth(lpszText, nullptr, nullptr, rc.right - rc.left, [hdc](LPCSTR s) {
-    SIZE size{0, 0};
-    ::GetTextExtentPoint32A(hdc, s, int(std::strlen(s)), &size);
-    return int(size.cx);
-  });
-  if (hOld) ::SelectObject(hdc, hOld);
-  ::ReleaseDC(hWnd, hdc);
-  return strFitted;
-}
 
 void SetDlgItemFileName(HWND hDlg, int nID, LPCSTR lpszPath, LPCSTR lpszPrefix)
 {
@@ -40,17 +21,20 @@ void SetDlgItemFileName(HWND hDlg, int nID, LPCSTR lpszPath, LPCSTR lpszPrefix)
   ::SetDlgItemTextA(hDlg, nID, strText);
 }
 
-BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName, OutputFiles files)
+BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName, OutputFiles files,
+                      OutputLabel label)
 {
   char szPath[MAX_PATH] = {0};
   std::strncpy(szPath, strName, MAX_PATH - 1);
   CString strTitle = LoadProgramString(nTitleId);
   const BOOL bAll = files == OutputFiles::any;
   if (!PromptForSaveFile(nullptr, pDialog, strTitle, szPath, bAll ? nullptr : "wav", nullptr,
-                         bAll ? kAllFilter : kWaveFilter, 1))
+                         bAll ? kAnyFilter : kWaveFilter, 1))
     return FALSE;
   strName = szPath;
-  if (pDialog && pDialog->m_hWnd && nID) ::SetDlgItemTextA(pDialog->m_hWnd, nID, GetFileName(strName));
+  if (pDialog && pDialog->m_hWnd && nID)
+    SetDlgItemFileName(pDialog->m_hWnd, nID, strName,
+                       label == OutputLabel::destination ? "Destination file: " : nullptr);
   return TRUE;
 }
 

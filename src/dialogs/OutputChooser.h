@@ -5,19 +5,21 @@
 
 #include "platform/afx/String.h"
 #include "platform/afxwin/Wnd.h"
+#include "ui/FitText.h"
 
 enum { IDC_SOURCE_NAME = 1177, IDC_DESTINATION_NAME = 1178, IDC_CHANGE_DESTINATION = 1167 };
 
-// The text shortened with "..." (as a path) to the client width of the window in its font.
-CString FitTextToWidth(LPCSTR lpszText, HWND hWnd);
 // The item shows the prefix (when given) and the path's file name with its extension.
 void SetDlgItemFileName(HWND hDlg, int nID, LPCSTR lpszPath, LPCSTR lpszPrefix = nullptr);
-// What the Save dialog of an output file lists.
+// What the Save dialog of an output file lists: wave files first (default extension "wav"), or all
+// files first, then RAW and WAVE files (no default extension).
 enum class OutputFiles { wave, any };
+// How the item shows the chosen file: its name, or "Destination file: " and its name.
+enum class OutputLabel { name, destination };
 // The Save dialog for an output file: on OK the path is stored in strName and the item nID (when not
 // 0) shows the file's name.
 BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName,
-                      OutputFiles files = OutputFiles::wave);
+                      OutputFiles files = OutputFiles::wave, OutputLabel label = OutputLabel::name);
 
 class COutputChooser {
  public:

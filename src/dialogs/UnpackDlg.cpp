@@ -56,7 +56,10 @@ BOOL CUnpackDlg::OnInitDialog()
   ::SendDlgItemMessageA(m_hWnd, IDC_THRESHOLD_SPIN, UDM_SETPOS32, 0, LPARAM(m_nThreshold));
   char caption[128] = "";
   ::GetWindowTextA(m_hWnd, caption, sizeof caption);
-  SetWindowText(CString(caption) + ": " + FitTextToWidth(m_strSource, m_hWnd));
+  // The whole caption takes at most two thirds of the dialog's width, so the title bar shows it all.
+  CRect rc;
+  GetWindowRect(&rc);
+  SetWindowText(FitTextToWidth(m_strSource, m_hWnd, CString(caption) + ": ", nullptr, rc.Width() * 2 / 3));
   return TRUE;
 }
 

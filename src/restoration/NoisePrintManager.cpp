@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <cstdlib>
 
 #include "core/WaveFile.h"
@@ -18,6 +19,30 @@
 IMPLEMENT_DYNCREATE(CNoisePrintManager, CObject)
 
 namespace {
+
+// Writes the file beside pszPath under a new name of its own, then renames it over pszPath: a failure
+// leaves the file it was to replace as it was, and no other file (another running copy's) is touched.
+BOOL ReplaceFileBeside(const char* pszPath, const char* pszPrefix, const std::function<BOOL(CFile&)>& write)
+{
+  std::string strDir, strTemp;
+  OrvaSplitPath(pszPath, &strDir, nullptr, nullptr);
+  if (!OrvaCreateTempFile(strDir.empty() ? "." : strDir.c_str(), pszPrefix, 0, strTemp)) return FALSE;
+  BOOL bOk = FALSE;
+  try {
+    CFile file;
+    if (file.Open(strTemp.c_str(), CFile::modeCreate | CFile::modeWrite)) {
+      bOk = write(file);
+      if (bOk) file.Flush();
+      file.Close();
+    }
+  } catch (CException* e) {
+    e->Delete();
+    bOk = FALSE;
+  }
+  if (bOk) bOk = MoveFileExA(strTemp.c_str(), pszPath, MOVEFILE_REPLACE_EXISTING);
+  if (!bOk) DeleteFileA(strTemp.c_str());
+  return bOk;
+}
 
 std::atomic<NOISEPRINTNAMEPROC> g_pNameProc{nullptr};
 
@@ -120,39 +145,19 @@ BOOL CNoisePrintManager::Load()
 
 BOOL CNoisePrintManager::Save()
 {
-  const CString path = GetNoisePrintLibraryPath();
-  const CString temp = path + ".new";
-  BOOL bOk = FALSE;
-  try {
-    CFile file;
-    if (file.Open(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive)) {
-      CArchive ar(&file, CArchive::store, 4096);
-      ar << WORD(m_prints.size());
-      bOk = TRUE;
-      for (CNoisePrint& p : m_prints)
-        if (!p.Write(ar)) {
-          bOk = FALSE;
-          break;
-        }
-      if (bOk) {
-        ar << LONG(GetNoisePrintLibraryState().m_nNextSample);
-        ar.Close();
-        file.Flush();
-        file.Close();
-      } else {
+  const BOOL bOk = ReplaceFileBeside(GetNoisePrintLibraryPath(), "npl", [this](CFile& file) {
+    CArchive ar(&file, CArchive::store, 4096);
+    ar << WORD(m_prints.size());
+    for (CNoisePrint& p : m_prints)
+      if (!p.Write(ar)) {
         ar.Abort();
-        file.Abort();
+        return FALSE;
       }
-    }
-  } catch (CException* e) {
-    e->Delete();
-    bOk = FALSE;
-  }
-  if (bOk) bOk = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING);
-  if (!bOk) {
-    DeleteFileA(temp);
-    Error(IDS_NOISEPRINT_WRITE_FAILED);
-  }
+    ar << LONG(GetNoisePrintLibraryState().m_nNextSample);
+    ar.Close();
+    return TRUE;
+  });
+  if (!bOk) Error(IDS_NOISEPRINT_WRITE_FAILED);
   return bOk;
 }
 
@@ -359,28 +364,7 @@ BOOL CNoisePrintManager::ImportNoisePrint(const char* pszPath, CDeHissProgress& 
 
 BOOL CNoisePrintManager::ExportNoisePrint(const char* pszPath, CNoisePrint& print, CDeHissProgress& messages)
 {
-  // Written beside the target under a new name of our own, then renamed over it: a failure leaves
-  // the file it was to replace as it was.
-  BOOL bOk = FALSE;
-  std::string strDir, strTemp;
-  OrvaSplitPath(pszPath, &strDir, nullptr, nullptr);
-  const BOOL bCreated = OrvaCreateTempFile(strDir.empty() ? "." : strDir.c_str(), "npx", 0, strTemp) != 0;
-  if (bCreated) {
-    try {
-      CFile file;
-      if (file.Open(strTemp.c_str(), CFile::modeCreate | CFile::modeWrite)) {
-        bOk = print.WriteExportFile(file);
-        if (bOk) file.Flush();
-        file.Close();
-      }
-    } catch (CException* e) {
-      e->Delete();
-      bOk = FALSE;
-    }
-  }
-  if (bOk) bOk = MoveFileExA(strTemp.c_str(), pszPath, MOVEFILE_REPLACE_EXISTING);
-  if (!bOk) {
-    if (bCreated) DeleteFileA(strTemp.c_str());
+  if (!ReplaceFileBeside(pszPath, "npx", [&print](CFile& file) { return print.WriteExportFile(file); })) {
     messages.ErrorMessage(IDS_NOISEPRINT_WRITE_FAILED);
     return FALSE;
   }

@@ -1,6 +1,10 @@
 #include "ui/FitText.h"
 
+#include <cstring>
 #include <vector>
+
+#include "platform/user/WinUser.h"
+#include "platform/gdi/Gdi.h"
 
 #include "ui/PathNames.h"
 
@@ -37,4 +41,27 @@ CString FitPathToWidth(LPCSTR lpszText, LPCSTR lpszPrefix, LPCSTR lpszSuffix, in
     strCandidate = a.IsEmpty() ? CString("...") : a + "...";
   }
   return whole(strCandidate);
+}
+
+CString FitTextToWidth(LPCSTR lpszText, HWND hWnd, LPCSTR lpszPrefix, LPCSTR lpszSuffix, int nWidth)
+{
+  auto whole = [&] {
+    return CString(lpszPrefix ? lpszPrefix : "") + (lpszText ? lpszText : "") +
+           (lpszSuffix ? lpszSuffix : "");
+  };
+  RECT rc{0, 0, 0, 0};
+  if (!hWnd || !::GetClientRect(hWnd, &rc)) return whole();
+  if (nWidth < 1) nWidth = rc.right - rc.left;
+  HDC hdc = ::GetDC(hWnd);
+  if (!hdc) return whole();
+  HGDIOBJ hFont = (HGDIOBJ)::SendMessageA(hWnd, WM_GETFONT, 0, 0);
+  HGDIOBJ hOld = hFont ? ::SelectObject(hdc, hFont) : nullptr;
+  CString strFitted = FitPathToWidth(lpszText, lpszPrefix, lpszSuffix, nWidth, [hdc](LPCSTR s) {
+    SIZE size{0, 0};
+    ::GetTextExtentPoint32A(hdc, s, int(std::strlen(s)), &size);
+    return int(size.cx);
+  });
+  if (hOld) ::SelectObject(hdc, hOld);
+  ::ReleaseDC(hWnd, hdc);
+  return strFitted;
 }

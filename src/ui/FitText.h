@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/afx/String.h"
+#include "platform/base/WinTypes.h"
 
 // The width of a text in the font it will be shown in.
 typedef std::function<int(LPCSTR lpszText)> CTextMeasure;
@@ -13,3 +14,8 @@ typedef std::function<int(LPCSTR lpszText)> CTextMeasure;
 // from the right. Either affix may be NULL.
 CString FitPathToWidth(LPCSTR lpszText, LPCSTR lpszPrefix, LPCSTR lpszSuffix, int nWidth,
                        const CTextMeasure& measure);
+
+// FitPathToWidth measured in the window's client DC with the window's font; a width below 1 is the
+// window's client width.
+CString FitTextToWidth(LPCSTR lpszText, HWND hWnd, LPCSTR lpszPrefix = nullptr, LPCSTR lpszSuffix = nullptr,
+                       int nWidth = 0);

@@ -11,6 +11,7 @@
 #include "ui/CaptionMarkup.h"
 #include "ui/ProgramState.h"
 #include "ui/SysColorBitmap.h"
+#include "ui/TimeTexts.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ void COwnerDialog::SetItemFloat(int nID, float fValue)
 
 float COwnerDialog::GetItemFloat(int nID)
 {
-  return float(std::atof(ItemText(m_hWnd, nID, 23)));
+  return float(GetDlgItemFloat(m_hWnd, nID));
 }
 
 void COwnerDialog::SetHelpContext(int nID)

@@ -45,6 +45,10 @@ CProgressAnimationWnd::CProgressAnimationWnd(CWnd* pOwner, UINT nInterval)
     m_slotPeriod[k] = k % 4 + 1;
     m_slotFrame[k] = starts[k];
   }
+  // The animation is the screen saver while it runs; the desktop's own waits.
+  if (!::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &m_bScreenSaverWasActive, 0))
+    m_bScreenSaverWasActive = FALSE;
+  ::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
   while (::ShowCursor(FALSE) >= 0) {
   }
   PumpMessages();
@@ -53,6 +57,7 @@ CProgressAnimationWnd::CProgressAnimationWnd(CWnd* pOwner, UINT nInterval)
 CProgressAnimationWnd::~CProgressAnimationWnd()
 {
   if (m_hWnd && m_nTimer) KillTimer(m_nTimer);
+  if (m_bScreenSaverWasActive) ::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
   delete m_pLogo;
   while (::ShowCursor(TRUE) < 0) {
   }

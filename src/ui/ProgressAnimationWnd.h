@@ -37,4 +37,5 @@ class CProgressAnimationWnd : public CWnd {
   RECT m_pie = {0, 0, 0, 0};
   UINT_PTR m_nTimer = 0;
   int m_nShown = -1;
+  BOOL m_bScreenSaverWasActive = FALSE;  // the desktop's screen saver before the animation
 };

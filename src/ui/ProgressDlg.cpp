@@ -124,9 +124,13 @@ BOOL CProgressDlg::SetPercent(int p, BOOL bPump)
     if (w * p / 100 != w * old / 100) InvalidateRect(&bar, old > p);
   }
   // Runs report after every block, often thousands of times a percent: the messages are taken when
-  // the bar moves on and at least every kPumpInterval ms between (by the cheap clock, read each time).
+  // the bar moves on, when a key waits (an Esc is never left for after the run) and at least every
+  // kPumpInterval ms between (by the cheap clock, read each time).
   const DWORD dwNow = ::OrvaCoarseTickCount();
-  if (bPump && m_nPercent == old && m_bPumped && dwNow - m_dwPumpedAt < kPumpInterval) bPump = FALSE;
+  MSG key;
+  if (bPump && m_nPercent == old && m_bPumped && dwNow - m_dwPumpedAt < kPumpInterval &&
+      !PeekMessageA(&key, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE))
+    bPump = FALSE;
   if (bPump && m_hWnd) {
     m_bPumped = TRUE;
     m_dwPumpedAt = dwNow;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/user/Dialog.h"
+
 LONG PackDate(int nYear, int nMonth, int nDay)
 {
   return (LONG)((nYear % 100) * 10000 + nMonth * 100 + nDay);
@@ -111,4 +113,11 @@ CString TrimNumberText(LPCSTR lpszText)
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s.c_str();
+}
+
+double GetDlgItemFloat(HWND hDlg, int nID)
+{
+  char text[24] = "";
+  ::GetDlgItemTextA(hDlg, nID, text, sizeof text);
+  return std::atof(text);
 }

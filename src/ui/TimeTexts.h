@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/afx/String.h"
+#include "platform/base/WinTypes.h"
 
 // (year mod 100) * 10000 + month * 100 + day: 1999-12-31 is 991231.
 LONG PackDate(int nYear, int nMonth, int nDay);
@@ -24,3 +25,6 @@ LONG ParseTimeMs(LPCSTR lpszText);
 
 // Trailing zeros after a decimal point removed, then a trailing point: "2.500" gives "2.5", "3.000" "3".
 CString TrimNumberText(LPCSTR lpszText);
+
+// The number in a dialog item's text (its first 23 characters, read as atof does).
+double GetDlgItemFloat(HWND hDlg, int nID);

@@ -352,6 +352,36 @@ TEST(DetFile, AnAppendThatFailsOnAFullDiskLeavesTheFileAsItWas)
   EXPECT_EQ(ReadAllFlags(again), model);
 }
 
+// An edit inside the file that needs more blocks than the disk has room for fails and leaves a file
+// that opens with its marks as they were.
+TEST(DetFile, AnEditThatNeedsNewBlocksOnAFullDiskLeavesAFileThatOpens)
+{
+  CScratchFolder dir;
+  std::string path = dir / "edit.det";
+  std::vector<uint8_t> model(10000, 0);
+  for (int i = 100; i < 103; ++i) model[i] = 1;
+  std::vector<uint8_t> alternating(8000);
+  for (size_t i = 0; i < alternating.size(); ++i) alternating[i] = (uint8_t)(i % 2);  // 4000 runs
+  COrvaMessageBoxScript boxes;
+  {
+    CDetFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    ASSERT_EQ(f.Write(model.data(), (int)model.size()), (int)model.size());
+    f.Seek(0, FILE_BEGIN);
+    CFileFaults full(CFileFaults::FullDisk("edit.det", 100));
+    EXPECT_EQ(f.Write(alternating.data(), (int)alternating.size()), -1);
+  }
+  EXPECT_EQ(boxes.LastText(), "Error occured while writing the file " + path + ".");
+  CDetFile again;
+  ASSERT_TRUE(again.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+  EXPECT_EQ(ReadAllFlags(again), model);
+  // With room the same edit takes its blocks.
+  again.Seek(0, FILE_BEGIN);
+  ASSERT_EQ(again.Write(alternating.data(), (int)alternating.size()), (int)alternating.size());
+  std::copy(alternating.begin(), alternating.end(), model.begin());
+  EXPECT_EQ(ReadAllFlags(again), model);
+}
+
 TEST(DetFile, RecheckReadsAChangeMadeByAnotherObject)
 {
   CScratchFolder dir;

@@ -213,6 +213,30 @@ TEST(DiskFile, RangeInsertionAndDeletionMatchAByteArray)
   EXPECT_EQ(ReadAll(path), model);
 }
 
+// Inserting and deleting a range moves the whole tail while a write window is set, and the window
+// holds again afterwards.
+TEST(DiskFile, RangeMovesPassTheWriteWindow)
+{
+  CScratchFolder dir;
+  std::string path = dir / "moves.bin";
+  const Bytes original = Sequence(100000, 9);
+  WriteAll(path, original);
+  CDiskFile f;
+  ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+  f.SetWriteWindow(TRUE, 1000, 2000);
+  ASSERT_TRUE(f.InsertRange(500, 70000));
+  Bytes tail(original.size() - 500);
+  ASSERT_EQ(f.Seek(70500, FILE_BEGIN), 70500);
+  ASSERT_EQ(f.Read(tail.data(), (int)tail.size()), (int)tail.size());
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), original.begin() + 500));
+  ASSERT_TRUE(f.DeleteRange(500, 70000));
+  f.Seek(0, FILE_BEGIN);
+  Bytes ones(10, 1);
+  EXPECT_EQ(f.Write(ones.data(), 10), 10);  // outside the window: not written
+  f.Close();
+  EXPECT_EQ(ReadAll(path), original);
+}
+
 TEST(DiskFile, FilesOf2GBAreRefusedAndWritesDoNotPassTheLimit)
 {
   CScratchFolder dir;

@@ -522,8 +522,36 @@ TEST(NoisePrintLibrary, FailedSaveKeepsTheOldLibraryAndSaysSo)
   ASSERT_TRUE(library.Save());
   const std::vector<BYTE> before = FileBytes(folder.File("orvawin.npl"));
   library.Add("Lost");
-  std::filesystem::create_directory(folder.File("orvawin.npl.new"));  // the file beside cannot be made
-  EXPECT_FALSE(library.Save());
+  {
+    CFileFaults full(CFileFaults::FullDisk(folder.File("npl"), 0));  // the file beside cannot be written
+    EXPECT_FALSE(library.Save());
+  }
   EXPECT_EQ(r.errors, std::vector<UINT>{IDS_NOISEPRINT_WRITE_FAILED});
   EXPECT_EQ(FileBytes(folder.File("orvawin.npl")), before);
+}
+
+// A save writes a file of its own beside the library and renames it: a file that another running
+// copy of the program keeps there is left alone, and nothing of the save stays behind.
+TEST(NoisePrintLibrary, SaveTouchesNoOtherFileBesideTheLibrary)
+{
+  CProgramFolder folder;
+  GetCurrentNoisePrint() = NoisePrintOf(1);
+  GetCurrentNoiseModels().m_bLoaded = 1;
+  const std::string other = "another copy's library";
+  std::ofstream(folder.File("orvawin.npl.new"), std::ios::binary) << other;
+  {
+    CRecorder r;
+    CNoisePrintManager library(&r);
+    library.Add("Mine");
+    ASSERT_TRUE(library.Save());
+    EXPECT_TRUE(r.errors.empty());
+  }
+  std::ifstream in(folder.File("orvawin.npl.new"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), other);
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(folder.File("npl")).parent_path()))
+    EXPECT_NE(entry.path().filename().string().rfind("npl", 0), 0u) << entry.path();
+  CNoisePrintManager again;
+  ASSERT_EQ(again.GetCount(), 1);
+  EXPECT_EQ(again.GetNames()[0], CString("Mine"));
 }

@@ -4,7 +4,9 @@
 
 #include "dialogs/RawToWaveDlg.h"
 #include "dialogs/RawWaveConversions.h"
+#include "dialogs/OutputChooser.h"
 #include "dialogs/WaveToRawDlg.h"
+#include "windows/FilePrompts.h"
 #include "platform/backends/AudioBackend.h"
 #include "shell/MainFrame.h"
 
@@ -146,6 +148,120 @@ TEST_F(PeripheryTest, RawToWaveToRawGivesTheOriginalBytes)
   EXPECT_EQ(output, "take.RAW");
   EXPECT_EQ(ReadBytes(Path("take.RAW")), raw);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+}
+
+// What each Save dialog was asked to show (its file kinds and the one selected, the default
+// extension), answered from a list of paths in order; an empty path or none cancels.
+struct CSaveDialogs {
+  struct Shown {
+    std::vector<std::string> kinds;
+    DWORD nSelected;
+    std::string defExt;
+  };
+  static std::vector<Shown>& All()
+  {
+    static std::vector<Shown> v;
+    return v;
+  }
+  static std::vector<std::string>& Answers()
+  {
+    static std::vector<std::string> v;
+    return v;
+  }
+  static void Present(LPOPENFILENAMEA pofn, BOOL, ORVA_FILE_DIALOG_ANSWER* pAnswer)
+  {
+    Shown shown{{}, pofn->nFilterIndex, pofn->lpstrDefExt ? pofn->lpstrDefExt : ""};
+    for (const char* p = pofn->lpstrFilter; p && *p; p += std::strlen(p) + 1) shown.kinds.push_back(p);
+    All().push_back(shown);
+    pAnswer->bOk = !Answers().empty() && !Answers().front().empty();
+    if (!Answers().empty()) {
+      const std::filesystem::path path(Answers().front());
+      Answers().erase(Answers().begin());
+      pAnswer->folder = path.parent_path().string();
+      pAnswer->names = {path.filename().string()};
+    }
+  }
+};
+
+// WAV to RAW's Change offers all files first, then RAW and WAVE files, and shows the name chosen;
+// an output chooser for wave files offers them first, then all files, with "wav" for a bare name,
+// and labels a destination; Cancel changes nothing.
+TEST_F(PeripheryTest, OutputFileChoosersOfferTheirFileKinds)
+{
+  WriteWav(Path("take.wav"), 1, 16, 22050, 1000, [](int f, int) { return f; });
+  StartHere();
+  Frame()->m_bFastConversion = FALSE;
+  Frame()->SetSourceWnd(Open(Path("take.wav")));
+  CSaveDialogs::All().clear();
+  CSaveDialogs::Answers() = {Path("out.raw"), Path("dest"), ""};
+  ORVA_FILE_DIALOG_PROC previous = OrvaSetFileDialogProc(CSaveDialogs::Present);
+  std::string shown, labelled, afterCancel;
+  CString name = "before.wav", kept = "kept.wav";
+  BOOL bChosen = FALSE, bCancelled = TRUE;
+  CDialogScript script;
+  script.Then(IDD_WAVE_TO_RAW, [](HWND hDlg) { Press(hDlg, IDC_WAV_OUTPUT_CHANGE); })
+    .Then(
+      IDD_WAVE_TO_RAW,
+      [&](HWND hDlg) {
+        shown = CDialogScript::GetText(hDlg, IDC_WAV_OUTPUT);
+        CWnd* pDlg = CWnd::FromHandle(hDlg);
+        bChosen =
+          BrowseOutputFile(pDlg, IDC_WAV_INPUT, 5137, name, OutputFiles::wave, OutputLabel::destination);
+        labelled = CDialogScript::GetText(hDlg, IDC_WAV_INPUT);
+        bCancelled =
+          BrowseOutputFile(pDlg, IDC_WAV_INPUT, 5137, kept, OutputFiles::wave, OutputLabel::destination);
+        afterCancel = CDialogScript::GetText(hDlg, IDC_WAV_INPUT);
+        Press(hDlg, IDOK);
+      },
+      [] { return CSaveDialogs::All().size() == 1; });
+  COrvaMessageBoxScript boxes;
+  Command(ID_FILE_WAV_TO_RAW);
+  OrvaSetFileDialogProc(previous);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  const auto& dialogs = CSaveDialogs::All();
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(dialogs[0].kinds, (std::vector<std::string>{"All files (*.*)", "*.*", "RAW files (*.RAW)",
+                                                        "*.raw", "WAVE files (*.WAV)", "*.wav"}));
+  EXPECT_EQ(dialogs[0].nSelected, 1u);
+  EXPECT_EQ(dialogs[0].defExt, "");
+  EXPECT_EQ(shown, "out.raw");
+  EXPECT_EQ(dialogs[1].kinds,
+            (std::vector<std::string>{"Wave files (*.WAV)", "*.wav", "All files (*.*)", "*.*"}));
+  EXPECT_EQ(dialogs[1].nSelected, 1u);
+  EXPECT_EQ(dialogs[1].defExt, "wav");
+  EXPECT_TRUE(bChosen);
+  EXPECT_EQ(std::filesystem::path(std::string(name)).filename(), "dest.wav");
+  EXPECT_EQ(labelled, "Destination file: dest.wav");
+  EXPECT_FALSE(bCancelled);
+  EXPECT_EQ(kept, CString("kept.wav"));
+  EXPECT_EQ(afterCancel, labelled);
+  EXPECT_EQ(DataOf(Path("take.wav")), ReadBytes(Path("out.raw")));
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+}
+
+// The item shows the file's name and extension after the prefix, whatever the path's separators.
+TEST_F(PeripheryTest, FileNameItemShowsThePrefixAndTheFileName)
+{
+  StartHere();
+  struct Case {
+    const char* path;
+    const char* prefix;
+    const char* shown;
+  } cases[] = {{"/home/user/waves/take.wav", nullptr, "take.wav"},
+               {"/waves/A.WAV", "Destination file: ", "Destination file: A.WAV"},
+               {"noext", "File: ", "File: noext"},
+               {"/home/user/waves/", nullptr, ""}};
+  CWnd parent;
+  ASSERT_TRUE(
+    parent.CreateEx(0, AfxRegisterWndClass(0), "Items", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+  HWND hItem =
+    CreateWindowExA(0, "STATIC", "old", WS_CHILD, 0, 0, 100, 20, parent.m_hWnd, (HMENU)100, nullptr, nullptr);
+  ASSERT_TRUE(hItem);
+  for (const Case& c : cases) {
+    SetDlgItemFileName(parent.m_hWnd, 100, c.path, c.prefix);
+    EXPECT_EQ(CDialogScript::GetText(parent.m_hWnd, 100), c.shown) << c.path;
+  }
+  parent.DestroyWindow();
 }
 
 TEST_F(PeripheryTest, RawToWaveAsksBeforeReplacingAFileAndRefusesLayoutsThatDoNotFit)

@@ -8,6 +8,7 @@
 #include "dialogs/DeHumRun.h"
 #include "processors/NotcherSoundProcessor.h"
 #include "shell/files/HistoryItem.h"
+#include "tests/support/TempNameWatch.h"
 
 #include <cmath>
 
@@ -158,6 +159,33 @@ TEST_F(ProcessingTest, DeHumTestFormFitsTheCombToPlantedHum)
   EXPECT_EQ(before, "60");
   EXPECT_EQ(after, "57");
   EXPECT_TRUE(bResultShown);
+}
+
+// Apply filters the stretch around the cursor through a temporary file that keeps the name made for
+// it until it is deleted: no other running program can take it between.
+TEST_F(ProcessingTest, DeHumApplyKeepsItsTemporaryNameUntilTheEnd)
+{
+  const std::string source = Path("HUM50.WAV");
+  WriteHum(source, 50.0, 3 * kRate);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetCursor(kRate, FALSE, FALSE, FALSE);
+  CTempNameWatch watch{std::string(g_strTempFolder)};
+  ASSERT_TRUE(watch.IsWatching());
+  BOOL bResultShown = FALSE;
+  CDialogScript script;
+  script.Then(IDD_DEHUM_TEST, [&](HWND hDlg) {
+    Click(hDlg, IDC_DEHUM_APPLY);
+    auto* pDlg = dynamic_cast<CDeHumDlg*>(CWnd::FromHandle(hDlg));
+    bResultShown = pDlg && pDlg->IsResultComputed();
+    Click(hDlg, IDCANCEL);
+  });
+  Command(40108);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_TRUE(bResultShown);
+  const std::map<std::string, std::string> history = watch.History("orv");
+  EXPECT_FALSE(history.empty());
+  for (const auto& [name, events] : history) EXPECT_EQ(events, "cd") << name;
 }
 
 // Test > DeHum: the readout box sits in the plot's top right corner and follows the mouse; swept over

@@ -8,6 +8,8 @@
 #include "dialogs/VerifyCutsDlg.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -62,6 +64,55 @@ TEST_F(UnpackTest, OneCutInTheLongGapAndTwoPieces)
   EXPECT_TRUE(std::equal(second.begin(), second.end(), source.begin() + long(first.size())));
   EXPECT_EQ(ReadBytes(path), before) << "the source is unchanged";
   EXPECT_FALSE(std::filesystem::exists(Path("album-03.wav")));
+}
+
+// The caption names the source with folders left out so that the whole caption fits the title bar;
+// the file's name stays whole.
+TEST_F(UnpackTest, CaptionFitsTheTitleBarWithTheWholeFileName)
+{
+  // Many short folders under a short root: shortened to the dialog's width alone, the path would
+  // still fill the caption.
+  char root[] = "/tmp/orvaXXXXXX";
+  ASSERT_NE(mkdtemp(root), nullptr);
+  std::string folder = root;
+  for (int i = 1; i <= 40; ++i) folder += "/f" + std::to_string(i);
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/album.wav";
+  WriteWav(path, 1, 16, kRate, kRate, [](int f, int) { return f % 100; });
+  CWaveWnd* pWave = StartOn(path);
+  ASSERT_NE(pWave, nullptr);
+  std::string caption;
+  int nCaptionWidth = 0, nWindowWidth = 0;
+  CDialogScript script;
+  script.Then(IDD_UNPACK, [&](HWND hDlg) {
+    char text[512] = "";
+    GetWindowTextA(hDlg, text, sizeof text);
+    caption = text;
+    RECT rc;
+    GetWindowRect(hDlg, &rc);
+    nWindowWidth = rc.right - rc.left;
+    // Measured in the title bar's bold font.
+    HFONT hFont =
+      CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+    HDC hdc = GetDC(hDlg);
+    HGDIOBJ hOld = SelectObject(hdc, hFont);
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(hdc, text, int(caption.size()), &size);
+    SelectObject(hdc, hOld);
+    ReleaseDC(hDlg, hdc);
+    DeleteObject(hFont);
+    nCaptionWidth = size.cx;
+    CDialogScript::Press(hDlg, IDCANCEL);
+  });
+  Command(40106);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_EQ(caption.rfind("Unpack: ", 0), 0u) << caption;
+  EXPECT_EQ(caption.substr(caption.size() - 10), "/album.wav") << caption;
+  EXPECT_NE(caption.find("..."), std::string::npos) << caption;
+  // The caption leaves room for the frame and the close button.
+  EXPECT_LT(nCaptionWidth, nWindowWidth - 30) << caption;
+  std::filesystem::remove_all(root);
 }
 
 // Find without a block learns the threshold from the quiet start of the file; a file without a quiet

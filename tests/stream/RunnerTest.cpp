@@ -5,6 +5,7 @@
 #include "core/ProcessRunner.h"
 #include "core/WaveFile.h"
 #include "platform/afx/Exception.h"
+#include "tests/support/TempNameWatch.h"
 
 #include <sys/resource.h>
 
@@ -141,6 +142,29 @@ TEST_F(RunnerTest, RangeIntoWriteWindowOneAndTwoPassesEqualReference)
     EXPECT_TRUE(result.Samples() == expected);
     EXPECT_EQ(2u, FileCount()) << "temporary files are gone";
   }
+}
+
+// The temporary files of two passes keep the names made for them, exclusively, until the run ends:
+// no name is deleted and then made again, where another running program could take it between.
+TEST_F(RunnerTest, TwoPassesKeepTheirTemporaryNamesUntilTheEnd)
+{
+  WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, Ramp(20000)));
+  WriteWav(Path("dst.wav"), WavData::FromSamples(1, 22050, 16, Ramp(20000, 3)));
+  CTempNameWatch watch(m_dir.string());
+  ASSERT_TRUE(watch.IsWatching());
+  CProcessRunner runner(StartGainProcessor());
+  runner.m_nStartFrame = 0;  // a part of a file: both temporary files are used
+  runner.m_bWindow = TRUE;
+  runner.m_nWindowFirst = 1000;
+  runner.m_nWindowEnd = 5000;
+  EXPECT_EQ(0, runner.RunTwoPass(Path("src.wav").c_str(), Path("dst.wav").c_str(), FALSE, nullptr, FALSE));
+  int nTemporary = 0;
+  for (const auto& [name, events] : watch.History("orv")) {
+    ++nTemporary;
+    EXPECT_EQ(events, "cd") << name;
+  }
+  EXPECT_GE(nTemporary, 2);
+  EXPECT_EQ(2u, FileCount()) << "temporary files are gone";
 }
 
 TEST_F(RunnerTest, WholeFileEightBitResultsAndOldTailCut)

@@ -48,6 +48,17 @@ TEST_F(ProgressDlgTest, AbortClickAndEscapeAreSeenByTheNextReport)
   EXPECT_FALSE(second.SetPercent(25, TRUE));
 }
 
+// Reports come many times a percent and pump only now and then, but an Esc that waits is seen by
+// the next pumping report, however soon it follows the last one.
+TEST_F(ProgressDlgTest, EscWaitingAtAnUnchangedReportIsSeen)
+{
+  CProgressDlg dlg(&m_main);
+  OrvaRunUntilIdle();
+  EXPECT_FALSE(dlg.SetPercent(60, TRUE));
+  OrvaPressKey(VK_ESCAPE);
+  EXPECT_TRUE(dlg.SetPercent(60, TRUE));
+}
+
 TEST_F(ProgressDlgTest, PercentIsClampedAndTheBarDrawn)
 {
   CProgressDlg dlg(&m_main);

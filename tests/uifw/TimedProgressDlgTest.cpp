@@ -72,6 +72,32 @@ TEST_F(TimedProgressDlgTest, EscCancelsAndOtherKeysEndTheAnimation)
   EXPECT_EQ(dlg.GetAnimation(), nullptr);
 }
 
+// The desktop's screen saver waits while the animation runs and may start again after it; one the
+// user had switched off stays off.
+TEST_F(TimedProgressDlgTest, DesktopScreenSaverIsOffDuringTheAnimation)
+{
+  auto active = [] {
+    BOOL b = -1;
+    EXPECT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &b, 0));
+    return b;
+  };
+  ASSERT_EQ(active(), TRUE);
+  for (BOOL bUserSetting : {TRUE, FALSE}) {
+    SCOPED_TRACE(bUserSetting ? "on" : "off");
+    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, bUserSetting, nullptr, 0);
+    CTimedProgressDlg dlg(&m_main);
+    dlg.StartAnimation();
+    ASSERT_NE(dlg.GetAnimation(), nullptr);
+    EXPECT_EQ(active(), FALSE);
+    OrvaRunUntilIdle();
+    OrvaPressKey('A');
+    EXPECT_FALSE(dlg.SetPercent(30, TRUE));
+    EXPECT_EQ(dlg.GetAnimation(), nullptr);
+    EXPECT_EQ(active(), bUserSetting);
+  }
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
+}
+
 TEST_F(TimedProgressDlgTest, QuitDuringTheAnimationStaysQueued)
 {
   CTimedProgressDlg dlg(&m_main);
