@@ -163,10 +163,10 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
   int nResult = pEngine->Run(&params, nullptr, pWnd->GetPathName(), strOutput, strDetection);
   params.m_bSpeechMusic = nSavedSpeech;
   pEngine.reset();
-  UINT nFailureId = kNoMemoryId;
+  UINT nFailureId = CRunResult::RestoreFailureId(nResult, kNoMemoryId);
   if (!bWhole) {
     if (nResult == 0 && !CopyRangeInto(strOutput, strResult, nFirst, nLast)) {
-      nResult = 1;
+      nResult = RESTORE_FAILED;
       nFailureId = kRangeNotWrittenId;
     }
     rangeFile.m_strPath = strOutput;
