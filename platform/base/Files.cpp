@@ -91,7 +91,7 @@ struct FileObject : OrvaKernelObject {
     std::lock_guard<std::mutex> guard(f.lock);
     if (path.find(f.faults.strPathPart) == std::string::npos) return TRUE;
     if (pCounter && ++(f.*pCounter) == f.faults.*pNth) {
-      SetLastError(dwError);
+      SetLastError(pNth == &OrvaFileFaults::nFailWrite ? f.faults.dwWriteError : dwError);
       return FALSE;
     }
     if (f.faults.nFreeBytes < 0 || nTo <= nFrom) return TRUE;

@@ -342,3 +342,32 @@ TEST_F(ShellTest, InterruptedCutIsReportedWhenTheFileIsOpenedAgain)
             "The last edit of this file did not finish: its sound may be shifted or cut short.\n" + wave);
   EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
 }
+
+// Writes refused by a read-only disk are not called a full disk: Mute and Cut there name the file and
+// say that it may not be written.
+TEST_F(ShellTest, WritesOnAReadOnlyDiskSayAccessIsDenied)
+{
+  std::string wave = Path("RO.WAV");
+  WriteWav(wave, 1, 16, 22050, 200000, [](int f, int) { return f % 3000; });
+  std::vector<uint8_t> original = ReadBytes(wave);
+  ASSERT_TRUE(Start({wave}));
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  const std::string denied = "Error occured while writing the file " + wave +
+                             ".\nAccess is denied: the file or its disk is write-protected.";
+  for (UINT nID : {ID_WAVE_MUTE, ID_CHART_CUT}) {
+    pWave->SetBlock(1000, 1999, TRUE, TRUE);
+    COrvaMessageBoxScript boxes;
+    OrvaFileFaults fault;
+    fault.strPathPart = "RO.WAV";
+    fault.nFailWrite = 1;
+    fault.dwWriteError = ERROR_WRITE_PROTECT;
+    {
+      CFileFaults readOnly(fault);
+      SendCommand(nID);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << nID;
+    EXPECT_EQ(boxes.LastText(), denied) << nID;
+    EXPECT_EQ(ReadBytes(wave), original) << nID;
+  }
+}
