@@ -140,6 +140,10 @@
 #define IDS_TITLE_PLAIN 5164
 #define IDS_OUT_OF_MEMORY 5281
 #define IDS_WAVE_FORMAT_NOT_SHOWN 5990
+#define IDS_EDIT_DID_NOT_FINISH 5992
+#define IDS_ACCESS_DENIED 5993
+#define IDS_WAVE_NO_SOUND_DATA 5994
+#define IDS_WAVE_UNCOUNTED_DATA 5995
 
 // ---- Chart and wave windows: info bars, context menu and playback resources
 #define IDD_INFOBAR_MONO 11001

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -90,7 +91,7 @@ struct FileObject : OrvaKernelObject {
     std::lock_guard<std::mutex> guard(f.lock);
     if (path.find(f.faults.strPathPart) == std::string::npos) return TRUE;
     if (pCounter && ++(f.*pCounter) == f.faults.*pNth) {
-      SetLastError(dwError);
+      SetLastError(pNth == &OrvaFileFaults::nFailWrite ? f.faults.dwWriteError : dwError);
       return FALSE;
     }
     if (f.faults.nFreeBytes < 0 || nTo <= nFrom) return TRUE;
@@ -323,6 +324,10 @@ LONGLONG OrvaFileTimeToUnixTime(const FILETIME& ft)
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
                    DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE)
 {
+  // A write past the process's file-size limit fails with EFBIG, reported as a full disk, instead of
+  // ending the process.
+  static const bool bSizeSignalIgnored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)bSizeSignalIgnored;
   if (!IsValidPath(lpFileName)) return INVALID_HANDLE_VALUE;
   std::string path = lpFileName;
   bool bRead = (dwDesiredAccess & GENERIC_READ) != 0;

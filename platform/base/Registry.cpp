@@ -246,6 +246,15 @@ LONG Save(Store& s)
   return ERROR_SUCCESS;
 }
 
+// Writes the store after a change; when the file cannot be written the change is taken back, so that
+// what is read stays what the file holds.
+LONG SaveOrUndo(Store& s, std::map<std::string, Key, NoCaseLess>&& kept)
+{
+  LONG result = Save(s);
+  if (result != ERROR_SUCCESS) s.keys = std::move(kept);
+  return result;
+}
+
 HKEY NewOpenKey(Store& s, const std::string& path)
 {
   OpenKey* k = new OpenKey{path};
@@ -289,12 +298,13 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, LP
     if ((unsigned char)c < 0x20) return ERROR_INVALID_PARAMETER;  // a key name is one line of the file
   bool bNew = path != base && !s.keys.count(path);
   if (bNew) {
+    auto kept = s.keys;
     // The key and every missing key above it.
     size_t first = path.find('\\');
     for (size_t pos = path.find('\\', first + 1); pos != std::string::npos; pos = path.find('\\', pos + 1))
       s.keys[path.substr(0, pos)];
     s.keys[path];
-    LONG result = Save(s);
+    LONG result = SaveOrUndo(s, std::move(kept));
     if (result != ERROR_SUCCESS) return result;
   }
   if (lpdwDisposition) *lpdwDisposition = bNew ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -336,8 +346,9 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
   v.type = dwType;
   v.data.assign(reinterpret_cast<const char*>(lpData), cbData);
   if (dwType == REG_DWORD && cbData != 4) return ERROR_INVALID_PARAMETER;
+  auto kept = s.keys;
   s.keys[path].values[lpValueName ? lpValueName : ""] = v;
-  return Save(s);
+  return SaveOrUndo(s, std::move(kept));
 }
 
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
@@ -373,10 +384,11 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName)
   std::string path;
   if (!BasePath(s, hKey, path)) return ERROR_INVALID_HANDLE;
   Refresh(s);
+  auto kept = s.keys;
   auto key = s.keys.find(path);
   if (key == s.keys.end() || !key->second.values.erase(lpValueName ? lpValueName : ""))
     return ERROR_FILE_NOT_FOUND;
-  return Save(s);
+  return SaveOrUndo(s, std::move(kept));
 }
 
 LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
@@ -393,6 +405,7 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey)
   if (sub != s.keys.end() &&
       OrvaCompareNoCaseN(sub->first.c_str(), (path + "\\").c_str(), path.size() + 1) == 0)
     return ERROR_ACCESS_DENIED;  // it has subkeys
-  s.keys.erase(key);
-  return Save(s);
+  auto kept = s.keys;
+  s.keys.erase(path);
+  return SaveOrUndo(s, std::move(kept));
 }

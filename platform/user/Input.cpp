@@ -26,7 +26,8 @@ namespace {
 HWND g_capture = nullptr;
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
-POINT g_cursorPos = {0, 0};
+// Written by the interface thread, read by any thread that posts a message (its MSG::pt).
+std::atomic<POINT> g_cursorPos{POINT{0, 0}};
 RECT g_clip = {0, 0, 0, 0};
 bool g_hasClip = false;
 HCURSOR g_cursor = nullptr;
@@ -249,11 +250,7 @@ bool RangeTakesInput(UINT min, UINT max)
 
 class InputSource : public CMessageSource, public CDisplayInputSink {
  public:
-  void Wake() override
-  {
-    if (m_queue)
-      if (std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(m_threadId)) q->Wake();
-  }
+  void Wake() override { WakeQueue(); }
   void PostInput(const ORVA_INPUT_EVENT& event) override
   {
     if (event.kind == ORVA_INPUT_KEYDOWN || event.kind == ORVA_INPUT_KEYUP)
@@ -264,8 +261,7 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
       std::lock_guard<std::mutex> guard(m_lock);
       m_raw.push_back(event);
     }
-    if (m_queue)
-      if (std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(m_threadId)) q->Wake();
+    WakeQueue();
   }
 
   BOOL FetchMessage(MSG* pMsg, HWND hWndFilter, UINT wMsgFilterMin, UINT wMsgFilterMax, BOOL bRemove) override
@@ -318,6 +314,7 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
         m_queue->GetSource(CMessageQueue::sourceInput) == this)
       m_queue->SetSource(CMessageQueue::sourceInput, nullptr);
     m_queue = nullptr;
+    m_threadId = 0;
     std::lock_guard<std::mutex> guard(m_lock);
     m_raw.clear();
     m_converted.clear();
@@ -330,6 +327,12 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
   }
 
  private:
+  // Any thread (the display's watcher too): only the attached thread's id is read.
+  void WakeQueue()
+  {
+    if (DWORD id = m_threadId.load())
+      if (std::shared_ptr<CMessageQueue> q = CMessageQueue::FromThreadId(id)) q->Wake();
+  }
   void PresentThrottled()
   {
     DWORD now = GetTickCount();
@@ -346,8 +349,8 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
   std::mutex m_lock;
   std::deque<ORVA_INPUT_EVENT> m_raw;
   std::deque<MSG> m_converted;
-  CMessageQueue* m_queue = nullptr;
-  DWORD m_threadId = 0;
+  CMessageQueue* m_queue = nullptr;  // the attaching thread's only
+  std::atomic<DWORD> m_threadId{0};
   bool m_converting = false;
   DWORD m_lastPresent = 0;
 };
@@ -370,9 +373,9 @@ bool InputSource::Convert(const ORVA_INPUT_EVENT& e, MSG* msg)
       Wnd* target = Live(g_focus);
       if (!target) return false;
       if (e.code)
-        *msg = MSG{target->hwnd, WM_UNICHAR, WPARAM(e.code), 1, msg->time, g_cursorPos};
+        *msg = MSG{target->hwnd, WM_UNICHAR, WPARAM(e.code), 1, msg->time, g_cursorPos.load()};
       else
-        *msg = MSG{target->hwnd, WM_CHAR, WPARAM((unsigned char)e.ch), 1, msg->time, g_cursorPos};
+        *msg = MSG{target->hwnd, WM_CHAR, WPARAM((unsigned char)e.ch), 1, msg->time, g_cursorPos.load()};
       return true;
     }
     case ORVA_INPUT_DROPFILES: {
@@ -410,7 +413,7 @@ bool InputSource::Convert(const ORVA_INPUT_EVENT& e, MSG* msg)
 bool InputSource::ConvertMouse(const ORVA_INPUT_EVENT& e, MSG* msg)
 {
   POINT pt = ClampToScreen(e.pt);
-  g_cursorPos = pt;
+  g_cursorPos.store(pt);
   bool down = e.kind == ORVA_INPUT_BUTTONDOWN, up = e.kind == ORVA_INPUT_BUTTONUP;
   if (down || up) SetSyncKey(ButtonKey(e.button), down);
   UINT mouseMsg = down ? ButtonMessage(e.button, 0) : up ? ButtonMessage(e.button, 1) : WM_MOUSEMOVE;
@@ -508,7 +511,7 @@ bool InputSource::ConvertKey(const ORVA_INPUT_EVENT& e, MSG* msg)
                   (alt ? (1 << 29) : 0) | (down ? (previous ? (1 << 30) : 0) : (1 << 30)) |
                   (down ? 0 : LPARAM(DWORD(1u << 31)));
   UINT m = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-  *msg = MSG{target->hwnd, m, e.vk, lParam, msg->time, g_cursorPos};
+  *msg = MSG{target->hwnd, m, e.vk, lParam, msg->time, g_cursorPos.load()};
   return true;
 }
 
@@ -658,8 +661,9 @@ BOOL ClipCursor(const RECT* lpRect)
   }
   g_clip = *lpRect;
   g_hasClip = true;
-  POINT pt = ClampToScreen(g_cursorPos);
-  if (pt.x != g_cursorPos.x || pt.y != g_cursorPos.y) SetCursorPos(pt.x, pt.y);
+  const POINT now = g_cursorPos.load();
+  POINT pt = ClampToScreen(now);
+  if (pt.x != now.x || pt.y != now.y) SetCursorPos(pt.x, pt.y);
   return TRUE;
 }
 
@@ -678,7 +682,7 @@ BOOL GetClipCursor(LPRECT lpRect)
 BOOL GetCursorPos(LPPOINT lpPoint)
 {
   if (!lpPoint) return FALSE;
-  *lpPoint = g_cursorPos;
+  *lpPoint = g_cursorPos.load();
   return TRUE;
 }
 
@@ -690,7 +694,7 @@ BOOL SetCursorPos(int X, int Y)
   ORVA_INPUT_EVENT e;
   e.kind = ORVA_INPUT_MOUSEMOVE;
   e.pt = pt;
-  g_cursorPos = pt;
+  g_cursorPos.store(pt);
   g_input.PostInput(e);
   return TRUE;
 }

@@ -113,8 +113,10 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
     LONG nLength = GetLE32(header + 8), nBlocks = GetLE32(header + 12);
     LONGLONG nFileSize = CDiskFile::GetSize64();
     // Unmarked stretches make no runs, so the blocks do not bound the length: a long take with few
-    // marks has few blocks, and the flags after the last run read as 0.
+    // marks has few blocks, and the flags after the last run read as 0. But every written stretch
+    // records its last run, so flags without any block are a damaged header.
     bOk = nLength >= 0 && nBlocks >= 0 && GetLE32(header + 16) == blockEntries &&
+          (nBlocks > 0 || nLength == 0) &&
           (nBlocks == 0 || BlockOffset(nBlocks - 1) + blockSize <= nFileSize);
     for (int g = 0; bOk && g * groupBlocks < nBlocks; ++g) {
       BYTE dir[directorySize];

@@ -51,10 +51,15 @@ CDiskFile::~CDiskFile()
 
 void CDiskFile::ReportError(UINT nStringId)
 {
+  const DWORD dwError = GetLastError();
   if (!g_bShowFileErrors) return;
   CString strText;
-  strText.Format((LPCSTR)LoadProgramString(nStringId), m_strName);
+  strText.Format((LPCSTR)LoadProgramString(nStringId), m_strShownName.IsEmpty() ? m_strName : m_strShownName);
+  // A file that may not be written says so: the reason is not a full disk.
+  if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_WRITE_PROTECT)
+    strText += "\n" + LoadProgramString(IDS_ACCESS_DENIED);
   ErrorBox(strText);
+  SetLastError(dwError);  // the caller may still tell the failures apart
 }
 
 BOOL CDiskFile::CheckLimit(LONGLONG nEnd)
@@ -356,8 +361,10 @@ int CDiskFile::Write(const void* pBuffer, int nCount)
     }
     if (bOk) bOk = SeekSystem(p + nCount);
   }
+  const DWORD dwError = bOk ? ERROR_SUCCESS : GetLastError();
   OnBytesChanged(p, p + nCount);
   if (!bOk) {
+    SetLastError(dwError);
     ReportError(IDS_ERROR_WRITING_FILE);
     m_bStatus = FALSE;
     if (bReopened && m_bParking) Park();

@@ -66,6 +66,14 @@ class CDiskFile : public CObject {
   BOOL SetReadAhead(BOOL bOn);
   BOOL IsOk() const { return m_bStatus; }
   BOOL IsOpened() const { return (m_nState & stateOpened) != 0; }
+  // A file whose transfer failed (a full disk) is used again, so that its header can still count what
+  // was written. Not for a file found changed on disk.
+  void ResumeAfterFailure()
+  {
+    if (m_nState & stateOpened) m_bStatus = TRUE;
+  }
+  // The name that messages give instead of the file's own (a partial copy is named by its destination).
+  void SetShownName(LPCSTR lpszName) { m_strShownName = lpszName; }
   void SetDeleteOnClose(BOOL bDelete) { m_bDeleteOnClose = bDelete; }
   int CloseAndDelete();
   // Byte ranges moved in place; FALSE when a step fails (the file may then be partly moved).
@@ -99,6 +107,7 @@ class CDiskFile : public CObject {
   BOOL SeekSystem(LONGLONG nPosition);
 
   CString m_strName;
+  CString m_strShownName;
   int m_nPosition = 0;
   UINT m_nState = 0;
   UINT m_nMode = 0;

@@ -209,6 +209,7 @@ WaveHeaderFault CWaveFile::ParseHeader()
   header.m_dwRiffSize = GetLE32(head + 4);
   LONGLONG nPos = 12, nFormatOffset = -1, nDataOffset = -1;
   LONGLONG nDataSize = 0;
+  DWORD dwClaimedData = 0;
   WORD wSubFormat = 0;
   while (nDataOffset < 0) {
     BYTE chunk[8];
@@ -220,6 +221,7 @@ WaveHeaderFault CWaveFile::ParseHeader()
     BOOL bData = nFormatOffset >= 0 && std::memcmp(chunk, "data", 4) == 0;
     if (bData) {
       nDataOffset = nBody;
+      dwClaimedData = dwSize;
       nDataSize = std::min<LONGLONG>(dwSize, nFileSize - nBody);
       break;
     }
@@ -254,6 +256,7 @@ WaveHeaderFault CWaveFile::ParseHeader()
   header.m_dwFmtLength = 16;
   header.m_dwDataSize = DWORD(nDataSize);
   m_header = header;
+  m_dwClaimedDataSize = dwClaimedData;
   m_nFormatOffset = (int)nFormatOffset;
   m_nDataOffset = (int)nDataOffset;
   m_nDataEnd = (int)(nDataOffset + nDataSize);
@@ -580,11 +583,14 @@ BOOL CWaveFile::DeleteRange(int nFrame, int nCount)
   nCount = std::min(nCount, nLength - nFrame);
   int nBytes = nCount * FrameSize();
   const BOOL bWasOdd = (m_nDataEnd - m_nDataOffset) & 1;
+  PutEditMark();
+  // A move that stops half way keeps the mark: the file no longer holds what its header says.
   if (!DeleteBytes(m_nDataOffset + nFrame * FrameSize(), nBytes)) return FALSE;
   m_header.m_dwDataSize -= (DWORD)nBytes;
   m_header.m_dwRiffSize -= (DWORD)nBytes;
   m_nDataEnd -= nBytes;
   BOOL bOk = KeepPadByte(bWasOdd) && (m_bRaw || FlushHeader() == 44);
+  if (bOk) RemoveEditMark();
   SummaryLength();
   return bOk;
 }
@@ -595,13 +601,46 @@ BOOL CWaveFile::InsertRange(int nFrame, int nCount)
   if (!m_bHeaderValid || nFrame < 0 || nCount < 0 || nFrame > nLength) return FALSE;
   LONGLONG nBytes = (LONGLONG)nCount * FrameSize();
   const BOOL bWasOdd = (m_nDataEnd - m_nDataOffset) & 1;
-  if (nBytes > INT_MAX || !InsertBytes(m_nDataOffset + nFrame * FrameSize(), (int)nBytes)) return FALSE;
+  if (nBytes > INT_MAX) return FALSE;
+  const LONGLONG nSizeBefore = GetSize64();
+  PutEditMark();
+  if (!InsertBytes(m_nDataOffset + nFrame * FrameSize(), (int)nBytes)) {
+    // The growth is taken first: a file that did not grow was not touched.
+    if (GetSize64() == nSizeBefore) RemoveEditMark();
+    return FALSE;
+  }
   m_header.m_dwDataSize += (DWORD)nBytes;
   m_header.m_dwRiffSize += (DWORD)nBytes;
   m_nDataEnd += (int)nBytes;
   BOOL bOk = KeepPadByte(bWasOdd) && (m_bRaw || FlushHeader() == 44);
+  if (bOk) RemoveEditMark();
   SummaryLength();
   return bOk;
+}
+
+BOOL CWaveFile::HasUncountedData()
+{
+  if (m_bRaw || !m_bHeaderValid || m_header.m_dwDataSize != 0 || m_nExtraBytes < FrameSize()) return FALSE;
+  BYTE id[4] = {};
+  if (CDiskFile::Seek(m_nDataEnd, FILE_BEGIN) == -1) return FALSE;
+  if (m_nExtraBytes >= 8 && CDiskFile::Read(id, 4) == 4 &&
+      std::all_of(id, id + 4, [](BYTE c) { return c >= 0x20 && c < 0x7F; }))
+    return FALSE;  // a chunk after an empty data chunk
+  return TRUE;
+}
+
+void CWaveFile::PutEditMark()
+{
+  if (!m_bEditMark || m_strName.IsEmpty()) return;
+  // Where no mark can be made (a read-only folder), the edit goes on without one.
+  HANDLE h = CreateFileA(EditMarkName(m_strName), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+void CWaveFile::RemoveEditMark()
+{
+  if (m_bEditMark && !m_strName.IsEmpty()) DeleteFileA(EditMarkName(m_strName));
 }
 
 BOOL CWaveFile::Truncate()

@@ -68,6 +68,13 @@ class CWaveFile : public CDiskFile {
   BOOL SetConvert8Bit(BOOL bOn);
   int GetDurationSeconds() const;
   BOOL IsRaw() const { return m_bRaw; }
+  // The data chunk's size as the header read at opening gave it (it may claim more than the file
+  // holds), and the bytes after the data.
+  DWORD GetClaimedDataSize() const { return m_dwClaimedDataSize; }
+  int GetBytesAfterData() const { return m_nExtraBytes; }
+  // An empty data chunk followed by bytes that are no chunk: sound written but never counted (a run
+  // that was killed before it wrote its header).
+  BOOL HasUncountedData();
   int GetDataOffset() const { return m_nDataOffset; }
 
   int Read(void* pBuffer, int nCount) override;
@@ -85,6 +92,12 @@ class CWaveFile : public CDiskFile {
   BOOL SetWriteWindow(BOOL bEnable, int nFirstFrame, int nEndFrame) override;
   // An empty file of the same format.
   BOOL Recreate() override;
+
+  // While frames of the file move in place, a mark (the file's name plus ".orvaedit") stays beside it
+  // until the header is rewritten: a mark found on opening means a move did not finish. Only the
+  // user's files are marked.
+  void SetEditMark(BOOL bOn) { m_bEditMark = bOn; }
+  static CString EditMarkName(LPCSTR lpszName) { return CString(lpszName) + ".orvaedit"; }
 
   // Other names of the same operations.
   BOOL Empty() { return Recreate(); }
@@ -117,6 +130,8 @@ class CWaveFile : public CDiskFile {
   WaveHeaderFault ParseHeader();
   BOOL GrowData(int nFrames);
   BOOL KeepPadByte(BOOL bWasOdd);
+  void PutEditMark();
+  void RemoveEditMark();
   BOOL WriteHeaderBytes();
   void RecomputeSizes();
   void OnBytesChanged(LONGLONG nFirst, LONGLONG nEnd) override;
@@ -160,6 +175,8 @@ class CWaveFile : public CDiskFile {
   int m_nCollectOffset = 0;    // the data offset when collecting began
   BOOL m_bCollectWrite = FALSE;
   BOOL m_bChanged = FALSE;  // the data changed since this opening
+  BOOL m_bEditMark = FALSE;
+  DWORD m_dwClaimedDataSize = 0;
 };
 
 // The header of a wave file; FALSE when the file cannot be opened or its header is not valid.

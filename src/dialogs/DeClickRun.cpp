@@ -244,7 +244,8 @@ void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast)
     pEngine->SetIO(&io);
     nResult = pEngine->Run(&params, &results, pWnd->GetPathName(), strResult, strDetection);
   }
-  const CRunResult run = CRunResult::FromEngine(nResult, results.m_bInterrupted, kOutOfMemoryId);
+  const CRunResult run = CRunResult::FromEngine(nResult, results.m_bInterrupted,
+                                                CRunResult::RestoreFailureId(nResult, kOutOfMemoryId));
 
   const int nSavedSync = pFrame->SuspendSync();
   const INT_PTR nRedraw = pFrame->GetRedrawToken();
@@ -305,6 +306,6 @@ BOOL RunDeClickRange(CWaveWnd* pWnd, int nFirst, int nLast, LPCSTR lpszOutput, L
   std::unique_ptr<CRestoreEngine> pEngine = MakeDeClickEngine(pWnd);
   pEngine->SetIO(&io);
   const int nResult = pEngine->Run(&params, &results, pWnd->GetPathName(), lpszOutput, lpszDetection);
-  if (nResult > 0) ErrorBoxId(kOutOfMemoryId);
+  if (UINT nId = CRunResult::RestoreFailureId(nResult, kOutOfMemoryId)) ErrorBoxId(nId);
   return nResult == RESTORE_DONE && !results.m_bInterrupted;
 }

@@ -432,7 +432,9 @@ BOOL CFadeDlg::ApplyFade(BOOL bAudition)
   // A cancelled or failed run leaves the file as it was.
   if (bDone) {
     m_pSource->DiscardUndo();
-    m_pSource->PrepareUndo(v, c, CChartWnd::undoOverwrite);
+    bDone = m_pSource->PrepareUndo(v, c, CChartWnd::undoOverwrite) == 0;
+  }
+  if (bDone) {
     temp.SetConvert8Bit(FALSE);
     CStoredSamplesScope stored(&source);
     bDone = CopySampleRangeAny(temp, source, 0, G, v, FALSE, 0, 100, nullptr) == 0;

@@ -140,7 +140,7 @@ int RunPasses(CWaveWnd* pWnd, std::unique_ptr<CRestoreEngine> pEngine, CDeClickP
   files.strSourceCopy = CopyFramesToTemp(pWnd->GetPathName(), nFirst, nCount);
   if (files.strBefore.IsEmpty() || files.strSourceCopy.IsEmpty()) {
     *pFailureId = kRangeNotWrittenId;
-    return 1;
+    return RESTORE_FAILED;
   }
   if (nMode != 2) return 0;
   files.strSecond = CDiskFile::MakeTempFileName("wav");
@@ -214,9 +214,10 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
   params.m_bDetectAnew = 0;
   params.m_bSecondOutput = 0;
   CPartialFiles files;
-  UINT nFailureId = kNoMemoryId;
+  UINT nFailureId = 0;
   const int nResult =
     RunPasses(pWnd, std::move(pEngine), params, nChosenMode, nFirst, nLast, files, &nFailureId);
+  if (nResult > 0 && !nFailureId) nFailureId = CRunResult::RestoreFailureId(nResult, kNoMemoryId);
   params.m_nLargeBlockMode = nChosenMode;
   if ((ranges.nCheckFlags & 8) || ((ranges.nCheckFlags & 4) && nChosenMode == -1))
     params.m_nLargeBlockMode = nRememberedMode;

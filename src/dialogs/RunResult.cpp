@@ -1,5 +1,6 @@
 #include "dialogs/RunResult.h"
 
+#include "restoration/DeClickParams.h"
 #include "shell/MainFrame.h"
 #include "shell/files/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
@@ -18,6 +19,11 @@ CRunResult CRunResult::FromEngine(int nResult, BOOL bInterrupted, UINT nFailureI
   if (nResult > 0) return CRunResult(failed, nFailureId);
   if (nResult < 0 || bInterrupted) return CRunResult(cancelled);
   return CRunResult(done);
+}
+
+UINT CRunResult::RestoreFailureId(int nResult, UINT nOutOfMemoryId)
+{
+  return nResult == RESTORE_OUT_OF_MEMORY ? nOutOfMemoryId : 0;
 }
 
 void CRunResult::Report() const

@@ -16,6 +16,9 @@ class CRunResult {
   explicit CRunResult(EOutcome outcome, UINT nFailureId = 0) : m_outcome(outcome), m_nFailureId(nFailureId) {}
   // From an engine's result (0 done, -1 interrupted, positive failed) and its interrupted flag.
   static CRunResult FromEngine(int nResult, BOOL bInterrupted, UINT nFailureId);
+  // The message a restoration engine's result leaves to its caller: nOutOfMemoryId for a memory
+  // failure, none for the others (the engine has shown them).
+  static UINT RestoreFailureId(int nResult, UINT nOutOfMemoryId);
 
   EOutcome GetOutcome() const { return m_outcome; }
   BOOL IsDone() const { return m_outcome == done; }

@@ -52,5 +52,8 @@ struct CDeClickResults {
 enum {
   RESTORE_DONE = 0,
   RESTORE_INTERRUPTED = -1,
-  RESTORE_FAILED = 1  // out of memory, a run that could not start, a numerical error, a failed write or close
+  RESTORE_OUT_OF_MEMORY = 1,  // a buffer could not be allocated
+  RESTORE_FAILED = 2          // a run that could not start, a numerical error, a failed read, write or close
 };
+// Every failure has shown its own message before Run returns; only RESTORE_OUT_OF_MEMORY leaves the
+// caller's memory message to show.

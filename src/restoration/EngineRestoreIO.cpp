@@ -231,8 +231,10 @@ BOOL CEngineRestoreIO::CloseFiles()
   if (IsPortMode() || !m_bFilesOpen) return TRUE;
   m_bFilesOpen = FALSE;
   BOOL bOk = TRUE;
-  // The outputs' headers get their final sizes; every file is closed, also
-  // after one failed.
+  // The outputs' headers get their final sizes (after a failed write: the frames written); every file
+  // is closed, also after one failed.
+  for (CWaveFile* pFile : {&m_output, &m_second, &m_range})
+    if (pFile->IsOpened()) pFile->ResumeAfterFailure();
   if (m_output.IsOpened() && m_bHaveSource && !m_bRangeOutput) bOk &= m_output.SetHeader(m_sourceHeader);
   if (m_second.IsOpened()) bOk &= m_second.FlushHeader() == 44;
   if (m_range.IsOpened()) bOk &= m_range.FlushHeader() == 44;

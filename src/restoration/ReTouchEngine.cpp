@@ -316,7 +316,7 @@ int CReTouchEngine::Run(CDeClickParams* pParams, CDeClickResults* pResults, cons
   CDenormalGuard denormals;
   if (AllocateBuffers()) {
     FreeBuffers();
-    return RESTORE_FAILED;
+    return RESTORE_OUT_OF_MEMORY;
   }
   SetParameters(pParams, pResults, pszSource, pszOutput, pszDetection);
   m_bProgressWindow = FALSE;

@@ -85,7 +85,7 @@ int CReTouchStereoEngine::Run(CDeClickParams* pParams, CDeClickResults* pResults
   if (!m_blocks.Allocate(2, m_nAllocBudget)) {
     m_blocks.Free();
     m_pIO->ErrorMessage(0, kOutOfMemory);
-    return RESTORE_FAILED;
+    return RESTORE_OUT_OF_MEMORY;
   }
   for (CReTouchChannelEngine* pChannel : m_pChannels) {
     pChannel->m_nAllocBudget = m_nAllocBudget;
@@ -95,7 +95,7 @@ int CReTouchStereoEngine::Run(CDeClickParams* pParams, CDeClickResults* pResults
       pLeft->FreeBuffers();
       pRight->FreeBuffers();
       m_blocks.Free();
-      return RESTORE_FAILED;
+      return RESTORE_OUT_OF_MEMORY;
     }
     pChannel->SetParameters(pParams, pResults, pszSource, pszOutput, pszDetection);
   }

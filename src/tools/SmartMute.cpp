@@ -98,8 +98,9 @@ BOOL SmartMute(CWaveWnd* pWnd, int nFrom, int nTo, const CSmartMuteParams& param
   const int nLength = pWnd->GetWaveFile().GetLength();
   const int F = std::max(0, params.nFade);
   pWnd->DiscardUndo();
-  pWnd->PrepareUndo(std::max(0, params.nStart - F), std::min(nLength - 1, params.nEnd + F),
-                    CChartWnd::undoOverwrite);
+  if (pWnd->PrepareUndo(std::max(0, params.nStart - F), std::min(nLength - 1, params.nEnd + F),
+                        CChartWnd::undoOverwrite) != 0)
+    return FALSE;
   CProgressDlg progress;
   progress.Create(pWnd);
   BOOL bOk = SmartMuteFile(pWnd->GetWaveFile(), pWnd->IsStereo() ? 2 : 1, nFrom, nTo, params, &progress);

@@ -35,8 +35,12 @@ int CChartWnd::PrepareUndo(int nFirst, int nLast, int nKind)
       nStart = std::min<long long>(nStart, nKeepFirst);
       nEnd = std::max<long long>(nEnd, nKeepEnd);
     }
-    SaveUndoRange((int)std::clamp<long long>(nStart, 0, INT_MAX),
-                  (int)std::clamp<long long>(nEnd, 0, INT_MAX));
+    if (!SaveUndoRange((int)std::clamp<long long>(nStart, 0, INT_MAX),
+                       (int)std::clamp<long long>(nEnd, 0, INT_MAX))) {
+      // No edit is made without its undo copy; the copy's file goes.
+      CancelUndo();
+      return 1;
+    }
   }
   m_nEditFirst = nFirst;
   m_nEditLast = nLast;
@@ -45,24 +49,27 @@ int CChartWnd::PrepareUndo(int nFirst, int nLast, int nKind)
   return 0;
 }
 
-void CChartWnd::SaveUndoRange(int nFirst, int nEnd)
+BOOL CChartWnd::SaveUndoRange(int nFirst, int nEnd)
 {
-  if (nEnd <= nFirst) return;
+  if (nEnd <= nFirst) return TRUE;
   CDiskFile* pFile = GetFile();
   if (!m_pUndoFile) {
     m_pUndoFile.reset(CreateFileObject());
+    m_pUndoFile->SetDeleteOnClose(TRUE);
     if (!m_pUndoFile->OpenTemp()) {
       m_pUndoFile.reset();
-      return;
+      return FALSE;
     }
-  } else {
-    m_pUndoFile->Recreate();
+  } else if (!m_pUndoFile->Recreate()) {
+    return FALSE;
   }
   nFirst = std::max(nFirst, 0);
   nEnd = std::min(nEnd, GetLength());
-  CopySampleRangeAny(*pFile, *m_pUndoFile, nFirst, nEnd - nFirst, 0, FALSE, 0, 100, nullptr);
+  if (CopySampleRangeAny(*pFile, *m_pUndoFile, nFirst, nEnd - nFirst, 0, FALSE, 0, 100, nullptr) != 0)
+    return FALSE;
   m_nSavedFirst = nFirst;
   m_nSavedEnd = nEnd;
+  return TRUE;
 }
 
 void CChartWnd::RestoreUndo(int nFirst, int nLast, BOOL bDiscard)
@@ -87,6 +94,12 @@ void CChartWnd::DiscardUndo()
     m_pUndoFile->CloseAndDelete();
     m_pUndoFile.reset();
   }
+}
+
+void CChartWnd::CancelUndo()
+{
+  DiscardUndo();
+  m_nUndoKind = undoNothing;
 }
 
 void CChartWnd::Undo()

@@ -186,11 +186,16 @@ class CChartWnd : public CMDIChildWnd {
   virtual int Copy() { return 0; }
   // nMode 1 over, 2 insert, 3 fill: 0 ran or nothing to paste, 1 formats did not fit.
   virtual int Paste(int nMode) { return 0; }
+  // 0 prepared; 1 the undo copy could not be written (the user has seen why): the edit must not be
+  // made, and nothing is left to undo.
   virtual int PrepareUndo(int nFirst, int nLast, int nKind);
-  virtual void SaveUndoRange(int nFirst, int nEnd);
+  // FALSE when the copy could not be written.
+  virtual BOOL SaveUndoRange(int nFirst, int nEnd);
   virtual void RestoreUndo(int nFirst, int nLast, BOOL bDiscard);
   virtual void DiscardUndo();
   virtual void Undo();
+  // Forgets the edit just prepared (it failed or was not made): its copy goes and Undo does nothing.
+  void CancelUndo();
   BOOL HasUndoCopy() const { return m_pUndoFile != nullptr; }
   // The next PrepareUndo also keeps frames nFirst .. nEnd - 1 of the file as it is now, and the undo of
   // that edit puts them back too: an edit that rewrites frames beside a cut is undone in one step.

@@ -67,8 +67,13 @@ int CWaveWnd::Cut(int nFirst, int nLast)
   if (Copy() != 0) return 1;
   int nLower = GetBlockStart(), nUpper = GetBlockEnd();
   DiscardUndo();
-  PrepareUndo(nLower, nUpper, undoDeletion);
-  m_file.DeleteFrames(nLower, nUpper - nLower + 1);
+  if (PrepareUndo(nLower, nUpper, undoDeletion) != 0) return 1;
+  if (!m_file.DeleteFrames(nLower, nUpper - nLower + 1)) {
+    // A move that stopped half way cannot be taken back from the copy.
+    CancelUndo();
+    if (m_hWnd) Reload();
+    return 1;
+  }
   m_bModified = TRUE;
   SetCursor(nLower, CursorMove::none);
   ClearBlock();
@@ -95,14 +100,18 @@ int CWaveWnd::Paste(int nMode)
   int nCursor = GetCursor();
   switch (nMode) {
     case 1:
-      PrepareUndo(nCursor, nCursor + n, undoOverwrite);
+      if (PrepareUndo(nCursor, nCursor + n, undoOverwrite) != 0) return 0;
       CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
       ExtendModifiedRange(nCursor, nCursor + n);
       break;
     case 2:
       PrepareUndo(nCursor, nCursor + n, undoInsertion);
-      if (m_file.InsertFrames(nCursor, n))
-        CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
+      if (!m_file.InsertFrames(nCursor, n)) {
+        // Nothing was inserted, so there is nothing to take out again.
+        CancelUndo();
+        break;
+      }
+      CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
       ExtendModifiedRange(nCursor, nCursor + n);
       break;
     case 3: {
@@ -112,7 +121,7 @@ int CWaveWnd::Paste(int nMode)
       }
       int nLower = GetBlockStart(), nUpper = GetBlockEnd();
       int nTotal = nUpper - nLower;  // the frame at the upper end keeps its value
-      PrepareUndo(nLower, nUpper, undoOverwrite);
+      if (PrepareUndo(nLower, nUpper, undoOverwrite) != 0) return 0;
       for (int nWritten = 0; n > 0 && nWritten < nTotal;) {
         int nStep = std::min(n, nTotal - nWritten);
         if (CopySampleRange(*pBuffer, m_file, 0, nStep, nLower + nWritten, FALSE, 0, 100, nullptr) != 0)
@@ -137,7 +146,7 @@ void CWaveWnd::OnEditMute()
   int nFirst, nLast;
   if (!GetEditRange(5096, nFirst, nLast) || nLast < nFirst) return;
   DiscardUndo();
-  PrepareUndo(nFirst, nLast, undoOverwrite);
+  if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
   MuteRange(nFirst, nLast - nFirst + 1);
   ExtendModifiedRange(nFirst, nLast);
   Reload();
@@ -155,7 +164,8 @@ void CWaveWnd::MuteRange(int nFirst, int nCount)
     for (int nDone = 0; nDone < nCount;) {
       int n = std::min(nStep, nCount - nDone);
       if (m_file.Write(silence.data(), n) <= 0) {
-        ErrorBoxId(5017);
+        // The file layer has named the file; a full disk is said as such.
+        if (GetLastError() == ERROR_DISK_FULL) ErrorBoxId(5017);
         break;
       }
       nDone += n;

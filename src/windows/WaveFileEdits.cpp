@@ -67,7 +67,7 @@ void CWaveWnd::OnToolboxReverse()
   int nFirst, nLast;
   if (!GetEditRange(5097, nFirst, nLast) || nFirst >= nLast) return;
   DiscardUndo();
-  PrepareUndo(nFirst, nLast, undoOverwrite);
+  if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
   ReverseRangeInPlace(nFirst, nLast, &m_file, this);
   ExtendModifiedRange(nFirst, nLast);
   CString strDet;
@@ -131,7 +131,7 @@ void CWaveWnd::OnToolboxScale()
   if (dialog.DoModal() != IDOK) return;
   if (!m_bBlock && !AskOrvaWin(m_hWnd, 5103)) return;
   DiscardUndo();
-  PrepareUndo(nFirst, nLast, undoOverwrite);
+  if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
   ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);
   Reload();
 }
@@ -149,7 +149,7 @@ void CWaveWnd::OnToolboxMaximize()
   }
   float fFactor = float(m_b8Bit ? 127 : 32767) / float(nPeak ? nPeak : 1);
   DiscardUndo();
-  PrepareUndo(nFirst, nLast, undoOverwrite);
+  if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
   ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);
   Reload();
 }

@@ -11,6 +11,7 @@
 #include "platform/afxwin/Menu.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
 #include "ui/ProgramState.h"
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
@@ -191,6 +192,10 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
     return;
   }
   m_file.KeepPeakSummary(TRUE);
+  if (m_bNamed) {
+    WarnOfUnfinishedEdit(lpszPath);
+    WarnOfMissingData(lpszPath);
+  }
   m_bStereo = header.m_nChannels == 2;
   m_bHasInfo = m_bRegistered = HasInfo();
   m_nSampleRate = int(header.m_nSamplesPerSec);
@@ -201,6 +206,29 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
     m_nHighest = m_nTop = 255;
     m_nSpan = m_nFullSpan = 256;
   }
+}
+
+void CWaveWnd::WarnOfUnfinishedEdit(LPCSTR lpszPath)
+{
+  m_file.SetEditMark(TRUE);
+  CString strMark = CWaveFile::EditMarkName(lpszPath);
+  if (!FileExists(strMark)) return;
+  // Said once: the mark goes with the warning.
+  CString text;
+  text.Format(LoadProgramString(IDS_EDIT_DID_NOT_FINISH), lpszPath);
+  ErrorBox(text);
+  ::DeleteFileA(strMark);
+}
+
+void CWaveWnd::WarnOfMissingData(LPCSTR lpszPath)
+{
+  if (m_bRaw || m_file.Header().m_dwDataSize != 0) return;
+  CString text;
+  if (m_file.GetClaimedDataSize() != 0)
+    text.Format(LoadProgramString(IDS_WAVE_NO_SOUND_DATA), lpszPath, (unsigned)m_file.GetClaimedDataSize());
+  else if (m_file.HasUncountedData())
+    text.Format(LoadProgramString(IDS_WAVE_UNCOUNTED_DATA), lpszPath, m_file.GetBytesAfterData());
+  if (!text.IsEmpty()) ErrorBox(text);
 }
 
 void CWaveWnd::RefuseFormat(LPCSTR lpszPath)

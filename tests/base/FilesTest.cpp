@@ -2,7 +2,9 @@
 #include "platform/base/Prefetch.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -149,6 +152,30 @@ TEST_F(FilesTest, WriteOnAFullDiskFails)
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
   EXPECT_EQ(n, 0u);
   CloseHandle(h);
+}
+
+// Under a file-size limit (ulimit -f) a write past it fails as a full disk; the process lives on.
+TEST_F(FilesTest, WritePastTheFileSizeLimitFailsAsAFullDisk)
+{
+  std::string p = Path("limited.bin");
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) ::_exit(2);
+    std::vector<char> block(8192, 'x');
+    DWORD n = 0;
+    BOOL bOk = WriteFile(h, block.data(), DWORD(block.size()), &n, nullptr);
+    DWORD dwError = GetLastError();
+    CloseHandle(h);
+    ::_exit(!bOk && dwError == ERROR_DISK_FULL ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(FilesTest, DeleteOnCloseAndFileInformation)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -144,5 +145,32 @@ TEST_F(RegistryTest, AFileWithCrlfLineEndsKeepsItsValuesThroughAWrite)
   size = 4;
   EXPECT_EQ(RegQueryValueExA(hKey, "N", nullptr, nullptr, (BYTE*)&n, &size), ERROR_SUCCESS);
   EXPECT_EQ(n, 42u);
+  RegCloseKey(hKey);
+}
+
+// A value whose write fails (the settings file cannot be replaced) is refused, and the old value stays
+// the one that is read, as the file holds it.
+TEST_F(RegistryTest, AFailedWriteLeavesTheOldValueLive)
+{
+  HKEY hKey;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "SOFTWARE\\BRL\\OrvaPro 98\\State", &hKey), ERROR_SUCCESS);
+  const char before[] = "before", after[] = "after";
+  ASSERT_EQ(RegSetValueExA(hKey, "Name", 0, REG_SZ, (const BYTE*)before, sizeof(before)), ERROR_SUCCESS);
+  const std::string text = FileText();
+  // The file is written beside and renamed: a folder in the way of the new file makes the write fail.
+  const std::string blocker = m_dir + "/registry.txt.new" + std::to_string(::getpid());
+  ASSERT_TRUE(std::filesystem::create_directory(blocker));
+  std::ofstream(blocker + "/keep") << "x";  // not empty, so that no removal takes it away
+  EXPECT_NE(RegSetValueExA(hKey, "Name", 0, REG_SZ, (const BYTE*)after, sizeof(after)), ERROR_SUCCESS);
+  EXPECT_NE(RegDeleteValueA(hKey, "Name"), ERROR_SUCCESS);
+  HKEY hSub;
+  EXPECT_NE(RegCreateKeyA(hKey, "Sub", &hSub), ERROR_SUCCESS);
+  std::filesystem::remove_all(blocker);
+  EXPECT_EQ(FileText(), text);
+  char value[32] = {};
+  DWORD size = sizeof(value);
+  ASSERT_EQ(RegQueryValueExA(hKey, "Name", nullptr, nullptr, (BYTE*)value, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(value, "before");
+  EXPECT_EQ(RegOpenKeyA(hKey, "Sub", &hSub), ERROR_FILE_NOT_FOUND);
   RegCloseKey(hKey);
 }

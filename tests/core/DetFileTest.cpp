@@ -261,6 +261,8 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
     {"block count past the file", patched(12, 1000, 4), false},
     {"directory count", patched(64, 200, 2), false},
     {"negative first position", patched(66 + 0, 0x80000000u, 4), false},
+    // Every written stretch records its last run: flags without a block are a damaged header.
+    {"a bare header claiming 2^31 - 1 flags", headerOnly, false},
     {"entry count past a block", patched(578 + 8, 5000, 4), true},
     {"zero run length", patched(578 + 48 + 4, 0, 1), true},
     {"runs out of order", patched(578 + 48 + 6, 0, 4), true},
@@ -285,7 +287,6 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
   // Flags no run covers read as 0, however many the header claims: a long take with few marks has
   // few blocks.
   const std::pair<const char*, Bytes> longer[] = {
-    {"a bare header claiming 2^31 - 1 flags", headerOnly},
     {"more flags than its runs cover", patched(8, 0x7FFFFFFF, 4)}};
   for (const auto& [name, bytes] : longer) {
     SCOPED_TRACE(name);

@@ -31,6 +31,7 @@ put("wave", "stereo8-write", b"\1\0" + wave(2, 11025, 8, 64))
 put("wave", "long-fmt-list", b"\1\0" + wave(2, 44100, 16, 50, b"\0\0", b"LIST" + struct.pack("<I", 5) + b"INFOx\0"))
 put("wave", "odd-data", b"\1\0" + wave(1, 8000, 8, 33, odd=True))
 put("wave", "raw", b"\1\3" + bytes(range(256)))
+put("wave", "quad16-write", b"\1\0" + wave(4, 22050, 16, 40))
 
 # Detection files: byte 0 odd = edited. One block of runs, after the layout in core/DetFile.h.
 runs = [(10, 5, 0x01), (100, 255, 0x81), (400, 1, 0x02), (1000, 20, 0x40)]

@@ -9,6 +9,7 @@
 
 #include "core/DetFile.h"
 #include "tests/support/DetectionFlags.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/ScreenPixels.h"
 #include "core/DiskFile.h"
 #include "dialogs/DeClickDlg.h"
@@ -379,4 +380,32 @@ TEST_F(ProcessingTest, DeClickOnASmallDiskAsksFirstAndNoWritesNothing)
   ASSERT_EQ(tree.Open(GetSfmPath(source.c_str())), TreeOpenResult::Ok);
   EXPECT_FALSE(tree.GetEntry(1).bUsed);
   tree.Close();
+}
+
+// A disk that fills during the run: the user sees the engine's own reason, not a memory message, and
+// the result's header counts the frames that were written.
+TEST_F(ProcessingTest, DeClickOnAFullDiskSaysWhyAndKeepsWhatWasWritten)
+{
+  const std::string source = Path("TAPE__00.WAV");
+  ClickedStereo signal(source, 44100 * 4);
+  Register(source);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  COrvaMessageBoxScript boxes;
+  CDialogScript script;
+  script.Then(IDD_DECLICK, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+  {
+    CFileFaults full(CFileFaults::FullDisk("TAPE__01.WAV", 300000));
+    Key(VK_F2);
+  }
+  EXPECT_TRUE(script.Finished());
+  std::vector<std::string> texts;
+  for (const auto& box : boxes.Boxes()) texts.push_back(box.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Disk full."), texts.end())
+    << ::testing::PrintToString(texts);
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "Out of memory."), texts.end());
+  const std::vector<uint8_t> result = ReadBytes(Path("TAPE__01.WAV"));
+  ASSERT_GT(result.size(), 44u + 4 * 1000);
+  const uint32_t nDataSize = result[40] | result[41] << 8 | result[42] << 16 | uint32_t(result[43]) << 24;
+  EXPECT_EQ(nDataSize, (result.size() - 44) / 4 * 4);
 }

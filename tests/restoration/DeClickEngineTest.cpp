@@ -246,7 +246,7 @@ TEST(DeClickEngine, StereoPairsOwnTheirBlocks)
     CDeClickStereoEngine pair;
     pair.SetIO(&io);
     pair.m_nAllocBudget = budget;
-    EXPECT_EQ(RESTORE_FAILED, pair.Run(&params, nullptr, "a", "b", "c")) << budget;
+    EXPECT_EQ(RESTORE_OUT_OF_MEMORY, pair.Run(&params, nullptr, "a", "b", "c")) << budget;
     EXPECT_EQ(1u, io.m_errors.size()) << budget;
     EXPECT_EQ(0, io.m_nOpens) << budget;
   }
@@ -294,7 +294,10 @@ TEST(DeClickEngine, FailuresAreNotReportedAsSuccess)
     c.setUp(io, params, engine);
     CDeClickResults results;
     results.m_nInterventions = -7;
-    EXPECT_EQ(RESTORE_FAILED, engine.Run(&params, &results, "in.wav", "out.wav", "out.det")) << c.name;
+    // Only a memory failure leaves its message to the caller.
+    EXPECT_EQ(std::string(c.name) == "out of memory" ? RESTORE_OUT_OF_MEMORY : RESTORE_FAILED,
+              engine.Run(&params, &results, "in.wav", "out.wav", "out.det"))
+      << c.name;
     EXPECT_TRUE(io.m_infos.empty()) << c.name << ": no report box";
     EXPECT_EQ(-7, results.m_nInterventions) << c.name << ": no results";
     if (c.message) {

@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "core/DetFile.h"
+#include "tests/support/FileFaults.h"
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
 
@@ -241,4 +242,132 @@ TEST_F(ShellTest, MaximizeScalesTheBlockToFullScaleAndIsUndone)
   OrvaRunUntilIdle();
   EXPECT_EQ(boxes.LastText(), "Cannot scale the soundfile - the maximum values have been already attained.");
   EXPECT_EQ(ReadBytes(wave), original);
+}
+
+// A Paste insert that fails on a full disk leaves the file as it was and nothing to undo: Edit > Undo
+// must not take out frames that were never inserted.
+TEST_F(ShellTest, FailedPasteInsertLeavesNothingToUndo)
+{
+  std::string wave = Path("FULL.WAV");
+  WriteWav(wave, 1, 16, 22050, 90000, [](int f, int) { return f % 20000 - 10000; });
+  std::vector<uint8_t> original = ReadBytes(wave);
+  ASSERT_TRUE(Start({wave}));
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetBlock(0, 29999, TRUE, TRUE);
+  SendCommand(ID_CHART_COPY);
+  pWave->SetCursor(60000, TRUE, FALSE, FALSE);
+  COrvaMessageBoxScript boxes;
+  {
+    CFileFaults full(CFileFaults::FullDisk("FULL.WAV", 16384));
+    SendCommand(ID_CHART_PASTE_INSERT);
+  }
+  EXPECT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(ReadBytes(wave), original);
+  SendCommand(ID_CHART_UNDO);
+  EXPECT_EQ(ReadBytes(wave), original);
+  EXPECT_EQ(pWave->GetLength(), 90000);
+}
+
+// Mute, Reverse and Maximize are not made when their undo copy cannot be written (the temporary folder
+// is full): the file keeps its bytes, Undo changes nothing and no empty undo file stays behind.
+TEST_F(ShellTest, EditWhoseUndoCopyFailsIsNotMade)
+{
+  std::string wave = Path("KEEP.WAV");
+  WriteWav(wave, 2, 16, 22050, 20000, [](int f, int c) { return (f * 37 + c * 5) % 16000 - 8000; });
+  std::vector<uint8_t> original = ReadBytes(wave);
+  ASSERT_TRUE(Start({wave}));
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  auto TempFiles = [&] {
+    return std::distance(std::filesystem::directory_iterator(dir / "tmp"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto nTempBefore = TempFiles();
+  for (UINT nID : {ID_WAVE_MUTE, ID_WAVE_REVERSE, ID_WAVE_MAXIMIZE}) {
+    pWave->SetBlock(1000, 8999, TRUE, TRUE);
+    COrvaMessageBoxScript boxes;
+    {
+      CFileFaults full(CFileFaults::FullDisk((dir / "tmp").string(), 0));
+      SendCommand(nID);
+    }
+    EXPECT_FALSE(boxes.Boxes().empty()) << nID;
+    EXPECT_EQ(ReadBytes(wave), original) << nID;
+    EXPECT_EQ(TempFiles(), nTempBefore) << nID;
+    SendCommand(ID_CHART_UNDO);
+    EXPECT_EQ(ReadBytes(wave), original) << nID;
+  }
+}
+
+// A Cut whose move of the tail stops half way (the disk fails during it, as a kill would stop it) keeps
+// the old length in the header and leaves a mark, so the next opening warns instead of showing shifted
+// sound as good; a Cut that finishes leaves no mark.
+TEST_F(ShellTest, InterruptedCutIsReportedWhenTheFileIsOpenedAgain)
+{
+  std::string wave = Path("CUT.WAV");
+  WriteWav(wave, 1, 16, 22050, 200000, [](int f, int) { return f % 30000 - 15000; });
+  std::vector<uint8_t> original = ReadBytes(wave);
+  ASSERT_TRUE(Start({wave}));
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetBlock(100, 199, TRUE, TRUE);
+  SendCommand(ID_CHART_CUT);
+  EXPECT_EQ(pWave->GetLength(), 199900);
+  EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
+
+  pWave->SetBlock(1000, 1999, TRUE, TRUE);
+  {
+    COrvaMessageBoxScript boxes;
+    OrvaFileFaults fault;
+    fault.strPathPart = "CUT.WAV";
+    fault.nFailWrite = 2;
+    CFileFaults failing(fault);
+    SendCommand(ID_CHART_CUT);
+  }
+  std::vector<uint8_t> now = ReadBytes(wave);
+  ASSERT_GE(now.size(), 44u);
+  EXPECT_EQ(now[40] | now[41] << 8 | now[42] << 16 | now[43] << 24, 199900 * 2);
+  EXPECT_TRUE(std::filesystem::exists(wave + ".orvaedit"));
+  // Nothing to undo from a half-moved file.
+  SendCommand(ID_CHART_UNDO);
+  EXPECT_EQ(ReadBytes(wave), now);
+
+  pWave->DestroyWindow();
+  OrvaRunUntilIdle();
+  COrvaMessageBoxScript boxes;
+  ASSERT_NE(Frame()->OpenFile(wave.c_str(), FALSE), nullptr);
+  OrvaRunUntilIdle();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.LastText(),
+            "The last edit of this file did not finish: its sound may be shifted or cut short.\n" + wave);
+  EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
+}
+
+// Writes refused by a read-only disk are not called a full disk: Mute and Cut there name the file and
+// say that it may not be written.
+TEST_F(ShellTest, WritesOnAReadOnlyDiskSayAccessIsDenied)
+{
+  std::string wave = Path("RO.WAV");
+  WriteWav(wave, 1, 16, 22050, 200000, [](int f, int) { return f % 3000; });
+  std::vector<uint8_t> original = ReadBytes(wave);
+  ASSERT_TRUE(Start({wave}));
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  const std::string denied = "Error occured while writing the file " + wave +
+                             ".\nAccess is denied: the file or its disk is write-protected.";
+  for (UINT nID : {ID_WAVE_MUTE, ID_CHART_CUT}) {
+    pWave->SetBlock(1000, 1999, TRUE, TRUE);
+    COrvaMessageBoxScript boxes;
+    OrvaFileFaults fault;
+    fault.strPathPart = "RO.WAV";
+    fault.nFailWrite = 1;
+    fault.dwWriteError = ERROR_WRITE_PROTECT;
+    {
+      CFileFaults readOnly(fault);
+      SendCommand(nID);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << nID;
+    EXPECT_EQ(boxes.LastText(), denied) << nID;
+    EXPECT_EQ(ReadBytes(wave), original) << nID;
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/user/CommDlg.h"
 #include "resources/resource.h"
+#include "tests/support/FileFaults.h"
 #include "windows/WaveWnd.h"
 
 namespace {
@@ -148,4 +149,26 @@ TEST_F(SaveAsTest, SavePasteBufferWritesTheCopiedFramesButNeverOverItsOwnFile)
   ASSERT_EQ(part.size(), 44u + 100 * 4);
   EXPECT_TRUE(std::equal(part.begin() + 44, part.end(), a.begin() + 44 + 100 * 4));
   EXPECT_TRUE(std::equal(part.begin() + 20, part.begin() + 36, a.begin() + 20));  // the format
+}
+
+// Save as on a full disk names the file the user chose, never the partial copy beside it, and leaves
+// neither of them behind; the window keeps its own file.
+TEST_F(SaveAsTest, SaveAsOnAFullDiskNamesTheUsersFile)
+{
+  WriteWav(Path("take.wav"), 2, 30000);
+  const std::vector<uint8_t> take = ReadBytes(Path("take.wav"));
+  ASSERT_TRUE(Start({Path("take.wav")}));
+  COrvaCommonDialogScript dialogs;
+  COrvaMessageBoxScript boxes;
+  dialogs.Answer(dir.string(), {"copy.wav"});
+  {
+    CFileFaults full(CFileFaults::FullDisk("copy.wav", 20000));
+    Command(ID_FILE_SAVE_AS);
+  }
+  ASSERT_FALSE(boxes.Boxes().empty());
+  for (const auto& box : boxes.Boxes()) EXPECT_EQ(box.text.find("orvacopy"), std::string::npos) << box.text;
+  EXPECT_NE(boxes.Boxes()[0].text.find(Path("copy.wav")), std::string::npos) << boxes.Boxes()[0].text;
+  EXPECT_FALSE(std::filesystem::exists(Path("copy.wav")));
+  EXPECT_FALSE(std::filesystem::exists(Path("copy.wav.orvacopy0")));
+  EXPECT_EQ(ReadBytes(Path("take.wav")), take);
 }

@@ -111,3 +111,52 @@ TEST_F(WindowsTest, UserFileNamedWaveIsOpenedAndClosedLikeAnyOther)
     EXPECT_EQ(ReadBytes(path), before) << name;
   }
 }
+
+TEST_F(WindowsTest, FileWithoutCountedSoundSaysWhyItShowsNothing)
+{
+  auto Header = [](uint32_t nDataSize) {
+    std::vector<uint8_t> h = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
+                              't',  ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x44, 0xAC, 0,   0,
+                              0x88, 0x58, 1,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
+    for (int i = 0; i < 4; ++i) h.push_back(uint8_t(nDataSize >> (8 * i)));
+    return h;
+  };
+  std::vector<uint8_t> headerOnly = Header(400000);
+  std::vector<uint8_t> uncounted = Header(0);
+  uncounted.resize(uncounted.size() + 4000, 0x11);
+  std::vector<uint8_t> chunkAfter = Header(0);
+  for (uint8_t b : std::initializer_list<uint8_t>{'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'})
+    chunkAfter.push_back(b);
+  struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  } cases[] = {
+    {"header.wav", headerOnly,
+     "holds no sound data: its header promises 400000 bytes that are not there (the file is truncated)."},
+    {"killed.wav", uncounted,
+     "counts no sound data, yet 4000 bytes follow it: the run that wrote it did not finish."},
+    {"empty.wav", chunkAfter, ""},
+  };
+  for (auto& c : cases) {
+    std::string path = Path(c.name);
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write((const char*)c.bytes.data(), std::streamsize(c.bytes.size()));
+    }
+    COrvaMessageBoxScript boxes;
+    CWaveWnd* pWnd = Open(path);
+    ASSERT_NE(pWnd, nullptr) << c.name;
+    EXPECT_EQ(pWnd->GetLength(), 0) << c.name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(boxes.Boxes().empty()) << c.name;
+    } else {
+      ASSERT_EQ(boxes.Boxes().size(), 1u) << c.name;
+      EXPECT_NE(boxes.LastText().find(path), std::string::npos) << c.name;
+      EXPECT_NE(boxes.LastText().find(c.message), std::string::npos) << boxes.LastText();
+    }
+    EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
+    pWnd->DestroyWindow();
+    OrvaRunUntilIdle();
+  }
+}

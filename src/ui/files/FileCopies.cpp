@@ -76,6 +76,8 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
   destination.SetParking(FALSE);
   if (!source.Open(lpszSource, DISKFILE_MODE_READ)) return 1;
   CString strPartial = PartialName(lpszDestination);
+  // The user knows the copy by its destination's name, not the partial one.
+  destination.SetShownName(lpszDestination);
   if (!destination.Open(strPartial, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {
     source.Close();
     return 1;
