@@ -303,9 +303,10 @@ TEST_F(PlayTest, PlayCommandsMoveTheFrameMenuCheckAndLoopRepeatsUntilSpace)
   EXPECT_FALSE(CWaveWnd::s_bLoop);
   EXPECT_FALSE(checked(ID_PLAY_LOOP));
 
-  // Repeat goes through the frame to the window's last play command: the block once more.
+  // Repeat goes through the frame to the window's last play command: the block once more, both
+  // ends included.
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_REPEAT);
-  EXPECT_EQ(DataOf(out).size(), played + 8000 * 2);
+  EXPECT_EQ(DataOf(out).size(), played + 8001 * 2);
   CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
 }
 
