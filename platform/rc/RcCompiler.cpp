@@ -215,6 +215,9 @@ const ControlKind kControlKinds[] = {
 };
 
 const char* const kStandardClasses[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
+// The same classes by the names of their class-name macros, in the same order.
+const char* const kStandardClassMacros[] = {"WC_BUTTON",  "WC_EDIT",      "WC_STATIC",
+                                            "WC_LISTBOX", "WC_SCROLLBAR", "WC_COMBOBOX"};
 
 // Classes of the platform that a CONTROL may name besides the standard ones.
 const char* const kCommonClasses[] = {"msctls_updown32", "msctls_trackbar32", "msctls_progress32",
@@ -656,6 +659,8 @@ void CRcCompiler::ParseVersionBlock(std::vector<BYTE>& out)
         if (Peek().kind == RcToken::String) {
           std::vector<WORD> units = ParseText("for the value");
           if (text) out.resize(out.size() - 2), --length;  // strings in a row run on
+          // A string that ends in "\0" keeps that one as its terminator.
+          if (!units.empty() && units.back() == 0) units.pop_back();
           PutUnits(out, units);
           length += DWORD(units.size()) + 1;
           text = true;
@@ -830,7 +835,8 @@ void CRcCompiler::ParseControl(std::vector<BYTE>& out, bool ex)
       className = c.kind == RcToken::String ? ToBytes(Decode(c)) : c.text;
       classIsName = true;
       for (size_t i = 0; i < std::size(kStandardClasses); ++i)
-        if (IEquals(className, kStandardClasses[i])) {
+        if (IEquals(className, kStandardClasses[i]) ||
+            (c.kind == RcToken::Name && c.text == kStandardClassMacros[i])) {
           classIsName = false;
           cls = IdKey((WORD)(0x80 + i));
         }

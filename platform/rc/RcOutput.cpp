@@ -112,9 +112,10 @@ std::string RcMakeResFile(const std::vector<RcResource>& resources)
     key(header, name);
     while (header.size() % 4) header += '\0';
     dword(header, 0);  // data version
-    word(header, type.isId && (type.id == 1 || type.id == 3 || type.id == 12 || type.id == 14)
-                   ? 0x1010
-                   : 0x1030);  // memory flags
+    // Memory flags: none for version information, no DISCARDABLE for cursors and icons.
+    const bool isVersion = type.isId && type.id == 16;
+    const bool isImage = type.isId && (type.id == 1 || type.id == 3 || type.id == 12 || type.id == 14);
+    word(header, isVersion ? 0 : isImage ? 0x1010 : 0x1030);
     word(header, language);
     dword(header, 0);  // version
     dword(header, 0);  // characteristics

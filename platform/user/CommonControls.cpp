@@ -900,6 +900,14 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_NCHITTEST: {
+      // The page area lets the mouse through to the controls placed over it.
+      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ScreenToClient(h, &pt);
+      for (const RECT& rc : TabRects(h, s))
+        if (PtInRect(&rc, pt)) return HTCLIENT;
+      return HTTRANSPARENT;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       s->focus = msg == WM_SETFOCUS;

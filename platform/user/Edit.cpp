@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <strings.h>
 
 namespace user {
@@ -159,6 +160,83 @@ int PosFromPoint(HWND h, EditState* s, HDC hdc, POINT pt)
   return end;
 }
 
+// Whole lines that the text area of a multi-line edit shows (at least one).
+int VisibleLines(HWND h, EditState* s)
+{
+  HDC hdc = GetDC(h);
+  HGDIOBJ old = SelectObject(hdc, FontOf(s->font));
+  Metrics m = MetricsOf(h, s, hdc);
+  SelectObject(hdc, old);
+  ReleaseDC(h, hdc);
+  RECT rc;
+  GetClientRect(h, &rc);
+  return std::max(1, int(rc.bottom - m.format.top) / m.lineHeight);
+}
+
+// The vertical bar of a multi-line edit shows the visible lines among all; it stays on screen and is
+// greyed while every line fits.
+void UpdateVScroll(HWND h, EditState* s)
+{
+  if (!Multi(h) || !(StyleOf(h) & WS_VSCROLL)) return;
+  const int lines = int(LineStarts(s->text).size()), visible = VisibleLines(h, s);
+  SCROLLINFO si = {sizeof si,
+                   SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
+                   0,
+                   lines - 1,
+                   UINT(visible),
+                   s->firstLine,
+                   0};
+  SetScrollInfo(h, SB_VERT, &si, TRUE);
+  EnableScrollBar(h, SB_VERT, lines > visible ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+}
+
+// Makes line the first visible one of a multi-line edit, held so that the last line can still be seen.
+void ScrollToLine(HWND h, EditState* s, int line)
+{
+  const int lines = int(LineStarts(s->text).size());
+  line = std::clamp(line, 0, std::max(0, lines - VisibleLines(h, s)));
+  if (line != s->firstLine) {
+    s->firstLine = line;
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  UpdateVScroll(h, s);
+}
+
+LRESULT OnVScroll(HWND h, EditState* s, WPARAM wParam)
+{
+  if (!Multi(h)) return 0;
+  const int page = std::max(1, VisibleLines(h, s) - 1);
+  int line = s->firstLine;
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+      line -= 1;
+      break;
+    case SB_LINEDOWN:
+      line += 1;
+      break;
+    case SB_PAGEUP:
+      line -= page;
+      break;
+    case SB_PAGEDOWN:
+      line += page;
+      break;
+    case SB_TOP:
+      line = 0;
+      break;
+    case SB_BOTTOM:
+      line = INT_MAX / 2;
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      line = int(HIWORD(wParam));
+      break;
+    default:
+      return 0;
+  }
+  ScrollToLine(h, s, line);
+  return 0;
+}
+
 void ScrollCaretIntoView(HWND h, EditState* s)
 {
   HDC hdc = GetDC(h);
@@ -174,6 +252,7 @@ void ScrollCaretIntoView(HWND h, EditState* s)
       s->firstLine = line;
     else if (line >= s->firstLine + visible)
       s->firstLine = line - visible + 1;
+    UpdateVScroll(h, s);
   } else {
     int width = m.format.right - m.format.left;
     int x = TextWidth(hdc, shown, 0, s->caret);
@@ -543,6 +622,7 @@ LRESULT OnSetText(HWND h, EditState* s, LPARAM lParam)
   s->modified = false;
   s->canUndo = false;
   DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());
+  UpdateVScroll(h, s);
   InvalidateRect(h, nullptr, TRUE);
   if (!Multi(h)) {
     NotifyParent(h, EN_UPDATE);
@@ -714,6 +794,7 @@ LRESULT OnLineScroll(HWND h, EditState* s, LPARAM lParam)
   if (Multi(h)) {
     s->firstLine = std::clamp(s->firstLine + int(lParam), 0, int(LineStarts(s->text).size()) - 1);
     InvalidateRect(h, nullptr, TRUE);
+    UpdateVScroll(h, s);
   }
   return TRUE;
 }
@@ -778,6 +859,14 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
       s->tracking = false;
       return 0;
+    case WM_VSCROLL:
+      return OnVScroll(h, s, wParam);
+    case WM_MOUSEWHEEL:
+      if (Multi(h)) ScrollToLine(h, s, s->firstLine - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+      return 0;
+    case WM_SIZE:
+      UpdateVScroll(h, s);
+      return DefWindowProcA(h, msg, wParam, lParam);
     case WM_KEYDOWN:
       return OnKeyDown(h, s, msg, wParam, lParam);
     case WM_SYSKEYDOWN:

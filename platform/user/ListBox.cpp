@@ -26,6 +26,7 @@ struct ListState {
   bool tracking = false;
   HFONT font = nullptr;
   HWND combo = nullptr;  // the combo box that owns a drop-down list
+  bool vscroll = false;  // created with a vertical bar: shown while the items do not all fit
 };
 
 DWORD Style(HWND h)
@@ -147,6 +148,8 @@ int ItemAt(HWND h, ListState* s, int x, int y)
   return i;
 }
 
+int MaxTop(HWND h, ListState* s);
+
 void UpdateScroll(HWND h, ListState* s)
 {
   if (MultiColumn(h)) {
@@ -158,7 +161,14 @@ void UpdateScroll(HWND h, ListState* s)
     SetScrollInfo(h, SB_HORZ, &si, TRUE);
     return;
   }
-  if (!(Style(h) & WS_VSCROLL)) return;
+  if (!s->vscroll) return;
+  // Without LBS_DISABLENOSCROLL the bar leaves the box while every item fits.
+  const bool needed = MaxTop(h, s) > 0 || s->top > 0;
+  if (!needed && !(Style(h) & LBS_DISABLENOSCROLL)) {
+    if (Style(h) & WS_VSCROLL) ShowScrollBar(h, SB_VERT, FALSE);
+    return;
+  }
+  if (!(Style(h) & WS_VSCROLL)) ShowScrollBar(h, SB_VERT, TRUE);
   SCROLLINFO si = {
     sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, int(s->items.size()) - 1, UINT(Visible(h, s)), s->top, 0};
   if (Style(h) & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
@@ -384,6 +394,7 @@ LRESULT OnNcCreate(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
   char cls[16] = "";
   GetClassNameA(h, cls, sizeof cls);
   if (strcasecmp(cls, "ComboLBox") == 0 && cs) s->combo = (HWND)cs->lpCreateParams;
+  s->vscroll = cs && (cs->style & WS_VSCROLL) && !(cs->style & LBS_MULTICOLUMN);
   return DefWindowProcA(h, WM_NCCREATE, wParam, lParam);
 }
 

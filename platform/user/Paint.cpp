@@ -1,7 +1,10 @@
 // Update regions, visible regions, the device contexts of windows and painting.
 #include "platform/user/UserPrivate.h"
 
+#include "platform/base/WinStyles.h"
+
 #include <atomic>
+#include <strings.h>
 #include <unordered_map>
 
 namespace user {
@@ -188,6 +191,14 @@ void OnWindowGone(Wnd* w)
   }
 }
 
+// A tab control without WS_CLIPSIBLINGS lies under the controls placed over it in the same dialog,
+// as when they paint after it: it does not hide them, and they clip it.
+static bool UnderLaterSiblings(const Wnd* w)
+{
+  return w->parent && w->parent->parent && (w->style & WS_CHILD) && !(w->style & WS_CLIPSIBLINGS) && w->cls &&
+         strcasecmp(w->cls->name.c_str(), WC_TABCONTROL) == 0;
+}
+
 HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren)
 {
   if (!IsVisibleOnScreen(w)) return CreateRectRgn(0, 0, 0, 0);
@@ -205,10 +216,16 @@ HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren)
       CombineRgn(rgn, rgn, p, RGN_AND);
       DeleteObject(p);
     }
+    bool below = false;
     for (Wnd* s : a->parent->children) {
-      if (s == a) break;
+      if (s == a) {
+        if (!UnderLaterSiblings(a)) break;
+        below = true;
+        continue;
+      }
       // Transparent siblings (group boxes) draw only their frames and let the ones below show.
-      if (s->Visible() && !(s->exStyle & WS_EX_TRANSPARENT)) SubtractRect(rgn, ScreenWindowRect(s));
+      if (!s->Visible() || (s->exStyle & WS_EX_TRANSPARENT) || (!below && UnderLaterSiblings(s))) continue;
+      SubtractRect(rgn, ScreenWindowRect(s));
     }
   }
   if (clipChildren)

@@ -137,14 +137,8 @@ BOOL CFadeDlg::OnInitDialog()
                 GetFileNameWithExt(m_pSource->GetPathName()));
 
   const char* const texts[8] = {"[dB]", "0", "", "", "0", "", "", "[ms]"};
-  for (int i = 0; i < 8; i++) {
-    m_labels[i].strText = texts[i];
-    m_labels[i].wAlign = WORD(i >= 1 && i <= 3 ? TA_RIGHT | TA_TOP : TA_CENTER | TA_TOP);
-  }
-  // The axis names stand clear of the first and last numbers.
-  m_labels[0].wAlign = WORD(TA_CENTER | TA_BOTTOM);
-  m_labels[6].wAlign = WORD(TA_RIGHT | TA_TOP);
-  m_labels[7].wAlign = WORD(TA_LEFT | TA_TOP);
+  for (int i = 0; i < 8; i++) m_labels[i].strText = texts[i];
+  CCurveGraphWnd::AlignAxisLabels(m_labels);
   m_labels[2].strText = IntText(m_nMinLevel / 2);
   m_labels[3].strText = IntText(m_nMinLevel);
   UpdateTimeLabels();

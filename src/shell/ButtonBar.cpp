@@ -120,10 +120,12 @@ void CHoverBitmapButton::OnTimer(UINT_PTR nIDEvent)
 
 void CHoverBitmapButton::OnLButtonUp(UINT nFlags, CPoint point)
 {
-  if (m_nHoverTimer) KillTimer(m_nHoverTimer);
-  m_nHoverTimer = 0;
-  if (m_bLogicallyEnabled && m_pNotify && m_pNotify->m_hWnd)
-    m_pNotify->SendMessage(WM_BUTTON_HINT_END, GetDlgCtrlID(), 0);
+  // A click on a logically disabled button keeps its hint, and the hover timer that ends it.
+  if (m_bLogicallyEnabled) {
+    if (m_nHoverTimer) KillTimer(m_nHoverTimer);
+    m_nHoverTimer = 0;
+    if (m_pNotify && m_pNotify->m_hWnd) m_pNotify->SendMessage(WM_BUTTON_HINT_END, GetDlgCtrlID(), 0);
+  }
   Default();
 }
 

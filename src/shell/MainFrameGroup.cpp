@@ -253,6 +253,9 @@ void CMainFrame::ReadGroup(const CGroupImage& image)
   SetRedraw(1);
   ApplyGroupHeader(image.header, image.bHasBlock ? &image.block : nullptr, FALSE);
   m_bAutoStrip = FALSE;
+  // Each window comes back with its own view: opening and activating one must not move the others
+  // (a cursor beyond the end of a shorter window would be clamped to it).
+  m_wSyncFlags = 0;
 
   // Minimised windows first, so that the others are laid out over them.
   BOOL bMaximized = FALSE;
@@ -278,6 +281,7 @@ void CMainFrame::ReadGroup(const CGroupImage& image)
   m_bAutoStrip = bSavedAutoStrip;
   // Opening the windows changed the recent files and the default names; the file's come back.
   ApplyGroupHeader(image.header, image.bHasBlock ? &image.block : nullptr, FALSE);
+  m_wSyncFlags = 0;
 
   CChartWnd* pActive = nullptr;
   CString strActive = image.header.GetText(H::offActiveFile);
@@ -294,7 +298,10 @@ void CMainFrame::ReadGroup(const CGroupImage& image)
   }
   if (bMaximized)
     if (CChartWnd* pChart = GetActiveChart()) MDIMaximize(pChart);
+  // The bar shows the restored view of the active window, not the one it had while opening.
+  UpdateButtonBar(GetActiveChart());
   SetRedraw(nSavedToken);
+  m_wSyncFlags = WORD(image.header.Get16(H::offSyncFlags));
 }
 
 // ---------------------------------------------------------------- setup and autogroup files
@@ -389,7 +396,10 @@ void CMainFrame::OnGroupOpen()
   m_strGroupName = szPath;
   m_bGroupNamed = TRUE;
   UpdateCaption();
+  // Laying the restored windows out again does not synchronise them.
+  const int nSync = SuspendSync();
   SetRedraw(nSavedToken);
+  RestoreSync(nSync);
 }
 
 void CMainFrame::OnGroupSave()

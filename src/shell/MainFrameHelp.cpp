@@ -108,9 +108,7 @@ void CMainFrame::OnGuidedTour()
   // Only the program folder's own tour is started, by its full path and without a shell.
   CString strPath = m_strProgramFolder + "tour/tour.exe";
   if (OrvaStartProgram(strPath, {})) return;
-  CString strText;
-  strText.Format(LoadProgramString(IDS_GUIDED_TOUR_MISSING), (LPCSTR)strPath);
-  ErrorBox(strText);
+  InfoBox(LoadProgramString(IDS_GUIDED_TOUR_MISSING));
 }
 
 void CMainFrame::OnHelpAbout()

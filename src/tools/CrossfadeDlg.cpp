@@ -106,6 +106,7 @@ BOOL CCrossfadeDlg::OnInitDialog()
   m_labels[2].strText.Format("%d", m_nLevel / 2);
   m_labels[3].strText.Format("%d", m_nLevel);
   m_labels[7].strText = "[ms]";
+  CCurveGraphWnd::AlignAxisLabels(m_labels);
   UpdateLabels();
   m_view.SetLogarithmic(!m_bLinear);
   m_view.m_pLabels = m_labels;

@@ -184,7 +184,23 @@ void DrawSkinFace(const SkinCanvas& c, int nKind)
 
 // The bitmap: centred (pressed one pixel down and right on flat and plain buttons), or inside the
 // skin's borders.
-void DrawSkinBitmap(const SkinCanvas& c, int nKind, HBITMAP hBitmap, SIZE bm)
+// The bitmap of a disabled button, embossed: its dark pixels in the highlight colour one pixel down and
+// right, then in the shadow colour in their place; the rest stays the face.
+void DrawDisabledBitmap(HDC hdc, int x, int y, HDC hdcBmp, SIZE bm)
+{
+  auto dark = [&](int i, int j) {
+    COLORREF c = GetPixel(hdcBmp, i, j);
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 0x80;
+  };
+  for (COLORREF cr : {GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW)}) {
+    const int d = cr == GetSysColor(COLOR_BTNHIGHLIGHT) ? 1 : 0;
+    for (int j = 0; j < bm.cy; ++j)
+      for (int i = 0; i < bm.cx; ++i)
+        if (dark(i, j)) SetPixel(hdc, x + i + d, y + j + d, cr);
+  }
+}
+
+void DrawSkinBitmap(const SkinCanvas& c, int nKind, HBITMAP hBitmap, SIZE bm, BOOL bDisabled)
 {
   int x, y;
   if (nKind == BUTTONKIND_FLAT || nKind == BUTTONKIND_PLAIN) {
@@ -199,7 +215,10 @@ void DrawSkinBitmap(const SkinCanvas& c, int nKind, HBITMAP hBitmap, SIZE bm)
   }
   HDC hdcBmp = CreateCompatibleDC(c.hdcItem);
   HGDIOBJ oldBmp = SelectObject(hdcBmp, hBitmap);
-  BitBlt(c.hdc, c.ox + x, c.oy + y, bm.cx, bm.cy, hdcBmp, 0, 0, SRCCOPY);
+  if (bDisabled)
+    DrawDisabledBitmap(c.hdc, c.ox + x, c.oy + y, hdcBmp, bm);
+  else
+    BitBlt(c.hdc, c.ox + x, c.oy + y, bm.cx, bm.cy, hdcBmp, 0, 0, SRCCOPY);
   SelectObject(hdcBmp, oldBmp);
   DeleteDC(hdcBmp);
 }
@@ -332,7 +351,9 @@ void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCS
 
   // 4. The bitmap.
   SIZE bm = GetBitmapSize(hBitmap);
-  if (hBitmap && bm.cx > 0) DrawSkinBitmap(canvas, nKind, hBitmap, bm);
+  // A disabled skin button shows its picture greyed; plain pictures (logos) stay as they are.
+  const BOOL bGreyed = (pDis->itemState & ODS_DISABLED) && IsSkinKind(nKind);
+  if (hBitmap && bm.cx > 0) DrawSkinBitmap(canvas, nKind, hBitmap, bm, bGreyed);
 
   // 5. and 6. The text with its underlined access character.
   int amp;

@@ -108,6 +108,15 @@ void CCurveGraphWnd::OnPaint()
   dc.SelectObject(pOldBrush);
 }
 
+void CCurveGraphWnd::AlignAxisLabels(CGraphLabel* pLabels)
+{
+  for (int i = 0; i < 8; i++)
+    pLabels[i].wAlign = WORD(i >= 1 && i <= 3 ? TA_RIGHT | TA_TOP : TA_CENTER | TA_TOP);
+  pLabels[0].wAlign = WORD(TA_CENTER | TA_BOTTOM);
+  pLabels[6].wAlign = WORD(TA_RIGHT | TA_TOP);
+  pLabels[7].wAlign = WORD(TA_LEFT | TA_TOP);
+}
+
 void CCurveGraphWnd::DrawLabels()
 {
   if (!m_bCreated) return;

@@ -28,6 +28,9 @@ class CCurveGraphWnd : public CWnd {
   // Partial redraws through a client DC.
   virtual void DrawLabels();
   virtual void DrawCurve();
+  // The alignments of the eight axis labels (the level axis "[dB]" and its three numbers, the time
+  // axis's three numbers and "[ms]"): the names stand clear of the first and last numbers.
+  static void AlignAxisLabels(CGraphLabel* pLabels);
 
   BOOL m_bCreated = FALSE;
   CWnd* m_pParent = nullptr;

@@ -721,7 +721,8 @@ void CWaveWnd::OnPlayBlock()
 {
   if (!m_bBlock) return;
   SetPlayCommandCheck(ID_PLAY_BLOCK);
-  Play(GetBlockStart(), GetBlockEnd(), nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE);
+  // Both block ends are heard: the frame at the larger end is played too.
+  Play(GetBlockStart(), GetBlockEnd() + 1, nullptr, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE);
 }
 
 void CWaveWnd::OnPlayWindow()

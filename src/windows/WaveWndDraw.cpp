@@ -450,6 +450,7 @@ int CWaveWnd::SetVerticalZoom(int nFactor)
   UpdateScrollRange();
   if (m_hWnd) Invalidate();
   Synchronize(syncMultiplier);
+  if (m_bSyncOn) GetChartHost().UpdateButtonBar(this);
   NotifyWaveViewChanged(this);
   return nOld;
 }

@@ -43,8 +43,9 @@ std::string FindWindres()
   return {};
 }
 
-// The entries of a 32-bit .res file; the empty first entry is left out.
-std::map<ResKey, std::string> ReadRes(const std::string& bytes)
+// The entries of a 32-bit .res file; the empty first entry is left out. With flags, the memory flags
+// of each entry too.
+std::map<ResKey, std::string> ReadRes(const std::string& bytes, std::map<ResKey, unsigned>* flags = nullptr)
 {
   std::map<ResKey, std::string> out;
   auto word = [&](size_t at) {
@@ -70,6 +71,7 @@ std::map<ResKey, std::string> ReadRes(const std::string& bytes)
     q = (q + 3) & ~size_t(3);
     int language = int(word(q + 6));
     if (type != "#0") out[{type, name, language}] = bytes.substr(p + headerSize, dataSize);
+    if (type != "#0" && flags) (*flags)[{type, name, language}] = word(q + 4);
     p = (p + headerSize + dataSize + 3) & ~size_t(3);
   }
   return out;
@@ -203,5 +205,51 @@ INSTANTIATE_TEST_SUITE_P(
            : std::string(info.param.path).find("dialogs") != std::string::npos ? std::string("DialogTests")
                                                                                : std::string("MenuTests");
   });
+
+TEST(WindresComparisonOfDetails, ClassMacrosVersionStringsAndMemoryFlags)
+{
+  std::string windres = FindWindres();
+  if (windres.empty()) GTEST_SKIP() << "windres is not installed";
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orva_windres_XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern.data()));
+  fs::path dir = pattern, script = dir / "s.rc";
+  std::ofstream(script) << "#include \"platform/base/WinStyles.h\"\n"
+                           "1 DIALOGEX 0, 0, 100, 50\nSTYLE WS_POPUP\nFONT 8, \"MS Sans Serif\"\nBEGIN\n"
+                           "  CONTROL \"a\", 1, WC_BUTTON, BS_AUTOCHECKBOX | WS_TABSTOP, 5, 5, 50, 10\n"
+                           "  CONTROL \"\", 2, WC_EDIT, ES_AUTOHSCROLL, 5, 20, 50, 12\n"
+                           "  CONTROL \"\", 3, WC_COMBOBOX, CBS_DROPDOWNLIST, 5, 35, 50, 40\nEND\n"
+                           "1 VERSIONINFO\nFILEVERSION 1,1,0,8\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n"
+                           "  BLOCK \"040904E4\"\n  BEGIN\n   VALUE \"FileVersion\", \"1.1.08\\0\"\n"
+                           "   VALUE \"Plain\", \"abc\"\n  END\n END\nEND\n";
+  const std::string root = ORVA_SOURCE_ROOT;
+  std::string theirs = (dir / "windres.res").string(), ours = (dir / "orva.res").string();
+  // For windres, the class-name macros as the platform's headers define them.
+  fs::create_directories(dir / "stub" / "platform" / "base");
+  std::ofstream(dir / "stub" / "platform" / "base" / "WinStyles.h")
+    << "#include \"" << root << "/platform/base/WinStyles.h\"\n#define WC_BUTTON \"Button\"\n"
+    << "#define WC_EDIT \"Edit\"\n#define WC_COMBOBOX \"ComboBox\"\n";
+  std::string command = windres + " --preprocessor=cpp -I '" + (dir / "stub").string() + "' -I '" + root +
+                        "' -i '" + script.string() + "' -O res -o '" + theirs + "' 2>'" +
+                        (dir / "windres.err").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadAll(dir / "windres.err");
+  command = std::string("'") + ORVA_RC_EXE + "' -I '" + root + "' -n F -o '" + (dir / "out.cpp").string() +
+            "' -r '" + ours + "' '" + script.string() + "' 2>'" + (dir / "orva.err").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadAll(dir / "orva.err");
+
+  std::map<ResKey, unsigned> flagsA, flagsB;
+  std::map<ResKey, std::string> a = ReadRes(ReadAll(theirs), &flagsA), b = ReadRes(ReadAll(ours), &flagsB);
+  ASSERT_EQ(a.size(), 2u);
+  for (const auto& [key, data] : a) {
+    SCOPED_TRACE(std::get<0>(key));
+    ASSERT_TRUE(b.count(key));
+    if (std::get<0>(key) == "#5")
+      ExpectSameDialog(data, b.at(key));
+    else
+      EXPECT_TRUE(data == b.at(key)) << "the bytes differ";
+    EXPECT_EQ(flagsA.at(key), flagsB.at(key));
+  }
+  fs::remove_all(dir);
+}
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/backends/AudioBackend.h"
 #include "resources/resource.h"
 #include "shell/ButtonBar.h"
+#include "shell/HintDlg.h"
 #include "shell/OverviewStrip.h"
 #include "windows/WaveWnd.h"
 
@@ -478,4 +479,76 @@ TEST_F(ShellTest, ProgressCallbackShowsTruncatedPercentsAndReportsAbort)
   OrvaClick(abort.x, abort.y);
   EXPECT_NE(ProgressCallback(0.5, pDlg), 0);
   delete pDlg;
+}
+
+TEST_F(ButtonBarTest, HintStripEndsWhenTheCursorLeavesTheButton)
+{
+  WriteWav(Path("mono.wav"), 1, 5000);
+  ASSERT_TRUE(Start({Path("mono.wav")}));
+  CWaveWnd* pMono = Active();
+  ASSERT_NE(pMono, nullptr);
+  // The strip lies along the bottom of the frame's client area, over the window's scroll bar.
+  CRect client;
+  ::GetClientRect(Frame()->m_hWndMDIClient, &client);
+  POINT below{client.CenterPoint().x, client.bottom - 4};
+  ::ClientToScreen(Frame()->m_hWndMDIClient, &below);
+  auto hintShown = [&] {
+    CHintDlg* pHint = Frame()->GetHintDlg();
+    return pHint && pHint->m_hWnd && pHint->IsWindowVisible();
+  };
+  // Left at once: a command button, a logically disabled one clicked (the mono window's channel
+  // toggle), a field.
+  struct Case {
+    int nID;
+    bool bClick;
+  } cases[] = {{107, false}, {110, true}, {110, false}, {105, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nID);
+    POINT p = OrvaClientCenter(Item(c.nID));
+    OrvaInjectMouseMove(p.x, p.y);
+    OrvaRunUntilIdle();
+    EXPECT_TRUE(hintShown());
+    if (c.bClick) {
+      OrvaInjectMouseButton(p.x, p.y, VK_LBUTTON, TRUE);
+      OrvaInjectMouseButton(p.x, p.y, VK_LBUTTON, FALSE);
+      OrvaRunUntilIdle();
+    }
+    OrvaInjectMouseMove(below.x, below.y);
+    OrvaRunFor(300);
+    EXPECT_FALSE(hintShown());
+  }
+}
+
+TEST_F(ButtonBarTest, FieldsFollowTheKeyboardZoomAndARestartFromTheAutogroup)
+{
+  WriteWav(Path("long.wav"), 2, 200000);
+  ASSERT_TRUE(Start({Path("long.wav")}));
+  CWaveWnd* pWave = Active();
+  ASSERT_NE(pWave, nullptr);
+  ASSERT_EQ(::GetFocus(), pWave->m_hWnd);
+  // Up and Ctrl+Up zoom the amplitude; the Multiplier shows the new factor at once.
+  OrvaPressKey(VK_UP);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(pWave->GetVerticalZoom(), 2);
+  EXPECT_EQ(Text(105), "2");
+  OrvaPressKey(VK_UP, FALSE, TRUE);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(Text(105), "16");
+  OrvaPressKey(VK_DOWN);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(Text(105), "8");
+
+  // Fitted, then the program ends and starts again from its autogroup file.
+  Frame()->SendMessage(WM_COMMAND, ID_CHART_FIT_TO_SIZE);
+  OrvaRunUntilIdle();
+  const int nFitted = pWave->GetResolution();
+  ASSERT_GT(nFitted, 1);
+  EXPECT_EQ(Text(104), std::to_string(nFitted));
+  Frame()->m_bAutoGroup = TRUE;
+  Restart();
+  pWave = Active();
+  ASSERT_NE(pWave, nullptr);
+  EXPECT_EQ(pWave->GetResolution(), nFitted);
+  EXPECT_EQ(Text(104), std::to_string(nFitted));
+  EXPECT_EQ(Text(105), std::to_string(pWave->GetVerticalZoom()));
 }

@@ -57,3 +57,35 @@ TEST_F(ShellTest, GoToMovesTheCursorByPercentTimeOrSample)
   EXPECT_EQ(boxes.Boxes()[0].text, "Invalid percentage value.");
   EXPECT_EQ(boxes.Boxes()[1].text, "Invalid sample number.");
 }
+
+TEST_F(ShellTest, GoToKeysOfTheWaveWindow)
+{
+  WriteWav(Path("long.wav"), 1, 16, 22050, 22050 * 10, [](int, int) { return 0; });
+  WriteWav(Path("other.wav"), 1, 16, 22050, 5000, [](int, int) { return 0; });
+  ASSERT_TRUE(Start({Path("long.wav"), Path("other.wav")}));
+  CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+  ASSERT_NE(pWave, nullptr);
+  ASSERT_EQ(::GetFocus(), pWave->m_hWnd);
+  pWave->SetBlock(30000, 90000, FALSE, TRUE);
+  auto press = [this](UINT vk) {
+    OrvaPressKey(vk);
+    MSG msg;
+    for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT;
+         ++n)
+      app.PumpMessage();
+    OrvaRunUntilIdle();
+  };
+  // F12 and F11: the end and the beginning of the block.
+  press(VK_F12);
+  EXPECT_EQ(pWave->GetCursor(), 90000);
+  press(VK_F11);
+  EXPECT_EQ(pWave->GetCursor(), 30000);
+  // G: New position (Edit > Go to > New position, greyed before).
+  g_typed = {"50%"};
+  g_nStep = 0;
+  Frame()->m_bTimeScaleSeconds = 1;
+  SetTimer(nullptr, 0, 1, TypeIntoGoTo);
+  press('G');
+  EXPECT_EQ(g_nStep, 1u);
+  EXPECT_EQ(pWave->GetCursor(), 22050 * 5);
+}

@@ -584,3 +584,34 @@ TEST_F(GroupTest, OpeningAGroupMaySaveTheCurrentOneUnderItsOwnNameFirst)
   EXPECT_EQ(pB->GetCursor(), 800);
   EXPECT_NE(FrameCaption().find("other.dgr"), std::string::npos);
 }
+
+TEST_F(GroupTest, OpenBringsBackTheCursorsOfSynchronisedWindowsOfDifferentLengths)
+{
+  // Full synchronisation: restoring one window must not move the cursor of another.
+  WriteWav(Path("long.wav"), 1, 60000);
+  WriteWav(Path("short.wav"), 1, 9000);
+  ASSERT_TRUE(Start({Path("long.wav")}));
+  Frame()->RestoreSync(SYNC_FULL);
+  CWaveWnd* pShort = Open("short.wav");
+  ASSERT_NE(pShort, nullptr);
+  CWaveWnd* pLong = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("long.wav").c_str()));
+  ASSERT_NE(pLong, nullptr);
+  Frame()->MDIActivate(pLong);
+  OrvaRunUntilIdle();
+  pLong->SetCursor(45000, TRUE, TRUE, FALSE);
+  OrvaRunUntilIdle();
+  const std::map<std::string, View> before = Views();
+  ASSERT_EQ(before.at(Path("long.wav")).nCursor, 45000);
+
+  COrvaCommonDialogScript dialogs;
+  dialogs.Answer(dir.string(), {"sync.dgr"});
+  SendCommand(ID_GROUP_SAVE_AS);
+  Frame()->m_bAutoGroup = FALSE;
+  Restart();
+  dialogs.Answer(dir.string(), {"sync.dgr"});
+  SendCommand(ID_GROUP_OPEN);
+  const std::map<std::string, View> after = Views();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after.at(Path("long.wav")).nCursor, before.at(Path("long.wav")).nCursor);
+  EXPECT_EQ(after.at(Path("short.wav")).nCursor, before.at(Path("short.wav")).nCursor);
+}

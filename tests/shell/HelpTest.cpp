@@ -328,6 +328,27 @@ TEST_F(ShellTest, HelpCommandsOpenTheirTopics)
   CloseHelp();
 }
 
+TEST_F(ShellTest, KeyboardHelpNamesTheKeysOfTheWaveWindow)
+{
+  ASSERT_TRUE(Start({}));
+  // Help > Keyboard through the menu bar: Alt+H, K.
+  OrvaInjectKey(VK_MENU, TRUE);
+  OrvaPressKey('H');
+  OrvaInjectKey(VK_MENU, FALSE);
+  OrvaPressKey('K');
+  OrvaRunUntilIdle();
+  HWND hHelp = OrvaFindWindow(nullptr, "OrvaHelpWnd", nullptr);
+  ASSERT_NE(hHelp, nullptr);
+  std::string text = WindowText(::GetWindow(hHelp, GW_CHILD));
+  // The lines are broken to the window's width: compare with single blanks.
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
+  for (const char* key :
+       {"PgUp", "PgDn", "Up and Down", "Home and End", "Tab", "\".\" and \",\"", "G new position",
+        "Ctrl held", "Shift with Left, Right", "F11 and F12", "Shift+click"})
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+  CloseHelp();
+}
+
 TEST_F(ShellTest, OrvaEyeOnAnEmptyFileReportsZeroPercentAndNoSamples)
 {
   const std::string path = Path("empty.wav");
@@ -464,7 +485,7 @@ TEST_F(ShellTest, AboutBoxClosesOnAKeyAndTheAuthorsBoxLeadsToItsBoxes)
 TEST_F(ShellTest, GuidedTourStartsTheProgramFoldersTourByItsPathOrSaysItIsMissing)
 {
   ASSERT_TRUE(Start({}));
-  // Missing: a message naming the path.
+  // Missing: the tour is a program of its own, not part of this one.
   static std::string message;
   message.clear();
   UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
@@ -477,7 +498,8 @@ TEST_F(ShellTest, GuidedTourStartsTheProgramFoldersTourByItsPathOrSaysItIsMissin
   Frame()->SendMessage(WM_COMMAND, ID_HELP_TOUR);
   ::KillTimer(nullptr, nTimer);
   const std::string tour = (dir / "home" / "tour" / "tour.exe").string();
-  EXPECT_EQ(message, "The guided tour is not installed: " + tour + " was not found.");
+  EXPECT_EQ(message,
+            "The guided tour is a separate tutorial program and is not part of OrvaPro 98 for Linux.");
 
   // Present: it runs, with its own path as its name and no arguments, whatever the current folder.
   std::filesystem::create_directories(dir / "home" / "tour");

@@ -141,9 +141,9 @@ TEST_F(ShellTest, CtrlDragSelectsABlockAndPlayBlockPlaysExactlyItsFrames)
   EXPECT_TRUE(pBar->IsWindowVisible());
   EXPECT_FALSE(blockCommandGreyed());
 
-  // Play > Play block through the frame's menu: the block's frames, the one at its end excluded.
+  // Play > Play block through the frame's menu: the block's frames, both ends included.
   const std::vector<uint8_t> source = ReadBytes(Path("take.wav"));
-  const std::vector<uint8_t> block = Frames(source, 1000, 3000, 2);
+  const std::vector<uint8_t> block = Frames(source, 1000, 3001, 2);
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
   Command(pFrame, ID_PLAY_BLOCK);
   OrvaSetAudioBackend(nullptr);
@@ -162,6 +162,37 @@ TEST_F(ShellTest, CtrlDragSelectsABlockAndPlayBlockPlaysExactlyItsFrames)
   OrvaRunUntilIdle();
   OrvaSetAudioBackend(nullptr);
   EXPECT_EQ(DataOf(out), block);
+}
+
+TEST_F(ShellTest, PlayBlockKeyPlaysBothBlockEnds)
+{
+  const int kLength = 20000;
+  WriteWav(Path("take.wav"), 2, kLength);
+  WriteWav(Path("other.wav"), 1, 3000);
+  const std::vector<uint8_t> source = ReadBytes(Path("take.wav"));
+  ASSERT_TRUE(Start({Path("take.wav"), Path("other.wav")}));
+  CWaveWnd* pWave = ActiveWave(Frame());
+  ASSERT_NE(pWave, nullptr);
+  ASSERT_EQ(pWave->GetLength(), kLength);
+  const std::string out = Path("played.wav");
+  struct Case {
+    int a, b;
+  } cases[] = {{700, 701}, {0, 5}, {5, 0}, {kLength - 100, kLength - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + ".." + std::to_string(c.b));
+    pWave->SetBlock(c.a, c.b, FALSE, TRUE);
+    std::filesystem::remove(out);
+    OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
+    // Play > Play block through the menu bar: Alt+P, then the item's mnemonic.
+    OrvaInjectKey(VK_MENU, TRUE);
+    OrvaPressKey('P');
+    OrvaInjectKey(VK_MENU, FALSE);
+    OrvaPressKey('B');
+    OrvaRunUntilIdle();
+    OrvaSetAudioBackend(nullptr);
+    const int first = std::min(c.a, c.b), count = std::abs(c.b - c.a) + 1;
+    EXPECT_EQ(DataOf(out), Frames(source, first, count, 2));
+  }
 }
 
 namespace {

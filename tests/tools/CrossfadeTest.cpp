@@ -158,3 +158,46 @@ TEST_F(CrossfadeTest, TimeAndSamplesFieldsFollowEachOtherAndClampToTheirRange)
   SendCommand(40041);
   ASSERT_TRUE(script.Finished());
 }
+
+TEST_F(CrossfadeTest, CurveAxisLabelsStandClearOfEachOtherInsideTheView)
+{
+  StartOnInputs(10000, 5000);
+  ASSERT_FALSE(HasFatalFailure());
+  CCrossfadeDlg::s_bFirstUse = TRUE;
+  CDialogScript script;
+  script.Then(11033, [&](HWND hDlg) {
+    // The curve view among the dialog's children.
+    CCurveGraphWnd* pView = nullptr;
+    for (HWND h = ::GetWindow(hDlg, GW_CHILD); h && !pView; h = ::GetWindow(h, GW_HWNDNEXT))
+      pView = dynamic_cast<CCurveGraphWnd*>(CWnd::FromHandle(h));
+    ASSERT_NE(pView, nullptr);
+    CCurveGraphWnd& view = *pView;
+    view.UpdateWindow();
+    ASSERT_TRUE(view.m_pLabels);
+    // The box each label's text takes, in the view's font for labels.
+    CClientDC dc(&view);
+    CFont font;
+    font.CreateFont(-8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Small Fonts");
+    CFont* pOld = dc.SelectObject(&font);
+    CRect boxes[8];
+    for (int i = 0; i < 8; i++) {
+      const CGraphLabel& l = view.m_pLabels[i];
+      CSize size = dc.GetTextExtent(l.strText.IsEmpty() ? CString(" ") : l.strText);
+      int x = (l.wAlign & TA_CENTER) == TA_CENTER ? l.x - size.cx / 2
+              : (l.wAlign & TA_RIGHT)             ? l.x - size.cx
+                                                  : l.x;
+      int y = (l.wAlign & TA_BOTTOM) ? l.y - size.cy : l.y;
+      boxes[i] = CRect(x, y, x + size.cx, y + size.cy);
+    }
+    dc.SelectObject(pOld);
+    CRect client, both;
+    view.GetClientRect(&client);
+    // "[dB]" above the level axis's "0"; "[ms]" after the time axis's last number, inside the view.
+    EXPECT_FALSE(both.IntersectRect(&boxes[0], &boxes[1]));
+    EXPECT_FALSE(both.IntersectRect(&boxes[6], &boxes[7]));
+    for (int i : {0, 6, 7}) EXPECT_TRUE(client.left <= boxes[i].left && boxes[i].right <= client.right) << i;
+    CDialogScript::Press(hDlg, IDCANCEL);
+  });
+  SendCommand(40041);
+  ASSERT_TRUE(script.Finished());
+}

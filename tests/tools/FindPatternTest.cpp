@@ -165,3 +165,29 @@ TEST_F(FindPatternTest, GetOnAStereoBlockAsksForTheChannel)
   EXPECT_EQ(boxes.LastText(), "Block too long.");
   Click(IDCANCEL);
 }
+
+TEST_F(FindPatternTest, StepArrowsLookGreyedWhileThereIsNoPattern)
+{
+  WriteWav(Path("n.wav"), 1, 16, 44100, 20000, [](int f, int) { return (f * 37) % 4000 - 2000; });
+  CWaveWnd* pWave = StartOn(Path("n.wav"));
+  ASSERT_NE(pWave, nullptr);
+  SendCommand(40071);
+  ASSERT_NE(ToolWnd(), nullptr);
+  // The black pixels of the arrow, and the white ones of its embossed shadow.
+  auto count = [&](DWORD colour) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(ToolWnd(), 1160), &r);
+    int n = 0;
+    for (int y = r.top + 3; y < r.bottom - 3; ++y)
+      for (int x = r.left + 3; x < r.right - 3; ++x) n += OrvaScreenPixel(x, y) == colour;
+    return n;
+  };
+  ASSERT_FALSE(::IsWindowEnabled(::GetDlgItem(ToolWnd(), 1160)));
+  EXPECT_EQ(count(0x000000), 0);
+  EXPECT_GT(count(0xFFFFFF), 0);
+  EXPECT_GT(count(0x808080), 0);
+  pWave->SetBlock(4000, 4300, TRUE, TRUE);
+  Click(1161);
+  ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(ToolWnd(), 1160)));
+  EXPECT_GT(count(0x000000), 0);
+}

@@ -51,10 +51,10 @@ TEST_F(PlayTest, PlayBlockWritesExactlyTheBlockFrames)
   pWnd->SetBlock(1000, 5000, 0, 1);
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_BLOCK);
   EXPECT_EQ(pWnd->GetLastPlayCommand(), ID_PLAY_BLOCK);
-  // The frames from the smaller block end up to, not including, the larger one.
+  // The frames from the smaller block end up to and including the larger one.
   std::vector<uint8_t> data = DataOf(out);
-  ASSERT_EQ(data.size(), size_t(4000 * 4));
-  for (int f = 0; f < 4000; f += 397) {
+  ASSERT_EQ(data.size(), size_t(4001 * 4));
+  for (int f = 0; f <= 4000; f += 400) {
     short s[2];
     std::memcpy(s, &data[size_t(f) * 4], 4);
     EXPECT_EQ(s[0], value(1000 + f, 0));
@@ -303,9 +303,10 @@ TEST_F(PlayTest, PlayCommandsMoveTheFrameMenuCheckAndLoopRepeatsUntilSpace)
   EXPECT_FALSE(CWaveWnd::s_bLoop);
   EXPECT_FALSE(checked(ID_PLAY_LOOP));
 
-  // Repeat goes through the frame to the window's last play command: the block once more.
+  // Repeat goes through the frame to the window's last play command: the block once more, both
+  // ends included.
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_REPEAT);
-  EXPECT_EQ(DataOf(out).size(), played + 8000 * 2);
+  EXPECT_EQ(DataOf(out).size(), played + 8001 * 2);
   CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
 }
 
