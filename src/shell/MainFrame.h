@@ -222,6 +222,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   int GetRecentCommandCount() override { return m_recentCommands.GetCount(); }
   void GetRecentCommand(int nIndex, UINT& nID, CString& text) override;
   BOOL AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target) override;
+  BOOL CanAskGoTo() override { return TRUE; }
   int GetTimeScale() override { return m_bTimeScaleSeconds; }
   BOOL UseCtrlToSelect() override { return m_bCtrlSelectsBlocks; }
   BOOL ShowFullPath() override { return m_bFullPathNames; }

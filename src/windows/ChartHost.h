@@ -122,7 +122,6 @@ class CChartHost {
   // Runs the Go to dialog for a chart with the time scale given; FALSE when it was cancelled.
   virtual BOOL AskGoTo(CChartWnd* pChart, int nTimeScale, CGoToTarget& target) { return FALSE; }
   // Whether AskGoTo has a dialog to run (Go to > New position is greyed without one).
-  // FIXME: the Go to dialog joins here; the frame answers TRUE once it runs it.
   virtual BOOL CanAskGoTo() { return FALSE; }
 
   // ---- settings

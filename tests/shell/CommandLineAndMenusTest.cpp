@@ -125,8 +125,8 @@ TEST_F(ShellTest, ShiftLSelectsTheLocalBlockAndCommandsThatWouldDoNothingAreGrey
   CWaveWnd* pWave = ActiveWave(pFrame);
   ASSERT_NE(pWave, nullptr);
 
-  // Go to > New position has no dialog to run; the paste buffer is empty.
-  EXPECT_TRUE(MenuStateWhenOpened(pFrame, ID_CHART_GO_TO) & MF_GRAYED);
+  // Go to > New position runs the frame's dialog; the paste buffer is empty.
+  EXPECT_FALSE(MenuStateWhenOpened(pFrame, ID_CHART_GO_TO) & MF_GRAYED);
   EXPECT_TRUE(MenuStateWhenOpened(pFrame, ID_PLAY_PASTE_BUFFER) & MF_GRAYED);
   EXPECT_TRUE(MenuStateWhenOpened(pFrame, ID_CHART_BLOCK_START) & MF_GRAYED);
   EXPECT_FALSE(MenuStateWhenOpened(pFrame, ID_PLAY_SELECT_LOCAL) & MF_GRAYED);
