@@ -7,6 +7,7 @@ IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 ON_WM_CREATE()
+ON_WM_SETFOCUS()
 ON_COMMAND_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, OnWindowCommand)
 END_MESSAGE_MAP()
 
@@ -22,6 +23,25 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
   HMENU bar = ::GetMenu(m_hWnd);
   HMENU window = bar ? GetWindowMenuPopup(bar) : nullptr;
   return CreateClient(lpCreateStruct, CMenu::FromHandle(window)) ? 0 : -1;
+}
+
+void CMDIFrameWnd::OnSetFocus(CWnd* pOldWnd)
+{
+  HWND hSaved = m_hWndFocusSaved;
+  m_hWndFocusSaved = nullptr;
+  CMDIChildWnd* pActive = MDIGetActive();
+  HWND hActive = pActive ? pActive->m_hWnd : nullptr;
+  BOOL bInClient = hSaved && m_hWndMDIClient && ::IsChild(m_hWndMDIClient, hSaved);
+  BOOL bInActive = hSaved && hActive && (hSaved == hActive || ::IsChild(hActive, hSaved));
+  if (hSaved && ::IsWindow(hSaved) && ::IsChild(m_hWnd, hSaved) && (bInActive || !bInClient)) {
+    ::SetFocus(hSaved);
+    return;
+  }
+  if (m_hWndMDIClient) {
+    ::SetFocus(m_hWndMDIClient);
+    return;
+  }
+  CWnd::OnSetFocus(pOldWnd);
 }
 
 BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu* pWindowMenu)

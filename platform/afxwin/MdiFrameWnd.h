@@ -62,6 +62,9 @@ class CMDIFrameWnd : public CFrameWnd {
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // The focus goes to the active child (to the window inside it that had it last); a window saved
+  // in another child would activate that child.
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnWindowCommand(UINT nID);
 
   DECLARE_MESSAGE_MAP()

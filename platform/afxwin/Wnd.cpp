@@ -1,4 +1,5 @@
 #include "platform/afxwin/Wnd.h"
+#include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/Menu.h"
 #include "platform/afx/WinThread.h"
 #include "platform/afxwin/FrameWnd.h"
@@ -322,11 +323,37 @@ const MSG* PASCAL CWnd::GetCurrentMessage()
   return &t_current;
 }
 
+namespace {
+
+// Collects the enabled state that a command's update handlers give, touching no item.
+class CTestCmdUI : public CCmdUI {
+ public:
+  void Enable(BOOL bOn) override
+  {
+    m_bEnabled = bOn;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int) override {}
+  void SetText(LPCSTR) override {}
+  BOOL m_bEnabled = TRUE;
+};
+
+}  // namespace
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
   UINT nID = LOWORD(wParam);
-  int nCode = lParam ? int(HIWORD(wParam)) : CN_COMMAND;
-  return OnCmdMsg(nID, nCode, nullptr, nullptr);
+  if (lParam == 0) {
+    // A menu item or an accelerator: a command its update handler disables is dropped, as the
+    // greyed item it stands for cannot be chosen.
+    if (nID == 0) return FALSE;
+    CTestCmdUI state;
+    state.m_nID = nID;
+    OnCmdMsg(nID, int(CN_UPDATE_COMMAND_UI), &state, nullptr);
+    if (!state.m_bEnabled) return TRUE;
+    return OnCmdMsg(nID, CN_COMMAND, nullptr, nullptr);
+  }
+  return OnCmdMsg(nID, int(HIWORD(wParam)), nullptr, nullptr);
 }
 
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)

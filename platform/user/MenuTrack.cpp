@@ -4,6 +4,7 @@
 #include "platform/backends/DisplayBackend.h"
 #include "platform/user/Display.h"
 
+#include <vector>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -577,14 +578,30 @@ void OnChar(const MSG& msg)
   MenuObj* dm = LevelMenu(deep);
   if (!dm) return;
   char c = char(std::tolower(int(msg.wParam & 0xFF)));
+  // A letter that several items share moves the selection to the next of them and runs nothing
+  // (Enter does); a letter of one item chooses it.
+  std::vector<int> matches;
   for (size_t i = 0; i < dm->items.size(); ++i) {
     const MenuItem& it = dm->items[i];
-    if (it.Separator() || Mnemonic(it.text) != c) continue;
-    Select(last, int(i));
+    if (!it.Separator() && Mnemonic(it.text) == c) matches.push_back(int(i));
+  }
+  if (matches.size() > 1) {
+    int next = matches[0];
+    for (int i : matches)
+      if (i > deep.selected) {
+        next = i;
+        break;
+      }
+    Select(last, next);
+    return;
+  }
+  if (matches.size() == 1) {
+    int i = matches[0];
+    Select(last, i);
     if (t.bar && last == 0)
       OpenSub(0, true);
     else
-      Choose(last, int(i));
+      Choose(last, i);
     return;
   }
   LRESULT r = 0;

@@ -284,7 +284,7 @@ void CDialogCommands::OnAdjustRpm()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  pFrame->PromptToRegister(pFrame->GetSourceWnd());
+  pFrame->m_bSkipRegisterPrompt = FALSE;
   CWaveWnd* pSource = nullptr;
   CWaveWnd* pDestination = nullptr;
   CString strDestination;

@@ -18,10 +18,10 @@ enum {
 
 // The source window with its destination prepared and the default names set from it; NULL (after
 // the message) when the run may not start.
-CWaveWnd* PrepareRestore(CMainFrame* pFrame)
+CWaveWnd* PrepareRestore(CMainFrame* pFrame, RegisterPrompt prompt)
 {
   CString strDestination;
-  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, kNoSourceId);
+  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, kNoSourceId, prompt);
   if (pSource) pFrame->SetDefaultNames(strDestination);
   return pSource;
 }
@@ -32,7 +32,7 @@ void CDialogCommands::OnRestoreDeClick()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  if (CWaveWnd* pSource = PrepareRestore(pFrame)) {
+  if (CWaveWnd* pSource = PrepareRestore(pFrame, RegisterPrompt::Ask)) {
     ::OnRestoreDeClick(pSource);
     pFrame->ActivateDestinationWnd();
   }
@@ -55,7 +55,7 @@ void CDialogCommands::OnRestoreDuplicate()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  if (CWaveWnd* pSource = PrepareRestore(pFrame)) {
+  if (CWaveWnd* pSource = PrepareRestore(pFrame, RegisterPrompt::Skip)) {
     ::OnRestoreDuplicate(pSource);
     pFrame->ActivateDestinationWnd();
   }

@@ -17,7 +17,7 @@ void CDialogCommands::OnRestoreDeHum()
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
   CString strDestination;
-  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, kNoSourceId);
+  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, kNoSourceId, RegisterPrompt::Ask);
   if (!pSource) return;
   pFrame->SetDefaultNames(strDestination);
   ::OnRestoreDeHum(pSource, strDestination);
@@ -33,5 +33,6 @@ void CDialogCommands::OnTestDeHum()
     ErrorBoxId(kNoSourceId);
     return;
   }
+  pFrame->PromptToRegister(pSource);
   ::OnTestDeHum(pSource);
 }

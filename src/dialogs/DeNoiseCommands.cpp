@@ -42,7 +42,8 @@ void FrameRun(BOOL bDeHiss)
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
   CString strDestination;
-  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, bDeHiss ? 5210 : 5037);
+  CWaveWnd* pSource =
+    PrepareSourceAndDestination(pFrame, strDestination, bDeHiss ? 5210 : 5037, RegisterPrompt::Ask);
   if (!pSource) return;
   if (bDeHiss)
     RestoreDeHiss(pSource, strDestination);

@@ -67,14 +67,18 @@ ON_COMMAND(40108, OnTestDeHum)
 ON_COMMAND(40109, OnRestoreRealTime)
 END_MESSAGE_MAP()
 
-CWaveWnd* PrepareSourceAndDestination(CMainFrame* pFrame, CString& strDestination, UINT nNoSourceId)
+CWaveWnd* PrepareSourceAndDestination(CMainFrame* pFrame, CString& strDestination, UINT nNoSourceId,
+                                      RegisterPrompt prompt)
 {
   CWaveWnd* pSource = pFrame->GetSourceWnd();
   if (!pSource) {
     ErrorBoxId(nNoSourceId);
     return nullptr;
   }
-  pFrame->PromptToRegister(pSource);
+  if (prompt == RegisterPrompt::Ask)
+    pFrame->PromptToRegister(pSource);
+  else
+    pFrame->m_bSkipRegisterPrompt = FALSE;
   CWaveWnd* pDestination = nullptr;
   return pFrame->PrepareProcessing(pSource, strDestination, pDestination) ? pSource : nullptr;
 }

@@ -78,7 +78,10 @@ CCmdTarget* GetDialogCommands();
 class CMainFrame;
 class CString;
 class CWaveWnd;
-// The frame's source window with its destination prepared as every processing command does (the
-// source is offered for registration first); NULL, after message nNoSourceId when there is no source,
-// or when the destination is refused.
-CWaveWnd* PrepareSourceAndDestination(CMainFrame* pFrame, CString& strDestination, UINT nNoSourceId = 5012);
+// Whether a processing command offers an unregistered source for registration before it starts.
+enum class RegisterPrompt { Ask, Skip };
+// The frame's source window with its destination prepared as every processing command does (with
+// RegisterPrompt::Ask the source is offered for registration first); NULL, after message nNoSourceId
+// when there is no source, or when the destination is refused.
+CWaveWnd* PrepareSourceAndDestination(CMainFrame* pFrame, CString& strDestination, UINT nNoSourceId,
+                                      RegisterPrompt prompt);

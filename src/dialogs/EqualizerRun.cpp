@@ -160,7 +160,7 @@ void OnFrameToolboxEqualize()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  pFrame->PromptToRegister(pFrame->GetSourceWnd());
+  pFrame->m_bSkipRegisterPrompt = FALSE;
   CWaveWnd* pSource = nullptr;
   CWaveWnd* pDestination = nullptr;
   CString strDestination;

@@ -43,7 +43,7 @@ void RunFilterCommand(UINT nID, const std::function<void(CWaveWnd*)>& run)
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
   CString strDestination;
-  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, kNoSourceId);
+  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, kNoSourceId, RegisterPrompt::Skip);
   if (!pSource) return;
   pFrame->SetDefaultNames(strDestination);
   run(pSource);

@@ -259,7 +259,7 @@ void CDialogCommands::OnToolboxDirectX()
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
   CString strDestination;
-  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, 5259);
+  CWaveWnd* pSource = PrepareSourceAndDestination(pFrame, strDestination, 5259, RegisterPrompt::Ask);
   if (!pSource) return;
   DoToolboxDirectX(pSource, strDestination);
   pFrame->ActivateDestinationWnd();

@@ -275,7 +275,11 @@ void CButtonBar::UpdateFromChild(CChartWnd* pChild)
 {
   if (!m_hWnd || !m_pFrame) return;
   auto enable = [&](int nID, BOOL bOn) {
-    if (CWnd* pItem = GetDlgItem(nID)) pItem->EnableWindow(bOn);
+    CWnd* pItem = GetDlgItem(nID);
+    if (!pItem) return;
+    pItem->EnableWindow(bOn);
+    // A hover button that was disabled kept its window enabled: it is told that it is enabled again.
+    if (bOn) pItem->SendMessage(WM_ENABLE, TRUE, 0);
   };
   if (pChild) {
     if (auto* pWave = dynamic_cast<CWaveWnd*>(pChild)) {

@@ -28,6 +28,8 @@
 #include "ui/SpinControl.h"
 #include "ui/files/MiniWave.h"
 
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -195,6 +197,8 @@ BOOL CMainApp::InitInstance()
 
   CreateSharedFonts();
 
+  std::error_code error;
+  const std::string strStartFolder = std::filesystem::current_path(error).string();
   auto* pFrame = new CMainFrame;
   m_pMainWnd = pFrame;
   InstallMainFramePageLink();
@@ -216,8 +220,10 @@ BOOL CMainApp::InitInstance()
   pFrame->ShowWindow(m_nCmdShow);
   pFrame->UpdateWindow();
 
-  OpenCommandLineFile();
-  pFrame->DragAcceptFiles(TRUE);
+  // A termination signal may end the frame while a start-up box waits (the frame deletes itself).
+  const HWND hFrame = pFrame->m_hWnd;
+  OpenCommandLineFile(strStartFolder);
+  if (::IsWindow(hFrame)) pFrame->DragAcceptFiles(TRUE);
   // COM is not needed on this platform.
 
   if (pSplash->m_hWnd && pSplash->IsWindowVisible()) {
@@ -228,7 +234,7 @@ BOOL CMainApp::InitInstance()
   SetBeforeMessageBoxProc(nullptr);
   s_pSplash = nullptr;
   if (pSplash->m_hWnd) pSplash->ShowWindow(SW_HIDE);
-  if (::IsWindow(pFrame->m_hWnd)) pFrame->SetFocus();
+  if (::IsWindow(hFrame)) pFrame->SetFocus();
   pSplash->m_bClosable = 1;
   m_lastAutoSave = m_pfnClock();
   if (::GetCapture() == pSplash->m_hWnd) ::ReleaseCapture();
@@ -245,12 +251,15 @@ void CMainApp::HideSplash()
   if (::GetCapture() == s_pSplash->m_hWnd) ::ReleaseCapture();
 }
 
-void CMainApp::OpenCommandLineFile()
+void CMainApp::OpenCommandLineFile(const std::string& strStartFolder)
 {
   if (m_argc < 2) return;
   CCommandLineInfo info;
   ParseCommandLine(info);
   if (info.m_nShellCommand != CCommandLineInfo::FileOpen) return;
+  std::filesystem::path name((LPCSTR)info.m_strFileName);
+  if (name.is_relative() && !strStartFolder.empty())
+    info.m_strFileName = (std::filesystem::path(strStartFolder) / name).lexically_normal().string().c_str();
   // A name that does not exist is refused as the Open dialog refuses it; nothing is created.
   if (::GetFileAttributesA(info.m_strFileName) == INVALID_FILE_ATTRIBUTES) {
     CString text;
@@ -259,7 +268,7 @@ void CMainApp::OpenCommandLineFile()
     return;
   }
   BOOL bDetection = GetFileKind(info.m_strFileName) != FILE_KIND_WAV;
-  GetMainFrame()->OpenFile(info.m_strFileName, bDetection);
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->OpenFile(info.m_strFileName, bDetection);
 }
 
 BOOL CMainApp::WaitForSplash(int nSeconds)

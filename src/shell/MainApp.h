@@ -4,6 +4,7 @@
 // while, captions every framework message box and undoes the start-up at exit.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/afxwin/WinApp.h"
@@ -59,7 +60,9 @@ class CMainApp : public CWinApp {
   void UnregisterClasses();
   void InstallServices();
   void RemoveServices();
-  void OpenCommandLineFile();
+  // Opens the file named on the command line; a relative name is taken from the folder the program
+  // started in (before the automatic group moved the current folder).
+  void OpenCommandLineFile(const std::string& strStartFolder);
   // Hides the splash screen while it shows (before a message box opens).
   static void HideSplash();
   static CSplashDlg* s_pSplash;

@@ -3,6 +3,7 @@
 #include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/Menu.h"
 #include "platform/afxwin/WinApp.h"
+#include "platform/base/Files.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
@@ -321,9 +322,11 @@ BOOL CMainFrame::IsActiveMaximized()
 
 CChartWnd* CMainFrame::FindChildByPath(LPCSTR lpszPath)
 {
-  if (!IsOpenFile(lpszPath)) return nullptr;
+  // The same name, or another name of the same file ("dir/../dir/SONG.WAV", a link).
   for (CChartWnd* pChart : GetCharts())
     if (pChart->GetPathName().CompareNoCase(lpszPath) == 0) return pChart;
+  for (CChartWnd* pChart : GetCharts())
+    if (!pChart->GetPathName().IsEmpty() && OrvaSameFile(pChart->GetPathName(), lpszPath)) return pChart;
   return nullptr;
 }
 
@@ -421,7 +424,8 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pR
   };
 
   CString strName = UpperCase(lpszPath);
-  if (IsOpenFile(strName)) {
+  CChartWnd* pSame = FindChildByPath(lpszPath);
+  if (IsOpenFile(strName) || pSame) {
     if (m_bAskBeforeReopen) {
       CString text;
       text.Format(LoadProgramString(IDS_FILE_ALREADY_OPEN), (LPCSTR)strName);
@@ -432,7 +436,7 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pR
       }
     }
     for (CChartWnd* pChart : GetCharts())
-      if (pChart->GetPathName().CompareNoCase(strName) == 0) {
+      if (pChart == pSame) {
         HWND hOld = pChart->m_hWnd;
         pChart->SendMessage(WM_CLOSE);
         // A chart that stays open keeps its file: no second window on it.
@@ -760,6 +764,18 @@ void CMainFrame::SetRedraw(INT_PTR nToken)
 
 void CMainFrame::OnClose()
 {
+  // A close while a box or dialog holds the frame disabled (a termination signal) ends that first;
+  // the code that opened it finishes before the frame goes.
+  if (!IsWindowEnabled()) {
+    HWND hModal = ::GetActiveWindow();
+    if (hModal && hModal != m_hWnd) {
+      // A Yes/No box has no Cancel: it is answered No.
+      int nAnswer = !::GetDlgItem(hModal, IDCANCEL) && ::GetDlgItem(hModal, IDNO) ? IDNO : IDCANCEL;
+      ::PostMessageA(hModal, WM_COMMAND, WPARAM(nAnswer), 0);
+    }
+    PostMessage(WM_CLOSE);
+    return;
+  }
   // A window that plays is still in its playback; the sound is stopped and the close comes again
   // once the playback has ended.
   BOOL bPlaying = FALSE;

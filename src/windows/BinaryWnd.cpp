@@ -1,6 +1,7 @@
 #include "windows/BinaryWnd.h"
 
 #include "core/WaveFile.h"
+#include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/Menu.h"
 #include "platform/gdi/Gdi.h"
 #include "resources/resource.h"
@@ -51,6 +52,13 @@ ON_COMMAND(ID_FILE_CREATE_UNDO, OnCreateUndoFile)
 ON_COMMAND(ID_FILE_OPEN_UNDO, OnOpenUndoFile)
 ON_COMMAND(ID_VIEW_RIGHT_CHANNEL, OnViewRightChannel)
 ON_COMMAND(ID_VIEW_LEFT_CHANNEL, OnViewLeftChannel)
+ON_UPDATE_COMMAND_UI(ID_BINARY_SET_IN_BLOCK, OnUpdateNeedsBlock)
+ON_UPDATE_COMMAND_UI(ID_BINARY_CLEAR_IN_BLOCK, OnUpdateNeedsBlock)
+ON_UPDATE_COMMAND_UI(ID_BINARY_TOGGLE_IN_BLOCK, OnUpdateNeedsBlock)
+ON_UPDATE_COMMAND_UI(ID_CHART_SAVE_PASTE, OnUpdatePaste)
+ON_UPDATE_COMMAND_UI(ID_CHART_PASTE_INSERT, OnUpdatePaste)
+ON_UPDATE_COMMAND_UI(ID_CHART_PASTE_OVER, OnUpdatePaste)
+ON_UPDATE_COMMAND_UI(ID_CHART_PASTE_FILL, OnUpdatePaste)
 END_MESSAGE_MAP()
 
 namespace {
@@ -630,6 +638,12 @@ void CBinaryWnd::UpdateMenu(CMenu* pMenu)
   for (UINT id : {ID_BINARY_FIND_BITS, ID_BINARY_SELECT_MODIFIED, ID_BINARY_SET_MODE, ID_BINARY_CLEAR_MODE,
                   ID_BINARY_NORMAL_MODE})
     pMenu->EnableMenuItem(id, MF_BYCOMMAND | MF_ENABLED);
+}
+
+void CBinaryWnd::OnUpdatePaste(CCmdUI* pCmdUI)
+{
+  // Paste fill needs a block as well.
+  pCmdUI->Enable(GetChartHost().IsDetPasteFilled() && (pCmdUI->m_nID != ID_CHART_PASTE_FILL || m_bBlock));
 }
 
 CMenu* CBinaryWnd::GetContextMenu(CMenu** ppOwner)

@@ -158,6 +158,7 @@ class CBinaryWnd : public CChartWnd {
   BOOL AskDetName(LPCSTR lpszInitial, CString& strPath);
 
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);

@@ -13,6 +13,7 @@
 #include "windows/ChartHost.h"
 #include "windows/ChartWnd.h"
 #include "windows/DeleteFileDlg.h"
+#include "windows/FileInfoDlg.h"
 #include "windows/WaveWnd.h"
 #include "platform/base/TemporaryChange.h"
 
@@ -107,6 +108,21 @@ void PlayFile(HWND hHook)
   player.Play(0, nLength, strPath, CWnd::FromHandle(::GetParent(hHook)), nullptr, TRUE, TRUE, nullptr, FALSE);
 }
 
+// The format of the one wave file named, in the file information dialog.
+void ShowFileInfo(HWND hHook)
+{
+  CString strPath = OneWaveFile(hHook);
+  if (strPath.IsEmpty()) return;
+  CWaveFile file;
+  {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    if (!file.Open(strPath, DISKFILE_MODE_READ)) return;
+  }
+  CFileInfoDlg dialog(CWnd::FromHandle(::GetParent(hHook)), file.Header(), strPath, FALSE);
+  file.Close();
+  dialog.DoModal();
+}
+
 // Asks the delete question for a file that no window shows; TRUE when it is to go.
 BOOL ConfirmDelete(HWND hHook, LPCSTR lpszPath)
 {
@@ -199,7 +215,7 @@ UINT_PTR CALLBACK OpenDialogHook(HWND hHook, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_OPEN_INFO:
-          // FIXME: the file information dialog joins here.
+          ShowFileInfo(hHook);
           FocusFileList(hHook);
           return TRUE;
         case IDC_OPEN_PLAY:

@@ -51,6 +51,12 @@ ON_COMMAND(ID_PLAY_LOOP, OnLoop)
 ON_COMMAND(ID_PLAY_REPEAT, OnRepeatPlay)
 ON_COMMAND(ID_PLAY_PASTE_BUFFER, OnPlayPasteBuffer)
 ON_UPDATE_COMMAND_UI(ID_PLAY_PASTE_BUFFER, OnUpdatePlayPasteBuffer)
+ON_UPDATE_COMMAND_UI(ID_CHART_SAVE_PASTE, OnUpdatePlayPasteBuffer)
+ON_UPDATE_COMMAND_UI(ID_CHART_PASTE_INSERT, OnUpdatePlayPasteBuffer)
+ON_UPDATE_COMMAND_UI(ID_CHART_PASTE_OVER, OnUpdatePlayPasteBuffer)
+ON_UPDATE_COMMAND_UI(ID_CHART_PASTE_FILL, OnUpdatePasteFill)
+ON_UPDATE_COMMAND_UI(ID_SET_REMOVE_FRAME, OnUpdateSetFrame)
+ON_UPDATE_COMMAND_UI(217, OnUpdateFindBits)
 ON_COMMAND(ID_CHART_CUT, OnEditCut)
 ON_COMMAND(ID_CHART_PASTE_OVER, OnEditPasteOver)
 ON_COMMAND(ID_CHART_PASTE_INSERT, OnEditPasteInsert)
@@ -308,6 +314,10 @@ void CWaveWnd::UpdateFormat()
       m_pInfoBar->SetWindowPos(nullptr, topLeft.x, topLeft.y, 0, 0,
                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_hWnd) SetFocus();
+    // The bar's channel buttons follow the active window's channels (a new file takes the format of
+    // what is pasted into it).
+    if (m_hWnd && (HWND)::SendMessageA(::GetParent(m_hWnd), WM_MDIGETACTIVE, 0, 0) == m_hWnd)
+      GetChartHost().UpdateButtonBar(this);
   }
   // The block align, not a fixed 4 or 2: an 8-bit stereo file has 2 bytes per frame.
   m_nBytesPerFrame = header.m_nBlockAlign;
@@ -569,6 +579,21 @@ void CWaveWnd::UpdateMenu(CMenu* pMenu)
 void CWaveWnd::OnUpdatePlayPasteBuffer(CCmdUI* pCmdUI)
 {
   pCmdUI->Enable(!GetChartHost().IsPasteBufferEmpty());
+}
+
+void CWaveWnd::OnUpdatePasteFill(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(HasBlock() && !GetChartHost().IsPasteBufferEmpty());
+}
+
+void CWaveWnd::OnUpdateSetFrame(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(!CSetFrameDlg::GetOpen());
+}
+
+void CWaveWnd::OnUpdateFindBits(CCmdUI* pCmdUI)
+{
+  pCmdUI->Enable(GetChartHost().HasDetectionWindows());
 }
 
 CMenu* CWaveWnd::GetContextMenu(CMenu** ppOwner)

@@ -333,7 +333,10 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   afx_msg void OnLoop();
   afx_msg void OnRepeatPlay();
   afx_msg void OnPlayPasteBuffer();
-  afx_msg void OnUpdatePlayPasteBuffer(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePlayPasteBuffer(CCmdUI* pCmdUI);  // also the paste commands
+  afx_msg void OnUpdatePasteFill(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateSetFrame(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateFindBits(CCmdUI* pCmdUI);
   // Edit commands (WaveEdit.cpp).
   afx_msg void OnEditCut() { Cut(-1, -1); }
   afx_msg void OnEditPasteOver() { Paste(1); }

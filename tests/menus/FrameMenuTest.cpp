@@ -18,6 +18,8 @@ class CTestFrame : public CFrameWnd {
   afx_msg void OnCopy() { commands.push_back(ID_EDIT_COPY); }
   afx_msg void OnPaste() { commands.push_back(ID_EDIT_PASTE); }
   afx_msg void OnZoomIn() { commands.push_back(ID_VIEW_ZOOM_IN); }
+  afx_msg void OnAbout() { commands.push_back(ID_HELP_ABOUT); }
+  afx_msg void OnAuthors() { commands.push_back(ID_HELP_AUTHORS); }
   afx_msg void OnUpdatePaste(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
   afx_msg void OnUpdateCopy(CCmdUI* pCmdUI) { pCmdUI->SetCheck(0); }
 
@@ -30,6 +32,8 @@ ON_COMMAND(ID_EDIT_CUT, OnCut)
 ON_COMMAND(ID_EDIT_COPY, OnCopy)
 ON_COMMAND(ID_EDIT_PASTE, OnPaste)
 ON_COMMAND(ID_VIEW_ZOOM_IN, OnZoomIn)
+ON_COMMAND(ID_HELP_ABOUT, OnAbout)
+ON_COMMAND(ID_HELP_AUTHORS, OnAuthors)
 ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopy)
 END_MESSAGE_MAP()
@@ -212,6 +216,36 @@ TEST_F(FrameMenuTest, AcceleratorsSendCommandsUnlessTheItemIsGreyed)
   OrvaPressKey('X');                 // no modifier: no entry
   Pump();
   EXPECT_EQ((std::vector<UINT>{ID_EDIT_CUT, ID_VIEW_ZOOM_IN}), frame->commands);
+}
+
+TEST_F(FrameMenuTest, ALetterOfSeveralItemsMovesBetweenThemAndEnterRuns)
+{
+  // Help: "&About" and "&Authors" share A.
+  auto run = [this](std::vector<UINT> keys) {
+    frame->commands.clear();
+    OrvaInjectKey(VK_MENU, TRUE);
+    OrvaPressKey('H');
+    OrvaInjectKey(VK_MENU, FALSE);
+    for (UINT vk : keys) OrvaPressKey(vk);
+    Pump();
+    return frame->commands;
+  };
+  EXPECT_TRUE(run({'A', VK_ESCAPE, VK_ESCAPE}).empty()) << "the letter alone runs nothing";
+  std::vector<UINT> once = run({'A', VK_RETURN}), twice = run({'A', 'A', VK_RETURN}),
+                    thrice = run({'A', 'A', 'A', VK_RETURN});
+  ASSERT_EQ(once.size(), 1u);
+  ASSERT_EQ(twice.size(), 1u);
+  EXPECT_NE(once, twice);
+  EXPECT_EQ(once, thrice) << "the letter wraps around";
+}
+
+TEST_F(FrameMenuTest, ACommandItsUpdateHandlerDisablesIsDroppedHowEverItComes)
+{
+  // As a menu or an accelerator sends it (no control): dropped; Cut has no update handler: routed.
+  frame->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+  frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_PASTE, 1), 0);
+  frame->SendMessage(WM_COMMAND, ID_EDIT_CUT, 0);
+  EXPECT_EQ(std::vector<UINT>{ID_EDIT_CUT}, frame->commands);
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ END_MESSAGE_MAP()
 class CTestApp : public CWinApp {
  public:
   afx_msg void OnAppCommand() { g_calls.push_back("app command"); }
-  afx_msg void OnUpdateAppCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+  afx_msg void OnUpdateAppCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bAppCommandEnabled); }
+  BOOL m_bAppCommandEnabled = TRUE;
   // Records idle calls; the first time the queue runs dry, clicks the close box.
   BOOL OnIdle(LONG lCount) override
   {
@@ -213,6 +214,10 @@ TEST_F(AfxWinTest, FrameRoutesCommandsToTheAppAndClosingItEndsTheLoop)
   pFrame->SendMessage(WM_COMMAND, 4001);
   pFrame->SendMessage(WM_COMMAND, 4000);
   std::vector<std::string> expected = {"frame command", "app command"};
+  EXPECT_EQ(g_calls, expected);
+  // Disabled by its update handler, the command is dropped.
+  app.m_bAppCommandEnabled = FALSE;
+  pFrame->SendMessage(WM_COMMAND, 4000);
   EXPECT_EQ(g_calls, expected);
   CCmdUI ui;
   ui.m_nID = 4000;

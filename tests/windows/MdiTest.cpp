@@ -173,6 +173,7 @@ TEST_F(WindowsTest, GoToPlacesTheCursorByPercentSampleOrTime)
       t = answer;
       return ok;
     }
+    BOOL CanAskGoTo() override { return TRUE; }
   } goToHost;
   SetChartHost(&goToHost);
   std::string path = Path("goto.wav");

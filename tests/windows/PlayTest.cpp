@@ -424,6 +424,7 @@ TEST_F(PlayTest, PlayPasteBufferPlaysTheFramesBufferByItsName)
   struct PasteHost : RecordingHost {
     CWaveFile buffer;
     CWaveFile* GetWavePasteBuffer() override { return buffer.IsOpened() ? &buffer : nullptr; }
+    BOOL IsPasteBufferEmpty() override { return !buffer.IsOpened(); }
   } pasteHost;
   SetChartHost(&pasteHost);
   CWaveWnd* pWnd = Open(path);

@@ -1,0 +1,240 @@
+// Commands as a user reaches them: keys, shared menu letters, the Restore menu's entries, the
+// register question, files named on the command line, one window per file, the Open dialog's Info.
+#include "ProgramTestSupport.h"
+
+#include "platform/user/MessageBox.h"
+#include "resources/resource.h"
+#include "platform/user/CommDlg.h"
+#include "shell/ButtonBar.h"
+#include "windows/FileInfoDlg.h"
+#include "windows/FilePrompts.h"
+
+using namespace program_test;
+
+namespace {
+
+class CommandsReachedTest : public ProgramTest {
+ protected:
+  CWaveWnd* StartOnTwo(int nChannelsB = 1)
+  {
+    StartEmpty();
+    WriteWav(Path("A.WAV"), 1, 20000);
+    WriteWav(Path("B.WAV"), nChannelsB, 20000);
+    a = Open(Path("A.WAV"));
+    b = Open(Path("B.WAV"));
+    if (!a || !b) return nullptr;
+    Frame()->SetSourceWnd(a);
+    ChooseCommand(ID_WINDOW_TILE_ROWS);
+    ClickCaption(b);
+    return b;
+  }
+  CWaveWnd* a = nullptr;
+  CWaveWnd* b = nullptr;
+};
+
+// The Go to dialog's template.
+const int kGoToDialog = 271;
+
+TEST_F(CommandsReachedTest, GoToOpensItsDialogFromTheMenuAndTheKey)
+{
+  ASSERT_TRUE(StartOnTwo());
+  int nState = ChooseCommand(ID_CHART_GO_TO);
+  EXPECT_FALSE(nState & MF_GRAYED);
+  EXPECT_EQ(DialogWatch::seen, std::vector<int>{kGoToDialog});
+  // G on the active chart.
+  CDialogScript script;
+  script.Then(kGoToDialog, [](HWND hDlg) {
+    CDialogScript::SetText(hDlg, 1116, "50%");
+    CDialogScript::Press(hDlg, IDOK);
+  });
+  Keys({'G'});
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(b->GetCursor(), 10000);
+}
+
+TEST_F(CommandsReachedTest, GreyedCommandsCannotRunFromKeysOrDirectly)
+{
+  ASSERT_TRUE(StartOnTwo());
+  uint64_t hashB = HashOf(Path("B.WAV"));
+  COrvaMessageBoxScript boxes;
+  // No block: Shift+Del (Cut) and a Cut sent as a menu would send it do nothing; an empty paste
+  // buffer: Shift+Ins (Paste insert) does nothing and says nothing.
+  OrvaInjectKey(VK_SHIFT, TRUE);
+  Keys({VK_DELETE, VK_INSERT});
+  OrvaInjectKey(VK_SHIFT, FALSE);
+  Frame()->SendMessage(WM_COMMAND, ID_CHART_CUT, 0);
+  Frame()->SendMessage(WM_COMMAND, ID_CHART_PASTE_INSERT, 0);
+  Pump();
+  EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  EXPECT_EQ(b->GetLength(), 20000);
+}
+
+TEST_F(CommandsReachedTest, ALetterSharedByTwoItemsMovesBetweenThemAndEnterRuns)
+{
+  ASSERT_TRUE(StartOnTwo());
+  // Toolbox: "Sc&ale" and "F&ade" share A. The menu opens on Scale; A moves to Fade, A again back
+  // to Scale; Escape leaves without running either; Enter runs Scale (its dialog).
+  Keys({'T', 'A', 'A', VK_ESCAPE, VK_ESCAPE}, TRUE);
+  EXPECT_EQ(Frame()->GetActiveChart(), b);
+  std::vector<int> seen;
+  {
+    DialogWatch::seen.clear();
+    DialogWatch::hFrame = Frame()->m_hWnd;
+    UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &DialogWatch::Tick);
+    Keys({'T', 'A', 'A', VK_RETURN}, TRUE);
+    ::KillTimer(nullptr, nTimer);
+    seen = DialogWatch::seen;
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  // File: "&New" and "Open u&ndo file" share N: N alone opens no New dialog.
+  {
+    DialogWatch::seen.clear();
+    UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &DialogWatch::Tick);
+    Keys({'F', 'N', VK_ESCAPE, VK_ESCAPE}, TRUE);
+    ::KillTimer(nullptr, nTimer);
+    EXPECT_TRUE(DialogWatch::seen.empty());
+  }
+}
+
+TEST_F(CommandsReachedTest, RestoreMenuHoldsSuppressLeadVocal)
+{
+  ASSERT_TRUE(StartOnTwo(2));
+  std::vector<int> path = PathOf(40114);
+  ASSERT_EQ(path.size(), 2u);
+  HMENU hBar = ::GetMenu(Frame()->m_hWnd);
+  EXPECT_EQ(ItemText(hBar, path[0]), "Restore");
+  EXPECT_EQ(ItemText(::GetSubMenu(hBar, path[0]), path[1]), "Suppress lead vocal");
+  // The source A is mono: the command answers with its message or its dialog, never a change of A.
+  uint64_t hashA = HashOf(Path("A.WAV"));
+  COrvaMessageBoxScript boxes;
+  int nState = ChooseMenu(path);
+  EXPECT_FALSE(nState & MF_GRAYED);
+  EXPECT_TRUE(!boxes.Boxes().empty() || !DialogWatch::seen.empty());
+  EXPECT_EQ(HashOf(Path("A.WAV")), hashA);
+}
+
+TEST_F(CommandsReachedTest, RegisterQuestionOnlyBeforeTheMarkedCommands)
+{
+  ASSERT_TRUE(StartOnTwo());
+  Frame()->m_bPromptToRegister = TRUE;
+  const char* question = "Do you want to register this file?";
+  struct Case {
+    UINT nID;
+    bool bAsks;
+  };
+  const Case cases[] = {
+    {40048, true},  {40050, true},  {40047, true},  {40093, true},  {40108, true},  {40013, false},
+    {40016, false}, {40022, false}, {40075, false}, {40105, false}, {40056, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nID);
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDNO);
+    Frame()->SetSourceWnd(a);
+    ChooseCommand(c.nID);
+    bool bAsked = false;
+    for (const auto& box : boxes.Boxes()) bAsked |= box.text == question;
+    EXPECT_EQ(bAsked, c.bAsks);
+    for (CChartWnd* pChart : Frame()->GetCharts())
+      if (pChart != a && pChart != b) pChart->SendMessage(WM_CLOSE);
+    Pump();
+  }
+}
+
+TEST_F(CommandsReachedTest, NewWindowTakesTheFormatOfAPastedStereoBuffer)
+{
+  ASSERT_TRUE(StartOnTwo(2));
+  DragBlock(b);
+  ASSERT_TRUE(b->HasBlock());
+  ASSERT_FALSE(ChooseCommand(ID_CHART_COPY) & MF_GRAYED);
+  ASSERT_FALSE(Frame()->IsPasteBufferEmpty());
+  // File > New: an empty window of its own.
+  int nBefore = int(Frame()->GetCharts().size());
+  {
+    COrvaMessageBoxScript boxes;
+    CDialogScript script;
+    script.Then(IDD_SAVE_CHILD, [](HWND hChild) {
+      CDialogScript::SetText(::GetParent(hChild), edt1, "NEW.WAV");
+      CDialogScript::Press(::GetParent(hChild), IDOK);
+    });
+    ChooseCommand(ID_FILE_NEW, FALSE, FALSE);
+    EXPECT_TRUE(script.Finished());
+  }
+  ASSERT_EQ(int(Frame()->GetCharts().size()), nBefore + 1);
+  auto* pNew = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+  ASSERT_TRUE(pNew && pNew != a && pNew != b);
+  // Paste insert: the empty file takes the buffer's stereo header and the bar's L/R work on it.
+  EXPECT_FALSE(ChooseCommand(ID_CHART_PASTE_INSERT) & MF_GRAYED);
+  EXPECT_GT(pNew->GetLength(), 0);
+  EXPECT_TRUE(pNew->IsStereo());
+  HWND hLeft = ::GetDlgItem(Frame()->GetButtonBar()->m_hWnd, 110);
+  POINT p = OrvaClientCenter(hLeft);
+  OrvaClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(pNew->GetChannelView(), 1);
+}
+
+TEST_F(CommandsReachedTest, OneFileOneWindowWhateverItsName)
+{
+  StartEmpty();
+  std::filesystem::create_directories(dir / "d");
+  WriteWav(Path("d/SONG.WAV"), 1, 3000);
+  ASSERT_TRUE(Open(Path("d/SONG.WAV")));
+  COrvaMessageBoxScript boxes;
+  Open(Path("d/../d/SONG.WAV"));
+  int nWindows = 0;
+  for (CChartWnd* pChart : Frame()->GetCharts()) nWindows += pChart->GetKind() == 'W';
+  EXPECT_EQ(nWindows, 1);
+}
+
+TEST_F(CommandsReachedTest, RelativeNameOnTheCommandLineIsTakenFromTheStartFolder)
+{
+  // A first run in another folder leaves that folder in the automatic group.
+  std::filesystem::create_directories(dir / "other");
+  std::filesystem::create_directories(dir / "songs");
+  std::filesystem::current_path(dir / "other");
+  ASSERT_TRUE(Start());
+  Frame()->SendMessage(WM_CLOSE);
+  OrvaRunUntilIdle();
+  app.m_pMainWnd = nullptr;
+  app.ExitInstance();
+  OrvaRunUntilIdle();
+  DropQuit();
+  WriteWav(Path("songs/SONG.WAV"), 1, 3000);
+  std::filesystem::current_path(dir / "songs");
+  COrvaMessageBoxScript boxes;
+  ASSERT_TRUE(Start({"SONG.WAV"}));
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  CChartWnd* pChart = Frame()->GetActiveChart();
+  ASSERT_TRUE(pChart);
+  EXPECT_EQ(std::string(pChart->GetPathName()), (dir / "songs/SONG.WAV").string());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandsReachedTest, OpenDialogInfoShowsTheNamedFile)
+{
+  ASSERT_TRUE(StartOnTwo(2));
+  std::string shown;
+  CDialogScript script;
+  script
+    .Then(IDD_OPEN_BUTTONS,
+          [](HWND hButtons) {
+            CDialogScript::SetText(::GetParent(hButtons), edt1, "B.WAV");
+            CDialogScript::Press(hButtons, IDC_OPEN_INFO);
+          })
+    .Then(IDD_FILE_INFO,
+          [&shown](HWND hDlg) {
+            shown = CDialogScript::GetText(hDlg, IDC_FILE_INFO_NAME);
+            ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+          })
+    .Then(IDD_OPEN_BUTTONS, [](HWND hButtons) { CDialogScript::Press(::GetParent(hButtons), IDCANCEL); });
+  ChooseCommand(ID_FILE_OPEN, FALSE, FALSE);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(shown, Path("B.WAV"));
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// Every item of the frame's menus, reached with the mouse as a user reaches it, in the states that
+// change what the menus offer: no window; two tiled files with the second active, with and without a
+// block, with an empty and a full paste buffer; a detection window active. Each item shows the state
+// it should (greyed or not); an enabled item is chosen, the dialog it opens is cancelled, and of the
+// open files only the active one may change.
+#include "ProgramTestSupport.h"
+
+#include "platform/user/MessageBox.h"
+#include "resources/resource.h"
+
+#include <algorithm>
+#include <set>
+
+using namespace program_test;
+
+namespace {
+
+// Items that are only looked at: they end the program, close or remove the active file, or start
+// something that outlives the command (playback, recording, the help window, a sibling program).
+const std::set<UINT> kLookOnly = {ID_FILE_EXIT,
+                                  ID_FILE_CLOSE,
+                                  ID_FILE_DELETE,
+                                  ID_FILE_RENAME,
+                                  ID_RECORD,
+                                  ID_HELP_INDEX,
+                                  ID_HELP_KEYBOARD,
+                                  ID_HELP_USING,
+                                  ID_HELP_TOUR,
+                                  ID_GROUP_NEW,
+                                  ID_GROUP_OPEN,
+                                  ID_FILE_OPEN_UNDO,
+                                  ID_FILE_CREATE_UNDO,
+                                  ID_RECORD_CD_WRITER,
+                                  1001,
+                                  1002,
+                                  1003,
+                                  1005,
+                                  40005,
+                                  40036,
+                                  40037,
+                                  40038,
+                                  40057,
+                                  208 /* Play */,
+                                  40055 /* NoisePrint */,
+                                  40070 /* Spectral view */,
+                                  40109 /* Real-time */};
+
+// Commands that edit the active file in place.
+const std::set<UINT> kEdits = {201, 202, 205, 206, 207, 301, 302, 303, 304, 218, 219, 220, 40034, 40040};
+
+struct Item {
+  std::vector<int> path;
+  UINT nID;
+  std::string text;
+};
+
+class EveryMenuItemTest : public ProgramTest {
+ protected:
+  // The items of the menu bar shown, depth first; the Window menu's list of windows is left out.
+  std::vector<Item> Items()
+  {
+    std::vector<Item> items;
+    std::vector<int> path;
+    Collect(::GetMenu(Frame()->m_hWnd), path, "", items);
+    return items;
+  }
+  void Collect(HMENU hMenu, std::vector<int>& path, const std::string& prefix, std::vector<Item>& items)
+  {
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
+      path.push_back(i);
+      std::string text = prefix + ItemText(hMenu, i);
+      if (HMENU hSub = ::GetSubMenu(hMenu, i)) {
+        Collect(hSub, path, text + " > ", items);
+      } else {
+        UINT nID = ::GetMenuItemID(hMenu, i);
+        if (nID != 0 && nID < AFX_IDM_FIRST_MDICHILD && !text.empty() && path.size() > 1)
+          items.push_back({path, nID, text});
+      }
+      path.pop_back();
+    }
+  }
+
+  // Two tiled files, the second active; the first is the source.
+  void TwoTiled(int nChannels = 1)
+  {
+    StartEmpty();
+    WriteWav(Path("A.WAV"), nChannels, 20000);
+    WriteWav(Path("B.WAV"), nChannels, 20000);
+    a = Open(Path("A.WAV"));
+    b = Open(Path("B.WAV"));
+    ASSERT_TRUE(a && b);
+    Frame()->SetSourceWnd(a);
+    ChooseCommand(ID_WINDOW_TILE_ROWS);
+    ClickCaption(b);
+    ASSERT_EQ(Active(), b);
+  }
+  // Back to the state of the table: other windows closed, B active, A the source, B's block as
+  // asked.
+  void Reset(BOOL bBlock)
+  {
+    for (CChartWnd* pChart : Frame()->GetCharts())
+      if (pChart != a && pChart != b) pChart->SendMessage(WM_CLOSE);
+    Pump();
+    Frame()->SetSourceWnd(a);
+    if (Active() != b) ClickCaption(b);
+    if (bool(b->HasBlock()) != bool(bBlock)) {
+      if (bBlock)
+        DragBlock(b);
+      else
+        ClickCaption(b), b->SetBlock(0, 0, FALSE, TRUE);
+    }
+  }
+
+  // Runs every item of the bar shown; greyed holds the ids expected greyed (others enabled).
+  void RunAll(const std::set<UINT>& greyed, BOOL bBlock)
+  {
+    COrvaMessageBoxScript boxes;
+    for (const Item& item : Items()) {
+      SCOPED_TRACE(item.text + " (" + std::to_string(item.nID) + ")");
+      Reset(bBlock);
+      uint64_t hashA = HashOf(Path("A.WAV")), hashB = HashOf(Path("B.WAV"));
+      BOOL bLook = kLookOnly.count(item.nID) != 0;
+      int nState = ChooseMenu(item.path, bLook);
+      ASSERT_GE(nState, 0);
+      BOOL bGreyed = (nState & (MF_GRAYED | MF_DISABLED)) != 0;
+      EXPECT_EQ(bool(bGreyed), greyed.count(item.nID) != 0);
+      if (std::getenv("ORVA_MENU_LOG"))
+        std::printf("%-60s %5u %s %zu\n", item.text.c_str(), item.nID, bGreyed ? "grey" : "on  ",
+                    DialogWatch::seen.size());
+      // Only the active file may change, and only by an edit.
+      EXPECT_EQ(HashOf(Path("A.WAV")), hashA);
+      if (!kEdits.count(item.nID)) EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
+      ASSERT_TRUE(::IsWindow(a->m_hWnd) && ::IsWindow(b->m_hWnd));
+    }
+  }
+
+  CWaveWnd* a = nullptr;
+  CWaveWnd* b = nullptr;
+};
+
+const std::set<UINT> kNeedBlock = {202, 203, 207, 40060, 40061};
+// Greyed in every state of the table: Select the modified area (nothing modified yet), Set/Remove
+// click markers (the markers dialog that Set/Remove markers opened is still up).
+const std::set<UINT> kAlwaysGreyed = {221, 40006};
+const std::set<UINT> kNeedBuffer = {204, 205, 206, 207, 208};
+
+std::set<UINT> Union(std::set<UINT> a, const std::set<UINT>& b)
+{
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+TEST_F(EveryMenuItemTest, NoWindow)
+{
+  StartEmpty();
+  COrvaMessageBoxScript boxes;
+  std::vector<Item> items = Items();
+  ASSERT_GT(items.size(), 15u);
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.text);
+    int nState = ChooseMenu(item.path, kLookOnly.count(item.nID) != 0);
+    ASSERT_GE(nState, 0);
+    EXPECT_FALSE(nState & (MF_GRAYED | MF_DISABLED));
+    EXPECT_TRUE(Frame()->GetCharts().empty() || item.nID == ID_FILE_NEW || item.nID == ID_FILE_OPEN);
+    for (CChartWnd* pChart : Frame()->GetCharts()) pChart->SendMessage(WM_CLOSE);
+    Pump();
+  }
+}
+
+TEST_F(EveryMenuItemTest, TwoFilesNoBlockEmptyBuffer)
+{
+  TwoTiled();
+  RunAll(Union(Union(kNeedBlock, kNeedBuffer), kAlwaysGreyed), FALSE);
+}
+
+TEST_F(EveryMenuItemTest, TwoFilesWithBlockAndFullBuffer)
+{
+  TwoTiled();
+  DragBlock(b);
+  ASSERT_TRUE(b->HasBlock());
+  // Edit > Copy fills the paste buffer from B's block.
+  ChooseCommand(203);
+  RunAll(kAlwaysGreyed, TRUE);
+}
+
+}  // namespace

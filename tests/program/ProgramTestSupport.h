@@ -1,0 +1,249 @@
+// The program as its entry point builds it (every command target linked), driven only by the
+// injected mouse and keys: the frame's menus opened by clicks on the bar, items chosen by clicks,
+// and the files on disk hashed before and after.
+#pragma once
+
+#include "dialogs/DialogCommands.h"
+#include "filterbuilder/FilterBuilderCommands.h"
+#include "platform/user/CommDlg.h"
+#include "platform/user/Menu.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/DialogScript.h"
+#include "tools/ToolCommands.h"
+#include "windows/WaveWnd.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace program_test {
+
+// A hash of a file's bytes (0 when it cannot be read).
+inline uint64_t HashOf(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 0;
+  uint64_t h = 1469598103934665603ULL;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) h = (h ^ uint8_t(buf[i])) * 1099511628211ULL;
+    if (!in) break;
+  }
+  return h;
+}
+
+// Drives one item of a menu: the path holds the positions from the bar down to the item. While the
+// menu waits for input, the next pop-up on the path is opened by a click on its row; the item's
+// state is read as the user sees it, and it is clicked when enabled, else the menu is left with
+// Escape.
+struct MenuDrive {
+  static inline std::vector<int> path;
+  static inline HMENU hBar = nullptr;
+  static inline int nState = -1;  // -1: not reached; else the item's MF_ flags
+  static inline int nSteps = 0;
+  static inline BOOL bDone = FALSE;
+  static inline BOOL bPopupOnly = FALSE;  // only read the state, never click
+
+  static void Escape()
+  {
+    for (size_t i = 0; i <= path.size(); ++i) OrvaPressKey(VK_ESCAPE);
+  }
+  static void ClickItem(HMENU hMenu, int nPos)
+  {
+    RECT rc;
+    if (!GetMenuItemRect(nullptr, hMenu, UINT(nPos), &rc)) return;
+    OrvaClick((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  }
+  static void Idle(int nKind, HWND)
+  {
+    if (nKind != MSGF_MENU || bDone) return;
+    if (++nSteps > 20) {
+      bDone = TRUE;
+      Escape();
+      return;
+    }
+    // The deepest pop-up on the path that is open.
+    HMENU hMenu = ::GetSubMenu(hBar, path[0]);
+    size_t level = 1;
+    if (!hMenu || !OrvaFindMenuWindow(hMenu)) return;
+    while (level < path.size()) {
+      HMENU hSub = ::GetSubMenu(hMenu, path[level]);
+      if (!hSub || !OrvaFindMenuWindow(hSub)) break;
+      hMenu = hSub;
+      ++level;
+    }
+    if (level < path.size() && ::GetSubMenu(hMenu, path[level])) {
+      ClickItem(hMenu, path[level]);
+      return;
+    }
+    if (level != path.size() - 1) return;
+    bDone = TRUE;
+    nState = int(::GetMenuState(hMenu, UINT(path.back()), MF_BYPOSITION));
+    if ((nState & (MF_GRAYED | MF_DISABLED)) || bPopupOnly)
+      Escape();
+    else
+      ClickItem(hMenu, path.back());
+  }
+};
+
+// Closes (Cancel) whatever modal dialog or tool window comes up while a command runs and notes its
+// template id.
+struct DialogWatch {
+  static inline std::vector<int> seen;
+  static inline HWND hFrame = nullptr;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+  {
+    HWND hActive = ::GetActiveWindow();
+    if (!hActive || hActive == hFrame) return;
+    int nId = OrvaDialogTemplateId(hActive);
+    seen.push_back(nId);
+    ::PostMessageA(hActive, WM_COMMAND, IDCANCEL, 0);
+  }
+};
+
+class ProgramTest : public ShellTest {
+ protected:
+  void SetUp() override
+  {
+    ShellTest::SetUp();
+    app.AddCommandTarget(GetDialogCommands());
+    app.AddCommandTarget(GetFilterBuilderCommands());
+    app.AddCommandTarget(GetToolCommands());
+    // The file dialogs are windows, as a user sees them.
+    m_pfnFileDialog = OrvaSetFileDialogProc(OrvaFileDialogWindow);
+  }
+  void TearDown() override
+  {
+    OrvaSetFileDialogProc(m_pfnFileDialog);
+    OrvaSetModalIdleProc(nullptr);
+    ShellTest::TearDown();
+  }
+  // Starts the program without files in the test's folder.
+  void StartEmpty()
+  {
+    ASSERT_TRUE(Start());
+    std::filesystem::current_path(dir);
+    Frame()->m_bPromptToRegister = FALSE;
+  }
+  CWaveWnd* Open(const std::string& path)
+  {
+    auto* pWave = dynamic_cast<CWaveWnd*>(Frame()->OpenFile(path.c_str(), FALSE));
+    OrvaRunUntilIdle();
+    return pWave;
+  }
+  CChartWnd* Active() { return Frame()->GetActiveChart(); }
+  ORVA_FILE_DIALOG_PROC m_pfnFileDialog = nullptr;
+
+  // The position of the bar's pop-up with that text (mnemonic ampersands ignored), -1 when none.
+  int BarIndex(const char* text)
+  {
+    HMENU hBar = ::GetMenu(Frame()->m_hWnd);
+    for (int i = 0; i < ::GetMenuItemCount(hBar); ++i)
+      if (ItemText(hBar, i) == text) return i;
+    return -1;
+  }
+  static std::string ItemText(HMENU hMenu, int nPos)
+  {
+    char text[128] = "";
+    ::GetMenuStringA(hMenu, UINT(nPos), text, sizeof text, MF_BYPOSITION);
+    std::string s;
+    for (const char* p = text; *p && *p != '\t' && *p != '\a'; ++p)
+      if (*p != '&') s += *p;
+    return s;
+  }
+
+  // The positions from the bar down to the item with that command id in the menu shown (empty when
+  // it is not there).
+  std::vector<int> PathOf(UINT nID)
+  {
+    std::vector<int> path;
+    FindPath(::GetMenu(Frame()->m_hWnd), nID, path);
+    return path;
+  }
+  static BOOL FindPath(HMENU hMenu, UINT nID, std::vector<int>& path)
+  {
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
+      path.push_back(i);
+      HMENU hSub = ::GetSubMenu(hMenu, i);
+      if (hSub ? FindPath(hSub, nID, path) : ::GetMenuItemID(hMenu, i) == nID) return TRUE;
+      path.pop_back();
+    }
+    return FALSE;
+  }
+  int ChooseCommand(UINT nID, BOOL bReadOnly = FALSE, BOOL bCancelDialogs = TRUE)
+  {
+    std::vector<int> path = PathOf(nID);
+    if (path.empty()) return -1;
+    return ChooseMenu(path, bReadOnly, bCancelDialogs);
+  }
+
+  // Chooses the item on the path with the mouse; returns its MF_ state (-1 when not reached). Boxes
+  // are answered with their default button; dialogs are cancelled and their templates kept in
+  // DialogWatch::seen.
+  int ChooseMenu(const std::vector<int>& path, BOOL bReadOnly = FALSE, BOOL bCancelDialogs = TRUE)
+  {
+    MenuDrive::path = path;
+    MenuDrive::hBar = ::GetMenu(Frame()->m_hWnd);
+    MenuDrive::nState = -1;
+    MenuDrive::nSteps = 0;
+    MenuDrive::bDone = FALSE;
+    MenuDrive::bPopupOnly = bReadOnly;
+    DialogWatch::seen.clear();
+    DialogWatch::hFrame = Frame()->m_hWnd;
+    UINT_PTR nTimer = bCancelDialogs ? ::SetTimer(nullptr, 0, 5, &DialogWatch::Tick) : 0;
+    ORVA_MODAL_IDLE_PROC pfnOld = OrvaSetModalIdleProc(MenuDrive::Idle);
+    RECT rc;
+    if (GetMenuItemRect(Frame()->m_hWnd, MenuDrive::hBar, UINT(path[0]), &rc))
+      OrvaClick((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    Pump();
+    OrvaSetModalIdleProc(pfnOld);
+    if (nTimer) ::KillTimer(nullptr, nTimer);
+    return MenuDrive::nState;
+  }
+  // Runs the loop as the program does (accelerators offered to the frame) until nothing is left.
+  void Pump()
+  {
+    MSG msg;
+    for (int n = 0; n < 20000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT;
+         ++n)
+      app.PumpMessage();
+    OrvaRunUntilIdle();
+  }
+  // Keys through the application's loop (accelerators and Alt menus as a user meets them).
+  void Keys(const std::vector<UINT>& keys, BOOL bAlt = FALSE)
+  {
+    if (bAlt) OrvaInjectKey(VK_MENU, TRUE);
+    for (UINT vk : keys) {
+      OrvaPressKey(vk);
+      if (bAlt) {
+        OrvaInjectKey(VK_MENU, FALSE);
+        bAlt = FALSE;
+      }
+    }
+    Pump();
+  }
+  // A click on a chart's caption (its window becomes the active one).
+  void ClickCaption(CWnd* pWnd)
+  {
+    RECT rc;
+    ::GetWindowRect(pWnd->m_hWnd, &rc);
+    OrvaClick((rc.left + rc.right) / 2, rc.top + 8);
+    Pump();
+  }
+  // A drag with Ctrl held across the middle third of a chart's client area (a block).
+  void DragBlock(CWnd* pWnd)
+  {
+    RECT rc;
+    ::GetClientRect(pWnd->m_hWnd, &rc);
+    POINT a{rc.right / 3, rc.bottom / 2}, b{2 * rc.right / 3, rc.bottom / 2};
+    ::ClientToScreen(pWnd->m_hWnd, &a);
+    ::ClientToScreen(pWnd->m_hWnd, &b);
+    OrvaInjectKey(VK_CONTROL, TRUE);
+    OrvaDrag(a.x, a.y, b.x, b.y);
+    OrvaInjectKey(VK_CONTROL, FALSE);
+    Pump();
+  }
+};
+
+}  // namespace program_test
