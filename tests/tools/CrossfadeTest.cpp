@@ -158,3 +158,13 @@ TEST_F(CrossfadeTest, TimeAndSamplesFieldsFollowEachOtherAndClampToTheirRange)
   SendCommand(40041);
   ASSERT_TRUE(script.Finished());
 }
+
+TEST_F(CrossfadeTest, WithoutSourceOrDestinationItAsksForTheFiles)
+{
+  StartOnInputs(10000, 5000);
+  ASSERT_FALSE(HasFatalFailure());
+  Frame()->SetDestinationWnd(nullptr);
+  COrvaMessageBoxScript boxes;
+  SendCommand(40041);
+  EXPECT_EQ(boxes.LastText(), "Select the soundfiles you want to crossfade.");
+}
