@@ -19,6 +19,7 @@ class CAuditionDlg : public CPreviewProcessDlg {
   {
     m_committed = Defaults();
     m_current = m_committed;
+    m_bSwitchLive = TRUE;
   }
 
   // The last used record of the program, from one dialog to the next.

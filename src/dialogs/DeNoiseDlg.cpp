@@ -1,5 +1,7 @@
 #include "dialogs/DeNoiseDlg.h"
 
+#include "dialogs/AuditionRange.h"
+#include "dialogs/OnlinePreview.h"
 #include "dialogs/OutputChooser.h"
 #include "dialogs/PendingCommand.h"
 #include "dialogs/RunResult.h"
@@ -697,8 +699,10 @@ void CDeNoiseDlg::UpdateOverview()
 {
   auto* pStrip = dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_STRIP)));
   const double length = std::max(1, m_pSource->GetLength());
-  if (pStrip) {
-    pStrip->SetRange(m_nAuditionFirst / length, (m_nAuditionLast + 1) / length);
+  CAuditionRange window;
+  if (pStrip && window.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_pSource->GetSampleRate(),
+                               m_fLocalTime, m_pSource->GetLength())) {
+    pStrip->SetRange(window.m_nFirst / length, (window.m_nLast + 1) / length);
     pStrip->SetPosition(m_pSource->GetCursor() / length);
   }
 }
@@ -761,11 +765,13 @@ void CDeNoiseDlg::OnPlayResult()
       m_bRunning = TRUE;
       m_preview.CreateProcessor();
       OnSelChangeRange();
+      // The processor has the dialog's record before its first block, so that the result is heard
+      // from where the range starts.
+      CDeHissProcessParams params;
+      BuildProcessorParams(params.m_params);
+      m_preview.SetParameters(&params);
+      m_preview.SetBypass(FALSE);
       if (m_preview.Start()) {
-        CDeHissProcessParams params;
-        BuildProcessorParams(params.m_params);
-        m_preview.SetParameters(&params);
-        m_preview.SetBypass(FALSE);
         m_bSourcePlaying = FALSE;
         ::SetDlgItemTextA(m_hWnd, IDC_PLAY_RESULT, "#@Stop");
         ::SetDlgItemTextA(m_hWnd, IDC_PLAY_SOURCE, "#@Play &source");
@@ -804,8 +810,9 @@ void CDeNoiseDlg::OnPlaySource()
       m_preview.CreateProcessor();
       m_bSourcePlaying = TRUE;
       OnSelChangeRange();
+      // Bypassed from its first block on, so that the source is heard from where the range starts.
+      m_preview.SetBypass(TRUE);
       if (m_preview.Start()) {
-        m_preview.SetBypass(TRUE);
         ::SetDlgItemTextA(m_hWnd, IDC_PLAY_SOURCE, "#@Stop");
         ::SetDlgItemTextA(m_hWnd, IDC_PLAY_RESULT, "#@Play res&ult");
       } else {
@@ -852,33 +859,9 @@ void CDeNoiseDlg::OnSelChangeRange()
 {
   const int n = int(::SendDlgItemMessageA(m_hWnd, IDC_RANGE_LIST, CB_GETCURSEL, 0, 0));
   if (n >= 0) m_nRangeMode = n;
-  switch (m_nRangeMode) {
-    case 0:
-      m_preview.SetRange(-1, -1);
-      m_preview.Seek(m_pSource->GetCursor());
-      break;
-    case 1:
-      m_preview.SetRange(-1, -1);
-      m_preview.Seek(0);
-      break;
-    case 2: {
-      char text[64] = "";
-      ::GetDlgItemTextA(m_hWnd, IDC_LOCAL_TIME, text, sizeof text);
-      double seconds = std::atof(text);
-      if (!(seconds > 0.0)) seconds = 1.0;
-      const int half = int(double(m_pSource->GetSampleRate()) * seconds / 2.0);
-      const int first = std::max(0, m_pSource->GetCursor() - half);
-      const int last = std::min(m_pSource->GetLength() - 1, m_pSource->GetCursor() + half);
-      m_preview.SetRange(first, last + 1);
-      m_preview.Seek(first);
-      break;
-    }
-    default:
-      if (m_nBlockFirst >= 0) {
-        m_preview.SetRange(m_nBlockFirst, m_nBlockLast + 1);
-        m_preview.Seek(m_nBlockFirst);
-      }
-  }
+  char text[64] = "";
+  ::GetDlgItemTextA(m_hWnd, IDC_LOCAL_TIME, text, sizeof text);
+  COnlinePreview::ApplyRange(m_preview, m_nRangeMode, m_pSource, float(std::atof(text)));
 }
 
 void CDeNoiseDlg::BuildProcessorParams(CDeHissParams& params)

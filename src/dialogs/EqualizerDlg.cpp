@@ -12,6 +12,7 @@
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -34,6 +35,7 @@ enum : int {
   IDS_SAME_NAME = 5040,
   IDS_CHOOSE_OUTPUT = 5041,
   IDS_OUTPUT = 5296,
+  IDS_BAD_SECONDS = 5283,
   SLIDER_MIN = -15,
   SLIDER_MAX = 15,
 };
@@ -230,6 +232,19 @@ void CEqualizerDlg::OnPreviewTimer(UINT_PTR nIDEvent)
     m_clipLamp.EnableWindow(TRUE);
     m_clipLamp.SendMessage(BM_SETCHECK, BST_CHECKED);
   }
+}
+
+BOOL CEqualizerDlg::UpdatePreviewRange()
+{
+  const float fSeconds = GetItemFloat(IDC_AUDITION_SECONDS);
+  if (!(fSeconds > 0) || !std::isfinite(fSeconds)) {
+    ErrorBoxId(IDS_BAD_SECONDS);
+    return FALSE;
+  }
+  m_fLocalProcessingTime = fSeconds;
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->m_fLocalProcessingTime = fSeconds;
+  return m_pSource && m_range.Compute(CAuditionRange::shifted, m_pSource->GetCursor(),
+                                      m_pSource->GetSampleRate(), fSeconds, m_pSource->GetLength());
 }
 
 void CEqualizerDlg::OnClipIndicator()

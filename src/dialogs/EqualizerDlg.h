@@ -40,6 +40,9 @@ class CEqualizerDlg : public CAuditionDlg<CEqualizerParams> {
   int RunPreviewProcess(int nFirst, int nLast) override;
   // The base's timer, and the clip lamp from the running processor.
   void OnPreviewTimer(UINT_PTR nIDEvent) override;
+  // The audition range keeps its length near the file's ends; seconds that are no number or not
+  // above 0 get message 5283.
+  BOOL UpdatePreviewRange() override;
 
   int* m_pBands;
   int* m_pLinearPhase;

@@ -74,7 +74,7 @@ ON_NOTIFY_RANGE(UDN_DELTAPOS, 0, 0xFFFF, OnSpinDelta)
 END_MESSAGE_MAP()
 
 CFilterDlgBase::CFilterDlgBase(UINT nIDTemplate, CWaveWnd* pSource, int nType, CString* pOutput)
-    : COwnerDialog(nIDTemplate, pSource, FALSE, 1, nullptr),
+    : COwnerDialog(nIDTemplate, pSource, TRUE, 1, nullptr),
       m_pSource(pSource),
       m_nType(nType),
       m_pOutput(pOutput)

@@ -1,6 +1,8 @@
 #include "dialogs/OnlinePreview.h"
 
+#include "dialogs/AuditionRange.h"
 #include "ui/MessageBoxes.h"
+#include "windows/WaveWnd.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +14,37 @@ const UINT kPlaySourceId = 5389;
 const UINT kPlayResultId = 5390;
 
 }  // namespace
+
+void COnlinePreview::ApplyRange(CRealTimePreview& preview, int nMode, CWaveWnd* pSource, float fSeconds)
+{
+  if (!pSource) return;
+  switch (nMode) {
+    case RANGE_FROM_CURSOR:
+      preview.SetRange(-1, -1);
+      preview.Seek(pSource->GetCursor());
+      break;
+    case RANGE_ENTIRE_FILE:
+      preview.SetRange(-1, -1);
+      preview.Seek(0);
+      break;
+    case RANGE_LOCAL: {
+      CAuditionRange range;
+      if (range.Compute(CAuditionRange::shifted, pSource->GetCursor(), pSource->GetSampleRate(),
+                        fSeconds > 0 ? fSeconds : 1.0f, pSource->GetLength())) {
+        preview.SetRange(range.m_nFirst, range.m_nLast + 1);
+        preview.Seek(range.m_nFirst);
+      }
+      break;
+    }
+    case RANGE_BLOCK:
+      if (pSource->HasBlock()) {
+        LONG nStart = 0, nEnd = 0;
+        pSource->GetBlock(nStart, nEnd);
+        preview.SetRange(nStart, nEnd + 1);
+      }
+      break;
+  }
+}
 
 void COnlinePreview::Attach(CWnd* pDialog, int nSourceButton, int nResultButton)
 {
@@ -26,10 +59,13 @@ void COnlinePreview::SetSource(LPCSTR lpszPath, PROCESSORFACTORY pfnFactory)
   m_pPreview->m_pfnFactory = pfnFactory;
 }
 
-BOOL COnlinePreview::StartProcessor(BOOL bApplyRange)
+BOOL COnlinePreview::StartProcessor(BOOL bBypass)
 {
   m_pPreview->CreateProcessor();
-  if (bApplyRange && m_applyRange) m_applyRange(*m_pPreview);
+  // The range and the side to be heard are set before the first block is read, so that the preview
+  // is heard from where its range starts.
+  m_pPreview->SetBypass(bBypass);
+  if (m_applyRange) m_applyRange(*m_pPreview);
   if (m_makeParams) {
     std::unique_ptr<CProcessParams> pParams(m_makeParams());
     if (pParams && (!m_readParams || m_readParams(*pParams))) m_pPreview->SetParameters(pParams.get());
@@ -47,7 +83,7 @@ void COnlinePreview::OnPlayResult()
     Stop();
     return;
   }
-  if (m_state == stopped && !StartProcessor(TRUE)) return;
+  if (m_state == stopped && !StartProcessor(FALSE)) return;
   m_pPreview->SetBypass(FALSE);
   m_state = playingResult;
   SetCaptions();
@@ -59,7 +95,7 @@ void COnlinePreview::OnPlaySource()
     Stop();
     return;
   }
-  if (m_state == stopped && !StartProcessor(FALSE)) return;
+  if (m_state == stopped && !StartProcessor(TRUE)) return;
   m_pPreview->SetBypass(TRUE);
   m_state = playingSource;
   SetCaptions();

@@ -13,6 +13,11 @@
 #include <memory>
 #include <vector>
 
+class CWaveWnd;
+
+// The four ranges of an on-line preview (the items of list 4007).
+enum { RANGE_FROM_CURSOR, RANGE_ENTIRE_FILE, RANGE_LOCAL, RANGE_BLOCK };
+
 class COnlinePreview {
  public:
   enum EState { stopped, playingResult, playingSource };
@@ -25,7 +30,12 @@ class COnlinePreview {
   std::function<BOOL(CProcessParams& params)> m_readParams;
   // Makes the dialog's processor record (passed to the processor, which copies it).
   std::function<CProcessParams*()> m_makeParams;
-  // Applies the dialog's range choice to the preview before Play result starts it.
+  // Gives the preview the range of a mode on the window: the whole file from the cursor or from 0,
+  // the "Local" window of fSeconds (1.0 when not above 0) shifted inside the file, or the block
+  // (nothing changes without one).
+  static void ApplyRange(CRealTimePreview& preview, int nMode, CWaveWnd* pSource, float fSeconds);
+
+  // Applies the dialog's range choice to the preview before a Play starts it.
   std::function<void(CRealTimePreview& preview)> m_applyRange;
 
   void OnPlayResult();
@@ -47,7 +57,7 @@ class COnlinePreview {
   void ColorText(CDC* pDC, CWnd* pWnd) const;
 
  private:
-  BOOL StartProcessor(BOOL bApplyRange);
+  BOOL StartProcessor(BOOL bBypass);
   void SetCaptions();
 
   CWnd* m_pDialog = nullptr;

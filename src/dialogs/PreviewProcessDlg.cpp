@@ -24,37 +24,6 @@ void SetItemString(HWND hDlg, int nID, UINT nStringId)
 
 }  // namespace
 
-void SetOnlineRange(CRealTimePreview& preview, int nMode, CWaveWnd* pSource, float fSeconds)
-{
-  if (!pSource) return;
-  switch (nMode) {
-    case RANGE_FROM_CURSOR:
-      preview.SetRange(-1, -1);
-      preview.Seek(pSource->GetCursor());
-      break;
-    case RANGE_ENTIRE_FILE:
-      preview.SetRange(-1, -1);
-      preview.Seek(0);
-      break;
-    case RANGE_LOCAL: {
-      CAuditionRange range;
-      if (range.Compute(CAuditionRange::shifted, pSource->GetCursor(), pSource->GetSampleRate(),
-                        fSeconds > 0 ? fSeconds : 1.0f, pSource->GetLength())) {
-        preview.SetRange(range.m_nFirst, range.m_nLast + 1);
-        preview.Seek(range.m_nFirst);
-      }
-      break;
-    }
-    case RANGE_BLOCK:
-      if (pSource->HasBlock()) {
-        LONG nStart = 0, nEnd = 0;
-        pSource->GetBlock(nStart, nEnd);
-        preview.SetRange(nStart, nEnd + 1);
-      }
-      break;
-  }
-}
-
 BEGIN_MESSAGE_MAP(CPreviewProcessDlg, CProcessDlg)
 ON_BN_CLICKED(IDC_PLAY_SOURCE, OnPlaySourceClicked)
 ON_BN_CLICKED(IDC_PLAY_RESULT, OnPlayResultClicked)
@@ -117,9 +86,9 @@ void CPreviewProcessDlg::AfterClick(BOOL bWasRunning)
   if (!IsRunning()) UpdateOverview(TRUE, FALSE);
   const COnlinePreview::EState state = m_online.GetState();
   if (HWND h = ::GetDlgItem(m_hWnd, IDC_PLAY_SOURCE))
-    ::EnableWindow(h, state != COnlinePreview::playingResult);
+    ::EnableWindow(h, m_bSwitchLive || state != COnlinePreview::playingResult);
   if (HWND h = ::GetDlgItem(m_hWnd, IDC_PLAY_RESULT))
-    ::EnableWindow(h, state != COnlinePreview::playingSource);
+    ::EnableWindow(h, m_bSwitchLive || state != COnlinePreview::playingSource);
 }
 
 void CPreviewProcessDlg::OnPlayResult()
@@ -143,8 +112,6 @@ void CPreviewProcessDlg::OnPlaySource()
   const BOOL bWasRunning = IsRunning();
   SetProcessorFactory();
   m_online.OnPlaySource();
-  // The source plays from the chosen range too.
-  if (!bWasRunning && IsRunning()) SetPreviewRange();
   AfterClick(bWasRunning);
 }
 
@@ -203,7 +170,8 @@ void CPreviewProcessDlg::SetPreviewRange()
     const int nItem = int(::SendMessageA(hList, CB_GETCURSEL, 0, 0));
     if (nItem >= 0) m_nRangeMode = nItem;
   }
-  SetOnlineRange(m_online.GetPreview(), m_nRangeMode, m_pSource, GetItemFloat(IDC_AUDITION_SECONDS));
+  COnlinePreview::ApplyRange(m_online.GetPreview(), m_nRangeMode, m_pSource,
+                             GetItemFloat(IDC_AUDITION_SECONDS));
 }
 
 void CPreviewProcessDlg::StopTimer()

@@ -19,14 +19,6 @@ enum {
   IDC_END_LAMP = 4009
 };
 
-// The four ranges of an on-line preview (the items of list 4007).
-enum { RANGE_FROM_CURSOR, RANGE_ENTIRE_FILE, RANGE_LOCAL, RANGE_BLOCK };
-
-// Gives the preview the range of a mode on the window: the whole file from the cursor or from 0,
-// the "Local" window of fSeconds (1.0 when not above 0) shifted inside the file, or the block
-// (nothing changes without one).
-void SetOnlineRange(CRealTimePreview& preview, int nMode, CWaveWnd* pSource, float fSeconds);
-
 class CPreviewProcessDlg : public CProcessDlg {
  public:
   CPreviewProcessDlg(UINT nIDTemplate, CWaveWnd* pSource);
@@ -73,6 +65,9 @@ class CPreviewProcessDlg : public CProcessDlg {
   DECLARE_MESSAGE_MAP()
 
   BOOL m_bOnline = FALSE;
+  // While one side plays, the other button switches live between source and result (otherwise it
+  // waits, greyed, until the preview stops).
+  BOOL m_bSwitchLive = FALSE;
   UINT_PTR m_nTimer = 0;
   int m_nRangeMode = RANGE_FROM_CURSOR;
   BOOL m_bFirstShow = TRUE;
@@ -80,6 +75,7 @@ class CPreviewProcessDlg : public CProcessDlg {
   COnlinePreview m_online;
 
  private:
-  // After a click: a start that failed says so; the other side's button waits while one plays.
+  // After a click: a start that failed says so; the other side's button waits while one plays
+  // unless the dialog switches live.
   void AfterClick(BOOL bWasRunning);
 };

@@ -53,7 +53,7 @@ class CProcessDlg : public COwnerDialog {
   // The audition range (clipped at the file's ends) around the cursor from the seconds of 4001,
   // which go back to the frame's setting. FALSE (range unchanged) when the seconds cannot be read or
   // are not above 0 (message 5283).
-  BOOL UpdatePreviewRange();
+  virtual BOOL UpdatePreviewRange();
   // The strip 1112: the cursor's line and the audition window (shifted inside the file near an end).
   void UpdateOverview(BOOL bPosition, BOOL bRange);
 

@@ -124,6 +124,30 @@ CProcessParams* CResampleSettingsDlg::MakePreviewParams()
   return pParams;
 }
 
+void CResampleSettingsDlg::EnableRateControls()
+{
+  for (int nID : {int(IDC_RATE_LIST), int(IDC_RATE_OTHER)})
+    if (HWND hItem = ::GetDlgItem(m_hWnd, nID)) ::EnableWindow(hItem, !IsRunning());
+}
+
+void CResampleSettingsDlg::OnPlayResult()
+{
+  CPreviewProcessDlg::OnPlayResult();
+  EnableRateControls();
+}
+
+void CResampleSettingsDlg::OnPlaySource()
+{
+  CPreviewProcessDlg::OnPlaySource();
+  EnableRateControls();
+}
+
+void CResampleSettingsDlg::UpdatePlayButtons()
+{
+  CPreviewProcessDlg::UpdatePlayButtons();
+  EnableRateControls();
+}
+
 void CResampleSettingsDlg::OnRateChange()
 {
   UpdateData(TRUE);

@@ -25,6 +25,11 @@ class CResampleSettingsDlg : public CPreviewProcessDlg {
   // The on-line preview: the resample processor with the controls' rate and quality.
   void SetProcessorFactory() override;
   CProcessParams* MakePreviewParams() override;
+  // The plays and the stop leave the rate controls enabled exactly while the on-line preview plays
+  // (not).
+  void OnPlayResult() override;
+  void OnPlaySource() override;
+  void UpdatePlayButtons() override;
 
   int m_nQualityIndex = -1;  // 0 "Very good", 1 "Good"
   int m_nOtherRate = 0;
@@ -38,6 +43,7 @@ class CResampleSettingsDlg : public CPreviewProcessDlg {
   DECLARE_MESSAGE_MAP()
 
   int SourceRate() const;
+  void EnableRateControls();
 
   CResampleHistoryItem m_applied;
   CResampleHistoryItem m_preview;

@@ -41,7 +41,7 @@ void CToolCommands::OnCrossfade()
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
   if (!pFrame->GetSourceWnd() || !pFrame->GetDestinationWnd()) {
-    ErrorBoxId(5981);
+    ErrorBoxId(5083);
     return;
   }
   DoCrossfade(pFrame);

@@ -78,7 +78,7 @@ BOOL CSmartMuteDlg::OnInitDialog()
 void CSmartMuteDlg::UpdateRangeText()
 {
   if (m_pWave && m_pWave->HasBlock())
-    m_strLength = FormatBlockLength(m_pWave, m_pWave->GetBlockEnd() - m_pWave->GetBlockStart());
+    m_strLength = FormatBlockLength(m_pWave, m_pWave->GetBlockEnd() - m_pWave->GetBlockStart() + 1);
   if (m_hWnd && !IsCompact()) SetDlgItemText(1316, m_strLength);
 }
 

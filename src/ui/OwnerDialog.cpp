@@ -198,7 +198,9 @@ POINT COwnerDialog::CentredPosition(const RECT& ref, int w, int h, int cxScreen,
 
 void COwnerDialog::CenterOnParent()
 {
-  HWND hRef = ::GetWindow(m_hWnd, GW_OWNER);
+  // The window the dialog was made for (a wave window), before the top-level window that owns it.
+  HWND hRef = m_pParentWnd && ::IsWindow(m_pParentWnd->m_hWnd) ? m_pParentWnd->m_hWnd : nullptr;
+  if (!hRef) hRef = ::GetWindow(m_hWnd, GW_OWNER);
   if (!hRef) hRef = ::GetParent(m_hWnd);
   if (!hRef) hRef = ::GetDesktopWindow();
   RECT ref, me;

@@ -105,3 +105,44 @@ TEST_F(ProcessingTest, AuditionPlaysTheProcessedStretchAndKeepsOnlyASucceededRun
   // The accepted record is where the next dialog starts.
   EXPECT_EQ(CAuditionDlg<CFilterParams>::Defaults().m_block.single.fCutoff, 900.0f);
 }
+
+TEST_F(ProcessingTest, OnLineAuditionSwitchesBetweenSourceAndResultWhilePlaying)
+{
+  OrvaRegisterResources_process();
+  const std::string source = Path("take.wav"), played = Path("played.wav");
+  WriteWav(source, 2, 44100);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->m_bOnLineTuning = TRUE;
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + played).c_str()));
+
+  CLowPassAudition dialog(pWave);
+  CDialogScript script;
+  script.Then(IDD_PREVIEW_TEST, [&](HWND hDlg) {
+    auto text = [hDlg](int nID) { return CDialogScript::GetText(hDlg, nID); };
+    auto enabled = [hDlg](int nID) { return bool(::IsWindowEnabled(::GetDlgItem(hDlg, nID))); };
+    Click(hDlg, IDC_PLAY_RESULT);
+    ASSERT_TRUE(dialog.IsRunning());
+    EXPECT_TRUE(enabled(IDC_PLAY_SOURCE));
+    // The other button switches the running preview to the source and back, without stopping it.
+    Click(hDlg, IDC_PLAY_SOURCE);
+    EXPECT_TRUE(dialog.IsRunning());
+    EXPECT_TRUE(dialog.IsHearingSource());
+    EXPECT_EQ(text(IDC_PLAY_SOURCE), "#@Stop");
+    EXPECT_EQ(text(IDC_PLAY_RESULT), "#@Play res&ult");
+    EXPECT_TRUE(enabled(IDC_PLAY_RESULT));
+    Click(hDlg, IDC_PLAY_RESULT);
+    EXPECT_TRUE(dialog.IsRunning());
+    EXPECT_FALSE(dialog.IsHearingSource());
+    EXPECT_EQ(text(IDC_PLAY_RESULT), "#@Stop");
+    EXPECT_EQ(text(IDC_PLAY_SOURCE), "#@Play &source");
+    // The playing side's button stops it.
+    Click(hDlg, IDC_PLAY_RESULT);
+    EXPECT_FALSE(dialog.IsRunning());
+    EXPECT_EQ(text(IDC_PLAY_RESULT), "#@Play res&ult");
+    CDialogScript::Press(hDlg, IDCANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(script.Finished());
+  OrvaSetAudioBackend(nullptr);
+}

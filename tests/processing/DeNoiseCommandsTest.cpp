@@ -33,6 +33,7 @@
 #include <memory>
 #include <thread>
 #include <cstring>
+#include <fstream>
 
 using namespace dehisstest;
 
@@ -1025,4 +1026,66 @@ TEST_F(DeNoiseCommands, TheSourceAsResultIsRefusedBeforeOverwriteIsAsked)
               "The name of the output file must be different from the name of the input file.");
   }
   EXPECT_EQ(ReadBytes(path), before);
+}
+
+namespace {
+
+// Shift+F4 on line over range item nRange (4001 holding lpszSeconds), one press of button nButton;
+// once the sound device has received nFrames, Close. What the device received.
+std::vector<SHORT> PlayOnLine(const std::string& out, int nRange, const char* lpszSeconds, int nButton,
+                              size_t nFrames, const std::function<void(UINT, BOOL)>& key)
+{
+  CDialogScript script;
+  script
+    .Then(IDD_DEHISS_TEST,
+          [&](HWND hDlg) {
+            CDialogScript::SetText(hDlg, 4001, lpszSeconds);
+            CDialogScript::SetCheck(hDlg, 1341, TRUE);
+            ::SendDlgItemMessageA(hDlg, 4007, CB_SETCURSEL, WPARAM(nRange), 0);
+            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(4007, CBN_SELCHANGE),
+                           LPARAM(::GetDlgItem(hDlg, 4007)));
+            CDialogScript::Press(hDlg, nButton);
+          })
+    .Then(
+      IDD_DEHISS_TEST, [&](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); }, Once([&] {
+        std::error_code e;
+        const auto n = std::filesystem::file_size(out, e);
+        return !e && n >= 44 + 2 * nFrames;
+      }));
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
+  key(VK_F4, TRUE);
+  for (int i = 0; i < 20 && !script.Finished(); ++i) OrvaRunFor(50);
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  // The first nFrames heard (the device goes on writing until the preview stops).
+  std::vector<SHORT> heard(nFrames);
+  std::ifstream file(out, std::ios::binary);
+  file.seekg(44);
+  file.read(reinterpret_cast<char*>(heard.data()), std::streamsize(2 * nFrames));
+  heard.resize(size_t(file.gcount()) / 2);
+  return heard;
+}
+
+}  // namespace
+
+// On line, "Local" keeps its whole length at the file's start: 5 s at the cursor 0 loop over frames
+// 0..5 × rate, so the last of them is followed by the first.
+TEST_F(DeNoiseCommands, OnLineLocalRangeKeepsItsLengthAtTheFilesStart)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kRate * 8);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  pWave->SetCursor(0, TRUE, TRUE, FALSE);
+  const std::vector<SHORT> in = Samples(path);
+  const std::ptrdiff_t nLocal = 5 * kRate + 1;
+  const std::vector<SHORT> played = PlayOnLine(Path("local.wav"), 2, "5.0", 1099, size_t(2 * nLocal),
+                                               [this](UINT vk, BOOL bShift) { Key(vk, bShift); });
+  ASSERT_GE(played.size(), size_t(2 * nLocal));
+  // Where the loop comes back to the range's first frame, and what was heard just before.
+  auto wrap = std::search(played.begin() + 1, played.end(), in.begin(), in.begin() + 256);
+  ASSERT_NE(wrap, played.end());
+  ASSERT_GE(wrap - played.begin(), 256);
+  EXPECT_TRUE(std::equal(wrap - 256, wrap, in.begin() + nLocal - 256));
 }

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -34,6 +35,12 @@ std::vector<SHORT> Samples(const std::string& path)
   std::vector<SHORT> s(data.size() / 2);
   if (!s.empty()) std::memcpy(s.data(), data.data(), s.size() * 2);
   return s;
+}
+
+// Waits out the double-click time, so that the next click on the same button is a click of its own.
+void PauseBetweenClicks()
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50));
 }
 
 // A stereo file of music-like channels.
@@ -245,6 +252,73 @@ TEST_F(EqualizerTest, OfflinePlayResultPlaysTheEqualizedStretch)
   const std::vector<SHORT> played = Samples(out);
   EXPECT_EQ(played.size(), expected.size());
   EXPECT_TRUE(played == expected);
+  GetEqualizerSettings() = CEqualizerSettings();
+}
+
+// Off line, the audition stretch keeps its length at either end of the file (shifted inside it);
+// seconds that are no number are refused with 5283.
+TEST_F(EqualizerTest, OfflineAuditionKeepsItsLengthAtTheFilesEnds)
+{
+  const std::string path = Path("music.wav");
+  const std::vector<SHORT> in = WriteMusic(path, kRate, kFrames);
+  CWaveWnd* pWave = StartOn(path);
+  ASSERT_NE(pWave, nullptr);
+  const std::string out = Path("played.wav");
+  COrvaMessageBoxScript boxes;
+  std::string refused;
+  size_t nMark = 0;
+  std::vector<std::vector<SHORT>> plays;
+  auto keepPlay = [&] {
+    const std::vector<SHORT> all = Samples(out);
+    plays.emplace_back(all.begin() + std::ptrdiff_t(std::min(nMark, all.size())), all.end());
+    nMark = all.size();
+  };
+  auto closed = [&] { return IsClosedWave(out) && Samples(out).size() > nMark; };
+  CDialogScript script;
+  script
+    .Then(IDD_EQUALIZER_10,
+          [&](HWND hDlg) {
+            CDialogScript::SetCheck(hDlg, ONLINE, FALSE);
+            CDialogScript::SetText(hDlg, 4001, "five");
+            CDialogScript::Press(hDlg, 4002);
+          })
+    .Then(
+      IDD_EQUALIZER_10,
+      [&](HWND hDlg) {
+        refused = boxes.LastText();
+        CDialogScript::SetText(hDlg, 4001, "0.5");
+        pWave->SetCursor(0, TRUE, TRUE, FALSE);
+        PauseBetweenClicks();
+        CDialogScript::Press(hDlg, 4002);
+      },
+      [&] { return !boxes.Boxes().empty(); })
+    .Then(
+      IDD_EQUALIZER_10,
+      [&](HWND hDlg) {
+        keepPlay();
+        pWave->SetCursor(kFrames - 1, TRUE, TRUE, FALSE);
+        PauseBetweenClicks();
+        CDialogScript::Press(hDlg, 4002);
+      },
+      closed)
+    .Then(
+      IDD_EQUALIZER_10,
+      [&](HWND hDlg) {
+        keepPlay();
+        CDialogScript::Press(hDlg, IDCANCEL);
+      },
+      closed);
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
+  Frame()->SendMessage(WM_COMMAND, 40022, 0);
+  for (int i = 0; i < 40 && !script.Finished(); ++i) OrvaRunFor(50);
+  OrvaRunUntilIdle();
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(refused, "Invalid value for the local processing time.");
+  ASSERT_EQ(plays.size(), 2u);
+  const size_t nStretch = size_t(kRate / 2 + 1) * 2;
+  EXPECT_TRUE(plays[0] == std::vector<SHORT>(in.begin(), in.begin() + std::ptrdiff_t(nStretch)));
+  EXPECT_TRUE(plays[1] == std::vector<SHORT>(in.end() - std::ptrdiff_t(nStretch), in.end()));
   GetEqualizerSettings() = CEqualizerSettings();
 }
 

@@ -209,3 +209,34 @@ TEST_F(FilterCommandsTest, KeyFRepeatsTheLastFilterAndCancelRegistersNothing)
   EXPECT_TRUE(std::filesystem::exists(Path("TAPE__02.WAV")));
   EXPECT_TRUE(used(2));
 }
+
+// Each filter dialog opens centred on its source window (the second of two, placed away from the
+// frame's corner), clear of the frame's menu.
+TEST_F(FilterCommandsTest, FilterDialogsOpenCentredOnTheSourceWindow)
+{
+  ASSERT_NE(OpenSource("first", 4410), nullptr);
+  CWaveWnd* pWave = OpenSource("second", 4410);
+  ASSERT_NE(pWave, nullptr);
+  CWnd* pClient = pWave->GetParent();
+  RECT client;
+  pClient->GetClientRect(&client);
+  pWave->MoveWindow(client.right / 3, client.bottom / 4, client.right / 2, client.bottom / 2);
+  OrvaRunUntilIdle();
+  RECT source;
+  pWave->GetWindowRect(&source);
+  std::vector<std::pair<UINT, UINT>> commands;
+  for (const FilterCase& c : kCases) commands.push_back({c.nCommand, c.nTemplate});
+  commands.push_back({40020, 164});
+  for (const auto& [nCommand, nTemplate] : commands) {
+    RECT dialog = {};
+    CDialogScript script;
+    script.Then(int(nTemplate), [&](HWND hDlg) {
+      ::GetWindowRect(hDlg, &dialog);
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+    Command(nCommand);
+    ASSERT_TRUE(script.Finished()) << nCommand;
+    EXPECT_NEAR((dialog.left + dialog.right) / 2, (source.left + source.right) / 2, 1) << nCommand;
+    EXPECT_NEAR((dialog.top + dialog.bottom) / 2, (source.top + source.bottom) / 2, 1) << nCommand;
+  }
+}

@@ -73,7 +73,7 @@ TEST_F(ProcessingTest, OnlineRangesOfTheFourModes)
     pWave->SetCursor(c.nCursor, FALSE, FALSE, FALSE);
     if (c.bBlock) pWave->SetBlock(200, 100, TRUE, FALSE);
     CRecordingPreview preview;
-    SetOnlineRange(preview, c.nMode, pWave, c.fSeconds);
+    COnlinePreview::ApplyRange(preview, c.nMode, pWave, c.fSeconds);
     EXPECT_EQ(preview.calls, c.expected) << c.nMode << " " << c.nCursor << " " << c.fSeconds;
   }
 }

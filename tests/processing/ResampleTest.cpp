@@ -7,6 +7,7 @@
 #include "dialogs/ResampleHistoryItem.h"
 #include "dialogs/ResampleRun.h"
 #include "dialogs/ResampleSettingsDlg.h"
+#include "platform/backends/AudioBackend.h"
 #include "shell/files/HistoryItem.h"
 #include "shell/files/LeBytes.h"
 
@@ -174,4 +175,32 @@ TEST_F(ProcessingTest, ResampleRefusesAFileWithoutFrames)
   EXPECT_FALSE(script.Finished());
   EXPECT_EQ(boxes.LastText(), "The file has no samples to resample.");
   EXPECT_EQ(Frame()->GetDestinationWnd(), nullptr);
+}
+
+TEST_F(ProcessingTest, ResampleRateListWaitsWhileTheOnLinePreviewPlays)
+{
+  const std::string source = Path("tone.wav");
+  WriteTone(source, 22050, 22050, 1000.0);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->m_bOnLineTuning = TRUE;
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + Path("played.wav")).c_str()));
+  BOOL bPlaying = TRUE, bStopped = FALSE, bSourcePlaying = TRUE;
+  CDialogScript script;
+  script.Then(IDD_RESAMPLE, [&](HWND hDlg) {
+    auto enabled = [hDlg] { return ::IsWindowEnabled(::GetDlgItem(hDlg, IDC_RATE_LIST)); };
+    Click(hDlg, IDC_PLAY_RESULT);
+    bPlaying = enabled();
+    Click(hDlg, IDC_PLAY_RESULT);
+    bStopped = enabled();
+    Click(hDlg, IDC_PLAY_SOURCE);
+    bSourcePlaying = enabled();
+    CDialogScript::Press(hDlg, IDCANCEL);
+  });
+  Command(40073);
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_FALSE(bPlaying);
+  EXPECT_TRUE(bStopped);
+  EXPECT_FALSE(bSourcePlaying);
 }

@@ -201,3 +201,13 @@ TEST_F(CrossfadeTest, CurveAxisLabelsStandClearOfEachOtherInsideTheView)
   SendCommand(40041);
   ASSERT_TRUE(script.Finished());
 }
+
+TEST_F(CrossfadeTest, WithoutSourceOrDestinationItAsksForTheFiles)
+{
+  StartOnInputs(10000, 5000);
+  ASSERT_FALSE(HasFatalFailure());
+  Frame()->SetDestinationWnd(nullptr);
+  COrvaMessageBoxScript boxes;
+  SendCommand(40041);
+  EXPECT_EQ(boxes.LastText(), "Select the soundfiles you want to crossfade.");
+}

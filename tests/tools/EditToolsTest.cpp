@@ -131,6 +131,8 @@ TEST_F(EditToolsTest, SmartMuteFadesToZeroCrossingsWithoutWrappingAndUndoes)
   CDialogScript::SetText(pTool->m_hWnd, 1317, "10");
   OrvaRunUntilIdle();
   EXPECT_EQ(CDialogScript::GetText(pTool->m_hWnd, 1319), "[960 samples]");
+  // The block's length counts both of its ends, as Smart Cut counts it.
+  EXPECT_EQ(CDialogScript::GetText(pTool->m_hWnd, 1316), "1.041 sec [100021 samples]");
 
   Press(pTool, 1320);
   Press(pTool, 1323);
