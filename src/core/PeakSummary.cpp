@@ -29,6 +29,17 @@ std::mutex g_offerLock;
 std::deque<OfferedSummary> g_offers;
 std::atomic<int> g_nOffers{0};
 
+// Keeps an offer, newest last; an older offer for the same file is stale.
+void KeepOffer(OfferedSummary&& offer)
+{
+  std::lock_guard<std::mutex> guard(g_offerLock);
+  std::erase_if(g_offers,
+                [&](const OfferedSummary& o) { return CPeakStore::SameIdentity(o.info, offer.info); });
+  g_offers.push_back(std::move(offer));
+  while (g_offers.size() > kOffersKept) g_offers.pop_front();
+  g_nOffers = int(g_offers.size());
+}
+
 std::mutex g_holdLock;
 std::condition_variable g_holdWake;
 bool g_bHold = false;
@@ -150,13 +161,7 @@ void CPeakSummary::Offer(LPCSTR lpszName, int nDataOffset, int nChannels, int nB
   if (nFrames < 0 || offer.low.size() != nValues || offer.high.size() != nValues ||
       !CPeakStore::TakeIdentity(lpszName, offer.info))
     return;
-  std::lock_guard<std::mutex> guard(g_offerLock);
-  // An older offer for the same file is stale.
-  std::erase_if(g_offers,
-                [&](const OfferedSummary& o) { return CPeakStore::SameIdentity(o.info, offer.info); });
-  g_offers.push_back(std::move(offer));
-  while (g_offers.size() > kOffersKept) g_offers.pop_front();
-  g_nOffers = int(g_offers.size());
+  KeepOffer(std::move(offer));
 }
 
 void CPeakSummary::OfferStored(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample,
@@ -175,12 +180,7 @@ void CPeakSummary::OfferStored(LPCSTR lpszName, int nDataOffset, int nChannels, 
   }
   if (!CPeakStore::Save(offer.strStore, lpszName, offer.info, layout, source)) return;
   // Kept so that a change that keeps the file's identity drops the stored summary too.
-  std::lock_guard<std::mutex> guard(g_offerLock);
-  std::erase_if(g_offers,
-                [&](const OfferedSummary& o) { return CPeakStore::SameIdentity(o.info, offer.info); });
-  g_offers.push_back(std::move(offer));
-  while (g_offers.size() > kOffersKept) g_offers.pop_front();
-  g_nOffers = int(g_offers.size());
+  KeepOffer(std::move(offer));
 }
 
 void CPeakSummary::Withdraw(LPCSTR lpszName)
