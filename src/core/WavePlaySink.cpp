@@ -115,7 +115,8 @@ int CWavePlaySink::Transfer(CTransferRequest* pRequest)
     pHeader->dwBytesRecorded = nSamples;
   }
   HWAVEOUT hDevice = m_hDevice;
-  if (m_nNextIndex >= 2 && !m_bResetting && hDevice) {
+  // Every block is heard from the first after an opening: a preview starts where its range does.
+  if (!m_bResetting && hDevice) {
     pHeader->dwUser = DWORD_PTR(m_nNextIndex);
     MMRESULT nResult = QueueBlock(hDevice, pHeader);
     if (nResult != MMSYSERR_NOERROR) {
@@ -125,7 +126,7 @@ int CWavePlaySink::Transfer(CTransferRequest* pRequest)
       AfxThrowNotSupportedException();
     }
   } else {
-    // The first two blocks after an opening, and every block after Stop, are not heard.
+    // Blocks after Stop are not heard.
     FreeBlock(pHeader);
   }
   m_nReceived += nFrames;

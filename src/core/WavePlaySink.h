@@ -1,6 +1,6 @@
 // CWavePlaySink: a sink that plays the processor's output on the sound card. Each transfer turns the
-// whole output buffer into one device block; at most 5 blocks are queued; the first two blocks after
-// each opening of the device are dropped; 16-bit output is narrowed for an 8-bit device format.
+// whole output buffer into one device block, heard from the first after an opening; at most 5 blocks
+// are queued; 16-bit output is narrowed for an 8-bit device format.
 // The device callback (a system thread) only counts, unprepares and frees returned blocks.
 #pragma once
 

@@ -889,9 +889,8 @@ TEST_F(DeNoiseCommands, OnLinePlaySourcePlaysTheFileUnchanged)
   const std::vector<SHORT> in = Samples(path), played = Samples(out);
   std::printf("played %zu of %zu frames\n", played.size(), in.size());
   ASSERT_GE(played.size(), size_t(kRate));
-  // The file from where the preview's first buffers end (the DeHiss processor it starts with keeps
-  // what it read before the pass-through takes over; how much depends on the machine's load) to its
-  // end, unchanged.
+  // The file from where the heard sound is found in it to its end, unchanged (where it starts is
+  // checked by OnLinePlaySourceStartsAtTheCursor).
   ASSERT_GE(played.size(), in.size());
   size_t skip = 0;
   auto found = in.end();
@@ -1088,4 +1087,25 @@ TEST_F(DeNoiseCommands, OnLineLocalRangeKeepsItsLengthAtTheFilesStart)
   ASSERT_NE(wrap, played.end());
   ASSERT_GE(wrap - played.begin(), 256);
   EXPECT_TRUE(std::equal(wrap - 256, wrap, in.begin() + nLocal - 256));
+}
+
+// On line, Play source from the cursor is first heard at the cursor's frame, at the file's start
+// and inside it.
+TEST_F(DeNoiseCommands, OnLinePlaySourceStartsAtTheCursor)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kRate * 3);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  Frame()->SetSourceWnd(pWave);
+  const std::vector<SHORT> in = Samples(path);
+  const size_t nHeard = 3 * 8192;
+  for (const LONG nCursor : {LONG(0), LONG(kRate + 1000)}) {
+    pWave->SetCursor(nCursor, TRUE, TRUE, FALSE);
+    const std::string out = Path(("cursor" + std::to_string(nCursor) + ".wav").c_str());
+    const std::vector<SHORT> played =
+      PlayOnLine(out, 0, "1.0", 1099, nHeard, [this](UINT vk, BOOL bShift) { Key(vk, bShift); });
+    ASSERT_EQ(played.size(), nHeard) << nCursor;
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), in.begin() + nCursor)) << nCursor;
+  }
 }

@@ -114,8 +114,7 @@ TEST_F(OnLineTest, OnLineTestMarksBadValuesAndReturnsThroughThePendingCommand)
   PlayOnLine();
 }
 
-// The sound device plays what the processor gives over the file, but for the first two blocks after
-// it opens, which the play sink never sends to it.
+// The sound device plays what the processor gives over the file, from its first block.
 TEST_F(OnLineTest, OnLineTestPlaysWhatTheProcessorGives)
 {
   PlayOnLine();
@@ -130,7 +129,6 @@ TEST_F(OnLineTest, OnLineTestPlaysWhatTheProcessorGives)
   // The processor gives the whole blocks before the end of its input.
   ASSERT_EQ(expected.size(), size_t(kFrames / 16384 * 16384) * 4);
   EXPECT_FALSE(std::equal(expected.begin(), expected.end(), in.begin()));  // clicks were repaired
-  const size_t nDropped = 2 * 2048 * 4;  // this processor hands on 2048 frames at a time
   ASSERT_GE(sound.size(), expected.size());
-  EXPECT_TRUE(std::equal(expected.begin() + nDropped, expected.end(), sound.begin()));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sound.begin()));
 }

@@ -72,7 +72,7 @@ TEST_F(SoundCardTest, PlayWaveFileRangePlaysItsLastBlocks)
   EXPECT_FALSE(std::filesystem::exists(Path("missing.wav")));
 }
 
-TEST_F(SoundCardTest, PlaySinkPlaysAllButTheFirstTwoBlocks)
+TEST_F(SoundCardTest, PlaySinkPlaysEveryBlockFromTheFirst)
 {
   // 16-bit stereo as it is; 8-bit stereo processed in 16 bits and narrowed back for the device.
   for (int nBits : {16, 8}) {
@@ -93,16 +93,16 @@ TEST_F(SoundCardTest, PlaySinkPlaysAllButTheFirstTwoBlocks)
     PostThreadMessage(pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return pProcessor->IsFinished() != FALSE; }));
     ASSERT_TRUE(WaitFor([&] { return sink.IsDrained() != FALSE; }));
-    EXPECT_EQ(18000 - 4096, sink.GetFramesPlayed());
+    EXPECT_EQ(18000, sink.GetFramesPlayed());
     pProcessor->Terminate();
     // After Stop nothing more is heard and the count stays.
     sink.Stop();
     EXPECT_FALSE(sink.IsDeviceOpen());
-    EXPECT_EQ(18000 - 4096, sink.GetFramesPlayed());
+    EXPECT_EQ(18000, sink.GetFramesPlayed());
     // The device's file is read once the device is closed: its last step may still be writing what
     // the sink already counts as played.
     WavData played = ReadWav(Path("played.wav"));
-    EXPECT_TRUE(played.bytes == Frames(source, 1000 + 4096, 19000));
+    EXPECT_TRUE(played.bytes == Frames(source, 1000, 19000));
   }
 }
 
