@@ -246,6 +246,24 @@ void CSpectrum3DDialog::SetActiveChild(CChartWnd* pChart)
     --m_nSkip;
     return;
   }
+  // The messages dispatched while binding may ask for a rebinding: it follows from the queue once
+  // this one is done, never nested inside it.
+  if (m_bBinding) {
+    m_bRebindWaiting = TRUE;
+    return;
+  }
+  m_bBinding = TRUE;
+  m_bRebindWaiting = FALSE;
+  const HWND hSelf = m_hWnd;
+  Bind(pChart);
+  // Closed while binding: the dialog is gone.
+  if (CWnd::FromHandlePermanent(hSelf) != this) return;
+  m_bBinding = FALSE;
+  if (m_bRebindWaiting && !m_bClosing) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(m_pWave));
+}
+
+void CSpectrum3DDialog::Bind(CChartWnd* pChart)
+{
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(pChart);
   if (m_pWave && pWave) UpdateData(TRUE);
   m_pWave = pWave;
