@@ -259,7 +259,7 @@ void CSpectrum3DDialog::SetActiveChild(CChartWnd* pChart)
   // Closed while binding: the dialog is gone.
   if (CWnd::FromHandlePermanent(hSelf) != this) return;
   m_bBinding = FALSE;
-  if (m_bRebindWaiting && !m_bClosing) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(m_pWave));
+  if (m_bRebindWaiting && !m_bClosing) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(GetChart()));
 }
 
 void CSpectrum3DDialog::Bind(CChartWnd* pChart)
@@ -323,9 +323,10 @@ void CSpectrum3DDialog::OnSync(int)
   if (m_hWnd) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(m_pWave));
 }
 
-LRESULT CSpectrum3DDialog::OnSyncMessage(WPARAM, LPARAM)
+LRESULT CSpectrum3DDialog::OnSyncMessage(WPARAM wParam, LPARAM)
 {
-  SetActiveChild(GetChart());
+  // The frame's notice of a newly active window comes as this message too: bind the window it names.
+  SetActiveChild(reinterpret_cast<CChartWnd*>(wParam));
   return 0;
 }
 

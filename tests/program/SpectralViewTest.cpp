@@ -61,6 +61,9 @@ TEST_F(SpectralViewTest, StaysUsableWhileLaterMenuCommandsRearrangeTheWindows)
     ASSERT_TRUE(::IsWindow(hTool));
   }
   EXPECT_EQ(Caption(hTool), "Spectral View: B.WAV");
+  // It follows the window made active.
+  ClickCaption(a);
+  EXPECT_EQ(Caption(hTool), "Spectral View: A.WAV");
   EXPECT_EQ(HashOf(Path("A.WAV")), hashA);
   EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
 }
