@@ -246,6 +246,24 @@ void CSpectrum3DDialog::SetActiveChild(CChartWnd* pChart)
     --m_nSkip;
     return;
   }
+  // The messages dispatched while binding may ask for a rebinding: it follows from the queue once
+  // this one is done, never nested inside it.
+  if (m_bBinding) {
+    m_bRebindWaiting = TRUE;
+    return;
+  }
+  m_bBinding = TRUE;
+  m_bRebindWaiting = FALSE;
+  const HWND hSelf = m_hWnd;
+  Bind(pChart);
+  // Closed while binding: the dialog is gone.
+  if (CWnd::FromHandlePermanent(hSelf) != this) return;
+  m_bBinding = FALSE;
+  if (m_bRebindWaiting && !m_bClosing) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(GetChart()));
+}
+
+void CSpectrum3DDialog::Bind(CChartWnd* pChart)
+{
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(pChart);
   if (m_pWave && pWave) UpdateData(TRUE);
   m_pWave = pWave;
@@ -305,9 +323,10 @@ void CSpectrum3DDialog::OnSync(int)
   if (m_hWnd) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(m_pWave));
 }
 
-LRESULT CSpectrum3DDialog::OnSyncMessage(WPARAM, LPARAM)
+LRESULT CSpectrum3DDialog::OnSyncMessage(WPARAM wParam, LPARAM)
 {
-  SetActiveChild(GetChart());
+  // The frame's notice of a newly active window comes as this message too: bind the window it names.
+  SetActiveChild(reinterpret_cast<CChartWnd*>(wParam));
   return 0;
 }
 

@@ -91,6 +91,7 @@ class CSpectrum3DDialog : public COrvaModelessDialog {
   afx_msg void OnScaleSpin(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnZoomSpin(NMHDR* pNMHDR, LRESULT* pResult);
 
+  void Bind(CChartWnd* pChart);
   CMiniWave* Strip();
   void Rotate(double dElevation, double dAzimuth);
   void ShowFrequency();
@@ -124,6 +125,8 @@ class CSpectrum3DDialog : public COrvaModelessDialog {
   int m_nSkip = 0;
   BOOL m_bSettingFrame = FALSE;
   BOOL m_bClosing = FALSE;
+  BOOL m_bBinding = FALSE;        // inside SetActiveChild
+  BOOL m_bRebindWaiting = FALSE;  // a rebinding was asked for meanwhile
   C3DGraphCtrl m_graph;
 
   DECLARE_MESSAGE_MAP()

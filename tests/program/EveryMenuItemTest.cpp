@@ -42,7 +42,6 @@ const std::set<UINT> kLookOnly = {ID_FILE_EXIT,
                                   40057,
                                   208 /* Play */,
                                   40055 /* NoisePrint */,
-                                  40070 /* Spectral view */,
                                   40109 /* Real-time */};
 
 // Commands that edit the active file in place.
