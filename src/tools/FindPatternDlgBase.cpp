@@ -143,7 +143,8 @@ void CFindPatternDlgBase::FindPatternStep(CWaveWnd* pWnd, const CFindPatternRequ
   if (search.SetPattern(request.pPattern, request.nCount) != 0) return;
   const int c = pWnd->GetCursor();
   const int nLength = pWnd->GetLength();
-  search.SetSkipOnce(pWnd->HasBlock() && c == pWnd->GetBlockEnd());
+  // The bound keeps out the occurrence at the cursor (the block just taken or the last hit), so the
+  // nearest one beyond it is found and no hit comes twice.
   int nStart = 0, nBound = 0;
   BOOL bRun = FALSE;
   if (request.nDirection == 1) {

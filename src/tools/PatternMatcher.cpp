@@ -225,10 +225,7 @@ int CPatternMatcher::Search(const SHORT* pWindow, int N, BOOL bFirst, BOOL bLast
       }
     } else if (!m_bOutside) {
       if (nLower < m_nPeakPosition && m_nPeakPosition < nUpper) {
-        if (m_bSkipOnce)
-          m_bSkipOnce = FALSE;
-        else
-          nResult = int(m_nPeakPosition);
+        nResult = int(m_nPeakPosition);
       }
       m_nPeakValue = 0;
       m_bOutside = TRUE;

@@ -18,10 +18,8 @@ class CPatternMatcher {
   CPatternMatcher() = default;
   virtual ~CPatternMatcher() = default;
 
-  // The FFT shared by the matchers of one search, and the skip-once flag (the first accepted run is
-  // ignored).
+  // The FFT shared by the matchers of one search.
   void SetFFT(CRealFFT* pFFT) { m_pFFT = pFFT; }
-  void SetSkipOnce(BOOL bSkip) { m_bSkipOnce = bSkip; }
   // Direction 1 forward, 2 backward; the options 1..5 of shape, scale and length. FALSE (after the
   // message) for a pattern longer than 500 samples or one without variance.
   BOOL SetReference(int nDirection, int nShape, int nScale, int nLength, const SHORT* pPattern, int nCount);
@@ -57,7 +55,6 @@ class CPatternMatcher {
   BOOL m_bOutside = TRUE;
   int m_nPeakValue = 0;
   long long m_nPeakPosition = 0;
-  BOOL m_bSkipOnce = FALSE;
   CRealFFT* m_pFFT = nullptr;
   std::vector<float> m_work, m_buffer, m_deviation, m_correlation;
 };

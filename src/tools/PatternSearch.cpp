@@ -53,7 +53,6 @@ int CPatternSearch::Find(int nStart, int nDirection, int nShape, int nScale, int
   const int nCount = int(m_pattern.size());
   for (auto& pMatcher : m_matchers) {
     pMatcher->SetFFT(m_pFFT.get());
-    pMatcher->SetSkipOnce(m_bSkipOnce);
     pMatcher->SetReference(nDirection, nShape, nScale, nLength, m_pattern.data(), nCount);
   }
   const int C = m_matchers.size() == 2 ? 2 : 1;

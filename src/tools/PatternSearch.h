@@ -22,7 +22,6 @@ class CPatternSearch {
   // -1 when memory cannot be had, else 0.
   int SetPattern(const SHORT* pPattern, int nCount);
   void FreePattern();
-  void SetSkipOnce(BOOL bSkip) { m_bSkipOnce = bSkip; }
   // Direction 1 forward, 2 backward; the hit frame (the frame before the matching stretch) or -1.
   // Forward hits lie after nBound; a backward hit h has h + count < nBound.
   int Find(int nStart, int nDirection, int nShape, int nScale, int nLength, int nBound);
@@ -34,7 +33,6 @@ class CPatternSearch {
   std::vector<std::unique_ptr<CPatternMatcher>> m_matchers;
   CWaveFile* m_pFile;
   CWnd* m_pParent;
-  BOOL m_bSkipOnce = FALSE;
   std::vector<SHORT> m_pattern;
   std::unique_ptr<CRealFFT> m_pFFT;
 };

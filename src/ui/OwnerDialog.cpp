@@ -242,8 +242,10 @@ void COwnerDialog::SetHelpContext(int nID)
   g_nHelpId = nID;
 }
 
-void COwnerDialog::OnActivate(UINT nState, CWnd*, BOOL)
+void COwnerDialog::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
 {
+  // The default keeps the focus: saved on leaving, back on the same control on return.
+  CDialog::OnActivate(nState, pWndOther, bMinimized);
   if (!m_nHelpId) return;
   if (nState == WA_INACTIVE) {
     g_nHelpKind = 0;

@@ -176,3 +176,49 @@ TEST(UnpackSteps, SeparationAndPlayingTimeSteps)
   EXPECT_DOUBLE_EQ(CVerifyCutsDlg::StepTime(3.04, -1), 2.6);
   EXPECT_DOUBLE_EQ(CVerifyCutsDlg::StepTime(0.3, -1), 0.1);
 }
+
+// After the "Out of range" box is closed with Enter, Esc closes the dialog: the focus is back on it.
+TEST_F(UnpackTest, EscClosesTheDialogAfterTheOutOfRangeBox)
+{
+  const std::string loud = Path("loud.wav");
+  WriteWav(loud, 1, 16, kRate, 3 * kRate,
+           [](int f, int) { return int(30000 * std::sin(2 * 3.14159265358979 * 5000 * f / kRate)); });
+  ASSERT_NE(StartOn(loud), nullptr);
+  GetUnpackSettings() = CUnpackSettings();
+  static HWND s_hUnpack = nullptr;
+  static int s_nPhase = 0;
+  s_nPhase = 0;
+  // Enter once the box has taken over from the dialog, then Esc once the dialog is back.
+  auto keys = [](HWND, UINT, UINT_PTR nTimer, DWORD) {
+    HWND hActive = ::GetActiveWindow();
+    if (s_nPhase == 0 && hActive && hActive != s_hUnpack) {
+      s_nPhase = 1;
+      OrvaPressKey(VK_RETURN);
+    } else if (s_nPhase == 1 && hActive == s_hUnpack) {
+      s_nPhase = 2;
+      ::KillTimer(nullptr, nTimer);
+      OrvaPressKey(VK_ESCAPE);
+    }
+  };
+  UINT_PTR nTimer = 0;
+  BOOL bStillOpen = FALSE;
+  CDialogScript script;
+  script
+    .Then(IDD_UNPACK,
+          [&](HWND hDlg) {
+            s_hUnpack = hDlg;
+            nTimer = ::SetTimer(nullptr, 0, 5, keys);
+            CDialogScript::Press(hDlg, 1087);
+          })
+    .Then(
+      IDD_UNPACK,
+      [&](HWND hDlg) {
+        bStillOpen = TRUE;
+        CDialogScript::Press(hDlg, IDCANCEL);
+      },
+      [] { return s_nPhase == 2; });
+  Command(40106);
+  if (s_nPhase < 2) ::KillTimer(nullptr, nTimer);
+  EXPECT_EQ(s_nPhase, 2);
+  EXPECT_FALSE(bStillOpen);
+}

@@ -191,3 +191,38 @@ TEST_F(FindPatternTest, StepArrowsLookGreyedWhileThereIsNoPattern)
   ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(ToolWnd(), 1160)));
   EXPECT_GT(count(0x000000), 0);
 }
+
+TEST_F(FindPatternTest, FirstNextAfterGetFindsTheNearestCopyAndNoCopyTwice)
+{
+  // The pattern at 1 s, an exact copy at 8 s and a 10 % quieter copy at 11 s, in noise.
+  const int s = 8000;
+  const std::vector<int16_t> p = Burst(300);
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0.0, 1500.0);
+  std::vector<int16_t> x(13 * s);
+  for (int16_t& v : x) v = int16_t(noise(random));
+  std::copy(p.begin(), p.end(), x.begin() + s);
+  std::copy(p.begin(), p.end(), x.begin() + 8 * s);
+  for (int i = 0; i < 300; ++i) x[11 * s + i] = int16_t(0.9 * p[i]);
+  WriteWav(Path("c.wav"), 1, 16, s, int(x.size()), [&](int f, int) { return x[f]; });
+  CWaveWnd* pWave = StartOn(Path("c.wav"));
+  ASSERT_NE(pWave, nullptr);
+  COrvaMessageBoxScript boxes;
+  SendCommand(40071);
+  ASSERT_NE(ToolWnd(), nullptr);
+  // A block dragged over the pattern leaves the cursor at its end.
+  pWave->SetBlock(s, s + 300, TRUE, TRUE);
+  pWave->SetCursor(s + 300, TRUE, FALSE, FALSE);
+  Click(1161);
+  ASSERT_EQ(GetFindPatternState().nCount, 300);
+  ASSERT_EQ(pWave->GetBlockEnd(), pWave->GetCursor());
+  for (int at : {8 * s, 11 * s}) {
+    Click(1160);
+    EXPECT_EQ(pWave->GetCursor(), at - 1);
+    EXPECT_EQ(pWave->GetBlockEnd(), at + 299);
+  }
+  Click(1160);
+  EXPECT_EQ(boxes.LastText(), "Pattern not found!");
+  EXPECT_EQ(pWave->GetCursor(), 11 * s - 1);
+  Click(IDCANCEL);
+}
