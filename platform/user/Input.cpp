@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -26,8 +27,21 @@ namespace {
 HWND g_capture = nullptr;
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
-// Written by the interface thread, read by any thread that posts a message (its MSG::pt).
-std::atomic<POINT> g_cursorPos{POINT{0, 0}};
+// Written by the interface thread, read by any thread that posts a message (its MSG::pt). Both
+// coordinates share one lock-free word, so no build needs the atomic library for it.
+class CursorPosition {
+ public:
+  POINT load() const
+  {
+    const uint64_t bits = m_bits.load();
+    return POINT{LONG(int32_t(uint32_t(bits))), LONG(int32_t(uint32_t(bits >> 32)))};
+  }
+  void store(POINT pt) { m_bits.store(uint64_t(uint32_t(pt.x)) | (uint64_t(uint32_t(pt.y)) << 32)); }
+
+ private:
+  std::atomic<uint64_t> m_bits{0};
+};
+CursorPosition g_cursorPos;
 RECT g_clip = {0, 0, 0, 0};
 bool g_hasClip = false;
 HCURSOR g_cursor = nullptr;
