@@ -11,7 +11,7 @@
 #include "ui/MessageBoxes.h"
 #include "windows/WaveWnd.h"
 
-// FIXME: the commands of the other processing dialogs join this map as they are built.
+// The Restore menu's runs, the Test dialogs, Options and the conversions.
 BEGIN_MESSAGE_MAP(CDialogCommands, CCmdTarget)
 ON_COMMAND(ID_RESTORE_DECLICK, OnRestoreDeClick)
 ON_COMMAND(ID_RESTORE_RETOUCH, OnRestoreReTouch)

@@ -104,7 +104,8 @@ ON_COMMAND(ID_OPTIONS_PREFERENCES, OnOptionsPreferences)
 ON_COMMAND(ID_OPTIONS_COLORS, OnOptionsColors)
 // Conversions.
 // Processing commands that start in the frame (restoration, Toolbox, filter builder).
-// FIXME: the work of each command below joins here as it is built; until then it stays greyed.
+// Their work lives in the command targets above the shell, asked first; a command whose target is
+// not linked stays greyed here.
 ON_UPDATE_NOT_BUILT(40014, 40015)
 ON_UPDATE_NOT_BUILT(40017, 40017)
 ON_UPDATE_NOT_BUILT(40019, 40019)
