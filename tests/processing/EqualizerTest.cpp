@@ -29,6 +29,16 @@ const int kFrames = 3 * kRate;
 
 enum { SLIDER = 101, GAIN_SLIDER = 211, LINEAR = 1114, CLIP = 2373, ONLINE = 4005, PLAY_RESULT = 4003 };
 
+// Toolbox > Equalize with the plays going to the file audio device OUT, until the script ends.
+void EqualizeOnTheFileDevice(CWnd* pFrame, CDialogScript& script, const std::string& out)
+{
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
+  pFrame->SendMessage(WM_COMMAND, 40022, 0);
+  for (int i = 0; i < 40 && !script.Finished(); ++i) OrvaRunFor(50);
+  OrvaRunUntilIdle();
+  OrvaSetAudioBackend(nullptr);
+}
+
 std::vector<SHORT> Samples(const std::string& path)
 {
   const std::vector<uint8_t> data = DataOf(path);
@@ -237,11 +247,7 @@ TEST_F(EqualizerTest, OfflinePlayResultPlaysTheEqualizedStretch)
     .Then(
       IDD_EQUALIZER_10, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); },
       [&] { return IsClosedWave(out); });
-  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
-  Frame()->SendMessage(WM_COMMAND, 40022, 0);
-  for (int i = 0; i < 40 && !script.Finished(); ++i) OrvaRunFor(50);
-  OrvaRunUntilIdle();
-  OrvaSetAudioBackend(nullptr);
+  EqualizeOnTheFileDevice(Frame(), script, out);
   EXPECT_TRUE(script.Finished()) << script.Done();
   EXPECT_EQ(refused, "Invalid value for the local processing time.");
   CEqualizerParams full;
@@ -308,11 +314,7 @@ TEST_F(EqualizerTest, OfflineAuditionKeepsItsLengthAtTheFilesEnds)
         CDialogScript::Press(hDlg, IDCANCEL);
       },
       closed);
-  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
-  Frame()->SendMessage(WM_COMMAND, 40022, 0);
-  for (int i = 0; i < 40 && !script.Finished(); ++i) OrvaRunFor(50);
-  OrvaRunUntilIdle();
-  OrvaSetAudioBackend(nullptr);
+  EqualizeOnTheFileDevice(Frame(), script, out);
   EXPECT_TRUE(script.Finished()) << script.Done();
   EXPECT_EQ(refused, "Invalid value for the local processing time.");
   ASSERT_EQ(plays.size(), 2u);
