@@ -483,8 +483,11 @@ void CDeClickDlg::OnSelectDestination()
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame || !m_pSource) return;
   CString strName = pFrame->m_strDefaultWaveName;
-  if (!BrowseOutputFile(this, 0, kChangeTitleId, strName)) return;
-  if (pFrame->CheckSourceAndDestination(m_pSource->GetPathName(), strName, TRUE, 0) != 0) return;
+  const CString strSource = m_pSource->GetPathName();
+  if (!COutputChooser::Choose(
+        this, kChangeTitleId, strName, OutputFiles::wave, OutputRefused::end,
+        [&](const CString& strChosen) { return COutputChooser::CheckAgainstSource(strSource, strChosen); }))
+    return;
   pFrame->SetDefaultNames(strName);
   ShowName(IDC_RESULT_NAME, pFrame->m_strDefaultWaveName);
   ShowName(IDC_DETECTION_NAME, pFrame->m_strDefaultDetName);

@@ -627,20 +627,12 @@ void CDeNoiseDlg::OnChangeRenovatedFile()
 {
   // Asked again until a WAV name other than the source's is chosen or the user cancels; only such a
   // name becomes the renovated file.
-  for (;;) {
-    CString name = m_strRenovated;
-    if (!BrowseOutputFile(this, IDC_RENOVATED, 5137, name)) break;
-    if (!HasWavExtension(name)) {
-      ErrorBoxId(5038);
-      continue;
-    }
-    if (SamePath(name, m_strSource)) {
-      ErrorBoxId(5206);
-      continue;
-    }
-    m_strRenovated = name;
-    break;
-  }
+  COutputChooser::Choose(
+    this, 5137, m_strRenovated, OutputFiles::wave, OutputRefused::askAgain, [this](const CString& strName) {
+      const UINT nRefusal = !HasWavExtension(strName) ? 5038 : SamePath(strName, m_strSource) ? 5206 : 0;
+      if (nRefusal) ErrorBoxId(nRefusal);
+      return nRefusal == 0;
+    });
   ::SetDlgItemTextA(m_hWnd, IDC_RENOVATED, GetFileNameWithExt(m_strRenovated));
 }
 

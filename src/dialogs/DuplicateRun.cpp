@@ -22,9 +22,12 @@ void OnRestoreDuplicate(CWaveWnd* pWnd)
   CString strSource = pWnd->GetPathName();
   if (!pWnd->IsRegistered()) {
     CString strName = pFrame->m_strDefaultWaveName;
-    if (!BrowseOutputFile(pWnd, 0, kOutputTitleId, strName)) return;
-    if (pFrame->CheckSourceAndDestination(strSource, strName, TRUE, 0) != 0) return;
-    if (pFrame->CheckOverwrite(strName, TRUE) != 0) return;
+    if (!COutputChooser::Choose(pWnd, kOutputTitleId, strName, OutputFiles::wave, OutputRefused::end,
+                                [&](const CString& strChosen) {
+                                  return COutputChooser::CheckAgainstSource(strSource, strChosen) &&
+                                         pFrame->CheckOverwrite(strChosen, TRUE) == 0;
+                                }))
+      return;
     pFrame->SetDefaultNames(strName);
   }
   const CString strResult = pFrame->m_strDefaultWaveName, strDetection = pFrame->m_strDefaultDetName;

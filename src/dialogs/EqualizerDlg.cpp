@@ -211,15 +211,9 @@ void CEqualizerDlg::OnCancel()
 
 void CEqualizerDlg::OnChangeOutputFile()
 {
-  for (;;) {
-    CString name = *m_pOutput;
-    if (!BrowseOutputFile(this, IDC_OUTPUT, IDS_CHOOSE_OUTPUT, name)) break;
-    CMainFrame* pFrame = GetMainFrame();
-    if (!pFrame || pFrame->CheckSourceAndDestination(m_strSource, name, TRUE, 0) == 0) {
-      *m_pOutput = name;
-      break;
-    }
-  }
+  COutputChooser::Choose(
+    this, IDS_CHOOSE_OUTPUT, *m_pOutput, OutputFiles::wave, OutputRefused::askAgain,
+    [this](const CString& strName) { return COutputChooser::CheckAgainstSource(m_strSource, strName); });
   ShowOutputName();
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/FilterDlgBase.h"
 
 #include "core/WaveFile.h"
+#include "dialogs/OutputChooser.h"
 #include "platform/base/Files.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/FilterParams.h"
@@ -10,11 +11,9 @@
 #include "ui/MessageBoxes.h"
 #include "ui/OverViewLite.h"
 #include "ui/PathNames.h"
-#include "windows/FilePrompts.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -36,7 +35,6 @@ enum {
   kBadSecondsId = 5283,
   kNoPlayDeviceId = 5195
 };
-const char kOutputFilter[] = "Wave files (*.WAV)|*.wav|All files (*.*)|*.*|";
 
 void ShowItem(HWND hDlg, int nID, BOOL bShow)
 {
@@ -325,19 +323,11 @@ void CFilterDlgBase::OnRangeModeChange()
 
 void CFilterDlgBase::OnChangeOutputFile()
 {
-  CMainFrame* pFrame = GetMainFrame();
-  for (;;) {
-    char szPath[MAX_PATH] = {0};
-    if (m_pOutput) std::strncpy(szPath, *m_pOutput, MAX_PATH - 1);
-    if (!PromptForSaveFile(nullptr, this, LoadProgramString(kOutputTitleId), szPath, "wav", nullptr,
-                           kOutputFilter, 1))
-      return;
-    if (!pFrame || pFrame->CheckSourceAndDestination(m_strSource, szPath, TRUE, 0) == 0) {
-      if (m_pOutput) *m_pOutput = szPath;
-      ShowOutputLabel();
-      return;
-    }
-  }
+  if (!m_pOutput) return;
+  if (COutputChooser::Choose(
+        this, kOutputTitleId, *m_pOutput, OutputFiles::wave, OutputRefused::askAgain,
+        [this](const CString& strName) { return COutputChooser::CheckAgainstSource(m_strSource, strName); }))
+    ShowOutputLabel();
 }
 
 void CFilterDlgBase::OnTimer(UINT_PTR nIDEvent)

@@ -143,13 +143,14 @@ LRESULT CMixDlg::OnSliderMoved(WPARAM wParam, LPARAM lParam)
 void CMixDlg::OnSelectOutput()
 {
   if (!UpdateData(TRUE)) return;
-  CString strName = m_strOutput;
-  if (!BrowseOutputFile(this, 0, kOutputTitleId, strName)) return;
-  CMainFrame* pFrame = GetMainFrame();
-  if (pFrame && m_pSource &&
-      pFrame->CheckTwoInputs(m_pSource->GetPathName(), m_strInput2, strName, TRUE, 0) != 0)
+  if (!COutputChooser::Choose(this, kOutputTitleId, m_strOutput, OutputFiles::wave, OutputRefused::end,
+                              [this](const CString& strName) {
+                                CMainFrame* pFrame = GetMainFrame();
+                                return !pFrame || !m_pSource ||
+                                       pFrame->CheckTwoInputs(m_pSource->GetPathName(), m_strInput2, strName,
+                                                              TRUE, 0) == 0;
+                              }))
     return;
-  m_strOutput = strName;
   ShowFileName(m_hWnd, IDC_OUTPUT, m_strOutput);
 }
 

@@ -38,6 +38,24 @@ BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName, O
   return TRUE;
 }
 
+BOOL COutputChooser::Choose(CWnd* pDialog, UINT nTitleId, CString& strName, OutputFiles files,
+                            OutputRefused refused, const Check& check)
+{
+  for (;;) {
+    const CString strOld = strName;
+    if (!BrowseOutputFile(pDialog, 0, nTitleId, strName, files)) return FALSE;
+    if (!check || check(strName)) return TRUE;
+    strName = strOld;
+    if (refused == OutputRefused::end) return FALSE;
+  }
+}
+
+BOOL COutputChooser::CheckAgainstSource(LPCSTR lpszSource, LPCSTR lpszDestination)
+{
+  CMainFrame* pFrame = GetMainFrame();
+  return !pFrame || pFrame->CheckSourceAndDestination(lpszSource, lpszDestination, TRUE, 0) == 0;
+}
+
 void COutputChooser::Attach(CWnd* pDialog, LPCSTR lpszSource, BOOL bRegistered)
 {
   m_pDialog = pDialog;
@@ -66,8 +84,9 @@ BOOL COutputChooser::OnChange(UINT nTitleId)
 {
   CMainFrame* pFrame = GetMainFrame();
   CString strName = pFrame ? pFrame->m_strDefaultWaveName : m_strDestination;
-  if (!BrowseOutputFile(m_pDialog, 0, nTitleId, strName)) return FALSE;
-  if (pFrame && pFrame->CheckSourceAndDestination(m_strSource, strName, TRUE, 0) != 0) return FALSE;
+  if (!Choose(m_pDialog, nTitleId, strName, OutputFiles::wave, OutputRefused::end,
+              [this](const CString& strChosen) { return CheckAgainstSource(m_strSource, strChosen); }))
+    return FALSE;
   m_strDestination = strName;
   Show();
   return TRUE;

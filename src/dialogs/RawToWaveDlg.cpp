@@ -109,12 +109,8 @@ void CRawToWaveDlg::OnPreview()
 
 void CRawToWaveDlg::OnChangeOutput()
 {
-  for (;;) {
-    CString strOld = m_strOutput;
-    if (!BrowseOutputFile(this, 0, 5133, m_strOutput)) break;
-    if (CheckNames()) break;
-    m_strOutput = strOld;
-  }
+  COutputChooser::Choose(this, 5133, m_strOutput, OutputFiles::wave, OutputRefused::askAgain,
+                         [this](const CString&) { return CheckNames(); });
   SetDlgItemFileName(m_hWnd, IDC_RAW_OUTPUT, m_strOutput);
 }
 

@@ -44,13 +44,12 @@ BOOL CSplitStereoDlg::OnInitDialog()
 
 void CSplitStereoDlg::BrowseName(CString& strName, int nItem, UINT nTitleId, UINT nFormatId)
 {
-  CMainFrame* pFrame = GetMainFrame();
-  for (;;) {
-    CString strOld = strName;
-    if (!BrowseOutputFile(this, 0, nTitleId, strName)) break;
-    if (!pFrame || pFrame->CheckTwoOutputs(m_strInput, m_strLeft, m_strRight, TRUE, 0) == 0) break;
-    strName = strOld;
-  }
+  // The name being chosen is one of the two outputs the check reads.
+  COutputChooser::Choose(
+    this, nTitleId, strName, OutputFiles::wave, OutputRefused::askAgain, [this](const CString&) {
+      CMainFrame* pFrame = GetMainFrame();
+      return !pFrame || pFrame->CheckTwoOutputs(m_strInput, m_strLeft, m_strRight, TRUE, 0) == 0;
+    });
   SetItemNameText(this, nItem, nFormatId, strName);
 }
 

@@ -26,13 +26,11 @@ BOOL CUniteStereoDlg::OnInitDialog()
 
 void CUniteStereoDlg::OnBrowseOutput()
 {
-  CMainFrame* pFrame = GetMainFrame();
-  for (;;) {
-    CString strOld = m_strOutput;
-    if (!BrowseOutputFile(this, 0, 5041, m_strOutput)) break;
-    if (!pFrame || pFrame->CheckTwoInputs(m_strLeft, m_strRight, m_strOutput, TRUE, 0) == 0) break;
-    m_strOutput = strOld;
-  }
+  COutputChooser::Choose(
+    this, 5041, m_strOutput, OutputFiles::wave, OutputRefused::askAgain, [this](const CString& strName) {
+      CMainFrame* pFrame = GetMainFrame();
+      return !pFrame || pFrame->CheckTwoInputs(m_strLeft, m_strRight, strName, TRUE, 0) == 0;
+    });
   SetItemNameText(this, IDC_UNITE_OUTPUT, 5116, m_strOutput);
 }
 

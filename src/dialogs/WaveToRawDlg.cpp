@@ -20,13 +20,12 @@ BOOL CWaveToRawDlg::OnInitDialog()
 
 void CWaveToRawDlg::OnChangeOutput()
 {
-  for (;;) {
-    CString strOld = m_strOutput;
-    if (!BrowseOutputFile(this, 0, 5137, m_strOutput, OutputFiles::any)) break;
-    if (!HasWavExtension(m_strOutput)) break;
-    ErrorBoxId(5138);
-    m_strOutput = strOld;
-  }
+  COutputChooser::Choose(this, 5137, m_strOutput, OutputFiles::any, OutputRefused::askAgain,
+                         [](const CString& strName) {
+                           const BOOL bWave = HasWavExtension(strName);
+                           if (bWave) ErrorBoxId(5138);
+                           return !bWave;
+                         });
   SetDlgItemFileName(m_hWnd, IDC_WAV_OUTPUT, m_strOutput);
 }
 

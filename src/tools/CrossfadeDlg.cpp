@@ -241,17 +241,11 @@ void CCrossfadeDlg::ChooseCurve(int nButton)
 
 void CCrossfadeDlg::OnChangeOutput()
 {
-  CMainFrame* pFrame = GetMainFrame();
-  for (;;) {
-    CString strOld = m_strOutput, strName = m_strOutput;
-    if (!BrowseOutputFile(this, 1061, 5056, strName)) break;
-    if (pFrame && pFrame->CheckTwoInputs(m_strInput1, m_strInput2, strName, TRUE, PROBLEM_SAME_INPUTS)) {
-      m_strOutput = strOld;
-      continue;
-    }
-    m_strOutput = strName;
-    break;
-  }
+  COutputChooser::Choose(
+    this, 5056, m_strOutput, OutputFiles::wave, OutputRefused::askAgain, [this](const CString& strName) {
+      CMainFrame* pFrame = GetMainFrame();
+      return !pFrame || !pFrame->CheckTwoInputs(m_strInput1, m_strInput2, strName, TRUE, PROBLEM_SAME_INPUTS);
+    });
   SetDlgItemFileName(m_hWnd, 1061, m_strOutput);
 }
 
