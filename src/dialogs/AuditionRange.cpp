@@ -18,7 +18,7 @@ BOOL CAuditionRange::Compute(EForm form, int nCursor, int nRate, float fSeconds,
   long long nLast = nFirst + nCount;
   if (nLast >= nLength) {
     nLast = nLength - 1;
-    nFirst = std::max<long long>(0, nLast - nCount);
+    if (form == shifted) nFirst = std::max<long long>(0, nLast - nCount);
   }
   m_nFirst = int(nFirst);
   m_nLast = int(nLast);

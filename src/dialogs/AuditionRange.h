@@ -1,13 +1,14 @@
 // CAuditionRange: the stretch of a sound file that a processing dialog auditions around the cursor.
-// Two forms are in use: the clipped one is cut at the file's ends (shorter near an end), the shifted
-// one keeps its length and moves inside the file near an end.
+// Three forms are in use: the clipped one is cut at the file's ends (shorter near an end), the
+// shifted one keeps its length and moves inside the file near an end, and the one shifted at the
+// start moves to begin at the file's start but is cut at its end.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 
 class CAuditionRange {
  public:
-  enum EForm { clipped, shifted };
+  enum EForm { clipped, shifted, shiftedAtStart };
 
   // Frames nFirst..nLast (both included) of seconds × rate around nCursor in a file of nLength
   // frames. FALSE (the range untouched) when the seconds are not above 0 or the file is empty.

@@ -680,10 +680,8 @@ BOOL CDeNoiseDlg::ComputePreviewRange()
   }
   m_fLocalTime = float(seconds);
   if (CMainFrame* pFrame = Frame()) pFrame->m_fLocalProcessingTime = m_fLocalTime;
-  const int half = int(double(m_pSource->GetSampleRate()) * seconds / 2.0);
-  const int cursor = m_pSource->GetCursor();
-  m_nAuditionFirst = std::max(0, cursor - half);
-  m_nAuditionLast = std::min(m_pSource->GetLength() - 1, cursor + half);
+  m_audition.Compute(CAuditionRange::clipped, m_pSource->GetCursor(), m_pSource->GetSampleRate(),
+                     m_fLocalTime, m_pSource->GetLength());
   return TRUE;
 }
 
@@ -738,8 +736,8 @@ BOOL CDeNoiseDlg::RunAudition()
   params.m_bTempOutput = TRUE;
   params.m_bWriteExisting = FALSE;
   params.m_hProgressParent = m_hWnd;
-  params.m_nStart = m_nAuditionFirst;
-  params.m_nEnd = m_nAuditionLast;
+  params.m_nStart = m_audition.m_nFirst;
+  params.m_nEnd = m_audition.m_nLast;
   const int result = RunDeHissFile(params);
   if (params.m_bTempCreated) {
     m_strTempResult = params.m_strTempName;
@@ -822,7 +820,7 @@ void CDeNoiseDlg::OnPlaySource()
   }
   if (!ComputePreviewRange()) return;
   UpdateOverview();
-  m_pSource->Play(m_nAuditionFirst, m_nAuditionLast + 1);
+  m_pSource->Play(m_audition.m_nFirst, m_audition.m_nLast + 1);
 }
 
 void CDeNoiseDlg::StopPreview()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/RealTimePreview.h"
+#include "dialogs/AuditionRange.h"
 #include "platform/afxwin/GdiObject.h"
 #include "restoration/DeHissParams.h"
 #include "restoration/NoiseReductionParams.h"
@@ -71,7 +72,7 @@ class CDeNoiseDlg : public COwnerDialog {
   int m_nWholeFirst = 0, m_nWholeLast = 0;
   int m_nWindowFirst = 0, m_nWindowLast = 0;
   int m_nBlockFirst = -1, m_nBlockLast = -1;
-  int m_nAuditionFirst = 0, m_nAuditionLast = 0;
+  CAuditionRange m_audition;
   // What the last run did: 0 done, -1 stopped by the user, 1 failed (set by OnOK's run).
   int m_nRunResult = 1;
 

@@ -1,6 +1,7 @@
 #include "dialogs/FilterDlgBase.h"
 
 #include "core/WaveFile.h"
+#include "dialogs/AuditionRange.h"
 #include "dialogs/OutputChooser.h"
 #include "platform/base/Files.h"
 #include "platform/user/CommCtrl.h"
@@ -119,27 +120,6 @@ CProcessParams* CFilterDlgBase::MakeOnlineParams(const FilterSettings& s)
   return pParams;
 }
 
-void CFilterDlgBase::AuditionStretch(int nCursor, int nRate, float fSeconds, int nLength, int& nStart,
-                                     int& nEnd)
-{
-  const float fFrames = float(nRate) * fSeconds;
-  nStart = std::max(0, nCursor - int(fFrames / 2.0f));
-  nEnd = nStart + int(fFrames);
-  if (nEnd >= nLength) nEnd = nLength - 1;
-}
-
-void CFilterDlgBase::HighlightStretch(int nCursor, int nRate, float fSeconds, int nLength, int& nStart,
-                                      int& nEnd)
-{
-  const float fFrames = float(nRate) * fSeconds;
-  nStart = std::max(0, nCursor - int(fFrames / 2.0f));
-  nEnd = nStart + int(fFrames);
-  if (nEnd >= nLength) {
-    nEnd = nLength - 1;
-    nStart = std::max(0, nLength - 1 - int(fFrames));
-  }
-}
-
 BOOL CFilterDlgBase::OnInitDialog()
 {
   COwnerDialog::OnInitDialog();
@@ -188,9 +168,9 @@ void CFilterDlgBase::ShowHighlight()
     pStrip->SetRange(0.0, 0.0);
     return;
   }
-  int nStart = 0, nEnd = 0;
-  HighlightStretch(m_pSource->GetCursor(), m_nRate, fSeconds, nLength, nStart, nEnd);
-  pStrip->SetRange(double(nStart) / nLength, double(nEnd) / nLength);
+  CAuditionRange range;
+  range.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_nRate, fSeconds, nLength);
+  pStrip->SetRange(double(range.m_nFirst) / nLength, double(range.m_nLast) / nLength);
 }
 
 void CFilterDlgBase::PlayProcessedRange(BOOL bResult)
@@ -209,9 +189,12 @@ void CFilterDlgBase::PlayProcessedRange(BOOL bResult)
     m_bAuditionValid = m_bAuditionValid && m_bAuditionMade && settings == m_audition;
     m_audition = settings;
   }
-  int nStart = 0, nEnd = 0;
-  AuditionStretch(m_pSource->GetCursor(), m_nRate, fSeconds, m_pSource->GetLength(), nStart, nEnd);
-  if (nEnd < nStart) return;
+  // The stretch keeps its length at the file's start and is cut at its end.
+  CAuditionRange range;
+  if (!range.Compute(CAuditionRange::shiftedAtStart, m_pSource->GetCursor(), m_nRate, fSeconds,
+                     m_pSource->GetLength()))
+    return;
+  const int nStart = range.m_nFirst, nEnd = range.m_nLast;
   if (!bResult) {
     m_pSource->Play(nStart, nEnd + 1, m_strSource, this);
     return;
@@ -303,11 +286,11 @@ void CFilterDlgBase::OnRangeModeChange()
     case 2: {
       float fSeconds = GetItemFloat(IDC_FILTER_SECONDS);
       if (!(fSeconds > 0)) fSeconds = m_fRangeSeconds;
-      int nStart = 0, nEnd = 0;
-      HighlightStretch(m_pSource->GetCursor(), m_nRate, fSeconds, m_pSource->GetLength(), nStart, nEnd);
-      if (nEnd >= nStart) {
-        preview.SetRange(nStart, nEnd + 1);
-        preview.Seek(nStart);
+      CAuditionRange range;
+      if (range.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_nRate, fSeconds,
+                        m_pSource->GetLength())) {
+        preview.SetRange(range.m_nFirst, range.m_nLast + 1);
+        preview.Seek(range.m_nFirst);
       }
       break;
     }

@@ -65,11 +65,6 @@ class CFilterDlgBase : public COwnerDialog {
   // Marks an edit red while the preview runs (or says nothing was wrong); TRUE for bValid.
   BOOL MarkValid(int nID, BOOL bValid) { return m_online.MarkValid(nID, bValid); }
 
-  // The audition stretch of N seconds at the cursor (the end cut at the file's end, the start kept)
-  // and the highlight stretch (kept whole by starting earlier near the end).
-  static void AuditionStretch(int nCursor, int nRate, float fSeconds, int nLength, int& nStart, int& nEnd);
-  static void HighlightStretch(int nCursor, int nRate, float fSeconds, int nLength, int& nStart, int& nEnd);
-
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
