@@ -552,31 +552,10 @@ void CDeClickDlg::OnPlaySource()
 
 void CDeClickDlg::ApplyRange(CRealTimePreview& preview)
 {
-  switch (m_nRangeMode) {
-    case 0:
-      preview.SetRange(-1, -1);
-      preview.Seek(m_pSource->GetCursor());
-      break;
-    case 1:
-      preview.SetRange(-1, -1);
-      preview.Seek(0);
-      break;
-    case 2: {
-      // Without seconds in the box or an audition processed before, one second.
-      float fSeconds = ReadSeconds();
-      if (!(fSeconds > 0)) fSeconds = m_fLastProcessedSeconds > 0 ? m_fLastProcessedSeconds : 1.0f;
-      CAuditionRange range;
-      if (range.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_pSource->GetSampleRate(), fSeconds,
-                        m_pSource->GetLength())) {
-        preview.SetRange(range.m_nFirst, range.m_nLast + 1);
-        preview.Seek(range.m_nFirst);
-      }
-      break;
-    }
-    case 3:
-      if (m_pSource->HasBlock()) preview.SetRange(m_pSource->GetBlockStart(), m_pSource->GetBlockEnd() + 1);
-      break;
-  }
+  // The Local range: without seconds in the box, those of the audition processed before, else one.
+  float fSeconds = ReadSeconds();
+  if (!(fSeconds > 0)) fSeconds = m_fLastProcessedSeconds;
+  COnlinePreview::ApplyRange(preview, m_nRangeMode, m_pSource, fSeconds);
 }
 
 void CDeClickDlg::OnSelChangeRange()

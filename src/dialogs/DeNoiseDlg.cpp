@@ -226,8 +226,13 @@ CDeNoiseDlg::CDeNoiseDlg(CWaveWnd* pSource, CWnd* pParent, CNoiseReductionParams
     m_fLocalTime = pFrame->m_fLocalProcessingTime;
   }
   m_strSource = pSource->GetPathName();
-  m_preview.m_strSource = m_strSource;
-  m_preview.m_pfnFactory = StartAutoDeHissProcessor;
+  m_online.SetSource(m_strSource, StartAutoDeHissProcessor);
+  m_online.m_makeParams = [] { return new CDeHissProcessParams; };
+  m_online.m_readParams = [this](CProcessParams& params) {
+    BuildProcessorParams(static_cast<CDeHissProcessParams&>(params).m_params);
+    return TRUE;
+  };
+  m_online.m_applyRange = [this](CRealTimePreview&) { OnSelChangeRange(); };
   m_nShownSize = std::clamp(m_work.m_nFrameSize, 0, 4);
   // The first dialog of the run gives the program the built-in print of the source's format,
   // unless one was taken or chosen already.
@@ -394,6 +399,7 @@ BOOL CDeNoiseDlg::OnInitDialog()
     text.Format("%.1f", m_fLocalTime);
     ::SetDlgItemTextA(m_hWnd, IDC_LOCAL_TIME, text);
     CheckDlgButton(IDC_ONLINE, m_bOnLine ? BST_CHECKED : BST_UNCHECKED);
+    m_online.Attach(this, IDC_PLAY_SOURCE, IDC_PLAY_RESULT);
     for (UINT_PTR id = 1; !m_nTimer && id < 100; ++id) m_nTimer = SetTimer(id, 100, nullptr);
     HWND hRange = ::GetDlgItem(m_hWnd, IDC_RANGE_LIST);
     for (const char* item : {"From cursor", "Entire file", "Local", "Block"})
@@ -704,7 +710,7 @@ LRESULT CDeNoiseDlg::OnOverviewClick(WPARAM, LPARAM lParam)
   const int frame =
     std::clamp(int(*pFraction * m_pSource->GetLength()), 0, std::max(0, m_pSource->GetLength() - 1));
   m_pSource->SetCursor(frame, TRUE, TRUE, TRUE);
-  m_preview.Seek(frame);
+  m_online.GetPreview().Seek(frame);
   ComputePreviewRange();
   UpdateOverview();
   DeleteTempResult();
@@ -751,31 +757,10 @@ BOOL CDeNoiseDlg::RunAudition()
 void CDeNoiseDlg::OnPlayResult()
 {
   if (m_bOnLine) {
-    if (!m_bRunning) {
-      m_bRunning = TRUE;
-      m_preview.CreateProcessor();
-      OnSelChangeRange();
-      // The processor has the dialog's record before its first block, so that the result is heard
-      // from where the range starts.
-      CDeHissProcessParams params;
-      BuildProcessorParams(params.m_params);
-      m_preview.SetParameters(&params);
-      m_preview.SetBypass(FALSE);
-      if (m_preview.Start()) {
-        m_bSourcePlaying = FALSE;
-        ::SetDlgItemTextA(m_hWnd, IDC_PLAY_RESULT, "#@Stop");
-        ::SetDlgItemTextA(m_hWnd, IDC_PLAY_SOURCE, "#@Play &source");
-      } else {
-        m_bRunning = FALSE;
-      }
-    } else if (m_bSourcePlaying) {
-      m_preview.SetBypass(FALSE);
-      m_bSourcePlaying = FALSE;
-      ::SetDlgItemTextA(m_hWnd, IDC_PLAY_RESULT, "#@Stop");
-      ::SetDlgItemTextA(m_hWnd, IDC_PLAY_SOURCE, "#@Play &source");
-    } else {
+    if (m_online.GetState() == COnlinePreview::playingResult)
       StopPreview();
-    }
+    else
+      m_online.OnPlayResult();
     return;
   }
   m_nAuditionProcessing = 1;
@@ -795,27 +780,10 @@ void CDeNoiseDlg::OnPlayResult()
 void CDeNoiseDlg::OnPlaySource()
 {
   if (m_bOnLine) {
-    if (!m_bRunning) {
-      m_bRunning = TRUE;
-      m_preview.CreateProcessor();
-      m_bSourcePlaying = TRUE;
-      OnSelChangeRange();
-      // Bypassed from its first block on, so that the source is heard from where the range starts.
-      m_preview.SetBypass(TRUE);
-      if (m_preview.Start()) {
-        ::SetDlgItemTextA(m_hWnd, IDC_PLAY_SOURCE, "#@Stop");
-        ::SetDlgItemTextA(m_hWnd, IDC_PLAY_RESULT, "#@Play res&ult");
-      } else {
-        m_bRunning = FALSE;
-      }
-    } else if (m_bSourcePlaying) {
+    if (m_online.GetState() == COnlinePreview::playingSource)
       StopPreview();
-    } else {
-      m_preview.SetBypass(TRUE);
-      m_bSourcePlaying = TRUE;
-      ::SetDlgItemTextA(m_hWnd, IDC_PLAY_SOURCE, "#@Stop");
-      ::SetDlgItemTextA(m_hWnd, IDC_PLAY_RESULT, "#@Play res&ult");
-    }
+    else
+      m_online.OnPlaySource();
     return;
   }
   if (!ComputePreviewRange()) return;
@@ -825,16 +793,9 @@ void CDeNoiseDlg::OnPlaySource()
 
 void CDeNoiseDlg::StopPreview()
 {
-  if (!m_bRunning) return;
-  m_bRunning = FALSE;
-  m_preview.SetBypass(FALSE);
-  m_bSourcePlaying = FALSE;
-  m_preview.Stop();
-  if (m_hWnd) {
-    ::SetDlgItemTextA(m_hWnd, IDC_PLAY_SOURCE, "#@Play &source");
-    ::SetDlgItemTextA(m_hWnd, IDC_PLAY_RESULT, "#@Play res&ult");
-    CheckDlgButton(IDC_INDICATOR, BST_UNCHECKED);
-  }
+  if (!m_online.IsRunning()) return;
+  m_online.Stop();
+  if (m_hWnd) CheckDlgButton(IDC_INDICATOR, BST_UNCHECKED);
 }
 
 void CDeNoiseDlg::OnOnline()
@@ -851,7 +812,7 @@ void CDeNoiseDlg::OnSelChangeRange()
   if (n >= 0) m_nRangeMode = n;
   char text[64] = "";
   ::GetDlgItemTextA(m_hWnd, IDC_LOCAL_TIME, text, sizeof text);
-  COnlinePreview::ApplyRange(m_preview, m_nRangeMode, m_pSource, float(std::atof(text)));
+  COnlinePreview::ApplyRange(m_online.GetPreview(), m_nRangeMode, m_pSource, float(std::atof(text)));
 }
 
 void CDeNoiseDlg::BuildProcessorParams(CDeHissParams& params)
@@ -864,11 +825,9 @@ void CDeNoiseDlg::BuildProcessorParams(CDeHissParams& params)
 
 void CDeNoiseDlg::ApplyToPreview()
 {
-  if (!m_bRunning || m_bSourcePlaying) return;
+  if (m_online.GetState() != COnlinePreview::playingResult) return;
   CopyCurvesBack();
-  CDeHissProcessParams params;
-  BuildProcessorParams(params.m_params);
-  m_preview.SetParameters(&params);
+  m_online.PassParameters();
 }
 
 void CDeNoiseDlg::OnTimer(UINT_PTR nIDEvent)
@@ -876,11 +835,12 @@ void CDeNoiseDlg::OnTimer(UINT_PTR nIDEvent)
   if (nIDEvent != m_nTimer) return;
   CGraphCurve* pCurve = m_bCurvesShown ? m_graph.GetCurve(-1) : nullptr;
   if (pCurve && pCurve->IsEdited() && !m_bLevelDrag) ApplyToPreview();
-  if (m_bRunning) {
+  if (m_online.IsRunning()) {
+    CRealTimePreview& preview = m_online.GetPreview();
     if (auto* pStrip =
           dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_STRIP))))
-      pStrip->SetPosition(double(m_preview.GetPosition()) / std::max(1, m_pSource->GetLength()));
-    CheckDlgButton(IDC_INDICATOR, m_preview.IsFinished() ? BST_CHECKED : BST_UNCHECKED);
+      pStrip->SetPosition(double(preview.GetPosition()) / std::max(1, m_pSource->GetLength()));
+    CheckDlgButton(IDC_INDICATOR, preview.IsFinished() ? BST_CHECKED : BST_UNCHECKED);
   } else {
     CheckDlgButton(IDC_INDICATOR, BST_UNCHECKED);
   }

@@ -1,12 +1,12 @@
 // CDeNoiseDlg: the DeHiss and DeNoise dialog in its four forms: the run forms (11043 DeHiss, 11042
 // DeNoise) edit the frame's record and run the engine into the renovated file; the test-run forms
 // (11048, 11046) play a stretch processed off line or the source through the DeHiss processor on
-// line, and the DeNoise test run shows the current noiseprint as curves to edit, set, extend,
-// reset, replace by the default and manage (the noiseprint studio opens it with the manager on top).
+// line (a COnlinePreview), and the DeNoise test run shows the current noiseprint as curves to edit, set,
+// extend, reset, replace by the default and manage (the noiseprint studio opens it with the manager on top).
 #pragma once
 
-#include "core/RealTimePreview.h"
 #include "dialogs/AuditionRange.h"
+#include "dialogs/OnlinePreview.h"
 #include "platform/afxwin/GdiObject.h"
 #include "restoration/DeHissParams.h"
 #include "restoration/NoiseReductionParams.h"
@@ -78,13 +78,11 @@ class CDeNoiseDlg : public COwnerDialog {
 
   // ---- test runs
   BOOL m_bOnLine = FALSE;
-  BOOL m_bSourcePlaying = FALSE;
-  BOOL m_bRunning = FALSE;
   int m_nRangeMode = 0;
   UINT_PTR m_nTimer = 0;
   int m_nAuditionProcessing = 0;
   BOOL m_bOpenManager = FALSE;
-  CRealTimePreview m_preview;
+  COnlinePreview m_online;
   CGraphCtrl m_graph;
   CInfoPopupWnd m_popup;
   int m_nShownChannel = 1;  // 0 Left, 1 Left + Right, 2 Right

@@ -272,36 +272,10 @@ void CFilterDlgBase::OnRangeModeChange()
 {
   const int nItem = int(::SendDlgItemMessageA(m_hWnd, IDC_ONLINE_RANGE, CB_GETCURSEL, 0, 0));
   if (nItem >= 0) m_nRangeMode = nItem;
-  if (!m_pSource) return;
-  CRealTimePreview& preview = m_online.GetPreview();
-  switch (m_nRangeMode) {
-    case 0:
-      preview.SetRange(-1, -1);
-      preview.Seek(m_pSource->GetCursor());
-      break;
-    case 1:
-      preview.SetRange(-1, -1);
-      preview.Seek(0);
-      break;
-    case 2: {
-      float fSeconds = GetItemFloat(IDC_FILTER_SECONDS);
-      if (!(fSeconds > 0)) fSeconds = m_fRangeSeconds;
-      CAuditionRange range;
-      if (range.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_nRate, fSeconds,
-                        m_pSource->GetLength())) {
-        preview.SetRange(range.m_nFirst, range.m_nLast + 1);
-        preview.Seek(range.m_nFirst);
-      }
-      break;
-    }
-    case 3:
-      if (m_pSource->HasBlock()) {
-        LONG nStart = 0, nEnd = 0;
-        m_pSource->GetBlock(nStart, nEnd);
-        preview.SetRange(nStart, nEnd + 1);
-      }
-      break;
-  }
+  // The Local range: without seconds in the box, those of the last audition.
+  float fSeconds = GetItemFloat(IDC_FILTER_SECONDS);
+  if (!(fSeconds > 0)) fSeconds = m_fRangeSeconds;
+  COnlinePreview::ApplyRange(m_online.GetPreview(), m_nRangeMode, m_pSource, fSeconds);
 }
 
 void CFilterDlgBase::OnChangeOutputFile()
