@@ -39,7 +39,6 @@ enum {
 };
 
 const char* const kLevelItems[5] = {"very small", "small", "normal", "large", "very large"};
-const char* const kRangeItems[4] = {"From cursor", "Entire file", "Local", "Block"};
 
 // A decimal number and nothing else.
 BOOL ParseFloat(const char* psz, float& fValue)
@@ -407,10 +406,8 @@ BOOL CDeClickDlg::OnInitDialog()
 
   if (m_bTest) {
     SetItemFloat(IDC_TEST_SECONDS, m_pLocalTime ? *m_pLocalTime : 1.0f);
-    HWND hList = ::GetDlgItem(m_hWnd, IDC_TEST_RANGE_LIST);
-    for (int i = 0; i < (m_bNoBlock ? 3 : 4); ++i)
-      ::SendMessageA(hList, CB_ADDSTRING, 0, LPARAM(kRangeItems[i]));
-    ::SendMessageA(hList, CB_SETCURSEL, m_nRangeMode, 0);
+    COnlinePreview::FillRangeList(::GetDlgItem(m_hWnd, IDC_TEST_RANGE_LIST),
+                                  m_bNoBlock ? RangeItems::withoutBlock : RangeItems::all, m_nRangeMode);
   }
   ::SetDlgItemInt(m_hWnd, IDC_DECLICK_ALARM, UINT(std::clamp<int>(p.m_nMaxAlarmLength, 1, 100)), FALSE);
   ::SendDlgItemMessageA(m_hWnd, IDC_DECLICK_ALARM_SPIN, UDM_SETRANGE, 0, MAKELPARAM(100, 1));
@@ -615,20 +612,7 @@ LRESULT CDeClickDlg::OnOverviewClick(WPARAM, LPARAM lParam)
 void CDeClickDlg::OnTimer(UINT_PTR nIDEvent)
 {
   if (nIDEvent != m_nTimer) return;
-  HWND hIndicator = ::GetDlgItem(m_hWnd, IDC_TEST_INDICATOR);
-  if (m_preview.IsRunning()) {
-    auto* pStrip =
-      dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_TEST_STRIP)));
-    const int nLength = m_pSource->GetLength();
-    if (pStrip && nLength > 0) pStrip->SetPosition(double(m_preview.GetPreview().GetPosition()) / nLength);
-    if (hIndicator) {
-      ::ShowWindow(hIndicator, SW_SHOW);
-      ::SendMessageA(hIndicator, BM_SETCHECK,
-                     m_preview.GetPreview().IsFinished() ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
-  } else if (hIndicator && ::IsWindowVisible(hIndicator)) {
-    ::SendMessageA(hIndicator, BM_SETCHECK, BST_UNCHECKED, 0);
-  }
+  m_preview.ShowProgress(IDC_TEST_STRIP, IDC_TEST_INDICATOR, m_pSource ? m_pSource->GetLength() : 0);
 }
 
 void CDeClickDlg::OnDestroy()

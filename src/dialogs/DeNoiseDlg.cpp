@@ -401,11 +401,9 @@ BOOL CDeNoiseDlg::OnInitDialog()
     CheckDlgButton(IDC_ONLINE, m_bOnLine ? BST_CHECKED : BST_UNCHECKED);
     m_online.Attach(this, IDC_PLAY_SOURCE, IDC_PLAY_RESULT);
     for (UINT_PTR id = 1; !m_nTimer && id < 100; ++id) m_nTimer = SetTimer(id, 100, nullptr);
-    HWND hRange = ::GetDlgItem(m_hWnd, IDC_RANGE_LIST);
-    for (const char* item : {"From cursor", "Entire file", "Local", "Block"})
-      if (std::strcmp(item, "Block") != 0 || m_nBlockFirst >= 0)
-        ::SendMessageA(hRange, CB_ADDSTRING, 0, LPARAM(item));
-    ::SendMessageA(hRange, CB_SETCURSEL, m_nRangeMode, 0);
+    COnlinePreview::FillRangeList(::GetDlgItem(m_hWnd, IDC_RANGE_LIST),
+                                  m_nBlockFirst >= 0 ? RangeItems::all : RangeItems::withoutBlock,
+                                  m_nRangeMode);
     ShowAuditionControls();
     ComputePreviewRange();
     UpdateOverview();
@@ -835,15 +833,7 @@ void CDeNoiseDlg::OnTimer(UINT_PTR nIDEvent)
   if (nIDEvent != m_nTimer) return;
   CGraphCurve* pCurve = m_bCurvesShown ? m_graph.GetCurve(-1) : nullptr;
   if (pCurve && pCurve->IsEdited() && !m_bLevelDrag) ApplyToPreview();
-  if (m_online.IsRunning()) {
-    CRealTimePreview& preview = m_online.GetPreview();
-    if (auto* pStrip =
-          dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_STRIP))))
-      pStrip->SetPosition(double(preview.GetPosition()) / std::max(1, m_pSource->GetLength()));
-    CheckDlgButton(IDC_INDICATOR, preview.IsFinished() ? BST_CHECKED : BST_UNCHECKED);
-  } else {
-    CheckDlgButton(IDC_INDICATOR, BST_UNCHECKED);
-  }
+  m_online.ShowProgress(IDC_STRIP, IDC_INDICATOR, m_pSource->GetLength());
 }
 
 void CDeNoiseDlg::OnDestroy()

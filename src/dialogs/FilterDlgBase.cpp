@@ -133,10 +133,7 @@ BOOL CFilterDlgBase::OnInitDialog()
   ShowHighlight();
   ::CheckDlgButton(m_hWnd, IDC_ONLINE, m_bOnline ? BST_CHECKED : BST_UNCHECKED);
   for (UINT_PTR nId = 1; nId < 1000 && !m_nTimer; ++nId) m_nTimer = SetTimer(nId, 100, nullptr);
-  if (::SendDlgItemMessageA(m_hWnd, IDC_ONLINE_RANGE, CB_GETCOUNT, 0, 0) <= 0)
-    for (const char* item : {"From cursor", "Entire file", "Local", "Block"})
-      ::SendDlgItemMessageA(m_hWnd, IDC_ONLINE_RANGE, CB_ADDSTRING, 0, LPARAM(item));
-  ::SendDlgItemMessageA(m_hWnd, IDC_ONLINE_RANGE, CB_SETCURSEL, WPARAM(m_nRangeMode), 0);
+  COnlinePreview::FillRangeList(::GetDlgItem(m_hWnd, IDC_ONLINE_RANGE), RangeItems::all, m_nRangeMode);
   UpdatePreviewControls();
   if (HWND hLamp = ::GetDlgItem(m_hWnd, IDC_END_LAMP)) {
     m_lamp.Attach(hLamp);
@@ -290,18 +287,7 @@ void CFilterDlgBase::OnChangeOutputFile()
 void CFilterDlgBase::OnTimer(UINT_PTR nIDEvent)
 {
   if (nIDEvent != m_nTimer || !m_nTimer) return;
-  HWND hLamp = ::GetDlgItem(m_hWnd, IDC_END_LAMP);
-  if (IsRunning()) {
-    const int nLength = m_pSource ? m_pSource->GetLength() : 0;
-    if (COverViewLite* pStrip = StripOf(m_hWnd))
-      pStrip->SetPosition(nLength > 0 ? double(m_online.GetPreview().GetPosition()) / nLength : 0.0);
-    if (hLamp) {
-      if (!::IsWindowVisible(hLamp)) ::ShowWindow(hLamp, SW_SHOW);
-      ::SendMessageA(hLamp, BM_SETCHECK, m_online.GetPreview().IsFinished() ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
-  } else if (hLamp && ::IsWindowVisible(hLamp)) {
-    ::SendMessageA(hLamp, BM_SETCHECK, BST_UNCHECKED, 0);
-  }
+  m_online.ShowProgress(IDC_STRIP, IDC_END_LAMP, m_pSource ? m_pSource->GetLength() : 0);
 }
 
 void CFilterDlgBase::OnDestroy()

@@ -2,9 +2,11 @@
 
 #include "dialogs/AuditionRange.h"
 #include "ui/MessageBoxes.h"
+#include "ui/OverViewLite.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -44,6 +46,16 @@ void COnlinePreview::ApplyRange(CRealTimePreview& preview, int nMode, CWaveWnd* 
       }
       break;
   }
+}
+
+void COnlinePreview::FillRangeList(HWND hList, RangeItems items, int nMode)
+{
+  if (!hList) return;
+  if (::SendMessageA(hList, CB_GETCOUNT, 0, 0) <= 0)
+    for (const char* item : {"From cursor", "Entire file", "Local", "Block"})
+      if (items == RangeItems::all || std::strcmp(item, "Block") != 0)
+        ::SendMessageA(hList, CB_ADDSTRING, 0, LPARAM(item));
+  ::SendMessageA(hList, CB_SETCURSEL, WPARAM(nMode), 0);
 }
 
 void COnlinePreview::Attach(CWnd* pDialog, int nSourceButton, int nResultButton)
@@ -116,6 +128,23 @@ void COnlinePreview::PassParameters()
   if (m_state != playingResult || !m_makeParams) return;
   std::unique_ptr<CProcessParams> pParams(m_makeParams());
   if (pParams && (!m_readParams || m_readParams(*pParams))) m_pPreview->SetParameters(pParams.get());
+}
+
+void COnlinePreview::ShowProgress(int nStripId, int nLampId, int nLength)
+{
+  if (!m_pDialog || !m_pDialog->m_hWnd) return;
+  HWND hLamp = ::GetDlgItem(m_pDialog->m_hWnd, nLampId);
+  if (IsRunning()) {
+    if (auto* pStrip =
+          dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_pDialog->m_hWnd, nStripId))))
+      pStrip->SetPosition(nLength > 0 ? double(m_pPreview->GetPosition()) / double(nLength) : 0.0);
+    if (hLamp) {
+      if (!::IsWindowVisible(hLamp)) ::ShowWindow(hLamp, SW_SHOW);
+      ::SendMessageA(hLamp, BM_SETCHECK, m_pPreview->IsFinished() ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+  } else if (hLamp && ::IsWindowVisible(hLamp)) {
+    ::SendMessageA(hLamp, BM_SETCHECK, BST_UNCHECKED, 0);
+  }
 }
 
 void COnlinePreview::SetCaptions()

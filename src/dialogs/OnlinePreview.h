@@ -17,6 +17,8 @@ class CWaveWnd;
 
 // The four ranges of an on-line preview (the items of list 4007).
 enum { RANGE_FROM_CURSOR, RANGE_ENTIRE_FILE, RANGE_LOCAL, RANGE_BLOCK };
+// Whether the range list offers the block.
+enum class RangeItems { all, withoutBlock };
 
 class COnlinePreview {
  public:
@@ -35,6 +37,9 @@ class COnlinePreview {
   // (nothing changes without one).
   static void ApplyRange(CRealTimePreview& preview, int nMode, CWaveWnd* pSource, float fSeconds);
 
+  // The range list: its items (Block only when offered) if it has none yet, and the mode selected.
+  static void FillRangeList(HWND hList, RangeItems items, int nMode);
+
   // Applies the dialog's range choice to the preview before a Play starts it.
   std::function<void(CRealTimePreview& preview)> m_applyRange;
 
@@ -44,6 +49,10 @@ class COnlinePreview {
   void Stop();
   // While the result plays: the controls' values go to the processor.
   void PassParameters();
+  // For the dialog's timer: while the preview runs, the strip nStripId shows where it plays in a
+  // file of nLength frames and the lamp nLampId is lit once the last change is heard; when it has
+  // stopped, the lamp goes out.
+  void ShowProgress(int nStripId, int nLampId, int nLength);
   EState GetState() const { return m_state; }
   BOOL IsRunning() const { return m_state != stopped; }
   CRealTimePreview& GetPreview() { return *m_pPreview; }

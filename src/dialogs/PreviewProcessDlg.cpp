@@ -2,7 +2,6 @@
 
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
-#include "ui/OverViewLite.h"
 #include "windows/WaveWnd.h"
 
 #include <memory>
@@ -66,10 +65,7 @@ BOOL CPreviewProcessDlg::OnInitDialog()
   }
   const BOOL bResult = CProcessDlg::OnInitDialog();
   if (bResult && ::GetDlgItem(m_hWnd, IDC_ONLINE)) {
-    if (::SendDlgItemMessageA(m_hWnd, IDC_ONLINE_RANGE, CB_GETCOUNT, 0, 0) <= 0)
-      for (const char* item : {"From cursor", "Entire file", "Local", "Block"})
-        ::SendDlgItemMessageA(m_hWnd, IDC_ONLINE_RANGE, CB_ADDSTRING, 0, LPARAM(item));
-    ::SendDlgItemMessageA(m_hWnd, IDC_ONLINE_RANGE, CB_SETCURSEL, WPARAM(m_nRangeMode), 0);
+    COnlinePreview::FillRangeList(::GetDlgItem(m_hWnd, IDC_ONLINE_RANGE), RangeItems::all, m_nRangeMode);
     ::CheckDlgButton(m_hWnd, IDC_ONLINE, m_bOnline ? BST_CHECKED : BST_UNCHECKED);
     for (UINT_PTR nId = 1; nId < 1000 && !m_nTimer; ++nId) m_nTimer = SetTimer(nId, kTimerMs, nullptr);
     ShowRangeControls();
@@ -148,20 +144,7 @@ void CPreviewProcessDlg::OnRefresh()
 void CPreviewProcessDlg::OnPreviewTimer(UINT_PTR nIDEvent)
 {
   if (nIDEvent != m_nTimer || !m_nTimer) return;
-  HWND hLamp = ::GetDlgItem(m_hWnd, IDC_END_LAMP);
-  if (IsRunning()) {
-    auto* pStrip =
-      dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_OVERVIEW_STRIP)));
-    const int nLength = m_pSource ? m_pSource->GetLength() : 0;
-    if (pStrip)
-      pStrip->SetPosition(nLength > 0 ? double(m_online.GetPreview().GetPosition()) / double(nLength) : 0.0);
-    if (hLamp) {
-      if (!::IsWindowVisible(hLamp)) ::ShowWindow(hLamp, SW_SHOW);
-      ::SendMessageA(hLamp, BM_SETCHECK, m_online.GetPreview().IsFinished() ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
-  } else if (hLamp && ::IsWindowVisible(hLamp)) {
-    ::SendMessageA(hLamp, BM_SETCHECK, BST_UNCHECKED, 0);
-  }
+  m_online.ShowProgress(IDC_OVERVIEW_STRIP, IDC_END_LAMP, m_pSource ? m_pSource->GetLength() : 0);
 }
 
 void CPreviewProcessDlg::SetPreviewRange()

@@ -132,3 +132,48 @@ TEST_F(OnLineTest, OnLineTestPlaysWhatTheProcessorGives)
   ASSERT_GE(sound.size(), expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), sound.begin()));
 }
+
+// The end lamp of an on-line preview is lit once what was last set is heard, and goes out when
+// the preview stops.
+TEST_F(OnLineTest, EndLampIsLitWhileTheLastChangeIsHeardAndGoesOutOnStop)
+{
+  const std::string source = Path("take.wav"), played = Path("played.wav");
+  ClickedStereo signal(source, kFrames);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetCursor(0, TRUE, FALSE, FALSE);
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+  COrvaMessageBoxScript boxes;
+  // The message loop with its timers for up to 60 s or until the lamp shows the state asked for.
+  auto waitForLamp = [](HWND hDlg, UINT nState) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::IsDlgButtonChecked(hDlg, IDC_TEST_INDICATOR) != nState &&
+           std::chrono::steady_clock::now() < deadline) {
+      OrvaRunUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ::IsDlgButtonChecked(hDlg, IDC_TEST_INDICATOR);
+  };
+  UINT nBefore = BST_CHECKED, nPlaying = BST_UNCHECKED, nStopped = BST_CHECKED;
+  std::string caption;
+  CDialogScript script;
+  script.Then(IDD_DECLICK_TEST, [&](HWND hDlg) {
+    if (::IsDlgButtonChecked(hDlg, IDC_TEST_ONLINE) != BST_CHECKED) Click(hDlg, IDC_TEST_ONLINE);
+    nBefore = ::IsDlgButtonChecked(hDlg, IDC_TEST_INDICATOR);
+    Click(hDlg, IDC_TEST_PLAY_SOURCE);
+    nPlaying = waitForLamp(hDlg, BST_CHECKED);
+    Click(hDlg, IDC_TEST_PLAY_SOURCE);
+    caption = CDialogScript::GetText(hDlg, IDC_TEST_PLAY_SOURCE);
+    nStopped = waitForLamp(hDlg, BST_UNCHECKED);
+    ::SendMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  Command(ID_TEST_DECLICK);
+  for (int i = 0; i < 200 && !script.Finished(); ++i) OrvaRunUntilIdle();
+  OrvaSetAudioBackend(nullptr);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(nBefore, UINT(BST_UNCHECKED));
+  EXPECT_EQ(nPlaying, UINT(BST_CHECKED));
+  EXPECT_EQ(caption, "#@Play &source");
+  EXPECT_EQ(nStopped, UINT(BST_UNCHECKED));
+  for (const auto& box : boxes.Boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+}
