@@ -199,6 +199,17 @@ static bool UnderLaterSiblings(const Wnd* w)
          strcasecmp(w->cls->name.c_str(), WC_TABCONTROL) == 0;
 }
 
+// The part of the screen a window covers: a child covers no more than its parent's client area.
+static RECT CoveredRect(const Wnd* w)
+{
+  RECT rc = ScreenWindowRect(w);
+  if (w->parent && w->parent->parent) {
+    RECT pc = ScreenClientRect(w->parent);
+    IntersectRect(&rc, &rc, &pc);
+  }
+  return rc;
+}
+
 HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren)
 {
   if (!IsVisibleOnScreen(w)) return CreateRectRgn(0, 0, 0, 0);
@@ -225,12 +236,12 @@ HRGN VisibleRegion(Wnd* w, bool client, bool clipChildren)
       }
       // Transparent siblings (group boxes) draw only their frames and let the ones below show.
       if (!s->Visible() || (s->exStyle & WS_EX_TRANSPARENT) || (!below && UnderLaterSiblings(s))) continue;
-      SubtractRect(rgn, ScreenWindowRect(s));
+      SubtractRect(rgn, CoveredRect(s));
     }
   }
   if (clipChildren)
     for (Wnd* c : w->children)
-      if (c->Visible()) SubtractRect(rgn, ScreenWindowRect(c));
+      if (c->Visible()) SubtractRect(rgn, CoveredRect(c));
   return rgn;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/Resource.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <strings.h>
 
@@ -54,6 +55,15 @@ void CHelpTopics::Parse(const std::string& text)
       }
       continue;
     }
+    if (!line.empty() && line[0] == '>') {
+      size_t space = line.find(' ');
+      CHelpLink link;
+      const std::string text(topic.strText);
+      link.nParagraph = text.empty() ? 0 : 1 + int(std::count(text.begin(), text.end(), '\n'));
+      link.strTarget = line.substr(1, space == std::string::npos ? std::string::npos : space - 1).c_str();
+      topic.links.push_back(link);
+      line = space == std::string::npos ? std::string() : line.substr(space + 1);
+    }
     if (!topic.strText.IsEmpty()) topic.strText += "\r\n";
     topic.strText += Trimmed(line);
   }
@@ -86,6 +96,14 @@ const CHelpTopic* CHelpTopics::FindName(LPCSTR lpszName) const
   for (const CHelpTopic& topic : m_topics)
     if (!topic.strName.IsEmpty() && topic.strName.CompareNoCase(lpszName) == 0) return &topic;
   return nullptr;
+}
+
+const CHelpTopic* CHelpTopics::FindTarget(const CHelpLink& link) const
+{
+  const std::string target(link.strTarget);
+  if (!target.empty() && target.find_first_not_of("0123456789") == std::string::npos)
+    return FindContext(DWORD(std::strtoul(target.c_str(), nullptr, 10)));
+  return FindName(link.strTarget);
 }
 
 const CHelpTopic* CHelpTopics::FindKeyword(LPCSTR lpszKeyword) const

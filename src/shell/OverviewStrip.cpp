@@ -10,9 +10,9 @@
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255), kGrey = RGB(128, 128, 128), kCyan = RGB(0, 255, 255),
-               kLightGrey = RGB(192, 192, 192), kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0),
-               kYellow = RGB(255, 255, 0), kBlue = RGB(0, 0, 255);
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kGrey = RGB(128, 128, 128),
+               kCyan = RGB(0, 255, 255), kLightGrey = RGB(192, 192, 192), kRed = RGB(255, 0, 0),
+               kGreen = RGB(0, 255, 0), kYellow = RGB(255, 255, 0), kBlue = RGB(0, 0, 255);
 
 void VerticalLine(HDC hdc, int x, int y0, int y1, COLORREF cr)
 {
@@ -254,13 +254,19 @@ void COverviewStrip::OnPaint()
     ::SelectObject(hdc, hOldPen);
     ::DeleteObject(hBlue);
   }
+  // The white texts are outlined in black, so that they read on the cyan and light grey bars, which
+  // still show around them; the outline stays inside the white frame.
+  ::IntersectClipRect(hdc, 1, 1, w - 1, h - 1);
   HGDIOBJ hOldFont = ::SelectObject(hdc, g_fontSmall.m_hObject);
-  ::SetTextColor(hdc, kWhite);
   ::SetBkMode(hdc, TRANSPARENT);
-  ::SetTextAlign(hdc, TA_BOTTOM | TA_LEFT);
-  ::TextOutA(hdc, 1, h - 1, m_strLeft, m_strLeft.GetLength());
-  ::SetTextAlign(hdc, TA_BOTTOM | TA_RIGHT);
-  ::TextOutA(hdc, w - 1, h - 1, m_strRight, m_strRight.GetLength());
+  const POINT outline[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {0, 0}};
+  for (const POINT& d : outline) {
+    ::SetTextColor(hdc, d.x == 0 && d.y == 0 ? kWhite : kBlack);
+    ::SetTextAlign(hdc, TA_BOTTOM | TA_LEFT);
+    ::TextOutA(hdc, 1 + d.x, h - 1 + d.y, m_strLeft, m_strLeft.GetLength());
+    ::SetTextAlign(hdc, TA_BOTTOM | TA_RIGHT);
+    ::TextOutA(hdc, w - 1 + d.x, h - 1 + d.y, m_strRight, m_strRight.GetLength());
+  }
   ::SelectObject(hdc, hOldFont);
 }
 

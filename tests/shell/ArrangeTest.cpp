@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "resources/resource.h"
+#include "windows/ChartInfoDlg.h"
 #include "windows/ChartWnd.h"
 
 #include <set>
@@ -231,4 +232,35 @@ TEST_F(ShellTest, MaximisedChartKeepsItsScrollBarsInsideTheClientArea)
   EXPECT_EQ(inner.top, mdi.top);
   EXPECT_EQ(inner.bottom + GetSystemMetrics(SM_CYHSCROLL), mdi.bottom) << "the horizontal bar is cut off";
   EXPECT_EQ(inner.right + (style & WS_VSCROLL ? GetSystemMetrics(SM_CXVSCROLL) : 0), mdi.right);
+}
+
+TEST_F(ShellTest, StripedStereoChartsShowTheirScrollBarsWholeUnderTheInfoBar)
+{
+  // Seven stereo charts in rows: each is about as short as its info bar, which reaches below the
+  // chart's client area, over the scroll bar's top rows.
+  ASSERT_TRUE(Start());
+  CMainFrame* pFrame = Frame();
+  auto square = [](int f, int c) { return int16_t((c ? 9000 : 20000) * ((f / 40) % 2 ? 1 : -1)); };
+  for (int i = 0; i < 7; ++i) {
+    std::string name = Path(("take" + std::to_string(i) + ".wav").c_str());
+    WriteWav(name, 2, 16, 22050, 50000, square);
+    ASSERT_NE(pFrame->OpenFile(name.c_str(), FALSE), nullptr);
+  }
+  ChooseInWindowMenu('S');
+  int nReaching = 0;
+  for (CChartWnd* pChart : pFrame->GetCharts()) {
+    CRect client, bar;
+    pChart->GetClientRect(&client);
+    pChart->ClientToScreen(&client);
+    pChart->GetInfoBar()->GetWindowRect(&bar);
+    if (bar.bottom <= client.bottom) continue;
+    ++nReaching;
+    // The scroll bar's track under the info bar: its grey and white, none of the bar's black text.
+    int nBlack = 0;
+    for (int y = client.bottom; y < bar.bottom; ++y)
+      for (int x = bar.left; x < bar.right; ++x) nBlack += OrvaScreenPixel(x, y) == 0;
+    EXPECT_EQ(nBlack, 0) << pChart->GetPathName();
+  }
+  EXPECT_GT(nReaching, 0);
+  if (HasFailure()) OrvaSaveScreen((::testing::TempDir() + "striped_stereo.png").c_str());
 }

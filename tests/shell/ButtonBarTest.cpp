@@ -552,3 +552,42 @@ TEST_F(ButtonBarTest, FieldsFollowTheKeyboardZoomAndARestartFromTheAutogroup)
   EXPECT_EQ(Text(104), std::to_string(nFitted));
   EXPECT_EQ(Text(105), std::to_string(pWave->GetVerticalZoom()));
 }
+
+TEST_F(ButtonBarTest, StripTimesReadOverTheBarsThatStillShowAroundThem)
+{
+  WriteWav(Path("take.wav"), 1, 100000);
+  ASSERT_TRUE(Start({Path("take.wav")}));
+  CWaveWnd* pWave = Active();
+  ASSERT_NE(pWave, nullptr);
+  // The whole file in view (resolution 200 in the bar) and selected (a right drag over the whole
+  // strip): the cyan and light grey bars run under both times.
+  TypeInto(104, "200");
+  CRect strip = StripRect();
+  const int w = strip.Width(), h = strip.Height();
+  OrvaInjectMouseButton(strip.left + 1, strip.top + 10, VK_RBUTTON, TRUE);
+  OrvaInjectMouseMove(strip.left + w / 2, strip.top + 10);
+  OrvaInjectMouseButton(strip.right - 1, strip.top + 10, VK_RBUTTON, FALSE);
+  OrvaRunUntilIdle();
+  ASSERT_TRUE(pWave->HasBlock());
+  OrvaSaveScreen((::testing::TempDir() + "overview_texts.png").c_str());
+  // Each text's box: its white glyphs touch no bar pixel, and the bars fill much of the box.
+  const int nBox = 40;
+  for (int x0 : {1, w - 1 - nBox}) {
+    SCOPED_TRACE(x0);
+    auto isBar = [&](int x, int y) {
+      DWORD c = StripPixel(x, y);
+      return c == kCyan || c == kLightGrey;
+    };
+    int nGlyph = 0, nTouching = 0, nBar = 0;
+    for (int y = 1; y < h - 1; ++y)
+      for (int x = x0; x < x0 + nBox; ++x) {
+        nBar += isBar(x, y);
+        if (StripPixel(x, y) != 0xFFFFFFu) continue;
+        ++nGlyph;
+        nTouching += isBar(x - 1, y) || isBar(x + 1, y) || isBar(x, y - 1) || isBar(x, y + 1);
+      }
+    EXPECT_GT(nGlyph, 10);
+    EXPECT_EQ(nTouching, 0);
+    EXPECT_GT(nBar, nBox * (h - 2) / 3);
+  }
+}

@@ -349,6 +349,84 @@ TEST_F(ShellTest, KeyboardHelpNamesTheKeysOfTheWaveWindow)
   CloseHelp();
 }
 
+namespace {
+
+// The screen point inside the shown line of the help text that starts with the text (after blanks).
+POINT HelpLinePoint(const std::string& start)
+{
+  HWND hText = ::GetWindow(OrvaFindWindow(nullptr, "OrvaHelpWnd", nullptr), GW_CHILD);
+  std::string text = WindowText(hText);
+  int nLine = 0;
+  for (size_t at = 0; at <= text.size(); ++nLine) {
+    size_t end = std::min(text.find("\r\n", at), text.size());
+    std::string line = text.substr(at, end - at);
+    if (line.find_first_not_of(' ') != std::string::npos &&
+        line.substr(line.find_first_not_of(' ')).rfind(start, 0) == 0)
+      break;
+    at = end + 2;
+  }
+  HDC hDC = ::GetDC(hText);
+  HGDIOBJ hOld = ::SelectObject(hDC, (HGDIOBJ)::SendMessageA(hText, WM_GETFONT, 0, 0));
+  TEXTMETRICA tm{};
+  ::GetTextMetricsA(hDC, &tm);
+  ::SelectObject(hDC, hOld);
+  ::ReleaseDC(hText, hDC);
+  RECT rc{};
+  ::SendMessageA(hText, EM_GETRECT, 0, (LPARAM)&rc);
+  POINT pt{rc.left + 40, rc.top + nLine * tm.tmHeight + tm.tmHeight / 2};
+  ::ClientToScreen(hText, &pt);
+  return pt;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, ContentsEntriesOpenTheirTopicsByClickOrEnterAndBackspaceGoesBack)
+{
+  ASSERT_TRUE(Start({}));
+  OrvaLoadProgramResources();
+  const std::string contents(CHelpTopics::GetProgramTopics().FindName("contents")->strTitle);
+  // Help > ORVA help through the menu bar: Alt+H, O.
+  OrvaInjectKey(VK_MENU, TRUE);
+  OrvaPressKey('H');
+  OrvaInjectKey(VK_MENU, FALSE);
+  OrvaPressKey('O');
+  OrvaRunUntilIdle();
+  ASSERT_EQ(ShownHelp().caption, "ORVA Help - " + contents);
+  // A click on a plain paragraph stays on the page; a click on an entry opens its topic.
+  POINT pt = HelpLinePoint("Press F1");
+  OrvaClick(pt.x, pt.y);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(ShownHelp().caption, "ORVA Help - " + contents);
+  OrvaSaveScreen((::testing::TempDir() + "help_contents.png").c_str());
+  pt = HelpLinePoint("File menu");
+  OrvaClick(pt.x, pt.y);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(ShownHelp().caption, "ORVA Help - " + TopicTitle(20013));
+  EXPECT_EQ(ShownHelp().firstLine, TopicTitle(20013));
+  // A drag that selects within an entry does not follow it.
+  OrvaPressKey(VK_BACK);
+  OrvaRunUntilIdle();
+  ASSERT_EQ(ShownHelp().caption, "ORVA Help - " + contents);
+  pt = HelpLinePoint("Keyboard");
+  OrvaDrag(pt.x - 30, pt.y, pt.x + 10, pt.y);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(ShownHelp().caption, "ORVA Help - " + contents);
+  // Backspace goes back with the caret on the entry followed: two lines down and Enter open another.
+  pt = HelpLinePoint("File menu");
+  OrvaClick(pt.x, pt.y);
+  OrvaRunUntilIdle();
+  ASSERT_EQ(ShownHelp().caption, "ORVA Help - " + TopicTitle(20013));
+  OrvaPressKey(VK_BACK);
+  OrvaRunUntilIdle();
+  ASSERT_EQ(ShownHelp().caption, "ORVA Help - " + contents);
+  OrvaPressKey(VK_DOWN);
+  OrvaPressKey(VK_DOWN);
+  OrvaPressKey(VK_RETURN);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(ShownHelp().caption, "ORVA Help - " + TopicTitle(20106));
+  CloseHelp();
+}
+
 TEST_F(ShellTest, OrvaEyeOnAnEmptyFileReportsZeroPercentAndNoSamples)
 {
   const std::string path = Path("empty.wav");

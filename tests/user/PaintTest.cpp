@@ -76,6 +76,34 @@ TEST_F(PaintTest, PaintingStaysInsideTheVisibleRegion)
   DestroyWindow(child);
 }
 
+TEST_F(PaintTest, ChildReachingPastTheClientAreaLeavesTheParentsScrollBarPainted)
+{
+  HWND top =
+    MakeWindow("Top", WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 300, 200);
+  RECT client;
+  GetClientRect(top, &client);
+  // A child whose lower part lies over the horizontal scroll bar, outside the client area.
+  MakeWindow("Child", WS_CHILD | WS_VISIBLE, 100, client.bottom - 20, 80, 40, top, 1);
+  OrvaRunUntilIdle();
+  POINT origin = {0, 0};
+  ClientToScreen(top, &origin);
+  const int yBar = origin.y + client.bottom, cyBar = GetSystemMetrics(SM_CYHSCROLL);
+  // Red over the scroll bar, then the whole window drawn again: the bar is drawn everywhere.
+  HDC hdc = GetDC(nullptr);
+  RECT bar = {origin.x, yBar, origin.x + 280, yBar + cyBar};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(hdc, &bar, red);
+  ReleaseDC(nullptr, hdc);
+  DeleteObject(red);
+  RedrawWindow(top, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  OrvaRunUntilIdle();
+  int nRed = 0;
+  for (int y = bar.top; y < bar.bottom; ++y)
+    for (int x = bar.left; x < bar.right; ++x) nRed += OrvaScreenPixel(x, y) == 0xFF0000u;
+  EXPECT_EQ(nRed, 0);
+}
+
 TEST_F(PaintTest, DcHeldWhileAWindowOpensAboveItNeverDrawsOverThatWindow)
 {
   HWND under = MakeWindow("Under", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
