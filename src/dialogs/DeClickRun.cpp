@@ -37,11 +37,19 @@ class CAutoStripOff {
   {
     pFrame->m_bAutoStrip = FALSE;
   }
-  ~CAutoStripOff() { m_pFrame->m_bAutoStrip = m_bSaved; }
+  ~CAutoStripOff() { Restore(); }
+  // Gives the frame its setting back before the run's last steps re-arrange the windows.
+  void Restore()
+  {
+    if (m_bRestored) return;
+    m_pFrame->m_bAutoStrip = m_bSaved;
+    m_bRestored = TRUE;
+  }
 
  private:
   CMainFrame* m_pFrame;
   BOOL m_bSaved;
+  BOOL m_bRestored = FALSE;
 };
 
 std::unique_ptr<CRestoreEngine> MakeDeClickEngine(CWaveWnd* pWnd)
@@ -268,6 +276,7 @@ void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast)
     }
   }
   pWnd->SetFocus();
+  autoStrip.Restore();
   pFrame->EnsureActiveChild();
   pFrame->RestoreSync(nSavedSync);
   pFrame->Synchronize(pWnd, 9);
