@@ -567,12 +567,7 @@ void CDeNoiseDlg::OnOK()
     ErrorBoxId(5280);
     return;
   }
-  // The same file is refused before anyone is asked to overwrite it.
-  if (SamePath(m_strSource, m_strRenovated)) {
-    ErrorBoxId(5206);
-    return;
-  }
-  if (pFrame && pFrame->CheckOverwrite(m_strRenovated, TRUE) != 0) return;
+  if (!COutputChooser::MayWrite(m_strSource, m_strRenovated, 5206)) return;
   StoreControls();
   const int nRange = m_work.m_nRange;
   FillEngineParams(m_engine, nRange);

@@ -331,13 +331,7 @@ HBRUSH CFilterDlgBase::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 
 void CFilterDlgBase::OnOK()
 {
-  CMainFrame* pFrame = GetMainFrame();
-  const CString strOutput = m_pOutput ? *m_pOutput : CString();
-  if (strOutput == m_strSource || OrvaSameFile(strOutput, m_strSource)) {
-    ErrorBoxId(kSameNameId);
-    return;
-  }
-  if (pFrame && pFrame->CheckOverwrite(strOutput, TRUE) != 0) return;
+  if (!COutputChooser::MayWrite(m_strSource, m_pOutput ? *m_pOutput : CString(), kSameNameId)) return;
   FilterSettings settings;
   if (GetParams(settings, TRUE) != 0) return;
   StoreParams(settings);

@@ -56,6 +56,20 @@ BOOL COutputChooser::CheckAgainstSource(LPCSTR lpszSource, LPCSTR lpszDestinatio
   return !pFrame || pFrame->CheckSourceAndDestination(lpszSource, lpszDestination, TRUE, 0) == 0;
 }
 
+BOOL COutputChooser::RefuseSource(LPCSTR lpszSource, LPCSTR lpszDestination, UINT nMessageId)
+{
+  if (!SamePath(lpszSource, lpszDestination)) return FALSE;
+  ErrorBoxId(nMessageId);
+  return TRUE;
+}
+
+BOOL COutputChooser::MayWrite(LPCSTR lpszSource, LPCSTR lpszDestination, UINT nSameNameId)
+{
+  if (RefuseSource(lpszSource, lpszDestination, nSameNameId)) return FALSE;
+  CMainFrame* pFrame = GetMainFrame();
+  return !pFrame || pFrame->CheckOverwrite(lpszDestination, TRUE) == 0;
+}
+
 void COutputChooser::Attach(CWnd* pDialog, LPCSTR lpszSource, BOOL bRegistered)
 {
   m_pDialog = pDialog;

@@ -1,7 +1,7 @@
 // COutputChooser: the choice of an output file through the Save dialog, which every dialog with a
 // Change button for its output makes through Choose, and the source and destination names of a
 // processing dialog (texts 1177 and 1178, shortened to fit) with its Change button 1167, for a dialog
-// that embeds one and calls it from its handlers.
+// that embeds one and calls it from its handlers; and the check at OK before a destination is written.
 #pragma once
 
 #include "platform/afx/String.h"
@@ -40,6 +40,12 @@ class COutputChooser {
                      const Check& check);
   // The frame's check of a destination against the source, with its message (no frame: accepted).
   static BOOL CheckAgainstSource(LPCSTR lpszSource, LPCSTR lpszDestination);
+  // At OK: TRUE, after the dialog's message nMessageId, when the destination is the source's file
+  // under any spelling of its path (the frame's own test of one file).
+  static BOOL RefuseSource(LPCSTR lpszSource, LPCSTR lpszDestination, UINT nMessageId);
+  // At OK: the source's file is refused (RefuseSource), then the frame asks before an existing file
+  // is replaced. TRUE when the run may write the destination.
+  static BOOL MayWrite(LPCSTR lpszSource, LPCSTR lpszDestination, UINT nSameNameId);
 
   // The dialog's window is created; the source's path and whether it is registered (the result's
   // name then comes from its audio tree, so Change is hidden).
