@@ -687,13 +687,11 @@ BOOL CDeNoiseDlg::ComputePreviewRange()
 void CDeNoiseDlg::UpdateOverview()
 {
   auto* pStrip = dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_STRIP)));
-  const double length = std::max(1, m_pSource->GetLength());
-  CAuditionRange window;
-  if (pStrip && window.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_pSource->GetSampleRate(),
-                               m_fLocalTime, m_pSource->GetLength())) {
-    pStrip->SetRange(window.m_nFirst / length, (window.m_nLast + 1) / length);
-    pStrip->SetPosition(m_pSource->GetCursor() / length);
-  }
+  const int nLength = m_pSource->GetLength();
+  if (!pStrip || nLength < 1) return;
+  CAuditionRange::ShowOnStrip(pStrip, m_pSource->GetCursor(), m_pSource->GetSampleRate(), m_fLocalTime,
+                              nLength);
+  pStrip->SetPosition(double(m_pSource->GetCursor()) / nLength);
 }
 
 LRESULT CDeNoiseDlg::OnOverviewClick(WPARAM, LPARAM lParam)
