@@ -14,9 +14,9 @@ enum { IDC_SOURCE_NAME = 1177, IDC_DESTINATION_NAME = 1178, IDC_CHANGE_DESTINATI
 
 // The item shows the prefix (when given) and the path's file name with its extension.
 void SetDlgItemFileName(HWND hDlg, int nID, LPCSTR lpszPath, LPCSTR lpszPrefix = nullptr);
-// What the Save dialog of an output file lists: wave files first (default extension "wav"), or all
-// files first, then RAW and WAVE files (no default extension).
-enum class OutputFiles { wave, any };
+// What the Save dialog of an output file lists: wave files first (default extension "wav"), wave
+// files alone (the same extension), or all files first, then RAW and WAVE files (no default extension).
+enum class OutputFiles { wave, waveOnly, any };
 // How the item shows the chosen file: its name, or "Destination file: " and its name.
 enum class OutputLabel { name, destination };
 // The Save dialog for an output file: on OK the path is stored in strName and the item nID (when not
