@@ -1,5 +1,7 @@
 #include "dialogs/AuditionRange.h"
 
+#include "ui/OverViewLite.h"
+
 #include <algorithm>
 
 BOOL CAuditionRange::Compute(EForm form, int nCursor, int nRate, float fSeconds, int nLength)
@@ -23,4 +25,15 @@ BOOL CAuditionRange::Compute(EForm form, int nCursor, int nRate, float fSeconds,
   m_nFirst = int(nFirst);
   m_nLast = int(nLast);
   return TRUE;
+}
+
+void CAuditionRange::ShowOnStrip(COverViewLite* pStrip, int nCursor, int nRate, float fSeconds, int nLength)
+{
+  if (!pStrip || !(fSeconds > 0)) return;
+  CAuditionRange window;
+  if (!window.Compute(shifted, nCursor, nRate, fSeconds, nLength)) {
+    pStrip->SetRange(0.0, 0.0);
+    return;
+  }
+  pStrip->SetRange(double(window.m_nFirst) / nLength, double(window.m_nLast) / nLength);
 }

@@ -6,6 +6,8 @@
 
 #include "platform/base/WinTypes.h"
 
+class COverViewLite;
+
 class CAuditionRange {
  public:
   enum EForm { clipped, shifted, shiftedAtStart };
@@ -14,6 +16,9 @@ class CAuditionRange {
   // frames. FALSE (the range untouched) when the seconds are not above 0 or the file is empty.
   BOOL Compute(EForm form, int nCursor, int nRate, float fSeconds, int nLength);
   int Count() const { return m_nLast - m_nFirst + 1; }
+  // The shifted window on a dialog's overview strip, from nFirst / nLength to nLast / nLength of
+  // the file; seconds not above 0 leave the strip as it is, an empty file shows no window.
+  static void ShowOnStrip(COverViewLite* pStrip, int nCursor, int nRate, float fSeconds, int nLength);
 
   int m_nFirst = 0;
   int m_nLast = -1;

@@ -587,10 +587,8 @@ void CDeClickDlg::UpdateStrip()
   const int nLength = m_pSource->GetLength();
   if (nLength < 1) return;
   pStrip->SetPosition(double(m_pSource->GetCursor()) / nLength);
-  CAuditionRange range;
-  if (range.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_pSource->GetSampleRate(),
-                    ReadSeconds(), nLength))
-    pStrip->SetRange(double(range.m_nFirst) / nLength, double(range.m_nLast) / nLength);
+  CAuditionRange::ShowOnStrip(pStrip, m_pSource->GetCursor(), m_pSource->GetSampleRate(), ReadSeconds(),
+                              nLength);
 }
 
 void CDeClickDlg::OnSecondsChange()

@@ -567,12 +567,7 @@ void CDeNoiseDlg::OnOK()
     ErrorBoxId(5280);
     return;
   }
-  // The same file is refused before anyone is asked to overwrite it.
-  if (SamePath(m_strSource, m_strRenovated)) {
-    ErrorBoxId(5206);
-    return;
-  }
-  if (pFrame && pFrame->CheckOverwrite(m_strRenovated, TRUE) != 0) return;
+  if (!COutputChooser::MayWrite(m_strSource, m_strRenovated, 5206)) return;
   StoreControls();
   const int nRange = m_work.m_nRange;
   FillEngineParams(m_engine, nRange);
@@ -692,13 +687,11 @@ BOOL CDeNoiseDlg::ComputePreviewRange()
 void CDeNoiseDlg::UpdateOverview()
 {
   auto* pStrip = dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, IDC_STRIP)));
-  const double length = std::max(1, m_pSource->GetLength());
-  CAuditionRange window;
-  if (pStrip && window.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_pSource->GetSampleRate(),
-                               m_fLocalTime, m_pSource->GetLength())) {
-    pStrip->SetRange(window.m_nFirst / length, (window.m_nLast + 1) / length);
-    pStrip->SetPosition(m_pSource->GetCursor() / length);
-  }
+  const int nLength = m_pSource->GetLength();
+  if (!pStrip || nLength < 1) return;
+  CAuditionRange::ShowOnStrip(pStrip, m_pSource->GetCursor(), m_pSource->GetSampleRate(), m_fLocalTime,
+                              nLength);
+  pStrip->SetPosition(double(m_pSource->GetCursor()) / nLength);
 }
 
 LRESULT CDeNoiseDlg::OnOverviewClick(WPARAM, LPARAM lParam)

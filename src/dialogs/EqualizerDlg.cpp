@@ -190,11 +190,8 @@ int CEqualizerDlg::RunPreviewProcess(int nFirst, int nLast)
 
 void CEqualizerDlg::OnOK()
 {
-  // The output may not be the source under another name either.
-  if (*m_pOutput == m_strSource || OrvaSameFile(*m_pOutput, m_strSource)) {
-    ErrorBoxId(IDS_SAME_NAME);
-    return;
-  }
+  // The gain is remembered before the overwrite question, so RefuseSource alone comes first.
+  if (COutputChooser::RefuseSource(m_strSource, *m_pOutput, IDS_SAME_NAME)) return;
   GetEqualizerSettings().m_nGain = SHORT(m_nGain);
   if (CMainFrame* pFrame = GetMainFrame())
     if (pFrame->CheckOverwrite(*m_pOutput, TRUE) != 0) return;

@@ -156,18 +156,9 @@ void CFilterDlgBase::ShowOutputLabel()
 
 void CFilterDlgBase::ShowHighlight()
 {
-  COverViewLite* pStrip = StripOf(m_hWnd);
-  if (!pStrip || !m_pSource) return;
-  const float fSeconds = GetItemFloat(IDC_FILTER_SECONDS);
-  if (!(fSeconds > 0)) return;
-  const int nLength = m_pSource->GetLength();
-  if (nLength < 1) {
-    pStrip->SetRange(0.0, 0.0);
-    return;
-  }
-  CAuditionRange range;
-  range.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_nRate, fSeconds, nLength);
-  pStrip->SetRange(double(range.m_nFirst) / nLength, double(range.m_nLast) / nLength);
+  if (!m_pSource) return;
+  CAuditionRange::ShowOnStrip(StripOf(m_hWnd), m_pSource->GetCursor(), m_nRate,
+                              GetItemFloat(IDC_FILTER_SECONDS), m_pSource->GetLength());
 }
 
 void CFilterDlgBase::PlayProcessedRange(BOOL bResult)
@@ -331,13 +322,7 @@ HBRUSH CFilterDlgBase::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 
 void CFilterDlgBase::OnOK()
 {
-  CMainFrame* pFrame = GetMainFrame();
-  const CString strOutput = m_pOutput ? *m_pOutput : CString();
-  if (strOutput == m_strSource || OrvaSameFile(strOutput, m_strSource)) {
-    ErrorBoxId(kSameNameId);
-    return;
-  }
-  if (pFrame && pFrame->CheckOverwrite(strOutput, TRUE) != 0) return;
+  if (!COutputChooser::MayWrite(m_strSource, m_pOutput ? *m_pOutput : CString(), kSameNameId)) return;
   FilterSettings settings;
   if (GetParams(settings, TRUE) != 0) return;
   StoreParams(settings);

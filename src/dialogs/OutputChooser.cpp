@@ -10,6 +10,7 @@
 namespace {
 
 const char kWaveFilter[] = "Wave files (*.WAV)|*.wav|All files (*.*)|*.*|";
+const char kWaveOnlyFilter[] = "Wave files (*.WAV)|*.wav|";
 const char kAnyFilter[] = "All files (*.*)|*.*|RAW files (*.RAW)|*.raw|WAVE files (*.WAV)|*.wav|";
 
 }  // namespace
@@ -28,8 +29,8 @@ BOOL BrowseOutputFile(CWnd* pDialog, int nID, UINT nTitleId, CString& strName, O
   std::strncpy(szPath, strName, MAX_PATH - 1);
   CString strTitle = LoadProgramString(nTitleId);
   const BOOL bAll = files == OutputFiles::any;
-  if (!PromptForSaveFile(nullptr, pDialog, strTitle, szPath, bAll ? nullptr : "wav", nullptr,
-                         bAll ? kAnyFilter : kWaveFilter, 1))
+  const char* lpszFilter = bAll ? kAnyFilter : files == OutputFiles::waveOnly ? kWaveOnlyFilter : kWaveFilter;
+  if (!PromptForSaveFile(nullptr, pDialog, strTitle, szPath, bAll ? nullptr : "wav", nullptr, lpszFilter, 1))
     return FALSE;
   strName = szPath;
   if (pDialog && pDialog->m_hWnd && nID)
@@ -54,6 +55,20 @@ BOOL COutputChooser::CheckAgainstSource(LPCSTR lpszSource, LPCSTR lpszDestinatio
 {
   CMainFrame* pFrame = GetMainFrame();
   return !pFrame || pFrame->CheckSourceAndDestination(lpszSource, lpszDestination, TRUE, 0) == 0;
+}
+
+BOOL COutputChooser::RefuseSource(LPCSTR lpszSource, LPCSTR lpszDestination, UINT nMessageId)
+{
+  if (!SamePath(lpszSource, lpszDestination)) return FALSE;
+  ErrorBoxId(nMessageId);
+  return TRUE;
+}
+
+BOOL COutputChooser::MayWrite(LPCSTR lpszSource, LPCSTR lpszDestination, UINT nSameNameId)
+{
+  if (RefuseSource(lpszSource, lpszDestination, nSameNameId)) return FALSE;
+  CMainFrame* pFrame = GetMainFrame();
+  return !pFrame || pFrame->CheckOverwrite(lpszDestination, TRUE) == 0;
 }
 
 void COutputChooser::Attach(CWnd* pDialog, LPCSTR lpszSource, BOOL bRegistered)

@@ -1,7 +1,7 @@
 // COutputChooser: the choice of an output file through the Save dialog, which every dialog with a
 // Change button for its output makes through Choose, and the source and destination names of a
 // processing dialog (texts 1177 and 1178, shortened to fit) with its Change button 1167, for a dialog
-// that embeds one and calls it from its handlers.
+// that embeds one and calls it from its handlers; and the check at OK before a destination is written.
 #pragma once
 
 #include "platform/afx/String.h"
@@ -14,9 +14,9 @@ enum { IDC_SOURCE_NAME = 1177, IDC_DESTINATION_NAME = 1178, IDC_CHANGE_DESTINATI
 
 // The item shows the prefix (when given) and the path's file name with its extension.
 void SetDlgItemFileName(HWND hDlg, int nID, LPCSTR lpszPath, LPCSTR lpszPrefix = nullptr);
-// What the Save dialog of an output file lists: wave files first (default extension "wav"), or all
-// files first, then RAW and WAVE files (no default extension).
-enum class OutputFiles { wave, any };
+// What the Save dialog of an output file lists: wave files first (default extension "wav"), wave
+// files alone (the same extension), or all files first, then RAW and WAVE files (no default extension).
+enum class OutputFiles { wave, waveOnly, any };
 // How the item shows the chosen file: its name, or "Destination file: " and its name.
 enum class OutputLabel { name, destination };
 // The Save dialog for an output file: on OK the path is stored in strName and the item nID (when not
@@ -40,6 +40,12 @@ class COutputChooser {
                      const Check& check);
   // The frame's check of a destination against the source, with its message (no frame: accepted).
   static BOOL CheckAgainstSource(LPCSTR lpszSource, LPCSTR lpszDestination);
+  // At OK: TRUE, after the dialog's message nMessageId, when the destination is the source's file
+  // under any spelling of its path (the frame's own test of one file).
+  static BOOL RefuseSource(LPCSTR lpszSource, LPCSTR lpszDestination, UINT nMessageId);
+  // At OK: the source's file is refused (RefuseSource), then the frame asks before an existing file
+  // is replaced. TRUE when the run may write the destination.
+  static BOOL MayWrite(LPCSTR lpszSource, LPCSTR lpszDestination, UINT nSameNameId);
 
   // The dialog's window is created; the source's path and whether it is registered (the result's
   // name then comes from its audio tree, so Change is hidden).

@@ -103,12 +103,9 @@ void CProcessDlg::UpdateOverview(BOOL bPosition, BOOL bRange)
   if (!pStrip || !m_pSource) return;
   const int nLength = m_pSource->GetLength();
   if (bPosition) pStrip->SetPosition(nLength < 1 ? 0.0 : double(m_pSource->GetCursor()) / double(nLength));
-  if (!bRange) return;
-  CAuditionRange window;
-  if (!window.Compute(CAuditionRange::shifted, m_pSource->GetCursor(), m_pSource->GetSampleRate(),
-                      GetItemFloat(IDC_AUDITION_SECONDS), nLength))
-    return;
-  pStrip->SetRange(double(window.m_nFirst) / nLength, double(window.m_nLast) / nLength);
+  if (bRange)
+    CAuditionRange::ShowOnStrip(pStrip, m_pSource->GetCursor(), m_pSource->GetSampleRate(),
+                                GetItemFloat(IDC_AUDITION_SECONDS), nLength);
 }
 
 void CProcessDlg::OnPlayResult()

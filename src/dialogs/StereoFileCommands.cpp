@@ -2,6 +2,7 @@
 
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/OutputChooser.h"
 #include "dialogs/SplitStereoDlg.h"
 #include "dialogs/UniteStereoDlg.h"
 #include "platform/base/RunState.h"
@@ -10,7 +11,6 @@
 #include "ui/PathNames.h"
 #include "ui/ProgressDlg.h"
 #include "ui/files/FileCopies.h"
-#include "windows/FilePrompts.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
@@ -272,15 +272,15 @@ void DoAddFiles(CWaveWnd* pSource)
     ErrorBoxId(5282);
     return;
   }
-  char szPath[MAX_PATH] = "result.wav";
-  if (!PromptForSaveFile(nullptr, pSource, LoadProgramString(5285), szPath, "wav", nullptr,
-                         "Wave files (*.WAV)|*.wav|", 1))
+  CString strOutput = "result.wav";
+  // The output may be neither input, under any name; a refused name ends the command.
+  if (!COutputChooser::Choose(
+        pSource, 5285, strOutput, OutputFiles::waveOnly, OutputRefused::end, [&](const CString& strName) {
+          return pFrame->CheckTwoInputs(pSource->GetPathName(), pSecond->GetPathName(), strName, TRUE, 0) ==
+                   0 &&
+                 pFrame->CheckOverwrite(strName, TRUE) == 0;
+        }))
     return;
-  // The output may be neither input, under any name.
-  if (pFrame->CheckTwoInputs(pSource->GetPathName(), pSecond->GetPathName(), szPath, TRUE, 0) != 0 ||
-      pFrame->CheckOverwrite(szPath, TRUE) != 0)
-    return;
-  const CString strOutput = szPath;
 
   CProgressDlg progress(pSource);
   CWaitScope wait;

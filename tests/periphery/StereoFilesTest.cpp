@@ -117,6 +117,7 @@ TEST_F(PeripheryTest, AddHoldsSumsToTheFormatsRangeAndWritesTheShorterLength)
     int value = c.bits == 8 ? sum[sum.size() - 1] : int16_t(Le16(sum, sum.size() - 2));
     EXPECT_EQ(value, c.sum) << tag;
     EXPECT_EQ(dialogs.Dialogs().back().title, "Enter the name of an output soundfile");
+    EXPECT_EQ(dialogs.Dialogs().back().file, "result.wav");
   }
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
 }

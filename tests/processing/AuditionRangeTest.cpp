@@ -1,7 +1,9 @@
 // The audition stretch around the cursor: the clipped form is cut at the file's ends, the shifted
 // form keeps its length inside the file, the form shifted at the start keeps its length there and is
-// cut at the end; seconds of 0 or less give no range.
+// cut at the end; seconds of 0 or less give no range. The shifted window as the strips shade it.
 #include "dialogs/AuditionRange.h"
+#include "tests/processing/ProcessingTestSupport.h"
+#include "ui/OverViewLite.h"
 
 #include <gtest/gtest.h>
 
@@ -42,4 +44,44 @@ TEST(AuditionRange, EachFormAtTheEndsOfTheFile)
   }
   CAuditionRange empty;
   EXPECT_FALSE(empty.Compute(CAuditionRange::shifted, 0, 44100, 1.0f, 0));
+}
+
+// The audition window on a dialog's overview strip: the shaded bar runs from first / length to
+// last / length of the file (pixels 1 + trunc(201 × fraction) of a strip 202 wide); seconds not
+// above 0 leave the bar as it was and an empty file shows none.
+TEST_F(ProcessingTest, AuditionWindowShadesItsStretchOfTheStrip)
+{
+  ASSERT_TRUE(COverViewLite::RegisterClass());
+  HWND hStrip = ::CreateWindowExA(0, "OverViewLite", "", WS_POPUP | WS_VISIBLE, 10, 10, 202, 30, nullptr,
+                                  nullptr, nullptr, nullptr);
+  ASSERT_TRUE(hStrip);
+  auto* pStrip = dynamic_cast<COverViewLite*>(CWnd::FromHandlePermanent(hStrip));
+  ASSERT_NE(pStrip, nullptr);
+  const COLORREF kBar = 0xFFFF00;
+  struct {
+    int cursor;
+    float seconds;
+    int length;
+    int barFrom, barTo;  // the first and last shaded pixels; barTo < barFrom: no bar
+  } cases[] = {
+    // Frames 3..7 of 10: 0.3 .. 0.7.
+    {5, 4.0f, 10, 61, 141},
+    // Near the end the window keeps its length: frames 5..9.
+    {9, 4.0f, 10, 101, 181},
+    // Seconds of 0 leave the last bar.
+    {2, 0.0f, 10, 101, 181},
+    // An empty file: none.
+    {0, 4.0f, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    CAuditionRange::ShowOnStrip(pStrip, c.cursor, 1, c.seconds, c.length);
+    ::UpdateWindow(hStrip);
+    OrvaRunUntilIdle();
+    HDC hdc = ::GetDC(hStrip);
+    for (int x = 1; x < 201; ++x)
+      EXPECT_EQ(::GetPixel(hdc, x, 8) == kBar, x >= c.barFrom && x <= c.barTo)
+        << "cursor " << c.cursor << " length " << c.length << " x " << x;
+    ::ReleaseDC(hStrip, hdc);
+  }
+  ::DestroyWindow(hStrip);
 }

@@ -1,5 +1,5 @@
 // The output-file choice every Change button makes: Cancel, a name the dialog's check refuses (asked
-// again, or the end of the choice), and the overwrite question as part of a check.
+// again, or the end of the choice), the overwrite question as part of a check, and the check at OK.
 #include "dialogs/OutputChooser.h"
 #include "platform/user/CommDlg.h"
 #include "shell/MainFrame.h"
@@ -113,4 +113,47 @@ TEST_F(ProcessingTest, OutputChoiceAsksAgainAfterARefusalAndKeepsTheNameOnCancel
     EXPECT_EQ(shown, c.boxes) << c.what;
   }
   OrvaSetFileDialogProc(previous);
+}
+
+// At OK the source's own file is refused under any spelling of its path, before the overwrite
+// question; another existing file is asked about, and a declined question keeps the dialog open.
+TEST_F(ProcessingTest, OkRefusesTheSourceUnderAnySpellingBeforeTheOverwriteQuestion)
+{
+  const std::string source = Path("take.wav"), other = Path("other.wav");
+  WriteWav(source, 1, 16, 22050, 100, [](int f, int) { return f; });
+  WriteWav(other, 1, 16, 22050, 100, [](int f, int) { return f; });
+  const std::string link = Path("link.wav");
+  std::filesystem::create_symlink(source, link);
+  const std::filesystem::path folder = std::filesystem::path(source).parent_path();
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  const std::string strSame =
+    "The name of the output file must be different from the name of the input file.";
+  const std::string strOverwrite = "The file already exists. Overwrite?";
+  struct {
+    std::string destination;
+    int nAnswer;  // to the overwrite question, when it is asked
+    BOOL bMayWrite;
+    std::string box;
+  } cases[] = {
+    {source, IDYES, FALSE, strSame},
+    {(folder / "." / "take.wav").string(), IDYES, FALSE, strSame},
+    {(folder / ".." / folder.filename() / "take.wav").string(), IDYES, FALSE, strSame},
+    {link, IDYES, FALSE, strSame},
+    {other, IDNO, FALSE, strOverwrite},
+    {other, IDYES, TRUE, strOverwrite},
+    {Path("new.wav"), IDYES, TRUE, ""},
+  };
+  const std::vector<uint8_t> before = ReadBytes(source);
+  for (const auto& c : cases) {
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(c.nAnswer);
+    EXPECT_EQ(COutputChooser::MayWrite(source.c_str(), c.destination.c_str(), 5053), c.bMayWrite)
+      << c.destination;
+    ASSERT_EQ(boxes.Boxes().size(), c.box.empty() ? 0u : 1u) << c.destination;
+    if (!c.box.empty()) {
+      EXPECT_EQ(boxes.Boxes()[0].text, c.box) << c.destination;
+    }
+  }
+  EXPECT_EQ(ReadBytes(source), before);
 }
