@@ -26,6 +26,7 @@ int& FindPatternSetting(int nWhich)
 
 BEGIN_MESSAGE_MAP(CFindPatternDlgBase, COwnerDialog)
 ON_WM_SYSCOMMAND()
+ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 CFindPatternDlgBase::CFindPatternDlgBase(UINT nTemplate, CWaveWnd* pTarget)
@@ -109,6 +110,18 @@ BOOL CFindPatternDlgBase::OnInitDialog()
     }
   }
   return TRUE;
+}
+
+void CFindPatternDlgBase::OnWindowPosChanging(WINDOWPOS* pPos)
+{
+  COwnerDialog::OnWindowPosChanging(pPos);
+  CWnd* pMain = GetMainFrame();
+  if ((pPos->flags & SWP_NOMOVE) || !pMain || !pMain->m_hWnd || pMain->IsIconic()) return;
+  CRect frame;
+  pMain->GetWindowRect(&frame);
+  // A tool larger than the frame keeps its top left corner inside.
+  pPos->x = std::max<int>(frame.left, std::min<int>(pPos->x, frame.right - pPos->cx));
+  pPos->y = std::max<int>(frame.top, std::min<int>(pPos->y, frame.bottom - pPos->cy));
 }
 
 void CFindPatternDlgBase::Close(int)

@@ -59,6 +59,8 @@ class CFindPatternDlgBase : public COwnerDialog {
   void Close(int nResult);
   void Step(int nDirection);
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  // The tool stays within the main frame, however far it is dragged, so its buttons stay in reach.
+  afx_msg void OnWindowPosChanging(WINDOWPOS* pPos);
 
   RECT* m_pSavedRect;
   CFindPatternManager m_library;

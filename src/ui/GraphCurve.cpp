@@ -22,6 +22,7 @@ void CSampleRange::Serialize(CArchive& ar)
 CGraphCurve::CGraphCurve(const CGraphCurve& o) : CObject()
 {
   *this = o;
+  m_rect = o.m_rect;
   m_bEdited = FALSE;
 }
 
@@ -34,7 +35,6 @@ CGraphCurve& CGraphCurve::operator=(const CGraphCurve& o)
   m_dMax = o.m_dMax;
   m_crColor = o.m_crColor;
   m_handles = o.m_handles;
-  m_rect = o.m_rect;
   m_bLog = o.m_bLog;
   m_points = o.m_points;
   m_dOffset = o.m_dOffset;

@@ -33,6 +33,8 @@ class CGraphCurve : public CObject {
 
   CGraphCurve() = default;
   CGraphCurve(const CGraphCurve& other);
+  // A curve assigned to keeps its plot rectangle: a stored curve put into a graph is drawn where the
+  // graph's curve was.
   CGraphCurve& operator=(const CGraphCurve& other);
 
   void SetValues(const double* pValues, int nCount);

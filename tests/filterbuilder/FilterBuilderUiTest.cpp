@@ -1,5 +1,7 @@
 // The Filter Builder as a user works it: steps inserted with the mouse on the canvas, settings in a
 // property sheet, the store kept across a restart, MyFilter runs over a file and a block.
+#include <chrono>
+#include <memory>
 #include <set>
 
 #include "dialogs/DeHumRun.h"
@@ -698,3 +700,89 @@ TEST_F(FilterBuilderUiTest, CloseReturnsToTheFormThatOpenedIt)
 }
 
 }  // namespace
+
+// The Info box holds the current filter's description: typed text stays with its filter when another
+// filter is chosen, comes back with it, is in the store and is shown by MyFilter. Save as makes a
+// copy named "MyFilter <n>" (no name is asked) with the description and the steps of the original.
+TEST_F(FilterBuilderUiTest, InfoKeepsEachFiltersDescriptionAndSaveAsCopiesIt)
+{
+  const std::string source = Path("info.wav");
+  WriteWav(source, 1, 16, 22050, 5000, [](int f, int) { return (f * 37) % 2000 - 1000; });
+  ASSERT_NE(nullptr, StartOn(source));
+  WriteStore({RUNTIME_CLASS(CFilterLowPass), RUNTIME_CLASS(CFilterReverse)});
+  auto choose = [](HWND h, int nItem) {
+    HWND hCombo = ::GetDlgItem(h, IDC_FB_FILTERS);
+    ::SendMessageA(hCombo, CB_SETCURSEL, WPARAM(nItem), 0);
+    ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_FB_FILTERS, CBN_SELCHANGE), LPARAM(hCombo));
+  };
+  auto combo = [](HWND h) {
+    char text[64] = "";
+    ::GetDlgItemTextA(h, IDC_FB_FILTERS, text, sizeof text);
+    return std::string(text);
+  };
+  // A step's condition, or three seconds after it was first asked (the checks then say what failed).
+  auto within = [](std::function<bool(HWND)> condition) {
+    auto start = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [=]() mutable {
+      if (*start == std::chrono::steady_clock::time_point()) *start = std::chrono::steady_clock::now();
+      HWND h = OrvaFindDialog(IDD_FILTER_BUILDER);
+      return (h && condition(h)) || std::chrono::steady_clock::now() - *start > std::chrono::seconds(3);
+    };
+  };
+  std::string shownAfterNew, shownBack, copyName, copyInfo;
+  CDialogScript script;
+  script
+    .Then(IDD_FILTER_BUILDER,
+          [](HWND h) {
+            const POINT pt = OrvaClientCenter(::GetDlgItem(h, IDC_FB_INFO));
+            OrvaClick(pt.x, pt.y);
+          })
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND) { OrvaType("Tape hiss chain"); },
+      within([](HWND h) { return ::GetFocus() == ::GetDlgItem(h, IDC_FB_INFO); }))
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDC_FB_NEW); },
+      within([](HWND h) { return CDialogScript::GetText(h, IDC_FB_INFO) == "Tape hiss chain"; }))
+    .Then(
+      IDD_FILTER_BUILDER,
+      [&](HWND h) {
+        shownAfterNew = CDialogScript::GetText(h, IDC_FB_INFO);
+        choose(h, 0);
+        shownBack = CDialogScript::GetText(h, IDC_FB_INFO);
+        CDialogScript::Press(h, IDC_FB_COPY);
+      },
+      within([&](HWND h) { return combo(h) == "MyFilter 1"; }))
+    .Then(
+      IDD_FILTER_BUILDER,
+      [&](HWND h) {
+        copyName = combo(h);
+        copyInfo = CDialogScript::GetText(h, IDC_FB_INFO);
+        CDialogScript::Press(h, IDOK);
+      },
+      within([&](HWND h) { return combo(h) == "MyFilter 2"; }));
+  SendCommand(ID_RESTORE_FILTER_BUILDER);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(shownAfterNew, "");
+  EXPECT_EQ(shownBack, "Tape hiss chain");
+  EXPECT_EQ(copyName, "MyFilter 2");
+  EXPECT_EQ(copyInfo, "Tape hiss chain");
+
+  CFilterBuilderDoc doc;
+  EXPECT_EQ((std::vector<CString>{"LowPass", "Reverse"}), Names(StoredSteps(doc, "MyFilter 2")));
+  CFilterBuilderDoc stored;
+  ASSERT_TRUE(stored.LoadStore(GetFilterStorePath(), TRUE));
+  stored.SelectFilterByName("Range");
+  ASSERT_NE(stored.GetFilter(), nullptr);
+  EXPECT_EQ(stored.GetFilter()->m_strDescription, CString("Tape hiss chain"));
+
+  // MyFilter shows the current filter (the copy) with its description.
+  std::string shownInMyFilter;
+  CDialogScript run;
+  run.Then(IDD_MYFILTER, [&](HWND h) {
+    shownInMyFilter = CDialogScript::GetText(h, IDC_FB_INFO);
+    ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  SendCommand(ID_RESTORE_MYFILTER);
+  ASSERT_TRUE(run.Finished()) << run.Done();
+  EXPECT_EQ(shownInMyFilter, "Tape hiss chain");
+}

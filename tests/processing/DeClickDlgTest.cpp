@@ -6,7 +6,12 @@
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/PendingCommand.h"
 
+#include "platform/backends/AudioBackend.h"
+#include "tests/support/WavFixture.h"
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -197,4 +202,78 @@ TEST_F(ProcessingTest, ReTouchFormOffersTheRangesThatExist)
     EXPECT_EQ(nScope, 1);
     EXPECT_EQ(params.m_nMaxAlarmLength, 60);
   }
+}
+
+// Test DeClick off line: every Play result plays the processed stretch, the second as the first (an
+// unchanged setting skips the processing, not the playing); Play source plays the source's stretch.
+TEST_F(ProcessingTest, TestRunPlaysTheResultAtEveryPress)
+{
+  const std::string source = Path("take.wav");
+  ClickedStereo take(source, 44100);
+  const std::string other = Path("other.wav");
+  WriteWav(other, 1, 44100);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  ASSERT_NE(Frame()->OpenFile(other.c_str(), FALSE), nullptr);
+  pWave->MDIActivate();
+  Frame()->SetSourceWnd(pWave);
+  pWave->SetCursor(20000, TRUE, TRUE, FALSE);
+  OrvaRunUntilIdle();
+  const std::string out = Path("played.wav");
+  // The file device appends every play to one file: a play is the data after the previous ones.
+  // Half a second around the cursor, both ends played: 22051 frames of 4 bytes.
+  const size_t stretch = size_t(44100 / 2 + 1) * 4;
+  size_t mark = 0;
+  auto played = [&] { return DataOf(out).size() >= mark + stretch; };
+  std::vector<std::vector<uint8_t>> plays;
+  auto next = [&] {
+    const std::vector<uint8_t> all = DataOf(out);
+    plays.emplace_back(all.begin() + std::ptrdiff_t(std::min(mark, all.size())), all.end());
+    mark = all.size();
+  };
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(::GetDoubleClickTime() + 50)); };
+  CDialogScript script;
+  script
+    .Then(IDD_DECLICK_TEST,
+          [](HWND hDlg) {
+            if (::IsDlgButtonChecked(hDlg, 1341) == BST_CHECKED) Click(hDlg, 1341);
+            CDialogScript::SetText(hDlg, 4001, "0.5");
+            CDialogScript::Press(hDlg, 1102);
+          })
+    .Then(
+      IDD_DECLICK_TEST,
+      [&](HWND hDlg) {
+        next();
+        pause();
+        CDialogScript::Press(hDlg, 1102);
+      },
+      played)
+    .Then(
+      IDD_DECLICK_TEST,
+      [&](HWND hDlg) {
+        next();
+        pause();
+        CDialogScript::Press(hDlg, 1099);
+      },
+      played)
+    .Then(
+      IDD_DECLICK_TEST,
+      [&](HWND hDlg) {
+        next();
+        CDialogScript::Press(hDlg, IDOK);
+      },
+      played);
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + out).c_str()));
+  Key(VK_F2, TRUE);
+  for (int i = 0; i < 200 && !script.Finished(); ++i) OrvaRunUntilIdle();
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  ASSERT_EQ(plays.size(), 3u);
+  const std::vector<uint8_t> bytes = ReadBytes(source);
+  const std::vector<uint8_t> sourceStretch(bytes.begin() + 44 + (20000 - 11025) * 4,
+                                           bytes.begin() + 44 + (20000 + 11025 + 1) * 4);
+  EXPECT_EQ(plays[0].size(), stretch);
+  EXPECT_NE(plays[0], sourceStretch);
+  EXPECT_EQ(plays[1], plays[0]);
+  EXPECT_EQ(plays[2], sourceStretch);
 }

@@ -1109,3 +1109,83 @@ TEST_F(DeNoiseCommands, OnLinePlaySourceStartsAtTheCursor)
     EXPECT_TRUE(std::equal(played.begin(), played.end(), in.begin() + nCursor)) << nCursor;
   }
 }
+
+// Take in the noiseprint manager opened from the DeNoise test run: the panel draws the print taken
+// from the block (its model curve, black, through the plot) and a Shift-drag of it sets the weight.
+TEST_F(DeNoiseCommands, PanelDrawsAndEditsThePrintTakenInTheManager)
+{
+  const std::string path = Path("tape.wav");
+  WriteNoisyMusic(path, kRate, kFrames);
+  CWaveWnd* pWave = Open(path);
+  ASSERT_NE(pWave, nullptr);
+  WriteNoisyMusic(Path("other.wav"), kRate, kRate);
+  ASSERT_NE(Open(Path("other.wav")), nullptr);
+  pWave->MDIActivate();
+  Frame()->SetSourceWnd(pWave);
+  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  // Where the graph draws the current curve's point k: its plot rectangle and the curve's range.
+  auto plotPoint = [](CGraphCtrl* pGraph, CGraphCurve* pCurve, int k) {
+    const RECT& r = pGraph->m_rcPlot;
+    const double v =
+      std::clamp(pCurve->GetValue(k) + pCurve->GetOffset(), pCurve->GetMinimum(), pCurve->GetMaximum());
+    return POINT{r.left + int(std::floor(double(r.right - r.left) * k / pCurve->GetCount() + 0.5)),
+                 r.top + int((pCurve->GetMaximum() - v) * (r.bottom - r.top) /
+                             (pCurve->GetMaximum() - pCurve->GetMinimum()))};
+  };
+  int nPoints = 0, nDrawn = 0;
+  BOOL bTakenShown = FALSE;
+  POINT from = {0, 0}, to = {0, 0};
+  CDialogScript script;
+  script.Then(IDD_DENOISE_TEST, [](HWND hDlg) { CDialogScript::Press(hDlg, 1337); })
+    .Then(IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_NP_TAKE); })
+    .Then(
+      IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); },
+      [] { return GetCurrentNoiseModels().m_nEnd == kLead - 1; })
+    .Then(IDD_DENOISE_TEST,
+          [&](HWND hDlg) {
+            OrvaRunUntilIdle();
+            OrvaSaveScreen((::testing::TempDir() + "denoise-panel-taken.png").c_str());
+            auto* pGraph = dynamic_cast<CGraphCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(hDlg, 2108)));
+            ASSERT_NE(pGraph, nullptr);
+            CGraphCurve* pCurve = pGraph->GetCurve(-1);
+            ASSERT_NE(pCurve, nullptr);
+            ASSERT_GT(pCurve->GetCount(), 8);
+            for (const CGraphCurve& c : GetCurrentNoisePrint().m_model[0])
+              if (c.Values() == pCurve->Values()) bTakenShown = TRUE;
+            // The curve's points in the left two thirds (the pointer's info box sits top right).
+            for (int k = 0; k < pCurve->GetCount() * 2 / 3; ++k) {
+              POINT pt = plotPoint(pGraph, pCurve, k);
+              ::ClientToScreen(pGraph->m_hWnd, &pt);
+              BOOL bBlack = FALSE;
+              for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                  if ((OrvaScreenPixel(pt.x + dx, pt.y + dy) & 0xFFFFFF) == 0) bBlack = TRUE;
+              ++nPoints;
+              nDrawn += bBlack;
+            }
+            // A handle Shift-dragged 3 dB up.
+            ASSERT_GT(pCurve->GetHandleCount(), 0);
+            const int k = pCurve->GetHandle(pCurve->GetHandleCount() / 2).first;
+            from = plotPoint(pGraph, pCurve, k);
+            const RECT& r = pGraph->m_rcPlot;
+            to = {from.x, from.y - int(std::lround(3.0 * (r.bottom - r.top) /
+                                                   (pCurve->GetMaximum() - pCurve->GetMinimum())))};
+            ::ClientToScreen(pGraph->m_hWnd, &from);
+            ::ClientToScreen(pGraph->m_hWnd, &to);
+            OrvaInjectKey(VK_SHIFT, TRUE);
+          })
+    .Then(IDD_DENOISE_TEST,
+          [&](HWND) {
+            OrvaDrag(from.x, from.y, to.x, to.y);
+            OrvaInjectKey(VK_SHIFT, FALSE);
+          })
+    .Then(
+      IDD_DENOISE_TEST, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); },
+      Once([] { return !::GetCapture() && OpenDialogText(IDD_DENOISE_TEST, 1094) != "1.00"; }));
+  Key(VK_F5, TRUE);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+  EXPECT_TRUE(bTakenShown);
+  std::printf("%d of %d points of the taken curve drawn\n", nDrawn, nPoints);
+  EXPECT_GE(nDrawn, nPoints * 4 / 5);
+  EXPECT_NEAR(Frame()->GetNoiseprintHolderRecord().m_fWeight, 2.0, 0.3);
+}

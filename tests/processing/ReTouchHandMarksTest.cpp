@@ -448,3 +448,53 @@ TEST_F(ReTouchTest, RepeatedRunStartsFromTheUnrepairedFile)
   ASSERT_NE(pDetection, nullptr);
   EXPECT_FALSE(HasYellow(pDetection));
 }
+
+// A registered take cleaned by DeClick, then a block of it retouched: the result's information file
+// records an accepted ReTouch (its 16-bit flag at offset 530). A rejected repair leaves the flag clear,
+// an accepted one sets it and changes nothing else in the file.
+TEST_F(ReTouchTest, AcceptedRepairMarksTheInformationFileAsReTouched)
+{
+  MakeTakeAndEmptyMarks(kTrialFrames);
+  Register(Path("take.wav"));
+  CWaveWnd* pSource = StartOn(Path("take.wav"));
+  ASSERT_NE(pSource, nullptr);
+  temp = dir / "temp";
+  std::filesystem::create_directories(temp);
+  m_strOldTemp = g_strTempFolder;
+  g_strTempFolder = (temp.string() + "/").c_str();
+  {
+    CDialogScript script;
+    script.Then(IDD_DECLICK, [](HWND hDlg) {
+      Click(hDlg, IDC_RANGE_ALL);
+      CDialogScript::Press(hDlg, IDOK);
+    });
+    COrvaMessageBoxScript boxes;
+    Key(VK_F2);
+    ASSERT_TRUE(script.Finished());
+  }
+  CWaveWnd* pCleaned = Frame()->GetDestinationWnd();
+  ASSERT_NE(pCleaned, nullptr);
+  CString strInfo;
+  ASSERT_TRUE(MakeInfoFileName(pCleaned->GetPathName(), strInfo));
+  const auto flag = [&] {
+    const std::vector<uint8_t> bytes = ReadBytes((LPCSTR)strInfo);
+    return bytes.size() > 531 ? bytes[530] | bytes[531] << 8 : -1;
+  };
+  ASSERT_EQ(flag(), 0);
+
+  for (int nChoice : {IDC_SOURCE_REJECT, IDC_SOURCE_ACCEPT}) {
+    pSource->MDIActivate();
+    pSource->SetBlock(900, 1100, 0, TRUE);
+    OrvaRunUntilIdle();
+    ReTouchBlock(IDC_LARGE_NONE);
+    HWND hBar = OrvaFindDialog(IDD_MONITOR_SOURCE_COMPACT);
+    ASSERT_NE(hBar, nullptr);
+    const std::vector<uint8_t> before = ReadBytes((LPCSTR)strInfo);
+    Choose(hBar, nChoice);
+    std::vector<uint8_t> after = ReadBytes((LPCSTR)strInfo);
+    EXPECT_EQ(flag(), nChoice == IDC_SOURCE_ACCEPT ? 1 : 0);
+    ASSERT_EQ(after.size(), before.size());
+    after[530] = before[530];
+    EXPECT_EQ(after, before);
+  }
+}

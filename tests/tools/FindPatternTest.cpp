@@ -4,6 +4,7 @@
 #include "EditToolsTestSupport.h"
 
 #include "tools/FindPatternDlgBase.h"
+#include "platform/user/WindowHooks.h"
 
 #include <fstream>
 #include <random>
@@ -224,5 +225,59 @@ TEST_F(FindPatternTest, FirstNextAfterGetFindsTheNearestCopyAndNoCopyTwice)
   Click(1160);
   EXPECT_EQ(boxes.LastText(), "Pattern not found!");
   EXPECT_EQ(pWave->GetCursor(), 11 * s - 1);
+  Click(IDCANCEL);
+}
+
+// The tool dragged by its caption towards a corner of the screen stops at the frame's edges: its step
+// buttons stay on the screen and a click on Next still finds the copy.
+TEST_F(FindPatternTest, DraggedToolStaysInsideTheFrameWithItsStepButtonsInReach)
+{
+  const int s = 8000;
+  const std::vector<int16_t> p = Burst(300);
+  std::vector<int16_t> x(4 * s);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = int16_t((i * 7919) % 601) - 300;
+  std::copy(p.begin(), p.end(), x.begin() + s);
+  std::copy(p.begin(), p.end(), x.begin() + 3 * s);
+  WriteWav(Path("c.wav"), 1, 16, s, int(x.size()), [&](int f, int) { return x[f]; });
+  WriteWav(Path("other.wav"), 1, 16, s, s, [](int f, int) { return (f * 37) % 4000 - 2000; });
+  CWaveWnd* pWave = StartOn(Path("c.wav"));
+  ASSERT_NE(pWave, nullptr);
+  ASSERT_NE(Frame()->OpenFile(Path("other.wav").c_str(), FALSE), nullptr);
+  pWave->MDIActivate();
+  pWave->SetBlock(s, s + 300, TRUE, TRUE);
+  pWave->SetCursor(s + 300, TRUE, FALSE, FALSE);
+  OrvaRunUntilIdle();
+  SendCommand(40071);
+  ASSERT_NE(ToolWnd(), nullptr);
+  Click(1161);
+  ASSERT_EQ(GetFindPatternState().nCount, 300);
+
+  RECT frame;
+  Frame()->GetWindowRect(&frame);
+  const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+  for (POINT corner : {POINT{cx - 1, cy - 1}, POINT{0, 0}, POINT{cx - 1, 0}, POINT{0, cy - 1}}) {
+    RECT caption;
+    ASSERT_TRUE(OrvaGetCaptionRect(ToolWnd(), &caption));
+    OrvaDrag(caption.left + 20, (caption.top + caption.bottom) / 2, corner.x, corner.y, 8);
+    OrvaRunUntilIdle();
+    RECT tool, next;
+    ::GetWindowRect(ToolWnd(), &tool);
+    ::GetWindowRect(::GetDlgItem(ToolWnd(), 1160), &next);
+    EXPECT_GE(tool.left, frame.left) << corner.x << "," << corner.y;
+    EXPECT_GE(tool.top, frame.top) << corner.x << "," << corner.y;
+    EXPECT_LE(tool.right, frame.right) << corner.x << "," << corner.y;
+    EXPECT_LE(tool.bottom, frame.bottom) << corner.x << "," << corner.y;
+    // The arrow of Next is drawn on the screen, where the user can click it.
+    int nBlack = 0;
+    for (int y = std::max(0, int(next.top) + 3); y < std::min(cy, int(next.bottom) - 3); ++y)
+      for (int x = std::max(0, int(next.left) + 3); x < std::min(cx, int(next.right) - 3); ++x)
+        nBlack += OrvaScreenPixel(x, y) == 0x000000;
+    EXPECT_GT(nBlack, 0) << corner.x << "," << corner.y;
+  }
+  RECT next;
+  ::GetWindowRect(::GetDlgItem(ToolWnd(), 1160), &next);
+  OrvaClick((next.left + next.right) / 2, (next.top + next.bottom) / 2);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(pWave->GetCursor(), 3 * s - 1);
   Click(IDCANCEL);
 }
