@@ -2,6 +2,7 @@
 
 #include "dsp/Vec4.h"
 
+#include <cstddef>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -921,7 +922,7 @@ int CResamplerKernel::CLowPass::ScatterFours(int g0, int i0, int i1, int nLag)
     const int top = ch.nFrom - g0 + nLag;
     b[j] = m_fwd[j % NK] + top - 3;
     iB[j] = top - ch.nTo + 1;
-    t[j] = ch.pTo ? ch.pTo + size_t(top - 3) * NK : nullptr;
+    t[j] = ch.pTo ? ch.pTo + std::ptrdiff_t(top - 3) * NK : nullptr;
   }
   int i = i0;
   if constexpr (NK == 2 && NF == 1 && NB == 1) {

@@ -71,9 +71,11 @@ std::vector<SHORT> Samples(const std::string& path)
   return s;
 }
 
-// A step's readiness: the condition holds, or three seconds have passed since it was first asked
-// (the step then acts, and the test's checks say what went wrong, instead of waiting for ever).
-std::function<bool()> Once(std::function<bool()> condition)
+// A step's readiness: the condition holds, or some seconds (three unless given) have passed since it
+// was first asked (the step then acts, and the test's checks say what went wrong, instead of waiting
+// for ever).
+std::function<bool()> Once(std::function<bool()> condition,
+                           std::chrono::seconds patience = std::chrono::seconds(3))
 {
   auto start = std::make_shared<std::chrono::steady_clock::time_point>();
   auto started = std::make_shared<bool>(false);
@@ -82,7 +84,7 @@ std::function<bool()> Once(std::function<bool()> condition)
       *started = true;
       *start = std::chrono::steady_clock::now();
     }
-    return condition() || std::chrono::steady_clock::now() - *start > std::chrono::seconds(3);
+    return condition() || std::chrono::steady_clock::now() - *start > patience;
   };
 }
 
@@ -520,16 +522,24 @@ TEST_F(DeNoiseCommands, ChangeKeepsOnlyAWaveNameOtherThanTheSource)
   Frame()->m_bPromptToRegister = FALSE;
   g_saveAnswers = {Path("notes.txt"), path, Path("clean.wav")};
   ORVA_FILE_DIALOG_PROC previous = OrvaSetFileDialogProc(AnswerSave);
-  std::string shown;
+  std::string before, shown;
   CDialogScript script;
-  script.Then(IDD_DENOISE, [](HWND hDlg) { CDialogScript::Press(hDlg, 1088); })
+  script
+    .Then(IDD_DENOISE,
+          [&](HWND hDlg) {
+            before = CDialogScript::GetText(hDlg, 1087);
+            CDialogScript::Press(hDlg, 1088);
+          })
     .Then(
       IDD_DENOISE,
       [&](HWND hDlg) {
         shown = CDialogScript::GetText(hDlg, 1087);
         CDialogScript::Press(hDlg, IDCANCEL);
       },
-      Once([] { return g_saveAnswers.empty(); }));
+      // Change is done when every answer is used and the item shows a new name; the boxes between
+      // the answers can take seconds on a slow machine.
+      Once([&] { return g_saveAnswers.empty() && OpenDialogText(IDD_DENOISE, 1087) != before; },
+           std::chrono::seconds(30)));
   COrvaMessageBoxScript boxes;
   Frame()->SendMessage(WM_COMMAND, 40047, 0);
   OrvaRunUntilIdle();

@@ -135,7 +135,7 @@ class CTestSource : public CMessageSource {
 
   BOOL FetchMessage(MSG* pMsg, HWND hWndFilter, UINT wMsgFilterMin, UINT wMsgFilterMax, BOOL bRemove) override
   {
-    if (!m_bActive || LONG(GetTickCount() - m_dwDue) < 0) return FALSE;
+    if (!m_bActive || m_dwArmDelay || LONG(GetTickCount() - m_dwDue) < 0) return FALSE;
     MSG msg = {m_hWnd, m_message, 0, 0, GetTickCount(), {0, 0}};
     if (!CMessageQueue::PassesFilter(msg, hWndFilter, wMsgFilterMin, wMsgFilterMax)) return FALSE;
     *pMsg = msg;
@@ -144,12 +144,20 @@ class CTestSource : public CMessageSource {
   }
   DWORD GetWakeTimeout() override
   {
+    ++m_nWakeQueries;
+    if (m_dwArmDelay) {
+      m_dwDue = GetTickCount() + m_dwArmDelay;
+      m_dwArmDelay = 0;
+    }
     LONG left = LONG(m_dwDue - GetTickCount());
-    return !m_bActive || left <= 0 ? INFINITE : DWORD(left);
+    return !m_bActive ? INFINITE : left <= 0 ? 0 : DWORD(left);
   }
 
   BOOL m_bActive = TRUE;
   int m_nFetched = 0;
+  // When set, the timer is not due until the queue first asks when to wake, then this many ms later.
+  DWORD m_dwArmDelay = 0;
+  int m_nWakeQueries = 0;
 
  private:
   HWND m_hWnd;
@@ -196,12 +204,16 @@ TEST(MessageQueue, SourcesComeAfterPostedMessagesInTheirOrder)
 TEST(MessageQueue, GetMessageWakesForATimerWithoutAnyPost)
 {
   OnFreshThread([] {
-    CTestSource timer(nullptr, WM_TIMER, GetTickCount() + 30);
+    // The timer falls due only once the queue waits, however slowly this thread runs.
+    CTestSource timer(nullptr, WM_TIMER, GetTickCount());
+    timer.m_dwArmDelay = 30;
     CMessageQueue::GetCurrent()->SetSource(CMessageQueue::sourceTimer, &timer);
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(timer.m_nWakeQueries, 0);
     ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
     EXPECT_EQ(msg.message, UINT(WM_TIMER));
+    EXPECT_GE(timer.m_nWakeQueries, 1);
     CMessageQueue::GetCurrent()->SetSource(CMessageQueue::sourceTimer, nullptr);
   });
 }
