@@ -226,7 +226,9 @@ class CRestoreCore {
   BOOL StepFront(LONG n, float x, BYTE mark, float& s);
   void StepBack(LONG n, float s);
   BOOL IsSteady(LONG n) const;
-  template <bool kPulse, bool kPostFilter, bool kReTouch, int kIsa>
+  // Kinds of the steady loop: a sum of these bits.
+  enum { KIND_RETOUCH = 1, KIND_POST_FILTER = 2, KIND_PULSE = 4, KIND_SMOOTH = 8, KIND_COUNT = 16 };
+  template <int kKind, int kIsa>
   int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
   // The steady loop's settings and state in locals, and its steps.
   struct CSteadySettings;
@@ -236,7 +238,7 @@ class CRestoreCore {
   template <bool kPulse>
   int SteadyEnd(LONG n, int nDone, int nEnd, const CSteadyState& z);
   typedef int (CRestoreCore::*SteadyRunFn)(LONG, const SHORT*, int, int, int, BOOL&);
-  static const SteadyRunFn s_steadyRuns[ISA_COUNT][8];
+  static const SteadyRunFn s_steadyRuns[ISA_COUNT][KIND_COUNT];
   void ResetModel();
   inline void PredictionError(float v);
   inline void ShiftRegressor(int L);

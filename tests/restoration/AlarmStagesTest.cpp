@@ -2,8 +2,8 @@
 // stability bound, the outlier boundary, the start-up estimate, the alarm control's maximum length
 // the recognition of large blocks and the pairing of pulse candidates.
 
+#include "RestoreFixtures.h"
 #include "RestoreSignals.h"
-#include "core/WaveFile.h"
 #include "restoration/MemoryRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
 #include "restoration/RestoreCoreSteps.h"
@@ -171,22 +171,6 @@ TEST(AlarmStages, LargeBlockRecognition)
       EXPECT_LE(worst, 1) << "run at " << r.first;
   }
 }
-
-namespace {
-
-std::vector<SHORT> ReadFixture(const char* pszName)
-{
-  CWaveFile file;
-  const std::string path = std::string(ORVA_SOURCE_DIR) + "/tests/restoration/data/" + pszName;
-  std::vector<SHORT> samples;
-  if (!file.Open(path.c_str(), DISKFILE_MODE_READ)) return samples;
-  samples.resize((size_t)file.GetLength() * file.Header().m_nChannels);
-  samples.resize((size_t)std::max(0, file.Read(samples.data(), file.GetLength())) *
-                 file.Header().m_nChannels);
-  return samples;
-}
-
-}  // namespace
 
 // A detected alarm that runs to the maximum length: on a loud onset of a real
 // recording (the signal stays loud after it) the samples pass as read, where
