@@ -148,6 +148,13 @@ class CRestoreCore {
   // where a smooth, loud swing starts): only that rough start is filled.
   static constexpr double ONSET_ROUGH = 8192.0;
   enum { ONSET_REACH = 32 };
+  // Nor is it an onset where it holds a click: a second difference
+  // ONSET_SPIKE times the median one of the signal after it, where the signal
+  // before it is at least 1 / ONSET_SPIKE_QUIET as rough as that after, or
+  // ONSET_SPIKE_LOUD times wherever (HoldsSpike).
+  static constexpr double ONSET_SPIKE = 2048.0;
+  static constexpr double ONSET_SPIKE_QUIET = 16.0;
+  static constexpr double ONSET_SPIKE_LOUD = 131072.0;
   // In an alarm that ran to the maximum length only the samples within
   // SPLIT_REACH of one whose squared second difference is SPLIT_ROUGH times
   // that of the smoother side are filled; the others are kept as read.
@@ -260,6 +267,7 @@ class CRestoreCore {
   BOOL BendsTooFar(int A);
   double Power(int nFirst, int nLast);
   BOOL IsOnset(int A);
+  BOOL HoldsSpike(int A);
   int RoughStart(int A);
   BOOL KeepSmoothStretches(int A);
   BOOL RisesFromQuiet(int A);
