@@ -19,6 +19,7 @@
 #include "windows/WaveWnd.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -77,19 +78,29 @@ double ThreadCpuMs()
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// CPU time of this (the window's) thread in the last step.
+// CPU time of this (the window's) thread in the last step, and its page faults.
 double g_cpu = 0;
+long g_nFaults = 0;
+
+long ThreadFaults()
+{
+  rusage u;
+  ::getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
 
 template <class F>
 double TimeMs(F f)
 {
   DropCache();
+  const long f0 = ThreadFaults();
   const double c0 = ThreadCpuMs();
   auto t0 = std::chrono::steady_clock::now();
   f();
   OrvaRunUntilIdle();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   g_cpu = ThreadCpuMs() - c0;
+  g_nFaults = ThreadFaults() - f0;
   return ms;
 }
 
@@ -186,11 +197,11 @@ int main(int argc, char** argv)
 #ifdef HAVE_SUMMARY
   if (!bSummary) pWnd->GetWaveFile().KeepPeakSummary(FALSE);
 #endif
-  std::printf("open %.1f ms (cpu %.1f)\n", open, g_cpu);
+  std::printf("open %.1f ms (cpu %.1f, %ld page faults)\n", open, g_cpu, g_nFaults);
   if (getenv("ORVA_BENCH_OPEN_ONLY")) return 0;
   // The first Fit, right after the opening (before a summary could be built).
   const double first = TimeMs([&] { pWnd->OnFitToSize(); });
-  std::printf("first fit %.1f ms (cpu %.1f)\n", first, g_cpu);
+  std::printf("first fit %.1f ms (cpu %.1f, %ld page faults)\n", first, g_cpu, g_nFaults);
 #ifdef HAVE_SUMMARY
   if (getenv("ORVA_BENCH_FILL") && bSummary && pWnd->GetWaveFile().GetPeakSummary()) {
     CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary();

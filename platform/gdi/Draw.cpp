@@ -123,6 +123,10 @@ class LineDrawer {
       SteepLine(x0 + ox, y0 + oy, x1 + ox, y1 + oy, pixel, rop);
       return;
     }
+    if (m_style.Solid()) {
+      ShallowLine(x0 + ox, y0 + oy, x1 + ox, y1 + oy, pixel, rop);
+      return;
+    }
     WalkLine(x0 + ox, y0 + oy, x1 + ox, y1 + oy, [&](int x, int y) {
       if (m_style.Next())
         m_p.Plot(x, y, pixel, rop);
@@ -153,17 +157,47 @@ class LineDrawer {
       else
         m_p.SolidColumn(x, last, first + 1, pixel, rop);
     };
-    int err = dy / 2, x = x0, first = y0, y = y0;
-    for (int i = 0; i < dy; ++i, y += sy) {
-      err -= dx;
-      if (err < 0) {
-        run(x, first, y);
-        x += sx;
-        err += dy;
-        first = y + sy;
-      }
+    // WalkLine moves to the next column after k more pixels, where its error term err falls below
+    // zero by dx a pixel; the runs are taken whole.
+    int err = dy / 2, x = x0, first = y0;
+    for (int i = 0; dx > 0;) {
+      const int k = err / dx + 1;
+      if (i + k > dy) break;
+      i += k;
+      const int y = y0 + (i - 1) * sy;
+      run(x, first, y);
+      x += sx;
+      err += dy - k * dx;
+      first = y + sy;
     }
     if (first != y1) run(x, first, y1 - sy);
+  }
+
+  // A solid line that is at least as wide as tall, as WalkLine walks it, drawn a row's run at a time.
+  void ShallowLine(int x0, int y0, int x1, int y1, DWORD pixel, int rop)
+  {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    // Pixels first..last (inclusive, in the line's direction) of row y.
+    auto run = [&](int y, int first, int last) {
+      if (sx > 0)
+        m_p.SolidSpan(y, first, last + 1, pixel, rop);
+      else
+        m_p.SolidSpan(y, last, first + 1, pixel, rop);
+    };
+    // As SteepLine, with the axes swapped.
+    int err = dx / 2, y = y0, first = x0;
+    for (int i = 0; dy > 0;) {
+      const int k = err / dy + 1;
+      if (i + k > dx) break;
+      i += k;
+      const int x = x0 + (i - 1) * sx;
+      run(y, first, x);
+      y += sy;
+      err += dx - k * dy;
+      first = x + sx;
+    }
+    if (first != x1) run(y, first, x1 - sx);
   }
 
   Painter& m_p;

@@ -187,6 +187,8 @@ class Painter {
   void SolidSpan(int y, int x0, int x1, DWORD pixel, int rop2);
   // The same with a brush pattern; NULL brushes draw nothing.
   void BrushSpan(int y, int x0, int x1, const Brush* brush, int rop2);
+  // Brushes whose rows repeat within this many pixels are drawn a period at a time.
+  enum { kRowPeriod = 64 };
   void Plot(int x, int y, DWORD pixel, int rop2);
   // A solid run of pixels [y0, y1) of column x in surface coordinates, clipped: the pixels SolidSpan
   // gives row by row.

@@ -2,8 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace gdi {
+
+namespace {
+
+// n pixels of the value v from p on, eight at a time.
+void FillPixels(DWORD* p, int n, DWORD v)
+{
+  DWORD eight[8] = {v, v, v, v, v, v, v, v};
+  for (; n >= 8; n -= 8, p += 8) std::memcpy(p, eight, sizeof eight);
+  for (; n > 0; --n) *p++ = v;
+}
+
+}  // namespace
 
 DWORD Rop2(int rop2, DWORD pen, DWORD dst)
 {
@@ -94,7 +107,7 @@ void Painter::SolidSpan(int y, int x0, int x1, DWORD pixel, int rop2)
   if (!m_surface || rop2 == R2_NOP) return;
   ClipSpans(y, x0, x1, [&](DWORD* row, int a, int b) {
     if (rop2 == R2_COPYPEN) {
-      std::fill(row + a, row + b, pixel);
+      FillPixels(row + a, b - a, pixel);
     } else {
       for (int x = a; x < b; ++x) row[x] = Rop2(rop2, pixel, row[x]);
     }
@@ -174,11 +187,25 @@ void Painter::BrushSpan(int y, int x0, int x1, const Brush* brush, int rop2)
     SolidSpan(y, x0, x1, Pixel(brush->color), rop2);
     return;
   }
+  // The brush repeats across the row: its pixels over one period from the span's start are taken
+  // once (a hatch's transparent bits left out), then repeated.
+  const int period = brush->style == BS_HATCHED ? 8 : brush->patternWidth;
+  if (period <= 0) return;
+  if (period > kRowPeriod) {
+    ClipSpans(y, x0, x1, [&](DWORD* row, int a, int b) {
+      for (int x = a; x < b; ++x) {
+        DWORD p;
+        if (BrushPixel(brush, x, y, p)) row[x] = Rop2(rop2, p, row[x]);
+      }
+    });
+    return;
+  }
   ClipSpans(y, x0, x1, [&](DWORD* row, int a, int b) {
-    for (int x = a; x < b; ++x) {
-      DWORD p;
-      if (BrushPixel(brush, x, y, p)) row[x] = Rop2(rop2, p, row[x]);
-    }
+    DWORD pixels[kRowPeriod];
+    bool drawn[kRowPeriod];
+    for (int k = 0; k < period; ++k) drawn[k] = BrushPixel(brush, a + k, y, pixels[k]);
+    for (int x = a, k = 0; x < b; ++x, k = k + 1 == period ? 0 : k + 1)
+      if (drawn[k]) row[x] = rop2 == R2_COPYPEN ? pixels[k] : Rop2(rop2, pixels[k], row[x]);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/PeakScan.h"
@@ -792,8 +793,8 @@ struct CWaveFile::EnvelopeScan {
   std::vector<BYTE> low8, high8;
   BOOL bAny = FALSE;
   std::vector<Edge> edges;
-  std::vector<BYTE> edgeData;
-  size_t nEdge = 0;  // the first range not yet passed
+  std::unique_ptr<BYTE[]> edgeData;  // left unfilled: only what was read is scanned
+  size_t nEdge = 0;                  // the first range not yet passed
   // When set: per column, whether it is made now (from the summary, or from the samples within
   // nDirectFrames) or left until the summary has its blocks.
   BYTE* pDone = nullptr;
@@ -902,12 +903,11 @@ void CWaveFile::ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns)
     edge.nAt = nBytes;
     nBytes += size_t(edge.nTo - edge.nFrom) * FrameSize();
   }
-  scan.edgeData.resize(nBytes);
+  scan.edgeData.reset(new BYTE[nBytes]);
   std::vector<OrvaFileRange> ranges(edges.size());
   for (size_t i = 0; i < edges.size(); ++i)
     ranges[i] = {m_nDataOffset + edges[i].nFrom * FrameSize(),
-                 DWORD((edges[i].nTo - edges[i].nFrom) * FrameSize()), scan.edgeData.data() + edges[i].nAt,
-                 0};
+                 DWORD((edges[i].nTo - edges[i].nFrom) * FrameSize()), scan.edgeData.get() + edges[i].nAt, 0};
   if (OrvaReadRanges(m_hFile, ranges.data(), int(ranges.size()))) {
     // A range read short is cut to what was read.
     for (size_t i = 0; i < edges.size(); ++i) edges[i].nTo = edges[i].nFrom + ranges[i].nRead / FrameSize();
@@ -946,7 +946,7 @@ BOOL CWaveFile::ScanEnvelopeEdge(EnvelopeScan& scan, LONGLONG nFrom, LONGLONG nT
   size_t& nEdge = scan.nEdge;
   while (nEdge < edges.size() && edges[nEdge].nTo <= nFrom) ++nEdge;
   if (nEdge < edges.size() && edges[nEdge].nFrom <= nFrom && nTo <= edges[nEdge].nTo) {
-    scan.Scan(scan.edgeData.data() + edges[nEdge].nAt + size_t(nFrom - edges[nEdge].nFrom) * FrameSize(),
+    scan.Scan(scan.edgeData.get() + edges[nEdge].nAt + size_t(nFrom - edges[nEdge].nFrom) * FrameSize(),
               int(nTo - nFrom));
     return TRUE;
   }

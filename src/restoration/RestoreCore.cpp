@@ -315,7 +315,8 @@ int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks,
   int i = 0;
   while (i < nCount) {
     if (m_bSteadyLoop && IsSteady(n + i)) {
-      const int nKind = (m_bPulseMode ? 4 : 0) + (m_bPostFilter ? 2 : 0) + (m_bReTouch ? 1 : 0);
+      const int nKind = (m_bPulseMode ? KIND_PULSE : 0) + (m_bPostFilter ? KIND_POST_FILTER : 0) +
+                        (m_bReTouch ? KIND_RETOUCH : 0) + (m_fR != 0.0f ? KIND_SMOOTH : 0);
       const int k =
         (this->*s_steadyRuns[Isa()][nKind])(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError);
       i += k;
@@ -333,10 +334,10 @@ int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks,
 }
 
 // The steady state: no alarm open, no unknown sample in the last six, no
-// marks, no smoothing, past the start-up. Step then takes one road that
-// SteadyRun follows with its state in locals.
+// marks, past the start-up. Step then takes one road that SteadyRun follows
+// with its state in locals.
 BOOL CRestoreCore::IsSteady(LONG n) const
 {
-  return m_L == P + 1 && !m_bRepairMarks && m_fR == 0.0f && m_nExtSum == 0 && n > m_nFirst + 300 &&
+  return m_L == P + 1 && !m_bRepairMarks && m_nExtSum == 0 && n > m_nFirst + 300 &&
          !(m_bLargeBlocks && m_nLargeBlockMode == 1) && !m_bNewestInBlock;
 }

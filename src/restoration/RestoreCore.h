@@ -148,6 +148,13 @@ class CRestoreCore {
   // where a smooth, loud swing starts): only that rough start is filled.
   static constexpr double ONSET_ROUGH = 8192.0;
   enum { ONSET_REACH = 32 };
+  // Nor is it an onset where it holds a click: a second difference
+  // ONSET_SPIKE times the median one of the signal after it, where the signal
+  // before it is at least 1 / ONSET_SPIKE_QUIET as rough as that after, or
+  // ONSET_SPIKE_LOUD times wherever (HoldsSpike).
+  static constexpr double ONSET_SPIKE = 2048.0;
+  static constexpr double ONSET_SPIKE_QUIET = 16.0;
+  static constexpr double ONSET_SPIKE_LOUD = 131072.0;
   // In an alarm that ran to the maximum length only the samples within
   // SPLIT_REACH of one whose squared second difference is SPLIT_ROUGH times
   // that of the smoother side are filled; the others are kept as read.
@@ -226,7 +233,9 @@ class CRestoreCore {
   BOOL StepFront(LONG n, float x, BYTE mark, float& s);
   void StepBack(LONG n, float s);
   BOOL IsSteady(LONG n) const;
-  template <bool kPulse, bool kPostFilter, bool kReTouch, int kIsa>
+  // Kinds of the steady loop: a sum of these bits.
+  enum { KIND_RETOUCH = 1, KIND_POST_FILTER = 2, KIND_PULSE = 4, KIND_SMOOTH = 8, KIND_COUNT = 16 };
+  template <int kKind, int kIsa>
   int SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError);
   // The steady loop's settings and state in locals, and its steps.
   struct CSteadySettings;
@@ -236,7 +245,7 @@ class CRestoreCore {
   template <bool kPulse>
   int SteadyEnd(LONG n, int nDone, int nEnd, const CSteadyState& z);
   typedef int (CRestoreCore::*SteadyRunFn)(LONG, const SHORT*, int, int, int, BOOL&);
-  static const SteadyRunFn s_steadyRuns[ISA_COUNT][8];
+  static const SteadyRunFn s_steadyRuns[ISA_COUNT][KIND_COUNT];
   void ResetModel();
   inline void PredictionError(float v);
   inline void ShiftRegressor(int L);
@@ -258,6 +267,7 @@ class CRestoreCore {
   BOOL BendsTooFar(int A);
   double Power(int nFirst, int nLast);
   BOOL IsOnset(int A);
+  BOOL HoldsSpike(int A);
   int RoughStart(int A);
   BOOL KeepSmoothStretches(int A);
   BOOL RisesFromQuiet(int A);

@@ -115,9 +115,42 @@ BOOL CRestoreCore::IsOnset(int A)
   for (int i = P + 1; i <= P + A; i++) fPeak = std::max(fPeak, std::fabs(LevelFree(i)));
   for (int i = 0; i <= P; i++) fPeakAfter = std::max(fPeakAfter, std::fabs(LevelFree(i)));
   for (int j = 1; j <= SMOOTH_REACH; j++) fPeakAfter = std::max(fPeakAfter, std::fabs(LookFree(j)));
-  if (fPeak > ONSET_PEAK * fPeakAfter) return FALSE;
+  if (fPeak > ONSET_PEAK * fPeakAfter || HoldsSpike(A)) return FALSE;
   m_nRoughStart = RoughStart(A);
   return m_nRoughStart == 0;
+}
+
+// A click that no onset holds: a second difference of the alarm (or at its
+// edges) ONSET_SPIKE times the median one of the signal after it, where the
+// signal before the alarm is at least 1 / ONSET_SPIKE_QUIET as rough (no
+// rise out of a quieter passage), or ONSET_SPIKE_LOUD times it wherever. The
+// medians pass over another click in the look-ahead, which the peak and the
+// roughness after the alarm take for the signal.
+BOOL CRestoreCore::HoldsSpike(int A)
+{
+  float v[int(N) + int(SMOOTH_REACH) + 1];
+  int n = 0;
+  for (int k = std::min<int>(SMASK, P + A + SMOOTH_REACH); k >= 0; k--)
+    v[n++] = m_rings->proc[(m_pi - k) & SMASK];
+  for (int j = 1; j <= SMOOTH_REACH; j++) v[n++] = m_rings->look[(m_li + 1 + j) & RMASK];
+  auto d2 = [&](int t) {
+    const double d = (double)v[t + 1] - 2.0 * v[t] + v[t - 1];
+    return d * d;
+  };
+  // v[nFirst .. nFirst + A - 1] the alarm, the samples before and after it on either side.
+  const int nFirst = n - SMOOTH_REACH - (P + 1) - A;
+  double before[int(SMOOTH_REACH)], after[int(P) + int(SMOOTH_REACH)];
+  int nBefore = 0, nAfter = 0;
+  for (int t = 1; t < nFirst - 1; t++) before[nBefore++] = d2(t);
+  for (int t = nFirst + A + 1; t < n - 1; t++) after[nAfter++] = d2(t);
+  double fSpike = 0.0;
+  for (int t = std::max(1, nFirst - 1); t <= nFirst + A; t++) fSpike = std::max(fSpike, d2(t));
+  std::nth_element(after, after + nAfter / 2, after + nAfter);
+  const double fAfter = std::max(1.0, after[nAfter / 2]);
+  if (fSpike > ONSET_SPIKE_LOUD * fAfter) return TRUE;
+  if (fSpike <= ONSET_SPIKE * fAfter || nBefore == 0) return FALSE;
+  std::nth_element(before, before + nBefore / 2, before + nBefore);
+  return before[nBefore / 2] * ONSET_SPIKE_QUIET >= fAfter;
 }
 
 // The length of a rough start of the alarm, 0 when its earlier half is not

@@ -12,6 +12,14 @@
 namespace {
 enum { PF_CHUNK = 128 };
 enum { END_COUNT, END_OUTLIER, END_ERROR };
+
+// A sample read below full scale does not go out at full scale: the output
+// out, or the sample as read where out clips and read does not.
+[[gnu::always_inline]] inline float ReadBelowFullScale(float out, float read)
+{
+  if ((out >= 32767.0f || out <= -32768.0f) && read < 32767.0f && read > -32768.0f) return read;
+  return out;
+}
 }  // namespace
 
 // The settings the steady loop reads, in locals.
@@ -20,9 +28,6 @@ struct CRestoreCore::CSteadySettings {
   BOOL bDetect, bAdaptModel, bSecond;
   LONG nFirst, nReadStart;
   float pfThreshold, pfDown, pfUp;
-  float g;
-  Quad kv;  // the gains of x[0 .. 3]
-  float K4;
   BYTE keep;
   BYTE bits[4];
 
@@ -40,9 +45,6 @@ struct CRestoreCore::CSteadySettings {
         pfThreshold(c.m_fPfThreshold),
         pfDown(c.m_fPfStepDown),
         pfUp(c.m_fPfStepUp),
-        g(c.m_g),
-        kv(QLoad(c.m_K)),
-        K4(c.m_K[4]),
         keep((BYTE) ~(c.m_bitAlarm | c.m_bitBlock | c.m_bitPulse)),
         bits{0, c.m_bitAlarm, c.m_bitPulse, (BYTE)(c.m_bitAlarm | c.m_bitPulse)}
   {
@@ -62,6 +64,13 @@ struct CRestoreCore::CSteadyState {
   Quad aStable;
   float x4;
   int cycle, hold;
+  bool bUpdate;  // the model updated at the last index
+  // The interpolator's innovation factor and gains of x[0 .. 3] and x[4]:
+  // fixed with exact observations, moved by the covariance steps otherwise.
+  float g;
+  Quad kv;
+  float K4;
+  CRestoreCore* core;
   // The model's gain: its covariance factors, gain and 1/alpha.
   float gD[4];
   float gU01, gU02, gU12, gU03, gU13, gU23;
@@ -82,8 +91,9 @@ struct CRestoreCore::CSteadyState {
   float pred = 0.0f, err = 0.0f, s = 0.0f;
   WORD wPulse = 0;
 
-  [[gnu::always_inline]] void Load(const CRestoreCore& c, int h)
+  [[gnu::always_inline]] void Load(CRestoreCore& c, int h)
   {
+    core = &c;
     li = c.m_li;
     pi = c.m_pi;
     level = c.m_fLevel;
@@ -96,6 +106,10 @@ struct CRestoreCore::CSteadyState {
     x4 = c.m_x[4];
     cycle = c.m_nCycle;
     hold = c.m_nHold;
+    bUpdate = c.m_bModelUpdate;
+    g = c.m_g;
+    kv = QLoad(c.m_K);
+    K4 = c.m_K[4];
     for (int k = 0; k < P; k++) gD[k] = c.m_D[k];
     gU01 = c.m_U01;
     gU02 = c.m_U02;
@@ -207,27 +221,29 @@ struct CRestoreCore::CSteadyState {
   // Output side with no alarm open, after the outlier test passed: the
   // alarm counters, the error variances, the model's adaptation and the
   // interpolator's state for the observed sample s_ with error err_.
-  template <bool kPulse>
+  template <bool kPulse, bool kSmooth>
   [[gnu::always_inline]] void Observe(const CSteadySettings& st, CRings* rings, LONG ni, float s_,
                                       float predNow, float err_, WORD wPulseNow)
   {
     cycle = cycle == 0 ? 4 : cycle - 1;
     if (hold > 0) hold--;
+    bUpdate = cycle == 0 || hold > 0;
     if (wPulseNow == 0) {
-      const float f = err_ * err_ / st.g;
+      const float f = err_ * err_ / g;
       errVar = (errVar - f) * st.forget + f;
       errVarSlow = (errVarSlow - f) * 0.866f + f;
     }
-    const BOOL bAdapt = (cycle == 0 || hold > 0) && st.bAdaptModel;
+    const BOOL bAdapt = bUpdate && st.bAdaptModel;
     if (bAdapt) {
       float x[4];
       QStore(x, xv);
       AR4Gain(gD, gU01, gU02, gU12, gU03, gU13, gU23, x[0], x[1], x[2], x[3], lambda, gb0, gb1, gb2, gb3,
               gia);
     }
+    if (kSmooth && bUpdate) UpdateGains();
     // Interpolator state: observed sample.
-    x4 = QLane3(xv) + st.K4 * err_;
-    xv = QAddScaled(QShiftIn(xv, predNow), st.kv, err_);
+    x4 = QLane3(xv) + K4 * err_;
+    xv = QAddScaled(QShiftIn(xv, predNow), kv, err_);
     const float eps = QLane0(xv) - predNow;
     level = lambda * level + (1.0f - lambda) * s_;
     if (bAdapt) {
@@ -237,17 +253,37 @@ struct CRestoreCore::CSteadyState {
     rings->alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
   }
 
+  // With inexact observations, the covariance's prediction by the model
+  // before the outlier test of an index that follows a model update, and its
+  // update by the observed sample at such an update, as Step makes them.
+  [[gnu::noinline]] void PredictCovariance()
+  {
+    QStore(core->m_a, av);
+    core->PredictState(P + 1);
+    g = core->m_g;
+  }
+  [[gnu::noinline]] void UpdateGains()
+  {
+    core->UpdateCovariance(P + 1);
+    kv = QLoad(core->m_K);
+    K4 = core->m_K[4];
+  }
+
   // Emission of the sample P indexes back: straight out without the post
   // filter, else into slot k of the chunk.
-  template <bool kPostFilter>
+  template <bool kPostFilter, bool kSmooth>
   [[gnu::always_inline]] void Emit(const CSteadySettings& st, const CRings* rings, int lvi, int k, float* pfX,
-                                   float* pfXi, float* pfLev, float* pfVar)
+                                   float* pfXi, float* pfLev, float* pfVar, float* pfRead)
   {
     const float lev = rings->level[(lvi - P) & RMASK];
     const WORD fl = rings->alarm[(pi - P) & SMASK];
     const float xi = x4;
+    // The sample as read, out of every range where it was not observed; with
+    // exact observations the state holds it.
+    const float read = !kSmooth ? lev + xi : (fl & 1) ? 1e30f : rings->proc[(pi - P) & SMASK];
     if (!kPostFilter) {
-      const float out = st.pre * prevOut + lev + xi;
+      float out = st.pre * prevOut + lev + xi;
+      if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + read);
       prevOut = out;
       *pOut = (SHORT)Clamp32767(out);
       pOut += nOutStride;
@@ -256,26 +292,28 @@ struct CRestoreCore::CSteadyState {
       pfXi[k + 4] = xi;
       pfLev[k] = lev;
       pfVar[k] = errVarSlow;
+      pfRead[k] = read;
     }
     *pFlag = (BYTE)((*pFlag & st.keep) | st.bits[fl & 3]);
     pFlag += nFlagStride;
   }
 
   // The post filter over a chunk of nChunk emitted samples.
+  template <bool kSmooth>
   [[gnu::always_inline]] void PostFilterChunk(const CSteadySettings& st, int nChunk, const float* pfX,
-                                              float* pfXi, float* pfLev, float* pfVar);
+                                              float* pfXi, float* pfLev, float* pfVar, float* pfRead);
   // Runs indexes i .. nEnd - 1 of the run; returns the first not done and
   // sets end at an outlier or a numerical error.
-  template <bool kPulse, bool kPostFilter, bool kReTouch>
+  template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
   [[gnu::always_inline]] int RunChunk(const CSteadySettings& st, CRings* rings, LONG n, const SHORT* pIn,
                                       int nStride, int i, int nEnd, int& end, SHORT* candScratch, float* pfX,
-                                      float* pfXi, float* pfLev, float* pfVar);
+                                      float* pfXi, float* pfLev, float* pfVar, float* pfRead);
 };
 
-template <bool kPulse, bool kPostFilter, bool kReTouch>
+template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
 [[gnu::always_inline]] inline int CRestoreCore::CSteadyState::RunChunk(
   const CSteadySettings& st, CRings* rings, LONG n, const SHORT* pIn, int nStride, int i, int nEnd, int& end,
-  SHORT* candScratch, float* pfX, float* pfXi, float* pfLev, float* pfVar)
+  SHORT* candScratch, float* pfX, float* pfXi, float* pfLev, float* pfVar, float* pfRead)
 {
   const int nChunkStart = i;
   for (; i < nEnd; i++) {
@@ -296,9 +334,10 @@ template <bool kPulse, bool kPostFilter, bool kReTouch>
 
     const float predNow = QDot(av, xv);
     const float errNow = v - predNow;
+    if (kSmooth && bUpdate) PredictCovariance();
 
     if (st.bDetect) {
-      const float var = errVar * st.g;
+      const float var = errVar * g;
       if (var < 0.0f) {
         end = END_ERROR;
         break;
@@ -312,16 +351,17 @@ template <bool kPulse, bool kPostFilter, bool kReTouch>
         break;
       }
     }
-    Observe<kPulse>(st, rings, ni, sNow, predNow, errNow, wPulseNow);
-    Emit<kPostFilter>(st, rings, lvi, i - nChunkStart, pfX, pfXi, pfLev, pfVar);
+    Observe<kPulse, kSmooth>(st, rings, ni, sNow, predNow, errNow, wPulseNow);
+    Emit<kPostFilter, kSmooth>(st, rings, lvi, i - nChunkStart, pfX, pfXi, pfLev, pfVar, pfRead);
   }
   return i;
 }
 
+template <bool kSmooth>
 [[gnu::always_inline]] inline void CRestoreCore::CSteadyState::PostFilterChunk(const CSteadySettings& st,
                                                                                int nChunk, const float* pfX,
                                                                                float* pfXi, float* pfLev,
-                                                                               float* pfVar)
+                                                                               float* pfVar, float* pfRead)
 {
   // The divisors of the measure, four at a time: they hang on nothing the
   // filter computes.
@@ -334,7 +374,8 @@ template <bool kPulse, bool kPostFilter, bool kReTouch>
   for (int k = 0; k < nChunk; k++) {
     const float xi = pfXi[k + 4];
     const float lev = pfLev[k];
-    const float out = st.pre * prevOut + lev + xi;
+    float out = st.pre * prevOut + lev + xi;
+    if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + pfRead[k]);
     prevOut = out;
     const float b = beta;
     const float* x = pfX + 4 * k;
@@ -343,12 +384,7 @@ template <bool kPulse, bool kPostFilter, bool kReTouch>
     const float pf = f / norm;
     const float d = std::fabs(pf - xi) / pfVar[k];
     measure = (measure - d) * 0.95f + d;
-    float out2 = st.pre * prevOut2 + lev + pf;
-    if (out2 >= 32767.0f || out2 <= -32768.0f) {
-      // A sample read below full scale does not go out at full scale.
-      const float read = st.pre * prevOut2 + lev + xi;
-      if (read < 32767.0f && read > -32768.0f) out2 = read;
-    }
+    const float out2 = ReadBelowFullScale(st.pre * prevOut2 + lev + pf, st.pre * prevOut2 + pfRead[k]);
     prevOut2 = out2;
     pfLev[k] = out2;  // its level is read: the cell keeps the output
     if (st.bSecond) {
@@ -445,9 +481,11 @@ template <bool kPulse>
 // outlier (after handing the rest of that index to StepBack), at the end of a
 // pulse-analysis half frame, when the output index reaches nObLimit, at an
 // edge of the output window or after nCount indexes. Returns the indexes done.
-template <bool kPulse, bool kPostFilter, bool kReTouch, int kIsa>
+template <int kKind, int kIsa>
 int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError)
 {
+  constexpr bool kPulse = kKind & KIND_PULSE, kPostFilter = kKind & KIND_POST_FILTER;
+  constexpr bool kReTouch = kKind & KIND_RETOUCH, kSmooth = kKind & KIND_SMOOTH;
   const BOOL bOutIn = m_nOutCounter >= m_nWinLo && m_nOutCounter <= m_nWinHi;
   const BOOL bFlagsIn = m_bWriteFlags && m_nDetCounter >= m_nWinLo && m_nDetCounter <= m_nWinHi;
   nCount = SteadyLimit<kPulse>(nCount, nObLimit, bOutIn, bFlagsIn);
@@ -481,6 +519,7 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
   float pfXi[kSplit ? PF_CHUNK + 4 : 1];  // the last four emitted state values, then the chunk's
   float pfLev[kSplit ? PF_CHUNK : 1];
   float pfVar[kSplit ? PF_CHUNK : 1];
+  float pfRead[kSplit ? PF_CHUNK : 1];
   if (kSplit)
     for (int k = 0; k < 4; k++) pfXi[k] = m_H[k];
 
@@ -489,9 +528,9 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
   for (;;) {
     const int nChunkStart = i;
     const int nChunkEnd = kSplit ? std::min(nCount, i + (int)PF_CHUNK) : nCount;
-    i = z.RunChunk<kPulse, kPostFilter, kReTouch>(st, rings, n, pIn, nStride, i, nChunkEnd, end, candScratch,
-                                                  pfX, pfXi, pfLev, pfVar);
-    if (kSplit) z.PostFilterChunk(st, i - nChunkStart, pfX, pfXi, pfLev, pfVar);
+    i = z.RunChunk<kPulse, kPostFilter, kReTouch, kSmooth>(st, rings, n, pIn, nStride, i, nChunkEnd, end,
+                                                           candScratch, pfX, pfXi, pfLev, pfVar, pfRead);
+    if (kSplit) z.template PostFilterChunk<kSmooth>(st, i - nChunkStart, pfX, pfXi, pfLev, pfVar, pfRead);
     if (end != END_COUNT || i >= nCount) break;
   }
   const int nDone = i;
@@ -507,29 +546,31 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
   return SteadyEnd<kPulse>(n, nDone, end, z);
 }
 
-// The builds of the steady state, by instruction set and kind (pulse
-// analysis 4, post filter 2, ReTouch analysis 1). The builds for newer
-// processors run the same IEEE operations in the same order, so they give
-// the same results: three-operand instructions (AVX2) and sixteen more
-// registers (AVX-512) only spare moves and spills.
-#define ORVA_STEADY_RUNS(isa)                                                                              \
-  {                                                                                                        \
-    &CRestoreCore::SteadyRun<false, false, false, isa>, &CRestoreCore::SteadyRun<false, false, true, isa>, \
-      &CRestoreCore::SteadyRun<false, true, false, isa>, &CRestoreCore::SteadyRun<false, true, true, isa>, \
-      &CRestoreCore::SteadyRun<true, false, false, isa>, &CRestoreCore::SteadyRun<true, false, true, isa>, \
-      &CRestoreCore::SteadyRun<true, true, false, isa>, &CRestoreCore::SteadyRun<true, true, true, isa>    \
+// The builds of the steady state, by instruction set and kind (a sum of the
+// KIND_ bits). The builds for newer processors run the same IEEE operations
+// in the same order, so they give the same results: three-operand
+// instructions (AVX2) and sixteen more registers (AVX-512) only spare moves
+// and spills.
+#define ORVA_STEADY_RUNS4(k, isa)                                         \
+  &CRestoreCore::SteadyRun<k, isa>, &CRestoreCore::SteadyRun<k + 1, isa>, \
+    &CRestoreCore::SteadyRun<k + 2, isa>, &CRestoreCore::SteadyRun<k + 3, isa>
+#define ORVA_STEADY_RUNS(isa)                                                        \
+  {                                                                                  \
+    ORVA_STEADY_RUNS4(0, isa), ORVA_STEADY_RUNS4(4, isa), ORVA_STEADY_RUNS4(8, isa), \
+      ORVA_STEADY_RUNS4(12, isa)                                                     \
   }
-#define ORVA_INSTANTIATE_STEADY_RUN(pulse, post, retouch, isa) \
-  template int CRestoreCore::SteadyRun<pulse, post, retouch, isa>(LONG, const SHORT*, int, int, int, BOOL&);
-#define ORVA_INSTANTIATE_STEADY_RUNS(isa)               \
-  ORVA_INSTANTIATE_STEADY_RUN(false, false, false, isa) \
-  ORVA_INSTANTIATE_STEADY_RUN(false, false, true, isa)  \
-  ORVA_INSTANTIATE_STEADY_RUN(false, true, false, isa)  \
-  ORVA_INSTANTIATE_STEADY_RUN(false, true, true, isa)   \
-  ORVA_INSTANTIATE_STEADY_RUN(true, false, false, isa)  \
-  ORVA_INSTANTIATE_STEADY_RUN(true, false, true, isa)   \
-  ORVA_INSTANTIATE_STEADY_RUN(true, true, false, isa)   \
-  ORVA_INSTANTIATE_STEADY_RUN(true, true, true, isa)
+#define ORVA_INSTANTIATE_STEADY_RUN(k, isa) \
+  template int CRestoreCore::SteadyRun<k, isa>(LONG, const SHORT*, int, int, int, BOOL&);
+#define ORVA_INSTANTIATE_STEADY_RUNS4(k, isa) \
+  ORVA_INSTANTIATE_STEADY_RUN(k, isa)         \
+  ORVA_INSTANTIATE_STEADY_RUN(k + 1, isa)     \
+  ORVA_INSTANTIATE_STEADY_RUN(k + 2, isa)     \
+  ORVA_INSTANTIATE_STEADY_RUN(k + 3, isa)
+#define ORVA_INSTANTIATE_STEADY_RUNS(isa) \
+  ORVA_INSTANTIATE_STEADY_RUNS4(0, isa)   \
+  ORVA_INSTANTIATE_STEADY_RUNS4(4, isa)   \
+  ORVA_INSTANTIATE_STEADY_RUNS4(8, isa)   \
+  ORVA_INSTANTIATE_STEADY_RUNS4(12, isa)
 
 ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_GENERIC)
 #if ORVA_RESTORE_ISA_BUILDS
@@ -543,7 +584,7 @@ ORVA_INSTANTIATE_STEADY_RUNS(CRestoreCore::ISA_AVX512)
 #pragma GCC pop_options
 #endif
 
-const CRestoreCore::SteadyRunFn CRestoreCore::s_steadyRuns[ISA_COUNT][8] = {
+const CRestoreCore::SteadyRunFn CRestoreCore::s_steadyRuns[ISA_COUNT][KIND_COUNT] = {
   ORVA_STEADY_RUNS(ISA_GENERIC),
 #if ORVA_RESTORE_ISA_BUILDS
   ORVA_STEADY_RUNS(ISA_AVX2),

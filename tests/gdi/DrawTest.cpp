@@ -286,6 +286,27 @@ TEST(Draw, BrushesPaintHatchesAndPatterns)
   EXPECT_EQ(c.At(1, 0), RGB(255, 0, 0));
   EXPECT_EQ(c.At(0, 1), RGB(255, 0, 0));
   EXPECT_EQ(c.At(8, 8), RGB(0, 255, 0));
+  // Spans that start anywhere in the pattern (the rows of a clip with holes) take the pixels the
+  // pattern has there, with or without a brush origin.
+  for (int org : {0, 3}) {
+    SetBrushOrgEx(c.dc, org, org, nullptr);
+    for (HBRUSH brush : {hatch, pattern}) {
+      Canvas whole(16, 16);
+      SetBrushOrgEx(whole.dc, org, org, nullptr);
+      SetBkMode(whole.dc, TRANSPARENT);
+      SetTextColor(whole.dc, RGB(255, 0, 0));
+      SetBkColor(whole.dc, RGB(0, 255, 0));
+      FillRect(whole.dc, &r, brush);
+      c.Fill(kWhite);
+      for (int y = 0; y < 16; ++y)
+        for (int x0 = 0, x1; x0 < 16; x0 = x1) {
+          x1 = std::min(16, x0 + 1 + (x0 * 7 + y) % 4);
+          RECT span{x0, y, x1, y + 1};
+          FillRect(c.dc, &span, brush);
+        }
+      EXPECT_EQ(whole.Pixels(), c.Pixels()) << "origin " << org;
+    }
+  }
   DeleteObject(hatch);
   DeleteObject(pattern);
   DeleteObject(mono);
@@ -332,16 +353,19 @@ TEST(Draw, PolygonFillModesAndArcsGoCounterClockwise)
   EXPECT_EQ(c.At(30, 1), kWhite);
 }
 
-// Solid one-pixel lines taller than wide are drawn a column's run at a time; a dotted pen whose gaps
-// are opaque in the pen's colour goes pixel by pixel and must give the same picture.
-TEST(Draw, SteepSolidLinesMatchThePixelByPixelWalk)
+// Solid one-pixel lines are drawn a column's run (taller than wide) or a row's run (wider than tall) at
+// a time; a dotted pen whose gaps are opaque in the pen's colour goes pixel by pixel and must give the
+// same picture.
+TEST(Draw, SolidLinesMatchThePixelByPixelWalk)
 {
   struct Line {
     int x0, y0, x1, y1;
   } lines[] = {
-    {5, 2, 5, 30},  {5, 30, 5, 2},    {7, 3, 8, 29},  {8, 29, 7, 3},  {3, 1, 12, 33},
-    {12, 33, 3, 1}, {20, 0, 19, 1},   {20, 5, 21, 5}, {9, 9, 9, 9},   {-3, -5, 2, 50},
-    {36, 4, 45, 8}, {10, 10, 30, 12}, {4, 4, 14, 14}, {14, 2, 14, 3}, {30, 38, 29, 0},
+    {5, 2, 5, 30},  {5, 30, 5, 2},    {7, 3, 8, 29},   {8, 29, 7, 3},   {3, 1, 12, 33},
+    {12, 33, 3, 1}, {20, 0, 19, 1},   {20, 5, 21, 5},  {9, 9, 9, 9},    {-3, -5, 2, 50},
+    {36, 4, 45, 8}, {10, 10, 30, 12}, {4, 4, 14, 14},  {14, 2, 14, 3},  {30, 38, 29, 0},
+    {45, 8, 36, 4}, {30, 12, 10, 10}, {0, 20, 39, 21}, {39, 33, 1, 6},  {-6, 3, 52, 9},
+    {2, 37, 37, 2}, {14, 14, 4, 4},   {3, 17, 38, 17}, {38, 18, 3, 18}, {6, 1, 33, 38},
   };
   const int rops[] = {R2_COPYPEN, R2_XORPEN, R2_MERGEPEN, R2_NOT};
   const COLORREF ink = RGB(200, 30, 90);

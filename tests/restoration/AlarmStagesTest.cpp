@@ -2,8 +2,8 @@
 // stability bound, the outlier boundary, the start-up estimate, the alarm control's maximum length
 // the recognition of large blocks and the pairing of pulse candidates.
 
+#include "RestoreFixtures.h"
 #include "RestoreSignals.h"
-#include "core/WaveFile.h"
 #include "restoration/MemoryRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
 #include "restoration/RestoreCoreSteps.h"
@@ -172,22 +172,6 @@ TEST(AlarmStages, LargeBlockRecognition)
   }
 }
 
-namespace {
-
-std::vector<SHORT> ReadFixture(const char* pszName)
-{
-  CWaveFile file;
-  const std::string path = std::string(ORVA_SOURCE_DIR) + "/tests/restoration/data/" + pszName;
-  std::vector<SHORT> samples;
-  if (!file.Open(path.c_str(), DISKFILE_MODE_READ)) return samples;
-  samples.resize((size_t)file.GetLength() * file.Header().m_nChannels);
-  samples.resize((size_t)std::max(0, file.Read(samples.data(), file.GetLength())) *
-                 file.Header().m_nChannels);
-  return samples;
-}
-
-}  // namespace
-
 // A detected alarm that runs to the maximum length: on a loud onset of a real
 // recording (the signal stays loud after it) the samples pass as read, where
 // the fill used to depart from them by more than a quarter of full scale; on a
@@ -317,7 +301,8 @@ struct CPlantedRun {
   }
 };
 
-CPlantedRun RunWithClick(const char* pszFile, int nAt, const std::vector<double>& click)
+CPlantedRun RunWithClick(const char* pszFile, int nAt, const std::vector<double>& click,
+                         const CDeClickParams& params = CDeClickParams())
 {
   CPlantedRun run;
   run.clean = ReadFixture(pszFile);
@@ -330,8 +315,8 @@ CPlantedRun RunWithClick(const char* pszFile, int nAt, const std::vector<double>
   io.m_source = run.source;
   CDeClickEngine engine;
   engine.SetIO(&io);
-  CDeClickParams params;
-  EXPECT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det")) << pszFile;
+  CDeClickParams p = params;
+  EXPECT_EQ(RESTORE_DONE, engine.Run(&p, nullptr, "in.wav", "out.wav", "out.det")) << pszFile;
   run.output = io.m_output;
   run.output.resize(run.clean.size());
   run.detection = io.m_detection;
@@ -450,6 +435,35 @@ TEST(AlarmStages, BandLimitedClickIsFilled)
     ASSERT_EQ(8000u, run.clean.size()) << c.file;
     EXPECT_LT(run.ErrorLeft(), 0.1) << c.file << " at " << c.cutoff << " Hz";
     EXPECT_LT(run.WorstAway(), 8192) << c.file << " at " << c.cutoff << " Hz";
+  }
+}
+
+// A loud click on piano notes that rise under it, with another click 117
+// samples later (two low-passed clicks of the quality bench at 50 clicks a
+// second): the first alarm runs to the maximum length, and the second click
+// in the samples after it lifted the peak and the roughness that the onset
+// test reads there, so the first one passed as read. Its second differences
+// stand far above the median ones after it: it is filled, with the engine's
+// defaults and with the record of the first start.
+TEST(AlarmStages, LoudClickBeforeAnotherIsNoOnset)
+{
+  const double first[] = {-4118, -14120, -21468, -21815, -19275, -16880, -15269, -9505, 2701,  8025, -71,
+                          -8955, -11138, -9787,  -5574,  -714,   -1312,  -4862,  -6189, -4081, 820,  2991,
+                          1348,  29,     -1388,  -1920,  -678,   -791,   -1994,  -2442, -1604, -286, -366,
+                          -1007, -718,   -146,   82,     73,     19,     -6,     -7,    -2};
+  const double second[] = {-5267, -18060, -18541, -5531,  -6297, -10177, -3830, -5589, -13787, -11657, -2945,
+                           -3157, -9404,  -11861, -11130, -9652, -8534,  -7803, -7230, -6688,  -6161,  -5664,
+                           -3523, -565,   -940,   -1900,  440,   1945,   -124,  -2533, -2280,  184,    2184,
+                           2200,  1010,   34,     -202,   -110,  -12,    17,    11,    2,      -1,     -1};
+  std::vector<double> clicks(std::begin(first), std::end(first));
+  clicks.resize(117, 0.0);
+  clicks.insert(clicks.end(), std::begin(second), std::end(second));
+  for (const CDeClickParams& params : {CDeClickParams(), FirstStartDeClickParams()}) {
+    CPlantedRun run = RunWithClick("piano_rise.wav", 5000, clicks, params);
+    ASSERT_EQ(8000u, run.clean.size());
+    run.nCount = 42;  // the first click
+    EXPECT_LT(run.ErrorLeft(), 0.1) << "pulse mode " << params.m_bSpeechMusic;
+    EXPECT_LT(run.WorstAway(), 8192) << "pulse mode " << params.m_bSpeechMusic;
   }
 }
 

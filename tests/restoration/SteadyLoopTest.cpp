@@ -2,6 +2,7 @@
 // give the same output, second output, detection bytes and interventions,
 // sample for sample, on every instruction-set build.
 
+#include "RestoreFixtures.h"
 #include "RestoreSignals.h"
 #include "restoration/MemoryRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
@@ -44,13 +45,21 @@ std::vector<SHORT> Material(int nFrames, unsigned seed, BOOL bOpenAtEnd)
   return ToSamples(x);
 }
 
-Result Play(int nChannels, BOOL bReTouch, BOOL bSteady, int nIsa, const CDeClickParams& params, int nFrames)
+// Two channels of Material, interleaved, or one.
+std::vector<SHORT> Source(int nChannels, int nFrames)
 {
-  CMemoryRestoreIO io(nChannels, 44100);
-  std::vector<SHORT> ch[2];
+  std::vector<SHORT> ch[2], source;
   for (int c = 0; c < nChannels; c++) ch[c] = Material(nFrames, 40 + 10 * c, c == 0);
   for (int t = 0; t < nFrames; t++)
-    for (int c = 0; c < nChannels; c++) io.m_source.push_back(ch[c][t]);
+    for (int c = 0; c < nChannels; c++) source.push_back(ch[c][t]);
+  return source;
+}
+
+Result Play(int nChannels, BOOL bReTouch, BOOL bSteady, int nIsa, const CDeClickParams& params,
+            const std::vector<SHORT>& source)
+{
+  CMemoryRestoreIO io(nChannels, 44100);
+  io.m_source = source;
   std::unique_ptr<CRestoreEngine> engine;
   if (nChannels == 1) {
     CReTouchEngine* pMono = bReTouch ? new CReTouchEngine : new CDeClickEngine;
@@ -84,6 +93,24 @@ size_t FirstDifference(const std::vector<SHORT>& a, const std::vector<SHORT>& b)
   return a.size() == b.size() ? (size_t)-1 : std::min(a.size(), b.size());
 }
 
+// Runs the per-sample road and then the steady loop of every instruction-set
+// build, and expects the same results.
+void ExpectSameOnBothRoads(const char* name, int nChannels, BOOL bReTouch, const CDeClickParams& params,
+                           const std::vector<SHORT>& source, int nMinInterventions)
+{
+  const Result ref = Play(nChannels, bReTouch, FALSE, CRestoreCore::ISA_GENERIC, params, source);
+  ASSERT_EQ(RESTORE_DONE, ref.nResult) << name;
+  ASSERT_GE(ref.nInterventions, nMinInterventions) << name;
+  for (int nIsa = 0; nIsa <= CRestoreCore::SupportedIsa(); nIsa++) {
+    const Result fast = Play(nChannels, bReTouch, TRUE, nIsa, params, source);
+    EXPECT_EQ(ref.nResult, fast.nResult) << name;
+    EXPECT_EQ(ref.nInterventions, fast.nInterventions) << name << " isa " << nIsa;
+    EXPECT_EQ((size_t)-1, FirstDifference(ref.output, fast.output)) << name << " isa " << nIsa;
+    EXPECT_EQ((size_t)-1, FirstDifference(ref.second, fast.second)) << name << " isa " << nIsa;
+    EXPECT_TRUE(ref.detection == fast.detection) << name << " isa " << nIsa;
+  }
+}
+
 }  // namespace
 
 TEST(SteadyLoop, EqualsThePerSampleRoad)
@@ -110,21 +137,38 @@ TEST(SteadyLoop, EqualsThePerSampleRoad)
     {"retouch analysis", 1, TRUE, [](CDeClickParams&) {}},
     {"stereo", 2, FALSE, [](CDeClickParams& p) { p.m_bSecondOutput = 1; }},
     {"stereo, no pulses", 2, FALSE, [](CDeClickParams& p) { p.m_bSpeechMusic = 0; }},
+    {"first start", 1, FALSE, [](CDeClickParams& p) { p = FirstStartDeClickParams(); }},
+    {"smoothing, pulses, second output", 2, FALSE,
+     [](CDeClickParams& p) {
+       p.m_fSmoothing = 0.3f;
+       p.m_bSecondOutput = 1;
+     }},
+    {"smoothing, retouch analysis", 1, TRUE, [](CDeClickParams& p) { p.m_fSmoothing = 0.05f; }},
   };
   const int nFrames = 44100 + 16384 + 333;
   for (const Case& c : cases) {
     CDeClickParams params;
     c.set(params);
-    const Result ref = Play(c.nChannels, c.bReTouch, FALSE, CRestoreCore::ISA_GENERIC, params, nFrames);
-    ASSERT_EQ(RESTORE_DONE, ref.nResult) << c.name;
-    ASSERT_GT(ref.nInterventions, 20) << c.name;
-    for (int nIsa = 0; nIsa <= CRestoreCore::SupportedIsa(); nIsa++) {
-      const Result fast = Play(c.nChannels, c.bReTouch, TRUE, nIsa, params, nFrames);
-      EXPECT_EQ(ref.nResult, fast.nResult) << c.name;
-      EXPECT_EQ(ref.nInterventions, fast.nInterventions) << c.name << " isa " << nIsa;
-      EXPECT_EQ((size_t)-1, FirstDifference(ref.output, fast.output)) << c.name << " isa " << nIsa;
-      EXPECT_EQ((size_t)-1, FirstDifference(ref.second, fast.second)) << c.name << " isa " << nIsa;
-      EXPECT_TRUE(ref.detection == fast.detection) << c.name << " isa " << nIsa;
+    ExpectSameOnBothRoads(c.name, c.nChannels, c.bReTouch, params, Source(c.nChannels, nFrames), 21);
+  }
+}
+
+// With smoothing the steady loop carries the covariance's steps at the
+// model's updates, and a smoothed sample beside a clipped one goes out as
+// read where the smoothing would carry it to full scale: recordings of a
+// voice that clips, a swing and a click on piano notes, with the record of
+// the first start and with more smoothing.
+TEST(SteadyLoop, EqualsThePerSampleRoadWithSmoothingOnRecordings)
+{
+  for (const char* file :
+       {"speech_overload.wav", "speech_clipped_edge.wav", "ensemble_swing.wav", "piano_notes.wav"}) {
+    const std::vector<SHORT> source = ReadFixture(file);
+    ASSERT_GE(source.size(), 8000u) << file;
+    for (float fSmoothing : {0.05f, 0.5f}) {
+      CDeClickParams params = FirstStartDeClickParams();
+      params.m_fSmoothing = fSmoothing;
+      params.m_bSecondOutput = 1;
+      ExpectSameOnBothRoads(file, 1, FALSE, params, source, 0);
     }
   }
 }
