@@ -213,7 +213,13 @@ TEST_F(PeripheryTest, OutputFileChoosersOfferTheirFileKinds)
         afterCancel = CDialogScript::GetText(hDlg, IDC_WAV_INPUT);
         Press(hDlg, IDOK);
       },
-      [] { return CSaveDialogs::All().size() == 1; });
+      // The Save dialog has answered and Change has shown the name it took (it may still be on
+      // its way out of the dialog when the answer is recorded).
+      [] {
+        HWND hDlg = OrvaFindDialog(IDD_WAVE_TO_RAW);
+        return CSaveDialogs::All().size() == 1 && hDlg &&
+               CDialogScript::GetText(hDlg, IDC_WAV_OUTPUT) != "take.RAW";
+      });
   COrvaMessageBoxScript boxes;
   Command(ID_FILE_WAV_TO_RAW);
   OrvaSetFileDialogProc(previous);
