@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TempFolderLock.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/Time.h"
 #include "platform/base/Memory.h"
@@ -203,6 +204,8 @@ BOOL CDiskFile::Open(LPCSTR lpszName, UINT nMode)
 
 CString CDiskFile::MakeTempFileName(LPCSTR lpszExt)
 {
+  // While this copy lives, another one starting does not take its files for leftovers.
+  CTempFolderLock::Hold(g_strTempFolder);
   for (int nAttempt = 0; nAttempt < 1000; ++nAttempt) {
     std::string strTmp;
     UINT nNumber = OrvaCreateTempFile(g_strTempFolder, "orva", (UINT)g_nTempFileCounter++, strTmp);
