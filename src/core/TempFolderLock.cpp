@@ -5,24 +5,16 @@
 #include <string>
 
 #include "platform/base/Files.h"
+#include "platform/base/FolderLock.h"
 #include "platform/base/Text.h"
 
 namespace {
-
-const DWORD kOpenFlags = GENERIC_READ | GENERIC_WRITE;
-const DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 std::string FolderWithSlash(LPCSTR lpszFolder)
 {
   std::string folder = (lpszFolder && *lpszFolder) ? lpszFolder : "./";
   if (folder.back() != '/') folder += '/';
   return folder;
-}
-
-HANDLE OpenLockFile(const std::string& folder)
-{
-  const std::string path = folder + "orvapro.lck";
-  return CreateFileA(path.c_str(), kOpenFlags, kShare, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // The folders held, each with its locked handle, kept open until the process ends.
@@ -61,13 +53,9 @@ BOOL CTempFolderLock::Hold(LPCSTR lpszFolder)
   Holds& holds = TheHolds();
   std::lock_guard<std::mutex> guard(holds.lock);
   if (holds.folders.count(folder)) return TRUE;
-  HANDLE h = OpenLockFile(folder);
-  if (h == INVALID_HANDLE_VALUE) return FALSE;
   // A copy clearing the folder holds it for a moment: this waits for it.
-  if (!LockFileEx(h, 0, 0, 1, 0, nullptr)) {
-    CloseHandle(h);
-    return FALSE;
-  }
+  HANDLE h = OrvaLockFolder(folder.c_str(), 0);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
   holds.folders[folder] = h;
   return TRUE;
 }
@@ -81,10 +69,9 @@ int CTempFolderLock::RemoveStale(LPCSTR lpszFolder)
     std::lock_guard<std::mutex> guard(holds.lock);
     // This process's own files there are not stale.
     if (holds.folders.count(folder)) return 0;
-    HANDLE h = OpenLockFile(folder);
+    HANDLE h = OrvaLockFolder(folder.c_str(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
     if (h == INVALID_HANDLE_VALUE) return 0;
-    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr))
-      nDeleted = DeleteTempFiles(folder);
+    nDeleted = DeleteTempFiles(folder);
     CloseHandle(h);
   }
   Hold(folder.c_str());
