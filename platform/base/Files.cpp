@@ -627,6 +627,53 @@ BOOL FlushFileBuffers(HANDLE hFile)
   return TRUE;
 }
 
+namespace {
+
+// An open-file-description lock: owned by the handle, not the process, as a handle's lock is.
+BOOL SetRangeLock(HANDLE hFile, short nType, bool bWait, DWORD nLow, DWORD nHigh, LPOVERLAPPED lpOverlapped)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  if (!pFile) return FALSE;
+  const ULONGLONG nStart =
+    lpOverlapped ? (ULONGLONG(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset : 0;
+  const ULONGLONG nLength = (ULONGLONG(nHigh) << 32) | nLow;
+  if (nLength == 0 || nStart > ULONGLONG(INT64_MAX) || nLength > ULONGLONG(INT64_MAX) - nStart) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct flock range = {};
+  range.l_type = nType;
+  range.l_whence = SEEK_SET;
+  range.l_start = off_t(nStart);
+  range.l_len = off_t(nLength);
+  while (::fcntl(pFile->fd, bWait ? F_OFD_SETLKW : F_OFD_SETLK, &range) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) {
+      SetLastError(ERROR_LOCK_VIOLATION);
+      return FALSE;
+    }
+    return OrvaFailErrno();
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD nNumberOfBytesToLockLow,
+                DWORD nNumberOfBytesToLockHigh, LPOVERLAPPED lpOverlapped)
+{
+  const short nType = (dwFlags & LOCKFILE_EXCLUSIVE_LOCK) ? F_WRLCK : F_RDLCK;
+  return SetRangeLock(hFile, nType, !(dwFlags & LOCKFILE_FAIL_IMMEDIATELY), nNumberOfBytesToLockLow,
+                      nNumberOfBytesToLockHigh, lpOverlapped);
+}
+
+BOOL UnlockFileEx(HANDLE hFile, DWORD, DWORD nNumberOfBytesToUnlockLow, DWORD nNumberOfBytesToUnlockHigh,
+                  LPOVERLAPPED lpOverlapped)
+{
+  return SetRangeLock(hFile, F_UNLCK, false, nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh,
+                      lpOverlapped);
+}
+
 BOOL DeleteFileA(LPCSTR lpFileName)
 {
   if (!IsValidPath(lpFileName)) return FALSE;

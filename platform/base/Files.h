@@ -55,8 +55,19 @@ struct SECURITY_ATTRIBUTES {
 };
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
-struct OVERLAPPED;  // asynchronous I/O is not offered: pass NULL
+// Asynchronous I/O is not offered: pass NULL, except to LockFileEx and UnlockFileEx, which read the
+// range's offset from it.
+struct OVERLAPPED {
+  ULONG_PTR Internal;
+  ULONG_PTR InternalHigh;
+  DWORD Offset;
+  DWORD OffsetHigh;
+  HANDLE hEvent;
+};
 typedef OVERLAPPED* LPOVERLAPPED;
+
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002
 
 struct BY_HANDLE_FILE_INFORMATION {
   DWORD dwFileAttributes;
@@ -130,6 +141,16 @@ BOOL SetEndOfFile(HANDLE hFile);
 DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation);
 BOOL FlushFileBuffers(HANDLE hFile);
+// Advisory byte-range locks held by the handle until it is unlocked or closed, or its process ends
+// (also by a kill). Another handle, in this process or another, conflicts: with an exclusive lock on
+// an overlapping range, or with any lock when an exclusive one is asked. A conflict waits, or with
+// LOCKFILE_FAIL_IMMEDIATELY fails with ERROR_LOCK_VIOLATION. A shared lock needs a handle with read
+// access, an exclusive one write access. The range starts at lpOverlapped's offset
+// (NULL: at 0). Only programs that ask for locks see them: reads and writes are never refused.
+BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD dwReserved, DWORD nNumberOfBytesToLockLow,
+                DWORD nNumberOfBytesToLockHigh, LPOVERLAPPED lpOverlapped);
+BOOL UnlockFileEx(HANDLE hFile, DWORD dwReserved, DWORD nNumberOfBytesToUnlockLow,
+                  DWORD nNumberOfBytesToUnlockHigh, LPOVERLAPPED lpOverlapped);
 BOOL DeleteFileA(LPCSTR lpFileName);
 // Fails with ERROR_ALREADY_EXISTS when the new name exists; moves files across file systems by copying.
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);

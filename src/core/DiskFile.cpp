@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TempFolderLock.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/Time.h"
 #include "platform/base/Memory.h"
@@ -203,6 +204,8 @@ BOOL CDiskFile::Open(LPCSTR lpszName, UINT nMode)
 
 CString CDiskFile::MakeTempFileName(LPCSTR lpszExt)
 {
+  // While this copy lives, another one starting does not take its files for leftovers.
+  CTempFolderLock::Hold(g_strTempFolder);
   for (int nAttempt = 0; nAttempt < 1000; ++nAttempt) {
     std::string strTmp;
     UINT nNumber = OrvaCreateTempFile(g_strTempFolder, "orva", (UINT)g_nTempFileCounter++, strTmp);
@@ -488,6 +491,13 @@ struct RangeMover {
     return (bUnits ? pFile->Write(p, n) : pFile->CDiskFile::Write(p, n)) == n;
   }
   bool Truncate() { return bUnits ? pFile->Truncate() : pFile->CDiskFile::Truncate(); }
+  // Ends the file at nSize again after a growth whose move failed before it changed a byte; the file
+  // is then as it was, and usable.
+  void CutBackTo(int nSize)
+  {
+    pFile->ResumeAfterFailure();
+    if (Length() > nSize && SeekTo(nSize)) Truncate();
+  }
 };
 
 }  // namespace
@@ -530,13 +540,18 @@ BOOL CDiskFile::InsertBytes(int nFirst, int nCount)
     // The growth takes the space first: a full disk fails here and leaves the data as it was.
     bOk = mover.SeekTo(nSize + nCount) && mover.Truncate();
     if (!bOk) ReportError(IDS_ERROR_WRITING_FILE);
+    // The first piece lands wholly in the grown part, so while it has not been written the data is
+    // as it was and a failure cuts the growth off again.
+    BOOL bMoved = FALSE;
     for (int nRemaining = nSize - nFirst; bOk && nRemaining > 0;) {
-      int n = std::min<int>(moveChunk, nRemaining);
+      int n = std::min<int>(bMoved ? moveChunk : std::min<int>(moveChunk, nCount), nRemaining);
       int nOffset = nRemaining - n;
       bOk = mover.SeekTo(nFirst + nOffset) && mover.ReadWhole(buffer.data(), n) &&
             mover.SeekTo(nFirst + nCount + nOffset) && mover.WriteWhole(buffer.data(), n);
+      bMoved |= bOk;
       nRemaining -= n;
     }
+    if (!bOk && !bMoved) mover.CutBackTo(nSize);
   }
   m_bWindowOn = bWindow;
   if (bReopened && m_bParking) Park();

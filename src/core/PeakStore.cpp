@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/DiskFile.h"
+#include "core/TempFolderLock.h"
 #include "platform/base/System.h"
 
 namespace {
@@ -186,13 +187,7 @@ CString CPeakStore::PathFor(LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& i
 {
   if (nFrames < kMinFrames) return CString();
   // The program's own temporary files go when it closes.
-  std::string dir, name, ext;
-  OrvaSplitPath(lpszName, &dir, &name, &ext);
-  std::string temp = (LPCSTR)g_strTempFolder;
-  if (!temp.empty() && temp.back() != '/') temp += '/';
-  if (dir == temp && name.size() == 7 && name.compare(0, 3, "orv") == 0 &&
-      name.find_first_not_of("0123456789ABCDEFabcdef", 3) == std::string::npos)
-    return CString();
+  if (CTempFolderLock::IsTempName(lpszName, g_strTempFolder)) return CString();
   char szName[40];
   std::snprintf(szName, sizeof szName, "/%08x%08x%08x.pks", unsigned(info.dwVolumeSerialNumber),
                 unsigned(info.nFileIndexHigh), unsigned(info.nFileIndexLow));

@@ -138,6 +138,8 @@ int CDeHissEngineIO::ReadOutput(void* pBuffer, int nFrames)
 LONG CDeHissEngineIO::CloseResult(BOOL bLeaveOpen)
 {
   if (m_port.m_bActive || !m_result.IsOpened()) return 0;
+  // After a failed write (a full disk) the header still counts the frames that were written.
+  m_result.ResumeAfterFailure();
   const BOOL bHeader = m_result.FlushHeader() >= 44 || m_result.IsRaw();
   const LONG length = m_result.GetLength();
   BOOL bClosed = TRUE;

@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "core/TempFolderLock.h"
 #include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/Menu.h"
 #include "platform/afxwin/WinApp.h"
@@ -185,6 +186,8 @@ void CMainFrame::Init()
   char szTemp[MAX_PATH];
   DWORD n = ::GetTempPathA(sizeof szTemp, szTemp);
   if (n > 0 && n < sizeof szTemp) g_strTempFolder = szTemp;
+  // Temporary files that a killed copy of the program left go now, unless another copy still runs.
+  CTempFolderLock::RemoveStale(g_strTempFolder);
 
   SetWindowPos(nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOZORDER | SWP_SHOWWINDOW);
@@ -198,6 +201,8 @@ void CMainFrame::Init()
     m_nUndoSize = 40000;
   }
 
+  // The setup may have named another temporary folder.
+  CTempFolderLock::RemoveStale(g_strTempFolder);
   CreateTemporaryFiles();
 }
 

@@ -1,15 +1,35 @@
 #include "ui/MessagePump.h"
 
+#include <climits>
+
 void RepostQuit(const MSG& msg)
 {
   PostQuitMessage(int(msg.wParam));
 }
 
+namespace {
+
+// The next waiting message; with PumpInput::leave, none of the key and button messages.
+BOOL TakeMessage(MSG& msg, PumpInput input)
+{
+  if (input == PumpInput::dispatch) return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+  return PeekMessageA(&msg, nullptr, 0, WM_KEYDOWN - 1, PM_REMOVE) ||
+         PeekMessageA(&msg, nullptr, WM_KEYUP + 1, WM_LBUTTONDOWN - 1, PM_REMOVE) ||
+         PeekMessageA(&msg, nullptr, WM_RBUTTONUP + 1, UINT_MAX, PM_REMOVE);
+}
+
+}  // namespace
+
 void PumpMessages()
+{
+  PumpMessages(PumpInput::dispatch);
+}
+
+void PumpMessages(PumpInput input)
 {
   MSG msg;
   int nCount = 0;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (TakeMessage(msg, input)) {
     if (msg.message == WM_QUIT) {
       RepostQuit(msg);
       return;

@@ -5,7 +5,10 @@
 
 // Removes and dispatches the thread's waiting messages, at most 1001 a call (the count is tested after
 // each message). A WM_PAINT only updates its window. A WM_QUIT is put back into the queue and ends the
-// call, so the loop that owns the thread still sees it.
+// call, so the loop that owns the thread still sees it. With PumpInput::leave, key and mouse-button
+// messages stay queued for the caller's own loop.
+enum class PumpInput { dispatch, leave };
+void PumpMessages(PumpInput input);
 void PumpMessages();
 // Dispatches the waiting messages of the dialog's own window, then those of its item 1 (no
 // translation). Other windows' messages stay queued.

@@ -484,7 +484,9 @@ void CWavePlayer::QueueFirstBlocks(Pass& p)
       ShowPosition(p);
     }
   }
-  PumpMessages();
+  // Keys and clicks are left for the play loop: an Esc pressed while the first blocks were read (a
+  // slow seek into a long file) stops the playback instead of reaching the window.
+  PumpMessages(PumpInput::leave);
   // A close or another tool may have stopped the request while the first blocks were read.
   if (StopAsked()) {
     w.m_bPlayFlag = FALSE;

@@ -178,6 +178,55 @@ TEST_F(FilesTest, WritePastTheFileSizeLimitFailsAsAFullDisk)
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A lock belongs to the handle: a second handle of this process conflicts, shared locks share, and a
+// killed holder leaves nothing locked.
+TEST_F(FilesTest, RangeLocksConflictBetweenHandlesAndEndWithAKilledHolder)
+{
+  std::string p = Path("lock");
+  auto open = [&] {
+    return CreateFileA(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  };
+  const DWORD kExclusiveNow = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+  HANDLE a = open(), b = open();
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(LockFileEx(a, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr));
+  EXPECT_TRUE(LockFileEx(b, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr));
+  EXPECT_FALSE(LockFileEx(b, kExclusiveNow, 0, 1, 0, nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_LOCK_VIOLATION);
+  OVERLAPPED beyond = {};
+  beyond.Offset = 1;
+  EXPECT_TRUE(LockFileEx(b, kExclusiveNow, 0, 1, 0, &beyond));  // another byte
+  EXPECT_TRUE(UnlockFileEx(a, 0, 1, 0, nullptr));
+  EXPECT_TRUE(UnlockFileEx(b, 0, 1, 0, nullptr));
+  EXPECT_TRUE(LockFileEx(b, kExclusiveNow, 0, 1, 0, nullptr));
+  CloseHandle(b);
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HANDLE h = open();
+    char c = LockFileEx(h, kExclusiveNow, 0, 1, 0, nullptr) ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  EXPECT_FALSE(LockFileEx(a, kExclusiveNow, 0, 1, 0, nullptr));
+  EXPECT_FALSE(LockFileEx(a, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(LockFileEx(a, kExclusiveNow, 0, 1, 0, nullptr));
+  CloseHandle(a);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
 TEST_F(FilesTest, DeleteOnCloseAndFileInformation)
 {
   std::string p = Path("t.tmp");

@@ -231,7 +231,8 @@ TEST(DeHissFiles, AResultThatCannotBeCompletedFailsTheRun)
     UINT error;
   } cases[] = {{"full disk, temporary result", TRUE, 30000, 0, IDS_DEHISS_DISK_FULL},
                {"failed close, temporary result", TRUE, -1, 1, IDS_DEHISS_DISK_FULL},
-               {"failed close, named result", FALSE, -1, 1, IDS_DEHISS_DISK_FULL}};
+               {"failed close, named result", FALSE, -1, 1, IDS_DEHISS_DISK_FULL},
+               {"full disk, named result", FALSE, 30000, 0, IDS_DEHISS_DISK_FULL}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CWaveFile source;
@@ -256,9 +257,18 @@ TEST(DeHissFiles, AResultThatCannotBeCompletedFailsTheRun)
     }
     g_bShowFileErrors = bShow;
     EXPECT_EQ(io.errors, std::vector<UINT>{c.error});
+    // What was written stays, and the header counts it.
+    const std::string out = c.temp ? std::string((LPCSTR)p.m_strTempName) : folder.File("out.wav");
+    CWaveHeader header;
+    ASSERT_TRUE(ReadWaveFileHeader(out.c_str(), header));
+    const auto size = std::filesystem::file_size(out);
+    if (c.freeBytes > 0) {
+      EXPECT_GT(header.m_dwDataSize, 0u);
+    }
+    EXPECT_EQ(header.m_dwDataSize, size - 44);
     if (c.temp) {
       EXPECT_EQ(p.m_nFramesWritten, -1);
-      std::filesystem::remove((LPCSTR)p.m_strTempName);
+      std::filesystem::remove(out);
     }
   }
 }

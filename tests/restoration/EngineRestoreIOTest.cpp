@@ -25,7 +25,10 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace restore_test;
 
@@ -353,6 +356,40 @@ TEST(EngineRestoreIO, ASourceThatFailsOrShrinksDuringTheRunFailsIt)
     for (const std::string& text : texts)
       EXPECT_EQ(std::string::npos, text.find("Processing completed")) << text;
   }
+}
+
+// A run killed half-way (kill -9) leaves the source byte for byte, and a result whose header counts
+// no frames while bytes follow it: the mark by which opening it says that the run did not finish.
+TEST(EngineRestoreIO, ARunKilledHalfWayKeepsTheSourceAndLeavesAResultThatSaysSo)
+{
+  CScratch dir;
+  const std::string src = dir / "take.wav", out = dir / "TAPE__01.WAV", det = dir / "TAPE__01.DET";
+  WriteMusic(src, 2, 200000);
+  std::ifstream in(src, std::ios::binary);
+  const std::string original((std::istreambuf_iterator<char>(in)), {});
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    CEngineRestoreIO io;
+    CDeClickParams params;
+    std::unique_ptr<CRestoreEngine> engine = MakeEngine(2, FALSE);
+    engine->SetIO(&io);
+    engine->SetProgressCallback([](double fraction) {
+      if (fraction >= 0.4) ::kill(::getpid(), SIGKILL);
+      return 0;
+    });
+    engine->Run(&params, nullptr, src.c_str(), out.c_str(), det.c_str());
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::ifstream again(src, std::ios::binary);
+  EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), {}) == original);
+  CWaveFile result;
+  ASSERT_TRUE(result.Open(out.c_str(), DISKFILE_MODE_READ));
+  EXPECT_EQ(result.GetLength(), 0);
+  EXPECT_TRUE(result.HasUncountedData());
 }
 
 TEST(EngineRestoreIO, ProgressDialogOverTheParentStopsOnEscape)

@@ -1,7 +1,10 @@
 #include "ui/files/FileCopies.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <functional>
 
@@ -148,6 +151,57 @@ TEST_F(FileCopiesTest, WholeFileCopyReportsProgressOnlyForLargeFiles)
   EXPECT_TRUE(CProgressRecord::Percents().empty());
   // Nothing is left beside the destination.
   EXPECT_FALSE(FileExists((Path("copy") + ".orvacopy0").c_str()));
+}
+
+// A copy killed half-way leaves its partial file; the next copy to that name removes it, but never the
+// partial file of a copy still running (another program's, holding its lock).
+TEST_F(FileCopiesTest, NextCopyRemovesAKilledCopysPartialButNotARunningOnes)
+{
+  WriteBytes(Path("big"), 200000);
+  WriteBytes(Path("copy"), 10);
+  const std::string big = Path("big"), copy = Path("copy");
+  pid_t killed = ::fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    CProgressRecord::OnPercent() = [] { ::kill(::getpid(), SIGKILL); };
+    CopyFileWithProgress(big.c_str(), copy.c_str());
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(FileExists((copy + ".orvacopy0").c_str()));
+  EXPECT_EQ(ReadAll(copy).size(), 10u);
+
+  // A running copy: a child holding the partial file's lock as the copy does.
+  WriteBytes(copy + ".orvacopy1", 7);
+  WriteBytes(copy + ".orvacopyA", 3);  // not a partial name
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t running = ::fork();
+  ASSERT_GE(running, 0);
+  if (running == 0) {
+    HANDLE h = CreateFileA((copy + ".orvacopy1").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    char c = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr) ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+
+  WriteBytes(Path("small"), 40000);
+  EXPECT_EQ(CopyFileWithProgress(Path("small").c_str(), copy.c_str()), 0);
+  ::kill(running, SIGKILL);
+  ::waitpid(running, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(ReadAll(copy), ReadAll(Path("small")));
+  EXPECT_FALSE(FileExists((copy + ".orvacopy0").c_str()));
+  EXPECT_EQ(ReadAll(copy + ".orvacopy1").size(), 7u);
+  EXPECT_EQ(ReadAll(copy + ".orvacopyA").size(), 3u);
 }
 
 TEST_F(FileCopiesTest, ASourceThatShrinksDuringTheCopyFailsIt)

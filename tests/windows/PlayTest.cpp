@@ -8,8 +8,7 @@
 #include <cstring>
 
 namespace {
-// A key pressed while the playback runs: posted when the block from frame nFrame on is read (the
-// playback takes the keys waiting before it starts as input to the window).
+// A key pressed while the playback runs: posted when the block from frame nFrame on is read.
 struct KeyDuringPlay {
   UINT key;
   int nFrame;
@@ -136,6 +135,23 @@ TEST_F(PlayTest, EscapeKeepsThePositionAndSpaceRestoresTheCursor)
     else
       EXPECT_EQ(pWnd->GetCursor(), 100);
   }
+}
+
+// An Esc pressed while the first blocks are read (a slow seek an hour into a long file) stops the
+// playback of a block instead of going to the window.
+TEST_F(PlayTest, EscapeWhileTheFirstBlocksAreReadStopsTheBlock)
+{
+  std::string path = Path("long.wav");
+  WriteWav(path, 1, 16, 8000, 60000, [](int f, int) { return f & 0x7FFF; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetBlock(20000, 59999, 0, 1);
+  KeyDuringPlay key{VK_ESCAPE, 20000};
+  pWnd->AddPlayFilter(KeyDuringPlay::Filter, &key);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_BLOCK);
+  pWnd->RemovePlayFilter(KeyDuringPlay::Filter, &key);
+  ASSERT_TRUE(key.posted);
+  EXPECT_LT(DataOf(out).size(), size_t(20000 * 2));
 }
 
 TEST_F(PlayTest, LocalStepsWalkThroughTheFileUpToItsEnd)

@@ -1,6 +1,7 @@
 #include "ui/files/FileCopies.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,15 +53,71 @@ class CCursorScope {
   bool m_bWait;
 };
 
-// A fresh name beside the destination for the copy in progress.
-CString PartialName(LPCSTR lpszDestination)
+// A partial copy is held by an exclusive lock on its first byte while it is written, so a partial file
+// that can be locked was left by a copy that ended (a kill) and may go.
+BOOL LockPartial(HANDLE h)
 {
-  for (int i = 0;; i++) {
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr);
+}
+
+// Deletes the partial copies to this destination that no running copy is writing.
+void RemoveStalePartials(LPCSTR lpszDestination)
+{
+  const CString strPrefix = CString(lpszDestination) + ".orvacopy";
+  std::vector<CString> stale;
+  WIN32_FIND_DATAA found;
+  HANDLE hFind = FindFirstFileA(strPrefix + "*", &found);
+  if (hFind == INVALID_HANDLE_VALUE) return;
+  const CString strFolder = GetFolder(lpszDestination, TRUE);
+  do {
+    const CString strPath = strFolder + found.cFileName;
+    LPCSTR pszNumber = (LPCSTR)strPath + strPrefix.GetLength();
+    // Exactly the prefix (matched without regard to case) and a number.
+    if (strPath.Left(strPrefix.GetLength()) != strPrefix || !*pszNumber ||
+        strspn(pszNumber, "0123456789") != strlen(pszNumber))
+      continue;
+    HANDLE h = CreateFileA(strPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    if (LockPartial(h)) stale.push_back(strPath);
+    CloseHandle(h);
+  } while (FindNextFileA(hFind, &found));
+  FindClose(hFind);
+  for (const CString& strPath : stale) DeleteFileA(strPath);
+}
+
+// A fresh name beside the destination for the copy in progress, created and locked; the handle holds
+// the lock until it is closed. When the name cannot be created, it comes without a handle.
+CString CreatePartial(LPCSTR lpszDestination, HANDLE& hLock)
+{
+  RemoveStalePartials(lpszDestination);
+  hLock = INVALID_HANDLE_VALUE;
+  for (int i = 0; i < 1000; i++) {
     CString name;
     name.Format("%s.orvacopy%d", lpszDestination, i);
-    if (!FileExists(name)) return name;
+    hLock = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hLock != INVALID_HANDLE_VALUE) {
+      LockPartial(hLock);
+      return name;
+    }
+    // Opening the name again shows why it cannot be made.
+    if (GetLastError() != ERROR_FILE_EXISTS) return name;
   }
+  return CString();
 }
+
+class CHandleScope {
+ public:
+  explicit CHandleScope(HANDLE h) : m_h(h) {}
+  ~CHandleScope()
+  {
+    if (m_h != INVALID_HANDLE_VALUE) CloseHandle(m_h);
+  }
+
+ private:
+  HANDLE m_h;
+};
 
 }  // namespace
 
@@ -75,10 +132,13 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
   source.SetParking(FALSE);
   destination.SetParking(FALSE);
   if (!source.Open(lpszSource, DISKFILE_MODE_READ)) return 1;
-  CString strPartial = PartialName(lpszDestination);
+  HANDLE hLock = INVALID_HANDLE_VALUE;
+  CString strPartial = CreatePartial(lpszDestination, hLock);
+  CHandleScope lock(hLock);
   // The user knows the copy by its destination's name, not the partial one.
   destination.SetShownName(lpszDestination);
-  if (!destination.Open(strPartial, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {
+  if (strPartial.IsEmpty() || !destination.Open(strPartial, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {
+    if (hLock != INVALID_HANDLE_VALUE) DeleteFileA(strPartial);
     source.Close();
     return 1;
   }
