@@ -2,6 +2,7 @@
 // register question, files named on the command line, one window per file, the Open dialog's Info.
 #include "ProgramTestSupport.h"
 
+#include "platform/backends/FileAudio.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "platform/user/CommDlg.h"
@@ -136,6 +137,24 @@ TEST_F(CommandsReachedTest, TerminationWhileTheStartUpErrorBoxWaitsEndsCleanly)
   for (const auto& entry : std::filesystem::directory_iterator(dir / "tmp", error))
     ADD_FAILURE() << entry.path();
   EXPECT_TRUE(std::filesystem::exists(Path("BAD.WAV")));
+}
+
+TEST_F(CommandsReachedTest, PlayAllFromTheMenuWithABlockPlaysTheWholeFile)
+{
+  ASSERT_TRUE(StartOnTwo());
+  const std::string out = Path("played.wav");
+  OrvaSetAudioBackend(std::make_shared<CFileAudio>(out, "", AudioPace::fast));
+  DragBlock(b);
+  ASSERT_TRUE(b->HasBlock());
+  int nState = ChooseCommand(ID_PLAY_ALL, FALSE, FALSE);
+  EXPECT_FALSE(nState & MF_GRAYED);
+  for (int n = 0; n < 2000 && b->IsPlaying(); ++n) {
+    ::Sleep(5);
+    Pump();
+  }
+  EXPECT_FALSE(b->IsPlaying());
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_EQ(DataOf(out).size(), size_t(20000 * 2));
 }
 
 TEST_F(CommandsReachedTest, ALetterSharedByTwoItemsMovesBetweenThemAndEnterRuns)
