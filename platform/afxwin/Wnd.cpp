@@ -340,6 +340,14 @@ class CTestCmdUI : public CCmdUI {
 
 }  // namespace
 
+BOOL CWnd::IsCommandEnabled(UINT nID)
+{
+  CTestCmdUI state;
+  state.m_nID = nID;
+  OnCmdMsg(nID, int(CN_UPDATE_COMMAND_UI), &state, nullptr);
+  return state.m_bEnabled;
+}
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
   UINT nID = LOWORD(wParam);
@@ -347,10 +355,7 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     // A menu item or an accelerator: a command its update handler disables is dropped, as the
     // greyed item it stands for cannot be chosen.
     if (nID == 0) return FALSE;
-    CTestCmdUI state;
-    state.m_nID = nID;
-    OnCmdMsg(nID, int(CN_UPDATE_COMMAND_UI), &state, nullptr);
-    if (!state.m_bEnabled) return TRUE;
+    if (!IsCommandEnabled(nID)) return TRUE;
     return OnCmdMsg(nID, CN_COMMAND, nullptr, nullptr);
   }
   return OnCmdMsg(nID, int(HIWORD(wParam)), nullptr, nullptr);

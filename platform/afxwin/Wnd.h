@@ -422,6 +422,9 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  // FALSE when the command's update handlers disable it (a menu or an accelerator command is then
+  // dropped by OnCommand); TRUE when none answers.
+  BOOL IsCommandEnabled(UINT nID);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual void PreSubclassWindow() {}
   // A control's own handling of the notifications its parent gets for it (WM_DRAWITEM,

@@ -56,6 +56,8 @@
 
 // The class of pop-up menu windows.
 #define ORVA_MENU_CLASS "#32768"
+// Asked of a pop-up menu window: the menu it shows.
+#define MN_GETHMENU 0x01E1
 
 struct MENUITEMINFOA {
   UINT cbSize;

@@ -202,6 +202,8 @@ LRESULT CALLBACK PopupProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return MA_NOACTIVATE;
     case WM_ERASEBKGND:
       return 1;
+    case MN_GETHMENU:
+      return LRESULT(GetPropA(hWnd, "OrvaMenu"));
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC hdc = BeginPaint(hWnd, &ps);

@@ -246,7 +246,8 @@ HMENU CMainFrame::GetWindowMenuPopup(HMENU hMenuBar)
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-  m_recentCommands.Add(LOWORD(wParam));
+  // A menu or accelerator command the gate drops never ran: it is not recorded.
+  if (lParam != 0 || IsCommandEnabled(LOWORD(wParam))) m_recentCommands.Add(LOWORD(wParam));
   return CMDIFrameWnd::OnCommand(wParam, lParam);
 }
 

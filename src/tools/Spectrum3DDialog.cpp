@@ -254,12 +254,23 @@ void CSpectrum3DDialog::SetActiveChild(CChartWnd* pChart)
   }
   m_bBinding = TRUE;
   m_bRebindWaiting = FALSE;
-  const HWND hSelf = m_hWnd;
   Bind(pChart);
-  // Closed while binding: the dialog is gone.
-  if (CWnd::FromHandlePermanent(hSelf) != this) return;
   m_bBinding = FALSE;
+  // Closed while binding: the object outlived its window until now.
+  if (m_bDeleteWhenBound) {
+    delete this;
+    return;
+  }
   if (m_bRebindWaiting && !m_bClosing) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(GetChart()));
+}
+
+void CSpectrum3DDialog::PostNcDestroy()
+{
+  // The binding under way still runs in this object: it deletes it when it returns.
+  if (m_bBinding)
+    m_bDeleteWhenBound = TRUE;
+  else
+    delete this;
 }
 
 void CSpectrum3DDialog::Bind(CChartWnd* pChart)
@@ -297,7 +308,7 @@ void CSpectrum3DDialog::Bind(CChartWnd* pChart)
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_RIGHT), FALSE);
   }
   UpdateCaption();
-  if (!PlaceFrames() || !ComputeSurface(TRUE)) return;
+  if (!PlaceFrames() || !m_hWnd || m_bClosing || !ComputeSurface(TRUE)) return;
   PumpMessages();
   if (!m_hWnd || m_bClosing) return;
   SendDlgItemMessage(IDC_FRAME_SPIN, UDM_SETRANGE, 0, MAKELPARAM(m_nFrames - 1, 0));
@@ -686,7 +697,7 @@ void CSpectrum3DDialog::OnSettings()
   CheckRadioButton(IDC_FFT, IDC_AR, m_nMethod == 0 ? IDC_FFT : IDC_AR);
   m_graph.m_nMarking = m_nMarking;
   SendDlgItemMessage(IDC_FRAME_SPIN, UDM_SETRANGE, 0, MAKELPARAM(m_nFrames - 1, 0));
-  if (!PlaceFrames() || !ComputeSurface(TRUE)) return;
+  if (!PlaceFrames() || !m_hWnd || m_bClosing || !ComputeSurface(TRUE)) return;
   ShowFrameTime(TRUE);
 }
 

@@ -67,6 +67,7 @@ class CSpectrum3DDialog : public COrvaModelessDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
   void OnCancel() override { OnOK(); }
+  void PostNcDestroy() override;
   afx_msg LRESULT OnSyncMessage(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDeferredClose(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStripClick(WPARAM wParam, LPARAM lParam);
@@ -125,8 +126,9 @@ class CSpectrum3DDialog : public COrvaModelessDialog {
   int m_nSkip = 0;
   BOOL m_bSettingFrame = FALSE;
   BOOL m_bClosing = FALSE;
-  BOOL m_bBinding = FALSE;        // inside SetActiveChild
-  BOOL m_bRebindWaiting = FALSE;  // a rebinding was asked for meanwhile
+  BOOL m_bBinding = FALSE;          // inside SetActiveChild
+  BOOL m_bRebindWaiting = FALSE;    // a rebinding was asked for meanwhile
+  BOOL m_bDeleteWhenBound = FALSE;  // the window went while binding
   C3DGraphCtrl m_graph;
 
   DECLARE_MESSAGE_MAP()

@@ -2,12 +2,15 @@
 // register question, files named on the command line, one window per file, the Open dialog's Info.
 #include "ProgramTestSupport.h"
 
+#include "platform/backends/FileAudio.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "platform/user/CommDlg.h"
 #include "shell/ButtonBar.h"
 #include "windows/FileInfoDlg.h"
 #include "windows/FilePrompts.h"
+
+#include <csignal>
 
 using namespace program_test;
 
@@ -68,6 +71,90 @@ TEST_F(CommandsReachedTest, GreyedCommandsCannotRunFromKeysOrDirectly)
   EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
   EXPECT_EQ(b->GetLength(), 20000);
+}
+
+TEST_F(CommandsReachedTest, TheRecentCommandsListOnlyCommandsThatRan)
+{
+  StartEmpty();
+  // With no window Fade in is greyed; sent as its menu item would send it, the gate drops it.
+  // (Menus and keys never send a greyed command; no key leads to Fade in.)
+  COrvaMessageBoxScript boxes;
+  Frame()->SendMessage(WM_COMMAND, 40034, 0);
+  Pump();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  WriteWav(Path("A.WAV"), 1, 20000);
+  CWaveWnd* pA = Open(Path("A.WAV"));
+  ASSERT_TRUE(pA);
+  auto recent = [&] {
+    // The recent commands follow Info and a separator.
+    std::vector<UINT> v;
+    BOOL bListed = FALSE;
+    for (auto [nID, nState] : ContextMenu(pA)) {
+      if (bListed && !(nState & MF_SEPARATOR)) v.push_back(nID);
+      if (nID == ID_CHART_INFO) bListed = TRUE;
+    }
+    return v;
+  };
+  EXPECT_EQ(recent(), std::vector<UINT>{});
+  // Fade in chosen from the menu (its dialog cancelled) ran: it is listed.
+  ChooseCommand(40034);
+  EXPECT_EQ(DialogWatch::seen.size(), 1u);
+  EXPECT_EQ(recent(), std::vector<UINT>{40034});
+}
+
+// Sends SIGTERM once a box holds the frame disabled.
+HWND g_hTermFrame = nullptr;
+BOOL g_bTermSent = FALSE;
+void CALLBACK TerminateWhileABoxWaits(HWND, UINT, UINT_PTR nTimer, DWORD)
+{
+  if (g_bTermSent || !::IsWindow(g_hTermFrame) || ::IsWindowEnabled(g_hTermFrame)) return;
+  g_bTermSent = TRUE;
+  ::KillTimer(nullptr, nTimer);
+  ::kill(::getpid(), SIGTERM);
+}
+
+TEST_F(CommandsReachedTest, TerminationWhileTheStartUpErrorBoxWaitsEndsCleanly)
+{
+  // A damaged file named on the command line: its error box waits for an answer when the signal
+  // comes.
+  std::ofstream(Path("BAD.WAV"), std::ios::binary) << std::string("RIFF\x10\0\0\0WAVEfmt junk", 20);
+  std::filesystem::current_path(dir);
+  g_bTermSent = FALSE;
+  g_hTermFrame = nullptr;
+  // The frame is the first top-level window made; the timer waits for it to be disabled.
+  UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, [](HWND h, UINT m, UINT_PTR id, DWORD t) {
+    if (!g_hTermFrame && AfxGetMainWnd()) g_hTermFrame = AfxGetMainWnd()->m_hWnd;
+    TerminateWhileABoxWaits(h, m, id, t);
+  });
+  Start({"BAD.WAV"});
+  OrvaRunUntilIdle();
+  ::KillTimer(nullptr, nTimer);
+  EXPECT_TRUE(g_bTermSent);
+  // The box was answered, the frame closed afterwards, and no temporary file is left.
+  EXPECT_FALSE(::IsWindow(g_hTermFrame));
+  EXPECT_EQ(app.GetMainFrame(), nullptr);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "tmp", error))
+    ADD_FAILURE() << entry.path();
+  EXPECT_TRUE(std::filesystem::exists(Path("BAD.WAV")));
+}
+
+TEST_F(CommandsReachedTest, PlayAllFromTheMenuWithABlockPlaysTheWholeFile)
+{
+  ASSERT_TRUE(StartOnTwo());
+  const std::string out = Path("played.wav");
+  OrvaSetAudioBackend(std::make_shared<CFileAudio>(out, "", AudioPace::fast));
+  DragBlock(b);
+  ASSERT_TRUE(b->HasBlock());
+  int nState = ChooseCommand(ID_PLAY_ALL, FALSE, FALSE);
+  EXPECT_FALSE(nState & MF_GRAYED);
+  for (int n = 0; n < 2000 && b->IsPlaying(); ++n) {
+    ::Sleep(5);
+    Pump();
+  }
+  EXPECT_FALSE(b->IsPlaying());
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_EQ(DataOf(out).size(), size_t(20000 * 2));
 }
 
 TEST_F(CommandsReachedTest, ALetterSharedByTwoItemsMovesBetweenThemAndEnterRuns)

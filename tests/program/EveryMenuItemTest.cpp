@@ -5,6 +5,10 @@
 // open files only the active one may change.
 #include "ProgramTestSupport.h"
 
+#include "core/DetFile.h"
+#include "windows/BinaryWnd.h"
+#include "windows/ChartInfoDlg.h"
+
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 
@@ -92,21 +96,23 @@ class EveryMenuItemTest : public ProgramTest {
     ChooseCommand(ID_WINDOW_TILE_ROWS);
     ClickCaption(b);
     ASSERT_EQ(Active(), b);
+    target = b;
+    targetPath = Path("B.WAV");
   }
-  // Back to the state of the table: other windows closed, B active, A the source, B's block as
-  // asked.
+  // Back to the state of the table: other windows closed, the target active, A the source, the
+  // target's block as asked.
   void Reset(BOOL bBlock)
   {
     for (CChartWnd* pChart : Frame()->GetCharts())
-      if (pChart != a && pChart != b) pChart->SendMessage(WM_CLOSE);
+      if (pChart != a && pChart != b && pChart != target) pChart->SendMessage(WM_CLOSE);
     Pump();
     Frame()->SetSourceWnd(a);
-    if (Active() != b) ClickCaption(b);
-    if (bool(b->HasBlock()) != bool(bBlock)) {
+    if (Active() != target) ClickCaption(target);
+    if (bool(target->HasBlock()) != bool(bBlock)) {
       if (bBlock)
-        DragBlock(b);
+        DragBlock(target);
       else
-        ClickCaption(b), b->SetBlock(0, 0, FALSE, TRUE);
+        ClickCaption(target), target->SetBlock(0, 0, FALSE, TRUE);
     }
   }
 
@@ -114,10 +120,13 @@ class EveryMenuItemTest : public ProgramTest {
   void RunAll(const std::set<UINT>& greyed, BOOL bBlock)
   {
     COrvaMessageBoxScript boxes;
+    std::vector<std::string> files = {Path("A.WAV"), Path("B.WAV")};
+    if (target != b) files.push_back(targetPath);
     for (const Item& item : Items()) {
       SCOPED_TRACE(item.text + " (" + std::to_string(item.nID) + ")");
       Reset(bBlock);
-      uint64_t hashA = HashOf(Path("A.WAV")), hashB = HashOf(Path("B.WAV"));
+      std::vector<uint64_t> hashes;
+      for (const std::string& file : files) hashes.push_back(HashOf(file));
       BOOL bLook = kLookOnly.count(item.nID) != 0;
       int nState = ChooseMenu(item.path, bLook);
       ASSERT_GE(nState, 0);
@@ -126,15 +135,22 @@ class EveryMenuItemTest : public ProgramTest {
       if (std::getenv("ORVA_MENU_LOG"))
         std::printf("%-60s %5u %s %zu\n", item.text.c_str(), item.nID, bGreyed ? "grey" : "on  ",
                     DialogWatch::seen.size());
-      // Only the active file may change, and only by an edit.
-      EXPECT_EQ(HashOf(Path("A.WAV")), hashA);
-      if (!kEdits.count(item.nID)) EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
-      ASSERT_TRUE(::IsWindow(a->m_hWnd) && ::IsWindow(b->m_hWnd));
+      EXPECT_EQ(DialogWatch::incomplete, std::vector<int>{});
+      // Only the target's file may change, and only by an edit.
+      for (size_t i = 0; i < files.size(); ++i)
+        if (files[i] != targetPath || !edits.count(item.nID))
+          EXPECT_EQ(HashOf(files[i]), hashes[i]) << files[i];
+      ASSERT_TRUE(::IsWindow(a->m_hWnd) && ::IsWindow(b->m_hWnd) && ::IsWindow(target->m_hWnd));
     }
   }
 
   CWaveWnd* a = nullptr;
   CWaveWnd* b = nullptr;
+  // The window the table's commands act on (B, or a detection window), its file and the commands
+  // that may change that file.
+  CChartWnd* target = nullptr;
+  std::string targetPath;
+  std::set<UINT> edits = kEdits;
 };
 
 const std::set<UINT> kNeedBlock = {202, 203, 207, 40060, 40061};
@@ -180,6 +196,80 @@ TEST_F(EveryMenuItemTest, TwoFilesWithBlockAndFullBuffer)
   // Edit > Copy fills the paste buffer from B's block.
   ChooseCommand(203);
   RunAll(kAlwaysGreyed, TRUE);
+}
+
+// The detection window's edits: Cut, the pastes and the bit items change its file.
+const std::set<UINT> kDetectionEdits = {
+  ID_CHART_UNDO,       ID_CHART_CUT,           ID_CHART_PASTE_OVER,      ID_CHART_PASTE_INSERT,
+  ID_CHART_PASTE_FILL, ID_BINARY_SET_IN_BLOCK, ID_BINARY_CLEAR_IN_BLOCK, ID_BINARY_TOGGLE_IN_BLOCK};
+// Greyed while the detection window with a block is active: Mute, the marker and local-block
+// items, Set/Remove frame, Remove all markers and the Play menu (wave windows only).
+const std::set<UINT> kDetectionGreyed = {303,  40077, 40078, 225,  211,   40006, 40035, 1001,
+                                         1002, 1003,  40005, 1005, 40037, 40038, 208,   40036};
+
+TEST_F(EveryMenuItemTest, DetectionWindowWithBlock)
+{
+  TwoTiled();
+  {
+    CDetFile det;
+    ASSERT_TRUE(det.Open(Path("B.DET").c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    std::vector<BYTE> flags(20000);
+    for (size_t i = 0; i < flags.size(); i += 97) flags[i] = 2;
+    ASSERT_EQ(det.Write(flags.data(), int(flags.size())), int(flags.size()));
+    det.Close();
+  }
+  target = Frame()->OpenFile(Path("B.DET").c_str(), TRUE);
+  ASSERT_TRUE(target);
+  targetPath = Path("B.DET");
+  edits = kDetectionEdits;
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  ClickCaption(target);
+  ASSERT_EQ(Active(), target);
+  DragBlock(target);
+  ASSERT_TRUE(target->HasBlock());
+  RunAll(kDetectionGreyed, TRUE);
+}
+
+TEST_F(EveryMenuItemTest, WaveWindowContextMenu)
+{
+  TwoTiled();
+  COrvaMessageBoxScript boxes;
+  // Two recent commands: DeClick (its dialog cancelled) and Reverse.
+  ChooseCommand(40048);
+  ChooseCommand(304);
+  const std::vector<UINT> expected = {ID_CHART_RES_1,
+                                      ID_CHART_RES_10,
+                                      ID_CHART_RES_100,
+                                      ID_CHART_RES_1000,
+                                      ID_CHART_FIT_TO_SIZE,
+                                      0,
+                                      ID_CHART_INFO,
+                                      0,
+                                      304,
+                                      40048};
+  ClickCaption(b);
+  std::vector<std::pair<UINT, int>> items = ContextMenu(b);
+  ASSERT_EQ(items.size(), expected.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (items[i].second & MF_SEPARATOR) continue;
+    EXPECT_EQ(items[i].first, expected[i]);
+    EXPECT_FALSE(items[i].second & (MF_GRAYED | MF_DISABLED));
+    ClickCaption(b);
+    uint64_t hashA = HashOf(Path("A.WAV")), hashB = HashOf(Path("B.WAV"));
+    BOOL bInfo = b->GetInfoBar()->IsWindowVisible();
+    ContextMenu(b, int(i));
+    // Reverse may change B (it asks first without a block); DeClick opens its dialog from
+    // the source window, A.
+    if (items[i].first != 40048) EXPECT_EQ(Active(), b);
+    EXPECT_EQ(HashOf(Path("A.WAV")), hashA);
+    if (items[i].first != 304) EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
+    EXPECT_EQ(DialogWatch::seen.size(), items[i].first == 40048 ? 1u : 0u);
+    EXPECT_EQ(DialogWatch::incomplete, std::vector<int>{});
+    EXPECT_EQ(bool(b->GetInfoBar()->IsWindowVisible()) != bool(bInfo), items[i].first == ID_CHART_INFO);
+    const int kResolutions[] = {1, 10, 100, 1000};
+    if (i < 4) EXPECT_EQ(b->GetResolution(), kResolutions[i]);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/ToolCommands.h"
 #include "windows/WaveWnd.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -87,19 +88,45 @@ struct MenuDrive {
   }
 };
 
+// Drives a chart's context menu: while it waits for input its items (id and MF_ state) are read,
+// the item at nClick is clicked when enabled, else the menu is left with Escape.
+struct ContextDrive {
+  static inline int nClick = -1;
+  static inline std::vector<std::pair<UINT, int>> items;  // id, MF_ state
+  static inline BOOL bDone = FALSE;
+
+  static void Idle(int nKind, HWND hWnd)
+  {
+    if (nKind != MSGF_MENU || bDone) return;
+    bDone = TRUE;
+    HMENU hMenu = HMENU(::SendMessageA(hWnd, MN_GETHMENU, 0, 0));
+    for (int i = 0; hMenu && i < ::GetMenuItemCount(hMenu); ++i)
+      items.push_back({::GetMenuItemID(hMenu, i), int(::GetMenuState(hMenu, UINT(i), MF_BYPOSITION))});
+    if (hMenu && nClick >= 0 && nClick < int(items.size()) &&
+        !(items[size_t(nClick)].second & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)))
+      MenuDrive::ClickItem(hMenu, nClick);
+    else
+      OrvaPressKey(VK_ESCAPE);
+  }
+};
+
 // Closes (Cancel) whatever modal dialog or tool window comes up while a command runs and notes its
-// template id.
+// template id; a dialog whose template gave it no items is noted too.
 struct DialogWatch {
   static inline std::vector<int> seen;
+  static inline std::vector<int> incomplete;
   static inline HWND hFrame = nullptr;
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
   {
     HWND hActive = ::GetActiveWindow();
     if (!hActive || hActive == hFrame) return;
     int nId = OrvaDialogTemplateId(hActive);
+    if (std::find(seen.begin(), seen.end(), nId) == seen.end() && nId != 0 && !HasItems(hActive))
+      incomplete.push_back(nId);
     seen.push_back(nId);
     ::PostMessageA(hActive, WM_COMMAND, IDCANCEL, 0);
   }
+  static BOOL HasItems(HWND hDlg) { return ::GetWindow(hDlg, GW_CHILD) != nullptr; }
 };
 
 class ProgramTest : public ShellTest {
@@ -190,6 +217,7 @@ class ProgramTest : public ShellTest {
     MenuDrive::bDone = FALSE;
     MenuDrive::bPopupOnly = bReadOnly;
     DialogWatch::seen.clear();
+    DialogWatch::incomplete.clear();
     DialogWatch::hFrame = Frame()->m_hWnd;
     UINT_PTR nTimer = bCancelDialogs ? ::SetTimer(nullptr, 0, 5, &DialogWatch::Tick) : 0;
     ORVA_MODAL_IDLE_PROC pfnOld = OrvaSetModalIdleProc(MenuDrive::Idle);
@@ -200,6 +228,28 @@ class ProgramTest : public ShellTest {
     OrvaSetModalIdleProc(pfnOld);
     if (nTimer) ::KillTimer(nullptr, nTimer);
     return MenuDrive::nState;
+  }
+  // A right click in the middle of a chart: its context menu's items, and the one at nClick chosen
+  // (dialogs cancelled as by ChooseMenu).
+  std::vector<std::pair<UINT, int>> ContextMenu(CWnd* pChart, int nClick = -1)
+  {
+    ContextDrive::nClick = nClick;
+    ContextDrive::items.clear();
+    ContextDrive::bDone = FALSE;
+    DialogWatch::seen.clear();
+    DialogWatch::incomplete.clear();
+    DialogWatch::hFrame = Frame()->m_hWnd;
+    UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &DialogWatch::Tick);
+    ORVA_MODAL_IDLE_PROC pfnOld = OrvaSetModalIdleProc(ContextDrive::Idle);
+    RECT rc;
+    ::GetClientRect(pChart->m_hWnd, &rc);
+    POINT p{rc.right / 2, rc.bottom / 2};
+    ::ClientToScreen(pChart->m_hWnd, &p);
+    OrvaClick(p.x, p.y, VK_RBUTTON);
+    Pump();
+    OrvaSetModalIdleProc(pfnOld);
+    ::KillTimer(nullptr, nTimer);
+    return ContextDrive::items;
   }
   // Runs the loop as the program does (accelerators offered to the frame) until nothing is left.
   void Pump()

@@ -68,4 +68,38 @@ TEST_F(SpectralViewTest, StaysUsableWhileLaterMenuCommandsRearrangeTheWindows)
   EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
 }
 
+// Closes the tool by its Cancel from a timer: the timer comes due while the tool binds a newly
+// activated window and dispatches the waiting messages.
+HWND g_hClosingTool = nullptr;
+void CALLBACK CancelTool(HWND, UINT, UINT_PTR nTimer, DWORD)
+{
+  ::KillTimer(nullptr, nTimer);
+  if (::IsWindow(g_hClosingTool)) ::SendMessageA(g_hClosingTool, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(SpectralViewTest, ClosedWhileItBindsANewlyActiveWindow)
+{
+  StartEmpty();
+  WriteWav(Path("A.WAV"), 1, 44100);
+  WriteWav(Path("B.WAV"), 1, 44100);
+  CWaveWnd* a = Open(Path("A.WAV"));
+  CWaveWnd* b = Open(Path("B.WAV"));
+  ASSERT_TRUE(a && b);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  ClickCaption(b);
+  COrvaMessageBoxScript boxes;
+  ASSERT_GE(ChooseCommand(40070, FALSE, FALSE), 0);
+  g_hClosingTool = ToolWindow();
+  ASSERT_TRUE(g_hClosingTool);
+  ::SetTimer(nullptr, 0, 0, &CancelTool);
+  ClickCaption(a);
+  EXPECT_FALSE(::IsWindow(g_hClosingTool));
+  EXPECT_EQ(Active(), a);
+  // The program goes on: the tool opens again on A.
+  ASSERT_GE(ChooseCommand(40070, FALSE, FALSE), 0);
+  HWND hTool = ToolWindow();
+  ASSERT_TRUE(hTool);
+  EXPECT_EQ(Caption(hTool), "Spectral View: A.WAV");
+}
+
 }  // namespace
