@@ -4,9 +4,9 @@
 #include "dialogs/OnlinePreview.h"
 #include "dialogs/OutputChooser.h"
 #include "dialogs/PendingCommand.h"
+#include "dialogs/ProcessingChoices.h"
 #include "dialogs/RunResult.h"
 #include "platform/afxwin/Controls.h"
-#include "platform/base/RunState.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/DeHissSoundProcessor.h"
 #include "restoration/DeHissEngineIO.h"
@@ -231,8 +231,7 @@ CDeNoiseDlg::CDeNoiseDlg(CWaveWnd* pSource, CWnd* pParent, CNoiseReductionParams
   m_nShownSize = std::clamp(m_work.m_nFrameSize, 0, 4);
   // The first dialog of the run gives the program the built-in print of the source's format,
   // unless one was taken or chosen already.
-  static BOOL s_bDefaultLoaded = FALSE;
-  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_bDefaultLoaded = FALSE; });
+  BOOL& s_bDefaultLoaded = ProcessingChoices().bDeNoiseDefaultLoaded;
   if (!s_bDefaultLoaded) {
     s_bDefaultLoaded = TRUE;
     if (!PrintPresent()) {
