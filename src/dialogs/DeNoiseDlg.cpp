@@ -712,7 +712,7 @@ LRESULT CDeNoiseDlg::OnOverviewClick(WPARAM, LPARAM lParam)
   if (!pFraction) return 0;
   const int frame =
     std::clamp(int(*pFraction * m_pSource->GetLength()), 0, std::max(0, m_pSource->GetLength() - 1));
-  m_pSource->SetCursor(frame, TRUE, TRUE, TRUE);
+  m_pSource->SetCursor(frame, CursorMove::all);
   m_preview.Seek(frame);
   ComputePreviewRange();
   UpdateOverview();

@@ -127,9 +127,9 @@ TEST_F(ProcessingTest, DeClickRangeRadiosFollowTheBlockAndTheDestinationFormat)
   for (const auto& c : cases) {
     pWave->m_nRunScope = c.nScope;
     if (c.bBlock)
-      pWave->SetBlock(1000, 20000, 0, TRUE);
+      pWave->SetBlock(1000, 20000, Redraw::yes);
     else
-      pWave->SetBlock(0, 0, 0, TRUE);
+      pWave->SetBlock(0, 0, Redraw::yes);
     if (c.bOtherFormat) WriteWav(Path("other.wav"), 1, 100);
     if (c.bOtherFormat) Frame()->OpenFile(Path("other.wav").c_str(), FALSE);
     if (c.bOtherFormat) {

@@ -195,7 +195,7 @@ TEST_F(DeNoiseCommands, F5WithAStudioPrintAndF4ReduceTheNoiseAsTheEngineDoes)
   ASSERT_NE(Register(pWave), nullptr);
   const std::string source = (LPCSTR)pWave->GetPathName();
   Frame()->SetSourceWnd(pWave);
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
 
   // F5: Select opens the studio with the manager on top; Take the print from the block, add it to
   // the library under a name, close both, run over the whole file.
@@ -324,10 +324,10 @@ TEST_F(DeNoiseCommands, TestRunPlaysTheProcessedStretchAndTheLevelDragSetsTheWei
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
   // The wave window is the view the print is taken from.
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
   CDeHissProgress quiet;
   ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
-  pWave->SetCursor(30000, TRUE, TRUE, FALSE);
+  pWave->SetCursor(30000, CursorMove::redraw | CursorMove::ensureVisible);
   const std::string out = Path("played.wav");
 
   double shownWeight = 0.0;
@@ -475,9 +475,9 @@ TEST_F(DeNoiseCommands, RangeRadiosFollowTheBlockAndTheDestinationsFormat)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.checked);
     if (c.block)
-      pWave->SetBlock(100, 5000, TRUE, TRUE);
+      pWave->SetBlock(100, 5000, Redraw::yes);
     else
-      pWave->SetBlock(0, 0, FALSE, TRUE);
+      pWave->SetBlock(0, 0, Redraw::yes);
     Frame()->SetSourceWnd(pWave);
     Frame()->SetDestinationWnd(c.otherDestination ? pOther : nullptr);
     Frame()->GetNoiseprintHolderRecord().m_nRange = c.lastRange;
@@ -573,7 +573,7 @@ TEST_F(DeNoiseCommands, SetRaisesThePrintByTheWeightAndReplacesItsLibraryEntry)
   CWaveWnd* pWave = Open(path);
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
   CDeHissProgress quiet;
   ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
   {
@@ -763,7 +763,7 @@ TEST_F(DeNoiseCommands, PanelExtendResetAndDefault)
   CWaveWnd* pWave = Open(path);
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
   CDeHissProgress quiet;
   ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
   CNoisePrint& print = GetCurrentNoisePrint();
@@ -914,7 +914,7 @@ TEST_F(DeNoiseCommands, TwoPlayResultClicksProcessOnce)
   CWaveWnd* pWave = Open(path);
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
-  pWave->SetCursor(30000, TRUE, TRUE, FALSE);
+  pWave->SetCursor(30000, CursorMove::redraw | CursorMove::ensureVisible);
   const std::filesystem::path temp = dir / "temp";
   std::filesystem::create_directories(temp);
   const CString oldTemp = g_strTempFolder;
@@ -973,10 +973,10 @@ TEST_F(DeNoiseCommands, TwoPlayResultClicksProcessOnce)
       },
       Once(played));
   // A print for the DeNoise run.
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
   CDeHissProgress quiet;
   ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
-  pWave->SetBlock(0, 0, FALSE, TRUE);
+  pWave->SetBlock(0, 0, Redraw::yes);
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
   Key(VK_F5, TRUE);
   OrvaSetAudioBackend(nullptr);
@@ -1003,10 +1003,10 @@ TEST_F(DeNoiseCommands, TheSourceAsResultIsRefusedBeforeOverwriteIsAsked)
   CWaveWnd* pWave = Open(path);
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
-  pWave->SetBlock(0, kRate / 2, TRUE, TRUE);
+  pWave->SetBlock(0, kRate / 2, Redraw::yes);
   CDeHissProgress quiet;
   ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
-  pWave->SetBlock(0, 0, FALSE, TRUE);
+  pWave->SetBlock(0, 0, Redraw::yes);
   for (BOOL bDeHiss : {TRUE, FALSE}) {
     SCOPED_TRACE(bDeHiss);
     CDialogScript script;
@@ -1076,7 +1076,7 @@ TEST_F(DeNoiseCommands, OnLineLocalRangeKeepsItsLengthAtTheFilesStart)
   CWaveWnd* pWave = Open(path);
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
-  pWave->SetCursor(0, TRUE, TRUE, FALSE);
+  pWave->SetCursor(0, CursorMove::redraw | CursorMove::ensureVisible);
   const std::vector<SHORT> in = Samples(path);
   const std::ptrdiff_t nLocal = 5 * kRate + 1;
   const std::vector<SHORT> played = PlayOnLine(Path("local.wav"), 2, "5.0", 1099, size_t(2 * nLocal),
@@ -1101,7 +1101,7 @@ TEST_F(DeNoiseCommands, OnLinePlaySourceStartsAtTheCursor)
   const std::vector<SHORT> in = Samples(path);
   const size_t nHeard = 3 * 8192;
   for (const LONG nCursor : {LONG(0), LONG(kRate + 1000)}) {
-    pWave->SetCursor(nCursor, TRUE, TRUE, FALSE);
+    pWave->SetCursor(nCursor, CursorMove::redraw | CursorMove::ensureVisible);
     const std::string out = Path(("cursor" + std::to_string(nCursor) + ".wav").c_str());
     const std::vector<SHORT> played =
       PlayOnLine(out, 0, "1.0", 1099, nHeard, [this](UINT vk, BOOL bShift) { Key(vk, bShift); });

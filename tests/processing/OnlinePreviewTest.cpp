@@ -46,7 +46,7 @@ void OnLineTest::PlayOnLine()
   ClickedStereo signal(source, kFrames);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(0, TRUE, FALSE, FALSE);
+  pWave->SetCursor(0, CursorMove::redraw);
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
   COrvaMessageBoxScript boxes;
 

@@ -106,7 +106,7 @@ class EveryMenuItemTest : public ProgramTest {
       if (bBlock)
         DragBlock(b);
       else
-        ClickCaption(b), b->SetBlock(0, 0, FALSE, TRUE);
+        ClickCaption(b), b->SetBlock(0, 0, Redraw::yes);
     }
   }
 
