@@ -1,3 +1,4 @@
+// Toolbox > Sample rate > Change speed: the dialog, its audition and the command.
 #include "dialogs/ChangeSpeedDlg.h"
 
 #include "core/WaveFile.h"

@@ -1,3 +1,4 @@
+// CDeClickDlg: the DeClick, ReTouch and Test DeClick forms of the DeClick parameters.
 #include "dialogs/DeClickDlg.h"
 
 #include "dialogs/AuditionRange.h"

@@ -1,3 +1,4 @@
+// CRealTimeDlg: a sound card or a wave file streamed through one chosen processor.
 #include "dialogs/RealTimeDlg.h"
 
 #include "core/SoundProcessor.h"
