@@ -118,7 +118,7 @@ int main(int argc, char** argv)
   pWnd->SetResolution(1);
   pWnd->SetEditBit(4, TRUE);
   pWnd->SetVisibleBits(0x1E);
-  pWnd->SetCursor(0, TRUE, FALSE, FALSE);
+  pWnd->SetCursor(0, CursorMove::redraw);
   double find = TimeMs([&] { pWnd->FindBits(100, TRUE); });
   std::printf("find bits over the file %.1f ms, landed at %d of %d\n", find, pWnd->GetCursor(),
               pWnd->GetLength());

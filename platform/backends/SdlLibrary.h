@@ -1,10 +1,10 @@
-#pragma once
-
 // The SDL2 library, loaded when a backend first calls into it: programs and
 // tests that never open an SDL screen or sound device do not load it (nor the
 // many libraries it depends on). The SDL_ functions the backends call are
 // defined in SdlLibrary.cpp and forward to the loaded library; without it,
 // SDL_InitSubSystem fails and SDL_GetError says why.
+#pragma once
+
 class CSdlLibrary {
  public:
   // The address of an SDL function, or null when the library or the

@@ -1,3 +1,4 @@
+// CForkerSoundProcessor: a child processor run on its own thread, with its input relayed to it.
 #include "core/ForkerSoundProcessor.h"
 
 #include "platform/afx/Archive.h"

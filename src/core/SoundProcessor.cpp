@@ -1,3 +1,4 @@
+// CSoundProcessor: the worker-thread base of every sound processor.
 #include "core/SoundProcessor.h"
 
 #include "platform/afx/Archive.h"

@@ -8,7 +8,7 @@
 
 #include "core/ProcessRunner.h"
 #include "dialogs/PreviewProcessDlg.h"
-#include "platform/base/RunState.h"
+#include "dialogs/ProcessingChoices.h"
 #include "windows/WaveWnd.h"
 
 template <class T>
@@ -23,13 +23,7 @@ class CAuditionDlg : public CPreviewProcessDlg {
   }
 
   // The last used record of the program, from one dialog to the next.
-  static T& Defaults()
-  {
-    static T s_defaults;
-    // A new run of the program starts from the record's defaults.
-    [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_defaults = T(); });
-    return s_defaults;
-  }
+  static T& Defaults() { return std::get<T>(ProcessingChoices().auditionDefaults); }
 
   virtual void ReadControls(T& params) {}
   virtual void WriteControls(const T& params) {}

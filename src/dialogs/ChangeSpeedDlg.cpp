@@ -1,13 +1,14 @@
+// Toolbox > Sample rate > Change speed: the dialog, its audition and the command.
 #include "dialogs/ChangeSpeedDlg.h"
 
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/ProcessingChoices.h"
 #include "dialogs/ResampleHistoryItem.h"
 #include "dialogs/RateChoice.h"
 #include "dialogs/SampleRateEdits.h"
 #include "dialogs/TrimLengthDlg.h"
 #include "platform/afxwin/DataExchange.h"
-#include "platform/base/RunState.h"
 #include "processors/ResampleParams.h"
 #include "processors/ResampleSoundProcessors.h"
 #include "shell/MainFrame.h"
@@ -16,16 +17,12 @@
 #include "ui/files/FileCopies.h"
 #include "windows/WaveWnd.h"
 
-namespace {
-
-CHistoryItem* NewRecord()
+CHistoryItem* NewChangeSpeedRecord()
 {
   CHistoryItem* pItem = CHistoryItem::Create(HISTORY_RESAMPLE);
   if (pItem) ResampleRecord().Store(pItem);
   return pItem;
 }
-
-}  // namespace
 
 void ExchangeOtherRate(CDataExchange* pDX, CPreviewProcessDlg* pDlg, int nRateIndex, int& nOtherRate,
                        int nSourceRate)
@@ -50,7 +47,7 @@ void ExchangeOtherRate(CDataExchange* pDX, CPreviewProcessDlg* pDlg, int nRateIn
 }
 
 CChangeSpeedDlg::CChangeSpeedDlg(CWaveWnd* pSource)
-    : CHistoryParamsDlg(IDD_CHANGE_SPEED, pSource, NewRecord(), NewRecord())
+    : CHistoryParamsDlg(IDD_CHANGE_SPEED, pSource, NewChangeSpeedRecord(), NewChangeSpeedRecord())
 {
   SetHelpContext(20161);
   m_nSourceRate = int(pSource->GetWaveFile().Header().m_nSamplesPerSec);
@@ -112,7 +109,7 @@ int CChangeSpeedDlg::RunProcess(int nFirst, int nLast)
 
 CProcessParams* CChangeSpeedDlg::MakePreviewParams()
 {
-  std::unique_ptr<CHistoryItem> pItem(NewRecord());
+  std::unique_ptr<CHistoryItem> pItem(NewChangeSpeedRecord());
   if (!pItem || !ReadControls(pItem.get())) return nullptr;
   ResampleRecord record;
   record.Load(pItem.get());
@@ -170,8 +167,7 @@ END_MESSAGE_MAP()
 void DoChangeSpeed(CWaveWnd* pSource)
 {
   // The command's record: each run opens at 44100 Hz.
-  static std::unique_ptr<CHistoryItem> pRecord(NewRecord());
-  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { pRecord.reset(NewRecord()); });
+  std::unique_ptr<CHistoryItem>& pRecord = ProcessingChoices().pChangeSpeedRecord;
   ResampleRecord record;
   record.Load(pRecord.get());
   record.nDestinationRate = 44100;

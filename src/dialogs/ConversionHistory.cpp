@@ -1,6 +1,6 @@
 #include "dialogs/ConversionHistory.h"
 
-#include "platform/base/RunState.h"
+#include "dialogs/ProcessingChoices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -84,21 +84,15 @@ CHistoryItem* NewCDFormatItem()
 
 CHistoryItem& StereoDefaults()
 {
-  static std::unique_ptr<CHistoryItem> item(NewStereoItem());
-  [[maybe_unused]] static const int nReset = OrvaOnRunStart([] { item.reset(NewStereoItem()); });
-  return *item;
+  return *ProcessingChoices().pStereoDefaults;
 }
 
 CHistoryItem& MonoDefaults()
 {
-  static std::unique_ptr<CHistoryItem> item(NewMonoItem());
-  [[maybe_unused]] static const int nReset = OrvaOnRunStart([] { item.reset(NewMonoItem()); });
-  return *item;
+  return *ProcessingChoices().pMonoDefaults;
 }
 
 CHistoryItem& CDFormatDefaults()
 {
-  static std::unique_ptr<CHistoryItem> item(NewCDFormatItem());
-  [[maybe_unused]] static const int nReset = OrvaOnRunStart([] { item.reset(NewCDFormatItem()); });
-  return *item;
+  return *ProcessingChoices().pCDFormatDefaults;
 }

@@ -1,3 +1,4 @@
+// CDeClickDlg: the DeClick, ReTouch and Test DeClick forms of the DeClick parameters.
 #include "dialogs/DeClickDlg.h"
 
 #include "dialogs/AuditionRange.h"
@@ -600,7 +601,7 @@ LRESULT CDeClickDlg::OnOverviewClick(WPARAM, LPARAM lParam)
 {
   if (!m_pSource || !lParam) return 0;
   const int nFrame = int(m_pSource->GetLength() * *reinterpret_cast<const double*>(lParam));
-  m_pSource->SetCursor(nFrame, TRUE, TRUE, TRUE);
+  m_pSource->SetCursor(nFrame, CursorMove::all);
   m_preview.GetPreview().Seek(m_pSource->GetCursor());
   UpdateStrip();
   m_fLastProcessedSeconds = -1.0f;
@@ -643,7 +644,7 @@ void CDeClickDlg::OnReTouchRangeChange()
   const int i = std::clamp(m_nReTouchRange, 0, 3);
   ::CheckRadioButton(m_hWnd, IDC_RANGE_ALL, IDC_RANGE_AUTO, IDC_RANGE_ALL + i);
   const int nFirst = m_pReTouch->first[i], nLast = m_pReTouch->last[i];
-  if (m_pSource && nFirst >= 0) m_pSource->SetBlock(nFirst, nLast, 0, TRUE);
+  if (m_pSource && nFirst >= 0) m_pSource->SetBlock(nFirst, nLast, Redraw::yes);
 
   char buf[32] = "";
   ::GetDlgItemTextA(m_hWnd, IDC_DECLICK_ALARM, buf, sizeof buf);

@@ -3,11 +3,11 @@
 #include "core/ProcessRunner.h"
 #include "core/WaveFile.h"
 #include "dialogs/DeHumRun.h"
+#include "dialogs/ProcessingChoices.h"
 #include "dialogs/ResampleRun.h"
 #include "dsp/Resampler.h"
 #include "dsp/SpectrumJob.h"
 #include "dsp/WaveView.h"
-#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/NotcherSoundProcessor.h"
 #include "shell/MainFrame.h"
@@ -25,14 +25,7 @@ namespace {
 enum { kHelpContext = 20183, kCannotCalculateId = 5379, kFrameLength = 1024 };
 
 // The view settings of the test form, for the rest of the run.
-struct DEHUMVIEW {
-  int nSpectrumType = 0;
-  int nMaxFrequency = INT_MAX;
-  int nShow = 0;
-  int nMinLevelIndex = 6;
-  int nChannels = 0;
-} g_view;
-[[maybe_unused]] const int kViewReset = OrvaOnRunStart([] { g_view = DEHUMVIEW(); });
+DEHUMVIEW& g_view = ProcessingChoices().dehumView;
 
 const COLORREF kCurveColours[CDeHumDlg::CURVES] = {RGB(192, 0, 0),     RGB(192, 0, 0),     RGB(0, 0, 192),
                                                    RGB(0, 0, 192),     RGB(128, 128, 128), RGB(0, 128, 0),

@@ -4,9 +4,9 @@
 #include "dialogs/OnlinePreview.h"
 #include "dialogs/OutputChooser.h"
 #include "dialogs/PendingCommand.h"
+#include "dialogs/ProcessingChoices.h"
 #include "dialogs/RunResult.h"
 #include "platform/afxwin/Controls.h"
-#include "platform/base/RunState.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/DeHissSoundProcessor.h"
 #include "restoration/DeHissEngineIO.h"
@@ -236,8 +236,7 @@ CDeNoiseDlg::CDeNoiseDlg(CWaveWnd* pSource, CWnd* pParent, CNoiseReductionParams
   m_nShownSize = std::clamp(m_work.m_nFrameSize, 0, 4);
   // The first dialog of the run gives the program the built-in print of the source's format,
   // unless one was taken or chosen already.
-  static BOOL s_bDefaultLoaded = FALSE;
-  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_bDefaultLoaded = FALSE; });
+  BOOL& s_bDefaultLoaded = ProcessingChoices().bDeNoiseDefaultLoaded;
   if (!s_bDefaultLoaded) {
     s_bDefaultLoaded = TRUE;
     if (!PrintPresent()) {
@@ -700,7 +699,7 @@ LRESULT CDeNoiseDlg::OnOverviewClick(WPARAM, LPARAM lParam)
   if (!pFraction) return 0;
   const int frame =
     std::clamp(int(*pFraction * m_pSource->GetLength()), 0, std::max(0, m_pSource->GetLength() - 1));
-  m_pSource->SetCursor(frame, TRUE, TRUE, TRUE);
+  m_pSource->SetCursor(frame, CursorMove::all);
   m_online.GetPreview().Seek(frame);
   ComputePreviewRange();
   UpdateOverview();

@@ -4,6 +4,7 @@
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/DeNoiseCommands.h"
 #include "dialogs/EqualizerRun.h"
+#include "dialogs/ProcessingChoices.h"
 #include "dialogs/RpmParams.h"
 #include "dialogs/VerifyCutsDlg.h"
 #include "platform/afxwin/CmdUI.h"
@@ -125,6 +126,11 @@ void CDialogCommands::OnToolboxUnpack()
   CMainFrame* pFrame = GetMainFrame();
   if (auto* pWave = pFrame ? dynamic_cast<CWaveWnd*>(pFrame->GetActiveChart()) : nullptr)
     UnpackWaveWindow(pWave);
+}
+
+void CDialogCommands::StartRun()
+{
+  ProcessingChoices() = CProcessingChoices();
 }
 
 void CDialogCommands::OnUpdateEnabled(CCmdUI* pCmdUI)

@@ -3,12 +3,16 @@
 #pragma once
 
 #include "platform/afx/CmdTarget.h"
+#include "shell/RunRecordKeeper.h"
 
 class CCmdUI;
 
-class CDialogCommands : public CCmdTarget {
+class CDialogCommands : public CCmdTarget, public CRunRecordKeeper {
  public:
   CDialogCommands();
+
+  // Makes the dialogs' record (CProcessingChoices) anew.
+  void StartRun() override;
 
   // Restore > DeClick, ReTouch, Test > DeClick and Duplicate (DeClickCommands.cpp).
   void OnRestoreDeClick();

@@ -1,3 +1,4 @@
+// CDirectXListDlg: the list of the plug-ins the source can run through.
 #include "dialogs/DirectXListDlg.h"
 
 CDirectXListDlg::CDirectXListDlg(CWnd* pParent) : COwnerDialog(IDD_DIRECTX_LIST, pParent, TRUE, 0, nullptr)

@@ -3,7 +3,7 @@
 #include "dialogs/EqualizerDlg.h"
 #include "platform/afxwin/Dialog.h"
 #include "platform/base/ProgramFolder.h"
-#include "platform/base/RunState.h"
+#include "dialogs/ProcessingChoices.h"
 #include "ui/EqPresetNameDlg.h"
 #include "ui/MessageBoxes.h"
 
@@ -27,13 +27,9 @@ enum : int {
   IDS_CANNOT_CREATE = 5408,
 };
 
-EQUALIZERPRESETS g_store;
-BOOL g_bNotLoaded = TRUE;
 // A new run reads the presets file again.
-[[maybe_unused]] const int kStoreReset = OrvaOnRunStart([] {
-  g_store = EQUALIZERPRESETS();
-  g_bNotLoaded = TRUE;
-});
+EQUALIZERPRESETS& g_store = ProcessingChoices().eqPresets;
+BOOL& g_bNotLoaded = ProcessingChoices().bEqPresetsNotLoaded;
 
 // Zeroes row i of every table.
 void ClearRow(EQUALIZERPRESETS& s, int i)

@@ -1,3 +1,4 @@
+// CEqualizerDlg: the graphic equalizer's dialog in its 10-, 9- and 8-band forms.
 #include "dialogs/EqualizerDlg.h"
 
 #include "dialogs/EqPresetsDlg.h"

@@ -4,7 +4,7 @@
 #include "dialogs/EqualizerDlg.h"
 #include "dialogs/FilterCommands.h"
 #include "dialogs/RunResult.h"
-#include "platform/base/RunState.h"
+#include "dialogs/ProcessingChoices.h"
 #include "processors/EqualizerParams.h"
 #include "processors/EqualizerSoundProcessor.h"
 #include "shell/MainFrame.h"
@@ -38,9 +38,7 @@ void PutShort(BYTE* p, int n)
 
 CEqualizerSettings& GetEqualizerSettings()
 {
-  static CEqualizerSettings settings;
-  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { settings = CEqualizerSettings(); });
-  return settings;
+  return ProcessingChoices().equalizer;
 }
 
 int EqualizerBandCountFor(int nRate)

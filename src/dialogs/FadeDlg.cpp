@@ -5,7 +5,7 @@
 #include "platform/afxwin/CmdUI.h"
 #include "platform/afxwin/Controls.h"
 #include "platform/base/Files.h"
-#include "platform/base/RunState.h"
+#include "dialogs/ProcessingChoices.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
@@ -23,8 +23,7 @@ namespace {
 constexpr int kBlockFrames = 8192;
 constexpr int kMaxTime = 20000;
 
-FadeSettings g_fade[2];
-[[maybe_unused]] const int kFadeReset = OrvaOnRunStart([] { g_fade[0] = g_fade[1] = FadeSettings(); });
+FadeSettings (&g_fade)[2] = ProcessingChoices().fade;
 
 struct SpinStep {
   int nSpin;

@@ -293,7 +293,7 @@ LRESULT CFilterDlgBase::OnOverviewClick(WPARAM, LPARAM lParam)
 {
   if (!m_pSource || !lParam) return 0;
   const int nPosition = int(m_pSource->GetLength() * *reinterpret_cast<const double*>(lParam));
-  m_pSource->SetCursor(nPosition, TRUE, TRUE, TRUE);
+  m_pSource->SetCursor(nPosition, CursorMove::all);
   m_online.GetPreview().Seek(m_pSource->GetCursor());
   if (COverViewLite* pStrip = StripOf(m_hWnd); pStrip && m_pSource->GetLength() > 0)
     pStrip->SetPosition(double(m_pSource->GetCursor()) / m_pSource->GetLength());

@@ -2,10 +2,10 @@
 
 #include "core/ProcessRunner.h"
 #include "core/WaveFile.h"
+#include "dialogs/ProcessingChoices.h"
 #include "dsp/BlockHelpers.h"
 #include "dsp/Denormals.h"
 #include "dsp/FilterEngine.h"
-#include "platform/base/RunState.h"
 #include "processors/FilterParams.h"
 #include "processors/FilterSoundProcessor.h"
 #include "ui/MessageBoxes.h"
@@ -151,11 +151,7 @@ void FinishOutput(CWaveFile& file)
 
 FilterSettings& LastFilterSettings(int nType)
 {
-  static const FilterSettings kStart[4] = {
-    {1000.0f, 0.0f, 0, 0}, {1000.0f, 0.0f, 0, 0}, {300.0f, 3000.0f, 0, 0}, {500.0f, 2000.0f, 0, 0}};
-  static FilterSettings s_settings[4] = {kStart[0], kStart[1], kStart[2], kStart[3]};
-  [[maybe_unused]] static const int s_nReset =
-    OrvaOnRunStart([] { std::copy(std::begin(kStart), std::end(kStart), s_settings); });
+  FilterSettings(&s_settings)[4] = ProcessingChoices().filters;
   switch (nType) {
     case FILTER_HIGHPASS:
       return s_settings[1];
@@ -170,9 +166,7 @@ FilterSettings& LastFilterSettings(int nType)
 
 NotchSettings& LastNotchSettings()
 {
-  static NotchSettings s_notch;
-  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_notch = NotchSettings(); });
-  return s_notch;
+  return ProcessingChoices().notch;
 }
 
 int AttenuationOfIndex(int nIndex)

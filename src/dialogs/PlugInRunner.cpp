@@ -5,9 +5,9 @@
 #include "dialogs/DialogCommands.h"
 #include "dialogs/DirectXListDlg.h"
 #include "dialogs/DirectXPlugInDlg.h"
+#include "dialogs/ProcessingChoices.h"
 #include "dsp/Denormals.h"
 #include "platform/base/Files.h"
-#include "platform/base/RunState.h"
 #include "platform/plugins/PlugIns.h"
 #include "shell/MainFrame.h"
 #include "shell/OverviewStrip.h"
@@ -25,10 +25,7 @@
 #include <string>
 #include <vector>
 
-double g_dPlugInPreviewTime = 5.0;
-namespace {
-[[maybe_unused]] const int kPreviewTimeReset = OrvaKeepsStart<g_dPlugInPreviewTime>();
-}  // namespace
+double& g_dPlugInPreviewTime = ProcessingChoices().dPlugInPreviewTime;
 
 namespace {
 

@@ -26,7 +26,7 @@ int DirectXProcess(void* pFilter, LPCSTR lpszSource, LPCSTR lpszDestination, PLU
 void MakePlugInRecord(LPCSTR lpszName, BYTE (&record)[PLUGIN_RECORD_SIZE]);
 
 // The preview length of the plug-in dialogs, in seconds, kept for the run of the program.
-extern double g_dPlugInPreviewTime;
+extern double& g_dPlugInPreviewTime;
 
 class CPlugInRunner : public CObject {
  public:

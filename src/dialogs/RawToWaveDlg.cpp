@@ -1,3 +1,4 @@
+// CRawToWaveDlg: the layout of a headerless file and the name of the WAVE file it becomes.
 #include "dialogs/RawToWaveDlg.h"
 
 #include "core/WaveFile.h"

@@ -2,10 +2,10 @@
 
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/ProcessingChoices.h"
 #include "dialogs/RawToWaveDlg.h"
 #include "dialogs/WaveToRawDlg.h"
 #include "platform/base/Files.h"
-#include "platform/base/RunState.h"
 #include "shell/MainFrame.h"
 #include "shell/files/InfoFile.h"
 #include "shell/files/SoundFileManager.h"
@@ -26,13 +26,7 @@ namespace {
 enum { kBlockFrames = 8192, kHeaderBytes = 44 };
 
 // The RAW layout of the run.
-struct RawLayout {
-  CString strLastName;
-  int nRate = 22050;
-  int nChannelsIndex = 0;
-  int nBitsIndex = 1;
-} g_raw;
-[[maybe_unused]] const int kRawReset = OrvaOnRunStart([] { g_raw = RawLayout(); });
+RawLayout& g_raw = ProcessingChoices().raw;
 
 // Writes the bytes over the start of the file; FALSE when that fails.
 BOOL OverwriteStart(LPCSTR lpszPath, const void* pBytes)

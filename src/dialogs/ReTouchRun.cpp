@@ -3,9 +3,9 @@
 // range is repaired into temporary files and put on trial in the result window's related-file view.
 #include "dialogs/DeClickDlg.h"
 #include "dialogs/DeClickRun.h"
+#include "dialogs/ProcessingChoices.h"
 #include "dialogs/RunResult.h"
 #include "core/WaveFile.h"
-#include "platform/base/RunState.h"
 #include "platform/user/MessageBox.h"
 #include "restoration/EngineRestoreIO.h"
 #include "restoration/ReTouchEngine.h"
@@ -36,8 +36,7 @@ enum {
 };
 
 // The program-wide ReTouch scope (0 All, 1 Window, 2 Block).
-int g_nReTouchScope = 0;
-[[maybe_unused]] const int kScopeReset = OrvaOnRunStart([] { g_nReTouchScope = 0; });
+int& g_nReTouchScope = ProcessingChoices().nReTouchScope;
 
 // The four candidate ranges of the source window: All, Window, Block and Auto (the range changed by
 // hand in the detection window, widened by ten pixels each side and held within the file).

@@ -1,3 +1,4 @@
+// CRealTimeDlg: a sound card or a wave file streamed through one chosen processor.
 #include "dialogs/RealTimeDlg.h"
 
 #include "core/SoundProcessor.h"
@@ -6,11 +7,11 @@
 #include "core/WaveFileSink.h"
 #include "core/WavePlaySink.h"
 #include "core/WaveRecordFeed.h"
+#include "dialogs/ProcessingChoices.h"
 #include "platform/afx/Exception.h"
 #include "platform/afxwin/DataExchange.h"
 #include "platform/afxwin/FileDialog.h"
 #include "platform/base/Files.h"
-#include "platform/base/RunState.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/ProcessPage.h"
 #include "processors/ProcessorKinds.h"
@@ -48,25 +49,15 @@ const REALTIMEENTRY kEntries[] = {
 // clang-format on
 
 // Program-wide choices and records, kept for the whole run.
-int g_nOutputChoice = 0;
-int g_nInputChoice = 1;
-CWaveHeader g_soundcard;
+int& g_nOutputChoice = ProcessingChoices().nRealTimeOutput;
+int& g_nInputChoice = ProcessingChoices().nRealTimeInput;
+CWaveHeader& g_soundcard = ProcessingChoices().realTimeSoundcard;
 
-struct RecordEntry {
-  std::unique_ptr<CProcessParams> pParams;
-  CString strName;
-};
+using RecordEntry = CRealTimeRecord;
 std::vector<RecordEntry>& Records()
 {
-  static std::vector<RecordEntry> records;
-  return records;
+  return ProcessingChoices().realTimeRecords;
 }
-[[maybe_unused]] const int kOutputReset = OrvaKeepsStart<g_nOutputChoice>();
-[[maybe_unused]] const int kInputReset = OrvaKeepsStart<g_nInputChoice>();
-[[maybe_unused]] const int kRecordsReset = OrvaOnRunStart([] {
-  g_soundcard = CWaveHeader();
-  Records().clear();
-});
 
 CString FileNamePart(const CString& strPath)
 {

@@ -1,6 +1,6 @@
 #include "dialogs/ResampleHistoryItem.h"
 
-#include "platform/base/RunState.h"
+#include "dialogs/ProcessingChoices.h"
 #include "shell/files/LeBytes.h"
 
 namespace {
@@ -26,11 +26,7 @@ const HISTORYKIND* RegisteredKind()
 
 }  // namespace
 
-CResampleHistoryItem g_resampleSettings;
-namespace {
-[[maybe_unused]] const int kSettingsReset =
-  OrvaOnRunStart([] { g_resampleSettings = CResampleHistoryItem(); });
-}  // namespace
+CResampleHistoryItem& g_resampleSettings = ProcessingChoices().resample;
 
 void CResampleHistoryItem::RegisterKind()
 {

@@ -29,4 +29,4 @@ class CResampleHistoryItem : public CHistoryItem {
   static void RegisterKind();
 };
 
-extern CResampleHistoryItem g_resampleSettings;
+extern CResampleHistoryItem& g_resampleSettings;

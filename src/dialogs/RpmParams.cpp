@@ -1,6 +1,6 @@
 #include "dialogs/RpmParams.h"
 
-#include "platform/base/RunState.h"
+#include "dialogs/ProcessingChoices.h"
 #include "shell/files/HistoryItem.h"
 #include "shell/files/LeBytes.h"
 #include "ui/MessageBoxes.h"
@@ -70,9 +70,7 @@ CString CRpmParams::Describe() const
 
 CRpmParams& GetRpmDefaults()
 {
-  static CRpmParams defaults;
-  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { defaults = CRpmParams(); });
-  return defaults;
+  return ProcessingChoices().rpm;
 }
 
 void RegisterRpmHistoryKind()

@@ -1,6 +1,6 @@
 #include "dialogs/SilenceDetector.h"
 
-#include "platform/base/RunState.h"
+#include "dialogs/ProcessingChoices.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProgressDlg.h"
 
@@ -17,9 +17,7 @@ IMPLEMENT_DYNCREATE(CSilenceDetector, CObject)
 
 CUnpackSettings& GetUnpackSettings()
 {
-  static CUnpackSettings settings;
-  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { settings = CUnpackSettings(); });
-  return settings;
+  return ProcessingChoices().unpack;
 }
 
 CSilenceDetector::CSilenceDetector() = default;

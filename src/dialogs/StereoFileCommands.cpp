@@ -5,7 +5,7 @@
 #include "dialogs/OutputChooser.h"
 #include "dialogs/SplitStereoDlg.h"
 #include "dialogs/UniteStereoDlg.h"
-#include "platform/base/RunState.h"
+#include "dialogs/ProcessingChoices.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
@@ -22,19 +22,8 @@ namespace {
 enum { kSplitFrames = 8192, kAddFrames = 12288 };
 
 // Names of the run: the last ones chosen, or the defaults while the flag is set.
-struct SplitNames {
-  CString strLeft, strRight;
-  BOOL bDefaults = TRUE;
-} g_split;
-
-struct UniteNames {
-  CString strOutput;
-  BOOL bDefaults = TRUE;
-} g_unite;
-[[maybe_unused]] const int kNamesReset = OrvaOnRunStart([] {
-  g_split = SplitNames();
-  g_unite = UniteNames();
-});
+SplitNames& g_split = ProcessingChoices().split;
+UniteNames& g_unite = ProcessingChoices().unite;
 
 // The percent done after a block; TRUE when the user asked to stop.
 BOOL ReportBlock(CProgressDlg& progress, long long nTotal, long long nRemaining)

@@ -5,9 +5,9 @@
 #include "dialogs/RateChoice.h"
 #include "dialogs/ResampleHistoryItem.h"
 #include "dialogs/SampleRateEdits.h"
+#include "dialogs/ProcessingChoices.h"
 #include "dialogs/SampleRateRuns.h"
 #include "platform/afxwin/DataExchange.h"
-#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/ResampleParams.h"
 #include "processors/ResampleSoundProcessors.h"
@@ -41,20 +41,14 @@ void ResampleRecord::Store(CHistoryItem* pItem) const
   pItem->Load(blob);
 }
 
-namespace {
-
 CHistoryItem* NewResampleItem()
 {
   return new CResampleHistoryItem(44100, 8, 22050, RESAMPLE_MODE_RESAMPLE);
 }
 
-}  // namespace
-
 CHistoryItem* GetTrimDefaults()
 {
-  static std::unique_ptr<CHistoryItem> pDefaults(NewResampleItem());
-  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { pDefaults.reset(NewResampleItem()); });
-  return pDefaults.get();
+  return ProcessingChoices().pTrimDefaults.get();
 }
 
 // ---------------------------------------------------------------- the dialog

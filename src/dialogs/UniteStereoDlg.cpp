@@ -1,3 +1,4 @@
+// CUniteStereoDlg: the name of the stereo file two mono files are united into.
 #include "dialogs/UniteStereoDlg.h"
 
 #include "dialogs/OutputChooser.h"

@@ -1,3 +1,4 @@
+// CUnpackDlg: the separation and threshold settings of Toolbox > Unpack.
 #include "dialogs/UnpackDlg.h"
 
 #include "dialogs/OutputChooser.h"

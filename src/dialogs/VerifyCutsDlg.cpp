@@ -6,7 +6,7 @@
 #include "dialogs/UnpackDlg.h"
 #include "platform/afxwin/FileDialog.h"
 #include "platform/base/Files.h"
-#include "platform/base/RunState.h"
+#include "dialogs/ProcessingChoices.h"
 #include "platform/user/CommCtrl.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
@@ -52,10 +52,7 @@ void SplitPrefix(const CString& path, CString& folder, CString& prefix)
 
 double& GetVerifyCutsPlayTime()
 {
-  constexpr double kStart = 3.0;
-  static double s_dTime = kStart;
-  [[maybe_unused]] static const int s_nReset = OrvaOnRunStart([] { s_dTime = kStart; });
-  return s_dTime;
+  return ProcessingChoices().dVerifyCutsPlayTime;
 }
 
 // clang-format off

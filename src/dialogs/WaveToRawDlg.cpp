@@ -1,3 +1,4 @@
+// CWaveToRawDlg: the name of the headerless file a wave file becomes.
 #include "dialogs/WaveToRawDlg.h"
 
 #include "dialogs/OutputChooser.h"

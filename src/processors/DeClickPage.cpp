@@ -1,3 +1,4 @@
+// CDeClickPage: the DeClick processor's record as three rows of controls.
 #include "processors/DeClickPage.h"
 
 #include "platform/afxwin/Controls.h"

@@ -1,3 +1,4 @@
+// CEqualizerPage: a slider per band of the equalizer processor's record.
 #include "processors/EqualizerPage.h"
 
 #include "processors/EqualizerParams.h"

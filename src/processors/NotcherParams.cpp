@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-CNotcherParams g_notcherParams;
-
 BOOL CNotcherParams::IsEqual(const CProcessParams* pOther) const
 {
   const auto* p = dynamic_cast<const CNotcherParams*>(pOther);

@@ -1,7 +1,6 @@
 // CNotcherParams: the record of the DeHum notcher: a bank of notches at a base frequency and
 // its odd, even or all harmonics, each as wide as a percentage of its own frequency. Also the
-// data of the DeHum history item; g_notcherParams is the program-wide record the DeHum
-// commands edit.
+// data of the DeHum history item.
 #pragma once
 
 #include "processors/ParamTable.h"
@@ -36,5 +35,3 @@ class CNotcherParams : public CProcessParams {
   int m_nLinearPhase = 0;
   int m_nHarmonicSet = 0;
 };
-
-extern CNotcherParams g_notcherParams;

@@ -1,3 +1,4 @@
+// CProcessPage: the base of the parameter pages that a host embeds.
 #include "processors/ProcessPage.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The one list of processor kinds: each kind's runtime class, starter, record table and traits.
 #include "processors/ProcessorKinds.h"
 
 #include "processors/DeClickSoundProcessor.h"

@@ -1,9 +1,9 @@
 #include "processors/ResamplePages.h"
 
 #include "platform/afxwin/DataExchange.h"
-#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "processors/ResampleParams.h"
+#include "ui/RememberedChoices.h"
 #include "ui/TimeTexts.h"
 
 #include <algorithm>
@@ -360,12 +360,8 @@ void CTrimLengthPage::OnLengthStep(NMHDR* pNMHDR, LRESULT* pResult)
 
 // ---- RPM rate
 
-double CRpmPage::s_dLastInputRpm = 33.33;
-double CRpmPage::s_dLastOutputRpm = 78.26;
-namespace {
-[[maybe_unused]] const int kInputRpmReset = OrvaKeepsStart<CRpmPage::s_dLastInputRpm>();
-[[maybe_unused]] const int kOutputRpmReset = OrvaKeepsStart<CRpmPage::s_dLastOutputRpm>();
-}  // namespace
+double& CRpmPage::s_dLastInputRpm = RememberedChoices().dLastInputRpm;
+double& CRpmPage::s_dLastOutputRpm = RememberedChoices().dLastOutputRpm;
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CRpmPage, CRateEntryPage)

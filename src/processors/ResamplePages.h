@@ -115,8 +115,8 @@ class CRpmPage : public CRateEntryPage {
 
   static BOOL IsValidRpm(double dRpm) { return dRpm > 1.0 && dRpm < 300.0; }
   // The last RPMs of any page, program-wide.
-  static double s_dLastInputRpm;
-  static double s_dLastOutputRpm;
+  static double& s_dLastInputRpm;
+  static double& s_dLastOutputRpm;
 
   int m_nQuality = 0;
   int m_nInputIndex = -1;

@@ -1,3 +1,4 @@
+// CDeClickParams: the parameter record of the DeClick and ReTouch engines.
 #pragma once
 
 #include "platform/base/WinTypes.h"

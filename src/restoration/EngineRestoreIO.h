@@ -1,3 +1,4 @@
+// CEngineRestoreIO: the files, audio port and messages of a DeClick/ReTouch run in the program.
 #pragma once
 
 #include "core/DetFile.h"

@@ -1,3 +1,4 @@
+// CMemoryRestoreIO: a DeClick/ReTouch run's files in memory, for tests, benchmarks and previews.
 #pragma once
 
 #include "restoration/RestoreIO.h"

@@ -12,10 +12,11 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/File.h"
 #include "platform/base/Resource.h"
-#include "platform/base/RunState.h"
 #include "restoration/DeHissMessages.h"
+#include "restoration/NoisePrintEstimate.h"
+#include "ui/RememberedChoices.h"
 
-int g_nNoisePrintChannelSwitch = 0;
+int& g_nNoisePrintChannelSwitch = RememberedChoices().nNoisePrintChannelSwitch;
 
 namespace {
 
@@ -54,13 +55,12 @@ CNoisePrint& GetCurrentNoisePrint()
   return print;
 }
 
-namespace {
-[[maybe_unused]] const int kCurrentReset = OrvaOnRunStart([] {
+void ForgetCurrentNoisePrint()
+{
   GetCurrentNoiseModels() = CCurrentNoiseModels();
   GetCurrentNoisePrint() = CNoisePrint();
-  g_nNoisePrintChannelSwitch = 0;
-});
-}  // namespace
+  CurrentNoisePrintName() = "none";
+}
 
 // ---------------------------------------------------------------------------------------------
 // CNoisePrintBase

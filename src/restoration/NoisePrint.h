@@ -82,7 +82,7 @@ CCurrentNoiseModels& GetCurrentNoiseModels();
 
 // The print-channel switch of the DeNoise dialog: set for its Left or Right choice on a stereo
 // print (DeNoise then uses set 1 for the left and set 2 for the right channel).
-extern int g_nNoisePrintChannelSwitch;
+extern int& g_nNoisePrintChannelSwitch;
 
 class CNoisePrintBase {
  public:
@@ -179,3 +179,6 @@ class CNoisePrint : public CNoisePrintBase {
 };
 
 CNoisePrint& GetCurrentNoisePrint();
+// Forgets the current print, its models and its name: a new run of the program starts without a
+// print. Owning thread, while no engine runs.
+void ForgetCurrentNoisePrint();

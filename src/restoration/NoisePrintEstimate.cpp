@@ -9,7 +9,6 @@
 
 #include "dsp/SpectralEstimator.h"
 #include "dsp/WaveView.h"
-#include "platform/base/RunState.h"
 #include "restoration/DeHissIO.h"
 #include "restoration/NoisePrint.h"
 
@@ -38,10 +37,6 @@ CString& CurrentNoisePrintName()
   static CString name("none");
   return name;
 }
-
-namespace {
-[[maybe_unused]] const int kNameReset = OrvaOnRunStart([] { CurrentNoisePrintName() = "none"; });
-}  // namespace
 
 int EstimateNoisePrintFromBlock(CNoiseEstimateRequest& req, CDeHissProgress& progress)
 {

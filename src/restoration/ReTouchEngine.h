@@ -1,3 +1,4 @@
+// CReTouchEngine and CDeClickEngine: the mono DeClick/ReTouch engines and the blocks they fill.
 #pragma once
 
 #include "dsp/Denormals.h"

@@ -1,3 +1,4 @@
+// CRestoreCore: the per-channel core of the DeClick and ReTouch engines.
 #pragma once
 
 #include "platform/base/WinTypes.h"

@@ -1,9 +1,8 @@
-#pragma once
-
 // Private to the CRestoreCore sources: the numeric kernels that several of
 // them share (scalar and four-lane forms computing the same IEEE operations in
 // the same order) and the per-sample steps that the loop, the steady loop and
 // the alarm closing inline.
+#pragma once
 
 #include "restoration/RestoreCore.h"
 

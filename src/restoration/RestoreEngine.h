@@ -1,3 +1,4 @@
+// CRestoreEngine: the interface of every DeClick/ReTouch engine and engine pair.
 #pragma once
 
 #include "restoration/DeClickParams.h"

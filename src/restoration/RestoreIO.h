@@ -1,3 +1,4 @@
+// CRestoreIO: what a DeClick/ReTouch run asks of its files, streams, progress and messages.
 #pragma once
 
 #include "platform/base/WinTypes.h"

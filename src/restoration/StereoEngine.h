@@ -1,3 +1,4 @@
+// The stereo DeClick/ReTouch engines: a pair of channel engines over interleaved frames.
 #pragma once
 
 #include "restoration/ReTouchEngine.h"

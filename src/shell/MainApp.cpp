@@ -5,15 +5,16 @@
 #include "dsp/DspMessages.h"
 #include "dsp/DspProgress.h"
 #include "platform/afx/Exception.h"
-#include "platform/base/RunState.h"
 #include "platform/user/Dialog.h"
 #include "resources/ProgramResources.h"
 #include "resources/resource.h"
+#include "restoration/NoisePrint.h"
 #include "shell/MainFrame.h"
 #include "shell/HelpTables.h"
 #include "shell/HelpWnd.h"
 #include "shell/MainFramePageLink.h"
 #include "shell/RegistryString.h"
+#include "shell/RunRecordKeeper.h"
 #include "shell/SplashDlg.h"
 #include "shell/TerminationSignals.h"
 #include "ui/BitmapBox.h"
@@ -23,6 +24,7 @@
 #include "ui/PathNames.h"
 #include "ui/ProgramState.h"
 #include "ui/ProgressDlg.h"
+#include "ui/RememberedChoices.h"
 #include "ui/SharedFonts.h"
 #include "ui/SliderBar.h"
 #include "ui/SpinControl.h"
@@ -183,10 +185,17 @@ void CMainApp::UnregisterClasses()
   CMiniWave::UnregisterClass();
 }
 
+void CMainApp::StartRun()
+{
+  RememberedChoices() = CRememberedChoices();
+  ForgetCurrentNoisePrint();
+  for (CCmdTarget* pTarget : m_commandTargets)
+    if (auto* pKeeper = dynamic_cast<CRunRecordKeeper*>(pTarget)) pKeeper->StartRun();
+}
+
 BOOL CMainApp::InitInstance()
 {
-  // What the commands remembered from an earlier run in this process is forgotten.
-  OrvaStartRun();
+  StartRun();
   InstallServices();
   // The spin buttons' class takes the place of their library.
   m_bSpinLibrary = RegisterMicroScrollClass();

@@ -59,6 +59,9 @@ class CMainApp : public CWinApp {
   void RegisterClasses();
   void UnregisterClasses();
   void InstallServices();
+  // A run begins as a new program does: the records of what an earlier run in this process
+  // remembered (the shell's, the libraries' above it) are made anew, and the noise print forgotten.
+  void StartRun();
   void RemoveServices();
   // Opens the file named on the command line; a relative name is taken from the folder the program
   // started in (before the automatic group moved the current folder).

@@ -166,7 +166,7 @@ void SyncBlock(const SyncSource& src)
     int qa = src.To(a, q), qb = src.To(b, q);
     int ca, cb;
     q->GetBlock(ca, cb);
-    if (ca != qa || cb != qb) q->SetBlock(qa, qb, TRUE, TRUE);
+    if (ca != qa || cb != qb) q->SetBlock(qa, qb, Redraw::yes);
   }
 }
 

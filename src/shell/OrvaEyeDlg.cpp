@@ -1,10 +1,10 @@
 #include "shell/OrvaEyeDlg.h"
 
-#include "platform/base/RunState.h"
 #include "resources/resource.h"
 #include "shell/MainFrame.h"
 #include "shell/files/InfoFile.h"
 #include "ui/MessageBoxes.h"
+#include "ui/RememberedChoices.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
 
@@ -53,10 +53,7 @@ CString Format1(UINT nID, long n, LPCSTR lpsz)
 
 }  // namespace
 
-UINT COrvaEyeDlg::s_nLastKey = 'F';
-namespace {
-[[maybe_unused]] const int kKeyReset = OrvaKeepsStart<COrvaEyeDlg::s_nLastKey>();
-}  // namespace
+UINT& COrvaEyeDlg::s_nLastKey = RememberedChoices().nLastOrvaEyeKey;
 
 BEGIN_MESSAGE_MAP(COrvaEyeDlg, COwnerDialog)
 ON_WM_KEYDOWN()

@@ -21,7 +21,7 @@ class COrvaEyeDlg : public COwnerDialog {
 
   CMainFrame* m_pFrame;
   // The last report key, program-wide.
-  static UINT s_nLastKey;
+  static UINT& s_nLastKey;
 
  protected:
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);

@@ -344,7 +344,7 @@ void COverviewStrip::OnRButtonUp(UINT, CPoint point)
   m_bSelectionShown = m_nSelA != m_nSelB;
   if (m_bSelectionShown) InvalidateHalf(m_nSelA, m_nSelB, FALSE);
   m_bRightDrag = FALSE;
-  if (CChartWnd* pChild = ActiveChart(this)) pChild->SetBlock(m_nSelA, m_nSelB, FALSE, TRUE);
+  if (CChartWnd* pChild = ActiveChart(this)) pChild->SetBlock(m_nSelA, m_nSelB, Redraw::yes);
   ::ReleaseCapture();
 }
 

@@ -1,7 +1,6 @@
 #include "shell/RecordDlg.h"
 
 #include "platform/afxwin/Dc.h"
-#include "platform/base/RunState.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "ui/files/FileCopies.h"
@@ -31,11 +30,7 @@ unsigned g_nOutputMessages = 0;
 
 }  // namespace
 
-CRecordDlg::Format CRecordDlg::s_newFormat;
-namespace {
-[[maybe_unused]] const int kFormatReset =
-  OrvaOnRunStart([] { CRecordDlg::s_newFormat = CRecordDlg::Format(); });
-}  // namespace
+CRecordDlg::Format& CRecordDlg::s_newFormat = RememberedChoices().newRecordFormat;
 
 BEGIN_MESSAGE_MAP(CRecordDlg, COwnerDialog)
 ON_BN_CLICKED(IDC_TAPE_RECORD, OnRecordButton)

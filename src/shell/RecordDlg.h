@@ -9,6 +9,7 @@
 #include "platform/mm/WaveApi.h"
 #include "ui/ImageButton.h"
 #include "ui/OwnerDialog.h"
+#include "ui/RememberedChoices.h"
 
 #include <vector>
 
@@ -59,13 +60,8 @@ class CRecordDlg : public COwnerDialog {
  public:
   enum { kBuffers = 16, kLevels = 12 };
   // The format of new recordings, kept while the program runs.
-  struct Format {
-    BOOL bMono = TRUE;
-    int nRate = 22050;
-    int nOtherRate = 22050;
-    int nBits = 16;
-  };
-  static Format s_newFormat;
+  using Format = CRecordFormat;
+  static Format& s_newFormat;
 
   // Opens the file read-write (creates it when missing); check IsFileOpen() before DoModal.
   CRecordDlg(LPCSTR lpszPath, CWaveWnd* pWnd, BOOL bNewFile, BOOL bFullPath, const CRecordSettings& settings);

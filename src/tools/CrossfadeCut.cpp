@@ -46,7 +46,7 @@ CrossfadeCutResult CrossfadeCut(CWaveWnd* pWnd, int* pN, int a, int b)
       return crossfadeCutFailed;
     BlendCrossfade(x.data(), y.data(), N, C);
   }
-  pWnd->SetBlock(a, b, TRUE, pWnd->m_hWnd != nullptr);
+  pWnd->SetBlock(a, b, pWnd->m_hWnd != nullptr ? Redraw::yes : Redraw::no);
   if (N > 0) pWnd->KeepInNextUndo(d, b + 1 + N - h);
   if (pWnd->Cut(-1, -1) != 0) {
     pWnd->KeepInNextUndo(0, 0);

@@ -172,9 +172,9 @@ void CFindPatternDlgBase::FindPatternStep(CWaveWnd* pWnd, const CFindPatternRequ
   if (!bRun) return;
   int h = search.Find(nStart, request.nDirection, request.nShape, request.nScale, request.nLength, nBound);
   if (h < 0) return;
-  pWnd->SetBlock(h, h + request.nCount, TRUE, TRUE);
+  pWnd->SetBlock(h, h + request.nCount, Redraw::yes);
   // Not snapped to the resolution: the next step starts from the hit itself.
-  pWnd->SetCursor(h, TRUE, TRUE, FALSE);
+  pWnd->SetCursor(h, CursorMove::redraw | CursorMove::ensureVisible);
 }
 
 void CFindPatternDlgBase::OnSysCommand(UINT nID, LPARAM)

@@ -143,7 +143,7 @@ void CSmartCutDialog::MoveEdge(int nButton)
   if (!bOk || i >= N)
     ErrorBoxId(kNoContinuation);
   else
-    m_pWave->SetBlock(a, b, TRUE, TRUE);
+    m_pWave->SetBlock(a, b, Redraw::yes);
   UpdateRangeText();
 }
 

@@ -194,9 +194,9 @@ void CSmartMuteDlg::MoveEdge(int nButton)
   if (z == nLimit)
     ErrorBoxId(5381);
   else if (nButton <= 1321)
-    m_pWave->SetBlock(z, E, TRUE, TRUE);
+    m_pWave->SetBlock(z, E, Redraw::yes);
   else
-    m_pWave->SetBlock(S, z, TRUE, TRUE);
+    m_pWave->SetBlock(S, z, Redraw::yes);
   UpdateSampleCount();
   UpdateRangeText();
 }

@@ -208,7 +208,8 @@ void CBinaryWnd::OnSelectModifiedArea()
     ClearBlock();
   } else {
     LONGLONG margin = 10LL * m_nResolution;
-    SetBlock(int(std::max<LONGLONG>(0, lo - margin)), int(std::min<LONGLONG>(INT_MAX, hi + margin)), 1, 0);
+    SetBlock(int(std::max<LONGLONG>(0, lo - margin)), int(std::min<LONGLONG>(INT_MAX, hi + margin)),
+             Redraw::no);
   }
   if (m_hWnd) Invalidate();
 }

@@ -115,7 +115,7 @@ BOOL CChartWnd::LoadState(const BYTE* pRecord, DWORD dwStyle, CWnd* pParent)
   ScrollToSample(nFirst, 0);
   SetCursor(nCursor, TRUE, bOutside, FALSE);
   if (bBlock)
-    SetBlock(a, b, FALSE, TRUE);
+    SetBlock(a, b, Redraw::yes);
   else
     ClearBlock();
   m_bSyncOn = bSync;

@@ -581,7 +581,7 @@ void CChartWnd::InvalidateBlockChange(const CRect& oldRect, BOOL bHadOld, BOOL b
   }
 }
 
-void CChartWnd::SetBlock(int a, int b, BOOL, BOOL bRedraw)
+void CChartWnd::SetBlock(int a, int b, Redraw redraw)
 {
   CRect oldRect;
   BOOL bHadOld = m_bBlock && GetBlockRect(oldRect);
@@ -603,7 +603,7 @@ void CChartWnd::SetBlock(int a, int b, BOOL, BOOL bRedraw)
   m_nBlockB = b;
   m_bBlock = a != b;
   UpdateInfoField(4);
-  if (bRedraw) InvalidateBlockChange(oldRect, bHadOld, TRUE);
+  if (redraw == Redraw::yes) InvalidateBlockChange(oldRect, bHadOld, TRUE);
   if (m_bSyncOn) {
     if (m_bActive) UpdateOverview();
     GetChartHost().Synchronize(this, syncBlock);
@@ -1074,9 +1074,9 @@ void CChartWnd::HandleKey(UINT nChar, UINT, UINT nFlags)
     BOOL bHadOld = m_bBlock && GetBlockRect(oldRect);
     BOOL bSync = m_bSyncOn;
     if (m_bKeyExtension) {
-      SetBlock(m_nBlockA, m_nCursor, 1, 0);
+      SetBlock(m_nBlockA, m_nCursor, Redraw::no);
     } else {
-      SetBlock(m_nAnchor, m_nCursor, 1, 0);
+      SetBlock(m_nAnchor, m_nCursor, Redraw::no);
       m_bKeyExtension = TRUE;
     }
     m_bSyncOn = bSync;
@@ -1115,7 +1115,7 @@ void CChartWnd::OnLButtonDown(UINT nFlags, CPoint point)
     SetCursor(s, CursorMove::all);
     m_nAnchor = nAnchor;
     ClearBlock();
-    SetBlock(m_nAnchor, m_nCursor, 0, 1);
+    SetBlock(m_nAnchor, m_nCursor, Redraw::yes);
     m_lastMouse = point;
     return;
   }
@@ -1125,7 +1125,7 @@ void CChartWnd::OnLButtonDown(UINT nFlags, CPoint point)
   }
   SetCursor(s, CursorMove::all);
   ClearBlock();
-  SetBlock(s, s, 0, 0);
+  SetBlock(s, s, Redraw::no);
   m_nBlockA = m_nBlockB = s;
   m_bDragging = TRUE;
   CWnd::SetCapture();
@@ -1143,7 +1143,7 @@ void CChartWnd::StartDragStep(UINT, CPoint point)
   BOOL bHadOld = m_bBlock && GetBlockRect(oldRect);
   int a = m_nBlockA;
   SetCursor(PixelToSample(point.x), CursorMove::all);
-  SetBlock(a, m_nCursor, 0, 0);
+  SetBlock(a, m_nCursor, Redraw::no);
   if (!m_bBlock) m_nBlockA = m_nBlockB = a;
   CRect newRect;
   BOOL bHasNew = m_bBlock && GetBlockRect(newRect);
@@ -1195,7 +1195,7 @@ void CChartWnd::OnLButtonUp(UINT, CPoint point)
   if (m_bDragging) {
     m_bDragging = FALSE;
     int a = m_nBlockA, b = m_nBlockB;
-    SetBlock(a, b, 1, 0);
+    SetBlock(a, b, Redraw::no);
     if (PixelToSample(point.x) == a) ClearBlock();
     if (!m_bBlock) m_nBlockA = m_nBlockB = a;
     GetChartHost().Synchronize(this, syncCursor);

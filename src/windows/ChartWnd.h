@@ -61,6 +61,9 @@ constexpr BOOL HasCursorMove(CursorMove set, CursorMove flag)
   return (unsigned(set) & unsigned(flag)) != 0;
 }
 
+// Whether SetBlock draws the changed block at once (no: the caller redraws).
+enum class Redraw { no, yes };
+
 class CChartWnd : public CMDIChildWnd {
   DECLARE_DYNAMIC(CChartWnd)
  public:
@@ -132,7 +135,7 @@ class CChartWnd : public CMDIChildWnd {
   virtual void UpdateTitle() = 0;
   virtual CDiskFile* GetFile() = 0;
   virtual void ExtendModifiedRange(int a, int b);
-  virtual void SetBlock(int a, int b, BOOL bFlag, BOOL bRedraw);
+  virtual void SetBlock(int a, int b, Redraw redraw);
   virtual void GetBlock(int& nStart, int& nEnd);
   virtual void InvertBlock(CDC* pDC);
   virtual BOOL GetBlockRect(CRect& rect);

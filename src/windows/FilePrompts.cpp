@@ -3,7 +3,6 @@
 #include "core/WaveFile.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/afxwin/Wnd.h"
-#include "platform/base/RunState.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/Dialog.h"
 #include "shell/files/SoundFileManager.h"
@@ -33,8 +32,6 @@ BOOL g_bHidePlay = FALSE;
 BOOL g_bHideDelete = FALSE;
 // Set when the hook saw the confirmation and left the folder and the typed names in the buffers.
 BOOL g_bSpecTaken = FALSE;
-[[maybe_unused]] const int kFlagsReset =
-  OrvaOnRunStart([] { g_bHideInfo = g_bHidePlay = g_bHideDelete = g_bSpecTaken = FALSE; });
 
 // "text|patterns|..." as the system's "text\0patterns\0...\0\0"; none gives all files.
 std::string SystemFilter(LPCSTR lpszFilter, int& nFilterIndex)

@@ -2,11 +2,11 @@
 
 #include "platform/afxwin/Controls.h"
 #include "platform/afxwin/WinApp.h"
-#include "platform/base/RunState.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/Controls.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OrvaGlyph.h"
+#include "ui/RememberedChoices.h"
 #include "ui/SpinControl.h"
 #include "windows/WaveWnd.h"
 #include "platform/base/TemporaryChange.h"
@@ -21,10 +21,7 @@ const int kHelpNumbered = 20101;
 }  // namespace
 
 CMarkersDlg* CMarkersDlg::s_pOpen = nullptr;
-int CMarkersDlg::s_nLastAmplitude = 32768;
-namespace {
-[[maybe_unused]] const int kAmplitudeReset = OrvaKeepsStart<CMarkersDlg::s_nLastAmplitude>();
-}  // namespace
+int& CMarkersDlg::s_nLastAmplitude = RememberedChoices().nLastMarkerAmplitude;
 
 BEGIN_MESSAGE_MAP(CMarkersDlg, COwnerDialog)
 ON_CONTROL(CBN_SELCHANGE, IDC_MARKER_LIST, OnSelChangeMarker)

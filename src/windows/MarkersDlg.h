@@ -34,7 +34,7 @@ class CMarkersDlg : public COwnerDialog {
   // Destroys the open dialog (the frame's end).
   static void CloseOpen();
   // The amplitude last used, in 16-bit units.
-  static int s_nLastAmplitude;
+  static int& s_nLastAmplitude;
 
   BOOL IsClickKind() const { return m_bClick; }
   CWaveWnd* GetTarget() const { return m_pWnd; }

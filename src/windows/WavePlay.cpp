@@ -830,7 +830,7 @@ void CWaveWnd::OnSelectLocalBlock()
   LocalHalf(h, w);
   int first = std::max(0, m_nCursor - h);
   int last = int(std::min<LONGLONG>(LONGLONG(m_nCursor) + h, GetLength() - 1));
-  SetBlock(first, last, 0, 1);
+  SetBlock(first, last, Redraw::yes);
 }
 
 void CWaveWnd::PlayRange(int nFirst, int nLast)

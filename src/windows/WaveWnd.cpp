@@ -1,7 +1,6 @@
 #include "windows/WaveWnd.h"
 
 #include "windows/WaveToolHooks.h"
-#include "platform/base/RunState.h"
 
 #include "windows/SetFrameDlg.h"
 
@@ -12,6 +11,7 @@
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
+#include "ui/RememberedChoices.h"
 #include "ui/ProgramState.h"
 #include "windows/ChartHost.h"
 #include "windows/ChartInfoDlg.h"
@@ -26,10 +26,8 @@ IMPLEMENT_DYNAMIC(CWaveWnd, CChartWnd)
 CString CWaveWnd::s_strClassName = "EMPTY";
 HMENU CWaveWnd::s_hMenu = nullptr;
 HMENU CWaveWnd::s_hMenuSync = nullptr;
-int CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
-namespace {
-[[maybe_unused]] const int kPlayCommandReset = OrvaKeepsStart<CWaveWnd::s_nLastPlayCommand>();
-}  // namespace
+int& CWaveWnd::s_nLastPlayCommand = RememberedChoices().nLastPlayCommand;
+static_assert(CRememberedChoices().nLastPlayCommand == ID_PLAY_ALL);
 BOOL CWaveWnd::s_bLoop = FALSE;
 
 BEGIN_MESSAGE_MAP(CWaveWnd, CChartWnd)

@@ -278,7 +278,7 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   // Ends the playback at once (the queued sound is dropped, no loop follows).
   void StopPlaying();
 
-  static int s_nLastPlayCommand;
+  static int& s_nLastPlayCommand;
   static BOOL s_bLoop;
 
   // ---- processing runs (the run commands set them)

@@ -267,7 +267,7 @@ TEST_F(FilterBuilderUiTest, BlockRunChangesOnlyTheBlockAndBreakChangesNothing)
   ASSERT_NE(nullptr, pSource);
   std::filesystem::create_directory(dir / "temp");
   g_strTempFolder = (dir / "temp").c_str();
-  pSource->SetBlock(30000, 59999, TRUE, FALSE);
+  pSource->SetBlock(30000, 59999, Redraw::no);
   WriteStore({RUNTIME_CLASS(CFilterMaximize)});
 
   CDialogScript script;
@@ -293,7 +293,7 @@ TEST_F(FilterBuilderUiTest, BlockRunChangesOnlyTheBlockAndBreakChangesNothing)
   // from the canvas during the run does nothing.
   WriteStore({RUNTIME_CLASS(CFilterDeHiss), RUNTIME_CLASS(CFilterReverse)});
   Frame()->SetSourceWnd(pSource);
-  pSource->SetBlock(1000, nFrames - 1000, TRUE, FALSE);
+  pSource->SetBlock(1000, nFrames - 1000, Redraw::no);
   const std::vector<uint8_t> before = ReadBytes(result);
   CString strInfo;
   ASSERT_TRUE(MakeInfoFileName(result.c_str(), strInfo));
@@ -337,7 +337,7 @@ TEST_F(FilterBuilderUiTest, RangesNeedTheSourceFormatAndFrequenciesBelowHalfTheR
   WriteWav(source, 1, 16, 22050, 30000, [](int f, int) { return (f * 37) % 2000 - 1000; });
   CWaveWnd* pSource = StartOn(source);
   ASSERT_NE(nullptr, pSource);
-  pSource->SetBlock(100, 2000, TRUE, FALSE);
+  pSource->SetBlock(100, 2000, Redraw::no);
   // A Stereo step: Window and Block are greyed, All is chosen.
   WriteStore({RUNTIME_CLASS(CFilterStereo)});
   CDialogScript script;

@@ -53,7 +53,7 @@ TEST_F(ProcessingTest, AuditionPlaysTheProcessedStretchAndKeepsOnlyASucceededRun
   WriteWav(source, 2, 16, 22050, 44100, sample);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(20000, TRUE, FALSE, FALSE);
+  pWave->SetCursor(20000, CursorMove::redraw);
   Frame()->m_bOnLineTuning = FALSE;
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
   g_nProcessors = 0;

@@ -132,9 +132,9 @@ TEST_F(ProcessingTest, DeClickRangeRadiosFollowTheBlockAndTheDestinationFormat)
   for (const auto& c : cases) {
     pWave->m_nRunScope = c.nScope;
     if (c.bBlock)
-      pWave->SetBlock(1000, 20000, 0, TRUE);
+      pWave->SetBlock(1000, 20000, Redraw::yes);
     else
-      pWave->SetBlock(0, 0, 0, TRUE);
+      pWave->SetBlock(0, 0, Redraw::yes);
     if (c.bOtherFormat) WriteWav(Path("other.wav"), 1, 100);
     if (c.bOtherFormat) Frame()->OpenFile(Path("other.wav").c_str(), FALSE);
     if (c.bOtherFormat) {
@@ -217,7 +217,7 @@ TEST_F(ProcessingTest, TestRunPlaysTheResultAtEveryPress)
   ASSERT_NE(Frame()->OpenFile(other.c_str(), FALSE), nullptr);
   pWave->MDIActivate();
   Frame()->SetSourceWnd(pWave);
-  pWave->SetCursor(20000, TRUE, TRUE, FALSE);
+  pWave->SetCursor(20000, CursorMove::redraw | CursorMove::ensureVisible);
   OrvaRunUntilIdle();
   const std::string out = Path("played.wav");
   // The file device appends every play to one file: a play is the data after the previous ones.

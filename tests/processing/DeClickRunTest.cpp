@@ -65,7 +65,7 @@ TEST_F(ProcessingTest, DeClickOverTheBlockRepairsItsClicksAndNothingElse)
   Register(source);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(kFirst, kLast, 0, TRUE);
+  pWave->SetBlock(kFirst, kLast, Redraw::yes);
 
   COrvaMessageBoxScript boxes;  // a frame without detection windows refuses the .DET with a message
   CDialogScript script;
@@ -160,7 +160,7 @@ TEST_F(ProcessingTest, TheResultWindowDrawsAsItsSamplesBeforeAndAfterAnEdit)
   const std::vector<DWORD> opened = FitPixels(pResult);
   ASSERT_GT(pResult->GetResolution(), 2 * CPeakSummary::kBlockFrames);
 
-  pResult->SetBlock(44100 * 5, 44100 * 12, 0, TRUE);
+  pResult->SetBlock(44100 * 5, 44100 * 12, Redraw::yes);
   pResult->SendMessage(WM_COMMAND, ID_WAVE_MUTE);
   OrvaRunUntilIdle();
   ASSERT_TRUE(pResult->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
@@ -221,7 +221,7 @@ TEST_F(ProcessingTest, CopyTheMissingPartGivesTheResultTheSourcesLastFrames)
   const std::vector<uint8_t> before = DataOf(result);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(kFirst, kLast, 0, TRUE);
+  pWave->SetBlock(kFirst, kLast, Redraw::yes);
 
   COrvaMessageBoxScript boxes;
   CDialogScript script;
@@ -315,7 +315,7 @@ TEST_F(ProcessingTest, TestRunPlaysTheEnginesResultOfTheStretchAroundTheCursor)
   ClickedStereo signal(source, 44100 * 3);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(44100, TRUE, FALSE, FALSE);
+  pWave->SetCursor(44100, CursorMove::redraw);
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
   COrvaMessageBoxScript boxes;
   CDialogScript script;

@@ -132,7 +132,7 @@ TEST_F(ProcessingTest, DeHumTestFormFitsTheCombToPlantedHum)
   WriteHum(source, 57.0, 3 * kRate);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(kRate, FALSE, FALSE, FALSE);
+  pWave->SetCursor(kRate, CursorMove::none);
   std::string before, after;
   BOOL bResultShown = FALSE;
   CDialogScript script;
@@ -169,7 +169,7 @@ TEST_F(ProcessingTest, DeHumApplyKeepsItsTemporaryNameUntilTheEnd)
   WriteHum(source, 50.0, 3 * kRate);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(kRate, FALSE, FALSE, FALSE);
+  pWave->SetCursor(kRate, CursorMove::none);
   CTempNameWatch watch{std::string(g_strTempFolder)};
   ASSERT_TRUE(watch.IsWatching());
   BOOL bResultShown = FALSE;
@@ -196,7 +196,7 @@ TEST_F(ProcessingTest, DeHumTestFormReadoutNamesTheFrequencyAndLevelUnderTheMous
   WriteHum(source, 57.0, 3 * kRate);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(kRate, FALSE, FALSE, FALSE);
+  pWave->SetCursor(kRate, CursorMove::none);
   double dLoudestHz = -1, dLoudestDb = -1e9;
   int nReadings = 0;
   CDialogScript script;

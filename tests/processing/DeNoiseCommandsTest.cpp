@@ -197,7 +197,7 @@ TEST_F(DeNoiseCommands, F5WithAStudioPrintAndF4ReduceTheNoiseAsTheEngineDoes)
   ASSERT_NE(Register(pWave), nullptr);
   const std::string source = (LPCSTR)pWave->GetPathName();
   Frame()->SetSourceWnd(pWave);
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
 
   // F5: Select opens the studio with the manager on top; Take the print from the block, add it to
   // the library under a name, close both, run over the whole file.
@@ -326,10 +326,10 @@ TEST_F(DeNoiseCommands, TestRunPlaysTheProcessedStretchAndTheLevelDragSetsTheWei
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
   // The wave window is the view the print is taken from.
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
   CDeHissProgress quiet;
   ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
-  pWave->SetCursor(30000, TRUE, TRUE, FALSE);
+  pWave->SetCursor(30000, CursorMove::redraw | CursorMove::ensureVisible);
   const std::string out = Path("played.wav");
 
   double shownWeight = 0.0;
@@ -477,9 +477,9 @@ TEST_F(DeNoiseCommands, RangeRadiosFollowTheBlockAndTheDestinationsFormat)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.checked);
     if (c.block)
-      pWave->SetBlock(100, 5000, TRUE, TRUE);
+      pWave->SetBlock(100, 5000, Redraw::yes);
     else
-      pWave->SetBlock(0, 0, FALSE, TRUE);
+      pWave->SetBlock(0, 0, Redraw::yes);
     Frame()->SetSourceWnd(pWave);
     Frame()->SetDestinationWnd(c.otherDestination ? pOther : nullptr);
     Frame()->GetNoiseprintHolderRecord().m_nRange = c.lastRange;
@@ -583,7 +583,7 @@ TEST_F(DeNoiseCommands, SetRaisesThePrintByTheWeightAndReplacesItsLibraryEntry)
   CWaveWnd* pWave = Open(path);
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
   CDeHissProgress quiet;
   ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
   {
@@ -773,7 +773,7 @@ TEST_F(DeNoiseCommands, PanelExtendResetAndDefault)
   CWaveWnd* pWave = Open(path);
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
   CDeHissProgress quiet;
   ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
   CNoisePrint& print = GetCurrentNoisePrint();
@@ -924,7 +924,7 @@ TEST_F(DeNoiseCommands, TwoPlayResultClicksProcessOnce)
   CWaveWnd* pWave = Open(path);
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
-  pWave->SetCursor(30000, TRUE, TRUE, FALSE);
+  pWave->SetCursor(30000, CursorMove::redraw | CursorMove::ensureVisible);
   const std::filesystem::path temp = dir / "temp";
   std::filesystem::create_directories(temp);
   const CString oldTemp = g_strTempFolder;
@@ -983,10 +983,10 @@ TEST_F(DeNoiseCommands, TwoPlayResultClicksProcessOnce)
       },
       Once(played));
   // A print for the DeNoise run.
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
   CDeHissProgress quiet;
   ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
-  pWave->SetBlock(0, 0, FALSE, TRUE);
+  pWave->SetBlock(0, 0, Redraw::yes);
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
   Key(VK_F5, TRUE);
   OrvaSetAudioBackend(nullptr);
@@ -1013,10 +1013,10 @@ TEST_F(DeNoiseCommands, TheSourceAsResultIsRefusedBeforeOverwriteIsAsked)
   CWaveWnd* pWave = Open(path);
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
-  pWave->SetBlock(0, kRate / 2, TRUE, TRUE);
+  pWave->SetBlock(0, kRate / 2, Redraw::yes);
   CDeHissProgress quiet;
   ASSERT_TRUE(TakeNoisePrint(*pWave, quiet));
-  pWave->SetBlock(0, 0, FALSE, TRUE);
+  pWave->SetBlock(0, 0, Redraw::yes);
   for (BOOL bDeHiss : {TRUE, FALSE}) {
     SCOPED_TRACE(bDeHiss);
     CDialogScript script;
@@ -1086,7 +1086,7 @@ TEST_F(DeNoiseCommands, OnLineLocalRangeKeepsItsLengthAtTheFilesStart)
   CWaveWnd* pWave = Open(path);
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
-  pWave->SetCursor(0, TRUE, TRUE, FALSE);
+  pWave->SetCursor(0, CursorMove::redraw | CursorMove::ensureVisible);
   const std::vector<SHORT> in = Samples(path);
   const std::ptrdiff_t nLocal = 5 * kRate + 1;
   const std::vector<SHORT> played = PlayOnLine(Path("local.wav"), 2, "5.0", 1099, size_t(2 * nLocal),
@@ -1111,7 +1111,7 @@ TEST_F(DeNoiseCommands, OnLinePlaySourceStartsAtTheCursor)
   const std::vector<SHORT> in = Samples(path);
   const size_t nHeard = 3 * 8192;
   for (const LONG nCursor : {LONG(0), LONG(kRate + 1000)}) {
-    pWave->SetCursor(nCursor, TRUE, TRUE, FALSE);
+    pWave->SetCursor(nCursor, CursorMove::redraw | CursorMove::ensureVisible);
     const std::string out = Path(("cursor" + std::to_string(nCursor) + ".wav").c_str());
     const std::vector<SHORT> played =
       PlayOnLine(out, 0, "1.0", 1099, nHeard, [this](UINT vk, BOOL bShift) { Key(vk, bShift); });
@@ -1132,7 +1132,7 @@ TEST_F(DeNoiseCommands, PanelDrawsAndEditsThePrintTakenInTheManager)
   ASSERT_NE(Open(Path("other.wav")), nullptr);
   pWave->MDIActivate();
   Frame()->SetSourceWnd(pWave);
-  pWave->SetBlock(0, kLead - 1, TRUE, TRUE);
+  pWave->SetBlock(0, kLead - 1, Redraw::yes);
   // Where the graph draws the current curve's point k: its plot rectangle and the curve's range.
   auto plotPoint = [](CGraphCtrl* pGraph, CGraphCurve* pCurve, int k) {
     const RECT& r = pGraph->m_rcPlot;

@@ -158,7 +158,7 @@ TEST_F(EqualizerTest, EqualizeGivesTheEnginesResultOverTheFileAndInsideTheBlock)
     Frame()->SetDestinationWnd(nullptr);
     Frame()->SetSourceWnd(pWave);
     if (c.bBlock)
-      pWave->SetBlock(nBlockFirst, nBlockLast, TRUE, TRUE);
+      pWave->SetBlock(nBlockFirst, nBlockLast, Redraw::yes);
     else
       pWave->ClearBlock();
     CDialogScript script;
@@ -224,7 +224,7 @@ TEST_F(EqualizerTest, OfflinePlayResultPlaysTheEqualizedStretch)
   const std::vector<SHORT> in = WriteMusic(path, kRate, kFrames);
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(60000, TRUE, TRUE, FALSE);
+  pWave->SetCursor(60000, CursorMove::redraw | CursorMove::ensureVisible);
   const std::string out = Path("played.wav");
   COrvaMessageBoxScript boxes;
   std::string refused;
@@ -293,7 +293,7 @@ TEST_F(EqualizerTest, OfflineAuditionKeepsItsLengthAtTheFilesEnds)
       [&](HWND hDlg) {
         refused = boxes.LastText();
         CDialogScript::SetText(hDlg, 4001, "0.5");
-        pWave->SetCursor(0, TRUE, TRUE, FALSE);
+        pWave->SetCursor(0, CursorMove::redraw | CursorMove::ensureVisible);
         PauseBetweenClicks();
         CDialogScript::Press(hDlg, 4002);
       },
@@ -302,7 +302,7 @@ TEST_F(EqualizerTest, OfflineAuditionKeepsItsLengthAtTheFilesEnds)
       IDD_EQUALIZER_10,
       [&](HWND hDlg) {
         keepPlay();
-        pWave->SetCursor(kFrames - 1, TRUE, TRUE, FALSE);
+        pWave->SetCursor(kFrames - 1, CursorMove::redraw | CursorMove::ensureVisible);
         PauseBetweenClicks();
         CDialogScript::Press(hDlg, 4002);
       },

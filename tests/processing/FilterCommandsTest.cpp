@@ -74,7 +74,7 @@ TEST_F(FilterCommandsTest, EachFilterFromItsDialogFiltersTheFileOrTheSelection)
     ASSERT_NE(pWave, nullptr);
     // Windows share their blocks: the earlier file's selection is taken away.
     if (c.bSelection)
-      pWave->SetBlock(a, e, TRUE, FALSE);
+      pWave->SetBlock(a, e, Redraw::no);
     else
       pWave->ClearBlock();
     CDialogScript script;
@@ -119,7 +119,7 @@ TEST_F(FilterCommandsTest, AuditionPlaysTheFilteredStretchFromItsFirstFrameAndCa
     CWaveWnd* pWave = OpenSource("a" + std::to_string(n++), kFrames);
     ASSERT_NE(pWave, nullptr);
     Frame()->m_bOnLineTuning = FALSE;
-    pWave->SetCursor(60000, TRUE, FALSE, FALSE);
+    pWave->SetCursor(60000, CursorMove::redraw);
     const std::vector<uint8_t> in = DataOf((LPCSTR)pWave->GetPathName());
     CDialogScript script;
     script.Then(c.nTemplate, [&](HWND hDlg) {

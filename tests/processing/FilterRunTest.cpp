@@ -68,7 +68,7 @@ TEST_F(FilterRunTest, FilterRunsEqualTheFilterInMemoryInsideAndTheSourceOutside)
              [&](int f, int ch) { return Sample(f, ch, c.nBits); });
     CWaveWnd* pWave = Open(source);
     ASSERT_NE(pWave, nullptr);
-    if (c.a >= 0) pWave->SetBlock(c.e, c.a, TRUE, FALSE);
+    if (c.a >= 0) pWave->SetBlock(c.e, c.a, Redraw::no);
     const CRunResult run = ApplyFilterToWindow(pWave, c.nType, c.s, -1, -1, output.c_str());
     EXPECT_TRUE(run.IsDone());
     const std::vector<uint8_t> in = DataOf(source), out = DataOf(output);

@@ -120,7 +120,7 @@ TEST_F(ProcessingTest, NotchAuditionPlaysTheNotchedStretchFromItsFirstFrame)
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
   Frame()->m_bOnLineTuning = FALSE;
-  pWave->SetCursor(60000, TRUE, FALSE, FALSE);
+  pWave->SetCursor(60000, CursorMove::redraw);
   // 0.5 s at the cursor: 60000 - 11025 .. 60000 + 11025.
   const int nStart = 60000 - 11025, nEnd = nStart + 22050;
   const std::string stretch = Path("stretch.wav");

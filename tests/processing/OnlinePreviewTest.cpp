@@ -46,7 +46,7 @@ void OnLineTest::PlayOnLine()
   ClickedStereo signal(source, kFrames);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(0, TRUE, FALSE, FALSE);
+  pWave->SetCursor(0, CursorMove::redraw);
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
   COrvaMessageBoxScript boxes;
 
@@ -141,7 +141,7 @@ TEST_F(OnLineTest, EndLampIsLitWhileTheLastChangeIsHeardAndGoesOutOnStop)
   ClickedStereo signal(source, kFrames);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(0, TRUE, FALSE, FALSE);
+  pWave->SetCursor(0, CursorMove::redraw);
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
   COrvaMessageBoxScript boxes;
   // The message loop with its timers for up to 60 s or until the lamp shows the state asked for.

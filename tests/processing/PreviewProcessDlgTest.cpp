@@ -70,8 +70,8 @@ TEST_F(ProcessingTest, OnlineRangesOfTheFourModes)
     {RANGE_BLOCK, 10, 1.0f, TRUE, "range 100,201;"},
   };
   for (const Case& c : cases) {
-    pWave->SetCursor(c.nCursor, FALSE, FALSE, FALSE);
-    if (c.bBlock) pWave->SetBlock(200, 100, TRUE, FALSE);
+    pWave->SetCursor(c.nCursor, CursorMove::none);
+    if (c.bBlock) pWave->SetBlock(200, 100, Redraw::no);
     CRecordingPreview preview;
     COnlinePreview::ApplyRange(preview, c.nMode, pWave, c.fSeconds);
     EXPECT_EQ(preview.calls, c.expected) << c.nMode << " " << c.nCursor << " " << c.fSeconds;

@@ -60,7 +60,7 @@ TEST_F(ProcessingTest, PlayResultProcessesOnceAndOnlyASucceededProcessIsPlayed)
   WriteWav(source, 2, 22050);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(0, TRUE, FALSE, FALSE);
+  pWave->SetCursor(0, CursorMove::redraw);
   OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
 
   CCountingDlg dialog(pWave);

@@ -76,7 +76,7 @@ class ReTouchTest : public ProcessingTest {
     if (!pResult || !pBinary) return nullptr;
     Frame()->SetDestinationWnd(pResult);
     Frame()->SetSourceWnd(pSource);
-    pSource->SetBlock(900, 1100, 0, TRUE);
+    pSource->SetBlock(900, 1100, Redraw::yes);
     pSource->MDIActivate();
     OrvaRunUntilIdle();
     return pSource;
@@ -434,7 +434,7 @@ TEST_F(ReTouchTest, RepeatedRunStartsFromTheUnrepairedFile)
   Choose(hBar, IDC_SOURCE_REEDIT);
   ASSERT_TRUE(HasYellow(pBinary));
   pSource->MDIActivate();
-  pSource->SetBlock(0, 0, 0, TRUE);
+  pSource->SetBlock(0, 0, Redraw::yes);
   OrvaRunUntilIdle();
   CDialogScript script;
   script.Then(IDD_DECLICK, [](HWND hDlg) {
@@ -484,7 +484,7 @@ TEST_F(ReTouchTest, AcceptedRepairMarksTheInformationFileAsReTouched)
 
   for (int nChoice : {IDC_SOURCE_REJECT, IDC_SOURCE_ACCEPT}) {
     pSource->MDIActivate();
-    pSource->SetBlock(900, 1100, 0, TRUE);
+    pSource->SetBlock(900, 1100, Redraw::yes);
     OrvaRunUntilIdle();
     ReTouchBlock(IDC_LARGE_NONE);
     HWND hBar = OrvaFindDialog(IDD_MONITOR_SOURCE_COMPACT);

@@ -112,7 +112,7 @@ class EveryMenuItemTest : public ProgramTest {
       if (bBlock)
         DragBlock(target);
       else
-        ClickCaption(target), target->SetBlock(0, 0, FALSE, TRUE);
+        ClickCaption(target), target->SetBlock(0, 0, Redraw::yes);
     }
   }
 

@@ -1,6 +1,5 @@
-#pragma once
-
 // Synthetic material with known truth for the restoration tests.
+#pragma once
 
 #include "platform/base/WinTypes.h"
 

@@ -132,7 +132,7 @@ TEST_F(ShellTest, ShiftLSelectsTheLocalBlockAndCommandsThatWouldDoNothingAreGrey
   EXPECT_FALSE(MenuStateWhenOpened(pFrame, ID_PLAY_SELECT_LOCAL) & MF_GRAYED);
 
   // Shift+L: the block of the local play time (1 s) around the cursor.
-  pWave->SetCursor(30000, 1, 1, 0);
+  pWave->SetCursor(30000, CursorMove::redraw | CursorMove::ensureVisible);
   OrvaPressKey('L', TRUE);
   MSG msg;
   for (int n = 0; n < 1000 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT; ++n)

@@ -78,7 +78,7 @@ TEST_F(ShellTest, CommandTargetsComeAfterTheActiveChildAndBeforeTheFrame)
   // The wave window handles Cut before the target could.
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(pFrame->GetActiveChart());
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(10, 19, TRUE, TRUE);
+  pWave->SetBlock(10, 19, Redraw::yes);
   pFrame->SendMessage(WM_COMMAND, ID_CHART_CUT, 0);
   OrvaRunUntilIdle();
   EXPECT_EQ(pWave->GetLength(), 4990);
@@ -112,6 +112,6 @@ TEST_F(ShellTest, EveryMenuCommandReachesAHandlerOrIsGreyed)
   ASSERT_NE(pFrame->OpenFile(Path("a.wav").c_str(), FALSE), nullptr);
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(pFrame->GetActiveChart());
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(10, 19, TRUE, TRUE);
+  pWave->SetBlock(10, 19, Redraw::yes);
   checkMenus({"MENU_INIT", "MENU_WAVE", "MENU_FLOATINGWAVE"});
 }

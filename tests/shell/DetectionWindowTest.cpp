@@ -484,7 +484,7 @@ TEST_F(DetectionTest, CutAndPasteGoThroughThePasteBufferAndKeepNoTemporaryFile)
   const std::vector<std::string> namesBefore = fileNames();
 
   // Cut 100 .. 129: the flags after them move down, the cursor goes to 100.
-  pBinary->SetBlock(100, 129, 1, 1);
+  pBinary->SetBlock(100, 129, Redraw::yes);
   Command(ID_CHART_CUT);
   std::vector<BYTE> expected = flags;
   expected.erase(expected.begin() + 100, expected.begin() + 130);
@@ -498,7 +498,7 @@ TEST_F(DetectionTest, CutAndPasteGoThroughThePasteBufferAndKeepNoTemporaryFile)
 
   // Paste insert before the last sample; undo takes the 30 flags away again.
   std::vector<BYTE> cut(flags.begin() + 100, flags.begin() + 130);
-  pBinary->SetCursor(kLength - 1, 1, 1, 0);
+  pBinary->SetCursor(kLength - 1, CursorMove::redraw | CursorMove::ensureVisible);
   Command(ID_CHART_PASTE_INSERT);
   expected = flags;
   expected.insert(expected.begin() + (kLength - 1), cut.begin(), cut.end());
@@ -508,7 +508,7 @@ TEST_F(DetectionTest, CutAndPasteGoThroughThePasteBufferAndKeepNoTemporaryFile)
   EXPECT_EQ(ReadDetectionFlags(Path("RESULT.DET")), flags);
 
   // Paste fill of 0 .. 100 with the 30 flags writes 0 .. 99; sample 100 keeps its flags.
-  pBinary->SetBlock(0, 100, 1, 1);
+  pBinary->SetBlock(0, 100, Redraw::yes);
   Command(ID_CHART_PASTE_FILL);
   expected = flags;
   for (int t = 0; t < 100; ++t) expected[size_t(t)] = cut[size_t(t % 30)];
@@ -521,7 +521,7 @@ TEST_F(DetectionTest, SavePasteBufferAsksBeforeReplacingAFileAndRefusesOtherName
   ASSERT_TRUE(Start());
   CBinaryWnd* pBinary = OpenBoth();
   ASSERT_NE(pBinary, nullptr);
-  pBinary->SetBlock(10, 19, 1, 1);
+  pBinary->SetBlock(10, 19, Redraw::yes);
   Command(ID_CHART_COPY);
   std::ofstream(Path("OTHER.DET")) << "keep";
   const std::vector<BYTE> flags = ReadDetectionFlags(Path("RESULT.DET"));
@@ -630,7 +630,7 @@ TEST_F(DetectionTest, AStereoCompanionGivesFourRowsAndTheChannelViewsFollowEachO
   EXPECT_EQ(pWave->GetChannelView(), 2);
   // An edit reloads the window: the view's rows stay.
   ClickBox(pBinary, IDC_BINARY_EDIT_BIT + 2);
-  pBinary->SetBlock(100, 120, 1, 1);
+  pBinary->SetBlock(100, 120, Redraw::yes);
   Command(ID_BINARY_SET_IN_BLOCK);
   EXPECT_EQ(rows(), (std::vector<int>{1, 2}));
   std::vector<BYTE> after = ReadDetectionFlags(Path("take.det"));
@@ -638,7 +638,7 @@ TEST_F(DetectionTest, AStereoCompanionGivesFourRowsAndTheChannelViewsFollowEachO
   EXPECT_EQ(after[99], 0);
   EXPECT_EQ(after[121], 0);
   // Toggle over a block flips only the chosen bit; the other bits of the same bytes stay.
-  pBinary->SetBlock(510, 530, 1, 1);
+  pBinary->SetBlock(510, 530, Redraw::yes);
   Command(ID_BINARY_TOGGLE_IN_BLOCK);
   after = ReadDetectionFlags(Path("take.det"));
   for (int t = 510; t <= 530; ++t) EXPECT_EQ(after[size_t(t)], t < 520 ? 0x1A : 0x04) << t;
@@ -697,12 +697,12 @@ TEST_F(DetectionTest, ACutOrInsertThatCannotBeWrittenLeavesTheFileAndNoUndo)
   ASSERT_TRUE(Start());
   CBinaryWnd* pBinary = OpenBoth();
   ASSERT_NE(pBinary, nullptr);
-  pBinary->SetBlock(10, 19, 1, 1);
+  pBinary->SetBlock(10, 19, Redraw::yes);
   Command(ID_CHART_COPY);
   for (UINT nCommand : {UINT(ID_CHART_CUT), UINT(ID_CHART_PASTE_INSERT)}) {
     SCOPED_TRACE(nCommand);
-    pBinary->SetBlock(100, 20000, 1, 1);
-    pBinary->SetCursor(50, 1, 1, 0);
+    pBinary->SetBlock(100, 20000, Redraw::yes);
+    pBinary->SetCursor(50, CursorMove::redraw | CursorMove::ensureVisible);
     COrvaMessageBoxScript boxes;
     {
       CFileFaults full(CFileFaults::FullDisk("~orvawin", 20000));

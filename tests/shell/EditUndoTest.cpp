@@ -46,7 +46,7 @@ class EditUndoTest : public ShellTest, public ::testing::WithParamInterface<Form
     Frame()->SendMessage(WM_COMMAND, nID, 0);
     OrvaRunUntilIdle();
   }
-  void Block(int a, int b) { pWave->SetBlock(a, b, TRUE, TRUE); }
+  void Block(int a, int b) { pWave->SetBlock(a, b, Redraw::yes); }
   int FrameBytes() const { return GetParam().channels * GetParam().bits / 8; }
   // Edit > Undo puts the file back byte for byte.
   void ExpectUndone(const char* what)
@@ -78,7 +78,7 @@ TEST_P(EditUndoTest, EveryEditIsUndoneToTheOriginalBytes)
   // Ctrl+Ins copies the block; Shift+Ins inserts it at the cursor, keeping every frame.
   Block(2000, 2499);
   Key(VK_INSERT, FALSE, TRUE);
-  pWave->SetCursor(50, TRUE, FALSE, FALSE);
+  pWave->SetCursor(50, CursorMove::redraw);
   Key(VK_INSERT, TRUE, FALSE);
   EXPECT_EQ(pWave->GetLength(), kFrames + 500);
   std::vector<uint8_t> inserted = Bytes();
@@ -89,7 +89,7 @@ TEST_P(EditUndoTest, EveryEditIsUndoneToTheOriginalBytes)
 
   // Ctrl+V pastes over from the cursor, also past the end of the file.
   for (int nCursor : {3000, kFrames - 100}) {
-    pWave->SetCursor(nCursor, TRUE, FALSE, FALSE);
+    pWave->SetCursor(nCursor, CursorMove::redraw);
     Key('V', FALSE, TRUE);
     EXPECT_NE(Bytes(), original);
     ExpectUndone("paste over");
@@ -168,7 +168,7 @@ TEST_F(ShellTest, ReverseTakesTheDetectionFileWithinItsLengthAndIsUndone)
   ASSERT_TRUE(Start({wave}));
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(100, 199, TRUE, TRUE);
+  pWave->SetBlock(100, 199, Redraw::yes);
   COrvaMessageBoxScript boxes;
   boxes.Answer(IDYES);
   Frame()->SendMessage(WM_COMMAND, ID_WAVE_REVERSE, 0);
@@ -204,7 +204,7 @@ TEST_F(ShellTest, UndoFileCommandsKeepAndRestoreTheFile)
   ASSERT_NE(pWave, nullptr);
   Frame()->SendMessage(WM_COMMAND, ID_FILE_CREATE_UNDO, 0);
   EXPECT_EQ(ReadBytes(Path("KEEP.und")), original);
-  pWave->SetBlock(0, 999, TRUE, TRUE);
+  pWave->SetBlock(0, 999, Redraw::yes);
   Frame()->SendMessage(WM_COMMAND, ID_CHART_CUT, 0);
   OrvaRunUntilIdle();
   EXPECT_EQ(pWave->GetLength(), 2000);
@@ -225,7 +225,7 @@ TEST_F(ShellTest, MaximizeScalesTheBlockToFullScaleAndIsUndone)
   ASSERT_TRUE(Start({wave}));
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(50, 200, TRUE, TRUE);
+  pWave->SetBlock(50, 200, Redraw::yes);
   Frame()->SendMessage(WM_COMMAND, ID_WAVE_MAXIMIZE, 0);
   OrvaRunUntilIdle();
   std::vector<uint8_t> maximized = ReadBytes(wave);
@@ -237,7 +237,7 @@ TEST_F(ShellTest, MaximizeScalesTheBlockToFullScaleAndIsUndone)
   EXPECT_EQ(ReadBytes(wave), original);
 
   COrvaMessageBoxScript boxes;
-  pWave->SetBlock(400, 600, TRUE, TRUE);
+  pWave->SetBlock(400, 600, Redraw::yes);
   Frame()->SendMessage(WM_COMMAND, ID_WAVE_MAXIMIZE, 0);
   OrvaRunUntilIdle();
   EXPECT_EQ(boxes.LastText(), "Cannot scale the soundfile - the maximum values have been already attained.");
@@ -254,9 +254,9 @@ TEST_F(ShellTest, FailedPasteInsertLeavesNothingToUndo)
   ASSERT_TRUE(Start({wave}));
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(0, 29999, TRUE, TRUE);
+  pWave->SetBlock(0, 29999, Redraw::yes);
   SendCommand(ID_CHART_COPY);
-  pWave->SetCursor(60000, TRUE, FALSE, FALSE);
+  pWave->SetCursor(60000, CursorMove::redraw);
   COrvaMessageBoxScript boxes;
   {
     CFileFaults full(CFileFaults::FullDisk("FULL.WAV", 16384));
@@ -285,7 +285,7 @@ TEST_F(ShellTest, EditWhoseUndoCopyFailsIsNotMade)
   };
   const auto nTempBefore = TempFiles();
   for (UINT nID : {ID_WAVE_MUTE, ID_WAVE_REVERSE, ID_WAVE_MAXIMIZE}) {
-    pWave->SetBlock(1000, 8999, TRUE, TRUE);
+    pWave->SetBlock(1000, 8999, Redraw::yes);
     COrvaMessageBoxScript boxes;
     {
       CFileFaults full(CFileFaults::FullDisk((dir / "tmp").string(), 0));
@@ -310,12 +310,12 @@ TEST_F(ShellTest, InterruptedCutIsReportedWhenTheFileIsOpenedAgain)
   ASSERT_TRUE(Start({wave}));
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(100, 199, TRUE, TRUE);
+  pWave->SetBlock(100, 199, Redraw::yes);
   SendCommand(ID_CHART_CUT);
   EXPECT_EQ(pWave->GetLength(), 199900);
   EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
 
-  pWave->SetBlock(1000, 1999, TRUE, TRUE);
+  pWave->SetBlock(1000, 1999, Redraw::yes);
   {
     COrvaMessageBoxScript boxes;
     OrvaFileFaults fault;
@@ -356,7 +356,7 @@ TEST_F(ShellTest, WritesOnAReadOnlyDiskSayAccessIsDenied)
   const std::string denied = "Error occured while writing the file " + wave +
                              ".\nAccess is denied: the file or its disk is write-protected.";
   for (UINT nID : {ID_WAVE_MUTE, ID_CHART_CUT}) {
-    pWave->SetBlock(1000, 1999, TRUE, TRUE);
+    pWave->SetBlock(1000, 1999, Redraw::yes);
     COrvaMessageBoxScript boxes;
     OrvaFileFaults fault;
     fault.strPathPart = "RO.WAV";

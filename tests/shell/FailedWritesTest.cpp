@@ -30,7 +30,7 @@ TEST_F(ShellTest, FailedSaveAsAndEditsKeepTheSourceAndLeaveNoFileBehind)
   ASSERT_TRUE(Start({wave}));
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(0, 9999, TRUE, TRUE);
+  pWave->SetBlock(0, 9999, Redraw::yes);
   SendCommand(ID_CHART_COPY);
   const std::set<std::string> before = Listing(dir);
 
@@ -53,8 +53,8 @@ TEST_F(ShellTest, FailedSaveAsAndEditsKeepTheSourceAndLeaveNoFileBehind)
   for (const auto& disk : disks) {
     for (const auto& command : commands) {
       SCOPED_TRACE(std::string(command.name) + " on a " + disk.name);
-      pWave->SetBlock(20000, 29999, TRUE, TRUE);
-      pWave->SetCursor(40000, TRUE, FALSE, FALSE);
+      pWave->SetBlock(20000, 29999, Redraw::yes);
+      pWave->SetCursor(40000, CursorMove::redraw);
       COrvaCommonDialogScript dialogs;
       dialogs.Answer(dir.string(), {"copy.wav"});
       COrvaMessageBoxScript boxes;

@@ -66,7 +66,7 @@ TEST_F(ShellTest, GoToKeysOfTheWaveWindow)
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
   ASSERT_NE(pWave, nullptr);
   ASSERT_EQ(::GetFocus(), pWave->m_hWnd);
-  pWave->SetBlock(30000, 90000, FALSE, TRUE);
+  pWave->SetBlock(30000, 90000, Redraw::yes);
   auto press = [this](UINT vk) {
     OrvaPressKey(vk);
     MSG msg;

@@ -103,11 +103,11 @@ class GroupTest : public ShellTest {
     pB->MoveWindow(40, 330, 500, 250);
     pA->ApplyResolution(7);
     pA->ScrollToSample(1400, 0);
-    pA->SetCursor(1500, TRUE, FALSE, FALSE);
-    pA->SetBlock(1450, 2100, FALSE, TRUE);
+    pA->SetCursor(1500, CursorMove::redraw);
+    pA->SetBlock(1450, 2100, Redraw::yes);
     pA->SetVerticalZoom(4);
     pB->ApplyResolution(3);
-    pB->SetCursor(800, TRUE, TRUE, FALSE);
+    pB->SetCursor(800, CursorMove::redraw | CursorMove::ensureVisible);
     pB->GetNumberedMarkers() = {120, 4500};
     OrvaRunUntilIdle();
   }
@@ -170,7 +170,7 @@ TEST_F(GroupTest, ADetectionWindowComesBackWithItsViewBesideTheWaveWindows)
   pDet->MoveWindow(60, 100, 520, 260);
   pDet->ApplyResolution(5);
   pDet->ScrollToSample(2500, 0);
-  pDet->SetCursor(3004, TRUE, FALSE, FALSE);
+  pDet->SetCursor(3004, CursorMove::redraw);
   OrvaRunUntilIdle();
   const int nFirst = pDet->GetFirstVisible(), nRows = pDet->GetRowCount(), nMask = pDet->GetVisibleBits();
   WINDOWPLACEMENT before{};
@@ -282,7 +282,7 @@ TEST_F(GroupTest, AFailedWriteSaysSoAndKeepsTheOldFile)
   SendCommand(ID_GROUP_SAVE_AS);
   const std::vector<uint8_t> old = ReadBytes(Path("kept.dgr"));
   ASSERT_FALSE(old.empty());
-  Open("b.wav")->SetCursor(10, TRUE, TRUE, FALSE);
+  Open("b.wav")->SetCursor(10, CursorMove::redraw | CursorMove::ensureVisible);
   {
     CFileFaults faults(CFileFaults::FullDisk("kept.dgr", 4000));
     SendCommand(ID_GROUP_SAVE);
@@ -539,7 +539,7 @@ TEST_F(GroupTest, GroupNewAsksThenClosesEveryWindowAndForgetsTheGroupName)
   EXPECT_EQ(Frame()->GetCharts().size(), 2u);
 
   // Yes saves the named group first.
-  Frame()->GetWaveCharts()[0]->SetCursor(42, TRUE, TRUE, FALSE);
+  Frame()->GetWaveCharts()[0]->SetCursor(42, CursorMove::redraw | CursorMove::ensureVisible);
   const std::vector<uint8_t> saved = ReadBytes(Path("work.dgr"));
   boxes.Answer(IDYES);
   SendCommand(ID_GROUP_NEW);
@@ -561,7 +561,7 @@ TEST_F(GroupTest, OpeningAGroupMaySaveTheCurrentOneUnderItsOwnNameFirst)
   SendCommand(ID_GROUP_SAVE_AS);
   Frame()->m_bAskBeforeReopen = TRUE;
   CWaveWnd* pB = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("b.wav").c_str()));
-  pB->SetCursor(4321, TRUE, TRUE, FALSE);
+  pB->SetCursor(4321, CursorMove::redraw | CursorMove::ensureVisible);
 
   boxes.Answer(IDYES);
   dialogs.Answer(dir.string(), {"other.dgr"});
@@ -598,7 +598,7 @@ TEST_F(GroupTest, OpenBringsBackTheCursorsOfSynchronisedWindowsOfDifferentLength
   ASSERT_NE(pLong, nullptr);
   Frame()->MDIActivate(pLong);
   OrvaRunUntilIdle();
-  pLong->SetCursor(45000, TRUE, TRUE, FALSE);
+  pLong->SetCursor(45000, CursorMove::redraw | CursorMove::ensureVisible);
   OrvaRunUntilIdle();
   const std::map<std::string, View> before = Views();
   ASSERT_EQ(before.at(Path("long.wav")).nCursor, 45000);

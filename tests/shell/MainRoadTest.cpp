@@ -180,7 +180,7 @@ TEST_F(ShellTest, PlayBlockKeyPlaysBothBlockEnds)
   } cases[] = {{700, 701}, {0, 5}, {5, 0}, {kLength - 100, kLength - 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + ".." + std::to_string(c.b));
-    pWave->SetBlock(c.a, c.b, FALSE, TRUE);
+    pWave->SetBlock(c.a, c.b, Redraw::yes);
     std::filesystem::remove(out);
     OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + out).c_str()));
     // Play > Play block through the menu bar: Alt+P, then the item's mnemonic.

@@ -61,13 +61,13 @@ TEST_F(ShellTest, MarkersDialogSetsGoesToAndRemovesNumberedMarkers)
   EXPECT_EQ(OrvaFindDialog(IDD_CLICK_MARKERS), nullptr);
   EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_MARKER_NUMBER), "1");
   // The Position field follows the cursor while the selected number is unset.
-  pWave->SetCursor(1200, TRUE, TRUE, TRUE);
+  pWave->SetCursor(1200, CursorMove::all);
   OrvaRunUntilIdle();
   EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_MARKER_POSITION), std::string(pWave->FormatTime(1200)));
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(hDlg, IDC_MARKER_GO_TO)));
 
   Press(hDlg, IDC_MARKER_SET);
-  pWave->SetCursor(3000, TRUE, TRUE, TRUE);
+  pWave->SetCursor(3000, CursorMove::all);
   OrvaRunUntilIdle();
   Press(hDlg, IDC_MARKER_SET);
   EXPECT_EQ(pWave->GetNumberedMarkers(), (std::vector<int>{1200, 3000}));
@@ -78,7 +78,7 @@ TEST_F(ShellTest, MarkersDialogSetsGoesToAndRemovesNumberedMarkers)
   CDialogScript::SetText(hDlg, IDC_MARKER_NUMBER, "1");
   OrvaRunUntilIdle();
   EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_MARKER_POSITION), std::string(pWave->FormatTime(1200)));
-  pWave->SetCursor(7000, TRUE, TRUE, TRUE);
+  pWave->SetCursor(7000, CursorMove::all);
   OrvaRunUntilIdle();
   EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_MARKER_POSITION), std::string(pWave->FormatTime(1200)));
   Press(hDlg, IDC_MARKER_GO_TO);
@@ -108,7 +108,7 @@ TEST_F(ShellTest, ClickMarkersDialogSetsAndRemovesWithAmplitudesInTheFilesUnits)
   CWaveWnd* pWave = ActiveWave(pFrame);
   ASSERT_NE(pWave, nullptr);
   CMarkersDlg::s_nLastAmplitude = 32768;
-  pWave->SetCursor(500, TRUE, TRUE, TRUE);
+  pWave->SetCursor(500, CursorMove::all);
   Command(pFrame, ID_SET_REMOVE_CLICK_MARKERS);
   HWND hDlg = OrvaFindDialog(IDD_CLICK_MARKERS);
   ASSERT_NE(hDlg, nullptr);
@@ -171,7 +171,7 @@ TEST_F(ShellTest, PeriodAndCommaStepBetweenNumberedMarkers)
   ASSERT_NE(pWave, nullptr);
   Command(pFrame, ID_CHART_RES_10);
   pWave->GetNumberedMarkers() = {5000, 1000, -1, 3000, 1005};
-  pWave->SetCursor(0, TRUE, TRUE, TRUE);
+  pWave->SetCursor(0, CursorMove::all);
   OrvaRunUntilIdle();
   // At resolution 10 the cursor snaps to its column: 1005 lies within the column of 1000 and is
   // passed going right; going left the marker under the cursor is not a step.

@@ -75,7 +75,7 @@ TEST_F(ShellTest, ModelessToolFollowsTheActiveChartAndHearsOnlyItsFeatures)
   OrvaClick(sync.x, sync.y);
   OrvaRunUntilIdle();
   ASSERT_TRUE(pFrame->m_wSyncFlags & 0x4000);
-  pB->SetBlock(100, 900, FALSE, TRUE);
+  pB->SetBlock(100, 900, Redraw::yes);
   OrvaRunUntilIdle();
   EXPECT_EQ(pTool->features, (std::vector<int>{0, 4}));
   EXPECT_TRUE(pDeaf->features.empty());

@@ -134,7 +134,7 @@ TEST_F(SaveAsTest, SavePasteBufferWritesTheCopiedFramesButNeverOverItsOwnFile)
   const std::vector<uint8_t> a = ReadBytes(Path("a.wav"));
   ASSERT_TRUE(Start({Path("a.wav")}));
   CWaveWnd* pA = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
-  pA->SetBlock(100, 199, TRUE, TRUE);
+  pA->SetBlock(100, 199, Redraw::yes);
   Command(ID_CHART_COPY);
   COrvaCommonDialogScript dialogs;
   COrvaMessageBoxScript boxes;

@@ -13,7 +13,7 @@ TEST_F(ShellTest, ScaleDialogScalesTheBlockByTheFactorTyped)
   ASSERT_TRUE(Start({Path("a.wav")}));
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(1099, 100, TRUE, TRUE);
+  pWave->SetBlock(1099, 100, Redraw::yes);
   COrvaMessageBoxScript boxes;
   CDialogScript script;
   std::string initial, maxGain;

@@ -81,7 +81,7 @@ TEST_F(SetFrameTest, SetStoresTheCommonPartAroundTheCursor)
   Frame()->m_fLocalPlayTime = 1.0f;
   CWaveWnd* pWnd = OpenSeconds("long.wav", 8);
   ASSERT_NE(pWnd, nullptr);
-  pWnd->SetCursor(80000, TRUE, TRUE, FALSE);
+  pWnd->SetCursor(80000, CursorMove::redraw | CursorMove::ensureVisible);
   Command(pWnd);
   HWND hDlg = OrvaFindDialog(IDD_SET_FRAME);
   ASSERT_NE(hDlg, nullptr);
@@ -159,7 +159,7 @@ TEST_F(SetFrameTest, ArrowsStopAtTheEdgesOfTheView)
   Frame()->m_fLocalPlayTime = 1.0f;
   CWaveWnd* pWnd = OpenSeconds("long.wav", 8);
   ASSERT_NE(pWnd, nullptr);
-  pWnd->SetCursor(80000, TRUE, TRUE, FALSE);
+  pWnd->SetCursor(80000, CursorMove::redraw | CursorMove::ensureVisible);
   Command(pWnd);
   // The view runs from 35900 for 88200 frames; a frame of 22050 ends at its end at most.
   for (int i = 0; i < 45; ++i) {

@@ -201,10 +201,10 @@ TEST_F(SyncTest, TimeSyncCarriesTheCursorByTime)
 {
   OpenTwo(44100, 22050);
   Frame()->m_bTimeSync = TRUE;
-  a->SetCursor(44100, TRUE, TRUE, TRUE);
+  a->SetCursor(44100, CursorMove::all);
   OrvaRunUntilIdle();
   EXPECT_EQ(b->GetCursor(), 22050);
-  a->SetCursor(44101, TRUE, TRUE, TRUE);
+  a->SetCursor(44101, CursorMove::all);
   OrvaRunUntilIdle();
   EXPECT_EQ(b->GetCursor(), 22050);
 
@@ -230,7 +230,7 @@ TEST_F(SyncTest, NumberedMarkersFollowIncludingOneAtTheFirstSample)
   ASSERT_NE(hDlg, nullptr);
   CDialogScript::Press(hDlg, IDC_MARKER_SET);  // number 1 at the cursor, sample 0
   OrvaRunUntilIdle();
-  a->SetCursor(900, TRUE, TRUE, TRUE);
+  a->SetCursor(900, CursorMove::all);
   OrvaRunFor(::GetDoubleClickTime() + 20);
   CDialogScript::Press(hDlg, IDC_MARKER_SET);
   OrvaRunUntilIdle();

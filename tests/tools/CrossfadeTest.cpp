@@ -49,8 +49,8 @@ class CrossfadeTest : public EditToolsTest {
     ASSERT_TRUE(pA && pB);
     // Each window keeps its own cursor.
     Frame()->RestoreSync(SYNC_NONE);
-    pA->SetCursor(c1, TRUE, FALSE, FALSE);
-    pB->SetCursor(c2, TRUE, FALSE, FALSE);
+    pA->SetCursor(c1, CursorMove::redraw);
+    pB->SetCursor(c2, CursorMove::redraw);
     Frame()->SetSourceWnd(pA);
     Frame()->SetDestinationWnd(pB);
     std::filesystem::current_path(dir);

@@ -44,7 +44,7 @@ TEST_F(EditToolsTest, SmartCutMovesTheEdgesToAContinuationAndCutsTheBlock)
   EXPECT_EQ(boxes.LastText(), "Select block before using this function.");
   EXPECT_EQ(Tool(RUNTIME_CLASS(CSmartCutDialog)), nullptr);
 
-  pWave->SetBlock(30017, 40033, TRUE, TRUE);
+  pWave->SetBlock(30017, 40033, Redraw::yes);
   SendCommand(40103);
   CWnd* pTool = Tool(RUNTIME_CLASS(CSmartCutDialog));
   ASSERT_NE(pTool, nullptr);
@@ -99,7 +99,7 @@ TEST_F(EditToolsTest, SmartCutRefusesEdgesTooNearTheEndsOfTheFile)
     {3000, 19999, 1323, 0},                          // the right edge on the last frame: silent
   };
   for (const Case& c : cases) {
-    pWave->SetBlock(c.s, c.e, TRUE, TRUE);
+    pWave->SetBlock(c.s, c.e, Redraw::yes);
     if (!Tool(RUNTIME_CLASS(CSmartCutDialog))) SendCommand(40103);
     size_t nBefore = boxes.Boxes().size();
     Press(Tool(RUNTIME_CLASS(CSmartCutDialog)), c.nButton);
@@ -124,7 +124,7 @@ TEST_F(EditToolsTest, SmartMuteFadesToZeroCrossingsWithoutWrappingAndUndoes)
   CWaveWnd* pWave = StartOn(Path("loud.wav"));
   ASSERT_NE(pWave, nullptr);
   COrvaMessageBoxScript boxes;
-  pWave->SetBlock(100050, 200070, TRUE, TRUE);
+  pWave->SetBlock(100050, 200070, Redraw::yes);
   SendCommand(40091);
   CWnd* pTool = Tool(RUNTIME_CLASS(CSmartMuteDlg));
   ASSERT_NE(pTool, nullptr);
@@ -165,7 +165,7 @@ TEST_F(EditToolsTest, SmartMuteOnTheRightChannelOnlyAndBothChannelsRefusedOnTheA
   CWaveWnd* pWave = StartOn(Path("st.wav"));
   ASSERT_NE(pWave, nullptr);
   COrvaMessageBoxScript boxes;
-  pWave->SetBlock(4000, 5999, TRUE, TRUE);
+  pWave->SetBlock(4000, 5999, Redraw::yes);
   SendCommand(40091);
   CWnd* pTool = Tool(RUNTIME_CLASS(CSmartMuteDlg));
   ASSERT_NE(pTool, nullptr);
@@ -199,14 +199,14 @@ TEST_F(EditToolsTest, CrossfadeCutBlendsTwoFramesBeforeTheJointAndThreeAfter)
   // Something in the paste buffer, which the preview must leave alone.
   auto* pOther = dynamic_cast<CWaveWnd*>(Frame()->OpenFile(Path("p.wav").c_str(), FALSE));
   ASSERT_NE(pOther, nullptr);
-  pOther->SetBlock(10, 109, TRUE, FALSE);
+  pOther->SetBlock(10, 109, Redraw::no);
   ASSERT_EQ(pOther->Copy(), 0);
   ASSERT_EQ(Frame()->GetWavePasteFrames(), 100);
   Frame()->MDIActivate(pWave);
   OrvaRunUntilIdle();
 
   COrvaMessageBoxScript boxes;
-  pWave->SetBlock(1000, 1999, TRUE, TRUE);
+  pWave->SetBlock(1000, 1999, Redraw::yes);
   SendCommand(40104);
   CWnd* pTool = Tool(RUNTIME_CLASS(CCrossfadeCutDialog));
   ASSERT_NE(pTool, nullptr);
@@ -249,7 +249,7 @@ TEST_F(EditToolsTest, CrossfadeCutThatCannotBeMadeSaysSoAndKeepsTheTool)
   CWaveWnd* pWave = StartOn(Path("x.wav"));
   ASSERT_NE(pWave, nullptr);
   COrvaMessageBoxScript boxes;
-  pWave->SetBlock(20, 3000, TRUE, TRUE);  // 10 ms = 80 frames: 40 before the block do not fit
+  pWave->SetBlock(20, 3000, Redraw::yes);  // 10 ms = 80 frames: 40 before the block do not fit
   SendCommand(40104);
   CWnd* pTool = Tool(RUNTIME_CLASS(CCrossfadeCutDialog));
   ASSERT_NE(pTool, nullptr);
@@ -275,7 +275,7 @@ TEST_F(EditToolsTest, MinimiseAndMaximiseSwitchTheFormAndKeepTheSettings)
            [](int f, int c) { return (c ? 300 : -300) * ((f / 9) % 2 ? 1 : -1); });
   CWaveWnd* pWave = StartOn(Path("st.wav"));
   ASSERT_NE(pWave, nullptr);
-  pWave->SetBlock(3000, 5000, TRUE, TRUE);
+  pWave->SetBlock(3000, 5000, Redraw::yes);
   struct Case {
     UINT nCommand;
     const CRuntimeClass* pClass;

@@ -70,11 +70,11 @@ TEST_F(FindPatternTest, NextAndPreviousStepThroughThePlantedCopiesAndTheLibraryI
   EXPECT_EQ(boxes.LastText(), "Pattern Find dialog is open.");
 
   // The pattern from the first copy: frames 4000 .. 4299 (e - s = 300).
-  pWave->SetBlock(4000, 4300, TRUE, TRUE);
+  pWave->SetBlock(4000, 4300, Redraw::yes);
   Click(1161);
   EXPECT_EQ(CDialogScript::GetText(ToolWnd(), 1164), "Anonymous");
   EXPECT_EQ(GetFindPatternState().nCount, 300);
-  pWave->SetCursor(0, TRUE, FALSE, FALSE);
+  pWave->SetCursor(0, CursorMove::redraw);
   pWave->ClearBlock();
   for (int at : places) {
     Click(1160);
@@ -144,7 +144,7 @@ TEST_F(FindPatternTest, GetOnAStereoBlockAsksForTheChannel)
   COrvaMessageBoxScript boxes;
   SendCommand(40071);
   ASSERT_NE(ToolWnd(), nullptr);
-  pWave->SetBlock(1000, 1100, TRUE, TRUE);
+  pWave->SetBlock(1000, 1100, Redraw::yes);
   CDialogScript script;
   script
     .Then(294, [&](HWND hQuestion) { CDialogScript::Press(hQuestion, 2); })  // Cancel keeps no pattern
@@ -158,10 +158,10 @@ TEST_F(FindPatternTest, GetOnAStereoBlockAsksForTheChannel)
   EXPECT_EQ(GetFindPatternState().pattern[0], -(1000 % 97) * 100);
   EXPECT_EQ(GetFindPatternState().pattern[99], -(1099 % 97) * 100);
   // 49 and 501 frames are refused.
-  pWave->SetBlock(1000, 1049, TRUE, TRUE);
+  pWave->SetBlock(1000, 1049, Redraw::yes);
   Click(1161);
   EXPECT_EQ(boxes.LastText(), "Block too short.");
-  pWave->SetBlock(1000, 1501, TRUE, TRUE);
+  pWave->SetBlock(1000, 1501, Redraw::yes);
   Click(1161);
   EXPECT_EQ(boxes.LastText(), "Block too long.");
   Click(IDCANCEL);
@@ -187,7 +187,7 @@ TEST_F(FindPatternTest, StepArrowsLookGreyedWhileThereIsNoPattern)
   EXPECT_EQ(count(0x000000), 0);
   EXPECT_GT(count(0xFFFFFF), 0);
   EXPECT_GT(count(0x808080), 0);
-  pWave->SetBlock(4000, 4300, TRUE, TRUE);
+  pWave->SetBlock(4000, 4300, Redraw::yes);
   Click(1161);
   ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(ToolWnd(), 1160)));
   EXPECT_GT(count(0x000000), 0);
@@ -212,8 +212,8 @@ TEST_F(FindPatternTest, FirstNextAfterGetFindsTheNearestCopyAndNoCopyTwice)
   SendCommand(40071);
   ASSERT_NE(ToolWnd(), nullptr);
   // A block dragged over the pattern leaves the cursor at its end.
-  pWave->SetBlock(s, s + 300, TRUE, TRUE);
-  pWave->SetCursor(s + 300, TRUE, FALSE, FALSE);
+  pWave->SetBlock(s, s + 300, Redraw::yes);
+  pWave->SetCursor(s + 300, CursorMove::redraw);
   Click(1161);
   ASSERT_EQ(GetFindPatternState().nCount, 300);
   ASSERT_EQ(pWave->GetBlockEnd(), pWave->GetCursor());
@@ -244,8 +244,8 @@ TEST_F(FindPatternTest, DraggedToolStaysInsideTheFrameWithItsStepButtonsInReach)
   ASSERT_NE(pWave, nullptr);
   ASSERT_NE(Frame()->OpenFile(Path("other.wav").c_str(), FALSE), nullptr);
   pWave->MDIActivate();
-  pWave->SetBlock(s, s + 300, TRUE, TRUE);
-  pWave->SetCursor(s + 300, TRUE, FALSE, FALSE);
+  pWave->SetBlock(s, s + 300, Redraw::yes);
+  pWave->SetCursor(s + 300, CursorMove::redraw);
   OrvaRunUntilIdle();
   SendCommand(40071);
   ASSERT_NE(ToolWnd(), nullptr);

@@ -71,7 +71,7 @@ TEST_F(Spectrum3DTest, ChirpRowsPeakHigherWithTimeAndTheViewTurns)
   });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(kRate, TRUE, TRUE, FALSE);
+  pWave->SetCursor(kRate, CursorMove::redraw | CursorMove::ensureVisible);
   CSpectrum3DDialog* pView = OpenView();
   ASSERT_NE(pView, nullptr);
   C3DGraphCtrl& g = pView->GetGraph();
@@ -129,7 +129,7 @@ TEST_F(Spectrum3DTest, ACursorBeyond48SecondsPlacesTheFramesAtItsTime)
               [](int i, int) { return 3000 * std::sin(2 * kPi * 1000.0 * i / kRate); });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(55 * kRate, TRUE, TRUE, FALSE);
+  pWave->SetCursor(55 * kRate, CursorMove::redraw | CursorMove::ensureVisible);
   CSpectrum3DDialog* pView = OpenView();
   ASSERT_NE(pView, nullptr);
   EXPECT_EQ(pView->GetFirstMs(), 55000 - 32 * 15);
@@ -224,7 +224,7 @@ TEST_F(Spectrum3DTest, SettingsAreSavedReadBackAtTheNextOpeningAndCheckedField)
               [](int i, int c) { return 4000 * std::sin(2 * kPi * (c ? 700 : 1500) * double(i) / kRate); });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(2 * kRate, TRUE, TRUE, FALSE);
+  pWave->SetCursor(2 * kRate, CursorMove::redraw | CursorMove::ensureVisible);
   CSpectrum3DDialog* pView = OpenView();
   ASSERT_NE(pView, nullptr);
 

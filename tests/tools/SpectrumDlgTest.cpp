@@ -62,7 +62,7 @@ TEST_F(SpectrumDlgTest, FollowsTheCursorAndReadsThePeakFrequency)
   });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(kRate, TRUE, TRUE, FALSE);
+  pWave->SetCursor(kRate, CursorMove::redraw | CursorMove::ensureVisible);
   CSpectrumDlg* pDlg = OpenSpectrum();
   ASSERT_NE(pDlg, nullptr);
   HWND hDlg = pDlg->m_hWnd;
@@ -135,7 +135,7 @@ TEST_F(SpectrumDlgTest, NormalizeGivesZeroDbAndSilenceReadsTheFloor)
               [](int i, int) { return i < kRate ? 5000 * std::sin(2 * kPi * 1000.0 * i / kRate) : 0.0; });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(kRate / 2, TRUE, TRUE, FALSE);
+  pWave->SetCursor(kRate / 2, CursorMove::redraw | CursorMove::ensureVisible);
   CSpectrumDlg* pDlg = OpenSpectrum();
   ASSERT_NE(pDlg, nullptr);
   HWND hDlg = pDlg->m_hWnd;
@@ -195,7 +195,7 @@ TEST_F(SpectrumDlgTest, WindowingOffEqualsADirectDft)
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
   const int nCursor = 20000;
-  pWave->SetCursor(nCursor, TRUE, TRUE, FALSE);
+  pWave->SetCursor(nCursor, CursorMove::redraw | CursorMove::ensureVisible);
   CSpectrumDlg* pDlg = OpenSpectrum();
   ASSERT_NE(pDlg, nullptr);
   HWND hDlg = pDlg->m_hWnd;
@@ -233,7 +233,7 @@ TEST_F(SpectrumDlgTest, BlockAveragingShowsBothTones)
   ASSERT_NE(pDlg, nullptr);
   HWND hDlg = pDlg->m_hWnd;
   Click(hDlg, 1087);  // Auto off
-  pWave->SetBlock(kRate / 2, kRate + kRate / 2, 0, TRUE);
+  pWave->SetBlock(kRate / 2, kRate + kRate / 2, Redraw::yes);
   OrvaRunUntilIdle();
   Click(hDlg, 2);  // Update
   ASSERT_TRUE(pDlg->IsComputed());
@@ -256,7 +256,7 @@ TEST_F(SpectrumDlgTest, UpdateWithAutoOffRecomputesOnlyTheStaleMethod)
               [](int i, int) { return 8000 * std::sin(2 * kPi * (i < kRate ? 1000 : 4000) * i / kRate); });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(kRate / 2, TRUE, TRUE, FALSE);
+  pWave->SetCursor(kRate / 2, CursorMove::redraw | CursorMove::ensureVisible);
   CSpectrumDlg* pDlg = OpenSpectrum();
   ASSERT_NE(pDlg, nullptr);
   HWND hDlg = pDlg->m_hWnd;
@@ -271,12 +271,12 @@ TEST_F(SpectrumDlgTest, UpdateWithAutoOffRecomputesOnlyTheStaleMethod)
   // Back at 1 kHz with both methods fresh; then a block over the 4 kHz part and a new AR frame: Update
   // reads the block and recomputes AR alone (over the block), while the FFT curve keeps its raw values
   // (1 kHz at the cursor) and is only referenced again.
-  pWave->SetCursor(kRate / 2, TRUE, TRUE, FALSE);
+  pWave->SetCursor(kRate / 2, CursorMove::redraw | CursorMove::ensureVisible);
   Click(hDlg, 2);
   ASSERT_NEAR(ColumnHz(PeakColumn(pDlg->Curve(CSpectrumGraph::FFT_LEFT), 512), 512), 1000.0, 44.0);
   const std::vector<CSpectrumPoint> fftBefore(pDlg->Curve(CSpectrumGraph::FFT_LEFT),
                                               pDlg->Curve(CSpectrumGraph::FFT_LEFT) + 512);
-  pWave->SetBlock(kRate + 1000, kRate + 9000, 0, TRUE);
+  pWave->SetBlock(kRate + 1000, kRate + 9000, Redraw::yes);
   SelectCombo(hDlg, 1086, 2);  // AR stale only
   Click(hDlg, 2);
   const CSpectrumPoint* fft = pDlg->Curve(CSpectrumGraph::FFT_LEFT);

@@ -102,7 +102,7 @@ TEST_F(WaveToolHooks, CursorChannelViewZoomAndActivationReachTheListener)
   // Unregistered, it hears nothing more.
   UnregisterWaveToolListener(&recorder);
   recorder.events.clear();
-  pA->SetCursor(100, TRUE, TRUE, FALSE);
+  pA->SetCursor(100, CursorMove::redraw | CursorMove::ensureVisible);
   EXPECT_TRUE(recorder.events.empty());
 }
 

@@ -12,7 +12,7 @@ TEST_F(WindowsTest, ColumnCacheCoversAWindowWiderThanTheScreen)
   pWnd->SetResolution(1);
   pWnd->ScrollToSample(0, 0);
   EXPECT_GE(pWnd->GetCacheColumns(), 1600);
-  pWnd->SetCursor(1500, 1, 0, 1);
+  pWnd->SetCursor(1500, CursorMove::redraw | CursorMove::snap);
   int left, right;
   pWnd->GetSamplesAtCursor(left, right);
   EXPECT_EQ(left, 1500 - 2500);
@@ -22,7 +22,7 @@ TEST_F(WindowsTest, ColumnCacheCoversAWindowWiderThanTheScreen)
   pWnd->MoveWindow(0, 0, window.Width() + 400, window.Height());
   OrvaRunUntilIdle();
   EXPECT_GE(pWnd->GetCacheColumns(), 2000);
-  pWnd->SetCursor(1900, 1, 0, 1);
+  pWnd->SetCursor(1900, CursorMove::redraw | CursorMove::snap);
   pWnd->GetSamplesAtCursor(left, right);
   EXPECT_EQ(left, 1900 - 2500);
 }
@@ -57,7 +57,7 @@ TEST_F(WindowsTest, OnlyFormatsTheWindowCanDrawAreShown)
     // The value at the cursor comes from this frame's own channel entries (an 8-bit stereo frame is
     // two bytes, not four).
     pWnd->SetResolution(1);
-    pWnd->SetCursor(200, 1, 1, 1);
+    pWnd->SetCursor(200, CursorMove::all);
     int left, right;
     pWnd->GetSamplesAtCursor(left, right);
     EXPECT_EQ(left, c.bits == 8 ? 40 : 1000);
@@ -88,7 +88,7 @@ TEST_F(WindowsTest, ChartNarrowerThanItsMarginDrawsNothing)
   CRect window;
   pWnd->GetWindowRect(&window);
   pWnd->MoveWindow(0, 0, window.Width() + 500, window.Height());
-  pWnd->SetCursor(300, 1, 1, 1);
+  pWnd->SetCursor(300, CursorMove::all);
   OrvaRunUntilIdle();
   int left, right;
   pWnd->GetSamplesAtCursor(left, right);

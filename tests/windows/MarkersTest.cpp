@@ -58,7 +58,7 @@ TEST_F(WindowsTest, MarkersAreDrawnAtTheirColumns)
   pWnd->SetMarker(4005, 1000, 0, TRUE);  // A
   pWnd->SetMarker(6000, 1000, 9, TRUE);  // J: past the dialog's list, still drawn
   pWnd->SetMarker(900000, 0, 1, FALSE);  // number 2, past the view: not drawn
-  pWnd->SetCursor(19000, TRUE, FALSE, TRUE);
+  pWnd->SetCursor(19000, CursorMove::redraw | CursorMove::snap);
   pWnd->UpdateWindow();
   OrvaRunUntilIdle();
   const int y = 200;

@@ -221,7 +221,7 @@ TEST_F(WindowsTest, WindowMenuGreysBlockAndPasteCommandsAndChecksTheLastPlay)
   for (UINT id : {204u, 205u, 208u, 217u}) EXPECT_TRUE(greyed(id)) << id;  // empty paste buffer, no detection
   EXPECT_TRUE(checked(ID_PLAY_BLOCK));
   EXPECT_FALSE(checked(ID_PLAY_ALL));
-  pWnd->SetBlock(100, 200, 0, 1);
+  pWnd->SetBlock(100, 200, Redraw::yes);
   pWnd->SendMessage(WM_INITMENU, WPARAM(hMenu));
   for (UINT id : {202u, 203u, 40060u, 40061u}) EXPECT_FALSE(greyed(id)) << id;
   EXPECT_TRUE(greyed(207));  // Paste fill also needs something to paste
@@ -274,7 +274,7 @@ TEST_F(WindowsTest, OverviewStripGetsTheViewAndTheMarksOfTheActiveWaveWindow)
   pWnd->ScrollToSample(20000, 0);
   pWnd->GetNumberedMarkers() = {500, 7000};
   pWnd->SetAnalysisFrame(100, 900, 1);
-  pWnd->SetBlock(21000, 22000, 0, 1);
+  pWnd->SetBlock(21000, 22000, Redraw::yes);
   EXPECT_EQ(strip.first, 20000);
   EXPECT_EQ(strip.last, 20000 + 498 * 10);
   EXPECT_EQ(strip.selA, 21000);

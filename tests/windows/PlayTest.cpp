@@ -46,8 +46,8 @@ TEST_F(PlayTest, PlayBlockWritesExactlyTheBlockFrames)
   WriteWav(path, 2, 16, 22050, 20000, value);
   CWaveWnd* pWnd = Open(path);
   ASSERT_NE(pWnd, nullptr);
-  pWnd->SetCursor(300, 1, 1, 0);
-  pWnd->SetBlock(1000, 5000, 0, 1);
+  pWnd->SetCursor(300, CursorMove::redraw | CursorMove::ensureVisible);
+  pWnd->SetBlock(1000, 5000, Redraw::yes);
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_BLOCK);
   EXPECT_EQ(pWnd->GetLastPlayCommand(), ID_PLAY_BLOCK);
   // The frames from the smaller block end up to and including the larger one.
@@ -124,7 +124,7 @@ TEST_F(PlayTest, EscapeKeepsThePositionAndSpaceRestoresTheCursor)
     bool keeps;
   } cases[] = {{VK_ESCAPE, true}, {VK_SPACE, false}};
   for (auto c : cases) {
-    pWnd->SetCursor(100, 1, 1, 0);
+    pWnd->SetCursor(100, CursorMove::redraw | CursorMove::ensureVisible);
     KeyDuringPlay key{c.key, 5000};
     pWnd->AddPlayFilter(KeyDuringPlay::Filter, &key);
     pWnd->SendMessage(WM_COMMAND, ID_PLAY_FROM_CURSOR);
@@ -162,7 +162,7 @@ TEST_F(PlayTest, LocalStepsWalkThroughTheFileUpToItsEnd)
   ASSERT_NE(pWnd, nullptr);
   COrvaMessageBoxScript boxes;
   pWnd->SetResolution(1);
-  pWnd->SetCursor(10000, 1, 1, 1);
+  pWnd->SetCursor(10000, CursorMove::all);
   // Two seconds of local play time: 8000 frames each side of the cursor, steps of 16000.
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_LOCAL);       // 2000 .. 18000
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_NEXT_LOCAL);  // 18000 .. 34000
@@ -177,7 +177,7 @@ TEST_F(PlayTest, LocalStepsWalkThroughTheFileUpToItsEnd)
   std::memcpy(&s, &data[2 * 16000], 2);
   EXPECT_EQ(s, 18000);
   // Moving the cursor starts the steps around it again; at frame 0 there is no previous step.
-  pWnd->SetCursor(5000, 1, 1, 1);
+  pWnd->SetCursor(5000, CursorMove::all);
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_PREVIOUS_LOCAL);  // 0 .. 16000
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_PREVIOUS_LOCAL);
   EXPECT_EQ(boxes.LastText(), "Already at the beginning of the file.");
@@ -203,7 +203,7 @@ TEST_F(PlayTest, AFileNamedByTheCallerPlaysBehindTheProgressDialog)
   WriteWav(other, 1, 16, 8000, 3000, [](int f, int) { return f; });
   CWaveWnd* pWnd = Open(own);
   ASSERT_NE(pWnd, nullptr);
-  pWnd->SetCursor(500, 1, 1, 0);
+  pWnd->SetCursor(500, CursorMove::redraw | CursorMove::ensureVisible);
   COrvaMessageBoxScript boxes;
   // While it plays, the dialog is captioned with the file's name; the window's view stays.
   struct Seen {
@@ -293,7 +293,7 @@ TEST_F(PlayTest, PlayCommandsMoveTheFrameMenuCheckAndLoopRepeatsUntilSpace)
   EXPECT_TRUE(CWaveWnd::s_bLoop);
   EXPECT_TRUE(checked(ID_PLAY_LOOP));
   // 8000 frames in blocks of 800; Space comes with the sixth block of the third pass.
-  pWnd->SetBlock(1000, 9000, 0, 1);
+  pWnd->SetBlock(1000, 9000, Redraw::yes);
   struct Passes {
     int starts = 0;
     static void Filter(CWaveWnd* pWnd, BYTE*, int nFirst, int, void* p)
@@ -398,7 +398,7 @@ TEST_F(PlayTest, PlayMixSwitchesFilesWithTabAtTheSameFrames)
   EXPECT_TRUE(DataOf(out).empty());
 
   // From the cursor to the shorter file's last frame; Tab with the seventh block (800 frames each).
-  pA->SetCursor(1000, 1, 1, 0);
+  pA->SetCursor(1000, CursorMove::redraw | CursorMove::ensureVisible);
   struct Indicators {
     CWaveWnd *pA, *pB;
     bool shownInA = false, hiddenInB = false;
@@ -497,7 +497,7 @@ TEST_F(PlayTest, MarkersDialogAuditionsAnUnsetClickMarkerAndLeavesItUnset)
   WriteWav(path, 1, 16, 22050, 60000, [](int, int) { return 0; });
   CWaveWnd* pWnd = Open(path);
   ASSERT_NE(pWnd, nullptr);
-  pWnd->SetCursor(30000, 1, 1, 0);
+  pWnd->SetCursor(30000, CursorMove::redraw | CursorMove::ensureVisible);
   pWnd->SendMessage(WM_COMMAND, ID_SET_REMOVE_CLICK_MARKERS);
   OrvaRunUntilIdle();
   HWND hDlg = OrvaFindDialog(IDD_CLICK_MARKERS);

@@ -95,7 +95,7 @@ TEST_F(WindowsTest, ScrollRangeAndZoomFollowTheView)
   EXPECT_EQ(pWnd->GetColumnsRead() - read, 1);
 
   // Zoom with the Page keys keeps the cursor in its column.
-  pWnd->SetCursor(22000, 1, 1, 1);
+  pWnd->SetCursor(22000, CursorMove::all);
   int column = pWnd->SampleToPixel(22000);
   OrvaPressKey(VK_NEXT);
   OrvaRunUntilIdle();
@@ -206,7 +206,7 @@ TEST_F(WindowsTest, KeyboardExtendsTheBlockFromTheAnchor)
   CWaveWnd* pWnd = Open(path, 800, 300);
   ASSERT_NE(pWnd, nullptr);
   pWnd->SetResolution(10);
-  pWnd->SetCursor(1000, 1, 1, 1);
+  pWnd->SetCursor(1000, CursorMove::all);
   for (int i = 0; i < 3; ++i) OrvaPressKey(VK_RIGHT, TRUE);
   OrvaRunUntilIdle();
   EXPECT_EQ(pWnd->GetBlockStart(), 1000);
@@ -215,17 +215,17 @@ TEST_F(WindowsTest, KeyboardExtendsTheBlockFromTheAnchor)
   OrvaRunUntilIdle();
   EXPECT_EQ(pWnd->GetBlockEnd(), 1130);
   // Blocks are clipped to the file; one wholly outside is cleared.
-  pWnd->SetBlock(49900, 52000, 0, 1);
+  pWnd->SetBlock(49900, 52000, Redraw::yes);
   EXPECT_EQ(pWnd->GetBlockEnd(), 49999);
-  pWnd->SetBlock(60000, 70000, 0, 1);
+  pWnd->SetBlock(60000, 70000, Redraw::yes);
   EXPECT_FALSE(pWnd->HasBlock());
   // Snapping to the resolution, clamping to the file.
   pWnd->SetResolution(100);
-  pWnd->SetCursor(250, 1, 1, 1);
+  pWnd->SetCursor(250, CursorMove::all);
   EXPECT_EQ(pWnd->GetCursor(), 200);
-  pWnd->SetCursor(250, 1, 1, 0);
+  pWnd->SetCursor(250, CursorMove::redraw | CursorMove::ensureVisible);
   EXPECT_EQ(pWnd->GetCursor(), 250);
-  pWnd->SetCursor(50010, 1, 1, 0);
+  pWnd->SetCursor(50010, CursorMove::redraw | CursorMove::ensureVisible);
   EXPECT_EQ(pWnd->GetCursor(), 49999);
 }
 
@@ -249,7 +249,7 @@ TEST_F(WindowsTest, ReloadFollowsAFormatChangeOnDisk)
   ASSERT_NE(pWnd, nullptr);
   CRect before;
   pWnd->GetInfoBar()->GetWindowRect(&before);
-  pWnd->SetCursor(7000, 1, 1, 0);
+  pWnd->SetCursor(7000, CursorMove::redraw | CursorMove::ensureVisible);
   // The file becomes a shorter mono file underneath the window.
   pWnd->GetWaveFile().Close();
   WriteWav(path, 1, 16, 22050, 3000, [](int f, int) { return 3 * f; });
@@ -269,7 +269,7 @@ TEST_F(WindowsTest, ReloadFollowsAFormatChangeOnDisk)
   EXPECT_EQ(host.features.back(), (int)syncAll);
   int left, right;
   pWnd->SetResolution(1);
-  pWnd->SetCursor(100, 1, 1, 1);
+  pWnd->SetCursor(100, CursorMove::all);
   pWnd->GetSamplesAtCursor(left, right);
   EXPECT_EQ(left, 300);
 }
@@ -281,7 +281,7 @@ TEST_F(WindowsTest, DraggingABlockEdgeMovesOnlyThatEdge)
   CWaveWnd* pWnd = Open(path, 800, 300);
   ASSERT_NE(pWnd, nullptr);
   pWnd->SetResolution(100);
-  pWnd->SetBlock(20000, 40000, 0, 1);  // columns 280 and 480
+  pWnd->SetBlock(20000, 40000, Redraw::yes);  // columns 280 and 480
   OrvaRunUntilIdle();
   // Pressed 3 pixels right of the start edge and dragged past the other edge: the block turns round
   // on its end.

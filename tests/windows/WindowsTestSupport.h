@@ -4,9 +4,10 @@
 
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/afxwin/WinApp.h"
-#include "platform/base/RunState.h"
 #include "resources/ProgramResources.h"
 #include "platform/user/Automation.h"
+#include "restoration/NoisePrint.h"
+#include "ui/RememberedChoices.h"
 #include "windows/ChartHost.h"
 #include "windows/WaveWnd.h"
 #include "tests/support/TestFolder.h"
@@ -57,7 +58,8 @@ class WindowsTest : public ::testing::Test {
     ASSERT_TRUE(OrvaStartHeadless(1024, 768));
     OrvaLoadProgramResources();
     // Each test begins as a new program: nothing an earlier test chose is remembered.
-    OrvaStartRun();
+    RememberedChoices() = CRememberedChoices();
+    ForgetCurrentNoisePrint();
     SetChartHost(&host);
     // A folder of its own (kept with a PNG of the screen when the test fails).
     dir = MakeTestFolder("orva_windows_");

@@ -1,0 +1,7 @@
+#include "dialogs/ProcessingChoices.h"
+
+CProcessingChoices& ProcessingChoices()
+{
+  static CProcessingChoices choices;
+  return choices;
+}

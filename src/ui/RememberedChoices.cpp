@@ -1,0 +1,7 @@
+#include "ui/RememberedChoices.h"
+
+CRememberedChoices& RememberedChoices()
+{
+  static CRememberedChoices choices;
+  return choices;
+}
