@@ -145,7 +145,7 @@ TEST_F(PlayTest, EscapeWhileTheFirstBlocksAreReadStopsTheBlock)
   WriteWav(path, 1, 16, 8000, 60000, [](int f, int) { return f & 0x7FFF; });
   CWaveWnd* pWnd = Open(path);
   ASSERT_NE(pWnd, nullptr);
-  pWnd->SetBlock(20000, 59999, 0, 1);
+  pWnd->SetBlock(20000, 59999, Redraw::yes);
   KeyDuringPlay key{VK_ESCAPE, 20000};
   pWnd->AddPlayFilter(KeyDuringPlay::Filter, &key);
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_BLOCK);
