@@ -276,19 +276,14 @@ BOOL CPeakSummary::Fold(int nFirst, int nEnd, short* pLow, short* pHigh)
   if (std::memchr(m_ready.data() + nFirst, 0, size_t(b0 - nFirst)) ||
       std::memchr(m_ready.data() + b1, 0, size_t(nEnd - b1)))
     return FALSE;
-  std::vector<short> spare(size_t(m_nChannels) * 2);
-  auto fold = [&](const short* pLows, const short* pHighs, int n) {
-    std::fill(spare.begin(), spare.begin() + m_nChannels, SHRT_MAX);
-    std::fill(spare.begin() + m_nChannels, spare.end(), SHRT_MIN);
-    ScanPeaks16(pLows, n, m_nChannels, pLow, spare.data() + m_nChannels);
-    ScanPeaks16(pHighs, n, m_nChannels, spare.data(), pHigh);
-  };
   const size_t c = size_t(m_nChannels);
-  if (b0 > nFirst) fold(m_low.data() + nFirst * c, m_high.data() + nFirst * c, b0 - nFirst);
+  if (b0 > nFirst)
+    FoldPeaks16(m_low.data() + nFirst * c, m_high.data() + nFirst * c, b0 - nFirst, m_nChannels, pLow, pHigh);
   if (b1 > b0)
-    fold(m_groupLow.data() + b0 / kGroupBlocks * c, m_groupHigh.data() + b0 / kGroupBlocks * c,
-         (b1 - b0) / kGroupBlocks);
-  if (nEnd > b1) fold(m_low.data() + b1 * c, m_high.data() + b1 * c, nEnd - b1);
+    FoldPeaks16(m_groupLow.data() + b0 / kGroupBlocks * c, m_groupHigh.data() + b0 / kGroupBlocks * c,
+                (b1 - b0) / kGroupBlocks, m_nChannels, pLow, pHigh);
+  if (nEnd > b1)
+    FoldPeaks16(m_low.data() + b1 * c, m_high.data() + b1 * c, nEnd - b1, m_nChannels, pLow, pHigh);
   return TRUE;
 }
 
@@ -296,7 +291,6 @@ void CPeakSummary::MakeGroups(int nFirst, int nEnd)
 {
   const int nBlocks = BlockCount();
   const size_t c = size_t(m_nChannels);
-  std::vector<short> spare(c);
   for (int g = nFirst / kGroupBlocks; g * kGroupBlocks < std::min(nEnd, nBlocks); ++g) {
     const int b0 = g * kGroupBlocks, n = std::min(nBlocks - b0, int(kGroupBlocks));
     m_groupReady[g] = !std::memchr(m_ready.data() + b0, 0, size_t(n));
@@ -305,10 +299,7 @@ void CPeakSummary::MakeGroups(int nFirst, int nEnd)
     short* pHigh = m_groupHigh.data() + g * c;
     std::fill_n(pLow, c, SHRT_MAX);
     std::fill_n(pHigh, c, SHRT_MIN);
-    std::fill(spare.begin(), spare.end(), SHRT_MIN);
-    ScanPeaks16(m_low.data() + b0 * c, n, m_nChannels, pLow, spare.data());
-    std::fill(spare.begin(), spare.end(), SHRT_MAX);
-    ScanPeaks16(m_high.data() + b0 * c, n, m_nChannels, spare.data(), pHigh);
+    FoldPeaks16(m_low.data() + b0 * c, m_high.data() + b0 * c, n, m_nChannels, pLow, pHigh);
   }
 }
 
