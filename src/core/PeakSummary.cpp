@@ -110,6 +110,7 @@ void CPeakSummary::BytesChanged(LONGLONG nFirst, LONGLONG nEnd)
           ++m_nPending;
         }
       }
+      DropGroups(int(f0 / kBlockFrames), int(b1));
     }
   }
   m_wake.notify_all();
@@ -139,6 +140,11 @@ void CPeakSummary::SetLength(int nFrames)
     m_ready.Resize(nBlocks);
     m_low.Resize(size_t(nBlocks) * m_nChannels);
     m_high.Resize(size_t(nBlocks) * m_nChannels);
+    const int nGroups = (nBlocks + kGroupBlocks - 1) / kGroupBlocks;
+    m_groupReady.Resize(nGroups);
+    m_groupLow.Resize(size_t(nGroups) * m_nChannels);
+    m_groupHigh.Resize(size_t(nGroups) * m_nChannels);
+    DropGroups(nKept, nBlocks);
     ++m_nGeneration;
     m_bStalled = FALSE;
     if (m_nPending == 0) m_built.notify_all();
@@ -221,6 +227,7 @@ BOOL CPeakSummary::TakeOffered()
     std::copy(offer.high.begin(), offer.high.end(), m_high.data());
     std::fill_n(m_ready.data(), m_ready.size(), BYTE(1));
     m_nPending = 0;
+    MakeGroups(0, BlockCount());
     if (!m_strStore.IsEmpty()) {
       m_takenLow = std::move(offer.low);
       m_takenHigh = std::move(offer.high);
@@ -258,15 +265,49 @@ BOOL CPeakSummary::Fold(int nFirst, int nEnd, short* pLow, short* pHigh)
   std::unique_lock<std::mutex> guard(m_lock);
   m_built.wait(guard, [this] { return !m_bLoading || m_bStop; });
   if (m_bDropped || nFirst < 0 || nEnd > BlockCount() || nEnd <= nFirst) return FALSE;
-  const int n = nEnd - nFirst;
-  if (std::memchr(m_ready.data() + nFirst, 0, size_t(n))) return FALSE;
-  std::vector<short> spare(size_t(m_nChannels) * 2);
-  std::fill(spare.begin(), spare.begin() + m_nChannels, SHRT_MAX);
-  std::fill(spare.begin() + m_nChannels, spare.end(), SHRT_MIN);
-  const size_t k = size_t(nFirst) * m_nChannels;
-  ScanPeaks16(m_low.data() + k, n, m_nChannels, pLow, spare.data() + m_nChannels);
-  ScanPeaks16(m_high.data() + k, n, m_nChannels, spare.data(), pHigh);
+  // The whole groups inside, when all are made ([b0, b1), else empty), and the blocks on either side of
+  // them one by one.
+  const int g0 = (nFirst + kGroupBlocks - 1) / kGroupBlocks, g1 = nEnd / kGroupBlocks;
+  int b0 = nEnd, b1 = nEnd;
+  if (g1 > g0 && !std::memchr(m_groupReady.data() + g0, 0, size_t(g1 - g0))) {
+    b0 = g0 * kGroupBlocks;
+    b1 = g1 * kGroupBlocks;
+  }
+  if (std::memchr(m_ready.data() + nFirst, 0, size_t(b0 - nFirst)) ||
+      std::memchr(m_ready.data() + b1, 0, size_t(nEnd - b1)))
+    return FALSE;
+  const size_t c = size_t(m_nChannels);
+  if (b0 > nFirst)
+    FoldPeaks16(m_low.data() + nFirst * c, m_high.data() + nFirst * c, b0 - nFirst, m_nChannels, pLow, pHigh);
+  if (b1 > b0)
+    FoldPeaks16(m_groupLow.data() + b0 / kGroupBlocks * c, m_groupHigh.data() + b0 / kGroupBlocks * c,
+                (b1 - b0) / kGroupBlocks, m_nChannels, pLow, pHigh);
+  if (nEnd > b1)
+    FoldPeaks16(m_low.data() + b1 * c, m_high.data() + b1 * c, nEnd - b1, m_nChannels, pLow, pHigh);
   return TRUE;
+}
+
+void CPeakSummary::MakeGroups(int nFirst, int nEnd)
+{
+  const int nBlocks = BlockCount();
+  const size_t c = size_t(m_nChannels);
+  for (int g = nFirst / kGroupBlocks; g * kGroupBlocks < std::min(nEnd, nBlocks); ++g) {
+    const int b0 = g * kGroupBlocks, n = std::min(nBlocks - b0, int(kGroupBlocks));
+    m_groupReady[g] = !std::memchr(m_ready.data() + b0, 0, size_t(n));
+    if (!m_groupReady[g]) continue;
+    short* pLow = m_groupLow.data() + g * c;
+    short* pHigh = m_groupHigh.data() + g * c;
+    std::fill_n(pLow, c, SHRT_MAX);
+    std::fill_n(pHigh, c, SHRT_MIN);
+    FoldPeaks16(m_low.data() + b0 * c, m_high.data() + b0 * c, n, m_nChannels, pLow, pHigh);
+  }
+}
+
+void CPeakSummary::DropGroups(int nFirst, int nEnd)
+{
+  const int nGroups = int(m_groupReady.size());
+  for (int g = std::max(0, nFirst / kGroupBlocks); g < nGroups && g * kGroupBlocks < nEnd; ++g)
+    m_groupReady[g] = 0;
 }
 
 BOOL CPeakSummary::IsBuilt(int nFirst, int nEnd)
@@ -387,6 +428,7 @@ void CPeakSummary::Run()
         --m_nPending;
       }
     }
+    MakeGroups(b0, b0 + nDone);
     if (m_nPending == 0) {
       m_built.notify_all();
       Store(guard);
@@ -405,6 +447,7 @@ BOOL CPeakSummary::LoadStored()
     return FALSE;
   std::fill_n(m_ready.data(), m_ready.size(), BYTE(1));
   m_nPending = 0;
+  MakeGroups(0, BlockCount());
   return TRUE;
 }
 

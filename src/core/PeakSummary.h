@@ -107,6 +107,12 @@ class CPeakSummary {
   // Takes an offered summary of the file as opened; FALSE when there is none.
   BOOL TakeOffered();
   int BlockCount() const { return int((LONGLONG(m_nFrames) + kBlockFrames - 1) / kBlockFrames); }
+  // Groups of kGroupBlocks blocks keep the extremes of their blocks once all are built, so that a
+  // column over a long stretch folds a value per group. Called with m_lock held: MakeGroups folds the
+  // groups of blocks [nFirst, nEnd) that are built whole, DropGroups marks those groups not made.
+  enum { kGroupBlocks = 64 };
+  void MakeGroups(int nFirst, int nEnd);
+  void DropGroups(int nFirst, int nEnd);
 
   const CString m_strName;
   const int m_nDataOffset, m_nChannels, m_nBits, m_nFrameSize;
@@ -115,8 +121,10 @@ class CPeakSummary {
   std::condition_variable m_wake, m_built;
   // Guarded by m_lock.
   int m_nFrames;
-  CZeroedArray<short> m_low, m_high;  // per block and channel
-  CZeroedArray<BYTE> m_ready;         // per block
+  CZeroedArray<short> m_low, m_high;            // per block and channel
+  CZeroedArray<BYTE> m_ready;                   // per block
+  CZeroedArray<short> m_groupLow, m_groupHigh;  // per group and channel
+  CZeroedArray<BYTE> m_groupReady;              // per group: made from its blocks as they are
   BOOL m_bSized = FALSE;
   int m_nPending = 0;          // blocks not ready
   unsigned m_nGeneration = 0;  // counts reported changes
