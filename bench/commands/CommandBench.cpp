@@ -15,8 +15,8 @@
 #include "restoration/NoiseReductionParams.h"
 #include "restoration/StereoEngine.h"
 
-#include "dialogs/DeClickDlg.h"
-#include "dialogs/DeNoiseDlg.h"
+#include "dialogs/restore/DeClickDlg.h"
+#include "dialogs/restore/DeNoiseDlg.h"
 #include "dialogs/DialogCommands.h"
 #include "platform/user/Automation.h"
 #include "platform/user/MessageBox.h"

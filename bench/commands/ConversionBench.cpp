@@ -4,9 +4,9 @@
 //
 //   conversion_bench [minutes...]   (the lengths of the files, by default 2 and 10; files in $TMPDIR)
 #include "core/WaveFile.h"
-#include "dialogs/CDFormatConversion.h"
-#include "dialogs/ChannelConversion.h"
-#include "dialogs/MixRun.h"
+#include "dialogs/conversions/CDFormatConversion.h"
+#include "dialogs/conversions/ChannelConversion.h"
+#include "dialogs/toolbox/MixRun.h"
 #include "processors/MixParams.h"
 #include "shell/MainApp.h"
 #include "support/ChildRun.h"

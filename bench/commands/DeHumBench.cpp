@@ -9,7 +9,7 @@
 // it and the one-pass result's hum drop and its difference from the recording are printed too.
 #include "core/ProcessRunner.h"
 #include "core/WaveFile.h"
-#include "dialogs/ResampleRun.h"
+#include "dialogs/conversions/ResampleRun.h"
 #include "dsp/NotchBank.h"
 #include "dsp/Resampler.h"
 #include "processors/NotcherSoundProcessor.h"

@@ -6,8 +6,8 @@
 //   equalize_bench [minutes...]   (the lengths of the files, by default 2 and 10; files in $TMPDIR)
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
-#include "dialogs/EqualizerDlg.h"
-#include "dialogs/EqualizerRun.h"
+#include "dialogs/filters/EqualizerDlg.h"
+#include "dialogs/filters/EqualizerRun.h"
 #include "dsp/EqualizerEngine.h"
 #include "platform/user/Automation.h"
 #include "platform/user/MessageBox.h"

@@ -6,7 +6,7 @@
 //   filter_bench [minutes]   (the length of the file, by default 5; files in $TMPDIR)
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
-#include "dialogs/FilterRun.h"
+#include "dialogs/filters/FilterRun.h"
 #include "dsp/FilterEngine.h"
 #include "platform/user/Automation.h"
 #include "processors/FilterParams.h"

@@ -4,7 +4,7 @@
 // are checked against the gaps planted.
 //
 //   gap_bench [minutes...]   (the lengths of the files, by default 2 and 10; files in $TMPDIR)
-#include "dialogs/SilenceDetector.h"
+#include "dialogs/toolbox/SilenceDetector.h"
 #include "shell/MainApp.h"
 #include "support/ChildRun.h"
 

@@ -6,13 +6,13 @@
 //
 //   periphery_bench [command...] [minutes...]   (commands by their names below, by default all; the
 //   lengths of the files, by default 2 and 10; files in $TMPDIR)
-#include "dialogs/AdjustRpmDlg.h"
+#include "dialogs/conversions/AdjustRpmDlg.h"
 #include "dialogs/DialogCommands.h"
-#include "dialogs/TrimLengthDlg.h"
+#include "dialogs/conversions/TrimLengthDlg.h"
 #include "dsp/Resampler.h"
-#include "dialogs/FadeDlg.h"
-#include "dialogs/SplitStereoDlg.h"
-#include "dialogs/UniteStereoDlg.h"
+#include "dialogs/toolbox/FadeDlg.h"
+#include "dialogs/conversions/SplitStereoDlg.h"
+#include "dialogs/conversions/UniteStereoDlg.h"
 #include "platform/user/Automation.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/MessageBox.h"

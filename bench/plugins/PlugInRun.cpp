@@ -5,7 +5,7 @@
 // file.
 //
 //   plugin_run [folder]   (the folder for the files, by default $TMPDIR)
-#include "dialogs/PlugInRunner.h"
+#include "dialogs/plugins/PlugInRunner.h"
 #include "platform/plugins/PlugIns.h"
 #include "support/ChildRun.h"
 

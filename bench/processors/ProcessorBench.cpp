@@ -31,7 +31,7 @@
 #include "dsp/FilterEngine.h"
 #include "dsp/NotchBank.h"
 #include "platform/base/Sync.h"
-#include "dialogs/RealTimeDlg.h"
+#include "dialogs/plugins/RealTimeDlg.h"
 #include "processors/EqualizerSoundProcessor.h"
 #include "processors/ProcessorKinds.h"
 #include "processors/FilterSoundProcessor.h"

@@ -8,13 +8,13 @@
 
 #include "core/ProcessParams.h"
 #include "core/WaveHeader.h"
-#include "dialogs/ConversionHistory.h"
-#include "dialogs/EqualizerRun.h"
-#include "dialogs/FadeDlg.h"
-#include "dialogs/FilterRun.h"
-#include "dialogs/ResampleHistoryItem.h"
-#include "dialogs/RpmParams.h"
-#include "dialogs/SilenceDetector.h"
+#include "dialogs/conversions/ConversionHistory.h"
+#include "dialogs/filters/EqualizerRun.h"
+#include "dialogs/toolbox/FadeDlg.h"
+#include "dialogs/filters/FilterRun.h"
+#include "dialogs/conversions/ResampleHistoryItem.h"
+#include "dialogs/conversions/RpmParams.h"
+#include "dialogs/toolbox/SilenceDetector.h"
 #include "platform/afx/String.h"
 #include "processors/EqualizerParams.h"
 #include "processors/EqualizerPresets.h"
@@ -22,7 +22,7 @@
 #include "processors/MixParams.h"
 #include "processors/NotcherParams.h"
 #include "processors/SuppressVocalParams.h"
-#include "shell/files/HistoryItem.h"
+#include "filerecords/HistoryItem.h"
 
 #include <climits>
 #include <memory>

@@ -12,7 +12,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 #include "windows/WaveWnd.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "dialogs/ProcessDlg.h"
+#include "dialogs/process/ProcessDlg.h"
 #include "filterbuilder/FilterBuilderDoc.h"
 #include "platform/afxwin/CommonControls.h"
 

@@ -6,11 +6,11 @@
 #include "core/DetFile.h"
 #include "filterbuilder/Filter.h"
 #include "platform/base/Files.h"
-#include "shell/files/HistoryItem.h"
-#include "shell/files/InfoFile.h"
-#include "shell/files/SoundFileManager.h"
+#include "filerecords/HistoryItem.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/SoundFileManager.h"
 #include "ui/PathNames.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 
 namespace {
 

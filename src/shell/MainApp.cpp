@@ -28,7 +28,7 @@
 #include "ui/SharedFonts.h"
 #include "ui/SliderBar.h"
 #include "ui/SpinControl.h"
-#include "ui/files/MiniWave.h"
+#include "fileui/MiniWave.h"
 
 #include <filesystem>
 #include <system_error>

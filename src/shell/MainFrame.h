@@ -15,7 +15,7 @@
 #include "restoration/NoiseReductionParams.h"
 #include "restoration/NoisePrintEstimate.h"
 #include "shell/RecentCommands.h"
-#include "shell/files/SoundFileManager.h"
+#include "filerecords/SoundFileManager.h"
 #include "windows/ChartHost.h"
 
 #include <algorithm>

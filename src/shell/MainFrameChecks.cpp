@@ -3,10 +3,10 @@
 // tree and the windows' renames tell the frame.
 #include "shell/MainFrame.h"
 
-#include "shell/files/InfoFile.h"
+#include "filerecords/InfoFile.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 #include "windows/WaveWnd.h"
 
 #include "platform/base/Files.h"

@@ -9,7 +9,7 @@
 #include "shell/HardwareInfoDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgramSettings.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"

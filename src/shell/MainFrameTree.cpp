@@ -1,7 +1,7 @@
 // File > Open audio tree.
 #include "shell/AudioTreeDlg.h"
 #include "shell/MainFrame.h"
-#include "shell/files/SoundFileManager.h"
+#include "filerecords/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProgramState.h"
 #include "windows/FilePrompts.h"

@@ -2,7 +2,7 @@
 
 #include "resources/resource.h"
 #include "shell/MainFrame.h"
-#include "shell/files/InfoFile.h"
+#include "filerecords/InfoFile.h"
 #include "ui/MessageBoxes.h"
 #include "ui/RememberedChoices.h"
 #include "ui/TimeTexts.h"

@@ -3,7 +3,7 @@
 #include "platform/afxwin/Dc.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 #include "windows/WaveWnd.h"
 #include "platform/base/TemporaryChange.h"
 

@@ -1,6 +1,6 @@
 #include "tools/CrossfadeDlg.h"
 
-#include "dialogs/OutputChooser.h"
+#include "dialogs/process/OutputChooser.h"
 #include "platform/afxwin/Controls.h"
 #include "platform/base/Files.h"
 #include "shell/MainFrame.h"

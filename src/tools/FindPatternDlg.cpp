@@ -4,7 +4,7 @@
 #include "tools/PatternMatcher.h"
 #include "tools/WaveFrames.h"
 #include "ui/MessageBoxes.h"
-#include "ui/files/MiniWave.h"
+#include "fileui/MiniWave.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>

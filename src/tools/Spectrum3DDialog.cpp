@@ -13,7 +13,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/TimeTexts.h"
-#include "ui/files/MiniWave.h"
+#include "fileui/MiniWave.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "core/DiskFile.h"
 #include "platform/user/MessageBox.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 #include "windows/ChartHost.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "platform/afxwin/Wnd.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/Dialog.h"
-#include "shell/files/SoundFileManager.h"
+#include "filerecords/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"

@@ -1,7 +1,7 @@
 // File > Delete of a wave window: the file goes with its own detection file and its audio-tree entry.
 #include "platform/user/MessageBox.h"
-#include "shell/files/InfoFile.h"
-#include "shell/files/SoundFileManager.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "windows/ChartHost.h"

@@ -5,7 +5,7 @@
 #include "platform/user/MessageBox.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProgressDlg.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 #include "windows/ChartHost.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "core/ScaleRange.h"
 #include "platform/base/Files.h"
 #include "platform/user/MessageBox.h"
-#include "shell/files/UndoFiles.h"
+#include "filerecords/UndoFiles.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "windows/ScaleDlg.h"

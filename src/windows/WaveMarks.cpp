@@ -1,7 +1,7 @@
 // The processing marks of a wave window: the source and destination toggles, the keys S and D, the
 // conversion of a RAW file that is to be marked, and the audio-tree form of the window's name.
-#include "shell/files/InfoFile.h"
-#include "shell/files/SoundFileManager.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/SoundFileManager.h"
 #include "platform/user/MessageBox.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"

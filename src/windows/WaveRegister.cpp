@@ -1,13 +1,13 @@
 // The wave window's information file, File > File info and File > Register, and the two ways a
 // window goes on with its file under a new name (a copy or a rename).
-#include "shell/files/InfoFile.h"
-#include "shell/files/SoundFileManager.h"
-#include "shell/files/UndoFiles.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/SoundFileManager.h"
+#include "filerecords/UndoFiles.h"
 #include "platform/user/MessageBox.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 #include "windows/FileInfoDlg.h"
 #include "windows/SaveNameChecks.h"
 #include "windows/ShortNameDlg.h"

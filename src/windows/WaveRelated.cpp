@@ -4,9 +4,9 @@
 #include "windows/WaveWnd.h"
 
 #include "platform/afxwin/WinApp.h"
-#include "shell/files/InfoFile.h"
+#include "filerecords/InfoFile.h"
 #include "ui/MessagePump.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 #include "windows/BinaryWnd.h"
 #include "windows/ChartHost.h"
 #include "windows/MonitorSourceBar.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "dialogs/DeHumRun.h"
+#include "dialogs/restore/DeHumRun.h"
 #include "filterbuilder/FilterBuilderCommands.h"
 #include "filterbuilder/FilterBuilderDlg.h"
 #include "filterbuilder/FilterBuilderView.h"

@@ -1,8 +1,8 @@
 // The filter graph: inserting and removing steps, the grid layout, run numbers and copies.
 #include <gtest/gtest.h>
 
-#include "dialogs/ConversionHistory.h"
-#include "dialogs/ResampleHistoryItem.h"
+#include "dialogs/conversions/ConversionHistory.h"
+#include "dialogs/conversions/ResampleHistoryItem.h"
 #include "filterbuilder/Filter.h"
 #include "filterbuilder/FilterBuilderDoc.h"
 #include "filterbuilder/FilterKinds.h"

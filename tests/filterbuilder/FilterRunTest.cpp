@@ -14,7 +14,7 @@
 #include "platform/afx/Archive.h"
 #include "filterbuilder/FilterBuilderDoc.h"
 #include "filterbuilder/FilterKinds.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 
 // A step whose result the test sets; it writes a copy of its input unless it fails.
 class CTestStep : public CFilterSingleIO {

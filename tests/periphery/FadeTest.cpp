@@ -2,7 +2,7 @@
 // untouched, Edit > Undo back to the original bytes, and files too short for a fade left alone.
 #include "PeripheryTestSupport.h"
 
-#include "dialogs/FadeDlg.h"
+#include "dialogs/toolbox/FadeDlg.h"
 #include "platform/backends/AudioBackend.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "dialogs/DialogCommands.h"
-#include "shell/files/InfoFile.h"
-#include "shell/files/SoundFileManager.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/SoundFileManager.h"
 #include "platform/user/CommDlg.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/DialogScript.h"

@@ -2,10 +2,10 @@
 // existing output is replaced only when the user says so, and layouts that do not fit are refused.
 #include "PeripheryTestSupport.h"
 
-#include "dialogs/RawToWaveDlg.h"
-#include "dialogs/RawWaveConversions.h"
-#include "dialogs/OutputChooser.h"
-#include "dialogs/WaveToRawDlg.h"
+#include "dialogs/conversions/RawToWaveDlg.h"
+#include "dialogs/conversions/RawWaveConversions.h"
+#include "dialogs/process/OutputChooser.h"
+#include "dialogs/conversions/WaveToRawDlg.h"
 #include "windows/FilePrompts.h"
 #include "platform/backends/AudioBackend.h"
 #include "shell/MainFrame.h"

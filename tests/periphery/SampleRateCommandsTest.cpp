@@ -2,11 +2,11 @@
 // lengths and rates of the results, the frequency of a tone, the ratio message and the history.
 #include "PeripheryTestSupport.h"
 
-#include "dialogs/AdjustRpmDlg.h"
-#include "dialogs/ChangeSpeedDlg.h"
-#include "dialogs/RateChoice.h"
-#include "dialogs/TrimLengthDlg.h"
-#include "shell/files/HistoryItem.h"
+#include "dialogs/conversions/AdjustRpmDlg.h"
+#include "dialogs/conversions/ChangeSpeedDlg.h"
+#include "dialogs/conversions/RateChoice.h"
+#include "dialogs/conversions/TrimLengthDlg.h"
+#include "filerecords/HistoryItem.h"
 
 #include <cmath>
 #include <memory>

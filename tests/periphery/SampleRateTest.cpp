@@ -3,9 +3,9 @@
 #include "PeripheryTestSupport.h"
 
 #include "core/WaveFile.h"
-#include "dialogs/RpmParams.h"
-#include "dialogs/SampleRateEdits.h"
-#include "shell/files/HistoryItem.h"
+#include "dialogs/conversions/RpmParams.h"
+#include "dialogs/conversions/SampleRateEdits.h"
+#include "filerecords/HistoryItem.h"
 #include "resources/ProgramResources.h"
 
 #include <memory>

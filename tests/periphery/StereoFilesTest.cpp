@@ -2,8 +2,8 @@
 // format's range, and the refusals that keep inputs safe.
 #include "PeripheryTestSupport.h"
 
-#include "dialogs/SplitStereoDlg.h"
-#include "dialogs/UniteStereoDlg.h"
+#include "dialogs/conversions/SplitStereoDlg.h"
+#include "dialogs/conversions/UniteStereoDlg.h"
 
 TEST_F(PeripheryTest, SplitThenUniteGivesTheOriginalBackByteForByte)
 {

@@ -2,7 +2,7 @@
 // the indicator lights beyond five percent, bad values are refused, and files without data too.
 #include "PeripheryTestSupport.h"
 
-#include "dialogs/TrimLengthDlg.h"
+#include "dialogs/conversions/TrimLengthDlg.h"
 #include "platform/user/CommCtrl.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "ProcessingTestSupport.h"
 
 #include "core/ProcessRunner.h"
-#include "dialogs/AuditionDlg.h"
+#include "dialogs/previews/AuditionDlg.h"
 #include "platform/backends/AudioBackend.h"
 #include "processors/FilterParams.h"
 #include "processors/FilterSoundProcessor.h"

@@ -1,7 +1,7 @@
 // The audition stretch around the cursor: the clipped form is cut at the file's ends, the shifted
 // form keeps its length inside the file, the form shifted at the start keeps its length there and is
 // cut at the end; seconds of 0 or less give no range. The shifted window as the strips shade it.
-#include "dialogs/AuditionRange.h"
+#include "dialogs/previews/AuditionRange.h"
 #include "tests/processing/ProcessingTestSupport.h"
 #include "ui/OverViewLite.h"
 

@@ -3,7 +3,7 @@
 #include "tests/processing/ProcessingTestSupport.h"
 
 #include "core/WaveFile.h"
-#include "dialogs/CDFormatConversion.h"
+#include "dialogs/conversions/CDFormatConversion.h"
 #include "tests/support/WavFixture.h"
 
 #include <cmath>

@@ -4,10 +4,10 @@
 
 #include "core/DetFile.h"
 #include "core/WaveFile.h"
-#include "dialogs/ChannelConversion.h"
-#include "dialogs/ConversionHistory.h"
+#include "dialogs/conversions/ChannelConversion.h"
+#include "dialogs/conversions/ConversionHistory.h"
 #include "tests/support/WavFixture.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 
 #include <cstring>
 #include <memory>

@@ -3,8 +3,8 @@
 // the value tables; Test and DeClick switch between the forms through the pending return command.
 #include "ProcessingTestSupport.h"
 
-#include "dialogs/DeClickDlg.h"
-#include "dialogs/PendingCommand.h"
+#include "dialogs/restore/DeClickDlg.h"
+#include "dialogs/process/PendingCommand.h"
 
 #include "platform/backends/AudioBackend.h"
 #include "tests/support/WavFixture.h"

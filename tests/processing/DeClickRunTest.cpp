@@ -12,10 +12,10 @@
 #include "tests/support/FileFaults.h"
 #include "tests/support/ScreenPixels.h"
 #include "core/DiskFile.h"
-#include "dialogs/DeClickDlg.h"
+#include "dialogs/restore/DeClickDlg.h"
 #include "platform/backends/AudioBackend.h"
-#include "shell/files/HistoryItem.h"
-#include "ui/files/FileCopies.h"
+#include "filerecords/HistoryItem.h"
+#include "fileui/FileCopies.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,10 +4,10 @@
 #include "ProcessingTestSupport.h"
 
 #include "core/ProcessRunner.h"
-#include "dialogs/DeHumDlg.h"
-#include "dialogs/DeHumRun.h"
+#include "dialogs/restore/DeHumDlg.h"
+#include "dialogs/restore/DeHumRun.h"
 #include "processors/NotcherSoundProcessor.h"
-#include "shell/files/HistoryItem.h"
+#include "filerecords/HistoryItem.h"
 #include "tests/support/TempNameWatch.h"
 
 #include <cmath>

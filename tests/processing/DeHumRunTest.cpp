@@ -5,7 +5,7 @@
 
 #include "core/ProcessRunner.h"
 #include "core/WaveFile.h"
-#include "dialogs/DeHumRun.h"
+#include "dialogs/restore/DeHumRun.h"
 #include "dsp/NotchBank.h"
 #include "processors/NotcherSoundProcessor.h"
 #include "tests/support/ToneLevel.h"

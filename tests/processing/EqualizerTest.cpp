@@ -4,15 +4,15 @@
 // dialog and its file.
 #include "tests/processing/ProcessingTestSupport.h"
 
-#include "dialogs/EqPresetsDlg.h"
-#include "dialogs/EqualizerDlg.h"
-#include "dialogs/EqualizerRun.h"
+#include "dialogs/filters/EqPresetsDlg.h"
+#include "dialogs/filters/EqualizerDlg.h"
+#include "dialogs/filters/EqualizerRun.h"
 #include "dsp/EqualizerEngine.h"
 #include "platform/afx/File.h"
 #include "platform/backends/AudioBackend.h"
 #include "processors/EqualizerParams.h"
 #include "processors/EqualizerPresets.h"
-#include "shell/files/HistoryItem.h"
+#include "filerecords/HistoryItem.h"
 #include "ui/EqPresetNameDlg.h"
 #include "ui/SliderBar.h"
 

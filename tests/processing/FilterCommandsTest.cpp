@@ -5,7 +5,7 @@
 #include "FilterTestSupport.h"
 #include "ProcessingTestSupport.h"
 
-#include "dialogs/FilterCommands.h"
+#include "dialogs/filters/FilterCommands.h"
 #include "platform/backends/AudioBackend.h"
 
 #include <filesystem>

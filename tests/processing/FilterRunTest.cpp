@@ -6,7 +6,7 @@
 #include "ProcessingTestSupport.h"
 
 #include "core/WaveFile.h"
-#include "dialogs/FilterRun.h"
+#include "dialogs/filters/FilterRun.h"
 #include "dsp/FilterEngine.h"
 #include "processors/FilterParams.h"
 

@@ -1,7 +1,7 @@
 // The Toolbox filters run over samples in memory, for comparing the runs with; and a test signal.
 #pragma once
 
-#include "dialogs/FilterRun.h"
+#include "dialogs/filters/FilterRun.h"
 #include "dsp/FilterEngine.h"
 #include "processors/FilterParams.h"
 

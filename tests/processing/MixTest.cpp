@@ -3,8 +3,8 @@
 #include "tests/processing/ProcessingTestSupport.h"
 
 #include "core/WaveFile.h"
-#include "dialogs/MixDlg.h"
-#include "dialogs/MixRun.h"
+#include "dialogs/toolbox/MixDlg.h"
+#include "dialogs/toolbox/MixRun.h"
 #include "ui/ProgressSink.h"
 #include "tests/support/WavFixture.h"
 #include "ui/SliderBar.h"

@@ -5,8 +5,8 @@
 #include "ProcessingTestSupport.h"
 
 #include "core/ProcessRunner.h"
-#include "dialogs/DeHumRun.h"
-#include "dialogs/FilterCommands.h"
+#include "dialogs/restore/DeHumRun.h"
+#include "dialogs/filters/FilterCommands.h"
 #include "platform/backends/AudioBackend.h"
 #include "processors/NotcherSoundProcessor.h"
 #include "tests/support/ToneLevel.h"

@@ -5,8 +5,8 @@
 #include "ProcessingTestSupport.h"
 
 #include "core/ProcessRunner.h"
-#include "dialogs/DeClickDlg.h"
-#include "dialogs/PendingCommand.h"
+#include "dialogs/restore/DeClickDlg.h"
+#include "dialogs/process/PendingCommand.h"
 #include "platform/backends/AudioBackend.h"
 #include "processors/DeClickSoundProcessor.h"
 

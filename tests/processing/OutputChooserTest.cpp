@@ -1,6 +1,6 @@
 // The output-file choice every Change button makes: Cancel, a name the dialog's check refuses (asked
 // again, or the end of the choice), the overwrite question as part of a check, and the check at OK.
-#include "dialogs/OutputChooser.h"
+#include "dialogs/process/OutputChooser.h"
 #include "platform/user/CommDlg.h"
 #include "shell/MainFrame.h"
 #include "tests/processing/ProcessingTestSupport.h"

@@ -2,7 +2,7 @@
 // start, and the buttons while one side plays.
 #include "ProcessingTestSupport.h"
 
-#include "dialogs/PreviewProcessDlg.h"
+#include "dialogs/previews/PreviewProcessDlg.h"
 #include "platform/backends/AudioBackend.h"
 
 #include <memory>

@@ -3,9 +3,9 @@
 // nothing to play and is tried again; seconds of 0 or less are refused.
 #include "ProcessingTestSupport.h"
 
-#include "dialogs/ProcessDlg.h"
+#include "dialogs/process/ProcessDlg.h"
 #include "platform/backends/AudioBackend.h"
-#include "shell/files/HistoryItem.h"
+#include "filerecords/HistoryItem.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "dialogs/DialogCommands.h"
-#include "shell/files/InfoFile.h"
-#include "shell/files/SoundFileManager.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/SoundFileManager.h"
 #include "tests/restoration/RestoreSignals.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/DialogScript.h"

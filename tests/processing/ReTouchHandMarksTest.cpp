@@ -7,7 +7,7 @@
 
 #include "core/DetFile.h"
 #include "tests/support/DetectionFlags.h"
-#include "dialogs/DeClickDlg.h"
+#include "dialogs/restore/DeClickDlg.h"
 #include "platform/user/CommDlg.h"
 #include "resources/resource.h"
 #include "windows/BinaryWnd.h"

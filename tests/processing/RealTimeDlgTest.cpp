@@ -5,7 +5,7 @@
 #include "ProcessingTestSupport.h"
 
 #include "core/ProcessRunner.h"
-#include "dialogs/RealTimeDlg.h"
+#include "dialogs/plugins/RealTimeDlg.h"
 #include "platform/backends/AudioBackend.h"
 #include "platform/backends/FileAudio.h"
 #include "processors/NotcherSoundProcessor.h"

@@ -3,13 +3,13 @@
 // ratio message, and a file without frames refused.
 #include "ProcessingTestSupport.h"
 
-#include "dialogs/RateChoice.h"
-#include "dialogs/ResampleHistoryItem.h"
-#include "dialogs/ResampleRun.h"
-#include "dialogs/ResampleSettingsDlg.h"
+#include "dialogs/conversions/RateChoice.h"
+#include "dialogs/conversions/ResampleHistoryItem.h"
+#include "dialogs/conversions/ResampleRun.h"
+#include "dialogs/conversions/ResampleSettingsDlg.h"
 #include "platform/backends/AudioBackend.h"
-#include "shell/files/HistoryItem.h"
-#include "shell/files/LeBytes.h"
+#include "filerecords/HistoryItem.h"
+#include "filerecords/LeBytes.h"
 
 #include <cmath>
 #include <memory>

@@ -1,7 +1,7 @@
 // The track-gap detector on tones with gaps of known length: a cut in the middle of every gap at
 // least as long as the separation, none near the file's ends, in stereo only where both channels
 // are quiet; learning a threshold from a quiet start.
-#include "dialogs/SilenceDetector.h"
+#include "dialogs/toolbox/SilenceDetector.h"
 
 #include "tests/support/TestFolder.h"
 #include "tests/support/WavFixture.h"

@@ -4,7 +4,7 @@
 #include "tests/processing/ProcessingTestSupport.h"
 
 #include "core/ProcessRunner.h"
-#include "dialogs/SuppressVocalDlg.h"
+#include "dialogs/restore/SuppressVocalDlg.h"
 #include "processors/SuppressVocalSoundProcessor.h"
 #include "tests/support/WavFixture.h"
 

@@ -3,9 +3,9 @@
 // spins' steps.
 #include "tests/processing/ProcessingTestSupport.h"
 
-#include "dialogs/SilenceDetector.h"
-#include "dialogs/UnpackDlg.h"
-#include "dialogs/VerifyCutsDlg.h"
+#include "dialogs/toolbox/SilenceDetector.h"
+#include "dialogs/toolbox/UnpackDlg.h"
+#include "dialogs/toolbox/VerifyCutsDlg.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The windows a restoration run opens for its results, as the user sees them afterwards.
 #include "ProgramTestSupport.h"
 
-#include "dialogs/DeClickDlg.h"
+#include "dialogs/restore/DeClickDlg.h"
 #include "platform/user/MessageBox.h"
 
 using namespace program_test;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/user/MessageBox.h"
-#include "shell/files/InfoFile.h"
-#include "shell/files/LeBytes.h"
-#include "shell/files/SoundFileManager.h"
-#include "shell/files/UndoFiles.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/LeBytes.h"
+#include "filerecords/SoundFileManager.h"
+#include "filerecords/UndoFiles.h"
 #include "tests/support/WavFixture.h"
 
 namespace {

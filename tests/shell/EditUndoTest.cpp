@@ -4,7 +4,7 @@
 
 #include "core/DetFile.h"
 #include "tests/support/FileFaults.h"
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 #include "windows/WaveWnd.h"
 
 namespace {

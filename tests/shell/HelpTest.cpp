@@ -13,7 +13,7 @@
 #include "shell/HintDlg.h"
 #include "shell/OrvaEyeDlg.h"
 #include "shell/SplashDlg.h"
-#include "shell/files/InfoFile.h"
+#include "filerecords/InfoFile.h"
 #include "tests/support/DialogScript.h"
 #include "ui/EqPresetNameDlg.h"
 #include "ui/ProgramState.h"

@@ -2,8 +2,8 @@
 // it was made; OK (1053) stores the texts the record's kind allows, Cancel stores nothing.
 #include "ShellTestSupport.h"
 
-#include "shell/files/InfoDlg.h"
-#include "shell/files/InfoFile.h"
+#include "filerecords/InfoDlg.h"
+#include "filerecords/InfoFile.h"
 #include "tests/support/DialogScript.h"
 
 #include <map>

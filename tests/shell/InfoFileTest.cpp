@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/user/MessageBox.h"
-#include "shell/files/HistoryItem.h"
-#include "shell/files/InfoFile.h"
-#include "shell/files/LeBytes.h"
+#include "filerecords/HistoryItem.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/LeBytes.h"
 #include "tests/support/WavFixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "ShellTestSupport.h"
 
 #include "core/WaveFile.h"
-#include "shell/files/InfoDlg.h"
-#include "shell/files/InfoFile.h"
-#include "shell/files/SoundFileManager.h"
+#include "filerecords/InfoDlg.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/SoundFileManager.h"
 #include "windows/FileInfoDlg.h"
 #include "windows/ShortNameDlg.h"
 #include "windows/WaveWnd.h"

@@ -2,8 +2,8 @@
 // the preparation of a processing run from the marked windows.
 #include "ShellTestSupport.h"
 
-#include "shell/files/InfoFile.h"
-#include "shell/files/SoundFileManager.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/SoundFileManager.h"
 #include "windows/WaveWnd.h"
 
 #include <functional>

@@ -12,7 +12,7 @@
 #include "ui/SliderBar.h"
 #include "ui/SpinControl.h"
 #include "ui/SysColorBitmap.h"
-#include "ui/files/MiniWave.h"
+#include "fileui/MiniWave.h"
 
 namespace {
 

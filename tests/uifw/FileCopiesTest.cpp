@@ -1,4 +1,4 @@
-#include "ui/files/FileCopies.h"
+#include "fileui/FileCopies.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

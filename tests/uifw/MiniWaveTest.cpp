@@ -1,4 +1,4 @@
-#include "ui/files/MiniWave.h"
+#include "fileui/MiniWave.h"
 
 #include <cstdlib>
 #include <string>

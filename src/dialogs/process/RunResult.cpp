@@ -1,0 +1,54 @@
+#include "dialogs/process/RunResult.h"
+
+#include "restoration/DeClickParams.h"
+#include "shell/MainFrame.h"
+#include "filerecords/SoundFileManager.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
+#include "windows/WaveWnd.h"
+
+namespace {
+
+// "The processing was interrupted: ..."
+const UINT kInterruptedId = 0x7E70;
+
+}  // namespace
+
+CRunResult CRunResult::FromEngine(int nResult, BOOL bInterrupted, UINT nFailureId)
+{
+  if (nResult > 0) return CRunResult(failed, nFailureId);
+  if (nResult < 0 || bInterrupted) return CRunResult(cancelled);
+  return CRunResult(done);
+}
+
+UINT CRunResult::RestoreFailureId(int nResult, UINT nOutOfMemoryId)
+{
+  return nResult == RESTORE_OUT_OF_MEMORY ? nOutOfMemoryId : 0;
+}
+
+void CRunResult::Report() const
+{
+  if (m_outcome == cancelled)
+    InfoBoxId(kInterruptedId);
+  else if (m_outcome == failed && m_nFailureId)
+    ErrorBoxId(m_nFailureId);
+}
+
+BOOL CRunResult::Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const void* pRecord,
+                          BOOL bWhole) const
+{
+  if (m_outcome != done || !pSource || !pSource->IsRegistered()) return FALSE;
+  return RegisterProcessResult(pSource->GetPathName(), lpszResult, nKind, pRecord, bWhole, nullptr);
+}
+
+CChartWnd* CRunResult::Show(LPCSTR lpszPath, BOOL bDetection) const
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pFrame) return nullptr;
+  if (CChartWnd* pChart = pFrame->FindChildByPath(lpszPath)) {
+    pChart->Reload();
+    return pChart;
+  }
+  if (m_outcome != done || !FileExists(lpszPath)) return nullptr;
+  return pFrame->OpenFile(lpszPath, bDetection);
+}
