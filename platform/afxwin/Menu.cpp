@@ -16,7 +16,7 @@ struct MenuMaps {
   std::map<HMENU, std::unique_ptr<CMenu>> temporary;
 };
 
-MenuMaps& Maps()
+MenuMaps& MenuHandleMaps()
 {
   static MenuMaps maps;
   return maps;
@@ -32,7 +32,7 @@ CMenu::~CMenu()
 CMenu* PASCAL CMenu::FromHandle(HMENU hMenu)
 {
   if (!hMenu || !::IsMenu(hMenu)) return nullptr;
-  MenuMaps& maps = Maps();
+  MenuMaps& maps = MenuHandleMaps();
   std::lock_guard<std::mutex> guard(maps.lock);
   auto p = maps.permanent.find(hMenu);
   if (p != maps.permanent.end()) return p->second;
@@ -56,7 +56,7 @@ CMenu* PASCAL CMenu::FromHandle(HMENU hMenu)
 BOOL CMenu::Attach(HMENU hMenu)
 {
   if (!hMenu) return FALSE;
-  MenuMaps& maps = Maps();
+  MenuMaps& maps = MenuHandleMaps();
   std::lock_guard<std::mutex> guard(maps.lock);
   auto t = maps.temporary.find(hMenu);
   if (t != maps.temporary.end()) {
@@ -72,7 +72,7 @@ HMENU CMenu::Detach()
 {
   HMENU h = m_hMenu;
   if (h) {
-    MenuMaps& maps = Maps();
+    MenuMaps& maps = MenuHandleMaps();
     std::lock_guard<std::mutex> guard(maps.lock);
     auto p = maps.permanent.find(h);
     if (p != maps.permanent.end() && p->second == this) maps.permanent.erase(p);

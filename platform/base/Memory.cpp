@@ -29,7 +29,7 @@ struct MoveableTable {
   std::unordered_map<const void*, HGLOBAL> byData;
 };
 
-MoveableTable& Table()
+MoveableTable& Moveables()
 {
   static MoveableTable* table = new MoveableTable;
   return *table;
@@ -60,7 +60,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
       delete block;
       return nullptr;
     }
-    MoveableTable& table = Table();
+    MoveableTable& table = Moveables();
     std::lock_guard<std::mutex> guard(table.lock);
     table.blocks[block] = block;
     table.byData[block->data] = block;
@@ -83,7 +83,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
     return nullptr;
   }
   bool bZero = (uFlags & GMEM_ZEROINIT) != 0;
-  MoveableTable& table = Table();
+  MoveableTable& table = Moveables();
   {
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.blocks.find(hMem);
@@ -134,7 +134,7 @@ LPVOID GlobalLock(HGLOBAL hMem)
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  MoveableTable& table = Table();
+  MoveableTable& table = Moveables();
   std::lock_guard<std::mutex> guard(table.lock);
   auto it = table.blocks.find(hMem);
   if (it == table.blocks.end()) return hMem;
@@ -144,7 +144,7 @@ LPVOID GlobalLock(HGLOBAL hMem)
 
 BOOL GlobalUnlock(HGLOBAL hMem)
 {
-  MoveableTable& table = Table();
+  MoveableTable& table = Moveables();
   std::lock_guard<std::mutex> guard(table.lock);
   auto it = table.blocks.find(hMem);
   if (it == table.blocks.end() || it->second->lockCount == 0) {
@@ -159,7 +159,7 @@ BOOL GlobalUnlock(HGLOBAL hMem)
 HGLOBAL GlobalFree(HGLOBAL hMem)
 {
   if (!hMem) return nullptr;
-  MoveableTable& table = Table();
+  MoveableTable& table = Moveables();
   {
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.blocks.find(hMem);
@@ -179,7 +179,7 @@ HGLOBAL GlobalFree(HGLOBAL hMem)
 SIZE_T GlobalSize(HGLOBAL hMem)
 {
   if (!hMem) return 0;
-  MoveableTable& table = Table();
+  MoveableTable& table = Moveables();
   {
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.blocks.find(hMem);
@@ -190,7 +190,7 @@ SIZE_T GlobalSize(HGLOBAL hMem)
 
 HGLOBAL GlobalHandle(LPCVOID pMem)
 {
-  MoveableTable& table = Table();
+  MoveableTable& table = Moveables();
   std::lock_guard<std::mutex> guard(table.lock);
   auto it = table.byData.find(pMem);
   return it != table.byData.end() ? it->second : const_cast<LPVOID>(pMem);

@@ -45,7 +45,7 @@ struct ResourceTable {
 };
 
 // Lives to the end of the process, as the handles into it do.
-ResourceTable& Table()
+ResourceTable& Resources()
 {
   static ResourceTable* table = new ResourceTable;
   return *table;
@@ -56,7 +56,7 @@ ResourceTable& Table()
 void OrvaRegisterResourceLanguage(LPCSTR lpType, LPCSTR lpName, WORD wLanguage, const void* pData,
                                   DWORD dwSize)
 {
-  ResourceTable& table = Table();
+  ResourceTable& table = Resources();
   std::lock_guard<std::mutex> guard(table.lock);
   ResourceKey type = ResourceKey::From(lpType);
   ResourceKey name = ResourceKey::From(lpName);
@@ -84,7 +84,7 @@ HINSTANCE OrvaGetInstanceHandle()
 HRSRC FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType)
 {
   if (!lpName || !lpType) return nullptr;
-  ResourceTable& table = Table();
+  ResourceTable& table = Resources();
   std::lock_guard<std::mutex> guard(table.lock);
   ResourceKey type = ResourceKey::From(lpType);
   ResourceKey name = ResourceKey::From(lpName);
@@ -99,7 +99,7 @@ HRSRC FindResourceA(HMODULE, LPCSTR lpName, LPCSTR lpType)
 HRSRC FindResourceExA(HMODULE, LPCSTR lpType, LPCSTR lpName, WORD wLanguage)
 {
   if (!lpName || !lpType) return nullptr;
-  ResourceTable& table = Table();
+  ResourceTable& table = Resources();
   std::lock_guard<std::mutex> guard(table.lock);
   ResourceKey type = ResourceKey::From(lpType);
   ResourceKey name = ResourceKey::From(lpName);

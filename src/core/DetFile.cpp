@@ -19,7 +19,7 @@ void PutLE32(BYTE* p, LONG v)
   p[3] = (BYTE)(u >> 24);
 }
 
-LONG GetLE32(const BYTE* p)
+LONG GetSignedLE32(const BYTE* p)
 {
   return (LONG)((DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24));
 }
@@ -110,12 +110,12 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
   BYTE header[headerSize];
   BOOL bOk = ReadAt(0, header, headerSize) && std::memcmp(header, (LPCSTR)DetMagic(), 7) == 0;
   if (bOk) {
-    LONG nLength = GetLE32(header + 8), nBlocks = GetLE32(header + 12);
+    LONG nLength = GetSignedLE32(header + 8), nBlocks = GetSignedLE32(header + 12);
     LONGLONG nFileSize = CDiskFile::GetSize64();
     // Unmarked stretches make no runs, so the blocks do not bound the length: a long take with few
     // marks has few blocks, and the flags after the last run read as 0. But every written stretch
     // records its last run, so flags without any block are a damaged header.
-    bOk = nLength >= 0 && nBlocks >= 0 && GetLE32(header + 16) == blockEntries &&
+    bOk = nLength >= 0 && nBlocks >= 0 && GetSignedLE32(header + 16) == blockEntries &&
           (nBlocks > 0 || nLength == 0) &&
           (nBlocks == 0 || BlockOffset(nBlocks - 1) + blockSize <= nFileSize);
     for (int g = 0; bOk && g * groupBlocks < nBlocks; ++g) {
@@ -123,7 +123,7 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
       int nCount = std::min((int)groupBlocks, (int)nBlocks - g * groupBlocks);
       bOk = ReadAt(DirectoryOffset(g), dir, directorySize) && (int)(SHORT)(dir[0] | (dir[1] << 8)) == nCount;
       for (int i = 0; bOk && i < nCount; ++i) {
-        int nFirst = GetLE32(dir + 2 + 4 * i);
+        int nFirst = GetSignedLE32(dir + 2 + 4 * i);
         bOk = nFirst >= 0 && (m_firsts.empty() || nFirst >= m_firsts.back());
         m_firsts.push_back(nFirst);
       }
@@ -203,18 +203,18 @@ BOOL CDetFile::LoadBlock(int nBlock, Block& block)
   }
   BYTE head[blockHeadSize];
   if (!ReadAt(BlockOffset(nBlock), head, blockHeadSize)) return FALSE;
-  int nCount = GetLE32(head + 8);
+  int nCount = GetSignedLE32(head + 8);
   if (nCount < 0 || nCount > blockEntries) return FALSE;
   std::vector<BYTE> raw((size_t)nCount * 6);
   if (nCount > 0 && CDiskFile::Read(raw.data(), nCount * 6) != nCount * 6) return FALSE;
   Block b;
-  b.nFirst = GetLE32(head);
-  b.nEnd = GetLE32(head + 4);
+  b.nFirst = GetSignedLE32(head);
+  b.nEnd = GetSignedLE32(head + 4);
   b.entries.resize(nCount);
   LONGLONG nPrevEnd = 0;
   for (int i = 0; i < nCount; ++i) {
     Entry& e = b.entries[i];
-    e.nStart = GetLE32(&raw[i * 6]);
+    e.nStart = GetSignedLE32(&raw[i * 6]);
     e.nLength = raw[i * 6 + 4];
     e.nValue = raw[i * 6 + 5];
     // Runs must be ordered, must not overlap and must stay within 32-bit positions.

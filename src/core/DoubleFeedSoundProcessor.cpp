@@ -12,7 +12,7 @@
 IMPLEMENT_SERIAL(CDoubleFeedSoundProcessor, CSoundProcessor, 1)
 
 namespace {
-int CallFeedTransfer(CFeed* pFeed, CTransferRequest* pRequest)
+int TransferFromFeed(CFeed* pFeed, CTransferRequest* pRequest)
 {
   return pFeed->Transfer(pRequest);
 }
@@ -26,7 +26,7 @@ int CDoubleFeedSoundProcessor::AttachFeed(CFeed* pFeed)
 {
   if (!m_bSecondInput) return CSoundProcessor::AttachFeed(pFeed);
   m_pSecondFeed = pFeed;
-  m_pfnSecondFeedTransfer = CallFeedTransfer;
+  m_pfnSecondFeedTransfer = TransferFromFeed;
   if (pFeed->IsReady() == 1) {
     WAVEFORMATEX format = {};
     pFeed->GetFormat(&format);

@@ -3,6 +3,7 @@
 #include "core/StreamMessages.h"
 #include "core/WaveFile.h"
 #include "platform/afx/String.h"
+#include "resources/resource.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +13,6 @@
 namespace {
 
 const int kBlockFrames = 0x3000;
-const UINT IDS_DISK_FULL = 5017;
 
 template <class T>
 void ReverseWords(BYTE* pData, int nFrames)

@@ -15,7 +15,7 @@ IMPLEMENT_DYNCREATE(CWaveRecordFeed, CFeed)
 namespace {
 
 // How long a transfer waits for a device that delivers nothing before it gives up.
-const DWORD kStallTimeoutMs = 5000;
+const DWORD kRecordStallTimeoutMs = 5000;
 // The longest sleep of a wait for the device: messages are served at least this often.
 const DWORD kPumpWaitMs = 10;
 
@@ -141,7 +141,7 @@ int CWaveRecordFeed::CloseDevice()
     // The reset returns every buffer through the callback; do not wait for ever on a broken device.
     DWORD dwStart = GetTickCount();
     CWakeWait wait({&m_returned});
-    while (m_nOutstanding > 0 && GetTickCount() - dwStart < kStallTimeoutMs) {
+    while (m_nOutstanding > 0 && GetTickCount() - dwStart < kRecordStallTimeoutMs) {
       StreamPumpMessages();
       wait.Wait(kPumpWaitMs);
     }
@@ -181,7 +181,7 @@ int CWaveRecordFeed::Transfer(CTransferRequest* pRequest)
       // Nothing recorded yet. A stop of the processor, or a device that delivers nothing for a long
       // time, ends the wait.
       if (pProcessor && pProcessor->IsStopped()) break;
-      if (GetTickCount() - dwWaitStart > kStallTimeoutMs) {
+      if (GetTickCount() - dwWaitStart > kRecordStallTimeoutMs) {
         pRequest->m_bAbort = TRUE;
         break;
       }

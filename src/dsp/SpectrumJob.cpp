@@ -15,7 +15,7 @@ namespace {
 const float kFloor = 1e-11f;
 const int kMaxLength = 2048;
 
-bool IsPowerOfTwo(int n)
+bool IsPowerOfTwoLength(int n)
 {
   return n > 0 && (n & (n - 1)) == 0;
 }
@@ -77,8 +77,8 @@ int CSpectrumJob::Run()
   const CSpectrumRequest& r = m_request;
   const int nFFTLen = r.m_nFFTFrameLength, nARLen = r.m_nARFrameLength;
   // Lengths the buffers and transforms cannot hold are refused.
-  if (r.m_nPoints < 1 || 2 * r.m_nPoints > kMaxLength || !IsPowerOfTwo(r.m_nPoints)) return 0;
-  if (r.m_bFFT && (!IsPowerOfTwo(nFFTLen) || nFFTLen > kMaxLength)) return 0;
+  if (r.m_nPoints < 1 || 2 * r.m_nPoints > kMaxLength || !IsPowerOfTwoLength(r.m_nPoints)) return 0;
+  if (r.m_bFFT && (!IsPowerOfTwoLength(nFFTLen) || nFFTLen > kMaxLength)) return 0;
   if (r.m_bAR && (nARLen < 2 || nARLen > kMaxLength)) return 0;
   for (int c = 0; c < 4; ++c) {
     const bool bWanted = c < 2 ? r.m_bFFT : r.m_bAR;

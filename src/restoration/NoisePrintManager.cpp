@@ -46,7 +46,7 @@ BOOL ReplaceFileBeside(const char* pszPath, const char* pszPrefix, const std::fu
 
 std::atomic<NOISEPRINTNAMEPROC> g_pNameProc{nullptr};
 
-bool FileExists(const char* pszPath)
+bool PathExists(const char* pszPath)
 {
   return GetFileAttributesA(pszPath) != INVALID_FILE_ATTRIBUTES;
 }
@@ -101,7 +101,7 @@ BOOL CNoisePrintManager::Load()
 {
   m_prints.clear();
   const CString path = GetNoisePrintLibraryPath();
-  if (!FileExists(path)) return TRUE;
+  if (!PathExists(path)) return TRUE;
   BOOL bDamaged = FALSE;
   std::vector<CNoisePrint> prints;
   LONG nextSample = GetNoisePrintLibraryState().m_nNextSample;
@@ -245,7 +245,7 @@ int CNoisePrintManager::Add(const char* pszName)
   if (print.m_raw.bHasSample) {
     CNoisePrintLibraryState& state = GetNoisePrintLibraryState();
     // A number whose file exists belongs to another entry (a library from elsewhere): skip it.
-    while (state.m_nNextSample < INT_MAX && FileExists(GetNoisePrintSamplePath(state.m_nNextSample)))
+    while (state.m_nNextSample < INT_MAX && PathExists(GetNoisePrintSamplePath(state.m_nNextSample)))
       state.m_nNextSample++;
     print.m_raw.nSampleNumber = state.m_nNextSample;
     if (CopyFileA(GetNoisePrintSamplePath(0), GetNoisePrintSamplePath(state.m_nNextSample), FALSE))

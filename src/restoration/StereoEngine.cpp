@@ -3,7 +3,7 @@
 #include "restoration/RestoreIO.h"
 
 namespace {
-const char kOutOfMemory[] = "Out of memory. Please restart ORVA and try again.";
+const char kStereoOutOfMemory[] = "Out of memory. Please restart ORVA and try again.";
 }
 
 CReTouchChannelEngine::CReTouchChannelEngine(int nChannel)
@@ -27,7 +27,7 @@ int CReTouchChannelEngine::AllocateBuffers()
 {
   // The output, second-output and flag blocks are the pair's.
   if (!m_pBlocks || !m_pBlocks->m_pOut || !m_pBlocks->m_pOut2 || !m_pBlocks->m_pFlags) {
-    if (m_pIO) m_pIO->ErrorMessage(0, kOutOfMemory);
+    if (m_pIO) m_pIO->ErrorMessage(0, kStereoOutOfMemory);
     return 1;
   }
   return CReTouchEngine::AllocateBuffers();
@@ -84,7 +84,7 @@ int CReTouchStereoEngine::Run(CDeClickParams* pParams, CDeClickResults* pResults
   m_blocks.Free();
   if (!m_blocks.Allocate(2, m_nAllocBudget)) {
     m_blocks.Free();
-    m_pIO->ErrorMessage(0, kOutOfMemory);
+    m_pIO->ErrorMessage(0, kStereoOutOfMemory);
     return RESTORE_OUT_OF_MEMORY;
   }
   for (CReTouchChannelEngine* pChannel : m_pChannels) {

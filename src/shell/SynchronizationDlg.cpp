@@ -9,7 +9,7 @@ const CSyncRow g_syncRows[SYNC_ROWS] = {
   {SYNC_FULL, 0, IDC_SYNC_FULL}};
 
 namespace {
-const int kHelpContext = 20028;
+const int kSyncHelpContext = 20028;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSynchronizationDlg, COwnerDialog)
@@ -21,7 +21,7 @@ END_MESSAGE_MAP()
 CSynchronizationDlg::CSynchronizationDlg(WORD wFlags, CWnd* pParent)
     : COwnerDialog(IDD_SYNCHRONIZATION, pParent, TRUE, 1, nullptr), m_wFlags(wFlags)
 {
-  SetHelpContext(kHelpContext);
+  SetHelpContext(kSyncHelpContext);
 }
 
 BOOL CSynchronizationDlg::OnInitDialog()

@@ -14,7 +14,7 @@
 
 namespace {
 
-void Beep()
+void BeepAtBadEdit()
 {
   ::MessageBeep(0xFFFFFFFF);
 }
@@ -42,7 +42,7 @@ int CWaveWnd::Copy()
   CWaveFile* pBuffer = host.GetWavePasteBuffer();
   int nFirst = GetBlockStart(), nCount = GetBlockEnd() - GetBlockStart() + 1;
   if (!pBuffer || CopySampleRangeWave(m_file, *pBuffer, nFirst, nCount, 0, TRUE, 0, 100, nullptr) != 0) {
-    Beep();
+    BeepAtBadEdit();
     return 1;
   }
   host.SetWavePasteFilled(nCount);
@@ -61,7 +61,7 @@ int CWaveWnd::Cut(int nFirst, int nLast)
     return 0;
   }
   if (!m_bBlock) {
-    Beep();
+    BeepAtBadEdit();
     return 1;
   }
   if (Copy() != 0) return 1;

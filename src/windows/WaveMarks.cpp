@@ -5,16 +5,12 @@
 #include "platform/user/MessageBox.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
+#include "windows/SaveNameChecks.h"
 #include "windows/WaveWnd.h"
 
 namespace {
 const RECT kSourceToggleRect = {2, 2, 20, 20};
 const RECT kDestinationToggleRect = {27, 2, 45, 20};
-
-BOOL EndsWithRaw(const CString& strPath)
-{
-  return strPath.Right(3).CompareNoCase("RAW") == 0;
-}
 }  // namespace
 
 void CWaveWnd::CreateToggles()

@@ -30,24 +30,7 @@ enum {
   offMarkerCount = 2760
 };
 
-void Put16(BYTE* p, int v)
-{
-  p[0] = BYTE(v);
-  p[1] = BYTE(v >> 8);
-}
-void Put32(BYTE* p, int v)
-{
-  for (int i = 0; i < 4; ++i) p[i] = BYTE(unsigned(v) >> (8 * i));
-}
-int Get16(const BYTE* p)
-{
-  return short(WORD(p[0] | (p[1] << 8)));
-}
-int Get32(const BYTE* p)
-{
-  return int(DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24));
-}
-int Clamp(int v, int lo, int hi)
+int ClampField(int v, int lo, int hi)
 {
   return std::max(lo, std::min(v, hi));
 }
@@ -56,28 +39,28 @@ int Clamp(int v, int lo, int hi)
 BOOL CWaveWnd::SaveWaveState(BYTE* pRecord)
 {
   if (m_strPath.GetLength() >= WINDOWSTATE_PATH_SIZE) return FALSE;
-  Put16(pRecord + offSize, WINDOWSTATE_SIZE);
-  Put16(pRecord + offKind, 'W');
+  WINDOWSTATE::Put16(pRecord + offSize, WINDOWSTATE_SIZE);
+  WINDOWSTATE::Put16(pRecord + offKind, 'W');
   std::memcpy(pRecord + offPath, (LPCSTR)m_strPath, size_t(m_strPath.GetLength()) + 1);
-  Put16(pRecord + offPlayCommand, m_nLastPlayCommand);
-  Put32(pRecord + offSpan, m_nSpan);
-  Put32(pRecord + offBottom, m_nBottom);
-  Put32(pRecord + offTop, m_nTop);
-  Put16(pRecord + offNamed, m_bNamed);
-  Put16(pRecord + offSource, m_bSource);
-  Put16(pRecord + offDestination, m_bDestination);
-  Put16(pRecord + offStereo, m_bStereo);
-  Put16(pRecord + offChannelView, m_nChannelView);
-  Put16(pRecord + offHighestClick, m_nHighestClickMarker);
-  Put16(pRecord + offHighestSecond, m_nHighestSecondBank);
+  WINDOWSTATE::Put16(pRecord + offPlayCommand, m_nLastPlayCommand);
+  WINDOWSTATE::Put32(pRecord + offSpan, m_nSpan);
+  WINDOWSTATE::Put32(pRecord + offBottom, m_nBottom);
+  WINDOWSTATE::Put32(pRecord + offTop, m_nTop);
+  WINDOWSTATE::Put16(pRecord + offNamed, m_bNamed);
+  WINDOWSTATE::Put16(pRecord + offSource, m_bSource);
+  WINDOWSTATE::Put16(pRecord + offDestination, m_bDestination);
+  WINDOWSTATE::Put16(pRecord + offStereo, m_bStereo);
+  WINDOWSTATE::Put16(pRecord + offChannelView, m_nChannelView);
+  WINDOWSTATE::Put16(pRecord + offHighestClick, m_nHighestClickMarker);
+  WINDOWSTATE::Put16(pRecord + offHighestSecond, m_nHighestSecondBank);
   for (int i = 0; i < 32; ++i) {
-    Put32(pRecord + offSlots + 4 * i, m_markerPos[i]);
-    Put16(pRecord + offValues + 2 * i, m_markerValue[i]);
+    WINDOWSTATE::Put32(pRecord + offSlots + 4 * i, m_markerPos[i]);
+    WINDOWSTATE::Put16(pRecord + offValues + 2 * i, m_markerValue[i]);
   }
-  Put32(pRecord + offFrameFirst, m_nFrameFirst);
-  Put32(pRecord + offFrameLast, m_nFrameLast);
-  Put32(pRecord + offFrameFlag, m_nFrameFlag);
-  Put32(pRecord + offMarkerCount, int(m_numberedMarkers.size()));
+  WINDOWSTATE::Put32(pRecord + offFrameFirst, m_nFrameFirst);
+  WINDOWSTATE::Put32(pRecord + offFrameLast, m_nFrameLast);
+  WINDOWSTATE::Put32(pRecord + offFrameFlag, m_nFrameFlag);
+  WINDOWSTATE::Put32(pRecord + offMarkerCount, int(m_numberedMarkers.size()));
   return TRUE;
 }
 
@@ -86,32 +69,32 @@ void CWaveWnd::LoadWaveState(const BYTE* pRecord, int nVersion)
   static const int playCommands[] = {
     ID_PLAY_ALL,         ID_PLAY_WINDOW,     ID_PLAY_BLOCK,          ID_PLAY_LOCAL,
     ID_PLAY_FROM_CURSOR, ID_PLAY_NEXT_LOCAL, ID_PLAY_PREVIOUS_LOCAL, 40057};
-  int command = WORD(Get16(pRecord + offPlayCommand));
+  int command = WORD(WINDOWSTATE::Get16(pRecord + offPlayCommand));
   for (int c : playCommands)
     if (c == command) m_nLastPlayCommand = command;
   // The vertical view is held within the limits of the file's sample size.
   int nMinSpan = m_b8Bit ? 2 : 512;
-  m_nSpan = Clamp(Get32(pRecord + offSpan), nMinSpan, m_nFullSpan);
-  m_nBottom = Clamp(Get32(pRecord + offBottom), m_nLowest, m_nHighest);
-  m_nTop = Clamp(Get32(pRecord + offTop), m_nBottom, m_nHighest);
-  m_bSource = Get16(pRecord + offSource) != 0;
-  m_bDestination = Get16(pRecord + offDestination) != 0;
+  m_nSpan = ClampField(WINDOWSTATE::Get32(pRecord + offSpan), nMinSpan, m_nFullSpan);
+  m_nBottom = ClampField(WINDOWSTATE::Get32(pRecord + offBottom), m_nLowest, m_nHighest);
+  m_nTop = ClampField(WINDOWSTATE::Get32(pRecord + offTop), m_nBottom, m_nHighest);
+  m_bSource = WINDOWSTATE::Get16(pRecord + offSource) != 0;
+  m_bDestination = WINDOWSTATE::Get16(pRecord + offDestination) != 0;
   // The stereo field is ignored: the file says.
-  int view = Get16(pRecord + offChannelView);
+  int view = WINDOWSTATE::Get16(pRecord + offChannelView);
   m_nChannelView = view >= 0 && view <= 2 ? view : 0;
-  m_nHighestClickMarker = Clamp(Get16(pRecord + offHighestClick), -1, 15);
+  m_nHighestClickMarker = ClampField(WINDOWSTATE::Get16(pRecord + offHighestClick), -1, 15);
   // The second bank is slots 16..31: any other stored value means none.
-  int second = Get16(pRecord + offHighestSecond);
+  int second = WINDOWSTATE::Get16(pRecord + offHighestSecond);
   m_nHighestSecondBank = second >= 16 && second <= 31 ? second : -1;
   for (int i = 0; i < 32; ++i) {
-    m_markerPos[i] = std::max(-1, Get32(pRecord + offSlots + 4 * i));
-    m_markerValue[i] = short(Get16(pRecord + offValues + 2 * i));
+    m_markerPos[i] = std::max(-1, WINDOWSTATE::Get32(pRecord + offSlots + 4 * i));
+    m_markerValue[i] = short(WINDOWSTATE::Get16(pRecord + offValues + 2 * i));
   }
   m_nStateVersion = nVersion;
   if (nVersion > 21) {
-    m_nFrameFirst = std::max(-1, Get32(pRecord + offFrameFirst));
-    m_nFrameLast = std::max(-1, Get32(pRecord + offFrameLast));
-    m_nFrameFlag = Get32(pRecord + offFrameFlag);
+    m_nFrameFirst = std::max(-1, WINDOWSTATE::Get32(pRecord + offFrameFirst));
+    m_nFrameLast = std::max(-1, WINDOWSTATE::Get32(pRecord + offFrameLast));
+    m_nFrameFlag = WINDOWSTATE::Get32(pRecord + offFrameFlag);
   }
 }
 
@@ -120,7 +103,7 @@ BOOL CWaveWnd::WriteExtraState(CFile& file)
   try {
     for (int pos : m_numberedMarkers) {
       BYTE bytes[4];
-      Put32(bytes, pos);
+      WINDOWSTATE::Put32(bytes, pos);
       file.Write(bytes, 4);
     }
   } catch (CException* e) {
@@ -134,14 +117,14 @@ BOOL CWaveWnd::ReadExtraState(const BYTE* pRecord, CFile& file)
 {
   m_numberedMarkers.clear();
   // Records before version 27 have no numbered markers.
-  int count = m_nStateVersion < 27 ? 0 : Get32(pRecord + offMarkerCount);
+  int count = m_nStateVersion < 27 ? 0 : WINDOWSTATE::Get32(pRecord + offMarkerCount);
   if (count < 0) return FALSE;
   try {
     // Grown as the positions arrive: a count larger than the file allocates nothing in advance.
     for (int i = 0; i < count; ++i) {
       BYTE bytes[4];
       if (file.Read(bytes, 4) != 4) return FALSE;
-      m_numberedMarkers.push_back(Get32(bytes));
+      m_numberedMarkers.push_back(WINDOWSTATE::Get32(bytes));
     }
   } catch (CException* e) {
     e->Delete();
@@ -154,7 +137,7 @@ void CWaveWnd::SaveState(BYTE* pRecord)
 {
   CChartWnd::SaveState(pRecord);
   // A path too long for the record leaves the record unfilled (size and kind 0): the writer skips it.
-  if (!SaveWaveState(pRecord)) Put16(pRecord + offSize, 0);
+  if (!SaveWaveState(pRecord)) WINDOWSTATE::Put16(pRecord + offSize, 0);
 }
 
 BOOL CWaveWnd::CreateFromState(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent)

@@ -531,12 +531,13 @@ void CWaveWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 // ---------------------------------------------------------------- menus and activation
 
 namespace {
-const UINT kPlayCommands[] = {ID_PLAY_ALL, ID_PLAY_WINDOW, ID_PLAY_BLOCK, ID_PLAY_FROM_CURSOR, ID_PLAY_LOCAL};
+const UINT kWavePlayCommands[] = {ID_PLAY_ALL, ID_PLAY_WINDOW, ID_PLAY_BLOCK, ID_PLAY_FROM_CURSOR,
+                                  ID_PLAY_LOCAL};
 const UINT kWindowPlayCommands[] = {ID_PLAY_ALL,         ID_PLAY_WINDOW,         ID_PLAY_BLOCK,
                                     ID_PLAY_FROM_CURSOR, ID_PLAY_LOCAL,          ID_PLAY_PASTE_BUFFER,
                                     ID_PLAY_NEXT_LOCAL,  ID_PLAY_PREVIOUS_LOCAL, ID_PLAY_MIX};
-const UINT kPasteCommands[] = {ID_CHART_SAVE_PASTE, ID_CHART_PASTE_INSERT, ID_CHART_PASTE_OVER,
-                               ID_CHART_PASTE_FILL, ID_PLAY_PASTE_BUFFER};
+const UINT kWavePasteCommands[] = {ID_CHART_SAVE_PASTE, ID_CHART_PASTE_INSERT, ID_CHART_PASTE_OVER,
+                                   ID_CHART_PASTE_FILL, ID_PLAY_PASTE_BUFFER};
 const UINT kFindBits = 217;
 }  // namespace
 
@@ -549,10 +550,11 @@ HMENU CWaveWnd::GetSharedMenu()
 void CWaveWnd::UpdateMenuChecks(CMenu* pMenu)
 {
   if (!pMenu || !pMenu->m_hMenu) return;
-  for (UINT id : kPlayCommands) pMenu->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
+  for (UINT id : kWavePlayCommands) pMenu->CheckMenuItem(id, MF_BYCOMMAND | MF_UNCHECKED);
   pMenu->CheckMenuItem(UINT(m_nLastPlayCommand), MF_BYCOMMAND | MF_CHECKED);
   BOOL bEmpty = GetChartHost().IsPasteBufferEmpty();
-  for (UINT id : kPasteCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
+  for (UINT id : kWavePasteCommands)
+    pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
   pMenu->EnableMenuItem(ID_FILE_REGISTER, MF_BYCOMMAND | (m_bRegistered ? MF_GRAYED : MF_ENABLED));
 }
 
@@ -562,7 +564,8 @@ void CWaveWnd::UpdateMenu(CMenu* pMenu)
   if (!pMenu || !pMenu->m_hMenu) return;
   CChartHost& host = GetChartHost();
   BOOL bEmpty = host.IsPasteBufferEmpty();
-  for (UINT id : kPasteCommands) pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
+  for (UINT id : kWavePasteCommands)
+    pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
   pMenu->EnableMenuItem(kFindBits, MF_BYCOMMAND | (host.HasDetectionWindows() ? MF_ENABLED : MF_GRAYED));
   pMenu->EnableMenuItem(ID_FILE_REGISTER, MF_BYCOMMAND | (m_bRegistered ? MF_GRAYED : MF_ENABLED));
   UINT nMarkersState = CMarkersDlg::GetOpen() ? MF_GRAYED : MF_ENABLED;

@@ -11,7 +11,7 @@
 #include <cstring>
 
 namespace {
-BOOL KeyDown(int vk)
+BOOL IsKeyDown(int vk)
 {
   return (::GetKeyState(vk) & 0x8000) != 0;
 }
@@ -523,7 +523,7 @@ int CWaveWnd::GetCenterValue()
 
 void CWaveWnd::HandleKey(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-  BOOL bCtrl = KeyDown(VK_CONTROL), bShift = KeyDown(VK_SHIFT);
+  BOOL bCtrl = IsKeyDown(VK_CONTROL), bShift = IsKeyDown(VK_SHIFT);
   int nZoom = GetVerticalZoom();
   switch (nChar) {
     case VK_UP:

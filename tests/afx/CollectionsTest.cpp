@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<BYTE> Bytes(CMemFile& f)
+std::vector<BYTE> MemFileBytes(CMemFile& f)
 {
   std::vector<BYTE> out((size_t)f.GetLength());
   f.SeekToBegin();
@@ -75,7 +75,7 @@ TEST(CArray, ArchiveFormOfTheFixedArrays)
   }
   const std::vector<BYTE> want = {2,    0,    0x34, 0x12, 0xFF, 0xFF, 1,   0,   0xD4,
                                   0xC3, 0xB2, 0xA1, 2,    0,    2,    'a', 'b', 0};
-  EXPECT_EQ(Bytes(f), want);
+  EXPECT_EQ(MemFileBytes(f), want);
 
   CWordArray words2;
   words2.Add(5);  // replaced by what is loaded

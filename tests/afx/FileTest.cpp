@@ -10,7 +10,7 @@
 // True when the call throws a framework exception of type E; the object is deleted, as every
 // catcher must.
 template <class E, class F>
-bool ThrowsFrameworkException(F f)
+bool FileCallThrows(F f)
 {
   try {
     f();
@@ -62,7 +62,7 @@ TEST_F(CFileTest, OpenModesAndErrors)
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(f.Open((m_dir + "no/x.wav").c_str(), CFile::modeRead, &e));
   EXPECT_EQ(e.m_cause, CFileException::badPath);
-  EXPECT_TRUE(ThrowsFrameworkException<CFileException>([&] { CFile(path.c_str(), CFile::modeRead); }));
+  EXPECT_TRUE(FileCallThrows<CFileException>([&] { CFile(path.c_str(), CFile::modeRead); }));
 
   ASSERT_TRUE(f.Open(path.c_str(), CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary, &e));
   EXPECT_EQ(f.GetFilePath(), path.c_str());
@@ -95,7 +95,7 @@ TEST_F(CFileTest, OpenModesAndErrors)
   CFile::Rename(path.c_str(), (m_dir + "y.wav").c_str());
   EXPECT_FALSE(CFile::GetStatus(path.c_str(), st));
   CFile::Remove((m_dir + "y.wav").c_str());
-  EXPECT_TRUE(ThrowsFrameworkException<CFileException>([&] { CFile::Remove((m_dir + "y.wav").c_str()); }));
+  EXPECT_TRUE(FileCallThrows<CFileException>([&] { CFile::Remove((m_dir + "y.wav").c_str()); }));
 }
 
 TEST_F(CFileTest, WriteOnAFullDiskThrows)
@@ -117,15 +117,15 @@ TEST(CMemFile, GrowsAndAttaches)
   EXPECT_EQ(grow.Read(buf, 8), 5u);
   EXPECT_EQ(std::memcmp(buf, "\0\0\0ab", 5), 0);
   EXPECT_EQ(grow.Read(buf, 8), 0u);
-  EXPECT_TRUE(ThrowsFrameworkException<CFileException>([&] { grow.Seek(-1, CFile::begin); }));
+  EXPECT_TRUE(FileCallThrows<CFileException>([&] { grow.Seek(-1, CFile::begin); }));
 
   BYTE fixed[4] = {1, 2, 3, 4};
   CMemFile attached(fixed, sizeof(fixed));
   EXPECT_EQ(attached.GetLength(), 4u);
   attached.Write("xy", 2);
   EXPECT_EQ(fixed[0], 'x');
-  EXPECT_TRUE(ThrowsFrameworkException<CFileException>(
-    [&] { attached.Write("abc", 3); }));  // a fixed buffer does not grow
+  EXPECT_TRUE(
+    FileCallThrows<CFileException>([&] { attached.Write("abc", 3); }));  // a fixed buffer does not grow
   EXPECT_EQ(attached.Detach(), fixed);
   EXPECT_EQ(attached.GetLength(), 0u);
 

@@ -126,7 +126,7 @@ TEST(DeHissFiles, ResultThatCannotBeOpenedIsReported)
 
 namespace {
 
-std::string ReadBytes(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -169,7 +169,7 @@ TEST(DeHissFiles, AResultThatIsTheSourceIsRefused)
 {
   CFolder folder;
   const std::string src = WriteWave(folder.File("src.wav"), ToShort(WhiteNoise(30000, 2000.0, 4)), 1, 16);
-  const std::string before = ReadBytes(src);
+  const std::string before = ReadWholeFile(src);
   for (BOOL existing : {FALSE, TRUE}) {
     CWaveFile source;
     ASSERT_TRUE(source.Open(src.c_str(), DISKFILE_MODE_READ));
@@ -183,7 +183,7 @@ TEST(DeHissFiles, AResultThatIsTheSourceIsRefused)
     EXPECT_FALSE(engine.IsInitialised());
     EXPECT_EQ(io.errors, std::vector<UINT>{IDS_DEHISS_SAME_FILE});
     source.Close();
-    EXPECT_EQ(ReadBytes(src), before);
+    EXPECT_EQ(ReadWholeFile(src), before);
   }
 }
 
@@ -377,7 +377,7 @@ class CFileWindow : public CMemoryWaveView {
   CWaveFile& m_file;
 };
 
-std::vector<char> FileBytes(const CString& name)
+std::vector<char> FileChars(const CString& name)
 {
   std::ifstream in((LPCSTR)name, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -408,7 +408,7 @@ TEST(DeHissFiles, RecordRunReadsItsSourceFileElseTheWindowsFile)
     p.m_strOutput = folder.File(k == 0 ? "refA.wav" : "refB.wav").c_str();
     CDeHissEngine engine(io, &p);
     ASSERT_TRUE(engine.Process(nullptr));
-    reference[k] = FileBytes(p.m_strOutput);
+    reference[k] = FileChars(p.m_strOutput);
   }
   CFileWindow window(fileB);
   const struct {
@@ -439,7 +439,7 @@ TEST(DeHissFiles, RecordRunReadsItsSourceFileElseTheWindowsFile)
       if (c.window) {
         EXPECT_NE(boxes.LastText().find("Processing completed"), std::string::npos);
       }
-      EXPECT_TRUE(FileBytes(p.m_strOutput) == reference[c.expected]) << c.expected;
+      EXPECT_TRUE(FileChars(p.m_strOutput) == reference[c.expected]) << c.expected;
     }
   }
 }

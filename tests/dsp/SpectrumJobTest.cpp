@@ -39,7 +39,7 @@ class CMemoryWaveView : public CWaveView {
   std::vector<std::pair<LONG, int>> m_reads;
 };
 
-std::vector<BYTE> Bytes(const std::vector<int16_t>& v)
+std::vector<BYTE> SampleBytes(const std::vector<int16_t>& v)
 {
   std::vector<BYTE> b(v.size() * 2);
   std::memcpy(b.data(), v.data(), b.size());
@@ -73,7 +73,7 @@ std::vector<int16_t> Interleave2(const std::vector<int16_t>& l, const std::vecto
 
 TEST(SpectrumJobTest, AViewOfMoreThanTwoChannelsIsRefused)
 {
-  CMemoryWaveView view(44100, 3, 16, Bytes(Sine(3 * 8192, 1000, 44100, 8000)));
+  CMemoryWaveView view(44100, 3, 16, SampleBytes(Sine(3 * 8192, 1000, 44100, 8000)));
   std::vector<double> left(512, -1.0), right(512, -1.0);
   CSpectrumJob job(view, Request(4000, 1024, 512, left.data(), right.data()));
   EXPECT_EQ(job.Run(), 0);
@@ -85,7 +85,7 @@ TEST(SpectrumJobTest, SinePeakSitsAtItsPointWithItsPower)
   // A bin-centred sine: |X|^2 = (A n / 2)^2, so point k holds (A n/2)^2 / n.
   const int n = 1024, k = 100;
   const double A = 8000;
-  CMemoryWaveView view(44100, 1, 16, Bytes(Sine(8192, k * 44100.0 / n, 44100, A)));
+  CMemoryWaveView view(44100, 1, 16, SampleBytes(Sine(8192, k * 44100.0 / n, 44100, A)));
   for (BOOL windowing : {FALSE, TRUE}) {
     std::vector<double> fft(512, -1.0);
     CSpectrumRequest r = Request(4000, n, 512, fft.data());
@@ -109,7 +109,7 @@ TEST(SpectrumJobTest, SinePeakSitsAtItsPointWithItsPower)
 
 TEST(SpectrumJobTest, FramesAreCutToTheFileAndRangesAveraged)
 {
-  CMemoryWaveView view(44100, 1, 16, Bytes(Noise(20000, 5000, 3)));
+  CMemoryWaveView view(44100, 1, 16, SampleBytes(Noise(20000, 5000, 3)));
   std::vector<double> fft(512);
   {
     CSpectrumJob job(view, Request(100, 1024, 512, fft.data()));
@@ -142,7 +142,7 @@ TEST(SpectrumJobTest, FramesAreCutToTheFileAndRangesAveraged)
   }
   {
     // A single frame of 50 frames or fewer after cutting fails.
-    CMemoryWaveView tiny(44100, 1, 16, Bytes(Noise(50, 5000, 3)));
+    CMemoryWaveView tiny(44100, 1, 16, SampleBytes(Noise(50, 5000, 3)));
     CSpectrumJob job(tiny, Request(25, 1024, 512, fft.data()));
     EXPECT_EQ(job.Run(), 0);
   }
@@ -152,7 +152,7 @@ TEST(SpectrumJobTest, SilenceGivesTheFloorAndMonoLeavesTheRightCurves)
 {
   std::vector<int16_t> quiet(8192, 0);
   for (size_t i = 0; i < quiet.size(); i += 20) quiet[i] = 1000;  // 95 % zeros
-  CMemoryWaveView view(44100, 1, 16, Bytes(quiet));
+  CMemoryWaveView view(44100, 1, 16, SampleBytes(quiet));
   std::vector<double> fl(256), ar(256), fr(256, 42.0), arr(256, 42.0);
   CSpectrumRequest r = Request(4096, 512, 256, fl.data(), fr.data(), ar.data(), arr.data());
   r.m_nRangeStart = 0;
@@ -195,7 +195,8 @@ TEST(SpectrumJobTest, ConstantOffsetGivesFiniteARCurves)
 
 TEST(SpectrumJobTest, NormaliseMakesTheLargerMaximumOne)
 {
-  CMemoryWaveView view(44100, 2, 16, Bytes(Interleave2(Sine(8192, 2000, 44100, 9000), Noise(8192, 3000, 5))));
+  CMemoryWaveView view(44100, 2, 16,
+                       SampleBytes(Interleave2(Sine(8192, 2000, 44100, 9000), Noise(8192, 3000, 5))));
   std::vector<double> fl(256), fr(256), al(256), ar(256);
   CSpectrumRequest r = Request(4000, 1024, 256, fl.data(), fr.data(), al.data(), ar.data());
   r.m_nAROrderIndex = 0;

@@ -4,7 +4,7 @@
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kDrawWhite = RGB(255, 255, 255);
 const COLORREF kBlack = RGB(0, 0, 0);
 
 }  // namespace
@@ -18,7 +18,7 @@ TEST(Draw, LineExcludesItsEndPointAndDotsRunThreeOnThreeOff)
   LineTo(c.dc, 10, 1);
   EXPECT_EQ(c.At(2, 1), kBlack);
   EXPECT_EQ(c.At(9, 1), kBlack);
-  EXPECT_EQ(c.At(10, 1), kWhite);
+  EXPECT_EQ(c.At(10, 1), kDrawWhite);
   POINT cur;
   GetCurrentPositionEx(c.dc, &cur);
   EXPECT_EQ(cur.x, 10);
@@ -29,7 +29,7 @@ TEST(Draw, LineExcludesItsEndPointAndDotsRunThreeOnThreeOff)
   MoveToEx(c.dc, 0, 3, nullptr);
   LineTo(c.dc, 15, 3);
   RECT row{0, 3, 16, 4};
-  EXPECT_EQ(c.Mask(row, kWhite), "###...###...###.\n");
+  EXPECT_EQ(c.Mask(row, kDrawWhite), "###...###...###.\n");
   // Opaque mode fills the gaps with the background colour.
   SetBkMode(c.dc, OPAQUE);
   SetBkColor(c.dc, RGB(255, 0, 0));
@@ -49,7 +49,7 @@ TEST(Draw, RectangleAndEllipseStayInsideTheirBox)
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
   SelectObject(c.dc, red);
   Rectangle(c.dc, 2, 3, 8, 7);
-  RECT ink = c.Ink(kWhite);
+  RECT ink = c.Ink(kDrawWhite);
   EXPECT_EQ(ink.left, 2);
   EXPECT_EQ(ink.top, 3);
   EXPECT_EQ(ink.right, 8);
@@ -57,23 +57,23 @@ TEST(Draw, RectangleAndEllipseStayInsideTheirBox)
   EXPECT_EQ(c.At(2, 3), kBlack);
   EXPECT_EQ(c.At(3, 4), RGB(255, 0, 0));
   // Without a pen the filled area is one pixel smaller to the right and below.
-  c.Fill(kWhite);
+  c.Fill(kDrawWhite);
   SelectObject(c.dc, GetStockObject(NULL_PEN));
   Rectangle(c.dc, 2, 3, 8, 7);
-  ink = c.Ink(kWhite);
+  ink = c.Ink(kDrawWhite);
   EXPECT_EQ(ink.right, 7);
   EXPECT_EQ(ink.bottom, 6);
   EXPECT_EQ(c.At(2, 3), RGB(255, 0, 0));
 
-  c.Fill(kWhite);
+  c.Fill(kDrawWhite);
   SelectObject(c.dc, GetStockObject(BLACK_PEN));
   Ellipse(c.dc, 1, 1, 17, 11);
-  ink = c.Ink(kWhite);
+  ink = c.Ink(kDrawWhite);
   EXPECT_EQ(ink.left, 1);
   EXPECT_EQ(ink.top, 1);
   EXPECT_EQ(ink.right, 17);
   EXPECT_EQ(ink.bottom, 11);
-  EXPECT_EQ(c.At(1, 1), kWhite);  // corners stay clear
+  EXPECT_EQ(c.At(1, 1), kDrawWhite);  // corners stay clear
   EXPECT_EQ(c.At(9, 6), RGB(255, 0, 0));
   SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
   DeleteObject(red);
@@ -164,7 +164,7 @@ TEST(Draw, FillFrameInvertAndEdgesUseTheirRectangles)
   Canvas c(12, 12);
   RECT r{2, 2, 8, 6};
   FrameRect(c.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
-  EXPECT_EQ(c.Mask(RECT{1, 1, 9, 7}, kWhite),
+  EXPECT_EQ(c.Mask(RECT{1, 1, 9, 7}, kDrawWhite),
             "........\n"
             ".######.\n"
             ".#....#.\n"
@@ -172,7 +172,7 @@ TEST(Draw, FillFrameInvertAndEdgesUseTheirRectangles)
             ".######.\n"
             "........\n");
   InvertRect(c.dc, &r);
-  EXPECT_EQ(c.At(2, 2), kWhite);
+  EXPECT_EQ(c.At(2, 2), kDrawWhite);
   EXPECT_EQ(c.At(3, 3), kBlack);
   // A system colour index plus one stands for its brush.
   FillRect(c.dc, &r, (HBRUSH)(COLOR_BTNFACE + 1));
@@ -319,7 +319,7 @@ TEST(Draw, PolygonFillModesAndArcsGoCounterClockwise)
   SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
   SelectObject(c.dc, GetStockObject(NULL_PEN));
   Polygon(c.dc, star, 5);
-  EXPECT_EQ(c.At(30, 32), kWhite);  // the centre is crossed twice
+  EXPECT_EQ(c.At(30, 32), kDrawWhite);  // the centre is crossed twice
   EXPECT_EQ(c.At(30, 10), kBlack);
   SetPolyFillMode(c.dc, WINDING);
   Polygon(c.dc, star, 5);
@@ -336,7 +336,7 @@ TEST(Draw, PolygonFillModesAndArcsGoCounterClockwise)
   };
   SelectObject(c.dc, GetStockObject(BLACK_PEN));
   for (const Case& k : cases) {
-    c.Fill(kWhite);
+    c.Fill(kDrawWhite);
     if (k.which == 0)
       Arc(c.dc, 1, 1, 59, 59, 59, 30, 1, 30);
     else if (k.which == 1)
@@ -344,13 +344,13 @@ TEST(Draw, PolygonFillModesAndArcsGoCounterClockwise)
     else
       Chord(c.dc, 1, 1, 59, 59, 59, 30, 1, 30);
     EXPECT_EQ(c.At(k.inkAt.x, k.inkAt.y), kBlack) << k.which;
-    EXPECT_EQ(c.At(k.clearAt.x, k.clearAt.y), kWhite) << k.which;
+    EXPECT_EQ(c.At(k.clearAt.x, k.clearAt.y), kDrawWhite) << k.which;
   }
   // From the left-hand point to the right-hand one: the lower half.
-  c.Fill(kWhite);
+  c.Fill(kDrawWhite);
   Arc(c.dc, 1, 1, 59, 59, 1, 30, 59, 30);
   EXPECT_EQ(c.At(30, 58), kBlack);
-  EXPECT_EQ(c.At(30, 1), kWhite);
+  EXPECT_EQ(c.At(30, 1), kDrawWhite);
 }
 
 // Solid one-pixel lines are drawn a column's run (taller than wide) or a row's run (wider than tall) at

@@ -7,7 +7,7 @@
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kTextWhite = RGB(255, 255, 255);
 
 // Dialog base units as dialogs compute them: the average width of the 52 letters, and the height.
 SIZE BaseUnits(HDC dc)
@@ -80,7 +80,7 @@ TEST(Text, EveryMappedFaceMeasuresAndInksWhatItMeasures)
     EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
     EXPECT_GT(tm.tmAveCharWidth, 0);
     TextOut(c.dc, 10, 5, text, (int)std::strlen(text) - 3);  // up to "]"
-    RECT ink = c.Ink(kWhite);
+    RECT ink = c.Ink(kTextWhite);
     // Ink starts near the reference point and ends within the measured extent.
     EXPECT_NEAR(ink.left, 10, 2) << k.face;
     EXPECT_NEAR(ink.right, 10 + ext.cx, 3) << k.face;
@@ -155,12 +155,12 @@ TEST(Text, AlignmentPlacesTheTextAroundTheReferencePoint)
   GetCurrentPositionEx(c.dc, &cur);
   EXPECT_EQ(cur.x, 20 + ext.cx);
   // ExtTextOut clips to its rectangle and fills it when asked.
-  c.Fill(kWhite);
+  c.Fill(kTextWhite);
   SetTextAlign(c.dc, TA_LEFT);
   SetBkColor(c.dc, RGB(0, 255, 0));
   RECT r{10, 10, 15, 40};
   ExtTextOut(c.dc, 5, 10, ETO_OPAQUE | ETO_CLIPPED, &r, "WWW", 3, nullptr);
-  RECT ink = c.Ink(kWhite);
+  RECT ink = c.Ink(kTextWhite);
   EXPECT_TRUE(EqualRect(&ink, &r));
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
@@ -186,10 +186,10 @@ TEST(Text, DrawTextAlignsWrapsAndShortens)
     {DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, 180 - ext.cx, 90 - tm.tmHeight},
   };
   for (const Case& k : cases) {
-    c.Fill(kWhite);
+    c.Fill(kTextWhite);
     RECT r{20, 10, 180, 90};
     EXPECT_EQ(DrawText(c.dc, "Play", -1, &r, k.format), tm.tmHeight);
-    RECT ink = c.Ink(kWhite);
+    RECT ink = c.Ink(kTextWhite);
     EXPECT_NEAR(ink.left, k.left, 2) << k.format;
     EXPECT_GE(ink.top, k.top) << k.format;
     EXPECT_LE(ink.bottom, k.top + tm.tmHeight) << k.format;
@@ -209,29 +209,29 @@ TEST(Text, DrawTextAlignsWrapsAndShortens)
   // Ellipses keep the text inside the rectangle.
   const char* path = "/home/user/recordings/very long folder name/take 12.wav";
   for (UINT fmt : {(UINT)DT_END_ELLIPSIS, (UINT)DT_PATH_ELLIPSIS}) {
-    c.Fill(kWhite);
+    c.Fill(kTextWhite);
     RECT r{10, 10, 130, 30};
     DrawText(c.dc, path, -1, &r, DT_SINGLELINE | DT_NOPREFIX | fmt);
-    RECT ink = c.Ink(kWhite);
+    RECT ink = c.Ink(kTextWhite);
     EXPECT_LE(ink.right, 130) << fmt;
     EXPECT_GT(ink.right, 100) << fmt;  // shortened, not dropped
   }
   SIZE tail;
   GetTextExtentPoint32(c.dc, "/take 12.wav", 12, &tail);
   // The path form keeps the file name: its end matches the unshortened text's end.
-  c.Fill(kWhite);
+  c.Fill(kTextWhite);
   RECT r{10, 10, 130, 30};
   DrawText(c.dc, path, -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS | DT_CALCRECT);
   EXPECT_LE(r.right - r.left, 120);
 
   // '&' underlines the next letter; "&&" is one ampersand.
-  c.Fill(kWhite);
+  c.Fill(kTextWhite);
   RECT pr{10, 10, 190, 40};
   DrawText(c.dc, "&File", -1, &pr, DT_SINGLELINE);
-  RECT withPrefix = c.Ink(kWhite);
-  c.Fill(kWhite);
+  RECT withPrefix = c.Ink(kTextWhite);
+  c.Fill(kTextWhite);
   DrawText(c.dc, "File", -1, &pr, DT_SINGLELINE);
-  RECT plain = c.Ink(kWhite);
+  RECT plain = c.Ink(kTextWhite);
   // The underline covers the letter's cell, which may start before its ink.
   EXPECT_EQ(withPrefix.left, pr.left);
   EXPECT_LE(withPrefix.left, plain.left);
@@ -287,7 +287,7 @@ TEST(Text, Utf8NamesDrawAsTypedAndOtherBytesAsTheCodePage)
     return int(ext.cx);
   };
   auto picture = [&](const char* s) {
-    c.Fill(kWhite);
+    c.Fill(kTextWhite);
     TextOut(c.dc, 0, 0, s, int(std::strlen(s)));
     return c.Pixels();
   };
@@ -307,7 +307,7 @@ TEST(Text, Utf8NamesDrawAsTypedAndOtherBytesAsTheCodePage)
   const char *ni = "\xE6\x97\xA5", *hon = "\xE6\x9C\xAC";  // U+65E5, U+672C
   EXPECT_GT(width(ni), 0);
   EXPECT_NE(picture(ni), picture(hon));
-  EXPECT_NE(c.Ink(kWhite).right, 0);
+  EXPECT_NE(c.Ink(kTextWhite).right, 0);
   // Extents per byte: a character's advance on its first byte, so fitting never splits it.
   const char* name = "\xCE\xA9\xE6\x97\xA5\xE6\x9C\xAC";
   int dx[8] = {};
@@ -319,7 +319,7 @@ TEST(Text, Utf8NamesDrawAsTypedAndOtherBytesAsTheCodePage)
   EXPECT_EQ(dx[7], total.cx);
   // Shortened with an ellipsis, the text is cut between characters.
   RECT r{0, 0, width("\xCE\xA9\xE6\x97\xA5...") + 2, 20};
-  c.Fill(kWhite);
+  c.Fill(kTextWhite);
   DrawText(c.dc, "\xCE\xA9\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5\xE6\x9C\xAC", -1, &r,
            DT_SINGLELINE | DT_END_ELLIPSIS);
   std::vector<DWORD> shortened = c.Pixels();

@@ -10,17 +10,17 @@
 
 namespace {
 
-struct FormatCase {
+struct OutFormatCase {
   DWORD nRate;
   WORD nChannels;
   WORD nBits;
 };
 
-class WaveOutFormats : public ::testing::TestWithParam<FormatCase> {};
+class WaveOutFormats : public ::testing::TestWithParam<OutFormatCase> {};
 
 TEST_P(WaveOutFormats, FileDeviceRecordsEveryBlockGaplessAndInOrder)
 {
-  const FormatCase c = GetParam();
+  const OutFormatCase c = GetParam();
   const WAVEFORMATEX fmt = PcmFormat(c.nRate, c.nChannels, c.nBits);
   TempDir dir;
   BackendScope scope(std::make_shared<CFileAudio>(dir.File("out.wav"), "", AudioPace::fast));
@@ -69,8 +69,8 @@ TEST_P(WaveOutFormats, FileDeviceRecordsEveryBlockGaplessAndInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WaveOutFormats,
-                         ::testing::Values(FormatCase{4000, 1, 8}, FormatCase{22050, 2, 8},
-                                           FormatCase{44100, 1, 16}, FormatCase{96000, 2, 16}));
+                         ::testing::Values(OutFormatCase{4000, 1, 8}, OutFormatCase{22050, 2, 8},
+                                           OutFormatCase{44100, 1, 16}, OutFormatCase{96000, 2, 16}));
 
 TEST(WaveOut, CallbackMayUnprepareAndRefillItsBlock)
 {

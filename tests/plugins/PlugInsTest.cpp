@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSdkLibraries[] = {"amp.so", "delay.so", "filter.so", "noise.so", "sine.so"};
+const char* const kSdkPlugInLibraries[] = {"amp.so", "delay.so", "filter.so", "noise.so", "sine.so"};
 
 // Sets LADSPA_PATH (or unsets it for null) for the life of the object.
 class ScopedPath {
@@ -48,7 +48,7 @@ std::string SdkFolder()
     const char* pszTmp = std::getenv("TMPDIR");
     fs::path folder = fs::path(pszTmp ? pszTmp : "/tmp") / ("orva-ladspa-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    for (const char* pszName : kSdkLibraries) {
+    for (const char* pszName : kSdkPlugInLibraries) {
       fs::remove(folder / pszName);
       fs::create_symlink(fs::path("/usr/lib/ladspa") / pszName, folder / pszName);
     }

@@ -26,7 +26,7 @@ namespace {
 
 using ResKey = std::tuple<std::string, std::string, int>;  // type, name, language
 
-std::string ReadAll(const fs::path& path)
+std::string ReadWholeFile(const fs::path& path)
 {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -156,7 +156,7 @@ TEST_P(WindresComparison, EveryResourceMatches)
                                       std::regex::multiline | std::regex::icase);
   for (const auto& entry : fs::directory_iterator(copy))
     if (entry.path().extension() == ".rc") {
-      std::string text = std::regex_replace(ReadAll(entry.path()), kQuotedFile, "$1$3");
+      std::string text = std::regex_replace(ReadWholeFile(entry.path()), kQuotedFile, "$1$3");
       std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << text;
     }
 
@@ -166,14 +166,14 @@ TEST_P(WindresComparison, EveryResourceMatches)
   std::string command = "cd '" + copy.string() + "' && " + windres + " --preprocessor=cpp" + includes +
                         " -I '" + stub.string() + "' -I . -i '" + source.filename().string() +
                         "' -O res -o '" + theirs + "' 2>'" + (dir / "windres.err").string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadAll(dir / "windres.err");
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadWholeFile(dir / "windres.err");
   command = std::string("'") + ORVA_RC_EXE + "'" + includes;
   for (const std::string& c : script.classes) command += " -C " + c;
   command += " -n F -o '" + (dir / "out.cpp").string() + "' -r '" + ours + "' '" + source.string() + "' 2>'" +
              (dir / "orva.err").string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadAll(dir / "orva.err");
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadWholeFile(dir / "orva.err");
 
-  std::map<ResKey, std::string> a = ReadRes(ReadAll(theirs)), b = ReadRes(ReadAll(ours));
+  std::map<ResKey, std::string> a = ReadRes(ReadWholeFile(theirs)), b = ReadRes(ReadWholeFile(ours));
   EXPECT_GT(b.size(), 0u);
   for (const auto& [key, data] : a) {
     auto [type, name, language] = key;
@@ -232,13 +232,14 @@ TEST(WindresComparisonOfDetails, ClassMacrosVersionStringsAndMemoryFlags)
   std::string command = windres + " --preprocessor=cpp -I '" + (dir / "stub").string() + "' -I '" + root +
                         "' -i '" + script.string() + "' -O res -o '" + theirs + "' 2>'" +
                         (dir / "windres.err").string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadAll(dir / "windres.err");
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadWholeFile(dir / "windres.err");
   command = std::string("'") + ORVA_RC_EXE + "' -I '" + root + "' -n F -o '" + (dir / "out.cpp").string() +
             "' -r '" + ours + "' '" + script.string() + "' 2>'" + (dir / "orva.err").string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadAll(dir / "orva.err");
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << ReadWholeFile(dir / "orva.err");
 
   std::map<ResKey, unsigned> flagsA, flagsB;
-  std::map<ResKey, std::string> a = ReadRes(ReadAll(theirs), &flagsA), b = ReadRes(ReadAll(ours), &flagsB);
+  std::map<ResKey, std::string> a = ReadRes(ReadWholeFile(theirs), &flagsA),
+                                b = ReadRes(ReadWholeFile(ours), &flagsB);
   ASSERT_EQ(a.size(), 2u);
   for (const auto& [key, data] : a) {
     SCOPED_TRACE(std::get<0>(key));

@@ -41,7 +41,7 @@ struct RunCase {
   std::function<void(CMemoryRestoreIO&, const std::vector<double>&)> prepare;
 };
 
-Recording Play(const RunCase& c, int nIsa)
+Recording PlayRecordedRun(const RunCase& c, int nIsa)
 {
   Recording r;
   std::vector<double> ch[2];
@@ -127,7 +127,7 @@ bool WriteGz(const std::string& path, const std::string& data)
 
 // Index of the first difference, or -1.
 template <typename T>
-long FirstDifference(const std::vector<T>& a, const std::vector<T>& b)
+long FirstDifferingSample(const std::vector<T>& a, const std::vector<T>& b)
 {
   for (size_t i = 0; i < std::min(a.size(), b.size()); i++)
     if (a[i] != b[i]) return (long)i;
@@ -228,7 +228,8 @@ TEST(DeClickEngine, OutputsEqualTheRecordedRuns)
   const bool bRecord = std::getenv("ORVA_RECORD_RUNS") != nullptr;
   for (const RunCase& c : kCases) {
     if (bRecord) {
-      ASSERT_TRUE(WriteGz(RecordingPath(c.name), Encode(Play(c, CRestoreCore::ISA_GENERIC)))) << c.name;
+      ASSERT_TRUE(WriteGz(RecordingPath(c.name), Encode(PlayRecordedRun(c, CRestoreCore::ISA_GENERIC))))
+        << c.name;
       continue;
     }
     // Every build of the steady state that the processor runs.
@@ -236,7 +237,7 @@ TEST(DeClickEngine, OutputsEqualTheRecordedRuns)
       SCOPED_TRACE(nIsa == CRestoreCore::ISA_GENERIC ? "generic build"
                    : nIsa == CRestoreCore::ISA_AVX2  ? "AVX2 build"
                                                      : "AVX-512 build");
-      const Recording now = Play(c, nIsa);
+      const Recording now = PlayRecordedRun(c, nIsa);
       const std::string path = RecordingPath(c.name);
       std::string data;
       ASSERT_TRUE(ReadGz(path, data)) << path;
@@ -244,10 +245,10 @@ TEST(DeClickEngine, OutputsEqualTheRecordedRuns)
       ASSERT_TRUE(Decode(data, now.source, then)) << path;
       EXPECT_EQ(then.nResult, now.nResult) << c.name;
       EXPECT_EQ(then.nInterventions, now.nInterventions) << c.name;
-      EXPECT_EQ(-1, FirstDifference(then.output, now.output)) << c.name << ": output";
-      EXPECT_EQ(-1, FirstDifference(then.second, now.second)) << c.name << ": second output";
-      EXPECT_EQ(-1, FirstDifference(then.range, now.range)) << c.name << ": range output";
-      EXPECT_EQ(-1, FirstDifference(then.detection, now.detection)) << c.name << ": detection file";
+      EXPECT_EQ(-1, FirstDifferingSample(then.output, now.output)) << c.name << ": output";
+      EXPECT_EQ(-1, FirstDifferingSample(then.second, now.second)) << c.name << ": second output";
+      EXPECT_EQ(-1, FirstDifferingSample(then.range, now.range)) << c.name << ": range output";
+      EXPECT_EQ(-1, FirstDifferingSample(then.detection, now.detection)) << c.name << ": detection file";
     }
   }
 }

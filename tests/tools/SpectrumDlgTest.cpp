@@ -10,7 +10,7 @@
 
 namespace {
 
-const int kRate = 44100;
+const int kSpectrumRate = 44100;
 
 int PeakColumn(const CSpectrumPoint* c, int nPoints, int nFrom = 0, int nTo = -1)
 {
@@ -23,7 +23,7 @@ int PeakColumn(const CSpectrumPoint* c, int nPoints, int nFrom = 0, int nTo = -1
 
 double ColumnHz(int nColumn, int nPoints)
 {
-  return double(nColumn) * kRate / (2.0 * nPoints);
+  return double(nColumn) * kSpectrumRate / (2.0 * nPoints);
 }
 
 class SpectrumDlgTest : public ToolsTest {
@@ -57,12 +57,12 @@ TEST_F(SpectrumDlgTest, FollowsTheCursorAndReadsThePeakFrequency)
 {
   // 1 kHz for the first two seconds, 3 kHz after.
   const std::string path = Path("tones.wav");
-  WriteSignal(path, 2, kRate, 4 * kRate, [](int i, int) {
-    return 8000 * std::sin(2 * kPi * (i < 2 * kRate ? 1000 : 3000) * i / kRate);
+  WriteSignal(path, 2, kSpectrumRate, 4 * kSpectrumRate, [](int i, int) {
+    return 8000 * std::sin(2 * kPi * (i < 2 * kSpectrumRate ? 1000 : 3000) * i / kSpectrumRate);
   });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(kRate, CursorMove::redraw | CursorMove::ensureVisible);
+  pWave->SetCursor(kSpectrumRate, CursorMove::redraw | CursorMove::ensureVisible);
   CSpectrumDlg* pDlg = OpenSpectrum();
   ASSERT_NE(pDlg, nullptr);
   HWND hDlg = pDlg->m_hWnd;
@@ -77,7 +77,7 @@ TEST_F(SpectrumDlgTest, FollowsTheCursorAndReadsThePeakFrequency)
   POINT corner = {graph.GetPlotRect().left + 2, graph.GetPlotRect().bottom - 2};
   graph.ClientToScreen(&corner);
   EXPECT_EQ(OrvaScreenPixel(corner.x, corner.y) & 0xFFFFFF, 0u);
-  const double bin = double(kRate) / 1024;  // the FFT size of the full form
+  const double bin = double(kSpectrumRate) / 1024;  // the FFT size of the full form
   for (int curve : {CSpectrumGraph::FFT_LEFT, CSpectrumGraph::AR_LEFT, CSpectrumGraph::AR_RIGHT}) {
     const int peak = PeakColumn(pDlg->Curve(curve), 512);
     EXPECT_NEAR(ColumnHz(peak, 512), 1000.0, bin) << curve;
@@ -112,7 +112,7 @@ TEST_F(SpectrumDlgTest, FollowsTheCursorAndReadsThePeakFrequency)
     EXPECT_EQ(g.GetCursorColumn(), nCursor);
   }
   // A click in the wave window in the second part moves the analysis there (Auto is on).
-  ClickAtFrame(pWave, 3 * kRate);
+  ClickAtFrame(pWave, 3 * kSpectrumRate);
   ASSERT_EQ(CSpectrumDlg::GetOpen(), pDlg);
   EXPECT_NEAR(ColumnHz(PeakColumn(pDlg->Curve(CSpectrumGraph::FFT_LEFT), 512), 512), 3000.0, bin);
   EXPECT_NEAR(ColumnHz(PeakColumn(pDlg->Curve(CSpectrumGraph::AR_RIGHT), 512), 512), 3000.0, bin);
@@ -124,18 +124,19 @@ TEST_F(SpectrumDlgTest, FollowsTheCursorAndReadsThePeakFrequency)
   // A cursor column one past the points (as the 3-D view's mapping of column 0 gives) reads the last.
   g_nSpectrumCursorColumn = 512;
   pDlg->GetGraph().Redraw();
-  EXPECT_NEAR(std::atof(CDialogScript::GetText(hDlg, 1076).c_str()), kRate / 2.0, 1.0);
+  EXPECT_NEAR(std::atof(CDialogScript::GetText(hDlg, 1076).c_str()), kSpectrumRate / 2.0, 1.0);
 }
 
 TEST_F(SpectrumDlgTest, NormalizeGivesZeroDbAndSilenceReadsTheFloor)
 {
   // Mono: a tone, then silence.
   const std::string path = Path("mono.wav");
-  WriteSignal(path, 1, kRate, 2 * kRate,
-              [](int i, int) { return i < kRate ? 5000 * std::sin(2 * kPi * 1000.0 * i / kRate) : 0.0; });
+  WriteSignal(path, 1, kSpectrumRate, 2 * kSpectrumRate, [](int i, int) {
+    return i < kSpectrumRate ? 5000 * std::sin(2 * kPi * 1000.0 * i / kSpectrumRate) : 0.0;
+  });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(kRate / 2, CursorMove::redraw | CursorMove::ensureVisible);
+  pWave->SetCursor(kSpectrumRate / 2, CursorMove::redraw | CursorMove::ensureVisible);
   CSpectrumDlg* pDlg = OpenSpectrum();
   ASSERT_NE(pDlg, nullptr);
   HWND hDlg = pDlg->m_hWnd;
@@ -155,7 +156,7 @@ TEST_F(SpectrumDlgTest, NormalizeGivesZeroDbAndSilenceReadsTheFloor)
   Click(hDlg, 1081);
 
   // In the silence every value is the floor: finite, and -110.0 dB.
-  ClickAtFrame(pWave, kRate + kRate / 2);
+  ClickAtFrame(pWave, kSpectrumRate + kSpectrumRate / 2);
   ASSERT_TRUE(pDlg->IsComputed());
   for (int c : {CSpectrumGraph::FFT_LEFT, CSpectrumGraph::AR_LEFT}) {
     EXPECT_TRUE(pDlg->IsSilent(c));
@@ -187,11 +188,11 @@ TEST_F(SpectrumDlgTest, WindowingOffEqualsADirectDft)
 {
   std::mt19937 rng(5);
   std::normal_distribution<double> noise(0.0, 30.0);
-  std::vector<double> x(static_cast<size_t>(kRate));
+  std::vector<double> x(static_cast<size_t>(kSpectrumRate));
   for (size_t i = 0; i < x.size(); ++i)
-    x[i] = std::round(6000 * std::sin(2 * kPi * 1234.5 * double(i) / kRate) + noise(rng));
+    x[i] = std::round(6000 * std::sin(2 * kPi * 1234.5 * double(i) / kSpectrumRate) + noise(rng));
   const std::string path = Path("noisy.wav");
-  WriteSignal(path, 1, kRate, kRate, [&](int i, int) { return x[size_t(i)]; });
+  WriteSignal(path, 1, kSpectrumRate, kSpectrumRate, [&](int i, int) { return x[size_t(i)]; });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
   const int nCursor = 20000;
@@ -225,19 +226,20 @@ TEST_F(SpectrumDlgTest, BlockAveragingShowsBothTones)
 {
   // Stereo: 1 kHz for a second, then 5 kHz; a block over both is averaged.
   const std::string path = Path("two.wav");
-  WriteSignal(path, 2, kRate, 2 * kRate,
-              [](int i, int) { return 6000 * std::sin(2 * kPi * (i < kRate ? 1000 : 5000) * i / kRate); });
+  WriteSignal(path, 2, kSpectrumRate, 2 * kSpectrumRate, [](int i, int) {
+    return 6000 * std::sin(2 * kPi * (i < kSpectrumRate ? 1000 : 5000) * i / kSpectrumRate);
+  });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
   CSpectrumDlg* pDlg = OpenSpectrum();
   ASSERT_NE(pDlg, nullptr);
   HWND hDlg = pDlg->m_hWnd;
   Click(hDlg, 1087);  // Auto off
-  pWave->SetBlock(kRate / 2, kRate + kRate / 2, Redraw::yes);
+  pWave->SetBlock(kSpectrumRate / 2, kSpectrumRate + kSpectrumRate / 2, Redraw::yes);
   OrvaRunUntilIdle();
   Click(hDlg, 2);  // Update
   ASSERT_TRUE(pDlg->IsComputed());
-  const double bin = double(kRate) / 1024;
+  const double bin = double(kSpectrumRate) / 1024;
   for (int c = 0; c < 4; ++c) {
     const CSpectrumPoint* p = pDlg->Curve(c);
     const int low = PeakColumn(p, 512, 0, 60), high = PeakColumn(p, 512, 80, 511);
@@ -252,17 +254,18 @@ TEST_F(SpectrumDlgTest, BlockAveragingShowsBothTones)
 TEST_F(SpectrumDlgTest, UpdateWithAutoOffRecomputesOnlyTheStaleMethod)
 {
   const std::string path = Path("tones.wav");
-  WriteSignal(path, 2, kRate, 2 * kRate,
-              [](int i, int) { return 8000 * std::sin(2 * kPi * (i < kRate ? 1000 : 4000) * i / kRate); });
+  WriteSignal(path, 2, kSpectrumRate, 2 * kSpectrumRate, [](int i, int) {
+    return 8000 * std::sin(2 * kPi * (i < kSpectrumRate ? 1000 : 4000) * i / kSpectrumRate);
+  });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(kRate / 2, CursorMove::redraw | CursorMove::ensureVisible);
+  pWave->SetCursor(kSpectrumRate / 2, CursorMove::redraw | CursorMove::ensureVisible);
   CSpectrumDlg* pDlg = OpenSpectrum();
   ASSERT_NE(pDlg, nullptr);
   HWND hDlg = pDlg->m_hWnd;
   Click(hDlg, 1087);  // Auto off
   // The cursor moves to the 4 kHz part without a computation; a new FFT frame length makes FFT stale.
-  ClickAtFrame(pWave, kRate + kRate / 2);
+  ClickAtFrame(pWave, kSpectrumRate + kSpectrumRate / 2);
   EXPECT_NEAR(ColumnHz(PeakColumn(pDlg->Curve(CSpectrumGraph::FFT_LEFT), 512), 512), 1000.0, 44.0);
   SelectCombo(hDlg, 1075, 4);
   Click(hDlg, 2);  // Update: the cursor moved, so both methods are stale and both follow it
@@ -271,12 +274,12 @@ TEST_F(SpectrumDlgTest, UpdateWithAutoOffRecomputesOnlyTheStaleMethod)
   // Back at 1 kHz with both methods fresh; then a block over the 4 kHz part and a new AR frame: Update
   // reads the block and recomputes AR alone (over the block), while the FFT curve keeps its raw values
   // (1 kHz at the cursor) and is only referenced again.
-  pWave->SetCursor(kRate / 2, CursorMove::redraw | CursorMove::ensureVisible);
+  pWave->SetCursor(kSpectrumRate / 2, CursorMove::redraw | CursorMove::ensureVisible);
   Click(hDlg, 2);
   ASSERT_NEAR(ColumnHz(PeakColumn(pDlg->Curve(CSpectrumGraph::FFT_LEFT), 512), 512), 1000.0, 44.0);
   const std::vector<CSpectrumPoint> fftBefore(pDlg->Curve(CSpectrumGraph::FFT_LEFT),
                                               pDlg->Curve(CSpectrumGraph::FFT_LEFT) + 512);
-  pWave->SetBlock(kRate + 1000, kRate + 9000, Redraw::yes);
+  pWave->SetBlock(kSpectrumRate + 1000, kSpectrumRate + 9000, Redraw::yes);
   SelectCombo(hDlg, 1086, 2);  // AR stale only
   Click(hDlg, 2);
   const CSpectrumPoint* fft = pDlg->Curve(CSpectrumGraph::FFT_LEFT);
@@ -291,8 +294,8 @@ TEST_F(SpectrumDlgTest, UpdateWithAutoOffRecomputesOnlyTheStaleMethod)
 TEST_F(SpectrumDlgTest, TheChannelBoxesSwitchTheWaveWindowsViewAndTheCaption)
 {
   const std::string path = Path("st.wav");
-  WriteSignal(path, 2, kRate, kRate,
-              [](int i, int c) { return 5000 * std::sin(2 * kPi * (c ? 3000 : 1000) * i / kRate); });
+  WriteSignal(path, 2, kSpectrumRate, kSpectrumRate,
+              [](int i, int c) { return 5000 * std::sin(2 * kPi * (c ? 3000 : 1000) * i / kSpectrumRate); });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
   CSpectrumDlg* pDlg = OpenSpectrum();
@@ -318,8 +321,8 @@ TEST_F(SpectrumDlgTest, TheChannelBoxesSwitchTheWaveWindowsViewAndTheCaption)
 TEST_F(SpectrumDlgTest, ClosingTheLastWaveWindowLeavesTheDialogUnbound)
 {
   const std::string path = Path("tone.wav");
-  WriteSignal(path, 1, kRate, kRate,
-              [](int i, int) { return 8000 * std::sin(2 * kPi * 1000.0 * i / kRate); });
+  WriteSignal(path, 1, kSpectrumRate, kSpectrumRate,
+              [](int i, int) { return 8000 * std::sin(2 * kPi * 1000.0 * i / kSpectrumRate); });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
   CSpectrumDlg* pDlg = OpenSpectrum();
@@ -353,8 +356,8 @@ TEST_F(SpectrumDlgTest, ClosingTheLastWaveWindowLeavesTheDialogUnbound)
 TEST_F(SpectrumDlgTest, MinimiseAndMaximiseSwitchTheFormAndKeepTheOptions)
 {
   const std::string path = Path("tone.wav");
-  WriteSignal(path, 2, kRate, kRate,
-              [](int i, int) { return 8000 * std::sin(2 * kPi * 1000.0 * i / kRate); });
+  WriteSignal(path, 2, kSpectrumRate, kSpectrumRate,
+              [](int i, int) { return 8000 * std::sin(2 * kPi * 1000.0 * i / kSpectrumRate); });
   ASSERT_NE(StartOn(path), nullptr);
   CSpectrumDlg* pDlg = OpenSpectrum();
   ASSERT_NE(pDlg, nullptr);

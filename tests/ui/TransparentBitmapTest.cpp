@@ -4,7 +4,7 @@
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+const COLORREF kBitmapWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
 
 // A 4 x 1 bitmap in its own memory context.
 struct Strip {
@@ -43,11 +43,14 @@ TEST(TransparentBitmap, DestinationShowsWhereTheMaskIsWhite)
     COLORREF image[4];
   } cases[] = {
     {"all white",
-     {kWhite, kWhite, kWhite, kWhite},
+     {kBitmapWhite, kBitmapWhite, kBitmapWhite, kBitmapWhite},
      {grey, grey, grey, grey},
      {kBlack, kBlack, kBlack, kBlack}},
     {"all black", {kBlack, kBlack, kBlack, kBlack}, {red, green, blue, red}, {red, green, blue, red}},
-    {"mixed", {kBlack, kWhite, kBlack, kWhite}, {red, grey, blue, grey}, {red, kBlack, blue, kBlack}},
+    {"mixed",
+     {kBlack, kBitmapWhite, kBlack, kBitmapWhite},
+     {red, grey, blue, grey},
+     {red, kBlack, blue, kBlack}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -151,8 +151,8 @@ TEST_F(DialogWindowTest, EditMovesAndDeletesByCharacterInUtf8Text)
 
 namespace {
 
-OrvaDialogItem Item(const char* cls, const char* text, DWORD style, int id, short x, short y, short cx,
-                    short cy)
+OrvaDialogItem TemplateItem(const char* cls, const char* text, DWORD style, int id, short x, short y,
+                            short cx, short cy)
 {
   OrvaDialogItem it;
   it.windowClass.isId = false;
@@ -182,9 +182,10 @@ TEST_F(DialogWindowTest, ControlSizesDoNotDependOnWhereTheControlsStand)
   t.cx = 260, t.cy = 120;
   // 100x14 buttons and 140x10 radios at positions whose corners round differently.
   for (short i = 0; i < 4; ++i) {
-    t.items.push_back(Item("Button", "Go", BS_PUSHBUTTON, 10 + i, short(3 + i), short(5 + 15 * i), 100, 14));
     t.items.push_back(
-      Item("Button", "Left", BS_RADIOBUTTON, 20 + i, short(110 + i), short(7 + 11 * i), 140, 10));
+      TemplateItem("Button", "Go", BS_PUSHBUTTON, 10 + i, short(3 + i), short(5 + 15 * i), 100, 14));
+    t.items.push_back(
+      TemplateItem("Button", "Left", BS_RADIOBUTTON, 20 + i, short(110 + i), short(7 + 11 * i), 140, 10));
   }
   HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
   ASSERT_NE(hDlg, nullptr);
@@ -245,9 +246,9 @@ TEST_F(DialogWindowTest, LabelsInTheDialogFontMatchTheReferencePicture)
   OrvaDialogTemplate t = SmallDialog();
   t.items.clear();
   t.cx = 110, t.cy = 40;
-  t.items.push_back(Item("Static", "Noise &level:", SS_LEFT, 100, 7, 9, 48, 8));
-  t.items.push_back(Item("Static", "1998", SS_RIGHT, 101, 57, 9, 46, 8));
-  t.items.push_back(Item("Static", "Hiss && Hum", SS_CENTER, 102, 7, 23, 97, 8));
+  t.items.push_back(TemplateItem("Static", "Noise &level:", SS_LEFT, 100, 7, 9, 48, 8));
+  t.items.push_back(TemplateItem("Static", "1998", SS_RIGHT, 101, 57, 9, 46, 8));
+  t.items.push_back(TemplateItem("Static", "Hiss && Hum", SS_CENTER, 102, 7, 23, 97, 8));
   HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
   ASSERT_NE(hDlg, nullptr);
   OrvaRunUntilIdle();
@@ -277,12 +278,12 @@ TEST_F(DialogWindowTest, ControlEdgesMatchTheReferencePicture)
   OrvaDialogTemplate t = SmallDialog();
   t.items.clear();
   t.cx = 110, t.cy = 56;
-  t.items.push_back(Item("Button", "", BS_PUSHBUTTON, 200, 7, 7, 50, 14));
-  t.items.push_back(Item("Button", "", BS_CHECKBOX, 201, 64, 7, 10, 10));
-  t.items.push_back(Item("Button", "", BS_RADIOBUTTON, 202, 80, 7, 10, 10));
-  t.items.push_back(Item("Edit", "", ES_LEFT | WS_BORDER, 203, 7, 26, 50, 12));
-  t.items.push_back(Item("Button", "", BS_GROUPBOX, 204, 64, 26, 40, 24));
-  t.items.push_back(Item("ScrollBar", "", SBS_HORZ, 205, 7, 42, 50, 10));
+  t.items.push_back(TemplateItem("Button", "", BS_PUSHBUTTON, 200, 7, 7, 50, 14));
+  t.items.push_back(TemplateItem("Button", "", BS_CHECKBOX, 201, 64, 7, 10, 10));
+  t.items.push_back(TemplateItem("Button", "", BS_RADIOBUTTON, 202, 80, 7, 10, 10));
+  t.items.push_back(TemplateItem("Edit", "", ES_LEFT | WS_BORDER, 203, 7, 26, 50, 12));
+  t.items.push_back(TemplateItem("Button", "", BS_GROUPBOX, 204, 64, 26, 40, 24));
+  t.items.push_back(TemplateItem("ScrollBar", "", SBS_HORZ, 205, 7, 42, 50, 10));
   HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
   ASSERT_NE(hDlg, nullptr);
   SetFocus(nullptr);

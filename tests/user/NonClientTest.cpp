@@ -9,7 +9,7 @@ using NonClientTest = UiTest;
 
 namespace {
 
-DWORD Sys(int color)
+DWORD SysColor(int color)
 {
   COLORREF c = GetSysColor(color);
   return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
@@ -82,12 +82,12 @@ TEST_F(NonClientTest, ScrollBarsSetDuringCreationLeaveTheBackgroundErased)
   SetScrollInfo(child, SB_VERT, &si, TRUE);
   OrvaRunUntilIdle();
   POINT p = OrvaClientCenter(child);
-  EXPECT_EQ(OrvaScreenPixel(p.x, p.y), Sys(COLOR_WINDOW));
+  EXPECT_EQ(OrvaScreenPixel(p.x, p.y), SysColor(COLOR_WINDOW));
   RECT rc;
   GetClientRect(child, &rc);
   POINT corner = {rc.right - 1, rc.bottom - 1};
   ClientToScreen(child, &corner);
-  EXPECT_EQ(OrvaScreenPixel(corner.x, corner.y), Sys(COLOR_WINDOW));
+  EXPECT_EQ(OrvaScreenPixel(corner.x, corner.y), SysColor(COLOR_WINDOW));
 }
 
 TEST_F(NonClientTest, SunkenEdgeGoesAroundClientAndScrollBars)
@@ -100,12 +100,12 @@ TEST_F(NonClientTest, SunkenEdgeGoesAroundClientAndScrollBars)
   // EDGE_SUNKEN: shadow and dark shadow on the top and left, highlight and light on the bottom and right,
   // all the way along, past the scroll bars.
   int midY = (w.top + w.bottom) / 2, midX = (w.left + w.right) / 2;
-  EXPECT_EQ(OrvaScreenPixel(w.right - 1, midY), Sys(COLOR_BTNHIGHLIGHT));
-  EXPECT_EQ(OrvaScreenPixel(w.right - 2, midY), Sys(COLOR_3DLIGHT));
-  EXPECT_EQ(OrvaScreenPixel(midX, w.bottom - 1), Sys(COLOR_BTNHIGHLIGHT));
-  EXPECT_EQ(OrvaScreenPixel(midX, w.bottom - 2), Sys(COLOR_3DLIGHT));
-  EXPECT_EQ(OrvaScreenPixel(w.left + 1, midY), Sys(COLOR_3DDKSHADOW));
-  EXPECT_EQ(OrvaScreenPixel(w.left, midY), Sys(COLOR_BTNSHADOW));
+  EXPECT_EQ(OrvaScreenPixel(w.right - 1, midY), SysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(OrvaScreenPixel(w.right - 2, midY), SysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(OrvaScreenPixel(midX, w.bottom - 1), SysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(OrvaScreenPixel(midX, w.bottom - 2), SysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(OrvaScreenPixel(w.left + 1, midY), SysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(OrvaScreenPixel(w.left, midY), SysColor(COLOR_BTNSHADOW));
   // The bars lie inside the edge: the vertical one ends two pixels from the right.
   RECT c;
   GetClientRect(list, &c);
@@ -114,7 +114,7 @@ TEST_F(NonClientTest, SunkenEdgeGoesAroundClientAndScrollBars)
   EXPECT_EQ(o.x + c.right + GetSystemMetrics(SM_CXVSCROLL), w.right - 2);
   EXPECT_EQ(o.y + c.bottom + GetSystemMetrics(SM_CYHSCROLL), w.bottom - 2);
   // The corner between the bars is face-coloured, not left unpainted.
-  EXPECT_EQ(OrvaScreenPixel(w.right - 4, w.bottom - 4), Sys(COLOR_BTNFACE));
+  EXPECT_EQ(OrvaScreenPixel(w.right - 4, w.bottom - 4), SysColor(COLOR_BTNFACE));
 }
 
 TEST_F(NonClientTest, MdiClientShowsScrollBarsOnlyWhileAChildLiesOutsideIt)
