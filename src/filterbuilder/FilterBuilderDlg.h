@@ -12,6 +12,7 @@
 #include "dialogs/process/ProcessDlg.h"
 #include "filterbuilder/FilterBuilderDoc.h"
 #include "platform/afxwin/CommonControls.h"
+#include "resources/resource.h"
 
 class CFilterBuilderView;
 
@@ -21,9 +22,6 @@ enum {
   IDD_MYFILTER_TEST = 11071,
   IDD_MYFILTER = 11072,
   IDD_FILTER_BROWSER = 11084,
-  ID_RESTORE_FILTER_BUILDER = 40081,
-  ID_RESTORE_MYFILTER = 40084,
-  ID_TEST_MYFILTER = 40088,
   ID_FILTER_BUILDER_FILES = 40089,
   IDC_FB_FILTERS = 1107,
   IDC_FB_CHANGE = 1167,

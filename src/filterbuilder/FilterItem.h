@@ -10,6 +10,7 @@
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
 #include "platform/afxwin/Rect.h"
+#include "resources/resource.h"
 
 class CArchive;
 class CDC;
@@ -42,8 +43,6 @@ enum {
   IDB_FILTER_BYPASS = 373,
   IDR_FILTER_ITEM_MENU = 320,
   IDR_FILTER_STEP_MENU = 321,
-  ID_FILTER_ITEM_DELETE = 40082,
-  ID_FILTER_ITEM_PROPERTIES = 40083,
   FILTER_STORE_MARKER = -1234,
   FILTER_BLOCK_SIZE = 256
 };

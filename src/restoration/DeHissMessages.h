@@ -4,6 +4,7 @@
 
 #include "platform/afx/String.h"
 #include "platform/base/WinTypes.h"
+#include "resources/resource.h"  // IDS_NOISEPRINT_NONE
 
 enum : UINT {
   IDS_DEHISS_DISK_FULL = 5017,  // "Disk full."
@@ -16,7 +17,6 @@ enum : UINT {
   IDS_NOISEPRINT_MARK_BLOCK = 5258,
   IDS_NOISEPRINT_NAME_EXISTS = 5262,
   IDS_NOISEPRINT_ANONYMOUS = 5272,
-  IDS_NOISEPRINT_NONE = 5273,
   IDS_NOISEPRINT_INVALID_NAME = 5274,
   IDS_NOISEPRINT_RATE = 5278,  // "%ld Hz"
   IDS_NOISEPRINT_BITS = 5279,  // "%d bits/sample"

@@ -14,15 +14,7 @@
 
 class CWaveWnd;
 
-// Commands of the detection window.
-#define ID_BINARY_FIND_BITS 217
-#define ID_BINARY_SET_IN_BLOCK 218
-#define ID_BINARY_CLEAR_IN_BLOCK 219
-#define ID_BINARY_TOGGLE_IN_BLOCK 220
-#define ID_BINARY_SELECT_MODIFIED 221
-#define ID_BINARY_SET_MODE 222
-#define ID_BINARY_CLEAR_MODE 223
-#define ID_BINARY_NORMAL_MODE 224
+// Commands of the detection window (the menu commands are in resources/resource.h).
 #define ID_BINARY_VISIBLE_BITS 810
 // The boxes: edit-bit boxes 10201 + bit, indicator boxes 10101 + bit.
 #define IDC_BINARY_EDIT_BIT 10201

@@ -23,16 +23,6 @@ class CFile;
 // Commands of every chart.
 #define ID_CHART_CLOSE 57602
 #define ID_CHART_DETECTION_OFF 103
-#define ID_CHART_GO_TO 40059
-#define ID_CHART_BLOCK_START 40060
-#define ID_CHART_BLOCK_END 40061
-#define ID_CHART_UNDO 201
-#define ID_CHART_CUT 202
-#define ID_CHART_COPY 203
-#define ID_CHART_SAVE_PASTE 204
-#define ID_CHART_PASTE_INSERT 205
-#define ID_CHART_PASTE_OVER 206
-#define ID_CHART_PASTE_FILL 207
 #define ID_CHART_DELETE_FILE 140
 
 // Synchronisation features.

@@ -5,6 +5,7 @@
 // One dialog exists at a time; it follows the active wave window.
 #pragma once
 
+#include "resources/resource.h"
 #include "ui/OwnerDialog.h"
 
 class CWaveWnd;
@@ -24,7 +25,6 @@ enum {
   IDC_FRAME_SET = 1062,
   IDC_FRAME_REMOVE = 1066,
   IDC_FRAME_CENTER = 1067,
-  ID_SET_REMOVE_FRAME = 40035,
 };
 
 class CSetFrameDlg : public COwnerDialog {

@@ -12,24 +12,8 @@
 
 #include <vector>
 
-// Play commands of the wave window.
+// Commands of the wave window that no menu item has (the menu commands are in resources/resource.h).
 #define ID_PLAY_REPEAT 209
-#define ID_PLAY_PASTE_BUFFER 208
-#define ID_WAVE_MUTE 303
-#define ID_WAVE_REVERSE 304
-#define ID_WAVE_MAXIMIZE 301
-#define ID_WAVE_SCALE 302
-#define ID_PLAY_SELECT_LOCAL 225
-#define ID_PLAY_ALL 1001
-#define ID_PLAY_WINDOW 1002
-#define ID_PLAY_BLOCK 1003
-#define ID_PLAY_LOCAL 1005
-#define ID_PLAY_FROM_CURSOR 40005
-#define ID_PLAY_LOOP 40036
-#define ID_PLAY_NEXT_LOCAL 40037
-#define ID_PLAY_PREVIOUS_LOCAL 40038
-#define ID_PLAY_MIX 40057
-#define ID_TOOLBOX_COMPARE 40004
 #define ID_VIEW_RIGHT_CHANNEL 820
 #define ID_VIEW_LEFT_CHANNEL 821
 
@@ -38,16 +22,9 @@
 #define IDC_DESTINATION_TOGGLE 10002
 #define ID_TOGGLE_SOURCE 40066
 #define ID_TOGGLE_DESTINATION 40067
-#define ID_FILE_REGISTER 40031
 
 // The play indicator in the window's left margin.
 #define IDC_PLAY_INDICATOR 11111
-
-// Markers.
-#define ID_SET_REMOVE_MARKERS 211
-#define ID_SET_REMOVE_CLICK_MARKERS 40006
-#define ID_NEXT_MARKER 40077
-#define ID_PREVIOUS_MARKER 40078
 
 class CInfoFile;
 class CMonitorSourceBar;

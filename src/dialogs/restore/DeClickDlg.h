@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dialogs/previews/OnlinePreview.h"
+#include "resources/resource.h"
 #include "restoration/DeClickParams.h"
 #include "ui/ImageButton.h"
 #include "ui/OwnerDialog.h"
@@ -44,14 +45,6 @@ enum {
   IDC_TEST_PLAY_SOURCE = 1099,
   IDC_TEST_PLAY_RESULT = 1102,
   IDC_TEST_STRIP = 1111
-};
-
-// The commands of the two DeClick forms.
-enum {
-  ID_RESTORE_DECLICK = 40048,
-  ID_RESTORE_RETOUCH = 40049,
-  ID_TEST_DECLICK = 40051,
-  ID_RESTORE_DUPLICATE = 40056
 };
 
 // The length of detection alarms that Default sets and a bad ReTouch entry falls back to.
