@@ -154,7 +154,7 @@ int CNoisePrintManagerDlg::Select(int n)
   if (nSelected == -1) {
     SendDlgItemMessage(IDC_NP_LIST, CB_SETCURSEL, WPARAM(-1));
     CurrentNoisePrintName() =
-      DeHissLoadString(PrintLoaded() ? IDS_NOISEPRINT_ANONYMOUS : IDS_NOISEPRINT_NONE);
+      DeHissLoadString(PrintLoaded() ? UINT(IDS_NOISEPRINT_ANONYMOUS) : IDS_NOISEPRINT_NONE);
     Enable(IDC_NP_RENAME, FALSE);
     Enable(IDC_NP_REMOVE, FALSE);
   } else {

@@ -185,8 +185,8 @@ int CNoisePrintManager::Select(int n)
 {
   CNoisePrintLibraryState& state = GetNoisePrintLibraryState();
   if (n < 0 || n >= GetCount()) {
-    CurrentNoisePrintName() =
-      DeHissLoadString(GetCurrentNoiseModels().m_bLoaded ? IDS_NOISEPRINT_ANONYMOUS : IDS_NOISEPRINT_NONE);
+    CurrentNoisePrintName() = DeHissLoadString(
+      GetCurrentNoiseModels().m_bLoaded ? UINT(IDS_NOISEPRINT_ANONYMOUS) : IDS_NOISEPRINT_NONE);
     state.m_nCurrentIndex = -1;
     return -1;
   }

@@ -1,5 +1,6 @@
 #include "restoration/ReTouchEngine.h"
 
+#include "resources/resource.h"
 #include "restoration/RestoreIO.h"
 
 #include <algorithm>
@@ -16,8 +17,6 @@ const char kNumerical[] = "Numerical error. Please contact the technical support
 const char kCloseError[] = "Error while closing files.";
 const char kDiskFull[] = "Disk full.";
 const char kReadError[] = "Error while reading the source file.";
-const UINT IDS_DISK_FULL = 5017;
-const UINT IDS_OUT_OF_MEMORY = 5281;
 
 void* BudgetAlloc(size_t nBytes, int& nBudget)
 {
