@@ -7,6 +7,29 @@
 
 namespace {
 
+// A vector's lanes, which hold whole frames, folded into each channel's low and high: the halves,
+// then the quarters while they still hold whole frames, then lane by lane.
+template <class V, class T>
+void FoldLanes(V lo, V hi, int nChannels, T* pLow, T* pHigh)
+{
+  constexpr int L = int(sizeof(V) / sizeof(T));
+  int nLanes = L;
+  if ((L / 2) % nChannels == 0) {
+    lo = MinVec(lo, ShuffleWords<2, 3, 0, 1>(lo));
+    hi = MaxVec(hi, ShuffleWords<2, 3, 0, 1>(hi));
+    nLanes = L / 2;
+    if ((L / 4) % nChannels == 0) {
+      lo = MinVec(lo, ShuffleWords<1, 0, 3, 2>(lo));
+      hi = MaxVec(hi, ShuffleWords<1, 0, 3, 2>(hi));
+      nLanes = L / 4;
+    }
+  }
+  for (int k = 0, c = 0; k < nLanes; ++k, c = c + 1 == nChannels ? 0 : c + 1) {
+    pLow[c] = std::min<T>(pLow[c], lo[k]);
+    pHigh[c] = std::max<T>(pHigh[c], hi[k]);
+  }
+}
+
 // Lanes of a vector hold whole frames when the channel count divides the lane count; the tail and
 // other channel counts go one sample at a time.
 template <class V, class T>
@@ -35,26 +58,7 @@ void Scan(const T* p, int nFrames, int nChannels, T* pLow, T* pHigh)
       lo = MinVec(lo, a);
       hi = MaxVec(hi, a);
     }
-    lo = MinVec(lo, lo2);
-    hi = MaxVec(hi, hi2);
-    // Fold the halves, then the quarters, while they still hold whole frames.
-    int nLanes = L;
-    if ((L / 2) % nChannels == 0) {
-      lo = MinVec(lo, ShuffleWords<2, 3, 0, 1>(lo));
-      hi = MaxVec(hi, ShuffleWords<2, 3, 0, 1>(hi));
-      nLanes = L / 2;
-      if ((L / 4) % nChannels == 0) {
-        lo = MinVec(lo, ShuffleWords<1, 0, 3, 2>(lo));
-        hi = MaxVec(hi, ShuffleWords<1, 0, 3, 2>(hi));
-        nLanes = L / 4;
-      }
-    }
-    for (int k = 0; k < nLanes; ++k) {
-      T& low = pLow[k % nChannels];
-      T& high = pHigh[k % nChannels];
-      low = std::min<T>(low, lo[k]);
-      high = std::max<T>(high, hi[k]);
-    }
+    FoldLanes<V>(MinVec(lo, lo2), MaxVec(hi, hi2), nChannels, pLow, pHigh);
   }
   for (; i < n; ++i) {
     const int c = int(i % size_t(nChannels));
@@ -76,21 +80,7 @@ void Fold(const T* pLows, const T* pHighs, int nEntries, int nChannels, T* pLow,
       lo = MinVec(lo, LoadVec<V>(pLows + i));
       hi = MaxVec(hi, LoadVec<V>(pHighs + i));
     }
-    int nLanes = L;
-    if ((L / 2) % nChannels == 0) {
-      lo = MinVec(lo, ShuffleWords<2, 3, 0, 1>(lo));
-      hi = MaxVec(hi, ShuffleWords<2, 3, 0, 1>(hi));
-      nLanes = L / 2;
-      if ((L / 4) % nChannels == 0) {
-        lo = MinVec(lo, ShuffleWords<1, 0, 3, 2>(lo));
-        hi = MaxVec(hi, ShuffleWords<1, 0, 3, 2>(hi));
-        nLanes = L / 4;
-      }
-    }
-    for (int k = 0, c = 0; k < nLanes; ++k, c = c + 1 == nChannels ? 0 : c + 1) {
-      pLow[c] = std::min<T>(pLow[c], lo[k]);
-      pHigh[c] = std::max<T>(pHigh[c], hi[k]);
-    }
+    FoldLanes<V>(lo, hi, nChannels, pLow, pHigh);
   }
   for (int c = 0; i < n; ++i, c = c + 1 == nChannels ? 0 : c + 1) {
     pLow[c] = std::min(pLow[c], pLows[i]);
