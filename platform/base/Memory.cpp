@@ -1,7 +1,10 @@
 #include "platform/base/Memory.h"
 
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -40,6 +43,48 @@ void* AllocData(SIZE_T size, bool bZero)
   void* p = bZero ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
   if (!p) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return p;
+}
+
+// The length of each block VirtualAlloc mapped, by address.
+struct VirtualTable {
+  std::mutex lock;
+  std::unordered_map<const void*, SIZE_T> lengths;
+};
+
+VirtualTable& Virtuals()
+{
+  static VirtualTable* table = new VirtualTable;
+  return *table;
+}
+
+const SIZE_T kLargePage = SIZE_T(2) << 20;
+
+// The length to map for a block of nSize bytes: whole pages, and whole large pages from half a large
+// page on, so that no part of a big block falls back to small pages.
+SIZE_T MappedLength(SIZE_T nSize)
+{
+  const SIZE_T nPage = nSize >= kLargePage / 2 ? kLargePage : SIZE_T(::sysconf(_SC_PAGESIZE));
+  return (nSize + nPage - 1) / nPage * nPage;
+}
+
+// An anonymous mapping of nLength bytes; one of whole large pages starts on a large page boundary
+// (the slack around it unmapped) and is offered to the system for large pages.
+void* MapZeroed(SIZE_T nLength)
+{
+  const bool bLarge = nLength % kLargePage == 0;
+  const SIZE_T nMap = bLarge ? nLength + kLargePage : nLength;
+  void* p = ::mmap(nullptr, nMap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  if (!bLarge) return p;
+  char* pMap = static_cast<char*>(p);
+  char* pStart =
+    reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(pMap) + kLargePage - 1) & ~(kLargePage - 1));
+  if (pStart > pMap) ::munmap(pMap, SIZE_T(pStart - pMap));
+  if (SIZE_T tail = SIZE_T(pMap + nMap - (pStart + nLength))) ::munmap(pStart + nLength, tail);
+#ifdef MADV_HUGEPAGE
+  ::madvise(pStart, nLength, MADV_HUGEPAGE);
+#endif
+  return pStart;
 }
 
 FixedHeader* HeaderOf(HGLOBAL h)
@@ -219,6 +264,45 @@ HLOCAL LocalFree(HLOCAL hMem)
 SIZE_T LocalSize(HLOCAL hMem)
 {
   return GlobalSize(hMem);
+}
+
+LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWORD flProtect)
+{
+  if (lpAddress || dwSize == 0 || dwSize > (SIZE_T)-1 / 2 || flProtect != PAGE_READWRITE ||
+      (flAllocationType & (MEM_COMMIT | MEM_RESERVE)) != (MEM_COMMIT | MEM_RESERVE)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const SIZE_T nLength = MappedLength(dwSize);
+  void* p = MapZeroed(nLength);
+  if (!p) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  VirtualTable& table = Virtuals();
+  std::lock_guard<std::mutex> guard(table.lock);
+  table.lengths[p] = nLength;
+  return p;
+}
+
+BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType)
+{
+  SIZE_T nLength = 0;
+  if (dwSize == 0 && dwFreeType == MEM_RELEASE) {
+    VirtualTable& table = Virtuals();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.lengths.find(lpAddress);
+    if (it != table.lengths.end()) {
+      nLength = it->second;
+      table.lengths.erase(it);
+    }
+  }
+  if (nLength == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  ::munmap(lpAddress, nLength);
+  return TRUE;
 }
 
 void GlobalMemoryStatus(LPMEMORYSTATUS p)

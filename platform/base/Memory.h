@@ -42,6 +42,18 @@ BOOL LocalUnlock(HLOCAL hMem);
 HLOCAL LocalFree(HLOCAL hMem);
 SIZE_T LocalSize(HLOCAL hMem);
 
+#define MEM_COMMIT 0x1000
+#define MEM_RESERVE 0x2000
+#define MEM_RELEASE 0x8000
+#define PAGE_READWRITE 0x04
+
+// Zeroed pages the system gives as they are first touched, at an address of its choice (lpAddress
+// NULL, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE). Blocks of 1 MB and more lie on whole 2 MB pages
+// where the system offers them, so filling one faults once per 2 MB instead of per 4 KB.
+LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWORD flProtect);
+// MEM_RELEASE with dwSize 0 frees a whole block VirtualAlloc gave.
+BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType);
+
 struct MEMORYSTATUS {
   DWORD dwLength;
   DWORD dwMemoryLoad;

@@ -707,6 +707,8 @@ struct CWaveFile::EnvelopeScan {
         high(nChannelsIn),
         blockLow(nChannelsIn),
         blockHigh(nChannelsIn),
+        edgeLow(nChannelsIn),
+        edgeHigh(nChannelsIn),
         low8(nChannelsIn),
         high8(nChannelsIn)
   {
@@ -760,6 +762,30 @@ struct CWaveFile::EnvelopeScan {
     return TRUE;
   }
 
+  // The summary's blocks [nBlock0, nBlock1) of the column nColumn (from its first frame a to its end
+  // e), as the column is made from them.
+  void WholeBlocksOf(LONGLONG a, LONGLONG e, LONGLONG& nBlock0, LONGLONG& nBlock1) const
+  {
+    nBlock0 = (a + kBlock - 1) / kBlock;
+    nBlock1 = e == nLength ? (nLength + kBlock - 1) / kBlock : e / kBlock;
+  }
+
+  // After Fold: TRUE when the block holding frame nFrame reaches no further than the extremes so
+  // far, so that the frames of that block in the column cannot widen it and need not be read.
+  BOOL BlockWithin(LONGLONG nFrame)
+  {
+    std::fill(edgeLow.begin(), edgeLow.end(), SHRT_MAX);
+    std::fill(edgeHigh.begin(), edgeHigh.end(), SHRT_MIN);
+    const int nBlock = int(nFrame / kBlock);
+    if (!pSummary->Fold(nBlock, nBlock + 1, edgeLow.data(), edgeHigh.data())) return FALSE;
+    for (int c = 0; c < nChannels; ++c) {
+      const BOOL bWithin = b8Bit ? BYTE(edgeLow[c]) >= low8[c] && BYTE(edgeHigh[c]) <= high8[c]
+                                 : edgeLow[c] >= low[c] && edgeHigh[c] <= high[c];
+      if (!bWithin) return FALSE;
+    }
+    return TRUE;
+  }
+
   // The column's extremes into the callers' arrays; 8-bit values widened when bWiden.
   void Store(int nColumn, void* pMin, void* pMax, BOOL bWiden) const
   {
@@ -789,12 +815,15 @@ struct CWaveFile::EnvelopeScan {
   const LONGLONG nLength;
   const int nRead, nPiece;
   CGlobalBlock work;
-  std::vector<short> low, high, blockLow, blockHigh;
+  std::vector<short> low, high, blockLow, blockHigh, edgeLow, edgeHigh;
   std::vector<BYTE> low8, high8;
   BOOL bAny = FALSE;
   std::vector<Edge> edges;
   std::unique_ptr<BYTE[]> edgeData;  // left unfilled: only what was read is scanned
   size_t nEdge = 0;                  // the first range not yet passed
+  // Per column once the edges are read: bit 0 set when the frames before its first whole block need
+  // no reading, bit 1 those after its last.
+  std::vector<BYTE> edgesWithin;
   // When set: per column, whether it is made now (from the summary, or from the samples within
   // nDirectFrames) or left until the summary has its blocks.
   BYTE* pDone = nullptr;
@@ -890,13 +919,20 @@ void CWaveFile::ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns)
     else
       edges.push_back({f0, f1, 0});
   };
+  scan.edgesWithin.assign(size_t(std::max(0, nColumns)), 0);
   for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
     if (scan.pDone && !scan.pDone[nColumn]) continue;
-    LONGLONG a, b0, b1, e;
+    LONGLONG a, b0, b1, e, nBlock0, nBlock1;
     scan.EdgesOf(nColumn, a, b0, b1, e);
     if (a >= e) break;
-    add(a, b0);
-    add(b1, e);
+    // An edge whose block reaches no further than the column's whole blocks cannot widen it.
+    scan.WholeBlocksOf(a, e, nBlock0, nBlock1);
+    BYTE& within = scan.edgesWithin[size_t(nColumn)];
+    scan.StartColumn();
+    if (nBlock1 > nBlock0 && scan.Fold(nBlock0, nBlock1))
+      within = BYTE((a < b0 && scan.BlockWithin(a) ? 1 : 0) | (b1 < e && scan.BlockWithin(b1) ? 2 : 0));
+    if (!(within & 1)) add(a, b0);
+    if (!(within & 2)) add(b1, e);
   }
   size_t nBytes = 0;
   for (EnvelopeScan::Edge& edge : edges) {
@@ -962,11 +998,13 @@ BOOL CWaveFile::ScanEnvelopeColumn(EnvelopeScan& scan, int nColumn)
   scan.StartColumn();
   const LONGLONG a = (LONGLONG)scan.nFirst + (LONGLONG)nColumn * scan.nPerColumn;
   const LONGLONG e = std::min(a + scan.nPerColumn, nLength);
-  const LONGLONG b0 = (a + kBlock - 1) / kBlock;
-  const LONGLONG b1 = e == nLength ? (nLength + kBlock - 1) / kBlock : e / kBlock;
-  if (scan.pSummary && b1 > b0 && scan.Fold(b0, b1))
-    return ScanEnvelopeEdge(scan, a, b0 * kBlock) &&
-           ScanEnvelopeEdge(scan, std::min(b1 * kBlock, nLength), e);
+  LONGLONG b0, b1;
+  scan.WholeBlocksOf(a, e, b0, b1);
+  if (scan.pSummary && b1 > b0 && scan.Fold(b0, b1)) {
+    const BYTE within = size_t(nColumn) < scan.edgesWithin.size() ? scan.edgesWithin[size_t(nColumn)] : 0;
+    return ((within & 1) || ScanEnvelopeEdge(scan, a, b0 * kBlock)) &&
+           ((within & 2) || ScanEnvelopeEdge(scan, std::min(b1 * kBlock, nLength), e));
+  }
   if (scan.pSummary) return ScanEnvelopeRange(scan, a, e);
   if (ScanEnvelopeNext(scan, scan.nRead) < 0) return FALSE;
   if (scan.bFast && scan.nPerColumn > scan.nRead) Seek(scan.nPerColumn - scan.nRead, FILE_CURRENT);
