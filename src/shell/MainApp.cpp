@@ -270,14 +270,10 @@ void CMainApp::OpenCommandLineFile(const std::string& strStartFolder)
   if (name.is_relative() && !strStartFolder.empty())
     info.m_strFileName = (std::filesystem::path(strStartFolder) / name).lexically_normal().string().c_str();
   // A name that does not exist is refused as the Open dialog refuses it; nothing is created.
-  if (::GetFileAttributesA(info.m_strFileName) == INVALID_FILE_ATTRIBUTES) {
-    CString text;
-    text.Format(LoadProgramString(IDS_FILE_NOT_FOUND), (LPCSTR)info.m_strFileName);
-    ErrorBox(text);
-    return;
-  }
+  CMainFrame* pFrame = GetMainFrame();
+  if (!pFrame || !pFrame->FileFound(info.m_strFileName)) return;
   BOOL bDetection = GetFileKind(info.m_strFileName) != FILE_KIND_WAV;
-  if (CMainFrame* pFrame = GetMainFrame()) pFrame->OpenFile(info.m_strFileName, bDetection);
+  pFrame->OpenFile(info.m_strFileName, bDetection);
 }
 
 BOOL CMainApp::WaitForSplash(int nSeconds)

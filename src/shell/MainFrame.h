@@ -77,6 +77,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // and the chart takes its place and view from it.
   CChartWnd* OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pRecord = nullptr);
   CChartWnd* OpenChart(LPCSTR lpszPath, BOOL bDetection) override { return OpenFile(lpszPath, bDetection); }
+  // TRUE when the file is there; else the user is told which file was not found (opening it would
+  // create it empty).
+  BOOL FileFound(LPCSTR lpszPath);
   // The chart showing that file, or NULL.
   CChartWnd* FindChildByPath(LPCSTR lpszPath);
   CChartWnd* GetActiveChart();

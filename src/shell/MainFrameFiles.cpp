@@ -3,6 +3,7 @@
 #include "platform/user/DragDrop.h"
 #include "resources/resource.h"
 #include "shell/MainFrame.h"
+#include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "windows/FilePrompts.h"
 
@@ -15,6 +16,15 @@ void CMainFrame::OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule)
   int nKind = GetFileKind(lpszPath);
   BOOL bDetection = bWaveRule ? nKind != FILE_KIND_WAV : nKind == FILE_KIND_DET;
   OpenFile(lpszPath, bDetection);
+}
+
+BOOL CMainFrame::FileFound(LPCSTR lpszPath)
+{
+  if (::GetFileAttributesA(lpszPath) != INVALID_FILE_ATTRIBUTES) return TRUE;
+  CString text;
+  text.Format(LoadProgramString(IDS_FILE_NOT_FOUND), lpszPath);
+  ErrorBox(text);
+  return FALSE;
 }
 
 void CMainFrame::OnFileOpen()

@@ -264,6 +264,11 @@ void CMainFrame::ReadGroup(const CGroupImage& image)
     for (const CGroupRecord& record : image.records) {
       if (record.IsMinimized() != bMinimizedPass) continue;
       if (!bMinimizedPass && record.IsMaximized()) bMaximized = TRUE;
+      // A file deleted since the group was written is named and left out, never created anew.
+      if (!FileFound(record.GetPath())) {
+        bFailed = TRUE;
+        continue;
+      }
       CChartWnd* pChart = OpenFile(record.GetPath(), record.bDetection, record.state.data());
       if (!pChart) {
         bFailed = TRUE;

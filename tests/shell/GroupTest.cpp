@@ -319,6 +319,28 @@ TEST_F(GroupTest, AutogroupIsWrittenAtTheFirstIdleMomentAfterSixMinutesAndRestor
   }
 }
 
+TEST_F(GroupTest, AutogroupFileDeletedSinceIsNamedAtTheNextStartAndNotCreated)
+{
+  MakeWorkspace();
+  const std::map<std::string, View> before = Views();
+  Frame()->SaveAutoGroup();
+  Frame()->m_bAutoGroup = FALSE;
+  for (CChartWnd* pChart : Frame()->GetCharts()) pChart->SendMessage(WM_CLOSE);
+  OrvaRunUntilIdle();
+  ASSERT_TRUE(std::filesystem::remove(Path("b.wav")));
+
+  COrvaMessageBoxScript boxes;
+  Restart();
+  EXPECT_FALSE(std::filesystem::exists(Path("b.wav")));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            Path("b.wav") + "\nFile not found.\nPlease verify the correct file name was given.");
+  const std::map<std::string, View> after = Views();
+  ASSERT_EQ(after.size(), 1u);
+  ASSERT_EQ(after.count(Path("a.wav")), 1u);
+  EXPECT_EQ(after.at(Path("a.wav")), before.at(Path("a.wav")));
+}
+
 TEST_F(GroupTest, HardwareDeviceChangeIsKeptInTheSetupFileAcrossARestart)
 {
   ASSERT_TRUE(Start());
