@@ -42,7 +42,8 @@ CInfoFile::CInfoFile()
 {
   std::memset(m_header, 0, sizeof m_header);
   std::strcpy((char*)m_header, kVersion);
-  // FIXME: the sound card text takes the recording-device name while a fresh recording is registered.
+  // Empty but while a fresh recording is registered.
+  SetText(INFO_SOUNDCARD, g_strRecordingSoundCard);
   SetI32(INFO_DATE, 941020);
   SetI32(INFO_TIME, 12202310);
   SetI16(INFO_SOURCE_ROOT, 1);
@@ -200,7 +201,6 @@ CString g_strRecordingSoundCard;
 
 void CInfoFile::InitFromWave(LPCSTR lpszPath)
 {
-  if (!g_strRecordingSoundCard.IsEmpty()) SetText(INFO_SOUNDCARD, g_strRecordingSoundCard);
   TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
   SetText(INFO_FILENAME, lpszPath);
   CWaveFile wave;

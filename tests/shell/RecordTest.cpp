@@ -7,7 +7,10 @@
 #include "platform/user/CommDlg.h"
 #include "resources/resource.h"
 #include "shell/RecordDlg.h"
+#include "filerecords/InfoDlg.h"
+#include "filerecords/InfoFile.h"
 #include "tests/support/DialogScript.h"
+#include "windows/ShortNameDlg.h"
 #include "tests/support/FileFaults.h"
 #include "windows/WaveWnd.h"
 
@@ -136,6 +139,52 @@ TEST_F(RecordTest, ThreeSecondsGiveTheInputFramesAndPlayBack)
   EXPECT_TRUE(pWnd->IsSource());
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, "Do you want to register this file?");
+}
+
+TEST_F(RecordTest, ARegisteredTakeNamesTheRecordingDeviceAsItsSoundCard)
+{
+  ASSERT_TRUE(Start());
+  dialogs.Answer(dir.string(), {"take.wav"});
+  boxes.Answer(IDYES);  // register it
+  boxes.Answer(IDNO);   // under the offered tree name
+  Clock::time_point start;
+  std::string shown;
+  CDialogScript script;
+  script
+    .Then(IDD_RECORD,
+          [&](HWND h) {
+            start = Clock::now();
+            CDialogScript::Press(h, IDC_TAPE_RECORD);
+          })
+    .Then(
+      IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDC_TAPE_STOP); }, After(&start, 0.5))
+    .Then(IDD_RECORD, [&](HWND h) { CDialogScript::Press(h, IDCANCEL); })
+    .Then(IDD_REGISTER_FILE, [&](HWND h) { CDialogScript::Press(h, IDOK); })
+    .Then(IDD_INFO_ROOT, [&](HWND h) {
+      shown = CDialogScript::GetText(h, 106);
+      CDialogScript::Press(h, IDC_INFO_OK);
+    });
+  Record();
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(shown, "file");
+  CInfoFile info;
+  ASSERT_EQ(info.Read(Path("take__00.INF").c_str()), InfoReadResult::Ok);
+  EXPECT_TRUE(info.IsRoot());
+  EXPECT_EQ(std::string((LPCSTR)info.GetText(INFO_SOUNDCARD)), "file");
+
+  // A file registered afterwards, not recorded, names no sound card.
+  WriteWav(Path("plain.wav"), 1, 16, kRate, kRate, [](int, int) { return 0; });
+  auto* pPlain = dynamic_cast<CWaveWnd*>(Frame()->OpenFile(Path("plain.wav").c_str(), FALSE));
+  ASSERT_NE(pPlain, nullptr);
+  boxes.Answer(IDNO);
+  CDialogScript later;
+  later.Then(IDD_REGISTER_FILE, [&](HWND h) { CDialogScript::Press(h, IDOK); })
+    .Then(IDD_INFO_ROOT, [&](HWND h) { CDialogScript::Press(h, IDC_INFO_OK); });
+  pPlain->RegisterFile(FALSE);
+  ASSERT_TRUE(later.Finished()) << later.Done();
+  CInfoFile plain;
+  ASSERT_EQ(plain.Read(Path("plain_00.INF").c_str()), InfoReadResult::Ok);
+  EXPECT_EQ(std::string((LPCSTR)plain.GetText(INFO_SOUNDCARD)), "");
 }
 
 TEST_F(RecordTest, PauseLeavesATakeWithoutGaps)
