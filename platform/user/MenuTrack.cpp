@@ -68,7 +68,7 @@ SIZE LayoutPopup(MenuObj* m)
   HGDIOBJ old = SelectObject(hdc, MenuFont());
   TEXTMETRICA tm = {};
   GetTextMetricsA(hdc, &tm);
-  int labelW = 0, accelW = 0;
+  int labelW = 0, accelW = 0, subLabelW = 0;
   for (const MenuItem& it : m->items) {
     if (it.Separator()) continue;
     std::string label, accel;
@@ -76,6 +76,7 @@ SIZE LayoutPopup(MenuObj* m)
     RECT rc = {0, 0, 0, 0};
     DrawTextA(hdc, label.c_str(), int(label.size()), &rc, DT_SINGLELINE | DT_CALCRECT);
     labelW = std::max<int>(labelW, rc.right);
+    if (it.sub) subLabelW = std::max<int>(subLabelW, rc.right);
     if (!accel.empty()) {
       rc = RECT{0, 0, 0, 0};
       DrawTextA(hdc, accel.c_str(), int(accel.size()), &rc, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
@@ -85,6 +86,8 @@ SIZE LayoutPopup(MenuObj* m)
   SelectObject(hdc, old);
   ReleaseDC(nullptr, hdc);
   int width = kCheckColumn + labelW + (accelW ? 2 * tm.tmAveCharWidth + accelW : 0) + ArrowColumn();
+  // A submenu's label keeps clear of its arrow: a column as wide as the check column on the left.
+  if (subLabelW) width = std::max(width, kCheckColumn + subLabelW + kCheckColumn);
   width = std::max(width, 60);
   int y = kBorder;
   for (MenuItem& it : m->items) {

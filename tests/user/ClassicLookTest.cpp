@@ -342,6 +342,60 @@ TEST_F(ClassicLookTest, DisabledTextIsEmbossedAndMenuGlyphsAreTheClassicOnes)
   DestroyWindow(parent);
 }
 
+namespace {
+
+// The columns of a pop-up's row that hold anything but the menu's background, as runs [from, to).
+std::vector<std::pair<int, int>> g_inkRuns;
+
+void IdleReadsTheInkOfTheLastRow(int, HWND)
+{
+  OrvaSetModalIdleProc(nullptr);
+  RECT row;
+  const int n = GetMenuItemCount(g_menu);
+  if (GetMenuItemRect(nullptr, g_menu, UINT(n - 1), &row)) {
+    const DWORD back = Sys(COLOR_MENU);
+    int from = -1;
+    for (int x = row.left; x <= row.right; ++x) {
+      bool ink = false;
+      for (int y = row.top; x < row.right && y < row.bottom && !ink; ++y) ink = OrvaScreenPixel(x, y) != back;
+      if (ink && from < 0) from = x;
+      if (!ink && from >= 0) {
+        g_inkRuns.push_back({from - row.left, x - row.left});
+        from = -1;
+      }
+    }
+    g_inkRuns.push_back({row.right - row.left, row.right - row.left});
+  } else {
+    ADD_FAILURE() << "no pop-up";
+  }
+  OrvaPressKey(VK_ESCAPE);
+}
+
+}  // namespace
+
+TEST_F(ClassicLookTest, SubmenuArrowStandsClearOfTheWidestLabel)
+{
+  HWND parent = MakeWindow("", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
+  g_menu = CreatePopupMenu();
+  AppendMenuA(g_menu, MF_STRING, 1, "Direc&t X");
+  AppendMenuA(g_menu, MF_POPUP, (UINT_PTR)CreatePopupMenu(), "Sample &rate");
+  AppendMenuA(g_menu, MF_POPUP, (UINT_PTR)CreatePopupMenu(), "Spectral anal&ysis");
+  g_inkRuns.clear();
+  OrvaSetModalIdleProc(IdleReadsTheInkOfTheLastRow);
+  TrackPopupMenu(g_menu, TPM_LEFTALIGN | TPM_TOPALIGN, 20, 20, 0, parent, nullptr);
+  OrvaRunUntilIdle();
+  // The runs: the letters of the label, the arrow (four columns), then the row's right end.
+  ASSERT_GE(g_inkRuns.size(), 3u);
+  const auto end = g_inkRuns.back(), arrow = g_inkRuns[g_inkRuns.size() - 2],
+             label = g_inkRuns[g_inkRuns.size() - 3];
+  EXPECT_EQ(arrow.second - arrow.first, 4);
+  EXPECT_GE(label.first, 18);
+  EXPECT_GE(arrow.first - label.second, 6) << "between the label and the arrow";
+  EXPECT_GE(end.first - arrow.second, 4) << "right of the arrow";
+  DestroyMenu(g_menu);
+  DestroyWindow(parent);
+}
+
 TEST_F(ClassicLookTest, TrackbarThumbPointsDownWithAnInnerShadowLine)
 {
   g_red = CreateSolidBrush(RGB(255, 0, 0));
