@@ -43,7 +43,7 @@ void CMainFrame::OnFileMRU(UINT nID)
   size_t n = nID - ID_FILE_MRU_FIRST;
   if (n >= m_recentFiles.size()) return;
   CString strPath = m_recentFiles[n];
-  OpenDroppedOrChosen(strPath, FALSE);
+  if (FileFound(strPath)) OpenDroppedOrChosen(strPath, FALSE);
 }
 
 void CMainFrame::OnDropFiles(HDROP hDropInfo)

@@ -275,6 +275,36 @@ TEST_F(CommandsReachedTest, OneFileOneWindowWhateverItsName)
   EXPECT_EQ(nWindows, 1);
 }
 
+TEST_F(CommandsReachedTest, ARecentFileDeletedSinceIsNamedAndNotCreated)
+{
+  ASSERT_TRUE(StartOnTwo());
+  const std::string gone = Path("GONE.WAV");
+  WriteWav(gone, 1, 20000);
+  CWaveWnd* pGone = Open(gone);
+  ASSERT_TRUE(pGone);
+  pGone->SendMessage(WM_CLOSE);
+  Pump();
+  ASSERT_TRUE(std::filesystem::remove(gone));
+  const uint64_t hashA = HashOf(Path("A.WAV")), hashB = HashOf(Path("B.WAV"));
+  COrvaMessageBoxScript boxes;
+  // The File menu lists the recent files once it has been opened.
+  ChooseCommand(ID_FILE_EXIT, TRUE);
+  std::vector<int> path;
+  for (UINT nID = ID_FILE_MRU_FIRST; nID < ID_FILE_MRU_FIRST + 4 && path.empty(); ++nID) {
+    std::vector<int> p = PathOf(nID);
+    if (!p.empty() && ItemText(::GetSubMenu(::GetMenu(Frame()->m_hWnd), p[0]), p[1]) == gone) path = p;
+  }
+  ASSERT_FALSE(path.empty());
+  ChooseMenu(path);
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            gone + "\nFile not found.\nPlease verify the correct file name was given.");
+  EXPECT_EQ(Frame()->GetCharts().size(), 2u);
+  EXPECT_EQ(HashOf(Path("A.WAV")), hashA);
+  EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
+}
+
 TEST_F(CommandsReachedTest, RelativeNameOnTheCommandLineIsTakenFromTheStartFolder)
 {
   // A first run in another folder leaves that folder in the automatic group.
