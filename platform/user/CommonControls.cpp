@@ -176,7 +176,8 @@ void TrackLayout(HWND h, TrackState* s, RECT* channel, RECT* thumb)
   const int thumbLong = 21, thumbShort = 11;
   if (!Vertical(h)) {
     int cy = std::min(int(rc.bottom) / 2, 12);
-    *channel = RECT{rc.left + 8, cy - 2, rc.right - 8, cy + 2};
+    // The channel's four rows end at the thumb's middle row.
+    *channel = RECT{rc.left + 8, cy - 3, rc.right - 8, cy + 1};
     int span = channel->right - channel->left - thumbShort;
     int x =
       channel->left + (s->max > s->min ? int((long long)span * (s->pos - s->min) / (s->max - s->min)) : 0);

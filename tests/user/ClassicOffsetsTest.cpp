@@ -1,0 +1,149 @@
+// Where the classic look puts texts and marks inside the controls, the captions and the menus: the first
+// ink row and column of each, relative to its window, read off the headless screen.
+#include "UiTest.h"
+
+#include "platform/base/ResourceFormats.h"
+#include "platform/user/CommCtrl.h"
+#include "platform/user/Dialog.h"
+#include "platform/user/Menu.h"
+
+#include <string>
+
+#include <unistd.h>
+
+using ClassicOffsetsTest = UiTest;
+
+namespace {
+
+// The positions below are those of the bitmap face that fonts-wine installs.
+bool HaveBitmapSansSerif()
+{
+  return access("/usr/share/wine/fonts/sserife.fon", R_OK) == 0;
+}
+
+const DWORD kInk = 0x000000, kShadowInk = 0x808080;
+
+// The first column (x) and row (y) of the pixels of one colour in a screen rectangle; -1 when none.
+POINT FirstInk(const RECT& area, DWORD color)
+{
+  POINT first = {-1, -1};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x)
+      if (OrvaScreenPixel(x, y) == color) {
+        if (first.x < 0 || x < first.x) first.x = x;
+        if (first.y < 0) first.y = y;
+      }
+  return first;
+}
+
+RECT ScreenRectOf(HWND h)
+{
+  RECT r;
+  GetWindowRect(h, &r);
+  return r;
+}
+
+RECT ClientOnScreen(HWND h)
+{
+  RECT r;
+  GetClientRect(h, &r);
+  MapWindowPoints(h, nullptr, (POINT*)&r, 2);
+  return r;
+}
+
+OrvaDialogItem OffsetItem(const char* cls, const char* text, DWORD style, int id, int x, int y, int cx,
+                          int cy, DWORD exStyle = 0)
+{
+  OrvaDialogItem it;
+  it.windowClass.isId = false;
+  it.windowClass.name = cls;
+  it.text.isId = false;
+  it.text.name = text;
+  it.style = WS_CHILD | WS_VISIBLE | style;
+  it.exStyle = exStyle;
+  it.id = id;
+  it.x = x;
+  it.y = y;
+  it.cx = cx;
+  it.cy = cy;
+  return it;
+}
+
+OrvaDialogTemplate OffsetsDialog()
+{
+  OrvaDialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 110;
+  t.caption = "Controls";
+  t.hasFont = true;
+  t.pointSize = 8;
+  t.faceName = "MS Sans Serif";
+  t.items = {
+    OffsetItem("Edit", "RESULT.WAV", ES_AUTOHSCROLL, 101, 7, 7, 95, 14, WS_EX_CLIENTEDGE),
+    OffsetItem("ComboBox", "", CBS_DROPDOWN | WS_VSCROLL, 102, 7, 26, 60, 60),
+    OffsetItem("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 103, 75, 26, 60, 60),
+    OffsetItem("ListBox", "", WS_VSCROLL, 104, 7, 44, 60, 40, WS_EX_CLIENTEDGE),
+    OffsetItem("Button", "Check", BS_AUTOCHECKBOX, 105, 75, 44, 60, 10),
+    OffsetItem(TRACKBAR_CLASS, "", TBS_AUTOTICKS, 106, 7, 88, 128, 20),
+  };
+  return t;
+}
+
+// The face of a combo box: inside its sunken edge, left of its button.
+RECT ComboFace(HWND combo)
+{
+  RECT r = ScreenRectOf(combo);
+  InflateRect(&r, -2, -2);
+  r.right -= GetSystemMetrics(SM_CXVSCROLL);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(ClassicOffsetsTest, ControlTextsAndMarksSitWhereTheClassicLookPutsThem)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  HWND dlg = OrvaCreateDialogFromTemplate(nullptr, OffsetsDialog(), nullptr, nullptr, 0, FALSE);
+  ASSERT_TRUE(dlg);
+  SendDlgItemMessageA(dlg, 104, LB_ADDSTRING, 0, (LPARAM) "Hiss");
+  for (int id : {102, 103}) {
+    SendDlgItemMessageA(dlg, id, CB_ADDSTRING, 0, (LPARAM) "Hiss");
+    SendDlgItemMessageA(dlg, id, CB_SETCURSEL, 0, 0);
+  }
+  CheckDlgButton(dlg, 105, BST_CHECKED);
+  SendDlgItemMessageA(dlg, 106, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendDlgItemMessageA(dlg, 106, TBM_SETPOS, TRUE, 10);
+  SetFocus(nullptr);
+  OrvaRunUntilIdle();
+  HWND edit = GetDlgItem(dlg, 101), list = GetDlgItem(dlg, 104), check = GetDlgItem(dlg, 105),
+       track = GetDlgItem(dlg, 106);
+  RECT trackRect = ScreenRectOf(track);
+  struct Case {
+    const char* what;
+    HWND window;
+    RECT area;  // where the ink is looked for
+    DWORD color;
+    POINT first;  // relative to the window's top-left corner
+  } cases[] = {
+    {"edit text", edit, ClientOnScreen(edit), kInk, {4, 5}},
+    {"drop-down combo text", GetDlgItem(dlg, 102), ComboFace(GetDlgItem(dlg, 102)), kInk, {4, 5}},
+    {"drop-down list text", GetDlgItem(dlg, 103), ComboFace(GetDlgItem(dlg, 103)), kInk, {5, 6}},
+    {"list box text", list, ClientOnScreen(list), kInk, {4, 4}},
+    {"check box square", check, ScreenRectOf(check), kShadowInk, {0, 0}},
+    {"trackbar channel",
+     track,
+     RECT{trackRect.left, trackRect.top, trackRect.left + 16, trackRect.bottom},
+     kShadowInk,
+     {8, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RECT w = ScreenRectOf(c.window);
+    POINT ink = FirstInk(c.area, c.color);
+    EXPECT_EQ(ink.x - w.left, c.first.x);
+    EXPECT_EQ(ink.y - w.top, c.first.y);
+  }
+  DestroyWindow(dlg);
+}
