@@ -21,7 +21,7 @@ bool HaveBitmapSansSerif()
   return access("/usr/share/wine/fonts/sserife.fon", R_OK) == 0;
 }
 
-const DWORD kInk = 0x000000, kShadowInk = 0x808080;
+const DWORD kInk = 0x000000, kShadowInk = 0x808080, kCaptionInk = 0xFFFFFF;
 
 // The first column (x) and row (y) of the pixels of one colour in a screen rectangle; -1 when none.
 POINT FirstInk(const RECT& area, DWORD color)
@@ -99,6 +99,24 @@ RECT ComboFace(HWND combo)
   return r;
 }
 
+HMENU g_readMenu = nullptr;
+RECT g_popupItem = {}, g_separator = {};
+POINT g_labelInk = {}, g_accelInk = {};
+
+void IdleReadsTheMenu(int, HWND)
+{
+  OrvaSetModalIdleProc(nullptr);
+  HMENU menu = g_readMenu;
+  RECT open;
+  if (GetMenuItemRect(nullptr, menu, 0, &open) && GetMenuItemRect(nullptr, menu, 2, &g_separator)) {
+    g_popupItem = open;
+    int middle = (open.left + open.right) / 2;
+    g_labelInk = FirstInk(RECT{open.left, open.top, middle, open.bottom}, kInk);
+    g_accelInk = FirstInk(RECT{middle, open.top, open.right, open.bottom}, kInk);
+  }
+  OrvaPressKey(VK_ESCAPE);
+}
+
 }  // namespace
 
 TEST_F(ClassicOffsetsTest, ControlTextsAndMarksSitWhereTheClassicLookPutsThem)
@@ -146,4 +164,67 @@ TEST_F(ClassicOffsetsTest, ControlTextsAndMarksSitWhereTheClassicLookPutsThem)
     EXPECT_EQ(ink.y - w.top, c.first.y);
   }
   DestroyWindow(dlg);
+}
+
+TEST_F(ClassicOffsetsTest, CaptionAndMenuTextsSitWhereTheClassicLookPutsThem)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  HMENU bar = CreateMenu(), file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, 1, "&Open...\tCtrl+O");
+  AppendMenuA(file, MF_STRING, 2, "&Auto group");
+  AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(file, MF_STRING, 3, "E&xit");
+  AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
+  AppendMenuA(bar, MF_POPUP, (UINT_PTR)CreatePopupMenu(), "&Edit");
+  AppendMenuA(bar, MF_POPUP, (UINT_PTR)CreatePopupMenu(), "&Window");
+  HWND frame = CreateWindowExA(0, "Static", "OrvaPro 98", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 10, 400, 300,
+                               nullptr, bar, nullptr, nullptr);
+  HWND box = CreateWindowExA(WS_EX_DLGMODALFRAME, "Static", "Controls", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                             10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(frame && box);
+  SetActiveWindow(box);
+  OrvaRunUntilIdle();
+
+  // A caption without an icon: its text two pixels in, its top a pixel below the middle of the bar.
+  RECT w = ScreenRectOf(box);
+  POINT ink = FirstInk(RECT{w.left + 3, w.top + 3, w.right - 24, w.top + 21}, kCaptionInk);
+  EXPECT_EQ(ink.x - w.left, 6);
+  EXPECT_EQ(ink.y - w.top, 8);
+
+  // The menu bar: items six pixels either side of their texts.
+  RECT items[3];
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(i), &items[i]));
+  const int lefts[3] = {6, 28 + 6, 28 + 30 + 6};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    POINT text = FirstInk(items[i], kInk);
+    EXPECT_EQ(text.x - items[0].left, lefts[i]);
+    EXPECT_EQ(text.y - items[i].top, 6);
+  }
+
+  // The pop-up: labels 17 pixels in, accelerators three pixels after the widest label, and the
+  // separator's lines in the middle of its nine rows.
+  g_readMenu = file;
+  OrvaSetModalIdleProc(IdleReadsTheMenu);
+  TrackPopupMenu(file, TPM_LEFTALIGN | TPM_TOPALIGN, 100, 200, 0, frame, nullptr);
+  OrvaRunUntilIdle();
+  HDC hdc = GetDC(nullptr);
+  HFONT menuFont =
+    CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  HGDIOBJ old = SelectObject(hdc, menuFont);
+  RECT label = {0, 0, 0, 0};
+  DrawTextA(hdc, "&Auto group", -1, &label, DT_SINGLELINE | DT_CALCRECT);
+  RECT accel = {0, 0, 0, 0};
+  DrawTextA(hdc, "Ctrl+O", -1, &accel, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  SelectObject(hdc, old);
+  DeleteObject(menuFont);
+  ReleaseDC(nullptr, hdc);
+  EXPECT_EQ(g_labelInk.x - g_popupItem.left, 17);
+  EXPECT_EQ(g_accelInk.x - g_popupItem.left, 17 + label.right + 3 + 1);  // the C's first column is blank
+  EXPECT_EQ(g_popupItem.right - g_popupItem.left, 17 + label.right + 3 + accel.right + 3 + 15);
+  EXPECT_EQ(g_separator.bottom - g_separator.top, 9);
+  DestroyWindow(box);
+  DestroyWindow(frame);
 }
