@@ -228,3 +228,40 @@ TEST_F(ClassicOffsetsTest, CaptionAndMenuTextsSitWhereTheClassicLookPutsThem)
   DestroyWindow(box);
   DestroyWindow(frame);
 }
+
+TEST_F(ClassicOffsetsTest, TabStripIsTheFontsHeightAndFiveAndItsTextsSitTwoPixelsBelowTheTabs)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  HWND parent = MakeWindow("", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+  HWND tab = CreateWindowExA(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 10, 10, 280, 180, parent, (HMENU)3,
+                             nullptr, nullptr);
+  ASSERT_TRUE(tab);
+  SendMessageA(tab, WM_SETFONT, (WPARAM)OrvaDialogFont(), FALSE);
+  TCITEMA item = {TCIF_TEXT};
+  item.pszText = const_cast<char*>("General");
+  SendMessageA(tab, TCM_INSERTITEMA, 0, (LPARAM)&item);
+  item.pszText = const_cast<char*>("Output");
+  SendMessageA(tab, TCM_INSERTITEMA, 1, (LPARAM)&item);
+  OrvaRunUntilIdle();
+  RECT second;
+  ASSERT_TRUE(SendMessageA(tab, TCM_GETITEMRECT, 1, (LPARAM)&second));
+  EXPECT_EQ(second.bottom - second.top, 13 + 5);
+  RECT w = ScreenRectOf(tab);
+  // The selected tab is raised two pixels, its text one.
+  RECT first;
+  ASSERT_TRUE(SendMessageA(tab, TCM_GETITEMRECT, 0, (LPARAM)&first));
+  EXPECT_EQ(FirstInk(RECT{w.left + first.left, w.top, w.left + first.right, w.top + 30}, kInk).y - w.top,
+            first.top + 1 + 2);
+  EXPECT_EQ(
+    FirstInk(RECT{w.left + second.left + 2, w.top, w.left + second.right - 2, w.top + 30}, kInk).y - w.top,
+    second.top + 2 + 2);
+  // The page's top edge under the tabs.
+  EXPECT_EQ(
+    FirstInk(RECT{w.left + second.left + 4, w.top + second.bottom - 1, w.left + second.left + 5, w.top + 40},
+             0xFFFFFF)
+        .y -
+      w.top,
+    second.bottom);
+  DestroyWindow(parent);
+}
