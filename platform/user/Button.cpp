@@ -1,5 +1,7 @@
 #include "platform/user/ControlsPrivate.h"
 
+#include <algorithm>
+
 namespace user {
 
 namespace {
@@ -196,10 +198,12 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
     return;
   }
   FillRect(hdc, &rc, hbr);
-  // Check boxes and radio buttons: the box at the left (right with BS_LEFTTEXT), centred in height.
+  // Check boxes and radio buttons: the box at the left (right with BS_LEFTTEXT), centred in height;
+  // a check box's square sits a pixel above the centre.
   const int box = 13;
   bool leftText = (style & (BS_LEFTTEXT | BS_RIGHTBUTTON)) != 0;
   int by = (rc.top + rc.bottom - box) / 2;
+  if (!IsRadioType(type)) by = std::max<int>(rc.top, by - 1);
   int bx = leftText ? rc.right - box : rc.left;
   if (IsRadioType(type))
     DrawRadio(hdc, bx, by, s->check == BST_CHECKED, s->pushed, enabled);

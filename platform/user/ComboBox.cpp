@@ -75,11 +75,12 @@ void Layout(HWND h, ComboState* s)
   RECT rc;
   GetClientRect(h, &rc);
   int fh = FieldHeight(s->font);
+  // The edit field starts right inside the sunken edge and ends a pixel before the button.
   if (Kind(h) == CBS_SIMPLE) {
-    if (s->edit) MoveWindow(s->edit, 3, 3, rc.right - 6, fh - 6, TRUE);
+    if (s->edit) MoveWindow(s->edit, 2, 3, rc.right - 5, fh - 6, TRUE);
     if (s->list) MoveWindow(s->list, 0, fh, rc.right, std::max(0, int(rc.bottom) - fh), TRUE);
   } else if (s->edit) {
-    MoveWindow(s->edit, 3, 3, rc.right - 6 - ButtonWidth(), rc.bottom - 6, TRUE);
+    MoveWindow(s->edit, 2, 3, rc.right - 5 - ButtonWidth(), rc.bottom - 6, TRUE);
   }
 }
 
@@ -173,7 +174,7 @@ void Paint(HWND h, ComboState* s, HDC hdc)
                                     : hilite ? COLOR_HIGHLIGHTTEXT
                                              : COLOR_WINDOWTEXT));
       RECT textRect = tr;
-      textRect.left += 2;
+      textRect.left += 1;
       DrawTextA(hdc, t.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
     }
     if (hilite) DrawFocusRect(hdc, &tr);

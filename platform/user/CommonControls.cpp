@@ -176,7 +176,8 @@ void TrackLayout(HWND h, TrackState* s, RECT* channel, RECT* thumb)
   const int thumbLong = 21, thumbShort = 11;
   if (!Vertical(h)) {
     int cy = std::min(int(rc.bottom) / 2, 12);
-    *channel = RECT{rc.left + 8, cy - 2, rc.right - 8, cy + 2};
+    // The channel's four rows end at the thumb's middle row.
+    *channel = RECT{rc.left + 8, cy - 3, rc.right - 8, cy + 1};
     int span = channel->right - channel->left - thumbShort;
     int x =
       channel->left + (s->max > s->min ? int((long long)span * (s->pos - s->min) / (s->max - s->min)) : 0);
@@ -329,7 +330,7 @@ int TabHeight(HWND h, TabState* s)
   GetTextMetricsA(hdc, &tm);
   SelectObject(hdc, old);
   ReleaseDC(h, hdc);
-  return (tm.tmHeight > 0 ? tm.tmHeight : 13) + 7;
+  return (tm.tmHeight > 0 ? tm.tmHeight : 13) + 5;
 }
 
 std::vector<RECT> TabRects(HWND h, TabState* s)
@@ -389,11 +390,11 @@ void PaintTab(HWND h, TabState* s, HDC hdc)
     SetPixelV(hdc, r.left + 1, r.top + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
     FillSys(hdc, r.right - 1, r.top + 2, r.right, r.bottom, COLOR_3DDKSHADOW);
     FillSys(hdc, r.right - 2, r.top + 1, r.right - 1, r.bottom, COLOR_BTNSHADOW);
-    RECT tr = r;
-    if (!sel) tr.top += 1;
-    DrawTextA(hdc, s->items[size_t(i)].text.c_str(), -1, &tr, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    // The text cell starts two pixels below a tab's top, a pixel higher on the raised, selected tab.
+    RECT tr = {r.left, rects[size_t(i)].top + (sel ? 1 : 2), r.right, r.bottom};
+    DrawTextA(hdc, s->items[size_t(i)].text.c_str(), -1, &tr, DT_SINGLELINE | DT_CENTER | DT_TOP);
     if (sel && s->focus) {
-      RECT f = tr;
+      RECT f = r;
       InflateRect(&f, -3, -3);
       DrawFocusRect(hdc, &f);
     }

@@ -89,18 +89,12 @@ Metrics MetricsOf(HWND h, EditState* s, HDC hdc)
   RECT rc;
   GetClientRect(h, &rc);
   m.format = rc;
-  m.format.left += 2;
+  m.format.left += 1;
   m.format.right -= 2;
-  if (Multi(h)) {
-    m.format.top += 1;
-  } else {
-    int top = (rc.bottom - m.lineHeight) / 2;
-    if (top < 0) top = 0;
-    if (!(GetWindowLongA(h, GWL_EXSTYLE) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) &&
-        !(StyleOf(h) & WS_BORDER))
-      top = 0;
-    m.format.top = top;
-  }
+  // Lines start one pixel below the top, or at the top of a single-line edit without a border.
+  bool bordered =
+    (GetWindowLongA(h, GWL_EXSTYLE) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) || (StyleOf(h) & WS_BORDER);
+  if (Multi(h) || bordered) m.format.top += 1;
   m.format.bottom = m.format.top + m.lineHeight;
   return m;
 }

@@ -305,7 +305,7 @@ void DrawItem(HWND h, ListState* s, HDC hdc, int i, const RECT& r)
     SetTextColor(hdc, GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   }
   RECT tr = r;
-  tr.left += 2;
+  tr.left += 1;
   DrawTextA(hdc, it.text.c_str(), -1, &tr,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((Style(h) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
   if (focus) {

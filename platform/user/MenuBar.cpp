@@ -40,7 +40,7 @@ int ItemWidth(HDC hdc, const MenuItem& it)
   }
   std::string label, accel;
   SplitItemText(it.text, &label, &accel);
-  return TextWidth(hdc, label) + 14;
+  return TextWidth(hdc, label) + 12;
 }
 
 // Lays the items out from (left, top) in rows of the given width; returns the height.
@@ -153,7 +153,8 @@ void MenuBarPaint(Wnd* w, HDC hdc)
     }
     std::string label, accel;
     SplitItemText(it.text, &label, &accel);
-    RECT text = rc;
+    // The text is centred a pixel low in the item.
+    RECT text = {rc.left, rc.top + 1, rc.right, rc.bottom + 1};
     if (selected && st.open) OffsetRect(&text, 1, 1);
     UINT fmt = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
     if (it.Grayed()) {

@@ -16,8 +16,10 @@ bool InputPending();
 namespace {
 
 const int kBorder = 3;
-const int kSeparatorHeight = 8;
-const int kCheckColumn = 18;
+const int kSeparatorHeight = 9;
+const int kCheckColumn = 17;
+// Between the widest label and the accelerator texts, and after the widest accelerator.
+const int kAccelGap = 3;
 
 ORVA_MODAL_IDLE_PROC g_idleProc = nullptr;
 bool g_altAlone = false;  // Alt went down and nothing else happened since
@@ -54,14 +56,14 @@ MenuObj* LevelMenu(const Level& l)
   return MenuFromHandle(l.menu);
 }
 
-// Right of the text: room for a submenu's arrow, as wide as a check mark.
+// Right of the text: room for a submenu's arrow.
 int ArrowColumn()
 {
-  return GetSystemMetrics(SM_CXMENUCHECK);
+  return GetSystemMetrics(SM_CXMENUCHECK) + 2;
 }
 
 // Pop-up layout: item rectangles in client coordinates; returns the window size. Items are as tall as
-// the menu font's cell and 4 more; labels and accelerators are two average characters apart.
+// the menu font's cell and 4 more; the accelerators start a little after the widest label.
 SIZE LayoutPopup(MenuObj* m)
 {
   HDC hdc = GetDC(nullptr);
@@ -85,7 +87,7 @@ SIZE LayoutPopup(MenuObj* m)
   }
   SelectObject(hdc, old);
   ReleaseDC(nullptr, hdc);
-  int width = kCheckColumn + labelW + (accelW ? 2 * tm.tmAveCharWidth + accelW : 0) + ArrowColumn();
+  int width = kCheckColumn + labelW + (accelW ? 2 * kAccelGap + accelW : 0) + ArrowColumn();
   // A submenu's label keeps clear of its arrow: a column as wide as the check column on the left.
   if (subLabelW) width = std::max(width, kCheckColumn + subLabelW + kCheckColumn);
   width = std::max(width, 60);
@@ -115,13 +117,13 @@ int AccelColumn(MenuObj* m)
   SelectObject(hdc, old);
   ReleaseDC(nullptr, hdc);
   if (m->items.empty()) return 0;
-  return m->items.front().rc.right - ArrowColumn() - accelW;
+  return m->items.front().rc.right - ArrowColumn() - kAccelGap - accelW;
 }
 
 void DrawCheck(HDC hdc, const RECT& rc, bool radio, COLORREF color)
 {
   HBRUSH br = CreateSolidBrush(color);
-  int cx = rc.left + kCheckColumn / 2, cy = (rc.top + rc.bottom) / 2;
+  int cx = rc.left + (kCheckColumn + 1) / 2, cy = (rc.top + rc.bottom) / 2;
   if (radio) {
     for (int dy = -2; dy <= 2; ++dy) {
       int half = dy == -2 || dy == 2 ? 1 : 2;
@@ -165,7 +167,7 @@ void PaintPopup(HWND hWnd, HDC hdc, MenuObj* m, int selected)
     const MenuItem& it = m->items[i];
     RECT rc = it.rc;
     if (it.Separator()) {
-      int y = (rc.top + rc.bottom) / 2 - 1;
+      int y = (rc.top + rc.bottom) / 2;
       RECT line = {rc.left + 1, y, rc.right - 1, y + 1};
       FillRect(hdc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
       OffsetRect(&line, 0, 1);

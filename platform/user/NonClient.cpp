@@ -330,7 +330,8 @@ void NcPaint(Wnd* w, HRGN hrgn)
       if (!icon || !DrawIconImage(hdc, f.rcIcon.left, f.rcIcon.top, icon, cx, cy))
         DrawSmallIcon(hdc, f.rcIcon);
     }
-    RECT text = {cap.left + (f.icon ? 20 : 3), cap.top, ButtonsLeft(f) - 3, cap.bottom};
+    // The text is centred a pixel low in the bar.
+    RECT text = {cap.left + (f.icon ? 20 : 2), cap.top + 1, ButtonsLeft(f) - 3, cap.bottom + 1};
     HGDIOBJ oldFont = SelectObject(hdc, CaptionFont());
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));

@@ -299,7 +299,7 @@ void IdleReadsThePopup(int, HWND)
   if (GetMenuItemRect(nullptr, g_menu, 0, &checked) && GetMenuItemRect(nullptr, g_menu, 1, &grayed) &&
       GetMenuItemRect(nullptr, g_menu, 2, &sub)) {
     DWORD ink = Sys(COLOR_MENUTEXT);
-    g_check = Trim(Mask(RECT{checked.left, checked.top, checked.left + 18, checked.bottom}, ink));
+    g_check = Trim(Mask(RECT{checked.left, checked.top, checked.left + 17, checked.bottom}, ink));
     g_arrow = Trim(Mask(RECT{sub.right - 16, sub.top, sub.right, sub.bottom}, ink));
     ExpectEmbossed(RECT{grayed.left + 18, grayed.top, grayed.right - 16, grayed.bottom}, "grayed item");
   } else {

@@ -6,9 +6,9 @@ light DFDFDF, highlight white, shadow 808080, dark shadow black. Positions are d
 one with MulDiv at the 8-point font's base units (6 x 13). An edge ring draws its bottom and right lines
 whole and its top and left lines up to the corner.
 - push button: outer ring highlight / dark shadow, inner ring light / shadow, face inside;
-- check box: a 13 x 13 box at the left, centred in height: outer ring shadow / highlight, inner ring
+- check box: a 13 x 13 box at the left, a pixel above the centre: outer ring shadow / highlight, inner ring
   dark shadow / light, white inside;
-- radio button: the 12 x 12 circle below, in the top-left of a cell placed as the check box;
+- radio button: the 12 x 12 circle below, in the top-left of a 13 x 13 cell centred in height;
 - edit box (the border of a dialog's edit is the client edge): as the check box's edge, white inside;
 - group box: the etched frame (outer ring shadow / highlight, inner ring highlight / shadow) whose top
   is half the font's 13-pixel cell below the control's top;
@@ -72,7 +72,7 @@ def main(out):
     raised = ((LIGHT, DARK), (WHITE, SHADOW))
     edge(du(7, 7, 50, 14), (WHITE, DARK), (LIGHT, SHADOW), FACE)
     l, t, r, b = du(64, 7, 10, 10)
-    top = t + (b - t - 13) // 2
+    top = max(t, t + (b - t - 13) // 2 - 1)
     edge((l, top, l + 13, top + 13), *sunken, WHITE)
     l, t, r, b = du(80, 7, 10, 10)
     top = t + (b - t - 13) // 2

@@ -1,0 +1,267 @@
+// Where the classic look puts texts and marks inside the controls, the captions and the menus: the first
+// ink row and column of each, relative to its window, read off the headless screen.
+#include "UiTest.h"
+
+#include "platform/base/ResourceFormats.h"
+#include "platform/user/CommCtrl.h"
+#include "platform/user/Dialog.h"
+#include "platform/user/Menu.h"
+
+#include <string>
+
+#include <unistd.h>
+
+using ClassicOffsetsTest = UiTest;
+
+namespace {
+
+// The positions below are those of the bitmap face that fonts-wine installs.
+bool HaveBitmapSansSerif()
+{
+  return access("/usr/share/wine/fonts/sserife.fon", R_OK) == 0;
+}
+
+const DWORD kInk = 0x000000, kShadowInk = 0x808080, kCaptionInk = 0xFFFFFF;
+
+// The first column (x) and row (y) of the pixels of one colour in a screen rectangle; -1 when none.
+POINT FirstInk(const RECT& area, DWORD color)
+{
+  POINT first = {-1, -1};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x)
+      if (OrvaScreenPixel(x, y) == color) {
+        if (first.x < 0 || x < first.x) first.x = x;
+        if (first.y < 0) first.y = y;
+      }
+  return first;
+}
+
+RECT ScreenRectOf(HWND h)
+{
+  RECT r;
+  GetWindowRect(h, &r);
+  return r;
+}
+
+RECT ClientOnScreen(HWND h)
+{
+  RECT r;
+  GetClientRect(h, &r);
+  MapWindowPoints(h, nullptr, (POINT*)&r, 2);
+  return r;
+}
+
+OrvaDialogItem OffsetItem(const char* cls, const char* text, DWORD style, int id, int x, int y, int cx,
+                          int cy, DWORD exStyle = 0)
+{
+  OrvaDialogItem it;
+  it.windowClass.isId = false;
+  it.windowClass.name = cls;
+  it.text.isId = false;
+  it.text.name = text;
+  it.style = WS_CHILD | WS_VISIBLE | style;
+  it.exStyle = exStyle;
+  it.id = id;
+  it.x = x;
+  it.y = y;
+  it.cx = cx;
+  it.cy = cy;
+  return it;
+}
+
+OrvaDialogTemplate OffsetsDialog()
+{
+  OrvaDialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 110;
+  t.caption = "Controls";
+  t.hasFont = true;
+  t.pointSize = 8;
+  t.faceName = "MS Sans Serif";
+  t.items = {
+    OffsetItem("Edit", "RESULT.WAV", ES_AUTOHSCROLL, 101, 7, 7, 95, 14, WS_EX_CLIENTEDGE),
+    OffsetItem("ComboBox", "", CBS_DROPDOWN | WS_VSCROLL, 102, 7, 26, 60, 60),
+    OffsetItem("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 103, 75, 26, 60, 60),
+    OffsetItem("ListBox", "", WS_VSCROLL, 104, 7, 44, 60, 40, WS_EX_CLIENTEDGE),
+    OffsetItem("Button", "Check", BS_AUTOCHECKBOX, 105, 75, 44, 60, 10),
+    OffsetItem(TRACKBAR_CLASS, "", TBS_AUTOTICKS, 106, 7, 88, 128, 20),
+  };
+  return t;
+}
+
+// The face of a combo box: inside its sunken edge, left of its button.
+RECT ComboFace(HWND combo)
+{
+  RECT r = ScreenRectOf(combo);
+  InflateRect(&r, -2, -2);
+  r.right -= GetSystemMetrics(SM_CXVSCROLL);
+  return r;
+}
+
+HMENU g_readMenu = nullptr;
+RECT g_popupItem = {}, g_separator = {};
+POINT g_labelInk = {}, g_accelInk = {};
+
+void IdleReadsTheMenu(int, HWND)
+{
+  OrvaSetModalIdleProc(nullptr);
+  HMENU menu = g_readMenu;
+  RECT open;
+  if (GetMenuItemRect(nullptr, menu, 0, &open) && GetMenuItemRect(nullptr, menu, 2, &g_separator)) {
+    g_popupItem = open;
+    int middle = (open.left + open.right) / 2;
+    g_labelInk = FirstInk(RECT{open.left, open.top, middle, open.bottom}, kInk);
+    g_accelInk = FirstInk(RECT{middle, open.top, open.right, open.bottom}, kInk);
+  }
+  OrvaPressKey(VK_ESCAPE);
+}
+
+}  // namespace
+
+TEST_F(ClassicOffsetsTest, ControlTextsAndMarksSitWhereTheClassicLookPutsThem)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  HWND dlg = OrvaCreateDialogFromTemplate(nullptr, OffsetsDialog(), nullptr, nullptr, 0, FALSE);
+  ASSERT_TRUE(dlg);
+  SendDlgItemMessageA(dlg, 104, LB_ADDSTRING, 0, (LPARAM) "Hiss");
+  for (int id : {102, 103}) {
+    SendDlgItemMessageA(dlg, id, CB_ADDSTRING, 0, (LPARAM) "Hiss");
+    SendDlgItemMessageA(dlg, id, CB_SETCURSEL, 0, 0);
+  }
+  CheckDlgButton(dlg, 105, BST_CHECKED);
+  SendDlgItemMessageA(dlg, 106, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendDlgItemMessageA(dlg, 106, TBM_SETPOS, TRUE, 10);
+  SetFocus(nullptr);
+  OrvaRunUntilIdle();
+  HWND edit = GetDlgItem(dlg, 101), list = GetDlgItem(dlg, 104), check = GetDlgItem(dlg, 105),
+       track = GetDlgItem(dlg, 106);
+  RECT trackRect = ScreenRectOf(track);
+  struct Case {
+    const char* what;
+    HWND window;
+    RECT area;  // where the ink is looked for
+    DWORD color;
+    POINT first;  // relative to the window's top-left corner
+  } cases[] = {
+    {"edit text", edit, ClientOnScreen(edit), kInk, {4, 5}},
+    {"drop-down combo text", GetDlgItem(dlg, 102), ComboFace(GetDlgItem(dlg, 102)), kInk, {4, 5}},
+    {"drop-down list text", GetDlgItem(dlg, 103), ComboFace(GetDlgItem(dlg, 103)), kInk, {5, 6}},
+    {"list box text", list, ClientOnScreen(list), kInk, {4, 4}},
+    {"check box square", check, ScreenRectOf(check), kShadowInk, {0, 0}},
+    {"trackbar channel",
+     track,
+     RECT{trackRect.left, trackRect.top, trackRect.left + 16, trackRect.bottom},
+     kShadowInk,
+     {8, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RECT w = ScreenRectOf(c.window);
+    POINT ink = FirstInk(c.area, c.color);
+    EXPECT_EQ(ink.x - w.left, c.first.x);
+    EXPECT_EQ(ink.y - w.top, c.first.y);
+  }
+  DestroyWindow(dlg);
+}
+
+TEST_F(ClassicOffsetsTest, CaptionAndMenuTextsSitWhereTheClassicLookPutsThem)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  HMENU bar = CreateMenu(), file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, 1, "&Open...\tCtrl+O");
+  AppendMenuA(file, MF_STRING, 2, "&Auto group");
+  AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(file, MF_STRING, 3, "E&xit");
+  AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
+  AppendMenuA(bar, MF_POPUP, (UINT_PTR)CreatePopupMenu(), "&Edit");
+  AppendMenuA(bar, MF_POPUP, (UINT_PTR)CreatePopupMenu(), "&Window");
+  HWND frame = CreateWindowExA(0, "Static", "OrvaPro 98", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 10, 400, 300,
+                               nullptr, bar, nullptr, nullptr);
+  HWND box = CreateWindowExA(WS_EX_DLGMODALFRAME, "Static", "Controls", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                             10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(frame && box);
+  SetActiveWindow(box);
+  OrvaRunUntilIdle();
+
+  // A caption without an icon: its text two pixels in, its top a pixel below the middle of the bar.
+  RECT w = ScreenRectOf(box);
+  POINT ink = FirstInk(RECT{w.left + 3, w.top + 3, w.right - 24, w.top + 21}, kCaptionInk);
+  EXPECT_EQ(ink.x - w.left, 6);
+  EXPECT_EQ(ink.y - w.top, 8);
+
+  // The menu bar: items six pixels either side of their texts.
+  RECT items[3];
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(i), &items[i]));
+  const int lefts[3] = {6, 28 + 6, 28 + 30 + 6};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    POINT text = FirstInk(items[i], kInk);
+    EXPECT_EQ(text.x - items[0].left, lefts[i]);
+    EXPECT_EQ(text.y - items[i].top, 6);
+  }
+
+  // The pop-up: labels 17 pixels in, accelerators three pixels after the widest label, and the
+  // separator's lines in the middle of its nine rows.
+  g_readMenu = file;
+  OrvaSetModalIdleProc(IdleReadsTheMenu);
+  TrackPopupMenu(file, TPM_LEFTALIGN | TPM_TOPALIGN, 100, 200, 0, frame, nullptr);
+  OrvaRunUntilIdle();
+  HDC hdc = GetDC(nullptr);
+  HFONT menuFont =
+    CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  HGDIOBJ old = SelectObject(hdc, menuFont);
+  RECT label = {0, 0, 0, 0};
+  DrawTextA(hdc, "&Auto group", -1, &label, DT_SINGLELINE | DT_CALCRECT);
+  RECT accel = {0, 0, 0, 0};
+  DrawTextA(hdc, "Ctrl+O", -1, &accel, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  SelectObject(hdc, old);
+  DeleteObject(menuFont);
+  ReleaseDC(nullptr, hdc);
+  EXPECT_EQ(g_labelInk.x - g_popupItem.left, 17);
+  EXPECT_EQ(g_accelInk.x - g_popupItem.left, 17 + label.right + 3 + 1);  // the C's first column is blank
+  EXPECT_EQ(g_popupItem.right - g_popupItem.left, 17 + label.right + 3 + accel.right + 3 + 15);
+  EXPECT_EQ(g_separator.bottom - g_separator.top, 9);
+  DestroyWindow(box);
+  DestroyWindow(frame);
+}
+
+TEST_F(ClassicOffsetsTest, TabStripIsTheFontsHeightAndFiveAndItsTextsSitTwoPixelsBelowTheTabs)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  HWND parent = MakeWindow("", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+  HWND tab = CreateWindowExA(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 10, 10, 280, 180, parent, (HMENU)3,
+                             nullptr, nullptr);
+  ASSERT_TRUE(tab);
+  SendMessageA(tab, WM_SETFONT, (WPARAM)OrvaDialogFont(), FALSE);
+  TCITEMA item = {TCIF_TEXT};
+  item.pszText = const_cast<char*>("General");
+  SendMessageA(tab, TCM_INSERTITEMA, 0, (LPARAM)&item);
+  item.pszText = const_cast<char*>("Output");
+  SendMessageA(tab, TCM_INSERTITEMA, 1, (LPARAM)&item);
+  OrvaRunUntilIdle();
+  RECT second;
+  ASSERT_TRUE(SendMessageA(tab, TCM_GETITEMRECT, 1, (LPARAM)&second));
+  EXPECT_EQ(second.bottom - second.top, 13 + 5);
+  RECT w = ScreenRectOf(tab);
+  // The selected tab is raised two pixels, its text one.
+  RECT first;
+  ASSERT_TRUE(SendMessageA(tab, TCM_GETITEMRECT, 0, (LPARAM)&first));
+  EXPECT_EQ(FirstInk(RECT{w.left + first.left, w.top, w.left + first.right, w.top + 30}, kInk).y - w.top,
+            first.top + 1 + 2);
+  EXPECT_EQ(
+    FirstInk(RECT{w.left + second.left + 2, w.top, w.left + second.right - 2, w.top + 30}, kInk).y - w.top,
+    second.top + 2 + 2);
+  // The page's top edge under the tabs.
+  EXPECT_EQ(
+    FirstInk(RECT{w.left + second.left + 4, w.top + second.bottom - 1, w.left + second.left + 5, w.top + 40},
+             0xFFFFFF)
+        .y -
+      w.top,
+    second.bottom);
+  DestroyWindow(parent);
+}
