@@ -3,8 +3,10 @@
 #include "ShellTestSupport.h"
 
 #include "core/DetFile.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/FileFaults.h"
 #include "fileui/FileCopies.h"
+#include "windows/ScaleDlg.h"
 #include "windows/WaveWnd.h"
 
 #include <csignal>
@@ -362,6 +364,7 @@ TEST_F(ShellTest, InPlaceEditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     {"MUTE.WAV", {}, ID_WAVE_MUTE, 3},
     {"REVERSE.WAV", {}, ID_WAVE_REVERSE, 3},
     {"MAXIMIZE.WAV", {}, ID_WAVE_MAXIMIZE, 3},
+    {"SCALE.WAV", {}, ID_WAVE_SCALE, 3},
     {"OVER.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_OVER, 3},
     {"FILL.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_FILL, 3},
     {"INSERT.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_INSERT, 12},
@@ -374,6 +377,16 @@ TEST_F(ShellTest, InPlaceEditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     for (UINT nID : edit.before) SendCommand(nID);
     pWave->SetCursor(nFirst, CursorMove::redraw);
     pWave->SetBlock(nFirst, nFirst + nCount - 1, Redraw::yes);
+  };
+  // Scale asks for its factor.
+  auto Run = [&](UINT nID) {
+    CDialogScript script;
+    if (nID == ID_WAVE_SCALE)
+      script.Then(IDD_SCALE, [](HWND hDlg) {
+        CDialogScript::SetText(hDlg, IDC_SCALE_FACTOR, "0.5");
+        CDialogScript::Press(hDlg, IDOK);
+      });
+    SendCommand(nID);
   };
   for (const Edit& edit : edits) {
     std::string wave = Path(edit.name);
@@ -390,7 +403,7 @@ TEST_F(ShellTest, InPlaceEditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
       fault.strPathPart = edit.name;
       fault.nKillAtWrite = edit.nKillAtWrite;
       OrvaSetFileFaults(fault);
-      SendCommand(edit.nID);
+      Run(edit.nID);
       ::_exit(3);
     }
     int status = 0;
@@ -416,7 +429,7 @@ TEST_F(ShellTest, InPlaceEditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     std::vector<uint8_t> before = ReadBytes(wave);
     // Here the edit takes frames that the killed one left alone.
     Prepare(pWave, edit, 10000, 30000);
-    SendCommand(edit.nID);
+    Run(edit.nID);
     // Undo takes the file back to where it was.
     if (edit.nID != ID_CHART_UNDO) EXPECT_NE(ReadBytes(wave), before) << edit.name;
     EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit")) << edit.name;
