@@ -90,7 +90,9 @@ struct FileObject : OrvaKernelObject {
     if (!f.bArmed.load()) return TRUE;
     std::lock_guard<std::mutex> guard(f.lock);
     if (path.find(f.faults.strPathPart) == std::string::npos) return TRUE;
-    if (pCounter && ++(f.*pCounter) == f.faults.*pNth) {
+    if (pCounter && ++(f.*pCounter) == f.faults.nKillAtWrite && pNth == &OrvaFileFaults::nFailWrite)
+      ::kill(::getpid(), SIGKILL);
+    if (pCounter && f.*pCounter == f.faults.*pNth) {
       SetLastError(pNth == &OrvaFileFaults::nFailWrite ? f.faults.dwWriteError : dwError);
       return FALSE;
     }
@@ -1097,5 +1099,5 @@ void OrvaSetFileFaults(const OrvaFileFaults& faults)
   ++f.nEpoch;
   f.nWrites = f.nReads = f.nCloses = 0;
   f.bArmed = !faults.strPathPart.empty() || faults.nFreeBytes >= 0 || faults.nFailWrite > 0 ||
-             faults.nFailRead > 0 || faults.nFailClose > 0;
+             faults.nFailRead > 0 || faults.nFailClose > 0 || faults.nKillAtWrite > 0;
 }

@@ -233,6 +233,7 @@ struct OrvaFileFaults {
   int nFailWrite = 0;        // this WriteFile fails with dwWriteError, writing nothing
   DWORD dwWriteError = ERROR_WRITE_FAULT;  // ERROR_WRITE_PROTECT: as on a read-only disk
   int nFailRead = 0;                       // this ReadFile fails with ERROR_READ_FAULT
-  int nFailClose = 0;  // this CloseHandle of a file closes it and fails with ERROR_WRITE_FAULT
+  int nFailClose = 0;    // this CloseHandle of a file closes it and fails with ERROR_WRITE_FAULT
+  int nKillAtWrite = 0;  // this WriteFile ends the process with SIGKILL before it writes (as kill -9)
 };
 void OrvaSetFileFaults(const OrvaFileFaults& faults);

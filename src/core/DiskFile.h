@@ -56,6 +56,10 @@ class CDiskFile : public CObject {
   virtual BOOL Truncate();
   // Writes outside [nFirst, nEnd) only move the position. Returns the previous enable flag.
   virtual BOOL SetWriteWindow(BOOL bEnable, int nFirst, int nEnd);
+  // An edit that rewrites or moves the data in place begins and ends here (edits may nest). A file
+  // that marks its edits keeps its mark from the first begin until the last end.
+  virtual void BeginEdit() {}
+  virtual void EndEdit() {}
 
   // Other names of the same operations.
   int GetSize() { return GetLength(); }
@@ -132,4 +136,22 @@ class CDiskFile : public CObject {
   BOOL m_bWindowOn = FALSE;
   int m_nWindowFirst = 0;
   int m_nWindowEnd = 0;
+};
+
+// An in-place edit of a file while the scope lasts (a null file: none).
+class CInPlaceEditScope {
+ public:
+  explicit CInPlaceEditScope(CDiskFile* pFile) : m_pFile(pFile)
+  {
+    if (m_pFile) m_pFile->BeginEdit();
+  }
+  ~CInPlaceEditScope()
+  {
+    if (m_pFile) m_pFile->EndEdit();
+  }
+  CInPlaceEditScope(const CInPlaceEditScope&) = delete;
+  CInPlaceEditScope& operator=(const CInPlaceEditScope&) = delete;
+
+ private:
+  CDiskFile* m_pFile;
 };

@@ -129,6 +129,7 @@ BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayou
   m_pSummary.reset();
   m_pCollector.reset();
   m_bChanged = FALSE;
+  m_bEditBroken = FALSE;
   m_headerFault = WaveHeaderFault();
   if (pRawLayout) {
     m_header = *pRawLayout;
@@ -584,14 +585,17 @@ BOOL CWaveFile::DeleteRange(int nFrame, int nCount)
   nCount = std::min(nCount, nLength - nFrame);
   int nBytes = nCount * FrameSize();
   const BOOL bWasOdd = (m_nDataEnd - m_nDataOffset) & 1;
-  PutEditMark();
+  CInPlaceEditScope edit(this);
   // A move that stops half way keeps the mark: the file no longer holds what its header says.
-  if (!DeleteBytes(m_nDataOffset + nFrame * FrameSize(), nBytes)) return FALSE;
+  if (!DeleteBytes(m_nDataOffset + nFrame * FrameSize(), nBytes)) {
+    m_bEditBroken = TRUE;
+    return FALSE;
+  }
   m_header.m_dwDataSize -= (DWORD)nBytes;
   m_header.m_dwRiffSize -= (DWORD)nBytes;
   m_nDataEnd -= nBytes;
   BOOL bOk = KeepPadByte(bWasOdd) && (m_bRaw || FlushHeader() == 44);
-  if (bOk) RemoveEditMark();
+  if (!bOk) m_bEditBroken = TRUE;
   SummaryLength();
   return bOk;
 }
@@ -604,17 +608,17 @@ BOOL CWaveFile::InsertRange(int nFrame, int nCount)
   const BOOL bWasOdd = (m_nDataEnd - m_nDataOffset) & 1;
   if (nBytes > INT_MAX) return FALSE;
   const LONGLONG nSizeBefore = GetSize64();
-  PutEditMark();
+  CInPlaceEditScope edit(this);
   if (!InsertBytes(m_nDataOffset + nFrame * FrameSize(), (int)nBytes)) {
     // The growth is taken first: a file that did not grow was not touched.
-    if (GetSize64() == nSizeBefore) RemoveEditMark();
+    if (GetSize64() != nSizeBefore) m_bEditBroken = TRUE;
     return FALSE;
   }
   m_header.m_dwDataSize += (DWORD)nBytes;
   m_header.m_dwRiffSize += (DWORD)nBytes;
   m_nDataEnd += (int)nBytes;
   BOOL bOk = KeepPadByte(bWasOdd) && (m_bRaw || FlushHeader() == 44);
-  if (bOk) RemoveEditMark();
+  if (!bOk) m_bEditBroken = TRUE;
   SummaryLength();
   return bOk;
 }
@@ -628,6 +632,16 @@ BOOL CWaveFile::HasUncountedData()
       std::all_of(id, id + 4, [](BYTE c) { return c >= 0x20 && c < 0x7F; }))
     return FALSE;  // a chunk after an empty data chunk
   return TRUE;
+}
+
+void CWaveFile::BeginEdit()
+{
+  if (m_nEditDepth++ == 0) PutEditMark();
+}
+
+void CWaveFile::EndEdit()
+{
+  if (m_nEditDepth > 0 && --m_nEditDepth == 0 && !m_bEditBroken) RemoveEditMark();
 }
 
 void CWaveFile::PutEditMark()

@@ -93,10 +93,12 @@ class CWaveFile : public CDiskFile {
   // An empty file of the same format.
   BOOL Recreate() override;
 
-  // While frames of the file move in place, a mark (the file's name plus ".orvaedit") stays beside it
-  // until the header is rewritten: a mark found on opening means a move did not finish. Only the
-  // user's files are marked.
+  // While an edit rewrites or moves frames in place, a mark (the file's name plus ".orvaedit") stays
+  // beside the file until the edit ends with its header rewritten: a mark found on opening means an
+  // edit did not finish. A move that stopped half way keeps the mark. Only the user's files are marked.
   void SetEditMark(BOOL bOn) { m_bEditMark = bOn; }
+  void BeginEdit() override;
+  void EndEdit() override;
   static CString EditMarkName(LPCSTR lpszName) { return CString(lpszName) + ".orvaedit"; }
 
   // Other names of the same operations.
@@ -176,6 +178,8 @@ class CWaveFile : public CDiskFile {
   BOOL m_bCollectWrite = FALSE;
   BOOL m_bChanged = FALSE;  // the data changed since this opening
   BOOL m_bEditMark = FALSE;
+  int m_nEditDepth = 0;
+  BOOL m_bEditBroken = FALSE;  // a move stopped half way since this opening
   DWORD m_dwClaimedDataSize = 0;
 };
 

@@ -200,9 +200,6 @@ void CMainFrame::Init()
   } else {
     m_nUndoSize = 40000;
   }
-
-  // The setup may have named another temporary folder.
-  CTempFolderLock::RemoveStale(g_strTempFolder);
   CreateTemporaryFiles();
 }
 

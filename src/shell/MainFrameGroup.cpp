@@ -1,6 +1,7 @@
 // The workspace files of the main frame: group files, the setup file and the autogroup file, and the
 // Group menu.
 #include "core/DiskFile.h"
+#include "core/TempFolderLock.h"
 #include "platform/afx/File.h"
 #include "platform/base/Files.h"
 #include "platform/base/Memory.h"
@@ -157,8 +158,11 @@ void CMainFrame::ApplyGroupHeader(const CGroupHeader& header, const CGroupRecent
     m_nPlayDevice = header.Get32(H::offPlayDevice);
     m_nRecordDevice = header.Get32(H::offRecordDevice);
   }
-  if (nVersion >= 33 && !header.GetText(H::offTempFolder).IsEmpty())
+  if (nVersion >= 33 && !header.GetText(H::offTempFolder).IsEmpty()) {
     g_strTempFolder = header.GetText(H::offTempFolder);
+    // Before any file of this copy goes there: what a killed copy left goes, unless a copy still runs.
+    CTempFolderLock::RemoveStale(g_strTempFolder);
+  }
   if (nVersion >= 37) {
     m_bPromptToRegister = header.Get32(H::offPromptToRegister) != 0;
     m_bOnLineTuning = header.Get32(H::offOnLineTuning) != 0;

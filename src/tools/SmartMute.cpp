@@ -103,6 +103,7 @@ BOOL SmartMute(CWaveWnd* pWnd, int nFrom, int nTo, const CSmartMuteParams& param
     return FALSE;
   CProgressDlg progress;
   progress.Create(pWnd);
+  CInPlaceEditScope edit(&pWnd->GetWaveFile());
   BOOL bOk = SmartMuteFile(pWnd->GetWaveFile(), pWnd->IsStereo() ? 2 : 1, nFrom, nTo, params, &progress);
   progress.Close();
   return bOk;

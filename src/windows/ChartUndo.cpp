@@ -80,6 +80,7 @@ void CChartWnd::RestoreUndo(int nFirst, int nLast, BOOL bDiscard)
     a = std::max(nFirst, m_nSavedFirst);
     b = std::min(nLast, m_nSavedEnd);
   }
+  CInPlaceEditScope edit(GetFile());
   if (b > a)
     CopySampleRangeAny(*m_pUndoFile, *GetFile(), a - m_nSavedFirst, b - a, a, FALSE, 0, 100, nullptr);
   Reload();
@@ -104,6 +105,7 @@ void CChartWnd::CancelUndo()
 
 void CChartWnd::Undo()
 {
+  CInPlaceEditScope edit(GetFile());
   switch (m_nUndoKind) {
     case undoOverwrite:
       // An overwrite that ran past the end lengthened the file: it gets its length back.

@@ -98,6 +98,7 @@ int CWaveWnd::Paste(int nMode)
   }
   DiscardUndo();
   int nCursor = GetCursor();
+  CInPlaceEditScope edit(&m_file);
   switch (nMode) {
     case 1:
       if (PrepareUndo(nCursor, nCursor + n, undoOverwrite) != 0) return 0;
@@ -147,7 +148,10 @@ void CWaveWnd::OnEditMute()
   if (!GetEditRange(5096, nFirst, nLast) || nLast < nFirst) return;
   DiscardUndo();
   if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
-  MuteRange(nFirst, nLast - nFirst + 1);
+  {
+    CInPlaceEditScope edit(&m_file);
+    MuteRange(nFirst, nLast - nFirst + 1);
+  }
   ExtendModifiedRange(nFirst, nLast);
   Reload();
 }

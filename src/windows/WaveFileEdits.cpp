@@ -68,7 +68,10 @@ void CWaveWnd::OnToolboxReverse()
   if (!GetEditRange(5097, nFirst, nLast) || nFirst >= nLast) return;
   DiscardUndo();
   if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
-  ReverseRangeInPlace(nFirst, nLast, &m_file, this);
+  {
+    CInPlaceEditScope edit(&m_file);
+    ReverseRangeInPlace(nFirst, nLast, &m_file, this);
+  }
   ExtendModifiedRange(nFirst, nLast);
   CString strDet;
   GetDetName(strDet);
@@ -132,7 +135,10 @@ void CWaveWnd::OnToolboxScale()
   if (!m_bBlock && !AskOrvaWin(m_hWnd, 5103)) return;
   DiscardUndo();
   if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
-  ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);
+  {
+    CInPlaceEditScope edit(&m_file);
+    ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);
+  }
   Reload();
 }
 
@@ -150,6 +156,9 @@ void CWaveWnd::OnToolboxMaximize()
   float fFactor = float(m_b8Bit ? 127 : 32767) / float(nPeak ? nPeak : 1);
   DiscardUndo();
   if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
-  ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);
+  {
+    CInPlaceEditScope edit(&m_file);
+    ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);
+  }
   Reload();
 }

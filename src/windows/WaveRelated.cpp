@@ -93,6 +93,7 @@ void CWaveWnd::CopyToRelated(int n)
   const int k = std::min(n, m_nRelatedCount);
   if (k < 1 || m_nRelatedLength <= 0) return;
   // The whole block: its last frame belongs to the repair as much as the others.
+  CInPlaceEditScope edit(&m_file);
   CopySampleRangeWave(m_related[k - 1], m_file, 0, m_nRelatedLength, m_nRelatedStart, FALSE, 0, 100, nullptr);
   ExtendModifiedRange(m_nRelatedStart, m_nRelatedStart + m_nRelatedLength);
   Reload();

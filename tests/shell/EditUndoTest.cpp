@@ -3,9 +3,15 @@
 #include "ShellTestSupport.h"
 
 #include "core/DetFile.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/FileFaults.h"
 #include "fileui/FileCopies.h"
+#include "windows/ScaleDlg.h"
 #include "windows/WaveWnd.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -341,6 +347,93 @@ TEST_F(ShellTest, InterruptedCutIsReportedWhenTheFileIsOpenedAgain)
   EXPECT_EQ(boxes.LastText(),
             "The last edit of this file did not finish: its sound may be shifted or cut short.\n" + wave);
   EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
+}
+
+// Each in-place edit killed (SIGKILL) half way through its writes into the user's file, in a child that
+// runs the program: the file keeps a valid header but is half changed, so its next opening warns; the
+// same edit run to its end leaves no mark.
+TEST_F(ShellTest, InPlaceEditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
+{
+  struct Edit {
+    const char* name;
+    std::vector<UINT> before;  // commands made whole before the killed one
+    UINT nID;
+    int nKillAtWrite;  // counted in the user's file once the commands before are done
+  };
+  const Edit edits[] = {
+    {"MUTE.WAV", {}, ID_WAVE_MUTE, 3},
+    {"REVERSE.WAV", {}, ID_WAVE_REVERSE, 3},
+    {"MAXIMIZE.WAV", {}, ID_WAVE_MAXIMIZE, 3},
+    {"SCALE.WAV", {}, ID_WAVE_SCALE, 3},
+    {"OVER.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_OVER, 3},
+    {"FILL.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_FILL, 3},
+    {"INSERT.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_INSERT, 12},
+    {"UNDO.WAV", {ID_WAVE_MUTE}, ID_CHART_UNDO, 3},
+  };
+  auto Samples = [](int f, int c) { return (f * 7 + c * 3) % 24000 - 12000; };
+  // The commands before take the first block, the edit the second.
+  auto Prepare = [&](CWaveWnd* pWave, const Edit& edit, int nFirst, int nCount) {
+    pWave->SetBlock(0, 49999, Redraw::yes);
+    for (UINT nID : edit.before) SendCommand(nID);
+    pWave->SetCursor(nFirst, CursorMove::redraw);
+    pWave->SetBlock(nFirst, nFirst + nCount - 1, Redraw::yes);
+  };
+  // Scale asks for its factor.
+  auto Run = [&](UINT nID) {
+    CDialogScript script;
+    if (nID == ID_WAVE_SCALE)
+      script.Then(IDD_SCALE, [](HWND hDlg) {
+        CDialogScript::SetText(hDlg, IDC_SCALE_FACTOR, "0.5");
+        CDialogScript::Press(hDlg, IDOK);
+      });
+    SendCommand(nID);
+  };
+  for (const Edit& edit : edits) {
+    std::string wave = Path(edit.name);
+    WriteWav(wave, 2, 16, 22050, 200000, Samples);
+    std::vector<uint8_t> original = ReadBytes(wave);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!Start({wave})) ::_exit(2);
+      CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+      if (!pWave) ::_exit(2);
+      Prepare(pWave, edit, 60000, 130000);
+      OrvaFileFaults fault;
+      fault.strPathPart = edit.name;
+      fault.nKillAtWrite = edit.nKillAtWrite;
+      OrvaSetFileFaults(fault);
+      Run(edit.nID);
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << edit.name << " " << status;
+    std::vector<uint8_t> now = ReadBytes(wave);
+    EXPECT_NE(now, original) << edit.name;
+    EXPECT_TRUE(std::filesystem::exists(wave + ".orvaedit")) << edit.name;
+  }
+
+  ASSERT_TRUE(Start());
+  for (const Edit& edit : edits) {
+    std::string wave = Path(edit.name);
+    COrvaMessageBoxScript boxes;
+    ASSERT_NE(Frame()->OpenFile(wave.c_str(), FALSE), nullptr) << edit.name;
+    OrvaRunUntilIdle();
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << edit.name;
+    EXPECT_EQ(boxes.LastText(),
+              "The last edit of this file did not finish: its sound may be shifted or cut short.\n" + wave);
+    EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit")) << edit.name;
+    CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
+    ASSERT_NE(pWave, nullptr);
+    std::vector<uint8_t> before = ReadBytes(wave);
+    // Here the edit takes frames that the killed one left alone.
+    Prepare(pWave, edit, 10000, 30000);
+    Run(edit.nID);
+    // Undo takes the file back to where it was.
+    if (edit.nID != ID_CHART_UNDO) EXPECT_NE(ReadBytes(wave), before) << edit.name;
+    EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit")) << edit.name;
+  }
 }
 
 // Writes refused by a read-only disk are not called a full disk: Mute and Cut there name the file and

@@ -6,9 +6,13 @@
 #include "platform/backends/FileAudio.h"
 #include "resources/resource.h"
 #include "shell/SplashDlg.h"
+#include "core/TempFolderLock.h"
 #include "windows/WaveWnd.h"
 
+#include <functional>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,6 +197,70 @@ class CStubbornWave : public CWaveWnd {
 };
 
 }  // namespace
+
+// The temporary folders that the setup and the autogroup name (here neither the first one) lose a
+// killed copy's temporary files at the start, as the first folder does, but keep them while a running
+// copy holds them. Each start runs in a child process, as a separate copy of the program.
+TEST_F(ShellTest, AStartClearsTheSetupsTemporaryFolderUnlessARunningCopyHoldsIt)
+{
+  const std::string other = (dir / "other").string() + "/";
+  std::filesystem::create_directories(other);
+  auto InChild = [](const std::function<void()>& run) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      run();
+      ::_exit(0);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  auto StartAndLeave = [&] {
+    if (!Start()) ::_exit(1);
+  };
+  // A first run names the folder in its setup, then works in a third one, which its autogroup keeps
+  // with the window left open: the next starts use the third folder in the end.
+  const std::string wave = Path("SONG.WAV"), third = (dir / "third").string() + "/";
+  std::filesystem::create_directories(third);
+  WriteWav(wave, 2, 20000);
+  ASSERT_TRUE(InChild([&] {
+    if (!Start({wave})) ::_exit(1);
+    g_strTempFolder = other.c_str();
+    if (!Frame()->SaveSetup()) ::_exit(1);
+    g_strTempFolder = third.c_str();
+    Frame()->SendMessage(WM_CLOSE);
+    OrvaRunUntilIdle();
+  }));
+  auto Touch = [&](const char* name) { std::ofstream(other + name) << "left"; };
+  Touch("orvBEEF.wav");
+  Touch("keep.wav");
+  std::ofstream(third + "orv0A0A.wav") << "left";
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    char c = CTempFolderLock::Hold(other.c_str()) ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  EXPECT_TRUE(InChild(StartAndLeave));
+  EXPECT_TRUE(std::filesystem::exists(other + "orvBEEF.wav"));
+  ::kill(holder, SIGKILL);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+
+  EXPECT_TRUE(InChild(StartAndLeave));
+  EXPECT_FALSE(std::filesystem::exists(other + "orvBEEF.wav"));
+  EXPECT_TRUE(std::filesystem::exists(other + "keep.wav"));
+  EXPECT_FALSE(std::filesystem::exists(third + "orv0A0A.wav"));
+}
 
 TEST_F(ShellTest, ClosingEndsEvenWhenAChartStaysOpen)
 {

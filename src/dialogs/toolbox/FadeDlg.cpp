@@ -430,6 +430,7 @@ BOOL CFadeDlg::ApplyFade(BOOL bAudition)
   if (bDone) {
     temp.SetConvert8Bit(FALSE);
     CStoredSamplesScope stored(&source);
+    CInPlaceEditScope edit(&source);
     bDone = CopySampleRangeAny(temp, source, 0, G, v, FALSE, 0, 100, nullptr) == 0;
   }
   temp.Close();
