@@ -137,6 +137,7 @@
 #define ID_TOOLBOX_BANDSTOP 40052
 #define ID_TOOLBOX_NOTCH 40020
 #define ID_TOOLBOX_EQUALIZE 40022
+#define ID_REPEAT_FILTER 40069  // key F: the last filter command again
 #define ID_TOOLBOX_ADD 40100
 #define ID_TOOLBOX_COMPARE 40004  // Subtract
 #define ID_TOOLBOX_MIX 40025
@@ -169,6 +170,7 @@
 #define ID_TEST_MYFILTER 40088
 #define ID_RESTORE_MYFILTER 40084
 #define ID_RESTORE_FILTER_BUILDER 40081
+#define ID_FILTER_BUILDER_FILES 40089  // Shift+F12
 #define ID_RESTORE_REAL_TIME 40109
 // The Filter Builder's item and step menus.
 #define ID_FILTER_ITEM_DELETE 40082

@@ -44,19 +44,19 @@ struct ButtonRow {
 
 // The buttons in the order they are made; all from y 2 to 23.
 const ButtonRow s_buttons[] = {
-  {idOpen, "^BMP_OPENFILE", 5, 28, 102},
+  {idOpen, "^BMP_OPENFILE", 5, 28, ID_FILE_OPEN},
   {idSync, "^BMP_BTNSYNCHRO", 28, 50, 0},
-  {idPlay, "^BMP_PLAY", 57, 80, 209},
-  {idRecord, "^BMP_RECORD", 80, 103, 1004},
+  {idPlay, "^BMP_PLAY", 57, 80, ID_PLAY_REPEAT},
+  {idRecord, "^BMP_RECORD", 80, 103, ID_RECORD},
   {idLeft, "^BMP_BTNLEFT1", 113, 136, 0},
   {idRight, "^BMP_BTNRIGHT1", 136, 159, 0},
   {idLed, "*BMP_LED", 169, 192, 0},
-  {idCdWriter, "^BMP_BTNT", 525, 547, 40039},
-  {idTree, "^BMP_BTNTREE", 547, 570, 40011},
-  {idInfo, "^BMP_INFO", 577, 600, 130},
-  {idHelp, "^BMP_BTNHELP", 600, 623, 901},
-  {idSpectrum, "^BMP_SPECTRUM2", 470, 493, 40042},
-  {idSpectralView, "^BMP_SPECTRUM3DD", 493, 516, 40070},
+  {idCdWriter, "^BMP_BTNT", 525, 547, ID_RECORD_CD_WRITER},
+  {idTree, "^BMP_BTNTREE", 547, 570, ID_FILE_OPEN_AUDIO_TREE},
+  {idInfo, "^BMP_INFO", 577, 600, ID_FILE_INFO},
+  {idHelp, "^BMP_BTNHELP", 600, 623, ID_HELP_INDEX},
+  {idSpectrum, "^BMP_SPECTRUM2", 470, 493, ID_TOOLBOX_SPECTRUM},
+  {idSpectralView, "^BMP_SPECTRUM3DD", 493, 516, ID_TOOLBOX_SPECTRAL_VIEW},
 };
 
 UINT CommandOf(UINT nID)

@@ -14,6 +14,7 @@
 #include "restoration/DeClickParams.h"
 #include "restoration/NoiseReductionParams.h"
 #include "restoration/NoisePrintEstimate.h"
+#include "resources/resource.h"
 #include "shell/RecentCommands.h"
 #include "filerecords/SoundFileManager.h"
 #include "windows/ChartHost.h"
@@ -304,7 +305,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   int m_nDefaultResolution = 1;
   BOOL m_bPeakHold = TRUE;
   BOOL m_bClippingLock = TRUE;
-  UINT m_nLastFilterCommand = 40022;
+  UINT m_nLastFilterCommand = ID_TOOLBOX_EQUALIZE;
   int m_nPlayDevice = -1;  // the wave mapper
   int m_nRecordDevice = -1;
   CDeClickParams m_deClickParams;

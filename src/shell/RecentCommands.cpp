@@ -2,25 +2,66 @@
 
 #include "platform/afxwin/Menu.h"
 #include "resources/ProgramResources.h"
+#include "resources/resource.h"
 
 #include <algorithm>
 
 namespace {
 
 // The commands whose texts come from the wave window's menu, in table order.
-const UINT kMenuCommands[] = {40048, 40050, 40047, 40056, 40013, 40016, 40052, 40018, 40020, 40022, 303,
-                              302,   301,   304,   40100, 40004, 40025, 40028, 40029, 40085, 40086, 40091,
-                              40103, 40104, 40034, 40040, 40041, 40106, 40107, 40049, 40055, 40093, 40084,
-                              40081, 40109, 40073, 40074, 40105, 40075, 40087, 40071, 40042, 40070, 303};
+const UINT kMenuCommands[] = {ID_RESTORE_DECLICK,
+                              ID_RESTORE_DEHISS,
+                              ID_RESTORE_DENOISE,
+                              ID_RESTORE_DUPLICATE,
+                              ID_TOOLBOX_LOWPASS,
+                              ID_TOOLBOX_HIGHPASS,
+                              ID_TOOLBOX_BANDSTOP,
+                              ID_TOOLBOX_BANDPASS,
+                              ID_TOOLBOX_NOTCH,
+                              ID_TOOLBOX_EQUALIZE,
+                              ID_WAVE_MUTE,
+                              ID_WAVE_SCALE,
+                              ID_WAVE_MAXIMIZE,
+                              ID_WAVE_REVERSE,
+                              ID_TOOLBOX_ADD,
+                              ID_TOOLBOX_COMPARE,
+                              ID_TOOLBOX_MIX,
+                              ID_TOOLBOX_SPLIT,
+                              ID_TOOLBOX_UNITE,
+                              ID_TOOLBOX_TO_MONO,
+                              ID_TOOLBOX_TO_STEREO,
+                              ID_TOOLBOX_SMART_MUTE,
+                              ID_TOOLBOX_SMART_CUT,
+                              ID_TOOLBOX_CROSSFADE_CUT,
+                              ID_TOOLBOX_FADE_IN,
+                              ID_TOOLBOX_FADE_OUT,
+                              ID_TOOLBOX_CROSSFADE,
+                              ID_TOOLBOX_UNPACK,
+                              ID_TOOLBOX_DIRECTX,
+                              ID_RESTORE_RETOUCH,
+                              ID_RESTORE_NOISEPRINT,
+                              ID_RESTORE_DEHUM,
+                              ID_RESTORE_MYFILTER,
+                              ID_RESTORE_FILTER_BUILDER,
+                              ID_RESTORE_REAL_TIME,
+                              ID_TOOLBOX_RESAMPLE,
+                              ID_TOOLBOX_CHANGE_SPEED,
+                              ID_TOOLBOX_ADJUST_RPM,
+                              ID_TOOLBOX_TRIM_LENGTH,
+                              ID_TOOLBOX_CD_FORMAT,
+                              ID_TOOLBOX_FIND_PATTERN,
+                              ID_TOOLBOX_SPECTRUM,
+                              ID_TOOLBOX_SPECTRAL_VIEW,
+                              ID_WAVE_MUTE};
 
 const struct {
   UINT nID;
   const char* text;
-} kFixedCommands[] = {{40051, "Test DeClick"},
-                      {40054, "Test DeHiss"},
-                      {40053, "Test DeNoise"},
-                      {40108, "Test DeHum"},
-                      {40088, "Test MyFilter"}};
+} kFixedCommands[] = {{ID_TEST_DECLICK, "Test DeClick"},
+                      {ID_TEST_DEHISS, "Test DeHiss"},
+                      {ID_TEST_DENOISE, "Test DeNoise"},
+                      {ID_TEST_DEHUM, "Test DeHum"},
+                      {ID_TEST_MYFILTER, "Test MyFilter"}};
 
 }  // namespace
 

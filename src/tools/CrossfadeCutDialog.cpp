@@ -151,11 +151,11 @@ void CCrossfadeCutDialog::OnSysCommand(UINT nID, LPARAM lParam)
     case SC_MINIMIZE:
       s_nFadeTime = m_nFadeTime;
       s_bCompact = TRUE;
-      SwitchToolForm(this, 40104);
+      SwitchToolForm(this, ID_TOOLBOX_CROSSFADE_CUT);
       break;
     case SC_MAXIMIZE:
       s_bCompact = FALSE;
-      SwitchToolForm(this, 40104);
+      SwitchToolForm(this, ID_TOOLBOX_CROSSFADE_CUT);
       break;
     default:
       Default();

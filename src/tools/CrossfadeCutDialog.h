@@ -12,7 +12,7 @@ class CCrossfadeCutDialog : public COrvaModelessDialog {
   explicit CCrossfadeCutDialog(CWaveWnd* pWnd);
   ~CCrossfadeCutDialog() override;
 
-  // Command 40104 of a wave window: opens the tool unless one is open.
+  // Command ID_TOOLBOX_CROSSFADE_CUT of a wave window: opens the tool unless one is open.
   static void OnCrossfadeCut(CWaveWnd* pWnd);
 
   void SetActiveChild(CChartWnd* pChart) override;

@@ -78,5 +78,5 @@ class CCrossfadeDlg : public COwnerDialog {
   static int s_nSamples;
 };
 
-// Command 40041: the dialog on the frame's source and destination windows.
+// Command ID_TOOLBOX_CROSSFADE: the dialog on the frame's source and destination windows.
 void DoCrossfade(CWnd* pFrame);

@@ -191,7 +191,7 @@ void CFindPatternDlgBase::OnSysCommand(UINT nID, LPARAM)
       PostMessage(WM_COMMAND, IDCANCEL, 0);
       if (CMainFrame* pFrame = GetMainFrame()) {
         if (pTarget && pFrame->GetActiveChart() != pTarget) pFrame->MDIActivate(pTarget);
-        pFrame->PostMessage(WM_COMMAND, 40071, 0);
+        pFrame->PostMessage(WM_COMMAND, ID_TOOLBOX_FIND_PATTERN, 0);
       }
       break;
     }

@@ -36,7 +36,7 @@ class CFindPatternDlgBase : public COwnerDialog {
   CFindPatternDlgBase(UINT nTemplate, CWaveWnd* pTarget);
   ~CFindPatternDlgBase() override;
 
-  // Command 40071 of a wave window.
+  // Command ID_TOOLBOX_FIND_PATTERN of a wave window.
   static void OnFindPattern(CWaveWnd* pWnd);
   // The open tool, NULL when none.
   static CFindPatternDlgBase* GetOpenTool();

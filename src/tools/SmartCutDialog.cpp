@@ -178,11 +178,11 @@ void CSmartCutDialog::OnSysCommand(UINT nID, LPARAM lParam)
     case SC_MINIMIZE:
       if (UpdateData(TRUE)) KeepSettings();
       s_bCompact = TRUE;
-      SwitchToolForm(this, 40103);
+      SwitchToolForm(this, ID_TOOLBOX_SMART_CUT);
       break;
     case SC_MAXIMIZE:
       s_bCompact = FALSE;
-      SwitchToolForm(this, 40103);
+      SwitchToolForm(this, ID_TOOLBOX_SMART_CUT);
       break;
     default:
       Default();

@@ -13,7 +13,7 @@ class CSmartCutDialog : public COrvaModelessDialog {
   explicit CSmartCutDialog(CWaveWnd* pWnd);
   ~CSmartCutDialog() override;
 
-  // Command 40103 of a wave window: opens the tool unless one is open.
+  // Command ID_TOOLBOX_SMART_CUT of a wave window: opens the tool unless one is open.
   static void OnSmartCut(CWaveWnd* pWnd);
 
   void SetActiveChild(CChartWnd* pChart) override;

@@ -262,11 +262,11 @@ void CSmartMuteDlg::OnSysCommand(UINT nID, LPARAM lParam)
     case SC_MINIMIZE:
       ReadParams();
       s_bCompact = TRUE;
-      SwitchToolForm(this, 40091);
+      SwitchToolForm(this, ID_TOOLBOX_SMART_MUTE);
       break;
     case SC_MAXIMIZE:
       s_bCompact = FALSE;
-      SwitchToolForm(this, 40091);
+      SwitchToolForm(this, ID_TOOLBOX_SMART_MUTE);
       break;
     default:
       Default();

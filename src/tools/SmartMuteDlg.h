@@ -14,7 +14,7 @@ class CSmartMuteDlg : public COrvaModelessDialog {
   explicit CSmartMuteDlg(CWaveWnd* pWnd);
   ~CSmartMuteDlg() override;
 
-  // Command 40091 of a wave window: opens the tool unless one is open.
+  // Command ID_TOOLBOX_SMART_MUTE of a wave window: opens the tool unless one is open.
   static void OnSmartMute(CWaveWnd* pWnd);
 
   void SetActiveChild(CChartWnd* pChart) override;

@@ -60,7 +60,6 @@ enum {
   IDS_VIEW_CAPTION_FILE = 5427,
   IDS_VIEW_CAPTION_NONE = 5428,
   HELP_SPECTRAL_VIEW = 20165,
-  ID_SPECTRUM = 40042,
   kPoints = 64,
 };
 const UINT WM_SPECTRUM3D_SYNC = WM_USER + 0x300;
@@ -660,7 +659,7 @@ void CSpectrum3DDialog::OnSpectrum()
 {
   g_nSpectrumCursorColumn = ((kPoints - 1 - ClampColumn(g_nSpectrum3DColumn, kPoints)) * 511) / 63;
   PumpMessages();
-  if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_COMMAND, ID_SPECTRUM, 0);
+  if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_COMMAND, ID_TOOLBOX_SPECTRUM, 0);
   OnOK();
 }
 

@@ -34,7 +34,6 @@ enum {
   IDS_SPECTRUM_CAPTION = 5026,
   IDS_PROCESSING_BLOCK = 5214,
   HELP_SPECTRUM = 20130,
-  ID_SPECTRAL_VIEW = 40070,
 };
 const UINT WM_SPECTRUM_SWITCH = WM_APP + 0x131;
 const float kFloor = 1e-11f;
@@ -411,7 +410,7 @@ void CSpectrumDlg::On3DView()
   Close();
   PumpMessages();
   g_nSpectrum3DColumn = -1;
-  if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_COMMAND, ID_SPECTRAL_VIEW, 0);
+  if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_COMMAND, ID_TOOLBOX_SPECTRAL_VIEW, 0);
 }
 
 void CSpectrumDlg::OnFFTFrame()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "resources/resource.h"
 
 // The format of new recordings.
 struct CRecordFormat {
@@ -20,7 +21,7 @@ struct CRememberedChoices {
   double dLastInputRpm = 33.33;
   double dLastOutputRpm = 78.26;
   // The wave windows' last play command (ID_PLAY_ALL).
-  int nLastPlayCommand = 1001;
+  int nLastPlayCommand = ID_PLAY_ALL;
   // The Markers dialog's last amplitude.
   int nLastMarkerAmplitude = 32768;
   // The Record dialog's format for a new file.

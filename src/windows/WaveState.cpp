@@ -68,7 +68,7 @@ void CWaveWnd::LoadWaveState(const BYTE* pRecord, int nVersion)
 {
   static const int playCommands[] = {
     ID_PLAY_ALL,         ID_PLAY_WINDOW,     ID_PLAY_BLOCK,          ID_PLAY_LOCAL,
-    ID_PLAY_FROM_CURSOR, ID_PLAY_NEXT_LOCAL, ID_PLAY_PREVIOUS_LOCAL, 40057};
+    ID_PLAY_FROM_CURSOR, ID_PLAY_NEXT_LOCAL, ID_PLAY_PREVIOUS_LOCAL, ID_PLAY_MIX};
   int command = WORD(WINDOWSTATE::Get16(pRecord + offPlayCommand));
   for (int c : playCommands)
     if (c == command) m_nLastPlayCommand = command;

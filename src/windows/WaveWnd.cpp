@@ -54,7 +54,7 @@ ON_UPDATE_COMMAND_UI(ID_CHART_PASTE_INSERT, OnUpdatePlayPasteBuffer)
 ON_UPDATE_COMMAND_UI(ID_CHART_PASTE_OVER, OnUpdatePlayPasteBuffer)
 ON_UPDATE_COMMAND_UI(ID_CHART_PASTE_FILL, OnUpdatePasteFill)
 ON_UPDATE_COMMAND_UI(ID_SET_REMOVE_FRAME, OnUpdateSetFrame)
-ON_UPDATE_COMMAND_UI(217, OnUpdateFindBits)
+ON_UPDATE_COMMAND_UI(ID_BINARY_FIND_BITS, OnUpdateFindBits)
 ON_COMMAND(ID_CHART_CUT, OnEditCut)
 ON_COMMAND(ID_CHART_PASTE_OVER, OnEditPasteOver)
 ON_COMMAND(ID_CHART_PASTE_INSERT, OnEditPasteInsert)
@@ -538,7 +538,6 @@ const UINT kWindowPlayCommands[] = {ID_PLAY_ALL,         ID_PLAY_WINDOW,        
                                     ID_PLAY_NEXT_LOCAL,  ID_PLAY_PREVIOUS_LOCAL, ID_PLAY_MIX};
 const UINT kWavePasteCommands[] = {ID_CHART_SAVE_PASTE, ID_CHART_PASTE_INSERT, ID_CHART_PASTE_OVER,
                                    ID_CHART_PASTE_FILL, ID_PLAY_PASTE_BUFFER};
-const UINT kFindBits = 217;
 }  // namespace
 
 HMENU CWaveWnd::GetSharedMenu()
@@ -566,7 +565,8 @@ void CWaveWnd::UpdateMenu(CMenu* pMenu)
   BOOL bEmpty = host.IsPasteBufferEmpty();
   for (UINT id : kWavePasteCommands)
     pMenu->EnableMenuItem(id, MF_BYCOMMAND | (bEmpty ? MF_GRAYED : MF_ENABLED));
-  pMenu->EnableMenuItem(kFindBits, MF_BYCOMMAND | (host.HasDetectionWindows() ? MF_ENABLED : MF_GRAYED));
+  pMenu->EnableMenuItem(ID_BINARY_FIND_BITS,
+                        MF_BYCOMMAND | (host.HasDetectionWindows() ? MF_ENABLED : MF_GRAYED));
   pMenu->EnableMenuItem(ID_FILE_REGISTER, MF_BYCOMMAND | (m_bRegistered ? MF_GRAYED : MF_ENABLED));
   UINT nMarkersState = CMarkersDlg::GetOpen() ? MF_GRAYED : MF_ENABLED;
   pMenu->EnableMenuItem(ID_SET_REMOVE_MARKERS, MF_BYCOMMAND | nMarkersState);

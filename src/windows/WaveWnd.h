@@ -390,7 +390,7 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   int m_nSampleRate = 11025;
   BOOL m_bFitOnFirstPaint = FALSE;
   // playback
-  int m_nLastPlayCommand = 1001;
+  int m_nLastPlayCommand = ID_PLAY_ALL;
   int m_nLastLocalStart = -1;
   HWAVEOUT m_hWaveOut = nullptr;
   int m_nPlayUse = 0;

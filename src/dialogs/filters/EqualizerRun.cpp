@@ -165,5 +165,5 @@ void OnFrameToolboxEqualize()
   if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return;
   DoToolboxEqualize(pSource, strDestination);
   pFrame->ActivateDestinationWnd();
-  SetLastFilterCommand(40022);
+  SetLastFilterCommand(ID_TOOLBOX_EQUALIZE);
 }

@@ -142,27 +142,27 @@ void DoToolboxNotch(CWaveWnd* pWnd)
 
 void CDialogCommands::OnToolboxLowpass()
 {
-  RunToolboxFilter(FILTER_LOWPASS, 40013);
+  RunToolboxFilter(FILTER_LOWPASS, ID_TOOLBOX_LOWPASS);
 }
 
 void CDialogCommands::OnToolboxHighpass()
 {
-  RunToolboxFilter(FILTER_HIGHPASS, 40016);
+  RunToolboxFilter(FILTER_HIGHPASS, ID_TOOLBOX_HIGHPASS);
 }
 
 void CDialogCommands::OnToolboxBandpass()
 {
-  RunToolboxFilter(FILTER_BANDPASS, 40018);
+  RunToolboxFilter(FILTER_BANDPASS, ID_TOOLBOX_BANDPASS);
 }
 
 void CDialogCommands::OnToolboxBandstop()
 {
-  RunToolboxFilter(FILTER_BANDSTOP, 40052);
+  RunToolboxFilter(FILTER_BANDSTOP, ID_TOOLBOX_BANDSTOP);
 }
 
 void CDialogCommands::OnToolboxNotch()
 {
-  RunFilterCommand(40020, [](CWaveWnd* pSource) { DoToolboxNotch(pSource); });
+  RunFilterCommand(ID_TOOLBOX_NOTCH, [](CWaveWnd* pSource) { DoToolboxNotch(pSource); });
 }
 
 void CDialogCommands::OnRepeatLastFilter()

@@ -296,8 +296,8 @@ void CDeHumDlg::OnTest()
   ReadControls(m_committed);
   Defaults() = m_committed;
   UpdatePlayButtons();
-  if (CMainFrame* pMain = GetMainFrame()) pMain->PostMessage(WM_COMMAND, 40108, 0);
-  EndDialog(40108);
+  if (CMainFrame* pMain = GetMainFrame()) pMain->PostMessage(WM_COMMAND, ID_TEST_DEHUM, 0);
+  EndDialog(ID_TEST_DEHUM);
 }
 
 void CDeHumDlg::OnDeHum()
@@ -306,7 +306,7 @@ void CDeHumDlg::OnDeHum()
   ReadControls(m_committed);
   Defaults() = m_committed;
   UpdatePlayButtons();
-  if (CMainFrame* pMain = GetMainFrame()) pMain->PostMessage(WM_COMMAND, 40093, 0);
+  if (CMainFrame* pMain = GetMainFrame()) pMain->PostMessage(WM_COMMAND, ID_RESTORE_DEHUM, 0);
   EndDialog(IDOK);
 }
 

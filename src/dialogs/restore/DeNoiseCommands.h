@@ -16,8 +16,9 @@ void TestDeNoise(CWaveWnd* pSource);
 // The DeNoise test run with the noiseprint manager on top.
 BOOL RunNoiseStudio(CWaveWnd* pSource, CWnd* pParent);
 
-// The frame's commands 40050, 40047, 40054, 40053 and 40055: the source is taken (a message
-// without one), registration offered and the destination prepared for a run.
+// The frame's commands ID_RESTORE_DEHISS, ID_RESTORE_DENOISE, ID_TEST_DEHISS, ID_TEST_DENOISE and
+// ID_RESTORE_NOISEPRINT: the source is taken (a message without one), registration offered and the
+// destination prepared for a run.
 void OnFrameDeHiss();
 void OnFrameDeNoise();
 void OnFrameTestDeHiss();

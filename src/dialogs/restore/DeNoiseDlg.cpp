@@ -617,7 +617,8 @@ void CDeNoiseDlg::OnCancel()
 
 void CDeNoiseDlg::OnTest()
 {
-  CPendingCommand::Switch(m_bDeHiss ? 40050 : 40047, m_bDeHiss ? 40054 : 40053);
+  CPendingCommand::Switch(m_bDeHiss ? ID_RESTORE_DEHISS : ID_RESTORE_DENOISE,
+                          m_bDeHiss ? ID_TEST_DEHISS : ID_TEST_DENOISE);
   EndDialog(IDC_TEST);
 }
 
@@ -651,7 +652,7 @@ void CDeNoiseDlg::OnRunProcess()
   EndDialog(IDOK);
   if (CMainFrame* pFrame = Frame()) {
     pFrame->m_bSkipRegisterPrompt = TRUE;
-    pFrame->PostMessage(WM_COMMAND, m_bDeHiss ? 40050 : 40047, 0);
+    pFrame->PostMessage(WM_COMMAND, m_bDeHiss ? ID_RESTORE_DEHISS : ID_RESTORE_DENOISE, 0);
   }
   CPendingCommand::Clear();
   PumpMessages();
