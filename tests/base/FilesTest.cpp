@@ -1,5 +1,6 @@
 #include "platform/base/Files.h"
 #include "platform/base/Prefetch.h"
+#include "tests/support/HoldingChild.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -202,29 +203,13 @@ TEST_F(FilesTest, RangeLocksConflictBetweenHandlesAndEndWithAKilledHolder)
   EXPECT_TRUE(LockFileEx(b, kExclusiveNow, 0, 1, 0, nullptr));
   CloseHandle(b);
 
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    HANDLE h = open();
-    char c = LockFileEx(h, kExclusiveNow, 0, 1, 0, nullptr) ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 'y');
+  CHoldingChild holder([&] { return LockFileEx(open(), kExclusiveNow, 0, 1, 0, nullptr) != FALSE; });
+  ASSERT_TRUE(holder.Took());
   EXPECT_FALSE(LockFileEx(a, kExclusiveNow, 0, 1, 0, nullptr));
   EXPECT_FALSE(LockFileEx(a, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr));
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  holder.Kill();
   EXPECT_TRUE(LockFileEx(a, kExclusiveNow, 0, 1, 0, nullptr));
   CloseHandle(a);
-  ::close(ready[0]);
-  ::close(ready[1]);
 }
 
 TEST_F(FilesTest, DeleteOnCloseAndFileInformation)

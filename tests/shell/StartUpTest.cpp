@@ -8,6 +8,7 @@
 #include "shell/SplashDlg.h"
 #include "core/TempFolderLock.h"
 #include "windows/WaveWnd.h"
+#include "tests/support/HoldingChild.h"
 
 #include <functional>
 #include <set>
@@ -235,26 +236,11 @@ TEST_F(ShellTest, AStartClearsTheSetupsTemporaryFolderUnlessARunningCopyHoldsIt)
   Touch("keep.wav");
   std::ofstream(third + "orv0A0A.wav") << "left";
 
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    char c = CTempFolderLock::Hold(other.c_str()) ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 'y');
+  CHoldingChild holder([&] { return CTempFolderLock::Hold(other.c_str()); });
+  ASSERT_TRUE(holder.Took());
   EXPECT_TRUE(InChild(StartAndLeave));
   EXPECT_TRUE(std::filesystem::exists(other + "orvBEEF.wav"));
-  ::kill(holder, SIGKILL);
-  int status = 0;
-  ::waitpid(holder, &status, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  holder.Kill();
 
   EXPECT_TRUE(InChild(StartAndLeave));
   EXPECT_FALSE(std::filesystem::exists(other + "orvBEEF.wav"));

@@ -17,6 +17,7 @@
 
 #include "platform/user/MessageBox.h"
 #include "ui/PathNames.h"
+#include "tests/support/HoldingChild.h"
 
 namespace {
 
@@ -176,28 +177,16 @@ TEST_F(FileCopiesTest, NextCopyRemovesAKilledCopysPartialButNotARunningOnes)
   // A running copy: a child holding the partial file's lock as the copy does.
   WriteBytes(copy + ".orvacopy1", 7);
   WriteBytes(copy + ".orvacopyA", 3);  // not a partial name
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t running = ::fork();
-  ASSERT_GE(running, 0);
-  if (running == 0) {
+  CHoldingChild running([&] {
     HANDLE h = CreateFileA((copy + ".orvacopy1").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            OPEN_EXISTING, 0, nullptr);
-    char c = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr) ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 'y');
+    return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr) != FALSE;
+  });
+  ASSERT_TRUE(running.Took());
 
   WriteBytes(Path("small"), 40000);
   EXPECT_EQ(CopyFileWithProgress(Path("small").c_str(), copy.c_str()), 0);
-  ::kill(running, SIGKILL);
-  ::waitpid(running, &status, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  running.Kill();
   EXPECT_EQ(ReadAll(copy), ReadAll(Path("small")));
   EXPECT_FALSE(FileExists((copy + ".orvacopy0").c_str()));
   EXPECT_EQ(ReadAll(copy + ".orvacopy1").size(), 7u);
