@@ -90,7 +90,9 @@ struct FileObject : OrvaKernelObject {
     if (!f.bArmed.load()) return TRUE;
     std::lock_guard<std::mutex> guard(f.lock);
     if (path.find(f.faults.strPathPart) == std::string::npos) return TRUE;
-    if (pCounter && ++(f.*pCounter) == f.faults.*pNth) {
+    const bool bFailsFromNth = pNth == &OrvaFileFaults::nFailWrite && f.faults.bLaterWritesFail;
+    if (pCounter && f.faults.*pNth > 0 &&
+        (bFailsFromNth ? ++(f.*pCounter) >= f.faults.*pNth : ++(f.*pCounter) == f.faults.*pNth)) {
       SetLastError(pNth == &OrvaFileFaults::nFailWrite ? f.faults.dwWriteError : dwError);
       return FALSE;
     }
