@@ -297,7 +297,7 @@ TEST(Draw, BrushesPaintHatchesAndPatterns)
       SetTextColor(whole.dc, RGB(255, 0, 0));
       SetBkColor(whole.dc, RGB(0, 255, 0));
       FillRect(whole.dc, &r, brush);
-      c.Fill(kWhite);
+      c.Fill(RGB(255, 255, 255));
       for (int y = 0; y < 16; ++y)
         for (int x0 = 0, x1; x0 < 16; x0 = x1) {
           x1 = std::min(16, x0 + 1 + (x0 * 7 + y) % 4);
