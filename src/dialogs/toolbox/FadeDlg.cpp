@@ -363,7 +363,13 @@ BOOL CFadeDlg::ApplyFade(BOOL bAudition)
 
   CString strTemp = CWaveFile::MakeTempName();
   CWaveFile temp;
-  if (strTemp.IsEmpty() || !temp.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return FALSE;
+  // A failure names the user's file: the faded copy is the program's own.
+  temp.SetShownName(m_pSource->GetPathName());
+  if (strTemp.IsEmpty()) return FALSE;
+  if (!temp.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {
+    ::DeleteFileA(strTemp);
+    return FALSE;
+  }
   std::vector<short> block;
   try {
     block.resize(size_t(kBlockFrames) * nChannels);
