@@ -1,8 +1,9 @@
-// The edits made through their dialogs, on a full disk and a write-protected one: each is refused with
-// a message naming the user's file, the source keeps every byte, Undo gives back nothing wrong, and no
-// file of the program's own stays behind.
+// The edits made through their dialogs and a DeClick run, on a full disk and a write-protected one:
+// each is refused with a message naming the user's file, the source keeps every byte, Undo gives back
+// nothing wrong, and no file of the program's own stays behind.
 #include "ProgramTestSupport.h"
 
+#include "dialogs/restore/DeClickDlg.h"
 #include "dialogs/toolbox/FadeDlg.h"
 #include "platform/user/MessageBox.h"
 #include "tests/support/FileFaults.h"
@@ -170,6 +171,35 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
       ChooseCommand(ID_CHART_UNDO);
       ExpectSourceKept();
     }
+  }
+}
+
+TEST_F(FailedDialogEditsTest, DeClickOnAFullOrWriteProtectedDiskKeepsTheSourceAndLeavesNoFileBehind)
+{
+  // The result goes beside the source.
+  const std::string result = Path("RESULT.WAV");
+  const Disk disks[] = {FullDisk("full disk", dir.string()),
+                        ProtectedDisk("write-protected disk", dir.string())};
+  const std::set<std::string> before = Files();
+  for (const Disk& disk : disks) {
+    SCOPED_TRACE(disk.name);
+    pWave->SetBlock(20000, 29999, Redraw::yes);
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDYES);
+    CDialogScript script;
+    script.Then(IDD_DECLICK, PressOk);
+    {
+      CFileFaults faults(disk.faults);
+      EXPECT_EQ(ChooseCommand(ID_RESTORE_DECLICK, FALSE, FALSE) & MF_GRAYED, 0);
+      Pump();
+    }
+    EXPECT_TRUE(script.Finished());
+    // The result's files are the user's: the wave or the detection file may be named.
+    ExpectTruthfulBoxes(boxes, "RESULT.", disk.bProtected);
+    ExpectSourceKept();
+    EXPECT_EQ(Changes(before), "");
+    EXPECT_EQ(Frame()->FindChildByPath(result.c_str()), nullptr);
+    EXPECT_EQ(Frame()->GetCharts().size(), 2u);
   }
 }
 
