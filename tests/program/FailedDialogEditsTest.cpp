@@ -3,7 +3,9 @@
 // nothing wrong, and no file of the program's own stays behind.
 #include "ProgramTestSupport.h"
 
+#include "dialogs/conversions/ResampleSettingsDlg.h"
 #include "dialogs/restore/DeClickDlg.h"
+#include "dialogs/restore/DeNoiseDlg.h"
 #include "dialogs/toolbox/FadeDlg.h"
 #include "platform/user/MessageBox.h"
 #include "tests/support/FileFaults.h"
@@ -51,7 +53,8 @@ class FailedDialogEditsTest : public ProgramTest {
     std::string text;
     const std::set<std::string> now = Files();
     for (const std::string& name : now)
-      if (!before.count(name)) text += " +" + name;
+      if (!before.count(name))
+        text += " +" + name + " (" + std::to_string(std::filesystem::file_size(dir / name)) + ")";
     for (const std::string& name : before)
       if (!now.count(name)) text += " -" + name;
     return text;
@@ -200,6 +203,40 @@ TEST_F(FailedDialogEditsTest, DeClickOnAFullOrWriteProtectedDiskKeepsTheSourceAn
     EXPECT_EQ(Changes(before), "");
     EXPECT_EQ(Frame()->FindChildByPath(result.c_str()), nullptr);
     EXPECT_EQ(Frame()->GetCharts().size(), 2u);
+  }
+}
+
+TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSourceAndLeaveNoFileBehind)
+{
+  const Disk disks[] = {FullDisk("full disk", dir.string()),
+                        ProtectedDisk("write-protected disk", dir.string())};
+  const struct {
+    const char* name;
+    UINT nID;
+    int nTemplate;
+  } runs[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154},
+              {"Resample", ID_TOOLBOX_RESAMPLE, IDD_RESAMPLE},
+              {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS}};
+  const std::set<std::string> before = Files();
+  for (const Disk& disk : disks) {
+    for (const auto& run : runs) {
+      SCOPED_TRACE(std::string(run.name) + " on a " + disk.name);
+      pWave->SetBlock(20000, 29999, Redraw::yes);
+      COrvaMessageBoxScript boxes;
+      boxes.Answer(IDYES);
+      CDialogScript script;
+      script.Then(run.nTemplate, PressOk);
+      {
+        CFileFaults faults(disk.faults);
+        EXPECT_EQ(ChooseCommand(run.nID, FALSE, FALSE) & MF_GRAYED, 0);
+        Pump();
+      }
+      EXPECT_TRUE(script.Finished());
+      ExpectTruthfulBoxes(boxes, std::string(Frame()->m_strDefaultWaveName).c_str(), disk.bProtected);
+      ExpectSourceKept();
+      EXPECT_EQ(Changes(before), "");
+      EXPECT_EQ(Frame()->GetCharts().size(), 2u);
+    }
   }
 }
 

@@ -254,11 +254,8 @@ void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast)
   }
   const CRunResult run = CRunResult::FromEngine(nResult, results.m_bInterrupted,
                                                 CRunResult::RestoreFailureId(nResult, kOutOfMemoryId));
-  if (!run.IsDone() && !bPartial && GetRawFileSize(strResult) <= 44) {
-    // A failed run that wrote no frame leaves neither of the files it began.
-    ::DeleteFileA(strResult);
-    ::DeleteFileA(strDetection);
-  }
+  // A failed run that wrote no frame leaves neither of the files it began.
+  if (run.RemoveUnwritten(strResult, bPartial)) ::DeleteFileA(strDetection);
 
   const int nSavedSync = pFrame->SuspendSync();
   const INT_PTR nRedraw = pFrame->GetRedrawToken();

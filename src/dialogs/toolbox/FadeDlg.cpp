@@ -407,7 +407,7 @@ BOOL CFadeDlg::ApplyFade(BOOL bAudition)
       for (int ch = 0; ch < nChannels; ch++) p[ch] = short(int(gain * float(p[ch])));
     }
     if (temp.Write(block.data(), n) != n) {
-      ErrorBoxId(5017);
+      WriteFailureBoxId(5017);
       bDone = FALSE;
       break;
     }
