@@ -145,6 +145,8 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
     {"Fade in", ID_TOOLBOX_FADE_IN, IDD_FADE_IN, PressOk, FALSE},
     {"Fade out", ID_TOOLBOX_FADE_OUT, IDD_FADE_OUT, PressOk, FALSE},
     {"Smart mute", ID_TOOLBOX_SMART_MUTE, 351, PressOk, TRUE},
+    {"Smart cut", ID_TOOLBOX_SMART_CUT, 11099, PressOk, TRUE},
+    {"Crossfade cut", ID_TOOLBOX_CROSSFADE_CUT, 11105, PressOk, TRUE},
   };
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
@@ -175,6 +177,26 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
       ExpectSourceKept();
     }
   }
+  // On a sound disk again, the paste buffer that failed takes the next Cut.
+  pWave->SetBlock(20000, 29999, Redraw::yes);
+  ChooseCommand(ID_CHART_CUT);
+  EXPECT_EQ(pWave->GetLength(), 50000);
+  ChooseCommand(ID_CHART_UNDO);
+  ExpectSourceKept();
+  // A copy that fills the disk part way leaves nothing to paste: the buffer holds neither block whole.
+  pWave->SetBlock(0, 4999, Redraw::yes);
+  ChooseCommand(ID_CHART_COPY);
+  EXPECT_EQ(ChooseCommand(ID_CHART_PASTE_INSERT, TRUE) & MF_GRAYED, 0);
+  // Longer than any copy so far: the buffer's file must grow.
+  pWave->SetBlock(5000, 59999, Redraw::yes);
+  {
+    COrvaMessageBoxScript boxes;
+    CFileFaults faults(CFileFaults::FullDisk(dir.string(), 0));
+    ChooseCommand(ID_CHART_COPY);
+    EXPECT_FALSE(boxes.Boxes().empty());
+  }
+  EXPECT_NE(ChooseCommand(ID_CHART_PASTE_INSERT, TRUE) & MF_GRAYED, 0);
+  ExpectSourceKept();
 }
 
 TEST_F(FailedDialogEditsTest, DeClickOnAFullOrWriteProtectedDiskKeepsTheSourceAndLeavesNoFileBehind)
