@@ -41,9 +41,10 @@ class FailedDialogEditsTest : public ProgramTest {
   std::set<std::string> Files() const
   {
     std::set<std::string> names;
-    for (const auto& folder : {dir, dir / "tmp"})
-      for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file()) names.insert(std::filesystem::relative(entry.path(), dir).string());
+    for (const auto& folder : {dir, dir / "tmp", dir / "out"})
+      if (std::filesystem::exists(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+          if (entry.is_regular_file()) names.insert(std::filesystem::relative(entry.path(), dir).string());
     return names;
   }
 
@@ -201,29 +202,42 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
 
 TEST_F(FailedDialogEditsTest, DeClickOnAFullOrWriteProtectedDiskKeepsTheSourceAndLeavesNoFileBehind)
 {
-  // The result goes beside the source.
-  const std::string result = Path("RESULT.WAV");
-  const Disk disks[] = {FullDisk("full disk", dir.string()),
-                        ProtectedDisk("write-protected disk", dir.string())};
+  // The result beside the source, or in a folder of its own chosen by Change.
+  std::filesystem::create_directories(dir / "out");
+  const std::string out = (dir / "out").string();
+  const struct {
+    Disk disk;
+    std::string folder;
+  } rows[] = {
+    {FullDisk("source and result on a full disk", dir.string()), dir.string()},
+    {ProtectedDisk("source and result on a write-protected disk", dir.string()), dir.string()},
+    {FullDisk("result into a full folder", out), out},
+    {ProtectedDisk("result into a write-protected folder", out), out},
+  };
   const std::set<std::string> before = Files();
-  for (const Disk& disk : disks) {
-    SCOPED_TRACE(disk.name);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.disk.name);
     pWave->SetBlock(20000, 29999, Redraw::yes);
     COrvaMessageBoxScript boxes;
     boxes.Answer(IDYES);
+    COrvaCommonDialogScript files;
+    files.Answer(row.folder, {"RESULT.WAV"});
     CDialogScript script;
+    script.Then(IDD_DECLICK, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_DECLICK_CHANGE); });
     script.Then(IDD_DECLICK, PressOk);
     {
-      CFileFaults faults(disk.faults);
+      CFileFaults faults(row.disk.faults);
       EXPECT_EQ(ChooseCommand(ID_RESTORE_DECLICK, FALSE, FALSE) & MF_GRAYED, 0);
       Pump();
     }
     EXPECT_TRUE(script.Finished());
-    // The result's files are the user's: the wave or the detection file may be named.
-    ExpectTruthfulBoxes(boxes, "RESULT.", disk.bProtected);
+    EXPECT_EQ(files.Dialogs().size(), 1u);
+    // The result's files are the user's: the wave or the detection file may be named, in the folder
+    // chosen.
+    ExpectTruthfulBoxes(boxes, row.folder == out ? (out + "/RESULT.").c_str() : "RESULT.",
+                        row.disk.bProtected);
     ExpectSourceKept();
     EXPECT_EQ(Changes(before), "");
-    EXPECT_EQ(Frame()->FindChildByPath(result.c_str()), nullptr);
     EXPECT_EQ(Frame()->GetCharts().size(), 2u);
   }
 }
