@@ -90,9 +90,12 @@ struct FileObject : OrvaKernelObject {
     if (!f.bArmed.load()) return TRUE;
     std::lock_guard<std::mutex> guard(f.lock);
     if (path.find(f.faults.strPathPart) == std::string::npos) return TRUE;
-    if (pCounter && ++(f.*pCounter) == f.faults.nKillAtWrite && pNth == &OrvaFileFaults::nFailWrite)
-      ::kill(::getpid(), SIGKILL);
-    if (pCounter && f.*pCounter == f.faults.*pNth) {
+    const bool bWrite = pNth == &OrvaFileFaults::nFailWrite;
+    const int nCount = pCounter ? ++(f.*pCounter) : 0;
+    if (bWrite && nCount > 0 && nCount == f.faults.nKillAtWrite) ::kill(::getpid(), SIGKILL);
+    const bool bFailsFromNth = bWrite && f.faults.bLaterWritesFail;
+    if (nCount > 0 && f.faults.*pNth > 0 &&
+        (bFailsFromNth ? nCount >= f.faults.*pNth : nCount == f.faults.*pNth)) {
       SetLastError(pNth == &OrvaFileFaults::nFailWrite ? f.faults.dwWriteError : dwError);
       return FALSE;
     }

@@ -232,6 +232,7 @@ struct OrvaFileFaults {
   LONGLONG nFreeBytes = -1;  // space left on the disk; growth beyond it fails with ERROR_DISK_FULL; -1 none
   int nFailWrite = 0;        // this WriteFile fails with dwWriteError, writing nothing
   DWORD dwWriteError = ERROR_WRITE_FAULT;  // ERROR_WRITE_PROTECT: as on a read-only disk
+  bool bLaterWritesFail = false;           // every write after the nFailWrite-th fails too
   int nFailRead = 0;                       // this ReadFile fails with ERROR_READ_FAULT
   int nFailClose = 0;    // this CloseHandle of a file closes it and fails with ERROR_WRITE_FAULT
   int nKillAtWrite = 0;  // this WriteFile ends the process with SIGKILL before it writes (as kill -9)

@@ -226,7 +226,7 @@ int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int n
     if (nRead == 0) break;  // the source ended
     int nWritten = destination.Write(block.data(), nRead);
     if (nWritten != nRead) {
-      ErrorBoxId(IDS_WRITE_DISK_FULL);
+      WriteFailureBoxId(IDS_WRITE_DISK_FULL);
       result = 1;
       break;
     }

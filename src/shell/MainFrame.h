@@ -207,6 +207,11 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
     m_bWavePasteFilled = TRUE;
     m_nWavePasteFrames = nFrames;
   }
+  void EmptyWavePaste() override
+  {
+    m_bWavePasteFilled = FALSE;
+    m_nWavePasteFrames = 0;
+  }
   BOOL HasDetectionWindows() override { return m_nBinaryWindows > 0; }
   BOOL HasWaveWindows() override { return m_nWaveWindows > 0; }
   CDiskFile* GetDetPasteBuffer() override { return m_detPaste.IsOpened() ? &m_detPaste : nullptr; }

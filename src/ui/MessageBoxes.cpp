@@ -54,6 +54,13 @@ int ErrorBoxId(UINT nID)
   return 0;
 }
 
+int WriteFailureBoxId(UINT nID)
+{
+  const DWORD dwError = ::GetLastError();
+  if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_WRITE_PROTECT) return ErrorBoxId(IDS_ACCESS_DENIED);
+  return ErrorBoxId(nID);
+}
+
 int InfoBox(LPCSTR lpszText)
 {
   return AppMessageBox(lpszText, MB_ICONINFORMATION);

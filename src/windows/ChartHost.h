@@ -88,6 +88,8 @@ class CChartHost {
   // Frames last copied into the wave paste buffer; SetWavePasteFilled marks it filled with nFrames.
   virtual int GetWavePasteFrames() { return 0; }
   virtual void SetWavePasteFilled(int nFrames) {}
+  // The wave paste buffer holds nothing to paste (a copy into it failed part way).
+  virtual void EmptyWavePaste() {}
   virtual BOOL HasDetectionWindows() { return FALSE; }
   // The detection windows take their synchronised menu while Full synchronisation runs with wave
   // windows open (as the wave windows theirs with detection windows open).

@@ -56,6 +56,8 @@ BOOL CChartWnd::SaveUndoRange(int nFirst, int nEnd)
   if (!m_pUndoFile) {
     m_pUndoFile.reset(CreateFileObject());
     m_pUndoFile->SetDeleteOnClose(TRUE);
+    // A failure names the user's file: the undo copy is the program's own.
+    m_pUndoFile->SetShownName(GetPathName());
     if (!m_pUndoFile->OpenTemp()) {
       m_pUndoFile.reset();
       return FALSE;

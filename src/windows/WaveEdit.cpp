@@ -41,7 +41,17 @@ int CWaveWnd::Copy()
   CChartHost& host = GetChartHost();
   CWaveFile* pBuffer = host.GetWavePasteBuffer();
   int nFirst = GetBlockStart(), nCount = GetBlockEnd() - GetBlockStart() + 1;
-  if (!pBuffer || CopySampleRangeWave(m_file, *pBuffer, nFirst, nCount, 0, TRUE, 0, 100, nullptr) != 0) {
+  if (!pBuffer) {
+    BeepAtBadEdit();
+    return 1;
+  }
+  // Each copy is a new transfer, also after one that failed; a failure names the user's file, as
+  // the buffer is the program's own.
+  pBuffer->ResumeAfterFailure();
+  pBuffer->SetShownName(GetPathName());
+  if (CopySampleRangeWave(m_file, *pBuffer, nFirst, nCount, 0, TRUE, 0, 100, nullptr) != 0) {
+    // What the buffer held is partly overwritten.
+    host.EmptyWavePaste();
     BeepAtBadEdit();
     return 1;
   }

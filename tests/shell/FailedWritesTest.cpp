@@ -53,6 +53,9 @@ TEST_F(ShellTest, FailedSaveAsAndEditsKeepTheSourceAndLeaveNoFileBehind)
   for (const auto& disk : disks) {
     for (const auto& command : commands) {
       SCOPED_TRACE(std::string(command.name) + " on a " + disk.name);
+      // A failed Cut empties the paste buffer: each paste has the first block to paste.
+      pWave->SetBlock(0, 9999, Redraw::yes);
+      SendCommand(ID_CHART_COPY);
       pWave->SetBlock(20000, 29999, Redraw::yes);
       pWave->SetCursor(40000, CursorMove::redraw);
       COrvaCommonDialogScript dialogs;

@@ -8,6 +8,7 @@
 #include "dialogs/process/ShownDestination.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
 
 #include <chrono>
@@ -91,6 +92,7 @@ void DoResample(CWaveWnd* pWnd, LPCSTR lpszDestination)
   const int nRate = g_resampleSettings.GetDestinationRate();
   const int nQuality = g_resampleSettings.GetQuality();
   int nResult;
+  const BOOL bExisted = FileExists(strDestination);
   {
     CShownDestination shown(strDestination);
     CWaveFile destination;
@@ -98,6 +100,7 @@ void DoResample(CWaveWnd* pWnd, LPCSTR lpszDestination)
         !destination.SetHeader(header) || destination.FlushHeader() <= 0) {
       destination.Close();
       ErrorBoxId(kCannotCreateId);
+      CRunResult(CRunResult::failed).RemoveUnwritten(strDestination, bExisted);
       return;
     }
     nResult = Resample(pWnd, 0, nLength, &destination, nRate, nQuality, TRUE, -1);
@@ -106,6 +109,7 @@ void DoResample(CWaveWnd* pWnd, LPCSTR lpszDestination)
 
   const CRunResult run = OutcomeOf(nResult);
   run.Report();
+  run.RemoveUnwritten(strDestination, bExisted);
   CChartWnd* pResult = run.Show(strDestination, FALSE);
   if (!run.IsDone()) return;
   CResampleHistoryItem record(nRate, nQuality, int(header.m_nSamplesPerSec), RESAMPLE_MODE_RESAMPLE);

@@ -13,6 +13,7 @@
 #include "shell/MainFrame.h"
 #include "filerecords/HistoryItem.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
 
 #include <functional>
@@ -107,8 +108,10 @@ void DoToolboxFilter(CWaveWnd* pWnd, int nType)
   if (pDialog->DoModal() != IDOK) return;
   pDialog.reset();
   const BOOL bWhole = !pWnd->HasBlock();
+  const BOOL bExisted = FileExists(strOutput);
   const CRunResult run = ApplyFilterToWindow(pWnd, nType, settings, -1, -1, strOutput);
   run.Report();
+  run.RemoveUnwritten(strOutput, bExisted);
   const FilterHistoryRecord record = MakeFilterHistoryRecord(settings);
   run.Register(pWnd, strOutput, HistoryKindOf(nType), &record, bWhole);
   TakeDestination(pFrame, run, strOutput);

@@ -102,7 +102,7 @@ struct FilterBlocks {
       const int nFrom = std::min(n, nSkip);
       nSkip -= nFrom;
       if (n > nFrom && output.Write(out.data() + size_t(nFrom) * nFrameBytes, n - nFrom) != n - nFrom) {
-        ErrorBoxId(kDiskFullId);
+        WriteFailureBoxId(kDiskFullId);
         return -1;
       }
       nDone += n;
@@ -130,7 +130,7 @@ struct FilterBlocks {
       Filter(n);
       ReverseBlock(out.data(), WORD(n), b16Bit, bMono);
       if (output.Seek(nOutputStart + nStart, 0) < 0 || output.Write(out.data(), n) != n) {
-        ErrorBoxId(kDiskFullId);
+        WriteFailureBoxId(kDiskFullId);
         return -1;
       }
       nEnd = nStart;
@@ -202,7 +202,7 @@ int FilterFeedToSink(int nType, const FilterSettings& settings, CWaveFile* pSour
         temp.SetConvert8Bit(FALSE);
         temp.SetHeader(pSource->Header());
       } else {
-        ErrorBoxId(kDiskFullId);
+        WriteFailureBoxId(kDiskFullId);
         nResult = -1;
       }
     }
@@ -273,7 +273,7 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
       const BOOL bMade = output.Open(lpszOutput, 0x1002) && output.SetHeader(source.Header());
       if (output.IsOpened()) output.Close();
       if (!bMade) {
-        ErrorBoxId(kDiskFullId);
+        WriteFailureBoxId(kDiskFullId);
         return CRunResult(CRunResult::failed);
       }
     }
@@ -304,7 +304,7 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
                               : output.Open(lpszOutput, 0x1002) && output.SetHeader(source.Header());
     auto blocks = std::make_unique<FilterBlocks>();
     if (!bOpened) {
-      ErrorBoxId(kDiskFullId);
+      WriteFailureBoxId(kDiskFullId);
       outcome = CRunResult::failed;
     } else if (!blocks->Start(nType, settings, format)) {
       outcome = CRunResult::failed;
@@ -312,7 +312,7 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
       output.SetConvert8Bit(FALSE);
       const int nCount = nReadEnd - nRead + 1;
       if (nCount > 0 && (source.Seek(nRead, 0) < 0 || output.Seek(bSelection ? nStart : 0, 0) < 0)) {
-        ErrorBoxId(kDiskFullId);
+        WriteFailureBoxId(kDiskFullId);
         outcome = CRunResult::failed;
       } else if (nCount > 0) {
         std::unique_ptr<CProgressDlg> pProgress(new CProgressDlg(pWnd));

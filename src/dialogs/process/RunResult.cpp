@@ -1,5 +1,6 @@
 #include "dialogs/process/RunResult.h"
 
+#include "fileui/FileCopies.h"
 #include "restoration/DeClickParams.h"
 #include "shell/MainFrame.h"
 #include "filerecords/SoundFileManager.h"
@@ -51,4 +52,15 @@ CChartWnd* CRunResult::Show(LPCSTR lpszPath, BOOL bDetection) const
   }
   if (m_outcome != done || !FileExists(lpszPath)) return nullptr;
   return pFrame->OpenFile(lpszPath, bDetection);
+}
+
+BOOL CRunResult::RemoveUnwritten(LPCSTR lpszPath, BOOL bExisted) const
+{
+  if (m_outcome == done || bExisted || !lpszPath) return FALSE;
+  if (!FileExists(lpszPath)) return TRUE;
+  // A canonical header is all a result without frames holds.
+  if (GetRawFileSize(lpszPath) > 44) return FALSE;
+  CMainFrame* pFrame = GetMainFrame();
+  if (pFrame && pFrame->FindChildByPath(lpszPath)) return FALSE;
+  return ::DeleteFileA(lpszPath);
 }

@@ -29,6 +29,9 @@ class CRunResult {
   BOOL Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const void* pRecord, BOOL bWhole) const;
   // The window showing the file is reloaded; a done run opens the file when none shows it.
   CChartWnd* Show(LPCSTR lpszPath, BOOL bDetection) const;
+  // A run that did not finish removes the result file it began when it holds no frame; a file that
+  // was there before the run (bExisted) is kept. TRUE when such a run left no result file.
+  BOOL RemoveUnwritten(LPCSTR lpszPath, BOOL bExisted) const;
 
  private:
   EOutcome m_outcome;

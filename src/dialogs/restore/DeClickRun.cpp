@@ -95,6 +95,14 @@ BOOL ReconcileResult(CWaveWnd* pWnd, LPCSTR lpszResult, int nLast, int& nAnswer)
   }
 }
 
+// The result is written in its own folder: when the source is larger than the room there, the user
+// is asked whether to go on.
+BOOL MayFillTheDisk(CWaveWnd* pWnd, LPCSTR lpszResult)
+{
+  return GetRawFileSize(pWnd->GetPathName()) <= GetDiskFreeBytes(lpszResult) ||
+         QuestionBoxId(kDiskSpaceId, 0) == IDYES;
+}
+
 // The same for the detection file; the answer given about the result file applies here too.
 BOOL ReconcileDetection(CWaveWnd* pWnd, LPCSTR lpszDetection, int nLast, int nAnswer)
 {
@@ -191,11 +199,8 @@ void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast)
     return;
   }
   const BOOL bTest = (pWnd->m_nRunKind & 0x10) != 0;
-  const CString strResult = pFrame->m_strDefaultWaveName, strDetection = pFrame->m_strDefaultDetName;
-  // The result is written in its own folder.
-  if (!bTest && GetRawFileSize(pWnd->GetPathName()) > GetDiskFreeBytes(strResult) &&
-      QuestionBoxId(kDiskSpaceId, 0) != IDYES)
-    return;
+  const CString strOffered = pFrame->m_strDefaultWaveName;
+  if (!bTest && !MayFillTheDisk(pWnd, strOffered)) return;
 
   CString strTempWave, strTempDet;
   if (bTest) {
@@ -216,6 +221,9 @@ void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast)
     return;
   }
   if (nAnswer != IDOK) return;
+  // Change in the form may have chosen other names: the run writes those.
+  const CString strResult = pFrame->m_strDefaultWaveName, strDetection = pFrame->m_strDefaultDetName;
+  if (strResult != strOffered && !MayFillTheDisk(pWnd, strResult)) return;
 
   if ((pWnd->m_nRunKind & 0x0F) == 1) RangeOfScope(pWnd, pWnd->m_nRunScope, nFirst, nLast);
   const BOOL bPartial = nFirst >= 0;
@@ -254,6 +262,8 @@ void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast)
   }
   const CRunResult run = CRunResult::FromEngine(nResult, results.m_bInterrupted,
                                                 CRunResult::RestoreFailureId(nResult, kOutOfMemoryId));
+  // A failed run that wrote no frame leaves neither of the files it began.
+  if (run.RemoveUnwritten(strResult, bPartial)) ::DeleteFileA(strDetection);
 
   const int nSavedSync = pFrame->SuspendSync();
   const INT_PTR nRedraw = pFrame->GetRedrawToken();

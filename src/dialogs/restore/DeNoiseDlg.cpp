@@ -581,6 +581,7 @@ void CDeNoiseDlg::OnOK()
     }
   }
   EndDialog(IDOK);
+  const BOOL bExisted = FileExists(m_strRenovated);
   CWaveWnd* pShown = pFrame ? dynamic_cast<CWaveWnd*>(pFrame->FindChildByPath(m_strRenovated)) : nullptr;
   m_engine.m_bResultShown = pShown != nullptr;
   if (nRange != 0) {
@@ -595,6 +596,7 @@ void CDeNoiseDlg::OnOK()
   const CRunResult result = CRunResult::FromEngine(m_nRunResult, FALSE, 0);
   // The engine reports its failures, and a stopped run over the whole file.
   if (nRange != 0) result.Report();
+  result.RemoveUnwritten(m_strRenovated, bExisted);
   // A window on the file shows what it now holds, however the run ended; only a finished run
   // opens one, enters the history and becomes the destination.
   pShown = dynamic_cast<CWaveWnd*>(result.Show(m_strRenovated, FALSE));

@@ -363,7 +363,13 @@ BOOL CFadeDlg::ApplyFade(BOOL bAudition)
 
   CString strTemp = CWaveFile::MakeTempName();
   CWaveFile temp;
-  if (strTemp.IsEmpty() || !temp.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return FALSE;
+  // A failure names the user's file: the faded copy is the program's own.
+  temp.SetShownName(m_pSource->GetPathName());
+  if (strTemp.IsEmpty()) return FALSE;
+  if (!temp.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {
+    ::DeleteFileA(strTemp);
+    return FALSE;
+  }
   std::vector<short> block;
   try {
     block.resize(size_t(kBlockFrames) * nChannels);
@@ -401,7 +407,7 @@ BOOL CFadeDlg::ApplyFade(BOOL bAudition)
       for (int ch = 0; ch < nChannels; ch++) p[ch] = short(int(gain * float(p[ch])));
     }
     if (temp.Write(block.data(), n) != n) {
-      ErrorBoxId(5017);
+      WriteFailureBoxId(5017);
       bDone = FALSE;
       break;
     }

@@ -1,0 +1,279 @@
+// The edits made through their dialogs and a DeClick run, on a full disk and a write-protected one:
+// each is refused with a message naming the user's file, the source keeps every byte, Undo gives back
+// nothing wrong, and no file of the program's own stays behind.
+#include "ProgramTestSupport.h"
+
+#include "dialogs/conversions/ResampleSettingsDlg.h"
+#include "dialogs/restore/DeClickDlg.h"
+#include "dialogs/restore/DeNoiseDlg.h"
+#include "dialogs/toolbox/FadeDlg.h"
+#include "platform/user/MessageBox.h"
+#include "tests/support/FileFaults.h"
+#include "windows/ScaleDlg.h"
+
+#include <set>
+
+using namespace program_test;
+
+namespace {
+
+class FailedDialogEditsTest : public ProgramTest {
+ protected:
+  void SetUp() override
+  {
+    ProgramTest::SetUp();
+    // The file dialogs answer from the test's script.
+    OrvaSetFileDialogProc(m_pfnFileDialog);
+    StartEmpty();
+    source = Path("SOURCE.WAV");
+    WriteWav(source, 2, 16, 22050, 60000, [](int f, int c) { return (f * 37 + c * 5) % 16000 - 8000; });
+    original = ReadBytes(source);
+    WriteWav(Path("OTHER.WAV"), 1, 20000);
+    CWaveWnd* pOther = Open(Path("OTHER.WAV"));
+    pWave = Open(source);
+    ASSERT_TRUE(pOther && pWave);
+    ChooseCommand(ID_WINDOW_TILE_ROWS);
+    ClickCaption(pWave);
+    ASSERT_EQ(Active(), pWave);
+  }
+
+  // The files of the test's folders and of its temporary folder.
+  std::set<std::string> Files() const
+  {
+    std::set<std::string> names;
+    for (const auto& folder : {dir, dir / "tmp", dir / "out"})
+      if (std::filesystem::exists(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+          if (entry.is_regular_file()) names.insert(std::filesystem::relative(entry.path(), dir).string());
+    return names;
+  }
+
+  // The files added to or gone from the folders since the listing given.
+  std::string Changes(const std::set<std::string>& before) const
+  {
+    std::string text;
+    const std::set<std::string> now = Files();
+    for (const std::string& name : now)
+      if (!before.count(name))
+        text += " +" + name + " (" + std::to_string(std::filesystem::file_size(dir / name)) + ")";
+    for (const std::string& name : before)
+      if (!now.count(name)) text += " -" + name;
+    return text;
+  }
+
+  // The boxes name the user's file (never a temporary of the program's own) and give the reason.
+  static void ExpectTruthfulBoxes(const COrvaMessageBoxScript& boxes, const char* name, BOOL bProtected)
+  {
+    ASSERT_FALSE(boxes.Boxes().empty());
+    BOOL bNamed = FALSE, bAccess = FALSE;
+    for (const auto& box : boxes.Boxes()) {
+      EXPECT_EQ(box.text.find(".orva"), std::string::npos) << box.text;
+      if (box.text.find(name) != std::string::npos) bNamed = TRUE;
+      if (box.text.find("write-protected") != std::string::npos) bAccess = TRUE;
+      if (bProtected) EXPECT_EQ(box.text.find("Disk full"), std::string::npos) << box.text;
+    }
+    EXPECT_TRUE(bNamed) << "no box names " << name << ": " << boxes.LastText();
+    EXPECT_EQ(bAccess, bProtected) << boxes.LastText();
+  }
+
+  void ExpectSourceKept()
+  {
+    const std::vector<uint8_t> now = ReadBytes(source);
+    size_t i = 0;
+    while (i < now.size() && i < original.size() && now[i] == original[i]) ++i;
+    EXPECT_TRUE(now == original) << "size " << now.size() << " of " << original.size() << ", first change at "
+                                 << i;
+    EXPECT_EQ(std::string(pWave->GetPathName()), source);
+    EXPECT_EQ(pWave->GetLength(), 60000);
+  }
+
+  // Closes a tool that stays open after its OK.
+  void CloseTool(int nTemplateId)
+  {
+    if (HWND hTool = OrvaFindDialog(nTemplateId)) {
+      CDialogScript::Press(hTool, IDCANCEL);
+      Pump();
+    }
+  }
+
+  struct Disk {
+    const char* name;
+    OrvaFileFaults faults;
+    BOOL bProtected;
+  };
+  static Disk FullDisk(const char* name, const std::string& where)
+  {
+    return {name, CFileFaults::FullDisk(where, 0), FALSE};
+  }
+  static Disk ProtectedDisk(const char* name, const std::string& where)
+  {
+    OrvaFileFaults faults;
+    faults.strPathPart = where;
+    faults.nFailWrite = 1;
+    faults.bLaterWritesFail = true;
+    faults.dwWriteError = ERROR_WRITE_PROTECT;
+    return {name, faults, TRUE};
+  }
+
+  std::string source;
+  std::vector<uint8_t> original;
+  CWaveWnd* pWave = nullptr;
+};
+
+// Presses OK.
+void PressOk(HWND hDlg)
+{
+  CDialogScript::Press(hDlg, IDOK);
+}
+
+TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBehind)
+{
+  const Disk disks[] = {FullDisk("full disk", dir.string()),
+                        ProtectedDisk("write-protected disk", dir.string())};
+  const struct {
+    const char* name;
+    UINT nID;
+    int nTemplate;
+    CDialogScript::Action action;
+    BOOL bStaysOpen;
+  } edits[] = {
+    {"Scale", ID_WAVE_SCALE, IDD_SCALE,
+     [](HWND hDlg) {
+       CDialogScript::SetText(hDlg, IDC_SCALE_FACTOR, "0.5");
+       PressOk(hDlg);
+     },
+     FALSE},
+    {"Fade in", ID_TOOLBOX_FADE_IN, IDD_FADE_IN, PressOk, FALSE},
+    {"Fade out", ID_TOOLBOX_FADE_OUT, IDD_FADE_OUT, PressOk, FALSE},
+    {"Smart mute", ID_TOOLBOX_SMART_MUTE, 351, PressOk, TRUE},
+    {"Smart cut", ID_TOOLBOX_SMART_CUT, 11099, PressOk, TRUE},
+    {"Crossfade cut", ID_TOOLBOX_CROSSFADE_CUT, 11105, PressOk, TRUE},
+  };
+  const std::set<std::string> before = Files();
+  for (const Disk& disk : disks) {
+    for (const auto& edit : edits) {
+      SCOPED_TRACE(std::string(edit.name) + " on a " + disk.name);
+      pWave->SetBlock(20000, 29999, Redraw::yes);
+      pWave->SetCursor(40000, CursorMove::redraw);
+      COrvaMessageBoxScript boxes;
+      CDialogScript script;
+      if (!edit.bStaysOpen) script.Then(edit.nTemplate, edit.action);
+      {
+        CFileFaults faults(disk.faults);
+        EXPECT_EQ(ChooseCommand(edit.nID, FALSE, FALSE) & MF_GRAYED, 0);
+        Pump();
+        // A tool stays open beside the windows: its OK is pressed once it is up.
+        if (HWND hTool = edit.bStaysOpen ? OrvaFindDialog(edit.nTemplate) : nullptr) {
+          edit.action(hTool);
+          Pump();
+          CloseTool(edit.nTemplate);
+        }
+      }
+      EXPECT_TRUE(script.Finished() && !OrvaFindDialog(edit.nTemplate));
+      ExpectTruthfulBoxes(boxes, "SOURCE.WAV", disk.bProtected);
+      ExpectSourceKept();
+      EXPECT_EQ(Changes(before), "");
+      // Undo on a sound disk gives back the file as it was.
+      ChooseCommand(ID_CHART_UNDO);
+      ExpectSourceKept();
+    }
+  }
+  // On a sound disk again, the paste buffer that failed takes the next Cut.
+  pWave->SetBlock(20000, 29999, Redraw::yes);
+  ChooseCommand(ID_CHART_CUT);
+  EXPECT_EQ(pWave->GetLength(), 50000);
+  ChooseCommand(ID_CHART_UNDO);
+  ExpectSourceKept();
+  // A copy that fills the disk part way leaves nothing to paste: the buffer holds neither block whole.
+  pWave->SetBlock(0, 4999, Redraw::yes);
+  ChooseCommand(ID_CHART_COPY);
+  EXPECT_EQ(ChooseCommand(ID_CHART_PASTE_INSERT, TRUE) & MF_GRAYED, 0);
+  // Longer than any copy so far: the buffer's file must grow.
+  pWave->SetBlock(5000, 59999, Redraw::yes);
+  {
+    COrvaMessageBoxScript boxes;
+    CFileFaults faults(CFileFaults::FullDisk(dir.string(), 0));
+    ChooseCommand(ID_CHART_COPY);
+    EXPECT_FALSE(boxes.Boxes().empty());
+  }
+  EXPECT_NE(ChooseCommand(ID_CHART_PASTE_INSERT, TRUE) & MF_GRAYED, 0);
+  ExpectSourceKept();
+}
+
+TEST_F(FailedDialogEditsTest, DeClickOnAFullOrWriteProtectedDiskKeepsTheSourceAndLeavesNoFileBehind)
+{
+  // The result beside the source, or in a folder of its own chosen by Change.
+  std::filesystem::create_directories(dir / "out");
+  const std::string out = (dir / "out").string();
+  const struct {
+    Disk disk;
+    std::string folder;
+  } rows[] = {
+    {FullDisk("source and result on a full disk", dir.string()), dir.string()},
+    {ProtectedDisk("source and result on a write-protected disk", dir.string()), dir.string()},
+    {FullDisk("result into a full folder", out), out},
+    {ProtectedDisk("result into a write-protected folder", out), out},
+  };
+  const std::set<std::string> before = Files();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.disk.name);
+    pWave->SetBlock(20000, 29999, Redraw::yes);
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDYES);
+    COrvaCommonDialogScript files;
+    files.Answer(row.folder, {"RESULT.WAV"});
+    CDialogScript script;
+    script.Then(IDD_DECLICK, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_DECLICK_CHANGE); });
+    script.Then(IDD_DECLICK, PressOk);
+    {
+      CFileFaults faults(row.disk.faults);
+      EXPECT_EQ(ChooseCommand(ID_RESTORE_DECLICK, FALSE, FALSE) & MF_GRAYED, 0);
+      Pump();
+    }
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(files.Dialogs().size(), 1u);
+    // The result's files are the user's: the wave or the detection file may be named, in the folder
+    // chosen.
+    ExpectTruthfulBoxes(boxes, row.folder == out ? (out + "/RESULT.").c_str() : "RESULT.",
+                        row.disk.bProtected);
+    ExpectSourceKept();
+    EXPECT_EQ(Changes(before), "");
+    EXPECT_EQ(Frame()->GetCharts().size(), 2u);
+  }
+}
+
+TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSourceAndLeaveNoFileBehind)
+{
+  const Disk disks[] = {FullDisk("full disk", dir.string()),
+                        ProtectedDisk("write-protected disk", dir.string())};
+  const struct {
+    const char* name;
+    UINT nID;
+    int nTemplate;
+  } runs[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154},
+              {"Resample", ID_TOOLBOX_RESAMPLE, IDD_RESAMPLE},
+              {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS}};
+  const std::set<std::string> before = Files();
+  for (const Disk& disk : disks) {
+    for (const auto& run : runs) {
+      SCOPED_TRACE(std::string(run.name) + " on a " + disk.name);
+      pWave->SetBlock(20000, 29999, Redraw::yes);
+      COrvaMessageBoxScript boxes;
+      boxes.Answer(IDYES);
+      CDialogScript script;
+      script.Then(run.nTemplate, PressOk);
+      {
+        CFileFaults faults(disk.faults);
+        EXPECT_EQ(ChooseCommand(run.nID, FALSE, FALSE) & MF_GRAYED, 0);
+        Pump();
+      }
+      EXPECT_TRUE(script.Finished());
+      ExpectTruthfulBoxes(boxes, std::string(Frame()->m_strDefaultWaveName).c_str(), disk.bProtected);
+      ExpectSourceKept();
+      EXPECT_EQ(Changes(before), "");
+      EXPECT_EQ(Frame()->GetCharts().size(), 2u);
+    }
+  }
+}
+
+}  // namespace
