@@ -265,3 +265,64 @@ TEST_F(ClassicOffsetsTest, TabStripIsTheFontsHeightAndFiveAndItsTextsSitTwoPixel
     second.bottom);
   DestroyWindow(parent);
 }
+
+namespace {
+
+// Rows of the screen with ink in a rectangle, counted as bands separated by blank rows.
+int InkBands(const RECT& area)
+{
+  int bands = 0;
+  bool inBand = false;
+  for (int y = area.top; y < area.bottom; ++y) {
+    bool ink = false;
+    for (int x = area.left; x < area.right && !ink; ++x) ink = OrvaScreenPixel(x, y) == kInk;
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  return bands;
+}
+
+// The box's height on the screen: from its top to the last row of its white outer edge.
+int ShownHeight(HWND box)
+{
+  RECT w = ScreenRectOf(box);
+  int x = w.left + 3, last = -1;
+  for (int y = w.top; y < w.top + 200; ++y)
+    if (OrvaScreenPixel(x, y) == 0xFFFFFF) last = y;
+  return last + 1 - w.top;
+}
+
+}  // namespace
+
+TEST_F(ClassicOffsetsTest, ListBoxShowsWholeRowsUnlessToldNotTo)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  OrvaDialogTemplate t = OffsetsDialog();
+  t.items = {
+    OffsetItem("ListBox", "", WS_VSCROLL, 104, 7, 7, 60, 40, WS_EX_CLIENTEDGE),
+    OffsetItem("ListBox", "", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 105, 75, 7, 60, 40, WS_EX_CLIENTEDGE)};
+  HWND dlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
+  ASSERT_TRUE(dlg);
+  for (int id : {104, 105})
+    for (const char* text : {"Hiss", "Crackle", "Clicks", "Hum", "Rumble", "Wow", "Flutter"})
+      SendDlgItemMessageA(dlg, id, LB_ADDSTRING, 0, (LPARAM)text);
+  SetFocus(nullptr);
+  OrvaRunUntilIdle();
+  HWND fitted = GetDlgItem(dlg, 104), exact = GetDlgItem(dlg, 105);
+  // 40 dialog units are 65 pixels. Fitted first to rows of the system font (16) and then to the
+  // dialog font's (13): 61 - 13 = 48, then 48 - 9 = 39, three rows inside the two-pixel edges.
+  EXPECT_EQ(ShownHeight(fitted), 39 + 4);
+  EXPECT_EQ(InkBands(ClientOnScreen(fitted)), 3);
+  EXPECT_EQ(ShownHeight(exact), 65);
+  EXPECT_EQ(InkBands(ClientOnScreen(exact)), 5);  // the fifth cut
+
+  // Sized again, it keeps whole rows: 76 pixels inside the edges hold five.
+  SetWindowPos(fitted, nullptr, 0, 0, 60, 80, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(exact, nullptr, 0, 0, 60, 80, SWP_NOMOVE | SWP_NOZORDER);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(ShownHeight(fitted), 65 + 4);
+  EXPECT_EQ(InkBands(ClientOnScreen(fitted)), 5);
+  EXPECT_EQ(ShownHeight(exact), 80);
+  DestroyWindow(dlg);
+}
