@@ -7,6 +7,7 @@
 #include "platform/user/Dialog.h"
 #include "platform/user/Menu.h"
 
+#include <algorithm>
 #include <string>
 
 #include <unistd.h>
@@ -325,4 +326,75 @@ TEST_F(ClassicOffsetsTest, ListBoxShowsWholeRowsUnlessToldNotTo)
   EXPECT_EQ(InkBands(ClientOnScreen(fitted)), 5);
   EXPECT_EQ(ShownHeight(exact), 80);
   DestroyWindow(dlg);
+}
+
+namespace {
+
+struct RightAlignedRead {
+  RECT items[3] = {};
+  int lastInk[3] = {};  // the last column of the accelerator's ink, relative to the item
+};
+RightAlignedRead g_rightRead;
+
+int LastInkColumn(const RECT& area)
+{
+  for (int x = area.right - 1; x >= area.left; --x)
+    for (int y = area.top; y < area.bottom; ++y)
+      if (OrvaScreenPixel(x, y) == kInk) return x;
+  return -1;
+}
+
+void IdleReadsTheRightAlignedMenu(int, HWND)
+{
+  OrvaSetModalIdleProc(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    RECT& r = g_rightRead.items[i];
+    if (!GetMenuItemRect(nullptr, g_readMenu, UINT(i), &r)) continue;
+    g_rightRead.lastInk[i] = LastInkColumn(r) - r.left;
+  }
+  OrvaPressKey(VK_ESCAPE);
+}
+
+}  // namespace
+
+TEST_F(ClassicOffsetsTest, AcceleratorsAfterABackspaceSitAtTheRightOfTheirOwnItem)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  // "\a" in a resource script.
+  const char* texts[3] = {"&Longer label text\bX", "&A\bCtrl+Shift+F12", "&Mid\bF4"};
+  HMENU menu = CreatePopupMenu();
+  for (int i = 0; i < 3; ++i) AppendMenuA(menu, MF_STRING, UINT_PTR(i + 1), texts[i]);
+  HWND owner = MakeWindow("", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  g_readMenu = menu;
+  g_rightRead = RightAlignedRead();
+  OrvaSetModalIdleProc(IdleReadsTheRightAlignedMenu);
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, 100, 100, 0, owner, nullptr);
+  OrvaRunUntilIdle();
+  // The item that needs most room sets the width: its label, six pixels, its accelerator and twelve
+  // (the widest label and the widest accelerator are not added, as a column would be).
+  HDC hdc = GetDC(nullptr);
+  HFONT menuFont =
+    CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  HGDIOBJ old = SelectObject(hdc, menuFont);
+  int widest = 0;
+  for (const char* t : texts) {
+    std::string s = t;
+    size_t cut = s.find('\b');
+    RECT label = {0, 0, 0, 0}, accel = {0, 0, 0, 0};
+    DrawTextA(hdc, s.c_str(), int(cut), &label, DT_SINGLELINE | DT_CALCRECT);
+    DrawTextA(hdc, s.c_str() + cut + 1, -1, &accel, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+    widest = std::max<int>(widest, 17 + label.right + 6 + accel.right + 12);
+  }
+  SelectObject(hdc, old);
+  DeleteObject(menuFont);
+  ReleaseDC(nullptr, hdc);
+  const int width = g_rightRead.items[0].right - g_rightRead.items[0].left;
+  EXPECT_EQ(width, widest);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(texts[i]);
+    EXPECT_EQ(g_rightRead.lastInk[i], width - 12 - 1);
+  }
+  DestroyWindow(owner);
 }
