@@ -57,6 +57,20 @@ int ItemHeight(HWND h, ListState* s)
   return tm.tmHeight > 0 ? tm.tmHeight : 13;
 }
 
+// Without LBS_NOINTEGRALHEIGHT a box shows whole rows only: its window shrinks by the part row.
+void FitWholeRows(HWND h, const ListState* s, int rowHeight)
+{
+  if (s->combo || (Style(h) & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) || rowHeight <= 0) return;
+  if ((Style(h) & LBS_OWNERDRAWFIXED) && s->itemHeight <= 0) return;  // not measured yet
+  RECT c, w;
+  GetClientRect(h, &c);
+  const int part = c.bottom % rowHeight;
+  if (c.bottom <= rowHeight || part == 0) return;
+  GetWindowRect(h, &w);
+  SetWindowPos(h, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - part,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Items laid out in columns (LBS_MULTICOLUMN, scrolled sideways a column at a time), or one below the
 // other, each as high as WM_MEASUREITEM said with LBS_OWNERDRAWVARIABLE.
 bool MultiColumn(HWND h)
@@ -267,8 +281,10 @@ int Insert(HWND h, ListState* s, int at, LPARAM lParam, bool sorted)
     if (!IsWindow(h)) return LB_ERR;
     if (variable)
       s->items[size_t(at)].height = std::max(1, int(mis.itemHeight));
-    else
+    else {
       s->itemHeight = int(mis.itemHeight);
+      FitWholeRows(h, s, s->itemHeight);
+    }
   }
   UpdateScroll(h, s);
   InvalidateRect(h, nullptr, TRUE);
@@ -398,10 +414,24 @@ LRESULT OnNcCreate(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
   return DefWindowProcA(h, WM_NCCREATE, wParam, lParam);
 }
 
+// A new box has the system font's rows until it is given a font, so a dialog's box is fitted twice.
+LRESULT FitNewBox(HWND h, const ListState* s)
+{
+  HDC hdc = GetDC(h);
+  HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+  TEXTMETRICA tm = {};
+  GetTextMetricsA(hdc, &tm);
+  SelectObject(hdc, old);
+  ReleaseDC(h, hdc);
+  FitWholeRows(h, s, int(tm.tmHeight));
+  return 0;
+}
+
 LRESULT OnSetFont(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
 {
   s->font = (HFONT)wParam;
   if (!(Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) s->itemHeight = 0;
+  FitWholeRows(h, s, ItemHeight(h, s));
   UpdateScroll(h, s);
   if (lParam) InvalidateRect(h, nullptr, TRUE);
   return 0;
@@ -692,6 +722,7 @@ LRESULT OnSetItemHeight(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
     s->items[wParam].height = LOWORD(lParam);
   } else {
     s->itemHeight = LOWORD(lParam);
+    FitWholeRows(h, s, s->itemHeight);
   }
   UpdateScroll(h, s);
   InvalidateRect(h, nullptr, TRUE);
@@ -744,7 +775,10 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_CREATE:
+      return FitNewBox(h, s);
     case WM_SIZE:
+      FitWholeRows(h, s, ItemHeight(h, s));
       SetTop(h, s, s->top);
       return 0;
     case WM_SETFONT:

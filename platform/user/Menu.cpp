@@ -158,9 +158,10 @@ int FindItem(HMENU hMenu, UINT uItem, UINT uFlags, MenuObj** ppOwner)
   return -1;
 }
 
-void SplitItemText(const std::string& text, std::string* pLabel, std::string* pAccel)
+void SplitItemText(const std::string& text, std::string* pLabel, std::string* pAccel, bool* pRight)
 {
   size_t cut = text.find_first_of("\t\b");
+  if (pRight) *pRight = cut != std::string::npos && text[cut] == '\b';
   *pLabel = text.substr(0, cut);
   *pAccel = cut == std::string::npos ? std::string() : text.substr(cut + 1);
 }

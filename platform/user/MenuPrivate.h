@@ -44,7 +44,8 @@ MenuObj* MenuFromHandle(HMENU h);
 // or by position; -1 when there is none.
 int FindItem(HMENU hMenu, UINT uItem, UINT uFlags, MenuObj** ppOwner);
 // The text drawn for an item: the part before a tab or "\b", and the accelerator text after it.
-void SplitItemText(const std::string& text, std::string* pLabel, std::string* pAccel);
+// *pRight: the accelerator follows '\b' ("\a" in a resource script) and is right-aligned.
+void SplitItemText(const std::string& text, std::string* pLabel, std::string* pAccel, bool* pRight = nullptr);
 HFONT MenuFont();
 void RegisterMenuClasses();
 

@@ -20,6 +20,8 @@ const int kSeparatorHeight = 9;
 const int kCheckColumn = 17;
 // Between the widest label and the accelerator texts, and after the widest accelerator.
 const int kAccelGap = 3;
+// A right-aligned accelerator ends this far left of its item's right edge.
+const int kRightAccelMargin = 12;
 
 ORVA_MODAL_IDLE_PROC g_idleProc = nullptr;
 bool g_altAlone = false;  // Alt went down and nothing else happened since
@@ -63,31 +65,38 @@ int ArrowColumn()
 }
 
 // Pop-up layout: item rectangles in client coordinates; returns the window size. Items are as tall as
-// the menu font's cell and 4 more; the accelerators start a little after the widest label.
+// the menu font's cell and 4 more; the accelerators start a little after the widest label. An item
+// with a right-aligned accelerator needs room for its own label and accelerator side by side.
 SIZE LayoutPopup(MenuObj* m)
 {
   HDC hdc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(hdc, MenuFont());
   TEXTMETRICA tm = {};
   GetTextMetricsA(hdc, &tm);
-  int labelW = 0, accelW = 0, subLabelW = 0;
+  int labelW = 0, accelW = 0, subLabelW = 0, rightW = 0;
   for (const MenuItem& it : m->items) {
     if (it.Separator()) continue;
     std::string label, accel;
-    SplitItemText(it.text, &label, &accel);
+    bool right = false;
+    SplitItemText(it.text, &label, &accel, &right);
     RECT rc = {0, 0, 0, 0};
     DrawTextA(hdc, label.c_str(), int(label.size()), &rc, DT_SINGLELINE | DT_CALCRECT);
-    labelW = std::max<int>(labelW, rc.right);
-    if (it.sub) subLabelW = std::max<int>(subLabelW, rc.right);
+    const int w = rc.right;
+    labelW = std::max(labelW, w);
+    if (it.sub) subLabelW = std::max(subLabelW, w);
     if (!accel.empty()) {
       rc = RECT{0, 0, 0, 0};
       DrawTextA(hdc, accel.c_str(), int(accel.size()), &rc, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
-      accelW = std::max<int>(accelW, rc.right);
+      if (right)
+        rightW = std::max<int>(rightW, kCheckColumn + w + 2 * kAccelGap + rc.right + kRightAccelMargin);
+      else
+        accelW = std::max<int>(accelW, rc.right);
     }
   }
   SelectObject(hdc, old);
   ReleaseDC(nullptr, hdc);
   int width = kCheckColumn + labelW + (accelW ? 2 * kAccelGap + accelW : 0) + ArrowColumn();
+  width = std::max(width, rightW);
   // A submenu's label keeps clear of its arrow: a column as wide as the check column on the left.
   if (subLabelW) width = std::max(width, kCheckColumn + subLabelW + kCheckColumn);
   width = std::max(width, 60);
@@ -108,8 +117,9 @@ int AccelColumn(MenuObj* m)
   int accelW = 0;
   for (const MenuItem& it : m->items) {
     std::string label, accel;
-    SplitItemText(it.text, &label, &accel);
-    if (accel.empty()) continue;
+    bool right = false;
+    SplitItemText(it.text, &label, &accel, &right);
+    if (accel.empty() || right) continue;
     RECT rc = {0, 0, 0, 0};
     DrawTextA(hdc, accel.c_str(), int(accel.size()), &rc, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
     accelW = std::max<int>(accelW, rc.right);
@@ -179,9 +189,11 @@ void PaintPopup(HWND hWnd, HDC hdc, MenuObj* m, int selected)
     COLORREF fore = GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     if (it.Grayed()) fore = GetSysColor(COLOR_GRAYTEXT);
     std::string label, accel;
-    SplitItemText(it.text, &label, &accel);
+    bool right = false;
+    SplitItemText(it.text, &label, &accel, &right);
     RECT text = {rc.left + kCheckColumn, rc.top, rc.right - ArrowColumn(), rc.bottom};
     RECT accelRc = {accelX, rc.top, rc.right - ArrowColumn(), rc.bottom};
+    if (right) accelRc = RECT{text.left, rc.top, rc.right - kRightAccelMargin, rc.bottom};
     auto draw = [&](int dx, COLORREF c) {
       SetTextColor(hdc, c);
       RECT t = text, a = accelRc;
@@ -190,7 +202,7 @@ void PaintPopup(HWND hWnd, HDC hdc, MenuObj* m, int selected)
       DrawTextA(hdc, label.c_str(), int(label.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
       if (!accel.empty())
         DrawTextA(hdc, accel.c_str(), int(accel.size()), &a,
-                  DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (right ? DT_RIGHT : DT_LEFT));
     };
     if (it.Grayed() && !sel) draw(1, GetSysColor(COLOR_BTNHIGHLIGHT));
     draw(0, fore);

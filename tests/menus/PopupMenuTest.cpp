@@ -278,7 +278,7 @@ TEST(MenuItems, LoadByNameOrIdAndAcceleratorTables)
 TEST_F(PopupMenuTest, PopupIsAsWideAsTheClassicLayoutOfItsTexts)
 {
   if (access("/usr/share/wine/fonts/sserife.fon", R_OK) != 0) GTEST_SKIP() << "fonts-wine is not installed";
-  // The wave window's restoration menu ("\a" in a script is "\b"): 133 pixels wide, rows 17 high.
+  // The wave window's restoration menu ("\a" in a script is "\b"): 125 pixels wide, rows 17 high.
   HMENU menu = CreatePopupMenu(), sub = CreatePopupMenu();
   AppendMenuA(sub, MF_STRING, 30, "&Signal");
   for (const char* text : {"De&Click\bF2", "Re&Touch \bF3", "De&Hiss    \bF4", "De&Noise\bF5",
@@ -296,7 +296,7 @@ TEST_F(PopupMenuTest, PopupIsAsWideAsTheClassicLayoutOfItsTexts)
     OrvaPressKey(VK_ESCAPE);
   });
   TrackPopupMenu(menu, TPM_RETURNCMD, 100, 100, 0, owner, nullptr);
-  EXPECT_EQ(box.right - box.left, 133);
+  EXPECT_EQ(box.right - box.left, 125);
   EXPECT_EQ(row.bottom - row.top, 17);
   DestroyMenu(menu);
 }

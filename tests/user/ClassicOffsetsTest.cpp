@@ -7,6 +7,7 @@
 #include "platform/user/Dialog.h"
 #include "platform/user/Menu.h"
 
+#include <algorithm>
 #include <string>
 
 #include <unistd.h>
@@ -264,4 +265,136 @@ TEST_F(ClassicOffsetsTest, TabStripIsTheFontsHeightAndFiveAndItsTextsSitTwoPixel
       w.top,
     second.bottom);
   DestroyWindow(parent);
+}
+
+namespace {
+
+// Rows of the screen with ink in a rectangle, counted as bands separated by blank rows.
+int InkBands(const RECT& area)
+{
+  int bands = 0;
+  bool inBand = false;
+  for (int y = area.top; y < area.bottom; ++y) {
+    bool ink = false;
+    for (int x = area.left; x < area.right && !ink; ++x) ink = OrvaScreenPixel(x, y) == kInk;
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  return bands;
+}
+
+// The box's height on the screen: from its top to the last row of its white outer edge.
+int ShownHeight(HWND box)
+{
+  RECT w = ScreenRectOf(box);
+  int x = w.left + 3, last = -1;
+  for (int y = w.top; y < w.top + 200; ++y)
+    if (OrvaScreenPixel(x, y) == 0xFFFFFF) last = y;
+  return last + 1 - w.top;
+}
+
+}  // namespace
+
+TEST_F(ClassicOffsetsTest, ListBoxShowsWholeRowsUnlessToldNotTo)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  OrvaDialogTemplate t = OffsetsDialog();
+  t.items = {
+    OffsetItem("ListBox", "", WS_VSCROLL, 104, 7, 7, 60, 40, WS_EX_CLIENTEDGE),
+    OffsetItem("ListBox", "", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 105, 75, 7, 60, 40, WS_EX_CLIENTEDGE)};
+  HWND dlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
+  ASSERT_TRUE(dlg);
+  for (int id : {104, 105})
+    for (const char* text : {"Hiss", "Crackle", "Clicks", "Hum", "Rumble", "Wow", "Flutter"})
+      SendDlgItemMessageA(dlg, id, LB_ADDSTRING, 0, (LPARAM)text);
+  SetFocus(nullptr);
+  OrvaRunUntilIdle();
+  HWND fitted = GetDlgItem(dlg, 104), exact = GetDlgItem(dlg, 105);
+  // 40 dialog units are 65 pixels. Fitted first to rows of the system font (16) and then to the
+  // dialog font's (13): 61 - 13 = 48, then 48 - 9 = 39, three rows inside the two-pixel edges.
+  EXPECT_EQ(ShownHeight(fitted), 39 + 4);
+  EXPECT_EQ(InkBands(ClientOnScreen(fitted)), 3);
+  EXPECT_EQ(ShownHeight(exact), 65);
+  EXPECT_EQ(InkBands(ClientOnScreen(exact)), 5);  // the fifth cut
+
+  // Sized again, it keeps whole rows: 76 pixels inside the edges hold five.
+  SetWindowPos(fitted, nullptr, 0, 0, 60, 80, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(exact, nullptr, 0, 0, 60, 80, SWP_NOMOVE | SWP_NOZORDER);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(ShownHeight(fitted), 65 + 4);
+  EXPECT_EQ(InkBands(ClientOnScreen(fitted)), 5);
+  EXPECT_EQ(ShownHeight(exact), 80);
+  DestroyWindow(dlg);
+}
+
+namespace {
+
+struct RightAlignedRead {
+  RECT items[3] = {};
+  int lastInk[3] = {};  // the last column of the accelerator's ink, relative to the item
+};
+RightAlignedRead g_rightRead;
+
+int LastInkColumn(const RECT& area)
+{
+  for (int x = area.right - 1; x >= area.left; --x)
+    for (int y = area.top; y < area.bottom; ++y)
+      if (OrvaScreenPixel(x, y) == kInk) return x;
+  return -1;
+}
+
+void IdleReadsTheRightAlignedMenu(int, HWND)
+{
+  OrvaSetModalIdleProc(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    RECT& r = g_rightRead.items[i];
+    if (!GetMenuItemRect(nullptr, g_readMenu, UINT(i), &r)) continue;
+    g_rightRead.lastInk[i] = LastInkColumn(r) - r.left;
+  }
+  OrvaPressKey(VK_ESCAPE);
+}
+
+}  // namespace
+
+TEST_F(ClassicOffsetsTest, AcceleratorsAfterABackspaceSitAtTheRightOfTheirOwnItem)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  // "\a" in a resource script.
+  const char* texts[3] = {"&Longer label text\bX", "&A\bCtrl+Shift+F12", "&Mid\bF4"};
+  HMENU menu = CreatePopupMenu();
+  for (int i = 0; i < 3; ++i) AppendMenuA(menu, MF_STRING, UINT_PTR(i + 1), texts[i]);
+  HWND owner = MakeWindow("", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  g_readMenu = menu;
+  g_rightRead = RightAlignedRead();
+  OrvaSetModalIdleProc(IdleReadsTheRightAlignedMenu);
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, 100, 100, 0, owner, nullptr);
+  OrvaRunUntilIdle();
+  // The item that needs most room sets the width: its label, six pixels, its accelerator and twelve
+  // (the widest label and the widest accelerator are not added, as a column would be).
+  HDC hdc = GetDC(nullptr);
+  HFONT menuFont =
+    CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  HGDIOBJ old = SelectObject(hdc, menuFont);
+  int widest = 0;
+  for (const char* t : texts) {
+    std::string s = t;
+    size_t cut = s.find('\b');
+    RECT label = {0, 0, 0, 0}, accel = {0, 0, 0, 0};
+    DrawTextA(hdc, s.c_str(), int(cut), &label, DT_SINGLELINE | DT_CALCRECT);
+    DrawTextA(hdc, s.c_str() + cut + 1, -1, &accel, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+    widest = std::max<int>(widest, 17 + label.right + 6 + accel.right + 12);
+  }
+  SelectObject(hdc, old);
+  DeleteObject(menuFont);
+  ReleaseDC(nullptr, hdc);
+  const int width = g_rightRead.items[0].right - g_rightRead.items[0].left;
+  EXPECT_EQ(width, widest);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(texts[i]);
+    EXPECT_EQ(g_rightRead.lastInk[i], width - 12 - 1);
+  }
+  DestroyWindow(owner);
 }
