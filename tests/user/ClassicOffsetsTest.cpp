@@ -52,24 +52,6 @@ RECT ClientOnScreen(HWND h)
   return r;
 }
 
-OrvaDialogItem OffsetItem(const char* cls, const char* text, DWORD style, int id, int x, int y, int cx,
-                          int cy, DWORD exStyle = 0)
-{
-  OrvaDialogItem it;
-  it.windowClass.isId = false;
-  it.windowClass.name = cls;
-  it.text.isId = false;
-  it.text.name = text;
-  it.style = WS_CHILD | WS_VISIBLE | style;
-  it.exStyle = exStyle;
-  it.id = id;
-  it.x = x;
-  it.y = y;
-  it.cx = cx;
-  it.cy = cy;
-  return it;
-}
-
 OrvaDialogTemplate OffsetsDialog()
 {
   OrvaDialogTemplate t;
@@ -81,12 +63,12 @@ OrvaDialogTemplate OffsetsDialog()
   t.pointSize = 8;
   t.faceName = "MS Sans Serif";
   t.items = {
-    OffsetItem("Edit", "RESULT.WAV", ES_AUTOHSCROLL, 101, 7, 7, 95, 14, WS_EX_CLIENTEDGE),
-    OffsetItem("ComboBox", "", CBS_DROPDOWN | WS_VSCROLL, 102, 7, 26, 60, 60),
-    OffsetItem("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 103, 75, 26, 60, 60),
-    OffsetItem("ListBox", "", WS_VSCROLL, 104, 7, 44, 60, 40, WS_EX_CLIENTEDGE),
-    OffsetItem("Button", "Check", BS_AUTOCHECKBOX, 105, 75, 44, 60, 10),
-    OffsetItem(TRACKBAR_CLASS, "", TBS_AUTOTICKS, 106, 7, 88, 128, 20),
+    TemplateItem("Edit", "RESULT.WAV", ES_AUTOHSCROLL, 101, 7, 7, 95, 14, WS_EX_CLIENTEDGE),
+    TemplateItem("ComboBox", "", CBS_DROPDOWN | WS_VSCROLL, 102, 7, 26, 60, 60),
+    TemplateItem("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 103, 75, 26, 60, 60),
+    TemplateItem("ListBox", "", WS_VSCROLL, 104, 7, 44, 60, 40, WS_EX_CLIENTEDGE),
+    TemplateItem("Button", "Check", BS_AUTOCHECKBOX, 105, 75, 44, 60, 10),
+    TemplateItem(TRACKBAR_CLASS, "", TBS_AUTOTICKS, 106, 7, 88, 128, 20),
   };
   return t;
 }
@@ -301,8 +283,8 @@ TEST_F(ClassicOffsetsTest, ListBoxShowsWholeRowsUnlessToldNotTo)
   OrvaStartHeadless(800, 500);
   OrvaDialogTemplate t = OffsetsDialog();
   t.items = {
-    OffsetItem("ListBox", "", WS_VSCROLL, 104, 7, 7, 60, 40, WS_EX_CLIENTEDGE),
-    OffsetItem("ListBox", "", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 105, 75, 7, 60, 40, WS_EX_CLIENTEDGE)};
+    TemplateItem("ListBox", "", WS_VSCROLL, 104, 7, 7, 60, 40, WS_EX_CLIENTEDGE),
+    TemplateItem("ListBox", "", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 105, 75, 7, 60, 40, WS_EX_CLIENTEDGE)};
   HWND dlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
   ASSERT_TRUE(dlg);
   for (int id : {104, 105})

@@ -15,24 +15,6 @@ using ClassicSceneTest = UiTest;
 
 namespace {
 
-OrvaDialogItem Item(const char* cls, const char* text, DWORD style, int id, int x, int y, int cx, int cy,
-                    DWORD exStyle = 0)
-{
-  OrvaDialogItem it;
-  it.windowClass.isId = false;
-  it.windowClass.name = cls;
-  it.text.isId = false;
-  it.text.name = text;
-  it.style = WS_CHILD | WS_VISIBLE | style;
-  it.exStyle = exStyle;
-  it.id = id;
-  it.x = x;
-  it.y = y;
-  it.cx = cx;
-  it.cy = cy;
-  return it;
-}
-
 OrvaDialogTemplate SceneDialog()
 {
   OrvaDialogTemplate t;
@@ -46,20 +28,20 @@ OrvaDialogTemplate SceneDialog()
   t.pointSize = 8;
   t.faceName = "MS Sans Serif";
   t.items = {
-    Item("Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 143, 7, 50, 14),
-    Item("Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 143, 24, 50, 14),
-    Item("Static", "&Name:", SS_LEFT, -1, 7, 9, 30, 8),
-    Item("Edit", "RESULT.WAV", ES_AUTOHSCROLL | WS_TABSTOP, 101, 40, 7, 95, 14, WS_EX_CLIENTEDGE),
-    Item("ComboBox", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 102, 7, 26, 60, 60),
-    Item("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 103, 75, 26, 60, 60),
-    Item("ListBox", "", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, 104, 7, 44, 60, 40, WS_EX_CLIENTEDGE),
-    Item("Button", "Check", BS_AUTOCHECKBOX | WS_TABSTOP, 105, 75, 44, 60, 10),
-    Item("Button", "Radio", BS_AUTORADIOBUTTON | WS_TABSTOP, 106, 75, 56, 60, 10),
-    Item("Edit", "5", ES_AUTOHSCROLL | WS_TABSTOP, 107, 75, 70, 30, 14, WS_EX_CLIENTEDGE),
-    Item(UPDOWN_CLASS, "", UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 108, 0, 0, 0, 0),
-    Item("ScrollBar", "", SBS_HORZ, 109, 7, 90, 128, 10),
-    Item(TRACKBAR_CLASS, "", TBS_AUTOTICKS | WS_TABSTOP, 110, 7, 104, 128, 20),
-    Item(PROGRESS_CLASS, "", 0, 111, 7, 128, 128, 10),
+    TemplateItem("Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 143, 7, 50, 14),
+    TemplateItem("Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 143, 24, 50, 14),
+    TemplateItem("Static", "&Name:", SS_LEFT, -1, 7, 9, 30, 8),
+    TemplateItem("Edit", "RESULT.WAV", ES_AUTOHSCROLL | WS_TABSTOP, 101, 40, 7, 95, 14, WS_EX_CLIENTEDGE),
+    TemplateItem("ComboBox", "", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 102, 7, 26, 60, 60),
+    TemplateItem("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 103, 75, 26, 60, 60),
+    TemplateItem("ListBox", "", LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, 104, 7, 44, 60, 40, WS_EX_CLIENTEDGE),
+    TemplateItem("Button", "Check", BS_AUTOCHECKBOX | WS_TABSTOP, 105, 75, 44, 60, 10),
+    TemplateItem("Button", "Radio", BS_AUTORADIOBUTTON | WS_TABSTOP, 106, 75, 56, 60, 10),
+    TemplateItem("Edit", "5", ES_AUTOHSCROLL | WS_TABSTOP, 107, 75, 70, 30, 14, WS_EX_CLIENTEDGE),
+    TemplateItem(UPDOWN_CLASS, "", UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 108, 0, 0, 0, 0),
+    TemplateItem("ScrollBar", "", SBS_HORZ, 109, 7, 90, 128, 10),
+    TemplateItem(TRACKBAR_CLASS, "", TBS_AUTOTICKS | WS_TABSTOP, 110, 7, 104, 128, 20),
+    TemplateItem(PROGRESS_CLASS, "", 0, 111, 7, 128, 128, 10),
   };
   return t;
 }

@@ -151,20 +151,6 @@ TEST_F(DialogWindowTest, EditMovesAndDeletesByCharacterInUtf8Text)
 
 namespace {
 
-OrvaDialogItem TemplateItem(const char* cls, const char* text, DWORD style, int id, short x, short y,
-                            short cx, short cy)
-{
-  OrvaDialogItem it;
-  it.windowClass.isId = false;
-  it.windowClass.name = cls;
-  it.text.isId = false;
-  it.text.name = text;
-  it.style = WS_VISIBLE | style;
-  it.id = DWORD(id);
-  it.x = x, it.y = y, it.cx = cx, it.cy = cy;
-  return it;
-}
-
 RECT ChildRect(HWND hDlg, int id)
 {
   RECT r;

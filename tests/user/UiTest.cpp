@@ -24,6 +24,24 @@ LRESULT CALLBACK TestWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
   return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
+OrvaDialogItem TemplateItem(const char* cls, const char* text, DWORD style, int id, int x, int y, int cx,
+                            int cy, DWORD exStyle)
+{
+  OrvaDialogItem it;
+  it.windowClass.isId = false;
+  it.windowClass.name = cls;
+  it.text.isId = false;
+  it.text.name = text;
+  it.style = WS_CHILD | WS_VISIBLE | style;
+  it.exStyle = exStyle;
+  it.id = DWORD(id);
+  it.x = short(x);
+  it.y = short(y);
+  it.cx = short(cx);
+  it.cy = short(cy);
+  return it;
+}
+
 void RegisterTestClasses()
 {
   WNDCLASSA wc = {CS_DBLCLKS,

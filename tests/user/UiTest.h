@@ -2,6 +2,7 @@
 // folder. Test windows of the class "TestWnd" log what they receive.
 #pragma once
 
+#include "platform/base/ResourceFormats.h"
 #include "platform/user/Automation.h"
 #include "platform/user/Display.h"
 #include "platform/user/WindowHooks.h"
@@ -33,6 +34,11 @@ class UiTest : public ::testing::Test {
   // Index of the first logged message, -1 when none.
   static int FirstIndex(HWND hwnd, UINT message);
 };
+
+// An item of an in-memory dialog template: a child of the given window class, visible, with its
+// text given as a string and its place in dialog units.
+OrvaDialogItem TemplateItem(const char* cls, const char* text, DWORD style, int id, int x, int y, int cx,
+                            int cy, DWORD exStyle = 0);
 
 // Registers the test classes: "TestWnd" (CS_DBLCLKS) and "TestWndNoDbl".
 void RegisterTestClasses();
