@@ -54,14 +54,7 @@ RECT ClientOnScreen(HWND h)
 
 OrvaDialogTemplate OffsetsDialog()
 {
-  OrvaDialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
-  t.cx = 200;
-  t.cy = 110;
-  t.caption = "Controls";
-  t.hasFont = true;
-  t.pointSize = 8;
-  t.faceName = "MS Sans Serif";
+  OrvaDialogTemplate t = TemplateDialog(200, 110, "Controls");
   t.items = {
     TemplateItem("Edit", "RESULT.WAV", ES_AUTOHSCROLL, 101, 7, 7, 95, 14, WS_EX_CLIENTEDGE),
     TemplateItem("ComboBox", "", CBS_DROPDOWN | WS_VSCROLL, 102, 7, 26, 60, 60),
@@ -193,9 +186,7 @@ TEST_F(ClassicOffsetsTest, CaptionAndMenuTextsSitWhereTheClassicLookPutsThem)
   TrackPopupMenu(file, TPM_LEFTALIGN | TPM_TOPALIGN, 100, 200, 0, frame, nullptr);
   OrvaRunUntilIdle();
   HDC hdc = GetDC(nullptr);
-  HFONT menuFont =
-    CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  HFONT menuFont = ClassicFont();
   HGDIOBJ old = SelectObject(hdc, menuFont);
   RECT label = {0, 0, 0, 0};
   DrawTextA(hdc, "&Auto group", -1, &label, DT_SINGLELINE | DT_CALCRECT);
@@ -356,9 +347,7 @@ TEST_F(ClassicOffsetsTest, AcceleratorsAfterABackspaceSitAtTheRightOfTheirOwnIte
   // The item that needs most room sets the width: its label, six pixels, its accelerator and twelve
   // (the widest label and the widest accelerator are not added, as a column would be).
   HDC hdc = GetDC(nullptr);
-  HFONT menuFont =
-    CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  HFONT menuFont = ClassicFont();
   HGDIOBJ old = SelectObject(hdc, menuFont);
   int widest = 0;
   for (const char* t : texts) {

@@ -17,16 +17,7 @@ namespace {
 
 OrvaDialogTemplate SceneDialog()
 {
-  OrvaDialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
-  t.x = 0;
-  t.y = 0;
-  t.cx = 200;
-  t.cy = 150;
-  t.caption = "Controls";
-  t.hasFont = true;
-  t.pointSize = 8;
-  t.faceName = "MS Sans Serif";
+  OrvaDialogTemplate t = TemplateDialog(200, 150, "Controls");
   t.items = {
     TemplateItem("Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 143, 7, 50, 14),
     TemplateItem("Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 143, 24, 50, 14),

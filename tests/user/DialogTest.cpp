@@ -14,14 +14,7 @@ namespace {
 
 OrvaDialogTemplate SmallDialog()
 {
-  OrvaDialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
-  t.cx = 120;
-  t.cy = 60;
-  t.caption = "Fonts";
-  t.hasFont = true;
-  t.pointSize = 8;
-  t.faceName = "MS Sans Serif";
+  OrvaDialogTemplate t = TemplateDialog(120, 60, "Fonts");
   OrvaDialogItem label;
   label.windowClass.isId = false;
   label.windowClass.name = "Static";

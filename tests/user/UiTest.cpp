@@ -24,6 +24,25 @@ LRESULT CALLBACK TestWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
   return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
+OrvaDialogTemplate TemplateDialog(int cx, int cy, const char* caption)
+{
+  OrvaDialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+  t.cx = short(cx);
+  t.cy = short(cy);
+  t.caption = caption;
+  t.hasFont = true;
+  t.pointSize = 8;
+  t.faceName = "MS Sans Serif";
+  return t;
+}
+
+HFONT ClassicFont()
+{
+  return CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+}
+
 OrvaDialogItem TemplateItem(const char* cls, const char* text, DWORD style, int id, int x, int y, int cx,
                             int cy, DWORD exStyle)
 {

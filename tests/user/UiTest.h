@@ -35,6 +35,12 @@ class UiTest : public ::testing::Test {
   static int FirstIndex(HWND hwnd, UINT message);
 };
 
+// An in-memory dialog template: a visible modal frame with a caption, in 8-point "MS Sans Serif",
+// cx by cy dialog units, no items yet.
+OrvaDialogTemplate TemplateDialog(int cx, int cy, const char* caption);
+// The classic 8-point "MS Sans Serif" the dialogs and menus use.
+HFONT ClassicFont();
+
 // An item of an in-memory dialog template: a child of the given window class, visible, with its
 // text given as a string and its place in dialog units.
 OrvaDialogItem TemplateItem(const char* cls, const char* text, DWORD style, int id, int x, int y, int cx,
