@@ -187,6 +187,7 @@ BOOL CDiskFile::Open(LPCSTR lpszName, UINT nMode)
   m_hFile = h;
   m_nState = stateHandle | stateOpened;
   m_strName = strName;
+  m_bEditBroken = FALSE;
   m_bStatus = TRUE;
   m_nMode = nMode & ~DISKFILE_MODE_CREATE;
   m_nPosition = 0;
@@ -668,4 +669,19 @@ void CDiskFile::GetTimes(int& nYear, int& nMonth, int& nDay, int& nHour, int& nM
     nSecond = t.GetSecond();
   }
   if (bReopened && m_bParking) Park();
+}
+
+void CDiskFile::BeginEdit()
+{
+  if (m_nEditDepth++ > 0 || !m_bEditMark || m_strName.IsEmpty()) return;
+  // Where no mark can be made (a read-only folder), the edit goes on without one.
+  HANDLE h = CreateFileA(EditMarkName(m_strName), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+void CDiskFile::EndEdit()
+{
+  if (m_nEditDepth <= 0 || --m_nEditDepth > 0 || m_bEditBroken) return;
+  if (m_bEditMark && !m_strName.IsEmpty()) DeleteFileA(EditMarkName(m_strName));
 }

@@ -56,10 +56,14 @@ class CDiskFile : public CObject {
   virtual BOOL Truncate();
   // Writes outside [nFirst, nEnd) only move the position. Returns the previous enable flag.
   virtual BOOL SetWriteWindow(BOOL bEnable, int nFirst, int nEnd);
-  // An edit that rewrites or moves the data in place begins and ends here (edits may nest). A file
-  // that marks its edits keeps its mark from the first begin until the last end.
-  virtual void BeginEdit() {}
-  virtual void EndEdit() {}
+  // An edit that rewrites or moves the data in place begins and ends here (edits may nest). While it
+  // lasts, a mark (the file's name plus ".orvaedit") stays beside the file: a mark found on opening
+  // means an edit did not finish. An edit that left the file half moved keeps the mark. Only files
+  // whose marking is on (the user's files) are marked.
+  void SetEditMark(BOOL bOn) { m_bEditMark = bOn; }
+  void BeginEdit();
+  void EndEdit();
+  static CString EditMarkName(LPCSTR lpszName) { return CString(lpszName) + ".orvaedit"; }
 
   // Other names of the same operations.
   int GetSize() { return GetLength(); }
@@ -109,6 +113,8 @@ class CDiskFile : public CObject {
   // Refuses (with the size message) a file that would pass 2^31 - 1 bytes.
   BOOL CheckLimit(LONGLONG nEnd);
   BOOL SeekSystem(LONGLONG nPosition);
+  // The edit under way left the file half changed: its mark stays when it ends.
+  void KeepEditMark() { m_bEditBroken = TRUE; }
 
   CString m_strName;
   CString m_strShownName;
@@ -136,6 +142,9 @@ class CDiskFile : public CObject {
   BOOL m_bWindowOn = FALSE;
   int m_nWindowFirst = 0;
   int m_nWindowEnd = 0;
+  BOOL m_bEditMark = FALSE;
+  int m_nEditDepth = 0;
+  BOOL m_bEditBroken = FALSE;  // an edit left the file half changed since this opening
 };
 
 // An in-place edit of a file while the scope lasts (a null file: none).

@@ -129,7 +129,6 @@ BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayou
   m_pSummary.reset();
   m_pCollector.reset();
   m_bChanged = FALSE;
-  m_bEditBroken = FALSE;
   m_headerFault = WaveHeaderFault();
   if (pRawLayout) {
     m_header = *pRawLayout;
@@ -588,14 +587,14 @@ BOOL CWaveFile::DeleteRange(int nFrame, int nCount)
   CInPlaceEditScope edit(this);
   // A move that stops half way keeps the mark: the file no longer holds what its header says.
   if (!DeleteBytes(m_nDataOffset + nFrame * FrameSize(), nBytes)) {
-    m_bEditBroken = TRUE;
+    KeepEditMark();
     return FALSE;
   }
   m_header.m_dwDataSize -= (DWORD)nBytes;
   m_header.m_dwRiffSize -= (DWORD)nBytes;
   m_nDataEnd -= nBytes;
   BOOL bOk = KeepPadByte(bWasOdd) && (m_bRaw || FlushHeader() == 44);
-  if (!bOk) m_bEditBroken = TRUE;
+  if (!bOk) KeepEditMark();
   SummaryLength();
   return bOk;
 }
@@ -611,14 +610,14 @@ BOOL CWaveFile::InsertRange(int nFrame, int nCount)
   CInPlaceEditScope edit(this);
   if (!InsertBytes(m_nDataOffset + nFrame * FrameSize(), (int)nBytes)) {
     // The growth is taken first: a file that did not grow was not touched.
-    if (GetSize64() != nSizeBefore) m_bEditBroken = TRUE;
+    if (GetSize64() != nSizeBefore) KeepEditMark();
     return FALSE;
   }
   m_header.m_dwDataSize += (DWORD)nBytes;
   m_header.m_dwRiffSize += (DWORD)nBytes;
   m_nDataEnd += (int)nBytes;
   BOOL bOk = KeepPadByte(bWasOdd) && (m_bRaw || FlushHeader() == 44);
-  if (!bOk) m_bEditBroken = TRUE;
+  if (!bOk) KeepEditMark();
   SummaryLength();
   return bOk;
 }
@@ -632,30 +631,6 @@ BOOL CWaveFile::HasUncountedData()
       std::all_of(id, id + 4, [](BYTE c) { return c >= 0x20 && c < 0x7F; }))
     return FALSE;  // a chunk after an empty data chunk
   return TRUE;
-}
-
-void CWaveFile::BeginEdit()
-{
-  if (m_nEditDepth++ == 0) PutEditMark();
-}
-
-void CWaveFile::EndEdit()
-{
-  if (m_nEditDepth > 0 && --m_nEditDepth == 0 && !m_bEditBroken) RemoveEditMark();
-}
-
-void CWaveFile::PutEditMark()
-{
-  if (!m_bEditMark || m_strName.IsEmpty()) return;
-  // Where no mark can be made (a read-only folder), the edit goes on without one.
-  HANDLE h = CreateFileA(EditMarkName(m_strName), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-}
-
-void CWaveFile::RemoveEditMark()
-{
-  if (m_bEditMark && !m_strName.IsEmpty()) DeleteFileA(EditMarkName(m_strName));
 }
 
 BOOL CWaveFile::Truncate()

@@ -93,14 +93,6 @@ class CWaveFile : public CDiskFile {
   // An empty file of the same format.
   BOOL Recreate() override;
 
-  // While an edit rewrites or moves frames in place, a mark (the file's name plus ".orvaedit") stays
-  // beside the file until the edit ends with its header rewritten: a mark found on opening means an
-  // edit did not finish. A move that stopped half way keeps the mark. Only the user's files are marked.
-  void SetEditMark(BOOL bOn) { m_bEditMark = bOn; }
-  void BeginEdit() override;
-  void EndEdit() override;
-  static CString EditMarkName(LPCSTR lpszName) { return CString(lpszName) + ".orvaedit"; }
-
   // Other names of the same operations.
   BOOL Empty() { return Recreate(); }
   BOOL DeleteFrames(int nFrame, int nCount) { return DeleteRange(nFrame, nCount); }
@@ -132,8 +124,6 @@ class CWaveFile : public CDiskFile {
   WaveHeaderFault ParseHeader();
   BOOL GrowData(int nFrames);
   BOOL KeepPadByte(BOOL bWasOdd);
-  void PutEditMark();
-  void RemoveEditMark();
   BOOL WriteHeaderBytes();
   void RecomputeSizes();
   void OnBytesChanged(LONGLONG nFirst, LONGLONG nEnd) override;
@@ -177,9 +167,6 @@ class CWaveFile : public CDiskFile {
   int m_nCollectOffset = 0;    // the data offset when collecting began
   BOOL m_bCollectWrite = FALSE;
   BOOL m_bChanged = FALSE;  // the data changed since this opening
-  BOOL m_bEditMark = FALSE;
-  int m_nEditDepth = 0;
-  BOOL m_bEditBroken = FALSE;  // a move stopped half way since this opening
   DWORD m_dwClaimedDataSize = 0;
 };
 

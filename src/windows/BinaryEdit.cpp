@@ -49,6 +49,7 @@ void CBinaryWnd::PaintBits(int nOperation, int a, int b)
   const BYTE mask = BYTE(nOperation == 2 ? ~chosen : chosen);
   BYTE chunk[1024];
   const int nLength = GetLength();
+  CInPlaceEditScope edit(&m_file);
   for (int at = first; at <= last && at < nLength;) {
     int n = std::min(1024, std::min(last + 1, nLength) - at);
     if (m_file.Seek(at, FILE_BEGIN) < 0) break;
@@ -282,6 +283,7 @@ int CBinaryWnd::Cut(int nFirst, int nLast)
 {
   if (nFirst != -1 || nLast != -1) {
     // The undo of an insertion: exactly the flags first .. last - 1 leave the file.
+    CInPlaceEditScope edit(&m_file);
     if (nLast <= nFirst || !m_file.DeleteRange(nFirst, nLast - nFirst)) return 1;
     m_bModified = TRUE;
     if (m_hWnd) Reload();
@@ -339,11 +341,13 @@ int CBinaryWnd::Paste(int nMode)
   const int cursor = GetCursor();
   DiscardUndo();
   switch (nMode) {
-    case 1:
+    case 1: {
       PrepareUndo(cursor, cursor + n, undoOverwrite);
+      CInPlaceEditScope edit(&m_file);
       CopySampleRange(*pBuffer, m_file, 0, n, cursor, TRUE, 0, 100, nullptr);
       ExtendModifiedRange(cursor, cursor + n);
       break;
+    }
     case 2: {
       m_nUndoKind = undoNothing;
       const int length = GetLength();
@@ -388,6 +392,7 @@ int CBinaryWnd::Paste(int nMode)
       PrepareUndo(low, high, undoOverwrite);
       CProgressDlg progress;
       progress.Create(this);
+      CInPlaceEditScope edit(&m_file);
       for (int written = 0; n > 0 && written < total;) {
         int step = std::min(n, total - written);
         int from = int(LONGLONG(written) * 100 / total), to = int(LONGLONG(written + step) * 100 / total);

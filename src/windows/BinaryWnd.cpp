@@ -148,6 +148,7 @@ void CBinaryWnd::Open(LPCSTR lpszPath)
     m_bOpened = FALSE;
     return;
   }
+  WarnOfUnfinishedEdit(m_file, lpszPath);
   m_bStereo = FALSE;
   m_nChannelView = 0;
   BOOL bStereo = FALSE;

@@ -1,6 +1,7 @@
 #include "windows/ChartWnd.h"
 
 #include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
 #include "ui/ProgramState.h"
 #include "windows/DeleteFileDlg.h"
 
@@ -1130,6 +1131,18 @@ void CChartWnd::OnLButtonDown(UINT nFlags, CPoint point)
   m_bDragging = TRUE;
   CWnd::SetCapture();
   m_lastMouse = point;
+}
+
+void CChartWnd::WarnOfUnfinishedEdit(CDiskFile& file, LPCSTR lpszPath)
+{
+  file.SetEditMark(TRUE);
+  CString strMark = CDiskFile::EditMarkName(lpszPath);
+  if (!FileExists(strMark)) return;
+  // Said once: the mark goes with the warning.
+  CString text;
+  text.Format(LoadProgramString(IDS_EDIT_DID_NOT_FINISH), lpszPath);
+  ErrorBox(text);
+  ::DeleteFileA(strMark);
 }
 
 void CChartWnd::StartDragStep(UINT, CPoint point)

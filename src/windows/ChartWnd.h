@@ -284,6 +284,8 @@ class CChartWnd : public CMDIChildWnd {
   }
 
  protected:
+  // Shows the warning of an in-place edit of the file that did not finish, and marks the next ones.
+  void WarnOfUnfinishedEdit(CDiskFile& file, LPCSTR lpszPath);
   // Scroll bars of the window (positions and ranges in scroll units).
   void SetHScroll(int nMax, int nPos);
   void SetHScrollPos(int nPos);

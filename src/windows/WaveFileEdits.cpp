@@ -83,7 +83,9 @@ void CWaveWnd::OnToolboxReverse()
       pDetWnd->PrepareUndo(nFirst, std::min(nLast, pDetWnd->GetLength() - 1), undoOverwrite);
     }
     CDetFile det;
+    det.SetEditMark(TRUE);
     if (det.Open(strDet, DISKFILE_MODE_READWRITE)) {
+      CInPlaceEditScope edit(&det);
       ReverseDetRange(det, nFirst, nLast);
       det.Close();
     }

@@ -197,7 +197,7 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   }
   m_file.KeepPeakSummary(TRUE);
   if (m_bNamed) {
-    WarnOfUnfinishedEdit(lpszPath);
+    WarnOfUnfinishedEdit(m_file, lpszPath);
     WarnOfMissingData(lpszPath);
   }
   m_bStereo = header.m_nChannels == 2;
@@ -210,18 +210,6 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
     m_nHighest = m_nTop = 255;
     m_nSpan = m_nFullSpan = 256;
   }
-}
-
-void CWaveWnd::WarnOfUnfinishedEdit(LPCSTR lpszPath)
-{
-  m_file.SetEditMark(TRUE);
-  CString strMark = CWaveFile::EditMarkName(lpszPath);
-  if (!FileExists(strMark)) return;
-  // Said once: the mark goes with the warning.
-  CString text;
-  text.Format(LoadProgramString(IDS_EDIT_DID_NOT_FINISH), lpszPath);
-  ErrorBox(text);
-  ::DeleteFileA(strMark);
 }
 
 void CWaveWnd::WarnOfMissingData(LPCSTR lpszPath)

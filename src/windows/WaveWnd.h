@@ -293,8 +293,6 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   void SetPlayCommandCheck(int nCommand);
   // Message 5990 with the file's format named; the window gives the file up.
   void RefuseFormat(LPCSTR lpszPath);
-  // Shows the warning of an in-place edit that did not finish, and marks the next ones.
-  void WarnOfUnfinishedEdit(LPCSTR lpszPath);
   // Says that a file shows no sound because its data is missing or its header does not count it.
   void WarnOfMissingData(LPCSTR lpszPath);
   void LocalHalf(int& h, int& w);

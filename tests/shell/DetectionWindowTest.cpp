@@ -21,6 +21,10 @@
 #include "windows/WaveWnd.h"
 
 #include <cmath>
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,7 +41,7 @@ void AnswerSaveName(LPOPENFILENAMEA, BOOL, ORVA_FILE_DIALOG_ANSWER* pAnswer)
 void WriteFlags(const std::string& path, const std::vector<BYTE>& flags)
 {
   CDetFile file;
-  ASSERT_TRUE(file.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+  ASSERT_TRUE(file.Open(path.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
   ASSERT_EQ(file.Seek(0, FILE_BEGIN), 0);
   ASSERT_EQ(file.Write(flags.data(), int(flags.size())), int(flags.size()));
   file.Close();
@@ -752,4 +756,106 @@ TEST_F(DetectionTest, VisibleBitsChoosesTheRowsAndRefusesNone)
   OrvaRunUntilIdle();
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(pBinary->GetVisibleBits(), 0x81);
+}
+
+// Each in-place edit of a detection file killed (SIGKILL) half way through its writes, in a child that
+// runs the program: the file is half changed, so a detection window opening it next warns; the same
+// edit run to its end leaves no mark.
+TEST_F(DetectionTest, EditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
+{
+  struct Edit {
+    const char* name;
+    std::vector<UINT> before;  // commands made whole before the edit, on the first block
+    std::function<void(CBinaryWnd*)> run;
+    int nKillAtWrite;  // counted in the detection file once the commands before are done
+  };
+  auto command = [this](UINT nID) { return [this, nID](CBinaryWnd*) { Command(nID); }; };
+  // A Shift stroke across the window in set-bits mode.
+  auto paint = [this](CBinaryWnd* pBinary) {
+    Key(VK_F6);
+    CRect client;
+    pBinary->GetClientRect(&client);
+    POINT a = At(pBinary, 100, client.Height() / 2),
+          b = At(pBinary, client.Width() - 40, client.Height() / 2);
+    OrvaInjectKey(VK_SHIFT, TRUE);
+    OrvaDrag(a.x, a.y, b.x, b.y, 8);
+    OrvaInjectKey(VK_SHIFT, FALSE);
+    OrvaRunUntilIdle();
+  };
+  const Edit edits[] = {
+    {"SET.DET", {}, command(ID_BINARY_SET_IN_BLOCK), 5},
+    {"CLEAR.DET", {}, command(ID_BINARY_CLEAR_IN_BLOCK), 5},
+    {"TOGGLE.DET", {}, command(ID_BINARY_TOGGLE_IN_BLOCK), 5},
+    {"PAINT.DET", {}, paint, 5},
+    {"OVER.DET", {ID_CHART_COPY}, command(ID_CHART_PASTE_OVER), 5},
+    {"FILL.DET", {ID_CHART_COPY}, command(ID_CHART_PASTE_FILL), 5},
+    {"UNDO.DET", {ID_BINARY_TOGGLE_IN_BLOCK}, command(ID_CHART_UNDO), 5},
+    {"UNINSERT.DET", {ID_CHART_COPY, ID_CHART_PASTE_INSERT}, command(ID_CHART_UNDO), 3},
+  };
+  const int kLength = 200000;
+  std::vector<BYTE> flags(kLength);
+  for (int t = 0; t < kLength; ++t) flags[size_t(t)] = BYTE(t / 7 % 3);
+  // Bit 1 is chosen; the commands before take the first block, the edit the second.
+  auto Prepare = [&](CBinaryWnd* pBinary, const Edit& edit, int nFirst, int nCount) {
+    ClickBox(pBinary, IDC_BINARY_EDIT_BIT + 1);
+    pBinary->SetBlock(0, 49999, Redraw::yes);
+    for (UINT nID : edit.before) Command(nID);
+    pBinary->SetCursor(nFirst, CursorMove::redraw);
+    pBinary->SetBlock(nFirst, nFirst + nCount - 1, Redraw::yes);
+  };
+  auto Open = [&](const std::string& path) {
+    CChartWnd* pChart = Frame()->OpenFile(path.c_str(), TRUE);
+    OrvaRunUntilIdle();
+    auto* pBinary = dynamic_cast<CBinaryWnd*>(pChart);
+    if (pBinary) {
+      pBinary->MDIActivate();
+      OrvaRunUntilIdle();
+    }
+    return pBinary;
+  };
+  for (const Edit& edit : edits) {
+    std::string det = Path(edit.name);
+    WriteFlags(det, flags);
+    std::vector<uint8_t> original = ReadBytes(det);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      COrvaMessageBoxScript answered;
+      if (!Start()) ::_exit(2);
+      CBinaryWnd* pBinary = Open(det);
+      if (!pBinary) ::_exit(2);
+      Prepare(pBinary, edit, 60000, 130000);
+      OrvaFileFaults fault;
+      fault.strPathPart = edit.name;
+      fault.nKillAtWrite = edit.nKillAtWrite;
+      OrvaSetFileFaults(fault);
+      edit.run(pBinary);
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << edit.name << " " << status;
+    EXPECT_NE(ReadBytes(det), original) << edit.name;
+    EXPECT_TRUE(std::filesystem::exists(det + ".orvaedit")) << edit.name;
+  }
+
+  ASSERT_TRUE(Start());
+  for (const Edit& edit : edits) {
+    std::string det = Path(edit.name);
+    COrvaMessageBoxScript boxes;
+    CBinaryWnd* pBinary = Open(det);
+    ASSERT_NE(pBinary, nullptr) << edit.name;
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << edit.name;
+    EXPECT_EQ(boxes.LastText(),
+              "The last edit of this file did not finish: its sound may be shifted or cut short.\n" + det);
+    EXPECT_FALSE(std::filesystem::exists(det + ".orvaedit")) << edit.name;
+    std::vector<uint8_t> before = ReadBytes(det);
+    // Here the edit takes flags that the killed one left alone.
+    Prepare(pBinary, edit, 10000, 30000);
+    edit.run(pBinary);
+    EXPECT_NE(ReadBytes(det), before) << edit.name;
+    EXPECT_FALSE(std::filesystem::exists(det + ".orvaedit")) << edit.name;
+    pBinary->DestroyWindow();
+    OrvaRunUntilIdle();
+  }
 }
