@@ -21,10 +21,7 @@
 #include "windows/WaveWnd.h"
 
 #include <cmath>
-#include <csignal>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -817,24 +814,17 @@ TEST_F(DetectionTest, EditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     std::string det = Path(edit.name);
     WriteFlags(det, flags);
     std::vector<uint8_t> original = ReadBytes(det);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      COrvaMessageBoxScript answered;
-      if (!Start()) ::_exit(2);
-      CBinaryWnd* pBinary = Open(det);
-      if (!pBinary) ::_exit(2);
-      Prepare(pBinary, edit, 60000, 130000);
-      OrvaFileFaults fault;
-      fault.strPathPart = edit.name;
-      fault.nKillAtWrite = edit.nKillAtWrite;
-      OrvaSetFileFaults(fault);
-      edit.run(pBinary);
-      ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << edit.name << " " << status;
+    COrvaMessageBoxScript answered;
+    CBinaryWnd* pBinary = nullptr;
+    const int status = RunKilledAtWrite(
+      edit.name, edit.nKillAtWrite,
+      [&] {
+        pBinary = Start() ? Open(det) : nullptr;
+        if (pBinary) Prepare(pBinary, edit, 60000, 130000);
+        return pBinary != nullptr;
+      },
+      [&] { edit.run(pBinary); });
+    ASSERT_TRUE(KilledBySigkill(status)) << edit.name << " " << status;
     EXPECT_NE(ReadBytes(det), original) << edit.name;
     EXPECT_TRUE(std::filesystem::exists(det + ".orvaedit")) << edit.name;
   }
@@ -846,8 +836,7 @@ TEST_F(DetectionTest, EditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     CBinaryWnd* pBinary = Open(det);
     ASSERT_NE(pBinary, nullptr) << edit.name;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << edit.name;
-    EXPECT_EQ(boxes.LastText(),
-              "The last edit of this file did not finish: its sound may be shifted or cut short.\n" + det);
+    EXPECT_EQ(boxes.LastText(), UnfinishedEditWarning(det));
     EXPECT_FALSE(std::filesystem::exists(det + ".orvaedit")) << edit.name;
     std::vector<uint8_t> before = ReadBytes(det);
     // Here the edit takes flags that the killed one left alone.

@@ -9,10 +9,6 @@
 #include "windows/ScaleDlg.h"
 #include "windows/WaveWnd.h"
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
 struct Format {
@@ -344,8 +340,7 @@ TEST_F(ShellTest, InterruptedCutIsReportedWhenTheFileIsOpenedAgain)
   ASSERT_NE(Frame()->OpenFile(wave.c_str(), FALSE), nullptr);
   OrvaRunUntilIdle();
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.LastText(),
-            "The last edit of this file did not finish: its sound may be shifted or cut short.\n" + wave);
+  EXPECT_EQ(boxes.LastText(), UnfinishedEditWarning(wave));
   EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
 }
 
@@ -392,23 +387,15 @@ TEST_F(ShellTest, InPlaceEditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     std::string wave = Path(edit.name);
     WriteWav(wave, 2, 16, 22050, 200000, Samples);
     std::vector<uint8_t> original = ReadBytes(wave);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (!Start({wave})) ::_exit(2);
-      CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
-      if (!pWave) ::_exit(2);
-      Prepare(pWave, edit, 60000, 130000);
-      OrvaFileFaults fault;
-      fault.strPathPart = edit.name;
-      fault.nKillAtWrite = edit.nKillAtWrite;
-      OrvaSetFileFaults(fault);
-      Run(edit.nID);
-      ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << edit.name << " " << status;
+    const int status = RunKilledAtWrite(
+      edit.name, edit.nKillAtWrite,
+      [&] {
+        CWaveWnd* pWave = Start({wave}) ? dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart()) : nullptr;
+        if (pWave) Prepare(pWave, edit, 60000, 130000);
+        return pWave != nullptr;
+      },
+      [&] { Run(edit.nID); });
+    ASSERT_TRUE(KilledBySigkill(status)) << edit.name << " " << status;
     std::vector<uint8_t> now = ReadBytes(wave);
     EXPECT_NE(now, original) << edit.name;
     EXPECT_TRUE(std::filesystem::exists(wave + ".orvaedit")) << edit.name;
@@ -421,8 +408,7 @@ TEST_F(ShellTest, InPlaceEditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     ASSERT_NE(Frame()->OpenFile(wave.c_str(), FALSE), nullptr) << edit.name;
     OrvaRunUntilIdle();
     ASSERT_EQ(boxes.Boxes().size(), 1u) << edit.name;
-    EXPECT_EQ(boxes.LastText(),
-              "The last edit of this file did not finish: its sound may be shifted or cut short.\n" + wave);
+    EXPECT_EQ(boxes.LastText(), UnfinishedEditWarning(wave));
     EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit")) << edit.name;
     CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
     ASSERT_NE(pWave, nullptr);

@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -121,6 +123,36 @@ class ShellTest : public ::testing::Test {
     ASSERT_TRUE(app.InitInstance());
     OrvaRunUntilIdle();
   }
+  // Runs the program in a forked child: prepare() starts it and readies the edit, then edit() runs
+  // until the child's nKillAtWrite-th write into a file whose path holds part ends it with SIGKILL,
+  // as kill -9 would. Returns the child's wait status.
+  template <class Prepare, class Edit>
+  static int RunKilledAtWrite(const std::string& part, int nKillAtWrite, Prepare prepare, Edit edit)
+  {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+      if (!prepare()) ::_exit(2);
+      OrvaFileFaults fault;
+      fault.strPathPart = part;
+      fault.nKillAtWrite = nKillAtWrite;
+      OrvaSetFileFaults(fault);
+      edit();
+      ::_exit(3);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child ? status : -1;
+  }
+  static bool KilledBySigkill(int status)
+  {
+    return status > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+  // What the next opening of a file says when an edit of it did not finish.
+  static std::string UnfinishedEditWarning(const std::string& path)
+  {
+    return "The last edit of this file did not finish: its sound may be shifted or cut short.\n" + path;
+  }
+
   // The main frame's end posts WM_QUIT; the next test starts without it.
   static void DropQuit()
   {
