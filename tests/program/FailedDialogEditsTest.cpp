@@ -4,6 +4,7 @@
 #include "ProgramTestSupport.h"
 
 #include "dialogs/conversions/ResampleSettingsDlg.h"
+#include "dialogs/filters/EqualizerDlg.h"
 #include "dialogs/restore/DeClickDlg.h"
 #include "dialogs/restore/DeNoiseDlg.h"
 #include "dialogs/toolbox/FadeDlg.h"
@@ -59,6 +60,13 @@ class FailedDialogEditsTest : public ProgramTest {
     for (const std::string& name : before)
       if (!now.count(name)) text += " -" + name;
     return text;
+  }
+
+  // Removes the files added to the folders since the listing given.
+  void RemoveAdded(const std::set<std::string>& before) const
+  {
+    for (const std::string& name : Files())
+      if (!before.count(name)) std::filesystem::remove(dir / name);
   }
 
   // The boxes name the user's file (never a temporary of the program's own) and give the reason.
@@ -252,7 +260,12 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
     int nTemplate;
   } runs[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154},
               {"Resample", ID_TOOLBOX_RESAMPLE, IDD_RESAMPLE},
-              {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS}};
+              {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS},
+              {"DeNoise", ID_RESTORE_DENOISE, IDD_DENOISE},
+              {"Equalizer", ID_TOOLBOX_EQUALIZE, IDD_EQUALIZER_9},
+              {"High-pass", ID_TOOLBOX_HIGHPASS, 162},
+              {"Band-pass", ID_TOOLBOX_BANDPASS, 159},
+              {"Band-stop", ID_TOOLBOX_BANDSTOP, 11049}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const auto& run : runs) {
@@ -272,6 +285,8 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
       ExpectSourceKept();
       EXPECT_EQ(Changes(before), "");
       EXPECT_EQ(Frame()->GetCharts().size(), 2u);
+      // A file a row left behind must not change the next row's question.
+      RemoveAdded(before);
     }
   }
 }
