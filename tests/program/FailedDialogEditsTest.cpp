@@ -265,7 +265,9 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
               {"Equalizer", ID_TOOLBOX_EQUALIZE, IDD_EQUALIZER_9},
               {"High-pass", ID_TOOLBOX_HIGHPASS, 162},
               {"Band-pass", ID_TOOLBOX_BANDPASS, 159},
-              {"Band-stop", ID_TOOLBOX_BANDSTOP, 11049}};
+              {"Band-stop", ID_TOOLBOX_BANDSTOP, 11049},
+              {"Notch", ID_TOOLBOX_NOTCH, 164},
+              {"CD format", ID_TOOLBOX_CD_FORMAT, 11080}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const auto& run : runs) {
