@@ -3,6 +3,7 @@
 // nothing wrong, and no file of the program's own stays behind.
 #include "ProgramTestSupport.h"
 
+#include "dialogs/conversions/AdjustRpmDlg.h"
 #include "dialogs/conversions/ResampleSettingsDlg.h"
 #include "dialogs/filters/EqualizerDlg.h"
 #include "dialogs/restore/DeClickDlg.h"
@@ -267,7 +268,8 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
               {"Band-pass", ID_TOOLBOX_BANDPASS, 159},
               {"Band-stop", ID_TOOLBOX_BANDSTOP, 11049},
               {"Notch", ID_TOOLBOX_NOTCH, 164},
-              {"CD format", ID_TOOLBOX_CD_FORMAT, 11080}};
+              {"CD format", ID_TOOLBOX_CD_FORMAT, 11080},
+              {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const auto& run : runs) {
