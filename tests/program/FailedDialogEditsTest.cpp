@@ -5,6 +5,7 @@
 
 #include "dialogs/conversions/AdjustRpmDlg.h"
 #include "dialogs/conversions/ResampleSettingsDlg.h"
+#include "dialogs/conversions/TrimLengthDlg.h"
 #include "dialogs/filters/EqualizerDlg.h"
 #include "dialogs/restore/DeClickDlg.h"
 #include "dialogs/restore/DeNoiseDlg.h"
@@ -269,7 +270,8 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
               {"Band-stop", ID_TOOLBOX_BANDSTOP, 11049},
               {"Notch", ID_TOOLBOX_NOTCH, 164},
               {"CD format", ID_TOOLBOX_CD_FORMAT, 11080},
-              {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM}};
+              {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM},
+              {"Trim length", ID_TOOLBOX_TRIM_LENGTH, IDD_TRIM_LENGTH}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const auto& run : runs) {
