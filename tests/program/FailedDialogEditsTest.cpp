@@ -38,6 +38,14 @@ class FailedDialogEditsTest : public ProgramTest {
     ChooseCommand(ID_WINDOW_TILE_ROWS);
     ClickCaption(pWave);
     ASSERT_EQ(Active(), pWave);
+    // The processors read the window marked as source: the first one opened until the user marks this.
+    HWND hToggle = OrvaFindControl(pWave->m_hWnd, IDC_SOURCE_TOGGLE);
+    ASSERT_NE(hToggle, nullptr);
+    RECT r;
+    ::GetWindowRect(hToggle, &r);
+    OrvaClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Pump();
+    ASSERT_EQ(Frame()->GetSourceWnd(), pWave);
   }
 
   // The files of the test's folders and of its temporary folder.
