@@ -279,7 +279,8 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
               {"Notch", ID_TOOLBOX_NOTCH, 164},
               {"CD format", ID_TOOLBOX_CD_FORMAT, 11080},
               {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM},
-              {"Trim length", ID_TOOLBOX_TRIM_LENGTH, IDD_TRIM_LENGTH}};
+              {"Trim length", ID_TOOLBOX_TRIM_LENGTH, IDD_TRIM_LENGTH},
+              {"Convert to mono", ID_TOOLBOX_TO_MONO, 11077}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const auto& run : runs) {
