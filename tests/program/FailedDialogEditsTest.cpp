@@ -3,7 +3,10 @@
 // nothing wrong, and no file of the program's own stays behind.
 #include "ProgramTestSupport.h"
 
+#include "dialogs/conversions/AdjustRpmDlg.h"
 #include "dialogs/conversions/ResampleSettingsDlg.h"
+#include "dialogs/conversions/TrimLengthDlg.h"
+#include "dialogs/filters/EqualizerDlg.h"
 #include "dialogs/restore/DeClickDlg.h"
 #include "dialogs/restore/DeNoiseDlg.h"
 #include "dialogs/toolbox/FadeDlg.h"
@@ -35,6 +38,14 @@ class FailedDialogEditsTest : public ProgramTest {
     ChooseCommand(ID_WINDOW_TILE_ROWS);
     ClickCaption(pWave);
     ASSERT_EQ(Active(), pWave);
+    // The processors read the window marked as source: the first one opened until the user marks this.
+    HWND hToggle = OrvaFindControl(pWave->m_hWnd, IDC_SOURCE_TOGGLE);
+    ASSERT_NE(hToggle, nullptr);
+    RECT r;
+    ::GetWindowRect(hToggle, &r);
+    OrvaClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Pump();
+    ASSERT_EQ(Frame()->GetSourceWnd(), pWave);
   }
 
   // The files of the test's folders and of its temporary folder.
@@ -59,6 +70,13 @@ class FailedDialogEditsTest : public ProgramTest {
     for (const std::string& name : before)
       if (!now.count(name)) text += " -" + name;
     return text;
+  }
+
+  // Removes the files added to the folders since the listing given.
+  void RemoveAdded(const std::set<std::string>& before) const
+  {
+    for (const std::string& name : Files())
+      if (!before.count(name)) std::filesystem::remove(dir / name);
   }
 
   // The boxes name the user's file (never a temporary of the program's own) and give the reason.
@@ -252,7 +270,17 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
     int nTemplate;
   } runs[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154},
               {"Resample", ID_TOOLBOX_RESAMPLE, IDD_RESAMPLE},
-              {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS}};
+              {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS},
+              {"DeNoise", ID_RESTORE_DENOISE, IDD_DENOISE},
+              {"Equalizer", ID_TOOLBOX_EQUALIZE, IDD_EQUALIZER_9},
+              {"High-pass", ID_TOOLBOX_HIGHPASS, 162},
+              {"Band-pass", ID_TOOLBOX_BANDPASS, 159},
+              {"Band-stop", ID_TOOLBOX_BANDSTOP, 11049},
+              {"Notch", ID_TOOLBOX_NOTCH, 164},
+              {"CD format", ID_TOOLBOX_CD_FORMAT, 11080},
+              {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM},
+              {"Trim length", ID_TOOLBOX_TRIM_LENGTH, IDD_TRIM_LENGTH},
+              {"Convert to mono", ID_TOOLBOX_TO_MONO, 11077}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const auto& run : runs) {
@@ -272,6 +300,8 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
       ExpectSourceKept();
       EXPECT_EQ(Changes(before), "");
       EXPECT_EQ(Frame()->GetCharts().size(), 2u);
+      // A file a row left behind must not change the next row's question.
+      RemoveAdded(before);
     }
   }
 }

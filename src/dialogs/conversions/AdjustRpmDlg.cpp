@@ -3,6 +3,7 @@
 #include "core/WaveFile.h"
 #include "dialogs/conversions/ChangeSpeedDlg.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/process/RunResult.h"
 #include "dialogs/conversions/RateChoice.h"
 #include "dialogs/conversions/RpmParams.h"
 #include "dialogs/conversions/SampleRateEdits.h"
@@ -14,6 +15,7 @@
 #include "filerecords/HistoryItem.h"
 #include "filerecords/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
 
@@ -261,6 +263,7 @@ void DoAdjustRpm(CWaveWnd* pSource, LPCSTR lpszDestination)
   const CString strDestination = dialog.GetDestination();
   const CWaveHeader header = source.Header();
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->CloseWindowsShowing(strDestination);
+  const BOOL bExisted = FileExists(strDestination);
   BOOL bDone = FALSE;
   {
     CWaveFile destination;
@@ -272,6 +275,7 @@ void DoAdjustRpm(CWaveWnd* pSource, LPCSTR lpszDestination)
     }
     destination.Close();
   }
+  if (!bDone) CRunResult(CRunResult::failed).RemoveUnwritten(strDestination, bExisted);
   BYTE blob[CRpmParams::SIZE];
   params.Store(blob);
   // Only a complete run enters the history.

@@ -6,6 +6,7 @@
 #include "shell/MainFrame.h"
 #include "filerecords/HistoryItem.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
 
 void RunConversionCommand(const ConversionCommand& command)
@@ -28,6 +29,7 @@ void RunConversionCommand(const ConversionCommand& command)
   const CString strResult = pDialog->GetDestination();
   pDialog.reset();
 
+  const BOOL bExisted = FileExists(strResult);
   int nResult = -1;
   {
     CWaveFile result;
@@ -40,6 +42,7 @@ void RunConversionCommand(const ConversionCommand& command)
                        : nResult == 1 ? CRunResult::cancelled
                                       : CRunResult::failed);
   run.Report();
+  run.RemoveUnwritten(strResult, bExisted);
   CHistoryItem& record = command.defaults();
   run.Register(pSource, strResult, command.nKind, record.GetBlob(), TRUE);
   if (auto* pWave = dynamic_cast<CWaveWnd*>(run.Show(strResult, FALSE))) {

@@ -2,6 +2,7 @@
 
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
+#include "dialogs/process/RunResult.h"
 #include "dialogs/conversions/RateChoice.h"
 #include "dialogs/conversions/ResampleHistoryItem.h"
 #include "dialogs/conversions/SampleRateEdits.h"
@@ -16,6 +17,7 @@
 #include "filerecords/LeBytes.h"
 #include "filerecords/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
 
@@ -304,6 +306,7 @@ void DoTrimLength(CWaveWnd* pSource, LPCSTR lpszDestination)
   const int nFrames =
     (dialog.GetTargetBytes() - source.GetDataOffset()) / (header.m_nBlockAlign ? header.m_nBlockAlign : 1);
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->CloseWindowsShowing(strDestination);
+  const BOOL bExisted = FileExists(strDestination);
   BOOL bDone = FALSE;
   {
     CWaveFile destination;
@@ -315,6 +318,7 @@ void DoTrimLength(CWaveWnd* pSource, LPCSTR lpszDestination)
     }
     destination.Close();
   }
+  if (!bDone) CRunResult(CRunResult::failed).RemoveUnwritten(strDestination, bExisted);
   // Only a complete run enters the history.
   if (bDone && pSource->IsRegistered())
     RegisterProcessResult(pSource->GetPathName(), strDestination, HISTORY_RESAMPLE,

@@ -142,10 +142,12 @@ void DoToolboxEqualize(CWaveWnd* pSource, LPCSTR lpszOutput)
   if (nAnswer != IDOK) return;
 
   GetEqualizerSettings().m_nLinearPhase = nLinearPhase;
+  const BOOL bExisted = FileExists(output);
   const int nResult = RunEqualizer(pSource, nBands, bands, nGain, -1, -1, nLinearPhase, output);
   if (nResult == EQUALIZER_NO_OUTPUT) return;
   const CRunResult result(nResult == EQUALIZER_DONE ? CRunResult::done : CRunResult::cancelled);
   result.Report();
+  result.RemoveUnwritten(output, bExisted);
   BYTE record[24];
   MakeEqualizerHistoryRecord(nBands, bands, nLinearPhase, record);
   result.Register(pSource, output, HISTORY_EQUALIZER, record, pSource->GetBlockStart() < 0);

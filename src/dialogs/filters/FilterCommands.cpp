@@ -133,10 +133,15 @@ void DoToolboxNotch(CWaveWnd* pWnd)
     if (dialog.DoModal() != IDOK) return;
   }
   const BOOL bWhole = !pWnd->HasBlock();
+  const BOOL bExisted = FileExists(strOutput);
   CRunResult::EOutcome outcome = CRunResult::failed;
   // The run says itself why it did not finish.
-  if (RunDeHumWithParams(pWnd, notch, -1, -1, strOutput, &outcome) != 0) return;
+  if (RunDeHumWithParams(pWnd, notch, -1, -1, strOutput, &outcome) != 0) {
+    CRunResult(outcome).RemoveUnwritten(strOutput, bExisted);
+    return;
+  }
   const CRunResult run(outcome);
+  run.RemoveUnwritten(strOutput, bExisted);
   if (!bWhole) run.Show(strOutput, FALSE);
   const FilterHistoryRecord record = MakeNotchHistoryRecord(notch);
   run.Register(pWnd, strOutput, HISTORY_NOTCH, &record, bWhole);
