@@ -5,6 +5,7 @@
 
 #include "dialogs/conversions/AdjustRpmDlg.h"
 #include "dialogs/conversions/ResampleSettingsDlg.h"
+#include "dialogs/conversions/SplitStereoDlg.h"
 #include "dialogs/conversions/TrimLengthDlg.h"
 #include "dialogs/filters/EqualizerDlg.h"
 #include "dialogs/restore/DeClickDlg.h"
@@ -268,6 +269,8 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
     const char* name;
     UINT nID;
     int nTemplate;
+    // The result the messages name when it is not the default one.
+    const char* lpszResult = nullptr;
   } runs[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154},
               {"Resample", ID_TOOLBOX_RESAMPLE, IDD_RESAMPLE},
               {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS},
@@ -280,7 +283,8 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
               {"CD format", ID_TOOLBOX_CD_FORMAT, 11080},
               {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM},
               {"Trim length", ID_TOOLBOX_TRIM_LENGTH, IDD_TRIM_LENGTH},
-              {"Convert to mono", ID_TOOLBOX_TO_MONO, 11077}};
+              {"Convert to mono", ID_TOOLBOX_TO_MONO, 11077},
+              {"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const auto& run : runs) {
@@ -296,7 +300,9 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
         Pump();
       }
       EXPECT_TRUE(script.Finished());
-      ExpectTruthfulBoxes(boxes, std::string(Frame()->m_strDefaultWaveName).c_str(), disk.bProtected);
+      ExpectTruthfulBoxes(
+        boxes, run.lpszResult ? run.lpszResult : std::string(Frame()->m_strDefaultWaveName).c_str(),
+        disk.bProtected);
       ExpectSourceKept();
       EXPECT_EQ(Changes(before), "");
       EXPECT_EQ(Frame()->GetCharts().size(), 2u);

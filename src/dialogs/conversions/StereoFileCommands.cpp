@@ -3,6 +3,7 @@
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
 #include "dialogs/process/OutputChooser.h"
+#include "dialogs/process/RunResult.h"
 #include "dialogs/conversions/SplitStereoDlg.h"
 #include "dialogs/conversions/UniteStereoDlg.h"
 #include "dialogs/ProcessingChoices.h"
@@ -47,10 +48,21 @@ void FinishOutput(CWaveFile& file)
   file.Close();
 }
 
-void OpenResult(LPCSTR lpszPath)
+// A result the run began anew and left without a frame is removed; what remains opens.
+void EndResult(const CRunResult& run, LPCSTR lpszPath, BOOL bExisted)
 {
+  if (run.RemoveUnwritten(lpszPath, bExisted)) return;
+  // A header alone cannot be opened.
+  if (!run.IsDone() && GetRawFileSize(lpszPath) <= 44) return;
   if (CMainFrame* pFrame = GetMainFrame())
     if (FileExists(lpszPath)) pFrame->OpenFile(lpszPath, FALSE);
+}
+
+// The outcome of a run that stopped with nRemaining frames left, bStopped when the user asked.
+CRunResult Outcome(long long nRemaining, BOOL bStopped)
+{
+  if (nRemaining <= 0) return CRunResult(CRunResult::done);
+  return CRunResult(bStopped ? CRunResult::cancelled : CRunResult::failed);
 }
 
 class CWaitScope {
@@ -109,24 +121,26 @@ CWaveWnd* SecondInputWnd(UINT nMissingId)
 
 // Reads both inputs from their starts in blocks of up to nBlock frames, up to nTotal frames, into pA
 // and pB; join(n) makes the output block of n frames and returns it. Stops at the shorter input, a
-// short write (with its message) or the user's stop.
+// short write (with its message) or the user's stop, and tells how the run ended.
 template <class Join>
-void JoinBlocks(CWaveFile& a, BYTE* pA, CWaveFile& b, BYTE* pB, int nBlock, CWaveFile& output,
-                long long nTotal, CProgressDlg& progress, Join join)
+CRunResult JoinBlocks(CWaveFile& a, BYTE* pA, CWaveFile& b, BYTE* pB, int nBlock, CWaveFile& output,
+                      long long nTotal, CProgressDlg& progress, Join join)
 {
-  if (a.Seek(0, 0) < 0 || b.Seek(0, 0) < 0) return;
+  if (a.Seek(0, 0) < 0 || b.Seek(0, 0) < 0) return CRunResult(CRunResult::failed);
   long long nRemaining = nTotal;
-  while (nRemaining > 0) {
+  BOOL bStopped = FALSE;
+  while (nRemaining > 0 && !bStopped) {
     const int nWant = int(std::min<long long>(nBlock, nRemaining));
     const int n = std::min(a.Read(pA, nWant), b.Read(pB, nWant));
     if (n <= 0) break;
     if (output.Write(join(n), n) != n) {
-      ErrorBoxId(5017);
+      WriteFailureBoxId(5017);
       break;
     }
     nRemaining -= n;
-    if (ReportBlock(progress, nTotal, nRemaining)) break;
+    bStopped = ReportBlock(progress, nTotal, nRemaining);
   }
+  return Outcome(nRemaining, bStopped);
 }
 
 }  // namespace
@@ -166,27 +180,30 @@ void DoSplitStereo(CWaveWnd* pSource)
     right(size_t(kSplitFrames) * nBytes);
   CProgressDlg progress(pSource);
   CWaveFile outLeft, outRight;
+  const BOOL bLeftExisted = FileExists(strLeft), bRightExisted = FileExists(strRight);
+  long long nRemaining = nTotal;
+  BOOL bStopped = FALSE;
   if (CreateOutput(outLeft, strLeft, mono) && CreateOutput(outRight, strRight, mono) &&
       input.Seek(0, 0) >= 0) {
-    long long nRemaining = nTotal;
-    while (nRemaining > 0) {
+    while (nRemaining > 0 && !bStopped) {
       int n = input.Read(in.data(), int(std::min<long long>(kSplitFrames, nRemaining)));
       if (n <= 0) break;
       TakeChannel(in.data(), left.data(), n, nBytes, 0);
       TakeChannel(in.data(), right.data(), n, nBytes, 1);
       if (outLeft.Write(left.data(), n) != n || outRight.Write(right.data(), n) != n) {
-        ErrorBoxId(5017);
+        WriteFailureBoxId(5017);
         break;
       }
       nRemaining -= n;
-      if (ReportBlock(progress, nTotal, nRemaining)) break;
+      bStopped = ReportBlock(progress, nTotal, nRemaining);
     }
   }
   FinishOutput(outLeft);
   FinishOutput(outRight);
   progress.Close();
-  OpenResult(strLeft);
-  OpenResult(strRight);
+  const CRunResult run = Outcome(nRemaining, bStopped);
+  EndResult(run, strLeft, bLeftExisted);
+  EndResult(run, strRight, bRightExisted);
 }
 
 void DoUniteStereo(CWaveWnd* pSource)
@@ -238,15 +255,17 @@ void DoUniteStereo(CWaveWnd* pSource)
     out(size_t(kSplitFrames) * 2 * nBytes);
   CProgressDlg progress(pSource);
   CWaveFile output;
+  const BOOL bExisted = FileExists(strOutput);
+  CRunResult run(CRunResult::failed);
   if (CreateOutput(output, strOutput, stereo))
-    JoinBlocks(left, inLeft.data(), right, inRight.data(), kSplitFrames, output, nTotal, progress,
-               [&](int n) {
-                 Interleave(inLeft.data(), inRight.data(), out.data(), n, nBytes);
-                 return out.data();
-               });
+    run = JoinBlocks(left, inLeft.data(), right, inRight.data(), kSplitFrames, output, nTotal, progress,
+                     [&](int n) {
+                       Interleave(inLeft.data(), inRight.data(), out.data(), n, nBytes);
+                       return out.data();
+                     });
   FinishOutput(output);
   progress.Close();
-  OpenResult(strOutput);
+  EndResult(run, strOutput, bExisted);
 }
 
 void DoAddFiles(CWaveWnd* pSource)
@@ -279,14 +298,16 @@ void DoAddFiles(CWaveWnd* pSource)
   std::vector<BYTE> a(size_t(kAddFrames) * nFrameSize), b(size_t(kAddFrames) * nFrameSize);
   const long long nTotal = std::min(first.GetLength(), second.GetLength());
   CWaveFile output;
+  const BOOL bExisted = FileExists(strOutput);
+  CRunResult run(CRunResult::failed);
   if (CreateOutput(output, strOutput, header))
-    JoinBlocks(first, a.data(), second, b.data(), kAddFrames, output, nTotal, progress, [&](int n) {
+    run = JoinBlocks(first, a.data(), second, b.data(), kAddFrames, output, nTotal, progress, [&](int n) {
       AddBlock(a.data(), b.data(), n * nFrameSize / nBytes, nBytes);
       return a.data();
     });
   FinishOutput(output);
   progress.Close();
-  OpenResult(strOutput);
+  EndResult(run, strOutput, bExisted);
 }
 
 // ---------------------------------------------------------------- the commands
