@@ -3,7 +3,6 @@
 #include "core/WaveFile.h"
 #include "dialogs/conversions/ChangeSpeedDlg.h"
 #include "dialogs/DialogCommands.h"
-#include "dialogs/process/RunResult.h"
 #include "dialogs/conversions/RateChoice.h"
 #include "dialogs/conversions/RpmParams.h"
 #include "dialogs/conversions/SampleRateEdits.h"
@@ -15,7 +14,6 @@
 #include "filerecords/HistoryItem.h"
 #include "filerecords/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
-#include "ui/PathNames.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
 
@@ -262,20 +260,8 @@ void DoAdjustRpm(CWaveWnd* pSource, LPCSTR lpszDestination)
   params.Load(dialog.GetAppliedParams()->GetBlob());
   const CString strDestination = dialog.GetDestination();
   const CWaveHeader header = source.Header();
-  if (CMainFrame* pFrame = GetMainFrame()) pFrame->CloseWindowsShowing(strDestination);
-  const BOOL bExisted = FileExists(strDestination);
-  BOOL bDone = FALSE;
-  {
-    CWaveFile destination;
-    if (destination.Open(strDestination, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) &&
-        destination.SetHeader(header) && destination.FlushHeader() == 44) {
-      bDone = ResampleRun(pSource, 0, pSource->GetLength(), destination, params.GetConvertedRate(),
-                          params.m_nQuality, TRUE, -1);
-      bDone = SetDeclaredRate(destination, params.m_nNewRate) && bDone;
-    }
-    destination.Close();
-  }
-  if (!bDone) CRunResult(CRunResult::failed).RemoveUnwritten(strDestination, bExisted);
+  const BOOL bDone = ResampleToFile(pSource, strDestination, header, params.GetConvertedRate(),
+                                    params.m_nQuality, -1, params.m_nNewRate);
   BYTE blob[CRpmParams::SIZE];
   params.Store(blob);
   // Only a complete run enters the history.

@@ -2,6 +2,8 @@
 
 #include "core/WaveFile.h"
 #include "dialogs/conversions/ResampleRun.h"
+#include "dialogs/conversions/SampleRateEdits.h"
+#include "dialogs/process/RunResult.h"
 #include "shell/MainFrame.h"
 #include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
@@ -10,6 +12,25 @@ BOOL ResampleRun(CWaveWnd* pSource, int nFirst, int nEnd, CWaveFile& destination
                  BOOL bTiming, int nFrames)
 {
   return Resample(pSource, nFirst, nEnd, &destination, nRate, nOrder, bTiming, nFrames) == RESAMPLE_COMPLETE;
+}
+
+BOOL ResampleToFile(CWaveWnd* pSource, LPCSTR lpszDestination, const CWaveHeader& header, int nRate,
+                    int nOrder, int nFrames, int nDeclaredRate)
+{
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->CloseWindowsShowing(lpszDestination);
+  const BOOL bExisted = FileExists(lpszDestination);
+  BOOL bDone = FALSE;
+  {
+    CWaveFile destination;
+    if (destination.Open(lpszDestination, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) &&
+        destination.SetHeader(header) && destination.FlushHeader() == 44) {
+      bDone = ResampleRun(pSource, 0, pSource->GetLength(), destination, nRate, nOrder, TRUE, nFrames);
+      bDone = SetDeclaredRate(destination, nDeclaredRate) && bDone;
+    }
+    destination.Close();
+  }
+  if (!bDone) CRunResult(CRunResult::failed).RemoveUnwritten(lpszDestination, bExisted);
+  return bDone;
 }
 
 void OpenProcessResult(LPCSTR lpszPath)

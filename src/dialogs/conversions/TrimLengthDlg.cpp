@@ -2,7 +2,6 @@
 
 #include "core/WaveFile.h"
 #include "dialogs/DialogCommands.h"
-#include "dialogs/process/RunResult.h"
 #include "dialogs/conversions/RateChoice.h"
 #include "dialogs/conversions/ResampleHistoryItem.h"
 #include "dialogs/conversions/SampleRateEdits.h"
@@ -17,7 +16,6 @@
 #include "filerecords/LeBytes.h"
 #include "filerecords/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
-#include "ui/PathNames.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
 
@@ -305,20 +303,8 @@ void DoTrimLength(CWaveWnd* pSource, LPCSTR lpszDestination)
   record.Load(GetTrimDefaults());
   const int nFrames =
     (dialog.GetTargetBytes() - source.GetDataOffset()) / (header.m_nBlockAlign ? header.m_nBlockAlign : 1);
-  if (CMainFrame* pFrame = GetMainFrame()) pFrame->CloseWindowsShowing(strDestination);
-  const BOOL bExisted = FileExists(strDestination);
-  BOOL bDone = FALSE;
-  {
-    CWaveFile destination;
-    if (destination.Open(strDestination, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) &&
-        destination.SetHeader(header) && destination.FlushHeader() == 44) {
-      bDone = ResampleRun(pSource, 0, pSource->GetLength(), destination, record.nDestinationRate,
-                          record.nQuality, TRUE, nFrames);
-      bDone = SetDeclaredRate(destination, int(header.m_nSamplesPerSec)) && bDone;
-    }
-    destination.Close();
-  }
-  if (!bDone) CRunResult(CRunResult::failed).RemoveUnwritten(strDestination, bExisted);
+  const BOOL bDone = ResampleToFile(pSource, strDestination, header, record.nDestinationRate, record.nQuality,
+                                    nFrames, int(header.m_nSamplesPerSec));
   // Only a complete run enters the history.
   if (bDone && pSource->IsRegistered())
     RegisterProcessResult(pSource->GetPathName(), strDestination, HISTORY_RESAMPLE,
