@@ -7,6 +7,7 @@
 #include "dialogs/conversions/ResampleSettingsDlg.h"
 #include "dialogs/conversions/SplitStereoDlg.h"
 #include "dialogs/conversions/TrimLengthDlg.h"
+#include "dialogs/conversions/UniteStereoDlg.h"
 #include "dialogs/filters/EqualizerDlg.h"
 #include "dialogs/restore/DeClickDlg.h"
 #include "dialogs/restore/DeNoiseDlg.h"
@@ -15,11 +16,18 @@
 #include "tests/support/FileFaults.h"
 #include "windows/ScaleDlg.h"
 
+#include <map>
 #include <set>
 
 using namespace program_test;
 
 namespace {
+
+// Presses OK.
+void PressOk(HWND hDlg)
+{
+  CDialogScript::Press(hDlg, IDOK);
+}
 
 class FailedDialogEditsTest : public ProgramTest {
  protected:
@@ -37,16 +45,37 @@ class FailedDialogEditsTest : public ProgramTest {
     pWave = Open(source);
     ASSERT_TRUE(pOther && pWave);
     ChooseCommand(ID_WINDOW_TILE_ROWS);
-    ClickCaption(pWave);
-    ASSERT_EQ(Active(), pWave);
+    inputs[Path("OTHER.WAV")] = ReadBytes(Path("OTHER.WAV"));
     // The processors read the window marked as source: the first one opened until the user marks this.
-    HWND hToggle = OrvaFindControl(pWave->m_hWnd, IDC_SOURCE_TOGGLE);
+    ClickToggle(pWave, IDC_SOURCE_TOGGLE);
+    ASSERT_EQ(Active(), pWave);
+    ASSERT_EQ(Frame()->GetSourceWnd(), pWave);
+  }
+
+  // A click on a window's source or destination toggle.
+  void ClickToggle(CWaveWnd* pWnd, int nID)
+  {
+    ClickCaption(pWnd);
+    HWND hToggle = OrvaFindControl(pWnd->m_hWnd, nID);
     ASSERT_NE(hToggle, nullptr);
     RECT r;
     ::GetWindowRect(hToggle, &r);
     OrvaClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     Pump();
-    ASSERT_EQ(Frame()->GetSourceWnd(), pWave);
+  }
+
+  CWaveWnd* Window(const char* lpszName)
+  {
+    return dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path(lpszName).c_str()));
+  }
+
+  // A second mono file beside the first, both inputs whose bytes the rows check.
+  void OpenSecondMono()
+  {
+    WriteWav(Path("MONO.WAV"), 1, 30000);
+    inputs[Path("MONO.WAV")] = ReadBytes(Path("MONO.WAV"));
+    ASSERT_NE(Open(Path("MONO.WAV")), nullptr);
+    ChooseCommand(ID_WINDOW_TILE_ROWS);
   }
 
   // The files of the test's folders and of its temporary folder.
@@ -104,6 +133,9 @@ class FailedDialogEditsTest : public ProgramTest {
                                  << i;
     EXPECT_EQ(std::string(pWave->GetPathName()), source);
     EXPECT_EQ(pWave->GetLength(), 60000);
+    for (const auto& [path, bytes] : inputs) {
+      EXPECT_TRUE(ReadBytes(path) == bytes) << path;
+    }
   }
 
   // Closes a tool that stays open after its OK.
@@ -134,16 +166,54 @@ class FailedDialogEditsTest : public ProgramTest {
     return {name, faults, TRUE};
   }
 
+  struct Run {
+    const char* name;
+    UINT nID;
+    int nTemplate;  // 0: no dialog but the file dialog
+    // The result the messages name when it is not the default one (asked for by a file dialog).
+    const char* lpszResult = nullptr;
+    // The input marked as source when not the stereo file, and a second input marked as destination.
+    const char* lpszSource = nullptr;
+    const char* lpszSecond = nullptr;
+  };
+  const char* ResultName(const Run& run)
+  {
+    return run.lpszResult ? run.lpszResult : (LPCSTR)Frame()->m_strDefaultWaveName;
+  }
+
+  // The run through its menu command and its dialog's OK, with the faults on while it runs. The source
+  // (and the second input) are marked by their toggles first and unmarked after.
+  void RunProcessor(const Run& run, const OrvaFileFaults& faults, COrvaMessageBoxScript& boxes)
+  {
+    CWaveWnd* pSource = run.lpszSource ? Window(run.lpszSource) : pWave;
+    CWaveWnd* pSecond = run.lpszSecond ? Window(run.lpszSecond) : nullptr;
+    ASSERT_TRUE(pSource && (pSecond || !run.lpszSecond));
+    ClickToggle(pSource, IDC_SOURCE_TOGGLE);
+    if (pSecond) ClickToggle(pSecond, IDC_DESTINATION_TOGGLE);
+    ASSERT_EQ(Frame()->GetSourceWnd(), pSource);
+    ASSERT_EQ(Frame()->GetDestinationWnd(), pSecond);
+    pWave->SetBlock(20000, 29999, Redraw::yes);
+    boxes.Answer(IDYES);
+    COrvaCommonDialogScript files;
+    files.Answer(dir.string(), {ResultName(run)});
+    CDialogScript script;
+    if (run.nTemplate) script.Then(run.nTemplate, PressOk);
+    {
+      CFileFaults on(faults);
+      EXPECT_EQ(ChooseCommand(run.nID, FALSE, FALSE) & MF_GRAYED, 0);
+      Pump();
+    }
+    EXPECT_TRUE(script.Finished());
+    if (pSecond) ClickToggle(pSecond, IDC_DESTINATION_TOGGLE);
+    EXPECT_EQ(Frame()->GetDestinationWnd(), nullptr);
+  }
+
   std::string source;
   std::vector<uint8_t> original;
+  // The other inputs and their bytes.
+  std::map<std::string, std::vector<uint8_t>> inputs;
   CWaveWnd* pWave = nullptr;
 };
-
-// Presses OK.
-void PressOk(HWND hDlg)
-{
-  CDialogScript::Press(hDlg, IDOK);
-}
 
 TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBehind)
 {
@@ -263,49 +333,37 @@ TEST_F(FailedDialogEditsTest, DeClickOnAFullOrWriteProtectedDiskKeepsTheSourceAn
 
 TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSourceAndLeaveNoFileBehind)
 {
+  OpenSecondMono();
   const Disk disks[] = {FullDisk("full disk", dir.string()),
                         ProtectedDisk("write-protected disk", dir.string())};
-  const struct {
-    const char* name;
-    UINT nID;
-    int nTemplate;
-    // The result the messages name when it is not the default one.
-    const char* lpszResult = nullptr;
-  } runs[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154},
-              {"Resample", ID_TOOLBOX_RESAMPLE, IDD_RESAMPLE},
-              {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS},
-              {"DeNoise", ID_RESTORE_DENOISE, IDD_DENOISE},
-              {"Equalizer", ID_TOOLBOX_EQUALIZE, IDD_EQUALIZER_9},
-              {"High-pass", ID_TOOLBOX_HIGHPASS, 162},
-              {"Band-pass", ID_TOOLBOX_BANDPASS, 159},
-              {"Band-stop", ID_TOOLBOX_BANDSTOP, 11049},
-              {"Notch", ID_TOOLBOX_NOTCH, 164},
-              {"CD format", ID_TOOLBOX_CD_FORMAT, 11080},
-              {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM},
-              {"Trim length", ID_TOOLBOX_TRIM_LENGTH, IDD_TRIM_LENGTH},
-              {"Convert to mono", ID_TOOLBOX_TO_MONO, 11077},
-              {"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"}};
+  const Run runs[] = {
+    {"Low-pass", ID_TOOLBOX_LOWPASS, 154},
+    {"Resample", ID_TOOLBOX_RESAMPLE, IDD_RESAMPLE},
+    {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS},
+    {"DeNoise", ID_RESTORE_DENOISE, IDD_DENOISE},
+    {"Equalizer", ID_TOOLBOX_EQUALIZE, IDD_EQUALIZER_9},
+    {"High-pass", ID_TOOLBOX_HIGHPASS, 162},
+    {"Band-pass", ID_TOOLBOX_BANDPASS, 159},
+    {"Band-stop", ID_TOOLBOX_BANDSTOP, 11049},
+    {"Notch", ID_TOOLBOX_NOTCH, 164},
+    {"CD format", ID_TOOLBOX_CD_FORMAT, 11080},
+    {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM},
+    {"Trim length", ID_TOOLBOX_TRIM_LENGTH, IDD_TRIM_LENGTH},
+    {"Convert to mono", ID_TOOLBOX_TO_MONO, 11077},
+    {"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"},
+    {"Convert to stereo", ID_TOOLBOX_TO_STEREO, 11075, nullptr, "OTHER.WAV"},
+    {"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV"},
+    {"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV"}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
-    for (const auto& run : runs) {
+    for (const Run& run : runs) {
       SCOPED_TRACE(std::string(run.name) + " on a " + disk.name);
-      pWave->SetBlock(20000, 29999, Redraw::yes);
       COrvaMessageBoxScript boxes;
-      boxes.Answer(IDYES);
-      CDialogScript script;
-      script.Then(run.nTemplate, PressOk);
-      {
-        CFileFaults faults(disk.faults);
-        EXPECT_EQ(ChooseCommand(run.nID, FALSE, FALSE) & MF_GRAYED, 0);
-        Pump();
-      }
-      EXPECT_TRUE(script.Finished());
-      ExpectTruthfulBoxes(
-        boxes, run.lpszResult ? run.lpszResult : std::string(Frame()->m_strDefaultWaveName).c_str(),
-        disk.bProtected);
+      RunProcessor(run, disk.faults, boxes);
+      ExpectTruthfulBoxes(boxes, ResultName(run), disk.bProtected);
       ExpectSourceKept();
       EXPECT_EQ(Changes(before), "");
-      EXPECT_EQ(Frame()->GetCharts().size(), 2u);
+      EXPECT_EQ(Frame()->GetCharts().size(), 3u);
       // A file a row left behind must not change the next row's question.
       RemoveAdded(before);
     }
