@@ -118,7 +118,9 @@ class FailedDialogEditsTest : public ProgramTest {
       EXPECT_EQ(box.text.find(".orva"), std::string::npos) << box.text;
       if (box.text.find(name) != std::string::npos) bNamed = TRUE;
       if (box.text.find("write-protected") != std::string::npos) bAccess = TRUE;
-      if (bProtected) EXPECT_EQ(box.text.find("Disk full"), std::string::npos) << box.text;
+      if (bProtected) {
+        EXPECT_EQ(box.text.find("Disk full"), std::string::npos) << box.text;
+      }
     }
     EXPECT_TRUE(bNamed) << "no box names " << name << ": " << boxes.LastText();
     EXPECT_EQ(bAccess, bProtected) << boxes.LastText();
@@ -156,11 +158,12 @@ class FailedDialogEditsTest : public ProgramTest {
   {
     return {name, CFileFaults::FullDisk(where, 0), FALSE};
   }
-  static Disk ProtectedDisk(const char* name, const std::string& where)
+  // Writes fail from the n-th on, as on a disk that turns write-protected (read-only) then.
+  static Disk ProtectedDisk(const char* name, const std::string& where, int nFromWrite = 1)
   {
     OrvaFileFaults faults;
     faults.strPathPart = where;
-    faults.nFailWrite = 1;
+    faults.nFailWrite = nFromWrite;
     faults.bLaterWritesFail = true;
     faults.dwWriteError = ERROR_WRITE_PROTECT;
     return {name, faults, TRUE};
@@ -367,6 +370,101 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
       // A file a row left behind must not change the next row's question.
       RemoveAdded(before);
     }
+  }
+}
+
+// The first frames a stereo run writes into a result of its: a channel of the stereo source, the two
+// mono inputs interleaved, or the first mono input twice.
+std::vector<uint8_t> ExpectedData(const std::string& source, const std::string& result, int nFrames)
+{
+  const std::string folder = std::filesystem::path(source).parent_path().string() + "/";
+  const std::vector<uint8_t> stereo = DataOf(source), left = DataOf(folder + "OTHER.WAV"),
+                             right = DataOf(folder + "MONO.WAV");
+  std::vector<uint8_t> out;
+  for (int i = 0; i < nFrames; ++i) {
+    if (result == "RESULT.WAV") {
+      // The mono input in both channels.
+      for (int c = 0; c < 2; ++c) out.insert(out.end(), left.begin() + 2 * i, left.begin() + 2 * i + 2);
+    } else if (result == "STEREO.WAV") {
+      out.insert(out.end(), left.begin() + 2 * i, left.begin() + 2 * i + 2);
+      out.insert(out.end(), right.begin() + 2 * i, right.begin() + 2 * i + 2);
+    } else {
+      const int c = result == "RIGHT.WAV" ? 2 : 0;
+      out.insert(out.end(), stereo.begin() + 4 * i + c, stereo.begin() + 4 * i + c + 2);
+    }
+  }
+  return out;
+}
+
+TEST_F(FailedDialogEditsTest, StereoConversionsThatFailPartWayKeepNoEmptyResultAndNameAPartialOne)
+{
+  OpenSecondMono();
+  const Run toStereo{"Convert to stereo", ID_TOOLBOX_TO_STEREO, 11075, "RESULT.WAV", "OTHER.WAV"};
+  const Run split{"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"};
+  const Run unite{"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV"};
+  // Split and Unite write blocks of 8192 frames after a header written twice (at its creation and with
+  // the format), Convert to stereo blocks of 16384. The faults touch the first result only; a disk that
+  // turns write-protected after a block also refuses the header that would count it.
+  const struct {
+    const Run& run;
+    Disk disk;
+    int nFrames;  // the frames each result keeps (none: no result is left)
+  } rows[] = {
+    {split, {"full disk at the first block", CFileFaults::FullDisk(Path("LEFT.WAV"), 100), FALSE}, 0},
+    {split, ProtectedDisk("disk write-protected at the first block", Path("LEFT.WAV"), 3), 0},
+    {split, {"full disk after a block", CFileFaults::FullDisk(Path("LEFT.WAV"), 16384 + 100), FALSE}, 8192},
+    {split, ProtectedDisk("disk write-protected after a block", Path("LEFT.WAV"), 4), 8192},
+    {unite, {"full disk at the first block", CFileFaults::FullDisk(Path("STEREO.WAV"), 100), FALSE}, 0},
+    {unite, ProtectedDisk("disk write-protected at the first block", Path("STEREO.WAV"), 3), 0},
+    {unite, {"full disk after a block", CFileFaults::FullDisk(Path("STEREO.WAV"), 32768 + 100), FALSE}, 8192},
+    {unite, ProtectedDisk("disk write-protected after a block", Path("STEREO.WAV"), 4), 8192},
+    {toStereo, {"full disk at the first block", CFileFaults::FullDisk(Path("RESULT.WAV"), 100), FALSE}, 0},
+    {toStereo,
+     {"full disk after a block", CFileFaults::FullDisk(Path("RESULT.WAV"), 65536 + 100), FALSE},
+     16384},
+  };
+  const std::set<std::string> before = Files();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.run.name) + " on a " + row.disk.name);
+    COrvaMessageBoxScript boxes;
+    RunProcessor(row.run, row.disk.faults, boxes);
+    ExpectTruthfulBoxes(boxes, row.run.lpszResult, row.disk.bProtected);
+    ExpectSourceKept();
+    const std::vector<std::string> results = &row.run == &split
+                                               ? std::vector<std::string>{"LEFT.WAV", "RIGHT.WAV"}
+                                               : std::vector<std::string>{row.run.lpszResult};
+    // A conversion that failed opens no result; Split and Unite open what they wrote.
+    const BOOL bOpens = &row.run != &toStereo;
+    if (!row.nFrames) {
+      // Nothing but a header was written: no result is left or opened.
+      EXPECT_EQ(Changes(before), "");
+      EXPECT_EQ(Frame()->GetCharts().size(), 3u);
+    }
+    for (const std::string& name : results) {
+      if (!row.nFrames) break;
+      SCOPED_TRACE(name);
+      // A partial result keeps the frames written.
+      const std::vector<uint8_t> bytes = ReadBytes(Path(name.c_str()));
+      ASSERT_GE(bytes.size(), 44u);
+      EXPECT_TRUE(DataOf(Path(name.c_str())) == ExpectedData(source, name, row.nFrames));
+      const uint32_t nCounted = bytes[40] | bytes[41] << 8 | bytes[42] << 16 | uint32_t(bytes[43]) << 24;
+      CWaveWnd* pResult = Window(name.c_str());
+      EXPECT_EQ(pResult != nullptr, bOpens);
+      if (row.disk.bProtected && name == row.run.lpszResult) {
+        // Its header could not count them: the user is told so when it opens.
+        EXPECT_EQ(nCounted, 0u);
+        EXPECT_NE(boxes.LastText().find(name + " counts no sound data"), std::string::npos)
+          << boxes.LastText();
+      } else {
+        EXPECT_EQ(nCounted, bytes.size() - 44);
+        EXPECT_EQ(pResult ? pResult->GetLength() : row.nFrames, row.nFrames);
+      }
+      if (pResult) {
+        pResult->SendMessage(WM_CLOSE);
+        Pump();
+      }
+    }
+    RemoveAdded(before);
   }
 }
 

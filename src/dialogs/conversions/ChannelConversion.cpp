@@ -125,6 +125,8 @@ int RunChannelLoop(CWaveFile& source, CWaveFile& destination, int nChannels, int
       nDone += n;
     }
   }
+  // The header counts the frames written, also after a failed write.
+  destination.ResumeAfterFailure();
   destination.GetLength();
   destination.FlushHeader();
   return nResult;

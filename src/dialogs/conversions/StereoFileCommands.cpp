@@ -41,9 +41,11 @@ BOOL CreateOutput(CWaveFile& file, LPCSTR lpszPath, const CWaveHeader& header)
   return file.SetHeader(header);
 }
 
+// The header counts the frames written, also after a failed write.
 void FinishOutput(CWaveFile& file)
 {
   if (!file.IsOpened()) return;
+  file.ResumeAfterFailure();
   file.FlushHeader();
   file.Close();
 }
