@@ -1,13 +1,17 @@
 // The processing dialog base on a dialog of its controls: Play result processes the audition range
 // once for unchanged parameters and plays exactly what was processed; a failed process leaves
-// nothing to play and is tried again; seconds of 0 or less are refused.
+// nothing to play and is tried again; seconds of 0 or less are refused; a temporary result the
+// temporary folder has no room for is made when Play result needs it.
 #include "ProcessingTestSupport.h"
 
 #include "dialogs/process/ProcessDlg.h"
 #include "platform/backends/AudioBackend.h"
 #include "filerecords/HistoryItem.h"
+#include "tests/support/FileFaults.h"
 
 #include <memory>
+#include <optional>
+#include <set>
 
 void OrvaRegisterResources_process();
 
@@ -111,4 +115,63 @@ TEST_F(ProcessingTest, PlayResultProcessesOnceAndOnlyASucceededProcessIsPlayed)
   OrvaSetAudioBackend(nullptr);
   // The seconds last used go back to the frame's setting.
   EXPECT_FLOAT_EQ(Frame()->m_fLocalProcessingTime, 1.0f);
+}
+
+TEST_F(ProcessingTest, AFullTemporaryFolderIsToldAtPlayResultWhichPlaysOnceThereIsRoom)
+{
+  OrvaRegisterResources_process();
+  const std::string source = Path("take.wav"), played = Path("played.wav"), tmp = (dir / "tmp").string();
+  WriteWav(source, 2, 22050);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  pWave->SetCursor(0, CursorMove::redraw);
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+
+  // The temporary folder's files.
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp)) names.insert(entry.path().string());
+    return names;
+  };
+  const std::set<std::string> kept = listing();
+  COrvaMessageBoxScript boxes;
+  std::optional<CFileFaults> full(CFileFaults::FullDisk(tmp, 0));
+  // The dialog opens without a word about the program's own file.
+  CCountingDlg dialog(pWave);
+  full.reset();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  EXPECT_EQ(listing(), kept);
+  CDialogScript script;
+  script.Then(IDD_PROCESS_TEST, [&](HWND hDlg) {
+    CDialogScript::SetText(hDlg, IDC_AUDITION_SECONDS, "0.5");
+    for (DWORD dwError : {DWORD(ERROR_DISK_FULL), DWORD(ERROR_WRITE_PROTECT)}) {
+      OrvaFileFaults faults = CFileFaults::FullDisk(tmp, 0);
+      if (dwError == ERROR_WRITE_PROTECT) {
+        faults.nFailWrite = 1;
+        faults.bLaterWritesFail = true;
+        faults.dwWriteError = dwError;
+      }
+      const size_t nBoxes = boxes.Boxes().size();
+      CFileFaults on(faults);
+      Click(hDlg, IDC_PLAY_RESULT);
+      // One message with the cause and no temporary name; nothing processed or played.
+      ASSERT_EQ(boxes.Boxes().size(), nBoxes + 1);
+      EXPECT_EQ(boxes.LastText(), dwError == ERROR_DISK_FULL
+                                    ? "There is not enough disk space to create the temporary file."
+                                    : "Access is denied: the file or its disk is write-protected.");
+      EXPECT_EQ(dialog.m_nRuns, 0);
+      EXPECT_FALSE(std::filesystem::exists(played));
+      EXPECT_EQ(listing(), kept);
+    }
+    // With room again the range is processed and played.
+    const size_t nBoxes = boxes.Boxes().size();
+    Click(hDlg, IDC_PLAY_RESULT);
+    EXPECT_EQ(dialog.m_nRuns, 1);
+    EXPECT_EQ(DataOf(played).size(), size_t(5513 * 4));
+    EXPECT_EQ(boxes.Boxes().size(), nBoxes) << boxes.LastText();
+    CDialogScript::Press(hDlg, IDCANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(script.Finished());
+  OrvaSetAudioBackend(nullptr);
 }

@@ -110,12 +110,13 @@ class FailedDialogEditsTest : public ProgramTest {
   }
 
   // The boxes name the user's file (never a temporary of the program's own) and give the reason.
-  static void ExpectTruthfulBoxes(const COrvaMessageBoxScript& boxes, const char* name, BOOL bProtected)
+  void ExpectTruthfulBoxes(const COrvaMessageBoxScript& boxes, const char* name, BOOL bProtected) const
   {
     ASSERT_FALSE(boxes.Boxes().empty());
     BOOL bNamed = FALSE, bAccess = FALSE;
     for (const auto& box : boxes.Boxes()) {
       EXPECT_EQ(box.text.find(".orva"), std::string::npos) << box.text;
+      EXPECT_EQ(box.text.find((dir / "tmp").string()), std::string::npos) << box.text;
       if (box.text.find(name) != std::string::npos) bNamed = TRUE;
       if (box.text.find("write-protected") != std::string::npos) bAccess = TRUE;
       if (bProtected) {

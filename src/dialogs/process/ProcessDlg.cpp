@@ -1,5 +1,7 @@
 #include "dialogs/process/ProcessDlg.h"
 
+#include "core/DiskFile.h"
+#include "platform/base/TemporaryChange.h"
 #include "shell/MainFrame.h"
 #include "filerecords/HistoryItem.h"
 #include "ui/MessageBoxes.h"
@@ -32,11 +34,29 @@ CProcessDlg::CProcessDlg(UINT nIDTemplate, CWaveWnd* pSource)
     if (CMainFrame* pFrame = GetMainFrame()) m_fLocalProcessingTime = pFrame->m_fLocalProcessingTime;
     m_output.Attach(nullptr, pSource->GetPathName(), pSource->IsRegistered());
   }
-  // The temporary result lives as long as the dialog object.
-  if (m_result.OpenTemp()) {
+  // The temporary result lives as long as the dialog object. One the temporary folder has no room
+  // for now is made again when Play result needs it.
+  OpenPreviewFile(FALSE);
+}
+
+BOOL CProcessDlg::OpenPreviewFile(BOOL bReport)
+{
+  if (m_result.IsOpened() && m_result.IsOk()) return TRUE;
+  BOOL bOk;
+  {
+    // The program's own temporary file is not the user's business: its failure is told as such.
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    if (m_result.IsOpened()) m_result.CloseAndDelete();
+    bOk = m_result.OpenTemp();
+  }
+  if (bOk) {
     m_result.SetDeleteOnClose(TRUE);
     m_result.SetParking(TRUE);
+    return TRUE;
   }
+  if (m_result.IsOpened()) m_result.CloseAndDelete();
+  if (bReport) WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP);
+  return FALSE;
 }
 
 CProcessDlg::~CProcessDlg()
@@ -123,6 +143,7 @@ void CProcessDlg::OnPlayResult()
   }
   if (CHistoryItem* pDefaults = GetDefaults()) GetParams(pDefaults);
   if (!m_bProcessed) {
+    if (!OpenPreviewFile(TRUE)) return;
     // Only a finished process leaves something to play.
     if (RunProcess(m_range.m_nFirst, m_range.m_nLast) != 0) return;
     m_bProcessed = TRUE;

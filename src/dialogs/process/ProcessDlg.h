@@ -64,6 +64,10 @@ class CProcessDlg : public COwnerDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
 
+  // Makes the temporary result when it is not there (a full temporary folder at the dialog's start);
+  // FALSE, with a message when bReport, when it cannot be made.
+  BOOL OpenPreviewFile(BOOL bReport);
+
   afx_msg void OnSelectDestination();
   afx_msg void OnPlayResult();
   afx_msg void OnPlaySource();
