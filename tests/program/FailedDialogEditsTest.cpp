@@ -121,6 +121,7 @@ class FailedDialogEditsTest : public ProgramTest {
       if (box.text.find("write-protected") != std::string::npos) bAccess = TRUE;
       if (bProtected) {
         EXPECT_EQ(box.text.find("Disk full"), std::string::npos) << box.text;
+        EXPECT_EQ(box.text.find("disk space"), std::string::npos) << box.text;
       }
     }
     EXPECT_TRUE(bNamed) << "no box names " << name << ": " << boxes.LastText();
