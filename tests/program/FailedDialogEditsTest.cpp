@@ -4,6 +4,7 @@
 #include "ProgramTestSupport.h"
 
 #include "dialogs/conversions/AdjustRpmDlg.h"
+#include "dialogs/conversions/ChangeSpeedDlg.h"
 #include "dialogs/conversions/ResampleSettingsDlg.h"
 #include "dialogs/conversions/SplitStereoDlg.h"
 #include "dialogs/conversions/TrimLengthDlg.h"
@@ -15,6 +16,8 @@
 #include "tests/support/FileFaults.h"
 #include "windows/ScaleDlg.h"
 
+#include <fstream>
+#include <regex>
 #include <set>
 
 using namespace program_test;
@@ -85,8 +88,10 @@ class FailedDialogEditsTest : public ProgramTest {
   {
     ASSERT_FALSE(boxes.Boxes().empty());
     BOOL bNamed = FALSE, bAccess = FALSE;
+    const std::regex temporary(R"(/orv[0-9A-F]{4}\.)");
     for (const auto& box : boxes.Boxes()) {
       EXPECT_EQ(box.text.find(".orva"), std::string::npos) << box.text;
+      EXPECT_FALSE(std::regex_search(box.text, temporary)) << box.text;
       if (box.text.find(name) != std::string::npos) bNamed = TRUE;
       if (box.text.find("write-protected") != std::string::npos) bAccess = TRUE;
       if (bProtected) EXPECT_EQ(box.text.find("Disk full"), std::string::npos) << box.text;
@@ -104,6 +109,21 @@ class FailedDialogEditsTest : public ProgramTest {
                                  << i;
     EXPECT_EQ(std::string(pWave->GetPathName()), source);
     EXPECT_EQ(pWave->GetLength(), 60000);
+    EXPECT_EQ(pWave->GetSampleRate(), 22050);
+  }
+
+  // The source's header alone was rewritten, and the window shows it; then the source is put back.
+  void ExpectHeaderChangedAndRestore()
+  {
+    const std::vector<uint8_t> now = ReadBytes(source);
+    ASSERT_EQ(now.size(), original.size());
+    EXPECT_FALSE(std::equal(now.begin(), now.begin() + 44, original.begin()));
+    EXPECT_TRUE(std::equal(now.begin() + 44, now.end(), original.begin() + 44));
+    const uint32_t nRate = now[24] | now[25] << 8 | now[26] << 16 | uint32_t(now[27]) << 24;
+    EXPECT_EQ(uint32_t(pWave->GetSampleRate()), nRate);
+    std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(original.data()), std::streamsize(original.size()));
+    pWave->Reload();
   }
 
   // Closes a tool that stays open after its OK.
@@ -271,6 +291,8 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
     int nTemplate;
     // The result the messages name when it is not the default one.
     const char* lpszResult = nullptr;
+    // Rewrites the source's header where it lies: a full disk has room for that.
+    BOOL bHeaderOnly = FALSE;
   } runs[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154},
               {"Resample", ID_TOOLBOX_RESAMPLE, IDD_RESAMPLE},
               {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS},
@@ -284,7 +306,8 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
               {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM},
               {"Trim length", ID_TOOLBOX_TRIM_LENGTH, IDD_TRIM_LENGTH},
               {"Convert to mono", ID_TOOLBOX_TO_MONO, 11077},
-              {"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"}};
+              {"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"},
+              {"Change speed", ID_TOOLBOX_CHANGE_SPEED, IDD_CHANGE_SPEED, "SOURCE.WAV", TRUE}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const auto& run : runs) {
@@ -300,9 +323,14 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
         Pump();
       }
       EXPECT_TRUE(script.Finished());
-      ExpectTruthfulBoxes(
-        boxes, run.lpszResult ? run.lpszResult : std::string(Frame()->m_strDefaultWaveName).c_str(),
-        disk.bProtected);
+      if (run.bHeaderOnly && !disk.bProtected) {
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+        ExpectHeaderChangedAndRestore();
+      } else {
+        ExpectTruthfulBoxes(
+          boxes, run.lpszResult ? run.lpszResult : std::string(Frame()->m_strDefaultWaveName).c_str(),
+          disk.bProtected);
+      }
       ExpectSourceKept();
       EXPECT_EQ(Changes(before), "");
       EXPECT_EQ(Frame()->GetCharts().size(), 2u);

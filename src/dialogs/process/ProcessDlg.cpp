@@ -1,5 +1,7 @@
 #include "dialogs/process/ProcessDlg.h"
 
+#include "platform/base/TemporaryChange.h"
+#include "resources/resource.h"
 #include "shell/MainFrame.h"
 #include "filerecords/HistoryItem.h"
 #include "ui/MessageBoxes.h"
@@ -32,11 +34,9 @@ CProcessDlg::CProcessDlg(UINT nIDTemplate, CWaveWnd* pSource)
     if (CMainFrame* pFrame = GetMainFrame()) m_fLocalProcessingTime = pFrame->m_fLocalProcessingTime;
     m_output.Attach(nullptr, pSource->GetPathName(), pSource->IsRegistered());
   }
-  // The temporary result lives as long as the dialog object.
-  if (m_result.OpenTemp()) {
-    m_result.SetDeleteOnClose(TRUE);
-    m_result.SetParking(TRUE);
-  }
+  // The temporary result lives as long as the dialog object. A disk without room for it says so
+  // only when Play result needs it: the process itself may need none.
+  OpenResult(FALSE);
 }
 
 CProcessDlg::~CProcessDlg()
@@ -66,6 +66,28 @@ void CProcessDlg::OnOK()
   if (!ReadControls(GetAppliedParams())) return;
   if (CHistoryItem* pDefaults = GetDefaults()) GetParams(pDefaults);
   EndDialog(IDOK);
+}
+
+BOOL CProcessDlg::OpenResult(BOOL bReport)
+{
+  if (m_result.IsOpened()) return TRUE;
+  DWORD dwError;
+  {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    if (m_result.OpenTemp()) {
+      m_result.SetDeleteOnClose(TRUE);
+      m_result.SetParking(TRUE);
+      return TRUE;
+    }
+    dwError = ::GetLastError();
+    // A name was taken (and perhaps a header begun): nothing of it stays.
+    if (m_result.IsOpened()) m_result.CloseAndDelete();
+  }
+  if (bReport) {
+    ::SetLastError(dwError);
+    WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP);
+  }
+  return FALSE;
 }
 
 BOOL CProcessDlg::ParamsChanged()
@@ -124,6 +146,7 @@ void CProcessDlg::OnPlayResult()
   if (CHistoryItem* pDefaults = GetDefaults()) GetParams(pDefaults);
   if (!m_bProcessed) {
     // Only a finished process leaves something to play.
+    if (!OpenResult(TRUE)) return;
     if (RunProcess(m_range.m_nFirst, m_range.m_nLast) != 0) return;
     m_bProcessed = TRUE;
     CommitParams();

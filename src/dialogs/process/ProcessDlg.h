@@ -63,6 +63,9 @@ class CProcessDlg : public COwnerDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
+  // Makes the temporary result when it is not there yet; FALSE when it cannot be made (after a message
+  // naming the cause, not the file, when bReport is set).
+  BOOL OpenResult(BOOL bReport);
 
   afx_msg void OnSelectDestination();
   afx_msg void OnPlayResult();
