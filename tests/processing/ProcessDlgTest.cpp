@@ -1,13 +1,16 @@
 // The processing dialog base on a dialog of its controls: Play result processes the audition range
 // once for unchanged parameters and plays exactly what was processed; a failed process leaves
-// nothing to play and is tried again; seconds of 0 or less are refused.
+// nothing to play and is tried again; seconds of 0 or less are refused; a disk without room for the
+// audition file is reported only by Play result, without naming the program's own file.
 #include "ProcessingTestSupport.h"
 
 #include "dialogs/process/ProcessDlg.h"
 #include "platform/backends/AudioBackend.h"
 #include "filerecords/HistoryItem.h"
+#include "tests/support/FileFaults.h"
 
 #include <memory>
+#include <set>
 
 void OrvaRegisterResources_process();
 
@@ -111,4 +114,77 @@ TEST_F(ProcessingTest, PlayResultProcessesOnceAndOnlyASucceededProcessIsPlayed)
   OrvaSetAudioBackend(nullptr);
   // The seconds last used go back to the frame's setting.
   EXPECT_FLOAT_EQ(Frame()->m_fLocalProcessingTime, 1.0f);
+}
+
+TEST_F(ProcessingTest, AnAuditionFileWithoutRoomIsReportedOnlyWhenPlayResultNeedsIt)
+{
+  OrvaRegisterResources_process();
+  const std::string source = Path("take.wav");
+  WriteWav(source, 2, 22050);
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  // The files the temporary folder holds beyond those it held when the program had started.
+  const std::string tmp = (dir / "tmp").string();
+  auto names = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp)) found.insert(entry.path().string());
+    return found;
+  };
+  const std::set<std::string> before = names();
+  auto temporaries = [&] {
+    int n = 0;
+    for (const std::string& name : names()) n += !before.count(name);
+    return n;
+  };
+  OrvaFileFaults protectedDisk;
+  protectedDisk.strPathPart = tmp;
+  protectedDisk.nFailWrite = 1;
+  protectedDisk.bLaterWritesFail = true;
+  protectedDisk.dwWriteError = ERROR_WRITE_PROTECT;
+  const struct {
+    const char* name;
+    OrvaFileFaults faults;
+    const char* text;
+  } disks[] = {
+    {"full", CFileFaults::FullDisk(tmp, 0), "There is not enough disk space to create the temporary file."},
+    {"write-protected", protectedDisk, "Access is denied: the file or its disk is write-protected."},
+  };
+  for (const auto& disk : disks) {
+    SCOPED_TRACE(disk.name);
+    const std::string played = Path((std::string("played ") + disk.name + ".wav").c_str());
+    OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+    COrvaMessageBoxScript boxes;
+    std::unique_ptr<CCountingDlg> dialog;
+    {
+      CFileFaults faults(disk.faults);
+      dialog = std::make_unique<CCountingDlg>(pWave);
+    }
+    // The dialog opens without a word: its process may need no room.
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+    EXPECT_EQ(temporaries(), 0);
+    CDialogScript script;
+    script.Then(IDD_PROCESS_TEST, [&](HWND hDlg) {
+      {
+        CFileFaults faults(disk.faults);
+        Click(hDlg, IDC_PLAY_RESULT);
+      }
+      EXPECT_EQ(dialog->m_nRuns, 0);
+      EXPECT_FALSE(std::filesystem::exists(played));
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.LastText(), disk.text);
+      EXPECT_EQ(temporaries(), 0);
+      // With room again, the audition file is made and played.
+      Click(hDlg, IDC_PLAY_RESULT);
+      EXPECT_EQ(dialog->m_nRuns, 1);
+      EXPECT_TRUE(std::filesystem::exists(played));
+      EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+      EXPECT_EQ(temporaries(), 1);
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Finished());
+    dialog.reset();
+    EXPECT_EQ(temporaries(), 0);
+  }
+  OrvaSetAudioBackend(nullptr);
 }
