@@ -166,7 +166,7 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
       }
       int nWritten = destination.Write(block.get(), nRead);
       if (nWritten != nRead) {
-        ErrorBoxId(IDS_NO_SPACE_FOR_TEMP);
+        WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP);
         result = 1;
         break;
       }
@@ -179,7 +179,7 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
   source.Close();
   if (!destination.Close()) result = 1;
   if (result == 0 && !MoveFileExA(strPartial, lpszDestination, MOVEFILE_REPLACE_EXISTING)) {
-    ErrorBoxId(IDS_NO_SPACE_FOR_TEMP);
+    WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP);
     result = 1;
   }
   if (result != 0) DeleteFileA(strPartial);

@@ -94,7 +94,10 @@ class FailedDialogEditsTest : public ProgramTest {
       EXPECT_FALSE(std::regex_search(box.text, temporary)) << box.text;
       if (box.text.find(name) != std::string::npos) bNamed = TRUE;
       if (box.text.find("write-protected") != std::string::npos) bAccess = TRUE;
-      if (bProtected) EXPECT_EQ(box.text.find("Disk full"), std::string::npos) << box.text;
+      if (bProtected) {
+        EXPECT_EQ(box.text.find("Disk full"), std::string::npos) << box.text;
+        EXPECT_EQ(box.text.find("disk space"), std::string::npos) << box.text;
+      }
     }
     EXPECT_TRUE(bNamed) << "no box names " << name << ": " << boxes.LastText();
     EXPECT_EQ(bAccess, bProtected) << boxes.LastText();
