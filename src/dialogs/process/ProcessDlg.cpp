@@ -36,7 +36,7 @@ CProcessDlg::CProcessDlg(UINT nIDTemplate, CWaveWnd* pSource)
   }
   // The temporary result lives as long as the dialog object. A disk without room for it says so
   // only when Play result needs it: the process itself may need none.
-  OpenResult(FALSE);
+  OpenResult(ResultFailure::quiet);
 }
 
 CProcessDlg::~CProcessDlg()
@@ -68,7 +68,7 @@ void CProcessDlg::OnOK()
   EndDialog(IDOK);
 }
 
-BOOL CProcessDlg::OpenResult(BOOL bReport)
+BOOL CProcessDlg::OpenResult(ResultFailure failure)
 {
   if (m_result.IsOpened()) return TRUE;
   DWORD dwError;
@@ -83,7 +83,7 @@ BOOL CProcessDlg::OpenResult(BOOL bReport)
     // A name was taken (and perhaps a header begun): nothing of it stays.
     if (m_result.IsOpened()) m_result.CloseAndDelete();
   }
-  if (bReport) {
+  if (failure == ResultFailure::reported) {
     ::SetLastError(dwError);
     WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP);
   }
@@ -146,7 +146,7 @@ void CProcessDlg::OnPlayResult()
   if (CHistoryItem* pDefaults = GetDefaults()) GetParams(pDefaults);
   if (!m_bProcessed) {
     // Only a finished process leaves something to play.
-    if (!OpenResult(TRUE)) return;
+    if (!OpenResult(ResultFailure::reported)) return;
     if (RunProcess(m_range.m_nFirst, m_range.m_nLast) != 0) return;
     m_bProcessed = TRUE;
     CommitParams();
