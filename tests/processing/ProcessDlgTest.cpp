@@ -1,7 +1,7 @@
 // The processing dialog base on a dialog of its controls: Play result processes the audition range
 // once for unchanged parameters and plays exactly what was processed; a failed process leaves
-// nothing to play and is tried again; seconds of 0 or less are refused; a temporary result the
-// temporary folder has no room for is made when Play result needs it.
+// nothing to play and is tried again; seconds of 0 or less are refused; a disk without room for the
+// audition file is reported only by Play result, without naming the program's own file.
 #include "ProcessingTestSupport.h"
 
 #include "dialogs/process/ProcessDlg.h"
@@ -10,7 +10,6 @@
 #include "tests/support/FileFaults.h"
 
 #include <memory>
-#include <optional>
 #include <set>
 
 void OrvaRegisterResources_process();
@@ -117,61 +116,75 @@ TEST_F(ProcessingTest, PlayResultProcessesOnceAndOnlyASucceededProcessIsPlayed)
   EXPECT_FLOAT_EQ(Frame()->m_fLocalProcessingTime, 1.0f);
 }
 
-TEST_F(ProcessingTest, AFullTemporaryFolderIsToldAtPlayResultWhichPlaysOnceThereIsRoom)
+TEST_F(ProcessingTest, AnAuditionFileWithoutRoomIsReportedOnlyWhenPlayResultNeedsIt)
 {
   OrvaRegisterResources_process();
-  const std::string source = Path("take.wav"), played = Path("played.wav"), tmp = (dir / "tmp").string();
+  const std::string source = Path("take.wav");
   WriteWav(source, 2, 22050);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
-  pWave->SetCursor(0, CursorMove::redraw);
-  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
-
-  // The temporary folder's files.
-  auto listing = [&] {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp)) names.insert(entry.path().string());
-    return names;
+  // The files the temporary folder holds beyond those it held when the program had started.
+  const std::string tmp = (dir / "tmp").string();
+  auto names = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp)) found.insert(entry.path().string());
+    return found;
   };
-  const std::set<std::string> kept = listing();
-  COrvaMessageBoxScript boxes;
-  std::optional<CFileFaults> full(CFileFaults::FullDisk(tmp, 0));
-  // The dialog opens without a word about the program's own file.
-  CCountingDlg dialog(pWave);
-  full.reset();
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
-  EXPECT_EQ(listing(), kept);
-  CDialogScript script;
-  script.Then(IDD_PROCESS_TEST, [&](HWND hDlg) {
-    CDialogScript::SetText(hDlg, IDC_AUDITION_SECONDS, "0.5");
-    for (DWORD dwError : {DWORD(ERROR_DISK_FULL), DWORD(ERROR_WRITE_PROTECT)}) {
-      OrvaFileFaults faults = CFileFaults::FullDisk(tmp, 0);
-      if (dwError == ERROR_WRITE_PROTECT) {
-        faults.nFailWrite = 1;
-        faults.bLaterWritesFail = true;
-        faults.dwWriteError = dwError;
-      }
-      const size_t nBoxes = boxes.Boxes().size();
-      CFileFaults on(faults);
-      Click(hDlg, IDC_PLAY_RESULT);
-      // One message with the cause and no temporary name; nothing processed or played.
-      ASSERT_EQ(boxes.Boxes().size(), nBoxes + 1);
-      EXPECT_EQ(boxes.LastText(), dwError == ERROR_DISK_FULL
-                                    ? "There is not enough disk space to create the temporary file."
-                                    : "Access is denied: the file or its disk is write-protected.");
-      EXPECT_EQ(dialog.m_nRuns, 0);
-      EXPECT_FALSE(std::filesystem::exists(played));
-      EXPECT_EQ(listing(), kept);
+  const std::set<std::string> before = names();
+  auto temporaries = [&] {
+    int n = 0;
+    for (const std::string& name : names()) n += !before.count(name);
+    return n;
+  };
+  OrvaFileFaults protectedDisk;
+  protectedDisk.strPathPart = tmp;
+  protectedDisk.nFailWrite = 1;
+  protectedDisk.bLaterWritesFail = true;
+  protectedDisk.dwWriteError = ERROR_WRITE_PROTECT;
+  const struct {
+    const char* name;
+    OrvaFileFaults faults;
+    const char* text;
+  } disks[] = {
+    {"full", CFileFaults::FullDisk(tmp, 0), "There is not enough disk space to create the temporary file."},
+    {"write-protected", protectedDisk, "Access is denied: the file or its disk is write-protected."},
+  };
+  for (const auto& disk : disks) {
+    SCOPED_TRACE(disk.name);
+    const std::string played = Path((std::string("played ") + disk.name + ".wav").c_str());
+    OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+    COrvaMessageBoxScript boxes;
+    std::unique_ptr<CCountingDlg> dialog;
+    {
+      CFileFaults faults(disk.faults);
+      dialog = std::make_unique<CCountingDlg>(pWave);
     }
-    // With room again the range is processed and played.
-    const size_t nBoxes = boxes.Boxes().size();
-    Click(hDlg, IDC_PLAY_RESULT);
-    EXPECT_EQ(dialog.m_nRuns, 1);
-    EXPECT_EQ(DataOf(played).size(), size_t(5513 * 4));
-    EXPECT_EQ(boxes.Boxes().size(), nBoxes) << boxes.LastText();
-    CDialogScript::Press(hDlg, IDCANCEL);
-  });
-  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-  EXPECT_TRUE(script.Finished());
+    // The dialog opens without a word: its process may need no room.
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+    EXPECT_EQ(temporaries(), 0);
+    CDialogScript script;
+    script.Then(IDD_PROCESS_TEST, [&](HWND hDlg) {
+      {
+        CFileFaults faults(disk.faults);
+        Click(hDlg, IDC_PLAY_RESULT);
+      }
+      EXPECT_EQ(dialog->m_nRuns, 0);
+      EXPECT_FALSE(std::filesystem::exists(played));
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.LastText(), disk.text);
+      EXPECT_EQ(temporaries(), 0);
+      // With room again, the audition file is made and played.
+      Click(hDlg, IDC_PLAY_RESULT);
+      EXPECT_EQ(dialog->m_nRuns, 1);
+      EXPECT_TRUE(std::filesystem::exists(played));
+      EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+      EXPECT_EQ(temporaries(), 1);
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Finished());
+    dialog.reset();
+    EXPECT_EQ(temporaries(), 0);
+  }
   OrvaSetAudioBackend(nullptr);
 }

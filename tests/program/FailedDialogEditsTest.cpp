@@ -4,6 +4,7 @@
 #include "ProgramTestSupport.h"
 
 #include "dialogs/conversions/AdjustRpmDlg.h"
+#include "dialogs/conversions/ChangeSpeedDlg.h"
 #include "dialogs/conversions/ResampleSettingsDlg.h"
 #include "dialogs/conversions/SplitStereoDlg.h"
 #include "dialogs/conversions/TrimLengthDlg.h"
@@ -16,6 +17,7 @@
 #include "tests/support/FileFaults.h"
 #include "windows/ScaleDlg.h"
 
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -140,6 +142,21 @@ class FailedDialogEditsTest : public ProgramTest {
     for (const auto& [path, bytes] : inputs) {
       EXPECT_TRUE(ReadBytes(path) == bytes) << path;
     }
+    EXPECT_EQ(pWave->GetSampleRate(), 22050);
+  }
+
+  // The source's header alone was rewritten, and the window shows it; then the source is put back.
+  void ExpectHeaderChangedAndRestore()
+  {
+    const std::vector<uint8_t> now = ReadBytes(source);
+    ASSERT_EQ(now.size(), original.size());
+    EXPECT_FALSE(std::equal(now.begin(), now.begin() + 44, original.begin()));
+    EXPECT_TRUE(std::equal(now.begin() + 44, now.end(), original.begin() + 44));
+    const uint32_t nRate = now[24] | now[25] << 8 | now[26] << 16 | uint32_t(now[27]) << 24;
+    EXPECT_EQ(uint32_t(pWave->GetSampleRate()), nRate);
+    std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(original.data()), std::streamsize(original.size()));
+    pWave->Reload();
   }
 
   // Closes a tool that stays open after its OK.
@@ -180,6 +197,8 @@ class FailedDialogEditsTest : public ProgramTest {
     // The input marked as source when not the stereo file, and a second input marked as destination.
     const char* lpszSource = nullptr;
     const char* lpszSecond = nullptr;
+    // Rewrites the source's header where it lies: a full disk has room for that.
+    BOOL bHeaderOnly = FALSE;
   };
   const char* ResultName(const Run& run)
   {
@@ -358,14 +377,20 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
     {"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"},
     {"Convert to stereo", ID_TOOLBOX_TO_STEREO, 11075, nullptr, "OTHER.WAV"},
     {"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV"},
-    {"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV"}};
+    {"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV"},
+    {"Change speed", ID_TOOLBOX_CHANGE_SPEED, IDD_CHANGE_SPEED, "SOURCE.WAV", nullptr, nullptr, TRUE}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const Run& run : runs) {
       SCOPED_TRACE(std::string(run.name) + " on a " + disk.name);
       COrvaMessageBoxScript boxes;
       RunProcessor(run, disk.faults, boxes);
-      ExpectTruthfulBoxes(boxes, ResultName(run), disk.bProtected);
+      if (run.bHeaderOnly && !disk.bProtected) {
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+        ExpectHeaderChangedAndRestore();
+      } else {
+        ExpectTruthfulBoxes(boxes, ResultName(run), disk.bProtected);
+      }
       ExpectSourceKept();
       EXPECT_EQ(Changes(before), "");
       EXPECT_EQ(Frame()->GetCharts().size(), 3u);

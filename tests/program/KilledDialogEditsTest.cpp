@@ -3,6 +3,7 @@
 // not finish; the same edit run to its end leaves no mark.
 #include "ProgramTestSupport.h"
 
+#include "dialogs/conversions/ChangeSpeedDlg.h"
 #include "dialogs/toolbox/FadeDlg.h"
 #include "platform/user/MessageBox.h"
 
@@ -20,7 +21,8 @@ class KilledDialogEditsTest : public ProgramTest {
     int nKillAtWrite;
   };
 
-  // Opens the file beside the windows open, its window active with the block given.
+  // Opens the file beside the windows open, its window active, marked as the processing source, with
+  // the block given.
   CWaveWnd* OpenEdited(const std::string& path, int nFirst, int nCount)
   {
     CWaveWnd* pWave = Open(path);
@@ -28,6 +30,13 @@ class KilledDialogEditsTest : public ProgramTest {
     ChooseCommand(ID_WINDOW_TILE_ROWS);
     ClickCaption(pWave);
     if (Active() != pWave) return nullptr;
+    if (Frame()->GetSourceWnd() != pWave) {
+      RECT r;
+      ::GetWindowRect(OrvaFindControl(pWave->m_hWnd, IDC_SOURCE_TOGGLE), &r);
+      OrvaClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Pump();
+      if (Frame()->GetSourceWnd() != pWave) return nullptr;
+    }
     pWave->SetCursor(nFirst, CursorMove::redraw);
     pWave->SetBlock(nFirst, nFirst + nCount - 1, Redraw::yes);
     return pWave;
@@ -52,11 +61,13 @@ class KilledDialogEditsTest : public ProgramTest {
 
 TEST_F(KilledDialogEditsTest, EditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
 {
-  // A fade takes its default second at the file's start or end; Smart Mute takes the block.
+  // A fade takes its default second at the file's start or end; Smart Mute takes the block; Change
+  // speed rewrites the header (killed before its first write, the file is as it was).
   const Edit edits[] = {
     {"FADEIN.WAV", ID_TOOLBOX_FADE_IN, IDD_FADE_IN, FALSE, 3},
     {"FADEOUT.WAV", ID_TOOLBOX_FADE_OUT, IDD_FADE_OUT, FALSE, 3},
     {"SMARTMUTE.WAV", ID_TOOLBOX_SMART_MUTE, 351, TRUE, 3},
+    {"CHANGESPEED.WAV", ID_TOOLBOX_CHANGE_SPEED, IDD_CHANGE_SPEED, FALSE, 1},
   };
   WriteWav(Path("OTHER.WAV"), 1, 20000);
   for (const Edit& edit : edits) {
@@ -71,7 +82,7 @@ TEST_F(KilledDialogEditsTest, EditsKilledHalfWayAreReportedWhenTheFileIsOpenedAg
       },
       [&] { Run(edit); });
     ASSERT_TRUE(KilledBySigkill(status)) << edit.name << " " << status;
-    EXPECT_TRUE(ReadBytes(wave) != original) << edit.name;
+    EXPECT_TRUE(ReadBytes(wave) != original || edit.nKillAtWrite == 1) << edit.name;
     EXPECT_TRUE(std::filesystem::exists(wave + ".orvaedit")) << edit.name;
   }
 

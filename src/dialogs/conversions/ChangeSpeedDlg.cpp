@@ -179,7 +179,13 @@ void DoChangeSpeed(CWaveWnd* pSource)
   if (dialog.DoModal() != IDOK) return;
   pRecord->Load(dialog.GetAppliedParams()->GetBlob());
   record.Load(pRecord.get());
-  SetDeclaredRate(pSource->GetWaveFile(), record.nDestinationRate);
+  CWaveFile& file = pSource->GetWaveFile();
+  {
+    // The header is rewritten where it lies; a write that fails has named the file and its cause.
+    CInPlaceEditScope edit(&file);
+    SetDeclaredRate(file, record.nDestinationRate);
+  }
+  // Done or not, the window shows the header the file now holds.
   pSource->Reload();
 }
 

@@ -1,7 +1,7 @@
 #include "dialogs/process/ProcessDlg.h"
 
-#include "core/DiskFile.h"
 #include "platform/base/TemporaryChange.h"
+#include "resources/resource.h"
 #include "shell/MainFrame.h"
 #include "filerecords/HistoryItem.h"
 #include "ui/MessageBoxes.h"
@@ -34,29 +34,9 @@ CProcessDlg::CProcessDlg(UINT nIDTemplate, CWaveWnd* pSource)
     if (CMainFrame* pFrame = GetMainFrame()) m_fLocalProcessingTime = pFrame->m_fLocalProcessingTime;
     m_output.Attach(nullptr, pSource->GetPathName(), pSource->IsRegistered());
   }
-  // The temporary result lives as long as the dialog object. One the temporary folder has no room
-  // for now is made again when Play result needs it.
-  OpenPreviewFile(FALSE);
-}
-
-BOOL CProcessDlg::OpenPreviewFile(BOOL bReport)
-{
-  if (m_result.IsOpened() && m_result.IsOk()) return TRUE;
-  BOOL bOk;
-  {
-    // The program's own temporary file is not the user's business: its failure is told as such.
-    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
-    if (m_result.IsOpened()) m_result.CloseAndDelete();
-    bOk = m_result.OpenTemp();
-  }
-  if (bOk) {
-    m_result.SetDeleteOnClose(TRUE);
-    m_result.SetParking(TRUE);
-    return TRUE;
-  }
-  if (m_result.IsOpened()) m_result.CloseAndDelete();
-  if (bReport) WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP);
-  return FALSE;
+  // The temporary result lives as long as the dialog object. A disk without room for it says so
+  // only when Play result needs it: the process itself may need none.
+  OpenResult(ResultFailure::quiet);
 }
 
 CProcessDlg::~CProcessDlg()
@@ -86,6 +66,30 @@ void CProcessDlg::OnOK()
   if (!ReadControls(GetAppliedParams())) return;
   if (CHistoryItem* pDefaults = GetDefaults()) GetParams(pDefaults);
   EndDialog(IDOK);
+}
+
+BOOL CProcessDlg::OpenResult(ResultFailure failure)
+{
+  if (m_result.IsOpened() && m_result.IsOk()) return TRUE;
+  DWORD dwError;
+  {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    // One a failed write left behind is made anew.
+    if (m_result.IsOpened()) m_result.CloseAndDelete();
+    if (m_result.OpenTemp()) {
+      m_result.SetDeleteOnClose(TRUE);
+      m_result.SetParking(TRUE);
+      return TRUE;
+    }
+    dwError = ::GetLastError();
+    // A name was taken (and perhaps a header begun): nothing of it stays.
+    if (m_result.IsOpened()) m_result.CloseAndDelete();
+  }
+  if (failure == ResultFailure::reported) {
+    ::SetLastError(dwError);
+    WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP);
+  }
+  return FALSE;
 }
 
 BOOL CProcessDlg::ParamsChanged()
@@ -143,8 +147,8 @@ void CProcessDlg::OnPlayResult()
   }
   if (CHistoryItem* pDefaults = GetDefaults()) GetParams(pDefaults);
   if (!m_bProcessed) {
-    if (!OpenPreviewFile(TRUE)) return;
     // Only a finished process leaves something to play.
+    if (!OpenResult(ResultFailure::reported)) return;
     if (RunProcess(m_range.m_nFirst, m_range.m_nLast) != 0) return;
     m_bProcessed = TRUE;
     CommitParams();

@@ -63,10 +63,10 @@ class CProcessDlg : public COwnerDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
-
-  // Makes the temporary result when it is not there (a full temporary folder at the dialog's start);
-  // FALSE, with a message when bReport, when it cannot be made.
-  BOOL OpenPreviewFile(BOOL bReport);
+  // Makes the temporary result when it is not there yet; FALSE when it cannot be made. A reported
+  // failure gives its cause, never the program's file name.
+  enum class ResultFailure { quiet, reported };
+  BOOL OpenResult(ResultFailure failure);
 
   afx_msg void OnSelectDestination();
   afx_msg void OnPlayResult();
