@@ -95,12 +95,14 @@ class FailedDialogEditsTest : public ProgramTest {
     EXPECT_EQ(bAccess, bProtected) << boxes.LastText();
   }
 
-  void ExpectSourceKept()
+  // The source holds the bytes given (by default those it was made with) and its 60000 frames.
+  void ExpectSourceKept(const std::vector<uint8_t>* pBytes = nullptr)
   {
+    const std::vector<uint8_t>& expected = pBytes ? *pBytes : original;
     const std::vector<uint8_t> now = ReadBytes(source);
     size_t i = 0;
-    while (i < now.size() && i < original.size() && now[i] == original[i]) ++i;
-    EXPECT_TRUE(now == original) << "size " << now.size() << " of " << original.size() << ", first change at "
+    while (i < now.size() && i < expected.size() && now[i] == expected[i]) ++i;
+    EXPECT_TRUE(now == expected) << "size " << now.size() << " of " << expected.size() << ", first change at "
                                  << i;
     EXPECT_EQ(std::string(pWave->GetPathName()), source);
     EXPECT_EQ(pWave->GetLength(), 60000);
@@ -148,7 +150,10 @@ void PressOk(HWND hDlg)
 TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBehind)
 {
   const Disk disks[] = {FullDisk("full disk", dir.string()),
-                        ProtectedDisk("write-protected disk", dir.string())};
+                        ProtectedDisk("write-protected disk", dir.string()),
+                        // The temporary folder stays writable: each edit makes its undo copy first.
+                        ProtectedDisk("write-protected source", source)};
+  // A template of 0: a command without a dialog.
   const struct {
     const char* name;
     UINT nID;
@@ -167,16 +172,32 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
     {"Smart mute", ID_TOOLBOX_SMART_MUTE, 351, PressOk, TRUE},
     {"Smart cut", ID_TOOLBOX_SMART_CUT, 11099, PressOk, TRUE},
     {"Crossfade cut", ID_TOOLBOX_CROSSFADE_CUT, 11105, PressOk, TRUE},
+    {"Mute", ID_WAVE_MUTE, 0, nullptr, FALSE},
+    {"Reverse", ID_WAVE_REVERSE, 0, nullptr, FALSE},
+    {"Maximize", ID_WAVE_MAXIMIZE, 0, nullptr, FALSE},
+    {"Cut", ID_CHART_CUT, 0, nullptr, FALSE},
+    {"Paste over", ID_CHART_PASTE_OVER, 0, nullptr, FALSE},
+    {"Paste insert", ID_CHART_PASTE_INSERT, 0, nullptr, FALSE},
+    {"Paste fill", ID_CHART_PASTE_FILL, 0, nullptr, FALSE},
   };
-  const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const auto& edit : edits) {
       SCOPED_TRACE(std::string(edit.name) + " on a " + disk.name);
+      // On a sound disk: the block the pastes paste, then an earlier edit whose undo record the failed
+      // edit must leave as the one to undo.
+      pWave->SetBlock(20000, 29999, Redraw::yes);
+      ChooseCommand(ID_CHART_COPY);
+      const std::set<std::string> before = Files();
+      pWave->SetBlock(100, 199, Redraw::yes);
+      ChooseCommand(ID_WAVE_MUTE);
+      const std::vector<uint8_t> muted = ReadBytes(source);
+      ASSERT_NE(muted, original);
+      const std::set<std::string> earlier = Files();
       pWave->SetBlock(20000, 29999, Redraw::yes);
       pWave->SetCursor(40000, CursorMove::redraw);
       COrvaMessageBoxScript boxes;
       CDialogScript script;
-      if (!edit.bStaysOpen) script.Then(edit.nTemplate, edit.action);
+      if (edit.nTemplate && !edit.bStaysOpen) script.Then(edit.nTemplate, edit.action);
       {
         CFileFaults faults(disk.faults);
         EXPECT_EQ(ChooseCommand(edit.nID, FALSE, FALSE) & MF_GRAYED, 0);
@@ -188,13 +209,15 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
           CloseTool(edit.nTemplate);
         }
       }
-      EXPECT_TRUE(script.Finished() && !OrvaFindDialog(edit.nTemplate));
+      EXPECT_TRUE(script.Finished() && (!edit.nTemplate || !OrvaFindDialog(edit.nTemplate)));
       ExpectTruthfulBoxes(boxes, "SOURCE.WAV", disk.bProtected);
-      ExpectSourceKept();
-      EXPECT_EQ(Changes(before), "");
-      // Undo on a sound disk gives back the file as it was.
+      ExpectSourceKept(&muted);
+      // No undo copy of the failed edit, and the earlier edit's copy still there.
+      EXPECT_EQ(Changes(earlier), "");
+      // Undo on a sound disk takes back the earlier edit.
       ChooseCommand(ID_CHART_UNDO);
       ExpectSourceKept();
+      EXPECT_EQ(Changes(before), "");
     }
   }
   // On a sound disk again, the paste buffer that failed takes the next Cut.
