@@ -269,8 +269,18 @@ int CBinaryWnd::Copy()
   CChartHost& host = GetChartHost();
   CDiskFile* pBuffer = host.GetDetPasteBuffer();
   int nFirst = GetBlockStart(), nCount = GetBlockEnd() - GetBlockStart() + 1;
-  if (pBuffer && pBuffer->Seek(0, FILE_BEGIN) >= 0) pBuffer->Truncate();
-  if (!pBuffer || CopySampleRange(m_file, *pBuffer, nFirst, nCount, 0, TRUE, 0, 100, nullptr) != 0) {
+  if (!pBuffer) {
+    Beep();
+    return 1;
+  }
+  // Each copy is a new transfer, also after one that failed; a failure names the user's file, as
+  // the buffer is the program's own.
+  pBuffer->ResumeAfterFailure();
+  pBuffer->SetShownName(GetPathName());
+  if (pBuffer->Seek(0, FILE_BEGIN) >= 0) pBuffer->Truncate();
+  if (CopySampleRange(m_file, *pBuffer, nFirst, nCount, 0, TRUE, 0, 100, nullptr) != 0) {
+    // What the buffer held is partly overwritten.
+    host.EmptyDetPaste();
     Beep();
     return 1;
   }

@@ -12,7 +12,9 @@
 #include "dialogs/restore/DeNoiseDlg.h"
 #include "dialogs/toolbox/FadeDlg.h"
 #include "platform/user/MessageBox.h"
+#include "tests/support/DetectionFlags.h"
 #include "tests/support/FileFaults.h"
+#include "windows/BinaryWnd.h"
 #include "windows/ScaleDlg.h"
 
 #include <set>
@@ -240,6 +242,65 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
   }
   EXPECT_NE(ChooseCommand(ID_CHART_PASTE_INSERT, TRUE) & MF_GRAYED, 0);
   ExpectSourceKept();
+}
+
+TEST_F(FailedDialogEditsTest, DetectionEditsThatCannotBeWrittenLeaveTheEarlierUndo)
+{
+  const std::string det = Path("SOURCE.DET");
+  std::vector<BYTE> flags(60000);
+  for (size_t t = 0; t < flags.size(); ++t) flags[t] = BYTE(t % 7 == 0 ? 2 : t % 11 == 0 ? 4 : 0);
+  {
+    CDetFile file;
+    ASSERT_TRUE(file.Open(det.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    ASSERT_EQ(file.Write(flags.data(), int(flags.size())), int(flags.size()));
+    file.Close();
+  }
+  auto* pDet = dynamic_cast<CBinaryWnd*>(Frame()->OpenFile(det.c_str(), TRUE));
+  ASSERT_NE(pDet, nullptr);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  ClickCaption(pDet);
+  ASSERT_EQ(Active(), pDet);
+  // Cut and Paste insert write a new file beside the detection file: only a disk that fails every
+  // write fails them.
+  const Disk disks[] = {FullDisk("full disk", dir.string()),
+                        ProtectedDisk("write-protected disk", dir.string()),
+                        ProtectedDisk("write-protected detection file", det)};
+  const struct {
+    const char* name;
+    UINT nID;
+    BOOL bInPlace;
+  } edits[] = {{"Paste over", ID_CHART_PASTE_OVER, TRUE},
+               {"Paste fill", ID_CHART_PASTE_FILL, TRUE},
+               {"Cut", ID_CHART_CUT, FALSE},
+               {"Paste insert", ID_CHART_PASTE_INSERT, FALSE}};
+  for (const Disk& disk : disks) {
+    for (const auto& edit : edits) {
+      if (!edit.bInPlace && disk.faults.strPathPart == det) continue;
+      SCOPED_TRACE(std::string(edit.name) + " on a " + disk.name);
+      pDet->SetBlock(100, 129, Redraw::yes);
+      ChooseCommand(ID_CHART_COPY);
+      const std::set<std::string> before = Files();
+      // An earlier edit on a sound disk, whose undo the failed edit must leave.
+      pDet->SetCursor(5000, CursorMove::redraw);
+      ChooseCommand(ID_CHART_PASTE_OVER);
+      const std::vector<BYTE> pasted = ReadDetectionFlags(det);
+      ASSERT_NE(pasted, flags);
+      const std::set<std::string> earlier = Files();
+      pDet->SetBlock(1000, 1999, Redraw::yes);
+      pDet->SetCursor(3000, CursorMove::redraw);
+      COrvaMessageBoxScript boxes;
+      {
+        CFileFaults faults(disk.faults);
+        ChooseCommand(edit.nID);
+      }
+      EXPECT_FALSE(boxes.Boxes().empty());
+      EXPECT_EQ(ReadDetectionFlags(det), pasted);
+      EXPECT_EQ(Changes(earlier), "");
+      ChooseCommand(ID_CHART_UNDO);
+      EXPECT_EQ(ReadDetectionFlags(det), flags);
+      EXPECT_EQ(Changes(before), "");
+    }
+  }
 }
 
 TEST_F(FailedDialogEditsTest, DeClickOnAFullOrWriteProtectedDiskKeepsTheSourceAndLeavesNoFileBehind)
