@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/TempFolderLock.h"
@@ -366,12 +367,14 @@ int CDiskFile::Write(const void* pBuffer, int nCount)
     if (bOk) bOk = SeekSystem(p + nCount);
   }
   const DWORD dwError = bOk ? ERROR_SUCCESS : GetLastError();
+  if (dwWritten > 0) m_bEditWrote = TRUE;
   OnBytesChanged(p, p + nCount);
   if (!bOk) {
     SetLastError(dwError);
     ReportError(IDS_ERROR_WRITING_FILE);
     m_bStatus = FALSE;
     if (bReopened && m_bParking) Park();
+    SetLastError(dwError);
     return -1;
   }
   m_nPosition = (int)(p + nCount);
@@ -615,7 +618,15 @@ BOOL CDiskFile::Truncate()
   if (!(m_nState & stateOpened)) return FALSE;
   DropBuffer();
   BOOL bReopened = Unpark();
+  // An edit that grows the file and cuts it back again has not changed its length.
+  if (m_nEditDepth > 0 && m_nEditSizeBefore < 0) {
+    DWORD dwHigh = 0;
+    DWORD dwLow = GetFileSize(m_hFile, &dwHigh);
+    if (dwLow != INVALID_FILE_SIZE || GetLastError() == NO_ERROR)
+      m_nEditSizeBefore = m_nEditSizeAfter = (LONGLONG)(((ULONGLONG)dwHigh << 32) | dwLow);
+  }
   BOOL bOk = SetEndOfFile(m_hFile);
+  if (bOk && m_nEditDepth > 0) m_nEditSizeAfter = m_nPosition;
   OnBytesChanged(m_nPosition, LLONG_MAX);
   if (bReopened && m_bParking) Park();
   return bOk;
@@ -673,7 +684,10 @@ void CDiskFile::GetTimes(int& nYear, int& nMonth, int& nDay, int& nHour, int& nM
 
 void CDiskFile::BeginEdit()
 {
-  if (m_nEditDepth++ > 0 || !m_bEditMark || m_strName.IsEmpty()) return;
+  if (m_nEditDepth++ > 0) return;
+  m_bEditWrote = m_bEditHalfMoved = FALSE;
+  m_nEditSizeBefore = m_nEditSizeAfter = -1;
+  if (!m_bEditMark || m_strName.IsEmpty()) return;
   // Where no mark can be made (a read-only folder), the edit goes on without one.
   HANDLE h = CreateFileA(EditMarkName(m_strName), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -682,6 +696,13 @@ void CDiskFile::BeginEdit()
 
 void CDiskFile::EndEdit()
 {
-  if (m_nEditDepth <= 0 || --m_nEditDepth > 0 || m_bEditBroken) return;
-  if (m_bEditMark && !m_strName.IsEmpty()) DeleteFileA(EditMarkName(m_strName));
+  if (m_nEditDepth <= 0 || --m_nEditDepth > 0) return;
+  const BOOL bChanged = m_bEditWrote || m_nEditSizeAfter != m_nEditSizeBefore;
+  // A move that failed before it wrote anything left the file as it was.
+  if (m_bEditHalfMoved && bChanged) m_bEditBroken = TRUE;
+  if (!m_bEditBroken && m_bEditMark && !m_strName.IsEmpty()) DeleteFileA(EditMarkName(m_strName));
+  const EditOutcome outcome = !bChanged          ? EditOutcome::unchanged
+                              : m_bEditHalfMoved ? EditOutcome::halfMoved
+                                                 : EditOutcome::changed;
+  if (CEditWatcher* pWatcher = std::exchange(m_pEditWatcher, nullptr)) pWatcher->OnEditEnded(outcome);
 }

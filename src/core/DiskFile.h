@@ -7,6 +7,7 @@
 // Positions, counts and offsets are 32-bit signed. One thread uses an object at a time.
 #pragma once
 
+#include "core/EditWatcher.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
 #include "platform/base/Files.h"
@@ -63,6 +64,9 @@ class CDiskFile : public CObject {
   void SetEditMark(BOOL bOn) { m_bEditMark = bOn; }
   void BeginEdit();
   void EndEdit();
+  // The end of the edit under way, or else of the next one, is told once to pWatcher (null: to
+  // nobody).
+  void WatchNextEdit(CEditWatcher* pWatcher) { m_pEditWatcher = pWatcher; }
   static CString EditMarkName(LPCSTR lpszName) { return CString(lpszName) + ".orvaedit"; }
 
   // Other names of the same operations.
@@ -113,8 +117,8 @@ class CDiskFile : public CObject {
   // Refuses (with the size message) a file that would pass 2^31 - 1 bytes.
   BOOL CheckLimit(LONGLONG nEnd);
   BOOL SeekSystem(LONGLONG nPosition);
-  // The edit under way left the file half changed: its mark stays when it ends.
-  void KeepEditMark() { m_bEditBroken = TRUE; }
+  // The edit under way stopped a move part way: when it has changed the file, its mark stays.
+  void KeepEditMark() { m_bEditHalfMoved = TRUE; }
 
   CString m_strName;
   CString m_strShownName;
@@ -145,6 +149,12 @@ class CDiskFile : public CObject {
   BOOL m_bEditMark = FALSE;
   int m_nEditDepth = 0;
   BOOL m_bEditBroken = FALSE;  // an edit left the file half changed since this opening
+  // What the edit under way did: bytes written, the length before its first cut or growth and after
+  // its last, a move left half done.
+  BOOL m_bEditWrote = FALSE;
+  LONGLONG m_nEditSizeBefore = -1, m_nEditSizeAfter = -1;
+  BOOL m_bEditHalfMoved = FALSE;
+  CEditWatcher* m_pEditWatcher = nullptr;
 };
 
 // An in-place edit of a file while the scope lasts (a null file: none).

@@ -74,7 +74,9 @@ void ReverseFrameOrder(BYTE* pData, int nFrames, int nFrameSize)
 BOOL ReverseRangeInPlace(int nFirst, int nLast, CWaveFile* pFile, CWnd* pOwner)
 {
   BOOL bOk = ReverseStoredFrames(nFirst, nLast, pFile);
-  if (!bOk) {
+  // A file that may not be written has had its access-denied text from the file layer.
+  const DWORD dwError = bOk ? ERROR_SUCCESS : ::GetLastError();
+  if (!bOk && dwError != ERROR_ACCESS_DENIED && dwError != ERROR_WRITE_PROTECT) {
     CString text;
     text.LoadString(IDS_DISK_FULL);
     StreamErrorBox(text);

@@ -222,6 +222,11 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
     m_bDetPasteFilled = TRUE;
     m_nDetPasteLength = nLength;
   }
+  void EmptyDetPaste() override
+  {
+    m_bDetPasteFilled = FALSE;
+    m_nDetPasteLength = 0;
+  }
   int GetSyncFlags() override { return m_wSyncFlags; }
   void ForwardKeyToWave(UINT nChar, UINT nRepCnt, UINT nFlags) override
   {

@@ -97,9 +97,8 @@ BOOL SmartMute(CWaveWnd* pWnd, int nFrom, int nTo, const CSmartMuteParams& param
   if (!pWnd) return FALSE;
   const int nLength = pWnd->GetWaveFile().GetLength();
   const int F = std::max(0, params.nFade);
-  pWnd->DiscardUndo();
-  if (pWnd->PrepareUndo(std::max(0, params.nStart - F), std::min(nLength - 1, params.nEnd + F),
-                        CChartWnd::undoOverwrite) != 0)
+  if (pWnd->PrepareNewUndo(std::max(0, params.nStart - F), std::min(nLength - 1, params.nEnd + F),
+                           CChartWnd::undoOverwrite) != 0)
     return FALSE;
   CProgressDlg progress;
   progress.Create(pWnd);

@@ -43,7 +43,7 @@ void CBinaryWnd::PaintBits(int nOperation, int a, int b)
   if (m_rows.empty() || first < 0) return;
   const int chosen = GetChosenBits();
   if (!chosen) return;
-  PrepareUndo(first, last + 1, undoOverwrite);
+  if (PrepareUndo(first, last + 1, undoOverwrite) != 0) return;
   if (CWaveWnd* pWave = FindCompanionWnd()) pWave->PrepareUndo(first, last + 1, undoOverwrite);
   ExtendModifiedRange(first, last);
   const BYTE mask = BYTE(nOperation == 2 ? ~chosen : chosen);
@@ -269,8 +269,18 @@ int CBinaryWnd::Copy()
   CChartHost& host = GetChartHost();
   CDiskFile* pBuffer = host.GetDetPasteBuffer();
   int nFirst = GetBlockStart(), nCount = GetBlockEnd() - GetBlockStart() + 1;
-  if (pBuffer && pBuffer->Seek(0, FILE_BEGIN) >= 0) pBuffer->Truncate();
-  if (!pBuffer || CopySampleRange(m_file, *pBuffer, nFirst, nCount, 0, TRUE, 0, 100, nullptr) != 0) {
+  if (!pBuffer) {
+    Beep();
+    return 1;
+  }
+  // Each copy is a new transfer, also after one that failed; a failure names the user's file, as
+  // the buffer is the program's own.
+  pBuffer->ResumeAfterFailure();
+  pBuffer->SetShownName(GetPathName());
+  if (pBuffer->Seek(0, FILE_BEGIN) >= 0) pBuffer->Truncate();
+  if (CopySampleRange(m_file, *pBuffer, nFirst, nCount, 0, TRUE, 0, 100, nullptr) != 0) {
+    // What the buffer held is partly overwritten.
+    host.EmptyDetPaste();
     Beep();
     return 1;
   }
@@ -295,8 +305,6 @@ int CBinaryWnd::Cut(int nFirst, int nLast)
   }
   if (Copy() != 0) return 1;
   const int low = GetBlockStart(), high = GetBlockEnd(), length = GetLength();
-  DiscardUndo();
-  m_nUndoKind = undoNothing;
   CString strTemp = MakeTempPath();
   CDetFile temp;
   if (strTemp.IsEmpty() || !temp.Open(strTemp, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {
@@ -317,10 +325,13 @@ int CBinaryWnd::Cut(int nFirst, int nLast)
     return 1;
   }
   // The undo copy is taken from the file as it still is; a failed replacement leaves no undo.
-  PrepareUndo(low, high, undoDeletion);
+  if (PrepareNewUndo(low, high, undoDeletion) != 0) {
+    temp.CloseAndDelete();
+    return 1;
+  }
   if (!ReplaceWithTemp(temp, strTemp)) {
     DiscardUndo();
-    m_nUndoKind = undoNothing;
+    m_undo.nKind = undoNothing;
     if (m_hWnd) Reload();
     return 1;
   }
@@ -339,17 +350,15 @@ int CBinaryWnd::Paste(int nMode)
   if (!host.IsDetPasteFilled() || !pBuffer) return 0;
   const int n = host.GetDetPasteLength();
   const int cursor = GetCursor();
-  DiscardUndo();
   switch (nMode) {
     case 1: {
-      PrepareUndo(cursor, cursor + n, undoOverwrite);
+      if (PrepareNewUndo(cursor, cursor + n, undoOverwrite) != 0) return 0;
       CInPlaceEditScope edit(&m_file);
       CopySampleRange(*pBuffer, m_file, 0, n, cursor, TRUE, 0, 100, nullptr);
       ExtendModifiedRange(cursor, cursor + n);
       break;
     }
     case 2: {
-      m_nUndoKind = undoNothing;
       const int length = GetLength();
       CString strTemp = MakeTempPath();
       CDetFile temp;
@@ -372,10 +381,10 @@ int CBinaryWnd::Paste(int nMode)
         temp.CloseAndDelete();
         return 1;
       }
-      PrepareUndo(cursor, cursor + n, undoInsertion);
+      PrepareNewUndo(cursor, cursor + n, undoInsertion);
       if (!ReplaceWithTemp(temp, strTemp)) {
         DiscardUndo();
-        m_nUndoKind = undoNothing;
+        m_undo.nKind = undoNothing;
         if (m_hWnd) Reload();
         return 1;
       }
@@ -389,7 +398,7 @@ int CBinaryWnd::Paste(int nMode)
       }
       const int low = GetBlockStart(), high = GetBlockEnd();
       const int total = high - low;  // the flags at the upper end stay
-      PrepareUndo(low, high, undoOverwrite);
+      if (PrepareNewUndo(low, high, undoOverwrite) != 0) return 0;
       CProgressDlg progress;
       progress.Create(this);
       CInPlaceEditScope edit(&m_file);

@@ -100,6 +100,8 @@ class CChartHost {
   virtual BOOL IsDetPasteFilled() { return FALSE; }
   virtual int GetDetPasteLength() { return 0; }
   virtual void SetDetPasteFilled(int nLength) {}
+  // The detection paste buffer holds nothing to paste (a copy into it failed part way).
+  virtual void EmptyDetPaste() {}
   // The frame's synchronisation flags (0x0004 multiplier, 0x8000 full).
   virtual int GetSyncFlags() { return 0; }
   // A key of a detection window handed to the wave window under synchronisation.

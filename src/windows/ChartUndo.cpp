@@ -9,22 +9,33 @@
 #include "windows/ChartHost.h"
 
 #include <algorithm>
+#include <utility>
 
 int CChartWnd::PrepareUndo(int nFirst, int nLast, int nKind)
 {
+  SettleStaleUndo();
+  if (nFirst == -1) nFirst = 0;
+  if (nLast == -1) nLast = GetLength() - 1;
+  if (m_nKeepEnd <= m_nKeepFirst && m_undo.pFile && nFirst >= m_undo.nSavedFirst && nLast < m_undo.nSavedEnd)
+    return 0;
+  // Kept frames come into a new copy with the edit.
+  return PrepareNewUndo(nFirst, nLast, nKind);
+}
+
+int CChartWnd::PrepareNewUndo(int nFirst, int nLast, int nKind)
+{
+  SettleStaleUndo();
   int nLength = GetLength();
   if (nFirst == -1) nFirst = 0;
   if (nLast == -1) nLast = nLength - 1;
   const int nKeepFirst = m_nKeepFirst, nKeepEnd = m_nKeepEnd;
   m_nKeepFirst = m_nKeepEnd = 0;
-  if (nKeepEnd > nKeepFirst) {
-    // The kept frames come into a new copy with the edit.
-    DiscardUndo();
-  } else if (m_pUndoFile && nFirst >= m_nSavedFirst && nLast < m_nSavedEnd) {
-    return 0;
-  }
-  m_nRestoreFirst = nKeepFirst;
-  m_nRestoreEnd = nKeepEnd;
+  // The record from before waits aside until the file's edit has ended.
+  m_replaced = std::move(m_undo);
+  m_undo = UndoRecord();
+  m_pPendingFile = GetFile();
+  m_undo.nRestoreFirst = nKeepFirst;
+  m_undo.nRestoreEnd = nKeepEnd;
   if (nKind != undoInsertion) {
     // L samples centred on the edit, widened to the edit itself when it is longer.
     long long nUndo = std::max(1, GetChartHost().GetUndoLength());
@@ -42,96 +53,131 @@ int CChartWnd::PrepareUndo(int nFirst, int nLast, int nKind)
       return 1;
     }
   }
-  m_nEditFirst = nFirst;
-  m_nEditLast = nLast;
-  m_nUndoKind = nKind;
-  m_nUndoLength = nLength;
+  m_undo.nEditFirst = nFirst;
+  m_undo.nEditLast = nLast;
+  m_undo.nKind = nKind;
+  m_undo.nLength = nLength;
+  if (m_pPendingFile) m_pPendingFile->WatchNextEdit(&m_undoWatch);
   return 0;
+}
+
+void CChartWnd::SettleUndo(EditOutcome outcome)
+{
+  if (!m_pPendingFile) return;
+  m_pPendingFile->WatchNextEdit(nullptr);
+  m_pPendingFile = nullptr;
+  switch (outcome) {
+    case EditOutcome::changed:
+      DropUndoRecord(m_replaced);
+      break;
+    case EditOutcome::unchanged:
+      // A failed or cancelled edit that changed nothing leaves the record from before, unless its copy
+      // was discarded (only an insertion is undone without one).
+      DropUndoRecord(m_undo);
+      m_undo = std::move(m_replaced);
+      m_replaced = UndoRecord();
+      if (!m_undo.pFile && m_undo.nKind != undoInsertion) m_undo.nKind = undoNothing;
+      break;
+    case EditOutcome::halfMoved:
+      // The data moved part way: neither copy can put it back.
+      DropUndoRecord(m_replaced);
+      DropUndoRecord(m_undo);
+      break;
+  }
+}
+
+void CChartWnd::CancelUndo()
+{
+  SettleUndo(EditOutcome::unchanged);
+}
+
+void CChartWnd::DropUndoRecord(UndoRecord& record)
+{
+  if (record.pFile) record.pFile->CloseAndDelete();
+  record = UndoRecord();
 }
 
 BOOL CChartWnd::SaveUndoRange(int nFirst, int nEnd)
 {
   if (nEnd <= nFirst) return TRUE;
   CDiskFile* pFile = GetFile();
-  if (!m_pUndoFile) {
-    m_pUndoFile.reset(CreateFileObject());
-    m_pUndoFile->SetDeleteOnClose(TRUE);
+  if (!m_undo.pFile) {
+    m_undo.pFile.reset(CreateFileObject());
+    m_undo.pFile->SetDeleteOnClose(TRUE);
     // A failure names the user's file: the undo copy is the program's own.
-    m_pUndoFile->SetShownName(GetPathName());
-    if (!m_pUndoFile->OpenTemp()) {
-      m_pUndoFile.reset();
+    m_undo.pFile->SetShownName(GetPathName());
+    if (!m_undo.pFile->OpenTemp()) {
+      m_undo.pFile.reset();
       return FALSE;
     }
-  } else if (!m_pUndoFile->Recreate()) {
+  } else if (!m_undo.pFile->Recreate()) {
     return FALSE;
   }
   nFirst = std::max(nFirst, 0);
   nEnd = std::min(nEnd, GetLength());
-  if (CopySampleRangeAny(*pFile, *m_pUndoFile, nFirst, nEnd - nFirst, 0, FALSE, 0, 100, nullptr) != 0)
+  if (CopySampleRangeAny(*pFile, *m_undo.pFile, nFirst, nEnd - nFirst, 0, FALSE, 0, 100, nullptr) != 0)
     return FALSE;
-  m_nSavedFirst = nFirst;
-  m_nSavedEnd = nEnd;
+  m_undo.nSavedFirst = nFirst;
+  m_undo.nSavedEnd = nEnd;
   return TRUE;
 }
 
 void CChartWnd::RestoreUndo(int nFirst, int nLast, BOOL bDiscard)
 {
-  if (!m_pUndoFile) return;
-  int a = m_nSavedFirst, b = m_nSavedEnd;
+  SettleStaleUndo();
+  if (!m_undo.pFile) return;
+  int a = m_undo.nSavedFirst, b = m_undo.nSavedEnd;
   if (nFirst >= 0 && nLast >= 0) {
-    a = std::max(nFirst, m_nSavedFirst);
-    b = std::min(nLast, m_nSavedEnd);
+    a = std::max(nFirst, m_undo.nSavedFirst);
+    b = std::min(nLast, m_undo.nSavedEnd);
   }
   CInPlaceEditScope edit(GetFile());
   if (b > a)
-    CopySampleRangeAny(*m_pUndoFile, *GetFile(), a - m_nSavedFirst, b - a, a, FALSE, 0, 100, nullptr);
+    CopySampleRangeAny(*m_undo.pFile, *GetFile(), a - m_undo.nSavedFirst, b - a, a, FALSE, 0, 100, nullptr);
   Reload();
   if (bDiscard) DiscardUndo();
 }
 
 void CChartWnd::DiscardUndo()
 {
-  m_nSavedFirst = INT_MAX;
-  m_nSavedEnd = -1;
-  if (m_pUndoFile) {
-    m_pUndoFile->CloseAndDelete();
-    m_pUndoFile.reset();
+  SettleStaleUndo();
+  m_undo.nSavedFirst = INT_MAX;
+  m_undo.nSavedEnd = -1;
+  if (m_undo.pFile) {
+    m_undo.pFile->CloseAndDelete();
+    m_undo.pFile.reset();
   }
-}
-
-void CChartWnd::CancelUndo()
-{
-  DiscardUndo();
-  m_nUndoKind = undoNothing;
 }
 
 void CChartWnd::Undo()
 {
+  SettleStaleUndo();
   CInPlaceEditScope edit(GetFile());
-  switch (m_nUndoKind) {
+  switch (m_undo.nKind) {
     case undoOverwrite:
       // An overwrite that ran past the end lengthened the file: it gets its length back.
-      if (GetLength() > m_nUndoLength && GetFile()->Seek(m_nUndoLength, FILE_BEGIN) >= 0)
+      if (GetLength() > m_undo.nLength && GetFile()->Seek(m_undo.nLength, FILE_BEGIN) >= 0)
         GetFile()->Truncate();
       RestoreUndo(-1, -1, TRUE);
       break;
     case undoDeletion: {
       // The removed frames' places come back, then their samples from the copy.
       CDiskFile* pFile = GetFile();
-      int nCount = m_nEditLast - m_nEditFirst + 1;
-      if (m_nEditFirst < GetLength())
-        pFile->InsertRange(m_nEditFirst, nCount);
-      else if (pFile->Seek(m_nEditFirst, FILE_BEGIN) >= 0)
+      int nCount = m_undo.nEditLast - m_undo.nEditFirst + 1;
+      if (m_undo.nEditFirst < GetLength())
+        pFile->InsertRange(m_undo.nEditFirst, nCount);
+      else if (pFile->Seek(m_undo.nEditFirst, FILE_BEGIN) >= 0)
         pFile->WriteSilence(nCount);
-      if (m_pUndoFile) {
-        int d = std::max(m_nEditFirst, m_nSavedFirst);
-        int n = std::min(m_nEditLast - d + 1, m_nSavedEnd - d);
-        if (n > 0) CopySampleRangeAny(*m_pUndoFile, *pFile, d - m_nSavedFirst, n, d, FALSE, 0, 100, nullptr);
+      if (m_undo.pFile) {
+        int d = std::max(m_undo.nEditFirst, m_undo.nSavedFirst);
+        int n = std::min(m_undo.nEditLast - d + 1, m_undo.nSavedEnd - d);
+        if (n > 0)
+          CopySampleRangeAny(*m_undo.pFile, *pFile, d - m_undo.nSavedFirst, n, d, FALSE, 0, 100, nullptr);
         // Frames beside the removed ones that the edit rewrote.
-        int k = std::max(m_nRestoreFirst, m_nSavedFirst);
-        int nKept = std::min(m_nRestoreEnd, m_nSavedEnd) - k;
+        int k = std::max(m_undo.nRestoreFirst, m_undo.nSavedFirst);
+        int nKept = std::min(m_undo.nRestoreEnd, m_undo.nSavedEnd) - k;
         if (nKept > 0)
-          CopySampleRangeAny(*m_pUndoFile, *pFile, k - m_nSavedFirst, nKept, k, FALSE, 0, 100, nullptr);
+          CopySampleRangeAny(*m_undo.pFile, *pFile, k - m_undo.nSavedFirst, nKept, k, FALSE, 0, 100, nullptr);
       }
       GetLength();
       DiscardUndo();
@@ -139,12 +185,12 @@ void CChartWnd::Undo()
       break;
     }
     case undoInsertion:
-      Cut(m_nEditFirst, m_nEditLast);
+      Cut(m_undo.nEditFirst, m_undo.nEditLast);
       DiscardUndo();
       break;
     default:
       ::MessageBeep(0xFFFFFFFF);
       break;
   }
-  m_nUndoKind = undoNothing;
+  m_undo.nKind = undoNothing;
 }

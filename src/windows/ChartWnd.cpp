@@ -79,6 +79,9 @@ CChartWnd::~CChartWnd()
 {
   // A bar whose window exists deletes itself with it (OnDestroy lets it go).
   delete m_pInfoBar;
+  // The subclass's file is gone by now: nothing is told to it.
+  m_pPendingFile = nullptr;
+  DropUndoRecord(m_replaced);
   CChartWnd::DiscardUndo();
 }
 

@@ -4,6 +4,7 @@
 // a virtual operation of the subclasses (CWaveWnd, the detection window).
 #pragma once
 
+#include "core/EditWatcher.h"
 #include "platform/afx/String.h"
 #include "platform/base/Files.h"
 #include "platform/afxwin/MdiFrameWnd.h"
@@ -180,16 +181,19 @@ class CChartWnd : public CMDIChildWnd {
   // nMode 1 over, 2 insert, 3 fill: 0 ran or nothing to paste, 1 formats did not fit.
   virtual int Paste(int nMode) { return 0; }
   // 0 prepared; 1 the undo copy could not be written (the user has seen why): the edit must not be
-  // made, and nothing is left to undo.
+  // made, and the record from before stays the one to undo. A record made anew is kept only once the
+  // file's next edit has changed the file: an edit that changed nothing (it failed or was cancelled)
+  // leaves the record from before, and one that left a move half done leaves nothing to undo.
   virtual int PrepareUndo(int nFirst, int nLast, int nKind);
+  // PrepareUndo with a copy of its own, even inside the saved window (DiscardUndo, then PrepareUndo),
+  // but the record it replaces comes back when the edit fails as above.
+  int PrepareNewUndo(int nFirst, int nLast, int nKind);
   // FALSE when the copy could not be written.
   virtual BOOL SaveUndoRange(int nFirst, int nEnd);
   virtual void RestoreUndo(int nFirst, int nLast, BOOL bDiscard);
   virtual void DiscardUndo();
   virtual void Undo();
-  // Forgets the edit just prepared (it failed or was not made): its copy goes and Undo does nothing.
-  void CancelUndo();
-  BOOL HasUndoCopy() const { return m_pUndoFile != nullptr; }
+  BOOL HasUndoCopy() const { return m_undo.pFile != nullptr; }
   // The next PrepareUndo also keeps frames nFirst .. nEnd - 1 of the file as it is now, and the undo of
   // that edit puts them back too: an edit that rewrites frames beside a cut is undone in one step.
   void KeepInNextUndo(int nFirst, int nEnd)
@@ -197,7 +201,7 @@ class CChartWnd : public CMDIChildWnd {
     m_nKeepFirst = nFirst;
     m_nKeepEnd = nEnd;
   }
-  int GetUndoKind() const { return m_nUndoKind; }
+  int GetUndoKind() const { return m_undo.nKind; }
 
   // ---- non-virtual operations
   int GetBlockStart() const { return m_bBlock ? std::min(m_nBlockA, m_nBlockB) : -1; }
@@ -374,17 +378,37 @@ class CChartWnd : public CMDIChildWnd {
   int m_nLowestModified = INT_MAX;
   int m_nHighestModified = -1;
   BOOL m_bModified = FALSE;
-  // one-level undo: the saved window m_nSavedFirst .. m_nSavedEnd - 1 of the file, in the undo file
-  std::unique_ptr<CDiskFile> m_pUndoFile;
-  int m_nSavedFirst = INT_MAX;
-  int m_nSavedEnd = -1;
-  int m_nUndoKind = undoNothing;
-  int m_nEditFirst = -1;
-  int m_nEditLast = -1;
-  int m_nUndoLength = 0;  // the file's length when the edit was prepared
-  // KeepInNextUndo's range until the next PrepareUndo takes it, then the range its undo restores.
+  // one-level undo: the saved window nSavedFirst .. nSavedEnd - 1 of the file, in the undo file
+  struct UndoRecord {
+    std::unique_ptr<CDiskFile> pFile;
+    int nSavedFirst = INT_MAX;
+    int nSavedEnd = -1;
+    int nKind = undoNothing;
+    int nEditFirst = -1;
+    int nEditLast = -1;
+    int nLength = 0;  // the file's length when the edit was prepared
+    // KeepInNextUndo's range that the undo restores too.
+    int nRestoreFirst = 0, nRestoreEnd = 0;
+  };
+  UndoRecord m_undo;
+  // While the edit of a record made anew is under way: the record it replaced, and the file whose
+  // edit decides between them.
+  UndoRecord m_replaced;
+  CDiskFile* m_pPendingFile = nullptr;
+  struct UndoWatch final : CEditWatcher {
+    explicit UndoWatch(CChartWnd* pChart) : pChart(pChart) {}
+    void OnEditEnded(EditOutcome outcome) override { pChart->SettleUndo(outcome); }
+    CChartWnd* pChart;
+  } m_undoWatch{this};
+  // Keeps the record made anew or the one it replaced, as the edit ended.
+  void SettleUndo(EditOutcome outcome);
+  // A record whose edit never told its end (it made no in-place edit of the file) is kept.
+  void SettleStaleUndo() { SettleUndo(EditOutcome::changed); }
+  // Drops the record made anew: the one it replaced comes back.
+  void CancelUndo();
+  static void DropUndoRecord(UndoRecord& record);
+  // KeepInNextUndo's range until the next PrepareUndo takes it.
   int m_nKeepFirst = 0, m_nKeepEnd = 0;
-  int m_nRestoreFirst = 0, m_nRestoreEnd = 0;
   // column cache key
   int m_nCachedFirst = -1;
   int m_nCachedResolution = -1;

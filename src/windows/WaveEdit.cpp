@@ -76,11 +76,10 @@ int CWaveWnd::Cut(int nFirst, int nLast)
   }
   if (Copy() != 0) return 1;
   int nLower = GetBlockStart(), nUpper = GetBlockEnd();
-  DiscardUndo();
-  if (PrepareUndo(nLower, nUpper, undoDeletion) != 0) return 1;
+  if (PrepareNewUndo(nLower, nUpper, undoDeletion) != 0) return 1;
+  // The edit's end keeps the undo record or drops it (a failure that moved nothing, or half way).
+  CInPlaceEditScope edit(&m_file);
   if (!m_file.DeleteFrames(nLower, nUpper - nLower + 1)) {
-    // A move that stopped half way cannot be taken back from the copy.
-    CancelUndo();
     if (m_hWnd) Reload();
     return 1;
   }
@@ -106,21 +105,20 @@ int CWaveWnd::Paste(int nMode)
   } else {
     m_file.SetHeader(pBuffer->Header());
   }
-  DiscardUndo();
   int nCursor = GetCursor();
   CInPlaceEditScope edit(&m_file);
   switch (nMode) {
     case 1:
-      if (PrepareUndo(nCursor, nCursor + n, undoOverwrite) != 0) return 0;
+      if (PrepareNewUndo(nCursor, nCursor + n, undoOverwrite) != 0) return 0;
       CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
       ExtendModifiedRange(nCursor, nCursor + n);
       break;
     case 2:
-      PrepareUndo(nCursor, nCursor + n, undoInsertion);
+      PrepareNewUndo(nCursor, nCursor + n, undoInsertion);
       if (!m_file.InsertFrames(nCursor, n)) {
-        // Nothing was inserted, so there is nothing to take out again.
-        CancelUndo();
-        break;
+        // Nothing more is written, so the edit's end finds whether the insertion's record goes.
+        if (m_hWnd) Reload();
+        return 0;
       }
       CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
       ExtendModifiedRange(nCursor, nCursor + n);
@@ -132,7 +130,7 @@ int CWaveWnd::Paste(int nMode)
       }
       int nLower = GetBlockStart(), nUpper = GetBlockEnd();
       int nTotal = nUpper - nLower;  // the frame at the upper end keeps its value
-      if (PrepareUndo(nLower, nUpper, undoOverwrite) != 0) return 0;
+      if (PrepareNewUndo(nLower, nUpper, undoOverwrite) != 0) return 0;
       for (int nWritten = 0; n > 0 && nWritten < nTotal;) {
         int nStep = std::min(n, nTotal - nWritten);
         if (CopySampleRange(*pBuffer, m_file, 0, nStep, nLower + nWritten, FALSE, 0, 100, nullptr) != 0)
@@ -156,8 +154,7 @@ void CWaveWnd::OnEditMute()
 {
   int nFirst, nLast;
   if (!GetEditRange(5096, nFirst, nLast) || nLast < nFirst) return;
-  DiscardUndo();
-  if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
+  if (PrepareNewUndo(nFirst, nLast, undoOverwrite) != 0) return;
   {
     CInPlaceEditScope edit(&m_file);
     MuteRange(nFirst, nLast - nFirst + 1);

@@ -66,8 +66,7 @@ void CWaveWnd::OnToolboxReverse()
 {
   int nFirst, nLast;
   if (!GetEditRange(5097, nFirst, nLast) || nFirst >= nLast) return;
-  DiscardUndo();
-  if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
+  if (PrepareNewUndo(nFirst, nLast, undoOverwrite) != 0) return;
   {
     CInPlaceEditScope edit(&m_file);
     ReverseRangeInPlace(nFirst, nLast, &m_file, this);
@@ -135,8 +134,7 @@ void CWaveWnd::OnToolboxScale()
   CScaleDlg dialog(this, nFirst, nLast + 1, &fFactor);
   if (dialog.DoModal() != IDOK) return;
   if (!m_bBlock && !AskOrvaWin(m_hWnd, 5103)) return;
-  DiscardUndo();
-  if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
+  if (PrepareNewUndo(nFirst, nLast, undoOverwrite) != 0) return;
   {
     CInPlaceEditScope edit(&m_file);
     ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);
@@ -156,8 +154,7 @@ void CWaveWnd::OnToolboxMaximize()
     return;
   }
   float fFactor = float(m_b8Bit ? 127 : 32767) / float(nPeak ? nPeak : 1);
-  DiscardUndo();
-  if (PrepareUndo(nFirst, nLast, undoOverwrite) != 0) return;
+  if (PrepareNewUndo(nFirst, nLast, undoOverwrite) != 0) return;
   {
     CInPlaceEditScope edit(&m_file);
     ScaleRangeInPlace(nFirst, nLast + 1, &m_file, fFactor, nullptr, nullptr);

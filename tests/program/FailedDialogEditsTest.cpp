@@ -14,7 +14,9 @@
 #include "dialogs/restore/DeNoiseDlg.h"
 #include "dialogs/toolbox/FadeDlg.h"
 #include "platform/user/MessageBox.h"
+#include "tests/support/DetectionFlags.h"
 #include "tests/support/FileFaults.h"
+#include "windows/BinaryWnd.h"
 #include "windows/ScaleDlg.h"
 
 #include <fstream>
@@ -130,12 +132,14 @@ class FailedDialogEditsTest : public ProgramTest {
     EXPECT_EQ(bAccess, bProtected) << boxes.LastText();
   }
 
-  void ExpectSourceKept()
+  // The source holds the bytes given (by default those it was made with) and its 60000 frames.
+  void ExpectSourceKept(const std::vector<uint8_t>* pBytes = nullptr)
   {
+    const std::vector<uint8_t>& expected = pBytes ? *pBytes : original;
     const std::vector<uint8_t> now = ReadBytes(source);
     size_t i = 0;
-    while (i < now.size() && i < original.size() && now[i] == original[i]) ++i;
-    EXPECT_TRUE(now == original) << "size " << now.size() << " of " << original.size() << ", first change at "
+    while (i < now.size() && i < expected.size() && now[i] == expected[i]) ++i;
+    EXPECT_TRUE(now == expected) << "size " << now.size() << " of " << expected.size() << ", first change at "
                                  << i;
     EXPECT_EQ(std::string(pWave->GetPathName()), source);
     EXPECT_EQ(pWave->GetLength(), 60000);
@@ -242,7 +246,10 @@ class FailedDialogEditsTest : public ProgramTest {
 TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBehind)
 {
   const Disk disks[] = {FullDisk("full disk", dir.string()),
-                        ProtectedDisk("write-protected disk", dir.string())};
+                        ProtectedDisk("write-protected disk", dir.string()),
+                        // The temporary folder stays writable: each edit makes its undo copy first.
+                        ProtectedDisk("write-protected source", source)};
+  // A template of 0: a command without a dialog.
   const struct {
     const char* name;
     UINT nID;
@@ -261,16 +268,32 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
     {"Smart mute", ID_TOOLBOX_SMART_MUTE, 351, PressOk, TRUE},
     {"Smart cut", ID_TOOLBOX_SMART_CUT, 11099, PressOk, TRUE},
     {"Crossfade cut", ID_TOOLBOX_CROSSFADE_CUT, 11105, PressOk, TRUE},
+    {"Mute", ID_WAVE_MUTE, 0, nullptr, FALSE},
+    {"Reverse", ID_WAVE_REVERSE, 0, nullptr, FALSE},
+    {"Maximize", ID_WAVE_MAXIMIZE, 0, nullptr, FALSE},
+    {"Cut", ID_CHART_CUT, 0, nullptr, FALSE},
+    {"Paste over", ID_CHART_PASTE_OVER, 0, nullptr, FALSE},
+    {"Paste insert", ID_CHART_PASTE_INSERT, 0, nullptr, FALSE},
+    {"Paste fill", ID_CHART_PASTE_FILL, 0, nullptr, FALSE},
   };
-  const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
     for (const auto& edit : edits) {
       SCOPED_TRACE(std::string(edit.name) + " on a " + disk.name);
+      // On a sound disk: the block the pastes paste, then an earlier edit whose undo record the failed
+      // edit must leave as the one to undo.
+      pWave->SetBlock(20000, 29999, Redraw::yes);
+      ChooseCommand(ID_CHART_COPY);
+      const std::set<std::string> before = Files();
+      pWave->SetBlock(100, 199, Redraw::yes);
+      ChooseCommand(ID_WAVE_MUTE);
+      const std::vector<uint8_t> muted = ReadBytes(source);
+      ASSERT_NE(muted, original);
+      const std::set<std::string> earlier = Files();
       pWave->SetBlock(20000, 29999, Redraw::yes);
       pWave->SetCursor(40000, CursorMove::redraw);
       COrvaMessageBoxScript boxes;
       CDialogScript script;
-      if (!edit.bStaysOpen) script.Then(edit.nTemplate, edit.action);
+      if (edit.nTemplate && !edit.bStaysOpen) script.Then(edit.nTemplate, edit.action);
       {
         CFileFaults faults(disk.faults);
         EXPECT_EQ(ChooseCommand(edit.nID, FALSE, FALSE) & MF_GRAYED, 0);
@@ -282,13 +305,15 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
           CloseTool(edit.nTemplate);
         }
       }
-      EXPECT_TRUE(script.Finished() && !OrvaFindDialog(edit.nTemplate));
+      EXPECT_TRUE(script.Finished() && (!edit.nTemplate || !OrvaFindDialog(edit.nTemplate)));
       ExpectTruthfulBoxes(boxes, "SOURCE.WAV", disk.bProtected);
-      ExpectSourceKept();
-      EXPECT_EQ(Changes(before), "");
-      // Undo on a sound disk gives back the file as it was.
+      ExpectSourceKept(&muted);
+      // No undo copy of the failed edit, and the earlier edit's copy still there.
+      EXPECT_EQ(Changes(earlier), "");
+      // Undo on a sound disk takes back the earlier edit.
       ChooseCommand(ID_CHART_UNDO);
       ExpectSourceKept();
+      EXPECT_EQ(Changes(before), "");
     }
   }
   // On a sound disk again, the paste buffer that failed takes the next Cut.
@@ -311,6 +336,65 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
   }
   EXPECT_NE(ChooseCommand(ID_CHART_PASTE_INSERT, TRUE) & MF_GRAYED, 0);
   ExpectSourceKept();
+}
+
+TEST_F(FailedDialogEditsTest, DetectionEditsThatCannotBeWrittenLeaveTheEarlierUndo)
+{
+  const std::string det = Path("SOURCE.DET");
+  std::vector<BYTE> flags(60000);
+  for (size_t t = 0; t < flags.size(); ++t) flags[t] = BYTE(t % 7 == 0 ? 2 : t % 11 == 0 ? 4 : 0);
+  {
+    CDetFile file;
+    ASSERT_TRUE(file.Open(det.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    ASSERT_EQ(file.Write(flags.data(), int(flags.size())), int(flags.size()));
+    file.Close();
+  }
+  auto* pDet = dynamic_cast<CBinaryWnd*>(Frame()->OpenFile(det.c_str(), TRUE));
+  ASSERT_NE(pDet, nullptr);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  ClickCaption(pDet);
+  ASSERT_EQ(Active(), pDet);
+  // Cut and Paste insert write a new file beside the detection file: only a disk that fails every
+  // write fails them.
+  const Disk disks[] = {FullDisk("full disk", dir.string()),
+                        ProtectedDisk("write-protected disk", dir.string()),
+                        ProtectedDisk("write-protected detection file", det)};
+  const struct {
+    const char* name;
+    UINT nID;
+    BOOL bInPlace;
+  } edits[] = {{"Paste over", ID_CHART_PASTE_OVER, TRUE},
+               {"Paste fill", ID_CHART_PASTE_FILL, TRUE},
+               {"Cut", ID_CHART_CUT, FALSE},
+               {"Paste insert", ID_CHART_PASTE_INSERT, FALSE}};
+  for (const Disk& disk : disks) {
+    for (const auto& edit : edits) {
+      if (!edit.bInPlace && disk.faults.strPathPart == det) continue;
+      SCOPED_TRACE(std::string(edit.name) + " on a " + disk.name);
+      pDet->SetBlock(100, 129, Redraw::yes);
+      ChooseCommand(ID_CHART_COPY);
+      const std::set<std::string> before = Files();
+      // An earlier edit on a sound disk, whose undo the failed edit must leave.
+      pDet->SetCursor(5000, CursorMove::redraw);
+      ChooseCommand(ID_CHART_PASTE_OVER);
+      const std::vector<BYTE> pasted = ReadDetectionFlags(det);
+      ASSERT_NE(pasted, flags);
+      const std::set<std::string> earlier = Files();
+      pDet->SetBlock(1000, 1999, Redraw::yes);
+      pDet->SetCursor(3000, CursorMove::redraw);
+      COrvaMessageBoxScript boxes;
+      {
+        CFileFaults faults(disk.faults);
+        ChooseCommand(edit.nID);
+      }
+      EXPECT_FALSE(boxes.Boxes().empty());
+      EXPECT_EQ(ReadDetectionFlags(det), pasted);
+      EXPECT_EQ(Changes(earlier), "");
+      ChooseCommand(ID_CHART_UNDO);
+      EXPECT_EQ(ReadDetectionFlags(det), flags);
+      EXPECT_EQ(Changes(before), "");
+    }
+  }
 }
 
 TEST_F(FailedDialogEditsTest, DeClickOnAFullOrWriteProtectedDiskKeepsTheSourceAndLeavesNoFileBehind)

@@ -430,8 +430,7 @@ BOOL CFadeDlg::ApplyFade(BOOL bAudition)
   }
   // A cancelled or failed run leaves the file as it was.
   if (bDone) {
-    m_pSource->DiscardUndo();
-    bDone = m_pSource->PrepareUndo(v, c, CChartWnd::undoOverwrite) == 0;
+    bDone = m_pSource->PrepareNewUndo(v, c, CChartWnd::undoOverwrite) == 0;
   }
   if (bDone) {
     temp.SetConvert8Bit(FALSE);
