@@ -484,8 +484,8 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
   }
 }
 
-// The first frames a stereo run writes into a result of its: a channel of the stereo source, the two
-// mono inputs interleaved, or the first mono input twice.
+// The first frames a two-channel run writes into a result of its: a channel of the stereo source, the
+// two mono inputs interleaved or added, or the first mono input twice.
 std::vector<uint8_t> ExpectedData(const std::string& source, const std::string& result, int nFrames)
 {
   const std::string folder = std::filesystem::path(source).parent_path().string() + "/";
@@ -499,6 +499,12 @@ std::vector<uint8_t> ExpectedData(const std::string& source, const std::string& 
     } else if (result == "STEREO.WAV") {
       out.insert(out.end(), left.begin() + 2 * i, left.begin() + 2 * i + 2);
       out.insert(out.end(), right.begin() + 2 * i, right.begin() + 2 * i + 2);
+    } else if (result == "SUM.WAV") {
+      const int s = std::clamp(
+        int16_t(left[2 * i] | left[2 * i + 1] << 8) + int16_t(right[2 * i] | right[2 * i + 1] << 8), -32768,
+        32767);
+      out.push_back(uint8_t(s & 0xFF));
+      out.push_back(uint8_t((s >> 8) & 0xFF));
     } else {
       const int c = result == "RIGHT.WAV" ? 2 : 0;
       out.insert(out.end(), stereo.begin() + 4 * i + c, stereo.begin() + 4 * i + c + 2);
@@ -513,9 +519,11 @@ TEST_F(FailedDialogEditsTest, StereoConversionsThatFailPartWayKeepNoEmptyResultA
   const Run toStereo{"Convert to stereo", ID_TOOLBOX_TO_STEREO, 11075, "RESULT.WAV", "OTHER.WAV"};
   const Run split{"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"};
   const Run unite{"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV"};
+  const Run add{"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV"};
   // Split and Unite write blocks of 8192 frames after a header written twice (at its creation and with
-  // the format), Convert to stereo blocks of 16384. The faults touch the first result only; a disk that
-  // turns write-protected after a block also refuses the header that would count it.
+  // the format), Add files blocks of 12288, Convert to stereo blocks of 16384. The faults touch the
+  // first result only; a disk that turns write-protected after a block also refuses the header that
+  // would count it.
   const struct {
     const Run& run;
     Disk disk;
@@ -529,6 +537,10 @@ TEST_F(FailedDialogEditsTest, StereoConversionsThatFailPartWayKeepNoEmptyResultA
     {unite, ProtectedDisk("disk write-protected at the first block", Path("STEREO.WAV"), 3), 0},
     {unite, {"full disk after a block", CFileFaults::FullDisk(Path("STEREO.WAV"), 32768 + 100), FALSE}, 8192},
     {unite, ProtectedDisk("disk write-protected after a block", Path("STEREO.WAV"), 4), 8192},
+    {add, {"full disk at the first block", CFileFaults::FullDisk(Path("SUM.WAV"), 100), FALSE}, 0},
+    {add, ProtectedDisk("disk write-protected at the first block", Path("SUM.WAV"), 3), 0},
+    {add, {"full disk after a block", CFileFaults::FullDisk(Path("SUM.WAV"), 24576 + 100), FALSE}, 12288},
+    {add, ProtectedDisk("disk write-protected after a block", Path("SUM.WAV"), 4), 12288},
     {toStereo, {"full disk at the first block", CFileFaults::FullDisk(Path("RESULT.WAV"), 100), FALSE}, 0},
     {toStereo,
      {"full disk after a block", CFileFaults::FullDisk(Path("RESULT.WAV"), 65536 + 100), FALSE},
