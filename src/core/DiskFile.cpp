@@ -704,5 +704,17 @@ void CDiskFile::EndEdit()
   const EditOutcome outcome = !bChanged          ? EditOutcome::unchanged
                               : m_bEditHalfMoved ? EditOutcome::halfMoved
                                                  : EditOutcome::changed;
-  if (CEditWatcher* pWatcher = std::exchange(m_pEditWatcher, nullptr)) pWatcher->OnEditEnded(outcome);
+  for (CEditWatcher* pWatcher : std::exchange(m_editWatchers, {})) pWatcher->OnEditEnded(outcome);
+}
+
+void CDiskFile::WatchNextEdit(CEditWatcher* pWatcher)
+{
+  if (pWatcher && std::find(m_editWatchers.begin(), m_editWatchers.end(), pWatcher) == m_editWatchers.end())
+    m_editWatchers.push_back(pWatcher);
+}
+
+void CDiskFile::StopWatching(CEditWatcher* pWatcher)
+{
+  m_editWatchers.erase(std::remove(m_editWatchers.begin(), m_editWatchers.end(), pWatcher),
+                       m_editWatchers.end());
 }

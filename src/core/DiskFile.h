@@ -12,6 +12,8 @@
 #include "platform/afx/String.h"
 #include "platform/base/Files.h"
 
+#include <vector>
+
 // Open modes: the low two bits give the access (0 read only, else read and write).
 #define DISKFILE_MODE_READ 0x0000
 #define DISKFILE_MODE_READWRITE 0x0002
@@ -64,9 +66,10 @@ class CDiskFile : public CObject {
   void SetEditMark(BOOL bOn) { m_bEditMark = bOn; }
   void BeginEdit();
   void EndEdit();
-  // The end of the edit under way, or else of the next one, is told once to pWatcher (null: to
-  // nobody).
-  void WatchNextEdit(CEditWatcher* pWatcher) { m_pEditWatcher = pWatcher; }
+  // The end of the edit under way, or else of the next one, is told once to each watcher given (a
+  // window whose undo record waits for it; another window's too when the edit is made for both).
+  void WatchNextEdit(CEditWatcher* pWatcher);
+  void StopWatching(CEditWatcher* pWatcher);
   static CString EditMarkName(LPCSTR lpszName) { return CString(lpszName) + ".orvaedit"; }
 
   // Other names of the same operations.
@@ -154,7 +157,7 @@ class CDiskFile : public CObject {
   BOOL m_bEditWrote = FALSE;
   LONGLONG m_nEditSizeBefore = -1, m_nEditSizeAfter = -1;
   BOOL m_bEditHalfMoved = FALSE;
-  CEditWatcher* m_pEditWatcher = nullptr;
+  std::vector<CEditWatcher*> m_editWatchers;
 };
 
 // An in-place edit of a file while the scope lasts (a null file: none).

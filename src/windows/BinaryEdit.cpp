@@ -44,7 +44,9 @@ void CBinaryWnd::PaintBits(int nOperation, int a, int b)
   const int chosen = GetChosenBits();
   if (!chosen) return;
   if (PrepareUndo(first, last + 1, undoOverwrite) != 0) return;
-  if (CWaveWnd* pWave = FindCompanionWnd()) pWave->PrepareUndo(first, last + 1, undoOverwrite);
+  // The wave window's record is kept or dropped as this edit of the detection file ends.
+  if (CWaveWnd* pWave = FindCompanionWnd())
+    if (pWave->PrepareUndo(first, last + 1, undoOverwrite) == 0) pWave->SettleUndoWithEditOf(&m_file);
   ExtendModifiedRange(first, last);
   const BYTE mask = BYTE(nOperation == 2 ? ~chosen : chosen);
   BYTE chunk[1024];

@@ -61,10 +61,18 @@ int CChartWnd::PrepareNewUndo(int nFirst, int nLast, int nKind)
   return 0;
 }
 
+void CChartWnd::SettleUndoWithEditOf(CDiskFile* pFile)
+{
+  if (!m_pPendingFile || !pFile) return;
+  m_pPendingFile->StopWatching(&m_undoWatch);
+  m_pPendingFile = pFile;
+  pFile->WatchNextEdit(&m_undoWatch);
+}
+
 void CChartWnd::SettleUndo(EditOutcome outcome)
 {
   if (!m_pPendingFile) return;
-  m_pPendingFile->WatchNextEdit(nullptr);
+  m_pPendingFile->StopWatching(&m_undoWatch);
   m_pPendingFile = nullptr;
   switch (outcome) {
     case EditOutcome::changed:

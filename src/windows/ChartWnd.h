@@ -188,6 +188,9 @@ class CChartWnd : public CMDIChildWnd {
   // PrepareUndo with a copy of its own, even inside the saved window (DiscardUndo, then PrepareUndo),
   // but the record it replaces comes back when the edit fails as above.
   int PrepareNewUndo(int nFirst, int nLast, int nKind);
+  // The record just prepared waits for the end of the next edit of pFile instead of this window's own
+  // file: the edit it was made for changes another file (a companion's), at once, while both are open.
+  void SettleUndoWithEditOf(CDiskFile* pFile);
   // FALSE when the copy could not be written.
   virtual BOOL SaveUndoRange(int nFirst, int nEnd);
   virtual void RestoreUndo(int nFirst, int nLast, BOOL bDiscard);

@@ -10,6 +10,7 @@
 #include "filerecords/UndoFiles.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
+#include "windows/BinaryWnd.h"
 #include "windows/ScaleDlg.h"
 
 #include <algorithm>
@@ -76,21 +77,25 @@ void CWaveWnd::OnToolboxReverse()
   GetDetName(strDet);
   if (!strDet.IsEmpty() && FileExists(strDet) &&
       ::MessageBoxA(m_hWnd, LoadProgramString(5098), "OrvaPro 98", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    CChartWnd* pDetWnd = FindDetectionWnd();
-    if (pDetWnd) {
-      pDetWnd->DiscardUndo();
-      pDetWnd->PrepareUndo(nFirst, std::min(nLast, pDetWnd->GetLength() - 1), undoOverwrite);
-    }
-    CDetFile det;
-    det.SetEditMark(TRUE);
-    if (det.Open(strDet, DISKFILE_MODE_READWRITE)) {
-      CInPlaceEditScope edit(&det);
-      ReverseDetRange(det, nFirst, nLast);
-      det.Close();
-    }
-    if (pDetWnd) {
-      pDetWnd->ExtendModifiedRange(nFirst, nLast);
+    // An open detection window's file is reversed through the window, whose undo record the edit's
+    // end settles; no edit is made without its undo copy.
+    if (auto* pDetWnd = dynamic_cast<CBinaryWnd*>(FindDetectionWnd())) {
+      if (pDetWnd->PrepareNewUndo(nFirst, std::min(nLast, pDetWnd->GetLength() - 1), undoOverwrite) == 0) {
+        {
+          CInPlaceEditScope edit(pDetWnd->GetFile());
+          ReverseDetRange(pDetWnd->GetDetFile(), nFirst, nLast);
+        }
+        pDetWnd->ExtendModifiedRange(nFirst, nLast);
+      }
       pDetWnd->Reload();
+    } else {
+      CDetFile det;
+      det.SetEditMark(TRUE);
+      if (det.Open(strDet, DISKFILE_MODE_READWRITE)) {
+        CInPlaceEditScope edit(&det);
+        ReverseDetRange(det, nFirst, nLast);
+        det.Close();
+      }
     }
   }
   Reload();

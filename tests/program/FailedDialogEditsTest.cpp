@@ -397,6 +397,97 @@ TEST_F(FailedDialogEditsTest, DetectionEditsThatCannotBeWrittenLeaveTheEarlierUn
   }
 }
 
+// Set in block in the detection window also takes an undo copy in its wave's window, and Reverse in the
+// wave window one in the detection window: each window keeps one copy, settled by the edit's end.
+TEST_F(FailedDialogEditsTest, EditsMadeWithTheCompanionFileKeepOneUndoCopyInEachWindow)
+{
+  const std::string det = Path("SOURCE.DET");
+  std::vector<BYTE> flags(60000);
+  for (size_t t = 0; t < flags.size(); ++t) flags[t] = BYTE(t % 5 == 0 ? 4 : 0);
+  {
+    CDetFile file;
+    ASSERT_TRUE(file.Open(det.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    ASSERT_EQ(file.Write(flags.data(), int(flags.size())), int(flags.size()));
+    file.Close();
+  }
+  auto* pDet = dynamic_cast<CBinaryWnd*>(Frame()->OpenFile(det.c_str(), TRUE));
+  ASSERT_NE(pDet, nullptr);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  // Bit 1 is the one Set in block sets.
+  ClickCaption(pDet);
+  HWND hBit = OrvaFindControl(pDet->m_hWnd, IDC_BINARY_EDIT_BIT + 1);
+  ASSERT_NE(hBit, nullptr);
+  RECT r;
+  ::GetWindowRect(hBit, &r);
+  OrvaClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Pump();
+  ASSERT_EQ(pDet->GetChosenBits(), 2);
+  // The undo copies in the temporary folder that came and went since the listing given.
+  auto Copies = [&](const std::set<std::string>& before) {
+    std::pair<int, int> counts;
+    const std::set<std::string> now = Files();
+    for (const std::string& name : now) counts.first += !before.count(name);
+    for (const std::string& name : before) counts.second += !now.count(name);
+    return counts;
+  };
+  const struct {
+    const char* name;
+    BOOL bReverse;               // else Set in block in the detection window
+    BOOL bDetProtected;          // the detection file cannot be written
+    std::pair<int, int> copies;  // added and removed by the edit
+  } rows[] = {
+    // The detection window's copy and the wave window's new one; the wave's copy of its Mute goes.
+    {"Set in block", FALSE, FALSE, {2, 1}},
+    // Nothing set: the wave's copy of its Mute stays its record.
+    {"Set in block on a write-protected detection file", FALSE, TRUE, {0, 0}},
+    // The earlier Set in block left a copy in each window; Reverse replaces both.
+    {"Reverse", TRUE, FALSE, {2, 2}},
+    // The wave is reversed, its flags are not: the detection window keeps the copy of its Set in block.
+    {"Reverse on a write-protected detection file", TRUE, TRUE, {1, 1}},
+  };
+  int nEarlier = 100;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::set<std::string> start = Files();
+    const std::vector<uint8_t> wave0 = ReadBytes(source);
+    const std::vector<BYTE> det0 = ReadDetectionFlags(det);
+    // An earlier edit in the other window than the edit's own, far from the edit.
+    CChartWnd* pEarlier = row.bReverse ? static_cast<CChartWnd*>(pDet) : pWave;
+    ClickCaption(pEarlier);
+    pEarlier->SetBlock(nEarlier, nEarlier + 99, Redraw::yes);
+    nEarlier += 1000;
+    ChooseCommand(row.bReverse ? ID_BINARY_SET_IN_BLOCK : ID_WAVE_MUTE);
+    const std::vector<uint8_t> wave1 = ReadBytes(source);
+    const std::vector<BYTE> det1 = ReadDetectionFlags(det);
+    ASSERT_TRUE(row.bReverse ? det1 != det0 : wave1 != wave0);
+    const std::set<std::string> earlier = Files();
+
+    CChartWnd* pEdited = row.bReverse ? static_cast<CChartWnd*>(pWave) : pDet;
+    ClickCaption(pEdited);
+    pEdited->SetBlock(50000, 50999, Redraw::yes);
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDYES);
+    {
+      CFileFaults faults(row.bDetProtected ? ProtectedDisk("", det).faults : OrvaFileFaults());
+      ChooseCommand(row.bReverse ? ID_WAVE_REVERSE : ID_BINARY_SET_IN_BLOCK);
+    }
+    EXPECT_EQ(ReadDetectionFlags(det) != det1, !row.bDetProtected);
+    EXPECT_EQ(ReadBytes(source) != wave1, row.bReverse);
+    EXPECT_EQ(Copies(earlier), row.copies) << Changes(earlier);
+
+    // Undo in each window gives back its file as it was before the edit; after a failed edit, as it was
+    // before the earlier one.
+    ClickCaption(pDet);
+    ChooseCommand(ID_CHART_UNDO);
+    ClickCaption(pWave);
+    ChooseCommand(ID_CHART_UNDO);
+    const BOOL bEarlierUndone = row.bDetProtected;
+    EXPECT_TRUE(ReadDetectionFlags(det) == (bEarlierUndone ? det0 : det1));
+    EXPECT_TRUE(ReadBytes(source) == (bEarlierUndone ? wave0 : wave1));
+    EXPECT_EQ(Changes(start), "");
+  }
+}
+
 TEST_F(FailedDialogEditsTest, DeClickOnAFullOrWriteProtectedDiskKeepsTheSourceAndLeavesNoFileBehind)
 {
   // The result beside the source, or in a folder of its own chosen by Change.
