@@ -39,7 +39,10 @@ class CUnparkScope {
   }
   ~CUnparkScope()
   {
+    // The cause of a failure stays the last error for the caller.
+    const DWORD dwError = ::GetLastError();
     if (m_bReopened && m_bParking) m_file.Park();
+    ::SetLastError(dwError);
   }
 
  private:

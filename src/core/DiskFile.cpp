@@ -58,8 +58,7 @@ void CDiskFile::ReportError(UINT nStringId)
   CString strText;
   strText.Format((LPCSTR)LoadProgramString(nStringId), m_strShownName.IsEmpty() ? m_strName : m_strShownName);
   // A file that may not be written says so: the reason is not a full disk.
-  if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_WRITE_PROTECT)
-    strText += "\n" + LoadProgramString(IDS_ACCESS_DENIED);
+  if (IsWriteRefused(dwError)) strText += "\n" + LoadProgramString(IDS_ACCESS_DENIED);
   ErrorBox(strText);
   SetLastError(dwError);  // the caller may still tell the failures apart
 }

@@ -4,6 +4,7 @@
 #include "core/WaveFile.h"
 #include "platform/afx/String.h"
 #include "resources/resource.h"
+#include "ui/MessageBoxes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,7 +77,7 @@ BOOL ReverseRangeInPlace(int nFirst, int nLast, CWaveFile* pFile, CWnd* pOwner)
   BOOL bOk = ReverseStoredFrames(nFirst, nLast, pFile);
   // A file that may not be written has had its access-denied text from the file layer.
   const DWORD dwError = bOk ? ERROR_SUCCESS : ::GetLastError();
-  if (!bOk && dwError != ERROR_ACCESS_DENIED && dwError != ERROR_WRITE_PROTECT) {
+  if (!bOk && !IsWriteRefused(dwError)) {
     CString text;
     text.LoadString(IDS_DISK_FULL);
     StreamErrorBox(text);

@@ -56,9 +56,13 @@ int ErrorBoxId(UINT nID)
 
 int WriteFailureBoxId(UINT nID)
 {
-  const DWORD dwError = ::GetLastError();
-  if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_WRITE_PROTECT) return ErrorBoxId(IDS_ACCESS_DENIED);
+  if (IsWriteRefused(::GetLastError())) return ErrorBoxId(IDS_ACCESS_DENIED);
   return ErrorBoxId(nID);
+}
+
+BOOL IsWriteRefused(DWORD dwError)
+{
+  return dwError == ERROR_ACCESS_DENIED || dwError == ERROR_WRITE_PROTECT;
 }
 
 int InfoBox(LPCSTR lpszText)

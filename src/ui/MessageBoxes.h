@@ -11,6 +11,8 @@ int ErrorBoxId(UINT nID);
 // A failed write's box: the access-denied text when the last error says the file or its disk may not
 // be written, else the text nID (a full disk). Always 0.
 int WriteFailureBoxId(UINT nID);
+// The error says the file or its disk may not be written (not that the disk is full).
+BOOL IsWriteRefused(DWORD dwError);
 int InfoBox(LPCSTR lpszText);
 void InfoBoxId(UINT nID);
 // nFlags carries extra style bits (MB_DEFBUTTON2...); MB_YESNO and MB_ICONQUESTION are added. IDYES or IDNO.

@@ -66,7 +66,8 @@ void CBinaryWnd::PaintBits(int nOperation, int a, int b)
         chunk[i] ^= mask;
     }
     if (m_file.Seek(at, FILE_BEGIN) < 0 || m_file.Write(chunk, got) != got) {
-      ErrorBoxId(IDS_WRITE_DISK_FULL);
+      // A file that may not be written has had its access-denied text from the file layer.
+      if (!IsWriteRefused(::GetLastError())) ErrorBoxId(IDS_WRITE_DISK_FULL);
       break;
     }
     at += got;

@@ -125,6 +125,7 @@ class FailedDialogEditsTest : public ProgramTest {
       if (box.text.find("write-protected") != std::string::npos) bAccess = TRUE;
       if (bProtected) {
         EXPECT_EQ(box.text.find("Disk full"), std::string::npos) << box.text;
+        EXPECT_EQ(box.text.find("disk full"), std::string::npos) << box.text;
         EXPECT_EQ(box.text.find("disk space"), std::string::npos) << box.text;
       }
     }
@@ -474,6 +475,8 @@ TEST_F(FailedDialogEditsTest, EditsMadeWithTheCompanionFileKeepOneUndoCopyInEach
     EXPECT_EQ(ReadDetectionFlags(det) != det1, !row.bDetProtected);
     EXPECT_EQ(ReadBytes(source) != wave1, row.bReverse);
     EXPECT_EQ(Copies(earlier), row.copies) << Changes(earlier);
+    // A detection file that may not be written is named with that cause, never with a full disk.
+    if (row.bDetProtected) ExpectTruthfulBoxes(boxes, "SOURCE.DET", TRUE);
 
     // Undo in each window gives back its file as it was before the edit; after a failed edit, as it was
     // before the earlier one.
