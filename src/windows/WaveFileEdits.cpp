@@ -68,14 +68,16 @@ void CWaveWnd::OnToolboxReverse()
   int nFirst, nLast;
   if (!GetEditRange(5097, nFirst, nLast) || nFirst >= nLast) return;
   if (PrepareNewUndo(nFirst, nLast, undoOverwrite) != 0) return;
+  BOOL bReversed;
   {
     CInPlaceEditScope edit(&m_file);
-    ReverseRangeInPlace(nFirst, nLast, &m_file, this);
+    bReversed = ReverseRangeInPlace(nFirst, nLast, &m_file, this);
   }
   ExtendModifiedRange(nFirst, nLast);
   CString strDet;
   GetDetName(strDet);
-  if (!strDet.IsEmpty() && FileExists(strDet) &&
+  // The flags follow the sound only when it was reversed.
+  if (bReversed && !strDet.IsEmpty() && FileExists(strDet) &&
       ::MessageBoxA(m_hWnd, LoadProgramString(5098), "OrvaPro 98", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     // An open detection window's file is reversed through the window, whose undo record the edit's
     // end settles; no edit is made without its undo copy.

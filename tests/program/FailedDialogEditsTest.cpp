@@ -399,7 +399,8 @@ TEST_F(FailedDialogEditsTest, DetectionEditsThatCannotBeWrittenLeaveTheEarlierUn
 }
 
 // Set in block in the detection window also takes an undo copy in its wave's window, and Reverse in the
-// wave window one in the detection window: each window keeps one copy, settled by the edit's end.
+// wave window one in the detection window: each window keeps one copy, settled by the edit's end. The
+// flags are reversed only with their sound.
 TEST_F(FailedDialogEditsTest, EditsMadeWithTheCompanionFileKeepOneUndoCopyInEachWindow)
 {
   const std::string det = Path("SOURCE.DET");
@@ -434,17 +435,19 @@ TEST_F(FailedDialogEditsTest, EditsMadeWithTheCompanionFileKeepOneUndoCopyInEach
   const struct {
     const char* name;
     BOOL bReverse;               // else Set in block in the detection window
-    BOOL bDetProtected;          // the detection file cannot be written
+    const char* lpszProtected;   // the file that cannot be written
     std::pair<int, int> copies;  // added and removed by the edit
   } rows[] = {
     // The detection window's copy and the wave window's new one; the wave's copy of its Mute goes.
-    {"Set in block", FALSE, FALSE, {2, 1}},
+    {"Set in block", FALSE, nullptr, {2, 1}},
     // Nothing set: the wave's copy of its Mute stays its record.
-    {"Set in block on a write-protected detection file", FALSE, TRUE, {0, 0}},
+    {"Set in block on a write-protected detection file", FALSE, "SOURCE.DET", {0, 0}},
     // The earlier Set in block left a copy in each window; Reverse replaces both.
-    {"Reverse", TRUE, FALSE, {2, 2}},
+    {"Reverse", TRUE, nullptr, {2, 2}},
     // The wave is reversed, its flags are not: the detection window keeps the copy of its Set in block.
-    {"Reverse on a write-protected detection file", TRUE, TRUE, {1, 1}},
+    {"Reverse on a write-protected detection file", TRUE, "SOURCE.DET", {1, 1}},
+    // Nothing reversed: the flags stay with the sound, and each window keeps its copy of Set in block.
+    {"Reverse on a write-protected wave file", TRUE, "SOURCE.WAV", {0, 0}},
   };
   int nEarlier = 100;
   for (const auto& row : rows) {
@@ -469,14 +472,16 @@ TEST_F(FailedDialogEditsTest, EditsMadeWithTheCompanionFileKeepOneUndoCopyInEach
     COrvaMessageBoxScript boxes;
     boxes.Answer(IDYES);
     {
-      CFileFaults faults(row.bDetProtected ? ProtectedDisk("", det).faults : OrvaFileFaults());
+      CFileFaults faults(row.lpszProtected ? ProtectedDisk("", Path(row.lpszProtected)).faults
+                                           : OrvaFileFaults());
       ChooseCommand(row.bReverse ? ID_WAVE_REVERSE : ID_BINARY_SET_IN_BLOCK);
     }
-    EXPECT_EQ(ReadDetectionFlags(det) != det1, !row.bDetProtected);
-    EXPECT_EQ(ReadBytes(source) != wave1, row.bReverse);
+    const BOOL bWaveProtected = row.lpszProtected && std::string(row.lpszProtected) == "SOURCE.WAV";
+    EXPECT_EQ(ReadDetectionFlags(det) != det1, !row.lpszProtected);
+    EXPECT_EQ(ReadBytes(source) != wave1, row.bReverse && !bWaveProtected);
     EXPECT_EQ(Copies(earlier), row.copies) << Changes(earlier);
-    // A detection file that may not be written is named with that cause, never with a full disk.
-    if (row.bDetProtected) ExpectTruthfulBoxes(boxes, "SOURCE.DET", TRUE);
+    // A file that may not be written is named with that cause, never with a full disk.
+    if (row.lpszProtected) ExpectTruthfulBoxes(boxes, row.lpszProtected, TRUE);
 
     // Undo in each window gives back its file as it was before the edit; after a failed edit, as it was
     // before the earlier one.
@@ -484,7 +489,7 @@ TEST_F(FailedDialogEditsTest, EditsMadeWithTheCompanionFileKeepOneUndoCopyInEach
     ChooseCommand(ID_CHART_UNDO);
     ClickCaption(pWave);
     ChooseCommand(ID_CHART_UNDO);
-    const BOOL bEarlierUndone = row.bDetProtected;
+    const BOOL bEarlierUndone = row.lpszProtected != nullptr;
     EXPECT_TRUE(ReadDetectionFlags(det) == (bEarlierUndone ? det0 : det1));
     EXPECT_TRUE(ReadBytes(source) == (bEarlierUndone ? wave0 : wave1));
     EXPECT_EQ(Changes(start), "");
