@@ -56,10 +56,12 @@ void CDiskFile::ReportError(UINT nStringId)
   const DWORD dwError = GetLastError();
   if (!g_bShowFileErrors) return;
   CString strText;
-  strText.Format((LPCSTR)LoadProgramString(nStringId), m_strShownName.IsEmpty() ? m_strName : m_strShownName);
-  // A file that may not be written says so: the reason is not a full disk.
+  strText.Format((LPCSTR)LoadProgramString(nStringId), GetShownName());
+  // The cause on a line of its own: a file that may not be written, or a full disk.
   if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_WRITE_PROTECT)
     strText += "\n" + LoadProgramString(IDS_ACCESS_DENIED);
+  else if (dwError == ERROR_DISK_FULL || dwError == ERROR_HANDLE_DISK_FULL)
+    strText += "\n" + LoadProgramString(IDS_DISK_FULL);
   ErrorBox(strText);
   SetLastError(dwError);  // the caller may still tell the failures apart
 }

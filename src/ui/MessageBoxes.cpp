@@ -54,11 +54,38 @@ int ErrorBoxId(UINT nID)
   return 0;
 }
 
-int WriteFailureBoxId(UINT nID)
+namespace {
+
+BOOL IsAccessDenied(DWORD dwError)
+{
+  return dwError == ERROR_ACCESS_DENIED || dwError == ERROR_WRITE_PROTECT;
+}
+
+// The text, then the file's name on a line of its own when there is one.
+CString WithFileName(const CString& strText, LPCSTR lpszFile)
+{
+  return lpszFile && *lpszFile ? strText + "\n" + lpszFile : strText;
+}
+
+}  // namespace
+
+int WriteFailureBoxId(UINT nID, LPCSTR lpszFile)
+{
+  const UINT nShown = IsAccessDenied(::GetLastError()) ? UINT(IDS_ACCESS_DENIED) : nID;
+  ErrorBox(WithFileName(LoadProgramString(nShown), lpszFile));
+  return 0;
+}
+
+int FileFailureBoxId(UINT nID, LPCSTR lpszFile)
 {
   const DWORD dwError = ::GetLastError();
-  if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_WRITE_PROTECT) return ErrorBoxId(IDS_ACCESS_DENIED);
-  return ErrorBoxId(nID);
+  CString strText = WithFileName(LoadProgramString(nID), lpszFile);
+  if (IsAccessDenied(dwError))
+    strText += "\n" + LoadProgramString(IDS_ACCESS_DENIED);
+  else if (dwError == ERROR_DISK_FULL || dwError == ERROR_HANDLE_DISK_FULL)
+    strText += "\n" + LoadProgramString(IDS_DISK_FULL);
+  ErrorBox(strText);
+  return 0;
 }
 
 int InfoBox(LPCSTR lpszText)
