@@ -251,7 +251,9 @@ int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int n
   for (int remaining = nCount; result == 0 && remaining > 0;) {
     int nRead = source.Read(block.data(), std::min(remaining, kRangeChunk));
     if (nRead < 0) {
-      result = 1;  // a read error is never passed on as frames
+      // Read without read-ahead, the file layer has not told it; never passed on as frames.
+      ReportReadError(source.GetShownName());
+      result = 1;
       break;
     }
     if (nRead == 0) break;  // the source ended

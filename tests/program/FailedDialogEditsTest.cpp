@@ -352,6 +352,39 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
   ExpectSourceKept();
 }
 
+// Reverse reads the block before it writes it: a read that fails, whether the undo copy's or the
+// reverse's own, is told once as a read error of the file and leaves the file as it was.
+TEST_F(FailedDialogEditsTest, ReverseWhoseReadFailsSaysSoOnceAndKeepsTheSource)
+{
+  const std::string readError = "Error occured while reading the file " + source + ".";
+  int nFailing = 1;
+  for (;; ++nFailing) {
+    ASSERT_LE(nFailing, 20);
+    SCOPED_TRACE("read " + std::to_string(nFailing) + " fails");
+    pWave->SetBlock(20000, 29999, Redraw::yes);
+    OrvaFileFaults faults;
+    faults.strPathPart = source;
+    faults.nFailRead = nFailing;
+    COrvaMessageBoxScript boxes;
+    {
+      CFileFaults on(faults);
+      EXPECT_EQ(ChooseCommand(ID_WAVE_REVERSE, FALSE, FALSE) & MF_GRAYED, 0);
+      Pump();
+    }
+    // The reads ran out before that one: the block is reversed.
+    if (boxes.Boxes().empty()) break;
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+    EXPECT_EQ(boxes.LastText(), readError);
+    ExpectSourceKept();
+  }
+  // The undo copy's reads come first, then the reverse's own.
+  EXPECT_GT(nFailing, 3);
+  // Undo gives the block back.
+  EXPECT_NE(ReadBytes(source), original);
+  ChooseCommand(ID_CHART_UNDO);
+  ExpectSourceKept();
+}
+
 TEST_F(FailedDialogEditsTest, DetectionEditsThatCannotBeWrittenLeaveTheEarlierUndo)
 {
   const std::string det = Path("SOURCE.DET");
