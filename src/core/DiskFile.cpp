@@ -56,10 +56,8 @@ void CDiskFile::ReportError(UINT nStringId)
   const DWORD dwError = GetLastError();
   if (!g_bShowFileErrors) return;
   CString strText;
-  strText.Format((LPCSTR)LoadProgramString(nStringId), m_strShownName.IsEmpty() ? m_strName : m_strShownName);
-  // A file that may not be written says so: the reason is not a full disk.
-  if (IsWriteRefused(dwError)) strText += "\n" + LoadProgramString(IDS_ACCESS_DENIED);
-  ErrorBox(strText);
+  strText.Format((LPCSTR)LoadProgramString(nStringId), GetShownName());
+  ErrorBox(WithCause(strText, dwError));
   SetLastError(dwError);  // the caller may still tell the failures apart
 }
 

@@ -89,6 +89,11 @@ class CDiskFile : public CObject {
   }
   // The name that messages give instead of the file's own (a partial copy is named by its destination).
   void SetShownName(LPCSTR lpszName) { m_strShownName = lpszName; }
+  // The name messages give: the shown name when set, else the file's own.
+  LPCSTR GetShownName() const
+  {
+    return m_strShownName.IsEmpty() ? (LPCSTR)m_strName : (LPCSTR)m_strShownName;
+  }
   void SetDeleteOnClose(BOOL bDelete) { m_bDeleteOnClose = bDelete; }
   int CloseAndDelete();
   // Byte ranges moved in place; FALSE when a step fails (the file may then be partly moved).

@@ -22,8 +22,12 @@ void ReverseWords(BYTE* pData, int nFrames)
   std::reverse(p, p + nFrames);
 }
 
-// Swaps blocks from both ends towards the middle, bytes as stored (8-bit data not widened).
-BOOL ReverseStoredFrames(int nFirst, int nLast, CWaveFile* pFile)
+// What stopped a reversal part way.
+enum class ReverseFailure { none, read, write, seek };
+
+// Swaps blocks from both ends towards the middle, bytes as stored (8-bit data not widened). Both
+// blocks of a step are read before either is written.
+ReverseFailure ReverseStoredFrames(int nFirst, int nLast, CWaveFile* pFile)
 {
   CStoredSamplesScope stored(pFile);
   int nFrameSize = pFile->GetUnitSize();
@@ -34,18 +38,20 @@ BOOL ReverseStoredFrames(int nFirst, int nLast, CWaveFile* pFile)
   while (nLow < nHigh) {
     int n = std::min(kBlockFrames, (nHigh - nLow + 1) / 2);
     int nBackStart = nHigh - n + 1;
-    if (pFile->Seek(nLow, 0) < 0 || pFile->Read(front.data(), n) != n || pFile->Seek(nBackStart, 0) < 0 ||
-        pFile->Read(back.data(), n) != n)
-      return FALSE;
+    if (pFile->Seek(nLow, 0) < 0) return ReverseFailure::seek;
+    if (pFile->Read(front.data(), n) != n) return ReverseFailure::read;
+    if (pFile->Seek(nBackStart, 0) < 0) return ReverseFailure::seek;
+    if (pFile->Read(back.data(), n) != n) return ReverseFailure::read;
     ReverseFrameOrder(front.data(), n, nFrameSize);
     ReverseFrameOrder(back.data(), n, nFrameSize);
-    if (pFile->Seek(nLow, 0) < 0 || pFile->Write(back.data(), n) != n || pFile->Seek(nBackStart, 0) < 0 ||
-        pFile->Write(front.data(), n) != n)
-      return FALSE;
+    if (pFile->Seek(nLow, 0) < 0) return ReverseFailure::seek;
+    if (pFile->Write(back.data(), n) != n) return ReverseFailure::write;
+    if (pFile->Seek(nBackStart, 0) < 0) return ReverseFailure::seek;
+    if (pFile->Write(front.data(), n) != n) return ReverseFailure::write;
     nLow += n;
     nHigh -= n;
   }
-  return TRUE;
+  return ReverseFailure::none;
 }
 
 }  // namespace
@@ -74,13 +80,30 @@ void ReverseFrameOrder(BYTE* pData, int nFrames, int nFrameSize)
 
 BOOL ReverseRangeInPlace(int nFirst, int nLast, CWaveFile* pFile, CWnd* pOwner)
 {
-  BOOL bOk = ReverseStoredFrames(nFirst, nLast, pFile);
-  // A file that may not be written has had its access-denied text from the file layer.
-  const DWORD dwError = bOk ? ERROR_SUCCESS : ::GetLastError();
-  if (!bOk && !IsWriteRefused(dwError)) {
-    CString text;
-    text.LoadString(IDS_DISK_FULL);
-    StreamErrorBox(text);
+  // Without read-ahead a failed read is told here, once.
+  const BOOL bReadAhead = pFile->SetReadAhead(FALSE);
+  const ReverseFailure failure = ReverseStoredFrames(nFirst, nLast, pFile);
+  const DWORD dwError = ::GetLastError();
+  pFile->SetReadAhead(bReadAhead);
+  CString text;
+  switch (failure) {
+    case ReverseFailure::none:
+    case ReverseFailure::seek:  // the file layer has told it
+      break;
+    case ReverseFailure::read: {
+      CString strFormat;
+      strFormat.LoadString(IDS_ERROR_READING_FILE);
+      text.Format((LPCSTR)strFormat, pFile->GetShownName());
+      StreamErrorBox(text);
+      break;
+    }
+    case ReverseFailure::write:
+      // A file that may not be written has had its access-denied text from the file layer.
+      if (!IsWriteRefused(dwError)) {
+        text.LoadString(IDS_DISK_FULL);
+        StreamErrorBox(text);
+      }
+      break;
   }
-  return bOk;
+  return failure == ReverseFailure::none;
 }

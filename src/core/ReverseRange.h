@@ -11,6 +11,7 @@ class CWnd;
 void ReverseFrameOrder(BYTE* pData, int nFrames, int nFrameSize);
 
 // Reverses frames nFirst .. nLast (both included), working inwards from both ends in blocks of at most
-// 0x3000 frames. A short transfer shows "Disk full." and stops; FALSE then. The owner window is for the
-// progress display of interactive callers (not shown from here).
+// 0x3000 frames. A read that fails shows the file's read error, a write that falls short "Disk full."
+// (the file layer's access-denied text on a write-protected file); it stops there, FALSE then. The
+// owner window is for the progress display of interactive callers (not shown from here).
 BOOL ReverseRangeInPlace(int nFirst, int nLast, CWaveFile* pFile, CWnd* pOwner);

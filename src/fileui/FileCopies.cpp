@@ -38,6 +38,13 @@ void ReportCantOpen(LPCSTR lpszPath)
   ErrorBox(text);
 }
 
+// A copy that could not be written says so once, naming the file the user knows; a caller that turns
+// the file-error messages off reports it itself.
+void ReportCopyWriteError(LPCSTR lpszDestination)
+{
+  if (g_bShowFileErrors) WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP, lpszDestination);
+}
+
 class CCursorScope {
  public:
   explicit CCursorScope(bool bWait) : m_bWait(bWait)
@@ -119,9 +126,8 @@ class CHandleScope {
   HANDLE m_h;
 };
 
-}  // namespace
-
-int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
+// The whole-file copy; dwError takes the error that made it fail.
+int CopyWholeFile(LPCSTR lpszSource, LPCSTR lpszDestination, DWORD& dwError)
 {
   // Opening a missing file for reading would create it empty.
   if (!lpszSource || !FileExists(lpszSource)) {
@@ -131,13 +137,17 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
   CDiskFile source, destination;
   source.SetParking(FALSE);
   destination.SetParking(FALSE);
-  if (!source.Open(lpszSource, DISKFILE_MODE_READ)) return 1;
+  if (!source.Open(lpszSource, DISKFILE_MODE_READ)) {
+    dwError = ::GetLastError();
+    return 1;
+  }
   HANDLE hLock = INVALID_HANDLE_VALUE;
   CString strPartial = CreatePartial(lpszDestination, hLock);
   CHandleScope lock(hLock);
   // The user knows the copy by its destination's name, not the partial one.
   destination.SetShownName(lpszDestination);
   if (strPartial.IsEmpty() || !destination.Open(strPartial, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {
+    dwError = ::GetLastError();
     if (hLock != INVALID_HANDLE_VALUE) DeleteFileA(strPartial);
     source.Close();
     return 1;
@@ -156,6 +166,7 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
     for (LONGLONG remaining = n; remaining > 0; remaining -= kCopyBlock) {
       int nRead = source.Read(block.get(), kCopyBlock);
       if (nRead < 0) {
+        dwError = ::GetLastError();
         result = 1;  // the file class has shown the read error
         break;
       }
@@ -164,9 +175,14 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
         result = 1;
         break;
       }
-      int nWritten = destination.Write(block.get(), nRead);
+      int nWritten;
+      {
+        TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+        nWritten = destination.Write(block.get(), nRead);
+      }
       if (nWritten != nRead) {
-        WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP);
+        dwError = ::GetLastError();
+        ReportCopyWriteError(lpszDestination);
         result = 1;
         break;
       }
@@ -177,12 +193,27 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
   }
   dialog.reset();
   source.Close();
-  if (!destination.Close()) result = 1;
+  if (!destination.Close()) {
+    if (dwError == ERROR_SUCCESS) dwError = ::GetLastError();
+    result = 1;
+  }
   if (result == 0 && !MoveFileExA(strPartial, lpszDestination, MOVEFILE_REPLACE_EXISTING)) {
-    WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP);
+    dwError = ::GetLastError();
+    ReportCopyWriteError(lpszDestination);
     result = 1;
   }
   if (result != 0) DeleteFileA(strPartial);
+  return result;
+}
+
+}  // namespace
+
+int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
+{
+  DWORD dwError = ERROR_SUCCESS;
+  const int result = CopyWholeFile(lpszSource, lpszDestination, dwError);
+  // Set once the copy's files are gone: their closing resets the last error.
+  if (result != 0 && dwError != ERROR_SUCCESS) ::SetLastError(dwError);
   return result;
 }
 
@@ -220,13 +251,20 @@ int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int n
   for (int remaining = nCount; result == 0 && remaining > 0;) {
     int nRead = source.Read(block.data(), std::min(remaining, kRangeChunk));
     if (nRead < 0) {
-      result = 1;  // a read error is never passed on as frames
+      // Read without read-ahead, the file layer has not told it; never passed on as frames.
+      ReportReadError(source.GetShownName());
+      result = 1;
       break;
     }
     if (nRead == 0) break;  // the source ended
-    int nWritten = destination.Write(block.data(), nRead);
+    int nWritten;
+    {
+      // One box for the failure, naming the file the user knows.
+      TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+      nWritten = destination.Write(block.data(), nRead);
+    }
     if (nWritten != nRead) {
-      WriteFailureBoxId(IDS_WRITE_DISK_FULL);
+      WriteFailureBoxId(IDS_WRITE_DISK_FULL, destination.GetShownName());
       result = 1;
       break;
     }

@@ -8,7 +8,8 @@
 
 // A byte copy of a whole file, with a progress dialog (no Abort) above 50000 bytes. A missing source is
 // refused without creating anything; the destination is written beside under a temporary name and put in
-// place only when complete, so a failed copy leaves the destination as it was.
+// place only when complete, so a failed copy leaves the destination as it was. A failure is told once,
+// naming the destination, while g_bShowFileErrors is on; the last error then says why.
 int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination);
 // Copies nCount frames (flag bytes of detection files) from nFirst of the source to nDestFirst of the
 // destination in chunks of 14336. Above 1000000 frames it reports to pDialog or, with bShow and no

@@ -194,17 +194,19 @@ void CMainFrame::PromptToRegister(CWaveWnd* pSource)
 
 BOOL CMainFrame::MakeDestinationCopy(LPCSTR lpszSource, LPCSTR lpszDestination)
 {
-  CWaveFile source;
-  if (!source.Open(lpszSource, DISKFILE_MODE_READ)) return FALSE;
-  if (FileExists(lpszDestination)) {
-    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
-    CWaveFile destination;
-    BOOL bSame = destination.Open(lpszDestination, DISKFILE_MODE_READ) &&
-                 destination.Header().IsSameFormat(source.Header()) &&
-                 destination.GetLength() == source.GetLength();
-    if (bSame) return TRUE;
+  {
+    CWaveFile source;
+    if (!source.Open(lpszSource, DISKFILE_MODE_READ)) return FALSE;
+    if (FileExists(lpszDestination)) {
+      TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+      CWaveFile destination;
+      BOOL bSame = destination.Open(lpszDestination, DISKFILE_MODE_READ) &&
+                   destination.Header().IsSameFormat(source.Header()) &&
+                   destination.GetLength() == source.GetLength();
+      if (bSame) return TRUE;
+    }
   }
-  source.Close();
+  // The files above are gone before the copy: the last error then tells why a failed copy failed.
   return CopyFileWithProgress(lpszSource, lpszDestination) == 0;
 }
 

@@ -54,15 +54,45 @@ int ErrorBoxId(UINT nID)
   return 0;
 }
 
-int WriteFailureBoxId(UINT nID)
+namespace {
+
+// The text, then the file's name on a line of its own when there is one.
+CString WithFileName(const CString& strText, LPCSTR lpszFile)
 {
-  if (IsWriteRefused(::GetLastError())) return ErrorBoxId(IDS_ACCESS_DENIED);
-  return ErrorBoxId(nID);
+  return lpszFile && *lpszFile ? strText + "\n" + lpszFile : strText;
+}
+
+}  // namespace
+
+int WriteFailureBoxId(UINT nID, LPCSTR lpszFile)
+{
+  const UINT nShown = IsWriteRefused(::GetLastError()) ? UINT(IDS_ACCESS_DENIED) : nID;
+  ErrorBox(WithFileName(LoadProgramString(nShown), lpszFile));
+  return 0;
+}
+
+int FileFailureBoxId(UINT nID, LPCSTR lpszFile)
+{
+  const DWORD dwError = ::GetLastError();
+  ErrorBox(WithCause(WithFileName(LoadProgramString(nID), lpszFile), dwError));
+  return 0;
 }
 
 BOOL IsWriteRefused(DWORD dwError)
 {
   return dwError == ERROR_ACCESS_DENIED || dwError == ERROR_WRITE_PROTECT;
+}
+
+BOOL IsDiskFull(DWORD dwError)
+{
+  return dwError == ERROR_DISK_FULL || dwError == ERROR_HANDLE_DISK_FULL;
+}
+
+CString WithCause(const CString& strText, DWORD dwError)
+{
+  if (IsWriteRefused(dwError)) return strText + "\n" + LoadProgramString(IDS_ACCESS_DENIED);
+  if (IsDiskFull(dwError)) return strText + "\n" + LoadProgramString(IDS_DISK_FULL);
+  return strText;
 }
 
 int InfoBox(LPCSTR lpszText)

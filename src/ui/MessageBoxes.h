@@ -9,10 +9,17 @@ int ErrorBox(LPCSTR lpszText);
 // Always 0.
 int ErrorBoxId(UINT nID);
 // A failed write's box: the access-denied text when the last error says the file or its disk may not
-// be written, else the text nID (a full disk). Always 0.
-int WriteFailureBoxId(UINT nID);
+// be written, else the text nID (a full disk); the file's name on the next line when given. Always 0.
+int WriteFailureBoxId(UINT nID, LPCSTR lpszFile = nullptr);
+// A file that could not be made or written, for a text nID that gives no cause: the text, the file's
+// name and the cause the last error tells (access denied, a full disk). Always 0.
+int FileFailureBoxId(UINT nID, LPCSTR lpszFile);
 // The error says the file or its disk may not be written (not that the disk is full).
 BOOL IsWriteRefused(DWORD dwError);
+// The error says the disk has no room left.
+BOOL IsDiskFull(DWORD dwError);
+// The text with the cause the error tells (access denied, a full disk) on a line of its own.
+CString WithCause(const CString& strText, DWORD dwError);
 int InfoBox(LPCSTR lpszText);
 void InfoBoxId(UINT nID);
 // nFlags carries extra style bits (MB_DEFBUTTON2...); MB_YESNO and MB_ICONQUESTION are added. IDYES or IDNO.

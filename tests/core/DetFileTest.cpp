@@ -340,7 +340,7 @@ TEST(DetFile, AnAppendThatFailsOnAFullDiskLeavesTheFileAsItWas)
     EXPECT_EQ(f.GetLength(), 1000);
     EXPECT_EQ(ReadAllFlags(f), std::vector<uint8_t>(flags.begin(), flags.begin() + 1000));
   }
-  EXPECT_EQ(boxes.LastText(), "Error occured while writing the file " + path + ".");
+  EXPECT_EQ(boxes.LastText(), "Error occured while writing the file " + path + ".\nDisk full.");
   CDetFile again;
   ASSERT_TRUE(again.Open(path.c_str(), DISKFILE_MODE_READWRITE));
   EXPECT_EQ(ReadAllFlags(again), std::vector<uint8_t>(flags.begin(), flags.begin() + 1000));
@@ -372,7 +372,7 @@ TEST(DetFile, AnEditThatNeedsNewBlocksOnAFullDiskLeavesAFileThatOpens)
     CFileFaults full(CFileFaults::FullDisk("edit.det", 100));
     EXPECT_EQ(f.Write(alternating.data(), (int)alternating.size()), -1);
   }
-  EXPECT_EQ(boxes.LastText(), "Error occured while writing the file " + path + ".");
+  EXPECT_EQ(boxes.LastText(), "Error occured while writing the file " + path + ".\nDisk full.");
   CDetFile again;
   ASSERT_TRUE(again.Open(path.c_str(), DISKFILE_MODE_READWRITE));
   EXPECT_EQ(ReadAllFlags(again), model);

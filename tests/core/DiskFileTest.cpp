@@ -295,7 +295,7 @@ TEST(DiskFile, InsertionOnAFullDiskLeavesTheDataWhole)
       CFileFaults full(CFileFaults::FullDisk("full.bin", 30000));
       EXPECT_FALSE(bUnits ? f.InsertRange(1000, 40000) : f.InsertBytes(1000, 40000));
     }
-    EXPECT_EQ(boxes.LastText(), "Error occured while writing the file " + path + ".");
+    EXPECT_EQ(boxes.LastText(), "Error occured while writing the file " + path + ".\nDisk full.");
     f.Close();
     EXPECT_EQ(ReadAll(path), data);
   }

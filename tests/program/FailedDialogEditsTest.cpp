@@ -113,22 +113,34 @@ class FailedDialogEditsTest : public ProgramTest {
       if (!before.count(name)) std::filesystem::remove(dir / name);
   }
 
-  // The boxes name the user's file (never a temporary of the program's own) and give the reason.
-  void ExpectTruthfulBoxes(const COrvaMessageBoxScript& boxes, const char* name, BOOL bProtected) const
+  // What the boxes of a failure tell: one error box for it, naming the user's file and the cause;
+  // or (runs that still show more than one) the file named in one of them and the cause.
+  enum class Told { inOneBox, amongBoxes };
+
+  // The boxes name the user's file (never a temporary of the program's own) and the cause: access
+  // denied on a write-protected disk, never a full disk there.
+  void ExpectTruthfulBoxes(const COrvaMessageBoxScript& boxes, const char* name, BOOL bProtected,
+                           Told told = Told::inOneBox) const
   {
     ASSERT_FALSE(boxes.Boxes().empty());
+    int nErrors = 0;
     BOOL bNamed = FALSE, bAccess = FALSE;
     for (const auto& box : boxes.Boxes()) {
       EXPECT_EQ(box.text.find(".orva"), std::string::npos) << box.text;
       EXPECT_EQ(box.text.find((dir / "tmp").string()), std::string::npos) << box.text;
-      if (box.text.find(name) != std::string::npos) bNamed = TRUE;
-      if (box.text.find("write-protected") != std::string::npos) bAccess = TRUE;
-      if (bProtected) {
-        EXPECT_EQ(box.text.find("Disk full"), std::string::npos) << box.text;
-        EXPECT_EQ(box.text.find("disk full"), std::string::npos) << box.text;
-        EXPECT_EQ(box.text.find("disk space"), std::string::npos) << box.text;
-      }
+      const BOOL bHasName = box.text.find(name) != std::string::npos;
+      const BOOL bHasAccess = box.text.find("write-protected") != std::string::npos;
+      const BOOL bHasFull =
+        box.text.find("isk full") != std::string::npos || box.text.find("disk space") != std::string::npos;
+      bNamed |= bHasName;
+      bAccess |= bHasAccess;
+      if (bProtected) EXPECT_FALSE(bHasFull) << box.text;
+      if (told == Told::amongBoxes || (box.type & MB_ICONMASK) != MB_ICONSTOP) continue;
+      ++nErrors;
+      EXPECT_TRUE(bHasName) << "does not name " << name << ": " << box.text;
+      EXPECT_TRUE(bProtected ? bHasAccess : bHasFull) << "no cause: " << box.text;
     }
+    if (told == Told::inOneBox) EXPECT_EQ(nErrors, 1) << boxes.LastText();
     EXPECT_TRUE(bNamed) << "no box names " << name << ": " << boxes.LastText();
     EXPECT_EQ(bAccess, bProtected) << boxes.LastText();
   }
@@ -204,6 +216,7 @@ class FailedDialogEditsTest : public ProgramTest {
     const char* lpszSecond = nullptr;
     // Rewrites the source's header where it lies: a full disk has room for that.
     BOOL bHeaderOnly = FALSE;
+    Told told = Told::inOneBox;
   };
   const char* ResultName(const Run& run)
   {
@@ -336,6 +349,39 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
     EXPECT_FALSE(boxes.Boxes().empty());
   }
   EXPECT_NE(ChooseCommand(ID_CHART_PASTE_INSERT, TRUE) & MF_GRAYED, 0);
+  ExpectSourceKept();
+}
+
+// Reverse reads the block before it writes it: a read that fails, whether the undo copy's or the
+// reverse's own, is told once as a read error of the file and leaves the file as it was.
+TEST_F(FailedDialogEditsTest, ReverseWhoseReadFailsSaysSoOnceAndKeepsTheSource)
+{
+  const std::string readError = "Error occured while reading the file " + source + ".";
+  int nFailing = 1;
+  for (;; ++nFailing) {
+    ASSERT_LE(nFailing, 20);
+    SCOPED_TRACE("read " + std::to_string(nFailing) + " fails");
+    pWave->SetBlock(20000, 29999, Redraw::yes);
+    OrvaFileFaults faults;
+    faults.strPathPart = source;
+    faults.nFailRead = nFailing;
+    COrvaMessageBoxScript boxes;
+    {
+      CFileFaults on(faults);
+      EXPECT_EQ(ChooseCommand(ID_WAVE_REVERSE, FALSE, FALSE) & MF_GRAYED, 0);
+      Pump();
+    }
+    // The reads ran out before that one: the block is reversed.
+    if (boxes.Boxes().empty()) break;
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+    EXPECT_EQ(boxes.LastText(), readError);
+    ExpectSourceKept();
+  }
+  // The undo copy's reads come first, then the reverse's own.
+  EXPECT_GT(nFailing, 3);
+  // Undo gives the block back.
+  EXPECT_NE(ReadBytes(source), original);
+  ChooseCommand(ID_CHART_UNDO);
   ExpectSourceKept();
 }
 
@@ -557,10 +603,12 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
     {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM},
     {"Trim length", ID_TOOLBOX_TRIM_LENGTH, IDD_TRIM_LENGTH},
     {"Convert to mono", ID_TOOLBOX_TO_MONO, 11077},
-    {"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"},
+    {"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV", nullptr, nullptr, FALSE,
+     Told::amongBoxes},
     {"Convert to stereo", ID_TOOLBOX_TO_STEREO, 11075, nullptr, "OTHER.WAV"},
-    {"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV"},
-    {"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV"},
+    {"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV", FALSE,
+     Told::amongBoxes},
+    {"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV", FALSE, Told::amongBoxes},
     {"Change speed", ID_TOOLBOX_CHANGE_SPEED, IDD_CHANGE_SPEED, "SOURCE.WAV", nullptr, nullptr, TRUE}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
@@ -572,7 +620,7 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
         EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
         ExpectHeaderChangedAndRestore();
       } else {
-        ExpectTruthfulBoxes(boxes, ResultName(run), disk.bProtected);
+        ExpectTruthfulBoxes(boxes, ResultName(run), disk.bProtected, run.told);
       }
       ExpectSourceKept();
       EXPECT_EQ(Changes(before), "");
@@ -616,9 +664,11 @@ TEST_F(FailedDialogEditsTest, StereoConversionsThatFailPartWayKeepNoEmptyResultA
 {
   OpenSecondMono();
   const Run toStereo{"Convert to stereo", ID_TOOLBOX_TO_STEREO, 11075, "RESULT.WAV", "OTHER.WAV"};
-  const Run split{"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"};
-  const Run unite{"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV"};
-  const Run add{"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV"};
+  const Run split{"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV", nullptr, nullptr,
+                  FALSE,          Told::amongBoxes};
+  const Run unite{"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV",
+                  FALSE,          Told::amongBoxes};
+  const Run add{"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV", FALSE, Told::amongBoxes};
   // Split and Unite write blocks of 8192 frames after a header written twice (at its creation and with
   // the format), Add files blocks of 12288, Convert to stereo blocks of 16384. The faults touch the
   // first result only; a disk that turns write-protected after a block also refuses the header that
@@ -650,7 +700,7 @@ TEST_F(FailedDialogEditsTest, StereoConversionsThatFailPartWayKeepNoEmptyResultA
     SCOPED_TRACE(std::string(row.run.name) + " on a " + row.disk.name);
     COrvaMessageBoxScript boxes;
     RunProcessor(row.run, row.disk.faults, boxes);
-    ExpectTruthfulBoxes(boxes, row.run.lpszResult, row.disk.bProtected);
+    ExpectTruthfulBoxes(boxes, row.run.lpszResult, row.disk.bProtected, row.run.told);
     ExpectSourceKept();
     const std::vector<std::string> results = &row.run == &split
                                                ? std::vector<std::string>{"LEFT.WAV", "RIGHT.WAV"}

@@ -6,6 +6,7 @@
 #include "dialogs/conversions/ResampleSettingsDlg.h"
 #include "dialogs/process/RunResult.h"
 #include "dialogs/process/ShownDestination.h"
+#include "platform/base/TemporaryChange.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
@@ -96,10 +97,19 @@ void DoResample(CWaveWnd* pWnd, LPCSTR lpszDestination)
   {
     CShownDestination shown(strDestination);
     CWaveFile destination;
-    if (!destination.Open(strDestination, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) ||
-        !destination.SetHeader(header) || destination.FlushHeader() <= 0) {
-      destination.Close();
-      ErrorBoxId(kCannotCreateId);
+    BOOL bCreated;
+    DWORD dwError;
+    {
+      // One box says it, naming the result and why.
+      TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+      bCreated = destination.Open(strDestination, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) &&
+                 destination.SetHeader(header) && destination.FlushHeader() > 0;
+      dwError = ::GetLastError();
+      if (!bCreated) destination.Close();
+    }
+    if (!bCreated) {
+      ::SetLastError(dwError);
+      FileFailureBoxId(kCannotCreateId, strDestination);
       CRunResult(CRunResult::failed).RemoveUnwritten(strDestination, bExisted);
       return;
     }

@@ -121,6 +121,8 @@ CWaveWnd* SecondInputWnd(UINT nMissingId)
   return pSecond;
 }
 
+// FIXME: a failed write of Split stereo, Unite stereo and Add files shows the file layer's box and then
+// "Disk full." (or the access-denied text) without the file's name: two boxes for one failure.
 // Reads both inputs from their starts in blocks of up to nBlock frames, up to nTotal frames, into pA
 // and pB; join(n) makes the output block of n frames and returns it. Stops at the shorter input, a
 // short write (with its message) or the user's stop, and tells how the run ended.

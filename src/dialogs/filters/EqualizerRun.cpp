@@ -24,7 +24,6 @@ namespace {
 enum : UINT {
   IDS_NO_MEMORY = 5281,
   IDS_CLIPPED = 5284,
-  IDS_CANNOT_CREATE = 5408,
   MARGIN_FRAMES = 40000,
 };
 
@@ -67,7 +66,6 @@ void MakeEqualizerHistoryRecord(int nBands, const int* pBands, int nLinearPhase,
 int RunEqualizer(CWaveWnd* pSource, int nBands, const int* pBands, int nGain, int nFirst, int nLast,
                  int nLinearPhase, LPCSTR lpszOutput)
 {
-  CMainFrame* pFrame = GetMainFrame();
   auto* pProcessor = static_cast<CEqualizerSoundProcessor*>(StartEqualizerProcessor());
   CProcessRunner runner(pProcessor);
   runner.m_pTitle = pSource;
@@ -88,8 +86,9 @@ int RunEqualizer(CWaveWnd* pSource, int nBands, const int* pBands, int nGain, in
     if (nBlockFirst < 0) {
       ::DeleteFileA(lpszOutput);
     } else {
-      if (!pFrame || !pFrame->MakeDestinationCopy(source, lpszOutput)) {
-        ErrorBoxId(IDS_CANNOT_CREATE);
+      const CRunResult copy = CRunResult::MakeDestinationCopy(source, lpszOutput);
+      if (!copy.IsDone()) {
+        copy.Report();
         return EQUALIZER_NO_OUTPUT;  // the runner ends the processor
       }
       const int nLength = pSource->GetLength();

@@ -1,6 +1,7 @@
 #include "dialogs/process/RunResult.h"
 
 #include "fileui/FileCopies.h"
+#include "platform/base/TemporaryChange.h"
 #include "restoration/DeClickParams.h"
 #include "shell/MainFrame.h"
 #include "filerecords/SoundFileManager.h"
@@ -12,6 +13,8 @@ namespace {
 
 // "The processing was interrupted: ..."
 const UINT kInterruptedId = 0x7E70;
+// "Cannot create file."
+const UINT kCannotCreateFileId = 5408;
 
 }  // namespace
 
@@ -27,12 +30,31 @@ UINT CRunResult::RestoreFailureId(int nResult, UINT nOutOfMemoryId)
   return nResult == RESTORE_OUT_OF_MEMORY ? nOutOfMemoryId : 0;
 }
 
+CRunResult CRunResult::MakeDestinationCopy(LPCSTR lpszSource, LPCSTR lpszDestination)
+{
+  CMainFrame* pFrame = GetMainFrame();
+  BOOL bMade;
+  {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    bMade = pFrame && pFrame->MakeDestinationCopy(lpszSource, lpszDestination);
+  }
+  if (bMade) return CRunResult(done);
+  CRunResult result(failed, kCannotCreateFileId);
+  result.m_strFile = lpszDestination;
+  result.m_dwError = ::GetLastError();
+  return result;
+}
+
 void CRunResult::Report() const
 {
-  if (m_outcome == cancelled)
+  if (m_outcome == cancelled) {
     InfoBoxId(kInterruptedId);
-  else if (m_outcome == failed && m_nFailureId)
+  } else if (m_outcome == failed && m_nFailureId && !m_strFile.IsEmpty()) {
+    ::SetLastError(m_dwError);
+    FileFailureBoxId(m_nFailureId, m_strFile);
+  } else if (m_outcome == failed && m_nFailureId) {
     ErrorBoxId(m_nFailureId);
+  }
 }
 
 BOOL CRunResult::Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const void* pRecord,

@@ -4,6 +4,7 @@
 // run says why, unless the process has said it already.
 #pragma once
 
+#include "platform/afx/String.h"
 #include "platform/base/WinTypes.h"
 
 class CChartWnd;
@@ -19,6 +20,10 @@ class CRunResult {
   // The message a restoration engine's result leaves to its caller: nOutOfMemoryId for a memory
   // failure, none for the others (the engine has shown them).
   static UINT RestoreFailureId(int nResult, UINT nOutOfMemoryId);
+  // A run over a block writes into a copy of the source: done when the destination is (or has been
+  // made) one, else a failure whose message, "Cannot create file.", names the destination and the
+  // cause (the copy's own messages are held back: one failure, one box).
+  static CRunResult MakeDestinationCopy(LPCSTR lpszSource, LPCSTR lpszDestination);
 
   EOutcome GetOutcome() const { return m_outcome; }
   BOOL IsDone() const { return m_outcome == done; }
@@ -36,4 +41,7 @@ class CRunResult {
  private:
   EOutcome m_outcome;
   UINT m_nFailureId;
+  // The file a failure's message names, and the error that says why.
+  CString m_strFile;
+  DWORD m_dwError = 0;
 };

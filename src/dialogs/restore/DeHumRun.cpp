@@ -47,9 +47,8 @@ CRunResult RunDeHum(CWaveWnd* pWnd, const CNotcherParams& params, int nFirst, in
   const CString strSource = pWnd->GetPathName();
   CShownDestination shown(lpszDestination);
   if (nFirst != -1) {
-    CMainFrame* pFrame = GetMainFrame();
-    if (!pFrame || !pFrame->MakeDestinationCopy(strSource, lpszDestination))
-      return CRunResult(CRunResult::failed, DEHUM_CANNOT_CREATE);
+    const CRunResult copy = CRunResult::MakeDestinationCopy(strSource, lpszDestination);
+    if (!copy.IsDone()) return copy;
   } else if (!shown.GetWindow()) {
     // A shown file is written over in place (the whole-file run cuts what a longer one held).
     ::DeleteFileA(lpszDestination);
