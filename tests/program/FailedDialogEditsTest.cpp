@@ -176,6 +176,17 @@ class FailedDialogEditsTest : public ProgramTest {
     pWave->Reload();
   }
 
+  // A detection file of the flags given, written and opened in a window beside the others.
+  void OpenDetection(const std::string& det, const std::vector<BYTE>& flags, CBinaryWnd*& pDet)
+  {
+    CDetFile file;
+    ASSERT_TRUE(file.Open(det.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    ASSERT_EQ(file.Write(flags.data(), int(flags.size())), int(flags.size()));
+    file.Close();
+    pDet = dynamic_cast<CBinaryWnd*>(Frame()->OpenFile(det.c_str(), TRUE));
+    ChooseCommand(ID_WINDOW_TILE_ROWS);
+  }
+
   // Closes a tool that stays open after its OK.
   void CloseTool(int nTemplateId)
   {
@@ -390,15 +401,9 @@ TEST_F(FailedDialogEditsTest, DetectionEditsThatCannotBeWrittenLeaveTheEarlierUn
   const std::string det = Path("SOURCE.DET");
   std::vector<BYTE> flags(60000);
   for (size_t t = 0; t < flags.size(); ++t) flags[t] = BYTE(t % 7 == 0 ? 2 : t % 11 == 0 ? 4 : 0);
-  {
-    CDetFile file;
-    ASSERT_TRUE(file.Open(det.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
-    ASSERT_EQ(file.Write(flags.data(), int(flags.size())), int(flags.size()));
-    file.Close();
-  }
-  auto* pDet = dynamic_cast<CBinaryWnd*>(Frame()->OpenFile(det.c_str(), TRUE));
+  CBinaryWnd* pDet = nullptr;
+  OpenDetection(det, flags, pDet);
   ASSERT_NE(pDet, nullptr);
-  ChooseCommand(ID_WINDOW_TILE_ROWS);
   ClickCaption(pDet);
   ASSERT_EQ(Active(), pDet);
   // Cut and Paste insert write a new file beside the detection file: only a disk that fails every
@@ -452,15 +457,9 @@ TEST_F(FailedDialogEditsTest, EditsMadeWithTheCompanionFileKeepOneUndoCopyInEach
   const std::string det = Path("SOURCE.DET");
   std::vector<BYTE> flags(60000);
   for (size_t t = 0; t < flags.size(); ++t) flags[t] = BYTE(t % 5 == 0 ? 4 : 0);
-  {
-    CDetFile file;
-    ASSERT_TRUE(file.Open(det.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
-    ASSERT_EQ(file.Write(flags.data(), int(flags.size())), int(flags.size()));
-    file.Close();
-  }
-  auto* pDet = dynamic_cast<CBinaryWnd*>(Frame()->OpenFile(det.c_str(), TRUE));
+  CBinaryWnd* pDet = nullptr;
+  OpenDetection(det, flags, pDet);
   ASSERT_NE(pDet, nullptr);
-  ChooseCommand(ID_WINDOW_TILE_ROWS);
   // Bit 1 is the one Set in block sets.
   ClickCaption(pDet);
   HWND hBit = OrvaFindControl(pDet->m_hWnd, IDC_BINARY_EDIT_BIT + 1);
