@@ -113,14 +113,9 @@ class FailedDialogEditsTest : public ProgramTest {
       if (!before.count(name)) std::filesystem::remove(dir / name);
   }
 
-  // What the boxes of a failure tell: one error box for it, naming the user's file and the cause;
-  // or (runs that still show more than one) the file named in one of them and the cause.
-  enum class Told { inOneBox, amongBoxes };
-
-  // The boxes name the user's file (never a temporary of the program's own) and the cause: access
-  // denied on a write-protected disk, never a full disk there.
-  void ExpectTruthfulBoxes(const COrvaMessageBoxScript& boxes, const char* name, BOOL bProtected,
-                           Told told = Told::inOneBox) const
+  // One error box tells a failure, naming the user's file (never a temporary of the program's own)
+  // and the cause: access denied on a write-protected disk, never a full disk there.
+  void ExpectTruthfulBoxes(const COrvaMessageBoxScript& boxes, const char* name, BOOL bProtected) const
   {
     ASSERT_FALSE(boxes.Boxes().empty());
     int nErrors = 0;
@@ -134,13 +129,15 @@ class FailedDialogEditsTest : public ProgramTest {
         box.text.find("isk full") != std::string::npos || box.text.find("disk space") != std::string::npos;
       bNamed |= bHasName;
       bAccess |= bHasAccess;
-      if (bProtected) EXPECT_FALSE(bHasFull) << box.text;
-      if (told == Told::amongBoxes || (box.type & MB_ICONMASK) != MB_ICONSTOP) continue;
+      if (bProtected) {
+        EXPECT_FALSE(bHasFull) << box.text;
+      }
+      if ((box.type & MB_ICONMASK) != MB_ICONSTOP) continue;
       ++nErrors;
       EXPECT_TRUE(bHasName) << "does not name " << name << ": " << box.text;
       EXPECT_TRUE(bProtected ? bHasAccess : bHasFull) << "no cause: " << box.text;
     }
-    if (told == Told::inOneBox) EXPECT_EQ(nErrors, 1) << boxes.LastText();
+    EXPECT_EQ(nErrors, 1) << boxes.LastText();
     EXPECT_TRUE(bNamed) << "no box names " << name << ": " << boxes.LastText();
     EXPECT_EQ(bAccess, bProtected) << boxes.LastText();
   }
@@ -227,7 +224,6 @@ class FailedDialogEditsTest : public ProgramTest {
     const char* lpszSecond = nullptr;
     // Rewrites the source's header where it lies: a full disk has room for that.
     BOOL bHeaderOnly = FALSE;
-    Told told = Told::inOneBox;
   };
   const char* ResultName(const Run& run)
   {
@@ -602,12 +598,10 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
     {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM},
     {"Trim length", ID_TOOLBOX_TRIM_LENGTH, IDD_TRIM_LENGTH},
     {"Convert to mono", ID_TOOLBOX_TO_MONO, 11077},
-    {"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV", nullptr, nullptr, FALSE,
-     Told::amongBoxes},
+    {"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"},
     {"Convert to stereo", ID_TOOLBOX_TO_STEREO, 11075, nullptr, "OTHER.WAV"},
-    {"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV", FALSE,
-     Told::amongBoxes},
-    {"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV", FALSE, Told::amongBoxes},
+    {"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV"},
+    {"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV"},
     {"Change speed", ID_TOOLBOX_CHANGE_SPEED, IDD_CHANGE_SPEED, "SOURCE.WAV", nullptr, nullptr, TRUE}};
   const std::set<std::string> before = Files();
   for (const Disk& disk : disks) {
@@ -619,7 +613,7 @@ TEST_F(FailedDialogEditsTest, ProcessorsOnAFullOrWriteProtectedDiskKeepTheSource
         EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
         ExpectHeaderChangedAndRestore();
       } else {
-        ExpectTruthfulBoxes(boxes, ResultName(run), disk.bProtected, run.told);
+        ExpectTruthfulBoxes(boxes, ResultName(run), disk.bProtected);
       }
       ExpectSourceKept();
       EXPECT_EQ(Changes(before), "");
@@ -663,11 +657,9 @@ TEST_F(FailedDialogEditsTest, StereoConversionsThatFailPartWayKeepNoEmptyResultA
 {
   OpenSecondMono();
   const Run toStereo{"Convert to stereo", ID_TOOLBOX_TO_STEREO, 11075, "RESULT.WAV", "OTHER.WAV"};
-  const Run split{"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV", nullptr, nullptr,
-                  FALSE,          Told::amongBoxes};
-  const Run unite{"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV",
-                  FALSE,          Told::amongBoxes};
-  const Run add{"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV", FALSE, Told::amongBoxes};
+  const Run split{"Split stereo", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LEFT.WAV"};
+  const Run unite{"Unite stereo", ID_TOOLBOX_UNITE, IDD_UNITE_STEREO, "STEREO.WAV", "OTHER.WAV", "MONO.WAV"};
+  const Run add{"Add files", ID_TOOLBOX_ADD, 0, "SUM.WAV", "OTHER.WAV", "MONO.WAV"};
   // Split and Unite write blocks of 8192 frames after a header written twice (at its creation and with
   // the format), Add files blocks of 12288, Convert to stereo blocks of 16384. The faults touch the
   // first result only; a disk that turns write-protected after a block also refuses the header that
@@ -699,7 +691,7 @@ TEST_F(FailedDialogEditsTest, StereoConversionsThatFailPartWayKeepNoEmptyResultA
     SCOPED_TRACE(std::string(row.run.name) + " on a " + row.disk.name);
     COrvaMessageBoxScript boxes;
     RunProcessor(row.run, row.disk.faults, boxes);
-    ExpectTruthfulBoxes(boxes, row.run.lpszResult, row.disk.bProtected, row.run.told);
+    ExpectTruthfulBoxes(boxes, row.run.lpszResult, row.disk.bProtected);
     ExpectSourceKept();
     const std::vector<std::string> results = &row.run == &split
                                                ? std::vector<std::string>{"LEFT.WAV", "RIGHT.WAV"}
@@ -720,13 +712,12 @@ TEST_F(FailedDialogEditsTest, StereoConversionsThatFailPartWayKeepNoEmptyResultA
       EXPECT_TRUE(DataOf(Path(name.c_str())) == ExpectedData(source, name, row.nFrames));
       const uint32_t nCounted = bytes[40] | bytes[41] << 8 | bytes[42] << 16 | uint32_t(bytes[43]) << 24;
       CWaveWnd* pResult = Window(name.c_str());
-      EXPECT_EQ(pResult != nullptr, bOpens);
       if (row.disk.bProtected && name == row.run.lpszResult) {
-        // Its header could not count them: the user is told so when it opens.
+        // Its header could not count them: the failure told is not told again by opening it.
         EXPECT_EQ(nCounted, 0u);
-        EXPECT_NE(boxes.LastText().find(name + " counts no sound data"), std::string::npos)
-          << boxes.LastText();
+        EXPECT_EQ(pResult, nullptr);
       } else {
+        EXPECT_EQ(pResult != nullptr, bOpens);
         EXPECT_EQ(nCounted, bytes.size() - 44);
         EXPECT_EQ(pResult ? pResult->GetLength() : row.nFrames, row.nFrames);
       }

@@ -12,6 +12,8 @@
 #include "ui/PathNames.h"
 #include "ui/ProgressDlg.h"
 #include "fileui/FileCopies.h"
+#include "platform/base/TemporaryChange.h"
+#include "resources/resource.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
@@ -32,28 +34,60 @@ BOOL ReportBlock(CProgressDlg& progress, long long nTotal, long long nRemaining)
   return progress.SetPercent(int((nTotal - nRemaining) * 100 / nTotal), TRUE);
 }
 
-// An output created anew with the header; the windows that showed the old file close first.
-BOOL CreateOutput(CWaveFile& file, LPCSTR lpszPath, const CWaveHeader& header)
+// An output created anew with the header; the windows that showed the old file close first. FALSE
+// when it could not be, told by the file layer (naming the file), with bTold set.
+BOOL CreateOutput(CWaveFile& file, LPCSTR lpszPath, const CWaveHeader& header, BOOL& bTold)
 {
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->CloseWindowsShowing(lpszPath);
-  if (!file.Open(lpszPath, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return FALSE;
-  file.SetConvert8Bit(FALSE);
-  return file.SetHeader(header);
+  BOOL bMade = file.Open(lpszPath, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE);
+  if (bMade) {
+    file.SetConvert8Bit(FALSE);
+    bMade = file.SetHeader(header);
+  }
+  bTold |= !bMade;
+  return bMade;
 }
 
-// The header counts the frames written, also after a failed write.
-void FinishOutput(CWaveFile& file)
+// The block written to the output, quietly: a short write is told once, naming the file, with
+// bTold set. FALSE when the block was not written whole.
+BOOL WriteBlock(CWaveFile& file, const BYTE* pBlock, int nFrames, BOOL& bTold)
 {
-  if (!file.IsOpened()) return;
+  int nWritten;
+  {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    nWritten = file.Write(pBlock, nFrames);
+  }
+  if (nWritten == nFrames) return TRUE;
+  WriteFailureBoxId(IDS_WRITE_DISK_FULL, file.GetShownName());
+  bTold = TRUE;
+  return FALSE;
+}
+
+// The header counts the frames written, also after a failed write. FALSE when it could not: that
+// failure is told (naming the file) unless the run has told one already, and bTold is set.
+BOOL FinishOutput(CWaveFile& file, BOOL& bTold)
+{
+  if (!file.IsOpened()) return TRUE;
+  TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
   file.ResumeAfterFailure();
-  file.FlushHeader();
-  file.Close();
+  const BOOL bCounted = file.FlushHeader() != 0;
+  const DWORD dwError = ::GetLastError();
+  const CString strName = file.GetShownName();
+  const BOOL bClosed = file.Close() != 0;
+  if (bCounted && bClosed) return TRUE;
+  if (!bTold) {
+    if (!bCounted) ::SetLastError(dwError);
+    WriteFailureBoxId(IDS_WRITE_DISK_FULL, strName);
+    bTold = TRUE;
+  }
+  return FALSE;
 }
 
-// A result the run began anew and left without a frame is removed; what remains opens.
-void EndResult(const CRunResult& run, LPCSTR lpszPath, BOOL bExisted)
+// A result the run began anew and left without a frame is removed; what remains opens, unless its
+// header could not count its frames (bCounted FALSE): that failure has been told.
+void EndResult(const CRunResult& run, LPCSTR lpszPath, BOOL bExisted, BOOL bCounted)
 {
-  if (run.RemoveUnwritten(lpszPath, bExisted)) return;
+  if (run.RemoveUnwritten(lpszPath, bExisted) || !bCounted) return;
   // A header alone cannot be opened.
   if (!run.IsDone() && GetRawFileSize(lpszPath) <= 44) return;
   if (CMainFrame* pFrame = GetMainFrame())
@@ -121,14 +155,12 @@ CWaveWnd* SecondInputWnd(UINT nMissingId)
   return pSecond;
 }
 
-// FIXME: a failed write of Split stereo, Unite stereo and Add files shows the file layer's box and then
-// "Disk full." (or the access-denied text) without the file's name: two boxes for one failure.
 // Reads both inputs from their starts in blocks of up to nBlock frames, up to nTotal frames, into pA
 // and pB; join(n) makes the output block of n frames and returns it. Stops at the shorter input, a
-// short write (with its message) or the user's stop, and tells how the run ended.
+// short write (told, with bTold set) or the user's stop, and tells how the run ended.
 template <class Join>
 CRunResult JoinBlocks(CWaveFile& a, BYTE* pA, CWaveFile& b, BYTE* pB, int nBlock, CWaveFile& output,
-                      long long nTotal, CProgressDlg& progress, Join join)
+                      long long nTotal, CProgressDlg& progress, BOOL& bTold, Join join)
 {
   if (a.Seek(0, 0) < 0 || b.Seek(0, 0) < 0) return CRunResult(CRunResult::failed);
   long long nRemaining = nTotal;
@@ -137,10 +169,7 @@ CRunResult JoinBlocks(CWaveFile& a, BYTE* pA, CWaveFile& b, BYTE* pB, int nBlock
     const int nWant = int(std::min<long long>(nBlock, nRemaining));
     const int n = std::min(a.Read(pA, nWant), b.Read(pB, nWant));
     if (n <= 0) break;
-    if (output.Write(join(n), n) != n) {
-      WriteFailureBoxId(5017);
-      break;
-    }
+    if (!WriteBlock(output, join(n), n, bTold)) break;
     nRemaining -= n;
     bStopped = ReportBlock(progress, nTotal, nRemaining);
   }
@@ -186,28 +215,25 @@ void DoSplitStereo(CWaveWnd* pSource)
   CWaveFile outLeft, outRight;
   const BOOL bLeftExisted = FileExists(strLeft), bRightExisted = FileExists(strRight);
   long long nRemaining = nTotal;
-  BOOL bStopped = FALSE;
-  if (CreateOutput(outLeft, strLeft, mono) && CreateOutput(outRight, strRight, mono) &&
+  BOOL bStopped = FALSE, bTold = FALSE;
+  if (CreateOutput(outLeft, strLeft, mono, bTold) && CreateOutput(outRight, strRight, mono, bTold) &&
       input.Seek(0, 0) >= 0) {
     while (nRemaining > 0 && !bStopped) {
       int n = input.Read(in.data(), int(std::min<long long>(kSplitFrames, nRemaining)));
       if (n <= 0) break;
       TakeChannel(in.data(), left.data(), n, nBytes, 0);
       TakeChannel(in.data(), right.data(), n, nBytes, 1);
-      if (outLeft.Write(left.data(), n) != n || outRight.Write(right.data(), n) != n) {
-        WriteFailureBoxId(5017);
-        break;
-      }
+      if (!WriteBlock(outLeft, left.data(), n, bTold) || !WriteBlock(outRight, right.data(), n, bTold)) break;
       nRemaining -= n;
       bStopped = ReportBlock(progress, nTotal, nRemaining);
     }
   }
-  FinishOutput(outLeft);
-  FinishOutput(outRight);
+  const BOOL bLeftCounted = FinishOutput(outLeft, bTold);
+  const BOOL bRightCounted = FinishOutput(outRight, bTold);
   progress.Close();
   const CRunResult run = Outcome(nRemaining, bStopped);
-  EndResult(run, strLeft, bLeftExisted);
-  EndResult(run, strRight, bRightExisted);
+  EndResult(run, strLeft, bLeftExisted, bLeftCounted);
+  EndResult(run, strRight, bRightExisted, bRightCounted);
 }
 
 void DoUniteStereo(CWaveWnd* pSource)
@@ -261,15 +287,16 @@ void DoUniteStereo(CWaveWnd* pSource)
   CWaveFile output;
   const BOOL bExisted = FileExists(strOutput);
   CRunResult run(CRunResult::failed);
-  if (CreateOutput(output, strOutput, stereo))
+  BOOL bTold = FALSE;
+  if (CreateOutput(output, strOutput, stereo, bTold))
     run = JoinBlocks(left, inLeft.data(), right, inRight.data(), kSplitFrames, output, nTotal, progress,
-                     [&](int n) {
+                     bTold, [&](int n) {
                        Interleave(inLeft.data(), inRight.data(), out.data(), n, nBytes);
                        return out.data();
                      });
-  FinishOutput(output);
+  const BOOL bCounted = FinishOutput(output, bTold);
   progress.Close();
-  EndResult(run, strOutput, bExisted);
+  EndResult(run, strOutput, bExisted, bCounted);
 }
 
 void DoAddFiles(CWaveWnd* pSource)
@@ -304,14 +331,16 @@ void DoAddFiles(CWaveWnd* pSource)
   CWaveFile output;
   const BOOL bExisted = FileExists(strOutput);
   CRunResult run(CRunResult::failed);
-  if (CreateOutput(output, strOutput, header))
-    run = JoinBlocks(first, a.data(), second, b.data(), kAddFrames, output, nTotal, progress, [&](int n) {
-      AddBlock(a.data(), b.data(), n * nFrameSize / nBytes, nBytes);
-      return a.data();
-    });
-  FinishOutput(output);
+  BOOL bTold = FALSE;
+  if (CreateOutput(output, strOutput, header, bTold))
+    run =
+      JoinBlocks(first, a.data(), second, b.data(), kAddFrames, output, nTotal, progress, bTold, [&](int n) {
+        AddBlock(a.data(), b.data(), n * nFrameSize / nBytes, nBytes);
+        return a.data();
+      });
+  const BOOL bCounted = FinishOutput(output, bTold);
   progress.Close();
-  EndResult(run, strOutput, bExisted);
+  EndResult(run, strOutput, bExisted, bCounted);
 }
 
 // ---------------------------------------------------------------- the commands
