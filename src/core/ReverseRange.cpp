@@ -98,10 +98,10 @@ BOOL ReverseRangeInPlace(int nFirst, int nLast, CWaveFile* pFile, CWnd* pOwner)
       break;
     }
     case ReverseFailure::write:
-      // A file that may not be written has had its access-denied text from the file layer.
-      if (!IsWriteRefused(dwError)) {
-        text.LoadString(IDS_DISK_FULL);
-        StreamErrorBox(text);
+      // The file layer has told it, naming the file and the cause, unless its messages are off.
+      if (!g_bShowFileErrors) {
+        ::SetLastError(dwError);
+        WriteFailureBoxId(IDS_DISK_FULL, pFile->GetShownName());
       }
       break;
   }

@@ -175,8 +175,8 @@ void CWaveWnd::MuteRange(int nFirst, int nCount)
     for (int nDone = 0; nDone < nCount;) {
       int n = std::min(nStep, nCount - nDone);
       if (m_file.Write(silence.data(), n) <= 0) {
-        // The file layer has named the file; a full disk is said as such.
-        if (GetLastError() == ERROR_DISK_FULL) ErrorBoxId(5017);
+        // The file layer has told it, naming the file and the cause, unless its messages are off.
+        if (!g_bShowFileErrors) WriteFailureBoxId(5017, m_file.GetShownName());
         break;
       }
       nDone += n;

@@ -213,6 +213,15 @@ class FailedDialogEditsTest : public ProgramTest {
     return {name, faults, TRUE};
   }
 
+  // Writes into one file fail as on a full disk; other files are written.
+  static Disk FullSourceDisk(const char* name, const std::string& where)
+  {
+    Disk disk = ProtectedDisk(name, where);
+    disk.faults.dwWriteError = ERROR_DISK_FULL;
+    disk.bProtected = FALSE;
+    return disk;
+  }
+
   struct Run {
     const char* name;
     UINT nID;
@@ -269,7 +278,9 @@ TEST_F(FailedDialogEditsTest, EditsFromTheirDialogsKeepTheSourceAndLeaveNoFileBe
   const Disk disks[] = {FullDisk("full disk", dir.string()),
                         ProtectedDisk("write-protected disk", dir.string()),
                         // The temporary folder stays writable: each edit makes its undo copy first.
-                        ProtectedDisk("write-protected source", source)};
+                        ProtectedDisk("write-protected source", source),
+                        // The source's disk full while the temporary folder has room.
+                        FullSourceDisk("disk of the source full", source)};
   // A template of 0: a command without a dialog.
   const struct {
     const char* name;
