@@ -62,9 +62,8 @@ class FailedDialogEditsTest : public ProgramTest {
     ClickCaption(pWnd);
     HWND hToggle = OrvaFindControl(pWnd->m_hWnd, nID);
     ASSERT_NE(hToggle, nullptr);
-    RECT r;
-    ::GetWindowRect(hToggle, &r);
-    OrvaClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const POINT pt = OrvaClientCenter(hToggle);
+    OrvaClick(pt.x, pt.y);
     Pump();
   }
 
@@ -471,9 +470,8 @@ TEST_F(FailedDialogEditsTest, EditsMadeWithTheCompanionFileKeepOneUndoCopyInEach
   ClickCaption(pDet);
   HWND hBit = OrvaFindControl(pDet->m_hWnd, IDC_BINARY_EDIT_BIT + 1);
   ASSERT_NE(hBit, nullptr);
-  RECT r;
-  ::GetWindowRect(hBit, &r);
-  OrvaClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const POINT pt = OrvaClientCenter(hBit);
+  OrvaClick(pt.x, pt.y);
   Pump();
   ASSERT_EQ(pDet->GetChosenBits(), 2);
   // The undo copies in the temporary folder that came and went since the listing given.

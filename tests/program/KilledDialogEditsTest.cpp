@@ -31,9 +31,8 @@ class KilledDialogEditsTest : public ProgramTest {
     ClickCaption(pWave);
     if (Active() != pWave) return nullptr;
     if (Frame()->GetSourceWnd() != pWave) {
-      RECT r;
-      ::GetWindowRect(OrvaFindControl(pWave->m_hWnd, IDC_SOURCE_TOGGLE), &r);
-      OrvaClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      const POINT pt = OrvaClientCenter(OrvaFindControl(pWave->m_hWnd, IDC_SOURCE_TOGGLE));
+      OrvaClick(pt.x, pt.y);
       Pump();
       if (Frame()->GetSourceWnd() != pWave) return nullptr;
     }

@@ -119,9 +119,8 @@ class MarksTest : public ShellTest {
   {
     HWND hToggle = OrvaFindControl(pWave->m_hWnd, nID);
     ASSERT_NE(hToggle, nullptr);
-    RECT r;
-    ::GetWindowRect(hToggle, &r);
-    OrvaClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const POINT pt = OrvaClientCenter(hToggle);
+    OrvaClick(pt.x, pt.y);
     OrvaRunUntilIdle();
   }
   void Command(UINT nID)
