@@ -217,6 +217,18 @@ int CopyFileWithProgress(LPCSTR lpszSource, LPCSTR lpszDestination)
   return result;
 }
 
+BOOL WriteTellingOnce(CDiskFile& file, const void* pBuffer, int nCount)
+{
+  int nWritten;
+  {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    nWritten = file.Write(pBuffer, nCount);
+  }
+  if (nWritten == nCount) return TRUE;
+  WriteFailureBoxId(IDS_WRITE_DISK_FULL, file.GetShownName());
+  return FALSE;
+}
+
 int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int nCount, int nDestFirst,
                     BOOL bShow, int nPercentFrom, int nPercentTo, CProgressSink* pDialog)
 {
@@ -257,14 +269,7 @@ int CopySampleRange(CDiskFile& source, CDiskFile& destination, int nFirst, int n
       break;
     }
     if (nRead == 0) break;  // the source ended
-    int nWritten;
-    {
-      // One box for the failure, naming the file the user knows.
-      TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
-      nWritten = destination.Write(block.data(), nRead);
-    }
-    if (nWritten != nRead) {
-      WriteFailureBoxId(IDS_WRITE_DISK_FULL, destination.GetShownName());
+    if (!WriteTellingOnce(destination, block.data(), nRead)) {
       result = 1;
       break;
     }

@@ -6,6 +6,9 @@
 #include "core/WaveFile.h"
 #include "ui/ProgressSink.h"
 
+// Writes nCount units of pBuffer at the file's position with the file layer's own box held back: a
+// short write is told in one box naming the file (as the user knows it) and its cause. FALSE then.
+BOOL WriteTellingOnce(CDiskFile& file, const void* pBuffer, int nCount);
 // A byte copy of a whole file, with a progress dialog (no Abort) above 50000 bytes. A missing source is
 // refused without creating anything; the destination is written beside under a temporary name and put in
 // place only when complete, so a failed copy leaves the destination as it was. A failure is told once,

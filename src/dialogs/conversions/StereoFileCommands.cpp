@@ -52,13 +52,7 @@ BOOL CreateOutput(CWaveFile& file, LPCSTR lpszPath, const CWaveHeader& header, B
 // bTold set. FALSE when the block was not written whole.
 BOOL WriteBlock(CWaveFile& file, const BYTE* pBlock, int nFrames, BOOL& bTold)
 {
-  int nWritten;
-  {
-    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
-    nWritten = file.Write(pBlock, nFrames);
-  }
-  if (nWritten == nFrames) return TRUE;
-  WriteFailureBoxId(IDS_WRITE_DISK_FULL, file.GetShownName());
+  if (WriteTellingOnce(file, pBlock, nFrames)) return TRUE;
   bTold = TRUE;
   return FALSE;
 }
