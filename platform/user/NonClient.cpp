@@ -92,12 +92,13 @@ void Fill(HDC hdc, int l, int t, int r, int b, int color)
   FillRect(hdc, &rc, GetSysColorBrush(color));
 }
 
-// The caption bar: a left-to-right gradient from the caption colour to its gradient colour.
-void FillCaption(HDC hdc, const RECT& cap, bool active)
+// The caption bar: a left-to-right gradient from the caption colour to its gradient colour over the part
+// left of `gradientRight`; under the buttons the gradient colour alone.
+void FillCaption(HDC hdc, const RECT& cap, int gradientRight, bool active)
 {
   COLORREF a = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
   COLORREF b = GetSysColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
-  int width = cap.right - cap.left;
+  int width = std::clamp(gradientRight - cap.left, 0, int(cap.right - cap.left));
   auto mix = [&](int x) {
     int d = std::max(1, width - 1);
     return RGB(GetRValue(a) + (int(GetRValue(b)) - int(GetRValue(a))) * x / d,
@@ -115,6 +116,10 @@ void FillCaption(HDC hdc, const RECT& cap, bool active)
     DeleteObject(br);
     x = end;
   }
+  HBRUSH br = CreateSolidBrush(b);
+  RECT rest = {cap.left + width, cap.top, cap.right, cap.bottom};
+  FillRect(hdc, &rest, br);
+  DeleteObject(br);
 }
 
 // The glyph of a caption button: 0 close, 1 maximise, 2 restore, 3 minimise.
@@ -321,7 +326,7 @@ void NcPaint(Wnd* w, HRGN hrgn)
   }
   if (f.caption) {
     RECT cap = f.rcCaption;
-    FillCaption(hdc, cap, active);
+    FillCaption(hdc, cap, ButtonsLeft(f), active);
     Fill(hdc, cap.left, cap.bottom, cap.right, cap.bottom + 1, COLOR_BTNFACE);
     if (f.icon) {
       // The window's small icon, else its class's (small, then large, drawn small).

@@ -86,6 +86,30 @@ TEST_F(ClassicLookTest, CaptionsRunFromTheCaptionColourToItsGradientColour)
   }
 }
 
+TEST_F(ClassicLookTest, CaptionGradientEndsAtTheButtonsAndTheirStripHasItsEndColour)
+{
+  HWND frame = MakeWindow("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 200);
+  SetActiveWindow(frame);
+  OrvaRunUntilIdle();
+  RECT cap, min, close;
+  ASSERT_TRUE(OrvaGetCaptionRect(frame, &cap));
+  ASSERT_TRUE(OrvaGetCaptionButtonRect(frame, HTMINBUTTON, &min));
+  ASSERT_TRUE(OrvaGetCaptionButtonRect(frame, HTCLOSE, &close));
+  const DWORD from = Sys(COLOR_ACTIVECAPTION), to = Sys(COLOR_GRADIENTACTIVECAPTION);
+  int y = (cap.top + cap.bottom) / 2;
+  EXPECT_EQ(OrvaScreenPixel(cap.left, y), from);
+  EXPECT_EQ(OrvaScreenPixel(min.left - 1, y), to);
+  // Half-way to the buttons the blue lies half-way.
+  int m = OrvaScreenPixel((cap.left + min.left - 1) / 2, y) & 0xFF;
+  EXPECT_NEAR(m, ((from & 0xFF) + (to & 0xFF)) / 2, 2);
+  // Above and below the buttons, and in the gap before the close button.
+  for (POINT p :
+       {POINT{min.left, cap.top}, POINT{close.right - 1, cap.bottom - 1}, POINT{close.left - 1, y}}) {
+    SCOPED_TRACE(testing::Message() << p.x - cap.left << "," << p.y - cap.top);
+    EXPECT_EQ(OrvaScreenPixel(p.x, p.y), to);
+  }
+}
+
 TEST_F(ClassicLookTest, ScrollTrackIsACheckerAndAPressedPageIsInverted)
 {
   HWND parent = MakeWindow("", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100);
