@@ -387,7 +387,10 @@ void Paint(HWND h, EditState* s, HDC hdc)
   DeleteObject(clip);
   SetBkMode(hdc, TRANSPARENT);
   int firstLine = Multi(h) ? s->firstLine : 0;
-  for (int line = firstLine; line < int(starts.size()); ++line) {
+  // A multi-line edit shows whole lines and leaves the rest of its box blank.
+  const int shownLines =
+    Multi(h) ? std::max(1, int(rc.bottom - m.format.top) / m.lineHeight) : int(starts.size());
+  for (int line = firstLine; line < int(starts.size()) && line - firstLine < shownLines; ++line) {
     int y = m.format.top + (line - firstLine) * m.lineHeight;
     if (y >= rc.bottom) break;
     int start = starts[size_t(line)], end = LineEnd(shown, start);

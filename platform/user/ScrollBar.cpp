@@ -49,8 +49,10 @@ Geometry Measure(const BarInfo& b, int length, int thickness)
   int range = b.max - b.min + 1;
   g.thumbSize = 0;
   g.thumbPos = g.arrow;
+  // The thumb's length is the page's share of the track, rounded.
   if (track >= 8 && range > 0 && !b.disabled && b.max > b.min && (b.page == 0 || int(b.page) < range)) {
-    int size = b.page ? std::max(8, int((long long)track * b.page / range)) : std::min(thickness, track);
+    int size =
+      b.page ? std::max(8, int((2LL * track * b.page + range) / (2LL * range))) : std::min(thickness, track);
     size = std::min(size, track);
     int span = range - std::max(1, int(b.page)) + (b.page ? 0 : 0);
     int maxPos = b.page ? b.max - int(b.page) + 1 : b.max;

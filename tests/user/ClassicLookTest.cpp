@@ -149,7 +149,8 @@ TEST_F(ClassicLookTest, FrameControlsHaveTheLightOutsideAndTheHighlightInside)
   int arrow = GetSystemMetrics(SM_CXHSCROLL);
   ExpectRaisedFrameControl(RECT{10, 10, 10 + arrow, 26}, "scroll arrow");
   ExpectRaisedFrameControl(RECT{10 + 200 - arrow, 10, 210, 26}, "other scroll arrow");
-  ExpectRaisedFrameControl(RECT{10 + arrow, 10, 10 + 2 * arrow, 26}, "thumb at the start");
+  // The thumb: a tenth of the 168-pixel track, 16.8 rounded to 17.
+  ExpectRaisedFrameControl(RECT{10 + arrow, 10, 10 + arrow + 17, 26}, "thumb at the start");
   // The combo's button: 16 pixels wide inside the field's sunken edge.
   RECT cr;
   GetWindowRect(combo, &cr);

@@ -369,3 +369,42 @@ TEST_F(ClassicOffsetsTest, AcceleratorsAfterABackspaceSitAtTheRightOfTheirOwnIte
   }
   DestroyWindow(owner);
 }
+
+namespace {
+
+// The first row of one colour in a column of the screen, from top to bottom; -1 when none.
+int FirstRowOf(int x, int top, int bottom, DWORD color)
+{
+  for (int y = top; y < bottom; ++y)
+    if (OrvaScreenPixel(x, y) == color) return y;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(ClassicOffsetsTest, MultiLineEditShowsWholeLinesAndARoundedThumb)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  OrvaDialogTemplate t = OffsetsDialog();
+  t.items = {TemplateItem("Edit", "", ES_MULTILINE | WS_VSCROLL, 101, 7, 7, 60, 40, WS_EX_CLIENTEDGE)};
+  HWND dlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
+  ASSERT_TRUE(dlg);
+  HWND edit = GetDlgItem(dlg, 101);
+  SetWindowTextA(edit,
+                 "Hiss\r\nCrackle\r\nClicks\r\nHum\r\nRumble\r\nWow\r\nFlutter\r\nNoise\r\nDrop\r\nTick");
+  SetFocus(nullptr);
+  OrvaRunUntilIdle();
+  // 65 pixels: 61 inside the edges, the lines from the second row: four whole lines of 13, then a
+  // blank strip of eight rows where the fifth line would be cut.
+  RECT client = ClientOnScreen(edit);
+  ASSERT_EQ(client.bottom - client.top, 61);
+  EXPECT_EQ(InkBands(client), 4);
+  EXPECT_EQ(InkBands(RECT{client.left, client.top + 1 + 4 * 13, client.right, client.bottom}), 0);
+
+  // The bar beside the lines: 61 - 2 x 16 = 29 pixels of track, four lines of ten shown: a thumb of
+  // 29 x 4 / 10 = 11.6, rounded to 12, whose dark bottom row is the first black one below the arrow.
+  const int x = client.right + 8, trackTop = client.top + 16;
+  EXPECT_EQ(FirstRowOf(x, trackTop, client.bottom - 16, kInk) + 1 - trackTop, 12);
+  DestroyWindow(dlg);
+}
