@@ -114,8 +114,9 @@ void DropDown(HWND h, ComboState* s)
   GetWindowRect(h, &wr);
   int count = int(List(s, LB_GETCOUNT));
   int ih = int(List(s, LB_GETITEMHEIGHT));
-  int height =
-    std::max(ih, std::min(std::max(count, 1) * ih, s->droppedHeight - int(wr.bottom - wr.top))) + 2;
+  // Whole rows: as many as there are items, as many as the room below the field holds, at least one.
+  int room = ih > 0 ? (s->droppedHeight - int(wr.bottom - wr.top)) / ih : 1;
+  int height = std::max(1, std::min(std::max(count, 1), room)) * ih + 2;
   SetWindowPos(s->list, HWND_TOPMOST, wr.left, wr.bottom, wr.right - wr.left, height,
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
   s->dropped = true;

@@ -408,3 +408,32 @@ TEST_F(ClassicOffsetsTest, MultiLineEditShowsWholeLinesAndARoundedThumb)
   EXPECT_EQ(FirstRowOf(x, trackTop, client.bottom - 16, kInk) + 1 - trackTop, 12);
   DestroyWindow(dlg);
 }
+
+TEST_F(ClassicOffsetsTest, DroppedListShowsWholeRows)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  OrvaDialogTemplate t = OffsetsDialog();
+  // 70 dialog units are 114 pixels: 93 below the 21-pixel field, seven rows of 13 and two over.
+  t.items = {TemplateItem("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 103, 7, 7, 60, 70)};
+  HWND dlg = OrvaCreateDialogFromTemplate(nullptr, t, nullptr, nullptr, 0, FALSE);
+  ASSERT_TRUE(dlg);
+  HWND combo = GetDlgItem(dlg, 103);
+  for (int i = 1; i <= 12; ++i)
+    SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)("Preset " + std::to_string(i)).c_str());
+  SendMessageA(combo, CB_SETCURSEL, 11, 0);
+  OrvaRunUntilIdle();
+  ASSERT_EQ(ScreenRectOf(combo).bottom - ScreenRectOf(combo).top, 21);
+  POINT p = OrvaClientCenter(combo);
+  OrvaClick(p.x, p.y);
+  OrvaRunUntilIdle();
+  HWND list = OrvaFindWindow(nullptr, "ComboLBox", nullptr);
+  ASSERT_TRUE(list && IsWindowVisible(list));
+  RECT lr = ScreenRectOf(list);
+  EXPECT_EQ(lr.bottom - lr.top, 7 * 13 + 2);  // the rows and the black border
+  RECT rows = ClientOnScreen(list);
+  EXPECT_EQ(rows.bottom - rows.top, 7 * 13);
+  EXPECT_EQ(OrvaScreenPixel(lr.left + 3, lr.bottom - 1), 0x000000u) << "the border right below the last row";
+  SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  DestroyWindow(dlg);
+}
