@@ -155,7 +155,6 @@ void MenuBarPaint(Wnd* w, HDC hdc)
     SplitItemText(it.text, &label, &accel);
     // The text is centred a pixel low in the item.
     RECT text = {rc.left, rc.top + 1, rc.right, rc.bottom + 1};
-    if (selected && st.open) OffsetRect(&text, 1, 1);
     UINT fmt = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
     if (it.Grayed()) {
       RECT shadow = text;

@@ -437,3 +437,47 @@ TEST_F(ClassicOffsetsTest, DroppedListShowsWholeRows)
   SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
   DestroyWindow(dlg);
 }
+
+namespace {
+
+RECT g_barItem = {};
+POINT g_barInk = {};
+HMENU g_bar = nullptr;
+HWND g_barFrame = nullptr;
+
+void IdleReadsTheOpenBarItem(int, HWND)
+{
+  OrvaSetModalIdleProc(nullptr);
+  if (GetMenuItemRect(g_barFrame, g_bar, 0, &g_barItem)) g_barInk = FirstInk(g_barItem, kInk);
+  OrvaPressKey(VK_ESCAPE);
+  OrvaPressKey(VK_ESCAPE);
+}
+
+}  // namespace
+
+TEST_F(ClassicOffsetsTest, OpenMenuBarItemKeepsItsTextInPlace)
+{
+  if (!HaveBitmapSansSerif()) GTEST_SKIP() << "fonts-wine is not installed";
+  OrvaStartHeadless(800, 500);
+  g_bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, 1, "&Open...");
+  AppendMenuA(g_bar, MF_POPUP, (UINT_PTR)file, "&File");
+  HWND frame = MakeWindow("OrvaPro 98", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 10, 400, 300);
+  ASSERT_TRUE(frame);
+  SetMenu(frame, g_bar);
+  g_barFrame = frame;
+  SetActiveWindow(frame);
+  OrvaRunUntilIdle();
+  RECT item;
+  ASSERT_TRUE(GetMenuItemRect(frame, g_bar, 0, &item));
+  POINT closed = FirstInk(item, kInk);
+  g_barInk = {-1, -1};
+  OrvaSetModalIdleProc(IdleReadsTheOpenBarItem);
+  OrvaClick((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  OrvaRunUntilIdle();
+  ASSERT_EQ(g_barItem.left, item.left);
+  EXPECT_EQ(g_barInk.x - item.left, closed.x - item.left);
+  EXPECT_EQ(g_barInk.y - item.top, closed.y - item.top);
+  DestroyWindow(frame);
+}
