@@ -178,15 +178,16 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
     // Only the frame and the title: the controls inside show through.
     TEXTMETRICA tm = {};
     GetTextMetricsA(hdc, &tm);
+    // The etched line runs a pixel above the middle of the title's row.
     RECT frame = rc;
-    frame.top += tm.tmHeight / 2;
+    frame.top += tm.tmHeight / 2 - 1;
     DrawEdge(hdc, &frame, EDGE_ETCHED, BF_RECT);
     if (!text.empty()) {
       SIZE sz = {};
       RECT calc = {0, 0, 0, 0};
       DrawTextA(hdc, text.c_str(), -1, &calc, DT_CALCRECT | DT_SINGLELINE);
       sz.cx = calc.right;
-      RECT tr = {rc.left + 8, rc.top, rc.left + 8 + sz.cx + 2, rc.top + tm.tmHeight};
+      RECT tr = {rc.left + 7, rc.top, rc.left + 7 + sz.cx + 2, rc.top + tm.tmHeight};
       FillRect(hdc, &tr, hbr);
       tr.left += 1;
       if (enabled)

@@ -62,6 +62,7 @@ OrvaDialogTemplate OffsetsDialog()
     TemplateItem("ListBox", "", WS_VSCROLL, 104, 7, 44, 60, 40, WS_EX_CLIENTEDGE),
     TemplateItem("Button", "Check", BS_AUTOCHECKBOX, 105, 75, 44, 60, 10),
     TemplateItem(TRACKBAR_CLASS, "", TBS_AUTOTICKS, 106, 7, 88, 128, 20),
+    TemplateItem("Button", "Range", BS_GROUPBOX, 107, 140, 7, 55, 40),
   };
   return t;
 }
@@ -112,8 +113,8 @@ TEST_F(ClassicOffsetsTest, ControlTextsAndMarksSitWhereTheClassicLookPutsThem)
   SetFocus(nullptr);
   OrvaRunUntilIdle();
   HWND edit = GetDlgItem(dlg, 101), list = GetDlgItem(dlg, 104), check = GetDlgItem(dlg, 105),
-       track = GetDlgItem(dlg, 106);
-  RECT trackRect = ScreenRectOf(track);
+       track = GetDlgItem(dlg, 106), group = GetDlgItem(dlg, 107);
+  RECT trackRect = ScreenRectOf(track), groupRect = ScreenRectOf(group);
   struct Case {
     const char* what;
     HWND window;
@@ -131,6 +132,14 @@ TEST_F(ClassicOffsetsTest, ControlTextsAndMarksSitWhereTheClassicLookPutsThem)
      RECT{trackRect.left, trackRect.top, trackRect.left + 16, trackRect.bottom},
      kShadowInk,
      {8, 9}},
+    // The etched line five rows down, a pixel above the middle of the title's row; the title eight
+    // pixels in, its "R" inked from its second column.
+    {"group box line",
+     group,
+     RECT{groupRect.left, groupRect.top, groupRect.left + 4, groupRect.bottom},
+     kShadowInk,
+     {0, 5}},
+    {"group box title", group, groupRect, kInk, {9, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

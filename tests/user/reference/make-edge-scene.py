@@ -11,7 +11,7 @@ whole and its top and left lines up to the corner.
 - radio button: the 12 x 12 circle below, in the top-left of a 13 x 13 cell centred in height;
 - edit box (the border of a dialog's edit is the client edge): as the check box's edge, white inside;
 - group box: the etched frame (outer ring shadow / highlight, inner ring highlight / shadow) whose top
-  is half the font's 13-pixel cell below the control's top;
+  is a pixel above the middle of the font's 13-pixel cell below the control's top;
 - scroll bar: arrow buttons and the thumb (16 wide) in the raised order of frame controls (outer ring
   light / dark shadow, inner ring highlight / shadow), the 4 x 7 black arrow six pixels in and five
   down, the track a checker of highlight and face with highlight where x + y is even from the bar's
@@ -83,7 +83,7 @@ def main(out):
                 px[top + y][l + x] = colours[c]
     edge(du(7, 26, 50, 12), *sunken, WHITE)
     l, t, r, b = du(64, 26, 40, 24)
-    edge((l, t + 13 // 2, r, b), (SHADOW, WHITE), (WHITE, SHADOW))
+    edge((l, t + 13 // 2 - 1, r, b), (SHADOW, WHITE), (WHITE, SHADOW))
     l, t, r, b = du(7, 42, 50, 10)
     for y in range(t, b):
         for x in range(l, r):
