@@ -257,6 +257,9 @@ void PaintTrack(HWND h, TrackState* s, HDC hdc)
       };
       line(COLOR_BTNHIGHLIGHT, POINT{l, shoulder}, POINT{l, t}, POINT{r, t});
       line(COLOR_BTNHIGHLIGHT, POINT{l, shoulder}, POINT{mid, b}, POINT{mid, b});
+      // A light line inside the white ones.
+      line(COLOR_3DLIGHT, POINT{l + 1, shoulder}, POINT{l + 1, t + 1}, POINT{r - 1, t + 1});
+      line(COLOR_3DLIGHT, POINT{l + 1, shoulder}, POINT{mid, b - 1}, POINT{mid, b - 1});
       line(COLOR_3DDKSHADOW, POINT{r, t}, POINT{r, shoulder}, POINT{mid, b});
       line(COLOR_BTNSHADOW, POINT{r - 1, t + 1}, POINT{r - 1, shoulder}, POINT{mid, b - 1});
       // The lines stop short of their ends: the point's last two rows.

@@ -421,7 +421,7 @@ TEST_F(ClassicLookTest, SubmenuArrowStandsClearOfTheWidestLabel)
   DestroyWindow(parent);
 }
 
-TEST_F(ClassicLookTest, TrackbarThumbPointsDownWithAnInnerShadowLine)
+TEST_F(ClassicLookTest, TrackbarThumbPointsDownWithInnerLightAndShadowLines)
 {
   g_red = CreateSolidBrush(RGB(255, 0, 0));
   WNDCLASSA wc = {};
@@ -441,7 +441,7 @@ TEST_F(ClassicLookTest, TrackbarThumbPointsDownWithAnInnerShadowLine)
   OffsetRect(&thumb, 10, 10);
   ASSERT_EQ(thumb.right - thumb.left, 11);
   ASSERT_EQ(thumb.bottom - thumb.top, 21);
-  // W highlight, K dark shadow, S shadow, o face, . the background.
+  // W highlight, L light, K dark shadow, S shadow, o face, . the background.
   std::vector<std::string> rows;
   for (int y = thumb.top; y < thumb.bottom; ++y) {
     std::string row;
@@ -450,15 +450,16 @@ TEST_F(ClassicLookTest, TrackbarThumbPointsDownWithAnInnerShadowLine)
       row += p == Sys(COLOR_BTNHIGHLIGHT) ? 'W'
              : p == Sys(COLOR_3DDKSHADOW) ? 'K'
              : p == Sys(COLOR_BTNSHADOW)  ? 'S'
+             : p == Sys(COLOR_3DLIGHT)    ? 'L'
              : p == Sys(COLOR_BTNFACE)    ? 'o'
              : p == 0xFF0000u             ? '.'
                                           : '?';
     }
     rows.push_back(row);
   }
-  std::vector<std::string> expected = {"WWWWWWWWWWK"};
-  for (int i = 0; i < 15; ++i) expected.push_back("WooooooooSK");
-  for (const char* s : {".WooooooSK.", "..WooooSK..", "...WooSK...", "....WSK....", ".....K....."})
+  std::vector<std::string> expected = {"WWWWWWWWWWK", "WLLLLLLLLSK"};
+  for (int i = 0; i < 14; ++i) expected.push_back("WLoooooooSK");
+  for (const char* s : {".WLoooooSK.", "..WLoooSK..", "...WLoSK...", "....WSK....", ".....K....."})
     expected.push_back(s);
   EXPECT_EQ(rows, expected);
   DestroyWindow(parent);
