@@ -234,7 +234,8 @@ int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format)
       for (size_t i = 0; i < l.text.size(); ++i) {
         if (!l.marked[i]) continue;
         char c = l.text[i];
-        int a = charX[i] + p.dx(), b = a + MeasureText(fi, &c, 1, nullptr);
+        // The line stops a pixel short of the character's advance.
+        int a = charX[i] + p.dx(), b = a + std::max(1, MeasureText(fi, &c, 1, nullptr) - 1);
         if (!(format & DT_NOCLIP)) {
           if (yy < lprc->top + p.dy() || yy >= lprc->bottom + p.dy()) continue;
           a = std::max<int>(a, lprc->left + p.dx());

@@ -236,6 +236,14 @@ TEST(Text, DrawTextAlignsWrapsAndShortens)
   EXPECT_EQ(withPrefix.left, pr.left);
   EXPECT_LE(withPrefix.left, plain.left);
   EXPECT_GT(withPrefix.bottom, plain.bottom);  // the underline
+  // It stops a pixel short of the letter's advance, in buttons, labels and menus alike.
+  SIZE f;
+  GetTextExtentPoint32(c.dc, "F", 1, &f);
+  c.Fill(kTextWhite);
+  DrawText(c.dc, "&File", -1, &pr, DT_SINGLELINE);
+  int run = 0;
+  for (int x = pr.left; x < pr.left + 2 * f.cx; ++x) run += c.At(x, withPrefix.bottom - 1) != kTextWhite;
+  EXPECT_EQ(run, f.cx - 1);
   RECT amp{0, 0, 0, 0}, ampPlain{0, 0, 0, 0};
   DrawText(c.dc, "A&&B", -1, &amp, DT_SINGLELINE | DT_CALCRECT);
   DrawText(c.dc, "A&B", -1, &ampPlain, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);

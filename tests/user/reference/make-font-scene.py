@@ -80,8 +80,8 @@ def main(fon, out):
                 for xx, on in enumerate(row):
                     if on:
                         pic[y + yy][pen + xx] = INK
-            if i == underline:  # the marked character's cell, one row below the baseline
-                for xx in range(gw):
+            if i == underline:  # the marked character's cell but its last column, one row below the baseline
+                for xx in range(gw - 1):
                     pic[y + font.ascent + 1][pen + xx] = INK
             pen += gw
 
