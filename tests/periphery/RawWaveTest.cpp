@@ -141,6 +141,7 @@ TEST_F(PeripheryTest, RawToWaveToRawGivesTheOriginalBytes)
   CDialogScript back;
   back.Then(IDD_WAVE_TO_RAW, [&](HWND hDlg) {
     output = CDialogScript::GetText(hDlg, IDC_WAV_OUTPUT);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hDlg, IDC_WAV_IN_PLACE))) << "a copy is made";
     Press(hDlg, IDOK);
   });
   Command(ID_FILE_WAV_TO_RAW);
@@ -362,9 +363,23 @@ TEST_F(PeripheryTest, FastConversionsRewriteTheHeaderInPlace)
   ASSERT_NE(pWave, nullptr);
   Frame()->SetSourceWnd(pWave);
   CDialogScript back;
-  back.Then(IDD_WAVE_TO_RAW, [](HWND hDlg) { Press(hDlg, IDOK); });
+  // The dialog says what happens to the .wav file, and Enter converts.
+  back.Then(IDD_WAVE_TO_RAW, [](HWND hDlg) {
+    HWND hNote = ::GetDlgItem(hDlg, IDC_WAV_IN_PLACE);
+    EXPECT_TRUE(::IsWindowVisible(hNote));
+    EXPECT_NE(
+      CDialogScript::GetText(hDlg, IDC_WAV_IN_PLACE).find("the .wav file itself becomes the .RAW file"),
+      std::string::npos);
+    if (::GetFocus() != ::GetDlgItem(hDlg, IDOK)) {
+      ADD_FAILURE() << "Enter would not run OK";
+      Press(hDlg, IDCANCEL);
+      return;
+    }
+    OrvaPressKey(VK_RETURN);
+  });
   Command(ID_FILE_WAV_TO_RAW);
   ASSERT_TRUE(back.Finished());
+  EXPECT_EQ(OrvaFindDialog(IDD_WAVE_TO_RAW), nullptr);
   EXPECT_FALSE(std::filesystem::exists(Path("fast.WAV")));
   std::vector<uint8_t> again = ReadBytes(Path("fast.RAW"));
   ASSERT_EQ(again.size(), raw.size());

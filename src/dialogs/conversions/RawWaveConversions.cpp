@@ -251,7 +251,7 @@ void CDialogCommands::OnFileWavToRaw()
   const BOOL bRegistered = pSource->HasInfo();
   if (bRegistered && bFast && QuestionBoxId(5304, 0) != IDYES) return;
   CString strOutput = ChangeExtension(strInput, ".RAW");
-  CWaveToRawDlg dialog(pSource, strInput, strOutput);
+  CWaveToRawDlg dialog(pSource, strInput, strOutput, bFast);
   if (dialog.DoModal() != IDOK) return;
   if (SamePath(strInput, strOutput)) {
     ErrorBoxId(5184);

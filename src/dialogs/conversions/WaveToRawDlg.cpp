@@ -5,8 +5,11 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 
-CWaveToRawDlg::CWaveToRawDlg(CWnd* pParent, LPCSTR lpszInput, CString& strOutput)
-    : COwnerDialog(IDD_WAVE_TO_RAW, pParent, TRUE, 0, nullptr), m_strInput(lpszInput), m_strOutput(strOutput)
+CWaveToRawDlg::CWaveToRawDlg(CWnd* pParent, LPCSTR lpszInput, CString& strOutput, BOOL bInPlace)
+    : COwnerDialog(IDD_WAVE_TO_RAW, pParent, TRUE, 0, nullptr),
+      m_strInput(lpszInput),
+      m_strOutput(strOutput),
+      m_bInPlace(bInPlace)
 {
   SetHelpContext(20155);
 }
@@ -16,6 +19,12 @@ BOOL CWaveToRawDlg::OnInitDialog()
   COwnerDialog::OnInitDialog();
   SetDlgItemFileName(m_hWnd, IDC_WAV_INPUT, m_strInput);
   SetDlgItemFileName(m_hWnd, IDC_WAV_OUTPUT, m_strOutput);
+  if (CWnd* pNote = GetDlgItem(IDC_WAV_IN_PLACE)) pNote->ShowWindow(m_bInPlace ? SW_SHOW : SW_HIDE);
+  // Enter converts: the focus starts on OK, not on Change.
+  if (CWnd* pOk = GetDlgItem(IDOK)) {
+    GotoDlgCtrl(pOk);
+    return FALSE;
+  }
   return TRUE;
 }
 

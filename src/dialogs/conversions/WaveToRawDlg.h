@@ -1,13 +1,20 @@
-// CWaveToRawDlg: the name of the headerless file a wave file becomes (template 11022).
+// CWaveToRawDlg: the name of the headerless file a wave file becomes (template 11022); in place, it says
+// that the wave file itself becomes that file.
 #pragma once
 
 #include "ui/OwnerDialog.h"
 
-enum { IDD_WAVE_TO_RAW = 11022, IDC_WAV_INPUT = 1081, IDC_WAV_OUTPUT = 1089, IDC_WAV_OUTPUT_CHANGE = 1090 };
+enum {
+  IDD_WAVE_TO_RAW = 11022,
+  IDC_WAV_INPUT = 1081,
+  IDC_WAV_OUTPUT = 1089,
+  IDC_WAV_OUTPUT_CHANGE = 1090,
+  IDC_WAV_IN_PLACE = 1091
+};
 
 class CWaveToRawDlg : public COwnerDialog {
  public:
-  CWaveToRawDlg(CWnd* pParent, LPCSTR lpszInput, CString& strOutput);
+  CWaveToRawDlg(CWnd* pParent, LPCSTR lpszInput, CString& strOutput, BOOL bInPlace);
 
   BOOL OnInitDialog() override;
 
@@ -17,4 +24,5 @@ class CWaveToRawDlg : public COwnerDialog {
 
   CString m_strInput;
   CString& m_strOutput;
+  BOOL m_bInPlace;
 };
