@@ -4,10 +4,14 @@
 #include <cmath>
 #include <new>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dsp/DspMessages.h"
 #include "dsp/Radix4FFT.h"
 #include "dsp/RealFFT.h"
+#include "dsp/Vec4.h"
 
 namespace {
 bool IsPowerOfTwo(int n)
@@ -111,7 +115,17 @@ void CComplexFFT::TransformShort(const SHORT* pFrame)
 {
   if (m_nPoints < 1 || !m_bOk) return;
   if (m_nPoints >= 2 && IsPowerOfTwo(m_nPoints)) {
-    for (int i = 0; i < m_nPoints; ++i) m_realFrame[size_t(i) + 1] = float(pFrame[i]);
+    float* x = m_realFrame.data() + 1;
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= m_nPoints; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrame + i));
+      // Each sample into the high half of a 32-bit lane, then shifted down with its sign.
+      _mm_storeu_ps(x + i, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)));
+      _mm_storeu_ps(x + i + 4, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)));
+    }
+#endif
+    for (; i < m_nPoints; ++i) x[i] = float(pFrame[i]);
     TransformRealFrame();
     return;
   }
@@ -141,7 +155,20 @@ void CComplexFFT::TransformRealFrame()
   const float sign = m_bInverse ? -1.0f : 1.0f;
   m_pA[0] = FFTCOMPLEX{x[0], 0.0f};
   m_pA[h] = FFTCOMPLEX{x[h], 0.0f};
-  for (int k = 1; k < h; ++k) {
+  // Four bins and their mirror images at a time: the same products by the sign.
+  float* a = reinterpret_cast<float*>(m_pA);
+  const v4sf plus = Splat4(sign), minus = Splat4(-sign);
+  int k = 1;
+  for (; k + 4 <= h; k += 4) {
+    const v4sf re = Load4(x + k), mirror = Load4(x + n - k - 3);  // x[n - k - 3 .. n - k]
+    const v4sf up = plus * Shuffle4<3, 2, 1, 0>(mirror, mirror), down = minus * mirror;
+    const v4sf reDown = Shuffle4<3, 2, 1, 0>(re, re);
+    Store4(a + 2 * k, Shuffle4<0, 4, 1, 5>(re, up));
+    Store4(a + 2 * k + 4, Shuffle4<2, 6, 3, 7>(re, up));
+    Store4(a + 2 * (n - k - 3), Shuffle4<0, 4, 1, 5>(reDown, down));
+    Store4(a + 2 * (n - k - 3) + 4, Shuffle4<2, 6, 3, 7>(reDown, down));
+  }
+  for (; k < h; ++k) {
     const float re = x[k], im = x[n - k];
     m_pA[k] = FFTCOMPLEX{re, sign * im};
     m_pA[n - k] = FFTCOMPLEX{re, -sign * im};

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
+#include "dsp/Skewed.h"
 #include "dsp/SpectrumTools.h"
 
 CNotchBank::CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBaseFrequency, double dBandwidth,
@@ -82,25 +84,80 @@ BOOL CNotchBank::Design()
   return TRUE;
 }
 
-void CNotchBank::FilterChannel(const float* pSrc, float* pDst, int nFrames, int nNotch, int nChannel)
-{
-  const double c0 = m_c0[nNotch], c1 = m_c1[nNotch], c2 = m_c2[nNotch];
-  double* xh = &m_inHistory[size_t(2 * nNotch + nChannel) * 2];
-  double* yh = &m_outHistory[size_t(2 * nNotch + nChannel) * 2];
-  double x2 = xh[0], x1 = xh[1], y2 = yh[0], y1 = yh[1];
-  for (int n = 0; n < nFrames; ++n) {
-    const double x = pSrc[n];
+namespace {
+
+// The recurrence of one notch with its two inputs and outputs before.
+struct NOTCHSTATE {
+  double c0, c1, c2, x2, x1, y2, y1;
+
+  [[gnu::always_inline]] double Step(double x)
+  {
     const double y = c0 * (x + x2) + c1 * (x1 - y1) - c2 * y2;
-    pDst[n] = float(y);
     x2 = x1;
     x1 = x;
     y2 = y1;
     y1 = y;
+    return y;
   }
-  xh[0] = x2;
-  xh[1] = x1;
-  yh[0] = y2;
-  yh[1] = y1;
+};
+
+}  // namespace
+
+// K notches in series over one channel in one skewed pass: each notch sees the same float
+// input as in a pass of its own.
+template <int K>
+void CNotchBank::FilterCascade(const float* pSrc, float* pDst, int nFrames, int nFirst)
+{
+  NOTCHSTATE s[K];
+  float passed[K] = {};  // what notch k made at the last step
+  for (int k = 0; k < K; ++k) {
+    const size_t i = size_t(nFirst + k);
+    const double* xh = &m_inHistory[2 * i * 2];
+    const double* yh = &m_outHistory[2 * i * 2];
+    s[k] = NOTCHSTATE{m_c0[i], m_c1[i], m_c2[i], xh[0], xh[1], yh[0], yh[1]};
+  }
+  RunSkewed<K>(
+    nFrames, [&](int t, auto lo, auto hi) __attribute__((always_inline)) {
+#pragma GCC unroll 16
+      for (int k = K - 1; k >= 0; --k) {
+        if (k < lo || k > hi) continue;
+        const float x = k == 0 ? pSrc[t] : passed[k - 1];
+        passed[k] = float(s[k].Step(double(x)));
+        if (k == K - 1) pDst[t - k] = passed[k];
+      }
+    });
+  for (int k = 0; k < K; ++k) {
+    const size_t i = size_t(nFirst + k);
+    double* xh = &m_inHistory[2 * i * 2];
+    double* yh = &m_outHistory[2 * i * 2];
+    xh[0] = s[k].x2;
+    xh[1] = s[k].x1;
+    yh[0] = s[k].y2;
+    yh[1] = s[k].y1;
+  }
+}
+
+// Mono: the notches in groups of up to eight, each group one pass.
+void CNotchBank::FilterMono(const float* pSrc, float* pDst, int nFrames, int nFirst, int nCount)
+{
+  switch (nCount) {
+    case 1:
+      return FilterCascade<1>(pSrc, pDst, nFrames, nFirst);
+    case 2:
+      return FilterCascade<2>(pSrc, pDst, nFrames, nFirst);
+    case 3:
+      return FilterCascade<3>(pSrc, pDst, nFrames, nFirst);
+    case 4:
+      return FilterCascade<4>(pSrc, pDst, nFrames, nFirst);
+    case 5:
+      return FilterCascade<5>(pSrc, pDst, nFrames, nFirst);
+    case 6:
+      return FilterCascade<6>(pSrc, pDst, nFrames, nFirst);
+    case 7:
+      return FilterCascade<7>(pSrc, pDst, nFrames, nFirst);
+    default:
+      return FilterCascade<8>(pSrc, pDst, nFrames, nFirst);
+  }
 }
 
 void CNotchBank::FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch)
@@ -163,15 +220,15 @@ int CNotchBank::Process(const void* pIn, int nBytes, void* pOut)
     float* A = m_work.data();
     float* B = A + size_t(m_nChannels) * m_nWorkFrames;
     SamplesToFloatChannels(n, m_nChannels, m_nBytesPerSample * 8, in + size_t(done) * nFrameBytes, A);
-    for (int i = 0; i < m_nActive; ++i) {
-      const float* src = (i % 2 == 0) ? A : B;
-      float* dst = (i % 2 == 0) ? B : A;
+    const int nGroup = m_nChannels == 2 ? 1 : MONO_GROUP;
+    for (int i = 0; i < m_nActive; i += nGroup) {
       if (m_nChannels == 2)
-        FilterChannelPair(src, dst, n, i);
+        FilterChannelPair(A, B, n, i);
       else
-        FilterChannel(src, dst, n, i, 0);
+        FilterMono(A, B, n, i, std::min(nGroup, m_nActive - i));
+      std::swap(A, B);
     }
-    FloatChannelsToSamples(m_nActive % 2 == 1 ? B : A, n, out + size_t(done) * nFrameBytes);
+    FloatChannelsToSamples(A, n, out + size_t(done) * nFrameBytes);
     done += n;
   }
   return nFrames * nFrameBytes;

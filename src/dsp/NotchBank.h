@@ -35,7 +35,10 @@ class CNotchBank {
   const double* GetCoefficients(int i, double c[3]) const;
 
  private:
-  void FilterChannel(const float* pSrc, float* pDst, int nFrames, int nNotch, int nChannel);
+  enum { MONO_GROUP = 8 };
+  template <int K>
+  void FilterCascade(const float* pSrc, float* pDst, int nFrames, int nFirst);
+  void FilterMono(const float* pSrc, float* pDst, int nFrames, int nFirst, int nCount);
   void FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch);
   void FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut);
   UINT HarmonicNumber(int i) const;

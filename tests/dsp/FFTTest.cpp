@@ -196,6 +196,38 @@ TEST_F(FFTTest, ComplexCosineAtBinKGivesHalfNAtKAndNMinusK)
   }
 }
 
+// 16-bit frames convert exactly, and every bin's mirror image is its exact conjugate (with
+// the signs swapped in the inverse direction), at sizes below and above the four-bin steps.
+TEST_F(FFTTest, ShortFramesGiveTheRealFramesSpectrumAndExactMirrorImages)
+{
+  for (int n : {2, 4, 8, 16, 32, 512, 2048}) {
+    std::vector<SHORT> s(static_cast<size_t>(n));
+    std::vector<float> f(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+      f[size_t(i)] = s[size_t(i)] = SHORT(int(std::sin(i * 0.61) * 30000) ^ (i & 7));
+    CComplexFFT fft;
+    fft.SetSize(n, 0);
+    fft.TransformReal(f.data());
+    const std::vector<FFTCOMPLEX> real(fft.GetResult(), fft.GetResult() + n);
+    fft.TransformShort(s.data());
+    const std::vector<FFTCOMPLEX> fwd(fft.GetResult(), fft.GetResult() + n);
+    fft.SetSize(n, 1);
+    fft.TransformShort(s.data());
+    const std::vector<FFTCOMPLEX> inv(fft.GetResult(), fft.GetResult() + n);
+    for (int k = 0; k < n; ++k) {
+      const size_t m = size_t((n - k) % n);
+      ASSERT_EQ(fwd[size_t(k)].re, real[size_t(k)].re) << n << " " << k;
+      ASSERT_EQ(fwd[size_t(k)].im, real[size_t(k)].im) << n << " " << k;
+      ASSERT_EQ(fwd[size_t(k)].re, fwd[m].re) << n << " " << k;
+      ASSERT_EQ(inv[size_t(k)].re, fwd[size_t(k)].re) << n << " " << k;
+      if (k != 0 && k != n / 2) {
+        ASSERT_EQ(fwd[size_t(k)].im, -fwd[m].im) << n << " " << k;
+        ASSERT_EQ(inv[size_t(k)].im, -fwd[size_t(k)].im) << n << " " << k;
+      }
+    }
+  }
+}
+
 TEST_F(FFTTest, ComplexSizeAbove2048IsRefused)
 {
   CComplexFFT fft;
