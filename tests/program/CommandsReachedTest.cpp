@@ -20,11 +20,11 @@ namespace {
 
 class CommandsReachedTest : public ProgramTest {
  protected:
-  CWaveWnd* StartOnTwo(int nChannelsB = 1)
+  CWaveWnd* StartOnTwo(int nChannelsB = 1, int nFrames = 20000)
   {
     StartEmpty();
-    WriteWav(Path("A.WAV"), 1, 20000);
-    WriteWav(Path("B.WAV"), nChannelsB, 20000);
+    WriteWav(Path("A.WAV"), 1, nFrames);
+    WriteWav(Path("B.WAV"), nChannelsB, nFrames);
     a = Open(Path("A.WAV"));
     b = Open(Path("B.WAV"));
     if (!a || !b) return nullptr;
@@ -265,14 +265,7 @@ TEST_F(CommandsReachedTest, ReTouchAsksTheRegisterQuestionAsDeClickDoes)
 // A cursor at an exact millisecond reads the same in the info bar and in the Markers dialog.
 TEST_F(CommandsReachedTest, TheInfoBarAndTheMarkersDialogShowOneTime)
 {
-  StartEmpty();
-  WriteWav(Path("A.WAV"), 1, 40000);
-  WriteWav(Path("B.WAV"), 2, 40000);
-  a = Open(Path("A.WAV"));
-  b = Open(Path("B.WAV"));
-  ASSERT_TRUE(a && b);
-  ChooseCommand(ID_WINDOW_TILE_ROWS);
-  ClickCaption(b);
+  ASSERT_TRUE(StartOnTwo(2, 40000));
   CDialogScript script;
   script.Then(kGoToDialog, [](HWND hDlg) {
     CDialogScript::SetText(hDlg, 1116, "1.2");
