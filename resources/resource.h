@@ -217,8 +217,10 @@
 #define IDB_PLAY_ON 371
 #define IDB_LAMP_OFF 380
 #define IDB_LAMP_ON 381
-#define IDB_LOOP_ON 384
-#define IDB_LOOP_OFF 385
+#define IDB_LAMP_RED 384
+#define IDB_LAMP_DARK 385
+#define IDB_LOOP_ON 386
+#define IDB_LOOP_OFF 387
 // ---- end of the UI framework block
 
 // Wave and chart windows.

@@ -431,6 +431,10 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
   GetRgnBox(update, &lpPaint->rcPaint);
   POINT o = ClientOrigin(w);
   OffsetRgn(update, o.x, o.y);
+  // A window that does not clip its children paints over them: those already drawn (by an
+  // UpdateWindow of their own while this one waited) are drawn again after it.
+  if (!(w->style & WS_CLIPCHILDREN))
+    for (Wnd* c : w->children) InvalidateScreenRegion(c, update, true);
   HDC hdc = MakeDC(w, true, (w->style & WS_CLIPCHILDREN) != 0, update);
   DeleteObject(update);
   lpPaint->hdc = hdc;

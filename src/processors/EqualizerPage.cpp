@@ -1,5 +1,6 @@
 // CEqualizerPage: a slider per band of the equalizer processor's record.
 #include "processors/EqualizerPage.h"
+#include "resources/resource.h"
 
 #include "processors/EqualizerParams.h"
 #include "processors/EqualizerSoundProcessor.h"
@@ -21,8 +22,6 @@ enum : int {
   IDC_GAIN_VALUE = 2011,
   IDC_CLIP = 2373,
   IDC_PRESETS = 1107,
-  IDB_CLIP_LIT = 11190,  // the red lamp
-  IDB_CLIP_DARK = 380,   // the dark lamp
   IDS_PRESET_OTHER_RATE = 5047,
   SLIDER_MIN = -15,
   SLIDER_MAX = 15,
@@ -41,7 +40,7 @@ END_MESSAGE_MAP()
 // clang-format on
 
 CEqualizerPage::CEqualizerPage(CWnd* pParent)
-    : CProcessPage(IDD, pParent), m_clipLamp(IDB_CLIP_DARK, IDB_CLIP_LIT)
+    : CProcessPage(IDD, pParent), m_clipLamp(IDB_LAMP_DARK, IDB_LAMP_RED)
 {
 }
 

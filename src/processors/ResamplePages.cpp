@@ -1,4 +1,5 @@
 #include "processors/ResamplePages.h"
+#include "resources/resource.h"
 
 #include "platform/afxwin/DataExchange.h"
 #include "platform/user/CommCtrl.h"
@@ -46,10 +47,6 @@ void ShowItem(HWND hDlg, int nID, BOOL bShow)
 {
   if (HWND h = ::GetDlgItem(hDlg, nID)) ::ShowWindow(h, bShow ? SW_SHOW : SW_HIDE);
 }
-
-// The trim page's lamp: dark and red.
-const int kLampDark = 380;
-const int kLampRed = 11190;
 
 int ClampRate(double dRate)
 {
@@ -276,7 +273,10 @@ BEGIN_MESSAGE_MAP(CTrimLengthPage, CProcessPage)
 END_MESSAGE_MAP()
 // clang-format on
 
-CTrimLengthPage::CTrimLengthPage(CWnd* pParent) : CProcessPage(IDD, pParent), m_lamp(kLampDark, kLampRed) {}
+CTrimLengthPage::CTrimLengthPage(CWnd* pParent)
+    : CProcessPage(IDD, pParent), m_lamp(IDB_LAMP_DARK, IDB_LAMP_RED)
+{
+}
 
 BOOL CTrimLengthPage::OnInitDialog()
 {

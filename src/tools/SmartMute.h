@@ -10,7 +10,7 @@ class CWaveWnd;
 
 struct CSmartMuteParams {
   int nStart = 0;    // S, the block start
-  int nEnd = 0;      // E, the block's larger end
+  int nEnd = 0;      // E, the frame after the block's last
   int nFade = 0;     // F, frames
   int nChannel = 0;  // 0 left, 1 right, 2 both (a mono file has its one channel treated)
 };

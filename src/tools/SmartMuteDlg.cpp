@@ -142,7 +142,8 @@ BOOL CSmartMuteDlg::ReadParams()
 {
   if (!m_pWave || !UpdateData(TRUE)) return FALSE;
   m_params.nStart = m_pWave->GetBlockStart();
-  m_params.nEnd = m_pWave->GetBlockEnd();
+  // The block's last frame is muted too, as Smart cut removes it.
+  m_params.nEnd = m_pWave->GetBlockEnd() + 1;
   int F = int((long long)m_pWave->GetSampleRate() * m_nFadeTime / 1000);
   if (m_params.nEnd - m_params.nStart < 2 * F) F = (m_params.nEnd - m_params.nStart) / 2;
   m_params.nFade = F;

@@ -47,12 +47,11 @@ void FormatSampleTimeBuf(LONG nPosition, LONG nRate, char* pBuffer)
     std::snprintf(pBuffer, FORMAT_SAMPLE_TIME_SIZE, "0.000");
     return;
   }
-  double t = (double)nPosition / (double)nRate;
-  int h = (int)(t / 3600);
-  double rest = t - h * 3600.0;
-  int m = (int)(rest / 60);
-  int s = (int)(rest - m * 60.0);
-  int ms = (int)((t - std::floor(t)) * 1000);
+  // Whole numbers throughout: a frame at an exact millisecond shows that millisecond (1.200 s, not
+  // 1.199 as a floating-point quotient would give), and the rest is truncated.
+  const long long seconds = nPosition / nRate;
+  const int ms = int((long long)(nPosition % nRate) * 1000 / nRate);
+  const int h = int(seconds / 3600), m = int(seconds % 3600 / 60), s = int(seconds % 60);
   if (h > 0)
     std::snprintf(pBuffer, FORMAT_SAMPLE_TIME_SIZE, "%01d:%02d:%02d.%03d", h, m, s, ms);
   else if (m > 0)

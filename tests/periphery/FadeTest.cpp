@@ -4,6 +4,7 @@
 
 #include "dialogs/toolbox/FadeDlg.h"
 #include "platform/backends/AudioBackend.h"
+#include "platform/user/Automation.h"
 
 #include <cmath>
 #include <fstream>
@@ -201,6 +202,76 @@ TEST_F(PeripheryTest, FadeFieldsFollowEachOtherAndTheSpinsStepAndClamp)
   });
   Command(40040);
   EXPECT_EQ(frames, "44100");
+}
+
+namespace {
+
+// The real message box over the fade dialog, answered with OK as a user would.
+HWND g_hFadeDialog = nullptr;
+int g_nFadeBoxes = 0;
+
+void CALLBACK AnswerFadeBox(HWND, UINT, UINT_PTR, DWORD)
+{
+  HWND hActive = ::GetActiveWindow();
+  char name[16] = "";
+  ::GetClassNameA(hActive, name, sizeof name);
+  if (!hActive || hActive == g_hFadeDialog || OrvaDialogTemplateId(hActive) != 0 ||
+      std::string(name) != "#32770")
+    return;
+  ++g_nFadeBoxes;
+  ::PostMessageA(hActive, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+// A value out of range is told in a box over the dialog; once the box is gone the graph shows its
+// curve again with the clamped value.
+TEST_F(PeripheryTest, FadeGraphIsDrawnAgainAfterTheRangeBox)
+{
+  WriteWav(Path("tone.wav"), 1, 16, 44100, 44100, [](int f, int) { return f % 1000; });
+  ForgetFadeSettings();
+  StartHere();
+  ASSERT_NE(Open(Path("tone.wav")), nullptr);
+  // Red pixels of the curve inside the graph's place.
+  auto curvePixels = [](HWND hDlg) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(hDlg, IDC_FADE_GRAPH), &r);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += OrvaScreenPixel(x, y) == 0xFF0000u;
+    return n;
+  };
+  struct Case {
+    int nEdit;
+    const char* text;
+    const char* clamped;
+  } cases[] = {{IDC_FADE_TIME, "25000", "20000"}, {IDC_FADE_LEVEL, "-100", "-96"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int nBefore = 0, nAfter = 0;
+    std::string shown;
+    g_nFadeBoxes = 0;
+    CDialogScript script;
+    script.Then(IDD_FADE_IN, [&](HWND hDlg) {
+      OrvaRunUntilIdle();
+      nBefore = curvePixels(hDlg);
+      g_hFadeDialog = hDlg;
+      const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, AnswerFadeBox);
+      ::SetFocus(::GetDlgItem(hDlg, c.nEdit));
+      CDialogScript::SetText(hDlg, c.nEdit, c.text);
+      ::KillTimer(nullptr, nTimer);
+      OrvaRunUntilIdle();
+      shown = CDialogScript::GetText(hDlg, c.nEdit);
+      nAfter = curvePixels(hDlg);
+      Click(hDlg, IDCANCEL);
+    });
+    Command(40034);
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(g_nFadeBoxes, 1);
+    EXPECT_EQ(shown, c.clamped);
+    EXPECT_GT(nBefore, 100);
+    EXPECT_GT(nAfter, 100);
+  }
 }
 
 // Audition plays the fade with two seconds of the file beyond it, made again after a change of shape,

@@ -2,11 +2,13 @@
 // register question, files named on the command line, one window per file, the Open dialog's Info.
 #include "ProgramTestSupport.h"
 
+#include "core/DetFile.h"
 #include "platform/backends/FileAudio.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "platform/user/CommDlg.h"
 #include "shell/ButtonBar.h"
+#include "windows/ChartInfoDlg.h"
 #include "windows/FileInfoDlg.h"
 #include "windows/FilePrompts.h"
 
@@ -18,11 +20,11 @@ namespace {
 
 class CommandsReachedTest : public ProgramTest {
  protected:
-  CWaveWnd* StartOnTwo(int nChannelsB = 1)
+  CWaveWnd* StartOnTwo(int nChannelsB = 1, int nFrames = 20000)
   {
     StartEmpty();
-    WriteWav(Path("A.WAV"), 1, 20000);
-    WriteWav(Path("B.WAV"), nChannelsB, 20000);
+    WriteWav(Path("A.WAV"), 1, nFrames);
+    WriteWav(Path("B.WAV"), nChannelsB, nFrames);
     a = Open(Path("A.WAV"));
     b = Open(Path("B.WAV"));
     if (!a || !b) return nullptr;
@@ -227,6 +229,57 @@ TEST_F(CommandsReachedTest, RegisterQuestionOnlyBeforeTheMarkedCommands)
       if (pChart != a && pChart != b) pChart->SendMessage(WM_CLOSE);
     Pump();
   }
+}
+
+// ReTouch asks as DeClick does, once its detection and destination windows are there.
+TEST_F(CommandsReachedTest, ReTouchAsksTheRegisterQuestionAsDeClickDoes)
+{
+  ASSERT_TRUE(StartOnTwo());
+  Frame()->m_bPromptToRegister = TRUE;
+  const char* question = "Do you want to register this file?";
+  Frame()->SetSourceWnd(a);
+  Frame()->SetDestinationWnd(b);
+  {
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDNO);
+    ChooseCommand(ID_RESTORE_DECLICK);  // names the default detection file after B
+  }
+  const std::string det = (const char*)Frame()->m_strDefaultDetName;
+  ASSERT_FALSE(det.empty());
+  {
+    CDetFile file;
+    ASSERT_TRUE(file.Open(det.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    const std::vector<BYTE> flags(20000 / 8, 0);
+    ASSERT_EQ(file.Write(flags.data(), int(flags.size())), int(flags.size()));
+  }
+  ASSERT_NE(Frame()->OpenFile(det.c_str(), TRUE), nullptr);
+  ClickCaption(a);
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDNO);
+  ChooseCommand(ID_RESTORE_RETOUCH);
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(boxes.Boxes().front().text, question);
+  EXPECT_FALSE(a->IsRegistered());
+}
+
+// A cursor at an exact millisecond reads the same in the info bar and in the Markers dialog.
+TEST_F(CommandsReachedTest, TheInfoBarAndTheMarkersDialogShowOneTime)
+{
+  ASSERT_TRUE(StartOnTwo(2, 40000));
+  CDialogScript script;
+  script.Then(kGoToDialog, [](HWND hDlg) {
+    CDialogScript::SetText(hDlg, 1116, "1.2");
+    CDialogScript::Press(hDlg, IDOK);
+  });
+  Keys({'G'});
+  ASSERT_TRUE(script.Finished());
+  ASSERT_EQ(b->GetCursor(), 26460);  // 1.2 s at 22050 Hz
+  ChooseCommand(ID_SET_REMOVE_MARKERS, FALSE, FALSE);
+  HWND hMarkers = OrvaFindDialog(11061);
+  ASSERT_NE(hMarkers, nullptr);
+  EXPECT_EQ(CDialogScript::GetText(hMarkers, 1048), "1.200");
+  ASSERT_NE(b->GetInfoBar(), nullptr);
+  EXPECT_EQ(CDialogScript::GetText(b->GetInfoBar()->m_hWnd, 101), "1.200");
 }
 
 TEST_F(CommandsReachedTest, NewWindowTakesTheFormatOfAPastedStereoBuffer)

@@ -24,6 +24,18 @@ TEST_F(ShellTest, ScaleDialogScalesTheBlockByTheFactorTyped)
     .Then(IDD_SCALE,
           [&](HWND hDlg) {
             initial = CDialogScript::GetText(hDlg, IDC_SCALE_FACTOR);
+            // No empty band under the buttons: the margin below the controls is the one above them.
+            RECT client;
+            ::GetClientRect(hDlg, &client);
+            int nTop = client.bottom, nBottom = 0;
+            for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+              RECT r;
+              ::GetWindowRect(h, &r);
+              ::MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&r), 2);
+              nTop = std::min(nTop, int(r.top));
+              nBottom = std::max(nBottom, int(r.bottom));
+            }
+            EXPECT_NEAR(client.bottom - nBottom, nTop, 3);
             CDialogScript::Press(hDlg, IDC_SCALE_FIND_MAX);
           })
     .Then(

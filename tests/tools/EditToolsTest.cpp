@@ -137,17 +137,17 @@ TEST_F(EditToolsTest, SmartMuteFadesToZeroCrossingsWithoutWrappingAndUndoes)
   Press(pTool, 1320);
   Press(pTool, 1323);
   ASSERT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
-  const int S = pWave->GetBlockStart(), E = pWave->GetBlockEnd();
+  const int S = pWave->GetBlockStart(), nLast = pWave->GetBlockEnd();
   auto isCrossing = [&](int z, int previous) {
     return (x[z] >= 0 && x[previous] <= 0) || (x[z] <= 0 && x[previous] > 0);
   };
   EXPECT_TRUE(S < 100050 && S > 100050 - 48000 && isCrossing(S, S + 1)) << S;
-  EXPECT_TRUE(E > 200070 && E < 200070 + 48000 && isCrossing(E, E - 1)) << E;
+  EXPECT_TRUE(nLast > 200070 && nLast < 200070 + 48000 && isCrossing(nLast, nLast - 1)) << nLast;
 
   Press(pTool, IDOK);
   const std::vector<int16_t> y = Samples(Path("loud.wav"));
   ASSERT_EQ(y.size(), x.size());
-  const int F = 960;
+  const int F = 960, E = nLast + 1;
   for (int i = 0; i < int(x.size()); ++i) {
     long long v = x[i];
     long long want = i < S - F || i >= E + F ? v : i < S ? v * (S - i) / F : i < E ? 0 : v * (i - E) / F;
@@ -183,8 +183,53 @@ TEST_F(EditToolsTest, SmartMuteOnTheRightChannelOnlyAndBothChannelsRefusedOnTheA
   const std::vector<int16_t> y = Samples(Path("st.wav"));
   for (int f = 0; f < 16000; ++f) {
     ASSERT_EQ(y[2 * f], -2000 + (f % 7)) << f;
-    ASSERT_EQ(y[2 * f + 1], f >= 4000 && f < 5999 ? 0 : 1000) << f;
+    ASSERT_EQ(y[2 * f + 1], f >= 4000 && f <= 5999 ? 0 : 1000) << f;
   }
+}
+
+// The mute takes every frame of the block, its last one too, as many as the tool counts and Smart Cut
+// removes; a fade-in past the end of the file is dropped.
+TEST_F(EditToolsTest, SmartMuteSilencesTheWholeBlockItCounts)
+{
+  const int nFrames = 2000;
+  auto value = [](int f) { return 1000 + f % 5; };
+  struct Case {
+    int s, e;
+    const char* fadeMs;
+    const char* count;
+  } cases[] = {
+    {500, 501, "0", "[2 samples]"},  // the shortest block
+    {500, 502, "0", "[3 samples]"},
+    {1990, 1999, "0", "[10 samples]"},
+    {1900, 1999, "1", "[100 samples]"},  // 8 frames of fade-out before the block
+  };
+  WriteWav(Path("m.wav"), 1, 16, 8000, nFrames, [&](int f, int) { return value(f); });
+  CWaveWnd* pWave = StartOn(Path("m.wav"));
+  ASSERT_NE(pWave, nullptr);
+  COrvaMessageBoxScript boxes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.s);
+    pWave->SetBlock(c.s, c.e, Redraw::yes);
+    if (!Tool(RUNTIME_CLASS(CSmartMuteDlg))) SendCommand(40091);
+    CWnd* pTool = Tool(RUNTIME_CLASS(CSmartMuteDlg));
+    ASSERT_NE(pTool, nullptr);
+    CDialogScript::SetText(pTool->m_hWnd, 1317, c.fadeMs);
+    OrvaRunUntilIdle();
+    EXPECT_NE(CDialogScript::GetText(pTool->m_hWnd, 1316).find(c.count), std::string::npos)
+      << CDialogScript::GetText(pTool->m_hWnd, 1316);
+    Press(pTool, IDOK);
+    const std::vector<int16_t> y = Samples(Path("m.wav"));
+    ASSERT_EQ(int(y.size()), nFrames);
+    const int F = std::atoi(c.fadeMs) * 8;
+    for (int f = 0; f < nFrames; ++f) {
+      const int want = f >= c.s && f <= c.e      ? 0
+                       : f >= c.s - F && f < c.s ? value(f) * (c.s - f) / F
+                                                 : value(f);
+      ASSERT_EQ(y[f], want) << f;
+    }
+    Undo();
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
 }
 
 TEST_F(EditToolsTest, CrossfadeCutBlendsTwoFramesBeforeTheJointAndThreeAfter)

@@ -1,6 +1,7 @@
 #include "dialogs/conversions/SampleRateEdits.h"
 
 #include "core/WaveFile.h"
+#include "ui/TimeTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +16,7 @@ BOOL SetDeclaredRate(CWaveFile& file, int nRate)
 
 CString FormatTimeMs(LONG nMs)
 {
-  const LONG h = nMs / 3600000, rest = nMs % 3600000;
-  const LONG m = rest / 60000, s = rest % 60000 / 1000, ms = nMs % 1000;
-  CString strText;
-  if (h > 0)
-    strText.Format("%01d:%02d:%02d.%03d", int(h), int(m), int(s), int(ms));
-  else if (m == 0)
-    strText.Format("%d.%03d", int(s), int(ms));
-  else
-    strText.Format("%02d:%02d.%03d", int(m), int(s), int(ms));
-  return strText;
+  return FormatSampleTime(nMs, 1000);
 }
 
 int TrimConvertedRate(int nSourceRate, long long nTargetBytes, int nDataOffset, long long nDataBytes)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialogs/previews/PreviewProcessDlg.h"
+#include "resources/resource.h"
 #include "dialogs/process/HistoryParamsDlg.h"
 
 #include <memory>
@@ -70,7 +71,7 @@ class CTrimLengthDlg : public CHistoryParamsDlg<CPreviewProcessDlg> {
   void UpdateFields(int nSourceField);
   void SetLamp(BOOL bOn);
 
-  CImageButton m_lamp{385, 384};
+  CImageButton m_lamp{IDB_LAMP_DARK, IDB_LAMP_RED};
   BOOL m_bLamp = FALSE;
   CString m_strSourceRate;
   CString m_strTime;

@@ -1,5 +1,6 @@
 // CEqualizerDlg: the graphic equalizer's dialog in its 10-, 9- and 8-band forms.
 #include "dialogs/filters/EqualizerDlg.h"
+#include "resources/resource.h"
 
 #include "dialogs/filters/EqPresetsDlg.h"
 #include "dialogs/filters/EqualizerRun.h"
@@ -30,8 +31,6 @@ enum : int {
   IDC_LINEAR_PHASE = 1114,
   IDC_CLIP = 2373,
   IDB_GAIN_THUMB = 378,
-  IDB_CLIP_DOWN = 384,
-  IDB_CLIP_UP = 385,
   IDS_CAPTION = 5039,
   IDS_SAME_NAME = 5040,
   IDS_CHOOSE_OUTPUT = 5041,
@@ -72,7 +71,7 @@ CEqualizerDlg::CEqualizerDlg(CWaveWnd* pSource, int* pBands, int* pLinearPhase, 
       m_nBands(std::clamp(nBands, 8, 10)),
       m_nGain(GetEqualizerSettings().m_nGain),
       m_bHideChooser(bHideChooser),
-      m_clipLamp(IDB_CLIP_UP, IDB_CLIP_DOWN)
+      m_clipLamp(IDB_LAMP_DARK, IDB_LAMP_RED)
 {
   m_bCentre = TRUE;
   SetHelpContext(20024);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/WaveHeader.h"
+#include "resources/resource.h"
 #include "ui/ImageButton.h"
 #include "ui/OwnerDialog.h"
 
@@ -106,7 +107,7 @@ class CRealTimeDlg : public COwnerDialog {
   CRect m_rcInitial;
   int m_nRunning = 0;
   CImageButton m_ready{370, 371};
-  CImageButton m_overflow{385, 384};
+  CImageButton m_overflow{IDB_LAMP_DARK, IDB_LAMP_RED};
   UINT_PTR m_nTimer = 0;
   LONG m_nChangeMark = 0;
   DECLARE_MESSAGE_MAP()

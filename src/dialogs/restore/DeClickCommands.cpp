@@ -87,11 +87,8 @@ void CDialogCommands::OnRestoreReTouch()
     ErrorBoxId(kNoDefaultDetectionId);
     return;
   }
-  CWaveWnd* pSource = nullptr;
-  CWaveWnd* pDestination = nullptr;
-  CString strDestination;
-  if (!pFrame->PrepareProcessing(pSource, strDestination, pDestination)) return;
-  pFrame->SetDefaultNames(strDestination);
-  ::OnRestoreReTouch(pSource);
-  pFrame->ActivateDestinationWnd();
+  if (CWaveWnd* pSource = PrepareRestore(pFrame, RegisterPrompt::Ask)) {
+    ::OnRestoreReTouch(pSource);
+    pFrame->ActivateDestinationWnd();
+  }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialogs/previews/AuditionDlg.h"
+#include "resources/resource.h"
 #include "processors/MixParams.h"
 #include "ui/ImageButton.h"
 
@@ -22,7 +23,7 @@ class CMixDlg : public CAuditionDlg<CMixParams> {
   CString m_strOutput;
   int m_bInvert1 = FALSE;
   int m_bInvert2 = FALSE;
-  CImageButton m_clip{385, 384};
+  CImageButton m_clip{IDB_LAMP_DARK, IDB_LAMP_RED};
   double m_dGainLow = -15.0, m_dGainHigh = 15.0;
   double m_dGain = 0.0;  // dB
   double m_dBalanceLow = 0.0, m_dBalanceHigh = 100.0;
