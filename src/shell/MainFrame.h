@@ -169,7 +169,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   void UnregisterModeless(CWnd* pDialog);
   // The first registered tool of that class or one derived from it, or NULL.
   CWnd* FindModeless(const CRuntimeClass* pClass);
-  // Posts WM_ACTIVE_CHILD_CHANGED with the chart to every registered tool, in registration order.
+  // Posts WM_ACTIVE_CHILD_CHANGED with the chart's window handle to every registered tool, in
+  // registration order.
   void BroadcastActiveChild(CChartWnd* pChart);
   // Tells the tools that have a chart and want the feature's row bit of a view change.
   void NotifyModelessSync(int nFeature);

@@ -1,7 +1,7 @@
 #include "shell/OrvaModelessDialog.h"
 
 #include "shell/MainFrame.h"
-#include "windows/ChartWnd.h"
+#include "windows/WaveWnd.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ int SyncRowBit(int nFeature)
 
 COrvaModelessDialog::COrvaModelessDialog(UINT nIDTemplate, CWnd* pParent)
     : COwnerDialog(nIDTemplate, pParent, FALSE, 1, nullptr),
-      m_pChart(dynamic_cast<CChartWnd*>(pParent)),
+      m_hChart(dynamic_cast<CChartWnd*>(pParent) ? pParent->m_hWnd : nullptr),
       m_nTemplateId(nIDTemplate)
 {
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->RegisterModeless(this);
@@ -34,7 +34,17 @@ COrvaModelessDialog::~COrvaModelessDialog()
 
 void COrvaModelessDialog::SetActiveChild(CChartWnd* pChart)
 {
-  m_pChart = pChart;
+  m_hChart = pChart ? pChart->m_hWnd : nullptr;
+}
+
+CChartWnd* COrvaModelessDialog::GetChart() const
+{
+  return CChartWnd::FromOpenHandle(m_hChart);
+}
+
+CWaveWnd* COrvaModelessDialog::GetWaveChart() const
+{
+  return dynamic_cast<CWaveWnd*>(GetChart());
 }
 
 void COrvaModelessDialog::OnOK()
@@ -52,7 +62,8 @@ LRESULT COrvaModelessDialog::OnActiveChildChanged(WPARAM wParam, LPARAM)
   // A later activation is already waiting: that one rebinds the tool.
   MSG msg;
   if (::PeekMessageA(&msg, m_hWnd, WM_ACTIVE_CHILD_CHANGED, WM_ACTIVE_CHILD_CHANGED, PM_NOREMOVE)) return 0;
-  SetActiveChild(reinterpret_cast<CChartWnd*>(wParam));
+  // The chart is named by its handle: it may have gone, or be closing, by now.
+  SetActiveChild(CChartWnd::FromOpenHandle(HWND(wParam)));
   return 0;
 }
 
@@ -79,7 +90,8 @@ CWnd* CMainFrame::FindModeless(const CRuntimeClass* pClass)
 void CMainFrame::BroadcastActiveChild(CChartWnd* pChart)
 {
   for (CWnd* pTool : m_modeless)
-    if (pTool->m_hWnd) pTool->PostMessage(WM_ACTIVE_CHILD_CHANGED, (WPARAM)pChart, 0);
+    if (pTool->m_hWnd)
+      pTool->PostMessage(WM_ACTIVE_CHILD_CHANGED, WPARAM(pChart ? pChart->m_hWnd : nullptr), 0);
 }
 
 void CMainFrame::NotifyModelessSync(int nFeature)

@@ -1,7 +1,8 @@
 // COrvaModelessDialog: the base of the tools that stay open beside the charts and always work on the
 // active chart. A tool is registered with the main frame from construction to destruction, follows
 // the active chart through WM_ACTIVE_CHILD_CHANGED (a burst of activations rebinds it once, to the
-// last chart) and hears of the view changes its synchronisation mask asks for.
+// last chart) and hears of the view changes its synchronisation mask asks for. The chart is kept by
+// its window handle: a chart that has gone or is closing is no chart, and the tool never binds it.
 //
 // UI thread only. Lifecycle: the subclass creates the window (modeless COwnerDialog::Create); OK and
 // Cancel destroy it; the destruction of the window deletes the object (allocate tools with new),
@@ -11,6 +12,7 @@
 #include "ui/OwnerDialog.h"
 
 class CChartWnd;
+class CWaveWnd;
 
 class COrvaModelessDialog : public COwnerDialog {
   DECLARE_DYNAMIC(COrvaModelessDialog)
@@ -25,7 +27,10 @@ class COrvaModelessDialog : public COwnerDialog {
   // After a view change of a wanted feature.
   virtual void OnSync(int nFeature) {}
 
-  CChartWnd* GetChart() const { return m_pChart; }
+  // The chart bound, NULL when none or when it has gone or is closing.
+  CChartWnd* GetChart() const;
+  // The chart bound when it is a wave window.
+  CWaveWnd* GetWaveChart() const;
   UINT GetTemplateId() const { return m_nTemplateId; }
 
  protected:
@@ -34,7 +39,7 @@ class COrvaModelessDialog : public COwnerDialog {
   void PostNcDestroy() override { delete this; }
   afx_msg LRESULT OnActiveChildChanged(WPARAM wParam, LPARAM lParam);
 
-  CChartWnd* m_pChart = nullptr;
+  HWND m_hChart = nullptr;
   UINT m_nTemplateId = 0;
 
   DECLARE_MESSAGE_MAP()

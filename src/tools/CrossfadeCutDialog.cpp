@@ -41,7 +41,7 @@ CCrossfadeCutDialog::~CCrossfadeCutDialog() = default;
 
 CWaveWnd* CCrossfadeCutDialog::Wave() const
 {
-  return dynamic_cast<CWaveWnd*>(m_pChart);
+  return GetWaveChart();
 }
 
 int CCrossfadeCutDialog::FadeFrames() const
@@ -64,7 +64,7 @@ BOOL CCrossfadeCutDialog::OnInitDialog()
     SendDlgItemMessage(1315, UDM_SETRANGE32, 0, 1000);
     UpdateSampleCount();
   }
-  SetActiveChild(m_pChart);
+  SetActiveChild(GetChart());
   return TRUE;
 }
 

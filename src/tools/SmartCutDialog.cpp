@@ -37,8 +37,7 @@ void CSmartCutDialog::OnSmartCut(CWaveWnd* pWnd)
 CSmartCutDialog::CSmartCutDialog(CWaveWnd* pWnd)
     : COrvaModelessDialog(s_bCompact ? 11103 : 11099, pWnd),
       m_nPrecision(s_nPrecision),
-      m_nChannel(s_nChannel),
-      m_pWave(pWnd)
+      m_nChannel(s_nChannel)
 {
   SetHelpContext(20180);
 }
@@ -57,16 +56,17 @@ BOOL CSmartCutDialog::OnInitDialog()
 {
   COwnerDialog::OnInitDialog();
   UpdateRangeText();
-  SetActiveChild(m_pWave);
+  SetActiveChild(GetWaveChart());
   return TRUE;
 }
 
 void CSmartCutDialog::UpdateRangeText()
 {
-  if (m_pWave && m_pWave->HasBlock()) {
-    int s = m_pWave->GetBlockStart(), e = m_pWave->GetBlockEnd();
+  CWaveWnd* pWave = GetWaveChart();
+  if (pWave && pWave->HasBlock()) {
+    int s = pWave->GetBlockStart(), e = pWave->GetBlockEnd();
     // The cut removes both ends of the block.
-    m_strLength = FormatBlockLength(m_pWave, e - s + 1);
+    m_strLength = FormatBlockLength(pWave, e - s + 1);
   }
   if (m_hWnd) UpdateData(FALSE);
 }
@@ -74,8 +74,8 @@ void CSmartCutDialog::UpdateRangeText()
 void CSmartCutDialog::SetActiveChild(CChartWnd* pChart)
 {
   CWaveWnd* pWnd = dynamic_cast<CWaveWnd*>(pChart);
-  if (m_pWave && m_hWnd) UpdateData(TRUE);
-  m_pWave = pWnd;
+  if (GetWaveChart() && m_hWnd) UpdateData(TRUE);
+  COrvaModelessDialog::SetActiveChild(pWnd);
   if (m_hWnd) {
     for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
       ::EnableWindow(h, pWnd != nullptr || ::GetDlgCtrlID(h) == IDCANCEL);
@@ -92,7 +92,6 @@ void CSmartCutDialog::SetActiveChild(CChartWnd* pChart)
     }
     SetWindowText(caption);
   }
-  COrvaModelessDialog::SetActiveChild(pWnd);
 }
 
 void CSmartCutDialog::KeepSettings()
@@ -103,15 +102,16 @@ void CSmartCutDialog::KeepSettings()
 
 void CSmartCutDialog::MoveEdge(int nButton)
 {
-  if (!m_pWave) return;
-  if (!m_pWave->HasBlock()) {
+  CWaveWnd* pWave = GetWaveChart();
+  if (!pWave) return;
+  if (!pWave->HasBlock()) {
     ErrorBoxId(kSelectBlock);
     return;
   }
   if (!UpdateData(TRUE)) return;
-  const int s = m_pWave->GetBlockStart(), e = m_pWave->GetBlockEnd();
-  const int nRate = m_pWave->GetSampleRate();
-  const int nLength = m_pWave->GetLength();
+  const int s = pWave->GetBlockStart(), e = pWave->GetBlockEnd();
+  const int nRate = pWave->GetSampleRate();
+  const int nLength = pWave->GetLength();
   const int half = int(nRate * 0.5);
   BOOL bOk = TRUE;
   int N = half, i = 0;
@@ -121,55 +121,56 @@ void CSmartCutDialog::MoveEdge(int nButton)
       if (s <= 0) return;
       bOk = e <= nLength - 500;
       N = std::min(half, s);
-      if (bOk && (i = FindSmartCutPoint(m_pWave, s, e, N, m_nPrecision, FALSE, m_nChannel)) < N) a = s - i;
+      if (bOk && (i = FindSmartCutPoint(pWave, s, e, N, m_nPrecision, FALSE, m_nChannel)) < N) a = s - i;
       break;
     case 1321:
       bOk = e <= nLength - 500 && s > 50;
-      if (bOk && (i = FindSmartCutPoint(m_pWave, s, e, N, m_nPrecision, TRUE, m_nChannel)) < N)
+      if (bOk && (i = FindSmartCutPoint(pWave, s, e, N, m_nPrecision, TRUE, m_nChannel)) < N)
         a = s + std::min(N, e - s) - i;
       break;
     case 1322:
       bOk = s >= 500 && e <= nLength - 50;
-      if (bOk && (i = FindSmartCutPoint(m_pWave, e, s, N, m_nPrecision, TRUE, m_nChannel)) < N)
+      if (bOk && (i = FindSmartCutPoint(pWave, e, s, N, m_nPrecision, TRUE, m_nChannel)) < N)
         b = e - std::min(N, e - s) + i - 1;
       break;
     default:
       if (e >= nLength - 1) return;
       bOk = s >= 500;
       N = std::min(half, nLength - e);
-      if (bOk && (i = FindSmartCutPoint(m_pWave, e, s, N, m_nPrecision, FALSE, m_nChannel)) < N) b = e + i;
+      if (bOk && (i = FindSmartCutPoint(pWave, e, s, N, m_nPrecision, FALSE, m_nChannel)) < N) b = e + i;
       break;
   }
   if (!bOk || i >= N)
     ErrorBoxId(kNoContinuation);
   else
-    m_pWave->SetBlock(a, b, Redraw::yes);
+    pWave->SetBlock(a, b, Redraw::yes);
   UpdateRangeText();
 }
 
 void CSmartCutDialog::OnPreview()
 {
-  if (!m_pWave) return;
-  if (!m_pWave->HasBlock()) {
+  CWaveWnd* pWave = GetWaveChart();
+  if (!pWave) return;
+  if (!pWave->HasBlock()) {
     ErrorBoxId(kSelectBlock);
     return;
   }
   if (UpdateData(TRUE)) KeepSettings();
-  m_pWave->PlayRange(-1, -1);
+  pWave->PlayRange(-1, -1);
 }
 
 void CSmartCutDialog::OnOK()
 {
-  if (!m_pWave) return;
-  if (!m_pWave->HasBlock()) {
+  CWaveWnd* pWave = GetWaveChart();
+  if (!pWave) return;
+  if (!pWave->HasBlock()) {
     ErrorBoxId(kSelectBlock);
     return;
   }
   if (UpdateData(TRUE)) KeepSettings();
-  CWaveWnd* pWnd = m_pWave;
-  pWnd->Cut(-1, -1);
-  pWnd->Reload();
-  SetActiveChild(pWnd);
+  pWave->Cut(-1, -1);
+  pWave->Reload();
+  SetActiveChild(pWave);
 }
 
 void CSmartCutDialog::OnSysCommand(UINT nID, LPARAM lParam)

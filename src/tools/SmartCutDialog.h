@@ -45,7 +45,6 @@ class CSmartCutDialog : public COrvaModelessDialog {
   CString m_strLength;
   int m_nPrecision;
   int m_nChannel;
-  CWaveWnd* m_pWave = nullptr;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -63,6 +63,8 @@ enum {
   kPoints = 64,
 };
 const UINT WM_SPECTRUM3D_SYNC = WM_USER + 0x300;
+// The lParam of WM_SPECTRUM3D_SYNC for a view change of the bound window (0: an activation).
+const LPARAM kViewChange = 1;
 const UINT WM_SPECTRUM3D_CLOSE = WM_APP + 0x132;
 const double kFloor = 1e-11;
 
@@ -135,7 +137,7 @@ ON_NOTIFY(UDN_DELTAPOS, IDC_ZOOM_SPIN, OnZoomSpin)
 END_MESSAGE_MAP()
 
 CSpectrum3DDialog::CSpectrum3DDialog(CWaveWnd* pWave)
-    : COrvaModelessDialog(IDD_SPECTRAL_VIEW, AfxGetMainWnd()), m_pWave(pWave)
+    : COrvaModelessDialog(IDD_SPECTRAL_VIEW, AfxGetMainWnd()), m_hWave(pWave ? pWave->m_hWnd : nullptr)
 {
   const CSpectrumOptions& kept = KeptSpectrumOptions();
   m_nFFTFrameIndex = kept.nFFTFrameIndex;
@@ -222,7 +224,7 @@ BOOL CSpectrum3DDialog::OnInitDialog()
   CheckRadioButton(IDC_LEFT, IDC_RIGHT, m_nChannel ? IDC_RIGHT : IDC_LEFT);
   CheckDlgButton(IDC_NORMALIZE, m_bNormalize);
   m_graph.m_nMarking = m_nMarking;
-  SetActiveChild(m_pWave);
+  SetActiveChild(GetWave());
   return TRUE;
 }
 
@@ -260,7 +262,12 @@ void CSpectrum3DDialog::SetActiveChild(CChartWnd* pChart)
     delete this;
     return;
   }
-  if (m_bRebindWaiting && !m_bClosing) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(GetChart()));
+  if (m_bRebindWaiting && !m_bClosing) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(m_hChart));
+}
+
+CWaveWnd* CSpectrum3DDialog::GetWave() const
+{
+  return dynamic_cast<CWaveWnd*>(CChartWnd::FromOpenHandle(m_hWave));
 }
 
 void CSpectrum3DDialog::PostNcDestroy()
@@ -275,8 +282,8 @@ void CSpectrum3DDialog::PostNcDestroy()
 void CSpectrum3DDialog::Bind(CChartWnd* pChart)
 {
   CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(pChart);
-  if (m_pWave && pWave) UpdateData(TRUE);
-  m_pWave = pWave;
+  if (GetWave() && pWave) UpdateData(TRUE);
+  m_hWave = pWave ? pWave->m_hWnd : nullptr;
   for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
     if (::GetDlgCtrlID(h) != IDC_OVERLAP) ::EnableWindow(h, pWave != nullptr);
   ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), TRUE);
@@ -330,13 +337,17 @@ void CSpectrum3DDialog::UpdateCaption()
 
 void CSpectrum3DDialog::OnSync(int)
 {
-  if (m_hWnd) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(m_pWave));
+  if (m_hWnd) PostMessage(WM_SPECTRUM3D_SYNC, WPARAM(m_hWave), kViewChange);
 }
 
-LRESULT CSpectrum3DDialog::OnSyncMessage(WPARAM wParam, LPARAM)
+LRESULT CSpectrum3DDialog::OnSyncMessage(WPARAM wParam, LPARAM lParam)
 {
-  // The frame's notice of a newly active window comes as this message too: bind the window it names.
-  SetActiveChild(reinterpret_cast<CChartWnd*>(wParam));
+  // The frame's notice of a newly active window comes as this message too: bind the window it names,
+  // unless that one has gone or is closing by now. A view change of a window that has gone, or that
+  // the tool no longer follows, is stale.
+  CChartWnd* pChart = CChartWnd::FromOpenHandle(HWND(wParam));
+  if (lParam == kViewChange && (!pChart || HWND(wParam) != m_hChart)) return 0;
+  SetActiveChild(pChart);
   return 0;
 }
 
@@ -348,8 +359,9 @@ LRESULT CSpectrum3DDialog::OnDeferredClose(WPARAM, LPARAM)
 
 BOOL CSpectrum3DDialog::PlaceFrames()
 {
-  if (!m_pWave) return FALSE;
-  CWaveView* pView = m_pWave;
+  CWaveWnd* pWave = GetWave();
+  if (!pWave) return FALSE;
+  CWaveView* pView = pWave;
   const LONGLONG c = pView->GetCursor(), nLength = pView->GetLength();
   const int nOld = m_nSpacing;
   if (!PlaceSpectrumFrames(c, nLength, m_nRate, m_nFrames, m_nSpacing, m_nFirstMs, m_nLastMs)) {
@@ -378,7 +390,9 @@ BOOL CSpectrum3DDialog::PlaceFrames()
 
 BOOL CSpectrum3DDialog::ComputeSurface(BOOL bErase)
 {
-  if (!m_pWave) return FALSE;
+  // The messages dispatched since the binding may have closed the window.
+  CWaveWnd* pWave = GetWave();
+  if (!pWave) return FALSE;
   const int F = m_nFrames;
   if (!m_graph.SetGridSize(F, kPoints)) {
     ErrorBoxId(IDS_OUT_OF_MEMORY);
@@ -405,7 +419,7 @@ BOOL CSpectrum3DDialog::ComputeSurface(BOOL bErase)
   for (int i = 0; i < F; ++i) {
     for (auto& o : out) std::fill(o, o + kPoints, kFloor);
     r.m_nCentre = int(SpectrumMsToSample(m_nFirstMs + LONGLONG(i) * m_nSpacing, m_nRate));
-    ComputeSpectrum(m_pWave, r);
+    ComputeSpectrum(pWave, r);
     for (int j = 0; j < kPoints; ++j) {
       const double v = out[nCurve][j];
       rows[size_t(i) * kPoints + size_t(j)] = v;
@@ -542,16 +556,17 @@ void CSpectrum3DDialog::OnCrossSection()
 
 void CSpectrum3DDialog::OnChannel()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   m_nChannel = IsDlgButtonChecked(IDC_RIGHT) ? 1 : 0;
   if (CMiniWave* pStrip = Strip()) {
     pStrip->m_nChannel = m_nChannel;
     pStrip->Invalidate();
   }
   ComputeSurface(FALSE);
-  if (m_bChannelFollowsView) {
-    m_pWave->SetChannelView(m_nChannel ? 1 : 2, TRUE);
-    if (CMainFrame* pFrame = GetMainFrame()) pFrame->UpdateButtonBar(m_pWave);
+  CWaveWnd* pWave = GetWave();
+  if (m_bChannelFollowsView && pWave) {
+    pWave->SetChannelView(m_nChannel ? 1 : 2, TRUE);
+    if (CMainFrame* pFrame = GetMainFrame()) pFrame->UpdateButtonBar(pWave);
   }
   UpdateCaption();
 }
@@ -572,9 +587,10 @@ void CSpectrum3DDialog::OnNormalize()
 
 void CSpectrum3DDialog::MoveCursorToFrame(int nSpacing)
 {
-  if (!m_pWave) return;
+  CWaveWnd* pWave = GetWave();
+  if (!pWave) return;
   const LONGLONG s = FrameSample(m_nCurrentFrame, nSpacing);
-  m_pWave->SetCursor(int(std::min<LONGLONG>(s, m_pWave->GetLength() - 1)), TRUE, TRUE, FALSE);
+  pWave->SetCursor(int(std::min<LONGLONG>(s, pWave->GetLength() - 1)), TRUE, TRUE, FALSE);
 }
 
 void CSpectrum3DDialog::Recentre()
@@ -585,7 +601,7 @@ void CSpectrum3DDialog::Recentre()
 
 void CSpectrum3DDialog::OnGoToFrame()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   const int nSpacing = m_nSpacing;
   if (!UpdateData(TRUE)) return;
   MoveCursorToFrame(nSpacing);
@@ -596,7 +612,7 @@ void CSpectrum3DDialog::OnGoToFrame()
 
 void CSpectrum3DDialog::OnCentre()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   ++m_nSkip;
   MoveCursorToFrame(m_nSpacing);
   Recentre();
@@ -739,10 +755,10 @@ void CSpectrum3DDialog::OnOK()
     COrvaModelessDialog::OnOK();
     return;
   }
-  if (m_pWave && !UpdateData(TRUE)) return;
+  if (GetWave() && !UpdateData(TRUE)) return;
   m_bClosing = TRUE;
   ++m_nSkip;
-  if (m_pWave) MoveCursorToFrame(m_nSpacing);
+  MoveCursorToFrame(m_nSpacing);
   CSpectrumOptions& kept = KeptSpectrumOptions();
   kept.nFFTFrameIndex = m_nFFTFrameIndex;
   kept.nARFrameIndex = m_nARFrameIndex;

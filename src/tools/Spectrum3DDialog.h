@@ -56,7 +56,8 @@ class CSpectrum3DDialog : public COrvaModelessDialog {
   void UpdateCaption();
 
   C3DGraphCtrl& GetGraph() { return m_graph; }
-  CWaveWnd* GetWave() const { return m_pWave; }
+  // The wave window bound, NULL when none or when it has gone or is closing.
+  CWaveWnd* GetWave() const;
   LONGLONG GetFirstMs() const { return m_nFirstMs; }
   LONGLONG GetLastMs() const { return m_nLastMs; }
   int GetSpacing() const { return m_nSpacing; }
@@ -100,7 +101,7 @@ class CSpectrum3DDialog : public COrvaModelessDialog {
   void MoveCursorToFrame(int nSpacing);
   void Recentre();
 
-  CWaveWnd* m_pWave = nullptr;
+  HWND m_hWave = nullptr;
   CString m_strPath;
   LONGLONG m_nRate = 44100;
   BOOL m_bMono = FALSE;

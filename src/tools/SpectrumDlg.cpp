@@ -372,11 +372,12 @@ void CSpectrumDlg::OnSysCommand(UINT nID, LPARAM lParam)
 
 LRESULT CSpectrumDlg::OnSwitchForm(WPARAM, LPARAM)
 {
-  CWaveWnd* pWave = m_pWave;
+  // The window may close while the old form goes: it is looked up again by its handle.
+  const HWND hWave = m_pWave ? m_pWave->m_hWnd : nullptr;
   s_pOpen = nullptr;
   DestroyWindow();
   PumpMessages();
-  Open(pWave);
+  Open(dynamic_cast<CWaveWnd*>(CChartWnd::FromOpenHandle(hWave)));
   return 0;
 }
 

@@ -162,8 +162,16 @@ void CChartWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactiv
   }
 }
 
+CChartWnd* CChartWnd::FromOpenHandle(HWND hWnd)
+{
+  if (!hWnd || !::IsWindow(hWnd)) return nullptr;
+  auto* pChart = dynamic_cast<CChartWnd*>(CWnd::FromHandlePermanent(hWnd));
+  return pChart && !pChart->m_bClosing ? pChart : nullptr;
+}
+
 void CChartWnd::OnDestroy()
 {
+  m_bClosing = TRUE;
   if (m_nAutoScrollTimer) KillTimer(m_nAutoScrollTimer);
   m_nAutoScrollTimer = 0;
   if (m_pInfoBar && m_pInfoBar->m_hWnd) m_pInfoBar = nullptr;
@@ -175,6 +183,7 @@ void CChartWnd::OnDestroy()
 void CChartWnd::OnClose()
 {
   if (m_bModified && QueryKeepOpen()) return;
+  m_bClosing = TRUE;
   MDIDestroy();
 }
 
@@ -196,6 +205,7 @@ void CChartWnd::DeleteFile()
   }
   m_bModified = FALSE;
   m_bQuietClose = TRUE;
+  m_bClosing = TRUE;
   PostMessage(WM_CLOSE);
   GetChartHost().OnChildActivated(FALSE, nullptr);
 }

@@ -219,6 +219,12 @@ class CChartWnd : public CMDIChildWnd {
   BOOL IsModified() const { return m_bModified; }
   BOOL IsOpened() const { return m_bOpened; }
   BOOL IsActive() const { return m_bActive; }
+  // From the moment its close is decided (WM_CLOSE carried out or waiting for the end of play, the
+  // file deleted, WM_DESTROY) to the end of the window.
+  BOOL IsClosing() const { return m_bClosing; }
+  // The chart of a window named by its handle while that window exists, is a chart and is not
+  // closing; NULL otherwise. Handles are never reused, so a handle kept across the queue is safe.
+  static CChartWnd* FromOpenHandle(HWND hWnd);
   // The switch of the chart's reports to the frame (synchronisation, overview strip, button bar);
   // returns the previous state.
   BOOL SetSyncSwitch(BOOL bOn)
@@ -343,6 +349,7 @@ class CChartWnd : public CMDIChildWnd {
   BOOL m_bActive = FALSE;
   BOOL m_bOpened = TRUE;
   BOOL m_bQuietClose = FALSE;
+  BOOL m_bClosing = FALSE;
   int m_nLastSizeType = -1;
   // info bar
   CChartInfoDlg* m_pInfoBar = nullptr;

@@ -679,6 +679,7 @@ void CWaveWnd::OnClose()
   if (IsPlaying()) {
     StopPlaying();
     m_bCloseAfterPlay = TRUE;
+    m_bClosing = TRUE;
     return;
   }
   CChartWnd::OnClose();

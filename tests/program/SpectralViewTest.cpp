@@ -4,7 +4,9 @@
 #include "ProgramTestSupport.h"
 
 #include "platform/user/MessageBox.h"
+#include "platform/user/WindowHooks.h"
 #include "resources/resource.h"
+#include "shell/ButtonBar.h"
 
 using namespace program_test;
 
@@ -24,6 +26,33 @@ class SpectralViewTest : public ProgramTest {
       },
       LPARAM(&hTool));
     return hTool;
+  }
+  // The Spectrum tool's window: the one top-level window with the 3-D button.
+  HWND SpectrumWindow()
+  {
+    HWND hFound = nullptr;
+    ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM l) -> BOOL {
+        if (!OrvaFindControl(h, 1154)) return TRUE;
+        *reinterpret_cast<HWND*>(l) = h;
+        return FALSE;
+      },
+      LPARAM(&hFound));
+    return hFound;
+  }
+  void ClickControl(HWND hDlg, int nID)
+  {
+    POINT p = OrvaClientCenter(OrvaFindControl(hDlg, nID));
+    OrvaClick(p.x, p.y);
+    Pump();
+  }
+  void ClickCloseBox(CWnd* pWnd)
+  {
+    RECT rc;
+    ASSERT_TRUE(OrvaGetCaptionButtonRect(pWnd->m_hWnd, HTCLOSE, &rc));
+    OrvaClick((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    Pump();
   }
   static std::string Caption(HWND h)
   {
@@ -100,6 +129,75 @@ TEST_F(SpectralViewTest, ClosedWhileItBindsANewlyActiveWindow)
   HWND hTool = ToolWindow();
   ASSERT_TRUE(hTool);
   EXPECT_EQ(Caption(hTool), "Spectral View: A.WAV");
+}
+
+// The Spectral view, opened by the Spectrum tool's 3-D button on a stereo file, stays bound to it
+// while the user closes the other window by its close box.
+TEST_F(SpectralViewTest, StaysOnItsFileWhileAnotherWindowIsClosedByItsCloseBox)
+{
+  StartEmpty();
+  WriteWav(Path("ST.WAV"), 2, 44100);
+  WriteWav(Path("B.WAV"), 1, 44100);
+  CWaveWnd* st = Open(Path("ST.WAV"));
+  CWaveWnd* b = Open(Path("B.WAV"));
+  ASSERT_TRUE(st && b);
+  const HWND hB = b->m_hWnd;
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  ClickCaption(st);
+  ASSERT_EQ(Active(), st);
+  const uint64_t hashSt = HashOf(Path("ST.WAV")), hashB = HashOf(Path("B.WAV"));
+  COrvaMessageBoxScript boxes;
+  ASSERT_GE(ChooseCommand(ID_TOOLBOX_SPECTRUM, FALSE, FALSE), 0);
+  HWND hSpectrum = SpectrumWindow();
+  ASSERT_TRUE(hSpectrum);
+  ClickControl(hSpectrum, 1154);
+  HWND hTool = ToolWindow();
+  ASSERT_TRUE(hTool && ::IsWindowVisible(hTool));
+  EXPECT_EQ(Caption(hTool).rfind("Spectral View: ST.WAV", 0), 0u) << Caption(hTool);
+
+  ClickCloseBox(b);
+  EXPECT_FALSE(::IsWindow(hB));
+  ASSERT_TRUE(::IsWindow(hTool));
+  EXPECT_EQ(Active(), st);
+  EXPECT_EQ(Caption(hTool).rfind("Spectral View: ST.WAV", 0), 0u) << Caption(hTool);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  EXPECT_EQ(HashOf(Path("ST.WAV")), hashSt);
+  EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
+}
+
+// Group > New closes every window while the Spectral view still has a view change of the window it
+// shows waiting in its queue.
+TEST_F(SpectralViewTest, GroupNewClosesTheWindowsWhileTheViewHearsOfAViewChange)
+{
+  StartEmpty();
+  std::vector<CWaveWnd*> charts;
+  for (const char* name : {"A.WAV", "B.WAV", "C.WAV", "D.WAV", "E.WAV"}) {
+    WriteWav(Path(name), 1, 44100);
+    charts.push_back(Open(Path(name)));
+    ASSERT_TRUE(charts.back());
+  }
+  CWaveWnd* d = charts[3];
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  HWND hBar = Frame()->GetButtonBar()->m_hWnd;
+  COrvaMessageBoxScript boxes;
+  ClickControl(hBar, 117 /* Spectral view */);
+  HWND hTool = ToolWindow();
+  ASSERT_TRUE(hTool);
+  ClickCaption(d);
+  ASSERT_EQ(Active(), d);
+  EXPECT_EQ(Caption(hTool), "Spectral View: D.WAV");
+  DragBlock(d);
+  OrvaPressKey(VK_INSERT, FALSE, TRUE);
+  Pump();
+  ASSERT_GE(ChooseCommand(ID_PLAY_BLOCK), 0);
+  ClickControl(hBar, 101 /* synchronisation */);
+  Keys({VK_NEXT});
+
+  boxes.Answer(IDNO);
+  ASSERT_GE(ChooseCommand(ID_GROUP_NEW), 0);
+  EXPECT_TRUE(Frame()->GetCharts().empty());
+  ASSERT_TRUE(::IsWindow(hTool));
+  EXPECT_EQ(Caption(hTool), "Spectral View");
 }
 
 }  // namespace
