@@ -498,11 +498,17 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pR
     Synchronize(pPrevious, syncScroll);
     pChart->OnMDIActivate(TRUE, pChart, pPrevious);
   }
-  // Automatic strip runs after every open, so that the new chart is seen beside the others.
+  // Automatic strip runs after every open, so that the new chart is seen beside the others. The
+  // charts it resizes scroll, and none may lead the others then: a new chart that could not take
+  // the view (its file is empty, or no chart was active) would move them all to its start.
+  int nSync = SuspendSync();
   if (!pRecord) EnsureActiveChild();
+  RestoreSync(nSync);
   for (int i = 1; i <= 4; ++i) pChart->UpdateInfoField(i);
   pChart->OnAfterOpen();
+  nSync = SuspendSync();
   SetRedraw(nSavedToken);
+  RestoreSync(nSync);
 
   // The path as given: an upper-cased name would not open again on a case-sensitive file system.
   AddRecentFile(lpszPath);

@@ -261,15 +261,17 @@ TEST_F(EqualizerTest, OfflinePlayResultPlaysTheEqualizedStretch)
   GetEqualizerSettings() = CEqualizerSettings();
 }
 
-// Off line, the audition stretch keeps its length at either end of the file (shifted inside it);
-// seconds that are no number are refused with 5283.
-TEST_F(EqualizerTest, OfflineAuditionKeepsItsLengthAtTheFilesEnds)
+// Off line, the audition stretch keeps its length at the file's start (shifted inside it) and is
+// cut at its end, for Play source and Play result alike; seconds that are no number are refused
+// with 5283.
+TEST_F(EqualizerTest, OfflineAuditionStartsAtTheFilesStartAndIsCutAtItsEnd)
 {
   const std::string path = Path("music.wav");
   const std::vector<SHORT> in = WriteMusic(path, kRate, kFrames);
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
   const std::string out = Path("played.wav");
+  const int kEndCursor = kFrames - kRate / 10;
   COrvaMessageBoxScript boxes;
   std::string refused;
   size_t nMark = 0;
@@ -302,9 +304,17 @@ TEST_F(EqualizerTest, OfflineAuditionKeepsItsLengthAtTheFilesEnds)
       IDD_EQUALIZER_10,
       [&](HWND hDlg) {
         keepPlay();
-        pWave->SetCursor(kFrames - 1, CursorMove::redraw | CursorMove::ensureVisible);
+        pWave->SetCursor(kEndCursor, CursorMove::redraw | CursorMove::ensureVisible);
         PauseBetweenClicks();
         CDialogScript::Press(hDlg, 4002);
+      },
+      closed)
+    .Then(
+      IDD_EQUALIZER_10,
+      [&](HWND hDlg) {
+        keepPlay();
+        PauseBetweenClicks();
+        CDialogScript::Press(hDlg, PLAY_RESULT);
       },
       closed)
     .Then(
@@ -317,10 +327,15 @@ TEST_F(EqualizerTest, OfflineAuditionKeepsItsLengthAtTheFilesEnds)
   EqualizeOnTheFileDevice(Frame(), script, out);
   EXPECT_TRUE(script.Finished()) << script.Done();
   EXPECT_EQ(refused, "Invalid value for the local processing time.");
-  ASSERT_EQ(plays.size(), 2u);
+  ASSERT_EQ(plays.size(), 3u);
   const size_t nStretch = size_t(kRate / 2 + 1) * 2;
   EXPECT_TRUE(plays[0] == std::vector<SHORT>(in.begin(), in.begin() + std::ptrdiff_t(nStretch)));
-  EXPECT_TRUE(plays[1] == std::vector<SHORT>(in.end() - std::ptrdiff_t(nStretch), in.end()));
+  // Half a second before the cursor, up to the file's last frame.
+  const int nEndFirst = kEndCursor - kRate / 4;
+  EXPECT_EQ(plays[1].size(), size_t(kFrames - nEndFirst) * 2);
+  EXPECT_TRUE(plays[1] == std::vector<SHORT>(in.begin() + std::ptrdiff_t(nEndFirst) * 2, in.end()));
+  EXPECT_EQ(plays[2].size(), plays[1].size());
+  EXPECT_TRUE(plays[2] == Reference(in, nEndFirst, kFrames, CEqualizerParams()));
   GetEqualizerSettings() = CEqualizerSettings();
 }
 

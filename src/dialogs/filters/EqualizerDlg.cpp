@@ -234,7 +234,7 @@ BOOL CEqualizerDlg::UpdatePreviewRange()
   }
   m_fLocalProcessingTime = fSeconds;
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->m_fLocalProcessingTime = fSeconds;
-  return m_pSource && m_range.Compute(CAuditionRange::shifted, m_pSource->GetCursor(),
+  return m_pSource && m_range.Compute(CAuditionRange::shiftedAtStart, m_pSource->GetCursor(),
                                       m_pSource->GetSampleRate(), fSeconds, m_pSource->GetLength());
 }
 
