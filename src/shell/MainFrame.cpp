@@ -500,6 +500,7 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pR
   }
   // Automatic strip runs after every open, so that the new chart is seen beside the others.
   if (!pRecord) EnsureActiveChild();
+  RaiseActiveChart();
   for (int i = 1; i <= 4; ++i) pChart->UpdateInfoField(i);
   pChart->OnAfterOpen();
   SetRedraw(nSavedToken);
