@@ -312,6 +312,17 @@ BOOL CMainApp::OnIdle(LONG lCount)
 
 int CMainApp::ExitInstance()
 {
+  // A quit that came while the frame was open (a termination signal, or the screen's window closed
+  // while a box waited) closes it now, as File > Exit does, with no loop of the program running
+  // below. A box the close would show ends at once, unanswered.
+  if (CMainFrame* pFrame = GetMainFrame()) {
+    const HWND hFrame = pFrame->m_hWnd;
+    if (::IsWindow(hFrame)) {
+      ::PostQuitMessage(int(m_msgCur.wParam));
+      pFrame->SendMessage(WM_CLOSE);
+      if (::IsWindow(hFrame)) pFrame->DestroyWindow();
+    }
+  }
   CHelpWnd::Show(HELP_QUIT, 0);
   CTerminationSignals::Remove();
   if (m_bSpinLibrary) UnregisterMicroScrollClass();
