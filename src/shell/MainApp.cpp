@@ -225,7 +225,8 @@ BOOL CMainApp::InitInstance()
   // open behind it: the splash steps aside first.
   s_pSplash = pSplash;
   SetBeforeMessageBoxProc(HideSplash);
-  PumpMessages();
+  // Keys and clicks wait for the splash wait, which ends on them.
+  PumpMessages(PumpInput::leave);
   pFrame->ShowWindow(m_nCmdShow);
   pFrame->UpdateWindow();
 
@@ -237,7 +238,7 @@ BOOL CMainApp::InitInstance()
 
   if (pSplash->m_hWnd && pSplash->IsWindowVisible()) {
     pSplash->SetFocus();
-    PumpMessages();
+    PumpMessages(PumpInput::leave);
     WaitForSplash(m_nSplashSeconds);
   }
   SetBeforeMessageBoxProc(nullptr);
@@ -281,6 +282,10 @@ BOOL CMainApp::WaitForSplash(int nSeconds)
   time_t start = m_pfnClock();
   for (;;) {
     MSG msg;
+    // A key pressed with Alt (Alt itself, F10) ends the wait and is left for the frame, which has
+    // the focus once the splash has gone: the menu keys that follow it reach the frame with it
+    // instead of running as the window's own keys.
+    if (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_SYSKEYDOWN) return TRUE;
     if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_KEYDOWN || msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN)
         return TRUE;
