@@ -478,7 +478,12 @@ INT_PTR OrvaRunModalDialog(HWND hDlg, HWND hWndOwner, BOOL (*pfnFilter)(HWND, MS
       }
     }
     if (!GetMessageA(&msg, nullptr, 0, 0)) {
+      // The program quits: the dialog ends as cancelled and the quit is left for the loops outside.
       PostQuitMessage(int(msg.wParam));
+      if (IsWindow(hDlg) && !d->ended) {
+        d->ended = true;
+        d->result = IDCANCEL;
+      }
       break;
     }
     idleSent = false;

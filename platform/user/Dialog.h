@@ -100,7 +100,8 @@ struct OrvaDialogTemplate;
 HWND OrvaCreateDialogFromTemplate(HINSTANCE hInstance, const OrvaDialogTemplate& t, HWND hWndParent,
                                   DLGPROC lpDialogFunc, LPARAM dwInitParam, BOOL bModal);
 // Runs the modal loop of a dialog already created (owner disabled until EndDialog; WM_ENTERIDLE to the
-// owner whenever the queue runs empty) and destroys it; returns the EndDialog code, -1 on failure.
+// owner whenever the queue runs empty) and destroys it; returns the EndDialog code, IDCANCEL when a
+// quit ended it (the quit is posted again), -1 on failure.
 // pfnFilter (NULL: IsDialogMessage) takes each message first; FALSE lets it be dispatched.
 INT_PTR OrvaRunModalDialog(HWND hDlg, HWND hWndOwner, BOOL (*pfnFilter)(HWND hDlg, MSG* pMsg));
 // Reads an RT_DIALOG resource by name or MAKEINTRESOURCE id.

@@ -285,6 +285,7 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
     PresentThrottled();
     for (;;) {
       for (auto it = m_converted.begin(); it != m_converted.end(); ++it) {
+        FollowFocus(*it);
         if (!CMessageQueue::PassesFilter(*it, hWndFilter, wMsgFilterMin, wMsgFilterMax)) continue;
         *pMsg = *it;
         if (bRemove) m_converted.erase(it);
@@ -356,6 +357,15 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
     }
   }
 
+  // A key message goes to the window that has the focus when it is taken, as typed keys do: one
+  // left waiting while the focus moved (a window that stepped aside) follows the focus.
+  static void FollowFocus(MSG& msg)
+  {
+    if ((msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) && msg.message != WM_UNICHAR) return;
+    Wnd* target = Live(g_focus);
+    if (!target) target = Live(g_active);
+    if (target) msg.hwnd = target->hwnd;
+  }
   bool Convert(const ORVA_INPUT_EVENT& e, MSG* msg);
   bool ConvertMouse(const ORVA_INPUT_EVENT& e, MSG* msg);
   bool ConvertKey(const ORVA_INPUT_EVENT& e, MSG* msg);

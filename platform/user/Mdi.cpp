@@ -415,10 +415,12 @@ void ScrollClient(HWND client, bool vert, int code, int thumb)
     UpdateClientBars(client);
 }
 
+// The windows are tiled in z-order, the top one first: a caller orders them by putting them in
+// that order.
 void Tile(HWND client, UINT how, const RECT& area)
 {
   std::vector<HWND> kids;
-  for (HWND h : ChildrenInOrder(client))
+  for (HWND h : Children(client))
     if (!IsIconic(h) && (!(how & MDITILE_SKIPDISABLED) || IsWindowEnabled(h))) kids.push_back(h);
   TileWindows(client, how, &area, UINT(kids.size()), kids.data());
 }
@@ -683,7 +685,7 @@ WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, con
   const RECT area = ArrangeArea(hwndParent, lpRect);
   std::vector<HWND> kids(lpKids, lpKids + cKids);
   if (!lpKids)
-    for (HWND h : ChildrenInOrder(hwndParent))
+    for (HWND h : Children(hwndParent))
       if (!IsIconic(h)) kids.push_back(h);
   int n = int(kids.size());
   if (n == 0) return 0;

@@ -23,6 +23,13 @@ int OrvaMessageBoxDefaultButton(UINT uType)
   return buttons[kind][def > 2 ? 0 : def];
 }
 
+int OrvaMessageBoxUnansweredButton(UINT uType)
+{
+  static const int answers[6] = {IDOK, IDCANCEL, IDABORT, IDCANCEL, IDNO, IDCANCEL};
+  UINT kind = uType & MB_TYPEMASK;
+  return answers[kind > 5 ? 0 : kind];
+}
+
 OrvaMessageBoxProc OrvaSetMessageBoxProc(OrvaMessageBoxProc pfnProc)
 {
   return g_pfnPresenter.exchange(pfnProc);

@@ -42,6 +42,9 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
 // The id of the button that Enter chooses in a box of this type.
 int OrvaMessageBoxDefaultButton(UINT uType);
+// The answer of a box of this type that ends without a button chosen (the program quits): the one
+// that changes nothing (Cancel, else No, else Abort, else OK).
+int OrvaMessageBoxUnansweredButton(UINT uType);
 
 // Shows a box and returns the id of the button chosen; installed by the window layer.
 typedef int (*OrvaMessageBoxProc)(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);

@@ -269,7 +269,10 @@ int ShowBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
   SetWindowPos(hDlg, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageA(hDlg, DM_SETDEFID, WPARAM(defButton), 0);
   INT_PTR r = OrvaRunModalDialog(hDlg, owner, BoxFilter);
-  return r > 0 ? int(r) : OrvaMessageBoxDefaultButton(uType);
+  // A box ended by a quit (Cancel, which a box without that button cannot choose) was not
+  // answered: it takes the answer that changes nothing.
+  const int nUnanswered = OrvaMessageBoxUnansweredButton(uType);
+  return r <= 0 || (r == IDCANCEL && nUnanswered != IDCANCEL) ? nUnanswered : int(r);
 }
 
 // Boxes asked for on other threads are shown by a hidden window of the user-interface thread.
@@ -294,7 +297,7 @@ int Present(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     return ShowBox(hWnd, lpText, lpCaption, uType);
   BoxArgs a = {hWnd, lpText, lpCaption, uType, 0};
   SendMessageA(g_helper, kShowBox, 0, (LPARAM)&a);
-  return a.result ? a.result : OrvaMessageBoxDefaultButton(uType);
+  return a.result ? a.result : OrvaMessageBoxUnansweredButton(uType);
 }
 
 }  // namespace

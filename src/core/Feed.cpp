@@ -2,6 +2,7 @@
 
 #include "core/SoundProcessor.h"
 #include "core/StreamPump.h"
+#include "platform/base/MessageQueue.h"
 #include "platform/base/Sync.h"
 
 IMPLEMENT_DYNCREATE(CFeed, CFormatDescriptor)
@@ -15,6 +16,9 @@ BOOL WaitWhileOnHold(const std::atomic<BOOL>& bHold, CWakeSignal* pSignal, CTran
   CWakeWait wait({pSignal, pProcessor ? &pProcessor->GetWakeSignal() : nullptr});
   while (bHold) {
     if (pProcessor && pProcessor->IsStopped()) return FALSE;
+    // The program quits: nothing will end the hold, the run stops.
+    MSG msg;
+    if (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return FALSE;
     StreamPumpMessages();
     // Messages are served at least every 10 ms; the end of the hold or a stop wakes at once.
     wait.Wait(10);

@@ -225,7 +225,8 @@ BOOL CMainApp::InitInstance()
   // open behind it: the splash steps aside first.
   s_pSplash = pSplash;
   SetBeforeMessageBoxProc(HideSplash);
-  PumpMessages();
+  // Keys and clicks wait for the splash wait, which ends on them.
+  PumpMessages(PumpInput::leave);
   pFrame->ShowWindow(m_nCmdShow);
   pFrame->UpdateWindow();
 
@@ -237,7 +238,7 @@ BOOL CMainApp::InitInstance()
 
   if (pSplash->m_hWnd && pSplash->IsWindowVisible()) {
     pSplash->SetFocus();
-    PumpMessages();
+    PumpMessages(PumpInput::leave);
     WaitForSplash(m_nSplashSeconds);
   }
   SetBeforeMessageBoxProc(nullptr);
@@ -281,6 +282,10 @@ BOOL CMainApp::WaitForSplash(int nSeconds)
   time_t start = m_pfnClock();
   for (;;) {
     MSG msg;
+    // A key pressed with Alt (Alt itself, F10) ends the wait and is left for the frame, which has
+    // the focus once the splash has gone: the menu keys that follow it reach the frame with it
+    // instead of running as the window's own keys.
+    if (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_SYSKEYDOWN) return TRUE;
     if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_KEYDOWN || msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN)
         return TRUE;
@@ -312,6 +317,17 @@ BOOL CMainApp::OnIdle(LONG lCount)
 
 int CMainApp::ExitInstance()
 {
+  // A quit that came while the frame was open (a termination signal, or the screen's window closed
+  // while a box waited) closes it now, as File > Exit does, with no loop of the program running
+  // below. A box the close would show ends at once, unanswered.
+  if (CMainFrame* pFrame = GetMainFrame()) {
+    const HWND hFrame = pFrame->m_hWnd;
+    if (::IsWindow(hFrame)) {
+      ::PostQuitMessage(int(m_msgCur.wParam));
+      pFrame->SendMessage(WM_CLOSE);
+      if (::IsWindow(hFrame)) pFrame->DestroyWindow();
+    }
+  }
   CHelpWnd::Show(HELP_QUIT, 0);
   CTerminationSignals::Remove();
   if (m_bSpinLibrary) UnregisterMicroScrollClass();

@@ -504,6 +504,7 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pR
   int nSync = SuspendSync();
   if (!pRecord) EnsureActiveChild();
   RestoreSync(nSync);
+  RaiseActiveChart();
   for (int i = 1; i <= 4; ++i) pChart->UpdateInfoField(i);
   pChart->OnAfterOpen();
   nSync = SuspendSync();
@@ -774,16 +775,11 @@ void CMainFrame::SetRedraw(INT_PTR nToken)
 
 void CMainFrame::OnClose()
 {
-  // A close while a box or dialog holds the frame disabled (a termination signal) ends that first;
-  // the code that opened it finishes before the frame goes.
+  // A close while a box or dialog holds the frame disabled (the screen's window closed) is a quit:
+  // every loop ends as cancelled, the code that opened them finishes, and the program's own loop
+  // then closes the frame (CMainApp::ExitInstance), never a nested one.
   if (!IsWindowEnabled()) {
-    HWND hModal = ::GetActiveWindow();
-    if (hModal && hModal != m_hWnd) {
-      // A Yes/No box has no Cancel: it is answered No.
-      int nAnswer = !::GetDlgItem(hModal, IDCANCEL) && ::GetDlgItem(hModal, IDNO) ? IDNO : IDCANCEL;
-      ::PostMessageA(hModal, WM_COMMAND, WPARAM(nAnswer), 0);
-    }
-    PostMessage(WM_CLOSE);
+    ::PostQuitMessage(0);
     return;
   }
   // A window that plays is still in its playback; the sound is stopped and the close comes again

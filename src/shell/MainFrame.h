@@ -369,6 +369,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   BOOL IsActiveMaximized();
   void ArrangeInColumns(int cx, int cy);
   void OrderCharts(BOOL bForStrip);
+  // The active chart is put back on top of the others (no move, no activation) after an
+  // arrangement, so the window a command acts on is the one the user sees in front.
+  void RaiseActiveChart();
   void OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule);
   void CloseAllCharts();
   // The button bar and the overview strip: made with the frame's window, placed across the top of

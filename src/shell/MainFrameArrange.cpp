@@ -57,6 +57,13 @@ void CMainFrame::OrderCharts(BOOL bForStrip)
   PumpMessages();
 }
 
+void CMainFrame::RaiseActiveChart()
+{
+  CChartWnd* pActive = GetActiveChart();
+  if (pActive && ::IsWindow(pActive->m_hWnd) && !pActive->IsIconic())
+    pActive->SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void CMainFrame::OnWindowTile()
 {
   TileWindows();
@@ -68,6 +75,7 @@ void CMainFrame::TileWindows()
   SetRedraw(1);
   OrderCharts(FALSE);
   MDITile(MDITILE_HORIZONTAL);
+  RaiseActiveChart();
   SetRedraw(nSaved);
 }
 
@@ -76,6 +84,7 @@ void CMainFrame::OnWindowCascade()
   INT_PTR nSaved = m_nRedrawToken;
   SetRedraw(1);
   MDICascade(MDITILE_SKIPDISABLED);
+  RaiseActiveChart();
   SetRedraw(nSaved);
 }
 
@@ -146,6 +155,7 @@ void CMainFrame::StripWindows()
   if (bColumns) ArrangeInColumns(W, H);
   m_nStripTop = 0;
   m_nStripHeight = bColumns ? -99 : H;
+  RaiseActiveChart();
   SetRedraw(nSaved);
 }
 

@@ -15,7 +15,7 @@ const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int g_pipe[2] = {-1, -1};
 std::thread g_watcher;
-std::atomic<HWND> g_hTarget{nullptr};
+std::atomic<DWORD> g_nTargetThread{0};
 std::atomic<int> g_nReceived{0};
 struct sigaction g_previous[3];
 
@@ -35,8 +35,8 @@ void Watch()
     ssize_t n = ::read(g_pipe[0], &b, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n != 1 || b == 0) return;
-    HWND hWnd = g_hTarget.load();
-    if (g_nReceived++ > 0 || !hWnd || !::PostMessageA(hWnd, WM_CLOSE, 0, 0)) ::_exit(128 + b);
+    const DWORD nThread = g_nTargetThread.load();
+    if (g_nReceived++ > 0 || !nThread || !::PostThreadMessageA(nThread, WM_QUIT, 0, 0)) ::_exit(128 + b);
   }
 }
 
@@ -44,7 +44,7 @@ void Watch()
 
 BOOL CTerminationSignals::Install(HWND hWnd)
 {
-  g_hTarget = hWnd;
+  g_nTargetThread = hWnd ? ::GetWindowThreadProcessId(hWnd, nullptr) : 0;
   g_nReceived = 0;
   if (g_watcher.joinable()) return TRUE;
   if (::pipe2(g_pipe, O_CLOEXEC) != 0) return FALSE;
@@ -61,7 +61,7 @@ void CTerminationSignals::Remove()
 {
   if (!g_watcher.joinable()) return;
   for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
-  g_hTarget = nullptr;
+  g_nTargetThread = 0;
   unsigned char stop = 0;
   (void)!::write(g_pipe[1], &stop, 1);
   g_watcher.join();

@@ -9,12 +9,13 @@ void RepostQuit(const MSG& msg)
 
 namespace {
 
-// The next waiting message; with PumpInput::leave, none of the key and button messages.
+// The next waiting message; with PumpInput::leave, none of the key (Alt keys and characters too)
+// and button messages.
 BOOL TakeMessage(MSG& msg, PumpInput input)
 {
   if (input == PumpInput::dispatch) return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
-  return PeekMessageA(&msg, nullptr, 0, WM_KEYDOWN - 1, PM_REMOVE) ||
-         PeekMessageA(&msg, nullptr, WM_KEYUP + 1, WM_LBUTTONDOWN - 1, PM_REMOVE) ||
+  return PeekMessageA(&msg, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
+         PeekMessageA(&msg, nullptr, WM_KEYLAST + 1, WM_LBUTTONDOWN - 1, PM_REMOVE) ||
          PeekMessageA(&msg, nullptr, WM_RBUTTONUP + 1, UINT_MAX, PM_REMOVE);
 }
 

@@ -168,10 +168,10 @@ int CProgressAnimationWnd::SetPercent(int p)
   if (p == 0) p = 1;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
-    // The quit request passes every filter; it stays for the program's loop.
+    // The quit request passes every filter; it stays for the program's loop and cancels the run.
     if (msg.message == WM_QUIT) {
       RepostQuit(msg);
-      return 0;
+      return 1;
     }
     if (msg.hwnd != m_hWnd || msg.wParam != m_nTimer) continue;
     DispatchMessageA(&msg);
@@ -187,7 +187,7 @@ int CProgressAnimationWnd::SetPercent(int p)
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       RepostQuit(msg);
-      return 0;
+      return 1;
     }
     if (msg.message == WM_PAINT)
       DispatchMessageA(&msg);

@@ -1,5 +1,6 @@
 // CProgressAnimationWnd: the full-screen animation over a timed progress dialog. SetPercent does the
-// waiting timer ticks and reads the user's input: 0 go on, 1 cancel (Esc), -1 ended (click, other key).
+// waiting timer ticks and reads the user's input: 0 go on, 1 cancel (Esc, or the program quits), -1
+// ended (click, other key).
 #pragma once
 
 #include "platform/afxwin/Wnd.h"

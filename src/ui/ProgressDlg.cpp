@@ -138,8 +138,10 @@ BOOL CProgressDlg::SetPercent(int p, BOOL bPump)
     HWND hMain = pMain ? pMain->m_hWnd : nullptr;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // The program quits: the run is cancelled and the quit left for the loops outside.
       if (msg.message == WM_QUIT) {
         RepostQuit(msg);
+        m_bCancelled = TRUE;
         break;
       }
       if (msg.message == WM_PAINT) {

@@ -19,10 +19,13 @@
 
 namespace {
 
-BOOL AskOrvaWin(HWND hWnd, UINT nStringId)
+// A question about the whole of a file names the file, so the user knows which one is meant.
+BOOL AskOrvaWin(HWND hWnd, UINT nStringId, LPCSTR lpszPath)
 {
-  return ::MessageBoxA(hWnd, LoadProgramString(nStringId), "OrvaWin",
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  CString text = LoadProgramString(nStringId);
+  text += "\n";
+  text += lpszPath;
+  return ::MessageBoxA(hWnd, text, "OrvaWin", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 // Reverses the flag bytes nFirst .. nLast of a detection file, held to the file's length.
@@ -57,7 +60,7 @@ BOOL CWaveWnd::GetEditRange(UINT nAskId, int& nFirst, int& nLast)
     nLast = GetBlockEnd();
     return TRUE;
   }
-  if (!AskOrvaWin(m_hWnd, nAskId)) return FALSE;
+  if (!AskOrvaWin(m_hWnd, nAskId, GetPathName())) return FALSE;
   nFirst = 0;
   nLast = GetLength() - 1;
   return TRUE;
@@ -140,7 +143,7 @@ void CWaveWnd::OnToolboxScale()
   float fFactor = 1.0f;
   CScaleDlg dialog(this, nFirst, nLast + 1, &fFactor);
   if (dialog.DoModal() != IDOK) return;
-  if (!m_bBlock && !AskOrvaWin(m_hWnd, 5103)) return;
+  if (!m_bBlock && !AskOrvaWin(m_hWnd, 5103, GetPathName())) return;
   if (PrepareNewUndo(nFirst, nLast, undoOverwrite) != 0) return;
   {
     CInPlaceEditScope edit(&m_file);

@@ -201,6 +201,9 @@ class CWavePlayer {
     // Where the reading and the playing stand.
     int next = 0, remaining = 0, queued = 0, played = 0, position = 0, listPos = 2;
     BOOL done = FALSE, stopped = FALSE, restart = FALSE, keepPosition = FALSE;
+    // The program quits: the sound stops and the quit is posted again once the pass has ended.
+    BOOL quit = FALSE;
+    int quitCode = 0;
     int visibleFirst = 0, visibleLast = 0, lastQueuedFrames = 0;
     CStatic indicators[2];
     HBITMAP hIndicator = nullptr;
@@ -294,15 +297,23 @@ BOOL CWavePlayer::PlayPass()
       case MM_WOM_DONE:
         OnBlockDone(p, msg);
         break;
+      case WM_QUIT:
+        p.quit = TRUE;
+        p.quitCode = int(msg.wParam);
+        break;
       default:
         break;
     }
-    if (StopAsked() && !p.stopped) {
+    if ((StopAsked() || p.quit) && !p.stopped) {
       Stop(p);
       if (p.played == p.queued) p.done = TRUE;
     }
   }
   EndPass(p);
+  if (p.quit) {
+    ::PostQuitMessage(p.quitCode);
+    return FALSE;
+  }
   return (!p.stopped && CWaveWnd::s_bLoop && r.bLoopable) || p.restart;
 }
 

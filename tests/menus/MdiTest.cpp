@@ -54,19 +54,20 @@ class MdiTest : public MenuTest {
 TEST_F(MdiTest, TileAndCascadeGiveTheExpectedRectangles)
 {
   int W = client.right, H = client.bottom;
+  // Tiled in z-order, the top one first: the last one opened (the active one), then the older.
   frame->MDITile(MDITILE_VERTICAL);
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(CRect(W * i / 3, 0, W * (i + 1) / 3, H), CRect(InClient(children[size_t(i)]))) << i;
+    EXPECT_EQ(CRect(W * i / 3, 0, W * (i + 1) / 3, H), CRect(InClient(children[size_t(2 - i)]))) << i;
   frame->MDITile(MDITILE_HORIZONTAL);
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(CRect(0, H * i / 3, W, H * (i + 1) / 3), CRect(InClient(children[size_t(i)]))) << i;
-  // Four make a grid of two by two.
+    EXPECT_EQ(CRect(0, H * i / 3, W, H * (i + 1) / 3), CRect(InClient(children[size_t(2 - i)]))) << i;
+  // Four make a grid of two by two, the newest (on top) first.
   auto* fourth = new CMDIChildWnd;
   ASSERT_TRUE(fourth->Create(nullptr, "Four", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                              CFrameWnd::rectDefault, frame));
   children.push_back(fourth);
   frame->MDITile(MDITILE_VERTICAL);
-  EXPECT_EQ(CRect(W / 2, H / 2, W, H), CRect(InClient(fourth)));
+  EXPECT_EQ(CRect(0, 0, W / 2, H / 2), CRect(InClient(fourth)));
   // Cascade: from the bottom of the z-order, one caption step apart, the active one last.
   frame->MDIActivate(children[0]);
   frame->MDICascade();

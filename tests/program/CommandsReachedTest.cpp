@@ -129,10 +129,12 @@ TEST_F(CommandsReachedTest, TerminationWhileTheStartUpErrorBoxWaitsEndsCleanly)
     TerminateWhileABoxWaits(h, m, id, t);
   });
   Start({"BAD.WAV"});
-  OrvaRunUntilIdle();
   ::KillTimer(nullptr, nTimer);
   EXPECT_TRUE(g_bTermSent);
-  // The box was answered, the frame closed afterwards, and no temporary file is left.
+  // The box ended, start-up finished, and the program's loop closed the frame; no temporary file is
+  // left.
+  EXPECT_EQ(app.Run(), 0);
+  bStarted = FALSE;
   EXPECT_FALSE(::IsWindow(g_hTermFrame));
   EXPECT_EQ(app.GetMainFrame(), nullptr);
   std::error_code error;

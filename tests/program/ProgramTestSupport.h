@@ -273,12 +273,15 @@ class ProgramTest : public ShellTest {
     }
     Pump();
   }
-  // A click on a chart's caption (its window becomes the active one).
+  // A click on a chart's caption (its window becomes the active one): at its middle, or where
+  // another window in front leaves it to be seen (a cascade), short of its buttons.
   void ClickCaption(CWnd* pWnd)
   {
     RECT rc;
     ::GetWindowRect(pWnd->m_hWnd, &rc);
-    OrvaClick((rc.left + rc.right) / 2, rc.top + 8);
+    POINT pt{(rc.left + rc.right) / 2, rc.top + 8};
+    for (LONG x = rc.left + 8; ::WindowFromPoint(pt) != pWnd->m_hWnd && x < rc.right - 60; x += 8) pt.x = x;
+    OrvaClick(pt.x, pt.y);
     Pump();
   }
   // A drag with Ctrl held across the middle third of a chart's client area (a block).

@@ -127,7 +127,10 @@ TEST_F(ShellTest, WindowMenuCascadesTilesAndListsTheOpenWindows)
     WriteWav(name, 1, 300);
     ASSERT_NE(pFrame->OpenFile(name.c_str(), FALSE), nullptr);
   }
+  // In opening order (their names sort so); the active one lies on top.
   std::vector<CChartWnd*> charts = pFrame->GetCharts();
+  std::sort(charts.begin(), charts.end(),
+            [](CChartWnd* a, CChartWnd* b) { return std::strcmp(a->GetPathName(), b->GetPathName()) < 0; });
   ASSERT_EQ(charts.size(), 3u);
 
   // Tile: the windows share the client area without overlapping.

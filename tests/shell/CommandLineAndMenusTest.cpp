@@ -161,15 +161,14 @@ TEST_F(ShellTest, TerminationSignalsCloseAsFileExitAndRemoveTheTemporaryFiles)
     HWND hFrame = pFrame->m_hWnd;
     COrvaMessageBoxScript boxes;
     ::raise(nSignal);
-    // The watcher thread posts the close; a loaded machine may take a while to run it.
-    for (int i = 0; i < 2000 && ::IsWindow(hFrame); ++i) OrvaRunFor(10);
+    // The watcher thread posts the quit; the program's loop ends on it and closes the frame.
+    EXPECT_EQ(app.Run(), 0);
+    bStarted = FALSE;
     EXPECT_FALSE(::IsWindow(hFrame));
+    EXPECT_EQ(app.GetMainFrame(), nullptr);
     EXPECT_TRUE(boxes.Boxes().empty());
     for (const std::string& name : temps) EXPECT_FALSE(std::filesystem::exists(name)) << name;
     EXPECT_TRUE(std::filesystem::exists(Path("take.wav")));
-    app.m_pMainWnd = nullptr;
-    app.ExitInstance();
-    bStarted = FALSE;
     DropQuit();
   }
 }

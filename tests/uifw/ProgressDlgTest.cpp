@@ -84,7 +84,8 @@ TEST_F(ProgressDlgTest, QuitDuringAReportStaysQueued)
 {
   CProgressDlg dlg(&m_main);
   PostQuitMessage(5);
-  EXPECT_FALSE(dlg.SetPercent(50, TRUE));
+  // The program quits: the run is cancelled.
+  EXPECT_TRUE(dlg.SetPercent(50, TRUE));
   MSG msg;
   bool quit = false;
   while (!quit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

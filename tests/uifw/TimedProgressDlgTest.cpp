@@ -105,7 +105,8 @@ TEST_F(TimedProgressDlgTest, QuitDuringTheAnimationStaysQueued)
   ASSERT_NE(dlg.GetAnimation(), nullptr);
   OrvaRunUntilIdle();
   PostQuitMessage(4);
-  EXPECT_FALSE(dlg.SetPercent(30, TRUE));
+  // The program quits: the run is cancelled.
+  EXPECT_TRUE(dlg.SetPercent(30, TRUE));
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, WPARAM(4));

@@ -1,0 +1,59 @@
+// Keys typed while the start-up splash waits: an Alt and the menu letters after it reach the frame
+// together (the menu opens and its item runs) instead of the Alt being lost and the letters running
+// as the wave window's own keys.
+#include "ProgramTestSupport.h"
+
+#include "windows/FileInfoDlg.h"
+
+using namespace program_test;
+
+namespace {
+
+// The keys the user types, injected when the splash wait first reads the clock.
+std::vector<std::pair<UINT, bool>> g_typed;
+time_t TypingClock()
+{
+  for (auto [vk, down] : g_typed) OrvaInjectKey(vk, down);
+  g_typed.clear();
+  return TestClock();
+}
+
+class SplashKeysTest : public ProgramTest {};
+
+TEST_F(SplashKeysTest, AnAltAndItsLettersTypedDuringTheSplashReachTheFrameTogether)
+{
+  WriteWav(Path("A.WAV"), 1, 20000);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<UINT, bool>> keys;
+  };
+  const Case cases[] = {
+    {"Alt, F, I", {{VK_MENU, true}, {VK_MENU, false}, {'F', true}, {'F', false}, {'I', true}, {'I', false}}},
+    {"Alt+F, I", {{VK_MENU, true}, {'F', true}, {'F', false}, {VK_MENU, false}, {'I', true}, {'I', false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_typed = c.keys;
+    app.m_pfnClock = TypingClock;
+    // File > File info of the file opened.
+    std::string shown;
+    CDialogScript script;
+    script.Then(IDD_FILE_INFO, [&shown](HWND hDlg) {
+      shown = CDialogScript::GetText(hDlg, IDC_FILE_INFO_NAME);
+      ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_TRUE(Start({Path("A.WAV")}));
+    Pump();
+    EXPECT_TRUE(g_typed.empty());
+    EXPECT_TRUE(script.Finished());
+    EXPECT_NE(shown.find("A.WAV"), std::string::npos) << shown;
+    Frame()->SendMessage(WM_CLOSE);
+    OrvaRunUntilIdle();
+    app.m_pMainWnd = nullptr;
+    app.ExitInstance();
+    bStarted = FALSE;
+    DropQuit();
+  }
+}
+
+}  // namespace
