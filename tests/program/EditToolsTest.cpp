@@ -15,7 +15,8 @@ class EditToolsTest : public ProgramTest {};
 // windows one by one, and every window shown maximised in turn tells the tools of its view.
 TEST_F(EditToolsTest, ToolsOnAClosedWindowOutliveTheProgramsEnd)
 {
-  for (UINT nTool : {UINT(ID_TOOLBOX_CROSSFADE_CUT), UINT(ID_TOOLBOX_SMART_CUT), UINT(ID_TOOLBOX_SMART_MUTE)}) {
+  for (UINT nTool :
+       {UINT(ID_TOOLBOX_CROSSFADE_CUT), UINT(ID_TOOLBOX_SMART_CUT), UINT(ID_TOOLBOX_SMART_MUTE)}) {
     SCOPED_TRACE(nTool);
     StartEmpty();
     std::vector<CWaveWnd*> waves;
