@@ -411,36 +411,22 @@ class RandomInput : public ProgramTest {
 
   // ---- menus
 
-  struct Item {
-    std::vector<int> path;
-    UINT nID;
-    std::string text;
-  };
-  void Collect(HMENU hMenu, std::vector<int>& path, const std::string& prefix, std::vector<Item>& items)
-  {
-    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
-      path.push_back(i);
-      std::string text = prefix + ItemText(hMenu, i);
-      if (HMENU hSub = ::GetSubMenu(hMenu, i)) {
-        Collect(hSub, path, text + " > ", items);
-      } else {
-        UINT nID = ::GetMenuItemID(hMenu, i);
-        UINT nState = ::GetMenuState(hMenu, UINT(i), MF_BYPOSITION);
-        // (Group > New and Open: left out while a tool is open, as above.)
-        const BOOL bGroup = nID == ID_GROUP_NEW || nID == ID_GROUP_OPEN;
-        if (nID != 0 && path.size() > 1 && !kNeverChosen.count(nID) &&
-            !(nState & (MF_GRAYED | MF_DISABLED)) && !(bGroup && bToolOpen))
-          items.push_back({path, nID, text});
-      }
-      path.pop_back();
-    }
-  }
+  using Item = MenuItem;
   std::vector<Item> Items()
   {
     bToolOpen = AnyTool() != nullptr;
     std::vector<Item> items;
     std::vector<int> path;
-    Collect(::GetMenu(Frame()->m_hWnd), path, "", items);
+    CollectItems(
+      ::GetMenu(Frame()->m_hWnd), path, "",
+      [&](HMENU hMenu, int nPos, UINT nID) {
+        const UINT nState = ::GetMenuState(hMenu, UINT(nPos), MF_BYPOSITION);
+        // (Group > New and Open: left out while a tool is open, as above.)
+        const BOOL bGroup = nID == ID_GROUP_NEW || nID == ID_GROUP_OPEN;
+        return nID != 0 && path.size() > 1 && !kNeverChosen.count(nID) &&
+               !(nState & (MF_GRAYED | MF_DISABLED)) && !(bGroup && bToolOpen);
+      },
+      items);
     return items;
   }
   std::string MenuByClick()
@@ -756,6 +742,29 @@ TEST_P(RandomInputSeed, RunsWithoutAFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomInputSeed, ::testing::Values(1u, 2u, 3u));
+
+// Runs that found a fault, replayed: the seed and the steps up to the fault.
+struct Replay {
+  uint32_t nSeed;
+  int nSteps;
+  const char* fault;
+};
+const Replay kReplays[] = {
+  {44987804, 50,
+   "CD format turned a mono file stereo while its cursor was in view: the info bar read "
+   "the cursor's samples past the columns read in the old format"},
+};
+
+class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
+
+TEST_P(RandomInputReplay, RunsWithoutTheFault)
+{
+  SCOPED_TRACE(GetParam().fault);
+  Run(GetParam().nSeed, GetParam().nSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(FoundFaults, RandomInputReplay, ::testing::ValuesIn(kReplays),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param.nSeed); });
 
 // The run that bench/random-input starts with new seeds, and a replay: ORVA_RANDOM_SEED and
 // ORVA_RANDOM_STEPS name it.
