@@ -52,6 +52,23 @@ LRESULT Notify(HWND hDlg, State* s, UINT code)
   return SendMessageA(s->hook, WM_NOTIFY, 0, (LPARAM)&n);
 }
 
+// The hook's dialog procedure: calls the caller's hook through its own type (it returns UINT_PTR, a
+// dialog procedure INT_PTR), found through the file dialog that owns the child.
+INT_PTR CALLBACK HookProc(HWND hHook, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  const char* kName = "OrvaFileDialogHook";
+  auto* ofn = (LPOPENFILENAMEA)GetPropA(hHook, kName);
+  if (!ofn) {
+    auto* s = (State*)commdlg::DialogState(GetParent(hHook), 0, 0);
+    if (!s || !s->ofn || !s->ofn->lpfnHook) return 0;
+    ofn = s->ofn;
+    SetPropA(hHook, kName, (HANDLE)ofn);
+  }
+  const LPOFNHOOKPROC hook = ofn->lpfnHook;
+  if (msg == WM_NCDESTROY) RemovePropA(hHook, kName);
+  return INT_PTR(hook(hHook, msg, wParam, lParam));
+}
+
 // The hook's child dialog from the caller's template (or an empty one), placed below the dialog's
 // own controls; the dialog grows to hold it.
 void CreateHook(HWND hDlg, State* s)
@@ -71,7 +88,7 @@ void CreateHook(HWND hDlg, State* s)
   t.exStyle |= WS_EX_CONTROLPARENT;
   t.caption.clear();
   t.x = t.y = 0;
-  DLGPROC proc = (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook ? (DLGPROC)ofn->lpfnHook : nullptr;
+  DLGPROC proc = (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook ? HookProc : nullptr;
   RECT before;
   GetClientRect(hDlg, &before);
   s->hook = OrvaCreateDialogFromTemplate(ofn->hInstance, t, hDlg, proc, (LPARAM)ofn, FALSE);

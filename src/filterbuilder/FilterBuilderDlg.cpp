@@ -1,6 +1,7 @@
 #include "filterbuilder/FilterBuilderDlg.h"
 
 #include <algorithm>
+#include <map>
 
 #include "filterbuilder/FilterBuilderView.h"
 #include "filterbuilder/FilterKinds.h"
@@ -18,6 +19,25 @@
 namespace {
 
 std::vector<int> g_forms;  // the back stack of forms
+
+// The picture of a mode button, loaded once: the buttons show it without owning it.
+HBITMAP ModeBitmap(int nId)
+{
+  static std::map<int, HBITMAP> s_bitmaps;
+  HBITMAP& hBitmap = s_bitmaps[nId];
+  if (!hBitmap) hBitmap = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(nId));
+  return hBitmap;
+}
+
+// A control of the dialog as its own class (GetDlgItem gives a plain CWnd): the object only names the
+// window, which the dialog owns.
+template <class T>
+class CBuilderControl : public T {
+ public:
+  CBuilderControl(CWnd* pDialog, int nID) { this->m_hWnd = ::GetDlgItem(pDialog->m_hWnd, nID); }
+  ~CBuilderControl() { this->m_hWnd = nullptr; }
+  T* Get() { return this->m_hWnd ? this : nullptr; }
+};
 
 struct MODEBUTTON {
   int nId;
@@ -153,15 +173,14 @@ BOOL CFilterBuilderDlg::OnInitDialog()
     pPlace->ShowWindow(SW_HIDE);
   }
 
-  if (CListBox* pTools = reinterpret_cast<CListBox*>(GetDlgItem(IDC_FB_TOOLS))) {
+  if (HWND hTools = ::GetDlgItem(m_hWnd, IDC_FB_TOOLS)) {
     int nCount = 0;
     const FILTERKIND* pKinds = GetFilterKinds(nCount);
-    for (int i = 0; i < nCount; ++i) pTools->AddString(pKinds[i].lpszToolText);
-    pTools->SetCurSel(0);
+    for (int i = 0; i < nCount; ++i) ::SendMessageA(hTools, LB_ADDSTRING, 0, LPARAM(pKinds[i].lpszToolText));
+    ::SendMessageA(hTools, LB_SETCURSEL, 0, 0);
   }
   for (const MODEBUTTON& mode : kModes)
-    if (CButton* pButton = reinterpret_cast<CButton*>(GetDlgItem(mode.nId)))
-      pButton->SetBitmap(::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(mode.nNormal)));
+    ::SendDlgItemMessageA(m_hWnd, mode.nId, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(ModeBitmap(mode.nNormal)));
   if (CWnd* pRemove = GetDlgItem(IDC_FB_REMOVE_MODE)) pRemove->ShowWindow(SW_HIDE);
   SetToolMode(m_nToolMode);
 
@@ -180,7 +199,9 @@ BOOL CFilterBuilderDlg::OnInitDialog()
   if (m_pSource && m_pSource->IsRegistered())
     if (CWnd* pChange = GetDlgItem(IDC_FB_CHANGE)) pChange->ShowWindow(SW_HIDE);
   CheckScope();
-  if (auto* pProgress = reinterpret_cast<CProgressCtrl*>(GetDlgItem(IDC_FB_PROGRESS))) pProgress->SetPos(0);
+  if (CBuilderControl<CProgressCtrl> pProgressItem(this, IDC_FB_PROGRESS);
+      CProgressCtrl* pProgress = pProgressItem.Get())
+    pProgress->SetPos(0);
   return TRUE;
 }
 
@@ -195,7 +216,8 @@ void CFilterBuilderDlg::CheckScope()
 
 void CFilterBuilderDlg::FillFilterCombo()
 {
-  CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(IDC_FB_FILTERS));
+  CBuilderControl<CComboBox> pComboItem(this, IDC_FB_FILTERS);
+  CComboBox* pCombo = pComboItem.Get();
   if (!pCombo) return;
   pCombo->ResetContent();
   for (const CString& strName : m_pDoc->m_names) pCombo->AddString(strName);
@@ -237,19 +259,20 @@ int CFilterBuilderDlg::SetToolMode(int nMode)
 {
   if (m_bInToolMode) return 0;
   m_bInToolMode = TRUE;
-  if (CButton* pOld = reinterpret_cast<CButton*>(GetDlgItem(kModes[m_nToolMode].nId))) {
+  if (CBuilderControl<CButton> pOldItem(this, kModes[m_nToolMode].nId); CButton* pOld = pOldItem.Get()) {
     pOld->SetCheck(0);
-    pOld->SetBitmap(::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(kModes[m_nToolMode].nNormal)));
+    pOld->SetBitmap(ModeBitmap(kModes[m_nToolMode].nNormal));
   }
-  if (CButton* pNew = reinterpret_cast<CButton*>(GetDlgItem(kModes[nMode].nId))) {
+  if (CBuilderControl<CButton> pNewItem(this, kModes[nMode].nId); CButton* pNew = pNewItem.Get()) {
     pNew->SetCheck(1);
-    pNew->SetBitmap(::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(kModes[nMode].nChecked)));
+    pNew->SetBitmap(ModeBitmap(kModes[nMode].nChecked));
   }
   m_nToolMode = nMode;
   int nResult = 0;
   if (m_pView) {
     if (nMode == 1) {
-      CListBox* pTools = reinterpret_cast<CListBox*>(GetDlgItem(IDC_FB_TOOLS));
+      CBuilderControl<CListBox> pToolsItem(this, IDC_FB_TOOLS);
+      CListBox* pTools = pToolsItem.Get();
       const int nSel = pTools ? pTools->GetCurSel() : -1;
       int nCount = 0;
       const FILTERKIND* pKinds = GetFilterKinds(nCount);
@@ -321,7 +344,8 @@ void CFilterBuilderDlg::OnCopyFilter()
 void CFilterBuilderDlg::OnRenameFilter()
 {
   UpdateInfo(TRUE);
-  CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(IDC_FB_FILTERS));
+  CBuilderControl<CComboBox> pComboItem(this, IDC_FB_FILTERS);
+  CComboBox* pCombo = pComboItem.Get();
   const int nSel = pCombo ? pCombo->GetCurSel() : -1;
   if (nSel < 0 || nSel >= m_pDoc->GetCount()) return;
   char name[CEqPresetNameDlg::NAME_BUFFER_SIZE] = {};
@@ -336,7 +360,8 @@ void CFilterBuilderDlg::OnRenameFilter()
 void CFilterBuilderDlg::OnRemoveFilter()
 {
   if (QuestionBoxId(5348, 0) != IDYES) return;
-  CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(IDC_FB_FILTERS));
+  CBuilderControl<CComboBox> pComboItem(this, IDC_FB_FILTERS);
+  CComboBox* pCombo = pComboItem.Get();
   m_pDoc->RemoveFilter(pCombo ? pCombo->GetCurSel() : m_pDoc->m_nCurrent);
   FillFilterCombo();
   UpdateInfo(FALSE);
@@ -345,7 +370,8 @@ void CFilterBuilderDlg::OnRemoveFilter()
 void CFilterBuilderDlg::OnSelChangeFilter()
 {
   UpdateInfo(TRUE);
-  CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(IDC_FB_FILTERS));
+  CBuilderControl<CComboBox> pComboItem(this, IDC_FB_FILTERS);
+  CComboBox* pCombo = pComboItem.Get();
   const int nSel = pCombo ? pCombo->GetCurSel() : -1;
   if (nSel >= 0 && nSel < m_pDoc->GetCount()) m_pDoc->SelectFilterByName(m_pDoc->m_names[size_t(nSel)]);
   UpdateInfo(FALSE);
@@ -353,7 +379,8 @@ void CFilterBuilderDlg::OnSelChangeFilter()
 
 void CFilterBuilderDlg::OnSelChangeTools()
 {
-  CListBox* pTools = reinterpret_cast<CListBox*>(GetDlgItem(IDC_FB_TOOLS));
+  CBuilderControl<CListBox> pToolsItem(this, IDC_FB_TOOLS);
+  CListBox* pTools = pToolsItem.Get();
   m_nToolIndex = pTools ? pTools->GetCurSel() : 0;
   if (m_nToolMode == 1) {
     SetToolMode(0);
@@ -408,7 +435,9 @@ BOOL CFilterBuilderDlg::PrepareRun()
       return FALSE;
     }
   }
-  if (auto* pProgress = reinterpret_cast<CProgressCtrl*>(GetDlgItem(IDC_FB_PROGRESS))) pProgress->SetPos(0);
+  if (CBuilderControl<CProgressCtrl> pProgressItem(this, IDC_FB_PROGRESS);
+      CProgressCtrl* pProgress = pProgressItem.Get())
+    pProgress->SetPos(0);
   SetDlgItemText(IDC_FB_PROCESS, "#@&Break");
   m_disabled.clear();
   for (int nId : kRunDisabled) {
@@ -431,7 +460,9 @@ void CFilterBuilderDlg::EndRun()
     if (pControl) pControl->EnableWindow(TRUE);
   }
   m_disabled.clear();
-  if (auto* pProgress = reinterpret_cast<CProgressCtrl*>(GetDlgItem(IDC_FB_PROGRESS))) pProgress->SetPos(0);
+  if (CBuilderControl<CProgressCtrl> pProgressItem(this, IDC_FB_PROGRESS);
+      CProgressCtrl* pProgress = pProgressItem.Get())
+    pProgress->SetPos(0);
   SetDlgItemText(IDC_FB_PROCESS, "#@&Process");
   if (m_pView) m_pView->EnsureItemVisible(-1, 0, FALSE);
   m_bRunning = 0;
@@ -442,7 +473,8 @@ void CFilterBuilderDlg::ShowCurrentTool(CFilterItem* pItem)
 {
   m_pRunningItem = pItem;
   SetDlgItemText(IDC_FB_TOOL_NAME, pItem->GetName());
-  if (auto* pProgress = reinterpret_cast<CProgressCtrl*>(GetDlgItem(IDC_FB_PROGRESS))) {
+  if (CBuilderControl<CProgressCtrl> pProgressItem(this, IDC_FB_PROGRESS);
+      CProgressCtrl* pProgress = pProgressItem.Get()) {
     pProgress->SetRange(0, 100);
     pProgress->SetStep(10);
     pProgress->SetPos(0);
@@ -453,7 +485,8 @@ void CFilterBuilderDlg::ShowCurrentTool(CFilterItem* pItem)
 
 int CFilterBuilderDlg::OnProgress(double dFraction)
 {
-  if (auto* pProgress = reinterpret_cast<CProgressCtrl*>(GetDlgItem(IDC_FB_PROGRESS)))
+  if (CBuilderControl<CProgressCtrl> pProgressItem(this, IDC_FB_PROGRESS);
+      CProgressCtrl* pProgress = pProgressItem.Get())
     pProgress->SetPos(int(dFraction * 100));
   PumpMessages();
   if (m_bMinimisedProcessing) {

@@ -585,6 +585,8 @@ void CMainFrame::OnChildClosedWork(char chKind, CChartWnd* pChart)
     return;
   }
   if (pChart == m_pActiveChart) m_pActiveChart = nullptr;
+  // The tools hold no pointer to a closed chart until the next activation reaches them.
+  UnbindModeless(pChart);
   auto others = [&](char chWanted) {
     for (CChartWnd* p : GetCharts())
       if (p != pChart && p->GetKind() == chWanted) return p;

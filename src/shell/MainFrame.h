@@ -172,6 +172,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // Posts WM_ACTIVE_CHILD_CHANGED with the chart's window handle to every registered tool, in
   // registration order.
   void BroadcastActiveChild(CChartWnd* pChart);
+  // Unbinds the tools that work on the chart, which is going away.
+  void UnbindModeless(CChartWnd* pChart);
   // Tells the tools that have a chart and want the feature's row bit of a view change.
   void NotifyModelessSync(int nFeature);
   // Destroys every registered tool; a tool that does not unregister itself is dropped from the list.

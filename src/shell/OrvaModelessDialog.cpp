@@ -94,6 +94,17 @@ void CMainFrame::BroadcastActiveChild(CChartWnd* pChart)
       pTool->PostMessage(WM_ACTIVE_CHILD_CHANGED, WPARAM(pChart ? pChart->m_hWnd : nullptr), 0);
 }
 
+void CMainFrame::UnbindModeless(CChartWnd* pChart)
+{
+  // A tool may close itself while it is told.
+  std::vector<CWnd*> tools = m_modeless;
+  for (CWnd* pWnd : tools) {
+    if (std::find(m_modeless.begin(), m_modeless.end(), pWnd) == m_modeless.end()) continue;
+    auto* pTool = dynamic_cast<COrvaModelessDialog*>(pWnd);
+    if (pTool && pChart && pTool->GetChart() == pChart) pTool->SetActiveChild(nullptr);
+  }
+}
+
 void CMainFrame::NotifyModelessSync(int nFeature)
 {
   const int nBit = SyncRowBit(nFeature);

@@ -382,8 +382,10 @@ void CWaveWnd::GetSamplesAtCursor(int& nLeft, int& nRight)
 {
   nLeft = nRight = 0;
   int c = SampleToPixel(m_nCursor) - m_nLeftMargin;
-  // Only the chart's columns hold values of the view.
+  // Only the chart's columns hold values of the view, and only in the frame size they were read in
+  // (a file whose channels change keeps its old columns until it is drawn again).
   if (c < 0 || c >= std::min(m_nCacheColumns, m_nClientWidth - m_nLeftMargin)) return;
+  if ((size_t(c) + 1) * size_t(m_nBytesPerFrame) > m_min.size()) return;
   const BYTE* p = m_min.data() + size_t(c) * m_nBytesPerFrame;
   // A column not read yet is read for this alone.
   std::vector<BYTE> column;

@@ -51,11 +51,7 @@ const std::set<UINT> kLookOnly = {ID_FILE_EXIT,
 // Commands that edit the active file in place.
 const std::set<UINT> kEdits = {201, 202, 205, 206, 207, 301, 302, 303, 304, 218, 219, 220, 40034, 40040};
 
-struct Item {
-  std::vector<int> path;
-  UINT nID;
-  std::string text;
-};
+using Item = MenuItem;
 
 class EveryMenuItemTest : public ProgramTest {
  protected:
@@ -64,23 +60,11 @@ class EveryMenuItemTest : public ProgramTest {
   {
     std::vector<Item> items;
     std::vector<int> path;
-    Collect(::GetMenu(Frame()->m_hWnd), path, "", items);
+    CollectItems(
+      ::GetMenu(Frame()->m_hWnd), path, "",
+      [&path](HMENU, int, UINT nID) { return nID != 0 && nID < AFX_IDM_FIRST_MDICHILD && path.size() > 1; },
+      items);
     return items;
-  }
-  void Collect(HMENU hMenu, std::vector<int>& path, const std::string& prefix, std::vector<Item>& items)
-  {
-    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
-      path.push_back(i);
-      std::string text = prefix + ItemText(hMenu, i);
-      if (HMENU hSub = ::GetSubMenu(hMenu, i)) {
-        Collect(hSub, path, text + " > ", items);
-      } else {
-        UINT nID = ::GetMenuItemID(hMenu, i);
-        if (nID != 0 && nID < AFX_IDM_FIRST_MDICHILD && !text.empty() && path.size() > 1)
-          items.push_back({path, nID, text});
-      }
-      path.pop_back();
-    }
   }
 
   // Two tiled files, the second active; the first is the source.

@@ -129,6 +129,13 @@ struct DialogWatch {
   static BOOL HasItems(HWND hDlg) { return ::GetWindow(hDlg, GW_CHILD) != nullptr; }
 };
 
+// An item of a menu: its positions from the bar down, its command id and its texts joined by " > ".
+struct MenuItem {
+  std::vector<int> path;
+  UINT nID;
+  std::string text;
+};
+
 class ProgramTest : public ShellTest {
  protected:
   void SetUp() override
@@ -178,6 +185,21 @@ class ProgramTest : public ShellTest {
     for (const char* p = text; *p && *p != '\t' && *p != '\a'; ++p)
       if (*p != '&') s += *p;
     return s;
+  }
+
+  // The items below the menu, depth first, that keep(menu, position, id) accepts.
+  static void CollectItems(HMENU hMenu, std::vector<int>& path, const std::string& prefix,
+                           const std::function<bool(HMENU, int, UINT)>& keep, std::vector<MenuItem>& items)
+  {
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i) {
+      path.push_back(i);
+      std::string text = prefix + ItemText(hMenu, i);
+      if (HMENU hSub = ::GetSubMenu(hMenu, i))
+        CollectItems(hSub, path, text + " > ", keep, items);
+      else if (keep(hMenu, i, ::GetMenuItemID(hMenu, i)))
+        items.push_back({path, ::GetMenuItemID(hMenu, i), text});
+      path.pop_back();
+    }
   }
 
   // The positions from the bar down to the item with that command id in the menu shown (empty when

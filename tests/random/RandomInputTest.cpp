@@ -1,0 +1,779 @@
+// A seeded random run of injected input over the program as its entry point builds it, with real
+// recordings open: menu items by clicks and Alt keys, the context menu, the bar's buttons, the
+// charts' keys, clicks and Ctrl-drags, close boxes and scroll bars, the Window and Group menus and
+// the modeless tools. Every box or dialog that opens is answered at random. After each step the
+// program must still run, no file outside the run's folder may have changed, and every open sound
+// file must be a WAVE file whose header matches its size. A failure (a sanitizer report or a hang
+// included) prints the seed and the steps; ORVA_RANDOM_SEED=N ORVA_RANDOM_STEPS=M replays it.
+#include "tests/program/ProgramTestSupport.h"
+
+#include "platform/backends/FileAudio.h"
+#include "resources/resource.h"
+#include "shell/ButtonBar.h"
+
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <strings.h>
+#include <atomic>
+#include <thread>
+
+using namespace program_test;
+
+// A sanitizer report ends the run at once, so that the steps printed lead to it.
+extern "C" const char* __ubsan_default_options()
+{
+  return "halt_on_error=1:print_stacktrace=1";
+}
+extern "C" void __sanitizer_set_death_callback(void (*)(void)) __attribute__((weak));
+
+namespace {
+
+// ---- the steps so far, printed when the run dies
+
+std::string g_strLog;
+volatile sig_atomic_t g_bLogPrinted = 0;
+volatile sig_atomic_t g_bRunning = 0;
+
+void PrintLog()
+{
+  // (The leak check at the process's end comes after the run and its log.)
+  if (g_bLogPrinted || !g_bRunning) return;
+  g_bLogPrinted = 1;
+  const char head[] = "\n==== random input run failed; replay with the seed and steps below\n";
+  (void)!::write(2, head, sizeof head - 1);
+  (void)!::write(2, g_strLog.data(), g_strLog.size());
+}
+
+void OnFatalSignal(int nSignal)
+{
+  if (nSignal == SIGALRM) {
+    const char hang[] = "\n==== the last step did not end in time\n";
+    (void)!::write(2, hang, sizeof hang - 1);
+  }
+  PrintLog();
+  ::signal(nSignal, SIG_DFL);
+  ::raise(nSignal == SIGALRM ? SIGABRT : nSignal);
+}
+
+void InstallLogPrinters()
+{
+  if (__sanitizer_set_death_callback)
+    __sanitizer_set_death_callback(PrintLog);
+  else
+    for (int nSignal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(nSignal, OnFatalSignal);
+  ::signal(SIGABRT, OnFatalSignal);
+  ::signal(SIGALRM, OnFatalSignal);
+}
+
+// ---- the recordings
+
+const char* const kRecordings[] = {
+  "tests/random/data/music_stereo.wav",
+  "tests/random/data/speech_mono.wav",
+  "tests/restoration/data/speech_line_start.wav",
+  "tests/restoration/data/piano_notes.wav",
+};
+
+// "" when the file is a WAVE file whose RIFF size and chunks match its length, else what is wrong.
+std::string WaveFault(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot be read";
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+  };
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") || bytes.compare(8, 4, "WAVE"))
+    return "no RIFF WAVE header";
+  const size_t nEnd = size_t(u32(4)) + 8;
+  if (nEnd != bytes.size() && nEnd + 1 != bytes.size())
+    return "RIFF size " + std::to_string(nEnd) + " for a file of " + std::to_string(bytes.size());
+  BOOL bData = FALSE, bFormat = FALSE;
+  size_t at = 12;
+  while (at + 8 <= nEnd) {
+    const size_t nChunkEnd = at + 8 + u32(at + 4);
+    if (nChunkEnd > nEnd) return "chunk " + bytes.substr(at, 4) + " runs past the end";
+    bData |= !bytes.compare(at, 4, "data");
+    bFormat |= !bytes.compare(at, 4, "fmt ");
+    at = nChunkEnd + (nChunkEnd & 1);
+  }
+  if (!bData || !bFormat) return "no fmt or data chunk";
+  return "";
+}
+
+// ---- what a user may press
+
+struct Key {
+  UINT vk;
+  BOOL bShift, bControl;
+  const char* name;
+};
+const Key kKeys[] = {
+  {VK_F2, 0, 0, "F2"},
+  {VK_F2, 1, 0, "Shift+F2"},
+  {VK_F3, 0, 0, "F3"},
+  {VK_F4, 0, 0, "F4"},
+  {VK_F4, 1, 0, "Shift+F4"},
+  {VK_F5, 0, 0, "F5"},
+  {VK_F5, 1, 0, "Shift+F5"},
+  {VK_F5, 0, 1, "Ctrl+F5"},
+  {VK_F6, 0, 0, "F6"},
+  {VK_F7, 0, 0, "F7"},
+  {VK_F8, 0, 0, "F8"},
+  {VK_F9, 0, 0, "F9"},
+  {VK_F11, 0, 0, "F11"},
+  {VK_F12, 0, 0, "F12"},
+  {VK_F12, 1, 0, "Shift+F12"},
+  {'R', 0, 0, "R"},
+  {'E', 0, 0, "E"},
+  {VK_SPACE, 0, 0, "Space"},
+  {'P', 0, 1, "Ctrl+P"},
+  {VK_DELETE, 1, 0, "Shift+Del"},
+  {VK_INSERT, 0, 1, "Ctrl+Ins"},
+  {VK_INSERT, 1, 0, "Shift+Ins"},
+  {'V', 0, 1, "Ctrl+V"},
+  {'B', 0, 1, "Ctrl+B"},
+  {'L', 1, 0, "Shift+L"},
+  {'S', 0, 1, "Ctrl+S"},
+  {'R', 0, 1, "Ctrl+R"},
+  {'I', 0, 1, "Ctrl+I"},
+  {'D', 0, 1, "Ctrl+D"},
+  {'C', 0, 1, "Ctrl+C"},
+  {'S', 0, 0, "S"},
+  {'D', 0, 0, "D"},
+  {'F', 0, 1, "Ctrl+F"},
+  {'F', 0, 0, "F"},
+  {'G', 0, 0, "G"},
+  {VK_OEM_COMMA, 0, 0, ","},
+  {VK_OEM_PERIOD, 0, 0, "."},
+  {VK_TAB, 0, 0, "Tab"},
+  {VK_LEFT, 0, 0, "Left"},
+  {VK_RIGHT, 0, 0, "Right"},
+  {VK_HOME, 0, 0, "Home"},
+  {VK_END, 0, 0, "End"},
+  {VK_PRIOR, 0, 0, "PgUp"},
+  {VK_NEXT, 0, 0, "PgDn"},
+  {VK_UP, 0, 0, "Up"},
+  {VK_DOWN, 0, 0, "Down"},
+  {VK_ESCAPE, 0, 0, "Esc"},
+  {VK_RETURN, 0, 0, "Enter"},
+  {VK_LEFT, 1, 0, "Shift+Left"},
+  {VK_RIGHT, 1, 0, "Shift+Right"},
+  {VK_HOME, 0, 1, "Ctrl+Home"},
+};
+
+// Keys in a tool's controls.
+const Key kToolKeys[] = {{VK_LEFT, 0, 0, "Left"},    {VK_RIGHT, 0, 0, "Right"}, {VK_UP, 0, 0, "Up"},
+                         {VK_DOWN, 0, 0, "Down"},    {VK_HOME, 0, 0, "Home"},   {VK_END, 0, 0, "End"},
+                         {VK_PRIOR, 0, 0, "PgUp"},   {VK_NEXT, 0, 0, "PgDn"},   {VK_SPACE, 0, 0, "Space"},
+                         {VK_RETURN, 0, 0, "Enter"}, {VK_ESCAPE, 0, 0, "Esc"},  {VK_TAB, 0, 0, "Tab"}};
+
+// Menu items never chosen: Exit ends the run. The Spectral View (its menu item, its bar button and
+// the Spectrum's 3-D button) is left out until its posted window pointers are mended (it binds a
+// window that is closing): to be put back then.
+const std::set<UINT> kNeverChosen = {ID_FILE_EXIT, ID_TOOLBOX_SPECTRAL_VIEW};
+const std::set<int> kControlsNeverClicked = {117 /* the bar's Spectral View */, 1154 /* Spectrum's 3-D */};
+
+// ---- the answers to boxes and dialogs, from a timer that also runs inside their modal loops
+
+struct Answerer {
+  static inline HWND hFrame = nullptr;
+  static inline std::mt19937 rng;
+  static inline std::chrono::steady_clock::time_point stepStart;
+  static inline int nEscapeAfterMs = 3000;
+  static inline BOOL bActing = FALSE;
+  static inline HWND hLast = nullptr;
+  static inline int nTicksOnLast = 0;
+
+  static std::string Caption(HWND h)
+  {
+    char text[128] = "";
+    ::GetWindowTextA(h, text, sizeof text);
+    return text;
+  }
+  static std::vector<HWND> Buttons(HWND hDlg)
+  {
+    std::vector<HWND> buttons;
+    for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      char cls[32] = "";
+      ::GetClassNameA(h, cls, sizeof cls);
+      if (::IsWindowVisible(h) && ::IsWindowEnabled(h) && !strcasecmp(cls, "Button") &&
+          !kControlsNeverClicked.count(::GetDlgCtrlID(h)))
+        buttons.push_back(h);
+    }
+    return buttons;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+  {
+    if (bActing || !::IsWindow(hFrame)) return;
+    HWND hDlg = ::GetActiveWindow();
+    if (!hDlg || hDlg == hFrame || !::IsWindowEnabled(hDlg)) return;
+    const int nMs =
+      int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stepStart)
+            .count());
+    // A window that holds the step in a loop of its own without disabling the frame (the About box)
+    // is answered too, after a while; modeless tools are left to the steps.
+    if (::IsWindowEnabled(hFrame) && nMs < 1500) return;
+    // A little time for the dialog to settle, as a user takes.
+    if (hDlg != hLast) hLast = hDlg, nTicksOnLast = 0;
+    if (++nTicksOnLast < 2) return;
+    bActing = TRUE;
+    std::string answer;
+    int nChoice = nMs > nEscapeAfterMs ? (nMs > 4 * nEscapeAfterMs ? 5 : 2) : int(rng() % 5);
+    std::vector<HWND> buttons = Buttons(hDlg);
+    if (nChoice == 4 && buttons.empty()) nChoice = 3;
+    switch (nChoice) {
+      case 0:
+        answer = "OK";
+        CDialogScript::Press(hDlg, IDOK);
+        break;
+      case 1:
+        answer = "Cancel";
+        CDialogScript::Press(hDlg, IDCANCEL);
+        break;
+      case 2:
+        answer = "Esc";
+        OrvaPressKey(VK_ESCAPE);
+        break;
+      case 3:
+        answer = "Enter";
+        OrvaPressKey(VK_RETURN);
+        break;
+      case 4: {
+        HWND hButton = buttons[rng() % buttons.size()];
+        answer = "button '" + Caption(hButton) + "'";
+        POINT p = OrvaClientCenter(hButton);
+        OrvaClick(p.x, p.y);
+        break;
+      }
+      default:
+        answer = "close";
+        ::PostMessageA(hDlg, WM_CLOSE, 0, 0);
+        break;
+    }
+    g_strLog += "     answered '" + Caption(hDlg) + "' (" + std::to_string(OrvaDialogTemplateId(hDlg)) +
+                ") by " + answer + "\n";
+    bActing = FALSE;
+  }
+};
+
+// The loops that take only keys and clicks (playback) run no timers: when a step lasts, another
+// thread posts Esc to the frame as a user would press it.
+struct EscapeWatch {
+  std::atomic<bool> bStop{false};
+  std::atomic<bool> bInStep{false};
+  std::atomic<int> nPosted{0};
+  std::atomic<int64_t> nStepStartMs{0};
+  HWND hFrame = nullptr;
+  std::thread thread;
+
+  static int64_t NowMs()
+  {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+  }
+  void Start(HWND hWnd)
+  {
+    hFrame = hWnd;
+    thread = std::thread([this] {
+      int64_t nLast = 0;
+      while (!bStop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int64_t nNow = NowMs();
+        if (bInStep && nNow - nStepStartMs > 4000 && nNow - nLast > 1000) {
+          ::PostMessageA(hFrame, WM_KEYDOWN, VK_ESCAPE, 0);
+          ::PostMessageA(hFrame, WM_KEYUP, VK_ESCAPE, 0);
+          nLast = nNow;
+          ++nPosted;
+        }
+      }
+    });
+  }
+  void Stop()
+  {
+    bStop = true;
+    if (thread.joinable()) thread.join();
+  }
+};
+
+class RandomInput : public ProgramTest {
+ protected:
+  // Runs nSteps random steps from the seed; fails with the seed and the steps.
+  void Run(uint32_t nSeed, int nSteps)
+  {
+    g_strLog = "seed " + std::to_string(nSeed) + "\n";
+    g_bLogPrinted = 0;
+    g_bRunning = 1;
+    InstallLogPrinters();
+    rng.seed(nSeed);
+    StartEmpty();
+    Answerer::hFrame = Frame()->m_hWnd;
+    OrvaSetAudioBackend(
+      std::make_shared<CFileAudio>(Path("played.wav"), Path("input.wav"), AudioPace::realTime));
+    std::filesystem::copy_file(std::string(ORVA_SOURCE_DIR) + "/" + kRecordings[1], Path("input.wav"));
+    const int nFiles = 2 + int(rng() % 4);
+    for (int i = 0; i < nFiles; ++i) {
+      const char* source = kRecordings[rng() % std::size(kRecordings)];
+      std::string name = std::string(1, char('A' + i)) + ".WAV";
+      std::filesystem::copy_file(std::string(ORVA_SOURCE_DIR) + "/" + source, Path(name.c_str()));
+      g_strLog += "open " + name + " (" + source + ")\n";
+      ASSERT_TRUE(Open(Path(name.c_str()))) << name;
+    }
+    SnapshotOutside();
+    UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &Answerer::Tick);
+    EscapeWatch watch;
+    watch.Start(Frame()->m_hWnd);
+    for (int nStep = 0; nStep < nSteps && !::testing::Test::HasFailure(); ++nStep) {
+      Answerer::rng.seed(nSeed * 7919u + uint32_t(nStep));
+      std::string step = OneStep(nStep);
+      g_strLog += std::to_string(nStep) + ": " + step + "\n";
+      ::alarm(kStepSeconds);
+      Answerer::stepStart = std::chrono::steady_clock::now();
+      watch.nPosted = 0;
+      watch.nStepStartMs = EscapeWatch::NowMs();
+      watch.bInStep = true;
+      action();
+      Pump();
+      watch.bInStep = false;
+      ::alarm(0);
+      if (watch.nPosted) g_strLog += "     Esc posted " + std::to_string(watch.nPosted) + " times\n";
+      Check();
+      StopLongPlaying();
+    }
+    watch.Stop();
+    ::KillTimer(nullptr, nTimer);
+    OrvaSetAudioBackend(nullptr);
+    if (::testing::Test::HasFailure()) {
+      g_bLogPrinted = 0;
+      PrintLog();
+    }
+    g_bRunning = 0;
+    std::printf("seed %u: %d steps\n", nSeed, nSteps);
+  }
+
+ private:
+  static constexpr unsigned kStepSeconds = 120;
+
+  // Chooses the next step, sets action to it and returns its description.
+  std::string OneStep(int)
+  {
+    std::vector<CChartWnd*> charts = Frame()->GetCharts();
+    HWND hTool = AnyTool();
+    // Weights of the kinds of step.
+    const int weights[] = {20, 10, 5, 8, 16, 6, 7, 5, 4, 3, 2, hTool ? 12 : 0, charts.size() < 2 ? 6 : 1};
+    int nTotal = 0;
+    for (int w : weights) nTotal += w;
+    int nPick = int(rng() % uint32_t(nTotal)), nKind = 0;
+    while (nPick >= weights[nKind]) nPick -= weights[nKind++];
+    CChartWnd* pChart = charts.empty() ? nullptr : charts[rng() % charts.size()];
+    CChartWnd* pActive = Active();
+    switch (nKind) {
+      case 0:
+        return MenuByClick();
+      case 1:
+        return MenuByAlt();
+      case 2:
+        if (!pActive) return MenuByClick();
+        return ContextItem(pActive);
+      case 3:
+        return BarButton();
+      case 4:
+        return PressKey();
+      case 5:
+        if (!pChart) return PressKey();
+        return ClickIn(pChart);
+      case 6:
+        if (!pChart) return PressKey();
+        return CtrlDrag(pChart);
+      case 7:
+        if (!pChart) return MenuByClick();
+        return ClickFrameOf(pChart);
+      case 8:
+        if (!pChart) return MenuByClick();
+        return ClickCaptionOf(pChart);
+      case 9:
+        // Left out while a tool is open until the tools' posted window pointers are mended (Group >
+        // New closes the windows under a queued activation): to be put back then.
+        if (hTool) return Wait();
+        return CommandFromMenu(rng() % 3 ? ID_GROUP_NEW : ID_GROUP_OPEN);
+      case 10:
+        return Wait();
+      case 11:
+        return UseTool(hTool);
+      default:
+        return OpenAgain();
+    }
+  }
+
+  // ---- menus
+
+  using Item = MenuItem;
+  std::vector<Item> Items()
+  {
+    bToolOpen = AnyTool() != nullptr;
+    std::vector<Item> items;
+    std::vector<int> path;
+    CollectItems(
+      ::GetMenu(Frame()->m_hWnd), path, "",
+      [&](HMENU hMenu, int nPos, UINT nID) {
+        const UINT nState = ::GetMenuState(hMenu, UINT(nPos), MF_BYPOSITION);
+        // (Group > New and Open: left out while a tool is open, as above.)
+        const BOOL bGroup = nID == ID_GROUP_NEW || nID == ID_GROUP_OPEN;
+        return nID != 0 && path.size() > 1 && !kNeverChosen.count(nID) &&
+               !(nState & (MF_GRAYED | MF_DISABLED)) && !(bGroup && bToolOpen);
+      },
+      items);
+    return items;
+  }
+  std::string MenuByClick()
+  {
+    std::vector<Item> items = Items();
+    if (items.empty()) return Wait();
+    Item item = items[rng() % items.size()];
+    action = [this, item] { ChooseMenu(item.path, FALSE, FALSE); };
+    return "menu " + item.text;
+  }
+  std::string CommandFromMenu(UINT nID)
+  {
+    std::vector<int> path = PathOf(nID);
+    if (path.empty()) return Wait();
+    action = [this, path] { ChooseMenu(path, FALSE, FALSE); };
+    return "menu command " + std::to_string(nID);
+  }
+  // The letter after the ampersand of an item's text (0 when none).
+  static char Mnemonic(HMENU hMenu, int nPos)
+  {
+    char text[128] = "";
+    ::GetMenuStringA(hMenu, UINT(nPos), text, sizeof text, MF_BYPOSITION);
+    for (const char* p = text; *p && p[1]; ++p)
+      if (*p == '&' && p[1] != '&') return char(std::toupper(uint8_t(p[1])));
+    return 0;
+  }
+  // The keys that reach the item by its letters: a letter shared in its menu is pressed until
+  // the item is selected, then Enter.
+  std::string MenuByAlt()
+  {
+    std::vector<Item> items = Items();
+    if (items.empty()) return Wait();
+    Item item = items[rng() % items.size()];
+    std::vector<UINT> keys;
+    std::string shown;
+    HMENU hMenu = ::GetMenu(Frame()->m_hWnd);
+    for (size_t level = 0; level < item.path.size(); ++level) {
+      const int nPos = item.path[level];
+      const char c = Mnemonic(hMenu, nPos);
+      if (!c) return MenuByClick();
+      int nBefore = 0, nShared = 0;
+      for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i)
+        if (Mnemonic(hMenu, i) == c) (i < nPos ? nBefore : nShared)++;
+      nShared += nBefore;
+      if (level == 0 && nShared > 1) return MenuByClick();
+      for (int i = 0; i <= (nShared > 1 ? nBefore : 0); ++i) keys.push_back(UINT(c)), shown += c;
+      if (nShared > 1) keys.push_back(VK_RETURN), shown += "+Enter";
+      shown += " ";
+      hMenu = ::GetSubMenu(hMenu, nPos);
+    }
+    action = [this, keys] { Keys(keys, TRUE); };
+    return "Alt " + shown + "(" + item.text + ")";
+  }
+  std::string ContextItem(CChartWnd* pChart)
+  {
+    const int nClick = int(rng() % 12);
+    HWND hChart = pChart->m_hWnd;
+    action = [this, hChart, nClick] {
+      if (CWnd* pWnd = CWnd::FromHandlePermanent(hChart)) ContextMenu(pWnd, nClick);
+    };
+    return "context menu of " + Name(pChart) + ", item " + std::to_string(nClick);
+  }
+  std::string BarButton()
+  {
+    HWND hBar = Frame()->GetButtonBar()->m_hWnd;
+    std::vector<HWND> buttons;
+    for (HWND h = ::GetWindow(hBar, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+      if (::IsWindowVisible(h) && ::IsWindowEnabled(h) && !kControlsNeverClicked.count(::GetDlgCtrlID(h)))
+        buttons.push_back(h);
+    if (buttons.empty()) return Wait();
+    HWND hButton = buttons[rng() % buttons.size()];
+    const int nID = ::GetDlgCtrlID(hButton);
+    action = [hButton] {
+      POINT p = OrvaClientCenter(hButton);
+      OrvaClick(p.x, p.y);
+    };
+    return "bar button " + std::to_string(nID);
+  }
+
+  // ---- keys and the mouse on the charts
+
+  std::string PressKey()
+  {
+    const Key& key = kKeys[rng() % std::size(kKeys)];
+    action = [this, key] {
+      if (key.bShift) OrvaInjectKey(VK_SHIFT, TRUE);
+      if (key.bControl) OrvaInjectKey(VK_CONTROL, TRUE);
+      OrvaInjectKey(key.vk, TRUE);
+      OrvaInjectKey(key.vk, FALSE);
+      if (key.bControl) OrvaInjectKey(VK_CONTROL, FALSE);
+      if (key.bShift) OrvaInjectKey(VK_SHIFT, FALSE);
+      Pump();
+    };
+    return std::string("key ") + key.name;
+  }
+  // A point of the window's client area at fractions (per mille) of its size, in screen units.
+  static POINT ClientPoint(HWND hWnd, int nX, int nY)
+  {
+    RECT rc;
+    ::GetClientRect(hWnd, &rc);
+    POINT p{rc.right * nX / 1000, rc.bottom * nY / 1000};
+    ::ClientToScreen(hWnd, &p);
+    return p;
+  }
+  std::string ClickIn(CChartWnd* pChart)
+  {
+    const int nX = int(rng() % 1000), nY = int(rng() % 1000), nHow = int(rng() % 4);
+    POINT p = ClientPoint(pChart->m_hWnd, nX, nY);
+    action = [p, nHow] {
+      if (nHow == 3)
+        OrvaDoubleClick(p.x, p.y);
+      else
+        OrvaClick(p.x, p.y, nHow == 2 ? VK_RBUTTON : VK_LBUTTON);
+    };
+    static const char* const kHow[] = {"click", "click", "right click", "double click"};
+    return std::string(kHow[nHow]) + " in " + Name(pChart) + " at " + std::to_string(nX) + "," +
+           std::to_string(nY);
+  }
+  std::string CtrlDrag(CChartWnd* pChart)
+  {
+    const int nX0 = int(rng() % 1000), nX1 = int(rng() % 1000), nY = int(rng() % 1000);
+    const BOOL bControl = rng() % 4 != 0;
+    POINT a = ClientPoint(pChart->m_hWnd, nX0, nY), b = ClientPoint(pChart->m_hWnd, nX1, nY);
+    action = [a, b, bControl] {
+      if (bControl) OrvaInjectKey(VK_CONTROL, TRUE);
+      OrvaDrag(a.x, a.y, b.x, b.y);
+      if (bControl) OrvaInjectKey(VK_CONTROL, FALSE);
+    };
+    return std::string(bControl ? "Ctrl-drag" : "drag") + " in " + Name(pChart) + " from " +
+           std::to_string(nX0) + " to " + std::to_string(nX1) + " at " + std::to_string(nY);
+  }
+  // A click on the window's frame: the close box, a scroll bar or another part of it.
+  std::string ClickFrameOf(CChartWnd* pChart)
+  {
+    static const int kParts[] = {HTCLOSE, HTCLOSE, HTHSCROLL, HTHSCROLL, HTVSCROLL, HTMINBUTTON, HTMAXBUTTON};
+    const int nPart = kParts[rng() % std::size(kParts)];
+    const int nAt = int(rng() % 1000);
+    HWND hWnd = pChart->m_hWnd;
+    RECT rc;
+    ::GetWindowRect(hWnd, &rc);
+    std::vector<POINT> points;
+    for (int y = rc.top; y < rc.bottom; y += 2)
+      for (int x = rc.left; x < rc.right; x += 2)
+        if (int(::SendMessageA(hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y))) == nPart) points.push_back({x, y});
+    if (points.empty()) {
+      // Scroll bars that are controls of their own.
+      std::vector<HWND> children;
+      for (HWND h = ::GetWindow(hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (::IsWindowVisible(h)) children.push_back(h);
+      if (children.empty()) return ClickIn(pChart);
+      HWND hChild = children[size_t(nAt) * children.size() / 1000];
+      POINT p = ClientPoint(hChild, nAt, 500);
+      action = [p] { OrvaClick(p.x, p.y); };
+      return "click in child " + std::to_string(::GetDlgCtrlID(hChild)) + " of " + Name(pChart) + " at " +
+             std::to_string(nAt);
+    }
+    POINT p = points[size_t(nAt) * points.size() / 1000];
+    action = [p] { OrvaClick(p.x, p.y); };
+    return "click on part " + std::to_string(nPart) + " of " + Name(pChart) + " at " + std::to_string(nAt);
+  }
+  std::string ClickCaptionOf(CChartWnd* pChart)
+  {
+    HWND hWnd = pChart->m_hWnd;
+    action = [this, hWnd] {
+      if (CWnd* pWnd = CWnd::FromHandlePermanent(hWnd)) ClickCaption(pWnd);
+    };
+    return "click the caption of " + Name(pChart);
+  }
+
+  // ---- the modeless tools
+
+  // A visible top-level window of the program other than the frame, when one is up.
+  HWND AnyTool()
+  {
+    std::vector<HWND> tools;
+    HWND hFrame = Frame()->m_hWnd;
+    ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM l) -> BOOL {
+        if (::IsWindowVisible(h) && ::GetWindow(h, GW_OWNER))
+          reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+        return TRUE;
+      },
+      LPARAM(&tools));
+    std::erase(tools, hFrame);
+    return tools.empty() ? nullptr : tools[rng() % tools.size()];
+  }
+  std::string UseTool(HWND hTool)
+  {
+    const std::string caption = Answerer::Caption(hTool);
+    const int nHow = int(rng() % 6);
+    if (nHow == 0) {
+      action = [hTool] {
+        if (::IsWindow(hTool)) ::SendMessageA(hTool, WM_COMMAND, IDCANCEL, 0);
+      };
+      return "close the tool '" + caption + "'";
+    }
+    std::vector<HWND> controls;
+    for (HWND h = ::GetWindow(hTool, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+      if (::IsWindowVisible(h) && ::IsWindowEnabled(h) && !kControlsNeverClicked.count(::GetDlgCtrlID(h)))
+        controls.push_back(h);
+    if (controls.empty()) return Wait();
+    HWND hControl = controls[rng() % controls.size()];
+    const int nID = ::GetDlgCtrlID(hControl);
+    if (nHow == 1) {
+      const Key& key = kToolKeys[rng() % std::size(kToolKeys)];
+      action = [hControl, key] {
+        POINT p = OrvaClientCenter(hControl);
+        OrvaClick(p.x, p.y);
+        OrvaPressKey(key.vk, key.bShift, key.bControl);
+      };
+      return "in the tool '" + caption + "', key " + key.name + " on control " + std::to_string(nID);
+    }
+    action = [hControl] {
+      POINT p = OrvaClientCenter(hControl);
+      OrvaClick(p.x, p.y);
+    };
+    return "in the tool '" + caption + "', click control " + std::to_string(nID) + " '" +
+           Answerer::Caption(hControl) + "'";
+  }
+
+  // ---- others
+
+  std::string Wait()
+  {
+    action = [] { OrvaRunFor(100); };
+    return "wait";
+  }
+  // Opens one of the run's files again when it is not open (as a user opens a recent file).
+  std::string OpenAgain()
+  {
+    std::vector<std::string> closed;
+    for (char c = 'A'; c <= 'E'; ++c) {
+      std::string path = Path((std::string(1, c) + ".WAV").c_str());
+      if (std::filesystem::exists(path) && !IsOpen(path)) closed.push_back(path);
+    }
+    if (closed.empty()) return Wait();
+    std::string path = closed[rng() % closed.size()];
+    action = [this, path] { Open(path); };
+    return "open again " + std::filesystem::path(path).filename().string();
+  }
+  BOOL IsOpen(const std::string& path)
+  {
+    for (CChartWnd* pChart : Frame()->GetCharts())
+      if (std::string(pChart->GetPathName()) == path) return TRUE;
+    return FALSE;
+  }
+  static std::string Name(CChartWnd* pChart)
+  {
+    return std::filesystem::path(std::string(pChart->GetPathName())).filename().string();
+  }
+
+  // A window that has played for a few steps is stopped, so that a loop does not fill the disk.
+  void StopLongPlaying()
+  {
+    if (!Frame()) return;
+    for (CChartWnd* pChart : Frame()->GetCharts()) {
+      auto* pWave = dynamic_cast<CWaveWnd*>(pChart);
+      if (!pWave || !pWave->IsPlaying()) {
+        playing.erase(pChart->m_hWnd);
+        continue;
+      }
+      if (++playing[pChart->m_hWnd] > 4) {
+        g_strLog += "     stop playing " + Name(pChart) + "\n";
+        pWave->StopPlaying();
+        Pump();
+      }
+    }
+  }
+
+  // ---- the checks after each step
+
+  // The files of the recordings and of the folder the test started in, by path: size and hash.
+  std::map<std::string, std::pair<uintmax_t, uint64_t>> Outside()
+  {
+    std::map<std::string, std::pair<uintmax_t, uint64_t>> files;
+    std::error_code error;
+    for (const char* source : kRecordings) {
+      std::string path = std::string(ORVA_SOURCE_DIR) + "/" + source;
+      files[path] = {std::filesystem::file_size(path, error), HashOf(path)};
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(savedFolder, error))
+      if (entry.is_regular_file(error))
+        files[entry.path().string()] = {entry.file_size(error),
+                                        uint64_t(entry.last_write_time(error).time_since_epoch().count())};
+    return files;
+  }
+  void SnapshotOutside() { outside = Outside(); }
+  void Check()
+  {
+    ASSERT_TRUE(Frame() && ::IsWindow(Frame()->m_hWnd)) << "the program ended";
+    EXPECT_EQ(Outside(), outside) << "a file outside the run's folder changed";
+    for (CChartWnd* pChart : Frame()->GetCharts()) {
+      if (!dynamic_cast<CWaveWnd*>(pChart)) continue;
+      const std::string path(pChart->GetPathName());
+      EXPECT_EQ(WaveFault(path), "") << path;
+    }
+  }
+
+  std::mt19937 rng;
+  std::function<void()> action;
+  std::map<std::string, std::pair<uintmax_t, uint64_t>> outside;
+  std::map<HWND, int> playing;
+  BOOL bToolOpen = FALSE;
+};
+
+// The fixed seeds of the test suite; each runs on its own.
+class RandomInputSeed : public RandomInput, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RandomInputSeed, RunsWithoutAFault)
+{
+  Run(GetParam(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomInputSeed, ::testing::Values(1u, 2u, 3u));
+
+// Runs that found a fault, replayed: the seed and the steps up to the fault.
+struct Replay {
+  uint32_t nSeed;
+  int nSteps;
+  const char* fault;
+};
+const Replay kReplays[] = {
+  {44987804, 50,
+   "CD format turned a mono file stereo while its cursor was in view: the info bar read "
+   "the cursor's samples past the columns read in the old format"},
+};
+
+class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
+
+TEST_P(RandomInputReplay, RunsWithoutTheFault)
+{
+  SCOPED_TRACE(GetParam().fault);
+  Run(GetParam().nSeed, GetParam().nSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(FoundFaults, RandomInputReplay, ::testing::ValuesIn(kReplays),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param.nSeed); });
+
+// The run that bench/random-input starts with new seeds, and a replay: ORVA_RANDOM_SEED and
+// ORVA_RANDOM_STEPS name it.
+TEST_F(RandomInput, FromTheEnvironment)
+{
+  const char* seed = std::getenv("ORVA_RANDOM_SEED");
+  if (!seed) GTEST_SKIP() << "ORVA_RANDOM_SEED is not set";
+  const char* steps = std::getenv("ORVA_RANDOM_STEPS");
+  Run(uint32_t(std::strtoul(seed, nullptr, 10)), steps ? std::atoi(steps) : 500);
+}
+
+}  // namespace
