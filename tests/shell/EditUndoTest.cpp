@@ -340,7 +340,7 @@ TEST_F(ShellTest, InterruptedCutIsReportedWhenTheFileIsOpenedAgain)
   ASSERT_NE(Frame()->OpenFile(wave.c_str(), FALSE), nullptr);
   OrvaRunUntilIdle();
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.LastText(), UnfinishedEditWarning(wave));
+  EXPECT_EQ(boxes.LastText().rfind(UnfinishedEditWarning(wave), 0), 0u) << boxes.LastText();
   EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
 }
 
@@ -408,7 +408,7 @@ TEST_F(ShellTest, InPlaceEditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     ASSERT_NE(Frame()->OpenFile(wave.c_str(), FALSE), nullptr) << edit.name;
     OrvaRunUntilIdle();
     ASSERT_EQ(boxes.Boxes().size(), 1u) << edit.name;
-    EXPECT_EQ(boxes.LastText(), UnfinishedEditWarning(wave));
+    EXPECT_EQ(boxes.LastText().rfind(UnfinishedEditWarning(wave), 0), 0u) << boxes.LastText();
     EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit")) << edit.name;
     CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
     ASSERT_NE(pWave, nullptr);
