@@ -185,7 +185,7 @@ BOOL CDiskFile::Open(LPCSTR lpszName, UINT nMode)
   m_hFile = h;
   m_nState = stateHandle | stateOpened;
   m_strName = strName;
-  m_bEditBroken = FALSE;
+  m_bEditBroken = m_bEditMarkVoided = FALSE;
   m_bStatus = TRUE;
   m_nMode = nMode & ~DISKFILE_MODE_CREATE;
   m_nPosition = 0;
@@ -343,6 +343,7 @@ int CDiskFile::Write(const void* pBuffer, int nCount)
   if (!m_bStatus || !(m_nState & stateOpened)) return -1;
   if (nCount <= 0) return 0;
   DropBuffer();
+  BeforeChange((LONGLONG)m_nPosition + nCount);
   BOOL bReopened = Unpark();
   if (!m_bStatus) return -1;
   LONGLONG p = m_nPosition;
@@ -624,6 +625,7 @@ BOOL CDiskFile::Truncate()
 {
   if (!(m_nState & stateOpened)) return FALSE;
   DropBuffer();
+  BeforeChange(LLONG_MAX);
   BOOL bReopened = Unpark();
   // An edit that grows the file and cuts it back again has not changed its length.
   if (m_nEditDepth > 0 && m_nEditSizeBefore < 0) {
@@ -694,9 +696,22 @@ void CDiskFile::BeginEdit()
   if (m_nEditDepth++ > 0) return;
   m_bEditWrote = m_bEditHalfMoved = FALSE;
   m_nEditSizeBefore = m_nEditSizeAfter = -1;
-  // After an edit that left the file half changed, the mark can no longer give it back.
-  if (m_bEditBroken) m_pRecovery.reset();
-  if (m_bEditMark && !m_strName.IsEmpty()) WriteEditMark();
+  // After an edit that left the file half changed, its mark stays as it is until the file changes.
+  if (m_bEditBroken)
+    m_pRecovery.reset();
+  else if (m_bEditMark && !m_strName.IsEmpty())
+    WriteEditMark();
+}
+
+void CDiskFile::BeforeChange(LONGLONG nEnd)
+{
+  if (!m_bEditBroken || m_bEditMarkVoided || !m_bEditMark || m_strName.IsEmpty()) return;
+  // The head is written back from the mark: a header rewritten meanwhile changes nothing it keeps.
+  if (nEnd <= m_nBrokenHead) return;
+  // The file changes again after an edit left it half changed: its mark can no longer give it back.
+  m_bEditMarkVoided = TRUE;
+  m_mark.Write(m_strName, GetSize64(), nullptr, nullptr);
+  m_mark.Close();
 }
 
 void CDiskFile::EndEdit()
@@ -704,7 +719,10 @@ void CDiskFile::EndEdit()
   if (m_nEditDepth <= 0 || --m_nEditDepth > 0) return;
   const BOOL bChanged = m_bEditWrote || m_nEditSizeAfter != m_nEditSizeBefore;
   // A move that failed before it wrote anything left the file as it was.
-  if (m_bEditHalfMoved && bChanged) m_bEditBroken = TRUE;
+  if (m_bEditHalfMoved && bChanged && !m_bEditBroken) {
+    m_bEditBroken = TRUE;
+    m_nBrokenHead = m_pRecovery ? m_pRecovery->nDataOffset : 0;
+  }
   if (m_bEditBroken)
     m_mark.Close();
   else

@@ -135,6 +135,8 @@ class CDiskFile : public CObject {
   BOOL SeekSystem(LONGLONG nPosition);
   // The edit under way stopped a move part way: when it has changed the file, its mark stays.
   void KeepEditMark() { m_bEditHalfMoved = TRUE; }
+  // Called before the file is written up to nEnd or its length is changed (LLONG_MAX).
+  void BeforeChange(LONGLONG nEnd);
   // (Re)writes the mark of the edit under way.
   void WriteEditMark();
   // The first nCount bytes of the file; FALSE when they cannot be read.
@@ -168,7 +170,9 @@ class CDiskFile : public CObject {
   int m_nWindowEnd = 0;
   BOOL m_bEditMark = FALSE;
   int m_nEditDepth = 0;
-  BOOL m_bEditBroken = FALSE;  // an edit left the file half changed since this opening
+  BOOL m_bEditBroken = FALSE;      // an edit left the file half changed since this opening
+  BOOL m_bEditMarkVoided = FALSE;  // and the file changed after it
+  int m_nBrokenHead = 0;           // the bytes before the data, which its mark keeps
   // What the edit under way did: bytes written, the length before its first cut or growth and after
   // its last, a move left half done.
   BOOL m_bEditWrote = FALSE;

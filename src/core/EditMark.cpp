@@ -96,9 +96,12 @@ BOOL ReadMark(LPCSTR lpszMark, Found& found)
   r.nSavedFirst = Get32(bytes, offSavedFirst);
   r.nSavedEnd = Get32(bytes, offSavedEnd);
   r.nUndoDataOffset = Get32(bytes, offUndoDataOffset);
-  found.nSizeBefore = (LONGLONG)(DWORD)Get32(bytes, offSizeBefore) | (LONGLONG)Get32(bytes, offSizeBefore + 4) << 32;
+  found.nSizeBefore = (LONGLONG)(DWORD)Get32(bytes, offSizeBefore) | (LONGLONG)Get32(bytes, offSizeBefore + 4)
+                                                                       << 32;
   const LONG nMove = Get32(bytes, offMoveKind);
-  found.move = nMove == 1 ? CEditMark::Move::deletion : nMove == 2 ? CEditMark::Move::insertion : CEditMark::Move::none;
+  found.move = nMove == 1   ? CEditMark::Move::deletion
+               : nMove == 2 ? CEditMark::Move::insertion
+                            : CEditMark::Move::none;
   found.nMoveFirst = Get32(bytes, offMoveFirst);
   found.nMoveCount = Get32(bytes, offMoveCount);
   found.nMoveSize = Get32(bytes, offMoveSize);
@@ -160,7 +163,8 @@ BOOL MoveWithin(CDiskFile& file, int nFrom, int nTo, int nCount)
   for (int nDone = 0; nDone < nCount;) {
     const int n = std::min(kChunk, nCount - nDone);
     const int nAt = nTo > nFrom ? nCount - nDone - n : nDone;
-    if (!ReadAt(file, nFrom + nAt, buffer.data(), n) || !WriteAt(file, nTo + nAt, buffer.data(), n)) return FALSE;
+    if (!ReadAt(file, nFrom + nAt, buffer.data(), n) || !WriteAt(file, nTo + nAt, buffer.data(), n))
+      return FALSE;
     nDone += n;
   }
   return TRUE;
@@ -203,7 +207,8 @@ BOOL CopyBackUndo(CDiskFile& file, const EditRecovery& r)
   const int nTo = r.nDataOffset + r.nSavedFirst * r.nUnitSize;
   for (int nDone = 0; nDone < nBytes;) {
     const int n = std::min(kChunk, nBytes - nDone);
-    if (!ReadAt(copy, r.nUndoDataOffset + nDone, buffer.data(), n) || !WriteAt(file, nTo + nDone, buffer.data(), n))
+    if (!ReadAt(copy, r.nUndoDataOffset + nDone, buffer.data(), n) ||
+        !WriteAt(file, nTo + nDone, buffer.data(), n))
       return FALSE;
     nDone += n;
   }
@@ -218,8 +223,8 @@ BOOL CEditMark::Write(LPCSTR lpszFile, LONGLONG nSizeBefore, const std::vector<B
   Close();
   m_strMark = NameFor(lpszFile);
   m_move = Move::none;
-  m_bRecoverable = pRecovery && pHead && pRecovery->nKind >= 0 && (int)pHead->size() == pRecovery->nDataOffset &&
-                   pRecovery->nDataOffset <= kMaxHead;
+  m_bRecoverable = pRecovery && pHead && pRecovery->nKind >= 0 &&
+                   (int)pHead->size() == pRecovery->nDataOffset && pRecovery->nDataOffset <= kMaxHead;
   const EditRecovery none;
   const EditRecovery& r = m_bRecoverable ? *pRecovery : none;
   const int nHead = m_bRecoverable ? (int)pHead->size() : 0;
@@ -244,7 +249,9 @@ BOOL CEditMark::Write(LPCSTR lpszFile, LONGLONG nSizeBefore, const std::vector<B
   m_nPieceOffset = (LONGLONG)bytes.size();
   // The undo copy is kept from a new start's clearing before the mark names it.
   CWorkRecords::Remove(m_strRecord);
-  m_strRecord = r.strUndoPath.IsEmpty() ? CString() : CWorkRecords::Add(CWorkRecords::Work::edit, m_strMark, r.strUndoPath);
+  m_strRecord = r.strUndoPath.IsEmpty()
+                  ? CString()
+                  : CWorkRecords::Add(CWorkRecords::Work::edit, m_strMark, r.strUndoPath);
   m_hMark = CreateFileA(m_strMark, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (m_hMark == INVALID_HANDLE_VALUE) {
@@ -254,7 +261,8 @@ BOOL CEditMark::Write(LPCSTR lpszFile, LONGLONG nSizeBefore, const std::vector<B
     return FALSE;
   }
   DWORD dwWritten = 0;
-  if (!WriteFile(m_hMark, bytes.data(), (DWORD)bytes.size(), &dwWritten, nullptr) || dwWritten != bytes.size())
+  if (!WriteFile(m_hMark, bytes.data(), (DWORD)bytes.size(), &dwWritten, nullptr) ||
+      dwWritten != bytes.size())
     m_bRecoverable = FALSE;
   return TRUE;
 }

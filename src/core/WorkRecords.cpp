@@ -60,7 +60,8 @@ std::vector<WorkRecord> ReadRecords()
   if (hFind == INVALID_HANDLE_VALUE) return records;
   do {
     WorkRecord record;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ReadRecord(folder, found.cFileName, record))
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        ReadRecord(folder, found.cFileName, record))
       records.push_back(record);
   } while (FindNextFileA(hFind, &found));
   FindClose(hFind);
@@ -76,13 +77,12 @@ BOOL IsPartialCopyName(const std::string& path)
   return path.find_first_not_of("0123456789", nAt + 9) == std::string::npos;
 }
 
-
 // A partial copy is locked by the copy that writes it (another process may have taken the same name
 // since this record's writer was killed).
 BOOL IsLockedByWriter(const std::string& path)
 {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FALSE;
   const BOOL bFree = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr);
   CloseHandle(h);
@@ -96,15 +96,16 @@ CString CWorkRecords::Add(Work work, LPCSTR lpszPath, LPCSTR lpszKept)
   static std::atomic<unsigned> s_nNext{0};
   const OrvaProcessId self = OrvaThisProcess();
   const std::string folder = RecordFolder();
-  const std::string name = std::to_string(self.dwId) + "-" + std::to_string(self.nStart) + "-" +
-                           std::to_string(s_nNext++) + ".rec";
+  const std::string name =
+    std::to_string(self.dwId) + "-" + std::to_string(self.nStart) + "-" + std::to_string(s_nNext++) + ".rec";
   const std::string text = std::string(work == Work::copy ? kKindCopy : kKindEdit) + "\n" + lpszPath + "\n" +
                            (lpszKept ? lpszKept : "") + "\n";
   HANDLE h = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return CString();
   DWORD dwWritten = 0;
-  const BOOL bOk = WriteFile(h, text.data(), (DWORD)text.size(), &dwWritten, nullptr) && dwWritten == text.size();
+  const BOOL bOk =
+    WriteFile(h, text.data(), (DWORD)text.size(), &dwWritten, nullptr) && dwWritten == text.size();
   CloseHandle(h);
   if (!bOk) {
     DeleteFileA((folder + name).c_str());

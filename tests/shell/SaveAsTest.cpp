@@ -205,7 +205,8 @@ TEST_F(SaveAsTest, KilledSaveAsLeavesNoPartialCopyAfterTheNextStart)
   const std::string folder = OrvaGetProgramFolder() + "running/";
   const OrvaProcessId self = OrvaThisProcess();
   std::ofstream(folder + std::to_string(self.dwId) + "-" + std::to_string(self.nStart + 1) + "-0.rec")
-    << "copy\n" << reused << "\n\n";
+    << "copy\n"
+    << reused << "\n\n";
 
   ASSERT_TRUE(Start());
   EXPECT_FALSE(std::filesystem::exists(partial));
