@@ -36,11 +36,11 @@ enum : int {
   offHeadLength = 80,
   offHead = 84,
 };
-const char kMagic[8] = {'O', 'R', 'V', 'A', 'E', 'D', 'I', 'T'};
-const int kVersion = 1;
+const char kMarkMagic[8] = {'O', 'R', 'V', 'A', 'E', 'D', 'I', 'T'};
+const int kMarkVersion = 1;
 const int kMaxHead = 1 << 20;
 const int kMaxMark = 4 << 20;
-const int kChunk = 65536;
+const int kMarkChunk = 65536;
 
 void Put32(std::vector<BYTE>& bytes, int nOffset, LONG nValue)
 {
@@ -85,7 +85,8 @@ BOOL ReadMark(LPCSTR lpszMark, Found& found)
 {
   std::vector<BYTE> bytes;
   if (!ReadWholeFile(lpszMark, bytes) || bytes.size() < size_t(offHead) + 4 ||
-      std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 || Get32(bytes, offVersion) != kVersion)
+      std::memcmp(bytes.data(), kMarkMagic, sizeof kMarkMagic) != 0 ||
+      Get32(bytes, offVersion) != kMarkVersion)
     return FALSE;
   EditRecovery& r = found.recovery;
   r.nKind = Get32(bytes, offKind);
@@ -145,12 +146,12 @@ BOOL IsRestorable(const Found& f)
   return bThere;
 }
 
-BOOL ReadAt(CDiskFile& file, int nOffset, BYTE* p, int n)
+BOOL ReadBytesAt(CDiskFile& file, int nOffset, BYTE* p, int n)
 {
   return file.Seek(nOffset, FILE_BEGIN) == nOffset && file.Read(p, n) == n;
 }
 
-BOOL WriteAt(CDiskFile& file, int nOffset, const BYTE* p, int n)
+BOOL WriteBytesAt(CDiskFile& file, int nOffset, const BYTE* p, int n)
 {
   return n == 0 || (file.Seek(nOffset, FILE_BEGIN) == nOffset && file.Write(p, n) == n);
 }
@@ -159,11 +160,11 @@ BOOL WriteAt(CDiskFile& file, int nOffset, const BYTE* p, int n)
 // written before it is read.
 BOOL MoveWithin(CDiskFile& file, int nFrom, int nTo, int nCount)
 {
-  std::vector<BYTE> buffer(kChunk);
+  std::vector<BYTE> buffer(kMarkChunk);
   for (int nDone = 0; nDone < nCount;) {
-    const int n = std::min(kChunk, nCount - nDone);
+    const int n = std::min(kMarkChunk, nCount - nDone);
     const int nAt = nTo > nFrom ? nCount - nDone - n : nDone;
-    if (!ReadAt(file, nFrom + nAt, buffer.data(), n) || !WriteAt(file, nTo + nAt, buffer.data(), n))
+    if (!ReadBytesAt(file, nFrom + nAt, buffer.data(), n) || !WriteBytesAt(file, nTo + nAt, buffer.data(), n))
       return FALSE;
     nDone += n;
   }
@@ -184,7 +185,7 @@ BOOL UndoMove(CDiskFile& file, const Found& f)
     // The tail's first nDone bytes stand at p; the rest of it was not touched. A piece in flight goes
     // back first, to the place in the tail it came from.
     if (file.GetLength() < f.nMoveSize && !SetSize(file, f.nMoveSize)) return FALSE;
-    if (bPiece && !WriteAt(file, p + c + nDone, f.piece.data(), f.nPieceCount)) return FALSE;
+    if (bPiece && !WriteBytesAt(file, p + c + nDone, f.piece.data(), f.nPieceCount)) return FALSE;
     return MoveWithin(file, p, p + c, nDone);
   }
   if (f.move == CEditMark::Move::insertion) {
@@ -192,7 +193,7 @@ BOOL UndoMove(CDiskFile& file, const Found& f)
     // in flight.
     const int nMoved = f.nMoveSize - p - nDone;
     if (!MoveWithin(file, p + c + nDone, p + nDone, nMoved)) return FALSE;
-    if (bPiece && !WriteAt(file, p + nDone - f.nPieceCount, f.piece.data(), f.nPieceCount)) return FALSE;
+    if (bPiece && !WriteBytesAt(file, p + nDone - f.nPieceCount, f.piece.data(), f.nPieceCount)) return FALSE;
   }
   return TRUE;
 }
@@ -202,13 +203,13 @@ BOOL CopyBackUndo(CDiskFile& file, const EditRecovery& r)
   if (r.strUndoPath.IsEmpty()) return TRUE;
   CDiskFile copy;
   if (!copy.Open(r.strUndoPath, DISKFILE_MODE_READ)) return FALSE;
-  std::vector<BYTE> buffer(kChunk);
+  std::vector<BYTE> buffer(kMarkChunk);
   const int nBytes = (r.nSavedEnd - r.nSavedFirst) * r.nUnitSize;
   const int nTo = r.nDataOffset + r.nSavedFirst * r.nUnitSize;
   for (int nDone = 0; nDone < nBytes;) {
-    const int n = std::min(kChunk, nBytes - nDone);
-    if (!ReadAt(copy, r.nUndoDataOffset + nDone, buffer.data(), n) ||
-        !WriteAt(file, nTo + nDone, buffer.data(), n))
+    const int n = std::min(kMarkChunk, nBytes - nDone);
+    if (!ReadBytesAt(copy, r.nUndoDataOffset + nDone, buffer.data(), n) ||
+        !WriteBytesAt(file, nTo + nDone, buffer.data(), n))
       return FALSE;
     nDone += n;
   }
@@ -229,8 +230,8 @@ BOOL CEditMark::Write(LPCSTR lpszFile, LONGLONG nSizeBefore, const std::vector<B
   const EditRecovery& r = m_bRecoverable ? *pRecovery : none;
   const int nHead = m_bRecoverable ? (int)pHead->size() : 0;
   std::vector<BYTE> bytes(size_t(offHead) + nHead + 4 + r.strUndoPath.GetLength(), 0);
-  std::memcpy(bytes.data(), kMagic, sizeof kMagic);
-  Put32(bytes, offVersion, kVersion);
+  std::memcpy(bytes.data(), kMarkMagic, sizeof kMarkMagic);
+  Put32(bytes, offVersion, kMarkVersion);
   Put32(bytes, offKind, r.nKind);
   Put32(bytes, offEditFirst, r.nEditFirst);
   Put32(bytes, offEditLast, r.nEditLast);
@@ -355,7 +356,7 @@ BOOL CEditMark::Restore(LPCSTR lpszFile)
   // The data's layout first, then the length, the saved samples and the head as they were.
   const BOOL bOk = UndoMove(file, found) && SetSize(file, (int)found.nSizeBefore) &&
                    CopyBackUndo(file, found.recovery) &&
-                   WriteAt(file, 0, found.head.data(), (int)found.head.size());
+                   WriteBytesAt(file, 0, found.head.data(), (int)found.head.size());
   return file.Close() && bOk;
 }
 
