@@ -185,7 +185,7 @@ BOOL CDiskFile::Open(LPCSTR lpszName, UINT nMode)
   m_hFile = h;
   m_nState = stateHandle | stateOpened;
   m_strName = strName;
-  m_bEditBroken = FALSE;
+  m_bEditBroken = m_bEditMarkVoided = FALSE;
   m_bStatus = TRUE;
   m_nMode = nMode & ~DISKFILE_MODE_CREATE;
   m_nPosition = 0;
@@ -343,6 +343,7 @@ int CDiskFile::Write(const void* pBuffer, int nCount)
   if (!m_bStatus || !(m_nState & stateOpened)) return -1;
   if (nCount <= 0) return 0;
   DropBuffer();
+  BeforeChange((LONGLONG)m_nPosition + nCount);
   BOOL bReopened = Unpark();
   if (!m_bStatus) return -1;
   LONGLONG p = m_nPosition;
@@ -515,11 +516,15 @@ BOOL CDiskFile::DeleteBytes(int nFirst, int nCount)
     nCount = std::min(nCount, nSize - nFirst);
     std::vector<BYTE> buffer(moveChunk);
     int nTailStart = nFirst + nCount, nTail = nSize - nTailStart;
+    // The mark follows the move, so that a kill part way leaves what puts it back.
+    m_mark.NoteMove(CEditMark::Move::deletion, nFirst, nCount, nSize);
     for (int nMoved = 0; bOk && nMoved < nTail;) {
       int n = std::min<int>(moveChunk, nTail - nMoved);
-      bOk = mover.SeekTo(nTailStart + nMoved) && mover.ReadWhole(buffer.data(), n) &&
-            mover.SeekTo(nFirst + nMoved) && mover.WriteWhole(buffer.data(), n);
+      bOk = mover.SeekTo(nTailStart + nMoved) && mover.ReadWhole(buffer.data(), n);
+      if (bOk) m_mark.NotePiece(nMoved, buffer.data(), n);
+      bOk = bOk && mover.SeekTo(nFirst + nMoved) && mover.WriteWhole(buffer.data(), n);
       nMoved += n;
+      if (bOk) m_mark.NoteMoved(nMoved);
     }
     bOk = bOk && mover.SeekTo(nSize - nCount) && mover.Truncate();
   }
@@ -538,6 +543,7 @@ BOOL CDiskFile::InsertBytes(int nFirst, int nCount)
   BOOL bOk = nFirst >= 0 && nCount >= 0 && nFirst <= nSize && CheckLimit((LONGLONG)nSize + nCount);
   if (bOk && nCount > 0) {
     std::vector<BYTE> buffer(moveChunk);
+    m_mark.NoteMove(CEditMark::Move::insertion, nFirst, nCount, nSize);
     // The growth takes the space first: a full disk fails here and leaves the data as it was.
     bOk = mover.SeekTo(nSize + nCount) && mover.Truncate();
     if (!bOk) ReportError(IDS_ERROR_WRITING_FILE);
@@ -547,10 +553,12 @@ BOOL CDiskFile::InsertBytes(int nFirst, int nCount)
     for (int nRemaining = nSize - nFirst; bOk && nRemaining > 0;) {
       int n = std::min<int>(bMoved ? moveChunk : std::min<int>(moveChunk, nCount), nRemaining);
       int nOffset = nRemaining - n;
-      bOk = mover.SeekTo(nFirst + nOffset) && mover.ReadWhole(buffer.data(), n) &&
-            mover.SeekTo(nFirst + nCount + nOffset) && mover.WriteWhole(buffer.data(), n);
+      bOk = mover.SeekTo(nFirst + nOffset) && mover.ReadWhole(buffer.data(), n);
+      if (bOk) m_mark.NotePiece(nRemaining, buffer.data(), n);
+      bOk = bOk && mover.SeekTo(nFirst + nCount + nOffset) && mover.WriteWhole(buffer.data(), n);
       bMoved |= bOk;
       nRemaining -= n;
+      if (bOk) m_mark.NoteMoved(nRemaining);
     }
     if (!bOk && !bMoved) mover.CutBackTo(nSize);
   }
@@ -561,6 +569,8 @@ BOOL CDiskFile::InsertBytes(int nFirst, int nCount)
 
 BOOL CDiskFile::DeleteRange(int nFirst, int nCount)
 {
+  // Units here need not lie one after the other: the mark cannot follow this move.
+  m_mark.NoteUnrecoverable();
   RangeMover mover{this, true, GetUnitSize()};
   // A move rewrites the file beyond the range whatever the write window holds.
   TemporaryChange<BOOL> windowOff(m_bWindowOn, FALSE);
@@ -586,6 +596,7 @@ BOOL CDiskFile::DeleteRange(int nFirst, int nCount)
 
 BOOL CDiskFile::InsertRange(int nFirst, int nCount)
 {
+  m_mark.NoteUnrecoverable();
   RangeMover mover{this, true, GetUnitSize()};
   // A move rewrites the file beyond the range whatever the write window holds.
   TemporaryChange<BOOL> windowOff(m_bWindowOn, FALSE);
@@ -614,6 +625,7 @@ BOOL CDiskFile::Truncate()
 {
   if (!(m_nState & stateOpened)) return FALSE;
   DropBuffer();
+  BeforeChange(LLONG_MAX);
   BOOL bReopened = Unpark();
   // An edit that grows the file and cuts it back again has not changed its length.
   if (m_nEditDepth > 0 && m_nEditSizeBefore < 0) {
@@ -684,11 +696,22 @@ void CDiskFile::BeginEdit()
   if (m_nEditDepth++ > 0) return;
   m_bEditWrote = m_bEditHalfMoved = FALSE;
   m_nEditSizeBefore = m_nEditSizeAfter = -1;
-  if (!m_bEditMark || m_strName.IsEmpty()) return;
-  // Where no mark can be made (a read-only folder), the edit goes on without one.
-  HANDLE h = CreateFileA(EditMarkName(m_strName), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  // After an edit that left the file half changed, its mark stays as it is until the file changes.
+  if (m_bEditBroken)
+    m_pRecovery.reset();
+  else if (m_bEditMark && !m_strName.IsEmpty())
+    WriteEditMark();
+}
+
+void CDiskFile::BeforeChange(LONGLONG nEnd)
+{
+  if (!m_bEditBroken || m_bEditMarkVoided || !m_bEditMark || m_strName.IsEmpty()) return;
+  // The head is written back from the mark: a header rewritten meanwhile changes nothing it keeps.
+  if (nEnd <= m_nBrokenHead) return;
+  // The file changes again after an edit left it half changed: its mark can no longer give it back.
+  m_bEditMarkVoided = TRUE;
+  m_mark.Write(m_strName, GetSize64(), nullptr, nullptr);
+  m_mark.Close();
 }
 
 void CDiskFile::EndEdit()
@@ -696,12 +719,50 @@ void CDiskFile::EndEdit()
   if (m_nEditDepth <= 0 || --m_nEditDepth > 0) return;
   const BOOL bChanged = m_bEditWrote || m_nEditSizeAfter != m_nEditSizeBefore;
   // A move that failed before it wrote anything left the file as it was.
-  if (m_bEditHalfMoved && bChanged) m_bEditBroken = TRUE;
-  if (!m_bEditBroken && m_bEditMark && !m_strName.IsEmpty()) DeleteFileA(EditMarkName(m_strName));
+  if (m_bEditHalfMoved && bChanged && !m_bEditBroken) {
+    m_bEditBroken = TRUE;
+    m_nBrokenHead = m_pRecovery ? m_pRecovery->nDataOffset : 0;
+  }
+  if (m_bEditBroken)
+    m_mark.Close();
+  else
+    m_mark.Remove();
+  m_pRecovery.reset();
   const EditOutcome outcome = !bChanged          ? EditOutcome::unchanged
                               : m_bEditHalfMoved ? EditOutcome::halfMoved
                                                  : EditOutcome::changed;
   for (CEditWatcher* pWatcher : std::exchange(m_editWatchers, {})) pWatcher->OnEditEnded(outcome);
+}
+
+void CDiskFile::SetEditRecovery(const EditRecovery* pRecovery)
+{
+  if (pRecovery)
+    m_pRecovery = std::make_unique<EditRecovery>(*pRecovery);
+  else
+    m_pRecovery.reset();
+  if (m_nEditDepth > 0 && m_bEditMark && !m_strName.IsEmpty() && !m_bEditBroken) WriteEditMark();
+}
+
+void CDiskFile::WriteEditMark()
+{
+  std::vector<BYTE> head;
+  const BOOL bHead = m_pRecovery && ReadHead(m_pRecovery->nDataOffset, head);
+  m_mark.Write(m_strName, GetSize64(), bHead ? &head : nullptr, m_pRecovery.get());
+}
+
+BOOL CDiskFile::ReadHead(int nCount, std::vector<BYTE>& head)
+{
+  if (nCount < 0 || !(m_nState & stateOpened)) return FALSE;
+  head.resize(size_t(nCount));
+  if (nCount == 0) return TRUE;
+  const int nPosition = m_nPosition;
+  const BOOL bStatus = m_bStatus;
+  const BOOL bShow = std::exchange(g_bShowFileErrors, FALSE);
+  const BOOL bOk = CDiskFile::Seek(0, FILE_BEGIN) == 0 && CDiskFile::Read(head.data(), nCount) == nCount;
+  CDiskFile::Seek(nPosition, FILE_BEGIN);
+  g_bShowFileErrors = bShow;
+  m_bStatus = bStatus;
+  return bOk;
 }
 
 void CDiskFile::WatchNextEdit(CEditWatcher* pWatcher)

@@ -7,11 +7,13 @@
 // Positions, counts and offsets are 32-bit signed. One thread uses an object at a time.
 #pragma once
 
+#include "core/EditMark.h"
 #include "core/EditWatcher.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
 #include "platform/base/Files.h"
 
+#include <memory>
 #include <vector>
 
 // Open modes: the low two bits give the access (0 read only, else read and write).
@@ -60,17 +62,23 @@ class CDiskFile : public CObject {
   // Writes outside [nFirst, nEnd) only move the position. Returns the previous enable flag.
   virtual BOOL SetWriteWindow(BOOL bEnable, int nFirst, int nEnd);
   // An edit that rewrites or moves the data in place begins and ends here (edits may nest). While it
-  // lasts, a mark (the file's name plus ".orvaedit") stays beside the file: a mark found on opening
-  // means an edit did not finish. An edit that left the file half moved keeps the mark. Only files
-  // whose marking is on (the user's files) are marked.
+  // lasts, a mark (CEditMark) stays beside the file: a mark found on opening means an edit did not
+  // finish. An edit that left the file half moved keeps the mark. Only files whose marking is on (the
+  // user's files) are marked.
   void SetEditMark(BOOL bOn) { m_bEditMark = bOn; }
   void BeginEdit();
   void EndEdit();
+  // What gives the file back as it was before the edit under way, or else the next one (null: none);
+  // the mark records it with the file's head and length. Forgotten when that edit ends.
+  void SetEditRecovery(const EditRecovery* pRecovery);
+  // Where unit 0 lies and how many bytes a unit takes on disk, for a file whose units lie one after
+  // the other; FALSE for any other.
+  virtual BOOL GetByteLayout(int& nDataOffset, int& nUnitBytes) { return FALSE; }
   // The end of the edit under way, or else of the next one, is told once to each watcher given (a
   // window whose undo record waits for it; another window's too when the edit is made for both).
   void WatchNextEdit(CEditWatcher* pWatcher);
   void StopWatching(CEditWatcher* pWatcher);
-  static CString EditMarkName(LPCSTR lpszName) { return CString(lpszName) + ".orvaedit"; }
+  static CString EditMarkName(LPCSTR lpszName) { return CEditMark::NameFor(lpszName); }
 
   // Other names of the same operations.
   int GetSize() { return GetLength(); }
@@ -127,6 +135,12 @@ class CDiskFile : public CObject {
   BOOL SeekSystem(LONGLONG nPosition);
   // The edit under way stopped a move part way: when it has changed the file, its mark stays.
   void KeepEditMark() { m_bEditHalfMoved = TRUE; }
+  // Called before the file is written up to nEnd or its length is changed (LLONG_MAX).
+  void BeforeChange(LONGLONG nEnd);
+  // (Re)writes the mark of the edit under way.
+  void WriteEditMark();
+  // The first nCount bytes of the file; FALSE when they cannot be read.
+  BOOL ReadHead(int nCount, std::vector<BYTE>& head);
 
   CString m_strName;
   CString m_strShownName;
@@ -156,13 +170,17 @@ class CDiskFile : public CObject {
   int m_nWindowEnd = 0;
   BOOL m_bEditMark = FALSE;
   int m_nEditDepth = 0;
-  BOOL m_bEditBroken = FALSE;  // an edit left the file half changed since this opening
+  BOOL m_bEditBroken = FALSE;      // an edit left the file half changed since this opening
+  BOOL m_bEditMarkVoided = FALSE;  // and the file changed after it
+  int m_nBrokenHead = 0;           // the bytes before the data, which its mark keeps
   // What the edit under way did: bytes written, the length before its first cut or growth and after
   // its last, a move left half done.
   BOOL m_bEditWrote = FALSE;
   LONGLONG m_nEditSizeBefore = -1, m_nEditSizeAfter = -1;
   BOOL m_bEditHalfMoved = FALSE;
   std::vector<CEditWatcher*> m_editWatchers;
+  std::unique_ptr<EditRecovery> m_pRecovery;
+  CEditMark m_mark;
 };
 
 // An in-place edit of a file while the scope lasts (a null file: none).

@@ -2,8 +2,10 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
+#include "core/WorkRecords.h"
 #include "platform/base/Files.h"
 #include "platform/base/FolderLock.h"
 #include "platform/base/Text.h"
@@ -29,7 +31,15 @@ Holds& TheHolds()
   return holds;
 }
 
-int DeleteTempFiles(const std::string& folder)
+// An undo copy that a standing mark of an unfinished edit names is all that holds that file as it was.
+BOOL IsKept(const std::string& path, const std::set<std::string>& kept)
+{
+  for (const std::string& keep : kept)
+    if (OrvaSameFile(path.c_str(), keep.c_str())) return TRUE;
+  return FALSE;
+}
+
+int DeleteTempFiles(const std::string& folder, const std::set<std::string>& kept)
 {
   WIN32_FIND_DATAA found;
   HANDLE hFind = FindFirstFileA((folder + "orv*").c_str(), &found);
@@ -38,7 +48,8 @@ int DeleteTempFiles(const std::string& folder)
   do {
     const std::string path = folder + found.cFileName;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        CTempFolderLock::IsTempName(path.c_str(), folder.c_str()) && DeleteFileA(path.c_str()))
+        CTempFolderLock::IsTempName(path.c_str(), folder.c_str()) && !IsKept(path, kept) &&
+        DeleteFileA(path.c_str()))
       ++nDeleted;
   } while (FindNextFileA(hFind, &found));
   FindClose(hFind);
@@ -64,6 +75,7 @@ int CTempFolderLock::RemoveStale(LPCSTR lpszFolder)
 {
   const std::string folder = FolderWithSlash(lpszFolder);
   int nDeleted = 0;
+  const std::set<std::string> kept = CWorkRecords::SettleAbandoned();
   {
     Holds& holds = TheHolds();
     std::lock_guard<std::mutex> guard(holds.lock);
@@ -71,7 +83,7 @@ int CTempFolderLock::RemoveStale(LPCSTR lpszFolder)
     if (holds.folders.count(folder)) return 0;
     HANDLE h = OrvaLockFolder(folder.c_str(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
     if (h == INVALID_HANDLE_VALUE) return 0;
-    nDeleted = DeleteTempFiles(folder);
+    nDeleted = DeleteTempFiles(folder, kept);
     CloseHandle(h);
   }
   Hold(folder.c_str());
@@ -84,4 +96,11 @@ BOOL CTempFolderLock::IsTempName(LPCSTR lpszPath, LPCSTR lpszFolder)
   OrvaSplitPath(lpszPath, &dir, &name, &ext);
   return dir == FolderWithSlash(lpszFolder) && name.size() == 7 && name.compare(0, 3, "orv") == 0 &&
          name.find_first_not_of("0123456789ABCDEFabcdef", 3) == std::string::npos;
+}
+
+BOOL CTempFolderLock::IsTempFile(LPCSTR lpszPath)
+{
+  std::string dir;
+  OrvaSplitPath(lpszPath, &dir, nullptr, nullptr);
+  return !dir.empty() && IsTempName(lpszPath, dir.c_str());
 }

@@ -12,10 +12,13 @@ class CTempFolderLock {
   // Any thread. FALSE when the folder cannot be locked (temporary files are still made).
   static BOOL Hold(LPCSTR lpszFolder);
   // When no other running copy holds the folder, deletes the program's temporary files in it and
-  // returns how many; else deletes nothing and returns 0. Then holds the folder. Call before this
+  // returns how many, but for the undo copies of unfinished edits whose marks still stand
+  // (CWorkRecords); else deletes nothing and returns 0. Then holds the folder. Call before this
   // process makes temporary files there.
   static int RemoveStale(LPCSTR lpszFolder);
   // TRUE for a name the program gives its temporary files, directly in the folder: "orv" and four
   // hex digits, then an extension or none.
   static BOOL IsTempName(LPCSTR lpszPath, LPCSTR lpszFolder);
+  // The same for a name in whatever folder it lies.
+  static BOOL IsTempFile(LPCSTR lpszPath);
 };

@@ -76,6 +76,13 @@ class CWaveFile : public CDiskFile {
   // that was killed before it wrote its header).
   BOOL HasUncountedData();
   int GetDataOffset() const { return m_nDataOffset; }
+  BOOL GetByteLayout(int& nDataOffset, int& nUnitBytes) override
+  {
+    if (!m_bHeaderValid) return FALSE;
+    nDataOffset = m_nDataOffset;
+    nUnitBytes = FrameSize();
+    return TRUE;
+  }
 
   int Read(void* pBuffer, int nCount) override;
   int Write(const void* pBuffer, int nCount) override;

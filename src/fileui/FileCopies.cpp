@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/DetFile.h"
+#include "core/WorkRecords.h"
 #include "platform/afx/Exception.h"
 #include "platform/base/Files.h"
 #include "platform/user/WinUser.h"
@@ -94,36 +95,48 @@ void RemoveStalePartials(LPCSTR lpszDestination)
 }
 
 // A fresh name beside the destination for the copy in progress, created and locked; the handle holds
-// the lock until it is closed. When the name cannot be created, it comes without a handle.
-CString CreatePartial(LPCSTR lpszDestination, HANDLE& hLock)
+// the lock until it is closed, and the record in the program folder lets a new start remove the
+// partial copy once this process is gone. When the name cannot be created, it comes without a handle.
+CString CreatePartial(LPCSTR lpszDestination, HANDLE& hLock, CString& strRecord)
 {
   RemoveStalePartials(lpszDestination);
   hLock = INVALID_HANDLE_VALUE;
   for (int i = 0; i < 1000; i++) {
     CString name;
     name.Format("%s.orvacopy%d", lpszDestination, i);
+    // Recorded before it exists, so that no kill leaves it unrecorded.
+    strRecord = CWorkRecords::Add(CWorkRecords::Work::copy, name);
     hLock = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hLock != INVALID_HANDLE_VALUE) {
       LockPartial(hLock);
       return name;
     }
+    const DWORD dwError = GetLastError();
+    CWorkRecords::Remove(strRecord);
+    strRecord.Empty();
+    SetLastError(dwError);
     // Opening the name again shows why it cannot be made.
-    if (GetLastError() != ERROR_FILE_EXISTS) return name;
+    if (dwError != ERROR_FILE_EXISTS) return name;
   }
   return CString();
 }
 
-class CHandleScope {
+// The partial copy's lock and record, let go when the copy has ended (renamed or deleted).
+class CPartialScope {
  public:
-  explicit CHandleScope(HANDLE h) : m_h(h) {}
-  ~CHandleScope()
+  CPartialScope(HANDLE h, const CString& strRecord) : m_h(h), m_strRecord(strRecord) {}
+  ~CPartialScope()
   {
     if (m_h != INVALID_HANDLE_VALUE) CloseHandle(m_h);
+    CWorkRecords::Remove(m_strRecord);
   }
+  CPartialScope(const CPartialScope&) = delete;
+  CPartialScope& operator=(const CPartialScope&) = delete;
 
  private:
   HANDLE m_h;
+  CString m_strRecord;
 };
 
 // The whole-file copy; dwError takes the error that made it fail.
@@ -142,8 +155,9 @@ int CopyWholeFile(LPCSTR lpszSource, LPCSTR lpszDestination, DWORD& dwError)
     return 1;
   }
   HANDLE hLock = INVALID_HANDLE_VALUE;
-  CString strPartial = CreatePartial(lpszDestination, hLock);
-  CHandleScope lock(hLock);
+  CString strRecord;
+  CString strPartial = CreatePartial(lpszDestination, hLock, strRecord);
+  CPartialScope partial(hLock, strRecord);
   // The user knows the copy by its destination's name, not the partial one.
   destination.SetShownName(lpszDestination);
   if (strPartial.IsEmpty() || !destination.Open(strPartial, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) {

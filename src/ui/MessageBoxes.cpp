@@ -115,6 +115,11 @@ int QuestionBoxId(UINT nID, UINT nFlags)
   return AppMessageBox(LoadProgramString(nID), nFlags | MB_YESNO | MB_ICONQUESTION);
 }
 
+int ChoiceBox(LPCSTR lpszText, UINT nType)
+{
+  return AppMessageBox(lpszText, nType);
+}
+
 void MciErrorBox(DWORD dwError)
 {
   char szText[256] = "";

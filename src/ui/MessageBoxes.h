@@ -25,6 +25,8 @@ void InfoBoxId(UINT nID);
 // nFlags carries extra style bits (MB_DEFBUTTON2...); MB_YESNO and MB_ICONQUESTION are added. IDYES or IDNO.
 int QuestionBox(LPCSTR lpszText, UINT nFlags);
 int QuestionBoxId(UINT nID, UINT nFlags);
+// The program's box with exactly the buttons and icon of nType (MB_YESNOCANCEL...); the button chosen.
+int ChoiceBox(LPCSTR lpszText, UINT nType);
 // Called before each of these boxes opens (the start-up screen steps aside); nullptr for none.
 void SetBeforeMessageBoxProc(void (*pfn)());
 // The system's text for a multimedia error code, with the stop icon.

@@ -143,12 +143,12 @@ void CBinaryWnd::Open(LPCSTR lpszPath)
   m_strPath = lpszPath;
   std::fill(m_columns.begin(), m_columns.end(), 0);
   m_file.SetParking(TRUE);
-  if (!m_file.Open(lpszPath, DISKFILE_MODE_READWRITE)) {
+  if (!SettleUnfinishedEdit(lpszPath) || !m_file.Open(lpszPath, DISKFILE_MODE_READWRITE)) {
     if (m_file.IsOpened()) m_file.Close();
     m_bOpened = FALSE;
     return;
   }
-  WarnOfUnfinishedEdit(m_file, lpszPath);
+  m_file.SetEditMark(TRUE);
   m_bStereo = FALSE;
   m_nChannelView = 0;
   BOOL bStereo = FALSE;

@@ -57,14 +57,38 @@ int CChartWnd::PrepareNewUndo(int nFirst, int nLast, int nKind)
   m_undo.nEditLast = nLast;
   m_undo.nKind = nKind;
   m_undo.nLength = nLength;
-  if (m_pPendingFile) m_pPendingFile->WatchNextEdit(&m_undoWatch);
+  if (m_pPendingFile) {
+    m_pPendingFile->WatchNextEdit(&m_undoWatch);
+    NoteEditRecovery();
+  }
   return 0;
+}
+
+void CChartWnd::NoteEditRecovery()
+{
+  EditRecovery recovery;
+  int nUndoUnit = 0;
+  if (!m_pPendingFile->GetByteLayout(recovery.nDataOffset, recovery.nUnitSize)) return;
+  if (m_undo.pFile) {
+    if (!m_undo.pFile->GetByteLayout(recovery.nUndoDataOffset, nUndoUnit) || nUndoUnit != recovery.nUnitSize)
+      return;
+    recovery.strUndoPath = m_undo.pFile->GetName();
+  } else if (m_undo.nKind != undoInsertion) {
+    return;
+  }
+  recovery.nKind = m_undo.nKind;
+  recovery.nEditFirst = m_undo.nEditFirst;
+  recovery.nEditLast = m_undo.nEditLast;
+  recovery.nSavedFirst = m_undo.pFile ? m_undo.nSavedFirst : 0;
+  recovery.nSavedEnd = m_undo.pFile ? m_undo.nSavedEnd : 0;
+  m_pPendingFile->SetEditRecovery(&recovery);
 }
 
 void CChartWnd::SettleUndoWithEditOf(CDiskFile* pFile)
 {
   if (!m_pPendingFile || !pFile) return;
   m_pPendingFile->StopWatching(&m_undoWatch);
+  m_pPendingFile->SetEditRecovery(nullptr);
   m_pPendingFile = pFile;
   pFile->WatchNextEdit(&m_undoWatch);
 }
@@ -73,6 +97,8 @@ void CChartWnd::SettleUndo(EditOutcome outcome)
 {
   if (!m_pPendingFile) return;
   m_pPendingFile->StopWatching(&m_undoWatch);
+  // An edit that never came does not leave its record to the file's next one.
+  m_pPendingFile->SetEditRecovery(nullptr);
   m_pPendingFile = nullptr;
   switch (outcome) {
     case EditOutcome::changed:
@@ -87,9 +113,14 @@ void CChartWnd::SettleUndo(EditOutcome outcome)
       if (!m_undo.pFile && m_undo.nKind != undoInsertion) m_undo.nKind = undoNothing;
       break;
     case EditOutcome::halfMoved:
-      // The data moved part way: neither copy can put it back.
+      // The data moved part way: neither copy can put it back here; the mark that stays beside the
+      // file names this edit's copy, which is left for the file's next opening.
       DropUndoRecord(m_replaced);
-      DropUndoRecord(m_undo);
+      if (m_undo.pFile) {
+        m_undo.pFile->SetDeleteOnClose(FALSE);
+        m_undo.pFile->Close();
+      }
+      m_undo = UndoRecord();
       break;
   }
 }

@@ -1146,16 +1146,20 @@ void CChartWnd::OnLButtonDown(UINT nFlags, CPoint point)
   m_lastMouse = point;
 }
 
-void CChartWnd::WarnOfUnfinishedEdit(CDiskFile& file, LPCSTR lpszPath)
+BOOL CChartWnd::SettleUnfinishedEdit(LPCSTR lpszPath)
 {
-  file.SetEditMark(TRUE);
-  CString strMark = CDiskFile::EditMarkName(lpszPath);
-  if (!FileExists(strMark)) return;
-  // Said once: the mark goes with the warning.
+  if (!FileExists(CEditMark::NameFor(lpszPath))) return TRUE;
+  // Asked at every opening until the user has the file given back or keeps it.
+  const BOOL bOffer = CEditMark::Examine(lpszPath) == CEditMark::Offer::restore;
   CString text;
   text.Format(LoadProgramString(IDS_EDIT_DID_NOT_FINISH), lpszPath);
-  ErrorBox(text);
-  ::DeleteFileA(strMark);
+  text += LoadProgramString(bOffer ? IDS_EDIT_GIVE_BACK : IDS_EDIT_NOTHING_TO_GIVE_BACK);
+  const int nAnswer = ChoiceBox(text, (bOffer ? MB_YESNOCANCEL : MB_OKCANCEL) | MB_ICONEXCLAMATION);
+  if (nAnswer == IDCANCEL) return FALSE;
+  // A restore that fails has said why; the mark stays for the next opening.
+  if (bOffer && nAnswer == IDYES && !CEditMark::Restore(lpszPath)) return FALSE;
+  CEditMark::Discard(lpszPath);
+  return TRUE;
 }
 
 void CChartWnd::StartDragStep(UINT, CPoint point)

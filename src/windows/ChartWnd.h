@@ -298,7 +298,9 @@ class CChartWnd : public CMDIChildWnd {
 
  protected:
   // Shows the warning of an in-place edit of the file that did not finish, and marks the next ones.
-  void WarnOfUnfinishedEdit(CDiskFile& file, LPCSTR lpszPath);
+  // A file whose last edit did not finish is given back as it was before it or kept, as the user
+  // chooses; FALSE when it is to stay unopened.
+  static BOOL SettleUnfinishedEdit(LPCSTR lpszPath);
   // Scroll bars of the window (positions and ranges in scroll units).
   void SetHScroll(int nMax, int nPos);
   void SetHScrollPos(int nPos);
@@ -417,6 +419,8 @@ class CChartWnd : public CMDIChildWnd {
   // Drops the record made anew: the one it replaced comes back.
   void CancelUndo();
   static void DropUndoRecord(UndoRecord& record);
+  // Tells the file of the edit prepared what gives it back as it was, for the mark of that edit.
+  void NoteEditRecovery();
   // KeepInNextUndo's range until the next PrepareUndo takes it.
   int m_nKeepFirst = 0, m_nKeepEnd = 0;
   // column cache key

@@ -149,6 +149,10 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   if (m_bNamed) {
     CString tail = m_strPath.Right(3);
     m_bRaw = tail.CompareNoCase("RAW") == 0;
+    if (!SettleUnfinishedEdit(lpszPath)) {
+      m_bOpened = FALSE;
+      return;
+    }
   }
   m_file.SetParking(TRUE);
   BOOL bShow = g_bShowFileErrors;
@@ -197,7 +201,7 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   }
   m_file.KeepPeakSummary(TRUE);
   if (m_bNamed) {
-    WarnOfUnfinishedEdit(m_file, lpszPath);
+    m_file.SetEditMark(TRUE);
     WarnOfMissingData(lpszPath);
   }
   m_bStereo = header.m_nChannels == 2;

@@ -63,8 +63,8 @@ TEST_F(KilledDialogEditsTest, EditsKilledHalfWayAreReportedWhenTheFileIsOpenedAg
   // A fade takes its default second at the file's start or end; Smart Mute takes the block; Change
   // speed rewrites the header (killed before its first write, the file is as it was).
   const Edit edits[] = {
-    {"FADEIN.WAV", ID_TOOLBOX_FADE_IN, IDD_FADE_IN, FALSE, 3},
-    {"FADEOUT.WAV", ID_TOOLBOX_FADE_OUT, IDD_FADE_OUT, FALSE, 3},
+    {"FADEIN.WAV", ID_TOOLBOX_FADE_IN, IDD_FADE_IN, FALSE, 5},
+    {"FADEOUT.WAV", ID_TOOLBOX_FADE_OUT, IDD_FADE_OUT, FALSE, 5},
     {"SMARTMUTE.WAV", ID_TOOLBOX_SMART_MUTE, 351, TRUE, 3},
     {"CHANGESPEED.WAV", ID_TOOLBOX_CHANGE_SPEED, IDD_CHANGE_SPEED, FALSE, 1},
   };
@@ -94,7 +94,7 @@ TEST_F(KilledDialogEditsTest, EditsKilledHalfWayAreReportedWhenTheFileIsOpenedAg
     CWaveWnd* pWave = OpenEdited(wave, 10000, 30000);
     ASSERT_NE(pWave, nullptr);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.LastText(), UnfinishedEditWarning(wave));
+    EXPECT_EQ(boxes.LastText().rfind(UnfinishedEditWarning(wave), 0), 0u) << boxes.LastText();
     EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
     const std::vector<uint8_t> before = ReadBytes(wave);
     Run(edit);

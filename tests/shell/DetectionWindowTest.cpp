@@ -836,7 +836,7 @@ TEST_F(DetectionTest, EditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     CBinaryWnd* pBinary = Open(det);
     ASSERT_NE(pBinary, nullptr) << edit.name;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << edit.name;
-    EXPECT_EQ(boxes.LastText(), UnfinishedEditWarning(det));
+    EXPECT_EQ(boxes.LastText().rfind(UnfinishedEditWarning(det), 0), 0u) << boxes.LastText();
     EXPECT_FALSE(std::filesystem::exists(det + ".orvaedit")) << edit.name;
     std::vector<uint8_t> before = ReadBytes(det);
     // Here the edit takes flags that the killed one left alone.

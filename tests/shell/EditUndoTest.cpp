@@ -303,7 +303,7 @@ TEST_F(ShellTest, EditWhoseUndoCopyFailsIsNotMade)
 
 // A Cut whose move of the tail stops half way (the disk fails during it, as a kill would stop it) keeps
 // the old length in the header and leaves a mark, so the next opening warns instead of showing shifted
-// sound as good; a Cut that finishes leaves no mark.
+// sound as good, and gives the file back as it was before that Cut; a Cut that finishes leaves no mark.
 TEST_F(ShellTest, InterruptedCutIsReportedWhenTheFileIsOpenedAgain)
 {
   std::string wave = Path("CUT.WAV");
@@ -316,13 +316,16 @@ TEST_F(ShellTest, InterruptedCutIsReportedWhenTheFileIsOpenedAgain)
   SendCommand(ID_CHART_CUT);
   EXPECT_EQ(pWave->GetLength(), 199900);
   EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
+  const std::vector<uint8_t> cut = ReadBytes(wave);
 
   pWave->SetBlock(1000, 1999, Redraw::yes);
   {
     COrvaMessageBoxScript boxes;
     OrvaFileFaults fault;
     fault.strPathPart = "CUT.WAV";
-    fault.nFailWrite = 2;
+    // The second piece of the tail; the mark's writes are counted too (its head, the move, and for
+    // each piece its copy, place and progress).
+    fault.nFailWrite = 9;
     CFileFaults failing(fault);
     SendCommand(ID_CHART_CUT);
   }
@@ -340,8 +343,9 @@ TEST_F(ShellTest, InterruptedCutIsReportedWhenTheFileIsOpenedAgain)
   ASSERT_NE(Frame()->OpenFile(wave.c_str(), FALSE), nullptr);
   OrvaRunUntilIdle();
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.LastText(), UnfinishedEditWarning(wave));
+  EXPECT_EQ(boxes.LastText().rfind(UnfinishedEditWarning(wave), 0), 0u) << boxes.LastText();
   EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
+  EXPECT_EQ(ReadBytes(wave), cut);
 }
 
 // Each in-place edit killed (SIGKILL) half way through its writes into the user's file, in a child that
@@ -360,8 +364,8 @@ TEST_F(ShellTest, InPlaceEditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     {"REVERSE.WAV", {}, ID_WAVE_REVERSE, 3},
     {"MAXIMIZE.WAV", {}, ID_WAVE_MAXIMIZE, 3},
     {"SCALE.WAV", {}, ID_WAVE_SCALE, 3},
-    {"OVER.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_OVER, 3},
-    {"FILL.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_FILL, 3},
+    {"OVER.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_OVER, 4},
+    {"FILL.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_FILL, 4},
     {"INSERT.WAV", {ID_CHART_COPY}, ID_CHART_PASTE_INSERT, 12},
     {"UNDO.WAV", {ID_WAVE_MUTE}, ID_CHART_UNDO, 3},
   };
@@ -408,7 +412,7 @@ TEST_F(ShellTest, InPlaceEditsKilledHalfWayAreReportedWhenTheFileIsOpenedAgain)
     ASSERT_NE(Frame()->OpenFile(wave.c_str(), FALSE), nullptr) << edit.name;
     OrvaRunUntilIdle();
     ASSERT_EQ(boxes.Boxes().size(), 1u) << edit.name;
-    EXPECT_EQ(boxes.LastText(), UnfinishedEditWarning(wave));
+    EXPECT_EQ(boxes.LastText().rfind(UnfinishedEditWarning(wave), 0), 0u) << boxes.LastText();
     EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit")) << edit.name;
     CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(Frame()->GetActiveChart());
     ASSERT_NE(pWave, nullptr);
@@ -440,6 +444,7 @@ TEST_F(ShellTest, WritesOnAReadOnlyDiskSayAccessIsDenied)
     OrvaFileFaults fault;
     fault.strPathPart = "RO.WAV";
     fault.nFailWrite = 1;
+    fault.bLaterWritesFail = true;
     fault.dwWriteError = ERROR_WRITE_PROTECT;
     {
       CFileFaults readOnly(fault);

@@ -37,6 +37,7 @@ TEST_F(ShellTest, FailedSaveAsAndEditsKeepTheSourceAndLeaveNoFileBehind)
   OrvaFileFaults protectedDisk;
   protectedDisk.strPathPart = dir.string();
   protectedDisk.nFailWrite = 1;
+  protectedDisk.bLaterWritesFail = true;
   protectedDisk.dwWriteError = ERROR_WRITE_PROTECT;
   const struct {
     const char* name;

@@ -3,9 +3,13 @@
 // wave file gets a header.
 #include "ShellTestSupport.h"
 
+#include "core/WorkRecords.h"
+#include "platform/base/Process.h"
+#include "platform/base/ProgramFolder.h"
 #include "platform/user/CommDlg.h"
 #include "resources/resource.h"
 #include "tests/support/FileFaults.h"
+#include "tests/support/HoldingChild.h"
 #include "windows/WaveWnd.h"
 
 namespace {
@@ -171,4 +175,45 @@ TEST_F(SaveAsTest, SaveAsOnAFullDiskNamesTheUsersFile)
   EXPECT_FALSE(std::filesystem::exists(Path("copy.wav")));
   EXPECT_FALSE(std::filesystem::exists(Path("copy.wav.orvacopy0")));
   EXPECT_EQ(ReadBytes(Path("take.wav")), take);
+}
+
+// A Save as killed part way leaves its partial copy beside the destination; the next start removes it
+// as its writer is gone, but never the partial copy of a writer that still runs, whatever its name.
+TEST_F(SaveAsTest, KilledSaveAsLeavesNoPartialCopyAfterTheNextStart)
+{
+  WriteWav(Path("take.wav"), 2, 300000);
+  const std::string partial = Path("copy.wav.orvacopy0");
+  const int status = RunKilledAtWrite(
+    "copy.wav.orvacopy", 4, [&] { return Start({Path("take.wav")}); },
+    [&] {
+      COrvaCommonDialogScript dialogs;
+      dialogs.Answer(dir.string(), {"copy.wav"});
+      Command(ID_FILE_SAVE_AS);
+    });
+  ASSERT_TRUE(KilledBySigkill(status)) << status;
+  ASSERT_TRUE(std::filesystem::exists(partial));
+
+  // A running writer's partial copy (another process), and one whose record names this process's id
+  // with another start time, as a writer gone long ago whose id was taken again.
+  const std::string running = Path("other.wav.orvacopy0"), reused = Path("reused.wav.orvacopy0");
+  CHoldingChild writer([&] {
+    std::ofstream(running) << std::string(100, 'x');
+    return !CWorkRecords::Add(CWorkRecords::Work::copy, running.c_str()).IsEmpty();
+  });
+  ASSERT_TRUE(writer.Took());
+  std::ofstream(reused) << std::string(100, 'x');
+  const std::string folder = OrvaGetProgramFolder() + "running/";
+  const OrvaProcessId self = OrvaThisProcess();
+  std::ofstream(folder + std::to_string(self.dwId) + "-" + std::to_string(self.nStart + 1) + "-0.rec")
+    << "copy\n"
+    << reused << "\n\n";
+
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(std::filesystem::exists(partial));
+  EXPECT_FALSE(std::filesystem::exists(reused));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  writer.Kill();
+  Restart();
+  EXPECT_FALSE(std::filesystem::exists(running));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }

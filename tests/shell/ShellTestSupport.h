@@ -147,7 +147,7 @@ class ShellTest : public ::testing::Test {
   {
     return status > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   }
-  // What the next opening of a file says when an edit of it did not finish.
+  // What the next opening of a file says first when an edit of it did not finish (a question follows).
   static std::string UnfinishedEditWarning(const std::string& path)
   {
     return "The last edit of this file did not finish: its sound may be shifted or cut short.\n" + path;
