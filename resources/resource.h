@@ -241,6 +241,9 @@
 #define IDS_ACCESS_DENIED 5993
 #define IDS_WAVE_NO_SOUND_DATA 5994
 #define IDS_WAVE_UNCOUNTED_DATA 5995
+#define IDS_IS_FOLDER 5970
+#define IDS_LINK_LOOP 5971
+#define IDS_FILE_SIZE_LIMIT 5972
 
 // ---- Chart and wave windows: info bars, context menu and playback resources
 #define IDD_INFOBAR_MONO 11001

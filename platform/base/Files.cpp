@@ -261,7 +261,7 @@ BOOL CopyContents(LPCSTR src, LPCSTR dst, bool bFailIfExists)
   if (in < 0) return FailPath(src);
   struct stat st;
   if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-    SetLastError(S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : OrvaErrnoToWin32(errno));
+    SetLastError(S_ISDIR(st.st_mode) ? ERROR_DIRECTORY : OrvaErrnoToWin32(errno));
     ::close(in);
     return FALSE;
   }
@@ -329,7 +329,7 @@ LONGLONG OrvaFileTimeToUnixTime(const FILETIME& ft)
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
                    DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE)
 {
-  // A write past the process's file-size limit fails with EFBIG, reported as a full disk, instead of
+  // A write past the process's file-size limit fails with EFBIG, reported as that limit, instead of
   // ending the process.
   static const bool bSizeSignalIgnored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
   (void)bSizeSignalIgnored;
@@ -384,7 +384,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetLastError(ERROR_DIRECTORY);
     return INVALID_HANDLE_VALUE;
   }
   FileObject* pFile = new FileObject;
@@ -437,10 +437,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       int e = r == 0 ? ENOSPC : errno;
-      if (e == ENOSPC || e == EDQUOT || e == EFBIG)
-        SetLastError(ERROR_DISK_FULL);
-      else
-        SetLastError(e == EBADF ? ERROR_ACCESS_DENIED : OrvaErrnoToWin32(e));
+      SetLastError(e == EBADF ? ERROR_ACCESS_DENIED : OrvaErrnoToWin32(e));
       bOk = FALSE;
       break;
     }
@@ -506,13 +503,13 @@ BOOL SetEndOfFile(HANDLE hFile)
     int e = ::fallocate(pFile->fd, 0, st.st_size, pFile->nPosition - st.st_size) == 0 ? 0 : errno;
     if (e != 0 && e != EOPNOTSUPP && e != ENOSYS) {
       if (::ftruncate(pFile->fd, st.st_size) == 0) pFile->FreeSpaceBeyond(st.st_size);
-      SetLastError((e == ENOSPC || e == EFBIG || e == EDQUOT) ? ERROR_DISK_FULL : OrvaErrnoToWin32(e));
+      SetLastError(OrvaErrnoToWin32(e));
       return FALSE;
     }
   }
   if (::ftruncate(pFile->fd, pFile->nPosition) != 0) {
     int e = errno;
-    SetLastError((e == ENOSPC || e == EFBIG) ? ERROR_DISK_FULL : OrvaErrnoToWin32(e));
+    SetLastError(OrvaErrnoToWin32(e));
     return FALSE;
   }
   pFile->FreeSpaceBeyond(pFile->nPosition);
@@ -684,7 +681,7 @@ BOOL DeleteFileA(LPCSTR lpFileName)
   if (!IsValidPath(lpFileName)) return FALSE;
   struct stat st;
   if (::lstat(lpFileName, &st) == 0 && S_ISDIR(st.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetLastError(ERROR_DIRECTORY);
     return FALSE;
   }
   if (::unlink(lpFileName) != 0) return FailPath(lpFileName);
@@ -716,7 +713,7 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
   } else {
     struct stat st2;
     if (::stat(lpNewFileName, &st2) == 0 && S_ISDIR(st2.st_mode)) {
-      SetLastError(ERROR_ACCESS_DENIED);
+      SetLastError(ERROR_DIRECTORY);
       return FALSE;
     }
     if (::rename(lpExistingFileName, lpNewFileName) == 0) return TRUE;

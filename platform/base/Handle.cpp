@@ -116,8 +116,11 @@ DWORD OrvaErrnoToWin32(int nErrno)
       return ERROR_TOO_MANY_OPEN_FILES;
     case EACCES:
     case EPERM:
-    case EISDIR:
       return ERROR_ACCESS_DENIED;
+    case EISDIR:
+      return ERROR_DIRECTORY;
+    case ELOOP:
+      return ERROR_CANT_RESOLVE_FILENAME;
     case EROFS:
       return ERROR_WRITE_PROTECT;
     case EBADF:
@@ -126,8 +129,9 @@ DWORD OrvaErrnoToWin32(int nErrno)
       return ERROR_NOT_ENOUGH_MEMORY;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
       return ERROR_DISK_FULL;
+    case EFBIG:
+      return ERROR_FILE_TOO_LARGE;
     case EEXIST:
       return ERROR_ALREADY_EXISTS;
     case EINVAL:

@@ -69,6 +69,16 @@ std::string Format(const char* pattern, const std::string& path)
   return text;
 }
 
+// What a name that is no file to open is: a folder, a loop of links, or nothing.
+const char* MissingFilePattern(const std::string& path)
+{
+  if (Exists(path, true)) return "%s\nThis is a folder, not a file.\nPlease choose a file.";
+  if (::GetLastError() == ERROR_CANT_RESOLVE_FILENAME)
+    return "%s\nThe name leads through a loop of symbolic links.\nPlease verify the correct file name was "
+           "given.";
+  return "%s\nFile not found.\nPlease verify the correct file name was given.";
+}
+
 // Checks an answer's paths; FALSE (after telling the user) sends the user back to the dialog.
 bool Acceptable(LPOPENFILENAMEA ofn, BOOL bSave, const std::vector<std::string>& paths, HWND hOwner)
 {
@@ -83,9 +93,8 @@ bool Acceptable(LPOPENFILENAMEA ofn, BOOL bSave, const std::vector<std::string>&
       return false;
     }
     if ((ofn->Flags & OFN_FILEMUSTEXIST) && !Exists(path, false)) {
-      MessageBoxA(hOwner,
-                  Format("%s\nFile not found.\nPlease verify the correct file name was given.", path).c_str(),
-                  caption, MB_OK | MB_ICONEXCLAMATION);
+      MessageBoxA(hOwner, Format(MissingFilePattern(path), path).c_str(), caption,
+                  MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     if (bSave && (ofn->Flags & OFN_OVERWRITEPROMPT) && Exists(path, false) &&

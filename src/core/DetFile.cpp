@@ -117,9 +117,12 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
     LONGLONG nFileSize = CDiskFile::GetSize64();
     // Unmarked stretches make no runs, so the blocks do not bound the length: a long take with few
     // marks has few blocks, and the flags after the last run read as 0. But every written stretch
-    // records its last run, so flags without any block are a damaged header.
-    bOk = nLength >= 0 && nBlocks >= 0 && GetSignedLE32(header + 16) == blockEntries &&
-          (nBlocks > 0 || nLength == 0) &&
+    // records its last run, so flags without any block are a damaged header; and there is a flag
+    // per frame, so no more flags than the frames of the largest wave file (2 GB, its 44-byte
+    // header first, a byte a frame).
+    const LONG nMaxFlags = LONG(INT_MAX - 44);
+    bOk = nLength >= 0 && nLength <= nMaxFlags && nBlocks >= 0 &&
+          GetSignedLE32(header + 16) == blockEntries && (nBlocks > 0 || nLength == 0) &&
           (nBlocks == 0 || BlockOffset(nBlocks - 1) + blockSize <= nFileSize);
     for (int g = 0; bOk && g * groupBlocks < nBlocks; ++g) {
       BYTE dir[directorySize];

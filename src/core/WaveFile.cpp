@@ -195,13 +195,33 @@ BOOL CWaveFile::ReadHeader()
   return m_bHeaderValid;
 }
 
+namespace {
+
+// The name of the wave forms other writers use beside RIFF, known by their first 12 bytes.
+const char* OtherWaveForm(const BYTE* head)
+{
+  // Wave64 begins with the GUID of its "riff" chunk.
+  static const BYTE kWave64Riff[12] = {'r', 'i', 'f', 'f', 0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB};
+  if (std::memcmp(head, kWave64Riff, 12) == 0) return "a Wave64 file";
+  if (std::memcmp(head + 8, "WAVE", 4) != 0) return nullptr;
+  if (std::memcmp(head, "RIFX", 4) == 0) return "a big-endian (RIFX) wave file";
+  if (std::memcmp(head, "RF64", 4) == 0 || std::memcmp(head, "BW64", 4) == 0) return "an RF64 wave file";
+  return nullptr;
+}
+
+}  // namespace
+
 WaveHeaderFault CWaveFile::ParseHeader()
 {
   using E = WaveHeaderError;
   LONGLONG nFileSize = CDiskFile::GetSize64();
   BYTE head[12];
+  m_pszFoundForm = nullptr;
   if (CDiskFile::Seek(0, FILE_BEGIN) == -1 || CDiskFile::Read(head, 12) != 12) return {E::notRiff, 0};
-  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return {E::notRiff, 0};
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+    m_pszFoundForm = OtherWaveForm(head);
+    return {m_pszFoundForm ? E::unsupportedForm : E::notRiff, 0};
+  }
 
   // Walk the chunks by their stated sizes (each padded to an even length): the first "fmt ", then
   // the first "data" after it. Every chunk but the data must lie inside the file; a data chunk that
@@ -270,6 +290,7 @@ WaveHeaderFault CWaveFile::ParseHeader()
 
 CString CWaveFile::DescribeFoundFormat() const
 {
+  if (m_headerFault.error == WaveHeaderError::unsupportedForm && m_pszFoundForm) return m_pszFoundForm;
   const CWaveHeader& h = m_foundFormat;
   CString kind;
   WORD tag = h.m_wFormatTag == kWaveFormatExtensible ? m_wFoundSubFormat : h.m_wFormatTag;
@@ -316,6 +337,7 @@ const HeaderMessage kHeaderMessages[] = {
   {WaveHeaderError::noData, IDS_CANT_READ_HEADER, FALSE},
   {WaveHeaderError::truncated, IDS_CANT_READ_HEADER, FALSE},
   {WaveHeaderError::unsupportedFormat, IDS_CANT_READ_HEADER, TRUE},
+  {WaveHeaderError::unsupportedForm, IDS_CANT_READ_HEADER, TRUE},
 };
 
 const HeaderMessage& MessageOf(WaveHeaderError error)

@@ -21,6 +21,7 @@ enum class WaveHeaderError {
   noData,             // the chunks end before a "data" chunk
   truncated,          // a chunk before the data runs past the end of the file
   unsupportedFormat,  // a well-formed header of a format other than PCM of 8 or 16 bits
+  unsupportedForm,    // a wave file of another form: big-endian RIFX, RF64 or Wave64
 };
 
 // Why a header was refused and the file offset where the reader found it: the RIFF form (0), the
@@ -167,6 +168,7 @@ class CWaveFile : public CDiskFile {
   WaveHeaderFault m_headerFault;
   CWaveHeader m_foundFormat;
   WORD m_wFoundSubFormat = 0;
+  const char* m_pszFoundForm = nullptr;  // the name of a wave form not taken
   BOOL m_bKeepSummary = FALSE;
   std::unique_ptr<CPeakSummary> m_pSummary;
   std::unique_ptr<CPeakCollector> m_pCollector;

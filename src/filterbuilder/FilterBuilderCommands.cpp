@@ -68,13 +68,8 @@ void RunForm(UINT nTemplate)
   CFilterBuilderDlg dialog(nTemplate, pSource, pDestination);
   dialog.SetDestination(strDestination);
   if (dialog.DoModal() != IDC_FB_PROCESS) return;
-  for (const CString& strPath : dialog.m_resultFiles) {
-    const BOOL bDetection = GetFileKind(strPath) == FILE_KIND_DET;
-    if (CChartWnd* pWnd = pFrame->FindChildByPath(strPath))
-      pWnd->Reload();
-    else
-      pFrame->OpenFile(strPath, bDetection);
-  }
+  for (const CString& strPath : dialog.m_resultFiles)
+    pFrame->ShowRunResult(strPath, GetFileKind(strPath) == FILE_KIND_DET);
   CChartWnd* pWnd = pFrame->FindChildByPath(strDestination);
   if (!pWnd && FileExists(strDestination)) pWnd = pFrame->OpenFile(strDestination, FALSE);
   if (CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(pWnd)) {

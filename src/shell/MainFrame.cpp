@@ -326,11 +326,9 @@ BOOL CMainFrame::IsActiveMaximized()
 
 CChartWnd* CMainFrame::FindChildByPath(LPCSTR lpszPath)
 {
-  // The same name, or another name of the same file ("dir/../dir/SONG.WAV", a link).
+  // The same file under any of its names ("dir/../dir/SONG.WAV", a link); "song.wav" is another file.
   for (CChartWnd* pChart : GetCharts())
-    if (pChart->GetPathName().CompareNoCase(lpszPath) == 0) return pChart;
-  for (CChartWnd* pChart : GetCharts())
-    if (!pChart->GetPathName().IsEmpty() && OrvaSameFile(pChart->GetPathName(), lpszPath)) return pChart;
+    if (SamePath(pChart->GetPathName(), lpszPath)) return pChart;
   return nullptr;
 }
 
@@ -350,13 +348,13 @@ CChartWnd* CMainFrame::FindFirstBinaryWnd()
 
 void CMainFrame::AddOpenFile(LPCSTR lpszPath)
 {
-  if (!IsOpenFile(lpszPath)) m_openFiles.push_front(UpperCase(lpszPath));
+  if (!IsOpenFile(lpszPath)) m_openFiles.push_front(lpszPath);
 }
 
 void CMainFrame::RemoveOpenFile(LPCSTR lpszPath)
 {
   for (auto it = m_openFiles.begin(); it != m_openFiles.end(); ++it)
-    if (it->CompareNoCase(lpszPath) == 0) {
+    if (SamePath(*it, lpszPath)) {
       m_openFiles.erase(it);
       return;
     }
@@ -365,7 +363,7 @@ void CMainFrame::RemoveOpenFile(LPCSTR lpszPath)
 BOOL CMainFrame::IsOpenFile(LPCSTR lpszPath) const
 {
   for (const CString& s : m_openFiles)
-    if (s.CompareNoCase(lpszPath) == 0) return TRUE;
+    if (SamePath(s, lpszPath)) return TRUE;
   return FALSE;
 }
 
@@ -427,12 +425,12 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pR
     SetRedraw(nSavedToken);
   };
 
-  CString strName = UpperCase(lpszPath);
+  CString strName = lpszPath;
   CChartWnd* pSame = FindChildByPath(lpszPath);
   if (IsOpenFile(strName) || pSame) {
     if (m_bAskBeforeReopen) {
       CString text;
-      text.Format(LoadProgramString(IDS_FILE_ALREADY_OPEN), (LPCSTR)strName);
+      text.Format(LoadProgramString(IDS_FILE_ALREADY_OPEN), (LPCSTR)UpperCase(lpszPath));
       if (::MessageBoxA(m_hWnd, text, LoadProgramString(IDS_OPEN_CAPTION), MB_YESNO | MB_ICONQUESTION) !=
           IDYES) {
         restore();
@@ -484,8 +482,7 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pR
     // A record brings its window's marks along.
     if (!pRecord) {
       if (m_nWaveWindows == 1) SetSourceWnd(pWave);
-      if (!pWave->IsSource() && !GetDestinationWnd() &&
-          pWave->GetPathName().CompareNoCase(m_strDefaultWaveName) == 0)
+      if (!pWave->IsSource() && !GetDestinationWnd() && SamePath(pWave->GetPathName(), m_strDefaultWaveName))
         SetDestinationWnd(pWave);
     }
     PlaceChartInOrder(pChart);
@@ -519,7 +516,7 @@ CChartWnd* CMainFrame::OpenFile(LPCSTR lpszPath, BOOL bDetection, const BYTE* pR
 void CMainFrame::AddRecentFile(LPCSTR lpszPath)
 {
   for (const CString& s : m_recentFiles)
-    if (s.CompareNoCase(lpszPath) == 0) return;
+    if (SamePath(s, lpszPath)) return;
   if (m_recentFiles.size() >= maxRecentFiles) m_recentFiles.erase(m_recentFiles.begin());
   m_recentFiles.push_back(lpszPath);
 }
@@ -611,7 +608,7 @@ void CMainFrame::OnChildClosedWork(char chKind, CChartWnd* pChart)
     CString strPath = pChart->GetPathName();
     BOOL bShownElsewhere = FALSE;
     for (CChartWnd* p : GetCharts())
-      if (p != pChart && p->GetPathName().CompareNoCase(strPath) == 0) bShownElsewhere = TRUE;
+      if (p != pChart && SamePath(p->GetPathName(), strPath)) bShownElsewhere = TRUE;
     if (!bShownElsewhere) RemoveOpenFile(strPath);
   }
 }
@@ -656,7 +653,7 @@ void CMainFrame::RefreshOpenFiles(BOOL bReload)
       pChart->SendMessage(WM_CLOSE);
       continue;
     }
-    m_openFiles.push_back(UpperCase(strPath));
+    m_openFiles.push_back(strPath);
     if (bReload) pChart->Reload();
   }
 }
@@ -705,7 +702,7 @@ void CMainFrame::SetDefaultNames(LPCSTR lpszPath)
 CChartWnd* CMainFrame::GetDefaultWaveWnd()
 {
   for (CChartWnd* pChart : GetCharts())
-    if (pChart->GetPathName().CompareNoCase(m_strDefaultWaveName) == 0) return pChart;
+    if (SamePath(pChart->GetPathName(), m_strDefaultWaveName)) return pChart;
   return nullptr;
 }
 
@@ -713,7 +710,7 @@ CChartWnd* CMainFrame::GetDefaultDetWnd()
 {
   if (!GetDestinationWnd()) return nullptr;
   for (CChartWnd* pChart : GetCharts())
-    if (pChart->GetPathName().CompareNoCase(m_strDefaultDetName) == 0) return pChart;
+    if (SamePath(pChart->GetPathName(), m_strDefaultDetName)) return pChart;
   return nullptr;
 }
 

@@ -117,6 +117,10 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   DWORD CheckTwoOutputs(LPCSTR lpszInput, LPCSTR lpszOutput1, LPCSTR lpszOutput2, BOOL bShow, DWORD dwSkip);
   // 0, or 0x800 when an existing file (not the destination window's) is not to be overwritten.
   DWORD CheckOverwrite(LPCSTR lpszPath, BOOL bAsk);
+  // After a processing run: the file it wrote is noted as a result of this session, the window
+  // showing it reloads, and without one the file opens.
+  CChartWnd* ShowRunResult(LPCSTR lpszPath, BOOL bDetection);
+  BOOL IsRunResult(LPCSTR lpszPath) const;
   // The string of the lowest problem bit; nDefault for 0x800 or no bit.
   static UINT GetProblemMessageId(DWORD dwBits, UINT nDefault);
   static UINT GetProblemMessageId(DWORD dwBits, BOOL bInputOutput, UINT nDefault);
@@ -276,12 +280,13 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   CString m_strAutoGroupPath;
 
   // ---- children
-  std::deque<CString> m_openFiles;  // upper-cased paths, newest first
+  std::deque<CString> m_openFiles;  // paths as opened, newest first
   int m_nWaveWindows = 0;
   int m_nBinaryWindows = 0;
   CChartWnd* m_pLastWaveWnd = nullptr;
   CChartWnd* m_pLastBinaryWnd = nullptr;
   std::vector<CString> m_recentFiles;  // oldest first, at most maxRecentFiles
+  std::vector<CString> m_runResults;   // the files processing runs wrote in this session
   enum { maxRecentFiles = 4, maxDroppedFiles = 16 };
   std::vector<CWnd*> m_modeless;
   CRecentCommands m_recentCommands;

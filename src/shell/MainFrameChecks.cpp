@@ -93,7 +93,7 @@ DWORD CMainFrame::CheckSourceAndDestination(LPCSTR lpszSource, LPCSTR lpszDestin
   }
   if (bDestinationExists && bSourceInfo && bDestinationInfo) {
     CString strSourceTree = GetSfmPath(lpszSource);
-    check(PROBLEM_DIFFERENT_TREES, strSourceTree.CompareNoCase(GetSfmPath(lpszDestination)) != 0);
+    check(PROBLEM_DIFFERENT_TREES, !SamePath(strSourceTree, GetSfmPath(lpszDestination)));
     CInfoFile destination;
     if (destination.Read(InfoName(lpszDestination)) == InfoReadResult::Ok)
       check(PROBLEM_OTHER_SOURCE, !SamePath(destination.GetText(INFO_SOURCE), lpszSource));
@@ -159,6 +159,23 @@ DWORD CMainFrame::CheckOverwrite(LPCSTR lpszPath, BOOL bAsk)
   return QuestionBoxId(5027, 0) == IDYES ? 0 : PROBLEM_NOT_OVERWRITTEN;
 }
 
+CChartWnd* CMainFrame::ShowRunResult(LPCSTR lpszPath, BOOL bDetection)
+{
+  if (!IsRunResult(lpszPath)) m_runResults.push_back(lpszPath);
+  if (CChartWnd* pChart = FindChildByPath(lpszPath)) {
+    pChart->Reload();
+    return pChart;
+  }
+  return FileExists(lpszPath) ? OpenFile(lpszPath, bDetection) : nullptr;
+}
+
+BOOL CMainFrame::IsRunResult(LPCSTR lpszPath) const
+{
+  for (const CString& s : m_runResults)
+    if (SamePath(s, lpszPath)) return TRUE;
+  return FALSE;
+}
+
 BOOL CMainFrame::PrepareProcessing(CWaveWnd*& pSource, CString& strDestination, CWaveWnd*& pDestination)
 {
   pSource = GetSourceWnd();
@@ -222,8 +239,8 @@ void CMainFrame::OnFileRenamed(LPCSTR lpszOldPath, LPCSTR lpszNewPath)
 {
   RemoveOpenFile(lpszOldPath);
   AddOpenFile(lpszNewPath);
-  if (m_strDefaultWaveName.CompareNoCase(lpszOldPath) == 0) SetDefaultNames(lpszNewPath);
-  if (m_strDefaultDetName.CompareNoCase(lpszOldPath) == 0) m_strDefaultDetName = lpszNewPath;
+  if (SamePath(m_strDefaultWaveName, lpszOldPath)) SetDefaultNames(lpszNewPath);
+  if (SamePath(m_strDefaultDetName, lpszOldPath)) m_strDefaultDetName = lpszNewPath;
 }
 
 void CMainFrame::OnResultRegistered(LPCSTR lpszPath)

@@ -21,8 +21,15 @@ void CMainFrame::OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule)
 BOOL CMainFrame::FileFound(LPCSTR lpszPath)
 {
   if (::GetFileAttributesA(lpszPath) != INVALID_FILE_ATTRIBUTES) return TRUE;
+  const DWORD dwError = ::GetLastError();
   CString text;
-  text.Format(LoadProgramString(IDS_FILE_NOT_FOUND), lpszPath);
+  if (dwError == ERROR_CANT_RESOLVE_FILENAME) {
+    // There is a name, but it leads nowhere: a loop of links.
+    text.Format(LoadProgramString(IDS_CANT_OPEN_FILE), lpszPath);
+    text = WithCause(text, dwError);
+  } else {
+    text.Format(LoadProgramString(IDS_FILE_NOT_FOUND), lpszPath);
+  }
   ErrorBox(text);
   return FALSE;
 }

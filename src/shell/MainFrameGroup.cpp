@@ -296,7 +296,7 @@ void CMainFrame::ReadGroup(const CGroupImage& image)
   CString strActive = image.header.GetText(H::offActiveFile);
   if (!strActive.IsEmpty())
     for (CChartWnd* pChart : GetCharts())
-      if (pChart->GetPathName().CompareNoCase(strActive) == 0) pActive = pChart;
+      if (SamePath(pChart->GetPathName(), strActive)) pActive = pChart;
   if (pActive)
     MDIActivate(pActive);
   else if (CChartWnd* pChart = GetActiveChart())

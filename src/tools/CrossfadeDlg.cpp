@@ -338,6 +338,6 @@ BOOL CCrossfadeDlg::Crossfade(BOOL bAudition)
     if (!m_bAuditionValid) std::remove(m_strAudition);
     return m_bAuditionValid;
   }
-  if (pFrame && result != crossfadeNoMemory) pFrame->OpenFile(m_strOutput, FALSE);
+  if (pFrame && result != crossfadeNoMemory) pFrame->ShowRunResult(m_strOutput, FALSE);
   return result == crossfadeDone;
 }

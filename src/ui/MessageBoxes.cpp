@@ -64,9 +64,29 @@ CString WithFileName(const CString& strText, LPCSTR lpszFile)
 
 }  // namespace
 
+namespace {
+
+// The words for a failure's cause that is neither a full disk nor an unknown one (0 for those).
+UINT OtherCauseId(DWORD dwError)
+{
+  if (IsWriteRefused(dwError)) return IDS_ACCESS_DENIED;
+  const struct {
+    DWORD dwError;
+    UINT nID;
+  } causes[] = {{ERROR_DIRECTORY, IDS_IS_FOLDER},
+                {ERROR_CANT_RESOLVE_FILENAME, IDS_LINK_LOOP},
+                {ERROR_FILE_TOO_LARGE, IDS_FILE_SIZE_LIMIT}};
+  for (const auto& cause : causes)
+    if (dwError == cause.dwError) return cause.nID;
+  return 0;
+}
+
+}  // namespace
+
 int WriteFailureBoxId(UINT nID, LPCSTR lpszFile)
 {
-  const UINT nShown = IsWriteRefused(::GetLastError()) ? UINT(IDS_ACCESS_DENIED) : nID;
+  const UINT nCause = OtherCauseId(::GetLastError());
+  const UINT nShown = nCause ? nCause : nID;
   ErrorBox(WithFileName(LoadProgramString(nShown), lpszFile));
   return 0;
 }
@@ -90,8 +110,8 @@ BOOL IsDiskFull(DWORD dwError)
 
 CString WithCause(const CString& strText, DWORD dwError)
 {
-  if (IsWriteRefused(dwError)) return strText + "\n" + LoadProgramString(IDS_ACCESS_DENIED);
   if (IsDiskFull(dwError)) return strText + "\n" + LoadProgramString(IDS_DISK_FULL);
+  if (UINT nCause = OtherCauseId(dwError)) return strText + "\n" + LoadProgramString(nCause);
   return strText;
 }
 

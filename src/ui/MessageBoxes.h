@@ -9,7 +9,8 @@ int ErrorBox(LPCSTR lpszText);
 // Always 0.
 int ErrorBoxId(UINT nID);
 // A failed write's box: the access-denied text when the last error says the file or its disk may not
-// be written, else the text nID (a full disk); the file's name on the next line when given. Always 0.
+// be written (or the words for another known cause: a folder, a loop of links, the file-size limit),
+// else the text nID (a full disk); the file's name on the next line when given. Always 0.
 int WriteFailureBoxId(UINT nID, LPCSTR lpszFile = nullptr);
 // A file that could not be made or written, for a text nID that gives no cause: the text, the file's
 // name and the cause the last error tells (access denied, a full disk). Always 0.

@@ -149,17 +149,6 @@ BOOL FileExists(LPCSTR lpszPath)
   return lpszPath && *lpszPath && CFile::GetStatus(lpszPath, status);
 }
 
-BOOL CompareNoCase(LPCSTR lpszFirst, LPCSTR lpszSecond)
-{
-  std::string a = lpszFirst ? lpszFirst : "", b = lpszSecond ? lpszSecond : "";
-  if (a.size() != b.size()) return FALSE;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (IsSeparator(a[i]) && IsSeparator(b[i])) continue;
-    if (OrvaToUpper1252((BYTE)a[i]) != OrvaToUpper1252((BYTE)b[i])) return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL HasWavExtension(LPCSTR lpszPath)
 {
   return OrvaCompareNoCase(Split(lpszPath).ext.c_str(), ".wav") == 0;
@@ -183,5 +172,5 @@ int GetFileKind(LPCSTR lpszPath)
 
 BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond)
 {
-  return CompareNoCase(lpszFirst, lpszSecond) || OrvaSameFile(lpszFirst, lpszSecond);
+  return lpszFirst && lpszSecond && *lpszFirst && *lpszSecond && OrvaSameFile(lpszFirst, lpszSecond);
 }

@@ -33,9 +33,8 @@ CString GetCurrentFolder();
 CString MakePathInCurrentDir(LPCSTR lpszName);
 
 BOOL FileExists(LPCSTR lpszPath);
-// Same length and equal but for case, '\' matching '/'.
-BOOL CompareNoCase(LPCSTR lpszFirst, LPCSTR lpszSecond);
-// The same file: the names equal but for case, or one file under two names.
+// The same file, by its identity (two names that differ only in case are two files); names of
+// files not there are the same when they resolve to one path.
 BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond);
 BOOL HasWavExtension(LPCSTR lpszPath);
 

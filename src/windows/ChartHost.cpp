@@ -7,6 +7,7 @@
 #include "platform/gdi/Gdi.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
+#include "ui/PathNames.h"
 
 namespace {
 CChartHost g_defaultHost;
@@ -64,7 +65,7 @@ CChartWnd* CChartHost::FindChartByPath(LPCSTR lpszPath)
   if (!pFrame || !pFrame->m_hWndMDIClient || !lpszPath) return nullptr;
   for (HWND h = ::GetWindow(pFrame->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
     auto* pChart = dynamic_cast<CChartWnd*>(CWnd::FromHandlePermanent(h));
-    if (pChart && pChart->GetPathName().CompareNoCase(lpszPath) == 0) return pChart;
+    if (pChart && SamePath(pChart->GetPathName(), lpszPath)) return pChart;
   }
   return nullptr;
 }

@@ -51,8 +51,6 @@ void CWaveWnd::DeleteFile()
   if (!bHasInfo || nEntry <= 0 || !FileExists(strTree)) return;
   CSoundFileManager tree;
   if (tree.Open(strPath) != TreeOpenResult::Ok) return;
-  if (OrvaSameFile(tree.GetEntryFileName(nEntry), strPath) ||
-      tree.GetEntryFileName(nEntry).CompareNoCase(strPath) == 0)
-    tree.DeleteEntry(nEntry);
+  if (SamePath(tree.GetEntryFileName(nEntry), strPath)) tree.DeleteEntry(nEntry);
   tree.Close();
 }

@@ -169,7 +169,9 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
       bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READ, pRawFormat);
     }
     g_bShowFileErrors = TRUE;
-    if (!bOk && headerRefused() && m_file.GetHeaderError() == WaveHeaderError::unsupportedFormat) {
+    const WaveHeaderError error = m_file.GetHeaderError();
+    if (!bOk && headerRefused() &&
+        (error == WaveHeaderError::unsupportedFormat || error == WaveHeaderError::unsupportedForm)) {
       // A sound file of a format the window cannot show: the window says so, naming the format.
       g_bShowFileErrors = bShow;
       RefuseFormat(lpszPath);

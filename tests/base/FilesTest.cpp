@@ -140,7 +140,7 @@ TEST_F(FilesTest, CreationDispositions)
   // A folder is no file.
   EXPECT_EQ(CreateFileA(m_dir.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_DIRECTORY);
 }
 
 TEST_F(FilesTest, WriteOnAFullDiskFails)
@@ -155,8 +155,9 @@ TEST_F(FilesTest, WriteOnAFullDiskFails)
   CloseHandle(h);
 }
 
-// Under a file-size limit (ulimit -f) a write past it fails as a full disk; the process lives on.
-TEST_F(FilesTest, WritePastTheFileSizeLimitFailsAsAFullDisk)
+// Under a file-size limit (ulimit -f) a write past it fails naming that limit, not a full disk; the
+// process lives on.
+TEST_F(FilesTest, WritePastTheFileSizeLimitFailsAsThatLimit)
 {
   std::string p = Path("limited.bin");
   pid_t pid = ::fork();
@@ -171,7 +172,7 @@ TEST_F(FilesTest, WritePastTheFileSizeLimitFailsAsAFullDisk)
     BOOL bOk = WriteFile(h, block.data(), DWORD(block.size()), &n, nullptr);
     DWORD dwError = GetLastError();
     CloseHandle(h);
-    ::_exit(!bOk && dwError == ERROR_DISK_FULL ? 0 : 3);
+    ::_exit(!bOk && dwError == ERROR_FILE_TOO_LARGE ? 0 : 3);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -263,6 +263,8 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
     {"negative first position", patched(66 + 0, 0x80000000u, 4), false},
     // Every written stretch records its last run: flags without a block are a damaged header.
     {"a bare header claiming 2^31 - 1 flags", headerOnly, false},
+    // A flag per frame: no wave file of 2 GB has 2^31 - 1 frames after its header.
+    {"a block and 2^31 - 1 flags", patched(8, 0x7FFFFFFF, 4), false},
     {"entry count past a block", patched(578 + 8, 5000, 4), true},
     {"zero run length", patched(578 + 48 + 4, 0, 1), true},
     {"runs out of order", patched(578 + 48 + 6, 0, 4), true},
@@ -284,19 +286,19 @@ TEST(DetFile, DamagedFilesAreRefusedOrFailWithoutCrashing)
     f.Seek(10, FILE_BEGIN);
     EXPECT_EQ(f.Write(buf.data(), 10), -1);
   }
-  // Flags no run covers read as 0, however many the header claims: a long take with few marks has
-  // few blocks.
-  const std::pair<const char*, Bytes> longer[] = {
-    {"more flags than its runs cover", patched(8, 0x7FFFFFFF, 4)}};
+  // Flags no run covers read as 0, up to the frames of the largest wave file: a long take with few
+  // marks has few blocks.
+  const int kMost = 0x7FFFFFFF - 44;
+  const std::pair<const char*, Bytes> longer[] = {{"more flags than its runs cover", patched(8, kMost, 4)}};
   for (const auto& [name, bytes] : longer) {
     SCOPED_TRACE(name);
     std::string path = dir / "long.det";
     WriteAll(path, bytes);
     CDetFile f;
     ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
-    EXPECT_EQ(f.GetLength(), 0x7FFFFFFF);
+    EXPECT_EQ(f.GetLength(), kMost);
     std::vector<uint8_t> buf(100, 9);
-    f.Seek(0x7FFFFFFF - 100, FILE_BEGIN);
+    f.Seek(kMost - 100, FILE_BEGIN);
     EXPECT_EQ(f.Read(buf.data(), 100), 100);
     EXPECT_EQ(buf, std::vector<uint8_t>(100, 0));
   }

@@ -255,7 +255,7 @@ TEST_F(ShellTest, RefreshingTheOpenFilesClosesChartsOfMissingFilesAndDuplicates)
   ASSERT_EQ(charts.size(), 1u);
   EXPECT_STREQ(charts[0]->GetPathName(), Path("stays.wav").c_str());
   ASSERT_EQ(pFrame->m_openFiles.size(), 1u);
-  EXPECT_STREQ(pFrame->m_openFiles[0], Upper(Path("stays.wav")).c_str());
+  EXPECT_STREQ(pFrame->m_openFiles[0], Path("stays.wav").c_str());
 }
 
 namespace {

@@ -68,7 +68,7 @@ TEST_F(NameChecksTest, EveryProblemBitWithItsMessage)
     DWORD dwBits;
     const char* text;
   } cases[] = {
-    {"same name but for case", sourceAndDestination("A.WAV", "a.wav"), 0x1,
+    {"same name", sourceAndDestination("A.WAV", "A.WAV"), 0x1,
      "The source and destination files have the same name."},
     {"not a WAV", sourceAndDestination("plain.wav", "out.raw"), 0x2,
      "The output file must have the WAV extention."},
@@ -92,18 +92,18 @@ TEST_F(NameChecksTest, EveryProblemBitWithItsMessage)
      "The destination file was created from a different source. Change the destination file."},
     {"same inputs",
      [&](BOOL bShow) {
-       return pFrame->CheckTwoInputs(p("A.WAV").c_str(), p("a.wav").c_str(), p("out.wav").c_str(), bShow, 0);
+       return pFrame->CheckTwoInputs(p("A.WAV").c_str(), p("A.WAV").c_str(), p("out.wav").c_str(), bShow, 0);
      },
      0x200, "Both input files have the same name. Cannot proceed."},
     {"an input is the output",
      [&](BOOL bShow) {
-       return pFrame->CheckTwoInputs(p("plain.wav").c_str(), p("A.WAV").c_str(), p("PLAIN.WAV").c_str(),
+       return pFrame->CheckTwoInputs(p("plain.wav").c_str(), p("A.WAV").c_str(), p("plain.wav").c_str(),
                                      bShow, 0);
      },
      0x1, "The input and output files have the same name."},
     {"same outputs",
      [&](BOOL bShow) {
-       return pFrame->CheckTwoOutputs(p("plain.wav").c_str(), p("o.wav").c_str(), p("O.wav").c_str(), bShow,
+       return pFrame->CheckTwoOutputs(p("plain.wav").c_str(), p("o.wav").c_str(), p("o.wav").c_str(), bShow,
                                       0);
      },
      0x400, "Both output files have the same name. Cannot proceed."},

@@ -94,7 +94,7 @@ void RawToWave(LPCSTR lpszInput, LPCSTR lpszOutput, long long nBytes, BOOL bFast
       ::MoveFileA(lpszOutput, lpszInput);
       return;
     }
-    if (pFrame) pFrame->OpenFile(lpszOutput, FALSE);
+    if (pFrame) pFrame->ShowRunResult(lpszOutput, FALSE);
     return;
   }
   if (nBytes / nAlign < 2) return;
@@ -113,7 +113,7 @@ void RawToWave(LPCSTR lpszInput, LPCSTR lpszOutput, long long nBytes, BOOL bFast
     output.Close();
   }
   input.Close();
-  if (pFrame && FileExists(lpszOutput)) pFrame->OpenFile(lpszOutput, FALSE);
+  if (pFrame) pFrame->ShowRunResult(lpszOutput, FALSE);
 }
 
 void WaveToRaw(CWaveWnd* pSource, LPCSTR lpszOutput, BOOL bFast)

@@ -37,11 +37,7 @@ void OpenProcessResult(LPCSTR lpszPath)
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CChartWnd* pChart = pFrame->FindChildByPath(lpszPath);
-  if (pChart)
-    pChart->Reload();
-  else if (FileExists(lpszPath))
-    pChart = pFrame->OpenFile(lpszPath, FALSE);
+  CChartWnd* pChart = pFrame->ShowRunResult(lpszPath, FALSE);
   if (auto* pWave = dynamic_cast<CWaveWnd*>(pChart)) {
     pFrame->SetDestinationWnd(pWave);
     pFrame->ActivateDestinationWnd();

@@ -101,10 +101,8 @@ struct FilterBlocks {
       Filter(n);
       const int nFrom = std::min(n, nSkip);
       nSkip -= nFrom;
-      if (n > nFrom && output.Write(out.data() + size_t(nFrom) * nFrameBytes, n - nFrom) != n - nFrom) {
-        WriteFailureBoxId(kDiskFullId);
+      if (n > nFrom && !WriteTellingOnce(output, out.data() + size_t(nFrom) * nFrameBytes, n - nFrom))
         return -1;
-      }
       nDone += n;
       if (pDone) *pDone = nDone;
       if (step(nDone)) return 1;
@@ -129,10 +127,11 @@ struct FilterBlocks {
       ReverseBlock(in.data(), WORD(n), b16Bit, bMono);
       Filter(n);
       ReverseBlock(out.data(), WORD(n), b16Bit, bMono);
-      if (output.Seek(nOutputStart + nStart, 0) < 0 || output.Write(out.data(), n) != n) {
-        WriteFailureBoxId(kDiskFullId);
+      if (output.Seek(nOutputStart + nStart, 0) < 0) {
+        WriteFailureBoxId(kDiskFullId, output.GetShownName());
         return -1;
       }
+      if (!WriteTellingOnce(output, out.data(), n)) return -1;
       nEnd = nStart;
       if (step(nCount - nEnd)) return 1;
     }

@@ -442,12 +442,7 @@ void CRealTimeDlg::Stop()
   m_nRunning = 0;
   if (m_pPage) m_pPage->SetLocked(FALSE);
   if (bFileOut) {
-    if (CMainFrame* pFrame = GetMainFrame()) {
-      if (CChartWnd* pChart = pFrame->FindChildByPath(m_strOutputPath))
-        pChart->Reload();
-      else
-        pFrame->OpenFile(m_strOutputPath, FALSE);
-    }
+    if (CMainFrame* pFrame = GetMainFrame()) pFrame->ShowRunResult(m_strOutputPath, FALSE);
   }
   if (m_hWnd) UpdateControls();
 }

@@ -68,12 +68,10 @@ CChartWnd* CRunResult::Show(LPCSTR lpszPath, BOOL bDetection) const
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return nullptr;
-  if (CChartWnd* pChart = pFrame->FindChildByPath(lpszPath)) {
-    pChart->Reload();
-    return pChart;
-  }
-  if (m_outcome != done || !FileExists(lpszPath)) return nullptr;
-  return pFrame->OpenFile(lpszPath, bDetection);
+  if (m_outcome == done) return pFrame->ShowRunResult(lpszPath, bDetection);
+  CChartWnd* pChart = pFrame->FindChildByPath(lpszPath);
+  if (pChart) pChart->Reload();
+  return pChart;
 }
 
 BOOL CRunResult::RemoveUnwritten(LPCSTR lpszPath, BOOL bExisted) const

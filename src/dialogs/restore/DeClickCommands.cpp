@@ -4,6 +4,7 @@
 #include "dialogs/DialogCommands.h"
 #include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
 
 namespace {
@@ -79,7 +80,7 @@ void CDialogCommands::OnRestoreReTouch()
   }
   CChartWnd* pActive = pFrame->GetActiveChart();
   if (pActive && pActive->GetKind() != 'W') {
-    if (pActive->GetPathName().CompareNoCase(pFrame->m_strDefaultDetName) != 0) {
+    if (!SamePath(pActive->GetPathName(), pFrame->m_strDefaultDetName)) {
       ErrorBoxId(kActiveNotDefaultId);
       return;
     }

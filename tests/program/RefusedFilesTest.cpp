@@ -1,0 +1,167 @@
+// Files the program refuses or cannot write: each in one box that names the file and what it is or
+// why it failed.
+#include "ProgramTestSupport.h"
+
+#include "core/DetFile.h"
+#include "platform/user/MessageBox.h"
+
+#include <fstream>
+#include <sys/resource.h>
+
+using namespace program_test;
+
+namespace {
+
+class RefusedFilesTest : public ProgramTest {
+ protected:
+  void SetUp() override
+  {
+    ProgramTest::SetUp();
+    OrvaSetFileDialogProc(m_pfnFileDialog);
+  }
+  void OpenByMenu(const char* lpszName)
+  {
+    COrvaCommonDialogScript files;
+    files.Answer(dir.string(), {lpszName});
+    ChooseCommand(ID_FILE_OPEN, FALSE, FALSE);
+    Pump();
+    EXPECT_FALSE(files.Dialogs().empty());
+  }
+};
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+  std::ofstream(path, std::ios::binary)
+    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A 16-bit stereo file of 100 frames in the form given by its first 12 bytes (the rest as a RIFF
+// file's, which the forms differ from only in their sizes and byte order).
+std::vector<uint8_t> InForm(const std::string& canonical, const std::vector<uint8_t>& head)
+{
+  std::vector<uint8_t> bytes = ReadBytes(canonical);
+  std::copy(head.begin(), head.end(), bytes.begin());
+  return bytes;
+}
+
+TEST_F(RefusedFilesTest, OtherWaveFormsAreNamed)
+{
+  StartEmpty();
+  WriteWav(Path("plain.wav"), 2, 100);
+  const std::vector<uint8_t> wave64 = {'r', 'i', 'f', 'f', 0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> head;
+    const char* form;
+  } rows[] = {
+    {"RIFX.WAV", {'R', 'I', 'F', 'X', 0, 0, 1, 0x94, 'W', 'A', 'V', 'E'}, "a big-endian (RIFX) wave file"},
+    {"RF64.WAV", {'R', 'F', '6', '4', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E'}, "an RF64 wave file"},
+    {"WAVE64.WAV", wave64, "a Wave64 file"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(Path(row.name), InForm(Path("plain.wav"), row.head));
+    COrvaMessageBoxScript boxes;
+    OpenByMenu(row.name);
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+    EXPECT_EQ(boxes.LastText(), "The file " + Path(row.name) + " cannot be shown: it is " + row.form +
+                                  "; only mono and stereo files of 8 or 16 bits are supported.");
+    EXPECT_TRUE(Frame()->GetCharts().empty());
+  }
+}
+
+TEST_F(RefusedFilesTest, ADetectionFileClaimingMoreFlagsThanAnyWaveHasIsRefused)
+{
+  StartEmpty();
+  const std::string det = Path("LONG.DET");
+  {
+    CDetFile file;
+    ASSERT_TRUE(file.Open(det.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    std::vector<BYTE> flags(1000, 0);
+    flags[10] = 2;
+    ASSERT_EQ(file.Write(flags.data(), int(flags.size())), int(flags.size()));
+    ASSERT_EQ(file.GetBlockCount(), 1);
+  }
+  std::vector<uint8_t> bytes = ReadBytes(det);
+  bytes[8] = bytes[9] = bytes[10] = 0xFF;
+  bytes[11] = 0x7F;
+  WriteBytes(det, bytes);
+  COrvaMessageBoxScript boxes;
+  OpenByMenu("LONG.DET");
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+  EXPECT_EQ(boxes.LastText(), "Couldn't read the header of the file\n" + det);
+  EXPECT_TRUE(Frame()->GetCharts().empty());
+}
+
+// A folder with a sound file's name and a link that leads to itself are named as what they are, from
+// the command line (each test starts the program with one) and from File > Open.
+struct NotAFile {
+  const char* name;
+  const char* line;    // the cause the command line gives
+  const char* dialog;  // the cause File > Open gives
+};
+const NotAFile kFolder{"x.wav", "It is a folder, not a file.", "This is a folder, not a file."};
+const NotAFile kLoop{"loop.wav", "Its name leads through a loop of symbolic links.",
+                     "The name leads through a loop of symbolic links."};
+
+class NotAFileTest : public RefusedFilesTest, public testing::WithParamInterface<NotAFile> {};
+
+TEST_P(NotAFileTest, IsNamedAsWhatItIs)
+{
+  std::filesystem::create_directories(dir / kFolder.name);
+  std::filesystem::create_symlink(dir / kLoop.name, dir / kLoop.name);
+  const NotAFile& row = GetParam();
+  {
+    COrvaMessageBoxScript boxes;
+    ASSERT_TRUE(Start({Path(row.name)}));
+    std::filesystem::current_path(dir);
+    Frame()->m_bPromptToRegister = FALSE;
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+    EXPECT_EQ(boxes.LastText(), "Couldn't open a file " + Path(row.name) + ".\n" + row.line);
+  }
+  for (const NotAFile* pRow : {&kFolder, &kLoop}) {
+    SCOPED_TRACE(pRow->name);
+    COrvaMessageBoxScript boxes;
+    OpenByMenu(pRow->name);
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+    EXPECT_EQ(boxes.LastText().substr(0, Path(pRow->name).size() + 1), Path(pRow->name) + "\n");
+    EXPECT_NE(boxes.LastText().find(pRow->dialog), std::string::npos) << boxes.LastText();
+  }
+  EXPECT_TRUE(Frame()->GetCharts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedFiles, NotAFileTest, testing::Values(kFolder, kLoop),
+                         [](const testing::TestParamInfo<NotAFile>& info) {
+                           return std::string(info.param.name == kFolder.name ? "Folder" : "LinkLoop");
+                         });
+
+// Under a file-size limit a run whose result passes it says so, naming the result: the disk has room.
+TEST_F(RefusedFilesTest, AResultPastTheFileSizeLimitNamesThatLimit)
+{
+  StartEmpty();
+  WriteWav(Path("SOURCE.WAV"), 2, 16, 44100, 400000, [](int f, int c) { return (f * 13 + c) % 2000 - 1000; });
+  CWaveWnd* pSource = Open(Path("SOURCE.WAV"));
+  ASSERT_NE(pSource, nullptr);
+  const uint64_t source = HashOf(Path("SOURCE.WAV"));
+  COrvaMessageBoxScript boxes;
+  CDialogScript script;
+  script.Then(154, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit limit = old;
+  limit.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  ChooseCommand(ID_TOOLBOX_LOWPASS, FALSE, FALSE);
+  Pump();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(script.Finished());
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+  const std::string text = boxes.LastText();
+  EXPECT_NE(text.find(Path("RESULT.WAV")), std::string::npos) << text;
+  EXPECT_NE(text.find("file-size limit"), std::string::npos) << text;
+  EXPECT_EQ(text.find("isk full"), std::string::npos) << text;
+  EXPECT_EQ(text.find("disk space"), std::string::npos) << text;
+  EXPECT_EQ(HashOf(Path("SOURCE.WAV")), source);
+}
+
+}  // namespace
