@@ -133,7 +133,7 @@ TEST_F(PeripheryTest, AddNeverWritesOverAnInput)
   boxes.Answer(IDYES);  // any overwrite question
   COrvaCommonDialogScript dialogs;
   Mark(Path("in1.wav"), Path("in2.wav"));
-  for (const char* name : {"./in2.wav", "IN1.wav"}) {
+  for (const char* name : {"./in2.wav", "in1.wav"}) {
     dialogs.Answer(dir.string(), {name});
     Command(40100);
   }

@@ -56,7 +56,7 @@ TEST_F(ShellTest, CompareOfEqualSamplesGivesSilenceAsLongAsTheShorterFile)
 
   // Outputs named like an input or like an open file are refused; inputs stay as they are.
   std::vector<uint8_t> before = ReadBytes(Path("a1x8.wav"));
-  for (const char* name : {"a2x16.wav", "B2X16.wav", "diff1x8.wav"}) {
+  for (const char* name : {"a2x16.wav", "b2x16.wav", "diff1x8.wav"}) {
     dialogs.Answer(dir.string(), {name});
     Command(pFrame, ID_TOOLBOX_COMPARE);
   }

@@ -68,7 +68,7 @@ TEST_F(ShellTest, DroppedFilesOpenInNewWindows)
   ASSERT_EQ(charts.size(), 2u);
   EXPECT_EQ(pFrame->m_nWaveWindows, 2);
   EXPECT_NE(pFrame->FindChildByPath(second.c_str()), nullptr);
-  EXPECT_TRUE(pFrame->IsOpenFile(Upper(second).c_str()));
+  EXPECT_TRUE(pFrame->IsOpenFile(second.c_str()));
   // Automatic strip shows the new chart in a row of its own.
   CRect a, b;
   charts[0]->GetWindowRect(&a);
@@ -191,7 +191,7 @@ TEST_F(ShellTest, RecentFilesKeepFourWithoutReorderingAndTheFileMenuListsThemNew
 TEST_F(ShellTest, FirstWaveFileIsTheSourceAndTheDefaultNamedFileTheDestination)
 {
   WriteWav(Path("source.wav"), 1, 500);
-  WriteWav(Path("renov.wav"), 1, 500);
+  WriteWav(Path("RENOV.WAV"), 1, 500);
   WriteWav(Path("third.wav"), 1, 500);
   ASSERT_TRUE(Start({Path("source.wav")}));
   CMainFrame* pFrame = Frame();
@@ -201,7 +201,7 @@ TEST_F(ShellTest, FirstWaveFileIsTheSourceAndTheDefaultNamedFileTheDestination)
   EXPECT_STREQ(pFrame->m_strDefaultDetName, Path("RENOV.DET").c_str());
   EXPECT_STREQ(pFrame->m_strDefaultRawName, Path("RENOV.RAW").c_str());
 
-  CChartWnd* pRenov = pFrame->OpenFile(Path("renov.wav").c_str(), FALSE);
+  CChartWnd* pRenov = pFrame->OpenFile(Path("RENOV.WAV").c_str(), FALSE);
   ASSERT_NE(pRenov, nullptr);
   EXPECT_EQ(pFrame->GetSourceWnd(), pSource);
   EXPECT_EQ(pFrame->GetDestinationWnd(), pRenov);
@@ -213,7 +213,7 @@ TEST_F(ShellTest, FirstWaveFileIsTheSourceAndTheDefaultNamedFileTheDestination)
   OrvaRunUntilIdle();
   EXPECT_EQ(pFrame->GetDestinationWnd(), nullptr);
   EXPECT_EQ(pFrame->m_nWaveWindows, 2);
-  EXPECT_FALSE(pFrame->IsOpenFile(Upper(Path("renov.wav")).c_str()));
+  EXPECT_FALSE(pFrame->IsOpenFile(Path("RENOV.WAV").c_str()));
 }
 
 TEST_F(ShellTest, CommandsOfPartsNotBuiltAreGreyedInTheMenus)

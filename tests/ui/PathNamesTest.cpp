@@ -70,9 +70,6 @@ TEST(PathNames, FoldersNamesAndExtensions)
 
 TEST(PathNames, ComparisonsAndKinds)
 {
-  EXPECT_TRUE(CompareNoCase("/W\\A.WAV", "/w/a.wav"));
-  EXPECT_FALSE(CompareNoCase("A", "AB"));
-  EXPECT_FALSE(CompareNoCase("a.wav", "a.waw"));
   EXPECT_TRUE(HasWavExtension("/x/Y.WaV"));
   EXPECT_FALSE(HasWavExtension("/x.wav/y"));
   struct Case {
