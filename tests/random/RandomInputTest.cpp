@@ -171,11 +171,8 @@ const Key kToolKeys[] = {{VK_LEFT, 0, 0, "Left"},    {VK_RIGHT, 0, 0, "Right"}, 
                          {VK_PRIOR, 0, 0, "PgUp"},   {VK_NEXT, 0, 0, "PgDn"},   {VK_SPACE, 0, 0, "Space"},
                          {VK_RETURN, 0, 0, "Enter"}, {VK_ESCAPE, 0, 0, "Esc"},  {VK_TAB, 0, 0, "Tab"}};
 
-// Menu items never chosen: Exit ends the run. The Spectral View (its menu item, its bar button and
-// the Spectrum's 3-D button) is left out until its posted window pointers are mended (it binds a
-// window that is closing): to be put back then.
-const std::set<UINT> kNeverChosen = {ID_FILE_EXIT, ID_TOOLBOX_SPECTRAL_VIEW};
-const std::set<int> kControlsNeverClicked = {117 /* the bar's Spectral View */, 1154 /* Spectrum's 3-D */};
+// Menu items never chosen: Exit ends the run.
+const std::set<UINT> kNeverChosen = {ID_FILE_EXIT};
 
 // ---- the answers to boxes and dialogs, from a timer that also runs inside their modal loops
 
@@ -200,9 +197,7 @@ struct Answerer {
     for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
       char cls[32] = "";
       ::GetClassNameA(h, cls, sizeof cls);
-      if (::IsWindowVisible(h) && ::IsWindowEnabled(h) && !strcasecmp(cls, "Button") &&
-          !kControlsNeverClicked.count(::GetDlgCtrlID(h)))
-        buttons.push_back(h);
+      if (::IsWindowVisible(h) && ::IsWindowEnabled(h) && !strcasecmp(cls, "Button")) buttons.push_back(h);
     }
     return buttons;
   }
@@ -396,9 +391,6 @@ class RandomInput : public ProgramTest {
         if (!pChart) return MenuByClick();
         return ClickCaptionOf(pChart);
       case 9:
-        // Left out while a tool is open until the tools' posted window pointers are mended (Group >
-        // New closes the windows under a queued activation): to be put back then.
-        if (hTool) return Wait();
         return CommandFromMenu(rng() % 3 ? ID_GROUP_NEW : ID_GROUP_OPEN);
       case 10:
         return Wait();
@@ -494,8 +486,7 @@ class RandomInput : public ProgramTest {
     HWND hBar = Frame()->GetButtonBar()->m_hWnd;
     std::vector<HWND> buttons;
     for (HWND h = ::GetWindow(hBar, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-      if (::IsWindowVisible(h) && ::IsWindowEnabled(h) && !kControlsNeverClicked.count(::GetDlgCtrlID(h)))
-        buttons.push_back(h);
+      if (::IsWindowVisible(h) && ::IsWindowEnabled(h)) buttons.push_back(h);
     if (buttons.empty()) return Wait();
     HWND hButton = buttons[rng() % buttons.size()];
     const int nID = ::GetDlgCtrlID(hButton);
@@ -626,8 +617,7 @@ class RandomInput : public ProgramTest {
     }
     std::vector<HWND> controls;
     for (HWND h = ::GetWindow(hTool, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-      if (::IsWindowVisible(h) && ::IsWindowEnabled(h) && !kControlsNeverClicked.count(::GetDlgCtrlID(h)))
-        controls.push_back(h);
+      if (::IsWindowVisible(h) && ::IsWindowEnabled(h)) controls.push_back(h);
     if (controls.empty()) return Wait();
     HWND hControl = controls[rng() % controls.size()];
     const int nID = ::GetDlgCtrlID(hControl);
