@@ -140,7 +140,6 @@ CFilterBuilderDlg::CFilterBuilderDlg(UINT nTemplate, CWaveWnd* pSource, CWaveWnd
       m_nTemplate(nTemplate),
       m_strStorePath(GetFilterStorePath())
 {
-  m_bCentre = TRUE;
   m_pDoc->LoadStore(m_strStorePath);
   m_nScope = pSource && pSource->HasBlock() ? 2 : 0;
 }

@@ -77,6 +77,9 @@ int CWaveWnd::Cut(int nFirst, int nLast)
   if (Copy() != 0) return 1;
   int nLower = GetBlockStart(), nUpper = GetBlockEnd();
   if (PrepareNewUndo(nLower, nUpper, undoDeletion) != 0) return 1;
+  // A view of the whole file shows the whole shorter file afterwards (its axis ends at the new length).
+  const BOOL bWholeInView =
+    m_nFirstVisible == 0 && LONGLONG(GetLength()) <= LONGLONG(GetChartWidth()) * m_nResolution;
   // The edit's end keeps the undo record or drops it (a failure that moved nothing, or half way).
   CInPlaceEditScope edit(&m_file);
   if (!m_file.DeleteFrames(nLower, nUpper - nLower + 1)) {
@@ -87,7 +90,10 @@ int CWaveWnd::Cut(int nFirst, int nLast)
   SetCursor(nLower, CursorMove::none);
   ClearBlock();
   UpdateInfoField(2);
-  if (m_hWnd) Reload();
+  if (m_hWnd) {
+    Reload();
+    if (bWholeInView) OnFitToSize();
+  }
   return 0;
 }
 

@@ -111,9 +111,10 @@ struct ContextDrive {
 };
 
 // Closes (Cancel) whatever modal dialog or tool window comes up while a command runs and notes its
-// template id; a dialog whose template gave it no items is noted too.
+// template id and its rectangle on the screen; a dialog whose template gave it no items is noted too.
 struct DialogWatch {
   static inline std::vector<int> seen;
+  static inline std::vector<RECT> rects;
   static inline std::vector<int> incomplete;
   static inline HWND hFrame = nullptr;
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
@@ -124,6 +125,9 @@ struct DialogWatch {
     if (std::find(seen.begin(), seen.end(), nId) == seen.end() && nId != 0 && !HasItems(hActive))
       incomplete.push_back(nId);
     seen.push_back(nId);
+    RECT rc = {};
+    ::GetWindowRect(hActive, &rc);
+    rects.push_back(rc);
     ::PostMessageA(hActive, WM_COMMAND, IDCANCEL, 0);
   }
   static BOOL HasItems(HWND hDlg) { return ::GetWindow(hDlg, GW_CHILD) != nullptr; }
@@ -239,6 +243,7 @@ class ProgramTest : public ShellTest {
     MenuDrive::bDone = FALSE;
     MenuDrive::bPopupOnly = bReadOnly;
     DialogWatch::seen.clear();
+    DialogWatch::rects.clear();
     DialogWatch::incomplete.clear();
     DialogWatch::hFrame = Frame()->m_hWnd;
     UINT_PTR nTimer = bCancelDialogs ? ::SetTimer(nullptr, 0, 5, &DialogWatch::Tick) : 0;

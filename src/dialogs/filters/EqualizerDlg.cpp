@@ -73,7 +73,6 @@ CEqualizerDlg::CEqualizerDlg(CWaveWnd* pSource, int* pBands, int* pLinearPhase, 
       m_bHideChooser(bHideChooser),
       m_clipLamp(IDB_LAMP_DARK, IDB_LAMP_RED)
 {
-  m_bCentre = TRUE;
   SetHelpContext(20024);
 }
 

@@ -28,7 +28,7 @@ ON_MESSAGE(WM_OVERVIEW_CLICK, OnOverviewClick)
 END_MESSAGE_MAP()
 
 CProcessDlg::CProcessDlg(UINT nIDTemplate, CWaveWnd* pSource)
-    : COwnerDialog(nIDTemplate, pSource, FALSE, 1, nullptr), m_pSource(pSource)
+    : COwnerDialog(nIDTemplate, pSource, TRUE, 1, nullptr), m_pSource(pSource)
 {
   if (pSource) {
     if (CMainFrame* pFrame = GetMainFrame()) m_fLocalProcessingTime = pFrame->m_fLocalProcessingTime;
