@@ -286,6 +286,8 @@ void CMiniWave::OnPaint()
     int x = LineX(m_nPosition);
     dc.MoveTo(x, v);
     dc.LineTo(x, H - v);
+    // A pen still selected when it goes out of scope could not be deleted.
+    dc.SelectObject(pOldPen);
   }
   dc.SelectObject(pOldPen);
   dc.SelectObject(pOldBrush);
