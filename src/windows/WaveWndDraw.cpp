@@ -358,6 +358,10 @@ void CWaveWnd::DrawChart(CDC* pDC)
   int from = std::max(0, int(clip.left) - m_nLeftMargin - 1);
   int to = std::min(int(clip.right) - m_nLeftMargin + 1, m_nClientWidth - m_nLeftMargin);
   to = std::min(to, m_nCacheColumns);
+  // Columns are held in the frame size they were read in: a file whose channels just changed is
+  // painted from the columns that fit until they are read again.
+  if (m_nBytesPerFrame > 0)
+    to = std::min(to, int(std::min(m_min.size(), m_max.size()) / size_t(m_nBytesPerFrame)));
   if (m_bStereo) {
     struct Band {
       int channel, top, height;

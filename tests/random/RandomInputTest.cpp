@@ -743,6 +743,9 @@ const Replay kReplays[] = {
   {44987804, 50,
    "CD format turned a mono file stereo while its cursor was in view: the info bar read "
    "the cursor's samples past the columns read in the old format"},
+  {45337205, 40,
+   "CD format turned a mono file stereo while its window was moved: the chart was painted "
+   "from the columns read in the old format, in the new frame size"},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
