@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <utility>
 
@@ -232,6 +233,82 @@ int CNotchBank::Process(const void* pIn, int nBytes, void* pOut)
     done += n;
   }
   return nFrames * nFrameBytes;
+}
+
+namespace {
+
+// The steady component at w radians a sample (0: the level) that fits x[0 .. n - 1] best with
+// Hann weights, as C with the component Re(C e^(iwt)). The window keeps the other harmonics and
+// the music around out of the fit.
+std::complex<double> FitComponent(const float* x, const double* weights, int n, double w)
+{
+  const double tc = std::cos(w), ts = std::sin(w);
+  double c = 1, s = 0;  // cos and sin of wt
+  double cc = 0, ss = 0, cs = 0, xc = 0, xs = 0;
+  for (int t = 0; t < n; ++t) {
+    const double v = weights[t] * x[t];
+    cc += weights[t] * c * c;
+    ss += weights[t] * s * s;
+    cs += weights[t] * c * s;
+    xc += v * c;
+    xs += v * s;
+    const double cn = c * tc - s * ts;
+    s = s * tc + c * ts;
+    c = cn;
+  }
+  // a cos + b sin: near 0 and half the rate the sine all but vanishes and is left out.
+  const double det = cc * ss - cs * cs;
+  if (!(det > 1e-9 * cc * ss) || ss < 1e-9 * cc) return {xc / cc, 0.0};
+  const double a = (xc * ss - xs * cs) / det;
+  const double b = (xs * cc - xc * cs) / det;
+  return {a, -b};
+}
+
+// Re of the sum of the components at the frame where component m has turned by back[m].
+double SumAt(const std::vector<std::complex<double>>& amp, const std::vector<std::complex<double>>& back)
+{
+  double v = 0;
+  for (size_t m = 0; m < amp.size(); ++m) v += (amp[m] * back[m]).real();
+  return v;
+}
+
+}  // namespace
+
+void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
+{
+  const int nFrames = nBytes / (m_nChannels * m_nBytesPerSample);
+  const double rate = double(m_format.nSamplesPerSec);
+  if (m_nActive == 0 || double(nFrames) * m_nBaseFrequency < 2.0 * rate) return;
+  std::vector<float> x(size_t(nFrames) * m_nChannels);
+  SamplesToFloatChannels(nFrames, m_nChannels, m_nBytesPerSample * 8, pIn, x.data());
+  std::vector<double> weights(static_cast<size_t>(nFrames));
+  const double pi = 3.141592653589793;
+  for (int t = 0; t < nFrames; ++t) weights[size_t(t)] = 0.5 - 0.5 * std::cos(2.0 * pi * (t + 0.5) / nFrames);
+  // Component 0 is the level, component k + 1 the harmonic of notch k.
+  const size_t nParts = size_t(m_nActive) + 1;
+  std::vector<std::complex<double>> turn(nParts, 1.0), amp(nParts), back1(nParts), back2(nParts);
+  for (int k = 0; k < m_nActive; ++k)
+    turn[size_t(k) + 1] = std::polar(1.0, 2.0 * pi * GetNotchFrequency(k) / rate);
+  for (size_t m = 0; m < nParts; ++m) {
+    back1[m] = std::conj(turn[m]);
+    back2[m] = back1[m] * back1[m];
+  }
+  for (int c = 0; c < m_nChannels; ++c) {
+    const float* s = x.data() + size_t(c) * nFrames;
+    for (size_t m = 0; m < nParts; ++m) amp[m] = FitComponent(s, weights.data(), nFrames, std::arg(turn[m]));
+    // Through the notches in turn: what enters notch k and what leaves it at frames -1 and -2.
+    for (int k = 0; k < m_nActive; ++k) {
+      double* xh = &m_inHistory[size_t(2 * k + c) * 2];
+      double* yh = &m_outHistory[size_t(2 * k + c) * 2];
+      xh[0] = SumAt(amp, back2);
+      xh[1] = SumAt(amp, back1);
+      const double c0 = m_c0[size_t(k)], c1 = m_c1[size_t(k)], c2 = m_c2[size_t(k)];
+      for (size_t m = 0; m < nParts; ++m)
+        amp[m] *= (c0 + c1 * back1[m] + c0 * back2[m]) / (1.0 + c1 * back1[m] + c2 * back2[m]);
+      yh[0] = SumAt(amp, back2);
+      yh[1] = SumAt(amp, back1);
+    }
+  }
 }
 
 BOOL CNotchBank::Update(UINT nMultiplicity, double dFrequency, double dBandwidth)

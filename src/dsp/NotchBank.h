@@ -26,6 +26,12 @@ class CNotchBank {
   // New values while a stream runs; the running notches keep their histories. FALSE (and
   // nothing changes) for a base frequency below 1 Hz.
   BOOL Update(UINT nMultiplicity, double dFrequency, double dBandwidth);
+  // Sets every running notch's history to what a steady hum like the one in the given frames
+  // (the first of the stream) would have left there: the level and the sinusoid at each notch's
+  // frequency, fitted to the frames, as they come through the notches before it. The hum is then
+  // taken out from the first frame on, not as the notches settle. Frames shorter than two
+  // periods of the base frequency leave the histories as they are.
+  void StartFromSignal(const void* pIn, int nBytes);
 
   void SetHarmonicSet(int nSet) { m_nHarmonicSet = nSet; }
   UINT GetMultiplicity() const { return m_nMultiplicity; }

@@ -53,7 +53,7 @@ int CNotcherSoundProcessor::Process()
   if (!m_pBank) return 1;
   int nAlign = std::max<int>(m_input.GetBlockAlign(), 1);
   int nFrames = std::max(1, m_nStepBytes / nAlign);
-  BOOL bLast = FALSE;
+  BOOL bLast = m_bStartFromSignal && FilterLead(nFrames, nAlign);
   while (!m_bStop && !bLast) {
     if (IsInputOnHold()) {
       WaitWhileInputOnHold();
@@ -71,6 +71,38 @@ int CNotcherSoundProcessor::Process()
     if (!m_bStop) Write(m_out.data(), nRead);
   }
   return 0;
+}
+
+// Reads up to LEAD_SECONDS of the stream's start in steps of nFrames, starts the notches from it,
+// filters it and writes it. TRUE when the input ended within it.
+BOOL CNotcherSoundProcessor::FilterLead(int nFrames, int nAlign)
+{
+  const int nLead = std::max<int>(nFrames, int(m_input.m_format.m_nSamplesPerSec) * LEAD_SECONDS);
+  std::vector<BYTE> in(size_t(nLead) * nAlign), out(in.size());
+  int nHeld = 0;
+  BOOL bLast = FALSE;
+  while (!m_bStop && !bLast && nHeld < nLead) {
+    if (IsInputOnHold()) {
+      WaitWhileInputOnHold();
+      continue;
+    }
+    CCountedLockScope scope(m_engineLock);
+    const int nWanted = std::min(nFrames, nLead - nHeld);
+    const int nRead = Read(in.data() + size_t(nHeld) * nAlign, nWanted);
+    bLast = nRead < nWanted;
+    nHeld += std::max(nRead, 0);
+  }
+  if (m_bStop || nHeld == 0) return bLast;
+  CCountedLockScope scope(m_engineLock);
+  const int nBytes = nHeld * nAlign;
+  if (m_bBypass) {
+    std::memcpy(out.data(), in.data(), size_t(nBytes));
+  } else {
+    m_pBank->StartFromSignal(in.data(), nBytes);
+    m_pBank->Process(in.data(), nBytes, out.data());
+  }
+  if (!m_bStop) Write(out.data(), nHeld);
+  return bLast;
 }
 
 BOOL CNotcherSoundProcessor::SetParameters(CProcessParams* pParams)
@@ -109,6 +141,13 @@ CSoundProcessor* StartNotcherProcessor()
 {
   return static_cast<CSoundProcessor*>(
     AfxBeginThread(RUNTIME_CLASS(CNotcherSoundProcessor), THREAD_PRIORITY_NORMAL));
+}
+
+CSoundProcessor* StartFileNotcherProcessor()
+{
+  CSoundProcessor* pProcessor = StartNotcherProcessor();
+  if (pProcessor) static_cast<CNotcherSoundProcessor*>(pProcessor)->SetStartFromSignal(TRUE);
+  return pProcessor;
 }
 
 const char* GetDeHumName()

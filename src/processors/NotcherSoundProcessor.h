@@ -32,13 +32,23 @@ class CNotcherSoundProcessor : public CSoundProcessor {
   const CNotchBank* GetBank() const { return m_pBank.get(); }
   // Frames read per step.
   int GetStepFrames() const;
+  // With TRUE each run first reads the stream's first LEAD_SECONDS and starts the notches from
+  // the hum it holds (CNotchBank::StartFromSignal), so the result has no hum fading out at its
+  // start. Off for a live stream, which it would hold back by that much.
+  void SetStartFromSignal(BOOL bStart) { m_bStartFromSignal = bStart; }
+  enum { LEAD_SECONDS = 2 };
 
  private:
+  BOOL FilterLead(int nFrames, int nAlign);
+
   std::unique_ptr<CNotchBank> m_pBank;
+  BOOL m_bStartFromSignal = FALSE;
   CNotcherParams m_params;
   int m_nStepBytes = CNotcherParams::MAX_BLOCK_BYTES;
   std::vector<BYTE> m_in, m_out;
 };
 
 CSoundProcessor* StartNotcherProcessor();
+// The notcher of a run from a file: it starts its notches from the file's first seconds.
+CSoundProcessor* StartFileNotcherProcessor();
 const char* GetDeHumName();

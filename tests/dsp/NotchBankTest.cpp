@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "DspTestSupport.h"
 #include "dsp/NotchBank.h"
+#include "tests/support/ToneLevel.h"
+#include "tests/support/WavFixture.h"
 
 using namespace dsptest;
 
@@ -268,4 +272,81 @@ TEST(NotchBankTest, NotchesSwitchedOffAndOnAgainStartFromSilence)
   ASSERT_TRUE(ref.Update(3, 60.0, 10.0));
   ref.Process(in.data() + 8000, 2 * 4000, expected.data() + 8000);
   for (size_t i = 8000; i < in.size(); ++i) ASSERT_EQ(out[i], expected[i]) << i;
+}
+
+namespace {
+
+// 10 s of real music (tests/dsp/data/README.md), 16-bit mono 11025 Hz.
+std::vector<int16_t> ReadMusic()
+{
+  const std::vector<uint8_t> data = DataOf(std::string(ORVA_SOURCE_DIR) + "/tests/dsp/data/journey_mono.wav");
+  std::vector<int16_t> v(data.size() / 2);
+  std::memcpy(v.data(), data.data(), v.size() * 2);
+  return v;
+}
+
+// A mains hum of 50 Hz and its third and fifth harmonics, from frame -nLead on.
+double Hum(int t)
+{
+  const double w = 2 * kPi * 50.0 / 11025.0;
+  return 3000 * std::sin(w * t + 0.7) + 900 * std::sin(3 * w * t + 2.1) + 400 * std::sin(5 * w * t + 4.0);
+}
+
+std::vector<int16_t> WithHum(const std::vector<int16_t>& music, int nFirst)
+{
+  std::vector<int16_t> v(music.size());
+  for (size_t i = 0; i < v.size(); ++i)
+    v[i] = int16_t(std::clamp(std::lround(music[i] + Hum(nFirst + int(i))), -32768L, 32767L));
+  return v;
+}
+
+CNotchBank MakeHumBank()
+{
+  // 2 % with linear phase: two passes of 1 %.
+  CNotchBank bank(Format(11025, 1, 16), 3, 50, 1.0);
+  bank.Design();
+  return bank;
+}
+
+// The bank over the signal, its notches started from the first two seconds or from silence.
+std::vector<int16_t> Dehum(const std::vector<int16_t>& in, bool bStartFromSignal)
+{
+  CNotchBank bank = MakeHumBank();
+  if (bStartFromSignal) bank.StartFromSignal(in.data(), int(std::min<size_t>(in.size(), 2 * 11025)) * 2);
+  return Notch(bank, in);
+}
+
+// The largest of the three harmonics' amplitudes in frames [a, b) of x - y.
+double HumLeft(const std::vector<int16_t>& x, const std::vector<int16_t>& y, size_t a, size_t b)
+{
+  std::vector<double> d(b);
+  for (size_t i = a; i < b; ++i) d[i] = double(x[i]) - double(y[i]);
+  double m = 0;
+  for (double f : {50.0, 150.0, 250.0}) m = std::max(m, ToneLevel(d, f, 11025, a, b));
+  return m;
+}
+
+}  // namespace
+
+// Music with a steady hum: the notches started from the first seconds take the hum out from the
+// first frame on, where from silence it fades out over seconds; the music comes out as before
+// once the start has died away.
+TEST(NotchBankTest, NotchesStartedFromTheSignalTakeOutTheHumFromTheFirstFrame)
+{
+  const std::vector<int16_t> music = ReadMusic();
+  ASSERT_GT(music.size(), size_t(9 * 11025));
+  const std::vector<int16_t> in = WithHum(music, 0);
+  // The hum left: the output less that of the music alone.
+  const std::vector<int16_t> started = Dehum(in, true), startedMusic = Dehum(music, true);
+  const std::vector<int16_t> silent = Dehum(in, false), silentMusic = Dehum(music, false);
+  const size_t n100ms = 1103, nSecond = 11025;
+  for (size_t a : {size_t(0), n100ms, nSecond / 2, nSecond}) {
+    const double dStarted =
+      20 * std::log10(std::max(HumLeft(started, startedMusic, a, a + n100ms), 1e-3) / 3000);
+    const double dSilent = 20 * std::log10(HumLeft(silent, silentMusic, a, a + n100ms) / 3000);
+    EXPECT_LT(dStarted, -60.0) << "100 ms from frame " << a << "; from silence " << dSilent << " dB";
+    if (a == 0) EXPECT_GT(dSilent, -20.0);
+  }
+  // The start is gone well before the end: the same samples but for rounding.
+  for (size_t i = 7 * nSecond; i < in.size(); ++i) ASSERT_LE(std::abs(started[i] - silent[i]), 1) << i;
 }

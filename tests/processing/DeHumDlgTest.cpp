@@ -113,7 +113,8 @@ TEST_F(ProcessingTest, DeHumFromItsDialogIsTheNotcherWithTheDialogsRecord)
     const std::string reference = Path("reference.wav");
     CNotcherParams run = record;
     ASSERT_EQ(
-      RunProcessorFileToFile(StartNotcherProcessor(), &run, source.c_str(), reference.c_str(), nullptr), 0);
+      RunProcessorFileToFile(StartFileNotcherProcessor(), &run, source.c_str(), reference.c_str(), nullptr),
+      0);
     EXPECT_EQ(DataOf(result), DataOf(reference));
     int nType = 0;
     const std::vector<uint8_t> blob = History(result, nType);

@@ -57,17 +57,23 @@ double Db(double x)
   return 20 * std::log10(x);
 }
 
-// The notch bank over the samples as the processor runs it: forwards, or (linear phase, the
-// bandwidth halved) forwards, reversed, forwards with a fresh bank, reversed.
-std::vector<SHORT> BankRun(std::vector<SHORT> s, const CNotcherParams& params)
+// The notch bank over the samples as the processor of a DeHum run runs it: forwards, or (linear
+// phase, the bandwidth halved) forwards, reversed, forwards with a fresh bank, reversed; each pass
+// starts its notches from its first seconds, or with bFromSilence from silence.
+std::vector<SHORT> BankRun(std::vector<SHORT> s, const CNotcherParams& params, bool bFromSilence = false,
+                           int nRate = kRate)
 {
-  WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, kRate, 2 * kRate, 2, 16, 0};
+  const WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, DWORD(nRate), DWORD(2 * nRate), 2, 16, 0};
   const double dBandwidth = params.m_nLinearPhase ? params.m_dBandwidth / 2 : params.m_dBandwidth;
   const int nPasses = params.m_nLinearPhase ? 2 : 1;
   for (int pass = 0; pass < nPasses; ++pass) {
     CNotchBank bank(format, UINT(params.m_nMultiplicity), UINT(params.m_dFrequency), dBandwidth);
     bank.SetHarmonicSet(params.m_nHarmonicSet);
     bank.Design();
+    if (!bFromSilence) {
+      const size_t nLead = std::min<size_t>(s.size(), size_t(CNotcherSoundProcessor::LEAD_SECONDS * nRate));
+      bank.StartFromSignal(s.data(), int(2 * nLead));
+    }
     std::vector<SHORT> out(s.size());
     for (size_t i = 0; i < s.size(); i += 2048) {
       const size_t n = std::min<size_t>(2048, s.size() - i);
@@ -117,7 +123,8 @@ TEST_F(ProcessingTest, DeHumOverTheWholeFileRemovesTheHumAndKeepsTheTone)
   ASSERT_TRUE(RunDeHum(pWave, HumParams(FALSE), -1, -1, result.c_str(), FALSE).IsDone());
   CNotcherParams record = HumParams(FALSE);
   ASSERT_EQ(
-    RunProcessorFileToFile(StartNotcherProcessor(), &record, source.c_str(), reference.c_str(), nullptr), 0);
+    RunProcessorFileToFile(StartFileNotcherProcessor(), &record, source.c_str(), reference.c_str(), nullptr),
+    0);
   const std::vector<SHORT> out = Samples(result);
   ASSERT_EQ(out.size(), in.size());
   EXPECT_EQ(out, Samples(reference));
@@ -189,12 +196,56 @@ TEST_F(ProcessingTest, SingleNotchIsTheNotcherWithItsWidthInPercent)
     record.m_dFrequency = 50.0;
     record.m_dBandwidth = 10.0;
     record.m_nLinearPhase = nLinear;
-    ASSERT_EQ(
-      RunProcessorFileToFile(StartNotcherProcessor(), &record, source.c_str(), reference.c_str(), nullptr),
-      0);
+    ASSERT_EQ(RunProcessorFileToFile(StartFileNotcherProcessor(), &record, source.c_str(), reference.c_str(),
+                                     nullptr),
+              0);
     EXPECT_EQ(Samples(result), Samples(reference)) << nLinear;
     EXPECT_EQ(g_notchSettings.nLinearPhase, nLinear);
   }
   // The whole-file run shows its result.
   EXPECT_NE(Frame()->FindChildByPath(result.c_str()), nullptr);
+}
+
+// Real music (tests/dsp/data/README.md) with a steady hum, DeHum at 2 % with linear phase: the
+// hum is 60 dB down from the first 100 ms to the last, where notches started from silence leave
+// it fading out over seconds at the start and fading in at the end.
+TEST_F(ProcessingTest, LinearPhaseDeHumTakesTheHumOutFromTheFirstToTheLastFrame)
+{
+  const std::vector<SHORT> music = Samples(std::string(ORVA_SOURCE_DIR) + "/tests/dsp/data/journey_mono.wav");
+  ASSERT_GT(music.size(), size_t(9 * 11025));
+  const double w = 2 * kPi * 50 / 11025;
+  std::vector<SHORT> in(music.size());
+  for (size_t i = 0; i < in.size(); ++i)
+    in[i] = SHORT(std::clamp(
+      std::lround(music[i] + 3000 * std::sin(w * double(i) + 0.7) + 900 * std::sin(3 * w * double(i) + 2.1) +
+                  400 * std::sin(5 * w * double(i) + 4.0)),
+      -32768L, 32767L));
+  const std::string source = Path("HUM__00.WAV"), result = Path("HUM__01.WAV");
+  WriteWav(source, 1, 16, 11025, int(in.size()), [&](int f, int) { return int(in[size_t(f)]); });
+  CWaveWnd* pWave = StartOn(source);
+  ASSERT_NE(pWave, nullptr);
+  CNotcherParams params = HumParams(TRUE);
+  params.m_dBandwidth = 2.0;
+  ASSERT_TRUE(RunDeHum(pWave, params, -1, -1, result.c_str(), FALSE).IsDone());
+  const std::vector<SHORT> out = Samples(result);
+  ASSERT_EQ(out, BankRun(in, params, false, 11025));
+
+  // The hum left: the output less that of the music alone, over the first and the last 100 ms.
+  const std::vector<SHORT> musicOut = BankRun(music, params, false, 11025);
+  const std::vector<SHORT> silentOut = BankRun(in, params, true, 11025);
+  const std::vector<SHORT> silentMusic = BankRun(music, params, true, 11025);
+  const size_t n100ms = 1103;
+  for (size_t a : {size_t(0), in.size() - n100ms}) {
+    for (double f : {50.0, 150.0, 250.0}) {
+      const double hum = ToneLevel(in, f, 11025, a, a + n100ms) - ToneLevel(music, f, 11025, a, a + n100ms);
+      auto left = [&](const std::vector<SHORT>& x, const std::vector<SHORT>& y) {
+        std::vector<double> d(in.size());
+        for (size_t i = a; i < a + n100ms; ++i) d[i] = double(x[i]) - double(y[i]);
+        return Db(std::max(ToneLevel(d, f, 11025, a, a + n100ms), 1e-3) / std::fabs(hum));
+      };
+      SCOPED_TRACE(testing::Message() << f << " Hz, 100 ms from frame " << a);
+      EXPECT_LT(left(out, musicOut), -60.0);
+      if (a == 0) EXPECT_GT(left(silentOut, silentMusic), -20.0);
+    }
+  }
 }

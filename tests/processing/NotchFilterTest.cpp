@@ -47,7 +47,8 @@ std::vector<uint8_t> Notched(const std::string& source, const std::string& refer
 {
   CNotcherParams params = MakeNotchParams(notch);
   EXPECT_EQ(
-    RunProcessorFileToFile(StartNotcherProcessor(), &params, source.c_str(), reference.c_str(), nullptr), 0);
+    RunProcessorFileToFile(StartFileNotcherProcessor(), &params, source.c_str(), reference.c_str(), nullptr),
+    0);
   return DataOf(reference);
 }
 

@@ -53,7 +53,7 @@ CRunResult RunDeHum(CWaveWnd* pWnd, const CNotcherParams& params, int nFirst, in
     // A shown file is written over in place (the whole-file run cuts what a longer one held).
     ::DeleteFileA(lpszDestination);
   }
-  CSoundProcessor* pProcessor = StartNotcherProcessor();
+  CSoundProcessor* pProcessor = StartFileNotcherProcessor();
   if (!pProcessor) return CRunResult(CRunResult::failed);
   CProcessRunner runner(pProcessor);
   runner.m_pTitle = pWnd;
@@ -67,7 +67,7 @@ CRunResult RunDeHumStretch(CWaveWnd* pWnd, const CNotcherParams& params, int nFi
                            LPCSTR lpszDestination)
 {
   ::DeleteFileA(lpszDestination);
-  CSoundProcessor* pProcessor = StartNotcherProcessor();
+  CSoundProcessor* pProcessor = StartFileNotcherProcessor();
   if (!pProcessor) return CRunResult(CRunResult::failed);
   CProcessRunner runner(pProcessor);
   runner.m_pTitle = pWnd;
