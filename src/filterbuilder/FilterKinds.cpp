@@ -226,7 +226,7 @@ int CFilterFrequencyStep::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilter
     pOutput->Close();
     CNotcherParams params;
     params.SetSingleNotch(float(GetInt(0)), float(GetInt(4)), GetInt(8));
-    return RunProcessorFileToFile(StartNotcherProcessor(), &params, strInput, strOutput,
+    return RunProcessorFileToFile(StartFileNotcherProcessor(), &params, strInput, strOutput,
                                   FilterProgressCallback);
   }
   const BOOL bBand = IsBand();
@@ -531,7 +531,7 @@ int CDeHumFilterItem::Process(CWaveFile* pInput, CWaveFile* pOutput, CFilterRunO
   const CString strInput = pInput->GetName(), strOutput = pOutput->GetName();
   pOutput->Close();
   // The same passes as the DeHum command over a whole file.
-  CSoundProcessor* pProcessor = StartNotcherProcessor();
+  CSoundProcessor* pProcessor = StartFileNotcherProcessor();
   if (!pProcessor) return 1;
   CProcessRunner runner(pProcessor);
   return RunDeHumPasses(runner, m_params, strInput, strOutput, FALSE, FilterProgressCallback) == 0 ? 0 : 1;
