@@ -264,6 +264,13 @@ std::complex<double> FitComponent(const float* x, const double* weights, int n, 
   return {a, -b};
 }
 
+std::vector<double> HannWeights(int n)
+{
+  std::vector<double> w(static_cast<size_t>(n));
+  for (int t = 0; t < n; ++t) w[size_t(t)] = 0.5 - 0.5 * std::cos(2.0 * 3.141592653589793 * (t + 0.5) / n);
+  return w;
+}
+
 // Re of the sum of the components at the frame where component m has turned by back[m].
 double SumAt(const std::vector<std::complex<double>>& amp, const std::vector<std::complex<double>>& back)
 {
@@ -281,12 +288,13 @@ void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
   if (m_nActive == 0 || double(nFrames) * m_nBaseFrequency < 2.0 * rate) return;
   std::vector<float> x(size_t(nFrames) * m_nChannels);
   SamplesToFloatChannels(nFrames, m_nChannels, m_nBytesPerSample * 8, pIn, x.data());
-  std::vector<double> weights(static_cast<size_t>(nFrames));
-  const double pi = 3.141592653589793;
-  for (int t = 0; t < nFrames; ++t) weights[size_t(t)] = 0.5 - 0.5 * std::cos(2.0 * pi * (t + 0.5) / nFrames);
+  // The whole stretch, and its head (an eighth, at least four periods of the base frequency).
+  const int nHead = std::min(nFrames, std::max(nFrames / 16, int(4.0 * rate / m_nBaseFrequency)));
+  const std::vector<double> weights = HannWeights(nFrames), headWeights = HannWeights(nHead);
   // Component 0 is the level, component k + 1 the harmonic of notch k.
   const size_t nParts = size_t(m_nActive) + 1;
   std::vector<std::complex<double>> turn(nParts, 1.0), amp(nParts), back1(nParts), back2(nParts);
+  const double pi = 3.141592653589793;
   for (int k = 0; k < m_nActive; ++k)
     turn[size_t(k) + 1] = std::polar(1.0, 2.0 * pi * GetNotchFrequency(k) / rate);
   for (size_t m = 0; m < nParts; ++m) {
@@ -295,7 +303,14 @@ void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
   }
   for (int c = 0; c < m_nChannels; ++c) {
     const float* s = x.data() + size_t(c) * nFrames;
-    for (size_t m = 0; m < nParts; ++m) amp[m] = FitComponent(s, weights.data(), nFrames, std::arg(turn[m]));
+    for (size_t m = 0; m < nParts; ++m) {
+      // A component the head holds much less of starts within the stretch (after a silent
+      // lead-in, or fading in): it is left to the notches as they settle.
+      const double w = std::arg(turn[m]);
+      amp[m] = FitComponent(s, weights.data(), nFrames, w);
+      const std::complex<double> head = FitComponent(s, headWeights.data(), nHead, w);
+      if (std::abs(head) < STEADY_SHARE * std::abs(amp[m])) amp[m] = 0.0;
+    }
     // Through the notches in turn: what enters notch k and what leaves it at frames -1 and -2.
     for (int k = 0; k < m_nActive; ++k) {
       double* xh = &m_inHistory[size_t(2 * k + c) * 2];

@@ -29,9 +29,12 @@ class CNotchBank {
   // Sets every running notch's history to what a steady hum like the one in the given frames
   // (the first of the stream) would have left there: the level and the sinusoid at each notch's
   // frequency, fitted to the frames, as they come through the notches before it. The hum is then
-  // taken out from the first frame on, not as the notches settle. Frames shorter than two
-  // periods of the base frequency leave the histories as they are.
+  // taken out from the first frame on, not as the notches settle. A component that the frames'
+  // head holds less than STEADY_SHARE of (a hum that starts after a silent lead-in or fades in)
+  // is not steady and is left out. Frames shorter than two periods of the base frequency leave
+  // the histories as they are.
   void StartFromSignal(const void* pIn, int nBytes);
+  static constexpr double STEADY_SHARE = 0.5;
 
   void SetHarmonicSet(int nSet) { m_nHarmonicSet = nSet; }
   UINT GetMultiplicity() const { return m_nMultiplicity; }

@@ -350,3 +350,12 @@ TEST(NotchBankTest, NotchesStartedFromTheSignalTakeOutTheHumFromTheFirstFrame)
   // The start is gone well before the end: the same samples but for rounding.
   for (size_t i = 7 * nSecond; i < in.size(); ++i) ASSERT_LE(std::abs(started[i] - silent[i]), 1) << i;
 }
+
+// A hum that starts after a silent lead-in is not steady at the start: the lead-in stays silent.
+TEST(NotchBankTest, HumThatStartsAfterASilentLeadInIsNotTakenAsSteady)
+{
+  std::vector<int16_t> in(4 * 11025);
+  for (size_t i = 11025 / 4; i < in.size(); ++i) in[i] = int16_t(std::lround(Hum(int(i))));
+  const std::vector<int16_t> out = Dehum(in, true);
+  EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 11025 / 4, [](int16_t v) { return v == 0; }));
+}
