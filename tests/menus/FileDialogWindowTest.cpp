@@ -109,7 +109,8 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
   Scene scene(folder, "menus_open_dialog.png");
   ASSERT_TRUE(scene.owner);
   std::vector<std::string> entries;
-  std::string folderShown;
+  std::string folderShown, chainEnd;
+  bool chainSelected = false;
   g_onIdle = [&](HWND hDlg, int step) {
     if (step == 0) {
       int n = int(SendDlgItemMessageA(hDlg, lst2, LB_GETCOUNT, 0, 0));
@@ -119,8 +120,13 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
       PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
     } else if (step == 1) {
       char text[512] = "";
-      GetDlgItemTextA(hDlg, 1088, text, sizeof text);
+      CommDlg_OpenSave_GetFolderPath(hDlg, text, sizeof text);
       folderShown = text;
+      HWND chain = GetDlgItem(hDlg, cmb2);
+      int last = int(SendMessageA(chain, CB_GETCOUNT, 0, 0)) - 1;
+      SendMessageA(chain, CB_GETLBTEXT, WPARAM(last), (LPARAM)text);
+      chainEnd = text;
+      chainSelected = last == int(SendMessageA(chain, CB_GETCURSEL, 0, 0));
       SetDlgItemTextA(hDlg, 1152, "..");
       PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
     } else if (step == 2) {
@@ -139,9 +145,11 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
     ok = GetOpenFileNameA(&ofn);
   }
 
-  EXPECT_EQ((std::vector<std::string>{"[..]", "[sub]", "a.wav", "b.WAV"}), entries)
+  EXPECT_EQ((std::vector<std::string>{"sub", "a.wav", "b.WAV"}), entries)
     << "folders first, then the files the filter matches without regard to case";
   EXPECT_EQ(folder + "/sub", folderShown);
+  EXPECT_EQ("sub", chainEnd) << "the Look in combo ends at the folder shown, and shows it";
+  EXPECT_TRUE(chainSelected);
   ASSERT_TRUE(ok);
   EXPECT_EQ(folder + "/a.wav", std::string(file));
   EXPECT_EQ(1u, ofn.nFilterIndex);
@@ -221,9 +229,9 @@ TEST_F(MenuTest, OpenDialogHookGetsNotificationsAndItsTemplateButtonsActOnTheSel
       OrvaSaveScreen(scene.png.c_str());
       GetWindowRect(list, &standardList);
       GetWindowRect(OrvaFindControl(hDlg, 1041), &info);
-      // A click on "b.wav" (after "[..]", "[sub]", "a.wav") selects it.
+      // A click on "b.wav" (after "sub" and "a.wav") selects it.
       RECT item;
-      SendMessageA(list, LB_GETITEMRECT, 3, (LPARAM)&item);
+      SendMessageA(list, LB_GETITEMRECT, 2, (LPARAM)&item);
       MapWindowPoints(list, nullptr, (POINT*)&item, 2);
       OrvaClick(Center(item).x, Center(item).y);
     } else if (step == 1) {
@@ -558,7 +566,7 @@ TEST_F(MenuTest, OpenDialogShowsAndAnswersUtf8Names)
     DialogWindows windows(OrvaSetFileDialogProc, OrvaFileDialogWindow);
     ok = GetOpenFileNameA(&ofn);
   }
-  EXPECT_EQ((std::vector<std::string>{"[..]", "b.wav", name}), entries);
+  EXPECT_EQ((std::vector<std::string>{"b.wav", name}), entries);
   EXPECT_EQ(typed, name);
   ASSERT_TRUE(ok);
   EXPECT_EQ(folder + "/" + name, std::string(file));
