@@ -225,15 +225,20 @@ std::vector<std::string> Chain(const std::string& folder)
   return chain;
 }
 
-int TextWidth(HWND h, const std::string& text)
+// The widest of the texts in the window's font.
+int TextWidth(HWND h, const std::vector<std::string>& texts)
 {
   HDC hdc = GetDC(h);
   HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessageA(h, WM_GETFONT, 0, 0));
-  SIZE size = {};
-  GetTextExtentPoint32A(hdc, text.c_str(), int(text.size()), &size);
+  int widest = 0;
+  for (const std::string& text : texts) {
+    SIZE size = {};
+    GetTextExtentPoint32A(hdc, text.c_str(), int(text.size()), &size);
+    widest = std::max(widest, int(size.cx));
+  }
   SelectObject(hdc, old);
   ReleaseDC(h, hdc);
-  return size.cx;
+  return widest;
 }
 
 void FillChain(HWND hDlg, State* s)
@@ -258,13 +263,14 @@ void Fill(HWND hDlg, State* s)
   const std::string patterns =
     sel >= 0 && size_t(sel) < s->filters.size() ? s->filters[size_t(sel)].second : "*";
   s->entries = ReadFolder(s->folder, patterns);
-  int widest = 0;
+  std::vector<std::string> names;
   for (size_t i = 0; i < s->entries.size(); ++i) {
     int at = int(SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)s->entries[i].name.c_str()));
     SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
-    if (!s->details) widest = std::max(widest, TextWidth(list, s->entries[i].name));
+    names.push_back(s->entries[i].name);
   }
   if (!s->details) {
+    const int widest = TextWidth(list, names);
     RECT rc;
     GetClientRect(list, &rc);
     int column = std::clamp(2 + 16 + kIconGap + widest + 12, 80, std::max(80, int(rc.right) - 4));
@@ -598,7 +604,7 @@ void NewFolder(HWND hDlg, State* s)
   int left = item.left + 2 + 16 + kIconGap - 1;
   s->renaming = name;
   s->rename = CreateWindowExA(0, "Edit", name.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                              left, item.top, std::max(100, TextWidth(list, name) + 24),
+                              left, item.top, std::max(100, TextWidth(list, {name}) + 24),
                               item.bottom - item.top, list, nullptr, nullptr, nullptr);
   SendMessageA(s->rename, WM_SETFONT, SendMessageA(hDlg, WM_GETFONT, 0, 0), FALSE);
   SetPropA(s->rename, "OrvaRenameProc",
