@@ -1,5 +1,5 @@
-// The windows of the common dialogs: the Open dialog's entries, moving between folders, its hook and
-// template, the folder picker, the colour and the print dialogs.
+// The windows of the common dialogs: the Open dialog's entries and layout, moving between folders,
+// its hook and template, the folder picker, the colour and the print dialogs.
 #include "MenuTestSupport.h"
 #include "data/menus_ids.h"
 #include "platform/afxwin/ColorDialog.h"
