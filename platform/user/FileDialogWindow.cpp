@@ -619,6 +619,8 @@ void FinishRename(HWND hDlg, State* s, HWND box, bool keep)
   if (!s->rename || box != s->rename) return;
   char text[1024] = "";
   GetWindowTextA(box, text, sizeof text);
+  // Closed by Enter or Escape the list takes the focus back; else it stays where the user put it.
+  const bool focused = GetFocus() == box;
   s->rename = nullptr;
   DestroyWindow(box);
   std::string typed = text, name = s->renaming;
@@ -641,7 +643,7 @@ void FinishRename(HWND hDlg, State* s, HWND box, bool keep)
   Fill(hDlg, s);
   HWND list = FileList(hDlg);
   SelectName(list, s, name);
-  SetFocus(list);
+  if (focused) SetFocus(list);
 }
 
 // ---- choosing
@@ -737,6 +739,9 @@ void OnListCommand(HWND hDlg, State* s, UINT code)
 BOOL OnCommand(HWND hDlg, State* s, WPARAM wParam)
 {
   const UINT code = HIWORD(wParam);
+  // A new folder's name typed so far is kept whichever button closes the box.
+  if ((LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) && s->rename)
+    FinishRename(hDlg, s, s->rename, true);
   switch (LOWORD(wParam)) {
     case IDOK:
       Confirm(hDlg, s);

@@ -270,8 +270,15 @@ TEST_F(OpenDialogFoldersTest, NewFolderIsNamedInItsPlaceAndOnlyInsideTheFolderSh
     .Then(
       IDD_OPEN_BUTTONS, [&](HWND) { OrvaType("../Out\n"); }, [] { return NameBox(OpenDialog()) != nullptr; })
     .Then(
-      IDD_OPEN_BUTTONS, [&](HWND) { Click(OpenDialog(), IDCANCEL); },
-      [] { return OpenDialog() && !NameBox(OpenDialog()); });
+      IDD_OPEN_BUTTONS, [&](HWND) { Click(OpenDialog(), ORVA_IDC_NEW_FOLDER); },
+      [] { return OpenDialog() && !NameBox(OpenDialog()); })
+    .Then(
+      IDD_OPEN_BUTTONS,
+      [&](HWND) {
+        OrvaType("Mixes");  // and Cancel closes the dialog with the box open
+        Click(OpenDialog(), IDCANCEL);
+      },
+      [] { return NameBox(OpenDialog()) != nullptr; });
   ChooseCommand(ID_FILE_OPEN, FALSE, FALSE);
 
   ASSERT_TRUE(script.Finished()) << script.Done();
@@ -282,6 +289,8 @@ TEST_F(OpenDialogFoldersTest, NewFolderIsNamedInItsPlaceAndOnlyInsideTheFolderSh
   EXPECT_FALSE(std::filesystem::exists(work / "Out"));
   EXPECT_TRUE(std::filesystem::is_directory(work / "New Folder"))
     << "the refused name leaves the folder made";
+  EXPECT_TRUE(std::filesystem::is_directory(work / "Mixes")) << "the name typed is kept";
+  EXPECT_FALSE(std::filesystem::exists(work / "New Folder (2)"));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_NE(boxes.LastText().find("cannot contain"), std::string::npos) << boxes.LastText();
 }
