@@ -127,12 +127,20 @@ inline int CommDlg_OpenSave_GetFolderPath(HWND hDlg, LPSTR psz, int cbmax)
 #define CommDlg_OpenSave_HideControl(hDlg, id) void(SendMessageA(hDlg, CDM_HIDECONTROL, WPARAM(id), 0))
 
 // Control ids of the Open and Save dialog: the folder shown, the list of folders and files (lst2 in
-// explorer-style dialogs, lst1 in the old style), the type combo and the file-name box.
+// explorer-style dialogs, lst1 in the old style), the type combo and the file-name box; in the
+// explorer style the "Look in" label and combo of the folder chain, and the buttons beside it.
 #define stc1 0x0440
+#define stc4 0x0443
 #define lst1 0x0460
 #define lst2 0x0461
 #define cmb1 0x0470
+#define cmb2 0x0471
 #define edt1 0x0480
+#define ORVA_IDC_UP_FOLDER 0x04A0
+#define ORVA_IDC_NEW_FOLDER 0x04A1
+#define ORVA_IDC_LIST_VIEW 0x04A2
+#define ORVA_IDC_DETAILS_VIEW 0x04A3
+#define ORVA_IDC_DETAILS_HEADER 0x04A4
 
 // CommDlgExtendedError codes.
 #define CDERR_DIALOGFAILURE 0xFFFF

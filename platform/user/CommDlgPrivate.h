@@ -24,4 +24,10 @@ void CentreOverOwner(HWND hDlg);
 // WM_DESTROY; null for messages before WM_INITDIALOG.
 void* DialogState(HWND hDlg, UINT msg, LPARAM lParam);
 
+// The 16 by 16 pictures of the Open and Save dialogs.
+enum class SmallIcon { folder, drive, file, upFolder, newFolder, listView, detailsView };
+void DrawSmallIcon(HDC hdc, int x, int y, SmallIcon icon);
+// Embossed in grey and white, as on a disabled button.
+void DrawSmallIconDisabled(HDC hdc, int x, int y, SmallIcon icon);
+
 }  // namespace commdlg

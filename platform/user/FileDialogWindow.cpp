@@ -1,28 +1,57 @@
-// The window of the Open and Save dialogs: the folder shown, a list of its folders and of the files
-// that the chosen filter matches, the file-name box and the type combo; below them the hook's child
-// dialog, told of what happens through CDN_ notifications and answering CDM_ requests.
+// The window of the Open and Save dialogs, in the explorer style: the "Look in" combo of the folder
+// chain with the Up One Level, Create New Folder, List and Details buttons beside it; a list of the
+// folder's folders and of the files that the chosen filter matches, with small icons (Details adds
+// size, type and date); the file-name box and the type combo; below them the hook's child dialog,
+// told of what happens through CDN_ notifications and answering CDM_ requests.
 #include "platform/base/ResourceFormats.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/Controls.h"
 #include "platform/user/CommDlgPrivate.h"
 #include "platform/user/Dialog.h"
+#include "platform/user/MessageBox.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using commdlg::DrawSmallIcon;
 using commdlg::IsFolder;
 using commdlg::Item;
 using commdlg::Join;
 using commdlg::Normal;
+using commdlg::SmallIcon;
 
-#define IDC_FOLDER stc1
 #define IDC_TYPES cmb1
 #define IDC_NAME edt1
+#define IDC_CHAIN cmb2
+#define IDC_UP ORVA_IDC_UP_FOLDER
+#define IDC_NEW ORVA_IDC_NEW_FOLDER
+#define IDC_LIST_VIEW ORVA_IDC_LIST_VIEW
+#define IDC_DETAILS_VIEW ORVA_IDC_DETAILS_VIEW
+#define IDC_HEADER ORVA_IDC_DETAILS_HEADER
+
+// Posted by the box that names a new folder when it closes: wParam 1 keeps the typed name.
+const UINT kRenameDone = WM_APP + 0x62;
+const int kRowHeight = 17;
+const int kIconGap = 3;                            // between an icon and its name
+const RECT kListArea = {7, 24, 7 + 266, 24 + 84};  // dialog units
+const int kHeaderHeight = 17;                      // pixels
+const char* const kNewFolderName = "New Folder";
+
+struct Entry {
+  std::string name;
+  bool folder = false;
+  long long size = 0;
+  time_t modified = 0;
+};
 
 struct State {
   LPOPENFILENAMEA ofn;
@@ -31,6 +60,10 @@ struct State {
   std::string folder;
   std::vector<std::pair<std::string, std::string>> filters;  // text, patterns
   HWND hook = nullptr;                                       // the hook's child dialog
+  std::vector<Entry> entries;                                // the list's items (item data: index)
+  bool details = false;
+  HWND rename = nullptr;  // the box naming a new folder, while it is open
+  std::string renaming;   // the name of the folder it names
 };
 
 // The list of folders and files: lst2 in an explorer-style dialog, lst1 in the old style.
@@ -124,49 +157,496 @@ std::string ItemText(HWND hDlg, int id)
   return text;
 }
 
+// ---- the folder's entries
+
+bool Matches(const std::string& patterns, const std::string& name)
+{
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    size_t end = patterns.find(';', start);
+    std::string p = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (p == "*.*") p = "*";
+    if (fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Folders first, then the files of the chosen type, each by name without regard to case.
+std::vector<Entry> ReadFolder(const std::string& folder, const std::string& patterns)
+{
+  std::vector<Entry> entries;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      Entry entry;
+      entry.name = e->d_name;
+      if (entry.name[0] == '.') continue;
+      struct stat st;
+      if (stat(Join(folder, entry.name).c_str(), &st) != 0) continue;
+      entry.folder = S_ISDIR(st.st_mode);
+      entry.size = (long long)st.st_size;
+      entry.modified = st.st_mtime;
+      if (entry.folder || Matches(patterns, entry.name)) entries.push_back(entry);
+    }
+    closedir(d);
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.folder != b.folder) return a.folder;
+    int c = strcasecmp(a.name.c_str(), b.name.c_str());
+    return c != 0 ? c < 0 : a.name < b.name;
+  });
+  return entries;
+}
+
+const Entry* EntryAt(HWND list, State* s, int i)
+{
+  LRESULT data = SendMessageA(list, LB_GETITEMDATA, WPARAM(i), 0);
+  return data >= 0 && size_t(data) < s->entries.size() ? &s->entries[size_t(data)] : nullptr;
+}
+
+bool Selected(HWND list, State* s, int i)
+{
+  return (s->ofn->Flags & OFN_ALLOWMULTISELECT) ? SendMessageA(list, LB_GETSEL, WPARAM(i), 0) > 0
+                                                : SendMessageA(list, LB_GETCURSEL, 0, 0) == i;
+}
+
+// The folders from the root down to the one shown: "/" and each name below it.
+std::vector<std::string> Chain(const std::string& folder)
+{
+  std::vector<std::string> chain{"/"};
+  size_t start = 1;
+  while (start < folder.size()) {
+    size_t end = folder.find('/', start);
+    if (end == std::string::npos) end = folder.size();
+    if (end > start) chain.push_back(folder.substr(start, end - start));
+    start = end + 1;
+  }
+  return chain;
+}
+
+// The widest of the texts in the window's font.
+int TextWidth(HWND h, const std::vector<std::string>& texts)
+{
+  HDC hdc = GetDC(h);
+  HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessageA(h, WM_GETFONT, 0, 0));
+  int widest = 0;
+  for (const std::string& text : texts) {
+    SIZE size = {};
+    GetTextExtentPoint32A(hdc, text.c_str(), int(text.size()), &size);
+    widest = std::max(widest, int(size.cx));
+  }
+  SelectObject(hdc, old);
+  ReleaseDC(h, hdc);
+  return widest;
+}
+
+void FillChain(HWND hDlg, State* s)
+{
+  HWND combo = GetDlgItem(hDlg, IDC_CHAIN);
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  std::vector<std::string> chain = Chain(s->folder);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    int at = int(SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)chain[i].c_str()));
+    SendMessageA(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(i));
+  }
+  SendMessageA(combo, CB_SETCURSEL, WPARAM(chain.size() - 1), 0);
+}
+
 void Fill(HWND hDlg, State* s)
 {
-  SetDlgItemTextA(hDlg, IDC_FOLDER, s->folder.c_str());
+  FillChain(hDlg, s);
+  EnableWindow(GetDlgItem(hDlg, IDC_UP), s->folder != "/");
   HWND list = FileList(hDlg);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
   const std::string patterns =
     sel >= 0 && size_t(sel) < s->filters.size() ? s->filters[size_t(sel)].second : "*";
-  std::vector<std::string> folders, files;
-  if (DIR* d = opendir(s->folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || (name[0] == '.' && name != "..")) continue;
-      if (IsFolder(Join(s->folder, name))) {
-        if (name != ".." || s->folder != "/") folders.push_back(name);
-        continue;
-      }
-      size_t start = 0;
-      bool match = false;
-      while (start <= patterns.size() && !match) {
-        size_t end = patterns.find(';', start);
-        std::string p = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (p == "*.*") p = "*";
-        match = fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
-        if (end == std::string::npos) break;
-        start = end + 1;
-      }
-      if (match) files.push_back(name);
-    }
-    closedir(d);
+  s->entries = ReadFolder(s->folder, patterns);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < s->entries.size(); ++i) {
+    int at = int(SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)s->entries[i].name.c_str()));
+    SendMessageA(list, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
+    names.push_back(s->entries[i].name);
   }
-  std::sort(folders.begin(), folders.end());
-  std::sort(files.begin(), files.end());
-  for (const std::string& f : folders) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)("[" + f + "]").c_str());
-  for (const std::string& f : files) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)f.c_str());
+  if (!s->details) {
+    const int widest = TextWidth(list, names);
+    RECT rc;
+    GetClientRect(list, &rc);
+    int column = std::clamp(2 + 16 + kIconGap + widest + 12, 80, std::max(80, int(rc.right) - 4));
+    SendMessageA(list, LB_SETCOLUMNWIDTH, WPARAM(column), 0);
+  }
 }
 
-std::string ListText(HWND list, int i)
+// ---- drawing
+
+void DrawLabel(HDC hdc, const RECT& item, int left, const std::string& text, UINT state)
 {
-  char text[1024] = "";
-  SendMessageA(list, LB_GETTEXT, WPARAM(i), (LPARAM)text);
+  SIZE size = {};
+  GetTextExtentPoint32A(hdc, text.c_str(), int(text.size()), &size);
+  RECT label = {left, item.top + 1, std::min(int(item.right), left + int(size.cx) + 4), item.bottom - 1};
+  bool sel = (state & ODS_SELECTED) != 0;
+  FillRect(hdc, &label, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetBkMode(hdc, TRANSPARENT);
+  SetTextColor(hdc, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT tr = label;
+  tr.left += 2;
+  DrawTextA(hdc, text.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (state & ODS_FOCUS) DrawFocusRect(hdc, &label);
+}
+
+// The widths of the Details columns (name, size, type, modified) in a list of that width.
+std::vector<int> Columns(int width)
+{
+  const int size = 64, type = 84, modified = 110;
+  return {std::max(120, width - size - type - modified), size, type, modified};
+}
+
+std::string SizeText(const Entry& e)
+{
+  if (e.folder) return "";
+  std::string digits = std::to_string((e.size + 1023) / 1024);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+  return digits + "KB";
+}
+
+std::string TypeText(const Entry& e)
+{
+  if (e.folder) return "File Folder";
+  size_t dot = e.name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == e.name.size()) return "File";
+  std::string ext = e.name.substr(dot + 1);
+  for (char& c : ext) c = char(toupper((unsigned char)c));
+  return ext + " File";
+}
+
+std::string DateText(const Entry& e)
+{
+  struct tm t = {};
+  localtime_r(&e.modified, &t);
+  char text[40];
+  int hour = t.tm_hour % 12 ? t.tm_hour % 12 : 12;
+  snprintf(text, sizeof text, "%d/%d/%02d %d:%02d %s", t.tm_mon + 1, t.tm_mday, t.tm_year % 100, hour,
+           t.tm_min, t.tm_hour < 12 ? "AM" : "PM");
   return text;
 }
+
+void DrawEntry(State* s, const DRAWITEMSTRUCT* dis)
+{
+  HDC hdc = dis->hDC;
+  RECT r = dis->rcItem;
+  FillRect(hdc, &r, GetSysColorBrush(COLOR_WINDOW));
+  if (dis->itemData >= s->entries.size()) return;
+  const Entry& e = s->entries[dis->itemData];
+  HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessageA(dis->hwndItem, WM_GETFONT, 0, 0));
+  DrawSmallIcon(hdc, r.left + 2, r.top + (r.bottom - r.top - 16) / 2,
+                e.folder ? SmallIcon::folder : SmallIcon::file);
+  std::vector<int> columns = Columns(r.right - r.left);
+  RECT name = r;
+  if (s->details) name.right = r.left + columns[0];
+  DrawLabel(hdc, name, r.left + 2 + 16 + kIconGap, e.name, dis->itemState);
+  if (s->details) {
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    const std::string texts[] = {SizeText(e), TypeText(e), DateText(e)};
+    int x = name.right;
+    for (int c = 1; c < 4; ++c) {
+      RECT cell = {x + 6, r.top, x + columns[size_t(c)] - 6, r.bottom};
+      DrawTextA(hdc, texts[c - 1].c_str(), -1, &cell,
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (c == 1 ? DT_RIGHT : DT_LEFT));
+      x += columns[size_t(c)];
+    }
+  }
+  SelectObject(hdc, old);
+}
+
+void DrawChainItem(const DRAWITEMSTRUCT* dis)
+{
+  HDC hdc = dis->hDC;
+  RECT r = dis->rcItem;
+  FillRect(hdc, &r, GetSysColorBrush(COLOR_WINDOW));
+  if (int(dis->itemID) < 0) return;
+  char text[1024] = "";
+  SendMessageA(dis->hwndItem, CB_GETLBTEXT, dis->itemID, (LPARAM)text);
+  int depth = (dis->itemState & ODS_COMBOBOXEDIT) ? 0 : int(dis->itemData);
+  int x = r.left + 2 + depth * 10;
+  DrawSmallIcon(hdc, x, r.top + (r.bottom - r.top - 16) / 2,
+                dis->itemData == 0 ? SmallIcon::drive : SmallIcon::folder);
+  DrawLabel(hdc, r, x + 16 + kIconGap, text, dis->itemState);
+}
+
+void DrawHeader(HWND list, const DRAWITEMSTRUCT* dis)
+{
+  HDC hdc = dis->hDC;
+  RECT r = dis->rcItem;
+  FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  RECT client;
+  GetClientRect(list, &client);
+  std::vector<int> columns = Columns(client.right);
+  const char* titles[] = {"Name", "Size", "Type", "Modified"};
+  SetBkMode(hdc, TRANSPARENT);
+  SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+  int x = r.left;
+  for (size_t c = 0; c < 4; ++c) {
+    RECT cell = {x, r.top, c == 3 ? r.right : x + columns[c], r.bottom};
+    DrawEdge(hdc, &cell, EDGE_RAISED, BF_RECT);
+    RECT tr = {cell.left + 6, cell.top, cell.right - 6, cell.bottom};
+    DrawTextA(hdc, titles[c], -1, &tr,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (c == 1 ? DT_RIGHT : DT_LEFT));
+    x = cell.right;
+  }
+}
+
+// A flat button beside the folder combo: sunken while pressed or while its view is shown.
+void DrawToolButton(State* s, const DRAWITEMSTRUCT* dis)
+{
+  HDC hdc = dis->hDC;
+  RECT r = dis->rcItem;
+  FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  bool on = (dis->CtlID == IDC_LIST_VIEW && !s->details) || (dis->CtlID == IDC_DETAILS_VIEW && s->details);
+  bool down = (dis->itemState & ODS_SELECTED) || on;
+  if (down) DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT);
+  SmallIcon icon = dis->CtlID == IDC_UP          ? SmallIcon::upFolder
+                   : dis->CtlID == IDC_NEW       ? SmallIcon::newFolder
+                   : dis->CtlID == IDC_LIST_VIEW ? SmallIcon::listView
+                                                 : SmallIcon::detailsView;
+  int x = r.left + (r.right - r.left - 16) / 2 + (down ? 1 : 0);
+  int y = r.top + (r.bottom - r.top - 16) / 2 + (down ? 1 : 0);
+  if (dis->itemState & ODS_DISABLED)
+    commdlg::DrawSmallIconDisabled(hdc, x, y, icon);
+  else
+    DrawSmallIcon(hdc, x, y, icon);
+}
+
+BOOL OnDrawItem(HWND hDlg, State* s, const DRAWITEMSTRUCT* dis)
+{
+  switch (dis->CtlID) {
+    case lst1:
+    case lst2:
+      DrawEntry(s, dis);
+      return TRUE;
+    case IDC_CHAIN:
+      DrawChainItem(dis);
+      return TRUE;
+    case IDC_HEADER:
+      DrawHeader(FileList(hDlg), dis);
+      return TRUE;
+    case IDC_UP:
+    case IDC_NEW:
+    case IDC_LIST_VIEW:
+    case IDC_DETAILS_VIEW:
+      DrawToolButton(s, dis);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// ---- moving between folders
+
+void GoTo(HWND hDlg, State* s, const std::string& folder)
+{
+  s->folder = folder;
+  SetDlgItemTextA(hDlg, IDC_NAME, "");
+  Fill(hDlg, s);
+  Notify(hDlg, s, CDN_FOLDERCHANGE);
+}
+
+void Navigate(HWND hDlg, State* s, const std::string& name)
+{
+  GoTo(hDlg, s, Normal(Join(s->folder, name)));
+}
+
+void GoUp(HWND hDlg, State* s)
+{
+  if (s->folder != "/") GoTo(hDlg, s, Normal(Join(s->folder, "..")));
+}
+
+// The folder chosen in the "Look in" combo.
+void GoToChainItem(HWND hDlg, State* s)
+{
+  HWND combo = GetDlgItem(hDlg, IDC_CHAIN);
+  int sel = int(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+  std::vector<std::string> chain = Chain(s->folder);
+  if (sel < 0 || size_t(sel) >= chain.size() - 1) return;
+  std::string folder;
+  for (int i = 1; i <= sel; ++i) folder += "/" + chain[size_t(i)];
+  GoTo(hDlg, s, folder.empty() ? "/" : folder);
+}
+
+// The list keys of a file dialog: Backspace goes up one level.
+LRESULT CALLBACK ListKeysProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  auto old = (WNDPROC)GetPropA(h, "OrvaFileListProc");
+  if (msg == WM_KEYDOWN && wParam == VK_BACK) {
+    HWND hDlg = GetParent(h);
+    SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_UP, BN_CLICKED), (LPARAM)GetDlgItem(hDlg, IDC_UP));
+    return 0;
+  }
+  if (msg == WM_NCDESTROY) {
+    RemovePropA(h, "OrvaFileListProc");
+    SetWindowLongPtrA(h, GWL_WNDPROC, (LONG_PTR)old);
+  }
+  return CallWindowProcA(old, h, msg, wParam, lParam);
+}
+
+void WatchListKeys(HWND list)
+{
+  SetPropA(list, "OrvaFileListProc", (HANDLE)SetWindowLongPtrA(list, GWL_WNDPROC, (LONG_PTR)ListKeysProc));
+}
+
+DWORD ListStyle(State* s, bool details)
+{
+  return WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED |
+         LBS_HASSTRINGS | ((s->ofn->Flags & OFN_ALLOWMULTISELECT) ? LBS_EXTENDEDSEL : 0) |
+         (details ? WS_VSCROLL : LBS_MULTICOLUMN | WS_HSCROLL);
+}
+
+// Shows the folder as a list of names in columns or as the Details rows below their header.
+void SetView(HWND hDlg, State* s, bool details)
+{
+  if (s->details == details) return;
+  s->details = details;
+  HWND old = FileList(hDlg);
+  int id = GetDlgCtrlID(old);
+  bool focused = GetFocus() == old;
+  RECT area = kListArea;
+  MapDialogRect(hDlg, &area);
+  HWND header = GetDlgItem(hDlg, IDC_HEADER);
+  SetWindowPos(header, nullptr, area.left, area.top, area.right - area.left, kHeaderHeight,
+               SWP_NOZORDER | SWP_NOACTIVATE | (details ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  if (details) area.top += kHeaderHeight;
+  DestroyWindow(old);
+  HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, "ListBox", "", ListStyle(s, details), area.left, area.top,
+                              area.right - area.left, area.bottom - area.top, hDlg, (HMENU)(INT_PTR)id,
+                              nullptr, nullptr);
+  SendMessageA(list, WM_SETFONT, SendMessageA(hDlg, WM_GETFONT, 0, 0), FALSE);
+  SetWindowPos(list, header, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  WatchListKeys(list);
+  Fill(hDlg, s);
+  InvalidateRect(GetDlgItem(hDlg, IDC_LIST_VIEW), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(hDlg, IDC_DETAILS_VIEW), nullptr, TRUE);
+  if (focused) SetFocus(list);
+}
+
+// ---- a new folder, named in its place in the list
+
+// Whether a name the user typed names an entry of the folder itself.
+bool PlainName(const std::string& name)
+{
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
+void SelectName(HWND list, State* s, const std::string& name)
+{
+  for (int i = 0, n = int(SendMessageA(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+    const Entry* e = EntryAt(list, s, i);
+    if (!e || e->name != name) continue;
+    if (s->ofn->Flags & OFN_ALLOWMULTISELECT) {
+      SendMessageA(list, LB_SETSEL, FALSE, -1);
+      SendMessageA(list, LB_SETSEL, TRUE, i);
+      SendMessageA(list, LB_SETCARETINDEX, WPARAM(i), FALSE);
+    } else {
+      SendMessageA(list, LB_SETCURSEL, WPARAM(i), 0);
+    }
+    return;
+  }
+}
+
+LRESULT CALLBACK RenameKeysProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  auto old = (WNDPROC)GetPropA(h, "OrvaRenameProc");
+  HWND hDlg = GetAncestor(GetParent(h), GA_ROOT);
+  switch (msg) {
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS | CallWindowProcA(old, h, msg, wParam, lParam);
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+        PostMessageA(hDlg, kRenameDone, wParam == VK_RETURN, (LPARAM)h);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == '\r' || wParam == 27) return 0;
+      break;
+    case WM_KILLFOCUS:
+      PostMessageA(hDlg, kRenameDone, TRUE, (LPARAM)h);
+      break;
+    case WM_NCDESTROY:
+      RemovePropA(h, "OrvaRenameProc");
+      SetWindowLongPtrA(h, GWL_WNDPROC, (LONG_PTR)old);
+      break;
+    default:
+      break;
+  }
+  return CallWindowProcA(old, h, msg, wParam, lParam);
+}
+
+// Makes "New Folder" (or "New Folder (2)" ...) in the folder shown and opens a box over its name.
+void NewFolder(HWND hDlg, State* s)
+{
+  if (s->rename) return;
+  std::string name = kNewFolderName;
+  struct stat st;
+  for (int n = 2; lstat(Join(s->folder, name).c_str(), &st) == 0; ++n)
+    name = std::string(kNewFolderName) + " (" + std::to_string(n) + ")";
+  if (mkdir(Join(s->folder, name).c_str(), 0777) != 0) {
+    std::string text = "Unable to create the folder '" + name + "': " + std::strerror(errno) + ".";
+    MessageBoxA(hDlg, text.c_str(), "Error Creating Folder", MB_OK | MB_ICONERROR);
+    return;
+  }
+  Fill(hDlg, s);
+  HWND list = FileList(hDlg);
+  SelectName(list, s, name);
+  RECT item;
+  int i = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
+  if ((s->ofn->Flags & OFN_ALLOWMULTISELECT) == 0) i = int(SendMessageA(list, LB_GETCURSEL, 0, 0));
+  if (SendMessageA(list, LB_GETITEMRECT, WPARAM(i), (LPARAM)&item) == LB_ERR) return;
+  int left = item.left + 2 + 16 + kIconGap - 1;
+  s->renaming = name;
+  s->rename = CreateWindowExA(0, "Edit", name.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                              left, item.top, std::max(100, TextWidth(list, {name}) + 24),
+                              item.bottom - item.top, list, nullptr, nullptr, nullptr);
+  SendMessageA(s->rename, WM_SETFONT, SendMessageA(hDlg, WM_GETFONT, 0, 0), FALSE);
+  SetPropA(s->rename, "OrvaRenameProc",
+           (HANDLE)SetWindowLongPtrA(s->rename, GWL_WNDPROC, (LONG_PTR)RenameKeysProc));
+  SetFocus(s->rename);
+  SendMessageA(s->rename, EM_SETSEL, 0, -1);
+}
+
+// Renames the new folder as typed (a name inside the folder shown, nothing else) and closes the box.
+void FinishRename(HWND hDlg, State* s, HWND box, bool keep)
+{
+  if (!s->rename || box != s->rename) return;
+  char text[1024] = "";
+  GetWindowTextA(box, text, sizeof text);
+  // Closed by Enter or Escape the list takes the focus back; else it stays where the user put it.
+  const bool focused = GetFocus() == box;
+  s->rename = nullptr;
+  DestroyWindow(box);
+  std::string typed = text, name = s->renaming;
+  struct stat st;
+  if (keep && typed != name && !typed.empty()) {
+    if (!PlainName(typed)) {
+      MessageBoxA(
+        hDlg, "A folder name cannot contain any of the following characters:\n\\ /\nnor be \".\" or \"..\".",
+        "Rename", MB_OK | MB_ICONERROR);
+    } else if (lstat(Join(s->folder, typed).c_str(), &st) == 0) {
+      std::string t = "Cannot rename " + name + ": a file with the name you specified already exists.";
+      MessageBoxA(hDlg, t.c_str(), "Error Renaming Folder", MB_OK | MB_ICONERROR);
+    } else if (rename(Join(s->folder, name).c_str(), Join(s->folder, typed).c_str()) != 0) {
+      std::string t = "Cannot rename " + name + ": " + std::strerror(errno) + ".";
+      MessageBoxA(hDlg, t.c_str(), "Error Renaming Folder", MB_OK | MB_ICONERROR);
+    } else {
+      name = typed;
+    }
+  }
+  Fill(hDlg, s);
+  HWND list = FileList(hDlg);
+  SelectName(list, s, name);
+  if (focused) SetFocus(list);
+}
+
+// ---- choosing
 
 // Names in the file-name box: one name, or several in quotes.
 std::vector<std::string> Names(const std::string& text)
@@ -186,17 +666,26 @@ std::vector<std::string> Names(const std::string& text)
   return names;
 }
 
-void Navigate(HWND hDlg, State* s, const std::string& name)
+// The folder selected in the list that Enter or Open goes into: the one at the caret while the list
+// has the focus, or the only selection while the file-name box is empty.
+const Entry* ChosenFolder(HWND hDlg, State* s, bool nameTyped)
 {
-  s->folder = Normal(Join(s->folder, name));
-  SetDlgItemTextA(hDlg, IDC_NAME, "");
-  Fill(hDlg, s);
-  Notify(hDlg, s, CDN_FOLDERCHANGE);
+  HWND list = FileList(hDlg);
+  int caret = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
+  if ((s->ofn->Flags & OFN_ALLOWMULTISELECT) == 0) caret = int(SendMessageA(list, LB_GETCURSEL, 0, 0));
+  if (caret < 0 || !Selected(list, s, caret)) return nullptr;
+  const Entry* e = EntryAt(list, s, caret);
+  if (!e || !e->folder) return nullptr;
+  return GetFocus() == list || !nameTyped ? e : nullptr;
 }
 
 void Confirm(HWND hDlg, State* s)
 {
   std::vector<std::string> names = Names(ItemText(hDlg, IDC_NAME));
+  if (const Entry* folder = ChosenFolder(hDlg, s, !names.empty())) {
+    Navigate(hDlg, s, folder->name);
+    return;
+  }
   if (names.empty()) return;
   if (names.size() == 1 && IsFolder(Join(s->folder, names[0]))) {
     Navigate(hDlg, s, names[0]);
@@ -221,34 +710,123 @@ void Confirm(HWND hDlg, State* s)
   EndDialog(hDlg, IDOK);
 }
 
+void OnListCommand(HWND hDlg, State* s, UINT code)
+{
+  HWND list = FileList(hDlg);
+  if (code == LBN_SELCHANGE) {
+    std::vector<std::string> chosen;
+    int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      const Entry* e = EntryAt(list, s, i);
+      if (e && !e->folder && Selected(list, s, i)) chosen.push_back(e->name);
+    }
+    std::string text;
+    if (chosen.size() == 1)
+      text = chosen[0];
+    else
+      for (const std::string& c : chosen) text += (text.empty() ? "\"" : " \"") + c + "\"";
+    if (!chosen.empty()) SetDlgItemTextA(hDlg, IDC_NAME, text.c_str());
+    Notify(hDlg, s, CDN_SELCHANGE);
+  } else if (code == LBN_DBLCLK) {
+    const Entry* e = EntryAt(list, s, int(SendMessageA(list, LB_GETCARETINDEX, 0, 0)));
+    if (e && e->folder)
+      Navigate(hDlg, s, e->name);
+    else if (e)
+      Confirm(hDlg, s);
+  }
+}
+
+BOOL OnCommand(HWND hDlg, State* s, WPARAM wParam)
+{
+  const UINT code = HIWORD(wParam);
+  // A new folder's name typed so far is kept whichever button closes the box.
+  if ((LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) && s->rename)
+    FinishRename(hDlg, s, s->rename, true);
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      Confirm(hDlg, s);
+      return TRUE;
+    case IDCANCEL:
+      EndDialog(hDlg, IDCANCEL);
+      return TRUE;
+    case IDC_TYPES:
+      if (code == CBN_SELCHANGE) {
+        Fill(hDlg, s);
+        int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
+        if (sel >= 0) s->ofn->nFilterIndex = DWORD(sel + 1);
+        Notify(hDlg, s, CDN_TYPECHANGE);
+      }
+      return TRUE;
+    case IDC_CHAIN:
+      if (code == CBN_SELCHANGE && !SendDlgItemMessageA(hDlg, IDC_CHAIN, CB_GETDROPPEDSTATE, 0, 0))
+        GoToChainItem(hDlg, s);
+      return TRUE;
+    case IDC_UP:
+    case IDC_NEW:
+    case IDC_LIST_VIEW:
+    case IDC_DETAILS_VIEW:
+      // A quick second click is a double click to an owner-drawn button: each click acts.
+      if (code != BN_CLICKED && code != BN_DOUBLECLICKED) return TRUE;
+      if (LOWORD(wParam) == IDC_NEW) {
+        NewFolder(hDlg, s);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDC_UP) GoUp(hDlg, s);
+      if (LOWORD(wParam) != IDC_UP) SetView(hDlg, s, LOWORD(wParam) == IDC_DETAILS_VIEW);
+      SetFocus(FileList(hDlg));
+      return TRUE;
+    case lst1:
+    case lst2:
+      OnListCommand(hDlg, s, code);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void OnInitDialog(HWND hDlg, State* s)
+{
+  for (const auto& f : s->filters)
+    SendDlgItemMessageA(hDlg, IDC_TYPES, CB_ADDSTRING, 0, (LPARAM)f.first.c_str());
+  DWORD index = s->ofn->nFilterIndex ? s->ofn->nFilterIndex - 1 : 0;
+  SendDlgItemMessageA(hDlg, IDC_TYPES, CB_SETCURSEL, index < s->filters.size() ? index : 0, 0);
+  SendDlgItemMessageA(hDlg, IDC_CHAIN, CB_SETITEMHEIGHT, 0, 16);
+  ShowWindow(GetDlgItem(hDlg, IDC_HEADER), SW_HIDE);
+  WatchListKeys(FileList(hDlg));
+  if (s->ofn->lpstrFile && s->ofn->lpstrFile[0]) {
+    std::string initial = s->ofn->lpstrFile;
+    size_t slash = initial.rfind('/');
+    if (slash != std::string::npos && IsFolder(initial.substr(0, slash ? slash : 1))) {
+      s->folder = Normal(initial.substr(0, slash ? slash : 1));
+      initial = initial.substr(slash + 1);
+    }
+    SetDlgItemTextA(hDlg, IDC_NAME, initial.c_str());
+  }
+  Fill(hDlg, s);
+  CreateHook(hDlg, s);
+  commdlg::CentreOverOwner(hDlg);
+  // The file-name box has the focus, whatever the hook's dialog took.
+  SetFocus(GetDlgItem(hDlg, IDC_NAME));
+  SendDlgItemMessageA(hDlg, IDC_NAME, EM_SETSEL, 0, -1);
+  Notify(hDlg, s, CDN_INITDONE);
+  Notify(hDlg, s, CDN_FOLDERCHANGE);
+}
+
 INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   auto* s = (State*)commdlg::DialogState(hDlg, msg, lParam);
   switch (msg) {
-    case WM_INITDIALOG: {
-      for (const auto& f : s->filters)
-        SendDlgItemMessageA(hDlg, IDC_TYPES, CB_ADDSTRING, 0, (LPARAM)f.first.c_str());
-      DWORD index = s->ofn->nFilterIndex ? s->ofn->nFilterIndex - 1 : 0;
-      SendDlgItemMessageA(hDlg, IDC_TYPES, CB_SETCURSEL, index < s->filters.size() ? index : 0, 0);
-      if (s->ofn->lpstrFile && s->ofn->lpstrFile[0]) {
-        std::string initial = s->ofn->lpstrFile;
-        size_t slash = initial.rfind('/');
-        if (slash != std::string::npos && IsFolder(initial.substr(0, slash ? slash : 1))) {
-          s->folder = Normal(initial.substr(0, slash ? slash : 1));
-          initial = initial.substr(slash + 1);
-        }
-        SetDlgItemTextA(hDlg, IDC_NAME, initial.c_str());
-      }
-      Fill(hDlg, s);
-      CreateHook(hDlg, s);
-      commdlg::CentreOverOwner(hDlg);
-      // The file-name box has the focus, whatever the hook's dialog took.
-      SetFocus(GetDlgItem(hDlg, IDC_NAME));
-      SendDlgItemMessageA(hDlg, IDC_NAME, EM_SETSEL, 0, -1);
-      Notify(hDlg, s, CDN_INITDONE);
-      Notify(hDlg, s, CDN_FOLDERCHANGE);
+    case WM_INITDIALOG:
+      OnInitDialog(hDlg, s);
       return FALSE;
-    }
+    case WM_MEASUREITEM:
+      ((LPMEASUREITEMSTRUCT)lParam)->itemHeight = wParam == IDC_CHAIN ? 16 : kRowHeight;
+      return TRUE;
+    case WM_DRAWITEM:
+      return s ? OnDrawItem(hDlg, s, (const DRAWITEMSTRUCT*)lParam) : FALSE;
+    case kRenameDone:
+      if (s) FinishRename(hDlg, s, (HWND)lParam, wParam != 0);
+      return TRUE;
     case CDM_GETSPEC:
     case CDM_GETFILEPATH:
     case CDM_GETFOLDERPATH: {
@@ -265,55 +843,7 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
       ShowWindow(GetDlgItem(hDlg, int(wParam)), SW_HIDE);
       return TRUE;
     case WM_COMMAND:
-      if (!s) return FALSE;
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          Confirm(hDlg, s);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(hDlg, IDCANCEL);
-          return TRUE;
-        case IDC_TYPES:
-          if (HIWORD(wParam) == CBN_SELCHANGE) {
-            Fill(hDlg, s);
-            int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
-            if (sel >= 0) s->ofn->nFilterIndex = DWORD(sel + 1);
-            Notify(hDlg, s, CDN_TYPECHANGE);
-          }
-          return TRUE;
-        case lst1:
-        case lst2: {
-          HWND list = FileList(hDlg);
-          if (HIWORD(wParam) == LBN_SELCHANGE) {
-            std::vector<std::string> chosen;
-            int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
-            for (int i = 0; i < n; ++i) {
-              bool selected = (s->ofn->Flags & OFN_ALLOWMULTISELECT)
-                                ? SendMessageA(list, LB_GETSEL, WPARAM(i), 0) > 0
-                                : SendMessageA(list, LB_GETCURSEL, 0, 0) == i;
-              std::string t = ListText(list, i);
-              if (selected && !t.empty() && t[0] != '[') chosen.push_back(t);
-            }
-            std::string text;
-            if (chosen.size() == 1)
-              text = chosen[0];
-            else
-              for (const std::string& c : chosen) text += (text.empty() ? "\"" : " \"") + c + "\"";
-            if (!chosen.empty()) SetDlgItemTextA(hDlg, IDC_NAME, text.c_str());
-            Notify(hDlg, s, CDN_SELCHANGE);
-          } else if (HIWORD(wParam) == LBN_DBLCLK) {
-            int i = int(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
-            std::string t = ListText(list, i);
-            if (t.size() > 2 && t[0] == '[')
-              Navigate(hDlg, s, t.substr(1, t.size() - 2));
-            else if (!t.empty())
-              Confirm(hDlg, s);
-          }
-          return TRUE;
-        }
-        default:
-          return FALSE;
-      }
+      return s ? OnCommand(hDlg, s, wParam) : FALSE;
     default:
       return FALSE;
   }
@@ -342,18 +872,28 @@ void OrvaFileDialogWindow(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANS
                                         : bSave          ? "Save As"
                                                          : "Open",
                                         280, 156);
-  DWORD listStyle = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP |
+  DWORD listStyle = WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                    LBS_MULTICOLUMN | WS_HSCROLL |
                     ((pofn->Flags & OFN_ALLOWMULTISELECT) ? LBS_EXTENDEDSEL : 0);
+  const RECT& l = kListArea;
   t.items = {
-    Item(ORVA_ATOM_STATIC, "Look in:", DWORD(-1), SS_LEFT, 7, 9, 40, 8),
-    Item(ORVA_ATOM_STATIC, "", IDC_FOLDER, SS_LEFT | SS_NOPREFIX, 50, 9, 223, 8),
-    Item(ORVA_ATOM_LISTBOX, "", (pofn->Flags & OFN_EXPLORER) ? lst2 : lst1, listStyle, 7, 22, 266, 84),
+    Item(ORVA_ATOM_STATIC, bSave ? "Save &in:" : "Look &in:", stc4, SS_LEFT, 7, 8, 38, 8),
+    Item(ORVA_ATOM_COMBOBOX, "", IDC_CHAIN,
+         CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 46, 6, 150, 150),
+    Item(ORVA_ATOM_BUTTON, "", IDC_UP, BS_OWNERDRAW, 202, 5, 15, 14),
+    Item(ORVA_ATOM_BUTTON, "", IDC_NEW, BS_OWNERDRAW, 218, 5, 15, 14),
+    Item(ORVA_ATOM_BUTTON, "", IDC_LIST_VIEW, BS_OWNERDRAW, 240, 5, 15, 14),
+    Item(ORVA_ATOM_BUTTON, "", IDC_DETAILS_VIEW, BS_OWNERDRAW, 256, 5, 15, 14),
+    Item(ORVA_ATOM_BUTTON, "", IDC_HEADER, BS_OWNERDRAW | WS_DISABLED, l.left, l.top, l.right - l.left, 10),
+    Item(ORVA_ATOM_LISTBOX, "", (pofn->Flags & OFN_EXPLORER) ? lst2 : lst1, listStyle, l.left, l.top,
+         l.right - l.left, l.bottom - l.top),
     Item(ORVA_ATOM_STATIC, "File &name:", DWORD(-1), SS_LEFT, 7, 115, 50, 8),
     Item(ORVA_ATOM_EDIT, "", IDC_NAME, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 113, 156, 14),
     Item(ORVA_ATOM_STATIC, "Files of &type:", DWORD(-1), SS_LEFT, 7, 134, 50, 8),
     Item(ORVA_ATOM_COMBOBOX, "", IDC_TYPES, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 132, 156, 80),
     Item(ORVA_ATOM_BUTTON, bSave ? "&Save" : "&Open", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 223, 113, 50, 14),
     Item(ORVA_ATOM_BUTTON, "Cancel", IDCANCEL, WS_TABSTOP, 223, 131, 50, 14)};
+  t.items[7].exStyle = WS_EX_CLIENTEDGE;
   HWND hDlg = OrvaCreateDialogFromTemplate(nullptr, t, pofn->hwndOwner, Proc, (LPARAM)&s, TRUE);
   if (!hDlg) return;
   OrvaRunModalDialog(hDlg, pofn->hwndOwner, nullptr);

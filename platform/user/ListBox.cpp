@@ -27,6 +27,7 @@ struct ListState {
   HFONT font = nullptr;
   HWND combo = nullptr;  // the combo box that owns a drop-down list
   bool vscroll = false;  // created with a vertical bar: shown while the items do not all fit
+  bool hscroll = false;  // LBS_MULTICOLUMN created with a horizontal bar: the same for the columns
 };
 
 DWORD Style(HWND h)
@@ -167,7 +168,16 @@ int MaxTop(HWND h, ListState* s);
 void UpdateScroll(HWND h, ListState* s)
 {
   if (MultiColumn(h)) {
-    if (!(Style(h) & WS_HSCROLL)) return;
+    if (!s->hscroll) return;
+    if (!(Style(h) & LBS_DISABLENOSCROLL)) {
+      // Shown while the columns do not all fit in the box without the bar.
+      const int height =
+        int(Client(h).bottom) + ((Style(h) & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+      const int rows = std::max(1, height / ItemHeight(h, s));
+      const bool needed = (int(s->items.size()) + rows - 1) / rows > PageColumns(h, s) || s->top > 0;
+      ShowScrollBar(h, SB_HORZ, needed);
+      if (!needed) return;
+    }
     int rows = Rows(h, s), columns = (int(s->items.size()) + rows - 1) / rows;
     SCROLLINFO si = {
       sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, columns - 1, UINT(PageColumns(h, s)), s->top / rows, 0};
@@ -411,6 +421,7 @@ LRESULT OnNcCreate(HWND h, ListState* s, WPARAM wParam, LPARAM lParam)
   GetClassNameA(h, cls, sizeof cls);
   if (strcasecmp(cls, "ComboLBox") == 0 && cs) s->combo = (HWND)cs->lpCreateParams;
   s->vscroll = cs && (cs->style & WS_VSCROLL) && !(cs->style & LBS_MULTICOLUMN);
+  s->hscroll = cs && (cs->style & WS_HSCROLL) && (cs->style & LBS_MULTICOLUMN);
   return DefWindowProcA(h, WM_NCCREATE, wParam, lParam);
 }
 

@@ -1,5 +1,5 @@
-// The windows of the common dialogs: the Open dialog's entries, moving between folders, its hook and
-// template, the folder picker, the colour and the print dialogs.
+// The windows of the common dialogs: the Open dialog's entries and layout, moving between folders,
+// its hook and template, the folder picker, the colour and the print dialogs.
 #include "MenuTestSupport.h"
 #include "data/menus_ids.h"
 #include "platform/afxwin/ColorDialog.h"
@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <unistd.h>
 #include <string>
 
 using namespace menutest;
@@ -109,7 +111,8 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
   Scene scene(folder, "menus_open_dialog.png");
   ASSERT_TRUE(scene.owner);
   std::vector<std::string> entries;
-  std::string folderShown;
+  std::string folderShown, chainEnd;
+  bool chainSelected = false;
   g_onIdle = [&](HWND hDlg, int step) {
     if (step == 0) {
       int n = int(SendDlgItemMessageA(hDlg, lst2, LB_GETCOUNT, 0, 0));
@@ -119,8 +122,13 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
       PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
     } else if (step == 1) {
       char text[512] = "";
-      GetDlgItemTextA(hDlg, 1088, text, sizeof text);
+      CommDlg_OpenSave_GetFolderPath(hDlg, text, sizeof text);
       folderShown = text;
+      HWND chain = GetDlgItem(hDlg, cmb2);
+      int last = int(SendMessageA(chain, CB_GETCOUNT, 0, 0)) - 1;
+      SendMessageA(chain, CB_GETLBTEXT, WPARAM(last), (LPARAM)text);
+      chainEnd = text;
+      chainSelected = last == int(SendMessageA(chain, CB_GETCURSEL, 0, 0));
       SetDlgItemTextA(hDlg, 1152, "..");
       PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
     } else if (step == 2) {
@@ -139,12 +147,148 @@ TEST_F(MenuTest, OpenDialogWindowListsFoldersAndMatchingFilesAndAnswers)
     ok = GetOpenFileNameA(&ofn);
   }
 
-  EXPECT_EQ((std::vector<std::string>{"[..]", "[sub]", "a.wav", "b.WAV"}), entries)
+  EXPECT_EQ((std::vector<std::string>{"sub", "a.wav", "b.WAV"}), entries)
     << "folders first, then the files the filter matches without regard to case";
   EXPECT_EQ(folder + "/sub", folderShown);
+  EXPECT_EQ("sub", chainEnd) << "the Look in combo ends at the folder shown, and shows it";
+  EXPECT_TRUE(chainSelected);
   ASSERT_TRUE(ok);
   EXPECT_EQ(folder + "/a.wav", std::string(file));
   EXPECT_EQ(1u, ofn.nFilterIndex);
+}
+
+// The positions below are those of the bitmap face that fonts-wine installs.
+bool HaveBitmapSansSerif()
+{
+  return access("/usr/share/wine/fonts/sserife.fon", R_OK) == 0;
+}
+
+// The first column (x) and row (y) of a colour's pixels in a screen rectangle, relative to a point;
+// {-1, -1} when there are none.
+POINT FirstInk(const RECT& area, DWORD color, POINT origin)
+{
+  POINT first = {-1, -1};
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x)
+      if (OrvaScreenPixel(x, y) == color) {
+        if (first.x < 0 || x - origin.x < first.x) first.x = x - origin.x;
+        if (first.y < 0) first.y = y - origin.y;
+      }
+  return first;
+}
+
+RECT ScreenRect(HWND h)
+{
+  RECT rc;
+  GetWindowRect(h, &rc);
+  return rc;
+}
+
+POINT TopLeft(const RECT& rc)
+{
+  return POINT{rc.left, rc.top};
+}
+
+// A rectangle relative to a point.
+RECT Relative(const RECT& rc, POINT origin)
+{
+  return RECT{rc.left - origin.x, rc.top - origin.y, rc.right - origin.x, rc.bottom - origin.y};
+}
+
+std::string Text(const RECT& rc)
+{
+  return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+         std::to_string(rc.bottom);
+}
+
+std::string Text(POINT p)
+{
+  return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+TEST_F(MenuTest, OpenDialogLaysOutTheLookInRowTheIconListAndTheNameRows)
+{
+  const std::string folder = MakeFolder("orva_open_layout", {"sub"}, {"a.wav"});
+  Scene scene(folder, "menus_open_layout.png");
+  std::map<std::string, std::string> seen;
+  const DWORD kInk = 0x000000, kFolderEdge = 0x808000, kViewBlue = 0x000080;
+  g_onIdle = [&](HWND hDlg, int step) {
+    if (step == 1) {
+      OrvaSaveScreen((scene.png + ".drop.png").c_str());
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    OrvaSaveScreen(scene.png.c_str());
+    RECT client;
+    GetClientRect(hDlg, &client);
+    MapWindowPoints(hDlg, nullptr, (POINT*)&client, 2);
+    const POINT o = TopLeft(client);
+    seen["look in ink"] = Text(FirstInk(ScreenRect(GetDlgItem(hDlg, stc4)), kInk, o));
+    RECT combo = ScreenRect(GetDlgItem(hDlg, cmb2));
+    seen["combo"] = Text(Relative(combo, o));
+    seen["combo icon"] = Text(FirstInk(combo, kFolderEdge, TopLeft(combo)));
+    const std::pair<const char*, int> buttons[] = {{"up", ORVA_IDC_UP_FOLDER},
+                                                   {"new", ORVA_IDC_NEW_FOLDER},
+                                                   {"list view", ORVA_IDC_LIST_VIEW},
+                                                   {"details view", ORVA_IDC_DETAILS_VIEW}};
+    for (auto [name, id] : buttons) {
+      RECT rc = ScreenRect(GetDlgItem(hDlg, id));
+      seen[std::string(name)] = Text(Relative(rc, o));
+      DWORD color = id == ORVA_IDC_UP_FOLDER || id == ORVA_IDC_NEW_FOLDER ? kFolderEdge : kViewBlue;
+      seen[std::string(name) + " icon"] = Text(FirstInk(rc, color, TopLeft(rc)));
+    }
+    RECT list = ScreenRect(GetDlgItem(hDlg, lst2));
+    seen["list"] = Text(Relative(list, o));
+    RECT row;
+    SendDlgItemMessageA(hDlg, lst2, LB_GETITEMRECT, 0, (LPARAM)&row);
+    MapWindowPoints(GetDlgItem(hDlg, lst2), nullptr, (POINT*)&row, 2);
+    seen["row icon"] = Text(FirstInk(row, kFolderEdge, TopLeft(row)));
+    RECT label = row;
+    label.left += 2 + 16;
+    seen["row text"] = Text(FirstInk(label, kInk, TopLeft(row)));
+    seen["name"] = Text(Relative(ScreenRect(GetDlgItem(hDlg, edt1)), o));
+    seen["types"] = Text(Relative(ScreenRect(GetDlgItem(hDlg, cmb1)), o));
+    seen["open"] = Text(Relative(ScreenRect(GetDlgItem(hDlg, IDOK)), o));
+    seen["cancel"] = Text(Relative(ScreenRect(GetDlgItem(hDlg, IDCANCEL)), o));
+    POINT p = OrvaClientCenter(GetDlgItem(hDlg, cmb2));
+    OrvaClick(p.x, p.y);
+  };
+  char file[260] = "";
+  OPENFILENAME ofn = WaveFilesRequest(scene.owner, file, folder);
+  ofn.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;
+  {
+    DialogWindows windows(OrvaSetFileDialogProc, OrvaFileDialogWindow);
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  }
+  // Relative to the dialog's client area (rectangles) or to their control (first ink).
+  std::map<std::string, std::string> expected = {
+    {"combo", "69,10,294,31"},        {"combo icon", "5,5"},
+    {"up", "303,8,326,31"},           {"up icon", "3,5"},
+    {"new", "327,8,350,31"},          {"new icon", "3,5"},
+    {"list view", "360,8,383,31"},    {"list view icon", "5,6"},  // pressed in: the view shown
+    {"details view", "384,8,407,31"}, {"details view icon", "4,5"},
+    {"list", "11,39,410,176"},        {"row icon", "2,2"},
+    {"name", "90,184,324,207"},       {"types", "90,215,324,236"},
+    {"open", "335,184,410,207"},      {"cancel", "335,213,410,236"}};
+  if (HaveBitmapSansSerif()) {
+    expected["look in ink"] = "12,15";
+    expected["row text"] = "24,4";
+  }
+  for (const auto& [what, where] : expected) EXPECT_EQ(seen[what], where) << what << "; see " << scene.png;
+
+  // The Save dialog names its folder combo "Save in".
+  std::string label;
+  g_onIdle = [&](HWND hDlg, int) {
+    char text[64] = "";
+    GetDlgItemTextA(hDlg, stc4, text, sizeof text);
+    label = text;
+    PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+  };
+  {
+    DialogWindows windows(OrvaSetFileDialogProc, OrvaFileDialogWindow);
+    EXPECT_FALSE(GetSaveFileNameA(&ofn));
+  }
+  EXPECT_EQ(label, "Save &in:");
 }
 
 // What the hook of the next test saw, in order.
@@ -221,9 +365,9 @@ TEST_F(MenuTest, OpenDialogHookGetsNotificationsAndItsTemplateButtonsActOnTheSel
       OrvaSaveScreen(scene.png.c_str());
       GetWindowRect(list, &standardList);
       GetWindowRect(OrvaFindControl(hDlg, 1041), &info);
-      // A click on "b.wav" (after "[..]", "[sub]", "a.wav") selects it.
+      // A click on "b.wav" (after "sub" and "a.wav") selects it.
       RECT item;
-      SendMessageA(list, LB_GETITEMRECT, 3, (LPARAM)&item);
+      SendMessageA(list, LB_GETITEMRECT, 2, (LPARAM)&item);
       MapWindowPoints(list, nullptr, (POINT*)&item, 2);
       OrvaClick(Center(item).x, Center(item).y);
     } else if (step == 1) {
@@ -558,7 +702,7 @@ TEST_F(MenuTest, OpenDialogShowsAndAnswersUtf8Names)
     DialogWindows windows(OrvaSetFileDialogProc, OrvaFileDialogWindow);
     ok = GetOpenFileNameA(&ofn);
   }
-  EXPECT_EQ((std::vector<std::string>{"[..]", "b.wav", name}), entries);
+  EXPECT_EQ((std::vector<std::string>{"b.wav", name}), entries);
   EXPECT_EQ(typed, name);
   ASSERT_TRUE(ok);
   EXPECT_EQ(folder + "/" + name, std::string(file));

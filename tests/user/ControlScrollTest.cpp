@@ -104,6 +104,34 @@ TEST_F(ControlScrollTest, DropDownListShowsItsBarOnlyWhenTheItemsDoNotFit)
   }
 }
 
+TEST_F(ControlScrollTest, MultiColumnListShowsItsBarOnlyWhileTheColumnsDoNotFit)
+{
+  HWND parent = MakeWindow("", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+  HWND list = CreateWindowExA(0, "ListBox", "",
+                              WS_CHILD | WS_VISIBLE | WS_HSCROLL | LBS_MULTICOLUMN | LBS_NOINTEGRALHEIGHT, 10,
+                              10, 200, 100, parent, (HMENU)3, nullptr, nullptr);
+  ASSERT_TRUE(list);
+  SendMessageA(list, LB_SETCOLUMNWIDTH, 100, 0);
+  const int rows = 100 / int(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+  struct Case {
+    int nItems;
+    bool bBar;
+  } cases[] = {{0, false}, {3, false}, {2 * rows, false}, {2 * rows + 1, true}, {40, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nItems);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < c.nItems; ++i)
+      SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)("item " + std::to_string(i)).c_str());
+    OrvaRunUntilIdle();
+    RECT client, wr;
+    GetClientRect(list, &client);
+    GetWindowRect(list, &wr);
+    EXPECT_EQ(client.bottom == 100, !c.bBar);
+    // The bar's face, or the list's own white, along the bottom row.
+    EXPECT_EQ(OrvaScreenPixel(wr.left + 100, wr.bottom - 1) != 0xFFFFFF, c.bBar);
+  }
+}
+
 TEST_F(ControlScrollTest, ControlsPlacedOverATabControlAreSeenAndClicked)
 {
   // As in a dialog template: the tab control first, the controls of its page after it.
