@@ -44,6 +44,12 @@ void CRateChangeSoundProcessor::SetBypass(BOOL bBypass)
   CSoundProcessor::SetBypass(bBypass);
 }
 
+int CRateChangeSoundProcessor::PortRead(void* pFrames, int nFrames)
+{
+  if (m_bStop) throw 1;
+  return Read(pFrames, nFrames);
+}
+
 BOOL CRateChangeSoundProcessor::IsOutputComplete()
 {
   return m_nFramesWritten - m_nWrittenMark > kEngineBlock;
