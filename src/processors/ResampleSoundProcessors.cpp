@@ -238,6 +238,11 @@ int CCDFormatSoundProcessor::InitOutputFormat()
   return 1;
 }
 
+int CCDFormatSoundProcessor::MapInputToOutput(int nFrames)
+{
+  return MapFramesToRate(nFrames, int(m_input.m_format.m_nSamplesPerSec), 44100);
+}
+
 int CCDFormatSoundProcessor::Process()
 {
   if (!m_pEngine) return 1;

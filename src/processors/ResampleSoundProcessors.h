@@ -97,6 +97,8 @@ class CCDFormatSoundProcessor : public CRateChangeSoundProcessor {
   CProcessParams* CreateParameters() override { return new CCDFormatParams; }
   int SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bShowMessages) override;
   int InitOutputFormat() override;
+  // The input's frames at 44100 Hz: a stream of another rate changes its length.
+  int MapInputToOutput(int nFrames) override;
   CString* GetName(CString* pName) override;
   BOOL HasParametersPage() override { return TRUE; }
   CWnd* CreateParametersPage(CWnd* pParent, int nVariant) override;

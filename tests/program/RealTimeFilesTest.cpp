@@ -51,7 +51,8 @@ const int kResampler = 11, kTrimLength = 12, kCDFormat = 14;  // "None" comes fi
 
 // Music (22050 Hz stereo), speech (16000 Hz mono) and a file shorter than one block of the engine,
 // each the source among two windows: the Resampler's default rate and Trim length's 100 % give what
-// the engine gives over the whole file; CD format passes a 44100 Hz stereo file through unchanged.
+// the engine gives over the whole file; CD format resamples the 22050 Hz music as the Resampler does
+// (all of it, twice as many frames) and passes a 44100 Hz stereo file through unchanged.
 TEST_F(RealTimeFilesTest, RateChangingToolsConvertTheWholeInput)
 {
   StartEmpty();
@@ -80,6 +81,12 @@ TEST_F(RealTimeFilesTest, RateChangingToolsConvertTheWholeInput)
       RunTool(kResampler);
       EXPECT_EQ(DataOf(Path("result.wav")).size(), expected[name].size());
       EXPECT_TRUE(DataOf(Path("result.wav")) == expected[name]);
+      if (std::string(name) == "MUSIC.WAV") {
+        // Stereo at 22050 Hz: CD format resamples as the Resampler does.
+        RunTool(kCDFormat);
+        EXPECT_EQ(DataOf(Path("result.wav")).size(), expected[name].size());
+        EXPECT_TRUE(DataOf(Path("result.wav")) == expected[name]);
+      }
       RunTool(kTrimLength);
       EXPECT_EQ(DataOf(Path("result.wav")).size(), input.size());
     }
