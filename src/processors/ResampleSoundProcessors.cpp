@@ -44,6 +44,12 @@ void CRateChangeSoundProcessor::SetBypass(BOOL bBypass)
   CSoundProcessor::SetBypass(bBypass);
 }
 
+int CRateChangeSoundProcessor::PortRead(void* pFrames, int nFrames)
+{
+  if (m_bStop) throw 1;
+  return Read(pFrames, nFrames);
+}
+
 BOOL CRateChangeSoundProcessor::IsOutputComplete()
 {
   return m_nFramesWritten - m_nWrittenMark > kEngineBlock;
@@ -230,6 +236,11 @@ int CCDFormatSoundProcessor::InitOutputFormat()
   m_output.SetFormat(&cd);
   m_resultFormat = cd;
   return 1;
+}
+
+int CCDFormatSoundProcessor::MapInputToOutput(int nFrames)
+{
+  return MapFramesToRate(nFrames, int(m_input.m_format.m_nSamplesPerSec), 44100);
 }
 
 int CCDFormatSoundProcessor::Process()

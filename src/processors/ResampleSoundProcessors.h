@@ -16,14 +16,16 @@ class CCDFormatResampler;
 
 // What the rate-changing processors share: they change the stream's length, cannot be bypassed in
 // place and test their ports for a stop; their output is complete once more than an engine block
-// has been written since the last record or bypass change that reached the engine.
+// has been written since the last record or bypass change that reached the engine. The end of the
+// input is not a stop for them: the engine converts the frames it holds and ends by itself, so the
+// last block of a finite input reaches the output.
 class CRateChangeSoundProcessor : public CSoundProcessor {
  public:
   void SetBypass(BOOL bBypass) override;
   BOOL CanBypassInPlace() override { return FALSE; }
   BOOL ChangesLength() override { return TRUE; }
   BOOL IsOutputComplete() override;
-  int PortRead(void* pFrames, int nFrames) override { return PortReadChecked(pFrames, nFrames); }
+  int PortRead(void* pFrames, int nFrames) override;
   int PortWrite(const void* pFrames, int nFrames) override { return PortWriteChecked(pFrames, nFrames); }
 
  protected:
@@ -95,6 +97,8 @@ class CCDFormatSoundProcessor : public CRateChangeSoundProcessor {
   CProcessParams* CreateParameters() override { return new CCDFormatParams; }
   int SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bShowMessages) override;
   int InitOutputFormat() override;
+  // The input's frames at 44100 Hz: a stream of another rate changes its length.
+  int MapInputToOutput(int nFrames) override;
   CString* GetName(CString* pName) override;
   BOOL HasParametersPage() override { return TRUE; }
   CWnd* CreateParametersPage(CWnd* pParent, int nVariant) override;

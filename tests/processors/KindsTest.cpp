@@ -187,10 +187,13 @@ std::map<std::string, Reference> References()
                      return out;
                    }};
   // The resampler engine at the record's rate and order (a trim-length record converts the same way).
+  // The end of the input does not stop the rate-changing processors: their engine converts the last
+  // frames and ends by itself.
   auto resampled = [](const Samples& in, int nChannels, CProcessParams& params) {
     auto& record = static_cast<CResampleParams&>(params);
     CResampler engine(kRate, record.m_nOutFreq, record.m_nFilterOrder, nChannels == 2);
     CMemoryEngineIO io(in, nChannels, kRate);
+    io.m_bThrowAfterEnd = false;
     try {
       engine.Run(io, NeverCancel, -1);
     } catch (int) {
@@ -214,6 +217,7 @@ std::map<std::string, Reference> References()
                                                   nChannels == 2);
                         CMemoryEngineIO io(in, nChannels, kRate);
                         io.m_nOutChannels = 2;
+                        io.m_bThrowAfterEnd = false;
                         try {
                           engine.Run(io, NeverCancel);
                         } catch (int) {

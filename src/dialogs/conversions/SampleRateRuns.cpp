@@ -19,17 +19,23 @@ BOOL ResampleToFile(CWaveWnd* pSource, LPCSTR lpszDestination, const CWaveHeader
 {
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->CloseWindowsShowing(lpszDestination);
   const BOOL bExisted = FileExists(lpszDestination);
-  BOOL bDone = FALSE;
+  BOOL bDone = FALSE, bStopped = FALSE;
   {
     CWaveFile destination;
     if (destination.Open(lpszDestination, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) &&
         destination.SetHeader(header) && destination.FlushHeader() == 44) {
-      bDone = ResampleRun(pSource, 0, pSource->GetLength(), destination, nRate, nOrder, TRUE, nFrames);
+      const int nResult =
+        Resample(pSource, 0, pSource->GetLength(), &destination, nRate, nOrder, TRUE, nFrames);
+      bDone = nResult == RESAMPLE_COMPLETE;
+      bStopped = nResult == RESAMPLE_STOPPED;
       bDone = SetDeclaredRate(destination, nDeclaredRate) && bDone;
     }
     destination.Close();
   }
-  if (!bDone) CRunResult(CRunResult::failed).RemoveUnwritten(lpszDestination, bExisted);
+  // A run the user stopped says that its result is incomplete, as every other run does.
+  const CRunResult run(bDone ? CRunResult::done : bStopped ? CRunResult::cancelled : CRunResult::failed);
+  run.Report();
+  run.RemoveUnwritten(lpszDestination, bExisted);
   return bDone;
 }
 

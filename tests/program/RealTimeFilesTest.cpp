@@ -1,0 +1,97 @@
+// Restore > Real-time from a file into a file through the tools that change the stream's rate: the
+// result holds the whole input converted, up to its last frames.
+#include "ProgramTestSupport.h"
+
+#include "core/WaveFile.h"
+#include "dialogs/plugins/RealTimeDlg.h"
+#include "dsp/Resampler.h"
+#include "resources/resource.h"
+
+using namespace program_test;
+
+namespace {
+
+class RealTimeFilesTest : public ProgramTest {
+ protected:
+  // Runs the tool (its index in the "Current tool" list) from the source window's file into
+  // result.wav beside it, through the menu and the dialog's buttons.
+  void RunTool(int nTool)
+  {
+    std::filesystem::remove(Path("result.wav"));
+    CDialogScript script;
+    script.Then(IDD_REALTIME, [&](HWND hDlg) {
+      ::SendDlgItemMessageA(hDlg, IDC_RT_TOOL, CB_SETCURSEL, nTool, 0);
+      ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RT_TOOL, CBN_SELCHANGE),
+                     LPARAM(::GetDlgItem(hDlg, IDC_RT_TOOL)));
+      // Start runs the file into the file and gives the button back when the input has ended.
+      for (int nID : {int(IDC_RT_IN_FILE), int(IDC_RT_OUT_FILE), int(IDC_RT_START), IDOK})
+        ::SendDlgItemMessageA(hDlg, nID, BM_CLICK, 0, 0);
+    });
+    COrvaMessageBoxScript boxes;
+    ASSERT_GE(ChooseCommand(ID_RESTORE_REAL_TIME, FALSE, FALSE), 0);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  }
+  // The source resampled to 44100 Hz by the engine over the whole file.
+  std::vector<uint8_t> ResampledTo44100(const std::string& source)
+  {
+    CWaveFile in, out;
+    if (!in.Open(source.c_str(), DISKFILE_MODE_READ) ||
+        !out.Open(Path("reference.wav").c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE))
+      return {};
+    EXPECT_EQ(ResampleFile(&in, &out, 44100, 8, nullptr, -1), RESAMPLE_COMPLETE);
+    out.GetLength();
+    out.FlushHeader();
+    out.Close();
+    return DataOf(Path("reference.wav"));
+  }
+};
+
+const int kResampler = 11, kTrimLength = 12, kCDFormat = 14;  // "None" comes first
+
+// Music (22050 Hz stereo), speech (16000 Hz mono) and a file shorter than one block of the engine,
+// each the source among two windows: the Resampler's default rate and Trim length's 100 % give what
+// the engine gives over the whole file; CD format resamples the 22050 Hz music as the Resampler does
+// (all of it, twice as many frames) and passes a 44100 Hz stereo file through unchanged.
+TEST_F(RealTimeFilesTest, RateChangingToolsConvertTheWholeInput)
+{
+  StartEmpty();
+  const std::string data = std::string(ORVA_SOURCE_DIR) + "/tests/random/data/";
+  std::filesystem::copy_file(data + "music_stereo.wav", Path("MUSIC.WAV"));
+  std::filesystem::copy_file(data + "speech_mono.wav", Path("SPEECH.WAV"));
+  WriteWav(Path("SHORT.WAV"), 1, 16, 22050, 3000, [](int f, int) { return (f * 977) % 20000 - 10000; });
+  WriteWav(Path("CD.WAV"), 2, 16, 44100, 10000,
+           [](int f, int c) { return (f * 131 + c * 7000) % 30000 - 15000; });
+  WriteWav(Path("OTHER.WAV"), 1, 3000);
+  std::map<std::string, std::vector<uint8_t>> expected;
+  for (const char* name : {"MUSIC.WAV", "SPEECH.WAV", "SHORT.WAV"})
+    expected[name] = ResampledTo44100(Path(name));
+  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+  for (const char* name : {"MUSIC.WAV", "SPEECH.WAV", "SHORT.WAV", "CD.WAV"}) {
+    SCOPED_TRACE(name);
+    CWaveWnd* pSource = Open(Path(name));
+    ASSERT_NE(pSource, nullptr);
+    Frame()->SetSourceWnd(pSource);
+    const std::vector<uint8_t> input = DataOf(Path(name));
+    if (std::string(name) == "CD.WAV") {
+      RunTool(kCDFormat);
+      EXPECT_TRUE(DataOf(Path("result.wav")) == input);
+    } else {
+      ASSERT_GT(expected[name].size(), input.size());
+      RunTool(kResampler);
+      EXPECT_EQ(DataOf(Path("result.wav")).size(), expected[name].size());
+      EXPECT_TRUE(DataOf(Path("result.wav")) == expected[name]);
+      if (std::string(name) == "MUSIC.WAV") {
+        // Stereo at 22050 Hz: CD format resamples as the Resampler does.
+        RunTool(kCDFormat);
+        EXPECT_EQ(DataOf(Path("result.wav")).size(), expected[name].size());
+        EXPECT_TRUE(DataOf(Path("result.wav")) == expected[name]);
+      }
+      RunTool(kTrimLength);
+      EXPECT_EQ(DataOf(Path("result.wav")).size(), input.size());
+    }
+    EXPECT_EQ(DataOf(Path(name)), input);
+  }
+}
+
+}  // namespace
