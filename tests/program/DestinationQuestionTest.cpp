@@ -10,15 +10,6 @@ namespace {
 
 class DestinationQuestionTest : public ProgramTest {
  protected:
-  void ClickToggle(CWaveWnd* pWnd, int nID)
-  {
-    ClickCaption(pWnd);
-    HWND hToggle = OrvaFindControl(pWnd->m_hWnd, nID);
-    ASSERT_NE(hToggle, nullptr);
-    const POINT pt = OrvaClientCenter(hToggle);
-    OrvaClick(pt.x, pt.y);
-    Pump();
-  }
   // Toolbox > Low-pass from the active window, OK in its dialog; the dialog is left with Cancel when
   // it stays up. Returns the boxes shown.
   std::vector<COrvaMessageBoxScript::Box> LowPass(int nAnswer)

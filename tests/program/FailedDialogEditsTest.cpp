@@ -56,17 +56,6 @@ class FailedDialogEditsTest : public ProgramTest {
     ASSERT_EQ(Frame()->GetSourceWnd(), pWave);
   }
 
-  // A click on a window's source or destination toggle.
-  void ClickToggle(CWaveWnd* pWnd, int nID)
-  {
-    ClickCaption(pWnd);
-    HWND hToggle = OrvaFindControl(pWnd->m_hWnd, nID);
-    ASSERT_NE(hToggle, nullptr);
-    const POINT pt = OrvaClientCenter(hToggle);
-    OrvaClick(pt.x, pt.y);
-    Pump();
-  }
-
   CWaveWnd* Window(const char* lpszName)
   {
     return dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path(lpszName).c_str()));
