@@ -69,13 +69,29 @@ BOOL CDeHissEngineIO::OpenResult(EDeHissResult kind, const CString& strName, CSt
     bOk = m_result.Open(strName,
                         DISKFILE_MODE_READWRITE | (kind == DEHISS_RESULT_NEW ? DISKFILE_MODE_CREATE : 0));
   }
-  if (!bOk) return FALSE;
+  if (!bOk) {
+    m_bResultTold = kind != DEHISS_RESULT_TEMPORARY && g_bShowFileErrors;
+    return FALSE;
+  }
   if (m_pSource && kind != DEHISS_RESULT_EXISTING) m_result.SetHeader(m_pSource->Header());
   m_result.SetConvert8Bit(FALSE);
   // A result written whole opens in its window without being read again.
   m_result.CollectPeaks();
   m_pDest = &m_result;
   return TRUE;
+}
+
+int CDeHissEngineIO::Write(const void* pBuffer, int nFrames)
+{
+  const int nWritten = CSoundEngineBase::Write(pBuffer, nFrames);
+  if (nWritten != nFrames && !m_port.m_bActive && g_bShowFileErrors) m_bResultTold = TRUE;
+  return nWritten;
+}
+
+void CDeHissEngineIO::ErrorMessage(UINT nId)
+{
+  if (m_bResultTold && (nId == IDS_DEHISS_DISK_FULL || nId == IDS_DEHISS_RESULT_OPEN_FAILED)) return;
+  CDeHissIO::ErrorMessage(nId);
 }
 
 BOOL CDeHissEngineIO::SeekInput(LONG nFrame)

@@ -31,7 +31,7 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   int Read(void* pBuffer, int nFrames) override;
   BOOL SeekOutput(LONG nFrame) override;
   int ReadOutput(void* pBuffer, int nFrames) override;
-  int Write(const void* pBuffer, int nFrames) override { return CSoundEngineBase::Write(pBuffer, nFrames); }
+  int Write(const void* pBuffer, int nFrames) override;
   LONG CloseResult(BOOL bLeaveOpen) override;
   void LockFrame() override;
   void UnlockFrame() override;
@@ -42,6 +42,7 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   void OpenProgress(BOOL bTimed) override { m_progress.OpenProgress(bTimed); }
   int SetPercent(int nPercent, BOOL bPump) override { return m_progress.SetPercent(nPercent, bPump); }
   void CloseProgress() override { m_progress.CloseProgress(); }
+  void ErrorMessage(UINT nId) override;
 
  private:
   BOOL IsShortRead(int nGot, int nWanted);
@@ -57,6 +58,8 @@ class CDeHissEngineIO : public CDeHissIO, public CSoundEngineBase {
   CWaveFile m_result;
   BOOL m_bOldConvert = TRUE;
   BOOL m_bOldParking = FALSE;
+  // The result could not be opened or written and the file layer has told it, naming the file.
+  BOOL m_bResultTold = FALSE;
 };
 
 class CNoisePrint;

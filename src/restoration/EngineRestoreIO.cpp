@@ -210,7 +210,10 @@ int CEngineRestoreIO::WriteAudio(ERestoreStream stream, const SHORT* pFrames, in
 {
   if (IsPortMode()) return stream == RESTORE_OUTPUT ? Write(pFrames, nFrames) : nFrames;
   CWaveFile* pFile = Stream(stream);
-  return pFile->IsOpened() ? pFile->Write(pFrames, nFrames) : -1;
+  if (!pFile->IsOpened()) return -1;
+  const int nWritten = pFile->Write(pFrames, nFrames);
+  if (nWritten != nFrames && g_bShowFileErrors) m_bWriteTold = TRUE;
+  return nWritten;
 }
 
 int CEngineRestoreIO::ReadMarks(LONG nPos, BYTE* pMarks, int nCount)
@@ -223,7 +226,10 @@ int CEngineRestoreIO::ReadMarks(LONG nPos, BYTE* pMarks, int nCount)
 int CEngineRestoreIO::WriteMarks(const BYTE* pMarks, int nCount)
 {
   if (IsPortMode()) return nCount;
-  return m_det.IsOpened() ? m_det.Write(pMarks, nCount) : -1;
+  if (!m_det.IsOpened()) return -1;
+  const int nWritten = m_det.Write(pMarks, nCount);
+  if (nWritten != nCount && g_bShowFileErrors) m_bWriteTold = TRUE;
+  return nWritten;
 }
 
 BOOL CEngineRestoreIO::CloseFiles()
@@ -269,6 +275,7 @@ void CEngineRestoreIO::CloseScan()
 
 void CEngineRestoreIO::ErrorMessage(UINT nId, const char* pszText)
 {
+  if (nId == IDS_DISK_FULL && m_bWriteTold) return;
   CString strText;
   if (nId) strText = LoadProgramString(nId);
   if (strText.IsEmpty()) strText = pszText ? pszText : "";

@@ -67,6 +67,9 @@ class CEngineRestoreIO : public CRestoreIO, public CSoundEngineBase {
   CWaveHeader m_sourceHeader;
   BOOL m_bHaveSource = FALSE;
   BOOL m_bRangeOutput = FALSE;
+  // A write of the run failed and the file layer has told it, naming the file: the engine's own
+  // "disk full" message would tell it a second time.
+  BOOL m_bWriteTold = FALSE;
   // Files of a run are open (closed files stay reopenable: a second close would write them again).
   BOOL m_bFilesOpen = FALSE;
   LONG m_nNextRead = -1;  // the frame the source (or the port's input) stands at, -1 unknown

@@ -154,7 +154,7 @@ DWORD CMainFrame::CheckOverwrite(LPCSTR lpszPath, BOOL bAsk)
 {
   if (!FileExists(lpszPath)) return 0;
   CWaveWnd* pDestination = GetDestinationWnd();
-  if (pDestination && SamePath(pDestination->GetPathName(), lpszPath)) return 0;
+  if (pDestination && SamePath(pDestination->GetPathName(), lpszPath) && IsRunResult(lpszPath)) return 0;
   if (!bAsk) return PROBLEM_NOT_OVERWRITTEN;
   return QuestionBoxId(5027, 0) == IDYES ? 0 : PROBLEM_NOT_OVERWRITTEN;
 }

@@ -382,8 +382,8 @@ TEST_F(ProcessingTest, DeClickOnASmallDiskAsksFirstAndNoWritesNothing)
   tree.Close();
 }
 
-// A disk that fills during the run: the user sees the engine's own reason, not a memory message, and
-// the result's header counts the frames that were written.
+// A disk that fills during the run: one box names the result and the full disk, not a memory
+// message, and the result's header counts the frames that were written.
 TEST_F(ProcessingTest, DeClickOnAFullDiskSaysWhyAndKeepsWhatWasWritten)
 {
   const std::string source = Path("TAPE__00.WAV");
@@ -401,9 +401,8 @@ TEST_F(ProcessingTest, DeClickOnAFullDiskSaysWhyAndKeepsWhatWasWritten)
   EXPECT_TRUE(script.Finished());
   std::vector<std::string> texts;
   for (const auto& box : boxes.Boxes()) texts.push_back(box.text);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Disk full."), texts.end())
-    << ::testing::PrintToString(texts);
-  EXPECT_EQ(std::find(texts.begin(), texts.end(), "Out of memory."), texts.end());
+  EXPECT_EQ(texts, std::vector<std::string>{"Error occured while writing the file " + Path("TAPE__01.WAV") +
+                                            ".\nDisk full."});
   const std::vector<uint8_t> result = ReadBytes(Path("TAPE__01.WAV"));
   ASSERT_GT(result.size(), 44u + 4 * 1000);
   const uint32_t nDataSize = result[40] | result[41] << 8 | result[42] << 16 | uint32_t(result[43]) << 24;

@@ -71,7 +71,8 @@ class ReTouchTest : public ProcessingTest {
     std::filesystem::create_directories(temp);
     m_strOldTemp = g_strTempFolder;
     g_strTempFolder = (temp.string() + "/").c_str();
-    pResult = dynamic_cast<CWaveWnd*>(Frame()->OpenFile(Path("RESULT.WAV").c_str(), FALSE));
+    // RESULT.WAV stands for a result this run of the program wrote: it is written over without a question.
+    pResult = dynamic_cast<CWaveWnd*>(Frame()->ShowRunResult(Path("RESULT.WAV").c_str(), FALSE));
     pBinary = dynamic_cast<CBinaryWnd*>(Frame()->OpenFile(Path("RESULT.DET").c_str(), TRUE));
     if (!pResult || !pBinary) return nullptr;
     Frame()->SetDestinationWnd(pResult);
@@ -222,9 +223,12 @@ TEST_F(ReTouchTest, ReTouchRepairsOnlyWhatWasMarkedByHand)
     Click(hDlg, IDC_RANGE_AUTO);
     CDialogScript::Press(hDlg, IDOK);
   });
+  // RESULT.WAV was opened, not written by a run of this session: it is written over only when asked.
   COrvaMessageBoxScript boxes;
+  boxes.Answer(IDYES);
   Key(VK_F3);
-  for (const auto& box : boxes.Boxes()) ADD_FAILURE() << box.text;
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?");
   ASSERT_TRUE(script.Finished());
   const std::vector<uint8_t> result = ReadBytes(Path("RESULT.WAV"));
   ASSERT_EQ(result.size(), take.size());

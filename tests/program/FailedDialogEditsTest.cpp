@@ -56,17 +56,6 @@ class FailedDialogEditsTest : public ProgramTest {
     ASSERT_EQ(Frame()->GetSourceWnd(), pWave);
   }
 
-  // A click on a window's source or destination toggle.
-  void ClickToggle(CWaveWnd* pWnd, int nID)
-  {
-    ClickCaption(pWnd);
-    HWND hToggle = OrvaFindControl(pWnd->m_hWnd, nID);
-    ASSERT_NE(hToggle, nullptr);
-    const POINT pt = OrvaClientCenter(hToggle);
-    OrvaClick(pt.x, pt.y);
-    Pump();
-  }
-
   CWaveWnd* Window(const char* lpszName)
   {
     return dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path(lpszName).c_str()));
@@ -735,6 +724,55 @@ TEST_F(FailedDialogEditsTest, StereoConversionsThatFailPartWayKeepNoEmptyResultA
         Pump();
       }
     }
+    RemoveAdded(before);
+  }
+}
+
+// A disk that fills part way through an edit's or a run's own writes: the file layer's box, naming
+// the file, is the only one (no second bare "Disk full.").
+TEST_F(FailedDialogEditsTest, ADiskFullPartWayIsToldInOneBox)
+{
+  const std::set<std::string> before = Files();
+  const struct {
+    const char* name;
+    UINT nID;
+    int nTemplate;
+    BOOL bBlock;  // over a block (an edit of the source), else the whole file into RESULT.WAV
+    LONGLONG nFree;
+    const char* lpszNamed;
+  } rows[] = {
+    // Room for the undo copy but not for the faded copy.
+    {"Fade in", ID_TOOLBOX_FADE_IN, IDD_FADE_IN, TRUE, 45000, "SOURCE.WAV"},
+    {"Fade out", ID_TOOLBOX_FADE_OUT, IDD_FADE_OUT, TRUE, 45000, "SOURCE.WAV"},
+    {"DeClick", ID_RESTORE_DECLICK, IDD_DECLICK, FALSE, 0, "/RESULT."},
+    {"DeClick", ID_RESTORE_DECLICK, IDD_DECLICK, FALSE, 90000, "/RESULT."},
+    {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS, FALSE, 0, "RESULT.WAV"},
+    {"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS, FALSE, 90000, "RESULT.WAV"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " with " + std::to_string(row.nFree) + " bytes free");
+    ClickCaption(pWave);
+    if (row.bBlock)
+      pWave->SetBlock(20000, 29999, Redraw::yes);
+    else
+      pWave->ClearBlock();
+    COrvaMessageBoxScript boxes;
+    CDialogScript script;
+    script.Then(row.nTemplate, PressOk);
+    {
+      CFileFaults faults(CFileFaults::FullDisk(dir.string(), row.nFree));
+      EXPECT_EQ(ChooseCommand(row.nID, FALSE, FALSE) & MF_GRAYED, 0);
+      Pump();
+    }
+    EXPECT_TRUE(script.Finished());
+    ExpectTruthfulBoxes(boxes, row.lpszNamed, FALSE);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    ExpectSourceKept();
+    if (row.bBlock) {
+      EXPECT_EQ(Changes(before), "");
+    }
+    Frame()->CloseWindowsShowing(Path("RESULT.WAV").c_str());
+    Frame()->CloseWindowsShowing(Path("RESULT.DET").c_str());
     RemoveAdded(before);
   }
 }

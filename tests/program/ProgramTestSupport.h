@@ -311,6 +311,16 @@ class ProgramTest : public ShellTest {
     OrvaClick(pt.x, pt.y);
     Pump();
   }
+  // A click on a window's source or destination toggle.
+  void ClickToggle(CWaveWnd* pWnd, int nID)
+  {
+    ClickCaption(pWnd);
+    HWND hToggle = OrvaFindControl(pWnd->m_hWnd, nID);
+    ASSERT_NE(hToggle, nullptr);
+    const POINT pt = OrvaClientCenter(hToggle);
+    OrvaClick(pt.x, pt.y);
+    Pump();
+  }
   // A drag with Ctrl held across the middle third of a chart's client area (a block).
   void DragBlock(CWnd* pWnd)
   {

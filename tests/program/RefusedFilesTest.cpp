@@ -3,9 +3,11 @@
 #include "ProgramTestSupport.h"
 
 #include "core/DetFile.h"
+#include "dialogs/restore/DeClickDlg.h"
 #include "platform/user/MessageBox.h"
 
 #include <fstream>
+#include <set>
 #include <sys/resource.h>
 
 using namespace program_test;
@@ -165,3 +167,44 @@ TEST_F(RefusedFilesTest, AResultPastTheFileSizeLimitNamesThatLimit)
 }
 
 }  // namespace
+
+// A folder named as the result: Yes to the overwrite question, then one box that names it as a folder;
+// nothing is written.
+TEST_F(RefusedFilesTest, AResultNameTakenByAFolderIsNamedAsAFolder)
+{
+  StartEmpty();
+  WriteWav(Path("SOURCE.WAV"), 1, 16, 22050, 30000, [](int f, int) { return (f * 13) % 2000 - 1000; });
+  std::filesystem::create_directory(Path("RESULT.WAV"));
+  CWaveWnd* pSource = Open(Path("SOURCE.WAV"));
+  ASSERT_NE(pSource, nullptr);
+  const uint64_t source = HashOf(Path("SOURCE.WAV"));
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+      names.insert(entry.path().lexically_relative(dir).string());
+    return names;
+  };
+  const std::set<std::string> before = listing();
+  const struct {
+    const char* name;
+    UINT nID;
+    int nTemplate;
+  } rows[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154}, {"DeClick", 40048, IDD_DECLICK}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDYES);
+    CDialogScript script;
+    script.Then(row.nTemplate, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+    ChooseCommand(row.nID, FALSE, FALSE);
+    Pump();
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(boxes.Boxes().size(), 2u) << boxes.LastText();
+    EXPECT_EQ(boxes.Boxes()[0].text, "The file already exists. Overwrite?");
+    EXPECT_EQ(boxes.LastText(),
+              "Couldn't open a file " + Path("RESULT.WAV") + ".\nIt is a folder, not a file.");
+    EXPECT_EQ(HashOf(Path("SOURCE.WAV")), source);
+    EXPECT_TRUE(std::filesystem::is_directory(Path("RESULT.WAV")));
+    EXPECT_EQ(listing(), before);
+  }
+}

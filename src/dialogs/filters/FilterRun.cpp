@@ -139,6 +139,13 @@ struct FilterBlocks {
   }
 };
 
+// A result that could not be made or opened: the file layer has named it and said why, unless it
+// was told to keep quiet.
+void TellNotMade(LPCSTR lpszOutput)
+{
+  if (!g_bShowFileErrors) WriteFailureBoxId(kDiskFullId, lpszOutput);
+}
+
 void FinishOutput(CWaveFile& file)
 {
   if (!file.IsOpened()) return;
@@ -272,7 +279,7 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
       const BOOL bMade = output.Open(lpszOutput, 0x1002) && output.SetHeader(source.Header());
       if (output.IsOpened()) output.Close();
       if (!bMade) {
-        WriteFailureBoxId(kDiskFullId);
+        TellNotMade(lpszOutput);
         return CRunResult(CRunResult::failed);
       }
     }
@@ -303,7 +310,7 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
                               : output.Open(lpszOutput, 0x1002) && output.SetHeader(source.Header());
     auto blocks = std::make_unique<FilterBlocks>();
     if (!bOpened) {
-      WriteFailureBoxId(kDiskFullId);
+      TellNotMade(lpszOutput);
       outcome = CRunResult::failed;
     } else if (!blocks->Start(nType, settings, format)) {
       outcome = CRunResult::failed;

@@ -78,8 +78,14 @@ BOOL CRunResult::RemoveUnwritten(LPCSTR lpszPath, BOOL bExisted) const
 {
   if (m_outcome == done || bExisted || !lpszPath) return FALSE;
   if (!FileExists(lpszPath)) return TRUE;
-  // A canonical header is all a result without frames holds.
-  if (GetRawFileSize(lpszPath) > 44) return FALSE;
+  // A folder of that name took the place of the result: the run began none.
+  const DWORD dwAttributes = ::GetFileAttributesA(lpszPath);
+  if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) return TRUE;
+  // A canonical header is all a result without frames holds; the run has told why it failed.
+  {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    if (GetRawFileSize(lpszPath) > 44) return FALSE;
+  }
   CMainFrame* pFrame = GetMainFrame();
   if (pFrame && pFrame->FindChildByPath(lpszPath)) return FALSE;
   return ::DeleteFileA(lpszPath);

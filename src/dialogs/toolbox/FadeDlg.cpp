@@ -407,7 +407,8 @@ BOOL CFadeDlg::ApplyFade(BOOL bAudition)
       for (int ch = 0; ch < nChannels; ch++) p[ch] = short(int(gain * float(p[ch])));
     }
     if (temp.Write(block.data(), n) != n) {
-      WriteFailureBoxId(5017);
+      // The file layer has told it unless it was kept quiet.
+      if (!g_bShowFileErrors) WriteFailureBoxId(5017, temp.GetShownName());
       bDone = FALSE;
       break;
     }
