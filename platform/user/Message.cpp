@@ -402,10 +402,13 @@ LRESULT DefGetText(Wnd* w, WPARAM wParam, LPARAM lParam)
 }
 
 // A caption shows the text and the small icon: it is drawn again when either changes.
+// Only the frame is drawn again: the client keeps its picture (a window that draws over its own
+// picture, an XOR block, would be drawn twice).
 void InvalidateCaption(Wnd* w)
 {
+  static const RECT kNoClient = {0, 0, 0, 0};
   if ((w->style & WS_CAPTION) == WS_CAPTION)
-    InvalidateWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    InvalidateWindow(w, &kNoClient, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
 LRESULT DefSetIcon(Wnd* w, WPARAM wParam, LPARAM lParam)

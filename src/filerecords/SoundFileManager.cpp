@@ -107,7 +107,7 @@ void CSoundFileManager::Clear()
 {
   m_strRootPath.Empty();
   m_nHighest = -1;
-  for (SOUNDFILEENTRY& e : m_entries) e = SOUNDFILEENTRY();
+  for (CSoundFileEntry& e : m_entries) e = CSoundFileEntry();
 }
 
 TreeFileFault CSoundFileManager::Parse(const BYTE* p)
@@ -116,11 +116,11 @@ TreeFileFault CSoundFileManager::Parse(const BYTE* p)
   if (!std::memchr(p, 0, TREE_ROOT_PATH_SIZE)) return {E::rootPathUnended, 0};
   int nHighest = LeI16(p + 256);
   if (nHighest < -1 || nHighest >= TREE_ENTRY_COUNT) return {E::highestOutOfRange, 256};
-  SOUNDFILEENTRY entries[TREE_ENTRY_COUNT];
+  CSoundFileEntry entries[TREE_ENTRY_COUNT];
   for (int k = 0; k < TREE_ENTRY_COUNT; ++k) {
     const int nAt = 258 + 10 * k;
     const BYTE* q = p + nAt;
-    SOUNDFILEENTRY& e = entries[k];
+    CSoundFileEntry& e = entries[k];
     e.nChildren = LeI16(q);
     e.nParent = LeI16(q + 2);
     e.nRating = LeI16(q + 4);
@@ -147,7 +147,7 @@ void CSoundFileManager::Format(BYTE* p) const
   PutI16(p + 256, m_nHighest);
   for (int k = 0; k < TREE_ENTRY_COUNT; ++k) {
     BYTE* q = p + 258 + 10 * k;
-    const SOUNDFILEENTRY& e = m_entries[k];
+    const CSoundFileEntry& e = m_entries[k];
     PutI16(q, e.nChildren);
     PutI16(q + 2, e.nParent);
     PutI16(q + 4, e.nRating);
@@ -230,7 +230,7 @@ void CSoundFileManager::AddEntry(int nEntry, int nParent)
 {
   if (!IsValid(nEntry)) return;
   if (!IsValid(nParent)) nParent = 0;
-  SOUNDFILEENTRY& e = m_entries[nEntry];
+  CSoundFileEntry& e = m_entries[nEntry];
   if (e.bUsed && IsValid(e.nParent) && m_entries[e.nParent].nChildren > 0) --m_entries[e.nParent].nChildren;
   ++m_entries[nParent].nChildren;
   e.nParent = short(nParent);
@@ -245,7 +245,7 @@ void CSoundFileManager::RemoveEntry(int nEntry)
 {
   // Each step goes one generation up; a tree has at most 100 of them, even when its parents loop.
   for (int nStep = 0; nStep < TREE_ENTRY_COUNT && IsValid(nEntry); ++nStep) {
-    SOUNDFILEENTRY& e = m_entries[nEntry];
+    CSoundFileEntry& e = m_entries[nEntry];
     e.bUsed = 0;
     e.bDeleted = 0;
     int nParent = e.nParent;
@@ -254,7 +254,7 @@ void CSoundFileManager::RemoveEntry(int nEntry)
     DeleteCompanion(InfoName(strFile));
     DeleteDetFile(nEntry);
     if (!IsValid(nParent) || nParent == nEntry) break;
-    SOUNDFILEENTRY& parent = m_entries[nParent];
+    CSoundFileEntry& parent = m_entries[nParent];
     if (parent.nChildren > 0) --parent.nChildren;
     if (!parent.bUsed || !parent.bDeleted || parent.nChildren > 0) break;
     nEntry = nParent;
@@ -264,7 +264,7 @@ void CSoundFileManager::RemoveEntry(int nEntry)
 int CSoundFileManager::DeleteEntry(int nEntry)
 {
   if (!IsValid(nEntry) || !m_entries[nEntry].bUsed) return 1;
-  SOUNDFILEENTRY& e = m_entries[nEntry];
+  CSoundFileEntry& e = m_entries[nEntry];
   if (!e.bDeleted) {
     if (e.nChildren > 0) {
       e.bDeleted = 1;
@@ -302,7 +302,7 @@ void CSoundFileManager::Verify()
   for (int k = 0; k < TREE_ENTRY_COUNT; ++k) {
     CString strWave = Companion(GetEntryFileName(k));
     CString strInfo = InfoName(strWave);
-    SOUNDFILEENTRY& e = m_entries[k];
+    CSoundFileEntry& e = m_entries[k];
     if (e.bUsed) {
       if (!e.bDeleted && !FileExists(strWave)) DeleteEntry(k);
       if (!CompanionExists(strInfo) && FileExists(strWave)) {
@@ -490,7 +490,7 @@ int CSoundFileManager::BuildTreeLines(std::vector<std::string>& lines, std::vect
 
   for (size_t i = 0; i < order.size(); ++i) {
     const Node& node = order[i];
-    const SOUNDFILEENTRY& e = m_entries[node.nEntry];
+    const CSoundFileEntry& e = m_entries[node.nEntry];
     std::string line(size_t(nIndent + nStep * node.nDepth), ' ');
     line += stem;
     line += char('0' + node.nEntry / 10);

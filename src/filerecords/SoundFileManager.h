@@ -13,7 +13,7 @@
 
 enum { TREE_ENTRY_COUNT = 100, TREE_RECORD_SIZE = 1258, TREE_ROOT_PATH_SIZE = 256 };
 
-struct SOUNDFILEENTRY {
+struct CSoundFileEntry {
   short nChildren = 0;
   short nParent = -1;
   short nRating = 0;
@@ -81,7 +81,7 @@ class CSoundFileManager : public CObject {
   int BuildTreeLines(std::vector<std::string>& lines, std::vector<int>& entries, int nStep,
                      int nIndent) const;
 
-  const SOUNDFILEENTRY& GetEntry(int nEntry) const { return m_entries[nEntry]; }
+  const CSoundFileEntry& GetEntry(int nEntry) const { return m_entries[nEntry]; }
   int GetHighest() const { return m_nHighest; }
   CString GetRootPath() const { return m_strRootPath; }
   CString GetTreePath() const { return m_strTreePath; }
@@ -97,7 +97,7 @@ class CSoundFileManager : public CObject {
 
   CString m_strRootPath;
   int m_nHighest = -1;
-  SOUNDFILEENTRY m_entries[TREE_ENTRY_COUNT];
+  CSoundFileEntry m_entries[TREE_ENTRY_COUNT];
   CDiskFile m_file;
   BOOL m_bOpen = FALSE;
   CString m_strTreePath;

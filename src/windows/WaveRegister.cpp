@@ -80,8 +80,9 @@ void CWaveWnd::EditInfo(BOOL bFileInfo, BOOL bAsk)
       if (dialog.DoModal() != IDC_FILE_INFO_REGISTER) return;
     }
     if (!RegisterResult(bAsk)) return;
-    info.InitFromWave(m_strPath);
+    // A root record has no processing date: it is marked root before its dates are taken.
     info.SetI16(INFO_ROOT, 1);
+    info.InitFromWave(m_strPath);
   } else if (!ReadInfo(info)) {
     return;
   }
@@ -132,8 +133,9 @@ BOOL CWaveWnd::RegisterResult(BOOL bAsk)
     CSoundFileManager tree;
     if (tree.Open(strNew) == TreeOpenResult::Ok) tree.Close();
     CInfoFile info;
-    info.InitFromWave(m_strPath);
+    // A root record has no processing date: it is marked root before its dates are taken.
     info.SetI16(INFO_ROOT, 1);
+    info.InitFromWave(m_strPath);
     WriteInfo(info);
     m_bHasInfo = HasInfo();
   }

@@ -562,26 +562,6 @@ TEST_F(FilterBuilderUiTest, ModeButtonsShowTheirTips)
   ASSERT_TRUE(script.Finished()) << script.Done();
 }
 
-// It opens centred over the main window as the other dialogs do, not at its client's corner.
-TEST_F(FilterBuilderUiTest, OpensCentredOverTheMainWindow)
-{
-  const std::string source = Path("centred.wav");
-  WriteWav(source, 1, 16, 22050, 5000, [](int f, int) { return (f * 37) % 2000 - 1000; });
-  ASSERT_NE(nullptr, StartOn(source));
-  RECT frame;
-  ::GetWindowRect(Frame()->m_hWnd, &frame);
-  RECT dialog = {};
-  CDialogScript script;
-  script.Then(IDD_FILTER_BUILDER, [&](HWND h) {
-    ::GetWindowRect(h, &dialog);
-    CDialogScript::Press(h, IDOK);
-  });
-  SendCommand(ID_RESTORE_FILTER_BUILDER);
-  ASSERT_TRUE(script.Finished()) << script.Done();
-  EXPECT_NEAR((dialog.left + dialog.right) / 2, (frame.left + frame.right) / 2, 1);
-  EXPECT_NEAR((dialog.top + dialog.bottom) / 2, (frame.top + frame.bottom) / 2, 1);
-}
-
 // The main window's captions seen while a run goes on.
 std::set<std::string> g_captions;
 void CALLBACK NoteCaption(HWND, UINT, UINT_PTR, DWORD)

@@ -27,17 +27,6 @@ std::string Fields(HWND hDlg)
          (::SendDlgItemMessageA(hDlg, IDC_TRIM_LAMP, BM_GETCHECK, 0, 0) ? " lit" : "");
 }
 
-// The colours a dialog item shows on the screen.
-std::set<DWORD> Colours(HWND hDlg, int nID)
-{
-  RECT r;
-  ::GetWindowRect(::GetDlgItem(hDlg, nID), &r);
-  std::set<DWORD> colours;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) colours.insert(OrvaScreenPixel(x, y));
-  return colours;
-}
-
 }  // namespace
 
 TEST_F(PeripheryTest, TrimLengthFieldsFollowEachOtherAndRefuseBadValues)
@@ -97,27 +86,4 @@ TEST_F(PeripheryTest, TrimLengthRefusesAFileWithoutData)
   Command(40075);
   EXPECT_EQ(boxes.LastText(), "The file contains no samples.");
   EXPECT_EQ(OrvaFindDialog(IDD_TRIM_LENGTH), nullptr);
-}
-
-// The large-change indicator is a lamp, dark grey and red when lit, never the loop glyph (blue on white).
-TEST_F(PeripheryTest, TrimLengthIndicatorIsADarkOrRedLamp)
-{
-  WriteWav(Path("ten.wav"), 1, 16, 44100, 44100, [](int f, int) { return f & 0xFFF; });
-  StartHere();
-  Mark(Path("ten.wav"));
-  std::set<DWORD> dark, lit;
-  CDialogScript script;
-  script.Then(IDD_TRIM_LENGTH, [&](HWND hDlg) {
-    OrvaRunUntilIdle();
-    dark = Colours(hDlg, IDC_TRIM_LAMP);
-    CDialogScript::SetText(hDlg, IDC_TRIM_PERCENT, "110");
-    OrvaRunUntilIdle();
-    lit = Colours(hDlg, IDC_TRIM_LAMP);
-    Click(hDlg, IDCANCEL);
-  });
-  Command(40075);
-  ASSERT_TRUE(script.Finished());
-  const DWORD kRed = 0xFF0000, kGrey = 0x808080, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
-  EXPECT_TRUE(dark.count(kGrey) && !dark.count(kRed) && !dark.count(kBlue) && !dark.count(kWhite));
-  EXPECT_TRUE(lit.count(kRed) && !lit.count(kGrey) && !lit.count(kBlue) && !lit.count(kWhite));
 }

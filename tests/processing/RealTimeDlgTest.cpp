@@ -39,32 +39,6 @@ void SelectTool(HWND hDlg, int nIndex)
 const int kDeHum = 4;  // combo index: "None" first
 const int kEqualizer = 10;
 
-// The colours the screen shows inside a window.
-std::set<DWORD> ColoursIn(HWND hWnd)
-{
-  RECT r;
-  ::GetWindowRect(hWnd, &r);
-  std::set<DWORD> colours;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) colours.insert(OrvaScreenPixel(x, y));
-  return colours;
-}
-
-// The visible sliders of the page in the dialog whose thumbs show nothing but one flat colour.
-std::vector<int> BlankSliders(HWND hDlg)
-{
-  std::vector<int> blank;
-  for (int nID : {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 211}) {
-    HWND hSlider = nullptr;
-    for (HWND h = ::GetWindow(hDlg, GW_CHILD); h && !hSlider; h = ::GetWindow(h, GW_HWNDNEXT))
-      if (::GetDlgCtrlID(h) != nID) hSlider = ::GetDlgItem(h, nID);
-    if (!hSlider || !::IsWindowVisible(hSlider)) continue;
-    HWND hThumb = ::GetWindow(hSlider, GW_CHILD);
-    if (!hThumb || ColoursIn(hThumb).size() < 3) blank.push_back(nID);
-  }
-  return blank;
-}
-
 // 16-bit samples of a data chunk.
 std::vector<int16_t> Samples(const std::vector<uint8_t>& data)
 {
@@ -266,33 +240,4 @@ TEST_F(RealTimeTest, OutputFileChecks)
     EXPECT_TRUE(ReadBytes(source) == original);
     EXPECT_EQ(ReadBytes(result) != old, c.bReplaced);
   }
-}
-
-// The equalizer's page draws its band and gain sliders, also when it is chosen a second time.
-TEST_F(RealTimeTest, EqualizerPageDrawsItsSliders)
-{
-  const std::string take = Path("take.wav");
-  WriteWav(take, 2, 16, 44100, 4410, Hummed);
-  ASSERT_NE(StartOn(take), nullptr);
-  std::vector<int> first, again;
-  int nShown = 0;
-  CDialogScript script;
-  script.Then(IDD_REALTIME, [&](HWND hDlg) {
-    SelectTool(hDlg, kEqualizer);
-    OrvaRunUntilIdle();
-    for (int nID = 101; nID <= 110; ++nID)
-      for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-        if (HWND hSlider = ::GetDlgItem(h, nID)) nShown += ::IsWindowVisible(hSlider) ? 1 : 0;
-    first = BlankSliders(hDlg);
-    SelectTool(hDlg, 0);
-    SelectTool(hDlg, kEqualizer);
-    OrvaRunUntilIdle();
-    again = BlankSliders(hDlg);
-    Click(hDlg, IDOK);
-  });
-  Command(40109);
-  ASSERT_TRUE(script.Finished());
-  EXPECT_EQ(nShown, 10);
-  EXPECT_TRUE(first.empty()) << first.size() << " blank, the first " << first.front();
-  EXPECT_TRUE(again.empty()) << again.size() << " blank";
 }

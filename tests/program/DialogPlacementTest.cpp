@@ -12,10 +12,7 @@ class DialogPlacementTest : public ProgramTest {};
 TEST_F(DialogPlacementTest, ProcessingDialogsOpenCentredOverTheSource)
 {
   StartEmpty();
-  WriteWav(Path("FIRST.WAV"), 2, 44100);
-  WriteWav(Path("SECOND.WAV"), 2, 44100);
-  CWaveWnd* pFirst = Open(Path("FIRST.WAV"));
-  CWaveWnd* pSecond = Open(Path("SECOND.WAV"));
+  auto [pFirst, pSecond] = OpenTwo();
   ASSERT_TRUE(pFirst && pSecond);
   CWnd* pSource = Frame()->GetSourceWnd();
   ASSERT_NE(pSource, nullptr);

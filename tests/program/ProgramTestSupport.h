@@ -170,6 +170,14 @@ class ProgramTest : public ShellTest {
     OrvaRunUntilIdle();
     return pWave;
   }
+  // FIRST.WAV and SECOND.WAV (16-bit, nChannels, nFrames each) written and opened in that order.
+  std::pair<CWaveWnd*, CWaveWnd*> OpenTwo(int nChannels = 2, int nFrames = 44100)
+  {
+    WriteWav(Path("FIRST.WAV"), nChannels, nFrames);
+    WriteWav(Path("SECOND.WAV"), nChannels, nFrames);
+    CWaveWnd* pFirst = Open(Path("FIRST.WAV"));
+    return {pFirst, Open(Path("SECOND.WAV"))};
+  }
   CChartWnd* Active() { return Frame()->GetActiveChart(); }
   ORVA_FILE_DIALOG_PROC m_pfnFileDialog = nullptr;
 

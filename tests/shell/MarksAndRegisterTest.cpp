@@ -313,6 +313,9 @@ TEST_F(MarksTest, RegisterPutsTheTreeBesideTheSource)
   CInfoFile info;
   ASSERT_EQ(info.Read((dir / "music" / "ab____00.INF").c_str()), InfoReadResult::Ok);
   EXPECT_TRUE(info.IsRoot());
+  EXPECT_NE(info.GetI32(INFO_DATE), 0);
+  EXPECT_EQ(info.GetI32(INFO_PROC_DATE), 0);  // a root record has only its recording date
+  EXPECT_EQ(info.GetI32(INFO_PROC_TIME), 0);
   CSoundFileManager tree;
   ASSERT_EQ(tree.Open(root.c_str()), TreeOpenResult::Ok);
   EXPECT_TRUE(tree.GetEntry(0).bUsed);
@@ -353,6 +356,7 @@ TEST_F(MarksTest, RegisterByRenameMovesTheFileIntoItsTree)
   CInfoFile record;
   ASSERT_EQ(record.Read(Path("song__00.INF").c_str()), InfoReadResult::Ok);
   EXPECT_TRUE(record.IsRoot());
+  EXPECT_EQ(record.GetI32(INFO_PROC_DATE), 0);
   EXPECT_EQ(std::string((LPCSTR)record.GetText(INFO_CONTENTS)), "Live");
 }
 

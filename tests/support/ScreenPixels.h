@@ -4,6 +4,7 @@
 #include "platform/user/Automation.h"
 #include "windows/WaveWnd.h"
 
+#include <set>
 #include <vector>
 
 // The window's client area as the screen shows it, row by row.
@@ -20,6 +21,17 @@ inline std::vector<DWORD> ClientPixels(CWnd* pWnd)
       pixels.push_back(OrvaScreenPixel(p.x, p.y));
     }
   return pixels;
+}
+
+// The colours the screen shows inside a window.
+inline std::set<DWORD> ScreenColours(HWND hWnd)
+{
+  RECT r;
+  ::GetWindowRect(hWnd, &r);
+  std::set<DWORD> colours;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) colours.insert(OrvaScreenPixel(x, y));
+  return colours;
 }
 
 // Fit to size read afresh (the columns are dropped by a change of resolution first).

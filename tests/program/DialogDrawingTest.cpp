@@ -1,0 +1,184 @@
+// What the processing dialogs draw, each opened from its menu with two files open; cancelled, they
+// change neither file.
+#include "ProgramTestSupport.h"
+
+#include "dialogs/conversions/TrimLengthDlg.h"
+#include "dialogs/plugins/RealTimeDlg.h"
+#include "dialogs/toolbox/FadeDlg.h"
+#include "filterbuilder/FilterBuilderDlg.h"
+#include "tests/support/ScreenPixels.h"
+
+#include <set>
+
+using namespace program_test;
+
+namespace {
+
+class DialogDrawingTest : public ProgramTest {
+ protected:
+  void SetUp() override
+  {
+    ProgramTest::SetUp();
+    StartEmpty();
+    std::tie(pFirst, pSecond) = OpenTwo();
+    ASSERT_TRUE(pFirst && pSecond);
+    hashes = {HashOf(Path("FIRST.WAV")), HashOf(Path("SECOND.WAV"))};
+  }
+  // The command chosen from its menu, its dialog handled by the script.
+  void Choose(UINT nCommand, CDialogScript& script)
+  {
+    EXPECT_EQ(ChooseCommand(nCommand, FALSE, FALSE) & (MF_GRAYED | MF_DISABLED), 0) << nCommand;
+    EXPECT_TRUE(script.Finished()) << nCommand;
+    EXPECT_EQ(HashOf(Path("FIRST.WAV")), hashes[0]) << nCommand;
+    EXPECT_EQ(HashOf(Path("SECOND.WAV")), hashes[1]) << nCommand;
+  }
+  static void Click(HWND hDlg, int nID) { ::SendMessageA(::GetDlgItem(hDlg, nID), BM_CLICK, 0, 0); }
+  CWaveWnd* pFirst = nullptr;
+  CWaveWnd* pSecond = nullptr;
+  std::vector<uint64_t> hashes;
+};
+
+// Toolbox > Sample rate > Trim length: the large-change indicator is a lamp, dark grey and red when
+// lit, never the loop glyph (blue on white).
+TEST_F(DialogDrawingTest, TrimLengthIndicatorIsADarkOrRedLamp)
+{
+  std::set<DWORD> dark, lit;
+  CDialogScript script;
+  script.Then(IDD_TRIM_LENGTH, [&](HWND hDlg) {
+    Pump();
+    dark = ScreenColours(::GetDlgItem(hDlg, IDC_TRIM_LAMP));
+    CDialogScript::SetText(hDlg, IDC_TRIM_PERCENT, "110");
+    Pump();
+    lit = ScreenColours(::GetDlgItem(hDlg, IDC_TRIM_LAMP));
+    Click(hDlg, IDCANCEL);
+  });
+  Choose(ID_TOOLBOX_TRIM_LENGTH, script);
+  const DWORD kRed = 0xFF0000, kGrey = 0x808080, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+  EXPECT_TRUE(dark.count(kGrey) && !dark.count(kRed) && !dark.count(kBlue) && !dark.count(kWhite));
+  EXPECT_TRUE(lit.count(kRed) && !lit.count(kGrey) && !lit.count(kBlue) && !lit.count(kWhite));
+}
+
+HWND g_hFadeDialog = nullptr;
+int g_nFadeBoxes = 0;
+
+// Answers the range box over the Fade dialog with OK.
+void CALLBACK AnswerRangeBox(HWND, UINT, UINT_PTR, DWORD)
+{
+  HWND hActive = ::GetActiveWindow();
+  char name[16] = "";
+  ::GetClassNameA(hActive, name, sizeof name);
+  if (!hActive || hActive == g_hFadeDialog || OrvaDialogTemplateId(hActive) != 0 ||
+      std::string(name) != "#32770")
+    return;
+  ++g_nFadeBoxes;
+  ::PostMessageA(hActive, WM_COMMAND, IDOK, 0);
+}
+
+// Toolbox > Fade in: a value out of range is told in a box over the dialog; once the box is gone the
+// graph shows its curve again with the clamped value.
+TEST_F(DialogDrawingTest, FadeGraphIsDrawnAgainAfterTheRangeBox)
+{
+  GetFadeSettings(fadeIn) = FadeSettings();
+  // Red pixels of the curve inside the graph's place.
+  auto curvePixels = [](HWND hDlg) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(hDlg, IDC_FADE_GRAPH), &r);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += OrvaScreenPixel(x, y) == 0xFF0000u;
+    return n;
+  };
+  struct Case {
+    int nEdit;
+    const char* text;
+    const char* clamped;
+  } cases[] = {{IDC_FADE_TIME, "25000", "20000"}, {IDC_FADE_LEVEL, "-100", "-96"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int nBefore = 0, nAfter = 0;
+    std::string shown;
+    g_nFadeBoxes = 0;
+    CDialogScript script;
+    script.Then(IDD_FADE_IN, [&](HWND hDlg) {
+      Pump();
+      nBefore = curvePixels(hDlg);
+      g_hFadeDialog = hDlg;
+      const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, AnswerRangeBox);
+      ::SetFocus(::GetDlgItem(hDlg, c.nEdit));
+      CDialogScript::SetText(hDlg, c.nEdit, c.text);
+      ::KillTimer(nullptr, nTimer);
+      Pump();
+      shown = CDialogScript::GetText(hDlg, c.nEdit);
+      nAfter = curvePixels(hDlg);
+      Click(hDlg, IDCANCEL);
+    });
+    Choose(ID_TOOLBOX_FADE_IN, script);
+    EXPECT_EQ(g_nFadeBoxes, 1);
+    EXPECT_EQ(shown, c.clamped);
+    EXPECT_GT(nBefore, 100);
+    EXPECT_GT(nAfter, 100);
+  }
+}
+
+// Restore > Real-time: the equalizer's page draws its band and gain sliders, also when it is chosen a
+// second time.
+TEST_F(DialogDrawingTest, RealTimeEqualizerPageDrawsItsSliders)
+{
+  const int kEqualizer = 10;  // combo index: "None" first
+  auto select = [this](HWND hDlg, int nIndex) {
+    ::SendDlgItemMessageA(hDlg, IDC_RT_TOOL, CB_SETCURSEL, nIndex, 0);
+    ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RT_TOOL, CBN_SELCHANGE),
+                   LPARAM(::GetDlgItem(hDlg, IDC_RT_TOOL)));
+    Pump();
+  };
+  // The visible sliders of the page whose thumbs show nothing but one flat colour.
+  auto blankSliders = [](HWND hDlg, int& nShown) {
+    std::vector<int> blank;
+    nShown = 0;
+    for (int nID : {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 211}) {
+      HWND hSlider = nullptr;
+      for (HWND h = ::GetWindow(hDlg, GW_CHILD); h && !hSlider; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (::GetDlgCtrlID(h) != nID) hSlider = ::GetDlgItem(h, nID);
+      if (!hSlider || !::IsWindowVisible(hSlider)) continue;
+      ++nShown;
+      HWND hThumb = ::GetWindow(hSlider, GW_CHILD);
+      if (!hThumb || ScreenColours(hThumb).size() < 3) blank.push_back(nID);
+    }
+    return blank;
+  };
+  std::vector<int> first, again;
+  int nShown = 0, nShownAgain = 0;
+  CDialogScript script;
+  script.Then(IDD_REALTIME, [&](HWND hDlg) {
+    select(hDlg, kEqualizer);
+    first = blankSliders(hDlg, nShown);
+    select(hDlg, 0);
+    select(hDlg, kEqualizer);
+    again = blankSliders(hDlg, nShownAgain);
+    Click(hDlg, IDOK);
+  });
+  Choose(ID_RESTORE_REAL_TIME, script);
+  EXPECT_EQ(nShown, 10);  // the ten bands
+  EXPECT_EQ(nShownAgain, 10);
+  EXPECT_TRUE(first.empty()) << first.size() << " blank, the first " << first.front();
+  EXPECT_TRUE(again.empty()) << again.size() << " blank";
+}
+
+// Restore > Filter Builder opens centred over the main window as the other dialogs do, not at its
+// client's corner.
+TEST_F(DialogDrawingTest, FilterBuilderOpensCentredOverTheMainWindow)
+{
+  RECT frame;
+  ::GetWindowRect(Frame()->m_hWnd, &frame);
+  RECT dialog = {};
+  CDialogScript script;
+  script.Then(IDD_FILTER_BUILDER, [&](HWND h) {
+    ::GetWindowRect(h, &dialog);
+    CDialogScript::Press(h, IDOK);
+  });
+  Choose(ID_RESTORE_FILTER_BUILDER, script);
+  EXPECT_NEAR((dialog.left + dialog.right) / 2, (frame.left + frame.right) / 2, 1);
+  EXPECT_NEAR((dialog.top + dialog.bottom) / 2, (frame.top + frame.bottom) / 2, 1);
+}
+
+}  // namespace
