@@ -318,6 +318,12 @@ BOOL CPeakSummary::IsBuilt(int nFirst, int nEnd)
   return !std::memchr(m_ready.data() + nFirst, 0, size_t(nEnd - nFirst));
 }
 
+BOOL CPeakSummary::IsLoading()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_bLoading && !m_bStop;
+}
+
 void CPeakSummary::HoldBuilds(BOOL bHold)
 {
   {
@@ -342,6 +348,10 @@ void CPeakSummary::Run()
   std::vector<short> low(size_t(kChunkBlocks) * m_nChannels), high(low.size());
   std::vector<BYTE> low8(m_nChannels), high8(m_nChannels);
   int nHint = 0;  // no block before it is waiting
+  if (m_bLoading) {
+    std::unique_lock<std::mutex> hold(g_holdLock);
+    g_holdWake.wait(hold, [this] { return !g_bHold || m_bStopping; });
+  }
   std::unique_lock<std::mutex> guard(m_lock);
   if (m_bLoading) {
     if (LoadStored()) m_bStored = TRUE;

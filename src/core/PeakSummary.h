@@ -98,10 +98,12 @@ class CPeakSummary {
   BOOL Fold(int nFirst, int nEnd, short* pLow, short* pHigh);
   // TRUE when blocks [nFirst, nEnd) are all built. Waits while a stored summary is being read.
   BOOL IsBuilt(int nFirst, int nEnd);
+  // TRUE while a stored summary is being read (Fold and IsBuilt wait for it).
+  BOOL IsLoading();
   // For tests and benchmarks: waits until every block is built (or the summary is dropped).
   BOOL WaitUntilBuilt();
   // For tests: while held, no builder reads the file (a build that is under way stops after its
-  // current chunk).
+  // current chunk) and no stored summary is read.
   static void HoldBuilds(BOOL bHold);
 
  private:
