@@ -55,6 +55,7 @@ class CZeroedArray {
     m_nSize = n;
   }
   T* data() { return m_p; }
+  const T* data() const { return m_p; }
   T& operator[](size_t i) { return m_p[i]; }
   size_t size() const { return m_nSize; }
 

@@ -864,14 +864,14 @@ int CWaveFile::ReadEnvelopeAt(int nFirst, int nColumns, int nPerColumn, void* pM
   BOOL bParking = SetParking(FALSE);
   CPeakSummary* pSummary = !bFast && nPerColumn >= 2 * CPeakSummary::kBlockFrames ? UsableSummary() : nullptr;
   if (pSummary && pSummary->IsLoading()) {
-    // A stored summary is being read: nothing waits for it. A few columns are read from the samples;
-    // columns that may wait are left for it.
+    // A stored summary is being read: the columns that may wait are left for it, the one at a point
+    // (the cursor's) is read from the samples; others wait.
     if (pDone) {
       std::fill_n(pDone, std::max(0, nColumns), BYTE(0));
       SetParking(bParking);
       return std::max(0, nColumns);
     }
-    if (LONGLONG(nColumns) * nPerColumn <= kDirectWhileLoading) pSummary = nullptr;
+    if (nColumns == 1 && nPerColumn <= kDirectWhileLoading) pSummary = nullptr;
   }
   // Columns from the summary seek to each column's edges: bytes read ahead would be thrown away.
   BOOL bReadAhead = bFast || pSummary ? SetReadAhead(FALSE) : FALSE;

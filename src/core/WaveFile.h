@@ -114,8 +114,8 @@ class CWaveFile : public CDiskFile {
   // As ReadEnvelope (not fast), but a column whose blocks the peak summary has not built yet is read
   // from the samples only while the frames so read stay within nDirectFrames; the others are left
   // as they are, with pDone 0 (1 for a column done). While a stored summary is being read, no column
-  // waits for it: all are left. (ReadEnvelope then reads up to kDirectWhileLoading frames from the
-  // samples, and waits only for more.)
+  // waits for it: all are left. (ReadEnvelope then reads a single column of up to kDirectWhileLoading
+  // frames from the samples, and waits for others.)
   int ReadEnvelopeBuilt(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BYTE* pDone,
                         LONGLONG nDirectFrames);
   // Keeps a peak summary of the data while the file is open (built in the background from each
