@@ -78,9 +78,11 @@ double ThreadCpuMs()
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// CPU time of this (the window's) thread in the last step, and its page faults.
+// CPU time of this (the window's) thread in the last step, its page faults, and the times it waited
+// (for another thread or the disk; a loaded machine's preemptions are not counted).
 double g_cpu = 0;
 long g_nFaults = 0;
+long g_nWaits = 0;
 
 long ThreadFaults()
 {
@@ -89,11 +91,18 @@ long ThreadFaults()
   return u.ru_minflt + u.ru_majflt;
 }
 
+long ThreadWaits()
+{
+  rusage u;
+  ::getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
+
 template <class F>
 double TimeMs(F f)
 {
   DropCache();
-  const long f0 = ThreadFaults();
+  const long f0 = ThreadFaults(), w0 = ThreadWaits();
   const double c0 = ThreadCpuMs();
   auto t0 = std::chrono::steady_clock::now();
   f();
@@ -101,6 +110,7 @@ double TimeMs(F f)
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   g_cpu = ThreadCpuMs() - c0;
   g_nFaults = ThreadFaults() - f0;
+  g_nWaits = ThreadWaits() - w0;
   return ms;
 }
 
@@ -191,17 +201,61 @@ int main(int argc, char** argv)
   OrvaRunUntilIdle();
 
   CWaveWnd* pWnd = nullptr;
+  if (getenv("ORVA_BENCH_OPEN_STEPS")) {
+    // The opening as the window thread lives it: the call, then each message for a second, timed
+    // one by one (the longest is how long the user waited at once).
+    DropCache();
+    auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuMs();
+    pWnd = CWaveWnd::OpenWindow(g_strPath.c_str(), nullptr, frame, CRect(0, 0, 900, 500));
+    const double call =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double callCpu = ThreadCpuMs() - c0;
+    if (!pWnd) return 1;
+    double longest = 0, longestCpu = 0;
+    UINT longestMessage = 0;
+    std::atomic<double> loaded{-1};
+    std::thread waiter([&] {
+      if (CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary()) pSummary->WaitUntilBuilt();
+      loaded = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    });
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(1)) {
+      MSG msg;
+      if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        Sleep(1);
+      } else {
+        const auto m0 = std::chrono::steady_clock::now();
+        const double mc0 = ThreadCpuMs();
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m0).count();
+        if (ms > longest) {
+          longest = ms;
+          longestCpu = ThreadCpuMs() - mc0;
+          longestMessage = msg.message;
+        }
+      }
+    }
+    waiter.join();
+    std::printf(
+      "open call %.1f ms (cpu %.1f); longest message 0x%04X %.1f ms (cpu %.1f); summary there after "
+      "%.0f ms\n",
+      call, callCpu, longestMessage, longest, longestCpu, loaded.load());
+    return 0;
+  }
   double open =
     TimeMs([&] { pWnd = CWaveWnd::OpenWindow(g_strPath.c_str(), nullptr, frame, CRect(0, 0, 900, 500)); });
   if (!pWnd) return 1;
 #ifdef HAVE_SUMMARY
   if (!bSummary) pWnd->GetWaveFile().KeepPeakSummary(FALSE);
 #endif
-  std::printf("open %.1f ms (cpu %.1f, %ld page faults)\n", open, g_cpu, g_nFaults);
+  std::printf("open %.1f ms (cpu %.1f, %ld page faults, %ld waits)\n", open, g_cpu, g_nFaults, g_nWaits);
   if (getenv("ORVA_BENCH_OPEN_ONLY")) return 0;
   // The first Fit, right after the opening (before a summary could be built).
   const double first = TimeMs([&] { pWnd->OnFitToSize(); });
-  std::printf("first fit %.1f ms (cpu %.1f, %ld page faults)\n", first, g_cpu, g_nFaults);
+  std::printf("first fit %.1f ms (cpu %.1f, %ld page faults, %ld waits)\n", first, g_cpu, g_nFaults,
+              g_nWaits);
 #ifdef HAVE_SUMMARY
   if (getenv("ORVA_BENCH_FILL") && bSummary && pWnd->GetWaveFile().GetPeakSummary()) {
     CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary();

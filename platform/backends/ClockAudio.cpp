@@ -141,5 +141,17 @@ void CClockAudioStream::Run()
     Step(DWORD(nFrames));
     lock.lock();
   }
+  // A device that takes data at long intervals has played on since its last step: what was heard
+  // goes out before it stops, as from a sound card.
+  if (m_bLongSteps && !m_pStall->m_bStalled) {
+    const uint64_t nDue = uint64_t(std::chrono::duration<double>(Clock::now() - start).count() * dRate);
+    if (nDue > nDone) {
+      const DWORD nFrames = DWORD(std::min<uint64_t>(nDue - nDone, kMaxStepFrames));
+      nDone += nFrames;
+      lock.unlock();
+      Step(nFrames);
+      lock.lock();
+    }
+  }
   m_bRunning = false;
 }

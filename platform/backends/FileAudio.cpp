@@ -152,7 +152,7 @@ class CFilePlayStream : public CClockAudioStream {
   CFilePlayStream(const WAVEFORMATEX& fmt, CAudioStreamClient* pClient, AudioPace pace,
                   std::shared_ptr<CAudioStall> pStall, std::shared_ptr<CWavAppender> pOut,
                   std::shared_ptr<std::atomic<bool>> pBusy)
-      : CClockAudioStream(CAudioBackend::play, fmt, pClient, pace, std::move(pStall)),
+      : CClockAudioStream(CAudioBackend::play, fmt, pClient, pace, std::move(pStall), true),
         m_pOut(std::move(pOut)),
         m_pBusy(std::move(pBusy))
   {

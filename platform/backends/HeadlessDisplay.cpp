@@ -24,3 +24,10 @@ BOOL CHeadlessDisplay::ResizeScreen(int width, int height)
 {
   return ReplaceScreenSurface(m_pScreen, width, height);
 }
+
+void CHeadlessDisplay::Present(const RECT* lprc)
+{
+  ++m_nPresents;
+  // Nothing to send: the screen is read where it lies.
+  OrvaTakeSurfaceDirty(m_pScreen, nullptr);
+}

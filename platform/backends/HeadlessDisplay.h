@@ -8,7 +8,7 @@ class CHeadlessDisplay : public CDisplayBackend {
   ~CHeadlessDisplay() override;
   BOOL Start(int width, int height, CDisplayInputSink* pSink, std::string* pError) override;
   OrvaSurface* GetScreen() override { return m_pScreen; }
-  void Present(const RECT* lprc) override { ++m_nPresents; }
+  void Present(const RECT* lprc) override;
   BOOL ResizeScreen(int width, int height) override;
   void SetCursorShape(ORVA_CURSOR_SHAPE shape) override { m_shape = shape; }
   const char* GetName() const override { return "headless"; }

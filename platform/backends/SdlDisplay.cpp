@@ -331,40 +331,13 @@ BOOL CSdlDisplay::MakeTexture()
 
 void CSdlDisplay::TakeChangedRects(BOOL bFull, std::vector<SDL_Rect>& rects)
 {
-  const int w = m_pScreen->width, h = m_pScreen->height, stride = m_pScreen->stride;
-  const DWORD* pixels = (const DWORD*)m_pScreen->pixels;
-  if (m_shown.size() != size_t(w) * h) {
-    m_shown.assign(size_t(w) * h, 0);
-    bFull = TRUE;
+  std::vector<RECT> dirty;
+  OrvaTakeSurfaceDirtyRects(m_pScreen, dirty);
+  if (bFull) {
+    rects.push_back(SDL_Rect{0, 0, m_pScreen->width, m_pScreen->height});
+    return;
   }
-  // Tiles of 64 x 32 pixels, those that changed joined along each band of rows.
-  const int tw = 64, th = 32;
-  for (int y = 0; y < h; y += th) {
-    const int rows = std::min(th, h - y);
-    int runStart = -1;
-    for (int x = 0; x <= w; x += tw) {
-      bool changed = false;
-      if (x < w) {
-        const int cols = std::min(tw, w - x);
-        for (int r = 0; r < rows; ++r) {
-          const DWORD* p = pixels + size_t(y + r) * stride + x;
-          DWORD* q = m_shown.data() + size_t(y + r) * w + x;
-          if (bFull || std::memcmp(p, q, cols * sizeof(DWORD)) != 0) {
-            changed = true;
-            for (int k = r; k < rows; ++k)
-              std::memcpy(m_shown.data() + size_t(y + k) * w + x, pixels + size_t(y + k) * stride + x,
-                          cols * sizeof(DWORD));
-            break;
-          }
-        }
-      }
-      if (changed && runStart < 0) runStart = x;
-      if (!changed && runStart >= 0) {
-        rects.push_back(SDL_Rect{runStart, y, std::min(x, w) - runStart, rows});
-        runStart = -1;
-      }
-    }
-  }
+  for (const RECT& r : dirty) rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
 }
 
 void CSdlDisplay::Present(const RECT* lprc)

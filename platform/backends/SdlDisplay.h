@@ -36,8 +36,7 @@ class CSdlDisplay : public CDisplayBackend {
   BOOL MakeTexture();
   // The window's own surface in place of the renderer when the renderer draws in software anyway.
   BOOL UseWindowSurface();
-  // The rectangles of the screen that differ from what was shown (all of it after bFull), taken
-  // over as shown.
+  // The rectangles of the screen that drawing has changed since the last call (all of it after bFull).
   void TakeChangedRects(BOOL bFull, std::vector<SDL_Rect>& rects);
   POINT ToScreen(int x, int y) const;
   void WatchConnection();
@@ -51,9 +50,8 @@ class CSdlDisplay : public CDisplayBackend {
   OrvaSurface* m_pScreen = nullptr;
   int m_nScale = 1;
   BOOL m_bStarted = FALSE;
-  BOOL m_bSurface = FALSE;     // drawing on the window's surface, not through the renderer
-  BOOL m_bShowAll = TRUE;      // the next Present sends the whole screen
-  std::vector<DWORD> m_shown;  // the screen as last sent
+  BOOL m_bSurface = FALSE;  // drawing on the window's surface, not through the renderer
+  BOOL m_bShowAll = TRUE;   // the next Present sends the whole screen
   // The connection's watcher wakes the UI thread when input arrives, then waits for it to be polled.
   int m_nConnection = -1;
   int m_stopPipe[2] = {-1, -1};

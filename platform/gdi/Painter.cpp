@@ -85,8 +85,7 @@ Painter::Painter(Dc* dc) : m_dc(dc)
 
 Painter::~Painter()
 {
-  if (m_surface && m_touched.left < m_touched.right)
-    UnionRect(&m_surface->dirty, &m_surface->dirty, &m_touched);
+  if (m_surface && m_touched.left < m_touched.right) OrvaAddSurfaceDirty(m_surface, m_touched);
   if (m_dib) m_dib->PushDib();
 }
 

@@ -95,6 +95,7 @@ HDC OrvaCreatePrinterDC(LPCSTR pdfPath, int width, int height, int dpi)
   if (dpi <= 0 || dpi > 2400) return nullptr;
   OrvaSurface* page = OrvaCreateSurface(width, height);
   if (!page) return nullptr;
+  page->keepsDirty = false;
   HDC hdc = OrvaCreateDC(page, POINT{0, 0}, nullptr);
   Dc* dc = GetDc(hdc);
   dc->printer = true;

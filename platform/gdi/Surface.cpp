@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -14,6 +15,7 @@ OrvaSurface* OrvaCreateSurface(int width, int height)
   s->pixels = new DWORD[(size_t)width * height]();
   s->stride = width;
   s->owned = true;
+  s->keepsDirty = true;
   return s;
 }
 
@@ -24,14 +26,90 @@ void OrvaDestroySurface(OrvaSurface* surface)
   delete surface;
 }
 
-BOOL OrvaTakeSurfaceDirty(OrvaSurface* surface, LPRECT lprc)
+namespace {
+
+LONGLONG AreaOf(const RECT& r)
+{
+  return LONGLONG(r.right - r.left) * (r.bottom - r.top);
+}
+
+RECT Bounds(const RECT& a, const RECT& b)
+{
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+// Pixels sent for nothing when a and b are joined: up to a tile of them is cheaper than another piece.
+LONGLONG WasteOf(const RECT& a, const RECT& b)
+{
+  return AreaOf(Bounds(a, b)) - AreaOf(a) - AreaOf(b);
+}
+
+constexpr LONGLONG kJoinedWaste = 64 * 32;
+
+}  // namespace
+
+void OrvaAddSurfaceDirty(OrvaSurface* surface, const RECT& rc)
+{
+  if (!surface || !surface->keepsDirty) return;
+  RECT r{std::max(rc.left, LONG(0)), std::max(rc.top, LONG(0)), std::min(rc.right, LONG(surface->width)),
+         std::min(rc.bottom, LONG(surface->height))};
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  std::lock_guard<std::recursive_mutex> guard(gdi::Lock());
+  std::vector<RECT>& dirty = surface->dirty;
+  // Joined with every piece close to it, until none is.
+  for (size_t i = 0; i < dirty.size();) {
+    if (WasteOf(dirty[i], r) <= kJoinedWaste) {
+      r = Bounds(dirty[i], r);
+      dirty[i] = dirty.back();
+      dirty.pop_back();
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  dirty.push_back(r);
+  if (dirty.size() <= size_t(kOrvaDirtyRects)) return;
+  // Too many pieces: the two that waste least together become one.
+  size_t a = 0, b = 1;
+  LONGLONG best = WasteOf(dirty[0], dirty[1]);
+  for (size_t i = 0; i < dirty.size(); ++i)
+    for (size_t j = i + 1; j < dirty.size(); ++j)
+      if (const LONGLONG w = WasteOf(dirty[i], dirty[j]); w < best) {
+        best = w;
+        a = i;
+        b = j;
+      }
+  dirty[a] = Bounds(dirty[a], dirty[b]);
+  dirty[b] = dirty.back();
+  dirty.pop_back();
+}
+
+BOOL OrvaTakeSurfaceDirtyRects(OrvaSurface* surface, std::vector<RECT>& rects)
+{
+  rects.clear();
+  if (!surface) return FALSE;
+  std::lock_guard<std::recursive_mutex> guard(gdi::Lock());
+  rects.swap(surface->dirty);
+  return !rects.empty();
+}
+
+BOOL OrvaSurfaceIsDirty(OrvaSurface* surface)
 {
   std::lock_guard<std::recursive_mutex> guard(gdi::Lock());
-  if (!surface) return FALSE;
-  RECT r = surface->dirty;
-  SetRectEmpty(&surface->dirty);
+  return surface && !surface->dirty.empty();
+}
+
+BOOL OrvaTakeSurfaceDirty(OrvaSurface* surface, LPRECT lprc)
+{
+  std::vector<RECT> rects;
+  RECT r{0, 0, 0, 0};
+  if (OrvaTakeSurfaceDirtyRects(surface, rects)) {
+    r = rects[0];
+    for (const RECT& piece : rects) r = Bounds(r, piece);
+  }
   if (lprc) *lprc = r;
-  return !IsRectEmpty(&r);
+  return !rects.empty();
 }
 
 BOOL OrvaSaveSurfacePng(const OrvaSurface* surface, const char* path, const RECT* lprc)

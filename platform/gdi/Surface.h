@@ -4,6 +4,8 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include <vector>
+
 // 32 bits a pixel, 0x00RRGGBB in memory; row y starts at pixels + y * stride (stride in pixels, negative
 // for bottom-up memory).
 struct OrvaSurface {
@@ -12,19 +14,28 @@ struct OrvaSurface {
   DWORD* pixels = nullptr;
   ptrdiff_t stride = 0;
   bool owned = false;
-  // The part that drawing has changed since the last OrvaTakeSurfaceDirty (empty when none).
-  RECT dirty{0, 0, 0, 0};
+  // Screens keep the parts that drawing has changed since they were last taken: a few rectangles,
+  // those close together joined. Bitmaps keep none.
+  bool keepsDirty = false;
+  std::vector<RECT> dirty;
 
   DWORD* Row(int y) const { return pixels + y * stride; }
 };
 
-// A surface with its own zeroed (black) memory; NULL when the size is impossible.
+// A surface with its own zeroed (black) memory that keeps its changed parts; NULL when the size is
+// impossible.
 OrvaSurface* OrvaCreateSurface(int width, int height);
 void OrvaDestroySurface(OrvaSurface* surface);
 
-// Returns the changed part of a surface and starts a new one; FALSE when nothing changed. Display
-// backends present that part of the screen.
+// Returns the bounds of the changed parts of a surface and starts anew; FALSE when nothing changed.
 BOOL OrvaTakeSurfaceDirty(OrvaSurface* surface, LPRECT lprc);
+// The same as the changed rectangles themselves (at most kOrvaDirtyRects, inside the surface, perhaps
+// overlapping); display backends present those parts of the screen.
+enum { kOrvaDirtyRects = 16 };
+BOOL OrvaTakeSurfaceDirtyRects(OrvaSurface* surface, std::vector<RECT>& rects);
+BOOL OrvaSurfaceIsDirty(OrvaSurface* surface);
+// Marks a part of a surface changed (surface coordinates, clipped to it).
+void OrvaAddSurfaceDirty(OrvaSurface* surface, const RECT& rc);
 
 // The surface that stands for the screen: GetDeviceCaps(HORZRES/VERTRES) and compatible bitmaps
 // follow it. Without one the screen is 1024 x 768.

@@ -54,7 +54,9 @@ OrvaSurface* Screen()
 
 void PresentIfDirty()
 {
-  if (g_backend && TakeScreenDirty()) g_backend->Present(nullptr);
+  // Drawing marks the parts of the screen it changed, also where no window DC was released.
+  const bool bReleased = TakeScreenDirty();
+  if (g_backend && (bReleased || OrvaSurfaceIsDirty(g_backend->GetScreen()))) g_backend->Present(nullptr);
 }
 
 }  // namespace user

@@ -318,6 +318,12 @@ BOOL CPeakSummary::IsBuilt(int nFirst, int nEnd)
   return !std::memchr(m_ready.data() + nFirst, 0, size_t(nEnd - nFirst));
 }
 
+BOOL CPeakSummary::IsLoading()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_bLoading && !m_bStop;
+}
+
 void CPeakSummary::HoldBuilds(BOOL bHold)
 {
   {
@@ -342,6 +348,10 @@ void CPeakSummary::Run()
   std::vector<short> low(size_t(kChunkBlocks) * m_nChannels), high(low.size());
   std::vector<BYTE> low8(m_nChannels), high8(m_nChannels);
   int nHint = 0;  // no block before it is waiting
+  if (m_bLoading) {
+    std::unique_lock<std::mutex> hold(g_holdLock);
+    g_holdWake.wait(hold, [this] { return !g_bHold || m_bStopping; });
+  }
   std::unique_lock<std::mutex> guard(m_lock);
   if (m_bLoading) {
     if (LoadStored()) m_bStored = TRUE;
@@ -458,16 +468,26 @@ void CPeakSummary::Store(std::unique_lock<std::mutex>& guard)
   const size_t nValues = m_low.size();
   // An offer taken at the opening is what the summary holds: nothing has changed since.
   std::vector<short> low = std::move(m_takenLow), high = std::move(m_takenHigh);
-  if (low.size() != nValues || high.size() != nValues) {
-    low.assign(m_low.data(), m_low.data() + nValues);
-    high.assign(m_high.data(), m_high.data() + nValues);
-  }
+  const bool bTaken = low.size() == nValues && high.size() == nValues;
   guard.unlock();
   // Only for the file as it was opened: a write not yet reported shows in its identity.
   BY_HANDLE_FILE_INFORMATION info;
   if (TakeStamp(info) && CPeakStore::SameIdentity(info, m_opened)) {
     const CPeakLayout layout = {m_nDataOffset, m_nChannels, m_nBits, m_nOpenFrames, kBlockFrames};
-    CPeakStore::Save(m_strStore, m_strName, m_opened, layout, low, high);
+    if (bTaken) {
+      CPeakStore::Save(m_strStore, m_strName, m_opened, layout, low, high);
+    } else {
+      // The summary's own values, a piece at a time under the lock; a change meanwhile ends the write.
+      CPeakStore::Save(
+        m_strStore, m_strName, m_opened, layout, [this](BOOL bHigh, size_t nFirst, size_t nCount, short* p) {
+          std::lock_guard<std::mutex> piece(m_lock);
+          const CZeroedArray<short>& values = bHigh ? m_high : m_low;
+          if (m_bDropped || m_nGeneration != m_nOpenGeneration || nFirst + nCount > values.size())
+            return FALSE;
+          std::copy_n(values.data() + nFirst, nCount, p);
+          return TRUE;
+        });
+    }
   }
   guard.lock();
 }

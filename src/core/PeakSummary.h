@@ -55,6 +55,7 @@ class CZeroedArray {
     m_nSize = n;
   }
   T* data() { return m_p; }
+  const T* data() const { return m_p; }
   T& operator[](size_t i) { return m_p[i]; }
   size_t size() const { return m_nSize; }
 
@@ -98,10 +99,12 @@ class CPeakSummary {
   BOOL Fold(int nFirst, int nEnd, short* pLow, short* pHigh);
   // TRUE when blocks [nFirst, nEnd) are all built. Waits while a stored summary is being read.
   BOOL IsBuilt(int nFirst, int nEnd);
+  // TRUE while a stored summary is being read (Fold and IsBuilt wait for it).
+  BOOL IsLoading();
   // For tests and benchmarks: waits until every block is built (or the summary is dropped).
   BOOL WaitUntilBuilt();
   // For tests: while held, no builder reads the file (a build that is under way stops after its
-  // current chunk).
+  // current chunk) and no stored summary is read.
   static void HoldBuilds(BOOL bHold);
 
  private:

@@ -98,6 +98,11 @@ void CWaveFile::StartSummary()
   m_pSummary = std::make_unique<CPeakSummary>(m_strName, m_nDataOffset, nChannels, nBits, GetLength());
 }
 
+BOOL CWaveFile::IsPeakSummaryLoading() const
+{
+  return m_pSummary && m_pSummary->IsLoading();
+}
+
 CPeakSummary* CWaveFile::UsableSummary()
 {
   if (!m_bKeepSummary || !IsOpened()) return nullptr;
@@ -858,6 +863,16 @@ int CWaveFile::ReadEnvelopeAt(int nFirst, int nColumns, int nPerColumn, void* pM
   if (pDone) std::fill_n(pDone, std::max(0, nColumns), BYTE(1));
   BOOL bParking = SetParking(FALSE);
   CPeakSummary* pSummary = !bFast && nPerColumn >= 2 * CPeakSummary::kBlockFrames ? UsableSummary() : nullptr;
+  if (pSummary && pSummary->IsLoading()) {
+    // A stored summary is being read: the columns that may wait are left for it, the one at a point
+    // (the cursor's) is read from the samples; others wait.
+    if (pDone) {
+      std::fill_n(pDone, std::max(0, nColumns), BYTE(0));
+      SetParking(bParking);
+      return std::max(0, nColumns);
+    }
+    if (nColumns == 1 && nPerColumn <= kDirectWhileLoading) pSummary = nullptr;
+  }
   // Columns from the summary seek to each column's edges: bytes read ahead would be thrown away.
   BOOL bReadAhead = bFast || pSummary ? SetReadAhead(FALSE) : FALSE;
   int nResult = -1;

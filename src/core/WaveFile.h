@@ -110,15 +110,20 @@ class CWaveFile : public CDiskFile {
   // or bytes for 8-bit data read raw). nPerColumn 1 reads the frames into pMin. bFast reads 40 frames of
   // each column. Returns the columns done, or -1.
   int ReadEnvelope(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BOOL bFast);
+  static constexpr LONGLONG kDirectWhileLoading = 1 << 20;
   // As ReadEnvelope (not fast), but a column whose blocks the peak summary has not built yet is read
   // from the samples only while the frames so read stay within nDirectFrames; the others are left
-  // as they are, with pDone 0 (1 for a column done).
+  // as they are, with pDone 0 (1 for a column done). While a stored summary is being read, no column
+  // waits for it: all are left. (ReadEnvelope then reads a single column of up to kDirectWhileLoading
+  // frames from the samples, and waits for others.)
   int ReadEnvelopeBuilt(int nFirst, int nColumns, int nPerColumn, void* pMin, void* pMax, BYTE* pDone,
                         LONGLONG nDirectFrames);
   // Keeps a peak summary of the data while the file is open (built in the background from each
   // opening), which ReadEnvelope uses for the whole blocks of a column. The columns are the same.
   void KeepPeakSummary(BOOL bOn);
   CPeakSummary* GetPeakSummary() const { return m_pSummary.get(); }
+  // TRUE while the kept summary is being read from the store.
+  BOOL IsPeakSummaryLoading() const;
   // For a file just created: folds the frames as they are written from the data's start, and offers
   // the summary at Close (to the window that opens the file next) when the file was written whole in
   // order and nothing else touched its data.

@@ -21,6 +21,13 @@ BOOL IsKeyDown(int vk)
 constexpr LONGLONG kDirectBytes = 8 << 20;
 constexpr UINT kPendingTimer = 99;
 constexpr UINT kPendingTick = 150;  // ms
+// While the stored summary is being read, looked for at every frame.
+constexpr UINT kLoadingTick = 15;  // ms
+
+UINT PendingTick(const CWaveFile& file)
+{
+  return file.IsPeakSummaryLoading() ? kLoadingTick : kPendingTick;
+}
 }  // namespace
 
 BOOL CWaveWnd::EnsureCacheSize()
@@ -159,7 +166,8 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
     m_nFirstVisible = 0;
   }
   m_nPending = int(std::count(m_pending.begin(), m_pending.end(), BYTE(1)));
-  if (m_hWnd && m_nPending && !m_nPendingTimer) m_nPendingTimer = SetTimer(kPendingTimer, kPendingTick);
+  if (m_hWnd && m_nPending && !m_nPendingTimer)
+    m_nPendingTimer = SetTimer(kPendingTimer, PendingTick(m_file));
   if (hOldCursor) ::SetCursor(hOldCursor);
   UpdateCursorLine();
   if (m_bSyncOn) GetChartHost().Synchronize(this, syncCursor);
@@ -222,6 +230,8 @@ void CWaveWnd::ReadPendingColumns()
   if (!m_nPending && m_nPendingTimer) {
     KillTimer(m_nPendingTimer);
     m_nPendingTimer = 0;
+  } else if (m_nPending && m_nPendingTimer && m_hWnd) {
+    m_nPendingTimer = SetTimer(kPendingTimer, PendingTick(m_file));
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 // A window DC over a screen surface: origin at the client area, drawing limited to the visible region
 // and then to the clip region.
 TEST(Clip, WindowDcDrawsOnlyWhereVisibleAndClipped)
@@ -68,5 +71,46 @@ TEST(Clip, WindowDcDrawsOnlyWhereVisibleAndClipped)
 
   DeleteDC(dc);
   for (HRGN r : {visible, covered, moved}) DeleteObject(r);
+  OrvaDestroySurface(screen);
+}
+
+// The screen is sent to the display by the parts drawing changed: far-apart drawings stay apart, so a
+// moving cursor line and a changing field in a corner do not send the screen between them; pieces
+// close together are joined, and there are never more than a few.
+TEST(Clip, ChangedPartsStayApartAndAreFew)
+{
+  OrvaSurface* screen = OrvaCreateSurface(800, 600);
+  HDC dc = OrvaCreateDC(screen, POINT{0, 0}, nullptr);
+  ASSERT_NE(dc, nullptr);
+  std::vector<RECT> parts;
+  EXPECT_FALSE(OrvaTakeSurfaceDirtyRects(screen, parts));
+  SetROP2(dc, R2_XORPEN);
+  SelectObject(dc, GetStockObject(WHITE_PEN));
+  MoveToEx(dc, 100, 50, nullptr);
+  LineTo(dc, 100, 450);
+  MoveToEx(dc, 101, 50, nullptr);
+  LineTo(dc, 101, 450);
+  RECT field{700, 560, 780, 580};
+  FillRect(dc, &field, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  ASSERT_TRUE(OrvaTakeSurfaceDirtyRects(screen, parts));
+  ASSERT_EQ(parts.size(), 2u);
+  std::sort(parts.begin(), parts.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+  const RECT line{100, 50, 102, 450};
+  EXPECT_TRUE(EqualRect(&parts[0], &line));
+  EXPECT_TRUE(EqualRect(&parts[1], &field));
+  EXPECT_FALSE(OrvaTakeSurfaceDirtyRects(screen, parts));
+
+  // A grid of dots far apart: few parts, together covering every dot.
+  for (int y = 10; y < 600; y += 100)
+    for (int x = 10; x < 800; x += 100) SetPixel(dc, x, y, RGB(255, 0, 0));
+  ASSERT_TRUE(OrvaTakeSurfaceDirtyRects(screen, parts));
+  EXPECT_LE(parts.size(), size_t(kOrvaDirtyRects));
+  for (int y = 10; y < 600; y += 100)
+    for (int x = 10; x < 800; x += 100) {
+      const POINT pt{x, y};
+      EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](const RECT& r) { return PtInRect(&r, pt); }))
+        << x << "," << y;
+    }
+  DeleteDC(dc);
   OrvaDestroySurface(screen);
 }

@@ -5,7 +5,11 @@
 #include "tests/support/ScreenPixels.h"
 #include "ui/ProgramState.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -186,4 +190,50 @@ TEST_F(WindowsTest, AShortFileIsDrawnWholeBeforeItsSummaryIsBuilt)
   EXPECT_TRUE(DrawsWaveAt(pWnd, 790));
   pWnd->GetWaveFile().KeepPeakSummary(FALSE);
   EXPECT_TRUE(FitPixels(pWnd) == first);
+}
+
+// A long file whose summary was stored opens without waiting for the summary to be read: the window
+// is there with its wave left empty, and the wave is drawn once the summary is read, as when drawn whole.
+TEST_F(WindowsTest, ALongFileOpensBeforeItsStoredSummaryIsRead)
+{
+  std::string path = Path("stored.wav");
+  WriteWav(path, 2, 16, 44100, 44100 * 60, Spiky);
+  CWaveWnd* pWnd = Open(path, 800, 400);
+  ASSERT_NE(pWnd, nullptr);
+  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+  const std::vector<DWORD> whole = FitPixels(pWnd);
+  pWnd->DestroyWindow();  // the built summary is stored
+  OrvaRunUntilIdle();
+  {
+    HeldBuilds held;
+    // Should the opening wait for the summary after all, the hold ends in a while: it finds the
+    // summary read.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool bEnded = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> guard(lock);
+      if (!ended.wait_for(guard, std::chrono::seconds(10), [&] { return bEnded; }))
+        CPeakSummary::HoldBuilds(FALSE);
+    });
+    pWnd = Open(path, 800, 400);
+    const bool bLoading = pWnd && pWnd->GetWaveFile().IsPeakSummaryLoading();
+    if (pWnd) {
+      pWnd->OnFitToSize();
+      OrvaRunUntilIdle();
+    }
+    const bool bDrawn = pWnd && DrawsWaveAt(pWnd, 400);
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      bEnded = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_TRUE(bLoading) << "the opening waited for the stored summary";
+    EXPECT_FALSE(bDrawn);
+  }
+  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+  OrvaRunFor(100);
+  EXPECT_TRUE(ClientPixels(pWnd) == whole);
 }

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -215,6 +216,53 @@ void WriteScene(const std::string& path)
            [](int f, int c) { return int((f % 700 - 350) * (c ? 40 : 70) * (1 + f / 6000) / 4); });
 }
 
+// The program's top-level window once the server shows it, or 0.
+Window WaitForProgramWindow(CXClient& x, Display* dpy)
+{
+  Window window = 0;
+  for (int i = 0; i < 100 && !window; ++i) {
+    window = x.FindProgramWindow(dpy);
+    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return window;
+}
+
+// What the server shows in the window, as screen pixels, once it has taken everything sent and shows
+// what was expected (or after two seconds); bEven is set when every pixel of a scaled block is alike.
+std::vector<DWORD> Shown(CXClient& x, Display* dpy, Window window, int scale,
+                         const std::vector<DWORD>& expected, bool& bEven)
+{
+  std::vector<DWORD> shown;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    x.XSync(dpy, False);
+    XImage* image =
+      x.XGetImage(dpy, window, 0, 0, unsigned(kWidth * scale), unsigned(kHeight * scale), AllPlanes, ZPixmap);
+    if (!image || image->bits_per_pixel != 32) {
+      if (image) XDestroyImage(image);
+      ADD_FAILURE() << "no 32-bit image of the window";
+      return {};
+    }
+    shown.assign(size_t(kWidth) * kHeight, 0);
+    bEven = true;
+    for (int y = 0; y < kHeight * scale; ++y) {
+      const uint32_t* row =
+        reinterpret_cast<const uint32_t*>(image->data + size_t(y) * image->bytes_per_line);
+      for (int xx = 0; xx < kWidth * scale; ++xx) {
+        DWORD& p = shown[size_t(y / scale) * kWidth + xx / scale];
+        const DWORD v = row[xx] & 0xFFFFFF;
+        if (y % scale == 0 && xx % scale == 0)
+          p = v;
+        else if (p != v)
+          bEven = false;
+      }
+    }
+    XDestroyImage(image);
+    if (bEven && shown == expected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  return shown;
+}
+
 }  // namespace
 
 TEST(SdlDisplay, InputFromTheServerDrawsWhatTheHeadlessScreenDraws)
@@ -260,11 +308,7 @@ TEST(SdlDisplay, InputFromTheServerDrawsWhatTheHeadlessScreenDraws)
 
     Display* dpy = x.XOpenDisplay(display.c_str());
     ASSERT_NE(dpy, nullptr);
-    Window window = 0;
-    for (int i = 0; i < 100 && !window; ++i) {
-      window = x.FindProgramWindow(dpy);
-      if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const Window window = WaitForProgramWindow(x, dpy);
     ASSERT_NE(window, 0u);
     int left = 0, top = 0;
     Window child;
@@ -308,32 +352,93 @@ TEST(SdlDisplay, InputFromTheServerDrawsWhatTheHeadlessScreenDraws)
     const std::vector<DWORD> screen = scene.Screen();
 
     // What the server shows, once it has taken everything sent.
-    std::vector<DWORD> shown;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      x.XSync(dpy, False);
-      XImage* image = x.XGetImage(dpy, window, 0, 0, unsigned(kWidth * scale), unsigned(kHeight * scale),
-                                  AllPlanes, ZPixmap);
-      ASSERT_NE(image, nullptr);
-      ASSERT_EQ(image->bits_per_pixel, 32);
-      shown.assign(size_t(kWidth) * kHeight, 0);
-      bool bEven = true;  // every pixel of a scaled block alike
-      for (int y = 0; y < kHeight * scale; ++y) {
-        const uint32_t* row =
-          reinterpret_cast<const uint32_t*>(image->data + size_t(y) * image->bytes_per_line);
-        for (int xx = 0; xx < kWidth * scale; ++xx) {
-          DWORD& p = shown[size_t(y / scale) * kWidth + xx / scale];
-          const DWORD v = row[xx] & 0xFFFFFF;
-          if (y % scale == 0 && xx % scale == 0)
-            p = v;
-          else if (p != v)
-            bEven = false;
-        }
-      }
-      XDestroyImage(image);
-      if (bEven && shown == screen) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
+    bool bEven = false;
+    const std::vector<DWORD> shown = Shown(x, dpy, window, scale, screen, bEven);
+    EXPECT_TRUE(bEven);
     EXPECT_EQ(shown, screen);
+    x.XCloseDisplay(dpy);
+    scene.Close();
+    OrvaStopDisplay();
+  }
+  ::unsetenv("ORVA_DISPLAY_SCALE");
+  std::filesystem::remove_all(dir);
+}
+
+// Only what drawing changed is sent to the server: drawing done outside any paint reaches it as well,
+// whether an XOR cursor line, an area copied on the screen, a desktop-wide outline or drawing through
+// a DC not yet released.
+TEST(SdlDisplay, DrawingOutsideAPaintReachesTheServer)
+{
+  CXLibrary lib;
+  if (!lib.Loaded()) GTEST_SKIP() << "no X client library (libX11.so.6, libXtst.so.6)";
+  CXClient x(lib);
+  CXServer server;
+  std::string why;
+  const std::string display = server.Start(x, why);
+  if (display.empty()) GTEST_SKIP() << "no X server to show the program on: " << why;
+  const std::filesystem::path dir = MakeTestFolder("orva_sdl_");
+  ASSERT_FALSE(dir.empty());
+  const std::string path = (dir / "scene.wav").string();
+  WriteScene(path);
+
+  ::setenv("DISPLAY", display.c_str(), 1);
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    ::setenv("ORVA_DISPLAY_SCALE", std::to_string(scale).c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(OrvaStartDisplay("sdl", kWidth, kHeight, &error)) << error;
+    Scene scene;
+    ASSERT_TRUE(scene.Open(path));
+    OrvaPresentScreen();
+    Display* dpy = x.XOpenDisplay(display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    const Window window = WaitForProgramWindow(x, dpy);
+    ASSERT_NE(window, 0u);
+    const HWND hWave = scene.wave->m_hWnd;
+    struct Step {
+      const char* name;
+      std::function<void(HDC)> draw;
+      HWND hWnd;
+    };
+    const Step steps[] = {
+      {"an XOR cursor line",
+       [](HDC dc) {
+         SetROP2(dc, R2_XORPEN);
+         HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_PEN));
+         MoveToEx(dc, 150, 5, nullptr);
+         LineTo(dc, 150, 200);
+         SelectObject(dc, old);
+       },
+       hWave},
+      {"an area copied", [](HDC dc) { BitBlt(dc, 20, 20, 120, 60, dc, 60, 40, SRCCOPY); }, hWave},
+      {"a desktop-wide outline",
+       [](HDC dc) {
+         RECT r{300, 200, 420, 260};
+         DrawFocusRect(dc, &r);
+       },
+       nullptr},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      const std::vector<DWORD> before = scene.Screen();
+      HDC dc = ::GetDC(step.hWnd);
+      step.draw(dc);
+      ::ReleaseDC(step.hWnd, dc);
+      OrvaPresentScreen();
+      const std::vector<DWORD> screen = scene.Screen();
+      ASSERT_NE(screen, before);
+      bool bEven = false;
+      EXPECT_EQ(Shown(x, dpy, window, scale, screen, bEven), screen);
+    }
+    // Drawn, and shown while the DC is still held.
+    HDC dc = ::GetDC(hWave);
+    RECT r{200, 100, 260, 140};
+    ::InvertRect(dc, &r);
+    OrvaPresentScreen();
+    const std::vector<DWORD> screen = scene.Screen();
+    bool bEven = false;
+    EXPECT_EQ(Shown(x, dpy, window, scale, screen, bEven), screen) << "drawing through a DC not released";
+    ::ReleaseDC(hWave, dc);
     x.XCloseDisplay(dpy);
     scene.Close();
     OrvaStopDisplay();
