@@ -285,9 +285,11 @@ struct Answerer {
         break;
       }
       case 6: {
+        // (As its click notifies the box: a click injected now may find the box busy with the Esc.)
         const int nID = UnansweredButton(buttons);
-        answer = "button '" + Caption(::GetDlgItem(hDlg, nID)) + "'";
-        CDialogScript::Press(hDlg, nID);
+        HWND hButton = ::GetDlgItem(hDlg, nID);
+        answer = "button '" + Caption(hButton) + "'";
+        ::PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), LPARAM(hButton));
         break;
       }
       default:
