@@ -145,6 +145,8 @@ TEST_F(SpectralViewTest, ClosedWhileItsPageButtonMovesTheCursor)
   ASSERT_TRUE(g_hClosingTool);
   ::SetTimer(nullptr, 0, 0, &CancelTool);
   ClickControl(g_hClosingTool, 1056);
+  // (Where the button's work dispatches no timer, the view closes just after it.)
+  for (int i = 0; i < 100 && ::IsWindow(g_hClosingTool); ++i) OrvaRunFor(10);
   EXPECT_FALSE(::IsWindow(g_hClosingTool));
   // The program goes on: the view opens again.
   ASSERT_GE(ChooseCommand(40070, FALSE, FALSE), 0);
