@@ -87,9 +87,11 @@ BOOL PreTranslateHook(CWinThread* pThread, MSG* pMsg)
   CWnd* pMainWnd = pThread->GetMainWnd();
   if (CWnd::WalkPreTranslateTree(pMainWnd ? pMainWnd->m_hWnd : nullptr, pMsg)) return TRUE;
   // Messages of other top-level windows (modeless dialogs) get a last chance at the main window.
-  if (pMainWnd && pMainWnd->m_hWnd && pMsg->hwnd) {
-    CWnd* pWnd = CWnd::FromHandle(pMsg->hwnd);
-    if (pWnd && pWnd->GetTopLevelParent() != pMainWnd) return pMainWnd->PreTranslateMessage(pMsg);
+  if (pMainWnd && pMainWnd->m_hWnd && pMsg->hwnd && ::IsWindow(pMsg->hwnd)) {
+    // The top-level window is found by handle: a wrapper made here would live as long as the window.
+    HWND hTop = pMsg->hwnd;
+    while (hTop && (::GetWindowLongA(hTop, GWL_STYLE) & WS_CHILD)) hTop = ::GetParent(hTop);
+    if (hTop != pMainWnd->m_hWnd) return pMainWnd->PreTranslateMessage(pMsg);
   }
   return FALSE;
 }

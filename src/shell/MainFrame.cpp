@@ -221,11 +221,14 @@ void CMainFrame::CreateTemporaryFiles()
 
 BOOL CMainFrame::Create(LPCSTR lpszTitle, DWORD dwStyle, const RECT& rect, CWnd* pParent, LPCSTR lpszMenuName)
 {
+  // The class is registered once per process; its brush and icon live as long as it does.
   static CString s_strClass;
+  static HBRUSH s_hBrush = nullptr;
+  static HICON s_hIcon = nullptr;
   if (s_strClass.IsEmpty()) {
-    HBRUSH hBrush = ::CreateSolidBrush(RGB(192, 192, 192));
-    s_strClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, nullptr, hBrush,
-                                     ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_MAIN)));
+    s_hBrush = ::CreateSolidBrush(RGB(192, 192, 192));
+    s_hIcon = ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_MAIN));
+    s_strClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, nullptr, s_hBrush, s_hIcon);
   }
   BOOL bResult = CMDIFrameWnd::Create(s_strClass, lpszTitle, dwStyle, rect, pParent, lpszMenuName);
   if (bResult) {

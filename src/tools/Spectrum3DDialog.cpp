@@ -258,7 +258,7 @@ void CSpectrum3DDialog::SetActiveChild(CChartWnd* pChart)
   Bind(pChart);
   m_bBinding = FALSE;
   // Closed while binding: the object outlived its window until now.
-  if (m_bDeleteWhenBound) {
+  if (m_bDeleteWhenBound && m_nHandling == 0) {
     delete this;
     return;
   }
@@ -272,11 +272,20 @@ CWaveWnd* CSpectrum3DDialog::GetWave() const
 
 void CSpectrum3DDialog::PostNcDestroy()
 {
-  // The binding under way still runs in this object: it deletes it when it returns.
-  if (m_bBinding)
+  // The binding or the handler under way still runs in this object: it deletes it when it returns.
+  if (m_bBinding || m_nHandling)
     m_bDeleteWhenBound = TRUE;
   else
     delete this;
+}
+
+LRESULT CSpectrum3DDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+  // A handler that moves the wave's cursor or pumps may see the window closed under it.
+  ++m_nHandling;
+  const LRESULT result = COrvaModelessDialog::WindowProc(message, wParam, lParam);
+  if (--m_nHandling == 0 && !m_bBinding && m_bDeleteWhenBound) delete this;
+  return result;
 }
 
 void CSpectrum3DDialog::Bind(CChartWnd* pChart)
@@ -595,7 +604,7 @@ void CSpectrum3DDialog::MoveCursorToFrame(int nSpacing)
 
 void CSpectrum3DDialog::Recentre()
 {
-  if (!PlaceFrames() || !ComputeSurface(FALSE)) return;
+  if (!m_hWnd || m_bClosing || !PlaceFrames() || !ComputeSurface(FALSE)) return;
   ShowFrameTime(FALSE);
 }
 

@@ -69,6 +69,7 @@ class CSpectrum3DDialog : public COrvaModelessDialog {
   void OnOK() override;
   void OnCancel() override { OnOK(); }
   void PostNcDestroy() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg LRESULT OnSyncMessage(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDeferredClose(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStripClick(WPARAM wParam, LPARAM lParam);
@@ -129,7 +130,8 @@ class CSpectrum3DDialog : public COrvaModelessDialog {
   BOOL m_bClosing = FALSE;
   BOOL m_bBinding = FALSE;          // inside SetActiveChild
   BOOL m_bRebindWaiting = FALSE;    // a rebinding was asked for meanwhile
-  BOOL m_bDeleteWhenBound = FALSE;  // the window went while binding
+  BOOL m_bDeleteWhenBound = FALSE;  // the window went while binding or handling a message
+  int m_nHandling = 0;              // messages of this window being handled (they may dispatch others)
   C3DGraphCtrl m_graph;
 
   DECLARE_MESSAGE_MAP()

@@ -131,6 +131,28 @@ TEST_F(SpectralViewTest, ClosedWhileItBindsANewlyActiveWindow)
   EXPECT_EQ(Caption(hTool), "Spectral View: A.WAV");
 }
 
+// The view closed while its page button still moves the wave's cursor (which dispatches messages)
+// lets the button's work end before the object goes.
+TEST_F(SpectralViewTest, ClosedWhileItsPageButtonMovesTheCursor)
+{
+  StartEmpty();
+  WriteWav(Path("A.WAV"), 1, 44100);
+  CWaveWnd* a = Open(Path("A.WAV"));
+  ASSERT_TRUE(a);
+  COrvaMessageBoxScript boxes;
+  ASSERT_GE(ChooseCommand(40070, FALSE, FALSE), 0);
+  g_hClosingTool = ToolWindow();
+  ASSERT_TRUE(g_hClosingTool);
+  ::SetTimer(nullptr, 0, 0, &CancelTool);
+  ClickControl(g_hClosingTool, 1056);
+  // (Where the button's work dispatches no timer, the view closes just after it.)
+  for (int i = 0; i < 100 && ::IsWindow(g_hClosingTool); ++i) OrvaRunFor(10);
+  EXPECT_FALSE(::IsWindow(g_hClosingTool));
+  // The program goes on: the view opens again.
+  ASSERT_GE(ChooseCommand(40070, FALSE, FALSE), 0);
+  EXPECT_TRUE(ToolWindow());
+}
+
 // The Spectral view, opened by the Spectrum tool's 3-D button on a stereo file, stays bound to it
 // while the user closes the other window by its close box.
 TEST_F(SpectralViewTest, StaysOnItsFileWhileAnotherWindowIsClosedByItsCloseBox)

@@ -11,6 +11,7 @@
 #include "resources/resource.h"
 #include "shell/ButtonBar.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -184,12 +185,28 @@ struct Answerer {
   static inline BOOL bActing = FALSE;
   static inline HWND hLast = nullptr;
   static inline int nTicksOnLast = 0;
+  static inline int nLateAnswers = 0;
+  static inline std::chrono::steady_clock::time_point lastLateAnswer;
 
   static std::string Caption(HWND h)
   {
     char text[128] = "";
     ::GetWindowTextA(h, text, sizeof text);
     return text;
+  }
+  // The longest text of a box's static controls (its message), cut short.
+  static std::string Message(HWND hDlg)
+  {
+    std::string message;
+    for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      char cls[32] = "";
+      ::GetClassNameA(h, cls, sizeof cls);
+      if (strcasecmp(cls, "Static")) continue;
+      std::string text = Caption(h);
+      if (text.size() > message.size()) message = text;
+    }
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    return message.size() > 60 ? message.substr(0, 60) + "..." : message;
   }
   static std::vector<HWND> Buttons(HWND hDlg)
   {
@@ -200,6 +217,14 @@ struct Answerer {
       if (::IsWindowVisible(h) && ::IsWindowEnabled(h) && !strcasecmp(cls, "Button")) buttons.push_back(h);
     }
     return buttons;
+  }
+  // The button of a box that changes nothing: Cancel, else No, else Abort, else the first one.
+  static int UnansweredButton(const std::vector<HWND>& buttons)
+  {
+    for (int nID : {IDCANCEL, IDNO, IDABORT})
+      for (HWND h : buttons)
+        if (::GetDlgCtrlID(h) == nID) return nID;
+    return ::GetDlgCtrlID(buttons.front());
   }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
   {
@@ -213,12 +238,27 @@ struct Answerer {
     // is answered too, after a while; modeless tools are left to the steps.
     if (::IsWindowEnabled(hFrame) && nMs < 1500) return;
     // A little time for the dialog to settle, as a user takes.
-    if (hDlg != hLast) hLast = hDlg, nTicksOnLast = 0;
+    if (hDlg != hLast) hLast = hDlg, nTicksOnLast = 0, nLateAnswers = 0;
     if (++nTicksOnLast < 2) return;
     bActing = TRUE;
+    const int nTemplate = OrvaDialogTemplateId(hDlg);
+    const std::string asked = "'" + Caption(hDlg) + "' (" + std::to_string(nTemplate) + ")" +
+                              (nTemplate ? "" : " '" + Message(hDlg) + "'");
     std::string answer;
-    int nChoice = nMs > nEscapeAfterMs ? (nMs > 4 * nEscapeAfterMs ? 5 : 2) : int(rng() % 5);
     std::vector<HWND> buttons = Buttons(hDlg);
+    int nChoice = int(rng() % 5);
+    if (nMs > nEscapeAfterMs) {
+      // A step that lasts is ended: Esc, then (a box without Cancel takes no Esc) the button that
+      // changes nothing, then a close; each a while after the one before.
+      const auto now = std::chrono::steady_clock::now();
+      if (nLateAnswers && now - lastLateAnswer < std::chrono::milliseconds(500)) {
+        bActing = FALSE;
+        return;
+      }
+      lastLateAnswer = now;
+      nChoice = nLateAnswers == 0 ? 2 : nLateAnswers == 1 && !buttons.empty() ? 6 : 5;
+      ++nLateAnswers;
+    }
     if (nChoice == 4 && buttons.empty()) nChoice = 3;
     switch (nChoice) {
       case 0:
@@ -244,13 +284,20 @@ struct Answerer {
         OrvaClick(p.x, p.y);
         break;
       }
+      case 6: {
+        // (As its click notifies the box: a click injected now may find the box busy with the Esc.)
+        const int nID = UnansweredButton(buttons);
+        HWND hButton = ::GetDlgItem(hDlg, nID);
+        answer = "button '" + Caption(hButton) + "'";
+        ::PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), LPARAM(hButton));
+        break;
+      }
       default:
         answer = "close";
         ::PostMessageA(hDlg, WM_CLOSE, 0, 0);
         break;
     }
-    g_strLog += "     answered '" + Caption(hDlg) + "' (" + std::to_string(OrvaDialogTemplateId(hDlg)) +
-                ") by " + answer + "\n";
+    g_strLog += "     answered " + asked + " by " + answer + "\n";
     bActing = FALSE;
   }
 };
@@ -722,6 +769,22 @@ class RandomInput : public ProgramTest {
   std::map<HWND, int> playing;
   BOOL bToolOpen = FALSE;
 };
+
+// A box that takes no Esc (Yes and No only) met late in a step is still ended, by the button
+// that changes nothing, so that a lasting step does not hold the run.
+TEST_F(RandomInput, ABoxWithoutCancelMetLateInAStepIsEnded)
+{
+  StartEmpty();
+  Answerer::hFrame = Frame()->m_hWnd;
+  Answerer::stepStart = std::chrono::steady_clock::now() - std::chrono::seconds(4);
+  UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &Answerer::Tick);
+  ::alarm(20);
+  const int nAnswer = ::MessageBoxA(Frame()->m_hWnd, "Do you want to register this file?", "OrvaPro 98",
+                                    MB_YESNO | MB_ICONQUESTION);
+  ::alarm(0);
+  ::KillTimer(nullptr, nTimer);
+  EXPECT_EQ(nAnswer, IDNO);
+}
 
 // The fixed seeds of the test suite; each runs on its own.
 class RandomInputSeed : public RandomInput, public ::testing::WithParamInterface<uint32_t> {};
