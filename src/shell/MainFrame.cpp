@@ -6,6 +6,7 @@
 #include "platform/afxwin/WinApp.h"
 #include "platform/base/Files.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/user/DispatchDepth.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "shell/ButtonBar.h"
@@ -781,6 +782,15 @@ void CMainFrame::OnClose()
     ::PostQuitMessage(0);
     return;
   }
+  // A close taken by a loop that a command runs (a run's progress, a tool's pumping, a redraw while
+  // opening) would destroy the frame under that command: a playback is stopped, and the frame is
+  // closed once the command has returned to the program's loop (CloseDeferred).
+  if (::OrvaDispatchDepth() > 1) {
+    m_bCloseDeferred = TRUE;
+    for (CWaveWnd* pWave : GetWaveCharts()) pWave->StopPlaying();
+    return;
+  }
+  m_bCloseDeferred = FALSE;
   // A window that plays is still in its playback; the sound is stopped and the close comes again
   // once the playback has ended.
   BOOL bPlaying = FALSE;
@@ -809,6 +819,13 @@ void CMainFrame::OnPlayEnded(CChartWnd* pChart)
     if (pWave->IsPlaying()) return;
   m_bCloseAfterPlay = FALSE;
   PostMessage(WM_CLOSE);
+}
+
+void CMainFrame::CloseDeferred()
+{
+  if (!m_bCloseDeferred || ::OrvaDispatchDepth() > 0 || !m_hWnd) return;
+  m_bCloseDeferred = FALSE;
+  SendMessage(WM_CLOSE);
 }
 
 void CMainFrame::CloseAllCharts()
