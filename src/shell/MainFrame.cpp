@@ -782,15 +782,6 @@ void CMainFrame::OnClose()
     ::PostQuitMessage(0);
     return;
   }
-  // A close taken by a loop that a command runs (a run's progress, a tool's pumping, a redraw while
-  // opening) would destroy the frame under that command: a playback is stopped, and the frame is
-  // closed once the command has returned to the program's loop (CloseDeferred).
-  if (::OrvaDispatchDepth() > 1) {
-    m_bCloseDeferred = TRUE;
-    for (CWaveWnd* pWave : GetWaveCharts()) pWave->StopPlaying();
-    return;
-  }
-  m_bCloseDeferred = FALSE;
   // A window that plays is still in its playback; the sound is stopped and the close comes again
   // once the playback has ended.
   BOOL bPlaying = FALSE;
@@ -804,6 +795,14 @@ void CMainFrame::OnClose()
     return;
   }
   m_bCloseAfterPlay = FALSE;
+  // A close taken by a loop that a command runs (a run's progress, a tool's pumping, a redraw while
+  // opening) would destroy the frame under that command: the frame is closed once the command has
+  // returned to the program's loop (CloseDeferred).
+  if (::OrvaDispatchDepth() > 1) {
+    m_bCloseDeferred = TRUE;
+    return;
+  }
+  m_bCloseDeferred = FALSE;
   if (m_bAutoGroup) SaveAutoGroup();
   m_bAutoStrip = FALSE;
   m_wSyncFlags = 0;
