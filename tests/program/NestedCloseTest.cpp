@@ -27,14 +27,7 @@ class NestedCloseTest : public ProgramTest {
       const int nCode = app.Run();
       ::_exit(nCode == 0 && !app.GetMainFrame() ? 0 : 3);
     }
-    int status = -1;
-    for (int n = 0; n < 600; ++n) {
-      if (::waitpid(child, &status, WNOHANG) == child) return status;
-      ::usleep(100000);
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return -1;
+    return WaitForChild(child, 600);
   }
 };
 
