@@ -4,6 +4,7 @@
 #include "platform/afx/WinThread.h"
 #include "platform/afxwin/FrameWnd.h"
 #include "platform/afxwin/WinApp.h"
+#include "platform/user/DispatchDepth.h"
 #include "platform/user/DragDrop.h"
 #include "platform/user/WindowHooks.h"
 
@@ -84,6 +85,8 @@ void DestroyedHook(HWND hWnd)
 
 BOOL PreTranslateHook(CWinThread* pThread, MSG* pMsg)
 {
+  // An accelerator's command runs in here: the loops it runs are nested as a dispatched message's are.
+  OrvaDispatchLevel level;
   CWnd* pMainWnd = pThread->GetMainWnd();
   if (CWnd::WalkPreTranslateTree(pMainWnd ? pMainWnd->m_hWnd : nullptr, pMsg)) return TRUE;
   // Messages of other top-level windows (modeless dialogs) get a last chance at the main window.

@@ -1,6 +1,7 @@
 // Sending, posting and dispatching window messages, the default window procedure, timers and the
 // per-thread sources of WM_PAINT and WM_TIMER.
 #include "platform/user/MenuPrivate.h"
+#include "platform/user/DispatchDepth.h"
 
 #include <algorithm>
 #include <atomic>
@@ -105,6 +106,7 @@ struct ThreadState {
 
 thread_local ThreadState t_state;
 thread_local int t_inSend = 0;
+thread_local int t_dispatchDepth = 0;
 
 ThreadState& State()
 {
@@ -211,6 +213,7 @@ BOOL InSendMessage()
 LRESULT DispatchMessageA(const MSG* lpMsg)
 {
   if (!lpMsg) return 0;
+  OrvaDispatchLevel level;
   if ((lpMsg->message == WM_TIMER || lpMsg->message == WM_SYSTIMER) && lpMsg->lParam) {
     ((TIMERPROC)lpMsg->lParam)(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, GetTickCount());
     return 0;
@@ -218,6 +221,21 @@ LRESULT DispatchMessageA(const MSG* lpMsg)
   Wnd* w = FromHandle(lpMsg->hwnd);
   if (!w || w->threadId != GetCurrentThreadId()) return 0;
   return CallProc(w, w->proc, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+int OrvaDispatchDepth()
+{
+  return t_dispatchDepth;
+}
+
+OrvaDispatchLevel::OrvaDispatchLevel()
+{
+  ++t_dispatchDepth;
+}
+
+OrvaDispatchLevel::~OrvaDispatchLevel()
+{
+  --t_dispatchDepth;
 }
 
 LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "filterbuilder/BuilderControl.h"
 #include "platform/afxwin/Controls.h"
 #include "platform/afxwin/DataExchange.h"
 #include "platform/user/CommCtrl.h"
@@ -66,9 +68,9 @@ int ScrollTo(UINT nSBCode, UINT nPos, int nCurrent, int nPage, int nMax)
 // Fills a combo box of the page when it is still empty.
 void FillCombo(CWnd* pPage, int nId, std::initializer_list<LPCSTR> texts)
 {
-  CComboBox* pCombo = reinterpret_cast<CComboBox*>(pPage->GetDlgItem(nId));
-  if (!pCombo || pCombo->GetCount() > 0) return;
-  for (LPCSTR lpsz : texts) pCombo->AddString(lpsz);
+  CBuilderControl<CComboBox> combo(pPage, nId);
+  if (!combo.Get() || combo.GetCount() > 0) return;
+  for (LPCSTR lpsz : texts) combo.AddString(lpsz);
 }
 
 const std::initializer_list<LPCSTR> kFiveSizes = {"Very small", "Small", "Normal", "Large", "Very large"};
@@ -245,7 +247,7 @@ BOOL CFBPropPageDeClick::OnInitDialog()
     FillCombo(this, kDeClickCombo[g], {"off", "very small", "small", "normal", "large", "very large"});
   FillCombo(this, kDeClickCombo[2], {"very small", "small", "normal", "large", "very large", "off"});
   CPropertyPage::OnInitDialog();
-  if (auto* pSpin = reinterpret_cast<CSpinButtonCtrl*>(GetDlgItem(1309))) pSpin->SetRange(1, 100);
+  if (CBuilderControl<CSpinButtonCtrl> spin(this, 1309); spin.Get()) spin.SetRange(1, 100);
   for (int g = 0; g < 3; ++g) {
     if (m_bCheck[g])
       ShowPosition(g);
@@ -269,7 +271,8 @@ void CFBPropPageDeClick::DoDataExchange(CDataExchange* pDX)
 // A group from its combo: off hides the scroll bar; a level puts the bar at ten times the level.
 void CFBPropPageDeClick::ShowGroup(int g)
 {
-  CScrollBar* pBar = reinterpret_cast<CScrollBar*>(GetDlgItem(kDeClickScroll[g]));
+  CBuilderControl<CScrollBar> barItem(this, kDeClickScroll[g]);
+  CScrollBar* pBar = barItem.Get();
   const BOOL bOff = m_nCombo[g] == DeClickOffIndex(g);
   m_bCheck[g] = !bOff;
   CheckDlgButton(kDeClickCheck[g], m_bCheck[g]);
@@ -295,13 +298,12 @@ void CFBPropPageDeClick::ShowPosition(int g)
 {
   m_fFactor[g] = DeClickFactorAt(g, m_nPosition[g]);
   m_nCombo[g] = DeClickComboAt(g, m_nPosition[g]);
-  if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(kDeClickCombo[g])))
-    pCombo->SetCurSel(m_nCombo[g]);
-  if (CScrollBar* pBar = reinterpret_cast<CScrollBar*>(GetDlgItem(kDeClickScroll[g]))) {
-    pBar->SetScrollRange(0, 60);
-    pBar->ShowWindow(SW_SHOW);
-    pBar->EnableWindow(TRUE);
-    pBar->SetScrollPos(m_nPosition[g]);
+  if (CBuilderControl<CComboBox> combo(this, kDeClickCombo[g]); combo.Get()) combo.SetCurSel(m_nCombo[g]);
+  if (CBuilderControl<CScrollBar> bar(this, kDeClickScroll[g]); bar.Get()) {
+    bar.SetScrollRange(0, 60);
+    bar.ShowWindow(SW_SHOW);
+    bar.EnableWindow(TRUE);
+    bar.SetScrollPos(m_nPosition[g]);
   }
   CheckDlgButton(kDeClickCheck[g], 1);
   CString strFactor;
@@ -314,16 +316,14 @@ BOOL CFBPropPageDeClick::OnCommand(WPARAM wParam, LPARAM lParam)
   const int nId = LOWORD(wParam), nCode = HIWORD(wParam);
   for (int g = 0; g < 3; ++g) {
     if (nId == kDeClickCombo[g] && nCode == CBN_SELCHANGE) {
-      if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(nId)))
-        m_nCombo[g] = pCombo->GetCurSel();
+      if (CBuilderControl<CComboBox> combo(this, nId); combo.Get()) m_nCombo[g] = combo.GetCurSel();
       ShowGroup(g);
       return TRUE;
     }
     if (nId == kDeClickCheck[g] && nCode == BN_CLICKED) {
       const BOOL bOn = IsDlgButtonChecked(nId) != 0;
       m_nCombo[g] = bOn ? (g == 2 ? 2 : 3) : DeClickOffIndex(g);
-      if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(kDeClickCombo[g])))
-        pCombo->SetCurSel(m_nCombo[g]);
+      if (CBuilderControl<CComboBox> combo(this, kDeClickCombo[g]); combo.Get()) combo.SetCurSel(m_nCombo[g]);
       ShowGroup(g);
       return TRUE;
     }
@@ -370,9 +370,9 @@ BOOL CFBPropPageDeHiss::OnInitDialog()
   for (int nId : {1267, 1270, 1271, 1273}) FillCombo(this, nId, kFiveSizes);
   FillCombo(this, 1272, {"None", "Very small", "Small", "Normal", "Large", "Very large"});
   CPropertyPage::OnInitDialog();
-  if (CScrollBar* pBar = reinterpret_cast<CScrollBar*>(GetDlgItem(1269))) {
-    pBar->SetScrollRange(0, 49);
-    pBar->SetScrollPos(m_nPosition);
+  if (CBuilderControl<CScrollBar> bar(this, 1269); bar.Get()) {
+    bar.SetScrollRange(0, 49);
+    bar.SetScrollPos(m_nPosition);
   }
   return TRUE;
 }
@@ -391,8 +391,8 @@ void CFBPropPageDeHiss::DoDataExchange(CDataExchange* pDX)
 void CFBPropPageDeHiss::ShowGain()
 {
   m_fGain = NoiseGainAt(m_bDeNoise, m_nPosition);
-  if (CScrollBar* pBar = reinterpret_cast<CScrollBar*>(GetDlgItem(1269))) pBar->SetScrollPos(m_nPosition);
-  if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(1267))) pCombo->SetCurSel(m_nPreset);
+  if (CBuilderControl<CScrollBar> bar(this, 1269); bar.Get()) bar.SetScrollPos(m_nPosition);
+  if (CBuilderControl<CComboBox> combo(this, 1267); combo.Get()) combo.SetCurSel(m_nPreset);
   CString strGain;
   strGain.Format("%g", m_fGain);
   SetDlgItemText(1268, strGain);
@@ -401,8 +401,7 @@ void CFBPropPageDeHiss::ShowGain()
 BOOL CFBPropPageDeHiss::OnCommand(WPARAM wParam, LPARAM lParam)
 {
   if (LOWORD(wParam) == 1267 && HIWORD(wParam) == CBN_SELCHANGE) {
-    if (CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(1267)))
-      m_nPreset = std::max(0, pCombo->GetCurSel());
+    if (CBuilderControl<CComboBox> combo(this, 1267); combo.Get()) m_nPreset = std::max(0, combo.GetCurSel());
     m_nPosition = NoisePresetPosition(m_nPreset);
     ShowGain();
     return TRUE;
@@ -506,9 +505,8 @@ BOOL CFBPropPageDeHum::OnInitDialog()
   m_bLinearPhase = m_params.m_nLinearPhase != 0;
   m_nHarmonicSet = m_params.m_nHarmonicSet;
   CPropertyPage::OnInitDialog();
-  if (auto* p = reinterpret_cast<CSpinButtonCtrl*>(GetDlgItem(1360))) p->SetRange(1, 10000);
-  if (auto* p = reinterpret_cast<CSpinButtonCtrl*>(GetDlgItem(1362))) p->SetRange(1, 50);
-  if (auto* p = reinterpret_cast<CSpinButtonCtrl*>(GetDlgItem(1364))) p->SetRange(1, 100);
+  for (const auto& [nId, nMax] : {std::pair{1360, 10000}, {1362, 50}, {1364, 100}})
+    if (CBuilderControl<CSpinButtonCtrl> spin(this, nId); spin.Get()) spin.SetRange(1, nMax);
   return TRUE;
 }
 
@@ -573,7 +571,7 @@ END_MESSAGE_MAP()
 BOOL CFBPropPageMono::OnInitDialog()
 {
   CPropertyPage::OnInitDialog();
-  if (CScrollBar* pBar = reinterpret_cast<CScrollBar*>(GetDlgItem(1290))) pBar->SetScrollRange(0, 100);
+  if (CBuilderControl<CScrollBar> bar(this, 1290); bar.Get()) bar.SetScrollRange(0, 100);
   ShowBalance();
   return TRUE;
 }
@@ -587,7 +585,7 @@ void CFBPropPageMono::DoDataExchange(CDataExchange* pDX)
 
 void CFBPropPageMono::ShowBalance()
 {
-  if (CScrollBar* pBar = reinterpret_cast<CScrollBar*>(GetDlgItem(1290))) pBar->SetScrollPos(m_nBalance);
+  if (CBuilderControl<CScrollBar> bar(this, 1290); bar.Get()) bar.SetScrollPos(m_nBalance);
   CString s;
   s.Format("%d%%", m_nBalance);
   SetDlgItemText(1306, s);
@@ -613,20 +611,30 @@ BOOL CFBPropPageResample::OnInitDialog()
     {"8000 Hz", "11025 Hz", "16000 Hz", "22050 Hz", "24000 Hz", "32000 Hz", "44100 Hz", "48000 Hz", "Other"});
   FillCombo(this, 1295, {"Very good", "Good"});
   CPropertyPage::OnInitDialog();
-  if (CComboBox* p = reinterpret_cast<CComboBox*>(GetDlgItem(1295))) p->SetCurSel(m_nOrder == 8 ? 0 : 1);
+  if (CBuilderControl<CComboBox> quality(this, 1295); quality.Get()) quality.SetCurSel(m_nOrder == 8 ? 0 : 1);
   int nSel = 8;
   for (int i = 0; i < 8; ++i)
     if (kRates[i] == m_nRate) nSel = i;
-  if (CComboBox* p = reinterpret_cast<CComboBox*>(GetDlgItem(1293))) p->SetCurSel(nSel);
+  if (CBuilderControl<CComboBox> rates(this, 1293); rates.Get()) rates.SetCurSel(nSel);
   SetDlgItemInt(1294, UINT(nSel == 8 ? m_nRate : 44100));
   ShowOther();
   return TRUE;
 }
 
+int CFBPropPageResample::ChosenRate()
+{
+  CBuilderControl<CComboBox> rates(this, 1293);
+  return rates.Get() ? rates.GetCurSel() : -1;
+}
+
+BOOL CFBPropPageResample::OtherRateChosen()
+{
+  return ChosenRate() == 8;
+}
+
 void CFBPropPageResample::ShowOther()
 {
-  CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(1293));
-  const BOOL bOther = pCombo && pCombo->GetCurSel() == 8;
+  const BOOL bOther = OtherRateChosen();
   for (int nId : {1294, 1296})
     if (CWnd* p = GetDlgItem(nId)) p->ShowWindow(bOther ? SW_SHOW : SW_HIDE);
 }
@@ -635,11 +643,10 @@ BOOL CFBPropPageResample::OnCommand(WPARAM wParam, LPARAM lParam)
 {
   if (LOWORD(wParam) == 1293 && HIWORD(wParam) == CBN_SELCHANGE) {
     ShowOther();
-    CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(1293));
-    if (pCombo && pCombo->GetCurSel() == 8)
-      if (CEdit* pEdit = reinterpret_cast<CEdit*>(GetDlgItem(1294))) {
-        pEdit->SetFocus();
-        pEdit->SetSel(0, -1);
+    if (OtherRateChosen())
+      if (CBuilderControl<CEdit> edit(this, 1294); edit.Get()) {
+        edit.SetFocus();
+        edit.SetSel(0, -1);
       }
     return TRUE;
   }
@@ -648,8 +655,7 @@ BOOL CFBPropPageResample::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CFBPropPageResample::OnKillActive()
 {
-  CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(1293));
-  if (pCombo && pCombo->GetCurSel() == 8) {
+  if (OtherRateChosen()) {
     BOOL bOk = FALSE;
     const int nRate = int(GetDlgItemInt(1294, &bOk, FALSE));
     if (!bOk || nRate < 1 || nRate > 99999) {
@@ -665,10 +671,9 @@ BOOL CFBPropPageResample::OnKillActive()
 void CFBPropPageResample::OnOK()
 {
   if (!m_hWnd) return;
-  CComboBox* pQuality = reinterpret_cast<CComboBox*>(GetDlgItem(1295));
-  m_nOrder = pQuality && pQuality->GetCurSel() == 1 ? 4 : 8;
-  CComboBox* pCombo = reinterpret_cast<CComboBox*>(GetDlgItem(1293));
-  const int nSel = pCombo ? pCombo->GetCurSel() : -1;
+  CBuilderControl<CComboBox> quality(this, 1295);
+  m_nOrder = quality.Get() && quality.GetCurSel() == 1 ? 4 : 8;
+  const int nSel = ChosenRate();
   if (nSel >= 0 && nSel < 8)
     m_nRate = kRates[nSel];
   else if (nSel == 8)

@@ -209,6 +209,8 @@ class CFBPropPageResample : public CPropertyPage {
   int m_nOrder = 8;
 
  private:
+  int ChosenRate();  // the rate combo's selection; 8 is "Other"
+  BOOL OtherRateChosen();
   void ShowOther();
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "filterbuilder/BuilderControl.h"
 #include "filterbuilder/FilterBuilderView.h"
 #include "filterbuilder/FilterKinds.h"
 #include "platform/afxwin/Controls.h"
@@ -28,16 +29,6 @@ HBITMAP ModeBitmap(int nId)
   if (!hBitmap) hBitmap = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(nId));
   return hBitmap;
 }
-
-// A control of the dialog as its own class (GetDlgItem gives a plain CWnd): the object only names the
-// window, which the dialog owns.
-template <class T>
-class CBuilderControl : public T {
- public:
-  CBuilderControl(CWnd* pDialog, int nID) { this->m_hWnd = ::GetDlgItem(pDialog->m_hWnd, nID); }
-  ~CBuilderControl() { this->m_hWnd = nullptr; }
-  T* Get() { return this->m_hWnd ? this : nullptr; }
-};
 
 struct MODEBUTTON {
   int nId;

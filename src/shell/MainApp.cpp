@@ -302,6 +302,13 @@ BOOL CMainApp::WaitForSplash(int nSeconds)
   }
 }
 
+BOOL CMainApp::PumpMessage()
+{
+  const BOOL bMore = CWinApp::PumpMessage();
+  if (CMainFrame* pFrame = GetMainFrame(); bMore && pFrame) pFrame->CloseDeferred();
+  return bMore;
+}
+
 BOOL CMainApp::OnIdle(LONG lCount)
 {
   BOOL bMore = CWinApp::OnIdle(lCount);

@@ -20,6 +20,9 @@ class CMainApp : public CWinApp {
 
   BOOL InitInstance() override;
   BOOL OnIdle(LONG lCount) override;
+  // One message of the program's loop; a close of the frame that had to wait for the command
+  // running under a nested loop is done after it.
+  BOOL PumpMessage() override;
   int ExitInstance() override;
   int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
 

@@ -6,6 +6,7 @@
 #include "platform/afxwin/WinApp.h"
 #include "platform/base/Files.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/user/DispatchDepth.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "shell/ButtonBar.h"
@@ -797,6 +798,14 @@ void CMainFrame::OnClose()
     return;
   }
   m_bCloseAfterPlay = FALSE;
+  // A close taken by a loop that a command runs (a run's progress, a tool's pumping, a redraw while
+  // opening) would destroy the frame under that command: the frame is closed once the command has
+  // returned to the program's loop (CloseDeferred).
+  if (::OrvaDispatchDepth() > 1) {
+    m_bCloseDeferred = TRUE;
+    return;
+  }
+  m_bCloseDeferred = FALSE;
   if (m_bAutoGroup) SaveAutoGroup();
   m_bAutoStrip = FALSE;
   m_wSyncFlags = 0;
@@ -812,6 +821,13 @@ void CMainFrame::OnPlayEnded(CChartWnd* pChart)
     if (pWave->IsPlaying()) return;
   m_bCloseAfterPlay = FALSE;
   PostMessage(WM_CLOSE);
+}
+
+void CMainFrame::CloseDeferred()
+{
+  if (!m_bCloseDeferred || ::OrvaDispatchDepth() > 0 || !m_hWnd) return;
+  m_bCloseDeferred = FALSE;
+  SendMessage(WM_CLOSE);
 }
 
 void CMainFrame::CloseAllCharts()

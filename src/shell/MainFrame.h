@@ -262,6 +262,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   CNoiseReductionParams& GetNoiseReductionParams();
   CNoiseReductionParams& GetNoiseprintHolderRecord();
   void OnPlayEnded(CChartWnd* pChart) override;
+  // The close that came while a command ran a loop of its own, now that the command has returned to
+  // the program's loop; nothing when none waits.
+  void CloseDeferred();
   void MarkSource(CWaveWnd* pWnd) override { SetSourceWnd(pWnd); }
   void MarkDestination(CWaveWnd* pWnd) override { SetDestinationWnd(pWnd); }
   CWaveWnd* GetSourceWindow() override { return GetSourceWnd(); }
@@ -358,6 +361,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   CString& m_strNoisePrintName = CurrentNoisePrintName();
   BOOL m_bClosing = FALSE;
   BOOL m_bCloseAfterPlay = FALSE;  // a close waits for the playback it stopped to end
+  BOOL m_bCloseDeferred = FALSE;   // a close waits for the command that was running to return
   BOOL m_bOpenFailed = FALSE;
 
   // ---- audio tree dialog: the tree file shown, and whether the next Open audio tree shows it again

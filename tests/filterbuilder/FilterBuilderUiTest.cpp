@@ -786,3 +786,112 @@ TEST_F(FilterBuilderUiTest, InfoKeepsEachFiltersDescriptionAndSaveAsCopiesIt)
   ASSERT_TRUE(run.Finished()) << run.Done();
   EXPECT_EQ(shownInMyFilter, "Tape hiss chain");
 }
+
+namespace {
+
+// A choice in a page's combo box as the list sends it.
+void ChooseInCombo(HWND hPage, int nId, int nIndex)
+{
+  HWND hCombo = ::GetDlgItem(hPage, nId);
+  ::SendMessageA(hCombo, CB_SETCURSEL, WPARAM(nIndex), 0);
+  ::SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE), LPARAM(hCombo));
+}
+
+// A click on the right arrow of a page's horizontal scroll bar.
+void ClickRightArrow(HWND hPage, int nId)
+{
+  RECT rc;
+  ::GetWindowRect(::GetDlgItem(hPage, nId), &rc);
+  OrvaClick(rc.right - (rc.bottom - rc.top) / 2, (rc.top + rc.bottom) / 2);
+}
+
+bool Shown(HWND hPage, int nId)
+{
+  return ::IsWindowVisible(::GetDlgItem(hPage, nId)) != 0;
+}
+
+}  // namespace
+
+// The steps' pages answer their lists, scroll bars and spin buttons as the user works them.
+TEST_F(FilterBuilderUiTest, StepPagesFollowTheirListsScrollBarsAndSpinButtons)
+{
+  const std::string source = Path("take.wav");
+  WriteWav(source, 2, 16, 22050, 22050, [](int f, int c) { return int(3000 * std::sin(f * 0.02 + c)); });
+  ASSERT_NE(nullptr, StartOn(source));
+  WriteStore({RUNTIME_CLASS(CFilterDeClick), RUNTIME_CLASS(CFilterDeHiss), RUNTIME_CLASS(CDeHumFilterItem),
+              RUNTIME_CLASS(CFilterMono), RUNTIME_CLASS(CFilterResample)});
+  struct Page {
+    const CRuntimeClass* pStep;
+    int nTemplate;
+    std::function<void(HWND)> work;
+  };
+  const std::vector<Page> pages = {
+    {RUNTIME_CLASS(CFilterDeClick), IDD_FB_DECLICK,
+     [](HWND h) {
+       ChooseInCombo(h, 1254, 0);  // smoothing off: its bar goes
+       EXPECT_FALSE(Shown(h, 1256));
+       EXPECT_EQ("0", CDialogScript::GetText(h, 1255));
+       ChooseInCombo(h, 1254, 3);
+       EXPECT_TRUE(Shown(h, 1256));
+       EXPECT_EQ("0.05", CDialogScript::GetText(h, 1255));
+       ClickRightArrow(h, 1256);
+       OrvaRunUntilIdle();
+       EXPECT_EQ("0.055", CDialogScript::GetText(h, 1255));
+     }},
+    {RUNTIME_CLASS(CFilterDeHiss), IDD_FB_DEHISS,
+     [](HWND h) {
+       ChooseInCombo(h, 1267, 4);  // very large: position 45
+       EXPECT_EQ("8", CDialogScript::GetText(h, 1268));
+       ClickRightArrow(h, 1269);
+       OrvaRunUntilIdle();
+       EXPECT_EQ("8.5", CDialogScript::GetText(h, 1268));
+     }},
+    {RUNTIME_CLASS(CDeHumFilterItem), IDD_FB_DEHUM,
+     [](HWND h) {
+       int nLow = 0, nHigh = 0;
+       ::SendDlgItemMessageA(h, 1360, UDM_GETRANGE32, WPARAM(&nLow), LPARAM(&nHigh));
+       EXPECT_EQ(1, nLow);
+       EXPECT_EQ(10000, nHigh);
+     }},
+    {RUNTIME_CLASS(CFilterMono), IDD_FB_MONO,
+     [](HWND h) {
+       EXPECT_EQ("50%", CDialogScript::GetText(h, 1306));
+       ClickRightArrow(h, 1290);
+       OrvaRunUntilIdle();
+       EXPECT_EQ("51%", CDialogScript::GetText(h, 1306));
+       EXPECT_EQ("49%", CDialogScript::GetText(h, 1307));
+     }},
+    {RUNTIME_CLASS(CFilterResample), IDD_FB_RESAMPLE,
+     [](HWND h) {
+       EXPECT_FALSE(Shown(h, 1294));
+       ChooseInCombo(h, 1293, 8);  // Other: the rate's field comes, with the focus
+       EXPECT_TRUE(Shown(h, 1294));
+       EXPECT_EQ(::GetDlgItem(h, 1294), ::GetFocus());
+       ChooseInCombo(h, 1293, 3);
+       EXPECT_FALSE(Shown(h, 1294));
+     }},
+  };
+  CDialogScript script;
+  int nOpen = 0;  // the page whose sheet was opened last
+  for (const Page& page : pages) {
+    script
+      .Then(
+        IDD_FILTER_BUILDER,
+        [&page](HWND h) {
+          const POINT pt = ScreenPoint(h, Centre(h, StepIndex(h, page.pStep)));
+          OrvaDoubleClick(pt.x - 20, pt.y);
+        },
+        [nOpen] { return !nOpen || !OrvaFindDialog(nOpen); })
+      .Then(page.nTemplate, [&page](HWND hPage) {
+        SCOPED_TRACE(page.nTemplate);
+        page.work(hPage);
+        CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDCANCEL);
+      });
+    nOpen = page.nTemplate;
+  }
+  script.Then(
+    IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDOK); },
+    [nOpen] { return !OrvaFindDialog(nOpen); });
+  SendCommand(ID_RESTORE_FILTER_BUILDER);
+  EXPECT_TRUE(script.Finished()) << script.Done();
+}

@@ -18,7 +18,25 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace program_test {
+
+// The wait status of a child process once it has ended; -1 when it has not ended within nTenths
+// tenths of a second (it is killed then).
+inline int WaitForChild(pid_t child, int nTenths)
+{
+  int status = -1;
+  for (int n = 0; n < nTenths; ++n) {
+    if (::waitpid(child, &status, WNOHANG) == child) return status;
+    ::usleep(100000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return -1;
+}
 
 // A hash of a file's bytes (0 when it cannot be read).
 inline uint64_t HashOf(const std::string& path)

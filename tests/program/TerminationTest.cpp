@@ -92,15 +92,9 @@ class TerminationTest : public ProgramTest {
     ::close(tell[0]);
     EXPECT_TRUE(bShown) << c.name;
     ::kill(child, SIGTERM);
-    int status = -1;
-    for (int n = 0; n < 600; ++n) {
-      if (::waitpid(child, &status, WNOHANG) == child) return status;
-      ::usleep(100000);
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    ADD_FAILURE() << c.name << ": did not end after the signal";
-    return -1;
+    const int status = WaitForChild(child, 600);
+    if (status == -1) ADD_FAILURE() << c.name << ": did not end after the signal";
+    return status;
   }
   // Opens a file in the started program.
   bool StartOn(const char* name)
