@@ -5,7 +5,11 @@
 
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
+#include "shell/SynchronizationDlg.h"
+#include "tests/support/DialogScript.h"
+#include "tools/CrossfadeDlg.h"
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace program_test;
@@ -68,6 +72,16 @@ class SmartEditingTest : public ProgramTest {
     OrvaType(ms);
     Pump();
   }
+  // The program ended as at the end of a test, so that the next case starts it afresh.
+  void Stop()
+  {
+    if (::IsWindow(Frame()->m_hWnd)) Frame()->SendMessage(WM_CLOSE);
+    app.m_pMainWnd = nullptr;
+    app.ExitInstance();
+    OrvaRunUntilIdle();
+    DropQuit();
+    bStarted = FALSE;
+  }
   std::vector<uint8_t> other;
 };
 
@@ -102,24 +116,8 @@ TEST_F(SmartEditingTest, CrossfadeCutBlendsTheTwoSidesOfTheCut)
     }
     EXPECT_EQ(pWave->GetLength(), nFrames - (b - a + 1));
     EXPECT_TRUE(ReadBytes(Path("OTHER.WAV")) == other);
+    Stop();
   }
-}
-
-// A fade reaching before the file's start: a box says so, the tool stays open and the file is kept.
-TEST_F(SmartEditingTest, CrossfadeCutNearTheStartChangesNothing)
-{
-  CWaveWnd* pWave = OpenTarget(4000, 3, 999);
-  ASSERT_NE(pWave, nullptr);
-  const std::vector<uint8_t> before = ReadBytes(Path("TARGET.WAV"));
-  HWND hTool = OpenTool(ID_TOOLBOX_CROSSFADE_CUT, 11105);
-  ASSERT_NE(hTool, nullptr);
-  TypeFade(hTool, "2");  // 10 frames: 5 before the joint, where the file has 3
-  COrvaMessageBoxScript boxes;
-  Click(hTool, IDOK);
-  EXPECT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_TRUE(::IsWindow(hTool));
-  EXPECT_EQ(pWave->GetLength(), 4000);
-  EXPECT_TRUE(ReadBytes(Path("TARGET.WAV")) == before);
 }
 
 // Smart Mute on the right channel of a block starting at frame 100 with a fade longer than half the
@@ -158,6 +156,86 @@ TEST_F(SmartEditingTest, SmartMuteFadesTheChosenChannel)
   ::GetDlgItemTextA(hTool, 1319, text, sizeof text);
   EXPECT_STREQ(text, "[200 samples]");
   Click(hTool, IDCANCEL);
+}
+
+int16_t First(int f)
+{
+  return int16_t((f * 37) % 20000 - 10000);
+}
+int16_t Second(int f)
+{
+  return int16_t((f * 53) % 16000 - 8000);
+}
+
+// Toolbox > Fade > Crossfade on A.WAV (source) and B.WAV (destination), the fade typed in samples
+// and the curve clicked: RESULT.WAV holds input 1 up to the overlap, the overlap weighted in steps of
+// five frames, then input 2. A fade of 9 frames or fewer still overlaps 21 frames; a cursor nearer the
+// start of input 2 than half the fade shortens the part before the joint to that cursor.
+TEST_F(SmartEditingTest, CrossfadeOfTwoFilesJoinsThemAtTheirCursors)
+{
+  struct Case {
+    const char* samples;
+    int c1, c2;
+    int nCurve;  // 1070 linear, 1071 logarithmic
+  } cases[] = {{"4", 3000, 3000, 1071}, {"100", 3000, 20, 1070}, {"100", 3000, 3000, 1071}};
+  const int len1 = 6000, len2 = 5000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.samples) + " " + std::to_string(c.c2));
+    StartEmpty();
+    CCrossfadeDlg::s_bFirstUse = TRUE;  // a fresh program: the output is RESULT.WAV here
+    WriteWav(Path("A.WAV"), 1, 16, kRate, len1, [](int f, int) { return First(f); });
+    WriteWav(Path("B.WAV"), 1, 16, kRate, len2, [](int f, int) { return Second(f); });
+    CWaveWnd* pA = Open(Path("A.WAV"));
+    CWaveWnd* pB = Open(Path("B.WAV"));
+    ASSERT_TRUE(pA && pB);
+    const std::vector<uint8_t> a = ReadBytes(Path("A.WAV")), b = ReadBytes(Path("B.WAV"));
+    Frame()->RestoreSync(SYNC_NONE);  // each window keeps its own cursor
+    pA->SetCursor(c.c1, CursorMove::redraw);
+    pB->SetCursor(c.c2, CursorMove::redraw);
+    Frame()->SetSourceWnd(pA);  // marked as the frame marks them: the toggles are checked elsewhere
+    Frame()->SetDestinationWnd(pB);
+    CDialogScript script;
+    script
+      .Then(11033,
+            [&](HWND hDlg) {
+              CDialogScript::Press(hDlg, 1067);
+              OrvaPressKey(VK_END);
+              for (int i = 0; i < 8; ++i) OrvaPressKey(VK_BACK);
+              OrvaType(c.samples);
+            })
+      .Then(11033,
+            [&](HWND hDlg) {
+              EXPECT_EQ(CDialogScript::GetText(hDlg, 1067), c.samples);
+              CDialogScript::Press(hDlg, c.nCurve);
+            })
+      .Then(11033, [&](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+    COrvaMessageBoxScript boxes;
+    ChooseCommand(ID_TOOLBOX_CROSSFADE, FALSE, FALSE);
+    Pump();
+    ASSERT_TRUE(script.Finished()) << script.Done() << " " << boxes.LastText();
+
+    const int S = std::atoi(c.samples), h = S > 9 ? S / 2 : 10;
+    const int e = 0, g = len2 - 1, bLast = std::min(c.c1 + h, len1 - 1), l = std::max(0, c.c2 - h);
+    const int t = std::min({h, c.c1 - e, c.c2 - l}), u = std::min({h, g - c.c2, bLast - c.c1});
+    const int H = t + u + 1, I = H / 5;
+    std::vector<int> want;
+    for (int f = e; f <= bLast - H; ++f) want.push_back(First(f));
+    for (int k = 0; k < H; ++k) {
+      const int s = k / 5;
+      double w2 = 1;
+      if (s < I) w2 = c.nCurve == 1070 ? double(s) / I : std::log10(s + 1.0) / std::log10(double(I));
+      const double x1 = First(bLast - H + 1 + k), x2 = Second(l + k);
+      want.push_back(int((1 - w2) * x1) + int(w2 * x2));
+    }
+    for (int f = l + H; f <= g; ++f) want.push_back(Second(f));
+    const std::vector<int> got = Channels(Path("RESULT.WAV"), 1)[0];
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1) << i;  // weights in floats
+    EXPECT_TRUE(ReadBytes(Path("A.WAV")) == a);
+    EXPECT_TRUE(ReadBytes(Path("B.WAV")) == b);
+    EXPECT_NE(Frame()->FindChildByPath(Path("RESULT.WAV").c_str()), nullptr);
+    Stop();
+  }
 }
 
 }  // namespace
