@@ -1,0 +1,241 @@
+// The smart editing tools (Crossfade cut, Smart Mute) opened from the Toolbox menu on one of two
+// files, the fade typed into the tool and Process clicked: the samples written, checked against a
+// model of the edit, and the other file untouched.
+#include "ProgramTestSupport.h"
+
+#include "platform/user/MessageBox.h"
+#include "resources/resource.h"
+#include "shell/SynchronizationDlg.h"
+#include "tests/support/DialogScript.h"
+#include "tools/CrossfadeDlg.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace program_test;
+
+namespace {
+
+const int kRate = 5000;  // 1 ms is 5 frames
+
+int16_t Sample(int f, int c)
+{
+  return int16_t((f * 37 + c * 5011) % 20000 - 10000);
+}
+
+// 16-bit frames of a file's data, one vector per channel.
+std::vector<std::vector<int>> Channels(const std::string& path, int nChannels)
+{
+  std::vector<uint8_t> data = DataOf(path);
+  std::vector<std::vector<int>> out(nChannels);
+  for (size_t i = 0; i + 1 < data.size(); i += 2)
+    out[(i / 2) % nChannels].push_back(int16_t(data[i] | data[i + 1] << 8));
+  return out;
+}
+
+class SmartEditingTest : public ProgramTest {
+ protected:
+  // TARGET.WAV and OTHER.WAV (stereo, kRate, nFrames) open, TARGET.WAV active with the block [a, b].
+  CWaveWnd* OpenTarget(int nFrames, int a, int b)
+  {
+    StartEmpty();
+    WriteWav(Path("TARGET.WAV"), 2, 16, kRate, nFrames, Sample);
+    WriteWav(Path("OTHER.WAV"), 2, 16, kRate, nFrames, Sample);
+    CWaveWnd* pWave = Open(Path("TARGET.WAV"));
+    if (!pWave || !Open(Path("OTHER.WAV"))) return nullptr;
+    other = ReadBytes(Path("OTHER.WAV"));
+    ClickCaption(pWave);
+    pWave->SetBlock(a, b, Redraw::yes);
+    return pWave;
+  }
+  // The tool opened from its menu item; its window, or NULL.
+  HWND OpenTool(UINT nID, int nTemplate)
+  {
+    if (ChooseCommand(nID, FALSE, FALSE) < 0) return nullptr;
+    Pump();
+    return OrvaFindDialog(nTemplate);
+  }
+  void Click(HWND hTool, int nID)
+  {
+    HWND h = OrvaFindControl(hTool, nID);
+    ASSERT_NE(h, nullptr);
+    const POINT pt = OrvaClientCenter(h);
+    OrvaClick(pt.x, pt.y);
+    Pump();
+  }
+  // The fade time typed over the edit's text.
+  void TypeFade(HWND hTool, const char* ms)
+  {
+    Click(hTool, 1317);
+    OrvaPressKey(VK_END);
+    for (int i = 0; i < 6; ++i) OrvaPressKey(VK_BACK);
+    OrvaType(ms);
+    Pump();
+  }
+  // The program ended as at the end of a test, so that the next case starts it afresh.
+  void Stop()
+  {
+    if (::IsWindow(Frame()->m_hWnd)) Frame()->SendMessage(WM_CLOSE);
+    app.m_pMainWnd = nullptr;
+    app.ExitInstance();
+    OrvaRunUntilIdle();
+    DropQuit();
+    bStarted = FALSE;
+  }
+  std::vector<uint8_t> other;
+};
+
+// Fades of 0, 5 and 15 frames join the two sides of the cut block: none is a plain cut, an odd fade
+// puts N / 2 frames of the blend before the joint and the rest after it.
+TEST_F(SmartEditingTest, CrossfadeCutBlendsTheTwoSidesOfTheCut)
+{
+  const int nFrames = 4000, a = 1000, b = 1999;
+  for (const char* ms : {"0", "1", "3"}) {
+    SCOPED_TRACE(ms);
+    CWaveWnd* pWave = OpenTarget(nFrames, a, b);
+    ASSERT_NE(pWave, nullptr);
+    HWND hTool = OpenTool(ID_TOOLBOX_CROSSFADE_CUT, 11105);
+    ASSERT_NE(hTool, nullptr);
+    TypeFade(hTool, ms);
+    Click(hTool, IDOK);
+    EXPECT_FALSE(::IsWindow(hTool));  // Process closes the tool
+
+    // Model: frames a .. b removed, then N frames from a - N/2 hold the blend of the frame there and
+    // the frame N/2 before b + 1, weighted i / N.
+    const int N = kRate * std::atoi(ms) / 1000, h = N / 2, d = a - h;
+    std::vector<std::vector<int>> got = Channels(Path("TARGET.WAV"), 2);
+    for (int c = 0; c < 2; ++c) {
+      std::vector<int> want;
+      for (int f = 0; f < nFrames; ++f)
+        if (f < a || f > b) want.push_back(Sample(f, c));
+      for (int i = 0; i < N; ++i) {
+        long long x = Sample(d + i, c), y = Sample(b + 1 - h + i, c);
+        want[size_t(d + i)] = int(x - (x - y) * i / N);
+      }
+      EXPECT_EQ(got[c], want) << "channel " << c;
+    }
+    EXPECT_EQ(pWave->GetLength(), nFrames - (b - a + 1));
+    EXPECT_TRUE(ReadBytes(Path("OTHER.WAV")) == other);
+    Stop();
+  }
+}
+
+// Smart Mute on the right channel of a block starting at frame 100 with a fade longer than half the
+// block: the fade is cut to half the block, the fade-out runs from frame 0 with the divisor 100, the
+// left channel and the other file stay as they were, and the tool stays open.
+TEST_F(SmartEditingTest, SmartMuteFadesTheChosenChannel)
+{
+  const int nFrames = 2000, a = 100, b = 299;
+  CWaveWnd* pWave = OpenTarget(nFrames, a, b);
+  ASSERT_NE(pWave, nullptr);
+  HWND hTool = OpenTool(ID_TOOLBOX_SMART_MUTE, 351);
+  ASSERT_NE(hTool, nullptr);
+  Click(hTool, 1372);     // Right
+  TypeFade(hTool, "40");  // 200 frames, more than half the block's 200
+  Click(hTool, IDOK);
+  EXPECT_TRUE(::IsWindow(hTool));
+
+  const long long S = a, E = b + 1, F = (E - S) / 2, f0 = std::max(0LL, S - F);
+  std::vector<std::vector<int>> got = Channels(Path("TARGET.WAV"), 2);
+  std::vector<int> left, right;
+  for (int i = 0; i < nFrames; ++i) {
+    left.push_back(Sample(i, 0));
+    long long v = Sample(i, 1);
+    if (i >= f0 && i < S)
+      v = v * (S - i) / (S - f0);
+    else if (i >= S && i < E)
+      v = 0;
+    else if (i >= E && i < E + F)
+      v = v * (i - E) / F;
+    right.push_back(int(v));
+  }
+  EXPECT_EQ(got[0], left);
+  EXPECT_EQ(got[1], right);
+  EXPECT_TRUE(ReadBytes(Path("OTHER.WAV")) == other);
+  char text[64] = {};
+  ::GetDlgItemTextA(hTool, 1319, text, sizeof text);
+  EXPECT_STREQ(text, "[200 samples]");
+  Click(hTool, IDCANCEL);
+}
+
+int16_t First(int f)
+{
+  return int16_t((f * 37) % 20000 - 10000);
+}
+int16_t Second(int f)
+{
+  return int16_t((f * 53) % 16000 - 8000);
+}
+
+// Toolbox > Fade > Crossfade on A.WAV (source) and B.WAV (destination), the fade typed in samples
+// and the curve clicked: RESULT.WAV holds input 1 up to the overlap, the overlap weighted in steps of
+// five frames, then input 2. A fade of 9 frames or fewer still overlaps 21 frames; a cursor nearer the
+// start of input 2 than half the fade shortens the part before the joint to that cursor.
+TEST_F(SmartEditingTest, CrossfadeOfTwoFilesJoinsThemAtTheirCursors)
+{
+  struct Case {
+    const char* samples;
+    int c1, c2;
+    int nCurve;  // 1070 linear, 1071 logarithmic
+  } cases[] = {{"4", 3000, 3000, 1071}, {"100", 3000, 20, 1070}, {"100", 3000, 3000, 1071}};
+  const int len1 = 6000, len2 = 5000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.samples) + " " + std::to_string(c.c2));
+    StartEmpty();
+    CCrossfadeDlg::s_bFirstUse = TRUE;  // a fresh program: the output is RESULT.WAV here
+    WriteWav(Path("A.WAV"), 1, 16, kRate, len1, [](int f, int) { return First(f); });
+    WriteWav(Path("B.WAV"), 1, 16, kRate, len2, [](int f, int) { return Second(f); });
+    CWaveWnd* pA = Open(Path("A.WAV"));
+    CWaveWnd* pB = Open(Path("B.WAV"));
+    ASSERT_TRUE(pA && pB);
+    const std::vector<uint8_t> a = ReadBytes(Path("A.WAV")), b = ReadBytes(Path("B.WAV"));
+    Frame()->RestoreSync(SYNC_NONE);  // each window keeps its own cursor
+    pA->SetCursor(c.c1, CursorMove::redraw);
+    pB->SetCursor(c.c2, CursorMove::redraw);
+    Frame()->SetSourceWnd(pA);  // marked as the frame marks them: the toggles are checked elsewhere
+    Frame()->SetDestinationWnd(pB);
+    CDialogScript script;
+    script
+      .Then(11033,
+            [&](HWND hDlg) {
+              CDialogScript::Press(hDlg, 1067);
+              OrvaPressKey(VK_END);
+              for (int i = 0; i < 8; ++i) OrvaPressKey(VK_BACK);
+              OrvaType(c.samples);
+            })
+      .Then(11033,
+            [&](HWND hDlg) {
+              EXPECT_EQ(CDialogScript::GetText(hDlg, 1067), c.samples);
+              CDialogScript::Press(hDlg, c.nCurve);
+            })
+      .Then(11033, [&](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+    COrvaMessageBoxScript boxes;
+    ChooseCommand(ID_TOOLBOX_CROSSFADE, FALSE, FALSE);
+    Pump();
+    ASSERT_TRUE(script.Finished()) << script.Done() << " " << boxes.LastText();
+
+    const int S = std::atoi(c.samples), h = S > 9 ? S / 2 : 10;
+    const int e = 0, g = len2 - 1, bLast = std::min(c.c1 + h, len1 - 1), l = std::max(0, c.c2 - h);
+    const int t = std::min({h, c.c1 - e, c.c2 - l}), u = std::min({h, g - c.c2, bLast - c.c1});
+    const int H = t + u + 1, I = H / 5;
+    std::vector<int> want;
+    for (int f = e; f <= bLast - H; ++f) want.push_back(First(f));
+    for (int k = 0; k < H; ++k) {
+      const int s = k / 5;
+      double w2 = 1;
+      if (s < I) w2 = c.nCurve == 1070 ? double(s) / I : std::log10(s + 1.0) / std::log10(double(I));
+      const double x1 = First(bLast - H + 1 + k), x2 = Second(l + k);
+      want.push_back(int((1 - w2) * x1) + int(w2 * x2));
+    }
+    for (int f = l + H; f <= g; ++f) want.push_back(Second(f));
+    const std::vector<int> got = Channels(Path("RESULT.WAV"), 1)[0];
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1) << i;  // weights in floats
+    EXPECT_TRUE(ReadBytes(Path("A.WAV")) == a);
+    EXPECT_TRUE(ReadBytes(Path("B.WAV")) == b);
+    EXPECT_NE(Frame()->FindChildByPath(Path("RESULT.WAV").c_str()), nullptr);
+    Stop();
+  }
+}
+
+}  // namespace
