@@ -132,7 +132,11 @@ float CSetFrameDlg::CurrentOverlap() const
 
 void CSetFrameDlg::SetTarget(CWaveWnd* pWnd, BOOL bTakeCursor)
 {
-  if (pWnd != m_pTarget) ++m_nLayoutCounter;
+  if (pWnd != m_pTarget) {
+    ++m_nLayoutCounter;
+    // The overlap the user set with the arrows goes along to the next window.
+    if (m_pTarget) m_fOverlap = CurrentOverlap();
+  }
   m_pTarget = pWnd;
   if (pWnd) {
     if (bTakeCursor) m_nCursor = pWnd->GetCursor();

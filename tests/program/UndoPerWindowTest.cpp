@@ -1,0 +1,50 @@
+// Edit > Undo last edit takes back the last edit of the active window only, byte for byte, and beeps
+// when that window has nothing left to undo.
+#include "ProgramTestSupport.h"
+
+#include "tests/support/WavFixture.h"
+
+using namespace program_test;
+
+namespace {
+
+class UndoPerWindowTest : public ProgramTest {};
+
+TEST_F(UndoPerWindowTest, EachWindowUndoesItsOwnLastEdit)
+{
+  StartEmpty();
+  auto [pFirst, pSecond] = OpenTwo(2, 44100);
+  ASSERT_TRUE(pFirst && pSecond);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  const std::vector<uint8_t> first0 = ReadBytes(Path("FIRST.WAV")), second0 = ReadBytes(Path("SECOND.WAV"));
+
+  // A cut in the first window, a mute in the second.
+  ClickCaption(pFirst);
+  DragBlock(pFirst);
+  ASSERT_GT(ChooseCommand(ID_CHART_CUT), -1);
+  const std::vector<uint8_t> first1 = ReadBytes(Path("FIRST.WAV"));
+  ASSERT_LT(first1.size(), first0.size());
+  ClickCaption(pSecond);
+  DragBlock(pSecond);
+  ASSERT_GT(ChooseCommand(ID_WAVE_MUTE), -1);
+  const std::vector<uint8_t> second1 = ReadBytes(Path("SECOND.WAV"));
+  ASSERT_NE(second1, second0);
+
+  // Undo in the first window gives back its cut frames where they were; the second keeps its mute.
+  ClickCaption(pFirst);
+  ChooseCommand(ID_CHART_UNDO);
+  EXPECT_TRUE(ReadBytes(Path("FIRST.WAV")) == first0);
+  EXPECT_TRUE(ReadBytes(Path("SECOND.WAV")) == second1);
+  EXPECT_EQ(pFirst->GetLength(), 44100);
+  // One level only: a second Undo there beeps and changes nothing.
+  const int nBeeps = OrvaBeepCount();
+  ChooseCommand(ID_CHART_UNDO);
+  EXPECT_EQ(OrvaBeepCount(), nBeeps + 1);
+  EXPECT_TRUE(ReadBytes(Path("FIRST.WAV")) == first0);
+
+  ClickCaption(pSecond);
+  ChooseCommand(ID_CHART_UNDO);
+  EXPECT_TRUE(ReadBytes(Path("SECOND.WAV")) == second0);
+}
+
+}  // namespace
