@@ -23,6 +23,8 @@ CCDFormatResampler::~CCDFormatResampler() = default;
 
 void CCDFormatResampler::SetParameters(int nOrder, int nInversion)
 {
+  // The same values again leave the stream in step; a new order restarts the kernels.
+  if (nOrder == m_nOrder && nInversion == m_nInversion) return;
   m_nOrder = nOrder;
   for (auto& k : m_pKernels) {
     if (!k) continue;

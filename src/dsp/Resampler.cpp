@@ -1232,7 +1232,9 @@ int CResampler::ConversionKind(int nSource, int nDestination)
 
 void CResampler::SetRates(int nDestinationRate, int nOrder)
 {
-  if (nDestinationRate <= 0) return;
+  // The same rates again (a page that reports its unchanged values) leave the stream in step;
+  // new ones restart the ratio's counters.
+  if (nDestinationRate <= 0 || (nDestinationRate == m_nDestinationRate && nOrder == m_nOrder)) return;
   m_nDestinationRate = nDestinationRate;
   m_nOrder = nOrder;
   for (auto& k : m_pKernels) {

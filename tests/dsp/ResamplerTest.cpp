@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "DspTestSupport.h"
@@ -451,5 +454,57 @@ TEST(CDFormatTest, PortModeDeliversTheEndOfTheStream)
     EXPECT_GE(outs[1].size() / 2, expected) << src;
     EXPECT_NEAR(outs[1][2 * (expected - 100) + 1], -6000, 60) << src;
     EXPECT_NEAR(outs[1][2 * (expected - 100)], 6000, 60) << src;
+  }
+}
+
+namespace {
+// Runs a hook once, on the first read after the given number of frames has been handed out.
+class CHookedIO : public CMemoryIO {
+ public:
+  CHookedIO(const WAVEFORMATEX& format, const std::vector<int16_t>& in, int nAfter,
+            std::function<void()> hook)
+      : CMemoryIO(format, in), m_nAfter(nAfter), m_hook(std::move(hook))
+  {
+  }
+  int Read(void* pBuffer, int nFrames) override
+  {
+    if (m_hook && m_nHanded >= m_nAfter) std::exchange(m_hook, nullptr)();
+    const int n = CMemoryIO::Read(pBuffer, nFrames);
+    m_nHanded += std::max(n, 0);
+    return n;
+  }
+
+ private:
+  const int m_nAfter;
+  int m_nHanded = 0;
+  std::function<void()> m_hook;
+};
+}  // namespace
+
+// Parameters set again unchanged in the middle of a stream (a page reporting its values late) leave
+// the output as it would have been.
+TEST(ResamplerTest, SameParametersMidStreamKeepTheOutput)
+{
+  const auto in = Noise(30000, 12000, 11);
+  for (int src : {16000, 22050, 48000}) {
+    std::vector<int16_t> out[2];
+    for (int hooked : {0, 1}) {
+      CResampler r(src, 44100, 8, FALSE);
+      r.m_nEndFrame = INT_MAX;
+      CHookedIO hookedIo(Format(src, 1, 16), in, hooked ? 12000 : INT_MAX, [&] { r.SetRates(44100, 8); });
+      ASSERT_EQ(r.Run(hookedIo, nullptr), RESAMPLE_COMPLETE);
+      out[hooked] = hookedIo.Output<int16_t>();
+    }
+    EXPECT_EQ(out[1], out[0]) << src;
+    for (int hooked : {0, 1}) {
+      CCDFormatResampler cd(src, 8, CD_INVERT_NONE, FALSE);
+      cd.m_nEndFrame = INT_MAX;
+      CHookedIO io(Format(src, 1, 16), in, hooked ? 12000 : INT_MAX,
+                   [&] { cd.SetParameters(8, CD_INVERT_NONE); });
+      io.m_nOutFrameBytes = 4;
+      ASSERT_EQ(cd.Run(io, nullptr), RESAMPLE_COMPLETE);
+      out[hooked] = io.Output<int16_t>();
+    }
+    EXPECT_EQ(out[1], out[0]) << "CD format from " << src;
   }
 }
