@@ -25,7 +25,8 @@ float FixedReference()
 void CSpectrumDlg::Compute()
 {
   m_bComputed = FALSE;
-  if (!m_pWave || !m_bBuffersReady) return;
+  CWaveWnd* pWave = GetWave();
+  if (!pWave || !m_bBuffersReady) return;
   const BOOL bCentred = m_opt.bAuto || m_nBlockStart < 0;
   CSpectrumRequest r;
   r.m_nCentre = m_nCursor;
@@ -53,7 +54,7 @@ void CSpectrumDlg::Compute()
     pProgress.reset(MakeProgress(IDS_PROCESSING_BLOCK, TRUE));
   r.m_pProgress = pProgress.get();
 
-  CSpectrumJob job(*m_pWave, r);
+  CSpectrumJob job(*pWave, r);
   const int nResult = job.Run();
   if (pProgress) {
     pProgress.reset();

@@ -75,7 +75,8 @@ ON_BN_CLICKED(IDC_LEFT, OnLeft)
 ON_BN_CLICKED(IDC_RIGHT, OnRight)
 END_MESSAGE_MAP()
 
-CSpectrumDlg::CSpectrumDlg(CWaveWnd* pWave, BOOL bFull) : m_pWave(pWave), m_nPoints(bFull ? 512 : 128)
+CSpectrumDlg::CSpectrumDlg(CWaveWnd* pWave, BOOL bFull)
+    : m_hWave(pWave ? pWave->m_hWnd : nullptr), m_nPoints(bFull ? 512 : 128)
 {
   s_pOpen = this;
   CSpectrumOptions& kept = KeptSpectrumOptions();
@@ -99,6 +100,11 @@ void CSpectrumDlg::PostNcDestroy()
 {
   if (s_pOpen == this) s_pOpen = nullptr;
   delete this;
+}
+
+CWaveWnd* CSpectrumDlg::GetWave() const
+{
+  return dynamic_cast<CWaveWnd*>(CChartWnd::FromOpenHandle(m_hWave));
 }
 
 void CSpectrumDlg::Open(CWaveWnd* pWave)
@@ -148,9 +154,9 @@ BOOL CSpectrumDlg::OnInitDialog()
   CheckDlgButton(IDC_AUTO, m_opt.bAuto);
   CheckDlgButton(IDC_NORMALIZE, m_opt.bNormalize);
   AllocateBuffers();
-  AttachWave(m_pWave);
-  if (m_pWave) ReadBlock();
-  if (m_bBuffersReady && m_pWave) {
+  AttachWave(GetWave());
+  if (GetWave()) ReadBlock();
+  if (m_bBuffersReady && GetWave()) {
     Compute();
     if (m_bComputed) {
       CRect client, frame;
@@ -201,8 +207,9 @@ void CSpectrumDlg::FreeBuffers()
 
 void CSpectrumDlg::ReadBlock()
 {
-  m_nBlockStart = m_pWave ? m_pWave->GetBlockStart() : -1;
-  m_nBlockEnd = m_pWave ? m_pWave->GetBlockEnd() : -1;
+  CWaveWnd* pWave = GetWave();
+  m_nBlockStart = pWave ? pWave->GetBlockStart() : -1;
+  m_nBlockEnd = pWave ? pWave->GetBlockEnd() : -1;
   if (m_nBlockStart < 0 || m_nBlockStart >= m_nBlockEnd) m_nBlockStart = m_nBlockEnd = -1;
 }
 
@@ -221,7 +228,7 @@ void CSpectrumDlg::HandGraph()
   m_graph.m_nRate = m_nRate;
   m_graph.m_bInfo = m_opt.bInfo;
   m_graph.m_bCursorLine = m_opt.bInfo;
-  m_graph.m_pWave = m_pWave;
+  m_graph.m_bBound = GetWave() != nullptr;
   m_graph.m_pParent = this;
 }
 
@@ -233,7 +240,7 @@ void CSpectrumDlg::Redraw()
 
 void CSpectrumDlg::AttachWave(CWaveWnd* pWave)
 {
-  m_pWave = pWave;
+  m_hWave = pWave ? pWave->m_hWnd : nullptr;
   if (!pWave) {
     Redraw();
     return;
@@ -260,7 +267,7 @@ void CSpectrumDlg::AttachWave(CWaveWnd* pWave)
 
 void CSpectrumDlg::UpdateCaption()
 {
-  if (!IsFull() || !m_hWnd || !m_pWave) return;
+  if (!IsFull() || !m_hWnd || !GetWave()) return;
   CString name = m_strPath;
   const int n = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
   if (n >= 0) name = name.Mid(n + 1);
@@ -272,7 +279,8 @@ void CSpectrumDlg::UpdateCaption()
 
 int CSpectrumDlg::SetChannels(BOOL bLeft, BOOL bRight)
 {
-  if (!m_pWave) return 0;
+  CWaveWnd* pWave = GetWave();
+  if (!pWave) return 0;
   if (!m_bMono) {
     const BOOL bChanged = bLeft != m_bLeft || bRight != m_bRight;
     m_bLeft = bLeft;
@@ -281,7 +289,7 @@ int CSpectrumDlg::SetChannels(BOOL bLeft, BOOL bRight)
     if (bChanged) Redraw();
   }
   if (IsFull()) {
-    const int nView = m_pWave->GetChannelView();
+    const int nView = pWave->GetChannelView();
     CheckDlgButton(IDC_LEFT, !m_bMono && (nView & 1) == 0);
     CheckDlgButton(IDC_RIGHT, !m_bMono && (nView & 2) == 0);
   }
@@ -294,7 +302,7 @@ int CSpectrumDlg::SetChannels(BOOL bLeft, BOOL bRight)
 void CSpectrumDlg::OnCursorMoved(CWaveWnd* pWave, int nPosition)
 {
   CSpectrumDlg* p = s_pOpen;
-  if (!p || !p->m_hWnd || p->m_bClosing || !pWave || p->m_pWave != pWave) return;
+  if (!p || !p->m_hWnd || p->m_bClosing || !pWave || p->GetWave() != pWave) return;
   p->m_bFFTStale = p->m_bARStale = TRUE;
   p->m_nCursor = nPosition;
   if (p->m_opt.bAuto) p->ComputeAndRedraw();
@@ -310,7 +318,7 @@ void CSpectrumDlg::OnWaveActivated(CWaveWnd* pWave)
 void CSpectrumDlg::OnChannelViewChanged(CWaveWnd* pWave, int nView)
 {
   CSpectrumDlg* p = s_pOpen;
-  if (!p || !p->m_hWnd || p->m_bClosing || !pWave || p->m_pWave != pWave) return;
+  if (!p || !p->m_hWnd || p->m_bClosing || !pWave || p->GetWave() != pWave) return;
   p->SetChannels((nView & 1) == 0, (nView & 2) == 0);
 }
 
@@ -338,7 +346,7 @@ void CSpectrumDlg::Close()
 {
   if (m_bClosing) return;
   m_bClosing = TRUE;
-  if (m_pWave) KeepOptions();
+  if (GetWave()) KeepOptions();
   CRect rc;
   GetWindowRect(&rc);
   KeptSpectrumOptions().savedPos[IsFull() ? 0 : 1] = rc.TopLeft();
@@ -354,7 +362,7 @@ void CSpectrumDlg::OnSysCommand(UINT nID, LPARAM lParam)
     if (m_bClosing) return;
     KeptSpectrumOptions().nForm = nCmd == SC_MINIMIZE ? 2 : 1;
     m_bClosing = TRUE;
-    if (m_pWave) KeepOptions();
+    if (GetWave()) KeepOptions();
     CRect rc;
     GetWindowRect(&rc);
     KeptSpectrumOptions().savedPos[IsFull() ? 0 : 1] = rc.TopLeft();
@@ -373,7 +381,7 @@ void CSpectrumDlg::OnSysCommand(UINT nID, LPARAM lParam)
 LRESULT CSpectrumDlg::OnSwitchForm(WPARAM, LPARAM)
 {
   // The window may close while the old form goes: it is looked up again by its handle.
-  const HWND hWave = m_pWave ? m_pWave->m_hWnd : nullptr;
+  const HWND hWave = m_hWave;
   s_pOpen = nullptr;
   DestroyWindow();
   PumpMessages();
@@ -385,8 +393,9 @@ LRESULT CSpectrumDlg::OnSwitchForm(WPARAM, LPARAM)
 
 void CSpectrumDlg::OnUpdate()
 {
-  if (!m_pWave || !m_bBuffersReady) return;
-  m_nCursor = int(static_cast<CWaveView*>(m_pWave)->GetCursor());
+  CWaveWnd* pWave = GetWave();
+  if (!pWave || !m_bBuffersReady) return;
+  m_nCursor = int(static_cast<CWaveView*>(pWave)->GetCursor());
   ReadBlock();
   const BOOL bFFT = m_opt.bFFT, bAR = m_opt.bAR;
   if (!m_opt.bAuto) {
@@ -407,7 +416,7 @@ void CSpectrumDlg::OnUpdate()
 
 void CSpectrumDlg::On3DView()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   Close();
   PumpMessages();
   g_nSpectrum3DColumn = -1;
@@ -416,7 +425,7 @@ void CSpectrumDlg::On3DView()
 
 void CSpectrumDlg::OnFFTFrame()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   m_opt.nFFTFrameIndex = ComboSel(this, IDC_FFT_FRAME);
   m_nFFTLength = SpectrumFrameLength(m_opt.nFFTFrameIndex);
   m_bFFTStale = TRUE;
@@ -425,7 +434,7 @@ void CSpectrumDlg::OnFFTFrame()
 
 void CSpectrumDlg::OnARFrame()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   m_opt.nARFrameIndex = ComboSel(this, IDC_AR_FRAME);
   m_nARLength = SpectrumFrameLength(m_opt.nARFrameIndex);
   m_bARStale = TRUE;
@@ -434,7 +443,7 @@ void CSpectrumDlg::OnARFrame()
 
 void CSpectrumDlg::OnWindowing()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   m_opt.bWindowing = IsDlgButtonChecked(IDC_WINDOWING) != 0;
   m_bFFTStale = TRUE;
   if (m_opt.bAuto) ComputeAndRedraw();
@@ -442,7 +451,7 @@ void CSpectrumDlg::OnWindowing()
 
 void CSpectrumDlg::OnAROrder()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   m_opt.nAROrderIndex = ComboSel(this, IDC_AR_ORDER);
   m_bARStale = TRUE;
   if (m_opt.bAuto) ComputeAndRedraw();
@@ -450,21 +459,21 @@ void CSpectrumDlg::OnAROrder()
 
 void CSpectrumDlg::OnLinear()
 {
-  if (!m_pWave || !IsDlgButtonChecked(IDC_LINEAR)) return;
+  if (!GetWave() || !IsDlgButtonChecked(IDC_LINEAR)) return;
   m_opt.nScale = 1;
   Redraw();
 }
 
 void CSpectrumDlg::OnLog()
 {
-  if (!m_pWave || !IsDlgButtonChecked(IDC_LOG)) return;
+  if (!GetWave() || !IsDlgButtonChecked(IDC_LOG)) return;
   m_opt.nScale = 0;
   Redraw();
 }
 
 void CSpectrumDlg::OnMinDb()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   m_opt.nMinDbIndex = ComboSel(this, IDC_MIN_DB);
   SetLowest();
   Redraw();
@@ -483,7 +492,7 @@ void CSpectrumDlg::OnAR()
 // One of the two methods ticked or cleared; clearing both ticks the other again.
 void CSpectrumDlg::ToggleMethod(int nID, BOOL& bMethod, int nOtherID, BOOL& bOther)
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   bMethod = IsDlgButtonChecked(nID) != 0;
   if (!bMethod && !bOther) {
     bOther = TRUE;
@@ -500,14 +509,14 @@ void CSpectrumDlg::ToggleMethod(int nID, BOOL& bMethod, int nOtherID, BOOL& bOth
 
 void CSpectrumDlg::OnInfo()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   m_opt.bInfo = IsDlgButtonChecked(IDC_INFO) != 0;
   Redraw();
 }
 
 void CSpectrumDlg::OnNormalize()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   m_opt.bNormalize = IsDlgButtonChecked(IDC_NORMALIZE) != 0;
   m_bFFTStale = m_bARStale = TRUE;
   if (m_opt.bAuto) ComputeAndRedraw();
@@ -515,7 +524,7 @@ void CSpectrumDlg::OnNormalize()
 
 void CSpectrumDlg::OnAuto()
 {
-  if (!m_pWave) return;
+  if (!GetWave()) return;
   m_opt.bAuto = IsDlgButtonChecked(IDC_AUTO) != 0;
   if (m_opt.bAuto) ComputeAndRedraw();
   m_bFFTStale = m_bARStale = TRUE;
@@ -523,16 +532,16 @@ void CSpectrumDlg::OnAuto()
 
 void CSpectrumDlg::OnLeft()
 {
-  if (!m_pWave) return;
-  CWaveWnd* pWave = m_pWave;
+  CWaveWnd* pWave = GetWave();
+  if (!pWave) return;
   pWave->ToggleRightChannelView();
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->UpdateButtonBar(pWave);
 }
 
 void CSpectrumDlg::OnRight()
 {
-  if (!m_pWave) return;
-  CWaveWnd* pWave = m_pWave;
+  CWaveWnd* pWave = GetWave();
+  if (!pWave) return;
   pWave->ToggleLeftChannelView();
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->UpdateButtonBar(pWave);
 }

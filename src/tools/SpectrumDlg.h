@@ -38,7 +38,8 @@ class CSpectrumDlg : public COwnerDialog {
   void Close();
 
   BOOL IsFull() const { return m_nPoints == 512; }
-  CWaveWnd* GetWave() const { return m_pWave; }
+  // The bound wave window, looked up by its handle: none once it has closed.
+  CWaveWnd* GetWave() const;
   const CSpectrumPoint* Curve(int nCurve) const { return m_curves[nCurve].data(); }
   int GetPoints() const { return m_nPoints; }
   BOOL IsComputed() const { return m_bComputed; }
@@ -85,7 +86,7 @@ class CSpectrumDlg : public COwnerDialog {
 
   static CSpectrumDlg* s_pOpen;
 
-  CWaveWnd* m_pWave = nullptr;
+  HWND m_hWave = nullptr;
   CString m_strPath;
   BOOL m_bMono = FALSE;
   BOOL m_b16Bit = TRUE;

@@ -47,10 +47,17 @@ BOOL CSpectrumGraph::Create(CWnd* pDialog, RECT rect)
 
 int CSpectrumGraph::PointY(float v, int nScale, int T, int B, double dLowestDb, double dLowestRatio)
 {
-  if (nScale == 1) return T + int(double(B - T) * (1.0 - double(v)));
-  if (double(v) < dLowestRatio) return B + 1;
-  const float q = float(10.0 * std::log10(double(v)) / dLowestDb);
-  return T + int(q * float(B - T));
+  double y;
+  if (nScale == 1) {
+    y = T + double(B - T) * (1.0 - double(v));
+  } else {
+    if (!(double(v) >= dLowestRatio)) return B + 1;
+    const float q = float(10.0 * std::log10(double(v)) / dLowestDb);
+    y = T + double(q * float(B - T));
+  }
+  // Values far out of range (or not numbers) are drawn at the plot's edge; B + 1 is below the plot.
+  if (!(y < B + 1)) return B + 1;
+  return y > T ? int(y) : T;
 }
 
 CString CSpectrumGraph::ReadoutText(float v, int nScale)
@@ -93,7 +100,7 @@ void CSpectrumGraph::Paint(CDC* pDC)
   if (!m_bCreated) return;
   CRect client;
   GetClientRect(&client);
-  if (!m_pWave) {
+  if (!m_bBound) {
     DrawFilledRect(pDC, client.left, client.top, client.right, client.bottom, RGB(0, 0, 0));
     m_bPainted = FALSE;
     return;

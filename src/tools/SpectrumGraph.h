@@ -6,8 +6,6 @@
 
 #include "ui/CurveGraphWnd.h"
 
-class CWaveWnd;
-
 // One graph point of a curve: the raw power and the displayed value.
 struct CSpectrumPoint {
   float fRaw;
@@ -40,7 +38,8 @@ class CSpectrumGraph : public CCurveGraphWnd {
   int m_nRate = 44100;
   double m_dLowestDb = -70.0;
   double m_dLowestRatio = 1e-7;
-  CWaveWnd* m_pWave = nullptr;
+  // Whether a wave window is bound; without one the graph is left black.
+  BOOL m_bBound = FALSE;
 
   // The point heights of a curve in a plot from T to B.
   static int PointY(float v, int nScale, int T, int B, double dLowestDb, double dLowestRatio);

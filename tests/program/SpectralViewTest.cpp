@@ -54,6 +54,10 @@ class SpectralViewTest : public ProgramTest {
     OrvaClick((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     Pump();
   }
+  // How the Spectrum tool's window goes.
+  enum class Closing { closeBox, duringUpdate, groupNew };
+  // The Spectrum tool open on a stereo file whose window then closes; the tool's buttons are used after.
+  void UseSpectrumAfterItsWindowCloses(Closing how);
   static std::string Caption(HWND h)
   {
     char text[256] = "";
@@ -104,6 +108,70 @@ void CALLBACK CancelTool(HWND, UINT, UINT_PTR nTimer, DWORD)
 {
   ::KillTimer(nullptr, nTimer);
   if (::IsWindow(g_hClosingTool)) ::SendMessageA(g_hClosingTool, WM_COMMAND, IDCANCEL, 0);
+}
+
+// Closes a wave window by its close command from a timer that comes due while a Spectrum button works.
+HWND g_hClosingWave = nullptr;
+void CALLBACK CloseWave(HWND, UINT, UINT_PTR nTimer, DWORD)
+{
+  ::KillTimer(nullptr, nTimer);
+  if (::IsWindow(g_hClosingWave)) ::SendMessageA(g_hClosingWave, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void SpectralViewTest::UseSpectrumAfterItsWindowCloses(Closing how)
+{
+  StartEmpty();
+  WriteWav(Path("ST.WAV"), 2, 44100);
+  WriteWav(Path("B.WAV"), 1, 44100);
+  CWaveWnd* b = Open(Path("B.WAV"));
+  CWaveWnd* st = Open(Path("ST.WAV"));
+  ASSERT_TRUE(st && b);
+  const HWND hSt = st->m_hWnd;
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  ClickCaption(st);
+  ASSERT_EQ(Active(), st);
+  const uint64_t hashB = HashOf(Path("B.WAV"));
+  COrvaMessageBoxScript boxes;
+  ASSERT_GE(ChooseCommand(ID_TOOLBOX_SPECTRUM, FALSE, FALSE), 0);
+  HWND hSpectrum = SpectrumWindow();
+  ASSERT_TRUE(hSpectrum);
+  if (how == Closing::duringUpdate) {
+    st->SetBlock(100, 30000, Redraw::yes);
+    g_hClosingWave = hSt;
+    ::SetTimer(nullptr, 0, 0, &CloseWave);
+    ClickControl(hSpectrum, IDCANCEL);
+    for (int i = 0; i < 100 && ::IsWindow(hSt); ++i) OrvaRunFor(10);
+  } else if (how == Closing::groupNew) {
+    boxes.Answer(IDNO);
+    ASSERT_GE(ChooseCommand(ID_GROUP_NEW), 0);
+  } else {
+    ClickCloseBox(st);
+  }
+  EXPECT_FALSE(::IsWindow(hSt));
+  ASSERT_TRUE(::IsWindow(hSpectrum));
+  // Right, Left, Update, Linear, Log, Normalize.
+  for (int nID : {1091, 1090, IDCANCEL, 1091, 1077, 1078, 1085}) {
+    SCOPED_TRACE(nID);
+    if (HWND hItem = OrvaFindControl(hSpectrum, nID); hItem && ::IsWindowEnabled(hItem))
+      ClickControl(hSpectrum, nID);
+  }
+  EXPECT_TRUE(::IsWindow(hSpectrum));
+  EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
+}
+
+TEST_F(SpectralViewTest, SpectrumButtonsAfterItsWindowIsClosedByItsCloseBox)
+{
+  UseSpectrumAfterItsWindowCloses(Closing::closeBox);
+}
+
+TEST_F(SpectralViewTest, SpectrumButtonsAfterItsWindowClosesWhileUpdateComputes)
+{
+  UseSpectrumAfterItsWindowCloses(Closing::duringUpdate);
+}
+
+TEST_F(SpectralViewTest, SpectrumButtonsAfterGroupNewClosesEveryWindow)
+{
+  UseSpectrumAfterItsWindowCloses(Closing::groupNew);
 }
 
 TEST_F(SpectralViewTest, ClosedWhileItBindsANewlyActiveWindow)

@@ -386,3 +386,22 @@ TEST_F(SpectrumDlgTest, MinimiseAndMaximiseSwitchTheFormAndKeepTheOptions)
 }
 
 }  // namespace
+
+// Heights of a plot from 10 to 110: values far out of range (a curve gone wild after an edit) are
+// drawn at the plot's edge, or just below it.
+TEST(SpectrumGraphPointY, HugeValuesStayAtThePlotsEdge)
+{
+  const struct {
+    float v;
+    int nScale;
+    int y;
+  } cases[] = {
+    {0.5f, 1, 60},    {1.0f, 1, 10},   {0.0f, 1, 110}, {4e11f, 1, 10},
+    {-4e11f, 1, 111}, {NAN, 1, 111},   {1.0f, 0, 10},  {1e-3f, 0, 10 + 30 * 100 / 70},
+    {1e30f, 0, 10},   {1e-9f, 0, 111}, {NAN, 0, 111},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.v << " scale " << c.nScale);
+    EXPECT_EQ(CSpectrumGraph::PointY(c.v, c.nScale, 10, 110, -70.0, 1e-7), c.y);
+  }
+}
