@@ -188,13 +188,19 @@ class ProgramTest : public ShellTest {
     OrvaRunUntilIdle();
     return pWave;
   }
+  // Two 16-bit files of nFrames each written and opened in that order.
+  std::pair<CWaveWnd*, CWaveWnd*> OpenTwo(const char* first, int nFirstChannels, const char* second,
+                                          int nSecondChannels, int nFrames = 44100)
+  {
+    WriteWav(Path(first), nFirstChannels, nFrames);
+    WriteWav(Path(second), nSecondChannels, nFrames);
+    CWaveWnd* pFirst = Open(Path(first));
+    return {pFirst, Open(Path(second))};
+  }
   // FIRST.WAV and SECOND.WAV (16-bit, nChannels, nFrames each) written and opened in that order.
   std::pair<CWaveWnd*, CWaveWnd*> OpenTwo(int nChannels = 2, int nFrames = 44100)
   {
-    WriteWav(Path("FIRST.WAV"), nChannels, nFrames);
-    WriteWav(Path("SECOND.WAV"), nChannels, nFrames);
-    CWaveWnd* pFirst = Open(Path("FIRST.WAV"));
-    return {pFirst, Open(Path("SECOND.WAV"))};
+    return OpenTwo("FIRST.WAV", nChannels, "SECOND.WAV", nChannels, nFrames);
   }
   CChartWnd* Active() { return Frame()->GetActiveChart(); }
   ORVA_FILE_DIALOG_PROC m_pfnFileDialog = nullptr;

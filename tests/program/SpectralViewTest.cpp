@@ -69,10 +69,7 @@ class SpectralViewTest : public ProgramTest {
 TEST_F(SpectralViewTest, StaysUsableWhileLaterMenuCommandsRearrangeTheWindows)
 {
   StartEmpty();
-  WriteWav(Path("A.WAV"), 1, 44100);
-  WriteWav(Path("B.WAV"), 1, 44100);
-  CWaveWnd* a = Open(Path("A.WAV"));
-  CWaveWnd* b = Open(Path("B.WAV"));
+  auto [a, b] = OpenTwo("A.WAV", 1, "B.WAV", 1);
   ASSERT_TRUE(a && b);
   ChooseCommand(ID_WINDOW_TILE_ROWS);
   ClickCaption(b);
@@ -121,10 +118,7 @@ void CALLBACK CloseWave(HWND, UINT, UINT_PTR nTimer, DWORD)
 void SpectralViewTest::UseSpectrumAfterItsWindowCloses(Closing how)
 {
   StartEmpty();
-  WriteWav(Path("ST.WAV"), 2, 44100);
-  WriteWav(Path("B.WAV"), 1, 44100);
-  CWaveWnd* b = Open(Path("B.WAV"));
-  CWaveWnd* st = Open(Path("ST.WAV"));
+  auto [b, st] = OpenTwo("B.WAV", 1, "ST.WAV", 2);
   ASSERT_TRUE(st && b);
   const HWND hSt = st->m_hWnd;
   ChooseCommand(ID_WINDOW_TILE_ROWS);
@@ -177,10 +171,7 @@ TEST_F(SpectralViewTest, SpectrumButtonsAfterGroupNewClosesEveryWindow)
 TEST_F(SpectralViewTest, ClosedWhileItBindsANewlyActiveWindow)
 {
   StartEmpty();
-  WriteWav(Path("A.WAV"), 1, 44100);
-  WriteWav(Path("B.WAV"), 1, 44100);
-  CWaveWnd* a = Open(Path("A.WAV"));
-  CWaveWnd* b = Open(Path("B.WAV"));
+  auto [a, b] = OpenTwo("A.WAV", 1, "B.WAV", 1);
   ASSERT_TRUE(a && b);
   ChooseCommand(ID_WINDOW_TILE_ROWS);
   ClickCaption(b);
@@ -226,10 +217,7 @@ TEST_F(SpectralViewTest, ClosedWhileItsPageButtonMovesTheCursor)
 TEST_F(SpectralViewTest, StaysOnItsFileWhileAnotherWindowIsClosedByItsCloseBox)
 {
   StartEmpty();
-  WriteWav(Path("ST.WAV"), 2, 44100);
-  WriteWav(Path("B.WAV"), 1, 44100);
-  CWaveWnd* st = Open(Path("ST.WAV"));
-  CWaveWnd* b = Open(Path("B.WAV"));
+  auto [st, b] = OpenTwo("ST.WAV", 2, "B.WAV", 1);
   ASSERT_TRUE(st && b);
   const HWND hB = b->m_hWnd;
   ChooseCommand(ID_WINDOW_TILE_ROWS);

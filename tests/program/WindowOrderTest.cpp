@@ -39,10 +39,7 @@ class WindowOrderTest : public ProgramTest {
 TEST_F(WindowOrderTest, AfterCascadeTheActiveWindowIsInFrontAndMuteNamesTheFileItChanges)
 {
   StartEmpty();
-  WriteWav(Path("a.wav"), 1, 20000);
-  WriteWav(Path("b.wav"), 1, 20000);
-  CWaveWnd* a = Open(Path("a.wav"));
-  CWaveWnd* b = Open(Path("b.wav"));
+  auto [a, b] = OpenTwo("a.wav", 1, "b.wav", 1, 20000);
   ASSERT_TRUE(a && b);
   ASSERT_EQ(Active(), b);
   // Window > Cascade by its keys.

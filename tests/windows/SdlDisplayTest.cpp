@@ -227,6 +227,21 @@ Window WaitForProgramWindow(CXClient& x, Display* dpy)
   return window;
 }
 
+// Starts the SDL display at that scale, opens the scene on it and finds its window on the X server.
+void ShowScene(CXClient& x, const std::string& display, const std::string& path, int scale, Scene& scene,
+               Display*& dpy, Window& window)
+{
+  ::setenv("ORVA_DISPLAY_SCALE", std::to_string(scale).c_str(), 1);
+  std::string error;
+  ASSERT_TRUE(OrvaStartDisplay("sdl", kWidth, kHeight, &error)) << error;
+  ASSERT_TRUE(scene.Open(path));
+  OrvaPresentScreen();
+  dpy = x.XOpenDisplay(display.c_str());
+  ASSERT_NE(dpy, nullptr);
+  window = WaitForProgramWindow(x, dpy);
+  ASSERT_NE(window, 0u);
+}
+
 // What the server shows in the window, as screen pixels, once it has taken everything sent and shows
 // what was expected (or after two seconds); bEven is set when every pixel of a scaled block is alike.
 std::vector<DWORD> Shown(CXClient& x, Display* dpy, Window window, int scale,
@@ -299,17 +314,11 @@ TEST(SdlDisplay, InputFromTheServerDrawsWhatTheHeadlessScreenDraws)
   ::setenv("DISPLAY", display.c_str(), 1);
   for (int scale : {1, 2}) {
     SCOPED_TRACE(testing::Message() << "scale " << scale);
-    ::setenv("ORVA_DISPLAY_SCALE", std::to_string(scale).c_str(), 1);
-    std::string error;
-    ASSERT_TRUE(OrvaStartDisplay("sdl", kWidth, kHeight, &error)) << error;
     Scene scene;
-    ASSERT_TRUE(scene.Open(path));
-    OrvaPresentScreen();
-
-    Display* dpy = x.XOpenDisplay(display.c_str());
-    ASSERT_NE(dpy, nullptr);
-    const Window window = WaitForProgramWindow(x, dpy);
-    ASSERT_NE(window, 0u);
+    Display* dpy = nullptr;
+    Window window = 0;
+    ShowScene(x, display, path, scale, scene, dpy, window);
+    if (testing::Test::HasFatalFailure()) return;
     int left = 0, top = 0;
     Window child;
     ASSERT_TRUE(x.XTranslateCoordinates(dpy, window, x.XDefaultRootWindow(dpy), 0, 0, &left, &top, &child));
@@ -384,16 +393,11 @@ TEST(SdlDisplay, DrawingOutsideAPaintReachesTheServer)
   ::setenv("DISPLAY", display.c_str(), 1);
   for (int scale : {1, 2}) {
     SCOPED_TRACE(testing::Message() << "scale " << scale);
-    ::setenv("ORVA_DISPLAY_SCALE", std::to_string(scale).c_str(), 1);
-    std::string error;
-    ASSERT_TRUE(OrvaStartDisplay("sdl", kWidth, kHeight, &error)) << error;
     Scene scene;
-    ASSERT_TRUE(scene.Open(path));
-    OrvaPresentScreen();
-    Display* dpy = x.XOpenDisplay(display.c_str());
-    ASSERT_NE(dpy, nullptr);
-    const Window window = WaitForProgramWindow(x, dpy);
-    ASSERT_NE(window, 0u);
+    Display* dpy = nullptr;
+    Window window = 0;
+    ShowScene(x, display, path, scale, scene, dpy, window);
+    if (testing::Test::HasFatalFailure()) return;
     const HWND hWave = scene.wave->m_hWnd;
     struct Step {
       const char* name;
