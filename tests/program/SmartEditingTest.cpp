@@ -238,4 +238,65 @@ TEST_F(SmartEditingTest, CrossfadeOfTwoFilesJoinsThemAtTheirCursors)
   }
 }
 
+// Toolbox > Fade > Crossfade on 11025 Hz files: the time typed sets the samples, the 200 ms spinner
+// snaps to its grid, samples past twenty seconds are refused and set to the most, and a first
+// opening that is cancelled leaves the next one a first opening.
+TEST_F(SmartEditingTest, CrossfadeFieldsFollowTheSpinnerAndACancelledFirstOpeningStaysFirst)
+{
+  StartEmpty();
+  CCrossfadeDlg::s_bFirstUse = TRUE;
+  WriteWav(Path("A.WAV"), 1, 16, 11025, 30000, [](int f, int) { return First(f); });
+  WriteWav(Path("B.WAV"), 1, 16, 11025, 30000, [](int f, int) { return Second(f); });
+  CWaveWnd* pA = Open(Path("A.WAV"));
+  CWaveWnd* pB = Open(Path("B.WAV"));
+  ASSERT_TRUE(pA && pB);
+  Frame()->SetSourceWnd(pA);
+  Frame()->SetDestinationWnd(pB);
+  auto type = [](HWND hDlg, int nID, const char* text) {
+    CDialogScript::Press(hDlg, nID);
+    OrvaPressKey(VK_END);
+    for (int i = 0; i < 8; ++i) OrvaPressKey(VK_BACK);
+    OrvaType(text);
+  };
+  // A click on the upper or lower half of the time field's 200 ms spinner.
+  auto spin = [](HWND hDlg, BOOL bUp) {
+    HWND h = ::GetDlgItem(hDlg, 1065);
+    RECT rc;
+    ::GetClientRect(h, &rc);
+    POINT pt{rc.right / 2, bUp ? rc.bottom / 4 : 3 * rc.bottom / 4};
+    ::ClientToScreen(h, &pt);
+    OrvaClick(pt.x, pt.y);
+  };
+  std::vector<std::pair<std::string, std::string>> seen;
+  auto note = [&](HWND hDlg) {
+    seen.push_back({CDialogScript::GetText(hDlg, 1064), CDialogScript::GetText(hDlg, 1067)});
+  };
+  COrvaMessageBoxScript boxes;
+  CDialogScript script;
+  script.Then(11033, [&](HWND hDlg) { note(hDlg); type(hDlg, 1064, "1234"); })
+    .Then(11033, [&](HWND hDlg) { note(hDlg); spin(hDlg, TRUE); })
+    .Then(11033, [&](HWND hDlg) { note(hDlg); type(hDlg, 1064, "1234"); })
+    .Then(11033, [&](HWND hDlg) { spin(hDlg, FALSE); })
+    .Then(11033, [&](HWND hDlg) { note(hDlg); type(hDlg, 1067, "300000"); })
+    .Then(11033, [&](HWND hDlg) { note(hDlg); CDialogScript::Press(hDlg, IDCANCEL); })
+    .Then(11033, [&](HWND hDlg) { note(hDlg); CDialogScript::Press(hDlg, IDCANCEL); });
+  ChooseCommand(ID_TOOLBOX_CROSSFADE, FALSE, FALSE);
+  Pump();
+  ChooseCommand(ID_TOOLBOX_CROSSFADE, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  const std::vector<std::pair<std::string, std::string>> want = {
+    {"1000", "11025"},    // a first opening: one second
+    {"1234", "13604"},    // 11025 x 1.234, truncated
+    {"1400", "15435"},    // up from 1234 to the next multiple of 200
+    {"1000", "11025"},    // down from 1234
+    {"20000", "220000"},  // 20 x 11025 rounded down to a multiple of 1000
+    {"1000", "11025"},    // the cancelled first opening left the next one first
+  };
+  EXPECT_EQ(seen, want);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.LastText(), "The number of samples must be larger than 0 and smaller than 220000.");
+  EXPECT_FALSE(std::filesystem::exists(Path("RESULT.WAV")));
+}
+
 }  // namespace

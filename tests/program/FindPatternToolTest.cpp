@@ -1,0 +1,157 @@
+// Toolbox > Find pattern with two files open: the pattern got from a block of one file, the steps
+// in the window that is active, the library added to through the name dialog and stored in
+// orvawin.pat, and neither file changed.
+#include "ProgramTestSupport.h"
+
+#include "platform/user/MessageBox.h"
+#include "resources/resource.h"
+#include "shell/SynchronizationDlg.h"
+#include "tools/FindPatternDlgBase.h"
+
+#include <cmath>
+#include <random>
+
+using namespace program_test;
+
+namespace {
+
+const int kRate = 8000;
+
+// A burst of 300 samples, planted in noise.
+int16_t Burst(int i)
+{
+  const double t = i / 300.0;
+  return int16_t(9000 * std::sin(M_PI * t) * std::sin(2 * M_PI * (3 + 25 * t) * t));
+}
+
+// Noise with the burst at each place; frames from nSilent on are digital silence.
+std::vector<int16_t> Signal(int nFrames, const std::vector<int>& places, int nSilent, unsigned seed)
+{
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0.0, 1200.0);
+  std::vector<int16_t> x(size_t(nFrames), 0);
+  for (int f = 0; f < nSilent; ++f) x[size_t(f)] = int16_t(noise(random));
+  for (int at : places)
+    for (int i = 0; i < 300; ++i) x[size_t(at + i)] = Burst(i);
+  return x;
+}
+
+class FindPatternToolTest : public ProgramTest {
+ protected:
+  void TearDown() override
+  {
+    GetFindPatternState() = CFindPatternState();
+    ProgramTest::TearDown();
+  }
+  HWND Tool()
+  {
+    CFindPatternDlgBase* p = CFindPatternDlgBase::GetOpenTool();
+    return p ? p->m_hWnd : nullptr;
+  }
+  void Click(int nID)
+  {
+    HWND h = ::GetDlgItem(Tool(), nID);
+    ASSERT_NE(h, nullptr);
+    const POINT pt = OrvaClientCenter(h);
+    OrvaClick(pt.x, pt.y);
+    Pump();
+  }
+  std::string Text(int nID) { return CDialogScript::GetText(Tool(), nID); }
+  std::vector<uint8_t> Library() { return ReadBytes((dir / "home" / "orvawin.pat").string()); }
+};
+
+// The block of A.WAV at its first burst is the pattern; Next in A finds its second burst, and in B,
+// once active, B's burst. A pattern of silence finds nothing and says so.
+TEST_F(FindPatternToolTest, StepsRunInTheActiveWindowAndTheLibraryIsStored)
+{
+  StartEmpty();
+  const std::vector<int16_t> a = Signal(20000, {3000, 9000}, 20000, 1), b = Signal(20000, {5000}, 15000, 2);
+  WriteWav(Path("A.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return a[size_t(f)]; });
+  WriteWav(Path("B.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return b[size_t(f)]; });
+  CWaveWnd* pA = Open(Path("A.WAV"));
+  CWaveWnd* pB = Open(Path("B.WAV"));
+  ASSERT_TRUE(pA && pB);
+  const uint64_t hashA = HashOf(Path("A.WAV")), hashB = HashOf(Path("B.WAV"));
+  Frame()->RestoreSync(SYNC_NONE);
+  ClickCaption(pA);
+  pA->SetBlock(3000, 3300, Redraw::yes);
+  pA->SetCursor(3000, CursorMove::redraw);
+  COrvaMessageBoxScript boxes;
+  ChooseCommand(ID_TOOLBOX_FIND_PATTERN, FALSE, FALSE);
+  ASSERT_NE(Tool(), nullptr);
+  EXPECT_EQ(Text(1164), "None");
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(Tool(), 1162)));
+  Click(1161);  // Get
+  ASSERT_EQ(GetFindPatternState().nCount, 300);
+  EXPECT_EQ(Text(1164), "Anonymous");
+
+  Click(1160);  // Next
+  EXPECT_EQ(pA->GetBlockStart(), 8999);
+  EXPECT_EQ(pA->GetBlockEnd(), 9299);
+  EXPECT_EQ(pA->GetCursor(), 8999);
+  ClickCaption(pB);
+  pB->SetCursor(0, CursorMove::redraw);
+  Click(1160);
+  EXPECT_EQ(pB->GetBlockStart(), 4999);
+  EXPECT_EQ(pB->GetBlockEnd(), 5299);
+  EXPECT_EQ(pA->GetBlockStart(), 8999);  // A keeps its hit
+  Click(1159);                           // Previous from B's hit: nothing before it
+  EXPECT_EQ(boxes.LastText(), "Pattern not found!");
+  EXPECT_EQ(pB->GetBlockStart(), 4999);
+  ASSERT_TRUE(boxes.Boxes().size() == 1u) << boxes.LastText();
+
+  // Named "Click" through the Add dialog; "CLICK" is the same name.
+  CDialogScript script;
+  for (const char* name : {"Click", "CLICK"})
+    script.Then(288, [name](HWND hDlg) {
+      EXPECT_EQ(CDialogScript::GetText(hDlg, 1165), "");
+      CDialogScript::Press(hDlg, 1165);
+      OrvaType(name);
+      CDialogScript::Press(hDlg, IDOK);
+    });
+  Click(1162);
+  EXPECT_EQ(Text(1164), "Click");
+  Click(1162);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_EQ(boxes.LastText(), "The pattern with this name already exists.");
+  EXPECT_EQ(Text(1164), "Anonymous");  // the refused name leaves no pattern selected
+  Click(IDOK);                         // Close
+  EXPECT_EQ(Tool(), nullptr);
+
+  // One pattern: the class written once, then count, name and samples.
+  std::vector<uint8_t> want = {1, 0, 0xFF, 0xFF, 1, 0, 19, 0};
+  for (char ch : std::string("CFindPatternPattern")) want.push_back(uint8_t(ch));
+  for (uint8_t v : {44, 1, 0, 0, 5}) want.push_back(v);
+  for (char ch : std::string("Click")) want.push_back(uint8_t(ch));
+  for (int i = 0; i < 300; ++i) {
+    want.push_back(uint8_t(a[size_t(3000 + i)] & 0xFF));
+    want.push_back(uint8_t(uint16_t(a[size_t(3000 + i)]) >> 8));
+  }
+  EXPECT_EQ(Library(), want);
+
+  // Silence as the pattern: the step says so and moves nothing.
+  pB->SetBlock(16000, 16100, Redraw::yes);
+  ChooseCommand(ID_TOOLBOX_FIND_PATTERN, FALSE, FALSE);
+  ASSERT_NE(Tool(), nullptr);
+  EXPECT_EQ(Text(1164), "Anonymous");  // the current pattern is kept
+  ::SendDlgItemMessageA(Tool(), 1107, CB_SETCURSEL, 0, 0);
+  ::SendMessageA(Tool(), WM_COMMAND, MAKEWPARAM(1107, CBN_SELCHANGE), LPARAM(::GetDlgItem(Tool(), 1107)));
+  EXPECT_EQ(Text(1164), "Click");
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(Tool(), 1165)));  // Rename
+  Click(1161);
+  EXPECT_EQ(Text(1164), "Anonymous");
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(Tool(), 1165)));
+  pB->SetCursor(100, CursorMove::redraw);
+  const size_t nBefore = boxes.Boxes().size();
+  Click(1160);
+  ASSERT_EQ(boxes.Boxes().size(), nBefore + 2);
+  EXPECT_EQ(boxes.Boxes()[nBefore].text, "select a nonzero reference pattern.");
+  EXPECT_EQ(boxes.LastText(), "Pattern not found!");
+  EXPECT_EQ(pB->GetBlockStart(), 16000);
+  EXPECT_EQ(pB->GetCursor(), 100);
+  Click(IDOK);
+  EXPECT_EQ(HashOf(Path("A.WAV")), hashA);
+  EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
+}
+
+}  // namespace
