@@ -272,14 +272,22 @@ TEST_F(SmartEditingTest, CrossfadeFieldsFollowTheSpinnerAndACancelledFirstOpenin
     seen.push_back({CDialogScript::GetText(hDlg, 1064), CDialogScript::GetText(hDlg, 1067)});
   };
   COrvaMessageBoxScript boxes;
+  // Each step notes the two fields, then acts.
+  const std::vector<std::function<void(HWND)>> steps = {
+    [&](HWND hDlg) { type(hDlg, 1064, "1234"); },
+    [&](HWND hDlg) { spin(hDlg, TRUE); },
+    [&](HWND hDlg) { type(hDlg, 1064, "1234"); },
+    [&](HWND hDlg) { spin(hDlg, FALSE); },
+    [&](HWND hDlg) { type(hDlg, 1067, "300000"); },
+    [&](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); },
+    [&](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); },
+  };
   CDialogScript script;
-  script.Then(11033, [&](HWND hDlg) { note(hDlg); type(hDlg, 1064, "1234"); })
-    .Then(11033, [&](HWND hDlg) { note(hDlg); spin(hDlg, TRUE); })
-    .Then(11033, [&](HWND hDlg) { note(hDlg); type(hDlg, 1064, "1234"); })
-    .Then(11033, [&](HWND hDlg) { spin(hDlg, FALSE); })
-    .Then(11033, [&](HWND hDlg) { note(hDlg); type(hDlg, 1067, "300000"); })
-    .Then(11033, [&](HWND hDlg) { note(hDlg); CDialogScript::Press(hDlg, IDCANCEL); })
-    .Then(11033, [&](HWND hDlg) { note(hDlg); CDialogScript::Press(hDlg, IDCANCEL); });
+  for (const auto& step : steps)
+    script.Then(11033, [&, step](HWND hDlg) {
+      note(hDlg);
+      step(hDlg);
+    });
   ChooseCommand(ID_TOOLBOX_CROSSFADE, FALSE, FALSE);
   Pump();
   ChooseCommand(ID_TOOLBOX_CROSSFADE, FALSE, FALSE);
@@ -289,6 +297,7 @@ TEST_F(SmartEditingTest, CrossfadeFieldsFollowTheSpinnerAndACancelledFirstOpenin
     {"1000", "11025"},    // a first opening: one second
     {"1234", "13604"},    // 11025 x 1.234, truncated
     {"1400", "15435"},    // up from 1234 to the next multiple of 200
+    {"1234", "13604"},    // typed again
     {"1000", "11025"},    // down from 1234
     {"20000", "220000"},  // 20 x 11025 rounded down to a multiple of 1000
     {"1000", "11025"},    // the cancelled first opening left the next one first
