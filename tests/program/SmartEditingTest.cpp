@@ -36,10 +36,10 @@ std::vector<std::vector<int>> Channels(const std::string& path, int nChannels)
 class SmartEditingTest : public ProgramTest {
  protected:
   // TARGET.WAV and OTHER.WAV (stereo, kRate, nFrames) open, TARGET.WAV active with the block [a, b].
-  CWaveWnd* OpenTarget(int nFrames, int a, int b)
+  CWaveWnd* OpenTarget(int nFrames, int a, int b, const std::function<int(int, int)>& sample = Sample)
   {
     StartEmpty();
-    WriteWav(Path("TARGET.WAV"), 2, 16, kRate, nFrames, Sample);
+    WriteWav(Path("TARGET.WAV"), 2, 16, kRate, nFrames, sample);
     WriteWav(Path("OTHER.WAV"), 2, 16, kRate, nFrames, Sample);
     CWaveWnd* pWave = Open(Path("TARGET.WAV"));
     if (!pWave || !Open(Path("OTHER.WAV"))) return nullptr;
@@ -155,6 +155,58 @@ TEST_F(SmartEditingTest, SmartMuteFadesTheChosenChannel)
   char text[64] = {};
   ::GetDlgItemTextA(hTool, 1319, text, sizeof text);
   EXPECT_STREQ(text, "[200 samples]");
+  Click(hTool, IDCANCEL);
+}
+
+// A stereo tone of 40 frames a period, silent from frame 6000: Toolbox > Smart editing > Smart cut's
+// arrows move an edge to where the tone after the cut continues its phase (a block a whole number of
+// periods long), never by zero frames; next to silence nothing fits. Process cuts the block from
+// TARGET.WAV only.
+TEST_F(SmartEditingTest, SmartCutArrowsKeepTheTonesPhaseAcrossTheCut)
+{
+  const int nFrames = 9000;
+  auto tone = [](int f, int c) {
+    return f >= 6000 ? 0 : int(std::lround(9000 * std::sin(2 * M_PI * (f + 7 * c) / 40.0)));
+  };
+  CWaveWnd* pWave = OpenTarget(nFrames, 2000, 2806, tone);
+  ASSERT_NE(pWave, nullptr);
+  HWND hTool = OpenTool(ID_TOOLBOX_SMART_CUT, 11099);
+  ASSERT_NE(hTool, nullptr);
+  COrvaMessageBoxScript boxes;
+  struct Case {
+    int nButton;
+    int s, e;  // the block after the click
+  } cases[] = {
+    {1323, 2000, 2839},  // right edge outward: 807 frames become 840
+    {1323, 2000, 2879},  // already whole periods: the next period, not zero frames
+    {1320, 1960, 2879},  // left edge outward
+    {1322, 1960, 2839},  // right edge inward
+    {1321, 2000, 2839},  // left edge inward
+  };
+  for (const Case& c : cases) {
+    Click(hTool, 1316);  // elsewhere first: two clicks on one arrow would be a double click
+    Click(hTool, c.nButton);
+    EXPECT_EQ(pWave->GetBlockStart(), c.s) << c.nButton;
+    EXPECT_EQ(pWave->GetBlockEnd(), c.e) << c.nButton;
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  EXPECT_EQ(CDialogScript::GetText(hTool, 1316), "0.168 sec [840 samples]");
+
+  // History in the silence: nothing fits and the block stays.
+  pWave->SetBlock(6500, 7000, Redraw::yes);
+  Click(hTool, 1323);
+  EXPECT_EQ(boxes.LastText(),
+            "Smart cut is unable to find a signal continuation in the vicinity of the block edge.");
+  EXPECT_EQ(pWave->GetBlockEnd(), 7000);
+
+  pWave->SetBlock(2000, 2839, Redraw::yes);
+  Click(hTool, IDOK);
+  std::vector<std::vector<int>> got = Channels(Path("TARGET.WAV"), 2);
+  ASSERT_EQ(got[0].size(), size_t(nFrames - 840));
+  for (int f : {1999, 2000, 2001})
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(got[c][size_t(f)], tone(f < 2000 ? f : f + 840, c)) << f;
+  EXPECT_TRUE(ReadBytes(Path("OTHER.WAV")) == other);
+  EXPECT_TRUE(::IsWindow(hTool));
   Click(hTool, IDCANCEL);
 }
 
