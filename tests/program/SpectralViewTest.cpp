@@ -7,6 +7,7 @@
 #include "platform/user/WindowHooks.h"
 #include "resources/resource.h"
 #include "shell/ButtonBar.h"
+#include "tools/Spectrum3DDialog.h"
 
 using namespace program_test;
 
@@ -276,6 +277,62 @@ TEST_F(SpectralViewTest, GroupNewClosesTheWindowsWhileTheViewHearsOfAViewChange)
   EXPECT_TRUE(Frame()->GetCharts().empty());
   ASSERT_TRUE(::IsWindow(hTool));
   EXPECT_EQ(Caption(hTool), "Spectral View");
+}
+
+// Settings from the view's button, changed by clicks on the spinners and the AR box, and OK: the view
+// takes them (more frames, half or double the spacing, the AR method) without saving anything.
+TEST_F(SpectralViewTest, SettingsChangedByTheirSpinnersApplyOnOk)
+{
+  StartEmpty();
+  auto [pFirst, pSecond] = OpenTwo(2, 88200);
+  ASSERT_TRUE(pFirst && pSecond);
+  ClickCaption(pFirst);
+  pFirst->SetCursor(44100, CursorMove::redraw);
+  const uint64_t first = HashOf(Path("FIRST.WAV")), second = HashOf(Path("SECOND.WAV"));
+  ChooseCommand(ID_TOOLBOX_SPECTRAL_VIEW, FALSE, FALSE);
+  HWND hTool = ToolWindow();
+  ASSERT_NE(hTool, nullptr);
+  auto* pView = dynamic_cast<CSpectrum3DDialog*>(CWnd::FromHandlePermanent(hTool));
+  ASSERT_NE(pView, nullptr);
+  ASSERT_EQ(pView->GetGraph().GetRows(), 31);
+  ASSERT_EQ(pView->GetSpacing(), 32);
+  // A click on the upper or the lower arrow of a spinner.
+  auto spin = [](HWND hDlg, int nID, BOOL bUp) {
+    HWND h = ::GetDlgItem(hDlg, nID);
+    RECT rc;
+    ::GetClientRect(h, &rc);
+    POINT pt{rc.right / 2, bUp ? rc.bottom / 4 : 3 * rc.bottom / 4};
+    ::ClientToScreen(h, &pt);
+    OrvaClick(pt.x, pt.y);
+  };
+  // Each step notes the frames, the spacing and the FFT box, then acts.
+  std::vector<std::string> seen;
+  const std::vector<std::function<void(HWND)>> steps = {
+    [&](HWND hDlg) { spin(hDlg, 1133, TRUE); },           [&](HWND hDlg) { spin(hDlg, 1133, FALSE); },
+    [&](HWND hDlg) { spin(hDlg, 1133, TRUE); },           [&](HWND hDlg) { spin(hDlg, 1145, TRUE); },
+    [&](HWND hDlg) { spin(hDlg, 1145, TRUE); },           [&](HWND hDlg) { spin(hDlg, 1145, FALSE); },
+    [&](HWND hDlg) { CDialogScript::Press(hDlg, 1082); },  // AR: FFT goes off
+    [&](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); },
+  };
+  CDialogScript script;
+  for (const auto& step : steps)
+    script.Then(11054, [&, step](HWND hDlg) {
+      seen.push_back(CDialogScript::GetText(hDlg, 1058) + " " + CDialogScript::GetText(hDlg, 1148) + " " +
+                     std::to_string(::IsDlgButtonChecked(hDlg, 1081)));
+      step(hDlg);
+    });
+  ClickControl(hTool, 1045);
+  ASSERT_TRUE(script.Finished());
+  // The upper arrow of the spacing's spinner, whose range runs backwards, is a negative change.
+  EXPECT_EQ(seen, (std::vector<std::string>{"31 32 1", "33 32 1", "31 32 1", "33 32 1", "33 64 1", "33 128 1",
+                                            "33 64 1", "33 64 0"}));
+  EXPECT_EQ(pView->GetGraph().GetRows(), 33);
+  EXPECT_EQ(pView->GetSpacing(), 64);
+  EXPECT_EQ(pView->GetLastMs() - pView->GetFirstMs(), 32 * 64);
+  EXPECT_EQ(::IsDlgButtonChecked(hTool, 1144), BST_CHECKED);  // the view's AR radio
+  EXPECT_FALSE(std::filesystem::exists(dir / "home" / "orvawin.svs"));
+  EXPECT_EQ(HashOf(Path("FIRST.WAV")), first);
+  EXPECT_EQ(HashOf(Path("SECOND.WAV")), second);
 }
 
 }  // namespace
