@@ -7,6 +7,7 @@
 #include "platform/user/WindowHooks.h"
 #include "resources/resource.h"
 #include "shell/ButtonBar.h"
+#include "shell/SynchronizationDlg.h"
 #include "tools/Spectrum3DDialog.h"
 
 using namespace program_test;
@@ -286,6 +287,7 @@ TEST_F(SpectralViewTest, SettingsChangedByTheirSpinnersApplyOnOk)
   StartEmpty();
   auto [pFirst, pSecond] = OpenTwo(2, 88200);
   ASSERT_TRUE(pFirst && pSecond);
+  Frame()->RestoreSync(SYNC_NONE);
   ClickCaption(pFirst);
   pFirst->SetCursor(44100, CursorMove::redraw);
   const uint64_t first = HashOf(Path("FIRST.WAV")), second = HashOf(Path("SECOND.WAV"));
@@ -330,6 +332,20 @@ TEST_F(SpectralViewTest, SettingsChangedByTheirSpinnersApplyOnOk)
   EXPECT_EQ(pView->GetSpacing(), 64);
   EXPECT_EQ(pView->GetLastMs() - pView->GetFirstMs(), 32 * 64);
   EXPECT_EQ(::IsDlgButtonChecked(hTool, 1144), BST_CHECKED);  // the view's AR radio
+  EXPECT_EQ(pView->GetFirstMs(), 2000 - 16 * 64);
+
+  // Page right centres on the last frame at 3024 ms, frame 66690; 33 frames from there would pass the
+  // end, so they end at the file's last whole millisecond, 3999, and the centre is frame 16 of them.
+  // Close puts the cursor of FIRST.WAV on that frame's time.
+  ClickControl(hTool, 1057);
+  EXPECT_EQ(pFirst->GetCursor(), 66690);
+  EXPECT_EQ(pView->GetLastMs(), 3999);
+  EXPECT_EQ(pView->GetFirstMs(), 3999 - 32 * 64);
+  EXPECT_EQ(pView->GetCurrentFrame(), 16);
+  ClickControl(hTool, IDOK);
+  EXPECT_FALSE(::IsWindow(hTool));
+  EXPECT_EQ(pFirst->GetCursor(), (1951 + 16 * 64) * 22050 / 1000 + 11);
+  EXPECT_EQ(pSecond->GetCursor(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "home" / "orvawin.svs"));
   EXPECT_EQ(HashOf(Path("FIRST.WAV")), first);
   EXPECT_EQ(HashOf(Path("SECOND.WAV")), second);
