@@ -4,6 +4,7 @@
 #include "ProgramTestSupport.h"
 
 #include "platform/user/MessageBox.h"
+#include "platform/user/WindowHooks.h"
 #include "resources/resource.h"
 #include "shell/SynchronizationDlg.h"
 #include "tools/FindPatternDlgBase.h"
@@ -152,6 +153,53 @@ TEST_F(FindPatternToolTest, StepsRunInTheActiveWindowAndTheLibraryIsStored)
   Click(IDOK);
   EXPECT_EQ(HashOf(Path("A.WAV")), hashA);
   EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
+}
+
+// The tool switched to its bar by the minimise box and back by the bar's maximise box: the bar steps
+// with the kept options, and the full form comes back with its options and the pattern.
+TEST_F(FindPatternToolTest, TheBarStepsWithTheKeptOptionsAndTheFullFormComesBack)
+{
+  StartEmpty();
+  const std::vector<int16_t> a = Signal(20000, {3000, 9000}, 20000, 1);
+  WriteWav(Path("A.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return a[size_t(f)]; });
+  WriteWav(Path("B.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return a[size_t(f)]; });
+  CWaveWnd* pB = Open(Path("B.WAV"));
+  CWaveWnd* pA = Open(Path("A.WAV"));
+  ASSERT_TRUE(pA && pB);
+  Frame()->RestoreSync(SYNC_NONE);
+  pA->SetBlock(3000, 3300, Redraw::yes);
+  pA->SetCursor(3000, CursorMove::redraw);
+  ChooseCommand(ID_TOOLBOX_FIND_PATTERN, FALSE, FALSE);
+  ASSERT_NE(Tool(), nullptr);
+  Click(1161);
+  ASSERT_EQ(GetFindPatternState().nCount, 300);
+  // Shape "Excellent" chosen from its list with the keys.
+  Click(1108);
+  Keys({VK_HOME, VK_RETURN});
+  ASSERT_EQ(::SendDlgItemMessageA(Tool(), 1108, CB_GETCURSEL, 0, 0), 0);
+
+  auto box = [&](int nHit) {
+    RECT rc;
+    ASSERT_TRUE(OrvaGetCaptionButtonRect(Tool(), nHit, &rc));
+    OrvaClick((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    Pump();
+  };
+  box(HTMINBUTTON);
+  ASSERT_NE(Tool(), nullptr);
+  EXPECT_EQ(OrvaDialogTemplateId(Tool()), 11055);
+  Click(1160);
+  EXPECT_EQ(pA->GetBlockStart(), 8999);
+  EXPECT_EQ(pB->HasBlock(), FALSE);
+  box(HTMAXBUTTON);
+  ASSERT_NE(Tool(), nullptr);
+  EXPECT_EQ(OrvaDialogTemplateId(Tool()), 286);
+  EXPECT_EQ(::SendDlgItemMessageA(Tool(), 1108, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(::SendDlgItemMessageA(Tool(), 1109, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Text(1164), "Anonymous");
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(Tool(), 1159)));
+  Click(1159);  // Previous from the second burst finds the first
+  EXPECT_EQ(pA->GetBlockStart(), 2999);
+  Click(IDOK);
 }
 
 }  // namespace
