@@ -202,4 +202,59 @@ TEST_F(FindPatternToolTest, TheBarStepsWithTheKeptOptionsAndTheFullFormComesBack
   Click(IDOK);
 }
 
+// The tool's accuracy options and library selection are part of the setup: Options > Preferences >
+// Save setup writes them and the next run of the program opens the tool with them.
+TEST_F(FindPatternToolTest, TheOptionsAreKeptInTheSetupForTheNextRun)
+{
+  StartEmpty();
+  const std::vector<int16_t> a = Signal(20000, {3000, 9000}, 20000, 1);
+  WriteWav(Path("A.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return a[size_t(f)]; });
+  auto [pFirst, pSecond] = OpenTwo();
+  ASSERT_TRUE(pFirst && pSecond);
+  CWaveWnd* pA = Open(Path("A.WAV"));
+  ASSERT_NE(pA, nullptr);
+  pA->SetBlock(3000, 3300, Redraw::yes);
+  ChooseCommand(ID_TOOLBOX_FIND_PATTERN, FALSE, FALSE);
+  ASSERT_NE(Tool(), nullptr);
+  Click(1161);
+  CDialogScript names;
+  names.Then(288, [](HWND hDlg) {
+    CDialogScript::Press(hDlg, 1165);
+    OrvaType("Burst");
+    CDialogScript::Press(hDlg, IDOK);
+  });
+  Click(1162);
+  ASSERT_TRUE(names.Finished());
+  // Shape "Excellent", Length "Fair".
+  Click(1108);
+  Keys({VK_HOME, VK_RETURN});
+  Click(1110);
+  Keys({VK_END, VK_RETURN});
+  Click(IDOK);
+  ASSERT_EQ(Tool(), nullptr);
+
+  CDialogScript preferences;
+  preferences.Then(298, [](HWND hDlg) { CDialogScript::Press(hDlg, 120); });
+  ChooseCommand(ID_OPTIONS_PREFERENCES, FALSE, FALSE);
+  ASSERT_TRUE(preferences.Finished());
+
+  // A new run: the program's own values are the built-in ones until the setup is read.
+  StopProgram();
+  for (int i : {FIND_LENGTH, FIND_SCALE, FIND_SHAPE}) FindPatternSetting(i) = 2;
+  FindPatternSetting(FIND_SELECTION) = -1;
+  GetFindPatternState() = CFindPatternState();
+
+  StartEmpty();
+  pA = Open(Path("A.WAV"));
+  ASSERT_NE(pA, nullptr);
+  ChooseCommand(ID_TOOLBOX_FIND_PATTERN, FALSE, FALSE);
+  ASSERT_NE(Tool(), nullptr);
+  EXPECT_EQ(::SendDlgItemMessageA(Tool(), 1108, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(::SendDlgItemMessageA(Tool(), 1109, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(::SendDlgItemMessageA(Tool(), 1110, CB_GETCURSEL, 0, 0), 4);
+  EXPECT_EQ(Text(1164), "Burst");
+  EXPECT_EQ(GetFindPatternState().nCount, 300);
+  Click(IDOK);
+}
+
 }  // namespace

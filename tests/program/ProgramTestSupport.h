@@ -182,6 +182,17 @@ class ProgramTest : public ShellTest {
     std::filesystem::current_path(dir);
     Frame()->m_bPromptToRegister = FALSE;
   }
+  // The program ended as a user ends it (its frame closed, when still there), so that the test can
+  // start it afresh.
+  void StopProgram()
+  {
+    if (Frame() && ::IsWindow(Frame()->m_hWnd)) Frame()->SendMessage(WM_CLOSE);
+    app.m_pMainWnd = nullptr;
+    app.ExitInstance();
+    OrvaRunUntilIdle();
+    DropQuit();
+    bStarted = FALSE;
+  }
   CWaveWnd* Open(const std::string& path)
   {
     auto* pWave = dynamic_cast<CWaveWnd*>(Frame()->OpenFile(path.c_str(), FALSE));

@@ -72,16 +72,6 @@ class SmartEditingTest : public ProgramTest {
     OrvaType(ms);
     Pump();
   }
-  // The program ended as at the end of a test, so that the next case starts it afresh.
-  void Stop()
-  {
-    if (::IsWindow(Frame()->m_hWnd)) Frame()->SendMessage(WM_CLOSE);
-    app.m_pMainWnd = nullptr;
-    app.ExitInstance();
-    OrvaRunUntilIdle();
-    DropQuit();
-    bStarted = FALSE;
-  }
   std::vector<uint8_t> other;
 };
 
@@ -116,7 +106,7 @@ TEST_F(SmartEditingTest, CrossfadeCutBlendsTheTwoSidesOfTheCut)
     }
     EXPECT_EQ(pWave->GetLength(), nFrames - (b - a + 1));
     EXPECT_TRUE(ReadBytes(Path("OTHER.WAV")) == other);
-    Stop();
+    StopProgram();
   }
 }
 
@@ -286,7 +276,7 @@ TEST_F(SmartEditingTest, CrossfadeOfTwoFilesJoinsThemAtTheirCursors)
     EXPECT_TRUE(ReadBytes(Path("A.WAV")) == a);
     EXPECT_TRUE(ReadBytes(Path("B.WAV")) == b);
     EXPECT_NE(Frame()->FindChildByPath(Path("RESULT.WAV").c_str()), nullptr);
-    Stop();
+    StopProgram();
   }
 }
 
