@@ -3,6 +3,7 @@
 // model of the edit, and the other file untouched.
 #include "ProgramTestSupport.h"
 
+#include "platform/backends/AudioBackend.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "shell/SynchronizationDlg.h"
@@ -197,6 +198,32 @@ TEST_F(SmartEditingTest, SmartCutArrowsKeepTheTonesPhaseAcrossTheCut)
     for (int c = 0; c < 2; ++c) EXPECT_EQ(got[c][size_t(f)], tone(f < 2000 ? f : f + 840, c)) << f;
   EXPECT_TRUE(ReadBytes(Path("OTHER.WAV")) == other);
   EXPECT_TRUE(::IsWindow(hTool));
+  Click(hTool, IDCANCEL);
+}
+
+// Smart cut's Preview plays half the local play time before the block and the same after it, the
+// block skipped, and changes no file.
+TEST_F(SmartEditingTest, SmartCutPreviewPlaysAroundTheBlock)
+{
+  CWaveWnd* pWave = OpenTarget(8000, 3000, 4999);
+  ASSERT_NE(pWave, nullptr);
+  const std::vector<uint8_t> target = ReadBytes(Path("TARGET.WAV"));
+  HWND hTool = OpenTool(ID_TOOLBOX_SMART_CUT, 11099);
+  ASSERT_NE(hTool, nullptr);
+  const std::string played = Path("played.wav");
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+  Click(hTool, 1318);
+  OrvaSetAudioBackend(nullptr);
+  // One second of local play time: 2500 frames on each side.
+  std::vector<std::vector<int>> got = Channels(played, 2);
+  for (int c = 0; c < 2; ++c) {
+    std::vector<int> want;
+    for (int f = 500; f < 3000; ++f) want.push_back(Sample(f, c));
+    for (int f = 4999; f < 7499; ++f) want.push_back(Sample(f, c));
+    EXPECT_EQ(got[c], want) << c;
+  }
+  EXPECT_TRUE(ReadBytes(Path("TARGET.WAV")) == target);
+  EXPECT_TRUE(ReadBytes(Path("OTHER.WAV")) == other);
   Click(hTool, IDCANCEL);
 }
 
