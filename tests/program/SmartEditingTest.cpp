@@ -377,4 +377,59 @@ TEST_F(SmartEditingTest, CrossfadeFieldsFollowTheSpinnerAndACancelledFirstOpenin
   EXPECT_FALSE(std::filesystem::exists(Path("RESULT.WAV")));
 }
 
+// The crossfade dialog's audition file lives until the fade it holds changes: a new curve or time
+// deletes it, a new output name keeps it, and Cancel deletes it.
+TEST_F(SmartEditingTest, CrossfadeAuditionIsDiscardedWhenTheFadeChanges)
+{
+  OrvaSetFileDialogProc(m_pfnFileDialog);  // the file dialogs answer from the script
+  StartEmpty();
+  CCrossfadeDlg::s_bFirstUse = TRUE;
+  WriteWav(Path("A.WAV"), 1, 16, kRate, 20000, [](int f, int) { return First(f); });
+  WriteWav(Path("B.WAV"), 1, 16, kRate, 20000, [](int f, int) { return Second(f); });
+  CWaveWnd* pA = Open(Path("A.WAV"));
+  CWaveWnd* pB = Open(Path("B.WAV"));
+  ASSERT_TRUE(pA && pB);
+  pA->SetCursor(10000, CursorMove::redraw);
+  pB->SetCursor(10000, CursorMove::redraw);
+  Frame()->SetSourceWnd(pA);
+  Frame()->SetDestinationWnd(pB);
+  auto temporary = [&] {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "tmp")) n += entry.is_regular_file();
+    return n;
+  };
+  const int nBefore = temporary();
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + Path("played.wav")).c_str()));
+  COrvaCommonDialogScript files;
+  files.Answer(dir.string(), {"OUT.WAV"});
+  std::vector<int> kept;  // audition files at each step
+  const std::vector<std::function<void(HWND)>> steps = {
+    [](HWND hDlg) { CDialogScript::Press(hDlg, 1072); },  // Audition
+    [](HWND hDlg) { CDialogScript::Press(hDlg, 1071); },  // log.
+    [](HWND hDlg) { CDialogScript::Press(hDlg, 1072); },
+    [](HWND hDlg) { CDialogScript::Press(hDlg, 1062); },  // Change: OUT.WAV
+    [](HWND hDlg) {
+      CDialogScript::Press(hDlg, 1064);
+      OrvaPressKey(VK_BACK);
+    },
+    [](HWND hDlg) { CDialogScript::Press(hDlg, 1072); },
+    [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); },
+  };
+  CDialogScript script;
+  for (const auto& step : steps)
+    script.Then(11033, [&, step](HWND hDlg) {
+      kept.push_back(temporary() - nBefore);
+      step(hDlg);
+    });
+  ChooseCommand(ID_TOOLBOX_CROSSFADE, FALSE, FALSE);
+  Pump();
+  OrvaSetAudioBackend(nullptr);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(kept, (std::vector<int>{0, 1, 0, 1, 1, 0, 1}));
+  EXPECT_EQ(temporary(), nBefore);
+  EXPECT_EQ(files.Dialogs().size(), 1u);
+  EXPECT_GT(DataOf(Path("played.wav")).size(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(Path("OUT.WAV")));
+}
+
 }  // namespace
