@@ -351,4 +351,28 @@ TEST_F(SpectralViewTest, SettingsChangedByTheirSpinnersApplyOnOk)
   EXPECT_EQ(HashOf(Path("SECOND.WAV")), second);
 }
 
+// A stereo window that shows only its right channel (the bar's Left button): the view opens on the
+// right channel and its channel radios then choose the window's channel view; the other window keeps
+// both channels.
+TEST_F(SpectralViewTest, ChannelRadiosFollowAndSetTheWindowsChannelView)
+{
+  StartEmpty();
+  auto [pFirst, pSecond] = OpenTwo(2, 88200);
+  ASSERT_TRUE(pFirst && pSecond);
+  Frame()->RestoreSync(SYNC_NONE);
+  ClickCaption(pFirst);
+  ClickControl(Frame()->GetButtonBarWnd()->m_hWnd, 110);
+  ASSERT_EQ(pFirst->GetChannelView(), 1);  // the right channel only
+  ChooseCommand(ID_TOOLBOX_SPECTRAL_VIEW, FALSE, FALSE);
+  HWND hTool = ToolWindow();
+  ASSERT_NE(hTool, nullptr);
+  EXPECT_EQ(Caption(hTool), "Spectral View: FIRST.WAV [Right]");
+  EXPECT_EQ(::IsDlgButtonChecked(hTool, 1136), BST_CHECKED);
+  ClickControl(hTool, 1135);  // Left
+  EXPECT_EQ(pFirst->GetChannelView(), 2);
+  EXPECT_EQ(pSecond->GetChannelView(), 0);
+  EXPECT_EQ(Caption(hTool), "Spectral View: FIRST.WAV [Left]");
+  ClickControl(hTool, IDOK);
+}
+
 }  // namespace
