@@ -257,4 +257,68 @@ TEST_F(FindPatternToolTest, TheOptionsAreKeptInTheSetupForTheNextRun)
   Click(IDOK);
 }
 
+// In a stereo file the pattern from the right channel is found in either channel, the nearest copy
+// first; a pattern renamed to a name the library holds already keeps that name.
+TEST_F(FindPatternToolTest, StereoCopiesInEitherChannelAndRenaming)
+{
+  StartEmpty();
+  const std::vector<int16_t> left = Signal(20000, {12000}, 20000, 3),
+                             right = Signal(20000, {2000, 5000}, 20000, 4);
+  WriteWav(Path("S.WAV"), 2, 16, kRate, 20000, [&](int f, int c) { return (c ? right : left)[size_t(f)]; });
+  WriteWav(Path("M.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return left[size_t(f)]; });
+  CWaveWnd* pM = Open(Path("M.WAV"));
+  CWaveWnd* pS = Open(Path("S.WAV"));
+  ASSERT_TRUE(pS && pM);
+  Frame()->RestoreSync(SYNC_NONE);
+  pS->SetBlock(2000, 2300, Redraw::yes);
+  pS->SetCursor(2000, CursorMove::redraw);
+  ChooseCommand(ID_TOOLBOX_FIND_PATTERN, FALSE, FALSE);
+  ASSERT_NE(Tool(), nullptr);
+  CDialogScript script;
+  script
+    .Then(294, [](HWND hDlg) { CDialogScript::Press(hDlg, 7); })  // Right
+    .Then(288,
+          [](HWND hDlg) {
+            CDialogScript::Press(hDlg, 1165);
+            OrvaType("One");
+            CDialogScript::Press(hDlg, IDOK);
+          })
+    .Then(288,
+          [](HWND hDlg) {
+            CDialogScript::Press(hDlg, 1165);
+            OrvaType("Two");
+            CDialogScript::Press(hDlg, IDOK);
+          })
+    .Then(11056, [](HWND hDlg) {
+      EXPECT_EQ(CDialogScript::GetText(hDlg, 1165), "Two");
+      CDialogScript::Press(hDlg, 1165);
+      OrvaPressKey(VK_END);
+      for (int i = 0; i < 3; ++i) OrvaPressKey(VK_BACK);
+      OrvaType("ONE");
+      CDialogScript::Press(hDlg, IDOK);
+    });
+  Click(1161);
+  ASSERT_EQ(GetFindPatternState().nCount, 300);
+  EXPECT_EQ(GetFindPatternState().pattern[0], right[2000]);
+  Click(1160);
+  EXPECT_EQ(pS->GetBlockStart(), 4999);  // the right channel's copy
+  Click(1164);                           // elsewhere first: two clicks on Next would be a double click
+  Click(1160);
+  EXPECT_EQ(pS->GetBlockStart(), 11999);  // the left channel's
+  EXPECT_FALSE(pM->HasBlock());
+
+  Click(1162);
+  Click(1162);
+  Click(1165);  // Rename "Two"
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(Text(1164), "ONE");
+  ASSERT_EQ(::SendDlgItemMessageA(Tool(), 1107, CB_GETCOUNT, 0, 0), 2);
+  char name[64] = "";
+  ::SendDlgItemMessageA(Tool(), 1107, CB_GETLBTEXT, 0, LPARAM(name));
+  EXPECT_STREQ(name, "One");
+  ::SendDlgItemMessageA(Tool(), 1107, CB_GETLBTEXT, 1, LPARAM(name));
+  EXPECT_STREQ(name, "ONE");
+  Click(IDOK);
+}
+
 }  // namespace
