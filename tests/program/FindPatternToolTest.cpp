@@ -16,24 +16,24 @@ using namespace program_test;
 
 namespace {
 
-const int kRate = 8000;
+const int kPatternRate = 8000;
 
 // A burst of 300 samples, planted in noise.
-int16_t Burst(int i)
+int16_t PlantedBurst(int i)
 {
   const double t = i / 300.0;
   return int16_t(9000 * std::sin(M_PI * t) * std::sin(2 * M_PI * (3 + 25 * t) * t));
 }
 
 // Noise with the burst at each place; frames from nSilent on are digital silence.
-std::vector<int16_t> Signal(int nFrames, const std::vector<int>& places, int nSilent, unsigned seed)
+std::vector<int16_t> NoiseWithBursts(int nFrames, const std::vector<int>& places, int nSilent, unsigned seed)
 {
   std::mt19937 random(seed);
   std::normal_distribution<double> noise(0.0, 1200.0);
   std::vector<int16_t> x(size_t(nFrames), 0);
   for (int f = 0; f < nSilent; ++f) x[size_t(f)] = int16_t(noise(random));
   for (int at : places)
-    for (int i = 0; i < 300; ++i) x[size_t(at + i)] = Burst(i);
+    for (int i = 0; i < 300; ++i) x[size_t(at + i)] = PlantedBurst(i);
   return x;
 }
 
@@ -66,9 +66,10 @@ class FindPatternToolTest : public ProgramTest {
 TEST_F(FindPatternToolTest, StepsRunInTheActiveWindowAndTheLibraryIsStored)
 {
   StartEmpty();
-  const std::vector<int16_t> a = Signal(20000, {3000, 9000}, 20000, 1), b = Signal(20000, {5000}, 15000, 2);
-  WriteWav(Path("A.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return a[size_t(f)]; });
-  WriteWav(Path("B.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return b[size_t(f)]; });
+  const std::vector<int16_t> a = NoiseWithBursts(20000, {3000, 9000}, 20000, 1),
+                             b = NoiseWithBursts(20000, {5000}, 15000, 2);
+  WriteWav(Path("A.WAV"), 1, 16, kPatternRate, 20000, [&](int f, int) { return a[size_t(f)]; });
+  WriteWav(Path("B.WAV"), 1, 16, kPatternRate, 20000, [&](int f, int) { return b[size_t(f)]; });
   CWaveWnd* pA = Open(Path("A.WAV"));
   CWaveWnd* pB = Open(Path("B.WAV"));
   ASSERT_TRUE(pA && pB);
@@ -160,9 +161,9 @@ TEST_F(FindPatternToolTest, StepsRunInTheActiveWindowAndTheLibraryIsStored)
 TEST_F(FindPatternToolTest, TheBarStepsWithTheKeptOptionsAndTheFullFormComesBack)
 {
   StartEmpty();
-  const std::vector<int16_t> a = Signal(20000, {3000, 9000}, 20000, 1);
-  WriteWav(Path("A.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return a[size_t(f)]; });
-  WriteWav(Path("B.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return a[size_t(f)]; });
+  const std::vector<int16_t> a = NoiseWithBursts(20000, {3000, 9000}, 20000, 1);
+  WriteWav(Path("A.WAV"), 1, 16, kPatternRate, 20000, [&](int f, int) { return a[size_t(f)]; });
+  WriteWav(Path("B.WAV"), 1, 16, kPatternRate, 20000, [&](int f, int) { return a[size_t(f)]; });
   CWaveWnd* pB = Open(Path("B.WAV"));
   CWaveWnd* pA = Open(Path("A.WAV"));
   ASSERT_TRUE(pA && pB);
@@ -207,8 +208,8 @@ TEST_F(FindPatternToolTest, TheBarStepsWithTheKeptOptionsAndTheFullFormComesBack
 TEST_F(FindPatternToolTest, TheOptionsAreKeptInTheSetupForTheNextRun)
 {
   StartEmpty();
-  const std::vector<int16_t> a = Signal(20000, {3000, 9000}, 20000, 1);
-  WriteWav(Path("A.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return a[size_t(f)]; });
+  const std::vector<int16_t> a = NoiseWithBursts(20000, {3000, 9000}, 20000, 1);
+  WriteWav(Path("A.WAV"), 1, 16, kPatternRate, 20000, [&](int f, int) { return a[size_t(f)]; });
   auto [pFirst, pSecond] = OpenTwo();
   ASSERT_TRUE(pFirst && pSecond);
   CWaveWnd* pA = Open(Path("A.WAV"));
@@ -262,10 +263,11 @@ TEST_F(FindPatternToolTest, TheOptionsAreKeptInTheSetupForTheNextRun)
 TEST_F(FindPatternToolTest, StereoCopiesInEitherChannelAndRenaming)
 {
   StartEmpty();
-  const std::vector<int16_t> left = Signal(20000, {12000}, 20000, 3),
-                             right = Signal(20000, {2000, 5000}, 20000, 4);
-  WriteWav(Path("S.WAV"), 2, 16, kRate, 20000, [&](int f, int c) { return (c ? right : left)[size_t(f)]; });
-  WriteWav(Path("M.WAV"), 1, 16, kRate, 20000, [&](int f, int) { return left[size_t(f)]; });
+  const std::vector<int16_t> left = NoiseWithBursts(20000, {12000}, 20000, 3),
+                             right = NoiseWithBursts(20000, {2000, 5000}, 20000, 4);
+  WriteWav(Path("S.WAV"), 2, 16, kPatternRate, 20000,
+           [&](int f, int c) { return (c ? right : left)[size_t(f)]; });
+  WriteWav(Path("M.WAV"), 1, 16, kPatternRate, 20000, [&](int f, int) { return left[size_t(f)]; });
   CWaveWnd* pM = Open(Path("M.WAV"));
   CWaveWnd* pS = Open(Path("S.WAV"));
   ASSERT_TRUE(pS && pM);

@@ -251,6 +251,51 @@ TEST_F(SpectrumDlgTest, BlockAveragingShowsBothTones)
   }
 }
 
+// With Auto off, a block of two whole frames and a remainder averages the two frames from the block
+// start; a block shorter than a frame is the one frame at its middle.
+TEST_F(SpectrumDlgTest, ABlockAveragesItsWholeFramesAndAShortBlockIsItsMiddleFrame)
+{
+  std::mt19937 rng(7);
+  std::normal_distribution<double> noise(0.0, 2000.0);
+  std::vector<double> x(static_cast<size_t>(kSpectrumRate));
+  for (size_t i = 0; i < x.size(); ++i)
+    x[i] = std::round(3000 * std::sin(2 * kPi * (i < 10600 ? 700.0 : 3100.0) * double(i) / kSpectrumRate) +
+                      noise(rng));
+  const std::string path = Path("blocks.wav");
+  WriteSignal(path, 1, kSpectrumRate, kSpectrumRate, [&](int i, int) { return x[size_t(i)]; });
+  CWaveWnd* pWave = StartOn(path);
+  ASSERT_NE(pWave, nullptr);
+  CSpectrumDlg* pDlg = OpenSpectrum();
+  ASSERT_NE(pDlg, nullptr);
+  HWND hDlg = pDlg->m_hWnd;
+  for (int id : {1087, 1082, 1083, 1085}) Click(hDlg, id);  // Auto, AR, Windowing, Normalize off
+  SelectCombo(hDlg, 1075, 2);                               // frames of 512
+  const double ref = std::pow(10.0, 11.1);
+  struct Case {
+    int s, e;
+    std::vector<int> centres;  // of the frames averaged
+  } cases[] = {
+    {10000, 10000 + 2 * 512 + 99, {10000 + 255, 10512 + 255}},
+    {10000, 10299, {10149}},
+  };
+  for (const Case& c : cases) {
+    ClickAtFrame(pWave, c.s);  // a click leaves the curves stale, so that Update recomputes them
+    pWave->SetBlock(c.s, c.e, Redraw::yes);
+    OrvaRunUntilIdle();
+    Click(hDlg, 2);  // Update
+    ASSERT_TRUE(pDlg->IsComputed());
+    std::vector<double> want(512, 0.0);
+    for (int centre : c.centres) {
+      const std::vector<double> one = DirectPower(x, centre, 512, 1024, 512);
+      for (int i = 0; i < 512; ++i) want[size_t(i)] += one[size_t(i)] / double(c.centres.size());
+    }
+    const CSpectrumPoint* fft = pDlg->Curve(CSpectrumGraph::FFT_LEFT);
+    for (int i = 0; i < 512; ++i)
+      ASSERT_NEAR(10 * std::log10(double(fft[i].fShown)), 10 * std::log10(want[size_t(i)] / ref), 0.1)
+        << c.e << " point " << i;
+  }
+}
+
 TEST_F(SpectrumDlgTest, UpdateWithAutoOffRecomputesOnlyTheStaleMethod)
 {
   const std::string path = Path("tones.wav");
