@@ -419,6 +419,26 @@ TEST_F(SpectrumDlgTest, MinimiseAndMaximiseSwitchTheFormAndKeepTheOptions)
   EXPECT_EQ(CSpectrumDlg::GetOpen()->GetPoints(), 128);
   EXPECT_TRUE(CSpectrumDlg::GetOpen()->IsComputed());
   EXPECT_TRUE(::IsDlgButtonChecked(hCompact, 1087));
+  // Light grey pixels in the open dialog's graph: the cursor line and the Info box's frame.
+  auto grey = [] {
+    RECT rc;
+    ::GetWindowRect(CSpectrumDlg::GetOpen()->GetGraph().m_hWnd, &rc);
+    int n = 0;
+    for (int y = rc.top + 1; y < rc.bottom - 1; ++y)
+      for (int x = rc.left + 1; x < rc.right - 1; ++x) n += (OrvaScreenPixel(x, y) & 0xFFFFFF) == 0xC0C0C0;
+    return n;
+  };
+  {
+    // The compact graph has neither, and a click moves nothing.
+    CSpectrumGraph& g = CSpectrumDlg::GetOpen()->GetGraph();
+    const int nColumn = g_nSpectrumCursorColumn;
+    POINT pt = {g.GetPlotRect().left + 20, g.GetPlotRect().top + 10};
+    g.ClientToScreen(&pt);
+    OrvaClick(pt.x, pt.y);
+    OrvaRunUntilIdle();
+    EXPECT_EQ(g_nSpectrumCursorColumn, nColumn);
+    EXPECT_EQ(grey(), 0);
+  }
   ::SendMessageA(hCompact, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   OrvaRunUntilIdle();
   EXPECT_FALSE(::IsWindow(hCompact));
@@ -428,6 +448,7 @@ TEST_F(SpectrumDlgTest, MinimiseAndMaximiseSwitchTheFormAndKeepTheOptions)
   EXPECT_FALSE(::IsDlgButtonChecked(hFull, 1082));
   EXPECT_TRUE(::IsDlgButtonChecked(hFull, 1081));
   EXPECT_TRUE(::IsDlgButtonChecked(hFull, 1077));
+  EXPECT_GT(grey(), 0);
 }
 
 }  // namespace
