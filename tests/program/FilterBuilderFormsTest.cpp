@@ -278,3 +278,79 @@ TEST_F(FilterBuilderFormsTest, FiltersOfOneNameAreChosenByTheirPlaceInTheList)
   EXPECT_EQ(store.steps, (std::vector<std::vector<std::string>>{{"Maximize"}, {}}));
   EXPECT_EQ(store.nCurrent, 0);
 }
+
+// Steps switched off with a click on their bypass boxes are kept so in the store, and MyFilter then
+// copies the source unchanged; with the DeClick step on, the run's marks open beside the result.
+TEST_F(FilterBuilderFormsTest, BypassedStepsCopyTheSourceAndADeClickStepShowsItsMarks)
+{
+  auto [pFirst, pSecond] = OpenSourceSecond();
+  ASSERT_TRUE(pFirst && pSecond);
+  BuildWithTheMouse({0, 7});  // Reverse, DeClick
+  auto clickBypass = [](HWND h, const CRuntimeClass* pClass) {
+    CFilterBuilderView* pView = Canvas(h);
+    CFilter* pFilter = pView->GetFilter();
+    for (int i = 0; i < pFilter->GetCount(); ++i) {
+      const CFilterItem* pItem = pFilter->GetItem(i);
+      if (pItem->GetRuntimeClass() != pClass) continue;
+      const CPoint scroll = pView->GetScrollPosition();
+      POINT pt = {pItem->m_nCentreX + 45 - scroll.x, pItem->m_nCentreY - scroll.y};
+      ::ClientToScreen(pView->m_hWnd, &pt);
+      OrvaClick(pt.x, pt.y);
+    }
+  };
+  CDialogScript bypass;
+  bypass.Then(IDD_FILTER_BUILDER, [&](HWND h) {
+    clickBypass(h, RUNTIME_CLASS(CFilterReverse));
+    clickBypass(h, RUNTIME_CLASS(CFilterDeClick));
+    CDialogScript::Press(h, IDOK);
+  });
+  ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(bypass.Finished());
+  {
+    CFilterBuilderDoc doc;
+    ASSERT_TRUE(doc.LoadStore(GetFilterStorePath(), TRUE));
+    CFilter* pFilter = doc.GetFilter();
+    int nBypassed = 0;
+    for (int i = 0; i < pFilter->GetCount(); ++i)
+      nBypassed += pFilter->GetItem(i)->IsProcessor() && pFilter->GetItem(i)->m_bBypass;
+    EXPECT_EQ(nBypassed, 2);
+  }
+
+  auto runAll = [this] {
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDYES);
+    CDialogScript run;
+    run.Then(IDD_MYFILTER, [](HWND h) {
+      EXPECT_TRUE(::IsDlgButtonChecked(h, IDC_FB_ALL));
+      CDialogScript::Press(h, IDC_FB_PROCESS);
+    });
+    ChooseCommand(ID_RESTORE_MYFILTER, FALSE, FALSE);
+    Pump();
+    EXPECT_TRUE(run.Finished());
+  };
+  runAll();
+  CWaveWnd* pResult = Frame()->GetDestinationWnd();
+  ASSERT_TRUE(pResult);
+  const std::string result = (LPCSTR)pResult->GetPathName();
+  EXPECT_EQ(DataOf(result), DataOf(Path("SECOND.WAV")));
+  EXPECT_FALSE(std::filesystem::exists((LPCSTR)GetDetFileName(result.c_str())));
+
+  // DeClick on again: the marks come with the result, in a window of their own.
+  CDialogScript on;
+  on.Then(IDD_FILTER_BUILDER, [&](HWND h) {
+    clickBypass(h, RUNTIME_CLASS(CFilterDeClick));
+    CDialogScript::Press(h, IDOK);
+  });
+  ClickCaption(pSecond);
+  ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(on.Finished());
+  ClickCaption(pSecond);
+  runAll();
+  const std::string marks = (LPCSTR)GetDetFileName(result.c_str());
+  EXPECT_TRUE(std::filesystem::exists(marks));
+  EXPECT_TRUE(Frame()->FindChildByPath(marks.c_str()));
+  EXPECT_EQ(Frame()->GetDestinationWnd(), Frame()->FindChildByPath(result.c_str()));
+  EXPECT_EQ(Frame()->GetCharts().size(), 4u);
+}
