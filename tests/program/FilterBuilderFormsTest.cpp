@@ -6,6 +6,7 @@
 #include "filterbuilder/FilterBuilderDlg.h"
 #include "filterbuilder/FilterBuilderView.h"
 #include "filterbuilder/FilterKinds.h"
+#include "platform/backends/AudioBackend.h"
 #include "platform/user/MessageBox.h"
 #include "ui/PathNames.h"
 
@@ -55,6 +56,20 @@ class FilterBuilderFormsTest : public ProgramTest {
     ::ClientToScreen(pView->m_hWnd, &pt);
     OrvaInjectMouseMove(pt.x, pt.y + 1);
     OrvaClick(pt.x, pt.y);
+  }
+  // A click on the bypass box of every step of that class (of every step with none).
+  static void ClickBypass(HWND hDlg, const CRuntimeClass* pClass = nullptr)
+  {
+    CFilterBuilderView* pView = Canvas(hDlg);
+    CFilter* pFilter = pView->GetFilter();
+    for (int i = 0; i < pFilter->GetCount(); ++i) {
+      const CFilterItem* pItem = pFilter->GetItem(i);
+      if (!pItem->IsProcessor() || (pClass && pItem->GetRuntimeClass() != pClass)) continue;
+      const CPoint scroll = pView->GetScrollPosition();
+      POINT pt = {pItem->m_nCentreX + 45 - scroll.x, pItem->m_nCentreY - scroll.y};
+      ::ClientToScreen(pView->m_hWnd, &pt);
+      OrvaClick(pt.x, pt.y);
+    }
   }
   static std::function<bool()> StepsAre(int nTemplate, int n)
   {
@@ -286,22 +301,10 @@ TEST_F(FilterBuilderFormsTest, BypassedStepsCopyTheSourceAndADeClickStepShowsIts
   auto [pFirst, pSecond] = OpenSourceSecond();
   ASSERT_TRUE(pFirst && pSecond);
   BuildWithTheMouse({0, 7});  // Reverse, DeClick
-  auto clickBypass = [](HWND h, const CRuntimeClass* pClass) {
-    CFilterBuilderView* pView = Canvas(h);
-    CFilter* pFilter = pView->GetFilter();
-    for (int i = 0; i < pFilter->GetCount(); ++i) {
-      const CFilterItem* pItem = pFilter->GetItem(i);
-      if (pItem->GetRuntimeClass() != pClass) continue;
-      const CPoint scroll = pView->GetScrollPosition();
-      POINT pt = {pItem->m_nCentreX + 45 - scroll.x, pItem->m_nCentreY - scroll.y};
-      ::ClientToScreen(pView->m_hWnd, &pt);
-      OrvaClick(pt.x, pt.y);
-    }
-  };
   CDialogScript bypass;
   bypass.Then(IDD_FILTER_BUILDER, [&](HWND h) {
-    clickBypass(h, RUNTIME_CLASS(CFilterReverse));
-    clickBypass(h, RUNTIME_CLASS(CFilterDeClick));
+    ClickBypass(h, RUNTIME_CLASS(CFilterReverse));
+    ClickBypass(h, RUNTIME_CLASS(CFilterDeClick));
     CDialogScript::Press(h, IDOK);
   });
   ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
@@ -339,7 +342,7 @@ TEST_F(FilterBuilderFormsTest, BypassedStepsCopyTheSourceAndADeClickStepShowsIts
   // DeClick on again: the marks come with the result, in a window of their own.
   CDialogScript on;
   on.Then(IDD_FILTER_BUILDER, [&](HWND h) {
-    clickBypass(h, RUNTIME_CLASS(CFilterDeClick));
+    ClickBypass(h, RUNTIME_CLASS(CFilterDeClick));
     CDialogScript::Press(h, IDOK);
   });
   ClickCaption(pSecond);
@@ -353,4 +356,54 @@ TEST_F(FilterBuilderFormsTest, BypassedStepsCopyTheSourceAndADeClickStepShowsIts
   EXPECT_TRUE(Frame()->FindChildByPath(marks.c_str()));
   EXPECT_EQ(Frame()->GetDestinationWnd(), Frame()->FindChildByPath(result.c_str()));
   EXPECT_EQ(Frame()->GetCharts().size(), 4u);
+}
+
+// Restore > Test > MyFilter: Play result plays the stretch around the cursor through the filter; a
+// click on the step's bypass box makes the next Play result process the stretch again, unchanged.
+TEST_F(FilterBuilderFormsTest, TestRunPlaysTheStretchThroughTheFilterAndFollowsTheBypassBox)
+{
+  auto [pFirst, pSecond] = OpenSourceSecond();
+  ASSERT_TRUE(pFirst && pSecond);
+  BuildWithTheMouse({0});
+  ClickCaption(pSecond);
+  pSecond->SetCursor(20000, CursorMove::redraw);
+  const std::string played = Path("played.wav");
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+  const std::vector<int16_t> source = Samples(Path("SECOND.WAV"));
+  // The stretch of 0.5 s around the cursor: frames 14488..25512.
+  const std::vector<int16_t> stretch(source.begin() + 14488, source.begin() + 25513);
+  const std::vector<int16_t> reversed(stretch.rbegin(), stretch.rend());
+  std::vector<std::vector<int16_t>> plays;
+  size_t nSeen = 0;
+  auto playedNow = [&] {
+    const std::vector<int16_t> all = Samples(played);
+    if (all.size() <= nSeen) return false;
+    plays.emplace_back(all.begin() + long(nSeen), all.end());
+    nSeen = all.size();
+    return true;
+  };
+  auto playResult = [](HWND h) { CDialogScript::Press(h, IDC_PLAY_RESULT); };
+  CDialogScript test;
+  test
+    .Then(IDD_MYFILTER_TEST,
+          [&](HWND h) {
+            CDialogScript::SetText(h, IDC_AUDITION_SECONDS, "0.5");
+            playResult(h);
+          })
+    .Then(
+      IDD_MYFILTER_TEST,
+      [&](HWND h) {
+        ClickBypass(h);
+        playResult(h);
+      },
+      playedNow)
+    .Then(
+      IDD_MYFILTER_TEST, [](HWND h) { CDialogScript::Press(h, IDOK); }, playedNow);
+  ChooseCommand(ID_TEST_MYFILTER, FALSE, FALSE);
+  Pump();
+  OrvaSetAudioBackend(nullptr);
+  ASSERT_TRUE(test.Finished()) << test.Done();
+  ASSERT_EQ(plays.size(), 2u);
+  EXPECT_TRUE(plays[0] == reversed) << plays[0].size();
+  EXPECT_TRUE(plays[1] == stretch) << plays[1].size();
 }
