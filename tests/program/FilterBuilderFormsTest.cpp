@@ -3,6 +3,7 @@
 // the files written.
 #include "ProgramTestSupport.h"
 
+#include "filterbuilder/FBPropPages.h"
 #include "filterbuilder/FilterBuilderDlg.h"
 #include "filterbuilder/FilterBuilderView.h"
 #include "filterbuilder/FilterKinds.h"
@@ -406,4 +407,55 @@ TEST_F(FilterBuilderFormsTest, TestRunPlaysTheStretchThroughTheFilterAndFollowsT
   ASSERT_EQ(plays.size(), 2u);
   EXPECT_TRUE(plays[0] == reversed) << plays[0].size();
   EXPECT_TRUE(plays[1] == stretch) << plays[1].size();
+}
+
+// A LowPass step put on the canvas starts from the cutoff last used in Toolbox > LowPass.
+TEST_F(FilterBuilderFormsTest, NewLowPassStepStartsFromTheToolboxLowPass)
+{
+  auto [pFirst, pSecond] = OpenSourceSecond();
+  ASSERT_TRUE(pFirst && pSecond);
+  ClickCaption(pFirst);
+  {
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDYES);
+    CDialogScript lowpass;
+    lowpass.Then(154, [](HWND h) {
+      CDialogScript::SetText(h, 103, "1234");
+      CDialogScript::Press(h, IDOK);
+    });
+    ChooseCommand(ID_TOOLBOX_LOWPASS, FALSE, FALSE);
+    Pump();
+    ASSERT_TRUE(lowpass.Finished());
+  }
+  ClickCaption(pSecond);
+  std::string shown;
+  CDialogScript build;
+  build.Then(IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 2); })
+    .Then(
+      IDD_FILTER_BUILDER,
+      [](HWND h) {
+        CFilterBuilderView* pView = Canvas(h);
+        CFilter* pFilter = pView->GetFilter();
+        for (int i = 0; i < pFilter->GetCount(); ++i)
+          if (pFilter->GetItem(i)->IsProcessor()) {
+            const CPoint scroll = pView->GetScrollPosition();
+            POINT pt = {pFilter->GetItem(i)->m_nCentreX - 20 - scroll.x,
+                        pFilter->GetItem(i)->m_nCentreY - scroll.y};
+            ::ClientToScreen(pView->m_hWnd, &pt);
+            OrvaDoubleClick(pt.x, pt.y);
+          }
+      },
+      StepsAre(IDD_FILTER_BUILDER, 1))
+    .Then(IDD_FB_LOWPASS,
+          [&](HWND hPage) {
+            shown = CDialogScript::GetText(hPage, 1229);
+            CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDCANCEL);
+          })
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDOK); },
+      [] { return OrvaFindDialog(IDD_FB_LOWPASS) == nullptr; });
+  ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(build.Finished()) << build.Done();
+  EXPECT_EQ(shown, "1234");
 }
