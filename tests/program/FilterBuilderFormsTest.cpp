@@ -459,3 +459,41 @@ TEST_F(FilterBuilderFormsTest, NewLowPassStepStartsFromTheToolboxLowPass)
   ASSERT_TRUE(build.Finished()) << build.Done();
   EXPECT_EQ(shown, "1234");
 }
+
+// A Resample step switched off changes no format: MyFilter still offers the block, and the run
+// reverses exactly the block.
+TEST_F(FilterBuilderFormsTest, StepSwitchedOffLeavesTheFormatAndTheBlockRun)
+{
+  auto [pFirst, pSecond] = OpenSourceSecond();
+  ASSERT_TRUE(pFirst && pSecond);
+  BuildWithTheMouse({0, 13});  // Reverse, Resample to 44100 Hz
+  CDialogScript bypass;
+  bypass.Then(IDD_FILTER_BUILDER, [](HWND h) {
+    ClickBypass(h, RUNTIME_CLASS(CFilterResample));
+    CDialogScript::Press(h, IDOK);
+  });
+  ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(bypass.Finished());
+
+  pSecond->SetBlock(12000, 15999, Redraw::yes);
+  COrvaMessageBoxScript boxes;
+  CDialogScript run;
+  run.Then(IDD_MYFILTER, [](HWND h) {
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, IDC_FB_BLOCK)));
+    EXPECT_TRUE(::IsDlgButtonChecked(h, IDC_FB_BLOCK));
+    CDialogScript::Press(h, IDC_FB_PROCESS);
+  });
+  ChooseCommand(ID_RESTORE_MYFILTER, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(run.Finished());
+  for (auto& box : boxes.Boxes()) ADD_FAILURE() << box.text;
+  CWaveWnd* pResult = Frame()->GetDestinationWnd();
+  ASSERT_TRUE(pResult);
+  const std::vector<int16_t> in = Samples(Path("SECOND.WAV")), out = Samples((LPCSTR)pResult->GetPathName());
+  ASSERT_EQ(in.size(), out.size());
+  for (int f = 0; f < int(in.size()); ++f) {
+    const int expected = f >= 12000 && f <= 15999 ? in[size_t(12000 + 15999 - f)] : in[size_t(f)];
+    ASSERT_EQ(out[size_t(f)], expected) << "frame " << f;
+  }
+}
