@@ -497,3 +497,39 @@ TEST_F(FilterBuilderFormsTest, StepSwitchedOffLeavesTheFormatAndTheBlockRun)
     ASSERT_EQ(out[size_t(f)], expected) << "frame " << f;
   }
 }
+
+// Change in MyFilter sends the result to another file: that file's window is the one marked
+// Destination and brought to the front afterwards.
+TEST_F(FilterBuilderFormsTest, ResultSentElsewhereByChangeIsTheMarkedDestination)
+{
+  auto [pFirst, pSecond] = OpenSourceSecond();
+  ASSERT_TRUE(pFirst && pSecond);
+  BuildWithTheMouse({0});
+  const std::string other = Path("OTHER.WAV");
+  COrvaMessageBoxScript boxes;
+  CDialogScript run;
+  run
+    .Then(IDD_MYFILTER,
+          [&](HWND h) {
+            CDialogScript::Press(h, IDC_FB_CHANGE);
+            OrvaType((other + "\n").c_str());
+          })
+    .Then(
+      IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); },
+      [] {
+        HWND h = OrvaFindDialog(IDD_MYFILTER);
+        return h && CDialogScript::GetText(h, IDC_DESTINATION_NAME) == "OTHER.WAV";
+      });
+  ChooseCommand(ID_RESTORE_MYFILTER, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(run.Finished()) << run.Done();
+  for (auto& box : boxes.Boxes()) ADD_FAILURE() << box.text;
+  ASSERT_TRUE(std::filesystem::exists(other));
+  EXPECT_FALSE(std::filesystem::exists(Path("RESULT.WAV")));
+  CChartWnd* pOther = Frame()->FindChildByPath(other.c_str());
+  ASSERT_TRUE(pOther);
+  EXPECT_EQ(Frame()->GetDestinationWnd(), pOther);
+  EXPECT_EQ(Active(), pOther);
+  const std::vector<int16_t> in = Samples(Path("SECOND.WAV"));
+  EXPECT_EQ(Samples(other), std::vector<int16_t>(in.rbegin(), in.rend()));
+}
