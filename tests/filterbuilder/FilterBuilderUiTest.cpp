@@ -6,6 +6,7 @@
 
 #include "dialogs/restore/DeHumRun.h"
 #include "filterbuilder/FilterBuilderCommands.h"
+#include "tests/filterbuilder/CanvasSupport.h"
 #include "filterbuilder/FilterBuilderDlg.h"
 #include "filterbuilder/FilterBuilderView.h"
 #include "filterbuilder/FBPropPages.h"
@@ -15,6 +16,8 @@
 #include "restoration/NoisePrint.h"
 #include "ui/PathNames.h"
 #include "tests/processing/ProcessingTestSupport.h"
+
+using namespace canvas_test;
 
 namespace {
 
@@ -42,32 +45,6 @@ class FilterBuilderUiTest : public ProcessingTest {
   {
     ProcessingTest::SetUp();
     app.AddCommandTarget(GetFilterBuilderCommands());
-  }
-  static CFilterBuilderView* Canvas(HWND hDlg)
-  {
-    return dynamic_cast<CFilterBuilderView*>(
-      CWnd::FromHandlePermanent(::GetDlgItem(hDlg, IDC_FILTER_CANVAS)));
-  }
-  static CFilter* Current(HWND hDlg)
-  {
-    CFilterBuilderView* pView = Canvas(hDlg);
-    return pView ? pView->GetFilter() : nullptr;
-  }
-  // A point of an item on the screen, dx, dy from its centre (or its connector).
-  static POINT ScreenPoint(HWND hDlg, const CPoint& canvas)
-  {
-    CFilterBuilderView* pView = Canvas(hDlg);
-    const CPoint scroll = pView->GetScrollPosition();
-    POINT pt = {canvas.x - scroll.x, canvas.y - scroll.y};
-    ::ClientToScreen(pView->m_hWnd, &pt);
-    return pt;
-  }
-  static int Steps(HWND hDlg)
-  {
-    CFilter* pFilter = Current(hDlg);
-    int n = 0;
-    for (int i = 0; pFilter && i < pFilter->GetCount(); ++i) n += pFilter->GetItem(i)->IsProcessor();
-    return n;
   }
   // Chooses the tool in the list, switches to Insert and clicks at the File item before End.
   static void InsertTool(HWND hDlg, int nTool)

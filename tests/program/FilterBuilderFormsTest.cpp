@@ -8,32 +8,17 @@
 #include "filterbuilder/FilterBuilderView.h"
 #include "filterbuilder/FilterKinds.h"
 #include "platform/backends/AudioBackend.h"
+#include "tests/filterbuilder/CanvasSupport.h"
 #include "platform/user/MessageBox.h"
 #include "ui/PathNames.h"
 
 using namespace program_test;
+using namespace canvas_test;
 
 namespace {
 
 class FilterBuilderFormsTest : public ProgramTest {
  protected:
-  static CFilterBuilderView* Canvas(HWND hDlg)
-  {
-    return dynamic_cast<CFilterBuilderView*>(
-      CWnd::FromHandlePermanent(::GetDlgItem(hDlg, IDC_FILTER_CANVAS)));
-  }
-  static CFilter* Current(HWND hDlg)
-  {
-    CFilterBuilderView* pView = Canvas(hDlg);
-    return pView ? pView->GetFilter() : nullptr;
-  }
-  static int Steps(HWND hDlg)
-  {
-    CFilter* pFilter = Current(hDlg);
-    int n = 0;
-    for (int i = 0; pFilter && i < pFilter->GetCount(); ++i) n += pFilter->GetItem(i)->IsProcessor();
-    return n;
-  }
   // A click on a row of a list box.
   static void ClickRow(HWND hDlg, int nList, int nRow)
   {
@@ -49,28 +34,28 @@ class FilterBuilderFormsTest : public ProgramTest {
   {
     ClickRow(hDlg, IDC_FB_TOOLS, nTool);
     CDialogScript::Press(hDlg, IDC_FB_INSERT);
-    CFilterBuilderView* pView = Canvas(hDlg);
-    CFilter* pFilter = pView->GetFilter();
-    const CPoint at = pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint();
-    const CPoint scroll = pView->GetScrollPosition();
-    POINT pt = {at.x - scroll.x, at.y - scroll.y};
-    ::ClientToScreen(pView->m_hWnd, &pt);
+    CFilter* pFilter = Current(hDlg);
+    const POINT pt =
+      ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
     OrvaInjectMouseMove(pt.x, pt.y + 1);
     OrvaClick(pt.x, pt.y);
+  }
+  // The screen points dx right of the centre of every step of that class (of every step with none).
+  static std::vector<POINT> OnSteps(HWND hDlg, int dx, const CRuntimeClass* pClass = nullptr)
+  {
+    std::vector<POINT> points;
+    CFilter* pFilter = Current(hDlg);
+    for (int i = 0; i < pFilter->GetCount(); ++i) {
+      const CFilterItem* pItem = pFilter->GetItem(i);
+      if (pItem->IsProcessor() && (!pClass || pItem->GetRuntimeClass() == pClass))
+        points.push_back(ScreenPoint(hDlg, CPoint(pItem->m_nCentreX + dx, pItem->m_nCentreY)));
+    }
+    return points;
   }
   // A click on the bypass box of every step of that class (of every step with none).
   static void ClickBypass(HWND hDlg, const CRuntimeClass* pClass = nullptr)
   {
-    CFilterBuilderView* pView = Canvas(hDlg);
-    CFilter* pFilter = pView->GetFilter();
-    for (int i = 0; i < pFilter->GetCount(); ++i) {
-      const CFilterItem* pItem = pFilter->GetItem(i);
-      if (!pItem->IsProcessor() || (pClass && pItem->GetRuntimeClass() != pClass)) continue;
-      const CPoint scroll = pView->GetScrollPosition();
-      POINT pt = {pItem->m_nCentreX + 45 - scroll.x, pItem->m_nCentreY - scroll.y};
-      ::ClientToScreen(pView->m_hWnd, &pt);
-      OrvaClick(pt.x, pt.y);
-    }
+    for (POINT pt : OnSteps(hDlg, 45, pClass)) OrvaClick(pt.x, pt.y);
   }
   static std::function<bool()> StepsAre(int nTemplate, int n)
   {
@@ -434,16 +419,7 @@ TEST_F(FilterBuilderFormsTest, NewLowPassStepStartsFromTheToolboxLowPass)
     .Then(
       IDD_FILTER_BUILDER,
       [](HWND h) {
-        CFilterBuilderView* pView = Canvas(h);
-        CFilter* pFilter = pView->GetFilter();
-        for (int i = 0; i < pFilter->GetCount(); ++i)
-          if (pFilter->GetItem(i)->IsProcessor()) {
-            const CPoint scroll = pView->GetScrollPosition();
-            POINT pt = {pFilter->GetItem(i)->m_nCentreX - 20 - scroll.x,
-                        pFilter->GetItem(i)->m_nCentreY - scroll.y};
-            ::ClientToScreen(pView->m_hWnd, &pt);
-            OrvaDoubleClick(pt.x, pt.y);
-          }
+        for (POINT pt : OnSteps(h, -20)) OrvaDoubleClick(pt.x, pt.y);
       },
       StepsAre(IDD_FILTER_BUILDER, 1))
     .Then(IDD_FB_LOWPASS,
