@@ -4,6 +4,7 @@
 
 #include "filterbuilder/Filter.h"
 #include "filterbuilder/FilterBuilderView.h"
+#include "platform/user/Automation.h"
 
 namespace canvas_test {
 
@@ -35,6 +36,17 @@ inline int Steps(HWND hDlg)
   int n = 0;
   for (int i = 0; pFilter && i < pFilter->GetCount(); ++i) n += pFilter->GetItem(i)->IsProcessor();
   return n;
+}
+
+// Points at the connector of the File item before End and clicks there (in insert mode: the step
+// goes in before End).
+inline void ClickLastConnector(HWND hDlg)
+{
+  CFilter* pFilter = Current(hDlg);
+  const POINT pt =
+    ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
+  OrvaInjectMouseMove(pt.x, pt.y + 1);
+  OrvaClick(pt.x, pt.y);
 }
 
 }  // namespace canvas_test

@@ -53,11 +53,7 @@ class FilterBuilderUiTest : public ProcessingTest {
     ::SendMessageA(hList, LB_SETCURSEL, WPARAM(nTool), 0);
     ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_FB_TOOLS, LBN_SELCHANGE), LPARAM(hList));
     CDialogScript::Press(hDlg, IDC_FB_INSERT);
-    CFilter* pFilter = Current(hDlg);
-    const POINT pt =
-      ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
-    OrvaInjectMouseMove(pt.x, pt.y + 1);
-    OrvaClick(pt.x, pt.y);
+    ClickLastConnector(hDlg);
   }
   static int StepIndex(HWND hDlg, const CRuntimeClass* pClass)
   {
@@ -77,15 +73,6 @@ class FilterBuilderUiTest : public ProcessingTest {
     g_menuKeys = std::move(keys);
     const POINT pt = ScreenPoint(hDlg, Centre(hDlg, StepIndex(hDlg, pClass)));
     OrvaClick(pt.x - 20, pt.y, VK_RBUTTON);
-  }
-  // Clicks at the connector of the File item before End.
-  static void ClickLastConnector(HWND hDlg)
-  {
-    CFilter* pFilter = Current(hDlg);
-    const POINT pt =
-      ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
-    OrvaInjectMouseMove(pt.x, pt.y + 1);
-    OrvaClick(pt.x, pt.y);
   }
   // The processing steps of the stored current filter (or the named one), head to tail.
   static std::vector<CFilterItem*> StoredSteps(CFilterBuilderDoc& doc, LPCSTR lpszName = nullptr)

@@ -34,11 +34,7 @@ class FilterBuilderFormsTest : public ProgramTest {
   {
     ClickRow(hDlg, IDC_FB_TOOLS, nTool);
     CDialogScript::Press(hDlg, IDC_FB_INSERT);
-    CFilter* pFilter = Current(hDlg);
-    const POINT pt =
-      ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
-    OrvaInjectMouseMove(pt.x, pt.y + 1);
-    OrvaClick(pt.x, pt.y);
+    ClickLastConnector(hDlg);
   }
   // The screen points dx right of the centre of every step of that class (of every step with none).
   static std::vector<POINT> OnSteps(HWND hDlg, int dx, const CRuntimeClass* pClass = nullptr)
