@@ -66,6 +66,7 @@ class CFilter : public CObject {
   // destination (and its detection file) is replaced only when the run succeeds; every temporary file
   // is gone when Run returns.
   int Run(LPCSTR lpszSource, LPCSTR lpszDestination, CFilterRunOwner* pOwner);
+  // The format of the result: the source format passed through every step that is not bypassed.
   BOOL PropagateFormat(CWaveHeader* pFormat, BOOL bAsk);
   BOOL RegisterResult(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bWholeFile);
   // The kind-17 record of the last run.

@@ -70,6 +70,8 @@ void RunForm(UINT nTemplate)
   if (dialog.DoModal() != IDC_FB_PROCESS) return;
   for (const CString& strPath : dialog.m_resultFiles)
     pFrame->ShowRunResult(strPath, GetFileKind(strPath) == FILE_KIND_DET);
+  // Change in the dialog may have sent the result elsewhere.
+  strDestination = dialog.GetDestination();
   CChartWnd* pWnd = pFrame->FindChildByPath(strDestination);
   if (!pWnd && FileExists(strDestination)) pWnd = pFrame->OpenFile(strDestination, FALSE);
   if (CWaveWnd* pWave = dynamic_cast<CWaveWnd*>(pWnd)) {

@@ -363,7 +363,8 @@ void CFilterBuilderDlg::OnSelChangeFilter()
   CBuilderControl<CComboBox> pComboItem(this, IDC_FB_FILTERS);
   CComboBox* pCombo = pComboItem.Get();
   const int nSel = pCombo ? pCombo->GetCurSel() : -1;
-  if (nSel >= 0 && nSel < m_pDoc->GetCount()) m_pDoc->SelectFilterByName(m_pDoc->m_names[size_t(nSel)]);
+  // By place, not by name: a rename may give two filters one name.
+  if (nSel >= 0 && nSel < m_pDoc->GetCount()) m_pDoc->SelectFilter(nSel);
   UpdateInfo(FALSE);
 }
 

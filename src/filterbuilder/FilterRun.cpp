@@ -47,9 +47,10 @@ int FilterProgressSecondHalf(double dFraction)
 
 BOOL CFilter::PropagateFormat(CWaveHeader* pFormat, BOOL bAsk)
 {
+  // A step switched off changes nothing and asks nothing: the format is the run's result's.
   std::set<int> visited;
   for (int n = m_nHead; IsValid(n) && visited.insert(n).second; n = GetNext(n))
-    if (!GetItem(n)->AdjustFormat(pFormat, bAsk)) return FALSE;
+    if (!GetItem(n)->m_bBypass && !GetItem(n)->AdjustFormat(pFormat, bAsk)) return FALSE;
   return TRUE;
 }
 

@@ -6,6 +6,7 @@
 
 #include "dialogs/restore/DeHumRun.h"
 #include "filterbuilder/FilterBuilderCommands.h"
+#include "tests/filterbuilder/CanvasSupport.h"
 #include "filterbuilder/FilterBuilderDlg.h"
 #include "filterbuilder/FilterBuilderView.h"
 #include "filterbuilder/FBPropPages.h"
@@ -15,6 +16,8 @@
 #include "restoration/NoisePrint.h"
 #include "ui/PathNames.h"
 #include "tests/processing/ProcessingTestSupport.h"
+
+using namespace canvas_test;
 
 namespace {
 
@@ -43,32 +46,6 @@ class FilterBuilderUiTest : public ProcessingTest {
     ProcessingTest::SetUp();
     app.AddCommandTarget(GetFilterBuilderCommands());
   }
-  static CFilterBuilderView* Canvas(HWND hDlg)
-  {
-    return dynamic_cast<CFilterBuilderView*>(
-      CWnd::FromHandlePermanent(::GetDlgItem(hDlg, IDC_FILTER_CANVAS)));
-  }
-  static CFilter* Current(HWND hDlg)
-  {
-    CFilterBuilderView* pView = Canvas(hDlg);
-    return pView ? pView->GetFilter() : nullptr;
-  }
-  // A point of an item on the screen, dx, dy from its centre (or its connector).
-  static POINT ScreenPoint(HWND hDlg, const CPoint& canvas)
-  {
-    CFilterBuilderView* pView = Canvas(hDlg);
-    const CPoint scroll = pView->GetScrollPosition();
-    POINT pt = {canvas.x - scroll.x, canvas.y - scroll.y};
-    ::ClientToScreen(pView->m_hWnd, &pt);
-    return pt;
-  }
-  static int Steps(HWND hDlg)
-  {
-    CFilter* pFilter = Current(hDlg);
-    int n = 0;
-    for (int i = 0; pFilter && i < pFilter->GetCount(); ++i) n += pFilter->GetItem(i)->IsProcessor();
-    return n;
-  }
   // Chooses the tool in the list, switches to Insert and clicks at the File item before End.
   static void InsertTool(HWND hDlg, int nTool)
   {
@@ -76,11 +53,7 @@ class FilterBuilderUiTest : public ProcessingTest {
     ::SendMessageA(hList, LB_SETCURSEL, WPARAM(nTool), 0);
     ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_FB_TOOLS, LBN_SELCHANGE), LPARAM(hList));
     CDialogScript::Press(hDlg, IDC_FB_INSERT);
-    CFilter* pFilter = Current(hDlg);
-    const POINT pt =
-      ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
-    OrvaInjectMouseMove(pt.x, pt.y + 1);
-    OrvaClick(pt.x, pt.y);
+    ClickLastConnector(hDlg);
   }
   static int StepIndex(HWND hDlg, const CRuntimeClass* pClass)
   {
@@ -100,15 +73,6 @@ class FilterBuilderUiTest : public ProcessingTest {
     g_menuKeys = std::move(keys);
     const POINT pt = ScreenPoint(hDlg, Centre(hDlg, StepIndex(hDlg, pClass)));
     OrvaClick(pt.x - 20, pt.y, VK_RBUTTON);
-  }
-  // Clicks at the connector of the File item before End.
-  static void ClickLastConnector(HWND hDlg)
-  {
-    CFilter* pFilter = Current(hDlg);
-    const POINT pt =
-      ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
-    OrvaInjectMouseMove(pt.x, pt.y + 1);
-    OrvaClick(pt.x, pt.y);
   }
   // The processing steps of the stored current filter (or the named one), head to tail.
   static std::vector<CFilterItem*> StoredSteps(CFilterBuilderDoc& doc, LPCSTR lpszName = nullptr)
