@@ -35,6 +35,15 @@ BOOL KeyDown(int vk)
 {
   return (::GetKeyState(vk) & 0x8000) != 0;
 }
+
+// A child of the chart under the mouse that is not its info bar: one of its toggles.
+BOOL ToggleUnderMouse(HWND hChart, HWND hInfoBar)
+{
+  POINT pt;
+  if (!::GetCursorPos(&pt)) return FALSE;
+  HWND hUnder = ::WindowFromPoint(pt);
+  return hUnder && hUnder != hInfoBar && ::GetParent(hUnder) == hChart;
+}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CChartWnd, CMDIChildWnd)
@@ -1258,8 +1267,11 @@ int CChartWnd::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
 {
   BOOL bWasActive = m_bActive;
   int nResult = CMDIChildWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
-  // The first click into an inactive chart only activates it.
-  if (!bWasActive && nHitTest == HTCLIENT && nResult == MA_ACTIVATE) return MA_ACTIVATEANDEAT;
+  // The first click into an inactive chart only activates it; a click on one of its toggles also
+  // works the toggle.
+  if (!bWasActive && nHitTest == HTCLIENT && nResult == MA_ACTIVATE &&
+      !ToggleUnderMouse(m_hWnd, m_pInfoBar ? m_pInfoBar->m_hWnd : nullptr))
+    return MA_ACTIVATEANDEAT;
   return nResult;
 }
 

@@ -60,6 +60,8 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   void UpdateScrollRange() override;
   void OnHScrollPosChanged() override;
   void OnVScrollPosChanged() override;
+  // The vertical scroll position that shows the view's top value.
+  int VScrollPosOfTop() const;
   int GetLength() override;
   void UpdateOverview() override;
   CMenu* GetContextMenu(CMenu** ppOwner) override;

@@ -480,9 +480,17 @@ void CWaveWnd::UpdateScrollRange()
     return;
   }
   m_nVUnit = m_nSpan / 4;
-  // The position that OnVScrollPosChanged reads back as this view.
-  int pos = m_nTop >= m_nHighest ? 0 : (m_nHighest - m_nTop) / m_nVUnit + 1;
-  SetVScroll(int(units) - 3, std::max(0, pos));
+  SetVScroll(int(units) - 3, VScrollPosOfTop());
+}
+
+int CWaveWnd::VScrollPosOfTop() const
+{
+  if (m_nTop >= m_nHighest) return 0;
+  // The position that OnVScrollPosChanged reads back as this view; an 8-bit view of 2 or 3 values has
+  // a unit of less than one value.
+  const int pos = m_nVUnit > 0 ? (m_nHighest - m_nTop) / m_nVUnit + 1
+                               : int((long long)(m_nHighest - m_nTop) * 4 / std::max(1, m_nSpan)) + 1;
+  return std::max(0, pos);
 }
 
 void CWaveWnd::OnVScrollPosChanged()
@@ -521,10 +529,7 @@ void CWaveWnd::CenterOnValue(int nValue)
     m_nBottom = m_nLowest;
     m_nTop = std::min(m_nHighest, m_nLowest + m_nSpan);
   }
-  if (m_nVUnit > 0) {
-    int pos = (m_nHighest - m_nTop) / m_nVUnit + 1;
-    SetVScrollPos(pos < 0 || m_nTop == m_nHighest ? 0 : pos);
-  }
+  if (m_nVScrollMax > 1) SetVScrollPos(VScrollPosOfTop());
   if (m_hWnd) Invalidate();
   Synchronize(syncOffset);
 }

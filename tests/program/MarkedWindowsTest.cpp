@@ -72,4 +72,46 @@ TEST_F(MarkedWindowsTest, MarkingAWindowLeavesItsBlockAsDrawn)
   EXPECT_EQ(Differing(Chart(pA), before[0]), 0);
 }
 
+// A click on a toggle of a window that is not the active one activates the window and marks it; a
+// click into its chart only activates it (the cursor stays).
+TEST_F(MarkedWindowsTest, AToggleOfAnInactiveWindowTakesItsFirstClick)
+{
+  StartEmpty();
+  for (const char* name : {"A.WAV", "B.WAV", "C.WAV"}) WriteWav(Path(name), 1, 100000);
+  CWaveWnd* pA = Open(Path("A.WAV"));
+  CWaveWnd* pB = Open(Path("B.WAV"));
+  CWaveWnd* pC = Open(Path("C.WAV"));
+  ASSERT_TRUE(pA && pB && pC);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  auto clickAt = [this](CWnd* pWnd, POINT p) {
+    ::ClientToScreen(pWnd->m_hWnd, &p);
+    OrvaClick(p.x, p.y);
+    Pump();
+  };
+  auto caption = [](CWnd* pWnd) {
+    char text[256] = "";
+    ::GetWindowTextA(pWnd->m_hWnd, text, sizeof text);
+    return std::string(text);
+  };
+  ClickCaption(pA);
+  const std::string plainB = caption(pB), plainC = caption(pC);
+  clickAt(pB, CRect(27, 2, 45, 20).CenterPoint());
+  EXPECT_EQ(Active(), pB);
+  EXPECT_EQ(Frame()->GetDestinationWnd(), pB);
+  EXPECT_NE(caption(pB), plainB);
+
+  clickAt(pC, CRect(2, 2, 20, 20).CenterPoint());
+  EXPECT_EQ(Active(), pC);
+  EXPECT_EQ(Frame()->GetSourceWnd(), pC);
+  EXPECT_NE(caption(pC), plainC);
+  EXPECT_EQ(Frame()->GetDestinationWnd(), pB);
+
+  CRect client;
+  pA->GetClientRect(&client);
+  const int nCursor = pA->GetCursor();
+  clickAt(pA, client.CenterPoint());
+  EXPECT_EQ(Active(), pA);
+  EXPECT_EQ(pA->GetCursor(), nCursor);
+}
+
 }  // namespace

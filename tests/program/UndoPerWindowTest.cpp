@@ -47,4 +47,35 @@ TEST_F(UndoPerWindowTest, EachWindowUndoesItsOwnLastEdit)
   EXPECT_TRUE(ReadBytes(Path("SECOND.WAV")) == second0);
 }
 
+// A Mute right after an Undo makes its own copy: a second Undo takes it back too (no beep), and a
+// window closed after a further Mute closes and keeps it.
+TEST_F(UndoPerWindowTest, AMuteAfterAnUndoIsUndoneInItsTurn)
+{
+  StartEmpty();
+  auto [pFirst, pSecond] = OpenTwo(2, 44100);
+  ASSERT_TRUE(pFirst && pSecond);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  const std::vector<uint8_t> first0 = ReadBytes(Path("FIRST.WAV")), second0 = ReadBytes(Path("SECOND.WAV"));
+  ClickCaption(pFirst);
+  DragBlock(pFirst);
+  ASSERT_GT(ChooseCommand(ID_WAVE_MUTE), -1);
+  const std::vector<uint8_t> muted = ReadBytes(Path("FIRST.WAV"));
+  ASSERT_NE(muted, first0);
+  ChooseCommand(ID_CHART_UNDO);
+  ASSERT_TRUE(ReadBytes(Path("FIRST.WAV")) == first0);
+
+  ASSERT_GT(ChooseCommand(ID_WAVE_MUTE), -1);
+  EXPECT_TRUE(ReadBytes(Path("FIRST.WAV")) == muted);
+  const int nBeeps = OrvaBeepCount();
+  ChooseCommand(ID_CHART_UNDO);
+  EXPECT_EQ(OrvaBeepCount(), nBeeps);
+  EXPECT_TRUE(ReadBytes(Path("FIRST.WAV")) == first0);
+
+  ASSERT_GT(ChooseCommand(ID_WAVE_MUTE), -1);
+  ChooseCommand(ID_FILE_CLOSE);
+  EXPECT_EQ(Frame()->FindChildByPath(Path("FIRST.WAV").c_str()), nullptr);
+  EXPECT_TRUE(ReadBytes(Path("FIRST.WAV")) == muted);
+  EXPECT_TRUE(ReadBytes(Path("SECOND.WAV")) == second0);
+}
+
 }  // namespace
