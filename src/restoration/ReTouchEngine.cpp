@@ -493,67 +493,12 @@ int CReTouchEngine::EmitFullBlock(BOOL bChannel)
   return LOOP_END;
 }
 
-// The indexes a run did: LOOP_GO_ON, or how the loop ends.
-int CReTouchEngine::AfterRun(int nDone, BOOL bError)
-{
-  m_ib += nDone;
-  if (m_core.m_bRepairMarks) m_mb += nDone;
-  m_n += nDone;
-  if (bError) return LOOP_NUMERICAL;
-  if (m_core.m_ob >= m_nBlock) {
-    // The last index done filled the block; its report is not due.
-    m_n--;
-    const int nResult = EmitFullBlock(IsChannel());
-    if (nResult != LOOP_END) return nResult;
-    m_n++;
-  }
-  return LOOP_GO_ON;
-}
-
-void CReTouchEngine::RunPendingRuns(CReTouchEngine* pLeft, CReTouchEngine* pRight)
-{
-  CReTouchEngine* const pChannels[2] = {pLeft, pRight};
-  CRestoreCore* pCores[2];
-  CRestoreCore::CRunRequest requests[2];
-  for (int c = 0; c < 2; c++) {
-    CReTouchEngine& e = *pChannels[c];
-    pCores[c] = &e.m_core;
-    requests[c] = {e.m_n, &e.m_pIn[e.m_ib * e.m_nChannels + e.m_nChannel], e.m_nChannels,
-                   (int)e.m_nPendingRun, e.m_nBlock};
-  }
-  int nDone[2] = {0, 0};
-  BOOL bError[2] = {FALSE, FALSE};
-  if (pLeft->HasPendingRun() && pRight->HasPendingRun()) {
-    CRestoreCore::RunPair(pCores, requests, nDone, bError);
-  } else {
-    for (int c = 0; c < 2; c++) {
-      const CRestoreCore::CRunRequest& r = requests[c];
-      if (pChannels[c]->HasPendingRun())
-        nDone[c] = pCores[c]->Run(r.n, r.pIn, r.nStride, nullptr, r.nCount, r.nObLimit, bError[c]);
-    }
-  }
-  for (int c = 0; c < 2; c++) {
-    CReTouchEngine& e = *pChannels[c];
-    if (!e.HasPendingRun()) continue;
-    e.m_nPendingRun = 0;
-    e.m_nRunDone = nDone[c];
-    e.m_bRunError = bError[c];
-  }
-}
-
 int CReTouchEngine::RunLoop()
 {
   const int ch = m_nChannels;
   const BOOL bPort = IsPortMode();
   const BOOL bChannel = IsChannel();
   const BOOL bMarks = m_core.m_bRepairMarks;
-  if (m_nRunDone >= 0) {
-    // The pair did the run this channel asked for.
-    const int nDone = m_nRunDone;
-    m_nRunDone = -1;
-    const int nResult = AfterRun(nDone, m_bRunError);
-    if (nResult != LOOP_GO_ON) return nResult;
-  }
   while (m_n < m_E) {
     if (!m_bMidIteration) {
       // Indexes that need no read and no progress report run in one go; the
@@ -563,15 +508,20 @@ int CReTouchEngine::RunLoop()
       if (bMarks) nRun = std::min<LONG>(nRun, IO_BLOCK - 1 - m_mb);
       nRun = std::min<LONG>(nRun, (LONG)((nStep - (ULONG)m_n % nStep) % nStep));
       if (nRun > 0) {
-        if (m_bPairRuns && !bMarks) {
-          m_nPendingRun = nRun;
-          return LOOP_PAIR_RUN;
-        }
         BOOL bError = FALSE;
         const int nDone = m_core.Run(m_n, &m_pIn[m_ib * ch + m_nChannel], ch,
                                      bMarks ? &m_pMarks[m_mb] : nullptr, (int)nRun, m_nBlock, bError);
-        const int nResult = AfterRun(nDone, bError);
-        if (nResult != LOOP_GO_ON) return nResult;
+        m_ib += nDone;
+        if (bMarks) m_mb += nDone;
+        m_n += nDone;
+        if (bError) return LOOP_NUMERICAL;
+        if (m_core.m_ob >= m_nBlock) {
+          // The last index done filled the block; its report is not due.
+          m_n--;
+          const int nResult = EmitFullBlock(bChannel);
+          if (nResult != LOOP_END) return nResult;
+          m_n++;
+        }
         continue;
       }
       const LONG n = m_n;
@@ -615,14 +565,6 @@ int CReTouchEngine::RunLoop()
   return LOOP_END;
 }
 
-// The right channel of a pair running side by side while the left one is
-// inside its half block.
-BOOL CReTouchEngine::IsHeldByPartner() const
-{
-  return m_bPairRuns && IsChannel() && m_nChannel == 1 && m_pPartner && m_pPartner->m_bStarted &&
-         m_pPartner->m_nResume == 0;
-}
-
 int CReTouchEngine::Process(LONG nStart, LONG nEnd, BOOL bReport)
 {
   const BOOL bChannel = IsChannel();
@@ -641,9 +583,6 @@ int CReTouchEngine::Process(LONG nStart, LONG nEnd, BOOL bReport)
     m_n = m_F;
     m_bMidIteration = FALSE;
     m_nResume = 0;
-    m_nPendingRun = 0;
-    m_nRunDone = -1;
-    m_nHeldLoop = -1;
     m_bStarted = TRUE;
     if (!bChannel || m_nChannel == 0) {
       m_pBlocks->m_nOutWritten = 0;
@@ -659,15 +598,7 @@ int CReTouchEngine::Process(LONG nStart, LONG nEnd, BOOL bReport)
     m_nResume = 0;
   }
 
-  int nLoop = m_nHeldLoop >= 0 ? m_nHeldLoop : RunLoop();
-  m_nHeldLoop = -1;
-  if (nLoop == LOOP_PAIR_RUN) return 10003;
-  if (IsHeldByPartner()) {
-    // Its half block, or the run, ends after the left channel's, as when
-    // the channels take turns.
-    m_nHeldLoop = nLoop;
-    return 10003;
-  }
+  int nLoop = RunLoop();
   if (nLoop == LOOP_HAND_OVER) {
     if (m_nChannel == 1 && !WriteBlocks(HALF_BLOCK, TRUE)) {
       nLoop = LOOP_WRITE_FAILED;

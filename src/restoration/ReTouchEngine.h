@@ -72,31 +72,16 @@ class CReTouchEngine : public CRestoreEngine {
   const std::string& GetSecondOutputName() const { return m_strSecond; }
   int GetMaxAlarmLength() const { return m_core.m_nMaxAlarm; }
   CRestoreCore& GetCore() { return m_core; }
-  // The runs of a stereo pair whose channels both asked for one go side by
-  // side; a run asked alone goes alone.
-  static void RunPendingRuns(CReTouchEngine* pLeft, CReTouchEngine* pRight);
-  BOOL HasPendingRun() const { return m_nPendingRun > 0; }
 
   // Allocations left before one fails (tests of the out-of-memory paths); -1 no limit.
   int m_nAllocBudget = -1;
 
  protected:
-  enum {
-    LOOP_END,
-    LOOP_CANCEL,
-    LOOP_WRITE_FAILED,
-    LOOP_NUMERICAL,
-    LOOP_HAND_OVER,
-    LOOP_READ_FAILED,
-    LOOP_PAIR_RUN,  // a channel whose runs go with its partner's asks for one
-    LOOP_GO_ON
-  };
+  enum { LOOP_END, LOOP_CANCEL, LOOP_WRITE_FAILED, LOOP_NUMERICAL, LOOP_HAND_OVER, LOOP_READ_FAILED };
 
   BOOL StartProcessing(LONG nStart, LONG nEnd);
   int FindBlockStart();
   int RunLoop();
-  int AfterRun(int nDone, BOOL bError);
-  BOOL IsHeldByPartner() const;
   BOOL WriteBlocks(int nFrames, BOOL bMoveTails);
   int EmitFullBlock(BOOL bChannel);
   int AlignChannelEnds();
@@ -147,14 +132,6 @@ class CReTouchEngine : public CRestoreEngine {
   BOOL m_bStarted = FALSE;
   BOOL m_bMidIteration = FALSE;
   int m_nResume = 0;
-  // Runs side by side with the partner's: the run asked for (indexes), the
-  // indexes the pair did of it (-1 none yet) and a result of the loop held
-  // until the left channel has finished its half block.
-  BOOL m_bPairRuns = FALSE;
-  LONG m_nPendingRun = 0;
-  int m_nRunDone = -1;
-  BOOL m_bRunError = FALSE;
-  int m_nHeldLoop = -1;
 };
 
 // The mono DeClick engine: the DeClick loop and pulse-analysis variant.

@@ -315,8 +315,10 @@ int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks,
   int i = 0;
   while (i < nCount) {
     if (m_bSteadyLoop && IsSteady(n + i)) {
-      const int k = (this->*s_steadyRuns[Isa()][SteadyKind()])(n + i, pIn + i * nStride, nStride, nCount - i,
-                                                               nObLimit, bError);
+      const int nKind = (m_bPulseMode ? KIND_PULSE : 0) + (m_bPostFilter ? KIND_POST_FILTER : 0) +
+                        (m_bReTouch ? KIND_RETOUCH : 0) + (m_fR != 0.0f ? KIND_SMOOTH : 0);
+      const int k =
+        (this->*s_steadyRuns[Isa()][nKind])(n + i, pIn + i * nStride, nStride, nCount - i, nObLimit, bError);
       i += k;
       if (bError) return i;
     } else {
@@ -329,63 +331,6 @@ int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks,
     if (m_ob >= nObLimit) break;
   }
   return i;
-}
-
-int CRestoreCore::SteadyKind() const
-{
-  return (m_bPulseMode ? KIND_PULSE : 0) + (m_bPostFilter ? KIND_POST_FILTER : 0) +
-         (m_bReTouch ? KIND_RETOUCH : 0) + (m_fR != 0.0f ? KIND_SMOOTH : 0);
-}
-
-void CRestoreCore::RunPair(CRestoreCore* pCores[2], const CRunRequest* pRequests, int* pDone, BOOL* pError)
-{
-  int i[2] = {0, 0};
-  bool bOpen[2];
-  for (int c = 0; c < 2; c++) {
-    pError[c] = FALSE;
-    bOpen[c] = pRequests[c].nCount > 0;
-  }
-  const bool bPairable = pCores[0]->SteadyKind() == pCores[1]->SteadyKind() &&
-                         pCores[0]->Isa() == pCores[1]->Isa() && pCores[0]->m_bSteadyLoop &&
-                         pCores[1]->m_bSteadyLoop;
-  // Side by side while both are open; a core that is not steady takes its
-  // indexes one by one while the other waits for it.
-  while (bPairable && bOpen[0] && bOpen[1]) {
-    bool bSteady[2];
-    for (int c = 0; c < 2; c++) bSteady[c] = pCores[c]->IsSteady(pRequests[c].n + i[c]);
-    if (bSteady[0] && bSteady[1]) {
-      CRunRequest rest[2];
-      for (int c = 0; c < 2; c++) {
-        const CRunRequest& r = pRequests[c];
-        rest[c] = {r.n + i[c], r.pIn + (size_t)i[c] * r.nStride, r.nStride, r.nCount - i[c], r.nObLimit};
-      }
-      int nDone[2];
-      s_steadyPairs[pCores[0]->Isa()][pCores[0]->SteadyKind()](pCores, rest, nDone, pError);
-      // Neither could start (an output block is full): each goes on alone.
-      if (nDone[0] == 0 && nDone[1] == 0 && !pError[0] && !pError[1]) break;
-      for (int c = 0; c < 2; c++) i[c] += nDone[c];
-    } else {
-      for (int c = 0; c < 2; c++) {
-        if (bSteady[c]) continue;
-        const CRunRequest& r = pRequests[c];
-        if (!pCores[c]->Step(r.n + i[c], (float)r.pIn[(size_t)i[c] * r.nStride], 0))
-          pError[c] = TRUE;
-        else
-          i[c]++;
-      }
-    }
-    for (int c = 0; c < 2; c++)
-      if (pError[c] || i[c] >= pRequests[c].nCount || pCores[c]->m_ob >= pRequests[c].nObLimit)
-        bOpen[c] = false;
-  }
-  for (int c = 0; c < 2; c++) {
-    if (bOpen[c]) {
-      const CRunRequest& r = pRequests[c];
-      i[c] += pCores[c]->Run(r.n + i[c], r.pIn + (size_t)i[c] * r.nStride, r.nStride, nullptr,
-                             r.nCount - i[c], r.nObLimit, pError[c]);
-    }
-    pDone[c] = i[c];
-  }
 }
 
 // The steady state: no alarm open, no unknown sample in the last six, no

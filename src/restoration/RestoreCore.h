@@ -131,19 +131,6 @@ class CRestoreCore {
   // the indexes done; bError is set after a numerical error, whose index is
   // not counted.
   int Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks, int nCount, int nObLimit, BOOL& bError);
-  // A run of Run without marks.
-  struct CRunRequest {
-    LONG n;
-    const SHORT* pIn;
-    int nStride;
-    int nCount;
-    int nObLimit;
-  };
-  // Two cores' runs at once (the channels of a pair), each as its Run would
-  // make it: while both are steady their steady loops go side by side, so
-  // that the two chains of dependent steps overlap. pDone and pError take
-  // each core's result.
-  static void RunPair(CRestoreCore* pCores[2], const CRunRequest* pRequests, int* pDone, BOOL* pError);
 
   // Pieces exposed for tests.
   static void EstimateAR4(const float* r, float* pCoefficients);
@@ -260,14 +247,6 @@ class CRestoreCore {
   int SteadyEnd(LONG n, int nDone, int nEnd, const CSteadyState& z);
   typedef int (CRestoreCore::*SteadyRunFn)(LONG, const SHORT*, int, int, int, BOOL&);
   static const SteadyRunFn s_steadyRuns[ISA_COUNT][KIND_COUNT];
-  // One core's steady run with its limits, settings and state in locals.
-  template <int kKind>
-  struct CSteadyRunner;
-  template <int kKind, int kIsa>
-  static void SteadyRunPair(CRestoreCore* pCores[2], const CRunRequest* pRequests, int* pDone, BOOL* pError);
-  typedef void (*SteadyPairFn)(CRestoreCore**, const CRunRequest*, int*, BOOL*);
-  static const SteadyPairFn s_steadyPairs[ISA_COUNT][KIND_COUNT];
-  int SteadyKind() const;
   void ResetModel();
   inline void PredictionError(float v);
   inline void ShiftRegressor(int L);

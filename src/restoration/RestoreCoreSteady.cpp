@@ -298,67 +298,63 @@ struct CRestoreCore::CSteadyState {
     pFlag += nFlagStride;
   }
 
-  // The post filter over a chunk of nChunk emitted samples: the divisors of
-  // the chunk, then its samples one by one, then their store.
+  // The post filter over a chunk of nChunk emitted samples.
   template <bool kSmooth>
   [[gnu::always_inline]] void PostFilterChunk(const CSteadySettings& st, int nChunk, const float* pfX,
                                               float* pfXi, float* pfLev, float* pfVar, float* pfRead);
-  static void PostFilterDivisors(int nChunk, float* pfVar);
-  template <bool kSmooth>
-  [[gnu::always_inline]] void PostFilterSample(const CSteadySettings& st, int k, const float* pfX,
-                                               const float* pfXi, float* pfLev, const float* pfVar,
-                                               const float* pfRead);
-  [[gnu::always_inline]] void PostFilterStore(int nChunk, float* pfXi, const float* pfLev);
-  // Runs index i of the run, slot k of its chunk; false when it stopped
-  // there (end says why: an outlier or a numerical error).
+  // Runs indexes i .. nEnd - 1 of the run; returns the first not done and
+  // sets end at an outlier or a numerical error.
   template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
-  [[gnu::always_inline]] bool Index(const CSteadySettings& st, CRings* rings, LONG n, const SHORT* pIn,
-                                    int nStride, int i, int k, int& end, SHORT* candScratch, float* pfX,
-                                    float* pfXi, float* pfLev, float* pfVar, float* pfRead);
+  [[gnu::always_inline]] int RunChunk(const CSteadySettings& st, CRings* rings, LONG n, const SHORT* pIn,
+                                      int nStride, int i, int nEnd, int& end, SHORT* candScratch, float* pfX,
+                                      float* pfXi, float* pfLev, float* pfVar, float* pfRead);
 };
 
 template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
-[[gnu::always_inline]] inline bool CRestoreCore::CSteadyState::Index(
-  const CSteadySettings& st, CRings* rings, LONG n, const SHORT* pIn, int nStride, int i, int k, int& end,
+[[gnu::always_inline]] inline int CRestoreCore::CSteadyState::RunChunk(
+  const CSteadySettings& st, CRings* rings, LONG n, const SHORT* pIn, int nStride, int i, int nEnd, int& end,
   SHORT* candScratch, float* pfX, float* pfXi, float* pfLev, float* pfVar, float* pfRead)
 {
-  const LONG ni = n + i;
-  const float y = Input<kPulse, kReTouch>(st, pIn[(size_t)i * nStride], ni, candScratch);
+  const int nChunkStart = i;
+  for (; i < nEnd; i++) {
+    const LONG ni = n + i;
+    const float y = Input<kPulse, kReTouch>(st, pIn[(size_t)i * nStride], ni, candScratch);
 
-  // Output side: the sample LOOKAHEAD indexes back.
-  li = (li + 1) & RMASK;
-  rings->look[li] = y;
-  const int cur = (li + 1) & RMASK;
-  const float sNow = rings->look[cur];
-  const WORD wPulseNow = kPulse ? rings->pulse[cur] : 0;
-  pi = (pi + 1) & SMASK;
-  rings->proc[pi] = sNow;
-  const float v = sNow - level;
-  const int lvi = (li + 2) & RMASK;
-  rings->level[lvi] = level;
+    // Output side: the sample LOOKAHEAD indexes back.
+    li = (li + 1) & RMASK;
+    rings->look[li] = y;
+    const int cur = (li + 1) & RMASK;
+    const float sNow = rings->look[cur];
+    const WORD wPulseNow = kPulse ? rings->pulse[cur] : 0;
+    pi = (pi + 1) & SMASK;
+    rings->proc[pi] = sNow;
+    const float v = sNow - level;
+    const int lvi = (li + 2) & RMASK;
+    rings->level[lvi] = level;
 
-  const float predNow = QDot(av, xv);
-  const float errNow = v - predNow;
-  if (kSmooth && bUpdate) PredictCovariance();
+    const float predNow = QDot(av, xv);
+    const float errNow = v - predNow;
+    if (kSmooth && bUpdate) PredictCovariance();
 
-  if (st.bDetect) {
-    const float var = errVar * g;
-    if (var < 0.0f) {
-      end = END_ERROR;
-      return false;
+    if (st.bDetect) {
+      const float var = errVar * g;
+      if (var < 0.0f) {
+        end = END_ERROR;
+        break;
+      }
+      if (IsOutlier(var, errNow, (kPulse && wPulseNow) ? st.pulseThreshold : st.threshold)) {
+        pred = predNow;
+        err = errNow;
+        s = sNow;
+        wPulse = wPulseNow;
+        end = END_OUTLIER;
+        break;
+      }
     }
-    if (IsOutlier(var, errNow, (kPulse && wPulseNow) ? st.pulseThreshold : st.threshold)) {
-      pred = predNow;
-      err = errNow;
-      s = sNow;
-      wPulse = wPulseNow;
-      end = END_OUTLIER;
-      return false;
-    }
+    Observe<kPulse, kSmooth>(st, rings, ni, sNow, predNow, errNow, wPulseNow);
+    Emit<kPostFilter, kSmooth>(st, rings, lvi, i - nChunkStart, pfX, pfXi, pfLev, pfVar, pfRead);
   }
-  Observe<kPulse, kSmooth>(st, rings, ni, sNow, predNow, errNow, wPulseNow);
-  Emit<kPostFilter, kSmooth>(st, rings, lvi, k, pfX, pfXi, pfLev, pfVar, pfRead);
-  return true;
+  return i;
 }
 
 template <bool kSmooth>
@@ -367,56 +363,39 @@ template <bool kSmooth>
                                                                                float* pfXi, float* pfLev,
                                                                                float* pfVar, float* pfRead)
 {
-  PostFilterDivisors(nChunk, pfVar);
-  for (int k = 0; k < nChunk; k++) PostFilterSample<kSmooth>(st, k, pfX, pfXi, pfLev, pfVar, pfRead);
-  PostFilterStore(nChunk, pfXi, pfLev);
-}
-
-// The divisors of the measure, four at a time: they hang on nothing the
-// filter computes.
-[[gnu::always_inline]] inline void CRestoreCore::CSteadyState::PostFilterDivisors(int nChunk, float* pfVar)
-{
+  // The divisors of the measure, four at a time: they hang on nothing the
+  // filter computes.
   int k0 = 0;
 #if ORVA_RESTORE_SSE
   for (; k0 + 4 <= nChunk; k0 += 4)
     _mm_storeu_ps(pfVar + k0, _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(pfVar + k0), _mm_set1_ps(500.0f))));
 #endif
   for (; k0 < nChunk; k0++) pfVar[k0] = SqrtF(pfVar[k0] + 500.0f);
-}
-
-template <bool kSmooth>
-[[gnu::always_inline]] inline void CRestoreCore::CSteadyState::PostFilterSample(
-  const CSteadySettings& st, int k, const float* pfX, const float* pfXi, float* pfLev, const float* pfVar,
-  const float* pfRead)
-{
-  const float xi = pfXi[k + 4];
-  const float lev = pfLev[k];
-  float out = st.pre * prevOut + lev + xi;
-  if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + pfRead[k]);
-  prevOut = out;
-  const float b = beta;
-  const float* x = pfX + 4 * k;
-  const float* H = pfXi + k;
-  const float f = PostFilterSum(x, H, b, xi);
-  const float pf = f / norm;
-  const float d = std::fabs(pf - xi) / pfVar[k];
-  measure = (measure - d) * 0.95f + d;
-  const float out2 = ReadBelowFullScale(st.pre * prevOut2 + lev + pf, st.pre * prevOut2 + pfRead[k]);
-  prevOut2 = out2;
-  pfLev[k] = out2;  // its level is read: the cell keeps the output
-  if (st.bSecond) {
-    *pOut2 = (SHORT)Clamp32767(out);
-    pOut2 += nOut2Stride;
+  for (int k = 0; k < nChunk; k++) {
+    const float xi = pfXi[k + 4];
+    const float lev = pfLev[k];
+    float out = st.pre * prevOut + lev + xi;
+    if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + pfRead[k]);
+    prevOut = out;
+    const float b = beta;
+    const float* x = pfX + 4 * k;
+    const float* H = pfXi + k;
+    const float f = PostFilterSum(x, H, b, xi);
+    const float pf = f / norm;
+    const float d = std::fabs(pf - xi) / pfVar[k];
+    measure = (measure - d) * 0.95f + d;
+    const float out2 = ReadBelowFullScale(st.pre * prevOut2 + lev + pf, st.pre * prevOut2 + pfRead[k]);
+    prevOut2 = out2;
+    pfLev[k] = out2;  // its level is read: the cell keeps the output
+    if (st.bSecond) {
+      *pOut2 = (SHORT)Clamp32767(out);
+      pOut2 += nOut2Stride;
+    }
+    norm = StepPostFilter(measure, st.pfThreshold, st.pfDown, st.pfUp, beta);
   }
-  norm = StepPostFilter(measure, st.pfThreshold, st.pfDown, st.pfUp, beta);
-}
-
-// The filtered outputs, limited and stored apart from the filter's chain;
-// four at a time when they lie side by side. The store keeps the low 16 bits
-// of the truncated value, as the scalar one does.
-[[gnu::always_inline]] inline void CRestoreCore::CSteadyState::PostFilterStore(int nChunk, float* pfXi,
-                                                                               const float* pfLev)
-{
+  // The filtered outputs, limited and stored apart from the filter's chain;
+  // four at a time when they lie side by side. The store keeps the low 16
+  // bits of the truncated value, as the scalar one does.
   int k1 = 0;
 #if ORVA_RESTORE_SSE
   if (nOutStride == 1) {
@@ -495,104 +474,6 @@ template <bool kPulse>
   }
 }
 
-// The cells a steady run writes besides the core: writes outside the window
-// (or of a second output nobody wants) go to scratch cells, so that the loop
-// needs no test for them; with the post filter on, the chunk's values.
-template <bool kSplit>
-struct CSteadyCells {
-  SHORT scratch[2];
-  BYTE scratchFlag = 0;
-  SHORT candScratch[2];
-  alignas(16) float pfX[kSplit ? PF_CHUNK * 4 : 1];
-  float pfXi[kSplit ? PF_CHUNK + 4 : 1];  // the last four emitted state values, then the chunk's
-  float pfLev[kSplit ? PF_CHUNK : 1];
-  float pfVar[kSplit ? PF_CHUNK : 1];
-  float pfRead[kSplit ? PF_CHUNK : 1];
-};
-
-// One core's steady run: its limits and its steps over the state in locals
-// (z) and the cells (kept apart from the runner, so that the stores through
-// the output pointers cannot touch the state the loop holds in registers).
-template <int kKind>
-struct CRestoreCore::CSteadyRunner {
-  static constexpr bool kPulse = kKind & KIND_PULSE, kPostFilter = kKind & KIND_POST_FILTER;
-  static constexpr bool kReTouch = kKind & KIND_RETOUCH, kSmooth = kKind & KIND_SMOOTH;
-  // With the post filter on, the loop runs in chunks: the first pass keeps
-  // the values of each emitted sample (its state vector, level and slow
-  // error variance), the second filters them. The filter's long chain (its
-  // polynomial in beta and two divisions after the state) then no longer
-  // holds up the retirement of the main pass, which also spills less.
-  static constexpr bool kSplit = kPostFilter;
-  typedef CSteadyCells<kSplit> Cells;
-
-  CRestoreCore& c;
-  const LONG n;
-  const SHORT* const pIn;
-  const int nStride;
-  const BOOL bOutIn, bFlagsIn;
-  const int nCount;  // the indexes the run may take; none when 0 or less
-  int h = 0;
-  int end = END_COUNT;
-  int i = 0;  // the indexes done
-
-  [[gnu::always_inline]] CSteadyRunner(CRestoreCore& core, const CRunRequest& r)
-      : c(core),
-        n(r.n),
-        pIn(r.pIn),
-        nStride(r.nStride),
-        bOutIn(c.m_nOutCounter >= c.m_nWinLo && c.m_nOutCounter <= c.m_nWinHi),
-        bFlagsIn(c.m_bWriteFlags && c.m_nDetCounter >= c.m_nWinLo && c.m_nDetCounter <= c.m_nWinHi),
-        nCount(c.SteadyLimit<kPulse>(r.nCount, r.nObLimit, bOutIn, bFlagsIn))
-  {
-  }
-
-  // Takes the core's state into z (a run with indexes to take).
-  [[gnu::always_inline]] void Begin(CSteadyState& z, Cells& w)
-  {
-    // The run stays inside one half frame: its candidates go to one list.
-    h = ((c.m_j + 1) & (FRAME - 1)) >> 9;
-    z.Load(c, h);
-    const bool bSecond = c.m_bSecondOutput;
-    z.nOutStride = bOutIn ? c.m_nStride : 0;
-    z.nOut2Stride = bOutIn && bSecond ? c.m_nStride : 0;
-    z.pOut = bOutIn ? c.m_pOut + (size_t)c.m_ob * c.m_nStride + c.m_nOffset : &w.scratch[0];
-    z.pOut2 = bOutIn && bSecond ? c.m_pOut2 + (size_t)c.m_ob * c.m_nStride + c.m_nOffset : &w.scratch[1];
-    z.pFlag = bFlagsIn ? c.m_pFlags + c.m_fb : &w.scratchFlag;
-    z.nFlagStride = bFlagsIn ? 1 : 0;
-    if (kSplit)
-      for (int k = 0; k < 4; k++) w.pfXi[k] = c.m_H[k];
-  }
-
-  // Index ni of the run, slot k of the chunk; false when the run stopped there.
-  [[gnu::always_inline]] bool Index(CSteadyState& z, Cells& w, const CSteadySettings& st, int ni, int k)
-  {
-    return z.template Index<kPulse, kPostFilter, kReTouch, kSmooth>(
-      st, c.m_rings, n, pIn, nStride, ni, k, end, w.candScratch, w.pfX, w.pfXi, w.pfLev, w.pfVar, w.pfRead);
-  }
-
-  // The post filter over the chunk's nChunk emitted samples.
-  [[gnu::always_inline]] void PostFilter(CSteadyState& z, Cells& w, const CSteadySettings& st, int nChunk)
-  {
-    if (kSplit) z.template PostFilterChunk<kSmooth>(st, nChunk, w.pfX, w.pfXi, w.pfLev, w.pfVar, w.pfRead);
-  }
-
-  // Hands the state back to the core; returns the indexes done.
-  [[gnu::always_inline]] int Finish(const CSteadyState& z, const Cells& w, BOOL& bError)
-  {
-    const int nDone = i;
-    z.Save(c, h, kReTouch);
-    c.m_ai =
-      end == END_COUNT ? z.pi : (z.pi - 1) & SMASK;  // the stopped index has not reached its alarm flag
-    if (nDone > 0) c.m_bModelUpdate = z.cycle == 0 || z.hold > 0;
-    if (kSplit)
-      for (int k = 0; k < 4; k++) c.m_H[k] = w.pfXi[k];
-    if (bOutIn) c.m_ob += nDone;
-    if (bFlagsIn) c.m_fb += nDone;
-    if (end == END_ERROR) bError = TRUE;
-    return c.SteadyEnd<kPulse>(n, nDone, end, z);
-  }
-};
-
 // Step over steady indexes with the state in locals, computing exactly what
 // Step computes. Each index runs its input side (pre-emphasis and pulse
 // analysis of the newest input) and then its output side; the two share no
@@ -603,69 +484,66 @@ struct CRestoreCore::CSteadyRunner {
 template <int kKind, int kIsa>
 int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, int nObLimit, BOOL& bError)
 {
-  typedef CSteadyRunner<kKind> Runner;
-  Runner r(*this, CRunRequest{n, pIn, nStride, nCount, nObLimit});
-  if (r.nCount <= 0) return 0;
-  const CSteadySettings st(*this);
-  CSteadyState z;
-  typename Runner::Cells w;
-  r.Begin(z, w);
-  int i = 0;
-  for (;;) {
-    const int nChunkStart = i;
-    const int nChunkEnd = Runner::kSplit ? std::min(r.nCount, i + (int)PF_CHUNK) : r.nCount;
-    for (; i < nChunkEnd; i++)
-      if (!r.Index(z, w, st, i, i - nChunkStart)) break;
-    r.PostFilter(z, w, st, i - nChunkStart);
-    if (r.end != END_COUNT || i >= r.nCount) break;
-  }
-  r.i = i;
-  return r.Finish(z, w, bError);
-}
+  constexpr bool kPulse = kKind & KIND_PULSE, kPostFilter = kKind & KIND_POST_FILTER;
+  constexpr bool kReTouch = kKind & KIND_RETOUCH, kSmooth = kKind & KIND_SMOOTH;
+  const BOOL bOutIn = m_nOutCounter >= m_nWinLo && m_nOutCounter <= m_nWinHi;
+  const BOOL bFlagsIn = m_bWriteFlags && m_nDetCounter >= m_nWinLo && m_nDetCounter <= m_nWinHi;
+  nCount = SteadyLimit<kPulse>(nCount, nObLimit, bOutIn, bFlagsIn);
+  if (nCount <= 0) return 0;
 
-// Two cores' steady runs side by side, index by index, until either stops:
-// each core's steps are those of its SteadyRun, so each gets what its own
-// run would give, and the out-of-order core overlaps the two chains of
-// dependent steps. The cores share the settings that make the kind.
-template <int kKind, int kIsa>
-void CRestoreCore::SteadyRunPair(CRestoreCore* pCores[2], const CRunRequest* pRequests, int* pDone,
-                                 BOOL* pError)
-{
-  typedef CSteadyRunner<kKind> Runner;
-  Runner a(*pCores[0], pRequests[0]);
-  Runner b(*pCores[1], pRequests[1]);
-  pDone[0] = pDone[1] = 0;
-  if (a.nCount <= 0 || b.nCount <= 0) return;
-  const CSteadySettings sa(*pCores[0]), sb(*pCores[1]);
-  CSteadyState za, zb;
-  typename Runner::Cells wa, wb;
-  a.Begin(za, wa);
-  b.Begin(zb, wb);
-  const int nCount = std::min(a.nCount, b.nCount);
+  const CSteadySettings st(*this);
+  CRings* const rings = m_rings;
+  // The run stays inside one half frame: its candidates go to one list.
+  const int h = ((m_j + 1) & (FRAME - 1)) >> 9;
+  CSteadyState z;
+  z.Load(*this, h);
+  // Writes outside the window (or of a second output nobody wants) go to a
+  // scratch cell, so that the loop needs no test for them.
+  SHORT scratch[2];
+  BYTE scratchFlag = 0;
+  SHORT candScratch[2];
+  z.nOutStride = bOutIn ? m_nStride : 0;
+  z.nOut2Stride = bOutIn && st.bSecond ? m_nStride : 0;
+  z.pOut = bOutIn ? m_pOut + (size_t)m_ob * m_nStride + m_nOffset : &scratch[0];
+  z.pOut2 = bOutIn && st.bSecond ? m_pOut2 + (size_t)m_ob * m_nStride + m_nOffset : &scratch[1];
+  z.pFlag = bFlagsIn ? m_pFlags + m_fb : &scratchFlag;
+  z.nFlagStride = bFlagsIn ? 1 : 0;
+
+  // With the post filter on, the loop runs in chunks: the first pass keeps
+  // the values of each emitted sample (its state vector, level and slow
+  // error variance), the second filters them. The filter's long chain (its
+  // polynomial in beta and two divisions after the state) then no longer
+  // holds up the retirement of the main pass, which also spills less.
+  constexpr bool kSplit = kPostFilter;
+  alignas(16) float pfX[kSplit ? PF_CHUNK * 4 : 1];
+  float pfXi[kSplit ? PF_CHUNK + 4 : 1];  // the last four emitted state values, then the chunk's
+  float pfLev[kSplit ? PF_CHUNK : 1];
+  float pfVar[kSplit ? PF_CHUNK : 1];
+  float pfRead[kSplit ? PF_CHUNK : 1];
+  if (kSplit)
+    for (int k = 0; k < 4; k++) pfXi[k] = m_H[k];
+
+  int end = END_COUNT;
   int i = 0;
   for (;;) {
     const int nChunkStart = i;
-    const int nChunkEnd = Runner::kSplit ? std::min(nCount, i + (int)PF_CHUNK) : nCount;
-    int iA = nChunkEnd, iB = nChunkEnd;
-    for (; i < nChunkEnd; i++) {
-      if (!a.Index(za, wa, sa, i, i - nChunkStart)) {
-        iA = iB = i;
-        break;
-      }
-      if (!b.Index(zb, wb, sb, i, i - nChunkStart)) {
-        iA = i + 1;
-        iB = i;
-        break;
-      }
-    }
-    a.PostFilter(za, wa, sa, iA - nChunkStart);
-    b.PostFilter(zb, wb, sb, iB - nChunkStart);
-    a.i = iA;
-    b.i = iB;
-    if (a.end != END_COUNT || b.end != END_COUNT || i >= nCount) break;
+    const int nChunkEnd = kSplit ? std::min(nCount, i + (int)PF_CHUNK) : nCount;
+    i = z.RunChunk<kPulse, kPostFilter, kReTouch, kSmooth>(st, rings, n, pIn, nStride, i, nChunkEnd, end,
+                                                           candScratch, pfX, pfXi, pfLev, pfVar, pfRead);
+    if (kSplit) z.template PostFilterChunk<kSmooth>(st, i - nChunkStart, pfX, pfXi, pfLev, pfVar, pfRead);
+    if (end != END_COUNT || i >= nCount) break;
   }
-  pDone[0] = a.Finish(za, wa, pError[0]);
-  pDone[1] = b.Finish(zb, wb, pError[1]);
+  const int nDone = i;
+
+  z.Save(*this, h, kReTouch);
+  m_ai = end == END_COUNT ? z.pi : (z.pi - 1) & SMASK;  // the stopped index has not reached its alarm flag
+  if (nDone > 0) m_bModelUpdate = z.cycle == 0 || z.hold > 0;
+  if (kSplit)
+    for (int k = 0; k < 4; k++) m_H[k] = pfXi[k];
+  if (bOutIn) m_ob += nDone;
+  if (bFlagsIn) m_fb += nDone;
+  if (end == END_ERROR) bError = TRUE;
+  return SteadyEnd<kPulse>(n, nDone, end, z);
 }
 
 // The builds of the steady state, by instruction set and kind (a sum of the
@@ -681,17 +559,8 @@ void CRestoreCore::SteadyRunPair(CRestoreCore* pCores[2], const CRunRequest* pRe
     ORVA_STEADY_RUNS4(0, isa), ORVA_STEADY_RUNS4(4, isa), ORVA_STEADY_RUNS4(8, isa), \
       ORVA_STEADY_RUNS4(12, isa)                                                     \
   }
-#define ORVA_STEADY_PAIRS4(k, isa)                                                \
-  &CRestoreCore::SteadyRunPair<k, isa>, &CRestoreCore::SteadyRunPair<k + 1, isa>, \
-    &CRestoreCore::SteadyRunPair<k + 2, isa>, &CRestoreCore::SteadyRunPair<k + 3, isa>
-#define ORVA_STEADY_PAIRS(isa)                                                          \
-  {                                                                                     \
-    ORVA_STEADY_PAIRS4(0, isa), ORVA_STEADY_PAIRS4(4, isa), ORVA_STEADY_PAIRS4(8, isa), \
-      ORVA_STEADY_PAIRS4(12, isa)                                                       \
-  }
-#define ORVA_INSTANTIATE_STEADY_RUN(k, isa)                                               \
-  template int CRestoreCore::SteadyRun<k, isa>(LONG, const SHORT*, int, int, int, BOOL&); \
-  template void CRestoreCore::SteadyRunPair<k, isa>(CRestoreCore**, const CRunRequest*, int*, BOOL*);
+#define ORVA_INSTANTIATE_STEADY_RUN(k, isa) \
+  template int CRestoreCore::SteadyRun<k, isa>(LONG, const SHORT*, int, int, int, BOOL&);
 #define ORVA_INSTANTIATE_STEADY_RUNS4(k, isa) \
   ORVA_INSTANTIATE_STEADY_RUN(k, isa)         \
   ORVA_INSTANTIATE_STEADY_RUN(k + 1, isa)     \
@@ -720,14 +589,6 @@ const CRestoreCore::SteadyRunFn CRestoreCore::s_steadyRuns[ISA_COUNT][KIND_COUNT
 #if ORVA_RESTORE_ISA_BUILDS
   ORVA_STEADY_RUNS(ISA_AVX2),
   ORVA_STEADY_RUNS(ISA_AVX512),
-#endif
-};
-
-const CRestoreCore::SteadyPairFn CRestoreCore::s_steadyPairs[ISA_COUNT][KIND_COUNT] = {
-  ORVA_STEADY_PAIRS(ISA_GENERIC),
-#if ORVA_RESTORE_ISA_BUILDS
-  ORVA_STEADY_PAIRS(ISA_AVX2),
-  ORVA_STEADY_PAIRS(ISA_AVX512),
 #endif
 };
 

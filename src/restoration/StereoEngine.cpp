@@ -111,29 +111,18 @@ int CReTouchStereoEngine::Run(CDeClickParams* pParams, CDeClickResults* pResults
   pLeft->ClearInterrupted();
   pRight->ClearInterrupted();
 
-  // Each channel goes on until it has filled its half of the blocks (10001,
-  // 10002) and the right one writes them; the left one ends first (11000).
-  // Running side by side, a channel also stops when it asks for a run
-  // (10003), and the pair makes the runs both asked for together.
-  for (CReTouchChannelEngine* pChannel : m_pChannels) pChannel->SetPairRuns(m_bPairRuns && !bPort);
   int nLast = 0;
   BOOL bLeftEnded = FALSE;
-  BOOL bLeftWaits = FALSE;  // for the right channel to finish the half block
   for (;;) {
-    if (!bLeftEnded && !bLeftWaits && !pLeft->HasPendingRun()) {
+    if (!bLeftEnded) {
       nLast = pLeft->Process(pLeft->GetRangeStart(), pLeft->GetRangeEnd(),
                              pLeft->GetRangeStart() == -1 && pLeft->GetReportFlag());
       if (nLast < 10000) break;
       bLeftEnded = nLast == 11000;
-      bLeftWaits = nLast == 10001 || nLast == 10002;
     }
-    if (!pRight->HasPendingRun()) {
-      nLast = pRight->Process(pRight->GetRangeStart(), pRight->GetRangeEnd(),
-                              pRight->GetRangeStart() == -1 && pRight->GetReportFlag());
-      if (nLast < 10000) break;
-      if (nLast != 10003) bLeftWaits = FALSE;
-    }
-    CReTouchEngine::RunPendingRuns(pLeft, pRight);
+    nLast = pRight->Process(pRight->GetRangeStart(), pRight->GetRangeEnd(),
+                            pRight->GetRangeStart() == -1 && pRight->GetReportFlag());
+    if (nLast < 10000) break;
   }
 
   if (bWindow) m_pIO->CloseProgress();

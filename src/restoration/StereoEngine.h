@@ -23,7 +23,6 @@ class CReTouchChannelEngine : public CReTouchEngine {
   LONG GetRangeEnd() const { return m_nRangeEnd; }
   BOOL GetReportFlag() const { return m_bReport; }
   BOOL HasCallback() const { return (bool)m_callback; }
-  void SetPairRuns(BOOL bPair) { m_bPairRuns = bPair; }
 };
 
 // The DeClick channel: the DeClick loop and pulse-analysis variant.
@@ -49,9 +48,6 @@ class CReTouchStereoEngine : public CRestoreEngine {
   const CRestoreBlocks& GetBlocks() const { return m_blocks; }
 
   int m_nAllocBudget = -1;  // allocations left before one fails (tests)
-  // FALSE: the channels take turns, a half block each, instead of running
-  // their steady stretches side by side (the same results; tests).
-  BOOL m_bPairRuns = TRUE;
 
  protected:
   explicit CReTouchStereoEngine(BOOL bDeClick);
