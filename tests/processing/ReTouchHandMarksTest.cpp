@@ -253,11 +253,12 @@ TEST_F(ReTouchTest, ReTouchRepairsOnlyWhatWasMarkedByHand)
   EXPECT_LT(std::abs(sample(result, 1000) - nNeighbours), 8000);
   EXPECT_EQ(sample(result, 1000 + 2777), sample(take, 1000 + 2777));
 
-  // The repair is on trial in the result window; Accept keeps it.
-  HWND hBar = OrvaFindDialog(IDD_MONITOR_SOURCE);
+  // The repair is on trial in the result window; Accept keeps it. No block was marked by hand, so
+  // the run had no large-block repair and its view is the compact one.
+  HWND hBar = OrvaFindDialog(IDD_MONITOR_SOURCE_COMPACT);
   ASSERT_NE(hBar, nullptr);
   Choose(hBar, IDC_SOURCE_ACCEPT);
-  EXPECT_EQ(OrvaFindDialog(IDD_MONITOR_SOURCE), nullptr);
+  EXPECT_EQ(OrvaFindDialog(IDD_MONITOR_SOURCE_COMPACT), nullptr);
   EXPECT_EQ(ReadBytes(Path("RESULT.WAV")), result);
 
   // Again over the whole file: the engine writes the result anew under the open window, which takes

@@ -58,6 +58,51 @@ TEST_F(DialogDrawingTest, TrimLengthIndicatorIsADarkOrRedLamp)
   EXPECT_TRUE(lit.count(kRed) && !lit.count(kGrey) && !lit.count(kBlue) && !lit.count(kWhite));
 }
 
+// Toolbox > Lowpass with On-line checked: the Range list, dropped by a click on its arrow, shows
+// its longest entry whole (the narrowest of the range lists; the closed field may cut it).
+TEST_F(DialogDrawingTest, FilterRangeListShowsItsLongestEntryWhole)
+{
+  const int kLowpassDialog = 154, kOnline = 4005, kRangeList = 4007;
+  int nListWidth = 0, nWidest = 0;
+  std::string widest;
+  CDialogScript script;
+  script.Then(kLowpassDialog, [&](HWND hDlg) {
+    CDialogScript::SetCheck(hDlg, kOnline, TRUE);
+    Pump();
+    HWND hCombo = ::GetDlgItem(hDlg, kRangeList);
+    RECT rc;
+    ::GetWindowRect(hCombo, &rc);
+    OrvaClick(rc.right - 4, (rc.top + rc.bottom) / 2);
+    Pump();
+    HWND hList = ::WindowFromPoint(POINT{rc.left + 4, rc.bottom + 6});
+
+    if (hList && hList != hDlg && ::IsWindowVisible(hList)) {
+      RECT client;
+      ::GetClientRect(hList, &client);
+      nListWidth = client.right - client.left;
+
+      HDC hdc = ::GetDC(hList);
+      HGDIOBJ hOld = ::SelectObject(hdc, (HGDIOBJ)::SendMessageA(hCombo, WM_GETFONT, 0, 0));
+      char text[64];
+      for (int i = 0; i < int(::SendMessageA(hCombo, CB_GETCOUNT, 0, 0)); ++i) {
+        ::SendMessageA(hCombo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+        SIZE size{0, 0};
+        ::GetTextExtentPoint32A(hdc, text, int(std::strlen(text)), &size);
+        if (size.cx > nWidest) nWidest = int(size.cx), widest = text;
+      }
+      ::SelectObject(hdc, hOld);
+      ::ReleaseDC(hList, hdc);
+    }
+    OrvaPressKey(VK_ESCAPE);
+    Pump();
+    Click(hDlg, IDCANCEL);
+  });
+  Choose(ID_TOOLBOX_LOWPASS, script);
+  EXPECT_EQ(widest, "From cursor");
+  // The entries are drawn a pixel in from the list's left edge.
+  EXPECT_GE(nListWidth, nWidest + 2) << nWidest;
+}
+
 HWND g_hFadeDialog = nullptr;
 int g_nFadeBoxes = 0;
 

@@ -450,6 +450,11 @@ void CDeClickDlg::OnOK()
   CMainFrame* pFrame = GetMainFrame();
   if (!m_bTest && pFrame && pFrame->CheckOverwrite(pFrame->m_strDefaultWaveName, TRUE) != 0) return;
   if (!ReadControls(*m_pParams)) return;
+  // The warning about runs longer than the alarm length follows the length the run is given.
+  if (m_pReTouch && m_pReTouch->pEngine && m_pParams->m_nMaxAlarmLength != m_pReTouch->nCheckedAlarm)
+    m_pReTouch->nCheckFlags =
+      m_pReTouch->pEngine->CheckDetectionFile(m_pReTouch->nChosenFirst, m_pReTouch->nChosenLast,
+                                              m_pParams->m_nMaxAlarmLength, m_pReTouch->pszDetection);
   if (m_pScope && (!m_bTest || m_bReTouch)) {
     if (::IsDlgButtonChecked(m_hWnd, IDC_RANGE_ALL) == BST_CHECKED) *m_pScope = 0;
     if (::IsDlgButtonChecked(m_hWnd, IDC_RANGE_WINDOW) == BST_CHECKED) *m_pScope = 1;
@@ -667,4 +672,5 @@ void CDeClickDlg::OnReTouchRangeChange()
   m_pReTouch->nChosenFirst = nFirst;
   m_pReTouch->nChosenLast = nLast;
   m_pReTouch->nCheckFlags = nFlags;
+  m_pReTouch->nCheckedAlarm = nAlarm;
 }

@@ -60,6 +60,7 @@ struct CReTouchRanges {
   int nChosenFirst = -1;
   int nChosenLast = -1;
   int nCheckFlags = 0;
+  int nCheckedAlarm = 0;  // the alarm length the flags were found with
 };
 
 class CDeClickDlg : public COwnerDialog {

@@ -180,6 +180,10 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
     return;
   }
   std::unique_ptr<CRestoreEngine> pEngine = MakeReTouchEngine(pWnd);
+  // The form's range changes check the detection file through the engine.
+  CEngineRestoreIO checkIO;
+  checkIO.SetProgressParent(pWnd);
+  pEngine->SetIO(&checkIO);
   CChartWnd* pDetection = pFrame->FindChildByPath(strDetection);
   CReTouchRanges ranges;
   ranges.pEngine = pEngine.get();
