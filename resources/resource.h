@@ -244,6 +244,8 @@
 #define IDS_IS_FOLDER 5970
 #define IDS_LINK_LOOP 5971
 #define IDS_FILE_SIZE_LIMIT 5972
+#define IDS_TEMP_FOLDER_FAILED 5973
+#define IDS_TEMP_FOLDER_CHOOSE 5974
 
 // ---- Chart and wave windows: info bars, context menu and playback resources
 #define IDD_INFOBAR_MONO 11001

@@ -65,13 +65,51 @@ struct FaultState {
   std::mutex lock;
   std::atomic<bool> bArmed{false};
   OrvaFileFaults faults;
-  int nEpoch = 0, nWrites = 0, nReads = 0, nCloses = 0;
+  int nEpoch = 0, nWrites = 0, nReads = 0, nCloses = 0, nMoves = 0;
 };
 
 FaultState& Faults()
 {
   static FaultState state;
   return state;
+}
+
+// Fault hook: TRUE (with the error set) when the path lies directly in the write-protected folder.
+bool RefusedInFolder(const std::string& path)
+{
+  FaultState& f = Faults();
+  if (!f.bArmed.load()) return false;
+  std::lock_guard<std::mutex> guard(f.lock);
+  if (f.faults.strRefuseNewFilesIn.empty()) return false;
+  std::error_code error;
+  const std::filesystem::path folder =
+    std::filesystem::absolute(path, error).lexically_normal().parent_path();
+  std::filesystem::path refused =
+    std::filesystem::absolute(f.faults.strRefuseNewFilesIn, error).lexically_normal();
+  if (!refused.has_filename()) refused = refused.parent_path();
+  if (folder != refused) return false;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return true;
+}
+
+// A new file is refused there; an existing one may still be opened.
+bool RefusedAsNew(const std::string& path)
+{
+  struct stat st;
+  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT && RefusedInFolder(path);
+}
+
+// Fault hook: ends the process at the counted rename of a path that holds the part.
+void KillAtMove(const std::string& from, const std::string& to)
+{
+  FaultState& f = Faults();
+  if (!f.bArmed.load()) return;
+  std::lock_guard<std::mutex> guard(f.lock);
+  if (f.faults.nKillAtMove <= 0) return;
+  if (from.find(f.faults.strPathPart) == std::string::npos &&
+      to.find(f.faults.strPathPart) == std::string::npos)
+    return;
+  if (++f.nMoves == f.faults.nKillAtMove) ::kill(::getpid(), SIGKILL);
 }
 
 struct FileObject : OrvaKernelObject {
@@ -257,6 +295,7 @@ bool WriteAll(int fd, const char* p, size_t n, size_t* pWritten)
 
 BOOL CopyContents(LPCSTR src, LPCSTR dst, bool bFailIfExists)
 {
+  if (RefusedAsNew(dst)) return FALSE;
   int in = ::open(src, O_RDONLY | O_CLOEXEC);
   if (in < 0) return FailPath(src);
   struct stat st;
@@ -341,6 +380,9 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
   mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   DWORD dwExistsError = ERROR_SUCCESS;
   int fd = -1;
+  const bool bMayCreate = dwCreationDisposition == CREATE_NEW || dwCreationDisposition == CREATE_ALWAYS ||
+                          dwCreationDisposition == OPEN_ALWAYS;
+  if (bMayCreate && RefusedAsNew(path)) return INVALID_HANDLE_VALUE;
   switch (dwCreationDisposition) {
     case CREATE_NEW:
       fd = ::open(lpFileName, flags | O_CREAT | O_EXCL, mode);
@@ -684,6 +726,7 @@ BOOL DeleteFileA(LPCSTR lpFileName)
     SetLastError(ERROR_DIRECTORY);
     return FALSE;
   }
+  if (::lstat(lpFileName, &st) == 0 && RefusedInFolder(lpFileName)) return FALSE;
   if (::unlink(lpFileName) != 0) return FailPath(lpFileName);
   return TRUE;
 }
@@ -693,6 +736,8 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
   if (!IsValidPath(lpExistingFileName) || !IsValidPath(lpNewFileName)) return FALSE;
   struct stat st;
   if (::lstat(lpExistingFileName, &st) != 0) return FailPath(lpExistingFileName);
+  KillAtMove(lpExistingFileName, lpNewFileName);
+  if (RefusedInFolder(lpExistingFileName) || RefusedInFolder(lpNewFileName)) return FALSE;
   bool bReplace = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0;
   if (!bReplace) {
     if (::renameat2(AT_FDCWD, lpExistingFileName, AT_FDCWD, lpNewFileName, RENAME_NOREPLACE) == 0)
@@ -754,7 +799,7 @@ DWORD GetFileAttributesA(LPCSTR lpFileName)
 
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
 {
-  if (!IsValidPath(lpPathName)) return FALSE;
+  if (!IsValidPath(lpPathName) || RefusedAsNew(lpPathName)) return FALSE;
   if (::mkdir(lpPathName, 0777) != 0)
     return errno == ENOENT ? (SetLastError(ERROR_PATH_NOT_FOUND), FALSE) : OrvaFailErrno();
   return TRUE;
@@ -822,6 +867,7 @@ UINT OrvaCreateTempFile(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, 
     char tail[16];
     std::snprintf(tail, sizeof(tail), "%04X.TMP", number);
     std::string name = folder + prefix + tail;
+    if (RefusedAsNew(name)) return 0;
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
@@ -1077,6 +1123,23 @@ BOOL OrvaFindCompanionFile(LPCSTR lpPath, std::string& strFound)
   return TRUE;
 }
 
+BOOL OrvaSameDisk(LPCSTR lpPath1, LPCSTR lpPath2)
+{
+  if (!lpPath1 || !lpPath2) return FALSE;
+  auto device = [](LPCSTR lpPath, dev_t& dev) {
+    struct stat st;
+    std::string path = lpPath, folder;
+    if (::stat(path.c_str(), &st) != 0) {
+      OrvaSplitPath(path.c_str(), &folder, nullptr, nullptr);
+      if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
+    }
+    dev = st.st_dev;
+    return true;
+  };
+  dev_t dev1, dev2;
+  return device(lpPath1, dev1) && device(lpPath2, dev2) && dev1 == dev2;
+}
+
 BOOL OrvaSameFile(LPCSTR lpPath1, LPCSTR lpPath2)
 {
   if (!lpPath1 || !lpPath2) return FALSE;
@@ -1097,7 +1160,8 @@ void OrvaSetFileFaults(const OrvaFileFaults& faults)
   std::lock_guard<std::mutex> guard(f.lock);
   f.faults = faults;
   ++f.nEpoch;
-  f.nWrites = f.nReads = f.nCloses = 0;
+  f.nWrites = f.nReads = f.nCloses = f.nMoves = 0;
   f.bArmed = !faults.strPathPart.empty() || faults.nFreeBytes >= 0 || faults.nFailWrite > 0 ||
-             faults.nFailRead > 0 || faults.nFailClose > 0 || faults.nKillAtWrite > 0;
+             faults.nFailRead > 0 || faults.nFailClose > 0 || faults.nKillAtWrite > 0 ||
+             faults.nKillAtMove > 0 || !faults.strRefuseNewFilesIn.empty();
 }

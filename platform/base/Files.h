@@ -223,6 +223,8 @@ std::string OrvaMakePath(LPCSTR lpDir, LPCSTR lpName, LPCSTR lpExt);
 BOOL OrvaFindCompanionFile(LPCSTR lpPath, std::string& strFound);
 // TRUE when both paths lead to one file (same device and inode); paths of missing files compare resolved.
 BOOL OrvaSameFile(LPCSTR lpPath1, LPCSTR lpPath2);
+// TRUE when both paths lie on one disk (same device); a missing file counts by its folder.
+BOOL OrvaSameDisk(LPCSTR lpPath1, LPCSTR lpPath2);
 
 // Test hook: makes the file calls of every thread fail as a full or failing disk would, until the next
 // call disarms it (a default OrvaFileFaults). Only files whose path contains strPathPart are touched.
@@ -236,5 +238,9 @@ struct OrvaFileFaults {
   int nFailRead = 0;                       // this ReadFile fails with ERROR_READ_FAULT
   int nFailClose = 0;    // this CloseHandle of a file closes it and fails with ERROR_WRITE_FAULT
   int nKillAtWrite = 0;  // this WriteFile ends the process with SIGKILL before it writes (as kill -9)
+  int nKillAtMove = 0;   // this MoveFileEx ends the process with SIGKILL before it renames
+  // A write-protected folder (ERROR_ACCESS_DENIED, as EACCES): no file is made, renamed into or out of,
+  // or deleted directly in it; its existing files are still read and written. Any path; empty: none.
+  std::string strRefuseNewFilesIn;
 };
 void OrvaSetFileFaults(const OrvaFileFaults& faults);

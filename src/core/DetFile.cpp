@@ -164,7 +164,8 @@ BOOL CDetFile::Open(LPCSTR lpszName, UINT nMode)
 
 BOOL CDetFile::OpenTemp()
 {
-  return Open(MakeTempFileName("det"), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE);
+  const CString strName = MakeTempFileName("det");
+  return !strName.IsEmpty() && Open(strName, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE);
 }
 
 BOOL CDetFile::IsDetFile()

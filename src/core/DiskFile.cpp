@@ -55,6 +55,7 @@ void CDiskFile::ReportError(UINT nStringId)
 {
   const DWORD dwError = GetLastError();
   if (!g_bShowFileErrors) return;
+  if (ReportFullTempFolder(dwError)) return;
   CString strText;
   strText.Format((LPCSTR)LoadProgramString(nStringId), GetShownName());
   ErrorBox(WithCause(strText, dwError));
@@ -208,7 +209,10 @@ CString CDiskFile::MakeTempFileName(LPCSTR lpszExt)
   for (int nAttempt = 0; nAttempt < 1000; ++nAttempt) {
     std::string strTmp;
     UINT nNumber = OrvaCreateTempFile(g_strTempFolder, "orva", (UINT)g_nTempFileCounter++, strTmp);
-    if (nNumber == 0) return CString();
+    if (nNumber == 0) {
+      ReportTempFolderFailure();
+      return CString();
+    }
     if (!lpszExt) return strTmp;
     std::string strName = strTmp.substr(0, strTmp.rfind('.') + 1) + lpszExt;
     HANDLE h = CreateFileA(strName.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -219,14 +223,39 @@ CString CDiskFile::MakeTempFileName(LPCSTR lpszExt)
       CloseHandle(h);
       return strName;
     }
-    if (dwError != ERROR_FILE_EXISTS) return CString();
+    if (dwError != ERROR_FILE_EXISTS) {
+      SetLastError(dwError);
+      ReportTempFolderFailure();
+      return CString();
+    }
   }
   return CString();
 }
 
+void CDiskFile::ReportTempFolderFailure()
+{
+  const DWORD dwError = GetLastError();
+  if (!g_bShowFileErrors) return;
+  CString strText;
+  strText.Format((LPCSTR)LoadProgramString(IDS_TEMP_FOLDER_FAILED), (LPCSTR)g_strTempFolder);
+  ErrorBox(WithCause(strText, dwError) + "\n" + LoadProgramString(IDS_TEMP_FOLDER_CHOOSE));
+  SetLastError(dwError);
+}
+
+BOOL CDiskFile::ReportFullTempFolder(DWORD dwError) const
+{
+  if (!IsDiskFull(dwError) || m_strShownName.IsEmpty() ||
+      !CTempFolderLock::IsTempName(m_strName, g_strTempFolder) || OrvaSameDisk(m_strName, m_strShownName))
+    return FALSE;
+  ErrorBox(LoadProgramString(IDS_NO_SPACE_FOR_TEMP) + "\n" + g_strTempFolder);
+  SetLastError(dwError);
+  return TRUE;
+}
+
 BOOL CDiskFile::OpenTemp()
 {
-  return Open(MakeTempFileName(nullptr), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE);
+  const CString strName = MakeTempFileName(nullptr);
+  return !strName.IsEmpty() && Open(strName, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE);
 }
 
 int CDiskFile::Close()

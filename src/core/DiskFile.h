@@ -116,7 +116,14 @@ class CDiskFile : public CObject {
 
   // A fresh temporary name in g_strTempFolder ("orv" + 4 hex digits), with the extension replaced by
   // lpszExt when given. The file is created empty and exclusively, so no other file had that name.
+  // Empty when the folder refuses it, which is told (ReportTempFolderFailure).
   static CString MakeTempFileName(LPCSTR lpszExt);
+  // Says, while g_bShowFileErrors is on, that no temporary file can be made in g_strTempFolder, with
+  // the cause the last error tells and where the folder is chosen.
+  static void ReportTempFolderFailure();
+  // A temporary file shown under a user's file's name that filled a disk of its own: says that the
+  // temporary folder is full and returns TRUE; else FALSE (the user's file's disk is the full one).
+  BOOL ReportFullTempFolder(DWORD dwError) const;
 
  protected:
   enum { stateHandle = 1, stateOpened = 2 };

@@ -184,7 +184,8 @@ CString CWaveFile::MakeTempName()
 
 BOOL CWaveFile::OpenTemp()
 {
-  return OpenAs(MakeTempName(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE, nullptr);
+  const CString strName = MakeTempName();
+  return !strName.IsEmpty() && OpenAs(strName, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE, nullptr);
 }
 
 BOOL CWaveFile::ReadHeader()

@@ -239,7 +239,8 @@ BOOL WriteTellingOnce(CDiskFile& file, const void* pBuffer, int nCount)
     nWritten = file.Write(pBuffer, nCount);
   }
   if (nWritten == nCount) return TRUE;
-  WriteFailureBoxId(IDS_WRITE_DISK_FULL, file.GetShownName());
+  if (!file.ReportFullTempFolder(::GetLastError()))
+    WriteFailureBoxId(IDS_WRITE_DISK_FULL, file.GetShownName());
   return FALSE;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/afxwin/WinApp.h"
 #include "platform/base/Files.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/base/TemporaryChange.h"
 #include "platform/user/DispatchDepth.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
@@ -206,18 +207,48 @@ void CMainFrame::Init()
 
 void CMainFrame::CreateTemporaryFiles()
 {
-  if (m_wavePaste.OpenTemp()) m_strWavePasteName = m_wavePaste.GetName();
-  if (m_detPaste.OpenTemp()) m_strDetPasteName = m_detPaste.GetName();
-  CDetFile det;
-  if (det.OpenTemp()) {
-    m_strTempDetName = det.GetName();
-    det.Close();
+  // A temporary folder that refuses its files is told once, not for each of them.
+  BOOL bFailed = FALSE;
+  DWORD dwError = ERROR_SUCCESS;
+  auto made = [&](BOOL bOk) {
+    if (!bOk && !bFailed) {
+      bFailed = TRUE;
+      dwError = GetLastError();
+    }
+    return bOk;
+  };
+  {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    if (made(m_wavePaste.OpenTemp())) m_strWavePasteName = m_wavePaste.GetName();
+    if (made(m_detPaste.OpenTemp())) m_strDetPasteName = m_detPaste.GetName();
+    CDetFile det;
+    if (made(det.OpenTemp())) {
+      m_strTempDetName = det.GetName();
+      det.Close();
+    }
+    CWaveFile wave;
+    if (made(wave.OpenTemp())) {
+      m_strTempWaveName = wave.GetName();
+      wave.Close();
+    }
   }
-  CWaveFile wave;
-  if (wave.OpenTemp()) {
-    m_strTempWaveName = wave.GetName();
-    wave.Close();
-  }
+  if (!bFailed) return;
+  SetLastError(dwError);
+  CDiskFile::ReportTempFolderFailure();
+}
+
+// A paste buffer that could not be made at the start is made when it is first needed (the user may
+// have chosen another temporary folder since); a folder that still refuses it is told.
+CWaveFile* CMainFrame::GetWavePasteBuffer()
+{
+  if (!m_wavePaste.IsOpened() && m_wavePaste.OpenTemp()) m_strWavePasteName = m_wavePaste.GetName();
+  return m_wavePaste.IsOpened() ? &m_wavePaste : nullptr;
+}
+
+CDiskFile* CMainFrame::GetDetPasteBuffer()
+{
+  if (!m_detPaste.IsOpened() && m_detPaste.OpenTemp()) m_strDetPasteName = m_detPaste.GetName();
+  return m_detPaste.IsOpened() ? &m_detPaste : nullptr;
 }
 
 BOOL CMainFrame::Create(LPCSTR lpszTitle, DWORD dwStyle, const RECT& rect, CWnd* pParent, LPCSTR lpszMenuName)

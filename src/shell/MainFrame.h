@@ -207,7 +207,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   BOOL IsSyncEnabled(int nRow);
   BOOL IsRedrawStopped() override { return m_nRedrawToken != 0; }
   BOOL IsPasteBufferEmpty() override { return !m_bWavePasteFilled; }
-  CWaveFile* GetWavePasteBuffer() override { return m_wavePaste.IsOpened() ? &m_wavePaste : nullptr; }
+  CWaveFile* GetWavePasteBuffer() override;
   int GetWavePasteFrames() override { return m_nWavePasteFrames; }
   void SetWavePasteFilled(int nFrames) override
   {
@@ -221,7 +221,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   }
   BOOL HasDetectionWindows() override { return m_nBinaryWindows > 0; }
   BOOL HasWaveWindows() override { return m_nWaveWindows > 0; }
-  CDiskFile* GetDetPasteBuffer() override { return m_detPaste.IsOpened() ? &m_detPaste : nullptr; }
+  CDiskFile* GetDetPasteBuffer() override;
   BOOL IsDetPasteFilled() override { return m_bDetPasteFilled; }
   int GetDetPasteLength() override { return m_nDetPasteLength; }
   void SetDetPasteFilled(int nLength) override

@@ -349,8 +349,9 @@ int CBinaryWnd::Cut(int nFirst, int nLast)
 int CBinaryWnd::Paste(int nMode)
 {
   CChartHost& host = GetChartHost();
+  if (!host.IsDetPasteFilled()) return 0;
   CDiskFile* pBuffer = host.GetDetPasteBuffer();
-  if (!host.IsDetPasteFilled() || !pBuffer) return 0;
+  if (!pBuffer) return 0;
   const int n = host.GetDetPasteLength();
   const int cursor = GetCursor();
   switch (nMode) {

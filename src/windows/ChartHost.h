@@ -83,7 +83,7 @@ class CChartHost {
   virtual void SetRedraw(INT_PTR nToken) {}
   virtual INT_PTR GetRedrawToken() const { return 0; }
   virtual BOOL IsPasteBufferEmpty() { return TRUE; }
-  // The wave paste buffer (an open file), NULL when there is none.
+  // The wave paste buffer (an open file), made when there is none yet; NULL when it cannot be made.
   virtual CWaveFile* GetWavePasteBuffer() { return nullptr; }
   // Frames last copied into the wave paste buffer; SetWavePasteFilled marks it filled with nFrames.
   virtual int GetWavePasteFrames() { return 0; }
@@ -94,8 +94,8 @@ class CChartHost {
   // The detection windows take their synchronised menu while Full synchronisation runs with wave
   // windows open (as the wave windows theirs with detection windows open).
   virtual BOOL HasWaveWindows() { return FALSE; }
-  // The detection paste buffer (an open detection file), NULL when there is none; its filled flag and
-  // the number of flags last copied into it.
+  // The detection paste buffer (an open detection file), made when there is none yet; NULL when it
+  // cannot be made. Its filled flag and the number of flags last copied into it.
   virtual CDiskFile* GetDetPasteBuffer() { return nullptr; }
   virtual BOOL IsDetPasteFilled() { return FALSE; }
   virtual int GetDetPasteLength() { return 0; }

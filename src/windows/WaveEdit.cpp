@@ -100,8 +100,9 @@ int CWaveWnd::Cut(int nFirst, int nLast)
 int CWaveWnd::Paste(int nMode)
 {
   CChartHost& host = GetChartHost();
+  if (host.IsPasteBufferEmpty()) return 0;
   CWaveFile* pBuffer = host.GetWavePasteBuffer();
-  if (host.IsPasteBufferEmpty() || !pBuffer) return 0;
+  if (!pBuffer) return 0;
   int n = host.GetWavePasteFrames();
   if (m_file.GetLength() > 0) {
     if (!SameSampleFormat(pBuffer->Header(), m_file.Header())) {

@@ -1,5 +1,6 @@
 #include "platform/base/Files.h"
 #include "platform/base/Prefetch.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/HoldingChild.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +393,45 @@ TEST_F(FilesTest, MoveCopyAndDelete)
   DWORD spc, bps, freeClusters, total;
   EXPECT_TRUE(GetDiskFreeSpaceA(Path("sub").c_str(), &spc, &bps, &freeClusters, &total));
   EXPECT_GT((ULONGLONG)spc * bps * total, 0u);
+}
+
+// The fault of a write-protected folder refuses what a real one refuses, with the error a real one
+// gives, and only in that folder: its existing files are still read and written.
+TEST_F(FilesTest, WriteProtectedFolderRefusesNewFilesRenamesAndDeletes)
+{
+  std::filesystem::create_directory(Path("ro"));
+  Put("ro/old", "OLD");
+  Put("out", "OUT");
+  CFileFaults faults(CFileFaults::WriteProtectedFolder(Path("ro/")));
+  const std::string ro = Path("ro/");
+  auto create = [](const std::string& path, DWORD dwDisposition) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, dwDisposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return h != INVALID_HANDLE_VALUE;
+  };
+  for (DWORD dwDisposition : {CREATE_NEW, CREATE_ALWAYS, OPEN_ALWAYS}) {
+    SetLastError(0);
+    EXPECT_FALSE(create(ro + "new", dwDisposition)) << dwDisposition;
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED) << dwDisposition;
+  }
+  std::string name;
+  EXPECT_EQ(OrvaCreateTempFile(ro.c_str(), "orva", 0, name), 0u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(CopyFileA(Path("out").c_str(), (ro + "copy").c_str(), FALSE));
+  EXPECT_FALSE(MoveFileExA(Path("out").c_str(), (ro + "in").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(MoveFileExA((ro + "old").c_str(), Path("moved").c_str(), MOVEFILE_COPY_ALLOWED));
+  EXPECT_FALSE(DeleteFileA((ro + "old").c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(CreateDirectoryA((ro + "sub").c_str(), nullptr));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ro), {}), 1);
+  EXPECT_TRUE(Exists(Path("out")));
+  // An existing file is opened and written; beside the folder all goes as before.
+  EXPECT_TRUE(create(ro + "old", OPEN_ALWAYS));
+  EXPECT_TRUE(create(ro + "old", CREATE_ALWAYS));
+  EXPECT_EQ(Get(ro + "old"), "");
+  EXPECT_TRUE(create(Path("beside"), CREATE_NEW));
+  EXPECT_TRUE(MoveFileExA(Path("beside").c_str(), Path("moved").c_str(), 0));
 }
 
 TEST(LastError, IsKeptPerThread)

@@ -129,13 +129,19 @@ class ShellTest : public ::testing::Test {
   template <class Prepare, class Edit>
   static int RunKilledAtWrite(const std::string& part, int nKillAtWrite, Prepare prepare, Edit edit)
   {
+    OrvaFileFaults fault;
+    fault.strPathPart = part;
+    fault.nKillAtWrite = nKillAtWrite;
+    return RunKilledBy(fault, prepare, edit);
+  }
+  // The same with the fault given (a kill at a write or at a rename).
+  template <class Prepare, class Edit>
+  static int RunKilledBy(const OrvaFileFaults& fault, Prepare prepare, Edit edit)
+  {
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
       if (!prepare()) ::_exit(2);
-      OrvaFileFaults fault;
-      fault.strPathPart = part;
-      fault.nKillAtWrite = nKillAtWrite;
       OrvaSetFileFaults(fault);
       edit();
       ::_exit(3);

@@ -408,7 +408,8 @@ BOOL CFadeDlg::ApplyFade(BOOL bAudition)
     }
     if (temp.Write(block.data(), n) != n) {
       // The file layer has told it unless it was kept quiet.
-      if (!g_bShowFileErrors) WriteFailureBoxId(5017, temp.GetShownName());
+      if (!g_bShowFileErrors && !temp.ReportFullTempFolder(::GetLastError()))
+        WriteFailureBoxId(5017, temp.GetShownName());
       bDone = FALSE;
       break;
     }
