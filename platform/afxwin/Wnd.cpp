@@ -1,5 +1,6 @@
 #include "platform/afxwin/Wnd.h"
 #include "platform/afxwin/CmdUI.h"
+#include "platform/afxwin/Controls.h"
 #include "platform/afxwin/Menu.h"
 #include "platform/afx/WinThread.h"
 #include "platform/afxwin/FrameWnd.h"
@@ -34,12 +35,32 @@ struct HandleMaps {
   std::recursive_mutex lock;
   std::unordered_map<HWND, CWnd*> permanent;
   std::unordered_map<HWND, CWnd*> temporary;
+  // Scroll bar objects over controls whose own object, if any, is not one (scroll messages' senders).
+  std::unordered_map<HWND, CScrollBar*> scrollBars;
 };
 
 HandleMaps& Maps()
 {
   static HandleMaps maps;
   return maps;
+}
+
+// The control a scroll message names, as a scroll bar object: its own object when that is one, else
+// one over its handle that lives as long as the control; nullptr for a window's own scroll bars.
+CScrollBar* ScrollBarFromHandle(HWND hWnd)
+{
+  if (!hWnd || !::IsWindow(hWnd)) return nullptr;
+  HandleMaps& maps = Maps();
+  std::lock_guard<std::recursive_mutex> guard(maps.lock);
+  auto it = maps.permanent.find(hWnd);
+  if (it != maps.permanent.end())
+    if (auto* pBar = dynamic_cast<CScrollBar*>(it->second)) return pBar;
+  CScrollBar*& pBar = maps.scrollBars[hWnd];
+  if (!pBar) {
+    pBar = new CScrollBar;
+    pBar->m_hWnd = hWnd;
+  }
+  return pBar;
 }
 
 // The object whose window is being created on this thread.
@@ -61,6 +82,7 @@ void DestroyedHook(HWND hWnd)
 {
   HandleMaps& maps = Maps();
   CWnd* temp = nullptr;
+  CScrollBar* bar = nullptr;
   CWnd* perm = nullptr;
   {
     std::lock_guard<std::recursive_mutex> guard(maps.lock);
@@ -69,13 +91,19 @@ void DestroyedHook(HWND hWnd)
       temp = it->second;
       maps.temporary.erase(it);
     }
+    auto bt = maps.scrollBars.find(hWnd);
+    if (bt != maps.scrollBars.end()) {
+      bar = bt->second;
+      maps.scrollBars.erase(bt);
+    }
     auto pt = maps.permanent.find(hWnd);
     if (pt != maps.permanent.end()) perm = pt->second;
   }
-  if (temp) {
-    temp->m_hWnd = nullptr;
-    delete temp;
-  }
+  for (CWnd* p : {temp, static_cast<CWnd*>(bar)})
+    if (p) {
+      p->m_hWnd = nullptr;
+      delete p;
+    }
   // An object whose class did not pass WM_NCDESTROY on is let go here.
   if (perm) {
     perm->Detach();
@@ -455,7 +483,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       break;
     case AfxSig_vwwS:
       (this->*AfxCastHandler<void (CWnd::*)(UINT, UINT, CScrollBar*)>(pfn))(
-        LOWORD(wParam), (SHORT)HIWORD(wParam), reinterpret_cast<CScrollBar*>(FromHandle((HWND)lParam)));
+        LOWORD(wParam), (SHORT)HIWORD(wParam), ScrollBarFromHandle((HWND)lParam));
       break;
     case AfxSig_vOWNER:
       (this->*AfxCastHandler<void (CWnd::*)(int, void*)>(pfn))(int(wParam), (void*)lParam);

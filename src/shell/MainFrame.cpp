@@ -29,6 +29,7 @@
 #include "windows/WindowState.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -56,6 +57,30 @@ CString ReplaceExtension(const CString& strPath, LPCSTR lpszExt)
   int nSlash = strPath.ReverseFind('/');
   if (nDot < 0 || nDot < nSlash) return strPath + "." + lpszExt;
   return strPath.Left(nDot + 1) + lpszExt;
+}
+
+// Dispatches the waiting messages the program posted and paints, at most 1001, leaving every key and
+// mouse message (also over frames) and the timers queued: no command starts from in here. A WM_QUIT
+// is put back and ends it.
+void PumpPostedMessages()
+{
+  const UINT kRanges[][2] = {{0, WM_NCMOUSEMOVE - 1},
+                             {WM_NCMBUTTONDBLCLK + 1, WM_KEYFIRST - 1},
+                             {WM_KEYLAST + 1, WM_TIMER - 1},
+                             {WM_TIMER + 1, WM_MOUSEFIRST - 1},
+                             {WM_MOUSELAST + 1, UINT_MAX}};
+  for (int nCount = 0; nCount <= 1000; ++nCount) {
+    MSG msg;
+    BOOL bTaken = FALSE;
+    for (const auto& range : kRanges)
+      if ((bTaken = ::PeekMessageA(&msg, nullptr, range[0], range[1], PM_REMOVE))) break;
+    if (!bTaken) return;
+    if (msg.message == WM_QUIT) {
+      RepostQuit(msg);
+      return;
+    }
+    ::DispatchMessageA(&msg);
+  }
 }
 
 }  // namespace
@@ -800,7 +825,9 @@ void CMainFrame::SetRedraw(INT_PTR nToken)
   }
   ::SendMessageA(m_hWndMDIClient, WM_SETREDRAW, TRUE, 0);
   ::RedrawWindow(m_hWndMDIClient, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-  PumpMessages();
+  // The command that turned drawing off is still running: a waiting key, click or timer would start
+  // another one (a second Cancel of the Colors dialog inside the first) from in here.
+  PumpPostedMessages();
 }
 
 // ---------------------------------------------------------------- tools

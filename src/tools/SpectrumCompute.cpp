@@ -5,6 +5,7 @@
 #include "dsp/SpectrumJob.h"
 #include "ui/MessagePump.h"
 #include "ui/ProgressSink.h"
+#include "windows/WaveHandleView.h"
 #include "windows/WaveWnd.h"
 
 #include <algorithm>
@@ -54,7 +55,10 @@ void CSpectrumDlg::Compute()
     pProgress.reset(MakeProgress(IDS_PROCESSING_BLOCK, TRUE));
   r.m_pProgress = pProgress.get();
 
-  CSpectrumJob job(*pWave, r);
+  // The progress box dispatches messages while the job reads: the window may close meanwhile, and the
+  // job then fails at its next read.
+  CWaveHandleView view(*pWave);
+  CSpectrumJob job(view, r);
   const int nResult = job.Run();
   if (pProgress) {
     pProgress.reset();

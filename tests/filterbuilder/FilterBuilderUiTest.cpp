@@ -1,6 +1,7 @@
 // The Filter Builder as a user works it: steps inserted with the mouse on the canvas, settings in a
 // property sheet, the store kept across a restart, MyFilter runs over a file and a block.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <set>
 
@@ -20,6 +21,13 @@
 using namespace canvas_test;
 
 namespace {
+
+// Deterministic noise for the test signals: the remainder of a product that wraps as 32-bit arithmetic
+// does, less n / 2.
+int Scatter(int f, int n)
+{
+  return int32_t(uint32_t(f) * 7919u) % n - n / 2;
+}
 
 // Keys pressed one at a time while a menu waits for input (the canvas menus track inside the dialog).
 std::vector<UINT> g_menuKeys;
@@ -104,7 +112,7 @@ TEST_F(FilterBuilderUiTest, ChainBuiltWithTheMouseIsStoredAndRunFromMyFilter)
   // Sine with clicks; registered, so the run enters the audio tree.
   const std::string source = Path("take.wav");
   WriteWav(source, 1, 16, 22050, 44100, [](int f, int) {
-    const int v = int(4000 * std::sin(f * 0.03)) + ((f * 7919) % 301) - 150;
+    const int v = int(4000 * std::sin(f * 0.03)) + Scatter(f, 301);
     return f % 5000 == 2500 ? v + 15000 : v;
   });
   Register(source);
@@ -225,7 +233,7 @@ TEST_F(FilterBuilderUiTest, BlockRunChangesOnlyTheBlockAndBreakChangesNothing)
   const std::string source = Path("quiet.wav");
   const int nFrames = 22050 * 20;
   WriteWav(source, 1, 16, 22050, nFrames,
-           [](int f, int) { return int(3000 * std::sin(f * 0.02)) + ((f * 7919) % 201) - 100; });
+           [](int f, int) { return int(3000 * std::sin(f * 0.02)) + Scatter(f, 201); });
   Register(source);
   CWaveWnd* pSource = StartOn(source);
   ASSERT_NE(nullptr, pSource);
@@ -541,7 +549,7 @@ TEST_F(FilterBuilderUiTest, MinimisedRunShowsItsProgressInTheMainCaption)
 {
   const std::string source = Path("long.wav");
   WriteWav(source, 1, 16, 22050, 22050 * 20,
-           [](int f, int) { return int(3000 * std::sin(f * 0.02)) + ((f * 7919) % 201) - 100; });
+           [](int f, int) { return int(3000 * std::sin(f * 0.02)) + Scatter(f, 201); });
   ASSERT_NE(nullptr, StartOn(source));
   WriteStore({RUNTIME_CLASS(CFilterDeHiss), RUNTIME_CLASS(CFilterReverse)});
   CString strCaption;

@@ -3,6 +3,10 @@
 // through the frame's notifications.
 #include "ProgramTestSupport.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/user/MessageBox.h"
 #include "platform/user/WindowHooks.h"
 #include "resources/resource.h"
@@ -100,6 +104,27 @@ TEST_F(SpectralViewTest, StaysUsableWhileLaterMenuCommandsRearrangeTheWindows)
   EXPECT_EQ(HashOf(Path("B.WAV")), hashB);
 }
 
+// Cancels the Colors dialog once it is up and sets a timer due at once, which notes whether the dialog
+// was still there when it ran.
+HWND g_hColors = nullptr;
+BOOL g_bTimerInsideCancel = FALSE;
+void CALLBACK ProbeColors(HWND, UINT, UINT_PTR nTimer, DWORD)
+{
+  ::KillTimer(nullptr, nTimer);
+  g_bTimerInsideCancel = ::IsWindow(g_hColors);
+}
+void CALLBACK CancelColors(HWND, UINT, UINT_PTR nTimer, DWORD)
+{
+  HWND hColors = OrvaFindDialog(300);
+  if (!hColors) return;
+  ::KillTimer(nullptr, nTimer);
+  g_hColors = hColors;
+  // The probe is due before the Cancel is taken; a posted message still comes before a timer.
+  ::SetTimer(nullptr, 0, 0, &ProbeColors);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ::PostMessageA(hColors, WM_COMMAND, IDCANCEL, 0);
+}
+
 // Closes the tool by its Cancel from a timer: the timer comes due while the tool binds a newly
 // activated window and dispatches the waiting messages.
 HWND g_hClosingTool = nullptr;
@@ -109,12 +134,19 @@ void CALLBACK CancelTool(HWND, UINT, UINT_PTR nTimer, DWORD)
   if (::IsWindow(g_hClosingTool)) ::SendMessageA(g_hClosingTool, WM_COMMAND, IDCANCEL, 0);
 }
 
-// Closes a wave window by its close command from a timer that comes due while a Spectrum button works.
-HWND g_hClosingWave = nullptr;
-void CALLBACK CloseWave(HWND, UINT, UINT_PTR nTimer, DWORD)
+// Closes the wave window once a progress box of the thread is up, from another thread: the progress box
+// dispatches posted messages (not timers or input) while the spectrum job reads the window.
+BOOL ProgressShown(DWORD dwThread)
 {
-  ::KillTimer(nullptr, nTimer);
-  if (::IsWindow(g_hClosingWave)) ::SendMessageA(g_hClosingWave, WM_SYSCOMMAND, SC_CLOSE, 0);
+  BOOL bShown = FALSE;
+  ::EnumThreadWindows(
+    dwThread,
+    [](HWND h, LPARAM l) -> BOOL {
+      if (OrvaDialogTemplateId(h) == IDD_PROGRESS) *reinterpret_cast<BOOL*>(l) = TRUE;
+      return TRUE;
+    },
+    LPARAM(&bShown));
+  return bShown;
 }
 
 void SpectralViewTest::UseSpectrumAfterItsWindowCloses(Closing how)
@@ -132,11 +164,22 @@ void SpectralViewTest::UseSpectrumAfterItsWindowCloses(Closing how)
   HWND hSpectrum = SpectrumWindow();
   ASSERT_TRUE(hSpectrum);
   if (how == Closing::duringUpdate) {
+    // Auto off: Update averages over the block behind a progress box.
     st->SetBlock(100, 30000, Redraw::yes);
-    g_hClosingWave = hSt;
-    ::SetTimer(nullptr, 0, 0, &CloseWave);
+    ClickControl(hSpectrum, 1087);
+    std::atomic<bool> bClosedUnderProgress{false}, bStop{false};
+    std::thread closer([&, dwThread = ::GetCurrentThreadId()] {
+      while (!bStop && !ProgressShown(dwThread)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (bStop) return;
+      bClosedUnderProgress = true;
+      ::PostMessageA(hSt, WM_CLOSE, 0, 0);
+    });
     ClickControl(hSpectrum, IDCANCEL);
     for (int i = 0; i < 100 && ::IsWindow(hSt); ++i) OrvaRunFor(10);
+    bStop = true;
+    closer.join();
+    // The window went while the block's spectrum was being computed.
+    EXPECT_TRUE(bClosedUnderProgress);
   } else if (how == Closing::groupNew) {
     boxes.Answer(IDNO);
     ASSERT_GE(ChooseCommand(ID_GROUP_NEW), 0);
@@ -168,6 +211,24 @@ TEST_F(SpectralViewTest, SpectrumButtonsAfterItsWindowClosesWhileUpdateComputes)
 TEST_F(SpectralViewTest, SpectrumButtonsAfterGroupNewClosesEveryWindow)
 {
   UseSpectrumAfterItsWindowCloses(Closing::groupNew);
+}
+
+// Colors' Cancel redraws the charts in the old colours; a timer that comes due meanwhile (as one that
+// answers dialogs does) waits until the Cancel has returned, so no second Cancel starts inside it.
+TEST_F(SpectralViewTest, ColorsCancelStartsNothingWhileItRedrawsTheCharts)
+{
+  StartEmpty();
+  auto [a, b] = OpenTwo("A.WAV", 1, "B.WAV", 1);
+  ASSERT_TRUE(a && b);
+  g_hColors = nullptr;
+  g_bTimerInsideCancel = FALSE;
+  const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &CancelColors);
+  EXPECT_GE(ChooseCommand(ID_OPTIONS_COLORS, FALSE, FALSE), 0);
+  for (int i = 0; i < 100 && (!g_hColors || ::IsWindow(g_hColors)); ++i) OrvaRunFor(10);
+  ::KillTimer(nullptr, nTimer);
+  ASSERT_TRUE(g_hColors);
+  EXPECT_FALSE(::IsWindow(g_hColors));
+  EXPECT_FALSE(g_bTimerInsideCancel);
 }
 
 TEST_F(SpectralViewTest, ClosedWhileItBindsANewlyActiveWindow)
