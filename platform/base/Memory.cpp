@@ -59,6 +59,15 @@ VirtualTable& Virtuals()
   return *table;
 }
 
+// Lets VirtualFree release the block.
+void* KeepVirtual(void* p, SIZE_T nLength)
+{
+  VirtualTable& table = Virtuals();
+  std::lock_guard<std::mutex> guard(table.lock);
+  table.lengths[p] = nLength;
+  return p;
+}
+
 const SIZE_T kLargePage = SIZE_T(2) << 20;
 
 // The length to map for a block of nSize bytes: whole pages, and whole large pages from half a large
@@ -281,10 +290,7 @@ LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWO
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  VirtualTable& table = Virtuals();
-  std::lock_guard<std::mutex> guard(table.lock);
-  table.lengths[p] = nLength;
-  return p;
+  return KeepVirtual(p, nLength);
 }
 
 BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType)
@@ -332,10 +338,7 @@ LPVOID OrvaMapFileCopy(HANDLE hFile, ULONGLONG nOffset, SIZE_T nBytes, SIZE_T dw
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  VirtualTable& table = Virtuals();
-  std::lock_guard<std::mutex> guard(table.lock);
-  table.lengths[p] = nLength;
-  return p;
+  return KeepVirtual(p, nLength);
 }
 
 void GlobalMemoryStatus(LPMEMORYSTATUS p)

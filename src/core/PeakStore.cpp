@@ -162,7 +162,7 @@ bool ReadHead(HANDLE h, StoreHeader& head, std::string& name)
   return ReadExactly(h, name.data(), name.size());
 }
 
-bool Seek(HANDLE h, ULONGLONG nOffset)
+bool SeekStored(HANDLE h, ULONGLONG nOffset)
 {
   LONG nHigh = LONG(nOffset >> 32);
   return SetFilePointer(h, LONG(nOffset & 0xFFFFFFFF), &nHigh, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
@@ -198,7 +198,7 @@ bool CheckStored(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info, const CPeakLa
   sum.Add(name.data(), name.size());
   std::vector<short> piece(std::min(nValues, kPiece));
   for (BOOL bHigh : {FALSE, TRUE}) {
-    if (!Seek(h, bHigh ? offsets.nHigh : offsets.nLow)) return false;
+    if (!SeekStored(h, bHigh ? offsets.nHigh : offsets.nLow)) return false;
     for (size_t i = 0; i < nValues; i += kPiece) {
       const size_t n = std::min(kPiece, nValues - i);
       if (!ReadExactly(h, piece.data(), n * sizeof(short))) return false;

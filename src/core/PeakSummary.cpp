@@ -57,7 +57,7 @@ void FoldIntoGroups(short* pGroups, size_t nChannels, size_t nFirst, const short
 }
 
 // Room for the values of a stored summary to grow by an edit without being copied.
-size_t Capacity(size_t nValues)
+size_t RoomFor(size_t nValues)
 {
   return nValues + nValues / 4;
 }
@@ -487,9 +487,9 @@ BOOL CPeakSummary::LoadStored()
       FoldIntoGroups<false>(m_groupLow.data(), c, nFirst, p, n);
   };
   short *pLow = nullptr, *pHigh = nullptr;
-  if (!CPeakStore::Map(m_strStore, m_opened, layout, Capacity(nValues), see, &pLow, &pHigh)) return FALSE;
-  m_low.Adopt(pLow, nValues, Capacity(nValues));
-  m_high.Adopt(pHigh, nValues, Capacity(nValues));
+  if (!CPeakStore::Map(m_strStore, m_opened, layout, RoomFor(nValues), see, &pLow, &pHigh)) return FALSE;
+  m_low.Adopt(pLow, nValues, RoomFor(nValues));
+  m_high.Adopt(pHigh, nValues, RoomFor(nValues));
   m_ready.SetAll();
   m_nPending = 0;
   std::fill_n(m_groupReady.data(), m_groupReady.size(), BYTE(1));
@@ -502,7 +502,7 @@ void CPeakSummary::MapStored()
   const size_t nValues = CPeakStore::ValueCount(layout);
   short *pLow = nullptr, *pHigh = nullptr;
   if (!CPeakStore::Map(
-        m_strStore, m_opened, layout, Capacity(nValues), [](BOOL, size_t, const short*, size_t) {}, &pLow,
+        m_strStore, m_opened, layout, RoomFor(nValues), [](BOOL, size_t, const short*, size_t) {}, &pLow,
         &pHigh))
     return;
   std::lock_guard<std::mutex> guard(m_lock);
@@ -512,8 +512,8 @@ void CPeakSummary::MapStored()
     VirtualFree(pHigh, 0, MEM_RELEASE);
     return;
   }
-  m_low.Adopt(pLow, nValues, Capacity(nValues));
-  m_high.Adopt(pHigh, nValues, Capacity(nValues));
+  m_low.Adopt(pLow, nValues, RoomFor(nValues));
+  m_high.Adopt(pHigh, nValues, RoomFor(nValues));
 }
 
 void CPeakSummary::Store(std::unique_lock<std::mutex>& guard)
