@@ -1,4 +1,5 @@
 #include "platform/base/Files.h"
+#include "platform/base/FileMapping.h"
 #include "platform/base/Prefetch.h"
 #include "platform/base/IoRing.h"
 
@@ -575,6 +576,12 @@ DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
   }
   SetLastError(NO_ERROR);
   return (DWORD)st.st_size;
+}
+
+int OrvaFileDescriptor(HANDLE hFile)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  return pFile ? pFile->fd : -1;
 }
 
 BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION p)

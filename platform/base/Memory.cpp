@@ -1,6 +1,7 @@
 #include "platform/base/Memory.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/FileMapping.h"
 #include "platform/base/Handle.h"
 
 namespace {
@@ -55,6 +57,15 @@ VirtualTable& Virtuals()
 {
   static VirtualTable* table = new VirtualTable;
   return *table;
+}
+
+// Lets VirtualFree release the block.
+void* KeepVirtual(void* p, SIZE_T nLength)
+{
+  VirtualTable& table = Virtuals();
+  std::lock_guard<std::mutex> guard(table.lock);
+  table.lengths[p] = nLength;
+  return p;
 }
 
 const SIZE_T kLargePage = SIZE_T(2) << 20;
@@ -279,10 +290,7 @@ LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWO
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  VirtualTable& table = Virtuals();
-  std::lock_guard<std::mutex> guard(table.lock);
-  table.lengths[p] = nLength;
-  return p;
+  return KeepVirtual(p, nLength);
 }
 
 BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType)
@@ -303,6 +311,34 @@ BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType)
   }
   ::munmap(lpAddress, nLength);
   return TRUE;
+}
+
+LPVOID OrvaMapFileCopy(HANDLE hFile, ULONGLONG nOffset, SIZE_T nBytes, SIZE_T dwSize)
+{
+  const int fd = OrvaFileDescriptor(hFile);
+  const SIZE_T nPage = SIZE_T(::sysconf(_SC_PAGESIZE));
+  // A page wholly past the file's end would fault when touched.
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || ULONGLONG(st.st_size) < nOffset + nBytes || nBytes == 0 ||
+      dwSize < nBytes || dwSize > (SIZE_T)-1 / 2 || nOffset % kOrvaMapAlign != 0 ||
+      kOrvaMapAlign % nPage != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // The whole length reserved as zeroed pages, the file's part then mapped over its start.
+  const SIZE_T nLength = (dwSize + nPage - 1) / nPage * nPage;
+  void* p =
+    ::mmap(nullptr, nLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (::mmap(p, nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, off_t(nOffset)) == MAP_FAILED) {
+    ::munmap(p, nLength);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return KeepVirtual(p, nLength);
 }
 
 void GlobalMemoryStatus(LPMEMORYSTATUS p)

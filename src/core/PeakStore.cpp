@@ -8,11 +8,13 @@
 
 #include "core/DiskFile.h"
 #include "core/TempFolderLock.h"
+#include "platform/base/FileMapping.h"
+#include "platform/base/Memory.h"
 #include "platform/base/System.h"
 
 namespace {
 
-const char kMagic[8] = {'O', 'R', 'V', 'A', 'P', 'K', 'S', 1};
+const char kMagic[8] = {'O', 'R', 'V', 'A', 'P', 'K', 'S', 2};
 // Summaries are written under this prefix (then "XXXX.TMP") and renamed when whole.
 const char kNewPrefix[] = "new";
 
@@ -39,7 +41,8 @@ void PruneLeftovers(const std::string& folder)
   FindClose(hFind);
 }
 
-// The start of a stored summary; then the file's name, the minima and the maxima.
+// The start of a stored summary; then the file's name, the minima and the maxima, each of them at a
+// multiple of kOrvaMapAlign so that it can be mapped where it lies.
 struct StoreHeader {
   char szMagic[8];
   DWORD dwVolume, dwIndexHigh, dwIndexLow, dwSizeHigh, dwSizeLow;
@@ -69,6 +72,23 @@ StoreHeader MakeHeader(const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout
 bool SameFile(const StoreHeader& a, const StoreHeader& b)
 {
   return std::memcmp(&a, &b, offsetof(StoreHeader, dwNameLength)) == 0;
+}
+
+ULONGLONG Aligned(ULONGLONG n)
+{
+  return (n + kOrvaMapAlign - 1) / kOrvaMapAlign * kOrvaMapAlign;
+}
+
+// Where the minima and the maxima lie in a stored summary, and its size.
+struct StoreOffsets {
+  ULONGLONG nLow, nHigh, nSize;
+};
+
+StoreOffsets OffsetsOf(size_t nNameLength, size_t nValues)
+{
+  const ULONGLONG nBytes = ULONGLONG(nValues) * sizeof(short);
+  const ULONGLONG nLow = Aligned(sizeof(StoreHeader) + nNameLength), nHigh = nLow + Aligned(nBytes);
+  return {nLow, nHigh, nHigh + nBytes};
 }
 
 class CChecksum {
@@ -120,15 +140,6 @@ class CChecksum {
   size_t m_nPending = 0;
 };
 
-uint64_t Check(const std::string& name, const short* pLow, const short* pHigh, size_t nValues)
-{
-  CChecksum sum;
-  sum.Add(name.data(), name.size());
-  sum.Add(pLow, nValues * sizeof(short));
-  sum.Add(pHigh, nValues * sizeof(short));
-  return sum.Get();
-}
-
 bool ReadExactly(HANDLE h, void* p, size_t n)
 {
   DWORD dwRead = 0;
@@ -149,6 +160,54 @@ bool ReadHead(HANDLE h, StoreHeader& head, std::string& name)
     return false;
   name.resize(head.dwNameLength);
   return ReadExactly(h, name.data(), name.size());
+}
+
+bool SeekStored(HANDLE h, ULONGLONG nOffset)
+{
+  LONG nHigh = LONG(nOffset >> 32);
+  return SetFilePointer(h, LONG(nOffset & 0xFFFFFFFF), &nHigh, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+}
+
+// Zeros up to nOffset, from nAt.
+bool WritePadding(HANDLE h, ULONGLONG nAt, ULONGLONG nOffset)
+{
+  static const char zeros[4096] = {};
+  for (; nAt < nOffset; nAt += std::min<ULONGLONG>(sizeof zeros, nOffset - nAt))
+    if (!WriteExactly(h, zeros, size_t(std::min<ULONGLONG>(sizeof zeros, nOffset - nAt)))) return false;
+  return true;
+}
+
+// Values read, checked and written a piece at a time.
+const size_t kPiece = 1 << 16;
+
+// Checks the stored summary open on h against the file and layout described, reading all of its
+// values: each piece is shown to see() as it is read. TRUE, with where its values lie, when it belongs
+// to the file and is whole.
+bool CheckStored(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout& layout,
+                 const CPeakSight& see, StoreOffsets& offsets)
+{
+  StoreHeader head;
+  std::string name;
+  if (!ReadHead(h, head, name) || !SameFile(head, MakeHeader(info, layout))) return false;
+  const size_t nValues = CPeakStore::ValueCount(layout);
+  offsets = OffsetsOf(name.size(), nValues);
+  DWORD dwHigh = 0;
+  const DWORD dwLow = GetFileSize(h, &dwHigh);
+  if (((ULONGLONG(dwHigh) << 32) | dwLow) != offsets.nSize) return false;
+  CChecksum sum;
+  sum.Add(name.data(), name.size());
+  std::vector<short> piece(std::min(nValues, kPiece));
+  for (BOOL bHigh : {FALSE, TRUE}) {
+    if (!SeekStored(h, bHigh ? offsets.nHigh : offsets.nLow)) return false;
+    for (size_t i = 0; i < nValues; i += kPiece) {
+      const size_t n = std::min(kPiece, nValues - i);
+      if (!ReadExactly(h, piece.data(), n * sizeof(short))) return false;
+      sum.Feed(piece.data(), n * sizeof(short));
+      see(bHigh, i, piece.data(), n);
+    }
+    sum.EndPiece();
+  }
+  return sum.Get() == ((uint64_t(head.dwCheckHigh) << 32) | head.dwCheckLow);
 }
 
 }  // namespace
@@ -200,24 +259,43 @@ BOOL CPeakStore::Load(LPCSTR lpszStore, const BY_HANDLE_FILE_INFORMATION& info, 
   HANDLE h = CreateFileA(lpszStore, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FALSE;
-  const StoreHeader want = MakeHeader(info, layout);
-  StoreHeader head;
-  std::string name;
-  const size_t nValues = ValueCount(layout);
-  bool bOk = ReadHead(h, head, name) && SameFile(head, want);
-  if (bOk) {
-    DWORD dwHigh = 0;
-    const DWORD dwLow = GetFileSize(h, &dwHigh);
-    const ULONGLONG nSize = (ULONGLONG(dwHigh) << 32) | dwLow;
-    bOk = nSize == sizeof head + name.size() + 2 * nValues * sizeof(short);
-  }
-  if (bOk) {
-    bOk = ReadExactly(h, pLow, nValues * sizeof(short)) && ReadExactly(h, pHigh, nValues * sizeof(short)) &&
-          Check(name, pLow, pHigh, nValues) == ((uint64_t(head.dwCheckHigh) << 32) | head.dwCheckLow);
-  }
+  StoreOffsets offsets;
+  const bool bOk = CheckStored(
+    h, info, layout,
+    [&](BOOL bHigh, size_t nFirst, const short* p, size_t n) {
+      std::copy_n(p, n, (bHigh ? pHigh : pLow) + nFirst);
+    },
+    offsets);
   CloseHandle(h);
   if (!bOk) DeleteFileA(lpszStore);
   return bOk;
+}
+
+BOOL CPeakStore::Map(LPCSTR lpszStore, const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout& layout,
+                     size_t nCapacity, const CPeakSight& see, short** ppLow, short** ppHigh)
+{
+  HANDLE h = CreateFileA(lpszStore, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  StoreOffsets offsets;
+  const size_t nValues = ValueCount(layout);
+  if (!CheckStored(h, info, layout, see, offsets) || nCapacity < nValues) {
+    CloseHandle(h);
+    DeleteFileA(lpszStore);
+    return FALSE;
+  }
+  // Through the handle that was checked: a summary stored anew meanwhile is a file of its own.
+  const size_t nBytes = nValues * sizeof(short), nSize = nCapacity * sizeof(short);
+  short* pLow = (short*)OrvaMapFileCopy(h, offsets.nLow, nBytes, nSize);
+  short* pHigh = pLow ? (short*)OrvaMapFileCopy(h, offsets.nHigh, nBytes, nSize) : nullptr;
+  CloseHandle(h);
+  if (!pHigh) {
+    if (pLow) VirtualFree(pLow, 0, MEM_RELEASE);
+    return FALSE;
+  }
+  *ppLow = pLow;
+  *ppHigh = pHigh;
+  return TRUE;
 }
 
 BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info,
@@ -237,7 +315,6 @@ BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_IN
                       const CPeakLayout& layout, const CPeakSource& source)
 {
   const size_t nValues = ValueCount(layout);
-  const size_t kPiece = 1 << 16;
   std::vector<short> piece(std::min(nValues, kPiece));
   // Each of the minima and the maxima a piece at a time, through the function given.
   auto each = [&](BOOL bHigh, const std::function<bool(const short*, size_t)>& use) {
@@ -272,8 +349,10 @@ BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_IN
   bool bOk = h != INVALID_HANDLE_VALUE;
   if (bOk) {
     auto write = [&](const short* p, size_t n) { return WriteExactly(h, p, n * sizeof(short)); };
+    const StoreOffsets offsets = OffsetsOf(name.size(), nValues);
     bOk = WriteExactly(h, &head, sizeof head) && WriteExactly(h, name.data(), name.size()) &&
-          each(FALSE, write) && each(TRUE, write);
+          WritePadding(h, sizeof head + name.size(), offsets.nLow) && each(FALSE, write) &&
+          WritePadding(h, offsets.nLow + nValues * sizeof(short), offsets.nHigh) && each(TRUE, write);
     bOk = CloseHandle(h) && bOk;
   }
   bOk = bOk && MoveFileExA(strTemp.c_str(), lpszStore, MOVEFILE_REPLACE_EXISTING);

@@ -20,6 +20,9 @@ struct CPeakLayout {
 // Reads values [nFirst, nFirst + nCount) of the minima (bHigh FALSE) or the maxima into p.
 using CPeakSource = std::function<BOOL(BOOL bHigh, size_t nFirst, size_t nCount, short* p)>;
 
+// Shown each piece of a stored summary's minima (bHigh FALSE) or maxima, values [nFirst, nFirst + nCount).
+using CPeakSight = std::function<void(BOOL bHigh, size_t nFirst, const short* p, size_t nCount)>;
+
 class CPeakStore {
  public:
   enum { kMinFrames = 1 << 20, kKeep = 32 };
@@ -39,6 +42,12 @@ class CPeakStore {
   // anything).
   static BOOL Load(LPCSTR lpszStore, const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout& layout,
                    short* pLow, short* pHigh);
+  // The same checked a piece at a time (each shown to see()) and then mapped where it lies, read as it
+  // is touched: *ppLow and *ppHigh (each freed with VirtualFree) hold its values, copied on write,
+  // then zeros up to nCapacity values. FALSE, and nothing mapped, when it cannot be mapped, and the
+  // stored file deleted as by Load when it does not belong or is damaged.
+  static BOOL Map(LPCSTR lpszStore, const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout& layout,
+                  size_t nCapacity, const CPeakSight& see, short** ppLow, short** ppHigh);
   // Writes a summary (through a fresh name, so that a reader never sees half of it), then prunes.
   static BOOL Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info,
                    const CPeakLayout& layout, const std::vector<short>& low, const std::vector<short>& high);

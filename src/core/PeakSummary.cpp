@@ -40,6 +40,28 @@ void KeepOffer(OfferedSummary&& offer)
   g_nOffers = int(g_offers.size());
 }
 
+// Folds values [nFirst, nFirst + n) of the minima (bHigh false) or maxima, a value per block and
+// channel, into the extremes of their groups of CPeakSummary::kGroupBlocks blocks.
+template <bool bHigh>
+void FoldIntoGroups(short* pGroups, size_t nChannels, size_t nFirst, const short* p, size_t n)
+{
+  size_t b = nFirst / nChannels, c = nFirst % nChannels;
+  for (size_t i = 0; i < n; ++i) {
+    short& g = pGroups[b / CPeakSummary::kGroupBlocks * nChannels + c];
+    g = bHigh ? std::max(g, p[i]) : std::min(g, p[i]);
+    if (++c == nChannels) {
+      c = 0;
+      ++b;
+    }
+  }
+}
+
+// Room for the values of a stored summary to grow by an edit without being copied.
+size_t RoomFor(size_t nValues)
+{
+  return nValues + nValues / 4;
+}
+
 std::mutex g_holdLock;
 std::condition_variable g_holdWake;
 bool g_bHold = false;
@@ -105,8 +127,8 @@ void CPeakSummary::BytesChanged(LONGLONG nFirst, LONGLONG nEnd)
       const int nBlocks = BlockCount();
       const LONGLONG b1 = std::min<LONGLONG>(nBlocks, (f1 + kBlockFrames - 1) / kBlockFrames);
       for (LONGLONG b = f0 / kBlockFrames; b < b1; ++b) {
-        if (m_ready[b]) {
-          m_ready[b] = 0;
+        if (m_ready.Get(size_t(b))) {
+          m_ready.Clear(size_t(b));
           ++m_nPending;
         }
       }
@@ -129,10 +151,10 @@ void CPeakSummary::SetLength(int nFrames)
     const int nBlocks = BlockCount();
     // The block that held the old end is redone; blocks past the old end come in as not ready.
     for (int b = nKept; b < nOldBlocks; ++b) {
-      if (b < nBlocks && m_ready[b]) {
-        m_ready[b] = 0;
+      if (b < nBlocks && m_ready.Get(b)) {
+        m_ready.Clear(b);
         ++m_nPending;
-      } else if (b >= nBlocks && !m_ready[b]) {
+      } else if (b >= nBlocks && !m_ready.Get(b)) {
         --m_nPending;
       }
     }
@@ -225,7 +247,7 @@ BOOL CPeakSummary::TakeOffered()
     std::lock_guard<std::mutex> guard(m_lock);
     std::copy(offer.low.begin(), offer.low.end(), m_low.data());
     std::copy(offer.high.begin(), offer.high.end(), m_high.data());
-    std::fill_n(m_ready.data(), m_ready.size(), BYTE(1));
+    m_ready.SetAll();
     m_nPending = 0;
     MakeGroups(0, BlockCount());
     if (!m_strStore.IsEmpty()) {
@@ -273,9 +295,7 @@ BOOL CPeakSummary::Fold(int nFirst, int nEnd, short* pLow, short* pHigh)
     b0 = g0 * kGroupBlocks;
     b1 = g1 * kGroupBlocks;
   }
-  if (std::memchr(m_ready.data() + nFirst, 0, size_t(b0 - nFirst)) ||
-      std::memchr(m_ready.data() + b1, 0, size_t(nEnd - b1)))
-    return FALSE;
+  if (!m_ready.AllSet(nFirst, b0) || !m_ready.AllSet(b1, nEnd)) return FALSE;
   const size_t c = size_t(m_nChannels);
   if (b0 > nFirst)
     FoldPeaks16(m_low.data() + nFirst * c, m_high.data() + nFirst * c, b0 - nFirst, m_nChannels, pLow, pHigh);
@@ -293,7 +313,7 @@ void CPeakSummary::MakeGroups(int nFirst, int nEnd)
   const size_t c = size_t(m_nChannels);
   for (int g = nFirst / kGroupBlocks; g * kGroupBlocks < std::min(nEnd, nBlocks); ++g) {
     const int b0 = g * kGroupBlocks, n = std::min(nBlocks - b0, int(kGroupBlocks));
-    m_groupReady[g] = !std::memchr(m_ready.data() + b0, 0, size_t(n));
+    m_groupReady[g] = m_ready.AllSet(b0, b0 + n);
     if (!m_groupReady[g]) continue;
     short* pLow = m_groupLow.data() + g * c;
     short* pHigh = m_groupHigh.data() + g * c;
@@ -315,7 +335,7 @@ BOOL CPeakSummary::IsBuilt(int nFirst, int nEnd)
   std::unique_lock<std::mutex> guard(m_lock);
   m_built.wait(guard, [this] { return !m_bLoading || m_bStop; });
   if (m_bDropped || nFirst < 0 || nEnd > BlockCount() || nEnd <= nFirst) return FALSE;
-  return !std::memchr(m_ready.data() + nFirst, 0, size_t(nEnd - nFirst));
+  return m_ready.AllSet(nFirst, nEnd);
 }
 
 BOOL CPeakSummary::IsLoading()
@@ -373,13 +393,15 @@ void CPeakSummary::Run()
     if (m_bStop) break;
     const int nBlocks = BlockCount();
     nHint = std::min(nHint, nBlocks);
-    const BYTE* pWaiting = (const BYTE*)std::memchr(m_ready.data() + nHint, 0, size_t(nBlocks - nHint));
-    if (!pWaiting) pWaiting = (const BYTE*)std::memchr(m_ready.data(), 0, size_t(nHint));
-    if (!pWaiting) {
-      m_nPending = 0;  // cannot happen; keeps the loop from spinning
-      continue;
+    size_t nWaiting = m_ready.FirstClear(nHint, nBlocks);
+    if (nWaiting == size_t(nBlocks)) {
+      nWaiting = m_ready.FirstClear(0, nHint);
+      if (nWaiting == size_t(nHint)) {
+        m_nPending = 0;  // cannot happen; keeps the loop from spinning
+        continue;
+      }
     }
-    const int b0 = int(pWaiting - m_ready.data());
+    const int b0 = int(nWaiting);
     nHint = b0;
     const int b1 = std::min(nBlocks, b0 + kChunkBlocks);
     const LONGLONG f0 = LONGLONG(b0) * kBlockFrames;
@@ -433,8 +455,8 @@ void CPeakSummary::Run()
       std::copy_n(low.data() + size_t(i) * m_nChannels, m_nChannels, m_low.data() + size_t(b) * m_nChannels);
       std::copy_n(high.data() + size_t(i) * m_nChannels, m_nChannels,
                   m_high.data() + size_t(b) * m_nChannels);
-      if (!m_ready[b]) {
-        m_ready[b] = 1;
+      if (!m_ready.Get(b)) {
+        m_ready.Set(b);
         --m_nPending;
       }
     }
@@ -450,15 +472,48 @@ void CPeakSummary::Run()
 
 BOOL CPeakSummary::LoadStored()
 {
-  // Read in place, the lock held: the owner waits for it anyway.
   const CPeakLayout layout = {m_nDataOffset, m_nChannels, m_nBits, m_nOpenFrames, kBlockFrames};
-  if (m_bStop || m_nGeneration != m_nOpenGeneration || m_low.size() != CPeakStore::ValueCount(layout) ||
-      !CPeakStore::Load(m_strStore, m_opened, layout, m_low.data(), m_high.data()))
-    return FALSE;
-  std::fill_n(m_ready.data(), m_ready.size(), BYTE(1));
+  const size_t nValues = CPeakStore::ValueCount(layout);
+  if (m_bStop || m_nGeneration != m_nOpenGeneration || m_low.size() != nValues) return FALSE;
+  // The groups are folded from the values as they are checked, so that the mapped values are read
+  // only where a window draws them.
+  std::fill_n(m_groupLow.data(), m_groupLow.size(), SHRT_MAX);
+  std::fill_n(m_groupHigh.data(), m_groupHigh.size(), SHRT_MIN);
+  const size_t c = size_t(m_nChannels);
+  auto see = [&](BOOL bHigh, size_t nFirst, const short* p, size_t n) {
+    if (bHigh)
+      FoldIntoGroups<true>(m_groupHigh.data(), c, nFirst, p, n);
+    else
+      FoldIntoGroups<false>(m_groupLow.data(), c, nFirst, p, n);
+  };
+  short *pLow = nullptr, *pHigh = nullptr;
+  if (!CPeakStore::Map(m_strStore, m_opened, layout, RoomFor(nValues), see, &pLow, &pHigh)) return FALSE;
+  m_low.Adopt(pLow, nValues, RoomFor(nValues));
+  m_high.Adopt(pHigh, nValues, RoomFor(nValues));
+  m_ready.SetAll();
   m_nPending = 0;
-  MakeGroups(0, BlockCount());
+  std::fill_n(m_groupReady.data(), m_groupReady.size(), BYTE(1));
   return TRUE;
+}
+
+void CPeakSummary::MapStored()
+{
+  const CPeakLayout layout = {m_nDataOffset, m_nChannels, m_nBits, m_nOpenFrames, kBlockFrames};
+  const size_t nValues = CPeakStore::ValueCount(layout);
+  short *pLow = nullptr, *pHigh = nullptr;
+  if (!CPeakStore::Map(
+        m_strStore, m_opened, layout, RoomFor(nValues), [](BOOL, size_t, const short*, size_t) {}, &pLow,
+        &pHigh))
+    return;
+  std::lock_guard<std::mutex> guard(m_lock);
+  // What was stored is what the summary holds only while nothing has changed.
+  if (m_bDropped || m_nGeneration != m_nOpenGeneration || m_low.size() != nValues) {
+    VirtualFree(pLow, 0, MEM_RELEASE);
+    VirtualFree(pHigh, 0, MEM_RELEASE);
+    return;
+  }
+  m_low.Adopt(pLow, nValues, RoomFor(nValues));
+  m_high.Adopt(pHigh, nValues, RoomFor(nValues));
 }
 
 void CPeakSummary::Store(std::unique_lock<std::mutex>& guard)
@@ -474,11 +529,12 @@ void CPeakSummary::Store(std::unique_lock<std::mutex>& guard)
   BY_HANDLE_FILE_INFORMATION info;
   if (TakeStamp(info) && CPeakStore::SameIdentity(info, m_opened)) {
     const CPeakLayout layout = {m_nDataOffset, m_nChannels, m_nBits, m_nOpenFrames, kBlockFrames};
+    BOOL bSaved;
     if (bTaken) {
-      CPeakStore::Save(m_strStore, m_strName, m_opened, layout, low, high);
+      bSaved = CPeakStore::Save(m_strStore, m_strName, m_opened, layout, low, high);
     } else {
       // The summary's own values, a piece at a time under the lock; a change meanwhile ends the write.
-      CPeakStore::Save(
+      bSaved = CPeakStore::Save(
         m_strStore, m_strName, m_opened, layout, [this](BOOL bHigh, size_t nFirst, size_t nCount, short* p) {
           std::lock_guard<std::mutex> piece(m_lock);
           const CZeroedArray<short>& values = bHigh ? m_high : m_low;
@@ -488,6 +544,7 @@ void CPeakSummary::Store(std::unique_lock<std::mutex>& guard)
           return TRUE;
         });
     }
+    if (bSaved) MapStored();
   }
   guard.lock();
 }

@@ -3,7 +3,8 @@
 // every change of the data (blocks are then redone) and of the length; a change it did not report is
 // caught by the file's identity (volume, index, size, write time), which drops the whole summary.
 // Values are as stored: 16-bit samples, or the bytes of 8-bit data. A long file's summary is kept in
-// CPeakStore once built, and read from there at the next opening of the same, unchanged file. A file
+// CPeakStore once built, and mapped from there (read where it lies, as it is drawn) at the next opening
+// of the same, unchanged file, and by this summary too once stored. A file
 // just written whole may have its values offered by the writer (CPeakCollector): the next summary of
 // that file, unchanged since, takes them instead of reading it.
 #pragma once
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/BlockFlags.h"
 #include "core/PeakStore.h"
 #include "platform/afx/String.h"
 #include "platform/base/Files.h"
@@ -54,6 +56,14 @@ class CZeroedArray {
     }
     m_nSize = n;
   }
+  // Takes over a block of nCapacity elements from VirtualAlloc or OrvaMapFileCopy, the first nSize in use.
+  void Adopt(T* p, size_t nSize, size_t nCapacity)
+  {
+    if (m_p) VirtualFree(m_p, 0, MEM_RELEASE);
+    m_p = p;
+    m_nSize = nSize;
+    m_nCapacity = nCapacity;
+  }
   T* data() { return m_p; }
   const T* data() const { return m_p; }
   T& operator[](size_t i) { return m_p[i]; }
@@ -67,6 +77,9 @@ class CZeroedArray {
 class CPeakSummary {
  public:
   enum { kBlockFrames = 256 };
+  // Groups of kGroupBlocks blocks keep the extremes of their blocks once all are built, so that a
+  // column over a long stretch folds a value per group.
+  enum { kGroupBlocks = 64 };
 
   CPeakSummary(LPCSTR lpszName, int nDataOffset, int nChannels, int nBitsPerSample, int nFrames);
   ~CPeakSummary();
@@ -109,19 +122,20 @@ class CPeakSummary {
 
  private:
   void Run();
-  // Takes a stored summary of the file as it was opened; FALSE when there is none. Called with
-  // m_lock held.
+  // Takes a stored summary of the file as it was opened, mapped where it lies; FALSE when there is
+  // none. Called with m_lock held.
   BOOL LoadStored();
+  // After Store: the summary's values are read from where they were stored instead of kept in memory,
+  // when nothing has changed since.
+  void MapStored();
   // Stores the built summary when the file is still as it was opened.
   void Store(std::unique_lock<std::mutex>& guard);
   BOOL TakeStamp(BY_HANDLE_FILE_INFORMATION& info) const;
   // Takes an offered summary of the file as opened; FALSE when there is none.
   BOOL TakeOffered();
   int BlockCount() const { return int((LONGLONG(m_nFrames) + kBlockFrames - 1) / kBlockFrames); }
-  // Groups of kGroupBlocks blocks keep the extremes of their blocks once all are built, so that a
-  // column over a long stretch folds a value per group. Called with m_lock held: MakeGroups folds the
-  // groups of blocks [nFirst, nEnd) that are built whole, DropGroups marks those groups not made.
-  enum { kGroupBlocks = 64 };
+  // Called with m_lock held: MakeGroups folds the groups of blocks [nFirst, nEnd) that are built whole,
+  // DropGroups marks those groups not made.
   void MakeGroups(int nFirst, int nEnd);
   void DropGroups(int nFirst, int nEnd);
 
@@ -133,7 +147,7 @@ class CPeakSummary {
   // Guarded by m_lock.
   int m_nFrames;
   CZeroedArray<short> m_low, m_high;            // per block and channel
-  CZeroedArray<BYTE> m_ready;                   // per block
+  CBlockFlags m_ready;                          // per block
   CZeroedArray<short> m_groupLow, m_groupHigh;  // per group and channel
   CZeroedArray<BYTE> m_groupReady;              // per group: made from its blocks as they are
   BOOL m_bSized = FALSE;

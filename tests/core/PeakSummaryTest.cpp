@@ -126,81 +126,6 @@ TEST(PeakSummary, EditsKeepItInStep)
   check("cut");
 }
 
-// Columns many blocks wide, over stretches whose loudness differs from block to block, fold as the
-// samples do: on and off the edges of the summary's groups of blocks, past the short last group, and
-// after every kind of edit, both while blocks are redone and once they are.
-TEST(PeakSummary, WideColumnsEqualAPlainReadAfterEdits)
-{
-  CScratchFolder dir;
-  const Layout t{2, 16, false};
-  const int group = 64 * CPeakSummary::kBlockFrames, frames = 21 * group + 12345;
-  Bytes data(size_t(frames) * 4);
-  uint32_t seed = 5;
-  for (int i = 0; i < frames; ++i) {
-    if (i % CPeakSummary::kBlockFrames == 0) seed = seed * 1664525u + 1013904223u;
-    const int loud = int(seed >> 17), step = (i * 37) % 101;  // a block's loudness, a ramp inside it
-    const int16_t v[2] = {int16_t(loud * step / 100 * (i % 2 ? 1 : -1)), int16_t(-loud * step / 150)};
-    std::memcpy(&data[size_t(i) * 4], v, 4);
-  }
-  WaveLayout w;
-  const std::string path = dir / "wide.wav";
-  WriteAll(path, BuildWave(w, data));
-  CWaveFile f;
-  ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
-  f.KeepPeakSummary(TRUE);
-  ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
-  const struct {
-    int first, per;
-  } views[] = {{0, group},
-               {0, 3 * group},
-               {100, 2 * group + 77},
-               {group - 256, group + 512},
-               {5 * group + 1, 64 * 256 - 1},
-               {12345, 150001},
-               {0, 7 * group - 1}};
-  struct Release {
-    ~Release() { CPeakSummary::HoldBuilds(FALSE); }
-  } release;
-  // Each edit is made with the builder held, so that the columns are first read with its blocks
-  // still to be redone.
-  auto edit = [&](const char* what, auto change) {
-    SCOPED_TRACE(what);
-    CPeakSummary::HoldBuilds(TRUE);
-    change();
-    for (int built = 0; built < 2; ++built) {
-      if (built) {
-        CPeakSummary::HoldBuilds(FALSE);
-        ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
-      }
-      for (auto v : views) {
-        SCOPED_TRACE(testing::Message() << v.per << " per column from " << v.first << ", built " << built);
-        const int columns = (f.GetLength() - v.first) / v.per + 2;
-        EXPECT_EQ(Columns(f, t, v.first, columns, v.per), FreshColumns(path, t, v.first, columns, v.per));
-      }
-    }
-  };
-  edit("opened", [] {});
-  edit("written", [&] {
-    const int16_t loud[2] = {32767, -32768};
-    ASSERT_NE(f.Seek(3 * group + 5000, FILE_BEGIN), -1);
-    ASSERT_EQ(f.Write(loud, 1), 1);
-  });
-  edit("inserted", [&] { ASSERT_TRUE(f.InsertFrames(777, 333)); });
-  edit("deleted", [&] { ASSERT_TRUE(f.DeleteFrames(2 * group + 100, group + 999)); });
-  // Makes the short last group whole.
-  edit("appended", [&] {
-    f.Seek(f.GetLength(), FILE_BEGIN);
-    std::vector<int16_t> tail(2 * 7000, -30000);
-    ASSERT_EQ(f.Write(tail.data(), 7000), 7000);
-    f.FlushHeader();
-  });
-  edit("cut", [&] {
-    f.Seek(9 * group + 40, FILE_BEGIN);
-    ASSERT_TRUE(f.Truncate());
-    f.FlushHeader();
-  });
-}
-
 TEST(PeakSummary, AChangeBehindTheFilesBackDropsIt)
 {
   CScratchFolder dir;
@@ -258,6 +183,107 @@ void OpenUntilBuilt(const std::string& path)
 }
 
 }  // namespace
+
+namespace {
+
+// Edits of every kind, each made with the builder held, so that the columns are first read with its
+// blocks still to be redone, then once they are.
+void WideColumnEdits(CWaveFile& f, const std::string& path, const Layout& t, int group)
+{
+  const struct {
+    int first, per;
+  } views[] = {{0, group},
+               {0, 3 * group},
+               {100, 2 * group + 77},
+               {group - 256, group + 512},
+               {5 * group + 1, 64 * 256 - 1},
+               {12345, 150001},
+               {0, 7 * group - 1}};
+  struct Release {
+    ~Release() { CPeakSummary::HoldBuilds(FALSE); }
+  } release;
+  auto edit = [&](const char* what, auto change) {
+    SCOPED_TRACE(what);
+    CPeakSummary::HoldBuilds(TRUE);
+    change();
+    for (int built = 0; built < 2; ++built) {
+      if (built) {
+        CPeakSummary::HoldBuilds(FALSE);
+        ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
+      }
+      for (auto v : views) {
+        SCOPED_TRACE(testing::Message() << v.per << " per column from " << v.first << ", built " << built);
+        const int columns = (f.GetLength() - v.first) / v.per + 2;
+        EXPECT_EQ(Columns(f, t, v.first, columns, v.per), FreshColumns(path, t, v.first, columns, v.per));
+      }
+    }
+  };
+  auto append = [&](int frames, int16_t value) {
+    f.Seek(f.GetLength(), FILE_BEGIN);
+    std::vector<int16_t> tail(2 * size_t(frames), value);
+    ASSERT_EQ(f.Write(tail.data(), frames), frames);
+    f.FlushHeader();
+  };
+  edit("opened", [] {});
+  edit("written", [&] {
+    const int16_t loud[2] = {32767, -32768};
+    ASSERT_NE(f.Seek(3 * group + 5000, FILE_BEGIN), -1);
+    ASSERT_EQ(f.Write(loud, 1), 1);
+  });
+  edit("inserted", [&] { ASSERT_TRUE(f.InsertFrames(777, 333)); });
+  edit("deleted", [&] { ASSERT_TRUE(f.DeleteFrames(2 * group + 100, group + 999)); });
+  // Makes the short last group whole.
+  edit("appended", [&] { append(7000, -30000); });
+  edit("appended a half", [&] { append(f.GetLength() / 2, 31000); });
+  edit("cut", [&] {
+    f.Seek(9 * group + 40, FILE_BEGIN);
+    ASSERT_TRUE(f.Truncate());
+    f.FlushHeader();
+  });
+}
+
+}  // namespace
+
+// Columns many blocks wide, over stretches whose loudness differs from block to block, fold as the
+// samples do: on and off the edges of the summary's groups of blocks, past the short last group, and
+// after every kind of edit, both while blocks are redone and once they are. A long file's summary
+// read from the store keeps in step too, its store replaced meanwhile, and grown past its room.
+TEST(PeakSummary, WideColumnsEqualAPlainReadAfterEdits)
+{
+  const int group = 64 * CPeakSummary::kBlockFrames;
+  for (const bool bStored : {false, true}) {
+    SCOPED_TRACE(bStored ? "from the store" : "built");
+    CScratchFolder dir;
+    const Layout t{2, 16, false};
+    const int frames = (bStored ? 64 : 21) * group + 12345;
+    Bytes data(size_t(frames) * 4);
+    uint32_t seed = 5;
+    for (int i = 0; i < frames; ++i) {
+      if (i % CPeakSummary::kBlockFrames == 0) seed = seed * 1664525u + 1013904223u;
+      const int loud = int(seed >> 17), step = (i * 37) % 101;  // a block's loudness, a ramp inside it
+      const int16_t v[2] = {int16_t(loud * step / 100 * (i % 2 ? 1 : -1)), int16_t(-loud * step / 150)};
+      std::memcpy(&data[size_t(i) * 4], v, 4);
+    }
+    WaveLayout w;
+    const std::string path = dir / "wide.wav";
+    WriteAll(path, BuildWave(w, data));
+    if (bStored) OpenUntilBuilt(path);
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+    f.KeepPeakSummary(TRUE);
+    const int blocks = (frames + CPeakSummary::kBlockFrames - 1) / CPeakSummary::kBlockFrames;
+    if (bStored) {
+      // Ready at once: it was read from the store. Values stored for the file anew (by another
+      // opening) do not change what this one holds.
+      ASSERT_TRUE(f.GetPeakSummary()->IsBuilt(0, blocks));
+      const CPeakLayout layout = {44, 2, 16, frames, CPeakSummary::kBlockFrames};
+      const std::vector<short> junk(CPeakStore::ValueCount(layout), 99);
+      const CString store = CPeakStore::PathFor(path.c_str(), Identity(path), frames);
+      ASSERT_TRUE(CPeakStore::Save(store, path.c_str(), Identity(path), layout, junk, junk));
+    }
+    WideColumnEdits(f, path, t, group);
+  }
+}
 
 TEST(PeakSummary, AStoredSummaryIsUsedOnlyForTheFileAsItWas)
 {

@@ -1,0 +1,35 @@
+#include "core/BlockFlags.h"
+
+#include <algorithm>
+#include <bit>
+
+void CBlockFlags::Resize(size_t n)
+{
+  // Flags past the end are kept clear, so that growing again clears them.
+  if (n < m_nSize) {
+    const size_t nWords = (n + 63) / 64;
+    if (n % 64) m_words[n / 64] &= (uint64_t(1) << (n % 64)) - 1;
+    std::fill(m_words.begin() + std::ptrdiff_t(nWords), m_words.end(), 0);
+  }
+  m_words.resize((n + 63) / 64, 0);
+  m_nSize = n;
+}
+
+void CBlockFlags::SetAll()
+{
+  std::fill(m_words.begin(), m_words.end(), ~uint64_t(0));
+  if (m_nSize % 64) m_words.back() = (uint64_t(1) << (m_nSize % 64)) - 1;
+}
+
+size_t CBlockFlags::FirstClear(size_t nFirst, size_t nEnd) const
+{
+  nEnd = std::min(nEnd, m_nSize);
+  size_t i = nFirst;
+  while (i < nEnd) {
+    // The clear flags of this word from i on.
+    const uint64_t clear = ~m_words[i / 64] & (~uint64_t(0) << (i % 64));
+    if (clear) return std::min(nEnd, i / 64 * 64 + size_t(std::countr_zero(clear)));
+    i = i / 64 * 64 + 64;
+  }
+  return nEnd;
+}

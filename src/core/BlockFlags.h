@@ -1,0 +1,26 @@
+// CBlockFlags: a flag per block, a bit each, for the blocks of a long file's summary (a 120-minute file
+// has over a million).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CBlockFlags {
+ public:
+  size_t size() const { return m_nSize; }
+  // New flags are clear.
+  void Resize(size_t n);
+  bool Get(size_t i) const { return (m_words[i / 64] >> (i % 64)) & 1; }
+  void Set(size_t i) { m_words[i / 64] |= uint64_t(1) << (i % 64); }
+  void Clear(size_t i) { m_words[i / 64] &= ~(uint64_t(1) << (i % 64)); }
+  void SetAll();
+  // TRUE when flags [nFirst, nEnd) are all set (an empty range is).
+  bool AllSet(size_t nFirst, size_t nEnd) const { return FirstClear(nFirst, nEnd) == nEnd; }
+  // The first clear flag in [nFirst, nEnd), nEnd when there is none.
+  size_t FirstClear(size_t nFirst, size_t nEnd) const;
+
+ private:
+  std::vector<uint64_t> m_words;
+  size_t m_nSize = 0;
+};
