@@ -62,10 +62,11 @@ CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFi
   pSink->AttachTo(m_pProcessor);
   m_pProcessor->ResetCounters();
   PostThreadMessage(m_pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);
+  BOOL bEnding = FALSE;  // cancelled; the processor takes in what has been read
   while (!m_pProcessor->IsFinished()) {
     int nPos = pFeed->GetPosition();
     int nLength = pFeed->GetLength();
-    if (pDialog) {
+    if (pDialog && !bEnding) {
       int nPercent;
       if (kind == percentRange && m_nFirst != -1)
         nPercent = Percent(nPos - m_nFirst, std::max<long long>(1, m_nEnd - m_nFirst));
@@ -74,10 +75,16 @@ CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFi
       else
         nPercent = Percent(nPos, nLength);
       if (pDialog->SetPercent(nPercent, TRUE)) {
-        // Terminate waits until the processor no longer uses the feed and the sink.
-        TerminateProcessor();
         m_bCancelled = TRUE;
-        return passCancelled;
+        if (kind != percentForward || !m_bBackOverDone) {
+          // Terminate waits until the processor no longer uses the feed and the sink.
+          TerminateProcessor();
+          return passCancelled;
+        }
+        // The input ends where it has been read to; the backward pass goes over what is done.
+        pFeed->EndHere();
+        pDialog->SetCancelled(FALSE);
+        bEnding = TRUE;
       }
     }
     if (pfnProgress && pfnProgress(nLength > 0 ? double(nPos) / nLength : 0.0)) {
@@ -212,7 +219,7 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
         sink.Flush();
       }
     }
-    if (result == passOk) nResult = 0;
+    if (result == passOk && !m_bCancelled) nResult = 0;
   } catch (CException* e) {
     e->Delete();
     nResult = 1;

@@ -49,6 +49,9 @@ class CProcessRunner : public CObject {
   CProcessParams* m_pBackwardParams = nullptr;
   // Set when the user cancelled the last run in its progress dialog.
   BOOL m_bCancelled = FALSE;
+  // A cancel in the forward pass of RunTwoPass ends its input where it has been read to, and the
+  // backward pass still runs over the frames done (the run then counts as cancelled).
+  BOOL m_bBackOverDone = FALSE;
 
  private:
   enum PassResult { passOk, passFailed, passCancelled };

@@ -112,6 +112,13 @@ void CWaveFileFeed::SetRange(int nFirst, int nEnd)
   if (!(m_file.GetName()[0] == 0)) m_file.Seek(nFirst, 0);
 }
 
+void CWaveFileFeed::EndHere()
+{
+  CCountedLockScope scope(m_lock);
+  m_nEnd = m_file.GetPosition();
+  m_nPadding = 0;
+}
+
 int CWaveFileFeed::SetPadding(int nFrames)
 {
   CCountedLockScope scope(m_lock);

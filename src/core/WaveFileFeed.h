@@ -25,6 +25,8 @@ class CWaveFileFeed : public CFeed {
   virtual void Seek(int nFrame);
   virtual int GetPosition();
   virtual void SetRange(int nFirst, int nEnd);
+  // Ends the input at the frame read to (the reads under way finish).
+  void EndHere();
 
   // Opens the source for reading only; throws CFileException (generic) on failure.
   void Open(LPCSTR lpszName);

@@ -50,6 +50,7 @@ class CRunProgressDlg : public CProgressSink {
   {
     return m_dialog.SetPercent(nPercent, bPumpMessages);
   }
+  void SetCancelled(BOOL bCancelled) override { m_dialog.SetCancelled(bCancelled); }
 
  private:
   CProgressDlg m_dialog;

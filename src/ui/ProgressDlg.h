@@ -19,7 +19,7 @@ class CProgressDlg : public COwnerDialog, public CProgressSink {
 
   BOOL Create(CWnd* pParent);
   BOOL SetPercent(int nPercent, BOOL bPump) override;
-  void SetCancelled(BOOL bCancelled) { m_bCancelled = bCancelled; }
+  void SetCancelled(BOOL bCancelled) override { m_bCancelled = bCancelled; }
   BOOL IsCancelled() const { return m_bCancelled; }
   int GetPercent() const { return m_nPercent; }
   // Ends the dialog at the end of a run (no cancel is posted).

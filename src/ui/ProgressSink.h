@@ -10,6 +10,8 @@ class CProgressSink {
   virtual ~CProgressSink() = default;
   // TRUE when the user cancelled.
   virtual BOOL SetPercent(int nPercent, BOOL bPump) = 0;
+  // Forgets a cancel, for a run that goes on after it (a sink that never cancels ignores it).
+  virtual void SetCancelled(BOOL) {}
 };
 
 // Makes a shown progress dialog with the caption of string nCaptionId (0: the template's) and its

@@ -295,6 +295,8 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
     runner.m_pTitle = pWnd;
     runner.m_nFirst = nRead;
     runner.m_nEnd = nReadEnd + 1;
+    // Stopped in its forward pass, a whole-file run keeps the beginning done, in linear phase.
+    runner.m_bBackOverDone = bCommand && !bSelection;
     if (bSelection) {
       runner.m_nStartFrame = nRead;
       runner.m_bWindow = TRUE;
