@@ -39,19 +39,36 @@ std::vector<Chunk> ChunksOf(const std::vector<uint8_t>& b)
   return out;
 }
 
+void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t value)
+{
+  std::memcpy(&b[at], &value, 4);
+}
+
+// The bytes with the data chunk's size set to nData and the RIFF size to what the file's length gives.
+std::vector<uint8_t> WithSizes(std::vector<uint8_t> b, const Chunk& data, uint32_t nData)
+{
+  PutU32(b, data.at - 4, nData);
+  PutU32(b, 4, uint32_t(b.size() - 8));
+  return b;
+}
+
 class ForeignFileEditsTest : public ProgramTest {};
 
 // Edit > Cut of frames 100 .. 199 and Edit > Paste insert at the cursor the Cut leaves: between the
 // two the data chunk is 100 frames shorter with the chunks before it intact (a pad byte after data
 // of odd length), after them the file is its old self byte for byte. Toolbox > Mute then writes
-// silence (128 in 8-bit data) into a block, and the other file never changes.
+// silence (128 in 8-bit data) into a block, and the other file never changes. A recording cut short
+// (its data chunk claims more than the file holds) gets sizes that agree with the file at its first
+// edit.
 TEST_F(ForeignFileEditsTest, CutPasteAndMuteKeepTheChunksOfAnotherProgramsFile)
 {
   struct Case {
     const char* name;
     size_t nFrameBytes;
     uint8_t silence;
-  } cases[] = {{"ffmpeg_u8_mono_11025_odd.wav", 1, 128}, {"ffmpeg_s16_stereo_44100_list.wav", 4, 0}};
+  } cases[] = {{"ffmpeg_u8_mono_11025_odd.wav", 1, 128},
+               {"ffmpeg_s16_stereo_44100_list.wav", 4, 0},
+               {"truncated_data_s16_stereo.wav", 4, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartEmpty();
@@ -66,7 +83,8 @@ TEST_F(ForeignFileEditsTest, CutPasteAndMuteKeepTheChunksOfAnotherProgramsFile)
     const std::vector<Chunk> chunks = ChunksOf(before);
     ASSERT_EQ(chunks.back().id, "data");
     const Chunk data = chunks.back();
-    const int nFrames = int(data.size / c.nFrameBytes);
+    const uint32_t nDataBytes = uint32_t(std::min<size_t>(data.size, before.size() - data.at));
+    const int nFrames = int(nDataBytes / c.nFrameBytes);
     ClickCaption(pWave);
 
     pWave->SetBlock(100, 199, Redraw::yes);
@@ -76,23 +94,21 @@ TEST_F(ForeignFileEditsTest, CutPasteAndMuteKeepTheChunksOfAnotherProgramsFile)
     want.insert(want.end(), before.begin() + long(data.at),
                 before.begin() + long(data.at + 100 * c.nFrameBytes));
     want.insert(want.end(), before.begin() + long(data.at + 200 * c.nFrameBytes),
-                before.begin() + long(data.at + data.size));
-    const uint32_t nData = data.size - uint32_t(100 * c.nFrameBytes);
-    if (nData & 1) want.push_back(0);
-    std::memcpy(&want[data.at - 4], &nData, 4);
-    const uint32_t nRiff = uint32_t(want.size() - 8);
-    std::memcpy(&want[4], &nRiff, 4);
+                before.begin() + long(data.at + nDataBytes));
+    const uint32_t nCutBytes = nDataBytes - uint32_t(100 * c.nFrameBytes);
+    if (nCutBytes & 1) want.push_back(0);
+    want = WithSizes(want, data, nCutBytes);
     EXPECT_TRUE(cut == want) << cut.size() << " bytes, " << want.size() << " expected";
     EXPECT_EQ(pWave->GetLength(), nFrames - 100);
 
     EXPECT_EQ(pWave->GetCursor(), 100);
     EXPECT_GE(ChooseCommand(ID_CHART_PASTE_INSERT), 0);
-    EXPECT_TRUE(ReadBytes(Path(c.name)) == before);
+    want = WithSizes(before, data, nDataBytes);
+    EXPECT_TRUE(ReadBytes(Path(c.name)) == want);
     EXPECT_EQ(pWave->GetLength(), nFrames);
 
     pWave->SetBlock(10, 19, Redraw::yes);
     EXPECT_GE(ChooseCommand(ID_WAVE_MUTE), 0);
-    want = before;
     std::fill(want.begin() + long(data.at + 10 * c.nFrameBytes),
               want.begin() + long(data.at + 20 * c.nFrameBytes), c.silence);
     EXPECT_TRUE(ReadBytes(Path(c.name)) == want);
