@@ -3,6 +3,9 @@
 
 #include "dialogs/restore/DeClickDlg.h"
 #include "platform/user/MessageBox.h"
+#include "tests/support/DetectionFlags.h"
+
+#include <cmath>
 
 using namespace program_test;
 
@@ -10,13 +13,16 @@ namespace {
 
 class RunReportTest : public ProgramTest, public testing::WithParamInterface<int> {};
 
-// A whole file of 40000 frames, mono or stereo, is reported as 40000 samples processed, and the
-// other open file stays as it was.
+// A whole file of 40000 frames, mono or stereo, is reported as 40000 samples processed; the result
+// and its detection file cover the whole file, and the other open file stays as it was.
 TEST_P(RunReportTest, DeClickReportsTheSamplesOfTheFile)
 {
   StartEmpty();
-  auto [pFirst, pSecond] = OpenTwo(GetParam(), 40000);
-  ASSERT_TRUE(pFirst && pSecond);
+  for (const char* name : {"FIRST.WAV", "SECOND.WAV"})
+    WriteWav(Path(name), GetParam(), 16, 22050, 40000,
+             [](int f, int c) { return int(std::lround(8000 * std::sin(f * (c + 1) * 0.01))); });
+  CWaveWnd* pFirst = Open(Path("FIRST.WAV"));
+  ASSERT_TRUE(pFirst && Open(Path("SECOND.WAV")));
   ClickCaption(pFirst);
   const uint64_t second = HashOf(Path("SECOND.WAV"));
   COrvaMessageBoxScript boxes;
@@ -31,6 +37,14 @@ TEST_P(RunReportTest, DeClickReportsTheSamplesOfTheFile)
     0u)
     << boxes.LastText();
   EXPECT_EQ(HashOf(Path("SECOND.WAV")), second);
+  // The last 2051 frames lie past the model's reach and are copied as they are.
+  const std::vector<uint8_t> result = DataOf(Path("RESULT.WAV")), source = DataOf(Path("FIRST.WAV"));
+  ASSERT_EQ(result.size(), source.size());
+  const size_t nTail = 2051 * 2 * size_t(GetParam());
+  EXPECT_TRUE(std::equal(result.end() - long(nTail), result.end(), source.end() - long(nTail)));
+  const std::vector<BYTE> flags = ReadDetectionFlags(Path("RESULT.DET"));
+  ASSERT_EQ(flags.size(), 40000u);
+  EXPECT_EQ(std::count(flags.end() - 2051, flags.end(), 0), 2051);
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, RunReportTest, testing::Values(1, 2));
