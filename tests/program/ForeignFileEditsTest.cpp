@@ -59,21 +59,31 @@ class ForeignFileEditsTest : public ProgramTest {};
 // of odd length), after them the file is its old self byte for byte. Toolbox > Mute then writes
 // silence (128 in 8-bit data) into a block, and the other file never changes. A recording cut short
 // (its data chunk claims more than the file holds) gets sizes that agree with the file at its first
-// edit.
+// edit, and a chunk after the data stays whole behind it.
 TEST_F(ForeignFileEditsTest, CutPasteAndMuteKeepTheChunksOfAnotherProgramsFile)
 {
   struct Case {
     const char* name;
     size_t nFrameBytes;
     uint8_t silence;
-  } cases[] = {{"ffmpeg_u8_mono_11025_odd.wav", 1, 128},
-               {"ffmpeg_s16_stereo_44100_list.wav", 4, 0},
-               {"truncated_data_s16_stereo.wav", 4, 0}};
+    BOOL bTrailer;  // a chunk added after the data
+  } cases[] = {{"ffmpeg_u8_mono_11025_odd.wav", 1, 128, FALSE},
+               {"ffmpeg_u8_mono_11025_odd.wav", 1, 128, TRUE},
+               {"ffmpeg_s16_stereo_44100_list.wav", 4, 0, FALSE},
+               {"truncated_data_s16_stereo.wav", 4, 0, FALSE}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (c.bTrailer ? " with a chunk after the data" : ""));
     StartEmpty();
     std::filesystem::copy_file(Fixture(c.name), Path(c.name),
                                std::filesystem::copy_options::overwrite_existing);
+    if (c.bTrailer) {
+      std::vector<uint8_t> b = ReadBytes(Path(c.name));
+      const char trailer[] = "id3 \6\0\0\0ABCDEF";
+      b.insert(b.end(), trailer, trailer + 14);
+      PutU32(b, 4, uint32_t(b.size() - 8));
+      std::ofstream(Path(c.name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+    }
     WriteWav(Path("OTHER.WAV"), 2, 2000);
     CWaveWnd* pWave = Open(Path(c.name));
     ASSERT_NE(pWave, nullptr);
@@ -81,9 +91,13 @@ TEST_F(ForeignFileEditsTest, CutPasteAndMuteKeepTheChunksOfAnotherProgramsFile)
     const std::vector<uint8_t> other = ReadBytes(Path("OTHER.WAV"));
     const std::vector<uint8_t> before = ReadBytes(Path(c.name));
     const std::vector<Chunk> chunks = ChunksOf(before);
-    ASSERT_EQ(chunks.back().id, "data");
-    const Chunk data = chunks.back();
+    auto found = std::find_if(chunks.begin(), chunks.end(), [](const Chunk& k) { return k.id == "data"; });
+    ASSERT_NE(found, chunks.end());
+    const Chunk data = *found;
     const uint32_t nDataBytes = uint32_t(std::min<size_t>(data.size, before.size() - data.at));
+    // The chunks after the data, from behind its pad byte.
+    const std::vector<uint8_t> rest(
+      before.begin() + long(std::min(before.size(), data.at + nDataBytes + (nDataBytes & 1))), before.end());
     const int nFrames = int(nDataBytes / c.nFrameBytes);
     ClickCaption(pWave);
 
@@ -97,6 +111,7 @@ TEST_F(ForeignFileEditsTest, CutPasteAndMuteKeepTheChunksOfAnotherProgramsFile)
                 before.begin() + long(data.at + nDataBytes));
     const uint32_t nCutBytes = nDataBytes - uint32_t(100 * c.nFrameBytes);
     if (nCutBytes & 1) want.push_back(0);
+    want.insert(want.end(), rest.begin(), rest.end());
     want = WithSizes(want, data, nCutBytes);
     EXPECT_TRUE(cut == want) << cut.size() << " bytes, " << want.size() << " expected";
     EXPECT_EQ(pWave->GetLength(), nFrames - 100);
