@@ -282,6 +282,9 @@ WaveHeaderFault CWaveFile::ParseHeader()
 
   header.m_dwFmtLength = 16;
   header.m_dwDataSize = DWORD(nDataSize);
+  // Data cut short by the end of the file ends the RIFF data there too, so that the first header
+  // written gives sizes that agree with the file (nothing is written here).
+  if (dwClaimedData > nDataSize) header.m_dwRiffSize = DWORD(nFileSize - 8);
   m_header = header;
   m_dwClaimedDataSize = dwClaimedData;
   m_nFormatOffset = (int)nFormatOffset;

@@ -724,7 +724,7 @@ int CReTouchEngine::CompleteOutputs()
       "%s Processing time for %u samples = %ld min.  %ld sec.\rProcessing time / play time ratio = "
       "%4.1f.\rNumber of interventions: %d.",
       m_bInterrupted ? "Processing interrupted by user." : "Processing completed succesfully.",
-      (unsigned)(m_n - m_nRangeStart), nSeconds / 60, nSeconds % 60, ratio, (int)nInterventions);
+      (unsigned)(m_n - std::max(m_nRangeStart, 0)), nSeconds / 60, nSeconds % 60, ratio, (int)nInterventions);
     m_pIO->InfoMessage(text);
   }
   return 0;
