@@ -57,6 +57,42 @@ TEST_F(CommandsReachedTest, GoToOpensItsDialogFromTheMenuAndTheKey)
   EXPECT_EQ(b->GetCursor(), 10000);
 }
 
+// Go to m and a marker in time mode: the active window's marker frame as it stands, never read as
+// milliseconds; a marker that does not exist keeps the dialog open without a message.
+TEST_F(CommandsReachedTest, GoToAMarkerTakesTheActiveWindowsMarkerFrame)
+{
+  ASSERT_TRUE(StartOnTwo(2, 40000));
+  ASSERT_EQ(Active(), b);
+  Frame()->m_bTimeScaleSeconds = 1;
+  a->SetMarker(5000, 100, 1, TRUE);
+  a->SetMarker(6000, 0, 0, FALSE);
+  b->SetMarker(31000, 100, 1, TRUE);  // B
+  b->SetMarker(12345, 0, 0, FALSE);   // 1
+  COrvaMessageBoxScript boxes;
+  struct {
+    std::vector<const char*> typed;
+    int nCursor;
+  } cases[] = {
+    {{"mB"}, 31000},
+    {{"m1"}, 12345},
+    {{"mA", "mi", "m0", "m2", "m"}, -1},  // none of them set: the dialog stays until Cancel
+  };
+  for (auto& c : cases) {
+    b->SetCursor(777, TRUE, FALSE, FALSE);
+    CDialogScript script;
+    for (const char* typed : c.typed)
+      script.Then(kGoToDialog, [typed](HWND hDlg) {
+        CDialogScript::SetText(hDlg, 1116, typed);
+        CDialogScript::Press(hDlg, IDOK);
+      });
+    if (c.nCursor < 0) script.Then(kGoToDialog, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+    Keys({'G'});
+    EXPECT_TRUE(script.Finished()) << c.typed[0];
+    EXPECT_EQ(b->GetCursor(), c.nCursor < 0 ? 777 : c.nCursor) << c.typed[0];
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+}
+
 TEST_F(CommandsReachedTest, GreyedCommandsCannotRunFromKeysOrDirectly)
 {
   ASSERT_TRUE(StartOnTwo());

@@ -58,6 +58,8 @@ inline uint64_t HashOf(const std::string& path)
 // Escape.
 struct MenuDrive {
   static inline std::vector<int> path;
+  static inline UINT nID = 0;  // when set, the item is found by its id in the open pop-up (the
+                               // File menu inserts its recent files only when it opens)
   static inline HMENU hBar = nullptr;
   static inline int nState = -1;  // -1: not reached; else the item's MF_ flags
   static inline int nSteps = 0;
@@ -98,6 +100,8 @@ struct MenuDrive {
     }
     if (level != path.size() - 1) return;
     bDone = TRUE;
+    for (int i = 0; nID && i < ::GetMenuItemCount(hMenu); ++i)
+      if (::GetMenuItemID(hMenu, i) == nID) path.back() = i;
     nState = int(::GetMenuState(hMenu, UINT(path.back()), MF_BYPOSITION));
     if ((nState & (MF_GRAYED | MF_DISABLED)) || bPopupOnly)
       Escape();
@@ -271,15 +275,17 @@ class ProgramTest : public ShellTest {
   {
     std::vector<int> path = PathOf(nID);
     if (path.empty()) return -1;
-    return ChooseMenu(path, bReadOnly, bCancelDialogs);
+    return ChooseMenu(path, bReadOnly, bCancelDialogs, nID);
   }
 
   // Chooses the item on the path with the mouse; returns its MF_ state (-1 when not reached). Boxes
   // are answered with their default button; dialogs are cancelled and their templates kept in
   // DialogWatch::seen.
-  int ChooseMenu(const std::vector<int>& path, BOOL bReadOnly = FALSE, BOOL bCancelDialogs = TRUE)
+  int ChooseMenu(const std::vector<int>& path, BOOL bReadOnly = FALSE, BOOL bCancelDialogs = TRUE,
+                 UINT nID = 0)
   {
     MenuDrive::path = path;
+    MenuDrive::nID = nID;
     MenuDrive::hBar = ::GetMenu(Frame()->m_hWnd);
     MenuDrive::nState = -1;
     MenuDrive::nSteps = 0;

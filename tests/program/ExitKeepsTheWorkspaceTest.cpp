@@ -1,0 +1,78 @@
+// File > Exit with two files open: the autogroup file is written before the windows close, and the
+// next start brings back the same windows with their cursors and blocks.
+#include "ProgramTestSupport.h"
+
+#include "platform/user/MessageBox.h"
+#include "shell/SynchronizationDlg.h"
+
+using namespace program_test;
+
+namespace {
+
+class ExitKeepsTheWorkspaceTest : public ProgramTest {
+ protected:
+  // G and a text in the active window's Go to dialog.
+  void GoTo(const char* text)
+  {
+    CDialogScript script;
+    script.Then(271, [text](HWND hDlg) {
+      CDialogScript::SetText(hDlg, 1116, text);
+      CDialogScript::Press(hDlg, IDOK);
+    });
+    Keys({'G'});
+    EXPECT_TRUE(script.Finished()) << text;
+  }
+  struct Seen {
+    int nCursor, nBlockStart, nBlockEnd;
+    bool operator==(const Seen&) const = default;
+  };
+  std::map<std::string, Seen> Views()
+  {
+    std::map<std::string, Seen> views;
+    for (CWaveWnd* pWave : Frame()->GetWaveCharts())
+      views[(LPCSTR)pWave->GetPathName()] = {pWave->GetCursor(), pWave->GetBlockStart(),
+                                             pWave->GetBlockEnd()};
+    return views;
+  }
+};
+
+TEST_F(ExitKeepsTheWorkspaceTest, ExitFromTheMenuAndAStartBringBackTheWindows)
+{
+  StartEmpty();
+  ASSERT_TRUE(Frame()->m_bAutoGroup);
+  auto [pFirst, pSecond] = OpenTwo(2, 40000);
+  ASSERT_TRUE(pFirst && pSecond);
+  Frame()->RestoreSync(SYNC_NONE);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  ClickCaption(pFirst);
+  GoTo("25%");
+  DragBlock(pFirst);
+  ClickCaption(pSecond);
+  GoTo("0.5");
+  const std::map<std::string, Seen> before = Views();
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(before.at(Path("SECOND.WAV")).nCursor, 11025);  // 0.5 s at 22050 Hz
+  ASSERT_GE(before.at(Path("FIRST.WAV")).nBlockStart, 0);
+  const std::string autogroup = (dir / "home" / "autogrp.dgr").string();
+  std::filesystem::remove(autogroup);
+
+  COrvaMessageBoxScript boxes;
+  const HWND hFrame = Frame()->m_hWnd;
+  // Alt+F, X: File > Exit.
+  Keys({'F', 'X'}, TRUE);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  ASSERT_FALSE(::IsWindow(hFrame));
+  ASSERT_TRUE(std::filesystem::exists(autogroup));
+
+  app.m_pMainWnd = nullptr;
+  app.ExitInstance();
+  OrvaRunUntilIdle();
+  DropQuit();
+  app.m_argc = 1;
+  ASSERT_TRUE(app.InitInstance());
+  OrvaRunUntilIdle();
+  EXPECT_EQ(Views(), before);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+}
+
+}  // namespace
