@@ -1,0 +1,42 @@
+# Files that compile alone in the unity build: their file-local names clash with a neighbour's.
+set(ORVA_UNITY_ALONE
+  platform/user/Edit.cpp
+  platform/user/FileDialogWindow.cpp
+  platform/user/FolderDialogWindow.cpp
+  platform/user/Input.cpp
+  platform/user/Mdi.cpp
+  platform/user/PrintDialogWindow.cpp
+  platform/user/ScrollBar.cpp
+  platform/user/Static.cpp
+  src/dialogs/conversions/MonoDlg.cpp
+  src/dialogs/conversions/RawWaveConversions.cpp
+  src/dialogs/filters/FilterDlgBase.cpp
+  src/dialogs/previews/PreviewProcessDlg.cpp
+  src/dialogs/process/ProcessDlg.cpp
+  src/dialogs/restore/DeHumCommands.cpp
+  src/dialogs/restore/DeNoiseDlg.cpp
+  src/dialogs/restore/ReTouchRun.cpp
+  src/dialogs/restore/SuppressVocalCommand.cpp
+  src/dialogs/toolbox/MixDlg.cpp
+  src/tools/SmartMuteDlg.cpp
+  src/tools/SpectrumCompute.cpp
+  src/tools/SpectrumDlg.cpp
+  src/tools/SpectrumSettingsDlg.cpp
+  tests/processing/ChannelConversionTest.cpp
+  tests/processing/DeHumDlgTest.cpp
+  tests/processing/DeHumRunTest.cpp
+  tests/processing/DeNoiseCommandsTest.cpp
+  tests/processing/EqualizerTest.cpp
+  tests/processing/MixTest.cpp
+  tests/processing/NotchFilterTest.cpp
+  tests/processing/PreviewProcessDlgTest.cpp
+  tests/processing/ResampleTest.cpp
+  tests/processing/SuppressVocalTest.cpp
+  tests/processing/UnpackTest.cpp
+  tests/shell/DetectionWindowTest.cpp
+  tests/shell/FileNewTest.cpp
+  tests/shell/MarkersTest.cpp
+  tests/shell/MarksAndRegisterTest.cpp
+  tests/shell/ScrollAndRepaintTest.cpp
+  tests/shell/SyncTest.cpp
+)
