@@ -3,6 +3,7 @@
 // labels by the source's rate; the clip lamp on line and the clip warning after a run; the presets
 // dialog and its file.
 #include "tests/processing/ProcessingTestSupport.h"
+#include "tests/support/SliderDrag.h"
 
 #include "dialogs/filters/EqPresetsDlg.h"
 #include "dialogs/filters/EqualizerDlg.h"
@@ -101,21 +102,6 @@ std::vector<SHORT> Reference(const std::vector<SHORT>& in, int nFirst, int nEnd,
   std::vector<SHORT> out = EngineRun(pass, 0, nEnd - nFirst, backward);
   ReverseFrames(out);
   return out;
-}
-
-// A user's drag of a slider's thumb to a position.
-void DragSlider(HWND hDlg, int nID, int nPos)
-{
-  HWND hSlider = ::GetDlgItem(hDlg, nID);
-  auto* pSlider = static_cast<CSliderBar*>(CWnd::FromHandlePermanent(hSlider));
-  ASSERT_NE(pSlider, nullptr);
-  RECT from = pSlider->GetThumbRect(), to = pSlider->GetThumbRect(nPos);
-  POINT a = {(from.left + from.right) / 2, (from.top + from.bottom) / 2};
-  POINT b = {(to.left + to.right) / 2, (to.top + to.bottom) / 2};
-  ::ClientToScreen(hSlider, &a);
-  ::ClientToScreen(hSlider, &b);
-  OrvaDrag(a.x, a.y, b.x, b.y);
-  OrvaRunUntilIdle();
 }
 
 // A wave file whose header counts all the data after it: written and closed.
