@@ -8,15 +8,27 @@ using namespace program_test;
 
 namespace {
 
-class UndoPerWindowTest : public ProgramTest {};
+class UndoPerWindowTest : public ProgramTest {
+ protected:
+  // Two stereo files of 44100 frames tiled in rows, and their bytes as opened.
+  void OpenTiledPair()
+  {
+    StartEmpty();
+    std::tie(pFirst, pSecond) = OpenTwo(2, 44100);
+    ASSERT_TRUE(pFirst && pSecond);
+    ChooseCommand(ID_WINDOW_TILE_ROWS);
+    first0 = ReadBytes(Path("FIRST.WAV"));
+    second0 = ReadBytes(Path("SECOND.WAV"));
+  }
+
+  CWaveWnd* pFirst = nullptr;
+  CWaveWnd* pSecond = nullptr;
+  std::vector<uint8_t> first0, second0;
+};
 
 TEST_F(UndoPerWindowTest, EachWindowUndoesItsOwnLastEdit)
 {
-  StartEmpty();
-  auto [pFirst, pSecond] = OpenTwo(2, 44100);
-  ASSERT_TRUE(pFirst && pSecond);
-  ChooseCommand(ID_WINDOW_TILE_ROWS);
-  const std::vector<uint8_t> first0 = ReadBytes(Path("FIRST.WAV")), second0 = ReadBytes(Path("SECOND.WAV"));
+  ASSERT_NO_FATAL_FAILURE(OpenTiledPair());
 
   // A cut in the first window, a mute in the second.
   ClickCaption(pFirst);
@@ -51,11 +63,7 @@ TEST_F(UndoPerWindowTest, EachWindowUndoesItsOwnLastEdit)
 // window closed after a further Mute closes and keeps it.
 TEST_F(UndoPerWindowTest, AMuteAfterAnUndoIsUndoneInItsTurn)
 {
-  StartEmpty();
-  auto [pFirst, pSecond] = OpenTwo(2, 44100);
-  ASSERT_TRUE(pFirst && pSecond);
-  ChooseCommand(ID_WINDOW_TILE_ROWS);
-  const std::vector<uint8_t> first0 = ReadBytes(Path("FIRST.WAV")), second0 = ReadBytes(Path("SECOND.WAV"));
+  ASSERT_NO_FATAL_FAILURE(OpenTiledPair());
   ClickCaption(pFirst);
   DragBlock(pFirst);
   ASSERT_GT(ChooseCommand(ID_WAVE_MUTE), -1);
