@@ -675,7 +675,9 @@ BOOL CWaveFile::Truncate()
   }
   m_bModified = TRUE;
   SummaryLength();
-  return TRUE;
+  // The header keeps to the new size at once, as after the other edits.
+  if (m_bRaw || nPosition < m_nDataOffset) return TRUE;
+  return FlushHeader() != 0;
 }
 
 BOOL CWaveFile::SetWriteWindow(BOOL bEnable, int nFirstFrame, int nEndFrame)

@@ -86,4 +86,24 @@ TEST_F(UndoPerWindowTest, AMuteAfterAnUndoIsUndoneInItsTurn)
   EXPECT_TRUE(ReadBytes(Path("SECOND.WAV")) == second0);
 }
 
+// Undo of a Paste over that lengthened an empty file gives the file back with a header that agrees
+// with its size.
+TEST_F(UndoPerWindowTest, UndoOfAPasteOverIntoAnEmptyFileLeavesAHeaderOfItsSize)
+{
+  ASSERT_NO_FATAL_FAILURE(OpenTiledPair());
+  WriteWav(Path("EMPTY.WAV"), 2, 0);
+  const std::vector<uint8_t> empty0 = ReadBytes(Path("EMPTY.WAV"));
+  ClickCaption(pFirst);
+  DragBlock(pFirst);
+  ASSERT_GT(ChooseCommand(ID_CHART_COPY), -1);
+  CWaveWnd* pEmpty = Open(Path("EMPTY.WAV"));
+  ASSERT_NE(pEmpty, nullptr);
+  ClickCaption(pEmpty);
+  ASSERT_GT(ChooseCommand(ID_CHART_PASTE_OVER), -1);
+  ASSERT_GT(ReadBytes(Path("EMPTY.WAV")).size(), empty0.size());
+  ChooseCommand(ID_CHART_UNDO);
+  EXPECT_TRUE(ReadBytes(Path("EMPTY.WAV")) == empty0);
+  EXPECT_TRUE(ReadBytes(Path("FIRST.WAV")) == first0);
+}
+
 }  // namespace
