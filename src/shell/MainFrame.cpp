@@ -59,30 +59,6 @@ CString ReplaceExtension(const CString& strPath, LPCSTR lpszExt)
   return strPath.Left(nDot + 1) + lpszExt;
 }
 
-// Dispatches the waiting messages the program posted and paints, at most 1001, leaving every key and
-// mouse message (also over frames) and the timers queued: no command starts from in here. A WM_QUIT
-// is put back and ends it.
-void PumpPostedMessages()
-{
-  const UINT kRanges[][2] = {{0, WM_NCMOUSEMOVE - 1},
-                             {WM_NCMBUTTONDBLCLK + 1, WM_KEYFIRST - 1},
-                             {WM_KEYLAST + 1, WM_TIMER - 1},
-                             {WM_TIMER + 1, WM_MOUSEFIRST - 1},
-                             {WM_MOUSELAST + 1, UINT_MAX}};
-  for (int nCount = 0; nCount <= 1000; ++nCount) {
-    MSG msg;
-    BOOL bTaken = FALSE;
-    for (const auto& range : kRanges)
-      if ((bTaken = ::PeekMessageA(&msg, nullptr, range[0], range[1], PM_REMOVE))) break;
-    if (!bTaken) return;
-    if (msg.message == WM_QUIT) {
-      RepostQuit(msg);
-      return;
-    }
-    ::DispatchMessageA(&msg);
-  }
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
@@ -827,7 +803,7 @@ void CMainFrame::SetRedraw(INT_PTR nToken)
   ::RedrawWindow(m_hWndMDIClient, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   // The command that turned drawing off is still running: a waiting key, click or timer would start
   // another one (a second Cancel of the Colors dialog inside the first) from in here.
-  PumpPostedMessages();
+  PumpMessages(PumpInput::postedOnly);
 }
 
 // ---------------------------------------------------------------- tools

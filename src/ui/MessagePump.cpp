@@ -9,11 +9,25 @@ void RepostQuit(const MSG& msg)
 
 namespace {
 
+// The next waiting message the program posted or a paint: no input of any kind and no timer.
+BOOL TakePostedMessage(MSG& msg)
+{
+  const UINT kRanges[][2] = {{0, WM_NCMOUSEMOVE - 1},
+                             {WM_NCMBUTTONDBLCLK + 1, WM_KEYFIRST - 1},
+                             {WM_KEYLAST + 1, WM_TIMER - 1},
+                             {WM_TIMER + 1, WM_MOUSEFIRST - 1},
+                             {WM_MOUSELAST + 1, UINT_MAX}};
+  for (const auto& range : kRanges)
+    if (PeekMessageA(&msg, nullptr, range[0], range[1], PM_REMOVE)) return TRUE;
+  return FALSE;
+}
+
 // The next waiting message; with PumpInput::leave, none of the key (Alt keys and characters too)
 // and button messages.
 BOOL TakeMessage(MSG& msg, PumpInput input)
 {
   if (input == PumpInput::dispatch) return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+  if (input == PumpInput::postedOnly) return TakePostedMessage(msg);
   return PeekMessageA(&msg, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
          PeekMessageA(&msg, nullptr, WM_KEYLAST + 1, WM_LBUTTONDOWN - 1, PM_REMOVE) ||
          PeekMessageA(&msg, nullptr, WM_RBUTTONUP + 1, UINT_MAX, PM_REMOVE);

@@ -6,8 +6,9 @@
 // Removes and dispatches the thread's waiting messages, at most 1001 a call (the count is tested after
 // each message). A WM_PAINT only updates its window. A WM_QUIT is put back into the queue and ends the
 // call, so the loop that owns the thread still sees it. With PumpInput::leave, key and mouse-button
-// messages stay queued for the caller's own loop.
-enum class PumpInput { dispatch, leave };
+// messages stay queued for the caller's own loop; with PumpInput::postedOnly every key and mouse
+// message (also over frames) and the timers stay queued too, so no command starts from in there.
+enum class PumpInput { dispatch, leave, postedOnly };
 void PumpMessages(PumpInput input);
 void PumpMessages();
 // Dispatches the waiting messages of the dialog's own window, then those of its item 1 (no
