@@ -132,7 +132,8 @@ ON_NOTIFY_RANGE(UDN_DELTAPOS, IDC_DEHUM_MAX_FREQUENCY_SPIN, IDC_DEHUM_MULTIPLICI
 END_MESSAGE_MAP()
 
 CDeHumDlg::CDeHumDlg(BOOL bTestForm, CWaveWnd* pSource)
-    : CAuditionDlg<CNotcherParams>(bTestForm ? IDD_DEHUM_TEST : IDD_DEHUM, pSource, StartNotcherProcessor),
+    : CAuditionDlg<CNotcherParams>(bTestForm ? IDD_DEHUM_TEST : IDD_DEHUM, pSource,
+                                   StartFileNotcherProcessor),
       m_bTestForm(bTestForm),
       m_bPlotDisabled(!bTestForm)
 {
@@ -282,6 +283,11 @@ BOOL CDeHumDlg::OnInitDialog()
   if (!m_bTestForm && !(nStart >= 0 && nEnd >= nStart))
     if (CWnd* p = GetDlgItem(IDC_DEHUM_RANGE_BLOCK)) p->EnableWindow(FALSE);
   return TRUE;
+}
+
+void CDeHumDlg::SetProcessorFactory()
+{
+  SetFactory(StartNotcherProcessor);
 }
 
 void CDeHumDlg::OnOK()
@@ -515,7 +521,7 @@ BOOL CDeHumDlg::ApplyFilter()
     nEnd = nLength;
     if (nStart > 0) nStart = std::max(0, nEnd - 4 * nRate);
   }
-  CSoundProcessor* pProcessor = StartNotcherProcessor();
+  CSoundProcessor* pProcessor = StartFileNotcherProcessor();
   if (!pProcessor) return FALSE;
   CProcessRunner runner(pProcessor);
   CNotcherParams params = m_committed;

@@ -64,6 +64,9 @@ class CDeHumDlg : public CAuditionDlg<CNotcherParams> {
   ~CDeHumDlg() override;
 
   void ReadControls(CNotcherParams& params) override;
+  // On line the notches start as a live stream does: it cannot read seconds ahead, and its source
+  // and result switch while it plays.
+  void SetProcessorFactory() override;
 
   // The run form's choices.
   int m_nRange = 0;  // 0 all, 1 window, 2 block
