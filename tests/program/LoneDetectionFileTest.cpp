@@ -14,7 +14,7 @@ namespace {
 
 class LoneDetectionFileTest : public ProgramTest {};
 
-const int kGoToDialog = 271;
+const int kGoToTimeDialog = 271;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ TEST_F(LoneDetectionFileTest, ShowsTwoRowsAtTheDefaultRateAndKeepsThemOnTheChann
 
   // G, 1.2 s: the cursor at 1.2 x 11025 and the info bar reading 1.200.
   CDialogScript go;
-  go.Then(kGoToDialog, [](HWND hDlg) {
+  go.Then(kGoToTimeDialog, [](HWND hDlg) {
     CDialogScript::SetText(hDlg, 1116, "1.2");
     CDialogScript::Press(hDlg, IDOK);
   });
