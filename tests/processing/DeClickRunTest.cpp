@@ -76,7 +76,7 @@ TEST_F(ProcessingTest, DeClickOverTheBlockRepairsItsClicksAndNothingElse)
     // Music, and the default length of detection alarms.
     Click(hDlg, IDC_DECLICK_MUSIC);
     Click(hDlg, IDC_DECLICK_DEFAULT);
-    EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_DECLICK_ALARM), "60");
+    EXPECT_EQ(CDialogScript::GetText(hDlg, IDC_DECLICK_ALARM), "50");
     CDialogScript::Press(hDlg, IDOK);
   });
   OrvaRunUntilIdle();

@@ -2,6 +2,7 @@
 // next name of the tree, its information file and its entry.
 #include "ProgramTestSupport.h"
 
+#include "dialogs/restore/DeClickDlg.h"
 #include "filerecords/InfoFile.h"
 #include "filerecords/LeBytes.h"
 #include "filerecords/SoundFileManager.h"
@@ -17,17 +18,18 @@ const int kHighPassDialog = 162;
 class RegisteredRunsTest : public ProgramTest {
  protected:
   // A registered root TAPE__00.WAV with its tree beside it.
-  void MakeRoot()
+  void MakeRoot(const std::string& tree = "TAPE", int nChannels = 1)
   {
-    WriteWav(Path("TAPE__00.WAV"), 1, 16, 22050, 20000, [](int f, int) { return (f * 37) % 4000 - 2000; });
+    const std::string wave = Path((tree + "__00.WAV").c_str());
+    WriteWav(wave, nChannels, 16, 22050, 20000, [](int f, int) { return (f * 37) % 4000 - 2000; });
     CInfoFile info;
     info.SetI16(INFO_ROOT, 1);
-    info.InitFromWave(Path("TAPE__00.WAV").c_str());
+    info.InitFromWave(wave.c_str());
     info.SetText(INFO_CONTENTS, "Concert");
-    ASSERT_TRUE(info.Write(Path("TAPE__00.INF").c_str()));
-    CSoundFileManager tree;
-    ASSERT_EQ(tree.Open(GetSfmPath(Path("TAPE__00.WAV").c_str())), TreeOpenResult::Ok);
-    tree.Close();
+    ASSERT_TRUE(info.Write(Path((tree + "__00.INF").c_str()).c_str()));
+    CSoundFileManager manager;
+    ASSERT_EQ(manager.Open(GetSfmPath(wave.c_str())), TreeOpenResult::Ok);
+    manager.Close();
   }
   // A filter of the Toolbox from the active window, OK in its dialog.
   void Filter(UINT nCommand, int nDialog)
@@ -111,6 +113,71 @@ TEST_F(RegisteredRunsTest, BlockRunsIntoANewResultListTheirKindsOnce)
     EXPECT_EQ(LeI16(e + 6), expected[k].used) << k;
   }
   EXPECT_EQ(HashOf(Path("TAPE__00.WAV")), root);
+  EXPECT_EQ(HashOf(Path("OTHER.WAV")), other);
+}
+
+// A whole-file DeClick from a registered root, mono and stereo, music and speech: the result's
+// information file holds the DeClick record, its mode bits by channels and content, the settings
+// the dialog took and the interventions the box reported.
+TEST_F(RegisteredRunsTest, DeClickRecordsItsModeSettingsAndInterventions)
+{
+  StartEmpty();
+  WriteWav(Path("OTHER.WAV"), 2, 20000);
+  ASSERT_TRUE(Open(Path("OTHER.WAV")));
+  const uint64_t other = HashOf(Path("OTHER.WAV"));
+  struct Case {
+    const char* tree;
+    int nChannels;
+    int nContent;  // the radio chosen
+    int nFlags;
+  };
+  for (const Case& c : {Case{"MONO", 1, 2101, 0x21}, Case{"TALK", 1, 2102, 0x41}, Case{"PAIR", 2, 2101, 0x24},
+                        Case{"DUET", 2, 2102, 0x44}}) {
+    SCOPED_TRACE(c.tree);
+    MakeRoot(c.tree, c.nChannels);
+    const std::string root = Path((std::string(c.tree) + "__00.WAV").c_str());
+    CWaveWnd* pRoot = Open(root);
+    ASSERT_TRUE(pRoot && pRoot->IsRegistered());
+    ClickToggle(pRoot, IDC_SOURCE_TOGGLE);
+    const uint64_t hash = HashOf(root);
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDOK);
+    CDialogScript script;
+    script.Then(IDD_DECLICK, [&](HWND h) { CDialogScript::Press(h, c.nContent); })
+      .Then(IDD_DECLICK, [&](HWND h) {
+        CDialogScript::SetText(h, 104, "40");
+        CDialogScript::Press(h, IDOK);
+      });
+    EXPECT_EQ(ChooseCommand(40048, FALSE, FALSE) & MF_GRAYED, 0);
+    Pump();
+    ASSERT_TRUE(script.Finished()) << script.Done();
+    const std::string report = boxes.LastText();
+    const size_t at = report.rfind("Number of interventions: ");
+    ASSERT_NE(at, std::string::npos) << report;
+
+    CInfoFile info;
+    ASSERT_EQ(info.Read(Path((std::string(c.tree) + "__01.INF").c_str()).c_str()), InfoReadResult::Ok);
+    EXPECT_EQ(info.GetProcessType(), 21);
+    const BYTE* r = info.GetProcessBlob();
+    const CDeClickParams& p = Frame()->GetDeClickParams();
+    EXPECT_EQ(LeI16(r), c.nFlags);
+    EXPECT_EQ(LeF32(r + 2), p.m_fSmoothing);
+    EXPECT_EQ(LeF32(r + 6), p.m_fPostFilterThreshold);
+    EXPECT_EQ(LeF32(r + 10), p.m_fThreshold);
+    EXPECT_EQ(LeI16(r + 14), 0);
+    EXPECT_EQ(LeI32(r + 16), std::atoi(report.c_str() + at + 25));
+    EXPECT_FLOAT_EQ(LeF32(r + 24), -0.005f);
+    EXPECT_FLOAT_EQ(LeF32(r + 28), 0.0005f);
+    EXPECT_EQ(LeI16(r + 36), p.m_bDetectionOff);
+    EXPECT_EQ(LeI16(r + 42), 40);
+    EXPECT_EQ(HashOf(root), hash);
+    // The next tree's run takes no destination of this one.
+    auto* pResult = dynamic_cast<CWaveWnd*>(
+      Frame()->FindChildByPath(Path((std::string(c.tree) + "__01.WAV").c_str()).c_str()));
+    ASSERT_TRUE(pResult && Frame()->GetDestinationWnd() == pResult);
+    ClickToggle(pResult, IDC_DESTINATION_TOGGLE);
+    ASSERT_EQ(Frame()->GetDestinationWnd(), nullptr);
+  }
   EXPECT_EQ(HashOf(Path("OTHER.WAV")), other);
 }
 

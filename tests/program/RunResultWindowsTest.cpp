@@ -95,6 +95,132 @@ TEST_P(DeClickReportTest, CountsTheSamplesOfTheFile)
   EXPECT_EQ(std::count(flags.end() - 2051, flags.end(), 0), 2051);
 }
 
+// The box counts the alarms the run filled, and the detection file marks each of them as one run of
+// its channel's alarm bit (0x02 left or mono, 0x08 right); the pulse bits (0x40, 0x80) it also holds
+// on periodic sound are no interventions. A clean sine gives pulse marks and no intervention.
+TEST_P(DeClickReportTest, CountsTheAlarmsItsDetectionFileMarks)
+{
+  StartEmpty();
+  const int nChannels = GetParam();
+  for (int nClicks : {0, 1}) {
+    SCOPED_TRACE(nClicks);
+    const std::string sine = "SINE" + std::to_string(nClicks) + ".WAV";
+    const char* name = sine.c_str();
+    WriteWav(Path(name), nChannels, 16, 22050, 40000, [&](int f, int c) {
+      int v = int(std::lround(8000 * std::sin(f * (c + 1) * 0.01)));
+      if (nClicks && f % 3001 == 1500 + 7 * c) v += 9000;
+      if (nClicks && f % 4999 == 2000) v -= 7000;
+      return v;
+    });
+    CWaveWnd* pWave = Open(Path(name));
+    ASSERT_TRUE(pWave);
+    ClickToggle(pWave, IDC_SOURCE_TOGGLE);
+    ASSERT_EQ(Frame()->GetSourceWnd(), pWave);
+    const uint64_t hash = HashOf(Path(name));
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDYES);  // RESULT.WAV of the first run is replaced
+    RunDeClick(boxes);
+    const std::string report = boxes.LastText();
+    const size_t at = report.rfind("Number of interventions: ");
+    ASSERT_NE(at, std::string::npos) << report;
+    const int nReported = std::atoi(report.c_str() + at + 25);
+    const std::vector<BYTE> flags = ReadDetectionFlags(Path("RESULT.DET"));
+    ASSERT_EQ(flags.size(), 40000u);
+    int nRuns = 0, nPulses = 0;
+    for (size_t i = 0; i < flags.size(); ++i) {
+      for (BYTE bit : {BYTE(0x02), BYTE(0x08)})
+        nRuns += (flags[i] & bit) && (i == 0 || !(flags[i - 1] & bit));
+      nPulses += (flags[i] & 0xC0) != 0;
+      ASSERT_EQ(flags[i] & ~0xCA, 0) << i;
+    }
+    EXPECT_EQ(nReported, nRuns);
+    EXPECT_GT(nPulses, 0);
+    if (nClicks)
+      EXPECT_GE(nRuns, 8 * nChannels);
+    else
+      EXPECT_EQ(nRuns, 0);
+    EXPECT_EQ(HashOf(Path(name)), hash);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Channels, DeClickReportTest, testing::Values(1, 2));
+
+// The DeClick form through the menu: Default sets 50 as the longest alarm,
+// and the next DeClick shows what the last Process took, a row switched off keeping its factor.
+TEST_F(RunResultWindowsTest, DeClickShowsTheLastSettingsAndDefaultSetsTheAlarmLength)
+{
+  StartEmpty();
+  auto [pFirst, pSecond] = OpenTwo(2, 30000);
+  ASSERT_TRUE(pFirst && pSecond);
+  ClickCaption(pFirst);
+  const uint64_t first = HashOf(Path("FIRST.WAV")), second = HashOf(Path("SECOND.WAV"));
+  struct Shown {
+    std::string smoothing, threshold, postfiltering, alarm;
+    BOOL bSpeech = FALSE, bPostfiltering = FALSE;
+  };
+  auto read = [](HWND h) {
+    return Shown{CDialogScript::GetText(h, 102),
+                 CDialogScript::GetText(h, 103),
+                 CDialogScript::GetText(h, 110),
+                 CDialogScript::GetText(h, IDC_DECLICK_ALARM),
+                 ::IsDlgButtonChecked(h, IDC_DECLICK_SPEECH) == BST_CHECKED,
+                 ::IsDlgButtonChecked(h, 1101) == BST_CHECKED};
+  };
+  Shown atFirst, afterDefault, atNext, switchedOn;
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDOK);
+  CDialogScript script;
+  script
+    .Then(IDD_DECLICK,
+          [&](HWND h) {
+            atFirst = read(h);
+            CDialogScript::SetText(h, IDC_DECLICK_ALARM, "80");
+            CDialogScript::Press(h, IDC_DECLICK_DEFAULT);
+          })
+    .Then(IDD_DECLICK,
+          [&](HWND h) {
+            afterDefault = read(h);
+            CDialogScript::Press(h, IDC_DECLICK_SPEECH);
+          })
+    .Then(IDD_DECLICK,
+          [&](HWND h) {
+            CDialogScript::SetText(h, 102, "0.1");
+            CDialogScript::Press(h, 1101);
+          })
+    .Then(IDD_DECLICK, [&](HWND h) { CDialogScript::Press(h, IDOK); });
+  EXPECT_EQ(ChooseCommand(40048, FALSE, FALSE) & MF_GRAYED, 0);
+  Pump();
+  ASSERT_TRUE(script.Finished());
+  ASSERT_TRUE(std::filesystem::exists(Path("RESULT.WAV")));
+  ClickCaption(pFirst);
+  CDialogScript next;
+  next
+    .Then(IDD_DECLICK,
+          [&](HWND h) {
+            atNext = read(h);
+            CDialogScript::Press(h, 1101);
+          })
+    .Then(IDD_DECLICK, [&](HWND h) {
+      switchedOn = read(h);
+      CDialogScript::Press(h, IDCANCEL);
+    });
+  EXPECT_EQ(ChooseCommand(40048, FALSE, FALSE) & MF_GRAYED, 0);
+  Pump();
+  ASSERT_TRUE(next.Finished());
+
+  EXPECT_EQ(atFirst.alarm, "50");
+  EXPECT_TRUE(atFirst.bPostfiltering);
+  EXPECT_EQ(afterDefault.alarm, "50");
+  EXPECT_EQ(atNext.smoothing, "0.1");
+  EXPECT_EQ(atNext.threshold, "3.5");
+  EXPECT_EQ(atNext.postfiltering, "0");
+  EXPECT_EQ(atNext.alarm, "50");
+  EXPECT_TRUE(atNext.bSpeech);
+  EXPECT_FALSE(atNext.bPostfiltering);
+  EXPECT_EQ(switchedOn.postfiltering, atFirst.postfiltering);
+  EXPECT_NE(atFirst.postfiltering, "0");
+  EXPECT_EQ(HashOf(Path("FIRST.WAV")), first);
+  EXPECT_EQ(HashOf(Path("SECOND.WAV")), second);
+}
 
 }  // namespace

@@ -258,8 +258,13 @@ void CDeClickDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 
 void CDeClickDlg::OnDefault()
 {
-  ::SetDlgItemInt(m_hWnd, IDC_DECLICK_ALARM, DEFAULT_MAX_ALARM, FALSE);
-  ::SendDlgItemMessageA(m_hWnd, IDC_DECLICK_ALARM_SPIN, UDM_SETPOS, 0, MAKELPARAM(DEFAULT_MAX_ALARM, 0));
+  SetAlarmLength(DEFAULT_MAX_ALARM);
+}
+
+void CDeClickDlg::SetAlarmLength(int nAlarm)
+{
+  ::SetDlgItemInt(m_hWnd, IDC_DECLICK_ALARM, UINT(nAlarm), FALSE);
+  ::SendDlgItemMessageA(m_hWnd, IDC_DECLICK_ALARM_SPIN, UDM_SETPOS, 0, MAKELPARAM(nAlarm, 0));
   ParametersChanged();
 }
 
@@ -656,8 +661,8 @@ void CDeClickDlg::OnReTouchRangeChange()
   int nAlarm = 0;
   if (!ParseInt(buf, nAlarm) || nAlarm < 1 || nAlarm > 100) {
     ErrorBoxId(kAlarmDefaultId);
-    nAlarm = DEFAULT_MAX_ALARM;
-    OnDefault();
+    nAlarm = RETOUCH_FALLBACK_ALARM;
+    SetAlarmLength(nAlarm);
   }
   int nFlags = 0;
   if (m_pReTouch->pEngine)

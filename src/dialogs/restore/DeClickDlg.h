@@ -47,8 +47,9 @@ enum {
   IDC_TEST_STRIP = 1111
 };
 
-// The length of detection alarms that Default sets and a bad ReTouch entry falls back to.
-enum { DEFAULT_MAX_ALARM = 60 };
+// The length of detection alarms that Default sets, and the one a bad ReTouch entry falls back to
+// (its message names 60).
+enum { DEFAULT_MAX_ALARM = 50, RETOUCH_FALLBACK_ALARM = 60 };
 
 // What the ReTouch form works with (Auto, the fourth range, only with a modified detection range).
 struct CReTouchRanges {
@@ -114,6 +115,7 @@ class CDeClickDlg : public COwnerDialog {
   afx_msg void OnSelChangeThreshold() { OnRowList(2); }
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnDefault();
+  void SetAlarmLength(int nAlarm);
   afx_msg void OnModeRadio() { ParametersChanged(); }
   afx_msg void OnAlarmChange() { ParametersChanged(); }
   afx_msg void OnSelectDestination();
