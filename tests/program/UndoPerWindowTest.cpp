@@ -86,9 +86,9 @@ TEST_F(UndoPerWindowTest, AMuteAfterAnUndoIsUndoneInItsTurn)
   EXPECT_TRUE(ReadBytes(Path("SECOND.WAV")) == second0);
 }
 
-// Undo of a Paste over that lengthened an empty file gives the file back byte for byte: a header that
+// Undo of a paste that lengthened an empty file gives the file back byte for byte: a header that
 // agrees with its size, and its own format when the paste gave it the buffer's.
-TEST_F(UndoPerWindowTest, UndoOfAPasteOverIntoAnEmptyFileGivesItsBytesAndFormatBack)
+TEST_F(UndoPerWindowTest, UndoOfAPasteIntoAnEmptyFileGivesItsBytesAndFormatBack)
 {
   ASSERT_NO_FATAL_FAILURE(OpenTiledPair());
   ClickCaption(pFirst);
@@ -97,9 +97,11 @@ TEST_F(UndoPerWindowTest, UndoOfAPasteOverIntoAnEmptyFileGivesItsBytesAndFormatB
   struct Case {
     const char* name;
     int nChannels, nBits, nRate;
+    UINT nPaste;
   } cases[] = {
-    {"SAME.WAV", 2, 16, int(pFirst->GetWaveFile().Header().m_nSamplesPerSec)},
-    {"OTHER.WAV", 1, 8, 22050},
+    {"SAME.WAV", 2, 16, int(pFirst->GetWaveFile().Header().m_nSamplesPerSec), ID_CHART_PASTE_OVER},
+    {"OTHER.WAV", 1, 8, 22050, ID_CHART_PASTE_OVER},
+    {"INSERT.WAV", 1, 8, 22050, ID_CHART_PASTE_INSERT},
   };
   for (const Case& c : cases) {
     WriteWav(Path(c.name), c.nChannels, c.nBits, c.nRate, 0, [](int, int) { return 0; });
@@ -107,7 +109,7 @@ TEST_F(UndoPerWindowTest, UndoOfAPasteOverIntoAnEmptyFileGivesItsBytesAndFormatB
     CWaveWnd* pEmpty = Open(Path(c.name));
     ASSERT_NE(pEmpty, nullptr);
     ClickCaption(pEmpty);
-    ASSERT_GT(ChooseCommand(ID_CHART_PASTE_OVER), -1);
+    ASSERT_GT(ChooseCommand(c.nPaste), -1);
     ASSERT_GT(ReadBytes(Path(c.name)).size(), empty0.size()) << c.name;
     ChooseCommand(ID_CHART_UNDO);
     EXPECT_TRUE(ReadBytes(Path(c.name)) == empty0) << c.name;
