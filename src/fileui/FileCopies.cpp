@@ -415,15 +415,18 @@ BOOL ConfirmOutputFileFormat(LPCSTR lpszOutput, CWaveFile& source)
       TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
       bRead = ReadWaveFileHeader(lpszOutput, o);
     }
-    if (bRead && o.m_nChannels == s.m_nChannels && o.m_nSamplesPerSec == s.m_nSamplesPerSec &&
-        o.m_wBitsPerSample == s.m_wBitsPerSample && o.m_dwDataSize == s.m_dwDataSize)
-      return TRUE;
+    if (bRead && SameFormatFields(o, s) && o.m_dwDataSize == s.m_dwDataSize) return TRUE;
   }
   return CopyFileWithProgress(source.GetName(), lpszOutput) == 0;
 }
 
+BOOL SameFormatFields(const CWaveHeader& a, const CWaveHeader& b)
+{
+  return a.m_nChannels == b.m_nChannels && a.m_nSamplesPerSec == b.m_nSamplesPerSec &&
+         a.m_wBitsPerSample == b.m_wBitsPerSample;
+}
+
 BOOL SameSampleFormat(const CWaveHeader& a, const CWaveHeader& b)
 {
-  return b.m_dwDataSize == 0 || (a.m_nChannels == b.m_nChannels && a.m_nSamplesPerSec == b.m_nSamplesPerSec &&
-                                 a.m_wBitsPerSample == b.m_wBitsPerSample);
+  return b.m_dwDataSize == 0 || SameFormatFields(a, b);
 }

@@ -45,5 +45,7 @@ LONGLONG GetDriveFreeBytes(int nDrive);
 // Makes the output a full copy of the source unless it already has the source's channels, rate, bits
 // and data size; TRUE when the output is ready.
 BOOL ConfirmOutputFileFormat(LPCSTR lpszOutput, CWaveFile& source);
+// TRUE when both have the same channels, rate and bits.
+BOOL SameFormatFields(const CWaveHeader& a, const CWaveHeader& b);
 // TRUE when b is empty or both have the same channels, rate and bits.
 BOOL SameSampleFormat(const CWaveHeader& a, const CWaveHeader& b);

@@ -615,7 +615,10 @@ void CFilterBuilderDlg::OnProcess()
     if (m_pSource->IsRegistered()) pFilter->RegisterResult(strSource, strDestination, m_nScope == 0);
     m_resultFiles.push_back(strDestination);
     const CString strDetection = GetDetFileName(strDestination);
-    if (pFilter->m_bDetectionPresent && FileExists(strDetection)) m_resultFiles.push_back(strDetection);
+    if (pFilter->m_bDetectionPresent && FileExists(strDetection))
+      m_resultFiles.push_back(strDetection);
+    else if (m_nScope == 0)
+      RemoveEarlierDetection(strDetection);
   }
   EndRun();
   if (nResult != 0 || m_bStop) return;
@@ -623,6 +626,16 @@ void CFilterBuilderDlg::OnProcess()
   SaveFilters();
   EndDialog(IDC_FB_PROCESS);
   ReturnToPreviousForm();
+}
+
+void CFilterBuilderDlg::RemoveEarlierDetection(LPCSTR lpszDetection)
+{
+  std::string found;
+  if (!OrvaFindCompanionFile(lpszDetection, found)) return;
+  CMainFrame* pFrame = GetMainFrame();
+  if (CChartWnd* pShown = pFrame ? pFrame->FindChildByPath(found.c_str()) : nullptr)
+    pShown->SendMessage(WM_CLOSE);
+  ::DeleteFileA(found.c_str());
 }
 
 // The audition stretch first..last (both included) into the temporary result.

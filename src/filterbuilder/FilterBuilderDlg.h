@@ -101,6 +101,8 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
   // Runs the filter over frames a..b-1 of the source with equal margins and copies only that range
   // into the destination; 0 done.
   int RunRange(LPCSTR lpszSource, int a, int b);
+  // A whole destination written anew leaves no marks of an earlier run beside it.
+  static void RemoveEarlierDetection(LPCSTR lpszDetection);
   void CheckScope();
   // Back to the form that opened this one, through the frame's command; none from the browser.
   void ReturnToPreviousForm();

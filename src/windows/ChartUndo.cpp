@@ -4,6 +4,7 @@
 #include "windows/ChartWnd.h"
 
 #include "core/DiskFile.h"
+#include "core/WaveHeader.h"
 #include "platform/user/MessageBox.h"
 #include "fileui/FileCopies.h"
 #include "windows/ChartHost.h"
@@ -188,11 +189,26 @@ void CChartWnd::DiscardUndo()
   }
 }
 
+void CChartWnd::NoteFormatBeforeEdit(const CWaveHeader& format)
+{
+  m_undo.pFormatBefore = std::make_shared<const CWaveHeader>(format);
+}
+
 void CChartWnd::Undo()
 {
   SettleStaleUndo();
+  const std::shared_ptr<const CWaveHeader> pFormat =
+    m_undo.nKind == undoNothing ? nullptr : m_undo.pFormatBefore;
+  m_undo.pFormatBefore.reset();
+  UndoEdit(m_undo.nKind);
+  // The file is as empty as before the edit: its own format comes back.
+  if (pFormat && GetLength() == 0) RestoreFormat(*pFormat);
+}
+
+void CChartWnd::UndoEdit(int nKind)
+{
   CInPlaceEditScope edit(GetFile());
-  switch (m_undo.nKind) {
+  switch (nKind) {
     case undoOverwrite:
       // An overwrite that ran past the end lengthened the file: it gets its length back.
       if (GetLength() > m_undo.nLength && GetFile()->Seek(m_undo.nLength, FILE_BEGIN) >= 0)

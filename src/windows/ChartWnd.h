@@ -17,6 +17,7 @@
 
 class CChartInfoDlg;
 class CDiskFile;
+class CWaveHeader;
 class CFile;
 
 #include <memory>
@@ -196,6 +197,8 @@ class CChartWnd : public CMDIChildWnd {
   virtual void RestoreUndo(int nFirst, int nLast, BOOL bDiscard);
   virtual void DiscardUndo();
   virtual void Undo();
+  // Takes back the last edit, of the kind given, by its record.
+  void UndoEdit(int nKind);
   BOOL HasUndoCopy() const { return m_undo.pFile != nullptr; }
   // The next PrepareUndo also keeps frames nFirst .. nEnd - 1 of the file as it is now, and the undo of
   // that edit puts them back too: an edit that rewrites frames beside a cut is undone in one step.
@@ -205,6 +208,10 @@ class CChartWnd : public CMDIChildWnd {
     m_nKeepEnd = nEnd;
   }
   int GetUndoKind() const { return m_undo.nKind; }
+  // The edit just prepared gives an empty file another format: its undo puts this one back.
+  void NoteFormatBeforeEdit(const CWaveHeader& format);
+  // Puts back the format an undone edit replaced.
+  virtual void RestoreFormat(const CWaveHeader&) {}
 
   // ---- non-virtual operations
   int GetBlockStart() const { return m_bBlock ? std::min(m_nBlockA, m_nBlockB) : -1; }
@@ -401,6 +408,8 @@ class CChartWnd : public CMDIChildWnd {
     int nLength = 0;  // the file's length when the edit was prepared
     // KeepInNextUndo's range that the undo restores too.
     int nRestoreFirst = 0, nRestoreEnd = 0;
+    // The format of an empty file that the edit gave another one.
+    std::shared_ptr<const CWaveHeader> pFormatBefore;
   };
   UndoRecord m_undo;
   // While the edit of a record made anew is under way: the record it replaced, and the file whose

@@ -104,24 +104,35 @@ int CWaveWnd::Paste(int nMode)
   CWaveFile* pBuffer = host.GetWavePasteBuffer();
   if (!pBuffer) return 0;
   int n = host.GetWavePasteFrames();
+  const CWaveHeader formatBefore = m_file.Header();
+  const BOOL bNewFormat = !SameFormatFields(pBuffer->Header(), formatBefore);
   if (m_file.GetLength() > 0) {
-    if (!SameSampleFormat(pBuffer->Header(), m_file.Header())) {
+    if (!SameSampleFormat(pBuffer->Header(), formatBefore)) {
       ErrorBoxId(5007);
       return 1;
     }
   } else {
+    // An empty file takes the buffer's format; the paste's undo gives it back its own.
     m_file.SetHeader(pBuffer->Header());
   }
+  auto prepare = [&](int nFirst, int nLast, int nKind) {
+    if (nKind < 0 || PrepareNewUndo(nFirst, nLast, nKind) != 0) {
+      if (bNewFormat && m_file.GetLength() == 0) m_file.SetHeader(formatBefore);
+      return FALSE;
+    }
+    if (bNewFormat) NoteFormatBeforeEdit(formatBefore);
+    return TRUE;
+  };
   int nCursor = GetCursor();
   CInPlaceEditScope edit(&m_file);
   switch (nMode) {
     case 1:
-      if (PrepareNewUndo(nCursor, nCursor + n, undoOverwrite) != 0) return 0;
+      if (!prepare(nCursor, nCursor + n, undoOverwrite)) return 0;
       CopySampleRange(*pBuffer, m_file, 0, n, nCursor, TRUE, 0, 100, nullptr);
       ExtendModifiedRange(nCursor, nCursor + n);
       break;
     case 2:
-      PrepareNewUndo(nCursor, nCursor + n, undoInsertion);
+      prepare(nCursor, nCursor + n, undoInsertion);
       if (!m_file.InsertFrames(nCursor, n)) {
         // Nothing more is written, so the edit's end finds whether the insertion's record goes.
         if (m_hWnd) Reload();
@@ -132,12 +143,13 @@ int CWaveWnd::Paste(int nMode)
       break;
     case 3: {
       if (!m_bBlock) {
+        prepare(0, 0, undoNothing);
         ErrorBox("No block selected.");
         return 0;
       }
       int nLower = GetBlockStart(), nUpper = GetBlockEnd();
       int nTotal = nUpper - nLower;  // the frame at the upper end keeps its value
-      if (PrepareNewUndo(nLower, nUpper, undoOverwrite) != 0) return 0;
+      if (!prepare(nLower, nUpper, undoOverwrite)) return 0;
       for (int nWritten = 0; n > 0 && nWritten < nTotal;) {
         int nStep = std::min(n, nTotal - nWritten);
         if (CopySampleRange(*pBuffer, m_file, 0, nStep, nLower + nWritten, FALSE, 0, 100, nullptr) != 0)
@@ -155,6 +167,12 @@ int CWaveWnd::Paste(int nMode)
   if (m_hWnd) Reload();
   m_bModified = TRUE;
   return 0;
+}
+
+void CWaveWnd::RestoreFormat(const CWaveHeader& format)
+{
+  m_file.SetHeader(format);
+  if (m_hWnd) Reload();
 }
 
 void CWaveWnd::OnEditMute()

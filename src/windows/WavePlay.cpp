@@ -855,9 +855,10 @@ void CWaveWnd::PlayRange(int nFirst, int nLast)
     nFirst = GetBlockStart();
     nLast = GetBlockEnd();
   }
+  // Ranges are first and end frames; the block's own last frame is skipped with the rest of it.
   float h = float(m_nSampleRate) * GetChartHost().GetLocalPlayTime() / 2.0f;
-  int list[5] = {std::max(0, int(float(nFirst) - h)), nFirst, nLast,
-                 int(std::min<double>(double(float(nLast) + h), GetLength() - 1)), -1};
+  int list[5] = {std::max(0, int(float(nFirst) - h)), nFirst, nLast + 1,
+                 int(std::min<double>(double(float(nLast) + h), GetLength() - 1)) + 1, -1};
   Play(-1, -1, m_hWnd ? nullptr : (LPCSTR)m_strPath, nullptr, nullptr, FALSE, TRUE, nullptr, FALSE, list);
 }
 

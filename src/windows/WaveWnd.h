@@ -112,6 +112,7 @@ class CWaveWnd : public CChartWnd, public CWaveView {
   int Cut(int nFirst, int nLast) override;
   int Copy() override;
   int Paste(int nMode) override;
+  void RestoreFormat(const CWaveHeader& format) override;
   // Silence over nCount frames from nFirst, behind a progress dialog.
   void MuteRange(int nFirst, int nCount);
 

@@ -277,8 +277,9 @@ TEST_F(FilterBuilderFormsTest, FiltersOfOneNameAreChosenByTheirPlaceInTheList)
 }
 
 // Steps switched off with a click on their bypass boxes are kept so in the store, and MyFilter then
-// copies the source unchanged; with the DeClick step on, the run's marks open beside the result.
-TEST_F(FilterBuilderFormsTest, BypassedStepsCopyTheSourceAndADeClickStepShowsItsMarks)
+// copies the source unchanged; with the DeClick step on, the run's marks open beside the result, and
+// a later run without it takes them away with their window.
+TEST_F(FilterBuilderFormsTest, BypassedStepsCopyTheSourceAndOnlyADeClickRunLeavesMarks)
 {
   auto [pFirst, pSecond] = OpenSourceSecond();
   ASSERT_TRUE(pFirst && pSecond);
@@ -322,22 +323,33 @@ TEST_F(FilterBuilderFormsTest, BypassedStepsCopyTheSourceAndADeClickStepShowsIts
   EXPECT_FALSE(std::filesystem::exists((LPCSTR)GetDetFileName(result.c_str())));
 
   // DeClick on again: the marks come with the result, in a window of their own.
-  CDialogScript on;
-  on.Then(IDD_FILTER_BUILDER, [&](HWND h) {
-    ClickBypass(h, RUNTIME_CLASS(CFilterDeClick));
-    CDialogScript::Press(h, IDOK);
-  });
-  ClickCaption(pSecond);
-  ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
-  Pump();
-  ASSERT_TRUE(on.Finished());
-  ClickCaption(pSecond);
+  auto switchDeClick = [&] {
+    CDialogScript toggle;
+    toggle.Then(IDD_FILTER_BUILDER, [&](HWND h) {
+      ClickBypass(h, RUNTIME_CLASS(CFilterDeClick));
+      CDialogScript::Press(h, IDOK);
+    });
+    ClickCaption(pSecond);
+    ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
+    Pump();
+    ASSERT_TRUE(toggle.Finished());
+    ClickCaption(pSecond);
+  };
+  ASSERT_NO_FATAL_FAILURE(switchDeClick());
   runAll();
   const std::string marks = (LPCSTR)GetDetFileName(result.c_str());
   EXPECT_TRUE(std::filesystem::exists(marks));
   EXPECT_TRUE(Frame()->FindChildByPath(marks.c_str()));
   EXPECT_EQ(Frame()->GetDestinationWnd(), Frame()->FindChildByPath(result.c_str()));
   EXPECT_EQ(Frame()->GetCharts().size(), 4u);
+
+  // DeClick off again: the new result has no marks, so the earlier ones go with their window.
+  ASSERT_NO_FATAL_FAILURE(switchDeClick());
+  runAll();
+  EXPECT_EQ(DataOf(result), DataOf(Path("SECOND.WAV")));
+  EXPECT_FALSE(std::filesystem::exists(marks));
+  EXPECT_FALSE(Frame()->FindChildByPath(marks.c_str()));
+  EXPECT_EQ(Frame()->GetCharts().size(), 3u);
 }
 
 // Restore > Test > MyFilter: Play result plays the stretch around the cursor through the filter; a

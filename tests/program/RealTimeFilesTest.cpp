@@ -1,5 +1,5 @@
-// Restore > Real-time from a file into a file through the tools that change the stream's rate: the
-// result holds the whole input converted, up to its last frames.
+// Restore > Real-time from a file into a file: the tools that change the stream's rate give the
+// whole input converted, up to its last frames; bypassed tools give the input back unchanged.
 #include "ProgramTestSupport.h"
 
 #include "core/WaveFile.h"
@@ -15,7 +15,7 @@ class RealTimeFilesTest : public ProgramTest {
  protected:
   // Runs the tool (its index in the "Current tool" list) from the source window's file into
   // result.wav beside it, through the menu and the dialog's buttons.
-  void RunTool(int nTool)
+  void RunTool(int nTool, BOOL bBypass = FALSE)
   {
     std::filesystem::remove(Path("result.wav"));
     CDialogScript script;
@@ -24,6 +24,7 @@ class RealTimeFilesTest : public ProgramTest {
       ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RT_TOOL, CBN_SELCHANGE),
                      LPARAM(::GetDlgItem(hDlg, IDC_RT_TOOL)));
       // Start runs the file into the file and gives the button back when the input has ended.
+      if (bBypass) ::SendDlgItemMessageA(hDlg, IDC_RT_BYPASS, BM_CLICK, 0, 0);
       for (int nID : {int(IDC_RT_IN_FILE), int(IDC_RT_OUT_FILE), int(IDC_RT_START), IDOK})
         ::SendDlgItemMessageA(hDlg, nID, BM_CLICK, 0, 0);
     });
@@ -47,7 +48,7 @@ class RealTimeFilesTest : public ProgramTest {
   }
 };
 
-const int kResampler = 11, kTrimLength = 12, kCDFormat = 14;  // "None" comes first
+const int kDeHiss = 2, kDeHum = 4, kResampler = 11, kTrimLength = 12, kCDFormat = 14;  // "None" comes first
 
 // Music (22050 Hz stereo), speech (16000 Hz mono) and a file shorter than one block of the engine,
 // each the source among two windows: the Resampler's default rate and Trim length's 100 % give what
@@ -91,6 +92,33 @@ TEST_F(RealTimeFilesTest, RateChangingToolsConvertTheWholeInput)
       EXPECT_EQ(DataOf(Path("result.wav")).size(), input.size());
     }
     EXPECT_EQ(DataOf(Path(name)), input);
+  }
+}
+
+// With Bypass ticked before Start, DeHum (a processor that passes the sound through itself) and
+// DeHiss (whose relay swaps its child for a pass-through) give result.wav as the source byte for
+// byte, from the first frame on: 8-bit stereo widened for the processor and narrowed again, 16-bit
+// mono of an odd length and music, each the source among two windows.
+TEST_F(RealTimeFilesTest, BypassPassesEveryFormatIntoTheFileUnchanged)
+{
+  StartEmpty();
+  std::filesystem::copy_file(std::string(ORVA_SOURCE_DIR) + "/tests/random/data/music_stereo.wav",
+                             Path("MUSIC.WAV"));
+  WriteWav(Path("BYTES.WAV"), 2, 8, 11025, 7777, [](int f, int c) { return (f * 7 + c * 101) % 256; });
+  WriteWav(Path("MONO.WAV"), 1, 16, 22050, 12345, [](int f, int) { return (f * 977) % 60000 - 30000; });
+  WriteWav(Path("OTHER.WAV"), 1, 3000);
+  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+  for (const char* name : {"BYTES.WAV", "MONO.WAV", "MUSIC.WAV"}) {
+    CWaveWnd* pSource = Open(Path(name));
+    ASSERT_NE(pSource, nullptr);
+    Frame()->SetSourceWnd(pSource);
+    const std::vector<uint8_t> input = ReadBytes(Path(name));
+    for (int nTool : {kDeHum, kDeHiss}) {
+      SCOPED_TRACE(std::string(name) + " tool " + std::to_string(nTool));
+      RunTool(nTool, TRUE);
+      EXPECT_TRUE(ReadBytes(Path("result.wav")) == input);
+    }
+    EXPECT_TRUE(ReadBytes(Path(name)) == input);
   }
 }
 

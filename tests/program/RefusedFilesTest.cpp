@@ -95,6 +95,33 @@ TEST_F(RefusedFilesTest, ADetectionFileClaimingMoreFlagsThanAnyWaveHasIsRefused)
   EXPECT_TRUE(Frame()->GetCharts().empty());
 }
 
+// A wave file of 2 GiB (sparse, its header saying so) is refused in one box by File > Open, and left
+// as it was.
+TEST_F(RefusedFilesTest, AWaveFileOfTwoGigabytesIsRefusedInOneBox)
+{
+  StartEmpty();
+  const std::string big = Path("BIG.WAV");
+  WriteWav(big, 2, 100);
+  std::vector<uint8_t> head = ReadBytes(big);
+  head.resize(44);
+  const uint32_t nSize = 0x80000000u;
+  for (int i = 0; i < 4; ++i) {
+    head[size_t(4 + i)] = uint8_t((nSize - 8) >> (8 * i));
+    head[size_t(40 + i)] = uint8_t((nSize - 44) >> (8 * i));
+  }
+  WriteBytes(big, head);
+  std::filesystem::resize_file(big, nSize);
+  COrvaMessageBoxScript boxes;
+  OpenByMenu("BIG.WAV");
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+  EXPECT_EQ(boxes.LastText(), "ORVA does not support files larger than 2.1 GB.\n" + big);
+  EXPECT_TRUE(Frame()->GetCharts().empty());
+  EXPECT_EQ(std::filesystem::file_size(big), nSize);
+  std::vector<uint8_t> after(44);
+  std::ifstream(big, std::ios::binary).read(reinterpret_cast<char*>(after.data()), 44);
+  EXPECT_TRUE(after == head);
+}
+
 // A folder with a sound file's name and a link that leads to itself are named as what they are, from
 // the command line (each test starts the program with one) and from File > Open.
 struct NotAFile {

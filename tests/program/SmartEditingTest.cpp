@@ -202,7 +202,7 @@ TEST_F(SmartEditingTest, SmartCutArrowsKeepTheTonesPhaseAcrossTheCut)
 }
 
 // Smart cut's Preview plays half the local play time before the block and the same after it, the
-// block skipped, and changes no file.
+// block skipped with its last frame (as Process cuts it), and changes no file.
 TEST_F(SmartEditingTest, SmartCutPreviewPlaysAroundTheBlock)
 {
   CWaveWnd* pWave = OpenTarget(8000, 3000, 4999);
@@ -219,7 +219,7 @@ TEST_F(SmartEditingTest, SmartCutPreviewPlaysAroundTheBlock)
   for (int c = 0; c < 2; ++c) {
     std::vector<int> want;
     for (int f = 500; f < 3000; ++f) want.push_back(Sample(f, c));
-    for (int f = 4999; f < 7499; ++f) want.push_back(Sample(f, c));
+    for (int f = 5000; f < 7500; ++f) want.push_back(Sample(f, c));
     EXPECT_EQ(got[c], want) << c;
   }
   EXPECT_TRUE(ReadBytes(Path("TARGET.WAV")) == target);

@@ -86,23 +86,35 @@ TEST_F(UndoPerWindowTest, AMuteAfterAnUndoIsUndoneInItsTurn)
   EXPECT_TRUE(ReadBytes(Path("SECOND.WAV")) == second0);
 }
 
-// Undo of a Paste over that lengthened an empty file gives the file back with a header that agrees
-// with its size.
-TEST_F(UndoPerWindowTest, UndoOfAPasteOverIntoAnEmptyFileLeavesAHeaderOfItsSize)
+// Undo of a paste that lengthened an empty file gives the file back byte for byte: a header that
+// agrees with its size, and its own format when the paste gave it the buffer's.
+TEST_F(UndoPerWindowTest, UndoOfAPasteIntoAnEmptyFileGivesItsBytesAndFormatBack)
 {
   ASSERT_NO_FATAL_FAILURE(OpenTiledPair());
-  WriteWav(Path("EMPTY.WAV"), 2, 0);
-  const std::vector<uint8_t> empty0 = ReadBytes(Path("EMPTY.WAV"));
   ClickCaption(pFirst);
   DragBlock(pFirst);
   ASSERT_GT(ChooseCommand(ID_CHART_COPY), -1);
-  CWaveWnd* pEmpty = Open(Path("EMPTY.WAV"));
-  ASSERT_NE(pEmpty, nullptr);
-  ClickCaption(pEmpty);
-  ASSERT_GT(ChooseCommand(ID_CHART_PASTE_OVER), -1);
-  ASSERT_GT(ReadBytes(Path("EMPTY.WAV")).size(), empty0.size());
-  ChooseCommand(ID_CHART_UNDO);
-  EXPECT_TRUE(ReadBytes(Path("EMPTY.WAV")) == empty0);
+  struct Case {
+    const char* name;
+    int nChannels, nBits, nRate;
+    UINT nPaste;
+  } cases[] = {
+    {"SAME.WAV", 2, 16, int(pFirst->GetWaveFile().Header().m_nSamplesPerSec), ID_CHART_PASTE_OVER},
+    {"OTHER.WAV", 1, 8, 22050, ID_CHART_PASTE_OVER},
+    {"INSERT.WAV", 1, 8, 22050, ID_CHART_PASTE_INSERT},
+  };
+  for (const Case& c : cases) {
+    WriteWav(Path(c.name), c.nChannels, c.nBits, c.nRate, 0, [](int, int) { return 0; });
+    const std::vector<uint8_t> empty0 = ReadBytes(Path(c.name));
+    CWaveWnd* pEmpty = Open(Path(c.name));
+    ASSERT_NE(pEmpty, nullptr);
+    ClickCaption(pEmpty);
+    ASSERT_GT(ChooseCommand(c.nPaste), -1);
+    ASSERT_GT(ReadBytes(Path(c.name)).size(), empty0.size()) << c.name;
+    ChooseCommand(ID_CHART_UNDO);
+    EXPECT_TRUE(ReadBytes(Path(c.name)) == empty0) << c.name;
+    EXPECT_EQ(pEmpty->GetWaveFile().Header().m_wBitsPerSample, c.nBits) << c.name;
+  }
   EXPECT_TRUE(ReadBytes(Path("FIRST.WAV")) == first0);
 }
 

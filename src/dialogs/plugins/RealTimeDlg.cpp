@@ -389,9 +389,11 @@ void CRealTimeDlg::Start()
       m_pProcessor->SetParameters(m_pParams);
       m_nChangeMark = -10000;
     }
+    // Bypassed from the first frame: a processor that bypasses by swapping its child swaps it before
+    // any frame has gone through the child.
+    if (m_nBypass) m_pProcessor->SetBypass(TRUE);
     m_pProcessor->ResetCounters();
     PostThreadMessage(m_pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);
-    if (m_nBypass) m_pProcessor->SetBypass(TRUE);
     m_nRunning = 1;
     if (bFileIn && bFileOut) {
       CProgressDlg progress(this);
