@@ -246,6 +246,7 @@
 #define IDS_FILE_SIZE_LIMIT 5972
 #define IDS_TEMP_FOLDER_FAILED 5973
 #define IDS_TEMP_FOLDER_CHOOSE 5974
+#define IDS_GROUP_PATH_TOO_LONG 5977
 
 // ---- Chart and wave windows: info bars, context menu and playback resources
 #define IDD_INFOBAR_MONO 11001

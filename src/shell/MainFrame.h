@@ -149,8 +149,11 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // and the recent files alone. pBlock NULL: the file has no block.
   void ApplyGroupHeader(const CGroupHeader& header, const CGroupRecentBlock* pBlock, BOOL bSetup);
   // Writes the workspace into a group file; FALSE (after "Disk full.") when it could not be written,
-  // any old file then kept.
-  BOOL WriteGroup(LPCSTR lpszPath);
+  // any old file then kept. A window whose path does not fit a record is left out; pLeftOut, when
+  // given, receives those paths.
+  BOOL WriteGroup(LPCSTR lpszPath, std::vector<CString>* pLeftOut = nullptr);
+  // WriteGroup for the Group menu: the user is told which windows the file could not keep.
+  BOOL WriteGroupTellingLeftOut(LPCSTR lpszPath);
   // Reads a group file and opens its windows. A file that fails the checks is refused with
   // "Incorrect setup/group file." and changes nothing; FALSE then.
   BOOL ReadGroup(LPCSTR lpszPath);

@@ -204,7 +204,7 @@ void CMainFrame::ApplyGroupHeader(const CGroupHeader& header, const CGroupRecent
 
 // ---------------------------------------------------------------- group files
 
-BOOL CMainFrame::WriteGroup(LPCSTR lpszPath)
+BOOL CMainFrame::WriteGroup(LPCSTR lpszPath, std::vector<CString>* pLeftOut)
 {
   CGroupImage image;
   FillGroupHeader(image.header, image.block);
@@ -218,7 +218,10 @@ BOOL CMainFrame::WriteGroup(LPCSTR lpszPath)
       pChart->SaveState(record.state.data());
       // A chart whose record could not be filled (its path too long) is left out.
       const int nSize = WINDOWSTATE::GetU16(record.state.data());
-      if (nSize < WINDOWSTATE::sizeCommon || nSize > WINDOWSTATE::sizeMax) continue;
+      if (nSize < WINDOWSTATE::sizeCommon || nSize > WINDOWSTATE::sizeMax) {
+        if (pLeftOut) pLeftOut->push_back(pChart->GetPathName());
+        continue;
+      }
       if (!bDetection) {
         CMemFile extra;
         if (!pChart->WriteExtraState(extra)) continue;
@@ -235,6 +238,18 @@ BOOL CMainFrame::WriteGroup(LPCSTR lpszPath)
   if (WriteFileReplacing(lpszPath, MakeGroupBytes(image))) return TRUE;
   ErrorBoxId(IDS_DISK_FULL);
   return FALSE;
+}
+
+BOOL CMainFrame::WriteGroupTellingLeftOut(LPCSTR lpszPath)
+{
+  std::vector<CString> leftOut;
+  if (!WriteGroup(lpszPath, &leftOut)) return FALSE;
+  if (!leftOut.empty()) {
+    CString strText = LoadProgramString(IDS_GROUP_PATH_TOO_LONG);
+    for (const CString& strPath : leftOut) strText += "\n" + strPath;
+    ErrorBox(strText);
+  }
+  return TRUE;
 }
 
 BOOL CMainFrame::ReadGroup(LPCSTR lpszPath)
@@ -414,7 +429,7 @@ void CMainFrame::OnGroupOpen()
 void CMainFrame::OnGroupSave()
 {
   if (m_bGroupNamed)
-    WriteGroup(m_strGroupName);
+    WriteGroupTellingLeftOut(m_strGroupName);
   else
     SaveGroupAs();
 }
@@ -435,7 +450,7 @@ BOOL CMainFrame::SaveGroupAs()
   m_strGroupName = szPath;
   m_bGroupNamed = TRUE;
   UpdateCaption();
-  return WriteGroup(szPath);
+  return WriteGroupTellingLeftOut(szPath);
 }
 
 // ---------------------------------------------------------------- Options > Hardware
