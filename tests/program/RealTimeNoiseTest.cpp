@@ -5,9 +5,12 @@
 
 #include "core/ProcessRunner.h"
 #include "dialogs/plugins/RealTimeDlg.h"
+#include "dialogs/restore/DeNoiseDlg.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/DeHissSoundProcessor.h"
 #include "resources/resource.h"
+#include "restoration/NoisePrintDialogs.h"
+#include "restoration/NoisePrintEstimate.h"
 
 #include <cmath>
 #include <cstring>
@@ -55,8 +58,10 @@ class RealTimeNoiseTest : public ProgramTest {
     Frame()->SetSourceWnd(pSource);
   }
   // Restore > Real-time: the source file as the input, result.wav as the output, the tool chosen,
-  // its page's texts read and the page edited, then the run.
-  void Run(int nTool, int nPage, const std::function<void(HWND)>& edit)
+  // its page's texts read and the page edited (and the dialogs that opens answered by the steps),
+  // then the run.
+  void Run(int nTool, int nPage, const std::function<void(HWND)>& edit,
+           const std::function<void(CDialogScript&)>& steps = nullptr)
   {
     std::filesystem::remove(Path("result.wav"));
     CDialogScript script;
@@ -73,7 +78,10 @@ class RealTimeNoiseTest : public ProgramTest {
       nBar = ::GetScrollPos(::GetDlgItem(hPage, 1269), SB_CTL);
       edit(hPage);
     });
+    if (steps) steps(script);
     script.Then(IDD_REALTIME, [&](HWND hDlg) {
+      if (HWND hPage = OrvaFindDialog(nPage))
+        for (int nID : {1105, 1113, 1114, 1115}) after[nID] = CDialogScript::GetText(hPage, nID);
       for (int nID : {int(IDC_RT_START), IDOK}) ::SendDlgItemMessageA(hDlg, nID, BM_CLICK, 0, 0);
     });
     COrvaMessageBoxScript boxes;
@@ -110,7 +118,7 @@ class RealTimeNoiseTest : public ProgramTest {
     ::SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(1267, CBN_SELCHANGE), LPARAM(::GetDlgItem(hPage, 1267)));
   }
 
-  std::map<int, std::string> shown;
+  std::map<int, std::string> shown, after;
   int nLevel = -1, nBar = -1;
   std::vector<int16_t> result;
 };
@@ -166,6 +174,37 @@ TEST_F(RealTimeNoiseTest, PagesSetTheStrengthAndTheResultIsTheProcessors)
     EXPECT_LT(std::abs(kept), 1.0);
   }
   EXPECT_EQ(Shorts(DataOf(Path("TAPE.WAV"))), input);
+}
+
+// The DeNoise page's Select opens the noiseprint studio over the source window: a print taken there
+// from the noise-only second is named on the page and the run works against it, as the processor
+// does on its own; the noise goes down further than against the built-in print.
+TEST_F(RealTimeNoiseTest, SelectOnTheDeNoisePageTakesAPrintForTheRun)
+{
+  StartEmpty();
+  OpenTape();
+  Frame()->GetSourceWnd()->SetBlock(0, kNoiseRate - 1, Redraw::yes);
+  const std::vector<int16_t> input = Shorts(DataOf(Path("TAPE.WAV")));
+  Run(
+    kDeNoiseTool, kDeNoisePage, [](HWND hPage) { CDialogScript::Press(hPage, 1073); },
+    [](CDialogScript& script) {
+      script.Then(IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_NP_TAKE); })
+        .Then(
+          IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); },
+          [] { return GetCurrentNoiseModels().m_nEnd == kNoiseRate - 1; })
+        .Then(IDD_DENOISE_TEST, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+    });
+  EXPECT_EQ(shown[1105], "Default");
+  EXPECT_EQ(after[1105], "Anonymous");
+  EXPECT_EQ(after[1113], "22050 Hz");
+  EXPECT_EQ(after[1115], "mono");
+  const std::vector<int16_t> expected = ProcessorRun(TRUE, 1.0f, input);
+  EXPECT_EQ(result.size(), input.size());
+  EXPECT_TRUE(result == expected);
+  const size_t a = kNoiseRate / 4, n = kNoiseRate / 2;
+  const double drop = RmsDb(input, a, n) - RmsDb(result, a, n);
+  std::printf("DeNoise against the taken print: noise %.2f dB lower\n", drop);
+  EXPECT_GT(drop, 10.0);
 }
 
 }  // namespace
