@@ -173,6 +173,14 @@ TEST_F(RealTimeNoiseTest, PagesSetTheStrengthAndTheResultIsTheProcessors)
     EXPECT_GT(drop, c.dNoiseDrop);
     EXPECT_LT(std::abs(kept), 1.0);
   }
+  // The dialog comes back with the strength each page was left at.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(c.nTool, c.nPage, [](HWND) {});
+    EXPECT_EQ(nBar, 34);
+    EXPECT_EQ(nLevel, 3);
+    EXPECT_EQ(shown[1268], c.largeValue);
+  }
   EXPECT_EQ(Shorts(DataOf(Path("TAPE.WAV"))), input);
 }
 
