@@ -235,4 +235,60 @@ TEST_F(NoiseprintRestartTest, TheLibraryAndTheAuditionTimeOutliveTheProgram)
   EXPECT_EQ(imported[2 + 1250], 0);  // no sample
 }
 
+// Take in the manager (Restore > NoisePrint) over blocks of three lengths: 2047 frames are refused
+// and leave no print ("none"); 2048 frames make a print without an audition sample;
+// half a second and one frame more make one with its sample.
+TEST_F(NoiseprintRestartTest, TakeFollowsTheBlockLength)
+{
+  StartEmpty();
+  WriteWav(Path("OTHER.WAV"), 1, 3000);
+  uint32_t seed = 9;
+  WriteWav(Path("TAPE.WAV"), 1, 16, kPrintRate, kPrintRate, [&](int, int) {
+    seed = seed * 1664525u + 1013904223u;
+    return int(seed >> 20) - 2048;
+  });
+  CWaveWnd* pTape = OpenTape();
+  ASSERT_NE(pTape, nullptr);
+  struct Row {
+    int nFrames;
+    int nBoxes;
+    const char* name;
+    BOOL bAdd, bAudition;
+  };
+  const Row rows[] = {
+    {2047, 1, "none", FALSE, FALSE},
+    {2048, 0, "Anonymous", TRUE, FALSE},
+    {kPrintRate / 2 + 1, 0, "Anonymous", TRUE, TRUE},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.nFrames);
+    std::filesystem::remove(SamplePath(dir, 0));
+    pTape->SetBlock(0, row.nFrames - 1, Redraw::yes);
+    GetCurrentNoiseModels().m_nEnd = -1;
+    COrvaMessageBoxScript boxes;
+    BOOL bAdd = FALSE, bAudition = FALSE;
+    CDialogScript script;
+    script.Then(IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_NP_TAKE); })
+      .Then(
+        IDD_NOISEPRINT_MANAGER,
+        [&](HWND hDlg) {
+          bAdd = ::IsWindowEnabled(::GetDlgItem(hDlg, IDC_NP_ADD));
+          bAudition = ::IsWindowEnabled(::GetDlgItem(hDlg, IDC_NP_AUDITION));
+          CDialogScript::Press(hDlg, IDOK);
+        },
+        [&] { return !boxes.Boxes().empty() || GetCurrentNoiseModels().m_nEnd == row.nFrames - 1; })
+      .Then(IDD_DENOISE_TEST, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+    ASSERT_GE(ChooseCommand(ID_RESTORE_NOISEPRINT, FALSE, FALSE), 0);
+    ASSERT_TRUE(script.Finished()) << script.Done();
+    EXPECT_EQ(int(boxes.Boxes().size()), row.nBoxes);
+    if (row.nBoxes)
+      EXPECT_EQ(boxes.LastText(),
+                "The selected block is too small - it should contain at least 2048 samples.");
+    EXPECT_EQ(std::string((LPCSTR)Frame()->m_strNoisePrintName), row.name);
+    if (!row.nBoxes) EXPECT_EQ(bAdd, row.bAdd);  // a refused take leaves Add as it was
+    EXPECT_EQ(bAudition, row.bAudition);
+    EXPECT_EQ(std::filesystem::exists(SamplePath(dir, 0)), bool(row.bAudition));
+  }
+}
+
 }  // namespace
