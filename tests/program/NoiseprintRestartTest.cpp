@@ -6,6 +6,7 @@
 
 #include "dialogs/restore/DeNoiseDlg.h"
 #include "platform/user/CommDlg.h"
+#include "restoration/NoisePrint.h"
 #include "restoration/NoisePrintDialogs.h"
 #include "restoration/NoisePrintEstimate.h"
 
@@ -288,6 +289,55 @@ TEST_F(NoiseprintRestartTest, TakeFollowsTheBlockLength)
     if (!row.nBoxes) EXPECT_EQ(bAdd, row.bAdd);  // a refused take leaves Add as it was
     EXPECT_EQ(bAudition, row.bAudition);
     EXPECT_EQ(std::filesystem::exists(SamplePath(dir, 0)), bool(row.bAudition));
+  }
+}
+
+// The manager opened from the DeNoise test run while the weight is not 1 asks whether to keep the
+// change: Yes raises the print's curves by the weight in dB, No leaves them; either way the weight
+// is 1 again. At weight 1 nothing is asked.
+TEST_F(NoiseprintRestartTest, ManagerAsksToKeepAWeightOtherThanOne)
+{
+  StartEmpty();
+  WriteWav(Path("OTHER.WAV"), 1, 3000);
+  WriteWav(Path("TAPE.WAV"), 1, 16, kPrintRate, kPrintRate,
+           [](int f, int) { return (f * 7919) % 4001 - 2000; });
+  ASSERT_NE(OpenTape(), nullptr);
+  struct Row {
+    int nPosition;  // of the weight bar; 24 is the weight 1
+    int nAnswer;
+    double dRaised;  // dB
+  };
+  const Row rows[] = {{34, IDYES, 10 * std::log10(5.0)}, {34, IDNO, 0.0}, {24, 0, 0.0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.nAnswer);
+    std::vector<double> before, after;
+    std::string weight;
+    COrvaMessageBoxScript boxes;
+    if (row.nAnswer) boxes.Answer(row.nAnswer);
+    CDialogScript script;
+    script
+      .Then(IDD_DENOISE_TEST,
+            [&](HWND hDlg) {
+              before = GetCurrentNoisePrint().m_model[0][2].Values();
+              ::SendMessageA(hDlg, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, row.nPosition),
+                             LPARAM(::GetDlgItem(hDlg, 1095)));
+              CDialogScript::Press(hDlg, 1337);
+            })
+      .Then(IDD_NOISEPRINT_MANAGER, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); })
+      .Then(IDD_DENOISE_TEST, [&](HWND hDlg) {
+        after = GetCurrentNoisePrint().m_model[0][2].Values();
+        weight = CDialogScript::GetText(hDlg, 1094);
+        CDialogScript::Press(hDlg, IDOK);
+      });
+    ASSERT_GE(ChooseCommand(ID_TEST_DENOISE, FALSE, FALSE), 0);
+    ASSERT_TRUE(script.Finished()) << script.Done();
+    EXPECT_EQ(int(boxes.Boxes().size()), row.nAnswer ? 1 : 0);
+    if (row.nAnswer)
+      EXPECT_EQ(boxes.LastText(), "Do you want to keep the changes made to the current noiseprint?");
+    EXPECT_EQ(weight, "1.00");
+    ASSERT_EQ(after.size(), before.size());
+    ASSERT_FALSE(before.empty());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i] - before[i], row.dRaised, 1e-3) << i;
   }
 }
 
