@@ -2,9 +2,9 @@
 // sets them: the strength chosen in the page's list reaches the processor, the result is what the
 // processor makes of the file on its own, and the noise is lower in it.
 #include "ProgramTestSupport.h"
+#include "RealTimeScript.h"
 
 #include "core/ProcessRunner.h"
-#include "dialogs/plugins/RealTimeDlg.h"
 #include "dialogs/restore/DeNoiseDlg.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/DeHissSoundProcessor.h"
@@ -65,12 +65,7 @@ class RealTimeNoiseTest : public ProgramTest {
   {
     std::filesystem::remove(Path("result.wav"));
     CDialogScript script;
-    script.Then(IDD_REALTIME, [&](HWND hDlg) {
-      for (int nID : {IDC_RT_IN_FILE, IDC_RT_OUT_FILE}) ::SendDlgItemMessageA(hDlg, nID, BM_CLICK, 0, 0);
-      ::SendDlgItemMessageA(hDlg, IDC_RT_TOOL, CB_SETCURSEL, nTool, 0);
-      ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RT_TOOL, CBN_SELCHANGE),
-                     LPARAM(::GetDlgItem(hDlg, IDC_RT_TOOL)));
-    });
+    script.Then(IDD_REALTIME, [&](HWND hDlg) { ChooseFileToFileTool(hDlg, nTool); });
     script.Then(nPage, [&](HWND hPage) {
       shown.clear();
       for (int nID : {1105, 1113, 1114, 1115, 1268}) shown[nID] = CDialogScript::GetText(hPage, nID);
