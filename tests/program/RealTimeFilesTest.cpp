@@ -1,9 +1,9 @@
 // Restore > Real-time from a file into a file: the tools that change the stream's rate give the
 // whole input converted, up to its last frames; bypassed tools give the input back unchanged.
 #include "ProgramTestSupport.h"
+#include "RealTimeScript.h"
 
 #include "core/WaveFile.h"
-#include "dialogs/plugins/RealTimeDlg.h"
 #include "dsp/Resampler.h"
 #include "resources/resource.h"
 
@@ -20,13 +20,10 @@ class RealTimeFilesTest : public ProgramTest {
     std::filesystem::remove(Path("result.wav"));
     CDialogScript script;
     script.Then(IDD_REALTIME, [&](HWND hDlg) {
-      ::SendDlgItemMessageA(hDlg, IDC_RT_TOOL, CB_SETCURSEL, nTool, 0);
-      ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RT_TOOL, CBN_SELCHANGE),
-                     LPARAM(::GetDlgItem(hDlg, IDC_RT_TOOL)));
+      ChooseFileToFileTool(hDlg, nTool);
       // Start runs the file into the file and gives the button back when the input has ended.
       if (bBypass) ::SendDlgItemMessageA(hDlg, IDC_RT_BYPASS, BM_CLICK, 0, 0);
-      for (int nID : {int(IDC_RT_IN_FILE), int(IDC_RT_OUT_FILE), int(IDC_RT_START), IDOK})
-        ::SendDlgItemMessageA(hDlg, nID, BM_CLICK, 0, 0);
+      for (int nID : {int(IDC_RT_START), IDOK}) ::SendDlgItemMessageA(hDlg, nID, BM_CLICK, 0, 0);
     });
     COrvaMessageBoxScript boxes;
     ASSERT_GE(ChooseCommand(ID_RESTORE_REAL_TIME, FALSE, FALSE), 0);

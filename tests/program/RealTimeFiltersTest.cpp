@@ -2,8 +2,8 @@
 // user sets them: the tones the page names are taken out, the others pass, and the settings are
 // there again when the dialog comes back.
 #include "ProgramTestSupport.h"
+#include "RealTimeScript.h"
 
-#include "dialogs/plugins/RealTimeDlg.h"
 #include "resources/resource.h"
 #include "tests/support/SliderDrag.h"
 #include "tests/support/ToneLevel.h"
@@ -42,12 +42,7 @@ class RealTimeFiltersTest : public ProgramTest {
   {
     std::filesystem::remove(Path("result.wav"));
     CDialogScript script;
-    script.Then(IDD_REALTIME, [&](HWND hDlg) {
-      for (int nID : {IDC_RT_IN_FILE, IDC_RT_OUT_FILE}) ::SendDlgItemMessageA(hDlg, nID, BM_CLICK, 0, 0);
-      ::SendDlgItemMessageA(hDlg, IDC_RT_TOOL, CB_SETCURSEL, nTool, 0);
-      ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RT_TOOL, CBN_SELCHANGE),
-                     LPARAM(::GetDlgItem(hDlg, IDC_RT_TOOL)));
-    });
+    script.Then(IDD_REALTIME, [&](HWND hDlg) { ChooseFileToFileTool(hDlg, nTool); });
     script.Then(nPage, [&](HWND hPage) {
       shown.clear();
       for (int nID : {1356, 1361, 1363, 1031, 2001, 2009, 2010, 2011})

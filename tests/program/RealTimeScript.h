@@ -1,0 +1,19 @@
+// Steps of Restore > Real-time that the program tests share.
+#pragma once
+
+#include "dialogs/plugins/RealTimeDlg.h"
+#include "platform/user/Controls.h"
+
+namespace program_test {
+
+// From a file into a file (the source window's file into result.wav beside it) through the tool
+// at nTool of the "Current tool" list ("None" comes first), chosen as a user chooses it.
+inline void ChooseFileToFileTool(HWND hDlg, int nTool)
+{
+  for (int nID : {IDC_RT_IN_FILE, IDC_RT_OUT_FILE}) ::SendDlgItemMessageA(hDlg, nID, BM_CLICK, 0, 0);
+  ::SendDlgItemMessageA(hDlg, IDC_RT_TOOL, CB_SETCURSEL, nTool, 0);
+  ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RT_TOOL, CBN_SELCHANGE),
+                 LPARAM(::GetDlgItem(hDlg, IDC_RT_TOOL)));
+}
+
+}  // namespace program_test
