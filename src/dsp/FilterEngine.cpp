@@ -1,5 +1,6 @@
 #include "dsp/FilterEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -81,9 +82,12 @@ void CFilterEngine::TakeParameters(const void* pParameters)
 void CFilterEngine::ComputeDesign()
 {
   const float rate = float(m_nRate);
-  m_w = m_fFrequency * 6.2831855f / rate;
-  m_w1 = m_fLower * 6.2831855f / rate;
-  m_w2 = m_fUpper * 6.2831855f / rate;
+  // An edge at half the rate puts the sections' poles on the unit circle, where their output dies
+  // away or grows without bound: such an edge is designed a hair below it.
+  const float wHighest = 0.995f * 3.1415927f;
+  m_w = std::min(m_fFrequency * 6.2831855f / rate, wHighest);
+  m_w1 = std::min(m_fLower * 6.2831855f / rate, wHighest);
+  m_w2 = std::min(m_fUpper * 6.2831855f / rate, wHighest);
   if (m_nKind == FILTER_KIND_NOTCH) {
     m_nOrder = 2;
     m_q = m_fFrequency / NotchBandwidth(m_nOption);

@@ -6,6 +6,7 @@
 #include "dialogs/plugins/DirectXListDlg.h"
 #include "dialogs/plugins/DirectXPlugInDlg.h"
 #include "dialogs/plugins/PlugInRunner.h"
+#include "platform/backends/AudioBackend.h"
 #include "platform/plugins/PlugIns.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/Controls.h"
@@ -450,4 +451,42 @@ TEST_F(PlugInHostTest, EightAndSixteenBitSamplesComeBackScaledAndClipped)
     }
     EXPECT_LE(nWorst, c.fGain == 1 ? 0 : 1) << c.nBits << " bits, gain " << c.fGain;
   }
+}
+
+// Preview with 0.1 s at 22050 Hz: the plug-in runs over the first 2205 frames of the source into a
+// temporary file, which is played (every sample halved by the amplifier at 0.5) and deleted; the
+// destination stays as it was.
+TEST_F(PlugInHostTest, PreviewPlaysTheFirstSecondsThroughThePlugIn)
+{
+  ScopedLadspaPath path(sdk.string());
+  OpenPair(1);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<uint8_t> before = ReadBytes(destination);
+  const std::string played = Path("played.wav");
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+  CDialogScript script;
+  script.Then(IDD_DIRECTX_LIST, [](HWND hDlg) { Choose(hDlg, "Mono Amplifier"); })
+    .Then(IDD_DIRECTX_PLUGIN,
+          [&](HWND hDlg) {
+            CDialogScript::SetText(hDlg, IDC_PLUGIN_FIRST_CONTROL + 1, "0.5");
+            CDialogScript::SetText(hDlg, IDC_PREVIEW_TIME, "0.1");
+            CDialogScript::Press(hDlg, IDC_PLUGIN_PREVIEW);
+          })
+    .Then(IDD_DIRECTX_PLUGIN, [](HWND hDlg) {
+      CDialogScript::SetText(hDlg, IDC_PREVIEW_TIME, "5.0");
+      CDialogScript::Press(hDlg, IDCANCEL);
+    });
+  Command();
+  OrvaSetAudioBackend(nullptr);
+  EXPECT_TRUE(script.Finished());
+  const std::vector<int16_t> in = Samples(source), out = Samples(played);
+  ASSERT_EQ(out.size(), 2205u);
+  int nWorst = 0;
+  for (size_t i = 0; i < out.size(); i++) nWorst = std::max(nWorst, std::abs(out[i] * 2 - in[i]));
+  EXPECT_LE(nWorst, 2);
+  EXPECT_TRUE(ReadBytes(destination) == before);
+  char folder[MAX_PATH] = "";
+  ::GetTempPathA(sizeof folder, folder);
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_NE(entry.path().filename().string().rfind("dis", 0), 0u) << entry.path();
 }

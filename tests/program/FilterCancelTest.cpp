@@ -1,9 +1,12 @@
-// Toolbox > LowPass in linear phase over a whole file, stopped in its progress window during the
-// forward pass: the output holds the beginning of the file filtered forwards and backwards.
+// Toolbox > LowPass and Toolbox > Equalize in linear phase over a whole file, stopped in their
+// progress window during the forward pass: the output holds the beginning of the file filtered
+// forwards and backwards.
 #include "ProgramTestSupport.h"
 
 #include "platform/user/MessageBox.h"
+#include "dialogs/filters/EqualizerRun.h"
 #include "resources/resource.h"
+#include "tests/support/SliderDrag.h"
 #include "tests/processing/FilterTestSupport.h"
 
 #include <atomic>
@@ -13,7 +16,25 @@ using namespace program_test;
 
 namespace {
 
-class FilterCancelTest : public ProgramTest {};
+class FilterCancelTest : public ProgramTest {
+ protected:
+  // Five minutes of mono music-like data in LONG.WAV beside another window; LONG.WAV is the source.
+  CWaveWnd* OpenLong()
+  {
+    WriteWav(Path("LONG.WAV"), 1, 16, 44100, kFrames, [](int f, int c) { return Sample(f, c, 16); });
+    WriteWav(Path("OTHER.WAV"), 1, 3000);
+    if (!Open(Path("OTHER.WAV"))) return nullptr;
+    CWaveWnd* pSource = Open(Path("LONG.WAV"));
+    if (!pSource) return nullptr;
+    Frame()->SetSourceWnd(pSource);
+    ClickCaption(pSource);
+    return pSource;
+  }
+  static constexpr int kFrames = 44100 * 300;
+  static constexpr const char* kInterrupted =
+    "The processing was interrupted. Its result is incomplete and was not entered in the processing "
+    "history.";
+};
 
 // Clicks Abort in the progress window a moment after it shows. The run keeps the program's thread
 // busy (its timers wait), so the click comes from a thread of its own.
@@ -33,15 +54,8 @@ void AbortOnceUnderway(std::atomic<bool>& bStop)
 TEST_F(FilterCancelTest, AbortInTheForwardPassKeepsTheBeginningInLinearPhase)
 {
   const WAVEFORMATEX mono = {WAVE_FORMAT_PCM, 1, 44100, 44100 * 2, 2, 16, 0};
-  const int kFrames = 44100 * 300;
   StartEmpty();
-  WriteWav(Path("LONG.WAV"), 1, 16, 44100, kFrames, [](int f, int c) { return Sample(f, c, 16); });
-  WriteWav(Path("OTHER.WAV"), 1, 3000);
-  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
-  CWaveWnd* pSource = Open(Path("LONG.WAV"));
-  ASSERT_NE(pSource, nullptr);
-  Frame()->SetSourceWnd(pSource);
-  ClickCaption(pSource);
+  ASSERT_NE(OpenLong(), nullptr);
   const FilterSettings s = {1500.0f, 0.0f, 2, 1};
   COrvaMessageBoxScript boxes;
   boxes.Answer(IDYES);
@@ -65,9 +79,44 @@ TEST_F(FilterCancelTest, AbortInTheForwardPassKeepsTheBeginningInLinearPhase)
   ASSERT_LT(nDone, kFrames);
   EXPECT_TRUE(out == Filtered(in, mono, FILTER_LOWPASS, s, 0, nDone - 1, 0, nDone - 1));
   ASSERT_FALSE(boxes.Boxes().empty());
-  EXPECT_EQ(boxes.LastText(),
-            "The processing was interrupted. Its result is incomplete and was not entered in the processing "
-            "history.");
+  EXPECT_EQ(boxes.LastText(), kInterrupted);
+}
+
+// The equalizer with its 1000-Hz band cut by about 9 dB: what was read before the abort is there, equalized
+// in both directions as a linear-phase run over just those frames gives it.
+TEST_F(FilterCancelTest, EqualizerAbortedInTheForwardPassKeepsTheBeginningInLinearPhase)
+{
+  StartEmpty();
+  CWaveWnd* pSource = OpenLong();
+  ASSERT_NE(pSource, nullptr);
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDYES);
+  std::string shown;
+  CDialogScript script;
+  // Ten bands at 44100 Hz; the sixth (slider 106) is 1000 Hz; linear phase 1114.
+  script.Then(155, [&](HWND hDlg) {
+    DragSlider(hDlg, 106, 9);
+    shown = CDialogScript::GetText(hDlg, 1006);
+    ::CheckDlgButton(hDlg, 1114, BST_CHECKED);
+    CDialogScript::Press(hDlg, IDOK);
+  });
+  std::atomic<bool> bStop{false};
+  std::thread abort(AbortOnceUnderway, std::ref(bStop));
+  ChooseCommand(ID_TOOLBOX_EQUALIZE, FALSE, FALSE);
+  bStop = true;
+  abort.join();
+  ASSERT_TRUE(script.Finished());
+  ASSERT_FALSE(shown.empty());
+  const std::vector<uint8_t> out = DataOf(Path("RESULT.WAV"));
+  const int nDone = int(out.size() / 2);
+  ASSERT_GT(nDone, 0) << "the frames equalized before the abort are kept";
+  ASSERT_LT(nDone, kFrames);
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(boxes.LastText(), kInterrupted);
+  const int bands[10] = {0, 0, 0, 0, 0, -std::stoi(shown), 0, 0, 0, 0};
+  ASSERT_EQ(RunEqualizer(pSource, 10, bands, 0, 0, nDone - 1, 1, Path("reference.wav").c_str()),
+            EQUALIZER_DONE);
+  EXPECT_TRUE(out == DataOf(Path("reference.wav")));
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ using namespace program_test;
 
 namespace {
 
-const int kDeHum = 4, kNotch = 9, kEqualizer = 10;  // "None" comes first
-const int kCombPage = 377, kNotchPage = 11113, kEqualizerPage = 11118;
+const int kDeHum = 4, kLowPass = 5, kBandStop = 8, kNotch = 9, kEqualizer = 10;  // "None" comes first
+const int kCombPage = 377, kNotchPage = 11113, kEqualizerPage = 11118, kLowPassPage = 11114,
+          kBandStopPage = 11116;
 
 class RealTimeFiltersTest : public ProgramTest {
  protected:
@@ -45,7 +46,7 @@ class RealTimeFiltersTest : public ProgramTest {
     script.Then(IDD_REALTIME, [&](HWND hDlg) { ChooseFileToFileTool(hDlg, nTool); });
     script.Then(nPage, [&](HWND hPage) {
       shown.clear();
-      for (int nID : {1356, 1361, 1363, 1031, 2001, 2009, 2010, 2011})
+      for (int nID : {1356, 1361, 1363, 1031, 2001, 2009, 2010, 2011, 1229, 1248, 1231})
         shown[nID] = CDialogScript::GetText(hPage, nID);
       for (int nID : {1359, 1365, 1366}) shown[nID] = ::IsDlgButtonChecked(hPage, nID) ? "x" : "";
       edit(hPage);
@@ -138,4 +139,41 @@ TEST_F(RealTimeFiltersTest, EqualizerLaysOutBandsByTheFileRateAndRunsWhatIsDragg
   EXPECT_EQ(shown[2010], "");
   EXPECT_EQ(shown[2011], "6");
   for (double hz : {250, 4000}) EXPECT_NEAR(Gain(hz), 6.02, 0.2) << hz;
+}
+
+// The low-pass page at 22050 Hz with 80 dB per octave: 2000 Hz keeps a tone of 500 Hz and takes out
+// one of 6000 Hz; 11025 Hz (half the rate) is taken and passes every tone; 11026 is refused and the
+// page keeps 11025. The band-stop page from 1000 to 2000 Hz at 80 dB per octave takes out 1400 Hz
+// and keeps 500 and 6000 Hz.
+TEST_F(RealTimeFiltersTest, FilterPagesRunTheBandsTheyTakeAndRefuseCutoffsAboveHalfTheRate)
+{
+  StartEmpty();
+  OpenTones({500, 1400, 6000}, 22050);
+  const std::string source = std::to_string(HashOf(Path("TONES.WAV")));
+  auto lowPass = [&](const char* cutoff) {
+    Run(kLowPass, kLowPassPage, [&](HWND hPage) {
+      CDialogScript::SetText(hPage, 1229, cutoff);
+      ::SendDlgItemMessageA(hPage, 1227, CB_SETCURSEL, 2, 0);
+      ::SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(1227, CBN_SELCHANGE), LPARAM(::GetDlgItem(hPage, 1227)));
+    });
+  };
+  lowPass("2000");
+  EXPECT_NEAR(Gain(500), 0, 1);
+  EXPECT_LT(Gain(6000), -40);
+  lowPass("11025");
+  EXPECT_EQ(shown[1229], "2000");
+  for (double hz : {500, 1400, 6000}) EXPECT_NEAR(Gain(hz), 0, 1) << hz;
+  lowPass("11026");
+  EXPECT_EQ(shown[1229], "11025");
+  for (double hz : {500, 1400, 6000}) EXPECT_NEAR(Gain(hz), 0, 1) << hz;
+
+  Run(kBandStop, kBandStopPage, [](HWND hPage) {
+    CDialogScript::SetText(hPage, 1248, "1000");
+    CDialogScript::SetText(hPage, 1231, "2000");
+    ::SendDlgItemMessageA(hPage, 1250, CB_SETCURSEL, 2, 0);
+    ::SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(1250, CBN_SELCHANGE), LPARAM(::GetDlgItem(hPage, 1250)));
+  });
+  EXPECT_LT(Gain(1400), -20);
+  for (double hz : {500, 6000}) EXPECT_NEAR(Gain(hz), 0, 1) << hz;
+  EXPECT_EQ(std::to_string(HashOf(Path("TONES.WAV"))), source);
 }

@@ -103,6 +103,8 @@ int RunEqualizer(CWaveWnd* pSource, int nBands, const int* pBands, int nGain, in
     runner.m_nFirst = nFirst;
     runner.m_nEnd = nLast + 1;
   }
+  // Stopped in its forward pass, a whole-file run keeps the beginning done, in linear phase.
+  runner.m_bBackOverDone = nFirst == -1 && !runner.m_bWindow;
 
   const int nResult = full.IsLinearPhase() ? runner.RunTwoPass(source, lpszOutput, TRUE, nullptr, TRUE)
                                            : runner.Run(source, lpszOutput, TRUE, nullptr, TRUE);

@@ -1,0 +1,168 @@
+// Toolbox > Mix heard before it runs: off line, Play source and Play result play the stretch around
+// the source window's cursor, cut at the file's end and at the end of the shorter input; on line,
+// the mix runs live over the "Local" window, which keeps its length inside the file, and follows the
+// invert box a Play result before it set. OK while the preview plays mixes the whole of both files.
+#include "ProgramTestSupport.h"
+
+#include "dialogs/previews/PreviewProcessDlg.h"
+#include "platform/backends/AudioBackend.h"
+#include "resources/resource.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace program_test;
+
+namespace {
+
+const int kMixTemplate = 11104, kInvertSecond = 1418;
+const int kFirstFrames = 44100, kSecondFrames = 40000;
+
+int16_t FirstSample(int f)
+{
+  return int16_t(std::lround(20000 * std::sin(f * 0.0123) + 7000 * std::sin(f * 0.31)));
+}
+int16_t SecondSample(int f)
+{
+  return int16_t((f * 7919) % 50001 - 25000);
+}
+// The mix at balance 50 % and 0 dB: the average, truncated toward zero; with the second input
+// inverted, half the difference.
+int16_t Mixed(int f, bool bInvertSecond)
+{
+  const double b = bInvertSecond ? -SecondSample(f) : SecondSample(f);
+  return int16_t(0.5 * FirstSample(f) + 0.5 * b);
+}
+
+std::vector<int16_t> SamplesOf(const std::string& path)
+{
+  const std::vector<uint8_t> data = DataOf(path);
+  std::vector<int16_t> s(data.size() / 2);
+  std::memcpy(s.data(), data.data(), 2 * s.size());
+  return s;
+}
+
+class MixAuditionTest : public ProgramTest {
+ protected:
+  // FIRST.WAV (the source, 44100 frames) and SECOND.WAV (the destination, 40000 frames), 16-bit mono
+  // at 44100 Hz, beside a third window; the source's cursor at nCursor.
+  void OpenInputs(int nCursor)
+  {
+    WriteWav(Path("FIRST.WAV"), 1, 16, 44100, kFirstFrames, [](int f, int) { return FirstSample(f); });
+    WriteWav(Path("SECOND.WAV"), 1, 16, 44100, kSecondFrames, [](int f, int) { return SecondSample(f); });
+    WriteWav(Path("OTHER.WAV"), 1, 3000);
+    ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+    CWaveWnd* pFirst = Open(Path("FIRST.WAV"));
+    CWaveWnd* pSecond = Open(Path("SECOND.WAV"));
+    ASSERT_TRUE(pFirst && pSecond);
+    Frame()->SetSourceWnd(pFirst);
+    Frame()->SetDestinationWnd(pSecond);
+    ClickCaption(pFirst);
+    pFirst->SetCursor(nCursor, CursorMove::redraw);
+    m_hashes = {HashOf(Path("FIRST.WAV")), HashOf(Path("SECOND.WAV")), HashOf(Path("OTHER.WAV"))};
+  }
+  // The frames the device was given since the last call.
+  std::vector<int16_t> NewlyPlayed()
+  {
+    const std::vector<int16_t> all = SamplesOf(m_played);
+    std::vector<int16_t> fresh(all.begin() + long(std::min(m_nSeen, all.size())), all.end());
+    m_nSeen = all.size();
+    return fresh;
+  }
+  // Waits on the dialog's loop until the device has been given nFrames more than at the last call.
+  std::function<bool()> PlayedAtLeast(size_t nFrames)
+  {
+    return [this, nFrames] { return SamplesOf(m_played).size() >= m_nSeen + nFrames; };
+  }
+  void ExpectInputsUnchanged()
+  {
+    EXPECT_EQ(m_hashes, (std::vector<uint64_t>{HashOf(Path("FIRST.WAV")), HashOf(Path("SECOND.WAV")),
+                                               HashOf(Path("OTHER.WAV"))}));
+  }
+
+  std::string m_played;
+  size_t m_nSeen = 0;
+  std::vector<uint64_t> m_hashes;
+};
+
+std::vector<int16_t> Expected(int nFirst, int nLast, bool bInvertSecond)
+{
+  std::vector<int16_t> v;
+  for (int f = nFirst; f <= nLast; ++f) v.push_back(Mixed(f, bInvertSecond));
+  return v;
+}
+
+TEST_F(MixAuditionTest, OfflineStretchIsCutAtTheEndsAndOnlineLocalWindowKeepsItsLength)
+{
+  StartEmpty();
+  OpenInputs(43000);
+  ASSERT_FALSE(HasFatalFailure());
+  Frame()->m_bOnLineTuning = FALSE;
+  m_played = Path("played.wav");
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + m_played).c_str()));
+  std::vector<std::vector<int16_t>> plays;
+  auto keep = [&] { plays.push_back(NewlyPlayed()); };
+  const std::vector<int16_t> first = SamplesOf(Path("FIRST.WAV"));
+  COrvaMessageBoxScript boxes;
+  CDialogScript script;
+  // Half a second around frame 43000: 31975..44099 of the source; the mix ends with SECOND.WAV.
+  script
+    .Then(kMixTemplate,
+          [&](HWND h) {
+            CDialogScript::SetText(h, IDC_AUDITION_SECONDS, "0.5");
+            CDialogScript::Press(h, IDC_PLAY_SOURCE);
+          })
+    .Then(
+      kMixTemplate,
+      [&](HWND h) {
+        keep();
+        CDialogScript::Press(h, IDC_PLAY_RESULT);
+      },
+      PlayedAtLeast(1))
+    .Then(
+      kMixTemplate,
+      [&](HWND h) {
+        keep();
+        // A changed box makes the next Play result mix the stretch again.
+        CDialogScript::Press(h, kInvertSecond);
+        CDialogScript::Press(h, IDC_PLAY_RESULT);
+      },
+      PlayedAtLeast(1))
+    .Then(
+      kMixTemplate,
+      [&](HWND h) {
+        keep();
+        // On line, "Local": the window of 0.5 s ends at the file's last frame.
+        CDialogScript::Press(h, IDC_ONLINE);
+        ::SendDlgItemMessageA(h, IDC_ONLINE_RANGE, CB_SETCURSEL, 2, 0);
+        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_ONLINE_RANGE, CBN_SELCHANGE),
+                       LPARAM(::GetDlgItem(h, IDC_ONLINE_RANGE)));
+        CDialogScript::Press(h, IDC_PLAY_RESULT);
+      },
+      PlayedAtLeast(1))
+    .Then(
+      kMixTemplate,
+      [&](HWND h) {
+        keep();
+        CDialogScript::Press(h, IDOK);  // while it plays
+      },
+      PlayedAtLeast(size_t(kSecondFrames - 22049)));
+  ASSERT_GE(ChooseCommand(ID_TOOLBOX_MIX, FALSE, FALSE), 0);
+  Pump();
+  OrvaSetAudioBackend(nullptr);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  ASSERT_EQ(plays.size(), 4u);
+  EXPECT_TRUE(plays[0] == std::vector<int16_t>(first.begin() + 31975, first.end())) << plays[0].size();
+  EXPECT_TRUE(plays[1] == Expected(31975, kSecondFrames - 1, false)) << plays[1].size();
+  EXPECT_TRUE(plays[2] == Expected(31975, kSecondFrames - 1, true)) << plays[2].size();
+  // The "Local" window: frames 22049..44099, of which the mix has 22049..39999.
+  ASSERT_GE(plays[3].size(), size_t(kSecondFrames - 22049));
+  plays[3].resize(size_t(kSecondFrames - 22049));
+  EXPECT_TRUE(plays[3] == Expected(22049, kSecondFrames - 1, true));
+  // OK mixes the whole of both files with the second inverted, ending with the shorter one.
+  EXPECT_TRUE(SamplesOf(Path("mixed.wav")) == Expected(0, kSecondFrames - 1, true));
+  ExpectInputsUnchanged();
+}
+
+}  // namespace
