@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "dsp/Skewed.h"
 #include "dsp/SpectrumTools.h"
 
 CNotchBank::CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBaseFrequency, double dBandwidth,
@@ -85,79 +84,134 @@ BOOL CNotchBank::Design()
   return TRUE;
 }
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ORVA_NOTCH_ISA_BUILDS 1
+#else
+#define ORVA_NOTCH_ISA_BUILDS 0
+#endif
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace {
 
-// The recurrence of one notch with its two inputs and outputs before.
-struct NOTCHSTATE {
-  double c0, c1, c2, x2, x1, y2, y1;
+// The notches of a mono group side by side, one a lane. Notch k runs DELAY frames behind notch
+// k - 1, on what that one made DELAY steps before, so that a step's lanes hang on each other
+// only through steps long done; each lane does exactly the operations of a notch run on its
+// own, with the same float between notches.
+typedef double v8df __attribute__((vector_size(64)));
+typedef float v8sf __attribute__((vector_size(32)));
+typedef long long v8di __attribute__((vector_size(64)));
 
-  [[gnu::always_inline]] double Step(double x)
-  {
-    const double y = c0 * (x + x2) + c1 * (x1 - y1) - c2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
+struct NOTCHLANES {
+  enum { LANES = 8, DELAY = 4 };
+  v8df c0, c1, c2, x2, x1, y2, y1;
 };
+
+// One step of every lane on its input; with Partial, only the lanes whose frame lies in the
+// block take it. Returns what the lanes made, rounded to float.
+template <bool Partial>
+[[gnu::always_inline]] inline v8df NotchLanesStep(NOTCHLANES& s, v8df x, v8di active)
+{
+  const v8df y = s.c0 * (x + s.x2) + s.c1 * (s.x1 - s.y1) - s.c2 * s.y2;
+  if constexpr (Partial) {
+    s.x2 = active ? s.x1 : s.x2;
+    s.x1 = active ? x : s.x1;
+    s.y2 = active ? s.y1 : s.y2;
+    s.y1 = active ? y : s.y1;
+  } else {
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+  }
+  return __builtin_convertvector(__builtin_convertvector(y, v8sf), v8df);
+}
+
+// nCount notches (1 .. 8) over a block of mono frames.
+[[gnu::always_inline]] inline void RunNotchLanes(NOTCHLANES& s, int nCount, const float* pSrc, float* pDst,
+                                                 int nFrames)
+{
+  enum { D = NOTCHLANES::DELAY };
+  const v8di lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  const int nLag = D * (nCount - 1), nSteps = nFrames + nLag;
+  // made[d]: what the lanes made at the last step t with t % D == d.
+  v8df made[D] = {};
+  for (int t = 0; t < nSteps; t += D) {
+    if (t >= nLag && t + D <= nFrames) {
+#pragma GCC unroll 4
+      for (int d = 0; d < D; ++d) {
+        const v8df x = __builtin_shuffle(made[d], v8df{} + pSrc[t + d], v8di{8, 0, 1, 2, 3, 4, 5, 6});
+        made[d] = NotchLanesStep<false>(s, x, v8di{});
+        pDst[t + d - nLag] = float(made[d][nCount - 1]);
+      }
+      continue;
+    }
+#pragma GCC unroll 4
+    for (int d = 0; d < D; ++d) {
+      const int u = t + d;
+      const v8df x =
+        __builtin_shuffle(made[d], v8df{} + (u < nFrames ? pSrc[u] : 0.0f), v8di{8, 0, 1, 2, 3, 4, 5, 6});
+      const v8di frame = (long long)u - (long long)D * lane;
+      made[d] = NotchLanesStep<true>(s, x, (frame >= 0) & (frame < nFrames));
+      if (u - nLag >= 0 && u - nLag < nFrames) pDst[u - nLag] = float(made[d][nCount - 1]);
+    }
+  }
+}
+
+#if ORVA_NOTCH_ISA_BUILDS
+// The builds for processors with AVX2 and with AVX-512: the same operations.
+__attribute__((target("avx2"))) void RunNotchLanesAvx2(NOTCHLANES& s, int nCount, const float* pSrc,
+                                                       float* pDst, int nFrames)
+{
+  RunNotchLanes(s, nCount, pSrc, pDst, nFrames);
+}
+__attribute__((target("avx512f"))) void RunNotchLanesAvx512(NOTCHLANES& s, int nCount, const float* pSrc,
+                                                            float* pDst, int nFrames)
+{
+  RunNotchLanes(s, nCount, pSrc, pDst, nFrames);
+}
+#endif
 
 }  // namespace
 
-// K notches in series over one channel in one skewed pass: each notch sees the same float
-// input as in a pass of its own.
-template <int K>
-void CNotchBank::FilterCascade(const float* pSrc, float* pDst, int nFrames, int nFirst)
+int CNotchBank::SupportedIsa()
 {
-  NOTCHSTATE s[K];
-  float passed[K] = {};  // what notch k made at the last step
-  for (int k = 0; k < K; ++k) {
-    const size_t i = size_t(nFirst + k);
-    const double* xh = &m_inHistory[2 * i * 2];
-    const double* yh = &m_outHistory[2 * i * 2];
-    s[k] = NOTCHSTATE{m_c0[i], m_c1[i], m_c2[i], xh[0], xh[1], yh[0], yh[1]};
-  }
-  RunSkewed<K>(
-    nFrames, [&](int t, auto lo, auto hi) __attribute__((always_inline)) {
-#pragma GCC unroll 16
-      for (int k = K - 1; k >= 0; --k) {
-        if (k < lo || k > hi) continue;
-        const float x = k == 0 ? pSrc[t] : passed[k - 1];
-        passed[k] = float(s[k].Step(double(x)));
-        if (k == K - 1) pDst[t - k] = passed[k];
-      }
-    });
-  for (int k = 0; k < K; ++k) {
-    const size_t i = size_t(nFirst + k);
-    double* xh = &m_inHistory[2 * i * 2];
-    double* yh = &m_outHistory[2 * i * 2];
-    xh[0] = s[k].x2;
-    xh[1] = s[k].x1;
-    yh[0] = s[k].y2;
-    yh[1] = s[k].y1;
-  }
+#if ORVA_NOTCH_ISA_BUILDS
+  static const int nIsa = __builtin_cpu_supports("avx512f") ? ISA_AVX512
+                          : __builtin_cpu_supports("avx2")  ? ISA_AVX2
+                                                            : ISA_GENERIC;
+  return nIsa;
+#else
+  return ISA_GENERIC;
+#endif
 }
 
 // Mono: the notches in groups of up to eight, each group one pass.
 void CNotchBank::FilterMono(const float* pSrc, float* pDst, int nFrames, int nFirst, int nCount)
 {
-  switch (nCount) {
-    case 1:
-      return FilterCascade<1>(pSrc, pDst, nFrames, nFirst);
-    case 2:
-      return FilterCascade<2>(pSrc, pDst, nFrames, nFirst);
-    case 3:
-      return FilterCascade<3>(pSrc, pDst, nFrames, nFirst);
-    case 4:
-      return FilterCascade<4>(pSrc, pDst, nFrames, nFirst);
-    case 5:
-      return FilterCascade<5>(pSrc, pDst, nFrames, nFirst);
-    case 6:
-      return FilterCascade<6>(pSrc, pDst, nFrames, nFirst);
-    case 7:
-      return FilterCascade<7>(pSrc, pDst, nFrames, nFirst);
-    default:
-      return FilterCascade<8>(pSrc, pDst, nFrames, nFirst);
+  NOTCHLANES s = {};
+  for (int k = 0; k < nCount; ++k) {
+    const size_t i = size_t(nFirst + k);
+    const double* xh = &m_inHistory[2 * i * 2];
+    const double* yh = &m_outHistory[2 * i * 2];
+    s.c0[k] = m_c0[i], s.c1[k] = m_c1[i], s.c2[k] = m_c2[i];
+    s.x2[k] = xh[0], s.x1[k] = xh[1], s.y2[k] = yh[0], s.y1[k] = yh[1];
+  }
+#if ORVA_NOTCH_ISA_BUILDS
+  const int nIsa = m_nIsa < 0 || m_nIsa > SupportedIsa() ? SupportedIsa() : m_nIsa;
+  if (nIsa == ISA_AVX512)
+    RunNotchLanesAvx512(s, nCount, pSrc, pDst, nFrames);
+  else if (nIsa == ISA_AVX2)
+    RunNotchLanesAvx2(s, nCount, pSrc, pDst, nFrames);
+  else
+#endif
+    RunNotchLanes(s, nCount, pSrc, pDst, nFrames);
+  for (int k = 0; k < nCount; ++k) {
+    const size_t i = size_t(nFirst + k);
+    double* xh = &m_inHistory[2 * i * 2];
+    double* yh = &m_outHistory[2 * i * 2];
+    xh[0] = s.x2[k], xh[1] = s.x1[k], yh[0] = s.y2[k], yh[1] = s.y1[k];
   }
 }
 

@@ -36,6 +36,12 @@ class CNotchBank {
   void StartFromSignal(const void* pIn, int nBytes);
   static constexpr double STEADY_SHARE = 0.5;
 
+  // Builds of the mono pass by instruction set, with the same results: m_nIsa chooses one (-1:
+  // the newest the processor has); tests lower it to run the others.
+  enum { ISA_GENERIC = 0, ISA_AVX2 = 1, ISA_AVX512 = 2 };
+  static int SupportedIsa();
+  int m_nIsa = -1;
+
   void SetHarmonicSet(int nSet) { m_nHarmonicSet = nSet; }
   UINT GetMultiplicity() const { return m_nMultiplicity; }
   int GetActiveNotches() const { return m_nActive; }
@@ -45,8 +51,6 @@ class CNotchBank {
 
  private:
   enum { MONO_GROUP = 8 };
-  template <int K>
-  void FilterCascade(const float* pSrc, float* pDst, int nFrames, int nFirst);
   void FilterMono(const float* pSrc, float* pDst, int nFrames, int nFirst, int nCount);
   void FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch);
   void FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut);
