@@ -109,6 +109,44 @@ void CRealFFT::FastForward()
   }
 }
 
+// FastForward's split with each bin written twice, as X(k) and as its mirror image X(n - k),
+// in the order FastForward stores them (bin n/4 last from its N - k side).
+BOOL CRealFFT::ForwardWhole(float* pOut, float fSign)
+{
+  if (!IsFast() || !m_pBuffer) return FALSE;
+  const int n = m_nPoints, N = n / 2;
+  const int r = m_core.Forward(m_pBuffer + 1);
+  const float* zr = m_core.Re(r);
+  const float* zi = m_core.Im(r);
+  pOut[0] = zr[0] + zi[0];
+  pOut[1] = 0.0f;
+  pOut[n] = zr[0] - zi[0];
+  pOut[n + 1] = 0.0f;
+  const v4sf half = Splat4(0.5f), plus = Splat4(fSign), minus = Splat4(-fSign);
+  // Four complex bins from k on (ascending) or from k + 3 down (descending).
+  auto up = [&](int k, v4sf re, v4sf im) {
+    Store4(pOut + 2 * k, Shuffle4<0, 4, 1, 5>(re, im));
+    Store4(pOut + 2 * k + 4, Shuffle4<2, 6, 3, 7>(re, im));
+  };
+  auto down = [&](int k, v4sf re, v4sf im) {
+    up(k, Shuffle4<3, 2, 1, 0>(re, re), Shuffle4<3, 2, 1, 0>(im, im));
+  };
+  for (int k = 1; k <= N / 2; k += 4) {
+    const v4sf ar = Load4(zr + k), ai = Load4(zi + k);
+    const v4sf br = Load4Reversed(zr + N - k - 3), bi = -Load4Reversed(zi + N - k - 3);
+    const v4sf er = (ar + br) * half, ei = (ai + bi) * half;
+    const v4sf orr = (ai - bi) * half, oi = (br - ar) * half;
+    const v4sf wr = Load4(m_splitRe + k), wi = Load4(m_splitIm + k);
+    const v4sf tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
+    const v4sf re = er + tr, im = ei + ti, reN = er - tr, imN = ti - ei;
+    up(k, re, plus * im);
+    down(n - k - 3, re, minus * im);
+    down(N - k - 3, reN, plus * imN);
+    up(N + k, reN, minus * imN);
+  }
+  return TRUE;
+}
+
 // The forward split run backwards: Z(k) = S + iO with S = X(k) + conj X(N - k) and
 // O = (X(k) - conj X(N - k)) conj W^k (both twice their size, which the scale 1/n takes
 // back), transformed forward as conj Z and conjugated again.
