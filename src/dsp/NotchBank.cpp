@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dsp/SpectrumTools.h"
+#include "dsp/WideVectors.h"
 
 CNotchBank::CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBaseFrequency, double dBandwidth,
                        int nBlockLength)
@@ -84,11 +85,6 @@ BOOL CNotchBank::Design()
   return TRUE;
 }
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define ORVA_NOTCH_ISA_BUILDS 1
-#else
-#define ORVA_NOTCH_ISA_BUILDS 0
-#endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -159,7 +155,7 @@ template <bool Partial>
   }
 }
 
-#if ORVA_NOTCH_ISA_BUILDS
+#if ORVA_WIDE_VECTOR_BUILDS
 // The builds for processors with AVX2 and with AVX-512: the same operations.
 __attribute__((target("avx2"))) void RunNotchLanesAvx2(NOTCHLANES& s, int nCount, const float* pSrc,
                                                        float* pDst, int nFrames)
@@ -177,14 +173,7 @@ __attribute__((target("avx512f"))) void RunNotchLanesAvx512(NOTCHLANES& s, int n
 
 int CNotchBank::SupportedIsa()
 {
-#if ORVA_NOTCH_ISA_BUILDS
-  static const int nIsa = __builtin_cpu_supports("avx512f") ? ISA_AVX512
-                          : __builtin_cpu_supports("avx2")  ? ISA_AVX2
-                                                            : ISA_GENERIC;
-  return nIsa;
-#else
-  return ISA_GENERIC;
-#endif
+  return WideVectorIsa();
 }
 
 // Mono: the notches in groups of up to eight, each group one pass.
@@ -198,8 +187,8 @@ void CNotchBank::FilterMono(const float* pSrc, float* pDst, int nFrames, int nFi
     s.c0[k] = m_c0[i], s.c1[k] = m_c1[i], s.c2[k] = m_c2[i];
     s.x2[k] = xh[0], s.x1[k] = xh[1], s.y2[k] = yh[0], s.y1[k] = yh[1];
   }
-#if ORVA_NOTCH_ISA_BUILDS
-  const int nIsa = m_nIsa < 0 || m_nIsa > SupportedIsa() ? SupportedIsa() : m_nIsa;
+#if ORVA_WIDE_VECTOR_BUILDS
+  const int nIsa = ChosenVectorIsa(m_nIsa);
   if (nIsa == ISA_AVX512)
     RunNotchLanesAvx512(s, nCount, pSrc, pDst, nFrames);
   else if (nIsa == ISA_AVX2)

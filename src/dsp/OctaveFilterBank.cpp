@@ -5,12 +5,8 @@
 #include <new>
 
 #include "dsp/Vec4.h"
+#include "dsp/WideVectors.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define ORVA_BANK_ISA_BUILDS 1
-#else
-#define ORVA_BANK_ISA_BUILDS 0
-#endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -102,14 +98,7 @@ int COctaveFilterBank::ProcessStereo(COctaveFilterBank& left, COctaveFilterBank&
 
 int COctaveFilterBank::SupportedIsa()
 {
-#if ORVA_BANK_ISA_BUILDS
-  static const int nIsa = __builtin_cpu_supports("avx512f") ? ISA_AVX512
-                          : __builtin_cpu_supports("avx2")  ? ISA_AVX2
-                                                            : ISA_GENERIC;
-  return nIsa;
-#else
-  return ISA_GENERIC;
-#endif
+  return WideVectorIsa();
 }
 
 // The run in vectors of 4, 8 or 16 lanes, as many as the splitters of the banks fill.
@@ -118,9 +107,8 @@ int COctaveFilterBank::ProcessOn(COctaveFilterBank* const* pBanks, int nBanks, c
                                  int nAccOffset, float fOverall)
 {
   const bool bPair = nBanks == 2;
-#if ORVA_BANK_ISA_BUILDS
-  const int nChosen = pBanks[0]->m_nIsa;
-  const int nIsa = nChosen < 0 || nChosen > SupportedIsa() ? SupportedIsa() : nChosen;
+#if ORVA_WIDE_VECTOR_BUILDS
+  const int nIsa = ChosenVectorIsa(pBanks[0]->m_nIsa);
   if (nIsa == ISA_AVX512)
     return (bPair ? ProcessBanks<v16sf, 2> : ProcessBanks<v16sf, 1>)(pBanks, nBanks, G, b16Bit, pIn,
                                                                      nInOffset, nFrames, pOut, pAcc,
@@ -240,7 +228,7 @@ template int COctaveFilterBank::ProcessBanks<v4sf, 3>(COctaveFilterBank* const*,
                                                       const void*, int, int, void*, float*, int, float);
 template int COctaveFilterBank::ProcessBanks<v4sf, 5>(COctaveFilterBank* const*, int, const float*, BOOL,
                                                       const void*, int, int, void*, float*, int, float);
-#if ORVA_BANK_ISA_BUILDS
+#if ORVA_WIDE_VECTOR_BUILDS
 // The builds for processors with AVX2 and with AVX-512: the same operations in wider vectors.
 #pragma GCC push_options
 #pragma GCC target("avx2")

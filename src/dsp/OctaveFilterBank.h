@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dsp/Butterworth.h"
+#include "dsp/WideVectors.h"
 
 class COctaveFilterBank {
  public:
@@ -29,7 +30,7 @@ class COctaveFilterBank {
 
   // Builds by instruction set, with the same results: m_nIsa chooses one (-1: the newest the
   // processor has); tests lower it to run the others.
-  enum { ISA_GENERIC = 0, ISA_AVX2 = 1, ISA_AVX512 = 2 };
+  enum { ISA_GENERIC = VECTORS_GENERIC, ISA_AVX2 = VECTORS_AVX2, ISA_AVX512 = VECTORS_AVX512 };
   static int SupportedIsa();
   int m_nIsa = -1;
 
