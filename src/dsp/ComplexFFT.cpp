@@ -126,8 +126,7 @@ void CComplexFFT::TransformShort(const SHORT* pFrame)
     }
 #endif
     for (; i < m_nPoints; ++i) x[i] = float(pFrame[i]);
-    if (!m_pReal->ForwardWhole(reinterpret_cast<float*>(m_pA), m_bInverse ? -1.0f : 1.0f))
-      TransformRealFrame();
+    TransformRealFrame();
     return;
   }
   for (int i = 0; i < m_nPoints; ++i) m_pA[i] = FFTCOMPLEX{float(pFrame[m_bitReverse[i]]), 0.0f};

@@ -82,30 +82,8 @@ void CRealFFT::PrepareFastTables()
   m_splitIm[N / 2] = -1.0f;
 }
 
-namespace {
-
-// Re and Im of X(k .. k + 3) and of X(N - k .. N - k - 3).
-struct SPLITBINS {
-  v4sf re, im, reN, imN;
-};
-
 // z(t) = x(2t) + i x(2t + 1) has the transform Z; with A = Z(k), B = conj Z(N - k),
 // E = (A + B)/2 and O = (A - B)/(2i), X(k) = E + W^k O and X(N - k) = conj(E - W^k O).
-inline SPLITBINS SplitAt(const float* zr, const float* zi, const float* pSplitRe, const float* pSplitIm,
-                         int N, int k)
-{
-  const v4sf half = Splat4(0.5f);
-  const v4sf ar = Load4(zr + k), ai = Load4(zi + k);
-  const v4sf br = Load4Reversed(zr + N - k - 3), bi = -Load4Reversed(zi + N - k - 3);
-  const v4sf er = (ar + br) * half, ei = (ai + bi) * half;
-  const v4sf orr = (ai - bi) * half, oi = (br - ar) * half;
-  const v4sf wr = Load4(pSplitRe + k), wi = Load4(pSplitIm + k);
-  const v4sf tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
-  return SPLITBINS{er + tr, ei + ti, er - tr, ti - ei};
-}
-
-}  // namespace
-
 void CRealFFT::FastForward()
 {
   float* x = m_pBuffer + 1;
@@ -116,45 +94,19 @@ void CRealFFT::FastForward()
   const float zr0 = zr[0], zi0 = zi[0];
   x[0] = zr0 + zi0;
   x[N] = zr0 - zi0;
+  const v4sf half = Splat4(0.5f);
   for (int k = 1; k <= N / 2; k += 4) {
-    const SPLITBINS b = SplitAt(zr, zi, m_splitRe, m_splitIm, N, k);
-    Store4(x + k, b.re);
-    Store4Reversed(x + n - k - 3, b.im);
-    Store4Reversed(x + N - k - 3, b.reN);
-    Store4(x + N + k, b.imN);
+    const v4sf ar = Load4(zr + k), ai = Load4(zi + k);
+    const v4sf br = Load4Reversed(zr + N - k - 3), bi = -Load4Reversed(zi + N - k - 3);
+    const v4sf er = (ar + br) * half, ei = (ai + bi) * half;
+    const v4sf orr = (ai - bi) * half, oi = (br - ar) * half;
+    const v4sf wr = Load4(m_splitRe + k), wi = Load4(m_splitIm + k);
+    const v4sf tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
+    Store4(x + k, er + tr);
+    Store4Reversed(x + n - k - 3, ei + ti);
+    Store4Reversed(x + N - k - 3, er - tr);
+    Store4(x + N + k, ti - ei);
   }
-}
-
-// FastForward's split with each bin written twice, as X(k) and as its mirror image X(n - k),
-// in the order FastForward stores them (bin n/4 last from its N - k side).
-BOOL CRealFFT::ForwardWhole(float* pOut, float fSign)
-{
-  if (!IsFast() || !m_pBuffer) return FALSE;
-  const int n = m_nPoints, N = n / 2;
-  const int r = m_core.Forward(m_pBuffer + 1);
-  const float* zr = m_core.Re(r);
-  const float* zi = m_core.Im(r);
-  pOut[0] = zr[0] + zi[0];
-  pOut[1] = 0.0f;
-  pOut[n] = zr[0] - zi[0];
-  pOut[n + 1] = 0.0f;
-  const v4sf plus = Splat4(fSign), minus = Splat4(-fSign);
-  // Four complex bins from k on (ascending) or from k + 3 down (descending).
-  auto up = [&](int k, v4sf re, v4sf im) {
-    Store4(pOut + 2 * k, Shuffle4<0, 4, 1, 5>(re, im));
-    Store4(pOut + 2 * k + 4, Shuffle4<2, 6, 3, 7>(re, im));
-  };
-  auto down = [&](int k, v4sf re, v4sf im) {
-    up(k, Shuffle4<3, 2, 1, 0>(re, re), Shuffle4<3, 2, 1, 0>(im, im));
-  };
-  for (int k = 1; k <= N / 2; k += 4) {
-    const SPLITBINS b = SplitAt(zr, zi, m_splitRe, m_splitIm, N, k);
-    up(k, b.re, plus * b.im);
-    down(n - k - 3, b.re, minus * b.im);
-    down(N - k - 3, b.reN, plus * b.imN);
-    up(N + k, b.reN, minus * b.imN);
-  }
-  return TRUE;
 }
 
 // The forward split run backwards: Z(k) = S + iO with S = X(k) + conj X(N - k) and

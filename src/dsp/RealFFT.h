@@ -21,10 +21,6 @@ class CRealFFT {
   // A non-NULL buffer becomes the current one for this and later calls.
   void Forward(float* pData);
   void Inverse(float* pData);
-  // The forward transform of the current buffer written out as the whole complex spectrum:
-  // (re, im) pairs of X(0 .. n - 1) in pOut, each imaginary part times fSign (1 or -1), with
-  // the bits of Forward. FALSE (nothing done) below 64 points.
-  BOOL ForwardWhole(float* pOut, float fSign);
 
   int GetPoints() const { return m_nPoints; }
   float* GetBuffer() const { return m_pBuffer; }
