@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "dsp/Skewed.h"
 #include "dsp/SpectrumTools.h"
 #include "dsp/WideVectors.h"
 
@@ -91,6 +92,60 @@ BOOL CNotchBank::Design()
 
 namespace {
 
+// The recurrence of one notch with its two inputs and outputs before.
+struct NOTCHSTATE {
+  double c0, c1, c2, x2, x1, y2, y1;
+
+  [[gnu::always_inline]] double Step(double x)
+  {
+    const double y = c0 * (x + x2) + c1 * (x1 - y1) - c2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+}  // namespace
+
+// K notches in series over one channel in one skewed pass: each notch sees the same float
+// input as in a pass of its own.
+template <int K>
+void CNotchBank::FilterCascade(const float* pSrc, float* pDst, int nFrames, int nFirst)
+{
+  NOTCHSTATE s[K];
+  float passed[K] = {};  // what notch k made at the last step
+  for (int k = 0; k < K; ++k) {
+    const size_t i = size_t(nFirst + k);
+    const double* xh = &m_inHistory[2 * i * 2];
+    const double* yh = &m_outHistory[2 * i * 2];
+    s[k] = NOTCHSTATE{m_c0[i], m_c1[i], m_c2[i], xh[0], xh[1], yh[0], yh[1]};
+  }
+  RunSkewed<K>(
+    nFrames, [&](int t, auto lo, auto hi) __attribute__((always_inline)) {
+#pragma GCC unroll 16
+      for (int k = K - 1; k >= 0; --k) {
+        if (k < lo || k > hi) continue;
+        const float x = k == 0 ? pSrc[t] : passed[k - 1];
+        passed[k] = float(s[k].Step(double(x)));
+        if (k == K - 1) pDst[t - k] = passed[k];
+      }
+    });
+  for (int k = 0; k < K; ++k) {
+    const size_t i = size_t(nFirst + k);
+    double* xh = &m_inHistory[2 * i * 2];
+    double* yh = &m_outHistory[2 * i * 2];
+    xh[0] = s[k].x2;
+    xh[1] = s[k].x1;
+    yh[0] = s[k].y2;
+    yh[1] = s[k].y1;
+  }
+}
+
+#if ORVA_WIDE_VECTOR_BUILDS
+namespace {
+
 // The notches of a mono group side by side, one a lane. Notch k runs DELAY frames behind notch
 // k - 1, on what that one made DELAY steps before, so that a step's lanes hang on each other
 // only through steps long done; each lane does exactly the operations of a notch run on its
@@ -155,52 +210,62 @@ template <bool Partial>
   }
 }
 
-#if ORVA_WIDE_VECTOR_BUILDS
-// The builds for processors with AVX2 and with AVX-512: the same operations.
-__attribute__((target("avx2"))) void RunNotchLanesAvx2(NOTCHLANES& s, int nCount, const float* pSrc,
-                                                       float* pDst, int nFrames)
-{
-  RunNotchLanes(s, nCount, pSrc, pDst, nFrames);
-}
+// The build for processors with AVX-512, the only one whose eight-double vectors pay.
 __attribute__((target("avx512f"))) void RunNotchLanesAvx512(NOTCHLANES& s, int nCount, const float* pSrc,
                                                             float* pDst, int nFrames)
 {
   RunNotchLanes(s, nCount, pSrc, pDst, nFrames);
 }
-#endif
 
 }  // namespace
+#endif
 
 int CNotchBank::SupportedIsa()
 {
   return WideVectorIsa();
 }
 
-// Mono: the notches in groups of up to eight, each group one pass.
+// Mono: the notches in groups of up to eight, each group one pass: side by side in the lanes
+// of one vector with AVX-512, else one after the other a frame apart.
 void CNotchBank::FilterMono(const float* pSrc, float* pDst, int nFrames, int nFirst, int nCount)
 {
-  NOTCHLANES s = {};
-  for (int k = 0; k < nCount; ++k) {
-    const size_t i = size_t(nFirst + k);
-    const double* xh = &m_inHistory[2 * i * 2];
-    const double* yh = &m_outHistory[2 * i * 2];
-    s.c0[k] = m_c0[i], s.c1[k] = m_c1[i], s.c2[k] = m_c2[i];
-    s.x2[k] = xh[0], s.x1[k] = xh[1], s.y2[k] = yh[0], s.y1[k] = yh[1];
-  }
 #if ORVA_WIDE_VECTOR_BUILDS
-  const int nIsa = ChosenVectorIsa(m_nIsa);
-  if (nIsa == ISA_AVX512)
+  if (ChosenVectorIsa(m_nIsa) == ISA_AVX512) {
+    NOTCHLANES s = {};
+    for (int k = 0; k < nCount; ++k) {
+      const size_t i = size_t(nFirst + k);
+      const double* xh = &m_inHistory[2 * i * 2];
+      const double* yh = &m_outHistory[2 * i * 2];
+      s.c0[k] = m_c0[i], s.c1[k] = m_c1[i], s.c2[k] = m_c2[i];
+      s.x2[k] = xh[0], s.x1[k] = xh[1], s.y2[k] = yh[0], s.y1[k] = yh[1];
+    }
     RunNotchLanesAvx512(s, nCount, pSrc, pDst, nFrames);
-  else if (nIsa == ISA_AVX2)
-    RunNotchLanesAvx2(s, nCount, pSrc, pDst, nFrames);
-  else
+    for (int k = 0; k < nCount; ++k) {
+      const size_t i = size_t(nFirst + k);
+      double* xh = &m_inHistory[2 * i * 2];
+      double* yh = &m_outHistory[2 * i * 2];
+      xh[0] = s.x2[k], xh[1] = s.x1[k], yh[0] = s.y2[k], yh[1] = s.y1[k];
+    }
+    return;
+  }
 #endif
-    RunNotchLanes(s, nCount, pSrc, pDst, nFrames);
-  for (int k = 0; k < nCount; ++k) {
-    const size_t i = size_t(nFirst + k);
-    double* xh = &m_inHistory[2 * i * 2];
-    double* yh = &m_outHistory[2 * i * 2];
-    xh[0] = s.x2[k], xh[1] = s.x1[k], yh[0] = s.y2[k], yh[1] = s.y1[k];
+  switch (nCount) {
+    case 1:
+      return FilterCascade<1>(pSrc, pDst, nFrames, nFirst);
+    case 2:
+      return FilterCascade<2>(pSrc, pDst, nFrames, nFirst);
+    case 3:
+      return FilterCascade<3>(pSrc, pDst, nFrames, nFirst);
+    case 4:
+      return FilterCascade<4>(pSrc, pDst, nFrames, nFirst);
+    case 5:
+      return FilterCascade<5>(pSrc, pDst, nFrames, nFirst);
+    case 6:
+      return FilterCascade<6>(pSrc, pDst, nFrames, nFirst);
+    case 7:
+      return FilterCascade<7>(pSrc, pDst, nFrames, nFirst);
+    default:
+      return FilterCascade<8>(pSrc, pDst, nFrames, nFirst);
   }
 }
 

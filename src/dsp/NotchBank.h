@@ -38,7 +38,8 @@ class CNotchBank {
   static constexpr double STEADY_SHARE = 0.5;
 
   // Builds of the mono pass by instruction set, with the same results: m_nIsa chooses one (-1:
-  // the newest the processor has); tests lower it to run the others.
+  // the newest the processor has; below AVX-512 the generic one runs); tests lower it to run
+  // the others.
   enum { ISA_GENERIC = VECTORS_GENERIC, ISA_AVX2 = VECTORS_AVX2, ISA_AVX512 = VECTORS_AVX512 };
   static int SupportedIsa();
   int m_nIsa = -1;
@@ -52,6 +53,8 @@ class CNotchBank {
 
  private:
   enum { MONO_GROUP = 8 };
+  template <int K>
+  void FilterCascade(const float* pSrc, float* pDst, int nFrames, int nFirst);
   void FilterMono(const float* pSrc, float* pDst, int nFrames, int nFirst, int nCount);
   void FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch);
   void FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut);
