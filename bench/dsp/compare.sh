@@ -2,7 +2,8 @@
 # Side-by-side speed of the DSP library and peer programs on the same input, all on one core:
 # the filters against sox effects of the same structure on white and pink noise, mono and
 # stereo; the resampler and the CD-format resampler against `sox rate -q`, with the
-# converters' quality beside their speed; the FFTs against FFTW (float, FFTW_MEASURE).
+# converters' quality beside their speed; the FFTs and the spectrum's transform of 16-bit frames
+# (TransformShort, the whole spectrum) against FFTW (float, FFTW_MEASURE).
 # sox runs with -D (no dither: ours adds none). Times are CPU seconds from the resource usage
 # of both sides: ours around the processing in-process, sox's for the whole process less a run
 # that only reads the same file. A ratio above 1 means ours is faster.
@@ -146,7 +147,7 @@ for spec in "${converters[@]}"; do
 done
 
 # The FFTs: Google Benchmark, ten repetitions each; the fastest repetition counts.
-"$build/bench/dsp/bench_dsp" --benchmark_filter='BM_(RealFFT|FFTW_R2C|ComplexFFT|FFTW_C2C)/[0-9]+$' \
+"$build/bench/dsp/bench_dsp" --benchmark_filter='BM_(RealFFT|FFTW_R2C|ComplexFFT|ComplexFFTShort|FFTW_C2C)/[0-9]+$' \
   --benchmark_repetitions=10 --benchmark_report_aggregates_only=false --benchmark_format=csv 2>/dev/null |
   awk -F, '{ gsub(/"/, "", $1) }
     function keep(arr, key, v) { if (!(key in arr) || v < arr[key]) arr[key] = v }
@@ -156,6 +157,10 @@ done
       for (n = 128; n <= 2048; n *= 2) {
         r = "BM_RealFFT " n; f = "BM_FFTW_R2C " n
         if ((r in t) && (f in t)) printf "%-44s %9.1f %9.1f %7.2f\n", "real, n = " n, t[r], t[f], t[r] / t[f]
+      }
+      for (n = 128; n <= 2048; n *= 2) {
+        r = "BM_ComplexFFTShort " n; f = "BM_FFTW_R2C " n
+        if ((r in t) && (f in t)) printf "%-44s %9.1f %9.1f %7.2f\n", "spectrum (16-bit frame, whole), n = " n, t[r], t[f], t[r] / t[f]
       }
       for (n = 128; n <= 2048; n *= 2) {
         r = "BM_ComplexFFT " n; f = "BM_FFTW_C2C " n

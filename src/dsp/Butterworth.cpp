@@ -430,6 +430,40 @@ struct NOTCHRUN {
   }
 };
 
+// One notch section over the frames two at a time: the first of a pair by the recurrence, the
+// second from the same two outputs before it, y(n + 1) = u(n + 1) + g u(n) + (g g - b) y(n - 1)
+// - g b y(n - 2) with u the feed-forward part, so that a pair waits on the pair before only
+// once. The second frame's sum rounds differently from the recurrence's, in double precision:
+// far below a step of the samples.
+template <bool B16>
+int RunNotchPairs(NOTCHRUN<double>& r, const CFilterChannel& ch, const void* pIn, int nInOffset, int nFrames,
+                  void* pOut, int nOutOffset)
+{
+  const double a = r.alpha[0], b = r.beta[0], g = r.gamma[0], d = r.delta[0];
+  const double gg = g * g - b, gb = g * b;
+  double p1 = r.x1, p2 = r.x2, q1 = r.y1[0], q2 = r.y2[0];
+  const int s = ch.m_nStride;
+  int clipped = 0, k = 0, idx = ch.m_nStart;
+  for (; k + 2 <= nFrames; k += 2, idx += 2 * s) {
+    const double x0 = ReadSample(B16, pIn, nInOffset + idx), x1 = ReadSample(B16, pIn, nInOffset + idx + s);
+    const double u0 = a * (x0 + d * p1 + p2);
+    const double u1 = a * (x1 + d * x0 + p1);
+    const double y0 = u0 + g * q1 - b * q2;
+    const double y1 = u1 + g * u0 + gg * q1 - gb * q2;
+    clipped |= WriteSample(B16, pOut, nOutOffset + idx, float(y0));
+    clipped |= WriteSample(B16, pOut, nOutOffset + idx + s, float(y1));
+    p2 = x0, p1 = x1, q2 = y0, q1 = y1;
+  }
+  if (k < nFrames) {
+    const double x0 = ReadSample(B16, pIn, nInOffset + idx);
+    const double y0 = a * (x0 + d * p1 + p2) + g * q1 - b * q2;
+    clipped |= WriteSample(B16, pOut, nOutOffset + idx, float(y0));
+    p2 = p1, p1 = x0, q2 = q1, q1 = y0;
+  }
+  r.x1 = p1, r.x2 = p2, r.y1[0] = q1, r.y2[0] = q2;
+  return clipped;
+}
+
 }  // namespace
 
 void CFilterChannel::SetChannelMode(ChannelMode mode)
@@ -698,10 +732,15 @@ int CNotchSection::Filter(BOOL b16Bit, const void* pIn, int nInOffset, int nFram
                           int nOutOffset)
 {
   NOTCHRUN<double> r(*this, *this);
-  const int clipped = r.Run(m_nSections, [&](auto step) {
-    return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset,
-                        [&](float x) { return float(step(double(x))); });
-  });
+  int clipped;
+  if (m_nSections == 1)
+    clipped = b16Bit ? RunNotchPairs<true>(r, *this, pIn, nInOffset, nFrames, pOut, nOutOffset)
+                     : RunNotchPairs<false>(r, *this, pIn, nInOffset, nFrames, pOut, nOutOffset);
+  else
+    clipped = r.Run(m_nSections, [&](auto step) {
+      return RunFramesAny(b16Bit, *this, pIn, nInOffset, nFrames, pOut, nOutOffset,
+                          [&](float x) { return float(step(double(x))); });
+    });
   r.Save(*this, *this);
   return clipped;
 }

@@ -8,6 +8,7 @@
 
 #include "dsp/Skewed.h"
 #include "dsp/SpectrumTools.h"
+#include "dsp/WideVectors.h"
 
 CNotchBank::CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBaseFrequency, double dBandwidth,
                        int nBlockLength)
@@ -85,6 +86,10 @@ BOOL CNotchBank::Design()
   return TRUE;
 }
 
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace {
 
 // The recurrence of one notch with its two inputs and outputs before.
@@ -138,9 +143,112 @@ void CNotchBank::FilterCascade(const float* pSrc, float* pDst, int nFrames, int 
   }
 }
 
-// Mono: the notches in groups of up to eight, each group one pass.
+#if ORVA_WIDE_VECTOR_BUILDS
+namespace {
+
+// The notches of a mono group side by side, one a lane. Notch k runs DELAY frames behind notch
+// k - 1, on what that one made DELAY steps before, so that a step's lanes hang on each other
+// only through steps long done; each lane does exactly the operations of a notch run on its
+// own, with the same float between notches.
+typedef double v8df __attribute__((vector_size(64)));
+typedef float v8sf __attribute__((vector_size(32)));
+typedef long long v8di __attribute__((vector_size(64)));
+
+struct NOTCHLANES {
+  enum { LANES = 8, DELAY = 4 };
+  v8df c0, c1, c2, x2, x1, y2, y1;
+};
+
+// One step of every lane on its input; with Partial, only the lanes whose frame lies in the
+// block take it. Returns what the lanes made, rounded to float.
+template <bool Partial>
+[[gnu::always_inline]] inline v8df NotchLanesStep(NOTCHLANES& s, v8df x, v8di active)
+{
+  const v8df y = s.c0 * (x + s.x2) + s.c1 * (s.x1 - s.y1) - s.c2 * s.y2;
+  if constexpr (Partial) {
+    s.x2 = active ? s.x1 : s.x2;
+    s.x1 = active ? x : s.x1;
+    s.y2 = active ? s.y1 : s.y2;
+    s.y1 = active ? y : s.y1;
+  } else {
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+  }
+  return __builtin_convertvector(__builtin_convertvector(y, v8sf), v8df);
+}
+
+// nCount notches (1 .. 8) over a block of mono frames.
+[[gnu::always_inline]] inline void RunNotchLanes(NOTCHLANES& s, int nCount, const float* pSrc, float* pDst,
+                                                 int nFrames)
+{
+  enum { D = NOTCHLANES::DELAY };
+  const v8di lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  const int nLag = D * (nCount - 1), nSteps = nFrames + nLag;
+  // made[d]: what the lanes made at the last step t with t % D == d.
+  v8df made[D] = {};
+  for (int t = 0; t < nSteps; t += D) {
+    if (t >= nLag && t + D <= nFrames) {
+#pragma GCC unroll 4
+      for (int d = 0; d < D; ++d) {
+        const v8df x = __builtin_shuffle(made[d], v8df{} + pSrc[t + d], v8di{8, 0, 1, 2, 3, 4, 5, 6});
+        made[d] = NotchLanesStep<false>(s, x, v8di{});
+        pDst[t + d - nLag] = float(made[d][nCount - 1]);
+      }
+      continue;
+    }
+#pragma GCC unroll 4
+    for (int d = 0; d < D; ++d) {
+      const int u = t + d;
+      const v8df x =
+        __builtin_shuffle(made[d], v8df{} + (u < nFrames ? pSrc[u] : 0.0f), v8di{8, 0, 1, 2, 3, 4, 5, 6});
+      const v8di frame = (long long)u - (long long)D * lane;
+      made[d] = NotchLanesStep<true>(s, x, (frame >= 0) & (frame < nFrames));
+      if (u - nLag >= 0 && u - nLag < nFrames) pDst[u - nLag] = float(made[d][nCount - 1]);
+    }
+  }
+}
+
+// The build for processors with AVX-512, the only one whose eight-double vectors pay.
+__attribute__((target("avx512f"))) void RunNotchLanesAvx512(NOTCHLANES& s, int nCount, const float* pSrc,
+                                                            float* pDst, int nFrames)
+{
+  RunNotchLanes(s, nCount, pSrc, pDst, nFrames);
+}
+
+}  // namespace
+#endif
+
+int CNotchBank::SupportedIsa()
+{
+  return WideVectorIsa();
+}
+
+// Mono: the notches in groups of up to eight, each group one pass: side by side in the lanes
+// of one vector with AVX-512, else one after the other a frame apart.
 void CNotchBank::FilterMono(const float* pSrc, float* pDst, int nFrames, int nFirst, int nCount)
 {
+#if ORVA_WIDE_VECTOR_BUILDS
+  if (ChosenVectorIsa(m_nIsa) == ISA_AVX512) {
+    NOTCHLANES s = {};
+    for (int k = 0; k < nCount; ++k) {
+      const size_t i = size_t(nFirst + k);
+      const double* xh = &m_inHistory[2 * i * 2];
+      const double* yh = &m_outHistory[2 * i * 2];
+      s.c0[k] = m_c0[i], s.c1[k] = m_c1[i], s.c2[k] = m_c2[i];
+      s.x2[k] = xh[0], s.x1[k] = xh[1], s.y2[k] = yh[0], s.y1[k] = yh[1];
+    }
+    RunNotchLanesAvx512(s, nCount, pSrc, pDst, nFrames);
+    for (int k = 0; k < nCount; ++k) {
+      const size_t i = size_t(nFirst + k);
+      double* xh = &m_inHistory[2 * i * 2];
+      double* yh = &m_outHistory[2 * i * 2];
+      xh[0] = s.x2[k], xh[1] = s.x1[k], yh[0] = s.y2[k], yh[1] = s.y1[k];
+    }
+    return;
+  }
+#endif
   switch (nCount) {
     case 1:
       return FilterCascade<1>(pSrc, pDst, nFrames, nFirst);

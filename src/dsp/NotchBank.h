@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "dsp/WideVectors.h"
 #include "platform/base/WinTypes.h"
 
 class CNotchBank {
@@ -35,6 +36,13 @@ class CNotchBank {
   // the histories as they are.
   void StartFromSignal(const void* pIn, int nBytes);
   static constexpr double STEADY_SHARE = 0.5;
+
+  // Builds of the mono pass by instruction set, with the same results: m_nIsa chooses one (-1:
+  // the newest the processor has; below AVX-512 the generic one runs); tests lower it to run
+  // the others.
+  enum { ISA_GENERIC = VECTORS_GENERIC, ISA_AVX2 = VECTORS_AVX2, ISA_AVX512 = VECTORS_AVX512 };
+  static int SupportedIsa();
+  int m_nIsa = -1;
 
   void SetHarmonicSet(int nSet) { m_nHarmonicSet = nSet; }
   UINT GetMultiplicity() const { return m_nMultiplicity; }

@@ -1,14 +1,23 @@
 #include "dsp/OctaveFilterBank.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "dsp/Vec4.h"
+#include "dsp/WideVectors.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace {
+
+typedef float v8sf __attribute__((vector_size(32)));
+typedef float v16sf __attribute__((vector_size(64)));
 const float kNominal[COctaveFilterBank::MAX_SPLITTERS] = {31.5f,   63.0f,   125.0f,  250.0f, 500.0f,
                                                           1000.0f, 2000.0f, 4000.0f, 8000.0f};
-}
+}  // namespace
 
 COctaveFilterBank::COctaveFilterBank(float fRate, ChannelMode mode)
 {
@@ -73,7 +82,7 @@ int COctaveFilterBank::Process(const float* G, BOOL b16Bit, const void* pIn, int
 {
   if (!m_bOk) return 0;
   COctaveFilterBank* banks[1] = {this};
-  return ProcessBanks<3>(banks, 1, G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
+  return ProcessOn(banks, 1, G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
 }
 
 int COctaveFilterBank::ProcessStereo(COctaveFilterBank& left, COctaveFilterBank& right, const float* G,
@@ -84,22 +93,48 @@ int COctaveFilterBank::ProcessStereo(COctaveFilterBank& left, COctaveFilterBank&
     return left.Process(G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall) |
            right.Process(G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
   COctaveFilterBank* banks[2] = {&left, &right};
-  return ProcessBanks<5>(banks, 2, G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
+  return ProcessOn(banks, 2, G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
+}
+
+int COctaveFilterBank::SupportedIsa()
+{
+  return WideVectorIsa();
+}
+
+// The run in vectors of 4, 8 or 16 lanes, as many as the splitters of the banks fill.
+int COctaveFilterBank::ProcessOn(COctaveFilterBank* const* pBanks, int nBanks, const float* G, BOOL b16Bit,
+                                 const void* pIn, int nInOffset, int nFrames, void* pOut, float* pAcc,
+                                 int nAccOffset, float fOverall)
+{
+  const bool bPair = nBanks == 2;
+#if ORVA_WIDE_VECTOR_BUILDS
+  const int nIsa = ChosenVectorIsa(pBanks[0]->m_nIsa);
+  if (nIsa == ISA_AVX512)
+    return (bPair ? ProcessBanks<v16sf, 2> : ProcessBanks<v16sf, 1>)(pBanks, nBanks, G, b16Bit, pIn,
+                                                                     nInOffset, nFrames, pOut, pAcc,
+                                                                     nAccOffset, fOverall);
+  if (nIsa == ISA_AVX2)
+    return (bPair ? ProcessBanks<v8sf, 3> : ProcessBanks<v8sf, 2>)(pBanks, nBanks, G, b16Bit, pIn, nInOffset,
+                                                                   nFrames, pOut, pAcc, nAccOffset, fOverall);
+#endif
+  return (bPair ? ProcessBanks<v4sf, 5> : ProcessBanks<v4sf, 3>)(pBanks, nBanks, G, b16Bit, pIn, nInOffset,
+                                                                 nFrames, pOut, pAcc, nAccOffset, fOverall);
 }
 
 // The splitters run side by side in vector lanes, each lane with exactly the operations of
 // CButterworthLP::FilterWithGain; the accumulator then adds their outputs in splitter order,
-// so the result equals the splitter-by-splitter passes bit for bit. With two banks (left and
-// right) slot q of the lanes holds splitter q / 2 of bank q % 2.
-template <int V>
+// so the result equals the splitter-by-splitter passes bit for bit, whatever the width of the
+// vectors. With two banks (left and right) slot q of the lanes holds splitter q / 2 of bank
+// q % 2.
+template <typename Vec, int V>
 int COctaveFilterBank::ProcessBanks(COctaveFilterBank* const* pBanks, int nBanks, const float* G, BOOL b16Bit,
                                     const void* pIn, int nInOffset, int nFrames, void* pOut, float* pAcc,
                                     int nAccOffset, float fOverall)
 {
-  enum { LANES = 4, SECTIONS = 4 };
+  enum { LANES = int(sizeof(Vec) / sizeof(float)), SECTIONS = 4 };
   const int S = pBanks[0]->m_nSplitters;
-  v4sf gain[V], alpha[V][SECTIONS], beta[V][SECTIONS], gamma[V][SECTIONS];
-  v4sf x1[V], x2[V], y1[V][SECTIONS], y2[V][SECTIONS];
+  Vec gain[V], alpha[V][SECTIONS], beta[V][SECTIONS], gamma[V][SECTIONS];
+  Vec x1[V], x2[V], y1[V][SECTIONS], y2[V][SECTIONS];
   auto splitter = [&](int q) -> CButterworthLP* {
     return q / nBanks < S ? pBanks[q % nBanks]->m_pSplitters[q / nBanks].get() : nullptr;
   };
@@ -127,36 +162,53 @@ int COctaveFilterBank::ProcessBanks(COctaveFilterBank* const* pBanks, int nBanks
   }
   const float T = G[S];
   const float fDivisor = 1.0f / fOverall;
-  const v4sf two = {2.0f, 2.0f, 2.0f, 2.0f};
+  const Vec two = Vec{} + 2.0f;
+  // Lanes of the right channel: the odd ones with two banks.
+  decltype(Vec{} < Vec{}) right = {};
+  for (int l = 1; l < LANES; l += 2) right[l] = nBanks == 2 ? -1 : 0;
   const int stride = pBanks[0]->m_channel.m_nStride;
   const int start0 = pBanks[0]->m_channel.m_nStart, start1 = pBanks[nBanks - 1]->m_channel.m_nStart;
-  for (int n = 0, idx = 0; n < nFrames; ++n, idx += stride) {
-    const float xa = SampleAt(b16Bit, pIn, nInOffset + idx + start0);
-    const float xb = nBanks == 2 ? SampleAt(b16Bit, pIn, nInOffset + idx + start1) : xa;
-    const v4sf x = {xa, xb, xa, xb};
-    float y[V * LANES];
-    for (int v = 0; v < V; ++v) {
-      v4sf in = x * gain[v];
-      v4sf p1 = x1[v], p2 = x2[v];
-      x2[v] = p1;
-      x1[v] = in;
-      for (int j = 0; j < SECTIONS; ++j) {
-        const v4sf out =
-          two * (alpha[v][j] * (in + two * p1 + p2) + gamma[v][j] * y1[v][j] - beta[v][j] * y2[v][j]);
-        p1 = y1[v][j];
-        p2 = y2[v][j];
-        y2[v][j] = y1[v][j];
-        y1[v][j] = out;
-        in = out;
+  // The frames in pieces: the splitters' outputs of a piece first, then the sums, which read
+  // them back once they are stored.
+  enum { PIECE = 64 };
+  alignas(64) float y[PIECE][V * LANES];
+  float xs[PIECE][2];
+  for (int done = 0; done < nFrames; done += PIECE) {
+    const int m = nFrames - done < PIECE ? nFrames - done : PIECE;
+    for (int n = 0, idx = done * stride; n < m; ++n, idx += stride) {
+      const float xa = SampleAt(b16Bit, pIn, nInOffset + idx + start0);
+      const float xb = nBanks == 2 ? SampleAt(b16Bit, pIn, nInOffset + idx + start1) : xa;
+      xs[n][0] = xa;
+      xs[n][1] = xb;
+      const Vec x = right ? Vec{} + xb : Vec{} + xa;
+      // Unrolled, so that the states stay in registers.
+#pragma GCC unroll 8
+      for (int v = 0; v < V; ++v) {
+        Vec in = x * gain[v];
+        Vec p1 = x1[v], p2 = x2[v];
+        x2[v] = p1;
+        x1[v] = in;
+#pragma GCC unroll 4
+        for (int j = 0; j < SECTIONS; ++j) {
+          const Vec out =
+            two * (alpha[v][j] * (in + two * p1 + p2) + gamma[v][j] * y1[v][j] - beta[v][j] * y2[v][j]);
+          p1 = y1[v][j];
+          p2 = y2[v][j];
+          y2[v][j] = y1[v][j];
+          y1[v][j] = out;
+          in = out;
+        }
+        std::memcpy(&y[n][v * LANES], &in, sizeof in);
       }
-      for (int l = 0; l < LANES; ++l) y[v * LANES + l] = in[l];
     }
-    for (int b = 0; b < nBanks; ++b) {
-      const int at = idx + (b ? start1 : start0);
-      float acc = T * (b ? xb : xa);
-      for (int k = 0; k < S - 1; ++k) acc += y[k * nBanks + b];
-      pAcc[nAccOffset + at] = acc;
-      StoreSample(b16Bit, pOut, nInOffset + at, (y[(S - 1) * nBanks + b] + acc) / fDivisor);
+    for (int n = 0, idx = done * stride; n < m; ++n, idx += stride) {
+      for (int b = 0; b < nBanks; ++b) {
+        const int at = idx + (b ? start1 : start0);
+        float acc = T * xs[n][b];
+        for (int k = 0; k < S - 1; ++k) acc += y[n][k * nBanks + b];
+        pAcc[nAccOffset + at] = acc;
+        StoreSample(b16Bit, pOut, nInOffset + at, (y[n][(S - 1) * nBanks + b] + acc) / fDivisor);
+      }
     }
   }
   for (int q = 0; q < S * nBanks; ++q) {
@@ -171,6 +223,28 @@ int COctaveFilterBank::ProcessBanks(COctaveFilterBank* const* pBanks, int nBanks
   }
   return 0;
 }
+
+template int COctaveFilterBank::ProcessBanks<v4sf, 3>(COctaveFilterBank* const*, int, const float*, BOOL,
+                                                      const void*, int, int, void*, float*, int, float);
+template int COctaveFilterBank::ProcessBanks<v4sf, 5>(COctaveFilterBank* const*, int, const float*, BOOL,
+                                                      const void*, int, int, void*, float*, int, float);
+#if ORVA_WIDE_VECTOR_BUILDS
+// The builds for processors with AVX2 and with AVX-512: the same operations in wider vectors.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template int COctaveFilterBank::ProcessBanks<v8sf, 2>(COctaveFilterBank* const*, int, const float*, BOOL,
+                                                      const void*, int, int, void*, float*, int, float);
+template int COctaveFilterBank::ProcessBanks<v8sf, 3>(COctaveFilterBank* const*, int, const float*, BOOL,
+                                                      const void*, int, int, void*, float*, int, float);
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+template int COctaveFilterBank::ProcessBanks<v16sf, 1>(COctaveFilterBank* const*, int, const float*, BOOL,
+                                                       const void*, int, int, void*, float*, int, float);
+template int COctaveFilterBank::ProcessBanks<v16sf, 2>(COctaveFilterBank* const*, int, const float*, BOOL,
+                                                       const void*, int, int, void*, float*, int, float);
+#pragma GCC pop_options
+#endif
 
 int COctaveFilterBank::ProcessBySplitter(const float* G, BOOL b16Bit, const void* pIn, int nInOffset,
                                          int nFrames, void* pOut, float* pAcc, int nAccOffset, float fOverall)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dsp/Butterworth.h"
+#include "dsp/WideVectors.h"
 
 class COctaveFilterBank {
  public:
@@ -27,12 +28,21 @@ class COctaveFilterBank {
   int ProcessBySplitter(const float* pGains, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
                         void* pOut, float* pAccumulator, int nAccOffset, float fOverall);
 
+  // Builds by instruction set, with the same results: m_nIsa chooses one (-1: the newest the
+  // processor has); tests lower it to run the others.
+  enum { ISA_GENERIC = VECTORS_GENERIC, ISA_AVX2 = VECTORS_AVX2, ISA_AVX512 = VECTORS_AVX512 };
+  static int SupportedIsa();
+  int m_nIsa = -1;
+
   BOOL IsOk() const { return m_bOk; }
   int GetSplitterCount() const { return m_nSplitters; }
   const CButterworthLP* GetSplitter(int k) const { return m_pSplitters[k].get(); }
 
  private:
-  template <int V>
+  static int ProcessOn(COctaveFilterBank* const* pBanks, int nBanks, const float* pGains, BOOL b16Bit,
+                       const void* pIn, int nInOffset, int nFrames, void* pOut, float* pAccumulator,
+                       int nAccOffset, float fOverall);
+  template <typename Vec, int V>
   static int ProcessBanks(COctaveFilterBank* const* pBanks, int nBanks, const float* pGains, BOOL b16Bit,
                           const void* pIn, int nInOffset, int nFrames, void* pOut, float* pAccumulator,
                           int nAccOffset, float fOverall);

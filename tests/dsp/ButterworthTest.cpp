@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DspTestSupport.h"
 #include "dsp/Butterworth.h"
+#include "tests/support/WavFixture.h"
 
 using namespace dsptest;
 
@@ -277,4 +280,37 @@ TEST(ButterworthTest, StereoPairEqualsTheTwoChannelObjects)
   r.Filter(FALSE, in8.data(), 0, 3000, a8.data(), 0);
   CButterworthHP::FilterStereo(pl, pr, FALSE, in8.data(), 0, 3000, b8.data(), 0);
   EXPECT_EQ(a8, b8);
+}
+
+// A mono notch runs its frames two at a time (the second of a pair from the outputs before the
+// pair); on real music, narrow and wide, in any pieces, it gives what the recurrence gives frame
+// by frame.
+TEST(ButterworthTest, MonoNotchEqualsItsRecurrenceOnMusic)
+{
+  const std::vector<uint8_t> data = DataOf(std::string(ORVA_SOURCE_DIR) + "/tests/dsp/data/journey_mono.wav");
+  std::vector<int16_t> in(data.size() / 2);
+  std::memcpy(in.data(), data.data(), in.size() * 2);
+  const int n = int(in.size());
+  for (const double q : {100.0, 2.0}) {
+    CNotchSection notch;
+    notch.Init(ChannelMode::Mono, 2, 2 * kPi * 1000 / 11025, q);
+    std::vector<int16_t> expected(in.size());
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (int i = 0; i < n; ++i) {
+      const double x = in[size_t(i)];
+      const double y = 2 * notch.m_alpha[0] * (x + notch.m_delta[0] * x1 + x2) + 2 * notch.m_gamma[0] * y1 -
+                       2 * notch.m_beta[0] * y2;
+      x2 = x1, x1 = x, y2 = y1, y1 = y;
+      const float v = std::max(-32768.0f, std::min(32767.0f, float(y)));
+      expected[size_t(i)] = int16_t(int(v));
+    }
+    const std::vector<int> pattern = {1, 2, 7, 4096, 3};
+    std::vector<int16_t> out(in.size());
+    for (int done = 0, k = 0; done < n; ++k) {
+      const int m = std::min(pattern[size_t(k) % pattern.size()], n - done);
+      notch.Filter(TRUE, in.data(), done, m, out.data(), done);
+      done += m;
+    }
+    EXPECT_EQ(out, expected) << "q " << q;
+  }
 }

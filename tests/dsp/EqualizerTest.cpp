@@ -175,37 +175,43 @@ TEST(EqualizerTest, BankGivesTheSameOutputInAnyPieces)
   EXPECT_EQ(results[0], results[2]);
 }
 
+// In every build of the vector run.
 TEST(EqualizerTest, VectorBankEqualsSplitterBySplitterPasses)
 {
   float gains[10];
   for (int k = 0; k < 10; ++k) gains[k] = float(std::pow(0.891250938, (k * 5) % 11 - 5));
   gains[3] = gains[4];  // a difference of 0 becomes 0.00001
-  for (float rate : {8000.0f, 22050.0f, 48000.0f}) {
-    const auto in = Noise(2 * 5000, 30000, uint32_t(rate));
-    std::vector<int16_t> fast(in.size()), slow(in.size()), pair(in.size());
-    std::vector<float> accFast(in.size()), accSlow(in.size()), accPair(in.size());
-    COctaveFilterBank a(rate, ChannelMode::Left), b(rate, ChannelMode::Left), c(rate, ChannelMode::Right);
-    COctaveFilterBank d(rate, ChannelMode::Right), e(rate, ChannelMode::Left), f(rate, ChannelMode::Right);
-    for (int block = 0; block < 2; ++block) {
-      const int off = 2 * 2500 * block;
-      a.Process(gains, TRUE, in.data(), off, 2500, fast.data(), accFast.data(), off, 2.0f);
-      c.Process(gains, TRUE, in.data(), off, 2500, fast.data(), accFast.data(), off, 2.0f);
-      b.ProcessBySplitter(gains, TRUE, in.data(), off, 2500, slow.data(), accSlow.data(), off, 2.0f);
-      d.ProcessBySplitter(gains, TRUE, in.data(), off, 2500, slow.data(), accSlow.data(), off, 2.0f);
-      COctaveFilterBank::ProcessStereo(e, f, gains, TRUE, in.data(), off, 2500, pair.data(), accPair.data(),
-                                       off, 2.0f);
+  for (int isa = COctaveFilterBank::ISA_GENERIC; isa <= COctaveFilterBank::SupportedIsa(); ++isa) {
+    for (float rate : {8000.0f, 22050.0f, 48000.0f}) {
+      const auto in = Noise(2 * 5000, 30000, uint32_t(rate));
+      std::vector<int16_t> fast(in.size()), slow(in.size()), pair(in.size());
+      std::vector<float> accFast(in.size()), accSlow(in.size()), accPair(in.size());
+      COctaveFilterBank a(rate, ChannelMode::Left), b(rate, ChannelMode::Left), c(rate, ChannelMode::Right);
+      COctaveFilterBank d(rate, ChannelMode::Right), e(rate, ChannelMode::Left), f(rate, ChannelMode::Right);
+      a.m_nIsa = c.m_nIsa = e.m_nIsa = isa;
+      for (int block = 0; block < 2; ++block) {
+        const int off = 2 * 2500 * block;
+        a.Process(gains, TRUE, in.data(), off, 2500, fast.data(), accFast.data(), off, 2.0f);
+        c.Process(gains, TRUE, in.data(), off, 2500, fast.data(), accFast.data(), off, 2.0f);
+        b.ProcessBySplitter(gains, TRUE, in.data(), off, 2500, slow.data(), accSlow.data(), off, 2.0f);
+        d.ProcessBySplitter(gains, TRUE, in.data(), off, 2500, slow.data(), accSlow.data(), off, 2.0f);
+        COctaveFilterBank::ProcessStereo(e, f, gains, TRUE, in.data(), off, 2500, pair.data(), accPair.data(),
+                                         off, 2.0f);
+      }
+      EXPECT_EQ(fast, slow) << isa << ": " << rate;
+      EXPECT_EQ(pair, slow) << isa << ": " << rate;
+      EXPECT_EQ(accFast, accSlow) << isa << ": " << rate;
+      EXPECT_EQ(accPair, accSlow) << isa << ": " << rate;
     }
-    EXPECT_EQ(fast, slow) << rate;
-    EXPECT_EQ(pair, slow) << rate;
-    EXPECT_EQ(accPair, accSlow) << rate;
+    std::vector<uint8_t> in8(3000), fast8(3000), slow8(3000);
+    for (size_t i = 0; i < in8.size(); ++i) in8[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.05));
+    std::vector<float> acc(3000);
+    COctaveFilterBank a(11025, ChannelMode::Mono), b(11025, ChannelMode::Mono);
+    a.m_nIsa = isa;
+    a.Process(gains, FALSE, in8.data(), 0, 3000, fast8.data(), acc.data(), 0, 0.5f);
+    b.ProcessBySplitter(gains, FALSE, in8.data(), 0, 3000, slow8.data(), acc.data(), 0, 0.5f);
+    EXPECT_EQ(fast8, slow8) << isa;
   }
-  std::vector<uint8_t> in8(3000), fast8(3000), slow8(3000);
-  for (size_t i = 0; i < in8.size(); ++i) in8[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.05));
-  std::vector<float> acc(3000);
-  COctaveFilterBank a(11025, ChannelMode::Mono), b(11025, ChannelMode::Mono);
-  a.Process(gains, FALSE, in8.data(), 0, 3000, fast8.data(), acc.data(), 0, 0.5f);
-  b.ProcessBySplitter(gains, FALSE, in8.data(), 0, 3000, slow8.data(), acc.data(), 0, 0.5f);
-  EXPECT_EQ(fast8, slow8);
 }
 
 namespace {

@@ -200,7 +200,7 @@ TEST_F(FFTTest, ComplexCosineAtBinKGivesHalfNAtKAndNMinusK)
 // the signs swapped in the inverse direction), at sizes below and above the four-bin steps.
 TEST_F(FFTTest, ShortFramesGiveTheRealFramesSpectrumAndExactMirrorImages)
 {
-  for (int n : {2, 4, 8, 16, 32, 512, 2048}) {
+  for (int n : {2, 4, 8, 16, 32, 64, 128, 512, 2048}) {
     std::vector<SHORT> s(static_cast<size_t>(n));
     std::vector<float> f(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)

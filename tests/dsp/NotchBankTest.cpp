@@ -221,31 +221,35 @@ TEST(NotchBankTest, AnyPiecesGiveTheSameOutput)
   EXPECT_EQ(results[0], results[2]);
 }
 
-// The stereo pass runs notch after notch; mono runs groups of notches in one pass, a frame
-// apart: every channel must come out the same, in any pieces.
+// The stereo pass runs notch after notch; mono runs groups of notches side by side in one pass,
+// each some frames behind the one before: every channel must come out the same, in any pieces
+// and in every build of the mono pass.
 TEST(NotchBankTest, StereoChannelsMatchTwoMonoBanks)
 {
   const auto left = Noise(5000, 20000, 31), right = Noise(5000, 20000, 32);
   std::vector<int16_t> stereo(10000);
   for (size_t i = 0; i < 5000; ++i) stereo[2 * i] = left[i], stereo[2 * i + 1] = right[i];
-  for (UINT nNotches : {1u, 4u, 11u}) {
-    for (const std::vector<int>& pattern : {std::vector<int>{5000}, {1, 2, 6}, {5, 2047, 3}}) {
-      CNotchBank both(Format(44100, 2, 16), nNotches, 60, 10.0), l(Format(44100, 1, 16), nNotches, 60, 10.0),
-        r(Format(44100, 1, 16), nNotches, 60, 10.0);
-      both.Design();
-      l.Design();
-      r.Design();
-      std::vector<int16_t> out(10000), outL(5000), outR(5000);
-      both.Process(stereo.data(), 20000, out.data());
-      for (int done = 0, k = 0; done < 5000; ++k) {
-        const int n = std::min(pattern[size_t(k) % pattern.size()], 5000 - done);
-        l.Process(left.data() + done, 2 * n, outL.data() + done);
-        r.Process(right.data() + done, 2 * n, outR.data() + done);
-        done += n;
-      }
-      for (size_t i = 0; i < 5000; ++i) {
-        ASSERT_EQ(out[2 * i], outL[i]) << nNotches << " notches, frame " << i;
-        ASSERT_EQ(out[2 * i + 1], outR[i]) << nNotches << " notches, frame " << i;
+  for (int isa = CNotchBank::ISA_GENERIC; isa <= CNotchBank::SupportedIsa(); ++isa) {
+    for (UINT nNotches : {1u, 4u, 8u, 11u}) {
+      for (const std::vector<int>& pattern : {std::vector<int>{5000}, {1, 2, 6}, {5, 2047, 3}, {13, 40}}) {
+        CNotchBank both(Format(44100, 2, 16), nNotches, 60, 10.0),
+          l(Format(44100, 1, 16), nNotches, 60, 10.0), r(Format(44100, 1, 16), nNotches, 60, 10.0);
+        both.Design();
+        l.Design();
+        r.Design();
+        l.m_nIsa = r.m_nIsa = isa;
+        std::vector<int16_t> out(10000), outL(5000), outR(5000);
+        both.Process(stereo.data(), 20000, out.data());
+        for (int done = 0, k = 0; done < 5000; ++k) {
+          const int n = std::min(pattern[size_t(k) % pattern.size()], 5000 - done);
+          l.Process(left.data() + done, 2 * n, outL.data() + done);
+          r.Process(right.data() + done, 2 * n, outR.data() + done);
+          done += n;
+        }
+        for (size_t i = 0; i < 5000; ++i) {
+          ASSERT_EQ(out[2 * i], outL[i]) << isa << ": " << nNotches << " notches, frame " << i;
+          ASSERT_EQ(out[2 * i + 1], outR[i]) << isa << ": " << nNotches << " notches, frame " << i;
+        }
       }
     }
   }
