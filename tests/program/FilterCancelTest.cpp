@@ -8,6 +8,7 @@
 #include "resources/resource.h"
 #include "tests/support/SliderDrag.h"
 #include "tests/processing/FilterTestSupport.h"
+#include "ui/ProgressDlg.h"
 
 #include <atomic>
 #include <thread>
@@ -18,7 +19,7 @@ namespace {
 
 class FilterCancelTest : public ProgramTest {
  protected:
-  // Five minutes of mono music-like data in LONG.WAV beside another window; LONG.WAV is the source.
+  // Fifteen minutes of mono music-like data in LONG.WAV beside another window; LONG.WAV is the source.
   CWaveWnd* OpenLong()
   {
     WriteWav(Path("LONG.WAV"), 1, 16, 44100, kFrames, [](int f, int c) { return Sample(f, c, 16); });
@@ -30,26 +31,71 @@ class FilterCancelTest : public ProgramTest {
     ClickCaption(pSource);
     return pSource;
   }
-  static constexpr int kFrames = 44100 * 300;
+  // Long enough that the progress window, which looks at the run every 100 ms, sees the forward pass.
+  static constexpr int kFrames = 44100 * 900;
   static constexpr const char* kInterrupted =
     "The processing was interrupted. Its result is incomplete and was not entered in the processing "
     "history.";
 };
 
-// Clicks Abort in the progress window a moment after it shows. The run keeps the program's thread
-// busy (its timers wait), so the click comes from a thread of its own.
-void AbortOnceUnderway(std::atomic<bool>& bStop)
-{
-  while (!bStop) {
-    HWND hProgress = OrvaFindDialog(IDD_PROGRESS);
-    if (hProgress) {
-      ::usleep(100000);
-      ::PostMessageA(hProgress, WM_COMMAND, IDOK, 0);
-      return;
-    }
-    ::usleep(2000);
+// Clicks Abort in the progress window once the run has read some of its input. The run keeps the
+// program's thread busy (its timers wait) while its progress window dispatches posted messages, so a
+// thread of its own posts a question to a window of the program's thread, which looks at the progress
+// window there (the window lists are the program thread's alone).
+class CAbortOnceUnderway {
+ public:
+  CAbortOnceUnderway()
+  {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &CAbortOnceUnderway::WndProc;
+    wc.lpszClassName = "FilterCancelTestAsker";
+    ::RegisterClassA(&wc);
+    m_hAsker =
+      ::CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    s_pCurrent = this;
+    m_thread = std::thread([this] {
+      while (!m_bStop && !m_bAborted) {
+        ::PostMessageA(m_hAsker, WM_APP, 0, 0);
+        ::usleep(5000);
+      }
+    });
   }
-}
+  ~CAbortOnceUnderway()
+  {
+    m_bStop = true;
+    m_thread.join();
+    ::DestroyWindow(m_hAsker);
+    s_pCurrent = nullptr;
+  }
+  BOOL Aborted() const { return m_bAborted; }
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+  {
+    if (nMsg == WM_APP && s_pCurrent && !s_pCurrent->m_bAborted) {
+      // The forward pass counts up from 0 %: the first part past 0 is in it.
+      HWND hProgress = OrvaFindDialog(IDD_PROGRESS);
+      auto* pProgress =
+        hProgress ? dynamic_cast<CProgressDlg*>(CWnd::FromHandlePermanent(hProgress)) : nullptr;
+      const int nPercent = pProgress ? pProgress->GetPercent() : 0;
+      // The forward pass counts up to 100 %, the backward pass down from there: a part between 0 and
+      // 100 before 100 has shown is in the forward pass.
+      if (nPercent >= 100) s_pCurrent->m_bBackward = true;
+      if (nPercent > 0 && nPercent < 100 && !s_pCurrent->m_bBackward) {
+        s_pCurrent->m_bAborted = true;
+        ::PostMessageA(hProgress, WM_COMMAND, IDOK, 0);
+      }
+      return 0;
+    }
+    return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+  }
+
+  static inline CAbortOnceUnderway* s_pCurrent = nullptr;
+  HWND m_hAsker = nullptr;
+  std::atomic<bool> m_bStop{false}, m_bAborted{false};
+  bool m_bBackward = false;
+  std::thread m_thread;
+};
 
 TEST_F(FilterCancelTest, AbortInTheForwardPassKeepsTheBeginningInLinearPhase)
 {
@@ -67,11 +113,11 @@ TEST_F(FilterCancelTest, AbortInTheForwardPassKeepsTheBeginningInLinearPhase)
     ::CheckDlgButton(hDlg, 1113, BST_CHECKED);
     CDialogScript::Press(hDlg, IDOK);
   });
-  std::atomic<bool> bStop{false};
-  std::thread abort(AbortOnceUnderway, std::ref(bStop));
-  ChooseCommand(ID_TOOLBOX_LOWPASS, FALSE, FALSE);
-  bStop = true;
-  abort.join();
+  {
+    CAbortOnceUnderway abort;
+    ChooseCommand(ID_TOOLBOX_LOWPASS, FALSE, FALSE);
+    ASSERT_TRUE(abort.Aborted());
+  }
   ASSERT_TRUE(script.Finished());
   const std::vector<uint8_t> in = DataOf(Path("LONG.WAV")), out = DataOf(Path("RESULT.WAV"));
   const int nDone = int(out.size() / 2);
@@ -100,11 +146,11 @@ TEST_F(FilterCancelTest, EqualizerAbortedInTheForwardPassKeepsTheBeginningInLine
     ::CheckDlgButton(hDlg, 1114, BST_CHECKED);
     CDialogScript::Press(hDlg, IDOK);
   });
-  std::atomic<bool> bStop{false};
-  std::thread abort(AbortOnceUnderway, std::ref(bStop));
-  ChooseCommand(ID_TOOLBOX_EQUALIZE, FALSE, FALSE);
-  bStop = true;
-  abort.join();
+  {
+    CAbortOnceUnderway abort;
+    ChooseCommand(ID_TOOLBOX_EQUALIZE, FALSE, FALSE);
+    ASSERT_TRUE(abort.Aborted());
+  }
   ASSERT_TRUE(script.Finished());
   ASSERT_FALSE(shown.empty());
   const std::vector<uint8_t> out = DataOf(Path("RESULT.WAV"));
