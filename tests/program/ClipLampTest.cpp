@@ -6,27 +6,11 @@
 #include "tests/support/ScreenPixels.h"
 #include "tests/support/SliderDrag.h"
 
-#include <chrono>
-
 using namespace program_test;
 
 namespace {
 
 class ClipLampTest : public ProgramTest {};
-
-// Waits on the dialog's own loop until the condition holds (at most five seconds).
-std::function<bool()> WithinFiveSeconds(std::function<bool()> condition)
-{
-  auto start = std::make_shared<std::chrono::steady_clock::time_point>();
-  auto started = std::make_shared<bool>(false);
-  return [=] {
-    if (!*started) {
-      *started = true;
-      *start = std::chrono::steady_clock::now();
-    }
-    return condition() || std::chrono::steady_clock::now() - *start > std::chrono::seconds(5);
-  };
-}
 
 // Toolbox > Mix on line at +15 dB: the clip lamp lights; a press on it dragged off before the release
 // leaves it lit and enabled, so that a click can still clear it.
@@ -73,7 +57,7 @@ TEST_F(ClipLampTest, APressDraggedOffTheLitMixLampLeavesItLitAndClickable)
         bStillEnabled = ::IsWindowEnabled(hLamp);
         CDialogScript::Press(hDlg, kPlayResult);
       },
-      WithinFiveSeconds(lit))
+      CDialogScript::Within(lit))
     .Then(kMixDialog, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
   EXPECT_EQ(ChooseCommand(ID_TOOLBOX_MIX, FALSE, FALSE) & (MF_GRAYED | MF_DISABLED), 0);
   EXPECT_TRUE(script.Finished());
