@@ -282,7 +282,11 @@ BOOL CTrimLengthPage::OnInitDialog()
 {
   CProcessPage::OnInitDialog();
   FillCombo(IDC_QUALITY, kQualities);
-  if (HWND hLamp = ::GetDlgItem(m_hWnd, IDC_LAMP)) m_lamp.Attach(hLamp);
+  // The lamp only shows the change: a click does not switch it.
+  if (HWND hLamp = ::GetDlgItem(m_hWnd, IDC_LAMP)) {
+    m_lamp.Attach(hLamp);
+    m_lamp.EnableWindow(FALSE);
+  }
   UpdateData(FALSE);
   return TRUE;
 }

@@ -1,5 +1,7 @@
 #include "ui/OverViewLite.h"
 
+#include <algorithm>
+
 #include "resources/resource.h"
 #include "ui/ProgramState.h"
 
@@ -9,6 +11,12 @@ namespace {
 COverViewLite* MakeOverview()
 {
   return new COverViewLite;
+}
+
+// The column of the position line in a strip W pixels wide: inside the strip at either end.
+int OverviewLineX(double dPosition, int W)
+{
+  return std::max(1, std::min(int((W - 1) * dPosition) + 1, W - 1));
 }
 }  // namespace
 
@@ -53,8 +61,8 @@ void COverViewLite::InvalidateLine(double dPosition)
   if (!m_hWnd) return;
   CRect rc;
   GetClientRect(&rc);
-  int x = int((rc.Width() - 1) * dPosition);
-  RECT strip = {x, rc.top, x + 2, rc.bottom};
+  const int x = OverviewLineX(dPosition, rc.Width());
+  RECT strip = {x - 1, rc.top, x + 1, rc.bottom};
   InvalidateRect(&strip, TRUE);
 }
 
@@ -86,7 +94,7 @@ void COverViewLite::OnPaint()
   dc.Rectangle(int(a * m_dRangeStart) + 1, 1, int(a * m_dRangeEnd) + 2, H / 2);
   CPen cursor(PS_SOLID, 1, ChartColors[CHART_CURSOR]);
   dc.SelectObject(&cursor);
-  int x = int(a * m_dPosition) + 1;
+  const int x = OverviewLineX(m_dPosition, W);
   dc.MoveTo(x, 1);
   dc.LineTo(x, H - 1);
   dc.SelectObject(pOldPen);
@@ -98,7 +106,8 @@ void COverViewLite::OnLButtonDown(UINT nFlags, CPoint point)
   CRect rc;
   GetClientRect(&rc);
   int a = rc.Width() - 2;
-  double dFraction = a > 0 ? double(point.x - 1) / a : 0.0;
+  // The border columns count as the ends.
+  double dFraction = a > 0 ? std::clamp(double(point.x - 1) / a, 0.0, 1.0) : 0.0;
   CWnd* pParent = GetParent();
   if (pParent) pParent->SendMessage(WM_OVERVIEW_CLICK, WPARAM(point.x), LPARAM(&dFraction));
   SetPosition(dFraction);

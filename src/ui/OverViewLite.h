@@ -1,7 +1,7 @@
 // COverViewLite: the window behind the "OverViewLite" class: a strip standing for a whole sound file
 // with a bar over the shown or processed stretch and a line at the current position (all fractions of
 // the width). A click sends WM_OVERVIEW_CLICK to the parent with the x of the click and a pointer to
-// the clicked fraction (x - 1) / (width - 2), valid during the call.
+// the clicked fraction (x - 1) / (width - 2), limited to 0..1, valid during the call.
 #pragma once
 
 #include "ui/CustomClass.h"

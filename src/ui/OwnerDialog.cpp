@@ -28,6 +28,9 @@ bool IsKindChar(char c)
   return (c >= '!' && c <= '@') || c == '^' || c == '}';
 }
 
+// The window that had the keyboard before a drag took it (one drag at a time: it holds the mouse).
+HWND g_hWndFocusBeforeDrag = nullptr;
+
 }  // namespace
 
 int GetItemIntOf(HWND hParent, int nID, BOOL* pbTextFollows)
@@ -346,6 +349,9 @@ void COwnerDialog::OnLButtonDown(UINT nFlags, CPoint point)
   m_ptDragLast = point;
   m_bDragging = TRUE;
   SetCapture();
+  // The keys come here during the drag, so that Esc can end it; the owner of the focus gets it back.
+  g_hWndFocusBeforeDrag = ::GetFocus();
+  if (g_hWndFocusBeforeDrag != m_hWnd && !::IsChild(m_hWnd, g_hWndFocusBeforeDrag)) ::SetFocus(m_hWnd);
   DrawDragOutline();
 }
 
@@ -367,6 +373,9 @@ void COwnerDialog::EndDrag(BOOL bAccept)
   if (bAccept) SetWindowPos(nullptr, m_rcDrag.left, m_rcDrag.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ::ClipCursor(nullptr);
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  const HWND hFocus = g_hWndFocusBeforeDrag;
+  g_hWndFocusBeforeDrag = nullptr;
+  if (hFocus && hFocus != ::GetFocus() && ::IsWindow(hFocus)) ::SetFocus(hFocus);
 }
 
 void COwnerDialog::OnLButtonUp(UINT, CPoint)

@@ -1,5 +1,6 @@
 #include "ui/SliderBar.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -282,12 +283,17 @@ void CSliderBar::OnPaint()
 
 void CSliderBar::DragTo(CPoint point)
 {
+  // The thumb keeps under the point where it was grabbed: its leading edge moves as far as the
+  // mouse, and the position is the one whose thumb lies nearest that edge.
+  const int c = m_bHorizontal ? point.x : point.y;
+  const int nEdge = m_nGrabEdge + (c - m_nGrabAt);
   CRect rc;
   GetClientRect(&rc);
-  int m = m_nEndMargin;
-  int t = m_bHorizontal ? rc.Width() - 2 * m : rc.Height() - 2 * m;
-  int c = m_bHorizontal ? point.x : point.y;
-  int v = t > 0 ? int((long long)(m_nMax - m_nMin + 1) * (c - m) / t) : 0;
+  const int m = m_nEndMargin;
+  const int nSpan = (m_bHorizontal ? rc.Width() - m_nThumbWidth : rc.Height() - m_nThumbHeight) - 2 * m;
+  const int nRange = m_nMax - m_nMin > 0 ? m_nMax - m_nMin : 1;
+  int v = m_nGrabPos - m_nMin;
+  if (nSpan > 0 && c != m_nGrabAt) v = int(std::lround(double(nEdge - m) * nRange / nSpan));
   SetPos(v, 0);
 }
 
@@ -368,8 +374,14 @@ LRESULT CSliderBar::OnSetAux(WPARAM wParam, LPARAM lParam)
   return 0;
 }
 
-LRESULT CSliderBar::OnThumbDown(WPARAM, LPARAM)
+LRESULT CSliderBar::OnThumbDown(WPARAM, LPARAM lParam)
 {
+  CPoint pt(short(LOWORD(lParam)), short(HIWORD(lParam)));
+  if (m_pThumb) m_pThumb->MapWindowPoints(this, &pt, 1);
+  const RECT thumb = GetThumbRect();
+  m_nGrabAt = m_bHorizontal ? pt.x : pt.y;
+  m_nGrabEdge = m_bHorizontal ? thumb.left : thumb.top;
+  m_nGrabPos = m_nPos;
   SetCapture();
   m_bDragging = TRUE;
   return 0;

@@ -87,6 +87,11 @@ class CSliderBar : public CCustomControl {
   int m_nThumbWidth = 0;
   int m_nThumbHeight = 0;
   int m_nEndMargin = 5;
+  // Where the thumb was grabbed (along the travel, client coordinates), its leading edge and the
+  // position then.
+  int m_nGrabAt = 0;
+  int m_nGrabEdge = 0;
+  int m_nGrabPos = 0;
   CBitmap m_bmpTrack;
   CBitmap m_bmpEnd;
   CBitmap m_bmpTick;

@@ -9,7 +9,6 @@
 #include "tests/support/WavFixture.h"
 #include "ui/SliderBar.h"
 
-#include <chrono>
 #include <filesystem>
 #include <cmath>
 #include <memory>
@@ -32,20 +31,6 @@ void MoveSlider(HWND hDlg, int nID, int nPosition)
   HWND hSlider = ::GetDlgItem(hDlg, nID);
   ::SendDlgItemMessageA(hDlg, nID, WM_SLIDER_SETPOS, WPARAM(nPosition), 0);
   ::SendMessageA(hDlg, WM_SLIDER_NOTIFY, WPARAM(nPosition), MAKELPARAM(LOWORD(UINT_PTR(hSlider)), nID));
-}
-
-// Waits on the dialog's own loop until the condition holds (at most five seconds).
-std::function<bool()> Within(std::function<bool()> condition)
-{
-  auto start = std::make_shared<std::chrono::steady_clock::time_point>();
-  auto started = std::make_shared<bool>(false);
-  return [=] {
-    if (!*started) {
-      *started = true;
-      *start = std::chrono::steady_clock::now();
-    }
-    return condition() || std::chrono::steady_clock::now() - *start > std::chrono::seconds(5);
-  };
 }
 
 }  // namespace
@@ -126,7 +111,7 @@ TEST_F(ProcessingTest, MixFromItsDialog)
         OrvaSaveScreen((::testing::TempDir() + "tbx-mix.png").c_str());
         CDialogScript::Press(hDlg, 4003);
       },
-      Within([] {
+      CDialogScript::Within([] {
         HWND hDlg = OrvaFindDialog(11104);
         return hDlg && ::IsDlgButtonChecked(hDlg, 1410) == BST_CHECKED;
       }))

@@ -4,6 +4,7 @@
 
 #include "dialogs/conversions/TrimLengthDlg.h"
 #include "dialogs/plugins/RealTimeDlg.h"
+#include "dialogs/restore/DeHumDlg.h"
 #include "dialogs/toolbox/FadeDlg.h"
 #include "filterbuilder/FilterBuilderDlg.h"
 #include "tests/support/ScreenPixels.h"
@@ -56,6 +57,36 @@ TEST_F(DialogDrawingTest, TrimLengthIndicatorIsADarkOrRedLamp)
   const DWORD kRed = 0xFF0000, kGrey = 0x808080, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
   EXPECT_TRUE(dark.count(kGrey) && !dark.count(kRed) && !dark.count(kBlue) && !dark.count(kWhite));
   EXPECT_TRUE(lit.count(kRed) && !lit.count(kGrey) && !lit.count(kBlue) && !lit.count(kWhite));
+}
+
+// Restore > Test > DeHum showing the result: a changed fundamental turns the Apply caption red;
+// showing the source, a change leaves it black.
+TEST_F(DialogDrawingTest, DeHumApplyTurnsRedWhenTheShownResultIsOutOfDate)
+{
+  const DWORD kRed = 0xFF0000;
+  std::vector<BOOL> red;
+  CDialogScript script;
+  script.Then(IDD_DEHUM_TEST, [&](HWND hDlg) {
+    auto look = [&] {
+      Pump();
+      red.push_back(ScreenColours(::GetDlgItem(hDlg, IDC_DEHUM_APPLY)).count(kRed) != 0);
+    };
+    auto click = [&](int nID) {
+      const POINT p = OrvaClientCenter(::GetDlgItem(hDlg, nID));
+      OrvaClick(p.x, p.y);
+      Pump();
+    };
+    click(IDC_DEHUM_RESULT);
+    look();
+    CDialogScript::SetText(hDlg, IDC_DEHUM_FREQUENCY, "60");
+    look();
+    click(IDC_DEHUM_SOURCE);
+    CDialogScript::SetText(hDlg, IDC_DEHUM_FREQUENCY, "50");
+    look();
+    Click(hDlg, IDCANCEL);
+  });
+  Choose(ID_TEST_DEHUM, script);
+  EXPECT_EQ(red, (std::vector<BOOL>{FALSE, TRUE, FALSE}));
 }
 
 // Toolbox > Lowpass with On-line checked: the Range list, dropped by a click on its arrow, shows

@@ -11,7 +11,9 @@
 #include "platform/user/Automation.h"
 #include "platform/user/Dialog.h"
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,20 @@ class CDialogScript {
   {
     m_steps.push_back({nTemplateId, std::move(action), std::move(ready)});
     return *this;
+  }
+  // A ready condition for Then that waits on the dialog's own loop until the condition holds, at
+  // most nSeconds from its first asking.
+  static std::function<bool()> Within(std::function<bool()> condition, int nSeconds = 5)
+  {
+    auto start = std::make_shared<std::chrono::steady_clock::time_point>();
+    auto started = std::make_shared<bool>(false);
+    return [=] {
+      if (!*started) {
+        *started = true;
+        *start = std::chrono::steady_clock::now();
+      }
+      return condition() || std::chrono::steady_clock::now() - *start > std::chrono::seconds(nSeconds);
+    };
   }
   size_t Done() const { return m_nDone; }
   BOOL Finished() const { return m_nDone == m_steps.size(); }

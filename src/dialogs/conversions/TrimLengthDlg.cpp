@@ -85,7 +85,11 @@ BOOL CTrimLengthDlg::OnInitDialog()
   if (CWnd* pChange = GetDlgItem(IDC_CHANGE_DESTINATION))
     if (m_pSource->IsRegistered()) pChange->ShowWindow(SW_HIDE);
   UpdateOverview(TRUE, TRUE);
-  if (HWND hLamp = ::GetDlgItem(m_hWnd, IDC_TRIM_LAMP)) m_lamp.Attach(hLamp);
+  // The lamp only shows the change: a click does not switch it.
+  if (HWND hLamp = ::GetDlgItem(m_hWnd, IDC_TRIM_LAMP)) {
+    m_lamp.Attach(hLamp);
+    m_lamp.EnableWindow(FALSE);
+  }
   SetLamp(m_bLamp);
   return bResult;
 }

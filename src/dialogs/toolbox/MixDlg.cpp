@@ -156,9 +156,11 @@ void CMixDlg::OnSelectOutput()
 
 void CMixDlg::OnClipIndicator()
 {
+  // A press let go off the lamp leaves it lit, and clickable.
+  if (m_clip.SendMessage(BM_GETCHECK) != BST_UNCHECKED) return;
   m_clip.EnableWindow(FALSE);
   auto* pMix = DYNAMIC_DOWNCAST(CMixSoundProcessor, m_online.GetPreview().m_pProcessor);
-  if (m_clip.SendMessage(BM_GETCHECK) == BST_UNCHECKED && IsRunning() && pMix) pMix->SetClipped(FALSE);
+  if (IsRunning() && pMix) pMix->SetClipped(FALSE);
 }
 
 void CMixDlg::OnPreviewTimer(UINT_PTR nIDEvent)

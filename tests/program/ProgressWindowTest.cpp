@@ -1,0 +1,114 @@
+// The progress window of a long run as a user meets it: Esc stops the run from any window, clicks
+// on other windows are lost, and a minimised progress window gives the program back as it was.
+#include "ProgramTestSupport.h"
+
+#include "platform/user/MessageBox.h"
+#include "resources/resource.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace program_test;
+
+namespace {
+
+class ProgressWindowTest : public ProgramTest {
+ protected:
+  // LONG.WAV (five minutes, mono) and OTHER.WAV open, LONG.WAV active and the source.
+  void OpenLongAndOther()
+  {
+    StartEmpty();
+    WriteWav(Path("LONG.WAV"), 1, 16, 44100, 44100 * 300, [](int f, int) { return (f * 37) % 16000 - 8000; });
+    WriteWav(Path("OTHER.WAV"), 1, 3000);
+    pOther = Open(Path("OTHER.WAV"));
+    pLong = Open(Path("LONG.WAV"));
+    ASSERT_TRUE(pOther && pLong);
+    Frame()->SetSourceWnd(pLong);
+    ClickCaption(pLong);
+    otherHash = HashOf(Path("OTHER.WAV"));
+    longHash = HashOf(Path("LONG.WAV"));
+  }
+  // Toolbox > Lowpass from LONG.WAV to RESULT.WAV, OK at once, while the thread does its part.
+  void RunLowpass(const std::function<void(HWND)>& duringRun)
+  {
+    CDialogScript script;
+    script.Then(154, [](HWND hDlg) {
+      ::CheckDlgButton(hDlg, 1113, BST_CHECKED);
+      CDialogScript::Press(hDlg, IDOK);
+    });
+    std::atomic<bool> bStop{false};
+    std::thread user([&] {
+      while (!bStop) {
+        if (HWND hProgress = OrvaFindDialog(IDD_PROGRESS)) {
+          duringRun(hProgress);
+          return;
+        }
+        ::usleep(2000);
+      }
+    });
+    ChooseCommand(ID_TOOLBOX_LOWPASS, FALSE, FALSE);
+    bStop = true;
+    user.join();
+    EXPECT_TRUE(script.Finished());
+  }
+  CWaveWnd* pLong = nullptr;
+  CWaveWnd* pOther = nullptr;
+  uint64_t otherHash = 0, longHash = 0;
+};
+
+// A click into the other window during the run is lost (its cursor stays); Esc stops the run.
+TEST_F(ProgressWindowTest, EscStopsTheRunAndClicksElsewhereAreLost)
+{
+  OpenLongAndOther();
+  RECT rc;
+  ::GetClientRect(pOther->m_hWnd, &rc);
+  POINT inside{rc.right / 3, rc.bottom / 2};
+  ::ClientToScreen(pOther->m_hWnd, &inside);
+  ASSERT_EQ(::WindowFromPoint(inside), pOther->m_hWnd);
+  const int nOtherCursor = pOther->GetCursor();
+  COrvaMessageBoxScript boxes;
+  RunLowpass([&](HWND) {
+    OrvaInjectMouseButton(inside.x, inside.y, VK_LBUTTON, TRUE);
+    OrvaInjectMouseButton(inside.x, inside.y, VK_LBUTTON, FALSE);
+    ::usleep(20000);
+    OrvaInjectKey(VK_ESCAPE, TRUE);
+    OrvaInjectKey(VK_ESCAPE, FALSE);
+  });
+  Pump();
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(boxes.LastText(),
+            "The processing was interrupted. Its result is incomplete and was not entered in the processing "
+            "history.");
+  EXPECT_EQ(pOther->GetCursor(), nOtherCursor);
+  EXPECT_EQ(HashOf(Path("OTHER.WAV")), otherHash);
+  EXPECT_EQ(HashOf(Path("LONG.WAV")), longHash);
+}
+
+// The progress window minimised (as its minimise box does) takes the main window down with it; when
+// the run ends the main window is back, its caption saying that the run is finished, and the result
+// is whole.
+TEST_F(ProgressWindowTest, MinimisedRunBringsTheMainWindowBackWhenFinished)
+{
+  OpenLongAndOther();
+  std::atomic<bool> bIconic{false};
+  const HWND hFrame = Frame()->m_hWnd;
+  COrvaMessageBoxScript boxes;
+  RunLowpass([&](HWND hProgress) {
+    ::PostMessageA(hProgress, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    for (int i = 0; i < 2000 && !bIconic && ::IsWindow(hProgress); ++i) {
+      bIconic = ::IsIconic(hFrame) != FALSE;
+      ::usleep(1000);
+    }
+  });
+  Pump();
+  EXPECT_TRUE(bIconic);
+  EXPECT_FALSE(::IsIconic(Frame()->m_hWnd));
+  char caption[256] = "";
+  ::GetWindowTextA(Frame()->m_hWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "OrvaPro 98: Finished");
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  EXPECT_EQ(DataOf(Path("RESULT.WAV")).size(), DataOf(Path("LONG.WAV")).size());
+  EXPECT_EQ(HashOf(Path("LONG.WAV")), longHash);
+}
+
+}  // namespace
