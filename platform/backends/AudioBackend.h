@@ -25,6 +25,9 @@ class CAudioStreamClient {
   virtual void OnAudioRecord(const BYTE* pData, DWORD nBytes) = 0;
   // Capture on a fast clock: the bytes the client can keep now; the device records no more than that.
   virtual DWORD GetRecordRoom() = 0;
+  // Playback: the bytes left to play of the block being played (0 with none queued). A device that
+  // takes data at long intervals takes it when a block ends, so that its end is not reported late.
+  virtual DWORD GetPlayBytesToBlockEnd() { return 0; }
 
  protected:
   ~CAudioStreamClient() = default;

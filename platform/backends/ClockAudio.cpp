@@ -11,6 +11,14 @@ constexpr auto kLongTick = std::chrono::milliseconds(20);
 // Fast devices move at most this many frames at a time; real-time ones catch up at most this far
 // after the thread was held up (the rest is time the device lost, as after an overrun).
 constexpr DWORD kMaxStepFrames = 16384;
+
+constexpr auto kBlockEndSlack = std::chrono::microseconds(500);
+// The longest a real-time device waits between steps: half of what one step catches up.
+Clock::duration kLongestWait(double dRate)
+{
+  return std::chrono::duration_cast<Clock::duration>(
+    std::chrono::duration<double>(kMaxStepFrames / 2 / dRate));
+}
 }  // namespace
 
 CClockAudioStream::CClockAudioStream(CAudioBackend::Direction dir, const WAVEFORMATEX& fmt,
@@ -98,6 +106,7 @@ void CClockAudioStream::Run()
   start = Clock::now();
   nDone = 0;
   m_bRunning = true;
+  Clock::time_point next = start + tick;
   while (!m_bStop) {
     if (m_pace == AudioPace::fast) {
       DWORD nFrames = kMaxStepFrames;
@@ -120,9 +129,10 @@ void CClockAudioStream::Run()
       }
       continue;
     }
-    m_cv.wait_for(lock, tick, [this] { return m_bStop; });
+    m_cv.wait_until(lock, next, [this] { return m_bStop; });
     if (m_bStop) break;
     Clock::time_point now = Clock::now();
+    next = now + tick;
     double dElapsed = std::chrono::duration<double>(now - start).count();
     uint64_t nDue = uint64_t(dElapsed * dRate);
     if (m_pStall->m_bStalled || nDue < nDone) {
@@ -139,7 +149,16 @@ void CClockAudioStream::Run()
     nDone += nFrames;
     lock.unlock();
     Step(DWORD(nFrames));
+    const uint64_t nToBlockEnd = m_bLongSteps ? m_pClient->GetPlayBytesToBlockEnd() / m_fmt.nBlockAlign : 0;
     lock.lock();
+    // Long steps wait for the end of the block being played, however long it is (within what one
+    // step can catch up); a little past it, so that the step takes the block's last frame.
+    if (nToBlockEnd) {
+      const auto blockEnd = start + kBlockEndSlack +
+                            std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(double(nDone + nToBlockEnd) / dRate));
+      next = std::max(next, std::min(blockEnd, now + kLongestWait(dRate)));
+    }
   }
   // A device that takes data at long intervals has played on since its last step: what was heard
   // goes out before it stops, as from a sound card.

@@ -297,6 +297,7 @@ void CSdlDisplay::WatchConnection()
       break;
     if (n <= 0) continue;
     // Data waits on the connection: wake the UI thread and wait until it has read it.
+    m_bDataSeen = TRUE;
     guard.unlock();
     m_pSink->Wake();
     guard.lock();
@@ -307,9 +308,17 @@ void CSdlDisplay::WatchConnection()
 DWORD CSdlDisplay::GetPollInterval()
 {
   if (!m_watcher.joinable()) return 10;
+  if (!QueuesMayHoldInput()) return INFINITE;
   // Events that came in with other traffic sit in the client's queue, not on the connection.
   SDL_PumpEvents();
-  return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ? 0 : INFINITE;
+  m_bMayHaveRead = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  return m_bMayHaveRead ? 0 : INFINITE;
+}
+
+BOOL CSdlDisplay::QueuesMayHoldInput()
+{
+  std::lock_guard<std::mutex> guard(m_watchLock);
+  return m_bDataSeen || m_bMayHaveRead;
 }
 
 BOOL CSdlDisplay::UseWindowSurface()
@@ -347,6 +356,8 @@ void CSdlDisplay::Present(const RECT* lprc)
   TakeChangedRects(m_bShowAll, rects);
   m_bShowAll = FALSE;
   if (rects.empty()) return;
+  // Waiting for the server's answer reads the events that came before it.
+  m_bMayHaveRead = TRUE;
   const DWORD* pixels = (const DWORD*)m_pScreen->pixels;
   const int pitch = int(m_pScreen->stride * sizeof(DWORD));
   if (m_bSurface) {
@@ -372,6 +383,7 @@ void CSdlDisplay::Present(const RECT* lprc)
 BOOL CSdlDisplay::ResizeScreen(int width, int height)
 {
   m_bShowAll = TRUE;
+  m_bMayHaveRead = TRUE;
   if (!ReplaceScreenSurface(m_pScreen, width, height)) return FALSE;
   return m_bSurface ? SDL_GetWindowSurface(m_pWindow) != nullptr : MakeTexture();
 }
@@ -384,12 +396,16 @@ POINT CSdlDisplay::ToScreen(int x, int y) const
 void CSdlDisplay::PollInput()
 {
   if (m_watcher.joinable()) {
+    // The program asks for input many times between events.
+    if (!QueuesMayHoldInput()) return;
     {
       std::lock_guard<std::mutex> guard(m_watchLock);
+      m_bDataSeen = FALSE;
       ++m_nPolls;
     }
     m_polled.notify_all();
   }
+  m_bMayHaveRead = FALSE;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     ORVA_INPUT_EVENT ev;
@@ -473,6 +489,7 @@ void CSdlDisplay::PollInput()
 
 void CSdlDisplay::SetCursorShape(ORVA_CURSOR_SHAPE shape)
 {
+  m_bMayHaveRead = TRUE;
   if (shape == ORVA_CURSOR_NONE) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
@@ -489,6 +506,7 @@ void CSdlDisplay::SetCursorShape(ORVA_CURSOR_SHAPE shape)
 
 void CSdlDisplay::SetCursorImage(const ORVA_CURSOR_IMAGE& image)
 {
+  m_bMayHaveRead = TRUE;
   auto it = m_imageCursors.find(&image);
   if (it == m_imageCursors.end()) {
     SDL_Cursor* c = nullptr;
@@ -519,6 +537,7 @@ void CSdlDisplay::SetCursorImage(const ORVA_CURSOR_IMAGE& image)
 void CSdlDisplay::SetScreenSaverActive(BOOL bActive)
 {
   CDisplayBackend::SetScreenSaverActive(bActive);
+  m_bMayHaveRead = TRUE;
   if (bActive)
     SDL_EnableScreenSaver();
   else
@@ -527,6 +546,7 @@ void CSdlDisplay::SetScreenSaverActive(BOOL bActive)
 
 void CSdlDisplay::WarpPointer(POINT pt)
 {
+  m_bMayHaveRead = TRUE;
   if (m_pWindow)
     SDL_WarpMouseInWindow(m_pWindow, pt.x * m_nScale + m_nScale / 2, pt.y * m_nScale + m_nScale / 2);
 }

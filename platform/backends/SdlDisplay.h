@@ -40,6 +40,9 @@ class CSdlDisplay : public CDisplayBackend {
   void TakeChangedRects(BOOL bFull, std::vector<SDL_Rect>& rects);
   POINT ToScreen(int x, int y) const;
   void WatchConnection();
+  // FALSE when nothing came on the connection and nothing read from it since the last poll: the
+  // queues are empty as that poll left them.
+  BOOL QueuesMayHoldInput();
 
   CDisplayInputSink* m_pSink = nullptr;
   SDL_Window* m_pWindow = nullptr;
@@ -60,4 +63,7 @@ class CSdlDisplay : public CDisplayBackend {
   std::condition_variable m_polled;
   unsigned m_nPolls = 0;
   BOOL m_bStopWatch = FALSE;
+  BOOL m_bDataSeen = FALSE;  // under m_watchLock: the watcher found data since the last poll
+  // UI thread: a call since the last poll may have read events off the connection into the queues.
+  BOOL m_bMayHaveRead = TRUE;
 };

@@ -285,6 +285,12 @@ DWORD CWaveDevice::GetRecordRoom()
   return DWORD(nRoom);
 }
 
+DWORD CWaveDevice::GetPlayBytesToBlockEnd()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_pHead ? m_pHead->dwBufferLength - m_nHeadBytes : 0;
+}
+
 void CWaveDevice::FinishHeadLocked()
 {
   LPWAVEHDR pwh = m_pHead;

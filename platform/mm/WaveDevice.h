@@ -34,6 +34,7 @@ class CWaveDevice final : public CAudioStreamClient {
   DWORD OnAudioPlay(BYTE* pData, DWORD nBytes) override;
   void OnAudioRecord(const BYTE* pData, DWORD nBytes) override;
   DWORD GetRecordRoom() override;
+  DWORD GetPlayBytesToBlockEnd() override;
 
  private:
   // The open and close messages go before and after all blocks.

@@ -147,9 +147,11 @@ void COverviewStrip::SetVisibleRange(int a, int b)
 
 void COverviewStrip::SetPosition(int nFrame)
 {
-  if (m_bVisibleShown) InvalidateColumn(m_nPosition);
+  // Playback sets the mark many times per column: it is redrawn only when it leaves its column.
+  const BOOL bMoved = !m_hWnd || FrameToX(nFrame) != FrameToX(m_nPosition);
+  if (m_bVisibleShown && bMoved) InvalidateColumn(m_nPosition);
   m_nPosition = nFrame;
-  if (m_bVisibleShown) InvalidateColumn(m_nPosition);
+  if (m_bVisibleShown && bMoved) InvalidateColumn(m_nPosition);
 }
 
 void COverviewStrip::SetClickMarkerSlot(int nFrame, int nSlot)

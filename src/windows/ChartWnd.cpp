@@ -512,7 +512,8 @@ void CChartWnd::UpdateCursorLine()
 
 void CChartWnd::MoveCursorLine(int x, BOOL bRedraw)
 {
-  BOOL bPaint = m_hWnd && m_bCursorLineShown && bRedraw;
+  // A line that stays in its column (playback moves it many times per column) is not redrawn.
+  BOOL bPaint = m_hWnd && m_bCursorLineShown && bRedraw && x != m_nCursorLineX;
   if (bPaint && IsCursorLineInView()) {
     CRect old(m_nCursorLineX, 1, m_nCursorLineX + 1, m_nClientHeight - m_nBottomMargin - 2);
     InvalidateRect(&old, TRUE);

@@ -488,3 +488,46 @@ TEST(WaveOut, NullDeviceTakesDataAtIntervalsAndReportsThePositionBetween)
   for (Block& b : blocks) waveOutUnprepareHeader(hwo, &b.hdr, sizeof(WAVEHDR));
   ASSERT_EQ(MMSYSERR_NOERROR, waveOutClose(hwo));
 }
+
+namespace {
+
+// Serves blocks of nBlockBytes of silence and notes, at each of the device's calls, whether it came
+// after the end of a block (the bytes taken before it reach a block's end).
+struct BlockClient : CAudioStreamClient {
+  explicit BlockClient(DWORD n) : nBlockBytes(n) {}
+  const DWORD nBlockBytes;
+  std::atomic<DWORD> nTaken{0};
+  std::atomic<int> nCalls{0};
+  DWORD OnAudioPlay(BYTE* pData, DWORD nBytes) override
+  {
+    ++nCalls;
+    std::memset(pData, 0, nBytes);
+    nTaken += nBytes;
+    return nBytes;
+  }
+  void OnAudioRecord(const BYTE*, DWORD) override {}
+  DWORD GetRecordRoom() override { return 0; }
+  DWORD GetPlayBytesToBlockEnd() override { return nBlockBytes - nTaken % nBlockBytes; }
+};
+
+}  // namespace
+
+// With blocks of 100 ms queued, the null and the file devices take data when a block ends: about
+// once a block, not every 20 ms.
+TEST(WaveOut, DevicesWithLongStepsTakeDataWhenTheBlockEnds)
+{
+  const WAVEFORMATEX fmt = PcmFormat(8000, 1, 16);
+  TempDir dir;
+  CNullAudio null(AudioPace::realTime);
+  CFileAudio file(dir.File("out.wav"), "", AudioPace::realTime);
+  for (CAudioBackend* pBackend : {static_cast<CAudioBackend*>(&null), static_cast<CAudioBackend*>(&file)}) {
+    BlockClient client(1600);
+    std::unique_ptr<CAudioStream> pStream;
+    ASSERT_EQ(CAudioBackend::ok, pBackend->Open(CAudioBackend::play, -1, fmt, &client, pStream));
+    pStream->Start();
+    // Five blocks have played; the first step comes after 20 ms, then one at each block's end.
+    ASSERT_TRUE(Eventually([&] { return client.nTaken >= 5 * 1600; }));
+    pStream->Stop();
+    EXPECT_LE(client.nCalls, 5 + 2) << pBackend->GetName();
+  }
+}

@@ -3,6 +3,7 @@
 #include "platform/afxwin/Menu.h"
 #include "platform/backends/FileAudio.h"
 #include "platform/user/MessageBox.h"
+#include "ui/ProgramState.h"
 #include "windows/MarkersDlg.h"
 
 #include <cstring>
@@ -324,6 +325,45 @@ TEST_F(PlayTest, PlayCommandsMoveTheFrameMenuCheckAndLoopRepeatsUntilSpace)
   pWnd->SendMessage(WM_COMMAND, ID_PLAY_REPEAT);
   EXPECT_EQ(DataOf(out).size(), played + 8001 * 2);
   CWaveWnd::s_nLastPlayCommand = ID_PLAY_ALL;
+}
+
+// While it plays, the view shows one cursor line, in the column of the frame reached: a line that
+// stays in its column over several blocks is kept, and one that moves on leaves nothing behind.
+TEST_F(PlayTest, PlaybackShowsOneCursorLineInTheColumnReached)
+{
+  std::string path = Path("walk.wav");
+  WriteWav(path, 1, 16, 8000, 40000, [](int, int) { return 0; });
+  CWaveWnd* pWnd = Open(path);
+  ASSERT_NE(pWnd, nullptr);
+  pWnd->SetResolution(2000);  // two and a half blocks a column
+  struct Lines {
+    std::vector<int> expected;              // the cursor's column at each block
+    std::vector<std::vector<int>> columns;  // the columns drawn in the cursor colour
+    static void Filter(CWaveWnd* pWnd, BYTE*, int, int, void* p)
+    {
+      auto* self = static_cast<Lines*>(p);
+      const COLORREF c = ChartColors[CHART_CURSOR];
+      const DWORD cursor = (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c);
+      CRect r;
+      pWnd->GetClientRect(&r);
+      std::vector<int> found;
+      for (int x = 0; x < r.right; ++x) {
+        POINT pt = {x, r.bottom / 4};
+        pWnd->ClientToScreen(&pt);
+        if (OrvaScreenPixel(pt.x, pt.y) == cursor) found.push_back(x);
+      }
+      self->columns.push_back(found);
+      // The view's left margin is 80 pixels wide.
+      self->expected.push_back(80 + (pWnd->GetCursor() - pWnd->GetFirstVisible()) / pWnd->GetResolution());
+    }
+  } lines;
+  pWnd->AddPlayFilter(Lines::Filter, &lines);
+  pWnd->SendMessage(WM_COMMAND, ID_PLAY_ALL);
+  pWnd->RemovePlayFilter(Lines::Filter, &lines);
+  ASSERT_GE(lines.columns.size(), 40u);
+  for (size_t i = 1; i < lines.columns.size(); ++i)
+    EXPECT_EQ(lines.columns[i], std::vector<int>{lines.expected[i]}) << "block " << i;
+  EXPECT_GE(lines.expected.back(), 80 + 15);
 }
 
 TEST_F(PlayTest, IndicatorAndLedShowThePlaybackAndThePlayButtonRestartsIt)
