@@ -5,7 +5,6 @@
 
 #include "core/PeakSummary.h"
 #include "tests/support/ScreenPixels.h"
-#include "ui/ProgramState.h"
 
 using namespace program_test;
 
@@ -27,33 +26,6 @@ class LongFileOpeningTest : public ProgramTest {
   }
 };
 
-// Quiet noise with spikes at scattered frames, so that a column made from the wrong frames shows.
-int Spikes(int frame, int channel)
-{
-  uint32_t h = uint32_t(frame) * 2654435761u ^ uint32_t(channel) * 40503u;
-  h ^= h >> 15;
-  h *= 2246822519u;
-  h ^= h >> 13;
-  if ((h & 0xFFF) == 0) return int(h >> 16) - 32768;
-  return int(h >> 27) - 16;
-}
-
-// How many pixels of the wave's colour the client column x shows.
-int WavePixelsAt(CWnd* pWnd, int x)
-{
-  const COLORREF c = ChartColors[CHART_FOREGROUND];
-  const DWORD fg = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
-  CRect client;
-  pWnd->GetClientRect(&client);
-  int n = 0;
-  for (int y = 2; y < client.Height() - 30; ++y) {
-    POINT p{x, y};
-    pWnd->ClientToScreen(&p);
-    n += OrvaScreenPixel(p.x, p.y) == fg;
-  }
-  return n;
-}
-
 SCROLLINFO HorizontalBar(CWnd* pWnd)
 {
   SCROLLINFO si = {sizeof si, SIF_ALL};
@@ -65,8 +37,8 @@ SCROLLINFO HorizontalBar(CWnd* pWnd)
 
 TEST_F(LongFileOpeningTest, OpensAndTakesKeysBeforeItsSummaryIsBuiltAndEndsAsAPlainRead)
 {
-  WriteWav(Path("short.wav"), 1, 16, 22050, 22050 * 5, Spikes);
-  WriteWav(Path("long.wav"), 2, 16, 44100, 44100 * 150, Spikes);
+  WriteWav(Path("short.wav"), 1, 16, 22050, 22050 * 5, SpikyNoise);
+  WriteWav(Path("long.wav"), 2, 16, 44100, 44100 * 150, SpikyNoise);
   const uint64_t shortHash = HashOf(Path("short.wav")), longHash = HashOf(Path("long.wav"));
   CWaveWnd* pShort = Open(Path("short.wav"));
   ASSERT_NE(pShort, nullptr);
@@ -89,8 +61,8 @@ TEST_F(LongFileOpeningTest, OpensAndTakesKeysBeforeItsSummaryIsBuiltAndEndsAsAPl
   ASSERT_GT(items.size(), 4u);
   ASSERT_EQ(items[4].first, UINT(ID_CHART_FIT_TO_SIZE));
   EXPECT_EQ(HorizontalBar(pLong).nMax, 0);
-  EXPECT_GT(WavePixelsAt(pLong, 100), 4);
-  EXPECT_LE(WavePixelsAt(pLong, nRight), 4);
+  EXPECT_TRUE(DrawsWaveAt(pLong, 100));
+  EXPECT_FALSE(DrawsWaveAt(pLong, nRight));
   // Page Down zooms in, Page Up out again: the bar follows while nothing is built.
   Keys({VK_NEXT});
   const SCROLLINFO in = HorizontalBar(pLong);
@@ -105,7 +77,7 @@ TEST_F(LongFileOpeningTest, OpensAndTakesKeysBeforeItsSummaryIsBuiltAndEndsAsAPl
   // The window draws what the summary brings by itself, at its next ticks.
   OrvaRunFor(400);
   const std::vector<DWORD> drawn = ClientPixels(pLong);
-  EXPECT_GT(WavePixelsAt(pLong, nRight), 4);
+  EXPECT_TRUE(DrawsWaveAt(pLong, nRight));
   pLong->GetWaveFile().KeepPeakSummary(FALSE);
   EXPECT_TRUE(FitPixels(pLong) == drawn);
   EXPECT_EQ(HashOf(Path("short.wav")), shortHash);
