@@ -26,13 +26,6 @@ class LongFileOpeningTest : public ProgramTest {
   }
 };
 
-SCROLLINFO HorizontalBar(CWnd* pWnd)
-{
-  SCROLLINFO si = {sizeof si, SIF_ALL};
-  ::GetScrollInfo(pWnd->m_hWnd, SB_HORZ, &si);
-  return si;
-}
-
 }  // namespace
 
 TEST_F(LongFileOpeningTest, OpensAndTakesKeysBeforeItsSummaryIsBuiltAndEndsAsAPlainRead)
@@ -60,17 +53,17 @@ TEST_F(LongFileOpeningTest, OpensAndTakesKeysBeforeItsSummaryIsBuiltAndEndsAsAPl
   const auto items = ContextMenu(pLong, 4);
   ASSERT_GT(items.size(), 4u);
   ASSERT_EQ(items[4].first, UINT(ID_CHART_FIT_TO_SIZE));
-  EXPECT_EQ(HorizontalBar(pLong).nMax, 0);
+  EXPECT_EQ(HorzInfo(pLong).nMax, 0);
   EXPECT_TRUE(DrawsWaveAt(pLong, 100));
   EXPECT_FALSE(DrawsWaveAt(pLong, nRight));
   // Page Down zooms in, Page Up out again: the bar follows while nothing is built.
   Keys({VK_NEXT});
-  const SCROLLINFO in = HorizontalBar(pLong);
+  const SCROLLINFO in = HorzInfo(pLong);
   EXPECT_GT(in.nMax, int(in.nPage));
   Keys({VK_END});
-  EXPECT_GT(HorizontalBar(pLong).nPos, 0);
+  EXPECT_GT(HorzInfo(pLong).nPos, 0);
   Keys({VK_HOME, VK_PRIOR});
-  EXPECT_EQ(HorizontalBar(pLong).nMax, 0);
+  EXPECT_EQ(HorzInfo(pLong).nMax, 0);
 
   CPeakSummary::HoldBuilds(FALSE);
   ASSERT_TRUE(pLong->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
