@@ -5,20 +5,16 @@
 
 void CBlockFlags::Resize(size_t n)
 {
-  // Flags past the end are kept clear, so that growing again clears them.
-  if (n < m_nSize) {
-    const size_t nWords = (n + 63) / 64;
-    if (n % 64) m_words[n / 64] &= (uint64_t(1) << (n % 64)) - 1;
-    std::fill(m_words.begin() + std::ptrdiff_t(nWords), m_words.end(), 0);
-  }
-  m_words.resize((n + 63) / 64, 0);
+  // The flags past the end in the last word are kept clear; whole words come back zeroed.
+  if (n < m_nSize && n % 64) m_words[n / 64] &= (uint64_t(1) << (n % 64)) - 1;
+  m_words.Resize((n + 63) / 64);
   m_nSize = n;
 }
 
 void CBlockFlags::SetAll()
 {
-  std::fill(m_words.begin(), m_words.end(), ~uint64_t(0));
-  if (m_nSize % 64) m_words.back() = (uint64_t(1) << (m_nSize % 64)) - 1;
+  std::fill_n(m_words.data(), m_words.size(), ~uint64_t(0));
+  if (m_nSize % 64) m_words[m_words.size() - 1] = (uint64_t(1) << (m_nSize % 64)) - 1;
 }
 
 size_t CBlockFlags::FirstClear(size_t nFirst, size_t nEnd) const

@@ -1,10 +1,12 @@
 // CBlockFlags: a flag per block, a bit each, for the blocks of a long file's summary (a 120-minute file
-// has over a million).
+// has over a million). The flags lie in a block fresh from the system, so that a long file's clear flags
+// cost no writes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "core/ZeroedArray.h"
 
 class CBlockFlags {
  public:
@@ -21,6 +23,6 @@ class CBlockFlags {
   size_t FirstClear(size_t nFirst, size_t nEnd) const;
 
  private:
-  std::vector<uint64_t> m_words;
+  CZeroedArray<uint64_t> m_words;
   size_t m_nSize = 0;
 };

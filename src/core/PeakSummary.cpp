@@ -166,7 +166,9 @@ void CPeakSummary::SetLength(int nFrames)
     m_groupReady.Resize(nGroups);
     m_groupLow.Resize(size_t(nGroups) * m_nChannels);
     m_groupHigh.Resize(size_t(nGroups) * m_nChannels);
-    DropGroups(nKept, nBlocks);
+    // Groups past the old end come in zeroed (not made): only the old ones from the first block
+    // redone on are dropped.
+    DropGroups(nKept, std::min(nBlocks, nOldBlocks + 1));
     ++m_nGeneration;
     m_bStalled = FALSE;
     if (m_nPending == 0) m_built.notify_all();

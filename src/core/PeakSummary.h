@@ -22,57 +22,10 @@
 
 #include "core/BlockFlags.h"
 #include "core/PeakStore.h"
+#include "core/ZeroedArray.h"
 #include "platform/afx/String.h"
 #include "platform/base/Files.h"
 #include "platform/base/Memory.h"
-
-// A growable array whose new elements are zero. A fresh block comes zeroed from the system, so its
-// pages are not touched until used: a long file's summary costs the opening thread nothing. A long
-// file's arrays lie on large pages where the system has them, so reading a stored summary into them
-// does not fault a page per 4 KB.
-template <class T>
-class CZeroedArray {
- public:
-  CZeroedArray() = default;
-  ~CZeroedArray()
-  {
-    if (m_p) VirtualFree(m_p, 0, MEM_RELEASE);
-  }
-  CZeroedArray(const CZeroedArray&) = delete;
-  CZeroedArray& operator=(const CZeroedArray&) = delete;
-  void Resize(size_t n)
-  {
-    if (n > m_nCapacity) {
-      const size_t nCapacity = std::max(n, m_nCapacity + m_nCapacity / 2);
-      if (nCapacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-      T* p = (T*)VirtualAlloc(nullptr, nCapacity * sizeof(T), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-      if (!p) throw std::bad_alloc();
-      if (m_nSize) std::memcpy(p, m_p, m_nSize * sizeof(T));
-      if (m_p) VirtualFree(m_p, 0, MEM_RELEASE);
-      m_p = p;
-      m_nCapacity = nCapacity;
-    } else if (n > m_nSize) {
-      std::memset(m_p + m_nSize, 0, (n - m_nSize) * sizeof(T));
-    }
-    m_nSize = n;
-  }
-  // Takes over a block of nCapacity elements from VirtualAlloc or OrvaMapFileCopy, the first nSize in use.
-  void Adopt(T* p, size_t nSize, size_t nCapacity)
-  {
-    if (m_p) VirtualFree(m_p, 0, MEM_RELEASE);
-    m_p = p;
-    m_nSize = nSize;
-    m_nCapacity = nCapacity;
-  }
-  T* data() { return m_p; }
-  const T* data() const { return m_p; }
-  T& operator[](size_t i) { return m_p[i]; }
-  size_t size() const { return m_nSize; }
-
- private:
-  T* m_p = nullptr;
-  size_t m_nSize = 0, m_nCapacity = 0;
-};
 
 class CPeakSummary {
  public:

@@ -5,6 +5,7 @@
 #include "windows/SetFrameDlg.h"
 
 #include "platform/afxwin/CmdUI.h"
+#include "platform/base/TemporaryChange.h"
 #include "platform/gdi/Gdi.h"
 #include "ui/SharedFonts.h"
 #include "platform/afxwin/Menu.h"
@@ -256,16 +257,20 @@ CWaveWnd* CWaveWnd::OpenWindow(LPCSTR lpszPath, const CWaveHeader* pRawFormat, C
 
 BOOL CWaveWnd::CreateChart(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParent)
 {
-  // The vertical bar scrolls the value range (the horizontal one is every chart's).
-  if (!Create(nullptr, lpszCaption, dwStyle | WS_VSCROLL, rect, pParent)) return FALSE;
-  UpdateFormat();
-  ScrollToSample(0, 0);
-  SetVerticalZoom(1);
-  ApplyResolution(m_nResolution);
-  CreateToggles();
-  m_bPaintingOn = TRUE;
-  OnMDIActivate(TRUE, this, nullptr);
-  UpdateTitle();
+  {
+    // Painted once, when made: the cursor line's moves on the way only mark the window.
+    TemporaryChange<BOOL> deferred(m_bImmediateLineUpdate, FALSE);
+    // The vertical bar scrolls the value range (the horizontal one is every chart's).
+    if (!Create(nullptr, lpszCaption, dwStyle | WS_VSCROLL, rect, pParent)) return FALSE;
+    UpdateFormat();
+    ScrollToSample(0, 0);
+    SetVerticalZoom(1);
+    ApplyResolution(m_nResolution);
+    CreateToggles();
+    m_bPaintingOn = TRUE;
+    OnMDIActivate(TRUE, this, nullptr);
+    UpdateTitle();
+  }
   Invalidate();
   UpdateWindow();
   return TRUE;

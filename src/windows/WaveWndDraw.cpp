@@ -17,17 +17,10 @@ BOOL IsKeyDown(int vk)
 }
 
 // Columns whose peak summary is not built yet are read from the samples up to this many bytes;
-// the rest are drawn as the summary reaches them, looked for at every tick of this timer.
+// the rest are drawn as the summary is built or read, looked for at every frame by this timer.
 constexpr LONGLONG kDirectBytes = 8 << 20;
 constexpr UINT kPendingTimer = 99;
-constexpr UINT kPendingTick = 150;  // ms
-// While the stored summary is being read, looked for at every frame.
-constexpr UINT kLoadingTick = 15;  // ms
-
-UINT PendingTick(const CWaveFile& file)
-{
-  return file.IsPeakSummaryLoading() ? kLoadingTick : kPendingTick;
-}
+constexpr UINT kPendingTick = 15;  // ms
 }  // namespace
 
 BOOL CWaveWnd::EnsureCacheSize()
@@ -166,8 +159,7 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
     m_nFirstVisible = 0;
   }
   m_nPending = int(std::count(m_pending.begin(), m_pending.end(), BYTE(1)));
-  if (m_hWnd && m_nPending && !m_nPendingTimer)
-    m_nPendingTimer = SetTimer(kPendingTimer, PendingTick(m_file));
+  if (m_hWnd && m_nPending && !m_nPendingTimer) m_nPendingTimer = SetTimer(kPendingTimer, kPendingTick);
   if (hOldCursor) ::SetCursor(hOldCursor);
   UpdateCursorLine();
   if (m_bSyncOn) GetChartHost().Synchronize(this, syncCursor);
@@ -230,8 +222,6 @@ void CWaveWnd::ReadPendingColumns()
   if (!m_nPending && m_nPendingTimer) {
     KillTimer(m_nPendingTimer);
     m_nPendingTimer = 0;
-  } else if (m_nPending && m_nPendingTimer && m_hWnd) {
-    m_nPendingTimer = SetTimer(kPendingTimer, PendingTick(m_file));
   }
 }
 

@@ -100,13 +100,6 @@ class ButtonBarTest : public ShellTest {
   }
 };
 
-SCROLLINFO HorzInfo(CWnd* pWnd)
-{
-  SCROLLINFO si = {sizeof si, SIF_ALL};
-  ::GetScrollInfo(pWnd->m_hWnd, SB_HORZ, &si);
-  return si;
-}
-
 }  // namespace
 
 TEST_F(ButtonBarTest, ResolutionFieldZoomsTheActiveChartAndBeepsAtNumbersBelowOne)

@@ -30,6 +30,14 @@ inline void WriteWav(const std::string& path, int channels, int frames = 4000)
            [](int f, int c) { return int16_t((c ? 9000 : 20000) * ((f / (c ? 7 : 19)) % 2 ? 1 : -1)); });
 }
 
+// A window's horizontal scroll bar as the user sees it.
+inline SCROLLINFO HorzInfo(CWnd* pWnd)
+{
+  SCROLLINFO si = {sizeof si, SIF_ALL};
+  ::GetScrollInfo(pWnd->m_hWnd, SB_HORZ, &si);
+  return si;
+}
+
 // The clock of the splash wait and the autosave: each reading advances it by g_nClockStep seconds.
 inline time_t g_nNow = 1000000;
 inline int g_nClockStep = 1;

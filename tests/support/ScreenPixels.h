@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/user/Automation.h"
+#include "ui/ProgramState.h"
 #include "windows/WaveWnd.h"
 
 #include <set>
@@ -42,4 +43,21 @@ inline std::vector<DWORD> FitPixels(CWaveWnd* pWnd)
   pWnd->OnFitToSize();
   OrvaRunUntilIdle();
   return ClientPixels(pWnd);
+}
+
+// Whether a chart draws its wave in the client column x: more pixels of the wave's colour there than
+// the axes' rows.
+inline bool DrawsWaveAt(CWnd* pWnd, int x)
+{
+  const COLORREF c = ChartColors[CHART_FOREGROUND];
+  const DWORD fg = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+  CRect client;
+  pWnd->GetClientRect(&client);
+  int n = 0;
+  for (int y = 2; y < client.Height() - 30; ++y) {
+    POINT p{x, y};
+    pWnd->ClientToScreen(&p);
+    n += OrvaScreenPixel(p.x, p.y) == fg;
+  }
+  return n > 4;
 }

@@ -13,6 +13,18 @@ inline void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes)
   for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
+// Quiet noise with spikes of varied height at scattered frames: a column whose extremes came from
+// the wrong frames is drawn at another height.
+inline int SpikyNoise(int frame, int channel)
+{
+  uint32_t h = uint32_t(frame) * 2654435761u ^ uint32_t(channel) * 40503u;
+  h ^= h >> 15;
+  h *= 2246822519u;
+  h ^= h >> 13;
+  if ((h & 0xFFF) == 0) return int(h >> 16) - 32768;
+  return int(h >> 27) - 16;
+}
+
 // A canonical PCM file; sample(frame, channel) gives the value (16-bit signed or 8-bit unsigned).
 inline void WriteWav(const std::string& path, int channels, int bits, int rate, int frames,
                      const std::function<int(int, int)>& sample)

@@ -12,26 +12,10 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-// Quiet noise with spikes of varied height at scattered frames: any column whose extremes came
-// from the wrong frames would be drawn at another height.
-int Spiky(int frame, int channel)
-{
-  uint32_t h = uint32_t(frame) * 2654435761u ^ uint32_t(channel) * 40503u;
-  h ^= h >> 15;
-  h *= 2246822519u;
-  h ^= h >> 13;
-  if ((h & 0xFFF) == 0) return int(h >> 16) - 32768;
-  return int(h >> 27) - 16;
-}
-
-}  // namespace
-
 TEST_F(WindowsTest, FitOnALongFileDrawsTheSameWithAndWithoutTheSummary)
 {
   std::string path = Path("long.wav");
-  WriteWav(path, 2, 16, 44100, 44100 * 60, Spiky);
+  WriteWav(path, 2, 16, 44100, 44100 * 60, SpikyNoise);
   CWaveWnd* pWnd = Open(path, 800, 400);
   ASSERT_NE(pWnd, nullptr);
   CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary();
@@ -75,7 +59,7 @@ TEST_F(WindowsTest, ZoomOutByAWholeFactorDrawsAsAFreshRead)
     SCOPED_TRACE(testing::Message() << c.channels << "x" << c.bits << " " << c.from << "*" << c.factor);
     std::string path = Path(("zoom" + std::to_string(c.from) + ".wav").c_str());
     WriteWav(path, c.channels, c.bits, 44100, 44100 * 30, [&](int f, int ch) {
-      int v = Spiky(f, ch);
+      int v = SpikyNoise(f, ch);
       return c.bits == 8 ? 128 + v / 256 : v;
     });
     CWaveWnd* pWnd = Open(path, 800, 400);
@@ -106,22 +90,6 @@ struct HeldBuilds {
   ~HeldBuilds() { CPeakSummary::HoldBuilds(FALSE); }
 };
 
-// Whether the chart draws a waveform pixel in the client column x.
-bool DrawsWaveAt(CWaveWnd* pWnd, int x)
-{
-  const COLORREF c = ChartColors[CHART_FOREGROUND];
-  const DWORD fg = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
-  CRect client;
-  pWnd->GetClientRect(&client);
-  int n = 0;  // more than the axes' rows
-  for (int y = 2; y < client.Height() - 30; ++y) {
-    POINT p{x, y};
-    pWnd->ClientToScreen(&p);
-    n += OrvaScreenPixel(p.x, p.y) == fg;
-  }
-  return n > 4;
-}
-
 }  // namespace
 
 // A long file is drawn at once as far as its samples can be read quickly, and the rest as the peak
@@ -129,7 +97,7 @@ bool DrawsWaveAt(CWaveWnd* pWnd, int x)
 TEST_F(WindowsTest, ALongFileIsDrawnAsItsSummaryIsBuiltAndEndsAsAWholeRead)
 {
   std::string path = Path("long.wav"), copy = Path("copy.wav");
-  WriteWav(path, 2, 16, 44100, 44100 * 120, Spiky);
+  WriteWav(path, 2, 16, 44100, 44100 * 120, SpikyNoise);
   std::filesystem::copy_file(path, copy);
   CWaveWnd* pWnd = nullptr;
   {
@@ -182,7 +150,7 @@ TEST_F(WindowsTest, ALongFileIsDrawnAsItsSummaryIsBuiltAndEndsAsAWholeRead)
 TEST_F(WindowsTest, AShortFileIsDrawnWholeBeforeItsSummaryIsBuilt)
 {
   std::string path = Path("short.wav");
-  WriteWav(path, 2, 16, 44100, 44100 * 20, Spiky);
+  WriteWav(path, 2, 16, 44100, 44100 * 20, SpikyNoise);
   HeldBuilds held;
   CWaveWnd* pWnd = Open(path, 800, 400);
   ASSERT_NE(pWnd, nullptr);
@@ -197,7 +165,7 @@ TEST_F(WindowsTest, AShortFileIsDrawnWholeBeforeItsSummaryIsBuilt)
 TEST_F(WindowsTest, ALongFileOpensBeforeItsStoredSummaryIsRead)
 {
   std::string path = Path("stored.wav");
-  WriteWav(path, 2, 16, 44100, 44100 * 60, Spiky);
+  WriteWav(path, 2, 16, 44100, 44100 * 60, SpikyNoise);
   CWaveWnd* pWnd = Open(path, 800, 400);
   ASSERT_NE(pWnd, nullptr);
   ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
