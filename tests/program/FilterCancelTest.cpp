@@ -2,13 +2,13 @@
 // progress window during the forward pass: the output holds the beginning of the file filtered
 // forwards and backwards.
 #include "ProgramTestSupport.h"
+#include "ProgressWatch.h"
 
 #include "platform/user/MessageBox.h"
 #include "dialogs/filters/EqualizerRun.h"
 #include "resources/resource.h"
 #include "tests/support/SliderDrag.h"
 #include "tests/processing/FilterTestSupport.h"
-#include "ui/ProgressDlg.h"
 
 #include <atomic>
 #include <thread>
@@ -38,63 +38,24 @@ class FilterCancelTest : public ProgramTest {
     "history.";
 };
 
-// Clicks Abort in the progress window once the run has read some of its input. The run keeps the
-// program's thread busy (its timers wait) while its progress window dispatches posted messages, so a
-// thread of its own posts a question to a window of the program's thread, which looks at the progress
-// window there (the window lists are the program thread's alone).
-class CAbortOnceUnderway {
+// Clicks Abort in the progress window once the forward pass has read some of the input. The forward
+// pass counts up to 100 %, the backward pass down from there: a part between 0 and 100 before 100 has
+// shown is in the forward pass.
+class CAbortOnceUnderway : public CProgressWatch {
  public:
   CAbortOnceUnderway()
+      : CProgressWatch([this](HWND hProgress, int nPercent) {
+          if (nPercent >= 100) m_bBackward = true;
+          if (nPercent <= 0 || nPercent >= 100 || m_bBackward) return false;
+          ::PostMessageA(hProgress, WM_COMMAND, IDOK, 0);
+          return true;
+        })
   {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = &CAbortOnceUnderway::WndProc;
-    wc.lpszClassName = "FilterCancelTestAsker";
-    ::RegisterClassA(&wc);
-    m_hAsker =
-      ::CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    s_pCurrent = this;
-    m_thread = std::thread([this] {
-      while (!m_bStop && !m_bAborted) {
-        ::PostMessageA(m_hAsker, WM_APP, 0, 0);
-        ::usleep(5000);
-      }
-    });
   }
-  ~CAbortOnceUnderway()
-  {
-    m_bStop = true;
-    m_thread.join();
-    ::DestroyWindow(m_hAsker);
-    s_pCurrent = nullptr;
-  }
-  BOOL Aborted() const { return m_bAborted; }
+  BOOL Aborted() const { return Done(); }
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
-  {
-    if (nMsg == WM_APP && s_pCurrent && !s_pCurrent->m_bAborted) {
-      // The forward pass counts up from 0 %: the first part past 0 is in it.
-      HWND hProgress = OrvaFindDialog(IDD_PROGRESS);
-      auto* pProgress =
-        hProgress ? dynamic_cast<CProgressDlg*>(CWnd::FromHandlePermanent(hProgress)) : nullptr;
-      const int nPercent = pProgress ? pProgress->GetPercent() : 0;
-      // The forward pass counts up to 100 %, the backward pass down from there: a part between 0 and
-      // 100 before 100 has shown is in the forward pass.
-      if (nPercent >= 100) s_pCurrent->m_bBackward = true;
-      if (nPercent > 0 && nPercent < 100 && !s_pCurrent->m_bBackward) {
-        s_pCurrent->m_bAborted = true;
-        ::PostMessageA(hProgress, WM_COMMAND, IDOK, 0);
-      }
-      return 0;
-    }
-    return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
-  }
-
-  static inline CAbortOnceUnderway* s_pCurrent = nullptr;
-  HWND m_hAsker = nullptr;
-  std::atomic<bool> m_bStop{false}, m_bAborted{false};
   bool m_bBackward = false;
-  std::thread m_thread;
 };
 
 TEST_F(FilterCancelTest, AbortInTheForwardPassKeepsTheBeginningInLinearPhase)

@@ -1,12 +1,10 @@
 // The progress window of a long run as a user meets it: Esc stops the run from any window, clicks
 // on other windows are lost, and a minimised progress window gives the program back as it was.
 #include "ProgramTestSupport.h"
+#include "ProgressWatch.h"
 
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
-
-#include <atomic>
-#include <thread>
 
 using namespace program_test;
 
@@ -14,11 +12,12 @@ namespace {
 
 class ProgressWindowTest : public ProgramTest {
  protected:
-  // LONG.WAV (five minutes, mono) and OTHER.WAV open, LONG.WAV active and the source.
+  // LONG.WAV (fifteen minutes, mono: the run shows its progress several times) and OTHER.WAV open, LONG.WAV
+  // active and the source.
   void OpenLongAndOther()
   {
     StartEmpty();
-    WriteWav(Path("LONG.WAV"), 1, 16, 44100, 44100 * 300, [](int f, int) { return (f * 37) % 16000 - 8000; });
+    WriteWav(Path("LONG.WAV"), 1, 16, 44100, 44100 * 900, [](int f, int) { return (f * 37) % 16000 - 8000; });
     WriteWav(Path("OTHER.WAV"), 1, 3000);
     pOther = Open(Path("OTHER.WAV"));
     pLong = Open(Path("LONG.WAV"));
@@ -28,27 +27,18 @@ class ProgressWindowTest : public ProgramTest {
     otherHash = HashOf(Path("OTHER.WAV"));
     longHash = HashOf(Path("LONG.WAV"));
   }
-  // Toolbox > Lowpass from LONG.WAV to RESULT.WAV, OK at once, while the thread does its part.
-  void RunLowpass(const std::function<void(HWND)>& duringRun)
+  // Toolbox > Lowpass from LONG.WAV to RESULT.WAV, OK at once, while the step acts on its progress
+  // window until it says it is done.
+  void RunLowpass(const CProgressWatch::Step& step)
   {
     CDialogScript script;
     script.Then(154, [](HWND hDlg) {
       ::CheckDlgButton(hDlg, 1113, BST_CHECKED);
       CDialogScript::Press(hDlg, IDOK);
     });
-    std::atomic<bool> bStop{false};
-    std::thread user([&] {
-      while (!bStop) {
-        if (HWND hProgress = OrvaFindDialog(IDD_PROGRESS)) {
-          duringRun(hProgress);
-          return;
-        }
-        ::usleep(2000);
-      }
-    });
+    CProgressWatch user(step);
     ChooseCommand(ID_TOOLBOX_LOWPASS, FALSE, FALSE);
-    bStop = true;
-    user.join();
+    EXPECT_TRUE(user.Done());
     EXPECT_TRUE(script.Finished());
   }
   CWaveWnd* pLong = nullptr;
@@ -67,12 +57,17 @@ TEST_F(ProgressWindowTest, EscStopsTheRunAndClicksElsewhereAreLost)
   ASSERT_EQ(::WindowFromPoint(inside), pOther->m_hWnd);
   const int nOtherCursor = pOther->GetCursor();
   COrvaMessageBoxScript boxes;
-  RunLowpass([&](HWND) {
-    OrvaInjectMouseButton(inside.x, inside.y, VK_LBUTTON, TRUE);
-    OrvaInjectMouseButton(inside.x, inside.y, VK_LBUTTON, FALSE);
-    ::usleep(20000);
+  bool bClicked = false;
+  RunLowpass([&](HWND, int) {
+    if (!bClicked) {
+      OrvaInjectMouseButton(inside.x, inside.y, VK_LBUTTON, TRUE);
+      OrvaInjectMouseButton(inside.x, inside.y, VK_LBUTTON, FALSE);
+      bClicked = true;
+      return false;
+    }
     OrvaInjectKey(VK_ESCAPE, TRUE);
     OrvaInjectKey(VK_ESCAPE, FALSE);
+    return true;
   });
   Pump();
   ASSERT_FALSE(boxes.Boxes().empty());
@@ -90,15 +85,17 @@ TEST_F(ProgressWindowTest, EscStopsTheRunAndClicksElsewhereAreLost)
 TEST_F(ProgressWindowTest, MinimisedRunBringsTheMainWindowBackWhenFinished)
 {
   OpenLongAndOther();
-  std::atomic<bool> bIconic{false};
+  bool bIconic = false, bMinimised = false;
   const HWND hFrame = Frame()->m_hWnd;
   COrvaMessageBoxScript boxes;
-  RunLowpass([&](HWND hProgress) {
-    ::PostMessageA(hProgress, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    for (int i = 0; i < 2000 && !bIconic && ::IsWindow(hProgress); ++i) {
-      bIconic = ::IsIconic(hFrame) != FALSE;
-      ::usleep(1000);
+  RunLowpass([&](HWND hProgress, int) {
+    if (!bMinimised) {
+      ::PostMessageA(hProgress, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      bMinimised = true;
+      return false;
     }
+    bIconic = ::IsIconic(hFrame) != FALSE;
+    return true;
   });
   Pump();
   EXPECT_TRUE(bIconic);
