@@ -94,8 +94,9 @@ TEST_F(ProgressWindowTest, MinimisedRunBringsTheMainWindowBackWhenFinished)
       bMinimised = true;
       return false;
     }
+    // Questions asked before the minimise was dispatched come first.
     bIconic = ::IsIconic(hFrame) != FALSE;
-    return true;
+    return bIconic;
   });
   Pump();
   EXPECT_TRUE(bIconic);
