@@ -332,7 +332,8 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   UINT m_nLastFilterCommand = ID_TOOLBOX_EQUALIZE;
   int m_nPlayDevice = -1;  // the wave mapper
   int m_nRecordDevice = -1;
-  CDeClickParams m_deClickParams;
+  // The first-start record until a setup or group file sets one.
+  CDeClickParams m_deClickParams = FirstStartDeClickParams();
   int m_nUndoSize = 40000;           // frames
   BOOL m_bIgnoreBitSettings = TRUE;  // Find bits finds any visible bit
   std::unique_ptr<CNoiseReductionParams> m_pDeHissParams;

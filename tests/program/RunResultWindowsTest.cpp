@@ -97,10 +97,12 @@ TEST_P(DeClickReportTest, CountsTheSamplesOfTheFile)
 
 // The box counts the alarms the run filled, and the detection file marks each of them as one run of
 // its channel's alarm bit (0x02 left or mono, 0x08 right); the pulse bits (0x40, 0x80) it also holds
-// on periodic sound are no interventions. A clean sine gives pulse marks and no intervention.
+// on periodic sound are no interventions. A clean sine gives pulse marks and no intervention. The
+// run is in speech-and-music mode without smoothing.
 TEST_P(DeClickReportTest, CountsTheAlarmsItsDetectionFileMarks)
 {
   StartEmpty();
+  Frame()->GetDeClickParams() = CDeClickParams();
   const int nChannels = GetParam();
   for (int nClicks : {0, 1}) {
     SCOPED_TRACE(nClicks);
