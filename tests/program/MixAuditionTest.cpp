@@ -65,6 +65,24 @@ class MixAuditionTest : public ProgramTest {
     pFirst->SetCursor(nCursor, CursorMove::redraw);
     m_hashes = {HashOf(Path("FIRST.WAV")), HashOf(Path("SECOND.WAV")), HashOf(Path("OTHER.WAV"))};
   }
+  // The program on the inputs, off line by default, playing to the real-time file device.
+  void StartOnInputs(int nCursor)
+  {
+    StartEmpty();
+    OpenInputs(nCursor);
+    ASSERT_FALSE(HasFatalFailure());
+    Frame()->m_bOnLineTuning = FALSE;
+    m_played = Path("played.wav");
+    OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + m_played).c_str()));
+  }
+  // Ticks On-line and chooses the "Local" range.
+  static void ChooseOnlineLocal(HWND h)
+  {
+    CDialogScript::Press(h, IDC_ONLINE);
+    ::SendDlgItemMessageA(h, IDC_ONLINE_RANGE, CB_SETCURSEL, 2, 0);
+    ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_ONLINE_RANGE, CBN_SELCHANGE),
+                   LPARAM(::GetDlgItem(h, IDC_ONLINE_RANGE)));
+  }
   // The frames the device was given since the last call.
   std::vector<int16_t> NewlyPlayed()
   {
@@ -98,12 +116,8 @@ std::vector<int16_t> Expected(int nFirst, int nLast, bool bInvertSecond)
 
 TEST_F(MixAuditionTest, OfflineStretchIsCutAtTheEndsAndOnlineLocalWindowKeepsItsLength)
 {
-  StartEmpty();
-  OpenInputs(43000);
+  StartOnInputs(43000);
   ASSERT_FALSE(HasFatalFailure());
-  Frame()->m_bOnLineTuning = FALSE;
-  m_played = Path("played.wav");
-  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + m_played).c_str()));
   std::vector<std::vector<int16_t>> plays;
   auto keep = [&] { plays.push_back(NewlyPlayed()); };
   const std::vector<int16_t> first = SamplesOf(Path("FIRST.WAV"));
@@ -137,10 +151,7 @@ TEST_F(MixAuditionTest, OfflineStretchIsCutAtTheEndsAndOnlineLocalWindowKeepsIts
       [&](HWND h) {
         keep();
         // On line, "Local": the window of 0.5 s ends at the file's last frame.
-        CDialogScript::Press(h, IDC_ONLINE);
-        ::SendDlgItemMessageA(h, IDC_ONLINE_RANGE, CB_SETCURSEL, 2, 0);
-        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_ONLINE_RANGE, CBN_SELCHANGE),
-                       LPARAM(::GetDlgItem(h, IDC_ONLINE_RANGE)));
+        ChooseOnlineLocal(h);
         CDialogScript::Press(h, IDC_PLAY_RESULT);
       },
       PlayedAtLeast(1))
@@ -171,12 +182,8 @@ TEST_F(MixAuditionTest, OfflineStretchIsCutAtTheEndsAndOnlineLocalWindowKeepsIts
 
 TEST_F(MixAuditionTest, OnlinePlayStopPlayInQuickSuccessionPlaysTheWindowAgain)
 {
-  StartEmpty();
-  OpenInputs(43000);
+  StartOnInputs(43000);
   ASSERT_FALSE(HasFatalFailure());
-  Frame()->m_bOnLineTuning = FALSE;
-  m_played = Path("played.wav");
-  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + m_played).c_str()));
   std::vector<int16_t> again;
   std::chrono::steady_clock::time_point stopped;
   COrvaMessageBoxScript boxes;
@@ -185,10 +192,7 @@ TEST_F(MixAuditionTest, OnlinePlayStopPlayInQuickSuccessionPlaysTheWindowAgain)
     .Then(kMixTemplate,
           [&](HWND h) {
             CDialogScript::SetText(h, IDC_AUDITION_SECONDS, "0.5");
-            CDialogScript::Press(h, IDC_ONLINE);
-            ::SendDlgItemMessageA(h, IDC_ONLINE_RANGE, CB_SETCURSEL, 2, 0);
-            ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_ONLINE_RANGE, CBN_SELCHANGE),
-                           LPARAM(::GetDlgItem(h, IDC_ONLINE_RANGE)));
+            ChooseOnlineLocal(h);
             CDialogScript::Press(h, IDC_PLAY_RESULT);
           })
     .Then(
