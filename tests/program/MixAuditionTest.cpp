@@ -2,12 +2,16 @@
 // the source window's cursor, cut at the file's end and at the end of the shorter input; on line,
 // the mix runs live over the "Local" window, which keeps its length inside the file, and follows the
 // invert box a Play result before it set. OK while the preview plays mixes the whole of both files.
+// Stop and Play pressed again within the double-click time (a double click on the owner-drawn button)
+// start the preview again from the start of its window.
 #include "ProgramTestSupport.h"
 
 #include "dialogs/previews/PreviewProcessDlg.h"
 #include "platform/backends/AudioBackend.h"
 #include "resources/resource.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -61,6 +65,24 @@ class MixAuditionTest : public ProgramTest {
     pFirst->SetCursor(nCursor, CursorMove::redraw);
     m_hashes = {HashOf(Path("FIRST.WAV")), HashOf(Path("SECOND.WAV")), HashOf(Path("OTHER.WAV"))};
   }
+  // The program on the inputs, off line by default, playing to the real-time file device.
+  void StartOnInputs(int nCursor)
+  {
+    StartEmpty();
+    OpenInputs(nCursor);
+    ASSERT_FALSE(HasFatalFailure());
+    Frame()->m_bOnLineTuning = FALSE;
+    m_played = Path("played.wav");
+    OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + m_played).c_str()));
+  }
+  // Ticks On-line and chooses the "Local" range.
+  static void ChooseOnlineLocal(HWND h)
+  {
+    CDialogScript::Press(h, IDC_ONLINE);
+    ::SendDlgItemMessageA(h, IDC_ONLINE_RANGE, CB_SETCURSEL, 2, 0);
+    ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_ONLINE_RANGE, CBN_SELCHANGE),
+                   LPARAM(::GetDlgItem(h, IDC_ONLINE_RANGE)));
+  }
   // The frames the device was given since the last call.
   std::vector<int16_t> NewlyPlayed()
   {
@@ -94,12 +116,8 @@ std::vector<int16_t> Expected(int nFirst, int nLast, bool bInvertSecond)
 
 TEST_F(MixAuditionTest, OfflineStretchIsCutAtTheEndsAndOnlineLocalWindowKeepsItsLength)
 {
-  StartEmpty();
-  OpenInputs(43000);
+  StartOnInputs(43000);
   ASSERT_FALSE(HasFatalFailure());
-  Frame()->m_bOnLineTuning = FALSE;
-  m_played = Path("played.wav");
-  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + m_played).c_str()));
   std::vector<std::vector<int16_t>> plays;
   auto keep = [&] { plays.push_back(NewlyPlayed()); };
   const std::vector<int16_t> first = SamplesOf(Path("FIRST.WAV"));
@@ -133,10 +151,7 @@ TEST_F(MixAuditionTest, OfflineStretchIsCutAtTheEndsAndOnlineLocalWindowKeepsIts
       [&](HWND h) {
         keep();
         // On line, "Local": the window of 0.5 s ends at the file's last frame.
-        CDialogScript::Press(h, IDC_ONLINE);
-        ::SendDlgItemMessageA(h, IDC_ONLINE_RANGE, CB_SETCURSEL, 2, 0);
-        ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_ONLINE_RANGE, CBN_SELCHANGE),
-                       LPARAM(::GetDlgItem(h, IDC_ONLINE_RANGE)));
+        ChooseOnlineLocal(h);
         CDialogScript::Press(h, IDC_PLAY_RESULT);
       },
       PlayedAtLeast(1))
@@ -162,6 +177,57 @@ TEST_F(MixAuditionTest, OfflineStretchIsCutAtTheEndsAndOnlineLocalWindowKeepsIts
   EXPECT_TRUE(plays[3] == Expected(22049, kSecondFrames - 1, true));
   // OK mixes the whole of both files with the second inverted, ending with the shorter one.
   EXPECT_TRUE(SamplesOf(Path("mixed.wav")) == Expected(0, kSecondFrames - 1, true));
+  ExpectInputsUnchanged();
+}
+
+TEST_F(MixAuditionTest, OnlinePlayStopPlayInQuickSuccessionPlaysTheWindowAgain)
+{
+  StartOnInputs(43000);
+  ASSERT_FALSE(HasFatalFailure());
+  std::vector<int16_t> again;
+  std::chrono::steady_clock::time_point stopped;
+  COrvaMessageBoxScript boxes;
+  CDialogScript script;
+  script
+    .Then(kMixTemplate,
+          [&](HWND h) {
+            CDialogScript::SetText(h, IDC_AUDITION_SECONDS, "0.5");
+            ChooseOnlineLocal(h);
+            CDialogScript::Press(h, IDC_PLAY_RESULT);
+          })
+    .Then(
+      kMixTemplate,
+      [&](HWND h) {
+        CDialogScript::Press(h, IDC_PLAY_RESULT);  // Stop
+        stopped = std::chrono::steady_clock::now();
+      },
+      CDialogScript::Within(PlayedAtLeast(30000)))
+    .Then(
+      kMixTemplate,
+      [&](HWND h) {
+        NewlyPlayed();
+        CDialogScript::Press(h, IDC_PLAY_RESULT);  // within the double-click time
+      },
+      [&] { return std::chrono::steady_clock::now() - stopped > std::chrono::milliseconds(150); })
+    .Then(
+      kMixTemplate,
+      [&](HWND h) {
+        again = NewlyPlayed();
+        CDialogScript::Press(h, IDCANCEL);
+      },
+      CDialogScript::Within(PlayedAtLeast(3 * 44100), 3));
+  ASSERT_GE(ChooseCommand(ID_TOOLBOX_MIX, FALSE, FALSE), 0);
+  Pump();
+  OrvaSetAudioBackend(nullptr);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  // In 3 s of real time after the presses (behind what the device still played up to the Stop): the
+  // window from its first frame, 22049, to the end of the mix.
+  EXPECT_GE(again.size(), size_t(2 * 44100));
+  const std::vector<int16_t> window = Expected(22049, kSecondFrames - 1, false);
+  const auto at = std::search(again.begin(), again.end(), window.begin(), window.end());
+  ASSERT_TRUE(at != again.end()) << again.size();
+  EXPECT_LT(at - again.begin(), 8192);
   ExpectInputsUnchanged();
 }
 
