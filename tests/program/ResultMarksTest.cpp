@@ -67,6 +67,36 @@ TEST_P(ResultMarksTest, TheWindowThatTookTheResultIsTheDestination)
   EXPECT_EQ(Active(), pTook);
 }
 
+// RESULT.WAV open in a window that is not the destination: every run asks before it replaces the
+// file, and No keeps it and leaves the dialog open.
+class OverwriteQuestionTest : public ResultMarksTest {};
+
+TEST_P(OverwriteQuestionTest, NoKeepsTheOpenResult)
+{
+  const MarkedRun& run = GetParam();
+  StartEmpty();
+  WriteWav(Path("A.WAV"), 1, 16, 22050, 30000, [](int f, int) { return (f * 37) % 4000 - 2000; });
+  WriteWav(Path("RESULT.WAV"), 1, 16, 22050, 30000, [](int f, int) { return (f * 71) % 5000 - 2500; });
+  CWaveWnd* pA = Open(Path("A.WAV"));
+  ASSERT_TRUE(pA && Open(Path("RESULT.WAV")));
+  ClickToggle(pA, IDC_SOURCE_TOGGLE);
+  ClickCaption(pA);
+  const uint64_t a = HashOf(Path("A.WAV")), r = HashOf(Path("RESULT.WAV"));
+
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDNO);
+  CDialogScript script;
+  script.Then(run.nTemplate, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); })
+    .Then(run.nTemplate, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+  ChooseCommand(run.nID, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(script.Finished());
+  ASSERT_FALSE(boxes.Boxes().empty());
+  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?");
+  EXPECT_EQ(HashOf(Path("A.WAV")), a);
+  EXPECT_EQ(HashOf(Path("RESULT.WAV")), r);
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, ResultMarksTest,
                          testing::Values(MarkedRun{"DeClick", ID_RESTORE_DECLICK, IDD_DECLICK, FALSE},
                                          MarkedRun{"DeClickToMarked", ID_RESTORE_DECLICK, IDD_DECLICK, TRUE},
@@ -78,6 +108,16 @@ INSTANTIATE_TEST_SUITE_P(Runs, ResultMarksTest,
                                          MarkedRun{"DeHumToMarked", ID_RESTORE_DEHUM, IDD_DEHUM, TRUE},
                                          MarkedRun{"LowPass", ID_TOOLBOX_LOWPASS, 154, FALSE},
                                          MarkedRun{"LowPassToMarked", ID_TOOLBOX_LOWPASS, 154, TRUE}),
+                         [](const testing::TestParamInfo<MarkedRun>& info) {
+                           return std::string(info.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Runs, OverwriteQuestionTest,
+                         testing::Values(MarkedRun{"DeClick", ID_RESTORE_DECLICK, IDD_DECLICK, FALSE},
+                                         MarkedRun{"DeHiss", ID_RESTORE_DEHISS, IDD_DEHISS, FALSE},
+                                         MarkedRun{"DeNoise", ID_RESTORE_DENOISE, IDD_DENOISE, FALSE},
+                                         MarkedRun{"DeHum", ID_RESTORE_DEHUM, IDD_DEHUM, FALSE},
+                                         MarkedRun{"LowPass", ID_TOOLBOX_LOWPASS, 154, FALSE}),
                          [](const testing::TestParamInfo<MarkedRun>& info) {
                            return std::string(info.param.name);
                          });

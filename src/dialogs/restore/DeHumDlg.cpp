@@ -292,6 +292,9 @@ void CDeHumDlg::SetProcessorFactory()
 
 void CDeHumDlg::OnOK()
 {
+  // Replacing a file that is not the open destination's is asked first, as the other runs ask it.
+  CMainFrame* pFrame = GetMainFrame();
+  if (!m_bTestForm && pFrame && pFrame->CheckOverwrite(GetDestination(), TRUE) != 0) return;
   UpdatePlayButtons();
   CAuditionDlg<CNotcherParams>::OnOK();
 }
