@@ -8,6 +8,7 @@
 #include "platform/user/Automation.h"
 #include "restoration/NoisePrint.h"
 #include "ui/RememberedChoices.h"
+#include "core/DiskFile.h"
 #include "windows/ChartHost.h"
 #include "windows/WaveWnd.h"
 #include "tests/support/TestFolder.h"
@@ -65,6 +66,10 @@ class WindowsTest : public ::testing::Test {
     dir = MakeTestFolder("orva_windows_");
     ASSERT_FALSE(dir.empty());
     std::filesystem::create_directories(dir);
+    // Temporary files and stored peak summaries of its own: tests running at once share none.
+    std::filesystem::create_directories(dir / "temp");
+    oldTempFolder = g_strTempFolder;
+    g_strTempFolder = (dir / "temp").c_str();
     frame = new CTestFrame;
     ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
     TestApp().m_pMainWnd = frame;
@@ -79,9 +84,11 @@ class WindowsTest : public ::testing::Test {
     if (::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
     OrvaRunUntilIdle();
     SetChartHost(nullptr);
+    g_strTempFolder = oldTempFolder;
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
   }
   std::string Path(const char* name) const { return (dir / name).string(); }
+  CString oldTempFolder;
 
   // A wave window whose client area is cx x cy pixels, at the top left of the frame's MDI client.
   CWaveWnd* Open(const std::string& path, int cx = 800, int cy = 400)
