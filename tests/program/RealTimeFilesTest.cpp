@@ -45,8 +45,6 @@ class RealTimeFilesTest : public ProgramTest {
   }
 };
 
-const int kDeHiss = 2, kDeHum = 4, kResampler = 11, kTrimLength = 12, kCDFormat = 14;  // "None" comes first
-
 // Music (22050 Hz stereo), speech (16000 Hz mono) and a file shorter than one block of the engine,
 // each the source among two windows: the Resampler's default rate and Trim length's 100 % give what
 // the engine gives over the whole file; CD format resamples the 22050 Hz music as the Resampler does
@@ -110,7 +108,7 @@ TEST_F(RealTimeFilesTest, BypassPassesEveryFormatIntoTheFileUnchanged)
     ASSERT_NE(pSource, nullptr);
     Frame()->SetSourceWnd(pSource);
     const std::vector<uint8_t> input = ReadBytes(Path(name));
-    for (int nTool : {kDeHum, kDeHiss}) {
+    for (int nTool : {kDeHum, kDeHissTool}) {
       SCOPED_TRACE(std::string(name) + " tool " + std::to_string(nTool));
       RunTool(nTool, TRUE);
       EXPECT_TRUE(ReadBytes(Path("result.wav")) == input);

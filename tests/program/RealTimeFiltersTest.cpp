@@ -15,7 +15,6 @@ using namespace program_test;
 
 namespace {
 
-const int kDeHum = 4, kLowPass = 5, kBandStop = 8, kNotch = 9, kEqualizer = 10;  // "None" comes first
 const int kCombPage = 377, kNotchPage = 11113, kEqualizerPage = 11118, kLowPassPage = 11114,
           kBandStopPage = 11116;
 

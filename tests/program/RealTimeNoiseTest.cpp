@@ -19,7 +19,6 @@ using namespace program_test;
 
 namespace {
 
-const int kDeHissTool = 2, kDeNoiseTool = 3;  // "None" comes first
 const int kDeHissPage = 11110, kDeNoisePage = 11112;
 const int kNoiseRate = 22050, kNoiseFrames = 3 * kNoiseRate;
 

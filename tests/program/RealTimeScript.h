@@ -6,6 +6,20 @@
 
 namespace program_test {
 
+// Places of the tools in the "Current tool" list ("None" comes first).
+enum RealTimeTool {
+  kDeHissTool = 2,
+  kDeNoiseTool = 3,
+  kDeHum = 4,
+  kLowPass = 5,
+  kBandStop = 8,
+  kNotch = 9,
+  kEqualizer = 10,
+  kResampler = 11,
+  kTrimLength = 12,
+  kCDFormat = 14
+};
+
 // From a file into a file (the source window's file into result.wav beside it) through the tool
 // at nTool of the "Current tool" list ("None" comes first), chosen as a user chooses it.
 inline void ChooseFileToFileTool(HWND hDlg, int nTool)
