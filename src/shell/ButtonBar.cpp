@@ -92,6 +92,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_TIMER()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
 ON_WM_ENABLE()
 END_MESSAGE_MAP()
 
@@ -131,6 +132,12 @@ void CHoverBitmapButton::OnLButtonUp(UINT nFlags, CPoint point)
 
 void CHoverBitmapButton::OnLButtonDown(UINT nFlags, CPoint point)
 {
+  if (m_bLogicallyEnabled) Default();
+}
+
+void CHoverBitmapButton::OnLButtonDblClk(UINT, CPoint)
+{
+  // A quick second press (the bar takes it as a press) on a disabled button is ignored as the first.
   if (m_bLogicallyEnabled) Default();
 }
 

@@ -43,6 +43,7 @@ class CHoverBitmapButton : public CButton {
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnEnable(BOOL bEnable);
   DECLARE_MESSAGE_MAP()
 

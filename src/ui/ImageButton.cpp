@@ -11,6 +11,7 @@ ON_MESSAGE(BM_GETSTATE, OnGetState)
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
 ON_WM_LBUTTONUP()
 ON_WM_KEYDOWN()
 ON_WM_KEYUP()
@@ -105,6 +106,12 @@ void CImageButton::OnLButtonDown(UINT, CPoint)
   SendMessage(BM_SETSTATE, 4);
   SetCapture();
   m_bPressedHere = TRUE;
+}
+
+void CImageButton::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+  // A quick second press toggles again, as a second click does.
+  OnLButtonDown(nFlags, point);
 }
 
 void CImageButton::OnLButtonUp(UINT, CPoint point)

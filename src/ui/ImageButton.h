@@ -1,6 +1,7 @@
 // CImageButton: a two-state toggle drawn from an unchecked and a checked bitmap (centred on the button
 // face), taking over a button of a dialog. A release after a press on it toggles when inside and always
-// notifies the parent with WM_COMMAND BN_CLICKED; any key toggles and notifies.
+// notifies the parent with WM_COMMAND BN_CLICKED (a quick second press is a press); any key toggles and
+// notifies.
 #pragma once
 
 #include "platform/afxwin/Wnd.h"
@@ -25,6 +26,7 @@ class CImageButton : public CWnd {
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);

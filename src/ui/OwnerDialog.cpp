@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/base/Text.h"
 #include "resources/ProgramResources.h"
 #include "ui/CaptionMarkup.h"
 #include "ui/ProgramState.h"
@@ -26,6 +27,15 @@ CString ItemText(HWND hParent, int nID, int nMax)
 bool IsKindChar(char c)
 {
   return (c >= '!' && c <= '@') || c == '^' || c == '}';
+}
+
+// A child of hDlg that is an owner-drawn push button.
+bool IsOwnerDrawnButtonOf(HWND hDlg, HWND hCtl)
+{
+  if (!hCtl || ::GetParent(hCtl) != hDlg) return false;
+  char name[16] = {};
+  ::GetClassNameA(hCtl, name, sizeof(name));
+  return _stricmp(name, WC_BUTTON) == 0 && (::GetWindowLongA(hCtl, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW;
 }
 
 // The window that had the keyboard before a drag took it (one drag at a time: it holds the mouse).
@@ -332,6 +342,16 @@ void COwnerDialog::DrawDragOutline()
   ::ReleaseDC(hTarget, hdc);
 }
 
+LRESULT COwnerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+  // A double click that reached an owner-drawn button all the same (through a loop that does not
+  // offer messages to the dialog first) is the click the dialog handles.
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_DOUBLECLICKED &&
+      IsOwnerDrawnButtonOf(m_hWnd, HWND(lParam)))
+    wParam = MAKEWPARAM(LOWORD(wParam), BN_CLICKED);
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
 void COwnerDialog::OnLButtonDown(UINT nFlags, CPoint point)
 {
   if (!m_bDrag || m_bDragging) return;
@@ -391,6 +411,10 @@ void COwnerDialog::OnCaptureChanged(CWnd* pWnd)
 
 BOOL COwnerDialog::PreTranslateMessage(MSG* pMsg)
 {
+  // A quick second press of an owner-drawn button is a press: the button is pushed and acts as on
+  // any press (its control would only report a double click).
+  if (pMsg->message == WM_LBUTTONDBLCLK && IsOwnerDrawnButtonOf(m_hWnd, pMsg->hwnd))
+    pMsg->message = WM_LBUTTONDOWN;
   if (m_bDragging && pMsg->message == WM_KEYDOWN) {
     if (pMsg->wParam == VK_ESCAPE) EndDrag(FALSE);
     return TRUE;  // keys other than Esc do nothing during a drag

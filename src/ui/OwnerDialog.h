@@ -2,7 +2,8 @@
 // caption markup (bitmaps named by captions are loaded on first use and kept per control id, with an
 // alternate bitmap a dialog can switch to), integer and decimal item functions, a help context that
 // is active while the dialog is, modeless creation centred over the parent or at a saved position, and
-// dragging of the whole dialog by its client area.
+// dragging of the whole dialog by its client area. A quick second press of an owner-drawn push button is
+// a press, as the first was.
 #pragma once
 
 #include <map>
@@ -79,6 +80,7 @@ class COwnerDialog : public CDialog {
   afx_msg void OnYesCommand();
   afx_msg void OnNoCommand();
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // The client-area drag: a capture state kept across messages (other messages keep flowing).
   void DrawDragOutline();
