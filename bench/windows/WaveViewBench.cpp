@@ -108,6 +108,28 @@ long ThreadPreempted()
   return u.ru_nivcsw;
 }
 
+// The longest of the window thread's messages taken one by one: wall and CPU time, and which.
+struct Longest {
+  double ms = 0, cpu = 0;
+  UINT message = 0;
+};
+
+// Takes the next message, if there is one (else sleeps a millisecond), timing it.
+void TakeMessage(Longest& longest)
+{
+  MSG msg;
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    Sleep(1);
+    return;
+  }
+  const auto m0 = std::chrono::steady_clock::now();
+  const double mc0 = ThreadCpuMs();
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m0).count();
+  if (ms > longest.ms) longest = {ms, ThreadCpuMs() - mc0, msg.message};
+}
+
 template <class F>
 double TimeMs(F f)
 {
@@ -223,36 +245,18 @@ int main(int argc, char** argv)
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const double callCpu = ThreadCpuMs() - c0;
     if (!pWnd) return 1;
-    double longest = 0, longestCpu = 0;
-    UINT longestMessage = 0;
+    Longest longest;
     std::atomic<double> loaded{-1};
     std::thread waiter([&] {
       if (CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary()) pSummary->WaitUntilBuilt();
       loaded = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     });
-    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(1)) {
-      MSG msg;
-      if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        Sleep(1);
-      } else {
-        const auto m0 = std::chrono::steady_clock::now();
-        const double mc0 = ThreadCpuMs();
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-        const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m0).count();
-        if (ms > longest) {
-          longest = ms;
-          longestCpu = ThreadCpuMs() - mc0;
-          longestMessage = msg.message;
-        }
-      }
-    }
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(1)) TakeMessage(longest);
     waiter.join();
     std::printf(
       "open call %.1f ms (cpu %.1f); longest message 0x%04X %.1f ms (cpu %.1f); summary there after "
       "%.0f ms\n",
-      call, callCpu, longestMessage, longest, longestCpu, loaded.load());
+      call, callCpu, longest.message, longest.ms, longest.cpu, loaded.load());
     return 0;
   }
   double open =
@@ -276,32 +280,17 @@ int main(int argc, char** argv)
     auto built = std::async(std::launch::async, [pSummary] { return pSummary->WaitUntilBuilt(); });
     // The window's messages (its timer's ticks among them) are taken as they come, each timed, until
     // the summary is built and 400 ms after.
-    double longest = 0, longestCpu = 0, builtAt = 0;
-    UINT longestMessage = 0;
+    Longest longest;
+    double builtAt = 0;
     for (;;) {
       const double now =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       if (!builtAt && built.wait_for(std::chrono::seconds(0)) == std::future_status::ready) builtAt = now;
       if (builtAt && now > builtAt + 400) break;
-      MSG msg;
-      if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        Sleep(1);
-        continue;
-      }
-      const auto m0 = std::chrono::steady_clock::now();
-      const double mc0 = ThreadCpuMs();
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-      const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m0).count();
-      if (ms > longest) {
-        longest = ms;
-        longestCpu = ThreadCpuMs() - mc0;
-        longestMessage = msg.message;
-      }
+      TakeMessage(longest);
     }
     std::printf("filled %.0f ms (cpu %.1f); longest message 0x%04X %.1f ms (cpu %.1f)\n", builtAt,
-                ThreadCpuMs() - c0, longestMessage, longest, longestCpu);
+                ThreadCpuMs() - c0, longest.message, longest.ms, longest.cpu);
   }
 #endif
   if (const char* shot = getenv("ORVA_BENCH_SHOT")) {
