@@ -10,7 +10,8 @@
 // the rounds (3), ORVA_BENCH_STEPS=1 prints each step with the window's resolution as well, and
 // ORVA_BENCH_SHOT=PREFIX saves the screen after the first Fit and a zoom in as PREFIX-fit/-in.png.
 // ORVA_BENCH_FILL=1 runs the window after the first Fit until the summary is built and the window has
-// drawn the columns left for it, and prints the window thread's CPU time meanwhile.
+// drawn the columns left for it, and prints the window thread's CPU time meanwhile and its longest
+// message.
 #include "platform/afxwin/MdiFrameWnd.h"
 #include "platform/afxwin/WinApp.h"
 #include "platform/user/Automation.h"
@@ -83,6 +84,7 @@ double ThreadCpuMs()
 double g_cpu = 0;
 long g_nFaults = 0;
 long g_nWaits = 0;
+long g_nPreempted = 0;
 
 long ThreadFaults()
 {
@@ -98,11 +100,41 @@ long ThreadWaits()
   return u.ru_nvcsw;
 }
 
+// Times the thread was taken off its core for another (a loaded machine), not waiting.
+long ThreadPreempted()
+{
+  rusage u;
+  ::getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nivcsw;
+}
+
+// The longest of the window thread's messages taken one by one: wall and CPU time, and which.
+struct Longest {
+  double ms = 0, cpu = 0;
+  UINT message = 0;
+};
+
+// Takes the next message, if there is one (else sleeps a millisecond), timing it.
+void TakeMessage(Longest& longest)
+{
+  MSG msg;
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    Sleep(1);
+    return;
+  }
+  const auto m0 = std::chrono::steady_clock::now();
+  const double mc0 = ThreadCpuMs();
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m0).count();
+  if (ms > longest.ms) longest = {ms, ThreadCpuMs() - mc0, msg.message};
+}
+
 template <class F>
 double TimeMs(F f)
 {
   DropCache();
-  const long f0 = ThreadFaults(), w0 = ThreadWaits();
+  const long f0 = ThreadFaults(), w0 = ThreadWaits(), p0 = ThreadPreempted();
   const double c0 = ThreadCpuMs();
   auto t0 = std::chrono::steady_clock::now();
   f();
@@ -111,6 +143,7 @@ double TimeMs(F f)
   g_cpu = ThreadCpuMs() - c0;
   g_nFaults = ThreadFaults() - f0;
   g_nWaits = ThreadWaits() - w0;
+  g_nPreempted = ThreadPreempted() - p0;
   return ms;
 }
 
@@ -212,36 +245,18 @@ int main(int argc, char** argv)
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const double callCpu = ThreadCpuMs() - c0;
     if (!pWnd) return 1;
-    double longest = 0, longestCpu = 0;
-    UINT longestMessage = 0;
+    Longest longest;
     std::atomic<double> loaded{-1};
     std::thread waiter([&] {
       if (CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary()) pSummary->WaitUntilBuilt();
       loaded = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     });
-    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(1)) {
-      MSG msg;
-      if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        Sleep(1);
-      } else {
-        const auto m0 = std::chrono::steady_clock::now();
-        const double mc0 = ThreadCpuMs();
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-        const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m0).count();
-        if (ms > longest) {
-          longest = ms;
-          longestCpu = ThreadCpuMs() - mc0;
-          longestMessage = msg.message;
-        }
-      }
-    }
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(1)) TakeMessage(longest);
     waiter.join();
     std::printf(
       "open call %.1f ms (cpu %.1f); longest message 0x%04X %.1f ms (cpu %.1f); summary there after "
       "%.0f ms\n",
-      call, callCpu, longestMessage, longest, longestCpu, loaded.load());
+      call, callCpu, longest.message, longest.ms, longest.cpu, loaded.load());
     return 0;
   }
   double open =
@@ -250,27 +265,32 @@ int main(int argc, char** argv)
 #ifdef HAVE_SUMMARY
   if (!bSummary) pWnd->GetWaveFile().KeepPeakSummary(FALSE);
 #endif
-  std::printf("open %.1f ms (cpu %.1f, %ld page faults, %ld waits)\n", open, g_cpu, g_nFaults, g_nWaits);
+  std::printf("open %.1f ms (cpu %.1f, %ld page faults, %ld waits, %ld preempted)\n", open, g_cpu, g_nFaults,
+              g_nWaits, g_nPreempted);
   if (getenv("ORVA_BENCH_OPEN_ONLY")) return 0;
   // The first Fit, right after the opening (before a summary could be built).
   const double first = TimeMs([&] { pWnd->OnFitToSize(); });
-  std::printf("first fit %.1f ms (cpu %.1f, %ld page faults, %ld waits)\n", first, g_cpu, g_nFaults,
-              g_nWaits);
+  std::printf("first fit %.1f ms (cpu %.1f, %ld page faults, %ld waits, %ld preempted)\n", first, g_cpu,
+              g_nFaults, g_nWaits, g_nPreempted);
 #ifdef HAVE_SUMMARY
   if (getenv("ORVA_BENCH_FILL") && bSummary && pWnd->GetWaveFile().GetPeakSummary()) {
     CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary();
     const double c0 = ThreadCpuMs();
     auto t0 = std::chrono::steady_clock::now();
     auto built = std::async(std::launch::async, [pSummary] { return pSummary->WaitUntilBuilt(); });
-    // The window's timer ticks are taken every 50 ms.
-    while (built.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) OrvaRunUntilIdle();
-    for (int i = 0; i < 8; ++i) {
-      Sleep(50);
-      OrvaRunUntilIdle();
+    // The window's messages (its timer's ticks among them) are taken as they come, each timed, until
+    // the summary is built and 400 ms after.
+    Longest longest;
+    double builtAt = 0;
+    for (;;) {
+      const double now =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (!builtAt && built.wait_for(std::chrono::seconds(0)) == std::future_status::ready) builtAt = now;
+      if (builtAt && now > builtAt + 400) break;
+      TakeMessage(longest);
     }
-    std::printf("filled %.0f ms (cpu %.1f)\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
-                ThreadCpuMs() - c0);
+    std::printf("filled %.0f ms (cpu %.1f); longest message 0x%04X %.1f ms (cpu %.1f)\n", builtAt,
+                ThreadCpuMs() - c0, longest.message, longest.ms, longest.cpu);
   }
 #endif
   if (const char* shot = getenv("ORVA_BENCH_SHOT")) {

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <csignal>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -153,6 +154,14 @@ struct FileObject : OrvaKernelObject {
     f.faults.nFreeBytes -= nNeeded;
     space.Add(nFrom, nTo);
     return TRUE;
+  }
+  // Fault hook: the system's cache is to hold nothing of this file.
+  bool IsUncached() const
+  {
+    FaultState& f = Faults();
+    if (!f.bArmed.load()) return false;
+    std::lock_guard<std::mutex> guard(f.lock);
+    return f.faults.bUncached && path.find(f.faults.strPathPart) != std::string::npos;
   }
   void FreeSpaceBeyond(LONGLONG nSize)
   {
@@ -610,6 +619,27 @@ BOOL OrvaPrefetchFile(HANDLE hFile, LONGLONG nOffset, LONGLONG nBytes)
   FileObject* pFile = FileFromHandle(hFile);
   return pFile && nOffset >= 0 && nBytes > 0 &&
          ::posix_fadvise(pFile->fd, nOffset, nBytes, POSIX_FADV_WILLNEED) == 0;
+}
+
+LONGLONG OrvaCachedBytes(HANDLE hFile, LONGLONG nOffset, LONGLONG nBytes)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  if (!pFile || nOffset < 0 || nBytes <= 0) return 0;
+  if (pFile->IsUncached()) return 0;
+  // The pages of a mapping of the range (never touched) tell which of them the cache holds.
+  static const LONGLONG nPage = ::sysconf(_SC_PAGESIZE);
+  const LONGLONG nStart = nOffset / nPage * nPage, nLength = nOffset + nBytes - nStart;
+  void* p = ::mmap(nullptr, size_t(nLength), PROT_READ, MAP_SHARED, pFile->fd, off_t(nStart));
+  if (p == MAP_FAILED) return nBytes;
+  std::vector<unsigned char> resident(size_t((nLength + nPage - 1) / nPage));
+  LONGLONG nCached = nBytes;
+  if (::mincore(p, size_t(nLength), resident.data()) == 0) {
+    const auto gap = std::find_if(resident.begin(), resident.end(), [](unsigned char c) { return !(c & 1); });
+    if (gap != resident.end())
+      nCached = std::max<LONGLONG>(0, nStart + LONGLONG(gap - resident.begin()) * nPage - nOffset);
+  }
+  ::munmap(p, size_t(nLength));
+  return nCached;
 }
 
 namespace {
@@ -1170,5 +1200,5 @@ void OrvaSetFileFaults(const OrvaFileFaults& faults)
   f.nWrites = f.nReads = f.nCloses = f.nMoves = 0;
   f.bArmed = !faults.strPathPart.empty() || faults.nFreeBytes >= 0 || faults.nFailWrite > 0 ||
              faults.nFailRead > 0 || faults.nFailClose > 0 || faults.nKillAtWrite > 0 ||
-             faults.nKillAtMove > 0 || !faults.strRefuseNewFilesIn.empty();
+             faults.nKillAtMove > 0 || !faults.strRefuseNewFilesIn.empty() || faults.bUncached;
 }

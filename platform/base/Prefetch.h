@@ -7,6 +7,10 @@
 // cannot be asked.
 BOOL OrvaPrefetchFile(HANDLE hFile, LONGLONG nOffset, LONGLONG nBytes);
 
+// How many bytes of a file from nOffset on (up to nBytes) lie in the system's cache, so that reading
+// them waits for no disk; nBytes when that cannot be told, 0 for a handle that is not a file's.
+LONGLONG OrvaCachedBytes(HANDLE hFile, LONGLONG nOffset, LONGLONG nBytes);
+
 // A byte range of a file to read into a buffer; nRead is set to the bytes read (fewer only at the end
 // of the file).
 struct OrvaFileRange {

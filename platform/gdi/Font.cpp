@@ -503,6 +503,42 @@ FontInstance* ResolveBitmap(const LOGFONTA& lf, const char* name)
 
 }  // namespace
 
+namespace {
+
+// What the sizes of a face file are made from.
+struct FaceMeasures {
+  double upem = 2048, ascent = 0.905 * 2048, descent = 0.212 * 2048;
+};
+
+// The measures of a face file, read at its first use; a face opened for it is handed back in face.
+FaceMeasures MeasuresOf(const char* file, FT_Face& face)
+{
+  static std::map<std::string, FaceMeasures> known;
+  if (!file) return FaceMeasures();
+  auto it = known.find(file);
+  if (it != known.end()) return it->second;
+  FaceMeasures m;
+  if (Library() && FT_New_Face(Library(), file, 0, &face)) face = nullptr;
+  if (face) {
+    m.upem = face->units_per_EM;
+    TT_OS2* os2 = (TT_OS2*)FT_Get_Sfnt_Table(face, FT_SFNT_OS2);
+    if (os2 && os2->usWinAscent) {
+      m.ascent = os2->usWinAscent;
+      m.descent = os2->usWinDescent;
+    } else {
+      m.ascent = face->ascender;
+      m.descent = -face->descender;
+    }
+  } else {
+    m.ascent = 0.905 * m.upem;
+    m.descent = 0.212 * m.upem;
+  }
+  known.emplace(file, m);
+  return m;
+}
+
+}  // namespace
+
 FontInstance* ResolveFont(Font* font)
 {
   if (font->instance) return font->instance;
@@ -547,21 +583,10 @@ FontInstance* ResolveFont(Font* font)
                  "dejavu); install fonts-liberation or fonts-dejavu-core. Text will not be drawn.\n");
     warned = true;
   }
+  // A face file is opened once for its measures, and again only for a size not made yet.
   FT_Face face = nullptr;
-  if (file && Library() && FT_New_Face(Library(), file, 0, &face)) face = nullptr;
-
-  double upem = face ? face->units_per_EM : 2048;
-  double ascent = 0.905 * upem, descent = 0.212 * upem;
-  if (face) {
-    TT_OS2* os2 = (TT_OS2*)FT_Get_Sfnt_Table(face, FT_SFNT_OS2);
-    if (os2 && os2->usWinAscent) {
-      ascent = os2->usWinAscent;
-      descent = os2->usWinDescent;
-    } else {
-      ascent = face->ascender;
-      descent = -face->descender;
-    }
-  }
+  const FaceMeasures measures = MeasuresOf(file, face);
+  const double upem = measures.upem, ascent = measures.ascent, descent = measures.descent;
   // lfHeight < 0 asks for a character height, > 0 for a cell height, 0 for the default.
   int em;
   if (lf.lfHeight < 0)
@@ -587,6 +612,7 @@ FontInstance* ResolveFont(Font* font)
   std::map<std::string, FontInstance*>& cache = InstanceCache();
   FontInstance*& fi = cache[key];
   if (!fi) {
+    if (!face && file && Library() && FT_New_Face(Library(), file, 0, &face)) face = nullptr;
     fi = new FontInstance;
     fi->face = face;
     face = nullptr;

@@ -355,6 +355,16 @@ void CPeakSummary::HoldBuilds(BOOL bHold)
   g_holdWake.notify_all();
 }
 
+void CPeakSummary::Want(int nFirst, int nEnd)
+{
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nWantFirst = std::max(0, nFirst);
+    m_nWantEnd = std::min(nEnd, BlockCount());
+  }
+  m_wake.notify_all();
+}
+
 BOOL CPeakSummary::WaitUntilBuilt()
 {
   std::unique_lock<std::mutex> guard(m_lock);
@@ -376,7 +386,7 @@ void CPeakSummary::Run()
   }
   std::unique_lock<std::mutex> guard(m_lock);
   if (m_bLoading) {
-    if (LoadStored()) m_bStored = TRUE;
+    if (LoadStored(guard)) m_bStored = TRUE;
     m_bLoading = FALSE;
     m_built.notify_all();
   }
@@ -395,6 +405,12 @@ void CPeakSummary::Run()
     if (m_bStop) break;
     const int nBlocks = BlockCount();
     nHint = std::min(nHint, nBlocks);
+    // The blocks a window waits for come first; then on from the last read.
+    m_nWantEnd = std::min(m_nWantEnd, nBlocks);
+    if (m_nWantFirst < m_nWantEnd) {
+      m_nWantFirst = int(m_ready.FirstClear(m_nWantFirst, m_nWantEnd));
+      if (m_nWantFirst < m_nWantEnd) nHint = m_nWantFirst;
+    }
     size_t nWaiting = m_ready.FirstClear(nHint, nBlocks);
     if (nWaiting == size_t(nBlocks)) {
       nWaiting = m_ready.FirstClear(0, nHint);
@@ -472,26 +488,39 @@ void CPeakSummary::Run()
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
 
-BOOL CPeakSummary::LoadStored()
+BOOL CPeakSummary::LoadStored(std::unique_lock<std::mutex>& guard)
 {
   const CPeakLayout layout = {m_nDataOffset, m_nChannels, m_nBits, m_nOpenFrames, kBlockFrames};
   const size_t nValues = CPeakStore::ValueCount(layout);
   if (m_bStop || m_nGeneration != m_nOpenGeneration || m_low.size() != nValues) return FALSE;
+  // The stored summary is read and checked without the lock: the window's thread asks whether it is
+  // still being read, and must not wait for the answer.
+  const size_t c = size_t(m_nChannels), nGroups = m_groupReady.size();
+  guard.unlock();
   // The groups are folded from the values as they are checked, so that the mapped values are read
   // only where a window draws them.
-  std::fill_n(m_groupLow.data(), m_groupLow.size(), SHRT_MAX);
-  std::fill_n(m_groupHigh.data(), m_groupHigh.size(), SHRT_MIN);
-  const size_t c = size_t(m_nChannels);
+  std::vector<short> groupLow(nGroups * c, SHRT_MAX), groupHigh(nGroups * c, SHRT_MIN);
   auto see = [&](BOOL bHigh, size_t nFirst, const short* p, size_t n) {
     if (bHigh)
-      FoldIntoGroups<true>(m_groupHigh.data(), c, nFirst, p, n);
+      FoldIntoGroups<true>(groupHigh.data(), c, nFirst, p, n);
     else
-      FoldIntoGroups<false>(m_groupLow.data(), c, nFirst, p, n);
+      FoldIntoGroups<false>(groupLow.data(), c, nFirst, p, n);
   };
   short *pLow = nullptr, *pHigh = nullptr;
-  if (!CPeakStore::Map(m_strStore, m_opened, layout, RoomFor(nValues), see, &pLow, &pHigh)) return FALSE;
+  const BOOL bMapped = CPeakStore::Map(m_strStore, m_opened, layout, RoomFor(nValues), see, &pLow, &pHigh);
+  guard.lock();
+  if (!bMapped) return FALSE;
+  // A change reported meanwhile: the values are built again instead.
+  if (m_bStop || m_nGeneration != m_nOpenGeneration || m_low.size() != nValues ||
+      m_groupReady.size() != nGroups) {
+    VirtualFree(pLow, 0, MEM_RELEASE);
+    VirtualFree(pHigh, 0, MEM_RELEASE);
+    return FALSE;
+  }
   m_low.Adopt(pLow, nValues, RoomFor(nValues));
   m_high.Adopt(pHigh, nValues, RoomFor(nValues));
+  std::copy(groupLow.begin(), groupLow.end(), m_groupLow.data());
+  std::copy(groupHigh.begin(), groupHigh.end(), m_groupHigh.data());
   m_ready.SetAll();
   m_nPending = 0;
   std::fill_n(m_groupReady.data(), m_groupReady.size(), BYTE(1));

@@ -67,6 +67,8 @@ class CPeakSummary {
   BOOL IsBuilt(int nFirst, int nEnd);
   // TRUE while a stored summary is being read (Fold and IsBuilt wait for it).
   BOOL IsLoading();
+  // Blocks [nFirst, nEnd) are wanted (a window waits to draw them): the builder reads them next.
+  void Want(int nFirst, int nEnd);
   // For tests and benchmarks: waits until every block is built (or the summary is dropped).
   BOOL WaitUntilBuilt();
   // For tests: while held, no builder reads the file (a build that is under way stops after its
@@ -76,8 +78,9 @@ class CPeakSummary {
  private:
   void Run();
   // Takes a stored summary of the file as it was opened, mapped where it lies; FALSE when there is
-  // none. Called with m_lock held.
-  BOOL LoadStored();
+  // none or the file was changed meanwhile. Called with m_lock held, which is let go while the
+  // stored summary is read.
+  BOOL LoadStored(std::unique_lock<std::mutex>& guard);
   // After Store: the summary's values are read from where they were stored instead of kept in memory,
   // when nothing has changed since.
   void MapStored();
@@ -104,8 +107,9 @@ class CPeakSummary {
   CZeroedArray<short> m_groupLow, m_groupHigh;  // per group and channel
   CZeroedArray<BYTE> m_groupReady;              // per group: made from its blocks as they are
   BOOL m_bSized = FALSE;
-  int m_nPending = 0;          // blocks not ready
-  unsigned m_nGeneration = 0;  // counts reported changes
+  int m_nPending = 0;                    // blocks not ready
+  int m_nWantFirst = 0, m_nWantEnd = 0;  // blocks to build first
+  unsigned m_nGeneration = 0;            // counts reported changes
   BOOL m_bStop = FALSE;
   std::atomic<bool> m_bStopping{false};  // m_bStop, for the wait of a held build
   BOOL m_bDropped = FALSE;

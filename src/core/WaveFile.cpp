@@ -103,6 +103,14 @@ BOOL CWaveFile::IsPeakSummaryLoading() const
   return m_pSummary && m_pSummary->IsLoading();
 }
 
+void CWaveFile::WantPeaks(LONGLONG nFirst, LONGLONG nEnd)
+{
+  const int kBlock = CPeakSummary::kBlockFrames;
+  if (m_pSummary && nEnd > nFirst)
+    m_pSummary->Want(int(std::min<LONGLONG>(INT_MAX, nFirst / kBlock)),
+                     int(std::min<LONGLONG>(INT_MAX, (nEnd + kBlock - 1) / kBlock)));
+}
+
 CPeakSummary* CWaveFile::UsableSummary()
 {
   if (!m_bKeepSummary || !IsOpened()) return nullptr;
@@ -921,20 +929,30 @@ int CWaveFile::ReadEnvelopeColumns(EnvelopeScan& scan, int nColumns, void* pMin,
 }
 
 // Which columns are made now: those whose blocks are built, and those read from the samples while
-// nDirectFrames last, from the first column on.
+// nDirectFrames last, from the first column on, as long as the samples lie in the system's cache (a
+// read from the disk is left to the summary's builder).
 void CWaveFile::PlanEnvelopeColumns(EnvelopeScan& scan, int nColumns)
 {
   const int kBlock = EnvelopeScan::kBlock;
+  const LONGLONG nFrameSize = std::max(1, FrameSize());
   LONGLONG nLeft = scan.nDirectFrames;
+  LONGLONG nCachedTo = 0;  // frames before it (from the last look on) are in the cache
   for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
     LONGLONG a, b0, b1, e;
     scan.EdgesOf(nColumn, a, b0, b1, e);
     if (a >= e) break;
     if (b1 > b0 && scan.pSummary->IsBuilt(int(b0 / kBlock), int((b1 + kBlock - 1) / kBlock))) continue;
-    if (e - a <= nLeft)
+    if (e - a <= nLeft && e > nCachedTo)
+      nCachedTo = a + (m_hFile ? OrvaCachedBytes(m_hFile, m_nDataOffset + a * nFrameSize, nLeft * nFrameSize)
+                               : nLeft * nFrameSize) /
+                        nFrameSize;
+    if (e - a <= nLeft && e <= nCachedTo) {
       nLeft -= e - a;
-    else
+    } else {
       scan.pDone[nColumn] = 0;
+      // The columns after one that is not in the cache wait for the builder too.
+      if (e > nCachedTo) nLeft = 0;
+    }
   }
 }
 

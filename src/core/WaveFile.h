@@ -124,6 +124,8 @@ class CWaveFile : public CDiskFile {
   CPeakSummary* GetPeakSummary() const { return m_pSummary.get(); }
   // TRUE while the kept summary is being read from the store.
   BOOL IsPeakSummaryLoading() const;
+  // Frames [nFirst, nEnd) wait to be drawn: the kept summary, while built, reads them next.
+  void WantPeaks(LONGLONG nFirst, LONGLONG nEnd);
   // For a file just created: folds the frames as they are written from the data's start, and offers
   // the summary at Close (to the window that opens the file next) when the file was written whole in
   // order and nothing else touched its data.

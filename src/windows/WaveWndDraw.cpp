@@ -159,6 +159,14 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
     m_nFirstVisible = 0;
   }
   m_nPending = int(std::count(m_pending.begin(), m_pending.end(), BYTE(1)));
+  if (m_nPending) {
+    // The summary's builder reads the columns left first, wherever they lie in the file.
+    const auto first = std::find(m_pending.begin(), m_pending.end(), BYTE(1));
+    const auto last = std::find(m_pending.rbegin(), m_pending.rend(), BYTE(1));
+    const LONGLONG nFrom = m_nFirstVisible + LONGLONG(first - m_pending.begin()) * m_nResolution;
+    const LONGLONG nTo = m_nFirstVisible + LONGLONG(m_pending.rend() - last) * m_nResolution;
+    m_file.WantPeaks(nFrom, nTo);
+  }
   if (m_hWnd && m_nPending && !m_nPendingTimer) m_nPendingTimer = SetTimer(kPendingTimer, kPendingTick);
   if (hOldCursor) ::SetCursor(hOldCursor);
   UpdateCursorLine();

@@ -492,3 +492,24 @@ TEST_F(FilesTest, ReadRangesReadsScatteredRangesWithOrWithoutBatching)
   EXPECT_FALSE(OrvaReadRanges(nullptr, &none, 1));
   CloseHandle(h);
 }
+
+// A file just written lies in the system's cache, from any byte on; the fault hook makes it look as
+// after a restart.
+TEST_F(FilesTest, CachedBytesOfAFileJustWritten)
+{
+  Put("cached.bin", std::string(300000, 'c'));
+  HANDLE h = CreateFileA(Path("cached.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OrvaCachedBytes(h, 0, 300000), 300000);
+  EXPECT_EQ(OrvaCachedBytes(h, 12345, 100001), 100001);
+  EXPECT_EQ(OrvaCachedBytes(h, 12345, 0), 0);
+  OrvaFileFaults faults;
+  faults.strPathPart = "cached.bin";
+  faults.bUncached = true;
+  OrvaSetFileFaults(faults);
+  EXPECT_EQ(OrvaCachedBytes(h, 12345, 100001), 0);
+  OrvaSetFileFaults(OrvaFileFaults());
+  EXPECT_EQ(OrvaCachedBytes(nullptr, 0, 1), 0);
+  CloseHandle(h);
+}

@@ -14,6 +14,7 @@
 #include "CoreTestSupport.h"
 #include "core/PeakCollector.h"
 #include "core/PeakStore.h"
+#include "platform/base/Files.h"
 
 namespace {
 
@@ -87,6 +88,40 @@ TEST(PeakSummary, ColumnsEqualAPlainReadInEveryLayout)
       EXPECT_EQ(Columns(f, t, v.first, columns, v.per), FreshColumns(path, t, v.first, columns, v.per));
     }
   }
+}
+
+// The builder reads the blocks a window waits for before the others: here the only read it is let
+// make (the next one fails) is of the end the window wants.
+TEST(PeakSummary, TheBlocksAWindowWaitsForAreBuiltFirst)
+{
+  CScratchFolder dir;
+  const Layout t{2, 16, false};
+  const int nBlocks = 1000;
+  std::string path = MakeFile(dir / "wanted.wav", t, nBlocks * CPeakSummary::kBlockFrames);
+  struct Release {
+    ~Release()
+    {
+      CPeakSummary::HoldBuilds(FALSE);
+      OrvaSetFileFaults(OrvaFileFaults());
+    }
+  } release;
+  CPeakSummary::HoldBuilds(TRUE);
+  CWaveFile f;
+  ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+  f.KeepPeakSummary(TRUE);
+  CPeakSummary* pSummary = f.GetPeakSummary();
+  ASSERT_NE(pSummary, nullptr);
+  f.WantPeaks(LONGLONG(nBlocks - 10) * CPeakSummary::kBlockFrames, f.GetLength());
+  OrvaFileFaults faults;
+  faults.strPathPart = "wanted.wav";
+  faults.nFailRead = 2;
+  OrvaSetFileFaults(faults);
+  CPeakSummary::HoldBuilds(FALSE);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!pSummary->IsBuilt(nBlocks - 10, nBlocks) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(pSummary->IsBuilt(nBlocks - 10, nBlocks));
+  EXPECT_FALSE(pSummary->IsBuilt(0, 1));
 }
 
 TEST(PeakSummary, EditsKeepItInStep)

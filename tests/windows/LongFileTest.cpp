@@ -146,6 +146,50 @@ TEST_F(WindowsTest, ALongFileIsDrawnAsItsSummaryIsBuiltAndEndsAsAWholeRead)
   EXPECT_TRUE(ClientPixels(pWnd) == zoomed);
 }
 
+// A long file whose samples are out of the system's cache is not read for a view step: a Fit and
+// the zooms after it draw nothing until the summary's builder brings the columns, the ones in view
+// first, and the window ends as when drawn whole.
+TEST_F(WindowsTest, ALongFileOutOfTheCacheIsDrawnOnlyAsItsSummaryComes)
+{
+  std::string path = Path("uncached.wav");
+  WriteWav(path, 2, 16, 44100, 44100 * 120, SpikyNoise);
+  struct Cached {
+    ~Cached() { OrvaSetFileFaults(OrvaFileFaults()); }
+  } cached;
+  OrvaFileFaults faults;
+  faults.strPathPart = "uncached.wav";
+  faults.bUncached = true;
+  OrvaSetFileFaults(faults);
+  CWaveWnd* pWnd = nullptr;
+  {
+    HeldBuilds held;
+    pWnd = Open(path, 800, 400);
+    ASSERT_NE(pWnd, nullptr);
+    pWnd->OnFitToSize();
+    OrvaRunUntilIdle();
+    EXPECT_FALSE(DrawsWaveAt(pWnd, 100));
+    EXPECT_FALSE(DrawsWaveAt(pWnd, 790));
+    // Zoomed in at the end of the file.
+    pWnd->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+    pWnd->SendMessage(WM_KEYUP, VK_NEXT, 0);
+    pWnd->SendMessage(WM_KEYDOWN, VK_END, 0);
+    pWnd->SendMessage(WM_KEYUP, VK_END, 0);
+    OrvaRunUntilIdle();
+    EXPECT_GT(pWnd->GetFirstVisible(), 0);
+    EXPECT_FALSE(DrawsWaveAt(pWnd, 400));
+  }
+  CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary();
+  ASSERT_NE(pSummary, nullptr);
+  ASSERT_TRUE(pSummary->WaitUntilBuilt());
+  OrvaRunFor(400);
+  const std::vector<DWORD> drawn = ClientPixels(pWnd);
+  EXPECT_TRUE(DrawsWaveAt(pWnd, 400));
+  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+  pWnd->Reload();
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(ClientPixels(pWnd) == drawn);
+}
+
 // A file short enough is drawn whole at once, whether or not its summary is built.
 TEST_F(WindowsTest, AShortFileIsDrawnWholeBeforeItsSummaryIsBuilt)
 {
