@@ -185,7 +185,7 @@ struct CRestoreCore::CSteadyState {
   // Input side: pre-emphasis and pulse analysis of the newest input xin.
   // Returns the pre-emphasised input.
   template <bool kPulse, bool kReTouch>
-  [[gnu::always_inline]] float Input(const CSteadySettings& st, float xin, LONG ni, SHORT* candScratch)
+  [[gnu::always_inline]] float Input(const CSteadySettings& st, float xin, LONG ni)
   {
     const float y = xin - st.pre * prevIn;
     prevIn = xin;
@@ -202,16 +202,12 @@ struct CRestoreCore::CSteadyState {
       }
       if (kReTouch) KeepStableQuad(cv, cStable, ni > st.nReadStart + 100);
       // Candidates come at random (about one index in twenty on music), so
-      // they are stored without a branch: the indexes that are none write to
-      // a scratch cell.
+      // they are stored without a branch: every index writes the next cell
+      // of the list (there is a spare one past its end) and a candidate
+      // keeps it.
       const int isCand = (int)(power * st.analysisThreshold < r * r) & (int)(nCand < HALF);
-      const uintptr_t mask = (uintptr_t)0 - (uintptr_t)isCand;
-      SHORT* const pSign =
-        (SHORT*)(((uintptr_t)(candSign + nCand) & mask) | ((uintptr_t)&candScratch[0] & ~mask));
-      SHORT* const pPos =
-        (SHORT*)(((uintptr_t)(candPos + nCand) & mask) | ((uintptr_t)&candScratch[1] & ~mask));
-      *pSign = (SHORT)(r > 0.0f ? 1 : -1);
-      *pPos = (SHORT)j;
+      candSign[nCand] = (SHORT)(r > 0.0f ? 1 : -1);
+      candPos[nCand] = (SHORT)j;
       nCand += isCand;
       uv = QShiftIn(uv, y - pl);
     }
@@ -221,7 +217,7 @@ struct CRestoreCore::CSteadyState {
   // Output side with no alarm open, after the outlier test passed: the
   // alarm counters, the error variances, the model's adaptation and the
   // interpolator's state for the observed sample s_ with error err_.
-  template <bool kPulse, bool kSmooth>
+  template <bool kPulse, bool kSmooth, bool kUnitG>
   [[gnu::always_inline]] void Observe(const CSteadySettings& st, CRings* rings, LONG ni, float s_,
                                       float predNow, float err_, WORD wPulseNow)
   {
@@ -229,7 +225,7 @@ struct CRestoreCore::CSteadyState {
     if (hold > 0) hold--;
     bUpdate = cycle == 0 || hold > 0;
     if (wPulseNow == 0) {
-      const float f = err_ * err_ / g;
+      const float f = kUnitG ? err_ * err_ : err_ * err_ / g;
       errVar = (errVar - f) * st.forget + f;
       errVarSlow = (errVarSlow - f) * 0.866f + f;
     }
@@ -304,21 +300,21 @@ struct CRestoreCore::CSteadyState {
                                               float* pfXi, float* pfLev, float* pfVar, float* pfRead);
   // Runs indexes i .. nEnd - 1 of the run; returns the first not done and
   // sets end at an outlier or a numerical error.
-  template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
+  template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth, bool kUnitG>
   [[gnu::always_inline]] int RunChunk(const CSteadySettings& st, CRings* rings, LONG n, const SHORT* pIn,
-                                      int nStride, int i, int nEnd, int& end, SHORT* candScratch, float* pfX,
-                                      float* pfXi, float* pfLev, float* pfVar, float* pfRead);
+                                      int nStride, int i, int nEnd, int& end, float* pfX, float* pfXi,
+                                      float* pfLev, float* pfVar, float* pfRead);
 };
 
-template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
+template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth, bool kUnitG>
 [[gnu::always_inline]] inline int CRestoreCore::CSteadyState::RunChunk(
   const CSteadySettings& st, CRings* rings, LONG n, const SHORT* pIn, int nStride, int i, int nEnd, int& end,
-  SHORT* candScratch, float* pfX, float* pfXi, float* pfLev, float* pfVar, float* pfRead)
+  float* pfX, float* pfXi, float* pfLev, float* pfVar, float* pfRead)
 {
   const int nChunkStart = i;
   for (; i < nEnd; i++) {
     const LONG ni = n + i;
-    const float y = Input<kPulse, kReTouch>(st, pIn[(size_t)i * nStride], ni, candScratch);
+    const float y = Input<kPulse, kReTouch>(st, pIn[(size_t)i * nStride], ni);
 
     // Output side: the sample LOOKAHEAD indexes back.
     li = (li + 1) & RMASK;
@@ -337,7 +333,7 @@ template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
     if (kSmooth && bUpdate) PredictCovariance();
 
     if (st.bDetect) {
-      const float var = errVar * g;
+      const float var = kUnitG ? errVar : errVar * g;
       if (var < 0.0f) {
         end = END_ERROR;
         break;
@@ -351,7 +347,7 @@ template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
         break;
       }
     }
-    Observe<kPulse, kSmooth>(st, rings, ni, sNow, predNow, errNow, wPulseNow);
+    Observe<kPulse, kSmooth, kUnitG>(st, rings, ni, sNow, predNow, errNow, wPulseNow);
     Emit<kPostFilter, kSmooth>(st, rings, lvi, i - nChunkStart, pfX, pfXi, pfLev, pfVar, pfRead);
   }
   return i;
@@ -501,7 +497,6 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
   // scratch cell, so that the loop needs no test for them.
   SHORT scratch[2];
   BYTE scratchFlag = 0;
-  SHORT candScratch[2];
   z.nOutStride = bOutIn ? m_nStride : 0;
   z.nOut2Stride = bOutIn && st.bSecond ? m_nStride : 0;
   z.pOut = bOutIn ? m_pOut + (size_t)m_ob * m_nStride + m_nOffset : &scratch[0];
@@ -528,8 +523,14 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
   for (;;) {
     const int nChunkStart = i;
     const int nChunkEnd = kSplit ? std::min(nCount, i + (int)PF_CHUNK) : nCount;
-    i = z.RunChunk<kPulse, kPostFilter, kReTouch, kSmooth>(st, rings, n, pIn, nStride, i, nChunkEnd, end,
-                                                           candScratch, pfX, pfXi, pfLev, pfVar, pfRead);
+    // With exact observations the innovation factor stays as the run found
+    // it, most often 1: multiplying and dividing by it then change nothing.
+    if (!kSmooth && z.g == 1.0f)
+      i = z.RunChunk<kPulse, kPostFilter, kReTouch, false, true>(st, rings, n, pIn, nStride, i, nChunkEnd,
+                                                                 end, pfX, pfXi, pfLev, pfVar, pfRead);
+    else
+      i = z.RunChunk<kPulse, kPostFilter, kReTouch, kSmooth, false>(st, rings, n, pIn, nStride, i, nChunkEnd,
+                                                                    end, pfX, pfXi, pfLev, pfVar, pfRead);
     if (kSplit) z.template PostFilterChunk<kSmooth>(st, i - nChunkStart, pfX, pfXi, pfLev, pfVar, pfRead);
     if (end != END_COUNT || i >= nCount) break;
   }
