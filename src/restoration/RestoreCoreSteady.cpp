@@ -15,9 +15,16 @@ enum { END_COUNT, END_OUTLIER, END_ERROR };
 
 // A sample read below full scale does not go out at full scale: the output
 // out, or the sample as read where out clips and read does not.
+// Whether out lies at or past full scale; one comparison of |out| clears
+// the samples that do not come near it.
+[[gnu::always_inline]] inline bool Clips(float out)
+{
+  if (std::fabs(out) < 32767.0f) return false;
+  return out >= 32767.0f || out <= -32768.0f;
+}
 [[gnu::always_inline]] inline float ReadBelowFullScale(float out, float read)
 {
-  if ((out >= 32767.0f || out <= -32768.0f) && read < 32767.0f && read > -32768.0f) return read;
+  if (Clips(out) && read < 32767.0f && read > -32768.0f) return read;
   return out;
 }
 }  // namespace
@@ -277,14 +284,20 @@ struct CRestoreCore::CSteadyState {
     // The sample as read, out of every range where it was not observed; with
     // exact observations the state holds it.
     const float read = !kSmooth ? lev + xi : (fl & 1) ? 1e30f : rings->proc[(pi - P) & SMASK];
+    float out = st.pre * prevOut + lev + xi;
+    if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + read);
+    prevOut = out;
     if (!kPostFilter) {
-      float out = st.pre * prevOut + lev + xi;
-      if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + read);
-      prevOut = out;
       *pOut = (SHORT)Clamp32767(out);
       pOut += nOutStride;
     } else {
-      QStore(pfX + 4 * k, xv);
+      // The unfiltered output (the second one) and the first term of the
+      // filter's sum: the filter's pass is bound by its additions.
+      if (st.bSecond) {
+        *pOut2 = (SHORT)Clamp32767(out);
+        pOut2 += nOut2Stride;
+      }
+      QStore(pfX + 4 * k, QAddLane0(xv, pfXi[k]));
       pfXi[k + 4] = xi;
       pfLev[k] = lev;
       pfVar[k] = errVarSlow;
@@ -370,23 +383,17 @@ template <bool kSmooth>
   for (int k = 0; k < nChunk; k++) {
     const float xi = pfXi[k + 4];
     const float lev = pfLev[k];
-    float out = st.pre * prevOut + lev + xi;
-    if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + pfRead[k]);
-    prevOut = out;
     const float b = beta;
     const float* x = pfX + 4 * k;
     const float* H = pfXi + k;
-    const float f = PostFilterSum(x, H, b, xi);
+    const float f = PostFilterSumFrom(x[0], x, H, b, xi);
     const float pf = f / norm;
     const float d = std::fabs(pf - xi) / pfVar[k];
     measure = (measure - d) * 0.95f + d;
-    const float out2 = ReadBelowFullScale(st.pre * prevOut2 + lev + pf, st.pre * prevOut2 + pfRead[k]);
+    float out2 = st.pre * prevOut2 + lev + pf;
+    if (Clips(out2)) out2 = ReadBelowFullScale(out2, st.pre * prevOut2 + pfRead[k]);
     prevOut2 = out2;
     pfLev[k] = out2;  // its level is read: the cell keeps the output
-    if (st.bSecond) {
-      *pOut2 = (SHORT)Clamp32767(out);
-      pOut2 += nOut2Stride;
-    }
     norm = StepPostFilter(measure, st.pfThreshold, st.pfDown, st.pfUp, beta);
   }
   // The filtered outputs, limited and stored apart from the filter's chain;
