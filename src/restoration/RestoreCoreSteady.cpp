@@ -3,6 +3,8 @@
 #include "restoration/RestoreCore.h"
 #include "restoration/RestoreCoreSteps.h"
 
+#include <limits>
+
 // The superword vectoriser packs the scalar state of the loop into vectors and
 // spends more on shuffles than it saves.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -17,6 +19,21 @@ enum { END_COUNT, END_OUTLIER, END_ERROR };
 // out, or the sample as read where out clips and read does not.
 // Whether out lies at or past full scale; one comparison of |out| clears
 // the samples that do not come near it.
+// CRestoreCore::IsOutlier(var, err, factor) for factor2 = factor * factor
+// and errSq = err * err, without its square root where the answer is plain:
+// (sqrt(var) * factor)^2 is within 8 roundings of var * factor2, so an error
+// more than 0.01 % away from it is on that side, when all are normal numbers.
+[[gnu::always_inline]] inline bool IsOutlierSteady(float var, float err, float errSq, float factor,
+                                                   float factor2)
+{
+  const float bound = var * factor2;
+  if (bound >= 1e-30f && bound <= 1e30f) {
+    if (errSq < bound * 0.9999f) return false;
+    if (errSq > bound * 1.0001f) return true;
+  }
+  return CRestoreCore::IsOutlier(var, err, factor);
+}
+
 [[gnu::always_inline]] inline bool Clips(float out)
 {
   if (std::fabs(out) < 32767.0f) return false;
@@ -32,6 +49,7 @@ enum { END_COUNT, END_OUTLIER, END_ERROR };
 // The settings the steady loop reads, in locals.
 struct CRestoreCore::CSteadySettings {
   float pre, threshold, pulseThreshold, forget, analysisThreshold;
+  float threshold2, pulseThreshold2;  // their squares
   BOOL bDetect, bAdaptModel, bSecond;
   LONG nFirst, nReadStart;
   float pfThreshold, pfDown, pfUp;
@@ -55,6 +73,12 @@ struct CRestoreCore::CSteadySettings {
         keep((BYTE) ~(c.m_bitAlarm | c.m_bitBlock | c.m_bitPulse)),
         bits{0, c.m_bitAlarm, c.m_bitPulse, (BYTE)(c.m_bitAlarm | c.m_bitPulse)}
   {
+    // NaN for a factor far from 1: the outlier test then takes its exact road.
+    auto square = [](float f) {
+      return std::fabs(f) >= 1e-6f && std::fabs(f) <= 1e6f ? f * f : std::numeric_limits<float>::quiet_NaN();
+    };
+    threshold2 = square(threshold);
+    pulseThreshold2 = square(pulseThreshold);
   }
 };
 
@@ -226,13 +250,13 @@ struct CRestoreCore::CSteadyState {
   // interpolator's state for the observed sample s_ with error err_.
   template <bool kPulse, bool kSmooth, bool kUnitG>
   [[gnu::always_inline]] void Observe(const CSteadySettings& st, CRings* rings, LONG ni, float s_,
-                                      float predNow, float err_, WORD wPulseNow)
+                                      float predNow, float err_, float errSq, WORD wPulseNow)
   {
     cycle = cycle == 0 ? 4 : cycle - 1;
     if (hold > 0) hold--;
     bUpdate = cycle == 0 || hold > 0;
     if (wPulseNow == 0) {
-      const float f = kUnitG ? err_ * err_ : err_ * err_ / g;
+      const float f = kUnitG ? errSq : errSq / g;
       errVar = (errVar - f) * st.forget + f;
       errVarSlow = (errVarSlow - f) * 0.866f + f;
     }
@@ -343,6 +367,7 @@ template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth, bool kUnit
 
     const float predNow = QDot(av, xv);
     const float errNow = v - predNow;
+    const float errSq = errNow * errNow;
     if (kSmooth && bUpdate) PredictCovariance();
 
     if (st.bDetect) {
@@ -351,7 +376,9 @@ template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth, bool kUnit
         end = END_ERROR;
         break;
       }
-      if (IsOutlier(var, errNow, (kPulse && wPulseNow) ? st.pulseThreshold : st.threshold)) {
+      const bool bPulseNow = kPulse && wPulseNow;
+      if (IsOutlierSteady(var, errNow, errSq, bPulseNow ? st.pulseThreshold : st.threshold,
+                          bPulseNow ? st.pulseThreshold2 : st.threshold2)) {
         pred = predNow;
         err = errNow;
         s = sNow;
@@ -360,7 +387,7 @@ template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth, bool kUnit
         break;
       }
     }
-    Observe<kPulse, kSmooth, kUnitG>(st, rings, ni, sNow, predNow, errNow, wPulseNow);
+    Observe<kPulse, kSmooth, kUnitG>(st, rings, ni, sNow, predNow, errNow, errSq, wPulseNow);
     Emit<kPostFilter, kSmooth>(st, rings, lvi, i - nChunkStart, pfX, pfXi, pfLev, pfVar, pfRead);
   }
   return i;

@@ -122,9 +122,13 @@ inline float SqrtF(float v)
                                            float& lambdaOut, float& bOut0, float& bOut1, float& bOut2,
                                            float& bOut3, float& invAlpha)
 {
-  const float lambda = D[0] < 0.01f ? 0.98f : 1.0f;
+  // 1 / lambda, rounded as the division rounds it: the divider is the
+  // steady loop's busiest unit.
+  constexpr float kInvSlow = 1.0f / 0.98f;
+  const bool bSlow = D[0] < 0.01f;
+  const float lambda = bSlow ? 0.98f : 1.0f;
   lambdaOut = lambda;
-  const float mu = 1.0f / lambda;
+  const float mu = bSlow ? kInvSlow : 1.0f;
   const float f0 = p0;
   const float f1 = p1 + U01 * p0;
   const float f2 = p2 + U02 * p0 + U12 * p1;
