@@ -3,6 +3,8 @@
 #include "restoration/RestoreCore.h"
 #include "restoration/RestoreCoreSteps.h"
 
+#include <limits>
+
 // The superword vectoriser packs the scalar state of the loop into vectors and
 // spends more on shuffles than it saves.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -15,9 +17,31 @@ enum { END_COUNT, END_OUTLIER, END_ERROR };
 
 // A sample read below full scale does not go out at full scale: the output
 // out, or the sample as read where out clips and read does not.
+// Whether out lies at or past full scale; one comparison of |out| clears
+// the samples that do not come near it.
+// CRestoreCore::IsOutlier(var, err, factor) for factor2 = factor * factor
+// and errSq = err * err, without its square root where the answer is plain:
+// (sqrt(var) * factor)^2 is within 8 roundings of var * factor2, so an error
+// more than 0.01 % away from it is on that side, when all are normal numbers.
+[[gnu::always_inline]] inline bool IsOutlierSteady(float var, float err, float errSq, float factor,
+                                                   float factor2)
+{
+  const float bound = var * factor2;
+  if (bound >= 1e-30f && bound <= 1e30f) {
+    if (errSq < bound * 0.9999f) return false;
+    if (errSq > bound * 1.0001f) return true;
+  }
+  return CRestoreCore::IsOutlier(var, err, factor);
+}
+
+[[gnu::always_inline]] inline bool Clips(float out)
+{
+  if (std::fabs(out) < 32767.0f) return false;
+  return out >= 32767.0f || out <= -32768.0f;
+}
 [[gnu::always_inline]] inline float ReadBelowFullScale(float out, float read)
 {
-  if ((out >= 32767.0f || out <= -32768.0f) && read < 32767.0f && read > -32768.0f) return read;
+  if (Clips(out) && read < 32767.0f && read > -32768.0f) return read;
   return out;
 }
 }  // namespace
@@ -25,6 +49,7 @@ enum { END_COUNT, END_OUTLIER, END_ERROR };
 // The settings the steady loop reads, in locals.
 struct CRestoreCore::CSteadySettings {
   float pre, threshold, pulseThreshold, forget, analysisThreshold;
+  float threshold2, pulseThreshold2;  // their squares
   BOOL bDetect, bAdaptModel, bSecond;
   LONG nFirst, nReadStart;
   float pfThreshold, pfDown, pfUp;
@@ -48,6 +73,12 @@ struct CRestoreCore::CSteadySettings {
         keep((BYTE) ~(c.m_bitAlarm | c.m_bitBlock | c.m_bitPulse)),
         bits{0, c.m_bitAlarm, c.m_bitPulse, (BYTE)(c.m_bitAlarm | c.m_bitPulse)}
   {
+    // NaN for a factor far from 1: the outlier test then takes its exact road.
+    auto square = [](float f) {
+      return std::fabs(f) >= 1e-6f && std::fabs(f) <= 1e6f ? f * f : std::numeric_limits<float>::quiet_NaN();
+    };
+    threshold2 = square(threshold);
+    pulseThreshold2 = square(pulseThreshold);
   }
 };
 
@@ -185,7 +216,7 @@ struct CRestoreCore::CSteadyState {
   // Input side: pre-emphasis and pulse analysis of the newest input xin.
   // Returns the pre-emphasised input.
   template <bool kPulse, bool kReTouch>
-  [[gnu::always_inline]] float Input(const CSteadySettings& st, float xin, LONG ni, SHORT* candScratch)
+  [[gnu::always_inline]] float Input(const CSteadySettings& st, float xin, LONG ni)
   {
     const float y = xin - st.pre * prevIn;
     prevIn = xin;
@@ -202,16 +233,12 @@ struct CRestoreCore::CSteadyState {
       }
       if (kReTouch) KeepStableQuad(cv, cStable, ni > st.nReadStart + 100);
       // Candidates come at random (about one index in twenty on music), so
-      // they are stored without a branch: the indexes that are none write to
-      // a scratch cell.
+      // they are stored without a branch: every index writes the next cell
+      // of the list (there is a spare one past its end) and a candidate
+      // keeps it.
       const int isCand = (int)(power * st.analysisThreshold < r * r) & (int)(nCand < HALF);
-      const uintptr_t mask = (uintptr_t)0 - (uintptr_t)isCand;
-      SHORT* const pSign =
-        (SHORT*)(((uintptr_t)(candSign + nCand) & mask) | ((uintptr_t)&candScratch[0] & ~mask));
-      SHORT* const pPos =
-        (SHORT*)(((uintptr_t)(candPos + nCand) & mask) | ((uintptr_t)&candScratch[1] & ~mask));
-      *pSign = (SHORT)(r > 0.0f ? 1 : -1);
-      *pPos = (SHORT)j;
+      candSign[nCand] = (SHORT)(r > 0.0f ? 1 : -1);
+      candPos[nCand] = (SHORT)j;
       nCand += isCand;
       uv = QShiftIn(uv, y - pl);
     }
@@ -221,15 +248,15 @@ struct CRestoreCore::CSteadyState {
   // Output side with no alarm open, after the outlier test passed: the
   // alarm counters, the error variances, the model's adaptation and the
   // interpolator's state for the observed sample s_ with error err_.
-  template <bool kPulse, bool kSmooth>
+  template <bool kPulse, bool kSmooth, bool kUnitG>
   [[gnu::always_inline]] void Observe(const CSteadySettings& st, CRings* rings, LONG ni, float s_,
-                                      float predNow, float err_, WORD wPulseNow)
+                                      float predNow, float err_, float errSq, WORD wPulseNow)
   {
     cycle = cycle == 0 ? 4 : cycle - 1;
     if (hold > 0) hold--;
     bUpdate = cycle == 0 || hold > 0;
     if (wPulseNow == 0) {
-      const float f = err_ * err_ / g;
+      const float f = kUnitG ? errSq : errSq / g;
       errVar = (errVar - f) * st.forget + f;
       errVarSlow = (errVarSlow - f) * 0.866f + f;
     }
@@ -281,14 +308,20 @@ struct CRestoreCore::CSteadyState {
     // The sample as read, out of every range where it was not observed; with
     // exact observations the state holds it.
     const float read = !kSmooth ? lev + xi : (fl & 1) ? 1e30f : rings->proc[(pi - P) & SMASK];
+    float out = st.pre * prevOut + lev + xi;
+    if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + read);
+    prevOut = out;
     if (!kPostFilter) {
-      float out = st.pre * prevOut + lev + xi;
-      if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + read);
-      prevOut = out;
       *pOut = (SHORT)Clamp32767(out);
       pOut += nOutStride;
     } else {
-      QStore(pfX + 4 * k, xv);
+      // The unfiltered output (the second one) and the first term of the
+      // filter's sum: the filter's pass is bound by its additions.
+      if (st.bSecond) {
+        *pOut2 = (SHORT)Clamp32767(out);
+        pOut2 += nOut2Stride;
+      }
+      QStore(pfX + 4 * k, QAddLane0(xv, pfXi[k]));
       pfXi[k + 4] = xi;
       pfLev[k] = lev;
       pfVar[k] = errVarSlow;
@@ -304,21 +337,21 @@ struct CRestoreCore::CSteadyState {
                                               float* pfXi, float* pfLev, float* pfVar, float* pfRead);
   // Runs indexes i .. nEnd - 1 of the run; returns the first not done and
   // sets end at an outlier or a numerical error.
-  template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
+  template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth, bool kUnitG>
   [[gnu::always_inline]] int RunChunk(const CSteadySettings& st, CRings* rings, LONG n, const SHORT* pIn,
-                                      int nStride, int i, int nEnd, int& end, SHORT* candScratch, float* pfX,
-                                      float* pfXi, float* pfLev, float* pfVar, float* pfRead);
+                                      int nStride, int i, int nEnd, int& end, float* pfX, float* pfXi,
+                                      float* pfLev, float* pfVar, float* pfRead);
 };
 
-template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
+template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth, bool kUnitG>
 [[gnu::always_inline]] inline int CRestoreCore::CSteadyState::RunChunk(
   const CSteadySettings& st, CRings* rings, LONG n, const SHORT* pIn, int nStride, int i, int nEnd, int& end,
-  SHORT* candScratch, float* pfX, float* pfXi, float* pfLev, float* pfVar, float* pfRead)
+  float* pfX, float* pfXi, float* pfLev, float* pfVar, float* pfRead)
 {
   const int nChunkStart = i;
   for (; i < nEnd; i++) {
     const LONG ni = n + i;
-    const float y = Input<kPulse, kReTouch>(st, pIn[(size_t)i * nStride], ni, candScratch);
+    const float y = Input<kPulse, kReTouch>(st, pIn[(size_t)i * nStride], ni);
 
     // Output side: the sample LOOKAHEAD indexes back.
     li = (li + 1) & RMASK;
@@ -334,15 +367,18 @@ template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
 
     const float predNow = QDot(av, xv);
     const float errNow = v - predNow;
+    const float errSq = errNow * errNow;
     if (kSmooth && bUpdate) PredictCovariance();
 
     if (st.bDetect) {
-      const float var = errVar * g;
+      const float var = kUnitG ? errVar : errVar * g;
       if (var < 0.0f) {
         end = END_ERROR;
         break;
       }
-      if (IsOutlier(var, errNow, (kPulse && wPulseNow) ? st.pulseThreshold : st.threshold)) {
+      const bool bPulseNow = kPulse && wPulseNow;
+      if (IsOutlierSteady(var, errNow, errSq, bPulseNow ? st.pulseThreshold : st.threshold,
+                          bPulseNow ? st.pulseThreshold2 : st.threshold2)) {
         pred = predNow;
         err = errNow;
         s = sNow;
@@ -351,7 +387,7 @@ template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth>
         break;
       }
     }
-    Observe<kPulse, kSmooth>(st, rings, ni, sNow, predNow, errNow, wPulseNow);
+    Observe<kPulse, kSmooth, kUnitG>(st, rings, ni, sNow, predNow, errNow, errSq, wPulseNow);
     Emit<kPostFilter, kSmooth>(st, rings, lvi, i - nChunkStart, pfX, pfXi, pfLev, pfVar, pfRead);
   }
   return i;
@@ -374,23 +410,17 @@ template <bool kSmooth>
   for (int k = 0; k < nChunk; k++) {
     const float xi = pfXi[k + 4];
     const float lev = pfLev[k];
-    float out = st.pre * prevOut + lev + xi;
-    if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + pfRead[k]);
-    prevOut = out;
     const float b = beta;
     const float* x = pfX + 4 * k;
     const float* H = pfXi + k;
-    const float f = PostFilterSum(x, H, b, xi);
+    const float f = PostFilterSumFrom(x[0], x, H, b, xi);
     const float pf = f / norm;
     const float d = std::fabs(pf - xi) / pfVar[k];
     measure = (measure - d) * 0.95f + d;
-    const float out2 = ReadBelowFullScale(st.pre * prevOut2 + lev + pf, st.pre * prevOut2 + pfRead[k]);
+    float out2 = st.pre * prevOut2 + lev + pf;
+    if (Clips(out2)) out2 = ReadBelowFullScale(out2, st.pre * prevOut2 + pfRead[k]);
     prevOut2 = out2;
     pfLev[k] = out2;  // its level is read: the cell keeps the output
-    if (st.bSecond) {
-      *pOut2 = (SHORT)Clamp32767(out);
-      pOut2 += nOut2Stride;
-    }
     norm = StepPostFilter(measure, st.pfThreshold, st.pfDown, st.pfUp, beta);
   }
   // The filtered outputs, limited and stored apart from the filter's chain;
@@ -501,7 +531,6 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
   // scratch cell, so that the loop needs no test for them.
   SHORT scratch[2];
   BYTE scratchFlag = 0;
-  SHORT candScratch[2];
   z.nOutStride = bOutIn ? m_nStride : 0;
   z.nOut2Stride = bOutIn && st.bSecond ? m_nStride : 0;
   z.pOut = bOutIn ? m_pOut + (size_t)m_ob * m_nStride + m_nOffset : &scratch[0];
@@ -528,8 +557,14 @@ int CRestoreCore::SteadyRun(LONG n, const SHORT* pIn, int nStride, int nCount, i
   for (;;) {
     const int nChunkStart = i;
     const int nChunkEnd = kSplit ? std::min(nCount, i + (int)PF_CHUNK) : nCount;
-    i = z.RunChunk<kPulse, kPostFilter, kReTouch, kSmooth>(st, rings, n, pIn, nStride, i, nChunkEnd, end,
-                                                           candScratch, pfX, pfXi, pfLev, pfVar, pfRead);
+    // With exact observations the innovation factor stays as the run found
+    // it, most often 1: multiplying and dividing by it then change nothing.
+    if (!kSmooth && z.g == 1.0f)
+      i = z.RunChunk<kPulse, kPostFilter, kReTouch, false, true>(st, rings, n, pIn, nStride, i, nChunkEnd,
+                                                                 end, pfX, pfXi, pfLev, pfVar, pfRead);
+    else
+      i = z.RunChunk<kPulse, kPostFilter, kReTouch, kSmooth, false>(st, rings, n, pIn, nStride, i, nChunkEnd,
+                                                                    end, pfX, pfXi, pfLev, pfVar, pfRead);
     if (kSplit) z.template PostFilterChunk<kSmooth>(st, i - nChunkStart, pfX, pfXi, pfLev, pfVar, pfRead);
     if (end != END_COUNT || i >= nCount) break;
   }

@@ -56,6 +56,24 @@ inline float SqrtF(float v)
   return ((((x[0] + H[0]) * b + x[1] + H[1]) * b + x[2] + H[2]) * b + x[3] + H[3]) * b + xi;
 }
 
+// The same sum from its first term s0 = x[0] + H[0].
+[[gnu::always_inline]] inline float PostFilterSumFrom(float s0, const float* x, const float* H, float b,
+                                                      float xi)
+{
+  return (((s0 * b + x[1] + H[1]) * b + x[2] + H[2]) * b + x[3] + H[3]) * b + xi;
+}
+
+// 2 v as a product: the same value as v + v, but on a multiplier instead of
+// an adder, which the post filter's chain keeps busier.
+[[gnu::always_inline]] inline float Twice(float v)
+{
+  float two = 2.0f;
+#if defined(__GNUC__) && ORVA_RESTORE_SSE
+  __asm__("" : "+x"(two));  // hides the constant, which the compiler would turn into v + v
+#endif
+  return v * two;
+}
+
 // One step of the post filter's gain: beta moves down while the measure is above the threshold,
 // else up, within 0..1; returns the norm of the new beta.
 [[gnu::always_inline]] inline float StepPostFilter(float measure, float threshold, float down, float up,
@@ -69,7 +87,7 @@ inline float SqrtF(float v)
     if (beta >= 1.0f) beta = 1.0f;
   }
   const float b = beta;
-  return ((((b + 1.0f) * b + 1.0f) * b + 1.0f) * b) * 2.0f + 1.0f;
+  return Twice(((((b + 1.0f) * b + 1.0f) * b + 1.0f) * b)) + 1.0f;
 }
 
 // Step-down recursion of an AR(4) model on scaled polynomials: B = A * s, so
@@ -104,9 +122,13 @@ inline float SqrtF(float v)
                                            float& lambdaOut, float& bOut0, float& bOut1, float& bOut2,
                                            float& bOut3, float& invAlpha)
 {
-  const float lambda = D[0] < 0.01f ? 0.98f : 1.0f;
+  // 1 / lambda, rounded as the division rounds it: the divider is the
+  // steady loop's busiest unit.
+  constexpr float kInvSlow = 1.0f / 0.98f;
+  const bool bSlow = D[0] < 0.01f;
+  const float lambda = bSlow ? 0.98f : 1.0f;
   lambdaOut = lambda;
-  const float mu = 1.0f / lambda;
+  const float mu = bSlow ? kInvSlow : 1.0f;
   const float f0 = p0;
   const float f1 = p1 + U01 * p0;
   const float f2 = p2 + U02 * p0 + U12 * p1;
@@ -197,6 +219,11 @@ inline Quad QAddScaled(Quad q, Quad k, float f)
 {
   return {_mm_add_ps(q.v, _mm_mul_ps(k.v, _mm_set1_ps(f)))};
 }
+// {q0 + f, q1, q2, q3}
+inline Quad QAddLane0(Quad q, float f)
+{
+  return {_mm_add_ss(q.v, _mm_set_ss(f))};
+}
 // q + k * f * g
 inline Quad QAddScaled2(Quad q, Quad k, float f, float g)
 {
@@ -237,6 +264,11 @@ inline Quad QShiftIn(Quad q, float f)
 inline Quad QAddScaled(Quad q, Quad k, float f)
 {
   for (int i = 0; i < 4; i++) q.v[i] += k.v[i] * f;
+  return q;
+}
+inline Quad QAddLane0(Quad q, float f)
+{
+  q.v[0] += f;
   return q;
 }
 inline Quad QAddScaled2(Quad q, Quad k, float f, float g)
