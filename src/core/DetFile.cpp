@@ -1,6 +1,7 @@
 #include "core/DetFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -85,7 +86,8 @@ BOOL CDetFile::WriteAt(LONGLONG nOffset, const void* pData, int nBytes)
 BOOL CDetFile::WriteHeader()
 {
   BYTE header[headerSize] = {};
-  std::memcpy(header, (LPCSTR)DetMagic(), 7);
+  if (m_strMagic.IsEmpty()) m_strMagic = DetMagic();  // a run writes the header thousands of times
+  std::memcpy(header, (LPCSTR)m_strMagic, 7);
   header[7] = 1;
   PutLE32(header + 8, m_nLength);
   PutLE32(header + 12, (LONG)m_firsts.size());
@@ -360,19 +362,17 @@ BOOL CDetFile::InsertBlocksAfter(int nBlock, int nCount)
 
 namespace {
 
-// The first index from i on whose byte is not zero, or nCount - 1 when there is none.
+// The first index from i on whose byte is not zero, or nCount - 1 when there is none. Marks are
+// mostly single flags a few bytes apart: the word that holds one tells its place.
 int SkipZeros(const BYTE* d, int i, int nCount)
 {
-  // Marks are few: most of the flags go 32 at a time.
-  for (; i + 32 <= nCount; i += 32) {
-    uint64_t w[4];
-    std::memcpy(w, d + i, sizeof(w));
-    if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
-  }
   for (; i + 8 <= nCount; i += 8) {
     uint64_t w;
     std::memcpy(&w, d + i, sizeof(w));
-    if (w != 0) break;
+    if (w != 0) {
+      if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(w) / 8;
+      return i + std::countl_zero(w) / 8;
+    }
   }
   for (; i < nCount; ++i)
     if (d[i] != 0) return i;
@@ -384,25 +384,25 @@ int SkipZeros(const BYTE* d, int i, int nCount)
 int CDetFile::Code(const BYTE* d, int nCount, int nStart, size_t nMaxEntries, std::vector<Entry>& out,
                    bool& bFinished)
 {
-  size_t nBase = out.size();
-  Entry run{nStart, 1, d[0]};
-  for (int i = 1; i < nCount; ++i) {
-    if (run.nValue == 0) {
+  const size_t nLimit = out.size() + nMaxEntries;
+  for (int i = 0;;) {
+    const BYTE v = d[i];
+    int j = i + 1;
+    if (v == 0 && j < nCount) {
       // Unmarked stretches make no runs: go on at the next marked byte, or at the last one.
-      i = SkipZeros(d, i, nCount);
-      run = Entry{nStart + i, 1, d[i]};
-    } else if (d[i] == run.nValue && run.nLength < 255) {
-      ++run.nLength;
-    } else {
-      out.push_back(run);
-      if (out.size() - nBase == nMaxEntries) {
-        bFinished = false;
-        return i;
-      }
-      run = Entry{nStart + i, 1, d[i]};
+      i = SkipZeros(d, j, nCount);
+      continue;
     }
+    const int nEnd = std::min(nCount, i + 255);
+    while (j < nEnd && d[j] == v) ++j;
+    out.push_back(Entry{nStart + i, j - i, v});
+    if (j == nCount) break;
+    if (out.size() == nLimit) {
+      bFinished = false;
+      return j;
+    }
+    i = j;
   }
-  out.push_back(run);
   bFinished = true;
   return nCount;
 }

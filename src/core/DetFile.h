@@ -113,6 +113,7 @@ class CDetFile : public CDiskFile {
   Block m_cache;
   BOOL m_bCacheStored = FALSE;  // m_cache is the block as this object wrote it, zeros after its runs
   std::vector<BYTE> m_storeBuffer;
+  CString m_strMagic;
   int m_nReserveBlocks = 1;
   LONGLONG m_nReservedEnd = -1;  // the end of the space taken ahead, -1 none
 };
