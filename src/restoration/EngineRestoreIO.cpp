@@ -218,9 +218,9 @@ BOOL CEngineRestoreIO::CopyLastRead(LONG nFrame, SHORT* pFrames, int nFrames)
 
 void CEngineRestoreIO::KeepLastRead(LONG nFrame, const SHORT* pFrames, int nFrames)
 {
-  // Blocks of the sample loop only; longer reads are not kept.
+  // Only the channels of a pair read a block twice; longer reads than the sample loop's are not kept.
   const size_t nSamples = (size_t)nFrames * m_sourceHeader.m_nChannels;
-  if (nSamples > 32768) return;
+  if (m_sourceHeader.m_nChannels != 2 || nSamples > 32768) return;
   SourceRead& read = m_lastReads[m_nOlderRead];
   read.nFrame = nFrame;
   read.nFrames = nFrames;
