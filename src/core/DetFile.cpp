@@ -1,6 +1,7 @@
 #include "core/DetFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -85,7 +86,8 @@ BOOL CDetFile::WriteAt(LONGLONG nOffset, const void* pData, int nBytes)
 BOOL CDetFile::WriteHeader()
 {
   BYTE header[headerSize] = {};
-  std::memcpy(header, (LPCSTR)DetMagic(), 7);
+  if (m_strMagic.IsEmpty()) m_strMagic = DetMagic();  // a run writes the header thousands of times
+  std::memcpy(header, (LPCSTR)m_strMagic, 7);
   header[7] = 1;
   PutLE32(header + 8, m_nLength);
   PutLE32(header + 12, (LONG)m_firsts.size());
@@ -148,6 +150,7 @@ BOOL CDetFile::LoadHeaderAndDirectories(BOOL bReport)
 BOOL CDetFile::Open(LPCSTR lpszName, UINT nMode)
 {
   m_bValid = FALSE;
+  m_nReservedEnd = -1;
   m_nCachedBlock = -1;
   m_firsts.clear();
   m_nPosition = 0;
@@ -230,6 +233,7 @@ BOOL CDetFile::LoadBlock(int nBlock, Block& block)
   }
   m_cache = b;
   m_nCachedBlock = nBlock;
+  m_bCacheStored = FALSE;
   block = std::move(b);
   return TRUE;
 }
@@ -238,37 +242,95 @@ BOOL CDetFile::StoreBlock(int nBlock, Block& block)
 {
   if (nBlock == 0) block.nFirst = 0;
   block.nEnd = block.entries.empty() ? block.nFirst : block.entries.back().End();
-  std::vector<BYTE> raw(blockSize, 0);
-  PutLE32(&raw[0], block.nFirst);
-  PutLE32(&raw[4], block.nEnd);
-  PutLE32(&raw[8], (LONG)block.entries.size());
-  for (size_t i = 0; i < block.entries.size() && i < blockEntries; ++i) {
-    PutLE32(&raw[blockHeadSize + 6 * i], block.entries[i].nStart);
-    raw[blockHeadSize + 6 * i + 4] = (BYTE)block.entries[i].nLength;
-    raw[blockHeadSize + 6 * i + 5] = block.entries[i].nValue;
+  const size_t nCount = std::min<size_t>(block.entries.size(), blockEntries);
+  // A block this object stored last is on disk as m_cache, zeros after its runs: only the runs from
+  // the first that differs, and the head, are written again.
+  const BOOL bKnown = nBlock == m_nCachedBlock && m_bCacheStored;
+  const std::vector<Entry>& old = m_cache.entries;
+  size_t nFrom = 0;
+  while (bKnown && nFrom < nCount && nFrom < old.size() && old[nFrom].nStart == block.entries[nFrom].nStart &&
+         old[nFrom].nLength == block.entries[nFrom].nLength &&
+         old[nFrom].nValue == block.entries[nFrom].nValue)
+    ++nFrom;
+  const size_t nTo = bKnown ? std::max(nCount, old.size()) : nCount;
+  BYTE head[12];
+  PutLE32(&head[0], block.nFirst);
+  PutLE32(&head[4], block.nEnd);
+  PutLE32(&head[8], (LONG)block.entries.size());
+  const BOOL bHeadSame = bKnown && m_cache.nFirst == block.nFirst && m_cache.nEnd == block.nEnd &&
+                         old.size() == block.entries.size();
+  // A whole block is written from its head, a known one from its first changed run.
+  const LONGLONG nFromOffset = bKnown ? blockHeadSize + 6 * (LONGLONG)nFrom : 0;
+  std::vector<BYTE>& raw = m_storeBuffer;
+  raw.assign(bKnown ? 6 * (nTo - nFrom) : (size_t)blockSize, 0);
+  BYTE* pRuns = bKnown ? raw.data() : raw.data() + blockHeadSize;
+  if (!bKnown) std::memcpy(raw.data(), head, sizeof(head));
+  for (size_t i = nFrom; i < nCount; ++i) {
+    BYTE* p = pRuns + 6 * (i - nFrom);
+    PutLE32(p, block.entries[i].nStart);
+    p[4] = (BYTE)block.entries[i].nLength;
+    p[5] = block.entries[i].nValue;
   }
   m_nCachedBlock = -1;
+  const BOOL bFirstChanged = m_firsts[nBlock] != block.nFirst;
   m_firsts[nBlock] = block.nFirst;
-  if (!WriteAt(BlockOffset(nBlock), raw.data(), blockSize) || !WriteDirectory(nBlock / groupBlocks))
-    return FALSE;
+  const LONGLONG nOffset = BlockOffset(nBlock);
+  // The runs go before the head that counts them.
+  BOOL bOk = raw.empty() || WriteAt(nOffset + nFromOffset, raw.data(), (int)raw.size());
+  if (bOk && bKnown && !bHeadSame) bOk = WriteAt(nOffset, head, sizeof(head));
+  if (!bOk || ((bFirstChanged || !bKnown) && !WriteDirectory(nBlock / groupBlocks))) return FALSE;
   m_cache = block;
   m_nCachedBlock = nBlock;
+  m_bCacheStored = block.entries.size() <= blockEntries;
   return TRUE;
 }
 
 BOOL CDetFile::AppendBlock(int nFirst)
 {
   // The file grows to hold the block first, so that a full disk fails before anything changes.
-  LONGLONG nEnd = BlockOffset((int)m_firsts.size()) + blockSize;
-  if (CDiskFile::GetSize64() < nEnd &&
-      (!CheckLimit(nEnd) || CDiskFile::Seek((int)nEnd, FILE_BEGIN) == -1 || !CDiskFile::Truncate())) {
-    ReportError(IDS_ERROR_WRITING_FILE);
-    return FALSE;
+  const int nBlocks = (int)m_firsts.size();
+  LONGLONG nEnd = BlockOffset(nBlocks) + blockSize;
+  if (nEnd > m_nReservedEnd && CDiskFile::GetSize64() < nEnd) {
+    if (!CheckLimit(nEnd)) {
+      ReportError(IDS_ERROR_WRITING_FILE);
+      return FALSE;
+    }
+    if (!Reserve(nBlocks) && (CDiskFile::Seek((int)nEnd, FILE_BEGIN) == -1 || !CDiskFile::Truncate())) {
+      ReportError(IDS_ERROR_WRITING_FILE);
+      return FALSE;
+    }
   }
   m_firsts.push_back(nFirst);
   Block block;
   block.nFirst = nFirst;
   return WriteHeader() && StoreBlock((int)m_firsts.size() - 1, block);
+}
+
+// Takes the space of the reserved number of blocks from nBlock on; FALSE when none is reserved or
+// there is no room for them all (the caller then takes one block's space).
+BOOL CDetFile::Reserve(int nBlock)
+{
+  if (m_nReserveBlocks <= 1) return FALSE;
+  const LONGLONG nAhead = BlockOffset(nBlock + m_nReserveBlocks - 1) + blockSize;
+  if (nAhead > INT_MAX || CDiskFile::Seek((int)nAhead, FILE_BEGIN) == -1 || !CDiskFile::Truncate())
+    return FALSE;
+  m_nReservedEnd = nAhead;
+  return TRUE;
+}
+
+int CDetFile::Close()
+{
+  // The space taken ahead and not filled is given back.
+  if (m_nReservedEnd >= 0 && m_bStatus && (m_nState & stateOpened)) {
+    CUnparkScope scope(*this, m_bParking);
+    const LONGLONG nUsed =
+      m_firsts.empty() ? (LONGLONG)headerSize : BlockOffset((int)m_firsts.size() - 1) + blockSize;
+    if (nUsed < m_nReservedEnd && CDiskFile::GetSize64() == m_nReservedEnd &&
+        CDiskFile::Seek((int)nUsed, FILE_BEGIN) != -1)
+      CDiskFile::Truncate();
+  }
+  m_nReservedEnd = -1;
+  return CDiskFile::Close();
 }
 
 // Moves the blocks after nBlock up by nCount places; the new places are filled by the caller.
@@ -300,13 +362,17 @@ BOOL CDetFile::InsertBlocksAfter(int nBlock, int nCount)
 
 namespace {
 
-// The first index from i on whose byte is not zero, or nCount - 1 when there is none.
+// The first index from i on whose byte is not zero, or nCount - 1 when there is none. Marks are
+// mostly single flags a few bytes apart: the word that holds one tells its place.
 int SkipZeros(const BYTE* d, int i, int nCount)
 {
   for (; i + 8 <= nCount; i += 8) {
     uint64_t w;
     std::memcpy(&w, d + i, sizeof(w));
-    if (w != 0) break;
+    if (w != 0) {
+      if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(w) / 8;
+      return i + std::countl_zero(w) / 8;
+    }
   }
   for (; i < nCount; ++i)
     if (d[i] != 0) return i;
@@ -318,25 +384,25 @@ int SkipZeros(const BYTE* d, int i, int nCount)
 int CDetFile::Code(const BYTE* d, int nCount, int nStart, size_t nMaxEntries, std::vector<Entry>& out,
                    bool& bFinished)
 {
-  size_t nBase = out.size();
-  Entry run{nStart, 1, d[0]};
-  for (int i = 1; i < nCount; ++i) {
-    if (run.nValue == 0) {
+  const size_t nLimit = out.size() + nMaxEntries;
+  for (int i = 0;;) {
+    const BYTE v = d[i];
+    int j = i + 1;
+    if (v == 0 && j < nCount) {
       // Unmarked stretches make no runs: go on at the next marked byte, or at the last one.
-      i = SkipZeros(d, i, nCount);
-      run = Entry{nStart + i, 1, d[i]};
-    } else if (d[i] == run.nValue && run.nLength < 255) {
-      ++run.nLength;
-    } else {
-      out.push_back(run);
-      if (out.size() - nBase == nMaxEntries) {
-        bFinished = false;
-        return i;
-      }
-      run = Entry{nStart + i, 1, d[i]};
+      i = SkipZeros(d, j, nCount);
+      continue;
     }
+    const int nEnd = std::min(nCount, i + 255);
+    while (j < nEnd && d[j] == v) ++j;
+    out.push_back(Entry{nStart + i, j - i, v});
+    if (j == nCount) break;
+    if (out.size() == nLimit) {
+      bFinished = false;
+      return j;
+    }
+    i = j;
   }
-  out.push_back(run);
   bFinished = true;
   return nCount;
 }
@@ -364,7 +430,7 @@ int CDetFile::Read(void* pBuffer, int nCount)
   return nCount;
 }
 
-BOOL CDetFile::Append(const BYTE* pData, int nCount)
+BOOL CDetFile::Append(const BYTE* pData, const int* pPieces, int nPieces)
 {
   if (m_firsts.empty() && !AppendBlock(0)) return FALSE;
   const int nLast = (int)m_firsts.size() - 1;
@@ -381,22 +447,45 @@ BOOL CDetFile::Append(const BYTE* pData, int nCount)
     WriteHeader();
     return FALSE;
   };
-  for (int nDone = 0, b = nLast;;) {
-    if (block.entries.size() < appendEntries) {
-      bool bFinished;
-      int nUsed = Code(pData + nDone, nCount - nDone, m_nLength, appendEntries - block.entries.size(),
-                       block.entries, bFinished);
-      if (!StoreBlock(b, block)) return undo();
-      nDone += nUsed;
-      m_nLength += nUsed;
-      if (bFinished) break;
+  // Each piece is coded as a write of its own (its last run ends with it); a block is stored when
+  // it is full and at the end.
+  int b = nLast;
+  for (int p = 0; p < nPieces; pData += pPieces[p], ++p) {
+    for (int nDone = 0; nDone < pPieces[p];) {
+      if (block.entries.size() < appendEntries) {
+        bool bFinished;
+        int nUsed = Code(pData + nDone, pPieces[p] - nDone, m_nLength, appendEntries - block.entries.size(),
+                         block.entries, bFinished);
+        nDone += nUsed;
+        m_nLength += nUsed;
+        if (bFinished) break;
+      }
+      if (!StoreBlock(b, block) || !AppendBlock(m_nLength)) return undo();
+      b = (int)m_firsts.size() - 1;
+      block = Block();
+      block.nFirst = m_nLength;
     }
-    if (!AppendBlock(m_nLength)) return undo();
-    b = (int)m_firsts.size() - 1;
-    block = Block();
-    block.nFirst = m_nLength;
   }
+  if (!StoreBlock(b, block)) return undo();
   return WriteHeader() || undo();
+}
+
+int CDetFile::WritePieces(const BYTE* pData, const int* pPieces, int nPieces)
+{
+  int nCount = 0;
+  for (int p = 0; p < nPieces; ++p) nCount += pPieces[p];
+  if (m_nPosition != m_nLength || nPieces <= 1) {
+    for (int p = 0, nDone = 0; p < nPieces; nDone += pPieces[p], ++p)
+      if (Write(pData + nDone, pPieces[p]) != pPieces[p]) return -1;
+    return nCount;
+  }
+  if (!m_bValid || !m_bStatus) return -1;
+  if (nCount <= 0) return 0;
+  if (!CheckLimit((LONGLONG)m_nPosition + nCount)) return -1;
+  CUnparkScope scope(*this, m_bParking);
+  if (!Append(pData, pPieces, nPieces)) return -1;
+  m_nPosition += nCount;
+  return nCount;
 }
 
 BOOL CDetFile::EditRange(int nStart, int nEnd, const BYTE* pData)
@@ -487,7 +576,8 @@ int CDetFile::Write(const void* pBuffer, int nCount)
   const BYTE* pData = (const BYTE*)pBuffer;
   int nOver = std::max(0, std::min(nCount, m_nLength - m_nPosition));
   if (nOver > 0 && !EditRange(m_nPosition, m_nPosition + nOver, pData)) return -1;
-  if (nCount > nOver && !Append(pData + nOver, nCount - nOver)) return -1;
+  const int nRest = nCount - nOver;
+  if (nRest > 0 && !Append(pData + nOver, &nRest, 1)) return -1;
   m_nPosition += nCount;
   return nCount;
 }

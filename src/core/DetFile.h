@@ -22,6 +22,8 @@ class CDetFile : public CDiskFile {
   CDetFile();
 
   BOOL Open(LPCSTR lpszName, UINT nMode) override;
+  // Gives back the space taken ahead for appended blocks.
+  int Close() override;
   BOOL OpenTemp() override;
   // Clamped to 0 .. length; from the end the offset counts backwards. No failure value.
   int Seek(int nOffset, int nOrigin) override;
@@ -30,6 +32,9 @@ class CDetFile : public CDiskFile {
   // Flags transferred, or -1 when the file is damaged or cannot be read or written.
   int Read(void* pBuffer, int nCount) override;
   int Write(const void* pBuffer, int nCount) override;
+  // The flags of several writes one after the other, stored as those writes would store them;
+  // the flags written, or -1.
+  int WritePieces(const BYTE* pData, const int* pPieces, int nPieces);
   // Ends the flags at the current position.
   BOOL Truncate() override;
   // Removes or opens (with zero flags) a range; the flags after it move down or up.
@@ -46,6 +51,9 @@ class CDetFile : public CDiskFile {
   BOOL RecheckHeader();
 
   int GetBlockCount() const { return (int)m_firsts.size(); }
+  // A file written from start to end (a run's marks) grows by nBlocks blocks at a time; until it is
+  // closed it may be longer than its blocks.
+  void SetGrowthBlocks(int nBlocks) { m_nReserveBlocks = nBlocks; }
 
   enum {
     headerSize = 64,
@@ -86,9 +94,10 @@ class CDetFile : public CDiskFile {
   BOOL LoadBlock(int nBlock, Block& block);
   BOOL StoreBlock(int nBlock, Block& block);
   BOOL AppendBlock(int nFirst);
+  BOOL Reserve(int nBlock);
   BOOL InsertBlocksAfter(int nBlock, int nCount);
   int FindBlock(int nPosition) const;
-  BOOL Append(const BYTE* pData, int nCount);
+  BOOL Append(const BYTE* pData, const int* pPieces, int nPieces);
   // Replaces the runs of [nStart, nEnd) by the coded flags (none when pData is NULL); with
   // nStart == nEnd it only cuts the run that spans nStart.
   BOOL EditRange(int nStart, int nEnd, const BYTE* pData);
@@ -102,4 +111,9 @@ class CDetFile : public CDiskFile {
   std::vector<int> m_firsts;  // every block's first position, as in the directories
   int m_nCachedBlock = -1;
   Block m_cache;
+  BOOL m_bCacheStored = FALSE;  // m_cache is the block as this object wrote it, zeros after its runs
+  std::vector<BYTE> m_storeBuffer;
+  CString m_strMagic;
+  int m_nReserveBlocks = 1;
+  LONGLONG m_nReservedEnd = -1;  // the end of the space taken ahead, -1 none
 };

@@ -2,6 +2,8 @@
 
 #include "dsp/EngineIO.h"
 
+#include "platform/base/TemporaryChange.h"
+
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 
@@ -17,6 +19,9 @@ const char kShortOutput[] =
   "The result file does not reach the end of the range: process the whole file first.";
 const char kOtherFormat[] = "The result file has another format than the source.";
 const char kSameFile[] = "The input and output files have the same name.";
+
+// Marks held before they are written.
+const size_t kHeldMarks = 131072;
 
 }  // namespace
 
@@ -62,6 +67,8 @@ BOOL CEngineRestoreIO::OpenFiles(const CRestoreOpenRequest& request)
   m_bFilesOpen = TRUE;
   m_bRangeOutput = request.m_bRangeOutput;
   m_nNextRead = -1;
+  m_bWriteFailed = FALSE;
+  for (SourceRead& read : m_lastReads) read.nFrame = -1;
   if (!RefuseSameFile(request) || !OpenDetection(request) || !OpenSource(request) || !OpenOutputs(request))
     return FALSE;
   m_pSource = &m_source;
@@ -88,6 +95,8 @@ BOOL CEngineRestoreIO::RefuseSameFile(const CRestoreOpenRequest& request)
 BOOL CEngineRestoreIO::OpenDetection(const CRestoreOpenRequest& request)
 {
   const char* pszName = request.m_strDetection.c_str();
+  // The marks are written from start to end: the file grows about a megabyte at a time.
+  m_det.SetGrowthBlocks(request.m_bWriteMarks ? 64 : 1);
   if (!FileExists(pszName)) {
     if (!m_det.Open(pszName, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return FALSE;
   } else if (!m_det.Open(pszName, request.m_bWriteMarks ? DISKFILE_MODE_READWRITE : DISKFILE_MODE_READ)) {
@@ -179,19 +188,44 @@ int CEngineRestoreIO::ReadSource(LONG nFrame, SHORT* pFrames, int nFrames)
 {
   if (nFrames <= 0 || nFrame < 0) return 0;
   if (!IsPortMode() && !m_source.IsOpened()) return 0;
+  if (!IsPortMode() && CopyLastRead(nFrame, pFrames, nFrames)) return nFrames;
   if (nFrame != m_nNextRead) {
     m_nNextRead = -1;
     if (SeekInput(nFrame, FILE_BEGIN) == -1 && !IsPortMode()) return -1;
   }
   const int nGot = Read(pFrames, nFrames);
   m_nNextRead = nGot > 0 ? nFrame + nGot : -1;
+  if (IsPortMode()) return nGot;
   // A file source gives every frame its header counts; fewer means it failed or shrank.
-  if (!IsPortMode() &&
-      nGot < std::min<LONGLONG>(nFrames, std::max<LONGLONG>(0, (LONGLONG)GetSourceLength() - nFrame))) {
+  if (nGot < std::min<LONGLONG>(nFrames, std::max<LONGLONG>(0, (LONGLONG)GetSourceLength() - nFrame))) {
     m_nNextRead = -1;
     return -1;
   }
+  if (nGot == nFrames) KeepLastRead(nFrame, pFrames, nFrames);
   return nGot;
+}
+
+BOOL CEngineRestoreIO::CopyLastRead(LONG nFrame, SHORT* pFrames, int nFrames)
+{
+  for (const SourceRead& read : m_lastReads) {
+    if (read.nFrame == nFrame && read.nFrames == nFrames) {
+      std::memcpy(pFrames, read.samples.data(), read.samples.size() * sizeof(SHORT));
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void CEngineRestoreIO::KeepLastRead(LONG nFrame, const SHORT* pFrames, int nFrames)
+{
+  // Only the channels of a pair read a block twice; longer reads than the sample loop's are not kept.
+  const size_t nSamples = (size_t)nFrames * m_sourceHeader.m_nChannels;
+  if (m_sourceHeader.m_nChannels != 2 || nSamples > 32768) return;
+  SourceRead& read = m_lastReads[m_nOlderRead];
+  read.nFrame = nFrame;
+  read.nFrames = nFrames;
+  read.samples.assign(pFrames, pFrames + nSamples);
+  m_nOlderRead ^= 1;
 }
 
 CWaveFile* CEngineRestoreIO::Stream(ERestoreStream stream)
@@ -212,14 +246,14 @@ int CEngineRestoreIO::WriteAudio(ERestoreStream stream, const SHORT* pFrames, in
   CWaveFile* pFile = Stream(stream);
   if (!pFile->IsOpened()) return -1;
   const int nWritten = pFile->Write(pFrames, nFrames);
-  if (nWritten != nFrames && g_bShowFileErrors) m_bWriteTold = TRUE;
+  if (nWritten != nFrames) WriteFailed();
   return nWritten;
 }
 
 int CEngineRestoreIO::ReadMarks(LONG nPos, BYTE* pMarks, int nCount)
 {
   if (IsPortMode() || !m_det.IsOpened() || nCount <= 0 || nPos < 0) return 0;
-  if (m_det.Seek(nPos, FILE_BEGIN) != nPos) return 0;
+  if (!FlushMarks() || m_det.Seek(nPos, FILE_BEGIN) != nPos) return 0;
   return std::max(0, m_det.Read(pMarks, nCount));
 }
 
@@ -227,15 +261,52 @@ int CEngineRestoreIO::WriteMarks(const BYTE* pMarks, int nCount)
 {
   if (IsPortMode()) return nCount;
   if (!m_det.IsOpened()) return -1;
+  if (nCount <= 0) return 0;
+  if (m_heldMarks.size() + nCount > kHeldMarks && !FlushMarks()) return -1;
+  if ((size_t)nCount < kHeldMarks) {
+    m_heldMarks.insert(m_heldMarks.end(), pMarks, pMarks + nCount);
+    m_heldPieces.push_back(nCount);
+    return nCount;
+  }
   const int nWritten = m_det.Write(pMarks, nCount);
-  if (nWritten != nCount && g_bShowFileErrors) m_bWriteTold = TRUE;
+  if (nWritten != nCount) WriteFailed();
   return nWritten;
+}
+
+BOOL CEngineRestoreIO::FlushMarks()
+{
+  if (m_heldMarks.empty()) return TRUE;
+  const int nCount = (int)m_heldMarks.size();
+  const int nWritten =
+    m_det.IsOpened() ? m_det.WritePieces(m_heldMarks.data(), m_heldPieces.data(), (int)m_heldPieces.size())
+                     : -1;
+  m_heldMarks.clear();
+  m_heldPieces.clear();
+  if (nWritten == nCount) return TRUE;
+  WriteFailed();
+  return FALSE;
+}
+
+void CEngineRestoreIO::WriteFailed()
+{
+  m_bWriteFailed = TRUE;
+  if (g_bShowFileErrors) m_bWriteTold = TRUE;
+}
+
+BOOL CEngineRestoreIO::FlushWrites()
+{
+  return FlushMarks();
 }
 
 BOOL CEngineRestoreIO::CloseFiles()
 {
   if (IsPortMode() || !m_bFilesOpen) return TRUE;
   m_bFilesOpen = FALSE;
+  {
+    // The marks held back are written; after a failed write the run has told it already.
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, m_bWriteFailed ? FALSE : g_bShowFileErrors);
+    FlushWrites();
+  }
   BOOL bOk = TRUE;
   // The outputs' headers get their final sizes (after a failed write: the frames written); every file
   // is closed, also after one failed.
@@ -251,6 +322,7 @@ BOOL CEngineRestoreIO::CloseFiles()
   m_pSource = nullptr;
   m_pDest = nullptr;
   m_nNextRead = -1;
+  for (SourceRead& read : m_lastReads) read.nFrame = -1;
   return bOk;
 }
 

@@ -8,6 +8,7 @@
 #include "restoration/RestoreProgressWindow.h"
 
 #include <functional>
+#include <vector>
 
 // CRestoreIO over the engine I/O base. In file mode a run reads its source
 // wave file and writes its output, second output or range output and its
@@ -42,6 +43,7 @@ class CEngineRestoreIO : public CRestoreIO, public CSoundEngineBase {
   int WriteAudio(ERestoreStream stream, const SHORT* pFrames, int nFrames) override;
   int ReadMarks(LONG nPos, BYTE* pMarks, int nCount) override;
   int WriteMarks(const BYTE* pMarks, int nCount) override;
+  BOOL FlushWrites() override;
   BOOL CloseFiles() override;
 
   LONG OpenScan(const std::string& strName) override;
@@ -73,4 +75,20 @@ class CEngineRestoreIO : public CRestoreIO, public CSoundEngineBase {
   // Files of a run are open (closed files stay reopenable: a second close would write them again).
   BOOL m_bFilesOpen = FALSE;
   LONG m_nNextRead = -1;  // the frame the source (or the port's input) stands at, -1 unknown
+  // The last two reads of the source file: the channels of a pair each read the same blocks in turn.
+  struct SourceRead {
+    LONG nFrame = -1;
+    int nFrames = 0;
+    std::vector<SHORT> samples;
+  };
+  SourceRead m_lastReads[2];
+  // Marks held to be written in larger pieces.
+  std::vector<BYTE> m_heldMarks;
+  std::vector<int> m_heldPieces;  // the lengths of the writes the held marks came in
+  BOOL FlushMarks();
+  void WriteFailed();
+  BOOL m_bWriteFailed = FALSE;  // a write of this run failed
+  int m_nOlderRead = 0;
+  BOOL CopyLastRead(LONG nFrame, SHORT* pFrames, int nFrames);
+  void KeepLastRead(LONG nFrame, const SHORT* pFrames, int nFrames);
 };

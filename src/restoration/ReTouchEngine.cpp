@@ -697,6 +697,10 @@ int CReTouchEngine::CompleteOutputs()
       m_pIO->ErrorMessage(IDS_DISK_FULL, kDiskFull);
     }
   }
+  if (!bPort && !m_bFailed && !m_pIO->FlushWrites()) {
+    m_bFailed = TRUE;
+    m_pIO->ErrorMessage(IDS_DISK_FULL, kDiskFull);
+  }
   if (!bPort && !m_pIO->CloseFiles()) {
     m_pIO->ErrorMessage(0, kCloseError);
     m_bFailed = TRUE;

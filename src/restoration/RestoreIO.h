@@ -55,6 +55,8 @@ class CRestoreIO {
   virtual int WriteAudio(ERestoreStream stream, const SHORT* pFrames, int nFrames) = 0;
   virtual int ReadMarks(LONG nPos, BYTE* pMarks, int nCount) = 0;
   virtual int WriteMarks(const BYTE* pMarks, int nCount) = 0;
+  // Writes may be collected into larger ones: this writes what is held; FALSE when a write failed.
+  virtual BOOL FlushWrites() { return TRUE; }
   virtual BOOL CloseFiles() = 0;
 
   // A detection file read by name outside a run (the check before ReTouch,

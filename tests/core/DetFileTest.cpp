@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
 #include "CoreTestSupport.h"
@@ -404,4 +405,82 @@ TEST(DetFile, RecheckReadsAChangeMadeByAnotherObject)
   ASSERT_EQ(viewer.Read(back.data(), 5100), 5100);
   EXPECT_EQ(back[100], 0x10);
   EXPECT_EQ(back[99], 0);
+}
+
+// A run's marks: held writes handed over together, into a file that grows many blocks at a time,
+// give the bytes of the same writes made one by one, also when the disk has room for only the
+// blocks needed (the growth then takes one block at a time).
+TEST(DetFile, WritesHandedOverTogetherGiveTheBytesOfSeparateWrites)
+{
+  CScratchFolder dir;
+  std::mt19937 rng(61);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // Sparse clicks, long alarms and dense stretches (a run per flag) that fill blocks mid-write.
+  std::vector<uint8_t> flags(600000, 0);
+  for (size_t i = 0; i < flags.size(); ++i) {
+    const size_t stretch = i / 40000;
+    if (stretch % 3 == 0)
+      flags[i] = uniform(0, 200) == 0 ? (uint8_t)(1 << uniform(0, 7)) : 0;
+    else if (stretch % 3 == 1)
+      flags[i] = (i / 300) % 2 ? 0x09 : 0;
+    else
+      flags[i] = (uint8_t)(1 + (i & 1));
+  }
+  std::vector<int> pieces;
+  for (size_t n = 0; n < flags.size();) {
+    const int nPiece = (int)std::min<size_t>(flags.size() - n, uniform(0, 4) == 0 ? uniform(1, 300) : 8192);
+    pieces.push_back(nPiece);
+    n += nPiece;
+  }
+  const std::string single = dir / "single.det";
+  {
+    CDetFile f;
+    ASSERT_TRUE(f.Open(single.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    size_t n = 0;
+    for (int nPiece : pieces) {
+      ASSERT_EQ(f.Write(flags.data() + n, nPiece), nPiece);
+      n += nPiece;
+    }
+  }
+  const Bytes expected = ReadAll(single);
+  // More than a group of blocks, and space grown ahead to give back at the end.
+  ASSERT_GT(Get32(expected, 12), 128u);
+  ASSERT_NE(Get32(expected, 12) % 64, 0u);
+
+  struct Case {
+    const char* name;
+    int nGrowth;
+    size_t nTogether;     // pieces handed over at once
+    LONGLONG nFreeBytes;  // -1: room enough
+  } cases[] = {
+    {"one by one, grown ahead", 64, 1, -1},
+    {"together, grown ahead", 64, 16, -1},
+    {"together, one block at a time", 1, 16, -1},
+    {"together, room for the blocks only", 64, 16, (LONGLONG)expected.size() - 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / "together.det";
+    CDetFile f;
+    f.SetGrowthBlocks(c.nGrowth);
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE));
+    {
+      std::unique_ptr<CFileFaults> full;
+      if (c.nFreeBytes >= 0)
+        full = std::make_unique<CFileFaults>(CFileFaults::FullDisk("together.det", c.nFreeBytes));
+      size_t n = 0;
+      for (size_t p = 0; p < pieces.size(); p += c.nTogether) {
+        const size_t nPieces = std::min(c.nTogether, pieces.size() - p);
+        int nCount = 0;
+        for (size_t k = 0; k < nPieces; ++k) nCount += pieces[p + k];
+        ASSERT_EQ(f.WritePieces(flags.data() + n, &pieces[p], (int)nPieces), nCount);
+        n += nCount;
+      }
+      ASSERT_TRUE(f.Close());
+    }
+    EXPECT_TRUE(ReadAll(path) == expected);
+    CDetFile again;
+    ASSERT_TRUE(again.Open(path.c_str(), DISKFILE_MODE_READ));
+    EXPECT_TRUE(ReadAllFlags(again) == flags);
+  }
 }
