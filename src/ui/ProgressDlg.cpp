@@ -197,7 +197,8 @@ void CProgressDlg::EndMinimisedMode()
 {
   m_bMinimised = FALSE;
   CWnd* pMain = AfxGetMainWnd();
-  if (pMain && pMain->m_hWnd) pMain->ShowWindow(SW_SHOWNORMAL);
+  if (!pMain || !pMain->m_hWnd) return;
+  pMain->ShowWindow(SW_SHOWNORMAL);
   UpdateMainCaption();
 }
 
@@ -235,10 +236,7 @@ void CProgressDlg::OnActivateApp(BOOL bActive, DWORD)
 
 void CProgressDlg::OnDestroy()
 {
-  if (m_bMinimised) {
-    m_bMinimised = FALSE;
-    CWnd* pMain = AfxGetMainWnd();
-    if (pMain && pMain->m_hWnd) pMain->ShowWindow(SW_SHOWNORMAL);
-  }
+  // A run that ends without a last report of 100 leaves no percentage in the main caption.
+  if (m_bMinimised) EndMinimisedMode();
   Default();
 }

@@ -121,6 +121,32 @@ TEST_F(ProgressDlgTest, MinimisedProgressShowsInTheMainCaption)
   app.m_pMainWnd = nullptr;
 }
 
+// A run that ends while its dialog is minimised, before a report of 100, gives the main window back
+// with its own caption, not the last percentage.
+TEST_F(ProgressDlgTest, MinimisedDialogDestroyedBeforeTheEndRestoresTheMainCaption)
+{
+  CWinApp app("OrvaPro 98");
+  app.m_pMainWnd = &m_main;
+  m_main.SetWindowText("OrvaPro 98 - NoName.dgr");
+  {
+    CProgressDlg dlg(&m_main);
+    dlg.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    OrvaRunUntilIdle();
+    ASSERT_TRUE(m_main.IsIconic());
+    dlg.SetPercent(7, TRUE);
+    CString caption;
+    m_main.GetWindowText(caption);
+    EXPECT_STREQ(caption, "7% - OrvaPro 98");
+    dlg.Close();
+  }
+  OrvaRunUntilIdle();
+  CString caption;
+  m_main.GetWindowText(caption);
+  EXPECT_STREQ(caption, "OrvaPro 98 - NoName.dgr");
+  EXPECT_FALSE(m_main.IsIconic());
+  app.m_pMainWnd = nullptr;
+}
+
 TEST_F(ProgressDlgTest, ItemNumbersByTable)
 {
   COwnerDialog dlg;
