@@ -210,7 +210,7 @@ void CProgressDlg::OnSize(UINT nType, int cx, int cy)
   if (nType == SIZE_MINIMIZED) {
     if (!m_bMinimised) {
       SaveMainCaption();
-      m_minimisedAt = CTime::GetCurrentTime();
+      m_dwMinimisedAt = ::OrvaCoarseTickCount();
     }
     m_bMinimised = TRUE;
     if (pMain && pMain->m_hWnd && pMain != this) pMain->ShowWindow(SW_SHOWMINIMIZED);
@@ -228,9 +228,9 @@ void CProgressDlg::OnActivateApp(BOOL bActive, DWORD)
 {
   Default();
   if (!m_bMinimised || !bActive) return;
-  // Within two seconds of minimising, an activation is the minimising's own.
-  CTimeSpan elapsed = CTime::GetCurrentTime() - m_minimisedAt;
-  if (elapsed.GetTotalSeconds() < 2) return;
+  // Within two seconds of minimising, an activation is the minimising's own (counted in
+  // milliseconds: whole seconds would take one 1.001 s later for the user's).
+  if (::OrvaCoarseTickCount() - m_dwMinimisedAt < 2000) return;
   EndMinimisedMode();
 }
 
