@@ -18,6 +18,19 @@ class ProgressDlgTest : public UiTest {
     UiTest::SetUp();
     ASSERT_TRUE(m_main.CreateAt(100, 80, 600, 400));
   }
+  // The dialog minimised as its minimise box does, with the program's main window m_main.
+  void Minimise(CProgressDlg& dlg)
+  {
+    m_main.SetWindowText("OrvaPro 98 - NoName.dgr");
+    dlg.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    OrvaRunUntilIdle();
+  }
+  CString MainCaption()
+  {
+    CString caption;
+    m_main.GetWindowText(caption);
+    return caption;
+  }
   CRecordingParent m_main;
 };
 
@@ -128,22 +141,16 @@ TEST_F(ProgressDlgTest, MinimisedDialogDestroyedBeforeTheEndRestoresTheMainCapti
 {
   CWinApp app("OrvaPro 98");
   app.m_pMainWnd = &m_main;
-  m_main.SetWindowText("OrvaPro 98 - NoName.dgr");
   {
     CProgressDlg dlg(&m_main);
-    dlg.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    OrvaRunUntilIdle();
+    Minimise(dlg);
     ASSERT_TRUE(m_main.IsIconic());
     dlg.SetPercent(7, TRUE);
-    CString caption;
-    m_main.GetWindowText(caption);
-    EXPECT_STREQ(caption, "7% - OrvaPro 98");
+    EXPECT_STREQ(MainCaption(), "7% - OrvaPro 98");
     dlg.Close();
   }
   OrvaRunUntilIdle();
-  CString caption;
-  m_main.GetWindowText(caption);
-  EXPECT_STREQ(caption, "OrvaPro 98 - NoName.dgr");
+  EXPECT_STREQ(MainCaption(), "OrvaPro 98 - NoName.dgr");
   EXPECT_FALSE(m_main.IsIconic());
   app.m_pMainWnd = nullptr;
 }
@@ -168,18 +175,14 @@ TEST_F(ProgressDlgTest, ActivationEndsMinimisedModeOnlyTwoSecondsAfterTheMinimis
   } cases[] = {{0, true}, {1900, true}, {2100, false}, {60500, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dwAgo);
-    m_main.SetWindowText("OrvaPro 98 - NoName.dgr");
     CMinimisedAgoDlg dlg(&m_main);
-    dlg.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    OrvaRunUntilIdle();
+    Minimise(dlg);
     ASSERT_TRUE(m_main.IsIconic());
     dlg.SetPercent(30, FALSE);
     dlg.MinimisedAgo(c.dwAgo);
     dlg.SendMessage(WM_ACTIVATEAPP, TRUE, 0);
     dlg.SetPercent(60, FALSE);
-    CString caption;
-    m_main.GetWindowText(caption);
-    EXPECT_STREQ(caption, c.bStaysDown ? "60% - OrvaPro 98" : "OrvaPro 98 - NoName.dgr");
+    EXPECT_STREQ(MainCaption(), c.bStaysDown ? "60% - OrvaPro 98" : "OrvaPro 98 - NoName.dgr");
     EXPECT_EQ(m_main.IsIconic() != FALSE, c.bStaysDown);
     dlg.Close();
     m_main.ShowWindow(SW_SHOWNORMAL);
