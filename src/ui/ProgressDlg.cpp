@@ -197,7 +197,8 @@ void CProgressDlg::EndMinimisedMode()
 {
   m_bMinimised = FALSE;
   CWnd* pMain = AfxGetMainWnd();
-  if (pMain && pMain->m_hWnd) pMain->ShowWindow(SW_SHOWNORMAL);
+  if (!pMain || !pMain->m_hWnd) return;
+  pMain->ShowWindow(SW_SHOWNORMAL);
   UpdateMainCaption();
 }
 
@@ -209,7 +210,7 @@ void CProgressDlg::OnSize(UINT nType, int cx, int cy)
   if (nType == SIZE_MINIMIZED) {
     if (!m_bMinimised) {
       SaveMainCaption();
-      m_minimisedAt = CTime::GetCurrentTime();
+      m_dwMinimisedAt = ::OrvaCoarseTickCount();
     }
     m_bMinimised = TRUE;
     if (pMain && pMain->m_hWnd && pMain != this) pMain->ShowWindow(SW_SHOWMINIMIZED);
@@ -227,18 +228,15 @@ void CProgressDlg::OnActivateApp(BOOL bActive, DWORD)
 {
   Default();
   if (!m_bMinimised || !bActive) return;
-  // Within two seconds of minimising, an activation is the minimising's own.
-  CTimeSpan elapsed = CTime::GetCurrentTime() - m_minimisedAt;
-  if (elapsed.GetTotalSeconds() < 2) return;
+  // Within two seconds of minimising, an activation is the minimising's own (counted in
+  // milliseconds: whole seconds would take one 1.001 s later for the user's).
+  if (::OrvaCoarseTickCount() - m_dwMinimisedAt < 2000) return;
   EndMinimisedMode();
 }
 
 void CProgressDlg::OnDestroy()
 {
-  if (m_bMinimised) {
-    m_bMinimised = FALSE;
-    CWnd* pMain = AfxGetMainWnd();
-    if (pMain && pMain->m_hWnd) pMain->ShowWindow(SW_SHOWNORMAL);
-  }
+  // A run that ends without a last report of 100 leaves no percentage in the main caption.
+  if (m_bMinimised) EndMinimisedMode();
   Default();
 }

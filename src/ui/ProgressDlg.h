@@ -6,7 +6,6 @@
 // the progress.
 #pragma once
 
-#include "platform/afx/Time.h"
 #include "ui/OwnerDialog.h"
 #include "ui/ProgressSink.h"
 
@@ -47,7 +46,7 @@ class CProgressDlg : public COwnerDialog, public CProgressSink {
 
  protected:
   int m_nPercent = 0;
-  CTime m_minimisedAt;
+  DWORD m_dwMinimisedAt = 0;  // OrvaCoarseTickCount
 };
 
 // The program's progress dialog as a CProgressSink (caption string, Abort enabled or not).

@@ -80,13 +80,16 @@ TEST_F(ProgressWindowTest, EscStopsTheRunAndClicksElsewhereAreLost)
 }
 
 // The progress window minimised (as its minimise box does) takes the main window down with it; when
-// the run ends the main window is back, its caption saying that the run is finished, and the result
-// is whole.
+// the run ends the main window is back and the result whole. Its caption says that the run is
+// finished when a report of 100 came while minimised (the two passes of a linear-phase run are
+// polled, so that depends on timing), otherwise it is the caption from before; never a percentage.
 TEST_F(ProgressWindowTest, MinimisedRunBringsTheMainWindowBackWhenFinished)
 {
   OpenLongAndOther();
   bool bIconic = false, bMinimised = false;
   const HWND hFrame = Frame()->m_hWnd;
+  char before[256] = "";
+  ::GetWindowTextA(hFrame, before, sizeof before);
   COrvaMessageBoxScript boxes;
   RunLowpass([&](HWND hProgress, int) {
     if (!bMinimised) {
@@ -103,7 +106,7 @@ TEST_F(ProgressWindowTest, MinimisedRunBringsTheMainWindowBackWhenFinished)
   EXPECT_FALSE(::IsIconic(Frame()->m_hWnd));
   char caption[256] = "";
   ::GetWindowTextA(Frame()->m_hWnd, caption, sizeof caption);
-  EXPECT_STREQ(caption, "OrvaPro 98: Finished");
+  EXPECT_TRUE(std::string(caption) == "OrvaPro 98: Finished" || std::string(caption) == before) << caption;
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
   EXPECT_EQ(DataOf(Path("RESULT.WAV")).size(), DataOf(Path("LONG.WAV")).size());
   EXPECT_EQ(HashOf(Path("LONG.WAV")), longHash);

@@ -4,6 +4,7 @@
 
 #include "UiTestSupport.h"
 #include "platform/afxwin/WinApp.h"
+#include "platform/base/CoarseClock.h"
 #include "platform/base/Sync.h"
 #include "resources/resource.h"
 #include "ui/ProgramState.h"
@@ -16,6 +17,19 @@ class ProgressDlgTest : public UiTest {
   {
     UiTest::SetUp();
     ASSERT_TRUE(m_main.CreateAt(100, 80, 600, 400));
+  }
+  // The dialog minimised as its minimise box does, with the program's main window m_main.
+  void Minimise(CProgressDlg& dlg)
+  {
+    m_main.SetWindowText("OrvaPro 98 - NoName.dgr");
+    dlg.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    OrvaRunUntilIdle();
+  }
+  CString MainCaption()
+  {
+    CString caption;
+    m_main.GetWindowText(caption);
+    return caption;
   }
   CRecordingParent m_main;
 };
@@ -117,6 +131,62 @@ TEST_F(ProgressDlgTest, MinimisedProgressShowsInTheMainCaption)
     EXPECT_STREQ(caption, "OrvaPro 98: Finished");
     EXPECT_FALSE(m_main.IsIconic());
     EXPECT_FALSE(dlg.m_bMinimised);
+  }
+  app.m_pMainWnd = nullptr;
+}
+
+// A run that ends while its dialog is minimised, before a report of 100, gives the main window back
+// with its own caption, not the last percentage.
+TEST_F(ProgressDlgTest, MinimisedDialogDestroyedBeforeTheEndRestoresTheMainCaption)
+{
+  CWinApp app("OrvaPro 98");
+  app.m_pMainWnd = &m_main;
+  {
+    CProgressDlg dlg(&m_main);
+    Minimise(dlg);
+    ASSERT_TRUE(m_main.IsIconic());
+    dlg.SetPercent(7, TRUE);
+    EXPECT_STREQ(MainCaption(), "7% - OrvaPro 98");
+    dlg.Close();
+  }
+  OrvaRunUntilIdle();
+  EXPECT_STREQ(MainCaption(), "OrvaPro 98 - NoName.dgr");
+  EXPECT_FALSE(m_main.IsIconic());
+  app.m_pMainWnd = nullptr;
+}
+
+// A progress dialog whose minimising happened the given milliseconds ago.
+class CMinimisedAgoDlg : public CProgressDlg {
+ public:
+  using CProgressDlg::CProgressDlg;
+  void MinimisedAgo(DWORD dwMs) { m_dwMinimisedAt = ::OrvaCoarseTickCount() - dwMs; }
+};
+
+// An activation of the program within two seconds of the minimise is the minimise's own and leaves
+// the main window down, showing the percentage; a later one is the user's and gives the main window
+// back with its own caption, which later reports leave alone.
+TEST_F(ProgressDlgTest, ActivationEndsMinimisedModeOnlyTwoSecondsAfterTheMinimise)
+{
+  CWinApp app("OrvaPro 98");
+  app.m_pMainWnd = &m_main;
+  const struct {
+    DWORD dwAgo;
+    bool bStaysDown;
+  } cases[] = {{0, true}, {1900, true}, {2100, false}, {60500, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dwAgo);
+    CMinimisedAgoDlg dlg(&m_main);
+    Minimise(dlg);
+    ASSERT_TRUE(m_main.IsIconic());
+    dlg.SetPercent(30, FALSE);
+    dlg.MinimisedAgo(c.dwAgo);
+    dlg.SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+    dlg.SetPercent(60, FALSE);
+    EXPECT_STREQ(MainCaption(), c.bStaysDown ? "60% - OrvaPro 98" : "OrvaPro 98 - NoName.dgr");
+    EXPECT_EQ(m_main.IsIconic() != FALSE, c.bStaysDown);
+    dlg.Close();
+    m_main.ShowWindow(SW_SHOWNORMAL);
+    OrvaRunUntilIdle();
   }
   app.m_pMainWnd = nullptr;
 }
