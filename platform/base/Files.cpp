@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -68,6 +70,8 @@ struct FaultState {
   std::atomic<bool> bArmed{false};
   OrvaFileFaults faults;
   int nEpoch = 0, nWrites = 0, nReads = 0, nCloses = 0, nMoves = 0;
+  // The byte ranges [first, second) of files asked to be read ahead while the cache is to hold nothing.
+  std::vector<std::pair<std::string, std::pair<LONGLONG, LONGLONG>>> prefetched;
 };
 
 FaultState& Faults()
@@ -155,13 +159,33 @@ struct FileObject : OrvaKernelObject {
     space.Add(nFrom, nTo);
     return TRUE;
   }
-  // Fault hook: the system's cache is to hold nothing of this file.
-  bool IsUncached() const
+  // Fault hook: the system's cache is to hold nothing of this file but what was asked to be read
+  // ahead (through any handle). The bytes from nOffset on (up to nBytes) that it holds, or -1 when the
+  // hook is not armed for the file.
+  LONGLONG HookCachedBytes(LONGLONG nOffset, LONGLONG nBytes) const
   {
     FaultState& f = Faults();
-    if (!f.bArmed.load()) return false;
+    if (!f.bArmed.load()) return -1;
     std::lock_guard<std::mutex> guard(f.lock);
-    return f.faults.bUncached && path.find(f.faults.strPathPart) != std::string::npos;
+    if (!f.faults.bUncached || path.find(f.faults.strPathPart) == std::string::npos) return -1;
+    LONGLONG nAt = nOffset;
+    for (bool bGrew = true; bGrew && nAt < nOffset + nBytes;) {
+      bGrew = false;
+      for (const auto& [strPath, range] : f.prefetched)
+        if (strPath == path && range.first <= nAt && nAt < range.second) {
+          nAt = range.second;
+          bGrew = true;
+        }
+    }
+    return std::min(nBytes, nAt - nOffset);
+  }
+  void NotePrefetched(LONGLONG nOffset, LONGLONG nBytes)
+  {
+    FaultState& f = Faults();
+    if (!f.bArmed.load()) return;
+    std::lock_guard<std::mutex> guard(f.lock);
+    if (f.faults.bUncached && path.find(f.faults.strPathPart) != std::string::npos)
+      f.prefetched.push_back({path, {nOffset, nOffset + nBytes}});
   }
   void FreeSpaceBeyond(LONGLONG nSize)
   {
@@ -617,29 +641,85 @@ BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION p)
 BOOL OrvaPrefetchFile(HANDLE hFile, LONGLONG nOffset, LONGLONG nBytes)
 {
   FileObject* pFile = FileFromHandle(hFile);
-  return pFile && nOffset >= 0 && nBytes > 0 &&
-         ::posix_fadvise(pFile->fd, nOffset, nBytes, POSIX_FADV_WILLNEED) == 0;
+  if (!pFile || nOffset < 0 || nBytes <= 0) return FALSE;
+  pFile->NotePrefetched(nOffset, nBytes);
+  return ::posix_fadvise(pFile->fd, nOffset, nBytes, POSIX_FADV_WILLNEED) == 0;
 }
+
+namespace {
+
+// The resident pages of a mapping of a file's bytes [nStart, nStart + nLength), nStart on a page
+// (never touched: only the system's cache is looked at). Empty when the file cannot be mapped.
+class CResidency {
+ public:
+  CResidency(int fd, LONGLONG nStart, LONGLONG nLength) : m_nStart(nStart), m_nLength(nLength)
+  {
+    m_p = ::mmap(nullptr, size_t(nLength), PROT_READ, MAP_SHARED, fd, off_t(nStart));
+  }
+  ~CResidency()
+  {
+    if (m_p != MAP_FAILED) ::munmap(m_p, size_t(m_nLength));
+  }
+  CResidency(const CResidency&) = delete;
+  CResidency& operator=(const CResidency&) = delete;
+  bool Mapped() const { return m_p != MAP_FAILED; }
+  // The bytes from nOffset on (up to nBytes, inside the mapping) that the cache holds.
+  LONGLONG CachedFrom(LONGLONG nOffset, LONGLONG nBytes)
+  {
+    const LONGLONG nFirst = (nOffset - m_nStart) / kPage * kPage, nEnd = nOffset - m_nStart + nBytes;
+    m_resident.resize(size_t((nEnd - nFirst + kPage - 1) / kPage));
+    if (::mincore((char*)m_p + nFirst, size_t(nEnd - nFirst), m_resident.data()) != 0) return nBytes;
+    const auto gap =
+      std::find_if(m_resident.begin(), m_resident.end(), [](unsigned char c) { return !(c & 1); });
+    if (gap == m_resident.end()) return nBytes;
+    return std::max<LONGLONG>(0, m_nStart + nFirst + LONGLONG(gap - m_resident.begin()) * kPage - nOffset);
+  }
+  static inline const LONGLONG kPage = ::sysconf(_SC_PAGESIZE);
+
+ private:
+  const LONGLONG m_nStart, m_nLength;
+  void* m_p;
+  std::vector<unsigned char> m_resident;
+};
+
+}  // namespace
 
 LONGLONG OrvaCachedBytes(HANDLE hFile, LONGLONG nOffset, LONGLONG nBytes)
 {
   FileObject* pFile = FileFromHandle(hFile);
   if (!pFile || nOffset < 0 || nBytes <= 0) return 0;
-  if (pFile->IsUncached()) return 0;
-  // The pages of a mapping of the range (never touched) tell which of them the cache holds.
-  static const LONGLONG nPage = ::sysconf(_SC_PAGESIZE);
-  const LONGLONG nStart = nOffset / nPage * nPage, nLength = nOffset + nBytes - nStart;
-  void* p = ::mmap(nullptr, size_t(nLength), PROT_READ, MAP_SHARED, pFile->fd, off_t(nStart));
-  if (p == MAP_FAILED) return nBytes;
-  std::vector<unsigned char> resident(size_t((nLength + nPage - 1) / nPage));
-  LONGLONG nCached = nBytes;
-  if (::mincore(p, size_t(nLength), resident.data()) == 0) {
-    const auto gap = std::find_if(resident.begin(), resident.end(), [](unsigned char c) { return !(c & 1); });
-    if (gap != resident.end())
-      nCached = std::max<LONGLONG>(0, nStart + LONGLONG(gap - resident.begin()) * nPage - nOffset);
+  if (const LONGLONG nHook = pFile->HookCachedBytes(nOffset, nBytes); nHook >= 0) return nHook;
+  const LONGLONG nStart = nOffset / CResidency::kPage * CResidency::kPage;
+  CResidency residency(pFile->fd, nStart, nOffset + nBytes - nStart);
+  return residency.Mapped() ? residency.CachedFrom(nOffset, nBytes) : nBytes;
+}
+
+BOOL OrvaCachedRanges(HANDLE hFile, const OrvaFileRange* pRanges, int nCount, BYTE* pCached)
+{
+  FileObject* pFile = FileFromHandle(hFile);
+  if (!pFile || nCount < 0) return FALSE;
+  LONGLONG nFrom = LLONG_MAX, nTo = 0;
+  for (int i = 0; i < nCount; ++i) {
+    pCached[i] = 1;
+    if (pRanges[i].nBytes == 0 || pRanges[i].nOffset < 0) continue;
+    nFrom = std::min(nFrom, pRanges[i].nOffset);
+    nTo = std::max(nTo, pRanges[i].nOffset + LONGLONG(pRanges[i].nBytes));
   }
-  ::munmap(p, size_t(nLength));
-  return nCached;
+  if (nTo <= nFrom) return TRUE;
+  // One mapping over all of them, looked at range by range.
+  const LONGLONG nStart = nFrom / CResidency::kPage * CResidency::kPage;
+  std::unique_ptr<CResidency> pResidency;
+  for (int i = 0; i < nCount; ++i) {
+    const LONGLONG nOffset = pRanges[i].nOffset, nBytes = pRanges[i].nBytes;
+    if (nBytes == 0 || nOffset < 0) continue;
+    LONGLONG nCached = pFile->HookCachedBytes(nOffset, nBytes);
+    if (nCached < 0) {
+      if (!pResidency) pResidency = std::make_unique<CResidency>(pFile->fd, nStart, nTo - nStart);
+      nCached = pResidency->Mapped() ? pResidency->CachedFrom(nOffset, nBytes) : nBytes;
+    }
+    pCached[i] = nCached >= nBytes;
+  }
+  return TRUE;
 }
 
 namespace {
@@ -1198,6 +1278,7 @@ void OrvaSetFileFaults(const OrvaFileFaults& faults)
   f.faults = faults;
   ++f.nEpoch;
   f.nWrites = f.nReads = f.nCloses = f.nMoves = 0;
+  f.prefetched.clear();
   f.bArmed = !faults.strPathPart.empty() || faults.nFreeBytes >= 0 || faults.nFailWrite > 0 ||
              faults.nFailRead > 0 || faults.nFailClose > 0 || faults.nKillAtWrite > 0 ||
              faults.nKillAtMove > 0 || !faults.strRefuseNewFilesIn.empty() || faults.bUncached;

@@ -242,6 +242,8 @@ struct OrvaFileFaults {
   // A write-protected folder (ERROR_ACCESS_DENIED, as EACCES): no file is made, renamed into or out of,
   // or deleted directly in it; its existing files are still read and written. Any path; empty: none.
   std::string strRefuseNewFilesIn;
-  bool bUncached = false;  // OrvaCachedBytes finds nothing in the system's cache, as after a restart
+  // OrvaCachedBytes and OrvaCachedRanges find nothing in the system's cache, as after a restart, but what
+  // OrvaPrefetchFile was asked for (through any handle).
+  bool bUncached = false;
 };
 void OrvaSetFileFaults(const OrvaFileFaults& faults);

@@ -24,6 +24,9 @@ struct OrvaFileRange {
 // them at once where it can take them so, so that scattered ranges of a file out of the cache are not
 // read one seek at a time and cost one request each. FALSE (with the error set) when a read failed.
 BOOL OrvaReadRanges(HANDLE hFile, OrvaFileRange* pRanges, int nCount);
+// Sets pCached[i] to 1 when the whole of range i lies in the system's cache (or that cannot be told),
+// else 0 (the ranges' buffers are not used). FALSE for a handle that is not a file's.
+BOOL OrvaCachedRanges(HANDLE hFile, const OrvaFileRange* pRanges, int nCount, BYTE* pCached);
 // Whether OrvaReadRanges may give the ranges to the system at once (on at start); returns the previous
 // setting. Off, each range is asked for ahead and then read by itself.
 BOOL OrvaSetBatchedReads(BOOL bOn);

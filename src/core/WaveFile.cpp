@@ -715,8 +715,9 @@ BOOL CWaveFile::Recreate()
 // frames at the columns' edges read ahead.
 struct CWaveFile::EnvelopeScan {
   struct Edge {
-    LONGLONG nFrom, nTo;  // frames
-    size_t nAt;           // where in edgeData
+    LONGLONG nFrom, nTo;     // frames
+    size_t nAt;              // where in edgeData
+    int nColumn0, nColumn1;  // the first and last column it is an edge of
   };
   static constexpr int kBlock = CPeakSummary::kBlockFrames;
 
@@ -962,12 +963,14 @@ void CWaveFile::PlanEnvelopeColumns(EnvelopeScan& scan, int nColumns)
 void CWaveFile::ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns)
 {
   std::vector<EnvelopeScan::Edge>& edges = scan.edges;
-  auto add = [&](LONGLONG f0, LONGLONG f1) {
+  auto add = [&](LONGLONG f0, LONGLONG f1, int nColumn) {
     if (f1 <= f0) return;
-    if (!edges.empty() && edges.back().nTo == f0)
+    if (!edges.empty() && edges.back().nTo == f0) {
       edges.back().nTo = f1;
-    else
-      edges.push_back({f0, f1, 0});
+      edges.back().nColumn1 = nColumn;
+    } else {
+      edges.push_back({f0, f1, 0, nColumn, nColumn});
+    }
   };
   scan.edgesWithin.assign(size_t(std::max(0, nColumns)), 0);
   for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
@@ -981,9 +984,10 @@ void CWaveFile::ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns)
     scan.StartColumn();
     if (nBlock1 > nBlock0 && scan.Fold(nBlock0, nBlock1))
       within = BYTE((a < b0 && scan.BlockWithin(a) ? 1 : 0) | (b1 < e && scan.BlockWithin(b1) ? 2 : 0));
-    if (!(within & 1)) add(a, b0);
-    if (!(within & 2)) add(b1, e);
+    if (!(within & 1)) add(a, b0, nColumn);
+    if (!(within & 2)) add(b1, e, nColumn);
   }
+  if (scan.pDone) LeaveUncachedEdges(scan);
   size_t nBytes = 0;
   for (EnvelopeScan::Edge& edge : edges) {
     edge.nAt = nBytes;
@@ -1000,6 +1004,29 @@ void CWaveFile::ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns)
   } else {
     edges.clear();
   }
+}
+
+// Columns that may wait and whose edges are not in the system's cache are left (the edges are asked
+// to be read ahead, for the next try), so that the disk is not waited for.
+void CWaveFile::LeaveUncachedEdges(EnvelopeScan& scan)
+{
+  std::vector<EnvelopeScan::Edge>& edges = scan.edges;
+  std::vector<OrvaFileRange> ranges(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i)
+    ranges[i] = {m_nDataOffset + edges[i].nFrom * FrameSize(),
+                 DWORD((edges[i].nTo - edges[i].nFrom) * FrameSize()), nullptr, 0};
+  std::vector<BYTE> cached(edges.size(), 1);
+  if (!OrvaCachedRanges(m_hFile, ranges.data(), int(ranges.size()), cached.data())) return;
+  size_t nKept = 0;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    if (cached[i]) {
+      edges[nKept++] = edges[i];
+      continue;
+    }
+    OrvaPrefetchFile(m_hFile, ranges[i].nOffset, ranges[i].nBytes);
+    std::fill(scan.pDone + edges[i].nColumn0, scan.pDone + edges[i].nColumn1 + 1, BYTE(0));
+  }
+  edges.resize(nKept);
 }
 
 // Up to nFrames frames from the current position read and scanned: the frames read, or -1.

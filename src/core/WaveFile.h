@@ -152,6 +152,7 @@ class CWaveFile : public CDiskFile {
   int ReadEnvelopeColumns(EnvelopeScan& scan, int nColumns, void* pMin, void* pMax, BOOL bWiden);
   void PlanEnvelopeColumns(EnvelopeScan& scan, int nColumns);
   void ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns);
+  void LeaveUncachedEdges(EnvelopeScan& scan);
   int ScanEnvelopeNext(EnvelopeScan& scan, int nFrames);
   BOOL ScanEnvelopeRange(EnvelopeScan& scan, LONGLONG nFrom, LONGLONG nTo);
   BOOL ScanEnvelopeEdge(EnvelopeScan& scan, LONGLONG nFrom, LONGLONG nTo);

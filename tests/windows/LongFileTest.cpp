@@ -190,6 +190,55 @@ TEST_F(WindowsTest, ALongFileOutOfTheCacheIsDrawnOnlyAsItsSummaryComes)
   EXPECT_TRUE(ClientPixels(pWnd) == drawn);
 }
 
+// A long file out of the system's cache whose summary was stored: once the summary is read, the columns
+// whose edge samples are not in the cache wait for them to be read ahead (the window's thread does not
+// wait for the disk), and every one of them is drawn in the end, as when drawn whole without the summary.
+TEST_F(WindowsTest, AStoredSummaryOfAFileOutOfTheCacheDrawsColumnsAsTheirEdgesCome)
+{
+  std::string path = Path("coldstored.wav");
+  WriteWav(path, 2, 16, 44100, 44100 * 120, SpikyNoise);
+  CWaveWnd* pWnd = Open(path, 800, 400);
+  ASSERT_NE(pWnd, nullptr);
+  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+  pWnd->DestroyWindow();  // the built summary is stored
+  OrvaRunUntilIdle();
+  struct Cached {
+    ~Cached() { OrvaSetFileFaults(OrvaFileFaults()); }
+  } cached;
+  OrvaFileFaults faults;
+  faults.strPathPart = "coldstored.wav";
+  faults.bUncached = true;
+  OrvaSetFileFaults(faults);
+  {
+    HeldBuilds held;
+    pWnd = Open(path, 800, 400);
+    ASSERT_NE(pWnd, nullptr);
+    ASSERT_TRUE(pWnd->GetWaveFile().IsPeakSummaryLoading());
+    pWnd->OnFitToSize();
+    // Zoomed in at the end of the file: columns of a few blocks, most with samples at their edges.
+    pWnd->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+    pWnd->SendMessage(WM_KEYUP, VK_NEXT, 0);
+    pWnd->SendMessage(WM_KEYDOWN, VK_END, 0);
+    pWnd->SendMessage(WM_KEYUP, VK_END, 0);
+    OrvaRunUntilIdle();
+    EXPECT_FALSE(DrawsWaveAt(pWnd, 400));
+  }
+  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+  // One tick of the window's timer with the summary read: the columns it gives whole are drawn, the
+  // others wait.
+  pWnd->SendMessage(WM_TIMER, 99, 0);
+  pWnd->UpdateWindow();
+  const std::vector<DWORD> first = ClientPixels(pWnd);
+  OrvaRunFor(400);
+  const std::vector<DWORD> drawn = ClientPixels(pWnd);
+  EXPECT_TRUE(DrawsWaveAt(pWnd, 400));
+  EXPECT_FALSE(first == drawn) << "edge samples out of the cache were read at once";
+  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+  pWnd->Reload();
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(ClientPixels(pWnd) == drawn);
+}
+
 // A file short enough is drawn whole at once, whether or not its summary is built.
 TEST_F(WindowsTest, AShortFileIsDrawnWholeBeforeItsSummaryIsBuilt)
 {
