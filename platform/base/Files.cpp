@@ -184,7 +184,7 @@ struct FileObject : OrvaKernelObject {
     FaultState& f = Faults();
     if (!f.bArmed.load()) return;
     std::lock_guard<std::mutex> guard(f.lock);
-    if (f.faults.bUncached && path.find(f.faults.strPathPart) != std::string::npos)
+    if (f.faults.bUncached && !f.faults.bPrefetchLost && path.find(f.faults.strPathPart) != std::string::npos)
       f.prefetched.push_back({path, {nOffset, nOffset + nBytes}});
   }
   void FreeSpaceBeyond(LONGLONG nSize)

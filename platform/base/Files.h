@@ -245,5 +245,7 @@ struct OrvaFileFaults {
   // OrvaCachedBytes and OrvaCachedRanges find nothing in the system's cache, as after a restart, but what
   // OrvaPrefetchFile was asked for (through any handle).
   bool bUncached = false;
+  // With bUncached: what OrvaPrefetchFile is asked for never stays in the cache either.
+  bool bPrefetchLost = false;
 };
 void OrvaSetFileFaults(const OrvaFileFaults& faults);

@@ -1007,9 +1007,12 @@ void CWaveFile::ReadEnvelopeEdges(EnvelopeScan& scan, int nColumns)
 }
 
 // Columns that may wait and whose edges are not in the system's cache are left (the edges are asked
-// to be read ahead, for the next try), so that the disk is not waited for.
+// to be read ahead, for the next try), so that the disk is not waited for. Where 40 looks in a row
+// found edges still out of the cache (the read-ahead does not keep them there), they are read at once.
 void CWaveFile::LeaveUncachedEdges(EnvelopeScan& scan)
 {
+  constexpr int kMaxEdgeWaits = 40;
+  const bool bWaitedEnough = m_nEdgeWaits >= kMaxEdgeWaits;
   std::vector<EnvelopeScan::Edge>& edges = scan.edges;
   std::vector<OrvaFileRange> ranges(edges.size());
   for (size_t i = 0; i < edges.size(); ++i)
@@ -1018,14 +1021,17 @@ void CWaveFile::LeaveUncachedEdges(EnvelopeScan& scan)
   std::vector<BYTE> cached(edges.size(), 1);
   if (!OrvaCachedRanges(m_hFile, ranges.data(), int(ranges.size()), cached.data())) return;
   size_t nKept = 0;
+  const size_t nCached = size_t(std::count(cached.begin(), cached.end(), BYTE(1)));
   for (size_t i = 0; i < edges.size(); ++i) {
-    if (cached[i]) {
+    if (cached[i] || bWaitedEnough) {
       edges[nKept++] = edges[i];
       continue;
     }
     OrvaPrefetchFile(m_hFile, ranges[i].nOffset, ranges[i].nBytes);
     std::fill(scan.pDone + edges[i].nColumn0, scan.pDone + edges[i].nColumn1 + 1, BYTE(0));
   }
+  // Once waited long enough, edges are read at once until a look finds them all in the cache.
+  m_nEdgeWaits = nCached == edges.size() ? 0 : std::min(m_nEdgeWaits + 1, kMaxEdgeWaits);
   edges.resize(nKept);
 }
 

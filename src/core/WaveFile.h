@@ -167,6 +167,7 @@ class CWaveFile : public CDiskFile {
   BOOL m_bConvert8Bit = TRUE;
   BOOL m_bRaw = FALSE;
   int m_nDataOffset = 44;
+  int m_nEdgeWaits = 0;  // looks in a row that left edges out of the system's cache
   BOOL m_bModified = FALSE;
   BOOL m_bNonCanonical = FALSE;
   int m_nExtraBytes = 0;

@@ -195,48 +195,60 @@ TEST_F(WindowsTest, ALongFileOutOfTheCacheIsDrawnOnlyAsItsSummaryComes)
 // wait for the disk), and every one of them is drawn in the end, as when drawn whole without the summary.
 TEST_F(WindowsTest, AStoredSummaryOfAFileOutOfTheCacheDrawsColumnsAsTheirEdgesCome)
 {
-  std::string path = Path("coldstored.wav");
-  WriteWav(path, 2, 16, 44100, 44100 * 120, SpikyNoise);
-  CWaveWnd* pWnd = Open(path, 800, 400);
-  ASSERT_NE(pWnd, nullptr);
-  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
-  pWnd->DestroyWindow();  // the built summary is stored
-  OrvaRunUntilIdle();
-  struct Cached {
-    ~Cached() { OrvaSetFileFaults(OrvaFileFaults()); }
-  } cached;
-  OrvaFileFaults faults;
-  faults.strPathPart = "coldstored.wav";
-  faults.bUncached = true;
-  OrvaSetFileFaults(faults);
-  {
-    HeldBuilds held;
-    pWnd = Open(path, 800, 400);
+  // The edges come by the read-ahead, or, where it does not keep them in the cache, are read at last.
+  const struct {
+    const char* name;
+    bool bPrefetchLost;
+    DWORD dwWait;
+  } cases[] = {{"coldstored.wav", false, 400}, {"lostahead.wav", true, 2000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Path(c.name);
+    WriteWav(path, 2, 16, 44100, 44100 * 120, SpikyNoise);
+    CWaveWnd* pWnd = Open(path, 800, 400);
     ASSERT_NE(pWnd, nullptr);
-    ASSERT_TRUE(pWnd->GetWaveFile().IsPeakSummaryLoading());
-    pWnd->OnFitToSize();
-    // Zoomed in at the end of the file: columns of a few blocks, most with samples at their edges.
-    pWnd->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
-    pWnd->SendMessage(WM_KEYUP, VK_NEXT, 0);
-    pWnd->SendMessage(WM_KEYDOWN, VK_END, 0);
-    pWnd->SendMessage(WM_KEYUP, VK_END, 0);
+    ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+    pWnd->DestroyWindow();  // the built summary is stored
     OrvaRunUntilIdle();
-    EXPECT_FALSE(DrawsWaveAt(pWnd, 400));
+    struct Cached {
+      ~Cached() { OrvaSetFileFaults(OrvaFileFaults()); }
+    } cached;
+    OrvaFileFaults faults;
+    faults.strPathPart = c.name;
+    faults.bUncached = true;
+    faults.bPrefetchLost = c.bPrefetchLost;
+    OrvaSetFileFaults(faults);
+    {
+      HeldBuilds held;
+      pWnd = Open(path, 800, 400);
+      ASSERT_NE(pWnd, nullptr);
+      ASSERT_TRUE(pWnd->GetWaveFile().IsPeakSummaryLoading());
+      pWnd->OnFitToSize();
+      // Zoomed in at the end of the file: columns of a few blocks, most with samples at their edges.
+      pWnd->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+      pWnd->SendMessage(WM_KEYUP, VK_NEXT, 0);
+      pWnd->SendMessage(WM_KEYDOWN, VK_END, 0);
+      pWnd->SendMessage(WM_KEYUP, VK_END, 0);
+      OrvaRunUntilIdle();
+      EXPECT_FALSE(DrawsWaveAt(pWnd, 400));
+    }
+    ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+    // One tick of the window's timer with the summary read: the columns it gives whole are drawn, the
+    // others wait.
+    pWnd->SendMessage(WM_TIMER, 99, 0);
+    pWnd->UpdateWindow();
+    const std::vector<DWORD> first = ClientPixels(pWnd);
+    OrvaRunFor(c.dwWait);
+    const std::vector<DWORD> drawn = ClientPixels(pWnd);
+    EXPECT_TRUE(DrawsWaveAt(pWnd, 400));
+    EXPECT_FALSE(first == drawn) << "edge samples out of the cache were read at once";
+    pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+    pWnd->Reload();
+    OrvaRunUntilIdle();
+    EXPECT_TRUE(ClientPixels(pWnd) == drawn);
+    pWnd->DestroyWindow();
+    OrvaRunUntilIdle();
   }
-  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
-  // One tick of the window's timer with the summary read: the columns it gives whole are drawn, the
-  // others wait.
-  pWnd->SendMessage(WM_TIMER, 99, 0);
-  pWnd->UpdateWindow();
-  const std::vector<DWORD> first = ClientPixels(pWnd);
-  OrvaRunFor(400);
-  const std::vector<DWORD> drawn = ClientPixels(pWnd);
-  EXPECT_TRUE(DrawsWaveAt(pWnd, 400));
-  EXPECT_FALSE(first == drawn) << "edge samples out of the cache were read at once";
-  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
-  pWnd->Reload();
-  OrvaRunUntilIdle();
-  EXPECT_TRUE(ClientPixels(pWnd) == drawn);
 }
 
 // A file short enough is drawn whole at once, whether or not its summary is built.
