@@ -400,9 +400,21 @@ void CPeakSummary::Run()
     m_bDropped = TRUE;
     m_built.notify_all();
   }
+  // Waits while builds are held; true if it waited.
+  auto waitWhileHeld = [this] {
+    std::unique_lock<std::mutex> hold(g_holdLock);
+    if (!g_bHold || m_bStopping) return false;
+    g_holdWake.wait(hold, [this] { return !g_bHold || m_bStopping; });
+    return true;
+  };
   for (;;) {
     m_wake.wait(guard, [this] { return m_bStop || (!m_bDropped && !m_bStalled && m_nPending > 0); });
     if (m_bStop) break;
+    // Held before the blocks are chosen: the choice is made afresh after, with what was asked meanwhile.
+    guard.unlock();
+    const bool bHeld = waitWhileHeld();
+    guard.lock();
+    if (bHeld) continue;
     const int nBlocks = BlockCount();
     nHint = std::min(nHint, nBlocks);
     // The blocks a window waits for come first; then on from the last read.
@@ -426,10 +438,7 @@ void CPeakSummary::Run()
     const int nFrames = int(std::min<LONGLONG>(m_nFrames, LONGLONG(b1) * kBlockFrames) - f0);
     const unsigned nGeneration = m_nGeneration;
     guard.unlock();
-    {
-      std::unique_lock<std::mutex> hold(g_holdLock);
-      g_holdWake.wait(hold, [this] { return !g_bHold || m_bStopping; });
-    }
+    waitWhileHeld();
 
     const LONGLONG nOffset = m_nDataOffset + f0 * m_nFrameSize;
     LONG nHigh = LONG(nOffset >> 32);
