@@ -380,10 +380,14 @@ void CPeakSummary::Run()
   std::vector<short> low(size_t(kChunkBlocks) * m_nChannels), high(low.size());
   std::vector<BYTE> low8(m_nChannels), high8(m_nChannels);
   int nHint = 0;  // no block before it is waiting
-  if (m_bLoading) {
+  // Waits while builds are held; true if it waited.
+  auto waitWhileHeld = [this] {
     std::unique_lock<std::mutex> hold(g_holdLock);
+    if (!g_bHold || m_bStopping) return false;
     g_holdWake.wait(hold, [this] { return !g_bHold || m_bStopping; });
-  }
+    return true;
+  };
+  if (m_bLoading) waitWhileHeld();
   std::unique_lock<std::mutex> guard(m_lock);
   if (m_bLoading) {
     if (LoadStored(guard)) m_bStored = TRUE;
@@ -400,13 +404,6 @@ void CPeakSummary::Run()
     m_bDropped = TRUE;
     m_built.notify_all();
   }
-  // Waits while builds are held; true if it waited.
-  auto waitWhileHeld = [this] {
-    std::unique_lock<std::mutex> hold(g_holdLock);
-    if (!g_bHold || m_bStopping) return false;
-    g_holdWake.wait(hold, [this] { return !g_bHold || m_bStopping; });
-    return true;
-  };
   for (;;) {
     m_wake.wait(guard, [this] { return m_bStop || (!m_bDropped && !m_bStalled && m_nPending > 0); });
     if (m_bStop) break;

@@ -47,7 +47,8 @@ class CAbortOnceUnderway : public CProgressWatch {
       : CProgressWatch([this](HWND hProgress, int nPercent) {
           if (nPercent >= 100) m_bBackward = true;
           if (nPercent <= 0 || nPercent >= 100 || m_bBackward) return false;
-          ::PostMessageA(hProgress, WM_COMMAND, IDOK, 0);
+          const POINT pt = OrvaClientCenter(::GetDlgItem(hProgress, IDOK));
+          OrvaClick(pt.x, pt.y);
           return true;
         })
   {
