@@ -15,7 +15,32 @@
 #include "shell/MainFrame.h"
 #include "ui/CaptionMarkup.h"
 #include "ui/MessageBoxes.h"
+#include "ui/OwnerDialog.h"
 #include "windows/WaveWnd.h"
+
+// The pages' base ----------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CFBPropPage, CPropertyPage)
+ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+BOOL CFBPropPage::PreTranslateMessage(MSG* pMsg)
+{
+  TakeSecondPressOfOwnerButton(m_hWnd, pMsg);
+  return CPropertyPage::PreTranslateMessage(pMsg);
+}
+
+LRESULT CFBPropPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+  return CPropertyPage::WindowProc(message, OwnerButtonClickOf(m_hWnd, message, wParam, lParam), lParam);
+}
+
+void CFBPropPage::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
+{
+  char caption[128] = {};
+  ::GetDlgItemTextA(m_hWnd, nIDCtl, caption, sizeof caption);
+  DrawMarkupButton(lpDrawItemStruct, caption, nullptr, FALSE, TRUE);
+}
 
 // Mappings -------------------------------------------------------------------------------------------
 
@@ -145,7 +170,7 @@ UINT CheckDeHumValues(double dFrequency, double dBandwidth, int nMultiplicity)
 
 CFBPropPageFrequency::CFBPropPageFrequency(UINT nTemplate, int nEdit1, int nSpin1, int nEdit2, int nSpin2,
                                            int nCombo, int nCheck)
-    : CPropertyPage(nTemplate),
+    : CFBPropPage(nTemplate),
       m_nTemplate(nTemplate),
       m_nEdit1(nEdit1),
       m_nSpin1(nSpin1),
@@ -162,12 +187,12 @@ BOOL CFBPropPageFrequency::OnInitDialog()
     FillCombo(this, m_nCombo, {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"});
   else
     FillCombo(this, m_nCombo, {"20", "40", "80"});
-  return CPropertyPage::OnInitDialog();
+  return CFBPropPage::OnInitDialog();
 }
 
 void CFBPropPageFrequency::DoDataExchange(CDataExchange* pDX)
 {
-  CPropertyPage::DoDataExchange(pDX);
+  CFBPropPage::DoDataExchange(pDX);
   DDX_Text(pDX, m_nEdit1, m_nFrequency);
   DDV_MinMaxInt(pDX, m_nFrequency, 20, 100000);
   if (m_nEdit2) {
@@ -196,7 +221,7 @@ BOOL CFBPropPageFrequency::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResu
     *pResult = 1;
     return TRUE;
   }
-  return CPropertyPage::OnNotify(wParam, lParam, pResult);
+  return CFBPropPage::OnNotify(wParam, lParam, pResult);
 }
 
 // DeClick --------------------------------------------------------------------------------------------
@@ -208,27 +233,9 @@ const int kDeClickEdit[3] = {1255, 1259, 1263};
 const int kDeClickScroll[3] = {1256, 1260, 1264};
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CFBPropPageDeClick, CPropertyPage)
+BEGIN_MESSAGE_MAP(CFBPropPageDeClick, CFBPropPage)
 ON_WM_HSCROLL()
-ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
-
-namespace {
-
-// The pages' owner-drawn push buttons, from their caption markup as in the program's dialogs.
-void DrawPageButton(CWnd* pPage, int nID, LPDRAWITEMSTRUCT pDis)
-{
-  char caption[128] = {};
-  ::GetDlgItemTextA(pPage->m_hWnd, nID, caption, sizeof caption);
-  DrawMarkupButton(pDis, caption, nullptr, FALSE, TRUE);
-}
-
-}  // namespace
-
-void CFBPropPageDeClick::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
-{
-  DrawPageButton(this, nIDCtl, lpDrawItemStruct);
-}
 
 BOOL CFBPropPageDeClick::OnInitDialog()
 {
@@ -246,7 +253,7 @@ BOOL CFBPropPageDeClick::OnInitDialog()
   for (int g = 0; g < 2; ++g)
     FillCombo(this, kDeClickCombo[g], {"off", "very small", "small", "normal", "large", "very large"});
   FillCombo(this, kDeClickCombo[2], {"very small", "small", "normal", "large", "very large", "off"});
-  CPropertyPage::OnInitDialog();
+  CFBPropPage::OnInitDialog();
   if (CBuilderControl<CSpinButtonCtrl> spin(this, 1309); spin.Get()) spin.SetRange(1, 100);
   for (int g = 0; g < 3; ++g) {
     if (m_bCheck[g])
@@ -259,7 +266,7 @@ BOOL CFBPropPageDeClick::OnInitDialog()
 
 void CFBPropPageDeClick::DoDataExchange(CDataExchange* pDX)
 {
-  CPropertyPage::DoDataExchange(pDX);
+  CFBPropPage::DoDataExchange(pDX);
   for (int g = 0; g < 3; ++g) {
     DDX_Check(pDX, kDeClickCheck[g], m_bCheck[g]);
     DDX_CBIndex(pDX, kDeClickCombo[g], m_nCombo[g]);
@@ -332,7 +339,7 @@ BOOL CFBPropPageDeClick::OnCommand(WPARAM wParam, LPARAM lParam)
     SetDlgItemInt(1308, 60);
     return TRUE;
   }
-  return CPropertyPage::OnCommand(wParam, lParam);
+  return CFBPropPage::OnCommand(wParam, lParam);
 }
 
 void CFBPropPageDeClick::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
@@ -353,13 +360,13 @@ void CFBPropPageDeClick::OnOK()
 
 void CFBPropPageClick2::DoDataExchange(CDataExchange* pDX)
 {
-  CPropertyPage::DoDataExchange(pDX);
+  CFBPropPage::DoDataExchange(pDX);
   DDX_Radio(pDX, 1265, m_nMode);
 }
 
 // DeHiss ---------------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CFBPropPageDeHiss, CPropertyPage)
+BEGIN_MESSAGE_MAP(CFBPropPageDeHiss, CFBPropPage)
 ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
@@ -369,7 +376,7 @@ BOOL CFBPropPageDeHiss::OnInitDialog()
   m_nPreset = m_nPosition / 10;
   for (int nId : {1267, 1270, 1271, 1273}) FillCombo(this, nId, kFiveSizes);
   FillCombo(this, 1272, {"None", "Very small", "Small", "Normal", "Large", "Very large"});
-  CPropertyPage::OnInitDialog();
+  CFBPropPage::OnInitDialog();
   if (CBuilderControl<CScrollBar> bar(this, 1269); bar.Get()) {
     bar.SetScrollRange(0, 49);
     bar.SetScrollPos(m_nPosition);
@@ -379,7 +386,7 @@ BOOL CFBPropPageDeHiss::OnInitDialog()
 
 void CFBPropPageDeHiss::DoDataExchange(CDataExchange* pDX)
 {
-  CPropertyPage::DoDataExchange(pDX);
+  CFBPropPage::DoDataExchange(pDX);
   DDX_Text(pDX, 1268, m_fGain);
   DDX_CBIndex(pDX, 1267, m_nPreset);
   DDX_CBIndex(pDX, 1270, m_nSmoothing);
@@ -406,7 +413,7 @@ BOOL CFBPropPageDeHiss::OnCommand(WPARAM wParam, LPARAM lParam)
     ShowGain();
     return TRUE;
   }
-  return CPropertyPage::OnCommand(wParam, lParam);
+  return CFBPropPage::OnCommand(wParam, lParam);
 }
 
 void CFBPropPageDeHiss::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
@@ -423,7 +430,7 @@ void CFBPropPageDeHiss::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBa
 // no source window there is nothing to adapt it to (5360).
 BOOL CFBPropPageNoisePrint::OnInitDialog()
 {
-  CPropertyPage::OnInitDialog();
+  CFBPropPage::OnInitDialog();
   CNoisePrint& print = GetCurrentNoisePrint();
   if (print.m_nSets <= 0) {
     CMainFrame* pFrame = GetMainFrame();
@@ -457,15 +464,6 @@ BOOL CFBPropPageNoisePrint::OnInitDialog()
   return TRUE;
 }
 
-BEGIN_MESSAGE_MAP(CFBPropPageNoisePrint, CPropertyPage)
-ON_WM_DRAWITEM()
-END_MESSAGE_MAP()
-
-void CFBPropPageNoisePrint::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
-{
-  DrawPageButton(this, nIDCtl, lpDrawItemStruct);
-}
-
 void CFBPropPageNoisePrint::ShowThumbnail()
 {
   if (m_thumbnail.m_hWnd)
@@ -492,7 +490,7 @@ BOOL CFBPropPageNoisePrint::OnCommand(WPARAM wParam, LPARAM lParam)
     OnSelect();
     return TRUE;
   }
-  return CPropertyPage::OnCommand(wParam, lParam);
+  return CFBPropPage::OnCommand(wParam, lParam);
 }
 
 // DeHum ----------------------------------------------------------------------------------------------
@@ -504,7 +502,7 @@ BOOL CFBPropPageDeHum::OnInitDialog()
   m_nMultiplicity = m_params.m_nMultiplicity;
   m_bLinearPhase = m_params.m_nLinearPhase != 0;
   m_nHarmonicSet = m_params.m_nHarmonicSet;
-  CPropertyPage::OnInitDialog();
+  CFBPropPage::OnInitDialog();
   for (const auto& [nId, nMax] : {std::pair{1360, 10000}, {1362, 50}, {1364, 100}})
     if (CBuilderControl<CSpinButtonCtrl> spin(this, nId); spin.Get()) spin.SetRange(1, nMax);
   return TRUE;
@@ -512,7 +510,7 @@ BOOL CFBPropPageDeHum::OnInitDialog()
 
 void CFBPropPageDeHum::DoDataExchange(CDataExchange* pDX)
 {
-  CPropertyPage::DoDataExchange(pDX);
+  CFBPropPage::DoDataExchange(pDX);
   DDX_Text(pDX, 1356, m_dFrequency);
   DDX_Text(pDX, 1361, m_dBandwidth);
   DDX_Text(pDX, 1363, m_nMultiplicity);
@@ -534,7 +532,7 @@ BOOL CFBPropPageDeHum::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
   NMHDR* pHeader = reinterpret_cast<NMHDR*>(lParam);
   if (pHeader->code != UDN_DELTAPOS || (pHeader->idFrom != 1360 && pHeader->idFrom != 1362))
-    return CPropertyPage::OnNotify(wParam, lParam, pResult);
+    return CFBPropPage::OnNotify(wParam, lParam, pResult);
   const int nStep = reinterpret_cast<NMUPDOWN*>(lParam)->iDelta > 0 ? 1 : -1;
   const int nEdit = pHeader->idFrom == 1360 ? 1356 : 1361;
   BOOL bOk = FALSE;
@@ -560,17 +558,17 @@ BOOL CFBPropPageDeHum::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 
 void CFBPropPageStereo::DoDataExchange(CDataExchange* pDX)
 {
-  CPropertyPage::DoDataExchange(pDX);
+  CFBPropPage::DoDataExchange(pDX);
   DDX_Radio(pDX, 1286, m_nInversion);
 }
 
-BEGIN_MESSAGE_MAP(CFBPropPageMono, CPropertyPage)
+BEGIN_MESSAGE_MAP(CFBPropPageMono, CFBPropPage)
 ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 BOOL CFBPropPageMono::OnInitDialog()
 {
-  CPropertyPage::OnInitDialog();
+  CFBPropPage::OnInitDialog();
   if (CBuilderControl<CScrollBar> bar(this, 1290); bar.Get()) bar.SetScrollRange(0, 100);
   ShowBalance();
   return TRUE;
@@ -578,7 +576,7 @@ BOOL CFBPropPageMono::OnInitDialog()
 
 void CFBPropPageMono::DoDataExchange(CDataExchange* pDX)
 {
-  CPropertyPage::DoDataExchange(pDX);
+  CFBPropPage::DoDataExchange(pDX);
   DDX_Check(pDX, 1291, m_bInvertLeft);
   DDX_Check(pDX, 1292, m_bInvertRight);
 }
@@ -610,7 +608,7 @@ BOOL CFBPropPageResample::OnInitDialog()
     this, 1293,
     {"8000 Hz", "11025 Hz", "16000 Hz", "22050 Hz", "24000 Hz", "32000 Hz", "44100 Hz", "48000 Hz", "Other"});
   FillCombo(this, 1295, {"Very good", "Good"});
-  CPropertyPage::OnInitDialog();
+  CFBPropPage::OnInitDialog();
   if (CBuilderControl<CComboBox> quality(this, 1295); quality.Get()) quality.SetCurSel(m_nOrder == 8 ? 0 : 1);
   int nSel = 8;
   for (int i = 0; i < 8; ++i)
@@ -650,7 +648,7 @@ BOOL CFBPropPageResample::OnCommand(WPARAM wParam, LPARAM lParam)
       }
     return TRUE;
   }
-  return CPropertyPage::OnCommand(wParam, lParam);
+  return CFBPropPage::OnCommand(wParam, lParam);
 }
 
 BOOL CFBPropPageResample::OnKillActive()
@@ -684,12 +682,12 @@ BOOL CFBPropPageCDFormat::OnInitDialog()
 {
   m_nQuality = m_nOrder == 4 ? 1 : 0;
   FillCombo(this, 1304, {"Very good", "Good"});
-  return CPropertyPage::OnInitDialog();
+  return CFBPropPage::OnInitDialog();
 }
 
 void CFBPropPageCDFormat::DoDataExchange(CDataExchange* pDX)
 {
-  CPropertyPage::DoDataExchange(pDX);
+  CFBPropPage::DoDataExchange(pDX);
   DDX_Radio(pDX, 1301, m_nInversion);
   DDX_CBIndex(pDX, 1304, m_nQuality);
 }

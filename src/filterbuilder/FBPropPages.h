@@ -50,8 +50,21 @@ enum {
   IDD_FB_DEHUM = 389
 };
 
+// The base of the steps' pages: their owner-drawn push buttons drawn from their caption markup, a quick
+// second press of one taken as a press, as in the program's dialogs.
+class CFBPropPage : public CPropertyPage {
+ public:
+  using CPropertyPage::CPropertyPage;
+
+ protected:
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+  DECLARE_MESSAGE_MAP()
+};
+
 // A page whose frequencies step by one on the spin arrows, within 20..100000.
-class CFBPropPageFrequency : public CPropertyPage {
+class CFBPropPageFrequency : public CFBPropPage {
  public:
   CFBPropPageFrequency(UINT nTemplate, int nEdit1, int nSpin1, int nEdit2, int nSpin2, int nCombo,
                        int nCheck);
@@ -91,9 +104,9 @@ class CFBPropPageNotch : public CFBPropPageFrequency {
   CFBPropPageNotch() : CFBPropPageFrequency(IDD_FB_NOTCH, 1281, 1282, 0, 0, 1284, 1283) {}
 };
 
-class CFBPropPageDeClick : public CPropertyPage {
+class CFBPropPageDeClick : public CFBPropPage {
  public:
-  CFBPropPageDeClick() : CPropertyPage(IDD_FB_DECLICK) {}
+  CFBPropPageDeClick() : CFBPropPage(IDD_FB_DECLICK) {}
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
@@ -109,21 +122,20 @@ class CFBPropPageDeClick : public CPropertyPage {
  private:
   void ShowGroup(int nGroup);
   void ShowPosition(int nGroup);
-  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
   DECLARE_MESSAGE_MAP()
 };
 
-class CFBPropPageClick2 : public CPropertyPage {
+class CFBPropPageClick2 : public CFBPropPage {
  public:
-  CFBPropPageClick2() : CPropertyPage(IDD_FB_CLICK2) {}
+  CFBPropPageClick2() : CFBPropPage(IDD_FB_CLICK2) {}
   void DoDataExchange(CDataExchange* pDX) override;
   int m_nMode = 0;  // 0 music, 1 speech and music
 };
 
-class CFBPropPageDeHiss : public CPropertyPage {
+class CFBPropPageDeHiss : public CFBPropPage {
  public:
   explicit CFBPropPageDeHiss(BOOL bDeNoise)
-      : CPropertyPage(bDeNoise ? IDD_FB_DENOISE : IDD_FB_DEHISS), m_bDeNoise(bDeNoise)
+      : CFBPropPage(bDeNoise ? IDD_FB_DENOISE : IDD_FB_DEHISS), m_bDeNoise(bDeNoise)
   {
   }
   BOOL OnInitDialog() override;
@@ -145,9 +157,9 @@ class CFBPropPageDeHiss : public CPropertyPage {
   DECLARE_MESSAGE_MAP()
 };
 
-class CFBPropPageNoisePrint : public CPropertyPage {
+class CFBPropPageNoisePrint : public CFBPropPage {
  public:
-  CFBPropPageNoisePrint() : CPropertyPage(IDD_FB_NOISEPRINT) {}
+  CFBPropPageNoisePrint() : CFBPropPage(IDD_FB_NOISEPRINT) {}
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -158,12 +170,11 @@ class CFBPropPageNoisePrint : public CPropertyPage {
   afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
   CFont m_font;  // the format facts in a normal weight
   CBitmapBox m_thumbnail;
-  DECLARE_MESSAGE_MAP()
 };
 
-class CFBPropPageDeHum : public CPropertyPage {
+class CFBPropPageDeHum : public CFBPropPage {
  public:
-  CFBPropPageDeHum() : CPropertyPage(IDD_FB_DEHUM) {}
+  CFBPropPageDeHum() : CFBPropPage(IDD_FB_DEHUM) {}
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -176,16 +187,16 @@ class CFBPropPageDeHum : public CPropertyPage {
   int m_nHarmonicSet = 0;
 };
 
-class CFBPropPageStereo : public CPropertyPage {
+class CFBPropPageStereo : public CFBPropPage {
  public:
-  CFBPropPageStereo() : CPropertyPage(IDD_FB_STEREO) {}
+  CFBPropPageStereo() : CFBPropPage(IDD_FB_STEREO) {}
   void DoDataExchange(CDataExchange* pDX) override;
   int m_nInversion = 0;
 };
 
-class CFBPropPageMono : public CPropertyPage {
+class CFBPropPageMono : public CFBPropPage {
  public:
-  CFBPropPageMono() : CPropertyPage(IDD_FB_MONO) {}
+  CFBPropPageMono() : CFBPropPage(IDD_FB_MONO) {}
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
@@ -198,9 +209,9 @@ class CFBPropPageMono : public CPropertyPage {
   DECLARE_MESSAGE_MAP()
 };
 
-class CFBPropPageResample : public CPropertyPage {
+class CFBPropPageResample : public CFBPropPage {
  public:
-  CFBPropPageResample() : CPropertyPage(IDD_FB_RESAMPLE) {}
+  CFBPropPageResample() : CFBPropPage(IDD_FB_RESAMPLE) {}
   BOOL OnInitDialog() override;
   void OnOK() override;
   BOOL OnKillActive() override;
@@ -214,9 +225,9 @@ class CFBPropPageResample : public CPropertyPage {
   void ShowOther();
 };
 
-class CFBPropPageCDFormat : public CPropertyPage {
+class CFBPropPageCDFormat : public CFBPropPage {
  public:
-  CFBPropPageCDFormat() : CPropertyPage(IDD_FB_CDFORMAT) {}
+  CFBPropPageCDFormat() : CFBPropPage(IDD_FB_CDFORMAT) {}
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;

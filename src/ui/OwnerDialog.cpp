@@ -69,6 +69,22 @@ void SetItemFloatOf(HWND hParent, int nID, float fValue)
   if (hItem) SetWindowTextA(hItem, s.c_str());
 }
 
+void TakeSecondPressOfOwnerButton(HWND hDlg, MSG* pMsg)
+{
+  // The button is pushed and acts as on any press (its control would only report a double click).
+  if (pMsg->message == WM_LBUTTONDBLCLK && IsOwnerDrawnButtonOf(hDlg, pMsg->hwnd))
+    pMsg->message = WM_LBUTTONDOWN;
+}
+
+WPARAM OwnerButtonClickOf(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  // A double click that reached an owner-drawn button all the same (through a loop that does not
+  // offer messages to the dialog first) is the click the dialog handles.
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_DOUBLECLICKED && IsOwnerDrawnButtonOf(hDlg, HWND(lParam)))
+    return MAKEWPARAM(LOWORD(wParam), BN_CLICKED);
+  return wParam;
+}
+
 // ---- bitmap maps
 
 COwnerButtonMap::~COwnerButtonMap()
@@ -344,12 +360,7 @@ void COwnerDialog::DrawDragOutline()
 
 LRESULT COwnerDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-  // A double click that reached an owner-drawn button all the same (through a loop that does not
-  // offer messages to the dialog first) is the click the dialog handles.
-  if (message == WM_COMMAND && HIWORD(wParam) == BN_DOUBLECLICKED &&
-      IsOwnerDrawnButtonOf(m_hWnd, HWND(lParam)))
-    wParam = MAKEWPARAM(LOWORD(wParam), BN_CLICKED);
-  return CDialog::WindowProc(message, wParam, lParam);
+  return CDialog::WindowProc(message, OwnerButtonClickOf(m_hWnd, message, wParam, lParam), lParam);
 }
 
 void COwnerDialog::OnLButtonDown(UINT nFlags, CPoint point)
@@ -411,10 +422,7 @@ void COwnerDialog::OnCaptureChanged(CWnd* pWnd)
 
 BOOL COwnerDialog::PreTranslateMessage(MSG* pMsg)
 {
-  // A quick second press of an owner-drawn button is a press: the button is pushed and acts as on
-  // any press (its control would only report a double click).
-  if (pMsg->message == WM_LBUTTONDBLCLK && IsOwnerDrawnButtonOf(m_hWnd, pMsg->hwnd))
-    pMsg->message = WM_LBUTTONDOWN;
+  TakeSecondPressOfOwnerButton(m_hWnd, pMsg);
   if (m_bDragging && pMsg->message == WM_KEYDOWN) {
     if (pMsg->wParam == VK_ESCAPE) EndDrag(FALSE);
     return TRUE;  // keys other than Esc do nothing during a drag

@@ -104,3 +104,9 @@ class COwnerDialog : public CDialog {
 // Item functions on any window's child (the dialog base's own work on them).
 int GetItemIntOf(HWND hParent, int nID, BOOL* pbTextFollows);
 void SetItemFloatOf(HWND hParent, int nID, float fValue);
+
+// A quick second press of hDlg's owner-drawn push buttons is a press, as the first was: the message
+// filter of any dialog with such buttons turns the double click into a press, and its window
+// procedure takes a double-click notification that came all the same as a click.
+void TakeSecondPressOfOwnerButton(HWND hDlg, MSG* pMsg);
+WPARAM OwnerButtonClickOf(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

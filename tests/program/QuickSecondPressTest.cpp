@@ -1,10 +1,18 @@
 // A second press of a dialog's owner-drawn button within the double-click time is a press, as the
-// first: Real-time's Start then Stop, the markers' Set and the frame's arrows pressed twice quickly,
-// with two files open; a lamp pressed twice quickly switches twice and leaves the next press alone.
+// first: Real-time's Start then Stop, the markers' Set, the frame's arrows and the filter builder's
+// page buttons pressed twice quickly, with two files open; a lamp pressed twice quickly switches twice
+// and leaves the next press alone.
 #include "ProgramTestSupport.h"
 #include "RealTimeScript.h"
 
+#include "filterbuilder/FBPropPages.h"
+#include "filterbuilder/FilterBuilderDlg.h"
+#include "filterbuilder/FilterBuilderDoc.h"
+#include "filterbuilder/FilterKinds.h"
+#include "platform/afxwin/PropertySheet.h"
 #include "platform/backends/AudioBackend.h"
+#include "platform/user/CommCtrl.h"
+#include "tests/filterbuilder/CanvasSupport.h"
 #include "windows/MarkersDlg.h"
 #include "windows/SetFrameDlg.h"
 
@@ -45,6 +53,26 @@ class QuickSecondPressTest : public ProgramTest {
     };
   }
 };
+
+// The noiseprint studio as the filter builder's NoisePrint page starts it: counted, nothing changed.
+int g_nStudioRuns = 0;
+BOOL CountedStudio(CWaveWnd*, CWnd*)
+{
+  ++g_nStudioRuns;
+  return TRUE;
+}
+
+// A double click just left of the centre of the filter's step of that class: its Properties.
+void OpenStepProperties(HWND hBuilder, const CRuntimeClass* pClass)
+{
+  CFilter* pFilter = canvas_test::Current(hBuilder);
+  for (int i = 0; pFilter && i < pFilter->GetCount(); ++i)
+    if (const CFilterItem* pItem = pFilter->GetItem(i); pItem->GetRuntimeClass() == pClass) {
+      const POINT pt = canvas_test::ScreenPoint(hBuilder, CPoint(pItem->m_nCentreX - 20, pItem->m_nCentreY));
+      OrvaDoubleClick(pt.x, pt.y);
+      return;
+    }
+}
 
 // Restore > Real-time from the source window's file to the sound card. The Overflow lamp pressed twice
 // quickly shows as before and leaves the next press alone: Start starts. Stop then Start within the
@@ -171,6 +199,75 @@ TEST_F(QuickSecondPressTest, FrameArrowTwiceQuicklyMovesTwoSteps)
   EXPECT_EQ(pSecond->GetAnalysisLast(), nCursor - 16537 - 2 * 2205 + 22050);
   EXPECT_EQ(pFirst->GetAnalysisFirst(), -1);
   Keys({VK_ESCAPE});
+}
+
+// Restore > Filter Builder with two windows and a filter of a DeClick and a DeNoise step. The DeClick
+// page's Default, pressed, then (after the alarm length is typed anew from the keys) pressed again
+// quickly, gives the default length back; the NoisePrint page's Select pressed twice quickly runs the
+// studio twice. Neither file changes.
+TEST_F(QuickSecondPressTest, FilterBuilderPageButtonsTakeAQuickSecondPress)
+{
+  StartEmpty();
+  auto [pFirst, pSecond] = OpenTwo(1, 22050);
+  ASSERT_TRUE(pFirst && pSecond);
+  Frame()->SetSourceWnd(pSecond);
+  {
+    CFilterBuilderDoc doc;
+    doc.SelectFilter(doc.AddFilter("Presses"));
+    CFilter& filter = *doc.GetFilter();
+    for (const CRuntimeClass* pClass : {RUNTIME_CLASS(CFilterDeClick), RUNTIME_CLASS(CFilterDeNoise)})
+      filter.InsertTool(filter.GetPrev(filter.m_nTail), pClass);
+    ASSERT_TRUE(doc.SaveStore(GetFilterStorePath()));
+  }
+  const std::vector<uint64_t> hashes = {HashOf(Path("FIRST.WAV")), HashOf(Path("SECOND.WAV"))};
+  CWaveWnd::SetNoiseStudioProc(CountedStudio);
+  g_nStudioRuns = 0;
+  std::string strAlarm;
+  int nRuns = -1;
+  CDialogScript script;
+  script.Then(IDD_FILTER_BUILDER, [](HWND h) { OpenStepProperties(h, RUNTIME_CLASS(CFilterDeClick)); })
+    .Then(IDD_FB_DECLICK,
+          [](HWND hPage) {
+            const POINT pt = OrvaClientCenter(::GetDlgItem(hPage, 1310));
+            OrvaClick(pt.x, pt.y);
+            OrvaPressKey(VK_TAB, TRUE);  // back to the alarm length
+            OrvaType("99");
+            OrvaClick(pt.x, pt.y);
+          })
+    .Then(IDD_FB_DECLICK,
+          [&](HWND hPage) {
+            strAlarm = Text(hPage, 1308);
+            CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDCANCEL);
+          })
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { OpenStepProperties(h, RUNTIME_CLASS(CFilterDeNoise)); },
+      [] { return !OrvaFindDialog(IDD_FB_DECLICK); })
+    .Then(IDD_FB_DENOISE,
+          [](HWND hPage) {
+            HWND hTab = ::GetDlgItem(::GetAncestor(hPage, GA_ROOT), AFX_IDC_TAB_CONTROL);
+            RECT rc = {};
+            ::SendMessageA(hTab, TCM_GETITEMRECT, 1, LPARAM(&rc));
+            POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+            ::ClientToScreen(hTab, &pt);
+            OrvaClick(pt.x, pt.y);
+          })
+    .Then(IDD_FB_NOISEPRINT, [](HWND hPage) { PressTwice(hPage, 1073); })
+    .Then(IDD_FB_NOISEPRINT,
+          [&](HWND hPage) {
+            nRuns = g_nStudioRuns;
+            CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDCANCEL);
+          })
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDOK); },
+      [] { return !OrvaFindDialog(IDD_FB_NOISEPRINT); });
+  ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
+  Pump();
+  CWaveWnd::SetNoiseStudioProc(nullptr);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(strAlarm, "60");
+  EXPECT_EQ(nRuns, 2);
+  EXPECT_EQ(HashOf(Path("FIRST.WAV")), hashes[0]);
+  EXPECT_EQ(HashOf(Path("SECOND.WAV")), hashes[1]);
 }
 
 }  // namespace
