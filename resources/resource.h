@@ -247,6 +247,7 @@
 #define IDS_TEMP_FOLDER_FAILED 5973
 #define IDS_TEMP_FOLDER_CHOOSE 5974
 #define IDS_GROUP_PATH_TOO_LONG 5977
+#define IDS_AUTOGROUP_PATH_TOO_LONG 5978
 
 // ---- Chart and wave windows: info bars, context menu and playback resources
 #define IDD_INFOBAR_MONO 11001

@@ -840,7 +840,9 @@ void CMainFrame::OnClose()
     return;
   }
   m_bCloseDeferred = FALSE;
-  if (m_bAutoGroup) SaveAutoGroup();
+  // The windows close for good here: the user is told which of them the next start cannot bring back
+  // (the saves while the program waits stay silent).
+  if (m_bAutoGroup) WriteGroupTellingLeftOut(m_strAutoGroupPath, IDS_AUTOGROUP_PATH_TOO_LONG);
   m_bAutoStrip = FALSE;
   m_wSyncFlags = 0;
   m_bClosing = TRUE;

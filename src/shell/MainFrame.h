@@ -152,8 +152,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // any old file then kept. A window whose path does not fit a record is left out; pLeftOut, when
   // given, receives those paths.
   BOOL WriteGroup(LPCSTR lpszPath, std::vector<CString>* pLeftOut = nullptr);
-  // WriteGroup for the Group menu: the user is told which windows the file could not keep.
-  BOOL WriteGroupTellingLeftOut(LPCSTR lpszPath);
+  // WriteGroup for the Group menu and the exit: the user is told which windows the file could not
+  // keep, by the message nMessageId followed by their paths.
+  BOOL WriteGroupTellingLeftOut(LPCSTR lpszPath, UINT nMessageId);
   // Reads a group file and opens its windows. A file that fails the checks is refused with
   // "Incorrect setup/group file." and changes nothing; FALSE then.
   BOOL ReadGroup(LPCSTR lpszPath);

@@ -240,12 +240,12 @@ BOOL CMainFrame::WriteGroup(LPCSTR lpszPath, std::vector<CString>* pLeftOut)
   return FALSE;
 }
 
-BOOL CMainFrame::WriteGroupTellingLeftOut(LPCSTR lpszPath)
+BOOL CMainFrame::WriteGroupTellingLeftOut(LPCSTR lpszPath, UINT nMessageId)
 {
   std::vector<CString> leftOut;
   if (!WriteGroup(lpszPath, &leftOut)) return FALSE;
   if (!leftOut.empty()) {
-    CString strText = LoadProgramString(IDS_GROUP_PATH_TOO_LONG);
+    CString strText = LoadProgramString(nMessageId);
     for (const CString& strPath : leftOut) strText += "\n" + strPath;
     ErrorBox(strText);
   }
@@ -429,7 +429,7 @@ void CMainFrame::OnGroupOpen()
 void CMainFrame::OnGroupSave()
 {
   if (m_bGroupNamed)
-    WriteGroupTellingLeftOut(m_strGroupName);
+    WriteGroupTellingLeftOut(m_strGroupName, IDS_GROUP_PATH_TOO_LONG);
   else
     SaveGroupAs();
 }
@@ -450,7 +450,7 @@ BOOL CMainFrame::SaveGroupAs()
   m_strGroupName = szPath;
   m_bGroupNamed = TRUE;
   UpdateCaption();
-  return WriteGroupTellingLeftOut(szPath);
+  return WriteGroupTellingLeftOut(szPath, IDS_GROUP_PATH_TOO_LONG);
 }
 
 // ---------------------------------------------------------------- Options > Hardware

@@ -1,5 +1,6 @@
 // File > Exit with two files open: the autogroup file is written before the windows close, and the
-// next start brings back the same windows with their cursors and blocks.
+// next start brings back the same windows with their cursors and blocks; a window the file cannot keep
+// is named at the exit.
 #include "ProgramTestSupport.h"
 
 #include "platform/user/MessageBox.h"
@@ -73,6 +74,43 @@ TEST_F(ExitKeepsTheWorkspaceTest, ExitFromTheMenuAndAStartBringBackTheWindows)
   OrvaRunUntilIdle();
   EXPECT_EQ(Views(), before);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+}
+
+// The autogroup file holds paths of up to 143 characters: File > Exit names the window whose file lies
+// deeper, and the next start brings back the other one.
+TEST_F(ExitKeepsTheWorkspaceTest, AWindowWhosePathIsTooLongIsNamedAtExit)
+{
+  StartEmpty();
+  ASSERT_TRUE(Frame()->m_bAutoGroup);
+  const std::string deep = dir.string() + "/" + std::string(70, 'd') + "/" + std::string(70, 'e');
+  std::filesystem::create_directories(deep);
+  const std::string strLong = deep + "/DEEP.WAV";
+  ASSERT_GT(strLong.size(), 143u);
+  WriteWav(Path("NEAR.WAV"), 1, 10000);
+  WriteWav(strLong, 1, 10000);
+  ASSERT_NE(Open(Path("NEAR.WAV")), nullptr);
+  ASSERT_NE(Open(strLong), nullptr);
+
+  COrvaMessageBoxScript boxes;
+  const HWND hFrame = Frame()->m_hWnd;
+  Keys({'F', 'X'}, TRUE);
+  ASSERT_FALSE(::IsWindow(hFrame));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_NE(boxes.Boxes()[0].text.find("next start"), std::string::npos) << boxes.LastText();
+  EXPECT_NE(boxes.Boxes()[0].text.find("at most 143 characters"), std::string::npos);
+  EXPECT_NE(boxes.Boxes()[0].text.find(strLong), std::string::npos);
+  EXPECT_EQ(boxes.Boxes()[0].text.find("NEAR.WAV"), std::string::npos);
+
+  app.m_pMainWnd = nullptr;
+  app.ExitInstance();
+  OrvaRunUntilIdle();
+  DropQuit();
+  app.m_argc = 1;
+  ASSERT_TRUE(app.InitInstance());
+  OrvaRunUntilIdle();
+  ASSERT_EQ(Frame()->GetCharts().size(), 1u);
+  EXPECT_EQ(std::string(Frame()->GetCharts()[0]->GetPathName()), Path("NEAR.WAV"));
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
 }
 
 }  // namespace
