@@ -134,6 +134,22 @@ BOOL CRealTimePreview::IsFinished()
   return m_sink.GetFramesPlayed() > m_nChangeMark;
 }
 
+namespace {
+
+// The mix ends with the shorter input, so both inputs loop over the frames they have in common: each
+// looping over its own length would put one out of step with the other at every round. A range that
+// starts beyond the shorter input is left as it is (that input then ends the mix at once).
+void LoopOverCommonFrames(CWaveFileFeed& first, CWaveFileFeed& second)
+{
+  const LONG nCommon = std::min(first.GetLength(), second.GetLength());
+  for (CWaveFileFeed* pFeed : {&first, &second}) {
+    const LONG nFirst = std::max<LONG>(pFeed->m_nFirst, 0);
+    if (nFirst < nCommon && (pFeed->m_nEnd < 0 || pFeed->m_nEnd > nCommon)) pFeed->SetRange(nFirst, nCommon);
+  }
+}
+
+}  // namespace
+
 CMixRealTimePreview::CMixRealTimePreview() = default;
 
 CMixRealTimePreview::~CMixRealTimePreview()
@@ -160,6 +176,7 @@ BOOL CMixRealTimePreview::Start()
     pMix->SetSecondInputSwitch(FALSE);
     if (!bAttached) return FALSE;
     m_secondFeed.m_bLoop = TRUE;
+    LoopOverCommonFrames(m_feed, m_secondFeed);
     if (!m_sink.AttachTo(pMix)) return FALSE;
     m_sink.m_nFramesPlayed = 0;
     pMix->ResetCounters();

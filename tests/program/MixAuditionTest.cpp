@@ -1,7 +1,8 @@
 // Toolbox > Mix heard before it runs: off line, Play source and Play result play the stretch around
 // the source window's cursor, cut at the file's end and at the end of the shorter input; on line,
 // the mix runs live over the "Local" window, which keeps its length inside the file, and follows the
-// invert box a Play result before it set. OK while the preview plays mixes the whole of both files.
+// invert box a Play result before it set, and over the entire files it loops both inputs at the end of
+// the shorter one, as the mix ends there. OK while the preview plays mixes the whole of both files.
 // Stop and Play pressed again within the double-click time (a double click on the owner-drawn button)
 // start the preview again from the start of its window.
 #include "ProgramTestSupport.h"
@@ -228,6 +229,48 @@ TEST_F(MixAuditionTest, OnlinePlayStopPlayInQuickSuccessionPlaysTheWindowAgain)
   const auto at = std::search(again.begin(), again.end(), window.begin(), window.end());
   ASSERT_TRUE(at != again.end()) << again.size();
   EXPECT_LT(at - again.begin(), 8192);
+  ExpectInputsUnchanged();
+}
+
+// On line over the entire files (44100 and 40000 frames): the mix is heard to the end of the shorter
+// input and then again from the start of both, in step, never the longer input's rest against the
+// shorter one's start.
+TEST_F(MixAuditionTest, OnlineEntireFilesLoopBothInputsAtTheEndOfTheShorter)
+{
+  StartOnInputs(0);
+  ASSERT_FALSE(HasFatalFailure());
+  const size_t nHeard = size_t(kSecondFrames + 20000);
+  std::vector<int16_t> heard;
+  COrvaMessageBoxScript boxes;
+  CDialogScript script;
+  script
+    .Then(kMixTemplate,
+          [](HWND h) {
+            CDialogScript::Press(h, IDC_ONLINE);
+            ::SendDlgItemMessageA(h, IDC_ONLINE_RANGE, CB_SETCURSEL, 1, 0);  // "Entire file"
+            ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_ONLINE_RANGE, CBN_SELCHANGE),
+                           LPARAM(::GetDlgItem(h, IDC_ONLINE_RANGE)));
+            CDialogScript::Press(h, IDC_PLAY_RESULT);
+          })
+    .Then(
+      kMixTemplate,
+      [&](HWND h) {
+        heard = NewlyPlayed();
+        CDialogScript::Press(h, IDCANCEL);
+      },
+      CDialogScript::Within(PlayedAtLeast(nHeard), 5));
+  ASSERT_GE(ChooseCommand(ID_TOOLBOX_MIX, FALSE, FALSE), 0);
+  Pump();
+  OrvaSetAudioBackend(nullptr);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  ASSERT_GE(heard.size(), nHeard);
+  heard.resize(nHeard);
+  std::vector<int16_t> expected = Expected(0, kSecondFrames - 1, false);
+  const std::vector<int16_t> again = Expected(0, 19999, false);
+  expected.insert(expected.end(), again.begin(), again.end());
+  EXPECT_TRUE(heard == expected);
+  EXPECT_FALSE(std::filesystem::exists(Path("mixed.wav")));
   ExpectInputsUnchanged();
 }
 
