@@ -4,7 +4,9 @@
 
 #include "filterbuilder/Filter.h"
 #include "filterbuilder/FilterBuilderView.h"
+#include "platform/afxwin/PropertySheet.h"
 #include "platform/user/Automation.h"
+#include "platform/user/CommCtrl.h"
 
 namespace canvas_test {
 
@@ -46,6 +48,17 @@ inline void ClickLastConnector(HWND hDlg)
   const POINT pt =
     ScreenPoint(hDlg, pFilter->GetItem(pFilter->GetPrev(pFilter->m_nTail))->GetConnectorPoint());
   OrvaInjectMouseMove(pt.x, pt.y + 1);
+  OrvaClick(pt.x, pt.y);
+}
+
+// A click on a tab of the Properties sheet that holds a step's page.
+inline void ClickSheetTab(HWND hPage, int nTab)
+{
+  HWND hTab = ::GetDlgItem(::GetAncestor(hPage, GA_ROOT), AFX_IDC_TAB_CONTROL);
+  RECT rc = {};
+  ::SendMessageA(hTab, TCM_GETITEMRECT, WPARAM(nTab), LPARAM(&rc));
+  POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  ::ClientToScreen(hTab, &pt);
   OrvaClick(pt.x, pt.y);
 }
 

@@ -610,15 +610,7 @@ TEST_F(FilterBuilderUiTest, NoisePrintPageShowsThePrintAndSelectChangesIt)
             const POINT pt = ScreenPoint(h, Centre(h, StepIndex(h, RUNTIME_CLASS(CFilterDeNoise))));
             OrvaDoubleClick(pt.x - 20, pt.y);
           })
-    .Then(IDD_FB_DENOISE,
-          [](HWND hPage) {
-            HWND hTab = ::GetDlgItem(::GetAncestor(hPage, GA_ROOT), AFX_IDC_TAB_CONTROL);
-            RECT rc = {};
-            ::SendMessageA(hTab, TCM_GETITEMRECT, 1, LPARAM(&rc));
-            POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-            ::ClientToScreen(hTab, &pt);
-            OrvaClick(pt.x, pt.y);
-          })
+    .Then(IDD_FB_DENOISE, [](HWND hPage) { ClickSheetTab(hPage, 1); })
     .Then(IDD_FB_NOISEPRINT,
           [](HWND hPage) {
             // Without a print the built-in one comes in the source's format, with its picture.

@@ -81,6 +81,9 @@ TEST_F(UnpackTest, CaptionFitsTheTitleBarWithTheWholeFileName)
   WriteWav(path, 1, 16, kRate, kRate, [](int f, int) { return f % 100; });
   CWaveWnd* pWave = StartOn(path);
   ASSERT_NE(pWave, nullptr);
+  // The path is too long for the workspace kept for the next start, which the exit would say: none
+  // is kept.
+  app.GetMainFrame()->m_bAutoGroup = FALSE;
   std::string caption;
   int nCaptionWidth = 0, nWindowWidth = 0;
   CDialogScript script;

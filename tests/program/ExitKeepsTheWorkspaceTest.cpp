@@ -27,6 +27,17 @@ class ExitKeepsTheWorkspaceTest : public ProgramTest {
     int nCursor, nBlockStart, nBlockEnd;
     bool operator==(const Seen&) const = default;
   };
+  // The program, its frame gone, ended and started again with no file named.
+  void StartAgain()
+  {
+    app.m_pMainWnd = nullptr;
+    app.ExitInstance();
+    OrvaRunUntilIdle();
+    DropQuit();
+    app.m_argc = 1;
+    ASSERT_TRUE(app.InitInstance());
+    OrvaRunUntilIdle();
+  }
   std::map<std::string, Seen> Views()
   {
     std::map<std::string, Seen> views;
@@ -65,13 +76,8 @@ TEST_F(ExitKeepsTheWorkspaceTest, ExitFromTheMenuAndAStartBringBackTheWindows)
   ASSERT_FALSE(::IsWindow(hFrame));
   ASSERT_TRUE(std::filesystem::exists(autogroup));
 
-  app.m_pMainWnd = nullptr;
-  app.ExitInstance();
-  OrvaRunUntilIdle();
-  DropQuit();
-  app.m_argc = 1;
-  ASSERT_TRUE(app.InitInstance());
-  OrvaRunUntilIdle();
+  StartAgain();
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(Views(), before);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
 }
@@ -82,14 +88,9 @@ TEST_F(ExitKeepsTheWorkspaceTest, AWindowWhosePathIsTooLongIsNamedAtExit)
 {
   StartEmpty();
   ASSERT_TRUE(Frame()->m_bAutoGroup);
-  const std::string deep = dir.string() + "/" + std::string(70, 'd') + "/" + std::string(70, 'e');
-  std::filesystem::create_directories(deep);
-  const std::string strLong = deep + "/DEEP.WAV";
+  const std::string strLong = OpenNearAndDeep();
   ASSERT_GT(strLong.size(), 143u);
-  WriteWav(Path("NEAR.WAV"), 1, 10000);
-  WriteWav(strLong, 1, 10000);
-  ASSERT_NE(Open(Path("NEAR.WAV")), nullptr);
-  ASSERT_NE(Open(strLong), nullptr);
+  ASSERT_EQ(Frame()->GetCharts().size(), 2u);
 
   COrvaMessageBoxScript boxes;
   const HWND hFrame = Frame()->m_hWnd;
@@ -101,13 +102,8 @@ TEST_F(ExitKeepsTheWorkspaceTest, AWindowWhosePathIsTooLongIsNamedAtExit)
   EXPECT_NE(boxes.Boxes()[0].text.find(strLong), std::string::npos);
   EXPECT_EQ(boxes.Boxes()[0].text.find("NEAR.WAV"), std::string::npos);
 
-  app.m_pMainWnd = nullptr;
-  app.ExitInstance();
-  OrvaRunUntilIdle();
-  DropQuit();
-  app.m_argc = 1;
-  ASSERT_TRUE(app.InitInstance());
-  OrvaRunUntilIdle();
+  StartAgain();
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(Frame()->GetCharts().size(), 1u);
   EXPECT_EQ(std::string(Frame()->GetCharts()[0]->GetPathName()), Path("NEAR.WAV"));
   EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();

@@ -12,14 +12,9 @@ class GroupFilesTest : public ProgramTest {};
 TEST_F(GroupFilesTest, AWindowWhosePathIsTooLongIsNamedWhenTheGroupIsSaved)
 {
   StartEmpty();
-  const std::string deep = dir.string() + "/" + std::string(70, 'd') + "/" + std::string(70, 'e');
-  std::filesystem::create_directories(deep);
-  const std::string strLong = deep + "/DEEP.WAV";
+  const std::string strLong = OpenNearAndDeep();
   ASSERT_GT(strLong.size(), 143u);
-  WriteWav(Path("NEAR.WAV"), 1, 10000);
-  WriteWav(strLong, 1, 10000);
-  ASSERT_NE(Open(Path("NEAR.WAV")), nullptr);
-  ASSERT_NE(Open(strLong), nullptr);
+  ASSERT_EQ(Frame()->GetCharts().size(), 2u);
 
   OrvaSetFileDialogProc(m_pfnFileDialog);  // the file dialogs answer from the script
   COrvaCommonDialogScript dialogs;

@@ -217,6 +217,19 @@ class ProgramTest : public ShellTest {
   {
     return OpenTwo("FIRST.WAV", nChannels, "SECOND.WAV", nChannels, nFrames);
   }
+  // NEAR.WAV and DEEP.WAV (mono, 10000 frames) written and opened in that order; DEEP.WAV lies in
+  // folders deep enough for its path to pass the 143 characters a group file holds. Its path.
+  std::string OpenNearAndDeep()
+  {
+    const std::string deep = dir.string() + "/" + std::string(70, 'd') + "/" + std::string(70, 'e');
+    std::filesystem::create_directories(deep);
+    const std::string strLong = deep + "/DEEP.WAV";
+    WriteWav(Path("NEAR.WAV"), 1, 10000);
+    WriteWav(strLong, 1, 10000);
+    EXPECT_NE(Open(Path("NEAR.WAV")), nullptr);
+    EXPECT_NE(Open(strLong), nullptr);
+    return strLong;
+  }
   CChartWnd* Active() { return Frame()->GetActiveChart(); }
   ORVA_FILE_DIALOG_PROC m_pfnFileDialog = nullptr;
 

@@ -9,9 +9,7 @@
 #include "filterbuilder/FilterBuilderDlg.h"
 #include "filterbuilder/FilterBuilderDoc.h"
 #include "filterbuilder/FilterKinds.h"
-#include "platform/afxwin/PropertySheet.h"
 #include "platform/backends/AudioBackend.h"
-#include "platform/user/CommCtrl.h"
 #include "tests/filterbuilder/CanvasSupport.h"
 #include "windows/MarkersDlg.h"
 #include "windows/SetFrameDlg.h"
@@ -242,15 +240,7 @@ TEST_F(QuickSecondPressTest, FilterBuilderPageButtonsTakeAQuickSecondPress)
     .Then(
       IDD_FILTER_BUILDER, [](HWND h) { OpenStepProperties(h, RUNTIME_CLASS(CFilterDeNoise)); },
       [] { return !OrvaFindDialog(IDD_FB_DECLICK); })
-    .Then(IDD_FB_DENOISE,
-          [](HWND hPage) {
-            HWND hTab = ::GetDlgItem(::GetAncestor(hPage, GA_ROOT), AFX_IDC_TAB_CONTROL);
-            RECT rc = {};
-            ::SendMessageA(hTab, TCM_GETITEMRECT, 1, LPARAM(&rc));
-            POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-            ::ClientToScreen(hTab, &pt);
-            OrvaClick(pt.x, pt.y);
-          })
+    .Then(IDD_FB_DENOISE, [](HWND hPage) { canvas_test::ClickSheetTab(hPage, 1); })
     .Then(IDD_FB_NOISEPRINT, [](HWND hPage) { PressTwice(hPage, 1073); })
     .Then(IDD_FB_NOISEPRINT,
           [&](HWND hPage) {
