@@ -13,6 +13,7 @@
 
 #include "platform/base/FileMapping.h"
 #include "platform/base/Handle.h"
+#include "platform/base/MemoryFaults.h"
 
 namespace {
 
@@ -290,7 +291,21 @@ LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWO
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  OrvaWatchNewBlock(p, nLength);
   return KeepVirtual(p, nLength);
+}
+
+BOOL OrvaPopulateMemory(LPVOID p, SIZE_T nBytes)
+{
+  // Each page is written where it is (its byte kept): the faults take only the block's own lock,
+  // where the system's populate would hold the whole address space's for all of them.
+  if (!p || nBytes == 0) return TRUE;
+  const uintptr_t nPage = uintptr_t(::sysconf(_SC_PAGESIZE));
+  volatile BYTE* const pFirst = static_cast<BYTE*>(p);
+  for (uintptr_t i = 0; i < nBytes; i = (reinterpret_cast<uintptr_t>(pFirst + i) / nPage + 1) * nPage -
+                                        reinterpret_cast<uintptr_t>(pFirst))
+    pFirst[i] = pFirst[i];
+  return TRUE;
 }
 
 BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType)

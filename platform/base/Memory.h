@@ -53,6 +53,11 @@ SIZE_T LocalSize(HLOCAL hMem);
 LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWORD flProtect);
 // MEM_RELEASE with dwSize 0 frees a whole block VirtualAlloc gave.
 BOOL VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType);
+// Gives the pages of [p, p + nBytes), inside a block from VirtualAlloc, their memory now, as a first
+// write to each does, keeping what they hold: a thread that writes them later (one holding a lock that
+// others wait for) does not stop while the system finds and clears a page. The bytes are written, so
+// no other thread may use them meanwhile; other threads' calls on the address space do not wait.
+BOOL OrvaPopulateMemory(LPVOID p, SIZE_T nBytes);
 
 struct MEMORYSTATUS {
   DWORD dwLength;

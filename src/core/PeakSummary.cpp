@@ -140,9 +140,15 @@ void CPeakSummary::BytesChanged(LONGLONG nFirst, LONGLONG nEnd)
 
 void CPeakSummary::SetLength(int nFrames)
 {
+  nFrames = std::max(0, nFrames);
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    nFrames = std::max(0, nFrames);
+    if (nFrames == m_nFrames && m_bSized) return;
+  }
+  {
+    // Only a change waits for the builder to have populated the arrays.
+    std::lock_guard<std::mutex> arrays(m_arraysLock);
+    std::lock_guard<std::mutex> guard(m_lock);
     if (nFrames == m_nFrames && m_bSized) return;
     m_bSized = TRUE;
     const int nOldBlocks = BlockCount();
@@ -328,8 +334,18 @@ void CPeakSummary::MakeGroups(int nFirst, int nEnd)
 void CPeakSummary::DropGroups(int nFirst, int nEnd)
 {
   const int nGroups = int(m_groupReady.size());
+  // A clear flag is not written: a fresh page stays untouched.
   for (int g = std::max(0, nFirst / kGroupBlocks); g < nGroups && g * kGroupBlocks < nEnd; ++g)
-    m_groupReady[g] = 0;
+    if (m_groupReady[g]) m_groupReady[g] = 0;
+}
+
+void CPeakSummary::PopulateArrays()
+{
+  // The values are read only for blocks built (and the small arrays, read by the window, take a small
+  // page at a time).
+  std::lock_guard<std::mutex> arrays(m_arraysLock);
+  m_low.Populate();
+  m_high.Populate();
 }
 
 BOOL CPeakSummary::IsBuilt(int nFirst, int nEnd)
@@ -404,6 +420,8 @@ void CPeakSummary::Run()
     m_bDropped = TRUE;
     m_built.notify_all();
   }
+  // No value is built yet (nor read by a window) until the first chunk is.
+  bool bFresh = !m_bStored && !m_bOffered;
   for (;;) {
     m_wake.wait(guard, [this] { return m_bStop || (!m_bDropped && !m_bStalled && m_nPending > 0); });
     if (m_bStop) break;
@@ -465,6 +483,8 @@ void CPeakSummary::Run()
       ++nDone;
     }
 
+    if (bFresh) PopulateArrays();
+    bFresh = false;
     guard.lock();
     if (m_bStop) break;
     if (nGeneration != m_nGeneration) continue;  // changed meanwhile: read again

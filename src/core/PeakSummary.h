@@ -94,11 +94,17 @@ class CPeakSummary {
   // DropGroups marks those groups not made.
   void MakeGroups(int nFirst, int nEnd);
   void DropGroups(int nFirst, int nEnd);
+  // The builder's, without m_lock, before its first chunk of a build from nothing: the values' pages get
+  // their memory before it takes the lock to write them, so that a window's thread waiting for the lock
+  // does not wait while the system clears a large page.
+  void PopulateArrays();
 
   const CString m_strName;
   const int m_nDataOffset, m_nChannels, m_nBits, m_nFrameSize;
 
   std::mutex m_lock;
+  // Held (before m_lock) while the arrays are resized, and by the builder while it populates them.
+  std::mutex m_arraysLock;
   std::condition_variable m_wake, m_built;
   // Guarded by m_lock.
   int m_nFrames;

@@ -33,10 +33,20 @@ class CZeroedArray {
       if (m_p) VirtualFree(m_p, 0, MEM_RELEASE);
       m_p = p;
       m_nCapacity = nCapacity;
+      m_nPopulated = m_nSize;
     } else if (n > m_nSize) {
       std::memset(m_p + m_nSize, 0, (n - m_nSize) * sizeof(T));
+      m_nPopulated = std::max(m_nPopulated, n);
     }
     m_nSize = n;
+  }
+  // Gives the pages of the elements not populated yet their memory now (Resize gives none), so that a
+  // thread writing them later, holding a lock, does not stop for the system. No other thread may use
+  // those elements meanwhile.
+  void Populate()
+  {
+    if (m_nPopulated >= m_nSize) return;
+    if (OrvaPopulateMemory(m_p + m_nPopulated, (m_nSize - m_nPopulated) * sizeof(T))) m_nPopulated = m_nSize;
   }
   // Takes over a block of nCapacity elements from VirtualAlloc or OrvaMapFileCopy, the first nSize in use.
   void Adopt(T* p, size_t nSize, size_t nCapacity)
@@ -45,6 +55,8 @@ class CZeroedArray {
     m_p = p;
     m_nSize = nSize;
     m_nCapacity = nCapacity;
+    // A file's values are read where they lie, never copied whole.
+    m_nPopulated = nCapacity;
   }
   T* data() { return m_p; }
   const T* data() const { return m_p; }
@@ -55,4 +67,5 @@ class CZeroedArray {
  private:
   T* m_p = nullptr;
   size_t m_nSize = 0, m_nCapacity = 0;
+  size_t m_nPopulated = 0;  // the elements before it have their pages
 };

@@ -6,6 +6,12 @@
 #include <cstring>
 
 #include "platform/base/Handle.h"
+#include "platform/base/MemoryFaults.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <thread>
 
 TEST(Memory, MoveableBlocksLockReallocateAndZero)
 {
@@ -68,4 +74,64 @@ TEST(Memory, VirtualBlocksAreZeroedWholeAndReleasedOnce)
   }
   EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+namespace {
+
+long ThreadPageFaults()
+{
+  rusage u;
+  ::getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
+}  // namespace
+
+// Populated pages keep what they hold, and writes to them no longer stop for the system.
+TEST(Memory, PopulatedPagesKeepTheirValuesAndTakeWritesWithoutAFault)
+{
+  for (SIZE_T size : {SIZE_T(4097), (SIZE_T(5) << 20) + 3}) {
+    SCOPED_TRACE(size);
+    BYTE* p = static_cast<BYTE*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(p, nullptr);
+    p[1] = 7;
+    ASSERT_TRUE(OrvaPopulateMemory(p + 1, size - 1));
+    const long before = ThreadPageFaults();
+    for (SIZE_T i = 2; i < size - 1; i += 512) p[i] = 9;
+    EXPECT_EQ(ThreadPageFaults(), before);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 7);
+    EXPECT_EQ(p[size - 1], 0);
+    EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+  }
+  EXPECT_TRUE(OrvaPopulateMemory(nullptr, 0));
+}
+
+// The test hook that holds first touches of large blocks: a write or a populate waits until the hook
+// is let go; smaller blocks, and blocks given before, do not.
+TEST(Memory, HeldLargePagesWaitUntilLetGo)
+{
+  const SIZE_T size = SIZE_T(4) << 20;
+  BYTE* pBefore = static_cast<BYTE*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  OrvaMemoryFaults faults;
+  faults.nHoldBlocksFrom = SIZE_T(1) << 20;
+  if (!OrvaSetMemoryFaults(faults)) GTEST_SKIP() << "no way to hold pages here";
+  BYTE* p = static_cast<BYTE*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  BYTE* pSmall = static_cast<BYTE*>(VirtualAlloc(nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(p, nullptr);
+  pBefore[0] = 1;
+  pSmall[0] = 1;
+  std::thread writer([p] { p[0] = 5; });
+  std::thread populate([p, size] { OrvaPopulateMemory(p + (size >> 1), size >> 1); });
+  for (int i = 0; i < 5000 && OrvaHeldFirstTouches() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(OrvaHeldFirstTouches(), 2);
+  EXPECT_TRUE(OrvaSetMemoryFaults(OrvaMemoryFaults()));
+  writer.join();
+  populate.join();
+  EXPECT_EQ(OrvaHeldFirstTouches(), 0);
+  EXPECT_EQ(p[0], 5);
+  p[size - 1] = 6;
+  EXPECT_EQ(p[size - 1], 6);
+  for (BYTE* q : {p, pSmall, pBefore}) EXPECT_TRUE(VirtualFree(q, 0, MEM_RELEASE));
 }

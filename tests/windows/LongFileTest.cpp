@@ -2,6 +2,7 @@
 // after an edit.
 #include "WindowsTestSupport.h"
 
+#include "platform/base/MemoryFaults.h"
 #include "tests/support/ScreenPixels.h"
 #include "ui/ProgramState.h"
 
@@ -249,6 +250,54 @@ TEST_F(WindowsTest, AStoredSummaryOfAFileOutOfTheCacheDrawsColumnsAsTheirEdgesCo
     pWnd->DestroyWindow();
     OrvaRunUntilIdle();
   }
+}
+
+// With the system slow to give the summary's values their pages (first touches of the values' blocks
+// held, as of a long file's large pages), the builder waits for them before it takes the lock the
+// window asks through: a Fit draws at once what it can read, and the window ends as when drawn whole.
+TEST_F(WindowsTest, ALongFileIsDrawnWhileTheSummarysMemoryIsSlowToCome)
+{
+  std::string path = Path("slowmemory.wav");
+  WriteWav(path, 2, 16, 44100, 44100 * 120, SpikyNoise);
+  OrvaMemoryFaults faults;
+  faults.nHoldBlocksFrom = 64 << 10;  // the values' (80 KB), not the flags'
+  if (!OrvaSetMemoryFaults(faults)) GTEST_SKIP() << "no way to hold pages here";
+  std::mutex lock;
+  std::condition_variable wake;
+  bool bFitDone = false;
+  // Lets the pages go after the Fit, or after 5 s if the Fit waits for them.
+  std::thread release([&] {
+    std::unique_lock<std::mutex> guard(lock);
+    wake.wait_for(guard, std::chrono::seconds(5), [&] { return bFitDone; });
+    OrvaSetMemoryFaults(OrvaMemoryFaults());
+  });
+  CWaveWnd* pWnd = Open(path, 800, 400);
+  // The builder has reached its first touch of the values.
+  for (int i = 0; i < 5000 && OrvaHeldFirstTouches() == 0; ++i) Sleep(1);
+  const bool bBuilderHeld = OrvaHeldFirstTouches() > 0;
+  if (pWnd) {
+    pWnd->OnFitToSize();
+    OrvaRunUntilIdle();
+  }
+  const bool bStillHeld = OrvaHeldFirstTouches() > 0;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    bFitDone = true;
+  }
+  wake.notify_all();
+  release.join();
+  ASSERT_NE(pWnd, nullptr);
+  EXPECT_TRUE(bBuilderHeld);
+  EXPECT_TRUE(bStillHeld) << "the Fit waited for the builder's memory";
+  EXPECT_TRUE(DrawsWaveAt(pWnd, 100));
+  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+  OrvaRunFor(400);
+  const std::vector<DWORD> drawn = ClientPixels(pWnd);
+  EXPECT_TRUE(DrawsWaveAt(pWnd, 790));
+  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+  pWnd->Reload();
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(ClientPixels(pWnd) == drawn);
 }
 
 // A file short enough is drawn whole at once, whether or not its summary is built.
