@@ -91,6 +91,29 @@ struct HeldBuilds {
   ~HeldBuilds() { CPeakSummary::HoldBuilds(FALSE); }
 };
 
+// Keeps a long file's window open until its summary is built, and closes it, which stores the summary.
+void StoreSummaryOf(CWaveWnd* pWnd)
+{
+  ASSERT_NE(pWnd, nullptr);
+  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+  pWnd->DestroyWindow();
+  OrvaRunUntilIdle();
+}
+
+// Once the summary is built and the window's timer has drawn what was left (the wave shows at
+// nColumn), the window draws as when read whole without the summary.
+void ExpectEndsAsAWholeRead(CWaveWnd* pWnd, int nColumn)
+{
+  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
+  OrvaRunFor(400);
+  const std::vector<DWORD> drawn = ClientPixels(pWnd);
+  EXPECT_TRUE(DrawsWaveAt(pWnd, nColumn));
+  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
+  pWnd->Reload();
+  OrvaRunUntilIdle();
+  EXPECT_TRUE(ClientPixels(pWnd) == drawn);
+}
+
 }  // namespace
 
 // A long file is drawn at once as far as its samples can be read quickly, and the rest as the peak
@@ -179,16 +202,8 @@ TEST_F(WindowsTest, ALongFileOutOfTheCacheIsDrawnOnlyAsItsSummaryComes)
     EXPECT_GT(pWnd->GetFirstVisible(), 0);
     EXPECT_FALSE(DrawsWaveAt(pWnd, 400));
   }
-  CPeakSummary* pSummary = pWnd->GetWaveFile().GetPeakSummary();
-  ASSERT_NE(pSummary, nullptr);
-  ASSERT_TRUE(pSummary->WaitUntilBuilt());
-  OrvaRunFor(400);
-  const std::vector<DWORD> drawn = ClientPixels(pWnd);
-  EXPECT_TRUE(DrawsWaveAt(pWnd, 400));
-  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
-  pWnd->Reload();
-  OrvaRunUntilIdle();
-  EXPECT_TRUE(ClientPixels(pWnd) == drawn);
+  ASSERT_NE(pWnd->GetWaveFile().GetPeakSummary(), nullptr);
+  ExpectEndsAsAWholeRead(pWnd, 400);
 }
 
 // A long file out of the system's cache whose summary was stored: once the summary is read, the columns
@@ -206,11 +221,8 @@ TEST_F(WindowsTest, AStoredSummaryOfAFileOutOfTheCacheDrawsColumnsAsTheirEdgesCo
     SCOPED_TRACE(c.name);
     std::string path = Path(c.name);
     WriteWav(path, 2, 16, 44100, 44100 * 120, SpikyNoise);
-    CWaveWnd* pWnd = Open(path, 800, 400);
-    ASSERT_NE(pWnd, nullptr);
-    ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
-    pWnd->DestroyWindow();  // the built summary is stored
-    OrvaRunUntilIdle();
+    StoreSummaryOf(Open(path, 800, 400));
+    CWaveWnd* pWnd = nullptr;
     struct Cached {
       ~Cached() { OrvaSetFileFaults(OrvaFileFaults()); }
     } cached;
@@ -290,14 +302,7 @@ TEST_F(WindowsTest, ALongFileIsDrawnWhileTheSummarysMemoryIsSlowToCome)
   EXPECT_TRUE(bBuilderHeld);
   EXPECT_TRUE(bStillHeld) << "the Fit waited for the builder's memory";
   EXPECT_TRUE(DrawsWaveAt(pWnd, 100));
-  ASSERT_TRUE(pWnd->GetWaveFile().GetPeakSummary()->WaitUntilBuilt());
-  OrvaRunFor(400);
-  const std::vector<DWORD> drawn = ClientPixels(pWnd);
-  EXPECT_TRUE(DrawsWaveAt(pWnd, 790));
-  pWnd->GetWaveFile().KeepPeakSummary(FALSE);
-  pWnd->Reload();
-  OrvaRunUntilIdle();
-  EXPECT_TRUE(ClientPixels(pWnd) == drawn);
+  ExpectEndsAsAWholeRead(pWnd, 790);
 }
 
 // A file short enough is drawn whole at once, whether or not its summary is built.
