@@ -78,6 +78,15 @@ TEST(Memory, VirtualBlocksAreZeroedWholeAndReleasedOnce)
 
 namespace {
 
+// The thread checker's shadow memory takes page faults of its own on the program's writes.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kShadowFaults = true;
+#elif defined(__has_feature)
+constexpr bool kShadowFaults = __has_feature(thread_sanitizer);
+#else
+constexpr bool kShadowFaults = false;
+#endif
+
 long ThreadPageFaults()
 {
   rusage u;
@@ -98,7 +107,7 @@ TEST(Memory, PopulatedPagesKeepTheirValuesAndTakeWritesWithoutAFault)
     ASSERT_TRUE(OrvaPopulateMemory(p + 1, size - 1));
     const long before = ThreadPageFaults();
     for (SIZE_T i = 2; i < size - 1; i += 512) p[i] = 9;
-    EXPECT_EQ(ThreadPageFaults(), before);
+    if (!kShadowFaults) EXPECT_EQ(ThreadPageFaults(), before);
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[1], 7);
     EXPECT_EQ(p[size - 1], 0);
