@@ -72,16 +72,18 @@ void* KeepVirtual(void* p, SIZE_T nLength)
 const SIZE_T kLargePage = SIZE_T(2) << 20;
 
 // The length to map for a block of nSize bytes: whole pages, and whole large pages from half a large
-// page on, so that no part of a big block falls back to small pages.
+// page on, so that a big block starts on a large page.
 SIZE_T MappedLength(SIZE_T nSize)
 {
   const SIZE_T nPage = nSize >= kLargePage / 2 ? kLargePage : SIZE_T(::sysconf(_SC_PAGESIZE));
   return (nSize + nPage - 1) / nPage * nPage;
 }
 
-// An anonymous mapping of nLength bytes; one of whole large pages starts on a large page boundary
-// (the slack around it unmapped) and is offered to the system for large pages.
-void* MapZeroed(SIZE_T nLength)
+// An anonymous mapping of nLength bytes for a block of nSize; one of whole large pages starts on a
+// large page boundary (the slack around it unmapped) and is offered to the system for large pages
+// where the block fills them. The block's last part, short of a large page, keeps small pages: a
+// large page there would hold memory past the block's end that no one uses.
+void* MapZeroed(SIZE_T nLength, SIZE_T nSize)
 {
   const bool bLarge = nLength % kLargePage == 0;
   const SIZE_T nMap = bLarge ? nLength + kLargePage : nLength;
@@ -93,8 +95,10 @@ void* MapZeroed(SIZE_T nLength)
     reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(pMap) + kLargePage - 1) & ~(kLargePage - 1));
   if (pStart > pMap) ::munmap(pMap, SIZE_T(pStart - pMap));
   if (SIZE_T tail = SIZE_T(pMap + nMap - (pStart + nLength))) ::munmap(pStart + nLength, tail);
-#ifdef MADV_HUGEPAGE
-  ::madvise(pStart, nLength, MADV_HUGEPAGE);
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+  const SIZE_T nWhole = nSize / kLargePage * kLargePage;
+  if (nWhole) ::madvise(pStart, nWhole, MADV_HUGEPAGE);
+  if (nWhole < nLength) ::madvise(pStart + nWhole, nLength - nWhole, MADV_NOHUGEPAGE);
 #endif
   return pStart;
 }
@@ -286,7 +290,7 @@ LPVOID VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationType, DWO
     return nullptr;
   }
   const SIZE_T nLength = MappedLength(dwSize);
-  void* p = MapZeroed(nLength);
+  void* p = MapZeroed(nLength, dwSize);
   if (!p) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

@@ -5,6 +5,13 @@
 
 void CBlockFlags::Resize(size_t n)
 {
+  if (m_bAll) {
+    if (n <= m_nSize) {
+      m_nSize = n;
+      return;
+    }
+    Unfold();  // the new flags come in clear
+  }
   // The flags past the end in the last word are kept clear; whole words come back zeroed.
   if (n < m_nSize && n % 64) m_words[n / 64] &= (uint64_t(1) << (n % 64)) - 1;
   m_words.Resize((n + 63) / 64);
@@ -13,6 +20,14 @@ void CBlockFlags::Resize(size_t n)
 
 void CBlockFlags::SetAll()
 {
+  m_words.Adopt(nullptr, 0, 0);
+  m_bAll = true;
+}
+
+void CBlockFlags::Unfold()
+{
+  m_bAll = false;
+  m_words.Resize((m_nSize + 63) / 64);
   std::fill_n(m_words.data(), m_words.size(), ~uint64_t(0));
   if (m_nSize % 64) m_words[m_words.size() - 1] = (uint64_t(1) << (m_nSize % 64)) - 1;
 }
@@ -20,6 +35,7 @@ void CBlockFlags::SetAll()
 size_t CBlockFlags::FirstClear(size_t nFirst, size_t nEnd) const
 {
   nEnd = std::min(nEnd, m_nSize);
+  if (m_bAll) return nEnd;
   size_t i = nFirst;
   while (i < nEnd) {
     // The clear flags of this word from i on.

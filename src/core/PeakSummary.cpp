@@ -506,6 +506,7 @@ void CPeakSummary::Run()
     }
     MakeGroups(b0, b0 + nDone);
     if (m_nPending == 0) {
+      m_ready.SetAll();  // its words go until a change
       m_built.notify_all();
       Store(guard);
     }

@@ -48,7 +48,8 @@ class CZeroedArray {
     if (m_nPopulated >= m_nSize) return;
     if (OrvaPopulateMemory(m_p + m_nPopulated, (m_nSize - m_nPopulated) * sizeof(T))) m_nPopulated = m_nSize;
   }
-  // Takes over a block of nCapacity elements from VirtualAlloc or OrvaMapFileCopy, the first nSize in use.
+  // Takes over a block of nCapacity elements from VirtualAlloc or OrvaMapFileCopy, the first nSize in use
+  // (none: the array lets its block go and is empty).
   void Adopt(T* p, size_t nSize, size_t nCapacity)
   {
     if (m_p) VirtualFree(m_p, 0, MEM_RELEASE);

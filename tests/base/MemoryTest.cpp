@@ -11,6 +11,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 
 TEST(Memory, MoveableBlocksLockReallocateAndZero)
@@ -94,6 +97,17 @@ long ThreadPageFaults()
   return u.ru_minflt + u.ru_majflt;
 }
 
+// The process's anonymous memory in KiB, as the system counts it.
+long AnonymousKiB()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  long n = 0;
+  while (std::getline(status, line))
+    if (std::sscanf(line.c_str(), "RssAnon: %ld", &n) == 1) return n;
+  return 0;
+}
+
 }  // namespace
 
 // Populated pages keep what they hold, and writes to them no longer stop for the system.
@@ -114,6 +128,20 @@ TEST(Memory, PopulatedPagesKeepTheirValuesAndTakeWritesWithoutAFault)
     EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
   }
   EXPECT_TRUE(OrvaPopulateMemory(nullptr, 0));
+}
+
+// A large block's last part, short of a large page, takes memory a small page at a time: a touch of its
+// last byte does not take a large page's worth past the block's end.
+TEST(Memory, TheLastPartOfALargeBlockTakesOnlyThePagesTouched)
+{
+  const SIZE_T size = (SIZE_T(4) << 20) + 4096;
+  BYTE* p = static_cast<BYTE*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(p, nullptr);
+  const long before = AnonymousKiB();
+  p[size - 1] = 1;
+  EXPECT_LT(AnonymousKiB() - before, 512);
+  EXPECT_EQ(p[size - 1], 1);
+  EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
 }
 
 // The test hook that holds first touches of large blocks: a write or a populate waits until the hook
