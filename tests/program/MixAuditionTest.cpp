@@ -243,13 +243,10 @@ TEST_F(MixAuditionTest, OnlineEntireFilesLoopBothInputsAtTheEndOfTheShorter)
   std::vector<int16_t> heard;
   COrvaMessageBoxScript boxes;
   CDialogScript script;
-  script
+  script.Then(kMixTemplate, [](HWND h) { CDialogScript::Press(h, IDC_ONLINE); })
     .Then(kMixTemplate,
           [](HWND h) {
-            CDialogScript::Press(h, IDC_ONLINE);
-            ::SendDlgItemMessageA(h, IDC_ONLINE_RANGE, CB_SETCURSEL, 1, 0);  // "Entire file"
-            ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_ONLINE_RANGE, CBN_SELCHANGE),
-                           LPARAM(::GetDlgItem(h, IDC_ONLINE_RANGE)));
+            CDialogScript::Pick(h, IDC_ONLINE_RANGE, 1);  // "Entire file"
             CDialogScript::Press(h, IDC_PLAY_RESULT);
           })
     .Then(

@@ -99,9 +99,7 @@ TEST_F(QuickSecondPressTest, RealTimeStartAndStopInQuickSuccession)
     .Then(IDD_REALTIME,
           [&](HWND hDlg) {
             ::SendDlgItemMessageA(hDlg, IDC_RT_IN_FILE, BM_CLICK, 0, 0);
-            ::SendDlgItemMessageA(hDlg, IDC_RT_TOOL, CB_SETCURSEL, kLowPass, 0);
-            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_RT_TOOL, CBN_SELCHANGE),
-                           LPARAM(::GetDlgItem(hDlg, IDC_RT_TOOL)));
+            CDialogScript::Pick(hDlg, IDC_RT_TOOL, kLowPass);
             PressTwice(hDlg, IDC_RT_OVERFLOW);
           })
     .Then(

@@ -86,6 +86,15 @@ class CDialogScript {
     POINT pt = OrvaClientCenter(hCtl);
     OrvaClick(pt.x, pt.y);
   }
+  // Picks item nIndex of a drop-down list as a user does: a click opens it, Home and Down steps go to
+  // the item, Enter takes it.
+  static void Pick(HWND hDlg, int nID, int nIndex)
+  {
+    Press(hDlg, nID);
+    OrvaPressKey(VK_HOME);
+    for (int i = 0; i < nIndex; ++i) OrvaPressKey(VK_DOWN);
+    OrvaPressKey(VK_RETURN);
+  }
 
  private:
   struct Step {
