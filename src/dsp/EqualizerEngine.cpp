@@ -53,7 +53,6 @@ BOOL CEqualizerEngine::Init(const EQUALIZERSETTINGS& settings, const WAVEFORMATE
     const size_t nSamples = size_t(BLOCK_FRAMES) * m_nChannels;
     m_inBlock.assign(nSamples * m_nBytesPerSample, 0);
     m_outBlock.assign(nSamples * m_nBytesPerSample, 0);
-    m_accumulator.assign(nSamples, 0.0f);
     m_pBanks[0].reset(
       new COctaveFilterBank(float(m_nRate), m_bStereo ? ChannelMode::Left : ChannelMode::Mono));
     if (m_bStereo) m_pBanks[1].reset(new COctaveFilterBank(float(m_nRate), ChannelMode::Right));
@@ -61,7 +60,7 @@ BOOL CEqualizerEngine::Init(const EQUALIZERSETTINGS& settings, const WAVEFORMATE
     m_pBanks[0].reset();
     m_pBanks[1].reset();
   }
-  if (!m_pBanks[0] || !m_pBanks[0]->IsOk() || (m_bStereo && (!m_pBanks[1] || !m_pBanks[1]->IsOk()))) {
+  if (!m_pBanks[0] || (m_bStereo && !m_pBanks[1])) {
     DspErrorBox(IDS_DSP_OUT_OF_MEMORY);
     Cleanup();
     return FALSE;
@@ -83,9 +82,9 @@ void CEqualizerEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
   const float f = std::pow(10.0f, float(m_nGain) / 20.0f);
   if (m_bStereo && m_pBanks[1])
     COctaveFilterBank::ProcessStereo(*m_pBanks[0], *m_pBanks[1], m_gainFactors, m_b16Bit, pIn, 0, nFrames,
-                                     pOut, m_accumulator.data(), 0, f);
+                                     pOut, f);
   else
-    m_pBanks[0]->Process(m_gainFactors, m_b16Bit, pIn, 0, nFrames, pOut, m_accumulator.data(), 0, f);
+    m_pBanks[0]->Process(m_gainFactors, m_b16Bit, pIn, 0, nFrames, pOut, f);
   if (BlockHasClippedSamples(pOut, nFrames, m_b16Bit, !m_bStereo)) m_bClipped = TRUE;
 }
 
@@ -118,5 +117,4 @@ void CEqualizerEngine::Cleanup()
   m_pBanks[1].reset();
   m_inBlock = {};
   m_outBlock = {};
-  m_accumulator = {};
 }

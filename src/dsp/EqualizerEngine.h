@@ -64,7 +64,6 @@ class CEqualizerEngine : public CSoundEngineBase {
   BOOL m_b16Bit = TRUE;
   float m_gainFactors[MAX_BANDS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   std::vector<BYTE> m_inBlock, m_outBlock;
-  std::vector<float> m_accumulator;
   int m_nRate = 0;
   std::unique_ptr<COctaveFilterBank> m_pBanks[2];
   SHORT m_nGain = 0;

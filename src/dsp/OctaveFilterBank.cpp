@@ -1,11 +1,10 @@
 #include "dsp/OctaveFilterBank.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <new>
-
-#include "dsp/Vec4.h"
-#include "dsp/WideVectors.h"
+#include <utility>
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -13,13 +12,53 @@
 
 namespace {
 
-typedef float v8sf __attribute__((vector_size(32)));
-typedef float v16sf __attribute__((vector_size(64)));
-const float kNominal[COctaveFilterBank::MAX_SPLITTERS] = {31.5f,   63.0f,   125.0f,  250.0f, 500.0f,
-                                                          1000.0f, 2000.0f, 4000.0f, 8000.0f};
+typedef double v2df __attribute__((vector_size(16)));
+typedef double v4df __attribute__((vector_size(32)));
+typedef double v8df __attribute__((vector_size(64)));
+
+const double kNominal[COctaveFilterBank::MAX_SPLITTERS] = {31.5,   63.0,   125.0,  250.0, 500.0,
+                                                           1000.0, 2000.0, 4000.0, 8000.0};
+
+// Sections of the order-6 Butterworth low-pass at w (prewarped, bilinear): s^2 + d s + 1 with
+// d = 2 sin((2i + 1) pi / 12). The crossover's low part runs each of them twice; its all-pass
+// has the mirrored numerators s^2 - d s + 1 over the same denominators.
+void DesignCrossover(double w, COctaveFilterBank::CROSSOVER& c)
+{
+  const long double pi = 3.141592653589793238462643383279502884L;
+  const long double K = std::tan((long double)w / 2.0L), K2 = K * K;
+  long double scale = 1.0L;
+  for (int i = 0; i < COctaveFilterBank::ALL_SECTIONS; ++i) {
+    const long double d = 2.0L * std::sin((2 * i + 1) * pi / (2.0L * int(COctaveFilterBank::ORDER)));
+    const long double a0 = 1.0L + d * K + K2;
+    const COctaveFilterBank::SECTION s = {double(2.0L * (K2 - 1.0L) / a0), double((1.0L - d * K + K2) / a0)};
+    c.low[2 * i] = c.low[2 * i + 1] = s;
+    c.all[i] = s;
+    scale *= (K2 / a0) * (K2 / a0);
+  }
+  c.scale = double(scale);
+}
+
+inline double SampleAt(BOOL b16Bit, const void* p, int i)
+{
+  return b16Bit ? double(static_cast<const int16_t*>(p)[i])
+                : double(int(static_cast<const uint8_t*>(p)[i]) - 128);
+}
+
+// Clamped to the format's range and truncated toward zero.
+inline void StoreSample(BOOL b16Bit, void* p, int i, double v)
+{
+  if (b16Bit) {
+    v = v > 32767.0 ? 32767.0 : (!(v >= -32768.0) ? -32768.0 : v);
+    static_cast<int16_t*>(p)[i] = int16_t(int(v));
+  } else {
+    v = v > 127.0 ? 127.0 : (!(v >= -128.0) ? -128.0 : v);
+    static_cast<uint8_t*>(p)[i] = uint8_t(int(v + 128.0));
+  }
+}
+
 }  // namespace
 
-COctaveFilterBank::COctaveFilterBank(float fRate, ChannelMode mode)
+COctaveFilterBank::COctaveFilterBank(float fRate, ChannelMode mode) : m_fRate(fRate)
 {
   m_channel.Init(mode, 2, 0.0f);
   const double R = fRate <= 11025.0f   ? 11025.0
@@ -27,73 +66,71 @@ COctaveFilterBank::COctaveFilterBank(float fRate, ChannelMode mode)
                    : fRate <= 44100.0f ? 44100.0
                                        : fRate;
   m_nSplitters = fRate <= 11025.0f ? 7 : fRate <= 22050.0f ? 8 : 9;
-  m_bOk = TRUE;
+  // Crossover k at 1.3 times its nominal frequency for a file at the class rate, moving in
+  // proportion to the rate below it.
   for (int k = 0; k < m_nSplitters; ++k) {
-    const double w = (double(fRate) / R) * (8.16814059972784 / double(fRate)) * double(kNominal[k]);
-    m_pSplitters[k].reset(new (std::nothrow) CButterworthLP);
-    if (!m_pSplitters[k]) {
-      m_bOk = FALSE;
-      Destroy();
-      return;
-    }
-    m_pSplitters[k]->Init(mode, 8, float(w));
+    m_w[k] = 1.3 * 2.0 * 3.14159265358979323846 * kNominal[k] / R;
+    DesignCrossover(m_w[k], m_crossovers[k]);
   }
-}
-
-COctaveFilterBank::~COctaveFilterBank()
-{
-  Destroy();
-}
-
-void COctaveFilterBank::Destroy()
-{
-  for (auto& p : m_pSplitters) p.reset();
 }
 
 void COctaveFilterBank::Reset()
 {
-  for (int k = 0; k < m_nSplitters; ++k)
-    if (m_pSplitters[k]) m_pSplitters[k]->Reset();
+  for (auto& s : m_state) s = {};
+  m_nMoved = -1;
+  m_nFlat = -1;
+  m_nFadeLeft = 0;
 }
 
-namespace {
-
-inline float SampleAt(BOOL b16Bit, const void* p, int i)
+void COctaveFilterBank::TakeGains(const float* G)
 {
-  return b16Bit ? float(static_cast<const int16_t*>(p)[i])
-                : float(int(static_cast<const uint8_t*>(p)[i]) - 128);
-}
-
-inline void StoreSample(BOOL b16Bit, void* p, int i, float v)
-{
-  if (b16Bit) {
-    v = v > 32767.0f ? 32767.0f : (!(v >= -32768.0f) ? -32768.0f : v);
-    static_cast<int16_t*>(p)[i] = int16_t(int(v));
-  } else {
-    v = v > 127.0f ? 127.0f : (!(v >= -128.0f) ? -128.0f : v);
-    static_cast<uint8_t*>(p)[i] = uint8_t(int(v + 128.0f));
+  const int S = m_nSplitters;
+  bool bChanged = m_nMoved < 0, bFlat = true;
+  for (int k = 0; k <= S; ++k) {
+    bChanged = bChanged || G[k] != m_gTo[k];
+    bFlat = bFlat && G[k] == G[0];
   }
+  if (m_nMoved < 0) {
+    for (int k = 0; k <= S; ++k) m_gFrom[k] = m_gTo[k] = G[k];
+    m_nMoved = FADE_FRAMES;
+  } else if (bChanged) {
+    for (int k = 0; k <= S; ++k) {
+      m_gFrom[k] = GainAt(k, m_nMoved);
+      m_gTo[k] = G[k];
+    }
+    m_nMoved = 0;
+  }
+  // A change between one gain for all bands and several fades from one output to the other;
+  // a change back during a fade turns it around where it stands.
+  if (m_nFlat >= 0 && m_nFlat != int(bFlat)) m_nFadeLeft = FADE_FRAMES - m_nFadeLeft;
+  m_nFlat = int(bFlat);
 }
 
-}  // namespace
-
-int COctaveFilterBank::Process(const float* G, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
-                               void* pOut, float* pAcc, int nAccOffset, float fOverall)
+void COctaveFilterBank::Process(const float* G, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
+                                void* pOut, float fOverall)
 {
-  if (!m_bOk) return 0;
   COctaveFilterBank* banks[1] = {this};
-  return ProcessOn(banks, 1, G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
+  TakeGains(G);
+  ProcessOn(banks, 1, G, b16Bit, pIn, nInOffset, nFrames, pOut, fOverall);
 }
 
-int COctaveFilterBank::ProcessStereo(COctaveFilterBank& left, COctaveFilterBank& right, const float* G,
-                                     BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
-                                     float* pAcc, int nAccOffset, float fOverall)
+void COctaveFilterBank::ProcessStereo(COctaveFilterBank& left, COctaveFilterBank& right, const float* G,
+                                      BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
+                                      float fOverall)
 {
-  if (!left.m_bOk || !right.m_bOk || left.m_nSplitters != right.m_nSplitters)
-    return left.Process(G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall) |
-           right.Process(G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
+  left.TakeGains(G);
+  right.TakeGains(G);
+  if (left.m_fRate != right.m_fRate || left.m_nMoved != right.m_nMoved ||
+      left.m_nFadeLeft != right.m_nFadeLeft ||
+      std::memcmp(left.m_gFrom, right.m_gFrom, sizeof left.m_gFrom) != 0) {
+    COctaveFilterBank* one[1] = {&left};
+    ProcessOn(one, 1, G, b16Bit, pIn, nInOffset, nFrames, pOut, fOverall);
+    one[0] = &right;
+    ProcessOn(one, 1, G, b16Bit, pIn, nInOffset, nFrames, pOut, fOverall);
+    return;
+  }
   COctaveFilterBank* banks[2] = {&left, &right};
-  return ProcessOn(banks, 2, G, b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset, fOverall);
+  ProcessOn(banks, 2, G, b16Bit, pIn, nInOffset, nFrames, pOut, fOverall);
 }
 
 int COctaveFilterBank::SupportedIsa()
@@ -101,167 +138,195 @@ int COctaveFilterBank::SupportedIsa()
   return WideVectorIsa();
 }
 
-// The run in vectors of 4, 8 or 16 lanes, as many as the splitters of the banks fill.
-int COctaveFilterBank::ProcessOn(COctaveFilterBank* const* pBanks, int nBanks, const float* G, BOOL b16Bit,
-                                 const void* pIn, int nInOffset, int nFrames, void* pOut, float* pAcc,
-                                 int nAccOffset, float fOverall)
+// The crossovers of the banks in the lanes of V vectors, as few as hold them.
+void COctaveFilterBank::ProcessOn(COctaveFilterBank* const* pBanks, int nBanks, const float* G, BOOL b16Bit,
+                                  const void* pIn, int nInOffset, int nFrames, void* pOut, float fOverall)
 {
-  const bool bPair = nBanks == 2;
+  if (nFrames <= 0) return;
+  const bool bTop = pBanks[0]->m_nSplitters == MAX_SPLITTERS, bPair = nBanks == 2;
+  void (*run)(COctaveFilterBank* const*, const float*, BOOL, const void*, int, int, void*, float) =
+    bPair ? (bTop ? Run<v2df, 9, 2> : Run<v2df, 8, 2>) : (bTop ? Run<v2df, 5, 1> : Run<v2df, 4, 1>);
 #if ORVA_WIDE_VECTOR_BUILDS
   const int nIsa = ChosenVectorIsa(pBanks[0]->m_nIsa);
   if (nIsa == ISA_AVX512)
-    return (bPair ? ProcessBanks<v16sf, 2> : ProcessBanks<v16sf, 1>)(pBanks, nBanks, G, b16Bit, pIn,
-                                                                     nInOffset, nFrames, pOut, pAcc,
-                                                                     nAccOffset, fOverall);
-  if (nIsa == ISA_AVX2)
-    return (bPair ? ProcessBanks<v8sf, 3> : ProcessBanks<v8sf, 2>)(pBanks, nBanks, G, b16Bit, pIn, nInOffset,
-                                                                   nFrames, pOut, pAcc, nAccOffset, fOverall);
+    run = bPair ? (bTop ? Run<v8df, 3, 2> : Run<v8df, 2, 2>) : (bTop ? Run<v8df, 2, 1> : Run<v8df, 1, 1>);
+  else if (nIsa == ISA_AVX2)
+    run = bPair ? (bTop ? Run<v4df, 5, 2> : Run<v4df, 4, 2>) : (bTop ? Run<v4df, 3, 1> : Run<v4df, 2, 1>);
 #endif
-  return (bPair ? ProcessBanks<v4sf, 5> : ProcessBanks<v4sf, 3>)(pBanks, nBanks, G, b16Bit, pIn, nInOffset,
-                                                                 nFrames, pOut, pAcc, nAccOffset, fOverall);
+  run(pBanks, G, b16Bit, pIn, nInOffset, nFrames, pOut, fOverall);
 }
 
-// The splitters run side by side in vector lanes, each lane with exactly the operations of
-// CButterworthLP::FilterWithGain; the accumulator then adds their outputs in splitter order,
-// so the result equals the splitter-by-splitter passes bit for bit, whatever the width of the
-// vectors. With two banks (left and right) slot q of the lanes holds splitter q / 2 of bank
-// q % 2.
-template <typename Vec, int V>
-int COctaveFilterBank::ProcessBanks(COctaveFilterBank* const* pBanks, int nBanks, const float* G, BOOL b16Bit,
-                                    const void* pIn, int nInOffset, int nFrames, void* pOut, float* pAcc,
-                                    int nAccOffset, float fOverall)
+namespace {
+
+// Lanes i >= L of b taken from its lanes i - L, lanes i < L from the top lanes of a.
+template <typename Vec, int L, size_t... I>
+inline Vec ShiftUp(Vec a, Vec b, std::index_sequence<I...>)
 {
-  enum { LANES = int(sizeof(Vec) / sizeof(float)), SECTIONS = 4 };
-  const int S = pBanks[0]->m_nSplitters;
-  Vec gain[V], alpha[V][SECTIONS], beta[V][SECTIONS], gamma[V][SECTIONS];
-  Vec x1[V], x2[V], y1[V][SECTIONS], y2[V][SECTIONS];
-  auto splitter = [&](int q) -> CButterworthLP* {
-    return q / nBanks < S ? pBanks[q % nBanks]->m_pSplitters[q / nBanks].get() : nullptr;
-  };
-  for (int v = 0; v < V; ++v) {
-    for (int l = 0; l < LANES; ++l) {
-      const int k = (v * LANES + l) / nBanks;
-      CButterworthLP* p = splitter(v * LANES + l);
-      float g = 0.0f;
-      if (p) {
-        g = G[k] - G[k + 1];
-        if (g == 0.0f) g = 0.00001f;
-        p->m_b16Bit = b16Bit;
-      }
-      gain[v][l] = g;
-      x1[v][l] = p ? p->m_state.x1 : 0.0f;
-      x2[v][l] = p ? p->m_state.x2 : 0.0f;
-      for (int j = 0; j < SECTIONS; ++j) {
-        alpha[v][j][l] = p ? p->m_chain.alpha[j] : 0.0f;
-        beta[v][j][l] = p ? p->m_chain.beta[j] : 0.0f;
-        gamma[v][j][l] = p ? p->m_chain.gamma[j] : 0.0f;
-        y1[v][j][l] = p ? p->m_state.y1[j] : 0.0f;
-        y2[v][j][l] = p ? p->m_state.y2[j] : 0.0f;
-      }
-    }
-  }
-  const float T = G[S];
-  const float fDivisor = 1.0f / fOverall;
-  const Vec two = Vec{} + 2.0f;
-  // Lanes of the right channel: the odd ones with two banks.
-  decltype(Vec{} < Vec{}) right = {};
-  for (int l = 1; l < LANES; l += 2) right[l] = nBanks == 2 ? -1 : 0;
-  const int stride = pBanks[0]->m_channel.m_nStride;
-  const int start0 = pBanks[0]->m_channel.m_nStart, start1 = pBanks[nBanks - 1]->m_channel.m_nStart;
-  // The frames in pieces: the splitters' outputs of a piece first, then the sums, which read
-  // them back once they are stored.
-  enum { PIECE = 64 };
-  alignas(64) float y[PIECE][V * LANES];
-  float xs[PIECE][2];
-  for (int done = 0; done < nFrames; done += PIECE) {
-    const int m = nFrames - done < PIECE ? nFrames - done : PIECE;
-    for (int n = 0, idx = done * stride; n < m; ++n, idx += stride) {
-      const float xa = SampleAt(b16Bit, pIn, nInOffset + idx + start0);
-      const float xb = nBanks == 2 ? SampleAt(b16Bit, pIn, nInOffset + idx + start1) : xa;
-      xs[n][0] = xa;
-      xs[n][1] = xb;
-      const Vec x = right ? Vec{} + xb : Vec{} + xa;
-      // Unrolled, so that the states stay in registers.
-#pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) {
-        Vec in = x * gain[v];
-        Vec p1 = x1[v], p2 = x2[v];
-        x2[v] = p1;
-        x1[v] = in;
-#pragma GCC unroll 4
-        for (int j = 0; j < SECTIONS; ++j) {
-          const Vec out =
-            two * (alpha[v][j] * (in + two * p1 + p2) + gamma[v][j] * y1[v][j] - beta[v][j] * y2[v][j]);
-          p1 = y1[v][j];
-          p2 = y2[v][j];
-          y2[v][j] = y1[v][j];
-          y1[v][j] = out;
-          in = out;
-        }
-        std::memcpy(&y[n][v * LANES], &in, sizeof in);
-      }
-    }
-    for (int n = 0, idx = done * stride; n < m; ++n, idx += stride) {
-      for (int b = 0; b < nBanks; ++b) {
-        const int at = idx + (b ? start1 : start0);
-        float acc = T * xs[n][b];
-        for (int k = 0; k < S - 1; ++k) acc += y[n][k * nBanks + b];
-        pAcc[nAccOffset + at] = acc;
-        StoreSample(b16Bit, pOut, nInOffset + at, (y[n][(S - 1) * nBanks + b] + acc) / fDivisor);
-      }
-    }
-  }
-  for (int q = 0; q < S * nBanks; ++q) {
-    CButterworthLP* p = splitter(q);
-    const int v = q / LANES, l = q % LANES;
-    p->m_state.x1 = x1[v][l];
-    p->m_state.x2 = x2[v][l];
-    for (int j = 0; j < SECTIONS; ++j) {
-      p->m_state.y1[j] = y1[v][j][l];
-      p->m_state.y2[j] = y2[v][j][l];
-    }
-  }
-  return 0;
+  enum { LANES = int(sizeof(Vec) / sizeof(double)) };
+  return __builtin_shufflevector(a, b, (int(I) < L ? LANES - L + int(I) : LANES + int(I) - L)...);
 }
 
-template int COctaveFilterBank::ProcessBanks<v4sf, 3>(COctaveFilterBank* const*, int, const float*, BOOL,
-                                                      const void*, int, int, void*, float*, int, float);
-template int COctaveFilterBank::ProcessBanks<v4sf, 5>(COctaveFilterBank* const*, int, const float*, BOOL,
-                                                      const void*, int, int, void*, float*, int, float);
+}  // namespace
+
+// Per frame, from the top crossover down, with s the part still to split (first the input)
+// and acc the bands above it summed:
+//   u = acc + G[k+1] s;  lo = low part of s;  acc = all-pass of u - G[k+1] lo;  s = lo;
+// the output is acc + G[0] s. The high part is the all-pass less the low part, so acc gains
+// G[k+1] times the high part while the bands above pass the all-pass: the bands sum in phase.
+// The crossovers of L banks run side by side in the lanes, skewed in time: slot q holds
+// crossover S - 1 - q / L of bank q % L, which at step t takes frame t - q / L, fed by what
+// slot q - L gave for that frame at step t - 1. The first and last S - 1 steps, where some
+// slots have no frame of this call, keep those slots' state.
+template <typename Vec, int V, int L>
+void COctaveFilterBank::Run(COctaveFilterBank* const* pBanks, const float* G, BOOL b16Bit, const void* pIn,
+                            int nInOffset, int nFrames, void* pOut, float fOverall)
+{
+  enum { LANES = int(sizeof(Vec) / sizeof(double)), SLOTS = V * LANES };
+  auto lane = [](Vec& v, int l) -> double& { return reinterpret_cast<double*>(&v)[l]; };
+  COctaveFilterBank& first = *pBanks[0];
+  const int S = first.m_nSplitters, Q = S * L;
+  const bool bFlat = first.m_nFlat == 1;
+  int nFadeLeft = first.m_nFadeLeft;
+  // New gains move in over FADE_FRAMES frames: slot q reaches frame p of the move at step
+  // p - moved + q / L.
+  const int moved = first.m_nMoved, nMoveSteps = moved < FADE_FRAMES ? FADE_FRAMES - moved + S : 0;
+
+  Vec gain[V] = {}, scale[V] = {}, la1[V][LOW_SECTIONS] = {}, la2[V][LOW_SECTIONS] = {};
+  Vec aa1[V][ALL_SECTIONS] = {}, aa2[V][ALL_SECTIONS] = {};
+  Vec lz[V][LOW_SECTIONS][2] = {}, az[V][ALL_SECTIONS][2] = {};
+  for (int q = 0; q < Q; ++q) {
+    const int v = q / LANES, l = q % LANES, k = S - 1 - q / L;
+    const CROSSOVER& c = first.m_crossovers[k];
+    const CROSSOVERSTATE& st = pBanks[q % L]->m_state[k];
+    lane(gain[v], l) = first.GainAt(k + 1, moved);
+    lane(scale[v], l) = c.scale;
+    for (int j = 0; j < LOW_SECTIONS; ++j) {
+      lane(la1[v][j], l) = c.low[j].a1;
+      lane(la2[v][j], l) = c.low[j].a2;
+      lane(lz[v][j][0], l) = st.low[j][0];
+      lane(lz[v][j][1], l) = st.low[j][1];
+    }
+    for (int j = 0; j < ALL_SECTIONS; ++j) {
+      lane(aa1[v][j], l) = c.all[j].a1;
+      lane(aa2[v][j], l) = c.all[j].a2;
+      lane(az[v][j][0], l) = st.all[j][0];
+      lane(az[v][j][1], l) = st.all[j][1];
+    }
+  }
+  const int stride = first.m_channel.m_nStride;
+  int start[L];
+  for (int b = 0; b < L; ++b) start[b] = nInOffset + pBanks[b]->m_channel.m_nStart;
+  const double overall = fOverall;
+  const int outV = (Q - L) / LANES, outLane = (Q - L) % LANES;  // where crossover 0 of bank 0 lies
+
+  // Each slot's input of the step: the part still to split and the bands above it.
+  Vec s[V] = {}, acc[V] = {};
+  decltype(lz) lzKept;
+  decltype(az) azKept;
+  const int nSteps = nFrames + S - 1;
+  for (int t = 0; t < nSteps; ++t) {
+    Vec x = {};
+    if (t < nFrames)
+      for (int b = 0; b < L; ++b) x[b] = SampleAt(b16Bit, pIn, start[b] + t * stride);
+    s[0] = ShiftUp<Vec, L>(Vec{}, s[0], std::make_index_sequence<LANES>());
+    for (int b = 0; b < L; ++b) s[0][b] = x[b];
+    if (t < nMoveSteps)
+      for (int q = 0; q < Q; ++q)
+        lane(gain[q / LANES], q % LANES) = first.GainAt(S - 1 - q / L + 1, std::max(0, moved + t - q / L));
+    const bool bEdge = t < S - 1 || t >= nFrames;
+    if (bEdge) {
+      std::memcpy(lzKept, lz, sizeof lz);
+      std::memcpy(azKept, az, sizeof az);
+    }
+#pragma GCC unroll 9
+    for (int v = 0; v < V; ++v) {
+      const Vec u = acc[v] + gain[v] * s[v];
+      Vec lo = s[v];
+#pragma GCC unroll 6
+      for (int j = 0; j < LOW_SECTIONS; ++j) {
+        const Vec y = lo + lz[v][j][0];
+        lz[v][j][0] = (lo + lo) - la1[v][j] * y + lz[v][j][1];
+        lz[v][j][1] = lo - la2[v][j] * y;
+        lo = y;
+      }
+      lo = scale[v] * lo;
+      Vec a = u;
+#pragma GCC unroll 3
+      for (int j = 0; j < ALL_SECTIONS; ++j) {
+        const Vec y = aa2[v][j] * a + az[v][j][0];
+        az[v][j][0] = aa1[v][j] * (a - y) + az[v][j][1];
+        az[v][j][1] = a - aa2[v][j] * y;
+        a = y;
+      }
+      acc[v] = a - gain[v] * lo;
+      s[v] = lo;
+    }
+    if (bEdge) {
+      for (int q = 0; q < SLOTS; ++q) {
+        const int m = t - q / L;
+        if (m >= 0 && m < nFrames) continue;
+        const int v = q / LANES, l = q % LANES;
+        for (int j = 0; j < LOW_SECTIONS; ++j)
+          for (int i = 0; i < 2; ++i) lane(lz[v][j][i], l) = lane(lzKept[v][j][i], l);
+        for (int j = 0; j < ALL_SECTIONS; ++j)
+          for (int i = 0; i < 2; ++i) lane(az[v][j][i], l) = lane(azKept[v][j][i], l);
+      }
+    }
+    const int m = t - (S - 1);
+    if (m >= 0) {
+      const double g0 = first.GainAt(0, moved + m);
+      for (int b = 0; b < L; ++b) {
+        const double bands = acc[outV][outLane + b] + g0 * s[outV][outLane + b];
+        const double plain = g0 * SampleAt(b16Bit, pIn, start[b] + m * stride);
+        double y = bFlat ? plain : bands;
+        if (nFadeLeft > 0) {
+          const double f = 1.0 - double(nFadeLeft) / double(FADE_FRAMES);
+          y = bFlat ? bands + f * (plain - bands) : plain + f * (bands - plain);
+        }
+        StoreSample(b16Bit, pOut, start[b] + m * stride, y * overall);
+      }
+      if (nFadeLeft > 0) --nFadeLeft;
+    }
+    // Each slot's outputs become the inputs of the slot L lanes up.
+    for (int v = V - 1; v > 0; --v) {
+      s[v] = ShiftUp<Vec, L>(s[v - 1], s[v], std::make_index_sequence<LANES>());
+      acc[v] = ShiftUp<Vec, L>(acc[v - 1], acc[v], std::make_index_sequence<LANES>());
+    }
+    acc[0] = ShiftUp<Vec, L>(Vec{}, acc[0], std::make_index_sequence<LANES>());
+  }
+
+  for (int q = 0; q < Q; ++q) {
+    const int v = q / LANES, l = q % LANES;
+    CROSSOVERSTATE& st = pBanks[q % L]->m_state[S - 1 - q / L];
+    for (int j = 0; j < LOW_SECTIONS; ++j)
+      for (int i = 0; i < 2; ++i) st.low[j][i] = lane(lz[v][j][i], l);
+    for (int j = 0; j < ALL_SECTIONS; ++j)
+      for (int i = 0; i < 2; ++i) st.all[j][i] = lane(az[v][j][i], l);
+  }
+  for (int b = 0; b < L; ++b) {
+    pBanks[b]->m_nMoved = std::min(int(FADE_FRAMES), moved + nFrames);
+    pBanks[b]->m_nFadeLeft = nFadeLeft;
+  }
+}
+
 #if ORVA_WIDE_VECTOR_BUILDS
 // The builds for processors with AVX2 and with AVX-512: the same operations in wider vectors.
+#define ORVA_BANK_RUN(VEC, V, L)                                                                 \
+  template void COctaveFilterBank::Run<VEC, V, L>(COctaveFilterBank* const*, const float*, BOOL, \
+                                                  const void*, int, int, void*, float);
 #pragma GCC push_options
 #pragma GCC target("avx2")
-template int COctaveFilterBank::ProcessBanks<v8sf, 2>(COctaveFilterBank* const*, int, const float*, BOOL,
-                                                      const void*, int, int, void*, float*, int, float);
-template int COctaveFilterBank::ProcessBanks<v8sf, 3>(COctaveFilterBank* const*, int, const float*, BOOL,
-                                                      const void*, int, int, void*, float*, int, float);
+ORVA_BANK_RUN(v4df, 2, 1)
+ORVA_BANK_RUN(v4df, 3, 1)
+ORVA_BANK_RUN(v4df, 4, 2)
+ORVA_BANK_RUN(v4df, 5, 2)
 #pragma GCC pop_options
 #pragma GCC push_options
 #pragma GCC target("avx512f")
-template int COctaveFilterBank::ProcessBanks<v16sf, 1>(COctaveFilterBank* const*, int, const float*, BOOL,
-                                                       const void*, int, int, void*, float*, int, float);
-template int COctaveFilterBank::ProcessBanks<v16sf, 2>(COctaveFilterBank* const*, int, const float*, BOOL,
-                                                       const void*, int, int, void*, float*, int, float);
+ORVA_BANK_RUN(v8df, 1, 1)
+ORVA_BANK_RUN(v8df, 2, 1)
+ORVA_BANK_RUN(v8df, 2, 2)
+ORVA_BANK_RUN(v8df, 3, 2)
 #pragma GCC pop_options
+#undef ORVA_BANK_RUN
 #endif
-
-int COctaveFilterBank::ProcessBySplitter(const float* G, BOOL b16Bit, const void* pIn, int nInOffset,
-                                         int nFrames, void* pOut, float* pAcc, int nAccOffset, float fOverall)
-{
-  if (!m_bOk) return 0;
-  const int S = m_nSplitters;
-  const float T = G[S];
-  const int stride = m_channel.m_nStride;
-  for (int k = 0, idx = m_channel.m_nStart; k < nFrames; ++k, idx += stride) {
-    const float x = b16Bit ? float(static_cast<const int16_t*>(pIn)[nInOffset + idx])
-                           : float(int(static_cast<const uint8_t*>(pIn)[nInOffset + idx]) - 128);
-    pAcc[nAccOffset + idx] = T * x;
-  }
-  for (int k = 0; k < S - 1; ++k)
-    m_pSplitters[k]->FilterWithGain(G[k] - G[k + 1], b16Bit, pIn, nInOffset, nFrames, pOut, pAcc, nAccOffset,
-                                    1, 0.0f);
-  m_pSplitters[S - 1]->FilterWithGain(G[S - 1] - G[S], b16Bit, pIn, nInOffset, nFrames, pOut, pAcc,
-                                      nAccOffset, 2, 1.0f / fOverall);
-  return 0;
-}
