@@ -307,7 +307,7 @@ class CRestoreCore {
   void KeepSource(int A);
   void PlanBurst(LONG n);
   void PlanMarkedRun(LONG n);
-  BOOL FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc);
+  BOOL FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, BOOL bKeepSound);
   float RunSample(int p) const;
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();

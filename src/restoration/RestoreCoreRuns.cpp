@@ -64,7 +64,7 @@ void CRestoreCore::PlanBurst(LONG n)
   if (fRough < BURST_NOISE || fRough < BURST_ROUGH * Roughness(vAfter, BURST_AFTER)) return;
   // The gap reaches BURST_TAIL past the last loud error, over the burst's decay.
   nLast += BURST_TAIL;
-  if (!FillRun(n, nFirst, nLast, TRUE)) return;
+  if (!FillRun(n, nFirst, nLast, TRUE, FALSE)) return;
   // The state takes the alarm's samples as they now stand, so the samples
   // ahead are predicted from the fill.
   for (int i = 0; i < k; i++) m_x[i] = LevelFree(i);
@@ -83,7 +83,7 @@ void CRestoreCore::PlanMarkedRun(LONG n)
   while (nRun < CRunInterpolator::MAX_GAP + 1 && (m_detRing[(m_di + 1 + nRun) & RMASK] & m_bitAlarm)) nRun++;
   m_nRunSeen = n + nRun - 1;
   if (nRun <= m_nMaxAlarm || nRun > CRunInterpolator::MAX_GAP) return;
-  if (!FillRun(n, 0, nRun - 1, FALSE)) return;
+  if (!FillRun(n, 0, nRun - 1, FALSE, TRUE)) return;
   m_nRunStart = n;
   m_nRunEnd = n + nRun - 1;
   m_nRunFills++;
@@ -95,7 +95,7 @@ void CRestoreCore::PlanMarkedRun(LONG n)
 // current sample is already the newest of the processed and past rings, which
 // then take the fill of the gap's samples up to it; the look-ahead takes
 // those from it on.
-BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc)
+BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, BOOL bKeepSound)
 {
   const int nGap = nLast - nFirst + 1;
   // The past ring holds the indexes from the first on.
@@ -105,7 +105,8 @@ BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc)
   float* v = m_runBuf;
   int nCount = 0;
   for (int p = nFirst - nBefore; p <= nLast + nAfter; p++) v[nCount++] = RunSample(p);
-  if (!m_runFill.Fill(v, nCount, nBefore, nGap)) return FALSE;
+  if (!(bKeepSound ? m_runFill.Repair(v, nCount, nBefore, nGap) : m_runFill.Fill(v, nCount, nBefore, nGap)))
+    return FALSE;
   const int cur = (m_li + 1) & RMASK;
   for (int p = nFirst; p <= nLast; p++) {
     const float f = v[nBefore + p - nFirst];

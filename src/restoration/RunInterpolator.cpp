@@ -16,7 +16,8 @@ enum : size_t {
   W_NORMAL = W_RHS + CRunInterpolator::MAX_GAP,
   W_CROSS = W_NORMAL + (size_t)CRunInterpolator::ORDER * CRunInterpolator::ORDER,
   W_B = W_CROSS + CRunInterpolator::ORDER,
-  W_END = W_B + CRunInterpolator::ORDER + 1
+  W_HOLD = W_B + CRunInterpolator::ORDER + 1,
+  W_END = W_HOLD + CRunInterpolator::MAX_GAP
 };
 
 // Equations of order K within a known stretch of nLength samples.
@@ -38,6 +39,31 @@ int CRunInterpolator::OrderFor(int nBefore, int nAfter)
   for (int K = std::min<int>({ORDER, nBefore, nAfter}); K >= 4; K--)
     if (Equations(nBefore, K) + Equations(nAfter, K) >= 3 * K) return K;
   return 0;
+}
+
+BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) const
+{
+  if (!m_pWork || nGap < 1 || nGap > MAX_GAP) return FALSE;
+  double* hold = m_pWork + W_HOLD;
+  for (int i = 0; i < nGap; i++) hold[i] = v[nGapStart + i];
+  if (!Fill(v, nCount, nGapStart, nGap)) return FALSE;
+  // The deviation of the known samples about their mean.
+  double sum = 0.0, square = 0.0;
+  for (int t = 0; t < nCount; t++)
+    if (t < nGapStart || t >= nGapStart + nGap) {
+      sum += v[t];
+      square += (double)v[t] * v[t];
+    }
+  const double mean = sum / (nCount - nGap);
+  const double var = KEEP * KEEP * std::max(0.0, square / (nCount - nGap) - mean * mean);
+  // Each sample moves towards the fill by the share of its distance from it
+  // that stands above the deviation of the sound around the run.
+  for (int i = 0; i < nGap; i++) {
+    const double d = hold[i] - v[nGapStart + i];
+    const double share = d * d > var ? 1.0 - var / (d * d) : 0.0;
+    v[nGapStart + i] = (float)(hold[i] - share * d);
+  }
+  return TRUE;
 }
 
 BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const

@@ -33,6 +33,13 @@ class CRunInterpolator {
   // samples too few for a model, or the solution fails: v is then unchanged.
   BOOL Fill(float* v, int nCount, int nGapStart, int nGap) const;
 
+  // As Fill, then each of the gap's samples as read moves towards the fill by
+  // the share of its distance from it that stands above KEEP deviations of
+  // the known samples: a long marked run keeps the sound it still carries,
+  // and loses what stands out of it.
+  BOOL Repair(float* v, int nCount, int nGapStart, int nGap) const;
+  static constexpr double KEEP = 2.0;
+
   // The model order that nBefore and nAfter known samples on either side
   // support: at most either side's count, and three windows per coefficient.
   static int OrderFor(int nBefore, int nAfter);

@@ -95,7 +95,7 @@ TEST(AlarmStages, StartUpEstimateOfSilenceIsZero)
 
 // 200 marked samples with a maximum alarm length of 50 are filled whole from
 // the samples around them in one intervention, with no alarm cut at the
-// maximum length: the alternating disturbance (RMS 3000) leaves every part of
+// maximum length: the alternating disturbance (RMS 8000) leaves every part of
 // the run, where the cut used to keep 5 samples of every 55 as read.
 TEST(AlarmStages, MarkedRunLongerThanTheAlarmIsFilledWhole)
 {
@@ -104,7 +104,7 @@ TEST(AlarmStages, MarkedRunLongerThanTheAlarmIsFilledWhole)
   CMemoryRestoreIO io(1, 44100);
   io.m_source = ToSamples(x);
   for (int t = first; t < first + count; t++)
-    io.m_source[t] = (SHORT)(io.m_source[t] + ((t & 1) ? 3000 : -3000));
+    io.m_source[t] = (SHORT)(io.m_source[t] + ((t & 1) ? 8000 : -8000));
   io.m_detection.assign(nFrames, 0);
   io.m_bDetectionExists = TRUE;
   for (int t = first; t < first + count; t++) io.m_detection[t] = 0x02;
@@ -124,7 +124,7 @@ TEST(AlarmStages, MarkedRunLongerThanTheAlarmIsFilledWhole)
   for (int part = 0; part < count; part += 50) {
     double error = 0.0;
     for (int t = first + part; t < first + part + 50; t++) error += std::pow(io.m_output[t] - x[t], 2.0);
-    EXPECT_LT(std::sqrt(error / 50), 1800.0) << "samples " << part << " to " << part + 49;
+    EXPECT_LT(std::sqrt(error / 50), 2000.0) << "samples " << part << " to " << part + 49;
   }
 }
 

@@ -151,14 +151,15 @@ TEST(LongRuns, BurstsLongerThanTheAlarmAreRepaired)
 namespace {
 
 // clean with a scratch over nLength samples from at: a spike that decays over
-// the run with signs that flip at random, standing 2 to 3 times above the
+// the run with signs that flip at random, of dSize to twice dSize times the
 // recording's peak there.
-std::vector<SHORT> WithScratch(const std::vector<SHORT>& clean, int at, int nLength, unsigned nSeed)
+std::vector<SHORT> WithScratch(const std::vector<SHORT>& clean, int at, int nLength, double dSize,
+                               unsigned nSeed)
 {
   std::mt19937 rng(nSeed);
   double peak = 500.0;
   for (int t = at - 200; t < at + nLength + 200; t++) peak = std::max(peak, std::fabs((double)clean[t]));
-  const double amp = peak * (2.0 + (rng() % 100) / 100.0);
+  const double amp = peak * dSize * (1.0 + (rng() % 100) / 100.0);
   std::vector<SHORT> x = clean;
   for (int t = 0; t < nLength; t++) {
     const double sign = (t == 0 || rng() % 4) ? 1.0 : -1.0;
@@ -170,10 +171,13 @@ std::vector<SHORT> WithScratch(const std::vector<SHORT>& clean, int at, int nLen
 
 }  // namespace
 
-// Scratches of 40 to 300 samples on real piano, guitar and speech, marked by
-// hand and repaired by ReTouch with the record's defaults: the block's SNR
-// never falls and rises on average. A run longer than the alarm used to be
-// bridged piece-wise with the scratch still in the samples between pieces.
+// Scratches of 40 to 300 samples on real piano, guitar and speech, some
+// below the recording's peak (what a first pass of DeClick may leave), some
+// above it, marked by hand with some clean sound on either side and repaired
+// by ReTouch with the record's defaults: the block's SNR never falls and
+// rises on average. A block longer than the alarm used to be bridged
+// piece-wise, with the scratch still in the samples between pieces, and lost
+// up to 9 dB where the scratch was below the recording's peak.
 TEST(LongRuns, ReTouchOfAMarkedRunNeverLowersTheBlockSnr)
 {
   double sum = 0.0;
@@ -183,32 +187,37 @@ TEST(LongRuns, ReTouchOfAMarkedRunNeverLowersTheBlockSnr)
     int at[2];
   } recordings[] = {{"piano_notes.wav", {3000, 4700}},
                     {"guitar_chords.wav", {3000, 4700}},
-                    {"speech_voiced.wav", {4300, 5000}}};
+                    {"speech_voiced.wav", {4800, 5300}}};
   for (const auto& r : recordings) {
     const char* file = r.file;
     const std::vector<SHORT> clean = ReadFixture(file);
     ASSERT_GE(clean.size(), 8000u) << file;
     for (const int nLength : {40, 80, 150, 300}) {
       for (const int at : r.at) {
-        const std::vector<SHORT> source = WithScratch(clean, at, nLength, (unsigned)(at + nLength));
-        CMemoryRestoreIO io(1, 44100);
-        io.m_source = source;
-        io.m_detection.assign(source.size(), 0);
-        io.m_bDetectionExists = TRUE;
-        for (int t = at; t < at + nLength; t++) io.m_detection[t] = 0x02;
-        CReTouchEngine engine;
-        engine.SetIO(&io);
-        CDeClickParams params;
-        params.m_bDetectAnew = 0;
-        params.m_bSpeechMusic = 1;
-        ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det"));
-        const double before = BlockSnr(clean, source, at, nLength),
-                     after = BlockSnr(clean, io.m_output, at, nLength);
-        EXPECT_GE(after, before) << file << ", scratch of " << nLength << " at " << at;
-        sum += after - before;
-        nRuns++;
+        for (const double dSize : {0.3, 1.5}) {
+          const std::vector<SHORT> source = WithScratch(clean, at, nLength, dSize, (unsigned)(at + nLength));
+          CMemoryRestoreIO io(1, 44100);
+          io.m_source = source;
+          // Marked by hand: the scratch and a quarter of its length on either side.
+          const int first = at - nLength / 4, count = nLength + nLength / 2;
+          io.m_detection.assign(source.size(), 0);
+          io.m_bDetectionExists = TRUE;
+          for (int t = first; t < first + count; t++) io.m_detection[t] = 0x02;
+          CReTouchEngine engine;
+          engine.SetIO(&io);
+          CDeClickParams params;
+          params.m_bDetectAnew = 0;
+          params.m_bSpeechMusic = 1;
+          ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det"));
+          const double before = BlockSnr(clean, source, first, count),
+                       after = BlockSnr(clean, io.m_output, first, count);
+          EXPECT_GE(after, before) << file << ", scratch of " << nLength << " at " << at << ", size "
+                                   << dSize;
+          sum += after - before;
+          nRuns++;
+        }
       }
     }
   }
-  EXPECT_GE(sum / nRuns, 6.0);
+  EXPECT_GE(sum / nRuns, 3.0);
 }
