@@ -1,6 +1,6 @@
 // Restore > ReTouch checks the detection file before it runs: marked runs longer than the alarm
-// length the run is given are announced as interpolated whole (Cancel stops), blocks marked by hand longer than
-// 1500 frames are refused, and the large-block choices follow the blocks found.
+// length the run is given are announced as interpolated whole (Cancel stops), blocks marked by hand longer
+// than 1500 frames are refused, and the large-block choices follow the blocks found.
 #include "ProgramTestSupport.h"
 
 #include "core/DetFile.h"
