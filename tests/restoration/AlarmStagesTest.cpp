@@ -2,6 +2,7 @@
 // stability bound, the outlier boundary, the start-up estimate, the alarm control's maximum length
 // the recognition of large blocks and the pairing of pulse candidates.
 
+#include "LongRuns.h"
 #include "RestoreFixtures.h"
 #include "RestoreSignals.h"
 #include "restoration/MemoryRestoreIO.h"
@@ -105,19 +106,14 @@ TEST(AlarmStages, MarkedRunLongerThanTheAlarmIsFilledWhole)
   io.m_source = ToSamples(x);
   for (int t = first; t < first + count; t++)
     io.m_source[t] = (SHORT)(io.m_source[t] + ((t & 1) ? 8000 : -8000));
-  io.m_detection.assign(nFrames, 0);
-  io.m_bDetectionExists = TRUE;
-  for (int t = first; t < first + count; t++) io.m_detection[t] = 0x02;
   CReTouchEngine engine;
-  engine.SetIO(&io);
   CDeClickParams params;
-  params.m_bDetectAnew = 0;
   params.m_bSpeechMusic = 0;
   params.m_bPostFilterOff = 1;
   params.m_bSmoothingOff = 1;
   params.m_nMaxAlarmLength = 50;
   CDeClickResults results;
-  ASSERT_EQ(RESTORE_DONE, engine.Run(&params, &results, "in.wav", "out.wav", "in.det"));
+  ASSERT_EQ(RESTORE_DONE, ReTouchMarkedRun(io, engine, params, first, count, &results));
   EXPECT_EQ(1, results.m_nInterventions);
   EXPECT_EQ(0, engine.GetCore().m_nLongAlarms);
   EXPECT_EQ(1, engine.GetCore().m_nRunFills);

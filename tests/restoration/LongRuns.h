@@ -3,6 +3,8 @@
 // Long disturbances planted on real recordings, and how much of them a run left.
 
 #include "platform/base/WinTypes.h"
+#include "restoration/MemoryRestoreIO.h"
+#include "restoration/ReTouchEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,19 @@ inline double BlockSnr(const std::vector<SHORT>& clean, const std::vector<SHORT>
     error += std::pow((double)output[t] - clean[t], 2.0);
   }
   return 10.0 * std::log10(std::max(signal, 1e-9) / std::max(error, 1e-9));
+}
+
+// ReTouch (detect anew off) of io's source with the frames first .. first +
+// count - 1 marked by hand; the engine's result.
+inline int ReTouchMarkedRun(CMemoryRestoreIO& io, CReTouchEngine& engine, CDeClickParams& params, int first,
+                            int count, CDeClickResults* pResults = nullptr)
+{
+  io.m_detection.assign(io.m_source.size(), 0);
+  io.m_bDetectionExists = TRUE;
+  std::fill_n(io.m_detection.begin() + first, count, BYTE(0x02));
+  engine.SetIO(&io);
+  params.m_bDetectAnew = 0;
+  return engine.Run(&params, pResults, "in.wav", "out.wav", "in.det");
 }
 
 }  // namespace restore_test

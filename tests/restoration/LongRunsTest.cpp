@@ -200,15 +200,10 @@ TEST(LongRuns, ReTouchOfAMarkedRunNeverLowersTheBlockSnr)
           io.m_source = source;
           // Marked by hand: the scratch and a quarter of its length on either side.
           const int first = at - nLength / 4, count = nLength + nLength / 2;
-          io.m_detection.assign(source.size(), 0);
-          io.m_bDetectionExists = TRUE;
-          for (int t = first; t < first + count; t++) io.m_detection[t] = 0x02;
           CReTouchEngine engine;
-          engine.SetIO(&io);
           CDeClickParams params;
-          params.m_bDetectAnew = 0;
           params.m_bSpeechMusic = 1;
-          ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det"));
+          ASSERT_EQ(RESTORE_DONE, ReTouchMarkedRun(io, engine, params, first, count));
           const double before = BlockSnr(clean, source, first, count),
                        after = BlockSnr(clean, io.m_output, first, count);
           EXPECT_GE(after, before) << file << ", scratch of " << nLength << " at " << at << ", size "
