@@ -74,6 +74,8 @@ BOOL CRestoreCore::Allocate()
     m_sig1 = c.Take<float>(RING);
     m_coef1 = c.Take<float>(4 * RING);
     m_lagSums = c.Take<float>(MAX_LAG + 1);
+    m_runBuf = c.Take<float>(CRunInterpolator::MAX_COUNT);
+    m_runFill.SetWork(c.Take<double>(CRunInterpolator::WorkDoubles()));
     if (pass == 0) {
       m_pMemory = std::calloc(1, c.Used() + 16);
       if (!m_pMemory) return FALSE;
@@ -179,7 +181,12 @@ void CRestoreCore::Start(const float* pRing, int nRead, const BYTE* pMarks)
   m_nBoundedFills = 0;
   m_nLongAlarms = 0;
   m_nKeptAlarms = 0;
+  m_nRunFills = 0;
   m_bLongAlarm = FALSE;
+  m_bRunAlarm = FALSE;
+  m_nRunStart = 0;
+  m_nRunEnd = -1;
+  m_nRunSeen = -1;
   m_wPulse = 0;
   m_curMark = 0;
 }
@@ -215,6 +222,9 @@ BOOL CRestoreCore::StepFront(LONG n, float x, BYTE mark, float& s)
   m_li = (m_li + 1) & RMASK;
   m_rings->look[m_li] = y;
   if (m_bPulseMode) AnalyzeSample(y, n);
+  if (m_bRepairMarks && (m_curMark & m_bitAlarm) && n > m_nRunSeen && n > F + 300 &&
+      (!bBlocks || (!m_bTracking && !m_bInBlock)))
+    PlanMarkedRun(n);
 
   const int cur = (m_li + 1) & RMASK;
   s = m_rings->look[cur];
@@ -223,6 +233,7 @@ BOOL CRestoreCore::StepFront(LONG n, float x, BYTE mark, float& s)
 
   m_pi = (m_pi + 1) & SMASK;
   m_rings->proc[m_pi] = s;
+  m_rings->past[cur] = s;
   float v = s - m_fLevel;
   m_rings->level[LevelIndex()] = m_fLevel;
 
@@ -254,6 +265,8 @@ void CRestoreCore::StepBack(LONG n, float s)
     } else if (m_bRepairMarks && (m_curMark & m_bitAlarm)) {
       m_bUnknown = TRUE;
     }
+    // A run filled whole passes as observed.
+    if (n <= m_nRunEnd) m_bUnknown = FALSE;
   }
 
   if (m_bUnknown || m_L > P + 1) m_L++;
@@ -287,7 +300,10 @@ void CRestoreCore::StepBack(LONG n, float s)
     KeepStable(m_a, m_aStable, n > m_nFirst + 100);
   }
 
+  if (m_L == m_nMaxAlarm + 5 && !m_bRepairMarks && n > m_nRunEnd) PlanBurst(n);
+
   WORD flags = (WORD)(m_bUnknown ? 1 : 0);
+  if (n >= m_nRunStart && n <= m_nRunEnd) flags |= 4;
   if (m_bPulseMode && !m_bRepairMarks && m_wPulse) flags |= 2;
   m_ai = (m_ai + 1) & SMASK;
   m_rings->alarm[m_ai] = flags;
@@ -338,6 +354,6 @@ int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks,
 // with its state in locals.
 BOOL CRestoreCore::IsSteady(LONG n) const
 {
-  return m_L == P + 1 && !m_bRepairMarks && m_nExtSum == 0 && n > m_nFirst + 300 &&
+  return m_L == P + 1 && !m_bRepairMarks && m_nExtSum == 0 && n > m_nFirst + 300 && n > m_nRunEnd + P &&
          !(m_bLargeBlocks && m_nLargeBlockMode == 1) && !m_bNewestInBlock;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "restoration/RunInterpolator.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,7 +33,10 @@
 //     level  the model level of each sample when it entered the interpolator;
 //     pulse  the pulse flags of the analysis, aligned with look;
 //     proc   the samples that left the look-ahead, for the re-run of an alarm;
-//     alarm  per sample: bit 0 unknown (interpolated), bit 1 pulse.
+//     alarm  per sample: bit 0 unknown (interpolated), bit 1 pulse, bit 2
+//            in a run filled whole;
+//     past   the processed samples of the last RING indexes, for the runs
+//            filled whole.
 //
 // Sources by concern: RestoreCore.cpp (buffers, start, per-sample loop),
 // RestoreCoreSteady.cpp (the steady loop), RestoreCoreAlarm.cpp (closing an
@@ -114,6 +118,7 @@ class CRestoreCore {
   LONG m_nBoundedFills = 0;  // alarms whose fill left the signal's range (straight-line fill)
   LONG m_nLongAlarms = 0;    // alarms that reached the maximum alarm length
   LONG m_nKeptAlarms = 0;    // of those, detected ones whose samples were kept as read
+  LONG m_nRunFills = 0;      // disturbances and marked runs filled whole (CRunInterpolator)
   LONG m_nFirst = 0;         // F
   LONG m_nReadStart = 0;     // S
   LONG m_nLoopEnd = 0;       // E
@@ -201,6 +206,22 @@ class CRestoreCore {
   static constexpr double VOICE_GOES_ON = 0.3;
   static constexpr double VOICE_ROUGH = 24.0;
   enum { VOICE_REACH = 48 };
+  // A detected alarm that reaches the maximum length is a burst (PlanBurst)
+  // when its roughness (the mean square of its second difference over its
+  // own) is at least BURST_NOISE and BURST_ROUGH times that of the
+  // BURST_AFTER samples after it, and the model's prediction errors from its
+  // start on fall back to BURST_ERROR times their deviation before it (over
+  // BURST_SIDE samples, from their median square) for BURST_QUIET samples
+  // within BURST_REACH times the maximum length, their mean square over the
+  // BURST_AFTER samples after that at most BURST_AFTER_ERROR times their
+  // variance before it. A note's onset or a voice's start goes on louder, or
+  // is no noise. The fill reaches BURST_TAIL samples past the last loud error.
+  static constexpr double BURST_ERROR = 5.0;
+  static constexpr double BURST_AFTER_ERROR = 4.0;
+  static constexpr double BURST_ROUGH = 64.0;
+  static constexpr double BURST_NOISE = 1.0;
+  static constexpr double MEDIAN_SQUARE = 0.455;  // the median of a squared unit normal
+  enum { BURST_REACH = 8, BURST_QUIET = 32, BURST_AFTER = 256, BURST_SIDE = 256, BURST_TAIL = 8 };
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -280,9 +301,14 @@ class CRestoreCore {
   void SidePeaks(int A, float& fBefore, float& fAfter);
   float FillMove(int A, float& fPeak);
   int SamplesAfter(float* v, int nCount);
+  static double Roughness(const float* v, int n);
   double SideRoughness(int A);
   BOOL StartsVoice(int A);
   void KeepSource(int A);
+  void PlanBurst(LONG n);
+  void PlanMarkedRun(LONG n);
+  BOOL FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, BOOL bKeepSound);
+  float RunSample(int p) const;
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();
   inline void AnalyzeSample(float y, LONG n);
@@ -325,6 +351,10 @@ class CRestoreCore {
   float m_fEps = 0.0f;
   BOOL m_bUnknown = FALSE;
   BOOL m_bLongAlarm = FALSE;  // the open alarm reached the maximum length
+  BOOL m_bRunAlarm = FALSE;   // the open alarm lies in a run filled whole
+  LONG m_nRunStart = 0;       // the first index of the run filled whole
+  LONG m_nRunEnd = -1;        // its last index
+  LONG m_nRunSeen = -1;       // the last index of the marked run last examined
   int m_nRoughStart = 0;      // the rough start of a long alarm that is no onset
   WORD m_ext[6] = {};
   int m_nExtPos = 0;
@@ -345,6 +375,7 @@ class CRestoreCore {
     WORD pulse[RING];   // pulse flags
     float proc[N];      // processed samples
     WORD alarm[N + 1];  // alarm flags
+    float past[RING];   // processed samples, the current one in the look-ahead's slot
   };
   CRings* m_rings = nullptr;
   WORD* m_detRing = nullptr;  // 2048 marks
@@ -398,6 +429,10 @@ class CRestoreCore {
   float m_m[4] = {};
   float m_fStartLevel = 0.0f, m_fEndLevel = 0.0f;
   float* m_lagSums = nullptr;  // MAX_LAG + 1
+
+  // Runs filled whole.
+  CRunInterpolator m_runFill;
+  float* m_runBuf = nullptr;  // CRunInterpolator::MAX_COUNT
 
  public:
   int m_nAllocBudget = -1;  // -1: no limit

@@ -18,8 +18,16 @@ void CRestoreCore::CloseAlarm(LONG n)
       f |= 1;
     }
     BOOL bOnset = FALSE, bOverload = FALSE;
-    if (!m_bRepairMarks && ((m_bLongAlarm && (bOnset = IsOnset(A))) ||
-                            (A >= SMOOTH_MIN_ALARM && IsSmooth(A)) || (bOverload = IsOverload(A)))) {
+    if (m_bRunAlarm) {
+      // The burst was filled whole when the alarm reached the maximum length;
+      // the alarm's samples past it go out as read.
+      for (int i = P + 1; i <= P + A; i++) {
+        if (n - i > m_nRunEnd) m_rings->alarm[(m_ai - i) & SMASK] &= (WORD)~1;
+        m_x[i] = LevelFree(i);
+      }
+      m_nInterventions++;
+    } else if (!m_bRepairMarks && ((m_bLongAlarm && (bOnset = IsOnset(A))) ||
+                                   (A >= SMOOTH_MIN_ALARM && IsSmooth(A)) || (bOverload = IsOverload(A)))) {
       KeepSource(A);
       // The post filter starts again from no smoothing: its gain grew high in
       // the quiet before, and its smoothing of a clipped passage or of a loud
@@ -49,6 +57,7 @@ void CRestoreCore::CloseAlarm(LONG n)
       Emit(i, m_rings->level[(LevelIndex() - i) & RMASK], m_rings->alarm[(m_ai - i) & SMASK], FALSE);
   }
   m_bLongAlarm = FALSE;
+  m_bRunAlarm = FALSE;
   m_nRoughStart = 0;
   m_L = P + 1;
 }
@@ -351,7 +360,7 @@ int CRestoreCore::SamplesAfter(float* v, int nCount)
 
 // The roughness of v[0 .. n - 1]: the mean square of its second difference
 // over its own, both over the samples that have a neighbour on either side.
-static double Roughness(const float* v, int n)
+double CRestoreCore::Roughness(const float* v, int n)
 {
   double rough = 0.0, power = 0.0;
   for (int t = 1; t + 1 < n; t++) {

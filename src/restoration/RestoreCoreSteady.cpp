@@ -361,6 +361,7 @@ template <bool kPulse, bool kPostFilter, bool kReTouch, bool kSmooth, bool kUnit
     const WORD wPulseNow = kPulse ? rings->pulse[cur] : 0;
     pi = (pi + 1) & SMASK;
     rings->proc[pi] = sNow;
+    rings->past[cur] = sNow;
     const float v = sNow - level;
     const int lvi = (li + 2) & RMASK;
     rings->level[lvi] = level;

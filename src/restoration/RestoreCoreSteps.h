@@ -456,7 +456,7 @@ inline void OrWords(WORD* pDst, const WORD* pSrc, int nCount)
   m_nOutCounter++;
   if (m_bWriteFlags) {
     if (m_nDetCounter >= m_nWinLo && m_nDetCounter <= m_nWinHi) {
-      BYTE bits = (BYTE)(((flags & 1) ? m_bitAlarm : 0) | ((flags & 2) ? m_bitPulse : 0));
+      BYTE bits = (BYTE)(((flags & 5) ? m_bitAlarm : 0) | ((flags & 2) ? m_bitPulse : 0));
       BYTE& byte = m_pFlags[m_fb];
       byte = (BYTE)((byte & ~(m_bitAlarm | m_bitBlock | m_bitPulse)) | bits);
       m_fb++;

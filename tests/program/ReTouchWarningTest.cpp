@@ -1,6 +1,6 @@
 // Restore > ReTouch checks the detection file before it runs: marked runs longer than the alarm
-// length the run is given are announced as trimmed (Cancel stops), blocks marked by hand longer than
-// 1500 frames are refused, and the large-block choices follow the blocks found.
+// length the run is given are announced as interpolated whole (Cancel stops), blocks marked by hand longer
+// than 1500 frames are refused, and the large-block choices follow the blocks found.
 #include "ProgramTestSupport.h"
 
 #include "core/DetFile.h"
@@ -15,8 +15,9 @@ using namespace program_test;
 namespace {
 
 const char* const kTrimmedText =
-  "Some of the marked blocks (bit no. 1 or 3) are too large (they exceed declared maximum length of "
-  "detection alarms). If you proceed they will be trimmed.";
+  "Some of the marked blocks (bit no. 1 or 3) are longer than the declared maximum length of detection "
+  "alarms. If you proceed, each of them up to 1024 samples long will be interpolated as a whole from the "
+  "sound around it, keeping what it still carries of that sound; longer ones will be trimmed.";
 
 class ReTouchWarningTest : public ProgramTest {
  protected:

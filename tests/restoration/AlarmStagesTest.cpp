@@ -2,6 +2,7 @@
 // stability bound, the outlier boundary, the start-up estimate, the alarm control's maximum length
 // the recognition of large blocks and the pairing of pulse candidates.
 
+#include "LongRuns.h"
 #include "RestoreFixtures.h"
 #include "RestoreSignals.h"
 #include "restoration/MemoryRestoreIO.h"
@@ -93,41 +94,33 @@ TEST(AlarmStages, StartUpEstimateOfSilenceIsZero)
   for (float v : a) EXPECT_EQ(0.0f, v);
 }
 
-// 200 marked samples with a maximum alarm length of 50: 50 samples are
-// interpolated, the next 5 are taken as observed and close the alarm, and the
-// next marked sample opens a new one.
-TEST(AlarmStages, MaximumAlarmLengthCutsALongRunIntoAlarms)
+// 200 marked samples with a maximum alarm length of 50 are filled whole from
+// the samples around them in one intervention, with no alarm cut at the
+// maximum length: the alternating disturbance (RMS 8000) leaves every part of
+// the run, where the cut used to keep 5 samples of every 55 as read.
+TEST(AlarmStages, MarkedRunLongerThanTheAlarmIsFilledWhole)
 {
   const int nFrames = 20000, first = 10000, count = 200;
   std::vector<double> x = MusicLike(nFrames, 3);
   CMemoryRestoreIO io(1, 44100);
   io.m_source = ToSamples(x);
   for (int t = first; t < first + count; t++)
-    io.m_source[t] = (SHORT)(io.m_source[t] + ((t & 1) ? 3000 : -3000));
-  io.m_detection.assign(nFrames, 0);
-  io.m_bDetectionExists = TRUE;
-  for (int t = first; t < first + count; t++) io.m_detection[t] = 0x02;
+    io.m_source[t] = (SHORT)(io.m_source[t] + ((t & 1) ? 8000 : -8000));
   CReTouchEngine engine;
-  engine.SetIO(&io);
   CDeClickParams params;
-  params.m_bDetectAnew = 0;
   params.m_bSpeechMusic = 0;
   params.m_bPostFilterOff = 1;
   params.m_bSmoothingOff = 1;
   params.m_nMaxAlarmLength = 50;
   CDeClickResults results;
-  ASSERT_EQ(RESTORE_DONE, engine.Run(&params, &results, "in.wav", "out.wav", "in.det"));
-  EXPECT_EQ(4, results.m_nInterventions);
-  EXPECT_EQ(3, engine.GetCore().m_nLongAlarms);
-  for (int i = 0; i < count; i++) {
-    const int t = first + i;
-    // The kept samples pass; the first fill, next to the clean signal before the run, leaves
-    // the alternating disturbance.
-    if (i % 55 >= 50) {
-      EXPECT_NEAR(io.m_source[t], io.m_output[t], 1) << i;
-    } else if (i < 25) {
-      EXPECT_GT(std::abs(io.m_source[t] - io.m_output[t]), 300) << i;
-    }
+  ASSERT_EQ(RESTORE_DONE, ReTouchMarkedRun(io, engine, params, first, count, &results));
+  EXPECT_EQ(1, results.m_nInterventions);
+  EXPECT_EQ(0, engine.GetCore().m_nLongAlarms);
+  EXPECT_EQ(1, engine.GetCore().m_nRunFills);
+  for (int part = 0; part < count; part += 50) {
+    double error = 0.0;
+    for (int t = first + part; t < first + part + 50; t++) error += std::pow(io.m_output[t] - x[t], 2.0);
+    EXPECT_LT(std::sqrt(error / 50), 2000.0) << "samples " << part << " to " << part + 49;
   }
 }
 

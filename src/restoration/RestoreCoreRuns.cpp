@@ -1,0 +1,120 @@
+// CRestoreCore: disturbances and marked runs longer than the maximum alarm
+// length, filled whole by CRunInterpolator before they reach the model.
+
+#include "restoration/RestoreCore.h"
+
+#include <algorithm>
+
+// The sample at position p from the current one (negative: before it), as
+// processed: the past ring before it, the look-ahead from it on.
+float CRestoreCore::RunSample(int p) const
+{
+  const int cur = (m_li + 1) & RMASK;
+  return p < 0 ? m_rings->past[(cur + p) & RMASK] : m_rings->look[(cur + p) & RMASK];
+}
+
+// A detected alarm that has just reached the maximum length (m_L = maximum +
+// 5, the current sample its newest) is a burst when it is noise beside the
+// signal after it (BURST_NOISE, BURST_ROUGH) and the model's prediction errors
+// from its start on fall back, within BURST_REACH times the maximum length, to
+// the level of those before it and stay there (BURST_AFTER_ERROR). The burst,
+// from the alarm's first sample to its last loud error, is then filled at
+// once: the samples ahead reach the model repaired, and the alarm closes over
+// the fill, with its samples past the burst as read.
+void CRestoreCore::PlanBurst(LONG n)
+{
+  const int k = m_L - P - 1;  // the alarm's samples: positions 1 - k .. 0
+  const int nFirst = 1 - k;
+  auto level = [&](int p) { return RunSample(p) - m_fLevel; };
+  auto error = [&](int p) {
+    return level(p) -
+           (m_a[0] * level(p - 1) + m_a[1] * level(p - 2) + m_a[2] * level(p - 3) + m_a[3] * level(p - 4));
+  };
+  // The variance of the prediction errors before the alarm.
+  const int nErrors = (int)std::min<LONG>(BURST_SIDE, n - m_nFirst + nFirst - P);
+  if (nErrors < 2 * P) return;
+  // Their variance from the median square (another click there leaves it).
+  double e2[BURST_SIDE];
+  for (int p = nFirst - nErrors; p < nFirst; p++) e2[p - nFirst + nErrors] = (double)error(p) * error(p);
+  std::nth_element(e2, e2 + nErrors / 2, e2 + nErrors);
+  const double var = std::max(1.0, e2[nErrors / 2] / MEDIAN_SQUARE), limit = BURST_ERROR * BURST_ERROR * var;
+  // The last loud error before BURST_QUIET quiet ones ends the burst.
+  const int nReach = std::min<int>(BURST_REACH * m_nMaxAlarm, CRunInterpolator::MAX_GAP);
+  int nLast = nFirst, nQuiet = 0;
+  for (int p = nFirst; nQuiet < BURST_QUIET; p++) {
+    if (p - nQuiet - nFirst >= nReach) return;
+    const double e = error(p);
+    if (e * e > limit) {
+      nLast = p;
+      nQuiet = 0;
+    } else {
+      nQuiet++;
+    }
+  }
+  // A note or a voice that starts goes on louder than the signal before it.
+  const int pAfter = nLast + BURST_QUIET + 1;
+  double after = 0.0;
+  for (int p = pAfter; p < pAfter + BURST_AFTER; p++) after += (double)error(p) * error(p);
+  if (after > BURST_AFTER_ERROR * BURST_AFTER * var) return;
+  // A burst is noise, and rough beside the signal after it.
+  float vAlarm[N], vAfter[BURST_AFTER];
+  for (int p = nFirst; p <= 0; p++) vAlarm[p - nFirst] = level(p);
+  for (int p = pAfter; p < pAfter + BURST_AFTER; p++) vAfter[p - pAfter] = level(p);
+  const double fRough = Roughness(vAlarm, k);
+  if (fRough < BURST_NOISE || fRough < BURST_ROUGH * Roughness(vAfter, BURST_AFTER)) return;
+  // The gap reaches BURST_TAIL past the last loud error, over the burst's decay.
+  nLast += BURST_TAIL;
+  if (!FillRun(n, nFirst, nLast, TRUE, FALSE)) return;
+  // The state takes the alarm's samples as they now stand, so the samples
+  // ahead are predicted from the fill.
+  for (int i = 0; i < k; i++) m_x[i] = LevelFree(i);
+  m_bRunAlarm = TRUE;
+  m_nRunStart = n + nFirst;
+  m_nRunEnd = n + nLast;
+  m_nRunFills++;
+}
+
+// In repair-marks mode, at the first sample of a marked run (the current
+// sample, not yet in the past ring): a run longer than the maximum alarm
+// length is filled whole and its samples then pass as observed.
+void CRestoreCore::PlanMarkedRun(LONG n)
+{
+  int nRun = 0;
+  while (nRun < CRunInterpolator::MAX_GAP + 1 && (m_detRing[(m_di + 1 + nRun) & RMASK] & m_bitAlarm)) nRun++;
+  m_nRunSeen = n + nRun - 1;
+  if (nRun <= m_nMaxAlarm || nRun > CRunInterpolator::MAX_GAP) return;
+  if (!FillRun(n, 0, nRun - 1, FALSE, TRUE)) return;
+  m_nRunStart = n;
+  m_nRunEnd = n + nRun - 1;
+  m_nRunFills++;
+  m_nInterventions++;
+}
+
+// Fills the positions nFirst .. nLast from the current sample (index n) from
+// up to MAX_SIDE samples before them and after them. bCurrentInProc: the
+// current sample is already the newest of the processed and past rings, which
+// then take the fill of the gap's samples up to it; the look-ahead takes
+// those from it on.
+BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, BOOL bKeepSound)
+{
+  const int nGap = nLast - nFirst + 1;
+  // The past ring holds the indexes from the first on.
+  const int nBefore = (int)std::min<LONG>(CRunInterpolator::MAX_SIDE, n - m_nFirst + nFirst);
+  const int nAfter = std::min<int>(CRunInterpolator::MAX_SIDE, LOOKAHEAD - nLast);
+  if (nGap > CRunInterpolator::MAX_GAP || nBefore < 1 || nAfter < 1) return FALSE;
+  float* v = m_runBuf;
+  int nCount = 0;
+  for (int p = nFirst - nBefore; p <= nLast + nAfter; p++) v[nCount++] = RunSample(p);
+  if (!(bKeepSound ? m_runFill.Repair(v, nCount, nBefore, nGap) : m_runFill.Fill(v, nCount, nBefore, nGap)))
+    return FALSE;
+  const int cur = (m_li + 1) & RMASK;
+  for (int p = nFirst; p <= nLast; p++) {
+    const float f = v[nBefore + p - nFirst];
+    if (p >= 0) m_rings->look[(cur + p) & RMASK] = f;
+    if (p <= 0 && bCurrentInProc) {
+      m_rings->past[(cur + p) & RMASK] = f;
+      m_rings->proc[(m_pi + p) & SMASK] = f;
+    }
+  }
+  return TRUE;
+}

@@ -1,0 +1,197 @@
+// CRunInterpolator: least-squares autoregressive interpolation of a long gap.
+
+#include "restoration/RunInterpolator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Offsets of the work area's parts, in doubles.
+enum : size_t {
+  W_X = 0,
+  W_ERR = W_X + CRunInterpolator::MAX_COUNT,
+  W_BAND = W_ERR + CRunInterpolator::MAX_COUNT,
+  W_RHS = W_BAND + (size_t)CRunInterpolator::MAX_GAP * (CRunInterpolator::ORDER + 1),
+  W_NORMAL = W_RHS + CRunInterpolator::MAX_GAP,
+  W_CROSS = W_NORMAL + (size_t)CRunInterpolator::ORDER * CRunInterpolator::ORDER,
+  W_B = W_CROSS + CRunInterpolator::ORDER,
+  W_HOLD = W_B + CRunInterpolator::ORDER + 1,
+  W_END = W_HOLD + CRunInterpolator::MAX_GAP
+};
+
+// Equations of order K within a known stretch of nLength samples.
+int Equations(int nLength, int K)
+{
+  return std::max(0, nLength - K);
+}
+
+}  // namespace
+
+size_t CRunInterpolator::WorkDoubles()
+{
+  return W_END;
+}
+
+int CRunInterpolator::OrderFor(int nBefore, int nAfter)
+{
+  // At least three equations per coefficient.
+  for (int K = std::min<int>({ORDER, nBefore, nAfter}); K >= 4; K--)
+    if (Equations(nBefore, K) + Equations(nAfter, K) >= 3 * K) return K;
+  return 0;
+}
+
+BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) const
+{
+  if (!m_pWork || nGap < 1 || nGap > MAX_GAP) return FALSE;
+  double* hold = m_pWork + W_HOLD;
+  for (int i = 0; i < nGap; i++) hold[i] = v[nGapStart + i];
+  if (!Fill(v, nCount, nGapStart, nGap)) return FALSE;
+  // The deviation of the known samples about their mean.
+  double sum = 0.0, square = 0.0;
+  for (int t = 0; t < nCount; t++)
+    if (t < nGapStart || t >= nGapStart + nGap) {
+      sum += v[t];
+      square += (double)v[t] * v[t];
+    }
+  const double mean = sum / (nCount - nGap);
+  const double var = KEEP * KEEP * std::max(0.0, square / (nCount - nGap) - mean * mean);
+  // Each sample moves towards the fill by the share of its distance from it
+  // that stands above the deviation of the sound around the run.
+  for (int i = 0; i < nGap; i++) {
+    const double d = hold[i] - v[nGapStart + i];
+    const double share = d * d > var ? 1.0 - var / (d * d) : 0.0;
+    v[nGapStart + i] = (float)(hold[i] - share * d);
+  }
+  return TRUE;
+}
+
+BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const
+{
+  if (!m_pWork || nGap < 1 || nGap > MAX_GAP || nCount > MAX_COUNT || nGapStart < 0 ||
+      nGapStart + nGap > nCount)
+    return FALSE;
+  const int g1 = nGapStart + nGap;
+  const int K = OrderFor(nGapStart, nCount - g1);
+  if (K == 0) return FALSE;
+  double* x = m_pWork + W_X;
+  // The known samples about their mean; the gap at 0.
+  double mean = 0.0;
+  for (int t = 0; t < nCount; t++)
+    if (t < nGapStart || t >= g1) mean += v[t];
+  mean /= nCount - nGap;
+  for (int t = 0; t < nCount; t++) x[t] = t < nGapStart || t >= g1 ? v[t] - mean : 0.0;
+  double* b = m_pWork + W_B;
+  double* u = m_pWork + W_RHS;
+  if (!EstimateModel(x, nCount, nGapStart, g1, K, b) || !SolveGap(x, nCount, nGapStart, nGap, K, b, u))
+    return FALSE;
+  for (int i = 0; i < nGap; i++) v[nGapStart + i] = (float)(u[i] + mean);
+  return TRUE;
+}
+
+// The prediction-error filter b[0 .. K] (b[0] = 1) fitted by least squares
+// to the windows that lie wholly before the gap or wholly after it.
+BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1, int K, double* b) const
+{
+  double* R = m_pWork + W_NORMAL;
+  double* r = m_pWork + W_CROSS;
+  std::fill(R, R + K * K, 0.0);
+  std::fill(r, r + K, 0.0);
+  auto add = [&](int t) {
+    for (int i = 1; i <= K; i++) {
+      const double xi = x[t - i];
+      r[i - 1] += x[t] * xi;
+      for (int j = i; j <= K; j++) R[(i - 1) * K + j - 1] += xi * x[t - j];
+    }
+  };
+  for (int t = K; t < g0; t++) add(t);
+  for (int t = g1 + K; t < nCount; t++) add(t);
+  // A light diagonal load keeps the system solvable over silence or a pure tone.
+  double trace = 0.0;
+  for (int i = 0; i < K; i++) trace += R[i * K + i];
+  const double load = 1e-12 * trace / K + 1e-12;
+  // Cholesky in place (upper triangle holds the matrix, the lower the factor).
+  for (int i = 0; i < K; i++) {
+    for (int j = 0; j <= i; j++) {
+      double s = (j == i ? load : 0.0) + R[j * K + i];
+      for (int k = 0; k < j; k++) s -= R[i * K + k] * R[j * K + k];
+      if (j == i) {
+        if (s <= 0.0) return FALSE;
+        R[i * K + i] = std::sqrt(s);
+      } else {
+        R[i * K + j] = s / R[j * K + j];
+      }
+    }
+  }
+  // R's diagonal now holds the factor's; solve L L' a = r into b[1 ..].
+  for (int i = 0; i < K; i++) {
+    double s = r[i];
+    for (int k = 0; k < i; k++) s -= R[i * K + k] * b[k + 1];
+    b[i + 1] = s / R[i * K + i];
+  }
+  for (int i = K - 1; i >= 0; i--) {
+    double s = b[i + 1];
+    for (int k = i + 1; k < K; k++) s -= R[k * K + i] * b[k + 1];
+    b[i + 1] = s / R[i * K + i];
+  }
+  b[0] = 1.0;
+  for (int i = 1; i <= K; i++) b[i] = -b[i];
+  return TRUE;
+}
+
+// The gap's values u[0 .. nGap - 1] that minimise the squared prediction
+// errors of every window t - K .. t within the samples that holds a gap
+// sample: a banded system of bandwidth K, solved by Cholesky.
+BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, int K, const double* b,
+                                double* u) const
+{
+  const int tFirst = std::max(K, g0), tLast = std::min(nCount - 1, g0 + nGap - 1 + K);
+  // The errors of those windows with the gap at 0.
+  double* e = m_pWork + W_ERR;
+  for (int t = tFirst; t <= tLast; t++) {
+    double s = 0.0;
+    for (int k = 0; k <= K; k++) s += b[k] * x[t - k];
+    e[t] = s;
+  }
+  // The system's lower band: entry (i, i - d) at band[i * (K + 1) + d].
+  double* band = m_pWork + W_BAND;
+  const int W = K + 1;
+  for (int i = 0; i < nGap; i++) {
+    const int pi = g0 + i;
+    double s = 0.0;
+    for (int t = std::max(pi, tFirst); t <= std::min(pi + K, tLast); t++) s -= b[t - pi] * e[t];
+    u[i] = s;
+    for (int d = 0; d <= std::min(i, K); d++) {
+      const int pj = pi - d;  // pj <= pi: windows t from pi to pj + K
+      double m = 0.0;
+      for (int t = std::max(pi, tFirst); t <= std::min(pj + K, tLast); t++) m += b[t - pi] * b[t - pj];
+      band[i * W + d] = m;
+    }
+  }
+  const double load = 1e-12 * band[0] + 1e-12;
+  for (int i = 0; i < nGap; i++) {
+    for (int d = std::min(i, K); d >= 0; d--) {
+      const int j = i - d;
+      double s = band[i * W + d] + (d == 0 ? load : 0.0);
+      // Sum over k < j of L(i, k) L(j, k), both within the band.
+      for (int k = std::max(0, i - K); k < j; k++) s -= band[i * W + (i - k)] * band[j * W + (j - k)];
+      if (d == 0) {
+        if (!(s > 0.0)) return FALSE;
+        band[i * W] = std::sqrt(s);
+      } else {
+        band[i * W + d] = s / band[j * W];
+      }
+    }
+  }
+  for (int i = 0; i < nGap; i++) {
+    double s = u[i];
+    for (int k = std::max(0, i - K); k < i; k++) s -= band[i * W + (i - k)] * u[k];
+    u[i] = s / band[i * W];
+  }
+  for (int i = nGap - 1; i >= 0; i--) {
+    double s = u[i];
+    for (int k = i + 1; k <= std::min(nGap - 1, i + K); k++) s -= band[k * W + (k - i)] * u[k];
+    u[i] = s / band[i * W];
+  }
+  return TRUE;
+}

@@ -1,0 +1,52 @@
+// CRunInterpolator: least-squares autoregressive interpolation of a long gap.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <cstddef>
+
+// Fills a gap of up to MAX_GAP samples from the samples on either side of it:
+// an autoregressive model of order up to ORDER is fitted to the known samples
+// (covariance method), and the gap takes the values that minimise the sum of
+// the model's squared prediction errors over every window that touches it.
+// A long gap in piano, guitar or speech is bridged with the waveform the
+// model carries from both sides, where the state-space interpolator of the
+// alarms, of order 4, only draws a smooth line.
+//
+// The caller hands a work area of WorkDoubles() doubles, taken once when its
+// buffers are set up; Fill then allocates nothing.
+class CRunInterpolator {
+ public:
+  enum {
+    ORDER = 64,      // model order: carries the partials of piano and guitar
+    MAX_GAP = 1024,  // longest gap filled
+    MAX_SIDE = 512,  // known samples used on either side
+    MAX_COUNT = 2 * MAX_SIDE + MAX_GAP
+  };
+
+  static size_t WorkDoubles();
+  void SetWork(double* pWork) { m_pWork = pWork; }
+
+  // v[0 .. nCount - 1] holds the samples, the gap at nGapStart .. nGapStart +
+  // nGap - 1 (its values are ignored). On success the gap's samples are
+  // replaced and TRUE returned; FALSE when the gap is too long, the known
+  // samples too few for a model, or the solution fails: v is then unchanged.
+  BOOL Fill(float* v, int nCount, int nGapStart, int nGap) const;
+
+  // As Fill, then each of the gap's samples as read moves towards the fill by
+  // the share of its distance from it that stands above KEEP deviations of
+  // the known samples: a long marked run keeps the sound it still carries,
+  // and loses what stands out of it.
+  BOOL Repair(float* v, int nCount, int nGapStart, int nGap) const;
+  static constexpr double KEEP = 2.0;
+
+  // The model order that nBefore and nAfter known samples on either side
+  // support: at most either side's count, and three windows per coefficient.
+  static int OrderFor(int nBefore, int nAfter);
+
+ private:
+  BOOL EstimateModel(const double* x, int nCount, int g0, int g1, int K, double* b) const;
+  BOOL SolveGap(const double* x, int nCount, int g0, int nGap, int K, const double* b, double* u) const;
+
+  double* m_pWork = nullptr;
+};

@@ -1,0 +1,218 @@
+// Disturbances and hand-marked runs longer than the maximum alarm length:
+// filled whole by the least-squares interpolator, on real recordings.
+
+#include "LongRuns.h"
+#include "RestoreFixtures.h"
+#include "restoration/MemoryRestoreIO.h"
+#include "restoration/ReTouchEngine.h"
+#include "restoration/RunInterpolator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace restore_test;
+
+namespace {
+
+// The textbook fill in double precision: the AR(K) model fitted by least
+// squares to the windows that lie wholly on one side of the gap, then the gap
+// values that minimise the sum of squared prediction errors, by solving the
+// dense normal equations with Gaussian elimination.
+std::vector<double> TextbookFill(const std::vector<double>& x, int g0, int nGap, int K)
+{
+  const int n = (int)x.size(), g1 = g0 + nGap;
+  auto solve = [](std::vector<std::vector<double>> A, std::vector<double> b) {
+    const int m = (int)b.size();
+    for (int c = 0; c < m; c++) {
+      int piv = c;
+      for (int r = c + 1; r < m; r++)
+        if (std::fabs(A[r][c]) > std::fabs(A[piv][c])) piv = r;
+      std::swap(A[c], A[piv]);
+      std::swap(b[c], b[piv]);
+      for (int r = c + 1; r < m; r++) {
+        const double f = A[r][c] / A[c][c];
+        for (int k = c; k < m; k++) A[r][k] -= f * A[c][k];
+        b[r] -= f * b[c];
+      }
+    }
+    std::vector<double> s(m);
+    for (int r = m - 1; r >= 0; r--) {
+      double v = b[r];
+      for (int k = r + 1; k < m; k++) v -= A[r][k] * s[k];
+      s[r] = v / A[r][r];
+    }
+    return s;
+  };
+  double mean = 0;
+  for (int t = 0; t < n; t++)
+    if (t < g0 || t >= g1) mean += x[t];
+  mean /= n - nGap;
+  std::vector<double> y(n);
+  for (int t = 0; t < n; t++) y[t] = x[t] - mean;
+  std::vector<std::vector<double>> R(K, std::vector<double>(K, 0.0));
+  std::vector<double> r(K, 0.0);
+  for (int t = K; t < n; t++) {
+    if (!(t < g0 || t >= g1 + K)) continue;
+    for (int i = 0; i < K; i++) {
+      r[i] += y[t] * y[t - 1 - i];
+      for (int j = 0; j < K; j++) R[i][j] += y[t - 1 - i] * y[t - 1 - j];
+    }
+  }
+  const std::vector<double> a = solve(R, r);
+  std::vector<double> b(K + 1, 1.0);
+  for (int i = 0; i < K; i++) b[i + 1] = -a[i];
+  // Errors e(t) = sum b_k y(t - k) over windows that hold a gap sample; unknowns u.
+  std::vector<std::vector<double>> M(nGap, std::vector<double>(nGap, 0.0));
+  std::vector<double> rhs(nGap, 0.0);
+  for (int t = std::max(K, g0); t <= std::min(n - 1, g1 - 1 + K); t++) {
+    std::vector<double> row(nGap, 0.0);
+    double known = 0;
+    for (int k = 0; k <= K; k++) {
+      const int s = t - k;
+      if (s >= g0 && s < g1)
+        row[s - g0] = b[k];
+      else
+        known += b[k] * y[s];
+    }
+    for (int i = 0; i < nGap; i++) {
+      if (row[i] == 0.0) continue;
+      rhs[i] -= row[i] * known;
+      for (int j = 0; j < nGap; j++) M[i][j] += row[i] * row[j];
+    }
+  }
+  std::vector<double> u = solve(M, rhs);
+  for (double& v : u) v += mean;
+  return u;
+}
+
+}  // namespace
+
+// The banded solution equals the dense textbook one on a real recording,
+// gaps next to the start of the samples included (fewer windows there).
+TEST(RunInterpolator, EqualsTheTextbookFill)
+{
+  const std::vector<SHORT> guitar = ReadFixture("guitar_chords.wav");
+  ASSERT_GE(guitar.size(), 6000u);
+  std::vector<double> work(CRunInterpolator::WorkDoubles());
+  CRunInterpolator fill;
+  fill.SetWork(work.data());
+  const struct {
+    int nBefore, nGap, nAfter;
+  } cases[] = {{200, 120, 200}, {512, 300, 512}, {70, 60, 300}, {400, 1, 400}};
+  for (const auto& c : cases) {
+    const int n = c.nBefore + c.nGap + c.nAfter;
+    std::vector<float> v(n);
+    std::vector<double> x(n);
+    for (int t = 0; t < n; t++) x[t] = v[t] = guitar[4000 + t];
+    for (int t = c.nBefore; t < c.nBefore + c.nGap; t++) v[t] = 30000.0f;
+    ASSERT_TRUE(fill.Fill(v.data(), n, c.nBefore, c.nGap)) << c.nBefore << " " << c.nGap;
+    const int K = CRunInterpolator::OrderFor(c.nBefore, c.nAfter);
+    const std::vector<double> ref = TextbookFill(x, c.nBefore, c.nGap, K);
+    for (int i = 0; i < c.nGap; i++) ASSERT_NEAR(ref[i], v[c.nBefore + i], 1.0) << c.nGap << " at " << i;
+    for (int t = 0; t < n; t++)
+      if (t < c.nBefore || t >= c.nBefore + c.nGap) ASSERT_EQ((float)x[t], v[t]);
+  }
+  // Too little on either side for a model, or too long a gap: nothing changes.
+  std::vector<float> v(40, 5.0f);
+  EXPECT_FALSE(fill.Fill(v.data(), 40, 5, 30));
+  std::vector<float> w(CRunInterpolator::MAX_COUNT, 1.0f);
+  EXPECT_FALSE(fill.Fill(w.data(), (int)w.size(), 100, CRunInterpolator::MAX_GAP + 1));
+  for (float f : v) EXPECT_EQ(5.0f, f);
+}
+
+// Noise bursts of 45 to 200 samples on a real guitar recording, DeClick at
+// maximum alarm lengths 50 and 100: each burst loses at least 6 dB of its
+// RMS error. A burst longer than the alarm used to pass as read.
+TEST(LongRuns, BurstsLongerThanTheAlarmAreRepaired)
+{
+  const std::vector<SHORT> clean = ReadFixture("guitar_chords.wav");
+  ASSERT_EQ(12000u, clean.size());
+  for (const SHORT nMax : {50, 100}) {
+    for (const int nLength : {45, 60, 100, 200}) {
+      for (const int at : {4000, 6500}) {
+        const std::vector<SHORT> source = WithBurst(clean, at, nLength, (unsigned)(nLength + at));
+        CMemoryRestoreIO io(1, 44100);
+        io.m_source = source;
+        CDeClickEngine engine;
+        engine.SetIO(&io);
+        CDeClickParams params;
+        params.m_nMaxAlarmLength = nMax;
+        ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+        const double gain = ErrorDrop(clean, source, io.m_output, at, nLength);
+        EXPECT_GE(gain, 6.0) << "maximum " << nMax << ", burst of " << nLength << " at " << at;
+      }
+    }
+  }
+}
+
+namespace {
+
+// clean with a scratch over nLength samples from at: a spike that decays over
+// the run with signs that flip at random, of dSize to twice dSize times the
+// recording's peak there.
+std::vector<SHORT> WithScratch(const std::vector<SHORT>& clean, int at, int nLength, double dSize,
+                               unsigned nSeed)
+{
+  std::mt19937 rng(nSeed);
+  double peak = 500.0;
+  for (int t = at - 200; t < at + nLength + 200; t++) peak = std::max(peak, std::fabs((double)clean[t]));
+  const double amp = peak * dSize * (1.0 + (rng() % 100) / 100.0);
+  std::vector<SHORT> x = clean;
+  for (int t = 0; t < nLength; t++) {
+    const double sign = (t == 0 || rng() % 4) ? 1.0 : -1.0;
+    const double v = clean[at + t] + sign * amp * std::exp(-3.0 * t / nLength);
+    x[at + t] = (SHORT)std::clamp(v, -32768.0, 32767.0);
+  }
+  return x;
+}
+
+}  // namespace
+
+// Scratches of 40 to 300 samples on real piano, guitar and speech, some
+// below the recording's peak (what a first pass of DeClick may leave), some
+// above it, marked by hand with some clean sound on either side and repaired
+// by ReTouch with the record's defaults: the block's SNR never falls and
+// rises on average. A block longer than the alarm used to be bridged
+// piece-wise, with the scratch still in the samples between pieces, and lost
+// up to 9 dB where the scratch was below the recording's peak.
+TEST(LongRuns, ReTouchOfAMarkedRunNeverLowersTheBlockSnr)
+{
+  double sum = 0.0;
+  int nRuns = 0;
+  const struct {
+    const char* file;
+    int at[2];
+  } recordings[] = {{"piano_notes.wav", {3000, 4700}},
+                    {"guitar_chords.wav", {3000, 4700}},
+                    {"speech_voiced.wav", {4800, 5300}}};
+  for (const auto& r : recordings) {
+    const char* file = r.file;
+    const std::vector<SHORT> clean = ReadFixture(file);
+    ASSERT_GE(clean.size(), 8000u) << file;
+    for (const int nLength : {40, 80, 150, 300}) {
+      for (const int at : r.at) {
+        for (const double dSize : {0.3, 1.5}) {
+          const std::vector<SHORT> source = WithScratch(clean, at, nLength, dSize, (unsigned)(at + nLength));
+          CMemoryRestoreIO io(1, 44100);
+          io.m_source = source;
+          // Marked by hand: the scratch and a quarter of its length on either side.
+          const int first = at - nLength / 4, count = nLength + nLength / 2;
+          CReTouchEngine engine;
+          CDeClickParams params;
+          params.m_bSpeechMusic = 1;
+          ASSERT_EQ(RESTORE_DONE, ReTouchMarkedRun(io, engine, params, first, count));
+          const double before = BlockSnr(clean, source, first, count),
+                       after = BlockSnr(clean, io.m_output, first, count);
+          EXPECT_GE(after, before) << file << ", scratch of " << nLength << " at " << at << ", size "
+                                   << dSize;
+          sum += after - before;
+          nRuns++;
+        }
+      }
+    }
+  }
+  EXPECT_GE(sum / nRuns, 3.0);
+}
