@@ -39,10 +39,31 @@ CDeHissSoundProcessor::~CDeHissSoundProcessor()
   m_pIO.reset();
 }
 
+void CDeHissSoundProcessor::TakeNoisePrint(BOOL bDeNoise)
+{
+  // The copy is made outside the lock; a DeHiss record leaves the engine's print alone.
+  std::unique_ptr<CNoisePrint> pPrint;
+  if (bDeNoise) pPrint = std::make_unique<CNoisePrint>(GetCurrentNoisePrint());
+  const int nSwitch = g_nNoisePrintChannelSwitch;
+  CCountedLockScope scope(m_engineLock);
+  if (pPrint) m_pPrint.swap(pPrint);
+  m_nPrintSwitch = nSwitch;
+  if (m_pEngine) {
+    m_pEngine->SetNoisePrint(m_pPrint.get());
+    m_pEngine->SetPrintChannelSwitch(m_nPrintSwitch);
+  }
+}
+
 int CDeHissSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bShowMessages)
 {
   int nResult = CSoundProcessor::SetInputFormat(pFormat, bShowMessages);
   if (!nResult) return 0;
+  BOOL bDeNoise;
+  {
+    CCountedLockScope scope(m_engineLock);
+    bDeNoise = m_params.m_bDeNoise;
+  }
+  TakeNoisePrint(bDeNoise);
   CCountedLockScope scope(m_engineLock);
   m_pEngine.reset();
   m_pIO.reset();
@@ -51,6 +72,8 @@ int CDeHissSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bSho
   m_pIO.reset(new CDeHissEngineIO);
   GetPort(&m_pIO->m_port);
   m_pEngine.reset(new CDeHissEngine(*m_pIO));
+  m_pEngine->SetNoisePrint(m_pPrint.get());
+  m_pEngine->SetPrintChannelSwitch(m_nPrintSwitch);
   m_nRunFrameSize = -1;
   return nResult;
 }
@@ -81,6 +104,7 @@ int CDeHissSoundProcessor::Process()
 BOOL CDeHissSoundProcessor::SetParameters(CProcessParams* pParams)
 {
   auto* pRecord = dynamic_cast<CDeHissProcessParams*>(pParams);
+  if (pRecord) TakeNoisePrint(pRecord->m_params.m_bDeNoise);
   CCountedLockScope scope(m_engineLock);
   CSoundProcessor::SetParameters(pParams);
   if (!pRecord) return FALSE;
