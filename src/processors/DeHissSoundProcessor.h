@@ -45,8 +45,9 @@ class CDeHissSoundProcessor : public CSoundProcessor {
   int PortWrite(const void* pFrames, int nFrames) override { return PortWriteChecked(pFrames, nFrames); }
 
  private:
-  // Owner's thread: a copy of the current print and switch for DeNoise, handed over under the lock.
-  void TakeNoisePrint(BOOL bDeNoise);
+  // Owner's thread: a copy of the current print and switch for DeNoise, handed over under the lock
+  // when they changed (TRUE then).
+  BOOL TakeNoisePrint(BOOL bDeNoise);
 
   std::unique_ptr<CDeHissEngineIO> m_pIO;
   std::unique_ptr<CNoisePrint> m_pPrint = std::make_unique<CNoisePrint>();
