@@ -159,11 +159,26 @@ TEST_F(LivePreviewTest, SwitchBetweenSourceAndResultIsHeardAtOnceAndExact)
        return p;
      }},
   };
+  // A synthetic signal at two rates and real recordings: stereo music at 22050 Hz, mono speech at
+  // 16000 Hz and piano at 44100 Hz.
+  std::vector<Wave> sources;
   for (int nRate : {44100, 11025}) {
-    const std::vector<SHORT> source = WriteSource("source.wav", nRate, 4);
-    const LONG nHalf = nRate / 2, nLength = LONG(source.size());
+    Wave wave;
+    wave.nRate = nRate;
+    wave.samples = TestSignal(4 * nRate, 1, nRate, 7);
+    sources.push_back(wave);
+  }
+  for (const char* name : {"/tests/random/data/music_stereo.wav", "/tests/random/data/speech_mono.wav",
+                           "/tests/restoration/data/piano_notes.wav"})
+    sources.push_back(ReadWave(std::string(ORVA_SOURCE_DIR) + name));
+  for (const Wave& source : sources) {
+    ASSERT_GT(source.Frames(), 0);
+    WriteWave(Path("source.wav"), source);
+    const int nChannels = source.nChannels;
+    const LONG nHalf = source.nRate / 2, nLength = source.Frames();
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(nRate));
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(source.nRate) + " Hz, " +
+                   std::to_string(nChannels) + " channels");
       std::unique_ptr<CProcessParams> pRecord(c.make());
       auto play = [&](const std::string& out, std::function<void(CRealTimePreview&)> during) {
         PlayInto(out);
@@ -192,22 +207,32 @@ TEST_F(LivePreviewTest, SwitchBetweenSourceAndResultIsHeardAtOnceAndExact)
       });
       const std::vector<SHORT> result = ReadWave(Path("result.wav")).samples;
       const std::vector<SHORT> switched = ReadWave(Path("switched.wav")).samples;
-      ASSERT_GE(result.size(), size_t(12 * nHalf));
-      ASSERT_GE(switched.size(), size_t(12 * nHalf));
-      EXPECT_NE(std::vector<SHORT>(result.begin(), result.begin() + nLength), source)
-        << "the result is processed";
-      LONG nWrong = 0, nFirstWrong = -1;
-      auto check = [&](LONG f, SHORT expected) {
-        if (switched[size_t(f)] == expected) return;
-        if (nFirstWrong < 0) nFirstWrong = f;
-        ++nWrong;
+      ASSERT_GE(result.size(), size_t(12 * nHalf * nChannels));
+      ASSERT_GE(switched.size(), size_t(12 * nHalf * nChannels));
+      // The synthetic signal's hiss and clicks are changed by each process (a clean recording may
+      // come out of DeClick as it went in).
+      if (&source < &sources[2])
+        EXPECT_NE(std::vector<SHORT>(result.begin(), result.begin() + long(source.samples.size())),
+                  source.samples)
+          << "the result is processed";
+      // Frame f, channel k of what played against the expected frames.
+      auto wrongFrames = [&](LONG nFirst, LONG nEnd, const std::vector<SHORT>& expected, LONG nLoop,
+                             LONG& nFirstWrong) {
+        LONG nWrong = 0;
+        for (LONG f = nFirst; f < nEnd; ++f)
+          for (int k = 0; k < nChannels; ++k)
+            if (switched[size_t(f) * nChannels + k] != expected[size_t(f % nLoop) * nChannels + k]) {
+              if (!nWrong++) nFirstWrong = f;
+              break;
+            }
+        return nWrong;
       };
-      for (LONG f = nToSource + nHalf; f < nToResult; ++f) check(f, source[size_t(f % nLength)]);
-      EXPECT_EQ(nWrong, 0) << "source differs from frame " << nFirstWrong << ", switched at " << nToSource;
-      nWrong = 0;
-      nFirstWrong = -1;
-      for (LONG f = nToResult + nHalf; f < 12 * nHalf; ++f) check(f, result[size_t(f)]);
-      EXPECT_EQ(nWrong, 0) << "result differs from frame " << nFirstWrong << ", switched at " << nToResult;
+      LONG nFirstWrong = -1;
+      EXPECT_EQ(wrongFrames(nToSource + nHalf, nToResult, source.samples, nLength, nFirstWrong), 0)
+        << "source differs from frame " << nFirstWrong << ", switched at " << nToSource;
+      EXPECT_EQ(
+        wrongFrames(nToResult + nHalf, 12 * nHalf, result, LONG(result.size()) / nChannels, nFirstWrong), 0)
+        << "result differs from frame " << nFirstWrong << ", switched at " << nToResult;
     }
   }
 }
