@@ -1,6 +1,7 @@
 #include "core/RealTimePreview.h"
 
 #include "core/DoubleFeedSoundProcessor.h"
+#include "core/LockScope.h"
 #include "platform/afx/Exception.h"
 
 #include <algorithm>
@@ -20,12 +21,42 @@ void CRealTimePreview::TerminateProcessor()
   // reach the object that deletes itself.
   CSoundProcessor* pProcessor = m_pProcessor;
   m_pProcessor = nullptr;
+  m_bStarted = FALSE;
   if (pProcessor) pProcessor->Terminate();
+}
+
+namespace {
+
+// Frames the tap keeps: more than a processor holds in its buffers and its engine's latency.
+const int kTapFrames = 1 << 19;
+
+// Bytes of a device block of about 50 ms in the output's format: at most 8192, whole frames.
+int OutputBlockBytes(const CWaveBuffer& output)
+{
+  const int nAlign = std::max(output.GetBlockAlign(), 1);
+  const int nFrames = std::max<int>(int(output.m_format.m_nSamplesPerSec / 20), 64);
+  return std::clamp(nFrames * nAlign, nAlign, 8192 / nAlign * nAlign);
+}
+
+}  // namespace
+
+void CRealTimePreview::PrepareStart()
+{
+  CSoundProcessor* p = m_pProcessor;
+  BOOL bTapped = FALSE;
+  if (!p->ChangesLength() && p->MapInputToOutput(4096) == 4096) bTapped = p->EnableSourceTap(kTapFrames);
+  if (bTapped)
+    p->SetSourceHeard(m_bSourceHeard);
+  else if (m_bSourceHeard)
+    p->SetBypass(TRUE);
+  CCountedLockScope scope(p->GetBufferLock());
+  p->m_output.Allocate(OutputBlockBytes(p->m_output));
 }
 
 void CRealTimePreview::CreateProcessor()
 {
   TerminateProcessor();
+  m_bSourceHeard = FALSE;
   if (!m_pfnFactory) return;
   m_pProcessor = m_pfnFactory();
   if (m_pProcessor) m_pProcessor->SetBufferSizes(0x20000, 8192);
@@ -44,6 +75,8 @@ BOOL CRealTimePreview::Start()
     if (!m_sink.AttachTo(m_pProcessor)) return FALSE;
     m_sink.m_nFramesPlayed = 0;
     m_pProcessor->ResetCounters();
+    PrepareStart();
+    m_bStarted = TRUE;
     PostThreadMessage(m_pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);
     return !m_pProcessor->HasError();
   } catch (CException* e) {
@@ -71,15 +104,19 @@ int CRealTimePreview::SetParameters(CProcessParams* pParams)
 {
   if (m_pProcessor) {
     m_pProcessor->SetParameters(pParams);
-    if (!m_pProcessor->IsBypassed()) m_nChangeMark = m_pProcessor->GetFramesRead();
+    if (!m_bSourceHeard) m_nChangeMark = m_pProcessor->GetFramesRead();
   }
   return 0;
 }
 
 int CRealTimePreview::SetBypass(BOOL bBypass)
 {
-  if (m_pProcessor) {
-    m_pProcessor->SetBypass(bBypass);
+  m_bSourceHeard = bBypass;
+  if (m_pProcessor && m_bStarted) {
+    if (m_pProcessor->IsSourceTapped())
+      m_pProcessor->SetSourceHeard(bBypass);
+    else
+      m_pProcessor->SetBypass(bBypass);
     m_nChangeMark = m_pProcessor->GetFramesRead();
   }
   return 0;
@@ -180,6 +217,8 @@ BOOL CMixRealTimePreview::Start()
     if (!m_sink.AttachTo(pMix)) return FALSE;
     m_sink.m_nFramesPlayed = 0;
     pMix->ResetCounters();
+    PrepareStart();
+    m_bStarted = TRUE;
     PostThreadMessage(pMix->m_nThreadID, WM_PROCESSOR_START, 0, 0);
     return TRUE;
   } catch (CException* e) {

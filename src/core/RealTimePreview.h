@@ -4,6 +4,11 @@
 // SetRange and Seek, Start; while playing SetParameters, SetBypass (source or result), Seek and
 // ToggleSource (pause), and polls GetPosition and IsFinished; then Stop. A new Start needs a new
 // CreateProcessor. Every call comes from the owner's thread.
+//
+// A processor whose output keeps the input's length and frame size plays the source through its
+// tap (CSoundProcessor::EnableSourceTap) while bypassed: it runs on, and either side is heard from
+// the next block the device is given. The device gets blocks of about 50 ms, so that a switch is
+// heard within a quarter of a second. Other processors are bypassed by their own SetBypass.
 #pragma once
 
 #include "core/SoundProcessor.h"
@@ -26,6 +31,7 @@ class CRealTimePreview : public CObject {
   // Pauses or resumes the delivery of source frames.
   virtual int ToggleSource();
   virtual int SetParameters(CProcessParams* pParams);
+  // Before Start the choice is kept and applied as the processor starts.
   virtual int SetBypass(BOOL bBypass);
   virtual void Seek(int nFrame);
   // The frame being heard.
@@ -48,6 +54,12 @@ class CRealTimePreview : public CObject {
 
  protected:
   void TerminateProcessor();
+  // After the attachments, before the start message: the tap or the processor's own bypass as
+  // chosen, and the device's block length.
+  void PrepareStart();
+
+  BOOL m_bSourceHeard = FALSE;  // the side chosen with SetBypass
+  BOOL m_bStarted = FALSE;      // the processor has had its start message
 };
 
 // The preview of the two-input mix: a second source file and feed, attached as the processor's

@@ -102,9 +102,21 @@ void CSoundProcessor::SetBufferSizes(int nInputBytes, int nOutputBytes)
   m_output.Allocate(nOutputBytes);
 }
 
+BOOL CSoundProcessor::EnableSourceTap(int nFrames)
+{
+  CCountedLockScope scope(m_bufferLock);
+  const int nAlign = m_input.GetBlockAlign();
+  if (nAlign <= 0 || nAlign != m_output.GetBlockAlign() ||
+      m_input.m_format.m_nSamplesPerSec != m_output.m_format.m_nSamplesPerSec)
+    return FALSE;
+  m_tap.Allocate(nFrames, nAlign);
+  return m_tap.IsOn();
+}
+
 void CSoundProcessor::Rewind()
 {
   CCountedLockScope scope(m_bufferLock);
+  m_tap.Restart();
   m_bFinished = FALSE;
   m_bStop = FALSE;
   m_bEndOfInput = FALSE;
@@ -198,8 +210,11 @@ void CSoundProcessor::WaitForInput()
 BOOL CSoundProcessor::TransferToSink()
 {
   CTransferRequest request = {this, &m_input, &m_output, FALSE, FALSE, m_dProgress, 0};
+  if (m_tap.IsOn() && m_bSourceHeard) m_tap.Replace(m_output);
+  const int nHeld = m_output.GetFrameCount();
   m_output.Seek(0);
   m_pfnSinkTransfer(m_pSink, &request);
+  if (m_tap.IsOn()) m_tap.Passed(nHeld - m_output.GetFrameCount());
   m_output.Seek(m_output.GetFrameCount());
   m_dProgress = request.m_dProgress;
   if (request.m_bAbort) m_bSinkAborted = TRUE;
@@ -311,6 +326,7 @@ BOOL CSoundProcessor::FetchInput(CCountedLockScope& scope, CWaveBuffer& input, C
   input.Seek(nHeldBefore);
   CTransferRequest request = {this, &input, &m_output, FALSE, FALSE, m_dProgress, 0};
   pfnTransfer(pFeed, &request);
+  if (&input == &m_input && m_tap.IsOn()) m_tap.Keep(input, nHeldBefore);
   input.Seek(nPosition);
   m_dProgress = request.m_dProgress;
   if (request.m_bAbort) {

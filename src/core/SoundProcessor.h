@@ -16,6 +16,11 @@
 //      before calling Terminate.
 // Rewind clears flags, totals and buffers so that a second start message runs a second pass.
 //
+// An on-line preview may tap the source (EnableSourceTap, before the start): the processor then keeps
+// its input frames, and while SetSourceHeard is TRUE each transfer to the sink carries the input
+// frames in place of the output frames of the same numbers. The processor itself runs on unchanged,
+// so the switch is heard as soon as the sink plays the next transfer, either way.
+//
 // Process runs on the processor thread and returns at the end of the input or when the stop flag
 // is set; subclasses read with Read and write with Write and test IsBypassed for bypass. A framework
 // exception that leaves Process or a sink ends the run with the error flag.
@@ -29,6 +34,7 @@
 #include "core/CountedLock.h"
 #include "core/ProcessParams.h"
 #include "core/SoundEngineBase.h"
+#include "core/SourceTap.h"
 #include "core/TransferRequest.h"
 #include "core/WaveBuffer.h"
 #include "core/WaveHeader.h"
@@ -119,6 +125,12 @@ class CSoundProcessor : public CWinThread {
 
   // Gives both frame buffers new storage of these sizes (contents dropped).
   void SetBufferSizes(int nInputBytes, int nOutputBytes);
+  // Owner's thread, after both attachments and before the start: keeps the last nFrames input
+  // frames for SetSourceHeard. FALSE (no tap) when input and output frames differ in size or rate.
+  BOOL EnableSourceTap(int nFrames);
+  BOOL IsSourceTapped() const { return m_tap.IsOn(); }
+  // Any thread, with a tap: the sink gets the source (TRUE) or the output from its next transfer.
+  void SetSourceHeard(BOOL bSource) { m_bSourceHeard = bSource; }
   // Clears the flags, totals and buffers for a second pass.
   void Rewind();
   // Shows string nId in an error box while messages are on.
@@ -199,6 +211,8 @@ class CSoundProcessor : public CWinThread {
   std::atomic<BOOL> m_bActive{FALSE};
   std::atomic<BOOL> m_bTerminating{FALSE};
   std::atomic<BOOL> m_bSinkAborted{FALSE};  // the sink asked to stop: it is not asked again
+  CSourceTap m_tap;                         // under the buffer lock
+  std::atomic<BOOL> m_bSourceHeard{FALSE};
   // Signalled when the start handler ends, for WaitFinished and Terminate.
   std::mutex m_doneMutex;
   std::condition_variable m_doneSignal;

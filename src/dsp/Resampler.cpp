@@ -1451,7 +1451,11 @@ void CResampler::KeepUnconsumed(RUN& run, const BLOCKPLAN& plan, int nConv, int 
 int CResampler::RunBlocks(CEngineIO& io, RESAMPLECALLBACK pCallback, CDspProgress* pProgress,
                           int nOutputCount, BOOL bCDFormat)
 {
-  if (!StartRun(io, nOutputCount, bCDFormat)) return RESAMPLE_BAD_FORMAT;
+  {
+    // The kernels' design is what a rate change rewrites between blocks.
+    CEngineBlockLock lock(io);
+    if (!StartRun(io, nOutputCount, bCDFormat)) return RESAMPLE_BAD_FORMAT;
+  }
   RUN run;
   run.bCDFormat = bCDFormat;
   run.nOutputCount = nOutputCount;

@@ -2,6 +2,9 @@
 // the engine lock for each frame, so a new record lands between two frames; a new frame size is
 // not taken by a running engine (CanApplyParameters answers FALSE and the automatic processor
 // starts a new child instead). Bypass is not in place.
+// The engine works against the processor's own copy of the current noiseprint and print-channel
+// switch, taken on the owner's thread with each record (and when the format is set), so that the
+// owner may edit the current print while the engine runs.
 //
 // CAutoDeHissSoundProcessor: a forker whose child is a DeHiss processor started by
 // StartDeHissProcessor; it swaps the child for bypass and for a new frame size.
@@ -9,6 +12,7 @@
 
 #include "core/ForkerSoundProcessor.h"
 #include "processors/DeHissProcessParams.h"
+#include "restoration/NoisePrint.h"
 
 #include <memory>
 
@@ -41,7 +45,13 @@ class CDeHissSoundProcessor : public CSoundProcessor {
   int PortWrite(const void* pFrames, int nFrames) override { return PortWriteChecked(pFrames, nFrames); }
 
  private:
+  // Owner's thread: a copy of the current print and switch for DeNoise, handed over under the lock
+  // when they changed (TRUE then).
+  BOOL TakeNoisePrint(BOOL bDeNoise);
+
   std::unique_ptr<CDeHissEngineIO> m_pIO;
+  std::unique_ptr<CNoisePrint> m_pPrint = std::make_unique<CNoisePrint>();
+  int m_nPrintSwitch = 0;
   std::unique_ptr<CDeHissEngine> m_pEngine;
   CDeHissParams m_params;
   int m_nRunFrameSize = -1;  // frame-size index of the running engine, -1 before a run

@@ -27,16 +27,21 @@ int CEqualizerSoundProcessor::Process()
   // A decay into silence makes slow subnormal floats, far below a 16-bit step: flushed.
   CDenormalGuard denormals;
   if (!m_pEngine) return 1;
+  // Init and Cleanup set the gains and banks that a parameter change rewrites: under the lock.
+  auto cleanup = [this] {
+    CCountedLockScope scope(m_engineLock);
+    m_pEngine->Cleanup();
+  };
   try {
-    EQUALIZERSETTINGS settings;
+    BOOL bReady;
     {
       CCountedLockScope scope(m_engineLock);
-      settings = m_params.GetSettings();
+      bReady = m_pEngine->Init(m_params.GetSettings());
     }
-    if (m_pEngine->Init(settings)) m_pEngine->ProcessBlock();
-    m_pEngine->Cleanup();
+    if (bReady) m_pEngine->ProcessBlock();
+    cleanup();
   } catch (int nCode) {
-    m_pEngine->Cleanup();
+    cleanup();
     return nCode;
   }
   return 0;

@@ -142,7 +142,8 @@ __attribute__((always_inline)) inline float LevelRatio(float& P, float& C, float
 __attribute__((always_inline)) inline void StoreSample(bool b16Bit, BYTE* pOut, float y, float fMin,
                                                        float fMax)
 {
-  y = std::clamp(y, fMin, fMax);
+  // std::clamp passes a NaN through, and its conversion to int is undefined.
+  y = std::isfinite(y) ? std::clamp(y, fMin, fMax) : 0.0f;
   if (b16Bit) {
     const SHORT v = SHORT(int(y));
     std::memcpy(pOut, &v, 2);
@@ -900,10 +901,18 @@ BOOL CDeHissEngine::Process(float* pRatio)
 {
   if (pRatio) *pRatio = 0.0f;
   if (!m_bInitialised) return FALSE;
-  if (!m_pEstimator->Init(0, 4, m_nS, 0)) {
+  BOOL bEstimator;
+  {
+    // A parameter change rebuilds the estimator and the settings the first reads use.
+    CFrameLock lock(m_io, m_bPortMode);
+    bEstimator = m_pEstimator->Init(0, 4, m_nS, 0);
+    if (!bEstimator) {
+      m_pEstimator->Free();
+      m_bInitialised = FALSE;
+    }
+  }
+  if (!bEstimator) {
     m_io.ErrorMessage(IDS_DEHISS_OUT_OF_MEMORY);
-    m_pEstimator->Free();
-    m_bInitialised = FALSE;
     return FALSE;
   }
   CDenormalGuard denormals;
@@ -915,7 +924,10 @@ BOOL CDeHissEngine::Process(float* pRatio)
   const double dStart = NowSeconds();
   m_bWriteFailed = FALSE;
   m_bReadFailed = FALSE;
-  ReadFirstBlocks();
+  {
+    CFrameLock lock(m_io, m_bPortMode);
+    ReadFirstBlocks();
+  }
 
   const LONGLONG total = m_nRunFrames;
   const CDeHissPlan& pl = m_plan;
@@ -968,6 +980,7 @@ BOOL CDeHissEngine::Process(float* pRatio)
   }
   const LONGLONG done = f - 1;
   BOOL bResult = !m_bWriteFailed && !m_bReadFailed;
+  CFrameLock lock(m_io, m_bPortMode);
   if (bResult && !bFinished && done == total) bResult = FlushTail();
   m_bInterrupted = !bFinished && done < total && bResult;
   return Finish(m_bInterrupted, pRatio, dStart) && bResult;

@@ -809,6 +809,9 @@ const Replay kReplays[] = {
   {45337205, 40,
    "CD format turned a mono file stereo while its window was moved: the chart was painted "
    "from the columns read in the old format, in the new frame size"},
+  {88300015, 16,
+   "the DeNoise test's on-line preview had its running DeHiss engine rebuilt from the dialog's "
+   "thread while the engine's own thread used it (seen under the thread checker)"},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
