@@ -29,13 +29,16 @@ class CNotchBank {
   BOOL Update(UINT nMultiplicity, double dFrequency, double dBandwidth);
   // Sets every running notch's history to what a steady hum like the one in the given frames
   // (the first of the stream) would have left there: the level and the sinusoid at each notch's
-  // frequency, fitted to the frames, as they come through the notches before it. The hum is then
-  // taken out from the first frame on, not as the notches settle. A component that the frames'
-  // head holds less than STEADY_SHARE of (a hum that starts after a silent lead-in or fades in)
-  // is not steady and is left out. Frames shorter than two periods of the base frequency leave
-  // the histories as they are.
+  // frequency, each the medoid of its fits over quarter-second windows of the frames, as they come through
+  // the notches before it. The hum is then taken out from the first frame on, not as the notches
+  // settle, and music that varies from window to window hardly moves the start. A component
+  // larger than the first four periods could hold (a hum that starts after a silent lead-in or
+  // fades in) is not there from the start and is left out. Frames shorter than two periods of
+  // the base frequency leave the histories as they are.
   void StartFromSignal(const void* pIn, int nBytes);
-  static constexpr double STEADY_SHARE = 0.5;
+  // What the first four periods may hold besides the steady components (in steps of the format)
+  // and still count as holding nothing else.
+  static constexpr double QUIET_STEPS = 2.0;
 
   // Builds of the mono pass by instruction set, with the same results: m_nIsa chooses one (-1:
   // the newest the processor has; below AVX-512 the generic one runs); tests lower it to run
