@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/EdgeExtension.h"
 #include "dsp/Skewed.h"
 #include "dsp/SpectrumTools.h"
 #include "dsp/WideVectors.h"
@@ -494,6 +495,8 @@ void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
     back2[m] = back1[m] * back1[m];
   }
   std::vector<double> re(static_cast<size_t>(nWindows)), im(static_cast<size_t>(nWindows));
+  std::vector<double> rest(static_cast<size_t>(std::min(nFrames, int(REST_FRAMES))));
+  std::vector<double> lead(static_cast<size_t>(rate * LEAD_IN_SECONDS));
   std::vector<double> angles(nParts);
   for (size_t m = 0; m < nParts; ++m) angles[m] = std::arg(turn[m]);
   for (int c = 0; c < m_nChannels; ++c) {
@@ -526,17 +529,35 @@ void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
       if (std::abs(steady) > dMost) steady *= dMost / std::abs(steady);
       amp[m] = (1.0 - dShare) * head[m] + dShare * steady;
     }
+    // The rest of the sound, without the steady components, continued before the first frame
+    // and run through the notches from silence: their histories then hold it as they would had
+    // it gone on before (the notches are linear, so the steady part adds to that below), and a
+    // sound that starts at full level at the first frame does not ring in them.
+    const int nRest = std::min(nFrames, int(REST_FRAMES));
+    for (int t = 0; t < nRest; ++t) rest[size_t(t)] = s[t];
+    for (size_t m = 0; m < nParts; ++m) {
+      std::complex<double> at = amp[m];
+      for (int t = 0; t < nRest; ++t, at *= turn[m]) rest[size_t(t)] -= at.real();
+    }
+    ExtendSamples(rest.data(), nRest, EdgeSide::before, int(lead.size()), lead.data());
+    for (int k = 0; k < m_nActive; ++k) {
+      NOTCHSTATE n = {m_c0[size_t(k)], m_c1[size_t(k)], m_c2[size_t(k)], 0, 0, 0, 0};
+      for (double& v : lead) v = double(float(n.Step(v)));
+      double* xh = &m_inHistory[size_t(2 * k + c) * 2];
+      double* yh = &m_outHistory[size_t(2 * k + c) * 2];
+      xh[0] = n.x2, xh[1] = n.x1, yh[0] = n.y2, yh[1] = n.y1;
+    }
     // Through the notches in turn: what enters notch k and what leaves it at frames -1 and -2.
     for (int k = 0; k < m_nActive; ++k) {
       double* xh = &m_inHistory[size_t(2 * k + c) * 2];
       double* yh = &m_outHistory[size_t(2 * k + c) * 2];
-      xh[0] = SumAt(amp, back2);
-      xh[1] = SumAt(amp, back1);
+      xh[0] += SumAt(amp, back2);
+      xh[1] += SumAt(amp, back1);
       const double c0 = m_c0[size_t(k)], c1 = m_c1[size_t(k)], c2 = m_c2[size_t(k)];
       for (size_t m = 0; m < nParts; ++m)
         amp[m] *= (c0 + c1 * back1[m] + c0 * back2[m]) / (1.0 + c1 * back1[m] + c2 * back2[m]);
-      yh[0] = SumAt(amp, back2);
-      yh[1] = SumAt(amp, back1);
+      yh[0] += SumAt(amp, back2);
+      yh[1] += SumAt(amp, back1);
     }
   }
 }

@@ -39,6 +39,9 @@ class CNotchBank {
   // What the first four periods may hold besides the steady components (in steps of the format)
   // and still count as holding nothing else.
   static constexpr double QUIET_STEPS = 2.0;
+  // Frames from which the rest of the sound is continued before the first, and for how long.
+  enum { REST_FRAMES = 2048 };
+  static constexpr double LEAD_IN_SECONDS = 1.0;
 
   // Builds of the mono pass by instruction set, with the same results: m_nIsa chooses one (-1:
   // the newest the processor has; below AVX-512 the generic one runs); tests lower it to run
