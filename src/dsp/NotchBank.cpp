@@ -478,11 +478,12 @@ void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
   std::vector<float> x(size_t(nFrames) * m_nChannels);
   SamplesToFloatChannels(nFrames, m_nChannels, m_nBytesPerSample * 8, pIn, x.data());
   // Windows of a quarter second (at least eight periods of the base frequency), half overlapping;
-  // the head, four periods long, bounds what can be steady from the first frame on.
+  // the head, four periods long (at most a quarter second), bounds what can be steady from the
+  // first frame on.
   const int nWindow = std::min(nFrames, std::max(int(rate / 4.0), int(8.0 * rate / m_nBaseFrequency)));
   const int nHop = std::max(1, nWindow / 2);
   const int nWindows = 1 + (nFrames - nWindow) / nHop;
-  const int nHead = std::min(nFrames, int(4.0 * rate / m_nBaseFrequency));
+  const int nHead = std::min({nFrames, int(4.0 * rate / m_nBaseFrequency), int(rate / 4.0)});
   const std::vector<double> weights = HannWeights(nWindow);
   // Component 0 is the level, component k + 1 the harmonic of notch k.
   const size_t nParts = size_t(m_nActive) + 1;
