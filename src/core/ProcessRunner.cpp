@@ -182,7 +182,7 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
       nAfter = feed.GetExtensionAfter();
       // A processor whose output is not as long as its input has no place for the source's frames
       // in it: it runs again without the extensions.
-      if (result != passOk || !bExtend || sink.m_nFramesTaken == feed.m_nDelivered) break;
+      if (result != passOk || !bExtend || m_bCancelled || sink.m_nFramesTaken == feed.m_nDelivered) break;
       nBefore = nAfter = 0;
     }
     if (result == passOk) {

@@ -1,5 +1,6 @@
 // CWaveFileFeed: a feed that reads a wave file, optionally only a range of frames, optionally over
-// and over (looping), optionally followed by silent padding. Its position, length and range are
+// and over (looping), optionally followed by silent padding or continued at both ends by predicted
+// frames (a two-pass run's extensions). Its position, length and range are
 // guarded by the feed's lock, since the owner's thread reads them while the processor reads the file.
 #pragma once
 
