@@ -1,5 +1,6 @@
 #include "core/ProcessRunner.h"
 
+#include "core/EdgeExtension.h"
 #include "core/ReverseRange.h"
 #include "core/WaveFile.h"
 #include "core/WaveFileFeed.h"
@@ -8,6 +9,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Sync.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -158,14 +160,30 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
     // no other running program can take them between.
     strTemp = CWaveFile::MakeTempName();
 
-    // Forwards into the temporary file.
-    PassResult result;
-    {
+    // Forwards into the temporary file, the source continued at both ends by predicted frames,
+    // unless the processor starts each pass from the signal itself: each pass has then settled
+    // when it reaches the source's first frame, and the result starts and ends as one pass does.
+    PassResult result = passOk;
+    int nBefore = 0, nAfter = 0;
+    for (BOOL bExtend : {TRUE, FALSE}) {
+      if (!bExtend) m_pProcessor->Rewind();
       CWaveFileFeed feed(lpszSource);
       if (m_nFirst != -1) feed.SetRange(m_nFirst, m_nEnd);
+      if (bExtend) {
+        if (m_pProcessor->StartsFromSignal()) continue;
+        WAVEFORMATEX format = {};
+        feed.GetFormat(&format);
+        feed.SetExtension(EdgeExtensionFrames(format.nSamplesPerSec));
+      }
       CWaveFileSink sink(strTemp, nullptr);
       result = RunPass(&feed, &sink, pDialog.get(), percentForward, nullptr);
       if (result == passOk) FinishSink(&sink, TRUE);
+      nBefore = feed.GetExtensionBefore();
+      nAfter = feed.GetExtensionAfter();
+      // A processor whose output is not as long as its input has no place for the source's frames
+      // in it: it runs again without the extensions.
+      if (result != passOk || !bExtend || m_bCancelled || sink.m_nFramesTaken == feed.m_nDelivered) break;
+      nBefore = nAfter = 0;
     }
     if (result == passOk) {
       // Backwards through it: the feed reads it from its end and the sink writes from the end of the
@@ -174,7 +192,7 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
       // destination written whole takes the result directly; a part of a file (start frame or write
       // window) is made whole in a second temporary file and then put in place, so that the window
       // receives the frames of its own times.
-      BOOL bDirect = m_nStartFrame == -1 && !m_bWindow;
+      BOOL bDirect = m_nStartFrame == -1 && !m_bWindow && nBefore == 0 && nAfter == 0;
       if (!bDirect) strTemp2 = CWaveFile::MakeTempName();
       LPCSTR lpszTarget = bDirect ? lpszDestination : LPCSTR(strTemp2);
       for (BOOL bReversedSink : {TRUE, FALSE}) {
@@ -203,19 +221,27 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
           AfxThrowFileException(CFileException::generic, -1, strTemp2);
         WAVEFORMATEX format = {};
         whole.GetFormat(format);
+        // Without the extensions' frames.
+        const long long nSkip = nBefore;
+        long long nLeft = std::max<long long>(whole.GetLength() - nBefore - nAfter, 0);
         CWaveFileSink sink(lpszDestination, nullptr);
         sink.SetFormat(&format);
         sink.SetStartFrame(m_nStartFrame == -1 ? 0 : m_nStartFrame);
         if (m_bWindow) sink.SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
+        if (whole.Seek(LONG(nSkip), 0) < 0) AfxThrowFileException(CFileException::generic, -1, strTemp2);
         std::vector<BYTE> block(size_t(16384) * whole.GetUnitSize());
-        for (;;) {
-          int n = whole.Read(block.data(), 16384);
+        while (nLeft > 0) {
+          int n = whole.Read(block.data(), int(std::min<long long>(16384, nLeft)));
           if (n < 0) AfxThrowFileException(CFileException::generic, -1, strTemp2);
           if (n == 0) break;
           if (sink.GetFile().Write(block.data(), n) != n)
             AfxThrowFileException(CFileException::generic, -1, lpszDestination);
+          nLeft -= n;
         }
         whole.Close();
+        // A whole destination ends with the result: what a longer one held after it goes.
+        if (m_nStartFrame == -1 && !m_bWindow && !sink.GetFile().Truncate())
+          AfxThrowFileException(CFileException::generic, -1, lpszDestination);
         sink.Flush();
       }
     }

@@ -1,7 +1,11 @@
 // CProcessRunner: runs a sound processor thread from a wave file (optionally a frame range) into a
 // wave file (optionally from a start frame and only inside a write window) and waits for it on the
 // calling thread, in one pass or, for linear phase, in two: forwards into a temporary file, then
-// backwards in time through it, so that the phase shifts of a recursive filter cancel.
+// backwards in time through it, so that the phase shifts of a recursive filter cancel. The two
+// passes run over the source continued by half a second of predicted sound at both ends
+// (EdgeExtension.h), so that each has settled when it reaches the source and the result starts
+// and ends as its middle runs; a processor that starts from the signal itself gets no extensions,
+// nor does one whose output is not as long as its input.
 //
 // Results: 0 when the destination holds the complete result; non-zero when a file could not be opened
 // or written (a full disk), the processor ended with an error, or the user cancelled.

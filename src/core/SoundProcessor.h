@@ -101,6 +101,9 @@ class CSoundProcessor : public CWinThread {
   virtual BOOL HasParametersPage() { return FALSE; }
   virtual CWnd* CreateParametersPage(CWnd* pParent, int nVariant) { return nullptr; }
   virtual BOOL AcceptsEightBit() { return FALSE; }
+  // TRUE when each pass starts from a state made from the signal's first frames, as if the sound
+  // had gone on before them; a two-pass run then continues no ends for it. Owner's thread.
+  virtual BOOL StartsFromSignal() { return FALSE; }
   virtual BOOL ChangesLength() { return FALSE; }
   virtual BOOL IsOutputComplete() { return TRUE; }
   virtual BOOL CanApplyParameters(CProcessParams* pParams) { return TRUE; }

@@ -1,5 +1,6 @@
 #include "core/WaveFileFeed.h"
 
+#include "core/EdgeExtension.h"
 #include "core/LockScope.h"
 #include "core/ReverseRange.h"
 #include "core/SoundProcessor.h"
@@ -115,8 +116,103 @@ void CWaveFileFeed::SetRange(int nFirst, int nEnd)
 void CWaveFileFeed::EndHere()
 {
   CCountedLockScope scope(m_lock);
-  m_nEnd = m_file.GetPosition();
+  const LONG nPosition = m_file.GetPosition();
   m_nPadding = 0;
+  // The extension after the range continues it from where it now ends, unless it has begun.
+  if (m_nExtension > 0 && m_bExtensionMade && m_nAfterNext == 0 && nPosition < ReversedEnd()) {
+    m_nEnd = nPosition;
+    MakeAfter();
+    m_file.Seek(nPosition, 0);
+  }
+  m_nEnd = nPosition;
+}
+
+void CWaveFileFeed::SetExtension(int nFrames)
+{
+  CCountedLockScope scope(m_lock);
+  m_nExtension = std::max(nFrames, 0);
+  m_bExtensionMade = FALSE;
+}
+
+int CWaveFileFeed::GetExtensionBefore()
+{
+  CCountedLockScope scope(m_lock);
+  return m_nBeforeNext;
+}
+
+int CWaveFileFeed::GetExtensionAfter()
+{
+  CCountedLockScope scope(m_lock);
+  return m_nAfterNext;
+}
+
+void CWaveFileFeed::MakeExtension()
+{
+  m_bExtensionMade = TRUE;
+  m_nBeforeNext = m_nAfterNext = 0;
+  const LONG nFirst = std::max<LONG>(m_nFirst, 0);
+  m_before = ReadExtension(EdgeSide::before);
+  MakeAfter();
+  m_file.Seek(nFirst, 0);
+}
+
+void CWaveFileFeed::MakeAfter()
+{
+  m_after = ReadExtension(EdgeSide::after);
+  m_nAfterLength = int(m_after.size() / std::max(m_file.GetUnitSize(), 1));
+}
+
+// The extension on one side of the range as it now is (none for an empty range).
+std::vector<BYTE> CWaveFileFeed::ReadExtension(EdgeSide side)
+{
+  const LONG nFirst = std::max<LONG>(m_nFirst, 0);
+  const int nFrames = int(std::max<LONG>(ReversedEnd() - nFirst, 0));
+  if (nFrames == 0) return {};
+  const int nFrameSize = m_file.GetUnitSize();
+  WAVEFORMATEX format = {};
+  m_file.GetFormat(format);
+  const int nChannels = std::max<int>(format.nChannels, 1);
+  const int nFit = std::min(nFrames, 2048);
+  std::vector<BYTE> edge(size_t(nFit) * nFrameSize), extension(size_t(m_nExtension) * nFrameSize);
+  if (m_file.Seek(side == EdgeSide::before ? nFirst : nFirst + nFrames - nFit, 0) < 0 ||
+      m_file.Read(edge.data(), nFit) != nFit)
+    AfxThrowFileException(CFileException::generic, -1, m_file.GetName());
+  ExtendEdge(edge.data(), nFit, nChannels, 8 * nFrameSize / nChannels, side, m_nExtension, extension.data());
+  return extension;
+}
+
+// The extension before the range, the range, the extension after it.
+int CWaveFileFeed::TransferExtended(CTransferRequest* pRequest)
+{
+  if (!m_bExtensionMade) MakeExtension();
+  CWaveBuffer* pInput = pRequest->m_pInput;
+  const int nFrameSize = m_file.GetUnitSize();
+  const int nBefore = int(m_before.size() / std::max(nFrameSize, 1));
+  const int nWant = std::min<int>(m_nBlock, pInput->GetFreeFrames());
+  int n = 0;
+  if (m_nBeforeNext < nBefore) {
+    n = pInput->Write(m_before.data() + size_t(m_nBeforeNext) * nFrameSize,
+                      std::min(nWant, nBefore - m_nBeforeNext));
+    m_nBeforeNext += n;
+  } else if (const int nLeft = int(std::max<LONG>(ReversedEnd() - m_file.GetPosition(), 0)); nLeft > 0) {
+    const int nAsk = std::min(nWant, nLeft);
+    if (m_block.size() < size_t(nAsk) * nFrameSize) m_block.resize(size_t(nAsk) * nFrameSize);
+    if (m_file.Read(m_block.data(), nAsk) != nAsk)
+      AfxThrowFileException(CFileException::generic, -1, m_file.GetName());
+    n = pInput->Write(m_block.data(), nAsk);
+    // Frames the buffer did not take are read again next time.
+    if (n < nAsk) m_file.Seek(m_file.GetPosition() - (nAsk - n), 0);
+  } else {
+    n = pInput->Write(m_after.data() + size_t(m_nAfterNext) * nFrameSize,
+                      std::min(nWant, m_nAfterLength - m_nAfterNext));
+    m_nAfterNext += n;
+  }
+  if (m_nBeforeNext >= nBefore && m_file.GetPosition() >= ReversedEnd() && m_nAfterNext >= m_nAfterLength)
+    pRequest->m_bEnd = TRUE;
+  m_nDelivered += n;
+  const int nLength = m_file.GetLength();
+  pRequest->m_dProgress = nLength > 0 ? double(m_nDelivered) / nLength : 0.0;
+  return 1;
 }
 
 int CWaveFileFeed::SetPadding(int nFrames)
@@ -133,6 +229,7 @@ int CWaveFileFeed::Transfer(CTransferRequest* pRequest)
   CFeed::Transfer(pRequest);
   CCountedLockScope scope(m_lock);
   if (m_bReversed) return TransferReversed(pRequest);
+  if (m_nExtension > 0) return TransferExtended(pRequest);
   CWaveBuffer* pInput = pRequest->m_pInput;
   int nFrameSize = m_file.GetUnitSize();
   int nAppended = 0;

@@ -1,8 +1,10 @@
 // CWaveFileFeed: a feed that reads a wave file, optionally only a range of frames, optionally over
-// and over (looping), optionally followed by silent padding. Its position, length and range are
+// and over (looping), optionally followed by silent padding or continued at both ends by predicted
+// frames (a two-pass run's extensions). Its position, length and range are
 // guarded by the feed's lock, since the owner's thread reads them while the processor reads the file.
 #pragma once
 
+#include "core/EdgeExtension.h"
 #include "core/Feed.h"
 #include "core/WaveFile.h"
 
@@ -39,6 +41,14 @@ class CWaveFileFeed : public CFeed {
   // position then counts the frames delivered from the range's first frame, as if the file had been
   // reversed. Not combined with looping or padding.
   void SetReversed();
+  // Delivers nFrames predicted frames before the range and after it (EdgeExtension.h), made from
+  // the range's ends when the first transfer comes; after EndHere the one after continues the
+  // range from where it then ends. Forwards only; not combined with looping or padding. An empty
+  // range gets none.
+  void SetExtension(int nFrames);
+  // Extension frames delivered before the range, and after it.
+  int GetExtensionBefore();
+  int GetExtensionAfter();
 
   CWaveFile m_file;
   BOOL m_bLoop = FALSE;
@@ -48,9 +58,18 @@ class CWaveFileFeed : public CFeed {
 
  private:
   int TransferReversed(CTransferRequest* pRequest);
+  int TransferExtended(CTransferRequest* pRequest);
+  void MakeExtension();
+  void MakeAfter();
+  std::vector<BYTE> ReadExtension(EdgeSide side);
   LONG ReversedEnd();
 
   std::vector<BYTE> m_block;  // one transfer's frames, kept between transfers
   BOOL m_bReversed = FALSE;
   LONG m_nReversedNext = 0;  // frame after the next block read backwards
+  int m_nExtension = 0;
+  BOOL m_bExtensionMade = FALSE;
+  std::vector<BYTE> m_before, m_after;      // the extension's frames
+  int m_nBeforeNext = 0, m_nAfterNext = 0;  // extension frames delivered
+  int m_nAfterLength = 0;                   // frames of m_after to deliver (fewer after EndHere)
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/EdgeExtension.h"
 #include "dsp/Skewed.h"
 #include "dsp/SpectrumTools.h"
 #include "dsp/WideVectors.h"
@@ -387,6 +388,86 @@ double SumAt(const std::vector<std::complex<double>>& amp, const std::vector<std
   return v;
 }
 
+// The median of the values (reordered), the mean of the middle two for an even count: adding the
+// same to every value moves it by just that, and it moves little with any one value.
+double Median(std::vector<double>& v)
+{
+  const size_t n = v.size(), h = n / 2;
+  if (n == 0) return 0.0;
+  std::nth_element(v.begin(), v.begin() + long(h), v.end());
+  if (n % 2) return v[h];
+  const double upper = v[h];
+  return (upper + *std::max_element(v.begin(), v.begin() + long(h))) / 2.0;
+}
+
+// The level and the sinusoids at the angles (radians a sample; angles[0] = 0, the level) that
+// fit x[0 .. n - 1] best together, as amp[m] with the component Re(amp[m] e^(i angles[m] t)).
+// Returns the RMS of what they leave.
+double FitTogether(const float* x, int n, const std::vector<double>& angles,
+                   std::vector<std::complex<double>>& amp)
+{
+  const size_t nParts = angles.size(), nCols = 2 * nParts - 1;
+  std::vector<double> g(nCols * nCols, 0.0), r(nCols, 0.0), c(nCols, 0.0), col(nCols);
+  std::vector<std::complex<double>> turn(nParts), at(nParts);
+  auto columns = [&](int t) {
+    if (t == 0) std::fill(at.begin(), at.end(), std::complex<double>(1.0));
+    col[0] = 1.0;
+    for (size_t m = 1; m < nParts; ++m) {
+      col[2 * m - 1] = at[m].real();
+      col[2 * m] = at[m].imag();
+      at[m] *= turn[m];
+    }
+  };
+  for (size_t m = 0; m < nParts; ++m) turn[m] = std::polar(1.0, angles[m]);
+  for (int t = 0; t < n; ++t) {
+    columns(t);
+    for (size_t i = 0; i < nCols; ++i) {
+      r[i] += col[i] * x[t];
+      for (size_t j = i; j < nCols; ++j) g[i * nCols + j] += col[i] * col[j];
+    }
+  }
+  for (size_t i = 0; i < nCols; ++i)
+    for (size_t j = 0; j < i; ++j) g[i * nCols + j] = g[j * nCols + i];
+  // Gaussian elimination with partial pivoting; a column that all but vanishes (a sine next to 0
+  // or half the rate) is left out.
+  std::vector<size_t> order(nCols);
+  for (size_t i = 0; i < nCols; ++i) order[i] = i;
+  const double tiny = 1e-12 * std::max(1.0, double(n));
+  for (size_t k = 0; k < nCols; ++k) {
+    size_t p = k;
+    for (size_t i = k + 1; i < nCols; ++i)
+      if (std::fabs(g[i * nCols + k]) > std::fabs(g[p * nCols + k])) p = i;
+    if (std::fabs(g[p * nCols + k]) <= tiny) continue;
+    if (p != k) {
+      for (size_t j = 0; j < nCols; ++j) std::swap(g[k * nCols + j], g[p * nCols + j]);
+      std::swap(r[k], r[p]);
+    }
+    for (size_t i = k + 1; i < nCols; ++i) {
+      const double f = g[i * nCols + k] / g[k * nCols + k];
+      if (f == 0.0) continue;
+      for (size_t j = k; j < nCols; ++j) g[i * nCols + j] -= f * g[k * nCols + j];
+      r[i] -= f * r[k];
+    }
+  }
+  for (size_t k = nCols; k-- > 0;) {
+    if (std::fabs(g[k * nCols + k]) <= tiny) continue;
+    double v = r[k];
+    for (size_t j = k + 1; j < nCols; ++j) v -= g[k * nCols + j] * c[j];
+    c[k] = v / g[k * nCols + k];
+  }
+  amp.assign(nParts, 0.0);
+  amp[0] = c[0];
+  for (size_t m = 1; m < nParts; ++m) amp[m] = {c[2 * m - 1], -c[2 * m]};
+  double left = 0;
+  for (int t = 0; t < n; ++t) {
+    columns(t);
+    double v = x[t];
+    for (size_t i = 0; i < nCols; ++i) v -= col[i] * c[i];
+    left += v * v;
+  }
+  return std::sqrt(left / std::max(n, 1));
+}
+
 }  // namespace
 
 void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
@@ -396,9 +477,14 @@ void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
   if (m_nActive == 0 || double(nFrames) * m_nBaseFrequency < 2.0 * rate) return;
   std::vector<float> x(size_t(nFrames) * m_nChannels);
   SamplesToFloatChannels(nFrames, m_nChannels, m_nBytesPerSample * 8, pIn, x.data());
-  // The whole stretch, and its head (an eighth, at least four periods of the base frequency).
-  const int nHead = std::min(nFrames, std::max(nFrames / 16, int(4.0 * rate / m_nBaseFrequency)));
-  const std::vector<double> weights = HannWeights(nFrames), headWeights = HannWeights(nHead);
+  // Windows of a quarter second (at least eight periods of the base frequency), half overlapping;
+  // the head, four periods long (at most a quarter second), bounds what can be steady from the
+  // first frame on.
+  const int nWindow = std::min(nFrames, std::max(int(rate / 4.0), int(8.0 * rate / m_nBaseFrequency)));
+  const int nHop = std::max(1, nWindow / 2);
+  const int nWindows = 1 + (nFrames - nWindow) / nHop;
+  const int nHead = std::min({nFrames, int(4.0 * rate / m_nBaseFrequency), int(rate / 4.0)});
+  const std::vector<double> weights = HannWeights(nWindow);
   // Component 0 is the level, component k + 1 the harmonic of notch k.
   const size_t nParts = size_t(m_nActive) + 1;
   std::vector<std::complex<double>> turn(nParts, 1.0), amp(nParts), back1(nParts), back2(nParts);
@@ -409,27 +495,70 @@ void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
     back1[m] = std::conj(turn[m]);
     back2[m] = back1[m] * back1[m];
   }
+  std::vector<double> re(static_cast<size_t>(nWindows)), im(static_cast<size_t>(nWindows));
+  std::vector<double> rest(static_cast<size_t>(std::min(nFrames, int(REST_FRAMES))));
+  std::vector<double> lead(static_cast<size_t>(rate * LEAD_IN_SECONDS));
+  std::vector<double> angles(nParts);
+  for (size_t m = 0; m < nParts; ++m) angles[m] = std::arg(turn[m]);
   for (int c = 0; c < m_nChannels; ++c) {
     const float* s = x.data() + size_t(c) * nFrames;
+    // A head that holds nothing but the steady components (a hum through silence) gives them
+    // exactly; one that holds more, the windows' estimate; in between a blend of the two, so
+    // that the start does not jump between them as the head changes a little.
+    std::vector<std::complex<double>> head;
+    const double dLeft = FitTogether(s, nHead, angles, head);
+    const double dShare = std::clamp((dLeft - QUIET_STEPS) / QUIET_STEPS, 0.0, 1.0);
+    double dHeadPower = 0;
+    for (int t = 0; t < nHead; ++t) dHeadPower += double(s[t]) * s[t];
+    const double dHeadRms = std::sqrt(dHeadPower / std::max(nHead, 1));
     for (size_t m = 0; m < nParts; ++m) {
-      // A component the head holds much less of starts within the stretch (after a silent
-      // lead-in, or fading in): it is left to the notches as they settle.
-      const double w = std::arg(turn[m]);
-      amp[m] = FitComponent(s, weights.data(), nFrames, w);
-      const std::complex<double> head = FitComponent(s, headWeights.data(), nHead, w);
-      if (std::abs(head) < STEADY_SHARE * std::abs(amp[m])) amp[m] = 0.0;
+      amp[m] = head[m];
+      if (dShare == 0.0) continue;
+      // The component in each window, as at frame 0; the steady part is what the windows
+      // share, taken as their median, which music that comes and goes moves little.
+      for (int j = 0; j < nWindows; ++j) {
+        const std::complex<double> v =
+          FitComponent(s + size_t(j) * nHop, weights.data(), nWindow, angles[m]) *
+          std::polar(1.0, -angles[m] * double(j) * nHop);
+        re[size_t(j)] = v.real();
+        im[size_t(j)] = v.imag();
+      }
+      std::complex<double> steady(Median(re), Median(im));
+      // No larger than the head could hold: a component that is not there from the first frame
+      // (a hum after a lead-in, or fading in) is left to the notches as they settle.
+      const double dMost = (m == 0 ? 2.0 : 2.0 * std::sqrt(2.0)) * dHeadRms;
+      if (std::abs(steady) > dMost) steady *= dMost / std::abs(steady);
+      amp[m] = (1.0 - dShare) * head[m] + dShare * steady;
+    }
+    // The rest of the sound, without the steady components, continued before the first frame
+    // and run through the notches from silence: their histories then hold it as they would had
+    // it gone on before (the notches are linear, so the steady part adds to that below), and a
+    // sound that starts at full level at the first frame does not ring in them.
+    const int nRest = std::min(nFrames, int(REST_FRAMES));
+    for (int t = 0; t < nRest; ++t) rest[size_t(t)] = s[t];
+    for (size_t m = 0; m < nParts; ++m) {
+      std::complex<double> at = amp[m];
+      for (int t = 0; t < nRest; ++t, at *= turn[m]) rest[size_t(t)] -= at.real();
+    }
+    ExtendSamples(rest.data(), nRest, EdgeSide::before, int(lead.size()), lead.data());
+    for (int k = 0; k < m_nActive; ++k) {
+      NOTCHSTATE n = {m_c0[size_t(k)], m_c1[size_t(k)], m_c2[size_t(k)], 0, 0, 0, 0};
+      for (double& v : lead) v = double(float(n.Step(v)));
+      double* xh = &m_inHistory[size_t(2 * k + c) * 2];
+      double* yh = &m_outHistory[size_t(2 * k + c) * 2];
+      xh[0] = n.x2, xh[1] = n.x1, yh[0] = n.y2, yh[1] = n.y1;
     }
     // Through the notches in turn: what enters notch k and what leaves it at frames -1 and -2.
     for (int k = 0; k < m_nActive; ++k) {
       double* xh = &m_inHistory[size_t(2 * k + c) * 2];
       double* yh = &m_outHistory[size_t(2 * k + c) * 2];
-      xh[0] = SumAt(amp, back2);
-      xh[1] = SumAt(amp, back1);
+      xh[0] += SumAt(amp, back2);
+      xh[1] += SumAt(amp, back1);
       const double c0 = m_c0[size_t(k)], c1 = m_c1[size_t(k)], c2 = m_c2[size_t(k)];
       for (size_t m = 0; m < nParts; ++m)
         amp[m] *= (c0 + c1 * back1[m] + c0 * back2[m]) / (1.0 + c1 * back1[m] + c2 * back2[m]);
-      yh[0] = SumAt(amp, back2);
-      yh[1] = SumAt(amp, back1);
+      yh[0] += SumAt(amp, back2);
+      yh[1] += SumAt(amp, back1);
     }
   }
 }

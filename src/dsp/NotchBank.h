@@ -27,15 +27,23 @@ class CNotchBank {
   // New values while a stream runs; the running notches keep their histories. FALSE (and
   // nothing changes) for a base frequency below 1 Hz.
   BOOL Update(UINT nMultiplicity, double dFrequency, double dBandwidth);
-  // Sets every running notch's history to what a steady hum like the one in the given frames
-  // (the first of the stream) would have left there: the level and the sinusoid at each notch's
-  // frequency, fitted to the frames, as they come through the notches before it. The hum is then
-  // taken out from the first frame on, not as the notches settle. A component that the frames'
-  // head holds less than STEADY_SHARE of (a hum that starts after a silent lead-in or fades in)
-  // is not steady and is left out. Frames shorter than two periods of the base frequency leave
-  // the histories as they are.
+  // Sets every running notch's history to what the sound in the given frames (the first of the
+  // stream) would have left there had it gone on before them, so that a steady hum is taken out
+  // from the first frame on, not as the notches settle. The steady part is the level and the
+  // sinusoid at each notch's frequency: fitted together over the head (the first four periods, at
+  // most a quarter second) when the head holds nothing else (a hum through silence), else the
+  // median of their fits over quarter-second windows, which music that comes and goes hardly
+  // moves, and no larger than the head could hold (a hum after a lead-in, or fading in, is left
+  // to the notches as they settle). The rest of the sound is continued before the first frame by
+  // prediction and run through the notches. Frames shorter than two periods of the base
+  // frequency leave the histories as they are.
   void StartFromSignal(const void* pIn, int nBytes);
-  static constexpr double STEADY_SHARE = 0.5;
+  // What the head may hold besides the steady components (in steps of the format) and still
+  // count as holding nothing else; up to twice that, the two estimates are blended.
+  static constexpr double QUIET_STEPS = 2.0;
+  // Frames from which the rest of the sound is continued before the first, and for how long.
+  enum { REST_FRAMES = 2048 };
+  static constexpr double LEAD_IN_SECONDS = 1.0;
 
   // Builds of the mono pass by instruction set, with the same results: m_nIsa chooses one (-1:
   // the newest the processor has; below AVX-512 the generic one runs); tests lower it to run

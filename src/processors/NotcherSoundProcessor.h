@@ -36,6 +36,7 @@ class CNotcherSoundProcessor : public CSoundProcessor {
   // the hum it holds (CNotchBank::StartFromSignal), so the result has no hum fading out at its
   // start. Off for a live stream, which it would hold back by that much.
   void SetStartFromSignal(BOOL bStart) { m_bStartFromSignal = bStart; }
+  BOOL StartsFromSignal() override { return m_bStartFromSignal; }
   enum { LEAD_SECONDS = 2 };
 
  private:

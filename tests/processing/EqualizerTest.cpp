@@ -3,6 +3,7 @@
 // labels by the source's rate; the clip lamp on line and the clip warning after a run; the presets
 // dialog and its file.
 #include "tests/processing/ProcessingTestSupport.h"
+#include "tests/support/EdgeExtended.h"
 #include "tests/support/SliderDrag.h"
 
 #include "dialogs/filters/EqPresetsDlg.h"
@@ -97,11 +98,15 @@ std::vector<SHORT> Reference(const std::vector<SHORT>& in, int nFirst, int nEnd,
   if (!full.IsLinearPhase()) return EngineRun(in, nFirst, nEnd, full);
   CEqualizerParams forward, backward;
   SplitEqualizerPasses(full, forward, backward);
-  std::vector<SHORT> pass = EngineRun(in, nFirst, nEnd, forward);
+  // Both passes run over the frames continued at both ends; the result is the frames' own part.
+  const std::vector<SHORT> extended = WithEdgeExtensions(
+    std::vector<SHORT>(in.begin() + 2 * size_t(nFirst), in.begin() + 2 * size_t(nEnd)), 2, kRate);
+  const int nExtended = int(extended.size() / 2), nExtension = (nExtended - (nEnd - nFirst)) / 2;
+  std::vector<SHORT> pass = EngineRun(extended, 0, nExtended, forward);
   ReverseFrames(pass);
-  std::vector<SHORT> out = EngineRun(pass, 0, nEnd - nFirst, backward);
+  std::vector<SHORT> out = EngineRun(pass, 0, nExtended, backward);
   ReverseFrames(out);
-  return out;
+  return std::vector<SHORT>(out.begin() + 2 * size_t(nExtension), out.end() - 2 * size_t(nExtension));
 }
 
 // A wave file whose header counts all the data after it: written and closed.

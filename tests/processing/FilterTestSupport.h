@@ -1,6 +1,7 @@
 // The Toolbox filters run over samples in memory, for comparing the runs with; and a test signal.
 #pragma once
 
+#include "core/EdgeExtension.h"
 #include "dialogs/filters/FilterRun.h"
 #include "dsp/FilterEngine.h"
 #include "processors/FilterParams.h"
@@ -15,14 +16,28 @@
 namespace {
 
 // The data bytes through the engine in memory, frames nFirst..nLast read; with linear phase forwards,
-// then backwards from a cleared state. The frames nFrom..nTo of the result are returned.
+// then backwards from a cleared state, over the frames continued at both ends by the run's
+// extensions. The frames nFrom..nTo of the result are returned.
 std::vector<uint8_t> Filtered(const std::vector<uint8_t>& data, const WAVEFORMATEX& format, int nType,
                               const FilterSettings& s, int nFirst, int nLast, int nFrom, int nTo)
 {
   const int nFrameBytes = format.nBlockAlign;
   std::vector<uint8_t> x(data.begin() + size_t(nFirst) * nFrameBytes,
                          data.begin() + size_t(nLast + 1) * nFrameBytes);
-  const int nFrames = nLast - nFirst + 1;
+  int nExtension = 0;
+  if (s.nLinearPhase && x.size() > 0) {
+    // The passes run over the predicted frames before and after the read ones.
+    const int nRead = nLast - nFirst + 1, nFit = std::min(nRead, 2048);
+    nExtension = EdgeExtensionFrames(format.nSamplesPerSec);
+    std::vector<uint8_t> before(size_t(nExtension) * nFrameBytes), after(before.size());
+    ExtendEdge(x.data(), nFit, format.nChannels, format.wBitsPerSample, EdgeSide::before, nExtension,
+               before.data());
+    ExtendEdge(x.data() + size_t(nRead - nFit) * nFrameBytes, nFit, format.nChannels, format.wBitsPerSample,
+               EdgeSide::after, nExtension, after.data());
+    x.insert(x.begin(), before.begin(), before.end());
+    x.insert(x.end(), after.begin(), after.end());
+  }
+  const int nFrames = int(x.size()) / nFrameBytes;
   auto pass = [&](std::vector<uint8_t>& v) {
     CFilterEngine engine;
     engine.SetKind(nType);
@@ -51,8 +66,8 @@ std::vector<uint8_t> Filtered(const std::vector<uint8_t>& data, const WAVEFORMAT
     pass(x);
     reverse(x);
   }
-  return std::vector<uint8_t>(x.begin() + size_t(nFrom - nFirst) * nFrameBytes,
-                              x.begin() + size_t(nTo - nFirst + 1) * nFrameBytes);
+  return std::vector<uint8_t>(x.begin() + size_t(nExtension + nFrom - nFirst) * nFrameBytes,
+                              x.begin() + size_t(nExtension + nTo - nFirst + 1) * nFrameBytes);
 }
 
 // Music-like channels of a file.

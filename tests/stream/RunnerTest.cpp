@@ -5,6 +5,7 @@
 #include "core/ProcessRunner.h"
 #include "core/WaveFile.h"
 #include "platform/afx/Exception.h"
+#include "tests/support/EdgeExtended.h"
 #include "tests/support/TempNameWatch.h"
 
 #include <sys/resource.h>
@@ -48,12 +49,17 @@ std::vector<int16_t> Slice(const std::vector<int16_t>& v, int nChannels, int nFi
 
 // What two passes give: forwards, then backwards in time, each pass at the adjusted gain. The
 // intermediate file has the result's sample size.
-std::vector<int16_t> TwoPassReference(const std::vector<int16_t>& in, int nChannels, float fGain,
+std::vector<int16_t> TwoPassReference(const std::vector<int16_t>& in, int nChannels, int nRate, float fGain,
                                       float fSmooth, int nBits = 16)
 {
-  std::vector<int16_t> first = GainReference(in, nChannels, fGain, fSmooth);
+  // Both passes run over the frames continued at both ends; the result is the frames' own part.
+  const std::vector<int16_t> extended = WithEdgeExtensions(in, nChannels, nRate);
+  const size_t nExtension = (extended.size() - in.size()) / 2;
+  std::vector<int16_t> first = GainReference(extended, nChannels, fGain, fSmooth);
   if (nBits == 8) first = WavData::FromSamples(nChannels, 8000, 8, first).Samples();
-  return ReverseFrames(GainReference(ReverseFrames(first, nChannels), nChannels, fGain, fSmooth), nChannels);
+  const std::vector<int16_t> out =
+    ReverseFrames(GainReference(ReverseFrames(first, nChannels), nChannels, fGain, fSmooth), nChannels);
+  return std::vector<int16_t>(out.begin() + long(nExtension), out.end() - long(nExtension));
 }
 
 // A processor whose run ends with a framework exception.
@@ -130,9 +136,9 @@ TEST_F(RunnerTest, RangeIntoWriteWindowOneAndTwoPassesEqualReference)
     EXPECT_EQ(nullptr, runner.m_pProcessor);
 
     std::vector<int16_t> range = Slice(source, nChannels, nFirst, nEnd);
-    std::vector<int16_t> processed = bTwoPass
-                                       ? TwoPassReference(range, nChannels, params.m_fGain, params.m_fSmooth)
-                                       : GainReference(range, nChannels, params.m_fGain, params.m_fSmooth);
+    std::vector<int16_t> processed =
+      bTwoPass ? TwoPassReference(range, nChannels, 44100, params.m_fGain, params.m_fSmooth)
+               : GainReference(range, nChannels, params.m_fGain, params.m_fSmooth);
     std::vector<int16_t> expected = old;
     for (int f = nWinFirst; f < nWinEnd; f++)
       for (int c = 0; c < nChannels; c++)
@@ -191,9 +197,9 @@ TEST_F(RunnerTest, WholeFileEightBitResultsAndOldTailCut)
     EXPECT_EQ(0, nResult);
     EXPECT_TRUE(WaitFor([&] { return CGainProcessor::s_nDestroyed == nDestroyed + 1; }))
       << "the processor thread ends";
-    std::vector<int16_t> processed = bTwoPass
-                                       ? TwoPassReference(source, 1, params.m_fGain, params.m_fSmooth, 8)
-                                       : GainReference(source, 1, params.m_fGain, params.m_fSmooth);
+    std::vector<int16_t> processed =
+      bTwoPass ? TwoPassReference(source, 1, 11025, params.m_fGain, params.m_fSmooth, 8)
+               : GainReference(source, 1, params.m_fGain, params.m_fSmooth);
     WavData expected = WavData::FromSamples(1, 11025, 8, processed);
     WavData result = ReadWav(Path("dst.wav"));
     EXPECT_EQ(8, result.nBits);

@@ -1,5 +1,6 @@
 #include "dialogs/filters/FilterRun.h"
 
+#include "core/EdgeExtension.h"
 #include "core/ProcessRunner.h"
 #include "core/WaveFile.h"
 #include "dialogs/ProcessingChoices.h"
@@ -110,10 +111,26 @@ struct FilterBlocks {
     return 0;
   }
 
+  // Forwards over nCount frames in memory, appended to the output at its position. FALSE after a
+  // reported error.
+  BOOL ForwardFrames(const BYTE* pFrames, int nCount, CWaveFile& output)
+  {
+    for (int nDone = 0; nDone < nCount;) {
+      const int n = std::min(kBlock, nCount - nDone);
+      std::copy_n(pFrames + size_t(nDone) * nFrameBytes, size_t(n) * nFrameBytes, in.data());
+      Filter(n);
+      if (!WriteTellingOnce(output, out.data(), n)) return FALSE;
+      nDone += n;
+    }
+    return TRUE;
+  }
+
   // Backwards in time over frames 0..nCount-1 of the input, block by block from the end, each
-  // filtered block written at nOutputStart plus its own place. As Forward.
+  // filtered block's frames nKeepFirst..nKeepEnd-1 written at nOutputStart plus their place after
+  // nKeepFirst. After each block pfnStep gets the frames done. As Forward.
   template <class TStep>
-  int Backward(CWaveFile& input, int nCount, CWaveFile& output, int nOutputStart, TStep step)
+  int Backward(CWaveFile& input, int nCount, int nKeepFirst, int nKeepEnd, CWaveFile& output,
+               int nOutputStart, TStep step)
   {
     const BOOL b16Bit = format.wBitsPerSample != 8;
     const BOOL bMono = format.nChannels != 2;
@@ -127,17 +144,39 @@ struct FilterBlocks {
       ReverseBlock(in.data(), WORD(n), b16Bit, bMono);
       Filter(n);
       ReverseBlock(out.data(), WORD(n), b16Bit, bMono);
-      if (output.Seek(nOutputStart + nStart, 0) < 0) {
-        WriteFailureBoxId(kDiskFullId, output.GetShownName());
-        return -1;
+      const int nFrom = std::max(nStart, nKeepFirst), nTo = std::min(nEnd, nKeepEnd);
+      if (nTo > nFrom) {
+        if (output.Seek(nOutputStart + nFrom - nKeepFirst, 0) < 0) {
+          WriteFailureBoxId(kDiskFullId, output.GetShownName());
+          return -1;
+        }
+        if (!WriteTellingOnce(output, out.data() + size_t(nFrom - nStart) * nFrameBytes, nTo - nFrom))
+          return -1;
       }
-      if (!WriteTellingOnce(output, out.data(), n)) return -1;
       nEnd = nStart;
       if (step(nCount - nEnd)) return 1;
     }
     return 0;
   }
 };
+
+// The source continued by nExtension predicted frames before its first frame (bAfter FALSE) or
+// after its last, as stored. Empty after a reported error.
+std::vector<BYTE> SourceExtension(CWaveFile& source, int nTotal, const WAVEFORMATEX& format, EdgeSide side,
+                                  int nExtension)
+{
+  const int nFrameBytes = std::max<int>(1, format.nBlockAlign);
+  const int nFit = std::min(nTotal, 2048);
+  std::vector<BYTE> edge(size_t(nFit) * nFrameBytes), extension(size_t(nExtension) * nFrameBytes);
+  if (source.Seek(side == EdgeSide::before ? 0 : nTotal - nFit, 0) < 0 ||
+      source.Read(edge.data(), nFit) != nFit) {
+    ErrorBoxId(kDiskFullId);
+    return {};
+  }
+  ExtendEdge(edge.data(), nFit, std::max<int>(format.nChannels, 1), format.wBitsPerSample == 8 ? 8 : 16, side,
+             nExtension, extension.data());
+  return extension;
+}
 
 // A result that could not be made or opened: the file layer has named it and said why, unless it
 // was told to keep quiet.
@@ -212,6 +251,18 @@ int FilterFeedToSink(int nType, const FilterSettings& settings, CWaveFile* pSour
         nResult = -1;
       }
     }
+    // With linear phase the source is continued at both ends (EdgeExtension.h): the forward pass
+    // runs over the extension before it, the backward pass over the one after it, so that both
+    // have settled at the source's ends; only the source's own frames are written.
+    const int nExtension = bLinear ? EdgeExtensionFrames(format.nSamplesPerSec) : 0;
+    std::vector<BYTE> before, after;
+    if (nResult == 0 && bLinear) {
+      before = SourceExtension(*pSource, nTotal, format, EdgeSide::before, nExtension);
+      after = SourceExtension(*pSource, nTotal, format, EdgeSide::after, nExtension);
+      if (before.empty() || after.empty() || pSource->Seek(0, 0) < 0 ||
+          !blocks->ForwardFrames(before.data(), nExtension, temp))
+        nResult = -1;
+    }
     int nDone = 0;
     if (nResult == 0) {
       // Forwards; a linear-phase run that is stopped here goes back over what it has done.
@@ -220,9 +271,19 @@ int FilterFeedToSink(int nType, const FilterSettings& settings, CWaveFile* pSour
         &nDone);
       if (bLinear && nResult == 1) nResult = 0;
     }
+    // Stopped, the run ends where it has read to and is continued from there.
+    if (bLinear && nResult == 0 && nDone > 0 && nDone < nTotal) {
+      after = SourceExtension(*pSource, nDone, format, EdgeSide::after, nExtension);
+      if (after.empty()) nResult = -1;
+    }
+    const int nAfter = bLinear && nDone > 0 ? nExtension : 0;
+    if (bLinear && nResult == 0 && nAfter > 0 && !blocks->ForwardFrames(after.data(), nAfter, temp))
+      nResult = -1;
     if (bLinear && nResult == 0 && blocks->Restart(nType, settings)) {
-      nResult = blocks->Backward(temp, nDone, *pDestination, nOutputStart,
-                                 [&](int n) { return ask(double(nDone - n) / nTotal); });
+      const int nCount = nExtension + nDone + nAfter;
+      nResult = blocks->Backward(
+        temp, nCount, nExtension, nExtension + nDone, *pDestination, nOutputStart,
+        [&](int n) { return ask(double(std::clamp(nCount - nExtension - n, 0, nDone)) / nTotal); });
       if (nResult == 0 && nLastAnswer) nResult = 1;
     }
     if (!bLinear && nResult == 0 && nLastAnswer) nResult = 1;

@@ -1,6 +1,7 @@
 // The Toolbox IIR filters over wave files (low-pass 1, high-pass 2, band-pass 3, band-stop 5), in
 // blocks of 8192 frames, with an optional linear-phase run: forwards and then backwards in time
-// through the same filter at about half the order, which cancels the phase response.
+// through the same filter at about half the order, which cancels the phase response, over the
+// sound continued by prediction past both ends so that the result starts and ends as it runs.
 #pragma once
 
 #include "dialogs/process/RunResult.h"
