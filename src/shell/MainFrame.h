@@ -32,6 +32,9 @@ class CGroupHeader;
 class CGroupRecentBlock;
 struct CGroupImage;
 class CWaveWnd;
+
+// A file a processing run wrote: the run's own result, or a file a conversion made for the user to keep.
+enum class ERunFile { result, kept };
 struct CRuntimeClass;
 
 // Posted to the registered modeless tools with the newly active chart (wParam).
@@ -117,9 +120,10 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   DWORD CheckTwoOutputs(LPCSTR lpszInput, LPCSTR lpszOutput1, LPCSTR lpszOutput2, BOOL bShow, DWORD dwSkip);
   // 0, or 0x800 when an existing file (not the destination window's) is not to be overwritten.
   DWORD CheckOverwrite(LPCSTR lpszPath, BOOL bAsk);
-  // After a processing run: the file it wrote is noted as a result of this session, the window
-  // showing it reloads, and without one the file opens.
-  CChartWnd* ShowRunResult(LPCSTR lpszPath, BOOL bDetection);
+  // After a processing run: the file it wrote is noted as a result of this session (only a run's own
+  // result, not a file a conversion made for the user to keep), the window showing it reloads, and
+  // without one the file opens.
+  CChartWnd* ShowRunResult(LPCSTR lpszPath, BOOL bDetection, ERunFile kind = ERunFile::result);
   BOOL IsRunResult(LPCSTR lpszPath) const;
   // The string of the lowest problem bit; nDefault for 0x800 or no bit.
   static UINT GetProblemMessageId(DWORD dwBits, UINT nDefault);

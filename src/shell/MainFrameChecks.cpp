@@ -159,9 +159,11 @@ DWORD CMainFrame::CheckOverwrite(LPCSTR lpszPath, BOOL bAsk)
   return QuestionBoxId(5027, 0) == IDYES ? 0 : PROBLEM_NOT_OVERWRITTEN;
 }
 
-CChartWnd* CMainFrame::ShowRunResult(LPCSTR lpszPath, BOOL bDetection)
+CChartWnd* CMainFrame::ShowRunResult(LPCSTR lpszPath, BOOL bDetection, ERunFile kind)
 {
-  if (!IsRunResult(lpszPath)) m_runResults.push_back(lpszPath);
+  // A kept file that once was a run's result is one no longer.
+  std::erase_if(m_runResults, [&](const CString& s) { return SamePath(s, lpszPath); });
+  if (kind == ERunFile::result) m_runResults.push_back(lpszPath);
   if (CChartWnd* pChart = FindChildByPath(lpszPath)) {
     pChart->Reload();
     return pChart;

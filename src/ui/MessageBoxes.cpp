@@ -1,6 +1,7 @@
 #include "ui/MessageBoxes.h"
 
 #include "platform/afxwin/WinApp.h"
+#include "platform/base/Files.h"
 #include "platform/base/System.h"
 #include "platform/mm/WaveApi.h"
 #include "platform/user/MessageBox.h"
@@ -113,6 +114,21 @@ CString WithCause(const CString& strText, DWORD dwError)
   if (IsDiskFull(dwError)) return strText + "\n" + LoadProgramString(IDS_DISK_FULL);
   if (UINT nCause = OtherCauseId(dwError)) return strText + "\n" + LoadProgramString(nCause);
   return strText;
+}
+
+CString WithFolderCause(const CString& strText, DWORD dwError, LPCSTR lpszPath, LPCSTR lpszOtherPath)
+{
+  if (!IsWriteRefused(dwError)) return WithCause(strText, dwError);
+  for (LPCSTR lpsz : {lpszPath, lpszOtherPath}) {
+    std::string folder;
+    if (lpsz) OrvaSplitPath(lpsz, &folder, nullptr, nullptr);
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!lpsz || _access(folder.empty() ? "." : folder.c_str(), 2) == 0) continue;
+    CString strCause;
+    strCause.Format(LoadProgramString(IDS_FOLDER_ACCESS_DENIED), folder.empty() ? "." : folder.c_str());
+    return strText + "\n" + strCause;
+  }
+  return WithCause(strText, dwError);
 }
 
 int InfoBox(LPCSTR lpszText)

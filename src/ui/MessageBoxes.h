@@ -21,6 +21,9 @@ BOOL IsWriteRefused(DWORD dwError);
 BOOL IsDiskFull(DWORD dwError);
 // The text with the cause the error tells (access denied, a full disk) on a line of its own.
 CString WithCause(const CString& strText, DWORD dwError);
+// The same for a failed rename or delete, whose refused access is the folder's: the first of the
+// folders that may not be written is named (a path's folder when a file path is given).
+CString WithFolderCause(const CString& strText, DWORD dwError, LPCSTR lpszPath, LPCSTR lpszOtherPath = nullptr);
 int InfoBox(LPCSTR lpszText);
 void InfoBoxId(UINT nID);
 // nFlags carries extra style bits (MB_DEFBUTTON2...); MB_YESNO and MB_ICONQUESTION are added. IDYES or IDNO.

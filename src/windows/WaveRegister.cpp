@@ -15,6 +15,7 @@
 
 #include "platform/afxwin/CmdUI.h"
 #include "platform/base/Files.h"
+#include "platform/base/TemporaryChange.h"
 
 #include <unistd.h>
 
@@ -149,7 +150,12 @@ BOOL CWaveWnd::ReopenAs(LPCSTR lpszPath)
   m_strPath = lpszPath;
   m_bRaw = EndsWithRaw(lpszPath);
   m_file.SetParking(TRUE);
-  BOOL bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READWRITE, m_bRaw ? &layout : nullptr);
+  BOOL bOk;
+  {
+    // Read-write where the file allows it, else read-only without a word, as at its opening.
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READWRITE, m_bRaw ? &layout : nullptr);
+  }
   if (!bOk && !m_file.IsOpened())
     bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READ, m_bRaw ? &layout : nullptr);
   m_bHasInfo = m_bRegistered = HasInfo();
