@@ -84,11 +84,33 @@ UINT OtherCauseId(DWORD dwError)
 
 }  // namespace
 
+int NamedErrorBoxId(UINT nID, LPCSTR lpszFile)
+{
+  ErrorBox(WithFileName(LoadProgramString(nID), lpszFile));
+  return 0;
+}
+
 int WriteFailureBoxId(UINT nID, LPCSTR lpszFile)
 {
   const UINT nCause = OtherCauseId(::GetLastError());
-  const UINT nShown = nCause ? nCause : nID;
-  ErrorBox(WithFileName(LoadProgramString(nShown), lpszFile));
+  if (nCause && lpszFile && *lpszFile) {
+    // As the file layer words a failed write: the file, then the cause.
+    CString text;
+    text.Format(LoadProgramString(IDS_ERROR_WRITING_FILE), lpszFile);
+    ErrorBox(text + "\n" + LoadProgramString(nCause));
+  } else {
+    ErrorBox(WithFileName(LoadProgramString(nCause ? nCause : nID), lpszFile));
+  }
+  return 0;
+}
+
+int ReplaceFailureBoxId(UINT nID, LPCSTR lpszFile)
+{
+  const DWORD dwError = ::GetLastError();
+  if (!IsWriteRefused(dwError)) return WriteFailureBoxId(nID, lpszFile);
+  CString text;
+  text.Format(LoadProgramString(IDS_ERROR_WRITING_FILE), lpszFile);
+  ErrorBox(WithFolderCause(text, dwError, lpszFile));
   return 0;
 }
 

@@ -209,10 +209,7 @@ void CChartWnd::DeleteFile()
   CDiskFile* pFile = GetFile();
   if (!pFile || !pFile->Delete()) {
     // The file stays; so does its window.
-    const DWORD dwError = ::GetLastError();
-    CString text;
-    text.Format(LoadProgramString(IDS_CANT_DELETE_FILE), (LPCSTR)strPath);
-    ErrorBox(WithFolderCause(text, dwError, strPath));
+    TellDeleteFailure(strPath, ::GetLastError());
     return;
   }
   m_bModified = FALSE;

@@ -4,6 +4,7 @@
 #include "filerecords/SoundFileManager.h"
 #include "filerecords/UndoFiles.h"
 #include "platform/user/MessageBox.h"
+#include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
@@ -85,6 +86,9 @@ void CWaveWnd::EditInfo(BOOL bFileInfo, BOOL bAsk)
     info.SetI16(INFO_ROOT, 1);
     info.InitFromWave(m_strPath);
   } else if (!ReadInfo(info)) {
+    CString text;
+    text.Format(LoadProgramString(IDS_INFO_FILE_DAMAGED), (LPCSTR)GetInfoFileName());
+    ErrorBox(text);
     return;
   }
   std::vector<BYTE> before(info.GetHeader(), info.GetHeader() + INFO_HEADER_SIZE);

@@ -74,8 +74,9 @@ BOOL EndsWithRaw(LPCSTR lpszPath)
 BOOL MayReplaceFile(LPCSTR lpszPath)
 {
   if (IsFolder(lpszPath)) {
-    ::SetLastError(ERROR_DIRECTORY);
-    WriteFailureBoxId(IDS_WRITE_DISK_FULL, lpszPath);
+    CString text;
+    text.Format(LoadProgramString(IDS_CANT_OPEN_FILE), lpszPath);
+    ErrorBox(WithCause(text, ERROR_DIRECTORY));
     return FALSE;
   }
   if (!FileExists(lpszPath)) return TRUE;

@@ -5,18 +5,12 @@
 #include "ProgramTestSupport.h"
 
 #include "platform/user/MessageBox.h"
+#include "tests/support/FileFaults.h"
 #include "windows/DeleteFileDlg.h"
 
 using namespace program_test;
 
 namespace {
-
-// Arms the file faults for the scope.
-class CFaultScope {
- public:
-  explicit CFaultScope(const OrvaFileFaults& faults) { OrvaSetFileFaults(faults); }
-  ~CFaultScope() { OrvaSetFileFaults(OrvaFileFaults()); }
-};
 
 class ProtectedFilesTest : public ProgramTest {
  protected:
@@ -53,6 +47,15 @@ class ProtectedFilesTest : public ProgramTest {
     return boxes.Boxes();
   }
   BOOL IsShown(const std::string& path) { return Frame()->FindChildByPath(path.c_str()) != nullptr; }
+  // OTHER.WAV and RO.WAV (mono, nFrames each) written; the faults that make RO.WAV write-protected.
+  OrvaFileFaults WriteOtherAndProtected(int nFrames)
+  {
+    WriteWav(Path("OTHER.WAV"), 1, nFrames);
+    WriteWav(Path("RO.WAV"), 1, nFrames);
+    OrvaFileFaults faults;
+    faults.writeProtected = {Path("RO.WAV")};
+    return faults;
+  }
 };
 
 TEST_F(ProtectedFilesTest, DeleteOfAProtectedFileAsksASecondTime)
@@ -62,7 +65,7 @@ TEST_F(ProtectedFilesTest, DeleteOfAProtectedFileAsksASecondTime)
   const std::vector<uint8_t> other = ReadBytes(Path("OTHER.WAV"));
   OrvaFileFaults faults;
   faults.writeProtected = {Path("RO.WAV"), Path("THEIRS.WAV")};
-  CFaultScope scope(faults);
+  CFileFaults scope(faults);
   CWaveWnd* pOther = Open(Path("OTHER.WAV"));
   ASSERT_NE(pOther, nullptr);
   for (const char* name : {"RO.WAV", "THEIRS.WAV"}) {
@@ -97,7 +100,7 @@ TEST_F(ProtectedFilesTest, DeleteAndRenameRefusedByAFolderNameTheFolder)
   WriteWav(Path("MINE.WAV"), 1, 2000);
   OrvaFileFaults faults;
   faults.strRefuseNewFilesIn = locked;
-  CFaultScope scope(faults);
+  CFileFaults scope(faults);
   CWaveWnd* pMine = Open(Path("MINE.WAV"));
   CWaveWnd* pIn = Open(locked + "/IN.WAV");
   ASSERT_TRUE(pMine && pIn);
@@ -112,7 +115,8 @@ TEST_F(ProtectedFilesTest, DeleteAndRenameRefusedByAFolderNameTheFolder)
   const struct {
     CWaveWnd* pWave;
     std::string from, folder;
-  } renames[] = {{pIn, locked + "/IN.WAV", Path(".")}, {pIn, locked + "/IN.WAV", locked},
+  } renames[] = {{pIn, locked + "/IN.WAV", dir.string()},
+                 {pIn, locked + "/IN.WAV", locked},
                  {pMine, Path("MINE.WAV"), locked}};
   for (const auto& rename : renames) {
     SCOPED_TRACE(rename.from + " into " + rename.folder);
@@ -129,12 +133,9 @@ TEST_F(ProtectedFilesTest, DeleteAndRenameRefusedByAFolderNameTheFolder)
 TEST_F(ProtectedFilesTest, RenamedProtectedFileReopensReadOnlyWithoutABox)
 {
   StartEmpty();
-  WriteWav(Path("OTHER.WAV"), 1, 2000);
-  WriteWav(Path("RO.WAV"), 1, 2000);
+  const OrvaFileFaults faults = WriteOtherAndProtected(2000);
   const std::vector<uint8_t> bytes = ReadBytes(Path("RO.WAV"));
-  OrvaFileFaults faults;
-  faults.writeProtected = {Path("RO.WAV")};
-  CFaultScope scope(faults);
+  CFileFaults scope(faults);
   ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
   CWaveWnd* pWave = Open(Path("RO.WAV"));
   ASSERT_NE(pWave, nullptr);
@@ -156,7 +157,7 @@ TEST_F(ProtectedFilesTest, SaveAsOverAProtectedFileOrAFolder)
   const std::vector<uint8_t> ro = ReadBytes(Path("RO.WAV"));
   OrvaFileFaults faults;
   faults.writeProtected = {Path("RO.WAV")};
-  CFaultScope scope(faults);
+  CFileFaults scope(faults);
   ASSERT_NE(Open(Path("PLAIN.WAV")), nullptr);
   CWaveWnd* pTake = Open(Path("TAKE.WAV"));
   ASSERT_NE(pTake, nullptr);
@@ -164,7 +165,7 @@ TEST_F(ProtectedFilesTest, SaveAsOverAProtectedFileOrAFolder)
   // A folder takes the name: one box, no question.
   auto boxes = NameByMenu(pTake, ID_FILE_SAVE_AS, dir.string(), "FOLDER.WAV", {IDYES});
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "It is a folder, not a file.\n" + Path("FOLDER.WAV"));
+  EXPECT_EQ(boxes[0].text, "Couldn't open a file " + Path("FOLDER.WAV") + ".\nIt is a folder, not a file.");
   EXPECT_TRUE(std::filesystem::is_directory(Path("FOLDER.WAV")));
 
   // A protected file: its own question, No by default; No keeps it.
@@ -181,6 +182,42 @@ TEST_F(ProtectedFilesTest, SaveAsOverAProtectedFileOrAFolder)
   EXPECT_EQ(boxes[0].text, question);
   EXPECT_EQ(ReadBytes(Path("RO.WAV")), ReadBytes(Path("TAKE.WAV")));
   EXPECT_TRUE(IsShown(Path("RO.WAV")));
+}
+
+// Paste insert, over and fill into a file the user may not write: each says so in one box of the
+// shape every edit uses (the file, then the cause), and the file keeps every byte.
+TEST_F(ProtectedFilesTest, PastesIntoAProtectedFileSayWhyAsEveryEditDoes)
+{
+  StartEmpty();
+  const OrvaFileFaults faults = WriteOtherAndProtected(20000);
+  const std::vector<uint8_t> ro = ReadBytes(Path("RO.WAV"));
+  CFileFaults scope(faults);
+  CWaveWnd* pOther = Open(Path("OTHER.WAV"));
+  CWaveWnd* pRo = Open(Path("RO.WAV"));
+  ASSERT_TRUE(pOther && pRo);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  // The tiled windows share the block dragged in one of them.
+  ClickCaption(pRo);
+  ASSERT_EQ(Active(), pRo);
+  DragBlock(pRo);
+  ASSERT_TRUE(pRo->HasBlock());
+  ClickCaption(pOther);
+  ASSERT_EQ(Active(), pOther);
+  ASSERT_TRUE(pOther->HasBlock());
+  EXPECT_EQ(ChooseCommand(ID_CHART_COPY) & MF_GRAYED, 0);
+  const std::string denied = "Error occured while writing the file " + Path("RO.WAV") +
+                             ".\nAccess is denied: the file or its disk is write-protected.";
+  ClickCaption(pRo);
+  ASSERT_TRUE(pRo->HasBlock());
+  for (UINT nID : {ID_CHART_PASTE_INSERT, ID_CHART_PASTE_OVER, ID_CHART_PASTE_FILL}) {
+    SCOPED_TRACE(nID);
+    COrvaMessageBoxScript boxes;
+    EXPECT_EQ(ChooseCommand(nID, FALSE, FALSE) & MF_GRAYED, 0);
+    Pump();
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+    EXPECT_EQ(boxes.LastText(), denied);
+    EXPECT_EQ(ReadBytes(Path("RO.WAV")), ro);
+  }
 }
 
 }  // namespace
