@@ -84,6 +84,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // TRUE when the file is there; else the user is told which file was not found (opening it would
   // create it empty).
   BOOL FileFound(LPCSTR lpszPath);
+  // Opens a file named by the user: with bWaveRule (the command line, a drop) everything but a "WAV"
+  // name or a file that begins as a wave file opens as a detection chart; else only a "DET" name does.
+  void OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule);
   // The chart showing that file, or NULL.
   CChartWnd* FindChildByPath(LPCSTR lpszPath);
   CChartWnd* GetActiveChart();
@@ -392,7 +395,6 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // The active chart is put back on top of the others (no move, no activation) after an
   // arrangement, so the window a command acts on is the one the user sees in front.
   void RaiseActiveChart();
-  void OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule);
   void CloseAllCharts();
   // The button bar and the overview strip: made with the frame's window, placed across the top of
   // its client area (LayoutBars returns the height they take).

@@ -152,7 +152,8 @@ DWORD CMainFrame::CheckTwoOutputs(LPCSTR lpszInput, LPCSTR lpszOutput1, LPCSTR l
 
 DWORD CMainFrame::CheckOverwrite(LPCSTR lpszPath, BOOL bAsk)
 {
-  if (!FileExists(lpszPath)) return 0;
+  // A folder of that name is nothing to overwrite: the run's opening of it says what it is.
+  if (!FileExists(lpszPath) || IsFolder(lpszPath)) return 0;
   CWaveWnd* pDestination = GetDestinationWnd();
   if (pDestination && SamePath(pDestination->GetPathName(), lpszPath) && IsRunResult(lpszPath)) return 0;
   if (!bAsk) return PROBLEM_NOT_OVERWRITTEN;

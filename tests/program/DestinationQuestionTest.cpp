@@ -84,14 +84,15 @@ TEST_F(DestinationQuestionTest, SplitOutputsMarkedDestinationAreWrittenOverOnlyW
   StartEmpty();
   WriteWav(Path("TAKE.WAV"), 2, 20000);
   WriteWav(Path("OTHER.WAV"), 1, 20000);
-  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
   CWaveWnd* pTake = Open(Path("TAKE.WAV"));
   ASSERT_NE(pTake, nullptr);
+  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+  ASSERT_EQ(Frame()->GetSourceWnd(), pTake);
   {
     COrvaMessageBoxScript boxes;
     CDialogScript split;
     split.Then(IDD_SPLIT_STEREO, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
-    ChooseCommand(ID_TOOLBOX_SPLIT, FALSE, FALSE);
+    EXPECT_EQ(ChooseCommand(ID_TOOLBOX_SPLIT, FALSE, FALSE), 0);
     Pump();
     ASSERT_TRUE(split.Finished());
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
