@@ -225,6 +225,20 @@ const char* OtherWaveForm(const BYTE* head)
 
 }  // namespace
 
+BOOL CWaveFile::HasWaveHead(LPCSTR lpszPath)
+{
+  HANDLE h = ::CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  BYTE head[12] = {};
+  DWORD dwRead = 0;
+  const BOOL bRead = ::ReadFile(h, head, sizeof head, &dwRead, nullptr) && dwRead == sizeof head;
+  ::CloseHandle(h);
+  if (!bRead) return FALSE;
+  return (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
+         OtherWaveForm(head) != nullptr;
+}
+
 WaveHeaderFault CWaveFile::ParseHeader()
 {
   using E = WaveHeaderError;
