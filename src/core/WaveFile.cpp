@@ -225,7 +225,7 @@ const char* OtherWaveForm(const BYTE* head)
 
 }  // namespace
 
-BOOL CWaveFile::HasWaveHead(LPCSTR lpszPath)
+BOOL CWaveFile::HasOtherWaveHead(LPCSTR lpszPath)
 {
   HANDLE h = ::CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -234,9 +234,7 @@ BOOL CWaveFile::HasWaveHead(LPCSTR lpszPath)
   DWORD dwRead = 0;
   const BOOL bRead = ::ReadFile(h, head, sizeof head, &dwRead, nullptr) && dwRead == sizeof head;
   ::CloseHandle(h);
-  if (!bRead) return FALSE;
-  return (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
-         OtherWaveForm(head) != nullptr;
+  return bRead && OtherWaveForm(head) != nullptr;
 }
 
 WaveHeaderFault CWaveFile::ParseHeader()

@@ -85,7 +85,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // create it empty).
   BOOL FileFound(LPCSTR lpszPath);
   // Opens a file named by the user: with bWaveRule (the command line, a drop) everything but a "WAV"
-  // name or a file that begins as a wave file opens as a detection chart; else only a "DET" name does.
+  // name or a file of another wave form opens as a detection chart; else only a "DET" name does.
   void OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule);
   // The chart showing that file, or NULL.
   CChartWnd* FindChildByPath(LPCSTR lpszPath);

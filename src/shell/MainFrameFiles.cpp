@@ -10,12 +10,13 @@
 #include <string>
 
 // File > Open and the recent files open a "DET" name as a detection chart; the command line and
-// dropped files open everything but a "WAV" name or a file that begins as a wave file as one.
+// dropped files open everything but a "WAV" name as one, and a file of another wave form (RIFX, RF64,
+// Wave64) as a wave chart, which names its form.
 void CMainFrame::OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule)
 {
   int nKind = GetFileKind(lpszPath);
   BOOL bDetection =
-    bWaveRule ? nKind != FILE_KIND_WAV && !CWaveFile::HasWaveHead(lpszPath) : nKind == FILE_KIND_DET;
+    bWaveRule ? nKind != FILE_KIND_WAV && !CWaveFile::HasOtherWaveHead(lpszPath) : nKind == FILE_KIND_DET;
   OpenFile(lpszPath, bDetection);
 }
 
