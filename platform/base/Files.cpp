@@ -70,6 +70,7 @@ struct FaultState {
   std::atomic<bool> bArmed{false};
   OrvaFileFaults faults;
   int nEpoch = 0, nWrites = 0, nReads = 0, nCloses = 0, nMoves = 0;
+  std::vector<std::pair<dev_t, ino_t>> protectedFiles;  // the identities of faults.writeProtected
   // The byte ranges [first, second) of files asked to be read ahead while the cache is to hold nothing.
   std::vector<std::pair<std::string, std::pair<LONGLONG, LONGLONG>>> prefetched;
 };
@@ -80,22 +81,46 @@ FaultState& Faults()
   return state;
 }
 
-// Fault hook: TRUE (with the error set) when the path lies directly in the write-protected folder.
-bool RefusedInFolder(const std::string& path)
+// Fault hook: TRUE when the path is the write-protected folder itself.
+bool IsRefusedFolder(const std::string& path)
 {
   FaultState& f = Faults();
   if (!f.bArmed.load()) return false;
   std::lock_guard<std::mutex> guard(f.lock);
   if (f.faults.strRefuseNewFilesIn.empty()) return false;
   std::error_code error;
-  const std::filesystem::path folder =
-    std::filesystem::absolute(path, error).lexically_normal().parent_path();
+  std::filesystem::path folder = std::filesystem::absolute(path, error).lexically_normal();
   std::filesystem::path refused =
     std::filesystem::absolute(f.faults.strRefuseNewFilesIn, error).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
   if (!refused.has_filename()) refused = refused.parent_path();
-  if (folder != refused) return false;
+  return folder == refused;
+}
+
+// Fault hook: TRUE (with the error set) when the path lies directly in the write-protected folder.
+bool RefusedInFolder(const std::string& path)
+{
+  std::error_code error;
+  if (!IsRefusedFolder(std::filesystem::absolute(path, error).lexically_normal().parent_path())) return false;
   SetLastError(ERROR_ACCESS_DENIED);
   return true;
+}
+
+// Fault hook: TRUE (with the error set) when the existing file is one the user may not write.
+bool WriteProtected(const std::string& path)
+{
+  FaultState& f = Faults();
+  if (!f.bArmed.load()) return false;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  std::lock_guard<std::mutex> guard(f.lock);
+  for (auto [dev, ino] : f.protectedFiles)
+    if (st.st_dev == dev && st.st_ino == ino) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      errno = EACCES;
+      return true;
+    }
+  return false;
 }
 
 // A new file is refused there; an existing one may still be opened.
@@ -255,7 +280,8 @@ FILETIME ToFileTime(const struct statx_timestamp& t)
 DWORD AttributesOf(const std::string& path, mode_t mode)
 {
   if (S_ISDIR(mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  if (::access(path.c_str(), W_OK) != 0 && errno == EACCES) return FILE_ATTRIBUTE_READONLY;
+  if (WriteProtected(path) || (::access(path.c_str(), W_OK) != 0 && errno == EACCES))
+    return FILE_ATTRIBUTE_READONLY;
   return FILE_ATTRIBUTE_NORMAL;
 }
 
@@ -417,6 +443,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
   const bool bMayCreate = dwCreationDisposition == CREATE_NEW || dwCreationDisposition == CREATE_ALWAYS ||
                           dwCreationDisposition == OPEN_ALWAYS;
   if (bMayCreate && RefusedAsNew(path)) return INVALID_HANDLE_VALUE;
+  if (bWrite && WriteProtected(path)) return INVALID_HANDLE_VALUE;
   switch (dwCreationDisposition) {
     case CREATE_NEW:
       fd = ::open(lpFileName, flags | O_CREAT | O_EXCL, mode);
@@ -571,6 +598,12 @@ BOOL SetEndOfFile(HANDLE hFile)
 {
   FileObject* pFile = FileFromHandle(hFile);
   if (!pFile) return FALSE;
+  // A handle opened for reading only may not change the file's size (ftruncate would say EINVAL).
+  const int nFlags = ::fcntl(pFile->fd, F_GETFL);
+  if (nFlags >= 0 && (nFlags & O_ACCMODE) == O_RDONLY) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   // Growth takes its space now, as on Windows, so that a full disk fails here and not in later writes.
   struct stat st;
   if (::fstat(pFile->fd, &st) != 0) return OrvaFailErrno();
@@ -1160,6 +1193,10 @@ int _chdir(const char* dirname)
 
 int _access(const char* path, int mode)
 {
+  if ((mode & 2) && (WriteProtected(path) || IsRefusedFolder(path))) {
+    errno = EACCES;
+    return -1;
+  }
   return ::access(path, ((mode & 2) ? W_OK : 0) | ((mode & 4) ? R_OK : 0) | F_OK);
 }
 
@@ -1279,7 +1316,13 @@ void OrvaSetFileFaults(const OrvaFileFaults& faults)
   ++f.nEpoch;
   f.nWrites = f.nReads = f.nCloses = f.nMoves = 0;
   f.prefetched.clear();
-  f.bArmed = !faults.strPathPart.empty() || faults.nFreeBytes >= 0 || faults.nFailWrite > 0 ||
-             faults.nFailRead > 0 || faults.nFailClose > 0 || faults.nKillAtWrite > 0 ||
-             faults.nKillAtMove > 0 || !faults.strRefuseNewFilesIn.empty() || faults.bUncached;
+  f.protectedFiles.clear();
+  for (const std::string& path : faults.writeProtected) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) f.protectedFiles.push_back({st.st_dev, st.st_ino});
+  }
+  f.bArmed = !f.protectedFiles.empty() || !faults.strPathPart.empty() || faults.nFreeBytes >= 0 ||
+             faults.nFailWrite > 0 || faults.nFailRead > 0 || faults.nFailClose > 0 ||
+             faults.nKillAtWrite > 0 || faults.nKillAtMove > 0 || !faults.strRefuseNewFilesIn.empty() ||
+             faults.bUncached;
 }

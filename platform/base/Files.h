@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/base/Handle.h"
 
@@ -242,6 +243,11 @@ struct OrvaFileFaults {
   // A write-protected folder (ERROR_ACCESS_DENIED, as EACCES): no file is made, renamed into or out of,
   // or deleted directly in it; its existing files are still read and written. Any path; empty: none.
   std::string strRefuseNewFilesIn;
+  // Files the user may not write, as a file of mode 444 or another user's is for an ordinary user (root
+  // ignores modes): opening them for writing fails with ERROR_ACCESS_DENIED, GetFileAttributes shows
+  // FILE_ATTRIBUTE_READONLY and _access for writing fails. They are known by identity when the hook is
+  // armed, so a renamed one stays protected; renaming and deleting them is their folder's matter.
+  std::vector<std::string> writeProtected;
   // OrvaCachedBytes and OrvaCachedRanges find nothing in the system's cache, as after a restart, but what
   // OrvaPrefetchFile was asked for (through any handle).
   bool bUncached = false;

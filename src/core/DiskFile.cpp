@@ -57,7 +57,7 @@ void CDiskFile::ReportError(UINT nStringId)
   if (!g_bShowFileErrors) return;
   if (ReportFullTempFolder(dwError)) return;
   CString strText;
-  strText.Format((LPCSTR)LoadProgramString(nStringId), GetShownName());
+  strText.Format((LPCSTR)LoadProgramString(nStringId), GetShownName(dwError));
   ErrorBox(WithCause(strText, dwError));
   SetLastError(dwError);  // the caller may still tell the failures apart
 }
@@ -240,6 +240,13 @@ void CDiskFile::ReportTempFolderFailure()
   strText.Format((LPCSTR)LoadProgramString(IDS_TEMP_FOLDER_FAILED), (LPCSTR)g_strTempFolder);
   ErrorBox(WithCause(strText, dwError) + "\n" + LoadProgramString(IDS_TEMP_FOLDER_CHOOSE));
   SetLastError(dwError);
+}
+
+LPCSTR CDiskFile::GetShownName(DWORD dwError) const
+{
+  if (dwError == ERROR_FILE_TOO_LARGE && CTempFolderLock::IsTempName(m_strName, g_strTempFolder))
+    return m_strName;
+  return GetShownName();
 }
 
 BOOL CDiskFile::ReportFullTempFolder(DWORD dwError) const

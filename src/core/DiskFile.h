@@ -102,6 +102,9 @@ class CDiskFile : public CObject {
   {
     return m_strShownName.IsEmpty() ? (LPCSTR)m_strName : (LPCSTR)m_strShownName;
   }
+  // The name a failure with that error gives: the shown name, but for a temporary file of the program
+  // that would pass the file-size limit its own (the limit is that file's, not the one it stands for).
+  LPCSTR GetShownName(DWORD dwError) const;
   void SetDeleteOnClose(BOOL bDelete) { m_bDeleteOnClose = bDelete; }
   int CloseAndDelete();
   // Byte ranges moved in place; FALSE when a step fails (the file may then be partly moved).

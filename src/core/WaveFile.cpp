@@ -225,6 +225,18 @@ const char* OtherWaveForm(const BYTE* head)
 
 }  // namespace
 
+BOOL CWaveFile::HasOtherWaveHead(LPCSTR lpszPath)
+{
+  HANDLE h = ::CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  BYTE head[12] = {};
+  DWORD dwRead = 0;
+  const BOOL bRead = ::ReadFile(h, head, sizeof head, &dwRead, nullptr) && dwRead == sizeof head;
+  ::CloseHandle(h);
+  return bRead && OtherWaveForm(head) != nullptr;
+}
+
 WaveHeaderFault CWaveFile::ParseHeader()
 {
   using E = WaveHeaderError;

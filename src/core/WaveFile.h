@@ -43,6 +43,9 @@ class CWaveFile : public CDiskFile {
   BOOL OpenTemp() override;
   // A fresh temporary name with the extension "wav", created empty.
   static CString MakeTempName();
+  // TRUE when the file begins as a wave file of a form other writers use beside RIFF (RIFX, RF64,
+  // Wave64), whatever its name.
+  static BOOL HasOtherWaveHead(LPCSTR lpszPath);
 
   BOOL ReadHeader();
   // Why the last ReadHeader failed (none when it succeeded or OpenAs did not reach the header), and

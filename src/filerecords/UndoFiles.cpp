@@ -7,6 +7,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "fileui/FileCopies.h"
+#include "resources/resource.h"
 
 CString MakeUndoFileName(LPCSTR lpszDocument)
 {
@@ -36,9 +37,14 @@ int OpenUndoFile(LPCSTR lpszDocument, LPCSTR lpszDestination)
 
 BOOL ReplaceFile(LPCSTR lpszFrom, LPCSTR lpszTo)
 {
+  const BOOL bReplacing = FileExists(lpszTo);
   if (::MoveFileExA(lpszFrom, lpszTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return TRUE;
+  const DWORD dwError = ::GetLastError();
   CString strText;
-  strText.Format("Cannot replace the file %s by %s.", lpszTo, lpszFrom);
-  ErrorBox(strText);
+  if (bReplacing)
+    strText.Format("Cannot replace the file %s by %s.", lpszTo, lpszFrom);
+  else
+    strText.Format(LoadProgramString(IDS_CANT_RENAME_FILE), lpszFrom, lpszTo);
+  ErrorBox(WithFolderCause(strText, dwError, lpszTo, lpszFrom));
   return FALSE;
 }

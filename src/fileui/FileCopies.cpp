@@ -239,8 +239,10 @@ BOOL WriteTellingOnce(CDiskFile& file, const void* pBuffer, int nCount)
     nWritten = file.Write(pBuffer, nCount);
   }
   if (nWritten == nCount) return TRUE;
-  if (!file.ReportFullTempFolder(::GetLastError()))
-    WriteFailureBoxId(IDS_WRITE_DISK_FULL, file.GetShownName());
+  const DWORD dwError = ::GetLastError();
+  if (file.ReportFullTempFolder(dwError)) return FALSE;
+  ::SetLastError(dwError);
+  WriteFailureBoxId(IDS_WRITE_DISK_FULL, file.GetShownName(dwError));
   return FALSE;
 }
 

@@ -12,7 +12,7 @@ enum { IDS_FILTER_STORE_DAMAGED = 5482, IDS_FILTER_STORE_NOT_WRITTEN = 5483 };
 
 CString GetFilterStorePath()
 {
-  return CString(OrvaGetProgramFolder().c_str()) + "/orvawin.fbd";
+  return CString(OrvaGetProgramFolder().c_str()) + "orvawin.fbd";
 }
 
 CFilterBuilderDoc::~CFilterBuilderDoc()

@@ -4,6 +4,8 @@
 
 #include "platform/afx/Exception.h"
 #include "platform/base/Files.h"
+#include "resources/resource.h"
+#include "ui/MessageBoxes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -84,13 +86,28 @@ BOOL ReadEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets)
   return ParseEqualizerPresets(file, presets).error == EqualizerPresetsError::none;
 }
 
-EQUALIZERPRESETS LoadEqualizerPresets()
+CString GetEqualizerPresetsPath()
+{
+  return CString((OrvaGetProgramFolder() + "orvawin.eql").c_str());
+}
+
+EQUALIZERPRESETS LoadEqualizerPresets(LPCSTR lpszPath)
 {
   EQUALIZERPRESETS presets;
   CFile file;
-  std::string path = OrvaGetProgramFolder() + "orvawin.eql";
-  if (file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone)) ReadEqualizerPresets(file, presets);
+  if (!file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone) || file.GetLength() == 0) return presets;
+  if (!ReadEqualizerPresets(file, presets)) {
+    presets = EQUALIZERPRESETS();
+    CString text;
+    text.Format(LoadProgramString(IDS_EQ_PRESETS_DAMAGED), lpszPath);
+    ErrorBox(text);
+  }
   return presets;
+}
+
+EQUALIZERPRESETS LoadEqualizerPresets()
+{
+  return LoadEqualizerPresets(GetEqualizerPresetsPath());
 }
 
 void WriteEqualizerPresets(CFile& file, const EQUALIZERPRESETS& presets)

@@ -50,5 +50,9 @@ BOOL ReadEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets);
 void WriteEqualizerPresets(CFile& file, const EQUALIZERPRESETS& presets);
 // Replaces the file at the path atomically (written beside, then renamed); FALSE when it cannot.
 BOOL SaveEqualizerPresets(LPCSTR lpszPath, const EQUALIZERPRESETS& presets);
-// The presets file of the program folder; no presets when it is missing or unreadable.
+// The presets file at the path; no presets when it is missing, empty or damaged. A damaged file
+// (there, not empty, refused by the reader) is told once, naming it, and left as it is.
+EQUALIZERPRESETS LoadEqualizerPresets(LPCSTR lpszPath);
+// The presets file of the program folder, as above.
 EQUALIZERPRESETS LoadEqualizerPresets();
+CString GetEqualizerPresetsPath();

@@ -97,6 +97,17 @@ void CNoisePrintManager::Error(UINT nId)
     DeHissErrorBox(nId);
 }
 
+void CNoisePrintManager::FileError(UINT nId, LPCSTR lpszPath)
+{
+  if (m_pMessages) {
+    m_pMessages->ErrorMessage(nId);
+    return;
+  }
+  CString text;
+  text.Format(DeHissLoadString(nId), lpszPath);
+  DeHissErrorText(text);
+}
+
 BOOL CNoisePrintManager::Load()
 {
   m_prints.clear();
@@ -137,7 +148,7 @@ BOOL CNoisePrintManager::Load()
   m_prints = std::move(prints);
   GetNoisePrintLibraryState().m_nNextSample = nextSample;
   if (bDamaged) {
-    Error(IDS_NOISEPRINT_LIBRARY_DAMAGED);
+    FileError(IDS_NOISEPRINT_LIBRARY_DAMAGED, path);
     return FALSE;
   }
   return TRUE;

@@ -70,6 +70,8 @@ class CNoisePrintManager : public CObject {
  private:
   BOOL CheckName(const CString& strName, int nOwnIndex);
   void Error(UINT nId);
+  // A message whose text names the file (%s).
+  void FileError(UINT nId, LPCSTR lpszPath);
 
   std::vector<CNoisePrint> m_prints;
   CDeHissProgress* m_pMessages = nullptr;

@@ -77,13 +77,17 @@ void CColorsDlg::LoadSchemes()
   std::ifstream file(LPCSTR(GetColorFilePath()), std::ios::binary);
   if (!file) return;
   std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!ParseColorSchemes(bytes.data(), bytes.size(), s_schemes)) ErrorBoxId(IDS_SCHEMES_DAMAGED);
+  if (!ParseColorSchemes(bytes.data(), bytes.size(), s_schemes)) {
+    CString text;
+    text.Format(LoadProgramString(IDS_SCHEMES_DAMAGED), (LPCSTR)GetColorFilePath());
+    ErrorBox(text);
+  }
 }
 
 BOOL CColorsDlg::SaveSchemes()
 {
   if (WriteFileReplacing(GetColorFilePath(), MakeColorSchemeBytes(s_schemes))) return TRUE;
-  ErrorBoxId(IDS_DISK_FULL);
+  ReplaceFailureBoxId(IDS_DISK_FULL, GetColorFilePath());
   return FALSE;
 }
 

@@ -238,6 +238,11 @@ BOOL WriteFileReplacing(LPCSTR lpszPath, const std::vector<BYTE>& bytes)
     }
   }
   if (bOk) bOk = ::MoveFileExA(strTemp, lpszPath, MOVEFILE_REPLACE_EXISTING);
-  if (!bOk) ::DeleteFileA(strTemp);
+  if (!bOk) {
+    // The caller tells why from the last error, not from the clearing up.
+    const DWORD dwError = ::GetLastError();
+    ::DeleteFileA(strTemp);
+    ::SetLastError(dwError);
+  }
   return bOk;
 }

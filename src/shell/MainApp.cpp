@@ -274,8 +274,7 @@ void CMainApp::OpenCommandLineFile(const std::string& strStartFolder)
   // A name that does not exist is refused as the Open dialog refuses it; nothing is created.
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame || !pFrame->FileFound(info.m_strFileName)) return;
-  BOOL bDetection = GetFileKind(info.m_strFileName) != FILE_KIND_WAV;
-  pFrame->OpenFile(info.m_strFileName, bDetection);
+  pFrame->OpenDroppedOrChosen(info.m_strFileName, TRUE);
 }
 
 BOOL CMainApp::WaitForSplash(int nSeconds)

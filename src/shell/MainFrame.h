@@ -32,6 +32,9 @@ class CGroupHeader;
 class CGroupRecentBlock;
 struct CGroupImage;
 class CWaveWnd;
+
+// A file a processing run wrote: the run's own result, or a file a conversion made for the user to keep.
+enum class ERunFile { result, kept };
 struct CRuntimeClass;
 
 // Posted to the registered modeless tools with the newly active chart (wParam).
@@ -81,6 +84,9 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // TRUE when the file is there; else the user is told which file was not found (opening it would
   // create it empty).
   BOOL FileFound(LPCSTR lpszPath);
+  // Opens a file named by the user: with bWaveRule (the command line, a drop) everything but a "WAV"
+  // name or a file of another wave form opens as a detection chart; else only a "DET" name does.
+  void OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule);
   // The chart showing that file, or NULL.
   CChartWnd* FindChildByPath(LPCSTR lpszPath);
   CChartWnd* GetActiveChart();
@@ -117,9 +123,10 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   DWORD CheckTwoOutputs(LPCSTR lpszInput, LPCSTR lpszOutput1, LPCSTR lpszOutput2, BOOL bShow, DWORD dwSkip);
   // 0, or 0x800 when an existing file (not the destination window's) is not to be overwritten.
   DWORD CheckOverwrite(LPCSTR lpszPath, BOOL bAsk);
-  // After a processing run: the file it wrote is noted as a result of this session, the window
-  // showing it reloads, and without one the file opens.
-  CChartWnd* ShowRunResult(LPCSTR lpszPath, BOOL bDetection);
+  // After a processing run: the file it wrote is noted as a result of this session (only a run's own
+  // result, not a file a conversion made for the user to keep), the window showing it reloads, and
+  // without one the file opens.
+  CChartWnd* ShowRunResult(LPCSTR lpszPath, BOOL bDetection, ERunFile kind = ERunFile::result);
   BOOL IsRunResult(LPCSTR lpszPath) const;
   // The string of the lowest problem bit; nDefault for 0x800 or no bit.
   static UINT GetProblemMessageId(DWORD dwBits, UINT nDefault);
@@ -388,7 +395,6 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // The active chart is put back on top of the others (no move, no activation) after an
   // arrangement, so the window a command acts on is the one the user sees in front.
   void RaiseActiveChart();
-  void OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule);
   void CloseAllCharts();
   // The button bar and the overview strip: made with the frame's window, placed across the top of
   // its client area (LayoutBars returns the height they take).

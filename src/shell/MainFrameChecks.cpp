@@ -152,16 +152,19 @@ DWORD CMainFrame::CheckTwoOutputs(LPCSTR lpszInput, LPCSTR lpszOutput1, LPCSTR l
 
 DWORD CMainFrame::CheckOverwrite(LPCSTR lpszPath, BOOL bAsk)
 {
-  if (!FileExists(lpszPath)) return 0;
+  // A folder of that name is nothing to overwrite: the run's opening of it says what it is.
+  if (!FileExists(lpszPath) || IsFolder(lpszPath)) return 0;
   CWaveWnd* pDestination = GetDestinationWnd();
   if (pDestination && SamePath(pDestination->GetPathName(), lpszPath) && IsRunResult(lpszPath)) return 0;
   if (!bAsk) return PROBLEM_NOT_OVERWRITTEN;
   return QuestionBoxId(5027, 0) == IDYES ? 0 : PROBLEM_NOT_OVERWRITTEN;
 }
 
-CChartWnd* CMainFrame::ShowRunResult(LPCSTR lpszPath, BOOL bDetection)
+CChartWnd* CMainFrame::ShowRunResult(LPCSTR lpszPath, BOOL bDetection, ERunFile kind)
 {
-  if (!IsRunResult(lpszPath)) m_runResults.push_back(lpszPath);
+  // A kept file that once was a run's result is one no longer.
+  std::erase_if(m_runResults, [&](const CString& s) { return SamePath(s, lpszPath); });
+  if (kind == ERunFile::result) m_runResults.push_back(lpszPath);
   if (CChartWnd* pChart = FindChildByPath(lpszPath)) {
     pChart->Reload();
     return pChart;

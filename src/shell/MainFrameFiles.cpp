@@ -10,11 +10,13 @@
 #include <string>
 
 // File > Open and the recent files open a "DET" name as a detection chart; the command line and
-// dropped files open everything but a "WAV" name as one.
+// dropped files open everything but a "WAV" name as one, and a file of another wave form (RIFX, RF64,
+// Wave64) as a wave chart, which names its form.
 void CMainFrame::OpenDroppedOrChosen(LPCSTR lpszPath, BOOL bWaveRule)
 {
   int nKind = GetFileKind(lpszPath);
-  BOOL bDetection = bWaveRule ? nKind != FILE_KIND_WAV : nKind == FILE_KIND_DET;
+  BOOL bDetection =
+    bWaveRule ? nKind != FILE_KIND_WAV && !CWaveFile::HasOtherWaveHead(lpszPath) : nKind == FILE_KIND_DET;
   OpenFile(lpszPath, bDetection);
 }
 
@@ -65,7 +67,9 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo)
     paths.push_back(path);
   }
   ::DragFinish(hDropInfo);
-  for (const std::string& path : paths) OpenDroppedOrChosen(path.c_str(), TRUE);
+  // A name that is gone is refused as the Open dialog refuses it; nothing is created.
+  for (const std::string& path : paths)
+    if (FileFound(path.c_str())) OpenDroppedOrChosen(path.c_str(), TRUE);
 }
 
 void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)

@@ -236,7 +236,7 @@ BOOL CMainFrame::WriteGroup(LPCSTR lpszPath, std::vector<CString>* pLeftOut)
   image.header.Put16(H::offWaveCount, nWaves);
   image.header.Put16(H::offDetectionCount, nDetections);
   if (WriteFileReplacing(lpszPath, MakeGroupBytes(image))) return TRUE;
-  ErrorBoxId(IDS_DISK_FULL);
+  ReplaceFailureBoxId(IDS_DISK_FULL, lpszPath);
   return FALSE;
 }
 
@@ -256,7 +256,7 @@ BOOL CMainFrame::ReadGroup(LPCSTR lpszPath)
 {
   CGroupImage image;
   if (!ReadGroupImage(lpszPath, image, TRUE)) {
-    ErrorBoxId(IDS_BAD_GROUP_FILE);
+    NamedErrorBoxId(IDS_BAD_GROUP_FILE, lpszPath);
     return FALSE;
   }
   ReadGroup(image);
@@ -339,7 +339,7 @@ BOOL CMainFrame::SaveSetup()
   CGroupImage image;
   FillGroupHeader(image.header, image.block);
   if (WriteFileReplacing(strPath, MakeGroupBytes(image))) return TRUE;
-  ErrorBoxId(IDS_DISK_FULL);
+  ReplaceFailureBoxId(IDS_DISK_FULL, strPath);
   return FALSE;
 }
 
@@ -350,7 +350,7 @@ void CMainFrame::LoadSetup()
   if (!FileExists(strPath)) return;
   CGroupImage image;
   if (!ReadGroupImage(strPath, image, FALSE)) {
-    ErrorBoxId(IDS_BAD_GROUP_FILE);
+    NamedErrorBoxId(IDS_BAD_GROUP_FILE, strPath);
     return;
   }
   image.header.Put16(H::offSetupFlag, 1);
@@ -406,7 +406,7 @@ void CMainFrame::OnGroupOpen()
   // The file is checked before the workspace is closed: a bad one changes nothing.
   CGroupImage image;
   if (!ReadGroupImage(szPath, image, TRUE)) {
-    ErrorBoxId(IDS_BAD_GROUP_FILE);
+    NamedErrorBoxId(IDS_BAD_GROUP_FILE, szPath);
     return;
   }
   const INT_PTR nSavedToken = m_nRedrawToken;

@@ -11,6 +11,7 @@
 #include "tools/SpectrumOptions.h"
 #include "tools/SpectrumSettingsDlg.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PathNames.h"
 #include "ui/MessagePump.h"
 #include "ui/TimeTexts.h"
 #include "fileui/MiniWave.h"
@@ -161,6 +162,11 @@ CSpectrum3DDialog::CSpectrum3DDialog(CWaveWnd* pWave)
       view.nFrames = s.nFrames;
       view.nSpacing = s.nSpacing;
       view.nMarking = s.nMarking;
+    } else if (FileExists(GetSpectrumSettingsPath())) {
+      // A missing file is the usual case; one that is there but unreadable is said once.
+      CString text;
+      text.Format(LoadProgramString(IDS_SPECTRUM_SETTINGS_DAMAGED), (LPCSTR)GetSpectrumSettingsPath());
+      ErrorBox(text);
     }
     view.bReadSettings = FALSE;
   }

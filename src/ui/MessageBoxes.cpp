@@ -1,6 +1,7 @@
 #include "ui/MessageBoxes.h"
 
 #include "platform/afxwin/WinApp.h"
+#include "platform/base/Files.h"
 #include "platform/base/System.h"
 #include "platform/mm/WaveApi.h"
 #include "platform/user/MessageBox.h"
@@ -83,11 +84,33 @@ UINT OtherCauseId(DWORD dwError)
 
 }  // namespace
 
+int NamedErrorBoxId(UINT nID, LPCSTR lpszFile)
+{
+  ErrorBox(WithFileName(LoadProgramString(nID), lpszFile));
+  return 0;
+}
+
 int WriteFailureBoxId(UINT nID, LPCSTR lpszFile)
 {
   const UINT nCause = OtherCauseId(::GetLastError());
-  const UINT nShown = nCause ? nCause : nID;
-  ErrorBox(WithFileName(LoadProgramString(nShown), lpszFile));
+  if (nCause && lpszFile && *lpszFile) {
+    // As the file layer words a failed write: the file, then the cause.
+    CString text;
+    text.Format(LoadProgramString(IDS_ERROR_WRITING_FILE), lpszFile);
+    ErrorBox(text + "\n" + LoadProgramString(nCause));
+  } else {
+    ErrorBox(WithFileName(LoadProgramString(nCause ? nCause : nID), lpszFile));
+  }
+  return 0;
+}
+
+int ReplaceFailureBoxId(UINT nID, LPCSTR lpszFile)
+{
+  const DWORD dwError = ::GetLastError();
+  if (!IsWriteRefused(dwError)) return WriteFailureBoxId(nID, lpszFile);
+  CString text;
+  text.Format(LoadProgramString(IDS_ERROR_WRITING_FILE), lpszFile);
+  ErrorBox(WithFolderCause(text, dwError, lpszFile));
   return 0;
 }
 
@@ -113,6 +136,21 @@ CString WithCause(const CString& strText, DWORD dwError)
   if (IsDiskFull(dwError)) return strText + "\n" + LoadProgramString(IDS_DISK_FULL);
   if (UINT nCause = OtherCauseId(dwError)) return strText + "\n" + LoadProgramString(nCause);
   return strText;
+}
+
+CString WithFolderCause(const CString& strText, DWORD dwError, LPCSTR lpszPath, LPCSTR lpszOtherPath)
+{
+  if (!IsWriteRefused(dwError)) return WithCause(strText, dwError);
+  for (LPCSTR lpsz : {lpszPath, lpszOtherPath}) {
+    std::string folder;
+    if (lpsz) OrvaSplitPath(lpsz, &folder, nullptr, nullptr);
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!lpsz || _access(folder.empty() ? "." : folder.c_str(), 2) == 0) continue;
+    CString strCause;
+    strCause.Format(LoadProgramString(IDS_FOLDER_ACCESS_DENIED), folder.empty() ? "." : folder.c_str());
+    return strText + "\n" + strCause;
+  }
+  return WithCause(strText, dwError);
 }
 
 int InfoBox(LPCSTR lpszText)

@@ -149,6 +149,21 @@ BOOL FileExists(LPCSTR lpszPath)
   return lpszPath && *lpszPath && CFile::GetStatus(lpszPath, status);
 }
 
+BOOL IsWriteProtectedFile(LPCSTR lpszPath)
+{
+  if (!lpszPath || !*lpszPath) return FALSE;
+  const DWORD dwAttributes = ::GetFileAttributesA(lpszPath);
+  return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (dwAttributes & FILE_ATTRIBUTE_READONLY);
+}
+
+BOOL IsFolder(LPCSTR lpszPath)
+{
+  if (!lpszPath || !*lpszPath) return FALSE;
+  const DWORD dwAttributes = ::GetFileAttributesA(lpszPath);
+  return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 BOOL HasWavExtension(LPCSTR lpszPath)
 {
   return OrvaCompareNoCase(Split(lpszPath).ext.c_str(), ".wav") == 0;

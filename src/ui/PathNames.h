@@ -33,6 +33,10 @@ CString GetCurrentFolder();
 CString MakePathInCurrentDir(LPCSTR lpszName);
 
 BOOL FileExists(LPCSTR lpszPath);
+// An existing file (not a folder) that the user may not write: write-protected or another user's.
+BOOL IsWriteProtectedFile(LPCSTR lpszPath);
+// An existing folder.
+BOOL IsFolder(LPCSTR lpszPath);
 // The same file, by its identity (two names that differ only in case are two files); names of
 // files not there are the same when they resolve to one path.
 BOOL SamePath(LPCSTR lpszFirst, LPCSTR lpszSecond);

@@ -3,6 +3,7 @@
 // paste buffer, and the file commands (save as, rename, save paste buffer, the undo files). Every
 // change goes through the chart's one-level undo; cut and insert build the new file beside the old
 // one and put it in place in one rename.
+#include "windows/SaveNameChecks.h"
 #include "windows/BinaryWnd.h"
 
 #include "platform/base/Files.h"
@@ -26,11 +27,6 @@ namespace {
 void Beep()
 {
   ::MessageBeep(0xFFFFFFFF);
-}
-
-BOOL MayReplace(LPCSTR lpszPath)
-{
-  return !FileExists(lpszPath) || QuestionBoxId(5027, 0) == IDYES;
 }
 
 }  // namespace
@@ -452,7 +448,7 @@ void CBinaryWnd::OnSavePasteBuffer()
     ErrorBoxId(5184);
     return;
   }
-  if (!MayReplace(strPath) || !CloseOtherChartShowing(strPath, this)) return;
+  if (!MayReplaceFile(strPath) || !CloseOtherChartShowing(strPath, this)) return;
   CDetFile out;
   if (!out.Open(strPath, DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE)) return;
   CopySampleRange(*pBuffer, out, 0, host.GetDetPasteLength(), 0, TRUE, 0, 100, nullptr);
@@ -463,7 +459,7 @@ void CBinaryWnd::OnFileSaveAs()
 {
   CString strPath;
   if (!AskDetName(m_strPath, strPath)) return;
-  if (SamePath(strPath, m_strPath) || !MayReplace(strPath)) return;
+  if (SamePath(strPath, m_strPath) || !MayReplaceFile(strPath)) return;
   SaveAs(strPath);
 }
 
@@ -491,7 +487,7 @@ void CBinaryWnd::OnFileRename()
 {
   CString strPath;
   if (!AskDetName(m_strPath, strPath)) return;
-  if (SamePath(strPath, m_strPath) || !MayReplace(strPath)) return;
+  if (SamePath(strPath, m_strPath) || !MayReplaceFile(strPath)) return;
   RenameFile(strPath);
 }
 

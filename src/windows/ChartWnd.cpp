@@ -4,6 +4,7 @@
 #include "ui/PathNames.h"
 #include "ui/ProgramState.h"
 #include "windows/DeleteFileDlg.h"
+#include "windows/SaveNameChecks.h"
 
 #include "core/DiskFile.h"
 #include "platform/afxwin/CmdUI.h"
@@ -204,12 +205,11 @@ void CChartWnd::DeleteFile()
     dialog.m_strText.Format(LoadProgramString(5032), (LPCSTR)strPath);
     if (dialog.DoModal() != IDOK) return;
   }
+  if (!MayTouchProtectedFile(strPath, IDS_DELETE_PROTECTED_FILE)) return;
   CDiskFile* pFile = GetFile();
   if (!pFile || !pFile->Delete()) {
     // The file stays; so does its window.
-    CString text;
-    text.Format(LoadProgramString(IDS_CANT_DELETE_FILE), (LPCSTR)strPath);
-    ErrorBox(text);
+    TellDeleteFailure(strPath, ::GetLastError());
     return;
   }
   m_bModified = FALSE;

@@ -1,5 +1,14 @@
 #include "windows/DeleteFileDlg.h"
 
+#include "ui/MessageBoxes.h"
+
+void TellDeleteFailure(LPCSTR lpszPath, DWORD dwError)
+{
+  CString text;
+  text.Format(LoadProgramString(IDS_CANT_DELETE_FILE), lpszPath);
+  ErrorBox(WithFolderCause(text, dwError, lpszPath));
+}
+
 BOOL CDeleteFileDlg::s_bMultipleFiles = FALSE;
 BOOL CDeleteFileDlg::s_bYesToAll = FALSE;
 

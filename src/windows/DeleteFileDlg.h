@@ -6,6 +6,8 @@
 
 // A file that could not be deleted (a text of ours).
 enum { IDS_CANT_DELETE_FILE = 0x7D60 };
+// Says that the file could not be deleted and why (a folder that refused it is named).
+void TellDeleteFailure(LPCSTR lpszPath, DWORD dwError);
 
 enum {
   IDD_DELETE_FILE_MULTIPLE = 347,

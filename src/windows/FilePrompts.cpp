@@ -12,6 +12,7 @@
 #include "windows/ChartHost.h"
 #include "windows/ChartWnd.h"
 #include "windows/DeleteFileDlg.h"
+#include "windows/SaveNameChecks.h"
 #include "windows/FileInfoDlg.h"
 #include "windows/WaveWnd.h"
 #include "platform/base/TemporaryChange.h"
@@ -120,13 +121,17 @@ void ShowFileInfo(HWND hHook)
   dialog.DoModal();
 }
 
-// Asks the delete question for a file that no window shows; TRUE when it is to go.
-BOOL ConfirmDelete(HWND hHook, LPCSTR lpszPath)
+// Asks the delete question for a file that no window shows (and the second one for a protected
+// file), then deletes it, saying why when it cannot.
+void ConfirmAndDelete(HWND hHook, LPCSTR lpszPath)
 {
-  if (CDeleteFileDlg::s_bYesToAll) return TRUE;
-  CDeleteFileDlg dialog(CWnd::FromHandle(::GetParent(hHook)));
-  dialog.m_strText.Format(LoadProgramString(5032), lpszPath);
-  return dialog.DoModal() == IDOK;
+  if (!CDeleteFileDlg::s_bYesToAll) {
+    CDeleteFileDlg dialog(CWnd::FromHandle(::GetParent(hHook)));
+    dialog.m_strText.Format(LoadProgramString(5032), lpszPath);
+    if (dialog.DoModal() != IDOK) return;
+  }
+  if (!MayTouchProtectedFile(lpszPath, IDS_DELETE_PROTECTED_FILE)) return;
+  if (!::DeleteFileA(lpszPath)) TellDeleteFailure(lpszPath, ::GetLastError());
 }
 
 void DeleteWaveFile(HWND hHook, LPCSTR lpszPath)
@@ -147,7 +152,7 @@ void DeleteWaveFile(HWND hHook, LPCSTR lpszPath)
     }
     // A file no window can show is still asked about before it goes.
     if (!pChart) {
-      if (ConfirmDelete(hHook, lpszPath)) ::unlink(lpszPath);
+      ConfirmAndDelete(hHook, lpszPath);
       return;
     }
   }
@@ -175,7 +180,7 @@ void DeleteFiles(HWND hHook)
         if (QuestionBox(LoadProgramString(5294), 0) == IDYES) DeleteAudioTree(strPath);
         break;
       default:
-        if (FileExists(strPath) && ConfirmDelete(hHook, strPath)) ::unlink(strPath);
+        if (FileExists(strPath)) ConfirmAndDelete(hHook, strPath);
         break;
     }
     host.SetRedraw(nSaved);

@@ -4,6 +4,7 @@
 #include "filerecords/SoundFileManager.h"
 #include "filerecords/UndoFiles.h"
 #include "platform/user/MessageBox.h"
+#include "resources/resource.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/PathNames.h"
@@ -15,6 +16,7 @@
 
 #include "platform/afxwin/CmdUI.h"
 #include "platform/base/Files.h"
+#include "platform/base/TemporaryChange.h"
 
 #include <unistd.h>
 
@@ -84,6 +86,9 @@ void CWaveWnd::EditInfo(BOOL bFileInfo, BOOL bAsk)
     info.SetI16(INFO_ROOT, 1);
     info.InitFromWave(m_strPath);
   } else if (!ReadInfo(info)) {
+    CString text;
+    text.Format(LoadProgramString(IDS_INFO_FILE_DAMAGED), (LPCSTR)GetInfoFileName());
+    ErrorBox(text);
     return;
   }
   std::vector<BYTE> before(info.GetHeader(), info.GetHeader() + INFO_HEADER_SIZE);
@@ -149,7 +154,12 @@ BOOL CWaveWnd::ReopenAs(LPCSTR lpszPath)
   m_strPath = lpszPath;
   m_bRaw = EndsWithRaw(lpszPath);
   m_file.SetParking(TRUE);
-  BOOL bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READWRITE, m_bRaw ? &layout : nullptr);
+  BOOL bOk;
+  {
+    // Read-write where the file allows it, else read-only without a word, as at its opening.
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READWRITE, m_bRaw ? &layout : nullptr);
+  }
   if (!bOk && !m_file.IsOpened())
     bOk = m_file.OpenAs(lpszPath, DISKFILE_MODE_READ, m_bRaw ? &layout : nullptr);
   m_bHasInfo = m_bRegistered = HasInfo();

@@ -3,6 +3,7 @@
 // action refused), and a failed copy or rename leaves the window on its old file.
 #include "platform/base/Files.h"
 #include "platform/user/MessageBox.h"
+#include "resources/resource.h"
 #include "filerecords/InfoFile.h"
 #include "filerecords/SoundFileManager.h"
 #include "filerecords/UndoFiles.h"
@@ -70,10 +71,25 @@ BOOL EndsWithRaw(LPCSTR lpszPath)
   return CString(lpszPath).Right(3).CompareNoCase("RAW") == 0;
 }
 
-// An existing file is replaced only when the user says so.
 BOOL MayReplaceFile(LPCSTR lpszPath)
 {
-  return !FileExists(lpszPath) || QuestionBoxId(5027, 0) == IDYES;
+  if (IsFolder(lpszPath)) {
+    CString text;
+    text.Format(LoadProgramString(IDS_CANT_OPEN_FILE), lpszPath);
+    ErrorBox(WithCause(text, ERROR_DIRECTORY));
+    return FALSE;
+  }
+  if (!FileExists(lpszPath)) return TRUE;
+  if (IsWriteProtectedFile(lpszPath)) return MayTouchProtectedFile(lpszPath, IDS_REPLACE_PROTECTED_FILE);
+  return QuestionBoxId(5027, 0) == IDYES;
+}
+
+BOOL MayTouchProtectedFile(LPCSTR lpszPath, UINT nQuestion)
+{
+  if (!IsWriteProtectedFile(lpszPath)) return TRUE;
+  CString text;
+  text.Format(LoadProgramString(nQuestion), lpszPath);
+  return QuestionBox(text, MB_DEFBUTTON2) == IDYES;
 }
 
 void CWaveWnd::OnFileSaveAs()
@@ -147,7 +163,7 @@ BOOL CWaveWnd::RenameFile(LPCSTR lpszNewPath, BOOL bAsk)
     if (!AskName(this, LoadProgramString(5306), strOld, strNew)) return FALSE;
     if (SamePath(strNew, strOld) || !CheckNewSoundName(strNew)) return FALSE;
   }
-  if (FileExists(strNew) && !MayReplaceFile(strNew)) return FALSE;
+  if (!MayReplaceFile(strNew)) return FALSE;
   if (!CloseOtherChartShowing(strNew, this)) return FALSE;
   if (m_bRaw && !EndsWithRaw(strNew)) {
     // Headerless data takes a WAVE header under its new name; the old file goes once that is written.

@@ -434,6 +434,42 @@ TEST_F(FilesTest, WriteProtectedFolderRefusesNewFilesRenamesAndDeletes)
   EXPECT_TRUE(MoveFileExA(Path("beside").c_str(), Path("moved").c_str(), 0));
 }
 
+// The fault of a file the user may not write (mode 444, another user's): it is read, never opened for
+// writing, shown read-only, and stays so under a new name; a handle for reading cannot cut or grow it.
+TEST_F(FilesTest, WriteProtectedFileIsReadOnlyUnderAnyName)
+{
+  Put("ro", "DATA");
+  Put("rw", "DATA");
+  OrvaFileFaults faults;
+  faults.writeProtected = {Path("ro")};
+  CFileFaults armed(faults);
+  auto open = [](const std::string& path, DWORD dwAccess, DWORD dwDisposition) {
+    return CreateFileA(path.c_str(), dwAccess, 0, nullptr, dwDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  ASSERT_TRUE(MoveFileExA(Path("ro").c_str(), Path("renamed").c_str(), 0));
+  const std::string path = Path("renamed");
+  for (DWORD dwDisposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
+    SetLastError(0);
+    EXPECT_EQ(open(path, GENERIC_READ | GENERIC_WRITE, dwDisposition), INVALID_HANDLE_VALUE) << dwDisposition;
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED) << dwDisposition;
+  }
+  EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_NE(_access(path.c_str(), 2), 0);
+  EXPECT_EQ(_access(path.c_str(), 4), 0);
+  HANDLE h = open(path, GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_NE(SetFilePointer(h, 2, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  SetLastError(0);
+  EXPECT_FALSE(SetEndOfFile(h));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  CloseHandle(h);
+  EXPECT_EQ(Get(path), "DATA");
+  EXPECT_EQ(GetFileAttributesA(Path("rw").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(_access(Path("rw").c_str(), 2), 0);
+  // Deleting is the folder's matter.
+  EXPECT_TRUE(DeleteFileA(Path("renamed").c_str()));
+}
+
 TEST(LastError, IsKeptPerThread)
 {
   SetLastError(ERROR_DISK_FULL);

@@ -583,23 +583,30 @@ TEST_F(PageHostTest, EqualizerPresetsFromTheProgramFolder)
   }
   ClosePage();
 
-  // A count above 30 keeps the first 30 presets; the other damaged files give none.
+  // A count above 30 keeps the first 30 presets; an empty file gives none; the damaged ones give
+  // none and say so once, naming the file.
   struct Damaged {
     const char* what;
     std::string bytes;
     int nCount;
+    bool bTold;
   } damaged[] = {
-    {"empty", "", 0},
-    {"count above 30", PresetsImage(31, 31, {}), 30},
-    {"negative count", PresetsImage(-1, 0, {}), 0},
-    {"shorter than its count", PresetsImage(3, 2, {1, 1, 1}), 0},
+    {"empty", "", 0, false},
+    {"count above 30", PresetsImage(31, 31, {}), 30, false},
+    {"negative count", PresetsImage(-1, 0, {}), 0, true},
+    {"shorter than its count", PresetsImage(3, 2, {1, 1, 1}), 0, true},
   };
   for (const Damaged& d : damaged) {
     SCOPED_TRACE(d.what);
     writePresets(d.bytes);
+    COrvaMessageBoxScript boxes;
     MakePage<CEqualizerPage>(44100);
     EXPECT_EQ(d.nCount > 0, IsWindowEnabled(Item(PRESETS)));
     EXPECT_EQ(d.nCount, SendMessageA(Item(PRESETS), CB_GETCOUNT, 0, 0));
+    ASSERT_EQ(boxes.Boxes().size(), d.bTold ? 1u : 0u) << boxes.LastText();
+    if (d.bTold)
+      EXPECT_EQ(boxes.LastText(),
+                "The equalizer presets file " + home + "/orvawin.eql is damaged: its presets are not used.");
     ClosePage();
   }
   unsetenv("ORVA_HOME");

@@ -1,6 +1,7 @@
 // A window marked Destination whose file the user brought: a run writes over it only when asked.
 #include "ProgramTestSupport.h"
 
+#include "dialogs/conversions/SplitStereoDlg.h"
 #include "dialogs/conversions/UniteStereoDlg.h"
 #include "platform/user/MessageBox.h"
 
@@ -74,6 +75,44 @@ TEST_F(DestinationQuestionTest, AUsersFileMarkedDestinationIsWrittenOverOnlyWhen
   shown = LowPass(IDYES);
   EXPECT_TRUE(shown.empty()) << shown.front().text;
   EXPECT_EQ(HashOf(Path("LEFT.WAV")), left);
+}
+
+// The files Split makes are the user's to keep, not a run's scratch result: a later run into RIGHT.WAV
+// marked Destination asks first, as for any file of the user's.
+TEST_F(DestinationQuestionTest, SplitOutputsMarkedDestinationAreWrittenOverOnlyWhenAsked)
+{
+  StartEmpty();
+  WriteWav(Path("TAKE.WAV"), 2, 20000);
+  WriteWav(Path("OTHER.WAV"), 1, 20000);
+  CWaveWnd* pTake = Open(Path("TAKE.WAV"));
+  ASSERT_NE(pTake, nullptr);
+  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+  ASSERT_EQ(Frame()->GetSourceWnd(), pTake);
+  {
+    COrvaMessageBoxScript boxes;
+    CDialogScript split;
+    split.Then(IDD_SPLIT_STEREO, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+    EXPECT_EQ(ChooseCommand(ID_TOOLBOX_SPLIT, FALSE, FALSE), 0);
+    Pump();
+    ASSERT_TRUE(split.Finished());
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  }
+  auto* pLeft = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("LEFT.WAV").c_str()));
+  auto* pRight = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(Path("RIGHT.WAV").c_str()));
+  ASSERT_TRUE(pLeft && pRight);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  ClickToggle(pLeft, IDC_SOURCE_TOGGLE);
+  if (Frame()->GetDestinationWnd() != pRight) ClickToggle(pRight, IDC_DESTINATION_TOGGLE);
+  ASSERT_EQ(Frame()->GetSourceWnd(), pLeft);
+  ASSERT_EQ(Frame()->GetDestinationWnd(), pRight);
+  const uint64_t right = HashOf(Path("RIGHT.WAV")), take = HashOf(Path("TAKE.WAV"));
+
+  ClickCaption(pLeft);
+  auto shown = LowPass(IDNO);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "The file already exists. Overwrite?");
+  EXPECT_EQ(HashOf(Path("RIGHT.WAV")), right);
+  EXPECT_EQ(HashOf(Path("TAKE.WAV")), take);
 }
 
 }  // namespace

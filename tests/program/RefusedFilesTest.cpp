@@ -29,6 +29,14 @@ class RefusedFilesTest : public ProgramTest {
     Pump();
     EXPECT_FALSE(files.Dialogs().empty());
   }
+  // The names below the test's folder.
+  std::set<std::string> Listing() const
+  {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+      names.insert(entry.path().lexically_relative(dir).string());
+    return names;
+  }
 };
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -193,10 +201,38 @@ TEST_F(RefusedFilesTest, AResultPastTheFileSizeLimitNamesThatLimit)
   EXPECT_EQ(HashOf(Path("SOURCE.WAV")), source);
 }
 
+// A copy whose paste buffer would pass the file-size limit names that buffer, not the user's file
+// it reads.
+TEST_F(RefusedFilesTest, ACopyPastTheFileSizeLimitNamesThePasteBuffer)
+{
+  StartEmpty();
+  WriteWav(Path("OTHER.WAV"), 1, 2000);
+  WriteWav(Path("LONG.WAV"), 2, 16, 44100, 400000, [](int f, int c) { return (f * 13 + c) % 2000 - 1000; });
+  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+  CWaveWnd* pLong = Open(Path("LONG.WAV"));
+  ASSERT_NE(pLong, nullptr);
+  const uint64_t before = HashOf(Path("LONG.WAV"));
+  pLong->SetBlock(0, 399999, Redraw::yes);
+  const std::string buffer = Frame()->GetWavePasteBuffer()->GetName();
+  COrvaMessageBoxScript boxes;
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit limit = old;
+  limit.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  ChooseCommand(ID_CHART_COPY);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+  EXPECT_EQ(boxes.LastText(),
+            "Error occured while writing the file " + buffer +
+              ".\nThe file would pass the file-size limit set for this program (ulimit -f).");
+  EXPECT_EQ(HashOf(Path("LONG.WAV")), before);
+}
+
 }  // namespace
 
-// A folder named as the result: Yes to the overwrite question, then one box that names it as a folder;
-// nothing is written.
+// A folder named as the result: no overwrite question, one box that names it as a folder; nothing is
+// written.
 TEST_F(RefusedFilesTest, AResultNameTakenByAFolderIsNamedAsAFolder)
 {
   StartEmpty();
@@ -205,13 +241,7 @@ TEST_F(RefusedFilesTest, AResultNameTakenByAFolderIsNamedAsAFolder)
   CWaveWnd* pSource = Open(Path("SOURCE.WAV"));
   ASSERT_NE(pSource, nullptr);
   const uint64_t source = HashOf(Path("SOURCE.WAV"));
-  auto listing = [&] {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-      names.insert(entry.path().lexically_relative(dir).string());
-    return names;
-  };
-  const std::set<std::string> before = listing();
+  const std::set<std::string> before = Listing();
   const struct {
     const char* name;
     UINT nID;
@@ -226,12 +256,84 @@ TEST_F(RefusedFilesTest, AResultNameTakenByAFolderIsNamedAsAFolder)
     ChooseCommand(row.nID, FALSE, FALSE);
     Pump();
     EXPECT_TRUE(script.Finished());
-    ASSERT_EQ(boxes.Boxes().size(), 2u) << boxes.LastText();
-    EXPECT_EQ(boxes.Boxes()[0].text, "The file already exists. Overwrite?");
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
     EXPECT_EQ(boxes.LastText(),
               "Couldn't open a file " + Path("RESULT.WAV") + ".\nIt is a folder, not a file.");
     EXPECT_EQ(HashOf(Path("SOURCE.WAV")), source);
     EXPECT_TRUE(std::filesystem::is_directory(Path("RESULT.WAV")));
-    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(Listing(), before);
+  }
+}
+
+// Dropped names that are no sound file, on the frame and on a chart: one box each, naming the file;
+// nothing is created and the open window stays as it was.
+TEST_F(RefusedFilesTest, DroppedNamesThatAreNoSoundFileCreateNothing)
+{
+  StartEmpty();
+  WriteWav(Path("OPEN.WAV"), 1, 2000);
+  std::filesystem::create_directory(Path("FOLDER.WAV"));
+  std::ofstream(Path("NOTES.TXT")) << "not a sound\n";
+  std::ofstream(Path("EMPTY.WAV"));
+  CWaveWnd* pOpen = Open(Path("OPEN.WAV"));
+  ASSERT_NE(pOpen, nullptr);
+  const uint64_t open = HashOf(Path("OPEN.WAV"));
+  const std::set<std::string> before = Listing();
+  const struct {
+    const char* where;
+    HWND hTarget;
+    std::vector<std::string> names;
+  } drops[] = {{"frame", Frame()->m_hWnd, {"GONE.WAV", "gone.det"}},
+               {"chart", pOpen->m_hWnd, {"GONE.WAV", "FOLDER.WAV", "NOTES.TXT", "EMPTY.WAV"}}};
+  for (const auto& drop : drops) {
+    SCOPED_TRACE(drop.where);
+    std::vector<std::string> paths;
+    for (const std::string& name : drop.names) paths.push_back(Path(name.c_str()));
+    std::vector<const char*> files;
+    for (const std::string& path : paths) files.push_back(path.c_str());
+    COrvaMessageBoxScript boxes;
+    const POINT p = OrvaClientCenter(drop.hTarget);
+    OrvaInjectDropFiles(p.x, p.y, files.data(), int(files.size()));
+    Pump();
+    ASSERT_EQ(boxes.Boxes().size(), paths.size()) << boxes.LastText();
+    for (size_t i = 0; i < paths.size(); ++i)
+      EXPECT_NE(boxes.Boxes()[i].text.find(paths[i]), std::string::npos) << boxes.Boxes()[i].text;
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              paths[0] + "\nFile not found.\nPlease verify the correct file name was given.");
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(Frame()->GetCharts().size(), 1u);
+    EXPECT_EQ(HashOf(Path("OPEN.WAV")), open);
+  }
+}
+
+// A Wave64 file named on the command line or dropped is named as one, as File > Open names it, also
+// under a name other than ".WAV".
+TEST_F(RefusedFilesTest, AWave64FileOnTheCommandLineOrDroppedIsNamed)
+{
+  WriteWav(Path("plain.wav"), 2, 100);
+  const std::vector<uint8_t> wave64 = {'r', 'i', 'f', 'f', 0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB};
+  for (const char* name : {"TAKE.W64", "TAKE.WAV"}) {
+    SCOPED_TRACE(name);
+    WriteBytes(Path(name), InForm(Path("plain.wav"), wave64));
+    const std::string expected = "The file " + Path(name) +
+                                 " cannot be shown: it is a Wave64 file; only mono and stereo files of 8 or "
+                                 "16 bits are supported.";
+    {
+      COrvaMessageBoxScript boxes;
+      ASSERT_TRUE(Start({Path(name)}));
+      Pump();
+      ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+      EXPECT_EQ(boxes.LastText(), expected);
+      EXPECT_TRUE(Frame()->GetCharts().empty());
+    }
+    COrvaMessageBoxScript boxes;
+    const std::string path = Path(name);
+    const char* files[] = {path.c_str()};
+    const POINT p = OrvaClientCenter(Frame()->m_hWnd);
+    OrvaInjectDropFiles(p.x, p.y, files, 1);
+    Pump();
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+    EXPECT_EQ(boxes.LastText(), expected);
+    EXPECT_TRUE(Frame()->GetCharts().empty());
+    StopProgram();
   }
 }

@@ -149,7 +149,8 @@ TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
   SendCommand(ID_OPTIONS_COLORS);
   EXPECT_TRUE(script.Finished());
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.LastText(), "The color scheme file is damaged: its schemes are not used.");
+  EXPECT_EQ(boxes.LastText(),
+            "The color scheme file " + SchemesPath() + " is damaged: its schemes are not used.");
   EXPECT_EQ(ReadBytes(SchemesPath()), damaged[0]);
   EXPECT_GT(Share(0x000000), 0.5);
 
@@ -168,7 +169,7 @@ TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
     EXPECT_TRUE(full.Finished());
   }
   ASSERT_EQ(boxes.Boxes().size(), 2u);
-  EXPECT_EQ(boxes.LastText(), "Disk full.");
+  EXPECT_EQ(boxes.LastText(), "Disk full.\n" + SchemesPath());
   EXPECT_EQ(ReadBytes(SchemesPath()), damaged[0]);
 }
 

@@ -258,7 +258,8 @@ TEST_F(GroupTest, DamagedGroupFilesAreRefusedAndChangeNothing)
     dialogs.Answer(dir.string(), {"bad.dgr"});
     SendCommand(ID_GROUP_OPEN);
     ASSERT_EQ(boxes.Boxes().size(), nBoxes + 1) << c.what;
-    EXPECT_EQ(boxes.Boxes().back().text, "Incorrect setup/group file. Please delete it!") << c.what;
+    EXPECT_EQ(boxes.Boxes().back().text, "Incorrect setup/group file. Please delete it!\n" + Path("bad.dgr"))
+      << c.what;
     EXPECT_EQ(Views(), before) << c.what;
     EXPECT_EQ(FrameCaption(), caption) << c.what;
     EXPECT_EQ(std::filesystem::current_path(), folder) << c.what;
@@ -287,7 +288,7 @@ TEST_F(GroupTest, AFailedWriteSaysSoAndKeepsTheOldFile)
     CFileFaults faults(CFileFaults::FullDisk("kept.dgr", 4000));
     SendCommand(ID_GROUP_SAVE);
   }
-  EXPECT_EQ(boxes.LastText(), "Disk full.");
+  EXPECT_EQ(boxes.LastText(), "Disk full.\n" + Path("kept.dgr"));
   EXPECT_EQ(ReadBytes(Path("kept.dgr")), old);
   EXPECT_FALSE(std::filesystem::exists(Path("kept.dgr.new")));
 }

@@ -84,7 +84,7 @@ void EndResult(const CRunResult& run, LPCSTR lpszPath, BOOL bExisted, BOOL bCoun
   if (run.RemoveUnwritten(lpszPath, bExisted) || !bCounted) return;
   // A header alone cannot be opened.
   if (!run.IsDone() && GetRawFileSize(lpszPath) <= 44) return;
-  if (CMainFrame* pFrame = GetMainFrame()) pFrame->ShowRunResult(lpszPath, FALSE);
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->ShowRunResult(lpszPath, FALSE, ERunFile::kept);
 }
 
 // The outcome of a run that stopped with nRemaining frames left, bStopped when the user asked.

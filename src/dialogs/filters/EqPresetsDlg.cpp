@@ -50,12 +50,7 @@ EQUALIZERPRESETS& GetEqPresetStore()
 
 void LoadEqPresets(LPCSTR lpszPath)
 {
-  CFile file;
-  EQUALIZERPRESETS read;
-  if (file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone) && ReadEqualizerPresets(file, read))
-    g_store = read;
-  else
-    g_store = EQUALIZERPRESETS();
+  g_store = LoadEqualizerPresets(lpszPath);
 }
 
 BOOL SaveEqPresets(LPCSTR lpszPath)
@@ -65,7 +60,7 @@ BOOL SaveEqPresets(LPCSTR lpszPath)
 
 CString GetEqPresetsPath()
 {
-  return CString((OrvaGetProgramFolder() + "orvawin.eql").c_str());
+  return GetEqualizerPresetsPath();
 }
 
 void LoadEqPresetsOnce()

@@ -66,9 +66,19 @@ BOOL CRunResult::Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const
 
 CChartWnd* CRunResult::Show(LPCSTR lpszPath, BOOL bDetection) const
 {
+  return ShowFile(lpszPath, bDetection, ERunFile::result);
+}
+
+CChartWnd* CRunResult::ShowKept(LPCSTR lpszPath) const
+{
+  return ShowFile(lpszPath, FALSE, ERunFile::kept);
+}
+
+CChartWnd* CRunResult::ShowFile(LPCSTR lpszPath, BOOL bDetection, ERunFile kind) const
+{
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return nullptr;
-  if (m_outcome == done) return pFrame->ShowRunResult(lpszPath, bDetection);
+  if (m_outcome == done) return pFrame->ShowRunResult(lpszPath, bDetection, kind);
   CChartWnd* pChart = pFrame->FindChildByPath(lpszPath);
   if (pChart) pChart->Reload();
   return pChart;

@@ -9,6 +9,7 @@
 
 class CChartWnd;
 class CWaveWnd;
+enum class ERunFile;  // shell/MainFrame.h
 
 class CRunResult {
  public:
@@ -34,11 +35,16 @@ class CRunResult {
   BOOL Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const void* pRecord, BOOL bWhole) const;
   // The window showing the file is reloaded; a done run opens the file when none shows it.
   CChartWnd* Show(LPCSTR lpszPath, BOOL bDetection) const;
+  // The same for a file a conversion made for the user to keep (Split, Unite, Mix, Add): not noted
+  // as a run's result, so a later run asks before it replaces it.
+  CChartWnd* ShowKept(LPCSTR lpszPath) const;
   // A run that did not finish removes the result file it began when it holds no frame; a file that
   // was there before the run (bExisted) is kept. TRUE when such a run left no result file.
   BOOL RemoveUnwritten(LPCSTR lpszPath, BOOL bExisted) const;
 
  private:
+  CChartWnd* ShowFile(LPCSTR lpszPath, BOOL bDetection, ERunFile kind) const;
+
   EOutcome m_outcome;
   UINT m_nFailureId;
   // The file a failure's message names, and the error that says why.

@@ -54,5 +54,5 @@ void CDialogCommands::OnToolboxMix()
                        : nResult == MIX_CANCELLED ? CRunResult::cancelled
                                                   : CRunResult::failed);
   run.Report();
-  run.Show(strOutput, FALSE);
+  run.ShowKept(strOutput);
 }
