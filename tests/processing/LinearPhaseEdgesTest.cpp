@@ -16,7 +16,7 @@
 
 namespace {
 
-const int kRate = 44100;
+const int kEdgeRate = 44100;
 
 std::vector<SHORT> Samples(const std::string& path)
 {
@@ -39,12 +39,12 @@ int LargestError(const std::vector<SHORT>& in, const std::vector<SHORT>& out, si
 TEST_F(ProcessingTest, LinearPhaseRunsEndAsTheyRunInTheMiddle)
 {
   // 5 s of 1 kHz at -20 dBFS, starting off its zero.
-  const int nFrames = 5 * kRate;
+  const int nFrames = 5 * kEdgeRate;
   std::vector<SHORT> in(static_cast<size_t>(nFrames));
   for (int i = 0; i < nFrames; ++i)
-    in[size_t(i)] = SHORT(std::lround(3277 * std::sin(2 * M_PI * 1000 * i / kRate + 0.3)));
+    in[size_t(i)] = SHORT(std::lround(3277 * std::sin(2 * M_PI * 1000 * i / kEdgeRate + 0.3)));
   const std::string source = Path("SINE.WAV");
-  WriteWav(source, 1, 16, kRate, nFrames, [&](int f, int) { return int(in[size_t(f)]); });
+  WriteWav(source, 1, 16, kEdgeRate, nFrames, [&](int f, int) { return int(in[size_t(f)]); });
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
 
@@ -88,7 +88,7 @@ TEST_F(ProcessingTest, LinearPhaseRunsEndAsTheyRunInTheMiddle)
        return RunDeHumWithParams(pWave, {50.0f, 5.0f, 1}, -1, -1, out.c_str()) == 0;
      }},
   };
-  const size_t n10ms = kRate / 100;
+  const size_t n10ms = kEdgeRate / 100;
   int nCase = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,7 +96,7 @@ TEST_F(ProcessingTest, LinearPhaseRunsEndAsTheyRunInTheMiddle)
     ASSERT_TRUE(c.run(out));
     const std::vector<SHORT> o = Samples(out);
     ASSERT_EQ(o.size(), in.size());
-    const int nSteady = LargestError(in, o, size_t(kRate), size_t(4 * kRate));
+    const int nSteady = LargestError(in, o, size_t(kEdgeRate), size_t(4 * kEdgeRate));
     const int nFirst = LargestError(in, o, 0, n10ms),
               nLast = LargestError(in, o, in.size() - n10ms, in.size());
     std::printf("%-34s largest error: first 10 ms %5d, steady %5d, last 10 ms %5d\n", c.name, nFirst, nSteady,
