@@ -246,32 +246,6 @@ BOOL CEditMark::IsMarkOf(LPCSTR lpszFile) const
   return !m_strMark.IsEmpty() && (m_strMark == NameFor(lpszFile) || m_strMark == FallbackNameFor(lpszFile));
 }
 
-BOOL CEditMark::OpenMark(LPCSTR lpszFile)
-{
-  const CString strBeside = NameFor(lpszFile);
-  // The edit's mark is written over where it stands, so that a kill leaves it whole, old or new.
-  if (IsMarkOf(lpszFile)) {
-    m_hMark = CreateFileA(m_strMark, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  } else {
-    CWorkRecords::Remove(m_strRecord);
-    m_strRecord.Empty();
-    m_strMark.Empty();
-    for (const CString& strMark : {strBeside, FallbackNameFor(lpszFile)}) {
-      if (strMark != strBeside) ::CreateDirectoryA((OrvaGetProgramFolder() + "running").c_str(), nullptr);
-      m_hMark = CreateFileA(strMark, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (m_hMark != INVALID_HANDLE_VALUE) {
-        m_strMark = strMark;
-        break;
-      }
-    }
-  }
-  if (m_hMark != INVALID_HANDLE_VALUE) return TRUE;
-  m_hMark = nullptr;
-  return FALSE;
-}
-
 BOOL CEditMark::Write(LPCSTR lpszFile, LONGLONG nSizeBefore, const std::vector<BYTE>* pHead,
                       const EditRecovery* pRecovery)
 {
@@ -300,28 +274,36 @@ BOOL CEditMark::Write(LPCSTR lpszFile, LONGLONG nSizeBefore, const std::vector<B
   if (nHead > 0) std::memcpy(bytes.data() + offHead, pHead->data(), size_t(nHead));
   Put32(bytes, offHead + nHead, r.strUndoPath.GetLength());
   std::memcpy(bytes.data() + offHead + nHead + 4, (LPCSTR)r.strUndoPath, size_t(r.strUndoPath.GetLength()));
-  const BOOL bOver = IsMarkOf(lpszFile);
-  if (!OpenMark(lpszFile)) return FALSE;
+  // The edit's mark is written over where it stands, so that a kill leaves it whole, old or new; a
+  // new one goes beside the file, or else to the program folder.
+  if (IsMarkOf(lpszFile)) return WriteAt(m_strMark, bytes, r.strUndoPath, bRecoverable, TRUE);
+  CWorkRecords::Remove(m_strRecord);
+  m_strRecord.Empty();
+  m_strMark.Empty();
+  if (WriteAt(NameFor(lpszFile), bytes, r.strUndoPath, bRecoverable, FALSE)) return TRUE;
+  ::CreateDirectoryA((OrvaGetProgramFolder() + "running").c_str(), nullptr);
+  return WriteAt(FallbackNameFor(lpszFile), bytes, r.strUndoPath, bRecoverable, FALSE);
+}
+
+BOOL CEditMark::WriteAt(const CString& strMark, const std::vector<BYTE>& bytes, const CString& strUndoPath,
+                        BOOL bRecoverable, BOOL bOver)
+{
+  m_hMark = CreateFileA(strMark, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        bOver ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (m_hMark == INVALID_HANDLE_VALUE) {
+    m_hMark = nullptr;
+    return FALSE;
+  }
+  m_strMark = strMark;
   // The undo copy is kept from a new start's clearing before the mark names it; without that record
   // a kill would lose the copy, and the mark is not written.
   CString strRecord;
-  if (!r.strUndoPath.IsEmpty()) {
-    strRecord = CWorkRecords::Add(CWorkRecords::Work::edit, m_strMark, r.strUndoPath);
-    if (strRecord.IsEmpty()) {
-      const DWORD dwError = GetLastError();
-      Close();
-      if (!bOver) {
-        DeleteFileA(m_strMark);
-        m_strMark.Empty();
-      }
-      SetLastError(dwError);
-      return FALSE;
-    }
-  }
+  if (!strUndoPath.IsEmpty()) strRecord = CWorkRecords::Add(CWorkRecords::Work::edit, m_strMark, strUndoPath);
   DWORD dwWritten = 0;
-  if (!WriteFile(m_hMark, bytes.data(), (DWORD)bytes.size(), &dwWritten, nullptr) ||
+  if ((!strUndoPath.IsEmpty() && strRecord.IsEmpty()) ||
+      !WriteFile(m_hMark, bytes.data(), (DWORD)bytes.size(), &dwWritten, nullptr) ||
       dwWritten != bytes.size() || !SetEndOfFile(m_hMark)) {
-    // A full disk: a mark that says nothing is not left for a file not yet changed.
+    // A mark that says nothing is not left beside a file not yet changed.
     const DWORD dwError = GetLastError();
     Close();
     CWorkRecords::Remove(strRecord);

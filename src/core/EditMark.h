@@ -77,8 +77,10 @@ class CEditMark {
 
  private:
   void WriteField(LONGLONG nOffset, const void* pData, int nCount);
-  // Opens the mark of the edit under way or else makes one, beside the file or in the program folder.
-  BOOL OpenMark(LPCSTR lpszFile);
+  // Writes the mark's bytes at strMark, over the mark there (bOver) or anew, with the record that keeps
+  // the undo copy; FALSE (nothing left of a new one) when that fails.
+  BOOL WriteAt(const CString& strMark, const std::vector<BYTE>& bytes, const CString& strUndoPath,
+               BOOL bRecoverable, BOOL bOver);
   // The mark open or last written is this file's.
   BOOL IsMarkOf(LPCSTR lpszFile) const;
 

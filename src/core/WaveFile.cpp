@@ -292,9 +292,9 @@ WaveHeaderFault CWaveFile::ParseHeader()
   // A data chunk that is the file's last and counts less than the file holds (a run stopped before
   // it wrote its header) takes the whole frames up to the end of the file.
   BOOL bShortHeader = FALSE;
-  const LONGLONG nAfter = nFileSize - (nDataOffset + nDataSize);
-  if (nAfter >= h.m_nBlockAlign && !IsChunkAt(nDataOffset + nDataSize, nFileSize) &&
-      !((nDataSize & 1) && IsChunkAt(nDataOffset + nDataSize + 1, nFileSize))) {
+  const LONGLONG nEnd = nDataOffset + nDataSize, nPadded = nEnd + (nDataSize & 1);
+  if (nFileSize - nPadded >= h.m_nBlockAlign && !IsChunkAt(nEnd, nFileSize) &&
+      !IsChunkAt(nPadded, nFileSize)) {
     nDataSize = (nFileSize - nDataOffset) / h.m_nBlockAlign * h.m_nBlockAlign;
     bShortHeader = TRUE;
   }

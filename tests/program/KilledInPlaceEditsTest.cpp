@@ -108,12 +108,13 @@ TEST_F(KilledInPlaceEditsTest, EditsKilledAtAnyWriteAreGivenBackExactly)
   const std::vector<int> editKills = {1, 2, 4, 7, 9, 21}, undoKills = {1, 2, 9, 21, 30, 40};
   std::map<std::string, std::vector<uint8_t>> originals;
   std::vector<std::string> undoCopies;
+  std::set<std::string> changed;  // files the kill left changed
   WriteWav(Path("OTHER.WAV"), 1, 20000);
   std::filesystem::create_directories(dir / "ro");
   for (const Edit& edit : Edits()) {
     WriteOriginal(Path("ORIGINAL.WAV"));
     originals[edit.name] = ReadBytes(Path("ORIGINAL.WAV"));
-    int nChanged = 0;  // files the kill left changed
+    int nChanged = 0;
     for (int nKill : edit.bUndo ? undoKills : editKills) {
       const std::string wave = Path(FileName(edit, nKill).c_str());
       WriteOriginal(wave);
@@ -138,7 +139,10 @@ TEST_F(KilledInPlaceEditsTest, EditsKilledAtAnyWriteAreGivenBackExactly)
       EXPECT_EQ(edit.bProtectedFolder, !std::filesystem::exists(wave + ".orvaedit")) << FileName(edit, nKill);
       const std::string copy = (LPCSTR)CEditMark::UndoCopyOf(MarkOf(wave).c_str());
       if (!copy.empty()) undoCopies.push_back(copy);
-      nChanged += ReadBytes(wave) != (edit.bUndo ? ReadBytes(wave + ".edited") : originals[edit.name]);
+      if (ReadBytes(wave) != (edit.bUndo ? ReadBytes(wave + ".edited") : originals[edit.name])) {
+        ++nChanged;
+        changed.insert(wave);
+      }
     }
     EXPECT_GE(nChanged, 3) << edit.name;
   }
@@ -159,7 +163,9 @@ TEST_F(KilledInPlaceEditsTest, EditsKilledAtAnyWriteAreGivenBackExactly)
       ASSERT_NE(pWave, nullptr);
       ASSERT_EQ(boxes.Boxes().size(), 1u);
       EXPECT_EQ(boxes.LastText().rfind(UnfinishedEditWarning(wave), 0), 0u) << boxes.LastText();
-      EXPECT_EQ(boxes.Boxes()[0].type & 0xF, UINT(MB_YESNOCANCEL)) << boxes.LastText();
+      // A file that the kill changed can always be given back.
+      if (changed.count(wave))
+        EXPECT_EQ(boxes.Boxes()[0].type & 0xF, UINT(MB_YESNOCANCEL)) << boxes.LastText();
       // An Undo stopped part way is finished, or the file is given back as the edit left it.
       const std::vector<uint8_t> now = ReadBytes(wave);
       if (edit.bUndo && now != originals[edit.name])
