@@ -12,6 +12,7 @@
 #include "resources/resource.h"
 #include "shell/ButtonBar.h"
 #include "shell/SynchronizationDlg.h"
+#include "tests/support/ScreenPixels.h"
 #include "tools/Spectrum3DDialog.h"
 
 using namespace program_test;
@@ -433,6 +434,47 @@ TEST_F(SpectralViewTest, ChannelRadiosFollowAndSetTheWindowsChannelView)
   EXPECT_EQ(pFirst->GetChannelView(), 2);
   EXPECT_EQ(pSecond->GetChannelView(), 0);
   EXPECT_EQ(Caption(hTool), "Spectral View: FIRST.WAV [Left]");
+  ClickControl(hTool, IDOK);
+}
+
+// The "frames overlap" lamp is lit (red) while the frames' spacing is shorter than a frame, and goes
+// out (a grey picture, no red) when the view's spacing arrow doubles the spacing past it: 32 ms of a
+// 22050 Hz file is 705 samples, 64 ms 1411, against frames of 1024.
+TEST_F(SpectralViewTest, OverlapLampGoesOutWhenTheFramesNoLongerOverlap)
+{
+  StartEmpty();
+  auto [pFirst, pSecond] = OpenTwo(1, 88200);
+  ASSERT_TRUE(pFirst && pSecond);
+  ClickCaption(pFirst);
+  ChooseCommand(ID_TOOLBOX_SPECTRAL_VIEW, FALSE, FALSE);
+  HWND hTool = ToolWindow();
+  ASSERT_NE(hTool, nullptr);
+  auto* pView = dynamic_cast<CSpectrum3DDialog*>(CWnd::FromHandlePermanent(hTool));
+  ASSERT_NE(pView, nullptr);
+  // A click on the upper (TRUE) or lower arrow of the view's spacing spinner.
+  auto spin = [&](BOOL bUp) {
+    HWND h = ::GetDlgItem(hTool, 1145);
+    RECT rc;
+    ::GetClientRect(h, &rc);
+    POINT pt{rc.right / 2, bUp ? rc.bottom / 4 : 3 * rc.bottom / 4};
+    ::ClientToScreen(h, &pt);
+    OrvaClick(pt.x, pt.y);
+    Pump();
+  };
+  const DWORD kRed = 0xFF0000;
+  Pump();
+  ASSERT_EQ(pView->GetSpacing(), 32);
+  std::set<DWORD> lit = ScreenColours(::GetDlgItem(hTool, 1155));
+  spin(TRUE);
+  ASSERT_EQ(pView->GetSpacing(), 64);
+  std::set<DWORD> out = ScreenColours(::GetDlgItem(hTool, 1155));
+  spin(FALSE);
+  ASSERT_EQ(pView->GetSpacing(), 32);
+  std::set<DWORD> again = ScreenColours(::GetDlgItem(hTool, 1155));
+  EXPECT_TRUE(lit.count(kRed));
+  EXPECT_FALSE(out.count(kRed));
+  EXPECT_TRUE(out.count(::GetSysColor(COLOR_BTNSHADOW)));
+  EXPECT_EQ(again, lit);
   ClickControl(hTool, IDOK);
 }
 
