@@ -144,11 +144,7 @@ TEST_F(RealTimeFiltersTest, HumAndNotchPagesShowTheirRadiosAndStepUpwardsWithThe
     CDialogScript::SetText(hPage, 1356, "60");
     HWND hSpin = ::GetDlgItem(hPage, 1360);
     for (BOOL bUp : {TRUE, TRUE, FALSE}) {
-      RECT rc;
-      ::GetClientRect(hSpin, &rc);
-      POINT pt{rc.right / 2, bUp ? rc.bottom / 4 : 3 * rc.bottom / 4};
-      ::ClientToScreen(hSpin, &pt);
-      OrvaClick(pt.x, pt.y);
+      ClickSpinArrow(hSpin, bUp);
       Pump();
       steps.push_back(CDialogScript::GetText(hPage, 1356));
     }

@@ -361,14 +361,7 @@ TEST_F(SpectralViewTest, SettingsChangedByTheirSpinnersApplyOnOk)
   ASSERT_EQ(pView->GetGraph().GetRows(), 31);
   ASSERT_EQ(pView->GetSpacing(), 32);
   // A click on the upper or the lower arrow of a spinner.
-  auto spin = [](HWND hDlg, int nID, BOOL bUp) {
-    HWND h = ::GetDlgItem(hDlg, nID);
-    RECT rc;
-    ::GetClientRect(h, &rc);
-    POINT pt{rc.right / 2, bUp ? rc.bottom / 4 : 3 * rc.bottom / 4};
-    ::ClientToScreen(h, &pt);
-    OrvaClick(pt.x, pt.y);
-  };
+  auto spin = [](HWND hDlg, int nID, BOOL bUp) { ClickSpinArrow(::GetDlgItem(hDlg, nID), bUp); };
   // Each step notes the frames, the spacing and the FFT box, then acts.
   std::vector<std::string> seen;
   const std::vector<std::function<void(HWND)>> steps = {
@@ -438,12 +431,12 @@ TEST_F(SpectralViewTest, ChannelRadiosFollowAndSetTheWindowsChannelView)
 }
 
 // The "frames overlap" lamp is lit (red) while the frames' spacing is shorter than a frame, and goes
-// out (a grey picture, no red) when the view's spacing arrow doubles the spacing past it: 32 ms of a
-// 22050 Hz file is 705 samples, 64 ms 1411, against frames of 1024.
+// out (a grey picture, no red) when the view's spacing arrows take the spacing past it: 1 ms of a
+// 22050 Hz file is 22 samples, 128 ms 2822, against frames of 128 to 2048.
 TEST_F(SpectralViewTest, OverlapLampGoesOutWhenTheFramesNoLongerOverlap)
 {
   StartEmpty();
-  auto [pFirst, pSecond] = OpenTwo(1, 88200);
+  auto [pFirst, pSecond] = OpenTwo(1, 22050 * 10);
   ASSERT_TRUE(pFirst && pSecond);
   ClickCaption(pFirst);
   ChooseCommand(ID_TOOLBOX_SPECTRAL_VIEW, FALSE, FALSE);
@@ -451,25 +444,23 @@ TEST_F(SpectralViewTest, OverlapLampGoesOutWhenTheFramesNoLongerOverlap)
   ASSERT_NE(hTool, nullptr);
   auto* pView = dynamic_cast<CSpectrum3DDialog*>(CWnd::FromHandlePermanent(hTool));
   ASSERT_NE(pView, nullptr);
-  // A click on the upper (TRUE) or lower arrow of the view's spacing spinner.
+  // A click on an arrow of the view's spacing spinner.
   auto spin = [&](BOOL bUp) {
-    HWND h = ::GetDlgItem(hTool, 1145);
-    RECT rc;
-    ::GetClientRect(h, &rc);
-    POINT pt{rc.right / 2, bUp ? rc.bottom / 4 : 3 * rc.bottom / 4};
-    ::ClientToScreen(h, &pt);
-    OrvaClick(pt.x, pt.y);
+    ClickSpinArrow(::GetDlgItem(hTool, 1145), bUp);
     Pump();
   };
   const DWORD kRed = 0xFF0000;
   Pump();
-  ASSERT_EQ(pView->GetSpacing(), 32);
+  // The view keeps the spacing and the method it was left with.
+  auto spinTo = [&](int nSpacing) {
+    for (int i = 0; i < 12 && pView->GetSpacing() != nSpacing; ++i) spin(pView->GetSpacing() < nSpacing);
+    return pView->GetSpacing();
+  };
+  ASSERT_EQ(spinTo(1), 1);
   std::set<DWORD> lit = ScreenColours(::GetDlgItem(hTool, 1155));
-  spin(TRUE);
-  ASSERT_EQ(pView->GetSpacing(), 64);
+  ASSERT_EQ(spinTo(128), 128);
   std::set<DWORD> out = ScreenColours(::GetDlgItem(hTool, 1155));
-  spin(FALSE);
-  ASSERT_EQ(pView->GetSpacing(), 32);
+  ASSERT_EQ(spinTo(1), 1);
   std::set<DWORD> again = ScreenColours(::GetDlgItem(hTool, 1155));
   EXPECT_TRUE(lit.count(kRed));
   EXPECT_FALSE(out.count(kRed));
