@@ -967,19 +967,16 @@ void CChartWnd::DrawChart(CDC* pDC)
     }
   }
   // The grid's time labels go between the range labels (or the chart's ends) and never into one
-  // another; an empty file has no times past its start to show.
-  const BOOL bEmpty = GetLength() <= 0;
+  // another.
   int nFreeLeft = lm, nFreeRight = lm + w;
   if (m_bRangeTimeLabels && bTimeLabels) {
     const CString first = FormatTime(m_nFirstDrawn), last = FormatTime(m_nLastDrawn);
     pDC->SetTextAlign(TA_CENTER | TA_BOTTOM);
     pDC->TextOut(lm, o + m_nClientHeight - 1, first);
     nFreeLeft = lm + pDC->GetTextExtent(first, first.GetLength()).cx / 2;
-    if (!bEmpty) {
-      pDC->SetTextAlign(TA_RIGHT | TA_BOTTOM);
-      pDC->TextOut(m_nClientWidth - 5, o + m_nClientHeight - 1, last);
-      nFreeRight = m_nClientWidth - 5 - pDC->GetTextExtent(last, last.GetLength()).cx;
-    }
+    pDC->SetTextAlign(TA_RIGHT | TA_BOTTOM);
+    pDC->TextOut(m_nClientWidth - 5, o + m_nClientHeight - 1, last);
+    nFreeRight = m_nClientWidth - 5 - pDC->GetTextExtent(last, last.GetLength()).cx;
   }
 
   selected.Select(gridPen);
@@ -991,7 +988,7 @@ void CChartWnd::DrawChart(CDC* pDC)
       int x = int(double(k * step - m_nFirstDrawn) / double(m_nLastDrawn - m_nFirstDrawn) * w + lm);
       pDC->MoveTo(x, o + 1);
       pDC->LineTo(x, o + h);
-      if (!m_bGridTimeLabels || !bGridTimeLabels || bEmpty) continue;
+      if (!m_bGridTimeLabels || !bGridTimeLabels) continue;
       const CString label = FormatTime(int(k * step));
       const int nHalf = pDC->GetTextExtent(label, label.GetLength()).cx / 2;
       if (x - nHalf < nFreeLeft + nGap || x + nHalf > nFreeRight - nGap) continue;

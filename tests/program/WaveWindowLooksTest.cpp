@@ -137,9 +137,8 @@ TEST_F(WaveWindowLooksTest, StereoWindowsInSmallTilesKeepTheirAmplitudeLabels)
 }
 
 // The time axis of a wave window labels every grid line that has room between the labels of the
-// view's ends: a 40-second file at its start and after End, and an empty new file, whose axis shows
-// no time past its start.
-TEST_F(WaveWindowLooksTest, TimeAxisLabelsEveryGridLineWithRoomAndNoneOfAnEmptyFile)
+// view's ends: a 40-second file at its start and after End.
+TEST_F(WaveWindowLooksTest, TimeAxisLabelsEveryGridLineWithRoom)
 {
   StartEmpty();
   WriteWav(Path("LONG.WAV"), 1, 16, 44100, 44100 * 40, [](int f, int) { return f % 16000 - 8000; });
@@ -171,21 +170,6 @@ TEST_F(WaveWindowLooksTest, TimeAxisLabelsEveryGridLineWithRoomAndNoneOfAnEmptyF
     ASSERT_GE(runs.size(), 4u);
     EXPECT_LT(runs[1].first, 220) << "the first grid line's label";
   }
-  struct Answer {
-    static void CALLBACK Enter(HWND, UINT, UINT_PTR, DWORD)
-    {
-      if (::GetActiveWindow() != AfxGetMainWnd()->m_hWnd) OrvaPressKey(VK_RETURN);
-    }
-  };
-  const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, &Answer::Enter);
-  ChooseCommand(ID_FILE_NEW, FALSE, FALSE);
-  ::KillTimer(nullptr, nTimer);
-  CChartWnd* pNew = Active();
-  ASSERT_TRUE(pNew && pNew != pLong);
-  ASSERT_EQ(pNew->GetLength(), 0);
-  const auto runs = labels(pNew);
-  ASSERT_EQ(runs.size(), 1u) << "only the start's 0.000";
-  EXPECT_LT(runs[0].first, 110);
 }
 
 }  // namespace
