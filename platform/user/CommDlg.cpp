@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -143,7 +144,8 @@ int OrvaFileDialogStore(LPOPENFILENAMEA ofn, BOOL bSave, const ORVA_FILE_DIALOG_
 {
   std::vector<std::string> paths;
   for (const std::string& name : answer.names) {
-    std::string path = Join(answer.folder, name);
+    // A name typed with "." or ".." gives the path it leads to, as a name chosen in the list does.
+    std::string path = std::filesystem::path(Join(answer.folder, name)).lexically_normal().string();
     if (ofn->lpstrDefExt && *ofn->lpstrDefExt && !HasExtension(path))
       path += std::string(".") + ofn->lpstrDefExt;
     paths.push_back(path);

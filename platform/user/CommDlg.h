@@ -127,9 +127,12 @@ inline int CommDlg_OpenSave_GetFolderPath(HWND hDlg, LPSTR psz, int cbmax)
 #define CommDlg_OpenSave_HideControl(hDlg, id) void(SendMessageA(hDlg, CDM_HIDECONTROL, WPARAM(id), 0))
 
 // Control ids of the Open and Save dialog: the folder shown, the list of folders and files (lst2 in
-// explorer-style dialogs, lst1 in the old style), the type combo and the file-name box; in the
-// explorer style the "Look in" label and combo of the folder chain, and the buttons beside it.
+// explorer-style dialogs, lst1 in the old style), the type combo and the file-name box with their
+// labels (stc2, stc3); in the explorer style the "Look in" label and combo of the folder chain, and
+// the buttons beside it.
 #define stc1 0x0440
+#define stc2 0x0441
+#define stc3 0x0442
 #define stc4 0x0443
 #define lst1 0x0460
 #define lst2 0x0461

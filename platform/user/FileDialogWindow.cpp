@@ -887,9 +887,9 @@ void OrvaFileDialogWindow(LPOPENFILENAMEA pofn, BOOL bSave, ORVA_FILE_DIALOG_ANS
     Item(ORVA_ATOM_BUTTON, "", IDC_HEADER, BS_OWNERDRAW | WS_DISABLED, l.left, l.top, l.right - l.left, 10),
     Item(ORVA_ATOM_LISTBOX, "", (pofn->Flags & OFN_EXPLORER) ? lst2 : lst1, listStyle, l.left, l.top,
          l.right - l.left, l.bottom - l.top),
-    Item(ORVA_ATOM_STATIC, "File &name:", DWORD(-1), SS_LEFT, 7, 115, 50, 8),
+    Item(ORVA_ATOM_STATIC, "File &name:", stc3, SS_LEFT, 7, 115, 50, 8),
     Item(ORVA_ATOM_EDIT, "", IDC_NAME, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 113, 156, 14),
-    Item(ORVA_ATOM_STATIC, "Files of &type:", DWORD(-1), SS_LEFT, 7, 134, 50, 8),
+    Item(ORVA_ATOM_STATIC, bSave ? "Save as &type:" : "Files of &type:", stc2, SS_LEFT, 7, 134, 50, 8),
     Item(ORVA_ATOM_COMBOBOX, "", IDC_TYPES, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 132, 156, 80),
     Item(ORVA_ATOM_BUTTON, bSave ? "&Save" : "&Open", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 223, 113, 50, 14),
     Item(ORVA_ATOM_BUTTON, "Cancel", IDCANCEL, WS_TABSTOP, 223, 131, 50, 14)};

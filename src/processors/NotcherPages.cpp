@@ -198,6 +198,8 @@ BOOL CNotchPage::OnInitDialog()
 {
   CProcessPage::OnInitDialog();
   FillCombo(IDC_REJECTION, {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"});
+  // A rising range, so that the upper arrow raises the frequency.
+  SetRange(m_hWnd, IDC_FREQUENCY_SPIN, 1, 30000);
   UpdateData(FALSE);
   return TRUE;
 }

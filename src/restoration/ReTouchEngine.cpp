@@ -722,13 +722,15 @@ int CReTouchEngine::CompleteOutputs()
   }
   if (m_bReportRun) {
     const long nSeconds = (long)elapsed;
+    // An interrupted run names the frames it wrote; the loop had read past them.
+    const LONG nSamples = m_bInterrupted ? blk.m_nOutWritten : m_n - std::max(m_nRangeStart, 0);
     char text[512];
     std::snprintf(
       text, sizeof(text),
       "%s Processing time for %u samples = %ld min.  %ld sec.\rProcessing time / play time ratio = "
       "%4.1f.\rNumber of interventions: %d.",
       m_bInterrupted ? "Processing interrupted by user." : "Processing completed succesfully.",
-      (unsigned)(m_n - std::max(m_nRangeStart, 0)), nSeconds / 60, nSeconds % 60, ratio, (int)nInterventions);
+      (unsigned)nSamples, nSeconds / 60, nSeconds % 60, ratio, (int)nInterventions);
     m_pIO->InfoMessage(text);
   }
   return 0;

@@ -351,8 +351,11 @@ void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCS
 
   // 4. The bitmap.
   SIZE bm = GetBitmapSize(hBitmap);
-  // A disabled skin button shows its picture greyed; plain pictures (logos) stay as they are.
-  const BOOL bGreyed = (pDis->itemState & ODS_DISABLED) && IsSkinKind(nKind);
+  // A disabled skin button shows its picture greyed, and so does a flat picture that is a control of
+  // its own (a lamp that goes out); pictures without an id (logos) stay as they are.
+  const BOOL bStaticPicture = pDis->CtlID == UINT(-1) || pDis->CtlID == 0xFFFF;
+  const BOOL bGreyed =
+    (pDis->itemState & ODS_DISABLED) && (IsSkinKind(nKind) || (nKind == BUTTONKIND_FLAT && !bStaticPicture));
   if (hBitmap && bm.cx > 0) DrawSkinBitmap(canvas, nKind, hBitmap, bm, bGreyed);
 
   // 5. and 6. The text with its underlined access character.

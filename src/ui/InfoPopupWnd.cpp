@@ -35,6 +35,16 @@ BOOL CInfoPopupWnd::OnEraseBkgnd(CDC* pDC)
   return TRUE;
 }
 
+void CInfoPopupWnd::Refresh()
+{
+  if (!m_hWnd) return;
+  BOOL bText = FALSE;
+  for (const auto& column : m_columns)
+    for (const CInfoCell& cell : column) bText = bText || !cell.strText.IsEmpty();
+  ShowWindow(bText ? SW_SHOWNA : SW_HIDE);
+  Invalidate(FALSE);
+}
+
 int CInfoPopupWnd::RowCount() const
 {
   size_t rows = 0;

@@ -1,5 +1,5 @@
 // CInfoPopupWnd: a small child window showing a table of coloured text cells, column by column; the
-// user drags it anywhere inside its parent by any point. The owner fills the cells and repaints.
+// user drags it anywhere inside its parent by any point. The owner fills the cells and calls Refresh.
 #pragma once
 
 #include <vector>
@@ -23,6 +23,10 @@ class CInfoPopupWnd : public CWnd {
   COLORREF m_crFrame = 0xFFFFFF;
   int m_nHMargin = 4;
   int m_nVMargin = 4;
+
+  // Shows the cells as they are now: the window is shown once a cell has text and hidden while none
+  // has (an empty box would only hide what lies under it).
+  void Refresh();
 
   // Row height and the y of row j's text for a client of nHeight pixels and a text of nTextHeight.
   int RowHeight(int nHeight) const;

@@ -923,16 +923,20 @@ void CChartWnd::DrawChart(CDC* pDC)
   pDC->GetClipBox(&clip);
   BOOL bTimeLabels = w > 60 && clip.bottom > o + h;
   BOOL bGridTimeLabels = bTimeLabels && w > 140;
-  BOOL bValueLabels = h > 40 && clip.left < lm;
 
   CPen axisPen, gridPen;
   axisPen.CreatePen(PS_SOLID, 0, ChartColors[CHART_AXIS]);
   gridPen.CreatePen(PS_DOT, 0, ChartColors[CHART_GRID]);
   CSelectedObjects selected(*pDC);
-  if (bTimeLabels || bValueLabels) {
-    CreateSharedFonts();
-    selected.Select(g_fontSmall);
-  }
+  CreateSharedFonts();
+  selected.Select(g_fontSmall);
+  // The value labels need a chart that holds its top and bottom labels apart (a band of a stereo
+  // window in a small tile is lower than a mono chart); "0" goes only where it stays clear of both.
+  TEXTMETRIC tm = {};
+  pDC->GetTextMetrics(&tm);
+  const int th = tm.tmHeight;
+  BOOL bValueLabels = h > 2 * th + 12 && clip.left < lm;
+  BOOL bZeroLabel = bValueLabels && y0 - tm.tmAscent > 5 + th + 1 && y0 + tm.tmDescent < h - 5 - th - 1;
   selected.Select(axisPen);
   selected.Select(::GetStockObject(NULL_BRUSH));
   CRect client;
@@ -957,28 +961,39 @@ void CChartWnd::DrawChart(CDC* pDC)
     pDC->SetTextAlign(TA_RIGHT | TA_BOTTOM);
     text.Format("%d", m_nBottomValue);
     pDC->TextOut(lm - 5, o + h - 5, text);
-    if (bZeroRow) {
+    if (bZeroRow && (bZeroLabel || h > 40)) {
       pDC->SetTextAlign(TA_RIGHT | TA_BASELINE);
       pDC->TextOut(lm - 5, o + y0, CString("0"));
     }
   }
+  // The grid's time labels go between the range labels (or the chart's ends) and never into one
+  // another.
+  int nFreeLeft = lm, nFreeRight = lm + w;
   if (m_bRangeTimeLabels && bTimeLabels) {
+    const CString first = FormatTime(m_nFirstDrawn), last = FormatTime(m_nLastDrawn);
     pDC->SetTextAlign(TA_CENTER | TA_BOTTOM);
-    pDC->TextOut(lm, o + m_nClientHeight - 1, FormatTime(m_nFirstDrawn));
+    pDC->TextOut(lm, o + m_nClientHeight - 1, first);
+    nFreeLeft = lm + pDC->GetTextExtent(first, first.GetLength()).cx / 2;
     pDC->SetTextAlign(TA_RIGHT | TA_BOTTOM);
-    pDC->TextOut(m_nClientWidth - 5, o + m_nClientHeight - 1, FormatTime(m_nLastDrawn));
+    pDC->TextOut(m_nClientWidth - 5, o + m_nClientHeight - 1, last);
+    nFreeRight = m_nClientWidth - 5 - pDC->GetTextExtent(last, last.GetLength()).cx;
   }
 
   selected.Select(gridPen);
   if (m_nGridSpacing != 0 && m_nLastDrawn > m_nFirstDrawn) {
     LONGLONG step = std::max(1, GetGridStep());
     pDC->SetTextAlign(TA_CENTER | TA_BOTTOM);
+    const int nGap = 12;
     for (LONGLONG k = m_nFirstDrawn / step + 1; k * step < m_nLastDrawn; ++k) {
       int x = int(double(k * step - m_nFirstDrawn) / double(m_nLastDrawn - m_nFirstDrawn) * w + lm);
       pDC->MoveTo(x, o + 1);
       pDC->LineTo(x, o + h);
-      if (m_bGridTimeLabels && bGridTimeLabels && x - lm > 150 && x - lm < w - 150)
-        pDC->TextOut(x, o + m_nClientHeight - 1, FormatTime(int(k * step)));
+      if (!m_bGridTimeLabels || !bGridTimeLabels) continue;
+      const CString label = FormatTime(int(k * step));
+      const int nHalf = pDC->GetTextExtent(label, label.GetLength()).cx / 2;
+      if (x - nHalf < nFreeLeft + nGap || x + nHalf > nFreeRight - nGap) continue;
+      pDC->TextOut(x, o + m_nClientHeight - 1, label);
+      nFreeLeft = x + nHalf;
     }
   }
   if (m_nDivisions != 0) {

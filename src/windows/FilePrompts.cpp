@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -263,6 +264,11 @@ int RunOpenDialog(CWnd* pOwner, LPCSTR lpszTitle, LPCSTR lpszDefExt, LPCSTR lpsz
               OFN_LONGNAMES | OFN_EXPLORER | (bMultiple ? OFN_ALLOWMULTISELECT : 0);
   ofn.lpfnHook = OpenDialogHook;
   ofn.lpTemplateName = MAKEINTRESOURCE(IDD_OPEN_BUTTONS);
+  // Without a button to show, the buttons' row would be an empty band under the dialog.
+  if (g_bHidePlay && g_bHideInfo && g_bHideDelete) {
+    ofn.Flags &= ~DWORD(OFN_ENABLETEMPLATE);
+    ofn.lpTemplateName = nullptr;
+  }
   g_bSpecTaken = FALSE;
   BOOL bOk = ::GetOpenFileNameA(&ofn);
   PumpMessages();
@@ -314,8 +320,9 @@ int SplitFileSpec(LPCSTR lpszFolder, LPCSTR lpszSpec, CString* pPaths, int nMax,
   int n = 0;
   for (std::string& name : names) {
     if (name.empty()) continue;
-    // A full path stays as it is.
+    // A full path stays as it is; "." and ".." typed in a name are resolved, as on the command line.
     CString strPath = name[0] == '/' ? CString(name.c_str()) : strFolder + name.c_str();
+    strPath = std::filesystem::path(std::string(strPath)).lexically_normal().string().c_str();
     size_t slash = name.find_last_of("/\\");
     size_t dot = name.find_last_of('.');
     if (lpszExt && *lpszExt && (dot == std::string::npos || (slash != std::string::npos && dot < slash)))

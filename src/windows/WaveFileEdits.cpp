@@ -19,13 +19,14 @@
 
 namespace {
 
-// A question about the whole of a file names the file, so the user knows which one is meant.
-BOOL AskOrvaWin(HWND hWnd, UINT nStringId, LPCSTR lpszPath)
+// A question about the whole of a file names the file, so the user knows which one is meant; it has
+// the program's caption, as every other box.
+BOOL AskWholeFile(UINT nStringId, LPCSTR lpszPath)
 {
   CString text = LoadProgramString(nStringId);
   text += "\n";
   text += lpszPath;
-  return ::MessageBoxA(hWnd, text, "OrvaWin", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  return QuestionBox(text, MB_DEFBUTTON2) == IDYES;
 }
 
 // Reverses the flag bytes nFirst .. nLast of a detection file, held to the file's length.
@@ -60,7 +61,7 @@ BOOL CWaveWnd::GetEditRange(UINT nAskId, int& nFirst, int& nLast)
     nLast = GetBlockEnd();
     return TRUE;
   }
-  if (!AskOrvaWin(m_hWnd, nAskId, GetPathName())) return FALSE;
+  if (!AskWholeFile(nAskId, GetPathName())) return FALSE;
   nFirst = 0;
   nLast = GetLength() - 1;
   return TRUE;
@@ -143,7 +144,7 @@ void CWaveWnd::OnToolboxScale()
   float fFactor = 1.0f;
   CScaleDlg dialog(this, nFirst, nLast + 1, &fFactor);
   if (dialog.DoModal() != IDOK) return;
-  if (!m_bBlock && !AskOrvaWin(m_hWnd, 5103, GetPathName())) return;
+  if (!m_bBlock && !AskWholeFile(5103, GetPathName())) return;
   if (PrepareNewUndo(nFirst, nLast, undoOverwrite) != 0) return;
   {
     CInPlaceEditScope edit(&m_file);

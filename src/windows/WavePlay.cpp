@@ -617,6 +617,10 @@ void CWavePlayer::EndPass(Pass& p)
         w.Synchronize(syncCursor);
       else
         w.CenterOnCursor();
+      // The bar shows where the cursor stays (in view now), which a pass that did not follow never
+      // told it.
+      w.UpdateInfoField(1);
+      w.UpdateInfoField(3);
     } else {
       w.CChartWnd::SetCursor(p.nSavedCursor, r.bFollow, 1, 1);
     }

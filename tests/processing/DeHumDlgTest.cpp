@@ -208,7 +208,7 @@ TEST_F(ProcessingTest, DeHumTestFormReadoutNamesTheFrequencyAndLevelUnderTheMous
     ASSERT_NE(pDlg, nullptr);
     HWND hPlot = ::GetDlgItem(hDlg, IDC_DEHUM_PLOT);
     HWND hReadout = pDlg->GetReadout().m_hWnd;
-    ASSERT_TRUE(::IsWindowVisible(hReadout));
+    EXPECT_FALSE(::IsWindowVisible(hReadout)) << "no box while it has nothing to say";
     EXPECT_EQ(::GetParent(hReadout), hPlot);
     RECT rcPlot, rcBox;
     ::GetClientRect(hPlot, &rcPlot);
@@ -235,6 +235,7 @@ TEST_F(ProcessingTest, DeHumTestFormReadoutNamesTheFrequencyAndLevelUnderTheMous
         dLoudestHz = dHz;
       }
     }
+    EXPECT_TRUE(::IsWindowVisible(hReadout));
     Click(hDlg, IDCANCEL);
   });
   Command(40108);

@@ -80,7 +80,7 @@ TEST_F(PageHostTest, NotchPageConvertsBandAndSteps)
   EXPECT_DOUBLE_EQ(1000.0, now.m_dFrequency);
   EXPECT_TRUE(ShowsRed(1356));
 
-  // The arrows: the upper one lowers by 100 (cut to hundreds, at least 20), the lower one raises.
+  // The arrows: the upper one raises by 100, the lower one lowers (cut to hundreds, at least 20).
   RECT rc;
   GetWindowRect(Item(1360), &rc);
   POINT upper = {(rc.left + rc.right) / 2, rc.top + 2}, lower = {(rc.left + rc.right) / 2, rc.bottom - 3};
@@ -89,11 +89,13 @@ TEST_F(PageHostTest, NotchPageConvertsBandAndSteps)
   int nBefore = g_nChanges;
   OrvaClick(upper.x, upper.y);
   OrvaRunUntilIdle();
-  EXPECT_EQ("20", Text(1356));
+  EXPECT_EQ("200", Text(1356));
   EXPECT_GT(g_nChanges, nBefore);
-  OrvaClick(lower.x, lower.y);
-  OrvaRunUntilIdle();
-  EXPECT_EQ("100", Text(1356));
+  for (const char* expected : {"100", "20"}) {
+    OrvaClick(lower.x, lower.y);
+    OrvaRunUntilIdle();
+    EXPECT_EQ(expected, Text(1356));
+  }
 }
 
 TEST(ProcessPage, NoNoticeBeforeInitialisationAndOneEntryPerHighlight)

@@ -5,6 +5,7 @@
 #include "dialogs/conversions/TrimLengthDlg.h"
 #include "dialogs/plugins/RealTimeDlg.h"
 #include "dialogs/restore/DeHumDlg.h"
+#include "dialogs/restore/DeNoiseDlg.h"
 #include "dialogs/toolbox/FadeDlg.h"
 #include "filterbuilder/FilterBuilderDlg.h"
 #include "tests/support/ScreenPixels.h"
@@ -87,6 +88,47 @@ TEST_F(DialogDrawingTest, DeHumApplyTurnsRedWhenTheShownResultIsOutOfDate)
   });
   Choose(ID_TEST_DEHUM, script);
   EXPECT_EQ(red, (std::vector<BOOL>{FALSE, TRUE, FALSE}));
+}
+
+// The share of a window's rectangle that the screen shows black.
+double BlackShare(HWND hWnd)
+{
+  RECT r;
+  ::GetWindowRect(hWnd, &r);
+  int nBlack = 0, nAll = 0;
+  for (LONG y = r.top; y < r.bottom; ++y)
+    for (LONG x = r.left; x < r.right; ++x, ++nAll) nBlack += OrvaScreenPixel(x, y) == 0;
+  return nAll ? double(nBlack) / nAll : 0.0;
+}
+
+// The pointer's pop-up in Restore > Test > DeNoise's noiseprint graph and in Restore > Test > DeHum's
+// plot is no black box over the curves' right end while it has nothing to say.
+TEST_F(DialogDrawingTest, PointerPopUpsAreNoBlackBoxWhileEmpty)
+{
+  struct {
+    UINT nCommand;
+    int nTemplate, nPopupParent, nPopup, nClose;
+  } rows[] = {{ID_TEST_DENOISE, IDD_DENOISE_TEST, 0, 1108 + 1001, IDOK},
+              {ID_TEST_DEHUM, IDD_DEHUM_TEST, IDC_DEHUM_PLOT, 1, IDCANCEL}};
+  Frame()->SetSourceWnd(pFirst);
+  COrvaMessageBoxScript boxes;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.nTemplate);
+    ClickCaption(pFirst);
+    double dBlack = -1;
+    CDialogScript script;
+    script.Then(row.nTemplate, [&](HWND hDlg) {
+      Pump();
+      HWND hParent = row.nPopupParent ? ::GetDlgItem(hDlg, row.nPopupParent) : hDlg;
+      HWND hPopup = ::GetDlgItem(hParent, row.nPopup);
+      if (hPopup) dBlack = BlackShare(hPopup);
+      CDialogScript::Press(hDlg, row.nClose);
+    });
+    Choose(row.nCommand, script);
+    EXPECT_GE(dBlack, 0.0);
+    EXPECT_LT(dBlack, 0.5);
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
 }
 
 // Toolbox > Lowpass with On-line checked: the Range list, dropped by a click on its arrow, shows

@@ -295,4 +295,85 @@ TEST_F(OpenDialogFoldersTest, NewFolderIsNamedInItsPlaceAndOnlyInsideTheFolderSh
   EXPECT_NE(boxes.LastText().find("cannot contain"), std::string::npos) << boxes.LastText();
 }
 
+// Names typed with "." and ".." open the file they lead to under its own path: the window's path and
+// caption hold neither, as when the file is chosen from the list or named on the command line.
+TEST_F(OpenDialogFoldersTest, TypedNamesWithDotsOpenUnderTheFilesOwnPath)
+{
+  const std::filesystem::path work = dir / "work";
+  struct {
+    const char* typed;
+    std::filesystem::path opened;
+  } rows[] = {{"songs/../A.WAV", work / "A.WAV"}, {"./songs/./SONG.WAV", work / "songs/SONG.WAV"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    std::filesystem::current_path(work);
+    CDialogScript script;
+    script.Then(IDD_OPEN_BUTTONS, [&](HWND) {
+      Click(OpenDialog(), edt1);
+      OrvaType((std::string(row.typed) + "\n").c_str());
+    });
+    ChooseCommand(ID_FILE_OPEN, FALSE, FALSE);
+    ASSERT_TRUE(script.Finished());
+    CChartWnd* pChart = Active();
+    ASSERT_TRUE(pChart);
+    EXPECT_EQ(std::string(pChart->GetPathName()), row.opened.string());
+    char caption[512] = "";
+    ::GetWindowTextA(pChart->GetParentFrame() ? pChart->GetParentFrame()->m_hWnd : pChart->m_hWnd, caption,
+                     sizeof caption);
+    EXPECT_EQ(std::string(caption).find("/."), std::string::npos) << caption;
+  }
+  EXPECT_EQ(Frame()->GetCharts().size(), 2u);
+}
+
+// File > Save as names its type list "Save as type:", where File > Open says "Files of type:".
+TEST_F(OpenDialogFoldersTest, SaveDialogNamesItsTypesSaveAsType)
+{
+  CWaveWnd* pWave = Open(Path("work/A.WAV"));
+  ASSERT_TRUE(pWave && Open(Path("work/songs/SONG.WAV")));
+  ClickCaption(pWave);
+  std::string open, save;
+  CDialogScript script;
+  script.Then(IDD_OPEN_BUTTONS, [&](HWND) {
+    open = CDialogScript::GetText(OpenDialog(), stc2);
+    Click(OpenDialog(), IDCANCEL);
+  });
+  ChooseCommand(ID_FILE_OPEN, FALSE, FALSE);
+  script.Then(IDD_SAVE_CHILD, [&](HWND hChild) {
+    save = CDialogScript::GetText(::GetParent(hChild), stc2);
+    Click(::GetParent(hChild), IDCANCEL);
+  });
+  ChooseCommand(ID_FILE_SAVE_AS, FALSE, FALSE);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(open, "Files of &type:");
+  EXPECT_EQ(save, "Save as &type:");
+}
+
+// The space under the Cancel button of the Open dialog in front, -1 until one has come up; the dialog
+// is then cancelled.
+int g_nSpaceUnderCancel = -1;
+void CALLBACK MeasureOpenDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+  HWND hDlg = ::GetActiveWindow();
+  if (!hDlg || !::GetDlgItem(hDlg, lst2) || g_nSpaceUnderCancel >= 0) return;
+  RECT client, cancel;
+  ::GetClientRect(hDlg, &client);
+  ::GetWindowRect(::GetDlgItem(hDlg, IDCANCEL), &cancel);
+  ::MapWindowPoints(nullptr, hDlg, (POINT*)&cancel, 2);
+  g_nSpaceUnderCancel = int(client.bottom - cancel.bottom);
+  ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+}
+
+// File > RAW to WAV shows no Play, Info or Delete button: its Open dialog ends under its own controls,
+// with no empty band where the buttons would be.
+TEST_F(OpenDialogFoldersTest, RawToWavDialogHasNoEmptyBand)
+{
+  ASSERT_TRUE(Open(Path("work/A.WAV")) && Open(Path("work/songs/SONG.WAV")));
+  g_nSpaceUnderCancel = -1;
+  const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &MeasureOpenDialog);
+  ChooseCommand(ID_FILE_RAW_TO_WAV, FALSE, FALSE);
+  ::KillTimer(nullptr, nTimer);
+  ASSERT_GE(g_nSpaceUnderCancel, 0);
+  EXPECT_LE(g_nSpaceUnderCancel, 20);
+}
+
 }  // namespace

@@ -52,6 +52,16 @@ inline uint64_t HashOf(const std::string& path)
   return h;
 }
 
+// A click on the upper (bUp) or the lower arrow of an up-down control.
+inline void ClickSpinArrow(HWND hSpin, BOOL bUp)
+{
+  RECT rc;
+  ::GetClientRect(hSpin, &rc);
+  POINT pt{rc.right / 2, bUp ? rc.bottom / 4 : 3 * rc.bottom / 4};
+  ::ClientToScreen(hSpin, &pt);
+  OrvaClick(pt.x, pt.y);
+}
+
 // Drives one item of a menu: the path holds the positions from the bar down to the item. While the
 // menu waits for input, the next pop-up on the path is opened by a click on its row; the item's
 // state is read as the user sees it, and it is clicked when enabled, else the menu is left with

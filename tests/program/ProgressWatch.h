@@ -61,6 +61,7 @@ class CProgressWatch {
     if (nMsg != WM_APP) return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
     if (!p || p->m_bDone) return 0;
     HWND hProgress = OrvaFindDialog(IDD_PROGRESS);
+    if (!hProgress) hProgress = OrvaFindDialog(IDD_TIMED_PROGRESS);
     auto* pProgress = hProgress ? dynamic_cast<CProgressDlg*>(CWnd::FromHandlePermanent(hProgress)) : nullptr;
     if (pProgress && p->m_step(hProgress, pProgress->GetPercent())) p->m_bDone = true;
     return 0;

@@ -119,6 +119,39 @@ TEST_F(RealTimeFiltersTest, NotchTakesOutItsFrequencyAndKeepsTheLastValidOne)
   EXPECT_NEAR(Gain(1500), 0, 1);
 }
 
+// On the comb filter page the harmonic radios show whole beside the "Hz" and "%" labels: each has its
+// white circle. The notch page's arrows step its frequency the way they point, by hundreds.
+TEST_F(RealTimeFiltersTest, HumAndNotchPagesShowTheirRadiosAndStepUpwardsWithTheUpperArrow)
+{
+  StartEmpty();
+  OpenTones({1000});
+  std::vector<BOOL> circles;
+  Run(kDeHum, kCombPage, [&](HWND hPage) {
+    Pump();
+    for (int nID : {1359, 1365, 1366}) {
+      RECT rc;
+      ::GetWindowRect(::GetDlgItem(hPage, nID), &rc);
+      BOOL bWhite = FALSE;
+      for (LONG y = rc.top; y < rc.bottom; ++y)
+        for (LONG x = rc.left; x < rc.left + 12; ++x) bWhite = bWhite || OrvaScreenPixel(x, y) == 0xFFFFFF;
+      circles.push_back(bWhite);
+    }
+  });
+  EXPECT_EQ(circles, (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+
+  std::vector<std::string> steps;
+  Run(kNotch, kNotchPage, [&](HWND hPage) {
+    CDialogScript::SetText(hPage, 1356, "60");
+    HWND hSpin = ::GetDlgItem(hPage, 1360);
+    for (BOOL bUp : {TRUE, TRUE, FALSE}) {
+      ClickSpinArrow(hSpin, bUp);
+      Pump();
+      steps.push_back(CDialogScript::GetText(hPage, 1356));
+    }
+  });
+  EXPECT_EQ(steps, (std::vector<std::string>{"100", "200", "100"}));
+}
+
 }  // namespace
 
 // The equalizer on a 22050 Hz file lays out nine bands (31.5 to 8000 Hz, the tenth hidden), and the

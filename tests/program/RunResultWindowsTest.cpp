@@ -1,5 +1,6 @@
 // The windows and files a restoration run leaves for its results, as the user sees them afterwards.
 #include "ProgramTestSupport.h"
+#include "ProgressWatch.h"
 
 #include "dialogs/restore/DeClickDlg.h"
 #include "platform/user/MessageBox.h"
@@ -143,6 +144,39 @@ TEST_P(DeClickReportTest, CountsTheAlarmsItsDetectionFileMarks)
       EXPECT_EQ(nRuns, 0);
     EXPECT_EQ(HashOf(Path(name)), hash);
   }
+}
+
+// Abort in the progress window part way through: the report names as many samples as RESULT.WAV
+// holds frames (the run had read ahead of what it wrote), and the source stays as it was.
+TEST_P(DeClickReportTest, InterruptedRunNamesTheFramesItWrote)
+{
+  StartEmpty();
+  WriteWav(Path("LONG.WAV"), GetParam(), 16, 22050, 22050 * 60,
+           [](int f, int c) { return int(std::lround(8000 * std::sin(f * (c + 1) * 0.01))); });
+  WriteWav(Path("OTHER.WAV"), 1, 3000);
+  CWaveWnd* pLong = Open(Path("LONG.WAV"));
+  ASSERT_TRUE(pLong && Open(Path("OTHER.WAV")));
+  ClickCaption(pLong);
+  const uint64_t source = HashOf(Path("LONG.WAV"));
+  CProgressWatch user([](HWND hProgress, int nPercent) {
+    if (nPercent < 10 || nPercent > 80) return false;
+    const POINT pt = OrvaClientCenter(::GetDlgItem(hProgress, IDOK));
+    OrvaClick(pt.x, pt.y);
+    return true;
+  });
+  COrvaMessageBoxScript boxes;
+  RunDeClick(boxes);
+  ASSERT_TRUE(user.Done());
+  std::string report;
+  for (const auto& box : boxes.Boxes())
+    if (box.text.rfind("Processing interrupted by user. Processing time for ", 0) == 0) report = box.text;
+  ASSERT_FALSE(report.empty()) << boxes.LastText();
+  const long long nReported = std::atoll(report.c_str() + 52);
+  const size_t nFrames = DataOf(Path("RESULT.WAV")).size() / (2 * size_t(GetParam()));
+  EXPECT_GT(nFrames, 0u);
+  EXPECT_LT(nFrames, size_t(22050 * 60));
+  EXPECT_EQ(nReported, (long long)nFrames) << report;
+  EXPECT_EQ(HashOf(Path("LONG.WAV")), source);
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, DeClickReportTest, testing::Values(1, 2));

@@ -328,14 +328,7 @@ TEST_F(SmartEditingTest, CrossfadeFieldsFollowTheSpinnerAndACancelledFirstOpenin
     OrvaType(text);
   };
   // A click on the upper or lower half of the time field's 200 ms spinner.
-  auto spin = [](HWND hDlg, BOOL bUp) {
-    HWND h = ::GetDlgItem(hDlg, 1065);
-    RECT rc;
-    ::GetClientRect(h, &rc);
-    POINT pt{rc.right / 2, bUp ? rc.bottom / 4 : 3 * rc.bottom / 4};
-    ::ClientToScreen(h, &pt);
-    OrvaClick(pt.x, pt.y);
-  };
+  auto spin = [](HWND hDlg, BOOL bUp) { ClickSpinArrow(::GetDlgItem(hDlg, 1065), bUp); };
   std::vector<std::pair<std::string, std::string>> seen;
   auto note = [&](HWND hDlg) {
     seen.push_back({CDialogScript::GetText(hDlg, 1064), CDialogScript::GetText(hDlg, 1067)});

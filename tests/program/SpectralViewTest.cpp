@@ -12,6 +12,7 @@
 #include "resources/resource.h"
 #include "shell/ButtonBar.h"
 #include "shell/SynchronizationDlg.h"
+#include "tests/support/ScreenPixels.h"
 #include "tools/Spectrum3DDialog.h"
 
 using namespace program_test;
@@ -360,14 +361,7 @@ TEST_F(SpectralViewTest, SettingsChangedByTheirSpinnersApplyOnOk)
   ASSERT_EQ(pView->GetGraph().GetRows(), 31);
   ASSERT_EQ(pView->GetSpacing(), 32);
   // A click on the upper or the lower arrow of a spinner.
-  auto spin = [](HWND hDlg, int nID, BOOL bUp) {
-    HWND h = ::GetDlgItem(hDlg, nID);
-    RECT rc;
-    ::GetClientRect(h, &rc);
-    POINT pt{rc.right / 2, bUp ? rc.bottom / 4 : 3 * rc.bottom / 4};
-    ::ClientToScreen(h, &pt);
-    OrvaClick(pt.x, pt.y);
-  };
+  auto spin = [](HWND hDlg, int nID, BOOL bUp) { ClickSpinArrow(::GetDlgItem(hDlg, nID), bUp); };
   // Each step notes the frames, the spacing and the FFT box, then acts.
   std::vector<std::string> seen;
   const std::vector<std::function<void(HWND)>> steps = {
@@ -433,6 +427,45 @@ TEST_F(SpectralViewTest, ChannelRadiosFollowAndSetTheWindowsChannelView)
   EXPECT_EQ(pFirst->GetChannelView(), 2);
   EXPECT_EQ(pSecond->GetChannelView(), 0);
   EXPECT_EQ(Caption(hTool), "Spectral View: FIRST.WAV [Left]");
+  ClickControl(hTool, IDOK);
+}
+
+// The "frames overlap" lamp is lit (red) while the frames' spacing is shorter than a frame, and goes
+// out (a grey picture, no red) when the view's spacing arrows take the spacing past it: 1 ms of a
+// 22050 Hz file is 22 samples, 128 ms 2822, against frames of 128 to 2048.
+TEST_F(SpectralViewTest, OverlapLampGoesOutWhenTheFramesNoLongerOverlap)
+{
+  StartEmpty();
+  auto [pFirst, pSecond] = OpenTwo(1, 22050 * 10);
+  ASSERT_TRUE(pFirst && pSecond);
+  ClickCaption(pFirst);
+  ChooseCommand(ID_TOOLBOX_SPECTRAL_VIEW, FALSE, FALSE);
+  HWND hTool = ToolWindow();
+  ASSERT_NE(hTool, nullptr);
+  auto* pView = dynamic_cast<CSpectrum3DDialog*>(CWnd::FromHandlePermanent(hTool));
+  ASSERT_NE(pView, nullptr);
+  // A click on an arrow of the view's spacing spinner.
+  auto spin = [&](BOOL bUp) {
+    ClickSpinArrow(::GetDlgItem(hTool, 1145), bUp);
+    Pump();
+  };
+  const DWORD kRed = 0xFF0000;
+  Pump();
+  // The view keeps the spacing and the method it was left with.
+  auto spinTo = [&](int nSpacing) {
+    for (int i = 0; i < 12 && pView->GetSpacing() != nSpacing; ++i) spin(pView->GetSpacing() < nSpacing);
+    return pView->GetSpacing();
+  };
+  ASSERT_EQ(spinTo(1), 1);
+  std::set<DWORD> lit = ScreenColours(::GetDlgItem(hTool, 1155));
+  ASSERT_EQ(spinTo(128), 128);
+  std::set<DWORD> out = ScreenColours(::GetDlgItem(hTool, 1155));
+  ASSERT_EQ(spinTo(1), 1);
+  std::set<DWORD> again = ScreenColours(::GetDlgItem(hTool, 1155));
+  EXPECT_TRUE(lit.count(kRed));
+  EXPECT_FALSE(out.count(kRed));
+  EXPECT_TRUE(out.count(::GetSysColor(COLOR_BTNSHADOW)));
+  EXPECT_EQ(again, lit);
   ClickControl(hTool, IDOK);
 }
 

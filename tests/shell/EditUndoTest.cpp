@@ -118,7 +118,7 @@ TEST_P(EditUndoTest, EveryEditIsUndoneToTheOriginalBytes)
   boxes.Answer(IDYES);
   Command(ID_WAVE_MUTE);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].caption, "OrvaWin");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "OrvaPro 98");
   std::vector<uint8_t> muted = Bytes();
   uint8_t silence = GetParam().bits == 8 ? 0x80 : 0;
   EXPECT_TRUE(std::all_of(muted.begin() + 44, muted.end(), [&](uint8_t b) { return b == silence; }));

@@ -200,7 +200,7 @@ void CDeHumDlg::ShowReadout(int nIndex, double dValue)
   if (!::IsWindow(m_readout.m_hWnd)) return;
   m_readout.m_columns[0][0].strText.Format("%.0f Hz", double(nIndex) * m_nMaxFrequency / double(POINTS));
   m_readout.m_columns[0][1].strText.Format("%.0f dB", dValue);
-  m_readout.Invalidate(FALSE);
+  m_readout.Refresh();
 }
 
 BOOL CDeHumDlg::OnInitDialog()
@@ -253,7 +253,7 @@ BOOL CDeHumDlg::OnInitDialog()
       // 47 x 30 pixels in the plot's top right corner, 12 pixels in from the right and 10 down.
       const CRect rcReadout(rc.Width() - 12 - 47, 10, rc.Width() - 12, 10 + 30);
       m_readout.m_columns.assign(1, std::vector<CInfoCell>(2));
-      m_readout.Create(nullptr, "", WS_CHILD | WS_VISIBLE, rcReadout, &m_plot, 1);
+      m_readout.Create(nullptr, "", WS_CHILD, rcReadout, &m_plot, 1);
     }
   }
   SendDlgItemMessage(IDC_DEHUM_FREQUENCY_SPIN, UDM_SETRANGE32, 1, std::min(HalfRate(), 32767));

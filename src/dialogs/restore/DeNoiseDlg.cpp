@@ -384,7 +384,7 @@ BOOL CDeNoiseDlg::OnInitDialog()
       };
       // The pointer's frequency and level at the graph's top right.
       const CRect rcPopup(rc.right - 12 - 47, rc.top + 10, rc.right - 12, rc.top + 10 + 30);
-      if (m_popup.Create(nullptr, "", WS_CHILD | WS_VISIBLE, rcPopup, this, IDC_PICTURE + 1001))
+      if (m_popup.Create(nullptr, "", WS_CHILD, rcPopup, this, IDC_PICTURE + 1001))
         ::SetWindowPos(m_popup.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       m_popup.m_columns.assign(1, std::vector<CInfoCell>(2));
       for (int i = 0; i < 6; ++i) {
@@ -991,7 +991,7 @@ void CDeNoiseDlg::ShowPointer(const CGraphHover& hover)
   if (!::IsWindow(m_popup.m_hWnd) || m_popup.m_columns.empty()) return;
   m_popup.m_columns[0][0].strText.Format("%.0f Hz", PointFrequency(hover.nIndex));
   m_popup.m_columns[0][1].strText.Format("%.0f dB", hover.dValue);
-  m_popup.Invalidate(FALSE);
+  m_popup.Refresh();
 }
 
 namespace {
