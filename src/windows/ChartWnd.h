@@ -393,6 +393,7 @@ class CChartWnd : public CMDIChildWnd {
   BOOL m_bSyncOn = TRUE;
   BOOL m_bPaintingOn = FALSE;
   BOOL m_bSynchronising = FALSE;
+  BOOL m_bSizing = FALSE;  // a resize scrolls without moving the other windows' cursors
   // modified
   int m_nLowestModified = INT_MAX;
   int m_nHighestModified = -1;
