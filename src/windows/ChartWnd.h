@@ -252,6 +252,11 @@ class CChartWnd : public CMDIChildWnd {
   double SamplesToSeconds(int nSample);
   int SecondsToSamples(double dSeconds);
   void OnFitToSize();
+  // The view shows the file from its first frame to its last.
+  BOOL ShowsWholeFile()
+  {
+    return m_nFirstVisible == 0 && LONGLONG(GetLength()) <= LONGLONG(GetChartWidth()) * m_nResolution;
+  }
   int GetMaxScrollPos() const { return m_nMaxScrollPos; }
   int GetSamplesPerScrollUnit() const { return m_nSamplesPerUnit; }
   int GetHScrollPos() const { return m_nHScrollPos; }
