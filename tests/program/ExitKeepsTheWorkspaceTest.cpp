@@ -109,20 +109,17 @@ TEST_F(ExitKeepsTheWorkspaceTest, AWindowWhosePathIsTooLongIsNamedAtExit)
   EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
 }
 
-// STNOISE.WAV marked Source by its toggle and a Low-pass run into RESULT.WAV (the Destination then):
-// File > Exit and a new start bring both marks back, and the next run writes over the restored
-// result as the first session's second run would, without a question.
+// STNOISE.WAV, the first file opened, marked Source, and a Low-pass run into RESULT.WAV (the Destination
+// then): File > Exit and a new start bring both marks back, and the next run writes over the restored result
+// as the first session's second run would, without a question.
 TEST_F(ExitKeepsTheWorkspaceTest, SourceAndDestinationMarksComeBackAndTheResultIsStillOurs)
 {
   StartEmpty();
   ASSERT_TRUE(Frame()->m_bAutoGroup);
   WriteWav(Path("STNOISE.WAV"), 1, 16, 22050, 20000, [](int f, int) { return (f * 37) % 4000 - 2000; });
-  WriteWav(Path("OTHER.WAV"), 1, 5000);
-  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
   CWaveWnd* pSource = Open(Path("STNOISE.WAV"));
   ASSERT_NE(pSource, nullptr);
-  ChooseCommand(ID_WINDOW_TILE_ROWS);
-  ClickToggle(pSource, IDC_SOURCE_TOGGLE);
+  ASSERT_EQ(Frame()->GetSourceWnd(), pSource);  // the first file opened
   auto lowPass = [&] {
     COrvaMessageBoxScript boxes;
     CDialogScript script;
