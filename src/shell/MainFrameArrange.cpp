@@ -110,10 +110,13 @@ void CMainFrame::StripWindows()
   SetRedraw(1);
   CRect client;
   ::GetClientRect(m_hWndMDIClient, &client);
-  const int W = client.Width(), H = client.Height();
-  OrderCharts(TRUE);
-
   std::vector<CChartWnd*> charts = GetCharts();
+  // Icons keep their row at the bottom free, as Tile leaves it.
+  const BOOL bIcons = std::any_of(charts.begin(), charts.end(), [](CChartWnd* p) { return p->IsIconic(); });
+  const int W = client.Width(), H = client.Height() - (bIcons ? ::GetSystemMetrics(SM_CYMINIMIZED) + 2 : 0);
+  OrderCharts(TRUE);
+  charts = GetCharts();
+
   int nSum = 0;
   for (CChartWnd* pChart : charts)
     if (!pChart->IsIconic()) nSum += pChart->GetMinTrackHeight();

@@ -223,6 +223,8 @@ BOOL CMainFrame::WriteGroup(LPCSTR lpszPath, std::vector<CString>* pLeftOut)
         continue;
       }
       if (!bDetection) {
+        WINDOWSTATE::Put16(record.state.data() + WINDOWSTATE::offRunResult,
+                           IsRunResult(pChart->GetPathName()));
         CMemFile extra;
         if (!pChart->WriteExtraState(extra)) continue;
         const UINT nBytes = UINT(extra.GetLength());
@@ -293,6 +295,9 @@ void CMainFrame::ReadGroup(const CGroupImage& image)
         bFailed = TRUE;
         continue;
       }
+      if (!record.bDetection && WINDOWSTATE::Get16(record.state.data() + WINDOWSTATE::offRunResult) &&
+          !IsRunResult(pChart->GetPathName()))
+        m_runResults.push_back(pChart->GetPathName());
       if (bExtra && !record.bDetection) {
         CMemFile extra(const_cast<BYTE*>(record.extra.data()), UINT(record.extra.size()));
         pChart->ReadExtraState(record.state.data(), extra);

@@ -410,7 +410,7 @@ void CBinaryWnd::ScrollToSample(int nSample, int nMode)
   }
   if (hOld) ::SetCursor(hOld);
   UpdateCursorLine();
-  if (m_bSyncOn) GetChartHost().Synchronize(this, syncCursor);
+  if (m_bSyncOn && !m_bSizing) GetChartHost().Synchronize(this, syncCursor);
   if ((m_nResolution != m_nCachedResolution || m_nFirstVisible != m_nCachedFirst) && m_bActive)
     UpdateOverview();
   if (m_nSamplesPerUnit > 0) SetHScrollPos(m_nFirstVisible / m_nSamplesPerUnit);

@@ -213,9 +213,16 @@ void CChartWnd::Undo()
   const std::shared_ptr<const CWaveHeader> pFormat =
     m_undo.nKind == undoNothing ? nullptr : m_undo.pFormatBefore;
   m_undo.pFormatBefore.reset();
+  // A view of the whole file shows the whole file the undo gives back, longer or shorter.
+  const BOOL bWholeInView = ShowsWholeFile();
+  const int nLengthBefore = GetLength();
   UndoEdit(m_undo.nKind);
   // The file is as empty as before the edit: its own format comes back.
   if (pFormat && GetLength() == 0) RestoreFormat(*pFormat);
+  if (!m_hWnd) return;
+  // The length is settled once the edit has ended: the scroll range follows it.
+  UpdateScrollRange();
+  if (bWholeInView && GetLength() != nLengthBefore) OnFitToSize();
 }
 
 // An undo is an edit in place like the others: while it writes, its copy may be the only whole sound,

@@ -791,7 +791,11 @@ void CChartWnd::OnSizeChart(UINT nType, int cx, int cy)
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_pInfoBar->ShowWindow(m_bInfoBarShown && cx >= bar.Width() ? SW_SHOWNA : SW_HIDE);
   }
-  UpdateScrollRange();
+  {
+    // A window resized (by Tile, Cascade, Strip or a drag) keeps every cursor and view where it is.
+    TemporaryChange<BOOL> sizing(m_bSizing, TRUE);
+    UpdateScrollRange();
+  }
   if (bRearrange) GetChartHost().CheckArrangement();
 }
 

@@ -258,6 +258,11 @@ class CChartWnd : public CMDIChildWnd {
   double SamplesToSeconds(int nSample);
   int SecondsToSamples(double dSeconds);
   void OnFitToSize();
+  // The view shows the file from its first frame to its last.
+  BOOL ShowsWholeFile()
+  {
+    return m_nFirstVisible == 0 && LONGLONG(GetLength()) <= LONGLONG(GetChartWidth()) * m_nResolution;
+  }
   int GetMaxScrollPos() const { return m_nMaxScrollPos; }
   int GetSamplesPerScrollUnit() const { return m_nSamplesPerUnit; }
   int GetHScrollPos() const { return m_nHScrollPos; }
@@ -399,6 +404,7 @@ class CChartWnd : public CMDIChildWnd {
   BOOL m_bSyncOn = TRUE;
   BOOL m_bPaintingOn = FALSE;
   BOOL m_bSynchronising = FALSE;
+  BOOL m_bSizing = FALSE;  // a resize scrolls without moving the other windows' cursors
   // modified
   int m_nLowestModified = INT_MAX;
   int m_nHighestModified = -1;

@@ -78,8 +78,7 @@ int CWaveWnd::Cut(int nFirst, int nLast)
   int nLower = GetBlockStart(), nUpper = GetBlockEnd();
   if (PrepareNewUndo(nLower, nUpper, undoDeletion) != 0) return 1;
   // A view of the whole file shows the whole shorter file afterwards (its axis ends at the new length).
-  const BOOL bWholeInView =
-    m_nFirstVisible == 0 && LONGLONG(GetLength()) <= LONGLONG(GetChartWidth()) * m_nResolution;
+  const BOOL bWholeInView = ShowsWholeFile();
   // The edit's end keeps the undo record or drops it (a failure that moved nothing, or half way).
   CInPlaceEditScope edit(&m_file);
   if (!m_file.DeleteFrames(nLower, nUpper - nLower + 1)) {

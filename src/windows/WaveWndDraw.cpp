@@ -170,7 +170,7 @@ void CWaveWnd::ScrollToSample(int nSample, int nMode)
   if (m_hWnd && m_nPending && !m_nPendingTimer) m_nPendingTimer = SetTimer(kPendingTimer, kPendingTick);
   if (hOldCursor) ::SetCursor(hOldCursor);
   UpdateCursorLine();
-  if (m_bSyncOn) GetChartHost().Synchronize(this, syncCursor);
+  if (m_bSyncOn && !m_bSizing) GetChartHost().Synchronize(this, syncCursor);
   if ((m_nResolution != m_nCachedResolution || m_nFirstVisible != m_nCachedFirst) && m_bActive)
     UpdateOverview();
   if (m_nSamplesPerUnit > 0) SetHScrollPos(m_nFirstVisible / m_nSamplesPerUnit);

@@ -37,7 +37,10 @@ struct WINDOWSTATE {
     offRecordVersion = 480,
     offMaximized = 482,
     offOldTypePart = 480,
-    offDetectionPart = 5056
+    offDetectionPart = 5056,
+    // Wave records, in bytes the wave part leaves unwritten (0 in older files): 1 when the file is a
+    // result a run of the saving session wrote, so that the next session writes over it unasked too.
+    offRunResult = 2764
   };
 
   // TRUE when the version text equals "VERSION 2.0" byte for byte up to its terminator.

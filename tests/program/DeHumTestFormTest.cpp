@@ -5,6 +5,7 @@
 #include "dialogs/restore/DeHumDlg.h"
 #include "core/ProcessRunner.h"
 #include "processors/NotcherSoundProcessor.h"
+#include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "tests/support/ToneLevel.h"
 
@@ -111,6 +112,33 @@ TEST_F(DeHumTestFormTest, ResultSpectrumAndAuditionAreFreeOfTheHumFromTheFirstFr
   EXPECT_NEAR(ToneLevel(heard, 1000, kHumRate, 0, n100ms), 2000, 100);
   EXPECT_EQ(HashOf(Path("OTHER.WAV")), other);
   EXPECT_EQ(HashOf(Path("HUM.WAV")), hum);
+}
+
+// Restore > DeHum on a file not in an audio tree asks whether to register it; after No, the dialog's
+// Test button opens the test form without asking again.
+TEST_F(DeHumTestFormTest, TestButtonAsksNoSecondTimeAboutRegistering)
+{
+  StartEmpty();
+  Frame()->m_bPromptToRegister = TRUE;
+  WriteWav(Path("OTHER.WAV"), 1, 3000);
+  WriteWav(Path("HUM.WAV"), 1, 20000);
+  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+  CWaveWnd* pHum = Open(Path("HUM.WAV"));
+  ASSERT_NE(pHum, nullptr);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  ClickToggle(pHum, IDC_SOURCE_TOGGLE);
+  ASSERT_EQ(Frame()->GetSourceWnd(), pHum);
+  COrvaMessageBoxScript boxes;
+  boxes.Answer(IDNO);
+  CDialogScript script;
+  script.Then(IDD_DEHUM, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_DEHUM_TEST); })
+    .Then(IDD_DEHUM_TEST, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+  ChooseCommand(ID_RESTORE_DEHUM, FALSE, FALSE);
+  Pump();
+  EXPECT_TRUE(script.Finished());
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+  EXPECT_EQ(boxes.Boxes()[0].text, "Do you want to register this file?");
+  EXPECT_FALSE(pHum->IsRegistered());
 }
 
 }  // namespace

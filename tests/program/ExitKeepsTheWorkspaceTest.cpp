@@ -109,4 +109,57 @@ TEST_F(ExitKeepsTheWorkspaceTest, AWindowWhosePathIsTooLongIsNamedAtExit)
   EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
 }
 
+// STNOISE.WAV, the first file opened, marked Source, and a Low-pass run into RESULT.WAV (the Destination
+// then): File > Exit and a new start bring both marks back, and the next run writes over the restored result
+// as the first session's second run would, without a question.
+TEST_F(ExitKeepsTheWorkspaceTest, SourceAndDestinationMarksComeBackAndTheResultIsStillOurs)
+{
+  StartEmpty();
+  ASSERT_TRUE(Frame()->m_bAutoGroup);
+  WriteWav(Path("STNOISE.WAV"), 1, 16, 22050, 20000, [](int f, int) { return (f * 37) % 4000 - 2000; });
+  CWaveWnd* pSource = Open(Path("STNOISE.WAV"));
+  ASSERT_NE(pSource, nullptr);
+  ASSERT_EQ(Frame()->GetSourceWnd(), pSource);  // the first file opened
+  auto lowPass = [&] {
+    COrvaMessageBoxScript boxes;
+    CDialogScript script;
+    script.Then(154, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+    script.Then(154, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
+    ChooseCommand(ID_TOOLBOX_LOWPASS, FALSE, FALSE);
+    Pump();
+    EXPECT_EQ(script.Done(), 1u);
+    return boxes.Boxes();
+  };
+  auto shown = lowPass();
+  EXPECT_TRUE(shown.empty()) << shown.front().text;
+  CWaveWnd* pResult = Frame()->GetDestinationWnd();
+  ASSERT_NE(pResult, nullptr);
+  ASSERT_EQ(std::string(pResult->GetPathName()), Path("RESULT.WAV"));
+  auto captions = [&] {
+    std::map<std::string, std::string> texts;
+    for (CWaveWnd* pWave : Frame()->GetWaveCharts()) {
+      CString text;
+      pWave->GetWindowText(text);
+      texts[(LPCSTR)pWave->GetPathName()] = (LPCSTR)text;
+    }
+    return texts;
+  };
+  const auto before = captions();
+
+  COrvaMessageBoxScript boxes;
+  Keys({'F', 'X'}, TRUE);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  StartAgain();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(captions(), before);
+  ASSERT_NE(Frame()->GetSourceWnd(), nullptr);
+  EXPECT_EQ(std::string(Frame()->GetSourceWnd()->GetPathName()), Path("STNOISE.WAV"));
+  ASSERT_NE(Frame()->GetDestinationWnd(), nullptr);
+  EXPECT_EQ(std::string(Frame()->GetDestinationWnd()->GetPathName()), Path("RESULT.WAV"));
+
+  ClickCaption(Frame()->GetSourceWnd());
+  shown = lowPass();
+  EXPECT_TRUE(shown.empty()) << shown.front().text;
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 #include "ProgramTestSupport.h"
 
 #include "platform/user/MessageBox.h"
+#include "platform/user/WindowHooks.h"
+#include "windows/ChartInfoDlg.h"
 #include "resources/resource.h"
+#include "shell/SynchronizationDlg.h"
 
 using namespace program_test;
 
@@ -104,6 +107,81 @@ TEST_F(WindowOrderTest, EveryArrangementLeavesTheActiveWindowOnTop)
     ASSERT_NE(Active(), nullptr);
     EXPECT_EQ(TopChart(), Active()) << bStrip;
   }
+}
+
+// Cascade, Tile and Strip resize every window; a resize moves no cursor and no view. The files differ
+// in length, so a cursor pushed from one window to the others would land at a shorter file's end.
+TEST_F(WindowOrderTest, ArrangingKeepsEveryCursorAndViewInFilesOfDifferentLengths)
+{
+  StartEmpty();
+  Frame()->m_bAutoStrip = FALSE;
+  Frame()->m_nDefaultResolution = 0;  // windows open fitted to their own file
+  Frame()->RestoreSync(SYNC_NONE);
+  std::vector<CWaveWnd*> waves;
+  for (auto [name, nFrames] : {std::pair{"short.wav", 20000}, {"long.wav", 300000}, {"mid.wav", 80000}}) {
+    WriteWav(Path(name), 1, nFrames);
+    waves.push_back(Open(Path(name)));
+    ASSERT_TRUE(waves.back());
+  }
+  // The long file's cursor placed by a click three quarters across its chart, past the others' ends.
+  // Every view synchronised, as the program starts.
+  Frame()->RestoreSync(SYNC_FULL);
+  CWaveWnd* pLong = waves[1];
+  ClickCaption(pLong);
+  CRect client;
+  pLong->GetClientRect(&client);
+  POINT pt{client.right * 3 / 4, client.bottom / 2};
+  pLong->ClientToScreen(&pt);
+  OrvaClick(pt.x, pt.y);
+  Pump();
+  ASSERT_GT(pLong->GetCursor(), 80000);
+  auto positions = [&] {
+    std::vector<std::string> shown;
+    for (CWaveWnd* p : waves) {
+      char text[64] = "";
+      ::GetDlgItemTextA(p->GetInfoBar()->m_hWnd, 101, text, sizeof text);
+      shown.push_back(std::string(text) + " from " + std::to_string(p->GetFirstVisible()));
+    }
+    return shown;
+  };
+  const std::vector<std::string> before = positions();
+  for (UINT nID : {ID_WINDOW_CASCADE_ALL, ID_WINDOW_TILE_ROWS, ID_WINDOW_STRIP, ID_WINDOW_CASCADE_ALL}) {
+    SCOPED_TRACE(nID);
+    ChooseCommand(nID);
+    EXPECT_EQ(positions(), before);
+  }
+}
+
+// With the automatic strip, minimising the active window leaves its icon in sight under the others,
+// still showing it active; Edit > Mute then changes the file of that icon and no other.
+TEST_F(WindowOrderTest, MinimisedActiveWindowKeepsItsIconInSight)
+{
+  StartEmpty();
+  Frame()->m_bAutoStrip = TRUE;
+  auto [a, b] = OpenTwo("a.wav", 1, "b.wav", 1, 20000);
+  ASSERT_TRUE(a && b);
+  ClickCaption(a);
+  DragBlock(a);
+  ASSERT_TRUE(a->HasBlock());
+  RECT rcMin;
+  ASSERT_TRUE(OrvaGetCaptionButtonRect(a->m_hWnd, HTMINBUTTON, &rcMin));
+  OrvaClick((rcMin.left + rcMin.right) / 2, (rcMin.top + rcMin.bottom) / 2);
+  Pump();
+  ASSERT_TRUE(a->IsIconic());
+  const CRect icon = ScreenRect(a);
+  CRect both;
+  EXPECT_FALSE(both.IntersectRect(ScreenRect(b), icon));
+  EXPECT_EQ(ChartAt(icon.CenterPoint()), a);
+  EXPECT_EQ(OrvaScreenPixel(icon.left + 4, icon.top + 4), 0x000080u) << "the icon's caption is not active";
+  // Arrange icons keeps it there.
+  ChooseCommand(ID_WINDOW_ARRANGE_ICONS);
+  EXPECT_EQ(ChartAt(ScreenRect(a).CenterPoint()), a);
+
+  const uint64_t hashA = HashOf(Path("a.wav")), hashB = HashOf(Path("b.wav"));
+  ASSERT_EQ(Active(), a);
+  ChooseCommand(ID_WAVE_MUTE);
+  EXPECT_NE(HashOf(Path("a.wav")), hashA);
+  EXPECT_EQ(HashOf(Path("b.wav")), hashB);
 }
 
 }  // namespace

@@ -13,8 +13,13 @@ void CPendingCommand::PostAndClear()
 void CPendingCommand::Switch(int nThisCommand, int nOtherCommand)
 {
   s_nCommand = nThisCommand;
+  PostRun(nOtherCommand);
+}
+
+void CPendingCommand::PostRun(int nCommand)
+{
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
   pFrame->m_bSkipRegisterPrompt = TRUE;
-  pFrame->PostMessage(WM_COMMAND, WPARAM(nOtherCommand), 0);
+  pFrame->PostMessage(WM_COMMAND, WPARAM(nCommand), 0);
 }

@@ -15,6 +15,9 @@ class CPendingCommand {
   // Leaving a form for the other: this form's command becomes pending, the frame asks nothing about
   // registering the source, and the other form's command is posted.
   static void Switch(int nThisCommand, int nOtherCommand);
+  // Posts a run command to the main frame, which then asks nothing about registering the source: the
+  // user was asked by the command that opened the form.
+  static void PostRun(int nCommand);
 
  private:
   static inline int s_nCommand = -1;

@@ -5,6 +5,7 @@
 #include "dialogs/restore/DeHumRun.h"
 #include "dialogs/ProcessingChoices.h"
 #include "dialogs/conversions/ResampleRun.h"
+#include "dialogs/process/PendingCommand.h"
 #include "dsp/Resampler.h"
 #include "dsp/SpectrumJob.h"
 #include "dsp/WaveView.h"
@@ -305,7 +306,7 @@ void CDeHumDlg::OnTest()
   ReadControls(m_committed);
   Defaults() = m_committed;
   UpdatePlayButtons();
-  if (CMainFrame* pMain = GetMainFrame()) pMain->PostMessage(WM_COMMAND, ID_TEST_DEHUM, 0);
+  CPendingCommand::PostRun(ID_TEST_DEHUM);
   EndDialog(ID_TEST_DEHUM);
 }
 
@@ -315,7 +316,7 @@ void CDeHumDlg::OnDeHum()
   ReadControls(m_committed);
   Defaults() = m_committed;
   UpdatePlayButtons();
-  if (CMainFrame* pMain = GetMainFrame()) pMain->PostMessage(WM_COMMAND, ID_RESTORE_DEHUM, 0);
+  CPendingCommand::PostRun(ID_RESTORE_DEHUM);
   EndDialog(IDOK);
 }
 
