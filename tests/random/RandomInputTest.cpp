@@ -6,8 +6,9 @@
 // dialogs); files of every kind are opened, names dropped, and the program is quit and started again.
 // After each step the program must still run, no file outside the run's folder may have changed,
 // every sound file of the folder must be a WAVE file whose header matches its size, no sound file
-// may change that the step did not name, and nothing may be written beside the run's folders. A failure (a sanitizer report or a hang
-// included) prints the seed and the steps; ORVA_RANDOM_SEED=N ORVA_RANDOM_STEPS=M replays it.
+// may change that the step did not name, and nothing may be written beside the run's folders. A failure (a
+// sanitizer report or a hang included) prints the seed and the steps; ORVA_RANDOM_SEED=N ORVA_RANDOM_STEPS=M
+// replays it.
 #include "tests/program/ProgramTestSupport.h"
 
 #include "platform/backends/FileAudio.h"
@@ -1062,21 +1063,22 @@ class RandomInput : public ProgramTest {
                                         uint64_t(entry.last_write_time(error).time_since_epoch().count())};
     return files;
   }
-  // The names in the root folder and beside the run's folder that a run could have written: the
-  // names it types and its files'.
+  // The names in the root folder, and those beside the run's folder that the run could have
+  // written there (the names it types, its files' and the program's own): other programs write
+  // beside it too.
   std::set<std::string> Around()
   {
+    static const std::set<std::string> kOurs = {
+      "A.WAV",    "B.WAV",     "C.WAV",      "D.WAV",    "E.WAV",   "NEW.WAV",    "REL.WAV",
+      "DOT.WAV",  "IN.WAV",    "X.WAV",      "GONE.WAV", "GONE",    "SUB",        "RESULT.WAV",
+      "LEFT.WAV", "RIGHT.WAV", "STEREO.WAV", "WAVE.WAV", "MIX.WAV", "RESULT.DET", "A.DET"};
     std::set<std::string> names;
     std::error_code error;
     for (const std::filesystem::path& at : {std::filesystem::path("/"), dir.parent_path()})
       for (const auto& entry : std::filesystem::directory_iterator(at, error)) {
-        std::string name = entry.path().filename().string();
-        std::string upper = name;
+        std::string upper = entry.path().filename().string();
         for (char& c : upper) c = char(std::toupper(uint8_t(c)));
-        const BOOL bOurs = at == "/" || upper.ends_with(".WAV") || upper.ends_with(".RAW") ||
-                           upper.ends_with(".DET") || upper.ends_with(".INF") || upper == "SUB" ||
-                           upper == "GONE";
-        if (bOurs) names.insert(entry.path().string());
+        if (at == "/" || kOurs.count(upper)) names.insert(entry.path().string());
       }
     return names;
   }
