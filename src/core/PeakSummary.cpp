@@ -123,9 +123,11 @@ void CPeakSummary::BytesChanged(LONGLONG nFirst, LONGLONG nEnd)
     m_bStalled = FALSE;
     if (nEnd > m_nDataOffset && nEnd > nFirst) {
       const LONGLONG f0 = std::max<LONGLONG>(0, nFirst - m_nDataOffset) / m_nFrameSize;
-      const LONGLONG f1 = (nEnd - m_nDataOffset + m_nFrameSize - 1) / m_nFrameSize;
+      // (Rounded up without adding first: a change to the file's end comes as LLONG_MAX.)
+      const LONGLONG nBytes = nEnd - m_nDataOffset;
+      const LONGLONG f1 = nBytes / m_nFrameSize + (nBytes % m_nFrameSize != 0);
       const int nBlocks = BlockCount();
-      const LONGLONG b1 = std::min<LONGLONG>(nBlocks, (f1 + kBlockFrames - 1) / kBlockFrames);
+      const LONGLONG b1 = std::min<LONGLONG>(nBlocks, f1 / kBlockFrames + (f1 % kBlockFrames != 0));
       for (LONGLONG b = f0 / kBlockFrames; b < b1; ++b) {
         if (m_ready.Get(size_t(b))) {
           m_ready.Clear(size_t(b));

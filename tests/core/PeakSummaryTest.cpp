@@ -161,6 +161,25 @@ TEST(PeakSummary, EditsKeepItInStep)
   check("cut");
 }
 
+// A cut to the end changes the bytes up to the largest offset; in a file of one-byte frames its
+// rounding to frames overflowed.
+TEST(PeakSummary, ACutToTheEndOfAFileOfOneByteFramesKeepsItInStep)
+{
+  CScratchFolder dir;
+  const Layout t{1, 8, true};
+  std::string path = MakeFile(dir / "cut8.wav", t, 200000);
+  CWaveFile f;
+  ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READWRITE));
+  f.SetConvert8Bit(t.widen);
+  f.KeepPeakSummary(TRUE);
+  ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
+  f.Seek(150000, FILE_BEGIN);
+  ASSERT_TRUE(f.Truncate());
+  f.FlushHeader();
+  ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
+  EXPECT_EQ(Columns(f, t, 0, 101, 1500), FreshColumns(path, t, 0, 101, 1500));
+}
+
 TEST(PeakSummary, AChangeBehindTheFilesBackDropsIt)
 {
   CScratchFolder dir;

@@ -1,10 +1,14 @@
 // A seeded random run of injected input over the program as its entry point builds it, with real
 // recordings open: menu items by clicks and Alt keys, the context menu, the bar's buttons, the
 // charts' keys, clicks and Ctrl-drags, close boxes and scroll bars, the Window and Group menus and
-// the modeless tools. Every box or dialog that opens is answered at random. After each step the
-// program must still run, no file outside the run's folder may have changed, and every open sound
-// file must be a WAVE file whose header matches its size. A failure (a sanitizer report or a hang
-// included) prints the seed and the steps; ORVA_RANDOM_SEED=N ORVA_RANDOM_STEPS=M replays it.
+// the modeless tools. Every box or dialog that opens is answered at random, after a few of its
+// controls are set (values typed, lists and sliders moved, boxes ticked, names typed in the file
+// dialogs); files of every kind are opened, names dropped, and the program is quit and started again.
+// After each step the program must still run, no file outside the run's folder may have changed,
+// every sound file of the folder must be a WAVE file whose header matches its size, no sound file
+// may change that the step did not name, and nothing may be written beside the run's folders. A failure (a
+// sanitizer report or a hang included) prints the seed and the steps; ORVA_RANDOM_SEED=N ORVA_RANDOM_STEPS=M
+// replays it.
 #include "tests/program/ProgramTestSupport.h"
 
 #include "platform/backends/FileAudio.h"
@@ -12,6 +16,7 @@
 #include "shell/ButtonBar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -76,6 +81,55 @@ const char* const kRecordings[] = {
   "tests/restoration/data/speech_line_start.wav",
   "tests/restoration/data/piano_notes.wav",
 };
+
+// The samples of one of the recordings above (canonical 16-bit files): frames, channels and rate.
+struct Recording {
+  std::vector<int16_t> samples;
+  int nChannels = 1, nRate = 44100;
+  int Frames() const { return int(samples.size()) / nChannels; }
+};
+Recording ReadRecording(const char* source)
+{
+  const std::vector<uint8_t> bytes = ReadBytes(std::string(ORVA_SOURCE_DIR) + "/" + source);
+  Recording r;
+  if (bytes.size() < 44) return r;
+  r.nChannels = bytes[22] | bytes[23] << 8;
+  r.nRate = int(bytes[24] | bytes[25] << 8 | bytes[26] << 16 | uint32_t(bytes[27]) << 24);
+  for (size_t at = 44; at + 1 < bytes.size(); at += 2)
+    r.samples.push_back(int16_t(bytes[at] | bytes[at + 1] << 8));
+  return r;
+}
+
+// Files of the kinds the program takes beyond the recordings': 8 and 16 bits, mono and stereo,
+// 8000 to 48000 Hz, and one of several minutes (its progress boxes and an 8-bit window's scroll
+// units), made from the recordings by linear interpolation.
+struct Kind {
+  const char* name;
+  int nSource;                            // index in kRecordings
+  int nChannels, nBits, nRate, nSeconds;  // nSeconds 0: the recording's length
+};
+const Kind kKinds[] = {
+  {"8-bit mono 8000 Hz", 1, 1, 8, 8000, 0},
+  {"8-bit stereo 11025 Hz", 0, 2, 8, 11025, 0},
+  {"16-bit stereo 48000 Hz", 0, 2, 16, 48000, 0},
+  {"16-bit mono 32000 Hz", 2, 1, 16, 32000, 0},
+  {"8-bit mono 11025 Hz, 3 minutes", 1, 1, 8, 11025, 180},
+};
+void WriteKind(const Kind& kind, const std::string& path)
+{
+  const Recording r = ReadRecording(kRecordings[kind.nSource]);
+  const int nFrames =
+    kind.nSeconds ? kind.nSeconds * kind.nRate : int(int64_t(r.Frames()) * kind.nRate / r.nRate);
+  WriteWav(path, kind.nChannels, kind.nBits, kind.nRate, nFrames, [&](int f, int c) {
+    const double at = std::fmod(double(f) * r.nRate / kind.nRate, double(r.Frames() - 1));
+    const int i = int(at);
+    const int ch = std::min(c, r.nChannels - 1);
+    const double v = r.samples[size_t(i * r.nChannels + ch)] * (1 - (at - i)) +
+                     r.samples[size_t((i + 1) * r.nChannels + ch)] * (at - i);
+    return kind.nBits == 8 ? std::clamp(int(std::lround(v / 256)) + 128, 0, 255)
+                           : int(std::lround(v)) & 0xFFFF;
+  });
+}
 
 // "" when the file is a WAVE file whose RIFF size and chunks match its length, else what is wrong.
 std::string WaveFault(const std::string& path)
@@ -187,6 +241,12 @@ struct Answerer {
   static inline int nTicksOnLast = 0;
   static inline int nLateAnswers = 0;
   static inline std::chrono::steady_clock::time_point lastLateAnswer;
+  // The widened run: controls set before a dialog is answered, a progress window let run a while,
+  // and every text a dialog showed or was given in the step (the names a command may write).
+  static inline BOOL bWide = FALSE;
+  static inline int nFiddlesLeft = 0;
+  static inline int nPatienceMs = 0;
+  static inline std::string named;
 
   static std::string Caption(HWND h)
   {
@@ -214,7 +274,11 @@ struct Answerer {
     for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
       char cls[32] = "";
       ::GetClassNameA(h, cls, sizeof cls);
-      if (::IsWindowVisible(h) && ::IsWindowEnabled(h) && !strcasecmp(cls, "Button")) buttons.push_back(h);
+      if (!::IsWindowVisible(h) || !::IsWindowEnabled(h) || strcasecmp(cls, "Button")) continue;
+      // (A run keeps to its folders: a file dialog's picture buttons, Up one level and New folder,
+      // would take it to the folders above and make folders there.)
+      if (::GetDlgItem(hDlg, edt1) && Caption(h).empty()) continue;
+      buttons.push_back(h);
     }
     return buttons;
   }
@@ -226,8 +290,105 @@ struct Answerer {
         if (::GetDlgCtrlID(h) == nID) return nID;
     return ::GetDlgCtrlID(buttons.front());
   }
+  // ---- setting a dialog's controls before it is answered (the widened run)
+
+  static std::string ClassOf(HWND h)
+  {
+    char cls[40] = "";
+    ::GetClassNameA(h, cls, sizeof cls);
+    return cls;
+  }
+  // The visible, enabled controls of a dialog and of the pages inside it, but for push buttons
+  // (they answer) and labels.
+  static void Controls(HWND hParent, std::vector<HWND>& controls)
+  {
+    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) continue;
+      const std::string cls = ClassOf(h);
+      const LONG nType = ::GetWindowLongA(h, GWL_STYLE) & BS_TYPEMASK;
+      if (!strcasecmp(cls.c_str(), "Static")) continue;
+      if (!strcasecmp(cls.c_str(), "Button") && nType != BS_CHECKBOX && nType != BS_AUTOCHECKBOX &&
+          nType != BS_RADIOBUTTON && nType != BS_AUTORADIOBUTTON && nType != BS_3STATE &&
+          nType != BS_AUTO3STATE)
+        continue;
+      if (::GetWindow(h, GW_CHILD) && strcasecmp(cls.c_str(), "ComboBox")) {
+        Controls(h, controls);  // a page
+        continue;
+      }
+      controls.push_back(h);
+    }
+  }
+  // Every text of the dialog's controls, kept as what the step named.
+  static void Remember(HWND hParent)
+  {
+    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      char text[1024] = "";
+      ::GetWindowTextA(h, text, sizeof text);
+      named += text;
+      named += '\n';
+      if (::GetWindow(h, GW_CHILD)) Remember(h);
+    }
+  }
+  // A combo box whose list is down: Enter takes the item, so that the list does not stay over the
+  // dialog's buttons.
+  static BOOL CloseDroppedList(HWND hDlg)
+  {
+    std::vector<HWND> controls;
+    Controls(hDlg, controls);
+    for (HWND h : controls)
+      if (!strcasecmp(ClassOf(h).c_str(), "ComboBox") && ::SendMessageA(h, CB_GETDROPPEDSTATE, 0, 0)) {
+        OrvaPressKey(VK_RETURN);
+        return TRUE;
+      }
+    return FALSE;
+  }
+  // One change to one control of the dialog, as a user makes it; its description.
+  static std::string Fiddle(HWND hDlg)
+  {
+    static const char* const kValues[] = {"0",      "-1", "1.5", "99999999", "65536",
+                                          "-32768", "",   "abc", "1",        "100"};
+    // Names typed in a file dialog: new, existing, a folder and relative ones, all in the run's folder.
+    static const char* const kNames[] = {"NEW.WAV",   "A.WAV",      "sub",        "sub/../REL.WAV",
+                                         "./DOT.WAV", "sub/IN.WAV", "GONE/X.WAV", "B.wav"};
+    static const Key kMoves[] = {{VK_UP, 0, 0, "Up"},     {VK_DOWN, 0, 0, "Down"},  {VK_PRIOR, 0, 0, "PgUp"},
+                                 {VK_NEXT, 0, 0, "PgDn"}, {VK_HOME, 0, 0, "Home"},  {VK_END, 0, 0, "End"},
+                                 {VK_LEFT, 0, 0, "Left"}, {VK_RIGHT, 0, 0, "Right"}};
+    std::vector<HWND> controls;
+    Controls(hDlg, controls);
+    if (controls.empty()) return "";
+    HWND hControl = controls[rng() % controls.size()];
+    const std::string cls = ClassOf(hControl);
+    const int nID = ::GetDlgCtrlID(hControl);
+    POINT p = OrvaClientCenter(hControl);
+    const std::string what = cls + " " + std::to_string(nID);
+    if (!strcasecmp(cls.c_str(), "Edit")) {
+      const BOOL bName = nID == edt1 && ::GetParent(hControl) == hDlg;
+      const std::string value =
+        bName ? kNames[rng() % std::size(kNames)] : kValues[rng() % std::size(kValues)];
+      OrvaClick(p.x, p.y);
+      OrvaPressKey(VK_HOME);
+      OrvaPressKey(VK_END, TRUE);
+      if (value.empty())
+        OrvaPressKey(VK_DELETE);
+      else
+        OrvaType(value.c_str());
+      named += value + "\n";
+      return "typed '" + value + "' in " + what;
+    }
+    if (!strcasecmp(cls.c_str(), "Button")) {
+      OrvaClick(p.x, p.y);
+      return "clicked " + what + " '" + Caption(hControl) + "'";
+    }
+    const Key& key = kMoves[rng() % std::size(kMoves)];
+    OrvaClick(p.x, p.y);
+    OrvaPressKey(key.vk);
+    return std::string("key ") + key.name + " in " + what;
+  }
+
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
   {
+    // (A program started again has a frame of its own, before its first boxes.)
+    if (!::IsWindow(hFrame) && AfxGetMainWnd()) hFrame = AfxGetMainWnd()->m_hWnd;
     if (bActing || !::IsWindow(hFrame)) return;
     HWND hDlg = ::GetActiveWindow();
     if (!hDlg || hDlg == hFrame || !::IsWindowEnabled(hDlg)) return;
@@ -238,16 +399,43 @@ struct Answerer {
     // is answered too, after a while; modeless tools are left to the steps.
     if (::IsWindowEnabled(hFrame) && nMs < 1500) return;
     // A little time for the dialog to settle, as a user takes.
-    if (hDlg != hLast) hLast = hDlg, nTicksOnLast = 0, nLateAnswers = 0;
-    if (++nTicksOnLast < 2) return;
-    bActing = TRUE;
     const int nTemplate = OrvaDialogTemplateId(hDlg);
+    if (hDlg != hLast) {
+      hLast = hDlg, nTicksOnLast = 0, nLateAnswers = 0;
+      nFiddlesLeft = bWide && nTemplate != 0 && rng() % 4 ? 1 + int(rng() % 5) : 0;
+      // A run's progress is let go on for a while, so that runs reach their end.
+      static const int kPatience[] = {0, 400, 2000, 8000};
+      nPatienceMs = bWide && (nTemplate == IDD_PROGRESS || nTemplate == IDD_TIMED_PROGRESS)
+                      ? kPatience[rng() % std::size(kPatience)]
+                      : 0;
+      nPatienceMs = nPatienceMs ? nMs + nPatienceMs : 0;
+    }
+    if (++nTicksOnLast < 2) return;
+    if (nMs < nPatienceMs) return;
+    const int nLateMs = std::max(nEscapeAfterMs, nPatienceMs);
+    bActing = TRUE;
+    if (bWide) Remember(hDlg);
+    if (bWide && nMs <= nLateMs && CloseDroppedList(hDlg)) {
+      g_strLog += "     Enter on a dropped list\n";
+      bActing = FALSE;
+      return;
+    }
+    if (nFiddlesLeft > 0 && nMs <= nLateMs) {
+      --nFiddlesLeft;
+      const std::string done = Fiddle(hDlg);
+      if (!done.empty()) g_strLog += "     in '" + Caption(hDlg) + "': " + done + "\n";
+      nTicksOnLast = 0;
+      bActing = FALSE;
+      return;
+    }
     const std::string asked = "'" + Caption(hDlg) + "' (" + std::to_string(nTemplate) + ")" +
                               (nTemplate ? "" : " '" + Message(hDlg) + "'");
     std::string answer;
     std::vector<HWND> buttons = Buttons(hDlg);
-    int nChoice = int(rng() % 5);
-    if (nMs > nEscapeAfterMs) {
+    // (The widened run says OK more often, so that more runs go ahead.)
+    static const int kWideChoices[] = {0, 0, 0, 3, 1, 2, 4, 4};
+    int nChoice = bWide ? kWideChoices[rng() % std::size(kWideChoices)] : int(rng() % 5);
+    if (nMs > nLateMs) {
       // A step that lasts is ended: Esc, then (a box without Cancel takes no Esc) the button that
       // changes nothing, then a close; each a while after the one before.
       const auto now = std::chrono::steady_clock::now();
@@ -309,7 +497,8 @@ struct EscapeWatch {
   std::atomic<bool> bInStep{false};
   std::atomic<int> nPosted{0};
   std::atomic<int64_t> nStepStartMs{0};
-  HWND hFrame = nullptr;
+  std::atomic<int64_t> nLongMs{4000};
+  std::atomic<HWND> hFrame{nullptr};
   std::thread thread;
 
   static int64_t NowMs()
@@ -326,7 +515,7 @@ struct EscapeWatch {
       while (!bStop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const int64_t nNow = NowMs();
-        if (bInStep && nNow - nStepStartMs > 4000 && nNow - nLast > 1000) {
+        if (bInStep && nNow - nStepStartMs > nLongMs && nNow - nLast > 1000) {
           ::PostMessageA(hFrame, WM_KEYDOWN, VK_ESCAPE, 0);
           ::PostMessageA(hFrame, WM_KEYUP, VK_ESCAPE, 0);
           nLast = nNow;
@@ -343,36 +532,56 @@ struct EscapeWatch {
 };
 
 class RandomInput : public ProgramTest {
+ public:
+  // How much of what a user does a run takes: the first runs pressed buttons only (their seeds are
+  // replayed as they were); the widened run also sets dialogs' controls, types names, drops files,
+  // quits and starts again, opens files of every kind and checks every file of its folders.
+  enum class Reach { buttons, wide };
+
  protected:
   // Runs nSteps random steps from the seed; fails with the seed and the steps.
-  void Run(uint32_t nSeed, int nSteps)
+  void Run(uint32_t nSeed, int nSteps, Reach reach = Reach::wide)
   {
     g_strLog = "seed " + std::to_string(nSeed) + "\n";
     g_bLogPrinted = 0;
     g_bRunning = 1;
     InstallLogPrinters();
     rng.seed(nSeed);
+    bWide = reach == Reach::wide;
+    Answerer::bWide = bWide;
     StartEmpty();
     Answerer::hFrame = Frame()->m_hWnd;
     OrvaSetAudioBackend(
       std::make_shared<CFileAudio>(Path("played.wav"), Path("input.wav"), AudioPace::realTime));
     std::filesystem::copy_file(std::string(ORVA_SOURCE_DIR) + "/" + kRecordings[1], Path("input.wav"));
+    if (bWide) MakeDropFiles();
     const int nFiles = 2 + int(rng() % 4);
     for (int i = 0; i < nFiles; ++i) {
-      const char* source = kRecordings[rng() % std::size(kRecordings)];
       std::string name = std::string(1, char('A' + i)) + ".WAV";
-      std::filesystem::copy_file(std::string(ORVA_SOURCE_DIR) + "/" + source, Path(name.c_str()));
-      g_strLog += "open " + name + " (" + source + ")\n";
+      const size_t nPick = rng() % (std::size(kRecordings) + (bWide ? std::size(kKinds) : 0));
+      if (nPick < std::size(kRecordings)) {
+        const char* source = kRecordings[nPick];
+        std::filesystem::copy_file(std::string(ORVA_SOURCE_DIR) + "/" + source, Path(name.c_str()));
+        g_strLog += "open " + name + " (" + source + ")\n";
+      } else {
+        const Kind& kind = kKinds[nPick - std::size(kRecordings)];
+        WriteKind(kind, Path(name.c_str()));
+        g_strLog += "open " + name + " (" + kind.name + ")\n";
+      }
       ASSERT_TRUE(Open(Path(name.c_str()))) << name;
     }
     SnapshotOutside();
+    folder = Folder();
     UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &Answerer::Tick);
     EscapeWatch watch;
+    watch.nLongMs = bWide ? 10000 : 4000;
     watch.Start(Frame()->m_hWnd);
     for (int nStep = 0; nStep < nSteps && !::testing::Test::HasFailure(); ++nStep) {
       Answerer::rng.seed(nSeed * 7919u + uint32_t(nStep));
       std::string step = OneStep(nStep);
       g_strLog += std::to_string(nStep) + ": " + step + "\n";
+      const std::set<std::string> openBefore = OpenFiles();
+      Answerer::named = step + "\n";
       ::alarm(kStepSeconds);
       Answerer::stepStart = std::chrono::steady_clock::now();
       watch.nPosted = 0;
@@ -381,9 +590,14 @@ class RandomInput : public ProgramTest {
       action();
       Pump();
       watch.bInStep = false;
+      if (bWide && ProgramEnded()) {
+        StartAgain();
+        if (::testing::Test::HasFailure()) break;
+        watch.hFrame = Frame()->m_hWnd;
+      }
       ::alarm(0);
       if (watch.nPosted) g_strLog += "     Esc posted " + std::to_string(watch.nPosted) + " times\n";
-      Check();
+      Check(openBefore);
       StopLongPlaying();
     }
     watch.Stop();
@@ -406,7 +620,9 @@ class RandomInput : public ProgramTest {
     std::vector<CChartWnd*> charts = Frame()->GetCharts();
     HWND hTool = AnyTool();
     // Weights of the kinds of step.
-    const int weights[] = {20, 10, 5, 8, 16, 6, 7, 5, 4, 3, 2, hTool ? 12 : 0, charts.size() < 2 ? 6 : 1};
+    const int weights[] = {
+      20,           10, 5, 8, 16, 6, 7, 5, 4, 3, 2, hTool ? 12 : 0, charts.size() < 2 ? 6 : 1, bWide ? 4 : 0,
+      bWide ? 1 : 0};
     int nTotal = 0;
     for (int w : weights) nTotal += w;
     int nPick = int(rng() % uint32_t(nTotal)), nKind = 0;
@@ -443,8 +659,12 @@ class RandomInput : public ProgramTest {
         return Wait();
       case 11:
         return UseTool(hTool);
-      default:
+      case 12:
         return OpenAgain();
+      case 13:
+        return Drop(pChart);
+      default:
+        return Quit();
     }
   }
 
@@ -463,7 +683,7 @@ class RandomInput : public ProgramTest {
         // (Group > New and Open: left out while a tool is open, as above.)
         const BOOL bGroup = nID == ID_GROUP_NEW || nID == ID_GROUP_OPEN;
         return nID != 0 && path.size() > 1 && !kNeverChosen.count(nID) &&
-               !(nState & (MF_GRAYED | MF_DISABLED)) && !(bGroup && bToolOpen);
+               !(nState & (MF_GRAYED | MF_DISABLED)) && !(bGroup && bToolOpen && !bWide);
       },
       items);
     return items;
@@ -685,6 +905,98 @@ class RandomInput : public ProgramTest {
            Answerer::Caption(hControl) + "'";
   }
 
+  // ---- drops and quits (the widened run)
+
+  // The odd things a user drops: a text file, an empty .wav and a folder, beside the run's files.
+  void MakeDropFiles()
+  {
+    std::filesystem::create_directories(dir / "drops");
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(Path("drops/notes.txt")) << "not a sound\n";
+    std::ofstream(Path("drops/EMPTY.WAV"));
+  }
+  // 1 to 3 names dropped on the frame's empty area or on a chart: the run's files, a name that is
+  // gone, a text file, an empty .wav and a folder.
+  std::string Drop(CChartWnd* pChart)
+  {
+    const std::string names[] = {Path("A.WAV"), Path("B.WAV"),           Path("GONE.WAV"),
+                                 Path("sub"),   Path("drops/notes.txt"), Path("drops/EMPTY.WAV"),
+                                 Path("C.WAV"), Path("drops/GONE2.WAV")};
+    std::vector<std::string> files;
+    const int nCount = 1 + int(rng() % 3);
+    for (int i = 0; i < nCount; ++i) files.push_back(names[rng() % std::size(names)]);
+    const BOOL bOnChart = pChart && rng() % 2;
+    POINT p =
+      bOnChart ? ClientPoint(pChart->m_hWnd, 500, 500) : ClientPoint(Frame()->m_hWndMDIClient, 500, 980);
+    std::string shown;
+    for (const std::string& f : files) shown += " " + std::filesystem::path(f).filename().string();
+    action = [p, files] {
+      std::vector<const char*> list;
+      for (const std::string& f : files) list.push_back(f.c_str());
+      OrvaInjectDropFiles(p.x, p.y, list.data(), int(list.size()));
+    };
+    return "drop" + shown + (bOnChart ? " on " + Name(pChart) : " on the frame");
+  }
+  // The program ended as a user or the system ends it: File > Exit, the frame's close box, a close
+  // message, a termination signal.
+  std::string Quit()
+  {
+    const int nHow = int(rng() % 4);
+    HWND hFrame = Frame()->m_hWnd;
+    switch (nHow) {
+      case 0:
+        return CommandFromMenu(ID_FILE_EXIT);
+      case 1: {
+        RECT rc;
+        ::GetWindowRect(hFrame, &rc);
+        for (int y = rc.top; y < rc.top + 40; ++y)
+          for (int x = rc.right - 1; x > rc.right - 80; --x)
+            if (int(::SendMessageA(hFrame, WM_NCHITTEST, 0, MAKELPARAM(x, y))) == HTCLOSE) {
+              action = [x, y] { OrvaClick(x, y); };
+              return "click the frame's close box";
+            }
+        return Wait();
+      }
+      case 2:
+        action = [hFrame] { ::PostMessageA(hFrame, WM_CLOSE, 0, 0); };
+        return "close message to the frame";
+      default:
+        action = [] {
+          ::raise(SIGTERM);
+          // The signal's watcher posts the quit.
+          MSG msg;
+          for (int i = 0; i < 200 && !::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE); ++i)
+            OrvaRunFor(10);
+        };
+        return "termination signal";
+    }
+  }
+  BOOL ProgramEnded()
+  {
+    MSG msg;
+    return !Frame() || !::IsWindow(Frame()->m_hWnd) ||
+           ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+  }
+  // Ends what is left of the program as its entry point does after its loop, and starts it again on
+  // the same folders: it must come up, and every sound file must be whole.
+  void StartAgain()
+  {
+    g_strLog += "     the program ended; start again\n";
+    app.ExitInstance();
+    app.m_pMainWnd = nullptr;
+    OrvaRunUntilIdle();
+    DropQuit();
+    bStarted = FALSE;
+    playing.clear();
+    StartEmpty();
+    ASSERT_TRUE(Frame() && ::IsWindow(Frame()->m_hWnd)) << "the program did not start again";
+    Answerer::hFrame = Frame()->m_hWnd;
+    OrvaSetAudioBackend(
+      std::make_shared<CFileAudio>(Path("played.wav"), Path("input.wav"), AudioPace::realTime));
+    Pump();
+    g_strLog += "     started with " + std::to_string(Frame()->GetCharts().size()) + " windows\n";
+  }
+
   // ---- others
 
   std::string Wait()
@@ -751,8 +1063,56 @@ class RandomInput : public ProgramTest {
                                         uint64_t(entry.last_write_time(error).time_since_epoch().count())};
     return files;
   }
-  void SnapshotOutside() { outside = Outside(); }
-  void Check()
+  // The names in the root folder, and those beside the run's folder that the run could have
+  // written there (the names it types, its files' and the program's own): other programs write
+  // beside it too.
+  std::set<std::string> Around()
+  {
+    static const std::set<std::string> kOurs = {
+      "A.WAV",    "B.WAV",     "C.WAV",      "D.WAV",    "E.WAV",   "NEW.WAV",    "REL.WAV",
+      "DOT.WAV",  "IN.WAV",    "X.WAV",      "GONE.WAV", "GONE",    "SUB",        "RESULT.WAV",
+      "LEFT.WAV", "RIGHT.WAV", "STEREO.WAV", "WAVE.WAV", "MIX.WAV", "RESULT.DET", "A.DET"};
+    std::set<std::string> names;
+    std::error_code error;
+    for (const std::filesystem::path& at : {std::filesystem::path("/"), dir.parent_path()})
+      for (const auto& entry : std::filesystem::directory_iterator(at, error)) {
+        std::string upper = entry.path().filename().string();
+        for (char& c : upper) c = char(std::toupper(uint8_t(c)));
+        if (at == "/" || kOurs.count(upper)) names.insert(entry.path().string());
+      }
+    return names;
+  }
+  void SnapshotOutside()
+  {
+    outside = Outside();
+    if (bWide) around = Around();
+  }
+  // The run's folder but for the program and temporary folders: path, size and time of change.
+  std::map<std::string, std::pair<uintmax_t, int64_t>> Folder()
+  {
+    std::map<std::string, std::pair<uintmax_t, int64_t>> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (error) break;
+      const std::string path = it->path().string();
+      if (path == Path("home") || path == Path("tmp")) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      if (it->is_regular_file(error))
+        files[path] = {it->file_size(error), int64_t(it->last_write_time(error).time_since_epoch().count())};
+    }
+    return files;
+  }
+  std::set<std::string> OpenFiles()
+  {
+    std::set<std::string> files;
+    if (Frame())
+      for (CChartWnd* pChart : Frame()->GetCharts()) files.insert(std::string(pChart->GetPathName()));
+    return files;
+  }
+  void Check(const std::set<std::string>& openBefore = {})
   {
     ASSERT_TRUE(Frame() && ::IsWindow(Frame()->m_hWnd)) << "the program ended";
     EXPECT_EQ(Outside(), outside) << "a file outside the run's folder changed";
@@ -761,6 +1121,36 @@ class RandomInput : public ProgramTest {
       const std::string path(pChart->GetPathName());
       EXPECT_EQ(WaveFault(path), "") << path;
     }
+    if (bWide) CheckFolders(openBefore);
+  }
+  // A sound file changed by a step that did not name it (no window of it open before or after, no
+  // dialog or box of the step showing its name, no name typed), a sound file that is not whole, a
+  // dropped name that is gone now there, or a file written beside the run's folders.
+  void CheckFolders(const std::set<std::string>& openBefore)
+  {
+    std::set<std::string> openAfter = OpenFiles();
+    auto now = Folder();
+    for (const auto& [path, state] : now) {
+      const std::string name = std::filesystem::path(path).filename().string();
+      std::string upper = name;
+      for (char& c : upper) c = char(std::toupper(uint8_t(c)));
+      if (!upper.ends_with(".WAV") || path.starts_with(Path("drops")) || name == "played.wav") continue;
+      auto was = folder.find(path);
+      const BOOL bChanged = was != folder.end() && was->second != state;
+      if (bChanged && !openBefore.count(path) && !openAfter.count(path) &&
+          Answerer::named.find(name) == std::string::npos)
+        ADD_FAILURE() << path << " changed though the step named it nowhere";
+      if (bChanged || was == folder.end()) {
+        EXPECT_EQ(WaveFault(path), "") << path;
+      }
+    }
+    for (const char* gone : {"GONE.WAV", "drops/GONE2.WAV"})
+      EXPECT_FALSE(std::filesystem::exists(Path(gone))) << gone << " was made by a drop of its name";
+    std::set<std::string> aroundNow = Around();
+    for (const std::string& path : aroundNow)
+      if (!around.count(path)) ADD_FAILURE() << path << " was written outside the run's folders";
+    around = std::move(aroundNow);
+    folder = std::move(now);
   }
 
   std::mt19937 rng;
@@ -768,6 +1158,9 @@ class RandomInput : public ProgramTest {
   std::map<std::string, std::pair<uintmax_t, uint64_t>> outside;
   std::map<HWND, int> playing;
   BOOL bToolOpen = FALSE;
+  BOOL bWide = FALSE;
+  std::map<std::string, std::pair<uintmax_t, int64_t>> folder;
+  std::set<std::string> around;
 };
 
 // A box that takes no Esc (Yes and No only) met late in a step is still ended, by the button
@@ -801,17 +1194,21 @@ struct Replay {
   uint32_t nSeed;
   int nSteps;
   const char* fault;
+  RandomInput::Reach reach = RandomInput::Reach::wide;
 };
 const Replay kReplays[] = {
   {44987804, 50,
    "CD format turned a mono file stereo while its cursor was in view: the info bar read "
-   "the cursor's samples past the columns read in the old format"},
+   "the cursor's samples past the columns read in the old format",
+   RandomInput::Reach::buttons},
   {45337205, 40,
    "CD format turned a mono file stereo while its window was moved: the chart was painted "
-   "from the columns read in the old format, in the new frame size"},
+   "from the columns read in the old format, in the new frame size",
+   RandomInput::Reach::buttons},
   {88300015, 16,
    "the DeNoise test's on-line preview had its running DeHiss engine rebuilt from the dialog's "
-   "thread while the engine's own thread used it (seen under the thread checker)"},
+   "thread while the engine's own thread used it (seen under the thread checker)",
+   RandomInput::Reach::buttons},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
@@ -819,7 +1216,7 @@ class RandomInputReplay : public RandomInput, public ::testing::WithParamInterfa
 TEST_P(RandomInputReplay, RunsWithoutTheFault)
 {
   SCOPED_TRACE(GetParam().fault);
-  Run(GetParam().nSeed, GetParam().nSteps);
+  Run(GetParam().nSeed, GetParam().nSteps, GetParam().reach);
 }
 
 INSTANTIATE_TEST_SUITE_P(FoundFaults, RandomInputReplay, ::testing::ValuesIn(kReplays),
