@@ -118,8 +118,6 @@ TEST_F(DeHumTestFormTest, ResultSpectrumAndAuditionAreFreeOfTheHumFromTheFirstFr
   EXPECT_EQ(HashOf(Path("HUM.WAV")), hum);
 }
 
-namespace {
-
 // A mains hum of 50 Hz with six harmonics, the fundamental at -30 dBFS.
 double MainsHum(int f, int nRate)
 {
@@ -128,16 +126,6 @@ double MainsHum(int f, int nRate)
   for (int k = 0; k < 6; ++k) v += amp[k] * std::sin(2 * M_PI * 50 * (k + 1) * f / nRate + phase[k]);
   return v;
 }
-
-std::vector<int16_t> SamplesOf(const std::string& path)
-{
-  const std::vector<uint8_t> data = DataOf(path);
-  std::vector<int16_t> s(data.size() / 2);
-  if (!s.empty()) std::memcpy(s.data(), data.data(), 2 * s.size());
-  return s;
-}
-
-}  // namespace
 
 // Real recordings (tests/dsp/data/README.md) with a steady hum from their first frame, each open
 // beside the same recording alone: Restore > DeHum (all harmonics, 2 %, linear phase), Test, and Play
