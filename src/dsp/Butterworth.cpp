@@ -519,25 +519,6 @@ int CButterworthLP::FilterStereo(CButterworthLP& left, CButterworthLP& right, BO
   });
 }
 
-int CButterworthLP::FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames,
-                                   void* pOut, float* pAcc, int nAccOffset, int nMode, float fDivisor)
-{
-  if (fGain == 0.0f) fGain = 0.00001f;
-  m_b16Bit = b16Bit;
-  int clipped = 0;
-  for (int k = 0, idx = m_nStart; k < nFrames; ++k, idx += m_nStride) {
-    const float y = RunChain<LOWPASS>(m_chain, m_state, 4, ReadSample(b16Bit, pIn, nInOffset + idx) * fGain);
-    float& acc = pAcc[nAccOffset + idx];
-    if (nMode == 0)
-      acc = y;
-    else if (nMode == 1)
-      acc += y;
-    else
-      clipped |= WriteSample(b16Bit, pOut, nInOffset + idx, (y + acc) / fDivisor);
-  }
-  return clipped;
-}
-
 // High-pass
 
 CButterworthHP* CButterworthHP::Init(ChannelMode mode, int nOrder, float w)

@@ -50,11 +50,6 @@ class CButterworthLP : public CFilterChannel {
   // clipped.
   static int FilterStereo(CButterworthLP& left, CButterworthLP& right, BOOL b16Bit, const void* pIn,
                           int nInOffset, int nFrames, void* pOut, int nOutOffset);
-  // Octave-bank band filter (order 8): the input times the gain (0 becomes 0.00001) through
-  // four sections into the accumulator: mode 0 stores, 1 adds, 2 writes (y + acc) / divisor
-  // as a sample. Returns 1 when mode 2 clipped a sample.
-  int FilterWithGain(float fGain, BOOL b16Bit, const void* pIn, int nInOffset, int nFrames, void* pOut,
-                     float* pAccumulator, int nAccOffset, int nMode, float fDivisor);
 
   BOOL m_b16Bit = TRUE;
   float m_d[FILTER_MAX_SECTIONS] = {};

@@ -166,6 +166,16 @@ inline Vec ShiftUp(Vec a, Vec b, std::index_sequence<I...>)
   return __builtin_shufflevector(a, b, (int(I) < L ? LANES - L + int(I) : LANES + int(I) - L)...);
 }
 
+// A vector whose top L lanes hold x[0..L-1], made in registers: a vector written lane by lane
+// in memory and then read whole stalls the read.
+template <typename Vec, int L, size_t... I>
+inline Vec TopLanes(const double* x, std::index_sequence<I...>)
+{
+  enum { LANES = int(sizeof(Vec) / sizeof(double)) };
+  const Vec a = Vec{} + x[0], b = Vec{} + x[L - 1];
+  return __builtin_shufflevector(a, b, (int(I) == LANES - 1 ? LANES + int(I) : int(I))...);
+}
+
 }  // namespace
 
 // Per frame, from the top crossover down, with s the part still to split (first the input)
@@ -225,11 +235,11 @@ void COctaveFilterBank::Run(COctaveFilterBank* const* pBanks, const float* G, BO
   decltype(az) azKept;
   const int nSteps = nFrames + S - 1;
   for (int t = 0; t < nSteps; ++t) {
-    Vec x = {};
+    double x[L] = {};
     if (t < nFrames)
       for (int b = 0; b < L; ++b) x[b] = SampleAt(b16Bit, pIn, start[b] + t * stride);
-    s[0] = ShiftUp<Vec, L>(Vec{}, s[0], std::make_index_sequence<LANES>());
-    for (int b = 0; b < L; ++b) s[0][b] = x[b];
+    s[0] = ShiftUp<Vec, L>(TopLanes<Vec, L>(x, std::make_index_sequence<LANES>()), s[0],
+                           std::make_index_sequence<LANES>());
     if (t < nMoveSteps)
       for (int q = 0; q < Q; ++q)
         lane(gain[q / LANES], q % LANES) = first.GainAt(S - 1 - q / L + 1, std::max(0, moved + t - q / L));

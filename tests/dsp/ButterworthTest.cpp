@@ -161,16 +161,6 @@ TEST(ButterworthTest, EightBitMidValueStaysAndClippingIsReported)
   EXPECT_EQ(sharp.Filter(TRUE, quiet.data(), 0, 4000, out.data(), 0), 0);
 }
 
-TEST(ButterworthTest, GainFilterOfZeroStillPassesATrace)
-{
-  CButterworthLP lp;
-  lp.Init(ChannelMode::Mono, 8, W(1000));
-  std::vector<int16_t> dc(20000, 30000);
-  std::vector<float> acc(dc.size(), 0.0f);
-  lp.FilterWithGain(0.0f, TRUE, dc.data(), 0, int(dc.size()), nullptr, acc.data(), 0, 0, 1.0f);
-  EXPECT_NEAR(acc.back(), 30000 * 0.00001, 1e-4);
-}
-
 TEST(ButterworthTest, ChunkedFilteringEqualsOneCall)
 {
   // Every class, stereo, as one call, one frame at a time and in odd-sized pieces.

@@ -252,22 +252,29 @@ TEST_F(ProcessingTest, LinearPhaseDeHumTakesTheHumOutFromTheFirstToTheLastFrame)
 
 namespace {
 
-// A mains hum of 50 Hz with six harmonics, the fundamental at -30 dBFS.
-double SixHarmonicHum(int t, int nRate)
+// Mains hums of 50 Hz with six harmonics, the fundamental at -30 dBFS: the levels and phases of
+// each harmonic.
+struct HUM {
+  double amp[6], phase[6];
+};
+const HUM kHums[] = {{{1036, 520, 690, 260, 330, 140}, {0.3, 2.0, 4.1, 1.2, 5.5, 3.3}},
+                     {{1036, 180, 880, 610, 90, 470}, {5.9, 0.8, 2.6, 4.7, 1.9, 0.1}}};
+
+double SixHarmonicHum(int t, int nRate, const HUM& hum)
 {
-  static const double amp[6] = {1036, 520, 690, 260, 330, 140}, phase[6] = {0.3, 2.0, 4.1, 1.2, 5.5, 3.3};
   double v = 0;
-  for (int k = 0; k < 6; ++k) v += amp[k] * std::sin(2 * kPi * 50 * (k + 1) * t / nRate + phase[k]);
+  for (int k = 0; k < 6; ++k) v += hum.amp[k] * std::sin(2 * kPi * 50 * (k + 1) * t / nRate + hum.phase[k]);
   return v;
 }
 
 // RMS in dB of x - y over frames [a, b) against the hum's over the same frames.
-double HumLeftDb(const std::vector<SHORT>& x, const std::vector<SHORT>& y, int nRate, size_t a, size_t b)
+double HumLeftDb(const std::vector<SHORT>& x, const std::vector<SHORT>& y, int nRate, size_t a, size_t b,
+                 const HUM& hum)
 {
   double d = 0, h = 0;
   for (size_t i = a; i < b; ++i) {
     d += (double(x[i]) - y[i]) * (double(x[i]) - y[i]);
-    h += SixHarmonicHum(int(i), nRate) * SixHarmonicHum(int(i), nRate);
+    h += SixHarmonicHum(int(i), nRate, hum) * SixHarmonicHum(int(i), nRate, hum);
   }
   return 10 * std::log10(std::max(d, 1e-9) / h);
 }
@@ -275,11 +282,11 @@ double HumLeftDb(const std::vector<SHORT>& x, const std::vector<SHORT>& y, int n
 }  // namespace
 
 // Real recordings of four kinds (tests/dsp/data/README.md) with a steady six-harmonic hum from the
-// first frame: DeHum (all harmonics, 2 %) takes it 60 dB down from the first 100 ms of what it writes
-// (and the last, with linear phase), over the whole file in one pass and in two, over a block with
-// its run-in, and over a stretch with none, as the dialog's preview runs it. The hum left is the
-// output less that of the recording alone through the same run. Past the start, one pass writes the
-// same music as notches started from silence.
+// first frame (two hums of other harmonic levels and phases): DeHum (all harmonics, 2 %) takes it 60 dB down
+// from the first 100 ms of what it writes (and the last, with linear phase), over the whole file in one pass
+// and in two, over a block with its run-in, and over a stretch with none, as the dialog's preview runs it.
+// The hum left is the output less that of the recording alone through the same run. Past the start, one pass
+// writes the same music as notches started from silence.
 TEST_F(ProcessingTest, DeHumTakesASteadyHumOutFromTheFirstFrameOfRealRecordings)
 {
   const int nRate = 11025, n100ms = 1103;
@@ -290,11 +297,14 @@ TEST_F(ProcessingTest, DeHumTakesASteadyHumOutFromTheFirstFrameOfRealRecordings)
     Kind kind;
     BOOL bLinear;
     int nFirst, nLast;  // frames written (whole: the file)
-  } cases[] = {{"whole file, one pass", whole, FALSE, 0, 0},
-               {"whole file, linear phase", whole, TRUE, 0, 0},
-               {"block 4-7 s, linear phase", block, TRUE, 4 * nRate, 7 * nRate - 1},
-               {"preview 1.5-5.5 s, linear phase", stretch, TRUE, 3 * nRate / 2, 11 * nRate / 2 - 1}};
-  // Every recording with the hum and alone, all open at once.
+    int nHum;           // of kHums
+  } cases[] = {{"whole file, one pass", whole, FALSE, 0, 0, 0},
+               {"whole file, linear phase", whole, TRUE, 0, 0, 0},
+               {"block 4-7 s, linear phase", block, TRUE, 4 * nRate, 7 * nRate - 1, 0},
+               {"preview 1.5-5.5 s, linear phase", stretch, TRUE, 3 * nRate / 2, 11 * nRate / 2 - 1, 0},
+               {"other hum, whole file, one pass", whole, FALSE, 0, 0, 1}};
+  const int nHums = int(std::size(kHums));
+  // Every recording alone and with each hum, all open at once.
   std::vector<SHORT> musics[4];
   std::vector<std::string> paths;
   for (int r = 0; r < 4; ++r) {
@@ -307,26 +317,31 @@ TEST_F(ProcessingTest, DeHumTakesASteadyHumOutFromTheFirstFrameOfRealRecordings)
     for (SHORT v : music) nPeak = std::max(nPeak, std::abs(int(v)));
     const double dScale = std::min(1.0, 29000.0 / nPeak);
     for (SHORT& v : music) v = SHORT(std::lround(v * dScale));
-    std::vector<SHORT> hummed(music.size());
-    for (size_t i = 0; i < music.size(); ++i)
-      hummed[i] = SHORT(std::lround(music[i] + SixHarmonicHum(int(i), nRate)));
-    paths.push_back(Path((std::string("HUM") + char('A' + r) + ".WAV").c_str()));
     paths.push_back(Path((std::string("MUSIC") + char('A' + r) + ".WAV").c_str()));
-    WriteWav(paths[paths.size() - 2], 1, 16, nRate, int(hummed.size()),
-             [&](int f, int) { return int(hummed[size_t(f)]); });
     WriteWav(paths.back(), 1, 16, nRate, int(music.size()),
              [&](int f, int) { return int(music[size_t(f)]); });
+    for (const HUM& hum : kHums) {
+      std::vector<SHORT> hummed(music.size());
+      for (size_t i = 0; i < music.size(); ++i)
+        hummed[i] = SHORT(std::lround(music[i] + SixHarmonicHum(int(i), nRate, hum)));
+      paths.push_back(
+        Path((std::string("HUM") + char('A' + r) + char('0' + (&hum - kHums)) + ".WAV").c_str()));
+      WriteWav(paths.back(), 1, 16, nRate, int(hummed.size()),
+               [&](int f, int) { return int(hummed[size_t(f)]); });
+    }
   }
   ASSERT_NE(StartOn(paths[0]), nullptr);
   for (size_t i = 1; i < paths.size(); ++i) ASSERT_NE(Frame()->OpenFile(paths[i].c_str(), FALSE), nullptr);
   for (int r = 0; r < 4; ++r) {
     const char* name = recordings[r];
     const std::vector<SHORT>& music = musics[r];
-    const std::string source = paths[size_t(2 * r)], alone = paths[size_t(2 * r + 1)];
-    auto* pHummed = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(source.c_str()));
+    const std::string alone = paths[size_t((nHums + 1) * r)];
     auto* pAlone = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(alone.c_str()));
-    ASSERT_TRUE(pHummed && pAlone);
+    ASSERT_NE(pAlone, nullptr);
+    auto hummedPath = [&](int nHum) { return paths[size_t((nHums + 1) * r + 1 + nHum)]; };
     for (const Case& c : cases) {
+      auto* pHummed = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(hummedPath(c.nHum).c_str()));
+      ASSERT_NE(pHummed, nullptr);
       SCOPED_TRACE(testing::Message() << name << ", " << c.name);
       CNotcherParams params;
       params.m_nMultiplicity = 6;
@@ -351,8 +366,8 @@ TEST_F(ProcessingTest, DeHumTakesASteadyHumOutFromTheFirstFrameOfRealRecordings)
       const size_t a = c.kind == whole ? 0 : size_t(c.nFirst);
       const size_t e = c.kind == whole ? music.size() : size_t(c.nLast + 1);
       ASSERT_EQ(out[0].size(), c.kind == stretch ? e : music.size());
-      const double dFirst = HumLeftDb(out[0], out[1], nRate, a, a + n100ms);
-      const double dLast = HumLeftDb(out[0], out[1], nRate, e - n100ms, e);
+      const double dFirst = HumLeftDb(out[0], out[1], nRate, a, a + n100ms, kHums[c.nHum]);
+      const double dLast = HumLeftDb(out[0], out[1], nRate, e - n100ms, e, kHums[c.nHum]);
       std::printf("%-18s %-32s hum left: first 100 ms %6.1f dB, last 100 ms %6.1f dB\n", name, c.name, dFirst,
                   dLast);
       EXPECT_LT(dFirst, -60.0);
@@ -364,7 +379,9 @@ TEST_F(ProcessingTest, DeHumTakesASteadyHumOutFromTheFirstFrameOfRealRecordings)
     params.m_dFrequency = 50.0;
     params.m_dBandwidth = 2.0;
     params.m_nHarmonicSet = CNotchBank::HARMONICS_ALL;
-    const std::string started = Path("RESULT.WAV"), silent = Path("silent.wav");
+    const std::string source = hummedPath(0), started = Path("RESULT.WAV"), silent = Path("silent.wav");
+    auto* pHummed = dynamic_cast<CWaveWnd*>(Frame()->FindChildByPath(source.c_str()));
+    ASSERT_NE(pHummed, nullptr);
     std::filesystem::remove(started);
     ASSERT_TRUE(RunDeHum(pHummed, params, -1, -1, started.c_str(), FALSE).IsDone());
     ASSERT_EQ(

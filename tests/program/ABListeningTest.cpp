@@ -23,14 +23,6 @@ const int kRate = 22050, kFrames = 3 * kRate, kHalf = kRate / 2;
 // The buttons and the on-line box, the same in the three forms.
 const int kOnline = IDC_TEST_ONLINE, kPlaySource = IDC_TEST_PLAY_SOURCE, kPlayResult = IDC_TEST_PLAY_RESULT;
 
-std::vector<int16_t> SamplesOf(const std::string& path)
-{
-  const std::vector<uint8_t> data = DataOf(path);
-  std::vector<int16_t> s(data.size() / 2);
-  if (!s.empty()) std::memcpy(s.data(), data.data(), 2 * s.size());
-  return s;
-}
-
 class ABListeningTest : public ProgramTest {
  protected:
   // Frames the device has been given since the mark.

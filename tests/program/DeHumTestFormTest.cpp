@@ -5,12 +5,16 @@
 #include "dialogs/restore/DeHumDlg.h"
 #include "core/ProcessRunner.h"
 #include "processors/NotcherSoundProcessor.h"
+#include "platform/backends/AudioBackend.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "tests/support/ToneLevel.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 using namespace program_test;
 
@@ -112,6 +116,123 @@ TEST_F(DeHumTestFormTest, ResultSpectrumAndAuditionAreFreeOfTheHumFromTheFirstFr
   EXPECT_NEAR(ToneLevel(heard, 1000, kHumRate, 0, n100ms), 2000, 100);
   EXPECT_EQ(HashOf(Path("OTHER.WAV")), other);
   EXPECT_EQ(HashOf(Path("HUM.WAV")), hum);
+}
+
+// A mains hum of 50 Hz with six harmonics, the fundamental at -30 dBFS.
+double MainsHum(int f, int nRate)
+{
+  static const double amp[6] = {1036, 520, 690, 260, 330, 140}, phase[6] = {0.3, 2.0, 4.1, 1.2, 5.5, 3.3};
+  double v = 0;
+  for (int k = 0; k < 6; ++k) v += amp[k] * std::sin(2 * M_PI * 50 * (k + 1) * f / nRate + phase[k]);
+  return v;
+}
+
+// Real recordings (tests/dsp/data/README.md) with a steady hum from their first frame, each open
+// beside the same recording alone: Restore > DeHum (all harmonics, 2 %, linear phase), Test, and Play
+// result off line over four seconds around the cursor at 5 s. What the audio device got from the
+// hummed recording, less what it got from the recording alone, holds the hum 40 dB down from the
+// preview's first 100 ms on; neither file changes.
+TEST_F(DeHumTestFormTest, PreviewPlaysTheRecordingWithoutTheHumFromItsFirstFrame)
+{
+  StartEmpty();
+  const int nRate = 11025, n100ms = 1103;
+  const std::string played = Path("played.wav");
+  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
+  // The device's frames, once nothing has come for 300 ms.
+  auto settled = [&] {
+    auto last = std::make_shared<std::pair<size_t, std::chrono::steady_clock::time_point>>(
+      size_t(-1), std::chrono::steady_clock::now());
+    return CDialogScript::Within(
+      [&played, last] {
+        const size_t n = SamplesOf(played).size();
+        const auto now = std::chrono::steady_clock::now();
+        if (n != last->first) *last = {n, now};
+        return now - last->second > std::chrono::milliseconds(300);
+      },
+      30);
+  };
+  // What the device gets from the preview of the window's file, and the first frame it plays.
+  auto preview = [&](CWaveWnd* pWnd, int& nFirst) {
+    if (Frame()->GetSourceWnd() != pWnd) ClickToggle(pWnd, IDC_SOURCE_TOGGLE);
+    EXPECT_EQ(Frame()->GetSourceWnd(), pWnd);
+    pWnd->SetCursor(5 * nRate, CursorMove::redraw);
+    const size_t nBefore = SamplesOf(played).size();
+    std::vector<int16_t> heard;
+    CDialogScript script;
+    script.Then(IDD_DEHUM, [](HWND hDlg) {
+      CDialogScript::SetText(hDlg, IDC_DEHUM_FREQUENCY, "50");
+      CDialogScript::SetText(hDlg, IDC_DEHUM_BANDWIDTH, "2");
+      CDialogScript::SetText(hDlg, IDC_DEHUM_MULTIPLICITY, "6");
+      CDialogScript::Press(hDlg, IDC_DEHUM_ALL);
+      CDialogScript::SetCheck(hDlg, IDC_DEHUM_LINEAR, TRUE);
+      CDialogScript::Press(hDlg, IDC_DEHUM_TEST);
+    });
+    script.Then(IDD_DEHUM_TEST, [](HWND hDlg) {
+      CDialogScript::SetCheck(hDlg, IDC_ONLINE, FALSE);
+      CDialogScript::SetText(hDlg, IDC_AUDITION_SECONDS, "4");
+      CDialogScript::Press(hDlg, IDC_PLAY_RESULT);
+    });
+    script.Then(
+      IDD_DEHUM_TEST,
+      [&](HWND hDlg) {
+        auto* pDlg = dynamic_cast<CDeHumDlg*>(CWnd::FromHandle(hDlg));
+        if (pDlg) nFirst = pDlg->GetAuditionRange().m_nFirst;
+        const std::vector<int16_t> all = SamplesOf(played);
+        heard.assign(all.begin() + long(std::min(nBefore, all.size())), all.end());
+        CDialogScript::Press(hDlg, IDCANCEL);
+      },
+      settled());
+    ChooseCommand(ID_RESTORE_DEHUM, FALSE, FALSE);
+    Pump();
+    EXPECT_TRUE(script.Finished());
+    return heard;
+  };
+
+  for (const char* name : {"guitar_drone_mono", "speech_lines_mono", "piano_mono", "journey_mono"}) {
+    SCOPED_TRACE(name);
+    std::vector<int16_t> music = SamplesOf(std::string(ORVA_SOURCE_DIR) + "/tests/dsp/data/" + name + ".wav");
+    ASSERT_GE(music.size(), size_t(8 * nRate));
+    music.resize(size_t(8 * nRate));
+    // Room for the hum, so that nothing clips.
+    int nPeak = 1;
+    for (int16_t v : music) nPeak = std::max(nPeak, std::abs(int(v)));
+    for (int16_t& v : music) v = int16_t(std::lround(v * std::min(1.0, 29000.0 / nPeak)));
+    const std::string alone = Path((std::string(name) + ".wav").c_str()),
+                      hummed = Path((std::string(name) + "_hum.wav").c_str());
+    WriteWav(alone, 1, 16, nRate, int(music.size()), [&](int f, int) { return int(music[size_t(f)]); });
+    WriteWav(hummed, 1, 16, nRate, int(music.size()),
+             [&](int f, int) { return int(std::lround(music[size_t(f)] + MainsHum(f, nRate))); });
+    CWaveWnd* pAlone = Open(alone);
+    CWaveWnd* pHummed = Open(hummed);
+    ASSERT_TRUE(pAlone && pHummed);
+    const uint64_t hashes[2] = {HashOf(alone), HashOf(hummed)};
+
+    int nFirst = -1, nAloneFirst = -2;
+    const std::vector<int16_t> heard = preview(pHummed, nFirst), heardAlone = preview(pAlone, nAloneFirst);
+    ASSERT_EQ(nFirst, 3 * nRate);
+    ASSERT_EQ(nAloneFirst, nFirst);
+    ASSERT_GE(heard.size(), size_t(4 * nRate));
+    ASSERT_EQ(heard.size(), heardAlone.size());
+    // The preview is the recording's stretch: the notches take little of the music.
+    double dHeard = 0, dMusic = 0;
+    for (size_t i = 0; i < heardAlone.size(); ++i) {
+      dHeard += double(heardAlone[i]) * heardAlone[i];
+      dMusic += double(music[size_t(nFirst) + i]) * music[size_t(nFirst) + i];
+    }
+    EXPECT_NEAR(10 * std::log10(dHeard / dMusic), 0.0, 1.0);
+    double dLeft = 0, dHum = 0;
+    for (int i = 0; i < n100ms; ++i) {
+      const double d = double(heard[size_t(i)]) - heardAlone[size_t(i)];
+      dLeft += d * d;
+      dHum += MainsHum(nFirst + i, nRate) * MainsHum(nFirst + i, nRate);
+    }
+    const double dDown = 10 * std::log10(std::max(dLeft, 1e-9) / dHum);
+    std::printf("%-18s preview through Test DeHum: hum left in the first 100 ms %6.1f dB\n", name, dDown);
+    EXPECT_LT(dDown, -40.0);
+    EXPECT_EQ(HashOf(alone), hashes[0]);
+    EXPECT_EQ(HashOf(hummed), hashes[1]);
+  }
+  OrvaSetAudioBackend(nullptr);
 }
 
 // Restore > DeHum on a file not in an audio tree asks whether to register it; after No, the dialog's

@@ -39,14 +39,6 @@ int16_t Mixed(int f, bool bInvertSecond)
   return int16_t(0.5 * FirstSample(f) + 0.5 * b);
 }
 
-std::vector<int16_t> SamplesOf(const std::string& path)
-{
-  const std::vector<uint8_t> data = DataOf(path);
-  std::vector<int16_t> s(data.size() / 2);
-  std::memcpy(s.data(), data.data(), 2 * s.size());
-  return s;
-}
-
 class MixAuditionTest : public ProgramTest {
  protected:
   // FIRST.WAV (the source, 44100 frames) and SECOND.WAV (the destination, 40000 frames), 16-bit mono

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -62,4 +63,13 @@ inline std::vector<uint8_t> DataOf(const std::string& path)
 {
   std::vector<uint8_t> bytes = ReadBytes(path);
   return bytes.size() < 44 ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
+}
+
+// The 16-bit samples of a canonical file's data chunk.
+inline std::vector<int16_t> SamplesOf(const std::string& path)
+{
+  const std::vector<uint8_t> data = DataOf(path);
+  std::vector<int16_t> s(data.size() / 2);
+  if (!s.empty()) std::memcpy(s.data(), data.data(), 2 * s.size());
+  return s;
 }
