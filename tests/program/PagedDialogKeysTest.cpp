@@ -142,3 +142,45 @@ TEST_F(PagedDialogKeysTest, RealTimePageIsPartOfTheTabOrderAndEscCloses)
     EXPECT_TRUE(Holds(seen, {IDC_RT_TOOL, IDC_RT_BYPASS, IDC_RT_START, IDOK, IDC_RT_IN_CHANGE}));
   }
 }
+
+// Restore > Real-time: the fine setting beside a tool's level (a scroll bar on the DeClick, DeHiss and
+// DeNoise pages) is reached by Tab like the page's other controls, and the arrow keys move it: the
+// value shown beside the level follows.
+TEST_F(PagedDialogKeysTest, RealTimeFineSettingsAreReachedByTabAndMovedByArrows)
+{
+  StartEmpty();
+  ASSERT_TRUE(OpenTwo().second);
+  const struct {
+    int nTool, nBar, nValue;
+  } cases[] = {{kDeClickTool, 1264, 1263}, {kDeHissTool, 1269, 1268}, {kDeNoiseTool, 1269, 1268}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nTool);
+    std::string strBefore, strAfter;
+    // The value shown beside the level, on the page that holds the focus.
+    auto shown = [&c] {
+      char text[32] = "";
+      ::GetDlgItemTextA(::GetParent(::GetFocus()), c.nValue, text, sizeof text);
+      return std::string(text);
+    };
+    BOOL bReached = FALSE;
+    CDialogScript script;
+    script.Then(IDD_REALTIME, [&](HWND hDlg) { CDialogScript::Pick(hDlg, IDC_RT_TOOL, c.nTool); });
+    for (int i = 0; i < 40; ++i)
+      script.Then(IDD_REALTIME, [&](HWND hDlg) {
+        if (bReached) return;
+        if (FocusId() != c.nBar || !FocusOnPage(hDlg)) return OrvaPressKey(VK_TAB);
+        bReached = TRUE;
+        strBefore = shown();
+        OrvaPressKey(VK_RIGHT);
+      });
+    script.Then(IDD_REALTIME, [&](HWND hDlg) {
+      if (bReached) strAfter = shown();
+      OrvaPressKey(VK_ESCAPE);
+    });
+    ChooseCommand(ID_RESTORE_REAL_TIME, FALSE, FALSE);
+    EXPECT_EQ(OrvaFindDialog(IDD_REALTIME), nullptr);
+    ASSERT_TRUE(bReached);
+    EXPECT_NE(strAfter, strBefore);
+    EXPECT_FALSE(strAfter.empty());
+  }
+}
