@@ -184,3 +184,42 @@ TEST_F(PagedDialogKeysTest, RealTimeFineSettingsAreReachedByTabAndMovedByArrows)
     EXPECT_FALSE(strAfter.empty());
   }
 }
+
+// Restore > Real-time with the Equalizer: Tab reaches a band's slider, whose arrow, Home and End keys
+// move it as a track bar's; the band's value above it follows.
+TEST_F(PagedDialogKeysTest, RealTimeEqualizerSlidersMoveByKeys)
+{
+  StartEmpty();
+  ASSERT_TRUE(OpenTwo().second);
+  const int nFirstSlider = 101, nFirstValue = 1001;
+  std::vector<std::string> shown;
+  BOOL bReached = FALSE;
+  auto value = [&] {
+    char text[32] = "";
+    ::GetDlgItemTextA(::GetParent(::GetFocus()), nFirstValue, text, sizeof text);
+    return std::string(text);
+  };
+  CDialogScript script;
+  script.Then(IDD_REALTIME, [](HWND hDlg) { CDialogScript::Pick(hDlg, IDC_RT_TOOL, kEqualizer); });
+  for (int i = 0; i < 40; ++i)
+    script.Then(IDD_REALTIME, [&](HWND hDlg) {
+      if (bReached) return;
+      if (FocusId() != nFirstSlider || !FocusOnPage(hDlg)) return OrvaPressKey(VK_TAB);
+      bReached = TRUE;
+    });
+  for (UINT vk : {VK_UP, VK_UP, VK_DOWN, VK_END, VK_HOME})
+    script.Then(IDD_REALTIME, [&, vk](HWND) {
+      if (!bReached) return;
+      OrvaPressKey(vk);
+      shown.push_back(value());
+    });
+  script.Then(IDD_REALTIME, [&](HWND) {
+    if (bReached) shown.push_back(value());
+    OrvaPressKey(VK_ESCAPE);
+  });
+  ChooseCommand(ID_RESTORE_REAL_TIME, FALSE, FALSE);
+  EXPECT_EQ(OrvaFindDialog(IDD_REALTIME), nullptr);
+  ASSERT_TRUE(bReached);
+  // Each value is read as the next key goes in, so the list runs one key behind.
+  EXPECT_EQ(shown, (std::vector<std::string>{"0", "1", "2", "1", "-15", "15"}));
+}
