@@ -20,6 +20,18 @@ class WaveWindowLooksTest : public ProgramTest {
     OrvaSetAudioBackend(nullptr);
     ProgramTest::TearDown();
   }
+  // LONG.WAV (40 s at 44100 Hz) and SHORT.WAV opened and tiled in rows, LONG.WAV active; its window.
+  CWaveWnd* OpenLongAndShortInRows()
+  {
+    StartEmpty();
+    WriteWav(Path("LONG.WAV"), 1, 16, 44100, 44100 * 40, [](int f, int) { return f % 16000 - 8000; });
+    WriteWav(Path("SHORT.WAV"), 1, 4000);
+    CWaveWnd* pLong = Open(Path("LONG.WAV"));
+    if (!pLong || !Open(Path("SHORT.WAV"))) return nullptr;
+    ChooseCommand(ID_WINDOW_TILE_ROWS, FALSE, FALSE);
+    ClickCaption(pLong);
+    return pLong;
+  }
   static std::string BarField(CChartWnd* pWnd, int nID)
   {
     return std::string(pWnd->GetInfoBar()->GetField(nID));
@@ -157,13 +169,8 @@ std::vector<std::pair<int, int>> AxisLabels(CWnd* pWnd)
 
 TEST_F(WaveWindowLooksTest, TimeAxisLabelsEveryGridLineWithRoom)
 {
-  StartEmpty();
-  WriteWav(Path("LONG.WAV"), 1, 16, 44100, 44100 * 40, [](int f, int) { return f % 16000 - 8000; });
-  WriteWav(Path("SHORT.WAV"), 1, 4000);
-  CWaveWnd* pLong = Open(Path("LONG.WAV"));
-  ASSERT_TRUE(pLong && Open(Path("SHORT.WAV")));
-  ChooseCommand(ID_WINDOW_TILE_ROWS, FALSE, FALSE);
-  ClickCaption(pLong);
+  CWaveWnd* pLong = OpenLongAndShortInRows();
+  ASSERT_TRUE(pLong);
   // Grid lines every 100 pixels or so: the second label sits near 180, the first grid line.
   for (int nStep = 0; nStep < 2; ++nStep) {
     SCOPED_TRACE(nStep ? "after End" : "at the start");
@@ -178,13 +185,8 @@ TEST_F(WaveWindowLooksTest, TimeAxisLabelsEveryGridLineWithRoom)
 // and no time past it.
 TEST_F(WaveWindowLooksTest, EmptyNewFileShowsNoTimePastItsStart)
 {
-  StartEmpty();
-  WriteWav(Path("LONG.WAV"), 1, 16, 44100, 44100 * 40, [](int f, int) { return f % 16000 - 8000; });
-  WriteWav(Path("SHORT.WAV"), 1, 4000);
-  CWaveWnd* pLong = Open(Path("LONG.WAV"));
-  ASSERT_TRUE(pLong && Open(Path("SHORT.WAV")));
-  ChooseCommand(ID_WINDOW_TILE_ROWS, FALSE, FALSE);
-  ClickCaption(pLong);
+  CWaveWnd* pLong = OpenLongAndShortInRows();
+  ASSERT_TRUE(pLong);
   struct Answer {
     static void CALLBACK Enter(HWND, UINT, UINT_PTR, DWORD)
     {
