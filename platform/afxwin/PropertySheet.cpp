@@ -250,18 +250,3 @@ void CPropertySheet::OnHelp()
 {
   if (OrvaHelpProc pfn = OrvaGetHelpProc()) pfn(m_hWnd, GetActivePage() ? GetActivePage()->m_nIDHelp : 0);
 }
-
-BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg)
-{
-  // Ctrl+Tab and Ctrl+Shift+Tab turn the pages.
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && ::GetKeyState(VK_CONTROL) < 0 &&
-      (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
-    int n = GetPageCount();
-    if (n > 1) {
-      int next = (m_nActive + (::GetKeyState(VK_SHIFT) < 0 ? n - 1 : 1)) % n;
-      SetActivePage(next);
-    }
-    return TRUE;
-  }
-  return CDialog::PreTranslateMessage(pMsg);
-}

@@ -73,7 +73,6 @@ class CPropertySheet : public CDialog {
   INT_PTR DoModal() override;
   BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = DWORD(-1), DWORD dwExStyle = 0);
   BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   CString m_strCaption;
 

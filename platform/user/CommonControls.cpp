@@ -1,5 +1,7 @@
 #include "platform/user/ControlsPrivate.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -1157,6 +1159,13 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     default:
       return DefWindowProcA(h, msg, wParam, lParam);
   }
+}
+
+void TabSelectAsClicked(HWND hTab, int nItem)
+{
+  char cls[32];
+  if (!GetClassNameA(hTab, cls, sizeof cls) || strcasecmp(cls, WC_TABCONTROL) != 0) return;
+  if (TabState* s = CtlState<TabState>(hTab)) TabSelect(hTab, s, nItem, true);
 }
 
 }  // namespace user

@@ -128,6 +128,9 @@ LRESULT CALLBACK UpDownProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TrackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ProgressProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TabProc(HWND, UINT, WPARAM, LPARAM);
+// Selects a tab control's item as a click on it does: TCN_SELCHANGING (which may refuse), then
+// TCN_SELCHANGE to the parent.
+void TabSelectAsClicked(HWND hTab, int nItem);
 LRESULT CALLBACK ToolTipProc(HWND, UINT, WPARAM, LPARAM);
 void InstallMessageBoxPresenter();
 

@@ -1,7 +1,7 @@
 #include "platform/user/Dialog.h"
 
 #include "platform/base/ResourceFormats.h"
-#include "platform/user/UserPrivate.h"
+#include "platform/user/ControlsPrivate.h"
 
 #include <cctype>
 #include <cstdio>
@@ -207,6 +207,46 @@ bool HandleMnemonic(HWND hDlg, char ch)
     return true;
   }
   return false;
+}
+
+// The dialog that navigates for a page: a DS_CONTROL child dialog hands its keys to the dialog it sits
+// in, up to the first that is not such a page.
+HWND NavigatingDialog(HWND hDlg)
+{
+  while ((GetWindowLongA(hDlg, GWL_STYLE) & (WS_CHILD | DS_CONTROL)) == (WS_CHILD | DS_CONTROL)) {
+    HWND parent = GetParent(hDlg);
+    if (!parent || !Data(parent)) break;
+    hDlg = parent;
+  }
+  return hDlg;
+}
+
+// The first visible tab control among a dialog's own controls.
+HWND TabControlOf(HWND hDlg)
+{
+  for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    char cls[32];
+    if (IsWindowVisible(h) && GetClassNameA(h, cls, sizeof cls) && strcasecmp(cls, WC_TABCONTROL) == 0)
+      return h;
+  }
+  return nullptr;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn a tabbed dialog's pages (in a ring), as a click on the tab would; a
+// focus that was on the page that went goes to the new page's first control.
+bool TurnPage(HWND hDlg, bool bBack)
+{
+  HWND tab = TabControlOf(hDlg);
+  if (!tab) return false;
+  int n = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+  int cur = int(SendMessageA(tab, TCM_GETCURSEL, 0, 0));
+  if (n < 2) return true;
+  HWND focus = GetFocus();
+  bool onPage = focus && GetParent(focus) != hDlg;
+  user::TabSelectAsClicked(tab, ((cur < 0 ? 0 : cur) + (bBack ? n - 1 : 1)) % n);
+  bool turned = SendMessageA(tab, TCM_GETCURSEL, 0, 0) != cur;
+  if (turned && onPage) SetDlgFocus(hDlg, GetNextDlgTabItem(hDlg, tab, FALSE));
+  return true;
 }
 
 void SendCommand(HWND hDlg, int id)
@@ -674,6 +714,7 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 BOOL IsDialogMessageA(HWND hDlg, MSG* lpMsg)
 {
   if (!lpMsg || !hDlg || (lpMsg->hwnd != hDlg && !IsChild(hDlg, lpMsg->hwnd))) return FALSE;
+  hDlg = NavigatingDialog(hDlg);
   switch (lpMsg->message) {
     case WM_KEYDOWN: {
       LRESULT code = SendMessageA(lpMsg->hwnd, WM_GETDLGCODE, lpMsg->wParam, (LPARAM)lpMsg);
@@ -682,6 +723,7 @@ BOOL IsDialogMessageA(HWND hDlg, MSG* lpMsg)
       switch (lpMsg->wParam) {
         case VK_TAB:
           if (code & DLGC_WANTTAB) break;
+          if (GetKeyState(VK_CONTROL) < 0 && TurnPage(hDlg, shift)) return TRUE;
           SendMessageA(hDlg, WM_NEXTDLGCTL, shift, 0);
           return TRUE;
         case VK_LEFT:
@@ -704,8 +746,10 @@ BOOL IsDialogMessageA(HWND hDlg, MSG* lpMsg)
           HWND focus = GetFocus();
           LRESULT fc = focus ? SendMessageA(focus, WM_GETDLGCODE, 0, 0) : 0;
           if (fc & DLGC_DEFPUSHBUTTON || fc & DLGC_UNDEFPUSHBUTTON) {
+            // A button on a page speaks to its page.
             if (IsWindowEnabled(focus))
-              SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED), (LPARAM)focus);
+              SendMessageA(GetParent(focus), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+                           (LPARAM)focus);
           } else {
             LRESULT def = SendMessageA(hDlg, DM_GETDEFID, 0, 0);
             SendCommand(hDlg, HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK);

@@ -108,6 +108,10 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_CAPTURECHANGED()
+ON_WM_GETDLGCODE()
+ON_WM_KEYDOWN()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
 ON_MESSAGE(WM_SLIDER_SETPOS, OnSetPos)
 ON_MESSAGE(WM_SLIDER_SETRANGE, OnSetRange)
 ON_MESSAGE(WM_SLIDER_GETPOS, OnGetPos)
@@ -279,6 +283,54 @@ void CSliderBar::OnPaint()
     for (float f : m_ticks)
       BlitBitmap(dc, m_bmpTick, m + int(float(W - 2 * m - m_nThumbWidth) * f) + m_nThumbWidth / 2, 0);
   }
+  if (::GetFocus() == m_hWnd) dc.DrawFocusRect(&rc);
+}
+
+UINT CSliderBar::OnGetDlgCode()
+{
+  return DLGC_WANTARROWS;
+}
+
+void CSliderBar::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+  // As a track bar: Left and Up a step towards the minimum, Right and Down towards the maximum, Page Up
+  // and Page Down a page, Home and End the ends.
+  switch (nChar) {
+    case VK_LEFT:
+    case VK_UP:
+      SetPos(-1, 1);
+      return;
+    case VK_RIGHT:
+    case VK_DOWN:
+      SetPos(1, 1);
+      return;
+    case VK_PRIOR:
+      SetPos(-m_nPageStep, 1);
+      return;
+    case VK_NEXT:
+      SetPos(m_nPageStep, 1);
+      return;
+    case VK_HOME:
+      SetPos(m_nMin, 3);
+      return;
+    case VK_END:
+      SetPos(m_nMax, 3);
+      return;
+    default:
+      Default();
+  }
+}
+
+void CSliderBar::OnSetFocus(CWnd* pOldWnd)
+{
+  Invalidate(FALSE);
+  Default();
+}
+
+void CSliderBar::OnKillFocus(CWnd* pNewWnd)
+{
+  Invalidate(FALSE);
+  Default();
 }
 
 void CSliderBar::DragTo(CPoint point)

@@ -1,8 +1,8 @@
 // CSliderBar: the window behind the "SliderBarControl" and "SliderBarHControl" classes: a slider drawn
 // from bitmaps with a thumb child window (CSliderThumb, id 101). Its range and starting position come
 // from the window text ("0,15,0": minimum, maximum, offset from the minimum; a leading "*n" asks for
-// tick marks); it is horizontal when created wider than high. A move by the user is reported to the
-// parent with WM_SLIDER_NOTIFY (sent).
+// tick marks); it is horizontal when created wider than high. The mouse and, with the focus, the keys of a
+// track bar move it; a move by the user is reported to the parent with WM_SLIDER_NOTIFY (sent).
 #pragma once
 
 #include <vector>
@@ -68,6 +68,10 @@ class CSliderBar : public CCustomControl {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnCaptureChanged(CWnd* pWnd);
+  afx_msg UINT OnGetDlgCode();
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
   afx_msg LRESULT OnSetPos(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSetRange(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGetPos(WPARAM wParam, LPARAM lParam);

@@ -311,6 +311,7 @@ void CChartWnd::SetVScrollPos(int nPos)
 void CChartWnd::UpdateScrollRange()
 {
   int nLength = GetLength();
+  m_nScrolledLength = nLength;
   LONGLONG columns = (LONGLONG(nLength) + m_nResolution - 1) / m_nResolution;
   LONGLONG total = columns * m_nResolution;
   ScrollToSample(0, 1);
@@ -971,16 +972,20 @@ void CChartWnd::DrawChart(CDC* pDC)
     }
   }
   // The grid's time labels go between the range labels (or the chart's ends) and never into one
-  // another.
+  // another; an empty file has no times past its start to show (its length as the scroll range last
+  // took it: the file itself is not asked while painting).
+  const BOOL bEmpty = m_nScrolledLength == 0;
   int nFreeLeft = lm, nFreeRight = lm + w;
   if (m_bRangeTimeLabels && bTimeLabels) {
     const CString first = FormatTime(m_nFirstDrawn), last = FormatTime(m_nLastDrawn);
     pDC->SetTextAlign(TA_CENTER | TA_BOTTOM);
     pDC->TextOut(lm, o + m_nClientHeight - 1, first);
     nFreeLeft = lm + pDC->GetTextExtent(first, first.GetLength()).cx / 2;
-    pDC->SetTextAlign(TA_RIGHT | TA_BOTTOM);
-    pDC->TextOut(m_nClientWidth - 5, o + m_nClientHeight - 1, last);
-    nFreeRight = m_nClientWidth - 5 - pDC->GetTextExtent(last, last.GetLength()).cx;
+    if (!bEmpty) {
+      pDC->SetTextAlign(TA_RIGHT | TA_BOTTOM);
+      pDC->TextOut(m_nClientWidth - 5, o + m_nClientHeight - 1, last);
+      nFreeRight = m_nClientWidth - 5 - pDC->GetTextExtent(last, last.GetLength()).cx;
+    }
   }
 
   selected.Select(gridPen);
@@ -992,7 +997,7 @@ void CChartWnd::DrawChart(CDC* pDC)
       int x = int(double(k * step - m_nFirstDrawn) / double(m_nLastDrawn - m_nFirstDrawn) * w + lm);
       pDC->MoveTo(x, o + 1);
       pDC->LineTo(x, o + h);
-      if (!m_bGridTimeLabels || !bGridTimeLabels) continue;
+      if (!m_bGridTimeLabels || !bGridTimeLabels || bEmpty) continue;
       const CString label = FormatTime(int(k * step));
       const int nHalf = pDC->GetTextExtent(label, label.GetLength()).cx / 2;
       if (x - nHalf < nFreeLeft + nGap || x + nHalf > nFreeRight - nGap) continue;

@@ -386,6 +386,7 @@ class CChartWnd : public CMDIChildWnd {
   BOOL m_bForward = FALSE;
   // scrolling
   int m_nMaxScrollPos = 0;
+  int m_nScrolledLength = -1;  // the length the scroll range was last set for (-1: not yet)
   int m_nSamplesPerUnit = 1;
   int m_nHScrollPos = 0;
   int m_nVScrollMax = 0;

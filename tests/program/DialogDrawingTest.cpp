@@ -131,6 +131,35 @@ TEST_F(DialogDrawingTest, PointerPopUpsAreNoBlackBoxWhileEmpty)
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
 }
 
+// Restore > Filter Builder, two files open: the Tools list shows whole rows only, its last visible row
+// not cut by the list's bottom edge, and End brings the last tool into whole view.
+TEST_F(DialogDrawingTest, FilterBuilderToolsListShowsWholeRows)
+{
+  int nRow = 0, nHeight = 0, nCount = 0;
+  RECT last = {};
+  CDialogScript script;
+  script.Then(IDD_FILTER_BUILDER, [&](HWND h) {
+    HWND hList = ::GetDlgItem(h, 1226);
+    RECT client;
+    ::GetClientRect(hList, &client);
+    nHeight = int(client.bottom);
+    nRow = int(::SendMessageA(hList, LB_GETITEMHEIGHT, 0, 0));
+    nCount = int(::SendMessageA(hList, LB_GETCOUNT, 0, 0));
+    ::SetFocus(hList);
+    OrvaPressKey(VK_END);
+  });
+  script.Then(IDD_FILTER_BUILDER, [&](HWND h) {
+    HWND hList = ::GetDlgItem(h, 1226);
+    ::SendMessageA(hList, LB_GETITEMRECT, WPARAM(nCount - 1), LPARAM(&last));
+    OrvaPressKey(VK_ESCAPE);
+  });
+  Choose(ID_RESTORE_FILTER_BUILDER, script);
+  ASSERT_GT(nRow, 0);
+  ASSERT_GT(nCount * nRow, nHeight) << "the list scrolls";
+  EXPECT_EQ(nHeight % nRow, 0) << nHeight << " / " << nRow;
+  EXPECT_EQ(last.bottom, nHeight) << "the last tool ends at the list's bottom";
+}
+
 // Toolbox > Lowpass with On-line checked: the Range list, dropped by a click on its arrow, shows
 // its longest entry whole (the narrowest of the range lists; the closed field may cut it).
 TEST_F(DialogDrawingTest, FilterRangeListShowsItsLongestEntryWhole)

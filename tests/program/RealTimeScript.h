@@ -8,6 +8,7 @@ namespace program_test {
 
 // Places of the tools in the "Current tool" list ("None" comes first).
 enum RealTimeTool {
+  kDeClickTool = 1,
   kDeHissTool = 2,
   kDeNoiseTool = 3,
   kDeHum = 4,

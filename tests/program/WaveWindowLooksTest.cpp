@@ -20,6 +20,18 @@ class WaveWindowLooksTest : public ProgramTest {
     OrvaSetAudioBackend(nullptr);
     ProgramTest::TearDown();
   }
+  // LONG.WAV (40 s at 44100 Hz) and SHORT.WAV opened and tiled in rows, LONG.WAV active; its window.
+  CWaveWnd* OpenLongAndShortInRows()
+  {
+    StartEmpty();
+    WriteWav(Path("LONG.WAV"), 1, 16, 44100, 44100 * 40, [](int f, int) { return f % 16000 - 8000; });
+    WriteWav(Path("SHORT.WAV"), 1, 4000);
+    CWaveWnd* pLong = Open(Path("LONG.WAV"));
+    if (!pLong || !Open(Path("SHORT.WAV"))) return nullptr;
+    ChooseCommand(ID_WINDOW_TILE_ROWS, FALSE, FALSE);
+    ClickCaption(pLong);
+    return pLong;
+  }
   static std::string BarField(CChartWnd* pWnd, int nID)
   {
     return std::string(pWnd->GetInfoBar()->GetField(nID));
@@ -138,38 +150,58 @@ TEST_F(WaveWindowLooksTest, StereoWindowsInSmallTilesKeepTheirAmplitudeLabels)
 
 // The time axis of a wave window labels every grid line that has room between the labels of the
 // view's ends: a 40-second file at its start and after End.
+// The columns of a wave window's axis row that hold text, as runs of columns.
+std::vector<std::pair<int, int>> AxisLabels(CWnd* pWnd)
+{
+  RECT client;
+  ::GetClientRect(pWnd->m_hWnd, &client);
+  std::vector<std::pair<int, int>> runs;
+  for (LONG x = 0; x < client.right; ++x) {
+    const bool bInk = TextPixels(pWnd, RECT{x, client.bottom - 10, x + 1, client.bottom - 2}) > 0;
+    if (!bInk) continue;
+    if (!runs.empty() && x - runs.back().second <= 6)
+      runs.back().second = int(x);
+    else
+      runs.push_back({int(x), int(x)});
+  }
+  return runs;
+}
+
 TEST_F(WaveWindowLooksTest, TimeAxisLabelsEveryGridLineWithRoom)
 {
-  StartEmpty();
-  WriteWav(Path("LONG.WAV"), 1, 16, 44100, 44100 * 40, [](int f, int) { return f % 16000 - 8000; });
-  WriteWav(Path("SHORT.WAV"), 1, 4000);
-  CWaveWnd* pLong = Open(Path("LONG.WAV"));
-  ASSERT_TRUE(pLong && Open(Path("SHORT.WAV")));
-  ChooseCommand(ID_WINDOW_TILE_ROWS, FALSE, FALSE);
-  ClickCaption(pLong);
-  // The columns of the axis row that hold text, as runs of columns.
-  auto labels = [](CWnd* pWnd) {
-    RECT client;
-    ::GetClientRect(pWnd->m_hWnd, &client);
-    std::vector<std::pair<int, int>> runs;
-    for (LONG x = 0; x < client.right; ++x) {
-      const bool bInk = TextPixels(pWnd, RECT{x, client.bottom - 10, x + 1, client.bottom - 2}) > 0;
-      if (!bInk) continue;
-      if (!runs.empty() && x - runs.back().second <= 6)
-        runs.back().second = int(x);
-      else
-        runs.push_back({int(x), int(x)});
-    }
-    return runs;
-  };
+  CWaveWnd* pLong = OpenLongAndShortInRows();
+  ASSERT_TRUE(pLong);
   // Grid lines every 100 pixels or so: the second label sits near 180, the first grid line.
   for (int nStep = 0; nStep < 2; ++nStep) {
     SCOPED_TRACE(nStep ? "after End" : "at the start");
     if (nStep) Keys({VK_END});
-    const auto runs = labels(pLong);
+    const auto runs = AxisLabels(pLong);
     ASSERT_GE(runs.size(), 4u);
     EXPECT_LT(runs[1].first, 220) << "the first grid line's label";
   }
+}
+
+// File > New beside a 40-second file and a short one: the empty file's axis shows its start, 0.000,
+// and no time past it.
+TEST_F(WaveWindowLooksTest, EmptyNewFileShowsNoTimePastItsStart)
+{
+  CWaveWnd* pLong = OpenLongAndShortInRows();
+  ASSERT_TRUE(pLong);
+  struct Answer {
+    static void CALLBACK Enter(HWND, UINT, UINT_PTR, DWORD)
+    {
+      if (::GetActiveWindow() != AfxGetMainWnd()->m_hWnd) OrvaPressKey(VK_RETURN);
+    }
+  };
+  const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, &Answer::Enter);
+  ChooseCommand(ID_FILE_NEW, FALSE, FALSE);
+  ::KillTimer(nullptr, nTimer);
+  CChartWnd* pNew = Active();
+  ASSERT_TRUE(pNew && pNew != pLong);
+  ASSERT_EQ(pNew->GetLength(), 0);
+  const auto runs = AxisLabels(pNew);
+  ASSERT_EQ(runs.size(), 1u) << "only the start's 0.000";
+  EXPECT_LT(runs[0].first, 110);
 }
 
 }  // namespace
