@@ -542,13 +542,7 @@ class RandomInput : public ProgramTest {
   // Runs nSteps random steps from the seed; fails with the seed and the steps.
   void Run(uint32_t nSeed, int nSteps, Reach reach = Reach::wide)
   {
-    g_strLog = "seed " + std::to_string(nSeed) + "\n";
-    g_bLogPrinted = 0;
-    g_bRunning = 1;
-    InstallLogPrinters();
-    rng.seed(nSeed);
-    bWide = reach == Reach::wide;
-    Answerer::bWide = bWide;
+    Prepare(nSeed, reach, "");
     StartEmpty();
     Steps(nSeed, nSteps);
   }
@@ -558,13 +552,7 @@ class RandomInput : public ProgramTest {
   // the steps begin from the program's own loop once the frame is up and active.
   void RunOnTheDisplay(uint32_t nSeed, int nSteps)
   {
-    g_strLog = "seed " + std::to_string(nSeed) + " on the display\n";
-    g_bLogPrinted = 0;
-    g_bRunning = 1;
-    InstallLogPrinters();
-    rng.seed(nSeed);
-    bWide = TRUE;
-    Answerer::bWide = TRUE;
+    Prepare(nSeed, Reach::wide, " on the display");
     ::setenv("ORVA_DISPLAY", "sdl", 1);
     ::setenv("ORVA_AUDIO", "null", 1);
     app.m_pfnClock = [] { return std::time(nullptr); };
@@ -620,6 +608,18 @@ class RandomInput : public ProgramTest {
     app.m_pMainWnd = nullptr;
     bStarted = FALSE;
     EXPECT_TRUE(s_bBegun) << "the program's loop ended before the run began";
+  }
+
+  // The log begun, its printers installed and the choices seeded, before the program starts.
+  void Prepare(uint32_t nSeed, Reach reach, const char* where)
+  {
+    g_strLog = "seed " + std::to_string(nSeed) + where + "\n";
+    g_bLogPrinted = 0;
+    g_bRunning = 1;
+    InstallLogPrinters();
+    rng.seed(nSeed);
+    bWide = reach == Reach::wide;
+    Answerer::bWide = bWide;
   }
 
   // The steps of a run over the program started.
