@@ -1288,6 +1288,10 @@ const Replay kReplays[] = {
   {51947115, 8,
    "a plug-in that writes past its own port array (cmt's feedback delay line) was offered and run: "
    "its fifth port overwrote the heap beside the array"},
+  {52291207, 238,
+   "the program started again read its group file, which set the temporary folder while the peak "
+   "summaries of the windows it had opened were stored through it on their own thread (seen under the "
+   "thread checker)"},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
