@@ -100,6 +100,23 @@ float FixedDefault(int nDefault)
   }
 }
 
+// Plug-ins that write past the memory they allocate, by library file name and unique id: they are
+// not offered, as nothing the host does keeps them from overwriting its own heap. cmt's feedback delay
+// lines keep four port pointers and are given five (the fifth, Feedback, lands after the array).
+struct FaultyPlugIn {
+  const char* pszLibrary;
+  unsigned long nFirstId, nLastId;
+};
+const FaultyPlugIn kFaultyPlugIns[] = {{"cmt.so", 1058, 1062}};
+
+bool IsFaulty(const std::string& strLibrary, unsigned long nUniqueId)
+{
+  const std::string strFile = std::filesystem::path(strLibrary).filename().string();
+  for (const FaultyPlugIn& f : kFaultyPlugIns)
+    if (strFile == f.pszLibrary && nUniqueId >= f.nFirstId && nUniqueId <= f.nLastId) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- control hints
@@ -209,7 +226,7 @@ std::vector<OrvaPlugInInfo> OrvaEnumeratePlugIns(int nChannels)
         const LADSPA_Descriptor* pDesc = pLibrary->Descriptor(nIndex);
         if (!pDesc) break;
         if (!pDesc->PortDescriptors || !pDesc->PortRangeHints || !pDesc->instantiate ||
-            !pDesc->connect_port || !pDesc->run)
+            !pDesc->connect_port || !pDesc->run || IsFaulty(strFile, pDesc->UniqueID))
           continue;
         int nIn, nOut;
         CountAudioPorts(pDesc, nIn, nOut);
@@ -238,7 +255,9 @@ std::vector<OrvaPlugInInfo> OrvaEnumeratePlugIns(int nChannels)
 std::unique_ptr<COrvaPlugIn> COrvaPlugIn::Create(const OrvaPlugInInfo& info, unsigned long nRate,
                                                  int nChannels)
 {
-  if (nRate == 0 || !Fits(info.nAudioInputs, info.nAudioOutputs, nChannels)) return nullptr;
+  if (nRate == 0 || !Fits(info.nAudioInputs, info.nAudioOutputs, nChannels) ||
+      IsFaulty(info.strLibrary, info.nUniqueId))
+    return nullptr;
   std::shared_ptr<COrvaPlugInLibrary> pLibrary = LoadLibrary(info.strLibrary);
   if (!pLibrary) return nullptr;
   const LADSPA_Descriptor* pDesc = pLibrary->Descriptor(info.nIndex);

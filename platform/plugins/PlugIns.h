@@ -44,7 +44,8 @@ struct OrvaPlugInInfo {
 std::vector<std::string> OrvaPlugInFolders();
 
 // The plug-ins a source of nChannels channels can run through, in the order of the folders, their
-// files (sorted by name) and the descriptors of each file. A library that does not load is skipped.
+// files (sorted by name) and the descriptors of each file. A library that does not load is skipped, and
+// so are the plug-ins known to write past their own memory.
 // Plug-ins with two inputs and two outputs are listed for stereo sources only.
 std::vector<OrvaPlugInInfo> OrvaEnumeratePlugIns(int nChannels);
 
@@ -57,8 +58,8 @@ class COrvaPlugIn {
   COrvaPlugIn(const COrvaPlugIn&) = delete;
   COrvaPlugIn& operator=(const COrvaPlugIn&) = delete;
 
-  // Null when the library or the descriptor cannot be found again, the plug-in does not fit the channels,
-  // or an instance cannot be made.
+  // Null when the library or the descriptor cannot be found again, the plug-in does not fit the channels
+  // or is one known to write past its own memory, or an instance cannot be made.
   static std::unique_ptr<COrvaPlugIn> Create(const OrvaPlugInInfo& info, unsigned long nRate, int nChannels);
 
   const OrvaPlugInInfo& GetInfo() const { return m_info; }

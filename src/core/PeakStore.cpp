@@ -335,15 +335,20 @@ BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_IN
     if (!bRead) return FALSE;
     sum.EndPiece();
   }
-  const CString strFolder = Folder();
-  CreateDirectoryA(strFolder, nullptr);
+  // Written beside the summary's own name: a builder's thread never reads the temporary folder, which
+  // the program may set meanwhile (a group file read at the start does).
+  std::string strFolder;
+  OrvaSplitPath(lpszStore, &strFolder, nullptr, nullptr);
+  if (strFolder.size() > 1 && strFolder.back() == '/') strFolder.pop_back();
+  if (strFolder.empty()) strFolder.push_back('.');  // not = ".": gcc 12 warns wrongly on it
+  CreateDirectoryA(strFolder.c_str(), nullptr);
   StoreHeader head = MakeHeader(info, layout);
   head.dwNameLength = DWORD(name.size());
   head.dwCheckLow = DWORD(sum.Get());
   head.dwCheckHigh = DWORD(sum.Get() >> 32);
 
   std::string strTemp;
-  if (!OrvaCreateTempFile(strFolder, kNewPrefix, 0, strTemp)) return FALSE;
+  if (!OrvaCreateTempFile(strFolder.c_str(), kNewPrefix, 0, strTemp)) return FALSE;
   HANDLE h =
     CreateFileA(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   bool bOk = h != INVALID_HANDLE_VALUE;
@@ -357,7 +362,7 @@ BOOL CPeakStore::Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_IN
   }
   bOk = bOk && MoveFileExA(strTemp.c_str(), lpszStore, MOVEFILE_REPLACE_EXISTING);
   if (!bOk) DeleteFileA(strTemp.c_str());
-  Prune(strFolder);
+  Prune(strFolder.c_str());
   return bOk;
 }
 

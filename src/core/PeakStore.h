@@ -48,7 +48,8 @@ class CPeakStore {
   // stored file deleted as by Load when it does not belong or is damaged.
   static BOOL Map(LPCSTR lpszStore, const BY_HANDLE_FILE_INFORMATION& info, const CPeakLayout& layout,
                   size_t nCapacity, const CPeakSight& see, short** ppLow, short** ppHigh);
-  // Writes a summary (through a fresh name, so that a reader never sees half of it), then prunes.
+  // Writes a summary (through a fresh name in its folder, so that a reader never sees half of it), then
+  // prunes that folder.
   static BOOL Save(LPCSTR lpszStore, LPCSTR lpszName, const BY_HANDLE_FILE_INFORMATION& info,
                    const CPeakLayout& layout, const std::vector<short>& low, const std::vector<short>& high);
   // The same from values read a piece at a time.

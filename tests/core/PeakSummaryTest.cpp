@@ -629,3 +629,27 @@ TEST(PeakSummary, AFileWrittenInOrderHandsItsSummaryToItsNextOpening)
     EXPECT_EQ(Columns(f, t, 0, columns, per), FreshColumns(path, t, 0, columns, per));
   }
 }
+
+// A group file read at the start sets the temporary folder while the summaries of the windows it opened
+// build: the builder's thread read the folder as it was being set (a data race), and wrote into the new one.
+TEST(PeakSummary, TheTemporaryFolderSetWhileASummaryBuildsIsNotReadByItsThread)
+{
+  CScratchFolder dir;
+  const Layout t{1, 16, false};
+  const int frames = CPeakStore::kMinFrames;
+  const std::string path = MakeFile(dir / "long.wav", t, frames);
+  const std::string other = dir / "other";
+  std::filesystem::create_directories(other);
+  const CString saved = g_strTempFolder;
+  const CString store = CPeakStore::PathFor(path.c_str(), Identity(path), frames);
+  {
+    CWaveFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), DISKFILE_MODE_READ));
+    f.KeepPeakSummary(TRUE);
+    for (int i = 0; i < 1000; ++i) g_strTempFolder = i % 2 ? CString(other.c_str()) : saved;
+    ASSERT_TRUE(f.GetPeakSummary()->WaitUntilBuilt());
+  }
+  g_strTempFolder = saved;
+  EXPECT_TRUE(std::filesystem::exists((LPCSTR)store)) << "stored where the summary began";
+  EXPECT_FALSE(std::filesystem::exists(other + "/orvapeak")) << "nothing in the folder set meanwhile";
+}

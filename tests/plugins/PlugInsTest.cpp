@@ -243,3 +243,30 @@ TEST(PlugIns, OwnLibraryLatencyFailureAndTwins)
   gain->SetControl(0, 9);  // above the bound of 4
   EXPECT_EQ(gain->GetControl(0), 4.0f);
 }
+
+// cmt's feedback delay lines keep four port pointers and are handed five: the fifth overwrote the heap
+// beside them, and a run read a pointer from a neighbour's bookkeeping.
+TEST(PlugIns, PlugInsThatWritePastTheirPortsAreNeitherListedNorMade)
+{
+  const fs::path cmt = "/usr/lib/ladspa/cmt.so";
+  if (!fs::exists(cmt)) GTEST_SKIP() << "Debian's cmt plug-ins are not installed";
+  const fs::path folder = fs::path(SdkFolder()) / "cmt";
+  fs::create_directories(folder);
+  fs::remove(folder / "cmt.so");
+  fs::create_symlink(cmt, folder / "cmt.so");
+  ScopedPath path(folder.c_str());
+  for (int nChannels : {1, 2}) {
+    const std::vector<OrvaPlugInInfo> list = OrvaEnumeratePlugIns(nChannels);
+    const std::vector<std::string> names = Names(list);
+    EXPECT_TRUE(Has(names, "Echo Delay Line (Maximum Delay 60s)"));
+    for (const OrvaPlugInInfo& info : list)
+      EXPECT_EQ(info.strName.find("Feedback Delay Line"), std::string::npos) << info.strName;
+    // Named by hand, at whatever index of the library it has, it is not made either.
+    const OrvaPlugInInfo* pEcho = Find(list, "Echo Delay Line (Maximum Delay 60s)");
+    ASSERT_TRUE(pEcho);
+    OrvaPlugInInfo info = *pEcho;
+    info.nUniqueId = 1062;
+    for (info.nIndex = 0; info.nIndex < 100; info.nIndex++)
+      EXPECT_EQ(COrvaPlugIn::Create(info, 48000, nChannels), nullptr) << info.nIndex;
+  }
+}

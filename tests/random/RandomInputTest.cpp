@@ -542,14 +542,89 @@ class RandomInput : public ProgramTest {
   // Runs nSteps random steps from the seed; fails with the seed and the steps.
   void Run(uint32_t nSeed, int nSteps, Reach reach = Reach::wide)
   {
-    g_strLog = "seed " + std::to_string(nSeed) + "\n";
+    Prepare(nSeed, reach, "");
+    StartEmpty();
+    Steps(nSeed, nSteps);
+  }
+
+  // The same run on the SDL display of the X server that DISPLAY names, the program started as its
+  // entry point starts it (the display, the splash and its wait on the real clock, the frame's focus):
+  // the steps begin from the program's own loop once the frame is up and active.
+  void RunOnTheDisplay(uint32_t nSeed, int nSteps)
+  {
+    Prepare(nSeed, Reach::wide, " on the display");
+    ::setenv("ORVA_DISPLAY", "sdl", 1);
+    ::setenv("ORVA_AUDIO", "null", 1);
+    app.m_pfnClock = [] { return std::time(nullptr); };
+    std::filesystem::current_path(dir);
+    static RandomInput* s_pRun = nullptr;
+    static uint32_t s_nSeed = 0;
+    static int s_nSteps = 0, s_nWaits = 0;
+    static BOOL s_bBegun = FALSE;
+    static HWND s_hSplash = nullptr;
+    s_pRun = this, s_nSeed = nSeed, s_nSteps = nSteps, s_nWaits = 0, s_bBegun = FALSE, s_hSplash = nullptr;
+    // The start ends with the splash gone (its window is destroyed last, before the program's loop
+    // begins); then the steps begin from the loop. (The loop runs the timers of windows only: a timer
+    // of the thread, called from the start's own waits, hands over to one of the frame.)
+    static const TIMERPROC Begin = [](HWND hWnd, UINT, UINT_PTR nTimer, DWORD) {
+      RandomInput* pRun = s_pRun;
+      CMainFrame* pFrame = pRun->Frame();
+      if (!s_hSplash)
+        ::EnumThreadWindows(
+          ::GetCurrentThreadId(),
+          [](HWND h, LPARAM) -> BOOL {
+            if (::IsWindowVisible(h) && OrvaDialogTemplateId(h) == IDD_SPLASH) s_hSplash = h;
+            return !s_hSplash;
+          },
+          0);
+      if (!hWnd && pFrame && pFrame->m_hWnd) {
+        ::KillTimer(nullptr, nTimer);
+        ::SetTimer(pFrame->m_hWnd, kBeginTimer, 50, Begin);
+        return;
+      }
+      const BOOL bReady = s_hSplash && !::IsWindow(s_hSplash) && pFrame &&
+                          ::IsWindowVisible(pFrame->m_hWnd) && ::GetActiveWindow() == pFrame->m_hWnd;
+      if (!bReady && ++s_nWaits < 600) return;
+      ::KillTimer(hWnd, nTimer);
+      s_bBegun = TRUE;
+      if (!bReady) {
+        ADD_FAILURE() << "the splash did not come and go, or the frame did not come up active, within 30 s";
+        ::PostQuitMessage(1);
+        return;
+      }
+      EXPECT_TRUE(::GetFocus() && (::GetFocus() == pFrame->m_hWnd || ::IsChild(pFrame->m_hWnd, ::GetFocus())))
+        << "the frame came up without the focus";
+      pFrame->m_bPromptToRegister = FALSE;
+      pRun->Steps(s_nSeed, s_nSteps);
+      if (pRun->Frame() && ::IsWindow(pRun->Frame()->m_hWnd)) pRun->Frame()->SendMessage(WM_CLOSE);
+      ::PostQuitMessage(0);
+    };
+    const UINT_PTR nKickOff = ::SetTimer(nullptr, 0, 50, Begin);
+    char name[] = "orvapro";
+    char* argv[] = {name, nullptr};
+    bStarted = TRUE;
+    AfxWinMain(1, argv);
+    ::KillTimer(nullptr, nKickOff);
+    app.m_pMainWnd = nullptr;
+    bStarted = FALSE;
+    EXPECT_TRUE(s_bBegun) << "the program's loop ended before the run began";
+  }
+
+  // The log begun, its printers installed and the choices seeded, before the program starts.
+  void Prepare(uint32_t nSeed, Reach reach, const char* where)
+  {
+    g_strLog = "seed " + std::to_string(nSeed) + where + "\n";
     g_bLogPrinted = 0;
     g_bRunning = 1;
     InstallLogPrinters();
     rng.seed(nSeed);
     bWide = reach == Reach::wide;
     Answerer::bWide = bWide;
-    StartEmpty();
+  }
+
+  // The steps of a run over the program started.
+  void Steps(uint32_t nSeed, int nSteps)
+  {
     Answerer::hFrame = Frame()->m_hWnd;
     OrvaSetAudioBackend(
       std::make_shared<CFileAudio>(Path("played.wav"), Path("input.wav"), AudioPace::realTime));
@@ -613,6 +688,7 @@ class RandomInput : public ProgramTest {
 
  private:
   static constexpr unsigned kStepSeconds = 120;
+  static constexpr UINT_PTR kBeginTimer = 0x5EED;
 
   // Chooses the next step, sets action to it and returns its description.
   std::string OneStep(int)
@@ -1209,6 +1285,13 @@ const Replay kReplays[] = {
    "the DeNoise test's on-line preview had its running DeHiss engine rebuilt from the dialog's "
    "thread while the engine's own thread used it (seen under the thread checker)",
    RandomInput::Reach::buttons},
+  {51947115, 8,
+   "a plug-in that writes past its own port array (cmt's feedback delay line) was offered and run: "
+   "its fifth port overwrote the heap beside the array"},
+  {52291207, 238,
+   "the program started again read its group file, which set the temporary folder while the peak "
+   "summaries of the windows it had opened were stored through it on their own thread (seen under the "
+   "thread checker)"},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
@@ -1229,7 +1312,21 @@ TEST_F(RandomInput, FromTheEnvironment)
   const char* seed = std::getenv("ORVA_RANDOM_SEED");
   if (!seed) GTEST_SKIP() << "ORVA_RANDOM_SEED is not set";
   const char* steps = std::getenv("ORVA_RANDOM_STEPS");
-  Run(uint32_t(std::strtoul(seed, nullptr, 10)), steps ? std::atoi(steps) : 500);
+  const uint32_t nSeed = uint32_t(std::strtoul(seed, nullptr, 10));
+  const int nSteps = steps ? std::atoi(steps) : 500;
+  if (std::getenv("ORVA_RANDOM_ON_DISPLAY"))
+    RunOnTheDisplay(nSeed, nSteps);
+  else
+    Run(nSeed, nSteps);
+}
+
+// One short seed on the real display, where an X server is given (tests/random/CMakeLists.txt starts
+// one with xvfb-run when it is installed and sets ORVA_RANDOM_ON_DISPLAY).
+TEST_F(RandomInput, OnTheRealDisplay)
+{
+  if (!std::getenv("ORVA_RANDOM_ON_DISPLAY") || !std::getenv("DISPLAY"))
+    GTEST_SKIP() << "ORVA_RANDOM_ON_DISPLAY and DISPLAY are not both set";
+  RunOnTheDisplay(5, 30);
 }
 
 }  // namespace
