@@ -66,8 +66,11 @@ class CDiskFile : public CObject {
   // finish. An edit that left the file half moved keeps the mark. Only files whose marking is on (the
   // user's files) are marked.
   void SetEditMark(BOOL bOn) { m_bEditMark = bOn; }
+  // An edit of a marked file whose mark can be made nowhere is refused before it writes: one box says
+  // why, and every transfer fails until the edit ends.
   void BeginEdit();
   void EndEdit();
+  BOOL IsEditRefused() const { return m_bEditRefused; }
   // What gives the file back as it was before the edit under way, or else the next one (null: none);
   // the mark records it with the file's head and length. Forgotten when that edit ends.
   void SetEditRecovery(const EditRecovery* pRecovery);
@@ -147,8 +150,9 @@ class CDiskFile : public CObject {
   void KeepEditMark() { m_bEditHalfMoved = TRUE; }
   // Called before the file is written up to nEnd or its length is changed (LLONG_MAX).
   void BeforeChange(LONGLONG nEnd);
-  // (Re)writes the mark of the edit under way.
-  void WriteEditMark();
+  // (Re)writes the mark of the edit under way; FALSE when none could be made.
+  BOOL WriteEditMark();
+  void RefuseEdit();
   // The first nCount bytes of the file; FALSE when they cannot be read.
   BOOL ReadHead(int nCount, std::vector<BYTE>& head);
 
@@ -188,6 +192,8 @@ class CDiskFile : public CObject {
   BOOL m_bEditWrote = FALSE;
   LONGLONG m_nEditSizeBefore = -1, m_nEditSizeAfter = -1;
   BOOL m_bEditHalfMoved = FALSE;
+  BOOL m_bEditRefused = FALSE;
+  BOOL m_bStatusBeforeRefusal = TRUE;
   std::vector<CEditWatcher*> m_editWatchers;
   std::unique_ptr<EditRecovery> m_pRecovery;
   CEditMark m_mark;
