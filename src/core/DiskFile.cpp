@@ -728,7 +728,7 @@ void CDiskFile::GetTimes(int& nYear, int& nMonth, int& nDay, int& nHour, int& nM
   if (bReopened && m_bParking) Park();
 }
 
-void CDiskFile::BeginEdit()
+void CDiskFile::BeginEdit(InPlaceEdit kind)
 {
   if (m_nEditDepth++ > 0) return;
   m_bEditWrote = m_bEditHalfMoved = FALSE;
@@ -736,7 +736,7 @@ void CDiskFile::BeginEdit()
   // After an edit that left the file half changed, its mark stays as it is until the file changes.
   if (m_bEditBroken)
     m_pRecovery.reset();
-  else if (m_bEditMark && !m_strName.IsEmpty() && !WriteEditMark())
+  else if (m_bEditMark && !m_strName.IsEmpty() && !WriteEditMark() && kind == InPlaceEdit::data)
     RefuseEdit();
 }
 

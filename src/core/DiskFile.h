@@ -30,6 +30,10 @@ extern CString g_strTempFolder;
 // Number of the next temporary name; each name takes it and increments it.
 extern int g_nTempFileCounter;
 
+// What an in-place edit rewrites: the data (or the data and the header), or the header alone where it
+// lies.
+enum class InPlaceEdit { data, headerOnly };
+
 class CDiskFile : public CObject {
  public:
   CDiskFile();
@@ -67,8 +71,9 @@ class CDiskFile : public CObject {
   // user's files) are marked.
   void SetEditMark(BOOL bOn) { m_bEditMark = bOn; }
   // An edit of a marked file whose mark can be made nowhere is refused before it writes: one box says
-  // why, and every transfer fails until the edit ends.
-  void BeginEdit();
+  // why, and every transfer fails until the edit ends. A rewrite of the header alone where it lies
+  // goes on without a mark: a kill leaves the old header or the new one.
+  void BeginEdit(InPlaceEdit kind = InPlaceEdit::data);
   void EndEdit();
   BOOL IsEditRefused() const { return m_bEditRefused; }
   // What gives the file back as it was before the edit under way, or else the next one (null: none);
@@ -96,7 +101,7 @@ class CDiskFile : public CObject {
   // was written. Not for a file found changed on disk.
   void ResumeAfterFailure()
   {
-    if (m_nState & stateOpened) m_bStatus = TRUE;
+    if ((m_nState & stateOpened) && !m_bEditRefused) m_bStatus = TRUE;
   }
   // The name that messages give instead of the file's own (a partial copy is named by its destination).
   void SetShownName(LPCSTR lpszName) { m_strShownName = lpszName; }
@@ -202,9 +207,9 @@ class CDiskFile : public CObject {
 // An in-place edit of a file while the scope lasts (a null file: none).
 class CInPlaceEditScope {
  public:
-  explicit CInPlaceEditScope(CDiskFile* pFile) : m_pFile(pFile)
+  explicit CInPlaceEditScope(CDiskFile* pFile, InPlaceEdit kind = InPlaceEdit::data) : m_pFile(pFile)
   {
-    if (m_pFile) m_pFile->BeginEdit();
+    if (m_pFile) m_pFile->BeginEdit(kind);
   }
   ~CInPlaceEditScope()
   {
