@@ -4,6 +4,8 @@
 
 #include "windows/SetFrameDlg.h"
 
+#include "filerecords/SoundFileManager.h"
+
 #include "platform/afxwin/CmdUI.h"
 #include "platform/base/TemporaryChange.h"
 #include "platform/gdi/Gdi.h"
@@ -206,6 +208,11 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   if (m_bNamed) {
     m_file.SetEditMark(TRUE);
     WarnOfMissingData(lpszPath);
+    if (!m_bRaw && TakeUnfinishedRunNote(lpszPath)) {
+      CString text;
+      text.Format(LoadProgramString(IDS_RUN_DID_NOT_FINISH), lpszPath);
+      ErrorBox(text);
+    }
   }
   m_bStereo = header.m_nChannels == 2;
   m_bHasInfo = m_bRegistered = HasInfo();
