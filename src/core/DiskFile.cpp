@@ -11,6 +11,7 @@
 #include "platform/afx/Exception.h"
 #include "platform/afx/Time.h"
 #include "platform/base/Memory.h"
+#include "platform/base/ProgramFolder.h"
 #include "platform/base/TemporaryChange.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
@@ -727,7 +728,7 @@ void CDiskFile::GetTimes(int& nYear, int& nMonth, int& nDay, int& nHour, int& nM
   if (bReopened && m_bParking) Park();
 }
 
-void CDiskFile::BeginEdit()
+void CDiskFile::BeginEdit(InPlaceEdit kind)
 {
   if (m_nEditDepth++ > 0) return;
   m_bEditWrote = m_bEditHalfMoved = FALSE;
@@ -735,8 +736,21 @@ void CDiskFile::BeginEdit()
   // After an edit that left the file half changed, its mark stays as it is until the file changes.
   if (m_bEditBroken)
     m_pRecovery.reset();
-  else if (m_bEditMark && !m_strName.IsEmpty())
-    WriteEditMark();
+  else if (m_bEditMark && !m_strName.IsEmpty() && !WriteEditMark() && kind == InPlaceEdit::data)
+    RefuseEdit();
+}
+
+void CDiskFile::RefuseEdit()
+{
+  const DWORD dwError = GetLastError();
+  m_bEditRefused = TRUE;
+  m_bStatusBeforeRefusal = m_bStatus;
+  m_bStatus = FALSE;
+  if (!g_bShowFileErrors) return;
+  CString strText;
+  strText.Format((LPCSTR)LoadProgramString(IDS_EDIT_CANNOT_MARK), GetShownName(),
+                 OrvaGetProgramFolder().c_str());
+  ErrorBox(WithCause(strText, dwError));
 }
 
 void CDiskFile::BeforeChange(LONGLONG nEnd)
@@ -753,6 +767,10 @@ void CDiskFile::BeforeChange(LONGLONG nEnd)
 void CDiskFile::EndEdit()
 {
   if (m_nEditDepth <= 0 || --m_nEditDepth > 0) return;
+  if (m_bEditRefused) {
+    m_bEditRefused = FALSE;
+    m_bStatus = m_bStatusBeforeRefusal;
+  }
   const BOOL bChanged = m_bEditWrote || m_nEditSizeAfter != m_nEditSizeBefore;
   // A move that failed before it wrote anything left the file as it was.
   if (m_bEditHalfMoved && bChanged && !m_bEditBroken) {
@@ -776,14 +794,15 @@ void CDiskFile::SetEditRecovery(const EditRecovery* pRecovery)
     m_pRecovery = std::make_unique<EditRecovery>(*pRecovery);
   else
     m_pRecovery.reset();
-  if (m_nEditDepth > 0 && m_bEditMark && !m_strName.IsEmpty() && !m_bEditBroken) WriteEditMark();
+  if (m_nEditDepth > 0 && m_bEditMark && !m_strName.IsEmpty() && !m_bEditBroken && !m_bEditRefused)
+    WriteEditMark();
 }
 
-void CDiskFile::WriteEditMark()
+BOOL CDiskFile::WriteEditMark()
 {
   std::vector<BYTE> head;
   const BOOL bHead = m_pRecovery && ReadHead(m_pRecovery->nDataOffset, head);
-  m_mark.Write(m_strName, GetSize64(), bHead ? &head : nullptr, m_pRecovery.get());
+  return m_mark.Write(m_strName, GetSize64(), bHead ? &head : nullptr, m_pRecovery.get());
 }
 
 BOOL CDiskFile::ReadHead(int nCount, std::vector<BYTE>& head)

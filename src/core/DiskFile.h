@@ -30,6 +30,10 @@ extern CString g_strTempFolder;
 // Number of the next temporary name; each name takes it and increments it.
 extern int g_nTempFileCounter;
 
+// What an in-place edit rewrites: the data (or the data and the header), or the header alone where it
+// lies.
+enum class InPlaceEdit { data, headerOnly };
+
 class CDiskFile : public CObject {
  public:
   CDiskFile();
@@ -66,8 +70,12 @@ class CDiskFile : public CObject {
   // finish. An edit that left the file half moved keeps the mark. Only files whose marking is on (the
   // user's files) are marked.
   void SetEditMark(BOOL bOn) { m_bEditMark = bOn; }
-  void BeginEdit();
+  // An edit of a marked file whose mark can be made nowhere is refused before it writes: one box says
+  // why, and every transfer fails until the edit ends. A rewrite of the header alone where it lies
+  // goes on without a mark: a kill leaves the old header or the new one.
+  void BeginEdit(InPlaceEdit kind = InPlaceEdit::data);
   void EndEdit();
+  BOOL IsEditRefused() const { return m_bEditRefused; }
   // What gives the file back as it was before the edit under way, or else the next one (null: none);
   // the mark records it with the file's head and length. Forgotten when that edit ends.
   void SetEditRecovery(const EditRecovery* pRecovery);
@@ -93,7 +101,7 @@ class CDiskFile : public CObject {
   // was written. Not for a file found changed on disk.
   void ResumeAfterFailure()
   {
-    if (m_nState & stateOpened) m_bStatus = TRUE;
+    if ((m_nState & stateOpened) && !m_bEditRefused) m_bStatus = TRUE;
   }
   // The name that messages give instead of the file's own (a partial copy is named by its destination).
   void SetShownName(LPCSTR lpszName) { m_strShownName = lpszName; }
@@ -147,8 +155,9 @@ class CDiskFile : public CObject {
   void KeepEditMark() { m_bEditHalfMoved = TRUE; }
   // Called before the file is written up to nEnd or its length is changed (LLONG_MAX).
   void BeforeChange(LONGLONG nEnd);
-  // (Re)writes the mark of the edit under way.
-  void WriteEditMark();
+  // (Re)writes the mark of the edit under way; FALSE when none could be made.
+  BOOL WriteEditMark();
+  void RefuseEdit();
   // The first nCount bytes of the file; FALSE when they cannot be read.
   BOOL ReadHead(int nCount, std::vector<BYTE>& head);
 
@@ -188,6 +197,8 @@ class CDiskFile : public CObject {
   BOOL m_bEditWrote = FALSE;
   LONGLONG m_nEditSizeBefore = -1, m_nEditSizeAfter = -1;
   BOOL m_bEditHalfMoved = FALSE;
+  BOOL m_bEditRefused = FALSE;
+  BOOL m_bStatusBeforeRefusal = TRUE;
   std::vector<CEditWatcher*> m_editWatchers;
   std::unique_ptr<EditRecovery> m_pRecovery;
   CEditMark m_mark;
@@ -196,9 +207,9 @@ class CDiskFile : public CObject {
 // An in-place edit of a file while the scope lasts (a null file: none).
 class CInPlaceEditScope {
  public:
-  explicit CInPlaceEditScope(CDiskFile* pFile) : m_pFile(pFile)
+  explicit CInPlaceEditScope(CDiskFile* pFile, InPlaceEdit kind = InPlaceEdit::data) : m_pFile(pFile)
   {
-    if (m_pFile) m_pFile->BeginEdit();
+    if (m_pFile) m_pFile->BeginEdit(kind);
   }
   ~CInPlaceEditScope()
   {

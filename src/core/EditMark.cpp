@@ -1,13 +1,16 @@
 #include "core/EditMark.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "core/DiskFile.h"
 #include "core/TempFolderLock.h"
 #include "core/WorkRecords.h"
 #include "platform/base/Files.h"
+#include "platform/base/ProgramFolder.h"
 #include "ui/PathNames.h"
 
 namespace {
@@ -218,17 +221,41 @@ BOOL CopyBackUndo(CDiskFile& file, const EditRecovery& r)
 
 }  // namespace
 
+CString CEditMark::FallbackNameFor(LPCSTR lpszFile)
+{
+  // The file's absolute path names it: FNV-1a over its bytes, in hexadecimal.
+  std::error_code error;
+  const std::string path = std::filesystem::absolute(lpszFile, error).lexically_normal().string();
+  uint64_t nHash = 1469598103934665603ULL;
+  for (const char c : path.empty() ? std::string(lpszFile) : path)
+    nHash = (nHash ^ uint8_t(c)) * 1099511628211ULL;
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx", (unsigned long long)nHash);
+  return CString((OrvaGetProgramFolder() + "running/" + name).c_str()) + ".orvaedit";
+}
+
+CString CEditMark::Find(LPCSTR lpszFile)
+{
+  for (const CString& strMark : {NameFor(lpszFile), FallbackNameFor(lpszFile)})
+    if (FileExists(strMark)) return strMark;
+  return CString();
+}
+
+BOOL CEditMark::IsMarkOf(LPCSTR lpszFile) const
+{
+  return !m_strMark.IsEmpty() && (m_strMark == NameFor(lpszFile) || m_strMark == FallbackNameFor(lpszFile));
+}
+
 BOOL CEditMark::Write(LPCSTR lpszFile, LONGLONG nSizeBefore, const std::vector<BYTE>* pHead,
                       const EditRecovery* pRecovery)
 {
   Close();
-  m_strMark = NameFor(lpszFile);
-  m_move = Move::none;
-  m_bRecoverable = pRecovery && pHead && pRecovery->nKind >= 0 &&
-                   (int)pHead->size() == pRecovery->nDataOffset && pRecovery->nDataOffset <= kMaxHead;
+  const BOOL bRecoverable = pRecovery && pHead && pRecovery->nKind >= 0 &&
+                            (int)pHead->size() == pRecovery->nDataOffset &&
+                            pRecovery->nDataOffset <= kMaxHead;
   const EditRecovery none;
-  const EditRecovery& r = m_bRecoverable ? *pRecovery : none;
-  const int nHead = m_bRecoverable ? (int)pHead->size() : 0;
+  const EditRecovery& r = bRecoverable ? *pRecovery : none;
+  const int nHead = bRecoverable ? (int)pHead->size() : 0;
   std::vector<BYTE> bytes(size_t(offHead) + nHead + 4 + r.strUndoPath.GetLength(), 0);
   std::memcpy(bytes.data(), kMarkMagic, sizeof kMarkMagic);
   Put32(bytes, offVersion, kMarkVersion);
@@ -247,24 +274,51 @@ BOOL CEditMark::Write(LPCSTR lpszFile, LONGLONG nSizeBefore, const std::vector<B
   if (nHead > 0) std::memcpy(bytes.data() + offHead, pHead->data(), size_t(nHead));
   Put32(bytes, offHead + nHead, r.strUndoPath.GetLength());
   std::memcpy(bytes.data() + offHead + nHead + 4, (LPCSTR)r.strUndoPath, size_t(r.strUndoPath.GetLength()));
-  m_nPieceOffset = (LONGLONG)bytes.size();
-  // The undo copy is kept from a new start's clearing before the mark names it.
+  // The edit's mark is written over where it stands, so that a kill leaves it whole, old or new; a
+  // new one goes beside the file, or else to the program folder.
+  if (IsMarkOf(lpszFile)) return WriteAt(m_strMark, bytes, r.strUndoPath, bRecoverable, TRUE);
   CWorkRecords::Remove(m_strRecord);
-  m_strRecord = r.strUndoPath.IsEmpty()
-                  ? CString()
-                  : CWorkRecords::Add(CWorkRecords::Work::edit, m_strMark, r.strUndoPath);
-  m_hMark = CreateFileA(m_strMark, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  m_strRecord.Empty();
+  m_strMark.Empty();
+  if (WriteAt(NameFor(lpszFile), bytes, r.strUndoPath, bRecoverable, FALSE)) return TRUE;
+  ::CreateDirectoryA((OrvaGetProgramFolder() + "running").c_str(), nullptr);
+  return WriteAt(FallbackNameFor(lpszFile), bytes, r.strUndoPath, bRecoverable, FALSE);
+}
+
+BOOL CEditMark::WriteAt(const CString& strMark, const std::vector<BYTE>& bytes, const CString& strUndoPath,
+                        BOOL bRecoverable, BOOL bOver)
+{
+  m_hMark = CreateFileA(strMark, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        bOver ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (m_hMark == INVALID_HANDLE_VALUE) {
     m_hMark = nullptr;
-    CWorkRecords::Remove(m_strRecord);
-    m_strRecord.Empty();
     return FALSE;
   }
+  m_strMark = strMark;
+  // The undo copy is kept from a new start's clearing before the mark names it; without that record
+  // a kill would lose the copy, and the mark is not written.
+  CString strRecord;
+  if (!strUndoPath.IsEmpty()) strRecord = CWorkRecords::Add(CWorkRecords::Work::edit, m_strMark, strUndoPath);
   DWORD dwWritten = 0;
-  if (!WriteFile(m_hMark, bytes.data(), (DWORD)bytes.size(), &dwWritten, nullptr) ||
-      dwWritten != bytes.size())
-    m_bRecoverable = FALSE;
+  if ((!strUndoPath.IsEmpty() && strRecord.IsEmpty()) ||
+      !WriteFile(m_hMark, bytes.data(), (DWORD)bytes.size(), &dwWritten, nullptr) ||
+      dwWritten != bytes.size() || !SetEndOfFile(m_hMark)) {
+    // A mark that says nothing is not left beside a file not yet changed.
+    const DWORD dwError = GetLastError();
+    Close();
+    CWorkRecords::Remove(strRecord);
+    if (!bOver) {
+      DeleteFileA(m_strMark);
+      m_strMark.Empty();
+    }
+    SetLastError(dwError);
+    return FALSE;
+  }
+  CWorkRecords::Remove(m_strRecord);
+  m_strRecord = strRecord;
+  m_move = Move::none;
+  m_bRecoverable = bRecoverable;
+  m_nPieceOffset = (LONGLONG)bytes.size();
   return TRUE;
 }
 
@@ -343,13 +397,13 @@ void CEditMark::Close()
 CEditMark::Offer CEditMark::Examine(LPCSTR lpszFile)
 {
   Found found;
-  return ReadMark(NameFor(lpszFile), found) && IsRestorable(found) ? Offer::restore : Offer::nothing;
+  return ReadMark(Find(lpszFile), found) && IsRestorable(found) ? Offer::restore : Offer::nothing;
 }
 
 BOOL CEditMark::Restore(LPCSTR lpszFile)
 {
   Found found;
-  if (!ReadMark(NameFor(lpszFile), found) || !IsRestorable(found)) return FALSE;
+  if (!ReadMark(Find(lpszFile), found) || !IsRestorable(found)) return FALSE;
   CDiskFile file;
   file.SetParking(FALSE);
   if (!file.Open(lpszFile, DISKFILE_MODE_READWRITE)) return FALSE;
@@ -362,11 +416,12 @@ BOOL CEditMark::Restore(LPCSTR lpszFile)
 
 void CEditMark::Discard(LPCSTR lpszFile)
 {
-  const CString strMark = NameFor(lpszFile);
-  CWorkRecords::RemoveEdit(strMark);
-  const CString strUndo = UndoCopyOf(strMark);
-  if (CTempFolderLock::IsTempFile(strUndo)) DeleteFileA(strUndo);
-  DeleteFileA(strMark);
+  for (CString strMark = Find(lpszFile); !strMark.IsEmpty(); strMark = Find(lpszFile)) {
+    CWorkRecords::RemoveEdit(strMark);
+    const CString strUndo = UndoCopyOf(strMark);
+    if (CTempFolderLock::IsTempFile(strUndo)) DeleteFileA(strUndo);
+    if (!DeleteFileA(strMark)) break;
+  }
 }
 
 CString CEditMark::UndoCopyOf(LPCSTR lpszMark)

@@ -1,8 +1,9 @@
 // CEditMark: the mark that stands beside a user's file (its name plus ".orvaedit") while an in-place
-// edit changes it. Besides saying that an edit did not finish, the mark records what gives the file
-// back as it was: the edit's undo copy and window, the file's bytes before its data and its size, and
-// for a move of the data how far the move has come. The move notes are plain writes into the open
-// mark, never synced: they survive the program's end, which is what they are for.
+// edit changes it; where the file's folder takes no new file, the mark stands in the program folder's
+// running/ folder under a name made from the file's path. Besides saying that an edit did not finish, the
+// mark records what gives the file back as it was: the edit's undo copy and window, the file's bytes before
+// its data and its size, and for a move of the data how far the move has come. The move notes are plain
+// writes into the open mark, never synced: they survive the program's end, which is what they are for.
 //
 // One thread uses an object at a time, the thread of the file's edit.
 #pragma once
@@ -36,10 +37,16 @@ class CEditMark {
   CEditMark& operator=(const CEditMark&) = delete;
 
   static CString NameFor(LPCSTR lpszFile) { return CString(lpszFile) + ".orvaedit"; }
+  // The mark of the file kept in the program folder when its own folder takes none.
+  static CString FallbackNameFor(LPCSTR lpszFile);
+  // The mark that stands for the file, beside it or else in the program folder; empty when none.
+  static CString Find(LPCSTR lpszFile);
 
-  // Writes the mark of the file's edit anew (whole, or not at all), with what gives it back when
-  // pRecovery is given and its head (the bytes before its data) could be read. FALSE when no mark
-  // could be made (a read-only folder): the edit goes on without one.
+  // Writes the mark of the file's edit anew (over the mark of the same edit, whole or not at all),
+  // with what gives it back when pRecovery is given and its head (the bytes before its data) could be
+  // read. FALSE when no mark could be made beside the file or in the program folder, or when the undo
+  // copy it names could not be recorded there (a new start would delete it): a kill during the edit
+  // could then not be told or undone.
   BOOL Write(LPCSTR lpszFile, LONGLONG nSizeBefore, const std::vector<BYTE>* pHead,
              const EditRecovery* pRecovery);
   // A move of the file's bytes begins: nCount bytes taken out at nFirst or put in there, of a file of
@@ -70,6 +77,12 @@ class CEditMark {
 
  private:
   void WriteField(LONGLONG nOffset, const void* pData, int nCount);
+  // Writes the mark's bytes at strMark, over the mark there (bOver) or anew, with the record that keeps
+  // the undo copy; FALSE (nothing left of a new one) when that fails.
+  BOOL WriteAt(const CString& strMark, const std::vector<BYTE>& bytes, const CString& strUndoPath,
+               BOOL bRecoverable, BOOL bOver);
+  // The mark open or last written is this file's.
+  BOOL IsMarkOf(LPCSTR lpszFile) const;
 
   HANDLE m_hMark = nullptr;
   CString m_strMark;

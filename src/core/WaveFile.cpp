@@ -156,6 +156,7 @@ BOOL CWaveFile::OpenAs(LPCSTR lpszName, UINT nMode, const CWaveHeader* pRawLayou
   }
   m_bNonCanonical = FALSE;
   m_nExtraBytes = 0;
+  m_bShortHeader = FALSE;
   m_nFormatOffset = 20;
   BOOL bExisted = FileExists(lpszName);
   if (!CDiskFile::Open(lpszName, nMode)) return FALSE;
@@ -300,13 +301,24 @@ WaveHeaderFault CWaveFile::ParseHeader()
       (ULONGLONG)h.m_nAvgBytesPerSec != (ULONGLONG)h.m_nSamplesPerSec * h.m_nBlockAlign)
     return {E::badFormat, nFormatOffset};
 
+  // A data chunk that is the file's last and counts less than the file holds (a run stopped before
+  // it wrote its header) takes the whole frames up to the end of the file.
+  BOOL bShortHeader = FALSE;
+  const LONGLONG nEnd = nDataOffset + nDataSize, nPadded = nEnd + (nDataSize & 1);
+  if (nFileSize - nPadded >= h.m_nBlockAlign && !IsChunkAt(nEnd, nFileSize) &&
+      !IsChunkAt(nPadded, nFileSize)) {
+    nDataSize = (nFileSize - nDataOffset) / h.m_nBlockAlign * h.m_nBlockAlign;
+    bShortHeader = TRUE;
+  }
+
   header.m_dwFmtLength = 16;
   header.m_dwDataSize = DWORD(nDataSize);
   // Data cut short by the end of the file ends the RIFF data there too, so that the first header
   // written gives sizes that agree with the file (nothing is written here).
-  if (dwClaimedData > nDataSize) header.m_dwRiffSize = DWORD(nFileSize - 8);
+  if (dwClaimedData != nDataSize) header.m_dwRiffSize = DWORD(nFileSize - 8);
   m_header = header;
   m_dwClaimedDataSize = dwClaimedData;
+  m_bShortHeader = bShortHeader;
   m_nFormatOffset = (int)nFormatOffset;
   m_nDataOffset = (int)nDataOffset;
   m_nDataEnd = (int)(nDataOffset + nDataSize);
@@ -673,15 +685,11 @@ BOOL CWaveFile::InsertRange(int nFrame, int nCount)
   return bOk;
 }
 
-BOOL CWaveFile::HasUncountedData()
+BOOL CWaveFile::IsChunkAt(LONGLONG nPosition, LONGLONG nFileSize)
 {
-  if (m_bRaw || !m_bHeaderValid || m_header.m_dwDataSize != 0 || m_nExtraBytes < FrameSize()) return FALSE;
   BYTE id[4] = {};
-  if (CDiskFile::Seek(m_nDataEnd, FILE_BEGIN) == -1) return FALSE;
-  if (m_nExtraBytes >= 8 && CDiskFile::Read(id, 4) == 4 &&
-      std::all_of(id, id + 4, [](BYTE c) { return c >= 0x20 && c < 0x7F; }))
-    return FALSE;  // a chunk after an empty data chunk
-  return TRUE;
+  return nPosition + 8 <= nFileSize && CDiskFile::Seek((int)nPosition, FILE_BEGIN) != -1 &&
+         CDiskFile::Read(id, 4) == 4 && std::all_of(id, id + 4, [](BYTE c) { return c >= 0x20 && c < 0x7F; });
 }
 
 BOOL CWaveFile::Truncate()

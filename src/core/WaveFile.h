@@ -76,9 +76,9 @@ class CWaveFile : public CDiskFile {
   // holds), and the bytes after the data.
   DWORD GetClaimedDataSize() const { return m_dwClaimedDataSize; }
   int GetBytesAfterData() const { return m_nExtraBytes; }
-  // An empty data chunk followed by bytes that are no chunk: sound written but never counted (a run
-  // that was killed before it wrote its header).
-  BOOL HasUncountedData();
+  // The data chunk, the file's last, counted fewer frames than follow it to the end of the file (a
+  // run stopped before it wrote its header): they were all taken.
+  BOOL HasUncountedData() const { return m_bShortHeader; }
   int GetDataOffset() const { return m_nDataOffset; }
   BOOL GetByteLayout(int& nDataOffset, int& nUnitBytes) override
   {
@@ -140,6 +140,8 @@ class CWaveFile : public CDiskFile {
   BOOL Is8BitAs16() const { return m_header.m_wBitsPerSample == 8 && m_bConvert8Bit; }
   static constexpr WORD kWaveFormatExtensible = 0xFFFE;
   WaveHeaderFault ParseHeader();
+  // Bytes at nPosition that begin a chunk (an id of printable letters and room for its size).
+  BOOL IsChunkAt(LONGLONG nPosition, LONGLONG nFileSize);
   BOOL GrowData(int nFrames);
   BOOL KeepPadByte(BOOL bWasOdd);
   BOOL WriteHeaderBytes();
@@ -189,6 +191,7 @@ class CWaveFile : public CDiskFile {
   BOOL m_bCollectWrite = FALSE;
   BOOL m_bChanged = FALSE;  // the data changed since this opening
   DWORD m_dwClaimedDataSize = 0;
+  BOOL m_bShortHeader = FALSE;
 };
 
 // The header of a wave file; FALSE when the file cannot be opened or its header is not valid.

@@ -108,7 +108,9 @@ CString CWorkRecords::Add(Work work, LPCSTR lpszPath, LPCSTR lpszKept)
     WriteFile(h, text.data(), (DWORD)text.size(), &dwWritten, nullptr) && dwWritten == text.size();
   CloseHandle(h);
   if (!bOk) {
+    const DWORD dwError = GetLastError();
     DeleteFileA((folder + name).c_str());
+    SetLastError(dwError);
     return CString();
   }
   return CString((folder + name).c_str());

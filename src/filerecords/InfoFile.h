@@ -35,6 +35,7 @@ enum {
   INFO_RETOUCHED = 530,       // within it: a ReTouch result was accepted
   INFO_COMMENTS = 552,
   INFO_LEGACY_OFF = 1576,
+  INFO_UNFINISHED_RUN = 1582,  // in the reserved field: one of the UNFINISHED_RUN_ values
   INFO_REVISION = 1584,
   INFO_FILENAME = 1586,
   INFO_PROCESS = 1842,
@@ -46,6 +47,15 @@ enum {
   INFO_FIRST_LAYOUT_SIZE = 1582,
   INFO_MAX_LOCAL_KINDS = 32,
   INFO_RECORD_SIZE = 2 + HISTORY_STORED_BLOB_SIZE
+};
+
+// The run that wrote the sound file was stopped before its end (the program was ended): the file holds
+// part of its result. Its next opening says so once; a note alone was the only reason for the file.
+enum {
+  UNFINISHED_RUN_NONE = 0,
+  UNFINISHED_RUN_UNTOLD = 1,
+  UNFINISHED_RUN_TOLD = 2,
+  UNFINISHED_RUN_NOTE_ONLY = 3
 };
 
 // Why Read refused a file; the record is then unchanged.

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "fileui/FileCopies.h"
 #include "platform/base/Files.h"
+#include "platform/base/TemporaryChange.h"
 #include "resources/resource.h"
 #include "filerecords/HistoryItem.h"
 #include "filerecords/InfoFile.h"
@@ -424,6 +426,52 @@ BOOL RegisterProcessResult(LPCSTR lpszSource, LPCSTR lpszResult, int nType, cons
     pTree->AddEntry(nEntry, nParent >= 0 ? nParent : 0);
   }
   return TRUE;
+}
+
+BOOL RegisterInterruptedResult(LPCSTR lpszSource, BOOL bRegistered, LPCSTR lpszResult, int nType,
+                               const void* pParams, BOOL bWhole)
+{
+  {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    if (GetRawFileSize(lpszResult) <= 44) return FALSE;
+  }
+  const CString strInfo = Companion(InfoName(lpszResult));
+  if (strInfo.IsEmpty()) return FALSE;
+  if (bRegistered && !RegisterProcessResult(lpszSource, lpszResult, nType, pParams, bWhole, nullptr))
+    return FALSE;
+  CInfoFile info;
+  if (bRegistered) {
+    if (info.Read(strInfo) != InfoReadResult::Ok) return FALSE;
+  } else {
+    info.InitFromWave(lpszResult);
+    info.SetText(INFO_SOURCE, lpszSource);
+    std::unique_ptr<CHistoryItem> pItem(CHistoryItem::Create(nType));
+    if (pItem && bWhole) {
+      pItem->Load(pParams);
+      info.SetProcess(pItem->GetType(), pItem.get());
+    }
+  }
+  info.SetI16(INFO_UNFINISHED_RUN, bRegistered ? UNFINISHED_RUN_UNTOLD : UNFINISHED_RUN_NOTE_ONLY);
+  return info.Write(strInfo);
+}
+
+BOOL TakeUnfinishedRunNote(LPCSTR lpszWave)
+{
+  const CString strInfo = InfoName(lpszWave);
+  CInfoFile info;
+  if (strInfo.IsEmpty() || !CompanionExists(strInfo) || info.Read(Companion(strInfo)) != InfoReadResult::Ok)
+    return FALSE;
+  switch (info.GetI16(INFO_UNFINISHED_RUN)) {
+    case UNFINISHED_RUN_UNTOLD:
+      info.SetI16(INFO_UNFINISHED_RUN, UNFINISHED_RUN_TOLD);
+      info.Write(Companion(strInfo));
+      return TRUE;
+    case UNFINISHED_RUN_NOTE_ONLY:
+      DeleteCompanion(strInfo);
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 void DeleteAudioTree(LPCSTR lpszTreePath)

@@ -118,5 +118,13 @@ CString MakeResultFileName(LPCSTR lpszSource, BOOL bUseTree);
 // bWhole: the process wrote the whole result. FALSE when the information file was not written.
 BOOL RegisterProcessResult(LPCSTR lpszSource, LPCSTR lpszResult, int nType, const void* pParams, BOOL bWhole,
                            CSoundFileManager* pTree);
+// A run stopped before its end by the program's end left part of its result, which is kept: its
+// information file records the run as interrupted, written as RegisterProcessResult writes it when the
+// source is registered (bRegistered), else made for that note alone. Nothing for a result without frames.
+BOOL RegisterInterruptedResult(LPCSTR lpszSource, BOOL bRegistered, LPCSTR lpszResult, int nType,
+                               const void* pParams, BOOL bWhole);
+// TRUE once for a sound file whose information file records an interrupted run not yet told: the
+// record then says it was told (a file made for that note alone goes).
+BOOL TakeUnfinishedRunNote(LPCSTR lpszWave);
 // Deletes every file of the tree and the tree file.
 void DeleteAudioTree(LPCSTR lpszTreePath);

@@ -31,6 +31,7 @@
 #include "fileui/MiniWave.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -209,6 +210,8 @@ BOOL CMainApp::InitInstance()
 
   std::error_code error;
   const std::string strStartFolder = std::filesystem::current_path(error).string();
+  // Keys and clicks that come before the file named on the command line is open wait for it.
+  std::optional<CHeldInputScope> heldInput(std::in_place);
   auto* pFrame = new CMainFrame;
   m_pMainWnd = pFrame;
   InstallMainFramePageLink();
@@ -234,6 +237,7 @@ BOOL CMainApp::InitInstance()
   // A termination signal may end the frame while a start-up box waits (the frame deletes itself).
   const HWND hFrame = pFrame->m_hWnd;
   OpenCommandLineFile(strStartFolder);
+  heldInput.reset();
   if (::IsWindow(hFrame)) pFrame->DragAcceptFiles(TRUE);
   // COM is not needed on this platform.
 

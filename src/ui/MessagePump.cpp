@@ -9,6 +9,8 @@ void RepostQuit(const MSG& msg)
 
 namespace {
 
+thread_local int t_nInputHeld = 0;
+
 // The next waiting message the program posted or a paint: no input of any kind and no timer.
 BOOL TakePostedMessage(MSG& msg)
 {
@@ -40,8 +42,19 @@ void PumpMessages()
   PumpMessages(PumpInput::dispatch);
 }
 
+CHeldInputScope::CHeldInputScope()
+{
+  ++t_nInputHeld;
+}
+
+CHeldInputScope::~CHeldInputScope()
+{
+  --t_nInputHeld;
+}
+
 void PumpMessages(PumpInput input)
 {
+  if (t_nInputHeld > 0 && input == PumpInput::dispatch) input = PumpInput::leave;
   MSG msg;
   int nCount = 0;
   while (TakeMessage(msg, input)) {

@@ -11,6 +11,16 @@
 enum class PumpInput { dispatch, leave, postedOnly };
 void PumpMessages(PumpInput input);
 void PumpMessages();
+// While one lasts on the thread, PumpMessages leaves the key and button messages queued whatever it
+// is asked (as PumpInput::leave): the program is starting, and what the user typed waits until the
+// files it starts with are open. Boxes and dialogs still take their own input.
+class CHeldInputScope {
+ public:
+  CHeldInputScope();
+  ~CHeldInputScope();
+  CHeldInputScope(const CHeldInputScope&) = delete;
+  CHeldInputScope& operator=(const CHeldInputScope&) = delete;
+};
 // Dispatches the waiting messages of the dialog's own window, then those of its item 1 (no
 // translation). Other windows' messages stay queued.
 void PumpDialogMessages(HWND hDlg);

@@ -67,22 +67,27 @@ int CChartWnd::PrepareNewUndo(int nFirst, int nLast, int nKind)
 
 void CChartWnd::NoteEditRecovery()
 {
+  NoteRecovery(*m_pPendingFile, m_undo.nKind, m_undo.pFile != nullptr);
+}
+
+void CChartWnd::NoteRecovery(CDiskFile& file, int nKind, BOOL bWithCopy)
+{
   EditRecovery recovery;
   int nUndoUnit = 0;
-  if (!m_pPendingFile->GetByteLayout(recovery.nDataOffset, recovery.nUnitSize)) return;
-  if (m_undo.pFile) {
+  if (!file.GetByteLayout(recovery.nDataOffset, recovery.nUnitSize)) return;
+  if (bWithCopy && m_undo.pFile) {
     if (!m_undo.pFile->GetByteLayout(recovery.nUndoDataOffset, nUndoUnit) || nUndoUnit != recovery.nUnitSize)
       return;
     recovery.strUndoPath = m_undo.pFile->GetName();
-  } else if (m_undo.nKind != undoInsertion) {
+  } else if (nKind != undoInsertion) {
     return;
   }
-  recovery.nKind = m_undo.nKind;
+  recovery.nKind = nKind;
   recovery.nEditFirst = m_undo.nEditFirst;
   recovery.nEditLast = m_undo.nEditLast;
-  recovery.nSavedFirst = m_undo.pFile ? m_undo.nSavedFirst : 0;
-  recovery.nSavedEnd = m_undo.pFile ? m_undo.nSavedEnd : 0;
-  m_pPendingFile->SetEditRecovery(&recovery);
+  recovery.nSavedFirst = recovery.strUndoPath.IsEmpty() ? 0 : m_undo.nSavedFirst;
+  recovery.nSavedEnd = recovery.strUndoPath.IsEmpty() ? 0 : m_undo.nSavedEnd;
+  file.SetEditRecovery(&recovery);
 }
 
 void CChartWnd::SettleUndoWithEditOf(CDiskFile* pFile)
@@ -166,16 +171,24 @@ void CChartWnd::RestoreUndo(int nFirst, int nLast, BOOL bDiscard)
 {
   SettleStaleUndo();
   if (!m_undo.pFile) return;
+  {
+    CInPlaceEditScope edit(GetFile());
+    if (GetFile()->IsEditRefused()) return;
+    WriteBackUndo(nFirst, nLast);
+  }
+  Reload();
+  if (bDiscard) DiscardUndo();
+}
+
+void CChartWnd::WriteBackUndo(int nFirst, int nLast)
+{
   int a = m_undo.nSavedFirst, b = m_undo.nSavedEnd;
   if (nFirst >= 0 && nLast >= 0) {
     a = std::max(nFirst, m_undo.nSavedFirst);
     b = std::min(nLast, m_undo.nSavedEnd);
   }
-  CInPlaceEditScope edit(GetFile());
   if (b > a)
     CopySampleRangeAny(*m_undo.pFile, *GetFile(), a - m_undo.nSavedFirst, b - a, a, FALSE, 0, 100, nullptr);
-  Reload();
-  if (bDiscard) DiscardUndo();
 }
 
 void CChartWnd::DiscardUndo()
@@ -212,47 +225,95 @@ void CChartWnd::Undo()
   if (bWholeInView && GetLength() != nLengthBefore) OnFitToSize();
 }
 
+// An undo is an edit in place like the others: while it writes, its copy may be the only whole sound,
+// so the file's mark names what gives it back, and the copy goes only once the mark has gone.
 void CChartWnd::UndoEdit(int nKind)
 {
-  CInPlaceEditScope edit(GetFile());
+  BOOL bDone = TRUE;
   switch (nKind) {
     case undoOverwrite:
-      // An overwrite that ran past the end lengthened the file: it gets its length back.
-      if (GetLength() > m_undo.nLength && GetFile()->Seek(m_undo.nLength, FILE_BEGIN) >= 0)
-        GetFile()->Truncate();
-      RestoreUndo(-1, -1, TRUE);
+      bDone = UndoOverwrite();
       break;
-    case undoDeletion: {
-      // The removed frames' places come back, then their samples from the copy.
-      CDiskFile* pFile = GetFile();
-      int nCount = m_undo.nEditLast - m_undo.nEditFirst + 1;
-      if (m_undo.nEditFirst < GetLength())
-        pFile->InsertRange(m_undo.nEditFirst, nCount);
-      else if (pFile->Seek(m_undo.nEditFirst, FILE_BEGIN) >= 0)
-        pFile->WriteSilence(nCount);
-      if (m_undo.pFile) {
-        int d = std::max(m_undo.nEditFirst, m_undo.nSavedFirst);
-        int n = std::min(m_undo.nEditLast - d + 1, m_undo.nSavedEnd - d);
-        if (n > 0)
-          CopySampleRangeAny(*m_undo.pFile, *pFile, d - m_undo.nSavedFirst, n, d, FALSE, 0, 100, nullptr);
-        // Frames beside the removed ones that the edit rewrote.
-        int k = std::max(m_undo.nRestoreFirst, m_undo.nSavedFirst);
-        int nKept = std::min(m_undo.nRestoreEnd, m_undo.nSavedEnd) - k;
-        if (nKept > 0)
-          CopySampleRangeAny(*m_undo.pFile, *pFile, k - m_undo.nSavedFirst, nKept, k, FALSE, 0, 100, nullptr);
-      }
-      GetLength();
-      DiscardUndo();
-      Reload();
+    case undoDeletion:
+      bDone = UndoDeletion();
       break;
-    }
     case undoInsertion:
-      Cut(m_undo.nEditFirst, m_undo.nEditLast);
-      DiscardUndo();
+      bDone = UndoInsertion();
       break;
     default:
       ::MessageBeep(0xFFFFFFFF);
       break;
   }
-  m_undo.nKind = undoNothing;
+  // An undo that could not begin keeps its record for another try.
+  if (bDone) m_undo.nKind = undoNothing;
+}
+
+BOOL CChartWnd::UndoOverwrite()
+{
+  CDiskFile* pFile = GetFile();
+  // A stop part way is finished from the copy.
+  NoteRecovery(*pFile, undoOverwrite, TRUE);
+  {
+    CInPlaceEditScope edit(pFile);
+    if (pFile->IsEditRefused()) return FALSE;
+    // An overwrite that ran past the end lengthened the file: it gets its length back, and the mark
+    // its length and head as they now are.
+    if (GetLength() > m_undo.nLength && pFile->Seek(m_undo.nLength, FILE_BEGIN) >= 0 && pFile->Truncate())
+      NoteRecovery(*pFile, undoOverwrite, TRUE);
+    if (m_undo.pFile) WriteBackUndo(-1, -1);
+  }
+  Reload();
+  DiscardUndo();
+  return TRUE;
+}
+
+BOOL CChartWnd::UndoDeletion()
+{
+  CDiskFile* pFile = GetFile();
+  const int nCount = m_undo.nEditLast - m_undo.nEditFirst + 1;
+  // Until the removed frames' places are back, a stop part way gives the file back as the cut left it;
+  // from then on it is finished from the copy.
+  NoteRecovery(*pFile, undoInsertion, FALSE);
+  {
+    CInPlaceEditScope edit(pFile);
+    if (pFile->IsEditRefused()) return FALSE;
+    BOOL bPlaced = FALSE;
+    if (m_undo.nEditFirst < GetLength())
+      bPlaced = pFile->InsertRange(m_undo.nEditFirst, nCount);
+    else if (pFile->Seek(m_undo.nEditFirst, FILE_BEGIN) >= 0)
+      bPlaced = pFile->WriteSilence(nCount) == nCount;
+    if (bPlaced && m_undo.pFile) {
+      NoteRecovery(*pFile, undoOverwrite, TRUE);
+      int d = std::max(m_undo.nEditFirst, m_undo.nSavedFirst);
+      int n = std::min(m_undo.nEditLast - d + 1, m_undo.nSavedEnd - d);
+      if (n > 0)
+        CopySampleRangeAny(*m_undo.pFile, *pFile, d - m_undo.nSavedFirst, n, d, FALSE, 0, 100, nullptr);
+      // Frames beside the removed ones that the edit rewrote.
+      int k = std::max(m_undo.nRestoreFirst, m_undo.nSavedFirst);
+      int nKept = std::min(m_undo.nRestoreEnd, m_undo.nSavedEnd) - k;
+      if (nKept > 0)
+        CopySampleRangeAny(*m_undo.pFile, *pFile, k - m_undo.nSavedFirst, nKept, k, FALSE, 0, 100, nullptr);
+    }
+    GetLength();
+  }
+  DiscardUndo();
+  Reload();
+  return TRUE;
+}
+
+BOOL CChartWnd::UndoInsertion()
+{
+  CDiskFile* pFile = GetFile();
+  int nDataOffset = 0, nUnitSize = 0;
+  // The inserted frames go to a copy first, so that a stop part way can put them back.
+  if (pFile->GetByteLayout(nDataOffset, nUnitSize) && !SaveUndoRange(m_undo.nEditFirst, m_undo.nEditLast))
+    return FALSE;
+  NoteRecovery(*pFile, undoDeletion, TRUE);
+  {
+    CInPlaceEditScope edit(pFile);
+    if (pFile->IsEditRefused()) return FALSE;
+    Cut(m_undo.nEditFirst, m_undo.nEditLast);
+  }
+  DiscardUndo();
+  return TRUE;
 }

@@ -1182,7 +1182,7 @@ void CChartWnd::OnLButtonDown(UINT nFlags, CPoint point)
 
 BOOL CChartWnd::SettleUnfinishedEdit(LPCSTR lpszPath)
 {
-  if (!FileExists(CEditMark::NameFor(lpszPath))) return TRUE;
+  if (CEditMark::Find(lpszPath).IsEmpty()) return TRUE;
   // Asked at every opening until the user has the file given back or keeps it.
   const BOOL bOffer = CEditMark::Examine(lpszPath) == CEditMark::Offer::restore;
   CString text;

@@ -199,6 +199,12 @@ class CChartWnd : public CMDIChildWnd {
   virtual void Undo();
   // Takes back the last edit, of the kind given, by its record.
   void UndoEdit(int nKind);
+  // Each FALSE when the undo could not begin (its record stays).
+  BOOL UndoOverwrite();
+  BOOL UndoDeletion();
+  BOOL UndoInsertion();
+  // Writes the saved frames nFirst .. nLast - 1 (-1, -1: all) back into the file.
+  void WriteBackUndo(int nFirst, int nLast);
   BOOL HasUndoCopy() const { return m_undo.pFile != nullptr; }
   // The next PrepareUndo also keeps frames nFirst .. nEnd - 1 of the file as it is now, and the undo of
   // that edit puts them back too: an edit that rewrites frames beside a cut is undone in one step.
@@ -437,6 +443,9 @@ class CChartWnd : public CMDIChildWnd {
   static void DropUndoRecord(UndoRecord& record);
   // Tells the file of the edit prepared what gives it back as it was, for the mark of that edit.
   void NoteEditRecovery();
+  // Tells the file what gives it back during an edit of kind nKind by the undo record, with its copy
+  // when bWithCopy: the undo's own edits are marked by it too.
+  void NoteRecovery(CDiskFile& file, int nKind, BOOL bWithCopy);
   // KeepInNextUndo's range until the next PrepareUndo takes it.
   int m_nKeepFirst = 0, m_nKeepEnd = 0;
   // column cache key

@@ -124,6 +124,11 @@ int CWaveWnd::Paste(int nMode)
   };
   int nCursor = GetCursor();
   CInPlaceEditScope edit(&m_file);
+  // A paste that could not be marked has said why; it writes nothing more.
+  if (m_file.IsEditRefused()) {
+    if (bNewFormat && m_file.GetLength() == 0) m_file.SetHeader(formatBefore);
+    return 0;
+  }
   switch (nMode) {
     case 1:
       if (!prepare(nCursor, nCursor + n, undoOverwrite)) return 0;

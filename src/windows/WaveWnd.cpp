@@ -4,6 +4,8 @@
 
 #include "windows/SetFrameDlg.h"
 
+#include "filerecords/SoundFileManager.h"
+
 #include "platform/afxwin/CmdUI.h"
 #include "platform/base/TemporaryChange.h"
 #include "platform/gdi/Gdi.h"
@@ -206,6 +208,11 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   if (m_bNamed) {
     m_file.SetEditMark(TRUE);
     WarnOfMissingData(lpszPath);
+    if (!m_bRaw && TakeUnfinishedRunNote(lpszPath)) {
+      CString text;
+      text.Format(LoadProgramString(IDS_RUN_DID_NOT_FINISH), lpszPath);
+      ErrorBox(text);
+    }
   }
   m_bStereo = header.m_nChannels == 2;
   m_bHasInfo = m_bRegistered = HasInfo();
@@ -221,12 +228,19 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
 
 void CWaveWnd::WarnOfMissingData(LPCSTR lpszPath)
 {
-  if (m_bRaw || m_file.Header().m_dwDataSize != 0) return;
+  if (m_bRaw) return;
+  const DWORD dwClaimed = m_file.GetClaimedDataSize(), dwThere = m_file.Header().m_dwDataSize;
+  const unsigned nFrameBytes = m_file.Header().m_nBlockAlign;
   CString text;
-  if (m_file.GetClaimedDataSize() != 0)
-    text.Format(LoadProgramString(IDS_WAVE_NO_SOUND_DATA), lpszPath, (unsigned)m_file.GetClaimedDataSize());
-  else if (m_file.HasUncountedData())
-    text.Format(LoadProgramString(IDS_WAVE_UNCOUNTED_DATA), lpszPath, m_file.GetBytesAfterData());
+  if (m_file.HasUncountedData())
+    text.Format(LoadProgramString(IDS_WAVE_UNCOUNTED_DATA), lpszPath, (unsigned)dwClaimed,
+                (unsigned)(dwThere - std::min(dwClaimed, dwThere)));
+  else if (dwThere == 0 && dwClaimed != 0)
+    text.Format(LoadProgramString(IDS_WAVE_NO_SOUND_DATA), lpszPath, (unsigned)dwClaimed);
+  else if (dwClaimed > dwThere)
+    text.Format(LoadProgramString(IDS_WAVE_DATA_CUT_SHORT), lpszPath, (unsigned)dwThere, (unsigned)dwClaimed);
+  else if (dwThere > 0 && dwThere < nFrameBytes)
+    text.Format(LoadProgramString(IDS_WAVE_PART_OF_A_FRAME), lpszPath, (unsigned)dwThere, nFrameBytes);
   if (!text.IsEmpty()) ErrorBox(text);
 }
 

@@ -3,6 +3,7 @@
 // a header whose sizes agree with the bytes that follow it.
 #include "ProgramTestSupport.h"
 
+#include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 
 #include <cstring>
@@ -58,19 +59,20 @@ class ForeignFileEditsTest : public ProgramTest {};
 // two the data chunk is 100 frames shorter with the chunks before it intact (a pad byte after data
 // of odd length), after them the file is its old self byte for byte. Toolbox > Mute then writes
 // silence (128 in 8-bit data) into a block, and the other file never changes. A recording cut short
-// (its data chunk claims more than the file holds) gets sizes that agree with the file at its first
-// edit, and a chunk after the data stays whole behind it.
+// (its data chunk claims more than the file holds) is told once as it opens, gets sizes that agree
+// with the file at its first edit, and a chunk after the data stays whole behind it.
 TEST_F(ForeignFileEditsTest, CutPasteAndMuteKeepTheChunksOfAnotherProgramsFile)
 {
   struct Case {
     const char* name;
     size_t nFrameBytes;
     uint8_t silence;
-    BOOL bTrailer;  // a chunk added after the data
-  } cases[] = {{"ffmpeg_u8_mono_11025_odd.wav", 1, 128, FALSE},
-               {"ffmpeg_u8_mono_11025_odd.wav", 1, 128, TRUE},
-               {"ffmpeg_s16_stereo_44100_list.wav", 4, 0, FALSE},
-               {"truncated_data_s16_stereo.wav", 4, 0, FALSE}};
+    BOOL bTrailer;   // a chunk added after the data
+    BOOL bCutShort;  // the data chunk claims more than the file holds
+  } cases[] = {{"ffmpeg_u8_mono_11025_odd.wav", 1, 128, FALSE, FALSE},
+               {"ffmpeg_u8_mono_11025_odd.wav", 1, 128, TRUE, FALSE},
+               {"ffmpeg_s16_stereo_44100_list.wav", 4, 0, FALSE, FALSE},
+               {"truncated_data_s16_stereo.wav", 4, 0, FALSE, TRUE}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.bTrailer ? " with a chunk after the data" : ""));
     StartEmpty();
@@ -85,8 +87,17 @@ TEST_F(ForeignFileEditsTest, CutPasteAndMuteKeepTheChunksOfAnotherProgramsFile)
         .write(reinterpret_cast<const char*>(b.data()), long(b.size()));
     }
     WriteWav(Path("OTHER.WAV"), 2, 2000);
+    COrvaMessageBoxScript boxes;
     CWaveWnd* pWave = Open(Path(c.name));
     ASSERT_NE(pWave, nullptr);
+    // Only the recording cut short says so, once, as it opens what is there.
+    if (c.bCutShort) {
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_NE(boxes.LastText().find(Path(c.name)), std::string::npos) << boxes.LastText();
+      EXPECT_NE(boxes.LastText().find("truncated"), std::string::npos) << boxes.LastText();
+    } else {
+      EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+    }
     ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
     const std::vector<uint8_t> other = ReadBytes(Path("OTHER.WAV"));
     const std::vector<uint8_t> before = ReadBytes(Path(c.name));

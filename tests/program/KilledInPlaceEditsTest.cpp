@@ -1,6 +1,7 @@
-// The in-place edits chosen from the menus, killed (SIGKILL) at several of their writes in a child
-// that runs the program: a new start keeps the undo copy that the edit's mark names, and the next
-// opening of the file gives back its bytes exactly, leaving nothing of the edit behind.
+// The in-place edits chosen from the menus, and Edit > Undo of them, killed (SIGKILL) at several of
+// their writes in a child that runs the program: a new start keeps the undo copy that the edit's mark
+// names, and the next opening of the file gives back its bytes exactly, leaving nothing of the edit
+// behind. An edit whose mark can be kept nowhere is refused before it writes.
 #include "ProgramTestSupport.h"
 
 #include "core/EditMark.h"
@@ -21,6 +22,9 @@ class KilledInPlaceEditsTest : public ProgramTest {
     std::vector<UINT> before;  // commands made whole before the killed one, on the block [0, 1000)
     UINT nID;
     int nFirst, nCount;  // the edit's cursor and block
+    BOOL bUndo = FALSE;  // the edit runs whole, and its Undo is killed
+    // A folder that takes no new file: the file's own (its mark goes to the program folder).
+    BOOL bProtectedFolder = FALSE;
   };
 
   // The edits, each over a file of 600000 stereo frames: a short cut and a short insertion move the
@@ -35,12 +39,18 @@ class KilledInPlaceEditsTest : public ProgramTest {
       {"REVERSE", {}, ID_WAVE_REVERSE, 10000, 500000},
       {"MAXIMIZE", {}, ID_WAVE_MAXIMIZE, 10000, 500000},
       {"SCALE", {}, ID_WAVE_SCALE, 10000, 500000},
+      {"UNDOREVERSE", {}, ID_WAVE_REVERSE, 0, 600000, TRUE},
+      {"UNDOCUTLONG", {}, ID_CHART_CUT, 100000, 300000, TRUE},
+      {"UNDOINSERT", {ID_CHART_COPY}, ID_CHART_PASTE_INSERT, 50000, 1, TRUE},
+      {"PROTECTEDREVERSE", {}, ID_WAVE_REVERSE, 10000, 500000, FALSE, TRUE},
     };
   }
   static std::string FileName(const Edit& edit, int nKill)
   {
-    return std::string(edit.name) + "_" + std::to_string(nKill) + ".WAV";
+    return std::string(edit.bProtectedFolder ? "ro/" : "") + edit.name + "_" + std::to_string(nKill) + ".WAV";
   }
+  // The mark of the file, beside it or in the program folder.
+  static std::string MarkOf(const std::string& wave) { return (LPCSTR)CEditMark::Find(wave.c_str()); }
   static void WriteOriginal(const std::string& path)
   {
     WriteWav(path, 2, 16, 22050, 600000, [](int f, int c) { return (f * 7 + c * 3) % 24000 - 12000; });
@@ -74,6 +84,14 @@ class KilledInPlaceEditsTest : public ProgramTest {
       });
     ChooseCommand(edit.nID);
   }
+  // The killed command: the edit, or the Undo of it.
+  void RunKilled(const Edit& edit)
+  {
+    if (edit.bUndo)
+      ChooseCommand(ID_CHART_UNDO);
+    else
+      Run(edit);
+  }
   std::set<std::string> FilesIn(const std::filesystem::path& folder)
   {
     std::set<std::string> names;
@@ -85,30 +103,46 @@ class KilledInPlaceEditsTest : public ProgramTest {
 
 TEST_F(KilledInPlaceEditsTest, EditsKilledAtAnyWriteAreGivenBackExactly)
 {
-  // Counted in the user's file and its mark, from the edit's first write on.
-  const int kills[] = {1, 2, 4, 7, 9, 21};
+  // Counted in the user's file and its mark, from the edit's first write on; an Undo's moves and
+  // copies are longer.
+  const std::vector<int> editKills = {1, 2, 4, 7, 9, 21}, undoKills = {1, 2, 9, 21, 30, 40};
   std::map<std::string, std::vector<uint8_t>> originals;
   std::vector<std::string> undoCopies;
+  std::set<std::string> changed;  // files the kill left changed
   WriteWav(Path("OTHER.WAV"), 1, 20000);
+  std::filesystem::create_directories(dir / "ro");
   for (const Edit& edit : Edits()) {
     WriteOriginal(Path("ORIGINAL.WAV"));
     originals[edit.name] = ReadBytes(Path("ORIGINAL.WAV"));
-    int nChanged = 0;  // files the kill left changed
-    for (int nKill : kills) {
+    int nChanged = 0;
+    for (int nKill : edit.bUndo ? undoKills : editKills) {
       const std::string wave = Path(FileName(edit, nKill).c_str());
       WriteOriginal(wave);
-      const int status = RunKilledAtWrite(
-        FileName(edit, nKill), nKill,
+      OrvaFileFaults fault;
+      fault.strPathPart = FileName(edit, nKill);
+      fault.nKillAtWrite = nKill;
+      if (edit.bProtectedFolder) fault.strRefuseNewFilesIn = (dir / "ro").string();
+      const int status = RunKilledBy(
+        fault,
         [&] {
           StartEmpty();
-          return Open(Path("OTHER.WAV")) && Prepare(wave, edit);
+          if (!Open(Path("OTHER.WAV")) || !Prepare(wave, edit)) return false;
+          if (!edit.bUndo) return true;
+          // The edit whole, and the file as it left it.
+          Run(edit);
+          std::filesystem::copy_file(wave, wave + ".edited");
+          return !std::filesystem::exists(wave + ".orvaedit");
         },
-        [&] { Run(edit); });
+        [&] { RunKilled(edit); });
       ASSERT_TRUE(KilledBySigkill(status)) << FileName(edit, nKill) << " " << status;
-      EXPECT_TRUE(std::filesystem::exists(wave + ".orvaedit")) << FileName(edit, nKill);
-      const std::string copy = (LPCSTR)CEditMark::UndoCopyOf((wave + ".orvaedit").c_str());
+      EXPECT_FALSE(MarkOf(wave).empty()) << FileName(edit, nKill);
+      EXPECT_EQ(edit.bProtectedFolder, !std::filesystem::exists(wave + ".orvaedit")) << FileName(edit, nKill);
+      const std::string copy = (LPCSTR)CEditMark::UndoCopyOf(MarkOf(wave).c_str());
       if (!copy.empty()) undoCopies.push_back(copy);
-      nChanged += ReadBytes(wave) != originals[edit.name];
+      if (ReadBytes(wave) != (edit.bUndo ? ReadBytes(wave + ".edited") : originals[edit.name])) {
+        ++nChanged;
+        changed.insert(wave);
+      }
     }
     EXPECT_GE(nChanged, 3) << edit.name;
   }
@@ -119,7 +153,7 @@ TEST_F(KilledInPlaceEditsTest, EditsKilledAtAnyWriteAreGivenBackExactly)
   for (const std::string& copy : undoCopies) EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
   ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
   for (const Edit& edit : Edits()) {
-    for (int nKill : kills) {
+    for (int nKill : edit.bUndo ? undoKills : editKills) {
       const std::string name = FileName(edit, nKill);
       SCOPED_TRACE(name);
       const std::string wave = Path(name.c_str());
@@ -129,8 +163,16 @@ TEST_F(KilledInPlaceEditsTest, EditsKilledAtAnyWriteAreGivenBackExactly)
       ASSERT_NE(pWave, nullptr);
       ASSERT_EQ(boxes.Boxes().size(), 1u);
       EXPECT_EQ(boxes.LastText().rfind(UnfinishedEditWarning(wave), 0), 0u) << boxes.LastText();
-      EXPECT_EQ(ReadBytes(wave), originals[edit.name]);
-      EXPECT_FALSE(std::filesystem::exists(wave + ".orvaedit"));
+      // A file that the kill changed can always be given back.
+      if (changed.count(wave))
+        EXPECT_EQ(boxes.Boxes()[0].type & 0xF, UINT(MB_YESNOCANCEL)) << boxes.LastText();
+      // An Undo stopped part way is finished, or the file is given back as the edit left it.
+      const std::vector<uint8_t> now = ReadBytes(wave);
+      if (edit.bUndo && now != originals[edit.name])
+        EXPECT_EQ(now, ReadBytes(wave + ".edited"));
+      else
+        EXPECT_EQ(now, originals[edit.name]);
+      EXPECT_TRUE(MarkOf(wave).empty());
       pWave->DestroyWindow();
       OrvaRunUntilIdle();
     }
@@ -138,6 +180,61 @@ TEST_F(KilledInPlaceEditsTest, EditsKilledAtAnyWriteAreGivenBackExactly)
   // Neither an undo copy nor a record of the killed edits is left.
   for (const std::string& copy : undoCopies) EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
   EXPECT_TRUE(FilesIn(OrvaGetProgramFolder() + "running").empty());
+}
+
+TEST_F(KilledInPlaceEditsTest, EditThatCannotLeaveItsMarkIsRefusedBeforeItWrites)
+{
+  // The file's folder takes no new file or the program folder's running/ takes none; or the disk of
+  // running/ is full.
+  struct Case {
+    const char* name;
+    BOOL bFolderProtected, bRecordsProtected, bRecordsFull;
+  };
+  const Case cases[] = {
+    {"BOTH.WAV", TRUE, FALSE, TRUE},
+    {"RECORDS.WAV", FALSE, TRUE, FALSE},
+    {"FULL.WAV", FALSE, FALSE, TRUE},
+  };
+  const Edit reverse = Edits()[4];
+  ASSERT_STREQ(reverse.name, "REVERSE");
+  std::filesystem::create_directories(dir / "ro");
+  StartEmpty();
+  const std::string running = OrvaGetProgramFolder() + "running";
+  WriteWav(Path("OTHER.WAV"), 1, 20000);
+  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string wave = Path((std::string("ro/") + c.name).c_str());
+    WriteOriginal(wave);
+    const std::vector<uint8_t> original = ReadBytes(wave);
+    CWaveWnd* pWave = Prepare(wave, reverse);
+    ASSERT_NE(pWave, nullptr);
+    OrvaFileFaults fault;
+    if (c.bFolderProtected) fault.strRefuseNewFilesIn = (dir / "ro").string();
+    if (c.bRecordsProtected) fault.strRefuseNewFilesIn = running;
+    if (c.bRecordsFull) {
+      fault.strPathPart = running;
+      fault.nFreeBytes = 0;
+    }
+    OrvaSetFileFaults(fault);
+    {
+      COrvaMessageBoxScript boxes;
+      Run(reverse);
+      OrvaSetFileFaults(OrvaFileFaults());
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_NE(boxes.LastText().find(wave + " was not changed"), std::string::npos) << boxes.LastText();
+    }
+    EXPECT_EQ(ReadBytes(wave), original);
+    EXPECT_TRUE(MarkOf(wave).empty());
+    // Once a mark can be kept, the same edit runs, and its Undo gives the file back.
+    Run(reverse);
+    EXPECT_NE(ReadBytes(wave), original);
+    ChooseCommand(ID_CHART_UNDO);
+    EXPECT_EQ(ReadBytes(wave), original);
+    pWave->DestroyWindow();
+    OrvaRunUntilIdle();
+  }
+  EXPECT_TRUE(FilesIn(running).empty());
 }
 
 TEST_F(KilledInPlaceEditsTest, UnfinishedEditIsAskedAboutUntilTheUserChooses)

@@ -18,6 +18,20 @@ time_t TypingClock()
   return TestClock();
 }
 
+// Toolbox > Filter > LowPass by its letters, typed once the frame shows the window of the file being
+// opened, before the opening has ended.
+BOOL g_bTyped = FALSE;
+void CALLBACK TypeOnceTheWindowIsMade(HWND, UINT, UINT_PTR, DWORD)
+{
+  CMainFrame* pFrame = GetMainFrame();
+  if (g_bTyped || !pFrame || pFrame->GetCharts().empty()) return;
+  g_bTyped = TRUE;
+  for (UINT vk : {UINT(VK_MENU), UINT('T'), UINT('F'), UINT('L')}) {
+    OrvaInjectKey(vk, TRUE);
+    OrvaInjectKey(vk, FALSE);
+  }
+}
+
 class SplashKeysTest : public ProgramTest {};
 
 TEST_F(SplashKeysTest, AnAltAndItsLettersTypedDuringTheSplashReachTheFrameTogether)
@@ -54,6 +68,31 @@ TEST_F(SplashKeysTest, AnAltAndItsLettersTypedDuringTheSplashReachTheFrameTogeth
     bStarted = FALSE;
     DropQuit();
   }
+}
+
+// A menu command typed before the program's first turn of its loop, while the file named on the command
+// line opens, acts on that file: it waits until the file is open instead of running before it is the
+// source.
+TEST_F(SplashKeysTest, MenuKeysTypedWhileTheCommandLineFileOpensWaitAndActOnIt)
+{
+  WriteWav(Path("A.WAV"), 1, 20000);
+  const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 1, &TypeOnceTheWindowIsMade);
+  COrvaMessageBoxScript boxes;
+  CDialogScript script;
+  std::string source;
+  script.Then(154, [&source](HWND hDlg) {
+    if (CMainFrame* pFrame = GetMainFrame(); pFrame && pFrame->GetSourceWnd())
+      source = pFrame->GetSourceWnd()->GetPathName();
+    CDialogScript::Press(hDlg, IDCANCEL);
+  });
+  ASSERT_TRUE(Start({Path("A.WAV")}));
+  Pump();
+  ::KillTimer(nullptr, nTimer);
+  EXPECT_TRUE(g_bTyped);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(source, Path("A.WAV"));
+  EXPECT_EQ(Frame()->GetCharts().size(), 1u);
 }
 
 }  // namespace

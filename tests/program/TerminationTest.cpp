@@ -6,6 +6,8 @@
 #include "dialogs/conversions/ResampleSettingsDlg.h"
 #include "dialogs/restore/DeClickDlg.h"
 #include "dialogs/restore/DeNoiseDlg.h"
+#include "filerecords/InfoFile.h"
+#include "filerecords/SoundFileManager.h"
 
 #include <cmath>
 #include <poll.h>
@@ -156,6 +158,83 @@ TEST_F(TerminationTest, ASignalWhileABoxDialogOrProgressWaitsEndsTheProgramClean
     EXPECT_TRUE(std::filesystem::exists(Path("BAD.WAV")));
     // A question left unanswered is a No: a former result is as it was.
     if (c.bFormer) EXPECT_EQ(HashOf(former), hashFormer);
+  }
+}
+
+// A DeClick run ended by the signal half way keeps what it wrote: its information file records the run
+// as interrupted (beside the tree's other records when the source is registered), and the result's next
+// opening in a window says so once; a note made for an unregistered source's result then goes.
+TEST_F(TerminationTest, ARunEndedByASignalKeepsItsPartOfTheResultAndItsNextOpeningSaysSoOnce)
+{
+  auto music = [](int f, int c) { return int(9000 * std::sin(f * 0.031 + c) + (f * 37 % 601) - 300); };
+  const struct {
+    const char* source;
+    const char* result;
+    BOOL bRegistered;
+  } rows[] = {{"LONG.WAV", "RESULT.WAV", FALSE}, {"TAPE__00.WAV", "TAPE__01.WAV", TRUE}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source);
+    std::filesystem::remove_all(dir / "home");
+    std::filesystem::create_directories(dir / "home");
+    WriteWav(Path(row.source), 2, 16, 44100, 120 * 44100, music);
+    if (row.bRegistered) {
+      CInfoFile info;
+      info.SetI16(INFO_ROOT, 1);
+      info.InitFromWave(Path(row.source).c_str());
+      ASSERT_TRUE(info.Write(Path("TAPE__00.INF").c_str()));
+      CSoundFileManager tree;
+      ASSERT_EQ(tree.Open(GetSfmPath(Path(row.source).c_str())), TreeOpenResult::Ok);
+      tree.Close();
+    }
+    const uint64_t hashSource = HashOf(Path(row.source));
+    const std::string result = Path(row.result);
+    const std::string info = result.substr(0, result.size() - 3) + "INF";
+    const Case c{"DeClick's progress", [&] { return StartOn(row.source); },
+                 [&] { RunWithOk(ID_RESTORE_DECLICK, IDD_DECLICK); }, nullptr, row.result};
+    const int status = RunTerminated(c);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(HashOf(Path(row.source)), hashSource);
+    // Part of the result is there, behind a header that counts it.
+    const uintmax_t nSize = std::filesystem::file_size(result);
+    EXPECT_GT(nSize, 400000u);
+    EXPECT_LT(nSize, std::filesystem::file_size(Path(row.source)));
+    {
+      ASSERT_TRUE(std::filesystem::exists(info)) << "no information file";
+      CInfoFile record;
+      ASSERT_EQ(record.Read(info.c_str()), InfoReadResult::Ok);
+      EXPECT_EQ(record.GetI16(INFO_UNFINISHED_RUN),
+                row.bRegistered ? UNFINISHED_RUN_UNTOLD : UNFINISHED_RUN_NOTE_ONLY);
+      EXPECT_EQ(record.GetProcessType(), HISTORY_RETOUCH);
+      EXPECT_EQ(record.GetText(INFO_SOURCE), CString(Path(row.source).c_str()));
+    }
+    // Opened twice: the first opening says it once, naming the file.
+    std::filesystem::remove_all(dir / "home");
+    std::filesystem::create_directories(dir / "home");
+    StartEmpty();
+    for (int nOpening = 0; nOpening < 2; ++nOpening) {
+      SCOPED_TRACE(nOpening);
+      COrvaMessageBoxScript boxes;
+      CWaveWnd* pResult = Open(result);
+      ASSERT_NE(pResult, nullptr);
+      EXPECT_EQ(uintmax_t(pResult->GetLength()) * 4 + 44, nSize);
+      if (nOpening == 0) {
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_NE(boxes.LastText().find(result + " did not finish"), std::string::npos) << boxes.LastText();
+      } else {
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+      }
+      pResult->SendMessage(WM_CLOSE);
+      Pump();
+    }
+    StopProgram();
+    // A registered result keeps its record, told; the note alone goes.
+    CInfoFile record;
+    if (row.bRegistered) {
+      ASSERT_EQ(record.Read(info.c_str()), InfoReadResult::Ok);
+      EXPECT_EQ(record.GetI16(INFO_UNFINISHED_RUN), UNFINISHED_RUN_TOLD);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(info));
+    }
   }
 }
 

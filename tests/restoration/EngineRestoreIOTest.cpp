@@ -359,7 +359,8 @@ TEST(EngineRestoreIO, ASourceThatFailsOrShrinksDuringTheRunFailsIt)
 }
 
 // A run killed half-way (kill -9) leaves the source byte for byte, and a result whose header counts
-// no frames while bytes follow it: the mark by which opening it says that the run did not finish.
+// no frames while bytes follow it: opening it takes the frames written, and says that the run did not
+// finish.
 TEST(EngineRestoreIO, ARunKilledHalfWayKeepsTheSourceAndLeavesAResultThatSaysSo)
 {
   CScratch dir;
@@ -388,7 +389,9 @@ TEST(EngineRestoreIO, ARunKilledHalfWayKeepsTheSourceAndLeavesAResultThatSaysSo)
   EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), {}) == original);
   CWaveFile result;
   ASSERT_TRUE(result.Open(out.c_str(), DISKFILE_MODE_READ));
-  EXPECT_EQ(result.GetLength(), 0);
+  EXPECT_EQ(result.GetClaimedDataSize(), 0u);
+  EXPECT_GT(result.GetLength(), 0);
+  EXPECT_LT(result.GetLength(), 200000);
   EXPECT_TRUE(result.HasUncountedData());
 }
 

@@ -112,31 +112,49 @@ TEST_F(WindowsTest, UserFileNamedWaveIsOpenedAndClosedLikeAnyOther)
   }
 }
 
-TEST_F(WindowsTest, FileWithoutCountedSoundSaysWhyItShowsNothing)
+TEST_F(WindowsTest, FileWhoseHeaderMiscountsItsSoundSaysSoAndShowsWhatIsThere)
 {
-  auto Header = [](uint32_t nDataSize) {
-    std::vector<uint8_t> h = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
-                              't',  ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x44, 0xAC, 0,   0,
-                              0x88, 0x58, 1,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
+  // 16-bit at 44100 Hz, mono unless told.
+  auto Header = [](uint32_t nDataSize, uint8_t nChannels = 1) {
+    const uint32_t nBytesPerSecond = 88200u * nChannels;
+    std::vector<uint8_t> h = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W',       'A', 'V',  'E',  'f', 'm',
+                              't', ' ', 16,  0,   0, 0, 1, 0, nChannels, 0,   0x44, 0xAC, 0,   0};
+    for (int i = 0; i < 4; ++i) h.push_back(uint8_t(nBytesPerSecond >> (8 * i)));
+    for (uint8_t b : {uint8_t(2 * nChannels), uint8_t(0), uint8_t(16), uint8_t(0), uint8_t('d'), uint8_t('a'),
+                      uint8_t('t'), uint8_t('a')})
+      h.push_back(b);
     for (int i = 0; i < 4; ++i) h.push_back(uint8_t(nDataSize >> (8 * i)));
     return h;
   };
-  std::vector<uint8_t> headerOnly = Header(400000);
-  std::vector<uint8_t> uncounted = Header(0);
-  uncounted.resize(uncounted.size() + 4000, 0x11);
+  auto WithData = [](std::vector<uint8_t> h, size_t nBytes) {
+    h.resize(h.size() + nBytes, 0x11);
+    return h;
+  };
   std::vector<uint8_t> chunkAfter = Header(0);
   for (uint8_t b : std::initializer_list<uint8_t>{'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'})
     chunkAfter.push_back(b);
   struct {
     const char* name;
     std::vector<uint8_t> bytes;
+    int nFrames;
     std::string message;
   } cases[] = {
-    {"header.wav", headerOnly,
+    {"header.wav", Header(400000), 0,
      "holds no sound data: its header promises 400000 bytes that are not there (the file is truncated)."},
-    {"killed.wav", uncounted,
-     "counts no sound data, yet 4000 bytes follow it: the run that wrote it did not finish."},
-    {"empty.wav", chunkAfter, ""},
+    // A run killed before it wrote its header: all its frames are opened.
+    {"killed.wav", WithData(Header(0), 4000), 2000,
+     "counts 0 bytes of sound data, yet 4000 more follow them to the end of the file: the run that wrote it "
+     "did "
+     "not finish. All of them are opened."},
+    {"short.wav", WithData(Header(1000), 4001), 2000,
+     "counts 1000 bytes of sound data, yet 3000 more follow"},
+    {"placeholder.wav", WithData(Header(0xFFFFFFF0u), 4000), 2000,
+     "holds only 4000 of the 4294967280 bytes of sound data that its header promises (the file is "
+     "truncated). "
+     "What is there is opened."},
+    {"three.wav", WithData(Header(3, 2), 3), 0,
+     "holds no whole frame of sound: its 3 bytes of sound data are less than the 4 bytes of one frame"},
+    {"empty.wav", chunkAfter, 0, ""},
   };
   for (auto& c : cases) {
     std::string path = Path(c.name);
@@ -147,7 +165,7 @@ TEST_F(WindowsTest, FileWithoutCountedSoundSaysWhyItShowsNothing)
     COrvaMessageBoxScript boxes;
     CWaveWnd* pWnd = Open(path);
     ASSERT_NE(pWnd, nullptr) << c.name;
-    EXPECT_EQ(pWnd->GetLength(), 0) << c.name;
+    EXPECT_EQ(pWnd->GetLength(), c.nFrames) << c.name;
     if (c.message.empty()) {
       EXPECT_TRUE(boxes.Boxes().empty()) << c.name;
     } else {

@@ -182,7 +182,7 @@ void DoChangeSpeed(CWaveWnd* pSource)
   CWaveFile& file = pSource->GetWaveFile();
   {
     // The header is rewritten where it lies; a write that fails has named the file and its cause.
-    CInPlaceEditScope edit(&file);
+    CInPlaceEditScope edit(&file, InPlaceEdit::headerOnly);
     SetDeclaredRate(file, record.nDestinationRate);
   }
   // Done or not, the window shows the header the file now holds.

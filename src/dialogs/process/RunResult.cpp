@@ -16,6 +16,13 @@ const UINT kInterruptedId = 0x7E70;
 // "Cannot create file."
 const UINT kCannotCreateFileId = 5408;
 
+// A quit (a termination signal) waits for the program's own loop: it ended the run.
+BOOL IsQuitting()
+{
+  MSG msg;
+  return ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+}
+
 }  // namespace
 
 CRunResult CRunResult::FromEngine(int nResult, BOOL bInterrupted, UINT nFailureId)
@@ -60,6 +67,10 @@ void CRunResult::Report() const
 BOOL CRunResult::Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const void* pRecord,
                           BOOL bWhole) const
 {
+  // A run that the program's end stopped keeps its part of the result, recorded as interrupted.
+  if (m_outcome == cancelled && pSource && IsQuitting())
+    return RegisterInterruptedResult(pSource->GetPathName(), pSource->IsRegistered(), lpszResult, nKind,
+                                     pRecord, bWhole);
   if (m_outcome != done || !pSource || !pSource->IsRegistered()) return FALSE;
   return RegisterProcessResult(pSource->GetPathName(), lpszResult, nKind, pRecord, bWhole, nullptr);
 }

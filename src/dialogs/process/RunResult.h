@@ -31,7 +31,8 @@ class CRunResult {
   UINT GetFailureId() const { return m_outcome == failed ? m_nFailureId : 0; }
   // The message of a run that did not finish (none for a failure already reported).
   void Report() const;
-  // A done run of a registered source: the result's tree entry and its history record.
+  // A done run of a registered source: the result's tree entry and its history record. A run that
+  // the program's end stopped: its partial result recorded as interrupted (RegisterInterruptedResult).
   BOOL Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const void* pRecord, BOOL bWhole) const;
   // The window showing the file is reloaded; a done run opens the file when none shows it.
   CChartWnd* Show(LPCSTR lpszPath, BOOL bDetection) const;

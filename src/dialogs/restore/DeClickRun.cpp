@@ -269,7 +269,7 @@ void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast)
   const INT_PTR nRedraw = pFrame->GetRedrawToken();
   pFrame->SetRedraw(1);
   run.Show(strResult, FALSE);
-  if (run.IsDone()) {
+  {
     BYTE record[DECLICK_RECORD_SIZE];
     MakeDeClickRecord(params, results, pWnd->IsStereo(), record);
     run.Register(pWnd, strResult, HISTORY_RETOUCH, record, !bPartial);

@@ -600,13 +600,12 @@ void CDeNoiseDlg::OnOK()
   // A window on the file shows what it now holds, however the run ended; only a finished run
   // opens one, enters the history and becomes the destination.
   pShown = dynamic_cast<CWaveWnd*>(result.Show(m_strRenovated, FALSE));
-  if (!result.IsDone()) return;
   BYTE record[48];
   MakeNoiseHistoryRecord(m_work, m_bDeHiss ? nullptr : (pFrame ? LPCSTR(pFrame->m_strNoisePrintName) : ""),
                          fRatio, record);
   result.Register(m_pSource, m_strRenovated, m_bDeHiss ? HISTORY_DEHISS : HISTORY_DENOISE, record,
                   nRange == 0);
-  if (pShown && pFrame) pFrame->SetDestinationWnd(pShown);
+  if (result.IsDone() && pShown && pFrame) pFrame->SetDestinationWnd(pShown);
 }
 
 void CDeNoiseDlg::OnCancel()
