@@ -138,20 +138,25 @@ int COctaveFilterBank::SupportedIsa()
   return WideVectorIsa();
 }
 
-// The thirds of the crossovers of the banks in the lanes of V vectors, as few as hold them.
+// The crossovers of the banks in the lanes of V vectors, as few as hold them.
 void COctaveFilterBank::ProcessOn(COctaveFilterBank* const* pBanks, int nBanks, const float* G, BOOL b16Bit,
                                   const void* pIn, int nInOffset, int nFrames, void* pOut, float fOverall)
 {
   if (nFrames <= 0) return;
   const bool bTop = pBanks[0]->m_nSplitters == MAX_SPLITTERS, bPair = nBanks == 2;
+  // A crossover takes one slot, or three where the nine crossovers of one bank would leave
+  // vectors of 4 or 8 lanes half empty.
   void (*run)(COctaveFilterBank* const*, const float*, BOOL, const void*, int, int, void*, float) =
-    bPair ? (bTop ? Run<v2df, 27, 2> : Run<v2df, 24, 2>) : (bTop ? Run<v2df, 14, 1> : Run<v2df, 12, 1>);
+    bPair ? (bTop ? Run<v2df, 9, 2, 1> : Run<v2df, 8, 2, 1>)
+          : (bTop ? Run<v2df, 5, 1, 1> : Run<v2df, 4, 1, 1>);
 #if ORVA_WIDE_VECTOR_BUILDS
   const int nIsa = ChosenVectorIsa(pBanks[0]->m_nIsa);
   if (nIsa == ISA_AVX512)
-    run = bPair ? (bTop ? Run<v8df, 7, 2> : Run<v8df, 6, 2>) : (bTop ? Run<v8df, 4, 1> : Run<v8df, 3, 1>);
+    run = bPair ? (bTop ? Run<v8df, 7, 2, 3> : Run<v8df, 2, 2, 1>)
+                : (bTop ? Run<v8df, 4, 1, 3> : Run<v8df, 1, 1, 1>);
   else if (nIsa == ISA_AVX2)
-    run = bPair ? (bTop ? Run<v4df, 14, 2> : Run<v4df, 12, 2>) : (bTop ? Run<v4df, 7, 1> : Run<v4df, 6, 1>);
+    run = bPair ? (bTop ? Run<v4df, 5, 2, 1> : Run<v4df, 4, 2, 1>)
+                : (bTop ? Run<v4df, 7, 1, 3> : Run<v4df, 2, 1, 1>);
 #endif
   run(pBanks, G, b16Bit, pIn, nInOffset, nFrames, pOut, fOverall);
 }
@@ -191,56 +196,60 @@ inline Vec TopLanes(const double* x, std::index_sequence<I...>)
 //   u = acc + G[k+1] s;  lo = low part of s;  acc = all-pass of u - G[k+1] lo;  s = lo;
 // the output is acc + G[0] s. The high part is the all-pass less the low part, so acc gains
 // G[k+1] times the high part while the bands above pass the all-pass: the bands sum in phase.
-// A crossover runs in three slots, each with two of its low sections and one of its all-pass
-// sections (the three share one denominator); the first slot adds G[k+1] s to acc, the last
-// scales lo and takes G[k+1] lo from acc. The other slots multiply by 1 and add 0, which
-// leaves every value as it was. The slots of L banks run side by side in the lanes, skewed
-// in time: slot q holds third q / L % 3 of crossover S - 1 - q / L / 3 of bank q % L, which at
-// step t takes frame t - q / L, fed by what slot q - L gave for that frame at step t - 1. The
-// first and last 3 S - 1 steps, where some slots have no frame of this call, keep those slots'
-// state.
-template <typename Vec, int V, int L>
+// A crossover runs in T slots (1 or 3), each with 6 / T of its low sections and 3 / T of its
+// all-pass sections (low sections 2i and 2i + 1 and all-pass section i share one denominator).
+// Its first slot adds G[k+1] s to acc, its last scales lo and takes G[k+1] lo from acc; the
+// slots between multiply by 1 and add 0, which leaves every value as it was. The slots of L
+// banks run side by side in the lanes, skewed in time: slot q holds part q / L % T of
+// crossover S - 1 - q / L / T of bank q % L, which at step t takes frame t - q / L, fed by what
+// slot q - L gave for that frame at step t - 1. The first and last T S - 1 steps, where some
+// slots have no frame of this call, keep those slots' state.
+template <typename Vec, int V, int L, int T>
 void COctaveFilterBank::Run(COctaveFilterBank* const* pBanks, const float* G, BOOL b16Bit, const void* pIn,
                             int nInOffset, int nFrames, void* pOut, float fOverall)
 {
-  enum { LANES = int(sizeof(Vec) / sizeof(double)), SLOTS = V * LANES, THIRDS = 3 };
+  enum { LANES = int(sizeof(Vec) / sizeof(double)), SLOTS = V * LANES, D = ALL_SECTIONS / T };
   auto lane = [](Vec& v, int l) -> double& { return reinterpret_cast<double*>(&v)[l]; };
   COctaveFilterBank& first = *pBanks[0];
-  const int S = first.m_nSplitters, P = THIRDS * S, Q = P * L;
+  const int S = first.m_nSplitters, P = T * S, Q = P * L;
   const bool bFlat = first.m_nFlat == 1;
   int nFadeLeft = first.m_nFadeLeft;
   // New gains move in over FADE_FRAMES frames: slot q reaches frame p of the move at step
   // p - moved + q / L.
   const int moved = first.m_nMoved, nMoveSteps = moved < FADE_FRAMES ? FADE_FRAMES - moved + P : 0;
 
-  // Per slot: the gain added with s (first third) and taken with lo (last third), lo's scale
-  // (1 but in the last third) and the denominator; then the states of the low and all-pass
+  // Per slot: the gain added with s (first part) and taken with lo (last part), lo's scale
+  // (1 but in the last part) and the denominators; then the states of the low and all-pass
   // sections and the slot's input of the step (the part still to split and the bands above it).
   struct COEFS {
-    Vec gIn[V], gOut[V], scale[V], a1[V], a2[V];
+    Vec gIn[V], gOut[V], scale[V], a1[V][D], a2[V][D];
   } c = {};
   struct LANESTATE {
-    Vec lz[V][2][2], az[V][2], s[V], acc[V];
+    Vec lz[V][2 * D][2], az[V][D][2], s[V], acc[V];
   } w = {};
   auto setGains = [&](int t) ORVA_BANK_INLINE {
     for (int q = 0; q < Q; ++q) {
-      const int v = q / LANES, l = q % LANES, p = q / L, k = S - 1 - p / THIRDS, m = p % THIRDS;
+      const int v = q / LANES, l = q % LANES, p = q / L, k = S - 1 - p / T, m = p % T;
       const double g = first.GainAt(k + 1, moved + std::max(0, t - p));  // (t < p: a kept slot)
       lane(c.gIn[v], l) = m == 0 ? g : 0.0;
-      lane(c.gOut[v], l) = m == THIRDS - 1 ? g : 0.0;
+      lane(c.gOut[v], l) = m == T - 1 ? g : 0.0;
     }
   };
   setGains(0);
   for (int q = 0; q < Q; ++q) {
-    const int v = q / LANES, l = q % LANES, p = q / L, k = S - 1 - p / THIRDS, m = p % THIRDS;
+    const int v = q / LANES, l = q % LANES, p = q / L, k = S - 1 - p / T, m = p % T;
     const CROSSOVER& cr = first.m_crossovers[k];
     const CROSSOVERSTATE& st = pBanks[q % L]->m_state[k];
-    lane(c.scale[v], l) = m == THIRDS - 1 ? cr.scale : 1.0;
-    lane(c.a1[v], l) = cr.all[m].a1;
-    lane(c.a2[v], l) = cr.all[m].a2;
-    for (int j = 0; j < 2; ++j)
-      for (int i = 0; i < 2; ++i) lane(w.lz[v][j][i], l) = st.low[2 * m + j][i];
-    for (int i = 0; i < 2; ++i) lane(w.az[v][i], l) = st.all[m][i];
+    lane(c.scale[v], l) = m == T - 1 ? cr.scale : 1.0;
+    for (int d = 0; d < D; ++d) {
+      lane(c.a1[v][d], l) = cr.all[m * D + d].a1;
+      lane(c.a2[v][d], l) = cr.all[m * D + d].a2;
+      for (int i = 0; i < 2; ++i) {
+        lane(w.lz[v][2 * d][i], l) = st.low[2 * (m * D + d)][i];
+        lane(w.lz[v][2 * d + 1][i], l) = st.low[2 * (m * D + d) + 1][i];
+        lane(w.az[v][d][i], l) = st.all[m * D + d][i];
+      }
+    }
   }
   const int stride = first.m_channel.m_nStride;
   int start[L];
@@ -258,18 +267,23 @@ void COctaveFilterBank::Run(COctaveFilterBank* const* pBanks, const float* G, BO
     for (int v = 0; v < V; ++v) {
       const Vec u = z.acc[v] + k.gIn[v] * z.s[v];
       Vec lo = z.s[v];
-#pragma GCC unroll 2
-      for (int j = 0; j < 2; ++j) {
+#pragma GCC unroll 6
+      for (int j = 0; j < 2 * D; ++j) {
         const Vec y = lo + z.lz[v][j][0];
-        z.lz[v][j][0] = (lo + lo) - k.a1[v] * y + z.lz[v][j][1];
-        z.lz[v][j][1] = lo - k.a2[v] * y;
+        z.lz[v][j][0] = (lo + lo) - k.a1[v][j / 2] * y + z.lz[v][j][1];
+        z.lz[v][j][1] = lo - k.a2[v][j / 2] * y;
         lo = y;
       }
       lo = k.scale[v] * lo;
-      const Vec y = k.a2[v] * u + z.az[v][0];
-      z.az[v][0] = k.a1[v] * (u - y) + z.az[v][1];
-      z.az[v][1] = u - k.a2[v] * y;
-      z.acc[v] = y - k.gOut[v] * lo;
+      Vec a = u;
+#pragma GCC unroll 3
+      for (int j = 0; j < D; ++j) {
+        const Vec y = k.a2[v][j] * a + z.az[v][j][0];
+        z.az[v][j][0] = k.a1[v][j] * (a - y) + z.az[v][j][1];
+        z.az[v][j][1] = a - k.a2[v][j] * y;
+        a = y;
+      }
+      z.acc[v] = a - k.gOut[v] * lo;
       z.s[v] = lo;
     }
   };
@@ -310,9 +324,10 @@ void COctaveFilterBank::Run(COctaveFilterBank* const* pBanks, const float* G, BO
         const int m = t - q / L;
         if (m >= 0 && m < nFrames) continue;
         const int v = q / LANES, l = q % LANES;
-        for (int j = 0; j < 2; ++j)
+        for (int j = 0; j < 2 * D; ++j)
           for (int i = 0; i < 2; ++i) lane(w.lz[v][j][i], l) = lane(kept.lz[v][j][i], l);
-        for (int i = 0; i < 2; ++i) lane(w.az[v][i], l) = lane(kept.az[v][i], l);
+        for (int j = 0; j < D; ++j)
+          for (int i = 0; i < 2; ++i) lane(w.az[v][j][i], l) = lane(kept.az[v][j][i], l);
       }
     }
     output(t, w);
@@ -333,11 +348,12 @@ void COctaveFilterBank::Run(COctaveFilterBank* const* pBanks, const float* G, BO
   for (; t < nSteps; ++t) slowStep(t);
 
   for (int q = 0; q < Q; ++q) {
-    const int v = q / LANES, l = q % LANES, p = q / L, m = p % THIRDS;
-    CROSSOVERSTATE& st = pBanks[q % L]->m_state[S - 1 - p / THIRDS];
-    for (int j = 0; j < 2; ++j)
-      for (int i = 0; i < 2; ++i) st.low[2 * m + j][i] = lane(w.lz[v][j][i], l);
-    for (int i = 0; i < 2; ++i) st.all[m][i] = lane(w.az[v][i], l);
+    const int v = q / LANES, l = q % LANES, p = q / L, m = p % T;
+    CROSSOVERSTATE& st = pBanks[q % L]->m_state[S - 1 - p / T];
+    for (int j = 0; j < 2 * D; ++j)
+      for (int i = 0; i < 2; ++i) st.low[2 * m * D + j][i] = lane(w.lz[v][j][i], l);
+    for (int j = 0; j < D; ++j)
+      for (int i = 0; i < 2; ++i) st.all[m * D + j][i] = lane(w.az[v][j][i], l);
   }
   for (int b = 0; b < L; ++b) {
     pBanks[b]->m_nMoved = std::min(int(FADE_FRAMES), moved + nFrames);
@@ -347,22 +363,22 @@ void COctaveFilterBank::Run(COctaveFilterBank* const* pBanks, const float* G, BO
 
 #if ORVA_WIDE_VECTOR_BUILDS
 // The builds for processors with AVX2 and with AVX-512: the same operations in wider vectors.
-#define ORVA_BANK_RUN(VEC, V, L)                                                                 \
-  template void COctaveFilterBank::Run<VEC, V, L>(COctaveFilterBank* const*, const float*, BOOL, \
-                                                  const void*, int, int, void*, float);
+#define ORVA_BANK_RUN(VEC, V, L, T)                                                                 \
+  template void COctaveFilterBank::Run<VEC, V, L, T>(COctaveFilterBank* const*, const float*, BOOL, \
+                                                     const void*, int, int, void*, float);
 #pragma GCC push_options
 #pragma GCC target("avx2")
-ORVA_BANK_RUN(v4df, 6, 1)
-ORVA_BANK_RUN(v4df, 7, 1)
-ORVA_BANK_RUN(v4df, 12, 2)
-ORVA_BANK_RUN(v4df, 14, 2)
+ORVA_BANK_RUN(v4df, 2, 1, 1)
+ORVA_BANK_RUN(v4df, 7, 1, 3)
+ORVA_BANK_RUN(v4df, 4, 2, 1)
+ORVA_BANK_RUN(v4df, 5, 2, 1)
 #pragma GCC pop_options
 #pragma GCC push_options
 #pragma GCC target("avx512f")
-ORVA_BANK_RUN(v8df, 3, 1)
-ORVA_BANK_RUN(v8df, 4, 1)
-ORVA_BANK_RUN(v8df, 6, 2)
-ORVA_BANK_RUN(v8df, 7, 2)
+ORVA_BANK_RUN(v8df, 1, 1, 1)
+ORVA_BANK_RUN(v8df, 4, 1, 3)
+ORVA_BANK_RUN(v8df, 2, 2, 1)
+ORVA_BANK_RUN(v8df, 7, 2, 3)
 #pragma GCC pop_options
 #undef ORVA_BANK_RUN
 #endif
