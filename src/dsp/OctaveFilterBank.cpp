@@ -144,14 +144,19 @@ void COctaveFilterBank::ProcessOn(COctaveFilterBank* const* pBanks, int nBanks, 
 {
   if (nFrames <= 0) return;
   const bool bTop = pBanks[0]->m_nSplitters == MAX_SPLITTERS, bPair = nBanks == 2;
+  // A crossover takes one slot, or three where the nine crossovers of one bank would leave
+  // vectors of 4 or 8 lanes half empty.
   void (*run)(COctaveFilterBank* const*, const float*, BOOL, const void*, int, int, void*, float) =
-    bPair ? (bTop ? Run<v2df, 9, 2> : Run<v2df, 8, 2>) : (bTop ? Run<v2df, 5, 1> : Run<v2df, 4, 1>);
+    bPair ? (bTop ? Run<v2df, 9, 2, 1> : Run<v2df, 8, 2, 1>)
+          : (bTop ? Run<v2df, 5, 1, 1> : Run<v2df, 4, 1, 1>);
 #if ORVA_WIDE_VECTOR_BUILDS
   const int nIsa = ChosenVectorIsa(pBanks[0]->m_nIsa);
   if (nIsa == ISA_AVX512)
-    run = bPair ? (bTop ? Run<v8df, 3, 2> : Run<v8df, 2, 2>) : (bTop ? Run<v8df, 2, 1> : Run<v8df, 1, 1>);
+    run = bPair ? (bTop ? Run<v8df, 7, 2, 3> : Run<v8df, 2, 2, 1>)
+                : (bTop ? Run<v8df, 4, 1, 3> : Run<v8df, 1, 1, 1>);
   else if (nIsa == ISA_AVX2)
-    run = bPair ? (bTop ? Run<v4df, 5, 2> : Run<v4df, 4, 2>) : (bTop ? Run<v4df, 3, 1> : Run<v4df, 2, 1>);
+    run = bPair ? (bTop ? Run<v4df, 5, 2, 1> : Run<v4df, 4, 2, 1>)
+                : (bTop ? Run<v4df, 7, 1, 3> : Run<v4df, 2, 1, 1>);
 #endif
   run(pBanks, G, b16Bit, pIn, nInOffset, nFrames, pOut, fOverall);
 }
@@ -178,115 +183,118 @@ inline Vec TopLanes(const double* x, std::index_sequence<I...>)
 
 }  // namespace
 
+// The parts of Run are made in Run's own instruction set: a part compiled apart from it would
+// work its vectors without the wide instructions.
+#if defined(__GNUC__)
+#define ORVA_BANK_INLINE __attribute__((always_inline))
+#else
+#define ORVA_BANK_INLINE
+#endif
+
 // Per frame, from the top crossover down, with s the part still to split (first the input)
 // and acc the bands above it summed:
 //   u = acc + G[k+1] s;  lo = low part of s;  acc = all-pass of u - G[k+1] lo;  s = lo;
 // the output is acc + G[0] s. The high part is the all-pass less the low part, so acc gains
 // G[k+1] times the high part while the bands above pass the all-pass: the bands sum in phase.
-// The crossovers of L banks run side by side in the lanes, skewed in time: slot q holds
-// crossover S - 1 - q / L of bank q % L, which at step t takes frame t - q / L, fed by what
-// slot q - L gave for that frame at step t - 1. The first and last S - 1 steps, where some
+// A crossover runs in T slots (1 or 3), each with 6 / T of its low sections and 3 / T of its
+// all-pass sections (low sections 2i and 2i + 1 and all-pass section i share one denominator).
+// Its first slot adds G[k+1] s to acc, its last scales lo and takes G[k+1] lo from acc; the
+// slots between multiply by 1 and add 0, which leaves every value as it was. The slots of L
+// banks run side by side in the lanes, skewed in time: slot q holds part q / L % T of
+// crossover S - 1 - q / L / T of bank q % L, which at step t takes frame t - q / L, fed by what
+// slot q - L gave for that frame at step t - 1. The first and last T S - 1 steps, where some
 // slots have no frame of this call, keep those slots' state.
-template <typename Vec, int V, int L>
+template <typename Vec, int V, int L, int T>
 void COctaveFilterBank::Run(COctaveFilterBank* const* pBanks, const float* G, BOOL b16Bit, const void* pIn,
                             int nInOffset, int nFrames, void* pOut, float fOverall)
 {
-  enum { LANES = int(sizeof(Vec) / sizeof(double)), SLOTS = V * LANES };
+  enum { LANES = int(sizeof(Vec) / sizeof(double)), SLOTS = V * LANES, D = ALL_SECTIONS / T };
   auto lane = [](Vec& v, int l) -> double& { return reinterpret_cast<double*>(&v)[l]; };
   COctaveFilterBank& first = *pBanks[0];
-  const int S = first.m_nSplitters, Q = S * L;
+  const int S = first.m_nSplitters, P = T * S, Q = P * L;
   const bool bFlat = first.m_nFlat == 1;
   int nFadeLeft = first.m_nFadeLeft;
   // New gains move in over FADE_FRAMES frames: slot q reaches frame p of the move at step
   // p - moved + q / L.
-  const int moved = first.m_nMoved, nMoveSteps = moved < FADE_FRAMES ? FADE_FRAMES - moved + S : 0;
+  const int moved = first.m_nMoved, nMoveSteps = moved < FADE_FRAMES ? FADE_FRAMES - moved + P : 0;
 
-  Vec gain[V] = {}, scale[V] = {}, la1[V][LOW_SECTIONS] = {}, la2[V][LOW_SECTIONS] = {};
-  Vec aa1[V][ALL_SECTIONS] = {}, aa2[V][ALL_SECTIONS] = {};
-  Vec lz[V][LOW_SECTIONS][2] = {}, az[V][ALL_SECTIONS][2] = {};
-  for (int q = 0; q < Q; ++q) {
-    const int v = q / LANES, l = q % LANES, k = S - 1 - q / L;
-    const CROSSOVER& c = first.m_crossovers[k];
-    const CROSSOVERSTATE& st = pBanks[q % L]->m_state[k];
-    lane(gain[v], l) = first.GainAt(k + 1, moved);
-    lane(scale[v], l) = c.scale;
-    for (int j = 0; j < LOW_SECTIONS; ++j) {
-      lane(la1[v][j], l) = c.low[j].a1;
-      lane(la2[v][j], l) = c.low[j].a2;
-      lane(lz[v][j][0], l) = st.low[j][0];
-      lane(lz[v][j][1], l) = st.low[j][1];
+  // Per slot: the gain added with s (first part) and taken with lo (last part), lo's scale
+  // (1 but in the last part) and the denominators; then the states of the low and all-pass
+  // sections and the slot's input of the step (the part still to split and the bands above it).
+  struct COEFS {
+    Vec gIn[V], gOut[V], scale[V], a1[V][D], a2[V][D];
+  } c = {};
+  struct LANESTATE {
+    Vec lz[V][2 * D][2], az[V][D][2], s[V], acc[V];
+  } w = {};
+  auto setGains = [&](int t) ORVA_BANK_INLINE {
+    for (int q = 0; q < Q; ++q) {
+      const int v = q / LANES, l = q % LANES, p = q / L, k = S - 1 - p / T, m = p % T;
+      const double g = first.GainAt(k + 1, moved + std::max(0, t - p));  // (t < p: a kept slot)
+      lane(c.gIn[v], l) = m == 0 ? g : 0.0;
+      lane(c.gOut[v], l) = m == T - 1 ? g : 0.0;
     }
-    for (int j = 0; j < ALL_SECTIONS; ++j) {
-      lane(aa1[v][j], l) = c.all[j].a1;
-      lane(aa2[v][j], l) = c.all[j].a2;
-      lane(az[v][j][0], l) = st.all[j][0];
-      lane(az[v][j][1], l) = st.all[j][1];
+  };
+  setGains(0);
+  for (int q = 0; q < Q; ++q) {
+    const int v = q / LANES, l = q % LANES, p = q / L, k = S - 1 - p / T, m = p % T;
+    const CROSSOVER& cr = first.m_crossovers[k];
+    const CROSSOVERSTATE& st = pBanks[q % L]->m_state[k];
+    lane(c.scale[v], l) = m == T - 1 ? cr.scale : 1.0;
+    for (int d = 0; d < D; ++d) {
+      lane(c.a1[v][d], l) = cr.all[m * D + d].a1;
+      lane(c.a2[v][d], l) = cr.all[m * D + d].a2;
+      for (int i = 0; i < 2; ++i) {
+        lane(w.lz[v][2 * d][i], l) = st.low[2 * (m * D + d)][i];
+        lane(w.lz[v][2 * d + 1][i], l) = st.low[2 * (m * D + d) + 1][i];
+        lane(w.az[v][d][i], l) = st.all[m * D + d][i];
+      }
     }
   }
   const int stride = first.m_channel.m_nStride;
   int start[L];
   for (int b = 0; b < L; ++b) start[b] = nInOffset + pBanks[b]->m_channel.m_nStart;
   const double overall = fOverall;
-  const int outV = (Q - L) / LANES, outLane = (Q - L) % LANES;  // where crossover 0 of bank 0 lies
+  const int outV = (Q - L) / LANES, outLane = (Q - L) % LANES;  // where crossover 0 of bank 0 ends
 
-  // Each slot's input of the step: the part still to split and the bands above it.
-  Vec s[V] = {}, acc[V] = {};
-  decltype(lz) lzKept;
-  decltype(az) azKept;
-  const int nSteps = nFrames + S - 1;
-  for (int t = 0; t < nSteps; ++t) {
+  auto step = [&](int t, const COEFS& k, LANESTATE& z) ORVA_BANK_INLINE {
     double x[L] = {};
     if (t < nFrames)
       for (int b = 0; b < L; ++b) x[b] = SampleAt(b16Bit, pIn, start[b] + t * stride);
-    s[0] = ShiftUp<Vec, L>(TopLanes<Vec, L>(x, std::make_index_sequence<LANES>()), s[0],
-                           std::make_index_sequence<LANES>());
-    if (t < nMoveSteps)
-      for (int q = 0; q < Q; ++q)
-        lane(gain[q / LANES], q % LANES) = first.GainAt(S - 1 - q / L + 1, std::max(0, moved + t - q / L));
-    const bool bEdge = t < S - 1 || t >= nFrames;
-    if (bEdge) {
-      std::memcpy(lzKept, lz, sizeof lz);
-      std::memcpy(azKept, az, sizeof az);
-    }
-#pragma GCC unroll 9
+    z.s[0] = ShiftUp<Vec, L>(TopLanes<Vec, L>(x, std::make_index_sequence<LANES>()), z.s[0],
+                             std::make_index_sequence<LANES>());
+#pragma GCC unroll 32
     for (int v = 0; v < V; ++v) {
-      const Vec u = acc[v] + gain[v] * s[v];
-      Vec lo = s[v];
+      const Vec u = z.acc[v] + k.gIn[v] * z.s[v];
+      Vec lo = z.s[v];
 #pragma GCC unroll 6
-      for (int j = 0; j < LOW_SECTIONS; ++j) {
-        const Vec y = lo + lz[v][j][0];
-        lz[v][j][0] = (lo + lo) - la1[v][j] * y + lz[v][j][1];
-        lz[v][j][1] = lo - la2[v][j] * y;
+      for (int j = 0; j < 2 * D; ++j) {
+        const Vec y = lo + z.lz[v][j][0];
+        z.lz[v][j][0] = (lo + lo) - k.a1[v][j / 2] * y + z.lz[v][j][1];
+        z.lz[v][j][1] = lo - k.a2[v][j / 2] * y;
         lo = y;
       }
-      lo = scale[v] * lo;
+      lo = k.scale[v] * lo;
       Vec a = u;
 #pragma GCC unroll 3
-      for (int j = 0; j < ALL_SECTIONS; ++j) {
-        const Vec y = aa2[v][j] * a + az[v][j][0];
-        az[v][j][0] = aa1[v][j] * (a - y) + az[v][j][1];
-        az[v][j][1] = a - aa2[v][j] * y;
+      for (int j = 0; j < D; ++j) {
+        const Vec y = k.a2[v][j] * a + z.az[v][j][0];
+        z.az[v][j][0] = k.a1[v][j] * (a - y) + z.az[v][j][1];
+        z.az[v][j][1] = a - k.a2[v][j] * y;
         a = y;
       }
-      acc[v] = a - gain[v] * lo;
-      s[v] = lo;
+      z.acc[v] = a - k.gOut[v] * lo;
+      z.s[v] = lo;
     }
-    if (bEdge) {
-      for (int q = 0; q < SLOTS; ++q) {
-        const int m = t - q / L;
-        if (m >= 0 && m < nFrames) continue;
-        const int v = q / LANES, l = q % LANES;
-        for (int j = 0; j < LOW_SECTIONS; ++j)
-          for (int i = 0; i < 2; ++i) lane(lz[v][j][i], l) = lane(lzKept[v][j][i], l);
-        for (int j = 0; j < ALL_SECTIONS; ++j)
-          for (int i = 0; i < 2; ++i) lane(az[v][j][i], l) = lane(azKept[v][j][i], l);
-      }
-    }
-    const int m = t - (S - 1);
+  };
+  // The output of the step's frame, and each slot's outputs made the inputs of the slot L
+  // lanes up.
+  auto output = [&](int t, LANESTATE& z) ORVA_BANK_INLINE {
+    const int m = t - (P - 1);
     if (m >= 0) {
       const double g0 = first.GainAt(0, moved + m);
       for (int b = 0; b < L; ++b) {
-        const double bands = acc[outV][outLane + b] + g0 * s[outV][outLane + b];
+        const double bands = z.acc[outV][outLane + b] + g0 * z.s[outV][outLane + b];
         const double plain = g0 * SampleAt(b16Bit, pIn, start[b] + m * stride);
         double y = bFlat ? plain : bands;
         if (nFadeLeft > 0) {
@@ -297,21 +305,55 @@ void COctaveFilterBank::Run(COctaveFilterBank* const* pBanks, const float* G, BO
       }
       if (nFadeLeft > 0) --nFadeLeft;
     }
-    // Each slot's outputs become the inputs of the slot L lanes up.
     for (int v = V - 1; v > 0; --v) {
-      s[v] = ShiftUp<Vec, L>(s[v - 1], s[v], std::make_index_sequence<LANES>());
-      acc[v] = ShiftUp<Vec, L>(acc[v - 1], acc[v], std::make_index_sequence<LANES>());
+      z.s[v] = ShiftUp<Vec, L>(z.s[v - 1], z.s[v], std::make_index_sequence<LANES>());
+      z.acc[v] = ShiftUp<Vec, L>(z.acc[v - 1], z.acc[v], std::make_index_sequence<LANES>());
     }
-    acc[0] = ShiftUp<Vec, L>(Vec{}, acc[0], std::make_index_sequence<LANES>());
+    z.acc[0] = ShiftUp<Vec, L>(Vec{}, z.acc[0], std::make_index_sequence<LANES>());
+  };
+  // Steps at the edges and during a move of the gains, where slots keep their state or take
+  // new gains.
+  auto slowStep = [&](int t) ORVA_BANK_INLINE {
+    if (t > 0 && t < nMoveSteps) setGains(t);
+    const bool bEdge = t < P - 1 || t >= nFrames;
+    LANESTATE kept;
+    if (bEdge) kept = w;
+    step(t, c, w);
+    if (bEdge) {
+      for (int q = 0; q < SLOTS; ++q) {
+        const int m = t - q / L;
+        if (m >= 0 && m < nFrames) continue;
+        const int v = q / LANES, l = q % LANES;
+        for (int j = 0; j < 2 * D; ++j)
+          for (int i = 0; i < 2; ++i) lane(w.lz[v][j][i], l) = lane(kept.lz[v][j][i], l);
+        for (int j = 0; j < D; ++j)
+          for (int i = 0; i < 2; ++i) lane(w.az[v][j][i], l) = lane(kept.az[v][j][i], l);
+      }
+    }
+    output(t, w);
+  };
+  const int nSteps = nFrames + P - 1, nFastFrom = std::max(P - 1, nMoveSteps);
+  int t = 0;
+  for (; t < std::min(nFastFrom, nFrames); ++t) slowStep(t);
+  if (t < nFrames) {
+    // The steps between, with the states in registers.
+    const COEFS k = c;
+    LANESTATE z = w;
+    for (; t < nFrames; ++t) {
+      step(t, k, z);
+      output(t, z);
+    }
+    w = z;
   }
+  for (; t < nSteps; ++t) slowStep(t);
 
   for (int q = 0; q < Q; ++q) {
-    const int v = q / LANES, l = q % LANES;
-    CROSSOVERSTATE& st = pBanks[q % L]->m_state[S - 1 - q / L];
-    for (int j = 0; j < LOW_SECTIONS; ++j)
-      for (int i = 0; i < 2; ++i) st.low[j][i] = lane(lz[v][j][i], l);
-    for (int j = 0; j < ALL_SECTIONS; ++j)
-      for (int i = 0; i < 2; ++i) st.all[j][i] = lane(az[v][j][i], l);
+    const int v = q / LANES, l = q % LANES, p = q / L, m = p % T;
+    CROSSOVERSTATE& st = pBanks[q % L]->m_state[S - 1 - p / T];
+    for (int j = 0; j < 2 * D; ++j)
+      for (int i = 0; i < 2; ++i) st.low[2 * m * D + j][i] = lane(w.lz[v][j][i], l);
+    for (int j = 0; j < D; ++j)
+      for (int i = 0; i < 2; ++i) st.all[m * D + j][i] = lane(w.az[v][j][i], l);
   }
   for (int b = 0; b < L; ++b) {
     pBanks[b]->m_nMoved = std::min(int(FADE_FRAMES), moved + nFrames);
@@ -321,22 +363,22 @@ void COctaveFilterBank::Run(COctaveFilterBank* const* pBanks, const float* G, BO
 
 #if ORVA_WIDE_VECTOR_BUILDS
 // The builds for processors with AVX2 and with AVX-512: the same operations in wider vectors.
-#define ORVA_BANK_RUN(VEC, V, L)                                                                 \
-  template void COctaveFilterBank::Run<VEC, V, L>(COctaveFilterBank* const*, const float*, BOOL, \
-                                                  const void*, int, int, void*, float);
+#define ORVA_BANK_RUN(VEC, V, L, T)                                                                 \
+  template void COctaveFilterBank::Run<VEC, V, L, T>(COctaveFilterBank* const*, const float*, BOOL, \
+                                                     const void*, int, int, void*, float);
 #pragma GCC push_options
 #pragma GCC target("avx2")
-ORVA_BANK_RUN(v4df, 2, 1)
-ORVA_BANK_RUN(v4df, 3, 1)
-ORVA_BANK_RUN(v4df, 4, 2)
-ORVA_BANK_RUN(v4df, 5, 2)
+ORVA_BANK_RUN(v4df, 2, 1, 1)
+ORVA_BANK_RUN(v4df, 7, 1, 3)
+ORVA_BANK_RUN(v4df, 4, 2, 1)
+ORVA_BANK_RUN(v4df, 5, 2, 1)
 #pragma GCC pop_options
 #pragma GCC push_options
 #pragma GCC target("avx512f")
-ORVA_BANK_RUN(v8df, 1, 1)
-ORVA_BANK_RUN(v8df, 2, 1)
-ORVA_BANK_RUN(v8df, 2, 2)
-ORVA_BANK_RUN(v8df, 3, 2)
+ORVA_BANK_RUN(v8df, 1, 1, 1)
+ORVA_BANK_RUN(v8df, 4, 1, 3)
+ORVA_BANK_RUN(v8df, 2, 2, 1)
+ORVA_BANK_RUN(v8df, 7, 2, 3)
 #pragma GCC pop_options
 #undef ORVA_BANK_RUN
 #endif

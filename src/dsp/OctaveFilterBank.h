@@ -69,7 +69,7 @@ class COctaveFilterBank {
   }
   static void ProcessOn(COctaveFilterBank* const* pBanks, int nBanks, const float* pGains, BOOL b16Bit,
                         const void* pIn, int nInOffset, int nFrames, void* pOut, float fOverall);
-  template <typename Vec, int V, int L>
+  template <typename Vec, int V, int L, int T>
   static void Run(COctaveFilterBank* const* pBanks, const float* pGains, BOOL b16Bit, const void* pIn,
                   int nInOffset, int nFrames, void* pOut, float fOverall);
 
