@@ -480,6 +480,8 @@ int CFilterBuilderDlg::OnProgress(double dFraction)
       CProgressCtrl* pProgress = pProgressItem.Get())
     pProgress->SetPos(int(dFraction * 100));
   PumpMessages();
+  // The program ends: the run stops as at Break, and leaves the former result as it was.
+  if (IsQuitPending()) m_bStop = 1;
   if (m_bMinimisedProcessing) {
     const int nPosition = int(dFraction * 100);
     int nOverall = nPosition;

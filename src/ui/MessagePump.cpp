@@ -7,6 +7,12 @@ void RepostQuit(const MSG& msg)
   PostQuitMessage(int(msg.wParam));
 }
 
+BOOL IsQuitPending()
+{
+  MSG msg;
+  return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+}
+
 namespace {
 
 thread_local int t_nInputHeld = 0;

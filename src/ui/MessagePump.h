@@ -26,3 +26,6 @@ class CHeldInputScope {
 void PumpDialogMessages(HWND hDlg);
 // Puts a WM_QUIT taken out of the queue back (with its exit code); every private pump calls it.
 void RepostQuit(const MSG& msg);
+// TRUE while a WM_QUIT waits for the thread's own loop: the program is ending (a termination signal),
+// and a run that meets it stops.
+BOOL IsQuitPending();

@@ -13,6 +13,7 @@
 #include "platform/afxwin/Menu.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessagePump.h"
 #include "ui/PathNames.h"
 #include "ui/RememberedChoices.h"
 #include "ui/ProgramState.h"
@@ -208,7 +209,8 @@ void CWaveWnd::OpenFile(LPCSTR lpszPath, const CWaveHeader* pRawFormat, BOOL bNe
   if (m_bNamed) {
     m_file.SetEditMark(TRUE);
     WarnOfMissingData(lpszPath);
-    if (!m_bRaw && TakeUnfinishedRunNote(lpszPath)) {
+    // While the program ends, no box is seen: the note waits for an opening after it.
+    if (!m_bRaw && !IsQuitPending() && TakeUnfinishedRunNote(lpszPath)) {
       CString text;
       text.Format(LoadProgramString(IDS_RUN_DID_NOT_FINISH), lpszPath);
       ErrorBox(text);

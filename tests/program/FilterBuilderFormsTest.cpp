@@ -19,23 +19,6 @@ namespace {
 
 class FilterBuilderFormsTest : public ProgramTest {
  protected:
-  // A click on a row of a list box.
-  static void ClickRow(HWND hDlg, int nList, int nRow)
-  {
-    HWND hList = ::GetDlgItem(hDlg, nList);
-    RECT rc = {};
-    ::SendMessageA(hList, LB_GETITEMRECT, WPARAM(nRow), LPARAM(&rc));
-    POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    ::ClientToScreen(hList, &pt);
-    OrvaClick(pt.x, pt.y);
-  }
-  // The tool of that row chosen, Insert pressed and the connector before End clicked.
-  static void InsertTool(HWND hDlg, int nTool)
-  {
-    ClickRow(hDlg, IDC_FB_TOOLS, nTool);
-    CDialogScript::Press(hDlg, IDC_FB_INSERT);
-    ClickLastConnector(hDlg);
-  }
   // The screen points dx right of the centre of every step of that class (of every step with none).
   static std::vector<POINT> OnSteps(HWND hDlg, int dx, const CRuntimeClass* pClass = nullptr)
   {
@@ -52,10 +35,6 @@ class FilterBuilderFormsTest : public ProgramTest {
   static void ClickBypass(HWND hDlg, const CRuntimeClass* pClass = nullptr)
   {
     for (POINT pt : OnSteps(hDlg, 45, pClass)) OrvaClick(pt.x, pt.y);
-  }
-  static std::function<bool()> StepsAre(int nTemplate, int n)
-  {
-    return [nTemplate, n] { return Steps(OrvaFindDialog(nTemplate)) == n; };
   }
   // 16-bit mono samples of a canonical file.
   static std::vector<int16_t> Samples(const std::string& path)
@@ -78,21 +57,6 @@ class FilterBuilderFormsTest : public ProgramTest {
     ChooseCommand(ID_WINDOW_TILE_ROWS);
     ClickToggle(pSecond, IDC_SOURCE_TOGGLE);
     return {pFirst, pSecond};
-  }
-  // Restore > Filter Builder: the current filter gets the steps of these tool rows, then Close.
-  void BuildWithTheMouse(const std::vector<int>& tools)
-  {
-    CDialogScript build;
-    for (size_t i = 0; i < tools.size(); ++i)
-      build.Then(
-        IDD_FILTER_BUILDER, [nTool = tools[i]](HWND h) { InsertTool(h, nTool); },
-        StepsAre(IDD_FILTER_BUILDER, int(i)));
-    build.Then(
-      IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDOK); },
-      StepsAre(IDD_FILTER_BUILDER, int(tools.size())));
-    EXPECT_EQ(ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE) & MF_GRAYED, 0);
-    Pump();
-    EXPECT_TRUE(build.Finished()) << build.Done();
   }
 };
 

@@ -5,8 +5,10 @@
 
 #include "dialogs/DialogCommands.h"
 #include "filterbuilder/FilterBuilderCommands.h"
+#include "filterbuilder/FilterBuilderDlg.h"
 #include "platform/user/CommDlg.h"
 #include "platform/user/Menu.h"
+#include "tests/filterbuilder/CanvasSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/DialogScript.h"
 #include "tools/ToolCommands.h"
@@ -349,6 +351,43 @@ class ProgramTest : public ShellTest {
     OrvaSetModalIdleProc(pfnOld);
     ::KillTimer(nullptr, nTimer);
     return ContextDrive::items;
+  }
+  // A click on a row of a list box.
+  static void ClickRow(HWND hDlg, int nList, int nRow)
+  {
+    HWND hList = ::GetDlgItem(hDlg, nList);
+    RECT rc = {};
+    ::SendMessageA(hList, LB_GETITEMRECT, WPARAM(nRow), LPARAM(&rc));
+    POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ::ClientToScreen(hList, &pt);
+    OrvaClick(pt.x, pt.y);
+  }
+  // The Filter Builder's tool of that row chosen, Insert pressed and the connector before End clicked.
+  static void InsertTool(HWND hDlg, int nTool)
+  {
+    ClickRow(hDlg, IDC_FB_TOOLS, nTool);
+    CDialogScript::Press(hDlg, IDC_FB_INSERT);
+    canvas_test::ClickLastConnector(hDlg);
+  }
+  // TRUE once the filter shown in the dialog of that template has n processing steps.
+  static std::function<bool()> StepsAre(int nTemplate, int n)
+  {
+    return [nTemplate, n] { return canvas_test::Steps(OrvaFindDialog(nTemplate)) == n; };
+  }
+  // Restore > Filter Builder: the current filter gets the steps of these tool rows, then Close.
+  void BuildWithTheMouse(const std::vector<int>& tools)
+  {
+    CDialogScript build;
+    for (size_t i = 0; i < tools.size(); ++i)
+      build.Then(
+        IDD_FILTER_BUILDER, [nTool = tools[i]](HWND h) { InsertTool(h, nTool); },
+        StepsAre(IDD_FILTER_BUILDER, int(i)));
+    build.Then(
+      IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDOK); },
+      StepsAre(IDD_FILTER_BUILDER, int(tools.size())));
+    EXPECT_EQ(ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE) & MF_GRAYED, 0);
+    Pump();
+    EXPECT_TRUE(build.Finished()) << build.Done();
   }
   // Runs the loop as the program does (accelerators offered to the frame) until nothing is left.
   void Pump()

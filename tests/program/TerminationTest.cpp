@@ -3,8 +3,11 @@
 // did not ask it to. Each case runs the program in a child process that the test kills.
 #include "ProgramTestSupport.h"
 
+#include "dialogs/conversions/AdjustRpmDlg.h"
 #include "dialogs/conversions/ResampleSettingsDlg.h"
+#include "dialogs/conversions/SplitStereoDlg.h"
 #include "dialogs/restore/DeClickDlg.h"
+#include "dialogs/restore/DeHumDlg.h"
 #include "dialogs/restore/DeNoiseDlg.h"
 #include "filerecords/InfoFile.h"
 #include "filerecords/SoundFileManager.h"
@@ -15,6 +18,8 @@
 using namespace program_test;
 
 namespace {
+
+const int kMixTemplate = 11104, kSuppressVocalTemplate = 11124;
 
 // The child tells the parent through a pipe once what the signal is to meet is shown.
 int g_nTellFd = -1;
@@ -161,22 +166,52 @@ TEST_F(TerminationTest, ASignalWhileABoxDialogOrProgressWaitsEndsTheProgramClean
   }
 }
 
-// A DeClick run ended by the signal half way keeps what it wrote: its information file records the run
-// as interrupted (beside the tree's other records when the source is registered), and the result's next
-// opening in a window says so once; a note made for an unregistered source's result then goes.
+// A run ended by the signal half way keeps what it wrote: its information file records the run as
+// interrupted (beside the tree's other records when the source is registered; a note alone for a run
+// that keeps no history), and the result's next opening in a window says so once; a note alone then
+// goes. The Filter Builder writes its result beside (".part") and puts it in place at its end: the
+// signal stops it as Break does, and the former result stays as it was.
 TEST_F(TerminationTest, ARunEndedByASignalKeepsItsPartOfTheResultAndItsNextOpeningSaysSoOnce)
 {
   auto music = [](int f, int c) { return int(9000 * std::sin(f * 0.031 + c) + (f * 37 % 601) - 300); };
   const struct {
+    const char* name;
+    UINT nCommand;
+    int nDialog;
     const char* source;
     const char* result;
     BOOL bRegistered;
-  } rows[] = {{"LONG.WAV", "RESULT.WAV", FALSE}, {"TAPE__00.WAV", "TAPE__01.WAV", TRUE}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.source);
+    int nKind;          // the process the information file records; 0: a run that keeps no history
+    int nSeconds;       // the source's length: fast runs need long ones for the signal to meet them
+    BOOL bKept = TRUE;  // FALSE: the run's part of the result is not kept
+  } rows[] = {
+    {"DeClick", ID_RESTORE_DECLICK, IDD_DECLICK, "LONG.WAV", "RESULT.WAV", FALSE, HISTORY_RETOUCH, 120},
+    {"DeClick", ID_RESTORE_DECLICK, IDD_DECLICK, "TAPE__00.WAV", "TAPE__01.WAV", TRUE, HISTORY_RETOUCH, 120},
+    {"DeHum", ID_RESTORE_DEHUM, IDD_DEHUM, "TAPE__00.WAV", "TAPE__01.WAV", TRUE, HISTORY_DEHUM, 600},
+    {"Resample", ID_TOOLBOX_RESAMPLE, IDD_RESAMPLE, "LONG.WAV", "RESULT.WAV", FALSE, HISTORY_RESAMPLE, 600},
+    {"Adjust RPM", ID_TOOLBOX_ADJUST_RPM, IDD_ADJUST_RPM, "TAPE__00.WAV", "TAPE__01.WAV", TRUE, HISTORY_RPM,
+     600},
+    {"Mix", ID_TOOLBOX_MIX, kMixTemplate, "LONG.WAV", "mixed.wav", FALSE, 0, 600},
+    {"Suppress lead vocal", ID_RESTORE_SUPPRESS_VOCAL, kSuppressVocalTemplate, "TAPE__00.WAV", "TAPE__01.WAV",
+     TRUE, 0, 600},
+    {"Split", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LONG.WAV", "LEFT.WAV", FALSE, 0, 600},
+    {"Filter Builder", ID_RESTORE_MYFILTER, IDD_MYFILTER, "LONG.WAV", "RESULT.WAV", FALSE, 0, 600, FALSE},
+  };
+  // Mix's second input, as long as the longest source.
+  WriteWav(Path("OTHER.WAV"), 2, 16, 44100, 600 * 44100, music);
+  const uint64_t hashOther = HashOf(Path("OTHER.WAV"));
+  // A row that fails goes on to the next.
+  auto check = [&](const auto& row) {
+    SCOPED_TRACE(std::string(row.name) + " " + row.source);
+    // A row that failed half way left the program running.
+    if (bStarted) StopProgram();
     std::filesystem::remove_all(dir / "home");
     std::filesystem::create_directories(dir / "home");
-    WriteWav(Path(row.source), 2, 16, 44100, 120 * 44100, music);
+    // No information file or tree of an earlier row.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().extension() == ".INF" || entry.path().extension() == ".SFM")
+        std::filesystem::remove(entry.path());
+    WriteWav(Path(row.source), 2, 16, 44100, row.nSeconds * 44100, music);
     if (row.bRegistered) {
       CInfoFile info;
       info.SetI16(INFO_ROOT, 1);
@@ -186,16 +221,45 @@ TEST_F(TerminationTest, ARunEndedByASignalKeepsItsPartOfTheResultAndItsNextOpeni
       ASSERT_EQ(tree.Open(GetSfmPath(Path(row.source).c_str())), TreeOpenResult::Ok);
       tree.Close();
     }
-    const uint64_t hashSource = HashOf(Path(row.source));
     const std::string result = Path(row.result);
     const std::string info = result.substr(0, result.size() - 3) + "INF";
-    const Case c{"DeClick's progress", [&] { return StartOn(row.source); },
-                 [&] { RunWithOk(ID_RESTORE_DECLICK, IDD_DECLICK); }, nullptr, row.result};
+    // A former result where the run writes its own.
+    std::filesystem::remove(result);
+    if (!row.bKept) WriteWav(result, 1, 1000);
+    const uint64_t hashSource = HashOf(Path(row.source)), hashFormer = HashOf(result);
+    const Case c{row.name,
+                 [&] {
+                   // The source beside another window, which is Mix's second input.
+                   StartEmpty();
+                   CWaveWnd* pOther = Open(Path("OTHER.WAV"));
+                   CWaveWnd* pSource = Open(Path(row.source));
+                   if (!pOther || !pSource) return false;
+                   ClickToggle(pSource, IDC_SOURCE_TOGGLE);
+                   if (row.nCommand == ID_TOOLBOX_MIX) ClickToggle(pOther, IDC_DESTINATION_TOGGLE);
+                   // Restore > MyFilter runs a LowPass step.
+                   if (row.nDialog == IDD_MYFILTER) BuildWithTheMouse({2});
+                   return Frame()->GetSourceWnd() == pSource;
+                 },
+                 [&] {
+                   CDialogScript script;
+                   const int nButton = row.nDialog == IDD_MYFILTER ? IDC_FB_PROCESS : IDOK;
+                   script.Then(row.nDialog, [nButton](HWND h) { CDialogScript::Press(h, nButton); });
+                   ChooseCommand(row.nCommand, FALSE, FALSE);
+                 },
+                 nullptr, row.bKept ? row.result : "RESULT.WAV.part"};
     const int status = RunTerminated(c);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(HashOf(Path(row.source)), hashSource);
+    EXPECT_EQ(HashOf(Path("OTHER.WAV")), hashOther);
+    if (!row.bKept) {
+      EXPECT_EQ(HashOf(result), hashFormer);
+      EXPECT_FALSE(std::filesystem::exists(result + ".part"));
+      EXPECT_FALSE(std::filesystem::exists(info));
+      return;
+    }
     // Part of the result is there, behind a header that counts it.
-    const uintmax_t nSize = std::filesystem::file_size(result);
+    std::error_code error;
+    const uintmax_t nSize = std::filesystem::file_size(result, error);
     EXPECT_GT(nSize, 400000u);
     EXPECT_LT(nSize, std::filesystem::file_size(Path(row.source)));
     {
@@ -203,8 +267,8 @@ TEST_F(TerminationTest, ARunEndedByASignalKeepsItsPartOfTheResultAndItsNextOpeni
       CInfoFile record;
       ASSERT_EQ(record.Read(info.c_str()), InfoReadResult::Ok);
       EXPECT_EQ(record.GetI16(INFO_UNFINISHED_RUN),
-                row.bRegistered ? UNFINISHED_RUN_UNTOLD : UNFINISHED_RUN_NOTE_ONLY);
-      EXPECT_EQ(record.GetProcessType(), HISTORY_RETOUCH);
+                row.bRegistered && row.nKind ? UNFINISHED_RUN_UNTOLD : UNFINISHED_RUN_NOTE_ONLY);
+      EXPECT_EQ(record.GetProcessType(), row.nKind);
       EXPECT_EQ(record.GetText(INFO_SOURCE), CString(Path(row.source).c_str()));
     }
     // Opened twice: the first opening says it once, naming the file.
@@ -216,7 +280,7 @@ TEST_F(TerminationTest, ARunEndedByASignalKeepsItsPartOfTheResultAndItsNextOpeni
       COrvaMessageBoxScript boxes;
       CWaveWnd* pResult = Open(result);
       ASSERT_NE(pResult, nullptr);
-      EXPECT_EQ(uintmax_t(pResult->GetLength()) * 4 + 44, nSize);
+      EXPECT_EQ(uintmax_t(pResult->GetLength()) * pResult->GetWaveFile().Header().m_nBlockAlign + 44, nSize);
       if (nOpening == 0) {
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_NE(boxes.LastText().find(result + " did not finish"), std::string::npos) << boxes.LastText();
@@ -229,13 +293,14 @@ TEST_F(TerminationTest, ARunEndedByASignalKeepsItsPartOfTheResultAndItsNextOpeni
     StopProgram();
     // A registered result keeps its record, told; the note alone goes.
     CInfoFile record;
-    if (row.bRegistered) {
+    if (row.bRegistered && row.nKind) {
       ASSERT_EQ(record.Read(info.c_str()), InfoReadResult::Ok);
       EXPECT_EQ(record.GetI16(INFO_UNFINISHED_RUN), UNFINISHED_RUN_TOLD);
     } else {
       EXPECT_FALSE(std::filesystem::exists(info));
     }
-  }
+  };
+  for (const auto& row : rows) check(row);
 }
 
 }  // namespace

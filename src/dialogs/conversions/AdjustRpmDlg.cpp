@@ -12,7 +12,6 @@
 #include "processors/ResampleSoundProcessors.h"
 #include "shell/MainFrame.h"
 #include "filerecords/HistoryItem.h"
-#include "filerecords/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
@@ -260,13 +259,11 @@ void DoAdjustRpm(CWaveWnd* pSource, LPCSTR lpszDestination)
   params.Load(dialog.GetAppliedParams()->GetBlob());
   const CString strDestination = dialog.GetDestination();
   const CWaveHeader header = source.Header();
-  const BOOL bDone = ResampleToFile(pSource, strDestination, header, params.GetConvertedRate(),
-                                    params.m_nQuality, -1, params.m_nNewRate);
+  const CRunResult run = ResampleToFile(pSource, strDestination, header, params.GetConvertedRate(),
+                                        params.m_nQuality, -1, params.m_nNewRate);
   BYTE blob[CRpmParams::SIZE];
   params.Store(blob);
-  // Only a complete run enters the history.
-  if (bDone && pSource->IsRegistered())
-    RegisterProcessResult(pSource->GetPathName(), strDestination, HISTORY_RPM, blob, TRUE, nullptr);
+  run.Register(pSource, strDestination, HISTORY_RPM, blob, TRUE);
   OpenProcessResult(strDestination);
 }
 

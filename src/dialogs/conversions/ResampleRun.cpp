@@ -121,9 +121,9 @@ void DoResample(CWaveWnd* pWnd, LPCSTR lpszDestination)
   run.Report();
   run.RemoveUnwritten(strDestination, bExisted);
   CChartWnd* pResult = run.Show(strDestination, FALSE);
-  if (!run.IsDone()) return;
   CResampleHistoryItem record(nRate, nQuality, int(header.m_nSamplesPerSec), RESAMPLE_MODE_RESAMPLE);
   run.Register(pWnd, strDestination, HISTORY_RESAMPLE, record.GetBlob(), TRUE);
+  if (!run.IsDone()) return;
   CMainFrame* pFrame = GetMainFrame();
   if (auto* pWave = dynamic_cast<CWaveWnd*>(pResult); pWave && pFrame) {
     pFrame->SetDestinationWnd(pWave);

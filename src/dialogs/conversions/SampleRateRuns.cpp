@@ -3,7 +3,6 @@
 #include "core/WaveFile.h"
 #include "dialogs/conversions/ResampleRun.h"
 #include "dialogs/conversions/SampleRateEdits.h"
-#include "dialogs/process/RunResult.h"
 #include "shell/MainFrame.h"
 #include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
@@ -14,8 +13,8 @@ BOOL ResampleRun(CWaveWnd* pSource, int nFirst, int nEnd, CWaveFile& destination
   return Resample(pSource, nFirst, nEnd, &destination, nRate, nOrder, bTiming, nFrames) == RESAMPLE_COMPLETE;
 }
 
-BOOL ResampleToFile(CWaveWnd* pSource, LPCSTR lpszDestination, const CWaveHeader& header, int nRate,
-                    int nOrder, int nFrames, int nDeclaredRate)
+CRunResult ResampleToFile(CWaveWnd* pSource, LPCSTR lpszDestination, const CWaveHeader& header, int nRate,
+                          int nOrder, int nFrames, int nDeclaredRate)
 {
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->CloseWindowsShowing(lpszDestination);
   const BOOL bExisted = FileExists(lpszDestination);
@@ -36,7 +35,7 @@ BOOL ResampleToFile(CWaveWnd* pSource, LPCSTR lpszDestination, const CWaveHeader
   const CRunResult run(bDone ? CRunResult::done : bStopped ? CRunResult::cancelled : CRunResult::failed);
   run.Report();
   run.RemoveUnwritten(lpszDestination, bExisted);
-  return bDone;
+  return run;
 }
 
 void OpenProcessResult(LPCSTR lpszPath)

@@ -2,6 +2,7 @@
 // result as the new destination.
 #pragma once
 
+#include "dialogs/process/RunResult.h"
 #include "platform/base/WinTypes.h"
 
 class CWaveFile;
@@ -15,9 +16,9 @@ BOOL ResampleRun(CWaveWnd* pSource, int nFirst, int nEnd, CWaveFile& destination
                  BOOL bTiming, int nFrames);
 // The whole of the window's file resampled into a new file at lpszDestination with the source's
 // header (as ResampleRun), which then declares nDeclaredRate. Windows showing the destination are
-// closed first; a failed run removes a result it began that holds no frame. TRUE when complete.
-BOOL ResampleToFile(CWaveWnd* pSource, LPCSTR lpszDestination, const CWaveHeader& header, int nRate,
-                    int nOrder, int nFrames, int nDeclaredRate);
+// closed first; a failed run removes a result it began that holds no frame. Done when complete.
+CRunResult ResampleToFile(CWaveWnd* pSource, LPCSTR lpszDestination, const CWaveHeader& header, int nRate,
+                          int nOrder, int nFrames, int nDeclaredRate);
 // The window showing the file is reloaded, or the file opened; it becomes the destination and is
 // activated.
 void OpenProcessResult(LPCSTR lpszPath);

@@ -78,13 +78,15 @@ BOOL FinishOutput(CWaveFile& file, BOOL& bTold)
 }
 
 // A result the run began anew and left without a frame is removed; what remains opens, unless its
-// header could not count its frames (bCounted FALSE): that failure has been told.
-void EndResult(const CRunResult& run, LPCSTR lpszPath, BOOL bExisted, BOOL bCounted)
+// header could not count its frames (bCounted FALSE): that failure has been told. A part that the
+// program's end left is noted as such.
+void EndResult(const CRunResult& run, LPCSTR lpszSource, LPCSTR lpszPath, BOOL bExisted, BOOL bCounted)
 {
   if (run.RemoveUnwritten(lpszPath, bExisted) || !bCounted) return;
   // A header alone cannot be opened.
   if (!run.IsDone() && GetRawFileSize(lpszPath) <= 44) return;
   if (CMainFrame* pFrame = GetMainFrame()) pFrame->ShowRunResult(lpszPath, FALSE, ERunFile::kept);
+  run.NoteUnfinished(lpszSource, lpszPath);
 }
 
 // The outcome of a run that stopped with nRemaining frames left, bStopped when the user asked.
@@ -225,8 +227,10 @@ void DoSplitStereo(CWaveWnd* pSource)
   const BOOL bRightCounted = FinishOutput(outRight, bTold);
   progress.Close();
   const CRunResult run = Outcome(nRemaining, bStopped);
-  EndResult(run, strLeft, bLeftExisted, bLeftCounted);
-  EndResult(run, strRight, bRightExisted, bRightCounted);
+  // The source's name, read before the results' windows open.
+  const CString strSource = pSource->GetPathName();
+  EndResult(run, strSource, strLeft, bLeftExisted, bLeftCounted);
+  EndResult(run, strSource, strRight, bRightExisted, bRightCounted);
 }
 
 void DoUniteStereo(CWaveWnd* pSource)
@@ -289,7 +293,7 @@ void DoUniteStereo(CWaveWnd* pSource)
                      });
   const BOOL bCounted = FinishOutput(output, bTold);
   progress.Close();
-  EndResult(run, strOutput, bExisted, bCounted);
+  EndResult(run, pSource->GetPathName(), strOutput, bExisted, bCounted);
 }
 
 void DoAddFiles(CWaveWnd* pSource)
@@ -333,7 +337,7 @@ void DoAddFiles(CWaveWnd* pSource)
       });
   const BOOL bCounted = FinishOutput(output, bTold);
   progress.Close();
-  EndResult(run, strOutput, bExisted, bCounted);
+  EndResult(run, pSource->GetPathName(), strOutput, bExisted, bCounted);
 }
 
 // ---------------------------------------------------------------- the commands

@@ -14,7 +14,6 @@
 #include "shell/MainFrame.h"
 #include "filerecords/HistoryItem.h"
 #include "filerecords/LeBytes.h"
-#include "filerecords/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TimeTexts.h"
 #include "windows/WaveWnd.h"
@@ -307,11 +306,8 @@ void DoTrimLength(CWaveWnd* pSource, LPCSTR lpszDestination)
   record.Load(GetTrimDefaults());
   const int nFrames =
     (dialog.GetTargetBytes() - source.GetDataOffset()) / (header.m_nBlockAlign ? header.m_nBlockAlign : 1);
-  const BOOL bDone = ResampleToFile(pSource, strDestination, header, record.nDestinationRate, record.nQuality,
-                                    nFrames, int(header.m_nSamplesPerSec));
-  // Only a complete run enters the history.
-  if (bDone && pSource->IsRegistered())
-    RegisterProcessResult(pSource->GetPathName(), strDestination, HISTORY_RESAMPLE,
-                          GetTrimDefaults()->GetBlob(), TRUE, nullptr);
+  const CRunResult run = ResampleToFile(pSource, strDestination, header, record.nDestinationRate,
+                                        record.nQuality, nFrames, int(header.m_nSamplesPerSec));
+  run.Register(pSource, strDestination, HISTORY_RESAMPLE, GetTrimDefaults()->GetBlob(), TRUE);
   OpenProcessResult(strDestination);
 }

@@ -6,6 +6,7 @@
 #include "shell/MainFrame.h"
 #include "filerecords/SoundFileManager.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessagePump.h"
 #include "ui/PathNames.h"
 #include "windows/WaveWnd.h"
 
@@ -15,13 +16,6 @@ namespace {
 const UINT kInterruptedId = 0x7E70;
 // "Cannot create file."
 const UINT kCannotCreateFileId = 5408;
-
-// A quit (a termination signal) waits for the program's own loop: it ended the run.
-BOOL IsQuitting()
-{
-  MSG msg;
-  return ::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
-}
 
 }  // namespace
 
@@ -68,11 +62,22 @@ BOOL CRunResult::Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const
                           BOOL bWhole) const
 {
   // A run that the program's end stopped keeps its part of the result, recorded as interrupted.
-  if (m_outcome == cancelled && pSource && IsQuitting())
+  if (IsEndedByQuit() && pSource)
     return RegisterInterruptedResult(pSource->GetPathName(), pSource->IsRegistered(), lpszResult, nKind,
                                      pRecord, bWhole);
   if (m_outcome != done || !pSource || !pSource->IsRegistered()) return FALSE;
   return RegisterProcessResult(pSource->GetPathName(), lpszResult, nKind, pRecord, bWhole, nullptr);
+}
+
+BOOL CRunResult::NoteUnfinished(LPCSTR lpszSource, LPCSTR lpszResult) const
+{
+  if (!IsEndedByQuit() || !lpszSource) return FALSE;
+  return RegisterInterruptedResult(lpszSource, FALSE, lpszResult, 0, nullptr, FALSE);
+}
+
+BOOL CRunResult::IsEndedByQuit() const
+{
+  return m_outcome == cancelled && IsQuitPending();
 }
 
 CChartWnd* CRunResult::Show(LPCSTR lpszPath, BOOL bDetection) const

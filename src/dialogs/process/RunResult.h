@@ -1,7 +1,8 @@
 // CRunResult: how a processing run ended and what follows from it. Only a run that is done enters
 // its history record, registers the result in the audio tree and opens the result; a cancelled run
 // says so and reloads only the windows already showing its files (they changed on disk); a failed
-// run says why, unless the process has said it already.
+// run says why, unless the process has said it already. A run that the program's end (a termination
+// signal) cancelled keeps its partial result with a note that its next opening tells.
 #pragma once
 
 #include "platform/afx/String.h"
@@ -34,6 +35,9 @@ class CRunResult {
   // A done run of a registered source: the result's tree entry and its history record. A run that
   // the program's end stopped: its partial result recorded as interrupted (RegisterInterruptedResult).
   BOOL Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const void* pRecord, BOOL bWhole) const;
+  // The same for a run that keeps no history (Mix, Suppress lead vocal, Split, Unite, Add): only a run
+  // that the program's end stopped leaves a note beside its partial result, which its next opening tells.
+  BOOL NoteUnfinished(LPCSTR lpszSource, LPCSTR lpszResult) const;
   // The window showing the file is reloaded; a done run opens the file when none shows it.
   CChartWnd* Show(LPCSTR lpszPath, BOOL bDetection) const;
   // The same for a file a conversion made for the user to keep (Split, Unite, Mix, Add): not noted
@@ -44,6 +48,8 @@ class CRunResult {
   BOOL RemoveUnwritten(LPCSTR lpszPath, BOOL bExisted) const;
 
  private:
+  // Cancelled by a quit (a termination signal) that still waits for the program's own loop.
+  BOOL IsEndedByQuit() const;
   CChartWnd* ShowFile(LPCSTR lpszPath, BOOL bDetection, ERunFile kind) const;
 
   EOutcome m_outcome;

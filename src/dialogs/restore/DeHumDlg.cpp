@@ -651,10 +651,10 @@ void OnRestoreDeHum(CWaveWnd* pWnd, LPCSTR lpszDestination)
   const CRunResult run = RunDeHum(pWnd, committed, nFirst, nLast, strDestination, TRUE);
   run.Report();
   CChartWnd* pShown = run.Show(strDestination, FALSE);
-  if (!run.IsDone()) return;
   BYTE record[DEHUM_RECORD_SIZE];
   MakeDeHumRecord(committed, record);
   run.Register(pWnd, strDestination, HISTORY_DEHUM, record, TRUE);
+  if (!run.IsDone()) return;
   CMainFrame* pFrame = GetMainFrame();
   if (auto* pWave = dynamic_cast<CWaveWnd*>(pShown); pWave && pFrame) pFrame->SetDestinationWnd(pWave);
 }

@@ -44,13 +44,16 @@ void CDialogCommands::OnSuppressVocal()
   runner.m_pTitle = pSource;
   CSuppressVocalParams params(dialog.GetCommitted());
   if (runner.m_pProcessor) runner.m_pProcessor->SetParameters(&params);
-  const int nResult =
-    runner.m_pProcessor ? runner.Run(pSource->GetPathName(), strResult, TRUE, nullptr, FALSE) : 1;
+  const CString strSource = pSource->GetPathName();
+  const int nResult = runner.m_pProcessor ? runner.Run(strSource, strResult, TRUE, nullptr, FALSE) : 1;
   runner.TerminateProcessor();
-  const CRunResult run(nResult == 0 ? CRunResult::done : CRunResult::failed);
+  const CRunResult run(nResult == 0          ? CRunResult::done
+                       : runner.m_bCancelled ? CRunResult::cancelled
+                                             : CRunResult::failed);
   run.Report();
   if (auto* pWave = dynamic_cast<CWaveWnd*>(run.Show(strResult, FALSE))) {
     pFrame->SetDestinationWnd(pWave);
     pFrame->ActivateDestinationWnd();
   }
+  run.NoteUnfinished(strSource, strResult);
 }

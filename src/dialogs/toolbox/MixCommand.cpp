@@ -55,4 +55,5 @@ void CDialogCommands::OnToolboxMix()
                                                   : CRunResult::failed);
   run.Report();
   run.ShowKept(strOutput);
+  run.NoteUnfinished(strInput1, strOutput);
 }
