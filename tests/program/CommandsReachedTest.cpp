@@ -197,31 +197,22 @@ TEST_F(CommandsReachedTest, PlayAllFromTheMenuWithABlockPlaysTheWholeFile)
   EXPECT_EQ(DataOf(out).size(), size_t(20000 * 2));
 }
 
-TEST_F(CommandsReachedTest, ALetterSharedByTwoItemsMovesBetweenThemAndEnterRuns)
+TEST_F(CommandsReachedTest, ALetterOfAPopupRunsItsOneItemAtOnce)
 {
   ASSERT_TRUE(StartOnTwo());
-  // Toolbox: "Sc&ale" and "F&ade" share A. The menu opens on Scale; A moves to Fade, A again back
-  // to Scale; Escape leaves without running either; Enter runs Scale (its dialog).
-  Keys({'T', 'A', 'A', VK_ESCAPE, VK_ESCAPE}, TRUE);
-  EXPECT_EQ(Frame()->GetActiveChart(), b);
-  std::vector<int> seen;
-  {
+  auto dialogsOf = [this](std::vector<UINT> keys) {
     DialogWatch::seen.clear();
     DialogWatch::hFrame = Frame()->m_hWnd;
     UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &DialogWatch::Tick);
-    Keys({'T', 'A', 'A', VK_RETURN}, TRUE);
+    Keys(keys, TRUE);
     ::KillTimer(nullptr, nTimer);
-    seen = DialogWatch::seen;
-  }
-  ASSERT_EQ(seen.size(), 1u);
-  // File: "&New" and "Open u&ndo file" share N: N alone opens no New dialog.
-  {
-    DialogWatch::seen.clear();
-    UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &DialogWatch::Tick);
-    Keys({'F', 'N', VK_ESCAPE, VK_ESCAPE}, TRUE);
-    ::KillTimer(nullptr, nTimer);
-    EXPECT_TRUE(DialogWatch::seen.empty());
-  }
+    return DialogWatch::seen;
+  };
+  // Toolbox: C is Scale's alone, so it opens Scale's dialog without Enter; A is the Fade sub-menu's,
+  // which opens and runs nothing until Escape.
+  EXPECT_EQ(dialogsOf({'T', 'C'}).size(), 1u);
+  EXPECT_TRUE(dialogsOf({'T', 'A', VK_ESCAPE, VK_ESCAPE, VK_ESCAPE}).empty());
+  EXPECT_EQ(Frame()->GetActiveChart(), b);
 }
 
 TEST_F(CommandsReachedTest, RestoreMenuHoldsSuppressLeadVocal)
