@@ -157,8 +157,10 @@ BOOL CFilterBuilderDlg::OnInitDialog()
     m_pView->m_bPropertiesAllowed = m_nTemplate != IDD_FILTER_BROWSER;
     CCreateContext context;
     context.m_pCurrentDoc = m_pDoc;
-    m_pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, rect, this, IDC_FILTER_CANVAS,
-                    &context);
+    m_pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, rect, this,
+                    IDC_FILTER_CANVAS, &context);
+    // Tab reaches the canvas where its placeholder stands in the template.
+    ::SetWindowPos(m_pView->m_hWnd, pPlace->m_hWnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_pView->OnInitialUpdate();
     pPlace->ShowWindow(SW_HIDE);
   }

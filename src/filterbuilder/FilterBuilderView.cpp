@@ -17,6 +17,11 @@ ON_WM_MOUSEMOVE()
 ON_WM_DESTROY()
 ON_COMMAND(ID_FILTER_ITEM_DELETE, OnItemDelete)
 ON_COMMAND(ID_FILTER_ITEM_PROPERTIES, OnItemProperties)
+ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
+ON_WM_KEYDOWN()
+ON_WM_SYSKEYDOWN()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 CFilter* CFilterBuilderView::GetFilter() const
@@ -84,6 +89,11 @@ void CFilterBuilderView::OnDraw(CDC* pDC)
   clip.OffsetRect(GetScrollPosition());
   pDC->FillSolidRect(&clip, RGB(255, 255, 255));
   pFilter->Draw(pDC, clip, -1, 1);
+  if (::GetFocus() == m_hWnd && m_nSelected >= 0 && m_nSelected < pFilter->GetCount()) {
+    CRect focus = pFilter->GetItem(m_nSelected)->GetRect();
+    focus.InflateRect(2, 2);
+    pDC->DrawFocusRect(&focus);
+  }
 }
 
 int CFilterBuilderView::HitTestClient(CPoint point)
@@ -101,12 +111,14 @@ void CFilterBuilderView::OnLButtonDown(UINT, CPoint point)
     EndInsert();
     return;
   }
+  ClearKeyHighlight();
   const int n = HitTestClient(point);
   if (n == -2) {
     Invalidate(TRUE);
     m_bChanged = TRUE;
   } else {
     m_nSelected = n;
+    Invalidate(FALSE);
   }
 }
 
@@ -129,10 +141,21 @@ void CFilterBuilderView::OnContextMenu(CWnd*, CPoint point)
     EndInsert();
     return;
   }
-  CPoint client = point;
-  ScreenToClient(&client);
-  const int n = HitTestClient(client);
   CFilter* pFilter = GetFilter();
+  int n = -1;
+  if (point.x == -1 && point.y == -1) {
+    // From the keyboard: the selected item's menu, at its centre.
+    n = pFilter && m_nSelected < pFilter->GetCount() ? m_nSelected : -1;
+    if (n >= 0) {
+      const CPoint scroll = GetScrollPosition();
+      point = CPoint(pFilter->GetItem(n)->m_nCentreX - scroll.x, pFilter->GetItem(n)->m_nCentreY - scroll.y);
+      ClientToScreen(&point);
+    }
+  } else {
+    CPoint client = point;
+    ScreenToClient(&client);
+    n = HitTestClient(client);
+  }
   if (n < 0 || !pFilter) return;
   m_nSelected = n;
   const int nMenu = pFilter->GetItem(n)->GetMenuId();
@@ -149,6 +172,7 @@ void CFilterBuilderView::OnItemDelete()
 {
   CFilter* pFilter = GetFilter();
   if (IsBusy() || !m_bEditingAllowed || !pFilter || m_nSelected < 0) return;
+  ClearKeyHighlight();
   pFilter->RemoveTool(m_nSelected);
   m_nSelected = -1;
   OnUpdate(nullptr, 0, nullptr);
@@ -164,7 +188,9 @@ void CFilterBuilderView::OnItemProperties()
       m_bChanged = TRUE;
     }
   }
+  ClearKeyHighlight();
   m_nSelected = -1;
+  Invalidate(FALSE);
 }
 
 void CFilterBuilderView::OnMouseMove(UINT, CPoint point)
@@ -209,6 +235,7 @@ int CFilterBuilderView::EndInsert()
   const int h = m_nHotConnector;
   SetHotConnector(-1);
   m_bInsertMode = FALSE;
+  m_nInserted = -1;
   CFilter* pFilter = GetFilter();
   if (h >= 0 && pFilter && !IsBusy()) {
     if (m_pPendingTool == RUNTIME_CLASS(CFilter)) {
@@ -219,11 +246,12 @@ int CFilterBuilderView::EndInsert()
         if (!pItem->IsKindOf(RUNTIME_CLASS(CFilterSingleIO))) continue;
         const int nNew = pFilter->InsertTool(h, pItem->GetRuntimeClass());
         if (nNew < 0) continue;
+        m_nInserted = nNew;
         pFilter->GetItem(nNew)->CopyFrom(*pItem);
         pFilter->GetItem(nNew)->m_nIndex = nNew;
       }
     } else if (m_pPendingTool) {
-      pFilter->InsertTool(h, m_pPendingTool);
+      m_nInserted = pFilter->InsertTool(h, m_pPendingTool);
     }
     OnUpdate(nullptr, 0, nullptr);
   }
@@ -268,4 +296,170 @@ void CFilterBuilderView::EnsureItemVisible(int n, int, BOOL bScroll)
     r.OffsetRect(-scroll.x, -scroll.y);
     InvalidateRect(&r, FALSE);
   }
+}
+
+// Keyboard ---------------------------------------------------------------------------------------------
+
+LRESULT CFilterBuilderView::OnGetDlgCode(WPARAM, LPARAM lParam)
+{
+  LRESULT code = DLGC_WANTARROWS;
+  const MSG* pMsg = reinterpret_cast<const MSG*>(lParam);
+  if (!pMsg || pMsg->message != WM_KEYDOWN || IsBusy()) return code;
+  // Enter and Esc stay the dialog's unless the canvas has a use for them.
+  CFilter* pFilter = GetFilter();
+  const BOOL bProperties = m_bPropertiesAllowed && pFilter && m_nSelected >= 0 &&
+                           m_nSelected < pFilter->GetCount() &&
+                           pFilter->GetItem(m_nSelected)->GetMenuId() >= 0;
+  if (pMsg->wParam == VK_RETURN && (m_bInsertMode || bProperties)) code |= DLGC_WANTMESSAGE;
+  if (pMsg->wParam == VK_ESCAPE && m_bInsertMode) code |= DLGC_WANTMESSAGE;
+  return code;
+}
+
+std::vector<int> CFilterBuilderView::KeyOrder(BOOL bConnectors) const
+{
+  std::vector<int> order;
+  CFilter* pFilter = GetFilter();
+  if (!pFilter) return order;
+  for (int i = 0; i < pFilter->GetCount(); ++i) {
+    const CFilterItem* pItem = pFilter->GetItem(i);
+    if (bConnectors ? pItem->HasInputConnector() || pItem->HasOutputConnector()
+                    : pItem->GetBitmapId(FALSE) >= 0)
+      order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [pFilter](int a, int b) {
+    const CFilterItem *pA = pFilter->GetItem(a), *pB = pFilter->GetItem(b);
+    return std::make_pair(pA->m_nRow, pA->m_nColumn) < std::make_pair(pB->m_nRow, pB->m_nColumn);
+  });
+  return order;
+}
+
+int CFilterBuilderView::KeyStep(const std::vector<int>& order, int nCurrent, UINT nChar)
+{
+  if (order.empty()) return -1;
+  const int nLast = int(order.size()) - 1;
+  if (nChar == VK_HOME) return order.front();
+  if (nChar == VK_END) return order.back();
+  const auto it = std::find(order.begin(), order.end(), nCurrent);
+  const BOOL bBack = nChar == VK_UP || nChar == VK_LEFT;
+  if (it == order.end()) return bBack ? order.back() : order.front();
+  const int nAt = int(it - order.begin());
+  return order[size_t(std::clamp(nAt + (bBack ? -1 : 1), 0, nLast))];
+}
+
+void CFilterBuilderView::SelectByKey(int nIndex)
+{
+  m_nSelected = nIndex;
+  m_bKeyHighlight = nIndex >= 0;
+  EnsureItemVisible(nIndex, 0, TRUE);
+  Invalidate(FALSE);
+}
+
+void CFilterBuilderView::ClearKeyHighlight()
+{
+  if (!m_bKeyHighlight) return;
+  m_bKeyHighlight = FALSE;
+  EnsureItemVisible(-1, 0, FALSE);
+}
+
+void CFilterBuilderView::DeleteByKey()
+{
+  CFilter* pFilter = GetFilter();
+  if (!pFilter || !m_bEditingAllowed || !m_bPropertiesAllowed || m_nSelected < 0 ||
+      m_nSelected >= pFilter->GetCount() || pFilter->GetItem(m_nSelected)->GetMenuId() < 0) {
+    ::MessageBeep(0);
+    return;
+  }
+  // The item that comes after it in reading order takes its place.
+  std::vector<int> order = KeyOrder(FALSE);
+  const size_t nAt = size_t(std::find(order.begin(), order.end(), m_nSelected) - order.begin());
+  OnItemDelete();
+  order = KeyOrder(FALSE);
+  if (!order.empty()) SelectByKey(order[std::min(nAt, order.size() - 1)]);
+}
+
+void CFilterBuilderView::BypassByKey()
+{
+  CFilter* pFilter = GetFilter();
+  if (!pFilter || m_nSelected < 0 || m_nSelected >= pFilter->GetCount() ||
+      !pFilter->GetItem(m_nSelected)->IsKindOf(RUNTIME_CLASS(CFilterSingleIO))) {
+    ::MessageBeep(0);
+    return;
+  }
+  CFilterItem* pItem = pFilter->GetItem(m_nSelected);
+  pItem->m_bBypass = !pItem->m_bBypass;
+  Invalidate(TRUE);
+  m_bChanged = TRUE;
+}
+
+void CFilterBuilderView::PropertiesByKey()
+{
+  // The selection stays where the keys left it.
+  const int n = m_nSelected;
+  OnItemProperties();
+  CFilter* pFilter = GetFilter();
+  if (m_hWnd && pFilter && n < pFilter->GetCount()) SelectByKey(n);
+}
+
+void CFilterBuilderView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+  if (IsBusy()) return;
+  switch (nChar) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+      if (m_bInsertMode)
+        SetHotConnector(KeyStep(KeyOrder(TRUE), m_nHotConnector, nChar));
+      else
+        SelectByKey(KeyStep(KeyOrder(FALSE), m_nSelected, nChar));
+      return;
+    case VK_RETURN:
+      if (m_bInsertMode) {
+        EndInsert();
+        if (m_nInserted >= 0) SelectByKey(m_nInserted);
+      } else if (m_bPropertiesAllowed) {
+        PropertiesByKey();
+      }
+      return;
+    case VK_ESCAPE:
+      if (m_bInsertMode) {
+        SetHotConnector(-1);
+        EndInsert();
+      }
+      return;
+    case VK_DELETE:
+      if (!m_bInsertMode) DeleteByKey();
+      return;
+    case VK_SPACE:
+      if (!m_bInsertMode) BypassByKey();
+      return;
+    case VK_APPS:
+      SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(-1, -1));
+      return;
+    default:
+      CScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
+  }
+}
+
+void CFilterBuilderView::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+  if (nChar == VK_F10 && ::GetKeyState(VK_SHIFT) < 0) {
+    if (!IsBusy()) SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(-1, -1));
+    return;
+  }
+  CScrollView::OnSysKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CFilterBuilderView::OnSetFocus(CWnd* pOldWnd)
+{
+  CScrollView::OnSetFocus(pOldWnd);
+  Invalidate(FALSE);
+}
+
+void CFilterBuilderView::OnKillFocus(CWnd* pNewWnd)
+{
+  CScrollView::OnKillFocus(pNewWnd);
+  Invalidate(FALSE);
 }

@@ -2,6 +2,10 @@
 // selects items, toggles bypass boxes, opens property sheets and the items' menus, and in insert mode
 // highlights the connector nearest to the mouse and inserts the chosen tool there. While the dialog
 // runs a filter, the canvas changes nothing.
+// The keyboard does the same: the canvas is a tab stop; the arrows, Home and End move the selection
+// (highlighted, with the focus rectangle around it) in reading order, Enter opens the selected step's
+// properties, Delete removes it, Space turns its bypass box, Shift+F10 or the menu key opens its
+// menu. In insert mode the arrows move the hot connector, Enter inserts there and Esc leaves.
 #pragma once
 
 #include "filterbuilder/Filter.h"
@@ -52,6 +56,11 @@ class CFilterBuilderView : public CScrollView {
   afx_msg void OnDestroy();
   afx_msg void OnItemDelete();
   afx_msg void OnItemProperties();
+  afx_msg LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -60,4 +69,19 @@ class CFilterBuilderView : public CScrollView {
   int HitTestClient(CPoint point);
   void ComputeSizes();
   void RestoreArrow();
+  // The items the keys visit in reading order (by row, then column): in insert mode those with a
+  // connector, else those drawn with a bitmap.
+  std::vector<int> KeyOrder(BOOL bConnectors) const;
+  // The item a key moves to from the current one (-1 for none: Down and Home take the first).
+  static int KeyStep(const std::vector<int>& order, int nCurrent, UINT nChar);
+  // Selects an item as a click does, highlighted and scrolled into view (-1 clears it).
+  void SelectByKey(int nIndex);
+  void ClearKeyHighlight();
+  void DeleteByKey();
+  void BypassByKey();
+  void PropertiesByKey();
+  // The step InsertTool gave the last EndInsert (-1 for none).
+  int m_nInserted = -1;
+  // The selection is highlighted because the keys chose it.
+  BOOL m_bKeyHighlight = FALSE;
 };

@@ -481,3 +481,214 @@ TEST_F(FilterBuilderFormsTest, ResultSentElsewhereByChangeIsTheMarkedDestination
   const std::vector<int16_t> in = Samples(Path("SECOND.WAV"));
   EXPECT_EQ(Samples(other), std::vector<int16_t>(in.rbegin(), in.rend()));
 }
+
+namespace {
+
+// The id of the control with the focus.
+int FocusId()
+{
+  return ::GetDlgCtrlID(::GetFocus());
+}
+
+// Keys pressed in turn, each with Shift when asked.
+void Press(std::initializer_list<UINT> keys, BOOL bShift = FALSE)
+{
+  for (UINT vk : keys) OrvaPressKey(vk, bShift);
+}
+
+// From the canvas: back to the Insert button, Insert mode on, the tool list moved by those keys,
+// forward to the canvas again, the connector before End made hot and Enter.
+void InsertByKeys(std::initializer_list<UINT> toolKeys)
+{
+  EXPECT_EQ(FocusId(), IDC_FILTER_CANVAS);
+  Press({VK_TAB, VK_TAB, VK_TAB}, TRUE);  // to the Insert button
+  Press({VK_SPACE, VK_TAB});
+  Press(toolKeys);
+  Press({VK_TAB, VK_TAB, VK_END, VK_RETURN});
+}
+
+// The screen pixels that are not white on the line 2 pixels above an item's bitmap (where the focus
+// rectangle runs), once the canvas has painted.
+int FocusLine(HWND hDlg, int nItem)
+{
+  ::UpdateWindow(Canvas(hDlg)->m_hWnd);
+  const CRect rc = Current(hDlg)->GetItem(nItem)->GetRect();
+  int n = 0;
+  for (int x = rc.left - 2; x < rc.right + 2; ++x) {
+    const POINT pt = ScreenPoint(hDlg, CPoint(x, rc.top - 2));
+    n += (OrvaScreenPixel(pt.x, pt.y) & 0xFFFFFF) != 0xFFFFFF;
+  }
+  return n;
+}
+
+}  // namespace
+
+// Restore > Filter Builder with the keyboard alone: Tab reaches the canvas (which shows its focus
+// around the selected step); Insert mode, a tool and Enter on the connector before End put steps in;
+// Enter opens the selected step's properties, Space turns its bypass box, Delete removes it. MyFilter
+// then writes the source reversed, the bypassed LowPass changing nothing, and neither open file.
+TEST_F(FilterBuilderFormsTest, FilterIsBuiltOnTheCanvasWithTheKeyboardAlone)
+{
+  auto [pFirst, pSecond] = OpenSourceSecond();
+  ASSERT_TRUE(pFirst && pSecond);
+  const uint64_t first = HashOf(Path("FIRST.WAV")), second = HashOf(Path("SECOND.WAV"));
+  int nLowPass = -1;
+  int unfocused = -1, focused = -1;
+  COrvaMessageBoxScript boxes;
+  CDialogScript build;
+  build
+    .Then(IDD_FILTER_BUILDER,
+          [](HWND) {
+            // Reverse, the tool the list starts on, before End.
+            EXPECT_EQ(FocusId(), IDC_FB_MODIFY);
+            Press({VK_TAB, VK_SPACE, VK_TAB, VK_TAB, VK_TAB, VK_END, VK_RETURN});
+          })
+    .Then(
+      IDD_FILTER_BUILDER,
+      [](HWND) {
+        InsertByKeys({VK_DOWN, VK_DOWN});
+      },
+      StepsAre(IDD_FILTER_BUILDER, 1))
+    .Then(
+      IDD_FILTER_BUILDER,
+      [&](HWND h) {
+        // The new LowPass step is the selected one: Enter opens its properties.
+        nLowPass = Canvas(h)->m_nSelected;
+        ASSERT_GE(nLowPass, 0);
+        EXPECT_TRUE(Current(h)->GetItem(nLowPass)->IsKindOf(RUNTIME_CLASS(CFilterLowPass)));
+        focused = FocusLine(h, nLowPass);
+        OrvaPressKey(VK_RETURN);
+      },
+      StepsAre(IDD_FILTER_BUILDER, 2))
+    .Then(IDD_FB_LOWPASS,
+          [](HWND hPage) {
+            EXPECT_EQ(FocusId(), 1229);
+            OrvaPressKey(VK_HOME);
+            OrvaPressKey(VK_END, TRUE);
+            OrvaType("1234\n");
+          })
+    .Then(
+      IDD_FILTER_BUILDER,
+      [&](HWND h) {
+        EXPECT_EQ(Canvas(h)->m_nSelected, nLowPass);
+        Press({VK_SPACE});
+        InsertByKeys({VK_UP});  // Maximize
+      },
+      [] { return OrvaFindDialog(IDD_FB_LOWPASS) == nullptr; })
+    .Then(
+      IDD_FILTER_BUILDER,
+      [&](HWND h) {
+        EXPECT_TRUE(Current(h)->GetItem(Canvas(h)->m_nSelected)->IsKindOf(RUNTIME_CLASS(CFilterMaximize)));
+        Press({VK_DELETE});
+      },
+      StepsAre(IDD_FILTER_BUILDER, 3))
+    .Then(
+      IDD_FILTER_BUILDER, [&](HWND h) { Press({VK_TAB}); }, StepsAre(IDD_FILTER_BUILDER, 2))
+    .Then(IDD_FILTER_BUILDER, [&](HWND h) {
+      EXPECT_EQ(FocusId(), IDC_FB_FILTERS);
+      unfocused = FocusLine(h, nLowPass);
+      OrvaPressKey(VK_ESCAPE);
+    });
+  ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(build.Finished()) << build.Done();
+  for (auto& box : boxes.Boxes()) ADD_FAILURE() << box.text;
+  EXPECT_GT(focused, 20) << "the focus rectangle shows around the selected step";
+  EXPECT_EQ(unfocused, 0);
+
+  CFilterBuilderDoc doc;
+  ASSERT_TRUE(doc.LoadStore(GetFilterStorePath(), TRUE));
+  CFilter* pFilter = doc.GetFilter();
+  std::vector<std::string> steps;
+  for (int n = pFilter->m_nHead; n >= 0; n = pFilter->GetNext(n)) {
+    CFilterItem* pItem = pFilter->GetItem(n);
+    if (!pItem->IsProcessor()) continue;
+    steps.push_back((LPCSTR)pItem->GetName());
+    if (pItem->IsKindOf(RUNTIME_CLASS(CFilterLowPass))) {
+      EXPECT_TRUE(pItem->m_bBypass);
+      EXPECT_EQ(static_cast<CFilterLowPass*>(pItem)->GetTopFrequency(), 1234);
+    } else {
+      EXPECT_FALSE(pItem->m_bBypass);
+    }
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"Reverse", "LowPass"}));
+
+  CDialogScript run;
+  run.Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); });
+  ChooseCommand(ID_RESTORE_MYFILTER, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(run.Finished());
+  CWaveWnd* pResult = Frame()->GetDestinationWnd();
+  ASSERT_TRUE(pResult);
+  const std::vector<int16_t> in = Samples(Path("SECOND.WAV"));
+  EXPECT_EQ(Samples((LPCSTR)pResult->GetPathName()), std::vector<int16_t>(in.rbegin(), in.rend()));
+  EXPECT_EQ(HashOf(Path("FIRST.WAV")), first);
+  EXPECT_EQ(HashOf(Path("SECOND.WAV")), second);
+}
+
+// The canvas's menu and Escape by keys. In MyFilter - Test Run a step cannot be deleted: Delete is
+// refused and its menu's Delete greyed. In the builder Shift+F10 opens the selected step's menu and D
+// deletes it; Escape in insert mode leaves it without inserting, and a second one closes the builder.
+TEST_F(FilterBuilderFormsTest, CanvasMenuAndEscapeByKeysFollowTheForm)
+{
+  auto [pFirst, pSecond] = OpenSourceSecond();
+  ASSERT_TRUE(pFirst && pSecond);
+  BuildWithTheMouse({0});
+  auto toCanvas = [](CDialogScript& script, int nTemplate) {
+    for (int i = 0; i < 20; ++i)
+      script.Then(nTemplate, [](HWND) {
+        if (FocusId() != IDC_FILTER_CANVAS) OrvaPressKey(VK_TAB);
+      });
+  };
+  // Start, the step, End: Home and Down select the step.
+  const std::initializer_list<UINT> toStep = {VK_HOME, VK_DOWN};
+  {
+    CDialogScript test;
+    toCanvas(test, IDD_MYFILTER_TEST);
+    test
+      .Then(IDD_MYFILTER_TEST,
+            [&](HWND) {
+              Press(toStep);
+              Press({VK_DELETE});
+              OrvaPressKey(VK_F10, TRUE);
+              Press({'D', VK_ESCAPE});
+            })
+      .Then(IDD_MYFILTER_TEST, [](HWND h) {
+        EXPECT_EQ(Steps(h), 1);
+        OrvaPressKey(VK_ESCAPE);
+      });
+    ChooseCommand(ID_TEST_MYFILTER, FALSE, FALSE);
+    Pump();
+    ASSERT_TRUE(test.Finished()) << test.Done();
+  }
+  CDialogScript build;
+  toCanvas(build, IDD_FILTER_BUILDER);
+  build
+    .Then(IDD_FILTER_BUILDER,
+          [&](HWND) {
+            Press(toStep);
+            OrvaPressKey(VK_F10, TRUE);
+            Press({'D'});
+          })
+    .Then(
+      IDD_FILTER_BUILDER,
+      [](HWND) {
+        Press({VK_TAB, VK_TAB, VK_TAB}, TRUE);
+        Press({VK_SPACE, VK_TAB, VK_TAB, VK_TAB, VK_DOWN, VK_ESCAPE});
+      },
+      StepsAre(IDD_FILTER_BUILDER, 0))
+    .Then(IDD_FILTER_BUILDER, [](HWND h) {
+      EXPECT_EQ(FocusId(), IDC_FILTER_CANVAS);
+      EXPECT_FALSE(Canvas(h)->m_bInsertMode);
+      EXPECT_FALSE(::IsDlgButtonChecked(h, IDC_FB_INSERT));
+      EXPECT_TRUE(::IsDlgButtonChecked(h, IDC_FB_MODIFY));
+      EXPECT_EQ(Steps(h), 0);
+      OrvaPressKey(VK_ESCAPE);
+    });
+  ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(build.Finished()) << build.Done();
+  CFilterBuilderDoc doc;
+  ASSERT_TRUE(doc.LoadStore(GetFilterStorePath(), TRUE));
+  EXPECT_EQ(doc.GetFilter()->GetCount(), 3) << "Start, a File item and End";
+}
