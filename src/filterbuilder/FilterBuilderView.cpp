@@ -88,7 +88,12 @@ void CFilterBuilderView::OnDraw(CDC* pDC)
   GetClientRect(&clip);
   clip.OffsetRect(GetScrollPosition());
   pDC->FillSolidRect(&clip, RGB(255, 255, 255));
+  const BOOL bKeyItem = m_bKeyHighlight && !IsBusy() && m_nSelected >= 0 && m_nSelected < pFilter->GetCount();
+  // The item the keys selected is drawn highlighted; the filter's own flags stay as they are.
+  const WORD wFlag = bKeyItem ? pFilter->m_highlight[size_t(m_nSelected)] : 0;
+  if (bKeyItem) pFilter->m_highlight[size_t(m_nSelected)] = 1;
   pFilter->Draw(pDC, clip, -1, 1);
+  if (bKeyItem) pFilter->m_highlight[size_t(m_nSelected)] = wFlag;
   if (::GetFocus() == m_hWnd && m_nSelected >= 0 && m_nSelected < pFilter->GetCount()) {
     CRect focus = pFilter->GetItem(m_nSelected)->GetRect();
     focus.InflateRect(2, 2);
@@ -271,25 +276,30 @@ void CFilterBuilderView::SetHotConnector(int nIndex)
   if (nIndex >= 0) pFilter->DrawItemConnector(&dc, nIndex, TRUE);
 }
 
+void CFilterBuilderView::ScrollItemIntoView(int n)
+{
+  CFilter* pFilter = GetFilter();
+  if (!pFilter || !m_hWnd || n < 0 || n >= pFilter->GetCount()) return;
+  CRect client;
+  GetClientRect(&client);
+  const CPoint scroll = GetScrollPosition();
+  const CFilterItem* pItem = pFilter->GetItem(n);
+  const int cx = pItem->m_nCentreX, cy = pItem->m_nCentreY;
+  int sy = scroll.y;
+  if (cy + CELL_HEIGHT / 2 > scroll.y + client.Height() || cy < scroll.y)
+    sy = std::max(0, cy - CELL_HEIGHT / 2 - client.Height() / 2);
+  if (cx + CELL_WIDTH / 2 > scroll.x + client.Width() || cx < scroll.x)
+    ScrollToPosition(CPoint(std::max(0, cx - CELL_WIDTH / 2 - client.Width() / 2), sy));
+  else if (sy != scroll.y)
+    ScrollToPosition(CPoint(scroll.x, sy));
+}
+
 void CFilterBuilderView::EnsureItemVisible(int n, int, BOOL bScroll)
 {
   CFilter* pFilter = GetFilter();
   if (!pFilter || !m_hWnd) return;
-  CRect client;
-  GetClientRect(&client);
-  CPoint scroll = GetScrollPosition();
-  if (bScroll && n >= 0 && n < pFilter->GetCount()) {
-    const CFilterItem* pItem = pFilter->GetItem(n);
-    const int cx = pItem->m_nCentreX, cy = pItem->m_nCentreY;
-    int sy = scroll.y;
-    if (cy + CELL_HEIGHT / 2 > scroll.y + client.Height() || cy < scroll.y)
-      sy = std::max(0, cy - CELL_HEIGHT / 2 - client.Height() / 2);
-    if (cx + CELL_WIDTH / 2 > scroll.x + client.Width() || cx < scroll.x)
-      ScrollToPosition(CPoint(std::max(0, cx - CELL_WIDTH / 2 - client.Width() / 2), sy));
-    else if (sy != scroll.y)
-      ScrollToPosition(CPoint(scroll.x, sy));
-    scroll = GetScrollPosition();
-  }
+  if (bScroll) ScrollItemIntoView(n);
+  const CPoint scroll = GetScrollPosition();
   std::vector<CRect> rects;
   pFilter->HighlightItem(n, FALSE, rects);
   for (CRect& r : rects) {
@@ -350,7 +360,7 @@ void CFilterBuilderView::SelectByKey(int nIndex)
 {
   m_nSelected = nIndex;
   m_bKeyHighlight = nIndex >= 0;
-  EnsureItemVisible(nIndex, 0, TRUE);
+  ScrollItemIntoView(nIndex);
   Invalidate(FALSE);
 }
 
@@ -358,7 +368,7 @@ void CFilterBuilderView::ClearKeyHighlight()
 {
   if (!m_bKeyHighlight) return;
   m_bKeyHighlight = FALSE;
-  EnsureItemVisible(-1, 0, FALSE);
+  Invalidate(FALSE);
 }
 
 void CFilterBuilderView::DeleteByKey()

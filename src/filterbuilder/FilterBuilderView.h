@@ -74,7 +74,9 @@ class CFilterBuilderView : public CScrollView {
   std::vector<int> KeyOrder(BOOL bConnectors) const;
   // The item a key moves to from the current one (-1 for none: Down and Home take the first).
   static int KeyStep(const std::vector<int>& order, int nCurrent, UINT nChar);
-  // Selects an item as a click does, highlighted and scrolled into view (-1 clears it).
+  // Scrolls as EnsureItemVisible does, without touching the highlight flags.
+  void ScrollItemIntoView(int nIndex);
+  // Selects an item as a click does, drawn highlighted and scrolled into view (-1 clears it).
   void SelectByKey(int nIndex);
   void ClearKeyHighlight();
   void DeleteByKey();
@@ -82,6 +84,6 @@ class CFilterBuilderView : public CScrollView {
   void PropertiesByKey();
   // The step InsertTool gave the last EndInsert (-1 for none).
   int m_nInserted = -1;
-  // The selection is highlighted because the keys chose it.
+  // The selection is drawn highlighted because the keys chose it.
   BOOL m_bKeyHighlight = FALSE;
 };

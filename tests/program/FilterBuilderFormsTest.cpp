@@ -612,6 +612,7 @@ TEST_F(FilterBuilderFormsTest, FilterIsBuiltOnTheCanvasWithTheKeyboardAlone)
     }
   }
   EXPECT_EQ(steps, (std::vector<std::string>{"Reverse", "LowPass"}));
+  for (WORD wFlag : pFilter->m_highlight) EXPECT_EQ(wFlag, 0) << "the keys' selection is not stored";
 
   CDialogScript run;
   run.Then(IDD_MYFILTER, [](HWND h) { CDialogScript::Press(h, IDC_FB_PROCESS); });
