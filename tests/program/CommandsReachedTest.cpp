@@ -197,7 +197,7 @@ TEST_F(CommandsReachedTest, PlayAllFromTheMenuWithABlockPlaysTheWholeFile)
   EXPECT_EQ(DataOf(out).size(), size_t(20000 * 2));
 }
 
-TEST_F(CommandsReachedTest, ALetterOfAPopupRunsItsOneItemAtOnce)
+TEST_F(CommandsReachedTest, ALetterSharedByTwoItemsMovesBetweenThemAndEnterRuns)
 {
   ASSERT_TRUE(StartOnTwo());
   auto dialogsOf = [this](std::vector<UINT> keys) {
@@ -208,11 +208,11 @@ TEST_F(CommandsReachedTest, ALetterOfAPopupRunsItsOneItemAtOnce)
     ::KillTimer(nullptr, nTimer);
     return DialogWatch::seen;
   };
-  // Toolbox: C is Scale's alone, so it opens Scale's dialog without Enter; A is the Fade sub-menu's,
-  // which opens and runs nothing until Escape.
-  EXPECT_EQ(dialogsOf({'T', 'C'}).size(), 1u);
-  EXPECT_TRUE(dialogsOf({'T', 'A', VK_ESCAPE, VK_ESCAPE, VK_ESCAPE}).empty());
+  // Toolbox: "Sc&ale" and "F&ade" share A. The menu opens on Scale; A moves to Fade, A again back
+  // to Scale; Escape leaves without running either; Enter runs Scale (its dialog).
+  EXPECT_TRUE(dialogsOf({'T', 'A', 'A', VK_ESCAPE, VK_ESCAPE}).empty());
   EXPECT_EQ(Frame()->GetActiveChart(), b);
+  EXPECT_EQ(dialogsOf({'T', 'A', 'A', VK_RETURN}).size(), 1u);
 }
 
 TEST_F(CommandsReachedTest, RestoreMenuHoldsSuppressLeadVocal)
