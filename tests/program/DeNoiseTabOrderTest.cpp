@@ -13,17 +13,6 @@ namespace {
 
 using DeNoiseTabOrderTest = ProgramTest;
 
-// The control with the focus (a drop-down combo box for its edit field).
-HWND FocusControl()
-{
-  HWND hFocus = ::GetFocus();
-  char cls[32] = "";
-  if (HWND hParent = ::GetParent(hFocus);
-      hParent && ::GetClassNameA(hParent, cls, sizeof cls) && strcasecmp(cls, WC_COMBOBOX) == 0)
-    hFocus = hParent;
-  return hFocus;
-}
-
 // A control's rectangle in the dialog's client coordinates.
 CRect RectIn(HWND hDlg, HWND hControl)
 {

@@ -484,12 +484,6 @@ TEST_F(FilterBuilderFormsTest, ResultSentElsewhereByChangeIsTheMarkedDestination
 
 namespace {
 
-// The id of the control with the focus.
-int FocusId()
-{
-  return ::GetDlgCtrlID(::GetFocus());
-}
-
 // Keys pressed in turn, each with Shift when asked.
 void Press(std::initializer_list<UINT> keys, BOOL bShift = FALSE)
 {

@@ -9,24 +9,11 @@
 #include "shell/PrefSoundCardPage.h"
 #include "shell/PreferencesDlg.h"
 
-#include <strings.h>
-
 using namespace program_test;
 
 namespace {
 
 using PagedDialogKeysTest = ProgramTest;
-
-// The control with the focus (a drop-down combo box for its edit field).
-int FocusId()
-{
-  HWND hFocus = ::GetFocus();
-  char cls[32] = "";
-  if (HWND hParent = ::GetParent(hFocus);
-      hParent && ::GetClassNameA(hParent, cls, sizeof cls) && strcasecmp(cls, WC_COMBOBOX) == 0)
-    hFocus = hParent;
-  return ::GetDlgCtrlID(hFocus);
-}
 
 // The control with the focus sits on a page of the dialog, not on the dialog itself.
 bool FocusOnPage(HWND hDlg)

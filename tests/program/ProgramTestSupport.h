@@ -21,10 +21,27 @@
 #include <vector>
 
 #include <csignal>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace program_test {
+
+// The control with the focus (a drop-down combo box for its edit field), and its id.
+inline HWND FocusControl()
+{
+  HWND hFocus = ::GetFocus();
+  char cls[32] = "";
+  if (HWND hParent = ::GetParent(hFocus);
+      hParent && ::GetClassNameA(hParent, cls, sizeof cls) && strcasecmp(cls, WC_COMBOBOX) == 0)
+    hFocus = hParent;
+  return hFocus;
+}
+
+inline int FocusId()
+{
+  return ::GetDlgCtrlID(FocusControl());
+}
 
 // The wait status of a child process once it has ended; -1 when it has not ended within nTenths
 // tenths of a second (it is killed then).
