@@ -206,10 +206,13 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
           if (bReversedSink) sink.SetReversed(feed.GetLength());
           result = RunPass(&feed, &sink, pDialog.get(), percentCountdown, pfnProgress);
           bMisfit = sink.IsReversedMisfit() && result != passCancelled;
+          // Stopped going backwards, the target holds the result's last frames only: none of it is a
+          // beginning that could be kept, so it keeps no frame.
+          if (result == passCancelled) sink.m_nFramesTaken = 0;
           if (result != passFailed && !bMisfit) FinishSink(&sink, TRUE);
         }
         if (!bMisfit) {
-          if (!bReversedSink && result != passFailed && !ReverseFile(lpszTarget)) result = passFailed;
+          if (!bReversedSink && result == passOk && !ReverseFile(lpszTarget)) result = passFailed;
           break;
         }
       }

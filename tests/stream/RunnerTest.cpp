@@ -292,6 +292,43 @@ TEST_F(RunnerTest, CancelInTheProgressDialogEndsTheRun)
   EXPECT_LE(FileCount(), 2u) << "no temporary file stays";
 }
 
+// Stopped in the backward pass, a whole destination written from its end holds only the result's
+// last frames, at their own times: nothing of it is a beginning, so none of it is left to pass for one.
+TEST_F(RunnerTest, TwoPassesStoppedGoingBackwardsLeaveNoFrameOutOfItsPlace)
+{
+  // Each pass lasts about 0.4 s, so the backward pass is asked again before it ends.
+  const std::vector<int16_t> source = Ramp(400000);
+  CGainProcessor::s_nBlockMicroseconds = 1000;
+  WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, source));
+  for (BOOL bFromSignal : {FALSE, TRUE}) {
+    SCOPED_TRACE(bFromSignal ? "settles from the signal" : "extended ends");
+    std::filesystem::remove(Path("dst.wav"));
+    CGainProcessor::s_bStartsFromSignal = bFromSignal;
+    CGainParams params;
+    params.m_fGain = 0.5f;
+    params.m_bLinearPhase = TRUE;
+    params.AdjustForLinearPhase();
+    CSoundProcessor* pProcessor = StartGainProcessor();
+    pProcessor->SetParameters(&params);
+    CProcessRunner runner(pProcessor);
+    static int s_nCalls;
+    s_nCalls = 0;
+    // The backward pass is asked as it starts and then every tenth of a second: the stop comes at the
+    // second time, some of its frames written.
+    const int nResult = runner.RunTwoPass(
+      Path("src.wav").c_str(), Path("dst.wav").c_str(), FALSE, [](double) { return int(++s_nCalls >= 2); },
+      FALSE);
+    EXPECT_NE(0, nResult);
+    ASSERT_EQ(s_nCalls, 2) << "stopped in the backward pass";
+    if (!std::filesystem::exists(Path("dst.wav"))) continue;
+    const WavData result = ReadWav(Path("dst.wav"));
+    EXPECT_EQ(result.Frames(), 0) << "the result's end, cut to a length counted from its start";
+    EXPECT_LE(FileCount(), 2u) << "no temporary file stays";
+  }
+  CGainProcessor::s_bStartsFromSignal = false;
+  CGainProcessor::s_nBlockMicroseconds = 0;
+}
+
 TEST_F(RunnerTest, NonZeroProgressAnswerStopsTheRun)
 {
   WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, Ramp(4000000)));

@@ -2,6 +2,8 @@
 
 #include "core/LockScope.h"
 
+#include <chrono>
+#include <thread>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -136,7 +138,12 @@ IMPLEMENT_DYNCREATE(CGainProcessor, CSoundProcessor)
 std::atomic<int> CGainProcessor::s_nDestroyed{0};
 std::atomic<bool> CGainProcessor::s_bApplyInPlace{true};
 
-CGainProcessor::CGainProcessor() : m_bApplyInPlace(s_bApplyInPlace) {}
+std::atomic<bool> CGainProcessor::s_bStartsFromSignal{false};
+std::atomic<int> CGainProcessor::s_nBlockMicroseconds{0};
+
+CGainProcessor::CGainProcessor() : m_bApplyInPlace(s_bApplyInPlace), m_bStartsFromSignal(s_bStartsFromSignal)
+{
+}
 
 CGainProcessor::~CGainProcessor()
 {
@@ -189,6 +196,7 @@ int CGainProcessor::Process()
       }
     }
     if (Write(out.data(), nRead) < nRead || nRead < nBlock) break;
+    if (s_nBlockMicroseconds) std::this_thread::sleep_for(std::chrono::microseconds(s_nBlockMicroseconds));
   }
   return 0;
 }

@@ -75,12 +75,18 @@ class CGainProcessor : public CSoundProcessor {
   CProcessParams* CreateParameters() override { return new CGainParams; }
   BOOL CanApplyParameters(CProcessParams* pParams) override { return m_bApplyInPlace; }
   BOOL CanBypassInPlace() override { return m_bApplyInPlace; }
+  // As a processor that settles from the signal itself: two passes run without the extensions.
+  BOOL StartsFromSignal() override { return m_bStartsFromSignal; }
 
   CGainParams m_params;
   std::vector<float> m_state;
   static std::atomic<int> s_nDestroyed;
   static std::atomic<bool> s_bApplyInPlace;
+  static std::atomic<bool> s_bStartsFromSignal;
+  // A pause after each block, so that a run lasts long enough to be stopped part way.
+  static std::atomic<int> s_nBlockMicroseconds;
   BOOL m_bApplyInPlace;
+  BOOL m_bStartsFromSignal;
 };
 
 CSoundProcessor* StartGainProcessor();

@@ -648,8 +648,10 @@ void OnRestoreDeHum(CWaveWnd* pWnd, LPCSTR lpszDestination)
     nFirst = int(nStart);
     nLast = int(nEnd);
   }
+  const BOOL bExisted = FileExists(strDestination);
   const CRunResult run = RunDeHum(pWnd, committed, nFirst, nLast, strDestination, TRUE);
   run.Report();
+  run.RemoveUnwritten(strDestination, bExisted);
   CChartWnd* pShown = run.Show(strDestination, FALSE);
   BYTE record[DEHUM_RECORD_SIZE];
   MakeDeHumRecord(committed, record);
