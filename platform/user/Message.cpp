@@ -585,12 +585,22 @@ LRESULT DefSetCursor(HWND hWnd, Wnd* w, WPARAM wParam, LPARAM lParam)
   return hit != HTCLIENT;
 }
 
+// Shift+F10 and the menu key ask the window with the focus for its context menu, with no point
+// (-1, -1): the window places it at what it has selected.
+bool DefContextMenuKey(HWND hWnd, WPARAM wParam)
+{
+  if (wParam != VK_APPS && !(wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)) return false;
+  SendMessageA(hWnd, WM_CONTEXTMENU, (WPARAM)hWnd, MAKELPARAM(-1, -1));
+  return true;
+}
+
 LRESULT DefKeyDown(HWND hWnd, Wnd* w, WPARAM wParam, LPARAM lParam)
 {
   if (wParam == VK_F1 && GetKeyState(VK_CONTROL) >= 0) {
     OrvaSendHelp(hWnd, HELPINFO_WINDOW);
     return 0;
   }
+  if (DefContextMenuKey(hWnd, wParam)) return 0;
   MenuKeyMessage(w, WM_KEYDOWN, wParam, lParam);
   return 0;
 }
@@ -613,6 +623,7 @@ LRESULT DefRButtonUp(HWND hWnd, LPARAM lParam)
 
 LRESULT DefSysKeyDown(Wnd* w, WPARAM wParam, LPARAM lParam)
 {
+  if (DefContextMenuKey(w->hwnd, wParam)) return 0;
   if (MenuKeyMessage(w, WM_SYSKEYDOWN, wParam, lParam)) return 0;
   if (wParam == VK_F4 && (lParam & (1 << 29))) {
     Wnd* top = TopLevelOf(w);

@@ -19,7 +19,6 @@ ON_COMMAND(ID_FILTER_ITEM_DELETE, OnItemDelete)
 ON_COMMAND(ID_FILTER_ITEM_PROPERTIES, OnItemProperties)
 ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
 ON_WM_KEYDOWN()
-ON_WM_SYSKEYDOWN()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
@@ -445,21 +444,9 @@ void CFilterBuilderView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case VK_SPACE:
       if (!m_bInsertMode) BypassByKey();
       return;
-    case VK_APPS:
-      SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(-1, -1));
-      return;
     default:
       CScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
   }
-}
-
-void CFilterBuilderView::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
-{
-  if (nChar == VK_F10 && ::GetKeyState(VK_SHIFT) < 0) {
-    if (!IsBusy()) SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(-1, -1));
-    return;
-  }
-  CScrollView::OnSysKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CFilterBuilderView::OnSetFocus(CWnd* pOldWnd)

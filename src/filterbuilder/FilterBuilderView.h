@@ -58,7 +58,6 @@ class CFilterBuilderView : public CScrollView {
   afx_msg void OnItemProperties();
   afx_msg LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-  afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
   DECLARE_MESSAGE_MAP()

@@ -190,8 +190,7 @@ TEST(ProcessorTest, ParametersChangeBetweenBlocksAndBypassPassesInput)
   std::vector<int16_t> ramp = Ramp(30001);
   CVectorFeed feed2(ramp, 1);
   CVectorSink sink2;
-  pProcessor = StartGainProcessor();
-  pProcessor->SetParameters(&half);
+  pProcessor = StartGainProcessor(&half);
   pProcessor->SetBypass(TRUE);
   ASSERT_TRUE(RunToEnd(pProcessor, &feed2, &sink2));
   EXPECT_TRUE(sink2.Samples() == ramp);

@@ -120,9 +120,7 @@ TEST_F(RunnerTest, RangeIntoWriteWindowOneAndTwoPassesEqualReference)
     params.m_fSmooth = 0.6f;
     params.m_bLinearPhase = bTwoPass;
     params.AdjustForLinearPhase();
-    CSoundProcessor* pProcessor = StartGainProcessor();
-    pProcessor->SetParameters(&params);
-    CProcessRunner runner(pProcessor);
+    CProcessRunner runner(StartGainProcessor(&params));
     runner.m_nFirst = nFirst;
     runner.m_nEnd = nEnd;
     runner.m_nStartFrame = nStart;
@@ -308,9 +306,7 @@ TEST_F(RunnerTest, TwoPassesStoppedGoingBackwardsLeaveNoFrameOutOfItsPlace)
     params.m_fGain = 0.5f;
     params.m_bLinearPhase = TRUE;
     params.AdjustForLinearPhase();
-    CSoundProcessor* pProcessor = StartGainProcessor();
-    pProcessor->SetParameters(&params);
-    CProcessRunner runner(pProcessor);
+    CProcessRunner runner(StartGainProcessor(&params));
     static int s_nCalls;
     s_nCalls = 0;
     // The backward pass is asked as it starts and then every tenth of a second: the stop comes at the

@@ -206,6 +206,13 @@ CSoundProcessor* StartGainProcessor()
   return static_cast<CSoundProcessor*>(AfxBeginThread(RUNTIME_CLASS(CGainProcessor), THREAD_PRIORITY_NORMAL));
 }
 
+CSoundProcessor* StartGainProcessor(CGainParams* pParams)
+{
+  CSoundProcessor* pProcessor = StartGainProcessor();
+  if (pProcessor) pProcessor->SetParameters(pParams);
+  return pProcessor;
+}
+
 std::vector<int16_t> GainReference(const std::vector<int16_t>& in, int nChannels, float fGain, float fSmooth)
 {
   std::vector<float> state(size_t(nChannels), 0.0f);

@@ -90,6 +90,8 @@ class CGainProcessor : public CSoundProcessor {
 };
 
 CSoundProcessor* StartGainProcessor();
+// The same, with these settings.
+CSoundProcessor* StartGainProcessor(CGainParams* pParams);
 
 // The reference of one pass of CGainProcessor over interleaved 16-bit samples.
 std::vector<int16_t> GainReference(const std::vector<int16_t>& in, int nChannels, float fGain, float fSmooth);

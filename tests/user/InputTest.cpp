@@ -180,6 +180,33 @@ TEST_F(InputTest, KeysGoToTheFocusAndMakeCharacters)
   EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
+// Shift+F10 and the menu key ask the focus for its context menu with no point; a window that does not
+// answer passes the request to its parent. F10 alone is the menu bar's, and asks no window.
+TEST_F(InputTest, ContextMenuKeysAskTheFocusForItsMenuWithNoPoint)
+{
+  HWND top = MakeWindow("Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 300);
+  HWND child = MakeWindow("Child", WS_CHILD | WS_VISIBLE, 10, 10, 80, 40, top, 1);
+  OrvaRunUntilIdle();
+  const struct {
+    UINT vk;
+    BOOL bShift;
+    size_t nAsked;
+  } rows[] = {{VK_F10, TRUE, 1}, {VK_APPS, FALSE, 1}, {VK_APPS, TRUE, 1}, {'A', TRUE, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.vk);
+    SetFocus(child);
+    Log().clear();
+    OrvaPressKey(row.vk, row.bShift);
+    OrvaRunUntilIdle();
+    const auto asked = LogOf(child, WM_CONTEXTMENU);
+    ASSERT_EQ(asked.size(), row.nAsked);
+    EXPECT_EQ(LogOf(top, WM_CONTEXTMENU).size(), row.nAsked);
+    if (!row.nAsked) continue;
+    EXPECT_EQ((HWND)asked[0].wParam, child);
+    EXPECT_EQ(asked[0].lParam, LPARAM(MAKELPARAM(-1, -1)));
+  }
+}
+
 TEST_F(InputTest, ClickingAnotherWindowActivatesAndRaisesIt)
 {
   HWND first = MakeWindow("First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);
