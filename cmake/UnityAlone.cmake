@@ -16,7 +16,7 @@ set(ORVA_UNITY_ALONE
   src/dialogs/restore/DeHumCommands.cpp
   src/dialogs/restore/DeNoiseDlg.cpp
   src/dialogs/restore/ReTouchRun.cpp
-  src/dialogs/restore/SuppressVocalCommand.cpp
+  src/dialogs/restore/SuppressVocalCommands.cpp
   src/dialogs/toolbox/MixDlg.cpp
   src/tools/SmartMuteDlg.cpp
   src/tools/SpectrumCompute.cpp

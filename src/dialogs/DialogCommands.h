@@ -21,11 +21,11 @@ class CDialogCommands : public CCmdTarget, public CRunRecordKeeper {
   void OnRestoreDuplicate();
   // Toolbox > Direct X (PlugInRunner.cpp).
   void OnToolboxDirectX();
-  // Toolbox > Mono/Stereo (ChannelCommands.cpp) and Sample rate > CD format (CDFormatCommand.cpp).
+  // Toolbox > Mono/Stereo (ChannelCommands.cpp) and Sample rate > CD format (CDFormatCommands.cpp).
   void OnConvertToStereo();
   void OnConvertToMono();
   void OnCDFormat();
-  // Toolbox > Mix (MixCommand.cpp) and Restore > Suppress lead vocal (SuppressVocalCommand.cpp).
+  // Toolbox > Mix (MixCommands.cpp) and Restore > Suppress lead vocal (SuppressVocalCommands.cpp).
   void OnToolboxMix();
   void OnSuppressVocal();
   // Toolbox > Mono/Stereo > Split, Unite and Toolbox > Add (StereoFileCommands.cpp).
@@ -56,7 +56,7 @@ class CDialogCommands : public CCmdTarget, public CRunRecordKeeper {
   // Restore > DeHum and Test > DeHum (DeHumCommands.cpp).
   void OnRestoreDeHum();
   void OnTestDeHum();
-  // Restore > Real-time (RealTimeCommand.cpp).
+  // Restore > Real-time (RealTimeCommands.cpp).
   void OnRestoreRealTime();
 
  protected:

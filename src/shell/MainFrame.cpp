@@ -33,16 +33,6 @@
 
 namespace {
 
-// Frame commands whose work is not built yet: they stay in the menus, greyed.
-#define ON_UPDATE_NOT_BUILT(id, idLast)                                                                \
-  {WM_COMMAND,                                                                                         \
-   CN_UPDATE_COMMAND_UI,                                                                               \
-   (UINT)(id),                                                                                         \
-   (UINT)(idLast),                                                                                     \
-   AfxSig_cmdui,                                                                                       \
-   AfxCastHandler<AFX_PMSG>(static_cast<void (CCmdTarget::*)(CCmdUI*)>(&ThisClass::OnUpdateNotBuilt)), \
-   nullptr},
-
 CString UpperCase(LPCSTR lpszPath)
 {
   CString s(lpszPath);
@@ -106,19 +96,6 @@ ON_COMMAND(ID_GROUP_SAVE_AS, OnGroupSaveAs)
 ON_COMMAND(ID_OPTIONS_HARDWARE, OnOptionsHardware)
 ON_COMMAND(ID_OPTIONS_PREFERENCES, OnOptionsPreferences)
 ON_COMMAND(ID_OPTIONS_COLORS, OnOptionsColors)
-// Conversions.
-// Processing commands that start in the frame (restoration, Toolbox, filter builder).
-// Their work lives in the command targets above the shell, asked first; a command whose target is
-// not linked stays greyed here.
-ON_UPDATE_NOT_BUILT(40014, 40015)
-ON_UPDATE_NOT_BUILT(40017, 40017)
-ON_UPDATE_NOT_BUILT(40019, 40019)
-ON_UPDATE_NOT_BUILT(40021, 40021)
-ON_UPDATE_NOT_BUILT(40023, 40024)
-ON_UPDATE_NOT_BUILT(40026, 40026)
-ON_UPDATE_NOT_BUILT(40043, 40046)
-ON_UPDATE_NOT_BUILT(40072, 40072)
-ON_UPDATE_NOT_BUILT(40092, 40092)
 END_MESSAGE_MAP()
 
 CMainFrame* GetMainFrame()
@@ -891,11 +868,6 @@ void CMainFrame::OnDestroy()
   if (&GetChartHost() == this) SetChartHost(nullptr);
   if (GetTreeWindows() == this) SetTreeWindows(nullptr);
   CMDIFrameWnd::OnDestroy();
-}
-
-void CMainFrame::OnUpdateNotBuilt(CCmdUI* pCmdUI)
-{
-  pCmdUI->Enable(FALSE);
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

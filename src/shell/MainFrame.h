@@ -423,7 +423,6 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   afx_msg void OnWindowCascade();
   afx_msg void OnWindowStrip();
   afx_msg void OnWindowArrange();
-  afx_msg void OnUpdateNotBuilt(CCmdUI* pCmdUI);
   afx_msg void OnPlayMix();
   afx_msg void OnToolboxCompare();
   // Commands 501..508 toggle one synchronisation feature; 509 the Synchronization dialog.
