@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core/EdgeExtension.h"
+#include "core/LeastSquares.h"
+#include "core/StoredSample.h"
 #include "dsp/Skewed.h"
 #include "dsp/SpectrumTools.h"
 #include "dsp/WideVectors.h"
@@ -300,22 +302,11 @@ void CNotchBank::FilterChannelPair(const float* pSrc, float* pDst, int nFrames, 
 void CNotchBank::FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut)
 {
   // Clamped to the format's range: a notch's output can exceed the input's peak.
-  const int nCh = m_nChannels;
+  const int nCh = m_nChannels, nBits = m_nBytesPerSample * 8;
   for (int c = 0; c < nCh; ++c) {
     const float* s = pSrc + size_t(c) * nFrames;
-    if (m_nBytesPerSample == 2) {
-      int16_t* o = static_cast<int16_t*>(pOut);
-      for (int i = 0; i < nFrames; ++i) {
-        const float v = s[i] > 32767.0f ? 32767.0f : (!(s[i] >= -32768.0f) ? -32768.0f : s[i]);
-        o[i * nCh + c] = int16_t(int(v));
-      }
-    } else {
-      uint8_t* o = static_cast<uint8_t*>(pOut);
-      for (int i = 0; i < nFrames; ++i) {
-        const float v = s[i] > 127.0f ? 127.0f : (!(s[i] >= -128.0f) ? -128.0f : s[i]);
-        o[i * nCh + c] = uint8_t(int(v) + 128);
-      }
-    }
+    for (int i = 0; i < nFrames; ++i)
+      WriteSample<SampleRounding::towardZero>(pOut, size_t(i) * nCh + c, nBits, s[i]);
   }
 }
 
@@ -388,18 +379,6 @@ double SumAt(const std::vector<std::complex<double>>& amp, const std::vector<std
   return v;
 }
 
-// The median of the values (reordered), the mean of the middle two for an even count: adding the
-// same to every value moves it by just that, and it moves little with any one value.
-double Median(std::vector<double>& v)
-{
-  const size_t n = v.size(), h = n / 2;
-  if (n == 0) return 0.0;
-  std::nth_element(v.begin(), v.begin() + long(h), v.end());
-  if (n % 2) return v[h];
-  const double upper = v[h];
-  return (upper + *std::max_element(v.begin(), v.begin() + long(h))) / 2.0;
-}
-
 // The level and the sinusoids at the angles (radians a sample; angles[0] = 0, the level) that
 // fit x[0 .. n - 1] best together, as amp[m] with the component Re(amp[m] e^(i angles[m] t)).
 // Returns the RMS of what they leave.
@@ -407,7 +386,7 @@ double FitTogether(const float* x, int n, const std::vector<double>& angles,
                    std::vector<std::complex<double>>& amp)
 {
   const size_t nParts = angles.size(), nCols = 2 * nParts - 1;
-  std::vector<double> g(nCols * nCols, 0.0), r(nCols, 0.0), c(nCols, 0.0), col(nCols);
+  std::vector<double> g(nCols * nCols, 0.0), r(nCols, 0.0), c, col(nCols);
   std::vector<std::complex<double>> turn(nParts), at(nParts);
   auto columns = [&](int t) {
     if (t == 0) std::fill(at.begin(), at.end(), std::complex<double>(1.0));
@@ -426,35 +405,9 @@ double FitTogether(const float* x, int n, const std::vector<double>& angles,
       for (size_t j = i; j < nCols; ++j) g[i * nCols + j] += col[i] * col[j];
     }
   }
-  for (size_t i = 0; i < nCols; ++i)
-    for (size_t j = 0; j < i; ++j) g[i * nCols + j] = g[j * nCols + i];
-  // Gaussian elimination with partial pivoting; a column that all but vanishes (a sine next to 0
-  // or half the rate) is left out.
-  std::vector<size_t> order(nCols);
-  for (size_t i = 0; i < nCols; ++i) order[i] = i;
-  const double tiny = 1e-12 * std::max(1.0, double(n));
-  for (size_t k = 0; k < nCols; ++k) {
-    size_t p = k;
-    for (size_t i = k + 1; i < nCols; ++i)
-      if (std::fabs(g[i * nCols + k]) > std::fabs(g[p * nCols + k])) p = i;
-    if (std::fabs(g[p * nCols + k]) <= tiny) continue;
-    if (p != k) {
-      for (size_t j = 0; j < nCols; ++j) std::swap(g[k * nCols + j], g[p * nCols + j]);
-      std::swap(r[k], r[p]);
-    }
-    for (size_t i = k + 1; i < nCols; ++i) {
-      const double f = g[i * nCols + k] / g[k * nCols + k];
-      if (f == 0.0) continue;
-      for (size_t j = k; j < nCols; ++j) g[i * nCols + j] -= f * g[k * nCols + j];
-      r[i] -= f * r[k];
-    }
-  }
-  for (size_t k = nCols; k-- > 0;) {
-    if (std::fabs(g[k * nCols + k]) <= tiny) continue;
-    double v = r[k];
-    for (size_t j = k + 1; j < nCols; ++j) v -= g[k * nCols + j] * c[j];
-    c[k] = v / g[k * nCols + k];
-  }
+  // A column that all but vanishes (a sine next to 0 or half the rate) is left out.
+  c = r;
+  CholeskySolve(g.data(), int(nCols), 0.0, c.data(), ThinPivot::leaveOut, 1e-12 * std::max(1.0, double(n)));
   amp.assign(nParts, 0.0);
   amp[0] = c[0];
   for (size_t m = 1; m < nParts; ++m) amp[m] = {c[2 * m - 1], -c[2 * m]};
@@ -470,6 +423,97 @@ double FitTogether(const float* x, int n, const std::vector<double>& angles,
 
 }  // namespace
 
+// What the phases of a start share. Component 0 is the level, component k + 1 the harmonic of
+// notch k; turn is how far each turns in a frame, back1 and back2 back one and two frames.
+struct CNotchBank::STARTPLAN {
+  int nHead, nWindow, nHop, nWindows;
+  std::vector<double> weights, angles;
+  std::vector<std::complex<double>> turn, back1, back2;
+};
+
+namespace {
+
+// The head's fit: the components fitted together over the head; how far the windows' estimate
+// takes over from it (0 while the head holds nothing but them, 1 from twice QUIET_STEPS of
+// anything else on); and the head's RMS.
+struct HEADFIT {
+  std::vector<std::complex<double>> amp;
+  double dShare, dRms;
+};
+
+HEADFIT FitHead(const float* s, const std::vector<double>& angles, int nHead, double dQuietSteps)
+{
+  HEADFIT head;
+  const double dLeft = FitTogether(s, nHead, angles, head.amp);
+  head.dShare = std::clamp((dLeft - dQuietSteps) / dQuietSteps, 0.0, 1.0);
+  double dPower = 0;
+  for (int t = 0; t < nHead; ++t) dPower += double(s[t]) * s[t];
+  head.dRms = std::sqrt(dPower / std::max(nHead, 1));
+  return head;
+}
+
+}  // namespace
+
+// The windows' median of component m: the component in each window, as at frame 0, and what the
+// windows share taken as their median, which music that comes and goes moves little; no larger
+// than the head could hold, so that a component that is not there from the first frame (a hum
+// after a lead-in, or fading in) is left to the notches as they settle.
+std::complex<double> CNotchBank::WindowsMedian(const float* s, const STARTPLAN& plan, size_t m,
+                                               double dHeadRms)
+{
+  std::vector<double> re(static_cast<size_t>(plan.nWindows)), im(static_cast<size_t>(plan.nWindows));
+  for (int j = 0; j < plan.nWindows; ++j) {
+    const std::complex<double> v =
+      FitComponent(s + size_t(j) * plan.nHop, plan.weights.data(), plan.nWindow, plan.angles[m]) *
+      std::polar(1.0, -plan.angles[m] * double(j) * plan.nHop);
+    re[size_t(j)] = v.real();
+    im[size_t(j)] = v.imag();
+  }
+  std::complex<double> steady(Median(re), Median(im));
+  const double dMost = (m == 0 ? 2.0 : 2.0 * std::sqrt(2.0)) * dHeadRms;
+  if (std::abs(steady) > dMost) steady *= dMost / std::abs(steady);
+  return steady;
+}
+
+// The start of channel c from its steady components amp: the rest of the sound, without them,
+// continued before the first frame and run through the notches from silence, so that their
+// histories hold it as they would had it gone on before (the notches are linear, so the steady
+// part adds to that below), and a sound that starts at full level at the first frame does not
+// ring in them; then the steady components through the notches in turn, what enters notch k and
+// what leaves it at frames -1 and -2.
+void CNotchBank::StartChannel(int c, const float* s, int nFrames, const STARTPLAN& plan,
+                              std::vector<std::complex<double>> amp)
+{
+  const size_t nParts = amp.size();
+  const int nRest = std::min(nFrames, int(REST_FRAMES));
+  std::vector<double> rest(s, s + nRest);
+  std::vector<double> lead(static_cast<size_t>(double(m_format.nSamplesPerSec) * LEAD_IN_SECONDS));
+  for (size_t m = 0; m < nParts; ++m) {
+    std::complex<double> at = amp[m];
+    for (int t = 0; t < nRest; ++t, at *= plan.turn[m]) rest[size_t(t)] -= at.real();
+  }
+  ExtendSamples(rest.data(), nRest, EdgeSide::before, int(lead.size()), lead.data());
+  for (int k = 0; k < m_nActive; ++k) {
+    NOTCHSTATE n = {m_c0[size_t(k)], m_c1[size_t(k)], m_c2[size_t(k)], 0, 0, 0, 0};
+    for (double& v : lead) v = double(float(n.Step(v)));
+    double* xh = &m_inHistory[size_t(2 * k + c) * 2];
+    double* yh = &m_outHistory[size_t(2 * k + c) * 2];
+    xh[0] = n.x2, xh[1] = n.x1, yh[0] = n.y2, yh[1] = n.y1;
+  }
+  for (int k = 0; k < m_nActive; ++k) {
+    double* xh = &m_inHistory[size_t(2 * k + c) * 2];
+    double* yh = &m_outHistory[size_t(2 * k + c) * 2];
+    xh[0] += SumAt(amp, plan.back2);
+    xh[1] += SumAt(amp, plan.back1);
+    const double c0 = m_c0[size_t(k)], c1 = m_c1[size_t(k)], c2 = m_c2[size_t(k)];
+    for (size_t m = 0; m < nParts; ++m)
+      amp[m] *=
+        (c0 + c1 * plan.back1[m] + c0 * plan.back2[m]) / (1.0 + c1 * plan.back1[m] + c2 * plan.back2[m]);
+    yh[0] += SumAt(amp, plan.back2);
+    yh[1] += SumAt(amp, plan.back1);
+  }
+}
+
 void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
 {
   const int nFrames = nBytes / (m_nChannels * m_nBytesPerSample);
@@ -480,86 +524,33 @@ void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
   // Windows of a quarter second (at least eight periods of the base frequency), half overlapping;
   // the head, four periods long (at most a quarter second), bounds what can be steady from the
   // first frame on.
-  const int nWindow = std::min(nFrames, std::max(int(rate / 4.0), int(8.0 * rate / m_nBaseFrequency)));
-  const int nHop = std::max(1, nWindow / 2);
-  const int nWindows = 1 + (nFrames - nWindow) / nHop;
-  const int nHead = std::min({nFrames, int(4.0 * rate / m_nBaseFrequency), int(rate / 4.0)});
-  const std::vector<double> weights = HannWeights(nWindow);
-  // Component 0 is the level, component k + 1 the harmonic of notch k.
+  STARTPLAN plan;
+  plan.nWindow = std::min(nFrames, std::max(int(rate / 4.0), int(8.0 * rate / m_nBaseFrequency)));
+  plan.nHop = std::max(1, plan.nWindow / 2);
+  plan.nWindows = 1 + (nFrames - plan.nWindow) / plan.nHop;
+  plan.nHead = std::min({nFrames, int(4.0 * rate / m_nBaseFrequency), int(rate / 4.0)});
+  plan.weights = HannWeights(plan.nWindow);
   const size_t nParts = size_t(m_nActive) + 1;
-  std::vector<std::complex<double>> turn(nParts, 1.0), amp(nParts), back1(nParts), back2(nParts);
+  plan.turn.assign(nParts, 1.0);
   const double pi = 3.141592653589793;
   for (int k = 0; k < m_nActive; ++k)
-    turn[size_t(k) + 1] = std::polar(1.0, 2.0 * pi * GetNotchFrequency(k) / rate);
+    plan.turn[size_t(k) + 1] = std::polar(1.0, 2.0 * pi * GetNotchFrequency(k) / rate);
   for (size_t m = 0; m < nParts; ++m) {
-    back1[m] = std::conj(turn[m]);
-    back2[m] = back1[m] * back1[m];
+    plan.back1.push_back(std::conj(plan.turn[m]));
+    plan.back2.push_back(plan.back1[m] * plan.back1[m]);
+    plan.angles.push_back(std::arg(plan.turn[m]));
   }
-  std::vector<double> re(static_cast<size_t>(nWindows)), im(static_cast<size_t>(nWindows));
-  std::vector<double> rest(static_cast<size_t>(std::min(nFrames, int(REST_FRAMES))));
-  std::vector<double> lead(static_cast<size_t>(rate * LEAD_IN_SECONDS));
-  std::vector<double> angles(nParts);
-  for (size_t m = 0; m < nParts; ++m) angles[m] = std::arg(turn[m]);
   for (int c = 0; c < m_nChannels; ++c) {
     const float* s = x.data() + size_t(c) * nFrames;
     // A head that holds nothing but the steady components (a hum through silence) gives them
     // exactly; one that holds more, the windows' estimate; in between a blend of the two, so
     // that the start does not jump between them as the head changes a little.
-    std::vector<std::complex<double>> head;
-    const double dLeft = FitTogether(s, nHead, angles, head);
-    const double dShare = std::clamp((dLeft - QUIET_STEPS) / QUIET_STEPS, 0.0, 1.0);
-    double dHeadPower = 0;
-    for (int t = 0; t < nHead; ++t) dHeadPower += double(s[t]) * s[t];
-    const double dHeadRms = std::sqrt(dHeadPower / std::max(nHead, 1));
-    for (size_t m = 0; m < nParts; ++m) {
-      amp[m] = head[m];
-      if (dShare == 0.0) continue;
-      // The component in each window, as at frame 0; the steady part is what the windows
-      // share, taken as their median, which music that comes and goes moves little.
-      for (int j = 0; j < nWindows; ++j) {
-        const std::complex<double> v =
-          FitComponent(s + size_t(j) * nHop, weights.data(), nWindow, angles[m]) *
-          std::polar(1.0, -angles[m] * double(j) * nHop);
-        re[size_t(j)] = v.real();
-        im[size_t(j)] = v.imag();
-      }
-      std::complex<double> steady(Median(re), Median(im));
-      // No larger than the head could hold: a component that is not there from the first frame
-      // (a hum after a lead-in, or fading in) is left to the notches as they settle.
-      const double dMost = (m == 0 ? 2.0 : 2.0 * std::sqrt(2.0)) * dHeadRms;
-      if (std::abs(steady) > dMost) steady *= dMost / std::abs(steady);
-      amp[m] = (1.0 - dShare) * head[m] + dShare * steady;
-    }
-    // The rest of the sound, without the steady components, continued before the first frame
-    // and run through the notches from silence: their histories then hold it as they would had
-    // it gone on before (the notches are linear, so the steady part adds to that below), and a
-    // sound that starts at full level at the first frame does not ring in them.
-    const int nRest = std::min(nFrames, int(REST_FRAMES));
-    for (int t = 0; t < nRest; ++t) rest[size_t(t)] = s[t];
-    for (size_t m = 0; m < nParts; ++m) {
-      std::complex<double> at = amp[m];
-      for (int t = 0; t < nRest; ++t, at *= turn[m]) rest[size_t(t)] -= at.real();
-    }
-    ExtendSamples(rest.data(), nRest, EdgeSide::before, int(lead.size()), lead.data());
-    for (int k = 0; k < m_nActive; ++k) {
-      NOTCHSTATE n = {m_c0[size_t(k)], m_c1[size_t(k)], m_c2[size_t(k)], 0, 0, 0, 0};
-      for (double& v : lead) v = double(float(n.Step(v)));
-      double* xh = &m_inHistory[size_t(2 * k + c) * 2];
-      double* yh = &m_outHistory[size_t(2 * k + c) * 2];
-      xh[0] = n.x2, xh[1] = n.x1, yh[0] = n.y2, yh[1] = n.y1;
-    }
-    // Through the notches in turn: what enters notch k and what leaves it at frames -1 and -2.
-    for (int k = 0; k < m_nActive; ++k) {
-      double* xh = &m_inHistory[size_t(2 * k + c) * 2];
-      double* yh = &m_outHistory[size_t(2 * k + c) * 2];
-      xh[0] += SumAt(amp, back2);
-      xh[1] += SumAt(amp, back1);
-      const double c0 = m_c0[size_t(k)], c1 = m_c1[size_t(k)], c2 = m_c2[size_t(k)];
+    const HEADFIT head = FitHead(s, plan.angles, plan.nHead, QUIET_STEPS);
+    std::vector<std::complex<double>> amp = head.amp;
+    if (head.dShare != 0.0)
       for (size_t m = 0; m < nParts; ++m)
-        amp[m] *= (c0 + c1 * back1[m] + c0 * back2[m]) / (1.0 + c1 * back1[m] + c2 * back2[m]);
-      yh[0] += SumAt(amp, back2);
-      yh[1] += SumAt(amp, back1);
-    }
+        amp[m] = (1.0 - head.dShare) * head.amp[m] + head.dShare * WindowsMedian(s, plan, m, head.dRms);
+    StartChannel(c, s, nFrames, plan, std::move(amp));
   }
 }
 

@@ -3,6 +3,7 @@
 // notch has its zero at the harmonic and half power bandwidth-percent of it lower.
 #pragma once
 
+#include <complex>
 #include <vector>
 
 #include "dsp/WideVectors.h"
@@ -67,6 +68,11 @@ class CNotchBank {
   void FilterChannelPair(const float* pSrc, float* pDst, int nFrames, int nNotch);
   void FloatChannelsToSamples(const float* pSrc, int nFrames, void* pOut);
   UINT HarmonicNumber(int i) const;
+  // The phases of StartFromSignal: the head's fit, the windows' median, the start of a channel.
+  struct STARTPLAN;
+  static std::complex<double> WindowsMedian(const float* s, const STARTPLAN& plan, size_t m, double dHeadRms);
+  void StartChannel(int c, const float* s, int nFrames, const STARTPLAN& plan,
+                    std::vector<std::complex<double>> amp);
 
   // Coefficients and the recurrences in double: in single precision the zero of a narrow
   // low notch lands hundredths of a hertz off its frequency, which limits its depth to 30-40 dB.

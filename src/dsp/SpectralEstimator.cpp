@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/LeastSquares.h"
 #include "dsp/DspMessages.h"
 
 CSpectralEstimator::CSpectralEstimator(int nMethod, int nOrder, int nFrameLength, int bSmoothing)
@@ -242,27 +243,6 @@ void CSpectralEstimator::ToPredictor(const float* pReflection)
   }
 }
 
-bool CSpectralEstimator::Levinson(const float* R, int p, float* a, float* k, float* old, float& E)
-{
-  E = R[1];
-  if (!(E > 0.0f)) return false;
-  k[0] = -R[2] / R[1];
-  a[0] = k[0];
-  E = E * (1.0f - k[0] * k[0]);
-  for (int m = 2; m <= p; ++m) {
-    float s = R[m + 1];
-    for (int i = 1; i <= m - 1; ++i) s += a[i - 1] * R[m - i + 1];
-    const float km = -s / E;
-    for (int i = 0; i < m - 1; ++i) old[i] = a[i];
-    for (int i = 1; i <= m - 1; ++i) a[i - 1] = old[i - 1] + km * old[m - i - 1];
-    a[m - 1] = km;
-    k[m - 1] = km;
-    E = E * (1.0f - km * km);
-    if (!(E > 0.0f)) return false;
-  }
-  return true;
-}
-
 BOOL CSpectralEstimator::Autocorrelation(const float* x)
 {
   if (!m_bOk) return FALSE;
@@ -274,7 +254,7 @@ BOOL CSpectralEstimator::Autocorrelation(const float* x)
     R[L + 1] = s;
   }
   float E = 0.0f;
-  if (!Levinson(R, p, m_predictor.data(), m_reflection.data(), m_scratch.data(), E)) return FALSE;
+  if (!LevinsonRecursion(R, p, m_predictor.data(), m_reflection.data(), m_scratch.data(), E)) return FALSE;
   m_fErrorPower = E;
   return TRUE;
 }

@@ -28,11 +28,8 @@ class CSpectralEstimator {
   BOOL AnalyseShort(const SHORT* pFrame, SHORT* pResidual = nullptr);
   // Lattice analysis of a float frame with the stability tests; no predictor.
   BOOL AnalyseFloat(const float* pFrame, float* pResidual = nullptr);
-  // Autocorrelation method on a frame addressed from position 1.
+  // Autocorrelation method on a frame addressed from position 1, solved by LevinsonRecursion.
   BOOL Autocorrelation(const float* pFrame);
-  // The Levinson recursion of order p on the lags R[1..p+1]: predictor a[0..p-1], reflections
-  // k[0..p-1], error power E. FALSE at a stage without energy (a and k are then partly filled).
-  static bool Levinson(const float* R, int p, float* a, float* k, float* scratch, float& E);
   void ToPredictor(const float* pReflection = nullptr);
   void SmoothReflection();
   void SmoothReflectionAlt();

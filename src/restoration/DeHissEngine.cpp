@@ -13,6 +13,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "core/LeastSquares.h"
 #include "dsp/Denormals.h"
 #include "dsp/Vec4.h"
 #include "platform/afx/Exception.h"
@@ -67,7 +68,7 @@ bool Predictor4(const float* x, int N, float* pA)
   }
   const float R[6] = {0.0f, s0, s1, s2, s3, s4};
   float a[4], k[4], old[4], E;
-  if (!CSpectralEstimator::Levinson(R, 4, a, k, old, E)) return false;
+  if (!LevinsonRecursion(R, 4, a, k, old, E)) return false;
   std::copy(a, a + 4, pA);
   return true;
 }

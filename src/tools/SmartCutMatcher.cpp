@@ -1,6 +1,6 @@
 #include "tools/SmartCutMatcher.h"
 
-#include "dsp/SpectralEstimator.h"
+#include "core/LeastSquares.h"
 #include "dsp/SpectrumTools.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ BOOL CSmartCutMatcher::FitModel(const float* x)
   if (!(R[1] > 0.0f)) return FALSE;
   float a[MAX_COEFFICIENTS] = {}, k[MAX_COEFFICIENTS] = {}, old[MAX_COEFFICIENTS] = {};
   float E = 0.0f;
-  if (!CSpectralEstimator::Levinson(R, P, a, k, old, E)) return FALSE;
+  if (!LevinsonRecursion(R, P, a, k, old, E)) return FALSE;
   std::memcpy(m_coefficients[0], a, sizeof(float) * P);
   float sum = 0.0f;
   for (int t = P; t < H; ++t) {

@@ -289,10 +289,10 @@ std::vector<int16_t> ReadMusic()
   return v;
 }
 
-// A mains hum of 50 Hz and its third and fifth harmonics, from frame -nLead on.
-double Hum(int t)
+// A mains hum of 50 Hz (or another base frequency) and its third and fifth harmonics.
+double Hum(int t, double dBase = 50.0)
 {
-  const double w = 2 * kPi * 50.0 / 11025.0;
+  const double w = 2 * kPi * dBase / 11025.0;
   return 3000 * std::sin(w * t + 0.7) + 900 * std::sin(3 * w * t + 2.1) + 400 * std::sin(5 * w * t + 4.0);
 }
 
@@ -304,18 +304,18 @@ std::vector<int16_t> WithHum(const std::vector<int16_t>& music, int nFirst)
   return v;
 }
 
-CNotchBank MakeHumBank()
+CNotchBank MakeHumBank(UINT nBase)
 {
   // 2 % with linear phase: two passes of 1 %.
-  CNotchBank bank(Format(11025, 1, 16), 3, 50, 1.0);
+  CNotchBank bank(Format(11025, 1, 16), 3, nBase, 1.0);
   bank.Design();
   return bank;
 }
 
 // The bank over the signal, its notches started from the first two seconds or from silence.
-std::vector<int16_t> Dehum(const std::vector<int16_t>& in, bool bStartFromSignal)
+std::vector<int16_t> Dehum(const std::vector<int16_t>& in, bool bStartFromSignal, UINT nBase = 50)
 {
-  CNotchBank bank = MakeHumBank();
+  CNotchBank bank = MakeHumBank(nBase);
   if (bStartFromSignal) bank.StartFromSignal(in.data(), int(std::min<size_t>(in.size(), 2 * 11025)) * 2);
   return Notch(bank, in);
 }
@@ -355,11 +355,19 @@ TEST(NotchBankTest, NotchesStartedFromTheSignalTakeOutTheHumFromTheFirstFrame)
   for (size_t i = 7 * nSecond; i < in.size(); ++i) ASSERT_LE(std::abs(started[i] - silent[i]), 1) << i;
 }
 
-// A hum that starts after a silent lead-in is not steady at the start: the lead-in stays silent.
+// A hum that starts after a silent lead-in is not steady at the start: the lead-in stays silent,
+// also where four periods of a low base frequency last longer than the lead-in.
 TEST(NotchBankTest, HumThatStartsAfterASilentLeadInIsNotTakenAsSteady)
 {
-  std::vector<int16_t> in(4 * 11025);
-  for (size_t i = 11025 / 4; i < in.size(); ++i) in[i] = int16_t(std::lround(Hum(int(i))));
-  const std::vector<int16_t> out = Dehum(in, true);
-  EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 11025 / 4, [](int16_t v) { return v == 0; }));
+  const struct {
+    UINT nBase;
+    size_t nLeadIn;
+  } rows[] = {{50, 11025 / 4}, {12, 11025 * 3 / 10}};
+  for (const auto& row : rows) {
+    std::vector<int16_t> in(4 * 11025);
+    for (size_t i = row.nLeadIn; i < in.size(); ++i) in[i] = int16_t(std::lround(Hum(int(i), row.nBase)));
+    const std::vector<int16_t> out = Dehum(in, true, row.nBase);
+    EXPECT_TRUE(std::all_of(out.begin(), out.begin() + long(row.nLeadIn), [](int16_t v) { return v == 0; }))
+      << row.nBase << " Hz";
+  }
 }

@@ -1,0 +1,137 @@
+// The shared solvers against known answers and against each other: Burg's method on a known
+// autoregressive process, the Levinson recursion and the banded factorisation against the dense
+// Cholesky solve of the same equations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/LeastSquares.h"
+
+namespace {
+
+// y = A x for a row-major symmetric A whose upper triangle is set.
+std::vector<double> Times(const std::vector<double>& A, const std::vector<double>& x)
+{
+  const size_t n = x.size();
+  std::vector<double> y(n, 0.0);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) y[i] += A[std::min(i, j) * n + std::max(i, j)] * x[j];
+  return y;
+}
+
+// A symmetric positive definite band matrix of half-bandwidth K (0 outside the band).
+std::vector<double> BandMatrix(int n, int K, unsigned seed)
+{
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> A(size_t(n) * n, 0.0);
+  for (int i = 0; i < n; ++i) {
+    A[size_t(i) * n + i] = 2.0 * K + 1.0 + u(gen);  // diagonally dominant
+    for (int j = i + 1; j <= std::min(n - 1, i + K); ++j)
+      A[size_t(i) * n + j] = A[size_t(j) * n + i] = u(gen);
+  }
+  return A;
+}
+
+TEST(LeastSquaresTest, BurgFindsTheFilterOfAnAutoregressiveProcess)
+{
+  // x[t] = 1.6 x[t-1] - 0.8 x[t-2] + e[t]: the prediction-error filter is (1, -1.6, 0.8).
+  std::mt19937 gen(7);
+  std::normal_distribution<double> e(0.0, 1.0);
+  std::vector<double> x(4000, 0.0);
+  for (size_t t = 2; t < x.size(); ++t) x[t] = 1.6 * x[t - 1] - 0.8 * x[t - 2] + e(gen);
+  const std::vector<double> a = BurgPredictor(x, 2);
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[0], 1.0);
+  EXPECT_NEAR(a[1], -1.6, 0.02);
+  EXPECT_NEAR(a[2], 0.8, 0.02);
+  // Too short, or without energy: no prediction beyond a[0].
+  EXPECT_EQ(BurgPredictor({5.0}, 4), std::vector<double>{1.0});
+  EXPECT_EQ(BurgPredictor(std::vector<double>(50, 0.0), 4), std::vector<double>{1.0});
+}
+
+TEST(LeastSquaresTest, LevinsonSolvesTheNormalEquationsAsCholeskyDoes)
+{
+  std::mt19937 gen(3);
+  std::normal_distribution<double> e(0.0, 1.0);
+  std::vector<double> x(3000, 0.0);
+  for (size_t t = 3; t < x.size(); ++t) x[t] = 0.9 * x[t - 1] - 0.5 * x[t - 2] + 0.2 * x[t - 3] + e(gen);
+  const int p = 6;
+  std::vector<double> lags(p + 1, 0.0);
+  for (int L = 0; L <= p; ++L)
+    for (size_t i = 0; i + L < x.size(); ++i) lags[L] += x[i] * x[i + L];
+  float R[p + 2] = {};
+  for (int L = 0; L <= p; ++L) R[L + 1] = float(lags[L] / lags[0]);
+  float a[p], k[p], scratch[p], E = 0;
+  ASSERT_TRUE(LevinsonRecursion(R, p, a, k, scratch, E));
+  // The Toeplitz system sum_j R(|i - j|) a_j = -R(i), i = 1 .. p.
+  std::vector<double> T(p * p), b(p);
+  for (int i = 0; i < p; ++i) {
+    b[i] = -double(R[i + 2]);
+    for (int j = 0; j < p; ++j) T[i * p + j] = R[std::abs(i - j) + 1];
+  }
+  ASSERT_TRUE(CholeskySolve(T.data(), p, 0.0, b.data()));
+  for (int i = 0; i < p; ++i) EXPECT_NEAR(a[i], b[i], 1e-4) << i;
+  EXPECT_GT(E, 0.0f);
+  const float silent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  EXPECT_FALSE(LevinsonRecursion(silent, 2, a, k, scratch, E));
+}
+
+TEST(LeastSquaresTest, CholeskySolvesWithLoadAndLeavesOutOrRefusesAThinColumn)
+{
+  const int n = 5;
+  const std::vector<double> A = BandMatrix(n, n - 1, 11), x = {1.0, -2.0, 0.5, 3.0, -1.0};
+  for (const double dLoad : {0.0, 0.75}) {
+    std::vector<double> M = A, b = Times(A, x);
+    for (int i = 0; i < n; ++i) b[i] += dLoad * x[i];
+    ASSERT_TRUE(CholeskySolve(M.data(), n, dLoad, b.data()));
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(b[i], x[i], 1e-12) << "load " << dLoad << " unknown " << i;
+  }
+  // Column 2 vanishes: refused, or its unknown left out and the others solved without it.
+  std::vector<double> Z = A;
+  for (int i = 0; i < n; ++i) Z[size_t(i) * n + 2] = Z[size_t(2) * n + i] = 0.0;
+  std::vector<double> without = x;
+  without[2] = 0.0;
+  const std::vector<double> b = Times(Z, without);
+  std::vector<double> M = Z, c = b;
+  EXPECT_FALSE(CholeskySolve(M.data(), n, 0.0, c.data()));
+  M = Z, c = b;
+  ASSERT_TRUE(CholeskySolve(M.data(), n, 0.0, c.data(), ThinPivot::leaveOut, 1e-9));
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(c[i], without[i], 1e-12) << i;
+}
+
+TEST(LeastSquaresTest, BandedCholeskyEqualsTheDenseSolve)
+{
+  for (const int K : {1, 3, 8}) {
+    const int n = 40;
+    const std::vector<double> A = BandMatrix(n, K, unsigned(K));
+    std::vector<double> band(size_t(n) * (K + 1), 0.0), rhs(n);
+    for (int i = 0; i < n; ++i) {
+      rhs[i] = std::sin(0.3 * i);
+      for (int d = 0; d <= std::min(i, K); ++d) band[size_t(i) * (K + 1) + d] = A[size_t(i) * n + i - d];
+    }
+    std::vector<double> M = A, dense = rhs, banded = rhs;
+    ASSERT_TRUE(CholeskySolve(M.data(), n, 1e-3, dense.data()));
+    ASSERT_TRUE(BandedCholeskySolve(band.data(), n, K, 1e-3, banded.data()));
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(banded[i], dense[i], 1e-12) << "K " << K << " unknown " << i;
+  }
+  std::vector<double> notPositive = {1.0, 0.0, -1.0, 0.0}, b = {1.0, 1.0};
+  EXPECT_FALSE(BandedCholeskySolve(notPositive.data(), 2, 1, 0.0, b.data()));
+}
+
+TEST(LeastSquaresTest, MedianOfOddEvenAndNoValues)
+{
+  const struct {
+    std::vector<double> values;
+    double median;
+  } rows[] = {
+    {{}, 0.0}, {{3.0}, 3.0}, {{1.0, 5.0, 2.0}, 2.0}, {{4.0, 1.0, 3.0, 2.0}, 2.5}, {{-1.0, 100.0}, 49.5}};
+  for (const auto& row : rows) {
+    std::vector<double> v = row.values;
+    EXPECT_EQ(Median(v), row.median) << v.size() << " values";
+  }
+}
+
+}  // namespace
