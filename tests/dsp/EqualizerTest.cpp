@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "core/StoredSample.h"
 #include "core/WaveFile.h"
 #include "dsp/EqualizerEngine.h"
 #include "dsp/OctaveFilterBank.h"
@@ -54,6 +55,52 @@ double BankMagnitude(const double* G, const std::vector<double>& cutoffs, double
     sum += G[j] * weight;
   }
   return sum;
+}
+
+// The bank written plainly, frame by frame in double: each crossover from the top down splits
+// the part still to split (s) into its low part (its order-6 Butterworth low-pass twice, by the
+// bilinear transform at the prewarped cut-off) and passes the bands above it (acc) and its own
+// band through its all-pass; the output is acc + G[0] s, stored as the bank stores it.
+std::vector<int16_t> PlainBank(const COctaveFilterBank& bank, const float* G, float fOverall,
+                               const std::vector<int16_t>& in, int nChannels, int nChannel)
+{
+  struct BIQUAD {
+    double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
+    double operator()(double x)
+    {
+      const double y = b0 * x + z1;
+      z1 = b1 * x - a1 * y + z2;
+      z2 = b2 * x - a2 * y;
+      return y;
+    }
+  };
+  const int S = bank.GetSplitterCount();
+  std::vector<std::vector<BIQUAD>> low(S), all(S);
+  std::vector<double> scale(S, 1.0);
+  for (int k = 0; k < S; ++k) {
+    const double K = std::tan(bank.GetSplitterW(k) / 2);
+    for (int i = 0; i < 3; ++i) {
+      const double d = 2 * std::sin((2 * i + 1) * 3.141592653589793 / 12), a0 = 1 + d * K + K * K;
+      const double a1 = 2 * (K * K - 1) / a0, a2 = (1 - d * K + K * K) / a0;
+      low[k].insert(low[k].end(), 2, BIQUAD{1, 2, 1, a1, a2});
+      all[k].push_back(BIQUAD{a2, a1, 1, a1, a2});
+      scale[k] *= (K * K / a0) * (K * K / a0);
+    }
+  }
+  std::vector<int16_t> out(in.size() / nChannels);
+  for (size_t t = 0; t < out.size(); ++t) {
+    double s = in[t * nChannels + nChannel], acc = 0;
+    for (int k = S - 1; k >= 0; --k) {
+      double u = acc + G[k + 1] * s, lo = s;
+      for (BIQUAD& q : low[k]) lo = q(lo);
+      for (BIQUAD& q : all[k]) u = q(u);
+      lo *= scale[k];
+      acc = u - G[k + 1] * lo;
+      s = lo;
+    }
+    WriteSample<SampleRounding::codeTruncated>(out.data(), t, 16, (acc + G[0] * s) * fOverall);
+  }
+  return out;
 }
 
 }  // namespace
@@ -362,6 +409,41 @@ TEST(EqualizerTest, SameOutputInAnyPiecesAndEveryVectorBuild)
         if (reference.empty()) reference = out;
         EXPECT_EQ(out, reference) << rate << " Hz, build " << isa << ", pieces of " << pattern[0];
         EXPECT_EQ(pair, reference) << rate << " Hz, build " << isa << ", pieces of " << pattern[0];
+      }
+    }
+  }
+}
+
+// Every vector build, one bank and a left and right pair, at every class of rate, within a step
+// of the plain bank.
+TEST(EqualizerTest, EveryBuildFollowsThePlainBank)
+{
+  float gains[10];
+  for (int k = 0; k < 10; ++k) gains[k] = float(std::pow(0.891250938, (k * 5) % 11 - 5));
+  const int nFrames = 5000;
+  for (float rate : {8000.0f, 11025.0f, 16000.0f, 22050.0f, 32000.0f, 44100.0f, 48000.0f, 96000.0f}) {
+    const auto in = Noise(2 * nFrames, 12000, uint32_t(rate) + 1);
+    COctaveFilterBank plainLeft(rate, ChannelMode::Left), plainRight(rate, ChannelMode::Right);
+    const std::vector<int16_t> expected[2] = {PlainBank(plainLeft, gains, 0.75f, in, 2, 0),
+                                              PlainBank(plainRight, gains, 0.75f, in, 2, 1)};
+    for (int isa = COctaveFilterBank::ISA_GENERIC; isa <= COctaveFilterBank::SupportedIsa(); ++isa) {
+      for (const bool bPair : {false, true}) {
+        COctaveFilterBank left(rate, ChannelMode::Left), right(rate, ChannelMode::Right);
+        left.m_nIsa = right.m_nIsa = isa;
+        std::vector<int16_t> out(in.size());
+        for (int done = 0; done < nFrames; done += 1000) {
+          if (bPair) {
+            COctaveFilterBank::ProcessStereo(left, right, gains, TRUE, in.data(), 2 * done, 1000, out.data(),
+                                             0.75f);
+          } else {
+            left.Process(gains, TRUE, in.data(), 2 * done, 1000, out.data(), 0.75f);
+            right.Process(gains, TRUE, in.data(), 2 * done, 1000, out.data(), 0.75f);
+          }
+        }
+        int worst = 0;
+        for (size_t t = 0; t < size_t(nFrames); ++t)
+          for (int c = 0; c < 2; ++c) worst = std::max(worst, std::abs(out[2 * t + c] - expected[c][t]));
+        EXPECT_LE(worst, 1) << rate << " Hz, build " << isa << (bPair ? ", pair" : ", one bank per channel");
       }
     }
   }
