@@ -324,15 +324,15 @@ LRESULT CFilterBuilderView::OnGetDlgCode(WPARAM, LPARAM lParam)
   return code;
 }
 
-std::vector<int> CFilterBuilderView::KeyOrder(BOOL bConnectors) const
+std::vector<int> CFilterBuilderView::KeyOrder(KeyItems items) const
 {
   std::vector<int> order;
   CFilter* pFilter = GetFilter();
   if (!pFilter) return order;
   for (int i = 0; i < pFilter->GetCount(); ++i) {
     const CFilterItem* pItem = pFilter->GetItem(i);
-    if (bConnectors ? pItem->HasInputConnector() || pItem->HasOutputConnector()
-                    : pItem->GetBitmapId(FALSE) >= 0)
+    if (items == KeyItems::connectors ? pItem->HasInputConnector() || pItem->HasOutputConnector()
+                                      : pItem->GetBitmapId(FALSE) >= 0)
       order.push_back(i);
   }
   std::stable_sort(order.begin(), order.end(), [pFilter](int a, int b) {
@@ -379,10 +379,10 @@ void CFilterBuilderView::DeleteByKey()
     return;
   }
   // The item that comes after it in reading order takes its place.
-  std::vector<int> order = KeyOrder(FALSE);
+  std::vector<int> order = KeyOrder(KeyItems::drawn);
   const size_t nAt = size_t(std::find(order.begin(), order.end(), m_nSelected) - order.begin());
   OnItemDelete();
-  order = KeyOrder(FALSE);
+  order = KeyOrder(KeyItems::drawn);
   if (!order.empty()) SelectByKey(order[std::min(nAt, order.size() - 1)]);
 }
 
@@ -420,9 +420,9 @@ void CFilterBuilderView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case VK_HOME:
     case VK_END:
       if (m_bInsertMode)
-        SetHotConnector(KeyStep(KeyOrder(TRUE), m_nHotConnector, nChar));
+        SetHotConnector(KeyStep(KeyOrder(KeyItems::connectors), m_nHotConnector, nChar));
       else
-        SelectByKey(KeyStep(KeyOrder(FALSE), m_nSelected, nChar));
+        SelectByKey(KeyStep(KeyOrder(KeyItems::drawn), m_nSelected, nChar));
       return;
     case VK_RETURN:
       if (m_bInsertMode) {

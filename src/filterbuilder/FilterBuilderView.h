@@ -70,7 +70,8 @@ class CFilterBuilderView : public CScrollView {
   void RestoreArrow();
   // The items the keys visit in reading order (by row, then column): in insert mode those with a
   // connector, else those drawn with a bitmap.
-  std::vector<int> KeyOrder(BOOL bConnectors) const;
+  enum class KeyItems { drawn, connectors };
+  std::vector<int> KeyOrder(KeyItems items) const;
   // The item a key moves to from the current one (-1 for none: Down and Home take the first).
   static int KeyStep(const std::vector<int>& order, int nCurrent, UINT nChar);
   // Scrolls as EnsureItemVisible does, without touching the highlight flags.
