@@ -1,6 +1,7 @@
 // Side-by-side tool of compare.sh. Modes:
-//   dsp_compare run EFFECT CHANNELS INPUT.raw OUTPUT.raw
-//     runs one DSP unit over raw 16-bit frames and prints its CPU seconds (best of three);
+//   dsp_compare run EFFECT CHANNELS INPUT.raw OUTPUT.raw [REPEATS]
+//     runs one DSP unit over raw 16-bit frames (REPEATS times, 1 by default, each a fresh unit,
+//     the times summed) and prints its CPU seconds (best of three);
 //     EFFECT: lowpass highpass bandpass bandstop notch equalizer dehum rate:SRC:DST cd:SRC
 //     (the input is at 44100 Hz for the filters, at SRC for the converters).
 //   dsp_compare cpu COMMAND [ARGS...]
@@ -189,8 +190,9 @@ bool RunEffect(const std::string& effect, int nCh, const std::vector<int16_t>& i
 
 int RunMode(int argc, char** argv)
 {
-  if (argc != 6) return 2;
+  if (argc != 6 && argc != 7) return 2;
   const std::string effect = argv[2];
+  const int nRepeats = argc == 7 ? std::max(1, std::atoi(argv[6])) : 1;
   const int nCh = std::atoi(argv[3]) == 2 ? 2 : 1;
   std::vector<int16_t> in = ReadRaw(argv[4]);
   in.resize(in.size() / size_t(nCh) * size_t(nCh));
@@ -198,13 +200,17 @@ int RunMode(int argc, char** argv)
   std::vector<int16_t> out;
   double best = 1e30;
   for (int run = 0; run < 3; ++run) {
-    out.clear();
-    const double t0 = SelfCpu();
-    if (!RunEffect(effect, nCh, in, out)) {
-      std::fprintf(stderr, "unknown effect %s\n", effect.c_str());
-      return 2;
+    double sum = 0;
+    for (int r = 0; r < nRepeats; ++r) {
+      out.clear();
+      const double t0 = SelfCpu();
+      if (!RunEffect(effect, nCh, in, out)) {
+        std::fprintf(stderr, "unknown effect %s\n", effect.c_str());
+        return 2;
+      }
+      sum += SelfCpu() - t0;
     }
-    best = std::min(best, SelfCpu() - t0);
+    best = std::min(best, sum);
   }
   WriteRaw(argv[5], out);
   std::printf("%.6f\n", best);

@@ -8,6 +8,9 @@
 # of both sides: ours around the processing in-process, sox's for the whole process less a run
 # that only reads the same file. A ratio above 1 means ours is faster.
 #   bench/dsp/compare.sh [build-dir]   (configured with -DORVA_BENCH=ON; built if needed)
+# A filter row times each side over its input passed as many times over as gives the faster side
+# at least a second of CPU time (at most ORVA_COMPARE_MOST_REPEATS, default 60): over one pass of
+# a minute most filters take sox a few hundredths of a second, too little to judge a ratio.
 # Needs sox and, for the FFT rows, libfftw3-dev. ORVA_COMPARE_SECONDS sets the length of the
 # filters' input (default 60), ORVA_COMPARE_CONVERTER_SECONDS the converters' (default 240:
 # they are fast), ORVA_COMPARE_CORE the core (default the last one).
@@ -29,6 +32,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 seconds=${ORVA_COMPARE_SECONDS:-60}
 conv_seconds=${ORVA_COMPARE_CONVERTER_SECONDS:-240}
+most_repeats=${ORVA_COMPARE_MOST_REPEATS:-60}
+repeats=1  # passes over the input in a timing, on both sides
 
 raw() { echo -t raw -r "$1" -e signed -b 16 -c "$2"; }
 # Input files: white and pink noise at 44.1 kHz (and the converters' source rates), mono and
@@ -42,14 +47,15 @@ for ch in 1 2; do
   make_input "pink$ch" 44100 "$ch" pinknoise
 done
 
-# Best of five CPU times of a sox run (the whole process).
+# Best of five CPU times of a sox run (the whole process) over the input passed $repeats times.
 sox_cpu() {  # input rate channels effects...  (sox's clipping warnings are dropped)
-  local in=$1 rate=$2 ch=$3 best=""
+  local in=$1 rate=$2 ch=$3 best="" inputs=() i
   shift 3
+  # shellcheck disable=SC2207
+  for ((i = 0; i < repeats; i++)); do inputs+=($(raw "$rate" "$ch") "$in"); done
   for _ in 1 2 3 4 5; do
     local t
-    # shellcheck disable=SC2046
-    t=$("$tool" cpu sox -D -V1 --single-threaded $(raw "$rate" "$ch") "$in" -n "$@")
+    t=$("$tool" cpu sox -D -V1 --single-threaded "${inputs[@]}" -n "$@")
     best=$(awk -v t="$t" -v b="$best" 'BEGIN { print ((b == "" || t + 0 < b + 0) ? t : b) }')
   done
   echo "$best"
@@ -66,10 +72,11 @@ row() {  # name ours sox
   awk -v n="$1" -v o="$2" -v p="$3" 'BEGIN { printf "%-44s %9.3f %9.3f %7.2f\n", n, o, p, (o > 0 ? p / o : 0) }'
 }
 
-printf "input: %s s of noise for the filters, %s s for the converters; CPU seconds on core %s;\n" \
-  "$seconds" "$conv_seconds" "$core"
+printf "input: %s s of noise for the filters (passed x times over), %s s for the converters;\n" \
+  "$seconds" "$conv_seconds"
+printf "CPU seconds on core %s; " "$core"
 printf "ratio = sox / ours (above 1: ours is faster)\n\n"
-printf "%-44s %9s %9s %7s\n" "filter (ours / sox -D)" "ours s" "sox s" "ratio"
+printf "%-44s %9s %9s %7s %4s\n" "filter (ours / sox -D)" "ours s" "sox s" "ratio" "x"
 eq=()
 for f in 31.5 63 125 250 500 1000 2000 4000 8000 16000; do eq+=(equalizer "$f" 1o 3); done
 notches=()
@@ -87,13 +94,22 @@ for spec in "${filters[@]}"; do
   IFS='|' read -r name effect soxfx <<<"$spec"
   for input in white1 pink1 white2 pink2; do
     ch=${input: -1}
+    repeats=1
     ours=$("$tool" run "$effect" "$ch" "$work/$input.raw" "$work/ours.raw")
     # shellcheck disable=SC2086
     peer=$(sox_net "$work/$input.raw" 44100 "$ch" $soxfx)
-    row "$name, ${input%?} ${ch}ch" "$ours" "$peer"
+    repeats=$(awk -v a="$ours" -v b="$peer" -v m="$most_repeats" \
+      'BEGIN { t = (a < b ? a : b); r = (t > 0 ? int(1 / t) + 1 : m); print (r > m ? m : r) }')
+    if [ "$repeats" -gt 1 ]; then
+      ours=$("$tool" run "$effect" "$ch" "$work/$input.raw" "$work/ours.raw" "$repeats")
+      # shellcheck disable=SC2086
+      peer=$(sox_net "$work/$input.raw" 44100 "$ch" $soxfx)
+    fi
+    printf "%s %4s\n" "$(row "$name, ${input%?} ${ch}ch" "$ours" "$peer")" "$repeats"
   done
 done
 
+repeats=1
 echo
 printf "%-44s %9s %9s %7s   %s\n" "converter (ours / sox rate -q -D)" "ours s" "sox s" "ratio" \
   "quality ours | sox: sag dB to 0.9 Nyquist, sweep spurs dBc, stop-band dBc"

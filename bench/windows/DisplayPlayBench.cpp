@@ -1,7 +1,9 @@
 // The program's CPU time while it plays a file with the whole file in view, on the display that
 // ORVA_DISPLAY names (sdl under an X server: run it through display_play.sh) and the audio device of
-// ORVA_AUDIO. The program is started in this process as a user starts it on the file; Play > Play all
-// is chosen, and after a second of playing the process's CPU time is taken over the seconds given.
+// ORVA_AUDIO. The program is started in this process as a user starts it on the file; Fit to size
+// puts the whole file in view (a window opens at resolution 1, a few hundredths of a second), Play >
+// Play all is chosen, and after a second of playing the process's CPU time is taken over the seconds
+// given.
 //
 //   display_play_bench FILE.wav [SECONDS]
 #include "dialogs/DialogCommands.h"
@@ -66,6 +68,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "the file's window did not open\n");
     return 1;
   }
+  pWave->SendMessage(WM_COMMAND, ID_CHART_FIT_TO_SIZE);
   OrvaRunFor(1000);
   // The play loop runs inside the command; this thread measures it and ends the process.
   std::thread meter([seconds, home] {
