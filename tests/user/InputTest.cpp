@@ -191,7 +191,7 @@ TEST_F(InputTest, ContextMenuKeysAskTheFocusForItsMenuWithNoPoint)
     UINT vk;
     BOOL bShift;
     size_t nAsked;
-  } rows[] = {{VK_F10, TRUE, 1}, {VK_APPS, FALSE, 1}, {VK_APPS, TRUE, 1}, {'A', TRUE, 0}};
+  } rows[] = {{VK_F10, TRUE, 1}, {VK_APPS, FALSE, 1}, {VK_APPS, TRUE, 1}, {VK_F10, FALSE, 0}, {'A', TRUE, 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.vk);
     SetFocus(child);
