@@ -1,7 +1,7 @@
 # Installs what the build needs on a fresh Debian machine; sourced by scripts/run and scripts/test.
 orva_packages="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-liberation fonts-wqy-microhei fonts-wine
-  xvfb xauth libxtst6 clang clang-format libclang-rt-dev binutils-mingw-w64-x86-64 ladspa-sdk cmt"
+  xvfb xauth libxtst6 clang clang-format libclang-rt-dev lld binutils-mingw-w64-x86-64 ladspa-sdk cmt"
 
 orva_install() {
   local missing=()
