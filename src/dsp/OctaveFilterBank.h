@@ -70,8 +70,9 @@ class COctaveFilterBank {
   static void ProcessOn(COctaveFilterBank* const* pBanks, int nBanks, const float* pGains, BOOL b16Bit,
                         const void* pIn, int nInOffset, int nFrames, void* pOut, float fOverall);
   // The bank's hot loop over L banks side by side (1, or 2: a left and right pair), each crossover
-  // in T slots (1 or 3) of the lanes of vectors Vec, for banks of up to S crossovers; LANES is
-  // that layout, with the counts it derives and the moves of the states in and out of the lanes.
+  // in T slots (1 or 3) of the lanes of vectors Vec, for banks of up to S crossovers. LANES is that
+  // layout: it derives V, the vectors that hold the slots (and checks that they fit), and moves the
+  // states in and out of the lanes.
   template <typename Vec, int L, int T, int S>
   struct LANES;
   template <typename Vec, int L, int T, int S>
