@@ -305,6 +305,37 @@ TEST_F(RefusedFilesTest, DroppedNamesThatAreNoSoundFileCreateNothing)
   }
 }
 
+// From the command line a name other than ".WAV" opens as a detection file, unless the file is of
+// one of the other wave forms, which is named: a RIFF wave file under such a name is read as a
+// detection file, and refused as one.
+TEST_F(RefusedFilesTest, UnderAnotherNameOnlyTheOtherWaveFormsOpenAsWaveFiles)
+{
+  WriteWav(Path("plain.wav"), 2, 100);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> head;
+    std::string box;
+  } rows[] = {
+    {"TAKE.DAT", {'R', 'I', 'F', 'F'}, "Couldn't read the header of the file\n" + Path("TAKE.DAT")},
+    {"TAKE.RF",
+     {'R', 'F', '6', '4', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E'},
+     "The file " + Path("TAKE.RF") +
+       " cannot be shown: it is an RF64 wave file; only mono and stereo files of 8 or 16 bits are "
+       "supported."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(Path(row.name), InForm(Path("plain.wav"), row.head));
+    COrvaMessageBoxScript boxes;
+    ASSERT_TRUE(Start({Path(row.name)}));
+    Pump();
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+    EXPECT_EQ(boxes.LastText(), row.box);
+    EXPECT_TRUE(Frame()->GetCharts().empty());
+    StopProgram();
+  }
+}
+
 // A Wave64 file named on the command line or dropped is named as one, as File > Open names it, also
 // under a name other than ".WAV".
 TEST_F(RefusedFilesTest, AWave64FileOnTheCommandLineOrDroppedIsNamed)
