@@ -144,6 +144,96 @@ int CProcessRunner::Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDia
   return nResult;
 }
 
+CProcessRunner::PassResult CProcessRunner::ForwardPass(LPCSTR lpszSource, LPCSTR lpszTemp, CProgressSink* pDialog,
+                                                       EdgeFrames& edges)
+{
+  // The source continued at both ends by predicted frames, unless the processor starts each pass
+  // from the signal itself: each pass has then settled when it reaches the source's first frame, and
+  // the result starts and ends as one pass does.
+  PassResult result = passOk;
+  for (BOOL bExtend : {TRUE, FALSE}) {
+    if (!bExtend) m_pProcessor->Rewind();
+    CWaveFileFeed feed(lpszSource);
+    if (m_nFirst != -1) feed.SetRange(m_nFirst, m_nEnd);
+    if (bExtend) {
+      if (m_pProcessor->StartsFromSignal()) continue;
+      WAVEFORMATEX format = {};
+      feed.GetFormat(&format);
+      feed.SetExtension(EdgeExtensionFrames(format.nSamplesPerSec));
+    }
+    CWaveFileSink sink(lpszTemp, nullptr);
+    result = RunPass(&feed, &sink, pDialog, percentForward, nullptr);
+    if (result == passOk) FinishSink(&sink, TRUE);
+    edges.nBefore = feed.GetExtensionBefore();
+    edges.nAfter = feed.GetExtensionAfter();
+    // A processor whose output is not as long as its input has no place for the source's frames
+    // in it: it runs again without the extensions.
+    if (result != passOk || !bExtend || m_bCancelled || sink.m_nFramesTaken == feed.m_nDelivered) break;
+    edges = EdgeFrames();
+  }
+  return result;
+}
+
+CProcessRunner::PassResult CProcessRunner::BackwardPass(LPCSTR lpszTemp, LPCSTR lpszTarget, CProgressSink* pDialog,
+                                                        RUNPROGRESSPROC pfnProgress)
+{
+  // The feed reads the forward result from its end and the sink writes from the end of the target,
+  // so the target holds the result forwards in time. A processor whose output is not as long as its
+  // input gets the pass again into a plain target, which is then reversed.
+  PassResult result = passOk;
+  for (BOOL bReversedSink : {TRUE, FALSE}) {
+    m_pProcessor->Rewind();
+    if (m_pBackwardParams) m_pProcessor->SetParameters(m_pBackwardParams);
+    BOOL bMisfit = FALSE;
+    {
+      CWaveFileFeed feed(lpszTemp);
+      feed.SetReversed();
+      CWaveFileSink sink(lpszTarget, nullptr);
+      if (bReversedSink) sink.SetReversed(feed.GetLength());
+      result = RunPass(&feed, &sink, pDialog, percentCountdown, pfnProgress);
+      bMisfit = sink.IsReversedMisfit() && result != passCancelled;
+      // Stopped going backwards, the target holds the result's last frames only: none of it is a
+      // beginning that could be kept, so it keeps no frame.
+      if (result == passCancelled) sink.m_nFramesTaken = 0;
+      if (result != passFailed && !bMisfit) FinishSink(&sink, TRUE);
+    }
+    if (!bMisfit) {
+      if (!bReversedSink && result == passOk && !ReverseFile(lpszTarget)) result = passFailed;
+      break;
+    }
+  }
+  return result;
+}
+
+void CProcessRunner::CopyWithoutExtensions(LPCSTR lpszWhole, LPCSTR lpszDestination, const EdgeFrames& edges)
+{
+  CWaveFile whole;
+  if (!whole.Open(lpszWhole, 0) || !whole.IsHeaderValid())
+    AfxThrowFileException(CFileException::generic, -1, lpszWhole);
+  WAVEFORMATEX format = {};
+  whole.GetFormat(format);
+  long long nLeft = std::max<long long>(whole.GetLength() - edges.nBefore - edges.nAfter, 0);
+  CWaveFileSink sink(lpszDestination, nullptr);
+  sink.SetFormat(&format);
+  sink.SetStartFrame(m_nStartFrame == -1 ? 0 : m_nStartFrame);
+  if (m_bWindow) sink.SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
+  if (whole.Seek(LONG(edges.nBefore), 0) < 0) AfxThrowFileException(CFileException::generic, -1, lpszWhole);
+  std::vector<BYTE> block(size_t(16384) * whole.GetUnitSize());
+  while (nLeft > 0) {
+    int n = whole.Read(block.data(), int(std::min<long long>(16384, nLeft)));
+    if (n < 0) AfxThrowFileException(CFileException::generic, -1, lpszWhole);
+    if (n == 0) break;
+    if (sink.GetFile().Write(block.data(), n) != n)
+      AfxThrowFileException(CFileException::generic, -1, lpszDestination);
+    nLeft -= n;
+  }
+  whole.Close();
+  // A whole destination ends with the result: what a longer one held after it goes.
+  if (m_nStartFrame == -1 && !m_bWindow && !sink.GetFile().Truncate())
+    AfxThrowFileException(CFileException::generic, -1, lpszDestination);
+  sink.Flush();
+}
+
 int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDialog,
                                RUNPROGRESSPROC pfnProgress, BOOL bKeepProcessor)
 {
@@ -159,94 +249,18 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
     // The temporary files keep the names made for them (empty, exclusively) until the end, so that
     // no other running program can take them between.
     strTemp = CWaveFile::MakeTempName();
-
-    // Forwards into the temporary file, the source continued at both ends by predicted frames,
-    // unless the processor starts each pass from the signal itself: each pass has then settled
-    // when it reaches the source's first frame, and the result starts and ends as one pass does.
-    PassResult result = passOk;
-    int nBefore = 0, nAfter = 0;
-    for (BOOL bExtend : {TRUE, FALSE}) {
-      if (!bExtend) m_pProcessor->Rewind();
-      CWaveFileFeed feed(lpszSource);
-      if (m_nFirst != -1) feed.SetRange(m_nFirst, m_nEnd);
-      if (bExtend) {
-        if (m_pProcessor->StartsFromSignal()) continue;
-        WAVEFORMATEX format = {};
-        feed.GetFormat(&format);
-        feed.SetExtension(EdgeExtensionFrames(format.nSamplesPerSec));
-      }
-      CWaveFileSink sink(strTemp, nullptr);
-      result = RunPass(&feed, &sink, pDialog.get(), percentForward, nullptr);
-      if (result == passOk) FinishSink(&sink, TRUE);
-      nBefore = feed.GetExtensionBefore();
-      nAfter = feed.GetExtensionAfter();
-      // A processor whose output is not as long as its input has no place for the source's frames
-      // in it: it runs again without the extensions.
-      if (result != passOk || !bExtend || m_bCancelled || sink.m_nFramesTaken == feed.m_nDelivered) break;
-      nBefore = nAfter = 0;
-    }
+    EdgeFrames edges;
+    PassResult result = ForwardPass(lpszSource, strTemp, pDialog.get(), edges);
     if (result == passOk) {
-      // Backwards through it: the feed reads it from its end and the sink writes from the end of the
-      // target, so the target holds the result forwards in time. A processor whose output is not as
-      // long as its input gets the pass again into a plain target, which is then reversed. A
-      // destination written whole takes the result directly; a part of a file (start frame or write
-      // window) is made whole in a second temporary file and then put in place, so that the window
-      // receives the frames of its own times.
-      BOOL bDirect = m_nStartFrame == -1 && !m_bWindow && nBefore == 0 && nAfter == 0;
+      // A destination written whole takes the result directly; a part of a file (start frame or
+      // write window) is made whole in a second temporary file and then put in place, so that the
+      // window receives the frames of its own times.
+      BOOL bDirect = m_nStartFrame == -1 && !m_bWindow && edges.nBefore == 0 && edges.nAfter == 0;
       if (!bDirect) strTemp2 = CWaveFile::MakeTempName();
-      LPCSTR lpszTarget = bDirect ? lpszDestination : LPCSTR(strTemp2);
-      for (BOOL bReversedSink : {TRUE, FALSE}) {
-        m_pProcessor->Rewind();
-        if (m_pBackwardParams) m_pProcessor->SetParameters(m_pBackwardParams);
-        BOOL bMisfit = FALSE;
-        {
-          CWaveFileFeed feed(strTemp);
-          feed.SetReversed();
-          CWaveFileSink sink(lpszTarget, nullptr);
-          if (bReversedSink) sink.SetReversed(feed.GetLength());
-          result = RunPass(&feed, &sink, pDialog.get(), percentCountdown, pfnProgress);
-          bMisfit = sink.IsReversedMisfit() && result != passCancelled;
-          // Stopped going backwards, the target holds the result's last frames only: none of it is a
-          // beginning that could be kept, so it keeps no frame.
-          if (result == passCancelled) sink.m_nFramesTaken = 0;
-          if (result != passFailed && !bMisfit) FinishSink(&sink, TRUE);
-        }
-        if (!bMisfit) {
-          if (!bReversedSink && result == passOk && !ReverseFile(lpszTarget)) result = passFailed;
-          break;
-        }
-      }
+      result = BackwardPass(strTemp, bDirect ? lpszDestination : LPCSTR(strTemp2), pDialog.get(), pfnProgress);
       DeleteFileA(strTemp);
       strTemp.Empty();
-      if (result == passOk && !bDirect) {
-        CWaveFile whole;
-        if (!whole.Open(strTemp2, 0) || !whole.IsHeaderValid())
-          AfxThrowFileException(CFileException::generic, -1, strTemp2);
-        WAVEFORMATEX format = {};
-        whole.GetFormat(format);
-        // Without the extensions' frames.
-        const long long nSkip = nBefore;
-        long long nLeft = std::max<long long>(whole.GetLength() - nBefore - nAfter, 0);
-        CWaveFileSink sink(lpszDestination, nullptr);
-        sink.SetFormat(&format);
-        sink.SetStartFrame(m_nStartFrame == -1 ? 0 : m_nStartFrame);
-        if (m_bWindow) sink.SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
-        if (whole.Seek(LONG(nSkip), 0) < 0) AfxThrowFileException(CFileException::generic, -1, strTemp2);
-        std::vector<BYTE> block(size_t(16384) * whole.GetUnitSize());
-        while (nLeft > 0) {
-          int n = whole.Read(block.data(), int(std::min<long long>(16384, nLeft)));
-          if (n < 0) AfxThrowFileException(CFileException::generic, -1, strTemp2);
-          if (n == 0) break;
-          if (sink.GetFile().Write(block.data(), n) != n)
-            AfxThrowFileException(CFileException::generic, -1, lpszDestination);
-          nLeft -= n;
-        }
-        whole.Close();
-        // A whole destination ends with the result: what a longer one held after it goes.
-        if (m_nStartFrame == -1 && !m_bWindow && !sink.GetFile().Truncate())
-          AfxThrowFileException(CFileException::generic, -1, lpszDestination);
-        sink.Flush();
-      }
+      if (result == passOk && !bDirect) CopyWithoutExtensions(strTemp2, lpszDestination, edges);
     }
     if (result == passOk && !m_bCancelled) nResult = 0;
   } catch (CException* e) {

@@ -65,6 +65,22 @@ class CProcessRunner : public CObject {
                      RUNPROGRESSPROC pfnProgress);
   // Ends a completed pass: a whole-file destination loses an old tail; the header is finalised.
   void FinishSink(CWaveFileSink* pSink, BOOL bWholeFile);
+
+  // The phases of RunTwoPass. The frames of predicted sound before and after the source's own in the
+  // forward result (none when the processor starts from the signal or its output is not as long as
+  // its input).
+  struct EdgeFrames {
+    int nBefore = 0;
+    int nAfter = 0;
+  };
+  // Forwards from the source (its range) into the temporary file.
+  PassResult ForwardPass(LPCSTR lpszSource, LPCSTR lpszTemp, CProgressSink* pDialog, EdgeFrames& edges);
+  // Backwards in time through the temporary file into the target, which then holds the result in
+  // forward order.
+  PassResult BackwardPass(LPCSTR lpszTemp, LPCSTR lpszTarget, CProgressSink* pDialog, RUNPROGRESSPROC pfnProgress);
+  // The whole two-pass result into the destination (its start frame and window) without the edges'
+  // frames. CFileException on failure.
+  void CopyWithoutExtensions(LPCSTR lpszWhole, LPCSTR lpszDestination, const EdgeFrames& edges);
 };
 
 // Sets the processor's parameters (adjusted for linear phase) and runs it from one wave file into
