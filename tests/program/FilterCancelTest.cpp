@@ -42,13 +42,14 @@ class FilterCancelTest : public ProgramTest {
 
 // Clicks Abort in the progress window once the forward pass (or the backward one) has read some of
 // its input. The forward pass counts up to 100 %, the backward pass down from there: a part between 0
-// and 100 before 100 has shown is in the forward pass.
+// and 100 before 100 or a step down has shown is in the forward pass.
 class CAbortOnceUnderway : public CProgressWatch {
  public:
   enum EPass { forward, backward };
   explicit CAbortOnceUnderway(EPass pass = forward)
       : CProgressWatch([this, pass](HWND hProgress, int nPercent) {
-          if (nPercent >= 100) m_bBackward = true;
+          if (nPercent >= 100 || nPercent < m_nLast) m_bBackward = true;
+          m_nLast = nPercent;
           if (nPercent <= 0 || nPercent >= 100 || m_bBackward != (pass == backward)) return false;
           const POINT pt = OrvaClientCenter(::GetDlgItem(hProgress, IDOK));
           OrvaClick(pt.x, pt.y);
@@ -60,6 +61,7 @@ class CAbortOnceUnderway : public CProgressWatch {
 
  private:
   bool m_bBackward = false;
+  int m_nLast = 0;
 };
 
 TEST_F(FilterCancelTest, AbortInTheForwardPassKeepsTheBeginningInLinearPhase)

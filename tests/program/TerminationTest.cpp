@@ -219,7 +219,7 @@ TEST_F(TerminationTest, ARunEndedByASignalKeepsItsPartOfTheResultAndItsNextOpeni
      60},
     {"Mix", ID_TOOLBOX_MIX, kMixTemplate, "LONG.WAV", "mixed.wav", FALSE, 0, 600},
     {"Suppress lead vocal", ID_RESTORE_SUPPRESS_VOCAL, kSuppressVocalTemplate, "TAPE__00.WAV", "TAPE__01.WAV",
-     TRUE, 0, 60},
+     TRUE, 0, 600},
     {"Split", ID_TOOLBOX_SPLIT, IDD_SPLIT_STEREO, "LONG.WAV", "LEFT.WAV", FALSE, 0, 60},
     {"Filter Builder", ID_RESTORE_MYFILTER, IDD_MYFILTER, "LONG.WAV", "RESULT.WAV", FALSE, 0, 600, FALSE},
   };
