@@ -34,6 +34,19 @@ BOOL ReverseFile(LPCSTR lpszName)
   return bOk;
 }
 
+// TRUE when the file is not there or holds no more than a canonical header: nothing that a stopped
+// pass could spoil.
+BOOL HoldsNoFrames(LPCSTR lpszName)
+{
+  HANDLE h = CreateFileA(lpszName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetFileAttributesA(lpszName) == INVALID_FILE_ATTRIBUTES;
+  DWORD dwHigh = 0;
+  const DWORD dwLow = GetFileSize(h, &dwHigh);
+  CloseHandle(h);
+  return dwHigh == 0 && dwLow <= 44;
+}
+
 }  // namespace
 
 RUNPROGRESSFACTORY SetRunProgressFactory(RUNPROGRESSFACTORY pfnFactory)
@@ -57,7 +70,7 @@ void CProcessRunner::TerminateProcessor()
 
 CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFileSink* pSink,
                                                    CProgressSink* pDialog, PercentKind kind,
-                                                   RUNPROGRESSPROC pfnProgress)
+                                                   RUNPROGRESSPROC pfnProgress, PassStop stop)
 {
   // A processor that refused the input is not started.
   if (!pFeed->AttachTo(m_pProcessor)) return passFailed;
@@ -76,7 +89,12 @@ CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFi
         nPercent = 100 - Percent(nPos, nLength);
       else
         nPercent = Percent(nPos, nLength);
-      if (pDialog->SetPercent(nPercent, TRUE)) {
+      const BOOL bStopAsked = pDialog->SetPercent(nPercent, TRUE);
+      if (bStopAsked && stop == stopIgnored) {
+        // After an earlier stop: the frames done are finished, and the quit still waiting does not
+        // end this pass either.
+        pDialog->SetCancelled(FALSE);
+      } else if (bStopAsked) {
         m_bCancelled = TRUE;
         if (kind != percentForward || !m_bBackOverDone) {
           // Terminate waits until the processor no longer uses the feed and the sink.
@@ -89,7 +107,7 @@ CProcessRunner::PassResult CProcessRunner::RunPass(CWaveFileFeed* pFeed, CWaveFi
         bEnding = TRUE;
       }
     }
-    if (pfnProgress && pfnProgress(nLength > 0 ? double(nPos) / nLength : 0.0)) {
+    if (pfnProgress && pfnProgress(nLength > 0 ? double(nPos) / nLength : 0.0) && stop == stopTaken) {
       TerminateProcessor();
       return passCancelled;
     }
@@ -127,7 +145,8 @@ int CProcessRunner::Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDia
       if (m_bWindow) pSink->SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
       RUNPROGRESSFACTORY pfnFactory = g_pfnRunProgressFactory;
       if (bShowDialog && pfnFactory) pDialog.reset(pfnFactory(m_pTitle));
-      PassResult result = RunPass(pFeed.get(), pSink.get(), pDialog.get(), percentRange, pfnProgress);
+      PassResult result =
+        RunPass(pFeed.get(), pSink.get(), pDialog.get(), percentRange, pfnProgress, stopTaken);
       if (result == passOk) {
         FinishSink(pSink.get(), m_nStartFrame == -1 && !m_bWindow);
         nResult = 0;
@@ -144,11 +163,104 @@ int CProcessRunner::Run(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDia
   return nResult;
 }
 
+CProcessRunner::PassResult CProcessRunner::ForwardPass(LPCSTR lpszSource, LPCSTR lpszTemp,
+                                                       CProgressSink* pDialog, EdgeFrames& edges)
+{
+  // The source continued at both ends by predicted frames, unless the processor starts each pass
+  // from the signal itself: each pass has then settled when it reaches the source's first frame, and
+  // the result starts and ends as one pass does.
+  PassResult result = passOk;
+  for (BOOL bExtend : {TRUE, FALSE}) {
+    if (!bExtend) m_pProcessor->Rewind();
+    CWaveFileFeed feed(lpszSource);
+    if (m_nFirst != -1) feed.SetRange(m_nFirst, m_nEnd);
+    if (bExtend) {
+      if (m_pProcessor->StartsFromSignal()) continue;
+      WAVEFORMATEX format = {};
+      feed.GetFormat(&format);
+      feed.SetExtension(EdgeExtensionFrames(format.nSamplesPerSec));
+    }
+    CWaveFileSink sink(lpszTemp, nullptr);
+    result = RunPass(&feed, &sink, pDialog, percentForward, nullptr, stopTaken);
+    if (result == passOk) FinishSink(&sink, TRUE);
+    edges.nBefore = feed.GetExtensionBefore();
+    edges.nAfter = feed.GetExtensionAfter();
+    // A processor whose output is not as long as its input has no place for the source's frames
+    // in it: it runs again without the extensions.
+    if (result != passOk || !bExtend || m_bCancelled || sink.m_nFramesTaken == feed.m_nDelivered) break;
+    edges = EdgeFrames();
+  }
+  return result;
+}
+
+CProcessRunner::PassResult CProcessRunner::BackwardPass(LPCSTR lpszTemp, LPCSTR lpszTarget,
+                                                        CProgressSink* pDialog, RUNPROGRESSPROC pfnProgress)
+{
+  // The feed reads the forward result from its end and the sink writes from the end of the target,
+  // so the target holds the result forwards in time. A processor whose output is not as long as its
+  // input gets the pass again into a plain target, which is then reversed.
+  // Going back over the frames done after a stop, a second stop would keep less than the first.
+  const PassStop stop = m_bCancelled ? stopIgnored : stopTaken;
+  PassResult result = passOk;
+  for (BOOL bReversedSink : {TRUE, FALSE}) {
+    m_pProcessor->Rewind();
+    if (m_pBackwardParams) m_pProcessor->SetParameters(m_pBackwardParams);
+    BOOL bMisfit = FALSE;
+    {
+      CWaveFileFeed feed(lpszTemp);
+      feed.SetReversed();
+      CWaveFileSink sink(lpszTarget, nullptr);
+      if (bReversedSink) sink.SetReversed(feed.GetLength());
+      result = RunPass(&feed, &sink, pDialog, percentCountdown, pfnProgress, stop);
+      bMisfit = sink.IsReversedMisfit() && result != passCancelled;
+      // Stopped going backwards, the target holds the result's last frames only: none of it is a
+      // beginning that could be kept, so it keeps no frame.
+      if (result == passCancelled) sink.m_nFramesTaken = 0;
+      if (result != passFailed && !bMisfit) FinishSink(&sink, TRUE);
+    }
+    if (!bMisfit) {
+      if (!bReversedSink && result == passOk && !ReverseFile(lpszTarget)) result = passFailed;
+      break;
+    }
+  }
+  return result;
+}
+
+void CProcessRunner::CopyWithoutExtensions(LPCSTR lpszWhole, LPCSTR lpszDestination, const EdgeFrames& edges)
+{
+  CWaveFile whole;
+  if (!whole.Open(lpszWhole, 0) || !whole.IsHeaderValid())
+    AfxThrowFileException(CFileException::generic, -1, lpszWhole);
+  WAVEFORMATEX format = {};
+  whole.GetFormat(format);
+  long long nLeft = std::max<long long>(whole.GetLength() - edges.nBefore - edges.nAfter, 0);
+  CWaveFileSink sink(lpszDestination, nullptr);
+  sink.SetFormat(&format);
+  sink.SetStartFrame(m_nStartFrame == -1 ? 0 : m_nStartFrame);
+  if (m_bWindow) sink.SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
+  if (whole.Seek(LONG(edges.nBefore), 0) < 0) AfxThrowFileException(CFileException::generic, -1, lpszWhole);
+  std::vector<BYTE> block(size_t(16384) * whole.GetUnitSize());
+  while (nLeft > 0) {
+    int n = whole.Read(block.data(), int(std::min<long long>(16384, nLeft)));
+    if (n < 0) AfxThrowFileException(CFileException::generic, -1, lpszWhole);
+    if (n == 0) break;
+    if (sink.GetFile().Write(block.data(), n) != n)
+      AfxThrowFileException(CFileException::generic, -1, lpszDestination);
+    nLeft -= n;
+  }
+  whole.Close();
+  // A whole destination ends with the result: what a longer one held after it goes.
+  if (m_nStartFrame == -1 && !m_bWindow && !sink.GetFile().Truncate())
+    AfxThrowFileException(CFileException::generic, -1, lpszDestination);
+  sink.Flush();
+}
+
 int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL bShowDialog,
                                RUNPROGRESSPROC pfnProgress, BOOL bKeepProcessor)
 {
   int nResult = 1;
   m_bCancelled = FALSE;
+  m_twoPassStop = ETwoPassStop::notStopped;
   CString strTemp;
   CString strTemp2;
   std::unique_ptr<CProgressSink> pDialog;
@@ -159,95 +271,27 @@ int CProcessRunner::RunTwoPass(LPCSTR lpszSource, LPCSTR lpszDestination, BOOL b
     // The temporary files keep the names made for them (empty, exclusively) until the end, so that
     // no other running program can take them between.
     strTemp = CWaveFile::MakeTempName();
-
-    // Forwards into the temporary file, the source continued at both ends by predicted frames,
-    // unless the processor starts each pass from the signal itself: each pass has then settled
-    // when it reaches the source's first frame, and the result starts and ends as one pass does.
-    PassResult result = passOk;
-    int nBefore = 0, nAfter = 0;
-    for (BOOL bExtend : {TRUE, FALSE}) {
-      if (!bExtend) m_pProcessor->Rewind();
-      CWaveFileFeed feed(lpszSource);
-      if (m_nFirst != -1) feed.SetRange(m_nFirst, m_nEnd);
-      if (bExtend) {
-        if (m_pProcessor->StartsFromSignal()) continue;
-        WAVEFORMATEX format = {};
-        feed.GetFormat(&format);
-        feed.SetExtension(EdgeExtensionFrames(format.nSamplesPerSec));
-      }
-      CWaveFileSink sink(strTemp, nullptr);
-      result = RunPass(&feed, &sink, pDialog.get(), percentForward, nullptr);
-      if (result == passOk) FinishSink(&sink, TRUE);
-      nBefore = feed.GetExtensionBefore();
-      nAfter = feed.GetExtensionAfter();
-      // A processor whose output is not as long as its input has no place for the source's frames
-      // in it: it runs again without the extensions.
-      if (result != passOk || !bExtend || m_bCancelled || sink.m_nFramesTaken == feed.m_nDelivered) break;
-      nBefore = nAfter = 0;
-    }
+    EdgeFrames edges;
+    PassResult result = ForwardPass(lpszSource, strTemp, pDialog.get(), edges);
     if (result == passOk) {
-      // Backwards through it: the feed reads it from its end and the sink writes from the end of the
-      // target, so the target holds the result forwards in time. A processor whose output is not as
-      // long as its input gets the pass again into a plain target, which is then reversed. A
-      // destination written whole takes the result directly; a part of a file (start frame or write
-      // window) is made whole in a second temporary file and then put in place, so that the window
-      // receives the frames of its own times.
-      BOOL bDirect = m_nStartFrame == -1 && !m_bWindow && nBefore == 0 && nAfter == 0;
+      // A whole destination without frames to keep takes the result directly. Any other is written
+      // only once the result is complete, so that a stop leaves it as it was: the result is made
+      // whole in a second temporary file and then put in place, a part of a file (start frame or
+      // write window) with the frames of its own times.
+      const BOOL bExisted = GetFileAttributesA(lpszDestination) != INVALID_FILE_ATTRIBUTES;
+      const BOOL bDirect = m_nStartFrame == -1 && !m_bWindow && edges.nBefore == 0 && edges.nAfter == 0 &&
+                           HoldsNoFrames(lpszDestination);
       if (!bDirect) strTemp2 = CWaveFile::MakeTempName();
-      LPCSTR lpszTarget = bDirect ? lpszDestination : LPCSTR(strTemp2);
-      for (BOOL bReversedSink : {TRUE, FALSE}) {
-        m_pProcessor->Rewind();
-        if (m_pBackwardParams) m_pProcessor->SetParameters(m_pBackwardParams);
-        BOOL bMisfit = FALSE;
-        {
-          CWaveFileFeed feed(strTemp);
-          feed.SetReversed();
-          CWaveFileSink sink(lpszTarget, nullptr);
-          if (bReversedSink) sink.SetReversed(feed.GetLength());
-          result = RunPass(&feed, &sink, pDialog.get(), percentCountdown, pfnProgress);
-          bMisfit = sink.IsReversedMisfit() && result != passCancelled;
-          // Stopped going backwards, the target holds the result's last frames only: none of it is a
-          // beginning that could be kept, so it keeps no frame.
-          if (result == passCancelled) sink.m_nFramesTaken = 0;
-          if (result != passFailed && !bMisfit) FinishSink(&sink, TRUE);
-        }
-        if (!bMisfit) {
-          if (!bReversedSink && result == passOk && !ReverseFile(lpszTarget)) result = passFailed;
-          break;
-        }
-      }
+      result =
+        BackwardPass(strTemp, bDirect ? lpszDestination : LPCSTR(strTemp2), pDialog.get(), pfnProgress);
       DeleteFileA(strTemp);
       strTemp.Empty();
-      if (result == passOk && !bDirect) {
-        CWaveFile whole;
-        if (!whole.Open(strTemp2, 0) || !whole.IsHeaderValid())
-          AfxThrowFileException(CFileException::generic, -1, strTemp2);
-        WAVEFORMATEX format = {};
-        whole.GetFormat(format);
-        // Without the extensions' frames.
-        const long long nSkip = nBefore;
-        long long nLeft = std::max<long long>(whole.GetLength() - nBefore - nAfter, 0);
-        CWaveFileSink sink(lpszDestination, nullptr);
-        sink.SetFormat(&format);
-        sink.SetStartFrame(m_nStartFrame == -1 ? 0 : m_nStartFrame);
-        if (m_bWindow) sink.SetWriteWindow(TRUE, m_nWindowFirst, m_nWindowEnd);
-        if (whole.Seek(LONG(nSkip), 0) < 0) AfxThrowFileException(CFileException::generic, -1, strTemp2);
-        std::vector<BYTE> block(size_t(16384) * whole.GetUnitSize());
-        while (nLeft > 0) {
-          int n = whole.Read(block.data(), int(std::min<long long>(16384, nLeft)));
-          if (n < 0) AfxThrowFileException(CFileException::generic, -1, strTemp2);
-          if (n == 0) break;
-          if (sink.GetFile().Write(block.data(), n) != n)
-            AfxThrowFileException(CFileException::generic, -1, lpszDestination);
-          nLeft -= n;
-        }
-        whole.Close();
-        // A whole destination ends with the result: what a longer one held after it goes.
-        if (m_nStartFrame == -1 && !m_bWindow && !sink.GetFile().Truncate())
-          AfxThrowFileException(CFileException::generic, -1, lpszDestination);
-        sink.Flush();
-      }
+      if (result == passOk && !bDirect) CopyWithoutExtensions(strTemp2, lpszDestination, edges);
+      // Stopped, a destination that the pass began is not left behind.
+      if (result == passCancelled && bDirect && !bExisted) DeleteFileA(lpszDestination);
     }
+    if (m_bCancelled && result == passOk) m_twoPassStop = ETwoPassStop::keptPartDone;
+    if (result == passCancelled) m_twoPassStop = ETwoPassStop::keptDestination;
     if (result == passOk && !m_bCancelled) nResult = 0;
   } catch (CException* e) {
     e->Delete();

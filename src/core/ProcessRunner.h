@@ -56,15 +56,40 @@ class CProcessRunner : public CObject {
   // A cancel in the forward pass of RunTwoPass ends its input where it has been read to, and the
   // backward pass still runs over the frames done (the run then counts as cancelled).
   BOOL m_bBackOverDone = FALSE;
+  // What a stop of RunTwoPass left in the destination: the frames both passes finished (a stop in
+  // the forward pass with m_bBackOverDone; a stop after it is not taken, so that it never keeps less),
+  // or the destination as it was before the run (every other stop: no pass writes into a destination
+  // that holds frames before the result is complete).
+  enum class ETwoPassStop { notStopped, keptPartDone, keptDestination };
+  ETwoPassStop m_twoPassStop = ETwoPassStop::notStopped;
 
  private:
   enum PassResult { passOk, passFailed, passCancelled };
   enum PercentKind { percentRange, percentForward, percentCountdown };
+  // stopIgnored: the pass runs to its end whatever the dialog and the callback answer.
+  enum PassStop { stopTaken, stopIgnored };
   // Starts the processor on an attached feed and sink and polls until it has finished.
   PassResult RunPass(CWaveFileFeed* pFeed, CWaveFileSink* pSink, CProgressSink* pDialog, PercentKind kind,
-                     RUNPROGRESSPROC pfnProgress);
+                     RUNPROGRESSPROC pfnProgress, PassStop stop);
   // Ends a completed pass: a whole-file destination loses an old tail; the header is finalised.
   void FinishSink(CWaveFileSink* pSink, BOOL bWholeFile);
+
+  // The phases of RunTwoPass. The frames of predicted sound before and after the source's own in the
+  // forward result (none when the processor starts from the signal or its output is not as long as
+  // its input).
+  struct EdgeFrames {
+    int nBefore = 0;
+    int nAfter = 0;
+  };
+  // Forwards from the source (its range) into the temporary file.
+  PassResult ForwardPass(LPCSTR lpszSource, LPCSTR lpszTemp, CProgressSink* pDialog, EdgeFrames& edges);
+  // Backwards in time through the temporary file into the target, which then holds the result in
+  // forward order.
+  PassResult BackwardPass(LPCSTR lpszTemp, LPCSTR lpszTarget, CProgressSink* pDialog,
+                          RUNPROGRESSPROC pfnProgress);
+  // The whole two-pass result into the destination (its start frame and window) without the edges'
+  // frames. CFileException on failure.
+  void CopyWithoutExtensions(LPCSTR lpszWhole, LPCSTR lpszDestination, const EdgeFrames& edges);
 };
 
 // Sets the processor's parameters (adjusted for linear phase) and runs it from one wave file into

@@ -104,23 +104,26 @@ CString CBinaryWnd::GetCompanionPath() const
   return m_strPath.GetLength() >= 3 ? m_strPath.Left(m_strPath.GetLength() - 3) + "WAV" : CString();
 }
 
-CWaveWnd* CBinaryWnd::FindCompanionWnd()
+CString CBinaryWnd::FindCompanionFile() const
 {
   CString path = GetCompanionPath();
+  if (path.IsEmpty() || FileExists(path)) return path;
+  // The name's case may differ from the detection file's ("take.DET" beside "take.wav").
+  std::string found;
+  return OrvaFindCompanionFile(path, found) ? CString(found.c_str()) : CString();
+}
+
+CWaveWnd* CBinaryWnd::FindCompanionWnd()
+{
+  CString path = FindCompanionFile();
   if (path.IsEmpty()) return nullptr;
   return dynamic_cast<CWaveWnd*>(GetChartHost().FindChartByPath(path));
 }
 
 BOOL CBinaryWnd::ReadCompanion(BOOL& bStereo, int& nRate)
 {
-  CString path = GetCompanionPath();
-  if (path.IsEmpty()) return FALSE;
-  // The name's case may differ from the detection file's ("take.det" beside "take.wav").
-  std::string found;
-  if (!FileExists(path)) {
-    if (!OrvaFindCompanionFile(path, found)) return FALSE;
-    path = found.c_str();
-  }
+  const CString path = FindCompanionFile();
+  if (path.IsEmpty() || !FileExists(path)) return FALSE;
   CWaveFile wave;
   BOOL bOk;
   {

@@ -54,6 +54,9 @@ class CBinaryWnd : public CChartWnd {
   CDetFile& GetDetFile() { return m_file; }
   // The companion wave file's path and window (NULL when it is not open).
   CString GetCompanionPath() const;
+  // The companion wave file as it is named on disk (the exact name, else one that differs only in
+  // case); the exact name when neither exists.
+  CString FindCompanionFile() const;
   CWaveWnd* FindCompanionWnd();
 
   // Searches a run of nCount samples with the chosen bits; see FindBits in BinaryFind.cpp.

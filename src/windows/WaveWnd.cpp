@@ -244,6 +244,14 @@ void CWaveWnd::WarnOfMissingData(LPCSTR lpszPath)
   else if (dwThere > 0 && dwThere < nFrameBytes)
     text.Format(LoadProgramString(IDS_WAVE_PART_OF_A_FRAME), lpszPath, (unsigned)dwThere, nFrameBytes);
   if (!text.IsEmpty()) ErrorBox(text);
+  // Said once: the header then counts the frames opened. A file the user may not write, or one
+  // opened while the program ends (no box is seen), keeps its header.
+  const DWORD dwAttributes = ::GetFileAttributesA(lpszPath);
+  if (m_file.HasUncountedData() && dwAttributes != INVALID_FILE_ATTRIBUTES &&
+      !(dwAttributes & FILE_ATTRIBUTE_READONLY) && !IsQuitPending()) {
+    TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+    m_file.FlushHeader();
+  }
 }
 
 void CWaveWnd::RefuseFormat(LPCSTR lpszPath)

@@ -4,9 +4,11 @@
 #include "platform/afxwin/Wnd.h"
 #include "platform/user/Automation.h"
 #include "resources/resource.h"
+#include "ui/MessagePump.h"
 #include "ui/ProgressDlg.h"
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -71,6 +73,23 @@ class CProgressWatch {
   HWND m_hAsker = nullptr;
   std::atomic<bool> m_bStop{false}, m_bDone{false};
   std::thread m_thread;
+};
+
+// Raises a termination signal (as kill -TERM or Ctrl+C would) once a run's progress window shows
+// more than nPercent (and less than 100), and waits until the program's watcher has turned it into a
+// quit for this thread: the run meets it at its next look, where it is.
+class CSignalOnceUnderway : public CProgressWatch {
+ public:
+  CSignalOnceUnderway(int nSignal, int nPercent)
+      : CProgressWatch([nSignal, nPercent](HWND, int nShown) {
+          if (nShown <= nPercent || nShown >= 100) return false;
+          ::raise(nSignal);
+          while (!IsQuitPending()) ::usleep(1000);
+          return true;
+        })
+  {
+  }
+  BOOL Raised() const { return Done(); }
 };
 
 }  // namespace program_test

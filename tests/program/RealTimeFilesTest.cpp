@@ -1,11 +1,15 @@
 // Restore > Real-time from a file into a file: the tools that change the stream's rate give the
 // whole input converted, up to its last frames; bypassed tools give the input back unchanged.
 #include "ProgramTestSupport.h"
+#include "ProgressWatch.h"
 #include "RealTimeScript.h"
 
 #include "core/WaveFile.h"
 #include "dsp/Resampler.h"
+#include "filerecords/InfoFile.h"
 #include "resources/resource.h"
+
+#include <cmath>
 
 using namespace program_test;
 
@@ -114,6 +118,57 @@ TEST_F(RealTimeFilesTest, BypassPassesEveryFormatIntoTheFileUnchanged)
       EXPECT_TRUE(ReadBytes(Path("result.wav")) == input);
     }
     EXPECT_TRUE(ReadBytes(Path(name)) == input);
+  }
+}
+
+// A file run ended by a termination signal (kill -TERM, Ctrl+C) keeps what it wrote with a note, as
+// every other run does: the result's next opening says once that it did not finish.
+TEST_F(RealTimeFilesTest, ARunEndedByASignalIsRecordedAsUnfinished)
+{
+  auto music = [](int f, int c) { return int(9000 * std::sin(f * 0.031 + c) + (f * 37 % 601) - 300); };
+  for (const int nSignal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(nSignal);
+    if (bStarted) StopProgram();
+    StartEmpty();
+    WriteWav(Path("LONG.WAV"), 2, 16, 44100, 60 * 44100, music);
+    WriteWav(Path("OTHER.WAV"), 1, 3000);
+    std::filesystem::remove(Path("result.wav"));
+    CString strInfo;
+    MakeInfoFileName(Path("result.wav").c_str(), strInfo);
+    std::filesystem::remove((LPCSTR)strInfo);
+    ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+    CWaveWnd* pSource = Open(Path("LONG.WAV"));
+    ASSERT_NE(pSource, nullptr);
+    ClickToggle(pSource, IDC_SOURCE_TOGGLE);
+    CDialogScript script;
+    script.Then(IDD_REALTIME, [&](HWND hDlg) {
+      ChooseFileToFileTool(hDlg, kDeHissTool);
+      for (int nID : {int(IDC_RT_START), IDOK}) ::SendDlgItemMessageA(hDlg, nID, BM_CLICK, 0, 0);
+    });
+    {
+      COrvaMessageBoxScript boxes;
+      CSignalOnceUnderway signal(nSignal, 0);
+      ChooseCommand(ID_RESTORE_REAL_TIME, FALSE, FALSE);
+      ASSERT_TRUE(signal.Raised());
+    }
+    DropQuit();
+    const uintmax_t nSize = std::filesystem::file_size(Path("result.wav"));
+    EXPECT_GT(nSize, 44u);
+    EXPECT_LT(nSize, std::filesystem::file_size(Path("LONG.WAV")));
+    CInfoFile record;
+    ASSERT_EQ(record.Read(strInfo), InfoReadResult::Ok);
+    EXPECT_EQ(record.GetI16(INFO_UNFINISHED_RUN), UNFINISHED_RUN_NOTE_ONLY);
+    EXPECT_EQ(record.GetText(INFO_SOURCE), CString(Path("LONG.WAV").c_str()));
+    // The window that showed the result closes; its next opening says so.
+    if (CChartWnd* pShown = Frame()->FindChildByPath(Path("result.wav").c_str())) {
+      pShown->SendMessage(WM_CLOSE);
+      Pump();
+    }
+    COrvaMessageBoxScript boxes;
+    ASSERT_NE(Open(Path("result.wav")), nullptr);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.LastText().find(Path("result.wav") + " did not finish"), std::string::npos)
+      << boxes.LastText();
   }
 }
 

@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 
 namespace {
@@ -99,6 +101,21 @@ class CSkewProcessor : public CSoundProcessor {
 };
 IMPLEMENT_DYNCREATE(CSkewProcessor, CSoundProcessor)
 int CSkewProcessor::s_nExtra = 0;
+
+// The dialog says stop in the forward pass once some frames are read, or at its second report of
+// the backward pass; and at every report after.
+struct CStopOnce : CProgressSink {
+  BOOL SetPercent(int nPercent, BOOL) override
+  {
+    // The forward pass counts up, the backward pass down from 100.
+    if (nPercent >= 100 || nPercent < s_nLast) s_bBackward = true;
+    s_nLast = nPercent;
+    if (s_bStopBackward ? s_bBackward && ++s_nBackwardReports >= 2 : nPercent > 0) s_bStopped = true;
+    return s_bStopped;
+  }
+  static inline bool s_bBackward, s_bStopped, s_bStopBackward;
+  static inline int s_nBackwardReports, s_nLast;
+};
 
 }  // namespace
 
@@ -322,6 +339,72 @@ TEST_F(RunnerTest, TwoPassesStoppedGoingBackwardsLeaveNoFrameOutOfItsPlace)
     EXPECT_LE(FileCount(), 2u) << "no temporary file stays";
   }
   CGainProcessor::s_bStartsFromSignal = false;
+  CGainProcessor::s_nBlockMicroseconds = 0;
+}
+
+// A stop never keeps less than a stop made earlier. Stopped in its forward pass, a run that goes back
+// over the frames done keeps them, done both ways, however often the dialog says stop after (as it
+// does while the program's end waits); stopped going backwards, the destination is as it was before
+// the run, whole or in its window. The runner says which.
+TEST_F(RunnerTest, AStoppedTwoPassRunKeepsTheFramesDoneOrLeavesTheDestinationAsItWas)
+{
+  const RUNPROGRESSFACTORY pfnOld =
+    SetRunProgressFactory([](CWnd*) -> CProgressSink* { return new CStopOnce; });
+  // Each pass lasts about 0.4 s, so the dialog is asked several times in each.
+  const std::vector<int16_t> source = Ramp(400000);
+  const std::vector<int16_t> former = Ramp(300000, 3);
+  CGainProcessor::s_nBlockMicroseconds = 1000;
+  WriteWav(Path("src.wav"), WavData::FromSamples(1, 22050, 16, source));
+  const struct {
+    const char* name;
+    bool bStopBackward;
+    bool bWindow;
+    CProcessRunner::ETwoPassStop stop;
+  } rows[] = {
+    {"stopped forwards", false, false, CProcessRunner::ETwoPassStop::keptPartDone},
+    {"stopped backwards", true, false, CProcessRunner::ETwoPassStop::keptDestination},
+    {"stopped forwards in a window", false, true, CProcessRunner::ETwoPassStop::keptDestination},
+    {"stopped backwards in a window", true, true, CProcessRunner::ETwoPassStop::keptDestination},
+  };
+  auto bytes = [&] {
+    std::ifstream in(Path("dst.wav"), std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CStopOnce::s_bBackward = CStopOnce::s_bStopped = false;
+    CStopOnce::s_bStopBackward = row.bStopBackward;
+    CStopOnce::s_nBackwardReports = CStopOnce::s_nLast = 0;
+    WriteWav(Path("dst.wav"), WavData::FromSamples(1, 22050, 16, former));
+    const std::vector<char> before = bytes();
+    CGainParams params;
+    params.m_fGain = 0.5f;
+    params.m_bLinearPhase = TRUE;
+    params.AdjustForLinearPhase();
+    CProcessRunner runner(StartGainProcessor(&params));
+    runner.m_bBackOverDone = !row.bWindow;
+    if (row.bWindow) {
+      runner.m_nStartFrame = 0;
+      runner.m_bWindow = TRUE;
+      runner.m_nWindowFirst = 1000;
+      runner.m_nWindowEnd = 200000;
+    }
+    EXPECT_NE(0, runner.RunTwoPass(Path("src.wav").c_str(), Path("dst.wav").c_str(), TRUE, nullptr, FALSE));
+    EXPECT_TRUE(runner.m_bCancelled);
+    ASSERT_TRUE(CStopOnce::s_bStopped);
+    EXPECT_EQ(runner.m_twoPassStop, row.stop);
+    EXPECT_LE(FileCount(), 2u) << "no temporary file stays";
+    if (row.stop == CProcessRunner::ETwoPassStop::keptDestination) {
+      EXPECT_TRUE(bytes() == before);
+      continue;
+    }
+    const WavData result = ReadWav(Path("dst.wav"));
+    ASSERT_GT(result.Frames(), 0) << "the frames read before the stop are kept";
+    ASSERT_LT(result.Frames(), 400000);
+    EXPECT_TRUE(result.Samples() == TwoPassReference(Slice(source, 1, 0, result.Frames()), 1, 22050,
+                                                     params.m_fGain, params.m_fSmooth));
+  }
+  SetRunProgressFactory(pfnOld);
   CGainProcessor::s_nBlockMicroseconds = 0;
 }
 

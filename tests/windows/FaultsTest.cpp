@@ -138,6 +138,7 @@ TEST_F(WindowsTest, FileWhoseHeaderMiscountsItsSoundSaysSoAndShowsWhatIsThere)
     std::vector<uint8_t> bytes;
     int nFrames;
     std::string message;
+    bool bMended = false;  // said once: the header then counts the frames opened
   } cases[] = {
     {"header.wav", Header(400000), 0,
      "holds no sound data: its header promises 400000 bytes that are not there (the file is truncated)."},
@@ -145,9 +146,10 @@ TEST_F(WindowsTest, FileWhoseHeaderMiscountsItsSoundSaysSoAndShowsWhatIsThere)
     {"killed.wav", WithData(Header(0), 4000), 2000,
      "counts 0 bytes of sound data, yet 4000 more follow them to the end of the file: the run that wrote it "
      "did "
-     "not finish. All of them are opened."},
-    {"short.wav", WithData(Header(1000), 4001), 2000,
-     "counts 1000 bytes of sound data, yet 3000 more follow"},
+     "not finish. All of them are opened.",
+     true},
+    {"short.wav", WithData(Header(1000), 4001), 2000, "counts 1000 bytes of sound data, yet 3000 more follow",
+     true},
     {"placeholder.wav", WithData(Header(0xFFFFFFF0u), 4000), 2000,
      "holds only 4000 of the 4294967280 bytes of sound data that its header promises (the file is "
      "truncated). "
@@ -173,7 +175,22 @@ TEST_F(WindowsTest, FileWhoseHeaderMiscountsItsSoundSaysSoAndShowsWhatIsThere)
       EXPECT_NE(boxes.LastText().find(path), std::string::npos) << c.name;
       EXPECT_NE(boxes.LastText().find(c.message), std::string::npos) << boxes.LastText();
     }
-    EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
+    pWnd->DestroyWindow();
+    OrvaRunUntilIdle();
+    if (!c.bMended) {
+      EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
+      continue;
+    }
+    // The sound is as it was; the header counts it, so the next opening says nothing.
+    const std::vector<uint8_t> after = ReadBytes(path);
+    ASSERT_EQ(after.size(), c.bytes.size()) << c.name;
+    EXPECT_TRUE(std::equal(after.begin() + 44, after.end(), c.bytes.begin() + 44)) << c.name;
+    EXPECT_EQ(after[40] | after[41] << 8 | after[42] << 16 | after[43] << 24, 2 * c.nFrames) << c.name;
+    COrvaMessageBoxScript again;
+    pWnd = Open(path);
+    ASSERT_NE(pWnd, nullptr) << c.name;
+    EXPECT_EQ(pWnd->GetLength(), c.nFrames) << c.name;
+    EXPECT_TRUE(again.Boxes().empty()) << again.LastText();
     pWnd->DestroyWindow();
     OrvaRunUntilIdle();
   }

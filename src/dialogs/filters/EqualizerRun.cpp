@@ -3,6 +3,7 @@
 #include "core/ProcessRunner.h"
 #include "dialogs/filters/EqualizerDlg.h"
 #include "dialogs/filters/FilterCommands.h"
+#include "dialogs/filters/FilterRun.h"
 #include "dialogs/process/RunResult.h"
 #include "dialogs/ProcessingChoices.h"
 #include "processors/EqualizerParams.h"
@@ -84,7 +85,8 @@ int RunEqualizer(CWaveWnd* pSource, int nBands, const int* pBands, int nGain, in
   if (nFirst == -1) {
     const int nBlockFirst = pSource->GetBlockStart(), nBlockLast = pSource->GetBlockEnd();
     if (nBlockFirst < 0) {
-      ::DeleteFileA(lpszOutput);
+      // Two passes write over a whole output once their result is complete: a stop leaves it as it was.
+      if (!full.IsLinearPhase() || !MayWriteOverWhenDone(lpszOutput)) ::DeleteFileA(lpszOutput);
     } else {
       const CRunResult copy = CRunResult::MakeDestinationCopy(source, lpszOutput);
       if (!copy.IsDone()) {
@@ -116,7 +118,11 @@ int RunEqualizer(CWaveWnd* pSource, int nBands, const int* pBands, int nGain, in
     PumpMessages();
   }
   runner.TerminateProcessor();
-  return nResult == 0 ? EQUALIZER_DONE : EQUALIZER_INCOMPLETE;
+  if (nResult == 0) return EQUALIZER_DONE;
+  const BOOL bKept = !full.IsLinearPhase() ||
+                     runner.m_twoPassStop == CProcessRunner::ETwoPassStop::keptPartDone ||
+                     !runner.m_bCancelled;
+  return bKept ? EQUALIZER_INCOMPLETE : EQUALIZER_UNCHANGED;
 }
 
 void DoToolboxEqualize(CWaveWnd* pSource, LPCSTR lpszOutput)
@@ -146,7 +152,9 @@ void DoToolboxEqualize(CWaveWnd* pSource, LPCSTR lpszOutput)
   const BOOL bExisted = FileExists(output);
   const int nResult = RunEqualizer(pSource, nBands, bands, nGain, -1, -1, nLinearPhase, output);
   if (nResult == EQUALIZER_NO_OUTPUT) return;
-  const CRunResult result(nResult == EQUALIZER_DONE ? CRunResult::done : CRunResult::cancelled);
+  const CRunResult result(nResult == EQUALIZER_DONE        ? CRunResult::done
+                          : nResult == EQUALIZER_UNCHANGED ? CRunResult::unchanged
+                                                           : CRunResult::cancelled);
   result.Report();
   result.RemoveUnwritten(output, bExisted);
   BYTE record[24];

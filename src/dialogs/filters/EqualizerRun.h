@@ -17,7 +17,7 @@ struct CEqualizerSettings {
 };
 CEqualizerSettings& GetEqualizerSettings();
 
-enum { EQUALIZER_DONE = 0, EQUALIZER_NO_OUTPUT = -1, EQUALIZER_INCOMPLETE = 1 };
+enum { EQUALIZER_DONE = 0, EQUALIZER_NO_OUTPUT = -1, EQUALIZER_INCOMPLETE = 1, EQUALIZER_UNCHANGED = 2 };
 
 // 8 bands up to 11025 Hz, 9 up to 22050 Hz, 10 above.
 int EqualizerBandCountFor(int nRate);
@@ -31,7 +31,8 @@ void MakeEqualizerHistoryRecord(int nBands, const int* pBands, int nLinearPhase,
 
 // nFirst = -1: the whole file, or the source's block inside a copy of the source; otherwise the frames
 // nFirst..nLast go to the output from its frame 0. EQUALIZER_DONE, EQUALIZER_NO_OUTPUT (the copy
-// for a block could not be made; nothing ran) or EQUALIZER_INCOMPLETE (cancelled or failed).
+// for a block could not be made; nothing ran), EQUALIZER_INCOMPLETE (cancelled or failed) or
+// EQUALIZER_UNCHANGED (two passes stopped before their result was complete: the output is as it was).
 int RunEqualizer(CWaveWnd* pSource, int nBands, const int* pBands, int nGain, int nFirst, int nLast,
                  int nLinearPhase, LPCSTR lpszOutput);
 // The source window's part of the command: dialog, run, history record, destination.

@@ -7,6 +7,7 @@
 #include "dsp/BlockHelpers.h"
 #include "dsp/Denormals.h"
 #include "dsp/FilterEngine.h"
+#include "platform/base/TemporaryChange.h"
 #include "processors/FilterParams.h"
 #include "processors/FilterSoundProcessor.h"
 #include "ui/MessageBoxes.h"
@@ -294,6 +295,16 @@ int FilterFeedToSink(int nType, const FilterSettings& settings, CWaveFile* pSour
   return nResult;
 }
 
+BOOL MayWriteOverWhenDone(LPCSTR lpszOutput)
+{
+  TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
+  CWaveFile output;
+  const BOOL bMay =
+    output.Open(lpszOutput, DISKFILE_MODE_READWRITE) && output.IsHeaderValid() && output.GetLength() > 0;
+  if (output.IsOpened()) output.Close();
+  return bMay;
+}
+
 CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& settings, int nFirst,
                                int nLast, LPCSTR lpszOutput)
 {
@@ -333,9 +344,11 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
   CRunResult::EOutcome outcome = CRunResult::done;
   if (bLinear && nReadEnd >= nRead) {
     // Two passes of the filter processor through the runner; a selection's frames go back to their
-    // own place in the copy, the run-in and run-out left out. A whole output starts as an empty wave
-    // file of the source's format (a name reserved for a temporary file is an empty file).
-    if (!bSelection) {
+    // own place in the copy, the run-in and run-out left out. A whole output without frames starts as
+    // an empty wave file of the source's format (a name reserved for a temporary file is an empty
+    // file); one with frames keeps them until the result is complete, so that a stop leaves it as it
+    // was.
+    if (!bSelection && !MayWriteOverWhenDone(lpszOutput)) {
       CWaveFile output;
       const BOOL bMade = output.Open(lpszOutput, 0x1002) && output.SetHeader(source.Header());
       if (output.IsOpened()) output.Close();
@@ -366,7 +379,12 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
     }
     const int nResult = runner.RunTwoPass(strSource, lpszOutput, TRUE, nullptr, FALSE);
     runner.TerminateProcessor();
-    if (nResult != 0) outcome = runner.m_bCancelled ? CRunResult::cancelled : CRunResult::failed;
+    if (nResult != 0 && !runner.m_bCancelled)
+      outcome = CRunResult::failed;
+    else if (nResult != 0)
+      outcome = bCommand && runner.m_twoPassStop == CProcessRunner::ETwoPassStop::keptDestination
+                  ? CRunResult::unchanged
+                  : CRunResult::cancelled;
   } else {
     CWaveFile output;
     BOOL bOpened = bSelection ? output.Open(lpszOutput, 2) && output.IsHeaderValid()

@@ -37,10 +37,15 @@ NotchSettings& LastNotchSettings();
 // Stopband attenuation in dB/oct of an attenuation index (20, 40 or 80).
 int AttenuationOfIndex(int nIndex);
 
+// A whole output of two passes that holds frames, and may be written, keeps them until the result is
+// complete: a stop leaves it as it was. One without frames is made anew before the run.
+BOOL MayWriteOverWhenDone(LPCSTR lpszOutput);
+
 // Filters the source window's file into lpszOutput. nFirst = -1: the command's run over the
 // selection (the output is then a copy of the source with only the selection filtered) or the whole
 // file; the settings become the type's last used and the output is shown. nFirst >= 0: frames
-// nFirst..nLast into a new output whose frame 0 is nFirst. Done, cancelled or failed (reported).
+// nFirst..nLast into a new output whose frame 0 is nFirst. Done, cancelled (with its part kept),
+// unchanged (two passes stopped before their result was complete) or failed (reported).
 CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& settings, int nFirst,
                                int nLast, LPCSTR lpszOutput);
 

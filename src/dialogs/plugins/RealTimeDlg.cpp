@@ -8,6 +8,7 @@
 #include "core/WavePlaySink.h"
 #include "core/WaveRecordFeed.h"
 #include "dialogs/ProcessingChoices.h"
+#include "dialogs/process/RunResult.h"
 #include "platform/afx/Exception.h"
 #include "platform/afxwin/DataExchange.h"
 #include "platform/afxwin/FileDialog.h"
@@ -424,6 +425,9 @@ void CRealTimeDlg::Start()
 
 void CRealTimeDlg::Stop()
 {
+  // A file run that ends before the processor has taken the whole input did not finish.
+  const BOOL bFileIn = dynamic_cast<CWaveFileFeed*>(m_pFeed) != nullptr;
+  const BOOL bUnfinished = bFileIn && (!m_pProcessor || !m_pProcessor->IsFinished());
   if (m_pProcessor) {
     m_pProcessor->Stop();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(s_dwStopWait);
@@ -444,6 +448,8 @@ void CRealTimeDlg::Stop()
   m_nRunning = 0;
   if (m_pPage) m_pPage->SetLocked(FALSE);
   if (bFileOut) {
+    // Stopped by the program's end, its part of the result keeps a note that its next opening tells.
+    if (bUnfinished) CRunResult(CRunResult::cancelled).NoteUnfinished(m_strInputPath, m_strOutputPath);
     if (CMainFrame* pFrame = GetMainFrame()) pFrame->ShowRunResult(m_strOutputPath, FALSE);
   }
   if (m_hWnd) UpdateControls();

@@ -14,10 +14,21 @@ namespace {
 
 // "The processing was interrupted: ..."
 const UINT kInterruptedId = 0x7E70;
+// "The processing was interrupted before its result was complete. The destination file is as it was ..."
+const UINT kInterruptedUnchangedId = 0x7E71;
 // "Cannot create file."
 const UINT kCannotCreateFileId = 5408;
 
 }  // namespace
+
+CRunResult::CRunResult(EOutcome outcome, UINT nFailureId)
+    : m_outcome(outcome),
+      m_stop(outcome != cancelled && outcome != unchanged ? EStop::none
+             : IsQuitPending()                            ? EStop::byProgramEnd
+                                                          : EStop::byUser),
+      m_nFailureId(nFailureId)
+{
+}
 
 CRunResult CRunResult::FromEngine(int nResult, BOOL bInterrupted, UINT nFailureId)
 {
@@ -50,6 +61,8 @@ void CRunResult::Report() const
 {
   if (m_outcome == cancelled) {
     InfoBoxId(kInterruptedId);
+  } else if (m_outcome == unchanged) {
+    InfoBoxId(kInterruptedUnchangedId);
   } else if (m_outcome == failed && m_nFailureId && !m_strFile.IsEmpty()) {
     ::SetLastError(m_dwError);
     FileFailureBoxId(m_nFailureId, m_strFile);
@@ -62,7 +75,7 @@ BOOL CRunResult::Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const
                           BOOL bWhole) const
 {
   // A run that the program's end stopped keeps its part of the result, recorded as interrupted.
-  if (IsEndedByQuit() && pSource)
+  if (m_outcome == cancelled && m_stop == EStop::byProgramEnd && pSource)
     return RegisterInterruptedResult(pSource->GetPathName(), pSource->IsRegistered(), lpszResult, nKind,
                                      pRecord, bWhole);
   if (m_outcome != done || !pSource || !pSource->IsRegistered()) return FALSE;
@@ -71,13 +84,8 @@ BOOL CRunResult::Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const
 
 BOOL CRunResult::NoteUnfinished(LPCSTR lpszSource, LPCSTR lpszResult) const
 {
-  if (!IsEndedByQuit() || !lpszSource) return FALSE;
+  if (m_outcome != cancelled || m_stop != EStop::byProgramEnd || !lpszSource) return FALSE;
   return RegisterInterruptedResult(lpszSource, FALSE, lpszResult, 0, nullptr, FALSE);
-}
-
-BOOL CRunResult::IsEndedByQuit() const
-{
-  return m_outcome == cancelled && IsQuitPending();
 }
 
 CChartWnd* CRunResult::Show(LPCSTR lpszPath, BOOL bDetection) const

@@ -2,7 +2,8 @@
 // its history record, registers the result in the audio tree and opens the result; a cancelled run
 // says so and reloads only the windows already showing its files (they changed on disk); a failed
 // run says why, unless the process has said it already. A run that the program's end (a termination
-// signal) cancelled keeps its partial result with a note that its next opening tells.
+// signal) cancelled keeps its partial result with a note that its next opening tells. A run stopped
+// before it changed its destination says that it is as it was.
 #pragma once
 
 #include "platform/afx/String.h"
@@ -14,9 +15,15 @@ enum class ERunFile;  // shell/MainFrame.h
 
 class CRunResult {
  public:
-  enum EOutcome { done, cancelled, failed };
+  // unchanged: stopped before it wrote any of its result, the destination as it was before the run.
+  enum EOutcome { done, cancelled, failed, unchanged };
 
-  explicit CRunResult(EOutcome outcome, UINT nFailureId = 0) : m_outcome(outcome), m_nFailureId(nFailureId) {}
+  // Who stopped a cancelled run: the user, or the program's end (a termination signal's quit, still
+  // waiting for the program's own loop when the run ended).
+  enum class EStop { none, byUser, byProgramEnd };
+
+  // Made when the run has ended: a cancelled run takes who stopped it from the quit then waiting.
+  explicit CRunResult(EOutcome outcome, UINT nFailureId = 0);
   // From an engine's result (0 done, -1 interrupted, positive failed) and its interrupted flag.
   static CRunResult FromEngine(int nResult, BOOL bInterrupted, UINT nFailureId);
   // The message a restoration engine's result leaves to its caller: nOutOfMemoryId for a memory
@@ -28,6 +35,7 @@ class CRunResult {
   static CRunResult MakeDestinationCopy(LPCSTR lpszSource, LPCSTR lpszDestination);
 
   EOutcome GetOutcome() const { return m_outcome; }
+  EStop GetStop() const { return m_stop; }
   BOOL IsDone() const { return m_outcome == done; }
   UINT GetFailureId() const { return m_outcome == failed ? m_nFailureId : 0; }
   // The message of a run that did not finish (none for a failure already reported).
@@ -48,11 +56,10 @@ class CRunResult {
   BOOL RemoveUnwritten(LPCSTR lpszPath, BOOL bExisted) const;
 
  private:
-  // Cancelled by a quit (a termination signal) that still waits for the program's own loop.
-  BOOL IsEndedByQuit() const;
   CChartWnd* ShowFile(LPCSTR lpszPath, BOOL bDetection, ERunFile kind) const;
 
   EOutcome m_outcome;
+  EStop m_stop;
   UINT m_nFailureId;
   // The file a failure's message names, and the error that says why.
   CString m_strFile;

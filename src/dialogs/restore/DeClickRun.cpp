@@ -88,7 +88,7 @@ BOOL ReconcileResult(CWaveWnd* pWnd, LPCSTR lpszResult, int nLast, int& nAnswer)
       if (!result.Open(lpszResult, DISKFILE_MODE_READWRITE)) return FALSE;
       if (v < w)
         return CopySampleRangeWave(pWnd->GetWaveFile(), result, v, w - v, v, TRUE, 0, 100, nullptr) == 0;
-      return result.Seek(w, 0) == w && result.Truncate();
+      return result.Seek(w, 0) >= 0 && result.Truncate();
     }
     default:
       return FALSE;
