@@ -1,6 +1,7 @@
 // CRealTimeDlg: a sound card or a wave file streamed through one chosen processor.
 #include "dialogs/plugins/RealTimeDlg.h"
 
+#include "core/RealTimePreview.h"
 #include "core/SoundProcessor.h"
 #include "core/WaveFile.h"
 #include "core/WaveFileFeed.h"
@@ -148,6 +149,7 @@ void CRealTimeDlg::TerminateProcessor()
 {
   CSoundProcessor* pProcessor = m_pProcessor;
   m_pProcessor = nullptr;
+  m_bTapped = FALSE;
   if (pProcessor) pProcessor->Terminate();
 }
 
@@ -391,7 +393,10 @@ void CRealTimeDlg::Start()
     }
     // Bypassed from the first frame: a processor that bypasses by swapping its child swaps it before
     // any frame has gone through the child.
-    if (m_nBypass) m_pProcessor->SetBypass(TRUE);
+    if (!bFileOut)
+      m_bTapped = CRealTimePreview::PrepareHeardOutput(m_pProcessor, m_nBypass);
+    else if (m_nBypass)
+      m_pProcessor->SetBypass(TRUE);
     m_pProcessor->ResetCounters();
     PostThreadMessage(m_pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);
     m_nRunning = 1;
@@ -453,7 +458,10 @@ void CRealTimeDlg::OnBypass()
 {
   UpdateData(TRUE);
   if (m_pProcessor) {
-    m_pProcessor->SetBypass(m_nBypass);
+    if (m_bTapped)
+      m_pProcessor->SetSourceHeard(m_nBypass);
+    else
+      m_pProcessor->SetBypass(m_nBypass);
     m_nChangeMark = m_pProcessor->GetFramesRead();
     m_ready.SendMessage(BM_SETCHECK, BST_UNCHECKED, 0);
   }
