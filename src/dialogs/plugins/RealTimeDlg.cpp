@@ -377,7 +377,9 @@ void CRealTimeDlg::Start()
       pFileSink->Open(m_strOutputPath, nullptr);
       if (pFileFeed && m_pProcessor->MapInputToOutput(100000) == 100000) {
         int nLength = pFileFeed->GetLength();
-        pFileFeed->SetPadding(m_pProcessor->GetLatency());
+        // The sound continues past its end for the processor's look-ahead, so that the last frames
+        // are processed as the middle ones are.
+        pFileFeed->SetPadding(m_pProcessor->GetLatency(), CWaveFileFeed::Padding::continued);
         pFileSink->SetWriteWindow(TRUE, 0, nLength);
       }
     }
