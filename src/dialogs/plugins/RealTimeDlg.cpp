@@ -393,8 +393,9 @@ void CRealTimeDlg::Start()
       m_pProcessor->SetParameters(m_pParams);
       m_nChangeMark = -10000;
     }
-    // Bypassed from the first frame: a processor that bypasses by swapping its child swaps it before
-    // any frame has gone through the child.
+    // To the sound card the tap gives the source while bypassed, from the next block after a click.
+    // Into a file, bypassed from the first frame: a processor that bypasses by swapping its child
+    // swaps it before any frame has gone through the child.
     if (!bFileOut)
       m_bTapped = CRealTimePreview::PrepareHeardOutput(m_pProcessor, m_nBypass);
     else if (m_nBypass)
