@@ -96,6 +96,12 @@ DWORD CClockAudioStream::Step(DWORD nFrames)
   return nFrames;
 }
 
+DWORD CClockAudioStream::StepUnlessStalled(DWORD nFrames)
+{
+  std::lock_guard<std::mutex> moving(m_pStall->m_moving);
+  return m_pStall->m_bStalled ? 0 : Step(nFrames);
+}
+
 void CClockAudioStream::Run()
 {
   const double dRate = m_fmt.nSamplesPerSec;
@@ -119,7 +125,7 @@ void CClockAudioStream::Run()
       DWORD nMoved = 0;
       if (nFrames && !m_pStall->m_bStalled) {
         lock.unlock();
-        nMoved = Step(nFrames);
+        nMoved = StepUnlessStalled(nFrames);
         lock.lock();
       }
       if (nMoved == 0) {
@@ -148,7 +154,7 @@ void CClockAudioStream::Run()
     if (nFrames == 0) continue;
     nDone += nFrames;
     lock.unlock();
-    Step(DWORD(nFrames));
+    StepUnlessStalled(DWORD(nFrames));
     const uint64_t nToBlockEnd = m_bLongSteps ? m_pClient->GetPlayBytesToBlockEnd() / m_fmt.nBlockAlign : 0;
     lock.lock();
     // Long steps wait for the end of the block being played, however long it is (within what one
@@ -168,7 +174,7 @@ void CClockAudioStream::Run()
       const DWORD nFrames = DWORD(std::min<uint64_t>(nDue - nDone, kMaxStepFrames));
       nDone += nFrames;
       lock.unlock();
-      Step(nFrames);
+      StepUnlessStalled(nFrames);
       lock.lock();
     }
   }

@@ -18,6 +18,15 @@ enum class AudioPace { realTime, fast };
 // (a device that no longer returns blocks or delivers recordings).
 struct CAudioStall {
   std::atomic<bool> m_bStalled{false};
+  // Held by a device while it moves audio.
+  std::mutex m_moving;
+  // Once it returns, no device of the backend moves audio until released: a step under way has
+  // ended.
+  void Set(bool bStalled)
+  {
+    m_bStalled = bStalled;
+    std::lock_guard<std::mutex> wait(m_moving);
+  }
 };
 
 class CClockAudioStream : public CAudioStream {
@@ -46,6 +55,8 @@ class CClockAudioStream : public CAudioStream {
   void Run();
   // Moves up to nFrames; returns the frames moved.
   DWORD Step(DWORD nFrames);
+  // Step, unless the backend has been stalled meanwhile (0 then).
+  DWORD StepUnlessStalled(DWORD nFrames);
 
   const CAudioBackend::Direction m_dir;
   CAudioStreamClient* const m_pClient;

@@ -21,7 +21,8 @@ class CFileAudio : public CAudioBackend {
   Result Open(Direction dir, int nDevice, const WAVEFORMATEX& fmt, CAudioStreamClient* pClient,
               std::unique_ptr<CAudioStream>& pStream) override;
 
-  void SetStalled(BOOL bStalled) { m_pStall->m_bStalled = bStalled != FALSE; }
+  // Returns once no device of the backend moves audio (or moves it again).
+  void SetStalled(BOOL bStalled) { m_pStall->Set(bStalled != FALSE); }
 
  private:
   const std::string m_szOutPath;

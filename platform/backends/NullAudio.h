@@ -15,7 +15,8 @@ class CNullAudio : public CAudioBackend {
               std::unique_ptr<CAudioStream>& pStream) override;
 
   // While stalled, no device of this backend moves audio.
-  void SetStalled(BOOL bStalled) { m_pStall->m_bStalled = bStalled != FALSE; }
+  // Returns once no device of the backend moves audio (or moves it again).
+  void SetStalled(BOOL bStalled) { m_pStall->Set(bStalled != FALSE); }
 
  private:
   const AudioPace m_pace;

@@ -40,17 +40,23 @@ int OutputBlockBytes(const CWaveBuffer& output)
 
 }  // namespace
 
+BOOL CRealTimePreview::PrepareHeardOutput(CSoundProcessor* pProcessor, BOOL bSourceHeard)
+{
+  BOOL bTapped = FALSE;
+  if (!pProcessor->ChangesLength() && pProcessor->MapInputToOutput(4096) == 4096)
+    bTapped = pProcessor->EnableSourceTap(kTapFrames);
+  if (bTapped)
+    pProcessor->SetSourceHeard(bSourceHeard);
+  else if (bSourceHeard)
+    pProcessor->SetBypass(TRUE);
+  CCountedLockScope scope(pProcessor->GetBufferLock());
+  pProcessor->m_output.Allocate(OutputBlockBytes(pProcessor->m_output));
+  return bTapped;
+}
+
 void CRealTimePreview::PrepareStart()
 {
-  CSoundProcessor* p = m_pProcessor;
-  BOOL bTapped = FALSE;
-  if (!p->ChangesLength() && p->MapInputToOutput(4096) == 4096) bTapped = p->EnableSourceTap(kTapFrames);
-  if (bTapped)
-    p->SetSourceHeard(m_bSourceHeard);
-  else if (m_bSourceHeard)
-    p->SetBypass(TRUE);
-  CCountedLockScope scope(p->GetBufferLock());
-  p->m_output.Allocate(OutputBlockBytes(p->m_output));
+  PrepareHeardOutput(m_pProcessor, m_bSourceHeard);
 }
 
 void CRealTimePreview::CreateProcessor()

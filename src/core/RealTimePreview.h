@@ -42,6 +42,12 @@ class CRealTimePreview : public CObject {
 
   CSoundProcessor* GetProcessor() const { return m_pProcessor; }
 
+  // For any processor heard on the sound card, after both attachments and before the start
+  // message: the source tap where the output keeps the input's length and frame size (the source
+  // then heard while bSourceHeard), else the processor's own bypass when bSourceHeard; device
+  // blocks of about 50 ms. TRUE when tapped: SetSourceHeard then switches between the sides.
+  static BOOL PrepareHeardOutput(CSoundProcessor* pProcessor, BOOL bSourceHeard);
+
   CString m_strSource;
   CWaveFileFeed m_feed;
   CWavePlaySink m_sink;

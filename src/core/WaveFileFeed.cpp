@@ -9,6 +9,7 @@
 #include "platform/base/Files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CWaveFileFeed, CFeed)
@@ -215,12 +216,48 @@ int CWaveFileFeed::TransferExtended(CTransferRequest* pRequest)
   return 1;
 }
 
-int CWaveFileFeed::SetPadding(int nFrames)
+int CWaveFileFeed::SetPadding(int nFrames, Padding kind)
 {
   CCountedLockScope scope(m_lock);
   int nPrevious = m_nPadding;
   m_nPadding = nFrames;
+  m_padding = kind;
+  m_bTailMade = FALSE;
+  m_tail.clear();
+  m_nTailNext = 0;
   return nPrevious;
+}
+
+int CWaveFileFeed::WritePadding(CWaveBuffer* pInput, int nFrames)
+{
+  const int nFrameSize = std::max(m_file.GetUnitSize(), 1);
+  if (m_padding == Padding::continued && !m_bTailMade) {
+    m_bTailMade = TRUE;
+    WAVEFORMATEX format = {};
+    m_file.GetFormat(format);
+    const LONG nPosition = m_file.GetPosition();
+    const LONG nFirst = std::max<LONG>(m_nFirst, 0);
+    const int nTail = int(std::clamp<LONG>(
+      ReversedEnd() - nFirst - 1, 0, std::min<int>(m_nPadding, EdgeExtensionFrames(format.nSamplesPerSec))));
+    std::vector<BYTE> frames(size_t(nTail) * nFrameSize);
+    if (nTail > 0 &&
+        (m_file.Seek(ReversedEnd() - 1 - nTail, 0) < 0 || m_file.Read(frames.data(), nTail) != nTail))
+      AfxThrowFileException(CFileException::generic, -1, m_file.GetName());
+    m_tail.resize(frames.size());
+    for (int i = 0; i < nTail; ++i)
+      std::memcpy(m_tail.data() + size_t(i) * nFrameSize, frames.data() + size_t(nTail - 1 - i) * nFrameSize,
+                  size_t(nFrameSize));
+    m_file.Seek(nPosition, 0);
+  }
+  const int nTail = int(m_tail.size() / size_t(nFrameSize));
+  if (m_nTailNext < nTail) {
+    const int n =
+      pInput->Write(m_tail.data() + size_t(m_nTailNext) * nFrameSize, std::min(nFrames, nTail - m_nTailNext));
+    m_nTailNext += n;
+    return n;
+  }
+  m_block.assign(std::max(m_block.size(), size_t(nFrames) * pInput->GetBlockAlign()), 0);
+  return pInput->Write(m_block.data(), nFrames);
 }
 
 int CWaveFileFeed::Transfer(CTransferRequest* pRequest)
@@ -264,11 +301,9 @@ int CWaveFileFeed::Transfer(CTransferRequest* pRequest)
         // file) ends the input instead of looping for ever.
         m_file.Seek(std::max<LONG>(m_nFirst, 0), 0);
       } else if (m_nPadding > 0) {
-        int nSilent = std::min<int>(m_nPadding, nWant - n);
-        block.assign(std::max(block.size(), size_t(nSilent) * pInput->GetBlockAlign()), 0);
-        nSilent = pInput->Write(block.data(), nSilent);
-        m_nPadding -= nSilent;
-        n += nSilent;
+        const int nPadded = WritePadding(pInput, std::min<int>(m_nPadding, nWant - n));
+        m_nPadding -= nPadded;
+        n += nPadded;
         if (m_nPadding == 0) pRequest->m_bEnd = TRUE;
       } else {
         pRequest->m_bEnd = TRUE;

@@ -34,8 +34,13 @@ class CWaveFileFeed : public CFeed {
   void Open(LPCSTR lpszName);
   void Close();
   int GetLength();
-  // Silent frames to deliver after the data; returns the previous count.
-  int SetPadding(int nFrames);
+  // What padding delivers: silence, or the sound continued by its mirror image (the last frames
+  // backwards from the one before the last) for up to EdgeExtensionFrames and silence after that,
+  // so that a process that looks ahead sees the same sound past the end as before it and treats
+  // the last frames as it treats the middle.
+  enum class Padding { silent, continued };
+  // Frames to deliver after the data; returns the previous count.
+  int SetPadding(int nFrames, Padding kind = Padding::silent);
   BOOL IsLooping() const { return m_bLoop; }
   // Delivers the range (or the whole file) backwards in time, from its last frame to its first; the
   // position then counts the frames delivered from the range's first frame, as if the file had been
@@ -62,6 +67,8 @@ class CWaveFileFeed : public CFeed {
   void MakeExtension();
   void MakeAfter();
   std::vector<BYTE> ReadExtension(EdgeSide side);
+  // Writes up to nFrames frames of padding into the input; the frames written.
+  int WritePadding(CWaveBuffer* pInput, int nFrames);
   LONG ReversedEnd();
 
   std::vector<BYTE> m_block;  // one transfer's frames, kept between transfers
@@ -72,4 +79,8 @@ class CWaveFileFeed : public CFeed {
   std::vector<BYTE> m_before, m_after;      // the extension's frames
   int m_nBeforeNext = 0, m_nAfterNext = 0;  // extension frames delivered
   int m_nAfterLength = 0;                   // frames of m_after to deliver (fewer after EndHere)
+  Padding m_padding = Padding::silent;
+  BOOL m_bTailMade = FALSE;
+  std::vector<BYTE> m_tail;  // the mirrored frames that begin a continued padding
+  int m_nTailNext = 0;       // of them delivered
 };

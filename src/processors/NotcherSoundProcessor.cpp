@@ -74,11 +74,12 @@ int CNotcherSoundProcessor::Process()
 }
 
 // Reads up to LEAD_SECONDS of the stream's start in steps of nFrames, starts the notches from it,
-// filters it and writes it. TRUE when the input ended within it.
+// then filters and writes it a step at a time, so that a new record lands between two steps as in
+// the rest of the run. TRUE when the input ended within it.
 BOOL CNotcherSoundProcessor::FilterLead(int nFrames, int nAlign)
 {
   const int nLead = std::max<int>(nFrames, int(m_input.m_format.m_nSamplesPerSec) * LEAD_SECONDS);
-  std::vector<BYTE> in(size_t(nLead) * nAlign), out(in.size());
+  std::vector<BYTE> in(size_t(nLead) * nAlign);
   int nHeld = 0;
   BOOL bLast = FALSE;
   while (!m_bStop && !bLast && nHeld < nLead) {
@@ -93,15 +94,20 @@ BOOL CNotcherSoundProcessor::FilterLead(int nFrames, int nAlign)
     nHeld += std::max(nRead, 0);
   }
   if (m_bStop || nHeld == 0) return bLast;
-  CCountedLockScope scope(m_engineLock);
-  const int nBytes = nHeld * nAlign;
-  if (m_bBypass) {
-    std::memcpy(out.data(), in.data(), size_t(nBytes));
-  } else {
-    m_pBank->StartFromSignal(in.data(), nBytes);
-    m_pBank->Process(in.data(), nBytes, out.data());
+  {
+    CCountedLockScope scope(m_engineLock);
+    if (!m_bBypass) m_pBank->StartFromSignal(in.data(), nHeld * nAlign);
   }
-  if (!m_bStop) Write(out.data(), nHeld);
+  for (int nDone = 0; nDone < nHeld && !m_bStop; nDone += nFrames) {
+    CCountedLockScope scope(m_engineLock);
+    const int n = std::min(nFrames, nHeld - nDone);
+    const BYTE* pIn = in.data() + size_t(nDone) * nAlign;
+    if (m_bBypass)
+      std::memcpy(m_out.data(), pIn, size_t(n) * nAlign);
+    else
+      m_pBank->Process(pIn, n * nAlign, m_out.data());
+    if (!m_bStop) Write(m_out.data(), n);
+  }
   return bLast;
 }
 

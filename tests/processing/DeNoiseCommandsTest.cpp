@@ -625,7 +625,8 @@ TEST_F(DeNoiseCommands, SetRaisesThePrintByTheWeightAndReplacesItsLibraryEntry)
   EXPECT_FLOAT_EQ(Frame()->GetNoiseprintHolderRecord().m_fWeight, 1.0f);
 }
 
-// On line, Play result runs the preview (the button reads Stop); turning On-line off stops it.
+// On line, Play result runs the preview (the button reads Stop); turning On-line off stops it, and
+// the button reads the caption of the form again.
 TEST_F(DeNoiseCommands, TurningOnLineOffStopsThePreview)
 {
   const std::string path = Path("tape.wav");
@@ -661,7 +662,7 @@ TEST_F(DeNoiseCommands, TurningOnLineOffStopsThePreview)
   OrvaSetAudioBackend(nullptr);
   EXPECT_TRUE(script.Finished()) << script.Done();
   EXPECT_EQ(playing, "#@Stop");
-  EXPECT_EQ(stopped, "#@Play res&ult");
+  EXPECT_EQ(stopped, "#@Play &result");
   EXPECT_FALSE(Frame()->m_bOnLineTuning);
 }
 
@@ -894,7 +895,7 @@ TEST_F(DeNoiseCommands, OnLinePlaySourcePlaysTheFileUnchanged)
   OrvaSetAudioBackend(nullptr);
   EXPECT_TRUE(script.Finished()) << script.Done();
   EXPECT_EQ(source, "#@Stop");
-  EXPECT_EQ(result, "#@Play res&ult");
+  EXPECT_EQ(result, "#@Play &result");
   EXPECT_EQ(stopped, "#@Play &source");
   const std::vector<SHORT> in = Samples(path), played = Samples(out);
   std::printf("played %zu of %zu frames\n", played.size(), in.size());

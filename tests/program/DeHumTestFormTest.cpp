@@ -1,5 +1,6 @@
 // Test > DeHum chosen from the menu with two windows open: what Apply's result spectrum and Play
 // result compute from the start of a file with a steady hum.
+#include "PlayedAudio.h"
 #include "ProgramTestSupport.h"
 
 #include "dialogs/restore/DeHumDlg.h"
@@ -11,7 +12,6 @@
 #include "tests/support/ToneLevel.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -129,34 +129,22 @@ double MainsHum(int f, int nRate)
 
 // Real recordings (tests/dsp/data/README.md) with a steady hum from their first frame, each open
 // beside the same recording alone: Restore > DeHum (all harmonics, 2 %, linear phase), Test, and Play
-// result off line over four seconds around the cursor at 5 s. What the audio device got from the
-// hummed recording, less what it got from the recording alone, holds the hum 40 dB down from the
-// preview's first 100 ms on; neither file changes.
+// result from the cursor at 5 s, off line over four seconds around the cursor and on line. What the
+// audio device got from the hummed recording, less what it got from the recording alone, holds the
+// hum 40 dB down off line and 50 dB down on line from the preview's first 100 ms on, as the notches
+// start from the signal in both; neither file changes.
 TEST_F(DeHumTestFormTest, PreviewPlaysTheRecordingWithoutTheHumFromItsFirstFrame)
 {
   StartEmpty();
   const int nRate = 11025, n100ms = 1103;
-  const std::string played = Path("played.wav");
-  OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:fast:" + played).c_str()));
-  // The device's frames, once nothing has come for 300 ms.
-  auto settled = [&] {
-    auto last = std::make_shared<std::pair<size_t, std::chrono::steady_clock::time_point>>(
-      size_t(-1), std::chrono::steady_clock::now());
-    return CDialogScript::Within(
-      [&played, last] {
-        const size_t n = SamplesOf(played).size();
-        const auto now = std::chrono::steady_clock::now();
-        if (n != last->first) *last = {n, now};
-        return now - last->second > std::chrono::milliseconds(300);
-      },
-      30);
-  };
-  // What the device gets from the preview of the window's file, and the first frame it plays.
-  auto preview = [&](CWaveWnd* pWnd, int& nFirst) {
+  CPlayedAudio played(Path("played.wav"), AudioPace::fast);
+  // What the device gets from the preview of the window's file (off line, its four seconds; on line,
+  // its first 1.1 s), and the first frame it plays.
+  auto preview = [&](CWaveWnd* pWnd, BOOL bOnline, int& nFirst) {
     if (Frame()->GetSourceWnd() != pWnd) ClickToggle(pWnd, IDC_SOURCE_TOGGLE);
     EXPECT_EQ(Frame()->GetSourceWnd(), pWnd);
     pWnd->SetCursor(5 * nRate, CursorMove::redraw);
-    const size_t nBefore = SamplesOf(played).size();
+    played.Mark();
     std::vector<int16_t> heard;
     CDialogScript script;
     script.Then(IDD_DEHUM, [](HWND hDlg) {
@@ -167,21 +155,37 @@ TEST_F(DeHumTestFormTest, PreviewPlaysTheRecordingWithoutTheHumFromItsFirstFrame
       CDialogScript::SetCheck(hDlg, IDC_DEHUM_LINEAR, TRUE);
       CDialogScript::Press(hDlg, IDC_DEHUM_TEST);
     });
-    script.Then(IDD_DEHUM_TEST, [](HWND hDlg) {
-      CDialogScript::SetCheck(hDlg, IDC_ONLINE, FALSE);
+    script.Then(IDD_DEHUM_TEST, [bOnline](HWND hDlg) {
+      CDialogScript::SetCheck(hDlg, IDC_ONLINE, bOnline);
       CDialogScript::SetText(hDlg, IDC_AUDITION_SECONDS, "4");
       CDialogScript::Press(hDlg, IDC_PLAY_RESULT);
     });
+    size_t nWanted = size_t(11 * n100ms);
+    if (bOnline) {
+      script.Then(
+        IDD_DEHUM_TEST, [](HWND hDlg) { CDialogScript::Press(hDlg, IDC_PLAY_RESULT); },
+        CDialogScript::Within([&] { return played.Played() >= nWanted; }, 30));
+      nFirst = 5 * nRate;
+    }
     script.Then(
       IDD_DEHUM_TEST,
       [&](HWND hDlg) {
         auto* pDlg = dynamic_cast<CDeHumDlg*>(CWnd::FromHandle(hDlg));
-        if (pDlg) nFirst = pDlg->GetAuditionRange().m_nFirst;
-        const std::vector<int16_t> all = SamplesOf(played);
-        heard.assign(all.begin() + long(std::min(nBefore, all.size())), all.end());
+        if (pDlg && !bOnline) nFirst = pDlg->GetAuditionRange().m_nFirst;
+        heard = played.Take();
         CDialogScript::Press(hDlg, IDCANCEL);
       },
-      settled());
+      CDialogScript::Within(
+        [&] {
+          auto* pDlg = dynamic_cast<CDeHumDlg*>(CWnd::FromHandle(OrvaFindDialog(IDD_DEHUM_TEST)));
+          if (!pDlg) return false;
+          // Off line the audition ends by itself; on line, once Stop has been handled.
+          if (bOnline) return !pDlg->IsRunning();
+          const CAuditionRange& range = pDlg->GetAuditionRange();
+          return range.m_nLast > range.m_nFirst &&
+                 played.Played() >= size_t(range.m_nLast - range.m_nFirst + 1);
+        },
+        30));
     ChooseCommand(ID_RESTORE_DEHUM, FALSE, FALSE);
     Pump();
     EXPECT_TRUE(script.Finished());
@@ -207,32 +211,46 @@ TEST_F(DeHumTestFormTest, PreviewPlaysTheRecordingWithoutTheHumFromItsFirstFrame
     ASSERT_TRUE(pAlone && pHummed);
     const uint64_t hashes[2] = {HashOf(alone), HashOf(hummed)};
 
-    int nFirst = -1, nAloneFirst = -2;
-    const std::vector<int16_t> heard = preview(pHummed, nFirst), heardAlone = preview(pAlone, nAloneFirst);
-    ASSERT_EQ(nFirst, 3 * nRate);
-    ASSERT_EQ(nAloneFirst, nFirst);
-    ASSERT_GE(heard.size(), size_t(4 * nRate));
-    ASSERT_EQ(heard.size(), heardAlone.size());
-    // The preview is the recording's stretch: the notches take little of the music.
-    double dHeard = 0, dMusic = 0;
-    for (size_t i = 0; i < heardAlone.size(); ++i) {
-      dHeard += double(heardAlone[i]) * heardAlone[i];
-      dMusic += double(music[size_t(nFirst) + i]) * music[size_t(nFirst) + i];
+    for (BOOL bOnline : {FALSE, TRUE}) {
+      SCOPED_TRACE(bOnline ? "on line" : "off line");
+      int nFirst = -1, nAloneFirst = -2;
+      const std::vector<int16_t> heard = preview(pHummed, bOnline, nFirst),
+                                 heardAlone = preview(pAlone, bOnline, nAloneFirst);
+      ASSERT_EQ(nFirst, bOnline ? 5 * nRate : 3 * nRate);
+      ASSERT_EQ(nAloneFirst, nFirst);
+      const size_t nCompared = bOnline ? size_t(10 * n100ms) : size_t(4 * nRate);
+      ASSERT_GE(heard.size(), nCompared);
+      ASSERT_GE(heardAlone.size(), nCompared);
+      if (!bOnline) {
+        EXPECT_EQ(heard.size(), heardAlone.size());
+      }
+      // The preview is the recording's stretch: the notches take little of the music.
+      double dHeard = 0, dMusic = 0;
+      for (size_t i = 0; i < nCompared; ++i) {
+        dHeard += double(heardAlone[i]) * heardAlone[i];
+        dMusic += double(music[size_t(nFirst) + i]) * music[size_t(nFirst) + i];
+      }
+      EXPECT_NEAR(10 * std::log10(dHeard / dMusic), 0.0, 1.0);
+      // The hum left in the first 100 ms, and from there to the first second.
+      auto down = [&](size_t nFrom, size_t nTo) {
+        double dLeft = 0, dHum = 0;
+        for (size_t i = nFrom; i < nTo; ++i) {
+          const double d = double(heard[i]) - heardAlone[i];
+          dLeft += d * d;
+          dHum += MainsHum(nFirst + int(i), nRate) * MainsHum(nFirst + int(i), nRate);
+        }
+        return 10 * std::log10(std::max(dLeft, 1e-9) / dHum);
+      };
+      const double dFirst = down(0, n100ms), dOn = down(n100ms, 10 * n100ms);
+      std::printf("%-18s Test DeHum %s: hum left %6.1f dB in the first 100 ms, %6.1f dB to 1 s\n", name,
+                  bOnline ? "on line " : "off line", dFirst, dOn);
+      const double dLimit = bOnline ? -50.0 : -40.0;
+      EXPECT_LT(dFirst, dLimit);
+      EXPECT_LT(dOn, dLimit);
     }
-    EXPECT_NEAR(10 * std::log10(dHeard / dMusic), 0.0, 1.0);
-    double dLeft = 0, dHum = 0;
-    for (int i = 0; i < n100ms; ++i) {
-      const double d = double(heard[size_t(i)]) - heardAlone[size_t(i)];
-      dLeft += d * d;
-      dHum += MainsHum(nFirst + i, nRate) * MainsHum(nFirst + i, nRate);
-    }
-    const double dDown = 10 * std::log10(std::max(dLeft, 1e-9) / dHum);
-    std::printf("%-18s preview through Test DeHum: hum left in the first 100 ms %6.1f dB\n", name, dDown);
-    EXPECT_LT(dDown, -40.0);
     EXPECT_EQ(HashOf(alone), hashes[0]);
     EXPECT_EQ(HashOf(hummed), hashes[1]);
   }
-  OrvaSetAudioBackend(nullptr);
 }
 
 // Restore > DeHum on a file not in an audio tree asks whether to register it; after No, the dialog's

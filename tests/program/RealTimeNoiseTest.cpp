@@ -4,11 +4,14 @@
 #include "ProgramTestSupport.h"
 #include "RealTimeScript.h"
 
+#include "core/EdgeExtension.h"
 #include "core/ProcessRunner.h"
+#include "core/WaveFile.h"
 #include "dialogs/restore/DeNoiseDlg.h"
 #include "processors/DeHissProcessParams.h"
 #include "processors/DeHissSoundProcessor.h"
 #include "resources/resource.h"
+#include "restoration/DeHissEngineIO.h"
 #include "restoration/NoisePrintDialogs.h"
 #include "restoration/NoisePrintEstimate.h"
 
@@ -84,12 +87,14 @@ class RealTimeNoiseTest : public ProgramTest {
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
     result = Shorts(DataOf(Path("result.wav")));
   }
-  // The processor on its own over the file with the record, the file followed by silence for its
-  // latency (as the dialog feeds it), cut to the file's length.
+  // The processor on its own over the file with the record, the file followed for its latency by
+  // its mirror image, then silence (as the dialog feeds it), cut to the file's length.
   std::vector<int16_t> ProcessorRun(BOOL bDeNoise, float fStrength, const std::vector<int16_t>& input)
   {
     CSoundProcessor* pProcessor = StartAutoDeHissProcessor();
     std::vector<int16_t> padded = input;
+    const size_t nMirror = std::min(input.size() - 1, size_t(EdgeExtensionFrames(kNoiseRate)));
+    padded.insert(padded.end(), input.rbegin() + 1, input.rbegin() + 1 + long(nMirror));
     padded.resize(input.size() + size_t(pProcessor->GetLatency()), 0);
     WriteWav(Path("PADDED.WAV"), 1, 16, kNoiseRate, int(padded.size()),
              [&](int f, int) { return int(padded[size_t(f)]); });
@@ -207,6 +212,72 @@ TEST_F(RealTimeNoiseTest, SelectOnTheDeNoisePageTakesAPrintForTheRun)
   const double drop = RmsDb(input, a, n) - RmsDb(result, a, n);
   std::printf("DeNoise against the taken print: noise %.2f dB lower\n", drop);
   EXPECT_GT(drop, 10.0);
+}
+
+// Real recordings (speech, plucked strings over a drone, piano, an ensemble), each the source among
+// two windows, through Real-time DeNoise from a file into a file: its last frames are processed as
+// its middle, as the engine of Restore > DeNoise processes the whole file. At the end the result
+// keeps the engine's level, and differs from the engine's hardly more than in the middle.
+TEST_F(RealTimeNoiseTest, DeNoiseProcessesTheEndAsItsMiddle)
+{
+  StartEmpty();
+  WriteWav(Path("OTHER.WAV"), 1, 3000);
+  ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+  const size_t kWindow = 2000;
+  for (const char* name : {"speech_lines_mono", "guitar_drone_mono", "piano_mono", "journey_mono"}) {
+    SCOPED_TRACE(name);
+    const std::string source = Path((std::string(name) + ".wav").c_str());
+    std::filesystem::copy_file(std::string(ORVA_SOURCE_DIR) + "/tests/dsp/data/" + name + ".wav", source);
+    CWaveWnd* pSource = Open(source);
+    ASSERT_NE(pSource, nullptr);
+    Frame()->SetSourceWnd(pSource);
+    Run(kDeNoiseTool, kDeNoisePage, [](HWND) {});
+    const std::vector<int16_t> input = Shorts(DataOf(source));
+    ASSERT_EQ(result.size(), input.size());
+
+    // The engine over the whole file, with the run's record and print.
+    CSoundProcessor* pProcessor = StartAutoDeHissProcessor();
+    CDeHissProcessParams record;
+    pProcessor->GetParameters(&record);
+    pProcessor->Terminate();
+    CWaveFile file;
+    ASSERT_TRUE(file.Open(source.c_str(), DISKFILE_MODE_READ));
+    CDeHissParams params = record.m_params;
+    params.m_bDeNoise = TRUE;
+    params.m_fStrength = std::stof(shown[1268]);
+    params.m_pSourceFile = &file;
+    params.m_strOutput = Path("engine.wav").c_str();
+    params.m_nStart = 0;
+    params.m_nEnd = file.GetLength() - 1;
+    ASSERT_EQ(RunDeHissFile(params, nullptr, &GetCurrentNoisePrint()), 0);
+    file.Close();
+    const std::vector<int16_t> engine = Shorts(DataOf(Path("engine.wav")));
+    ASSERT_EQ(engine.size(), input.size());
+
+    // The difference in windows of 2000 frames: the middle ones (neither the first nor the last),
+    // then the last.
+    auto rms = [](const std::vector<int16_t>& a, const std::vector<int16_t>* b, size_t nFirst, size_t n) {
+      double sum = 0;
+      for (size_t i = nFirst; i < nFirst + n; ++i) {
+        const double d = double(a[i]) - (b ? (*b)[i] : 0);
+        sum += d * d;
+      }
+      return std::sqrt(sum / double(n));
+    };
+    double dMiddle = 0;
+    for (size_t w = kWindow; w + 2 * kWindow <= input.size(); w += kWindow)
+      dMiddle = std::max(dMiddle, rms(result, &engine, w, kWindow));
+    const size_t nLast = input.size() - kWindow;
+    const double dEnd = rms(result, &engine, nLast, kWindow);
+    const double dLevel =
+      20 * std::log10(rms(result, nullptr, nLast, kWindow) / rms(engine, nullptr, nLast, kWindow));
+    std::printf(
+      "%-18s last %zu frames: %+.2f dB against the engine, difference %.0f RMS (middle at most %.0f)\n", name,
+      kWindow, dLevel, dEnd, dMiddle);
+    EXPECT_LT(std::abs(dLevel), 0.3);
+    EXPECT_LT(dEnd, std::max(3 * dMiddle, 60.0));
+    EXPECT_EQ(Shorts(DataOf(source)), input);
+  }
 }
 
 }  // namespace

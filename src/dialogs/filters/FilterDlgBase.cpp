@@ -83,7 +83,7 @@ CFilterDlgBase::CFilterDlgBase(UINT nIDTemplate, CWaveWnd* pSource, int nType, C
     m_strSource = pSource->GetPathName();
     m_nRate = pSource->GetSampleRate();
   }
-  m_online.SetSource(m_strSource, nType == FILTER_NOTCH ? StartNotcherProcessor : StartFilterProcessor);
+  m_online.SetSource(m_strSource, nType == FILTER_NOTCH ? StartFileNotcherProcessor : StartFilterProcessor);
   m_online.m_makeParams = [this]() -> CProcessParams* {
     FilterSettings s;
     return GetParams(s, FALSE) == 0 ? MakeOnlineParams(s) : nullptr;

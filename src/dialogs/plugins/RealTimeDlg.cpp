@@ -1,6 +1,7 @@
 // CRealTimeDlg: a sound card or a wave file streamed through one chosen processor.
 #include "dialogs/plugins/RealTimeDlg.h"
 
+#include "core/RealTimePreview.h"
 #include "core/SoundProcessor.h"
 #include "core/WaveFile.h"
 #include "core/WaveFileFeed.h"
@@ -149,6 +150,7 @@ void CRealTimeDlg::TerminateProcessor()
 {
   CSoundProcessor* pProcessor = m_pProcessor;
   m_pProcessor = nullptr;
+  m_bTapped = FALSE;
   if (pProcessor) pProcessor->Terminate();
 }
 
@@ -376,7 +378,9 @@ void CRealTimeDlg::Start()
       pFileSink->Open(m_strOutputPath, nullptr);
       if (pFileFeed && m_pProcessor->MapInputToOutput(100000) == 100000) {
         int nLength = pFileFeed->GetLength();
-        pFileFeed->SetPadding(m_pProcessor->GetLatency());
+        // The sound continues past its end for the processor's look-ahead, so that the last frames
+        // are processed as the middle ones are.
+        pFileFeed->SetPadding(m_pProcessor->GetLatency(), CWaveFileFeed::Padding::continued);
         pFileSink->SetWriteWindow(TRUE, 0, nLength);
       }
     }
@@ -390,9 +394,13 @@ void CRealTimeDlg::Start()
       m_pProcessor->SetParameters(m_pParams);
       m_nChangeMark = -10000;
     }
-    // Bypassed from the first frame: a processor that bypasses by swapping its child swaps it before
-    // any frame has gone through the child.
-    if (m_nBypass) m_pProcessor->SetBypass(TRUE);
+    // To the sound card the tap gives the source while bypassed, from the next block after a click.
+    // Into a file, bypassed from the first frame: a processor that bypasses by swapping its child
+    // swaps it before any frame has gone through the child.
+    if (!bFileOut)
+      m_bTapped = CRealTimePreview::PrepareHeardOutput(m_pProcessor, m_nBypass);
+    else if (m_nBypass)
+      m_pProcessor->SetBypass(TRUE);
     m_pProcessor->ResetCounters();
     PostThreadMessage(m_pProcessor->m_nThreadID, WM_PROCESSOR_START, 0, 0);
     m_nRunning = 1;
@@ -459,7 +467,10 @@ void CRealTimeDlg::OnBypass()
 {
   UpdateData(TRUE);
   if (m_pProcessor) {
-    m_pProcessor->SetBypass(m_nBypass);
+    if (m_bTapped)
+      m_pProcessor->SetSourceHeard(m_nBypass);
+    else
+      m_pProcessor->SetBypass(m_nBypass);
     m_nChangeMark = m_pProcessor->GetFramesRead();
     m_ready.SendMessage(BM_SETCHECK, BST_UNCHECKED, 0);
   }

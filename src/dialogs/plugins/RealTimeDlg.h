@@ -110,6 +110,9 @@ class CRealTimeDlg : public COwnerDialog {
   CImageButton m_overflow{IDB_LAMP_DARK, IDB_LAMP_RED};
   UINT_PTR m_nTimer = 0;
   LONG m_nChangeMark = 0;
+  // The sound card hears the source through the processor's tap while bypassed: the switch is
+  // heard from the next block, and the processor runs on.
+  BOOL m_bTapped = FALSE;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -150,10 +150,23 @@ void COnlinePreview::ShowProgress(int nStripId, int nLampId, int nLength)
 void COnlinePreview::SetCaptions()
 {
   if (!m_pDialog || !m_pDialog->m_hWnd) return;
-  ::SetDlgItemTextA(m_pDialog->m_hWnd, m_nResultButton,
-                    LoadProgramString(m_state == playingResult ? kStopId : kPlayResultId));
-  ::SetDlgItemTextA(m_pDialog->m_hWnd, m_nSourceButton,
-                    LoadProgramString(m_state == playingSource ? kStopId : kPlaySourceId));
+  SetCaption(m_nResultButton, m_state == playingResult, m_strResultCaption, kPlayResultId);
+  SetCaption(m_nSourceButton, m_state == playingSource, m_strSourceCaption, kPlaySourceId);
+}
+
+void COnlinePreview::SetCaption(int nButton, BOOL bPlaying, CString& strOwn, UINT nDefaultId)
+{
+  HWND hButton = ::GetDlgItem(m_pDialog->m_hWnd, nButton);
+  if (!hButton) return;
+  const CString strStop = LoadProgramString(kStopId);
+  char text[128] = "";
+  ::GetWindowTextA(hButton, text, sizeof text);
+  // The caption the form gave the button keeps its letter for the keys.
+  if (strStop != text) strOwn = text;
+  if (bPlaying)
+    ::SetWindowTextA(hButton, strStop);
+  else
+    ::SetWindowTextA(hButton, strOwn.IsEmpty() ? LoadProgramString(nDefaultId) : strOwn);
 }
 
 BOOL COnlinePreview::MarkValid(int nID, BOOL bValid)

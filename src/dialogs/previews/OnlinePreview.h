@@ -2,7 +2,8 @@
 // dialog's processor over a CRealTimePreview in three states: stopped, playing the result (bypass
 // off) and playing the source (the same processor in bypass). Its two buttons read "#@Stop" while
 // their side plays. While it runs, values out of range are not reported in message boxes: the
-// dialog marks the offending edits, which then draw their text in red (OnCtlColor).
+// dialog marks the offending edits, which then draw their text in red (OnCtlColor). A button that
+// stops reading "#@Stop" gets its own caption back, with the letter the form gave it.
 #pragma once
 
 #include "core/ProcessParams.h"
@@ -68,10 +69,14 @@ class COnlinePreview {
  private:
   BOOL StartProcessor(BOOL bBypass);
   void SetCaptions();
+  // The button reads "#@Stop" while its side plays, else the caption it had before (strOwn keeps
+  // it), or string nDefaultId when it never had one.
+  void SetCaption(int nButton, BOOL bPlaying, CString& strOwn, UINT nDefaultId);
 
   CWnd* m_pDialog = nullptr;
   int m_nSourceButton = 0;
   int m_nResultButton = 0;
+  CString m_strSourceCaption, m_strResultCaption;
   EState m_state = stopped;
   std::unique_ptr<CRealTimePreview> m_pPreview = std::make_unique<CRealTimePreview>();
   std::vector<int> m_marked;

@@ -106,8 +106,15 @@ void CPreviewProcessDlg::OnPlaySource()
     return;
   }
   const BOOL bWasRunning = IsRunning();
-  SetProcessorFactory();
+  // Started from rest, the source plays through the pass-through processor, exactly, whatever the
+  // process does to rate, length or frame size. A form that switches live between the two sides
+  // runs its own processor, which hands the sink the source frames through its tap.
+  if (!bWasRunning && !m_bSwitchLive)
+    SetFactory(StartSoundProcessor);
+  else
+    SetProcessorFactory();
   m_online.OnPlaySource();
+  SetProcessorFactory();
   AfterClick(bWasRunning);
 }
 

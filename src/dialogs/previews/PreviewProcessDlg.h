@@ -1,9 +1,10 @@
 // CPreviewProcessDlg: a CProcessDlg whose process can also be heard on line. With "&On-line" checked,
 // Play result runs the dialog's processor live on the source through a COnlinePreview and Play
-// source plays the source through the same processor in bypass; parameter changes reach the running
-// processor at once, and the range list chooses what is played. A 100 ms timer moves the strip's
-// play position and lights the end lamp. A derived dialog makes its processor's record from its
-// controls (MakePreviewParams) and names its processor (SetProcessorFactory).
+// source plays the source exactly, through the pass-through processor (a form that switches live:
+// through its own processor's source tap); parameter changes reach the running processor at once, and the
+// range list chooses what is played. A 100 ms timer moves the strip's play position and lights the end lamp.
+// A derived dialog makes its processor's record from its controls (MakePreviewParams) and names its processor
+// (SetProcessorFactory).
 #pragma once
 
 #include "dialogs/previews/OnlinePreview.h"

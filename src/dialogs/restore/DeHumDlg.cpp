@@ -286,9 +286,11 @@ BOOL CDeHumDlg::OnInitDialog()
   return TRUE;
 }
 
+// The preview reads a file, so its notches start from the hum of the first seconds it plays, as a
+// run's do.
 void CDeHumDlg::SetProcessorFactory()
 {
-  SetFactory(StartNotcherProcessor);
+  SetFactory(StartFileNotcherProcessor);
 }
 
 void CDeHumDlg::OnOK()
