@@ -1517,6 +1517,31 @@ TEST_F(RandomInput, ABoxWithoutCancelAnsweredOftenIsEnded)
   EXPECT_EQ(nAnswer, IDNO);
 }
 
+// The Open dialog (built without a template, as the Save dialogs) has names typed in its file-name
+// box before it is answered, in some of the steps that meet it.
+TEST_F(RandomInput, TheOpenDialogIsGivenNames)
+{
+  StartEmpty();
+  Answerer::hFrame = Frame()->m_hWnd;
+  Answerer::bWide = TRUE;
+  UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &Answerer::Tick);
+  g_strLog.clear();
+  ::alarm(60);
+  for (uint32_t nStep = 0; nStep < 6; ++nStep) {
+    Answerer::rng.seed(nStep);
+    Answerer::NewStep();
+    Answerer::bQuitAsked = TRUE;  // (no quit: the program stays up)
+    ChooseMenu(PathOf(ID_FILE_OPEN), FALSE, FALSE);
+    Pump();
+  }
+  ::alarm(0);
+  ::KillTimer(nullptr, nTimer);
+  Answerer::bWide = FALSE;
+  Answerer::bQuitAsked = FALSE;
+  EXPECT_NE(g_strLog.find("typed '"), std::string::npos) << g_strLog;
+  EXPECT_NE(g_strLog.find("' in Edit " + std::to_string(edt1)), std::string::npos) << g_strLog;
+}
+
 // The fixed seeds of the test suite; each runs on its own.
 class RandomInputSeed : public RandomInput, public ::testing::WithParamInterface<uint32_t> {};
 
