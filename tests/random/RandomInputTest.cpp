@@ -825,6 +825,7 @@ class RandomInput : public ProgramTest {
     }
     SnapshotOutside();
     folder = Folder();
+    libraries = Libraries();
     UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &Answerer::Tick);
     EscapeWatch watch;
     watch.nLongMs = bWide ? 10000 : 4000;
@@ -1437,14 +1438,26 @@ class RandomInput : public ProgramTest {
   // window of it or of its sound open before or after, no dialog or box of the step showing its
   // name, no name typed), a sound file that is not whole, a dropped name that is gone now there,
   // or a file written beside the run's folders.
-  // The program folder's libraries (colours, equalizer presets, filters, noise prints, setups):
-  // none removed, none left empty, none changed by a step that showed no dialog or box and did not
-  // end the program.
-  void CheckLibraries(const std::map<std::string, std::pair<uintmax_t, int64_t>>& now)
+  // The program folder's libraries (colours, equalizer presets, filters, noise prints, setups) by
+  // path: size and hash.
+  std::map<std::string, std::pair<uintmax_t, uint64_t>> Libraries()
   {
-    for (const auto& [path, state] : folder) {
-      const std::string name = std::filesystem::path(path).filename().string();
-      if (!path.starts_with(Path("home/")) || !name.starts_with("orvawin.") || IsRecordFile(path)) continue;
+    std::map<std::string, std::pair<uintmax_t, uint64_t>> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "home", error)) {
+      const std::string path = entry.path().string();
+      if (entry.is_regular_file(error) && entry.path().filename().string().starts_with("orvawin.") &&
+          !IsRecordFile(path))
+        files[path] = {entry.file_size(error), HashOf(path)};
+    }
+    return files;
+  }
+  // None removed, none left empty, none changed by a step that showed no dialog or box and did not
+  // end the program.
+  void CheckLibraries()
+  {
+    auto now = Libraries();
+    for (const auto& [path, state] : libraries) {
       auto after = now.find(path);
       if (after == now.end()) {
         ADD_FAILURE() << path << " was removed";
@@ -1454,6 +1467,7 @@ class RandomInput : public ProgramTest {
         ADD_FAILURE() << path << " changed though the step showed no dialog";
       }
     }
+    libraries = std::move(now);
   }
   void CheckFolders(const std::set<std::string>& openBefore)
   {
@@ -1475,7 +1489,7 @@ class RandomInput : public ProgramTest {
       if (IsRecordFile(path) && !now.count(path) && !path.starts_with(Path("drops")) &&
           !Explained(path, open))
         ADD_FAILURE() << path << " was removed though the step named it nowhere";
-    CheckLibraries(now);
+    CheckLibraries();
     for (const char* gone : {"GONE.WAV", "drops/GONE2.WAV"})
       EXPECT_FALSE(std::filesystem::exists(Path(gone))) << gone << " was made by a drop of its name";
     std::set<std::string> aroundNow = Around();
@@ -1493,6 +1507,7 @@ class RandomInput : public ProgramTest {
   BOOL bWide = FALSE;
   BOOL bEnded = FALSE;  // the program ended in the step and was started again
   std::map<std::string, std::pair<uintmax_t, int64_t>> folder;
+  std::map<std::string, std::pair<uintmax_t, uint64_t>> libraries;
   std::set<std::string> around;
   // The notes given at the starts so far, with the state of the files each named.
   std::map<std::string, std::map<std::string, std::pair<uintmax_t, int64_t>>> toldAtStarts;
@@ -1579,6 +1594,9 @@ const Replay kReplays[] = {
    "the program started again read its group file, which set the temporary folder while the peak "
    "summaries of the windows it had opened were stored through it on their own thread (seen under the "
    "thread checker)"},
+  {54819203, 2,
+   "a length of audition typed beyond any count of frames (1e39 seconds, read as infinite) was turned "
+   "into a count of frames that no integer holds (seen under the undefined-behaviour checker)"},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
