@@ -835,6 +835,7 @@ class RandomInput : public ProgramTest {
       std::string step = OneStep(nStep);
       g_strLog += std::to_string(nStep) + ": " + step + "\n";
       const std::set<std::string> openBefore = OpenFiles();
+      bToolUp = ToolUp();
       Answerer::named = step + "\n";
       ::alarm(kStepSeconds);
       Answerer::NewStep();
@@ -844,6 +845,7 @@ class RandomInput : public ProgramTest {
       action();
       Pump();
       watch.bInStep = false;
+      bToolUp |= ToolUp();
       bEnded = bWide && ProgramEnded();
       if (bEnded) {
         StartAgain();
@@ -1130,6 +1132,19 @@ class RandomInput : public ProgramTest {
       LPARAM(&tools));
     std::erase(tools, hFrame);
     return tools.empty() ? nullptr : tools[rng() % tools.size()];
+  }
+  // A tool is up (its own commands write its library).
+  BOOL ToolUp()
+  {
+    BOOL bUp = FALSE;
+    ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM l) -> BOOL {
+        if (::IsWindowVisible(h) && ::GetWindow(h, GW_OWNER)) *reinterpret_cast<BOOL*>(l) = TRUE;
+        return TRUE;
+      },
+      LPARAM(&bUp));
+    return bUp;
   }
   std::string UseTool(HWND hTool)
   {
@@ -1452,8 +1467,8 @@ class RandomInput : public ProgramTest {
     }
     return files;
   }
-  // None removed, none left empty, none changed by a step that showed no dialog or box and did not
-  // end the program.
+  // None removed, none left empty, none changed by a step that showed no dialog or box, had no
+  // tool up and did not end the program.
   void CheckLibraries()
   {
     auto now = Libraries();
@@ -1463,7 +1478,7 @@ class RandomInput : public ProgramTest {
         ADD_FAILURE() << path << " was removed";
       } else if (after->second.first == 0 && state.first != 0) {
         ADD_FAILURE() << path << " was left empty";
-      } else if (after->second != state && Answerer::answers.empty() && !bEnded) {
+      } else if (after->second != state && Answerer::answers.empty() && !bEnded && !bToolUp) {
         ADD_FAILURE() << path << " changed though the step showed no dialog";
       }
     }
@@ -1505,7 +1520,8 @@ class RandomInput : public ProgramTest {
   std::map<HWND, int> playing;
   BOOL bToolOpen = FALSE;
   BOOL bWide = FALSE;
-  BOOL bEnded = FALSE;  // the program ended in the step and was started again
+  BOOL bEnded = FALSE;   // the program ended in the step and was started again
+  BOOL bToolUp = FALSE;  // a tool was up before or after the step
   std::map<std::string, std::pair<uintmax_t, int64_t>> folder;
   std::map<std::string, std::pair<uintmax_t, uint64_t>> libraries;
   std::set<std::string> around;
