@@ -255,6 +255,8 @@ struct Answerer {
   static inline int nFiddlesLeft = 0;
   static inline int nPatiencePercent = 0;
   static inline std::string named;
+  // The names typed in the file dialogs of other kinds of file than sound files.
+  static inline std::set<std::string> otherKinds;
   // A quit asked (a signal raised, the display closed) and not yet ended in a start: a second signal
   // ends the process at once, so none is raised before the program starts again.
   static inline BOOL bQuitAsked = FALSE;
@@ -488,6 +490,12 @@ struct Answerer {
     const std::string what = cls + " " + std::to_string(nID);
     if (!strcasecmp(cls.c_str(), "Edit")) {
       const BOOL bName = nID == edt1 && ::GetParent(hControl) == hDlg;
+      // (A name typed where another kind of file is saved, a noise print, may end in .wav.)
+      char type[128] = "";
+      if (bName) ::GetDlgItemTextA(hDlg, cmb1, type, sizeof type);
+      std::string lower = type;
+      for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+      const BOOL bOtherKind = bName && lower.find(".wav") == std::string::npos;
       const int nHow = int(rng() % 8);
       HWND hSpin = bName ? nullptr : SpinOf(hControl);
       if (nHow < 2 && hSpin) {
@@ -495,9 +503,11 @@ struct Answerer {
         nProbeDirection = rng() % 2 ? 1 : -1, nProbeClicks = 0;
         return "probe the spin of " + what + (nProbeDirection > 0 ? " upwards" : " downwards");
       }
-      if (nHow < 4) return TypeInto(hControl, LimitValue(hControl, bName), what);
-      return TypeInto(hControl,
-                      bName ? kNames[rng() % std::size(kNames)] : kValues[rng() % std::size(kValues)], what);
+      const std::string value = nHow < 4 ? LimitValue(hControl, bName)
+                                : bName  ? kNames[rng() % std::size(kNames)]
+                                         : kValues[rng() % std::size(kValues)];
+      if (bOtherKind) otherKinds.insert(std::filesystem::path(value).filename().string());
+      return TypeInto(hControl, value, what);
     }
     if (!strcasecmp(cls.c_str(), "Button")) {
       OrvaClick(p.x, p.y);
@@ -1496,7 +1506,8 @@ class RandomInput : public ProgramTest {
       if (bChanged && !Explained(path, open))
         ADD_FAILURE() << path << " changed though the step named it nowhere";
       const BOOL bWave = Upper(path).ends_with(".WAV");
-      if (bWave && (bChanged || was == folder.end())) {
+      if (bWave && (bChanged || was == folder.end()) &&
+          !Answerer::otherKinds.count(std::filesystem::path(path).filename().string())) {
         EXPECT_EQ(WaveFault(path), "") << path;
       }
     }
