@@ -1624,6 +1624,9 @@ const Replay kReplays[] = {
   {54819203, 2,
    "a length of audition typed beyond any count of frames (1e39 seconds, read as infinite) was turned "
    "into a count of frames that no integer holds (seen under the undefined-behaviour checker)"},
+  {54819211, 135,
+   "DeHum run with a multiplicity of 99999999 typed: the notch bank filled arrays for every notch "
+   "typed (gigabytes) before keeping the few below half the rate, and the step did not end"},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
