@@ -2,13 +2,20 @@
 // recordings open: menu items by clicks and Alt keys, the context menu, the bar's buttons, the
 // charts' keys, clicks and Ctrl-drags, close boxes and scroll bars, the Window and Group menus and
 // the modeless tools. Every box or dialog that opens is answered at random, after a few of its
-// controls are set (values typed, lists and sliders moved, boxes ticked, names typed in the file
-// dialogs); files of every kind are opened, names dropped, and the program is quit and started again.
+// controls are set (values typed, at and beyond the ends a field's spin reaches and the ends of the
+// types a value is read into, lists and sliders moved, boxes ticked, names typed in the Open and
+// Save dialogs); files of every kind are opened, names dropped, and the program is quit (File >
+// Exit, its close, a termination or interrupt signal, also while a box, a dialog, a progress or a
+// file dialog is up) and started again, the boxes of each start read. The answers follow the
+// program's state (the windows up, the answers given them, a progress bar's part), not the clock,
+// so that a replay takes the same way on a busy machine.
 // After each step the program must still run, no file outside the run's folder may have changed,
-// every sound file of the folder must be a WAVE file whose header matches its size, no sound file
-// may change that the step did not name, and nothing may be written beside the run's folders. A failure (a
-// sanitizer report or a hang included) prints the seed and the steps; ORVA_RANDOM_SEED=N ORVA_RANDOM_STEPS=M
-// replays it.
+// every sound file of the folder must be a WAVE file whose header matches its size, no sound,
+// detection or information file may change or go that the step did not name, the program folder's
+// libraries may not go, be emptied or change without a dialog, a note of a start may not come again
+// at a later one for the same files, and nothing may be written beside the run's folders. A failure
+// (a sanitizer report or a hang included) prints the seed and the steps; ORVA_RANDOM_SEED=N
+// ORVA_RANDOM_STEPS=M replays it (ORVA_RANDOM_LOG=1 prints the steps of a run that passes too).
 #include "tests/program/ProgramTestSupport.h"
 
 #include "platform/backends/FileAudio.h"
