@@ -1634,6 +1634,9 @@ const Replay kReplays[] = {
   {54819211, 135,
    "DeHum run with a multiplicity of 99999999 typed: the notch bank filled arrays for every notch "
    "typed (gigabytes) before keeping the few below half the rate, and the step did not end"},
+  {54819213, 97,
+   "Unpack's separation spin stepped from 'nan' typed in its field and set its position from a "
+   "count no integer holds (seen under the undefined-behaviour checker)"},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
