@@ -24,15 +24,24 @@ CNotchBank::CNotchBank(const WAVEFORMATEX& format, UINT nMultiplicity, UINT nBas
   m_nChannels = format.nChannels == 2 ? 2 : 1;
   m_nBytesPerSample = format.wBitsPerSample == 8 ? 1 : 2;
   m_nWorkFrames = m_nBlockLength;
-  m_c0.assign(m_nMultiplicity, 0.0);
-  m_c1.assign(m_nMultiplicity, 0.0);
-  m_c2.assign(m_nMultiplicity, 0.0);
-  m_inHistory.assign(size_t(m_nMultiplicity) * 4, 0.0);
-  m_outHistory.assign(size_t(m_nMultiplicity) * 4, 0.0);
+  const size_t nSlots = Slots(nMultiplicity, nBaseFrequency);
+  m_c0.assign(nSlots, 0.0);
+  m_c1.assign(nSlots, 0.0);
+  m_c2.assign(nSlots, 0.0);
+  m_inHistory.assign(nSlots * 4, 0.0);
+  m_outHistory.assign(nSlots * 4, 0.0);
   m_work.assign(size_t(2) * m_nChannels * m_nWorkFrames, 0.0f);
 }
 
 CNotchBank::~CNotchBank() = default;
+
+size_t CNotchBank::Slots(UINT nMultiplicity, UINT nBaseFrequency) const
+{
+  // Design keeps no more notches than fit below half the rate: a larger multiplicity (any typed
+  // number) gets no room beyond them.
+  const double cap = std::floor(double(m_format.nSamplesPerSec) / 2.0 / std::max(nBaseFrequency, 1u));
+  return size_t(std::min(double(nMultiplicity), cap));
+}
 
 UINT CNotchBank::HarmonicNumber(int i) const
 {
@@ -557,19 +566,22 @@ void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
 BOOL CNotchBank::Update(UINT nMultiplicity, double dFrequency, double dBandwidth)
 {
   if (!(dFrequency >= 1.0)) return FALSE;
-  if (nMultiplicity > m_c0.size()) {
-    m_c0.resize(nMultiplicity, 0.0);
-    m_c1.resize(nMultiplicity, 0.0);
-    m_c2.resize(nMultiplicity, 0.0);
-    m_inHistory.resize(size_t(nMultiplicity) * 4, 0.0);
-    m_outHistory.resize(size_t(nMultiplicity) * 4, 0.0);
+  // (A frequency beyond any whole count of hertz is the largest.)
+  const UINT nFrequency = UINT(std::min(dFrequency, 4294967295.0));
+  const size_t nSlots = Slots(nMultiplicity, nFrequency);
+  if (nSlots > m_c0.size()) {
+    m_c0.resize(nSlots, 0.0);
+    m_c1.resize(nSlots, 0.0);
+    m_c2.resize(nSlots, 0.0);
+    m_inHistory.resize(nSlots * 4, 0.0);
+    m_outHistory.resize(nSlots * 4, 0.0);
   }
   // Notches that were not running start from silence, not from the state they had when an
   // earlier update switched them off.
   const size_t nRunning = size_t(m_nActive) * 4;
   std::fill(m_inHistory.begin() + long(std::min(nRunning, m_inHistory.size())), m_inHistory.end(), 0.0);
   std::fill(m_outHistory.begin() + long(std::min(nRunning, m_outHistory.size())), m_outHistory.end(), 0.0);
-  m_nBaseFrequency = UINT(dFrequency);
+  m_nBaseFrequency = nFrequency;
   m_dBandwidth = dBandwidth;
   m_nMultiplicity = nMultiplicity;
   return Design();

@@ -61,6 +61,8 @@ class CNotchBank {
   const double* GetCoefficients(int i, double c[3]) const;
 
  private:
+  // The notches the arrays hold for a multiplicity at a base frequency: no more than Design keeps.
+  size_t Slots(UINT nMultiplicity, UINT nBaseFrequency) const;
   enum { MONO_GROUP = 8 };
   template <int K>
   void FilterCascade(const float* pSrc, float* pDst, int nFrames, int nFirst);

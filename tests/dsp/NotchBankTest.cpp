@@ -116,6 +116,13 @@ TEST(NotchBankTest, HarmonicSetsAndTheCap)
   // A fractional base frequency is used in whole hertz.
   capped.Update(1, 59.9, 10.0);
   EXPECT_EQ(capped.GetNotchFrequency(0), 59.0);
+  // A typed multiplicity far beyond the cap (as the DeHum dialog takes it) holds no more than the cap,
+  // built or updated.
+  CNotchBank huge(Format(44100, 2, 16), 0xFFFFFFFFu, 60, 10.0);
+  huge.Design();
+  EXPECT_EQ(huge.GetMultiplicity(), 367u);
+  EXPECT_TRUE(huge.Update(0xFFFFFFFFu, 50.0, 10.0));
+  EXPECT_EQ(huge.GetMultiplicity(), 441u);
 }
 
 TEST(NotchBankTest, NotchesAtOrAboveHalfTheRateAreSkipped)

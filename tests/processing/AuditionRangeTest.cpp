@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(AuditionRange, EachFormAtTheEndsOfTheFile)
 {
   const int kLength = 441000;
@@ -29,6 +31,13 @@ TEST(AuditionRange, EachFormAtTheEndsOfTheFile)
     {CAuditionRange::clipped, 1000, 20.0f, 0, kLength - 1},
     {CAuditionRange::shifted, 1000, 20.0f, 0, kLength - 1},
     {CAuditionRange::shiftedAtStart, 1000, 20.0f, 0, kLength - 1},
+    // Typed lengths beyond any count of frames (and an infinite one): the same.
+    {CAuditionRange::clipped, 1000, 1e30f, 0, kLength - 1},
+    {CAuditionRange::shifted, 1000, 1e30f, 0, kLength - 1},
+    {CAuditionRange::shiftedAtStart, 1000, 1e30f, 0, kLength - 1},
+    {CAuditionRange::clipped, 1000, INFINITY, 0, kLength - 1},
+    {CAuditionRange::shifted, kLength - 1, INFINITY, 0, kLength - 1},
+    {CAuditionRange::shiftedAtStart, 1000, INFINITY, 0, kLength - 1},
   };
   for (const auto& c : cases) {
     CAuditionRange range;

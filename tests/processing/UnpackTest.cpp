@@ -170,8 +170,9 @@ TEST(UnpackSteps, SeparationAndPlayingTimeSteps)
     float fFrom;
     BOOL bUp;
     float fTo;
-  } cases[] = {{1.1f, TRUE, 1.25f}, {1.1f, FALSE, 1.0f}, {1.0f, FALSE, 0.75f}, {0.5f, FALSE, 0.5f},
-               {5.0f, TRUE, 5.0f},  {4.9f, TRUE, 5.0f},  {0.3f, TRUE, 0.75f}};
+  } cases[] = {{1.1f, TRUE, 1.25f}, {1.1f, FALSE, 1.0f}, {1.0f, FALSE, 0.75f},
+               {0.5f, FALSE, 0.5f}, {5.0f, TRUE, 5.0f},  {4.9f, TRUE, 5.0f},
+               {0.3f, TRUE, 0.75f}, {NAN, TRUE, 0.75f},  {NAN, FALSE, 0.5f}};
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(CUnpackDlg::StepSeparation(c.fFrom, c.bUp), c.fTo)
       << c.fFrom << (c.bUp ? " up" : " down");

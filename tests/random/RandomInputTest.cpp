@@ -2,18 +2,27 @@
 // recordings open: menu items by clicks and Alt keys, the context menu, the bar's buttons, the
 // charts' keys, clicks and Ctrl-drags, close boxes and scroll bars, the Window and Group menus and
 // the modeless tools. Every box or dialog that opens is answered at random, after a few of its
-// controls are set (values typed, lists and sliders moved, boxes ticked, names typed in the file
-// dialogs); files of every kind are opened, names dropped, and the program is quit and started again.
+// controls are set (values typed, at and beyond the ends a field's spin reaches and the ends of the
+// types a value is read into, lists and sliders moved, boxes ticked, names typed in the Open and
+// Save dialogs); files of every kind are opened, names dropped, and the program is quit (File >
+// Exit, its close, a termination or interrupt signal, also while a box, a dialog, a progress or a
+// file dialog is up) and started again, the boxes of each start read. The answers follow the
+// program's state (the windows up, the answers given them, a progress bar's part), not the clock,
+// so that a replay takes the same way on a busy machine.
 // After each step the program must still run, no file outside the run's folder may have changed,
-// every sound file of the folder must be a WAVE file whose header matches its size, no sound file
-// may change that the step did not name, and nothing may be written beside the run's folders. A failure (a
-// sanitizer report or a hang included) prints the seed and the steps; ORVA_RANDOM_SEED=N ORVA_RANDOM_STEPS=M
-// replays it.
+// every sound file of the folder must be a WAVE file whose header matches its size, no sound,
+// detection or information file may change or go that the step did not name, the program folder's
+// libraries may not go, be emptied or change without a dialog, a note of a start may not come again
+// at a later one for the same files, and nothing may be written beside the run's folders. A failure
+// (a sanitizer report or a hang included) prints the seed and the steps; ORVA_RANDOM_SEED=N
+// ORVA_RANDOM_STEPS=M replays it (ORVA_RANDOM_LOG=1 prints the steps of a run that passes too).
 #include "tests/program/ProgramTestSupport.h"
 
 #include "platform/backends/FileAudio.h"
 #include "resources/resource.h"
+#include "platform/user/CommCtrl.h"
 #include "shell/ButtonBar.h"
+#include "ui/ProgressDlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,19 +243,49 @@ const std::set<UINT> kNeverChosen = {ID_FILE_EXIT};
 struct Answerer {
   static inline HWND hFrame = nullptr;
   static inline std::mt19937 rng;
-  static inline std::chrono::steady_clock::time_point stepStart;
-  static inline int nEscapeAfterMs = 3000;
   static inline BOOL bActing = FALSE;
   static inline HWND hLast = nullptr;
   static inline int nTicksOnLast = 0;
-  static inline int nLateAnswers = 0;
-  static inline std::chrono::steady_clock::time_point lastLateAnswer;
-  // The widened run: controls set before a dialog is answered, a progress window let run a while,
-  // and every text a dialog showed or was given in the step (the names a command may write).
+  // The answers given to each window in the step: after kAnswersBeforeLate answers a window still
+  // up is ended (Esc, then the button that changes nothing, then a close).
+  static inline std::map<HWND, int> answers;
+  static inline int nAnswersBeforeLate = 4;
+  // A window the step meets outside a modal loop that is neither a box nor a progress (a tool left
+  // up while the step runs on): answered only when the step lasts that long, as a guard.
+  static inline std::chrono::steady_clock::time_point stepStart;
+  static constexpr int kHeldToolMs = 8000;
+  static constexpr int kStepGuardMs = 40000;
+  // The widened run: controls set before a dialog is answered, a progress window let run to a
+  // part of its bar, and every text a dialog showed or was given in the step (the names a command
+  // may write).
   static inline BOOL bWide = FALSE;
   static inline int nFiddlesLeft = 0;
-  static inline int nPatienceMs = 0;
+  static inline int nPatiencePercent = 0;
   static inline std::string named;
+  // The names typed in the file dialogs of other kinds of file than sound files.
+  static inline std::set<std::string> otherKinds;
+  // A quit asked (a signal raised, the display closed) and not yet ended in a start: a second signal
+  // ends the process at once, so none is raised before the program starts again.
+  static inline BOOL bQuitAsked = FALSE;
+  // The program starting again: every box is read, and a message told at an earlier start is told
+  // again (a note that should be given once).
+  static inline BOOL bStarting = FALSE;
+  static inline std::set<std::string> toldAtThisStart;
+  // A spin control stepped to its end, one click a tick, before its field is given a value at and
+  // beyond the end it reached.
+  static inline HWND hProbeSpin = nullptr, hProbeEdit = nullptr;
+  static inline int nProbeDirection = 0, nProbeClicks = 0;
+  static constexpr int kProbeClicksATick = 8, kProbeClicks = 800;
+  static inline std::string probeText;
+
+  // A new step: the counts of the last one forgotten.
+  static void NewStep()
+  {
+    answers.clear();
+    hLast = nullptr;
+    hProbeSpin = hProbeEdit = nullptr;
+    stepStart = std::chrono::steady_clock::now();
+  }
 
   static std::string Caption(HWND h)
   {
@@ -292,6 +331,7 @@ struct Answerer {
   }
   // ---- setting a dialog's controls before it is answered (the widened run)
 
+  static BOOL IsFileDialog(HWND hDlg) { return ::GetDlgItem(hDlg, edt1) != nullptr; }
   static std::string ClassOf(HWND h)
   {
     char cls[40] = "";
@@ -307,6 +347,8 @@ struct Answerer {
       const std::string cls = ClassOf(h);
       const LONG nType = ::GetWindowLongA(h, GWL_STYLE) & BS_TYPEMASK;
       if (!strcasecmp(cls.c_str(), "Static")) continue;
+      // (A file dialog's "Look in" would take the run to the folders above its own.)
+      if (::GetDlgCtrlID(h) == cmb2 && IsFileDialog(hParent)) continue;
       if (!strcasecmp(cls.c_str(), "Button") && nType != BS_CHECKBOX && nType != BS_AUTOCHECKBOX &&
           nType != BS_RADIOBUTTON && nType != BS_AUTORADIOBUTTON && nType != BS_3STATE &&
           nType != BS_AUTO3STATE)
@@ -342,7 +384,97 @@ struct Answerer {
       }
     return FALSE;
   }
-  // One change to one control of the dialog, as a user makes it; its description.
+  // The spin control beside an edit field (its buddy, or the arrows just right of it), or NULL.
+  static HWND SpinOf(HWND hEdit)
+  {
+    RECT edit;
+    ::GetWindowRect(hEdit, &edit);
+    for (HWND h = ::GetWindow(::GetParent(hEdit), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      const std::string cls = ClassOf(h);
+      if (strcasecmp(cls.c_str(), "MicroScroll") && strcasecmp(cls.c_str(), "msctls_updown32")) continue;
+      if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) continue;
+      if (HWND(::SendMessageA(h, UDM_GETBUDDY, 0, 0)) == hEdit) return h;
+      RECT spin;
+      ::GetWindowRect(h, &spin);
+      if (spin.left >= edit.right - 3 && spin.left <= edit.right + 6 && spin.top < edit.bottom &&
+          spin.bottom > edit.top)
+        return h;
+    }
+    return nullptr;
+  }
+  // A number written as a user types it.
+  static std::string Number(double d)
+  {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", d);
+    return text;
+  }
+  // Values at and beyond a field's own limits: the text it takes at most (a file name beyond the
+  // longest a folder holds) and the numbers at the ends of the types its value is read into.
+  static std::string LimitValue(HWND hEdit, BOOL bName)
+  {
+    static const char* const kTypeEnds[] = {"2147483647", "2147483648", "-2147483649", "4294967296",
+                                            "1e39",       "-1e39",      "1e-46",       "1e309",
+                                            "nan",        "inf",        "-0",          "9223372036854775808"};
+    if (bName) {
+      static const int kLengths[] = {251, 252, 300};  // with ".WAV": 255, 256 and beyond
+      return std::string(size_t(kLengths[rng() % std::size(kLengths)]), 'L') + ".WAV";
+    }
+    const int nLimit = int(::SendMessageA(hEdit, EM_GETLIMITTEXT, 0, 0));
+    if (nLimit > 0 && nLimit < 400 && rng() % 2) return std::string(size_t(nLimit + int(rng() % 2)), '9');
+    return kTypeEnds[rng() % std::size(kTypeEnds)];
+  }
+  // Types the value over the field's text; its description.
+  static std::string TypeInto(HWND hControl, const std::string& value, const std::string& what)
+  {
+    POINT p = OrvaClientCenter(hControl);
+    OrvaClick(p.x, p.y);
+    OrvaPressKey(VK_HOME);
+    OrvaPressKey(VK_END, TRUE);
+    if (value.empty())
+      OrvaPressKey(VK_DELETE);
+    else
+      OrvaType(value.c_str());
+    named += value + "\n";
+    return "typed '" +
+           (value.size() > 40 ? value.substr(0, 12) + "... (" + std::to_string(value.size()) + ")" : value) +
+           "' in " + what;
+  }
+  // One click on the probed spin a tick until its field's text stops changing; then a value at or
+  // beyond the end reached is typed. FALSE when no probe runs.
+  static BOOL Probe()
+  {
+    if (!hProbeSpin) return FALSE;
+    if (!::IsWindow(hProbeSpin) || !::IsWindow(hProbeEdit) || !::IsWindowVisible(hProbeSpin)) {
+      hProbeSpin = hProbeEdit = nullptr;
+      return FALSE;
+    }
+    const std::string text = Caption(hProbeEdit);
+    if (nProbeClicks == 0 || (text != probeText && nProbeClicks < kProbeClicks)) {
+      probeText = text;
+      RECT rc;
+      ::GetClientRect(hProbeSpin, &rc);
+      POINT p{rc.right / 2, nProbeDirection > 0 ? rc.bottom / 4 : rc.bottom * 3 / 4};
+      ::ClientToScreen(hProbeSpin, &p);
+      for (int i = 0; i < kProbeClicksATick; ++i, ++nProbeClicks) OrvaClick(p.x, p.y);
+      return TRUE;
+    }
+    HWND hEdit = hProbeEdit;
+    hProbeSpin = hProbeEdit = nullptr;
+    char* end = nullptr;
+    const double dEnd = std::strtod(text.c_str(), &end);
+    std::string value = text;
+    if (end != text.c_str()) {
+      const double kBeyond[] = {0, 1, 0.01, 1000};
+      value = Number(dEnd + nProbeDirection * kBeyond[rng() % std::size(kBeyond)]);
+    }
+    g_strLog += "     the spin stopped at '" + text + "' after " + std::to_string(nProbeClicks) + " clicks\n";
+    g_strLog += "     in '" + Caption(::GetActiveWindow()) +
+                "': " + TypeInto(hEdit, value, "Edit " + std::to_string(::GetDlgCtrlID(hEdit))) + "\n";
+    return TRUE;
+  }
+  // One change to one control of the dialog, as a user makes it; its description ("" when it
+  // changed nothing yet: a spin's probe begun).
   static std::string Fiddle(HWND hDlg)
   {
     static const char* const kValues[] = {"0",      "-1", "1.5", "99999999", "65536",
@@ -357,23 +489,32 @@ struct Answerer {
     Controls(hDlg, controls);
     if (controls.empty()) return "";
     HWND hControl = controls[rng() % controls.size()];
+    // (A file dialog is given a name more often than its other controls are set.)
+    if (IsFileDialog(hDlg) && rng() % 2) hControl = ::GetDlgItem(hDlg, edt1);
     const std::string cls = ClassOf(hControl);
     const int nID = ::GetDlgCtrlID(hControl);
     POINT p = OrvaClientCenter(hControl);
     const std::string what = cls + " " + std::to_string(nID);
     if (!strcasecmp(cls.c_str(), "Edit")) {
       const BOOL bName = nID == edt1 && ::GetParent(hControl) == hDlg;
-      const std::string value =
-        bName ? kNames[rng() % std::size(kNames)] : kValues[rng() % std::size(kValues)];
-      OrvaClick(p.x, p.y);
-      OrvaPressKey(VK_HOME);
-      OrvaPressKey(VK_END, TRUE);
-      if (value.empty())
-        OrvaPressKey(VK_DELETE);
-      else
-        OrvaType(value.c_str());
-      named += value + "\n";
-      return "typed '" + value + "' in " + what;
+      // (A name typed where another kind of file is saved, a noise print, may end in .wav.)
+      char type[128] = "";
+      if (bName) ::GetDlgItemTextA(hDlg, cmb1, type, sizeof type);
+      std::string lower = type;
+      for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+      const BOOL bOtherKind = bName && lower.find(".wav") == std::string::npos;
+      const int nHow = int(rng() % 8);
+      HWND hSpin = bName ? nullptr : SpinOf(hControl);
+      if (nHow < 2 && hSpin) {
+        hProbeSpin = hSpin, hProbeEdit = hControl;
+        nProbeDirection = rng() % 2 ? 1 : -1, nProbeClicks = 0;
+        return "probe the spin of " + what + (nProbeDirection > 0 ? " upwards" : " downwards");
+      }
+      const std::string value = nHow < 4 ? LimitValue(hControl, bName)
+                                : bName  ? kNames[rng() % std::size(kNames)]
+                                         : kValues[rng() % std::size(kValues)];
+      if (bOtherKind) otherKinds.insert(std::filesystem::path(value).filename().string());
+      return TypeInto(hControl, value, what);
     }
     if (!strcasecmp(cls.c_str(), "Button")) {
       OrvaClick(p.x, p.y);
@@ -385,6 +526,39 @@ struct Answerer {
     return std::string("key ") + key.name + " in " + what;
   }
 
+  // The whole text of a box's message (its longest static control).
+  static std::string WholeMessage(HWND hDlg)
+  {
+    std::string message;
+    for (HWND h = ::GetWindow(hDlg, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+      if (!strcasecmp(ClassOf(h).c_str(), "Static") && Caption(h).size() > message.size())
+        message = Caption(h);
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    return message;
+  }
+  static BOOL SignalCaught(int nSignal)
+  {
+    struct sigaction now = {};
+    return ::sigaction(nSignal, nullptr, &now) == 0 && now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+  }
+  // The program ended while the window is up: a termination or interrupt signal, or the display
+  // closed (the frame's close, as File > Exit).
+  static std::string QuitNow()
+  {
+    bQuitAsked = TRUE;
+    const int nHow = int(rng() % 3);
+    if (nHow == 0 && SignalCaught(SIGTERM)) {
+      ::raise(SIGTERM);
+      return "a termination signal";
+    }
+    if (nHow == 1 && SignalCaught(SIGINT)) {
+      ::raise(SIGINT);
+      return "an interrupt signal";
+    }
+    ::PostMessageA(hFrame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return "the display closed";
+  }
+
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
   {
     // (A program started again has a frame of its own, before its first boxes.)
@@ -392,61 +566,79 @@ struct Answerer {
     if (bActing || !::IsWindow(hFrame)) return;
     HWND hDlg = ::GetActiveWindow();
     if (!hDlg || hDlg == hFrame || !::IsWindowEnabled(hDlg)) return;
-    const int nMs =
-      int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stepStart)
-            .count());
-    // A window that holds the step in a loop of its own without disabling the frame (the About box)
-    // is answered too, after a while; modeless tools are left to the steps.
-    if (::IsWindowEnabled(hFrame) && nMs < 1500) return;
-    // A little time for the dialog to settle, as a user takes.
     const int nTemplate = OrvaDialogTemplateId(hDlg);
+    const BOOL bProgress = nTemplate == IDD_PROGRESS || nTemplate == IDD_TIMED_PROGRESS;
+    // The windows that hold the step in a loop of their own without disabling the frame are a run's
+    // progress, the About box and the boxes owned by a tool (built in memory, as no tool is); the
+    // others the frame leaves enabled are the modeless tools, left to the steps (unless the step is
+    // held that long).
+    const BOOL bBox = nTemplate == 0 && ClassOf(hDlg) == "#32770";
+    if (::IsWindowEnabled(hFrame) && !bProgress && !bBox && !(nTemplate == IDD_SPLASH && !bStarting) &&
+        std::chrono::steady_clock::now() - stepStart < std::chrono::milliseconds(kHeldToolMs))
+      return;
     if (hDlg != hLast) {
-      hLast = hDlg, nTicksOnLast = 0, nLateAnswers = 0;
-      nFiddlesLeft = bWide && nTemplate != 0 && rng() % 4 ? 1 + int(rng() % 5) : 0;
-      // A run's progress is let go on for a while, so that runs reach their end.
-      static const int kPatience[] = {0, 400, 2000, 8000};
-      nPatienceMs = bWide && (nTemplate == IDD_PROGRESS || nTemplate == IDD_TIMED_PROGRESS)
-                      ? kPatience[rng() % std::size(kPatience)]
-                      : 0;
-      nPatienceMs = nPatienceMs ? nMs + nPatienceMs : 0;
+      hLast = hDlg, nTicksOnLast = 0;
+      nFiddlesLeft = bWide && (nTemplate != 0 || IsFileDialog(hDlg)) && rng() % 4 ? 1 + int(rng() % 5) : 0;
+      // A run's progress is let go on to a part of its bar (or to its end), so that runs reach
+      // their end.
+      static const int kPatience[] = {0, 10, 50, 101};
+      nPatiencePercent = bWide && bProgress ? kPatience[rng() % std::size(kPatience)] : 0;
     }
+    // (Each act waits for the window to take the one before: a timer comes when nothing else is queued.)
     if (++nTicksOnLast < 2) return;
-    if (nMs < nPatienceMs) return;
-    const int nLateMs = std::max(nEscapeAfterMs, nPatienceMs);
+    if (nPatiencePercent) {
+      auto* pProgress = dynamic_cast<CProgressDlg*>(CWnd::FromHandlePermanent(hDlg));
+      // (A run that takes longer than a step may is stopped all the same.)
+      const BOOL bGuard =
+        std::chrono::steady_clock::now() - stepStart > std::chrono::milliseconds(kStepGuardMs);
+      if (pProgress && pProgress->GetPercent() < nPatiencePercent && !bGuard) return;
+      if (bGuard) g_strLog += "     the run went on too long\n";
+      nPatiencePercent = 0;
+    }
     bActing = TRUE;
+    nTicksOnLast = 0;
+    int& nAnswered = answers[hDlg];
+    const BOOL bLate = nAnswered >= nAnswersBeforeLate;
+    if (Probe()) {
+      bActing = FALSE;
+      return;
+    }
     if (bWide) Remember(hDlg);
-    if (bWide && nMs <= nLateMs && CloseDroppedList(hDlg)) {
+    if (bWide && !bLate && CloseDroppedList(hDlg)) {
       g_strLog += "     Enter on a dropped list\n";
       bActing = FALSE;
       return;
     }
-    if (nFiddlesLeft > 0 && nMs <= nLateMs) {
+    if (nFiddlesLeft > 0 && !bLate) {
       --nFiddlesLeft;
       const std::string done = Fiddle(hDlg);
       if (!done.empty()) g_strLog += "     in '" + Caption(hDlg) + "': " + done + "\n";
-      nTicksOnLast = 0;
       bActing = FALSE;
       return;
     }
-    const std::string asked = "'" + Caption(hDlg) + "' (" + std::to_string(nTemplate) + ")" +
-                              (nTemplate ? "" : " '" + Message(hDlg) + "'");
+    std::string asked = "'" + Caption(hDlg) + "' (" + std::to_string(nTemplate) + ")";
+    if (bStarting && !nAnswered) {
+      // Read whole at a start: a note given at an earlier start is checked when the start ends.
+      const std::string message = WholeMessage(hDlg);
+      toldAtThisStart.insert(Caption(hDlg) + ": " + message);
+      asked += " '" + message + "'";
+    } else if (!nTemplate && !IsFileDialog(hDlg)) {
+      asked += " '" + Message(hDlg) + "'";
+    }
     std::string answer;
     std::vector<HWND> buttons = Buttons(hDlg);
-    // (The widened run says OK more often, so that more runs go ahead.)
+    // (The widened run says OK more often, so that more runs go ahead; now and then it quits.)
     static const int kWideChoices[] = {0, 0, 0, 3, 1, 2, 4, 4};
     int nChoice = bWide ? kWideChoices[rng() % std::size(kWideChoices)] : int(rng() % 5);
-    if (nMs > nLateMs) {
-      // A step that lasts is ended: Esc, then (a box without Cancel takes no Esc) the button that
-      // changes nothing, then a close; each a while after the one before.
-      const auto now = std::chrono::steady_clock::now();
-      if (nLateAnswers && now - lastLateAnswer < std::chrono::milliseconds(500)) {
-        bActing = FALSE;
-        return;
-      }
-      lastLateAnswer = now;
-      nChoice = nLateAnswers == 0 ? 2 : nLateAnswers == 1 && !buttons.empty() ? 6 : 5;
-      ++nLateAnswers;
+    if (bLate) {
+      // A window answered that often and still up is ended: Esc, then (a box without Cancel takes
+      // no Esc) the button that changes nothing, then a close.
+      const int nLate = nAnswered - nAnswersBeforeLate;
+      nChoice = nLate == 0 ? 2 : nLate == 1 && !buttons.empty() ? 6 : 5;
+    } else if (bWide && !bQuitAsked && !bStarting && rng() % 12 == 0) {
+      nChoice = 7;
     }
+    ++nAnswered;
     if (nChoice == 4 && buttons.empty()) nChoice = 3;
     switch (nChoice) {
       case 0:
@@ -480,6 +672,9 @@ struct Answerer {
         ::PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), LPARAM(hButton));
         break;
       }
+      case 7:
+        answer = QuitNow();
+        break;
       default:
         answer = "close";
         ::PostMessageA(hDlg, WM_CLOSE, 0, 0);
@@ -647,6 +842,7 @@ class RandomInput : public ProgramTest {
     }
     SnapshotOutside();
     folder = Folder();
+    libraries = Libraries();
     UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &Answerer::Tick);
     EscapeWatch watch;
     watch.nLongMs = bWide ? 10000 : 4000;
@@ -656,21 +852,26 @@ class RandomInput : public ProgramTest {
       std::string step = OneStep(nStep);
       g_strLog += std::to_string(nStep) + ": " + step + "\n";
       const std::set<std::string> openBefore = OpenFiles();
+      bToolUp = ToolUp();
       Answerer::named = step + "\n";
       ::alarm(kStepSeconds);
-      Answerer::stepStart = std::chrono::steady_clock::now();
+      Answerer::NewStep();
       watch.nPosted = 0;
       watch.nStepStartMs = EscapeWatch::NowMs();
       watch.bInStep = true;
       action();
       Pump();
       watch.bInStep = false;
-      if (bWide && ProgramEnded()) {
+      bToolUp |= ToolUp();
+      bEnded = bWide && ProgramEnded();
+      if (bEnded) {
         StartAgain();
         if (::testing::Test::HasFailure()) break;
         watch.hFrame = Frame()->m_hWnd;
       }
       ::alarm(0);
+      if (std::getenv("ORVA_RANDOM_LOG"))
+        g_strLog += "     (" + std::to_string(EscapeWatch::NowMs() - watch.nStepStartMs) + " ms)\n";
       if (watch.nPosted) g_strLog += "     Esc posted " + std::to_string(watch.nPosted) + " times\n";
       Check(openBefore);
       StopLongPlaying();
@@ -683,6 +884,7 @@ class RandomInput : public ProgramTest {
       PrintLog();
     }
     g_bRunning = 0;
+    if (std::getenv("ORVA_RANDOM_LOG")) std::fputs(g_strLog.c_str(), stderr);
     std::printf("seed %u: %d steps\n", nSeed, nSteps);
   }
 
@@ -948,6 +1150,19 @@ class RandomInput : public ProgramTest {
     std::erase(tools, hFrame);
     return tools.empty() ? nullptr : tools[rng() % tools.size()];
   }
+  // A tool is up (its own commands write its library).
+  BOOL ToolUp()
+  {
+    BOOL bUp = FALSE;
+    ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM l) -> BOOL {
+        if (::IsWindowVisible(h) && ::GetWindow(h, GW_OWNER)) *reinterpret_cast<BOOL*>(l) = TRUE;
+        return TRUE;
+      },
+      LPARAM(&bUp));
+    return bUp;
+  }
   std::string UseTool(HWND hTool)
   {
     const std::string caption = Answerer::Caption(hTool);
@@ -1014,10 +1229,10 @@ class RandomInput : public ProgramTest {
     return "drop" + shown + (bOnChart ? " on " + Name(pChart) : " on the frame");
   }
   // The program ended as a user or the system ends it: File > Exit, the frame's close box, a close
-  // message, a termination signal.
+  // message, a termination or an interrupt signal.
   std::string Quit()
   {
-    const int nHow = int(rng() % 4);
+    const int nHow = int(rng() % 5);
     HWND hFrame = Frame()->m_hWnd;
     switch (nHow) {
       case 0:
@@ -1036,15 +1251,18 @@ class RandomInput : public ProgramTest {
       case 2:
         action = [hFrame] { ::PostMessageA(hFrame, WM_CLOSE, 0, 0); };
         return "close message to the frame";
-      default:
-        action = [] {
-          ::raise(SIGTERM);
+      default: {
+        const int nSignal = nHow == 3 ? SIGTERM : SIGINT;
+        action = [nSignal] {
+          Answerer::bQuitAsked = TRUE;
+          ::raise(nSignal);
           // The signal's watcher posts the quit.
           MSG msg;
           for (int i = 0; i < 200 && !::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE); ++i)
             OrvaRunFor(10);
         };
-        return "termination signal";
+        return nHow == 3 ? "termination signal" : "interrupt signal";
+      }
     }
   }
   BOOL ProgramEnded()
@@ -1064,13 +1282,35 @@ class RandomInput : public ProgramTest {
     DropQuit();
     bStarted = FALSE;
     playing.clear();
+    Answerer::bStarting = TRUE;
+    Answerer::toldAtThisStart.clear();
     StartEmpty();
+    Answerer::bStarting = FALSE;
+    Answerer::bQuitAsked = FALSE;
     ASSERT_TRUE(Frame() && ::IsWindow(Frame()->m_hWnd)) << "the program did not start again";
+    CheckToldOnce();
     Answerer::hFrame = Frame()->m_hWnd;
     OrvaSetAudioBackend(
       std::make_shared<CFileAudio>(Path("played.wav"), Path("input.wav"), AudioPace::realTime));
     Pump();
     g_strLog += "     started with " + std::to_string(Frame()->GetCharts().size()) + " windows\n";
+  }
+
+  // A note given at a start and again at a later one, with no file it names changed in between (it
+  // should have been given once: the file's record keeps that it was told).
+  void CheckToldOnce()
+  {
+    const auto now = Folder();
+    for (const std::string& message : Answerer::toldAtThisStart) {
+      std::map<std::string, std::pair<uintmax_t, int64_t>> named;
+      for (const auto& [path, state] : now)
+        if (message.find(std::filesystem::path(path).filename().string()) != std::string::npos)
+          named[path] = state;
+      auto told = toldAtStarts.find(message);
+      if (told != toldAtStarts.end() && !named.empty() && told->second == named)
+        ADD_FAILURE() << "told again at a start, the files it names unchanged: " << message;
+      toldAtStarts[message] = named;
+    }
   }
 
   // ---- others
@@ -1163,7 +1403,8 @@ class RandomInput : public ProgramTest {
     outside = Outside();
     if (bWide) around = Around();
   }
-  // The run's folder but for the program and temporary folders: path, size and time of change.
+  // The run's folder with the program folder, but for the temporary folder: path, size and time of
+  // change.
   std::map<std::string, std::pair<uintmax_t, int64_t>> Folder()
   {
     std::map<std::string, std::pair<uintmax_t, int64_t>> files;
@@ -1172,7 +1413,7 @@ class RandomInput : public ProgramTest {
          it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
       if (error) break;
       const std::string path = it->path().string();
-      if (path == Path("home") || path == Path("tmp")) {
+      if (path == Path("tmp")) {
         it.disable_recursion_pending();
         continue;
       }
@@ -1199,27 +1440,89 @@ class RandomInput : public ProgramTest {
     }
     if (bWide) CheckFolders(openBefore);
   }
-  // A sound file changed by a step that did not name it (no window of it open before or after, no
-  // dialog or box of the step showing its name, no name typed), a sound file that is not whole, a
-  // dropped name that is gone now there, or a file written beside the run's folders.
+  static std::string Upper(std::string text)
+  {
+    for (char& c : text) c = char(std::toupper(uint8_t(c)));
+    return text;
+  }
+  // A sound file, or the detection or information file beside one.
+  static BOOL IsRecordFile(const std::string& path)
+  {
+    const std::string ext = Upper(std::filesystem::path(path).extension().string());
+    return ext == ".WAV" || ext == ".DET" || ext == ".INF";
+  }
+  // A file of a recording's record explained by the step: named by it (the file or one beside it
+  // of the same stem), or beside a window open before or after it.
+  static BOOL Explained(const std::string& path, const std::set<std::string>& open)
+  {
+    const std::filesystem::path p(path);
+    const std::string named = Upper(Answerer::named), stem = Upper(p.stem().string());
+    if (named.find(Upper(p.filename().string())) != std::string::npos) return TRUE;
+    for (const char* ext : {".WAV", ".DET", ".INF"})
+      if (named.find(stem + ext) != std::string::npos) return TRUE;
+    for (const std::string& o : open) {
+      const std::filesystem::path q(o);
+      if (q.parent_path() == p.parent_path() && Upper(q.stem().string()) == stem) return TRUE;
+    }
+    return FALSE;
+  }
+  // A sound, detection or information file changed or removed by a step that did not name it (no
+  // window of it or of its sound open before or after, no dialog or box of the step showing its
+  // name, no name typed), a sound file that is not whole, a dropped name that is gone now there,
+  // or a file written beside the run's folders.
+  // The program folder's libraries (colours, equalizer presets, filters, noise prints, setups) by
+  // path: size and hash.
+  std::map<std::string, std::pair<uintmax_t, uint64_t>> Libraries()
+  {
+    std::map<std::string, std::pair<uintmax_t, uint64_t>> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "home", error)) {
+      const std::string path = entry.path().string();
+      if (entry.is_regular_file(error) && entry.path().filename().string().starts_with("orvawin.") &&
+          !IsRecordFile(path))
+        files[path] = {entry.file_size(error), HashOf(path)};
+    }
+    return files;
+  }
+  // None removed, none left empty, none changed by a step that showed no dialog or box, had no
+  // tool up and did not end the program.
+  void CheckLibraries()
+  {
+    auto now = Libraries();
+    for (const auto& [path, state] : libraries) {
+      auto after = now.find(path);
+      if (after == now.end()) {
+        ADD_FAILURE() << path << " was removed";
+      } else if (after->second.first == 0 && state.first != 0) {
+        ADD_FAILURE() << path << " was left empty";
+      } else if (after->second != state && Answerer::answers.empty() && !bEnded && !bToolUp) {
+        ADD_FAILURE() << path << " changed though the step showed no dialog";
+      }
+    }
+    libraries = std::move(now);
+  }
   void CheckFolders(const std::set<std::string>& openBefore)
   {
-    std::set<std::string> openAfter = OpenFiles();
+    std::set<std::string> open = OpenFiles();
+    open.insert(openBefore.begin(), openBefore.end());
     auto now = Folder();
     for (const auto& [path, state] : now) {
-      const std::string name = std::filesystem::path(path).filename().string();
-      std::string upper = name;
-      for (char& c : upper) c = char(std::toupper(uint8_t(c)));
-      if (!upper.ends_with(".WAV") || path.starts_with(Path("drops")) || name == "played.wav") continue;
+      if (!IsRecordFile(path) || path.starts_with(Path("drops")) || path == Path("played.wav")) continue;
       auto was = folder.find(path);
       const BOOL bChanged = was != folder.end() && was->second != state;
-      if (bChanged && !openBefore.count(path) && !openAfter.count(path) &&
-          Answerer::named.find(name) == std::string::npos)
+      if (bChanged && !Explained(path, open))
         ADD_FAILURE() << path << " changed though the step named it nowhere";
-      if (bChanged || was == folder.end()) {
+      const BOOL bWave = Upper(path).ends_with(".WAV");
+      if (bWave && (bChanged || was == folder.end()) &&
+          !Answerer::otherKinds.count(std::filesystem::path(path).filename().string())) {
         EXPECT_EQ(WaveFault(path), "") << path;
       }
     }
+    for (const auto& [path, state] : folder)
+      if (IsRecordFile(path) && !now.count(path) && !path.starts_with(Path("drops")) &&
+          !Explained(path, open))
+        ADD_FAILURE() << path << " was removed though the step named it nowhere";
+    CheckLibraries();
     for (const char* gone : {"GONE.WAV", "drops/GONE2.WAV"})
       EXPECT_FALSE(std::filesystem::exists(Path(gone))) << gone << " was made by a drop of its name";
     std::set<std::string> aroundNow = Around();
@@ -1235,24 +1538,57 @@ class RandomInput : public ProgramTest {
   std::map<HWND, int> playing;
   BOOL bToolOpen = FALSE;
   BOOL bWide = FALSE;
+  BOOL bEnded = FALSE;   // the program ended in the step and was started again
+  BOOL bToolUp = FALSE;  // a tool was up before or after the step
   std::map<std::string, std::pair<uintmax_t, int64_t>> folder;
+  std::map<std::string, std::pair<uintmax_t, uint64_t>> libraries;
   std::set<std::string> around;
+  // The notes given at the starts so far, with the state of the files each named.
+  std::map<std::string, std::map<std::string, std::pair<uintmax_t, int64_t>>> toldAtStarts;
 };
 
-// A box that takes no Esc (Yes and No only) met late in a step is still ended, by the button
-// that changes nothing, so that a lasting step does not hold the run.
-TEST_F(RandomInput, ABoxWithoutCancelMetLateInAStepIsEnded)
+// A box that takes no Esc (Yes and No only), answered that often in a step and still up, is ended
+// by the button that changes nothing, so that a lasting step does not hold the run.
+TEST_F(RandomInput, ABoxWithoutCancelAnsweredOftenIsEnded)
 {
   StartEmpty();
   Answerer::hFrame = Frame()->m_hWnd;
-  Answerer::stepStart = std::chrono::steady_clock::now() - std::chrono::seconds(4);
+  Answerer::NewStep();
+  const int nSaved = Answerer::nAnswersBeforeLate;
+  Answerer::nAnswersBeforeLate = 0;
   UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &Answerer::Tick);
   ::alarm(20);
   const int nAnswer = ::MessageBoxA(Frame()->m_hWnd, "Do you want to register this file?", "OrvaPro 98",
                                     MB_YESNO | MB_ICONQUESTION);
   ::alarm(0);
   ::KillTimer(nullptr, nTimer);
+  Answerer::nAnswersBeforeLate = nSaved;
   EXPECT_EQ(nAnswer, IDNO);
+}
+
+// The Open dialog (built without a template, as the Save dialogs) has names typed in its file-name
+// box before it is answered, in some of the steps that meet it.
+TEST_F(RandomInput, TheOpenDialogIsGivenNames)
+{
+  StartEmpty();
+  Answerer::hFrame = Frame()->m_hWnd;
+  Answerer::bWide = TRUE;
+  UINT_PTR nTimer = ::SetTimer(nullptr, 0, 5, &Answerer::Tick);
+  g_strLog.clear();
+  ::alarm(60);
+  for (uint32_t nStep = 0; nStep < 6; ++nStep) {
+    Answerer::rng.seed(nStep);
+    Answerer::NewStep();
+    Answerer::bQuitAsked = TRUE;  // (no quit: the program stays up)
+    ChooseMenu(PathOf(ID_FILE_OPEN), FALSE, FALSE);
+    Pump();
+  }
+  ::alarm(0);
+  ::KillTimer(nullptr, nTimer);
+  Answerer::bWide = FALSE;
+  Answerer::bQuitAsked = FALSE;
+  EXPECT_NE(g_strLog.find("typed '"), std::string::npos) << g_strLog;
+  EXPECT_NE(g_strLog.find("' in Edit " + std::to_string(edt1)), std::string::npos) << g_strLog;
 }
 
 // The fixed seeds of the test suite; each runs on its own.
@@ -1292,6 +1628,15 @@ const Replay kReplays[] = {
    "the program started again read its group file, which set the temporary folder while the peak "
    "summaries of the windows it had opened were stored through it on their own thread (seen under the "
    "thread checker)"},
+  {54819203, 2,
+   "a length of audition typed beyond any count of frames (1e39 seconds, read as infinite) was turned "
+   "into a count of frames that no integer holds (seen under the undefined-behaviour checker)"},
+  {54819211, 135,
+   "DeHum run with a multiplicity of 99999999 typed: the notch bank filled arrays for every notch "
+   "typed (gigabytes) before keeping the few below half the rate, and the step did not end"},
+  {54819213, 97,
+   "Unpack's separation spin stepped from 'nan' typed in its field and set its position from a "
+   "count no integer holds (seen under the undefined-behaviour checker)"},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};

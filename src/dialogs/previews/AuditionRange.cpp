@@ -7,7 +7,9 @@
 BOOL CAuditionRange::Compute(EForm form, int nCursor, int nRate, float fSeconds, int nLength)
 {
   if (!(fSeconds > 0) || nLength < 1) return FALSE;
-  const double dFrames = double(float(nRate) * fSeconds);
+  // (A stretch longer than twice the file covers it whole in every form: a typed length beyond any
+  // count of frames is taken as that.)
+  const double dFrames = std::min(double(float(nRate) * fSeconds), 2.0 * nLength + 2.0);
   if (form == clipped) {
     // Half of the stretch on each side of the cursor, cut at the ends.
     const long long nHalf = (long long)(dFrames / 2.0);

@@ -42,7 +42,8 @@ CUnpackDlg::CUnpackDlg(CWaveWnd* pSource)
 
 float CUnpackDlg::StepSeparation(float fSeparation, BOOL bUp)
 {
-  const float x = std::clamp(fSeparation, 0.5f, 5.0f);
+  // (A text that is no number steps from the lowest time.)
+  const float x = std::isnan(fSeparation) ? 0.5f : std::clamp(fSeparation, 0.5f, 5.0f);
   // The next quarter second either way (1.1 goes up to 1.25 and down to 1.0).
   const float y = bUp ? std::floor(x * 4 + 1) / 4 : std::ceil(x * 4 - 1) / 4;
   return std::clamp(y, 0.5f, 5.0f);
