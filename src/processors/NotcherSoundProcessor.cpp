@@ -46,6 +46,7 @@ int CNotcherSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bSh
   // that gives it its state.
   m_pNextBank.reset(new CNotchBank(format, UINT(std::max(m_params.m_nMultiplicity, 1)), nFrequency,
                                    m_params.m_dBandwidth, m_nStepBytes));
+  m_pNextBank->Design();
   m_nHistoryFrames = std::max<int>(int(format.nSamplesPerSec), 1);
   m_history.assign(size_t(m_nHistoryFrames) * format.nBlockAlign, format.wBitsPerSample == 8 ? 0x80 : 0);
   m_nHistoryNext = 0;
@@ -84,6 +85,7 @@ void CNotcherSoundProcessor::TakeUpdate(int nAlign)
   if (!m_pNextBank->Update(UINT(std::max(params.m_nMultiplicity, 1)), params.m_dFrequency,
                            params.m_dBandwidth))
     return;
+  m_pNextBank->Reset();
   // The new notches get the state the last second of input leaves in them, oldest frame first.
   const int nStep = std::max(1, m_nStepBytes / nAlign);
   int nAt = m_nHistoryNext;

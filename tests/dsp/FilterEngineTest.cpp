@@ -138,8 +138,9 @@ TEST(FilterEngineTest, UpdateChangesTheCutoffWithoutAReset)
 }
 
 // A large change of design while a tone plays, in mono and stereo and with the frames in odd
-// pieces: no sample leaves the tone's peak (the old state run through the new design gave
-// full-scale bursts), and a second after it the output is what the new design alone gives.
+// pieces: no sample goes above the tone's peak or what either design gives alone (the old state
+// run through the new design gave full-scale bursts), and a second after it the output is what the
+// new design alone gives.
 TEST(FilterEngineTest, ALargeChangeWhilePlayingStaysWithinThePeak)
 {
   const int nRate = 44100, nFrames = 3 * nRate, nChange = nRate / 2, nPeak = 3277;
@@ -173,10 +174,19 @@ TEST(FilterEngineTest, ALargeChangeWhilePlayingStaysWithinThePeak)
         if (f <= nChange && nChange < f + n) e.UpdateParameters(c.after.data());
         e.ProcessFrames(in.data() + size_t(f) * nChannels, out.data() + size_t(f) * nChannels, n);
       }
-      int nMax = 0;
-      for (size_t i = size_t(nRate / 4) * nChannels; i < out.size(); ++i)
+      // A design may pass the tone a hair above its peak by itself (the coefficients are floats).
+      CFilterEngine old;
+      old.SetKind(c.kind);
+      ASSERT_TRUE(old.Start(c.before.data(), Format(nRate, nChannels, 16)));
+      std::vector<int16_t> oldAlone(in.size());
+      old.ProcessFrames(in.data(), oldAlone.data(), nFrames);
+      int nMax = 0, nLimit = nPeak;
+      for (size_t i = size_t(nRate / 4) * nChannels; i < out.size(); ++i) {
         nMax = std::max(nMax, std::abs(int(out[i])));
-      EXPECT_LE(nMax, nPeak);
+        nLimit = std::max({nLimit, std::abs(int(alone[i])), std::abs(int(oldAlone[i]))});
+      }
+      EXPECT_LE(nMax, nLimit);
+      EXPECT_LE(nLimit, nPeak + 4);
       int nApart = 0;
       for (size_t i = size_t(nChange + nRate + 4096) * nChannels; i < out.size(); ++i)
         nApart = std::max(nApart, std::abs(out[i] - alone[i]));

@@ -90,10 +90,11 @@ TEST_F(EqualizerPresetsFileTest, AFileThatEndsEarlyLoadsWithZerosAndADamagedOneI
     WriteBytes(Eql(), row.file);
     StartEmpty();
     WriteWav(Path("OTHER.WAV"), 1, 3000);
-    WriteWav(Path("MUSIC.WAV"), 1, 44100);
+    WriteWav(Path("MUSIC.WAV"), 1, 16, 44100, 44100, [](int f, int) { return (f % 100) * 50 - 2500; });
     ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
     CWaveWnd* pMusic = Open(Path("MUSIC.WAV"));
     ASSERT_NE(pMusic, nullptr);
+    Frame()->SetSourceWnd(pMusic);
     ClickCaption(pMusic);
     std::vector<std::string> listed, values;
     COrvaMessageBoxScript boxes;
