@@ -85,6 +85,8 @@ LRESULT Notify(HWND hDlg, State* s, UINT code)
   return SendMessageA(s->hook, WM_NOTIFY, 0, (LPARAM)&n);
 }
 
+void RefreshAfterHook(HWND hDlg);
+
 // The hook's dialog procedure: calls the caller's hook through its own type (it returns UINT_PTR, a
 // dialog procedure INT_PTR), found through the file dialog that owns the child.
 INT_PTR CALLBACK HookProc(HWND hHook, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -99,7 +101,10 @@ INT_PTR CALLBACK HookProc(HWND hHook, UINT msg, WPARAM wParam, LPARAM lParam)
   }
   const LPOFNHOOKPROC hook = ofn->lpfnHook;
   if (msg == WM_NCDESTROY) RemovePropA(hHook, kName);
-  return INT_PTR(hook(hHook, msg, wParam, lParam));
+  const INT_PTR result = INT_PTR(hook(hHook, msg, wParam, lParam));
+  // A button of the hook may have deleted or made files: the list follows the folder.
+  if (msg == WM_COMMAND && IsWindow(hHook)) RefreshAfterHook(GetParent(hHook));
+  return result;
 }
 
 // The hook's child dialog from the caller's template (or an empty one), placed below the dialog's
@@ -253,16 +258,20 @@ void FillChain(HWND hDlg, State* s)
   SendMessageA(combo, CB_SETCURSEL, WPARAM(chain.size() - 1), 0);
 }
 
+// The patterns of the chosen type.
+std::string Patterns(HWND hDlg, const State* s)
+{
+  int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
+  return sel >= 0 && size_t(sel) < s->filters.size() ? s->filters[size_t(sel)].second : "*";
+}
+
 void Fill(HWND hDlg, State* s)
 {
   FillChain(hDlg, s);
   EnableWindow(GetDlgItem(hDlg, IDC_UP), s->folder != "/");
   HWND list = FileList(hDlg);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  int sel = int(SendDlgItemMessageA(hDlg, IDC_TYPES, CB_GETCURSEL, 0, 0));
-  const std::string patterns =
-    sel >= 0 && size_t(sel) < s->filters.size() ? s->filters[size_t(sel)].second : "*";
-  s->entries = ReadFolder(s->folder, patterns);
+  s->entries = ReadFolder(s->folder, Patterns(hDlg, s));
   std::vector<std::string> names;
   for (size_t i = 0; i < s->entries.size(); ++i) {
     int at = int(SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)s->entries[i].name.c_str()));
@@ -276,6 +285,34 @@ void Fill(HWND hDlg, State* s)
     int column = std::clamp(2 + 16 + kIconGap + widest + 12, 80, std::max(80, int(rc.right) - 4));
     SendMessageA(list, LB_SETCOLUMNWIDTH, WPARAM(column), 0);
   }
+}
+
+// Reads the folder again when what it holds has changed since the list was filled (files deleted or
+// made meanwhile), as the system's dialog follows its folder; the selected names still there stay
+// selected.
+void Refresh(HWND hDlg, State* s)
+{
+  const std::vector<Entry> now = ReadFolder(s->folder, Patterns(hDlg, s));
+  auto sameItem = [](const Entry& a, const Entry& b) { return a.name == b.name && a.folder == b.folder; };
+  if (std::equal(now.begin(), now.end(), s->entries.begin(), s->entries.end(), sameItem)) return;
+  HWND list = FileList(hDlg);
+  std::vector<std::string> selected;
+  const int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    if (SendMessageA(list, LB_GETSEL, WPARAM(i), 0) > 0)
+      if (const Entry* e = EntryAt(list, s, i)) selected.push_back(e->name);
+  Fill(hDlg, s);
+  const bool multiple = (GetWindowLongA(list, GWL_STYLE) & LBS_EXTENDEDSEL) != 0;
+  for (const std::string& name : selected) {
+    const int at = int(SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str())));
+    if (at < 0) continue;
+    SendMessageA(list, multiple ? LB_SETSEL : LB_SETCURSEL, multiple ? TRUE : WPARAM(at), multiple ? at : 0);
+  }
+}
+
+void RefreshAfterHook(HWND hDlg)
+{
+  if (auto* s = IsWindow(hDlg) ? (State*)commdlg::DialogState(hDlg, 0, 0) : nullptr) Refresh(hDlg, s);
 }
 
 // ---- drawing
@@ -827,6 +864,10 @@ INT_PTR CALLBACK Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case kRenameDone:
       if (s) FinishRename(hDlg, s, (HWND)lParam, wParam != 0);
       return TRUE;
+    case WM_ACTIVATE:
+      // Back from another window, which may have changed the folder.
+      if (s && LOWORD(wParam) != WA_INACTIVE && !s->rename) Refresh(hDlg, s);
+      return FALSE;
     case CDM_GETSPEC:
     case CDM_GETFILEPATH:
     case CDM_GETFOLDERPATH: {

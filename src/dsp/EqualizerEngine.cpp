@@ -43,6 +43,11 @@ BOOL CEqualizerEngine::Init(const EQUALIZERSETTINGS& settings, CEngineIO& io)
 BOOL CEqualizerEngine::Init(const EQUALIZERSETTINGS& settings, const WAVEFORMATEX& format)
 {
   if (!IsEngineFormat(format.nChannels, format.wBitsPerSample) || !TakeSettings(settings)) return FALSE;
+  {
+    // The settings given here are the newest: later ones are posted anew.
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    m_bPending = false;
+  }
   m_b16Bit = format.wBitsPerSample != 8;
   m_nBytesPerSample = m_b16Bit ? 2 : 1;
   m_bStereo = format.nChannels == 2;
@@ -72,11 +77,27 @@ BOOL CEqualizerEngine::Init(const EQUALIZERSETTINGS& settings, const WAVEFORMATE
 
 BOOL CEqualizerEngine::UpdateParameters(const EQUALIZERSETTINGS& settings)
 {
-  return TakeSettings(settings);
+  if (settings.nBandCount < 0 || settings.nBandCount > MAX_BANDS) return FALSE;
+  std::lock_guard<std::mutex> lock(m_pendingMutex);
+  m_pending = settings;
+  m_bPending = true;
+  return TRUE;
+}
+
+void CEqualizerEngine::TakePendingSettings()
+{
+  EQUALIZERSETTINGS settings;
+  {
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    settings = m_pending;
+    m_bPending = false;
+  }
+  TakeSettings(settings);
 }
 
 void CEqualizerEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
 {
+  if (m_bPending) TakePendingSettings();
   if (!m_pBanks[0] || nFrames <= 0) return;
   if (nFrames > BLOCK_FRAMES) nFrames = BLOCK_FRAMES;
   const float f = std::pow(10.0f, float(m_nGain) / 20.0f);
@@ -101,6 +122,7 @@ void CEqualizerEngine::ProcessBlock(CEngineIO& io)
     CEngineBlockLock lock(io);
     int n = io.Read(m_inBlock.data(), BLOCK_FRAMES);
     if (n < 0) n = 0;
+    if (m_bPending) TakePendingSettings();
     if (m_bBypass)
       std::memcpy(m_outBlock.data(), m_inBlock.data(), size_t(n) * nFrameBytes);
     else

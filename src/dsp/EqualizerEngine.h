@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/SoundEngineBase.h"
@@ -42,8 +43,9 @@ class CEqualizerEngine : public CSoundEngineBase {
   // Equalizes up to 4096 frames of the input format (not bypassed); sets the clipping flag
   // when an output sample sits at a limit of the format.
   void ProcessFrames(const void* pIn, void* pOut, int nFrames);
-  // New gains from the next block on, without resetting the banks. FALSE (nothing taken)
-  // for a band count outside 0 .. 10.
+  // New gains from the next frames equalized on, without resetting the banks (any thread,
+  // never waiting for the run; the settings last given win). FALSE (nothing taken) for a band
+  // count outside 0 .. 10.
   BOOL UpdateParameters(const EQUALIZERSETTINGS& settings);
   void Cleanup();
 
@@ -56,6 +58,7 @@ class CEqualizerEngine : public CSoundEngineBase {
 
  private:
   BOOL TakeSettings(const EQUALIZERSETTINGS& settings);
+  void TakePendingSettings();
 
   CSoundEngineIO m_io{*this};
   BOOL m_bStereo = FALSE;
@@ -71,5 +74,8 @@ class CEqualizerEngine : public CSoundEngineBase {
   std::atomic<BOOL> m_bStop{FALSE};
   std::atomic<BOOL> m_bClipped{FALSE};
   EQUALIZERSETTINGS m_settings;
+  std::mutex m_pendingMutex;
+  EQUALIZERSETTINGS m_pending;  // posted by UpdateParameters
+  std::atomic<bool> m_bPending{false};
   BOOL m_bFinished = TRUE;
 };

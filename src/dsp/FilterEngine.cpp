@@ -1,6 +1,8 @@
 #include "dsp/FilterEngine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -118,85 +120,118 @@ BOOL CFilterEngine::Start(const void* pParameters, const WAVEFORMATEX& format)
   m_nBytesPerSample = m_b16Bit ? 2 : 1;
   m_bStereo = format.nChannels == 2;
   m_nChannels = m_bStereo ? 2 : 1;
+  {
+    // The design given here is the newest: later ones are posted anew.
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    m_pending.nKind = m_nKind;
+    m_pending.nOrder = m_nOrderArgument;
+    std::memcpy(m_pending.parameters, m_parameters, sizeof m_parameters);
+    m_bPending = false;
+  }
   ComputeDesign();
   try {
-    const size_t nBytes = size_t(BLOCK_FRAMES + 42) * m_nChannels * m_nBytesPerSample;
+    const size_t nBytes = size_t(BLOCK_FRAMES + 42) * FrameBytes();
     m_inBlock.assign(nBytes, 0);
     m_outBlock.assign(nBytes, 0);
-    for (int c = 0; c < m_nChannels; ++c) {
-      const ChannelMode mode = !m_bStereo ? ChannelMode::Mono
-                               : c == 0   ? ChannelMode::Left
-                                          : ChannelMode::Right;
-      switch (m_nKind) {
-        case FILTER_KIND_LOWPASS:
-          m_pLowPass[c].reset((new CButterworthLP)->Init(mode, m_nOrder, m_w));
-          break;
-        case FILTER_KIND_HIGHPASS:
-          m_pHighPass[c].reset((new CButterworthHP)->Init(mode, m_nOrder, m_w));
-          break;
-        case FILTER_KIND_BANDPASS:
-          m_pBandPass[c].reset((new CButterworthBP)->Init(mode, m_nOrder, m_w1, m_w2));
-          break;
-        case FILTER_KIND_NOTCH:
-          m_pNotch[c].reset((new CNotchSection)->Init(mode, 2, m_w, m_q));
-          break;
-        case FILTER_KIND_BANDSTOP:
-          m_pBandStop[c].reset((new CButterworthBS)->Init(mode, m_nOrder, m_w1, m_w2));
-          break;
-        default:
-          return FALSE;
-      }
-    }
+    m_fadeBlock.assign(size_t(BLOCK_FRAMES) * FrameBytes(), 0);
+    // A second of silence before the first frame.
+    m_nHistoryFrames = m_nRate;
+    m_history.assign(size_t(m_nHistoryFrames) * FrameBytes(), m_b16Bit ? 0 : 0x80);
+    m_nHistoryNext = 0;
+    Allocate(m_sets[0]);
+    Allocate(m_sets[1]);
   } catch (const std::bad_alloc&) {
     Finish();
     return FALSE;
   }
+  m_nLive = 0;
+  m_nFadeDone = -1;
+  if (!Design(m_sets[0])) return FALSE;
   m_nRemaining = 2147483647;
+  return TRUE;
+}
+
+void CFilterEngine::Allocate(FILTERSET& set)
+{
+  for (int c = 0; c < m_nChannels; ++c) {
+    if (!set.pLowPass[c]) set.pLowPass[c] = std::make_unique<CButterworthLP>();
+    if (!set.pHighPass[c]) set.pHighPass[c] = std::make_unique<CButterworthHP>();
+    if (!set.pBandPass[c]) set.pBandPass[c] = std::make_unique<CButterworthBP>();
+    if (!set.pNotch[c]) set.pNotch[c] = std::make_unique<CNotchSection>();
+    if (!set.pBandStop[c]) set.pBandStop[c] = std::make_unique<CButterworthBS>();
+  }
+}
+
+BOOL CFilterEngine::Design(FILTERSET& set)
+{
+  set.nKind = m_nKind;
+  for (int c = 0; c < m_nChannels; ++c) {
+    const ChannelMode mode = !m_bStereo ? ChannelMode::Mono : c == 0 ? ChannelMode::Left : ChannelMode::Right;
+    switch (m_nKind) {
+      case FILTER_KIND_LOWPASS:
+        set.pLowPass[c]->Init(mode, m_nOrder, m_w);
+        break;
+      case FILTER_KIND_HIGHPASS:
+        set.pHighPass[c]->Init(mode, m_nOrder, m_w);
+        break;
+      case FILTER_KIND_BANDPASS:
+        set.pBandPass[c]->Init(mode, m_nOrder, m_w1, m_w2);
+        break;
+      case FILTER_KIND_NOTCH:
+        set.pNotch[c]->Init(mode, 2, m_w, m_q);
+        break;
+      case FILTER_KIND_BANDSTOP:
+        set.pBandStop[c]->Init(mode, m_nOrder, m_w1, m_w2);
+        break;
+      default:
+        set.nKind = 0;
+        return FALSE;
+    }
+  }
   return TRUE;
 }
 
 void CFilterEngine::ResetFilters()
 {
-  for (int c = 0; c < 2; ++c) {
-    if (m_pLowPass[c]) m_pLowPass[c]->Reset();
-    if (m_pHighPass[c]) m_pHighPass[c]->Reset();
-    if (m_pBandPass[c]) m_pBandPass[c]->Reset();
-    if (m_pNotch[c]) m_pNotch[c]->Reset();
-    if (m_pBandStop[c]) m_pBandStop[c]->Reset();
-  }
+  for (FILTERSET& set : m_sets)
+    for (int c = 0; c < 2; ++c) {
+      if (set.pLowPass[c]) set.pLowPass[c]->Reset();
+      if (set.pHighPass[c]) set.pHighPass[c]->Reset();
+      if (set.pBandPass[c]) set.pBandPass[c]->Reset();
+      if (set.pNotch[c]) set.pNotch[c]->Reset();
+      if (set.pBandStop[c]) set.pBandStop[c]->Reset();
+    }
 }
 
-void CFilterEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
+void CFilterEngine::Run(FILTERSET& set, const void* pIn, void* pOut, int nFrames)
 {
-  if (nFrames <= 0) return;
-  if (m_bBypass) {
-    std::memcpy(pOut, pIn, size_t(nFrames) * m_nChannels * m_nBytesPerSample);
-    return;
-  }
-  if (m_nChannels == 2 && FilterStereo(pIn, pOut, nFrames)) return;
+  if (m_nChannels == 2 && FilterStereo(set, pIn, pOut, nFrames)) return;
   for (int c = 0; c < m_nChannels; ++c) {
-    switch (m_nKind) {
+    switch (set.nKind) {
       case FILTER_KIND_LOWPASS:
-        if (m_pLowPass[c]) m_pLowPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
+        if (set.pLowPass[c]) set.pLowPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
         break;
       case FILTER_KIND_HIGHPASS:
-        if (m_pHighPass[c]) m_pHighPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
+        if (set.pHighPass[c]) set.pHighPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
         break;
       case FILTER_KIND_BANDPASS:
-        if (m_pBandPass[c]) m_pBandPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
+        if (set.pBandPass[c]) set.pBandPass[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
         break;
       case FILTER_KIND_NOTCH:
-        if (m_pNotch[c]) m_pNotch[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
+        if (set.pNotch[c]) set.pNotch[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
         break;
       case FILTER_KIND_BANDSTOP:
-        if (m_pBandStop[c]) m_pBandStop[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
+        if (set.pBandStop[c]) set.pBandStop[c]->Filter(m_b16Bit, pIn, 0, nFrames, pOut, 0);
         break;
+      default:
+        std::memcpy(pOut, pIn, size_t(nFrames) * FrameBytes());
+        return;
     }
   }
 }
 
 // Both channels in one loop, with the results of one object after the other.
-BOOL CFilterEngine::FilterStereo(const void* pIn, void* pOut, int nFrames)
+BOOL CFilterEngine::FilterStereo(FILTERSET& set, const void* pIn, void* pOut, int nFrames)
 {
   // The pair run of the kind's objects, when both channels have one.
   auto pair = [&](auto& p) -> BOOL {
@@ -204,19 +239,120 @@ BOOL CFilterEngine::FilterStereo(const void* pIn, void* pOut, int nFrames)
     std::remove_reference_t<decltype(*p[0])>::FilterStereo(*p[0], *p[1], m_b16Bit, pIn, 0, nFrames, pOut, 0);
     return TRUE;
   };
-  switch (m_nKind) {
+  switch (set.nKind) {
     case FILTER_KIND_LOWPASS:
-      return pair(m_pLowPass);
+      return pair(set.pLowPass);
     case FILTER_KIND_HIGHPASS:
-      return pair(m_pHighPass);
+      return pair(set.pHighPass);
     case FILTER_KIND_BANDPASS:
-      return pair(m_pBandPass);
+      return pair(set.pBandPass);
     case FILTER_KIND_NOTCH:
-      return pair(m_pNotch);
+      return pair(set.pNotch);
     case FILTER_KIND_BANDSTOP:
-      return pair(m_pBandStop);
+      return pair(set.pBandStop);
   }
   return FALSE;
+}
+
+void CFilterEngine::ProcessFrames(const void* pIn, void* pOut, int nFrames)
+{
+  const BYTE* pFrom = static_cast<const BYTE*>(pIn);
+  BYTE* pTo = static_cast<BYTE*>(pOut);
+  for (int nDone = 0; nDone < nFrames;) {
+    const int n = std::min(nFrames - nDone, int(BLOCK_FRAMES));
+    ProcessPiece(pFrom + size_t(nDone) * FrameBytes(), pTo + size_t(nDone) * FrameBytes(), n);
+    nDone += n;
+  }
+}
+
+namespace {
+
+// The first frames of a block go from what the old design gave towards what the new one gives:
+// nDone frames of the fade were done before the block.
+template <typename T>
+void FadeInto(T* pOut, const T* pNew, int nFrames, int nChannels, int nDone, int nFadeFrames)
+{
+  for (int f = 0; f < nFrames; ++f) {
+    const float g = std::min(1.0f, float(nDone + f + 1) / float(nFadeFrames));
+    for (int c = 0; c < nChannels; ++c) {
+      const size_t i = size_t(f) * nChannels + c;
+      const float a = float(pOut[i]);
+      pOut[i] = T(std::lrint(a + (float(pNew[i]) - a) * g));
+    }
+  }
+}
+
+}  // namespace
+
+void CFilterEngine::ProcessPiece(const BYTE* pIn, BYTE* pOut, int nFrames)
+{
+  if (m_bPending && m_nFadeDone < 0) TakePendingDesign();
+  // The filters run on while the source is heard, so that the result comes back where it is.
+  Run(m_sets[m_nLive], pIn, pOut, nFrames);
+  if (m_nFadeDone >= 0) {
+    BYTE* pNew = m_fadeBlock.data();
+    Run(m_sets[1 - m_nLive], pIn, pNew, nFrames);
+    if (m_b16Bit)
+      FadeInto(reinterpret_cast<int16_t*>(pOut), reinterpret_cast<const int16_t*>(pNew), nFrames, m_nChannels,
+               m_nFadeDone, FADE_FRAMES);
+    else
+      FadeInto(pOut, pNew, nFrames, m_nChannels, m_nFadeDone, FADE_FRAMES);
+    m_nFadeDone += nFrames;
+    if (m_nFadeDone >= FADE_FRAMES) {
+      m_nLive = 1 - m_nLive;
+      m_nFadeDone = -1;
+    }
+  }
+  KeepHistory(pIn, nFrames);
+  if (m_bBypass) std::memcpy(pOut, pIn, size_t(nFrames) * FrameBytes());
+}
+
+void CFilterEngine::TakePendingDesign()
+{
+  PENDINGDESIGN design;
+  {
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    design = m_pending;
+    m_bPending = false;
+  }
+  if (m_sets[1 - m_nLive].pLowPass[0] == nullptr) return;
+  m_nKind = design.nKind;
+  m_nOrderArgument = design.nOrder;
+  TakeParameters(design.parameters);
+  ComputeDesign();
+  FILTERSET& next = m_sets[1 - m_nLive];
+  if (!Design(next)) return;
+  Warm(next);
+  m_nFadeDone = 0;
+}
+
+void CFilterEngine::KeepHistory(const BYTE* pIn, int nFrames)
+{
+  if (m_nHistoryFrames <= 0) return;
+  const size_t nFrameBytes = size_t(FrameBytes());
+  if (nFrames >= m_nHistoryFrames) {
+    pIn += size_t(nFrames - m_nHistoryFrames) * nFrameBytes;
+    nFrames = m_nHistoryFrames;
+  }
+  while (nFrames > 0) {
+    const int n = std::min(nFrames, m_nHistoryFrames - m_nHistoryNext);
+    std::memcpy(m_history.data() + size_t(m_nHistoryNext) * nFrameBytes, pIn, size_t(n) * nFrameBytes);
+    m_nHistoryNext = (m_nHistoryNext + n) % m_nHistoryFrames;
+    pIn += size_t(n) * nFrameBytes;
+    nFrames -= n;
+  }
+}
+
+void CFilterEngine::Warm(FILTERSET& set)
+{
+  const size_t nFrameBytes = size_t(FrameBytes());
+  int nAt = m_nHistoryNext;
+  for (int nLeft = m_nHistoryFrames; nLeft > 0;) {
+    const int n = std::min({nLeft, m_nHistoryFrames - nAt, int(BLOCK_FRAMES)});
+    Run(set, m_history.data() + size_t(nAt) * nFrameBytes, m_fadeBlock.data(), n);
+    nAt = (nAt + n) % m_nHistoryFrames;
+    nLeft -= n;
+  }
 }
 
 void CFilterEngine::ProcessBlock()
@@ -251,49 +387,30 @@ void CFilterEngine::ProcessBlock(CEngineIO& io)
 
 void CFilterEngine::UpdateParameters(const void* pParameters)
 {
-  TakeParameters(pParameters);
-  ComputeDesign();
-  for (int c = 0; c < 2; ++c) {
-    if (m_pLowPass[c]) {
-      m_pLowPass[c]->m_nOrder = m_nOrder;
-      m_pLowPass[c]->m_w = m_w;
-      m_pLowPass[c]->ComputeSections();
-    }
-    if (m_pHighPass[c]) {
-      m_pHighPass[c]->m_nOrder = m_nOrder;
-      m_pHighPass[c]->m_w = m_w;
-      m_pHighPass[c]->ComputeSections();
-    }
-    if (m_pBandPass[c]) {
-      m_pBandPass[c]->m_nOrder = m_nOrder;
-      m_pBandPass[c]->m_w1 = m_w1;
-      m_pBandPass[c]->m_w2 = m_w2;
-      m_pBandPass[c]->ComputeSections();
-    }
-    if (m_pBandStop[c]) {
-      m_pBandStop[c]->m_nOrder = m_nOrder;
-      m_pBandStop[c]->m_w1 = m_w1;
-      m_pBandStop[c]->m_w2 = m_w2;
-      m_pBandStop[c]->ComputeSections();
-    }
-    if (m_pNotch[c]) {
-      m_pNotch[c]->m_w = m_w;
-      m_pNotch[c]->m_q = m_q;
-      m_pNotch[c]->ComputeSections();
-    }
-  }
+  std::lock_guard<std::mutex> lock(m_pendingMutex);
+  std::memset(m_pending.parameters, 0, sizeof m_pending.parameters);
+  std::memcpy(m_pending.parameters, pParameters, size_t(ParameterSize(m_pending.nKind)));
+  m_bPending = true;
+}
+
+void CFilterEngine::UpdateDesign(int nKind, int nOrder, const void* pParameters)
+{
+  std::lock_guard<std::mutex> lock(m_pendingMutex);
+  m_pending.nKind = nKind;
+  m_pending.nOrder = nOrder;
+  std::memset(m_pending.parameters, 0, sizeof m_pending.parameters);
+  std::memcpy(m_pending.parameters, pParameters, size_t(ParameterSize(nKind)));
+  m_bPending = true;
 }
 
 void CFilterEngine::Finish()
 {
-  for (int c = 0; c < 2; ++c) {
-    m_pLowPass[c].reset();
-    m_pHighPass[c].reset();
-    m_pBandPass[c].reset();
-    m_pNotch[c].reset();
-    m_pBandStop[c].reset();
-  }
+  for (FILTERSET& set : m_sets) set = FILTERSET();
   m_inBlock = {};
   m_outBlock = {};
+  m_fadeBlock = {};
+  m_history = {};
+  m_nHistoryFrames = 0;
+  m_nFadeDone = -1;
   m_bFinished = TRUE;
 }

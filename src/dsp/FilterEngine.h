@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/SoundEngineBase.h"
@@ -25,6 +26,8 @@ enum {
 class CFilterEngine : public CSoundEngineBase {
  public:
   enum { BLOCK_FRAMES = 8192 };
+  // Frames over which a new design takes over from the one playing.
+  enum { FADE_FRAMES = 2048 };
 
   CFilterEngine() = default;
   ~CFilterEngine() override;
@@ -52,10 +55,14 @@ class CFilterEngine : public CSoundEngineBase {
   // Runs the stream until the input ends, a write fails or Stop is called.
   void ProcessBlock();
   void ProcessBlock(CEngineIO& io);
-  // Filters up to 8192 frames (or copies them when bypassed).
+  // Filters any number of frames (or copies them when bypassed).
   void ProcessFrames(const void* pIn, void* pOut, int nFrames);
-  // New values while the stream runs: the existing filters are redesigned, their state kept.
+  // New values of the kind set, while the stream runs (any thread, never waiting for the run): the
+  // next frames filtered take the new design, with a state that the last second of input left in
+  // it, fading over from the design heard within FADE_FRAMES; the values last given win.
   void UpdateParameters(const void* pParameters);
+  // The same for filters of another kind (and order argument, as SetOrder).
+  void UpdateDesign(int nKind, int nOrder, const void* pParameters);
   void Finish();
 
   void SetBypass(BOOL bBypass) { m_bBypass = bBypass; }
@@ -65,11 +72,39 @@ class CFilterEngine : public CSoundEngineBase {
   float GetW() const { return m_w; }
 
  private:
+  // The filter objects of every kind for each channel; one design of one kind runs at a time.
+  struct FILTERSET {
+    int nKind = 0;
+    std::unique_ptr<CButterworthLP> pLowPass[2];
+    std::unique_ptr<CButterworthHP> pHighPass[2];
+    std::unique_ptr<CButterworthBP> pBandPass[2];
+    std::unique_ptr<CNotchSection> pNotch[2];
+    std::unique_ptr<CButterworthBS> pBandStop[2];
+  };
+  // A design posted by UpdateDesign for the run to take.
+  struct PENDINGDESIGN {
+    int nKind = 0;
+    int nOrder = 0;
+    BYTE parameters[16] = {};
+  };
+
   void TakeParameters(const void* pParameters);
   void ComputeDesign();
+  void Allocate(FILTERSET& set);
+  // Designs the set for the engine's kind and values, from silence; FALSE for an unknown kind.
+  BOOL Design(FILTERSET& set);
   void ResetFilters();
+  void Run(FILTERSET& set, const void* pIn, void* pOut, int nFrames);
   // Filters a stereo block with both channels in one loop; FALSE when the kind's pair is not there.
-  BOOL FilterStereo(const void* pIn, void* pOut, int nFrames);
+  BOOL FilterStereo(FILTERSET& set, const void* pIn, void* pOut, int nFrames);
+  // Up to BLOCK_FRAMES frames: the design playing, the fade to a new one, the posted design taken.
+  void ProcessPiece(const BYTE* pIn, BYTE* pOut, int nFrames);
+  // Takes a posted design into the other set, warmed over the input kept, and starts the fade.
+  void TakePendingDesign();
+  void KeepHistory(const BYTE* pIn, int nFrames);
+  // Runs the set over the input kept, oldest frame first.
+  void Warm(FILTERSET& set);
+  int FrameBytes() const { return m_nChannels * m_nBytesPerSample; }
 
   CSoundEngineIO m_io{*this};
   int m_nRate = 44100;
@@ -80,11 +115,16 @@ class CFilterEngine : public CSoundEngineBase {
   int m_nLinearPhase = 0;
   float m_w = 0, m_w1 = 0, m_w2 = 0, m_q = 0;
   std::vector<BYTE> m_inBlock, m_outBlock;
-  std::unique_ptr<CButterworthLP> m_pLowPass[2];
-  std::unique_ptr<CButterworthHP> m_pHighPass[2];
-  std::unique_ptr<CButterworthBP> m_pBandPass[2];
-  std::unique_ptr<CNotchSection> m_pNotch[2];
-  std::unique_ptr<CButterworthBS> m_pBandStop[2];
+  FILTERSET m_sets[2];
+  int m_nLive = 0;                // the set heard
+  int m_nFadeDone = -1;           // frames of the fade to the other set done; -1: no fade
+  std::vector<BYTE> m_fadeBlock;  // the other set's output during a fade
+  std::vector<BYTE> m_history;    // the last second of input, a ring
+  int m_nHistoryFrames = 0;
+  int m_nHistoryNext = 0;  // where the next frame goes, the oldest frame
+  std::mutex m_pendingMutex;
+  PENDINGDESIGN m_pending;
+  std::atomic<bool> m_bPending{false};
   int m_nRemaining = 0;
   BOOL m_bStereo = FALSE;
   WORD m_nBytesPerSample = 2;

@@ -563,6 +563,12 @@ void CNotchBank::StartFromSignal(const void* pIn, int nBytes)
   }
 }
 
+void CNotchBank::Reset()
+{
+  std::fill(m_inHistory.begin(), m_inHistory.end(), 0.0);
+  std::fill(m_outHistory.begin(), m_outHistory.end(), 0.0);
+}
+
 BOOL CNotchBank::Update(UINT nMultiplicity, double dFrequency, double dBandwidth)
 {
   if (!(dFrequency >= 1.0)) return FALSE;

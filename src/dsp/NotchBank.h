@@ -28,6 +28,8 @@ class CNotchBank {
   // New values while a stream runs; the running notches keep their histories. FALSE (and
   // nothing changes) for a base frequency below 1 Hz.
   BOOL Update(UINT nMultiplicity, double dFrequency, double dBandwidth);
+  // Silences every notch's history, as before a stream's first frame.
+  void Reset();
   // Sets every running notch's history to what the sound in the given frames (the first of the
   // stream) would have left there had it gone on before them, so that a steady hum is taken out
   // from the first frame on, not as the notches settle. The steady part is the level and the

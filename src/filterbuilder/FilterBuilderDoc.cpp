@@ -161,12 +161,33 @@ CString CFilterBuilderDoc::MakeNewName() const
 
 namespace {
 
+// What went wrong, in words that fit the store's message (which names the file itself).
 CString ExceptionText(CException* e)
 {
-  char text[256] = "";
-  if (!e->GetErrorMessage(text, sizeof(text))) std::snprintf(text, sizeof(text), "unreadable");
+  CString strText = "the file cannot be read";
+  if (auto* pArchive = dynamic_cast<CArchiveException*>(e)) {
+    switch (pArchive->m_cause) {
+      case CArchiveException::endOfFile:
+        strText = "it ends too early";
+        break;
+      case CArchiveException::badIndex:
+      case CArchiveException::badClass:
+        strText = "an unknown object";
+        break;
+      case CArchiveException::badSchema:
+        strText = "an object of an unknown version";
+        break;
+      default:
+        strText = "unreadable data";
+        break;
+    }
+  } else if (auto* pFile = dynamic_cast<CFileException*>(e)) {
+    if (pFile->m_cause == CFileException::endOfFile) strText = "it ends too early";
+  } else if (dynamic_cast<CMemoryException*>(e)) {
+    strText = "out of memory";
+  }
   e->Delete();
-  return text;
+  return strText;
 }
 
 // The reason's words in the message.

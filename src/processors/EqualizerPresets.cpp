@@ -59,9 +59,10 @@ EqualizerPresetsFault ParseEqualizerPresets(CFile& file, EQUALIZERPRESETS& prese
   for (int i = nCount; i < nStated; ++i)
     if (file.Read(skipped, sizeof skipped) != sizeof skipped)
       return {E::shortNames, 2 + LONGLONG(i) * EQUALIZERPRESETS::NAME_BYTES};
+  // A file that ends before its last tables leaves the entries it lacks at 0.
   BYTE* pTables = data.data() + nNameBytes;
-  if (file.Read(pTables, TABLES_BYTES) != TABLES_BYTES)
-    return {E::shortTables, 2 + LONGLONG(nStated) * EQUALIZERPRESETS::NAME_BYTES};
+  const UINT nTableBytes = file.Read(pTables, TABLES_BYTES) / 2 * 2;
+  std::fill(pTables + nTableBytes, pTables + TABLES_BYTES, BYTE(0));
 
   EQUALIZERPRESETS read;
   const BYTE* p = data.data();
@@ -94,12 +95,19 @@ CString GetEqualizerPresetsPath()
 EQUALIZERPRESETS LoadEqualizerPresets(LPCSTR lpszPath)
 {
   EQUALIZERPRESETS presets;
-  CFile file;
-  if (!file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone) || file.GetLength() == 0) return presets;
-  if (!ReadEqualizerPresets(file, presets)) {
+  BOOL bRefused = FALSE;
+  {
+    CFile file;
+    if (!file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone) || file.GetLength() == 0) return presets;
+    bRefused = !ReadEqualizerPresets(file, presets);
+  }
+  if (bRefused) {
+    // The refused file stays as it was under the name ".bak", so that no later save replaces it.
     presets = EQUALIZERPRESETS();
+    const CString strBackup = CString(lpszPath) + ".bak";
+    ::MoveFileExA(lpszPath, strBackup, MOVEFILE_REPLACE_EXISTING);
     CString text;
-    text.Format(LoadProgramString(IDS_EQ_PRESETS_DAMAGED), lpszPath);
+    text.Format(LoadProgramString(IDS_EQ_PRESETS_DAMAGED), lpszPath, (LPCSTR)strBackup);
     ErrorBox(text);
   }
   return presets;

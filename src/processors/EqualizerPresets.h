@@ -30,19 +30,19 @@ enum class EqualizerPresetsError {
   noCount,        // fewer than the 2 bytes of the count
   negativeCount,  // the count is below 0
   shortNames,     // the file ends inside the names
-  shortTables,    // the file ends inside the tables
 };
 
 // Why a presets file was refused and where: the offset of the count, or the start of the block (the
-// names, a skipped name or the tables) that runs short.
+// names or a skipped name) that runs short.
 struct EqualizerPresetsFault {
   EqualizerPresetsError error = EqualizerPresetsError::none;
   LONGLONG nOffset = 0;
 };
 
-// Reads the whole file; a fault (and no presets) for an empty file, a negative count or a file
-// shorter than its count says. A count above 30 keeps the first 30 names (the others are skipped);
-// every name ends at its field's end. No message.
+// Reads the whole file; a fault (and no presets) for an empty file, a negative count or a file that
+// ends inside its names. A file that ends before its last tables gives the entries it lacks as 0. A
+// count above 30 keeps the first 30 names (the others are skipped); every name ends at its field's
+// end. No message.
 EqualizerPresetsFault ParseEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets);
 // The same, FALSE for any fault.
 BOOL ReadEqualizerPresets(CFile& file, EQUALIZERPRESETS& presets);
@@ -51,7 +51,7 @@ void WriteEqualizerPresets(CFile& file, const EQUALIZERPRESETS& presets);
 // Replaces the file at the path atomically (written beside, then renamed); FALSE when it cannot.
 BOOL SaveEqualizerPresets(LPCSTR lpszPath, const EQUALIZERPRESETS& presets);
 // The presets file at the path; no presets when it is missing, empty or damaged. A damaged file
-// (there, not empty, refused by the reader) is told once, naming it, and left as it is.
+// (there, not empty, refused by the reader) is renamed with ".bak" added and told once, naming both.
 EQUALIZERPRESETS LoadEqualizerPresets(LPCSTR lpszPath);
 // The presets file of the program folder, as above.
 EQUALIZERPRESETS LoadEqualizerPresets();

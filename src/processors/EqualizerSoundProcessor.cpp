@@ -36,6 +36,9 @@ int CEqualizerSoundProcessor::Process()
     BOOL bReady;
     {
       CCountedLockScope scope(m_engineLock);
+      // The record read and the engine prepared in one step: a change made meanwhile is posted to
+      // the running engine.
+      std::lock_guard<std::mutex> record(m_paramsMutex);
       bReady = m_pEngine->Init(m_params.GetSettings());
     }
     if (bReady) m_pEngine->ProcessBlock();
@@ -55,7 +58,9 @@ void CEqualizerSoundProcessor::Stop()
 
 BOOL CEqualizerSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  CCountedLockScope scope(m_engineLock);
+  // The running engine takes the new gains before its next frames; the caller never waits for a
+  // block being played.
+  std::lock_guard<std::mutex> record(m_paramsMutex);
   if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   if (m_pEngine) m_pEngine->UpdateParameters(m_params.GetSettings());
   return TRUE;
@@ -63,7 +68,10 @@ BOOL CEqualizerSoundProcessor::SetParameters(CProcessParams* pParams)
 
 void CEqualizerSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  CopyRecordOut(m_engineLock, m_params, pParams);
+  if (auto* pOut = dynamic_cast<CEqualizerParams*>(pParams)) {
+    std::lock_guard<std::mutex> record(m_paramsMutex);
+    *pOut = m_params;
+  }
 }
 
 void CEqualizerSoundProcessor::SetBypass(BOOL bBypass)

@@ -7,6 +7,7 @@
 #include "processors/EqualizerParams.h"
 
 #include <memory>
+#include <mutex>
 
 class CEqualizerSoundProcessor : public CSoundProcessor {
   DECLARE_SERIAL(CEqualizerSoundProcessor)
@@ -33,6 +34,7 @@ class CEqualizerSoundProcessor : public CSoundProcessor {
 
  private:
   std::unique_ptr<CEqualizerEngine> m_pEngine;
+  std::mutex m_paramsMutex;  // guards the record
   CEqualizerParams m_params;
 };
 

@@ -19,7 +19,6 @@ int CFilterSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bSho
   CCountedLockScope scope(m_engineLock);
   if (!ResetPortEngine(*this, m_pEngine, false, [] { return new CFilterEngine; })) return 0;
   LendBuffers(&m_pEngine->m_port);
-  m_nStartedKind = 0;
   return nResult;
 }
 
@@ -36,6 +35,9 @@ int CFilterSoundProcessor::Process()
   try {
     {
       CCountedLockScope scope(m_engineLock);
+      // The record read and the engine started in one step: a change made meanwhile is posted to
+      // the running engine.
+      std::lock_guard<std::mutex> record(m_paramsMutex);
       // A kind outside 1..5 is run as a low-pass that is bypassed: the sound passes unchanged.
       int nKind = CFilterParams::IsValidKind(m_params.m_nKind) ? m_params.m_nKind : 1;
       CFilterParams design = m_params;
@@ -46,19 +48,23 @@ int CFilterSoundProcessor::Process()
       WAVEFORMATEX format = {};
       m_input.m_format.GetFormat(format);
       if (!m_pEngine->Start(&design.m_block, format)) return 1;
-      m_nStartedKind = nKind;
+      m_bRunning = TRUE;
     }
     m_pEngine->ProcessBlock();
   } catch (int nCode) {
-    CCountedLockScope scope(m_engineLock);
-    m_pEngine->Finish();
-    m_nStartedKind = 0;
+    FinishEngine();
     return nCode;
   }
-  CCountedLockScope scope(m_engineLock);
-  m_pEngine->Finish();
-  m_nStartedKind = 0;
+  FinishEngine();
   return 0;
+}
+
+void CFilterSoundProcessor::FinishEngine()
+{
+  CCountedLockScope scope(m_engineLock);
+  std::lock_guard<std::mutex> record(m_paramsMutex);
+  m_pEngine->Finish();
+  m_bRunning = FALSE;
 }
 
 void CFilterSoundProcessor::Stop()
@@ -69,32 +75,28 @@ void CFilterSoundProcessor::Stop()
 
 BOOL CFilterSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  CCountedLockScope scope(m_engineLock);
+  // The running engine takes the new design between two runs of frames; the caller never waits for
+  // a block being played.
+  std::lock_guard<std::mutex> record(m_paramsMutex);
   if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
   UpdateEngineBypass();
-  if (m_pEngine && m_nStartedKind && CFilterParams::IsValidKind(m_params.m_nKind)) {
-    m_pEngine->SetKind(m_params.m_nKind);
-    m_pEngine->SetOrder(m_params.m_nPassOrder);
-    if (m_params.m_nKind == m_nStartedKind) {
-      m_pEngine->UpdateParameters(&m_params.m_block);
-    } else {
-      // Filters of another kind: designed afresh between two blocks.
-      WAVEFORMATEX format = {};
-      m_input.m_format.GetFormat(format);
-      if (m_pEngine->Start(&m_params.m_block, format)) m_nStartedKind = m_params.m_nKind;
-    }
-  }
+  if (m_pEngine && m_bRunning && CFilterParams::IsValidKind(m_params.m_nKind))
+    m_pEngine->UpdateDesign(m_params.m_nKind, m_params.m_nPassOrder, &m_params.m_block);
   return TRUE;
 }
 
 void CFilterSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  CopyRecordOut(m_engineLock, m_params, pParams);
+  if (auto* pOut = dynamic_cast<CFilterParams*>(pParams)) {
+    std::lock_guard<std::mutex> record(m_paramsMutex);
+    *pOut = m_params;
+  }
 }
 
 void CFilterSoundProcessor::SetBypass(BOOL bBypass)
 {
   CSoundProcessor::SetBypass(bBypass);
+  std::lock_guard<std::mutex> record(m_paramsMutex);
   UpdateEngineBypass();
 }
 

@@ -1,6 +1,7 @@
 // CFilterSoundProcessor: the IIR filter engine (low-pass, high-pass, band-pass, notch,
-// band-stop) on a stream in port mode. A record of another kind while running designs the
-// filters of that kind afresh; a kind outside 1..5 passes the sound through.
+// band-stop) on a stream in port mode. A record while running (of the same kind or another) is
+// posted to the engine, which fades over to the new design; a kind outside 1..5 passes the sound
+// through.
 #pragma once
 
 #include "core/SoundProcessor.h"
@@ -8,6 +9,7 @@
 #include "processors/FilterParams.h"
 
 #include <memory>
+#include <mutex>
 
 class CFilterSoundProcessor : public CSoundProcessor {
   DECLARE_SERIAL(CFilterSoundProcessor)
@@ -37,10 +39,13 @@ class CFilterSoundProcessor : public CSoundProcessor {
  private:
   // The engine's bypass: the user's flag, or a kind the engine cannot run.
   void UpdateEngineBypass();
+  void FinishEngine();
 
   std::unique_ptr<CFilterEngine> m_pEngine;
+  // The record, and whether the engine runs (takes new designs as it goes), under m_paramsMutex.
+  std::mutex m_paramsMutex;
   CFilterParams m_params;
-  int m_nStartedKind = 0;  // kind the running engine was designed for, 0 when not running
+  BOOL m_bRunning = FALSE;
 };
 
 CSoundProcessor* StartFilterProcessor();

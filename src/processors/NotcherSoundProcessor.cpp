@@ -10,12 +10,16 @@
 #include "processors/ProcessorRecord.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 IMPLEMENT_SERIAL(CNotcherSoundProcessor, CSoundProcessor, 1)
 
 CNotcherSoundProcessor::CNotcherSoundProcessor()
-    : m_in(CNotcherParams::MAX_BLOCK_BYTES), m_out(CNotcherParams::MAX_BLOCK_BYTES)
+    : m_in(CNotcherParams::MAX_BLOCK_BYTES),
+      m_out(CNotcherParams::MAX_BLOCK_BYTES),
+      m_fade(CNotcherParams::MAX_BLOCK_BYTES)
 {
 }
 
@@ -38,7 +42,100 @@ int CNotcherSoundProcessor::SetInputFormat(const WAVEFORMATEX* pFormat, BOOL bSh
                                m_params.m_dBandwidth, m_nStepBytes));
   m_pBank->SetHarmonicSet(m_params.m_nHarmonicSet);
   m_pBank->Design();
+  // The bank a new record is designed into while the stream runs, and the last second of input
+  // that gives it its state.
+  m_pNextBank.reset(new CNotchBank(format, UINT(std::max(m_params.m_nMultiplicity, 1)), nFrequency,
+                                   m_params.m_dBandwidth, m_nStepBytes));
+  m_pNextBank->Design();
+  m_nHistoryFrames = std::max<int>(int(format.nSamplesPerSec), 1);
+  m_history.assign(size_t(m_nHistoryFrames) * format.nBlockAlign, format.wBitsPerSample == 8 ? 0x80 : 0);
+  m_nHistoryNext = 0;
+  m_nFadeDone = -1;
+  m_bUpdate = false;
   return nResult;
+}
+
+void CNotcherSoundProcessor::KeepHistory(const BYTE* pIn, int nFrames, int nAlign)
+{
+  if (m_nHistoryFrames <= 0) return;
+  if (nFrames >= m_nHistoryFrames) {
+    pIn += size_t(nFrames - m_nHistoryFrames) * nAlign;
+    nFrames = m_nHistoryFrames;
+  }
+  while (nFrames > 0) {
+    const int n = std::min(nFrames, m_nHistoryFrames - m_nHistoryNext);
+    std::memcpy(m_history.data() + size_t(m_nHistoryNext) * nAlign, pIn, size_t(n) * nAlign);
+    m_nHistoryNext = (m_nHistoryNext + n) % m_nHistoryFrames;
+    pIn += size_t(n) * nAlign;
+    nFrames -= n;
+  }
+}
+
+void CNotcherSoundProcessor::TakeUpdate(int nAlign)
+{
+  CNotcherParams params;
+  {
+    std::lock_guard<std::mutex> record(m_paramsMutex);
+    params = m_params;
+    m_bUpdate = false;
+  }
+  // A base frequency below 1 Hz is refused by the bank: the design heard stays.
+  if (!m_pNextBank || m_nHistoryFrames <= 0) return;
+  m_pNextBank->SetHarmonicSet(params.m_nHarmonicSet);
+  if (!m_pNextBank->Update(UINT(std::max(params.m_nMultiplicity, 1)), params.m_dFrequency,
+                           params.m_dBandwidth))
+    return;
+  m_pNextBank->Reset();
+  // The new notches get the state the last second of input leaves in them, oldest frame first.
+  const int nStep = std::max(1, m_nStepBytes / nAlign);
+  int nAt = m_nHistoryNext;
+  for (int nLeft = m_nHistoryFrames; nLeft > 0;) {
+    const int n = std::min({nLeft, m_nHistoryFrames - nAt, nStep});
+    m_pNextBank->Process(m_history.data() + size_t(nAt) * nAlign, n * nAlign, m_fade.data());
+    nAt = (nAt + n) % m_nHistoryFrames;
+    nLeft -= n;
+  }
+  m_nFadeDone = 0;
+}
+
+namespace {
+
+// The first frames of a block go from what the old design gave towards what the new one gives.
+template <typename T>
+void FadeInto(T* pOut, const T* pNew, int nSamples, int nChannels, int nDone, int nFadeFrames)
+{
+  for (int i = 0; i < nSamples; ++i) {
+    const float g = std::min(1.0f, float(nDone + i / nChannels + 1) / float(nFadeFrames));
+    const float a = float(pOut[i]);
+    pOut[i] = T(std::lrint(a + (float(pNew[i]) - a) * g));
+  }
+}
+
+}  // namespace
+
+// One step of frames through the bank heard, and through the new one while the sound fades over to
+// it.
+void CNotcherSoundProcessor::FilterStep(int nRead, int nAlign)
+{
+  if (m_bUpdate && m_nFadeDone < 0) TakeUpdate(nAlign);
+  const int nBytes = nRead * nAlign;
+  m_pBank->Process(m_in.data(), nBytes, m_out.data());
+  if (m_nFadeDone >= 0) {
+    m_pNextBank->Process(m_in.data(), nBytes, m_fade.data());
+    const int nChannels = std::max<int>(m_input.m_format.m_nChannels, 1);
+    if (m_input.m_format.m_wBitsPerSample == 8)
+      FadeInto(m_out.data(), m_fade.data(), nBytes, nChannels, m_nFadeDone, FADE_FRAMES);
+    else
+      FadeInto(reinterpret_cast<int16_t*>(m_out.data()), reinterpret_cast<const int16_t*>(m_fade.data()),
+               nBytes / 2, nChannels, m_nFadeDone, FADE_FRAMES);
+    m_nFadeDone += nRead;
+    if (m_nFadeDone >= FADE_FRAMES) {
+      std::swap(m_pBank, m_pNextBank);
+      m_nFadeDone = -1;
+    }
+  }
+  KeepHistory(m_in.data(), nRead, nAlign);
+  if (m_bBypass) std::memcpy(m_out.data(), m_in.data(), size_t(nBytes));
 }
 
 int CNotcherSoundProcessor::GetStepFrames() const
@@ -63,11 +160,7 @@ int CNotcherSoundProcessor::Process()
     int nRead = Read(m_in.data(), nFrames);
     bLast = nRead < nFrames;
     if (nRead <= 0) break;
-    int nBytes = nRead * nAlign;
-    if (m_bBypass)
-      std::memcpy(m_out.data(), m_in.data(), size_t(nBytes));
-    else
-      m_pBank->Process(m_in.data(), nBytes, m_out.data());
+    FilterStep(nRead, nAlign);
     if (!m_bStop) Write(m_out.data(), nRead);
   }
   return 0;
@@ -113,21 +206,19 @@ BOOL CNotcherSoundProcessor::FilterLead(int nFrames, int nAlign)
 
 BOOL CNotcherSoundProcessor::SetParameters(CProcessParams* pParams)
 {
-  CCountedLockScope scope(m_engineLock);
+  // The stream takes the record at its next step; the caller never waits for a step being played.
+  std::lock_guard<std::mutex> record(m_paramsMutex);
   if (!CopyRecordIn(*this, pParams, m_params)) return FALSE;
-  if (m_pBank) {
-    // The block length of a bank stays as it was built; a base frequency below 1 Hz is refused
-    // by the bank, which keeps its design.
-    m_pBank->SetHarmonicSet(m_params.m_nHarmonicSet);
-    m_pBank->Update(UINT(std::max(m_params.m_nMultiplicity, 1)), m_params.m_dFrequency,
-                    m_params.m_dBandwidth);
-  }
+  m_bUpdate = true;
   return TRUE;
 }
 
 void CNotcherSoundProcessor::GetParameters(CProcessParams* pParams)
 {
-  CopyRecordOut(m_engineLock, m_params, pParams);
+  if (auto* pOut = dynamic_cast<CNotcherParams*>(pParams)) {
+    std::lock_guard<std::mutex> record(m_paramsMutex);
+    *pOut = m_params;
+  }
 }
 
 CString* CNotcherSoundProcessor::GetName(CString* pName)

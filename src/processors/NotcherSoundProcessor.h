@@ -1,12 +1,14 @@
 // CNotcherSoundProcessor: the DeHum notch bank on a stream. Each step reads one block (the
 // record's block length, in whole frames within [one frame, 4096 bytes], fixed when the bank
-// is made) under the engine lock, so a new record reaches the bank between two blocks.
+// is made); a new record reaches the stream at its next step, which fades over to it.
 #pragma once
 
 #include "core/SoundProcessor.h"
 #include "processors/NotcherParams.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CNotchBank;
@@ -39,14 +41,27 @@ class CNotcherSoundProcessor : public CSoundProcessor {
   BOOL StartsFromSignal() override { return m_bStartFromSignal; }
   enum { LEAD_SECONDS = 2 };
 
+  // Frames over which a new record takes over from the design heard.
+  enum { FADE_FRAMES = 2048 };
+
  private:
   BOOL FilterLead(int nFrames, int nAlign);
+  void FilterStep(int nRead, int nAlign);
+  // Designs the record into the other bank, warmed over the input kept, and starts the fade.
+  void TakeUpdate(int nAlign);
+  void KeepHistory(const BYTE* pIn, int nFrames, int nAlign);
 
-  std::unique_ptr<CNotchBank> m_pBank;
+  std::unique_ptr<CNotchBank> m_pBank, m_pNextBank;
   BOOL m_bStartFromSignal = FALSE;
+  std::mutex m_paramsMutex;  // guards the record and the flag of a new one
   CNotcherParams m_params;
+  std::atomic<bool> m_bUpdate{false};
   int m_nStepBytes = CNotcherParams::MAX_BLOCK_BYTES;
-  std::vector<BYTE> m_in, m_out;
+  std::vector<BYTE> m_in, m_out, m_fade;
+  std::vector<BYTE> m_history;  // the last second of input, a ring
+  int m_nHistoryFrames = 0;
+  int m_nHistoryNext = 0;
+  int m_nFadeDone = -1;  // frames of the fade to the other bank done; -1: no fade
 };
 
 CSoundProcessor* StartNotcherProcessor();

@@ -137,6 +137,63 @@ TEST(FilterEngineTest, UpdateChangesTheCutoffWithoutAReset)
   EXPECT_NEAR(ToneAmplitude(outB, 3000, 44100, n + n / 2, n / 2), 10000 / std::sqrt(1 + std::pow(r, 8)), 20);
 }
 
+// A large change of design while a tone plays, in mono and stereo and with the frames in odd
+// pieces: no sample goes above the tone's peak or what either design gives alone (the old state
+// run through the new design gave full-scale bursts), and a second after it the output is what the
+// new design alone gives.
+TEST(FilterEngineTest, ALargeChangeWhilePlayingStaysWithinThePeak)
+{
+  const int nRate = 44100, nFrames = 3 * nRate, nChange = nRate / 2, nPeak = 3277;
+  struct Case {
+    const char* what;
+    int kind;
+    std::vector<BYTE> before, after;
+  } cases[] = {
+    {"low-pass 1000 to 30", FILTER_KIND_LOWPASS, Params(1000, 0, 0), Params(30, 2, 0)},
+    {"low-pass 30 to 3000", FILTER_KIND_LOWPASS, Params(30, 2, 0), Params(3000, 0, 0)},
+    {"high-pass 150 to 15000", FILTER_KIND_HIGHPASS, Params(150, 1, 0), Params(15000, 2, 0)},
+    {"band-pass 20-100 to 20-5000", FILTER_KIND_BANDPASS, BandParams(20, 100, 2), BandParams(20, 5000, 2)},
+    {"band-stop 20-100 to 20-5000", FILTER_KIND_BANDSTOP, BandParams(20, 100, 0), BandParams(20, 5000, 2)},
+    {"notch 3000 to 1050", FILTER_KIND_NOTCH, Params(3000, 5, 0), Params(1050, 0, 0)},
+  };
+  for (int nChannels : {1, 2})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << nChannels << " channels");
+      const std::vector<int16_t> mono = Sine(nFrames, 1050, nRate, nPeak);
+      std::vector<int16_t> in(mono.size() * size_t(nChannels));
+      for (size_t i = 0; i < in.size(); ++i) in[i] = mono[i / size_t(nChannels)];
+      CFilterEngine e, fresh;
+      e.SetKind(c.kind);
+      fresh.SetKind(c.kind);
+      ASSERT_TRUE(e.Start(c.before.data(), Format(nRate, nChannels, 16)));
+      ASSERT_TRUE(fresh.Start(c.after.data(), Format(nRate, nChannels, 16)));
+      std::vector<int16_t> out(in.size()), alone(in.size());
+      fresh.ProcessFrames(in.data(), alone.data(), nFrames);
+      for (int f = 0, n = 0; f < nFrames; f += n) {
+        n = std::min(nFrames - f, 1 + f % 3001);
+        if (f <= nChange && nChange < f + n) e.UpdateParameters(c.after.data());
+        e.ProcessFrames(in.data() + size_t(f) * nChannels, out.data() + size_t(f) * nChannels, n);
+      }
+      // A design may pass the tone a hair above its peak by itself (the coefficients are floats).
+      CFilterEngine old;
+      old.SetKind(c.kind);
+      ASSERT_TRUE(old.Start(c.before.data(), Format(nRate, nChannels, 16)));
+      std::vector<int16_t> oldAlone(in.size());
+      old.ProcessFrames(in.data(), oldAlone.data(), nFrames);
+      int nMax = 0, nLimit = nPeak;
+      for (size_t i = size_t(nRate / 4) * nChannels; i < out.size(); ++i) {
+        nMax = std::max(nMax, std::abs(int(out[i])));
+        nLimit = std::max({nLimit, std::abs(int(alone[i])), std::abs(int(oldAlone[i]))});
+      }
+      EXPECT_LE(nMax, nLimit);
+      EXPECT_LE(nLimit, nPeak + 4);
+      int nApart = 0;
+      for (size_t i = size_t(nChange + nRate + 4096) * nChannels; i < out.size(); ++i)
+        nApart = std::max(nApart, std::abs(out[i] - alone[i]));
+      EXPECT_LE(nApart, 2);
+    }
+}
+
 TEST(FilterEngineTest, ReverseAndZeroBlocks)
 {
   int16_t stereo[6] = {1, -1, 2, -2, 3, -3};

@@ -583,8 +583,9 @@ TEST_F(PageHostTest, EqualizerPresetsFromTheProgramFolder)
   }
   ClosePage();
 
-  // A count above 30 keeps the first 30 presets; an empty file gives none; the damaged ones give
-  // none and say so once, naming the file.
+  // A count above 30 keeps the first 30 presets; an empty file gives none; a file that ends after
+  // its flags gives its presets; the damaged ones give none and say so once, naming the file and
+  // the copy it is kept as.
   struct Damaged {
     const char* what;
     std::string bytes;
@@ -593,8 +594,9 @@ TEST_F(PageHostTest, EqualizerPresetsFromTheProgramFolder)
   } damaged[] = {
     {"empty", "", 0, false},
     {"count above 30", PresetsImage(31, 31, {}), 30, false},
+    {"ends after its flags", PresetsImage(2, 2, {1, 2}).substr(0, 2 + 2 * 128 + 1680), 2, false},
     {"negative count", PresetsImage(-1, 0, {}), 0, true},
-    {"shorter than its count", PresetsImage(3, 2, {1, 1, 1}), 0, true},
+    {"ends inside its names", PresetsImage(3, 2, {1, 1, 1}).substr(0, 2 + 200), 0, true},
   };
   for (const Damaged& d : damaged) {
     SCOPED_TRACE(d.what);
@@ -605,8 +607,9 @@ TEST_F(PageHostTest, EqualizerPresetsFromTheProgramFolder)
     EXPECT_EQ(d.nCount, SendMessageA(Item(PRESETS), CB_GETCOUNT, 0, 0));
     ASSERT_EQ(boxes.Boxes().size(), d.bTold ? 1u : 0u) << boxes.LastText();
     if (d.bTold)
-      EXPECT_EQ(boxes.LastText(),
-                "The equalizer presets file " + home + "/orvawin.eql is damaged: its presets are not used.");
+      EXPECT_EQ(boxes.LastText(), "The equalizer presets file " + home +
+                                    "/orvawin.eql is damaged: its presets are not used. It is kept as " +
+                                    home + "/orvawin.eql.bak.");
     ClosePage();
   }
   unsetenv("ORVA_HOME");
@@ -658,7 +661,7 @@ TEST_F(PageHostTest, EqualizerClipLampFollowsTheEngine)
 }
 
 // The presets reader at the limits of its count: 30 presets read whole (the last row of each
-// table included); a count of 0 gives none; a file without its tables gives none.
+// table included); a count of 0 gives none; a file that ends inside its tables gives its presets.
 TEST(EqualizerPresets, CountLimitsAndTables)
 {
   struct Case {
@@ -668,8 +671,8 @@ TEST(EqualizerPresets, CountLimitsAndTables)
   } cases[] = {
     {PresetsImage(30, 30, std::vector<WORD>(30, 7)), TRUE, 30},
     {PresetsImage(0, 0, {}), TRUE, 0},
-    {PresetsImage(0, 0, {}).substr(0, 1000), FALSE, 0},
-    {PresetsImage(30, 30, {}).substr(0, 2 + 30 * 128 + 1739), FALSE, 0},
+    {PresetsImage(0, 0, {}).substr(0, 1000), TRUE, 0},
+    {PresetsImage(30, 30, std::vector<WORD>(30, 7)).substr(0, 2 + 30 * 128 + 1739), TRUE, 30},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.bytes.size());
@@ -690,7 +693,8 @@ TEST(EqualizerPresets, CountLimitsAndTables)
   }
 }
 
-// A damaged presets file is refused with the reason and the offset of the block that runs short.
+// A damaged presets file is refused with the reason and the offset of the block that runs short; a
+// file that ends inside its tables is not damaged.
 TEST(EqualizerPresets, DamagedFilesGiveReasonAndOffset)
 {
   using E = EqualizerPresetsError;
@@ -704,9 +708,7 @@ TEST(EqualizerPresets, DamagedFilesGiveReasonAndOffset)
     {PresetsImage(-1, 0, {}), E::negativeCount, 0},
     {PresetsImage(2, 2, {}).substr(0, 2 + 200), E::shortNames, 2},
     {PresetsImage(32, 32, {}).substr(0, 2 + 31 * 128 + 5), E::shortNames, 2 + 31 * 128},
-    {PresetsImage(0, 0, {}).substr(0, 1000), E::shortTables, 2},
-    {PresetsImage(2, 2, {}).substr(0, 2 + 2 * 128 + 1739), E::shortTables, 2 + 2 * 128},
-    {PresetsImage(32, 32, {}).substr(0, 2 + 32 * 128 + 1739), E::shortTables, 2 + 32 * 128},
+    {PresetsImage(32, 32, {}).substr(0, 2 + 32 * 128 + 1739), E::none, 0},
     {PresetsImage(32, 32, {}), E::none, 0},
   };
   for (Case& c : cases) {

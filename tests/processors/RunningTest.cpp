@@ -50,7 +50,8 @@ int MaxDifference(const Samples& a, const Samples& b, size_t nFrom = 0)
 }  // namespace
 
 // A record sent while the processor runs takes effect from the next block: what came before is
-// the old record's output, what follows is the engine's output with the change at that block.
+// the old record's output, what follows is the engine's output with the change at that block (the
+// equalizer's gains move there; the notches fade over to the new record).
 TEST(ProcessorRunning, RecordSentMidRunTakesEffectFromTheNextBlock)
 {
   const int nChannels = 2, nRate = 44100, nFrames = 30000;
@@ -84,7 +85,9 @@ TEST(ProcessorRunning, RecordSentMidRunTakesEffectFromTheNextBlock)
       std::equal(out.begin() + nSwitch * nChannels, out.end(), oldRun.begin() + nSwitch * nChannels));
   }
 
-  // DeHum: one step is the block length in frames (1024 stereo frames).
+  // DeHum: one step is the block length in frames (1024 stereo frames). From the step that reads
+  // past frame 10000 the sound fades over to the new record, whose notches start with the state the
+  // input before left in them: after the fade the output is what the new record alone gives.
   {
     CNotcherParams oldRecord, newRecord;
     oldRecord.m_nMultiplicity = 3;
@@ -96,15 +99,14 @@ TEST(ProcessorRunning, RecordSentMidRunTakesEffectFromTheNextBlock)
                                [pProcessor, &newRecord] { pProcessor->SetParameters(&newRecord); });
     const int nStep = 4096 / (2 * nChannels);
     const LONG nSwitch = nAt / nStep * nStep;
-    CNotchBank bank(PcmFormat(nChannels, nRate), 3, 60, 10.0, 4096);
-    bank.Design();
-    Samples expected(in.size());
-    for (int f = 0; f < nFrames; f += nStep) {
-      if (f == nSwitch) bank.Update(3, 1000.0, 20.0);
-      int n = std::min(nStep, nFrames - f);
-      bank.Process(&in[size_t(f) * nChannels], n * 2 * nChannels, &expected[size_t(f) * nChannels]);
-    }
-    EXPECT_TRUE(expected == out) << "DeHum";
+    const Samples oldRun = RunProcessor(StartNotcherProcessor(), &oldRecord, in, nChannels, nRate);
+    const Samples newRun = RunProcessor(StartNotcherProcessor(), &newRecord, in, nChannels, nRate);
+    ASSERT_EQ(out.size(), in.size());
+    const size_t nFaded = size_t(nSwitch + CNotcherSoundProcessor::FADE_FRAMES) * nChannels;
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + nSwitch * nChannels, oldRun.begin())) << "DeHum";
+    EXPECT_FALSE(std::equal(out.begin() + nSwitch * nChannels, out.begin() + nFaded,
+                            oldRun.begin() + nSwitch * nChannels));
+    EXPECT_TRUE(std::equal(out.begin() + nFaded, out.end(), newRun.begin() + nFaded)) << "DeHum";
   }
 }
 

@@ -43,7 +43,8 @@ TEST_F(DamagedSettingsTest, DamagedFilesReadByACommandAreNamed)
     {"spectral view settings", Home() + "/orvawin.svs", ID_TOOLBOX_SPECTRAL_VIEW,
      "The spectral view settings file " + Home() + "/orvawin.svs is damaged: its settings are not used."},
     {"filter store", Home() + "/orvawin.fbd", ID_RESTORE_FILTER_BUILDER,
-     "The filter store " + Home() + "/orvawin.fbd is damaged ("},
+     "The filter store " + Home() + "/orvawin.fbd is damaged (it ends too early). It is kept as " + Home() +
+       "/orvawin.fbd.bak; the filters start anew."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

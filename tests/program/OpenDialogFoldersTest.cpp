@@ -1,12 +1,14 @@
 // File > Open moving between folders as a user does (double click and Enter open a folder, Backspace
 // and Up One Level go up, the Look in combo and a typed name go anywhere in the chain), the Details
-// view's columns, and Create New Folder naming the folder in its place in the list.
+// view's columns, Create New Folder naming the folder in its place in the list, and files deleted
+// with the Delete button leaving the list.
 #include "ProgramTestSupport.h"
 
 #include "platform/user/CommDlg.h"
 #include "platform/user/MessageBox.h"
 #include "resources/resource.h"
 #include "tests/support/DialogScript.h"
+#include "windows/DeleteFileDlg.h"
 #include "windows/FilePrompts.h"
 
 using namespace program_test;
@@ -377,3 +379,45 @@ TEST_F(OpenDialogFoldersTest, RawToWavDialogHasNoEmptyBand)
 }
 
 }  // namespace
+
+// Two wave files chosen in the list (one of them open in a window) and deleted with the dialog's
+// Delete button: the list holds neither of them afterwards, and the other files stay listed.
+TEST_F(OpenDialogFoldersTest, FilesDeletedInTheDialogLeaveTheList)
+{
+  WriteWav(Path("work/B.WAV"), 1, 3000);
+  WriteWav(Path("work/C.WAV"), 1, 3000);
+  ASSERT_NE(Open(Path("work/C.WAV")), nullptr);
+  CWaveWnd* pA = Open(Path("work/A.WAV"));
+  ASSERT_NE(pA, nullptr);
+  const HWND hA = pA->m_hWnd;
+  std::vector<std::string> before, after;
+  CDialogScript script;
+  script
+    .Then(IDD_OPEN_BUTTONS,
+          [&](HWND hButtons) {
+            HWND hDlg = OpenDialog();
+            before = Entries(hDlg);
+            POINT p = OnName(hDlg, "A.WAV");
+            OrvaClick(p.x, p.y);
+            p = OnName(hDlg, "B.WAV");
+            OrvaInjectKey(VK_SHIFT, TRUE);
+            OrvaClick(p.x, p.y);
+            OrvaInjectKey(VK_SHIFT, FALSE);
+            Click(hButtons, IDC_OPEN_DELETE);
+          })
+    .Then(IDD_DELETE_FILE_MULTIPLE, [](HWND hAsk) { CDialogScript::Press(hAsk, IDC_DELETE_YES_TO_ALL); })
+    .Then(
+      IDD_OPEN_BUTTONS,
+      [&](HWND) {
+        after = Entries(OpenDialog());
+        CDialogScript::Press(OpenDialog(), IDCANCEL);
+      },
+      [] { return !CDeleteFileDlg::s_bMultipleFiles; });
+  ChooseCommand(ID_FILE_OPEN, FALSE, FALSE);
+  ASSERT_TRUE(script.Finished()) << script.Done();
+  EXPECT_EQ(before, (std::vector<std::string>{"songs", "A.WAV", "B.WAV", "C.WAV"}));
+  EXPECT_FALSE(std::filesystem::exists(Path("work/A.WAV")));
+  EXPECT_FALSE(std::filesystem::exists(Path("work/B.WAV")));
+  EXPECT_FALSE(::IsWindow(hA));
+  EXPECT_EQ(after, (std::vector<std::string>{"songs", "C.WAV"}));
+}
