@@ -1271,6 +1271,7 @@ struct Replay {
   int nSteps;
   const char* fault;
   RandomInput::Reach reach = RandomInput::Reach::wide;
+  bool bOnDisplay = false;  // on the SDL display, where an X server is given
 };
 const Replay kReplays[] = {
   {44987804, 50,
@@ -1292,6 +1293,12 @@ const Replay kReplays[] = {
    "the program started again read its group file, which set the temporary folder while the peak "
    "summaries of the windows it had opened were stored through it on their own thread (seen under the "
    "thread checker)"},
+  {61060008, 400,
+   "the Filter Builder's mode pictures (20 by 20 pixels) were loaded once for the process and never "
+   "freed: four or five were left at the program's end (seen under the leak checker)"},
+  {61060009, 400, "the Filter Builder's mode pictures were left at the program's end (the leak checker)"},
+  {61070004, 300, "the Filter Builder's mode pictures were left at the program's end (the leak checker)",
+   RandomInput::Reach::wide, true},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
@@ -1299,7 +1306,13 @@ class RandomInputReplay : public RandomInput, public ::testing::WithParamInterfa
 TEST_P(RandomInputReplay, RunsWithoutTheFault)
 {
   SCOPED_TRACE(GetParam().fault);
-  Run(GetParam().nSeed, GetParam().nSteps, GetParam().reach);
+  if (!GetParam().bOnDisplay) {
+    Run(GetParam().nSeed, GetParam().nSteps, GetParam().reach);
+  } else {
+    if (!std::getenv("ORVA_RANDOM_ON_DISPLAY") || !std::getenv("DISPLAY"))
+      GTEST_SKIP() << "ORVA_RANDOM_ON_DISPLAY and DISPLAY are not both set";
+    RunOnTheDisplay(GetParam().nSeed, GetParam().nSteps);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(FoundFaults, RandomInputReplay, ::testing::ValuesIn(kReplays),
