@@ -29,6 +29,7 @@
 #include "ui/SliderBar.h"
 #include "ui/SpinControl.h"
 #include "fileui/MiniWave.h"
+#include "windows/ChartBrushes.h"
 #include "windows/ChartWnd.h"
 
 #include <filesystem>
@@ -351,6 +352,7 @@ int CMainApp::ExitInstance()
   if (m_bSpinLibrary) UnregisterMicroScrollClass();
   m_bSpinLibrary = FALSE;
   UnregisterClasses();
+  FreeChartBackgroundBrushes();
   DeleteSharedFonts();
   RemoveServices();
   return CWinApp::ExitInstance();

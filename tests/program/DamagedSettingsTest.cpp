@@ -91,7 +91,7 @@ TEST_F(DamagedSettingsTest, DamagedLibrariesAreKeptAsBackupsBeforeTheyAreRewritt
     int nTemplate;  // the dialog that reads the library and writes it when it ends with OK
   } rows[] = {
     {"noiseprint library", Home() + "/orvawin.npl", ID_RESTORE_NOISEPRINT, IDD_NOISEPRINT_MANAGER},
-    {"color schemes", Home() + "/orvawin.clr", ID_OPTIONS_COLORS, CColorsDlg::IDD_COLORS},
+    {"color schemes", Home() + "/orvawin.clr", ID_OPTIONS_COLORS, IDD_COLORS},
     {"filter store", Home() + "/orvawin.fbd", ID_RESTORE_FILTER_BUILDER, IDD_FILTER_BUILDER},
   };
   for (const auto& row : rows) {
