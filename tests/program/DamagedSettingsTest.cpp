@@ -3,6 +3,7 @@
 // A program folder that may not be written names the folder and the cause when the program ends.
 #include "ProgramTestSupport.h"
 
+#include "dialogs/restore/DeNoiseDlg.h"
 #include "filerecords/InfoFile.h"
 #include "platform/user/MessageBox.h"
 #include "restoration/NoisePrintDialogs.h"
@@ -88,9 +89,11 @@ TEST_F(DamagedSettingsTest, DamagedLibrariesAreKeptAsBackupsBeforeTheyAreRewritt
     const char* what;
     std::string path;
     UINT nID;
-    int nTemplate;  // the dialog that reads the library and writes it when it ends with OK
+    int nTemplate;   // the dialog that reads the library and writes it when it ends with OK
+    int nOwner = 0;  // the dialog that opened it, then cancelled
   } rows[] = {
-    {"noiseprint library", Home() + "/orvawin.npl", ID_RESTORE_NOISEPRINT, IDD_NOISEPRINT_MANAGER},
+    {"noiseprint library", Home() + "/orvawin.npl", ID_RESTORE_NOISEPRINT, IDD_NOISEPRINT_MANAGER,
+     IDD_DENOISE_TEST},
     {"color schemes", Home() + "/orvawin.clr", ID_OPTIONS_COLORS, IDD_COLORS},
     {"filter store", Home() + "/orvawin.fbd", ID_RESTORE_FILTER_BUILDER, IDD_FILTER_BUILDER},
   };
@@ -103,8 +106,9 @@ TEST_F(DamagedSettingsTest, DamagedLibrariesAreKeptAsBackupsBeforeTheyAreRewritt
       COrvaMessageBoxScript boxes;
       CDialogScript script;
       script.Then(row.nTemplate, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+      if (row.nOwner) script.Then(row.nOwner, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
       EXPECT_EQ(ChooseCommand(row.nID, FALSE, FALSE), 0);
-      EXPECT_EQ(script.Done(), 1u);
+      EXPECT_TRUE(script.Finished());
       if (nRound == 0) {
         ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
         EXPECT_NE(boxes.LastText().find("It is kept as " + row.path + ".bak"), std::string::npos)
