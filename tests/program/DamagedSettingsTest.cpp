@@ -3,11 +3,8 @@
 // A program folder that may not be written names the folder and the cause when the program ends.
 #include "ProgramTestSupport.h"
 
-#include "dialogs/restore/DeNoiseDlg.h"
 #include "filerecords/InfoFile.h"
 #include "platform/user/MessageBox.h"
-#include "restoration/NoisePrintDialogs.h"
-#include "shell/ColorsDlg.h"
 #include "tests/support/FileFaults.h"
 
 using namespace program_test;
@@ -73,8 +70,8 @@ TEST_F(DamagedSettingsTest, DamagedFilesReadByACommandAreNamed)
   }
 }
 
-// A damaged library is kept beside as ".bak", and its message says so, before the dialog that read it
-// writes the library anew at its end: the user's only copy of what the damage left is never rewritten.
+// A damaged library is kept beside as ".bak", and its message says so, before anything is written in
+// its place: the user's only copy of what the damage left is never rewritten.
 TEST_F(DamagedSettingsTest, DamagedLibrariesAreKeptAsBackupsBeforeTheyAreRewritten)
 {
   StartEmpty();
@@ -88,14 +85,11 @@ TEST_F(DamagedSettingsTest, DamagedLibrariesAreKeptAsBackupsBeforeTheyAreRewritt
   const struct {
     const char* what;
     std::string path;
-    UINT nID;
-    int nTemplate;   // the dialog that reads the library and writes it when it ends with OK
-    int nOwner = 0;  // the dialog that opened it, then cancelled
+    UINT nID;  // the command whose dialog reads the library
   } rows[] = {
-    {"noiseprint library", Home() + "/orvawin.npl", ID_RESTORE_NOISEPRINT, IDD_NOISEPRINT_MANAGER,
-     IDD_DENOISE_TEST},
-    {"color schemes", Home() + "/orvawin.clr", ID_OPTIONS_COLORS, IDD_COLORS},
-    {"filter store", Home() + "/orvawin.fbd", ID_RESTORE_FILTER_BUILDER, IDD_FILTER_BUILDER},
+    {"noiseprint library", Home() + "/orvawin.npl", ID_RESTORE_NOISEPRINT},
+    {"color schemes", Home() + "/orvawin.clr", ID_OPTIONS_COLORS},
+    {"filter store", Home() + "/orvawin.fbd", ID_RESTORE_FILTER_BUILDER},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -104,17 +98,13 @@ TEST_F(DamagedSettingsTest, DamagedLibrariesAreKeptAsBackupsBeforeTheyAreRewritt
     for (int nRound = 0; nRound < 2; ++nRound) {
       ClickCaption(pA);
       COrvaMessageBoxScript boxes;
-      CDialogScript script;
-      script.Then(row.nTemplate, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
-      if (row.nOwner) script.Then(row.nOwner, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
-      EXPECT_EQ(ChooseCommand(row.nID, FALSE, FALSE), 0);
-      EXPECT_TRUE(script.Finished());
+      EXPECT_EQ(ChooseCommand(row.nID), 0);
       if (nRound == 0) {
         ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
         EXPECT_NE(boxes.LastText().find("It is kept as " + row.path + ".bak"), std::string::npos)
           << boxes.LastText();
       } else {
-        // What the dialog wrote reads back without a word.
+        // What is in its place now reads without a word.
         EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
       }
       const std::vector<uint8_t> kept = ReadBytes(row.path + ".bak");

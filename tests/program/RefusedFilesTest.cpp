@@ -319,7 +319,9 @@ TEST_F(RefusedFilesTest, AResultInAFolderThatRefusesFilesNamesTheFolder)
     const char* name;
     UINT nID;
     int nTemplate;
-  } rows[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154}, {"DeClick", 40048, IDD_DECLICK}};
+    const char* file;  // the first file the run makes
+  } rows[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154, "RESULT.WAV"},
+              {"DeClick", 40048, IDD_DECLICK, "RESULT.DET"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     COrvaMessageBoxScript boxes;
@@ -329,7 +331,7 @@ TEST_F(RefusedFilesTest, AResultInAFolderThatRefusesFilesNamesTheFolder)
     Pump();
     EXPECT_TRUE(script.Finished());
     ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
-    EXPECT_EQ(boxes.LastText(), "Couldn't open a file " + Path("RESULT.WAV") +
+    EXPECT_EQ(boxes.LastText(), "Couldn't open a file " + Path(row.file) +
                                   ".\nAccess is denied: the folder " + dir.string() + " is write-protected.");
     EXPECT_EQ(Listing(), before);
   }
