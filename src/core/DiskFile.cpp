@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/TempFolderLock.h"
+#include "core/WorkRecords.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/Time.h"
+#include "platform/base/Files.h"
 #include "platform/base/Memory.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/base/TemporaryChange.h"
@@ -59,7 +61,9 @@ void CDiskFile::ReportError(UINT nStringId)
   if (ReportFullTempFolder(dwError)) return;
   CString strText;
   strText.Format((LPCSTR)LoadProgramString(nStringId), GetShownName(dwError));
-  ErrorBox(WithCause(strText, dwError));
+  // A file that could not be made was refused by its folder, which is named.
+  const BOOL bNew = IsWriteRefused(dwError) && ::GetFileAttributesA(m_strName) == INVALID_FILE_ATTRIBUTES;
+  ErrorBox(bNew ? WithFolderCause(strText, dwError, m_strName) : WithCause(strText, dwError));
   SetLastError(dwError);  // the caller may still tell the failures apart
 }
 
@@ -746,11 +750,37 @@ void CDiskFile::RefuseEdit()
   m_bEditRefused = TRUE;
   m_bStatusBeforeRefusal = m_bStatus;
   m_bStatus = FALSE;
+  ReportEditRefused(dwError);
+}
+
+BOOL CDiskFile::CanMarkEdit()
+{
+  if (m_nEditDepth > 0 || m_bEditBroken || !m_bEditMark || m_strName.IsEmpty()) return TRUE;
+  // The record that keeps the edit's undo copy goes to the program folder, where the mark goes too
+  // when the file's own folder takes none: one that can be made now says the edit can be marked. (A
+  // record left by a kill names no copy and goes at the next start.)
+  const CString strRecord =
+    CWorkRecords::Add(CWorkRecords::Work::edit, CEditMark::FallbackNameFor(m_strName), nullptr);
+  if (!strRecord.IsEmpty()) {
+    CWorkRecords::Remove(strRecord);
+    return TRUE;
+  }
+  ReportEditRefused(GetLastError());
+  return FALSE;
+}
+
+void CDiskFile::ReportEditRefused(DWORD dwError)
+{
   if (!g_bShowFileErrors) return;
   CString strText;
   strText.Format((LPCSTR)LoadProgramString(IDS_EDIT_CANNOT_MARK), GetShownName(),
                  OrvaGetProgramFolder().c_str());
-  ErrorBox(WithCause(strText, dwError));
+  // The mark goes beside the file, else to the program folder's "running": a refused access names
+  // the folder that refused it last (the program folder when "running" could not be made).
+  const std::string strRunning = OrvaGetProgramFolder() + "running";
+  const std::string strAt =
+    (_access(strRunning.c_str(), 0) == 0 ? strRunning + "/" : OrvaGetProgramFolder()) + "mark";
+  ErrorBox(WithFolderCause(strText, dwError, strAt.c_str(), m_strName));
 }
 
 void CDiskFile::BeforeChange(LONGLONG nEnd)

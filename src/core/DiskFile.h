@@ -75,6 +75,10 @@ class CDiskFile : public CObject {
   // goes on without a mark: a kill leaves the old header or the new one.
   void BeginEdit(InPlaceEdit kind = InPlaceEdit::data);
   void EndEdit();
+  // Whether an edit beginning now could leave its mark and the record of its undo copy; when not, the
+  // box BeginEdit would show is shown and FALSE returned. An edit asks before it copies what it will
+  // change (the copy of a whole file is long); inside an edit, TRUE.
+  BOOL CanMarkEdit();
   BOOL IsEditRefused() const { return m_bEditRefused; }
   // What gives the file back as it was before the edit under way, or else the next one (null: none);
   // the mark records it with the file's head and length. Forgotten when that edit ends.
@@ -158,6 +162,8 @@ class CDiskFile : public CObject {
   // (Re)writes the mark of the edit under way; FALSE when none could be made.
   BOOL WriteEditMark();
   void RefuseEdit();
+  // The box of an edit refused for its mark (the error that refused it).
+  void ReportEditRefused(DWORD dwError);
   // The first nCount bytes of the file; FALSE when they cannot be read.
   BOOL ReadHead(int nCount, std::vector<BYTE>& head);
 

@@ -30,6 +30,19 @@ void ForceTerminators(BYTE* pHeader)
   for (const TEXTFIELD& f : kTextFields) pHeader[f.nOffset + f.nSize - 1] = 0;
 }
 
+// The offset of the first fact field whose value no record holds (a flag other than 0 or 1, a negative
+// rate, size, length or playing time, an unknown revision), or 0 when all hold values a record can.
+LONGLONG FindBadFact(const BYTE* pHeader)
+{
+  for (int nOffset : {int(INFO_ROOT), int(INFO_STEREO), int(INFO_SOURCE_ROOT)})
+    if (LeI16(pHeader + nOffset) != 0 && LeI16(pHeader + nOffset) != 1) return nOffset;
+  for (int nOffset : {int(INFO_RATE), int(INFO_LENGTH), int(INFO_PLAYTIME)})
+    if (LeI32(pHeader + nOffset) < 0) return nOffset;
+  if (LeI16(pHeader + INFO_BITS) < 0 || LeI16(pHeader + INFO_BITS) > 64) return INFO_BITS;
+  if (LeI16(pHeader + INFO_REVISION) < 0 || LeI16(pHeader + INFO_REVISION) > 3) return INFO_REVISION;
+  return 0;
+}
+
 // Reads exactly nCount bytes.
 BOOL ReadAll(CDiskFile& file, BYTE* p, int nCount)
 {
@@ -146,8 +159,10 @@ InfoReadFault CInfoFile::ParseFile(LPCSTR lpszPath)
     std::strcpy((char*)header, kVersion);
     PutI16(header + INFO_PROCESS, 0);
     header[INFO_LOCAL_COUNT] = 0;
+    if (LONGLONG nBad = FindBadFact(header)) return {E::BadField, nBad};
   } else {
     if (!ReadAll(file, header + 144, INFO_HEADER_SIZE - 144)) return {E::Truncated, 144};
+    if (LONGLONG nBad = FindBadFact(header)) return {E::BadField, nBad};
     int nRevision = LeI16(header + INFO_REVISION);
     if (nRevision < 2) header[INFO_LOCAL_COUNT] = 0;
     if (header[INFO_LOCAL_COUNT] > INFO_MAX_LOCAL_KINDS) return {E::BadLocalKinds, INFO_LOCAL_COUNT};

@@ -59,7 +59,8 @@ enum {
 };
 
 // Why Read refused a file; the record is then unchanged.
-enum class InfoReadResult { Ok, CannotOpen, Truncated, BadLocalKinds, BadHistoryCount };
+// BadField: a fact of the sound file holds a value no record can (a random rate, a flag of 2).
+enum class InfoReadResult { Ok, CannotOpen, Truncated, BadField, BadLocalKinds, BadHistoryCount };
 
 // Why Read refused a file and the file offset where it found it: the block that runs short (0 the
 // version and name, 144 the rest of the header, a history record), or the field that is out of range.

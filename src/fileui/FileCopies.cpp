@@ -39,11 +39,13 @@ void ReportCantOpen(LPCSTR lpszPath)
   ErrorBox(text);
 }
 
-// A copy that could not be written says so once, naming the file the user knows; a caller that turns
-// the file-error messages off reports it itself.
+enum { IDS_NO_SPACE_FOR_FILE = 6812 };
+
+// A copy that could not be written says so once, naming the file the user knows (a result, a copy: no
+// temporary file); a caller that turns the file-error messages off reports it itself.
 void ReportCopyWriteError(LPCSTR lpszDestination)
 {
-  if (g_bShowFileErrors) WriteFailureBoxId(IDS_NO_SPACE_FOR_TEMP, lpszDestination);
+  if (g_bShowFileErrors) WriteFailureBoxId(IDS_NO_SPACE_FOR_FILE, lpszDestination);
 }
 
 class CCursorScope {

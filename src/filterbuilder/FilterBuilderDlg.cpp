@@ -21,15 +21,6 @@ namespace {
 
 std::vector<int> g_forms;  // the back stack of forms
 
-// The picture of a mode button, loaded once: the buttons show it without owning it.
-HBITMAP ModeBitmap(int nId)
-{
-  static std::map<int, HBITMAP> s_bitmaps;
-  HBITMAP& hBitmap = s_bitmaps[nId];
-  if (!hBitmap) hBitmap = ::LoadBitmapA(OrvaGetInstanceHandle(), MAKEINTRESOURCE(nId));
-  return hBitmap;
-}
-
 struct MODEBUTTON {
   int nId;
   int nNormal;
@@ -138,6 +129,13 @@ CFilterBuilderDlg::CFilterBuilderDlg(UINT nTemplate, CWaveWnd* pSource, CWaveWnd
 CFilterBuilderDlg::~CFilterBuilderDlg()
 {
   delete m_pDoc;
+}
+
+HBITMAP CFilterBuilderDlg::ModeBitmap(int nId)
+{
+  CBitmap& bitmap = m_modeBitmaps[nId];
+  if (!bitmap.GetSafeHandle()) bitmap.LoadBitmap(UINT(nId));
+  return HBITMAP(bitmap.GetSafeHandle());
 }
 
 BOOL CFilterBuilderDlg::OnInitDialog()

@@ -6,6 +6,7 @@
 // the stop flag.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,9 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
   // A whole destination written anew leaves no marks of an earlier run beside it.
   static void RemoveEarlierDetection(LPCSTR lpszDetection);
   void CheckScope();
+  // The picture of a mode button, loaded once for this dialog: its buttons show it without owning it,
+  // and it goes with the dialog.
+  HBITMAP ModeBitmap(int nId);
   // Back to the form that opened this one, through the frame's command; none from the browser.
   void ReturnToPreviousForm();
   void PostToFrame(UINT nCommand);
@@ -135,6 +139,7 @@ class CFilterBuilderDlg : public CProcessDlg, public CFilterRunOwner {
   CRect m_initialRect;
   BOOL m_bInToolMode = FALSE;
   BOOL m_bInSize = FALSE;
+  std::map<int, CBitmap> m_modeBitmaps;
   DECLARE_MESSAGE_MAP()
 };
 

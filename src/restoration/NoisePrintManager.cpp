@@ -15,6 +15,7 @@
 #include "platform/user/Controls.h"
 #include "restoration/DeHissIO.h"
 #include "restoration/NoisePrintEstimate.h"
+#include "ui/RefusedFiles.h"
 
 IMPLEMENT_DYNCREATE(CNoisePrintManager, CObject)
 
@@ -97,7 +98,7 @@ void CNoisePrintManager::Error(UINT nId)
     DeHissErrorBox(nId);
 }
 
-void CNoisePrintManager::FileError(UINT nId, LPCSTR lpszPath)
+void CNoisePrintManager::FileError(UINT nId, LPCSTR lpszPath, LPCSTR lpszMore)
 {
   if (m_pMessages) {
     m_pMessages->ErrorMessage(nId);
@@ -105,12 +106,14 @@ void CNoisePrintManager::FileError(UINT nId, LPCSTR lpszPath)
   }
   CString text;
   text.Format(DeHissLoadString(nId), lpszPath);
+  if (lpszMore && *lpszMore) text += CString(" ") + lpszMore;
   DeHissErrorText(text);
 }
 
 BOOL CNoisePrintManager::Load()
 {
   m_prints.clear();
+  m_bLeaveFile = FALSE;
   const CString path = GetNoisePrintLibraryPath();
   if (!PathExists(path)) return TRUE;
   BOOL bDamaged = FALSE;
@@ -148,7 +151,12 @@ BOOL CNoisePrintManager::Load()
   m_prints = std::move(prints);
   GetNoisePrintLibraryState().m_nNextSample = nextSample;
   if (bDamaged) {
-    FileError(IDS_NOISEPRINT_LIBRARY_DAMAGED, path);
+    // The damaged file is kept beside, and the library goes on with what was read: saving it never
+    // replaces the only copy, and every later reader finds the same prints.
+    const CKeptFile kept = KeepRefusedFile(path);
+    m_bLeaveFile = !kept.bKept;
+    if (kept.bKept) WriteLibrary();
+    FileError(IDS_NOISEPRINT_LIBRARY_DAMAGED, path, kept.strSentence);
     return FALSE;
   }
   return TRUE;
@@ -156,7 +164,18 @@ BOOL CNoisePrintManager::Load()
 
 BOOL CNoisePrintManager::Save()
 {
-  const BOOL bOk = ReplaceFileBeside(GetNoisePrintLibraryPath(), "npl", [this](CFile& file) {
+  if (m_bLeaveFile) {
+    Error(IDS_NOISEPRINT_WRITE_FAILED);
+    return FALSE;
+  }
+  const BOOL bOk = WriteLibrary();
+  if (!bOk) Error(IDS_NOISEPRINT_WRITE_FAILED);
+  return bOk;
+}
+
+BOOL CNoisePrintManager::WriteLibrary()
+{
+  return ReplaceFileBeside(GetNoisePrintLibraryPath(), "npl", [this](CFile& file) {
     CArchive ar(&file, CArchive::store, 4096);
     ar << WORD(m_prints.size());
     for (CNoisePrint& p : m_prints)
@@ -168,8 +187,6 @@ BOOL CNoisePrintManager::Save()
     ar.Close();
     return TRUE;
   });
-  if (!bOk) Error(IDS_NOISEPRINT_WRITE_FAILED);
-  return bOk;
 }
 
 CNoisePrint* CNoisePrintManager::GetAt(int nIndex)

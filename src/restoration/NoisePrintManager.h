@@ -37,8 +37,8 @@ class CNoisePrintManager : public CObject {
   explicit CNoisePrintManager(CDeHissProgress* pMessages = nullptr);
   ~CNoisePrintManager() override;
 
-  // Reads the library. A damaged file keeps the whole entries before the damage and says so;
-  // FALSE then.
+  // Reads the library. A damaged file keeps the whole entries before the damage, is renamed to
+  // "orvawin.npl.bak" and says so, and those entries are written as the library; FALSE then.
   BOOL Load();
   // Writes the library beside the old one and replaces it; FALSE (and the old file kept) when
   // that failed, with a message.
@@ -69,10 +69,13 @@ class CNoisePrintManager : public CObject {
 
  private:
   BOOL CheckName(const CString& strName, int nOwnIndex);
+  // Save without its message.
+  BOOL WriteLibrary();
   void Error(UINT nId);
-  // A message whose text names the file (%s).
-  void FileError(UINT nId, LPCSTR lpszPath);
+  // A message whose text names the file (%s), and a sentence after it.
+  void FileError(UINT nId, LPCSTR lpszPath, LPCSTR lpszMore = nullptr);
 
   std::vector<CNoisePrint> m_prints;
   CDeHissProgress* m_pMessages = nullptr;
+  BOOL m_bLeaveFile = FALSE;  // a damaged file that could not be kept aside is never replaced
 };

@@ -10,6 +10,7 @@
 #include "ui/EqPresetNameDlg.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
+#include "ui/RefusedFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +34,8 @@ const COLORREF s_palette[CColorsDlg::PALETTE_SIZE] = {
 
 std::vector<CColorScheme> s_schemes;
 BOOL s_bSchemesLoaded = FALSE;
+// A damaged scheme file that could not be kept aside is never replaced.
+BOOL s_bLeaveSchemeFile = FALSE;
 
 int FindScheme(const CString& strName)
 {
@@ -74,18 +77,25 @@ CString CColorsDlg::GetColorFilePath()
 void CColorsDlg::LoadSchemes()
 {
   s_schemes.clear();
-  std::ifstream file(LPCSTR(GetColorFilePath()), std::ios::binary);
-  if (!file) return;
-  std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  s_bLeaveSchemeFile = FALSE;
+  std::vector<BYTE> bytes;
+  {
+    std::ifstream file(LPCSTR(GetColorFilePath()), std::ios::binary);
+    if (!file) return;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
   if (!ParseColorSchemes(bytes.data(), bytes.size(), s_schemes)) {
+    const CKeptFile kept = KeepRefusedFile(GetColorFilePath());
+    s_bLeaveSchemeFile = !kept.bKept;
     CString text;
     text.Format(LoadProgramString(IDS_SCHEMES_DAMAGED), (LPCSTR)GetColorFilePath());
-    ErrorBox(text);
+    ErrorBox(text + " " + kept.strSentence);
   }
 }
 
 BOOL CColorsDlg::SaveSchemes()
 {
+  if (s_bLeaveSchemeFile) return FALSE;
   if (WriteFileReplacing(GetColorFilePath(), MakeColorSchemeBytes(s_schemes))) return TRUE;
   ReplaceFailureBoxId(IDS_DISK_FULL, GetColorFilePath());
   return FALSE;
@@ -95,6 +105,7 @@ void CColorsDlg::ForgetSchemes()
 {
   s_schemes.clear();
   s_bSchemesLoaded = FALSE;
+  s_bLeaveSchemeFile = FALSE;
 }
 
 UINT CColorsDlg::PaletteButton(int nIndex)

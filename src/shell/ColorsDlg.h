@@ -26,7 +26,8 @@ class CColorsDlg : public COwnerDialog {
 
   static CString GetColorFilePath();
   static void LoadSchemes();
-  // FALSE (after a message) when the file could not be written; any old file is kept then.
+  // FALSE (after a message) when the file could not be written; any old file is kept then. FALSE
+  // without one while a damaged file that could not be kept aside is left in its place.
   static BOOL SaveSchemes();
   // Empties the lists; the next object of the program loads them again.
   static void ForgetSchemes();

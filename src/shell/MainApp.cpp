@@ -29,6 +29,8 @@
 #include "ui/SliderBar.h"
 #include "ui/SpinControl.h"
 #include "fileui/MiniWave.h"
+#include "windows/ChartBrushes.h"
+#include "windows/ChartWnd.h"
 
 #include <filesystem>
 #include <optional>
@@ -278,6 +280,12 @@ void CMainApp::OpenCommandLineFile(const std::string& strStartFolder)
   // A name that does not exist is refused as the Open dialog refuses it; nothing is created.
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame || !pFrame->FileFound(info.m_strFileName)) return;
+  // A file that the workspace brought back is open already, with its marks and its place: it comes
+  // to the front as it is rather than being opened anew without them.
+  if (CChartWnd* pOpen = pFrame->FindChildByPath(info.m_strFileName)) {
+    pFrame->MDIActivate(pOpen);
+    return;
+  }
   pFrame->OpenDroppedOrChosen(info.m_strFileName, TRUE);
 }
 
@@ -344,6 +352,7 @@ int CMainApp::ExitInstance()
   if (m_bSpinLibrary) UnregisterMicroScrollClass();
   m_bSpinLibrary = FALSE;
   UnregisterClasses();
+  FreeChartBackgroundBrushes();
   DeleteSharedFonts();
   RemoveServices();
   return CWinApp::ExitInstance();

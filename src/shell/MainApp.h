@@ -67,7 +67,8 @@ class CMainApp : public CWinApp {
   void StartRun();
   void RemoveServices();
   // Opens the file named on the command line; a relative name is taken from the folder the program
-  // started in (before the automatic group moved the current folder).
+  // started in (before the automatic group moved the current folder). A file the workspace already
+  // brought back is only made the active window.
   void OpenCommandLineFile(const std::string& strStartFolder);
   // Hides the splash screen while it shows (before a message box opens).
   static void HideSplash();

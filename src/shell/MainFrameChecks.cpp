@@ -157,7 +157,7 @@ DWORD CMainFrame::CheckOverwrite(LPCSTR lpszPath, BOOL bAsk)
   CWaveWnd* pDestination = GetDestinationWnd();
   if (pDestination && SamePath(pDestination->GetPathName(), lpszPath) && IsRunResult(lpszPath)) return 0;
   if (!bAsk) return PROBLEM_NOT_OVERWRITTEN;
-  return QuestionBoxId(5027, 0) == IDYES ? 0 : PROBLEM_NOT_OVERWRITTEN;
+  return NamedQuestionBoxId(5027, lpszPath, 0) == IDYES ? 0 : PROBLEM_NOT_OVERWRITTEN;
 }
 
 CChartWnd* CMainFrame::ShowRunResult(LPCSTR lpszPath, BOOL bDetection, ERunFile kind)

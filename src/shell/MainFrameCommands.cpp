@@ -36,7 +36,7 @@ void CMainFrame::OnFileNew()
     }
     break;
   }
-  if (FileExists(szPath) && QuestionBoxId(5027, 0) != IDYES) {
+  if (FileExists(szPath) && NamedQuestionBoxId(5027, szPath, 0) != IDYES) {
     m_bNewFileCancelled = TRUE;
     return;
   }

@@ -173,6 +173,11 @@ int QuestionBoxId(UINT nID, UINT nFlags)
   return AppMessageBox(LoadProgramString(nID), nFlags | MB_YESNO | MB_ICONQUESTION);
 }
 
+int NamedQuestionBoxId(UINT nID, LPCSTR lpszFile, UINT nFlags)
+{
+  return QuestionBox(WithFileName(LoadProgramString(nID), lpszFile), nFlags);
+}
+
 int ChoiceBox(LPCSTR lpszText, UINT nType)
 {
   return AppMessageBox(lpszText, nType);

@@ -37,6 +37,8 @@ void InfoBoxId(UINT nID);
 // nFlags carries extra style bits (MB_DEFBUTTON2...); MB_YESNO and MB_ICONQUESTION are added. IDYES or IDNO.
 int QuestionBox(LPCSTR lpszText, UINT nFlags);
 int QuestionBoxId(UINT nID, UINT nFlags);
+// The question nID with the file's name on a line of its own ("The file already exists. Overwrite?").
+int NamedQuestionBoxId(UINT nID, LPCSTR lpszFile, UINT nFlags);
 // The program's box with exactly the buttons and icon of nType (MB_YESNOCANCEL...); the button chosen.
 int ChoiceBox(LPCSTR lpszText, UINT nType);
 // Called before each of these boxes opens (the start-up screen steps aside); nullptr for none.

@@ -26,6 +26,8 @@ int CChartWnd::PrepareUndo(int nFirst, int nLast, int nKind)
 int CChartWnd::PrepareNewUndo(int nFirst, int nLast, int nKind)
 {
   SettleStaleUndo();
+  // An edit that could not be marked is refused before its undo copy is written.
+  if (nKind != undoInsertion && GetFile() && !GetFile()->CanMarkEdit()) return 1;
   int nLength = GetLength();
   if (nFirst == -1) nFirst = 0;
   if (nLast == -1) nLast = nLength - 1;

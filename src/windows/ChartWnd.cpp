@@ -1,5 +1,7 @@
 #include "windows/ChartWnd.h"
 
+#include "windows/ChartBrushes.h"
+
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "ui/ProgramState.h"
@@ -100,16 +102,29 @@ CChartWnd::~CChartWnd()
 HBRUSH CChartWnd::s_hBackground = nullptr;
 
 namespace {
-COLORREF s_crBackground = 0;
+// No colour has it: the next chart makes its brush.
+const COLORREF kNoBrush = 0xFFFFFFFF;
+COLORREF s_crBackground = kNoBrush;
+// Every background brush made, freed when no chart is left.
+std::vector<HBRUSH> s_backgroundBrushes;
 }  // namespace
+
+void FreeChartBackgroundBrushes()
+{
+  for (HBRUSH hBrush : s_backgroundBrushes) ::DeleteObject(hBrush);
+  s_backgroundBrushes.clear();
+  s_crBackground = kNoBrush;
+}
 
 HBRUSH CChartWnd::RenewBackgroundBrush()
 {
   // One brush for the classes of all charts, made anew when the background colour changes. A brush
-  // it replaces is kept: the class of another chart kind may still paint with it.
+  // it replaces is kept until the program's end: the class of another chart kind may still paint
+  // with it.
   if (!s_hBackground || s_crBackground != ChartColors[CHART_BACKGROUND]) {
     s_crBackground = ChartColors[CHART_BACKGROUND];
     s_hBackground = ::CreateSolidBrush(s_crBackground);
+    s_backgroundBrushes.push_back(s_hBackground);
   }
   if (m_hWnd) ::SetClassLongPtrA(m_hWnd, GCLP_HBRBACKGROUND, LONG_PTR(s_hBackground));
   return s_hBackground;

@@ -130,7 +130,8 @@ BOOL CWaveWnd::RegisterResult(BOOL bAsk)
     if (!RenameFile(strNew, bAsk)) return FALSE;
   } else {
     // A copy never replaces a file unasked, least of all one that is open.
-    if (FileExists(strNew) && !SamePath(strNew, m_strPath) && QuestionBoxId(5027, 0) != IDYES) return FALSE;
+    if (FileExists(strNew) && !SamePath(strNew, m_strPath) && NamedQuestionBoxId(5027, strNew, 0) != IDYES)
+      return FALSE;
     if (!SaveAs(strNew)) return FALSE;
   }
   if (SamePath(m_strPath, strNew)) {

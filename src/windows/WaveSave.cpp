@@ -81,7 +81,7 @@ BOOL MayReplaceFile(LPCSTR lpszPath)
   }
   if (!FileExists(lpszPath)) return TRUE;
   if (IsWriteProtectedFile(lpszPath)) return MayTouchProtectedFile(lpszPath, IDS_REPLACE_PROTECTED_FILE);
-  return QuestionBoxId(5027, 0) == IDYES;
+  return NamedQuestionBoxId(5027, lpszPath, 0) == IDYES;
 }
 
 BOOL MayTouchProtectedFile(LPCSTR lpszPath, UINT nQuestion)

@@ -413,6 +413,12 @@ TEST(NoisePrintLibrary, DamagedLibraryKeepsWholeEntriesAndSaysSo)
   EXPECT_EQ(library.GetCount(), 2);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0], UINT(IDS_NOISEPRINT_LIBRARY_DAMAGED));
+  // The damaged file is kept beside; the library goes on with the two whole prints.
+  EXPECT_EQ(FileBytes(folder.File("orvawin.npl.bak")), bytes);
+  CRecorder again;
+  CNoisePrintManager reread(&again);
+  EXPECT_EQ(reread.GetCount(), 2);
+  EXPECT_TRUE(again.errors.empty());
 
   // A huge count with a short file allocates nothing and loads nothing.
   std::ofstream(folder.File("orvawin.npl"), std::ios::binary).write("\xff\xff\x01", 3);

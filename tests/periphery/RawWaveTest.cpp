@@ -301,7 +301,7 @@ TEST_F(PeripheryTest, RawToWaveAsksBeforeReplacingAFileAndRefusesLayoutsThatDoNo
             "\"8 bits mono\" conversion is allowed");
   EXPECT_EQ(boxes.Boxes()[1].text, "Value for sampling frequency is not valid.");
   EXPECT_EQ(boxes.Boxes()[2].text, "Value for sampling frequency is not valid.");
-  EXPECT_EQ(boxes.Boxes()[3].text, "The file already exists. Overwrite?");
+  EXPECT_EQ(boxes.Boxes()[3].text, "The file already exists. Overwrite?\n" + Path("odd.WAV"));
   EXPECT_EQ(ReadBytes(Path("odd.WAV")), existing);
 
   // The layout chosen is kept for the run: the next dialog opens at 8000 Hz, 8 bits.

@@ -155,7 +155,7 @@ TEST_F(PlugInHostTest, MonoAmplifierAtHalfGainHalvesEverySampleAndIsRecorded)
   EXPECT_EQ(caption, "Mono Amplifier");
   EXPECT_EQ(group, "Mono Amplifier");
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
-  EXPECT_EQ(boxes.LastText(), "File already exists. Overwrite?");
+  EXPECT_EQ(boxes.LastText(), "File already exists. Overwrite?\n" + destination);
 
   std::vector<int16_t> in = Samples(source), out = Samples(destination);
   ASSERT_EQ(out.size(), in.size());

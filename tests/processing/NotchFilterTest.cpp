@@ -97,7 +97,8 @@ TEST_F(ProcessingTest, NotchFromItsDialogTakesTheToneOutAndKeyFRepeatsIt)
     EXPECT_EQ(GetLastFilterCommand(), 40020u);
   }
   // The second run writes over the first one's result.
-  for (const auto& box : boxes.Boxes()) EXPECT_EQ(box.text, "The file already exists. Overwrite?");
+  for (const auto& box : boxes.Boxes())
+    EXPECT_EQ(box.text, "The file already exists. Overwrite?\n" + std::string(Frame()->m_strDefaultWaveName));
 
   // F: the notch dialog again with the last settings.
   Frame()->MDIActivate(pWave);

@@ -34,7 +34,7 @@ TEST_F(ProcessingTest, OutputChoiceAsksAgainAfterARefusalAndKeepsTheNameOnCancel
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
   const std::string strSame = "The source and destination files have the same name.";
-  const std::string strOverwrite = "The file already exists. Overwrite?";
+  const std::string strOverwrite = "The file already exists. Overwrite?\n" + existing;
   struct Case {
     const char* what;
     OutputRefused refused;
@@ -129,7 +129,7 @@ TEST_F(ProcessingTest, OkRefusesTheSourceUnderAnySpellingBeforeTheOverwriteQuest
   ASSERT_NE(pWave, nullptr);
   const std::string strSame =
     "The name of the output file must be different from the name of the input file.";
-  const std::string strOverwrite = "The file already exists. Overwrite?";
+  const std::string strOverwrite = "The file already exists. Overwrite?\n" + other;
   struct {
     std::string destination;
     int nAnswer;  // to the overwrite question, when it is asked

@@ -228,7 +228,7 @@ TEST_F(ReTouchTest, ReTouchRepairsOnlyWhatWasMarkedByHand)
   boxes.Answer(IDYES);
   Key(VK_F3);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?");
+  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?\n" + Path("RESULT.WAV"));
   ASSERT_TRUE(script.Finished());
   const std::vector<uint8_t> result = ReadBytes(Path("RESULT.WAV"));
   ASSERT_EQ(result.size(), take.size());

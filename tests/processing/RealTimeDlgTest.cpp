@@ -202,21 +202,21 @@ TEST_F(RealTimeTest, OutputFileChecks)
   struct Case {
     bool bSameFile;
     int nAnswer;
-    const char* pszBox;
+    std::string box;
     bool bReplaced;
   };
+  const std::string source = Path("take.wav"), result = Path("result.wav");
   const Case cases[] = {
     {true, IDYES, "Source and destination files are the same. Cannot proceed.", false},  // a link
-    {false, IDNO, "The file already exists. Overwrite?", false},
-    {false, IDYES, "The file already exists. Overwrite?", true},
+    {false, IDNO, "The file already exists. Overwrite?\n" + result, false},
+    {false, IDYES, "The file already exists. Overwrite?\n" + result, true},
   };
-  const std::string source = Path("take.wav"), result = Path("result.wav");
   WriteWav(source, 2, 16, 44100, 4410, Hummed);
   CWaveWnd* pWave = StartOn(source);
   ASSERT_NE(pWave, nullptr);
   const std::vector<uint8_t> original = ReadBytes(source);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pszBox);
+    SCOPED_TRACE(c.box);
     std::filesystem::remove(result);
     if (c.bSameFile)
       std::filesystem::create_symlink(source, result);
@@ -236,7 +236,7 @@ TEST_F(RealTimeTest, OutputFileChecks)
     Command(40109);
     ASSERT_TRUE(script.Finished());
     ASSERT_FALSE(boxes.Boxes().empty());
-    EXPECT_EQ(boxes.Boxes().front().text, c.pszBox);
+    EXPECT_EQ(boxes.Boxes().front().text, c.box);
     EXPECT_TRUE(ReadBytes(source) == original);
     EXPECT_EQ(ReadBytes(result) != old, c.bReplaced);
   }

@@ -3,6 +3,7 @@
 // A program folder that may not be written names the folder and the cause when the program ends.
 #include "ProgramTestSupport.h"
 
+#include "filerecords/InfoFile.h"
 #include "platform/user/MessageBox.h"
 #include "tests/support/FileFaults.h"
 
@@ -29,14 +30,23 @@ TEST_F(DamagedSettingsTest, DamagedFilesReadByACommandAreNamed)
   ASSERT_NE(pA, nullptr);
   ChooseCommand(ID_WINDOW_TILE_ROWS);
   const std::string garbage = "not what it should be";
+  // A whole record whose rate no sound file has.
+  CInfoFile record;
+  record.SetI32(INFO_RATE, -1688047295);
+  ASSERT_TRUE(record.Write(Path("record.INF").c_str()));
+  const std::vector<uint8_t> recordBytes = ReadBytes(Path("record.INF"));
   const struct {
     const char* what;
     std::string path;
     UINT nID;
-    std::string text;  // the box's text, or the start of it when it goes on with details
+    std::string text;        // the box's text, or the start of it when it goes on with details
+    std::string bytes = "";  // the damaged file (garbage when empty)
   } rows[] = {
     {"information file", Path("A.INF"), ID_FILE_INFO,
      "The information file " + Path("A.INF") + " is damaged: it cannot be shown, and it is kept as it is."},
+    {"information file with a random rate", Path("A.INF"), ID_FILE_INFO,
+     "The information file " + Path("A.INF") + " is damaged: it cannot be shown, and it is kept as it is.",
+     std::string(recordBytes.begin(), recordBytes.end())},
     {"noiseprint library", Home() + "/orvawin.npl", ID_RESTORE_NOISEPRINT,
      "The noiseprint library " + Home() +
        "/orvawin.npl is damaged; only the noiseprints before the damage were loaded."},
@@ -48,14 +58,61 @@ TEST_F(DamagedSettingsTest, DamagedFilesReadByACommandAreNamed)
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    WriteText(row.path, garbage);
+    WriteText(row.path, row.bytes.empty() ? garbage : row.bytes);
     ClickCaption(pA);
     ASSERT_EQ(Active(), pA);
     COrvaMessageBoxScript boxes;
     EXPECT_EQ(ChooseCommand(row.nID), 0);
+    // The box alone: no dialog shows a record built from the file.
+    EXPECT_TRUE(DialogWatch::seen.empty() || row.nID != ID_FILE_INFO);
     ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
     EXPECT_EQ(boxes.LastText().substr(0, row.text.size()), row.text) << boxes.LastText();
     EXPECT_EQ(boxes.LastText().find("//"), std::string::npos) << boxes.LastText();
+  }
+}
+
+// A damaged library is kept beside as ".bak", and its message says so, before anything is written in
+// its place: the user's only copy of what the damage left is never rewritten.
+TEST_F(DamagedSettingsTest, DamagedLibrariesAreKeptAsBackupsBeforeTheyAreRewritten)
+{
+  StartEmpty();
+  WriteWav(Path("A.WAV"), 1, 20000);
+  WriteWav(Path("B.WAV"), 1, 20000);
+  ASSERT_NE(Open(Path("B.WAV")), nullptr);
+  CWaveWnd* pA = Open(Path("A.WAV"));
+  ASSERT_NE(pA, nullptr);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  const std::string garbage = "not what it should be";
+  const struct {
+    const char* what;
+    std::string path;
+    UINT nID;  // the command whose dialog reads the library
+  } rows[] = {
+    {"noiseprint library", Home() + "/orvawin.npl", ID_RESTORE_NOISEPRINT},
+    {"color schemes", Home() + "/orvawin.clr", ID_OPTIONS_COLORS},
+    {"filter store", Home() + "/orvawin.fbd", ID_RESTORE_FILTER_BUILDER},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteText(row.path, garbage);
+    std::filesystem::remove(row.path + ".bak");
+    for (int nRound = 0; nRound < 2; ++nRound) {
+      ClickCaption(pA);
+      COrvaMessageBoxScript boxes;
+      EXPECT_EQ(ChooseCommand(row.nID), 0);
+      if (nRound == 0) {
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+        EXPECT_NE(boxes.LastText().find("It is kept as " + row.path + ".bak"), std::string::npos)
+          << boxes.LastText();
+      } else {
+        // What is in its place now reads without a word.
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+      }
+      const std::vector<uint8_t> kept = ReadBytes(row.path + ".bak");
+      EXPECT_EQ(std::string(kept.begin(), kept.end()), garbage);
+      const std::vector<uint8_t> written = ReadBytes(row.path);
+      EXPECT_NE(std::string(written.begin(), written.end()), garbage);
+    }
   }
 }
 

@@ -60,13 +60,13 @@ TEST_F(DestinationQuestionTest, AUsersFileMarkedDestinationIsWrittenOverOnlyWhen
   ASSERT_EQ(Active(), pLeft);
   auto shown = LowPass(IDNO);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, "The file already exists. Overwrite?");
+  EXPECT_EQ(shown[0].text, "The file already exists. Overwrite?\n" + Path("RIGHT.WAV"));
   EXPECT_EQ(HashOf(Path("RIGHT.WAV")), right);
   EXPECT_EQ(HashOf(Path("LEFT.WAV")), left);
 
   shown = LowPass(IDYES);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, "The file already exists. Overwrite?");
+  EXPECT_EQ(shown[0].text, "The file already exists. Overwrite?\n" + Path("RIGHT.WAV"));
   const uint64_t filtered = HashOf(Path("RIGHT.WAV"));
   EXPECT_NE(filtered, right);
 
@@ -110,7 +110,7 @@ TEST_F(DestinationQuestionTest, SplitOutputsMarkedDestinationAreWrittenOverOnlyW
   ClickCaption(pLeft);
   auto shown = LowPass(IDNO);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, "The file already exists. Overwrite?");
+  EXPECT_EQ(shown[0].text, "The file already exists. Overwrite?\n" + Path("RIGHT.WAV"));
   EXPECT_EQ(HashOf(Path("RIGHT.WAV")), right);
   EXPECT_EQ(HashOf(Path("TAKE.WAV")), take);
 }

@@ -27,14 +27,20 @@ class ExitKeepsTheWorkspaceTest : public ProgramTest {
     int nCursor, nBlockStart, nBlockEnd;
     bool operator==(const Seen&) const = default;
   };
-  // The program, its frame gone, ended and started again with no file named.
-  void StartAgain()
+  // The program, its frame gone, ended and started again with the arguments given (none: no file named).
+  void StartAgain(std::vector<std::string> args = {})
   {
     app.m_pMainWnd = nullptr;
     app.ExitInstance();
     OrvaRunUntilIdle();
     DropQuit();
-    app.m_argc = 1;
+    args.insert(args.begin(), "orvapro");
+    storedArgs = std::move(args);
+    argv.clear();
+    for (std::string& a : storedArgs) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    app.m_argc = int(storedArgs.size());
+    app.m_argv = argv.data();
     ASSERT_TRUE(app.InitInstance());
     OrvaRunUntilIdle();
   }
@@ -160,6 +166,44 @@ TEST_F(ExitKeepsTheWorkspaceTest, SourceAndDestinationMarksComeBackAndTheResultI
   ClickCaption(Frame()->GetSourceWnd());
   shown = lowPass();
   EXPECT_TRUE(shown.empty()) << shown.front().text;
+}
+
+// A.WAV marked Source, B.WAV, RESULT.WAV marked Destination, File > Exit, and a start with A.WAV named on
+// the command line: the window the workspace brought back for it keeps its Source mark and its cursor.
+TEST_F(ExitKeepsTheWorkspaceTest, AFileNamedAtTheStartKeepsItsMarkAndCursorFromTheWorkspace)
+{
+  StartEmpty();
+  ASSERT_TRUE(Frame()->m_bAutoGroup);
+  Frame()->RestoreSync(SYNC_NONE);
+  for (const char* name : {"A.WAV", "B.WAV", "RESULT.WAV"}) WriteWav(Path(name), 1, 20000);
+  CWaveWnd* pA = Open(Path("A.WAV"));
+  CWaveWnd* pB = Open(Path("B.WAV"));
+  CWaveWnd* pResult = Open(Path("RESULT.WAV"));
+  ASSERT_TRUE(pA && pB && pResult);
+  ChooseCommand(ID_WINDOW_TILE_ROWS);
+  if (Frame()->GetSourceWnd() != pA) ClickToggle(pA, IDC_SOURCE_TOGGLE);
+  if (Frame()->GetDestinationWnd() != pResult) ClickToggle(pResult, IDC_DESTINATION_TOGGLE);
+  ClickCaption(pA);
+  GoTo("0.5");
+  ClickCaption(pB);
+  ASSERT_EQ(Frame()->GetSourceWnd(), pA);
+  ASSERT_EQ(Frame()->GetDestinationWnd(), pResult);
+  const std::map<std::string, Seen> before = Views();
+  ASSERT_EQ(before.at(Path("A.WAV")).nCursor, 11025);
+
+  COrvaMessageBoxScript boxes;
+  Keys({'F', 'X'}, TRUE);
+  StartAgain({Path("A.WAV")});
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+  EXPECT_EQ(Views(), before);
+  ASSERT_NE(Frame()->GetSourceWnd(), nullptr);
+  EXPECT_EQ(std::string(Frame()->GetSourceWnd()->GetPathName()), Path("A.WAV"));
+  ASSERT_NE(Frame()->GetDestinationWnd(), nullptr);
+  EXPECT_EQ(std::string(Frame()->GetDestinationWnd()->GetPathName()), Path("RESULT.WAV"));
+  // The file named is the one in front.
+  ASSERT_NE(Frame()->GetActiveChart(), nullptr);
+  EXPECT_EQ(std::string(Frame()->GetActiveChart()->GetPathName()), Path("A.WAV"));
 }
 
 }  // namespace

@@ -132,7 +132,8 @@ TEST_F(FilterBuilderFormsTest, WindowRunAtTheEndWritesOnlyTheVisibleFramesIntoTh
   OrvaInjectKey(VK_SHIFT, FALSE);
   Pump();
   ASSERT_TRUE(run.Finished());
-  for (auto& box : boxes.Boxes()) EXPECT_EQ(box.text, "The file already exists. Overwrite?");
+  for (auto& box : boxes.Boxes())
+    EXPECT_EQ(box.text, "The file already exists. Overwrite?\n" + Path("FIRST.WAV"));
 
   const std::vector<int16_t> after = Samples(Path("FIRST.WAV"));
   ASSERT_EQ(after.size(), before.size());

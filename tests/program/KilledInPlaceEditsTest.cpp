@@ -186,20 +186,25 @@ TEST_F(KilledInPlaceEditsTest, EditThatCannotLeaveItsMarkIsRefusedBeforeItWrites
 {
   // The file's folder takes no new file or the program folder's running/ takes none; or the disk of
   // running/ is full.
+  StartEmpty();
+  const std::string running = OrvaGetProgramFolder() + "running";
+  // With the temporary folder full as well, an edit that wrote its undo copy before it asked for its
+  // mark would say that instead.
   struct Case {
     const char* name;
-    BOOL bFolderProtected, bRecordsProtected, bRecordsFull;
+    BOOL bFolderProtected, bRecordsProtected, bRecordsFull, bTempFull;
+    std::string cause;  // the last line of the box
   };
+  const std::string refused = "Access is denied: the folder " + running + " is write-protected.";
   const Case cases[] = {
-    {"BOTH.WAV", TRUE, FALSE, TRUE},
-    {"RECORDS.WAV", FALSE, TRUE, FALSE},
-    {"FULL.WAV", FALSE, FALSE, TRUE},
+    {"BOTH.WAV", TRUE, FALSE, TRUE, FALSE, "Disk full."},
+    {"RECORDS.WAV", FALSE, TRUE, FALSE, FALSE, refused},
+    {"FULL.WAV", FALSE, FALSE, TRUE, FALSE, "Disk full."},
+    {"NOCOPY.WAV", FALSE, TRUE, FALSE, TRUE, refused},
   };
   const Edit reverse = Edits()[4];
   ASSERT_STREQ(reverse.name, "REVERSE");
   std::filesystem::create_directories(dir / "ro");
-  StartEmpty();
-  const std::string running = OrvaGetProgramFolder() + "running";
   WriteWav(Path("OTHER.WAV"), 1, 20000);
   ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
   for (const Case& c : cases) {
@@ -212,8 +217,8 @@ TEST_F(KilledInPlaceEditsTest, EditThatCannotLeaveItsMarkIsRefusedBeforeItWrites
     OrvaFileFaults fault;
     if (c.bFolderProtected) fault.strRefuseNewFilesIn = (dir / "ro").string();
     if (c.bRecordsProtected) fault.strRefuseNewFilesIn = running;
-    if (c.bRecordsFull) {
-      fault.strPathPart = running;
+    if (c.bRecordsFull || c.bTempFull) {
+      fault.strPathPart = c.bRecordsFull ? running : std::string(g_strTempFolder);
       fault.nFreeBytes = 0;
     }
     OrvaSetFileFaults(fault);
@@ -223,6 +228,7 @@ TEST_F(KilledInPlaceEditsTest, EditThatCannotLeaveItsMarkIsRefusedBeforeItWrites
       OrvaSetFileFaults(OrvaFileFaults());
       ASSERT_EQ(boxes.Boxes().size(), 1u);
       EXPECT_NE(boxes.LastText().find(wave + " was not changed"), std::string::npos) << boxes.LastText();
+      EXPECT_EQ(boxes.LastText().substr(boxes.LastText().rfind('\n') + 1), c.cause);
     }
     EXPECT_EQ(ReadBytes(wave), original);
     EXPECT_TRUE(MarkOf(wave).empty());

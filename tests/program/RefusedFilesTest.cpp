@@ -5,6 +5,7 @@
 #include "core/DetFile.h"
 #include "dialogs/restore/DeClickDlg.h"
 #include "platform/user/MessageBox.h"
+#include "tests/support/FileFaults.h"
 
 #include <fstream>
 #include <set>
@@ -261,6 +262,77 @@ TEST_F(RefusedFilesTest, AResultNameTakenByAFolderIsNamedAsAFolder)
               "Couldn't open a file " + Path("RESULT.WAV") + ".\nIt is a folder, not a file.");
     EXPECT_EQ(HashOf(Path("SOURCE.WAV")), source);
     EXPECT_TRUE(std::filesystem::is_directory(Path("RESULT.WAV")));
+    EXPECT_EQ(Listing(), before);
+  }
+}
+
+// A full disk while the program copies a file the user named: the copy of Save as, the result DeClick
+// begins as a copy of its source. The box names that file and calls it no temporary file.
+TEST_F(RefusedFilesTest, ACopyOnAFullDiskIsNamedAsTheFileItIs)
+{
+  StartEmpty();
+  WriteWav(Path("SOURCE.WAV"), 1, 16, 22050, 30000, [](int f, int) { return (f * 13) % 2000 - 1000; });
+  CWaveWnd* pSource = Open(Path("SOURCE.WAV"));
+  ASSERT_NE(pSource, nullptr);
+  DragBlock(pSource);
+  const std::set<std::string> before = Listing();
+  const struct {
+    const char* name;
+    UINT nID;
+    int nTemplate;  // the dialog answered with OK; 0: the Save dialog, answered with COPY.WAV
+    const char* file;
+  } rows[] = {{"Save as", ID_FILE_SAVE_AS, 0, "COPY.WAV"},
+              {"DeClick of a block", 40048, IDD_DECLICK, "RESULT.WAV"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    COrvaMessageBoxScript boxes;
+    COrvaCommonDialogScript files;
+    files.Answer(dir.string(), {row.file});
+    CDialogScript script;
+    if (row.nTemplate) script.Then(row.nTemplate, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+    {
+      CFileFaults full(CFileFaults::FullDisk(dir.string(), 0));
+      ClickCaption(pSource);
+      ChooseCommand(row.nID, FALSE, FALSE);
+      Pump();
+    }
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+    EXPECT_EQ(boxes.LastText(), "There is not enough disk space to write the file.\n" + Path(row.file));
+    EXPECT_EQ(Listing(), before);
+  }
+}
+
+// A run into a folder that takes no new file (another user's): one box that names the result and the
+// folder that refuses it; nothing is written.
+TEST_F(RefusedFilesTest, AResultInAFolderThatRefusesFilesNamesTheFolder)
+{
+  StartEmpty();
+  WriteWav(Path("SOURCE.WAV"), 1, 16, 22050, 30000, [](int f, int) { return (f * 13) % 2000 - 1000; });
+  CWaveWnd* pSource = Open(Path("SOURCE.WAV"));
+  ASSERT_NE(pSource, nullptr);
+  const std::set<std::string> before = Listing();
+  OrvaFileFaults faults;
+  faults.strRefuseNewFilesIn = dir.string();
+  CFileFaults refused(faults);
+  const struct {
+    const char* name;
+    UINT nID;
+    int nTemplate;
+    const char* file;  // the first file the run makes
+  } rows[] = {{"Low-pass", ID_TOOLBOX_LOWPASS, 154, "RESULT.WAV"},
+              {"DeClick", 40048, IDD_DECLICK, "RESULT.DET"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    COrvaMessageBoxScript boxes;
+    CDialogScript script;
+    script.Then(row.nTemplate, [](HWND hDlg) { CDialogScript::Press(hDlg, IDOK); });
+    ChooseCommand(row.nID, FALSE, FALSE);
+    Pump();
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.LastText();
+    EXPECT_EQ(boxes.LastText(), "Couldn't open a file " + Path(row.file) +
+                                  ".\nAccess is denied: the folder " + dir.string() + " is write-protected.");
     EXPECT_EQ(Listing(), before);
   }
 }

@@ -92,7 +92,7 @@ TEST_P(OverwriteQuestionTest, NoKeepsTheOpenResult)
   Pump();
   ASSERT_TRUE(script.Finished());
   ASSERT_FALSE(boxes.Boxes().empty());
-  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?");
+  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?\n" + Path("RESULT.WAV"));
   EXPECT_EQ(HashOf(Path("A.WAV")), a);
   EXPECT_EQ(HashOf(Path("RESULT.WAV")), r);
 }

@@ -1607,6 +1607,7 @@ struct Replay {
   int nSteps;
   const char* fault;
   RandomInput::Reach reach = RandomInput::Reach::wide;
+  bool bOnDisplay = false;  // on the SDL display, where an X server is given
 };
 const Replay kReplays[] = {
   {44987804, 50,
@@ -1637,6 +1638,12 @@ const Replay kReplays[] = {
   {54819213, 97,
    "Unpack's separation spin stepped from 'nan' typed in its field and set its position from a "
    "count no integer holds (seen under the undefined-behaviour checker)"},
+  {61060008, 400,
+   "the Filter Builder's mode pictures (20 by 20 pixels) were loaded once for the process and never "
+   "freed: four or five were left at the program's end (seen under the leak checker)"},
+  {61060009, 400, "the Filter Builder's mode pictures were left at the program's end (the leak checker)"},
+  {61070004, 300, "the Filter Builder's mode pictures were left at the program's end (the leak checker)",
+   RandomInput::Reach::wide, true},
 };
 
 class RandomInputReplay : public RandomInput, public ::testing::WithParamInterface<Replay> {};
@@ -1644,7 +1651,13 @@ class RandomInputReplay : public RandomInput, public ::testing::WithParamInterfa
 TEST_P(RandomInputReplay, RunsWithoutTheFault)
 {
   SCOPED_TRACE(GetParam().fault);
-  Run(GetParam().nSeed, GetParam().nSteps, GetParam().reach);
+  if (!GetParam().bOnDisplay) {
+    Run(GetParam().nSeed, GetParam().nSteps, GetParam().reach);
+  } else {
+    if (!std::getenv("ORVA_RANDOM_ON_DISPLAY") || !std::getenv("DISPLAY"))
+      GTEST_SKIP() << "ORVA_RANDOM_ON_DISPLAY and DISPLAY are not both set";
+    RunOnTheDisplay(GetParam().nSeed, GetParam().nSteps);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(FoundFaults, RandomInputReplay, ::testing::ValuesIn(kReplays),

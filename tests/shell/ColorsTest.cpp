@@ -120,7 +120,7 @@ TEST_F(ColorsTest, AddedSchemeIsChosenAfterARestartAndColoursTheCharts)
   EXPECT_GT(Share(0x0000FF), 0.5);
 }
 
-TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
+TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKeptAsBackup)
 {
   // Counts and lengths that run past the end of the file, and a file with bytes after its last array.
   const std::vector<std::vector<uint8_t>> damaged = {
@@ -149,9 +149,11 @@ TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
   SendCommand(ID_OPTIONS_COLORS);
   EXPECT_TRUE(script.Finished());
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.LastText(),
-            "The color scheme file " + SchemesPath() + " is damaged: its schemes are not used.");
-  EXPECT_EQ(ReadBytes(SchemesPath()), damaged[0]);
+  EXPECT_EQ(boxes.LastText(), "The color scheme file " + SchemesPath() +
+                                " is damaged: its schemes are not used. It is kept as " + SchemesPath() +
+                                ".bak.");
+  EXPECT_EQ(ReadBytes(SchemesPath() + ".bak"), damaged[0]);
+  EXPECT_FALSE(std::filesystem::exists(SchemesPath()));
   EXPECT_GT(Share(0x000000), 0.5);
 
   // OK on a full disk says so and leaves the old file as it was.
@@ -170,7 +172,8 @@ TEST_F(ColorsTest, DamagedSchemeFileIsRefusedAndKept)
   }
   ASSERT_EQ(boxes.Boxes().size(), 2u);
   EXPECT_EQ(boxes.LastText(), "Disk full.\n" + SchemesPath());
-  EXPECT_EQ(ReadBytes(SchemesPath()), damaged[0]);
+  EXPECT_EQ(ReadBytes(SchemesPath() + ".bak"), damaged[0]);
+  EXPECT_FALSE(std::filesystem::exists(SchemesPath()));
 }
 
 TEST_F(ColorsTest, AddingOrRenamingToATakenNameIsRefused)

@@ -538,7 +538,7 @@ TEST_F(DetectionTest, SavePasteBufferAsksBeforeReplacingAFileAndRefusesOtherName
   EXPECT_EQ(boxes.LastText(), "The file must have the DET extension.");
   boxes.Answer(IDNO);
   save("OTHER.DET");
-  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?");
+  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?\n" + Path("OTHER.DET"));
   std::ifstream kept(Path("OTHER.DET"));
   std::string text;
   kept >> text;
@@ -674,7 +674,7 @@ TEST_F(DetectionTest, SaveAsAndRenameGoOnWithTheNewFile)
   std::ofstream(Path("MOVED.DET")) << "keep";
   boxes.Answer(IDNO);
   answer("MOVED.DET", ID_FILE_RENAME);
-  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?");
+  EXPECT_EQ(boxes.LastText(), "The file already exists. Overwrite?\n" + Path("MOVED.DET"));
   EXPECT_TRUE(std::filesystem::exists(Path("COPY.DET")));
   boxes.Answer(IDYES);
   answer("MOVED.DET", ID_FILE_RENAME);

@@ -52,7 +52,7 @@ TEST_F(ShellTest, FileNewAsksAgainUntilTheNamePassesAndOpensTheNewFile)
   ASSERT_EQ(boxes.Boxes().size(), 3u);
   EXPECT_EQ(boxes.Boxes()[0].text, "The output file must have the WAV extention.");
   EXPECT_NE(boxes.Boxes()[1].text.find("is open in a window"), std::string::npos);
-  EXPECT_EQ(boxes.Boxes()[2].text, "The file already exists. Overwrite?");
+  EXPECT_EQ(boxes.Boxes()[2].text, "The file already exists. Overwrite?\n" + Path("kept.wav"));
   EXPECT_TRUE(pFrame->m_bNewFileCancelled);
   EXPECT_EQ(ReadBytes(Path("kept.wav")), kept);
   EXPECT_EQ(ReadBytes(Path("shown.wav")), shown);

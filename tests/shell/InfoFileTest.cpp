@@ -130,6 +130,16 @@ TEST_F(InfoFileTest, DamagedFilesAreRefusedAndChangeNothing)
      3926},
     {"huge count", [](std::vector<uint8_t>& b) { PutI32(&b[3926], 0x7FFFFFFF); },
      InfoReadResult::BadHistoryCount, 3926},
+    {"random rate", [](std::vector<uint8_t>& b) { PutI32(&b[148], -1688047295); }, InfoReadResult::BadField,
+     148},
+    {"stereo flag 2", [](std::vector<uint8_t>& b) { PutI16(&b[146], 2); }, InfoReadResult::BadField, 146},
+    {"negative length", [](std::vector<uint8_t>& b) { PutI32(&b[154], -5); }, InfoReadResult::BadField, 154},
+    {"revision 9", [](std::vector<uint8_t>& b) { PutI16(&b[1584], 9); }, InfoReadResult::BadField, 1584},
+    {"random bytes",
+     [](std::vector<uint8_t>& b) {
+       for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(i * 37 + 11);
+     },
+     InfoReadResult::BadField, 144},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = base;

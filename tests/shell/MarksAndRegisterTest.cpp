@@ -387,7 +387,7 @@ TEST_F(MarksTest, RegistersCopyAsksBeforeReplacingAnOpenFile)
     Command(ID_FILE_REGISTER);
     EXPECT_TRUE(info.Finished());
     ASSERT_EQ(boxes.Boxes().size(), 2u);
-    EXPECT_EQ(boxes.Boxes()[1].text, "The file already exists. Overwrite?");
+    EXPECT_EQ(boxes.Boxes()[1].text, "The file already exists. Overwrite?\n" + target);
     if (nAnswer == IDNO) {
       std::ifstream in(target, std::ios::binary);
       EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), before);

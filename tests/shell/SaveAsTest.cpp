@@ -47,7 +47,7 @@ TEST_F(SaveAsTest, SaveAsCopiesAndAsksBeforeReplacingAnOpenFile)
   boxes.Answer(IDNO);
   Command(ID_FILE_SAVE_AS);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "The file already exists. Overwrite?");
+  EXPECT_EQ(boxes.Boxes()[0].text, "The file already exists. Overwrite?\n" + Path("other.wav"));
   EXPECT_EQ(ReadBytes(Path("other.wav")), other);
   EXPECT_TRUE(::IsWindow(hOther));
 

@@ -321,7 +321,7 @@ void CDirectXPlugInDlg::OnOK()
     ErrorBoxId(5399);
     return;
   }
-  if (FileExists(m_strDestination) && QuestionBoxId(5398, 0) != IDYES) return;
+  if (FileExists(m_strDestination) && NamedQuestionBoxId(5398, m_strDestination, 0) != IDYES) return;
   COwnerDialog::OnOK();
 }
 

@@ -350,7 +350,7 @@ void CRealTimeDlg::Start()
       ErrorBoxId(5399);
       return;
     }
-    if (_access(m_strOutputPath, 0) == 0 && QuestionBoxId(5027, 0) != IDYES) return;
+    if (_access(m_strOutputPath, 0) == 0 && NamedQuestionBoxId(5027, m_strOutputPath, 0) != IDYES) return;
   }
   try {
     TerminateProcessor();

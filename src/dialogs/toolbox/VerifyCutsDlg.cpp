@@ -268,7 +268,7 @@ void UnpackWaveWindow(CWaveWnd* pWnd)
     // A piece never replaces the source, nor an existing file unasked.
     BOOL bWrite = !OrvaSameFile(piece, source);
     if (bWrite && FileExists(piece)) {
-      bWrite = QuestionBoxId(IDS_OVERWRITE, 0) == IDYES;
+      bWrite = NamedQuestionBoxId(IDS_OVERWRITE, piece, 0) == IDYES;
     }
     if (bWrite) {
       CWaveFile out;
