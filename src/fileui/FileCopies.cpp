@@ -39,8 +39,6 @@ void ReportCantOpen(LPCSTR lpszPath)
   ErrorBox(text);
 }
 
-enum { IDS_NO_SPACE_FOR_FILE = 6812 };
-
 // A copy that could not be written says so once, naming the file the user knows (a result, a copy: no
 // temporary file); a caller that turns the file-error messages off reports it itself.
 void ReportCopyWriteError(LPCSTR lpszDestination)

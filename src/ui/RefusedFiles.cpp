@@ -1,11 +1,8 @@
 #include "ui/RefusedFiles.h"
 
 #include "platform/base/Files.h"
+#include "resources/resource.h"
 #include "ui/MessageBoxes.h"
-
-namespace {
-enum { IDS_REFUSED_FILE_KEPT = 6810, IDS_REFUSED_FILE_NOT_KEPT = 6811 };
-}  // namespace
 
 CKeptFile KeepRefusedFile(LPCSTR lpszPath)
 {
