@@ -6,6 +6,7 @@
 #include "platform/base/Files.h"
 #include "resources/resource.h"
 #include "ui/MessageBoxes.h"
+#include "ui/RefusedFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,11 +105,10 @@ EQUALIZERPRESETS LoadEqualizerPresets(LPCSTR lpszPath)
   if (bRefused) {
     // The refused file stays as it was under the name ".bak", so that no later save replaces it.
     presets = EQUALIZERPRESETS();
-    const CString strBackup = CString(lpszPath) + ".bak";
-    ::MoveFileExA(lpszPath, strBackup, MOVEFILE_REPLACE_EXISTING);
+    const CKeptFile kept = KeepRefusedFile(lpszPath);
     CString text;
-    text.Format(LoadProgramString(IDS_EQ_PRESETS_DAMAGED), lpszPath, (LPCSTR)strBackup);
-    ErrorBox(text);
+    text.Format(LoadProgramString(IDS_EQ_PRESETS_DAMAGED), lpszPath);
+    ErrorBox(text + " " + kept.strSentence);
   }
   return presets;
 }
