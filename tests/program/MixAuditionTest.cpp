@@ -282,4 +282,5 @@ TEST_F(MixAuditionTest, EnterInTheFreshDialogMixesRatherThanChoosingTheOutput)
   Pump();
   EXPECT_TRUE(files.Dialogs().empty());
   EXPECT_EQ(script.Done(), 1u);
+  OrvaSetAudioBackend(nullptr);
 }
