@@ -303,8 +303,10 @@ TEST_F(MenuTest, SaveDialogShowsItsDefaultWhereverTabGoes)
   g_onIdle = [&](HWND hDlg, int step) {
     if (step > 0) {
       HWND focus = GetFocus();
-      const bool onButton = (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
-      const bool saveIsDefault = (GetWindowLongA(GetDlgItem(hDlg, IDOK), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+      const bool onButton =
+        (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+      const bool saveIsDefault =
+        (GetWindowLongA(GetDlgItem(hDlg, IDOK), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
       if (!onButton && !saveIsDefault) lost.push_back(std::to_string(GetDlgCtrlID(focus)));
     }
     if (step == 12) {
