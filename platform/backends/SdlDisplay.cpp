@@ -277,6 +277,8 @@ BOOL CSdlDisplay::Start(int width, int height, CDisplayInputSink* pSink, std::st
     return FALSE;
   }
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+  SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
   SDL_StartTextInput();
   m_nConnection = OrvaSdlX11ConnectionFd(m_pWindow);
   if (m_nConnection >= 0 && ::pipe2(m_stopPipe, O_CLOEXEC) == 0)
@@ -459,13 +461,32 @@ void CSdlDisplay::PollInput()
         ev.ch = c;
         break;
       }
+      case SDL_DROPBEGIN:
+        m_bDropping = TRUE;
+        m_dropped.clear();
+        continue;
       case SDL_DROPFILE: {
+        std::string file = e.drop.file ? e.drop.file : "";
+        SDL_free(e.drop.file);
+        if (m_bDropping) {
+          m_dropped.push_back(file);
+          continue;
+        }
         ev.kind = ORVA_INPUT_DROPFILES;
         int x, y;
         SDL_GetMouseState(&x, &y);
         ev.pt = ToScreen(x, y);
-        ev.files.push_back(e.drop.file);
-        SDL_free(e.drop.file);
+        ev.files.push_back(file);
+        break;
+      }
+      case SDL_DROPCOMPLETE: {
+        m_bDropping = FALSE;
+        if (m_dropped.empty()) continue;
+        ev.kind = ORVA_INPUT_DROPFILES;
+        int x, y;
+        SDL_GetMouseState(&x, &y);
+        ev.pt = ToScreen(x, y);
+        ev.files.swap(m_dropped);
         break;
       }
       case SDL_WINDOWEVENT:

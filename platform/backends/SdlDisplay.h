@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -66,4 +67,7 @@ class CSdlDisplay : public CDisplayBackend {
   BOOL m_bDataSeen = FALSE;  // under m_watchLock: the watcher found data since the last poll
   // UI thread: a call since the last poll may have read events off the connection into the queues.
   BOOL m_bMayHaveRead = TRUE;
+  // The files of one drag and drop, between its begin and complete events: they come as one drop.
+  BOOL m_bDropping = FALSE;
+  std::vector<std::string> m_dropped;
 };

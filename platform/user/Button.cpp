@@ -15,6 +15,7 @@ struct ButtonState {
   HFONT font = nullptr;
   HANDLE image = nullptr;
   UINT imageType = IMAGE_BITMAP;
+  bool ownerDefault = false;  // an owner-drawn button that Enter presses (it keeps its type)
 };
 
 DWORD TypeOf(HWND h)
@@ -118,7 +119,8 @@ void Paint(HWND h, ButtonState* s, HDC hdc)
     dis.CtlID = UINT(GetDlgCtrlID(h));
     dis.itemAction = ODA_DRAWENTIRE;
     dis.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0) |
-                    (enabled ? 0 : ODS_DISABLED) | (s->check == BST_CHECKED ? ODS_CHECKED : 0);
+                    (enabled ? 0 : ODS_DISABLED) | (s->check == BST_CHECKED ? ODS_CHECKED : 0) |
+                    (s->ownerDefault ? ODS_DEFAULT : 0);
     dis.hwndItem = h;
     dis.hDC = hdc;
     dis.rcItem = rc;
@@ -283,7 +285,8 @@ void DrawSelectionChange(HWND h, ButtonState* s)
   dis.CtlID = UINT(GetDlgCtrlID(h));
   dis.itemAction = ODA_SELECT;
   dis.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0) |
-                  (IsWindowEnabled(h) ? 0 : ODS_DISABLED) | (s->check == BST_CHECKED ? ODS_CHECKED : 0);
+                  (IsWindowEnabled(h) ? 0 : ODS_DISABLED) | (s->check == BST_CHECKED ? ODS_CHECKED : 0) |
+                  (s->ownerDefault ? ODS_DEFAULT : 0);
   dis.hwndItem = h;
   dis.hDC = hdc;
   GetClientRect(h, &dis.rcItem);
@@ -301,11 +304,12 @@ void SetPushed(HWND h, ButtonState* s, bool pushed)
   if (StyleOf(h) & BS_NOTIFY) NotifyParent(h, pushed ? BN_HILITE : BN_UNHILITE);
 }
 
-LRESULT DlgCodeOf(DWORD type)
+LRESULT DlgCodeOf(DWORD type, const ButtonState* s)
 {
   if (type == BS_GROUPBOX) return DLGC_STATIC;
   if (IsRadioType(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-  if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+  if (type == BS_DEFPUSHBUTTON || (type == BS_OWNERDRAW && s->ownerDefault))
+    return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
   if (IsPushType(type)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
   return DLGC_BUTTON;
 }
@@ -342,10 +346,16 @@ void SetCheck(HWND h, ButtonState* s, DWORD type, UINT c)
 }
 
 // An owner-drawn button stays owner-drawn when the dialog manager makes it the default button.
-void SetButtonStyle(HWND h, DWORD style, bool bRedraw)
+void SetButtonStyle(HWND h, ButtonState* s, DWORD style, bool bRedraw)
 {
-  DWORD st = (StyleOf(h) & BS_TYPEMASK) == BS_OWNERDRAW ? StyleOf(h)
-                                                        : (StyleOf(h) & ~BS_TYPEMASK) | (style & BS_TYPEMASK);
+  // An owner-drawn button stays one; being the default shows in its drawing (ODS_DEFAULT).
+  const bool owner = (StyleOf(h) & BS_TYPEMASK) == BS_OWNERDRAW;
+  if (owner) {
+    const bool def = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    if (def == s->ownerDefault) return;
+    s->ownerDefault = def;
+  }
+  DWORD st = owner ? StyleOf(h) : (StyleOf(h) & ~BS_TYPEMASK) | (style & BS_TYPEMASK);
   Wnd* w = FromHandle(h);
   if (w) w->style = st;
   if (bRedraw) InvalidateRect(h, nullptr, TRUE);
@@ -369,7 +379,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       FreeCtlState<ButtonState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
-      return DlgCodeOf(type);
+      return DlgCodeOf(type, s);
     case WM_NCHITTEST:
       if (type == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcA(h, msg, wParam, lParam);
@@ -457,7 +467,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       SetPushed(h, s, wParam != 0);
       return 0;
     case BM_SETSTYLE:
-      SetButtonStyle(h, DWORD(wParam), lParam != 0);
+      SetButtonStyle(h, s, DWORD(wParam), lParam != 0);
       return 0;
     case BM_SETIMAGE: {
       HANDLE old = s->image;

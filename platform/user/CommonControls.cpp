@@ -34,6 +34,7 @@ struct UpDownState {
   int base = 10;
   int pressed = 0;  // +1 up, -1 down
   DWORD pressTick = 0;
+  HWND keyField = nullptr;  // the field whose arrow keys step this control
 };
 
 bool Horizontal(HWND h)
@@ -80,9 +81,30 @@ bool ReadBuddy(HWND h, UpDownState* s)
   return true;
 }
 
+// With UDS_ARROWKEYS the Up and Down keys of the field beside the arrows step them: the buddy's, or
+// without a buddy the field just before the control (where the arrows sit).
+void BindArrowKeys(HWND h, UpDownState* s)
+{
+  if (!(StyleOf(h) & UDS_ARROWKEYS)) return;
+  HWND field = s->buddy ? s->buddy : GetWindow(h, GW_HWNDPREV);
+  if (s->keyField && s->keyField != field && IsWindow(s->keyField) &&
+      GetPropA(s->keyField, kArrowSpinProp) == h)
+    RemovePropA(s->keyField, kArrowSpinProp);
+  s->keyField = field;
+  if (field) SetPropA(field, kArrowSpinProp, HANDLE(h));
+}
+
+void UnbindArrowKeys(HWND h, UpDownState* s)
+{
+  if (s->keyField && IsWindow(s->keyField) && GetPropA(s->keyField, kArrowSpinProp) == h)
+    RemovePropA(s->keyField, kArrowSpinProp);
+  s->keyField = nullptr;
+}
+
 void Attach(HWND h, UpDownState* s, HWND buddy)
 {
   s->buddy = buddy;
+  BindArrowKeys(h, s);
   if (!buddy) return;
   DWORD style = StyleOf(h);
   if (style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) {
@@ -559,8 +581,22 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         HWND prev = GetWindow(h, GW_HWNDPREV);
         Attach(h, s, prev);
       }
+      BindArrowKeys(h, s);
+      return 0;
+    case WM_KEYDOWN:
+      // Sent on by the field: Up and Down step as the arrow buttons do, held keys accelerating.
+      if (!(StyleOf(h) & UDS_ARROWKEYS) || (wParam != VK_UP && wParam != VK_DOWN)) return 0;
+      if (!(lParam & 0x40000000)) s->pressTick = GetTickCount();
+      Step(h, s, wParam == VK_UP ? 1 : -1);
+      return 0;
+    case WM_KEYUP:
+      if ((StyleOf(h) & UDS_ARROWKEYS) && (wParam == VK_UP || wParam == VK_DOWN))
+        if (HWND parent = GetParent(h))
+          SendMessageA(parent, Horizontal(h) ? WM_HSCROLL : WM_VSCROLL,
+                       MAKEWPARAM(SB_ENDSCROLL, s->pos & 0xFFFF), (LPARAM)h);
       return 0;
     case WM_NCDESTROY:
+      UnbindArrowKeys(h, s);
       FreeCtlState<UpDownState>(h);
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_ENABLE:

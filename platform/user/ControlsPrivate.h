@@ -10,6 +10,9 @@
 
 namespace user {
 
+// The property of a field whose Up and Down keys step an up-down control (UDS_ARROWKEYS): that control.
+inline constexpr char kArrowSpinProp[] = "OrvaArrowSpin";
+
 // A control keeps its state object in the first pointer of its extra bytes.
 const int kCtlExtra = int(sizeof(void*));
 

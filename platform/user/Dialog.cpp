@@ -24,6 +24,7 @@ struct DlgData {
   INT_PTR result = 0;
   HWND focusSave = nullptr;
   WORD templateId = 0;
+  std::vector<HWND> held;  // the windows a modal run disabled, enabled again when it ends
 };
 const int kDataSlot = 16;
 const int kExtraBytes = 24;
@@ -156,16 +157,43 @@ void SetDlgFocus(HWND hDlg, HWND hCtl)
   if (code & DLGC_HASSETSEL) SendMessageA(hCtl, EM_SETSEL, 0, -1);
   DlgData* d = Data(hDlg);
   if (!d) return;
-  // The focused push button shows as default; elsewhere the dialog's default button does.
+  // The focused push button shows as default; elsewhere the button that Enter presses does: the
+  // dialog's default button, else OK.
   HWND def = nullptr;
   if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
     def = hCtl;
-  else if (d->hasDefId)
-    def = GetDlgItem(hDlg, d->defId);
+  else
+    def = GetDlgItem(hDlg, d->hasDefId ? d->defId : IDOK);
   ShowDefault(hDlg, def);
 }
 
-// A control whose text has the mnemonic, searched after the focused one; TRUE when one took it.
+// The control a label's mnemonic leads to: the next one that takes the focus.
+HWND LabelTarget(HWND hLabel)
+{
+  for (HWND n = GetWindow(hLabel, GW_HWNDNEXT); n; n = GetWindow(n, GW_HWNDNEXT)) {
+    DWORD s = GetWindowLongA(n, GWL_STYLE);
+    if ((s & WS_VISIBLE) && !(s & WS_DISABLED) && (s & WS_TABSTOP)) return n;
+  }
+  return nullptr;
+}
+
+// Whether an item answers a mnemonic: a visible label, or an enabled control other than a group box.
+bool AnswersMnemonic(HWND h, char ch)
+{
+  if (!IsWindowVisible(h)) return false;
+  LRESULT code = SendMessageA(h, WM_GETDLGCODE, 0, 0);
+  DWORD style = GetWindowLongA(h, GWL_STYLE);
+  if ((code & DLGC_STATIC) && (style & SS_NOPREFIX)) return false;
+  if (!(code & DLGC_STATIC) && !IsWindowEnabled(h)) return false;
+  if ((code & DLGC_BUTTON) && (style & BS_TYPEMASK) == BS_GROUPBOX) return false;
+  char text[256];
+  GetWindowTextA(h, text, sizeof text);
+  return user::Mnemonic(text, false) == ch;
+}
+
+// The first control after the focused one whose text has the mnemonic takes it. A button presses when
+// no other control of the dialog shares the letter; a shared letter only moves the focus, so that each
+// press walks to the next control that has it. TRUE when one took it.
 bool HandleMnemonic(HWND hDlg, char ch)
 {
   ch = char(std::tolower((unsigned char)ch));
@@ -175,38 +203,21 @@ bool HandleMnemonic(HWND hDlg, char ch)
   size_t start = 0;
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i] == focus) start = i + 1;
+  std::vector<HWND> matches;
   for (size_t k = 0; k < items.size(); ++k) {
     HWND h = items[(start + k) % items.size()];
-    if (!IsWindowVisible(h)) continue;
-    LRESULT code = SendMessageA(h, WM_GETDLGCODE, 0, 0);
-    DWORD style = GetWindowLongA(h, GWL_STYLE);
-    if ((code & DLGC_STATIC) && (style & SS_NOPREFIX)) continue;
-    char text[256];
-    GetWindowTextA(h, text, sizeof text);
-    if (user::Mnemonic(text, false) != ch) continue;
-    if (code & DLGC_STATIC) {
-      // A label: the next control that takes the focus.
-      for (HWND n = GetWindow(h, GW_HWNDNEXT); n; n = GetWindow(n, GW_HWNDNEXT)) {
-        DWORD s = GetWindowLongA(n, GWL_STYLE);
-        if ((s & WS_VISIBLE) && !(s & WS_DISABLED) && (s & WS_TABSTOP)) {
-          SetDlgFocus(hDlg, n);
-          return true;
-        }
-      }
-      return true;
-    }
-    if (!IsWindowEnabled(h)) continue;
-    if (code & DLGC_BUTTON) {
-      DWORD type = style & BS_TYPEMASK;
-      if (type == BS_GROUPBOX) continue;
-      SetDlgFocus(hDlg, h);
-      SendMessageA(h, BM_CLICK, 0, 0);
-      return true;
-    }
-    SetDlgFocus(hDlg, h);
+    if (AnswersMnemonic(h, ch)) matches.push_back(h);
+  }
+  if (matches.empty()) return false;
+  HWND h = matches.front();
+  LRESULT code = SendMessageA(h, WM_GETDLGCODE, 0, 0);
+  if (code & DLGC_STATIC) {
+    SetDlgFocus(hDlg, LabelTarget(h));
     return true;
   }
-  return false;
+  SetDlgFocus(hDlg, h);
+  if ((code & DLGC_BUTTON) && matches.size() == 1) SendMessageA(h, BM_CLICK, 0, 0);
+  return true;
 }
 
 // The dialog that navigates for a page: a DS_CONTROL child dialog hands its keys to the dialog it sits
@@ -494,6 +505,39 @@ HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
   return OrvaCreateDialogFromTemplate(hInstance, t, hWndParent, lpDialogFunc, dwInitParam, FALSE);
 }
 
+namespace {
+
+HWND RootOwner(HWND h)
+{
+  while (HWND o = h ? GetWindow(h, GW_OWNER) : nullptr) h = o;
+  return h;
+}
+
+// A modal dialog holds the program: the other shown top-level windows of its owner's family (the root
+// owner and every window it owns, modeless tools and progress dialogs among them) take no input until
+// it ends, so none of them can come in front of it or start a command under it.
+void HoldFamily(HWND hDlg, HWND owner, std::vector<HWND>& held)
+{
+  HWND root = RootOwner(owner);
+  if (!root) return;
+  DWORD thread = GetCurrentThreadId();
+  for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == hDlg || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+    if (GetWindowThreadProcessId(h, nullptr) != thread || RootOwner(h) != root) continue;
+    held.push_back(h);
+  }
+  for (HWND h : held) EnableWindow(h, FALSE);
+}
+
+void ReleaseFamily(std::vector<HWND>& held)
+{
+  for (auto it = held.rbegin(); it != held.rend(); ++it)
+    if (IsWindow(*it)) EnableWindow(*it, TRUE);
+  held.clear();
+}
+
+}  // namespace
+
 INT_PTR OrvaRunModalDialog(HWND hDlg, HWND hWndOwner, BOOL (*pfnFilter)(HWND, MSG*))
 {
   DlgData* d = Data(hDlg);
@@ -502,6 +546,10 @@ INT_PTR OrvaRunModalDialog(HWND hDlg, HWND hWndOwner, BOOL (*pfnFilter)(HWND, MS
   while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
   bool disabled = owner && IsWindowEnabled(owner);
   if (disabled) EnableWindow(owner, FALSE);
+  std::vector<HWND> held;  // kept here too: the dialog may be destroyed inside its loop
+  HoldFamily(hDlg, owner, held);
+  d->held = held;
+  SetPropA(hDlg, user::kModalProp, HANDLE(1));
   if (!d->ended) {
     ShowWindow(hDlg, SW_SHOWNORMAL);
     SetActiveWindow(hDlg);
@@ -533,6 +581,8 @@ INT_PTR OrvaRunModalDialog(HWND hDlg, HWND hWndOwner, BOOL (*pfnFilter)(HWND, MS
     }
   }
   INT_PTR result = IsWindow(hDlg) && d->ended ? d->result : -1;
+  ReleaseFamily(held);
+  if (IsWindow(hDlg)) RemovePropA(hDlg, user::kModalProp);
   if (disabled) EnableWindow(owner, TRUE);
   if (IsWindow(hDlg)) {
     if (owner && GetActiveWindow() == hDlg) SetActiveWindow(owner);
@@ -566,6 +616,7 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult)
   d->ended = true;
   d->result = nResult;
   // The owner comes back before the dialog hides, so activation returns to it.
+  ReleaseFamily(d->held);
   HWND owner = GetWindow(hDlg, GW_OWNER);
   if (owner) EnableWindow(owner, TRUE);
   ShowWindow(hDlg, SW_HIDE);

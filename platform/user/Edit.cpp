@@ -685,6 +685,14 @@ LRESULT OnLButtonUp(EditState* s)
   return 0;
 }
 
+// The up-down control that a single-line field's Up or Down key steps, if any.
+HWND ArrowSpin(HWND h, WPARAM vk)
+{
+  if ((vk != VK_UP && vk != VK_DOWN) || Multi(h)) return nullptr;
+  HWND spin = HWND(GetPropA(h, kArrowSpinProp));
+  return spin && IsWindow(spin) && IsWindowEnabled(spin) && IsWindowVisible(spin) ? spin : nullptr;
+}
+
 LRESULT OnKeyDown(HWND h, EditState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   // In a combo box the list keys belong to the combo.
@@ -692,6 +700,7 @@ LRESULT OnKeyDown(HWND h, EditState* s, UINT msg, WPARAM wParam, LPARAM lParam)
   if (combo && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_RETURN ||
                 wParam == VK_ESCAPE || wParam == VK_PRIOR || wParam == VK_NEXT))
     return SendMessageA(combo, msg, wParam, lParam);
+  if (HWND spin = ArrowSpin(h, wParam)) return SendMessageA(spin, msg, wParam, lParam);
   KeyDown(h, s, wParam);
   return 0;
 }
@@ -866,6 +875,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
       return DefWindowProcA(h, msg, wParam, lParam);
     case WM_KEYDOWN:
       return OnKeyDown(h, s, msg, wParam, lParam);
+    case WM_KEYUP:
+      if (HWND spin = ArrowSpin(h, wParam)) return SendMessageA(spin, msg, wParam, lParam);
+      return DefWindowProcA(h, msg, wParam, lParam);
     case WM_SYSKEYDOWN:
       return OnSysKeyDown(h, msg, wParam, lParam);
     case WM_CHAR:

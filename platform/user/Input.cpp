@@ -295,7 +295,10 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
       // its turn comes.
       if (!RangeTakesInput(wMsgFilterMin, wMsgFilterMax)) return FALSE;
       ORVA_INPUT_EVENT event;
-      {
+      if (!m_heldDrops.empty() && DropTarget(m_heldDrops.front()) != HeldDrop::waits) {
+        event = std::move(m_heldDrops.front());
+        m_heldDrops.pop_front();
+      } else {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_raw.empty()) return FALSE;
         event = std::move(m_raw.front());
@@ -332,6 +335,7 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
     m_threadId = 0;
     std::lock_guard<std::mutex> guard(m_lock);
     m_raw.clear();
+    m_heldDrops.clear();
     m_converted.clear();
   }
 
@@ -367,12 +371,27 @@ class InputSource : public CMessageSource, public CDisplayInputSink {
     if (target) msg.hwnd = target->hwnd;
   }
   bool Convert(const ORVA_INPUT_EVENT& e, MSG* msg);
+  // Where dropped files go: the window under the point that accepts files (or its nearest parent
+  // that does); a drop waits while that window's top-level window is disabled.
+  enum class HeldDrop { ready, waits, nowhere };
+  static HeldDrop DropTarget(const ORVA_INPUT_EVENT& e, Wnd** ppTarget = nullptr)
+  {
+    Wnd* w = FromHandle(WindowFromPoint(ClampToScreen(e.pt)));
+    while (w && !(w->exStyle & WS_EX_ACCEPTFILES)) w = w->Child() ? w->parent : nullptr;
+    if (ppTarget) *ppTarget = w;
+    if (!w) return HeldDrop::nowhere;
+    Wnd* top = TopLevelOf(w);
+    return (w->style & WS_DISABLED) || (top && (top->style & WS_DISABLED)) ? HeldDrop::waits
+                                                                           : HeldDrop::ready;
+  }
   bool ConvertMouse(const ORVA_INPUT_EVENT& e, MSG* msg);
   bool ConvertKey(const ORVA_INPUT_EVENT& e, MSG* msg);
 
   std::mutex m_lock;
   std::deque<ORVA_INPUT_EVENT> m_raw;
   std::deque<MSG> m_converted;
+  // Files dropped on a window that a modal dialog or box holds wait until it takes input again.
+  std::deque<ORVA_INPUT_EVENT> m_heldDrops;
   CMessageQueue* m_queue = nullptr;  // the attaching thread's only
   std::atomic<DWORD> m_threadId{0};
   bool m_converting = false;
@@ -404,9 +423,10 @@ bool InputSource::Convert(const ORVA_INPUT_EVENT& e, MSG* msg)
     }
     case ORVA_INPUT_DROPFILES: {
       POINT pt = ClampToScreen(e.pt);
-      Wnd* w = FromHandle(WindowFromPoint(pt));
-      while (w && !(w->exStyle & WS_EX_ACCEPTFILES)) w = w->Child() ? w->parent : nullptr;
-      if (!w) return false;
+      Wnd* w = nullptr;
+      HeldDrop state = DropTarget(e, &w);
+      if (state == HeldDrop::waits) m_heldDrops.push_back(e);
+      if (state != HeldDrop::ready) return false;
       RECT cli = ScreenClientRect(w);
       POINT client = {pt.x - cli.left, pt.y - cli.top};
       HDROP hDrop = OrvaCreateDrop(e.files, client, !PtInRect(&cli, pt));
@@ -432,6 +452,21 @@ bool InputSource::Convert(const ORVA_INPUT_EVENT& e, MSG* msg)
     }
   }
   return false;
+}
+
+// The window a click on a disabled top-level window brings forward: its own enabled popup, else the
+// frontmost modal dialog of its owner's family, which holds the program.
+HWND HoldingWindow(HWND hTop)
+{
+  if (HWND popup = GetWindow(hTop, GW_ENABLEDPOPUP)) return popup;
+  auto root = [](HWND h) {
+    while (HWND o = h ? GetWindow(h, GW_OWNER) : nullptr) h = o;
+    return h;
+  };
+  HWND family = root(hTop);
+  for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (IsWindowVisible(h) && IsWindowEnabled(h) && GetPropA(h, kModalProp) && root(h) == family) return h;
+  return nullptr;
 }
 
 bool InputSource::ConvertMouse(const ORVA_INPUT_EVENT& e, MSG* msg)
@@ -469,7 +504,7 @@ bool InputSource::ConvertMouse(const ORVA_INPUT_EVENT& e, MSG* msg)
     Wnd* top = TopLevelOf(w);
     if ((w->style & WS_DISABLED) || (top && (top->style & WS_DISABLED))) {
       if (down) {
-        HWND popup = top ? GetWindow(top->hwnd, GW_ENABLEDPOPUP) : nullptr;
+        HWND popup = top ? HoldingWindow(top->hwnd) : nullptr;
         if (popup) ActivateWindow(FromHandle(popup), WA_CLICKACTIVE);
         MessageBeep(0);
       }

@@ -305,7 +305,8 @@ void DrawItem(HWND h, ListState* s, HDC hdc, int i, const RECT& r)
 {
   const Item& it = s->items[size_t(i)];
   bool sel = MultiSel(h) ? it.selected : i == s->cur;
-  bool focus = s->focus && i == s->cur && !s->combo;
+  // The focus rectangle marks the caret item, the first one while nothing is chosen yet.
+  bool focus = s->focus && i == (s->cur >= 0 ? s->cur : 0) && !s->combo;
   if (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
     DRAWITEMSTRUCT dis = {};
     dis.CtlType = ODT_LISTBOX;

@@ -15,6 +15,9 @@ class CDisplayBackend;
 
 namespace user {
 
+// The property a dialog carries while its modal loop runs.
+inline constexpr char kModalProp[] = "OrvaModalLoop";
+
 struct WndClass {
   std::string name;  // as registered; compared without case
   ATOM atom = 0;

@@ -214,8 +214,9 @@ BOOL CFBPropPageFrequency::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResu
   if (pHeader->code == UDN_DELTAPOS && (nId == m_nSpin1 || (m_nSpin2 && nId == m_nSpin2))) {
     if (UpdateData(TRUE)) {
       int& nValue = nId == m_nSpin1 ? m_nFrequency : m_nHigher;
+      // The spin keeps its default range, whose up arrow reports a negative delta: up raises.
       const int nDelta = reinterpret_cast<NMUPDOWN*>(lParam)->iDelta;
-      nValue = std::clamp(nValue + (nDelta > 0 ? 1 : -1), 20, 100000);
+      nValue = std::clamp(nValue + (nDelta < 0 ? 1 : -1), 20, 100000);
       UpdateData(FALSE);
     }
     *pResult = 1;

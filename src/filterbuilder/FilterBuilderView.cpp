@@ -93,11 +93,18 @@ void CFilterBuilderView::OnDraw(CDC* pDC)
   if (bKeyItem) pFilter->m_highlight[size_t(m_nSelected)] = 1;
   pFilter->Draw(pDC, clip, -1, 1);
   if (bKeyItem) pFilter->m_highlight[size_t(m_nSelected)] = wFlag;
-  if (::GetFocus() == m_hWnd && m_nSelected >= 0 && m_nSelected < pFilter->GetCount()) {
-    CRect focus = pFilter->GetItem(m_nSelected)->GetRect();
+  if (::GetFocus() != m_hWnd) return;
+  // The focus frames the chosen item; with none (an empty canvas, or while a tool is being placed)
+  // it frames the canvas.
+  CRect focus;
+  if (!m_bInsertMode && m_nSelected >= 0 && m_nSelected < pFilter->GetCount()) {
+    focus = pFilter->GetItem(m_nSelected)->GetRect();
     focus.InflateRect(2, 2);
-    pDC->DrawFocusRect(&focus);
+  } else {
+    focus = clip;
+    focus.DeflateRect(1, 1);
   }
+  pDC->DrawFocusRect(&focus);
 }
 
 int CFilterBuilderView::HitTestClient(CPoint point)
@@ -228,6 +235,7 @@ void CFilterBuilderView::BeginInsert(const CRuntimeClass* pClass)
     ::SetCursor(hCursor);
     m_bInsertMode = TRUE;
     m_nHotConnector = -1;
+    if (m_hWnd) Invalidate(FALSE);
   }
   m_pPendingTool = pClass;
 }
@@ -240,6 +248,7 @@ int CFilterBuilderView::EndInsert()
   SetHotConnector(-1);
   m_bInsertMode = FALSE;
   m_nInserted = -1;
+  if (m_hWnd) Invalidate(FALSE);
   CFilter* pFilter = GetFilter();
   if (h >= 0 && pFilter && !IsBusy()) {
     if (m_pPendingTool == RUNTIME_CLASS(CFilter)) {

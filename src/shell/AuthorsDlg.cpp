@@ -48,5 +48,7 @@ BOOL CAuthorsDlg::OnInitDialog()
   GetDlgItemText(IDC_AUTHORS_VERSION, strFormat);
   strText.Format(strFormat, (LPCSTR)(LoadProgramString(IDS_VERSION) + "p"));
   SetDlgItemText(IDC_AUTHORS_VERSION, strText);
-  return TRUE;
+  // Enter closes the box, as its default Close says; the other buttons are reached by Tab or letter.
+  GotoDlgCtrl(GetDlgItem(IDOK));
+  return FALSE;
 }

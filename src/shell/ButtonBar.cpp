@@ -6,6 +6,7 @@
 #include "windows/ChartWnd.h"
 #include "windows/WaveWnd.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdlib>
 
@@ -161,6 +162,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_TIMER()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 CHoverEdit::~CHoverEdit()
@@ -199,6 +201,23 @@ void CHoverEdit::OnKillFocus(CWnd*)
 {
   g_bBarEditFocus = FALSE;
   Default();
+}
+
+// Up and Down step the field as its spin's arrows do (the spin is made right after the field); the
+// focus stays in the field for the next key.
+void CHoverEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+  HWND hSpin = ::GetWindow(m_hWnd, GW_HWNDNEXT);
+  char cls[32] = "";
+  if ((nChar != VK_UP && nChar != VK_DOWN) || !hSpin || !::GetClassNameA(hSpin, cls, sizeof cls) ||
+      strcasecmp(cls, "MicroScroll") != 0) {
+    Default();
+    return;
+  }
+  const HWND hEdit = m_hWnd;
+  ::SendMessageA(::GetParent(hEdit), WM_VSCROLL, MAKEWPARAM(nChar == VK_UP ? SB_LINEUP : SB_LINEDOWN, 0),
+                 LPARAM(hSpin));
+  if (::IsWindow(hEdit) && ::IsWindowVisible(hEdit)) ::SetFocus(hEdit);
 }
 
 // ---------------------------------------------------------------- the bar

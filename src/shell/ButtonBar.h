@@ -65,6 +65,7 @@ class CHoverEdit : public CEdit {
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   DECLARE_MESSAGE_MAP()
 
  private:

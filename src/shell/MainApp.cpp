@@ -289,6 +289,24 @@ void CMainApp::OpenCommandLineFile(const std::string& strStartFolder)
   pFrame->OpenDroppedOrChosen(info.m_strFileName, TRUE);
 }
 
+namespace {
+
+// Whether a key pressed during the splash belongs to the frame's accelerators (with any of its
+// modifiers), or is the Shift or Ctrl that may begin one.
+BOOL IsFrameAcceleratorKey(CWnd* pMainWnd, UINT nVirtKey)
+{
+  if (nVirtKey == VK_SHIFT || nVirtKey == VK_CONTROL) return TRUE;
+  CFrameWnd* pFrame = dynamic_cast<CFrameWnd*>(pMainWnd);
+  if (!pFrame || !pFrame->m_hAccelTable) return FALSE;
+  std::vector<ACCEL> entries(size_t(::CopyAcceleratorTableA(pFrame->m_hAccelTable, nullptr, 0)));
+  ::CopyAcceleratorTableA(pFrame->m_hAccelTable, entries.data(), int(entries.size()));
+  for (const ACCEL& a : entries)
+    if ((a.fVirt & FVIRTKEY) && a.key == nVirtKey) return TRUE;
+  return FALSE;
+}
+
+}  // namespace
+
 BOOL CMainApp::WaitForSplash(int nSeconds)
 {
   time_t start = m_pfnClock();
@@ -296,8 +314,12 @@ BOOL CMainApp::WaitForSplash(int nSeconds)
     MSG msg;
     // A key pressed with Alt (Alt itself, F10) ends the wait and is left for the frame, which has
     // the focus once the splash has gone: the menu keys that follow it reach the frame with it
-    // instead of running as the window's own keys.
-    if (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_SYSKEYDOWN) return TRUE;
+    // instead of running as the window's own keys. A key of the frame's accelerators (F2, Ctrl+S)
+    // and the Shift and Ctrl that begin one are left for it the same way.
+    if (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) &&
+        (msg.message == WM_SYSKEYDOWN ||
+         (msg.message == WM_KEYDOWN && IsFrameAcceleratorKey(m_pMainWnd, UINT(msg.wParam)))))
+      return TRUE;
     if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_KEYDOWN || msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN)
         return TRUE;

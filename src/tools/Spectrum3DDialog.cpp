@@ -10,6 +10,7 @@
 #include "shell/MainFrame.h"
 #include "tools/SpectrumOptions.h"
 #include "tools/SpectrumSettingsDlg.h"
+#include "ui/CaptionMarkup.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathNames.h"
 #include "ui/MessagePump.h"
@@ -222,6 +223,7 @@ CMiniWave* CSpectrum3DDialog::Strip()
 BOOL CSpectrum3DDialog::OnInitDialog()
 {
   COrvaModelessDialog::OnInitDialog();
+  SetPictureLamp(::GetDlgItem(m_hWnd, IDC_OVERLAP));
   m_graph.SubclassDlgItem(IDC_GRAPH, this);
   SetItemInt(IDC_SCALE, m_nScaleFactor);
   SetItemInt(IDC_ZOOM, m_nSpacing);

@@ -158,24 +158,24 @@ BOOL CSpectrumDlg::OnInitDialog()
   if (GetWave()) ReadBlock();
   if (m_bBuffersReady && GetWave()) {
     Compute();
-    if (m_bComputed) {
-      CRect client, frame;
-      GetClientRect(&client);
-      CWnd* pFrame = GetDlgItem(IDC_GRAPH_FRAME);
-      if (pFrame) {
-        pFrame->GetWindowRect(&frame);
-        ScreenToClient(&frame);
-        const int w = m_nPoints + 6;
-        frame.left = (client.Width() - w) / 2;
-        frame.right = frame.left + w;
-        pFrame->MoveWindow(&frame);
-        // The graph takes the frame's place; the frame itself would paint over it.
-        pFrame->ShowWindow(SW_HIDE);
-        InflateRect(&frame, -2, -2);
-        m_graph.m_pParent = this;
-        m_graph.Create(this, frame);
-        HandGraph();
-      }
+    CRect client, frame;
+    GetClientRect(&client);
+    CWnd* pFrame = GetDlgItem(IDC_GRAPH_FRAME);
+    if (pFrame) {
+      pFrame->GetWindowRect(&frame);
+      ScreenToClient(&frame);
+      const int w = m_nPoints + 6;
+      frame.left = (client.Width() - w) / 2;
+      frame.right = frame.left + w;
+      pFrame->MoveWindow(&frame);
+      // The graph takes the frame's place; the frame itself would paint over it. A file too short for
+      // a spectrum gets the graph too, empty (black) until a later update computes one.
+      pFrame->ShowWindow(SW_HIDE);
+      InflateRect(&frame, -2, -2);
+      m_graph.m_pParent = this;
+      m_graph.Create(this, frame);
+      HandGraph();
+      if (!m_bComputed) m_graph.m_bBound = FALSE;
     }
   }
   return TRUE;

@@ -146,6 +146,8 @@ void DrawButtonFrame(HDC hdc, const DRAWITEMSTRUCT* pDis, int nKind)
 
 namespace {
 
+const char kLampProp[] = "OrvaPictureLamp";
+
 // Where a skinned button is drawn: the canvas DC, the item's DC, the origin of the button on the
 // canvas, its size, the pressed offset and the skin's borders.
 struct SkinCanvas {
@@ -294,6 +296,11 @@ std::string StripAccessMarker(LPCSTR lpszText, int& amp)
 
 }  // namespace
 
+void SetPictureLamp(HWND hButton)
+{
+  if (hButton) SetPropA(hButton, kLampProp, HANDLE(1));
+}
+
 void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCSTR lpszText, BOOL bFocusFrame,
                     BOOL bUseColor, COLORREF crColor)
 {
@@ -349,13 +356,20 @@ void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCS
     DrawSkinFace(canvas, nKind);
   }
 
+  // The button that Enter presses has a black frame within its edge.
+  if ((pDis->itemState & ODS_DEFAULT) && nKind != BUTTONKIND_FLAT) {
+    HGDIOBJ op = SelectObject(hdc, GetStockObject(BLACK_PEN)),
+            ob = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+    Rectangle(hdc, ox + 1, oy + 1, ox + W - 1, oy + H - 1);
+    SelectObject(hdc, op);
+    SelectObject(hdc, ob);
+  }
+
   // 4. The bitmap.
   SIZE bm = GetBitmapSize(hBitmap);
-  // A disabled skin button shows its picture greyed, and so does a flat picture that is a control of
-  // its own (a lamp that goes out); pictures without an id (logos) stay as they are.
-  const BOOL bStaticPicture = pDis->CtlID == UINT(-1) || pDis->CtlID == 0xFFFF;
-  const BOOL bGreyed =
-    (pDis->itemState & ODS_DISABLED) && (IsSkinKind(nKind) || (nKind == BUTTONKIND_FLAT && !bStaticPicture));
+  // A disabled skin button shows its picture greyed, and so does a lamp that is out.
+  const BOOL bLamp = pDis->hwndItem && GetPropA(pDis->hwndItem, kLampProp);
+  const BOOL bGreyed = (pDis->itemState & ODS_DISABLED) && (IsSkinKind(nKind) || bLamp);
   if (hBitmap && bm.cx > 0) DrawSkinBitmap(canvas, nKind, hBitmap, bm, bGreyed);
 
   // 5. and 6. The text with its underlined access character.

@@ -34,6 +34,10 @@ CCaptionMarkup ParseCaptionMarkup(LPCSTR lpszCaption);
 // Skin borders (left, top, right, bottom) of a kind, up or pressed.
 RECT SkinBorders(int nKind, BOOL bPressed);
 
+// Marks a flat picture button as a lamp: lit while enabled, greyed while disabled. Other disabled
+// pictures (a filter's drawing, logos) are drawn as they are.
+void SetPictureLamp(HWND hButton);
+
 // Paints one owner-drawn button into the draw record's DC; hBitmap and lpszText may be NULL.
 void DrawSkinButton(const DRAWITEMSTRUCT* pDis, HBITMAP hBitmap, int nKind, LPCSTR lpszText, BOOL bFocusFrame,
                     BOOL bUseColor, COLORREF crColor);

@@ -85,9 +85,10 @@ void CCurveGraphWnd::OnPaint()
   MapCurves(L + 1, T + 6, w, h);
   DrawChosenCurve(&dc);
   if (m_pLabels && m_nLabelCount >= 8) {
-    const POINT pos[8] = {{L - 14, T + 1},    {L - 4, T + 6},  {L - 4, T + 6 + h / 2},
-                          {L - 4, T + 6 + h}, {L + 1, B + 3},  {Rr - 1 - w / 2, B + 3},
-                          {Rr - 1, B + 3},    {Rr + 15, B + 3}};
+    // The lowest level's label ends at its tick, clear of the first time label below it.
+    const POINT pos[8] = {{L - 14, T + 1},        {L - 4, T + 6},  {L - 4, T + 6 + h / 2},
+                          {L - 4, T + 6 + h + 4}, {L + 1, B + 3},  {Rr - 1 - w / 2, B + 3},
+                          {Rr - 1, B + 3},        {Rr + 15, B + 3}};
     for (int i = 0; i < 8; i++) {
       m_pLabels[i].x = pos[i].x;
       m_pLabels[i].y = pos[i].y;
@@ -113,6 +114,7 @@ void CCurveGraphWnd::AlignAxisLabels(CGraphLabel* pLabels)
   for (int i = 0; i < 8; i++)
     pLabels[i].wAlign = WORD(i >= 1 && i <= 3 ? TA_RIGHT | TA_TOP : TA_CENTER | TA_TOP);
   pLabels[0].wAlign = WORD(TA_CENTER | TA_BOTTOM);
+  pLabels[3].wAlign = WORD(TA_RIGHT | TA_BOTTOM);
   pLabels[6].wAlign = WORD(TA_RIGHT | TA_TOP);
   pLabels[7].wAlign = WORD(TA_LEFT | TA_TOP);
 }

@@ -955,8 +955,11 @@ void CChartWnd::DrawChart(CDC* pDC)
   TEXTMETRIC tm = {};
   pDC->GetTextMetrics(&tm);
   const int th = tm.tmHeight;
-  BOOL bValueLabels = h > 2 * th + 12 && clip.left < lm;
-  BOOL bZeroLabel = bValueLabels && y0 - tm.tmAscent > 5 + th + 1 && y0 + tm.tmDescent < h - 5 - th - 1;
+  // A low chart keeps its top and bottom labels with a narrower gap to its edges.
+  const int nEdge = h > 2 * th + 12 ? 5 : 1;
+  BOOL bValueLabels = h > 2 * th + 2 * nEdge + 2 && clip.left < lm;
+  BOOL bZeroLabel =
+    bValueLabels && y0 - tm.tmAscent > nEdge + th + 1 && y0 + tm.tmDescent < h - nEdge - th - 1;
   selected.Select(axisPen);
   selected.Select(::GetStockObject(NULL_BRUSH));
   CRect client;
@@ -977,10 +980,10 @@ void CChartWnd::DrawChart(CDC* pDC)
   if (m_bRangeValueLabels && bValueLabels) {
     pDC->SetTextAlign(TA_RIGHT | TA_TOP);
     text.Format("%d", m_nTopValue);
-    pDC->TextOut(lm - 5, o + 5, text);
+    pDC->TextOut(lm - 5, o + nEdge, text);
     pDC->SetTextAlign(TA_RIGHT | TA_BOTTOM);
     text.Format("%d", m_nBottomValue);
-    pDC->TextOut(lm - 5, o + h - 5, text);
+    pDC->TextOut(lm - 5, o + h - nEdge, text);
     if (bZeroRow && (bZeroLabel || h > 40)) {
       pDC->SetTextAlign(TA_RIGHT | TA_BASELINE);
       pDC->TextOut(lm - 5, o + y0, CString("0"));

@@ -1,6 +1,8 @@
 // The dialog of every control kind, run as a user runs it: keys, clicks, typing, data exchange.
 #include "tests/dialogs/DialogTestSupport.h"
 
+#include <map>
+
 namespace {
 
 class CEveryDialog : public CDialog {
@@ -149,6 +151,86 @@ TEST_F(DialogTest, TabOrderAndMnemonicsMoveFocusAsOnWindows)
     OrvaPressKey(VK_ESCAPE);
   });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// Controls that share mnemonics, as captions often do: a shared letter walks the focus between them.
+class CSharedLettersDialog : public CDialog {
+ public:
+  explicit CSharedLettersDialog(CWnd* pParent) : CDialog(IDD_SHARED, pParent) {}
+  std::map<int, int> m_clicks;
+
+  BOOL OnInitDialog() override
+  {
+    CDialog::OnInitDialog();
+    CheckRadioButton(IDC_ONLINE, IDC_TESTIT, IDC_PROCESS);
+    return TRUE;
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+  {
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL)
+      ++m_clicks[LOWORD(wParam)];
+    return CDialog::OnCommand(wParam, lParam);
+  }
+};
+
+TEST_F(DialogTest, SharedMnemonicOnlyMovesTheFocusAndUniqueOnePresses)
+{
+  struct Case {
+    const char* kind;
+    char letter;  // shared by a button and another control
+    int first;    // the button it reaches from OK
+    int second;   // the other control
+    UINT press;   // the key that then presses the focused button
+    char unique;  // a letter no other control has
+    int uniqueId;
+    UINT checkedAfter;  // the first button's check after the press
+  };
+  const Case cases[] = {
+    {"push button", 'M', IDC_REMOVE, IDC_FILTERNAME, VK_RETURN, 'S', IDC_SORT, 0},
+    {"check box", 'F', IDC_FULLPATH, IDC_RESOLUTION, VK_SPACE, 'K', IDC_KEEPALL, 1},
+    {"radio button", 'O', IDC_ONLINE, IDC_PROCESS, VK_SPACE, 'T', IDC_TESTIT, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CSharedLettersDialog dlg(CWnd::FromHandle(m_hOwner));
+    auto states = [](HWND h) {
+      std::vector<UINT> v;
+      for (int id : {IDC_FULLPATH, IDC_KEEPALL, IDC_ONLINE, IDC_PROCESS, IDC_TESTIT})
+        v.push_back(IsDlgButtonChecked(h, id));
+      return v;
+    };
+    std::vector<UINT> before;
+    Then([&](HWND h) {
+      before = states(h);
+      SendMessageA(h, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(h, IDOK), TRUE);
+      AltKey(c.letter);
+    });
+    Then([&](HWND h) {
+      EXPECT_EQ(FocusId(h), c.first);
+      AltKey(c.letter);
+    });
+    Then([&](HWND h) {
+      EXPECT_EQ(FocusId(h), c.second);
+      AltKey(c.letter);  // round again
+    });
+    Then([&](HWND h) {
+      EXPECT_EQ(FocusId(h), c.first);
+      EXPECT_TRUE(dlg.m_clicks.empty());
+      EXPECT_EQ(states(h), before);
+      OrvaPressKey(c.press);
+    });
+    Then([&](HWND h) {
+      EXPECT_EQ(dlg.m_clicks[c.first], 1);
+      if (c.first != IDC_REMOVE) EXPECT_EQ(IsDlgButtonChecked(h, c.first), c.checkedAfter);
+      AltKey(c.unique);
+    });
+    Then([&](HWND h) {
+      EXPECT_EQ(FocusId(h), c.uniqueId);
+      EXPECT_EQ(dlg.m_clicks[c.uniqueId], 1);
+      OrvaPressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
 }
 
 TEST_F(DialogTest, DataExchangeRoundTripsAndFailedCheckKeepsDialogOpen)

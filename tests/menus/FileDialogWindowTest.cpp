@@ -291,6 +291,35 @@ TEST_F(MenuTest, OpenDialogLaysOutTheLookInRowTheIconListAndTheNameRows)
   EXPECT_EQ(label, "Save &in:");
 }
 
+// Tab all round the Save dialog: wherever the focus is not on a push button, Save shows as the default
+// (the button Enter presses), also after the focus has passed Cancel.
+TEST_F(MenuTest, SaveDialogShowsItsDefaultWhereverTabGoes)
+{
+  const std::string folder = MakeFolder("orva_save_tabs", {"sub"}, {"a.wav"});
+  Scene scene(folder);
+  char file[260] = "";
+  OPENFILENAME ofn = WaveFilesRequest(scene.owner, file, folder);
+  std::vector<std::string> lost;
+  g_onIdle = [&](HWND hDlg, int step) {
+    if (step > 0) {
+      HWND focus = GetFocus();
+      const bool onButton =
+        (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+      const bool saveIsDefault =
+        (GetWindowLongA(GetDlgItem(hDlg, IDOK), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+      if (!onButton && !saveIsDefault) lost.push_back(std::to_string(GetDlgCtrlID(focus)));
+    }
+    if (step == 12) {
+      PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    OrvaPressKey(VK_TAB);
+  };
+  DialogWindows windows(OrvaSetFileDialogProc, OrvaFileDialogWindow);
+  EXPECT_FALSE(GetSaveFileNameA(&ofn));
+  EXPECT_TRUE(lost.empty()) << "no default with the focus on " << (lost.empty() ? "" : lost.front());
+}
+
 // What the hook of the next test saw, in order.
 struct HookLog {
   std::vector<std::string> events;

@@ -205,6 +205,35 @@ TEST_F(DialogDrawingTest, FilterRangeListShowsItsLongestEntryWhole)
   EXPECT_GE(nListWidth, nWidest + 2) << nWidest;
 }
 
+// Each filter dialog shows its filter's drawing in full colour: the picture is declared disabled, as
+// logos are, and only a lamp that is out is drawn greyed.
+TEST_F(DialogDrawingTest, FilterPicturesAreDrawnNotGreyed)
+{
+  const struct {
+    UINT nCommand;
+    int nTemplate;
+    int nPicture;
+  } filters[] = {{ID_TOOLBOX_LOWPASS, 154, 1022},
+                 {ID_TOOLBOX_HIGHPASS, 162, 1092},
+                 {ID_TOOLBOX_BANDPASS, 159, 1092},
+                 {ID_TOOLBOX_BANDSTOP, 11049, 1092},
+                 {ID_TOOLBOX_NOTCH, 164, 1092}};
+  for (const auto& f : filters) {
+    SCOPED_TRACE(f.nTemplate);
+    std::set<DWORD> colours;
+    CDialogScript script;
+    script.Then(f.nTemplate, [&](HWND hDlg) {
+      Pump();
+      colours = ScreenColours(::GetDlgItem(hDlg, f.nPicture));
+      Click(hDlg, IDCANCEL);
+    });
+    Choose(f.nCommand, script);
+    // A greyed picture holds only the face, its shadow and its highlight.
+    for (DWORD c : {DWORD(0xC0C0C0), DWORD(0x808080), DWORD(0xFFFFFF), DWORD(0xDFDFDF)}) colours.erase(c);
+    EXPECT_FALSE(colours.empty());
+  }
+}
+
 HWND g_hFadeDialog = nullptr;
 int g_nFadeBoxes = 0;
 

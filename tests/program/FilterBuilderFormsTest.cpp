@@ -409,6 +409,56 @@ TEST_F(FilterBuilderFormsTest, NewLowPassStepStartsFromTheToolboxLowPass)
   EXPECT_EQ(shown, "1234");
 }
 
+// A LowPass step's Properties: Up and Down in the cut-off field step it by 1 Hz as the spin's arrows
+// do, the up arrow and Up raising it.
+TEST_F(FilterBuilderFormsTest, CutoffStepsWithTheArrowKeysAsWithItsArrows)
+{
+  auto [pFirst, pSecond] = OpenSourceSecond();
+  ASSERT_TRUE(pFirst && pSecond);
+  std::vector<std::string> shown;
+  auto note = [&shown](HWND hPage) { shown.push_back(CDialogScript::GetText(hPage, 1229)); };
+  CDialogScript build;
+  build.Then(IDD_FILTER_BUILDER, [](HWND h) { InsertTool(h, 2); })
+    .Then(
+      IDD_FILTER_BUILDER,
+      [](HWND h) {
+        for (POINT pt : OnSteps(h, -20)) OrvaDoubleClick(pt.x, pt.y);
+      },
+      StepsAre(IDD_FILTER_BUILDER, 1))
+    .Then(IDD_FB_LOWPASS,
+          [&](HWND hPage) {
+            note(hPage);
+            CDialogScript::Press(hPage, 1229);
+            OrvaPressKey(VK_UP);
+          })
+    .Then(IDD_FB_LOWPASS,
+          [&](HWND hPage) {
+            note(hPage);
+            OrvaPressKey(VK_DOWN);
+            OrvaPressKey(VK_DOWN);
+          })
+    .Then(IDD_FB_LOWPASS,
+          [&](HWND hPage) {
+            note(hPage);
+            ClickSpinArrow(::GetDlgItem(hPage, 1228), TRUE);
+          })
+    .Then(IDD_FB_LOWPASS,
+          [&](HWND hPage) {
+            note(hPage);
+            CDialogScript::Press(::GetAncestor(hPage, GA_ROOT), IDCANCEL);
+          })
+    .Then(
+      IDD_FILTER_BUILDER, [](HWND h) { CDialogScript::Press(h, IDOK); },
+      [] { return OrvaFindDialog(IDD_FB_LOWPASS) == nullptr; });
+  ChooseCommand(ID_RESTORE_FILTER_BUILDER, FALSE, FALSE);
+  Pump();
+  ASSERT_TRUE(build.Finished()) << build.Done();
+  ASSERT_EQ(shown.size(), 4u);
+  const int n = std::atoi(shown[0].c_str());
+  EXPECT_EQ(shown, (std::vector<std::string>{std::to_string(n), std::to_string(n + 1), std::to_string(n - 1),
+                                             std::to_string(n)}));
+}
+
 // A Resample step switched off changes no format: MyFilter still offers the block, and the run
 // reverses exactly the block.
 TEST_F(FilterBuilderFormsTest, StepSwitchedOffLeavesTheFormatAndTheBlockRun)

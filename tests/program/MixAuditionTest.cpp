@@ -264,3 +264,23 @@ TEST_F(MixAuditionTest, OnlineEntireFilesLoopBothInputsAtTheEndOfTheShorter)
 }
 
 }  // namespace
+
+// Toolbox > Mix opens with the focus on its first setting, not on the output's Change button: Enter
+// mixes (Process, the default) instead of opening the output chooser.
+TEST_F(MixAuditionTest, EnterInTheFreshDialogMixesRatherThanChoosingTheOutput)
+{
+  StartOnInputs(0);
+  ASSERT_FALSE(HasFatalFailure());
+  COrvaMessageBoxScript boxes;
+  COrvaCommonDialogScript files;
+  files.Cancel();
+  CDialogScript script;
+  script.Then(kMixTemplate, [](HWND) { OrvaPressKey(VK_RETURN); });
+  // Only reached when Enter left the dialog up.
+  script.Then(kMixTemplate, [](HWND hDlg) { ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0); });
+  ASSERT_GE(ChooseCommand(ID_TOOLBOX_MIX, FALSE, FALSE), 0);
+  Pump();
+  EXPECT_TRUE(files.Dialogs().empty());
+  EXPECT_EQ(script.Done(), 1u);
+  OrvaSetAudioBackend(nullptr);
+}

@@ -210,3 +210,48 @@ TEST_F(PagedDialogKeysTest, RealTimeEqualizerSlidersMoveByKeys)
   // Each value is read as the next key goes in, so the list runs one key behind.
   EXPECT_EQ(shown, (std::vector<std::string>{"0", "1", "2", "1", "-15", "15"}));
 }
+
+// Restore > Real-time: Alt+T and Down walk the Current tool list while the focus stays in it (each
+// tool's page comes and goes, its settings untouched); in DeHum's page Up and Down step the
+// Frequency field as its arrow buttons do.
+TEST_F(PagedDialogKeysTest, ArrowsWalkTheToolListAndStepSpinFields)
+{
+  StartEmpty();
+  ASSERT_TRUE(OpenTwo().second);
+  const int kFrequency = 1356;
+  std::vector<int> chosen;
+  std::vector<std::string> frequencies;
+  BOOL bFocusInList = FALSE;
+  CDialogScript script;
+  script.Then(IDD_REALTIME, [](HWND) {
+    OrvaInjectKey(VK_MENU, TRUE);
+    OrvaPressKey('T');
+    OrvaInjectKey(VK_MENU, FALSE);
+    OrvaPressKey(VK_HOME);
+  });
+  for (int i = 0; i < kDeHum; ++i)
+    script.Then(IDD_REALTIME, [&](HWND hDlg) {
+      chosen.push_back(int(::SendDlgItemMessageA(hDlg, IDC_RT_TOOL, CB_GETCURSEL, 0, 0)));
+      OrvaPressKey(VK_DOWN);
+    });
+  script.Then(IDD_REALTIME, [&](HWND hDlg) {
+    chosen.push_back(int(::SendDlgItemMessageA(hDlg, IDC_RT_TOOL, CB_GETCURSEL, 0, 0)));
+    bFocusInList = FocusId() == IDC_RT_TOOL;
+    CDialogScript::Press(::GetParent(OrvaFindControl(hDlg, kFrequency)), kFrequency);
+  });
+  for (UINT vk : {VK_UP, VK_UP, VK_DOWN, VK_ESCAPE})
+    script.Then(IDD_REALTIME, [&, vk](HWND hDlg) {
+      char text[32] = "";
+      ::GetWindowTextA(OrvaFindControl(hDlg, kFrequency), text, sizeof text);
+      frequencies.push_back(text);
+      OrvaPressKey(vk);
+    });
+  ChooseCommand(ID_RESTORE_REAL_TIME, FALSE, FALSE);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(chosen, (std::vector<int>{0, 1, 2, 3, kDeHum}));
+  EXPECT_TRUE(bFocusInList);
+  ASSERT_EQ(frequencies.size(), 4u);
+  const int nFirst = std::atoi(frequencies[0].c_str());
+  EXPECT_EQ(frequencies, (std::vector<std::string>{std::to_string(nFirst), std::to_string(nFirst + 1),
+                                                   std::to_string(nFirst + 2), std::to_string(nFirst + 1)}));
+}

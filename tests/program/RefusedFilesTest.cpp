@@ -6,7 +6,9 @@
 #include "dialogs/restore/DeClickDlg.h"
 #include "platform/user/MessageBox.h"
 #include "tests/support/FileFaults.h"
+#include "tests/support/ScreenPixels.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sys/resource.h>
@@ -438,5 +440,66 @@ TEST_F(RefusedFilesTest, AWave64FileOnTheCommandLineOrDroppedIsNamed)
     EXPECT_EQ(boxes.LastText(), expected);
     EXPECT_TRUE(Frame()->GetCharts().empty());
     StopProgram();
+  }
+}
+
+namespace {
+
+// Answers each box that comes up with its default button once its loop waits.
+void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD)
+{
+  static HWND s_hAnswered = nullptr;
+  HWND hActive = ::GetActiveWindow();
+  if (!hActive || OrvaDialogTemplateId(hActive) != 0 || !::GetWindow(hActive, GW_OWNER)) {
+    s_hAnswered = nullptr;
+    return;
+  }
+  if (hActive == s_hAnswered) return;
+  s_hAnswered = hActive;
+  ::PostMessageA(hActive, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+// A folder dropped with a sound file on the frame, as one drop and as two drops (one file each, as a
+// desktop may deliver them): the folder's box, then the sound file opens and is drawn, and the frame
+// goes on repainting (the window list after Tile shows the new window drawn).
+TEST_F(RefusedFilesTest, AFolderDroppedWithASoundFileLeavesTheFrameRepainting)
+{
+  StartEmpty();
+  WriteWav(Path("TAKE.WAV"), 1, 20000);
+  std::filesystem::create_directory(Path("FOLDER"));
+  const std::string folder = Path("FOLDER"), take = Path("TAKE.WAV");
+  for (bool bTogether : {true, false}) {
+    SCOPED_TRACE(bTogether ? "one drop" : "two drops");
+    const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, &AnswerBoxes);
+    // Near the frame's corner: clear of the box that comes up in its middle.
+    POINT p{20, 80};
+    Frame()->ClientToScreen(&p);
+    if (bTogether) {
+      const char* files[] = {folder.c_str(), take.c_str()};
+      OrvaInjectDropFiles(p.x, p.y, files, 2);
+    } else {
+      const char* first[] = {folder.c_str()};
+      const char* second[] = {take.c_str()};
+      OrvaInjectDropFiles(p.x, p.y, first, 1);
+      OrvaInjectDropFiles(p.x, p.y, second, 1);
+    }
+    for (int i = 0; i < 100 && Frame()->GetCharts().empty(); ++i) OrvaRunFor(10);
+    Pump();
+    ::KillTimer(nullptr, nTimer);
+    ASSERT_EQ(Frame()->GetCharts().size(), 1u);
+    CWaveWnd* pTake = dynamic_cast<CWaveWnd*>(Frame()->GetCharts()[0]);
+    ASSERT_TRUE(pTake);
+    EXPECT_TRUE(::IsWindowEnabled(Frame()->m_hWnd));
+    ChooseCommand(ID_WINDOW_TILE_ROWS);
+    Pump();
+    const std::vector<DWORD> shown = ClientPixels(pTake);
+    const DWORD fg = DWORD(GetRValue(ChartColors[CHART_FOREGROUND])) << 16 |
+                     DWORD(GetGValue(ChartColors[CHART_FOREGROUND])) << 8 |
+                     GetBValue(ChartColors[CHART_FOREGROUND]);
+    EXPECT_GT(std::count(shown.begin(), shown.end(), fg), 100);
+    pTake->SendMessage(WM_CLOSE);
+    Pump();
   }
 }

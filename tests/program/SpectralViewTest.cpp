@@ -276,6 +276,28 @@ TEST_F(SpectralViewTest, ClosedWhileItsPageButtonMovesTheCursor)
   EXPECT_TRUE(ToolWindow());
 }
 
+// Toolbox > Spectrum on a file of 40 frames, too short for a spectrum: the graph's area is painted
+// black (an empty graph), not left showing what was on the screen there, also after the tool moves.
+TEST_F(SpectralViewTest, SpectrumOfAFileTooShortPaintsAnEmptyGraph)
+{
+  StartEmpty();
+  WriteWav(Path("TINY.WAV"), 1, 40);
+  ASSERT_TRUE(Open(Path("TINY.WAV")));
+  ASSERT_GE(ChooseCommand(ID_TOOLBOX_SPECTRUM, FALSE, FALSE), 0);
+  HWND hSpectrum = SpectrumWindow();
+  ASSERT_TRUE(hSpectrum);
+  // Over the grey menu and button bar, so that an area left unpainted shows.
+  ::SetWindowPos(hSpectrum, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  RECT rc;
+  ::GetWindowRect(::GetDlgItem(hSpectrum, 1084), &rc);
+  ::InflateRect(&rc, -3, -3);
+  int nOther = 0;
+  for (LONG y = rc.top; y < rc.bottom; ++y)
+    for (LONG x = rc.left; x < rc.right; ++x) nOther += OrvaScreenPixel(x, y) != 0x000000;
+  EXPECT_EQ(nOther, 0);
+}
+
 // The Spectral view, opened by the Spectrum tool's 3-D button on a stereo file, stays bound to it
 // while the user closes the other window by its close box.
 TEST_F(SpectralViewTest, StaysOnItsFileWhileAnotherWindowIsClosedByItsCloseBox)

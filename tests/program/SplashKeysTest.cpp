@@ -3,6 +3,7 @@
 // as the wave window's own keys.
 #include "ProgramTestSupport.h"
 
+#include "dialogs/restore/DeClickDlg.h"
 #include "windows/FileInfoDlg.h"
 
 using namespace program_test;
@@ -32,7 +33,20 @@ void CALLBACK TypeOnceTheWindowIsMade(HWND, UINT, UINT_PTR, DWORD)
   }
 }
 
-class SplashKeysTest : public ProgramTest {};
+class SplashKeysTest : public ProgramTest {
+ protected:
+  // Starts the program on a file and leaves what waits in the queue to the application's own loop
+  // (Pump), which translates the frame's accelerators.
+  BOOL StartToTheLoop(const std::string& path)
+  {
+    storedArgs = {"orvapro", path};
+    argv = {storedArgs[0].data(), storedArgs[1].data(), nullptr};
+    app.m_argc = 2;
+    app.m_argv = argv.data();
+    bStarted = TRUE;
+    return app.InitInstance();
+  }
+};
 
 TEST_F(SplashKeysTest, AnAltAndItsLettersTypedDuringTheSplashReachTheFrameTogether)
 {
@@ -67,6 +81,41 @@ TEST_F(SplashKeysTest, AnAltAndItsLettersTypedDuringTheSplashReachTheFrameTogeth
     app.ExitInstance();
     bStarted = FALSE;
     DropQuit();
+  }
+}
+
+// F2 (Restore > DeClick) typed while the splash waits, alone or after Shift and Ctrl pressed and let
+// go, ends the wait as any key does and then runs on the file, as an Alt menu typed then does.
+TEST_F(SplashKeysTest, AnAcceleratorTypedDuringTheSplashRunsOnTheFile)
+{
+  WriteWav(Path("A.WAV"), 1, 20000);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<UINT, bool>> keys;
+  };
+  const Case cases[] = {
+    {"F2", {{VK_F2, true}, {VK_F2, false}}},
+    {"Shift, F2", {{VK_SHIFT, true}, {VK_SHIFT, false}, {VK_F2, true}, {VK_F2, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_typed = c.keys;
+    app.m_pfnClock = TypingClock;
+    std::string source;
+    COrvaMessageBoxScript boxes;
+    boxes.Answer(IDNO);  // not registered
+    CDialogScript script;
+    script.Then(IDD_DECLICK, [&source](HWND hDlg) {
+      if (CMainFrame* pFrame = GetMainFrame(); pFrame && pFrame->GetSourceWnd())
+        source = pFrame->GetSourceWnd()->GetPathName();
+      ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_TRUE(StartToTheLoop(Path("A.WAV")));
+    Pump();
+    EXPECT_TRUE(g_typed.empty());
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(source, Path("A.WAV"));
+    StopProgram();
   }
 }
 

@@ -15,6 +15,9 @@ namespace {
 
 class WaveWindowLooksTest : public ProgramTest {
  protected:
+  // Each window whose channel bands are 40 pixels or lower shows text at the top and the bottom of
+  // both bands, left of the chart; at least one is that low.
+  void CheckSmallBandLabels(const std::vector<CWaveWnd*>& waves);
   void TearDown() override
   {
     OrvaSetAudioBackend(nullptr);
@@ -118,8 +121,8 @@ int TextPixels(CWnd* pWnd, const RECT& rc)
   return n;
 }
 
-// Fourteen stereo files tiled: the windows whose channel bands are 40 pixels or lower still show the
-// values at the top and bottom of each band left of the chart, as the larger tiles do.
+// Fourteen stereo files tiled, then stripped: the windows whose channel bands are 40 pixels or lower
+// still show the values at the top and bottom of each band left of the chart, as larger ones do.
 TEST_F(WaveWindowLooksTest, StereoWindowsInSmallTilesKeepTheirAmplitudeLabels)
 {
   StartEmpty();
@@ -130,7 +133,16 @@ TEST_F(WaveWindowLooksTest, StereoWindowsInSmallTilesKeepTheirAmplitudeLabels)
     waves.push_back(Open(name));
     ASSERT_TRUE(waves.back());
   }
-  ChooseCommand(ID_WINDOW_TILE_ROWS, FALSE, FALSE);
+  for (UINT nArrange : {UINT(ID_WINDOW_TILE_ROWS), UINT(ID_WINDOW_STRIP)}) {
+    SCOPED_TRACE(nArrange);
+    ChooseCommand(nArrange, FALSE, FALSE);
+    Pump();
+    CheckSmallBandLabels(waves);
+  }
+}
+
+void WaveWindowLooksTest::CheckSmallBandLabels(const std::vector<CWaveWnd*>& waves)
+{
   int nSmall = 0;
   for (CWaveWnd* pWave : waves) {
     RECT client;

@@ -155,6 +155,17 @@ TEST_F(ButtonBarTest, ResolutionFieldZoomsTheActiveChartAndBeepsAtNumbersBelowOn
   OrvaRunUntilIdle();
   EXPECT_EQ(pWave->GetResolution(), 20);
   EXPECT_EQ(Text(104), "20");
+  // Up and Down in the field do what the arrows do, and the field keeps the focus for the next key.
+  ::SetFocus(Item(104));
+  OrvaPressKey(VK_UP);
+  OrvaPressKey(VK_UP);
+  OrvaPressKey(VK_DOWN);
+  OrvaRunUntilIdle();
+  EXPECT_EQ(pWave->GetResolution(), 40);
+  EXPECT_EQ(Text(104), "40");
+  EXPECT_EQ(::GetFocus(), Item(104));
+  pWave->SetFocus();
+  OrvaRunUntilIdle();
 
   // The Multiplier field zooms the wave window vertically; the window clamps the factor.
   struct Zoom {

@@ -342,9 +342,9 @@ TEST_F(ShellTest, KeyboardHelpNamesTheKeysOfTheWaveWindow)
   std::string text = WindowText(::GetWindow(hHelp, GW_CHILD));
   // The lines are broken to the window's width: compare with single blanks.
   for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
-  for (const char* key :
-       {"PgUp", "PgDn", "Up and Down", "Home and End", "Tab", "\".\" and \",\"", "G new position",
-        "Ctrl held", "Shift with Left, Right", "F11 and F12", "Shift+click"})
+  for (const char* key : {"PgUp", "PgDn", "Up and Down", "Home and End", "Tab", "\".\" and \",\"",
+                          "G new position", "Ctrl held", "Shift with Left, Right", "F11 and F12",
+                          "Shift+click", "(Scale and Fade in the Toolbox)", "Ctrl+Tab turns the pages"})
     EXPECT_NE(text.find(key), std::string::npos) << key;
   CloseHelp();
 }
@@ -558,6 +558,20 @@ TEST_F(ShellTest, AboutBoxClosesOnAKeyAndTheAuthorsBoxLeadsToItsBoxes)
   Frame()->SendMessage(WM_COMMAND, ID_HELP_AUTHORS);
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(version, "Version 1.1.08p");
+}
+
+// Help > Authors opens with the focus on Close, the button with the default frame: Enter closes the
+// box instead of opening "Home town".
+TEST_F(ShellTest, EnterClosesTheAuthorsBox)
+{
+  ASSERT_TRUE(Start({}));
+  CDialogScript script;
+  script.Then(IDD_AUTHORS, [](HWND) { OrvaPressKey(VK_RETURN); });
+  script.Then(IDD_TOWN_PICTURES, [](HWND hDlg) { ::PostMessageA(hDlg, WM_COMMAND, IDOK, 0); });
+  script.Then(IDD_AUTHORS, [](HWND hDlg) { ::PostMessageA(hDlg, WM_COMMAND, IDOK, 0); });
+  Frame()->SendMessage(WM_COMMAND, ID_HELP_AUTHORS);
+  EXPECT_EQ(script.Seen(), std::vector<int>{IDD_AUTHORS});
+  EXPECT_EQ(OrvaFindDialog(IDD_AUTHORS), nullptr);
 }
 
 TEST_F(ShellTest, GuidedTourStartsTheProgramFoldersTourByItsPathOrSaysItIsMissing)

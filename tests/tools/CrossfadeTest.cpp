@@ -192,9 +192,12 @@ TEST_F(CrossfadeTest, CurveAxisLabelsStandClearOfEachOtherInsideTheView)
     dc.SelectObject(pOld);
     CRect client, both;
     view.GetClientRect(&client);
-    // "[dB]" above the level axis's "0"; "[ms]" after the time axis's last number, inside the view.
-    EXPECT_FALSE(both.IntersectRect(&boxes[0], &boxes[1]));
-    EXPECT_FALSE(both.IntersectRect(&boxes[6], &boxes[7]));
+    // No label covers another ("[dB]" above the level axis's "0", the lowest level beside the first
+    // time, "[ms]" after the time axis's last number), and the outer ones stay inside the view.
+    for (int i = 0; i < 8; i++)
+      for (int j = i + 1; j < 8; j++)
+        EXPECT_FALSE(both.IntersectRect(&boxes[i], &boxes[j]))
+          << (LPCSTR)view.m_pLabels[i].strText << " and " << (LPCSTR)view.m_pLabels[j].strText;
     for (int i : {0, 6, 7}) EXPECT_TRUE(client.left <= boxes[i].left && boxes[i].right <= client.right) << i;
     CDialogScript::Press(hDlg, IDCANCEL);
   });

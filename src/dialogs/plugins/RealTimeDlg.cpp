@@ -223,7 +223,13 @@ void CRealTimeDlg::OnOK()
 void CRealTimeDlg::OnToolChanged()
 {
   int nIndex = int(::SendDlgItemMessageA(m_hWnd, IDC_RT_TOOL, CB_GETCURSEL, 0, 0));
-  if (nIndex != m_nSelected && nIndex >= 0) SelectProcess(nIndex);
+  if (nIndex == m_nSelected || nIndex < 0) return;
+  // The new page takes the focus as it is made; a user walking the list with the keys stays in it.
+  const HWND hList = ::GetDlgItem(m_hWnd, IDC_RT_TOOL);
+  const HWND hFocus = ::GetFocus();
+  const BOOL bInList = hFocus && (hFocus == hList || ::IsChild(hList, hFocus));
+  SelectProcess(nIndex);
+  if (bInList && ::IsWindow(hFocus)) ::SetFocus(hFocus);
 }
 
 CSoundProcessor* CRealTimeDlg::StartProcessor()

@@ -72,7 +72,9 @@ BOOL CMixDlg::OnInitDialog()
     m_clip.SendMessage(BM_SETCHECK, BST_UNCHECKED);
     m_clip.EnableWindow(FALSE);
   }
-  return TRUE;
+  // The focus starts on the first setting, so that Enter runs the mix rather than the output chooser.
+  GotoDlgCtrl(GetDlgItem(IDC_BALANCE));
+  return FALSE;
 }
 
 void CMixDlg::DoDataExchange(CDataExchange* pDX)
