@@ -17,7 +17,8 @@ enum : size_t {
   W_CROSS = W_NORMAL + (size_t)CRunInterpolator::ORDER * CRunInterpolator::ORDER,
   W_B = W_CROSS + CRunInterpolator::ORDER,
   W_HOLD = W_B + CRunInterpolator::ORDER + 1,
-  W_END = W_HOLD + CRunInterpolator::MAX_GAP
+  W_ACF = W_HOLD + CRunInterpolator::MAX_GAP,
+  W_END = W_ACF + CRunInterpolator::ORDER + 1
 };
 
 // Equations of order K within a known stretch of nLength samples.
@@ -95,17 +96,30 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
 {
   double* R = m_pWork + W_NORMAL;
   double* r = m_pWork + W_CROSS;
-  std::fill(R, R + K * K, 0.0);
+  // The stretches of whole windows on either side of the gap: t from s[0] to s[1].
+  const int stretch[2][2] = {{K, g0 - 1}, {g1 + K, nCount - 1}};
+  // The first row, c0 = sum of x[t] x[t - j] for j = 0 .. K, costs K per
+  // sample; every other entry follows from its upper-left neighbour, the
+  // same sums one sample earlier: R(i, j) = R(i - 1, j - 1) plus the
+  // products that enter at each stretch's start, less those that leave at
+  // its end.
+  double c0 = 0.0;
   std::fill(r, r + K, 0.0);
-  auto add = [&](int t) {
-    for (int i = 1; i <= K; i++) {
-      const double xi = x[t - i];
-      r[i - 1] += x[t] * xi;
-      for (int j = i; j <= K; j++) R[(i - 1) * K + j - 1] += xi * x[t - j];
+  for (const auto& s : stretch)
+    for (int t = s[0]; t <= s[1]; t++) {
+      const double xt = x[t];
+      c0 += xt * xt;
+      for (int j = 1; j <= K; j++) r[j - 1] += xt * x[t - j];
     }
+  auto edges = [&](int i, int j) {
+    double d = 0.0;
+    for (const auto& s : stretch)
+      if (s[1] >= s[0]) d += x[s[0] - i] * x[s[0] - j] - x[s[1] + 1 - i] * x[s[1] + 1 - j];
+    return d;
   };
-  for (int t = K; t < g0; t++) add(t);
-  for (int t = g1 + K; t < nCount; t++) add(t);
+  for (int j = 1; j <= K; j++) R[j - 1] = (j == 1 ? c0 : r[j - 2]) + edges(1, j);
+  for (int i = 2; i <= K; i++)
+    for (int j = i; j <= K; j++) R[(i - 1) * K + j - 1] = R[(i - 2) * K + j - 2] + edges(i, j);
   // A light diagonal load keeps the system solvable over silence or a pure tone.
   double trace = 0.0;
   for (int i = 0; i < K; i++) trace += R[i * K + i];
@@ -153,9 +167,17 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     for (int k = 0; k <= K; k++) s += b[k] * x[t - k];
     e[t] = s;
   }
-  // The system's lower band: entry (i, i - d) at band[i * (K + 1) + d].
+  // The system's lower band: entry (i, i - d) at band[i * (K + 1) + d]; where
+  // every window of the pair lies within tFirst .. tLast it is the filter's
+  // autocorrelation at lag d.
   double* band = m_pWork + W_BAND;
   const int W = K + 1;
+  double* acf = m_pWork + W_ACF;
+  for (int d = 0; d <= K; d++) {
+    double m = 0.0;
+    for (int k = 0; k + d <= K; k++) m += b[k] * b[k + d];
+    acf[d] = m;
+  }
   for (int i = 0; i < nGap; i++) {
     const int pi = g0 + i;
     double s = 0.0;
@@ -163,6 +185,10 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     u[i] = s;
     for (int d = 0; d <= std::min(i, K); d++) {
       const int pj = pi - d;  // pj <= pi: windows t from pi to pj + K
+      if (pi >= tFirst && pj + K <= tLast) {
+        band[i * W + d] = acf[d];
+        continue;
+      }
       double m = 0.0;
       for (int t = std::max(pi, tFirst); t <= std::min(pj + K, tLast); t++) m += b[t - pi] * b[t - pj];
       band[i * W + d] = m;
