@@ -67,13 +67,41 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) con
   return TRUE;
 }
 
+BOOL CRunInterpolator::FillBurst(float* v, int nCount, int nGapStart, int nGap) const
+{
+  if (!m_pWork || nGap < 1 || nGap > MAX_GAP) return FALSE;
+  double* hold = m_pWork + W_HOLD;
+  for (int i = 0; i < nGap; i++) hold[i] = v[nGapStart + i];
+  if (!Fill(v, nCount, nGapStart, nGap)) return FALSE;
+  // The read samples less the fill: the burst, and what the fill missed.
+  double* r = m_pWork + W_ERR;
+  double square = 0.0;
+  for (int i = 0; i < nGap; i++) {
+    r[i] = hold[i] - v[nGapStart + i];
+    square += r[i] * r[i];
+  }
+  const double var = square / nGap;
+  // Their mean over CARRY samples about each one; white noise leaves var / m
+  // in a mean of m samples.
+  double* carry = m_pWork + W_BAND;
+  for (int i = 0; i < nGap; i++) {
+    const int a = std::max(0, i - CARRY / 2), z = std::min(nGap - 1, i + CARRY / 2);
+    double sum = 0.0;
+    for (int k = a; k <= z; k++) sum += r[k];
+    const double m = sum / (z - a + 1), noise = KEEP * KEEP * var / (z - a + 1);
+    carry[i] = m * m > noise ? m * (1.0 - noise / (m * m)) : 0.0;
+  }
+  for (int i = 0; i < nGap; i++) v[nGapStart + i] = (float)(v[nGapStart + i] + carry[i]);
+  return TRUE;
+}
+
 BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const
 {
   if (!m_pWork || nGap < 1 || nGap > MAX_GAP || nCount > MAX_COUNT || nGapStart < 0 ||
       nGapStart + nGap > nCount)
     return FALSE;
   const int g1 = nGapStart + nGap;
-  const int K = OrderFor(nGapStart, nCount - g1);
+  int K = OrderFor(nGapStart, nCount - g1);
   if (K == 0) return FALSE;
   double* x = m_pWork + W_X;
   // The known samples about their mean; the gap at 0.
@@ -81,11 +109,25 @@ BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const
   for (int t = 0; t < nCount; t++)
     if (t < nGapStart || t >= g1) mean += v[t];
   mean /= nCount - nGap;
-  for (int t = 0; t < nCount; t++) x[t] = t < nGapStart || t >= g1 ? v[t] - mean : 0.0;
+  double lo = 0.0, hi = 0.0;
+  for (int t = 0; t < nCount; t++) {
+    x[t] = t < nGapStart || t >= g1 ? v[t] - mean : 0.0;
+    lo = std::min(lo, x[t]);
+    hi = std::max(hi, x[t]);
+  }
   double* b = m_pWork + W_B;
   double* u = m_pWork + W_RHS;
-  if (!EstimateModel(x, nCount, nGapStart, g1, K, b) || !SolveGap(x, nCount, nGapStart, nGap, K, b, u))
-    return FALSE;
+  // A model near its stability bound can swing between the sides far past
+  // the sound around the gap: a fill that leaves the range of the known
+  // samples is tried again at half the order, and dropped below MIN_ORDER.
+  for (;; K /= 2) {
+    if (K < MIN_ORDER) return FALSE;
+    if (!EstimateModel(x, nCount, nGapStart, g1, K, b) || !SolveGap(x, nCount, nGapStart, nGap, K, b, u))
+      return FALSE;
+    BOOL bInside = TRUE;
+    for (int i = 0; i < nGap && bInside; i++) bInside = u[i] >= lo && u[i] <= hi;
+    if (bInside) break;
+  }
   for (int i = 0; i < nGap; i++) v[nGapStart + i] = (float)(u[i] + mean);
   return TRUE;
 }

@@ -21,7 +21,8 @@ class CRunInterpolator {
     ORDER = 64,      // model order: carries the partials of piano and guitar
     MAX_GAP = 1024,  // longest gap filled
     MAX_SIDE = 512,  // known samples used on either side
-    MAX_COUNT = 2 * MAX_SIDE + MAX_GAP
+    MAX_COUNT = 2 * MAX_SIDE + MAX_GAP,
+    MIN_ORDER = 8  // the lowest order tried when a fill leaves the range of the known samples
   };
 
   static size_t WorkDoubles();
@@ -30,7 +31,9 @@ class CRunInterpolator {
   // v[0 .. nCount - 1] holds the samples, the gap at nGapStart .. nGapStart +
   // nGap - 1 (its values are ignored). On success the gap's samples are
   // replaced and TRUE returned; FALSE when the gap is too long, the known
-  // samples too few for a model, or the solution fails: v is then unchanged.
+  // samples too few for a model, the solution fails or no order from the one
+  // the sides support down to MIN_ORDER keeps the fill within the range of
+  // the known samples: v is then unchanged.
   BOOL Fill(float* v, int nCount, int nGapStart, int nGap) const;
 
   // As Fill, then each of the gap's samples as read moves towards the fill by
@@ -39,6 +42,15 @@ class CRunInterpolator {
   // and loses what stands out of it.
   BOOL Repair(float* v, int nCount, int nGapStart, int nGap) const;
   static constexpr double KEEP = 2.0;
+
+  // As Fill over a burst of broadband noise added to the sound: the read
+  // samples less the fill, averaged over CARRY samples about each, move the
+  // fill by the share of that mean that stands above KEEP times what the
+  // noise leaves in it. The burst still carries the slow course of a loud
+  // passage, which a fill from the sides misses where a note starts inside
+  // the gap.
+  BOOL FillBurst(float* v, int nCount, int nGapStart, int nGap) const;
+  enum { CARRY = 16 };
 
   // The model order that nBefore and nAfter known samples on either side
   // support: at most either side's count, and three windows per coefficient.
