@@ -222,6 +222,10 @@ class CRestoreCore {
   static constexpr double BURST_NOISE = 1.0;
   static constexpr double MEDIAN_SQUARE = 0.455;  // the median of a squared unit normal
   enum { BURST_REACH = 8, BURST_QUIET = 32, BURST_AFTER = 256, BURST_SIDE = 256, BURST_TAIL = 8 };
+  // Where the errors after it stay high, a run is a burst all the same when
+  // its errors of prediction backwards from the signal after it have
+  // BURST_BACK times the mean square of those there (NoiseAgainstAfter).
+  static constexpr double BURST_BACK = 32.0;
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -306,6 +310,7 @@ class CRestoreCore {
   BOOL StartsVoice(int A);
   void KeepSource(int A);
   void PlanBurst(LONG n);
+  BOOL NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const;
   void PlanMarkedRun(LONG n);
   BOOL FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, BOOL bKeepSound);
   float RunSample(int p) const;
