@@ -93,7 +93,9 @@ BOOL CRestoreCore::NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const
   // The lattice over 100 samples from pAfter, backwards in time.
   for (int i = 0; i < 100; i++) v[i] = (float)at(pAfter + 99 - i);
   EstimateAR4(v, a);
-  auto error = [&](int p) { return at(p) - (a[0] * at(p + 1) + a[1] * at(p + 2) + a[2] * at(p + 3) + a[3] * at(p + 4)); };
+  auto error = [&](int p) {
+    return at(p) - (a[0] * at(p + 1) + a[1] * at(p + 2) + a[2] * at(p + 3) + a[3] * at(p + 4));
+  };
   double side = 0.0, run = 0.0;
   for (int p = pAfter; p < pAfter + BURST_AFTER - P; p++) side += error(p) * error(p);
   for (int p = nFirst; p <= nLast; p++) run += error(p) * error(p);
@@ -133,7 +135,8 @@ BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, B
   float* v = m_runBuf;
   int nCount = 0;
   for (int p = nFirst - nBefore; p <= nLast + nAfter; p++) v[nCount++] = RunSample(p);
-  if (!(bKeepSound ? m_runFill.Repair(v, nCount, nBefore, nGap) : m_runFill.FillBurst(v, nCount, nBefore, nGap)))
+  if (!(bKeepSound ? m_runFill.Repair(v, nCount, nBefore, nGap)
+                   : m_runFill.FillBurst(v, nCount, nBefore, nGap)))
     return FALSE;
   const int cur = (m_li + 1) & RMASK;
   for (int p = nFirst; p <= nLast; p++) {

@@ -100,7 +100,8 @@ TEST(BurstTable, FewPlacesKeepHalfTheErrorAndNoneIsLouder)
           }
           const char* kind = bRealTime ? " real-time" : " engine";
           EXPECT_LE(nKept, r.nMaxKept) << r.file << kind << ", alarm " << nMax << ", bursts of " << nLength;
-          EXPECT_LE(nLouder, r.nMaxLouder) << r.file << kind << ", alarm " << nMax << ", bursts of " << nLength;
+          EXPECT_LE(nLouder, r.nMaxLouder)
+            << r.file << kind << ", alarm " << nMax << ", bursts of " << nLength;
           nBad += nKept > r.nMaxKept || nLouder > r.nMaxLouder;
           std::snprintf(row, sizeof row, "  %3d: %d kept %d louder", nLength, nKept, nLouder);
           table += row;
