@@ -21,6 +21,22 @@ enum : size_t {
   W_END = W_ACF + CRunInterpolator::ORDER + 1
 };
 
+// The sum of a[m] b[m] for m < n, in four partial sums: the factorisations'
+// inner products then run without waiting on each addition.
+double Dot(const double* a, const double* b, int n)
+{
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  int m = 0;
+  for (; m + 4 <= n; m += 4) {
+    s0 += a[m] * b[m];
+    s1 += a[m + 1] * b[m + 1];
+    s2 += a[m + 2] * b[m + 2];
+    s3 += a[m + 3] * b[m + 3];
+  }
+  for (; m < n; m++) s0 += a[m] * b[m];
+  return (s0 + s1) + (s2 + s3);
+}
+
 // Equations of order K within a known stretch of nLength samples.
 int Equations(int nLength, int K)
 {
@@ -147,12 +163,12 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
   // its end.
   double c0 = 0.0;
   std::fill(r, r + K, 0.0);
-  for (const auto& s : stretch)
-    for (int t = s[0]; t <= s[1]; t++) {
-      const double xt = x[t];
-      c0 += xt * xt;
-      for (int j = 1; j <= K; j++) r[j - 1] += xt * x[t - j];
-    }
+  for (const auto& s : stretch) {
+    const int n = s[1] - s[0] + 1;
+    if (n <= 0) continue;
+    c0 += Dot(x + s[0], x + s[0], n);
+    for (int j = 1; j <= K; j++) r[j - 1] += Dot(x + s[0], x + s[0] - j, n);
+  }
   auto edges = [&](int i, int j) {
     double d = 0.0;
     for (const auto& s : stretch)
@@ -170,7 +186,7 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
   for (int i = 0; i < K; i++) {
     for (int j = 0; j <= i; j++) {
       double s = (j == i ? load : 0.0) + R[j * K + i];
-      for (int k = 0; k < j; k++) s -= R[i * K + k] * R[j * K + k];
+      s -= Dot(R + i * K, R + j * K, j);
       if (j == i) {
         if (s <= 0.0) return FALSE;
         R[i * K + i] = std::sqrt(s);
@@ -242,7 +258,9 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
       const int j = i - d;
       double s = band[i * W + d] + (d == 0 ? load : 0.0);
       // Sum over k < j of L(i, k) L(j, k), both within the band.
-      for (int k = std::max(0, i - K); k < j; k++) s -= band[i * W + (i - k)] * band[j * W + (j - k)];
+      // Over k from max(0, i - K) to j - 1: L(i, k) at band[i * W + i - k], L(j, k) at band[j * W + j - k].
+      const int k0 = std::max(0, i - K);
+      s -= Dot(band + i * W + i - j + 1, band + j * W + 1, j - k0);
       if (d == 0) {
         if (!(s > 0.0)) return FALSE;
         band[i * W] = std::sqrt(s);
