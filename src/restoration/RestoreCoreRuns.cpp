@@ -135,8 +135,7 @@ BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, B
   float* v = m_runBuf;
   int nCount = 0;
   for (int p = nFirst - nBefore; p <= nLast + nAfter; p++) v[nCount++] = RunSample(p);
-  if (!(bKeepSound ? m_runFill.Repair(v, nCount, nBefore, nGap)
-                   : m_runFill.FillBurst(v, nCount, nBefore, nGap)))
+  if (!(bKeepSound ? m_runFill.Repair(v, nCount, nBefore, nGap) : m_runFill.Fill(v, nCount, nBefore, nGap)))
     return FALSE;
   const int cur = (m_li + 1) & RMASK;
   for (int p = nFirst; p <= nLast; p++) {

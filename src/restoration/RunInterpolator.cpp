@@ -83,34 +83,6 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) con
   return TRUE;
 }
 
-BOOL CRunInterpolator::FillBurst(float* v, int nCount, int nGapStart, int nGap) const
-{
-  if (!m_pWork || nGap < 1 || nGap > MAX_GAP) return FALSE;
-  double* hold = m_pWork + W_HOLD;
-  for (int i = 0; i < nGap; i++) hold[i] = v[nGapStart + i];
-  if (!Fill(v, nCount, nGapStart, nGap)) return FALSE;
-  // The read samples less the fill: the burst, and what the fill missed.
-  double* r = m_pWork + W_ERR;
-  double square = 0.0;
-  for (int i = 0; i < nGap; i++) {
-    r[i] = hold[i] - v[nGapStart + i];
-    square += r[i] * r[i];
-  }
-  const double var = square / nGap;
-  // Their mean over CARRY samples about each one; white noise leaves var / m
-  // in a mean of m samples.
-  double* carry = m_pWork + W_BAND;
-  for (int i = 0; i < nGap; i++) {
-    const int a = std::max(0, i - CARRY / 2), z = std::min(nGap - 1, i + CARRY / 2);
-    double sum = 0.0;
-    for (int k = a; k <= z; k++) sum += r[k];
-    const double m = sum / (z - a + 1), noise = KEEP * KEEP * var / (z - a + 1);
-    carry[i] = m * m > noise ? m * (1.0 - noise / (m * m)) : 0.0;
-  }
-  for (int i = 0; i < nGap; i++) v[nGapStart + i] = (float)(v[nGapStart + i] + carry[i]);
-  return TRUE;
-}
-
 BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const
 {
   if (!m_pWork || nGap < 1 || nGap > MAX_GAP || nCount > MAX_COUNT || nGapStart < 0 ||

@@ -43,15 +43,6 @@ class CRunInterpolator {
   BOOL Repair(float* v, int nCount, int nGapStart, int nGap) const;
   static constexpr double KEEP = 2.0;
 
-  // As Fill over a burst of broadband noise added to the sound: the read
-  // samples less the fill, averaged over CARRY samples about each, move the
-  // fill by the share of that mean that stands above KEEP times what the
-  // noise leaves in it. The burst still carries the slow course of a loud
-  // passage, which a fill from the sides misses where a note starts inside
-  // the gap.
-  BOOL FillBurst(float* v, int nCount, int nGapStart, int nGap) const;
-  enum { CARRY = 16 };
-
   // The model order that nBefore and nAfter known samples on either side
   // support: at most either side's count, and three windows per coefficient.
   static int OrderFor(int nBefore, int nAfter);
