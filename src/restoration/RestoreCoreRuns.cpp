@@ -98,9 +98,12 @@ BOOL CRestoreCore::NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const
   };
   double side = 0.0, run = 0.0;
   for (int p = pAfter; p < pAfter + BURST_AFTER - P; p++) side += error(p) * error(p);
-  for (int p = nFirst; p <= nLast; p++) run += error(p) * error(p);
+  // The run's last BURST_QUIET samples: a longer run may hold the end of an
+  // earlier note, which the model of the next one does not foresee.
+  const int pFrom = std::max(nFirst, nLast - BURST_QUIET + 1);
+  for (int p = pFrom; p <= nLast; p++) run += error(p) * error(p);
   side /= BURST_AFTER - P;
-  run /= nLast - nFirst + 1;
+  run /= nLast - pFrom + 1;
   return run > BURST_BACK * std::max(side, 1.0);
 }
 
