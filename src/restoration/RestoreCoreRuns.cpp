@@ -78,10 +78,11 @@ void CRestoreCore::PlanBurst(LONG n)
   m_nRunFills++;
 }
 
-// TRUE when the samples nFirst .. nLast are noise against the signal after
-// them: their errors of prediction backwards, by an AR(4) model fitted to the
-// BURST_AFTER samples from pAfter, have BURST_BACK times the mean square of
-// that model's errors there. The start of a note or a voice is foreseen from
+// TRUE when the run nFirst .. nLast ends in noise against the signal after
+// it: the errors of prediction backwards of its last BURST_QUIET samples, by
+// an AR(4) model fitted to the samples from pAfter (the lattice over 100 of
+// them), have BURST_BACK times the mean square of that model's errors over
+// BURST_AFTER samples there. The start of a note or a voice is foreseen from
 // its own course after it; a burst of noise is not.
 BOOL CRestoreCore::NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const
 {
