@@ -103,6 +103,7 @@ BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const
     lo = std::min(lo, x[t]);
     hi = std::max(hi, x[t]);
   }
+  const double margin = RANGE_MARGIN * (hi - lo);
   double* b = m_pWork + W_B;
   double* u = m_pWork + W_RHS;
   // A model near its stability bound can swing between the sides far past
@@ -113,7 +114,7 @@ BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const
     if (!EstimateModel(x, nCount, nGapStart, g1, K, b) || !SolveGap(x, nCount, nGapStart, nGap, K, b, u))
       return FALSE;
     BOOL bInside = TRUE;
-    for (int i = 0; i < nGap && bInside; i++) bInside = u[i] >= lo && u[i] <= hi;
+    for (int i = 0; i < nGap && bInside; i++) bInside = u[i] >= lo - margin && u[i] <= hi + margin;
     if (bInside) break;
   }
   for (int i = 0; i < nGap; i++) v[nGapStart + i] = (float)(u[i] + mean);

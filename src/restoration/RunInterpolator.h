@@ -42,6 +42,9 @@ class CRunInterpolator {
   // and loses what stands out of it.
   BOOL Repair(float* v, int nCount, int nGapStart, int nGap) const;
   static constexpr double KEEP = 2.0;
+  // A fill may pass the range of the known samples by this share of it: a
+  // peak hidden in the gap may stand a little above those on either side.
+  static constexpr double RANGE_MARGIN = 0.125;
 
   // The model order that nBefore and nAfter known samples on either side
   // support: at most either side's count, and three windows per coefficient.
