@@ -33,7 +33,7 @@ class CRunInterpolator {
   // replaced and TRUE returned; FALSE when the gap is too long, the known
   // samples too few for a model, the solution fails or no order from the one
   // the sides support down to MIN_ORDER keeps the fill within the range of
-  // the known samples: v is then unchanged.
+  // the known samples (and RANGE_MARGIN of it): v is then unchanged.
   BOOL Fill(float* v, int nCount, int nGapStart, int nGap) const;
 
   // As Fill, then each of the gap's samples as read moves towards the fill by
