@@ -176,6 +176,9 @@ class CRestoreCore {
   // times the variance of its own samples (a slow swing, however loud).
   static constexpr double SMOOTH_FACTOR = 2.0;
   static constexpr double SWING_FACTOR = 0.02;
+  // A large block whose samples about their mean are below this share of the
+  // sound around it holds no sound: it is a dropout.
+  static constexpr double BLOCK_SOUND = 0.01;
   enum { SMOOTH_MIN_ALARM = 8, SMOOTH_REACH = 64 };
   // A fill that moves a sample by LOUD_MOVE or more is not made where the
   // alarm's peak is at most LOUD_PEAK times the peaks of the SMOOTH_REACH
@@ -312,6 +315,7 @@ class CRestoreCore {
   void PlanBurst(LONG n);
   BOOL NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const;
   void PlanMarkedRun(LONG n);
+  void PlanLargeBlock(LONG n);
   BOOL FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, BOOL bKeepSound);
   float RunSample(int p) const;
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);

@@ -124,6 +124,39 @@ void CRestoreCore::PlanMarkedRun(LONG n)
   m_nInterventions++;
 }
 
+// At the first sample of a large block (the current sample): a block that
+// still carries sound, its samples about their mean louder than BLOCK_SOUND
+// times the sound around it, and that the whole-run fill reaches, is repaired
+// as a marked run: it keeps what it still carries and is never rebuilt worse
+// than it reads. Its samples then pass as observed. A silent block (a
+// dropout), or a longer one, is rebuilt by synthesis.
+void CRestoreCore::PlanLargeBlock(LONG n)
+{
+  const int nRun = (int)(m_nBlockEnd - n + 1);
+  if (nRun > CRunInterpolator::MAX_GAP) return;
+  auto power = [&](int pFirst, int pLast) {
+    double sum = 0.0, square = 0.0;
+    for (int p = pFirst; p <= pLast; p++) {
+      sum += RunSample(p);
+      square += (double)RunSample(p) * RunSample(p);
+    }
+    const double mean = sum / (pLast - pFirst + 1);
+    return square / (pLast - pFirst + 1) - mean * mean;
+  };
+  const int nBefore = (int)std::min<LONG>(CRunInterpolator::MAX_SIDE, n - m_nFirst);
+  const int nAfter = std::min<int>(CRunInterpolator::MAX_SIDE, LOOKAHEAD - nRun);
+  if (nBefore < 1 || nAfter < 1) return;
+  const double side = 0.5 * (power(-nBefore, -1) + power(nRun, nRun + nAfter - 1));
+  if (power(0, nRun - 1) <= BLOCK_SOUND * side) return;
+  if (!FillRun(n, 0, nRun - 1, FALSE, TRUE)) return;
+  m_bTracking = m_bInBlock = FALSE;
+  m_nRunSeen = m_nBlockEnd;
+  m_nRunStart = n;
+  m_nRunEnd = m_nBlockEnd;
+  m_nRunFills++;
+  m_nInterventions++;
+}
+
 // Fills the positions nFirst .. nLast from the current sample (index n) from
 // up to MAX_SIDE samples before them and after them. bCurrentInProc: the
 // current sample is already the newest of the processed and past rings, which

@@ -63,7 +63,29 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) con
   if (!m_pWork || nGap < 1 || nGap > MAX_GAP) return FALSE;
   double* hold = m_pWork + W_HOLD;
   for (int i = 0; i < nGap; i++) hold[i] = v[nGapStart + i];
+  // The fill's own error beside the run: the run and half its length of
+  // known samples on either side filled as one gap, against those samples as
+  // read; they lie as far from the sound left on their side as the run's.
+  const int nTest = std::min((nGap + 1) / 2, (MAX_GAP - nGap) / 2);
+  double test = -1.0;
+  if (nTest >= 8 && nGapStart >= nTest && nCount - nGapStart - nGap >= nTest) {
+    float w[MAX_COUNT];
+    std::copy(v, v + nCount, w);
+    if (Fill(w, nCount, nGapStart - nTest, nGap + 2 * nTest)) {
+      test = 0.0;
+      for (int i = 1; i <= nTest; i++)
+        test += std::pow((double)w[nGapStart - i] - v[nGapStart - i], 2.0) +
+                std::pow((double)w[nGapStart + nGap - 1 + i] - v[nGapStart + nGap - 1 + i], 2.0);
+      test /= 2 * nTest;
+    }
+  }
   if (!Fill(v, nCount, nGapStart, nGap)) return FALSE;
+  // A run that stands out of the fill by far more than the fill errs beside
+  // it is damage through and through: it takes the fill whole.
+  double apart = 0.0;
+  for (int i = 0; i < nGap; i++) apart += std::pow(hold[i] - v[nGapStart + i], 2.0);
+  apart /= nGap;
+  if (test >= 0.0 && apart > APART * std::max(test, 1.0)) return TRUE;
   // The deviation of the known samples about their mean.
   double sum = 0.0, square = 0.0;
   for (int t = 0; t < nCount; t++)

@@ -36,12 +36,17 @@ class CRunInterpolator {
   // the known samples (and RANGE_MARGIN of it): v is then unchanged.
   BOOL Fill(float* v, int nCount, int nGapStart, int nGap) const;
 
-  // As Fill, then each of the gap's samples as read moves towards the fill by
+  // As Fill. The gap keeps the fill whole when its samples as read stand
+  // apart from it by APART times the mean square error of the same fill over
+  // the known samples next to the gap (the gap and those filled as one):
+  // there the sound on both sides foretells the gap better than it reads.
+  // Otherwise each of the gap's samples as read moves towards the fill by
   // the share of its distance from it that stands above KEEP deviations of
   // the known samples: a long marked run keeps the sound it still carries,
   // and loses what stands out of it.
   BOOL Repair(float* v, int nCount, int nGapStart, int nGap) const;
   static constexpr double KEEP = 2.0;
+  static constexpr double APART = 7.0;
   // A fill may pass the range of the known samples by this share of it: a
   // peak hidden in the gap may stand a little above those on either side.
   static constexpr double RANGE_MARGIN = 0.125;
