@@ -222,6 +222,7 @@ BOOL CRestoreCore::StepFront(LONG n, float x, BYTE mark, float& s)
   m_li = (m_li + 1) & RMASK;
   m_rings->look[m_li] = y;
   if (m_bPulseMode) AnalyzeSample(y, n);
+  if (bBlocks && m_bTracking && n == m_nBlockStart) PlanLargeBlock(n);
   if (m_bRepairMarks && (m_curMark & m_bitAlarm) && n > m_nRunSeen && n > F + 300 &&
       (!bBlocks || (!m_bTracking && !m_bInBlock)))
     PlanMarkedRun(n);

@@ -176,6 +176,9 @@ class CRestoreCore {
   // times the variance of its own samples (a slow swing, however loud).
   static constexpr double SMOOTH_FACTOR = 2.0;
   static constexpr double SWING_FACTOR = 0.02;
+  // A large block whose samples about their mean are below this share of the
+  // sound around it holds no sound: it is a dropout.
+  static constexpr double BLOCK_SOUND = 0.01;
   enum { SMOOTH_MIN_ALARM = 8, SMOOTH_REACH = 64 };
   // A fill that moves a sample by LOUD_MOVE or more is not made where the
   // alarm's peak is at most LOUD_PEAK times the peaks of the SMOOTH_REACH
@@ -222,6 +225,10 @@ class CRestoreCore {
   static constexpr double BURST_NOISE = 1.0;
   static constexpr double MEDIAN_SQUARE = 0.455;  // the median of a squared unit normal
   enum { BURST_REACH = 8, BURST_QUIET = 32, BURST_AFTER = 256, BURST_SIDE = 256, BURST_TAIL = 8 };
+  // Where the errors after it stay high, a run is a burst all the same when
+  // its errors of prediction backwards from the signal after it have
+  // BURST_BACK times the mean square of those there (NoiseAgainstAfter).
+  static constexpr double BURST_BACK = 32.0;
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -306,7 +313,9 @@ class CRestoreCore {
   BOOL StartsVoice(int A);
   void KeepSource(int A);
   void PlanBurst(LONG n);
+  BOOL NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const;
   void PlanMarkedRun(LONG n);
+  void PlanLargeBlock(LONG n);
   BOOL FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, BOOL bKeepSound);
   float RunSample(int p) const;
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);

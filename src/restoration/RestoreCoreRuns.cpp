@@ -17,7 +17,8 @@ float CRestoreCore::RunSample(int p) const
 // 5, the current sample its newest) is a burst when it is noise beside the
 // signal after it (BURST_NOISE, BURST_ROUGH) and the model's prediction errors
 // from its start on fall back, within BURST_REACH times the maximum length, to
-// the level of those before it and stay there (BURST_AFTER_ERROR). The burst,
+// the level of those before it and stay there (BURST_AFTER_ERROR), or it is
+// noise against the signal after it (NoiseAgainstAfter). The burst,
 // from the alarm's first sample to its last loud error, is then filled at
 // once: the samples ahead reach the model repaired, and the alarm closes over
 // the fill, with its samples past the burst as read.
@@ -51,17 +52,20 @@ void CRestoreCore::PlanBurst(LONG n)
       nQuiet++;
     }
   }
-  // A note or a voice that starts goes on louder than the signal before it.
+  // A note or a voice that starts goes on louder than the signal before it,
+  // and is foreseen from what follows it; a burst before it is not.
   const int pAfter = nLast + BURST_QUIET + 1;
   double after = 0.0;
   for (int p = pAfter; p < pAfter + BURST_AFTER; p++) after += (double)error(p) * error(p);
-  if (after > BURST_AFTER_ERROR * BURST_AFTER * var) return;
-  // A burst is noise, and rough beside the signal after it.
+  const BOOL bNoiseAfter = NoiseAgainstAfter(nFirst, nLast, pAfter);
+  if (after > BURST_AFTER_ERROR * BURST_AFTER * var && !bNoiseAfter) return;
+  // A burst is noise, and rough beside the signal after it unless it is noise
+  // against that signal.
   float vAlarm[N], vAfter[BURST_AFTER];
   for (int p = nFirst; p <= 0; p++) vAlarm[p - nFirst] = level(p);
   for (int p = pAfter; p < pAfter + BURST_AFTER; p++) vAfter[p - pAfter] = level(p);
   const double fRough = Roughness(vAlarm, k);
-  if (fRough < BURST_NOISE || fRough < BURST_ROUGH * Roughness(vAfter, BURST_AFTER)) return;
+  if (fRough < BURST_NOISE || (!bNoiseAfter && fRough < BURST_ROUGH * Roughness(vAfter, BURST_AFTER))) return;
   // The gap reaches BURST_TAIL past the last loud error, over the burst's decay.
   nLast += BURST_TAIL;
   if (!FillRun(n, nFirst, nLast, TRUE, FALSE)) return;
@@ -72,6 +76,36 @@ void CRestoreCore::PlanBurst(LONG n)
   m_nRunStart = n + nFirst;
   m_nRunEnd = n + nLast;
   m_nRunFills++;
+}
+
+// TRUE when the run nFirst .. nLast ends in noise against the signal after
+// it: the errors of prediction backwards of its last BURST_QUIET samples, by
+// an AR(4) model fitted to the samples from pAfter (the lattice over 100 of
+// them), have BURST_BACK times the mean square of that model's errors over
+// BURST_AFTER samples there. The start of a note or a voice is foreseen from
+// its own course after it; a burst of noise is not.
+BOOL CRestoreCore::NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const
+{
+  float v[100], a[P];
+  double mean = 0.0;
+  for (int p = pAfter; p < pAfter + BURST_AFTER; p++) mean += RunSample(p);
+  mean /= BURST_AFTER;
+  auto at = [&](int p) { return (double)RunSample(p) - mean; };
+  // The lattice over 100 samples from pAfter, backwards in time.
+  for (int i = 0; i < 100; i++) v[i] = (float)at(pAfter + 99 - i);
+  EstimateAR4(v, a);
+  auto error = [&](int p) {
+    return at(p) - (a[0] * at(p + 1) + a[1] * at(p + 2) + a[2] * at(p + 3) + a[3] * at(p + 4));
+  };
+  double side = 0.0, run = 0.0;
+  for (int p = pAfter; p < pAfter + BURST_AFTER - P; p++) side += error(p) * error(p);
+  // The run's last BURST_QUIET samples: a longer run may hold the end of an
+  // earlier note, which the model of the next one does not foresee.
+  const int pFrom = std::max(nFirst, nLast - BURST_QUIET + 1);
+  for (int p = pFrom; p <= nLast; p++) run += error(p) * error(p);
+  side /= BURST_AFTER - P;
+  run /= nLast - pFrom + 1;
+  return run > BURST_BACK * std::max(side, 1.0);
 }
 
 // In repair-marks mode, at the first sample of a marked run (the current
@@ -86,6 +120,39 @@ void CRestoreCore::PlanMarkedRun(LONG n)
   if (!FillRun(n, 0, nRun - 1, FALSE, TRUE)) return;
   m_nRunStart = n;
   m_nRunEnd = n + nRun - 1;
+  m_nRunFills++;
+  m_nInterventions++;
+}
+
+// At the first sample of a large block (the current sample): a block that
+// still carries sound, its samples about their mean louder than BLOCK_SOUND
+// times the sound around it, and that the whole-run fill reaches, is repaired
+// as a marked run: it keeps what it still carries and is never rebuilt worse
+// than it reads. Its samples then pass as observed. A silent block (a
+// dropout), or a longer one, is rebuilt by synthesis.
+void CRestoreCore::PlanLargeBlock(LONG n)
+{
+  const int nRun = (int)(m_nBlockEnd - n + 1);
+  if (nRun > CRunInterpolator::MAX_GAP) return;
+  auto power = [&](int pFirst, int pLast) {
+    double sum = 0.0, square = 0.0;
+    for (int p = pFirst; p <= pLast; p++) {
+      sum += RunSample(p);
+      square += (double)RunSample(p) * RunSample(p);
+    }
+    const double mean = sum / (pLast - pFirst + 1);
+    return square / (pLast - pFirst + 1) - mean * mean;
+  };
+  const int nBefore = (int)std::min<LONG>(CRunInterpolator::MAX_SIDE, n - m_nFirst);
+  const int nAfter = std::min<int>(CRunInterpolator::MAX_SIDE, LOOKAHEAD - nRun);
+  if (nBefore < 1 || nAfter < 1) return;
+  const double side = 0.5 * (power(-nBefore, -1) + power(nRun, nRun + nAfter - 1));
+  if (power(0, nRun - 1) <= BLOCK_SOUND * side) return;
+  if (!FillRun(n, 0, nRun - 1, FALSE, TRUE)) return;
+  m_bTracking = m_bInBlock = FALSE;
+  m_nRunSeen = m_nBlockEnd;
+  m_nRunStart = n;
+  m_nRunEnd = m_nBlockEnd;
   m_nRunFills++;
   m_nInterventions++;
 }

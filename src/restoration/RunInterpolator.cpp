@@ -17,8 +17,25 @@ enum : size_t {
   W_CROSS = W_NORMAL + (size_t)CRunInterpolator::ORDER * CRunInterpolator::ORDER,
   W_B = W_CROSS + CRunInterpolator::ORDER,
   W_HOLD = W_B + CRunInterpolator::ORDER + 1,
-  W_END = W_HOLD + CRunInterpolator::MAX_GAP
+  W_ACF = W_HOLD + CRunInterpolator::MAX_GAP,
+  W_END = W_ACF + CRunInterpolator::ORDER + 1
 };
+
+// The sum of a[m] b[m] for m < n, in four partial sums: the factorisations'
+// inner products then run without waiting on each addition.
+double Dot(const double* a, const double* b, int n)
+{
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  int m = 0;
+  for (; m + 4 <= n; m += 4) {
+    s0 += a[m] * b[m];
+    s1 += a[m + 1] * b[m + 1];
+    s2 += a[m + 2] * b[m + 2];
+    s3 += a[m + 3] * b[m + 3];
+  }
+  for (; m < n; m++) s0 += a[m] * b[m];
+  return (s0 + s1) + (s2 + s3);
+}
 
 // Equations of order K within a known stretch of nLength samples.
 int Equations(int nLength, int K)
@@ -46,7 +63,29 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) con
   if (!m_pWork || nGap < 1 || nGap > MAX_GAP) return FALSE;
   double* hold = m_pWork + W_HOLD;
   for (int i = 0; i < nGap; i++) hold[i] = v[nGapStart + i];
+  // The fill's own error beside the run: the run and half its length of
+  // known samples on either side filled as one gap, against those samples as
+  // read; they lie as far from the sound left on their side as the run's.
+  const int nTest = std::min((nGap + 1) / 2, (MAX_GAP - nGap) / 2);
+  double test = -1.0;
+  if (nTest >= 8 && nGapStart >= nTest && nCount - nGapStart - nGap >= nTest) {
+    float w[MAX_COUNT];
+    std::copy(v, v + nCount, w);
+    if (Fill(w, nCount, nGapStart - nTest, nGap + 2 * nTest)) {
+      test = 0.0;
+      for (int i = 1; i <= nTest; i++)
+        test += std::pow((double)w[nGapStart - i] - v[nGapStart - i], 2.0) +
+                std::pow((double)w[nGapStart + nGap - 1 + i] - v[nGapStart + nGap - 1 + i], 2.0);
+      test /= 2 * nTest;
+    }
+  }
   if (!Fill(v, nCount, nGapStart, nGap)) return FALSE;
+  // A run that stands out of the fill by far more than the fill errs beside
+  // it is damage through and through: it takes the fill whole.
+  double apart = 0.0;
+  for (int i = 0; i < nGap; i++) apart += std::pow(hold[i] - v[nGapStart + i], 2.0);
+  apart /= nGap;
+  if (test >= 0.0 && apart > APART * std::max(test, 1.0)) return TRUE;
   // The deviation of the known samples about their mean.
   double sum = 0.0, square = 0.0;
   for (int t = 0; t < nCount; t++)
@@ -72,7 +111,7 @@ BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const
       nGapStart + nGap > nCount)
     return FALSE;
   const int g1 = nGapStart + nGap;
-  const int K = OrderFor(nGapStart, nCount - g1);
+  int K = OrderFor(nGapStart, nCount - g1);
   if (K == 0) return FALSE;
   double* x = m_pWork + W_X;
   // The known samples about their mean; the gap at 0.
@@ -80,11 +119,26 @@ BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const
   for (int t = 0; t < nCount; t++)
     if (t < nGapStart || t >= g1) mean += v[t];
   mean /= nCount - nGap;
-  for (int t = 0; t < nCount; t++) x[t] = t < nGapStart || t >= g1 ? v[t] - mean : 0.0;
+  double lo = 0.0, hi = 0.0;
+  for (int t = 0; t < nCount; t++) {
+    x[t] = t < nGapStart || t >= g1 ? v[t] - mean : 0.0;
+    lo = std::min(lo, x[t]);
+    hi = std::max(hi, x[t]);
+  }
+  const double margin = RANGE_MARGIN * (hi - lo);
   double* b = m_pWork + W_B;
   double* u = m_pWork + W_RHS;
-  if (!EstimateModel(x, nCount, nGapStart, g1, K, b) || !SolveGap(x, nCount, nGapStart, nGap, K, b, u))
-    return FALSE;
+  // A model near its stability bound can swing between the sides far past
+  // the sound around the gap: a fill that leaves the range of the known
+  // samples is tried again at half the order, and dropped below MIN_ORDER.
+  for (;; K /= 2) {
+    if (K < MIN_ORDER) return FALSE;
+    if (!EstimateModel(x, nCount, nGapStart, g1, K, b) || !SolveGap(x, nCount, nGapStart, nGap, K, b, u))
+      return FALSE;
+    BOOL bInside = TRUE;
+    for (int i = 0; i < nGap && bInside; i++) bInside = u[i] >= lo - margin && u[i] <= hi + margin;
+    if (bInside) break;
+  }
   for (int i = 0; i < nGap; i++) v[nGapStart + i] = (float)(u[i] + mean);
   return TRUE;
 }
@@ -95,17 +149,30 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
 {
   double* R = m_pWork + W_NORMAL;
   double* r = m_pWork + W_CROSS;
-  std::fill(R, R + K * K, 0.0);
+  // The stretches of whole windows on either side of the gap: t from s[0] to s[1].
+  const int stretch[2][2] = {{K, g0 - 1}, {g1 + K, nCount - 1}};
+  // The first row, c0 = sum of x[t] x[t - j] for j = 0 .. K, costs K per
+  // sample; every other entry follows from its upper-left neighbour, the
+  // same sums one sample earlier: R(i, j) = R(i - 1, j - 1) plus the
+  // products that enter at each stretch's start, less those that leave at
+  // its end.
+  double c0 = 0.0;
   std::fill(r, r + K, 0.0);
-  auto add = [&](int t) {
-    for (int i = 1; i <= K; i++) {
-      const double xi = x[t - i];
-      r[i - 1] += x[t] * xi;
-      for (int j = i; j <= K; j++) R[(i - 1) * K + j - 1] += xi * x[t - j];
-    }
+  for (const auto& s : stretch) {
+    const int n = s[1] - s[0] + 1;
+    if (n <= 0) continue;
+    c0 += Dot(x + s[0], x + s[0], n);
+    for (int j = 1; j <= K; j++) r[j - 1] += Dot(x + s[0], x + s[0] - j, n);
+  }
+  auto edges = [&](int i, int j) {
+    double d = 0.0;
+    for (const auto& s : stretch)
+      if (s[1] >= s[0]) d += x[s[0] - i] * x[s[0] - j] - x[s[1] + 1 - i] * x[s[1] + 1 - j];
+    return d;
   };
-  for (int t = K; t < g0; t++) add(t);
-  for (int t = g1 + K; t < nCount; t++) add(t);
+  for (int j = 1; j <= K; j++) R[j - 1] = (j == 1 ? c0 : r[j - 2]) + edges(1, j);
+  for (int i = 2; i <= K; i++)
+    for (int j = i; j <= K; j++) R[(i - 1) * K + j - 1] = R[(i - 2) * K + j - 2] + edges(i, j);
   // A light diagonal load keeps the system solvable over silence or a pure tone.
   double trace = 0.0;
   for (int i = 0; i < K; i++) trace += R[i * K + i];
@@ -114,7 +181,7 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
   for (int i = 0; i < K; i++) {
     for (int j = 0; j <= i; j++) {
       double s = (j == i ? load : 0.0) + R[j * K + i];
-      for (int k = 0; k < j; k++) s -= R[i * K + k] * R[j * K + k];
+      s -= Dot(R + i * K, R + j * K, j);
       if (j == i) {
         if (s <= 0.0) return FALSE;
         R[i * K + i] = std::sqrt(s);
@@ -153,9 +220,17 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     for (int k = 0; k <= K; k++) s += b[k] * x[t - k];
     e[t] = s;
   }
-  // The system's lower band: entry (i, i - d) at band[i * (K + 1) + d].
+  // The system's lower band: entry (i, i - d) at band[i * (K + 1) + d]; where
+  // every window of the pair lies within tFirst .. tLast it is the filter's
+  // autocorrelation at lag d.
   double* band = m_pWork + W_BAND;
   const int W = K + 1;
+  double* acf = m_pWork + W_ACF;
+  for (int d = 0; d <= K; d++) {
+    double m = 0.0;
+    for (int k = 0; k + d <= K; k++) m += b[k] * b[k + d];
+    acf[d] = m;
+  }
   for (int i = 0; i < nGap; i++) {
     const int pi = g0 + i;
     double s = 0.0;
@@ -163,6 +238,10 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     u[i] = s;
     for (int d = 0; d <= std::min(i, K); d++) {
       const int pj = pi - d;  // pj <= pi: windows t from pi to pj + K
+      if (pi >= tFirst && pj + K <= tLast) {
+        band[i * W + d] = acf[d];
+        continue;
+      }
       double m = 0.0;
       for (int t = std::max(pi, tFirst); t <= std::min(pj + K, tLast); t++) m += b[t - pi] * b[t - pj];
       band[i * W + d] = m;
@@ -174,7 +253,9 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
       const int j = i - d;
       double s = band[i * W + d] + (d == 0 ? load : 0.0);
       // Sum over k < j of L(i, k) L(j, k), both within the band.
-      for (int k = std::max(0, i - K); k < j; k++) s -= band[i * W + (i - k)] * band[j * W + (j - k)];
+      // Over k from max(0, i - K) to j - 1: L(i, k) at band[i * W + i - k], L(j, k) at band[j * W + j - k].
+      const int k0 = std::max(0, i - K);
+      s -= Dot(band + i * W + i - j + 1, band + j * W + 1, j - k0);
       if (d == 0) {
         if (!(s > 0.0)) return FALSE;
         band[i * W] = std::sqrt(s);

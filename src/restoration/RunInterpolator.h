@@ -21,7 +21,8 @@ class CRunInterpolator {
     ORDER = 64,      // model order: carries the partials of piano and guitar
     MAX_GAP = 1024,  // longest gap filled
     MAX_SIDE = 512,  // known samples used on either side
-    MAX_COUNT = 2 * MAX_SIDE + MAX_GAP
+    MAX_COUNT = 2 * MAX_SIDE + MAX_GAP,
+    MIN_ORDER = 8  // the lowest order tried when a fill leaves the range of the known samples
   };
 
   static size_t WorkDoubles();
@@ -30,15 +31,25 @@ class CRunInterpolator {
   // v[0 .. nCount - 1] holds the samples, the gap at nGapStart .. nGapStart +
   // nGap - 1 (its values are ignored). On success the gap's samples are
   // replaced and TRUE returned; FALSE when the gap is too long, the known
-  // samples too few for a model, or the solution fails: v is then unchanged.
+  // samples too few for a model, the solution fails or no order from the one
+  // the sides support down to MIN_ORDER keeps the fill within the range of
+  // the known samples (and RANGE_MARGIN of it): v is then unchanged.
   BOOL Fill(float* v, int nCount, int nGapStart, int nGap) const;
 
-  // As Fill, then each of the gap's samples as read moves towards the fill by
+  // As Fill. The gap keeps the fill whole when its samples as read stand
+  // apart from it by APART times the mean square error of the same fill over
+  // the known samples next to the gap (the gap and those filled as one):
+  // there the sound on both sides foretells the gap better than it reads.
+  // Otherwise each of the gap's samples as read moves towards the fill by
   // the share of its distance from it that stands above KEEP deviations of
   // the known samples: a long marked run keeps the sound it still carries,
   // and loses what stands out of it.
   BOOL Repair(float* v, int nCount, int nGapStart, int nGap) const;
   static constexpr double KEEP = 2.0;
+  static constexpr double APART = 7.0;
+  // A fill may pass the range of the known samples by this share of it: a
+  // peak hidden in the gap may stand a little above those on either side.
+  static constexpr double RANGE_MARGIN = 0.125;
 
   // The model order that nBefore and nAfter known samples on either side
   // support: at most either side's count, and three windows per coefficient.

@@ -25,6 +25,7 @@ namespace {
 class ReTouchTest : public ProcessingTest {
  protected:
   // A take with clicks at frames 1000 + 2777 k (take.wav), its copy RESULT.WAV and an empty RESULT.DET.
+  int m_nDropFirst = -1, m_nDropLast = -1;  // a dropout in the take
   void MakeTakeAndEmptyMarks(int nFrames)
   {
     unsigned seed = 12345;
@@ -34,6 +35,7 @@ class ReTouchTest : public ProcessingTest {
       v += double(int(seed >> 16) % 200 - 100);
       if (t % 2777 == 1000) v += 25000;
       if (t % 2777 == 1001) v -= 20000;
+      if (t >= m_nDropFirst && t <= m_nDropLast) v = 0.0;
       return int16_t(std::max(-32768.0, std::min(32767.0, v)));
     });
     std::filesystem::copy_file(Path("take.wav"), Path("RESULT.WAV"),
@@ -364,10 +366,13 @@ TEST_F(ReTouchTest, PartialRunIsOnTrialUntilRejected)
   EXPECT_NE(Caption(pBinary).find("Set bits mode"), std::string::npos);
 }
 
-// "Both" over a large block runs the left and the right pass: the bar of four sources offers both
-// results, each shown in the block; Accept keeps the one shown.
+// "Both" over a large block (a dropout, rebuilt from the side given) runs the left and the right
+// pass: the bar of four sources offers both results, each shown in the block; Accept keeps the one
+// shown.
 TEST_F(ReTouchTest, BothPassesAreOfferedAndTheAcceptedOneIsKept)
 {
+  m_nDropFirst = 990;
+  m_nDropLast = 1030;
   CWaveWnd* pSource = OpenTrial(4, 990, 1030);
   ASSERT_NE(pSource, nullptr);
   // One pass: the other result's radio is disabled, the one given chosen and shown.

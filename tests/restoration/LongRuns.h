@@ -52,13 +52,13 @@ inline double BlockSnr(const std::vector<SHORT>& clean, const std::vector<SHORT>
 }
 
 // ReTouch (detect anew off) of io's source with the frames first .. first +
-// count - 1 marked by hand; the engine's result.
+// count - 1 marked by hand with mark; the engine's result.
 inline int ReTouchMarkedRun(CMemoryRestoreIO& io, CReTouchEngine& engine, CDeClickParams& params, int first,
-                            int count, CDeClickResults* pResults = nullptr)
+                            int count, CDeClickResults* pResults = nullptr, BYTE mark = 0x02)
 {
   io.m_detection.assign(io.m_source.size(), 0);
   io.m_bDetectionExists = TRUE;
-  std::fill_n(io.m_detection.begin() + first, count, BYTE(0x02));
+  std::fill_n(io.m_detection.begin() + first, count, mark);
   engine.SetIO(&io);
   params.m_bDetectAnew = 0;
   return engine.Run(&params, pResults, "in.wav", "out.wav", "in.det");

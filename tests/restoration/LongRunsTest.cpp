@@ -173,46 +173,56 @@ std::vector<SHORT> WithScratch(const std::vector<SHORT>& clean, int at, int nLen
 
 // Scratches of 40 to 300 samples on real piano, guitar and speech, some
 // below the recording's peak (what a first pass of DeClick may leave), some
-// above it, marked by hand with some clean sound on either side and repaired
-// by ReTouch with the record's defaults: the block's SNR never falls and
-// rises on average. A block longer than the alarm used to be bridged
-// piece-wise, with the scratch still in the samples between pieces, and lost
-// up to 9 dB where the scratch was below the recording's peak.
+// above it, marked by hand with some clean sound on either side, as marked
+// samples or as a large block, and repaired by ReTouch with the record's
+// defaults: the block's SNR never falls, and rises on average; a scratch
+// that stands far apart from what the sound on both sides foretells is
+// removed whole.
+// A block longer than the alarm used to be bridged piece-wise, with the
+// scratch still in the samples between pieces, and lost up to 9 dB where
+// the scratch was below the recording's peak; a large block was rebuilt
+// whatever it held, and lost up to 7 dB.
 TEST(LongRuns, ReTouchOfAMarkedRunNeverLowersTheBlockSnr)
 {
-  double sum = 0.0;
-  int nRuns = 0;
   const struct {
     const char* file;
     int at[2];
-  } recordings[] = {{"piano_notes.wav", {3000, 4700}},
-                    {"guitar_chords.wav", {3000, 4700}},
-                    {"speech_voiced.wav", {4800, 5300}}};
-  for (const auto& r : recordings) {
-    const char* file = r.file;
-    const std::vector<SHORT> clean = ReadFixture(file);
-    ASSERT_GE(clean.size(), 8000u) << file;
-    for (const int nLength : {40, 80, 150, 300}) {
-      for (const int at : r.at) {
-        for (const double dSize : {0.3, 1.5}) {
-          const std::vector<SHORT> source = WithScratch(clean, at, nLength, dSize, (unsigned)(at + nLength));
-          CMemoryRestoreIO io(1, 44100);
-          io.m_source = source;
-          // Marked by hand: the scratch and a quarter of its length on either side.
-          const int first = at - nLength / 4, count = nLength + nLength / 2;
-          CReTouchEngine engine;
-          CDeClickParams params;
-          params.m_bSpeechMusic = 1;
-          ASSERT_EQ(RESTORE_DONE, ReTouchMarkedRun(io, engine, params, first, count));
-          const double before = BlockSnr(clean, source, first, count),
-                       after = BlockSnr(clean, io.m_output, first, count);
-          EXPECT_GE(after, before) << file << ", scratch of " << nLength << " at " << at << ", size "
-                                   << dSize;
-          sum += after - before;
-          nRuns++;
+    double minGain;  // mean over the recording's blocks, in dB
+  } recordings[] = {{"piano_notes.wav", {3000, 4700}, 5.0},
+                    {"guitar_chords.wav", {3000, 4700}, 5.0},
+                    {"speech_voiced.wav", {4800, 5300}, 8.0}};
+  for (const BYTE mark : {BYTE(0x02), BYTE(0x04)}) {
+    for (const auto& r : recordings) {
+      const char* file = r.file;
+      const std::vector<SHORT> clean = ReadFixture(file);
+      ASSERT_GE(clean.size(), 8000u) << file;
+      double sum = 0.0;
+      int nRuns = 0;
+      for (const int nLength : {40, 80, 150, 300}) {
+        for (const int at : r.at) {
+          for (const double dSize : {0.3, 1.5}) {
+            const std::vector<SHORT> source =
+              WithScratch(clean, at, nLength, dSize, (unsigned)(at + nLength));
+            CMemoryRestoreIO io(1, 44100);
+            io.m_source = source;
+            // Marked by hand: the scratch and a quarter of its length on either side.
+            const int first = at - nLength / 4, count = nLength + nLength / 2;
+            CReTouchEngine engine;
+            CDeClickParams params;
+            params.m_bSpeechMusic = 1;
+            params.m_nLargeBlockMode = mark == 0x04 ? 0 : -1;
+            ASSERT_EQ(RESTORE_DONE, ReTouchMarkedRun(io, engine, params, first, count, nullptr, mark));
+            const double before = BlockSnr(clean, source, first, count),
+                         after = BlockSnr(clean, io.m_output, first, count);
+            EXPECT_GE(after, before) << file << ", mark " << (int)mark << ", scratch of " << nLength << " at "
+                                     << at << ", size " << dSize;
+            sum += after - before;
+            nRuns++;
+          }
         }
       }
+      std::printf("%s, mark 0x%02x: mean gain %.1f dB\n", file, mark, sum / nRuns);
+      EXPECT_GE(sum / nRuns, r.minGain) << file << ", mark " << (int)mark;
     }
   }
-  EXPECT_GE(sum / nRuns, 3.0);
 }

@@ -319,10 +319,11 @@ BOOL CDeClickDlg::ReadControls(CDeClickParams& params, BOOL bQuiet)
     p.m_bSpeechMusic = ::IsDlgButtonChecked(m_hWnd, IDC_DECLICK_SPEECH) == BST_CHECKED;
   }
   if (!readRow(1, 0.0f, 2.0f, kPostfilterRangeId, p.m_fPostFilterThreshold)) return FALSE;
+  // The ReTouch form has its own smoothing and postfiltering boxes: the run follows them too.
+  p.m_bSmoothingOff = ::IsDlgButtonChecked(m_hWnd, 1100) != BST_CHECKED;
+  p.m_bPostFilterOff = ::IsDlgButtonChecked(m_hWnd, 1101) != BST_CHECKED;
   if (!m_bReTouch) {
     p.m_bDetectionOff = ::IsDlgButtonChecked(m_hWnd, 107) != BST_CHECKED;
-    p.m_bSmoothingOff = ::IsDlgButtonChecked(m_hWnd, 1100) != BST_CHECKED;
-    p.m_bPostFilterOff = ::IsDlgButtonChecked(m_hWnd, 1101) != BST_CHECKED;
   } else {
     const struct {
       int nID;

@@ -1,0 +1,115 @@
+// Noise bursts longer than the maximum alarm length on real recordings of
+// four kinds, at ten places each where the sound plays (just before a note
+// or a syllable starts, and in the loudest passages): DeClick with the
+// engine's record and with the Real-time page's, at alarm lengths 50 and 100.
+
+#include "LongRuns.h"
+#include "RestoreFixtures.h"
+#include "restoration/MemoryRestoreIO.h"
+#include "restoration/ReTouchEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace restore_test;
+
+namespace {
+
+struct Recording {
+  const char* file;
+  int ends[10];  // where the bursts end: just before an onset, or in the loudest passages
+  int nMaxKept;  // places of one kind that may keep more than half of the error
+  int nMaxLouder;
+};
+
+// The places, from the excerpts' README rows. In the ensemble's loud, dense
+// passages the model's errors after a burst do not settle and a fill misses
+// a chord that starts inside it: there most 200-sample bursts still keep
+// their error, and up to three fills of ten come out louder.
+const Recording kRecordings[] = {
+  {"guitar_bursts.wav", {6535, 9404, 11516, 14844, 23199, 24700, 28988, 30633, 32592, 34108}, 1, 0},
+  {"speech_bursts.wav", {7356, 8857, 10460, 12208, 13893, 24033, 26455, 31932, 33433, 35109}, 2, 0},
+  {"piano_bursts.wav", {4512, 6168, 8062, 9914, 12481, 19644, 21948, 25532, 29308, 32892}, 1, 0},
+  {"ensemble_bursts.wav", {7612, 9232, 13372, 15036, 16754, 18812, 25980, 31612, 33192, 34957}, 9, 3},
+};
+
+constexpr int kLengths[] = {45, 60, 100, 200};
+constexpr int kHalf = 4500;  // each run covers this much on either side of the burst's end
+
+// The Real-time page's record: no smoothing, no post filter, music.
+CDeClickParams RealTimeParams()
+{
+  CDeClickParams p;
+  p.m_bSpeechMusic = 0;
+  p.m_bSmoothingOff = 1;
+  p.m_bPostFilterOff = 1;
+  p.m_fPostFilterThreshold = 0.0f;
+  return p;
+}
+
+double LargestError(const std::vector<SHORT>& clean, const std::vector<SHORT>& v, int at, int nLength)
+{
+  double e = 0.0;
+  for (int t = at; t < at + nLength; t++) e = std::max(e, std::fabs((double)v[t] - clean[t]));
+  return e;
+}
+
+}  // namespace
+
+// Of the ten places of each kind, at most one (two in speech) keeps more than
+// half of the burst's RMS error (a drop below 6 dB), and no repair is louder
+// than the damage: its largest error over the burst and the samples next to
+// it stays below the burst's (the ensemble apart, above). The table is
+// printed when a kind fails.
+TEST(BurstTable, FewPlacesKeepHalfTheErrorAndNoneIsLouder)
+{
+  std::string table;
+  int nBad = 0;
+  for (const Recording& r : kRecordings) {
+    const std::vector<SHORT> recording = ReadFixture(r.file);
+    ASSERT_GE(recording.size(), 40000u) << r.file;
+    for (const int bRealTime : {0, 1}) {
+      for (const SHORT nMax : {50, 100}) {
+        char row[160];
+        std::snprintf(row, sizeof row, "%-20s %-9s alarm %3d:", r.file, bRealTime ? "real-time" : "engine",
+                      nMax);
+        table += row;
+        for (const int nLength : kLengths) {
+          int nKept = 0, nLouder = 0;
+          for (const int end : r.ends) {
+            const std::vector<SHORT> clean(recording.begin() + end - kHalf, recording.begin() + end + kHalf);
+            const int at = kHalf - nLength;
+            const std::vector<SHORT> source = WithBurst(clean, at, nLength, (unsigned)(end + nLength));
+            CMemoryRestoreIO io(1, 44100);
+            io.m_source = source;
+            CDeClickEngine engine;
+            engine.SetIO(&io);
+            CDeClickParams params = bRealTime ? RealTimeParams() : CDeClickParams();
+            params.m_nMaxAlarmLength = nMax;
+            ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+            ASSERT_EQ(io.m_output.size(), clean.size());
+            const double drop = ErrorDrop(clean, source, io.m_output, at, nLength);
+            // The repair's largest error, over the burst and 16 samples on either side.
+            const double damage = LargestError(clean, source, at, nLength),
+                         repair = LargestError(clean, io.m_output, at - 16, nLength + 32);
+            nKept += drop < 6.0;
+            nLouder += repair > damage;
+          }
+          const char* kind = bRealTime ? " real-time" : " engine";
+          EXPECT_LE(nKept, r.nMaxKept) << r.file << kind << ", alarm " << nMax << ", bursts of " << nLength;
+          EXPECT_LE(nLouder, r.nMaxLouder)
+            << r.file << kind << ", alarm " << nMax << ", bursts of " << nLength;
+          nBad += nKept > r.nMaxKept || nLouder > r.nMaxLouder;
+          std::snprintf(row, sizeof row, "  %3d: %d kept %d louder", nLength, nKept, nLouder);
+          table += row;
+        }
+        table += "\n";
+      }
+    }
+  }
+  if (nBad > 0) std::printf("%s", table.c_str());
+}
