@@ -115,13 +115,13 @@ void FadeInto(T* pOut, const T* pNew, int nSamples, int nChannels, int nDone, in
 
 // One step of frames through the bank heard, and through the new one while the sound fades over to
 // it.
-void CNotcherSoundProcessor::FilterStep(int nRead, int nAlign)
+void CNotcherSoundProcessor::FilterStep(const BYTE* pIn, int nRead, int nAlign)
 {
   if (m_bUpdate && m_nFadeDone < 0) TakeUpdate(nAlign);
   const int nBytes = nRead * nAlign;
-  m_pBank->Process(m_in.data(), nBytes, m_out.data());
+  m_pBank->Process(pIn, nBytes, m_out.data());
   if (m_nFadeDone >= 0) {
-    m_pNextBank->Process(m_in.data(), nBytes, m_fade.data());
+    m_pNextBank->Process(pIn, nBytes, m_fade.data());
     const int nChannels = std::max<int>(m_input.m_format.m_nChannels, 1);
     if (m_input.m_format.m_wBitsPerSample == 8)
       FadeInto(m_out.data(), m_fade.data(), nBytes, nChannels, m_nFadeDone, FADE_FRAMES);
@@ -134,8 +134,8 @@ void CNotcherSoundProcessor::FilterStep(int nRead, int nAlign)
       m_nFadeDone = -1;
     }
   }
-  KeepHistory(m_in.data(), nRead, nAlign);
-  if (m_bBypass) std::memcpy(m_out.data(), m_in.data(), size_t(nBytes));
+  KeepHistory(pIn, nRead, nAlign);
+  if (m_bBypass) std::memcpy(m_out.data(), pIn, size_t(nBytes));
 }
 
 int CNotcherSoundProcessor::GetStepFrames() const
@@ -160,7 +160,7 @@ int CNotcherSoundProcessor::Process()
     int nRead = Read(m_in.data(), nFrames);
     bLast = nRead < nFrames;
     if (nRead <= 0) break;
-    FilterStep(nRead, nAlign);
+    FilterStep(m_in.data(), nRead, nAlign);
     if (!m_bStop) Write(m_out.data(), nRead);
   }
   return 0;
@@ -194,11 +194,7 @@ BOOL CNotcherSoundProcessor::FilterLead(int nFrames, int nAlign)
   for (int nDone = 0; nDone < nHeld && !m_bStop; nDone += nFrames) {
     CCountedLockScope scope(m_engineLock);
     const int n = std::min(nFrames, nHeld - nDone);
-    const BYTE* pIn = in.data() + size_t(nDone) * nAlign;
-    if (m_bBypass)
-      std::memcpy(m_out.data(), pIn, size_t(n) * nAlign);
-    else
-      m_pBank->Process(pIn, n * nAlign, m_out.data());
+    FilterStep(in.data() + size_t(nDone) * nAlign, n, nAlign);
     if (!m_bStop) Write(m_out.data(), n);
   }
   return bLast;

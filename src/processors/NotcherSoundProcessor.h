@@ -46,7 +46,7 @@ class CNotcherSoundProcessor : public CSoundProcessor {
 
  private:
   BOOL FilterLead(int nFrames, int nAlign);
-  void FilterStep(int nRead, int nAlign);
+  void FilterStep(const BYTE* pIn, int nRead, int nAlign);
   // Designs the record into the other bank, warmed over the input kept, and starts the fade.
   void TakeUpdate(int nAlign);
   void KeepHistory(const BYTE* pIn, int nFrames, int nAlign);
