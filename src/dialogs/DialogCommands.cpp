@@ -68,14 +68,18 @@ ON_COMMAND(ID_TEST_DEHUM, OnTestDeHum)
 ON_COMMAND(ID_RESTORE_REAL_TIME, OnRestoreRealTime)
 END_MESSAGE_MAP()
 
+CWaveWnd* GetSourceWndOrSay(CMainFrame* pFrame, UINT nNoSourceId)
+{
+  CWaveWnd* pSource = pFrame->GetSourceWnd();
+  if (!pSource) ErrorBoxId(nNoSourceId);
+  return pSource;
+}
+
 CWaveWnd* PrepareSourceAndDestination(CMainFrame* pFrame, CString& strDestination, UINT nNoSourceId,
                                       RegisterPrompt prompt)
 {
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(nNoSourceId);
-    return nullptr;
-  }
+  CWaveWnd* pSource = GetSourceWndOrSay(pFrame, nNoSourceId);
+  if (!pSource) return nullptr;
   if (prompt == RegisterPrompt::Ask)
     pFrame->PromptToRegister(pSource);
   else

@@ -84,6 +84,8 @@ class CString;
 class CWaveWnd;
 // Whether a processing command offers an unregistered source for registration before it starts.
 enum class RegisterPrompt { Ask, Skip };
+// The frame's source window; NULL, after message nNoSourceId, when no window is marked Source.
+CWaveWnd* GetSourceWndOrSay(CMainFrame* pFrame, UINT nNoSourceId);
 // The frame's source window with its destination prepared as every processing command does (with
 // RegisterPrompt::Ask the source is offered for registration first); NULL, after message nNoSourceId
 // when there is no source, or when the destination is refused.

@@ -1,5 +1,6 @@
 #include "filterbuilder/FilterBuilderCommands.h"
 
+#include "dialogs/DialogCommands.h"
 #include "filterbuilder/FilterBuilderDlg.h"
 #include "platform/afxwin/CmdUI.h"
 #include "shell/MainFrame.h"
@@ -45,11 +46,8 @@ void CFilterBuilderCommands::OnTestMyFilter()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(5259);
-    return;
-  }
+  CWaveWnd* pSource = GetSourceWndOrSay(pFrame, 5259);
+  if (!pSource) return;
   CFilterBuilderDlg dialog(IDD_MYFILTER_TEST, pSource);
   dialog.DoModal();
 }

@@ -19,7 +19,7 @@ using namespace restore_test;
 
 namespace {
 
-struct Recording {
+struct BurstRecording {
   const char* file;
   int ends[10];  // where the bursts end: just before an onset, or in the loudest passages
   int nMaxKept;  // places of one kind that may keep more than half of the error
@@ -30,7 +30,7 @@ struct Recording {
 // passages the model's errors after a burst do not settle and a fill misses
 // a chord that starts inside it: there most 200-sample bursts still keep
 // their error, and up to three fills of ten come out louder.
-const Recording kRecordings[] = {
+const BurstRecording kRecordings[] = {
   {"guitar_bursts.wav", {6535, 9404, 11516, 14844, 23199, 24700, 28988, 30633, 32592, 34108}, 1, 0},
   {"speech_bursts.wav", {7356, 8857, 10460, 12208, 13893, 24033, 26455, 31932, 33433, 35109}, 2, 0},
   {"piano_bursts.wav", {4512, 6168, 8062, 9914, 12481, 19644, 21948, 25532, 29308, 32892}, 1, 0},
@@ -69,7 +69,7 @@ TEST(BurstTable, FewPlacesKeepHalfTheErrorAndNoneIsLouder)
 {
   std::string table;
   int nBad = 0;
-  for (const Recording& r : kRecordings) {
+  for (const BurstRecording& r : kRecordings) {
     const std::vector<SHORT> recording = ReadFixture(r.file);
     ASSERT_GE(recording.size(), 40000u) << r.file;
     for (const int bRealTime : {0, 1}) {

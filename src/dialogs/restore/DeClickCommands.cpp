@@ -43,11 +43,8 @@ void CDialogCommands::OnTestDeClick()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(kNoSourceId);
-    return;
-  }
+  CWaveWnd* pSource = GetSourceWndOrSay(pFrame, kNoSourceId);
+  if (!pSource) return;
   pFrame->m_bSkipRegisterPrompt = FALSE;
   ::OnTestDeClick(pSource);
 }

@@ -28,11 +28,8 @@ void CDialogCommands::OnTestDeHum()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(kNoSourceId);
-    return;
-  }
+  CWaveWnd* pSource = GetSourceWndOrSay(pFrame, kNoSourceId);
+  if (!pSource) return;
   pFrame->PromptToRegister(pSource);
   ::OnTestDeHum(pSource);
 }

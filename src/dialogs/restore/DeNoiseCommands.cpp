@@ -56,11 +56,8 @@ void FrameTest(BOOL bDeHiss)
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(bDeHiss ? 5210 : 5037);
-    return;
-  }
+  CWaveWnd* pSource = GetSourceWndOrSay(pFrame, bDeHiss ? 5210 : 5037);
+  if (!pSource) return;
   TestForm(pSource, bDeHiss);
 }
 
@@ -121,10 +118,7 @@ void OnFrameNoiseStudio()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(5259);
-    return;
-  }
+  CWaveWnd* pSource = GetSourceWndOrSay(pFrame, 5259);
+  if (!pSource) return;
   pSource->OnNoiseStudio();
 }

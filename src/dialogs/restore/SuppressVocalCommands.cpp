@@ -19,11 +19,8 @@ void CDialogCommands::OnSuppressVocal()
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CWaveWnd* pSource = pFrame->GetSourceWnd();
-  if (!pSource) {
-    ErrorBoxId(kNoSourceId);
-    return;
-  }
+  CWaveWnd* pSource = GetSourceWndOrSay(pFrame, kNoSourceId);
+  if (!pSource) return;
   if (pSource->GetWaveFile().Header().m_nChannels != 2) {
     ErrorBoxId(kNotStereoId);
     return;
