@@ -316,7 +316,10 @@ class CRestoreCore {
   BOOL NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const;
   void PlanMarkedRun(LONG n);
   void PlanLargeBlock(LONG n);
-  BOOL FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, BOOL bKeepSound);
+  // What a fill is for: a burst is filled whole and the current sample is already the newest of the
+  // processed and past rings; a marked run keeps the sound it still carries (Repair).
+  enum class RunFill { burst, markedRun };
+  BOOL FillRun(LONG n, int nFirst, int nLast, RunFill kind);
   float RunSample(int p) const;
   inline void Emit(int i, float level, WORD flags, BOOL bRegular);
   void AdaptPostFilter();

@@ -68,7 +68,7 @@ void CRestoreCore::PlanBurst(LONG n)
   if (fRough < BURST_NOISE || (!bNoiseAfter && fRough < BURST_ROUGH * Roughness(vAfter, BURST_AFTER))) return;
   // The gap reaches BURST_TAIL past the last loud error, over the burst's decay.
   nLast += BURST_TAIL;
-  if (!FillRun(n, nFirst, nLast, TRUE, FALSE)) return;
+  if (!FillRun(n, nFirst, nLast, RunFill::burst)) return;
   // The state takes the alarm's samples as they now stand, so the samples
   // ahead are predicted from the fill.
   for (int i = 0; i < k; i++) m_x[i] = LevelFree(i);
@@ -117,7 +117,7 @@ void CRestoreCore::PlanMarkedRun(LONG n)
   while (nRun < CRunInterpolator::MAX_GAP + 1 && (m_detRing[(m_di + 1 + nRun) & RMASK] & m_bitAlarm)) nRun++;
   m_nRunSeen = n + nRun - 1;
   if (nRun <= m_nMaxAlarm || nRun > CRunInterpolator::MAX_GAP) return;
-  if (!FillRun(n, 0, nRun - 1, FALSE, TRUE)) return;
+  if (!FillRun(n, 0, nRun - 1, RunFill::markedRun)) return;
   m_nRunStart = n;
   m_nRunEnd = n + nRun - 1;
   m_nRunFills++;
@@ -148,7 +148,7 @@ void CRestoreCore::PlanLargeBlock(LONG n)
   if (nBefore < 1 || nAfter < 1) return;
   const double side = 0.5 * (power(-nBefore, -1) + power(nRun, nRun + nAfter - 1));
   if (power(0, nRun - 1) <= BLOCK_SOUND * side) return;
-  if (!FillRun(n, 0, nRun - 1, FALSE, TRUE)) return;
+  if (!FillRun(n, 0, nRun - 1, RunFill::markedRun)) return;
   m_bTracking = m_bInBlock = FALSE;
   m_nRunSeen = m_nBlockEnd;
   m_nRunStart = n;
@@ -158,12 +158,14 @@ void CRestoreCore::PlanLargeBlock(LONG n)
 }
 
 // Fills the positions nFirst .. nLast from the current sample (index n) from
-// up to MAX_SIDE samples before them and after them. bCurrentInProc: the
-// current sample is already the newest of the processed and past rings, which
-// then take the fill of the gap's samples up to it; the look-ahead takes
-// those from it on.
-BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, BOOL bCurrentInProc, BOOL bKeepSound)
+// up to MAX_SIDE samples before them and after them. For a burst the current
+// sample is already the newest of the processed and past rings, which then
+// take the fill of the gap's samples up to it; the look-ahead takes those
+// from it on.
+BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, RunFill kind)
 {
+  const bool bCurrentInProc = kind == RunFill::burst;
+  const bool bKeepSound = kind == RunFill::markedRun;
   const int nGap = nLast - nFirst + 1;
   // The past ring holds the indexes from the first on.
   const int nBefore = (int)std::min<LONG>(CRunInterpolator::MAX_SIDE, n - m_nFirst + nFirst);
