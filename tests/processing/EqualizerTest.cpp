@@ -523,18 +523,6 @@ EQUALIZERPRESETS ReadPresets(const std::string& path)
   return presets;
 }
 
-std::vector<std::string> ListItems(HWND hDlg, int nID)
-{
-  std::vector<std::string> items;
-  const int n = int(::SendDlgItemMessageA(hDlg, nID, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    char text[512] = "";
-    ::SendDlgItemMessageA(hDlg, nID, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-    items.emplace_back(text);
-  }
-  return items;
-}
-
 }  // namespace
 
 // Presets through 270 on a 9-band source: Add stores the dialog's values (the 10-band row repeats
@@ -563,12 +551,13 @@ TEST_F(EqualizerTest, AnAddedPresetIsWrittenAndReadBackEqual)
             CDialogScript::SetText(hDlg, 1091, "Warm speech");
             CDialogScript::Press(hDlg, IDOK);
           })
-    .Then(IDD_EQ_PRESETS,
-          [](HWND hDlg) {
-            EXPECT_EQ(ListItems(hDlg, 1089), (std::vector<std::string>{"(none)", "Warm speech"}));
-            OrvaSaveScreen((::testing::TempDir() + "eq-presets.png").c_str());
-            CDialogScript::Press(hDlg, IDOK);
-          })
+    .Then(
+      IDD_EQ_PRESETS,
+      [](HWND hDlg) {
+        EXPECT_EQ(CDialogScript::ComboItems(hDlg, 1089), (std::vector<std::string>{"(none)", "Warm speech"}));
+        OrvaSaveScreen((::testing::TempDir() + "eq-presets.png").c_str());
+        CDialogScript::Press(hDlg, IDOK);
+      })
     .Then(IDD_EQUALIZER_9, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });
   Command(40022);
   EXPECT_TRUE(script.Finished()) << script.Done();
@@ -620,7 +609,8 @@ TEST_F(EqualizerTest, DamagedFilesAndFactoryRowsNeverBlockAdd)
   script.Then(IDD_EQUALIZER_10, [](HWND hDlg) { CDialogScript::Press(hDlg, 4); })
     .Then(IDD_EQ_PRESETS,
           [](HWND hDlg) {
-            EXPECT_EQ(ListItems(hDlg, 1089), (std::vector<std::string>{"(none)", "Mine", "* Studio"}));
+            EXPECT_EQ(CDialogScript::ComboItems(hDlg, 1089),
+                      (std::vector<std::string>{"(none)", "Mine", "* Studio"}));
             ::SendDlgItemMessageA(hDlg, 1089, CB_SETCURSEL, 1, 0);
             ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(1089, CBN_SELCHANGE),
                            LPARAM(::GetDlgItem(hDlg, 1089)));
@@ -640,7 +630,8 @@ TEST_F(EqualizerTest, DamagedFilesAndFactoryRowsNeverBlockAdd)
           })
     .Then(IDD_EQ_PRESETS,
           [](HWND hDlg) {
-            EXPECT_EQ(ListItems(hDlg, 1089), (std::vector<std::string>{"(none)", "* Studio", "A", "B"}));
+            EXPECT_EQ(CDialogScript::ComboItems(hDlg, 1089),
+                      (std::vector<std::string>{"(none)", "* Studio", "A", "B"}));
             CDialogScript::Press(hDlg, IDOK);
           })
     .Then(IDD_EQUALIZER_10, [](HWND hDlg) { CDialogScript::Press(hDlg, IDCANCEL); });

@@ -41,18 +41,6 @@ std::vector<uint8_t> TwoPresets(int nCount)
   return bytes;
 }
 
-std::vector<std::string> ListItems(HWND hDlg, int nID)
-{
-  std::vector<std::string> items;
-  const int n = int(::SendDlgItemMessageA(hDlg, nID, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    char text[512] = "";
-    ::SendDlgItemMessageA(hDlg, nID, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-    items.emplace_back(text);
-  }
-  return items;
-}
-
 class EqualizerPresetsFileTest : public ProgramTest {
  protected:
   std::string Eql() const { return (dir / "home").string() + "/orvawin.eql"; }
@@ -102,7 +90,7 @@ TEST_F(EqualizerPresetsFileTest, AFileThatEndsEarlyLoadsWithZerosAndADamagedOneI
     script.Then(IDD_EQUALIZER_10, [](HWND hDlg) { CDialogScript::Press(hDlg, PRESETS); })
       .Then(IDD_EQ_PRESETS,
             [&](HWND hDlg) {
-              listed = ListItems(hDlg, PRESET_LIST);
+              listed = CDialogScript::ComboItems(hDlg, PRESET_LIST);
               ::SetFocus(::GetDlgItem(hDlg, PRESET_LIST));
               OrvaPressKey(VK_DOWN);
             })

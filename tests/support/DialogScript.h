@@ -73,6 +73,18 @@ class CDialogScript {
     ::GetDlgItemTextA(hDlg, nID, text, sizeof text);
     return text;
   }
+  // The items a combo box lists, in order.
+  static std::vector<std::string> ComboItems(HWND hDlg, int nID)
+  {
+    std::vector<std::string> items;
+    const int n = int(::SendDlgItemMessageA(hDlg, nID, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[512] = "";
+      ::SendDlgItemMessageA(hDlg, nID, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+      items.emplace_back(text);
+    }
+    return items;
+  }
   static void SetCheck(HWND hDlg, int nID, BOOL bChecked)
   {
     if (BOOL(::IsDlgButtonChecked(hDlg, nID) == BST_CHECKED) != bChecked) Press(hDlg, nID);
