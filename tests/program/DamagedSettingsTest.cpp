@@ -18,17 +18,23 @@ class DamagedSettingsTest : public ProgramTest {
   {
     std::ofstream(path, std::ios::binary) << text;
   }
+  // A.WAV and B.WAV open in rows, A active; NULL when one does not open.
+  CWaveWnd* OpenTwoTiled()
+  {
+    WriteWav(Path("A.WAV"), 1, 20000);
+    WriteWav(Path("B.WAV"), 1, 20000);
+    if (!Open(Path("B.WAV"))) return nullptr;
+    CWaveWnd* pA = Open(Path("A.WAV"));
+    if (pA) ChooseCommand(ID_WINDOW_TILE_ROWS);
+    return pA;
+  }
 };
 
 TEST_F(DamagedSettingsTest, DamagedFilesReadByACommandAreNamed)
 {
   StartEmpty();
-  WriteWav(Path("A.WAV"), 1, 20000);
-  WriteWav(Path("B.WAV"), 1, 20000);
-  ASSERT_NE(Open(Path("B.WAV")), nullptr);
-  CWaveWnd* pA = Open(Path("A.WAV"));
+  CWaveWnd* pA = OpenTwoTiled();
   ASSERT_NE(pA, nullptr);
-  ChooseCommand(ID_WINDOW_TILE_ROWS);
   const std::string garbage = "not what it should be";
   // A whole record whose rate no sound file has.
   CInfoFile record;
@@ -76,12 +82,8 @@ TEST_F(DamagedSettingsTest, DamagedFilesReadByACommandAreNamed)
 TEST_F(DamagedSettingsTest, DamagedLibrariesAreKeptAsBackupsBeforeTheyAreRewritten)
 {
   StartEmpty();
-  WriteWav(Path("A.WAV"), 1, 20000);
-  WriteWav(Path("B.WAV"), 1, 20000);
-  ASSERT_NE(Open(Path("B.WAV")), nullptr);
-  CWaveWnd* pA = Open(Path("A.WAV"));
+  CWaveWnd* pA = OpenTwoTiled();
   ASSERT_NE(pA, nullptr);
-  ChooseCommand(ID_WINDOW_TILE_ROWS);
   const std::string garbage = "not what it should be";
   const struct {
     const char* what;
