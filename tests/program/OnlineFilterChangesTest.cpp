@@ -153,3 +153,90 @@ TEST_F(OnlineFilterChangesTest, ATypedValueIsHeardAtOnceWithoutABang)
     StopProgram();
   }
 }
+
+// Play result with a value the filter does not take says so and plays nothing (not the filter's
+// defaults); a value typed while the source plays is what Play result then lets hear.
+TEST_F(OnlineFilterChangesTest, PlayResultHearsTheTypedValuesOrSaysWhyNot)
+{
+  WriteWav(Path("OTHER.WAV"), 1, 3000);
+  WriteWav(Path("TONE.WAV"), 1, 16, kRate, kFrames,
+           [](int f, int) { return int(std::lround(kPeak * std::sin(2 * M_PI * kTone * f / kRate))); });
+  enum { PLAY_SOURCE = 1348, BANDSTOP_LOWER = 1096, BANDSTOP_UPPER = 1097 };
+  auto start = [&](const char* played) {
+    StartEmpty();
+    ASSERT_NE(Open(Path("OTHER.WAV")), nullptr);
+    CWaveWnd* pTone = Open(Path("TONE.WAV"));
+    ASSERT_NE(pTone, nullptr);
+    Frame()->SetSourceWnd(pTone);
+    ClickCaption(pTone);
+    OrvaPressKey(VK_HOME);
+    Pump();
+    m_played = Path(played);
+    OrvaSetAudioBackend(OrvaCreateAudioBackend(("file:" + m_played).c_str()));
+  };
+  {
+    SCOPED_TRACE("BandStop from 30 Hz");
+    start("bandstop.wav");
+    std::string strCaption;
+    COrvaMessageBoxScript boxes;
+    CDialogScript script;
+    script
+      .Then(11049,
+            [&](HWND h) {
+              CDialogScript::SetCheck(h, ONLINE, TRUE);
+              CDialogScript::SetText(h, BANDSTOP_LOWER, "30");
+              CDialogScript::SetText(h, BANDSTOP_UPPER, "100");
+              CDialogScript::Press(h, PLAY_RESULT);
+            })
+      .Then(11049, [&](HWND h) {
+        strCaption = CDialogScript::GetText(h, PLAY_RESULT);
+        OrvaPressKey(VK_ESCAPE);
+      });
+    ASSERT_GE(ChooseCommand(ID_TOOLBOX_BANDSTOP, FALSE, FALSE), 0);
+    ASSERT_TRUE(script.Finished()) << script.Done();
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.LastText().find("40"), std::string::npos) << boxes.LastText();
+    EXPECT_EQ(Played(), 0u);
+    EXPECT_EQ(strCaption.find("Stop"), std::string::npos) << strCaption;
+    OrvaSetAudioBackend(nullptr);
+    StopProgram();
+  }
+  {
+    SCOPED_TRACE("LowPass 1000 Hz, 30 typed while the source plays");
+    start("lowpass.wav");
+    size_t nSwitch = 0;
+    COrvaMessageBoxScript boxes;
+    CDialogScript script;
+    script
+      .Then(154,
+            [&](HWND h) {
+              CDialogScript::SetCheck(h, ONLINE, TRUE);
+              CDialogScript::SetText(h, FREQUENCY, "1000");
+              CDialogScript::Press(h, PLAY_SOURCE);
+            })
+      .Then(
+        154, [&](HWND h) { TypeOver(h, FREQUENCY, "30"); }, PlayedAtLeast(size_t(0.3 * kRate)))
+      .Then(
+        154,
+        [&](HWND h) {
+          nSwitch = Played();
+          CDialogScript::Press(h, PLAY_RESULT);
+        },
+        PlayedAtLeast(size_t(0.6 * kRate)))
+      .Then(
+        154, [&](HWND h) { CDialogScript::Press(h, PLAY_RESULT); },
+        CDialogScript::Within([&] { return Played() >= nSwitch + size_t(0.8 * kRate); }, 30))
+      .Then(154, [](HWND) { OrvaPressKey(VK_ESCAPE); });
+    ASSERT_GE(ChooseCommand(ID_TOOLBOX_LOWPASS, FALSE, FALSE), 0);
+    ASSERT_TRUE(script.Finished()) << script.Done() << " " << boxes.LastText();
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastText();
+    const std::vector<int16_t> played = SamplesOf(m_played);
+    ASSERT_GE(played.size(), nSwitch + size_t(0.7 * kRate));
+    const int nBefore = PeakOf(played, nSwitch - kRate / 5, nSwitch);
+    const int nAfter = PeakOf(played, nSwitch + kRate / 2, nSwitch + size_t(0.7 * kRate));
+    EXPECT_GE(nBefore, 3000) << nBefore << " before, " << nAfter << " after";
+    EXPECT_LE(nAfter, 900) << nBefore << " before, " << nAfter << " after";
+    OrvaSetAudioBackend(nullptr);
+    StopProgram();
+  }
+}

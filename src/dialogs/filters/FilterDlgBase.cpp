@@ -235,6 +235,12 @@ void CFilterDlgBase::OnPlayResult()
     PlayProcessedRange(TRUE);
     return;
   }
+  if (m_online.GetState() != COnlinePreview::playingResult) {
+    // The result is heard only with values the filter takes: else the box (or the red edits while
+    // the source plays) says what is wrong, and the processor's defaults are never heard instead.
+    FilterSettings settings;
+    if (GetParams(settings, TRUE) != 0) return;
+  }
   const BOOL bWasRunning = IsRunning();
   m_online.OnPlayResult();
   AfterOnlineClick(bWasRunning);

@@ -95,9 +95,12 @@ void COnlinePreview::OnPlayResult()
     Stop();
     return;
   }
+  const BOOL bFromSource = m_state == playingSource;
   if (m_state == stopped && !StartProcessor(FALSE)) return;
   m_pPreview->SetBypass(FALSE);
   m_state = playingResult;
+  // Values changed while the source played are heard now.
+  if (bFromSource) PassParameters();
   SetCaptions();
 }
 
