@@ -229,6 +229,12 @@ class CRestoreCore {
   // its errors of prediction backwards from the signal after it have
   // BURST_BACK times the mean square of those there (NoiseAgainstAfter).
   static constexpr double BURST_BACK = 32.0;
+  // Where the errors after a run stay high all the same, the burst ends at
+  // its last second difference that stands BURST_EDGE times above those
+  // before it and within 1 / BURST_EDGE_INSIDE of those inside it (RoughEnd),
+  // and is one when it is noise against the signal after that end.
+  static constexpr double BURST_EDGE = 64.0;
+  static constexpr double BURST_EDGE_INSIDE = 1024.0;
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -314,6 +320,7 @@ class CRestoreCore {
   void KeepSource(int A);
   void PlanBurst(LONG n);
   BOOL NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const;
+  int RoughEnd(int nFirst, int nLast, int pBefore) const;
   void PlanMarkedRun(LONG n);
   void PlanLargeBlock(LONG n);
   // What a fill is for: a burst is filled whole and the current sample is already the newest of the

@@ -18,8 +18,9 @@ float CRestoreCore::RunSample(int p) const
 // signal after it (BURST_NOISE, BURST_ROUGH) and the model's prediction errors
 // from its start on fall back, within BURST_REACH times the maximum length, to
 // the level of those before it and stay there (BURST_AFTER_ERROR), or it is
-// noise against the signal after it (NoiseAgainstAfter). The burst,
-// from the alarm's first sample to its last loud error, is then filled at
+// noise against the signal after it (NoiseAgainstAfter). The burst, from the
+// alarm's first sample to its last loud error (or, where a note starts right
+// after it, to where its roughness ends: RoughEnd), is then filled at
 // once: the samples ahead reach the model repaired, and the alarm closes over
 // the fill, with its samples past the burst as read.
 void CRestoreCore::PlanBurst(LONG n)
@@ -54,11 +55,21 @@ void CRestoreCore::PlanBurst(LONG n)
   }
   // A note or a voice that starts goes on louder than the signal before it,
   // and is foreseen from what follows it; a burst before it is not.
-  const int pAfter = nLast + BURST_QUIET + 1;
+  int pAfter = nLast + BURST_QUIET + 1;
   double after = 0.0;
   for (int p = pAfter; p < pAfter + BURST_AFTER; p++) after += (double)error(p) * error(p);
-  const BOOL bNoiseAfter = NoiseAgainstAfter(nFirst, nLast, pAfter);
-  if (after > BURST_AFTER_ERROR * BURST_AFTER * var && !bNoiseAfter) return;
+  BOOL bNoiseAfter = NoiseAgainstAfter(nFirst, nLast, pAfter);
+  if (after > BURST_AFTER_ERROR * BURST_AFTER * var && !bNoiseAfter) {
+    // The errors stay high past a burst where a note starts right after it:
+    // the burst then ends where its roughness does, and is noise against the
+    // signal after that end (the note is foreseen from its own course).
+    const int nEnd = RoughEnd(nFirst, nLast, nFirst - nErrors);
+    if (nEnd + BURST_QUIET >= nLast) return;
+    pAfter = nEnd + BURST_QUIET + 1;
+    if (!NoiseAgainstAfter(nFirst, nEnd, pAfter)) return;
+    nLast = nEnd;
+    bNoiseAfter = TRUE;
+  }
   // A burst is noise, and rough beside the signal after it unless it is noise
   // against that signal.
   float vAlarm[N], vAfter[BURST_AFTER];
@@ -76,6 +87,32 @@ void CRestoreCore::PlanBurst(LONG n)
   m_nRunStart = n + nFirst;
   m_nRunEnd = n + nLast;
   m_nRunFills++;
+}
+
+// The end of a burst that runs from nFirst: the last position up to nLast
+// whose squared second difference stands BURST_EDGE times above the median
+// one of the samples pBefore .. nFirst - 1, and above the median one of the
+// alarm's samples over BURST_EDGE_INSIDE. nLast when there is nothing to
+// compare with.
+int CRestoreCore::RoughEnd(int nFirst, int nLast, int pBefore) const
+{
+  auto d2 = [&](int p) {
+    const double d = (double)RunSample(p - 1) - 2.0 * RunSample(p) + RunSample(p + 1);
+    return d * d;
+  };
+  double side[BURST_SIDE], inside[N];
+  int nSide = 0, nInside = 0;
+  for (int p = pBefore + 1; p < nFirst - 1 && nSide < BURST_SIDE; p++) side[nSide++] = d2(p);
+  for (int p = nFirst + 1; p < 0; p++) inside[nInside++] = d2(p);
+  if (nSide == 0 || nInside == 0) return nLast;
+  std::nth_element(side, side + nSide / 2, side + nSide);
+  std::nth_element(inside, inside + nInside / 2, inside + nInside);
+  const double limit =
+    std::max(BURST_EDGE * std::max(1.0, side[nSide / 2]), inside[nInside / 2] / BURST_EDGE_INSIDE);
+  int nEnd = nFirst;
+  for (int p = nFirst; p <= nLast; p++)
+    if (d2(p) > limit) nEnd = p;
+  return nEnd;
 }
 
 // TRUE when the run nFirst .. nLast ends in noise against the signal after

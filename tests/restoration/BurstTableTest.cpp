@@ -34,15 +34,15 @@ struct BurstRecording {
 // The places, from the excerpts' README rows. In the ensemble's loud, dense
 // passages the model's errors after a burst do not settle and a fill misses
 // a chord that starts inside it: there most 200-sample bursts still keep
-// their error, and up to three fills of ten come out louder.
+// their error, and up to two fills of ten come out louder.
 const BurstRecording kRecordings[] = {
   {"guitar_bursts.wav", {6535, 9404, 11516, 14844, 23199, 24700, 28988, 30633, 32592, 34108}, 1, 0},
   {"speech_bursts.wav", {7356, 8857, 10460, 12208, 13893, 24033, 26455, 31932, 33433, 35109}, 2, 0},
-  {"piano_bursts.wav", {4512, 6168, 8062, 9914, 12481, 19644, 21948, 25532, 29308, 32892}, 1, 0},
-  {"ensemble_bursts.wav", {7612, 9232, 13372, 15036, 16754, 18812, 25980, 31612, 33192, 34957}, 9, 3},
+  {"piano_bursts.wav", {4512, 6168, 8062, 9914, 12481, 19644, 21948, 25532, 29308, 32892}, 0, 0},
+  {"ensemble_bursts.wav", {7612, 9232, 13372, 15036, 16754, 18812, 25980, 31612, 33192, 34957}, 9, 2},
   {"piano_stereo_bursts.wav",
    {4512, 6168, 8062, 9914, 12481, 19644, 21948, 25532, 29308, 32892},
-   1,
+   0,
    0,
    2,
    200,
@@ -135,4 +135,30 @@ TEST(BurstTable, FewPlacesKeepHalfTheErrorAndNoneIsLouder)
     }
   }
   if (nBad > 0) std::printf("%s", table.c_str());
+}
+
+// A burst of 200 samples right before a guitar note whose start the model
+// does not foresee (its errors stay high after the burst) is filled up to
+// where the burst's roughness ends, with either record and alarm length.
+TEST(BurstTable, ABurstRightBeforeANoteIsFilled)
+{
+  const std::vector<SHORT> recording = ReadFixture("guitar_bursts.wav");
+  ASSERT_GE(recording.size(), 40000u);
+  const int end = 30633, nLength = 200, at = kHalf - nLength;
+  const std::vector<SHORT> clean(recording.begin() + end - kHalf, recording.begin() + end + kHalf);
+  const std::vector<SHORT> source = WithBurst(clean, at, nLength, (unsigned)(end + nLength));
+  for (const int bRealTime : {0, 1}) {
+    for (const SHORT nMax : {50, 100}) {
+      CMemoryRestoreIO io(1, 44100);
+      io.m_source = source;
+      CDeClickEngine engine;
+      engine.SetIO(&io);
+      CDeClickParams params = bRealTime ? RealTimeParams() : CDeClickParams();
+      params.m_nMaxAlarmLength = nMax;
+      ASSERT_EQ(RESTORE_DONE, engine.Run(&params, nullptr, "in.wav", "out.wav", "out.det"));
+      EXPECT_GE(ErrorDrop(clean, source, io.m_output, at, nLength), 6.0) << bRealTime << " " << nMax;
+      EXPECT_LT(LargestError(clean, io.m_output, at - 16, nLength + 32),
+                LargestError(clean, source, at, nLength));
+    }
+  }
 }
