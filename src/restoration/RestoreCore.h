@@ -234,7 +234,7 @@ class CRestoreCore {
   // before it and within 1 / BURST_EDGE_INSIDE of those inside it (RoughEnd),
   // and is one when it is noise against the signal after that end.
   static constexpr double BURST_EDGE = 64.0;
-  static constexpr double BURST_EDGE_INSIDE = 1024.0;
+  static constexpr double BURST_EDGE_INSIDE = 32.0;
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation

@@ -42,9 +42,8 @@ void CRestoreCore::PlanBurst(LONG n)
   const double var = std::max(1.0, e2[nErrors / 2] / MEDIAN_SQUARE), limit = BURST_ERROR * BURST_ERROR * var;
   // The last loud error before BURST_QUIET quiet ones ends the burst.
   const int nReach = std::min<int>(BURST_REACH * m_nMaxAlarm, CRunInterpolator::MAX_GAP);
-  int nLast = nFirst, nQuiet = 0;
-  for (int p = nFirst; nQuiet < BURST_QUIET; p++) {
-    if (p - nQuiet - nFirst >= nReach) return;
+  int nLast = nFirst, nQuiet = 0, p = nFirst;
+  for (; nQuiet < BURST_QUIET && p - nQuiet - nFirst < nReach; p++) {
     const double e = error(p);
     if (e * e > limit) {
       nLast = p;
@@ -53,18 +52,24 @@ void CRestoreCore::PlanBurst(LONG n)
       nQuiet++;
     }
   }
+  const BOOL bSettled = nQuiet == BURST_QUIET;
   // A note or a voice that starts goes on louder than the signal before it,
-  // and is foreseen from what follows it; a burst before it is not.
+  // and is foreseen from what follows it; a burst before it is not. Where the
+  // errors do not settle within the reach, the burst may still end where its
+  // roughness does.
   int pAfter = nLast + BURST_QUIET + 1;
   double after = 0.0;
-  for (int p = pAfter; p < pAfter + BURST_AFTER; p++) after += (double)error(p) * error(p);
-  BOOL bNoiseAfter = NoiseAgainstAfter(nFirst, nLast, pAfter);
-  if (after > BURST_AFTER_ERROR * BURST_AFTER * var && !bNoiseAfter) {
-    // The errors stay high past a burst where a note starts right after it:
-    // the burst then ends where its roughness does, and is noise against the
-    // signal after that end (the note is foreseen from its own course).
-    const int nEnd = RoughEnd(nFirst, nLast, nFirst - nErrors);
-    if (nEnd + BURST_QUIET >= nLast) return;
+  BOOL bNoiseAfter = FALSE;
+  if (bSettled) {
+    for (int q = pAfter; q < pAfter + BURST_AFTER; q++) after += (double)error(q) * error(q);
+    bNoiseAfter = NoiseAgainstAfter(nFirst, nLast, pAfter);
+  }
+  if (!bSettled || (after > BURST_AFTER_ERROR * BURST_AFTER * var && !bNoiseAfter)) {
+    // The errors stay high past a burst where a note starts right after it
+    // (or a loud passage goes on): the burst then ends where its roughness
+    // does, and is noise against the signal after that end.
+    const int nEnd = RoughEnd(nFirst, bSettled ? nLast : p - 1, nFirst - nErrors);
+    if (nEnd + BURST_QUIET >= (bSettled ? nLast : p - 1)) return;
     pAfter = nEnd + BURST_QUIET + 1;
     if (!NoiseAgainstAfter(nFirst, nEnd, pAfter)) return;
     nLast = nEnd;
