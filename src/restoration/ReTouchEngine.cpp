@@ -127,13 +127,17 @@ int ScanDetectionFile(CRestoreIO* pIO, LONG nFirst, LONG nLast, int nMaxAlarm, c
   }
   if (nFirst == -1) nFirst = 0;
   if (nLast == -1) nLast = nLength - 1;
-  const LONG a = std::max<LONG>(0, nFirst - 7000);
-  const LONG b = std::min<LONG>(nLast + 2200, nLength - 1);
+  // The scan reaches this far before and after the range; a longer scan than
+  // kDialogBytes shows its progress.
+  constexpr LONG kBefore = 7000, kAfter = 2200, kDialogBytes = 30000;
+  const LONG a = std::max<LONG>(0, nFirst - kBefore);
+  const LONG b = std::min<LONG>(nLast + kAfter, nLength - 1);
   const LONG n = b - a;
-  const BOOL bDialog = n > 30000;
+  const BOOL bDialog = n > kDialogBytes;
   if (bDialog) pIO->OpenProgress(RESTORE_PROGRESS_SCAN);
 
-  CScanCounters counters[2] = {{0x02, 0x04}, {0x08, 0x10}};
+  CScanCounters counters[2] = {{CRestoreCore::MARK_ALARM, CRestoreCore::MARK_BLOCK},
+                               {CRestoreCore::MARK_ALARM_RIGHT, CRestoreCore::MARK_BLOCK_RIGHT}};
   LONG pos = a;
   while (pos < b) {
     if (bDialog && pIO->SetPercent((int)((double)(pos - a) / n * 100.0), TRUE)) break;
@@ -153,12 +157,13 @@ int ScanDetectionFile(CRestoreIO* pIO, LONG nFirst, LONG nLast, int nMaxAlarm, c
   BOOL bAnyBlock = FALSE;
   for (int c = 0; c < nChannels; c++) {
     counters[c].Finish();
-    if (counters[c].nLongest > nMaxAlarm) nResult |= 1;
-    if (counters[c].nLongestBlock > 1500) nResult |= 2;
-    if (counters[c].bClose) nResult |= 4;
+    if (counters[c].nLongest > nMaxAlarm) nResult |= CRestoreEngine::CHECK_LONG_RUN;
+    if (counters[c].nLongestBlock > CRestoreEngine::CHECK_BLOCK_FRAMES)
+      nResult |= CRestoreEngine::CHECK_LONG_BLOCK;
+    if (counters[c].bClose) nResult |= CRestoreEngine::CHECK_CLOSE_BLOCKS;
     if (counters[c].nLongestBlock > 0) bAnyBlock = TRUE;
   }
-  if (!bAnyBlock) nResult |= 8;
+  if (!bAnyBlock) nResult |= CRestoreEngine::CHECK_NO_BLOCK;
   return nResult;
 }
 

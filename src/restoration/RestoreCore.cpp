@@ -223,7 +223,7 @@ BOOL CRestoreCore::StepFront(LONG n, float x, BYTE mark, float& s)
   m_rings->look[m_li] = y;
   if (m_bPulseMode) AnalyzeSample(y, n);
   if (bBlocks && m_bTracking && n == m_nBlockStart) PlanLargeBlock(n);
-  if (m_bRepairMarks && (m_curMark & m_bitAlarm) && n > m_nRunSeen && n > F + 300 &&
+  if (m_bRepairMarks && (m_curMark & m_bitAlarm) && n > m_nRunSeen && n > F + WARM_UP &&
       (!bBlocks || (!m_bTracking && !m_bInBlock)))
     PlanMarkedRun(n);
 
@@ -259,7 +259,7 @@ void CRestoreCore::StepBack(LONG n, float s)
   const BOOL bZeroR = m_fR == 0.0f;
 
   m_bUnknown = FALSE;
-  if (n > F + 300) {
+  if (n > F + WARM_UP) {
     m_bUnknown = m_bOutlier;
     if (bBlocks) {
       if (!m_bTracking && (m_bInBlock || (m_curMark & m_bitAlarm))) m_bUnknown = TRUE;
@@ -271,8 +271,8 @@ void CRestoreCore::StepBack(LONG n, float s)
   }
 
   if (m_bUnknown || m_L > P + 1) m_L++;
-  if (m_L > m_nMaxAlarm + 5) {
-    if (m_L == m_nMaxAlarm + 6) {
+  if (m_L > FullAlarmState()) {
+    if (m_L == FullAlarmState() + 1) {
       m_nLongAlarms++;
       m_bLongAlarm = TRUE;
     }
@@ -285,7 +285,7 @@ void CRestoreCore::StepBack(LONG n, float s)
     m_nExtPos = m_nExtPos == 5 ? 0 : m_nExtPos + 1;
   }
   if (m_L == P + 2) SaveSnapshot();
-  if (n > F + 300) UpdateAlarmCounters();
+  if (n > F + WARM_UP) UpdateAlarmCounters();
   if (!m_bUnknown && m_wPulse == 0) UpdateErrorVariance();
 
   const BOOL bAdapt = m_L == P + 1 && m_bModelUpdate && !m_bFreezeModel;
@@ -301,17 +301,17 @@ void CRestoreCore::StepBack(LONG n, float s)
     KeepStable(m_a, m_aStable, n > m_nFirst + 100);
   }
 
-  if (m_L == m_nMaxAlarm + 5 && !m_bRepairMarks && n > m_nRunEnd) PlanBurst(n);
+  if (m_L == FullAlarmState() && !m_bRepairMarks && n > m_nRunEnd) PlanBurst(n);
 
-  WORD flags = (WORD)(m_bUnknown ? 1 : 0);
-  if (n >= m_nRunStart && n <= m_nRunEnd) flags |= 4;
-  if (m_bPulseMode && !m_bRepairMarks && m_wPulse) flags |= 2;
+  WORD flags = (WORD)(m_bUnknown ? ALARM_UNKNOWN : 0);
+  if (n >= m_nRunStart && n <= m_nRunEnd) flags |= ALARM_RUN;
+  if (m_bPulseMode && !m_bRepairMarks && m_wPulse) flags |= ALARM_PULSE;
   m_ai = (m_ai + 1) & SMASK;
   m_rings->alarm[m_ai] = flags;
 
   if (m_L > P + 1) {
     int nUnknown = 0;
-    for (int k = 0; k <= P; k++) nUnknown += m_rings->alarm[(m_ai - k) & SMASK] & 1;
+    for (int k = 0; k <= P; k++) nUnknown += m_rings->alarm[(m_ai - k) & SMASK] & ALARM_UNKNOWN;
     if (nUnknown == 0 || m_L == N - 2) CloseAlarm(n);
   }
 
@@ -355,6 +355,6 @@ int CRestoreCore::Run(LONG n, const SHORT* pIn, int nStride, const BYTE* pMarks,
 // with its state in locals.
 BOOL CRestoreCore::IsSteady(LONG n) const
 {
-  return m_L == P + 1 && !m_bRepairMarks && m_nExtSum == 0 && n > m_nFirst + 300 && n > m_nRunEnd + P &&
+  return m_L == P + 1 && !m_bRepairMarks && m_nExtSum == 0 && n > m_nFirst + WARM_UP && n > m_nRunEnd + P &&
          !(m_bLargeBlocks && m_nLargeBlockMode == 1) && !m_bNewestInBlock;
 }

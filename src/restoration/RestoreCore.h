@@ -33,8 +33,8 @@
 //     level  the model level of each sample when it entered the interpolator;
 //     pulse  the pulse flags of the analysis, aligned with look;
 //     proc   the samples that left the look-ahead, for the re-run of an alarm;
-//     alarm  per sample: bit 0 unknown (interpolated), bit 1 pulse, bit 2
-//            in a run filled whole;
+//     alarm  per sample: ALARM_UNKNOWN (interpolated), ALARM_PULSE,
+//            ALARM_RUN (in a run filled whole);
 //     past   the processed samples of the last RING indexes, for the runs
 //            filled whole.
 //
@@ -42,7 +42,9 @@
 // RestoreCoreSteady.cpp (the steady loop), RestoreCoreAlarm.cpp (closing an
 // alarm), RestoreCoreModel.cpp (AR model), RestoreCoreInterpolator.cpp
 // (covariance), RestoreCorePulses.cpp (pulse analysis), RestoreCoreBlocks.cpp
-// (large blocks); RestoreCoreSteps.h holds the kernels and inline steps.
+// (large blocks), RestoreCoreRuns.cpp (bursts and marked runs filled whole,
+// and what counts as a burst); RestoreCoreSteps.h holds the kernels and
+// inline steps.
 class CRestoreCore {
  public:
   enum {
@@ -64,7 +66,20 @@ class CRestoreCore {
     BOUND_REACH = 32,  // older samples that bound an alarm's fill
     LAG_WINDOW = 200,
     HIST = 304,  // distances 48 .. 303 are summed
-    LINE = FRAME + HIST + 16
+    LINE = FRAME + HIST + 16,
+    WARM_UP = 300  // indexes after the first before the outlier test marks a sample unknown
+  };
+  // Flags of the alarm ring, per sample.
+  enum { ALARM_UNKNOWN = 0x01, ALARM_PULSE = 0x02, ALARM_RUN = 0x04 };
+  // Bits of a detection byte: a repaired (or marked) sample, a sample of a
+  // large block and a pulse, of the left (mono) channel and of the right.
+  enum : BYTE {
+    MARK_ALARM = 0x02,
+    MARK_BLOCK = 0x04,
+    MARK_ALARM_RIGHT = 0x08,
+    MARK_BLOCK_RIGHT = 0x10,
+    MARK_PULSE = 0x40,
+    MARK_PULSE_RIGHT = 0x80
   };
 
   CRestoreCore();
@@ -97,9 +112,9 @@ class CRestoreCore {
   BOOL m_bRepairMarks = FALSE;  // the marks decide which samples are repaired
 
   // Detection bits of the channel.
-  BYTE m_bitAlarm = 0x02;
-  BYTE m_bitBlock = 0x04;
-  BYTE m_bitPulse = 0x40;
+  BYTE m_bitAlarm = MARK_ALARM;
+  BYTE m_bitBlock = MARK_BLOCK;
+  BYTE m_bitPulse = MARK_PULSE;
 
   // Emission targets: sample k goes to pOut[k * nStride + nOffset].
   SHORT* m_pOut = nullptr;
@@ -209,26 +224,24 @@ class CRestoreCore {
   static constexpr double VOICE_GOES_ON = 0.3;
   static constexpr double VOICE_ROUGH = 24.0;
   enum { VOICE_REACH = 48 };
-  // A detected alarm that reaches the maximum length is a burst (PlanBurst)
-  // when its roughness (the mean square of its second difference over its
-  // own) is at least BURST_NOISE and BURST_ROUGH times that of the
-  // BURST_AFTER samples after it, and the model's prediction errors from its
-  // start on fall back to BURST_ERROR times their deviation before it (over
-  // BURST_SIDE samples, from their median square) for BURST_QUIET samples
-  // within BURST_REACH times the maximum length, their mean square over the
-  // BURST_AFTER samples after that at most BURST_AFTER_ERROR times their
-  // variance before it. A note's onset or a voice's start goes on louder, or
-  // is no noise. The fill reaches BURST_TAIL samples past the last loud error.
-  static constexpr double BURST_ERROR = 5.0;
-  static constexpr double BURST_AFTER_ERROR = 4.0;
-  static constexpr double BURST_ROUGH = 64.0;
-  static constexpr double BURST_NOISE = 1.0;
-  static constexpr double MEDIAN_SQUARE = 0.455;  // the median of a squared unit normal
-  enum { BURST_REACH = 8, BURST_QUIET = 32, BURST_AFTER = 256, BURST_SIDE = 256, BURST_TAIL = 8 };
-  // Where the errors after it stay high, a run is a burst all the same when
-  // its errors of prediction backwards from the signal after it have
-  // BURST_BACK times the mean square of those there (NoiseAgainstAfter).
-  static constexpr double BURST_BACK = 32.0;
+  // The burst test's settings; what counts as a burst is said once, at
+  // PlanBurst (RestoreCoreRuns.cpp).
+  static constexpr double BURST_ERROR = 5.0;         // a loud error, in deviations of those before
+  static constexpr double BURST_AFTER_ERROR = 4.0;   // errors after a burst settled: their variance before
+  static constexpr double BURST_ROUGH = 64.0;        // a burst's roughness over the sound's after it
+  static constexpr double BURST_NOISE = 1.0;         // the least roughness of noise
+  static constexpr double MEDIAN_SQUARE = 0.455;     // the median of a squared unit normal
+  static constexpr double BURST_BACK = 32.0;         // noise against the sound after it (NoiseAgainstAfter)
+  static constexpr double BURST_EDGE = 64.0;         // where its roughness ends: over the sound's before
+  static constexpr double BURST_EDGE_INSIDE = 32.0;  // and within this share of its own (RoughEnd)
+  enum {
+    BURST_REACH = 8,    // times the maximum alarm length: how far the errors may stay loud
+    BURST_QUIET = 32,   // quiet errors that end a burst
+    BURST_AFTER = 256,  // samples after a burst that its end is weighed against
+    BURST_SIDE = 256,   // samples before it whose errors set the scale
+    BURST_TAIL = 8,     // samples filled past its end, over its decay
+    BURST_FIT = 100     // samples after it that a model backwards is fitted to
+  };
   // Bends of a fill from its chord up to this size always pass.
   static constexpr float BEND_FLOOR = 64.0f;
   // The outlier test: the error exceeds the factor times the expected deviation
@@ -314,6 +327,7 @@ class CRestoreCore {
   void KeepSource(int A);
   void PlanBurst(LONG n);
   BOOL NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const;
+  int RoughEnd(int nFirst, int nLast, int pBefore) const;
   void PlanMarkedRun(LONG n);
   void PlanLargeBlock(LONG n);
   // What a fill is for: a burst is filled whole and the current sample is already the newest of the
@@ -392,6 +406,8 @@ class CRestoreCore {
   CRings* m_rings = nullptr;
   WORD* m_detRing = nullptr;  // 2048 marks
   int m_li = 0, m_di = 0, m_pi = 0, m_ai = 0;
+  // The state length of an alarm that has reached the maximum length.
+  int FullAlarmState() const { return m_nMaxAlarm + P + 1; }
   // The level ring runs two ahead of the look-ahead ring.
   int LevelIndex() const { return (m_li + 2) & RMASK; }
   // The processed sample i back from the newest, less its level.

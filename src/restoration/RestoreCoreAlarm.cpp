@@ -14,15 +14,15 @@ void CRestoreCore::CloseAlarm(LONG n)
     int c = 0;
     for (int k = P + 1; k <= P + A; k++) {
       WORD& f = m_rings->alarm[(m_ai - k) & SMASK];
-      c += f & 1;
-      f |= 1;
+      c += f & ALARM_UNKNOWN;
+      f |= ALARM_UNKNOWN;
     }
     BOOL bOnset = FALSE, bOverload = FALSE;
     if (m_bRunAlarm) {
       // The burst was filled whole when the alarm reached the maximum length;
       // the alarm's samples past it go out as read.
       for (int i = P + 1; i <= P + A; i++) {
-        if (n - i > m_nRunEnd) m_rings->alarm[(m_ai - i) & SMASK] &= (WORD)~1;
+        if (n - i > m_nRunEnd) m_rings->alarm[(m_ai - i) & SMASK] &= (WORD)~ALARM_UNKNOWN;
         m_x[i] = LevelFree(i);
       }
       m_nInterventions++;
@@ -41,7 +41,8 @@ void CRestoreCore::CloseAlarm(LONG n)
       if (m_nRoughStart > 0 && m_nRoughStart < A) {
         // Only the rough start is filled: the interval is run again with the
         // samples after it observed.
-        for (int k = P + 1; k <= P + A - m_nRoughStart; k++) m_rings->alarm[(m_ai - k) & SMASK] &= (WORD)~1;
+        for (int k = P + 1; k <= P + A - m_nRoughStart; k++)
+          m_rings->alarm[(m_ai - k) & SMASK] &= (WORD)~ALARM_UNKNOWN;
         c = 0;
       } else if (m_bLongAlarm && !m_bRepairMarks && KeepSmoothStretches(A)) {
         c = 0;
@@ -71,7 +72,7 @@ void CRestoreCore::Fill(int A, int c)
     float vLast = m_fErr + m_fPred;
     RestoreSnapshot();
     for (int k = A + P - 1; k >= 0; k--) {
-      m_bUnknown = (m_rings->alarm[(m_ai - k) & SMASK] & 1) != 0;
+      m_bUnknown = (m_rings->alarm[(m_ai - k) & SMASK] & ALARM_UNKNOWN) != 0;
       if (!m_bUnknown) vLast = m_rings->proc[(m_pi - k) & SMASK] - m_fLevel;
       PredictionError(vLast);
       ShiftRegressor(m_L);
@@ -228,7 +229,7 @@ BOOL CRestoreCore::KeepSmoothStretches(int A)
   BOOL bKept = FALSE;
   for (int i = P + 1; i < P + A; i++)
     if (!bRough[i]) {
-      m_rings->alarm[(m_ai - i) & SMASK] &= (WORD)~1;
+      m_rings->alarm[(m_ai - i) & SMASK] &= (WORD)~ALARM_UNKNOWN;
       bKept = TRUE;
     }
   return bKept;
@@ -460,7 +461,7 @@ BOOL CRestoreCore::RemovesSmoothPulse(int A)
 void CRestoreCore::KeepSource(int A)
 {
   for (int i = P + 1; i <= P + A; i++) {
-    m_rings->alarm[(m_ai - i) & SMASK] &= (WORD)~1;
+    m_rings->alarm[(m_ai - i) & SMASK] &= (WORD)~ALARM_UNKNOWN;
     m_x[i] = LevelFree(i);
   }
   m_nKeptAlarms++;
@@ -473,7 +474,7 @@ void CRestoreCore::KeepSource(int A)
 void CRestoreCore::BoundFill(int A)
 {
   int nKnown = 0;
-  for (int i = P + 1; i <= P + A; i++) nKnown += !(m_rings->alarm[(m_ai - i) & SMASK] & 1);
+  for (int i = P + 1; i <= P + A; i++) nKnown += !(m_rings->alarm[(m_ai - i) & SMASK] & ALARM_UNKNOWN);
   if (nKnown > 0) {
     BoundSpans(A);
     return;
@@ -505,7 +506,9 @@ void CRestoreCore::BoundFill(int A)
 // stretch between observed samples is bounded by its own neighbourhood.
 void CRestoreCore::BoundSpans(int A)
 {
-  auto unknown = [&](int i) { return i >= P + 1 && i <= P + A && (m_rings->alarm[(m_ai - i) & SMASK] & 1); };
+  auto unknown = [&](int i) {
+    return i >= P + 1 && i <= P + A && (m_rings->alarm[(m_ai - i) & SMASK] & ALARM_UNKNOWN);
+  };
   for (int a = P + 1; a <= P + A; a++) {
     if (!unknown(a)) continue;
     int b = a;
@@ -554,7 +557,7 @@ BOOL CRestoreCore::BendsTooFar(int A)
   int nc = 0;
   for (int k = std::min<int>(SMASK, P + A + W + BOUND_REACH); k >= P + A + 1; k--) {
     ctx[nc] = m_rings->proc[(m_pi - k) & SMASK];
-    known[nc++] = !(m_rings->alarm[(m_ai - k) & SMASK] & 1);
+    known[nc++] = !(m_rings->alarm[(m_ai - k) & SMASK] & ALARM_UNKNOWN);
   }
   const int nBefore = nc;
   for (int k = P; k >= 0; k--) {

@@ -13,14 +13,26 @@ float CRestoreCore::RunSample(int p) const
   return p < 0 ? m_rings->past[(cur + p) & RMASK] : m_rings->look[(cur + p) & RMASK];
 }
 
-// A detected alarm that has just reached the maximum length (m_L = maximum +
-// 5, the current sample its newest) is a burst when it is noise beside the
-// signal after it (BURST_NOISE, BURST_ROUGH) and the model's prediction errors
-// from its start on fall back, within BURST_REACH times the maximum length, to
-// the level of those before it and stay there (BURST_AFTER_ERROR), or it is
-// noise against the signal after it (NoiseAgainstAfter). The burst,
-// from the alarm's first sample to its last loud error, is then filled at
-// once: the samples ahead reach the model repaired, and the alarm closes over
+// What counts as a burst, said here once. A detected alarm that has just
+// reached the maximum length (m_L == FullAlarmState(), the current sample its
+// newest) is a burst when it is noise against the sound on both sides of it:
+// - before it: its roughness (the mean square of its second difference over
+//   its own mean square) is at least BURST_NOISE;
+// - after it: either the model's prediction errors from its start on fall
+//   back, within BURST_REACH times the maximum length, below BURST_ERROR
+//   times their deviation before it (over BURST_SIDE samples, from their
+//   median square) for BURST_QUIET samples, their mean square over the
+//   BURST_AFTER samples after that stays within BURST_AFTER_ERROR times their
+//   variance before, and the alarm is BURST_ROUGH times rougher than those
+//   samples; or its last samples are noise against a model fitted backwards
+//   to the sound after it (NoiseAgainstAfter).
+// A note or a voice that starts goes on louder than the sound before it, but
+// is foreseen from its own course after it, so it is kept as read. The burst
+// ends at its last loud error; where the errors do not settle (a note that
+// starts right after it, a loud passage that goes on) it ends where its
+// roughness does (RoughEnd), and must then be noise against the sound after
+// that end. It is filled at once, with BURST_TAIL samples more over its
+// decay: the samples ahead reach the model repaired, and the alarm closes over
 // the fill, with its samples past the burst as read.
 void CRestoreCore::PlanBurst(LONG n)
 {
@@ -41,32 +53,39 @@ void CRestoreCore::PlanBurst(LONG n)
   const double var = std::max(1.0, e2[nErrors / 2] / MEDIAN_SQUARE), limit = BURST_ERROR * BURST_ERROR * var;
   // The last loud error before BURST_QUIET quiet ones ends the burst.
   const int nReach = std::min<int>(BURST_REACH * m_nMaxAlarm, CRunInterpolator::MAX_GAP);
-  int nLast = nFirst, nQuiet = 0;
-  for (int p = nFirst; nQuiet < BURST_QUIET; p++) {
-    if (p - nQuiet - nFirst >= nReach) return;
-    const double e = error(p);
+  int nLast = nFirst, nQuiet = 0, pScan = nFirst;
+  for (; nQuiet < BURST_QUIET && pScan - nQuiet - nFirst < nReach; pScan++) {
+    const double e = error(pScan);
     if (e * e > limit) {
-      nLast = p;
+      nLast = pScan;
       nQuiet = 0;
     } else {
       nQuiet++;
     }
   }
-  // A note or a voice that starts goes on louder than the signal before it,
-  // and is foreseen from what follows it; a burst before it is not.
-  const int pAfter = nLast + BURST_QUIET + 1;
+  const BOOL bSettled = nQuiet == BURST_QUIET;
+  int pAfter = nLast + BURST_QUIET + 1;
   double after = 0.0;
-  for (int p = pAfter; p < pAfter + BURST_AFTER; p++) after += (double)error(p) * error(p);
-  const BOOL bNoiseAfter = NoiseAgainstAfter(nFirst, nLast, pAfter);
-  if (after > BURST_AFTER_ERROR * BURST_AFTER * var && !bNoiseAfter) return;
-  // A burst is noise, and rough beside the signal after it unless it is noise
-  // against that signal.
+  BOOL bNoiseAfter = FALSE;
+  if (bSettled) {
+    for (int q = pAfter; q < pAfter + BURST_AFTER; q++) after += (double)error(q) * error(q);
+    bNoiseAfter = NoiseAgainstAfter(nFirst, nLast, pAfter);
+  }
+  if (!bSettled || (after > BURST_AFTER_ERROR * BURST_AFTER * var && !bNoiseAfter)) {
+    // The burst ends where its roughness does.
+    const int nScanned = bSettled ? nLast : pScan - 1;
+    const int nEnd = RoughEnd(nFirst, nScanned, nFirst - nErrors);
+    if (nEnd + BURST_QUIET >= nScanned) return;
+    pAfter = nEnd + BURST_QUIET + 1;
+    if (!NoiseAgainstAfter(nFirst, nEnd, pAfter)) return;
+    nLast = nEnd;
+    bNoiseAfter = TRUE;
+  }
   float vAlarm[N], vAfter[BURST_AFTER];
   for (int p = nFirst; p <= 0; p++) vAlarm[p - nFirst] = level(p);
   for (int p = pAfter; p < pAfter + BURST_AFTER; p++) vAfter[p - pAfter] = level(p);
   const double fRough = Roughness(vAlarm, k);
   if (fRough < BURST_NOISE || (!bNoiseAfter && fRough < BURST_ROUGH * Roughness(vAfter, BURST_AFTER))) return;
-  // The gap reaches BURST_TAIL past the last loud error, over the burst's decay.
   nLast += BURST_TAIL;
   if (!FillRun(n, nFirst, nLast, RunFill::burst)) return;
   // The state takes the alarm's samples as they now stand, so the samples
@@ -78,21 +97,44 @@ void CRestoreCore::PlanBurst(LONG n)
   m_nRunFills++;
 }
 
-// TRUE when the run nFirst .. nLast ends in noise against the signal after
-// it: the errors of prediction backwards of its last BURST_QUIET samples, by
-// an AR(4) model fitted to the samples from pAfter (the lattice over 100 of
-// them), have BURST_BACK times the mean square of that model's errors over
-// BURST_AFTER samples there. The start of a note or a voice is foreseen from
-// its own course after it; a burst of noise is not.
+// The last position of nFirst .. nLast whose squared second difference
+// stands BURST_EDGE times above the median one of the samples pBefore ..
+// nFirst - 1 and above the median one of the alarm's samples over
+// BURST_EDGE_INSIDE; nLast when there is nothing to compare with.
+int CRestoreCore::RoughEnd(int nFirst, int nLast, int pBefore) const
+{
+  auto d2 = [&](int p) {
+    const double d = (double)RunSample(p - 1) - 2.0 * RunSample(p) + RunSample(p + 1);
+    return d * d;
+  };
+  double side[BURST_SIDE], inside[N];
+  int nSide = 0, nInside = 0;
+  for (int p = pBefore + 1; p < nFirst - 1 && nSide < BURST_SIDE; p++) side[nSide++] = d2(p);
+  for (int p = nFirst + 1; p < 0; p++) inside[nInside++] = d2(p);
+  if (nSide == 0 || nInside == 0) return nLast;
+  std::nth_element(side, side + nSide / 2, side + nSide);
+  std::nth_element(inside, inside + nInside / 2, inside + nInside);
+  const double limit =
+    std::max(BURST_EDGE * std::max(1.0, side[nSide / 2]), inside[nInside / 2] / BURST_EDGE_INSIDE);
+  int nEnd = nFirst;
+  for (int p = nFirst; p <= nLast; p++)
+    if (d2(p) > limit) nEnd = p;
+  return nEnd;
+}
+
+// TRUE when the errors of prediction backwards of the last BURST_QUIET
+// samples of the run nFirst .. nLast, by an AR(4) model fitted to the
+// BURST_FIT samples from pAfter (the lattice), have BURST_BACK times the mean
+// square of that model's errors over the BURST_AFTER samples from pAfter.
 BOOL CRestoreCore::NoiseAgainstAfter(int nFirst, int nLast, int pAfter) const
 {
-  float v[100], a[P];
+  float v[BURST_FIT], a[P];
   double mean = 0.0;
   for (int p = pAfter; p < pAfter + BURST_AFTER; p++) mean += RunSample(p);
   mean /= BURST_AFTER;
   auto at = [&](int p) { return (double)RunSample(p) - mean; };
-  // The lattice over 100 samples from pAfter, backwards in time.
-  for (int i = 0; i < 100; i++) v[i] = (float)at(pAfter + 99 - i);
+  // The lattice over BURST_FIT samples from pAfter, backwards in time.
+  for (int i = 0; i < BURST_FIT; i++) v[i] = (float)at(pAfter + BURST_FIT - 1 - i);
   EstimateAR4(v, a);
   auto error = [&](int p) {
     return at(p) - (a[0] * at(p + 1) + a[1] * at(p + 2) + a[2] * at(p + 3) + a[3] * at(p + 4));

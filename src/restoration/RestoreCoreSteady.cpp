@@ -277,7 +277,7 @@ struct CRestoreCore::CSteadyState {
       av = QAddScaled2(av, QSet(gb0, gb1, gb2, gb3), gia, eps);
       KeepStableQuad(av, aStable, ni > st.nFirst + 100);
     }
-    rings->alarm[pi] = (WORD)((kPulse && wPulseNow) ? 2 : 0);
+    rings->alarm[pi] = (WORD)((kPulse && wPulseNow) ? ALARM_PULSE : 0);
   }
 
   // With inexact observations, the covariance's prediction by the model
@@ -307,7 +307,7 @@ struct CRestoreCore::CSteadyState {
     const float xi = x4;
     // The sample as read, out of every range where it was not observed; with
     // exact observations the state holds it.
-    const float read = !kSmooth ? lev + xi : (fl & 1) ? 1e30f : rings->proc[(pi - P) & SMASK];
+    const float read = !kSmooth ? lev + xi : (fl & ALARM_UNKNOWN) ? 1e30f : rings->proc[(pi - P) & SMASK];
     float out = st.pre * prevOut + lev + xi;
     if (kSmooth) out = ReadBelowFullScale(out, st.pre * prevOut + read);
     prevOut = out;

@@ -415,7 +415,7 @@ inline void OrWords(WORD* pDst, const WORD* pSrc, int nCount)
   float out = m_fPreEmphasis * m_fPrevOut + level + xi;
   // A sample observed below full scale does not go out at full scale: the
   // smoothing of a sample next to a clipped one can carry it there.
-  const BOOL bObserved = !(flags & 1);
+  const BOOL bObserved = !(flags & ALARM_UNKNOWN);
   const float read = m_rings->proc[(m_pi - i) & SMASK];
   auto clipsUnread = [&](float v, float prev) {
     const float r = m_fPreEmphasis * prev + read;
@@ -456,7 +456,8 @@ inline void OrWords(WORD* pDst, const WORD* pSrc, int nCount)
   m_nOutCounter++;
   if (m_bWriteFlags) {
     if (m_nDetCounter >= m_nWinLo && m_nDetCounter <= m_nWinHi) {
-      BYTE bits = (BYTE)(((flags & 5) ? m_bitAlarm : 0) | ((flags & 2) ? m_bitPulse : 0));
+      BYTE bits = (BYTE)(((flags & (ALARM_UNKNOWN | ALARM_RUN)) ? m_bitAlarm : 0) |
+                         ((flags & ALARM_PULSE) ? m_bitPulse : 0));
       BYTE& byte = m_pFlags[m_fb];
       byte = (BYTE)((byte & ~(m_bitAlarm | m_bitBlock | m_bitPulse)) | bits);
       m_fb++;

@@ -20,8 +20,14 @@ class CRestoreEngine {
   // not start, a numerical error, a failed write or close).
   virtual int Run(CDeClickParams* pParams, CDeClickResults* pResults, const char* pszSource,
                   const char* pszOutput, const char* pszDetection) = 0;
-  // Result bits: 1 a marked run longer than nMaxAlarm, 2 a large block longer
-  // than 1500 frames, 4 large blocks close to each other, 8 no large block.
+  // Bits of CheckDetectionFile's result.
+  enum {
+    CHECK_LONG_RUN = 1,      // a marked run longer than nMaxAlarm
+    CHECK_LONG_BLOCK = 2,    // a large block longer than CHECK_BLOCK_FRAMES
+    CHECK_CLOSE_BLOCKS = 4,  // large blocks close to each other
+    CHECK_NO_BLOCK = 8,      // no large block
+    CHECK_BLOCK_FRAMES = 1500
+  };
   virtual int CheckDetectionFile(LONG nFirst, LONG nLast, int nMaxAlarm, const char* pszDetection) = 0;
   virtual void SetProgressCallback(RestoreProgressCallback callback) = 0;
   // The I/O of the run (not owned); it stays valid while the engine runs.

@@ -12,9 +12,9 @@ CReTouchChannelEngine::CReTouchChannelEngine(int nChannel)
   m_nChannels = 2;
   m_nBlock = HALF_BLOCK;
   if (nChannel == 1) {
-    m_core.m_bitAlarm = 0x08;
-    m_core.m_bitBlock = 0x10;
-    m_core.m_bitPulse = 0x80;
+    m_core.m_bitAlarm = CRestoreCore::MARK_ALARM_RIGHT;
+    m_core.m_bitBlock = CRestoreCore::MARK_BLOCK_RIGHT;
+    m_core.m_bitPulse = CRestoreCore::MARK_PULSE_RIGHT;
   }
 }
 

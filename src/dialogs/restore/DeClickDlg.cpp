@@ -668,12 +668,13 @@ void CDeClickDlg::OnReTouchRangeChange()
   int nFlags = 0;
   if (m_pReTouch->pEngine)
     nFlags = m_pReTouch->pEngine->CheckDetectionFile(nFirst, nLast, nAlarm, m_pReTouch->pszDetection);
-  const BOOL bBit2 = (nFlags & 4) != 0, bBit3 = (nFlags & 8) != 0;
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_LARGE_BOTH), !bBit3 && !bBit2 && i != 0);
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_LARGE_LEFT), !bBit3);
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_LARGE_RIGHT), !bBit3 && !bBit2);
+  const BOOL bClose = (nFlags & CRestoreEngine::CHECK_CLOSE_BLOCKS) != 0,
+             bNoBlock = (nFlags & CRestoreEngine::CHECK_NO_BLOCK) != 0;
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_LARGE_BOTH), !bNoBlock && !bClose && i != 0);
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_LARGE_LEFT), !bNoBlock);
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_LARGE_RIGHT), !bNoBlock && !bClose);
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_LARGE_NONE), TRUE);
-  const int nChecked = bBit3 ? IDC_LARGE_NONE : (bBit2 || i == 0) ? IDC_LARGE_LEFT : IDC_LARGE_BOTH;
+  const int nChecked = bNoBlock ? IDC_LARGE_NONE : (bClose || i == 0) ? IDC_LARGE_LEFT : IDC_LARGE_BOTH;
   ::CheckRadioButton(m_hWnd, IDC_LARGE_BOTH, IDC_LARGE_NONE, nChecked);
   m_pReTouch->nChosenFirst = nFirst;
   m_pReTouch->nChosenLast = nLast;

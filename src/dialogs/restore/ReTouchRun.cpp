@@ -196,11 +196,11 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
   CDeClickDlg dialog(&params, pWnd, 2, &g_nReTouchScope, !pWnd->HasBlock(), &pFrame->m_fLocalProcessingTime,
                      nullptr, nullptr, nullptr, nullptr, &ranges);
   if (dialog.DoModal() != IDOK) return;
-  if (ranges.nCheckFlags & 2) {
+  if (ranges.nCheckFlags & CRestoreEngine::CHECK_LONG_BLOCK) {
     ErrorBoxId(kHandBlocksTooLargeId);
     return;
   }
-  if ((ranges.nCheckFlags & 1) &&
+  if ((ranges.nCheckFlags & CRestoreEngine::CHECK_LONG_RUN) &&
       ::MessageBoxA(pWnd->m_hWnd, LoadProgramString(kBlocksTrimmedId), LoadProgramString(kWarningCaptionId),
                     MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
     return;
@@ -222,7 +222,8 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
     RunPasses(pWnd, std::move(pEngine), params, nChosenMode, nFirst, nLast, files, &nFailureId);
   if (nResult > 0 && !nFailureId) nFailureId = CRunResult::RestoreFailureId(nResult, kNoMemoryId);
   params.m_nLargeBlockMode = nChosenMode;
-  if ((ranges.nCheckFlags & 8) || ((ranges.nCheckFlags & 4) && nChosenMode == -1))
+  if ((ranges.nCheckFlags & CRestoreEngine::CHECK_NO_BLOCK) ||
+      ((ranges.nCheckFlags & CRestoreEngine::CHECK_CLOSE_BLOCKS) && nChosenMode == -1))
     params.m_nLargeBlockMode = nRememberedMode;
 
   const CRunResult run = CRunResult::FromEngine(nResult, FALSE, nFailureId);
