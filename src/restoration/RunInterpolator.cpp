@@ -70,7 +70,8 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) con
   double* y = m_pWork + W_HOLD;
   double* w = m_pWork + W_WEIGHT;
   for (int i = 0; i < nGap; i++) y[i] = v[nGapStart + i] - mean;
-  // The model's mean square prediction error over the known windows.
+  // The model's mean square prediction error over the known windows, and the
+  // power of the known samples (the gap's are 0).
   const int g1 = nGapStart + nGap;
   const int stretch[2][2] = {{K, nGapStart - 1}, {g1 + K, nCount - 1}};
   double err = 0.0;
@@ -82,15 +83,19 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) con
       err += e * e;
     }
   err = std::max(nErr > 0 ? err / nErr : 0.0, 1e-6);
+  const double sound = Dot(x, x, nCount) / (nCount - nGap);
   // Each pass takes the disturbance's power about each sample from the run
-  // as read less the last solution (at first the fill), and solves again.
+  // as read less the last solution (at first the fill), and solves again. A
+  // sample under a disturbance of more than REPAIR_DROP times the power of
+  // the sound carries nothing of it, and its offset would only pull the
+  // solution: it counts for nothing.
   for (int pass = 0; pass < REPAIR_PASSES; pass++) {
     // u becomes the running sum of the squared distances.
     for (int i = 0; i < nGap; i++) u[i] = (y[i] - u[i]) * (y[i] - u[i]) + (i > 0 ? u[i - 1] : 0.0);
     for (int i = 0; i < nGap; i++) {
       const int i0 = std::max(0, i - REPAIR_REACH), i1 = std::min(nGap - 1, i + REPAIR_REACH);
       const double power = (u[i1] - (i0 > 0 ? u[i0 - 1] : 0.0)) / (i1 - i0 + 1);
-      w[i] = err / std::max(power, 1e-3 * err);
+      w[i] = power > REPAIR_DROP * sound ? 0.0 : err / std::max(power, 1e-3 * err);
     }
     std::copy(y, y + nGap, u);
     if (!SolveGap(x, nCount, nGapStart, nGap, K, b, u, w)) return FALSE;

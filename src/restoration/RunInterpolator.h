@@ -42,10 +42,13 @@ class CRunInterpolator {
   // model's mean square prediction error over the power of the disturbance
   // about it (REPAIR_REACH samples on either side), taken from the run as
   // read less the fill and then less each solution, over REPAIR_PASSES
-  // passes. Where the run stands far out of what both sides foretell it
-  // takes the fill; where it stays close, the sound as read.
+  // passes; a sample whose disturbance has more than REPAIR_DROP times the
+  // power of the known samples counts for nothing. Where the run stands far
+  // out of what both sides foretell it takes the fill; where it stays
+  // close, the sound as read.
   BOOL Repair(float* v, int nCount, int nGapStart, int nGap) const;
   enum { REPAIR_PASSES = 3, REPAIR_REACH = 8 };
+  static constexpr double REPAIR_DROP = 8.0;
   // A fill may pass the range of the known samples by this share of it: a
   // peak hidden in the gap may stand a little above those on either side.
   static constexpr double RANGE_MARGIN = 0.125;
