@@ -100,7 +100,17 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) con
     std::copy(y, y + nGap, u);
     if (!SolveGap(x, nCount, nGapStart, nGap, K, b, u, w)) return FALSE;
   }
-  for (int i = 0; i < nGap; i++) v[nGapStart + i] = (float)(u[i] + mean);
+  // No sample leaves both the range of the known samples (and RANGE_MARGIN
+  // of it) and its own value as read.
+  double lo = 0.0, hi = 0.0;
+  for (int t = 0; t < nCount; t++) {
+    lo = std::min(lo, x[t]);
+    hi = std::max(hi, x[t]);
+  }
+  const double margin = RANGE_MARGIN * (hi - lo);
+  for (int i = 0; i < nGap; i++)
+    v[nGapStart + i] =
+      (float)(std::clamp(u[i], std::min(lo - margin, y[i]), std::max(hi + margin, y[i])) + mean);
   return TRUE;
 }
 

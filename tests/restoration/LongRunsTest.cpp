@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -220,6 +222,16 @@ TEST(LongRuns, ReTouchOfAMarkedRunNeverLowersTheBlockSnr)
                          after = BlockSnr(clean, io.m_output, first, count);
             EXPECT_GE(after, before) << file << ", mark " << (int)mark << ", scratch of " << nLength << " at "
                                      << place << ", size " << dSize;
+            // Nor is the repair of music louder than the damage anywhere.
+            // (In speech a long run that holds the start of a voice is not
+            // foreseen from either side, and may lose its peaks.)
+            int nPeakBefore = 0, nPeakAfter = 0;
+            for (int t = first; t < first + count; t++) {
+              nPeakBefore = std::max(nPeakBefore, std::abs(source[t] - clean[t]));
+              nPeakAfter = std::max(nPeakAfter, std::abs(io.m_output[t] - clean[t]));
+            }
+            if (std::string(file).rfind("speech", 0) != 0)
+              EXPECT_LE(nPeakAfter, nPeakBefore) << file << ", scratch of " << nLength << " at " << place;
             auto& g = gains[std::string(file).substr(0, std::string(file).find('_'))];
             g.first += after - before;
             g.second++;
