@@ -128,6 +128,37 @@ void BM_DeClickStereoDenseClicks(benchmark::State& state)
   Run(state, 2, TRUE, TRUE, TRUE);
 }
 
+// ReTouch of the music-like material with 100 runs of 60 to 300 samples
+// marked by hand, each over a decaying disturbance.
+void BM_ReTouchMarkedRuns(benchmark::State& state)
+{
+  const int nFrames = kRate * kSeconds, nRuns = 100;
+  std::vector<SHORT> source = Material(nFrames, 1);
+  CSinkRestoreIO io(1, kRate);
+  io.m_detection.assign(nFrames, 0);
+  std::mt19937 rng(5);
+  for (int k = 0; k < nRuns; k++) {
+    const int at = (k + 1) * (nFrames / (nRuns + 1)), nLength = 60 + (int)(rng() % 241);
+    for (int t = 0; t < nLength; t++) {
+      const double v = source[at + t] + ((rng() % 4) ? 6000.0 : -6000.0) * std::exp(-3.0 * t / nLength);
+      source[at + t] = (SHORT)std::clamp(v, -32767.0, 32767.0);
+      io.m_detection[at + t] = 0x02;
+    }
+  }
+  io.m_source = source;
+  io.m_bDetectionExists = TRUE;
+  CDeClickParams params;
+  params.m_bDetectAnew = 0;
+  for (auto _ : state) {
+    CReTouchEngine engine;
+    engine.SetIO(&io);
+    const int nResult = engine.Run(&params, nullptr, "in.wav", "out.wav", "in.det");
+    benchmark::DoNotOptimize(nResult);
+  }
+  state.counters["audio_s_per_cpu_s"] =
+    benchmark::Counter((double)kSeconds * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DeClickMono)->Unit(benchmark::kMillisecond);
@@ -136,3 +167,4 @@ BENCHMARK(BM_DeClickMonoNoPulses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeClickStereo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeClickMonoDenseClicks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeClickStereoDenseClicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReTouchMarkedRuns)->Unit(benchmark::kMillisecond);

@@ -200,7 +200,8 @@ void CRestoreCore::PlanLargeBlock(LONG n)
 }
 
 // Fills the positions nFirst .. nLast from the current sample (index n) from
-// up to MAX_SIDE samples before them and after them. For a burst the current
+// up to MAX_SIDE samples before them and after them (MARKED_SIDE for a marked
+// run, which CRunInterpolator::Repair repairs). For a burst the current
 // sample is already the newest of the processed and past rings, which then
 // take the fill of the gap's samples up to it; the look-ahead takes those
 // from it on.
@@ -209,9 +210,10 @@ BOOL CRestoreCore::FillRun(LONG n, int nFirst, int nLast, RunFill kind)
   const bool bCurrentInProc = kind == RunFill::burst;
   const bool bKeepSound = kind == RunFill::markedRun;
   const int nGap = nLast - nFirst + 1;
+  const int nSide = bKeepSound ? CRunInterpolator::MARKED_SIDE : CRunInterpolator::MAX_SIDE;
   // The past ring holds the indexes from the first on.
-  const int nBefore = (int)std::min<LONG>(CRunInterpolator::MAX_SIDE, n - m_nFirst + nFirst);
-  const int nAfter = std::min<int>(CRunInterpolator::MAX_SIDE, LOOKAHEAD - nLast);
+  const int nBefore = (int)std::min<LONG>(nSide, n - m_nFirst + nFirst);
+  const int nAfter = std::min<int>(nSide, LOOKAHEAD - nLast);
   if (nGap > CRunInterpolator::MAX_GAP || nBefore < 1 || nAfter < 1) return FALSE;
   float* v = m_runBuf;
   int nCount = 0;

@@ -18,7 +18,8 @@ enum : size_t {
   W_B = W_CROSS + CRunInterpolator::ORDER,
   W_HOLD = W_B + CRunInterpolator::ORDER + 1,
   W_ACF = W_HOLD + CRunInterpolator::MAX_GAP,
-  W_END = W_ACF + CRunInterpolator::ORDER + 1
+  W_WEIGHT = W_ACF + CRunInterpolator::ORDER + 1,
+  W_END = W_WEIGHT + CRunInterpolator::MAX_GAP
 };
 
 // The sum of a[m] b[m] for m < n, in four partial sums: the factorisations'
@@ -60,62 +61,81 @@ int CRunInterpolator::OrderFor(int nBefore, int nAfter)
 
 BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) const
 {
-  if (!m_pWork || nGap < 1 || nGap > MAX_GAP) return FALSE;
-  double* hold = m_pWork + W_HOLD;
-  for (int i = 0; i < nGap; i++) hold[i] = v[nGapStart + i];
-  // The fill's own error beside the run: the run and half its length of
-  // known samples on either side filled as one gap, against those samples as
-  // read; they lie as far from the sound left on their side as the run's.
-  const int nTest = std::min((nGap + 1) / 2, (MAX_GAP - nGap) / 2);
-  double test = -1.0;
-  if (nTest >= 8 && nGapStart >= nTest && nCount - nGapStart - nGap >= nTest) {
-    float w[MAX_COUNT];
-    std::copy(v, v + nCount, w);
-    if (Fill(w, nCount, nGapStart - nTest, nGap + 2 * nTest)) {
-      test = 0.0;
-      for (int i = 1; i <= nTest; i++)
-        test += std::pow((double)w[nGapStart - i] - v[nGapStart - i], 2.0) +
-                std::pow((double)w[nGapStart + nGap - 1 + i] - v[nGapStart + nGap - 1 + i], 2.0);
-      test /= 2 * nTest;
+  int K = 0;
+  double mean = 0.0;
+  if (!Interpolate(v, nCount, nGapStart, nGap, K, mean)) return FALSE;
+  const double* x = m_pWork + W_X;
+  const double* b = m_pWork + W_B;
+  double* u = m_pWork + W_RHS;
+  double* y = m_pWork + W_HOLD;
+  double* w = m_pWork + W_WEIGHT;
+  for (int i = 0; i < nGap; i++) y[i] = v[nGapStart + i] - mean;
+  // The model's mean square prediction error over the known windows, and the
+  // power of the known samples (the gap's are 0).
+  const int g1 = nGapStart + nGap;
+  const int stretch[2][2] = {{K, nGapStart - 1}, {g1 + K, nCount - 1}};
+  double err = 0.0;
+  int nErr = 0;
+  for (const auto& s : stretch)
+    for (int t = s[0]; t <= s[1]; t++, nErr++) {
+      double e = 0.0;
+      for (int k = 0; k <= K; k++) e += b[k] * x[t - k];
+      err += e * e;
     }
-  }
-  if (!Fill(v, nCount, nGapStart, nGap)) return FALSE;
-  // A run that stands out of the fill by far more than the fill errs beside
-  // it is damage through and through: it takes the fill whole.
-  double apart = 0.0;
-  for (int i = 0; i < nGap; i++) apart += std::pow(hold[i] - v[nGapStart + i], 2.0);
-  apart /= nGap;
-  if (test >= 0.0 && apart > APART * std::max(test, 1.0)) return TRUE;
-  // The deviation of the known samples about their mean.
-  double sum = 0.0, square = 0.0;
-  for (int t = 0; t < nCount; t++)
-    if (t < nGapStart || t >= nGapStart + nGap) {
-      sum += v[t];
-      square += (double)v[t] * v[t];
+  err = std::max(nErr > 0 ? err / nErr : 0.0, 1e-6);
+  const double sound = Dot(x, x, nCount) / (nCount - nGap);
+  // Each pass takes the disturbance's power about each sample from the run
+  // as read less the last solution (at first the fill), and solves again. A
+  // sample under a disturbance of more than REPAIR_DROP times the power of
+  // the sound carries nothing of it, and its offset would only pull the
+  // solution: it counts for nothing.
+  for (int pass = 0; pass < REPAIR_PASSES; pass++) {
+    // u becomes the running sum of the squared distances.
+    for (int i = 0; i < nGap; i++) u[i] = (y[i] - u[i]) * (y[i] - u[i]) + (i > 0 ? u[i - 1] : 0.0);
+    for (int i = 0; i < nGap; i++) {
+      const int i0 = std::max(0, i - REPAIR_REACH), i1 = std::min(nGap - 1, i + REPAIR_REACH);
+      const double power = (u[i1] - (i0 > 0 ? u[i0 - 1] : 0.0)) / (i1 - i0 + 1);
+      w[i] = power > REPAIR_DROP * sound ? 0.0 : err / std::max(power, 1e-3 * err);
     }
-  const double mean = sum / (nCount - nGap);
-  const double var = KEEP * KEEP * std::max(0.0, square / (nCount - nGap) - mean * mean);
-  // Each sample moves towards the fill by the share of its distance from it
-  // that stands above the deviation of the sound around the run.
-  for (int i = 0; i < nGap; i++) {
-    const double d = hold[i] - v[nGapStart + i];
-    const double share = d * d > var ? 1.0 - var / (d * d) : 0.0;
-    v[nGapStart + i] = (float)(hold[i] - share * d);
+    std::copy(y, y + nGap, u);
+    if (!SolveGap(x, nCount, nGapStart, nGap, K, b, u, w)) return FALSE;
   }
+  // No sample leaves both the range of the known samples (and RANGE_MARGIN
+  // of it) and its own value as read.
+  double lo = 0.0, hi = 0.0;
+  for (int t = 0; t < nCount; t++) {
+    lo = std::min(lo, x[t]);
+    hi = std::max(hi, x[t]);
+  }
+  const double margin = RANGE_MARGIN * (hi - lo);
+  for (int i = 0; i < nGap; i++)
+    v[nGapStart + i] =
+      (float)(std::clamp(u[i], std::min(lo - margin, y[i]), std::max(hi + margin, y[i])) + mean);
   return TRUE;
 }
 
 BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const
 {
+  int K = 0;
+  double mean = 0.0;
+  if (!Interpolate(v, nCount, nGapStart, nGap, K, mean)) return FALSE;
+  const double* u = m_pWork + W_RHS;
+  for (int i = 0; i < nGap; i++) v[nGapStart + i] = (float)(u[i] + mean);
+  return TRUE;
+}
+
+BOOL CRunInterpolator::Interpolate(const float* v, int nCount, int nGapStart, int nGap, int& K,
+                                   double& mean) const
+{
   if (!m_pWork || nGap < 1 || nGap > MAX_GAP || nCount > MAX_COUNT || nGapStart < 0 ||
       nGapStart + nGap > nCount)
     return FALSE;
   const int g1 = nGapStart + nGap;
-  int K = OrderFor(nGapStart, nCount - g1);
+  K = OrderFor(nGapStart, nCount - g1);
   if (K == 0) return FALSE;
   double* x = m_pWork + W_X;
   // The known samples about their mean; the gap at 0.
-  double mean = 0.0;
+  mean = 0.0;
   for (int t = 0; t < nCount; t++)
     if (t < nGapStart || t >= g1) mean += v[t];
   mean /= nCount - nGap;
@@ -139,7 +159,6 @@ BOOL CRunInterpolator::Fill(float* v, int nCount, int nGapStart, int nGap) const
     for (int i = 0; i < nGap && bInside; i++) bInside = u[i] >= lo - margin && u[i] <= hi + margin;
     if (bInside) break;
   }
-  for (int i = 0; i < nGap; i++) v[nGapStart + i] = (float)(u[i] + mean);
   return TRUE;
 }
 
@@ -210,7 +229,7 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
 // errors of every window t - K .. t within the samples that holds a gap
 // sample: a banded system of bandwidth K, solved by Cholesky.
 BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, int K, const double* b,
-                                double* u) const
+                                double* u, const double* w) const
 {
   const int tFirst = std::max(K, g0), tLast = std::min(nCount - 1, g0 + nGap - 1 + K);
   // The errors of those windows with the gap at 0.
@@ -235,7 +254,7 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     const int pi = g0 + i;
     double s = 0.0;
     for (int t = std::max(pi, tFirst); t <= std::min(pi + K, tLast); t++) s -= b[t - pi] * e[t];
-    u[i] = s;
+    u[i] = w ? s + w[i] * u[i] : s;
     for (int d = 0; d <= std::min(i, K); d++) {
       const int pj = pi - d;  // pj <= pi: windows t from pi to pj + K
       if (pi >= tFirst && pj + K <= tLast) {
@@ -251,7 +270,7 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
   for (int i = 0; i < nGap; i++) {
     for (int d = std::min(i, K); d >= 0; d--) {
       const int j = i - d;
-      double s = band[i * W + d] + (d == 0 ? load : 0.0);
+      double s = band[i * W + d] + (d == 0 ? load + (w ? w[i] : 0.0) : 0.0);
       // Sum over k < j of L(i, k) L(j, k), both within the band.
       // Over k from max(0, i - K) to j - 1: L(i, k) at band[i * W + i - k], L(j, k) at band[j * W + j - k].
       const int k0 = std::max(0, i - K);

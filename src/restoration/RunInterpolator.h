@@ -18,10 +18,11 @@
 class CRunInterpolator {
  public:
   enum {
-    ORDER = 64,      // model order: carries the partials of piano and guitar
-    MAX_GAP = 1024,  // longest gap filled
-    MAX_SIDE = 512,  // known samples used on either side
-    MAX_COUNT = 2 * MAX_SIDE + MAX_GAP,
+    ORDER = 64,          // model order: carries the partials of piano and guitar
+    MAX_GAP = 1024,      // longest gap filled
+    MAX_SIDE = 512,      // known samples used on either side
+    MARKED_SIDE = 1024,  // known samples used on either side of a run marked by hand
+    MAX_COUNT = 2 * MARKED_SIDE + MAX_GAP,
     MIN_ORDER = 8  // the lowest order tried when a fill leaves the range of the known samples
   };
 
@@ -36,17 +37,18 @@ class CRunInterpolator {
   // the known samples (and RANGE_MARGIN of it): v is then unchanged.
   BOOL Fill(float* v, int nCount, int nGapStart, int nGap) const;
 
-  // As Fill. The gap keeps the fill whole when its samples as read stand
-  // apart from it by APART times the mean square error of the same fill over
-  // the known samples next to the gap (the gap and those filled as one):
-  // there the sound on both sides foretells the gap better than it reads.
-  // Otherwise each of the gap's samples as read moves towards the fill by
-  // the share of its distance from it that stands above KEEP deviations of
-  // the known samples: a long marked run keeps the sound it still carries,
-  // and loses what stands out of it.
+  // As Fill, for a run marked by hand that may still carry the sound: its
+  // samples as read count as observations of it, each weighed by the
+  // model's mean square prediction error over the power of the disturbance
+  // about it (REPAIR_REACH samples on either side), taken from the run as
+  // read less the fill and then less each solution, over REPAIR_PASSES
+  // passes; a sample whose disturbance has more than REPAIR_DROP times the
+  // power of the known samples counts for nothing. Where the run stands far
+  // out of what both sides foretell it takes the fill; where it stays
+  // close, the sound as read.
   BOOL Repair(float* v, int nCount, int nGapStart, int nGap) const;
-  static constexpr double KEEP = 2.0;
-  static constexpr double APART = 7.0;
+  enum { REPAIR_PASSES = 3, REPAIR_REACH = 8 };
+  static constexpr double REPAIR_DROP = 8.0;
   // A fill may pass the range of the known samples by this share of it: a
   // peak hidden in the gap may stand a little above those on either side.
   static constexpr double RANGE_MARGIN = 0.125;
@@ -56,8 +58,14 @@ class CRunInterpolator {
   static int OrderFor(int nBefore, int nAfter);
 
  private:
+  // The fill of Fill about the known samples' mean, into the work area's
+  // gap values and model (of order K).
+  BOOL Interpolate(const float* v, int nCount, int nGapStart, int nGap, int& K, double& mean) const;
   BOOL EstimateModel(const double* x, int nCount, int g0, int g1, int K, double* b) const;
-  BOOL SolveGap(const double* x, int nCount, int g0, int nGap, int K, const double* b, double* u) const;
+  // With w, u holds on entry the gap's samples as read (about the mean), and
+  // each adds w[i] times its squared distance from them to the sum.
+  BOOL SolveGap(const double* x, int nCount, int g0, int nGap, int K, const double* b, double* u,
+                const double* w = nullptr) const;
 
   double* m_pWork = nullptr;
 };

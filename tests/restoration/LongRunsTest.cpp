@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace restore_test;
@@ -171,38 +175,40 @@ std::vector<SHORT> WithScratch(const std::vector<SHORT>& clean, int at, int nLen
 
 }  // namespace
 
-// Scratches of 40 to 300 samples on real piano, guitar and speech, some
-// below the recording's peak (what a first pass of DeClick may leave), some
-// above it, marked by hand with some clean sound on either side, as marked
-// samples or as a large block, and repaired by ReTouch with the record's
-// defaults: the block's SNR never falls, and rises on average; a scratch
-// that stands far apart from what the sound on both sides foretells is
-// removed whole.
-// A block longer than the alarm used to be bridged piece-wise, with the
-// scratch still in the samples between pieces, and lost up to 9 dB where
-// the scratch was below the recording's peak; a large block was rebuilt
+// Scratches of 40 to 300 samples at several places of real piano, guitar
+// and speech, some below the recording's peak (what a first pass of DeClick
+// may leave), some above it, marked by hand with some clean sound on either
+// side, as marked samples or as a large block, and repaired by ReTouch with
+// the record's defaults: the block's SNR never falls, and rises by at least
+// 8 dB on average. Each run takes 3000 frames on either side of the place.
+// The repair used to choose between the whole-run fill and keeping the
+// sound, and gained 5 dB on piano and guitar; a large block was rebuilt
 // whatever it held, and lost up to 7 dB.
 TEST(LongRuns, ReTouchOfAMarkedRunNeverLowersTheBlockSnr)
 {
   const struct {
     const char* file;
-    int at[2];
-    double minGain;  // mean over the recording's blocks, in dB
-  } recordings[] = {{"piano_notes.wav", {3000, 4700}, 5.0},
-                    {"guitar_chords.wav", {3000, 4700}, 5.0},
-                    {"speech_voiced.wav", {4800, 5300}, 8.0}};
+    std::vector<int> at;
+  } recordings[] = {{"piano_notes.wav", {3000, 4700}},   {"piano_bursts.wav", {8200, 17700, 27200, 34800}},
+                    {"guitar_chords.wav", {3000, 4700}}, {"guitar_bursts.wav", {8200, 17700, 27200, 34800}},
+                    {"speech_voiced.wav", {4800, 5300}}, {"speech_bursts.wav", {8200, 12000, 32900, 36700}}};
+  const int nSide = 3000;
   for (const BYTE mark : {BYTE(0x02), BYTE(0x04)}) {
+    // The mean gain per kind of recording (its first word).
+    std::map<std::string, std::pair<double, int>> gains;
     for (const auto& r : recordings) {
       const char* file = r.file;
-      const std::vector<SHORT> clean = ReadFixture(file);
-      ASSERT_GE(clean.size(), 8000u) << file;
-      double sum = 0.0;
-      int nRuns = 0;
-      for (const int nLength : {40, 80, 150, 300}) {
-        for (const int at : r.at) {
+      const std::vector<SHORT> recording = ReadFixture(file);
+      ASSERT_GE(recording.size(), 8000u) << file;
+      for (const int place : r.at) {
+        const int from = std::max(0, place - nSide);
+        const std::vector<SHORT> clean(recording.begin() + from,
+                                       recording.begin() + std::min<int>(recording.size(), place + nSide));
+        const int at = place - from;
+        for (const int nLength : {40, 80, 150, 300}) {
           for (const double dSize : {0.3, 1.5}) {
             const std::vector<SHORT> source =
-              WithScratch(clean, at, nLength, dSize, (unsigned)(at + nLength));
+              WithScratch(clean, at, nLength, dSize, (unsigned)(place + nLength));
             CMemoryRestoreIO io(1, 44100);
             io.m_source = source;
             // Marked by hand: the scratch and a quarter of its length on either side.
@@ -215,14 +221,28 @@ TEST(LongRuns, ReTouchOfAMarkedRunNeverLowersTheBlockSnr)
             const double before = BlockSnr(clean, source, first, count),
                          after = BlockSnr(clean, io.m_output, first, count);
             EXPECT_GE(after, before) << file << ", mark " << (int)mark << ", scratch of " << nLength << " at "
-                                     << at << ", size " << dSize;
-            sum += after - before;
-            nRuns++;
+                                     << place << ", size " << dSize;
+            // Nor is the repair of music louder than the damage anywhere.
+            // (In speech a long run that holds the start of a voice is not
+            // foreseen from either side, and may lose its peaks.)
+            int nPeakBefore = 0, nPeakAfter = 0;
+            for (int t = first; t < first + count; t++) {
+              nPeakBefore = std::max(nPeakBefore, std::abs(source[t] - clean[t]));
+              nPeakAfter = std::max(nPeakAfter, std::abs(io.m_output[t] - clean[t]));
+            }
+            if (std::string(file).rfind("speech", 0) != 0)
+              EXPECT_LE(nPeakAfter, nPeakBefore) << file << ", scratch of " << nLength << " at " << place;
+            auto& g = gains[std::string(file).substr(0, std::string(file).find('_'))];
+            g.first += after - before;
+            g.second++;
           }
         }
       }
-      std::printf("%s, mark 0x%02x: mean gain %.1f dB\n", file, mark, sum / nRuns);
-      EXPECT_GE(sum / nRuns, r.minGain) << file << ", mark " << (int)mark;
+    }
+    for (const auto& [kind, g] : gains) {
+      std::printf("%s, mark 0x%02x: mean gain %.1f dB over %d blocks\n", kind.c_str(), mark,
+                  g.first / g.second, g.second);
+      EXPECT_GE(g.first / g.second, 8.0) << kind << ", mark " << (int)mark;
     }
   }
 }
