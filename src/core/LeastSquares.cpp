@@ -52,13 +52,26 @@ bool LevinsonRecursion(const float* R, int p, float* a, float* k, float* old, fl
   return true;
 }
 
+double InnerProduct(const double* a, const double* b, int n)
+{
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  int m = 0;
+  for (; m + 4 <= n; m += 4) {
+    s0 += a[m] * b[m];
+    s1 += a[m + 1] * b[m + 1];
+    s2 += a[m + 2] * b[m + 2];
+    s3 += a[m + 3] * b[m + 3];
+  }
+  for (; m < n; ++m) s0 += a[m] * b[m];
+  return (s0 + s1) + (s2 + s3);
+}
+
 bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, double dThin)
 {
   // Row by row: the factor's entries (i, j), j <= i, into A[i * n + j]; a left-out column's are 0.
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j <= i; ++j) {
-      double s = (j == i ? dLoad : 0.0) + A[j * n + i];
-      for (int k = 0; k < j; ++k) s -= A[i * n + k] * A[j * n + k];
+      const double s = (j == i ? dLoad : 0.0) + A[j * n + i] - InnerProduct(A + i * n, A + j * n, j);
       if (j == i) {
         if (s <= dThin) {
           if (thin == ThinPivot::fail) return false;
@@ -91,9 +104,10 @@ bool BandedCholeskySolve(double* band, int n, int K, double dLoad, double* b)
   for (int i = 0; i < n; ++i) {
     for (int d = std::min(i, K); d >= 0; --d) {
       const int j = i - d;
-      double s = band[i * W + d] + (d == 0 ? dLoad : 0.0);
-      // Sum over k < j of L(i, k) L(j, k), both within the band.
-      for (int k = std::max(0, i - K); k < j; ++k) s -= band[i * W + (i - k)] * band[j * W + (j - k)];
+      // Less the sum over k < j of L(i, k) L(j, k), both within the band, k from j - 1 down:
+      // L(i, k) at band[i * W + i - k], L(j, k) at band[j * W + j - k].
+      const double s = band[i * W + d] + (d == 0 ? dLoad : 0.0) -
+                       InnerProduct(band + i * W + d + 1, band + j * W + 1, j - std::max(0, i - K));
       if (d == 0) {
         if (!(s > 0.0)) return false;
         band[i * W] = std::sqrt(s);

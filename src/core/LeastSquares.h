@@ -14,6 +14,10 @@ std::vector<double> BurgPredictor(const std::vector<double>& x, int nOrder);
 // without energy (a and k are then partly filled).
 bool LevinsonRecursion(const float* R, int p, float* a, float* k, float* scratch, float& E);
 
+// The sum of a[m] b[m] for m < n, in four partial sums: a loop of inner products then runs without
+// waiting on each addition. The factorisations below take theirs from it.
+double InnerProduct(const double* a, const double* b, int n);
+
 // What a Cholesky factorisation does with a pivot at or below its threshold: a matrix that is not
 // positive definite fails, or the unknown of that column is left out (set to 0), as for a column
 // that all but vanishes.

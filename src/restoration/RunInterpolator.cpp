@@ -2,6 +2,8 @@
 
 #include "restoration/RunInterpolator.h"
 
+#include "core/LeastSquares.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,22 +22,6 @@ enum : size_t {
   W_ACF = W_HOLD + CRunInterpolator::MAX_GAP,
   W_END = W_ACF + CRunInterpolator::ORDER + 1
 };
-
-// The sum of a[m] b[m] for m < n, in four partial sums: the factorisations'
-// inner products then run without waiting on each addition.
-double Dot(const double* a, const double* b, int n)
-{
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  int m = 0;
-  for (; m + 4 <= n; m += 4) {
-    s0 += a[m] * b[m];
-    s1 += a[m + 1] * b[m + 1];
-    s2 += a[m + 2] * b[m + 2];
-    s3 += a[m + 3] * b[m + 3];
-  }
-  for (; m < n; m++) s0 += a[m] * b[m];
-  return (s0 + s1) + (s2 + s3);
-}
 
 // Equations of order K within a known stretch of nLength samples.
 int Equations(int nLength, int K)
@@ -161,8 +147,8 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
   for (const auto& s : stretch) {
     const int n = s[1] - s[0] + 1;
     if (n <= 0) continue;
-    c0 += Dot(x + s[0], x + s[0], n);
-    for (int j = 1; j <= K; j++) r[j - 1] += Dot(x + s[0], x + s[0] - j, n);
+    c0 += InnerProduct(x + s[0], x + s[0], n);
+    for (int j = 1; j <= K; j++) r[j - 1] += InnerProduct(x + s[0], x + s[0] - j, n);
   }
   auto edges = [&](int i, int j) {
     double d = 0.0;
@@ -177,30 +163,9 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
   double trace = 0.0;
   for (int i = 0; i < K; i++) trace += R[i * K + i];
   const double load = 1e-12 * trace / K + 1e-12;
-  // Cholesky in place (upper triangle holds the matrix, the lower the factor).
-  for (int i = 0; i < K; i++) {
-    for (int j = 0; j <= i; j++) {
-      double s = (j == i ? load : 0.0) + R[j * K + i];
-      s -= Dot(R + i * K, R + j * K, j);
-      if (j == i) {
-        if (s <= 0.0) return FALSE;
-        R[i * K + i] = std::sqrt(s);
-      } else {
-        R[i * K + j] = s / R[j * K + j];
-      }
-    }
-  }
-  // R's diagonal now holds the factor's; solve L L' a = r into b[1 ..].
-  for (int i = 0; i < K; i++) {
-    double s = r[i];
-    for (int k = 0; k < i; k++) s -= R[i * K + k] * b[k + 1];
-    b[i + 1] = s / R[i * K + i];
-  }
-  for (int i = K - 1; i >= 0; i--) {
-    double s = b[i + 1];
-    for (int k = i + 1; k < K; k++) s -= R[k * K + i] * b[k + 1];
-    b[i + 1] = s / R[i * K + i];
-  }
+  // The normal equations R a = r, a into b[1 ..].
+  std::copy(r, r + K, b + 1);
+  if (!CholeskySolve(R, K, load, b + 1)) return FALSE;
   b[0] = 1.0;
   for (int i = 1; i <= K; i++) b[i] = -b[i];
   return TRUE;
@@ -247,32 +212,5 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
       band[i * W + d] = m;
     }
   }
-  const double load = 1e-12 * band[0] + 1e-12;
-  for (int i = 0; i < nGap; i++) {
-    for (int d = std::min(i, K); d >= 0; d--) {
-      const int j = i - d;
-      double s = band[i * W + d] + (d == 0 ? load : 0.0);
-      // Sum over k < j of L(i, k) L(j, k), both within the band.
-      // Over k from max(0, i - K) to j - 1: L(i, k) at band[i * W + i - k], L(j, k) at band[j * W + j - k].
-      const int k0 = std::max(0, i - K);
-      s -= Dot(band + i * W + i - j + 1, band + j * W + 1, j - k0);
-      if (d == 0) {
-        if (!(s > 0.0)) return FALSE;
-        band[i * W] = std::sqrt(s);
-      } else {
-        band[i * W + d] = s / band[j * W];
-      }
-    }
-  }
-  for (int i = 0; i < nGap; i++) {
-    double s = u[i];
-    for (int k = std::max(0, i - K); k < i; k++) s -= band[i * W + (i - k)] * u[k];
-    u[i] = s / band[i * W];
-  }
-  for (int i = nGap - 1; i >= 0; i--) {
-    double s = u[i];
-    for (int k = i + 1; k <= std::min(nGap - 1, i + K); k++) s -= band[k * W + (k - i)] * u[k];
-    u[i] = s / band[i * W];
-  }
-  return TRUE;
+  return BandedCholeskySolve(band, nGap, K, 1e-12 * band[0] + 1e-12, u);
 }
