@@ -18,6 +18,10 @@ bool LevinsonRecursion(const float* R, int p, float* a, float* k, float* scratch
 // waiting on each addition. The factorisations below take theirs from it.
 double InnerProduct(const double* a, const double* b, int n);
 
+// The products of x[0 .. n - 1] with the same samples j earlier, r[j] = InnerProduct(x, x - j, n)
+// for j = 0 .. nLags (x[-nLags] must be readable); four lags at a time.
+void LaggedProducts(const double* x, int n, int nLags, double* r);
+
 // What a Cholesky factorisation does with a pivot at or below its threshold: a matrix that is not
 // positive definite fails, or the unknown of that column is left out (set to 0), as for a column
 // that all but vanishes.

@@ -20,7 +20,8 @@ enum : size_t {
   W_B = W_CROSS + CRunInterpolator::ORDER,
   W_HOLD = W_B + CRunInterpolator::ORDER + 1,
   W_ACF = W_HOLD + CRunInterpolator::MAX_GAP,
-  W_END = W_ACF + CRunInterpolator::ORDER + 1
+  W_LAGS = W_ACF + CRunInterpolator::ORDER + 1,
+  W_END = W_LAGS + CRunInterpolator::ORDER + 1
 };
 
 // Equations of order K within a known stretch of nLength samples.
@@ -144,11 +145,13 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
   // its end.
   double c0 = 0.0;
   std::fill(r, r + K, 0.0);
+  double* lags = m_pWork + W_LAGS;
   for (const auto& s : stretch) {
     const int n = s[1] - s[0] + 1;
     if (n <= 0) continue;
-    c0 += InnerProduct(x + s[0], x + s[0], n);
-    for (int j = 1; j <= K; j++) r[j - 1] += InnerProduct(x + s[0], x + s[0] - j, n);
+    LaggedProducts(x + s[0], n, K, lags);
+    c0 += lags[0];
+    for (int j = 1; j <= K; j++) r[j - 1] += lags[j];
   }
   auto edges = [&](int i, int j) {
     double d = 0.0;
