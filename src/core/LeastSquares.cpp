@@ -100,11 +100,16 @@ void FourInnerProducts(const double* const a[4], const double* b, const int n[4]
   out[3] = FinishProduct(p3, q3, a3, b, nCommon, n[3]);
 }
 
+inline double Sum(const double* a, const double* b, int n)
+{
+  return FinishProduct(Pair{}, Pair{}, a, b, 0, n);
+}
+
 }  // namespace
 
 double InnerProduct(const double* a, const double* b, int n)
 {
-  return FinishProduct(Pair{}, Pair{}, a, b, 0, n);
+  return Sum(a, b, n);
 }
 
 void LaggedProducts(const double* x, int n, int nLags, double* r)
@@ -115,7 +120,7 @@ void LaggedProducts(const double* x, int n, int nLags, double* r)
     const int counts[4] = {n, n, n, n};
     FourInnerProducts(lagged, x, counts, r + j);
   }
-  for (; j <= nLags; ++j) r[j] = InnerProduct(x, x - j, n);
+  for (; j <= nLags; ++j) r[j] = Sum(x, x - j, n);
 }
 
 bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, double dThin)
@@ -151,7 +156,7 @@ bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, do
     }
     for (int i = i0; i < i0 + nRows; ++i)
       for (int j = jFirst; j <= i; ++j)
-        if (!entry(i, j, InnerProduct(A + i * n, A + j * n, j))) return false;
+        if (!entry(i, j, Sum(A + i * n, A + j * n, j))) return false;
   }
   // L L' x = b; forwards four rows at a time up to the first of them.
   for (int i0 = 0; i0 < n; i0 += 4) {
@@ -201,7 +206,7 @@ bool BandedCholeskySolve(double* band, int n, int K, double dLoad, double* b)
       for (; jFirst < i0 && jFirst < i0 + 3 - K; ++jFirst)
         for (int i = std::max(i0, jFirst); i <= std::min(i0 + 3, jFirst + K); ++i) {
           const int d = i - jFirst;
-          entry(i, jFirst, InnerProduct(band + i * W + d + 1, band + jFirst * W + 1, terms(i, jFirst)));
+          entry(i, jFirst, Sum(band + i * W + d + 1, band + jFirst * W + 1, terms(i, jFirst)));
         }
       for (; jFirst < i0; ++jFirst) {
         const double* rows[4];
@@ -217,8 +222,7 @@ bool BandedCholeskySolve(double* band, int n, int K, double dLoad, double* b)
     }
     for (int i = i0; i < i0 + nRows; ++i)
       for (int j = std::max(jFirst, i - K); j <= i; ++j)
-        if (!entry(i, j, InnerProduct(band + i * W + (i - j) + 1, band + j * W + 1, terms(i, j))))
-          return false;
+        if (!entry(i, j, Sum(band + i * W + (i - j) + 1, band + j * W + 1, terms(i, j)))) return false;
   }
   for (int i = 0; i < n; ++i) {
     double s = b[i];

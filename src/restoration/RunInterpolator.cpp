@@ -21,7 +21,8 @@ enum : size_t {
   W_HOLD = W_B + CRunInterpolator::ORDER + 1,
   W_ACF = W_HOLD + CRunInterpolator::MAX_GAP,
   W_LAGS = W_ACF + CRunInterpolator::ORDER + 1,
-  W_END = W_LAGS + CRunInterpolator::ORDER + 1
+  W_EDGES = W_LAGS + CRunInterpolator::ORDER + 1,
+  W_END = W_EDGES + 4 * (CRunInterpolator::ORDER + 1)
 };
 
 // Equations of order K within a known stretch of nLength samples.
@@ -153,15 +154,32 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
     c0 += lags[0];
     for (int j = 1; j <= K; j++) r[j - 1] += lags[j];
   }
+  // The samples j back from each stretch's start (enter[j]) and from the
+  // sample past its end (leave[j]); a missing stretch's are 0 and add
+  // nothing.
+  double* enter[2] = {m_pWork + W_EDGES, m_pWork + W_EDGES + 2 * (K + 1)};
+  double* leave[2] = {enter[0] + K + 1, enter[1] + K + 1};
+  std::fill(enter[0], enter[0] + 4 * (K + 1), 0.0);
+  int nStretches = 0;
+  for (const auto& s : stretch) {
+    if (s[1] < s[0]) continue;
+    for (int j = 0; j <= K; j++) {
+      enter[nStretches][j] = x[s[0] - j];
+      leave[nStretches][j] = x[s[1] + 1 - j];
+    }
+    nStretches++;
+  }
+  // Entry (i, j) less its upper-left neighbour.
   auto edges = [&](int i, int j) {
-    double d = 0.0;
-    for (const auto& s : stretch)
-      if (s[1] >= s[0]) d += x[s[0] - i] * x[s[0] - j] - x[s[1] + 1 - i] * x[s[1] + 1 - j];
-    return d;
+    return (0.0 + (enter[0][i] * enter[0][j] - leave[0][i] * leave[0][j])) +
+           (enter[1][i] * enter[1][j] - leave[1][i] * leave[1][j]);
   };
   for (int j = 1; j <= K; j++) R[j - 1] = (j == 1 ? c0 : r[j - 2]) + edges(1, j);
-  for (int i = 2; i <= K; i++)
-    for (int j = i; j <= K; j++) R[(i - 1) * K + j - 1] = R[(i - 2) * K + j - 2] + edges(i, j);
+  for (int i = 2; i <= K; i++) {
+    double* row = R + (i - 1) * K;
+    const double* above = R + (i - 2) * K;
+    for (int j = i; j <= K; j++) row[j - 1] = above[j - 2] + edges(i, j);
+  }
   // A light diagonal load keeps the system solvable over silence or a pure tone.
   double trace = 0.0;
   for (int i = 0; i < K; i++) trace += R[i * K + i];
@@ -183,7 +201,22 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
   const int tFirst = std::max(K, g0), tLast = std::min(nCount - 1, g0 + nGap - 1 + K);
   // The errors of those windows with the gap at 0.
   double* e = m_pWork + W_ERR;
-  for (int t = tFirst; t <= tLast; t++) {
+  int t = tFirst;
+  for (; t + 3 <= tLast; t += 4) {
+    // Four windows side by side, each summed in its own order.
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int k = 0; k <= K; k++) {
+      s0 += b[k] * x[t - k];
+      s1 += b[k] * x[t + 1 - k];
+      s2 += b[k] * x[t + 2 - k];
+      s3 += b[k] * x[t + 3 - k];
+    }
+    e[t] = s0;
+    e[t + 1] = s1;
+    e[t + 2] = s2;
+    e[t + 3] = s3;
+  }
+  for (; t <= tLast; t++) {
     double s = 0.0;
     for (int k = 0; k <= K; k++) s += b[k] * x[t - k];
     e[t] = s;
@@ -199,11 +232,32 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     for (int k = 0; k + d <= K; k++) m += b[k] * b[k + d];
     acf[d] = m;
   }
-  for (int i = 0; i < nGap; i++) {
+  // The right-hand side: u[i] less the errors of the windows over gap sample
+  // i, each weighed by its coefficient there; four samples side by side where
+  // all their windows lie within tFirst .. tLast.
+  int i = 0;
+  for (; i + 3 < nGap && g0 + i >= tFirst && g0 + i + 3 + K <= tLast; i += 4) {
+    const double* ei = e + g0 + i;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int k = 0; k <= K; k++) {
+      s0 -= b[k] * ei[k];
+      s1 -= b[k] * ei[k + 1];
+      s2 -= b[k] * ei[k + 2];
+      s3 -= b[k] * ei[k + 3];
+    }
+    u[i] = s0;
+    u[i + 1] = s1;
+    u[i + 2] = s2;
+    u[i + 3] = s3;
+  }
+  for (; i < nGap; i++) {
     const int pi = g0 + i;
     double s = 0.0;
     for (int t = std::max(pi, tFirst); t <= std::min(pi + K, tLast); t++) s -= b[t - pi] * e[t];
     u[i] = s;
+  }
+  for (int i = 0; i < nGap; i++) {
+    const int pi = g0 + i;
     for (int d = 0; d <= std::min(i, K); d++) {
       const int pj = pi - d;  // pj <= pi: windows t from pi to pj + K
       if (pi >= tFirst && pj + K <= tLast) {
