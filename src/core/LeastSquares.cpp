@@ -76,10 +76,64 @@ inline double FinishProduct(Pair s01, Pair s23, const double* a, const double* b
   return (s0 + s01[1]) + (s23[0] + s23[1]);
 }
 
+bool HasAvx2()
+{
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+ProductsBuild g_build = HasAvx2() ? ProductsBuild::avx2 : ProductsBuild::generic;
+
+// InnerProduct's four partial sums in one register of the AVX2 build.
+typedef double Quad __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) inline void AddProducts(Quad& s, const double* a, const double* b)
+{
+  Quad x, y;
+  __builtin_memcpy(&x, a, sizeof x);
+  __builtin_memcpy(&y, b, sizeof y);
+  s += x * y;
+}
+
+__attribute__((target("avx2"))) inline double FinishProductAvx2(Quad& s, const double* a, const double* b,
+                                                                int m, int n)
+{
+  for (; m + 4 <= n; m += 4) AddProducts(s, a + m, b + m);
+  double s0 = s[0];
+  for (; m < n; ++m) s0 += a[m] * b[m];
+  return (s0 + s[1]) + (s[2] + s[3]);
+}
+
+__attribute__((target("avx2"))) void FourInnerProductsAvx2(const double* const a[4], const double* b,
+                                                           const int n[4], double out[4])
+{
+  const int nCommon = std::min(std::min(n[0], n[1]), std::min(n[2], n[3])) & ~3;
+  const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
+  Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
+  for (int m = 0; m < nCommon; m += 4) {
+    Quad bm;
+    __builtin_memcpy(&bm, b + m, sizeof bm);
+    Quad x0, x1, x2, x3;
+    __builtin_memcpy(&x0, a0 + m, sizeof x0);
+    __builtin_memcpy(&x1, a1 + m, sizeof x1);
+    __builtin_memcpy(&x2, a2 + m, sizeof x2);
+    __builtin_memcpy(&x3, a3 + m, sizeof x3);
+    s0 += x0 * bm;
+    s1 += x1 * bm;
+    s2 += x2 * bm;
+    s3 += x3 * bm;
+  }
+  out[0] = FinishProductAvx2(s0, a0, b, nCommon, n[0]);
+  out[1] = FinishProductAvx2(s1, a1, b, nCommon, n[1]);
+  out[2] = FinishProductAvx2(s2, a2, b, nCommon, n[2]);
+  out[3] = FinishProductAvx2(s3, a3, b, nCommon, n[3]);
+}
+
 // The inner products of a[r] with b over n[r] terms, r < 4, each summed exactly as InnerProduct
 // sums it; side by side, the four wait on no addition of another.
 void FourInnerProducts(const double* const a[4], const double* b, const int n[4], double out[4])
 {
+  if (g_build == ProductsBuild::avx2) return FourInnerProductsAvx2(a, b, n, out);
   const int nCommon = std::min(std::min(n[0], n[1]), std::min(n[2], n[3])) & ~3;
   const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
   Pair p0 = {}, q0 = {}, p1 = {}, q1 = {}, p2 = {}, q2 = {}, p3 = {}, q3 = {};
@@ -106,6 +160,18 @@ inline double Sum(const double* a, const double* b, int n)
 }
 
 }  // namespace
+
+ProductsBuild GetProductsBuild()
+{
+  return g_build;
+}
+
+bool SetProductsBuild(ProductsBuild build)
+{
+  if (build == ProductsBuild::avx2 && !HasAvx2()) return false;
+  g_build = build;
+  return true;
+}
 
 double InnerProduct(const double* a, const double* b, int n)
 {

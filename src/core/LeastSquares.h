@@ -14,6 +14,13 @@ std::vector<double> BurgPredictor(const std::vector<double>& x, int nOrder);
 // without energy (a and k are then partly filled).
 bool LevinsonRecursion(const float* R, int p, float* a, float* k, float* scratch, float& E);
 
+// The build of the factorisations' and LaggedProducts' sums of products four at a time: the
+// generic one, or AVX2's where the processor has it (the default). Every build gives the same bits.
+// Set only while no solver runs; FALSE for a build the processor lacks.
+enum class ProductsBuild { generic, avx2 };
+ProductsBuild GetProductsBuild();
+bool SetProductsBuild(ProductsBuild build);
+
 // The sum of a[m] b[m] for m < n, in four partial sums: a loop of inner products then runs without
 // waiting on each addition. The factorisations below take theirs from it.
 double InnerProduct(const double* a, const double* b, int n);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -162,25 +163,8 @@ void PlainBandedSolve(std::vector<double>& band, int n, int K, double dLoad, std
   }
 }
 
-TEST(LeastSquaresTest, InnerProductsSumInFourPartialSums)
-{
-  std::mt19937 gen(5);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> x(80);
-  for (double& v : x) v = u(gen);
-  for (int n = 0; n <= 13; ++n) {
-    double s[4] = {};
-    for (int m = 0; m < n; ++m) s[m < (n & ~3) ? m % 4 : 0] += x[m + 20] * x[m + 40];
-    EXPECT_EQ((s[0] + s[1]) + (s[2] + s[3]), InnerProduct(&x[20], &x[40], n)) << n << " terms";
-  }
-  for (const int nLags : {0, 3, 4, 6, 17}) {
-    std::vector<double> r(nLags + 1);
-    LaggedProducts(&x[20], 37, nLags, r.data());
-    for (int j = 0; j <= nLags; ++j) EXPECT_EQ(InnerProduct(&x[20], &x[20 - j], 37), r[j]) << "lag " << j;
-  }
-}
-
-TEST(LeastSquaresTest, FourRowsAtATimeFactoriseToTheBitAsRowByRow)
+// The solves of every build against the plain ones.
+void FactoriseAsRowByRow()
 {
   for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 13, 64, 67}) {
     std::vector<double> A = BandMatrix(n, n - 1, unsigned(n)), b(n), M = A, c;
@@ -203,6 +187,43 @@ TEST(LeastSquaresTest, FourRowsAtATimeFactoriseToTheBitAsRowByRow)
       PlainBandedSolve(band, n, K, 1e-6, b);
       EXPECT_EQ(b, c) << "band " << K << ", " << n << " unknowns";
     }
+}
+
+// Runs check in every build of the sums of products this processor has, and puts the best back.
+void InEveryBuild(const std::function<void()>& check)
+{
+  const ProductsBuild best = GetProductsBuild();
+  for (const ProductsBuild build : {ProductsBuild::generic, ProductsBuild::avx2}) {
+    if (!SetProductsBuild(build)) continue;
+    SCOPED_TRACE(build == ProductsBuild::avx2 ? "AVX2 build" : "generic build");
+    check();
+  }
+  SetProductsBuild(best);
+}
+
+TEST(LeastSquaresTest, InnerProductsSumInFourPartialSums)
+{
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> x(80);
+  for (double& v : x) v = u(gen);
+  for (int n = 0; n <= 13; ++n) {
+    double s[4] = {};
+    for (int m = 0; m < n; ++m) s[m < (n & ~3) ? m % 4 : 0] += x[m + 20] * x[m + 40];
+    EXPECT_EQ((s[0] + s[1]) + (s[2] + s[3]), InnerProduct(&x[20], &x[40], n)) << n << " terms";
+  }
+  InEveryBuild([&] {
+    for (const int nLags : {0, 3, 4, 6, 17}) {
+      std::vector<double> r(nLags + 1);
+      LaggedProducts(&x[20], 37, nLags, r.data());
+      for (int j = 0; j <= nLags; ++j) EXPECT_EQ(InnerProduct(&x[20], &x[20 - j], 37), r[j]) << "lag " << j;
+    }
+  });
+}
+
+TEST(LeastSquaresTest, FourRowsAtATimeFactoriseToTheBitAsRowByRow)
+{
+  InEveryBuild(FactoriseAsRowByRow);
 }
 
 TEST(LeastSquaresTest, MedianOfOddEvenAndNoValues)
