@@ -201,8 +201,8 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
   const int tFirst = std::max(K, g0), tLast = std::min(nCount - 1, g0 + nGap - 1 + K);
   // The errors of those windows with the gap at 0.
   double* e = m_pWork + W_ERR;
-  int t = tFirst;
-  for (; t + 3 <= tLast; t += 4) {
+  int tNext = tFirst;
+  for (int t = tFirst; t + 3 <= tLast; t += 4, tNext = t) {
     // Four windows side by side, each summed in its own order.
     double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     for (int k = 0; k <= K; k++) {
@@ -216,7 +216,7 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     e[t + 2] = s2;
     e[t + 3] = s3;
   }
-  for (; t <= tLast; t++) {
+  for (int t = tNext; t <= tLast; t++) {
     double s = 0.0;
     for (int k = 0; k <= K; k++) s += b[k] * x[t - k];
     e[t] = s;
@@ -235,8 +235,8 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
   // The right-hand side: u[i] less the errors of the windows over gap sample
   // i, each weighed by its coefficient there; four samples side by side where
   // all their windows lie within tFirst .. tLast.
-  int i = 0;
-  for (; i + 3 < nGap && g0 + i >= tFirst && g0 + i + 3 + K <= tLast; i += 4) {
+  int iNext = 0;
+  for (int i = 0; i + 3 < nGap && g0 + i >= tFirst && g0 + i + 3 + K <= tLast; i += 4, iNext = i) {
     const double* ei = e + g0 + i;
     double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     for (int k = 0; k <= K; k++) {
@@ -250,7 +250,7 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     u[i + 2] = s2;
     u[i + 3] = s3;
   }
-  for (; i < nGap; i++) {
+  for (int i = iNext; i < nGap; i++) {
     const int pi = g0 + i;
     double s = 0.0;
     for (int t = std::max(pi, tFirst); t <= std::min(pi + K, tLast); t++) s -= b[t - pi] * e[t];
