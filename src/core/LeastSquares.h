@@ -22,7 +22,7 @@ ProductsBuild GetProductsBuild();
 bool SetProductsBuild(ProductsBuild build);
 
 // The sum of a[m] b[m] for m < n, in four partial sums: a loop of inner products then runs without
-// waiting on each addition. The factorisations below take theirs from it.
+// waiting on each addition. The factorisations below sum theirs as it does.
 double InnerProduct(const double* a, const double* b, int n);
 
 // The products of x[0 .. n - 1] with the same samples j earlier, r[j] = InnerProduct(x, x - j, n)
