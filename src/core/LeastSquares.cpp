@@ -229,9 +229,18 @@ bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, do
     const int nRows = std::min(4, n - i0);
     double s[4] = {};
     for (int r = 0; r < nRows; ++r) s[r] = b[i0 + r];
-    if (nRows == 4)
-      for (int k = 0; k < i0; ++k)
-        for (int r = 0; r < 4; ++r) s[r] -= A[(i0 + r) * n + k] * b[k];
+    if (nRows == 4) {
+      // In registers of their own: the four sums wait on none of the others.
+      const double *a0 = A + i0 * n, *a1 = a0 + n, *a2 = a1 + n, *a3 = a2 + n;
+      double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+      for (int k = 0; k < i0; ++k) {
+        s0 -= a0[k] * b[k];
+        s1 -= a1[k] * b[k];
+        s2 -= a2[k] * b[k];
+        s3 -= a3[k] * b[k];
+      }
+      s[0] = s0, s[1] = s1, s[2] = s2, s[3] = s3;
+    }
     for (int r = 0; r < nRows; ++r) {
       const int i = i0 + r;
       for (int k = nRows == 4 ? i0 : 0; k < i; ++k) s[r] -= A[i * n + k] * b[k];
