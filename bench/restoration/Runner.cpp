@@ -12,6 +12,8 @@
 //   --postfilter-off N     --pf-down F   --pf-up F
 //   --preemphasis F        --max-alarm N
 //   --range START END      frames to restore in place
+//   --retouch-runs N LEN   ReTouch instead of DeClick (mono): N runs of LEN samples, evenly
+//                          spaced, marked by hand (0x02) in the detection file beforehand
 
 #include "core/WaveFile.h"
 #include "restoration/EngineRestoreIO.h"
@@ -20,6 +22,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -51,6 +54,7 @@ std::string DetectionName(const std::string& strOutput)
 int main(int argc, char** argv)
 {
   CDeClickParams params;
+  int nMarkedRuns = 0, nMarkedLength = 0;
   for (int i = 3; i < argc; i++) {
     const std::string opt = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -91,6 +95,10 @@ int main(int argc, char** argv)
       params.m_bRangeGiven = 1;
       params.m_nRangeStart = std::atol(argv[++i]);
       params.m_nRangeEnd = std::atol(argv[++i]);
+    } else if (opt == "--retouch-runs" && i + 2 < argc) {
+      nMarkedRuns = std::atoi(argv[++i]);
+      nMarkedLength = std::atoi(argv[++i]);
+      ok = nMarkedRuns > 0 && nMarkedLength > 0;
     } else
       ok = false;
     if (!ok) {
@@ -112,7 +120,35 @@ int main(int argc, char** argv)
   g_bShowFileErrors = TRUE;
   std::unique_ptr<CRestoreEngine> engine;
   std::vector<CRestoreCore*> cores;
-  if (header.m_nChannels == 1) {
+  // A detection file left by an earlier run of another input is not this run's.
+  std::remove(strDetection.c_str());
+  if (nMarkedRuns > 0) {
+    if (header.m_nChannels != 1) {
+      std::fprintf(stderr, "runner: --retouch-runs takes a mono file\n");
+      return 1;
+    }
+    const LONG nFrames = header.m_nBlockAlign ? (LONG)(header.m_dwDataSize / header.m_nBlockAlign) : 0;
+    const LONG nStep = nFrames / (nMarkedRuns + 1);
+    if (nStep <= nMarkedLength) {
+      std::fprintf(stderr, "runner: %d runs of %d samples do not fit\n", nMarkedRuns, nMarkedLength);
+      return 1;
+    }
+    std::vector<BYTE> marks(nFrames, 0);
+    for (int k = 1; k <= nMarkedRuns; k++) std::fill_n(marks.begin() + k * nStep, nMarkedLength, BYTE(0x02));
+    CDetFile det;
+    if (!det.Open(strDetection.c_str(), DISKFILE_MODE_CREATE | DISKFILE_MODE_READWRITE) ||
+        det.Write(marks.data(), (int)marks.size()) != (int)marks.size()) {
+      std::fprintf(stderr, "runner: cannot write %s\n", strDetection.c_str());
+      return 1;
+    }
+    det.Close();
+    params.m_bDetectAnew = 0;
+  }
+  if (nMarkedRuns > 0) {
+    CReTouchEngine* pMono = new CReTouchEngine;
+    cores.push_back(&pMono->GetCore());
+    engine.reset(pMono);
+  } else if (header.m_nChannels == 1) {
     CDeClickEngine* pMono = new CDeClickEngine;
     cores.push_back(&pMono->GetCore());
     engine.reset(pMono);
@@ -127,8 +163,6 @@ int main(int argc, char** argv)
   CConsoleRestoreIO io;
   engine->SetIO(&io);
   engine->SetProgressCallback([](double) { return 0; });  // no progress window, no report box
-  // A detection file left by an earlier run of another input is not this run's.
-  std::remove(strDetection.c_str());
   CDeClickResults results;
   const std::clock_t c0 = std::clock();
   const auto t0 = std::chrono::steady_clock::now();
@@ -141,18 +175,20 @@ int main(int argc, char** argv)
                            : 0.0;
   struct rusage usage = {};
   getrusage(RUSAGE_SELF, &usage);
-  long nBounded = 0, nLong = 0, nKept = 0;
+  long nBounded = 0, nLong = 0, nKept = 0, nRunFills = 0;
   for (CRestoreCore* pCore : cores) {
+    nRunFills += pCore->m_nRunFills;
     nBounded += pCore->m_nBoundedFills;
     nLong += pCore->m_nLongAlarms;
     nKept += pCore->m_nKeptAlarms;
   }
   std::printf(
-    "result %d, interventions %ld, bounded fills %ld, alarms of maximum length %ld, kept %ld, audio %.1f s, "
+    "result %d, interventions %ld, bounded fills %ld, run fills %ld, alarms of maximum length %ld, kept %ld, "
+    "audio %.1f s, "
     "cpu %.3f "
     "s, wall %.3f s, %.0f s of audio per cpu second, "
     "peak memory %ld KB, detection file %s\n",
-    nResult, (long)results.m_nInterventions, nBounded, nLong, nKept, seconds, cpu, wall,
+    nResult, (long)results.m_nInterventions, nBounded, nRunFills, nLong, nKept, seconds, cpu, wall,
     cpu > 0 ? seconds / cpu : 0.0, (long)usage.ru_maxrss, strDetection.c_str());
   return nResult == RESTORE_DONE ? 0 : 1;
 }

@@ -52,30 +52,200 @@ bool LevinsonRecursion(const float* R, int p, float* a, float* k, float* old, fl
   return true;
 }
 
+namespace {
+
+// Two of InnerProduct's four partial sums side by side: (s0, s1) and (s2, s3).
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair LoadPair(const double* p)
+{
+  Pair v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// InnerProduct's sums s01 and s23 carried on from term m to its end, and its total.
+inline double FinishProduct(Pair s01, Pair s23, const double* a, const double* b, int m, int n)
+{
+  for (; m + 4 <= n; m += 4) {
+    s01 += LoadPair(a + m) * LoadPair(b + m);
+    s23 += LoadPair(a + m + 2) * LoadPair(b + m + 2);
+  }
+  double s0 = s01[0];
+  for (; m < n; ++m) s0 += a[m] * b[m];
+  return (s0 + s01[1]) + (s23[0] + s23[1]);
+}
+
+bool HasAvx2()
+{
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+ProductsBuild g_build = HasAvx2() ? ProductsBuild::avx2 : ProductsBuild::generic;
+
+// InnerProduct's four partial sums in one register of the AVX2 build.
+typedef double Quad __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) inline void AddProducts(Quad& s, const double* a, const double* b)
+{
+  Quad x, y;
+  __builtin_memcpy(&x, a, sizeof x);
+  __builtin_memcpy(&y, b, sizeof y);
+  s += x * y;
+}
+
+__attribute__((target("avx2"))) inline double FinishProductAvx2(Quad& s, const double* a, const double* b,
+                                                                int m, int n)
+{
+  for (; m + 4 <= n; m += 4) AddProducts(s, a + m, b + m);
+  double s0 = s[0];
+  for (; m < n; ++m) s0 += a[m] * b[m];
+  return (s0 + s[1]) + (s[2] + s[3]);
+}
+
+__attribute__((target("avx2"))) void FourInnerProductsAvx2(const double* const a[4], const double* b,
+                                                           const int n[4], double out[4])
+{
+  const int nCommon = std::min(std::min(n[0], n[1]), std::min(n[2], n[3])) & ~3;
+  const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
+  Quad s0 = {}, s1 = {}, s2 = {}, s3 = {};
+  for (int m = 0; m < nCommon; m += 4) {
+    Quad bm;
+    __builtin_memcpy(&bm, b + m, sizeof bm);
+    Quad x0, x1, x2, x3;
+    __builtin_memcpy(&x0, a0 + m, sizeof x0);
+    __builtin_memcpy(&x1, a1 + m, sizeof x1);
+    __builtin_memcpy(&x2, a2 + m, sizeof x2);
+    __builtin_memcpy(&x3, a3 + m, sizeof x3);
+    s0 += x0 * bm;
+    s1 += x1 * bm;
+    s2 += x2 * bm;
+    s3 += x3 * bm;
+  }
+  out[0] = FinishProductAvx2(s0, a0, b, nCommon, n[0]);
+  out[1] = FinishProductAvx2(s1, a1, b, nCommon, n[1]);
+  out[2] = FinishProductAvx2(s2, a2, b, nCommon, n[2]);
+  out[3] = FinishProductAvx2(s3, a3, b, nCommon, n[3]);
+}
+
+// The inner products of a[r] with b over n[r] terms, r < 4, each summed exactly as InnerProduct
+// sums it; side by side, the four wait on no addition of another.
+void FourInnerProducts(const double* const a[4], const double* b, const int n[4], double out[4])
+{
+  if (g_build == ProductsBuild::avx2) return FourInnerProductsAvx2(a, b, n, out);
+  const int nCommon = std::min(std::min(n[0], n[1]), std::min(n[2], n[3])) & ~3;
+  const double *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
+  Pair p0 = {}, q0 = {}, p1 = {}, q1 = {}, p2 = {}, q2 = {}, p3 = {}, q3 = {};
+  for (int m = 0; m < nCommon; m += 4) {
+    const Pair b01 = LoadPair(b + m), b23 = LoadPair(b + m + 2);
+    p0 += LoadPair(a0 + m) * b01;
+    q0 += LoadPair(a0 + m + 2) * b23;
+    p1 += LoadPair(a1 + m) * b01;
+    q1 += LoadPair(a1 + m + 2) * b23;
+    p2 += LoadPair(a2 + m) * b01;
+    q2 += LoadPair(a2 + m + 2) * b23;
+    p3 += LoadPair(a3 + m) * b01;
+    q3 += LoadPair(a3 + m + 2) * b23;
+  }
+  out[0] = FinishProduct(p0, q0, a0, b, nCommon, n[0]);
+  out[1] = FinishProduct(p1, q1, a1, b, nCommon, n[1]);
+  out[2] = FinishProduct(p2, q2, a2, b, nCommon, n[2]);
+  out[3] = FinishProduct(p3, q3, a3, b, nCommon, n[3]);
+}
+
+inline double Sum(const double* a, const double* b, int n)
+{
+  return FinishProduct(Pair{}, Pair{}, a, b, 0, n);
+}
+
+}  // namespace
+
+ProductsBuild GetProductsBuild()
+{
+  return g_build;
+}
+
+bool SetProductsBuild(ProductsBuild build)
+{
+  if (build == ProductsBuild::avx2 && !HasAvx2()) return false;
+  g_build = build;
+  return true;
+}
+
+double InnerProduct(const double* a, const double* b, int n)
+{
+  return Sum(a, b, n);
+}
+
+void LaggedProducts(const double* x, int n, int nLags, double* r)
+{
+  int j = 0;
+  for (; j + 4 <= nLags + 1; j += 4) {
+    const double* lagged[4] = {x - j, x - j - 1, x - j - 2, x - j - 3};
+    const int counts[4] = {n, n, n, n};
+    FourInnerProducts(lagged, x, counts, r + j);
+  }
+  for (; j <= nLags; ++j) r[j] = Sum(x, x - j, n);
+}
+
 bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, double dThin)
 {
   // Row by row: the factor's entries (i, j), j <= i, into A[i * n + j]; a left-out column's are 0.
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j <= i; ++j) {
-      double s = (j == i ? dLoad : 0.0) + A[j * n + i];
-      for (int k = 0; k < j; ++k) s -= A[i * n + k] * A[j * n + k];
-      if (j == i) {
-        if (s <= dThin) {
-          if (thin == ThinPivot::fail) return false;
-          A[i * n + i] = 0.0;
-        } else {
-          A[i * n + i] = std::sqrt(s);
-        }
+  // Entry (i, j) from the sum of the row's entries before j with row j's.
+  auto entry = [&](int i, int j, double dSum) {
+    const double s = (j == i ? dLoad : 0.0) + A[j * n + i] - dSum;
+    if (j == i) {
+      if (s <= dThin) {
+        if (thin == ThinPivot::fail) return false;
+        A[i * n + i] = 0.0;
       } else {
-        A[i * n + j] = A[j * n + j] == 0.0 ? 0.0 : s / A[j * n + j];
+        A[i * n + i] = std::sqrt(s);
+      }
+    } else {
+      A[i * n + j] = A[j * n + j] == 0.0 ? 0.0 : s / A[j * n + j];
+    }
+    return true;
+  };
+  // Four rows at a time take the columns before the first of them together.
+  for (int i0 = 0; i0 < n; i0 += 4) {
+    const int nRows = std::min(4, n - i0);
+    int jFirst = 0;
+    if (nRows == 4) {
+      const double* rows[4] = {A + i0 * n, A + (i0 + 1) * n, A + (i0 + 2) * n, A + (i0 + 3) * n};
+      for (; jFirst < i0; ++jFirst) {
+        const int counts[4] = {jFirst, jFirst, jFirst, jFirst};
+        double sums[4];
+        FourInnerProducts(rows, A + jFirst * n, counts, sums);
+        for (int r = 0; r < 4; ++r) entry(i0 + r, jFirst, sums[r]);
       }
     }
+    for (int i = i0; i < i0 + nRows; ++i)
+      for (int j = jFirst; j <= i; ++j)
+        if (!entry(i, j, Sum(A + i * n, A + j * n, j))) return false;
   }
-  // L L' x = b.
-  for (int i = 0; i < n; ++i) {
-    double s = b[i];
-    for (int k = 0; k < i; ++k) s -= A[i * n + k] * b[k];
-    b[i] = A[i * n + i] == 0.0 ? 0.0 : s / A[i * n + i];
+  // L L' x = b; forwards four rows at a time up to the first of them.
+  for (int i0 = 0; i0 < n; i0 += 4) {
+    const int nRows = std::min(4, n - i0);
+    double s[4] = {};
+    for (int r = 0; r < nRows; ++r) s[r] = b[i0 + r];
+    if (nRows == 4) {
+      // In registers of their own: the four sums wait on none of the others.
+      const double *a0 = A + i0 * n, *a1 = a0 + n, *a2 = a1 + n, *a3 = a2 + n;
+      double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+      for (int k = 0; k < i0; ++k) {
+        s0 -= a0[k] * b[k];
+        s1 -= a1[k] * b[k];
+        s2 -= a2[k] * b[k];
+        s3 -= a3[k] * b[k];
+      }
+      s[0] = s0, s[1] = s1, s[2] = s2, s[3] = s3;
+    }
+    for (int r = 0; r < nRows; ++r) {
+      const int i = i0 + r;
+      for (int k = nRows == 4 ? i0 : 0; k < i; ++k) s[r] -= A[i * n + k] * b[k];
+      b[i] = A[i * n + i] == 0.0 ? 0.0 : s[r] / A[i * n + i];
+    }
   }
   for (int i = n - 1; i >= 0; --i) {
     double s = b[i];
@@ -88,19 +258,46 @@ bool CholeskySolve(double* A, int n, double dLoad, double* b, ThinPivot thin, do
 bool BandedCholeskySolve(double* band, int n, int K, double dLoad, double* b)
 {
   const int W = K + 1;
-  for (int i = 0; i < n; ++i) {
-    for (int d = std::min(i, K); d >= 0; --d) {
-      const int j = i - d;
-      double s = band[i * W + d] + (d == 0 ? dLoad : 0.0);
-      // Sum over k < j of L(i, k) L(j, k), both within the band.
-      for (int k = std::max(0, i - K); k < j; ++k) s -= band[i * W + (i - k)] * band[j * W + (j - k)];
-      if (d == 0) {
-        if (!(s > 0.0)) return false;
-        band[i * W] = std::sqrt(s);
-      } else {
-        band[i * W + d] = s / band[j * W];
+  // Entry (i, j) from the sum over k < j of L(i, k) L(j, k), both within the band, k from j - 1
+  // down: L(i, k) at band[i * W + i - k], L(j, k) at band[j * W + j - k].
+  auto terms = [&](int i, int j) { return j - std::max(0, i - K); };
+  auto entry = [&](int i, int j, double dSum) {
+    const int d = i - j;
+    const double s = band[i * W + d] + (d == 0 ? dLoad : 0.0) - dSum;
+    if (d == 0) {
+      if (!(s > 0.0)) return false;
+      band[i * W] = std::sqrt(s);
+    } else {
+      band[i * W + d] = s / band[j * W];
+    }
+    return true;
+  };
+  // Four rows at a time take the columns before the first of them that all four reach together.
+  for (int i0 = 0; i0 < n; i0 += 4) {
+    const int nRows = std::min(4, n - i0);
+    int jFirst = std::max(0, i0 - K);
+    if (nRows == 4) {
+      // Row i0 + r reaches back to column i0 + r - K.
+      for (; jFirst < i0 && jFirst < i0 + 3 - K; ++jFirst)
+        for (int i = std::max(i0, jFirst); i <= std::min(i0 + 3, jFirst + K); ++i) {
+          const int d = i - jFirst;
+          entry(i, jFirst, Sum(band + i * W + d + 1, band + jFirst * W + 1, terms(i, jFirst)));
+        }
+      for (; jFirst < i0; ++jFirst) {
+        const double* rows[4];
+        int counts[4];
+        for (int r = 0; r < 4; ++r) {
+          rows[r] = band + (i0 + r) * W + (i0 + r - jFirst) + 1;
+          counts[r] = terms(i0 + r, jFirst);
+        }
+        double sums[4];
+        FourInnerProducts(rows, band + jFirst * W + 1, counts, sums);
+        for (int r = 0; r < 4; ++r) entry(i0 + r, jFirst, sums[r]);
       }
     }
+    for (int i = i0; i < i0 + nRows; ++i)
+      for (int j = std::max(jFirst, i - K); j <= i; ++j)
+        if (!entry(i, j, Sum(band + i * W + (i - j) + 1, band + j * W + 1, terms(i, j)))) return false;
   }
   for (int i = 0; i < n; ++i) {
     double s = b[i];

@@ -14,6 +14,21 @@ std::vector<double> BurgPredictor(const std::vector<double>& x, int nOrder);
 // without energy (a and k are then partly filled).
 bool LevinsonRecursion(const float* R, int p, float* a, float* k, float* scratch, float& E);
 
+// The build of the factorisations' and LaggedProducts' sums of products four at a time: the
+// generic one, or AVX2's where the processor has it (the default). Every build gives the same bits.
+// Set only while no solver runs; FALSE for a build the processor lacks.
+enum class ProductsBuild { generic, avx2 };
+ProductsBuild GetProductsBuild();
+bool SetProductsBuild(ProductsBuild build);
+
+// The sum of a[m] b[m] for m < n, in four partial sums: a loop of inner products then runs without
+// waiting on each addition. The factorisations below sum theirs as it does.
+double InnerProduct(const double* a, const double* b, int n);
+
+// The products of x[0 .. n - 1] with the same samples j earlier, r[j] = InnerProduct(x, x - j, n)
+// for j = 0 .. nLags (x[-nLags] must be readable); four lags at a time.
+void LaggedProducts(const double* x, int n, int nLags, double* r);
+
 // What a Cholesky factorisation does with a pivot at or below its threshold: a matrix that is not
 // positive definite fails, or the unknown of that column is left out (set to 0), as for a column
 // that all but vanishes.

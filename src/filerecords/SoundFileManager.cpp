@@ -428,9 +428,10 @@ BOOL RegisterProcessResult(LPCSTR lpszSource, LPCSTR lpszResult, int nType, cons
   return TRUE;
 }
 
-BOOL RegisterInterruptedResult(LPCSTR lpszSource, BOOL bRegistered, LPCSTR lpszResult, int nType,
-                               const void* pParams, BOOL bWhole)
+BOOL RegisterInterruptedResult(LPCSTR lpszSource, ESourceTree tree, LPCSTR lpszResult, int nType,
+                               const void* pParams, ERunSpan span)
 {
+  const BOOL bRegistered = tree == ESourceTree::registered, bWhole = span == ERunSpan::whole;
   {
     TemporaryChange<BOOL> quiet(g_bShowFileErrors, FALSE);
     if (GetRawFileSize(lpszResult) <= 44) return FALSE;

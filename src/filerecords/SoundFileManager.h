@@ -118,11 +118,15 @@ CString MakeResultFileName(LPCSTR lpszSource, BOOL bUseTree);
 // bWhole: the process wrote the whole result. FALSE when the information file was not written.
 BOOL RegisterProcessResult(LPCSTR lpszSource, LPCSTR lpszResult, int nType, const void* pParams, BOOL bWhole,
                            CSoundFileManager* pTree);
+// Whether a run's source has an audio tree that its results enter.
+enum class ESourceTree { registered, unregistered };
+// What a run was set to process: its whole source (its record then goes with the result), or a part.
+enum class ERunSpan { whole, part };
 // A run stopped before its end by the program's end left part of its result, which is kept: its
 // information file records the run as interrupted, written as RegisterProcessResult writes it when the
-// source is registered (bRegistered), else made for that note alone. Nothing for a result without frames.
-BOOL RegisterInterruptedResult(LPCSTR lpszSource, BOOL bRegistered, LPCSTR lpszResult, int nType,
-                               const void* pParams, BOOL bWhole);
+// source is registered, else made for that note alone. Nothing for a result without frames.
+BOOL RegisterInterruptedResult(LPCSTR lpszSource, ESourceTree tree, LPCSTR lpszResult, int nType,
+                               const void* pParams, ERunSpan span);
 // TRUE once for a sound file whose information file records an interrupted run not yet told: the
 // record then says it was told (a file made for that note alone goes).
 BOOL TakeUnfinishedRunNote(LPCSTR lpszWave);

@@ -67,7 +67,8 @@ void RunForm(UINT nTemplate)
   dialog.SetDestination(strDestination);
   if (dialog.DoModal() != IDC_FB_PROCESS) return;
   for (const CString& strPath : dialog.m_resultFiles)
-    pFrame->ShowRunResult(strPath, GetFileKind(strPath) == FILE_KIND_DET);
+    pFrame->ShowRunResult(strPath,
+                          GetFileKind(strPath) == FILE_KIND_DET ? EChartKind::detection : EChartKind::wave);
   // Change in the dialog may have sent the result elsewhere.
   strDestination = dialog.GetDestination();
   CChartWnd* pWnd = pFrame->FindChildByPath(strDestination);

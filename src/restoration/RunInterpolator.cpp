@@ -2,6 +2,8 @@
 
 #include "restoration/RunInterpolator.h"
 
+#include "core/LeastSquares.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,25 +20,11 @@ enum : size_t {
   W_B = W_CROSS + CRunInterpolator::ORDER,
   W_HOLD = W_B + CRunInterpolator::ORDER + 1,
   W_ACF = W_HOLD + CRunInterpolator::MAX_GAP,
-  W_WEIGHT = W_ACF + CRunInterpolator::ORDER + 1,
+  W_LAGS = W_ACF + CRunInterpolator::ORDER + 1,
+  W_EDGES = W_LAGS + CRunInterpolator::ORDER + 1,
+  W_WEIGHT = W_EDGES + 4 * (CRunInterpolator::ORDER + 1),
   W_END = W_WEIGHT + CRunInterpolator::MAX_GAP
 };
-
-// The sum of a[m] b[m] for m < n, in four partial sums: the factorisations'
-// inner products then run without waiting on each addition.
-double Dot(const double* a, const double* b, int n)
-{
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  int m = 0;
-  for (; m + 4 <= n; m += 4) {
-    s0 += a[m] * b[m];
-    s1 += a[m + 1] * b[m + 1];
-    s2 += a[m + 2] * b[m + 2];
-    s3 += a[m + 3] * b[m + 3];
-  }
-  for (; m < n; m++) s0 += a[m] * b[m];
-  return (s0 + s1) + (s2 + s3);
-}
 
 // Equations of order K within a known stretch of nLength samples.
 int Equations(int nLength, int K)
@@ -83,7 +71,7 @@ BOOL CRunInterpolator::Repair(float* v, int nCount, int nGapStart, int nGap) con
       err += e * e;
     }
   err = std::max(nErr > 0 ? err / nErr : 0.0, 1e-6);
-  const double sound = Dot(x, x, nCount) / (nCount - nGap);
+  const double sound = InnerProduct(x, x, nCount) / (nCount - nGap);
   // Each pass takes the disturbance's power about each sample from the run
   // as read less the last solution (at first the fill), and solves again. A
   // sample under a disturbance of more than REPAIR_DROP times the power of
@@ -177,49 +165,47 @@ BOOL CRunInterpolator::EstimateModel(const double* x, int nCount, int g0, int g1
   // its end.
   double c0 = 0.0;
   std::fill(r, r + K, 0.0);
+  double* lags = m_pWork + W_LAGS;
   for (const auto& s : stretch) {
     const int n = s[1] - s[0] + 1;
     if (n <= 0) continue;
-    c0 += Dot(x + s[0], x + s[0], n);
-    for (int j = 1; j <= K; j++) r[j - 1] += Dot(x + s[0], x + s[0] - j, n);
+    LaggedProducts(x + s[0], n, K, lags);
+    c0 += lags[0];
+    for (int j = 1; j <= K; j++) r[j - 1] += lags[j];
   }
+  // The samples j back from each stretch's start (enter[j]) and from the
+  // sample past its end (leave[j]); a missing stretch's are 0 and add
+  // nothing.
+  double* enter[2] = {m_pWork + W_EDGES, m_pWork + W_EDGES + 2 * (K + 1)};
+  double* leave[2] = {enter[0] + K + 1, enter[1] + K + 1};
+  std::fill(enter[0], enter[0] + 4 * (K + 1), 0.0);
+  int nStretches = 0;
+  for (const auto& s : stretch) {
+    if (s[1] < s[0]) continue;
+    for (int j = 0; j <= K; j++) {
+      enter[nStretches][j] = x[s[0] - j];
+      leave[nStretches][j] = x[s[1] + 1 - j];
+    }
+    nStretches++;
+  }
+  // Entry (i, j) less its upper-left neighbour.
   auto edges = [&](int i, int j) {
-    double d = 0.0;
-    for (const auto& s : stretch)
-      if (s[1] >= s[0]) d += x[s[0] - i] * x[s[0] - j] - x[s[1] + 1 - i] * x[s[1] + 1 - j];
-    return d;
+    return (0.0 + (enter[0][i] * enter[0][j] - leave[0][i] * leave[0][j])) +
+           (enter[1][i] * enter[1][j] - leave[1][i] * leave[1][j]);
   };
   for (int j = 1; j <= K; j++) R[j - 1] = (j == 1 ? c0 : r[j - 2]) + edges(1, j);
-  for (int i = 2; i <= K; i++)
-    for (int j = i; j <= K; j++) R[(i - 1) * K + j - 1] = R[(i - 2) * K + j - 2] + edges(i, j);
+  for (int i = 2; i <= K; i++) {
+    double* row = R + (i - 1) * K;
+    const double* above = R + (i - 2) * K;
+    for (int j = i; j <= K; j++) row[j - 1] = above[j - 2] + edges(i, j);
+  }
   // A light diagonal load keeps the system solvable over silence or a pure tone.
   double trace = 0.0;
   for (int i = 0; i < K; i++) trace += R[i * K + i];
   const double load = 1e-12 * trace / K + 1e-12;
-  // Cholesky in place (upper triangle holds the matrix, the lower the factor).
-  for (int i = 0; i < K; i++) {
-    for (int j = 0; j <= i; j++) {
-      double s = (j == i ? load : 0.0) + R[j * K + i];
-      s -= Dot(R + i * K, R + j * K, j);
-      if (j == i) {
-        if (s <= 0.0) return FALSE;
-        R[i * K + i] = std::sqrt(s);
-      } else {
-        R[i * K + j] = s / R[j * K + j];
-      }
-    }
-  }
-  // R's diagonal now holds the factor's; solve L L' a = r into b[1 ..].
-  for (int i = 0; i < K; i++) {
-    double s = r[i];
-    for (int k = 0; k < i; k++) s -= R[i * K + k] * b[k + 1];
-    b[i + 1] = s / R[i * K + i];
-  }
-  for (int i = K - 1; i >= 0; i--) {
-    double s = b[i + 1];
-    for (int k = i + 1; k < K; k++) s -= R[k * K + i] * b[k + 1];
-    b[i + 1] = s / R[i * K + i];
-  }
+  // The normal equations R a = r, a into b[1 ..].
+  std::copy(r, r + K, b + 1);
+  if (!CholeskySolve(R, K, load, b + 1)) return FALSE;
   b[0] = 1.0;
   for (int i = 1; i <= K; i++) b[i] = -b[i];
   return TRUE;
@@ -234,7 +220,22 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
   const int tFirst = std::max(K, g0), tLast = std::min(nCount - 1, g0 + nGap - 1 + K);
   // The errors of those windows with the gap at 0.
   double* e = m_pWork + W_ERR;
-  for (int t = tFirst; t <= tLast; t++) {
+  int tNext = tFirst;
+  for (int t = tFirst; t + 3 <= tLast; t += 4, tNext = t) {
+    // Four windows side by side, each summed in its own order.
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int k = 0; k <= K; k++) {
+      s0 += b[k] * x[t - k];
+      s1 += b[k] * x[t + 1 - k];
+      s2 += b[k] * x[t + 2 - k];
+      s3 += b[k] * x[t + 3 - k];
+    }
+    e[t] = s0;
+    e[t + 1] = s1;
+    e[t + 2] = s2;
+    e[t + 3] = s3;
+  }
+  for (int t = tNext; t <= tLast; t++) {
     double s = 0.0;
     for (int k = 0; k <= K; k++) s += b[k] * x[t - k];
     e[t] = s;
@@ -250,11 +251,32 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     for (int k = 0; k + d <= K; k++) m += b[k] * b[k + d];
     acf[d] = m;
   }
-  for (int i = 0; i < nGap; i++) {
+  // The right-hand side: u[i] less the errors of the windows over gap sample
+  // i, each weighed by its coefficient there; four samples side by side where
+  // all their windows lie within tFirst .. tLast.
+  int iNext = 0;
+  for (int i = 0; i + 3 < nGap && g0 + i >= tFirst && g0 + i + 3 + K <= tLast; i += 4, iNext = i) {
+    const double* ei = e + g0 + i;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int k = 0; k <= K; k++) {
+      s0 -= b[k] * ei[k];
+      s1 -= b[k] * ei[k + 1];
+      s2 -= b[k] * ei[k + 2];
+      s3 -= b[k] * ei[k + 3];
+    }
+    u[i] = w ? s0 + w[i] * u[i] : s0;
+    u[i + 1] = w ? s1 + w[i + 1] * u[i + 1] : s1;
+    u[i + 2] = w ? s2 + w[i + 2] * u[i + 2] : s2;
+    u[i + 3] = w ? s3 + w[i + 3] * u[i + 3] : s3;
+  }
+  for (int i = iNext; i < nGap; i++) {
     const int pi = g0 + i;
     double s = 0.0;
     for (int t = std::max(pi, tFirst); t <= std::min(pi + K, tLast); t++) s -= b[t - pi] * e[t];
     u[i] = w ? s + w[i] * u[i] : s;
+  }
+  for (int i = 0; i < nGap; i++) {
+    const int pi = g0 + i;
     for (int d = 0; d <= std::min(i, K); d++) {
       const int pj = pi - d;  // pj <= pi: windows t from pi to pj + K
       if (pi >= tFirst && pj + K <= tLast) {
@@ -267,31 +289,7 @@ BOOL CRunInterpolator::SolveGap(const double* x, int nCount, int g0, int nGap, i
     }
   }
   const double load = 1e-12 * band[0] + 1e-12;
-  for (int i = 0; i < nGap; i++) {
-    for (int d = std::min(i, K); d >= 0; d--) {
-      const int j = i - d;
-      double s = band[i * W + d] + (d == 0 ? load + (w ? w[i] : 0.0) : 0.0);
-      // Sum over k < j of L(i, k) L(j, k), both within the band.
-      // Over k from max(0, i - K) to j - 1: L(i, k) at band[i * W + i - k], L(j, k) at band[j * W + j - k].
-      const int k0 = std::max(0, i - K);
-      s -= Dot(band + i * W + i - j + 1, band + j * W + 1, j - k0);
-      if (d == 0) {
-        if (!(s > 0.0)) return FALSE;
-        band[i * W] = std::sqrt(s);
-      } else {
-        band[i * W + d] = s / band[j * W];
-      }
-    }
-  }
-  for (int i = 0; i < nGap; i++) {
-    double s = u[i];
-    for (int k = std::max(0, i - K); k < i; k++) s -= band[i * W + (i - k)] * u[k];
-    u[i] = s / band[i * W];
-  }
-  for (int i = nGap - 1; i >= 0; i--) {
-    double s = u[i];
-    for (int k = i + 1; k <= std::min(nGap - 1, i + K); k++) s -= band[k * W + (k - i)] * u[k];
-    u[i] = s / band[i * W];
-  }
-  return TRUE;
+  if (w)
+    for (int i = 0; i < nGap; i++) band[i * W] += w[i];
+  return BandedCholeskySolve(band, nGap, K, load, u);
 }

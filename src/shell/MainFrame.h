@@ -35,6 +35,8 @@ class CWaveWnd;
 
 // A file a processing run wrote: the run's own result, or a file a conversion made for the user to keep.
 enum class ERunFile { result, kept };
+// The chart a file opens in.
+enum class EChartKind { wave, detection };
 struct CRuntimeClass;
 
 // Posted to the registered modeless tools with the newly active chart (wParam).
@@ -126,7 +128,7 @@ class CMainFrame : public CMDIFrameWnd, public CChartHost, public CTreeWindows {
   // After a processing run: the file it wrote is noted as a result of this session (only a run's own
   // result, not a file a conversion made for the user to keep), the window showing it reloads, and
   // without one the file opens.
-  CChartWnd* ShowRunResult(LPCSTR lpszPath, BOOL bDetection, ERunFile kind = ERunFile::result);
+  CChartWnd* ShowRunResult(LPCSTR lpszPath, EChartKind chart, ERunFile kind = ERunFile::result);
   BOOL IsRunResult(LPCSTR lpszPath) const;
   // The string of the lowest problem bit; nDefault for 0x800 or no bit.
   static UINT GetProblemMessageId(DWORD dwBits, UINT nDefault);

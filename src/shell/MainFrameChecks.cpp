@@ -160,7 +160,7 @@ DWORD CMainFrame::CheckOverwrite(LPCSTR lpszPath, BOOL bAsk)
   return NamedQuestionBoxId(5027, lpszPath, 0) == IDYES ? 0 : PROBLEM_NOT_OVERWRITTEN;
 }
 
-CChartWnd* CMainFrame::ShowRunResult(LPCSTR lpszPath, BOOL bDetection, ERunFile kind)
+CChartWnd* CMainFrame::ShowRunResult(LPCSTR lpszPath, EChartKind chart, ERunFile kind)
 {
   // A kept file that once was a run's result is one no longer.
   std::erase_if(m_runResults, [&](const CString& s) { return SamePath(s, lpszPath); });
@@ -169,7 +169,7 @@ CChartWnd* CMainFrame::ShowRunResult(LPCSTR lpszPath, BOOL bDetection, ERunFile 
     pChart->Reload();
     return pChart;
   }
-  return FileExists(lpszPath) ? OpenFile(lpszPath, bDetection) : nullptr;
+  return FileExists(lpszPath) ? OpenFile(lpszPath, chart == EChartKind::detection) : nullptr;
 }
 
 BOOL CMainFrame::IsRunResult(LPCSTR lpszPath) const

@@ -338,6 +338,6 @@ BOOL CCrossfadeDlg::Crossfade(BOOL bAudition)
     if (!m_bAuditionValid) std::remove(m_strAudition);
     return m_bAuditionValid;
   }
-  if (pFrame && result != crossfadeNoMemory) pFrame->ShowRunResult(m_strOutput, FALSE);
+  if (pFrame && result != crossfadeNoMemory) pFrame->ShowRunResult(m_strOutput, EChartKind::wave);
   return result == crossfadeDone;
 }

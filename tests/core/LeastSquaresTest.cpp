@@ -1,9 +1,11 @@
 // The shared solvers against known answers and against each other: Burg's method on a known
 // autoregressive process, the Levinson recursion and the banded factorisation against the dense
-// Cholesky solve of the same equations.
+// Cholesky solve of the same equations; the factorisations four rows at a time against the plain
+// row-by-row one, to the bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -119,6 +121,109 @@ TEST(LeastSquaresTest, BandedCholeskyEqualsTheDenseSolve)
   }
   std::vector<double> notPositive = {1.0, 0.0, -1.0, 0.0}, b = {1.0, 1.0};
   EXPECT_FALSE(BandedCholeskySolve(notPositive.data(), 2, 1, 0.0, b.data()));
+}
+
+// The plain row-by-row solves, each sum of products as InnerProduct forms it.
+void PlainDenseSolve(std::vector<double>& A, int n, double dLoad, std::vector<double>& b)
+{
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const double s =
+        (j == i ? dLoad : 0.0) + A[size_t(j) * n + i] - InnerProduct(&A[size_t(i) * n], &A[size_t(j) * n], j);
+      A[size_t(i) * n + j] = j == i ? std::sqrt(s) : s / A[size_t(j) * n + j];
+    }
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < i; ++k) b[i] -= A[size_t(i) * n + k] * b[k];
+    b[i] /= A[size_t(i) * n + i];
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    for (int k = i + 1; k < n; ++k) b[i] -= A[size_t(k) * n + i] * b[k];
+    b[i] /= A[size_t(i) * n + i];
+  }
+}
+
+void PlainBandedSolve(std::vector<double>& band, int n, int K, double dLoad, std::vector<double>& b)
+{
+  const int W = K + 1;
+  for (int i = 0; i < n; ++i)
+    for (int d = std::min(i, K); d >= 0; --d) {
+      const int j = i - d;
+      const double s =
+        band[size_t(i) * W + d] + (d == 0 ? dLoad : 0.0) -
+        InnerProduct(&band[size_t(i) * W + d + 1], &band[size_t(j) * W + 1], j - std::max(0, i - K));
+      band[size_t(i) * W + d] = d == 0 ? std::sqrt(s) : s / band[size_t(j) * W];
+    }
+  for (int i = 0; i < n; ++i) {
+    for (int k = std::max(0, i - K); k < i; ++k) b[i] -= band[size_t(i) * W + i - k] * b[k];
+    b[i] /= band[size_t(i) * W];
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    for (int k = i + 1; k <= std::min(n - 1, i + K); ++k) b[i] -= band[size_t(k) * W + k - i] * b[k];
+    b[i] /= band[size_t(i) * W];
+  }
+}
+
+// The solves of every build against the plain ones.
+void FactoriseAsRowByRow()
+{
+  for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 13, 64, 67}) {
+    std::vector<double> A = BandMatrix(n, n - 1, unsigned(n)), b(n), M = A, c;
+    for (int i = 0; i < n; ++i) b[i] = std::cos(0.7 * i);
+    c = b;
+    ASSERT_TRUE(CholeskySolve(M.data(), n, 1e-6, c.data()));
+    PlainDenseSolve(A, n, 1e-6, b);
+    EXPECT_EQ(b, c) << "dense, " << n << " unknowns";
+  }
+  for (const int K : {1, 2, 3, 4, 5, 8, 64})
+    for (const int n : {1, 3, 4, 6, 9, 12, 70, 150}) {
+      const std::vector<double> A = BandMatrix(n, K, unsigned(n * K));
+      std::vector<double> band(size_t(n) * (K + 1), 0.0), b(n);
+      for (int i = 0; i < n; ++i) {
+        b[i] = std::sin(0.3 * i);
+        for (int d = 0; d <= std::min(i, K); ++d) band[size_t(i) * (K + 1) + d] = A[size_t(i) * n + i - d];
+      }
+      std::vector<double> factored = band, c = b;
+      ASSERT_TRUE(BandedCholeskySolve(factored.data(), n, K, 1e-6, c.data()));
+      PlainBandedSolve(band, n, K, 1e-6, b);
+      EXPECT_EQ(b, c) << "band " << K << ", " << n << " unknowns";
+    }
+}
+
+// Runs check in every build of the sums of products this processor has, and puts the best back.
+void InEveryBuild(const std::function<void()>& check)
+{
+  const ProductsBuild best = GetProductsBuild();
+  for (const ProductsBuild build : {ProductsBuild::generic, ProductsBuild::avx2}) {
+    if (!SetProductsBuild(build)) continue;
+    SCOPED_TRACE(build == ProductsBuild::avx2 ? "AVX2 build" : "generic build");
+    check();
+  }
+  SetProductsBuild(best);
+}
+
+TEST(LeastSquaresTest, InnerProductsSumInFourPartialSums)
+{
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> x(80);
+  for (double& v : x) v = u(gen);
+  for (int n = 0; n <= 13; ++n) {
+    double s[4] = {};
+    for (int m = 0; m < n; ++m) s[m < (n & ~3) ? m % 4 : 0] += x[m + 20] * x[m + 40];
+    EXPECT_EQ((s[0] + s[1]) + (s[2] + s[3]), InnerProduct(&x[20], &x[40], n)) << n << " terms";
+  }
+  InEveryBuild([&] {
+    for (const int nLags : {0, 3, 4, 6, 17}) {
+      std::vector<double> r(nLags + 1);
+      LaggedProducts(&x[20], 37, nLags, r.data());
+      for (int j = 0; j <= nLags; ++j) EXPECT_EQ(InnerProduct(&x[20], &x[20 - j], 37), r[j]) << "lag " << j;
+    }
+  });
+}
+
+TEST(LeastSquaresTest, FourRowsAtATimeFactoriseToTheBitAsRowByRow)
+{
+  InEveryBuild(FactoriseAsRowByRow);
 }
 
 TEST(LeastSquaresTest, MedianOfOddEvenAndNoValues)

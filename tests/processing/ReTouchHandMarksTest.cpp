@@ -74,7 +74,7 @@ class ReTouchTest : public ProcessingTest {
     m_strOldTemp = g_strTempFolder;
     g_strTempFolder = (temp.string() + "/").c_str();
     // RESULT.WAV stands for a result this run of the program wrote: it is written over without a question.
-    pResult = dynamic_cast<CWaveWnd*>(Frame()->ShowRunResult(Path("RESULT.WAV").c_str(), FALSE));
+    pResult = dynamic_cast<CWaveWnd*>(Frame()->ShowRunResult(Path("RESULT.WAV").c_str(), EChartKind::wave));
     pBinary = dynamic_cast<CBinaryWnd*>(Frame()->OpenFile(Path("RESULT.DET").c_str(), TRUE));
     if (!pResult || !pBinary) return nullptr;
     Frame()->SetDestinationWnd(pResult);

@@ -45,7 +45,7 @@ void RunConversionCommand(const ConversionCommand& command)
   run.RemoveUnwritten(strResult, bExisted);
   CHistoryItem& record = command.defaults();
   run.Register(pSource, strResult, command.nKind, record.GetBlob(), TRUE);
-  if (auto* pWave = dynamic_cast<CWaveWnd*>(run.Show(strResult, FALSE))) {
+  if (auto* pWave = dynamic_cast<CWaveWnd*>(run.Show(strResult, EChartKind::wave))) {
     pFrame->SetDestinationWnd(pWave);
     pFrame->ActivateDestinationWnd();
   }

@@ -94,7 +94,7 @@ void RawToWave(LPCSTR lpszInput, LPCSTR lpszOutput, long long nBytes, BOOL bFast
       ::MoveFileA(lpszOutput, lpszInput);
       return;
     }
-    if (pFrame) pFrame->ShowRunResult(lpszOutput, FALSE);
+    if (pFrame) pFrame->ShowRunResult(lpszOutput, EChartKind::wave);
     return;
   }
   if (nBytes / nAlign < 2) return;
@@ -113,7 +113,7 @@ void RawToWave(LPCSTR lpszInput, LPCSTR lpszOutput, long long nBytes, BOOL bFast
     output.Close();
   }
   input.Close();
-  if (pFrame) pFrame->ShowRunResult(lpszOutput, FALSE);
+  if (pFrame) pFrame->ShowRunResult(lpszOutput, EChartKind::wave);
 }
 
 void WaveToRaw(CWaveWnd* pSource, LPCSTR lpszOutput, BOOL bFast)

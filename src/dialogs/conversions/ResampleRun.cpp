@@ -120,7 +120,7 @@ void DoResample(CWaveWnd* pWnd, LPCSTR lpszDestination)
   const CRunResult run = OutcomeOf(nResult);
   run.Report();
   run.RemoveUnwritten(strDestination, bExisted);
-  CChartWnd* pResult = run.Show(strDestination, FALSE);
+  CChartWnd* pResult = run.Show(strDestination, EChartKind::wave);
   CResampleHistoryItem record(nRate, nQuality, int(header.m_nSamplesPerSec), RESAMPLE_MODE_RESAMPLE);
   run.Register(pWnd, strDestination, HISTORY_RESAMPLE, record.GetBlob(), TRUE);
   if (!run.IsDone()) return;

@@ -42,7 +42,7 @@ void OpenProcessResult(LPCSTR lpszPath)
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CChartWnd* pChart = pFrame->ShowRunResult(lpszPath, FALSE);
+  CChartWnd* pChart = pFrame->ShowRunResult(lpszPath, EChartKind::wave);
   if (auto* pWave = dynamic_cast<CWaveWnd*>(pChart)) {
     pFrame->SetDestinationWnd(pWave);
     pFrame->ActivateDestinationWnd();

@@ -85,7 +85,7 @@ void EndResult(const CRunResult& run, LPCSTR lpszSource, LPCSTR lpszPath, BOOL b
   if (run.RemoveUnwritten(lpszPath, bExisted) || !bCounted) return;
   // A header alone cannot be opened.
   if (!run.IsDone() && GetRawFileSize(lpszPath) <= 44) return;
-  if (CMainFrame* pFrame = GetMainFrame()) pFrame->ShowRunResult(lpszPath, FALSE, ERunFile::kept);
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->ShowRunResult(lpszPath, EChartKind::wave, ERunFile::kept);
   run.NoteUnfinished(lpszSource, lpszPath);
 }
 

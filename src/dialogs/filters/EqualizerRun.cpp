@@ -111,7 +111,7 @@ int RunEqualizer(CWaveWnd* pSource, int nBands, const int* pBands, int nGain, in
   const int nResult = full.IsLinearPhase() ? runner.RunTwoPass(source, lpszOutput, TRUE, nullptr, TRUE)
                                            : runner.Run(source, lpszOutput, TRUE, nullptr, TRUE);
   const CRunResult result(nResult == 0 ? CRunResult::done : CRunResult::cancelled);
-  if (nFirst == -1) result.Show(lpszOutput, FALSE);
+  if (nFirst == -1) result.Show(lpszOutput, EChartKind::wave);
   // The processor is gone after a cancelled pass.
   if (runner.m_pProcessor && pProcessor->GetClipped()) {
     InfoBoxId(IDS_CLIPPED);

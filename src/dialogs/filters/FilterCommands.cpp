@@ -142,7 +142,7 @@ void DoToolboxNotch(CWaveWnd* pWnd)
   }
   const CRunResult run(outcome);
   run.RemoveUnwritten(strOutput, bExisted);
-  if (!bWhole) run.Show(strOutput, FALSE);
+  if (!bWhole) run.Show(strOutput, EChartKind::wave);
   const FilterHistoryRecord record = MakeNotchHistoryRecord(notch);
   run.Register(pWnd, strOutput, HISTORY_NOTCH, &record, bWhole);
   TakeDestination(pFrame, run, strOutput);

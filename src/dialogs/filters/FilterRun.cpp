@@ -10,6 +10,7 @@
 #include "platform/base/TemporaryChange.h"
 #include "processors/FilterParams.h"
 #include "processors/FilterSoundProcessor.h"
+#include "shell/MainFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePump.h"
 #include "ui/ProgressDlg.h"
@@ -417,6 +418,6 @@ CRunResult ApplyFilterToWindow(CWaveWnd* pWnd, int nType, const FilterSettings& 
   }
   // The failures have said why.
   const CRunResult run(outcome);
-  if (bCommand) run.Show(lpszOutput, FALSE);
+  if (bCommand) run.Show(lpszOutput, EChartKind::wave);
   return run;
 }

@@ -240,7 +240,7 @@ void DoToolboxDirectX(CWaveWnd* pSource, LPCSTR lpszDestination)
     RegisterProcessResult(strSource, runner.m_strDestination, HISTORY_DIRECTX, record, TRUE, nullptr);
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return;
-  CChartWnd* pChart = pFrame->ShowRunResult(runner.m_strDestination, FALSE);
+  CChartWnd* pChart = pFrame->ShowRunResult(runner.m_strDestination, EChartKind::wave);
   if (auto* pWave = dynamic_cast<CWaveWnd*>(pChart)) {
     pFrame->SetDestinationWnd(pWave);
     pFrame->MDIActivate(pWave);

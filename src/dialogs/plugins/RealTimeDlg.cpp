@@ -464,7 +464,7 @@ void CRealTimeDlg::Stop()
   if (bFileOut) {
     // Stopped by the program's end, its part of the result keeps a note that its next opening tells.
     if (bUnfinished) CRunResult(CRunResult::cancelled).NoteUnfinished(m_strInputPath, m_strOutputPath);
-    if (CMainFrame* pFrame = GetMainFrame()) pFrame->ShowRunResult(m_strOutputPath, FALSE);
+    if (CMainFrame* pFrame = GetMainFrame()) pFrame->ShowRunResult(m_strOutputPath, EChartKind::wave);
   }
   if (m_hWnd) UpdateControls();
 }

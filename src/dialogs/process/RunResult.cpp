@@ -76,8 +76,9 @@ BOOL CRunResult::Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const
 {
   // A run that the program's end stopped keeps its part of the result, recorded as interrupted.
   if (m_outcome == cancelled && m_stop == EStop::byProgramEnd && pSource)
-    return RegisterInterruptedResult(pSource->GetPathName(), pSource->IsRegistered(), lpszResult, nKind,
-                                     pRecord, bWhole);
+    return RegisterInterruptedResult(
+      pSource->GetPathName(), pSource->IsRegistered() ? ESourceTree::registered : ESourceTree::unregistered,
+      lpszResult, nKind, pRecord, bWhole ? ERunSpan::whole : ERunSpan::part);
   if (m_outcome != done || !pSource || !pSource->IsRegistered()) return FALSE;
   return RegisterProcessResult(pSource->GetPathName(), lpszResult, nKind, pRecord, bWhole, nullptr);
 }
@@ -85,24 +86,25 @@ BOOL CRunResult::Register(CWaveWnd* pSource, LPCSTR lpszResult, int nKind, const
 BOOL CRunResult::NoteUnfinished(LPCSTR lpszSource, LPCSTR lpszResult) const
 {
   if (m_outcome != cancelled || m_stop != EStop::byProgramEnd || !lpszSource) return FALSE;
-  return RegisterInterruptedResult(lpszSource, FALSE, lpszResult, 0, nullptr, FALSE);
+  return RegisterInterruptedResult(lpszSource, ESourceTree::unregistered, lpszResult, 0, nullptr,
+                                   ERunSpan::part);
 }
 
-CChartWnd* CRunResult::Show(LPCSTR lpszPath, BOOL bDetection) const
+CChartWnd* CRunResult::Show(LPCSTR lpszPath, EChartKind chart) const
 {
-  return ShowFile(lpszPath, bDetection, ERunFile::result);
+  return ShowFile(lpszPath, chart, ERunFile::result);
 }
 
 CChartWnd* CRunResult::ShowKept(LPCSTR lpszPath) const
 {
-  return ShowFile(lpszPath, FALSE, ERunFile::kept);
+  return ShowFile(lpszPath, EChartKind::wave, ERunFile::kept);
 }
 
-CChartWnd* CRunResult::ShowFile(LPCSTR lpszPath, BOOL bDetection, ERunFile kind) const
+CChartWnd* CRunResult::ShowFile(LPCSTR lpszPath, EChartKind chart, ERunFile kind) const
 {
   CMainFrame* pFrame = GetMainFrame();
   if (!pFrame) return nullptr;
-  if (m_outcome == done) return pFrame->ShowRunResult(lpszPath, bDetection, kind);
+  if (m_outcome == done) return pFrame->ShowRunResult(lpszPath, chart, kind);
   CChartWnd* pChart = pFrame->FindChildByPath(lpszPath);
   if (pChart) pChart->Reload();
   return pChart;

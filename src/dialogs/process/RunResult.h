@@ -11,7 +11,8 @@
 
 class CChartWnd;
 class CWaveWnd;
-enum class ERunFile;  // shell/MainFrame.h
+enum class ERunFile;    // shell/MainFrame.h
+enum class EChartKind;  // shell/MainFrame.h
 
 class CRunResult {
  public:
@@ -47,7 +48,7 @@ class CRunResult {
   // that the program's end stopped leaves a note beside its partial result, which its next opening tells.
   BOOL NoteUnfinished(LPCSTR lpszSource, LPCSTR lpszResult) const;
   // The window showing the file is reloaded; a done run opens the file when none shows it.
-  CChartWnd* Show(LPCSTR lpszPath, BOOL bDetection) const;
+  CChartWnd* Show(LPCSTR lpszPath, EChartKind chart) const;
   // The same for a file a conversion made for the user to keep (Split, Unite, Mix, Add): not noted
   // as a run's result, so a later run asks before it replaces it.
   CChartWnd* ShowKept(LPCSTR lpszPath) const;
@@ -56,7 +57,7 @@ class CRunResult {
   BOOL RemoveUnwritten(LPCSTR lpszPath, BOOL bExisted) const;
 
  private:
-  CChartWnd* ShowFile(LPCSTR lpszPath, BOOL bDetection, ERunFile kind) const;
+  CChartWnd* ShowFile(LPCSTR lpszPath, EChartKind chart, ERunFile kind) const;
 
   EOutcome m_outcome;
   EStop m_stop;

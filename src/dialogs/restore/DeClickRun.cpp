@@ -268,17 +268,17 @@ void RunDeClick(CWaveWnd* pWnd, int nFirst, int nLast)
   const int nSavedSync = pFrame->SuspendSync();
   const INT_PTR nRedraw = pFrame->GetRedrawToken();
   pFrame->SetRedraw(1);
-  run.Show(strResult, FALSE);
+  run.Show(strResult, EChartKind::wave);
   {
     BYTE record[DECLICK_RECORD_SIZE];
     MakeDeClickRecord(params, results, pWnd->IsStereo(), record);
     run.Register(pWnd, strResult, HISTORY_RETOUCH, record, !bPartial);
   }
-  run.Show(strDetection, TRUE);
+  run.Show(strDetection, EChartKind::detection);
   if (pFrame->m_nDeClickExtraOutput > 0) {
     const CString strRaw = pFrame->m_strDefaultRawName;
     const BOOL bOpen = pFrame->FindChildByPath(strRaw) == nullptr;
-    if (CChartWnd* pRaw = run.Show(strRaw, FALSE)) {
+    if (CChartWnd* pRaw = run.Show(strRaw, EChartKind::wave)) {
       if (bOpen) {
         pFrame->Synchronize(pWnd, 9);
         if (pFrame->m_nDeClickExtraOutput == 1) pRaw->ShowWindow(SW_MINIMIZE);

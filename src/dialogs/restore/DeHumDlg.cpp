@@ -654,7 +654,7 @@ void OnRestoreDeHum(CWaveWnd* pWnd, LPCSTR lpszDestination)
   const CRunResult run = RunDeHum(pWnd, committed, nFirst, nLast, strDestination, TRUE);
   run.Report();
   run.RemoveUnwritten(strDestination, bExisted);
-  CChartWnd* pShown = run.Show(strDestination, FALSE);
+  CChartWnd* pShown = run.Show(strDestination, EChartKind::wave);
   BYTE record[DEHUM_RECORD_SIZE];
   MakeDeHumRecord(committed, record);
   run.Register(pWnd, strDestination, HISTORY_DEHUM, record, TRUE);

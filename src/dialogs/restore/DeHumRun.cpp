@@ -111,7 +111,7 @@ int RunDeHumWithParams(CWaveWnd* pWnd, const NOTCHRECORD& notch, int nFirst, int
   run.Report();
   if (run.GetFailureId() == DEHUM_CANNOT_CREATE) return -1;
   if (bWhole) {
-    CChartWnd* pShown = run.Show(lpszDestination, FALSE);
+    CChartWnd* pShown = run.Show(lpszDestination, EChartKind::wave);
     CMainFrame* pFrame = GetMainFrame();
     if (auto* pWave = dynamic_cast<CWaveWnd*>(pShown); pWave && pFrame && run.IsDone())
       pFrame->SetDestinationWnd(pWave);

@@ -599,7 +599,7 @@ void CDeNoiseDlg::OnOK()
   result.RemoveUnwritten(m_strRenovated, bExisted);
   // A window on the file shows what it now holds, however the run ended; only a finished run
   // opens one, enters the history and becomes the destination.
-  pShown = dynamic_cast<CWaveWnd*>(result.Show(m_strRenovated, FALSE));
+  pShown = dynamic_cast<CWaveWnd*>(result.Show(m_strRenovated, EChartKind::wave));
   BYTE record[48];
   MakeNoiseHistoryRecord(m_work, m_bDeHiss ? nullptr : (pFrame ? LPCSTR(pFrame->m_strNoisePrintName) : ""),
                          fRatio, record);

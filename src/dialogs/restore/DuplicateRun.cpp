@@ -38,8 +38,8 @@ void OnRestoreDuplicate(CWaveWnd* pWnd)
   const int nLength = pWnd->GetLength();
   if (bDetection && WriteZeroFile(strDetection, nLength, -1) != nLength) return;
   const CRunResult run(CRunResult::done);
-  CChartWnd* pResult = run.Show(strResult, FALSE);
-  if (bDetection) run.Show(strDetection, TRUE);
+  CChartWnd* pResult = run.Show(strResult, EChartKind::wave);
+  if (bDetection) run.Show(strDetection, EChartKind::detection);
   run.Register(pWnd, strResult, HISTORY_DUPLICATE, nullptr, TRUE);
   if (auto* pWave = dynamic_cast<CWaveWnd*>(pResult)) pFrame->SetDestinationWnd(pWave);
 }

@@ -229,10 +229,10 @@ void OnRestoreReTouch(CWaveWnd* pWnd)
   const CRunResult run = CRunResult::FromEngine(nResult, FALSE, nFailureId);
   const INT_PTR nRedraw = pFrame->GetRedrawToken();
   pFrame->SetRedraw(1);
-  CChartWnd* pShown = run.Show(strResult, FALSE);
+  CChartWnd* pShown = run.Show(strResult, EChartKind::wave);
   if (auto* pBinary = dynamic_cast<CBinaryWnd*>(pFrame->FindChildByPath(strDetection)))
     pBinary->OnNormalMode();
-  run.Show(strDetection, TRUE);
+  run.Show(strDetection, EChartKind::detection);
   pFrame->m_bAutoStrip = bSavedAutoStrip;
   pFrame->EnsureActiveChild();
   if (run.IsDone() && !bWhole) OpenPartialView(dynamic_cast<CWaveWnd*>(pShown), nFirst, nChosenMode, files);

@@ -48,7 +48,7 @@ void CDialogCommands::OnSuppressVocal()
                        : runner.m_bCancelled ? CRunResult::cancelled
                                              : CRunResult::failed);
   run.Report();
-  if (auto* pWave = dynamic_cast<CWaveWnd*>(run.Show(strResult, FALSE))) {
+  if (auto* pWave = dynamic_cast<CWaveWnd*>(run.Show(strResult, EChartKind::wave))) {
     pFrame->SetDestinationWnd(pWave);
     pFrame->ActivateDestinationWnd();
   }
